@@ -1,0 +1,28 @@
+# calvenor_folder_library(<folder> DEPENDS <libs...>)
+# Builds every .cpp of a source folder into the static library calvenor_<folder>.
+# New units are picked up by re-running CMake (CONFIGURE_DEPENDS), so adding a
+# .h/.cpp pair never needs an edit here.
+function(calvenor_folder_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(calvenor_${folder} STATIC ${sources} ${headers})
+  target_include_directories(calvenor_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(calvenor_${folder} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# calvenor_folder_tests(<folder> DEPENDS <libs...>)
+# One GoogleTest executable per source folder, discovered test by test.
+function(calvenor_folder_tests folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${folder} ${sources} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
+  target_link_libraries(test_${folder} PRIVATE ${ARG_DEPENDS} calvenor_testsupport GTest::gtest GTest::gmock)
+  target_compile_definitions(test_${folder} PRIVATE
+    CALVENOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    CALVENOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_dependencies(test_${folder} calvenor_resources)
+  gtest_discover_tests(test_${folder}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()

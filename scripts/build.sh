@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures (once) and builds into build/, or build-asan/ with CALVENOR_SANITIZE=1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=build
+args=()
+if [ "${CALVENOR_SANITIZE:-0}" = 1 ]; then
+  dir=build-asan
+  args+=(-DCALVENOR_SANITIZE=ON -DCALVENOR_BENCH=OFF)
+fi
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
+fi
+jobs="${CALVENOR_JOBS:-$(nproc)}"
+cmake --build "$dir" -j "$jobs"
+echo "$dir"

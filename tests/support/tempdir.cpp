@@ -1,0 +1,38 @@
+#include "tests/support/tempdir.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+namespace calvenor::test {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "calvenor-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path SourceDir() {
+  if (const char* s = std::getenv("CALVENOR_SOURCE_DIR")) return s;
+#ifdef CALVENOR_SOURCE_DIR
+  return CALVENOR_SOURCE_DIR;
+#else
+  return ".";
+#endif
+}
+
+std::filesystem::path BinaryDir() {
+  if (const char* s = std::getenv("CALVENOR_BINARY_DIR")) return s;
+#ifdef CALVENOR_BINARY_DIR
+  return CALVENOR_BINARY_DIR;
+#else
+  return ".";
+#endif
+}
+
+}  // namespace calvenor::test
