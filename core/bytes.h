@@ -17,6 +17,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/codepage.h"
+
 namespace calvenor {
 
 // ---------------------------------------------------------------------------
@@ -44,17 +46,11 @@ inline void PutI32(uint8_t* p, int32_t v) { PutU32(p, uint32_t(v)); }
 // ---------------------------------------------------------------------------
 // Windows-1252 <-> UTF-8
 
-// Converts single-byte Windows-1252 text to UTF-8. The five bytes the code
-// page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control
-// characters of the same value, so every byte round-trips.
-std::string Cp1252ToUtf8(std::string_view text);
-
-// Converts UTF-8 to Windows-1252; characters the code page cannot hold, and
-// malformed UTF-8 sequences, become '?'.
-std::string Utf8ToCp1252(std::string_view text);
-
-// The Unicode code point of one Windows-1252 byte.
-char32_t Cp1252ToUnicode(uint8_t byte);
+// The conversions live in the platform layer, which needs them where text
+// meets the screen and the file system; the record code reaches them here.
+using platform::Cp1252ToUnicode;
+using platform::Cp1252ToUtf8;
+using platform::Utf8ToCp1252;
 
 // ---------------------------------------------------------------------------
 // Short strings: a length byte followed by a fixed capacity of characters.

@@ -1,0 +1,127 @@
+#include "platform/codepage.h"
+
+namespace calvenor::platform {
+
+namespace {
+
+// Unicode of the bytes 0x80..0x9F; the rest of the code page equals Latin-1.
+constexpr char16_t kHighTable[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+char UnicodeToCp1252(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
+  for (int i = 0; i < 32; ++i)
+    if (kHighTable[i] == c) return char(0x80 + i);
+  return '?';
+}
+
+}  // namespace
+
+char32_t Cp1252ToUnicode(uint8_t byte) {
+  if (byte >= 0x80 && byte < 0xA0) return kHighTable[byte - 0x80];
+  return byte;
+}
+
+std::string Cp1252ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (char ch : text) AppendUtf8(out, Cp1252ToUnicode(uint8_t(ch)));
+  return out;
+}
+
+std::string Utf8ToCp1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const uint8_t b = uint8_t(text[i]);
+    if (b < 0x80) {
+      out += char(b);
+      ++i;
+      continue;
+    }
+    int extra = 0;
+    char32_t c = 0;
+    char32_t min = 0;
+    if ((b & 0xE0) == 0xC0) {
+      extra = 1;
+      c = b & 0x1F;
+      min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      extra = 2;
+      c = b & 0x0F;
+      min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      extra = 3;
+      c = b & 0x07;
+      min = 0x10000;
+    } else {
+      out += '?';
+      ++i;
+      continue;
+    }
+    bool ok = i + size_t(extra) < n;
+    size_t j = i + 1;
+    for (int k = 0; ok && k < extra; ++k, ++j) {
+      const uint8_t cb = uint8_t(text[j]);
+      if ((cb & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      c = (c << 6) | (cb & 0x3F);
+    }
+    if (!ok || c < min || c > 0x10FFFF) {
+      out += '?';
+      ++i;  // resynchronise on the next byte
+      continue;
+    }
+    out += UnicodeToCp1252(c);
+    i = j;
+  }
+  return out;
+}
+
+bool FitsCp1252(std::string_view utf8) { return Cp1252ToUtf8(Utf8ToCp1252(utf8)) == utf8; }
+
+char UpperCp1252(char c) {
+  const uint8_t b = uint8_t(c);
+  if (b >= 'a' && b <= 'z') return char(b - 0x20);
+  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return char(b - 0x20);
+  switch (b) {
+    case 0x9A: return char(0x8A);  // s caron
+    case 0x9C: return char(0x8C);  // oe
+    case 0x9E: return char(0x8E);  // z caron
+    case 0xFF: return char(0x9F);  // y diaeresis
+    default: return c;
+  }
+}
+
+std::string UpperCp1252(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperCp1252(c);
+  return out;
+}
+
+}  // namespace calvenor::platform

@@ -1,0 +1,35 @@
+#pragma once
+// The single-byte code page of the program's text (Windows-1252) and its
+// conversion to and from UTF-8, which the screen, the clipboard and file
+// names use. Every byte of the code page round-trips through UTF-8.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace calvenor::platform {
+
+// Converts single-byte Windows-1252 text to UTF-8. The five bytes the code
+// page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control
+// characters of the same value, so every byte round-trips.
+std::string Cp1252ToUtf8(std::string_view text);
+
+// Converts UTF-8 to Windows-1252; characters the code page cannot hold, and
+// malformed UTF-8 sequences, become '?'.
+std::string Utf8ToCp1252(std::string_view text);
+
+// The Unicode code point of one Windows-1252 byte.
+char32_t Cp1252ToUnicode(uint8_t byte);
+
+// True when the UTF-8 text converts to Windows-1252 and back unchanged (it
+// is well formed and every character is in the code page).
+bool FitsCp1252(std::string_view utf8);
+
+// The upper-case form of Windows-1252 text: ASCII letters, the accented
+// Latin-1 letters (a grave .. y acute, without the division sign and sharp s)
+// and the four letters of the 0x80 row that have capitals (s and z caron,
+// oe, y diaeresis). Used to compare file names without regard to case.
+std::string UpperCp1252(std::string_view text);
+char UpperCp1252(char c);
+
+}  // namespace calvenor::platform
