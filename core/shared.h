@@ -1,0 +1,322 @@
+#pragma once
+// The shared state of the program: the record buffers, work texts and tables
+// that every screen and routine reaches directly, and the state the start-up
+// sets. They are grouped by concern in a few plain structs, each with one
+// global instance:
+//
+//   Records  the shared record buffers (recent values, the station record,
+//            the event clipboard, today's alarms, the time slip ...)
+//   Work     the shared work texts and text buffers
+//   Tables   name tables, quarter-hour maps, calendar grids, totals and the
+//            religious-calendar tables
+//   State    the start-up state (today, modes, the user's slot, separators)
+//
+// The configuration records are in core/config.h, the path table in
+// core/paths.h. Every string block keeps its capacity: a text put into it
+// is cut to that many characters.
+//
+// The start-up sets these once; afterwards each value belongs to the unit
+// that uses it. Units that define a record kind of their own add its shared
+// buffer to Records (the places are marked below).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/bytes.h"
+
+namespace calvenor {
+
+// ---------------------------------------------------------------------------
+// Record kinds of the shared buffers
+
+// The last value typed per kind of box, recalled by a box left holding the
+// single letter "S"; kept for the program run only. Fields at their byte
+// offsets (the slot numbers 1..14 of the boxes follow the order).
+struct TRecentIds {
+  static constexpr size_t kSize = 222;
+
+  ShortString<12> CardId;         // slot 1: card id
+  ShortString<12> Account;        // slot 2: account code
+  ShortString<12> Amount;         // slot 3
+  ShortString<12> Category;       // slot 4
+  ShortString<12> People;         // slot 5: people text
+  ShortString<12> BeginTime;      // slot 6
+  ShortString<12> EndTime;        // slot 7
+  ShortString<12> AlarmTime;      // slot 8: alarm time in the schedule
+  ShortString<12> Hours;          // slot 9: the hours box in log mode
+  ShortString<12> Rate;           // slot 10
+  ShortString<12> Date;           // slot 11: last date typed
+  ShortString<12> ChequeNumber;   // slot 12
+  ShortString<12> DebitAccount;   // slot 13: first account code of the last account posting
+  ShortString<12> CreditAccount;  // slot 14: second account code of that posting
+  Real48 DebitBalance;            // balance of the first account after that posting
+  Real48 CreditBalance;           // balance of the second account after that posting
+  char LastLogType = 0;           // letter of the last log type typed
+  char LastScheduleType = 0;      // letter of the last schedule type typed
+  ShortString<25> Payee;          // the last payee
+
+  template <class S, class V>
+  static void Layout(S& self, V&& v) {
+    v(0, "CardId", self.CardId);
+    v(13, "Account", self.Account);
+    v(26, "Amount", self.Amount);
+    v(39, "Category", self.Category);
+    v(52, "People", self.People);
+    v(65, "BeginTime", self.BeginTime);
+    v(78, "EndTime", self.EndTime);
+    v(91, "AlarmTime", self.AlarmTime);
+    v(104, "Hours", self.Hours);
+    v(117, "Rate", self.Rate);
+    v(130, "Date", self.Date);
+    v(143, "ChequeNumber", self.ChequeNumber);
+    v(156, "DebitAccount", self.DebitAccount);
+    v(169, "CreditAccount", self.CreditAccount);
+    v(182, "DebitBalance", self.DebitBalance);
+    v(188, "CreditBalance", self.CreditBalance);
+    v(194, "LastLogType", self.LastLogType);
+    v(195, "LastScheduleType", self.LastScheduleType);
+    v(196, "Payee", self.Payee);
+  }
+};
+
+// Events picked in the day screen's list, which that screen later writes
+// again, as new records, on the day it then shows. Slots left at 0 are
+// skipped.
+struct TEventClipboard {
+  static constexpr size_t kSize = 62;
+
+  int16_t Day = 0;                    // the day whose list the events were taken from
+  std::array<int32_t, 15> RecNums{};  // record numbers of the picked events
+
+  template <class S, class V>
+  static void Layout(S& self, V&& v) {
+    v(0, "Day", self.Day);
+    v(2, "RecNums", self.RecNums);
+  }
+};
+
+// Today's due alarms of the user: 20 slots, slot k (1..20) being Times[k-1]
+// with RecNums[k-1]. A time of 0 marks a free slot (or one rung and done).
+// The alarm list unit fills and reads it.
+struct TDueAlarms {
+  static constexpr size_t kSize = 120;
+
+  std::array<int16_t, 20> Times{};    // alarm time as hhmm
+  std::array<int32_t, 20> RecNums{};  // record number in SCHED.DAF
+
+  template <class S, class V>
+  static void Layout(S& self, V&& v) {
+    v(0, "Times", self.Times);
+    v(40, "RecNums", self.RecNums);
+  }
+};
+
+// A time slip: the stopwatch that the event editor runs for one log item, and
+// a record of the user's file of parked slips (TMSLP.<initials>). The first
+// 24 bytes and Running are the stopwatch state. The time-slip unit owns its
+// use.
+struct TTimeSlipRecord {
+  static constexpr size_t kSize = 40;
+
+  int32_t StartSecs = 0;    // start of the slip, seconds since midnight
+  int32_t StopSecs = 0;     // last tick while running, seconds since midnight
+  int32_t ElapsedSecs = 0;  // elapsed seconds
+  int32_t RunStart = 0;     // start of the current run; 0 = paused
+  int32_t CarrySecs = 0;    // seconds of the earlier runs
+  int32_t EventNum = 0;     // record number of the item; 0 or less = free slot
+  int16_t SlipDate = 0;     // day number: the item's begin date
+  ShortString<12> Label;    // the item's project number, or a quoted start of its description
+  uint8_t Running = 0;      // 1 while the stopwatch is on (running or paused)
+
+  template <class S, class V>
+  static void Layout(S& self, V&& v) {
+    v(0, "StartSecs", self.StartSecs);
+    v(4, "StopSecs", self.StopSecs);
+    v(8, "ElapsedSecs", self.ElapsedSecs);
+    v(12, "RunStart", self.RunStart);
+    v(16, "CarrySecs", self.CarrySecs);
+    v(20, "EventNum", self.EventNum);
+    v(24, "SlipDate", self.SlipDate);
+    v(26, "Label", self.Label);
+    v(39, "Running", self.Running);
+  }
+};
+
+// The station's short texts, each at most 15 characters.
+struct TWorkstationInfo {
+  static constexpr size_t kSize = 208;
+
+  ShortString<15> DateText;           // date text of the current day of the calendar views
+  ShortString<15> SearchText;         // text typed in the password dialog's text modes, the find and quick-locate boxes
+  ShortString<15> PickDateText;       // date text stepped by the pop-up month calendar
+  ShortString<15> PersonFilter;       // the station's person filter ("/EP="); "-" hides every event
+  ShortString<15> MachineIdentity;    // this station's identity, carried by its lock files
+  ShortString<15> LockHolderMachine;  // machine identity read from an existing lock file
+  ShortString<15> PendingKeystrokes;  // text the main timer's next tick types into the active window (the calculator's total)
+  ShortString<15> BoardLockName;      // lock of the current office board: "LOCATELK" or "MEMOLK"
+  ShortString<15> CalendarDateText;   // "01 <Mmm> <yy>" of the month a small or pop-up calendar paints
+  ShortString<15> PhoneSearchText;    // the phone list's search text, upper case
+  ShortString<15> ProjectRunText;     // project text of a by-project report run
+  ShortString<15> SavedProjectId;     // the Hunt project id that the quick locate puts aside
+  ShortString<15> JobOrderTemplate;   // job-order template name ("/UJ")
+
+  template <class S, class V>
+  static void Layout(S& self, V&& v) {
+    v(0, "DateText", self.DateText);
+    v(16, "SearchText", self.SearchText);
+    v(32, "PickDateText", self.PickDateText);
+    v(48, "PersonFilter", self.PersonFilter);
+    v(64, "MachineIdentity", self.MachineIdentity);
+    v(80, "LockHolderMachine", self.LockHolderMachine);
+    v(96, "PendingKeystrokes", self.PendingKeystrokes);
+    v(112, "BoardLockName", self.BoardLockName);
+    v(128, "CalendarDateText", self.CalendarDateText);
+    v(144, "PhoneSearchText", self.PhoneSearchText);
+    v(160, "ProjectRunText", self.ProjectRunText);
+    v(176, "SavedProjectId", self.SavedProjectId);
+    v(192, "JobOrderTemplate", self.JobOrderTemplate);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Shared record buffers
+
+struct TSharedRecords {
+  TRecentIds RecentIds;              // cleared by ClearRecentIds
+  TWorkstationInfo WorkstationInfo;  // the station record
+  TEventClipboard EventClipboard;    // zeroed at start-up
+  TDueAlarms DueAlarms;              // cleared by ClearAlarmTable
+  int16_t DueAlarmIndex = 0;         // slot 1..20 of the earliest pending alarm, 0 = none
+  TTimeSlipRecord TimeSlipRec;       // the time slip of the item in the editor
+
+  // Room for the buffers of the record kinds defined by their own units:
+  // the event and index records (EventRec, QuickRec, CalIndexRec), the
+  // card, account and category records (CardRec, AccountRec, CategoryRec),
+  // the board and text-database records, NextEntryPreset (TEntryPreset),
+  // RecurTable, HuntParams (THuntParams), ProjReportParams
+  // (TProjReportParams) and ViewFilter (TViewFilter).
+};
+
+// ---------------------------------------------------------------------------
+// Shared work texts
+
+struct TWorkTexts {
+  ShortString<254> DialogText;                  // text of the message box
+  std::array<ShortString<12>, 3> DialogCaptions;  // button captions of the message box
+  ShortString<254> WorkStr;
+  ShortString<254> WorkStr2;
+  ShortString<254> WorkStr3;
+  ShortString<254> WorkStr4;
+  ShortString<254> WorkResult;
+  ShortString<254> MacroText;  // keyboard macro being played
+  ShortString<120> CoreWorkText;
+  ShortString<120> WorkLine;
+  ShortString<120> ComboSearchText;
+  ShortString<120> ListLineText;
+  ShortString<120> EnteredFieldText;  // a box's text when it received the focus
+  ShortString<120> CardFieldText;
+  ShortString<120> SavedReportFile;
+  ShortString<120> LockLine;  // first line of the last lock file read
+  ShortString<60> EmailPreKeys;
+  ShortString<60> EmailSendKeys;
+  ShortString<60> EmailAddress;
+  ShortString<60> EmailSubject;
+  ShortString<60> EmailExtraKeys;
+  ShortString<60> PickedPeopleText;  // a line picked in an employee list
+  ShortString<60> AlarmSoundPath;
+  ShortString<12> NumberText;
+  ShortString<12> PresetCardId;
+  ShortString<12> ProjectFilter;
+  ShortString<12> ListColumnText;
+  ShortString<12> OriginalPlanName;
+  ShortString<12> OriginalCardKey;
+  ShortString<12> SavedHuntProjectId;
+  ShortString<12> PickListStartKey;
+  ShortString<12> NewProjectId;
+  std::array<ShortString<15>, 4> SearchWords;          // words of a search text
+  std::array<ShortString<15>, 8> ProjectSortKeyParts;  // parts of a card sort key
+  std::array<char, 8192> ClipboardBuffer{};            // zero-terminated text for the clipboard
+};
+
+// ---------------------------------------------------------------------------
+// Shared tables
+
+struct TSharedTables {
+  // Name tables filled from the numbered texts at start-up; entry n - 1 holds
+  // name n. (The schedule and log words are kept by the texts unit.)
+  std::array<ShortString<20>, 17> EventTypeNames;
+  std::array<ShortString<10>, 12> MonthNames;
+  std::array<ShortString<3>, 12> MonthAbbrevs;
+  std::array<ShortString<10>, 7> DayNames;
+
+  // Quarter hours of a day as hhmm: entry j (0..96) = (j div 4) x 100 +
+  // (j mod 4) x 15, so 0, 15, 30, 45, 100 ... 2345, 2400. FillQuarterHours.
+  std::array<int16_t, 100> QuarterHours{};
+  std::array<uint8_t, 100> DaySlotTypes{};                     // colour key per quarter hour of the painted day
+  std::array<std::array<int32_t, 100>, 50> SlotRecordMap{};    // per employee slot and quarter hour
+  std::array<int16_t, 100> ListedMultiDayRecords{};            // multi-day items already listed in a run
+
+  // Calendar grids: day of month per cell, index column x 6 + row; 0 = empty.
+  std::array<uint8_t, 42> CalendarPickDays{};
+  std::array<uint8_t, 42> MonthGridDays{};
+  std::array<uint8_t, 42> LastMonthCalDays{};
+  std::array<uint8_t, 42> NextMonthCalDays{};
+  std::array<uint8_t, 42> ThisMonthCalDays{};
+  std::array<int16_t, 25> SpoolLaneEnds{};        // last day per lane of the day spool
+  std::array<int16_t, 12> FormatMonthStarts{};    // days before each month (date formatting)
+  std::array<int16_t, 13> CalendarMonthStarts{};
+
+  // Totals of report and template runs.
+  std::array<Real48, 40> ListingTotals;
+  std::array<Real48, 200> CategoryAmountTotals;  // element i - 1 belongs to category record i - 1
+  std::array<Real48, 200> CategoryHourTotals;
+  // Room for EmployeeTotals (the per-employee totals block of the report runs).
+
+  // Religious calendars.
+  std::array<int16_t, 12> IslamicMonthStarts{};
+  std::array<int16_t, 30> IslamicYearStarts{};
+  std::array<int16_t, 90> HebrewYearStarts{};
+  std::array<uint8_t, 90> HebrewYearTypes{};
+};
+
+// ---------------------------------------------------------------------------
+// Start-up state
+
+struct TStartupState {
+  int Today = 0;                   // day number of the system date
+  int SelectedDay = 0;             // day selected in the calendar views
+  bool LogMode = false;            // the schedule log instead of the schedule
+  bool OnNetwork = false;          // the data directory is shared: locks and signal files are used
+  int CurrentUserSlot = 0;         // 1..50, 0 = the user is not in the employee table
+  int ViewEmployeeIndex = 0;       // employee slot the views are limited to, 0 = none
+  ShortString<3> ViewEmployeeInitials;  // initials or group code the views are limited to
+  bool UserMayUseLedger = false;   // the ledger and account menus are offered
+  bool OwnInitialsOnly = false;    // the user may enter only their own initials
+  bool FatalStop = false;          // the start-up failed: the main window closes on its first tick
+  bool LockSweepDue = false;       // the first start of a day ran: the first tick sweeps stale locks
+  char ExpenseLetter = 0;          // category type letters of expenses and income
+  char IncomeLetter = 0;
+  char CurrencySymbol = 0;
+  char DecimalSep = '.';           // "." or ","
+};
+
+extern TSharedRecords Records;
+extern TWorkTexts Work;
+extern TSharedTables Tables;
+extern TStartupState State;
+
+// ---------------------------------------------------------------------------
+// Record initialisers
+
+// Empties every recent value (all 222 bytes zero).
+void ClearRecentIds();
+// Frees every slot of today's alarm table (all 120 bytes zero).
+void ClearAlarmTable();
+// Zeroes the stopwatch state of the time slip (its first 24 bytes) and its
+// running flag.
+void ResetStopwatch();
+// Fills Tables.QuarterHours.
+void FillQuarterHours();
+
+}  // namespace calvenor
