@@ -1,0 +1,733 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "platform/codepage.h"
+
+namespace calvenor::platform {
+
+// ---------------------------------------------------------------------------
+// Result codes
+
+namespace {
+
+struct ErrnoRow {
+  int sys_error;
+  int read_code;   // when reading
+  int other_code;  // when writing, opening or anything else
+};
+
+// The one table from system errors to the program's run-time I/O codes.
+constexpr ErrnoRow kErrnoTable[] = {
+    {ENOENT, kIoFileNotFound, kIoFileNotFound},
+    {ENOTDIR, kIoPathNotFound, kIoPathNotFound},
+    {ENAMETOOLONG, kIoPathNotFound, kIoPathNotFound},
+    {EACCES, kIoAccessDenied, kIoAccessDenied},
+    {EPERM, kIoAccessDenied, kIoAccessDenied},
+    {EISDIR, kIoAccessDenied, kIoAccessDenied},
+    {ELOOP, kIoAccessDenied, kIoAccessDenied},  // a symbolic link refused
+    {ENOTEMPTY, kIoAccessDenied, kIoAccessDenied},
+    {EMFILE, kIoTooManyOpenFiles, kIoTooManyOpenFiles},
+    {ENFILE, kIoTooManyOpenFiles, kIoTooManyOpenFiles},
+    {EBADF, kIoInvalidHandle, kIoInvalidHandle},
+    {EXDEV, kIoNotSameDevice, kIoNotSameDevice},
+    {EBUSY, kIoSharingViolation, kIoSharingViolation},
+    {ETXTBSY, kIoSharingViolation, kIoSharingViolation},
+    {EAGAIN, kIoSharingViolation, kIoSharingViolation},
+    {EEXIST, kIoFileExists, kIoFileExists},
+    {ENOSPC, kIoDiskWriteError, kIoDiskWriteError},
+    {EDQUOT, kIoDiskWriteError, kIoDiskWriteError},
+    {EFBIG, kIoDiskWriteError, kIoDiskWriteError},
+    {EROFS, kIoWriteProtected, kIoWriteProtected},
+    {ENXIO, kIoDeviceNotReady, kIoDeviceNotReady},
+    {ENODEV, kIoDeviceNotReady, kIoDeviceNotReady},
+    {ENOTTY, kIoDeviceNotReady, kIoDeviceNotReady},
+    {ENOMEDIUM, kIoDeviceNotReady, kIoDeviceNotReady},
+    {ETIMEDOUT, kIoDeviceNotReady, kIoDeviceNotReady},
+    {ESTALE, kIoDeviceNotReady, kIoDeviceNotReady},
+    {ENOTCONN, kIoDeviceNotReady, kIoDeviceNotReady},
+    {ECONNRESET, kIoDeviceNotReady, kIoDeviceNotReady},
+    {EHOSTDOWN, kIoDeviceNotReady, kIoDeviceNotReady},
+    {EHOSTUNREACH, kIoDeviceNotReady, kIoDeviceNotReady},
+    {ENETDOWN, kIoDeviceNotReady, kIoDeviceNotReady},
+    {ENETUNREACH, kIoDeviceNotReady, kIoDeviceNotReady},
+    {ENOLINK, kIoDeviceNotReady, kIoDeviceNotReady},
+    {EBADMSG, kIoDataError, kIoDataError},
+    {EUCLEAN, kIoDataError, kIoDataError},
+    {ESPIPE, kIoSeekError, kIoSeekError},
+    {EOVERFLOW, kIoSeekError, kIoSeekError},
+    {EIO, kIoDeviceReadFault, kIoDeviceWriteFault},
+};
+
+}  // namespace
+
+int IoCodeFromErrno(int sys_error, IoDirection direction) {
+  if (sys_error == 0) return kIoOk;
+  for (const ErrnoRow& row : kErrnoTable) {
+    if (row.sys_error != sys_error) continue;
+    if (row.sys_error == EIO && direction == IoDirection::kOther) return kIoHardwareFailure;
+    return direction == IoDirection::kRead ? row.read_code : row.other_code;
+  }
+  return kIoHardwareFailure;
+}
+
+IoStatus IoStatus::FromErrno(int sys_error, IoDirection direction) {
+  return {IoCodeFromErrno(sys_error, direction), sys_error};
+}
+
+std::string IoStatus::Describe() const {
+  std::string out = std::to_string(code);
+  if (sys_error != 0) {
+    char buf[160];
+    out += ' ';
+    out += strerror_r(sys_error, buf, sizeof buf);
+  } else {
+    switch (code) {
+      case kIoOk: break;
+      case kIoFileExists: out += " File exists"; break;
+      case kIoReadPastEnd: out += " Read beyond end of file"; break;
+      case kIoFileNotAssigned: out += " No file name"; break;
+      case kIoFileNotOpen: out += " File not open"; break;
+      case kIoNotOpenForInput: out += " File not open for input"; break;
+      case kIoNotOpenForOutput: out += " File not open for output"; break;
+      case kIoDiskWriteError: out += " Disk write error"; break;
+      default: break;
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Paths
+
+namespace {
+
+constexpr std::string_view kTempPrefix = ".~";
+
+// The file-system (UTF-8) form of a Windows-1252 path.
+std::string Os(std::string_view path) { return Cp1252ToUtf8(path); }
+
+int RetryOpen(const std::string& os_path, int flags, int permissions) {
+  int fd;
+  do {
+    fd = ::open(os_path.c_str(), flags | O_CLOEXEC, permissions);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+std::string_view DirPart(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string_view BasePart(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// A missing file whose directory is missing too is "path not found".
+IoStatus OpenError(int err, std::string_view path) {
+  if (err == ENOENT) {
+    const std::string_view dir = DirPart(path);
+    struct stat st{};
+    if (!dir.empty() && (::stat(Os(dir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+      return {kIoPathNotFound, err};
+  }
+  return IoStatus::FromErrno(err);
+}
+
+int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int64_t MtimeMs(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000; }
+
+// The process's umask, read without changing it (umask(2) cannot be read
+// without setting it, which would race with other threads).
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    mode_t m = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::strncmp(line, "Umask:", 6) == 0) {
+          m = mode_t(std::strtoul(line + 6, nullptr, 8));
+          break;
+        }
+      }
+      std::fclose(f);
+    }
+    return m;
+  }();
+  return mask;
+}
+
+// Flushes a directory, so that a rename or a new name in it survives a crash.
+void FlushDirectory(std::string_view dir) {
+  const int fd = RetryOpen(Os(dir.empty() ? "." : dir), O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return;
+  ::fsync(fd);  // some file systems refuse to flush a directory; nothing to do then
+  ::close(fd);
+}
+
+}  // namespace
+
+std::filesystem::path ToOsPath(std::string_view path) { return std::filesystem::path(Os(path)); }
+
+std::string FromOsPath(const std::filesystem::path& path) { return Utf8ToCp1252(path.string()); }
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  std::string out(dir);
+  if (out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+std::string SafeNamePart(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                      c == '-';
+    if (keep) out += c;
+  }
+  return out;
+}
+
+bool IsSafeNamePart(std::string_view text) { return !text.empty() && SafeNamePart(text) == text; }
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == '\0') return false;
+  return true;
+}
+
+std::string FindFileNoCase(std::string_view dir, std::string_view name) {
+  if (!IsPlainFileName(name)) return {};
+  struct stat st{};
+  const std::string exact = JoinPath(dir, name);
+  if (::lstat(Os(exact).c_str(), &st) == 0) return exact;
+  const std::string upper_name = UpperCp1252(name);
+  const std::string upper = JoinPath(dir, upper_name);
+  if (::lstat(Os(upper).c_str(), &st) == 0) return upper;
+
+  DIR* d = ::opendir(Os(dir.empty() ? "." : dir).c_str());
+  if (d == nullptr) return {};
+  std::string best;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view os_name = e->d_name;
+    if (!FitsCp1252(os_name)) continue;
+    const std::string cp_name = Utf8ToCp1252(os_name);
+    if (UpperCp1252(cp_name) == upper_name && (best.empty() || cp_name < best)) best = cp_name;
+  }
+  ::closedir(d);
+  return best.empty() ? std::string() : JoinPath(dir, best);
+}
+
+std::string DataFilePath(std::string_view dir, std::string_view name) {
+  if (!IsPlainFileName(name)) return {};
+  std::string found = FindFileNoCase(dir, name);
+  return found.empty() ? JoinPath(dir, UpperCp1252(name)) : found;
+}
+
+// ---------------------------------------------------------------------------
+// Facts about a path
+
+IoStatus GetFileInfo(std::string_view path, FileInfo& info) {
+  info = FileInfo{};
+  struct stat st{};
+  if (::stat(Os(path).c_str(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return IoStatus::Ok();
+    return IoStatus::FromErrno(err);
+  }
+  info.exists = true;
+  info.is_directory = S_ISDIR(st.st_mode);
+  info.is_regular = S_ISREG(st.st_mode);
+  info.size = st.st_size;
+  info.mtime_ms = MtimeMs(st);
+  return IoStatus::Ok();
+}
+
+bool FileExists(std::string_view path) {
+  FileInfo info;
+  return GetFileInfo(path, info).ok() && info.is_regular;
+}
+
+bool DirectoryExists(std::string_view path) {
+  FileInfo info;
+  return GetFileInfo(path, info).ok() && info.is_directory;
+}
+
+int64_t FileAgeMs(std::string_view path) {
+  FileInfo info;
+  if (!GetFileInfo(path, info).ok() || !info.exists) return -1;
+  return NowMs() - info.mtime_ms;
+}
+
+IoStatus TouchFile(std::string_view path) {
+  if (::utimensat(AT_FDCWD, Os(path).c_str(), nullptr, 0) != 0) return IoStatus::FromErrno(errno);
+  return IoStatus::Ok();
+}
+
+// ---------------------------------------------------------------------------
+// File
+
+// Gives the whole-file operations access to a handle's descriptor.
+struct FileAccess {
+  static int Fd(const File& f) { return f.fd_; }
+  static void Adopt(File& f, int fd, std::string path) {
+    f.Close();
+    f.fd_ = fd;
+    f.readable_ = true;
+    f.writable_ = true;
+    f.append_ = false;
+    f.path_ = std::move(path);
+    f.last_ = IoStatus::Ok();
+  }
+};
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+File::File(File&& other) noexcept
+    : fd_(other.fd_),
+      readable_(other.readable_),
+      writable_(other.writable_),
+      append_(other.append_),
+      path_(std::move(other.path_)),
+      last_(other.last_) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    readable_ = other.readable_;
+    writable_ = other.writable_;
+    append_ = other.append_;
+    path_ = std::move(other.path_);
+    last_ = other.last_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+IoStatus File::OpenFlags(std::string_view path, int flags, int permissions, bool writable, bool readable) {
+  if (fd_ >= 0) Close();
+  path_ = std::string(path);
+  if (path.empty()) return Done(IoStatus::Code(kIoFileNotAssigned));
+  // Opened without blocking, so that a FIFO or device planted under a data
+  // file's name cannot hang the program; such names are refused below.
+  const int fd = RetryOpen(Os(path), flags | O_NONBLOCK, permissions);
+  if (fd < 0) return Done(OpenError(errno, path));
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    ::close(fd);
+    return Done(IoStatus::FromErrno(err));
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd;
+  readable_ = readable;
+  writable_ = writable;
+  append_ = (flags & O_APPEND) != 0;
+  return Done(IoStatus::Ok());
+}
+
+IoStatus File::Open(std::string_view path, OpenMode mode) {
+  const bool rw = mode == OpenMode::kReadWrite;
+  return OpenFlags(path, rw ? O_RDWR : O_RDONLY, 0, rw, true);
+}
+
+IoStatus File::Create(std::string_view path) { return OpenFlags(path, O_RDWR | O_CREAT | O_EXCL, 0666, true, true); }
+
+IoStatus File::OpenOrCreate(std::string_view path) { return OpenFlags(path, O_RDWR | O_CREAT, 0666, true, true); }
+
+IoStatus File::OpenAppend(std::string_view path, int permissions) {
+  return OpenFlags(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, permissions, true, false);
+}
+
+IoStatus File::ReadAt(int64_t offset, void* buf, size_t n, size_t* got) {
+  if (got != nullptr) *got = 0;
+  if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
+  if (!readable_) return Done(IoStatus::Code(kIoNotOpenForInput));
+  size_t total = 0;
+  while (total < n) {
+    const ssize_t r = ::pread(fd_, static_cast<char*>(buf) + total, n - total, off_t(offset + int64_t(total)));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      if (got != nullptr) *got = total;
+      return Done(IoStatus::FromErrno(errno, IoDirection::kRead));
+    }
+    if (r == 0) break;
+    total += size_t(r);
+  }
+  if (got != nullptr) *got = total;
+  return Done(total < n ? IoStatus::Code(kIoReadPastEnd) : IoStatus::Ok());
+}
+
+IoStatus File::WriteAt(int64_t offset, const void* data, size_t n) {
+  if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
+  if (!writable_) return Done(IoStatus::Code(kIoNotOpenForOutput));
+  if (append_) return Append(data, n);
+  size_t total = 0;
+  while (total < n) {
+    const ssize_t w =
+        ::pwrite(fd_, static_cast<const char*>(data) + total, n - total, off_t(offset + int64_t(total)));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return Done(IoStatus::FromErrno(errno, IoDirection::kWrite));
+    }
+    if (w == 0) return Done(IoStatus::Code(kIoDiskWriteError));
+    total += size_t(w);
+  }
+  return Done(IoStatus::Ok());
+}
+
+IoStatus File::Append(const void* data, size_t n) {
+  if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
+  if (!writable_) return Done(IoStatus::Code(kIoNotOpenForOutput));
+  if (!append_) {
+    int64_t size = 0;
+    const IoStatus s = Size(size);
+    if (!s.ok()) return s;
+    return WriteAt(size, data, n);
+  }
+  size_t total = 0;
+  while (total < n) {
+    const ssize_t w = ::write(fd_, static_cast<const char*>(data) + total, n - total);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return Done(IoStatus::FromErrno(errno, IoDirection::kWrite));
+    }
+    if (w == 0) return Done(IoStatus::Code(kIoDiskWriteError));
+    total += size_t(w);
+  }
+  return Done(IoStatus::Ok());
+}
+
+IoStatus File::Size(int64_t& size) {
+  size = 0;
+  if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0) return Done(IoStatus::FromErrno(errno));
+  size = st.st_size;
+  return Done(IoStatus::Ok());
+}
+
+IoStatus File::Resize(int64_t size) {
+  if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
+  if (!writable_) return Done(IoStatus::Code(kIoNotOpenForOutput));
+  int r;
+  do {
+    r = ::ftruncate(fd_, off_t(size));
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) return Done(IoStatus::FromErrno(errno, IoDirection::kWrite));
+  return Done(IoStatus::Ok());
+}
+
+IoStatus File::Flush() {
+  if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
+  int r;
+  do {
+    r = ::fsync(fd_);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0 && errno != EINVAL && errno != EROFS) return Done(IoStatus::FromErrno(errno, IoDirection::kWrite));
+  return Done(IoStatus::Ok());
+}
+
+IoStatus File::Close() {
+  if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
+  const int fd = fd_;
+  fd_ = -1;
+  // Linux releases the descriptor even when close reports EINTR, so it is
+  // never retried; an error the file server reports here is passed on.
+  if (::close(fd) != 0 && errno != EINTR) return Done(IoStatus::FromErrno(errno, IoDirection::kWrite));
+  return Done(IoStatus::Ok());
+}
+
+IoStatus OpenLogForAppend(std::string_view path, File& file) { return file.OpenAppend(path, 0600); }
+
+IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_bytes) {
+  content.clear();
+  File f;
+  IoStatus s = f.Open(path, OpenMode::kRead);
+  if (!s.ok()) return s;
+  constexpr size_t kChunk = 64 * 1024;
+  while (content.size() < max_bytes) {
+    const size_t want = std::min(kChunk, max_bytes - content.size());
+    const size_t old = content.size();
+    content.resize(old + want);
+    size_t got = 0;
+    s = f.ReadAt(int64_t(old), content.data() + old, want, &got);
+    content.resize(old + got);
+    if (s.code == kIoReadPastEnd) break;
+    if (!s.ok()) return s;
+  }
+  return IoStatus::Ok();
+}
+
+// ---------------------------------------------------------------------------
+// Whole-file operations
+
+namespace {
+
+// Creates a unique temporary file beside `path`, readable and writable for
+// others as a file created by the program would be.
+IoStatus MakeTemp(std::string_view path, File& file, std::string& temp) {
+  temp.clear();
+  const std::string_view base = BasePart(path);
+  if (!IsPlainFileName(base)) return IoStatus::Code(kIoFileNotAssigned);
+  std::string pattern = Os(JoinPath(DirPart(path), std::string(kTempPrefix) + std::string(base) + ".XXXXXX"));
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return OpenError(errno, path);
+  ::fchmod(fd, 0666 & ~ProcessUmask());
+  temp = Utf8ToCp1252(pattern);
+  FileAccess::Adopt(file, fd, temp);
+  return IoStatus::Ok();
+}
+
+}  // namespace
+
+IoStatus CreateFileExclusive(std::string_view path, std::string_view content) {
+  File tmp;
+  std::string temp;
+  IoStatus s = MakeTemp(path, tmp, temp);
+  if (!s.ok()) return s;
+  s = tmp.WriteAt(0, content.data(), content.size());
+  if (s.ok()) s = tmp.Flush();
+  if (s.ok()) {
+    if (::link(Os(temp).c_str(), Os(path).c_str()) != 0) {
+      const int err = errno;
+      struct stat st{};
+      if (err == EEXIST) {
+        s = IoStatus::FromErrno(err);
+      } else if (::fstat(FileAccess::Fd(tmp), &st) == 0 && st.st_nlink == 2) {
+        // The link was made but its reply was lost (a network file system
+        // retrying the call); the link count tells.
+        s = IoStatus::Ok();
+      } else if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK) {
+        // No hard links on this file system: create the name exclusively and
+        // fill it; a reader may see it empty for a moment.
+        File direct;
+        s = direct.Create(path);
+        if (s.ok()) s = direct.WriteAt(0, content.data(), content.size());
+        if (s.ok()) s = direct.Flush();
+        if (s.ok()) s = direct.Close();
+      } else {
+        s = OpenError(err, path);
+      }
+    }
+  }
+  tmp.Close();
+  ::unlink(Os(temp).c_str());
+  return s;
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Abort(); }
+
+IoStatus AtomicFileWriter::Begin(std::string_view path) {
+  Abort();
+  IoStatus s = MakeTemp(path, file_, temp_);
+  if (!s.ok()) return s;
+  target_ = std::string(path);
+  struct stat st{};
+  if (::stat(Os(path).c_str(), &st) == 0) ::fchmod(FileAccess::Fd(file_), st.st_mode & 07777);
+  return IoStatus::Ok();
+}
+
+IoStatus AtomicFileWriter::Commit() {
+  if (temp_.empty()) return IoStatus::Code(kIoFileNotOpen);
+  IoStatus s = file_.Flush();
+  if (s.ok()) s = file_.Close();
+  if (s.ok() && ::rename(Os(temp_).c_str(), Os(target_).c_str()) != 0) s = IoStatus::FromErrno(errno);
+  if (!s.ok()) {
+    Abort();
+    return s;
+  }
+  temp_.clear();
+  FlushDirectory(DirPart(target_));
+  return IoStatus::Ok();
+}
+
+void AtomicFileWriter::Abort() {
+  if (file_.IsOpen()) file_.Close();
+  if (!temp_.empty()) ::unlink(Os(temp_).c_str());
+  temp_.clear();
+}
+
+IoStatus ReplaceFile(std::string_view path, std::string_view content) {
+  AtomicFileWriter w;
+  IoStatus s = w.Begin(path);
+  if (s.ok()) s = w.file().WriteAt(0, content.data(), content.size());
+  if (s.ok()) s = w.Commit();
+  return s;
+}
+
+IoStatus CopyFileAtomic(std::string_view from, std::string_view to) {
+  File src;
+  IoStatus s = src.Open(from, OpenMode::kRead);
+  if (!s.ok()) return s;
+  AtomicFileWriter w;
+  s = w.Begin(to);
+  if (!s.ok()) return s;
+  constexpr size_t kChunk = 1 << 20;
+  std::unique_ptr<char[]> buf(new char[kChunk]);
+  int64_t offset = 0;
+  for (;;) {
+    size_t got = 0;
+    s = src.ReadAt(offset, buf.get(), kChunk, &got);
+    if (!s.ok() && s.code != kIoReadPastEnd) return s;
+    const bool last = s.code == kIoReadPastEnd;
+    if (got > 0) {
+      const IoStatus ws = w.file().WriteAt(offset, buf.get(), got);
+      if (!ws.ok()) return ws;
+      offset += int64_t(got);
+    }
+    if (last) break;
+  }
+  struct stat st{};
+  if (::fstat(FileAccess::Fd(src), &st) == 0) {
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(FileAccess::Fd(w.file()), times);
+  }
+  return w.Commit();
+}
+
+IoStatus RenameFile(std::string_view from, std::string_view to) {
+  if (::rename(Os(from).c_str(), Os(to).c_str()) != 0) return OpenError(errno, from);
+  return IoStatus::Ok();
+}
+
+IoStatus DeleteFile(std::string_view path) {
+  if (::unlink(Os(path).c_str()) != 0) return OpenError(errno, path);
+  return IoStatus::Ok();
+}
+
+IoStatus MakeWritable(std::string_view path) {
+  struct stat st{};
+  const std::string os = Os(path);
+  if (::stat(os.c_str(), &st) != 0) return OpenError(errno, path);
+  const mode_t want = st.st_mode | S_IWUSR | S_IWGRP;
+  if ((st.st_mode & 07777) == (want & 07777)) return IoStatus::Ok();
+  if (::chmod(os.c_str(), want & 07777) != 0) return IoStatus::FromErrno(errno);
+  return IoStatus::Ok();
+}
+
+void RemoveStaleTempFiles(std::string_view dir, int64_t min_age_ms) {
+  const std::string os_dir = Os(dir.empty() ? "." : dir);
+  DIR* d = ::opendir(os_dir.c_str());
+  if (d == nullptr) return;
+  const int64_t now = NowMs();
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.substr(0, kTempPrefix.size()) != kTempPrefix) continue;
+    const std::string full = os_dir + "/" + std::string(name);
+    struct stat st{};
+    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - MtimeMs(st) >= min_age_ms)
+      ::unlink(full.c_str());
+  }
+  ::closedir(d);
+}
+
+// ---------------------------------------------------------------------------
+// Directories
+
+IoStatus MakeDirectory(std::string_view path, int permissions) {
+  if (path.empty()) return IoStatus::Code(kIoFileNotAssigned);
+  struct stat st{};
+  const std::string os = Os(path);
+  if (::stat(os.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? IoStatus::Ok() : IoStatus::Code(kIoPathNotFound);
+  std::string_view parent = DirPart(path);
+  while (parent.size() > 1 && parent.back() == '/') parent.remove_suffix(1);
+  if (!parent.empty() && parent != path) {
+    const IoStatus s = MakeDirectory(parent, permissions);
+    if (!s.ok()) return s;
+  }
+  if (::mkdir(os.c_str(), mode_t(permissions)) != 0) {
+    const int err = errno;
+    if (err == EEXIST && ::stat(os.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return IoStatus::Ok();
+    return IoStatus::FromErrno(err);
+  }
+  return IoStatus::Ok();
+}
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+  if (mask == "*.*" || mask == "*") return true;
+  const std::string n = UpperCp1252(name);
+  const std::string m = UpperCp1252(mask);
+  // Greedy match with one back-track point: linear for masks with one '*'.
+  size_t ni = 0, mi = 0, star = std::string::npos, mark = 0;
+  while (ni < n.size()) {
+    if (mi < m.size() && (m[mi] == '?' || m[mi] == n[ni])) {
+      ++ni;
+      ++mi;
+    } else if (mi < m.size() && m[mi] == '*') {
+      star = mi++;
+      mark = ni;
+    } else if (star != std::string::npos) {
+      mi = star + 1;
+      ni = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (mi < m.size() && m[mi] == '*') ++mi;
+  return mi == m.size();
+}
+
+IoStatus ListFiles(std::string_view dir, std::string_view mask, std::vector<std::string>& names) {
+  names.clear();
+  const std::string os_dir = Os(dir.empty() ? "." : dir);
+  DIR* d = ::opendir(os_dir.c_str());
+  if (d == nullptr) return OpenError(errno, JoinPath(dir, "x"));
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view os_name = e->d_name;
+    if (os_name == "." || os_name == ".." || os_name.substr(0, kTempPrefix.size()) == kTempPrefix) continue;
+    if (!FitsCp1252(os_name)) continue;
+    const std::string name = Utf8ToCp1252(os_name);
+    if (!MatchesMask(name, mask)) continue;
+    bool regular = e->d_type == DT_REG;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat st{};
+      regular = ::stat((os_dir + "/" + std::string(os_name)).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+    if (regular) names.push_back(name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::string ua = UpperCp1252(a), ub = UpperCp1252(b);
+    return ua != ub ? ua < ub : a < b;
+  });
+  return IoStatus::Ok();
+}
+
+IoStatus FreeSpace(std::string_view path, uint64_t& bytes) {
+  bytes = 0;
+  struct statvfs sv{};
+  if (::statvfs(Os(path.empty() ? "." : path).c_str(), &sv) != 0) return OpenError(errno, path);
+  bytes = uint64_t(sv.f_bavail) * uint64_t(sv.f_frsize);
+  return IoStatus::Ok();
+}
+
+}  // namespace calvenor::platform

@@ -1,0 +1,271 @@
+#pragma once
+// Files as the data directory needs them: every operation returns an explicit
+// status that carries the program's run-time I/O result code (the code the
+// trace log and the I/O error message show) and the system error behind it.
+//
+// Paths and names are Windows-1252 text, as everywhere in the program; they
+// are converted to UTF-8 for the file system here. Nothing in this unit ever
+// truncates an existing file by accident: opening never creates, creating
+// never replaces, and whole-file rewrites go through a temporary file that is
+// renamed over the old one only once it is complete and on disk.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calvenor::platform {
+
+// ---------------------------------------------------------------------------
+// Run-time I/O result codes
+
+enum IoCode : int {
+  kIoOk = 0,
+  kIoFileNotFound = 2,
+  kIoPathNotFound = 3,
+  kIoTooManyOpenFiles = 4,
+  kIoAccessDenied = 5,
+  kIoInvalidHandle = 6,
+  kIoNotSameDevice = 17,
+  kIoSharingViolation = 32,  // the file or device is busy (held by another program)
+  kIoFileExists = 80,
+  kIoReadPastEnd = 100,      // fewer bytes than asked for were there to read
+  kIoDiskWriteError = 101,   // the disk or the quota is full
+  kIoFileNotAssigned = 102,  // no file name given
+  kIoFileNotOpen = 103,
+  kIoNotOpenForInput = 104,
+  kIoNotOpenForOutput = 105,
+  kIoWriteProtected = 150,    // read-only file system
+  kIoDeviceNotReady = 152,    // device or network share gone, timed out
+  kIoDataError = 154,         // the data could not be read back intact
+  kIoSeekError = 156,
+  kIoDeviceWriteFault = 160,  // input/output error while writing
+  kIoDeviceReadFault = 161,   // input/output error while reading
+  kIoHardwareFailure = 162,   // any other failure of the system call
+};
+
+// What an operation was doing when it failed; some errors map differently
+// for reading and writing.
+enum class IoDirection { kRead, kWrite, kOther };
+
+// The run-time code for a system error number (errno); 0 gives 0.
+int IoCodeFromErrno(int sys_error, IoDirection direction = IoDirection::kOther);
+
+struct IoStatus {
+  int code = kIoOk;   // run-time I/O result code, 0 = success
+  int sys_error = 0;  // the errno behind it; 0 when the code is the layer's own
+
+  bool ok() const { return code == kIoOk; }
+  // The code and the system's wording, for trace lines ("2 No such file or directory").
+  std::string Describe() const;
+
+  static IoStatus Ok() { return {}; }
+  static IoStatus FromErrno(int sys_error, IoDirection direction = IoDirection::kOther);
+  static IoStatus Code(int code) { return {code, 0}; }
+};
+
+// ---------------------------------------------------------------------------
+// Paths
+
+// The file-system form of a Windows-1252 path, and back. A name on disk that
+// the code page cannot hold comes back with '?' in its place.
+std::filesystem::path ToOsPath(std::string_view path);
+std::string FromOsPath(const std::filesystem::path& path);
+
+// dir + "/" + name (no separator doubled; an empty dir gives the name).
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+// Keeps ASCII letters, digits, '_' and '-' of a name part built from data
+// (card ids, plan and note names, initials, lock names) and drops everything
+// else, so that the result can never leave the directory it is put in. The
+// result may be empty; callers refuse an empty name.
+std::string SafeNamePart(std::string_view text);
+bool IsSafeNamePart(std::string_view text);
+
+// True for a single plain file name: not empty, not "." or "..", no '/' or
+// NUL byte.
+bool IsPlainFileName(std::string_view name);
+
+// The existing entry of `dir` whose name equals `name` ignoring case (an
+// exact match wins); its full path, or empty when there is none or `name` is
+// not a plain file name. Data directories copied from other machines may hold
+// their files in any case.
+std::string FindFileNoCase(std::string_view dir, std::string_view name);
+
+// The path under which a data file is opened or created: the existing entry
+// in whatever case it has, otherwise `name` in upper case. Empty when `name`
+// is not a plain file name.
+std::string DataFilePath(std::string_view dir, std::string_view name);
+
+// ---------------------------------------------------------------------------
+// Facts about a path
+
+struct FileInfo {
+  bool exists = false;
+  bool is_directory = false;
+  bool is_regular = false;
+  int64_t size = 0;
+  int64_t mtime_ms = 0;  // last change, milliseconds since 1970-01-01 UTC
+};
+
+// Follows symbolic links. A missing path is ok() with exists false.
+IoStatus GetFileInfo(std::string_view path, FileInfo& info);
+bool FileExists(std::string_view path);       // an existing regular file
+bool DirectoryExists(std::string_view path);  // an existing directory
+
+// Age of the last change in milliseconds (system time now minus mtime; may be
+// negative when another machine's clock runs ahead). -1 when missing.
+int64_t FileAgeMs(std::string_view path);
+
+// Sets the file's times to now (the file server's time on a network share),
+// so that its age shows a holder is still alive.
+IoStatus TouchFile(std::string_view path);
+
+// ---------------------------------------------------------------------------
+// A file handle
+
+enum class OpenMode { kRead, kReadWrite };
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens an existing file; never creates it and never truncates it.
+  IoStatus Open(std::string_view path, OpenMode mode);
+  // Creates a new empty file for reading and writing; fails with
+  // kIoFileExists when the name exists already (it is left untouched).
+  IoStatus Create(std::string_view path);
+  // Opens the file for reading and writing, creating it empty only when it
+  // does not exist; an existing file keeps its content.
+  IoStatus OpenOrCreate(std::string_view path);
+  // Opens for appending (every write lands at the end, also with other
+  // writers), creating the file with `permissions` (less the umask) when
+  // missing. Refuses a symbolic link as the last part of the path.
+  IoStatus OpenAppend(std::string_view path, int permissions = 0666);
+
+  // Reads n bytes at offset. Fewer bytes before the end of the file give
+  // kIoReadPastEnd, with the bytes that were there in buf and their count in
+  // *got; an error of the system gives its code.
+  IoStatus ReadAt(int64_t offset, void* buf, size_t n, size_t* got = nullptr);
+  // Writes all n bytes at offset (the file grows as needed); on a file opened
+  // with OpenAppend, at the end.
+  IoStatus WriteAt(int64_t offset, const void* data, size_t n);
+  // Writes all n bytes at the end of the file.
+  IoStatus Append(const void* data, size_t n);
+  IoStatus Append(std::string_view data) { return Append(data.data(), data.size()); }
+  IoStatus Size(int64_t& size);
+  // Shortens or lengthens the file to `size` bytes.
+  IoStatus Resize(int64_t size);
+  // Puts what was written on the disk (fsync).
+  IoStatus Flush();
+  // Closes; reports a failure the file server gives only at close.
+  IoStatus Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+  // The status of the last operation.
+  const IoStatus& LastStatus() const { return last_; }
+
+ private:
+  friend struct FileAccess;
+  IoStatus OpenFlags(std::string_view path, int flags, int permissions, bool writable, bool readable);
+  IoStatus Done(IoStatus status) { return last_ = status; }
+
+  int fd_ = -1;
+  bool readable_ = false;
+  bool writable_ = false;
+  bool append_ = false;
+  std::string path_;
+  IoStatus last_;
+};
+
+// Opens the program's own log file (the trace log) for appending: created
+// 0600 when missing, never through a symbolic link.
+IoStatus OpenLogForAppend(std::string_view path, File& file);
+
+// Reads the whole file; a file longer than max_bytes is cut there.
+IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_bytes = size_t(64) << 20);
+
+// ---------------------------------------------------------------------------
+// Whole-file operations that other copies never see half done
+
+// Creates `path` holding `content` only when no such name exists. The
+// content is complete and on disk before the name becomes visible to anyone:
+// a unique temporary file is written and flushed, then linked to the final
+// name, which fails when the name exists (also on network file systems). On
+// a file system without hard links it falls back to an exclusive create.
+// Fails with kIoFileExists when another has the name.
+IoStatus CreateFileExclusive(std::string_view path, std::string_view content);
+
+// Replaces the whole content of `path` (creating it when missing): a
+// temporary file in the same directory is written, flushed and renamed over
+// the old file, and the directory is flushed. A reader sees the old or the
+// new content, never a part. The permissions of an existing file are kept.
+IoStatus ReplaceFile(std::string_view path, std::string_view content);
+
+// Writes a new file in pieces and puts it in place of `path` as ReplaceFile
+// does, when Commit is called; dropped without Commit it leaves `path` as
+// it was and removes its temporary file.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  IoStatus Begin(std::string_view path);
+  File& file() { return file_; }  // the temporary file, open for writing
+  IoStatus Commit();
+  void Abort();
+
+ private:
+  File file_;
+  std::string target_;
+  std::string temp_;
+};
+
+// Copies `from` to `to` through a temporary file renamed over `to`, so that
+// `to` is the old file or the whole new copy. The copy keeps the source's
+// modification time.
+IoStatus CopyFileAtomic(std::string_view from, std::string_view to);
+
+// Renames `from` to `to`, replacing `to` when it exists (atomic on one
+// file system).
+IoStatus RenameFile(std::string_view from, std::string_view to);
+
+// Deletes a file; a missing file gives kIoFileNotFound.
+IoStatus DeleteFile(std::string_view path);
+
+// Gives the user and the group write permission on a file this user owns,
+// so that the other workstations' users (in the same group) can write it.
+IoStatus MakeWritable(std::string_view path);
+
+// Removes the temporary files this unit left in `dir` (after a crash) that
+// are older than min_age_ms.
+void RemoveStaleTempFiles(std::string_view dir, int64_t min_age_ms);
+
+// ---------------------------------------------------------------------------
+// Directories
+
+// Creates the directory and any missing parents; an existing directory is ok.
+IoStatus MakeDirectory(std::string_view path, int permissions = 0777);
+
+// Names (not paths) of the regular files in `dir` that match `mask`, ignoring
+// case: '*' stands for any run of characters, '?' for one; "*.*" matches
+// every name. Sorted ignoring case. This unit's temporary files and names the
+// code page cannot hold are left out.
+IoStatus ListFiles(std::string_view dir, std::string_view mask, std::vector<std::string>& names);
+
+// True when `name` matches the mask as ListFiles matches it.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+// Bytes free for this user on the file system holding `path`.
+IoStatus FreeSpace(std::string_view path, uint64_t& bytes);
+
+}  // namespace calvenor::platform

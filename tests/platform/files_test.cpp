@@ -1,0 +1,422 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/tempdir.h"
+
+namespace calvenor::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Spit(const fs::path& p, const std::string& content) {
+  std::ofstream out(p, std::ios::binary);
+  out << content;
+}
+
+// Runs `body(i)` in n child processes that start together; returns their
+// exit codes.
+std::vector<int> RunChildren(int n, const std::function<int(int)>& body) {
+  int gate[2];
+  EXPECT_EQ(pipe(gate), 0);
+  std::vector<pid_t> pids;
+  for (int i = 0; i < n; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(gate[1]);
+      char c;
+      while (read(gate[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      _exit(body(i));
+    }
+    pids.push_back(pid);
+  }
+  close(gate[0]);
+  close(gate[1]);  // opens the gate: every child's read returns
+  std::vector<int> codes;
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 255);
+  }
+  return codes;
+}
+
+TEST(IoCodes, ErrnoTable) {
+  struct Case {
+    int err;
+    IoDirection dir;
+    int code;
+  };
+  const Case cases[] = {
+      {0, IoDirection::kOther, kIoOk},
+      {ENOENT, IoDirection::kOther, kIoFileNotFound},
+      {ENOTDIR, IoDirection::kOther, kIoPathNotFound},
+      {EACCES, IoDirection::kOther, kIoAccessDenied},
+      {ELOOP, IoDirection::kOther, kIoAccessDenied},
+      {EEXIST, IoDirection::kOther, kIoFileExists},
+      {ENOSPC, IoDirection::kWrite, kIoDiskWriteError},
+      {EDQUOT, IoDirection::kWrite, kIoDiskWriteError},
+      {EROFS, IoDirection::kWrite, kIoWriteProtected},
+      {ESTALE, IoDirection::kRead, kIoDeviceNotReady},
+      {EIO, IoDirection::kRead, kIoDeviceReadFault},
+      {EIO, IoDirection::kWrite, kIoDeviceWriteFault},
+      {EIO, IoDirection::kOther, kIoHardwareFailure},
+      {EBUSY, IoDirection::kOther, kIoSharingViolation},
+      {EMFILE, IoDirection::kOther, kIoTooManyOpenFiles},
+      {E2BIG, IoDirection::kOther, kIoHardwareFailure},  // anything unlisted
+  };
+  for (const Case& c : cases) EXPECT_EQ(IoCodeFromErrno(c.err, c.dir), c.code) << c.err;
+  const IoStatus s = IoStatus::FromErrno(ENOENT);
+  EXPECT_EQ(s.sys_error, ENOENT);
+  EXPECT_EQ(s.Describe().substr(0, 2), "2 ");
+  EXPECT_EQ(IoStatus::Code(kIoReadPastEnd).Describe(), "100 Read beyond end of file");
+}
+
+TEST(Files, StatusOfEveryFailingOperation) {
+  TempDir dir;
+  Spit(dir / "DATA.DAF", "0123456789");
+  File f;
+  EXPECT_EQ(f.Open(dir.str() + "/MISSING.DAF", OpenMode::kRead).code, kIoFileNotFound);
+  EXPECT_EQ(f.Open(dir.str() + "/NODIR/MISSING.DAF", OpenMode::kRead).code, kIoPathNotFound);
+  EXPECT_EQ(f.Open("", OpenMode::kRead).code, kIoFileNotAssigned);
+  EXPECT_EQ(f.Open(dir.str(), OpenMode::kRead).code, kIoAccessDenied);  // a directory
+  char buf[16];
+  EXPECT_EQ(f.ReadAt(0, buf, 1).code, kIoFileNotOpen);
+  EXPECT_EQ(f.LastStatus().code, kIoFileNotOpen);
+
+  ASSERT_TRUE(f.Open(dir.str() + "/DATA.DAF", OpenMode::kRead).ok());
+  EXPECT_EQ(f.WriteAt(0, "x", 1).code, kIoNotOpenForOutput);
+  size_t got = 99;
+  EXPECT_EQ(f.ReadAt(8, buf, 4, &got).code, kIoReadPastEnd);
+  EXPECT_EQ(got, 2u);
+  EXPECT_EQ(std::string(buf, 2), "89");
+  EXPECT_EQ(f.ReadAt(20, buf, 4, &got).code, kIoReadPastEnd);  // a block past the end
+  EXPECT_EQ(got, 0u);
+  EXPECT_TRUE(f.Close().ok());
+  EXPECT_EQ(f.Close().code, kIoFileNotOpen);
+
+  File log;
+  ASSERT_TRUE(log.OpenAppend(dir.str() + "/LOG.TXT").ok());
+  EXPECT_EQ(log.ReadAt(0, buf, 1).code, kIoNotOpenForInput);
+}
+
+TEST(Files, ReadWriteAtOffsetsSizeAndResize) {
+  TempDir dir;
+  const std::string path = dir.str() + "/REC.DAF";
+  File f;
+  ASSERT_TRUE(f.Create(path).ok());
+  ASSERT_TRUE(f.WriteAt(100, "abc", 3).ok());  // a hole before the record reads as zeros
+  int64_t size = 0;
+  ASSERT_TRUE(f.Size(size).ok());
+  EXPECT_EQ(size, 103);
+  char buf[4] = {1, 1, 1, 1};
+  ASSERT_TRUE(f.ReadAt(99, buf, 4).ok());
+  EXPECT_EQ(std::string(buf, 4), std::string("\0abc", 4));
+  ASSERT_TRUE(f.Append("de").ok());
+  ASSERT_TRUE(f.Flush().ok());
+  ASSERT_TRUE(f.Resize(102).ok());
+  ASSERT_TRUE(f.Close().ok());
+  EXPECT_EQ(Slurp(path).substr(100), "ab");
+}
+
+TEST(Files, AFailedOrRepeatedOpenNeverTruncates) {
+  TempDir dir;
+  const std::string path = dir.str() + "/JOBNUM.DAF";
+  Spit(path, "keep me");
+  File f;
+  EXPECT_EQ(f.Create(path).code, kIoFileExists);
+  EXPECT_EQ(Slurp(path), "keep me");
+  ASSERT_TRUE(f.OpenOrCreate(path).ok());
+  ASSERT_TRUE(f.Close().ok());
+  ASSERT_TRUE(f.Open(path, OpenMode::kReadWrite).ok());
+  ASSERT_TRUE(f.Close().ok());
+  EXPECT_EQ(Slurp(path), "keep me");
+
+  // OpenOrCreate makes a missing file empty.
+  ASSERT_TRUE(f.OpenOrCreate(dir.str() + "/NEW.DAF").ok());
+  int64_t size = -1;
+  EXPECT_TRUE(f.Size(size).ok());
+  EXPECT_EQ(size, 0);
+
+  // A FIFO planted under a data file's name is refused at once instead of
+  // hanging the open.
+  const std::string fifo = dir.str() + "/SCHED.DAF";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  EXPECT_EQ(f.Open(fifo, OpenMode::kRead).code, kIoAccessDenied);
+  EXPECT_FALSE(f.OpenAppend(fifo).ok());  // no reader: refused by the system already
+
+  // A replace into a missing directory fails and leaves nothing behind.
+  EXPECT_EQ(ReplaceFile(dir.str() + "/NODIR/CFGMAIN.DAF", "x").code, kIoPathNotFound);
+}
+
+TEST(Files, ExclusiveCreateRaceHasOneWinnerWithWholeContent) {
+  TempDir dir;
+  constexpr int kChildren = 8;
+  for (int round = 0; round < 15; ++round) {
+    const std::string path = dir.str() + "/SCHED" + std::to_string(round) + ".LOK";
+    auto content = [](int i) { return std::string(6000, char('A' + i)) + "\n"; };
+    const std::vector<int> codes = RunChildren(kChildren, [&](int i) {
+      const IoStatus s = CreateFileExclusive(path, content(i));
+      return s.ok() ? 0 : s.code == kIoFileExists ? 1 : 2;
+    });
+    int winners = 0, winner = -1;
+    for (int i = 0; i < kChildren; ++i) {
+      EXPECT_NE(codes[i], 2) << "child " << i;
+      if (codes[i] == 0) {
+        ++winners;
+        winner = i;
+      }
+    }
+    ASSERT_EQ(winners, 1) << "round " << round;
+    EXPECT_EQ(Slurp(path), content(winner));
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left.size(), 15u) << "temporary files were left behind";
+}
+
+TEST(Files, AtomicReplaceNeverShowsAShortFileToAReader) {
+  TempDir dir;
+  const std::string path = dir.str() + "/CFGMAIN.DAF";
+  const std::string a(6144, 'a'), b(6144, 'b');
+  ASSERT_TRUE(ReplaceFile(path, a).ok());
+  const std::string done = dir.str() + "/done";
+  int pipefd[2];
+  ASSERT_EQ(pipe(pipefd), 0);
+  const pid_t reader = fork();
+  if (reader == 0) {
+    close(pipefd[0]);
+    int bad = 0, reads = 0;
+    // Reads until the writer has finished, then a little more.
+    for (int after = 0; after < 50 && bad == 0; ++reads) {
+      if (access(done.c_str(), F_OK) == 0) ++after;
+      std::string got;
+      const IoStatus s = ReadWholeFile(path, got);
+      if (!s.ok() || (got != a && got != b)) ++bad;
+    }
+    if (write(pipefd[1], &reads, sizeof reads) < 0) bad = 1;
+    _exit(bad);
+  }
+  close(pipefd[1]);
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(ReplaceFile(path, i % 2 ? a : b).ok());
+  Spit(done, "");
+  int status = 0, reads = 0;
+  ASSERT_EQ(read(pipefd[0], &reads, sizeof reads), ssize_t(sizeof reads));
+  close(pipefd[0]);
+  waitpid(reader, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the reader saw a short or mixed file";
+  EXPECT_GT(reads, 0);
+}
+
+TEST(Files, ReplaceKeepsPermissionsAndAnAbortedWriteKeepsTheOldFile) {
+  TempDir dir;
+  const std::string path = dir.str() + "/CATGRY.DAF";
+  Spit(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ASSERT_TRUE(ReplaceFile(path, "new").ok());
+  EXPECT_EQ(Slurp(path), "new");
+  struct stat st{};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  {
+    AtomicFileWriter w;
+    ASSERT_TRUE(w.Begin(path).ok());
+    ASSERT_TRUE(w.file().WriteAt(0, "half", 4).ok());
+  }  // dropped without Commit
+  EXPECT_EQ(Slurp(path), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Files, CopyKeepsContentAndTimeAndAFailedCopyKeepsTheTarget) {
+  TempDir dir;
+  const std::string src = dir.str() + "/SCHED.DAF", dst = dir.str() + "/SCHED.BA1";
+  std::string big(3 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7);
+  Spit(src, big);
+  const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, src.c_str(), old_times, 0), 0);
+  Spit(dst, "previous generation");
+  ASSERT_TRUE(CopyFileAtomic(src, dst).ok());
+  EXPECT_EQ(Slurp(dst), big);
+  FileInfo info;
+  ASSERT_TRUE(GetFileInfo(dst, info).ok());
+  EXPECT_EQ(info.mtime_ms, 1000000000000);
+  EXPECT_EQ(CopyFileAtomic(dir.str() + "/MISSING.DAF", dst).code, kIoFileNotFound);
+  EXPECT_EQ(Slurp(dst), big);
+}
+
+TEST(Files, RenameDeleteInfoAgeAndTouch) {
+  TempDir dir;
+  const std::string a = dir.str() + "/TIMER.ABC", b = dir.str() + "/TIMER.ABC.123";
+  Spit(a, "R");
+  ASSERT_TRUE(RenameFile(a, b).ok());
+  EXPECT_FALSE(FileExists(a));
+  EXPECT_TRUE(FileExists(b));
+  EXPECT_FALSE(FileExists(dir.str()));
+  EXPECT_TRUE(DirectoryExists(dir.str()));
+  const timespec old_times[2] = {{0, UTIME_OMIT}, {1000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, b.c_str(), old_times, 0), 0);
+  EXPECT_GT(FileAgeMs(b), int64_t(3600) * 1000);
+  ASSERT_TRUE(TouchFile(b).ok());
+  EXPECT_LT(FileAgeMs(b), int64_t(3600) * 1000);
+  FileInfo info;
+  ASSERT_TRUE(GetFileInfo(b, info).ok());
+  EXPECT_TRUE(info.exists && info.is_regular && !info.is_directory);
+  EXPECT_EQ(info.size, 1);
+  ASSERT_TRUE(DeleteFile(b).ok());
+  EXPECT_EQ(DeleteFile(b).code, kIoFileNotFound);
+  EXPECT_EQ(FileAgeMs(b), -1);
+  ASSERT_TRUE(GetFileInfo(b, info).ok());
+  EXPECT_FALSE(info.exists);
+  EXPECT_EQ(TouchFile(b).code, kIoFileNotFound);
+}
+
+TEST(Files, CaseInsensitiveLookupAndUpperCaseCreation) {
+  TempDir dir;
+  Spit(dir / "Sched.daf", "x");
+  Spit(dir / "PROJ.DAF", "p");
+  Spit(dir / "proj.daf", "q");
+  Spit(dir / "Caf\xC3\xA9.dat", "c");  // a name written by another machine, in UTF-8
+  EXPECT_EQ(FindFileNoCase(dir.str(), "SCHED.DAF"), dir.str() + "/Sched.daf");
+  EXPECT_EQ(FindFileNoCase(dir.str(), "sched.DAF"), dir.str() + "/Sched.daf");
+  EXPECT_EQ(FindFileNoCase(dir.str(), "proj.daf"), dir.str() + "/proj.daf");  // exact match wins
+  EXPECT_EQ(FindFileNoCase(dir.str(), "CAF\xC9.DAT"), dir.str() + "/Caf\xE9.dat");
+  EXPECT_EQ(FindFileNoCase(dir.str(), "LOG.DAF"), "");
+  EXPECT_EQ(FindFileNoCase(dir.str() + "/missing", "LOG.DAF"), "");
+  EXPECT_EQ(DataFilePath(dir.str(), "sched.daf"), dir.str() + "/Sched.daf");
+  EXPECT_EQ(DataFilePath(dir.str(), "jan26log.daf"), dir.str() + "/JAN26LOG.DAF");
+  EXPECT_EQ(DataFilePath(dir.str() + "/", "x\xE9.daf"), dir.str() + "/X\xC9.DAF");
+  for (const char* bad : {"", ".", "..", "../CFGMAIN.DAF", "A/B", "..\\X.DAP"}) {
+    EXPECT_EQ(DataFilePath(dir.str(), bad), "") << bad;
+    EXPECT_EQ(FindFileNoCase(dir.str(), bad), "") << bad;
+  }
+  // The Windows-1252 path is stored as UTF-8 on disk.
+  File f;
+  ASSERT_TRUE(f.Create(DataFilePath(dir.str(), "NOTE\xE9.TXT")).ok());
+  EXPECT_TRUE(fs::exists(dir / "NOTE\xC3\x89.TXT"));
+  EXPECT_EQ(FromOsPath(ToOsPath("/d/\xE9")), "/d/\xE9");
+}
+
+TEST(Files, NamePartSanitiser) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ABC", "ABC"},         {"proj-12_a", "proj-12_a"}, {"../..", ""},           {"..\\CFG", "CFG"},
+      {"A/B", "AB"},          {"SCHED.LOK", "SCHEDLOK"},  {"caf\xE9", "caf"},      {"  x y ", "xy"},
+      {"~$%&*", ""},              {"", ""},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(SafeNamePart(in), out) << in;
+  EXPECT_EQ(SafeNamePart(std::string("a\0b", 3)), "ab");
+  EXPECT_TRUE(IsSafeNamePart("PLAN-7"));
+  EXPECT_FALSE(IsSafeNamePart("PLAN.7"));
+  EXPECT_FALSE(IsSafeNamePart(""));
+  EXPECT_EQ(JoinPath("", "A"), "A");
+  EXPECT_EQ(JoinPath("/d/", "A"), "/d/A");
+  EXPECT_EQ(JoinPath("/d", "A"), "/d/A");
+}
+
+TEST(Files, AppendOnlyLogIsPrivateAndRefusesASymbolicLink) {
+  TempDir dir;
+  const std::string log = dir.str() + "/TEST";
+  File a, b;
+  ASSERT_TRUE(OpenLogForAppend(log, a).ok());
+  ASSERT_TRUE(OpenLogForAppend(log, b).ok());
+  ASSERT_TRUE(a.Append("one\n").ok());
+  ASSERT_TRUE(b.Append("two\n").ok());
+  ASSERT_TRUE(a.WriteAt(0, "three\n", 6).ok());  // still lands at the end
+  EXPECT_EQ(Slurp(log), "one\ntwo\nthree\n");
+  struct stat st{};
+  ASSERT_EQ(stat(log.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  const std::string victim = dir.str() + "/victim", link = dir.str() + "/LINKED";
+  Spit(victim, "untouched");
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  File c;
+  EXPECT_EQ(OpenLogForAppend(link, c).code, kIoAccessDenied);
+  EXPECT_FALSE(c.IsOpen());
+  EXPECT_EQ(Slurp(victim), "untouched");
+}
+
+TEST(Files, ListFilesByMask) {
+  TempDir dir;
+  for (const char* n : {"SCHED.DAF", "proj.daf", "Notes.txt", "JAN26LOG.DAF", "A.DAFX", ".~SCHED.DAF.abc123"})
+    Spit(dir / n, "");
+  fs::create_directory(dir / "X.DAF");
+  std::vector<std::string> names;
+  ASSERT_TRUE(ListFiles(dir.str(), "*.DAF", names).ok());
+  EXPECT_EQ(names, (std::vector<std::string>{"JAN26LOG.DAF", "proj.daf", "SCHED.DAF"}));
+  ASSERT_TRUE(ListFiles(dir.str(), "*.*", names).ok());
+  EXPECT_EQ(names.size(), 5u);
+  ASSERT_TRUE(ListFiles(dir.str(), "???26LOG.DAF", names).ok());
+  EXPECT_EQ(names, (std::vector<std::string>{"JAN26LOG.DAF"}));
+  EXPECT_EQ(ListFiles(dir.str() + "/missing", "*.*", names).code, kIoPathNotFound);
+
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool match;
+  };
+  const Case cases[] = {
+      {"SCHED.LOK", "*.LOK", true}, {"sched.lok", "*.LOK", true}, {"SCHED.LOKX", "*.LOK", false},
+      {"START.DAM", "START*.DAM", true}, {"STARTABC.DAM", "START*.DAM", true}, {"X.DAM", "START*.DAM", false},
+      {"F.DAF", "F???.DAF", false},  {"FABC.DAF", "F???.DAF", true}, {"noext", "*.*", true},
+      {"A.B.C", "*.C", true},        {"AAB", "*A*B", true},          {"ABA", "*A*B", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
+}
+
+TEST(Files, DirectoriesFreeSpaceAndStaleTempFiles) {
+  TempDir dir;
+  const std::string nested = dir.str() + "/PROJPLAN/SUB";
+  ASSERT_TRUE(MakeDirectory(nested).ok());
+  EXPECT_TRUE(DirectoryExists(nested));
+  EXPECT_TRUE(MakeDirectory(nested).ok());
+  Spit(dir / "FILE", "");
+  EXPECT_FALSE(MakeDirectory(dir.str() + "/FILE").ok());
+  EXPECT_FALSE(MakeDirectory(dir.str() + "/FILE/SUB").ok());
+  uint64_t free_bytes = 0;
+  ASSERT_TRUE(FreeSpace(dir.str(), free_bytes).ok());
+  EXPECT_GT(free_bytes, 0u);
+
+  Spit(dir / ".~SCHED.LOK.old123", "x");
+  Spit(dir / ".~SCHED.LOK.new456", "x");
+  const timespec old_times[2] = {{0, UTIME_OMIT}, {1000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / ".~SCHED.LOK.old123").c_str(), old_times, 0), 0);
+  RemoveStaleTempFiles(dir.str(), 60 * 1000);
+  EXPECT_FALSE(fs::exists(dir / ".~SCHED.LOK.old123"));
+  EXPECT_TRUE(fs::exists(dir / ".~SCHED.LOK.new456"));
+  EXPECT_TRUE(fs::exists(dir / "FILE"));
+}
+
+TEST(Files, MakeWritableAddsGroupWrite) {
+  TempDir dir;
+  const std::string path = dir.str() + "/SCHED.DAF";
+  Spit(path, "");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  ASSERT_TRUE(MakeWritable(path).ok());
+  struct stat st{};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+  EXPECT_EQ(MakeWritable(dir.str() + "/MISSING").code, kIoFileNotFound);
+}
+
+}  // namespace
+}  // namespace calvenor::platform
