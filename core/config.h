@@ -25,6 +25,8 @@ constexpr int32_t Rgb(int red, int green, int blue) { return int32_t(red | (gree
 // ---------------------------------------------------------------------------
 // TMainConfig (CFGMAIN.DAF, one record)
 
+// Some screens know two fields by other names: LockConfigReads is
+// ReadUnderLock and StaleLockMinutes is StaleLockSeconds.
 struct TMainConfig {
   static constexpr size_t kSize = 6144;
 
@@ -170,6 +172,14 @@ struct TMainConfig {
 using WindowPlace4 = std::array<int16_t, 4>;
 using WindowPlace3 = std::array<int16_t, 3>;
 
+// Some screens know fields of this record by other names:
+//   TextColor = GridColor               PanelColor = DailyDetailColor
+//   ButtonColor = MemoColor             AlarmColor = BorderColor
+//   AccentColor = OddsEndsColor         ScheduleColor = LogGridColor
+//   LogColor = LedgerGridColor          PrioritySort = Clock24
+//   DragEnabled = DragAndDrop           SplitShowsPhoneBook = RememberedScreenState
+//   PartitionMode = PartitionChanged    SmallCalendarsFixed = ShowSideCalendars
+//   WeekTwentyHours = WeekHourButton    ZipWithEditor, ZipThroughEditor = ZipOption
 struct TPersonalConfig {
   static constexpr size_t kSize = 1024;
 

@@ -1,15 +1,10 @@
 #include "core/paths.h"
 
+#include "platform/codepage.h"
+
 namespace calvenor {
 
 TPathTable Paths;
-
-std::string UpperCaseAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
-}
 
 std::string SafeNamePart(std::string_view part) {
   std::string out(part);
@@ -24,7 +19,7 @@ std::string JoinPath(std::string_view dir, std::string_view fileName) {
   out.reserve(dir.size() + 1 + fileName.size());
   out.append(dir);
   out += kPathSeparator;
-  out += UpperCaseAscii(fileName);
+  out += platform::UpperCp1252(fileName);
   return out;
 }
 

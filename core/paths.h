@@ -144,16 +144,14 @@ extern TPathTable Paths;
 // The separator between a directory and a name.
 inline constexpr char kPathSeparator = '/';
 
-// `text` with the ASCII letters a-z in upper case; other bytes unchanged.
-std::string UpperCaseAscii(std::string_view text);
-
 // A name part built from data (initials, card ids, plan and note names) made
 // safe to put into a file name: separators ("/" and "\"), NUL and the other
 // control characters become "_", and a part that is "." or ".." becomes "_",
 // so that the part can never leave the directory it is put in.
 std::string SafeNamePart(std::string_view part);
 
-// The directory, a separator and the file name in upper case, uncut.
+// The directory, a separator and the file name in upper case (Windows-1252
+// letters, as the case-insensitive file lookup folds them), uncut.
 std::string JoinPath(std::string_view dir, std::string_view fileName);
 
 // Puts JoinPath(dir, fileName) into a slot, cut to the slot's capacity.

@@ -44,7 +44,7 @@ TEST(PathBuilding, JoinsDirectoryAndUpperCaseName) {
       {"/srv/office", "cfgmain.daf", "/srv/office/CFGMAIN.DAF"},
       {"/srv/Office", "Sched.Dai", "/srv/Office/SCHED.DAI"},  // the directory keeps its case
       {"/data", "tmslp.jd", "/data/TMSLP.JD"},
-      {"/data", "caf\xe9.daf", "/data/CAF\xe9.DAF"},  // only a-z change
+      {"/data", "caf\xe9.daf", "/data/CAF\xc9.DAF"},  // Windows-1252 letters too
   };
   for (const Case& c : cases) EXPECT_EQ(JoinPath(c.dir, c.name), c.want);
 }
