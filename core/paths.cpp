@@ -1,26 +1,14 @@
 #include "core/paths.h"
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 namespace calvenor {
 
 TPathTable Paths;
 
-std::string SafeNamePart(std::string_view part) {
-  std::string out(part);
-  for (char& c : out)
-    if (c == '/' || c == '\\' || uint8_t(c) < 0x20 || uint8_t(c) == 0x7F) c = '_';
-  if (out == "." || out == "..") out = "_";
-  return out;
-}
-
-std::string JoinPath(std::string_view dir, std::string_view fileName) {
-  std::string out;
-  out.reserve(dir.size() + 1 + fileName.size());
-  out.append(dir);
-  out += kPathSeparator;
-  out += platform::UpperCp1252(fileName);
-  return out;
+std::string JoinUpperPath(std::string_view dir, std::string_view fileName) {
+  return platform::JoinPath(dir, platform::UpperCp1252(fileName));
 }
 
 bool SetDataDirPaths() {
@@ -43,7 +31,7 @@ bool SetDataDirPaths() {
 
 bool SetUserPaths(std::string_view initials) {
   const std::string dir = Paths.DataDir.str();
-  const std::string who = SafeNamePart(initials);
+  const std::string who = platform::SafeNamePart(initials);
   bool whole = true;
   whole &= SetPath(Paths.PersonalConfigPath, dir, "CFG" + who + ".DAF");
   whole &= SetPath(Paths.MemoPath, dir, "MEMO" + who + ".DAF");

@@ -141,25 +141,16 @@ struct TPathTable {
 // The one path table of the program.
 extern TPathTable Paths;
 
-// The separator between a directory and a name.
-inline constexpr char kPathSeparator = '/';
-
-// A name part built from data (initials, card ids, plan and note names) made
-// safe to put into a file name: separators ("/" and "\"), NUL and the other
-// control characters become "_", and a part that is "." or ".." becomes "_",
-// so that the part can never leave the directory it is put in.
-std::string SafeNamePart(std::string_view part);
-
 // The directory, a separator and the file name in upper case (Windows-1252
 // letters, as the case-insensitive file lookup folds them), uncut.
-std::string JoinPath(std::string_view dir, std::string_view fileName);
+std::string JoinUpperPath(std::string_view dir, std::string_view fileName);
 
-// Puts JoinPath(dir, fileName) into a slot, cut to the slot's capacity.
+// Puts JoinUpperPath(dir, fileName) into a slot, cut to the slot's capacity.
 // Returns false when the path had to be cut (the slot then names another,
 // shorter path; callers that can tell the user do so).
 template <size_t N>
 bool SetPath(ShortString<N>& slot, std::string_view dir, std::string_view fileName) {
-  const std::string path = JoinPath(dir, fileName);
+  const std::string path = JoinUpperPath(dir, fileName);
   slot.assign(path);
   return path.size() <= N;
 }
@@ -170,8 +161,9 @@ bool SetPath(ShortString<N>& slot, std::string_view dir, std::string_view fileNa
 bool SetDataDirPaths();
 
 // Sets the per-user slots from the signed-in user's initials: the personal
-// configuration, memo, calculator tape and time-slip files. The initials pass
-// through SafeNamePart. Returns false when one was cut.
+// configuration, memo, calculator tape and time-slip files. Only the letters,
+// digits, "_" and "-" of the initials are used (platform::SafeNamePart), so
+// the files stay in the data directory. Returns false when one was cut.
 bool SetUserPaths(std::string_view initials);
 
 }  // namespace calvenor

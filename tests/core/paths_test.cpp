@@ -43,10 +43,11 @@ TEST(PathBuilding, JoinsDirectoryAndUpperCaseName) {
   } cases[] = {
       {"/srv/office", "cfgmain.daf", "/srv/office/CFGMAIN.DAF"},
       {"/srv/Office", "Sched.Dai", "/srv/Office/SCHED.DAI"},  // the directory keeps its case
+      {"/srv/office/", "sched.dai", "/srv/office/SCHED.DAI"},
       {"/data", "tmslp.jd", "/data/TMSLP.JD"},
       {"/data", "caf\xe9.daf", "/data/CAF\xc9.DAF"},  // Windows-1252 letters too
   };
-  for (const Case& c : cases) EXPECT_EQ(JoinPath(c.dir, c.name), c.want);
+  for (const Case& c : cases) EXPECT_EQ(JoinUpperPath(c.dir, c.name), c.want);
 }
 
 TEST(PathBuilding, CutsToTheSlotsCapacity) {
@@ -61,15 +62,6 @@ TEST(PathBuilding, CutsToTheSlotsCapacity) {
   EXPECT_FALSE(SetPath(dir, d75, "projplan"));
   EXPECT_EQ(dir.str(), d75 + "/PROJ");
   EXPECT_TRUE(SetPath(dir, std::string(70, 'd'), "projplan"));
-}
-
-TEST(PathBuilding, SafeNameParts) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"JD", "JD"},         {"a/b", "a_b"},   {"a\\b", "a_b"},         {"..", "_"},
-      {".", "_"},           {"...", "..."},   {std::string("a\0b", 3), "a_b"}, {"x\ny", "x_y"},
-      {"J D", "J D"},       {"\xc9t\xe9", "\xc9t\xe9"},  {"", ""},
-  };
-  for (const auto& [in, want] : cases) EXPECT_EQ(SafeNamePart(in), want) << in;
 }
 
 class PathTableTest : public ::testing::Test {
@@ -110,9 +102,9 @@ TEST_F(PathTableTest, UserPathsFromInitials) {
   EXPECT_EQ(Paths.TimeSlipPath.str(), "/srv/office/TMSLP.JD");
 
   // Initials never lead out of the data directory.
-  EXPECT_TRUE(SetUserPaths("../"));
-  EXPECT_EQ(Paths.PersonalConfigPath.str(), "/srv/office/CFG.._.DAF");
-  EXPECT_EQ(Paths.TimeSlipPath.str(), "/srv/office/TMSLP..._");
+  EXPECT_TRUE(SetUserPaths("j/../d"));
+  EXPECT_EQ(Paths.PersonalConfigPath.str(), "/srv/office/CFGJD.DAF");
+  EXPECT_EQ(Paths.TimeSlipPath.str(), "/srv/office/TMSLP.JD");
 
   // No initials: the files of the single-user office.
   EXPECT_TRUE(SetUserPaths(""));
