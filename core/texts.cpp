@@ -1,5 +1,8 @@
 #include "core/texts.h"
 
+#include "core/config.h"
+#include "core/shared.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -120,7 +123,11 @@ void ResetMissingTextNotes() { NotedMissing().clear(); }
 
 TextControlWords CurrentTextControlWords() {
   TextControlWords words;
-  words.ScheduleOrLog = ScheduleWord;
+  words.ScheduleOrLog = State.LogMode ? LogWord : ScheduleWord;
+  words.EmployeeTerm = MainConfig.EmployeeTerm.str();
+  words.ProjectTerm = MainConfig.ProjectTerm.str();
+  words.FirstLogTypeName = Tables.EventTypeNames[8].str();
+  words.EventTypeName2 = MainConfig.EventTypeName2.str();
   return words;
 }
 

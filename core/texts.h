@@ -70,7 +70,10 @@ struct TextControlWords {
   std::string EventTypeName2;    // byte 24
 };
 
-// The words as the configuration and the current mode give them now.
+// The words as the configuration and the current mode give them now: the
+// log word in log mode (State.LogMode), else the schedule word; the employee
+// and project terms and the second configurable type name of MainConfig; the
+// ninth entry of Tables.EventTypeNames (the first log type).
 TextControlWords CurrentTextControlWords();
 
 // Replaces each control byte of `text` by its word (each word at most 15

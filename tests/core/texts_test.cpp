@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "core/config.h"
+#include "core/shared.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -140,6 +142,34 @@ TEST_F(TextsTest, GetTextReadsLineN) {
   EXPECT_EQ(GetText(3), "");  // a blank line is a text, and not missing
   EXPECT_EQ(GetText(4), "Fourth \xE9\xFC");
   EXPECT_TRUE(missed_.empty());
+}
+
+TEST_F(TextsTest, GetTextTakesTheConfiguredWords) {
+  const TMainConfig saved_config = MainConfig;
+  const auto saved_names = Tables.EventTypeNames;
+  const bool saved_mode = State.LogMode;
+  std::string contents;
+  for (int n = 1; n < 1282; ++n) contents += "\n";
+  contents += "Diary\nJournal\n";
+  contents += "New \x03 item for \x05 in \x10.\n";  // text 1284
+  contents += "[\x11][\x12] \x13/\x18\n";            // text 1285
+  Load(contents);
+  MainConfig.EmployeeTerm = "Clerk  ";
+  MainConfig.ProjectTerm = "Case";
+  MainConfig.EventTypeName2 = "Visit";
+  Tables.EventTypeNames[8] = "Time";
+  State.LogMode = false;
+  EXPECT_EQ(GetText(1284), "New Diary item for Clerk in Case.");
+  EXPECT_EQ(GetText(1285), "[Case      ][Case   ] Time/Visit");
+  State.LogMode = true;
+  EXPECT_EQ(GetText(1284), "New Journal item for Clerk in Case.");
+  // Empty words leave their bytes.
+  MainConfig.EmployeeTerm = "";
+  MainConfig.ProjectTerm = "";
+  EXPECT_EQ(GetText(1284), "New Journal item for \x05 in \x10.");
+  MainConfig = saved_config;
+  Tables.EventTypeNames = saved_names;
+  State.LogMode = saved_mode;
 }
 
 TEST_F(TextsTest, MissingTextsShowPlaceholderAndAreNotedOnce) {
