@@ -247,7 +247,9 @@ TEST(NoticesFile, ControlBytesOnlyWhereTheyBelong) {
   const std::string allowed = {3, 5, 16, 17, 18, 19, 24};
   for (size_t i = 0; i < Notices().size(); ++i) {
     for (char c : Notices()[i]) {
-      if (uint8_t(c) < 32) EXPECT_NE(allowed.find(c), std::string::npos) << "text " << i + 1 << " byte " << int(c);
+      if (uint8_t(c) < 32) {
+        EXPECT_NE(allowed.find(c), std::string::npos) << "text " << i + 1 << " byte " << int(c);
+      }
     }
   }
 }
