@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/clock.h"
@@ -113,7 +114,7 @@ IoStatus SerialPort::Open(std::string_view path, int timeout_ms, bool for_writin
   auto pending = std::make_shared<Pending>();
   const std::string os_path = Cp1252ToUtf8(path);
   const int flags = (for_writing ? O_RDWR : O_RDONLY) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-  std::thread([pending, os_path, flags] {
+  auto open_port = [pending, os_path, flags] {
     int fd;
     do {
       fd = ::open(os_path.c_str(), flags);
@@ -128,7 +129,12 @@ IoStatus SerialPort::Open(std::string_view path, int timeout_ms, bool for_writin
     pending->err = err;
     pending->done = true;
     pending->cv.notify_all();
-  }).detach();
+  };
+  try {
+    std::thread(open_port).detach();
+  } catch (const std::system_error&) {
+    open_port();  // no thread to be had: open here (still without blocking flags)
+  }
   int fd = -1, err = 0;
   {
     std::unique_lock<std::mutex> lock(pending->mutex);
