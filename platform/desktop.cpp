@@ -2,12 +2,7 @@
 
 #include <unistd.h>
 
-#include <QApplication>
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QDesktopServices>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
@@ -125,39 +120,8 @@ bool StartProgram(std::string_view program, const std::vector<std::string>& args
   return QProcess::startDetached(ToQString(program), list, ToQString(working_dir));
 }
 
-void Beep() {
-  if (g_record != nullptr) {
-    ++g_record->beeps;
-    return;
-  }
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) QApplication::beep();
-}
-
-void PlaySoundFile(std::string_view path) {
-  if (!FileExists(path)) {
-    Beep();
-    return;
-  }
-  if (g_record != nullptr) {
-    g_record->sounds.emplace_back(path);
-    return;
-  }
-  if (QCoreApplication::instance() == nullptr || QMediaDevices::audioOutputs().isEmpty()) {
-    Beep();
-    return;
-  }
-  // One player for the program: a new sound stops the one still playing.
-  static QMediaPlayer* player = nullptr;
-  if (player == nullptr) {
-    player = new QMediaPlayer(QCoreApplication::instance());
-    player->setAudioOutput(new QAudioOutput(player));
-    QObject::connect(player, &QMediaPlayer::errorOccurred, player, [](QMediaPlayer::Error, const QString&) { Beep(); });
-  }
-  player->stop();
-  player->setSource(QUrl::fromLocalFile(ToQString(path)));
-  player->play();
-}
-
 void RecordDesktopActions(DesktopRecord* record) { g_record = record; }
+
+DesktopRecord* DesktopRecording() { return g_record; }
 
 }  // namespace calvenor::platform

@@ -1,7 +1,6 @@
 #pragma once
 // What the program asks of the desktop: opening a document, a web address or
-// a new e-mail through the user's own programs, starting a program, and
-// sounds. Nothing here goes through a shell: a program gets its arguments as
+// a new e-mail through the user's own programs, and starting a program. Nothing here goes through a shell: a program gets its arguments as
 // a list, and addresses are built with every character percent-encoded that
 // could change their meaning.
 //
@@ -49,18 +48,12 @@ bool OpenDocument(std::string_view path);
 bool StartProgram(std::string_view program, const std::vector<std::string>& args,
                   std::string_view working_dir = {});
 
-// The system's short warning sound.
-void Beep();
-
-// Plays a sound file without waiting for it; a missing file, a missing audio
-// device or a file that cannot be played gives a Beep instead.
-void PlaySoundFile(std::string_view path);
-
 // ---------------------------------------------------------------------------
 // Tests
 
-// While a record is set, the actions above are written into it instead of
-// being done (the choice between a sound and a beep still runs).
+// While a record is set, the actions above and the sounds of
+// platform/sound.h are written into it instead of being done (the choice
+// between a sound and a beep still runs).
 struct DesktopRecord {
   std::vector<std::string> urls;                    // OpenUrl and OpenDocument
   std::vector<std::vector<std::string>> programs;  // program, then its arguments
@@ -68,5 +61,6 @@ struct DesktopRecord {
   int beeps = 0;
 };
 void RecordDesktopActions(DesktopRecord* record);  // nullptr acts for real again
+DesktopRecord* DesktopRecording();                 // the record set, or nullptr
 
 }  // namespace calvenor::platform

@@ -1,0 +1,49 @@
+#include "platform/sound.h"
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QUrl>
+
+#include "platform/codepage.h"
+#include "platform/desktop.h"
+#include "platform/files.h"
+
+namespace calvenor::platform {
+
+void Beep() {
+  if (DesktopRecord* rec = DesktopRecording()) {
+    ++rec->beeps;
+    return;
+  }
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) QApplication::beep();
+}
+
+void PlaySoundFile(std::string_view path) {
+  if (!FileExists(path)) {
+    Beep();
+    return;
+  }
+  if (DesktopRecord* rec = DesktopRecording()) {
+    rec->sounds.emplace_back(path);
+    return;
+  }
+  if (QCoreApplication::instance() == nullptr || QMediaDevices::audioOutputs().isEmpty()) {
+    Beep();
+    return;
+  }
+  // One player for the program, made on first use.
+  static QMediaPlayer* player = nullptr;
+  if (player == nullptr) {
+    player = new QMediaPlayer(QCoreApplication::instance());
+    player->setAudioOutput(new QAudioOutput(player));
+    QObject::connect(player, &QMediaPlayer::errorOccurred, player, [](QMediaPlayer::Error, const QString&) { Beep(); });
+  }
+  player->stop();
+  player->setSource(QUrl::fromLocalFile(QString::fromUtf8(Cp1252ToUtf8(path))));
+  player->play();
+}
+
+}  // namespace calvenor::platform
