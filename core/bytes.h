@@ -79,7 +79,7 @@ struct ShortString {
   void assign(std::string_view text) {
     const size_t n = text.size() < N ? text.size() : N;
     len = uint8_t(n);
-    std::memcpy(chars.data(), text.data(), n);
+    if (n > 0) std::memcpy(chars.data(), text.data(), n);  // an empty view may hold no pointer
     std::memset(chars.data() + n, 0, N - n);
   }
   void clear() { assign({}); }
