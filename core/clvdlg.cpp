@@ -4,6 +4,8 @@
 #include <string>
 #include <typeinfo>
 
+#include "platform/sound.h"
+
 namespace calvenor {
 
 DialogHandlerFn DialogHandler;
@@ -36,7 +38,7 @@ void ShowTimeOrderMessage(std::string_view firstTime, std::string_view secondTim
   ShowDialog(text, 0, {}, {}, "OK", 3);
 }
 
-void Beep() {}
+void Beep() { platform::Beep(); }
 
 bool PumpMessages() { return false; }
 
