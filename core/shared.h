@@ -288,6 +288,7 @@ struct TStartupState {
   int SelectedDay = 0;             // day selected in the calendar views
   bool LogMode = false;            // the schedule log instead of the schedule
   bool OnNetwork = false;          // the data directory is shared: locks and signal files are used
+  ShortString<3> CurrentUserInitials;  // the signed-in user's initials; empty until sign-in
   int CurrentUserSlot = 0;         // 1..50, 0 = the user is not in the employee table
   int ViewEmployeeIndex = 0;       // employee slot the views are limited to, 0 = none
   ShortString<3> ViewEmployeeInitials;  // initials or group code the views are limited to

@@ -1,0 +1,145 @@
+#pragma once
+// Lock files: how copies of the program on several workstations (and several
+// copies on one workstation) take turns at a shared file.
+//
+// A lock named <name> is the file <DataDir>/<NAME>.LOK holding one line:
+//
+//   columns 1-3    the holder's initials, padded with blanks
+//   column  4      a blank
+//   columns 5-19   the purpose given by the caller, padded and cut to 15
+//   column  20     a blank
+//   columns 21-35  the holder's identity: machine and process
+//                  (platform::ShortIdentity, "3fa09c.41207")
+//   column  36 on  a blank and the full identity (machine, boot, process,
+//                  start time), which tells a live holder from one whose
+//                  process number was given to a new process
+//
+// The file is created with its whole content at once (it never exists
+// half written) and only when no such file exists, so two takers never
+// both win. A lock file carrying this process's identity is this
+// process's own.
+//
+// Calling convention of every lock user:
+//
+//   Lock("SCHED", "SEWC1");
+//   if (LockBusy) return;        // the user gave up: drop the work quietly
+//   ... work ...
+//   Unlock("SCHED");             // on every path out
+//
+// A command needing several locks takes them in a fixed order and releases
+// them in reverse. Locks are used only on a shared data directory
+// (State.OnNetwork) and once a user is signed in; otherwise Lock and Unlock
+// do nothing and LockBusy stays 0.
+//
+// A lock held by another is waited for: the wait polls every 50 to 200 ms
+// while processing events, flashes a notice naming the holder, gives up on
+// Esc and breaks the lock on Ctrl+F (the break is written to the trace
+// log). A lock is stale, and is broken without asking, when
+//   - its holder is a process of this machine that has ended, or
+//   - it is older (by the file's change time) than
+//     TMainConfig.StaleLockSeconds (0 = never) and its purpose does not
+//     contain "!!" (locks held for long, such as an editor open on a record),
+//   - or it is empty or unreadable and older than a short grace time (until
+//     then it counts as being written).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/bytes.h"
+
+namespace calvenor {
+
+// ---------------------------------------------------------------------------
+// Shared state of the lock service
+
+// 1 when the last TryLock / Lock found the lock held by another (after Lock:
+// the user gave up, or the lock file could not be written); 0 = the caller
+// holds the lock (or locks are not in use).
+extern uint8_t LockBusy;
+// Initials read from the lock file last looked at (columns 1-3, trimmed);
+// the own initials when this process wrote it. The holder's identity goes to
+// Records.WorkstationInfo.LockHolderMachine, the line to Work.LockLine.
+extern ShortString<3> LockHolderInitials;
+// The key answer during a wait: kForceLockKey, kEscKey or 0.
+extern char LockAnswer;
+
+inline constexpr char kForceLockKey = 6;  // Ctrl+F: break the lock
+inline constexpr char kEscKey = 27;       // Esc: give up
+
+// ---------------------------------------------------------------------------
+// Taking and releasing
+
+// One attempt at the lock: takes it when free (or stale, or already this
+// process's own) and sets LockBusy, LockHolderInitials,
+// WorkstationInfo.LockHolderMachine and Work.LockLine.
+void TryLock(std::string_view name, std::string_view purpose);
+
+// Takes the lock, waiting as long as needed; afterwards LockBusy = 0 means
+// the caller holds it, 1 that it does not (the user gave up with Esc, the
+// program is quitting, or the lock file could not be written, which is
+// reported). A lock this process holds already is taken once more and
+// stays until as many Unlock calls have been made.
+void Lock(std::string_view name, std::string_view purpose);
+
+// Releases one take of the lock; the last one removes the lock file, but
+// only when it is this process's own (a lock another station has since
+// broken and taken again is left alone). Clears LockBusy and the holder.
+void Unlock(std::string_view name);
+
+// How many times this process holds the lock now (0 = not held).
+int LockHeldCount(std::string_view name);
+
+// Removes the lock files of the data directory that are stale by the rules
+// above: never a lock of a live holder that the age rule does not reach,
+// never this process's own. Run by the main timer on its first tick after a
+// first start of a day (State.LockSweepDue). Returns how many it removed.
+int SweepStaleLocks();
+
+// ---------------------------------------------------------------------------
+// Lock files and names
+
+// The lock file of a lock name: <DataDir>/<NAME>.LOK, the name restricted to
+// letters, digits, "_" and "-" and upper-cased, so that names built from
+// data (card ids, plan names, record numbers) never leave the data
+// directory. The system names ("SCHED", "LOG", "NTFYABC", "-99" ...) pass
+// unchanged.
+std::string LockFileName(std::string_view name);
+std::string LockFilePath(std::string_view name);
+
+// The line this process writes into a lock file.
+std::string LockFileLine(std::string_view initials, std::string_view purpose);
+
+// The identity this process writes into its lock files (columns 21-35).
+std::string OwnLockIdentity();
+
+// ---------------------------------------------------------------------------
+// The wait's dealings with the user
+
+// What a lock wait needs of the user interface. The default flashes nothing
+// yet, pumps events with PumpMessages and reads a typed key with WaitKey;
+// the program's flash-notice window replaces it, tests use a scripted one.
+class LockWaitUi {
+ public:
+  virtual ~LockWaitUi() = default;
+  // Shows `text` in the flash notice for about `milliseconds` (renewed on
+  // every pass of the wait).
+  virtual void Flash(std::string_view text, int milliseconds) = 0;
+  // Processes waiting events (paint, timers, typed keys).
+  virtual void PumpEvents() = 0;
+  // The answer typed since the last call and not yet taken: kForceLockKey,
+  // kEscKey or 0 (other keys are ignored).
+  virtual char TakeAnswer() = 0;
+  // True once the program has been asked to quit: the wait then gives up,
+  // so the caller unwinds and releases what it holds.
+  virtual bool QuitRequested() = 0;
+  // Lets `milliseconds` pass before the next attempt, processing events
+  // meanwhile.
+  virtual void Pause(int milliseconds) = 0;
+};
+
+// The interface the waits use; SetLockWaitUi(nullptr) restores the default.
+LockWaitUi& CurrentLockWaitUi();
+void SetLockWaitUi(LockWaitUi* ui);
+
+}  // namespace calvenor

@@ -1,0 +1,202 @@
+#include "core/tracelog.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "platform/clock.h"
+#include "platform/userdirs.h"
+
+namespace calvenor {
+
+int32_t LastIOResult = 0;
+
+namespace {
+
+using platform::IoStatus;
+
+// A trace line stays one line: line ends inside it (a path or a name taken
+// from data) become blanks.
+std::string OneLine(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '\r' || c == '\n') c = ' ';
+  return out;
+}
+
+std::string TwoDigits(int v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", v % 100);
+  return buf;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The log file
+
+std::string TraceLogPath() {
+  IoStatus status;
+  const std::string dir = platform::StateDir(&status);
+  if (!status.ok() || dir.empty()) return {};
+  return platform::JoinPath(dir, kTraceLogName);
+}
+
+bool TraceOn() { return MainConfig.TraceLog != 0; }
+
+IoStatus WriteTraceLine(std::string_view line) {
+  const std::string path = TraceLogPath();
+  IoStatus status = IoStatus::Code(platform::kIoPathNotFound);
+  if (!path.empty()) {
+    platform::File log;
+    status = platform::OpenLogForAppend(path, log);
+    if (status.ok()) {
+      std::string text = OneLine(line);
+      text += '\n';
+      status = log.Append(text);
+      const IoStatus closed = log.Close();
+      if (status.ok()) status = closed;
+    }
+  }
+  LastIOResult = status.code;
+  return status;
+}
+
+int OpenActivityLog() {
+  const std::string path = TraceLogPath();
+  if (path.empty()) return LastIOResult = platform::kIoPathNotFound;
+  platform::File log;
+  IoStatus status = platform::OpenLogForAppend(path, log);
+  if (status.ok()) status = log.Close();
+  return LastIOResult = status.code;
+}
+
+int CloseActivityLog() { return platform::kIoOk; }
+
+// ---------------------------------------------------------------------------
+// Trace line layout
+
+std::string TraceDateText(int day) {
+  if (day < 1 || day > 32759) return std::string(9, ' ');
+  using namespace std::chrono;
+  // Day 1 is Sunday 1 January 1984.
+  const year_month_day date{sys_days{year{1983} / December / 31} + days{day}};
+  const int d = int(unsigned(date.day()));
+  const int m = int(unsigned(date.month()));
+  const std::string yy = TwoDigits(int(date.year()));
+  if (PersonalConfig.DateStyleDots != 0) return std::to_string(d) + "." + std::to_string(m) + "." + yy;
+  if (PersonalConfig.EuroTimes != 0) return std::to_string(d) + "/" + std::to_string(m) + "/" + yy;
+  return std::to_string(m) + "/" + std::to_string(d) + "/" + yy;
+}
+
+std::string TraceTimeText(bool longSuffix) {
+  const platform::LocalDateTime now = platform::Now();
+  int hhmm = now.hour * 100 + now.minute;
+  if (hhmm == 0) return {};
+  if (PersonalConfig.EuroTimes != 0) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", hhmm / 100, hhmm % 100);
+    return buf;
+  }
+  const bool pm = hhmm >= 1200;
+  while (hhmm > 1259) hhmm -= 1200;
+  if (hhmm < 100) hhmm += 1200;
+  std::string text = std::to_string(hhmm / 100) + ":" + TwoDigits(hhmm % 100);
+  text += longSuffix ? (pm ? " PM" : " AM") : (pm ? "P" : "A");
+  return text;
+}
+
+std::string TraceTail() {
+  return PadStr(State.CurrentUserInitials.view(), -3) + " " + PadStr(TraceDateText(State.Today), -9) + " : " +
+         PadStr(TraceTimeText(false), 6);
+}
+
+std::string TraceLine(std::string_view tag, std::string_view subject, TraceSubject kind) {
+  std::string line(tag);
+  line += " \"";
+  line += subject;
+  line += kind == TraceSubject::kLock ? "\" " : "\"   ";
+  line += TraceTail();
+  return line;
+}
+
+void Trace(std::string_view tag, std::string_view subject, TraceSubject kind) {
+  if (TraceOn()) WriteTraceLine(TraceLine(tag, subject, kind));
+}
+
+// ---------------------------------------------------------------------------
+// I/O error reports
+
+std::string IOErrorText(int code) {
+  switch (code) {
+    case 100: return GetText(301);
+    case 101: return GetText(302);
+    case 103:
+    case 104:
+    case 105: return GetText(303);
+    case 150: return GetText(304);
+    case 152: return GetText(305);
+    case 154: return GetText(306);
+    case 155: return GetText(307);
+    case 156: return GetText(308);
+    case 157: return GetText(309);
+    case 158: return GetText(310);
+    case 159: return GetText(311);
+    case 160: return GetText(312);
+    case 161: return GetText(313);
+    case 162: return GetText(314);
+    default: return "\"" + std::to_string(code);
+  }
+}
+
+std::string ErrorLogLine(int code, std::string_view where) {
+  return "ERR[" + std::to_string(code) + "] LOC[" + std::string(where.substr(0, 25)) + "] TU[" +
+         State.CurrentUserInitials.str() + "] DATE[" + TraceDateText(State.Today) + "] TIME[" +
+         TraceTimeText(false) + "]  LAST[" + TraceDateText(MainConfig.LastDayUsed) + "]";
+}
+
+void ReportIOError(int code, std::string_view where) {
+  if (code == 0) return;
+  where = where.substr(0, 25);
+  Work.CoreWorkText = IOErrorText(code);
+  const std::string ok = GetText(29);
+  ShowDialog(Work.CoreWorkText.str() + " (" + std::string(where) + ")\"\r\r" + GetText(315) + GetText(316), 0, ok);
+  if (code >= 100 && code <= 105) {
+    if (code >= 103 && State.OnNetwork && Paths.RemoteDir.empty()) {
+      // Whether the data directory itself can still be reached tells a lost
+      // connection from a file that cannot be opened.
+      if (!platform::DirectoryExists(Paths.DataDir.view())) {
+        LastIOResult = platform::kIoPathNotFound;
+        ShowDialog(GetText(1653) + " " + Paths.DataDir.str() + GetText(1654), 0, ok);
+      } else {
+        LastIOResult = platform::kIoOk;
+        ShowDialog(GetText(1650) + GetText(1651) + GetText(1652), 0, ok);
+      }
+    }
+    ShowDialog(GetText(1601) + GetText(1602) + GetText(1603), 0, ok);
+  }
+  WriteTraceLine(ErrorLogLine(code, where));
+}
+
+// ---------------------------------------------------------------------------
+// Guards
+
+bool DataFilesReachable() {
+  if (!State.OnNetwork) return true;
+  if (platform::FileExists(Paths.MainConfigPath.view())) return true;
+  Beep();
+  ShowDialog(GetText(1795) + Paths.DataDir.str() + GetText(1796), 0, GetText(29));
+  return false;
+}
+
+void MakeWritable(std::string_view path) {
+  if (!State.OnNetwork) return;
+  if (!platform::FileExists(path)) return;
+  LastIOResult = platform::MakeWritable(path).code;
+}
+
+}  // namespace calvenor

@@ -1,0 +1,413 @@
+#include "core/locks.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "core/tracelog.h"
+#include "platform/station.h"
+#include "tests/support/tempdir.h"
+
+namespace calvenor {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::StationIdentity;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The user side of a wait, scripted: the answers are given one per pass,
+// `onPass` lets a test act while the wait goes on, and a wait that goes on
+// too long gives up by itself so that a failing test cannot hang.
+class ScriptedWaitUi : public LockWaitUi {
+ public:
+  void Flash(std::string_view text, int) override { flashes.emplace_back(text); }
+  void PumpEvents() override {
+    ++passes;
+    if (onPass) onPass(passes);
+  }
+  char TakeAnswer() override {
+    if (passes > 200) return kEscKey;
+    if (answers.empty()) return 0;
+    const char c = answers.front();
+    answers.pop_front();
+    return c;
+  }
+  bool QuitRequested() override { return quit; }
+  void Pause(int milliseconds) override { pauses.push_back(milliseconds); }
+
+  std::deque<char> answers;
+  std::function<void(int)> onPass;
+  bool quit = false;
+  int passes = 0;
+  std::vector<std::string> flashes;
+  std::vector<int> pauses;
+};
+
+// A station of user "ABC" on a shared data directory, its trace log in a
+// temporary state directory and its waits scripted.
+class LockTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT"));
+    setenv("XDG_STATE_HOME", state_.str().c_str(), 1);
+    data_ = (root_ / "data").string();
+    fs::create_directory(data_);
+    Paths = TPathTable{};
+    Paths.DataDir = data_;
+    State = TStartupState{};
+    State.OnNetwork = true;
+    State.CurrentUserInitials = "ABC";
+    MainConfig = TMainConfig{};
+    SetLockWaitUi(&ui_);
+    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view,
+                           int) {
+      dialogs_.emplace_back(text);
+      return 1;
+    };
+  }
+  void TearDown() override {
+    SetLockWaitUi(nullptr);
+    DialogHandler = nullptr;
+    unsetenv("XDG_STATE_HOME");
+    State = TStartupState{};
+  }
+
+  fs::path LockPath(const std::string& file) const { return fs::path(data_) / file; }
+
+  // A lock file as the given holder writes it, `age` old.
+  void PlantLock(const std::string& file, const std::string& initials, const std::string& purpose,
+                 const StationIdentity& holder, std::chrono::seconds age = std::chrono::seconds(0)) {
+    PlantFile(file,
+              PadStr(initials, 3) + " " + PadStr(purpose, 15) + " " + PadStr(platform::ShortIdentity(holder), 15) +
+                  " " + platform::FullIdentity(holder) + "\n",
+              age);
+  }
+  void PlantFile(const std::string& file, const std::string& content,
+                 std::chrono::seconds age = std::chrono::seconds(0)) {
+    std::ofstream(LockPath(file), std::ios::binary) << content;
+    fs::last_write_time(LockPath(file), fs::file_time_type::clock::now() - age);
+  }
+
+  std::string TraceLog() const { return ReadFile(state_.path() / "calvenor" / "TEST"); }
+
+  test::TempDir state_;
+  test::TempDir root_;
+  std::string data_;
+  ScriptedWaitUi ui_;
+  std::vector<std::string> dialogs_;
+};
+
+// A live process of this machine that is not this one: the one that started
+// the tests.
+StationIdentity LiveOtherProcess() {
+  auto id = platform::IdentityOfProcess(getppid());
+  EXPECT_TRUE(id.has_value());
+  return id.value_or(StationIdentity{});
+}
+
+// A process of this machine that has ended.
+StationIdentity EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  StationIdentity id = platform::ThisStation();
+  id.pid = child;
+  id.start_time = 0;
+  return id;
+}
+
+// A process of another machine.
+StationIdentity OtherMachine() {
+  StationIdentity id;
+  EXPECT_TRUE(platform::ParseIdentity("0123456789abcdef.01234567.4242.99", id));
+  if (platform::SameMachine(id, platform::ThisStation())) id.machine = "fedcba9876543210";
+  return id;
+}
+
+TEST_F(LockTest, TakenAndReleasedWithTheLockLine) {
+  Lock("SCHED", "SEWC1");
+  EXPECT_EQ(LockBusy, 0);
+  const std::string line = ReadFile(LockPath("SCHED.LOK"));
+  // Initials, purpose and identity in their columns, the full identity after.
+  EXPECT_EQ(line.substr(0, 20), "ABC SEWC1           ");
+  EXPECT_EQ(TrimStr(line.substr(20, 15)), OwnLockIdentity());
+  EXPECT_EQ(line.substr(35), " " + platform::FullIdentity(platform::ThisStation()) + "\n");
+  EXPECT_EQ(OwnLockIdentity(), platform::ShortIdentity(platform::ThisStation()));
+  EXPECT_EQ(LockHolderInitials.str(), "ABC");
+  EXPECT_EQ(Records.WorkstationInfo.LockHolderMachine.str(), OwnLockIdentity());
+  EXPECT_EQ(Work.LockLine.str(), line.substr(0, line.size() - 1));
+  EXPECT_EQ(LockHeldCount("SCHED"), 1);
+  EXPECT_TRUE(ui_.flashes.empty());
+
+  Unlock("SCHED");
+  EXPECT_FALSE(fs::exists(LockPath("SCHED.LOK")));
+  EXPECT_EQ(LockHeldCount("SCHED"), 0);
+  EXPECT_TRUE(LockHolderInitials.empty());
+  EXPECT_TRUE(fs::is_empty(data_));
+}
+
+TEST_F(LockTest, PurposeIsCutAndPaddedToItsColumns) {
+  Lock("LOG", "A purpose longer than fifteen");
+  EXPECT_EQ(ReadFile(LockPath("LOG.LOK")).substr(0, 20), "ABC A purpose longe ");
+  Unlock("LOG");
+  State.CurrentUserInitials = "J";
+  Lock("LOG", "X\nY");
+  EXPECT_EQ(ReadFile(LockPath("LOG.LOK")).substr(0, 20), "J   X Y             ");
+  Unlock("LOG");
+}
+
+TEST_F(LockTest, NoLocksOffTheNetworkOrBeforeSignIn) {
+  for (const bool network : {false, true}) {
+    State.OnNetwork = network;
+    State.CurrentUserInitials = network ? "" : "ABC";
+    LockBusy = 1;
+    Lock("SCHED", "SEWC1");
+    EXPECT_EQ(LockBusy, 0);
+    TryLock("SCHED", "SEWC1");
+    EXPECT_EQ(LockBusy, 0);
+    Unlock("SCHED");
+    EXPECT_TRUE(fs::is_empty(data_));
+  }
+}
+
+TEST_F(LockTest, NestedTakesReleaseAtTheLast) {
+  Lock("PROJ", "WPI");
+  Lock("PROJ", "DUPD2");
+  EXPECT_EQ(LockBusy, 0);
+  EXPECT_EQ(LockHeldCount("PROJ"), 2);
+  Unlock("PROJ");
+  EXPECT_TRUE(fs::exists(LockPath("PROJ.LOK")));  // the outer take still holds it
+  EXPECT_EQ(ReadFile(LockPath("PROJ.LOK")).substr(4, 3), "WPI");
+  Unlock("PROJ");
+  EXPECT_FALSE(fs::exists(LockPath("PROJ.LOK")));
+  Unlock("PROJ");  // one more is harmless
+  EXPECT_EQ(LockHeldCount("PROJ"), 0);
+}
+
+TEST_F(LockTest, LockNamesStayInTheDataDirectory) {
+  struct Case {
+    std::string name, file;
+  } cases[] = {
+      {"SCHED", "SCHED.LOK"},   {"NTFYABC", "NTFYABC.LOK"}, {"-99", "-99.LOK"},   {"12345", "12345.LOK"},
+      {"../../etc", "ETC.LOK"}, {"a/b\\c", "ABC.LOK"},      {"..", "_.LOK"},      {"", "_.LOK"},
+      {"plan 7", "PLAN7.LOK"},  {"Caf\xe9", "CAF.LOK"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LockFileName(c.name), c.file) << c.name;
+    EXPECT_EQ(LockFilePath(c.name), data_ + "/" + c.file) << c.name;
+  }
+  Lock("../outside", "X");
+  EXPECT_TRUE(fs::exists(LockPath("OUTSIDE.LOK")));
+  EXPECT_FALSE(fs::exists(root_ / "outside.LOK"));
+  Unlock("../outside");
+  EXPECT_TRUE(fs::is_empty(data_));
+}
+
+TEST_F(LockTest, BusyWaitFlashesTheHolderAndEscGivesUp) {
+  PlantLock("SCHED.LOK", "JD", "SEWC1", LiveOtherProcess());
+  const std::string planted = ReadFile(LockPath("SCHED.LOK"));
+  ui_.answers = {0, 0, 0, kEscKey};
+  Lock("SCHED", "SEWC1");
+  EXPECT_EQ(LockBusy, 1);
+  EXPECT_EQ(LockAnswer, kEscKey);
+  EXPECT_EQ(ui_.passes, 4);
+  ASSERT_FALSE(ui_.flashes.empty());
+  EXPECT_EQ(ui_.flashes[0], GetText(16) + " JD\r" + GetText(17));
+  EXPECT_EQ(LockHolderInitials.str(), "JD");
+  EXPECT_EQ(Records.WorkstationInfo.LockHolderMachine.str(), platform::ShortIdentity(LiveOtherProcess()));
+  // The wait sleeps between attempts, longer each time up to 200 ms.
+  EXPECT_EQ(ui_.pauses, (std::vector<int>{50, 100, 200}));
+  EXPECT_EQ(ReadFile(LockPath("SCHED.LOK")), planted);
+  EXPECT_EQ(LockHeldCount("SCHED"), 0);
+
+  // Unlock of a lock that is not this process's own leaves it.
+  Unlock("SCHED");
+  EXPECT_EQ(ReadFile(LockPath("SCHED.LOK")), planted);
+  EXPECT_EQ(LockBusy, 0);
+}
+
+TEST_F(LockTest, WaitEndsWhenTheHolderReleases) {
+  PlantLock("ACCT.LOK", "JD", "WAI", OtherMachine());
+  ui_.onPass = [this](int pass) {
+    if (pass == 3) fs::remove(LockPath("ACCT.LOK"));
+  };
+  Lock("ACCT", "WAI");
+  EXPECT_EQ(LockBusy, 0);
+  EXPECT_EQ(ui_.passes, 3);
+  EXPECT_EQ(ReadFile(LockPath("ACCT.LOK")).substr(0, 3), "ABC");
+  Unlock("ACCT");
+}
+
+TEST_F(LockTest, QuitRequestGivesUpTheWait) {
+  PlantLock("SCHED.LOK", "JD", "SEWC1", OtherMachine());
+  ui_.onPass = [this](int pass) { ui_.quit = pass == 2; };
+  Lock("SCHED", "SEWC1");
+  EXPECT_EQ(LockBusy, 1);
+  EXPECT_EQ(ui_.passes, 2);
+  EXPECT_EQ(ReadFile(LockPath("SCHED.LOK")).substr(0, 3), "JD ");
+}
+
+TEST_F(LockTest, CtrlFBreaksTheLockAndLogsItsHolder) {
+  PlantLock("SCHED.LOK", "JD", "BOEF !!", OtherMachine());
+  const std::string planted = ReadFile(LockPath("SCHED.LOK"));
+  ui_.answers = {0, kForceLockKey};
+  Lock("SCHED", "SEWC1");
+  EXPECT_EQ(LockBusy, 0);
+  EXPECT_EQ(ReadFile(LockPath("SCHED.LOK")).substr(0, 9), "ABC SEWC1");
+  const std::string log = TraceLog();
+  EXPECT_NE(log.find("Forced \"SCHED\" ABC"), std::string::npos) << log;
+  EXPECT_NE(log.find("HELD[" + planted.substr(0, planted.size() - 1) + "]"), std::string::npos) << log;
+  Unlock("SCHED");
+  EXPECT_TRUE(fs::is_empty(data_));
+}
+
+// Which lock files another station's Lock breaks without asking, and which
+// it waits for.
+TEST_F(LockTest, StaleRule) {
+  using std::chrono::seconds;
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    int staleSeconds;
+    bool taken;
+  } cases[] = {
+      {"live holder, no age limit", [&] { PlantLock("L.LOK", "JD", "SEWC1", LiveOtherProcess(), seconds(3600)); }, 0,
+       false},
+      {"live holder, younger than the limit",
+       [&] { PlantLock("L.LOK", "JD", "SEWC1", LiveOtherProcess(), seconds(2)); }, 5, false},
+      {"live holder, older than the limit",
+       [&] { PlantLock("L.LOK", "JD", "SEWC1", LiveOtherProcess(), seconds(6)); }, 5, true},
+      {"other machine, older than the limit",
+       [&] { PlantLock("L.LOK", "JD", "SEWC1", OtherMachine(), seconds(600)); }, 300, true},
+      {"other machine, \"!!\" and old", [&] { PlantLock("L.LOK", "JD", "SEFS !!", OtherMachine(), seconds(9999)); },
+       5, false},
+      {"live holder, \"!!\" and old",
+       [&] { PlantLock("L.LOK", "JD", "PLFS !!", LiveOtherProcess(), seconds(9999)); }, 5, false},
+      {"ended holder, \"!!\", young", [&] { PlantLock("L.LOK", "JD", "SEFS !!", EndedProcess()); }, 0, true},
+      {"ended holder", [&] { PlantLock("L.LOK", "JD", "SEWC1", EndedProcess()); }, 0, true},
+      {"holder of an older identity form, ended",
+       [&] {
+         PlantFile("L.LOK", "JD  SEWC1           " + platform::ShortIdentity(EndedProcess()) + "\n");
+       },
+       0, true},
+      {"empty, being written", [&] { PlantFile("L.LOK", ""); }, 0, false},
+      {"empty, past the grace time", [&] { PlantFile("L.LOK", "", seconds(11)); }, 0, true},
+      {"no initials, young", [&] { PlantFile("L.LOK", "    SEWC1           x\n"); }, 0, false},
+      {"garbage bytes, young", [&] { PlantFile("L.LOK", std::string("\x01\xff\0\x1b\x7f garbage", 14)); }, 5,
+       false},
+      {"garbage bytes, past the grace time",
+       [&] { PlantFile("L.LOK", std::string("\x01\xff\0\x1b\x7f garbage", 14), seconds(11)); }, 0, true},
+      {"initials without identity, no age limit", [&] { PlantFile("L.LOK", "JD  SEWC1\n", seconds(99)); }, 0,
+       false},
+      {"initials without identity, old", [&] { PlantFile("L.LOK", "JD  SEWC1\n", seconds(99)); }, 60, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(LockPath("L.LOK"));
+    c.plant();
+    const std::string planted = ReadFile(LockPath("L.LOK"));
+    MainConfig.StaleLockSeconds = int16_t(c.staleSeconds);
+    ui_ = ScriptedWaitUi{};
+    ui_.answers = {kEscKey};
+    Lock("L", "SEWC1");
+    EXPECT_EQ(LockBusy, c.taken ? 0 : 1);
+    if (c.taken) {
+      EXPECT_EQ(ReadFile(LockPath("L.LOK")).substr(0, 3), "ABC");
+      EXPECT_TRUE(ui_.flashes.empty());
+      EXPECT_NE(TraceLog().find("Stale \"L\""), std::string::npos);
+      Unlock("L");
+    } else {
+      EXPECT_EQ(ReadFile(LockPath("L.LOK")), planted);
+      ASSERT_EQ(ui_.flashes.size(), 1u);
+      // A holder that cannot be read is named by the general notice.
+      EXPECT_EQ(ui_.flashes[0], LockHolderInitials.empty() ? GetText(15)
+                                                           : GetText(16) + " " + LockHolderInitials.str() + "\r" +
+                                                                 GetText(17));
+    }
+  }
+}
+
+TEST_F(LockTest, AMissingDataDirectoryIsReportedAndNothingIsHeld) {
+  fs::remove_all(data_);
+  Lock("SCHED", "SEWC1");
+  EXPECT_EQ(LockBusy, 1);
+  EXPECT_EQ(ui_.passes, 0);  // no wait
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(dialogs_[0].rfind("\"3 (LOK-SCHED)", 0), 0u) << dialogs_[0];
+  EXPECT_NE(TraceLog().find("ERR[3] LOC[LOK-SCHED]"), std::string::npos);
+  EXPECT_EQ(LockHeldCount("SCHED"), 0);
+  Unlock("SCHED");
+  EXPECT_EQ(LockBusy, 0);
+}
+
+TEST_F(LockTest, UnlockLeavesALockAnotherStationTookSince) {
+  Lock("SCHED", "SEWC1");
+  // Another station forced it and holds it now.
+  fs::remove(LockPath("SCHED.LOK"));
+  PlantLock("SCHED.LOK", "JD", "SEWC1", OtherMachine());
+  const std::string theirs = ReadFile(LockPath("SCHED.LOK"));
+  Unlock("SCHED");
+  EXPECT_EQ(ReadFile(LockPath("SCHED.LOK")), theirs);
+  EXPECT_EQ(LockHeldCount("SCHED"), 0);
+}
+
+TEST_F(LockTest, TracesLockingAndUnlockingWhenTracing) {
+  MainConfig.TraceLog = 1;
+  Lock("JOB", "SEGNJ");
+  Unlock("JOB");
+  const std::vector<std::string> lines = SplitTextLines(TraceLog());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], TraceLine("Locking", "JOB", TraceSubject::kLock));
+  EXPECT_EQ(lines[1], TraceLine("Unlocking", "JOB", TraceSubject::kLock));
+}
+
+// The sweep after a first start of a day clears only what is stale: never a
+// live holder's lock, never this process's own.
+TEST_F(LockTest, SweepRemovesOnlyStaleLocks) {
+  using std::chrono::seconds;
+  MainConfig.StaleLockSeconds = 60;
+  Lock("MINE", "SEFS !!");
+  PlantLock("LIVE.LOK", "JD", "SEWC1", LiveOtherProcess(), seconds(30));
+  PlantLock("LIVEEDIT.LOK", "JD", "SEFS !!", LiveOtherProcess(), seconds(99999));
+  PlantLock("REMOTE.LOK", "KL", "SEWC1", OtherMachine(), seconds(10));
+  PlantLock("REMOTEED.LOK", "KL", "PLFS !!", OtherMachine(), seconds(99999));
+  PlantFile("WRITING.LOK", "");
+  PlantLock("DEAD.LOK", "MN", "SEFS !!", EndedProcess());
+  PlantLock("OLD.LOK", "KL", "SEWC1", OtherMachine(), seconds(61));
+  PlantFile("EMPTY.LOK", "", seconds(20));
+  PlantFile("SCHED.LOK.77-1.BRK", "left by a break", seconds(120));
+  PlantFile("OTHER.DAF", "not a lock", seconds(99999));
+
+  EXPECT_EQ(SweepStaleLocks(), 3);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(data_)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"LIVE.LOK", "LIVEEDIT.LOK", "MINE.LOK", "OTHER.DAF", "REMOTE.LOK",
+                                            "REMOTEED.LOK", "WRITING.LOK"}));
+  EXPECT_EQ(LockHeldCount("MINE"), 1);
+  Unlock("MINE");
+}
+
+}  // namespace
+}  // namespace calvenor
