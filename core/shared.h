@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "core/bytes.h"
+#include "core/calfiles.h"
 
 namespace calvenor {
 
@@ -189,6 +190,10 @@ struct TSharedRecords {
   TDueAlarms DueAlarms;              // cleared by ClearAlarmTable
   int16_t DueAlarmIndex = 0;         // slot 1..20 of the earliest pending alarm, 0 = none
   TTimeSlipRecord TimeSlipRec;       // the time slip of the item in the editor
+  TEventRecord EventRec;             // the event or log item being read, edited or written
+  TQuickRecord QuickRec;             // its quick record
+  TCalIndexRecord CalIndexRec;       // the index block last read or to be written
+  TCalKeyEntry CalKeyEntry;          // the key last written
 
   // Room for the buffers of the record kinds defined by their own units:
   // the event and index records (EventRec, QuickRec, CalIndexRec), the
@@ -296,6 +301,10 @@ struct TStartupState {
   bool OwnInitialsOnly = false;    // the user may enter only their own initials
   bool FatalStop = false;          // the start-up failed: the main window closes on its first tick
   bool LockSweepDue = false;       // the first start of a day ran: the first tick sweeps stale locks
+  bool InSecondDataDir = false;    // the program works in the data directory and the second one ("/RD=") is its copy
+  bool CarryForwardActive = false; // the carry-forward of unfinished events is running
+  bool BatchRunActive = false;     // a long unattended run is active (no month's log is made on the way)
+  bool ImportRunning = false;      // an import is running
   char ExpenseLetter = 0;          // category type letters of expenses and income
   char IncomeLetter = 0;
   char CurrencySymbol = 0;

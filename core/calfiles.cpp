@@ -1,0 +1,854 @@
+#include "core/calfiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "core/clvdlg.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "core/tracelog.h"
+
+namespace calvenor {
+
+using platform::File;
+using platform::FileInfo;
+using platform::IoDirection;
+using platform::kIoFileExists;
+using platform::kIoFileNotFound;
+using platform::kIoOk;
+using platform::kIoReadPastEnd;
+using platform::kIoSeekError;
+using platform::OpenMode;
+
+TCalFileNames CalFiles;
+int32_t CalLastRecNum = -1;
+
+namespace {
+
+constexpr int kQuickSize = int(TQuickRecord::kSize);
+constexpr int kKeySize = int(TCalKeyEntry::kSize);
+constexpr size_t kScanChunkRecords = 1024;  // 1 MB per read of a scan
+
+// ---------------------------------------------------------------------------
+// Paths
+
+std::string_view DirOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+std::string_view NameOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The file on disk that `path` names, in whatever case it has there; a
+// missing file is named in upper case.
+std::string ResolvePath(std::string_view path) {
+  const std::string_view name = NameOf(path);
+  if (!platform::IsPlainFileName(name)) return std::string(path);
+  std::string found = platform::DataFilePath(DirOf(path), name);
+  return found.empty() ? std::string(path) : found;
+}
+
+bool Exists(const std::string& path) {
+  FileInfo info;
+  return platform::GetFileInfo(path, info).ok() && info.exists;
+}
+
+// ---------------------------------------------------------------------------
+// Reports
+
+std::string Cut25(std::string s) {
+  if (s.size() > 25) s.resize(25);
+  return s;
+}
+
+std::string Loc(std::string_view prefix, std::string_view tag) {
+  std::string s(prefix);
+  s += tag;
+  return s;
+}
+
+std::string LocN(std::string_view prefix, std::string_view tag, int64_t n) {
+  return Loc(prefix, tag) + " (" + std::to_string(n) + ")";
+}
+
+std::string ReadLoc(std::string_view prefix, std::string_view tag, int64_t last, int64_t n, bool held) {
+  return Cut25(Loc(prefix, tag) + " " + std::to_string(last) + "," + std::to_string(n) + "    QR=" + (held ? "1" : "0"));
+}
+
+void Report(const IoStatus& st, const std::string& where) {
+  LastIOResult = st.code;
+  if (!st.ok()) ReportIOError(st.code, where);
+}
+
+// A damaged file (a partial record at the end of a .DAF, a block cut short
+// in a .DAI) goes to the trace log once per file and run: scans meet it on
+// every pass, and the data that is there is still used.
+void NoteDamage(std::string_view what, const std::string& path) {
+  static std::mutex mutex;
+  static std::set<std::string> noted;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!noted.insert(std::string(what) + "|" + path).second) return;
+  }
+  WriteTraceLine(TraceLine(what, path, TraceSubject::kFile));
+}
+
+// ---------------------------------------------------------------------------
+// Opening for writing
+
+// The message of a record file that exists but cannot be opened for
+// writing; the program stops.
+void CannotOpenForWriting(const std::string& path) {
+  Beep();
+  ShowDialog(GetText(1901) + "\"" + path + GetText(1902) + GetText(1903), 0, GetText(29));
+  State.FatalStop = true;
+}
+
+// Opens an existing file for writing, retrying 10 times a second apart (with
+// a beep) when it exists but cannot be opened. `missing` tells that there is
+// no such file (nothing was tried further).
+IoStatus OpenForWriting(File& file, const std::string& path, bool& missing) {
+  missing = false;
+  IoStatus st = file.Open(path, OpenMode::kReadWrite);
+  if (st.ok()) return st;
+  if (!Exists(path)) {
+    missing = true;
+    return st;
+  }
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    Beep();
+    Delay(1000);
+    st = file.Open(path, OpenMode::kReadWrite);
+    if (st.ok()) return st;
+  }
+  return st;
+}
+
+// Opens a companion for writing, creating it empty only when it does not
+// exist (another writer may make it in between: then it is opened).
+IoStatus OpenOrMake(File& file, const std::string& path, bool& gaveUp) {
+  gaveUp = false;
+  for (int round = 0; round < 2; ++round) {
+    bool missing = false;
+    IoStatus st = OpenForWriting(file, path, missing);
+    if (st.ok()) return st;
+    if (!missing) {
+      gaveUp = true;
+      return st;
+    }
+    st = file.Create(path);
+    if (st.ok() || st.code != kIoFileExists) return st;
+  }
+  return IoStatus::Code(kIoFileExists);
+}
+
+// ---------------------------------------------------------------------------
+// Index blocks
+
+IoStatus RefuseBlock(int block, std::string_view prefix, std::string_view tag) {
+  const IoStatus st = IoStatus::Code(kIoSeekError);
+  Report(st, Cut25(Loc(prefix, tag) + " blk " + std::to_string(block)));
+  return st;
+}
+
+bool BlockInRange(int block) { return block >= 0 && block < kMaxIndexBlocks; }
+
+// Reads block `block` from an open .DAI: past the end it is empty (ok); a
+// block cut short keeps what is there and is noted; a failure clears it.
+IoStatus ReadBlockFrom(File& file, const std::string& path, int block, TCalIndexRecord& rec, bool* pastEnd,
+                       const std::string& where) {
+  if (pastEnd) *pastEnd = false;
+  std::array<uint8_t, TCalIndexRecord::kSize> buf{};
+  size_t got = 0;
+  const IoStatus st = file.ReadAt(int64_t(block) * IndexBlockSize, buf.data(), buf.size(), &got);
+  if (st.ok()) {
+    DecodeRecord(buf.data(), rec);
+    LastIOResult = 0;
+    return st;
+  }
+  if (st.code == kIoReadPastEnd) {
+    if (got == 0) {
+      rec = TCalIndexRecord{};
+      if (pastEnd) *pastEnd = true;
+      LastIOResult = 0;
+      return IoStatus::Ok();
+    }
+    std::memset(buf.data() + got, 0, buf.size() - got);
+    DecodeRecord(buf.data(), rec);
+    NoteDamage("CalIndex-Short", path);
+    LastIOResult = 0;
+    return IoStatus::Ok();
+  }
+  rec = TCalIndexRecord{};
+  Report(st, where);
+  return st;
+}
+
+// ---------------------------------------------------------------------------
+// The set held open for a scan
+
+CalSetReader& HeldSet() {
+  static CalSetReader reader;
+  return reader;
+}
+
+bool HeldFor(const std::string& resolvedDaf) { return HeldSet().IsOpen() && HeldSet().DataPath() == resolvedDaf; }
+
+bool HeldIndexFor(const std::string& resolvedDai) {
+  return HeldSet().IsOpen() && CalCompanionPath(HeldSet().DataPath(), "DAI") == resolvedDai;
+}
+
+std::string SetBase(std::string_view dafPath) {
+  return std::string(dafPath.substr(0, dafPath.size() >= 4 ? dafPath.size() - 4 : 0));
+}
+
+void PointCalFilesAt(const std::string& daf) {
+  CalFiles.CalDataFile = daf;
+  CalFiles.CalIndexFile = CalCompanionPath(daf, "DAI");
+  CalFiles.CalKeyFile = CalCompanionPath(daf, "DAE");
+  CalFiles.CalQuickFile = CalCompanionPath(daf, "DAQ");
+}
+
+constexpr std::string_view kMonthStems[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Buffers and index entries
+
+void ClearEventRecord(TEventRecord& rec) {
+  rec = TEventRecord{};
+  rec.Priority = 'z';
+  rec.WeekdayCode.fill(9);
+  rec.DaysInEvent = 1;
+  rec.BillMark = '-';
+  for (size_t i = 0; i < rec.EndMarker.size(); ++i) rec.EndMarker[i] = kEventEndMarker[i];
+}
+
+bool HasEndMarker(const TEventRecord& rec) {
+  return std::string_view(rec.EndMarker.data(), rec.EndMarker.size()) == kEventEndMarker;
+}
+
+void EventToQuick(const TEventRecord& rec, TQuickRecord& q) {
+  q.BeginDate = rec.BeginDate;
+  q.EndDate = rec.EndDate;
+  q.Deleted = rec.Deleted;
+  q.ProjectNum = rec.ProjectNum;
+  q.EventType = rec.EventType;
+  q.IsPrivate = rec.IsPrivate;
+  q.BeginTime = rec.BeginTime;
+  q.EndTime = rec.EndTime;
+  q.Employees = rec.Employees;
+  q.Amount = rec.Amount;
+  q.RemindDate = rec.RemindDate;
+  q.Recurring = rec.Recurring;
+  q.Holiday = rec.Holiday;
+  q.SkipWeekends = rec.SkipWeekends;
+  q.RecurDay = rec.RecurDay;
+  q.RecurMonth = rec.RecurMonth;
+  q.EveryMonths = rec.EveryMonths;
+  q.DaysInEvent = rec.DaysInEvent;
+  q.EveryDays = rec.EveryDays;
+  q.WeekdayUsed = rec.WeekdayUsed;
+  q.WeekdayCode = rec.WeekdayCode;
+  q.Reserved872 = rec.Reserved872;
+  q.ExceptionDates = rec.ExceptionDates;
+  q.GroupCode = rec.GroupCode;
+}
+
+void QuickToEvent(const TQuickRecord& q, TEventRecord& rec) {
+  rec.BeginDate = q.BeginDate;
+  rec.EndDate = q.EndDate;
+  rec.Deleted = q.Deleted;
+  rec.ProjectNum = q.ProjectNum;
+  rec.EventType = q.EventType;
+  rec.IsPrivate = q.IsPrivate;
+  rec.BeginTime = q.BeginTime;
+  rec.EndTime = q.EndTime;
+  rec.Employees = q.Employees;
+  rec.Amount = q.Amount;
+  rec.RemindDate = q.RemindDate;
+  rec.Recurring = q.Recurring;
+  rec.Holiday = q.Holiday;
+  rec.SkipWeekends = q.SkipWeekends;
+  rec.RecurDay = q.RecurDay;
+  rec.RecurMonth = q.RecurMonth;
+  rec.EveryMonths = q.EveryMonths;
+  rec.DaysInEvent = q.DaysInEvent;
+  rec.EveryDays = q.EveryDays;
+  rec.WeekdayUsed = q.WeekdayUsed;
+  rec.WeekdayCode = q.WeekdayCode;
+  rec.Reserved872 = q.Reserved872;
+  rec.ExceptionDates = q.ExceptionDates;
+  rec.GroupCode = q.GroupCode;
+  rec.Glyph.clear();
+}
+
+void ClearEventRec() { ClearEventRecord(Records.EventRec); }
+void ClearCalIndex() { Records.CalIndexRec = TCalIndexRecord{}; }
+void EventToQuick() { EventToQuick(Records.EventRec, Records.QuickRec); }
+void QuickToEvent() { QuickToEvent(Records.QuickRec, Records.EventRec); }
+
+int16_t IndexStartDay(const TEventRecord& rec) {
+  const int day = rec.BeginDate;
+  return int16_t(rec.Recurring != 0 ? -day : day);
+}
+
+uint8_t IndexSpan(const TEventRecord& rec) {
+  return uint8_t(std::clamp(int(rec.EndDate) - int(rec.BeginDate), 0, 255));
+}
+
+uint8_t IndexRemindLead(const TEventRecord& rec) {
+  if (rec.RemindDate <= 0) return 0;
+  return uint8_t((int(rec.BeginDate) - int(rec.RemindDate)) & 0xFF);
+}
+
+void SetCalIndexSlot(TCalIndexRecord& block, int slot, const TEventRecord& rec) {
+  const size_t s = size_t(slot);
+  block.StartDays[s] = IndexStartDay(rec);
+  block.Spans[s] = IndexSpan(rec);
+  block.RemindLeads[s] = IndexRemindLead(rec);
+}
+
+// ---------------------------------------------------------------------------
+// Names
+
+std::string CalCompanionPath(std::string_view dafPath, std::string_view ext) {
+  if (dafPath.size() < 3) return std::string(dafPath);
+  std::string path(dafPath.substr(0, dafPath.size() - 3));
+  path += ext;
+  return ResolvePath(path);
+}
+
+std::string LogFileStem(int year, int month) {
+  if (month < 1 || month > 12) return {};
+  const int yy = ((year % 100) + 100) % 100;
+  std::string stem(kMonthStems[month - 1]);
+  stem += char('0' + yy / 10);
+  stem += char('0' + yy % 10);
+  return stem;
+}
+
+std::string LogFilePath(std::string_view dir, int year, int month) {
+  return platform::DataFilePath(dir, LogFileStem(year, month) + "LOG.DAF");
+}
+
+// ---------------------------------------------------------------------------
+// Reading and writing
+
+IoStatus CalRecordCount(std::string_view dafPath, int32_t& count) {
+  count = 0;
+  FileInfo info;
+  const IoStatus st = platform::GetFileInfo(ResolvePath(dafPath), info);
+  if (st.ok() && info.exists) count = int32_t(info.size / kCalRecordSize);
+  return st;
+}
+
+IoStatus ReadCalRecord(std::string_view path, int32_t n, std::string_view tag) {
+  const std::string daf = ResolvePath(path);
+  if (HeldFor(daf)) {
+    CalSetReader& held = HeldSet();
+    int32_t count = 0;
+    IoStatus st = held.RecordCount(count);
+    CalLastRecNum = count - 1;
+    if (st.ok()) {
+      held.SetTag(tag);
+      st = held.ReadRecord(n, Records.EventRec);
+    } else {
+      Report(st, ReadLoc("RCR-", tag, CalLastRecNum, n, true));
+    }
+    LastIOResult = st.code;
+    return st;
+  }
+
+  File file;
+  IoStatus st = file.Open(daf, OpenMode::kRead);
+  if (!st.ok()) {
+    Report(st, ReadLoc("RCR-", tag, CalLastRecNum, n, false));
+    return st;
+  }
+  int64_t size = 0;
+  st = file.Size(size);
+  CalLastRecNum = int32_t(size / kCalRecordSize) - 1;
+  if (st.ok() && size % kCalRecordSize != 0) NoteDamage("CalData-Partial", daf);
+  if (st.ok() && (n < 0 || n > CalLastRecNum)) st = IoStatus::Code(kIoReadPastEnd);
+  if (st.ok()) {
+    std::array<uint8_t, TEventRecord::kSize> buf{};
+    st = file.ReadAt(int64_t(n) * kCalRecordSize, buf.data(), buf.size());
+    if (st.ok()) DecodeRecord(buf.data(), Records.EventRec);
+  }
+  Report(st, ReadLoc("RCR1-", tag, CalLastRecNum, n, false));
+  const IoStatus closed = file.Close();
+  if (st.ok() && !closed.ok()) {
+    st = closed;
+    Report(st, ReadLoc("RCR-", tag, CalLastRecNum, n, false));
+  }
+  return st;
+}
+
+IoStatus ReadCurrentCalRecord(int32_t n) {
+  return ReadCalRecord(State.LogMode ? Paths.LogPath.view() : Paths.SchedPath.view(), n, "RC1");
+}
+
+IoStatus CreateCalendarSet(std::string_view dafPath, int day) {
+  const std::string daf = ResolvePath(dafPath);
+  TEventRecord header;
+  ClearEventRecord(header);
+  header.BeginDate = int16_t(day);
+  TQuickRecord quick;
+  EventToQuick(header, quick);
+  const auto headerBytes = EncodeRecord(header);
+  const auto quickBytes = EncodeRecord(quick);
+  const auto keyBytes = EncodeRecord(TCalKeyEntry{});
+  const std::string emptyBlock(size_t(IndexBlockSize), '\0');
+
+  struct Part {
+    std::string path;
+    std::string content;
+  };
+  // The .DAF last: a set whose .DAF exists is complete.
+  const Part parts[] = {
+      {CalCompanionPath(daf, "DAI"), emptyBlock},
+      {CalCompanionPath(daf, "DAE"), std::string(keyBytes.begin(), keyBytes.end())},
+      {CalCompanionPath(daf, "DAQ"), std::string(quickBytes.begin(), quickBytes.end())},
+      {daf, std::string(headerBytes.begin(), headerBytes.end())},
+  };
+  IoStatus result;
+  for (const Part& part : parts) {
+    if (Exists(part.path)) continue;
+    const IoStatus st = platform::CreateFileExclusive(part.path, part.content);
+    if (st.ok()) {
+      MakeWritable(part.path);
+      Trace("NewCalFile", part.path, TraceSubject::kFile);
+    } else if (st.code != kIoFileExists) {
+      Report(st, Cut25("CCS-" + std::string(NameOf(part.path))));
+      if (result.ok()) result = st;
+    }
+  }
+  LastIOResult = result.code;
+  return result;
+}
+
+IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) {
+  if (n < 0 || n > kMaxCalRecordNum) {
+    const IoStatus st = IoStatus::Code(kIoSeekError);
+    Report(st, Cut25(LocN("WCR-", tag, n)));
+    return st;
+  }
+  std::string daf = ResolvePath(path);
+  if (!Exists(daf)) {
+    const IoStatus st = CreateCalendarSet(daf, State.Today);
+    if (!st.ok()) return st;
+    daf = ResolvePath(daf);
+  }
+  PointCalFilesAt(daf);
+  const std::string& dae = CalFiles.CalKeyFile;
+  const std::string& daq = CalFiles.CalQuickFile;
+
+  TEventRecord& rec = Records.EventRec;
+  if (!Paths.RemoteDir.empty() && !State.InSecondDataDir && !State.CarryForwardActive) rec.OfflineChanged = 1;
+
+  // The record.
+  File data;
+  bool missing = false;
+  IoStatus st = OpenForWriting(data, daf, missing);
+  if (!st.ok()) {
+    CannotOpenForWriting(daf);
+    MakeWritable(daf);
+    MakeWritable(dae);
+    LastIOResult = st.code;
+    return st;
+  }
+  const auto bytes = EncodeRecord(rec);
+  st = data.WriteAt(int64_t(n) * kCalRecordSize, bytes.data(), bytes.size());
+  const IoStatus closed = data.Close();
+  if (st.ok()) st = closed;
+  if (!st.ok()) {
+    Report(st, Cut25(LocN("WCR-", tag, n)));
+    return st;
+  }
+
+  // The key: entries before n that the file does not have read as empty.
+  File key;
+  bool gaveUp = false;
+  st = OpenOrMake(key, dae, gaveUp);
+  if (gaveUp) {
+    CannotOpenForWriting(dae);
+    MakeWritable(daf);
+    MakeWritable(dae);
+    LastIOResult = st.code;
+    return st;
+  }
+  if (st.ok()) {
+    TCalKeyEntry entry;
+    entry.ProjectNum = rec.ProjectNum;
+    Records.CalKeyEntry = entry;
+    const auto keyBytes = EncodeRecord(entry);
+    st = key.WriteAt(int64_t(n) * kKeySize, keyBytes.data(), keyBytes.size());
+    const IoStatus keyClosed = key.Close();
+    if (st.ok()) st = keyClosed;
+  }
+  Report(st, Cut25(LocN("WCR-", tag, n)));
+  IoStatus result = st;
+
+  // The quick record, when the set has its .DAQ (a missing one is made by
+  // the set's rebuild, which fills every entry).
+  if (Exists(daq)) {
+    File quick;
+    IoStatus qst = quick.Open(daq, OpenMode::kReadWrite);
+    if (qst.ok()) {
+      EventToQuick();
+      const auto quickBytes = EncodeRecord(Records.QuickRec);
+      qst = quick.WriteAt(int64_t(n) * kQuickSize, quickBytes.data(), quickBytes.size());
+      const IoStatus quickClosed = quick.Close();
+      if (qst.ok()) qst = quickClosed;
+      MakeWritable(daq);
+    }
+    Report(qst, Cut25(LocN("WQR-", tag, n)));
+    if (result.ok()) result = qst;
+  }
+
+  MakeWritable(daf);
+  MakeWritable(dae);
+  LastIOResult = result.code;
+  return result;
+}
+
+IoStatus ReadCalIndex(std::string_view path, int block, std::string_view tag, bool* pastEnd) {
+  if (pastEnd) *pastEnd = false;
+  if (!BlockInRange(block)) {
+    ClearCalIndex();
+    return RefuseBlock(block, "RCIF-", tag);
+  }
+  const std::string dai = ResolvePath(path);
+  const std::string where = Cut25(Loc("RCIF-", tag) + " blk " + std::to_string(block));
+  if (HeldIndexFor(dai)) {
+    HeldSet().SetTag(tag);
+    return HeldSet().ReadIndexBlock(block, Records.CalIndexRec, pastEnd);
+  }
+  File file;
+  IoStatus st = file.Open(dai, OpenMode::kRead);
+  if (!st.ok()) {
+    ClearCalIndex();
+    if (!Exists(dai)) {
+      // No index yet: every block is empty.
+      if (pastEnd) *pastEnd = true;
+      LastIOResult = 0;
+      return IoStatus::Ok();
+    }
+    Report(st, where);
+    return st;
+  }
+  st = ReadBlockFrom(file, dai, block, Records.CalIndexRec, pastEnd, where);
+  file.Close();
+  return st;
+}
+
+IoStatus WriteCalIndex(std::string_view path, int block, std::string_view tag) {
+  if (!BlockInRange(block)) return RefuseBlock(block, "WCIF-", tag);
+  const std::string dai = ResolvePath(path);
+  File file;
+  bool gaveUp = false;
+  IoStatus st = OpenOrMake(file, dai, gaveUp);
+  if (st.ok()) {
+    const auto bytes = EncodeRecord(Records.CalIndexRec);
+    st = file.WriteAt(int64_t(block) * IndexBlockSize, bytes.data(), bytes.size());
+    const IoStatus closed = file.Close();
+    if (st.ok()) st = closed;
+  }
+  Report(st, Cut25(Loc("WCIF-", tag)));
+  MakeWritable(dai);
+  return st;
+}
+
+IoStatus WriteCalIndexEntry(std::string_view dafPath, int32_t n, std::string_view tag) {
+  if (n < 1 || n > kMaxCalRecordNum) return RefuseBlock(n < 1 ? -1 : CalIndexBlock(n), "WCIF-", tag);
+  const std::string dai = CalCompanionPath(ResolvePath(dafPath), "DAI");
+  const int block = CalIndexBlock(n);
+  IoStatus st = ReadCalIndex(dai, block, tag);
+  if (!st.ok()) return st;  // reported; the block on disk stays as it is
+  SetCalIndexSlot(Records.CalIndexRec, CalIndexSlot(n), Records.EventRec);
+  return WriteCalIndex(dai, block, tag);
+}
+
+IoStatus AppendCalRecord(std::string_view dafPath, std::string_view tag, int32_t& n) {
+  n = 0;
+  std::string daf = ResolvePath(dafPath);
+  if (!Exists(daf)) {
+    const IoStatus st = CreateCalendarSet(daf, State.Today);
+    if (!st.ok()) return st;
+    daf = ResolvePath(daf);
+  }
+  int32_t count = 0;
+  FileInfo info;
+  IoStatus st = platform::GetFileInfo(daf, info);
+  if (!st.ok()) {
+    Report(st, Cut25(Loc("WCR-", tag)));
+    return st;
+  }
+  count = int32_t(info.size / kCalRecordSize);
+  if (info.size % kCalRecordSize != 0) {
+    // The end of a write that never finished: the new record takes its place.
+    NoteDamage("CalData-Partial", daf);
+  }
+  if (count == 0) {
+    // A .DAF without its header: the header goes first, so that the event
+    // does not land in record 0, which every scan skips.
+    const TEventRecord item = Records.EventRec;
+    CreateCalendarSet(daf, State.Today);  // the companions it may lack
+    ClearEventRec();
+    Records.EventRec.BeginDate = int16_t(State.Today);
+    st = WriteCalRecord(daf, 0, tag);
+    Records.EventRec = item;
+    if (!st.ok()) return st;
+    count = 1;
+  }
+  if (count > kMaxCalRecordNum) return RefuseBlock(CalIndexBlock(count), "WCR-", tag);
+  // The index block first: when it cannot be read nothing is written, so
+  // the set never holds a record that its index cannot take.
+  const std::string dai = CalCompanionPath(daf, "DAI");
+  const int block = CalIndexBlock(count);
+  st = ReadCalIndex(dai, block, tag);
+  if (!st.ok()) return st;
+  st = WriteCalRecord(daf, count, tag);
+  if (!st.ok()) return st;
+  n = count;
+  SetCalIndexSlot(Records.CalIndexRec, CalIndexSlot(count), Records.EventRec);
+  return WriteCalIndex(dai, block, tag);
+}
+
+void OpenCalendarFiles(std::string_view base) {
+  const std::string baseText(base);
+  for (;;) {
+    // The data file.
+    const std::string daf = ResolvePath(baseText + ".DAF");
+    File data;
+    IoStatus st = data.Open(daf, OpenMode::kReadWrite);
+    if (st.ok()) {
+      data.Close();
+    } else if (Exists(daf)) {
+      WriteTraceLine(TraceLine("OpenCal-F", daf, TraceSubject::kFile));
+      Beep();
+      if (ShowDialog(GetText(1720) + daf + GetText(1721), 0, GetText(407), GetText(408), {}, 1) == 1) continue;
+      State.FatalStop = true;
+    } else {
+      ClearEventRec();
+      Records.EventRec.BeginDate = int16_t(State.Today);
+      WriteCalRecord(daf, 0, "OCF1");
+      WriteTraceLine(TraceLine("OpenCal-F2", daf, TraceSubject::kFile));
+      if (State.ImportRunning) Records.EventRec.BeginDate = 0;
+    }
+
+    // The index.
+    const std::string dai = ResolvePath(baseText + ".DAI");
+    File probe;
+    st = probe.Open(dai, OpenMode::kRead);
+    if (st.ok()) {
+      probe.Close();
+      if (!State.LogMode) ReadCalIndex(Paths.SchedIndexPath.view(), 0, "OCF3");
+      return;
+    }
+    if (!Exists(dai)) {
+      ClearCalIndex();
+      WriteCalIndex(dai, 0, "OCF2");
+      WriteTraceLine(TraceLine("OpenCal-I2", dai, TraceSubject::kFile));
+      return;
+    }
+    WriteTraceLine(TraceLine("OpenCal-I1", dai, TraceSubject::kFile));
+    Beep();
+    if (ShowDialog(GetText(1720) + dai + GetText(1721), 0, GetText(407), GetText(408), {}, 1) == 1) continue;
+    State.FatalStop = true;
+    return;
+  }
+}
+
+void SetLogFileNames(int day) {
+  const std::string daf = LogFilePath(Paths.DataDir.view(), YearOf(day), MonthOf(day));
+  Paths.LogPath.assign(daf);
+  Paths.LogIndexPath.assign(CalCompanionPath(daf, "DAI"));
+}
+
+bool SelectCalendarFiles() {
+  if (!State.LogMode) {
+    PointCalFilesAt(ResolvePath(Paths.SchedPath.view()));
+    ReadCalIndex(Paths.SchedIndexPath.view(), 0, "SoL2");
+    return true;
+  }
+  const std::string daf = ResolvePath(Paths.LogPath.view());
+  PointCalFilesAt(daf);
+  if (Exists(daf)) {
+    ReadCalIndex(Paths.LogIndexPath.view(), 0, "SoL1");
+  } else if (!State.BatchRunActive) {
+    OpenCalendarFiles(SetBase(daf));
+    PointCalFilesAt(ResolvePath(daf));
+  }
+  return true;
+}
+
+bool SelectLogForDate(std::string_view dateText) {
+  if (!State.LogMode) return true;
+  const int32_t day = ParseDate(dateText, {}, true);
+  if (day <= 0 || day == 32767) return false;
+  SetLogFileNames(day);
+  return SelectCalendarFiles();
+}
+
+// ---------------------------------------------------------------------------
+// Scans
+
+IoStatus CalSetReader::Open(std::string_view dafPath, std::string_view tag) {
+  Close();
+  tag_ = std::string(tag);
+  data_path_ = ResolvePath(dafPath);
+  IoStatus st = data_.Open(data_path_, OpenMode::kRead);
+  if (!st.ok()) {
+    Report(st, ReadLoc("RCR-", tag_, -1, 0, true));
+    return st;
+  }
+  index_path_ = CalCompanionPath(data_path_, "DAI");
+  quick_path_ = CalCompanionPath(data_path_, "DAQ");
+  key_path_ = CalCompanionPath(data_path_, "DAE");
+  index_status_ = index_.Open(index_path_, OpenMode::kRead);
+  if (!index_status_.ok()) {
+    if (!Exists(index_path_)) {
+      index_status_ = IoStatus::Ok();  // no index yet: every block is empty
+    } else {
+      Report(index_status_, Cut25(Loc("RCIF-", tag_)));
+    }
+  }
+  count_ = -1;
+  LastIOResult = 0;
+  return IoStatus::Ok();
+}
+
+void CalSetReader::Close() {
+  data_.Close();
+  index_.Close();
+  quick_.Close();
+  key_.Close();
+  count_ = -1;
+}
+
+IoStatus CalSetReader::RecordCount(int32_t& count) {
+  count = 0;
+  if (!data_.IsOpen()) return IoStatus::Code(platform::kIoFileNotOpen);
+  int64_t size = 0;
+  const IoStatus st = data_.Size(size);
+  if (!st.ok()) return st;
+  if (size % kCalRecordSize != 0) NoteDamage("CalData-Partial", data_path_);
+  count_ = int32_t(size / kCalRecordSize);
+  count = count_;
+  return st;
+}
+
+IoStatus CalSetReader::ReadRecord(int32_t n, TEventRecord& rec) {
+  IoStatus st;
+  if (count_ < 0 || n >= count_) {
+    int32_t count = 0;
+    st = RecordCount(count);
+  }
+  if (st.ok() && (n < 0 || n >= count_)) st = IoStatus::Code(kIoReadPastEnd);
+  if (st.ok()) {
+    std::array<uint8_t, TEventRecord::kSize> buf{};
+    st = data_.ReadAt(int64_t(n) * kCalRecordSize, buf.data(), buf.size());
+    if (st.ok()) DecodeRecord(buf.data(), rec);
+  }
+  Report(st, ReadLoc("RCR1-", tag_, int64_t(count_) - 1, n, true));
+  return st;
+}
+
+IoStatus CalSetReader::ForEachRecord(int32_t first, const std::function<bool(int32_t, const TEventRecord&)>& fn) {
+  int32_t count = 0;
+  IoStatus st = RecordCount(count);
+  if (!st.ok()) {
+    Report(st, ReadLoc("RCR-", tag_, -1, first, true));
+    return st;
+  }
+  std::vector<uint8_t> buf(kScanChunkRecords * kCalRecordSize);
+  TEventRecord rec;
+  for (int32_t n = std::max(first, 0); n < count;) {
+    const int32_t take = std::min<int32_t>(int32_t(kScanChunkRecords), count - n);
+    size_t got = 0;
+    st = data_.ReadAt(int64_t(n) * kCalRecordSize, buf.data(), size_t(take) * kCalRecordSize, &got);
+    const int32_t whole = int32_t(got / kCalRecordSize);
+    for (int32_t i = 0; i < whole; ++i) {
+      DecodeRecord(buf.data() + size_t(i) * kCalRecordSize, rec);
+      if (!fn(n + i, rec)) return IoStatus::Ok();
+    }
+    if (!st.ok()) {
+      // Shortened meanwhile (read past the end) or failed: what was read is
+      // given; a failure is reported.
+      if (st.code == kIoReadPastEnd) return IoStatus::Ok();
+      Report(st, ReadLoc("RCR1-", tag_, int64_t(count) - 1, n + whole, true));
+      return st;
+    }
+    n += take;
+  }
+  return IoStatus::Ok();
+}
+
+IoStatus CalSetReader::ReadIndexBlock(int block, TCalIndexRecord& rec, bool* pastEnd) {
+  if (pastEnd) *pastEnd = false;
+  if (!BlockInRange(block)) {
+    rec = TCalIndexRecord{};
+    return RefuseBlock(block, "RCIF-", tag_);
+  }
+  if (!index_.IsOpen()) {
+    rec = TCalIndexRecord{};
+    if (index_status_.ok() && pastEnd) *pastEnd = true;
+    LastIOResult = index_status_.code;
+    return index_status_;
+  }
+  return ReadBlockFrom(index_, index_path_, block, rec, pastEnd,
+                       Cut25(Loc("RCIF-", tag_) + " blk " + std::to_string(block)));
+}
+
+IoStatus CalSetReader::IndexBlockCount(int& blocks) {
+  blocks = 0;
+  if (!index_.IsOpen()) return index_status_;
+  int64_t size = 0;
+  const IoStatus st = index_.Size(size);
+  if (st.ok()) blocks = int((size + IndexBlockSize - 1) / IndexBlockSize);
+  return st;
+}
+
+IoStatus CalSetReader::ReadEntry(File& file, const std::string& path, const char* prefix, int64_t offset,
+                                 uint8_t* buf, size_t size, int32_t n) {
+  IoStatus st;
+  if (offset < 0) st = IoStatus::Code(kIoReadPastEnd);
+  if (st.ok() && !file.IsOpen()) st = file.Open(path, OpenMode::kRead);
+  if (st.ok()) st = file.ReadAt(offset, buf, size);
+  Report(st, Cut25(LocN(prefix, tag_, n)));
+  return st;
+}
+
+IoStatus CalSetReader::ReadQuick(int32_t n, TQuickRecord& quick) {
+  std::array<uint8_t, TQuickRecord::kSize> buf{};
+  const IoStatus st = ReadEntry(quick_, quick_path_, "RQR-", int64_t(n) * kQuickSize, buf.data(), buf.size(), n);
+  if (st.ok()) DecodeRecord(buf.data(), quick);
+  return st;
+}
+
+IoStatus CalSetReader::ReadKey(int32_t n, TCalKeyEntry& key) {
+  std::array<uint8_t, TCalKeyEntry::kSize> buf{};
+  const IoStatus st = ReadEntry(key_, key_path_, "RKR-", int64_t(n) * kKeySize, buf.data(), buf.size(), n);
+  if (st.ok()) DecodeRecord(buf.data(), key);
+  return st;
+}
+
+IoStatus HoldCalFilesOpen(std::string_view dafPath) { return HeldSet().Open(dafPath, "HOLD"); }
+
+void ReleaseCalFiles() { HeldSet().Close(); }
+
+bool CalFilesHeldOpen() { return HeldSet().IsOpen(); }
+
+}  // namespace calvenor
