@@ -83,9 +83,11 @@ std::string ReadLoc(std::string_view prefix, std::string_view tag, int64_t last,
   return Cut25(Loc(prefix, tag) + " " + std::to_string(last) + "," + std::to_string(n) + "    QR=" + (held ? "1" : "0"));
 }
 
+// Reports a failure and leaves the operation's result in LastIOResult (the
+// report's own log write does not count).
 void Report(const IoStatus& st, const std::string& where) {
-  LastIOResult = st.code;
   if (!st.ok()) ReportIOError(st.code, where);
+  LastIOResult = st.code;
 }
 
 // A damaged file (a partial record at the end of a .DAF, a block cut short
@@ -565,8 +567,8 @@ IoStatus WriteCalIndex(std::string_view path, int block, std::string_view tag) {
     const IoStatus closed = file.Close();
     if (st.ok()) st = closed;
   }
-  Report(st, Cut25(Loc("WCIF-", tag)));
   MakeWritable(dai);
+  Report(st, Cut25(Loc("WCIF-", tag)));
   return st;
 }
 
