@@ -1,6 +1,10 @@
 #include "platform/application.h"
 
 #include <QApplication>
+#include <QStyleFactory>
+
+#include "platform/graphics.h"
+#include "platform/internal/qtbridge.h"
 
 namespace calvenor::platform {
 
@@ -9,7 +13,13 @@ QApplication* g_app = nullptr;
 }
 
 void InitApplication(int& argc, char** argv) {
-  if (g_app == nullptr && QApplication::instance() == nullptr) g_app = new QApplication(argc, argv);
+  if (g_app != nullptr || QApplication::instance() != nullptr) return;
+  g_app = new QApplication(argc, argv);
+  // One look and one set of metrics on every desktop; the program ends when
+  // its main window closes, not when the last window is hidden.
+  if (QStyle* style = QStyleFactory::create("Fusion")) QApplication::setStyle(style);
+  QApplication::setFont(internal::ToQFont(TFont()));
+  QApplication::setQuitOnLastWindowClosed(false);
 }
 
 int RunEventLoop() { return QApplication::exec(); }

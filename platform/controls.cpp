@@ -1,0 +1,830 @@
+#include "platform/controls.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <algorithm>
+
+#include "platform/forms.h"
+#include "platform/menus.h"
+#include "platform/internal/controlimpl.h"
+#include "platform/internal/qtbridge.h"
+
+namespace calvenor::platform {
+
+// Reaches the protected parts of controls for the dispatch below.
+struct ControlAccess {
+  static void BeforeMouseDown(TControl* c, int x, int y) { c->BeforeMouseDown(x, y); }
+  static std::vector<TControl*>& Children(TWinControl* w) { return w->controls_; }
+};
+
+namespace internal {
+
+namespace {
+
+QPointer<QWidget> g_focusWidget;
+TWinControl* g_focused = nullptr;
+
+// The drag in progress (one at a time, as the pointer is one).
+struct DragState {
+  TControl* source = nullptr;
+  bool pending = false;
+  bool active = false;
+  QPoint start;
+  int threshold = 5;
+  TControl* target = nullptr;
+  bool accept = false;
+  QPoint last;
+};
+DragState g_drag;
+QPoint g_lastPressGlobal;
+
+// The last key event dispatched, so that an event a child ignored and Qt
+// hands on to the parent is not dispatched twice.
+struct KeySeen {
+  const QEvent* event = nullptr;
+  quint64 timestamp = 0;
+  int key = 0;
+  int type = 0;
+} g_keySeen;
+bool g_bypassKeys = false;
+quint64 g_simulatedStamp = 1000000000ull;
+
+TShiftState ShiftFrom(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
+  TShiftState s;
+  if (m & Qt::ShiftModifier) s << ssShift;
+  if (m & Qt::AltModifier) s << ssAlt;
+  if (m & Qt::ControlModifier) s << ssCtrl;
+  if (b & Qt::LeftButton) s << ssLeft;
+  if (b & Qt::RightButton) s << ssRight;
+  if (b & Qt::MiddleButton) s << ssMiddle;
+  return s;
+}
+
+TMouseButton ButtonFrom(Qt::MouseButton b) {
+  if (b == Qt::RightButton) return mbRight;
+  if (b == Qt::MiddleButton) return mbMiddle;
+  return mbLeft;
+}
+
+void OnFocusChanged(QWidget* old, QWidget* now) {
+  if (now == nullptr) return;  // the program lost the keyboard: nothing is left
+  g_focusWidget = now;
+  TControl* from = ControlOf(old);
+  TControl* to = ControlOf(now);
+  auto* wfrom = dynamic_cast<TWinControl*>(from);
+  auto* wto = dynamic_cast<TWinControl*>(to);
+  if (dynamic_cast<TForm*>(wfrom) != nullptr) wfrom = nullptr;
+  if (dynamic_cast<TForm*>(wto) != nullptr) wto = nullptr;
+  TForm* ff = from != nullptr ? from->ParentForm() : nullptr;
+  TForm* tf = to != nullptr ? to->ParentForm() : nullptr;
+  g_focused = wto;
+  if (wfrom == wto) return;
+  // Each form keeps its own focused control: moving between forms leaves
+  // nothing and enters only a control its form did not have focused.
+  if (wfrom != nullptr && ff == tf && wfrom->OnExit) wfrom->OnExit(wfrom);
+  if (wto != nullptr && tf != nullptr && FormLastFocused(tf) != wto) {
+    SetFormLastFocused(tf, wto);
+    if (wto->OnEnter) wto->OnEnter(wto);
+  } else if (tf != nullptr && wto != nullptr) {
+    SetFormLastFocused(tf, wto);
+  }
+}
+
+void EnsureFocusTracking() {
+  static bool connected = false;
+  if (connected || qApp == nullptr) return;
+  connected = true;
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, &OnFocusChanged);
+}
+
+bool DragOver(TControl* target, TDragState state, const QPoint& global) {
+  if (target == nullptr || !target->OnDragOver) return false;
+  QWidget* in = InputWidget(target);
+  const QPoint local = in != nullptr ? in->mapFromGlobal(global) : QPoint();
+  bool accept = true;
+  target->OnDragOver(target, g_drag.source, local.x(), local.y(), state, accept);
+  return accept;
+}
+
+void DragTo(const QPoint& global) {
+  g_drag.last = global;
+  QPoint local;
+  TControl* t = ControlAt(global, &local);
+  if (t != g_drag.target) {
+    if (g_drag.target != nullptr) DragOver(g_drag.target, dsDragLeave, global);
+    g_drag.target = t;
+    if (t != nullptr) DragOver(t, dsDragEnter, global);
+  }
+  if (g_drag.source == nullptr) return;  // a handler ended the drag
+  g_drag.accept = t != nullptr && DragOver(t, dsDragMove, global);
+  QApplication::changeOverrideCursor(QCursor(g_drag.accept ? Qt::DragMoveCursor : Qt::ForbiddenCursor));
+}
+
+void DragFinish(bool drop) {
+  TControl* source = g_drag.source;
+  TControl* target = g_drag.target;
+  const bool dropped = drop && g_drag.active && target != nullptr && g_drag.accept;
+  const QPoint global = g_drag.last;
+  const bool hadCursor = g_drag.active;
+  g_drag = DragState{};
+  if (hadCursor) QApplication::restoreOverrideCursor();
+  if (source == nullptr) return;
+  QPoint local;
+  if (dropped) {
+    QWidget* in = InputWidget(target);
+    local = in != nullptr ? in->mapFromGlobal(global) : QPoint();
+    if (target->OnDragDrop) target->OnDragDrop(target, source, local.x(), local.y());
+  }
+  if (source->OnEndDrag) source->OnEndDrag(source, dropped ? target : nullptr, local.x(), local.y());
+}
+
+bool DragEngaged() { return g_drag.source != nullptr && (g_drag.pending || g_drag.active); }
+
+void DragMove(const QPoint& global) {
+  if (g_drag.pending) {
+    const QPoint d = global - g_drag.start;
+    if (std::abs(d.x()) < g_drag.threshold && std::abs(d.y()) < g_drag.threshold) return;
+    g_drag.pending = false;
+    g_drag.active = true;
+    QApplication::setOverrideCursor(QCursor(Qt::DragMoveCursor));
+  }
+  DragTo(global);
+}
+
+bool KeyDown(TControl* c, QWidget* target, QKeyEvent* k) {
+  if (g_bypassKeys) return false;
+  if (g_keySeen.event == k && g_keySeen.timestamp == k->timestamp() && g_keySeen.key == k->key() &&
+      g_keySeen.type == int(k->type()))
+    return false;  // handed on from a child that ignored it
+  g_keySeen = {k, k->timestamp(), k->key(), int(k->type())};
+  const bool keypad = (k->modifiers() & Qt::KeypadModifier) != 0;
+  const uint16_t vk = VirtualKeyOf(k->key(), keypad);
+  const TShiftState shift = ShiftFrom(k->modifiers(), QApplication::mouseButtons());
+  TForm* form = c->ParentForm();
+  auto* wc = dynamic_cast<TWinControl*>(c);
+  const bool preview = form != nullptr && form != c && form->KeyPreview();
+  if (k->type() == QEvent::KeyRelease) {
+    uint16_t key = vk;
+    if (vk == 0) return false;
+    if (preview && form->OnKeyUp) {
+      form->OnKeyUp(form, key, shift);
+      if (key == 0) return true;
+    }
+    if (wc != nullptr && wc->OnKeyUp) wc->OnKeyUp(wc, key, shift);
+    return key == 0;
+  }
+  uint16_t key = vk;
+  if (vk != 0) {
+    if (preview && form->OnKeyDown) {
+      form->OnKeyDown(form, key, shift);
+      if (key == 0) return true;
+    }
+    if (wc != nullptr && wc->OnKeyDown) {
+      wc->OnKeyDown(wc, key, shift);
+      if (key == 0) return true;
+    }
+  }
+  if ((vk == VK_RETURN || vk == VK_ESCAPE) && form != nullptr && shift.Empty() &&
+      HandleDialogKey(form, wc != nullptr && wc != form ? wc : nullptr, vk))
+    return true;
+  const QString text = k->text();
+  char ch = TypedChar(vk, shift, text.isEmpty() ? U'\0' : text.toUcs4().value(0));
+  NoteTypedKey(vk, shift, ch, keypad);
+  if (ch == 0) return false;
+  const char typed = ch;
+  if (preview && form->OnKeyPress) {
+    form->OnKeyPress(form, ch);
+    if (ch == 0) return true;
+  }
+  if (wc != nullptr && wc->OnKeyPress) {
+    wc->OnKeyPress(wc, ch);
+    if (ch == 0) return true;
+  }
+  if (ch == typed) return false;
+  // A handler changed the character: the widget gets the new one instead.
+  const QString changed = FromCp1252(std::string(1, ch));
+  int qkey = Qt::Key_unknown;
+  if (ch >= 'a' && ch <= 'z') qkey = Qt::Key_A + (ch - 'a');
+  else if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ') qkey = ch;
+  else if (ch == 13) qkey = Qt::Key_Return;
+  QKeyEvent replacement(QEvent::KeyPress, qkey, k->modifiers() & ~Qt::ControlModifier, changed);
+  g_bypassKeys = true;
+  QCoreApplication::sendEvent(target, &replacement);
+  g_bypassKeys = false;
+  return true;
+}
+
+}  // namespace
+
+TWinControl* FocusedControl() { return g_focused; }
+
+bool PreEvent(TControl* c, QWidget* target, QEvent* e) {
+  auto* form = dynamic_cast<TForm*>(c);
+  if (form != nullptr && FormPreEvent(form, target, e)) return true;
+  switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      return KeyDown(c, target, static_cast<QKeyEvent*>(e));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      g_lastPressGlobal = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+      return false;
+    case QEvent::MouseMove:
+      if (DragEngaged()) {
+        DragMove(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+        return true;
+      }
+      return false;
+    case QEvent::MouseButtonRelease:
+      if (DragEngaged()) {
+        const QPoint g = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        if (g_drag.active) DragTo(g);
+        DragFinish(true);
+        return true;
+      }
+      return false;
+    case QEvent::ContextMenu:
+      if (c->PopupMenu() != nullptr) {
+        c->PopupMenu()->SetPopupComponent(c);
+        PopupAt(c->PopupMenu(), static_cast<QContextMenuEvent*>(e)->globalPos());
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+void PostEvent(TControl* c, QWidget* target, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      const QPoint p = m->position().toPoint();
+      c->impl()->clickArmed = m->button() == Qt::LeftButton;
+      if (m->button() == Qt::LeftButton) ControlAccess::BeforeMouseDown(c, p.x(), p.y());
+      if (c->OnMouseDown) c->OnMouseDown(c, ButtonFrom(m->button()), ShiftFrom(m->modifiers(), m->buttons()), p.x(), p.y());
+      break;
+    }
+    case QEvent::MouseButtonDblClick: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      const QPoint p = m->position().toPoint();
+      QPointer<QWidget> guard(target);
+      if (m->button() == Qt::LeftButton && c->OnDblClick) c->OnDblClick(c);
+      if (!guard || ControlOf(target) != c) break;
+      if (c->OnMouseDown)
+        c->OnMouseDown(c, ButtonFrom(m->button()), ShiftFrom(m->modifiers(), m->buttons()) | ssDouble, p.x(), p.y());
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      const QPoint p = m->position().toPoint();
+      if (c->OnMouseMove) c->OnMouseMove(c, ShiftFrom(m->modifiers(), m->buttons()), p.x(), p.y());
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      const QPoint p = m->position().toPoint();
+      const bool click = !c->impl()->nativeClick && c->impl()->clickArmed && m->button() == Qt::LeftButton &&
+                         target->rect().contains(p);
+      c->impl()->clickArmed = false;
+      QPointer<QWidget> guard(target);
+      if (click) c->Click();
+      if (!guard || ControlOf(target) != c) break;
+      if (c->OnMouseUp) c->OnMouseUp(c, ButtonFrom(m->button()), ShiftFrom(m->modifiers(), m->buttons()), p.x(), p.y());
+      break;
+    }
+    default:
+      break;
+  }
+  if (auto* form = dynamic_cast<TForm*>(c)) FormPostEvent(form, target, e);
+}
+
+QWidget* Widget(const TControl* c) { return c != nullptr ? c->impl()->widget.data() : nullptr; }
+
+QWidget* InputWidget(const TControl* c) {
+  if (c == nullptr) return nullptr;
+  return c->impl()->input ? c->impl()->input.data() : c->impl()->widget.data();
+}
+
+QWidget* ClientWidget(const TControl* c) {
+  if (c == nullptr) return nullptr;
+  return c->impl()->client ? c->impl()->client.data() : c->impl()->widget.data();
+}
+
+TControl* ControlOf(const QObject* o) {
+  for (; o != nullptr; o = o->parent()) {
+    if (const auto* h = dynamic_cast<const HookBase*>(o)) {
+      if (h->control != nullptr) return h->control;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+
+class KeyRouter : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    TControl* c = ControlOf(w);
+    return c != nullptr && w != nullptr && PreEvent(c, w, e);
+  }
+};
+
+}  // namespace
+
+void RouteKeys(TControl*, QWidget* inner) {
+  static KeyRouter* router = new KeyRouter;
+  inner->installEventFilter(router);
+}
+
+TControl* ControlAt(const QPoint& global, QPoint* local) {
+  QList<QWidget*> order;
+  if (QWidget* modal = QApplication::activeModalWidget()) order.append(modal);
+  if (QWidget* active = QApplication::activeWindow()) order.append(active);
+  for (QWidget* w : QApplication::topLevelWidgets()) order.append(w);
+  for (QWidget* top : order) {
+    if (!top->isVisible() || !top->geometry().contains(global)) continue;
+    QWidget* w = top->childAt(top->mapFromGlobal(global));
+    if (w == nullptr) w = top;
+    TControl* c = ControlOf(w);
+    if (c == nullptr) continue;
+    if (local != nullptr) {
+      QWidget* in = InputWidget(c);
+      *local = in != nullptr ? in->mapFromGlobal(global) : QPoint();
+    }
+    return c;
+  }
+  return nullptr;
+}
+
+Qt::CursorShape CursorShape(TCursor cursor) {
+  switch (cursor) {
+    case crNone: return Qt::BlankCursor;
+    case crCross: return Qt::CrossCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crUpArrow: return Qt::UpArrowCursor;
+    case crHourGlass: return Qt::WaitCursor;
+    case crDrag: return Qt::DragMoveCursor;
+    case crNoDrop:
+    case crNo: return Qt::ForbiddenCursor;
+    case crHSplit: return Qt::SplitHCursor;
+    case crVSplit: return Qt::SplitVCursor;
+    case crMultiDrag: return Qt::DragCopyCursor;
+    case crAppStart: return Qt::BusyCursor;
+    case crHelp: return Qt::WhatsThisCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+void InitControl(TControl* c, QWidget* w, QWidget* input, bool nativeClick) {
+  EnsureFocusTracking();
+  c->impl()->widget = w;
+  c->impl()->input = input;
+  c->impl()->nativeClick = nativeClick;
+  w->setAttribute(Qt::WA_MouseTracking, true);
+  if (input != nullptr) input->setAttribute(Qt::WA_MouseTracking, true);
+  w->setFont(ToQFont(*c->Font()));
+  if (auto* parent = dynamic_cast<TWinControl*>(c->Owner()); parent != nullptr && dynamic_cast<TForm*>(c) == nullptr)
+    c->SetParent(parent);
+}
+
+}  // namespace internal
+
+// ---- TControl
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), impl_(std::make_unique<Impl>()) {
+  font_.OnChange = [this] {
+    if (!applyingParentFont_) parentFont_ = false;
+    FontChanged();
+  };
+}
+
+TControl::~TControl() {
+  if (internal::g_drag.source == this) internal::g_drag = internal::DragState{};
+  if (internal::g_drag.target == this) internal::g_drag.target = nullptr;
+  if (internal::g_focused == this) internal::g_focused = nullptr;
+  if (parent_ != nullptr) {
+    auto& list = parent_->controls_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    parent_ = nullptr;
+  }
+  for (QWidget* w : {impl_->widget.data(), impl_->input.data(), impl_->client.data()}) {
+    if (auto* h = dynamic_cast<internal::HookBase*>(w)) h->control = nullptr;
+  }
+  if (QWidget* w = impl_->widget.data()) {
+    w->hide();
+    w->deleteLater();
+  }
+}
+
+TForm* TControl::ParentForm() const {
+  const TControl* c = this;
+  while (c != nullptr) {
+    if (auto* f = dynamic_cast<const TForm*>(c)) return const_cast<TForm*>(f);
+    c = c->parent_;
+  }
+  return nullptr;
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == parent_) return;
+  if (parent_ != nullptr) {
+    auto& list = parent_->controls_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  parent_ = parent;
+  QWidget* w = internal::Widget(this);
+  if (parent_ == nullptr) {
+    if (w != nullptr) {
+      w->hide();
+      w->setParent(nullptr);
+    }
+    return;
+  }
+  parent_->controls_.push_back(this);
+  if (parentFont_) ParentFontChanged(*parent_->Font());
+  if (w != nullptr) {
+    w->setParent(internal::ClientWidget(parent_));
+    w->setGeometry(left_, top_, width_, height_);
+    w->setVisible(visible_);
+  }
+  ApplyHint();
+  parent_->ApplyTabOrder();
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  if (QWidget* w = internal::Widget(this)) w->setGeometry(left_, top_, width_, height_);
+}
+
+void TControl::SetAlign(TAlign align) {
+  align_ = align;
+  if (align_ == alClient && parent_ != nullptr)
+    SetBounds(0, 0, parent_->ClientWidth(), parent_->ClientHeight());
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+  QWidget* w = internal::InputWidget(this);
+  if (w == nullptr) return p;
+  const QPoint g = w->mapToGlobal(QPoint(p.X, p.Y));
+  return {g.x(), g.y()};
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const {
+  QWidget* w = internal::InputWidget(this);
+  if (w == nullptr) return p;
+  const QPoint l = w->mapFromGlobal(QPoint(p.X, p.Y));
+  return {l.x(), l.y()};
+}
+
+void TControl::SetVisible(bool visible) {
+  visible_ = visible;
+  if (QWidget* w = internal::Widget(this); w != nullptr && parent_ != nullptr) w->setVisible(visible);
+}
+
+bool TControl::Showing() const {
+  if (!visible_) return false;
+  if (parent_ == nullptr) return dynamic_cast<const TForm*>(this) != nullptr;
+  return parent_->Showing();
+}
+
+void TControl::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (QWidget* w = internal::Widget(this)) w->setEnabled(enabled);
+}
+
+void TControl::SetText(const std::string& s) { text_ = s; }
+
+void TControl::SetHint(const std::string& hint) {
+  hint_ = hint;
+  ApplyHint();
+}
+
+void TControl::SetShowHint(bool show) {
+  showHint_ = show;
+  ApplyHint();
+  if (auto* wc = dynamic_cast<TWinControl*>(this))
+    for (TControl* child : wc->controls_) child->ApplyHint();
+}
+
+void TControl::ApplyHint() {
+  QWidget* w = internal::Widget(this);
+  if (w == nullptr) return;
+  bool show = false;
+  for (const TControl* c = this; c != nullptr && !show; c = c->parent_) show = c->showHint_;
+  const size_t bar = hint_.find('|');
+  w->setToolTip(show ? internal::FromCp1252(hint_.substr(0, bar)) : QString());
+}
+
+void TControl::SetColor(TColor color) {
+  color_ = color;
+  ColorChanged();
+}
+
+void TControl::ColorChanged() {
+  QWidget* w = internal::Widget(this);
+  if (w == nullptr) return;
+  if (color_ == clDefault || color_ == clNone) {
+    w->setAutoFillBackground(false);
+    return;
+  }
+  QPalette pal = w->palette();
+  const QColor c = internal::ToQColor(color_);
+  pal.setColor(QPalette::Window, c);
+  pal.setColor(QPalette::Base, c);
+  pal.setColor(QPalette::Button, c);
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+}
+
+void TControl::SetParentFont(bool follow) {
+  parentFont_ = follow;
+  if (follow && parent_ != nullptr) ParentFontChanged(*parent_->Font());
+}
+
+void TControl::ParentFontChanged(const TFont& font) {
+  applyingParentFont_ = true;
+  font_.Assign(font);
+  applyingParentFont_ = false;
+}
+
+void TControl::FontChanged() {
+  QWidget* w = internal::Widget(this);
+  if (w == nullptr) return;
+  w->setFont(internal::ToQFont(font_));
+  QPalette pal = w->palette();
+  const QColor c = internal::ToQColor(font_.Color());
+  pal.setColor(QPalette::WindowText, c);
+  pal.setColor(QPalette::Text, c);
+  pal.setColor(QPalette::ButtonText, c);
+  w->setPalette(pal);
+}
+
+void TControl::SetCursor(TCursor cursor) {
+  cursor_ = cursor;
+  QWidget* w = internal::InputWidget(this);
+  if (w == nullptr) return;
+  if (cursor == crDefault) w->unsetCursor();
+  else w->setCursor(internal::CursorShape(cursor));
+}
+
+void TControl::BringToFront() {
+  if (QWidget* w = internal::Widget(this)) w->raise();
+}
+void TControl::SendToBack() {
+  if (QWidget* w = internal::Widget(this)) w->lower();
+}
+void TControl::Invalidate() {
+  if (QWidget* w = internal::InputWidget(this)) w->update();
+}
+void TControl::Repaint() {
+  if (QWidget* w = internal::InputWidget(this)) w->repaint();
+}
+void TControl::Update() { Repaint(); }
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TControl::BeginDrag(bool Immediate, int Threshold) {
+  using internal::g_drag;
+  if (g_drag.source != nullptr) internal::DragFinish(false);
+  g_drag.source = this;
+  g_drag.threshold = Threshold < 0 ? 5 : Threshold;
+  g_drag.start = internal::g_lastPressGlobal;
+  g_drag.last = g_drag.start;
+  g_drag.target = nullptr;
+  g_drag.accept = false;
+  g_drag.pending = !Immediate;
+  g_drag.active = false;
+  if (Immediate) {
+    g_drag.active = true;
+    QApplication::setOverrideCursor(QCursor(Qt::DragMoveCursor));
+    internal::DragTo(g_drag.start);
+  }
+}
+
+void TControl::EndDrag(bool Drop) {
+  if (internal::g_drag.source == this) internal::DragFinish(Drop);
+}
+
+bool TControl::Dragging() const { return internal::g_drag.source == this && internal::DragEngaged(); }
+
+// ---- TWinControl
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl() {
+  for (TControl* child : controls_) child->parent_ = nullptr;
+  controls_.clear();
+}
+
+bool TWinControl::Focused() const {
+  QWidget* f = QApplication::focusWidget();
+  return f != nullptr && internal::ControlOf(f) == this;
+}
+
+bool TWinControl::CanFocus() const {
+  for (const TControl* c = this; c != nullptr; c = c->Parent())
+    if (!c->Visible() || !c->Enabled()) return false;
+  return ParentForm() != nullptr;
+}
+
+void TWinControl::SetFocus() {
+  QWidget* w = internal::Widget(this);
+  if (w == nullptr) return;
+  QWidget* target = w->focusProxy() != nullptr ? w->focusProxy() : w;
+  target->setFocus(Qt::OtherFocusReason);
+  QWidget* top = w->window();
+  if (top != nullptr && top->isVisible() && !top->isActiveWindow()) top->activateWindow();
+}
+
+int TWinControl::TabOrder() const {
+  if (Parent() == nullptr) return -1;
+  int index = 0;
+  for (TControl* c : Parent()->controls_) {
+    if (c == this) return index;
+    if (dynamic_cast<TWinControl*>(c) != nullptr) ++index;
+  }
+  return -1;
+}
+
+void TWinControl::SetTabOrder(int order) {
+  TWinControl* p = Parent();
+  if (p == nullptr) return;
+  auto& list = p->controls_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  // Insert before the order-th windowed control.
+  int seen = 0;
+  auto it = list.begin();
+  for (; it != list.end(); ++it) {
+    if (dynamic_cast<TWinControl*>(*it) == nullptr) continue;
+    if (seen == order) break;
+    ++seen;
+  }
+  list.insert(it, this);
+  p->ApplyTabOrder();
+}
+
+void TWinControl::SetTabStop(bool stop) {
+  tabStop_ = stop;
+  QWidget* w = internal::Widget(this);
+  if (w == nullptr || w->focusPolicy() == Qt::NoFocus) return;
+  w->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TWinControl::ApplyTabOrder() {
+  QWidget* previous = nullptr;
+  for (TControl* c : controls_) {
+    if (dynamic_cast<TWinControl*>(c) == nullptr) continue;
+    QWidget* w = internal::Widget(c);
+    if (w == nullptr || w->focusPolicy() == Qt::NoFocus) continue;
+    if (previous != nullptr) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+void TWinControl::FontChanged() {
+  TControl::FontChanged();
+  for (TControl* child : controls_)
+    if (child->ParentFont()) child->ParentFontChanged(*Font());
+}
+
+// ---- simulated input
+
+namespace {
+
+Qt::KeyboardModifiers ModifiersFrom(TShiftState s) {
+  Qt::KeyboardModifiers m;
+  if (s.Contains(ssShift)) m |= Qt::ShiftModifier;
+  if (s.Contains(ssAlt)) m |= Qt::AltModifier;
+  if (s.Contains(ssCtrl)) m |= Qt::ControlModifier;
+  return m;
+}
+
+Qt::MouseButtons ButtonsFrom(TShiftState s) {
+  Qt::MouseButtons b;
+  if (s.Contains(ssLeft)) b |= Qt::LeftButton;
+  if (s.Contains(ssRight)) b |= Qt::RightButton;
+  if (s.Contains(ssMiddle)) b |= Qt::MiddleButton;
+  return b;
+}
+
+Qt::MouseButton QtButton(TMouseButton b) {
+  return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
+}
+
+void SendMouse(TControl* c, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, TShiftState shift,
+               int x, int y) {
+  QWidget* w = internal::InputWidget(c);
+  if (w == nullptr) return;
+  const QPointF local(x, y);
+  const QPointF global = w->mapToGlobal(local);
+  QMouseEvent ev(type, local, global, button, held, ModifiersFrom(shift));
+  QCoreApplication::sendEvent(w, &ev);
+}
+
+QWidget* KeyTarget(TWinControl* c) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && internal::ControlOf(focus) == c) return focus;
+  QWidget* w = internal::Widget(c);
+  if (w != nullptr && w->focusProxy() != nullptr) return w->focusProxy();
+  return w;
+}
+
+void SendKey(QWidget* target, int qkey, Qt::KeyboardModifiers mods, const QString& text) {
+  if (target == nullptr) return;
+  QKeyEvent down(QEvent::KeyPress, qkey, mods, text);
+  down.setTimestamp(++internal::g_simulatedStamp);
+  QCoreApplication::sendEvent(target, &down);
+  QKeyEvent up(QEvent::KeyRelease, qkey, mods, text);
+  up.setTimestamp(++internal::g_simulatedStamp);
+  QCoreApplication::sendEvent(target, &up);
+}
+
+}  // namespace
+
+void SimulateMouseDown(TControl* control, TMouseButton button, TShiftState shift, int x, int y) {
+  const Qt::MouseButton b = QtButton(button);
+  SendMouse(control, QEvent::MouseButtonPress, b, ButtonsFrom(shift) | b, shift, x, y);
+}
+
+void SimulateMouseMove(TControl* control, TShiftState shift, int x, int y) {
+  SendMouse(control, QEvent::MouseMove, Qt::NoButton, ButtonsFrom(shift), shift, x, y);
+}
+
+void SimulateMouseUp(TControl* control, TMouseButton button, TShiftState shift, int x, int y) {
+  const Qt::MouseButton b = QtButton(button);
+  SendMouse(control, QEvent::MouseButtonRelease, b, ButtonsFrom(shift) & ~Qt::MouseButtons(b), shift, x, y);
+}
+
+void SimulateClick(TControl* control, int x, int y) {
+  SimulateMouseDown(control, mbLeft, {}, x, y);
+  SimulateMouseUp(control, mbLeft, {}, x, y);
+}
+
+void SimulateDblClick(TControl* control, int x, int y) {
+  SimulateClick(control, x, y);
+  SendMouse(control, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {}, x, y);
+  SimulateMouseUp(control, mbLeft, {}, x, y);
+}
+
+void SimulateKey(TWinControl* control, uint16_t key, TShiftState shift) {
+  if (control == nullptr) return;
+  if (!control->Focused()) control->SetFocus();
+  bool keypad = false;
+  const int qkey = DesktopKeyOf(key, keypad);
+  Qt::KeyboardModifiers mods = ModifiersFrom(shift);
+  if (keypad) mods |= Qt::KeypadModifier;
+  QString text;
+  const char ch = TypedChar(key, shift, 0);
+  if (ch != 0) {
+    text = QString(QChar(ch));
+  } else if (key >= 'A' && key <= 'Z' && !shift.Contains(ssAlt)) {
+    text = QString(QChar(shift.Contains(ssShift) ? key : key + 32));
+  } else if (key >= '0' && key <= '9' && shift.Empty()) {
+    text = QString(QChar(key));
+  } else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) {
+    text = QString(QChar('0' + (key - VK_NUMPAD0)));
+  } else if (key == VK_SPACE) {
+    text = " ";
+  } else if (key >= VK_MULTIPLY && key <= VK_DIVIDE) {
+    static const char kOps[] = {'*', '+', ',', '-', '.', '/'};
+    text = QString(QChar(kOps[key - VK_MULTIPLY]));
+  }
+  SendKey(KeyTarget(control), qkey, mods, text);
+}
+
+void SimulateTyping(TWinControl* control, const std::string& text) {
+  if (control == nullptr) return;
+  if (!control->Focused()) control->SetFocus();
+  for (char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    int qkey = Qt::Key_unknown;
+    Qt::KeyboardModifiers mods;
+    if (b >= 'a' && b <= 'z') qkey = Qt::Key_A + (b - 'a');
+    else if (b >= 'A' && b <= 'Z') {
+      qkey = b;
+      mods |= Qt::ShiftModifier;
+    } else if ((b >= '0' && b <= '9') || b == ' ') qkey = b;
+    else if (b == '\r' || b == '\n') qkey = Qt::Key_Return;
+    SendKey(KeyTarget(control), qkey, mods, internal::FromCp1252(std::string(1, ch)));
+  }
+}
+
+}  // namespace calvenor::platform

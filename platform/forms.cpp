@@ -1,0 +1,600 @@
+#include "platform/forms.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/internal/controlimpl.h"
+#include "platform/internal/qtbridge.h"
+#include "platform/menus.h"
+#include "platform/scriptedui.h"
+
+namespace calvenor::platform {
+
+struct TForm::FormState {
+  QPointer<QWidget> window;
+  QPointer<QWidget> client;
+  QEventLoop* loop = nullptr;
+  TWinControl* lastFocused = nullptr;
+  TWinControl* activeControl = nullptr;
+  bool freeAfterClose = false;
+  bool releasing = false;
+};
+
+namespace {
+
+std::vector<TForm*> g_forms;
+bool g_quit = false;
+int g_waits = 0;
+int g_modalLoops = 0;
+std::vector<QEventLoop*> g_loops;
+std::vector<TTypedKey>* g_typed = nullptr;
+
+bool Alive(TForm* form) { return std::find(g_forms.begin(), g_forms.end(), form) != g_forms.end(); }
+
+// Turns the desktop's request to end into a cancel of the waits and modal
+// loops under way; the program's main loop ends once they have unwound.
+class QuitFilter : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != qApp || e->type() != QEvent::Quit) return false;
+    g_quit = true;
+    for (QEventLoop* loop : g_loops) loop->quit();
+    return g_modalLoops > 0 || g_waits > 0;
+  }
+};
+
+void EnsureAppHooks() {
+  static bool done = false;
+  if (done || qApp == nullptr) return;
+  done = true;
+  qApp->installEventFilter(new QuitFilter);
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState st) {
+    TApplication* app = Application();
+    if (st == Qt::ApplicationActive && app->OnActivate) app->OnActivate(app);
+    if (st != Qt::ApplicationActive && app->OnDeactivate) app->OnDeactivate(app);
+  });
+}
+
+void EndMainLoopSoon() {
+  QTimer::singleShot(0, qApp, [] {
+    if (g_modalLoops == 0 && g_waits == 0) QCoreApplication::exit(0);
+  });
+}
+
+}  // namespace
+
+namespace internal {
+
+TWinControl* FormLastFocused(TForm* form) { return form->state()->lastFocused; }
+void SetFormLastFocused(TForm* form, TWinControl* control) {
+  form->state()->lastFocused = control;
+  form->state()->activeControl = control;
+}
+
+void NoteTypedKey(uint16_t key, TShiftState shift, char typed, bool keypad) {
+  if (g_typed != nullptr) g_typed->push_back(TTypedKey{key, shift, typed, keypad});
+}
+
+bool FormPreEvent(TForm* form, QWidget* target, QEvent* e) {
+  if (target == form->state()->window && e->type() == QEvent::Close) {
+    e->ignore();
+    form->Close();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace internal
+
+// Reaches the form's private layout for the dispatch.
+struct FormAccess {
+  static void Resized(TForm* f) {
+    QWidget* win = f->state_->window;
+    if (win == nullptr) return;
+    f->width_ = win->width() + 2 * f->FrameWidth();
+    f->height_ = win->height() + 2 * f->FrameWidth() + f->CaptionHeight();
+    f->ApplyGeometry();
+    for (int i = 0; i < f->ControlCount(); ++i) {
+      TControl* c = f->Controls(i);
+      if (c->Align() == alClient) c->SetBounds(0, 0, f->ClientWidth(), f->ClientHeight());
+    }
+    if (f->OnResize) f->OnResize(f);
+  }
+  static void Moved(TForm* f) {
+    QWidget* win = f->state_->window;
+    if (win == nullptr) return;
+    f->left_ = win->x();
+    f->top_ = win->y();
+  }
+};
+
+namespace internal {
+
+void FormPostEvent(TForm* form, QWidget* target, QEvent* e) {
+  if (target != form->state()->window) return;
+  switch (e->type()) {
+    case QEvent::Resize:
+      FormAccess::Resized(form);
+      break;
+    case QEvent::Move:
+      FormAccess::Moved(form);
+      break;
+    case QEvent::WindowActivate:
+      if (form->OnActivate) form->OnActivate(form);
+      break;
+    case QEvent::WindowDeactivate:
+      // Only a switch to another of the program's windows deactivates the
+      // form; leaving the program is the application's deactivation.
+      if (QApplication::activeWindow() != nullptr && form->OnDeactivate) form->OnDeactivate(form);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace internal
+
+// ---- TForm
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), state_(std::make_unique<FormState>()) {
+  EnsureAppHooks();
+  auto* win = new internal::Hooked<QWidget>(this, nullptr, Qt::Window);
+  auto* client = new internal::Hooked<QWidget>(this, win);
+  win->setFocusPolicy(Qt::NoFocus);
+  state_->window = win;
+  state_->client = client;
+  impl()->client = client;
+  visible_ = false;
+  internal::InitControl(this, win, client);
+  g_forms.push_back(this);
+  SetColor(clBtnFace);
+  SetBounds(0, 0, 400, 300);
+}
+
+TForm::~TForm() {
+  g_forms.erase(std::remove(g_forms.begin(), g_forms.end(), this), g_forms.end());
+  if (Application()->MainForm() == this) Application()->SetMainForm(nullptr);
+  if (state_->loop != nullptr) state_->loop->quit();
+}
+
+void TForm::DoCreate() {
+  if (created_) return;
+  created_ = true;
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::BeforeDestruction() {
+  if (destroying_) return;
+  destroying_ = true;
+  if (OnDestroy) OnDestroy(this);
+}
+
+int TForm::FrameWidth() const { return borderStyle_ == bsNone ? 0 : 4; }
+int TForm::CaptionHeight() const { return borderStyle_ == bsNone ? 0 : 23; }
+int TForm::MenuHeight() const {
+  if (menu_ == nullptr) return 0;
+  QWidget* bar = internal::MenuBarWidget(menu_);
+  return bar != nullptr && !bar->isHidden() ? bar->sizeHint().height() : 0;
+}
+
+void TForm::ApplyGeometry() {
+  QWidget* win = state_->window;
+  if (win == nullptr) return;
+  const int fw = FrameWidth();
+  const int cw = std::max(0, width_ - 2 * fw);
+  const int ch = std::max(0, height_ - 2 * fw - CaptionHeight());
+  if (win->pos() != QPoint(left_, top_)) win->move(left_, top_);
+  if (win->size() != QSize(cw, ch)) win->resize(cw, ch);
+  const int mh = MenuHeight();
+  if (menu_ != nullptr)
+    if (QWidget* bar = internal::MenuBarWidget(menu_)) bar->setGeometry(0, 0, cw, mh);
+  state_->client->setGeometry(0, mh, cw, std::max(0, ch - mh));
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  ApplyGeometry();
+}
+
+int TForm::ClientWidth() const { return std::max(0, width_ - 2 * FrameWidth()); }
+int TForm::ClientHeight() const { return std::max(0, height_ - 2 * FrameWidth() - CaptionHeight() - MenuHeight()); }
+void TForm::SetClientWidth(int w) { SetBounds(left_, top_, w + 2 * FrameWidth(), height_); }
+void TForm::SetClientHeight(int h) {
+  SetBounds(left_, top_, width_, h + 2 * FrameWidth() + CaptionHeight() + MenuHeight());
+}
+
+void TForm::SetColor(TColor color) {
+  TControl::SetColor(color);
+  if (QWidget* c = state_->client) {
+    QPalette pal = c->palette();
+    pal.setColor(QPalette::Window, internal::ToQColor(color));
+    c->setPalette(pal);
+    c->setAutoFillBackground(true);
+  }
+}
+
+void TForm::SetText(const std::string& s) {
+  text_ = s;
+  if (QWidget* w = state_->window) w->setWindowTitle(internal::FromCp1252(s));
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  borderStyle_ = style;
+  QWidget* w = state_->window;
+  if (w == nullptr) return;
+  Qt::WindowFlags flags = Qt::Window;
+  if (style == bsNone) flags |= Qt::FramelessWindowHint;
+  if (style == bsDialog) flags = Qt::Dialog;
+  if (style == bsToolWindow || style == bsSizeToolWin) flags = Qt::Tool;
+  if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  const bool shown = w->isVisible();
+  w->setWindowFlags(flags);
+  ApplyGeometry();
+  if (shown) w->show();
+}
+
+void TForm::SetFormStyle(TFormStyle style) {
+  formStyle_ = style;
+  SetBorderStyle(borderStyle_);
+}
+
+TWindowState TForm::WindowState() const {
+  QWidget* w = state_->window;
+  if (w == nullptr || !w->isVisible()) return windowState_;
+  if (w->isMinimized()) return wsMinimized;
+  if (w->isMaximized()) return wsMaximized;
+  return wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState state) {
+  windowState_ = state;
+  QWidget* w = state_->window;
+  if (w == nullptr || !w->isVisible()) return;
+  if (state == wsMinimized) w->showMinimized();
+  else if (state == wsMaximized) w->showMaximized();
+  else w->showNormal();
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+  if (menu_ != nullptr)
+    if (QWidget* bar = internal::MenuBarWidget(menu_)) bar->hide();
+  menu_ = menu;
+  if (menu_ != nullptr) internal::AttachMenuBar(menu_, state_->window, this);
+  ApplyGeometry();
+}
+
+TWinControl* TForm::ActiveControl() const {
+  TWinControl* focused = internal::FocusedControl();
+  if (focused != nullptr && focused->ParentForm() == this) return focused;
+  return state_->activeControl;
+}
+
+void TForm::SetActiveControl(TWinControl* control) {
+  state_->activeControl = control;
+  if (control != nullptr) control->SetFocus();
+}
+
+bool TForm::Active() const { return state_->window != nullptr && state_->window->isActiveWindow(); }
+
+bool TForm::LoadIcon(const std::string& path) {
+  QIcon icon(QFile::decodeName(QByteArray::fromStdString(path)));
+  if (icon.isNull() || state_->window == nullptr) return false;
+  state_->window->setWindowIcon(icon);
+  return true;
+}
+
+namespace {
+// The offscreen platform has no stacking order to change.
+void RaiseWindow(QWidget* w) {
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
+  w->activateWindow();
+}
+}  // namespace
+
+void TForm::BringToFront() {
+  if (QWidget* w = state_->window) RaiseWindow(w);
+}
+
+void TForm::PlaceOnShow() {
+  if (placed_) return;
+  placed_ = true;
+  QRect area;
+  if (position_ == poScreenCenter || position_ == poDesktopCenter) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
+  } else if (position_ == poMainFormCenter || position_ == poOwnerFormCenter) {
+    TForm* center = position_ == poOwnerFormCenter ? dynamic_cast<TForm*>(Owner()) : nullptr;
+    if (center == nullptr) center = Application()->MainForm();
+    if (center != nullptr && center != this) area = QRect(center->Left(), center->Top(), center->Width(), center->Height());
+  }
+  if (area.isValid()) SetBounds(area.x() + (area.width() - width_) / 2, area.y() + (area.height() - height_) / 2, width_, height_);
+}
+
+void TForm::SetVisible(bool visible) {
+  if (visible) {
+    Show();
+    return;
+  }
+  const bool was = visible_;
+  visible_ = false;
+  if (QWidget* w = state_->window) w->hide();
+  if (was && OnHide) OnHide(this);
+}
+
+void TForm::Show() {
+  QWidget* w = state_->window;
+  if (w == nullptr) return;
+  if (visible_ && w->isVisible()) {
+    BringToFront();
+    return;
+  }
+  visible_ = true;
+  PlaceOnShow();
+  ApplyGeometry();
+  if (OnShow) OnShow(this);
+  if (!visible_) return;  // OnShow hid it again
+  if (windowState_ == wsMaximized) w->showMaximized();
+  else if (windowState_ == wsMinimized) w->showMinimized();
+  else w->show();
+  RaiseWindow(w);
+}
+
+std::string TForm::ScriptText() const {
+  std::string text;
+  std::function<void(const TWinControl*)> walk = [&](const TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      if (!c->Visible()) continue;
+      const std::string t = c->DisplayText();
+      if (!t.empty()) text += (text.empty() ? "" : " / ") + t;
+      if (auto* wc = dynamic_cast<const TWinControl*>(c)) walk(wc);
+    }
+  };
+  walk(this);
+  return text;
+}
+
+void TForm::SetModalResult(TModalResult result) {
+  modalResult_ = result;
+  if (result != mrNone && state_->loop != nullptr) state_->loop->quit();
+}
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TForm::CloseModal() {
+  TCloseAction action = caHide;
+  if (!CloseQuery()) {
+    action = caNone;
+  } else if (OnClose) {
+    OnClose(this, action);
+  }
+  if (action == caNone) modalResult_ = mrNone;
+  else if (action == caFree) state_->freeAfterClose = true;
+}
+
+TModalResult TForm::ShowModal() {
+  QWidget* w = state_->window;
+  if (w == nullptr) return mrCancel;
+  TForm* previous = Screen()->ActiveForm();
+  modalResult_ = mrNone;
+  ++modalDepth_;
+  ++g_modalLoops;
+  w->setWindowModality(Qt::ApplicationModal);
+  Show();
+  if (DialogsScripted()) {
+    QCoreApplication::processEvents();
+    ShownDialog shown;
+    shown.Kind = DialogKind::Form;
+    shown.Name = ClassName();
+    shown.Caption = Caption();
+    shown.Text = ScriptText();
+    const std::optional<DialogAnswer> answer = TakeScriptedAnswer(shown);
+    if (answer) {
+      if (answer->WhileShown) answer->WhileShown(*this);
+      else if (modalResult_ == mrNone) modalResult_ = answer->Result;
+    }
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    CloseModal();
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;  // a script cannot wait for a person
+  } else {
+    QEventLoop loop;
+    state_->loop = &loop;
+    g_loops.push_back(&loop);
+    for (;;) {
+      if (modalResult_ == mrNone && !g_quit) loop.exec();
+      if (!Alive(this)) break;
+      if (g_quit && modalResult_ == mrNone) modalResult_ = mrCancel;
+      CloseModal();
+      if (modalResult_ != mrNone || g_quit) {
+        if (modalResult_ == mrNone) modalResult_ = mrCancel;
+        break;
+      }
+    }
+    g_loops.erase(std::remove(g_loops.begin(), g_loops.end(), &loop), g_loops.end());
+    if (Alive(this)) state_->loop = nullptr;
+  }
+  --g_modalLoops;
+  if (!Alive(this)) return mrCancel;
+  --modalDepth_;
+  w->hide();
+  visible_ = false;
+  w->setWindowModality(Qt::NonModal);
+  if (OnHide) OnHide(this);
+  if (previous != nullptr && previous != this && Alive(previous) && previous->Visible()) previous->BringToFront();
+  if (g_quit && g_modalLoops == 0) EndMainLoopSoon();
+  const TModalResult result = modalResult_;
+  if (state_->freeAfterClose) {
+    state_->freeAfterClose = false;
+    Release();
+  }
+  return result;
+}
+
+void TForm::Close() {
+  if (Modal()) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == caNone) return;
+  if (this == Application()->MainForm()) {
+    SetVisible(false);
+    Application()->Terminate();
+    return;
+  }
+  switch (action) {
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree: SetVisible(false); Release(); break;
+    default: SetVisible(false); break;
+  }
+}
+
+void TForm::Release() {
+  if (state_->releasing) return;
+  state_->releasing = true;
+  TForm* self = this;
+  QTimer::singleShot(0, qApp, [self] {
+    if (Alive(self)) self->Free();
+  });
+}
+
+TBitmap* TForm::GetFormImage() {
+  auto* bmp = new TBitmap;
+  QWidget* c = state_->client;
+  if (c == nullptr) return bmp;
+  c->ensurePolished();
+  const QPixmap pix = c->grab();
+  bmp->SetSize(pix.width(), pix.height());
+  internal::BitmapImage(*bmp) = pix.toImage().convertToFormat(QImage::Format_RGB32);
+  return bmp;
+}
+
+bool TForm::SaveFormImage(const std::string& path) { return SaveControlImage(this, path); }
+
+bool SaveControlImage(TControl* control, const std::string& path) {
+  QWidget* w = internal::ClientWidget(control);
+  if (w == nullptr) return false;
+  w->ensurePolished();
+  return w->grab().save(QFile::decodeName(QByteArray::fromStdString(path)), "PNG");
+}
+
+// ---- application
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication* Application() {
+  static TApplication* app = new TApplication;
+  return app;
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  QGuiApplication::setApplicationDisplayName(internal::FromCp1252(title));
+}
+
+int TApplication::FormCount() const { return int(g_forms.size()); }
+TForm* TApplication::Forms(int index) const { return g_forms.at(size_t(index)); }
+bool TApplication::Active() const { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
+
+void TApplication::Minimize() {
+  for (TForm* f : g_forms)
+    if (f->Visible()) f->SetWindowState(wsMinimized);
+}
+
+void TApplication::Restore() {
+  for (TForm* f : g_forms)
+    if (f->Visible() && f->WindowState() == wsMinimized) f->SetWindowState(wsNormal);
+}
+
+void TApplication::BringToFront() {
+  if (TForm* f = Screen()->ActiveForm()) f->BringToFront();
+  else if (mainForm_ != nullptr) mainForm_->BringToFront();
+}
+
+void TApplication::ProcessMessages() { PumpEvents(); }
+
+void TApplication::Terminate() {
+  EnsureAppHooks();
+  g_quit = true;
+  for (QEventLoop* loop : g_loops) loop->quit();
+  if (g_modalLoops == 0) EndMainLoopSoon();
+}
+
+bool TApplication::Terminated() const { return g_quit; }
+
+std::string TApplication::ExeName() const {
+  return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+}
+
+bool PumpEvents(std::vector<TTypedKey>* typed) {
+  EnsureAppHooks();
+  std::vector<TTypedKey>* outer = g_typed;
+  if (typed != nullptr) g_typed = typed;
+  ++g_waits;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  --g_waits;
+  g_typed = outer;
+  return !g_quit;
+}
+
+bool QuitRequested() { return g_quit; }
+void ClearQuitRequest() { g_quit = false; }
+
+// ---- screen
+
+TScreen* Screen() {
+  static TScreen* screen = new TScreen;
+  return screen;
+}
+
+int TScreen::Width() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s != nullptr ? s->geometry().width() : 640;
+}
+
+int TScreen::Height() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s != nullptr ? s->geometry().height() : 480;
+}
+
+const std::vector<std::string>& TScreen::Fonts() const {
+  static const std::vector<std::string> fonts = {"Arial", "Courier New", "Lucida Console", "MS Sans Serif",
+                                                 "Symbol", "System", "Terminal", "Times New Roman"};
+  return fonts;
+}
+
+void TScreen::SetCursor(TCursor cursor) {
+  if (cursor == cursor_) return;
+  if (cursor_ != crDefault) QApplication::restoreOverrideCursor();
+  cursor_ = cursor;
+  if (cursor_ != crDefault) QApplication::setOverrideCursor(QCursor(internal::CursorShape(cursor_)));
+}
+
+TWinControl* TScreen::ActiveControl() const { return internal::FocusedControl(); }
+
+TForm* TScreen::ActiveForm() const {
+  QWidget* active = QApplication::activeWindow();
+  for (TForm* f : g_forms)
+    if (internal::Widget(f) == active) return f;
+  return nullptr;
+}
+
+}  // namespace calvenor::platform

@@ -1,0 +1,657 @@
+#include "platform/graphics.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "platform/internal/qtbridge.h"
+
+namespace calvenor::platform {
+
+// ---- colours
+
+TColor ColorToRGB(TColor color) {
+  if (color >= 0) return color & 0xFFFFFF;
+  // Fixed values for the system colours, so that drawings are the same on
+  // every desktop.
+  static constexpr TColor kSystem[25] = {
+      RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
+      RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
+      RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255),
+      RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
+      RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225)};
+  const int index = color & 0xFF;
+  return index < 25 ? kSystem[index] : clBlack;
+}
+
+// ---- fonts
+
+namespace {
+
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  const double v = double(a) * double(b) / double(c);
+  return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
+}
+
+// A mapped face at one pixel size, with the advance of every byte of its
+// glyph set, so that text widths are sums of whole pixels per character.
+struct FontEntry {
+  QFont font;
+  GlyphSet glyphs = GlyphSet::Windows1252;
+  int widths[256] = {};
+  int height = 0;
+  int ascent = 0;
+};
+
+using FontKey = std::tuple<std::string, int, uint8_t, int>;
+
+FontEntry& FontFor(const TFont& f) {
+  static std::map<FontKey, FontEntry> cache;
+  const FontFace face = MapFontName(f.Name(), f.Pitch() == fpFixed);
+  const FontKey key{face.family, f.PixelHeight(), f.Style().bits, int(face.glyphs)};
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  FontEntry& e = cache[key];
+  e.font = internal::ToQFont(f);
+  e.glyphs = face.glyphs;
+  const QFontMetricsF m(e.font);
+  e.ascent = int(std::lround(m.ascent()));
+  e.height = e.ascent + int(std::lround(m.descent()));
+  for (int b = 0; b < 256; ++b) {
+    const char c = char(b);
+    const QString s = internal::DecodeForFace(std::string_view(&c, 1), e.glyphs);
+    e.widths[b] = int(std::lround(m.horizontalAdvance(s)));
+  }
+  return e;
+}
+
+}  // namespace
+
+TFont::TFont() = default;
+
+void TFont::SetName(const std::string& name) {
+  if (name_ == name) return;
+  name_ = name;
+  Changed();
+}
+int TFont::Size() const { return -MulDiv(height_, 72, ppi_); }
+void TFont::SetSize(int points) { SetHeight(-MulDiv(points, ppi_, 72)); }
+void TFont::SetHeight(int pixels) {
+  if (height_ == pixels) return;
+  height_ = pixels;
+  Changed();
+}
+void TFont::SetColor(TColor color) {
+  if (color_ == color) return;
+  color_ = color;
+  Changed();
+}
+void TFont::SetStyle(TFontStyles style) {
+  if (style_ == style) return;
+  style_ = style;
+  Changed();
+}
+void TFont::SetPitch(TFontPitch pitch) {
+  if (pitch_ == pitch) return;
+  pitch_ = pitch;
+  Changed();
+}
+void TFont::SetPixelsPerInch(int ppi) {
+  // Keeps the point size: the height follows the new resolution.
+  const int size = Size();
+  ppi_ = ppi > 0 ? ppi : 96;
+  SetSize(size);
+}
+void TFont::Assign(const TFont& other) {
+  name_ = other.name_;
+  height_ = other.ppi_ == ppi_ ? other.height_ : -MulDiv(other.Size(), ppi_, 72);
+  color_ = other.color_;
+  style_ = other.style_;
+  pitch_ = other.pitch_;
+  Changed();
+}
+
+namespace internal {
+
+QFont ToQFont(const TFont& f) {
+  const FontFace face = MapFontName(f.Name(), f.Pitch() == fpFixed);
+  QFont q(QString::fromStdString(face.family));
+  q.setPixelSize(std::max(1, f.PixelHeight()));
+  q.setBold(f.Style().Contains(fsBold));
+  q.setItalic(f.Style().Contains(fsItalic));
+  q.setUnderline(f.Style().Contains(fsUnderline));
+  q.setStrikeOut(f.Style().Contains(fsStrikeOut));
+  q.setKerning(false);
+  q.setHintingPreference(QFont::PreferNoHinting);
+  return q;
+}
+
+GlyphSet GlyphsOf(const TFont& font) { return MapFontName(font.Name(), font.Pitch() == fpFixed).glyphs; }
+
+}  // namespace internal
+
+// ---- bitmaps
+
+struct TBitmap::Impl {
+  QImage image;
+  QImage masked;
+  bool maskedValid = false;
+};
+
+// ---- canvas
+
+struct TCanvas::Impl {
+  QImage* image = nullptr;             // the bitmap drawn on, when the canvas has one
+  std::function<void()> changed;       // told after every drawing call
+  QPainter* external = nullptr;        // a painter someone else opened
+  QPainter own;
+  bool ownActive = false;
+  bool stateDirty = true;
+  FontEntry* fontEntry = nullptr;
+
+  QPainter* Painter() {
+    if (external != nullptr) return external;
+    if (image == nullptr || image->isNull()) return nullptr;
+    if (!ownActive) {
+      own.begin(image);
+      ownActive = true;
+      stateDirty = true;
+    }
+    return &own;
+  }
+  void End() {
+    if (ownActive) {
+      own.end();
+      ownActive = false;
+    }
+  }
+  void Changed() {
+    if (changed) changed();
+  }
+};
+
+TCanvas::TCanvas() : impl_(std::make_unique<Impl>()) {
+  font_.OnChange = [this] {
+    impl_->fontEntry = nullptr;
+    impl_->stateDirty = true;
+  };
+  pen_.OnChange = [this] { impl_->stateDirty = true; };
+  brush_.OnChange = [this] { impl_->stateDirty = true; };
+}
+
+TCanvas::~TCanvas() { impl_->End(); }
+
+namespace {
+
+Qt::PenStyle QtPenStyle(TPenStyle s) {
+  switch (s) {
+    case psDash: return Qt::DashLine;
+    case psDot: return Qt::DotLine;
+    case psDashDot: return Qt::DashDotLine;
+    case psDashDotDot: return Qt::DashDotDotLine;
+    case psClear: return Qt::NoPen;
+    default: return Qt::SolidLine;
+  }
+}
+
+Qt::BrushStyle QtBrushStyle(TBrushStyle s) {
+  switch (s) {
+    case bsClear: return Qt::NoBrush;
+    case bsHorizontal: return Qt::HorPattern;
+    case bsVertical: return Qt::VerPattern;
+    case bsFDiagonal: return Qt::FDiagPattern;
+    case bsBDiagonal: return Qt::BDiagPattern;
+    case bsCross: return Qt::CrossPattern;
+    case bsDiagCross: return Qt::DiagCrossPattern;
+    default: return Qt::SolidPattern;
+  }
+}
+
+QPainter::CompositionMode PenComposition(TPenMode m) {
+  switch (m) {
+    case pmNot: return QPainter::RasterOp_NotDestination;
+    case pmXor: return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+  }
+}
+
+void ApplyState(QPainter* p, TPen& pen, TBrush& brush) {
+  QPen qpen(internal::ToQColor(pen.Color()));
+  qpen.setWidth(pen.Width());
+  qpen.setStyle(QtPenStyle(pen.Style()));
+  qpen.setCapStyle(Qt::FlatCap);
+  qpen.setJoinStyle(Qt::MiterJoin);
+  p->setPen(qpen);
+  p->setBrush(QBrush(internal::ToQColor(brush.Color()), QtBrushStyle(brush.Style())));
+  p->setCompositionMode(PenComposition(pen.Mode()));
+}
+
+}  // namespace
+
+TDrawRecord TCanvas::Record(TDrawOp op, const TRect& bounds) {
+  TDrawRecord r;
+  r.Op = op;
+  r.Bounds = bounds;
+  r.FontName = font_.Name();
+  r.FontSize = font_.Size();
+  r.FontHeight = font_.Height();
+  r.FontStyle = font_.Style();
+  r.FontColor = font_.Color();
+  r.PenColor = pen_.Color();
+  r.PenWidth = pen_.Width();
+  r.BrushColor = brush_.Color();
+  r.BrushStyle = brush_.Style();
+  return r;
+}
+
+void TCanvas::SetRecording(bool on, bool draw) {
+  recording_ = on;
+  drawWhileRecording_ = draw;
+}
+
+#define CANVAS_PAINTER()                        \
+  QPainter* p = Drawing() ? impl_->Painter() : nullptr; \
+  if (p != nullptr && impl_->stateDirty) {      \
+    ApplyState(p, pen_, brush_);                \
+    impl_->stateDirty = false;                  \
+  }
+
+void TCanvas::LineTo(int x, int y) {
+  const TPoint from = penPos_;
+  if (recording_) records_.push_back(Record(TDrawOp::Line, {from.X, from.Y, x, y}));
+  CANVAS_PAINTER();
+  if (p != nullptr) {
+    p->drawLine(from.X, from.Y, x, y);
+    impl_->Changed();
+  }
+  penPos_ = {x, y};
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  if (recording_) records_.push_back(Record(TDrawOp::Rectangle, {x1, y1, x2, y2}));
+  CANVAS_PAINTER();
+  if (p == nullptr || x2 <= x1 || y2 <= y1) return;
+  if (pen_.Style() == psClear) {
+    if (brush_.Style() != bsClear) p->fillRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), p->brush());
+  } else {
+    // The outline runs on the outermost pixels of the rectangle; a pen wider
+    // than one pixel grows inwards.
+    const int w = pen_.Width();
+    const int inset = w / 2;
+    p->drawRect(QRect(x1 + inset, y1 + inset, x2 - x1 - w, y2 - y1 - w));
+  }
+  impl_->Changed();
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  if (recording_) records_.push_back(Record(TDrawOp::FillRect, r));
+  CANVAS_PAINTER();
+  if (p == nullptr || r.Right <= r.Left || r.Bottom <= r.Top || brush_.Style() == bsClear) return;
+  p->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), p->brush());
+  impl_->Changed();
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+  if (recording_) records_.push_back(Record(TDrawOp::FrameRect, r));
+  CANVAS_PAINTER();
+  if (p == nullptr || r.Right <= r.Left || r.Bottom <= r.Top) return;
+  const QColor c = internal::ToQColor(brush_.Color());
+  p->fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
+  p->fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
+  p->fillRect(QRect(r.Left, r.Top, 1, r.Height()), c);
+  p->fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), c);
+  impl_->Changed();
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  if (recording_) records_.push_back(Record(TDrawOp::Ellipse, {x1, y1, x2, y2}));
+  CANVAS_PAINTER();
+  if (p == nullptr) return;
+  p->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+  impl_->Changed();
+}
+
+namespace {
+TRect PointsBounds(const std::vector<TPoint>& points) {
+  if (points.empty()) return {};
+  TRect r{points[0].X, points[0].Y, points[0].X, points[0].Y};
+  for (const TPoint& pt : points) {
+    r.Left = std::min(r.Left, pt.X);
+    r.Top = std::min(r.Top, pt.Y);
+    r.Right = std::max(r.Right, pt.X);
+    r.Bottom = std::max(r.Bottom, pt.Y);
+  }
+  return r;
+}
+QPolygon ToPolygon(const std::vector<TPoint>& points) {
+  QPolygon poly;
+  poly.reserve(qsizetype(points.size()));
+  for (const TPoint& pt : points) poly.append(QPoint(pt.X, pt.Y));
+  return poly;
+}
+}  // namespace
+
+void TCanvas::Polyline(const std::vector<TPoint>& points) {
+  if (recording_) {
+    TDrawRecord r = Record(TDrawOp::Polyline, PointsBounds(points));
+    r.Points = points;
+    records_.push_back(std::move(r));
+  }
+  CANVAS_PAINTER();
+  if (p == nullptr || points.size() < 2) return;
+  p->drawPolyline(ToPolygon(points));
+  impl_->Changed();
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points) {
+  if (recording_) {
+    TDrawRecord r = Record(TDrawOp::Polygon, PointsBounds(points));
+    r.Points = points;
+    records_.push_back(std::move(r));
+  }
+  CANVAS_PAINTER();
+  if (p == nullptr || points.size() < 2) return;
+  p->drawPolygon(ToPolygon(points));
+  impl_->Changed();
+}
+
+int TCanvas::TextWidth(const std::string& text) {
+  if (impl_->fontEntry == nullptr) impl_->fontEntry = &FontFor(font_);
+  int w = 0;
+  const int* widths = impl_->fontEntry->widths;
+  for (char c : text) w += widths[static_cast<unsigned char>(c)];
+  return w;
+}
+
+int TCanvas::TextHeight(const std::string&) {
+  if (impl_->fontEntry == nullptr) impl_->fontEntry = &FontFor(font_);
+  return impl_->fontEntry->height;
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+  const int w = TextWidth(text);
+  const FontEntry& fe = *impl_->fontEntry;
+  if (recording_) {
+    TDrawRecord r = Record(TDrawOp::TextOut, {x, y, x + w, y + fe.height});
+    r.Text = text;
+    records_.push_back(std::move(r));
+  }
+  penPos_ = {x + w, y};
+  CANVAS_PAINTER();
+  if (p == nullptr || text.empty()) return;
+  if (brush_.Style() != bsClear) p->fillRect(QRect(x, y, w, fe.height), p->brush());
+  p->setFont(fe.font);
+  const QPen keep = p->pen();
+  p->setPen(internal::ToQColor(font_.Color()));
+  p->drawText(QPoint(x, y + fe.ascent), internal::DecodeForFace(text, fe.glyphs));
+  p->setPen(keep);
+  impl_->Changed();
+}
+
+void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
+  if (impl_->fontEntry == nullptr) impl_->fontEntry = &FontFor(font_);
+  const FontEntry& fe = *impl_->fontEntry;
+  if (recording_) {
+    TDrawRecord rec = Record(TDrawOp::TextRect, r);
+    rec.Text = text;
+    records_.push_back(std::move(rec));
+  }
+  CANVAS_PAINTER();
+  if (p == nullptr) return;
+  p->save();
+  p->setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  if (brush_.Style() != bsClear) p->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), p->brush());
+  p->setFont(fe.font);
+  p->setPen(internal::ToQColor(font_.Color()));
+  p->drawText(QPoint(x, y + fe.ascent), internal::DecodeForFace(text, fe.glyphs));
+  p->restore();
+  impl_->Changed();
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+  if (recording_) {
+    TDrawRecord r = Record(TDrawOp::Draw, Bounds(x, y, bitmap.Width(), bitmap.Height()));
+    r.Source = bitmap.FileName();
+    records_.push_back(std::move(r));
+  }
+  CANVAS_PAINTER();
+  if (p == nullptr || bitmap.Empty()) return;
+  const QImage& img = bitmap.Transparent() ? internal::BitmapMaskedImage(bitmap) : internal::BitmapImage(bitmap);
+  p->drawImage(QPoint(x, y), img);
+  impl_->Changed();
+}
+
+void TCanvas::StretchDraw(const TRect& r, const TBitmap& bitmap) {
+  if (recording_) {
+    TDrawRecord rec = Record(TDrawOp::StretchDraw, r);
+    rec.Source = bitmap.FileName();
+    records_.push_back(std::move(rec));
+  }
+  CANVAS_PAINTER();
+  if (p == nullptr || bitmap.Empty() || r.Width() <= 0 || r.Height() <= 0) return;
+  const QImage& img = bitmap.Transparent() ? internal::BitmapMaskedImage(bitmap) : internal::BitmapImage(bitmap);
+  const auto mode = p->compositionMode();
+  if (copyMode_ == cmSrcAnd) p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+  p->drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), img);
+  p->setCompositionMode(mode);
+  impl_->Changed();
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) {
+  if (recording_) records_.push_back(Record(TDrawOp::CopyRect, dest));
+  CANVAS_PAINTER();
+  if (p == nullptr || source.impl_->image == nullptr) return;
+  source.impl_->End();
+  const QImage part = source.impl_->image->copy(
+      QRect(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height()));
+  p->drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), part);
+  impl_->Changed();
+}
+
+void TCanvas::DrawFocusRect(const TRect& r) {
+  if (recording_) records_.push_back(Record(TDrawOp::FocusRect, r));
+  CANVAS_PAINTER();
+  if (p == nullptr || r.Width() <= 0 || r.Height() <= 0) return;
+  // A dotted frame drawn by inverting, so that a second call removes it.
+  p->save();
+  p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  p->setPen(Qt::NoPen);
+  const QColor white(255, 255, 255);
+  auto dot = [&](int x, int y) { p->fillRect(QRect(x, y, 1, 1), white); };
+  for (int x = r.Left; x < r.Right; x += 2) {
+    dot(x, r.Top);
+    if (r.Bottom - 1 > r.Top) dot(x, r.Bottom - 1);
+  }
+  for (int y = r.Top + 2; y < r.Bottom - 1; y += 2) {
+    dot(r.Left, y);
+    if (r.Right - 1 > r.Left) dot(r.Right - 1, y);
+  }
+  p->restore();
+  impl_->stateDirty = true;
+  impl_->Changed();
+}
+
+TColor TCanvas::Pixels(int x, int y) {
+  if (impl_->image == nullptr) return clBlack;
+  impl_->End();
+  if (!impl_->image->valid(x, y)) return clBlack;
+  return internal::FromQColor(impl_->image->pixelColor(x, y));
+}
+
+void TCanvas::SetPixels(int x, int y, TColor color) {
+  if (recording_) {
+    TDrawRecord r = Record(TDrawOp::Pixel, {x, y, x + 1, y + 1});
+    r.PenColor = color;
+    records_.push_back(std::move(r));
+  }
+  if (!Drawing() || impl_->image == nullptr) return;
+  impl_->End();
+  if (impl_->image->valid(x, y)) impl_->image->setPixelColor(x, y, internal::ToQColor(color));
+  impl_->Changed();
+}
+
+TRect TCanvas::ClipRect() const {
+  if (impl_->external != nullptr && impl_->external->device() != nullptr) {
+    const auto* d = impl_->external->device();
+    return {0, 0, d->width(), d->height()};
+  }
+  if (impl_->image != nullptr) return {0, 0, impl_->image->width(), impl_->image->height()};
+  return {};
+}
+
+namespace internal {
+
+void AttachCanvas(TCanvas& canvas, QPainter* painter) {
+  canvas.impl()->End();
+  canvas.impl()->external = painter;
+  canvas.impl()->stateDirty = true;
+}
+
+void DetachCanvas(TCanvas& canvas) {
+  canvas.impl()->external = nullptr;
+  canvas.impl()->stateDirty = true;
+}
+
+void SetCanvasImage(TCanvas& canvas, QImage* image, std::function<void()> changed) {
+  canvas.impl()->End();
+  canvas.impl()->image = image;
+  canvas.impl()->changed = std::move(changed);
+}
+
+void EndCanvas(TCanvas& canvas) { canvas.impl()->End(); }
+
+}  // namespace internal
+
+// ---- bitmaps
+
+TBitmap::TBitmap() : impl_(std::make_unique<Impl>()) {}
+
+TBitmap::TBitmap(int width, int height) : TBitmap() { SetSize(width, height); }
+
+TBitmap::~TBitmap() { canvas_.reset(); }
+
+int TBitmap::Width() const { return impl_->image.width(); }
+int TBitmap::Height() const { return impl_->image.height(); }
+
+TCanvas* TBitmap::Canvas() {
+  if (!canvas_) {
+    canvas_ = std::make_unique<TCanvas>();
+    internal::SetCanvasImage(*canvas_, &impl_->image, [this] {
+      impl_->maskedValid = false;
+      if (OnChange) OnChange();
+    });
+  }
+  return canvas_.get();
+}
+
+void TBitmap::SetSize(int w, int h) {
+  w = std::max(0, w);
+  h = std::max(0, h);
+  if (w == Width() && h == Height()) return;
+  if (canvas_) internal::EndCanvas(*canvas_);
+  QImage next(w, h, QImage::Format_RGB32);
+  next.fill(Qt::white);
+  if (!impl_->image.isNull()) {
+    QPainter p(&next);
+    p.drawImage(0, 0, impl_->image);
+  }
+  impl_->image = std::move(next);
+  impl_->maskedValid = false;
+  if (OnChange) OnChange();
+}
+
+bool TBitmap::LoadFromFile(const std::string& path) {
+  QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)));
+  QImage img = reader.read();
+  if (img.isNull()) return false;
+  if (canvas_) internal::EndCanvas(*canvas_);
+  impl_->image = img.convertToFormat(QImage::Format_RGB32);
+  impl_->maskedValid = false;
+  fileName_ = path;
+  if (OnChange) OnChange();
+  return true;
+}
+
+bool TBitmap::SaveToFile(const std::string& path) const {
+  if (canvas_) internal::EndCanvas(*canvas_);
+  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+  const QString lower = name.toLower();
+  const char* format = lower.endsWith(".png") ? "PNG" : lower.endsWith(".jpg") ? "JPG" : "BMP";
+  return impl_->image.save(name, format);
+}
+
+void TBitmap::Assign(const TBitmap& source) {
+  if (&source == this) return;
+  if (canvas_) internal::EndCanvas(*canvas_);
+  impl_->image = internal::BitmapImage(source).copy();
+  impl_->maskedValid = false;
+  fileName_ = source.fileName_;
+  transparent_ = source.transparent_;
+  transparentColor_ = source.transparentColor_;
+  transparentMode_ = source.transparentMode_;
+  if (OnChange) OnChange();
+}
+
+void TBitmap::SetTransparent(bool t) {
+  transparent_ = t;
+  impl_->maskedValid = false;
+}
+
+TColor TBitmap::TransparentColor() const {
+  if (transparentMode_ == tmFixed && transparentColor_ != clDefault) return transparentColor_;
+  if (Empty()) return clWhite;
+  if (canvas_) internal::EndCanvas(*canvas_);
+  return internal::FromQColor(impl_->image.pixelColor(0, Height() - 1));
+}
+
+void TBitmap::SetTransparentColor(TColor c) {
+  transparentColor_ = c;
+  transparentMode_ = c == clDefault ? tmAuto : tmFixed;
+  impl_->maskedValid = false;
+}
+
+void TBitmap::SetTransparentMode(TTransparentMode m) {
+  transparentMode_ = m;
+  impl_->maskedValid = false;
+}
+
+namespace internal {
+
+QImage& BitmapImage(TBitmap& bitmap) {
+  if (bitmap.Canvas() != nullptr) EndCanvas(*bitmap.Canvas());
+  return bitmap.impl()->image;
+}
+
+const QImage& BitmapImage(const TBitmap& bitmap) {
+  return BitmapImage(const_cast<TBitmap&>(bitmap));
+}
+
+const QImage& BitmapMaskedImage(const TBitmap& bitmap) {
+  TBitmap::Impl* impl = bitmap.impl();
+  const QImage& source = BitmapImage(bitmap);
+  if (!impl->maskedValid) {
+    const QRgb key = ToQColor(bitmap.TransparentColor()).rgb() & 0xFFFFFF;
+    QImage masked = source.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < masked.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+      for (int x = 0; x < masked.width(); ++x)
+        if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
+    }
+    impl->masked = std::move(masked);
+    impl->maskedValid = true;
+  }
+  return impl->masked;
+}
+
+}  // namespace internal
+
+}  // namespace calvenor::platform

@@ -1,0 +1,127 @@
+#include "platform/image.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include "platform/internal/controlimpl.h"
+#include "platform/internal/qtbridge.h"
+
+namespace calvenor::platform {
+
+struct ImageAccess {
+  static void PaintImage(TImage* image, QWidget* w) {
+    TBitmap* bmp = image->bitmap_.get();
+    if (bmp->Empty()) return;
+    QPainter p(w);
+    const QImage& img = image->transparent_ ? internal::BitmapMaskedImage(*bmp) : internal::BitmapImage(*bmp);
+    if (image->stretch_) {
+      p.drawImage(w->rect(), img);
+    } else if (image->center_) {
+      p.drawImage(QPoint((w->width() - img.width()) / 2, (w->height() - img.height()) / 2), img);
+    } else {
+      p.drawImage(QPoint(0, 0), img);
+    }
+  }
+  static void PaintShape(TShape* shape, QWidget* w) {
+    QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    TCanvas canvas;
+    {
+      QPainter p(&img);
+      internal::AttachCanvas(canvas, &p);
+      canvas.Pen()->Assign(shape->pen_);
+      canvas.Brush()->Assign(shape->brush_);
+      int x1 = 0, y1 = 0, x2 = w->width(), y2 = w->height();
+      if (shape->shape_ == stSquare || shape->shape_ == stRoundSquare || shape->shape_ == stCircle) {
+        const int side = std::min(x2, y2);
+        x1 = (x2 - side) / 2;
+        y1 = (y2 - side) / 2;
+        x2 = x1 + side;
+        y2 = y1 + side;
+      }
+      if (shape->shape_ == stEllipse || shape->shape_ == stCircle) canvas.Ellipse(x1, y1, x2, y2);
+      else canvas.Rectangle(x1, y1, x2, y2);
+      internal::DetachCanvas(canvas);
+    }
+    QPainter wp(w);
+    wp.drawImage(0, 0, img);
+  }
+};
+
+namespace {
+
+class ImageWidget : public internal::Hooked<QWidget> {
+ public:
+  ImageWidget(TControl* c, bool shape) : Hooked<QWidget>(c), shape_(shape) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (control == nullptr) return;
+    if (shape_) ImageAccess::PaintShape(static_cast<TShape*>(control), this);
+    else ImageAccess::PaintImage(static_cast<TImage*>(control), this);
+  }
+
+ private:
+  bool shape_;
+};
+
+}  // namespace
+
+TImage::TImage(TComponent* AOwner) : TControl(AOwner), bitmap_(std::make_unique<TBitmap>()) {
+  auto* w = new ImageWidget(this, false);
+  w->setFocusPolicy(Qt::NoFocus);
+  internal::InitControl(this, w);
+  bitmap_->OnChange = [this] { PictureChanged(); };
+  TControl::SetBounds(0, 0, 105, 105);
+}
+
+TImage::~TImage() { bitmap_->OnChange = nullptr; }
+
+void TImage::PictureChanged() {
+  if (autoSize_ && !bitmap_->Empty() && (bitmap_->Width() != width_ || bitmap_->Height() != height_))
+    SetBounds(left_, top_, bitmap_->Width(), bitmap_->Height());
+  if (QWidget* w = internal::Widget(this)) w->update();
+}
+
+TCanvas* TImage::Canvas() {
+  if (bitmap_->Empty()) bitmap_->SetSize(std::max(1, width_), std::max(1, height_));
+  return bitmap_->Canvas();
+}
+
+bool TImage::LoadFromFile(const std::string& path) { return bitmap_->LoadFromFile(path); }
+
+void TImage::SetStretch(bool on) {
+  stretch_ = on;
+  PictureChanged();
+}
+void TImage::SetCenter(bool on) {
+  center_ = on;
+  PictureChanged();
+}
+void TImage::SetTransparent(bool on) {
+  transparent_ = on;
+  PictureChanged();
+}
+void TImage::SetAutoSize(bool on) {
+  autoSize_ = on;
+  PictureChanged();
+}
+
+TShape::TShape(TComponent* AOwner) : TControl(AOwner) {
+  auto* w = new ImageWidget(this, true);
+  w->setFocusPolicy(Qt::NoFocus);
+  internal::InitControl(this, w);
+  auto repaint = [this] {
+    if (QWidget* widget = internal::Widget(this)) widget->update();
+  };
+  pen_.OnChange = repaint;
+  brush_.OnChange = repaint;
+  TControl::SetBounds(0, 0, 65, 65);
+}
+
+void TShape::SetShape(TShapeType s) {
+  shape_ = s;
+  if (QWidget* w = internal::Widget(this)) w->update();
+}
+
+}  // namespace calvenor::platform

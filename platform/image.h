@@ -1,0 +1,62 @@
+#pragma once
+// Images with their own picture and canvas, and shapes.
+//
+// An image shows its bitmap. Its canvas is the bitmap's canvas; an image
+// without a picture gets a white bitmap of its own size when the canvas is
+// first asked for (it keeps that size when the image is resized later: set
+// the bitmap's size to follow).
+
+#include <memory>
+#include <string>
+
+#include "platform/controls.h"
+
+namespace calvenor::platform {
+
+class TImage : public TControl {
+ public:
+  explicit TImage(TComponent* AOwner);
+  ~TImage() override;
+  TCanvas* Canvas();
+  // The picture (Picture.Bitmap on the original platform).
+  TBitmap* Bitmap() { return bitmap_.get(); }
+  bool LoadFromFile(const std::string& path);
+  bool Stretch() const { return stretch_; }
+  void SetStretch(bool on);
+  bool Center() const { return center_; }
+  void SetCenter(bool on);
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool on);
+  // The image takes the picture's size when it changes.
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool on);
+
+ private:
+  friend struct ImageAccess;
+  void PictureChanged();
+  std::unique_ptr<TBitmap> bitmap_;
+  bool stretch_ = false;
+  bool center_ = false;
+  bool transparent_ = false;
+  bool autoSize_ = false;
+};
+
+enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+
+class TShape : public TControl {
+ public:
+  explicit TShape(TComponent* AOwner);
+  TShapeType Shape() const { return shape_; }
+  void SetShape(TShapeType s);
+  // Changes to the pen and brush repaint the shape.
+  TPen* Pen() { return &pen_; }
+  TBrush* Brush() { return &brush_; }
+
+ private:
+  friend struct ImageAccess;
+  TShapeType shape_ = stRectangle;
+  TPen pen_;
+  TBrush brush_;
+};
+
+}  // namespace calvenor::platform

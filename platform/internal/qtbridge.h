@@ -1,0 +1,57 @@
+#pragma once
+// Conversions between the platform layer's own types and Qt's. Included only
+// by the platform layer's sources: code above platform never sees Qt types.
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/fonts.h"
+#include "platform/graphics.h"
+
+class QImage;
+class QPainter;
+class QWidget;
+
+namespace calvenor::platform::internal {
+
+// Program text (Windows-1252) to and from Qt text. Characters that
+// Windows-1252 cannot hold become '?'.
+QString FromCp1252(std::string_view text);
+std::string ToCp1252(const QString& text);
+// A character of program text as Unicode, and back (0 when it has no byte).
+char16_t Cp1252ToUnicode(unsigned char byte);
+int UnicodeToCp1252(char32_t code);
+
+// Program text drawn in a face whose glyph set is not Windows-1252
+// (the symbol and terminal faces) is read byte by byte in that set.
+QString DecodeForFace(std::string_view text, GlyphSet glyphs);
+
+// Colours: the stored COLORREF order (red in the low byte) and system colours.
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
+
+// The Qt font for a font description, with the face mapped to an installed
+// metric-compatible one. pixelsPerInch converts a point size.
+QFont ToQFont(const TFont& font);
+GlyphSet GlyphsOf(const TFont& font);
+
+// The image behind a bitmap (any painter on it is ended first).
+QImage& BitmapImage(TBitmap& bitmap);
+const QImage& BitmapImage(const TBitmap& bitmap);
+// The image as drawn with its transparent colour made see-through.
+const QImage& BitmapMaskedImage(const TBitmap& bitmap);
+
+// Lets a canvas draw through a painter that someone else opened (an
+// owner-drawn control's paint, a printer page); Detach ends that.
+void AttachCanvas(TCanvas& canvas, QPainter* painter);
+void DetachCanvas(TCanvas& canvas);
+// Points a canvas at an image (the bitmap's); changed is told after every
+// drawing call. EndCanvas ends a painter the canvas holds open on its image.
+void SetCanvasImage(TCanvas& canvas, QImage* image, std::function<void()> changed);
+void EndCanvas(TCanvas& canvas);
+
+}  // namespace calvenor::platform::internal

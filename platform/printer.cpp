@@ -1,0 +1,129 @@
+#include "platform/printer.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <memory>
+
+#include "platform/internal/qtbridge.h"
+
+namespace calvenor::platform {
+
+namespace {
+constexpr int kResolution = 600;
+}
+
+struct TPrinter::Impl {
+  std::unique_ptr<QPrinter> printer;
+  QPainter painter;
+};
+
+struct PrinterAccess {
+  static QPrinter* Q(TPrinter* p) { return p->impl_->printer.get(); }
+  static void UsePrinter(TPrinter* p, bool on) { p->usingPrinter_ = on; }
+};
+
+namespace internal {
+QPrinter* PrinterDevice() { return PrinterAccess::Q(Printer()); }
+void UseChosenPrinter(bool on) { PrinterAccess::UsePrinter(Printer(), on); }
+}  // namespace internal
+
+TPrinter::TPrinter() : impl_(std::make_unique<Impl>()) {
+  impl_->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  impl_->printer->setOutputFormat(QPrinter::PdfFormat);
+  impl_->printer->setResolution(kResolution);
+  impl_->printer->setPageSize(QPageSize(QPageSize::A4));
+  impl_->printer->setPageMargins(QMarginsF(0, 0, 0, 0));
+  impl_->printer->setFullPage(true);
+}
+
+TPrinter::~TPrinter() {
+  if (impl_->painter.isActive()) impl_->painter.end();
+}
+
+TPrinter* Printer() {
+  static TPrinter* printer = new TPrinter;
+  return printer;
+}
+
+int TPrinter::Resolution() const { return impl_->printer->resolution(); }
+
+int TPrinter::PageWidth() const { return impl_->printer->pageLayout().fullRectPixels(Resolution()).width(); }
+int TPrinter::PageHeight() const { return impl_->printer->pageLayout().fullRectPixels(Resolution()).height(); }
+
+void TPrinter::SetOrientation(TPrinterOrientation o) {
+  orientation_ = o;
+  impl_->printer->setPageOrientation(o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+void TPrinter::SetOutputFile(const std::string& path) {
+  outputFile_ = path;
+  usingPrinter_ = false;
+  printerIndex_ = 0;
+  impl_->printer->setOutputFormat(QPrinter::PdfFormat);
+  impl_->printer->setResolution(kResolution);
+}
+
+std::vector<std::string> TPrinter::Printers() const {
+  std::vector<std::string> names{"PDF file"};
+  for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(internal::ToCp1252(n));
+  return names;
+}
+
+void TPrinter::SetPrinterIndex(int index) {
+  const std::vector<std::string> names = Printers();
+  if (index <= 0 || index >= int(names.size())) {
+    SetOutputFile(outputFile_);
+    return;
+  }
+  printerIndex_ = index;
+  impl_->printer->setOutputFormat(QPrinter::NativeFormat);
+  impl_->printer->setPrinterName(internal::FromCp1252(names[size_t(index)]));
+  usingPrinter_ = true;
+}
+
+bool TPrinter::BeginDoc() {
+  if (printing_) return true;
+  QPrinter* p = impl_->printer.get();
+  if (!usingPrinter_) {
+    if (outputFile_.empty()) return false;
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(outputFile_)));
+  }
+  p->setDocName(internal::FromCp1252(title_));
+  if (!impl_->painter.begin(p)) return false;
+  printing_ = true;
+  aborted_ = false;
+  pageNumber_ = 1;
+  internal::AttachCanvas(canvas_, &impl_->painter);
+  canvas_.Font()->SetPixelsPerInch(Resolution());
+  return true;
+}
+
+void TPrinter::NewPage() {
+  if (!printing_) return;
+  impl_->printer->newPage();
+  ++pageNumber_;
+}
+
+void TPrinter::EndDoc() {
+  if (!printing_) return;
+  internal::DetachCanvas(canvas_);
+  impl_->painter.end();
+  printing_ = false;
+}
+
+void TPrinter::Abort() {
+  if (!printing_) return;
+  internal::DetachCanvas(canvas_);
+  impl_->printer->abort();
+  impl_->painter.end();
+  printing_ = false;
+  aborted_ = true;
+  if (!usingPrinter_) QFile::remove(QFile::decodeName(QByteArray::fromStdString(outputFile_)));
+}
+
+}  // namespace calvenor::platform

@@ -1,0 +1,295 @@
+#include "platform/forms.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <filesystem>
+
+#include "platform/dialogs.h"
+#include "platform/image.h"
+#include "platform/listbox.h"
+#include "platform/menus.h"
+#include "platform/stdcontrols.h"
+#include "platform/timers.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/testui.h"
+
+namespace calvenor::platform {
+namespace {
+
+// A small form as the program writes them: controls created with the form
+// as owner, handlers bound in the constructor.
+class TSampleForm : public TForm {
+ public:
+  explicit TSampleForm(TComponent* AOwner) : TForm(AOwner) {
+    SetCaption("Sample");
+    SetBounds(10, 10, 300, 200);
+    Label1 = new TLabel(this);
+    Label1->SetBounds(8, 8, 0, 0);
+    Label1->SetCaption("&Name of the sample");
+    Edit1 = new TEdit(this);
+    Edit1->SetBounds(8, 30, 120, 21);
+    List1 = new TListBox(this);
+    List1->SetBounds(8, 60, 120, 80);
+    OKBtn = new TButton(this);
+    OKBtn->SetBounds(200, 130, 75, 25);
+    OKBtn->SetCaption("OK");
+    OKBtn->SetModalResult(mrOk);
+    OKBtn->SetDefault(true);
+    CancelBtn = new TButton(this);
+    CancelBtn->SetBounds(200, 100, 75, 25);
+    CancelBtn->SetCaption("Cancel");
+    CancelBtn->SetModalResult(mrCancel);
+    CancelBtn->SetCancel(true);
+    Timer1 = new TTimer(this);
+    Timer1->SetInterval(500);
+    OnCreate = [this](TObject*) { log += "create;"; };
+    OnShow = [this](TObject*) { log += "show;"; };
+    OnClose = [this](TObject*, TCloseAction& action) {
+      log += "close;";
+      action = closeAction;
+    };
+    OnDestroy = [this](TObject*) { if (destroyLog) *destroyLog += "destroy;"; };
+    Timer1->OnTimer = [this](TObject*) { ++ticks; };
+  }
+  TLabel* Label1;
+  TEdit* Edit1;
+  TListBox* List1;
+  TButton* OKBtn;
+  TButton* CancelBtn;
+  TTimer* Timer1;
+  std::string log;
+  std::string* destroyLog = nullptr;
+  TCloseAction closeAction = caHide;
+  int ticks = 0;
+};
+
+TEST(Forms, ModalFormRunsThroughItsEventsAndReturnsTheButtonsResult) {
+  test::TestUi ui;
+  std::string destroyed;
+  auto* form = CreateForm<TSampleForm>(nullptr);
+  form->destroyLog = &destroyed;
+  ui.Form("TSampleForm", [](TForm& f) {
+    auto& sample = static_cast<TSampleForm&>(f);
+    EXPECT_TRUE(sample.Visible());
+    sample.Edit1->SetText("typed");
+    sample.OKBtn->Click();
+  });
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(form->log, "create;show;close;");
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(form->Edit1->Text(), "typed");
+  ASSERT_EQ(ui.Shown().size(), 1u);
+  EXPECT_EQ(ui.Shown()[0].Caption, "Sample");
+  EXPECT_EQ(ui.Shown()[0].Text, "&Name of the sample / OK / Cancel");
+  form->Free();
+  EXPECT_EQ(destroyed, "destroy;");
+}
+
+TEST(Forms, EnterAndEscClickTheDefaultAndCancelButtons) {
+  test::TestUi ui;
+  auto* form = CreateForm<TSampleForm>(nullptr);
+  ui.Form("TSampleForm", [](TForm& f) { SimulateKey(static_cast<TSampleForm&>(f).Edit1, VK_RETURN); });
+  ui.Form("TSampleForm", [](TForm& f) { SimulateKey(static_cast<TSampleForm&>(f).Edit1, VK_ESCAPE); });
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+  form->Free();
+}
+
+TEST(Forms, CloseActionDecidesWhatCloseDoes) {
+  auto* form = CreateForm<TSampleForm>(nullptr);
+  form->Show();
+  form->closeAction = caNone;
+  form->Close();
+  EXPECT_TRUE(form->Visible());
+  form->closeAction = caHide;
+  form->Close();
+  EXPECT_FALSE(form->Visible());
+  std::string destroyed;
+  form->destroyLog = &destroyed;
+  form->Show();
+  form->closeAction = caFree;
+  form->Close();
+  EXPECT_EQ(destroyed, "");  // freed once the current event is handled
+  QCoreApplication::sendPostedEvents();
+  PumpEvents();
+  EXPECT_EQ(destroyed, "destroy;");
+}
+
+TEST(Forms, TimerFiresWhileAModalFormAndAMessageBoxAreOpen) {
+  test::TestUi ui;
+  auto* main = CreateForm<TSampleForm>(nullptr);
+  auto* dialog = CreateForm<TSampleForm>(nullptr);
+  main->Show();
+  int answer = -1;
+  main->Timer1->OnTimer = [&](TObject*) {
+    ++main->ticks;
+    if (main->ticks == 2) answer = MessageDlg("Alarm due", mtInformation, mbOK);
+  };
+  ui.Form("TSampleForm", [&](TForm& f) {
+    TickTimers(1000);  // two ticks of the main window's timer while the dialog is open
+    EXPECT_EQ(main->ticks, 2);
+    f.SetModalResult(mrOk);
+  });
+  ui.Message(mrOk, "Alarm");
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_EQ(answer, mrOk);
+  EXPECT_EQ(dialog->ticks, 2);  // its own timer ran as well
+  dialog->Free();
+  main->Free();
+}
+
+TEST(ScriptedDialogs, AnswersMessagesAndRecordsThem) {
+  test::TestUi ui;
+  ui.Message(mrNo, "delete").OpenFile("/tmp/in.csv").SaveFile("").Color(clLime).Popup("Second");
+  EXPECT_EQ(MessageDlg("Really delete 3 events?", mtConfirmation, mbYes | mbNo), mrNo);
+  TOpenDialog open(nullptr);
+  open.SetFilter("CSV files|*.CSV");
+  EXPECT_TRUE(open.Execute());
+  EXPECT_EQ(open.FileName(), "/tmp/in.csv");
+  TSaveDialog save(nullptr);
+  EXPECT_FALSE(save.Execute());
+  TColorDialog color(nullptr);
+  EXPECT_TRUE(color.Execute());
+  EXPECT_EQ(color.Color(), clLime);
+  TPopupMenu popup(nullptr);
+  popup.SetName("DayMenu");
+  std::string clicked;
+  for (const char* caption : {"&First", "&Second"}) {
+    auto* item = new TMenuItem(&popup);
+    item->SetCaption(caption);
+    item->OnClick = [&clicked, caption](TObject*) { clicked = caption; };
+    popup.Items()->Add(item);
+  }
+  popup.Popup(10, 10);
+  EXPECT_EQ(clicked, "&Second");
+  ASSERT_EQ(ui.Shown().size(), 5u);
+  EXPECT_EQ(ui.Shown()[0].Choices, (std::vector<std::string>{"Yes", "No"}));
+  EXPECT_EQ(ui.Shown()[4].Choices, (std::vector<std::string>{"First", "Second"}));
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST(ScriptedDialogs, AnUnexpectedDialogFailsWithItsTextAndCancels) {
+  std::vector<std::string> failures;
+  {
+    ScriptedUi ui([&](const std::string& m) { failures.push_back(m); });
+    EXPECT_EQ(MessageDlg("Disk full: nothing was saved", mtError, mbOK | mbCancel), mrCancel);
+    ui.Message(mrYes);  // Yes is not a button of the next box
+    EXPECT_EQ(MessageDlg("Continue?", mtConfirmation, mbOKCancel), mrCancel);
+    ui.Form("TAboutBox", mrOk);  // never shown
+  }
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_NE(failures[0].find("Unexpected message box"), std::string::npos);
+  EXPECT_NE(failures[0].find("Disk full: nothing was saved"), std::string::npos);
+  EXPECT_NE(failures[1].find("not a button"), std::string::npos);
+  EXPECT_NE(failures[2].find("never used"), std::string::npos);
+}
+
+TEST(ScriptedDialogs, ADialogWithoutAnyScriptEndsTheTestProgram) {
+  EXPECT_DEATH(MessageDlg("Nobody answers this", mtInformation, mbOK), "Nobody answers this");
+}
+
+TEST(Forms, FocusChangesTellTheControlThatReceivesTheFocus) {
+  auto* form = CreateForm<TSampleForm>(nullptr);
+  std::string log;
+  TWinControl* receiver = nullptr;
+  form->Edit1->OnEnter = [&](TObject*) { log += "enter edit;"; };
+  form->Edit1->OnExit = [&](TObject*) {
+    log += "exit edit;";
+    receiver = Screen()->ActiveControl();
+  };
+  form->List1->OnEnter = [&](TObject*) { log += "enter list;"; };
+  form->Show();  // the first control in tab order takes the focus
+  PumpEvents();
+  form->List1->SetFocus();
+  PumpEvents();
+  EXPECT_EQ(log, "enter edit;exit edit;enter list;");
+  EXPECT_EQ(receiver, form->List1);
+  EXPECT_TRUE(form->List1->Focused());
+  EXPECT_EQ(form->ActiveControl(), form->List1);
+  form->Free();
+}
+
+TEST(Forms, KeysArriveAsVirtualKeyCodesWithPreviewAndSwallowing) {
+  auto* form = CreateForm<TSampleForm>(nullptr);
+  form->Show();
+  PumpEvents();
+  std::string log;
+  form->SetKeyPreview(true);
+  form->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState shift) {
+    log += "form " + std::to_string(key) + (shift.Contains(ssCtrl) ? "c" : "") + ";";
+    if (key == VK_F5) key = 0;
+  };
+  form->Edit1->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { log += "edit " + std::to_string(key) + ";"; };
+  form->Edit1->OnKeyPress = [&](TObject*, char& key) {
+    log += std::string("press ") + (key < 32 ? std::to_string(int(key)) : std::string(1, key)) + ";";
+    if (key == 'x') key = 'y';
+  };
+  SimulateKey(form->Edit1, VK_F5);
+  SimulateKey(form->Edit1, 'C', {ssCtrl});
+  SimulateKey(form->Edit1, VK_NUMPAD7);
+  SimulateTyping(form->Edit1, "ax");
+  EXPECT_EQ(log,
+            "form 116;"                           // F5 swallowed by the form
+            "form 67c;edit 67;press 3;"           // Ctrl+C types the control code 3
+            "form 103;edit 103;press 7;"          // keypad 7
+            "form 65;edit 65;press a;form 88;edit 88;press x;");
+  EXPECT_EQ(form->Edit1->Text(), "7ay");  // the handler turned x into y
+  form->Free();
+}
+
+TEST(Forms, TypedKeysAreCollectedWhileEventsArePumped) {
+  auto* form = CreateForm<TSampleForm>(nullptr);
+  form->Show();
+  std::vector<TTypedKey> typed;
+  form->Edit1->SetFocus();
+  QTimer::singleShot(0, [form] { SimulateKey(form->Edit1, VK_ESCAPE); });
+  EXPECT_TRUE(PumpEvents(&typed));
+  form->CancelBtn->SetCancel(false);
+  ASSERT_EQ(typed.size(), 0u);  // Esc went to the cancel button as a dialog key
+  QTimer::singleShot(0, [form] { SimulateKey(form->Edit1, 'Q', {ssShift}); });
+  EXPECT_TRUE(PumpEvents(&typed));
+  ASSERT_EQ(typed.size(), 1u);
+  EXPECT_EQ(typed[0].Key, 'Q');
+  EXPECT_EQ(typed[0].Char, 'Q');
+  form->Free();
+}
+
+TEST(Forms, AQuitRequestCancelsTheWaitInsteadOfEndingTheProgram) {
+  ClearQuitRequest();
+  // The desktop asks the program to end (as the session manager does).
+  QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
+  EXPECT_FALSE(PumpEvents());
+  EXPECT_TRUE(QuitRequested());
+  ClearQuitRequest();
+  EXPECT_TRUE(PumpEvents());
+}
+
+TEST(Forms, FormGeometryFollowsTheOuterSizeAndRendersToPng) {
+  auto* form = CreateForm<TSampleForm>(nullptr);
+  EXPECT_EQ(form->ClientWidth(), 300 - 8);
+  EXPECT_EQ(form->ClientHeight(), 200 - 31);
+  auto* menu = new TMainMenu(form);
+  auto* file = new TMenuItem(form);
+  file->SetCaption("&File");
+  menu->Items()->Add(file);
+  form->SetMenu(menu);
+  EXPECT_LT(form->ClientHeight(), 200 - 31);
+  file->SetVisible(false);  // compact mode: no menus, the client area grows back
+  EXPECT_EQ(form->ClientHeight(), 200 - 31);
+  form->List1->Items()->Add("First line");
+  form->Show();
+  PumpEvents();
+  const std::filesystem::path png = test::BinaryDir() / "test-images" / "sample-form.png";
+  std::filesystem::create_directories(png.parent_path());
+  ASSERT_TRUE(form->SaveFormImage(png.string()));
+  TBitmap shot;
+  ASSERT_TRUE(shot.LoadFromFile(png.string()));
+  EXPECT_EQ(shot.Width(), form->ClientWidth());
+  EXPECT_EQ(shot.Canvas()->Pixels(250, 5), ColorToRGB(clBtnFace));
+  form->Free();
+}
+
+}  // namespace
+}  // namespace calvenor::platform

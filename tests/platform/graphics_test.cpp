@@ -1,0 +1,159 @@
+#include "platform/graphics.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fonts.h"
+#include "tests/support/tempdir.h"
+
+namespace calvenor::platform {
+namespace {
+
+TEST(Colors, StoredOrderAndSystemColours) {
+  EXPECT_EQ(RGB(255, 0, 0), clRed);
+  EXPECT_EQ(GetBValue(clBlue), 255);
+  EXPECT_EQ(ColorToRGB(clBtnFace), RGB(240, 240, 240));
+  EXPECT_EQ(ColorToRGB(clWindow), clWhite);
+  EXPECT_EQ(ColorToRGB(clHighlightText), clWhite);
+  EXPECT_LT(clBtnFace, 0);
+
+  // What is drawn in a colour reads back as that colour.
+  TBitmap bmp(4, 4);
+  for (TColor c : {clRed, clBlue, RGB(1, 2, 3), clBtnFace}) {
+    bmp.Canvas()->Brush()->SetColor(c);
+    bmp.Canvas()->FillRect(Rect(0, 0, 4, 4));
+    EXPECT_EQ(bmp.Canvas()->Pixels(2, 2), ColorToRGB(c));
+  }
+}
+
+TEST(Fonts, NamesMapToInstalledFacesAndGlyphs) {
+  struct Row {
+    const char* name;
+    bool fixed;
+    const char* family;
+    GlyphSet glyphs;
+  } rows[] = {
+      {"arial", false, "Liberation Sans", GlyphSet::Windows1252},
+      {"Courier New", false, "Liberation Mono", GlyphSet::Windows1252},
+      {"Lucida Console", false, "DejaVu Sans Mono", GlyphSet::Windows1252},
+      {"symbol", false, "DejaVu Sans", GlyphSet::Symbol},
+      {"Terminal", false, "DejaVu Sans Mono", GlyphSet::Oem437},
+      {"No Such Face", false, "Liberation Sans", GlyphSet::Windows1252},
+      {"No Such Face", true, "Liberation Mono", GlyphSet::Windows1252},
+  };
+  for (const Row& r : rows) {
+    const FontFace face = MapFontName(r.name, r.fixed);
+    EXPECT_EQ(face.family, r.family) << r.name;
+    EXPECT_EQ(face.glyphs, r.glyphs) << r.name;
+  }
+  EXPECT_EQ(GlyphsToUtf8("\xD6\xAF", GlyphSet::Symbol), "\u221A\u2193");      // check mark, down arrow
+  EXPECT_EQ(GlyphsToUtf8("\x1A\x1B\x18\x19", GlyphSet::Oem437), "\u2192\u2190\u2191\u2193");
+  EXPECT_EQ(GlyphsToUtf8("caf\xE9 \x80", GlyphSet::Windows1252), "caf\u00E9 \u20AC");
+}
+
+TEST(Canvas, TextWidthsAreWholePixelSumsOfTheMetricCompatibleFace) {
+  TCanvas c;
+  c.Font()->SetName("Arial");
+  c.Font()->SetSize(8);  // 11 pixels at 96 per inch
+  EXPECT_EQ(c.Font()->Height(), -11);
+  EXPECT_EQ(c.TextWidth("Hello"), 24);
+  EXPECT_EQ(c.TextWidth("Hello") + c.TextWidth(" world"), c.TextWidth("Hello world"));
+  EXPECT_EQ(c.TextWidth(""), 0);
+  c.Font()->SetName("Courier New");
+  EXPECT_EQ(c.TextWidth("iiii"), c.TextWidth("WWWW"));  // fixed pitch
+  const int plain = c.TextWidth("abc");
+  c.Font()->SetStyle({fsBold});
+  EXPECT_GE(c.TextWidth("abc"), plain);
+  EXPECT_GT(c.TextHeight("A"), 10);
+}
+
+TEST(Canvas, RecordsWhatIsDrawnWithFontAndColours) {
+  TBitmap bmp(200, 100);
+  TCanvas* c = bmp.Canvas();
+  c->SetRecording(true);
+  c->Font()->SetName("Courier New");
+  c->Font()->SetSize(10);
+  c->Font()->SetColor(clNavy);
+  c->Font()->SetStyle({fsBold, fsStrikeOut});
+  c->Brush()->SetStyle(bsClear);
+  c->TextOut(5, 6, "Meeting");
+  c->Pen()->SetColor(clRed);
+  c->Pen()->SetWidth(2);
+  c->Brush()->SetColor(clYellow);
+  c->Rectangle(10, 20, 50, 60);
+  c->MoveTo(1, 2);
+  c->LineTo(30, 2);
+  c->Polyline({{0, 0}, {10, 10}, {20, 0}});
+
+  const auto& r = c->Records();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].Op, TDrawOp::TextOut);
+  EXPECT_EQ(r[0].Text, "Meeting");
+  EXPECT_EQ(r[0].Bounds.Left, 5);
+  EXPECT_EQ(r[0].Bounds.Top, 6);
+  EXPECT_EQ(r[0].Bounds.Width(), c->TextWidth("Meeting"));
+  EXPECT_EQ(r[0].FontName, "Courier New");
+  EXPECT_EQ(r[0].FontSize, 10);
+  EXPECT_EQ(r[0].FontColor, clNavy);
+  EXPECT_TRUE(r[0].FontStyle.Contains(fsStrikeOut));
+  EXPECT_EQ(r[0].BrushStyle, bsClear);
+  EXPECT_EQ(r[1].Op, TDrawOp::Rectangle);
+  EXPECT_EQ(r[1].Bounds, Rect(10, 20, 50, 60));
+  EXPECT_EQ(r[1].PenColor, clRed);
+  EXPECT_EQ(r[1].PenWidth, 2);
+  EXPECT_EQ(r[1].BrushColor, clYellow);
+  EXPECT_EQ(r[1].BrushStyle, bsSolid);  // setting a colour makes a clear brush solid
+  EXPECT_EQ(r[2].Op, TDrawOp::Line);
+  EXPECT_EQ(r[2].Bounds, Rect(1, 2, 30, 2));
+  EXPECT_EQ(r[3].Points.size(), 3u);
+  EXPECT_EQ(c->PenPos(), Point(30, 2));
+
+  // Drawing went on while recording: the rectangle's outline and fill.
+  EXPECT_EQ(c->Pixels(10, 40), clRed);
+  EXPECT_EQ(c->Pixels(30, 40), clYellow);
+}
+
+TEST(Canvas, TextOutFillsItsCellWithASolidBrush) {
+  TBitmap bmp(100, 30);
+  TCanvas* c = bmp.Canvas();
+  c->Brush()->SetColor(clAqua);
+  c->TextOut(0, 0, "   ");
+  EXPECT_EQ(c->Pixels(1, 1), clAqua);
+  EXPECT_EQ(c->Pixels(c->TextWidth("   ") + 2, 1), clWhite);
+}
+
+TEST(Canvas, DrawFocusRectInvertsSoASecondCallRemovesIt) {
+  TBitmap bmp(20, 20);
+  TCanvas* c = bmp.Canvas();
+  c->DrawFocusRect(Rect(2, 2, 12, 12));
+  EXPECT_EQ(c->Pixels(2, 2), clBlack);
+  c->DrawFocusRect(Rect(2, 2, 12, 12));
+  EXPECT_EQ(c->Pixels(2, 2), clWhite);
+}
+
+TEST(Bitmap, TransparentDrawLeavesTheKeyColourOutAndFilesRoundTrip) {
+  TBitmap glyph(3, 3);
+  glyph.Canvas()->SetPixels(1, 1, clRed);
+  glyph.SetTransparent(true);
+  EXPECT_EQ(glyph.TransparentColor(), clWhite);  // the bottom-left pixel
+
+  TBitmap target(10, 10);
+  target.Canvas()->Brush()->SetColor(clBlue);
+  target.Canvas()->FillRect(Rect(0, 0, 10, 10));
+  target.Canvas()->Draw(2, 2, glyph);
+  EXPECT_EQ(target.Canvas()->Pixels(3, 3), clRed);
+  EXPECT_EQ(target.Canvas()->Pixels(2, 2), clBlue);
+  target.Canvas()->StretchDraw(Rect(0, 0, 9, 9), glyph);
+  EXPECT_EQ(target.Canvas()->Pixels(4, 4), clRed);
+
+  test::TempDir dir;
+  const std::string file = (dir / "GLYPH.BMP").string();
+  ASSERT_TRUE(glyph.SaveToFile(file));
+  TBitmap loaded;
+  ASSERT_TRUE(loaded.LoadFromFile(file));
+  EXPECT_EQ(loaded.Width(), 3);
+  EXPECT_EQ(loaded.Canvas()->Pixels(1, 1), clRed);
+  EXPECT_FALSE(loaded.LoadFromFile((dir / "MISSING.BMP").string()));
+}
+
+}  // namespace
+}  // namespace calvenor::platform
