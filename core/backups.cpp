@@ -1,0 +1,406 @@
+#include "core/backups.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <vector>
+
+#include "core/cfgstore.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "core/tracelog.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+
+namespace calvenor {
+
+bool DeepRotation = false;
+int LastCopyResult = 0;
+ShortString<2> BackupPrefix = "BA";
+std::string BackupBaseName;
+
+std::function<platform::IoStatus(std::string_view from, std::string_view to)> BackupCopyFile =
+    [](std::string_view from, std::string_view to) { return platform::CopyFileAtomic(from, to); };
+
+namespace {
+
+using platform::IoStatus;
+
+std::string_view DirOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+std::string_view NameOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The name of generation `generation` of a file name: its extension replaced
+// by the prefix and the generation character, upper case.
+std::string GenerationName(std::string_view fileName, std::string_view prefix, char generation) {
+  const size_t dot = fileName.rfind('.');
+  const std::string_view stem = dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
+  return platform::UpperCp1252(std::string(stem) + "." + std::string(prefix) + generation);
+}
+
+// The backup files of one run, looked up ignoring case. Each directory is
+// listed once per run, so that a run over thousands of note files does not
+// scan the backup directory once per file and generation.
+class BackupNames {
+ public:
+  // The existing file of `dir` named `name` in any case, else dir/NAME.
+  std::string Find(const std::string& dir, const std::string& name) {
+    auto [it, fresh] = dirs_.try_emplace(dir);
+    if (fresh) {
+      std::vector<std::string> names;
+      platform::ListFiles(dir, "*", names);
+      for (const std::string& n : names) {
+        const std::string upper = platform::UpperCp1252(n);
+        auto [entry, added] = it->second.try_emplace(upper, n);
+        if (!added && n == upper) entry->second = n;  // an exact upper-case name wins
+      }
+    }
+    const std::string upper = platform::UpperCp1252(name);
+    const auto found = it->second.find(upper);
+    return platform::JoinPath(dir, found == it->second.end() ? upper : found->second);
+  }
+
+  // Notes a file the run has just created.
+  void Add(const std::string& path) {
+    const auto it = dirs_.find(std::string(DirOf(path)));
+    if (it == dirs_.end()) return;
+    const std::string name(NameOf(path));
+    it->second.try_emplace(platform::UpperCp1252(name), name);
+  }
+
+ private:
+  std::map<std::string, std::map<std::string, std::string>> dirs_;
+};
+
+std::string GenerationPath(BackupNames& names, std::string_view base, std::string_view prefix, char generation) {
+  return names.Find(std::string(DirOf(base)), GenerationName(NameOf(base), prefix, generation));
+}
+
+void ShowCopyFailure(const IoStatus& s, std::string_view path) {
+  ShowDialog(GetText(1726) + s.Describe() + ": \"" + std::string(path) + GetText(1727), 0, GetText(29));
+}
+
+// Copies generation `from` over generation `to` when `from` exists.
+IoStatus MoveGeneration(BackupNames& names, std::string_view base, std::string_view prefix, char from, char to) {
+  const std::string source = GenerationPath(names, base, prefix, from);
+  if (!platform::FileExists(source)) return IoStatus::Ok();
+  const std::string target = GenerationPath(names, base, prefix, to);
+  const IoStatus s = BackupCopyFile(source, target);
+  if (s.ok()) names.Add(target);
+  return s;
+}
+
+// The rotation of one file (see RotateBackups).
+bool Rotate(BackupNames& names, char mode, const std::string& work, const std::string& base,
+            const std::string& prefix) {
+  if (work.empty() || !platform::FileExists(work)) return true;
+  const std::string target = GenerationPath(names, base, prefix, mode == kBackupOnDemand ? '0' : '1');
+  // The new copy is made complete under a name of its own first, so that a
+  // failure leaves the generations as they were; it becomes generation 1
+  // (or 0) by a rename once the older ones have moved down.
+  const std::string staged = target + "~";
+  IoStatus s = BackupCopyFile(work, staged);
+  if (s.ok()) {
+    if (mode == kBackupOnDemand) {
+      s = MoveGeneration(names, base, prefix, '0', '-');
+    } else {
+      if (DeepRotation) {
+        s = MoveGeneration(names, base, prefix, '3', '4');
+        if (s.ok()) s = MoveGeneration(names, base, prefix, '2', '3');
+      }
+      if (s.ok()) s = MoveGeneration(names, base, prefix, '1', '2');
+    }
+    if (s.ok()) s = platform::RenameFile(staged, target);
+  }
+  LastCopyResult = s.code;
+  if (!s.ok()) {
+    platform::DeleteFile(staged);
+    ShowCopyFailure(s, work);
+    return false;
+  }
+  names.Add(target);
+  return true;
+}
+
+// Sets a file's last change to the program's clock, in local time.
+void StampWithClock(std::string_view path) {
+  const platform::LocalDateTime now = platform::Now();
+  std::tm tm{};
+  tm.tm_year = now.year - 1900;
+  tm.tm_mon = now.month - 1;
+  tm.tm_mday = now.day;
+  tm.tm_hour = now.hour;
+  tm.tm_min = now.minute;
+  tm.tm_sec = now.second;
+  tm.tm_isdst = -1;
+  const std::time_t t = std::mktime(&tm);
+  if (t == std::time_t(-1)) return;
+  const auto when = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(t));
+  std::error_code ec;
+  std::filesystem::last_write_time(platform::ToOsPath(path), when, ec);
+}
+
+// True when the file opens and its first `recordSize` bytes read whole.
+bool ReadsWhole(const std::string& path, size_t recordSize) {
+  platform::File f;
+  if (!f.Open(path, platform::OpenMode::kRead).ok()) return false;
+  std::vector<uint8_t> buf(recordSize);
+  return f.ReadAt(0, buf.data(), buf.size()).ok();
+}
+
+bool IsMainUser() {
+  const std::string main = TrimStr(MainConfig.MainUserInitials.view());
+  return main.empty() || main == TrimStr(State.CurrentUserInitials.view());
+}
+
+BackupRun RunBackup(char mode, int which) {
+  const std::string backupDir = BackupDirectory();
+  const std::string dataDir = Paths.DataDir.str();
+  BackupNames names;
+
+  const bool existed = platform::DirectoryExists(backupDir);
+  const IoStatus made = existed ? IoStatus::Ok() : platform::MakeDirectory(backupDir);
+  if (!platform::DirectoryExists(backupDir)) {
+    Beep();
+    ShowCopyFailure(made.ok() ? IoStatus::Code(platform::kIoPathNotFound) : made, backupDir);
+    return BackupRun::kDirUnusable;
+  }
+  const std::string configBase = platform::JoinPath(backupDir, "CFGMAIN.DAF");
+  // A shared backup directory that was there already but holds no backup of
+  // the configuration may be the wrong place (a share not mounted, a
+  // mistyped directory): the daily run does not fill it. A backup on demand
+  // is the user's explicit wish and makes the first one.
+  if (existed && State.OnNetwork && mode != kBackupOnDemand &&
+      !platform::FileExists(GenerationPath(names, configBase, "BA", '0')) &&
+      !platform::FileExists(GenerationPath(names, configBase, "BA", '1'))) {
+    Beep();
+    ShowDialog(GetText(1910) + backupDir + GetText(1911), 0, GetText(29));
+    return BackupRun::kDirUnusable;
+  }
+  platform::MakeDirectory(platform::JoinPath(backupDir, "PROJNOTE"));
+  platform::MakeDirectory(platform::JoinPath(backupDir, "PROJPLAN"));
+
+  if (mode != kBackupOnDemand) {
+    const std::string ba1 = GenerationPath(names, configBase, "BA", '1');
+    if (platform::FileExists(ba1)) {
+      const int day = FileDayNumber(ba1);
+      if (day >= State.Today && day <= State.Today + 6) return BackupRun::kDoneToday;
+    }
+    const std::string ba3 = GenerationPath(names, configBase, "BA", '3');
+    DeepRotation = !platform::FileExists(ba3) ||
+                   FileDayNumber(FindDataFile(platform::JoinPath(dataDir, "CFGMAIN.DAF"))) >= FileDayNumber(ba3) + 9;
+  }
+
+  const bool everything = which >= kBackupAllKinds;
+  const int first = everything ? 0 : which;
+  const int last = everything ? kWorkFileKinds - 1 : which;
+
+  // Size check first, so that every question comes before the copying. A
+  // file left out keeps all its generations; the others are backed up.
+  std::vector<bool> leaveOut(kWorkFileKinds, false);
+  for (int kind = first; kind <= last && kind < kWorkFileKinds; ++kind) {
+    if (kind < 0) continue;
+    SetWorkFile(kind);
+    if (WorkFileTooLarge() && !ConfirmLargeWorkFile()) leaveOut[size_t(kind)] = true;
+  }
+
+  bool failed = false;
+  for (int kind = first; kind <= last && kind < kWorkFileKinds; ++kind) {
+    if (kind < 0 || leaveOut[size_t(kind)]) continue;
+    SetWorkFile(kind);
+    const std::string work = Paths.WorkFilePath.str();
+    BackupPrefix = "BA";
+    BackupBaseName = platform::JoinPath(backupDir, NameOf(work));
+    if (!Rotate(names, mode, work, BackupBaseName, BackupPrefix.str())) {
+      failed = true;
+    } else if (kind == 0 && mode != kBackupOnDemand && platform::FileExists(work)) {
+      // Generation 1 of the configuration marks the day of the run: it
+      // takes the day it was made, so a second run that day does nothing.
+      StampWithClock(GenerationPath(names, BackupBaseName, "BA", '1'));
+    }
+  }
+
+  if (everything) {
+    struct FileSet {
+      const char* subdir;  // below the data and the backup directory; empty = none
+      const char* mask;
+      const char* prefix;
+    };
+    static constexpr FileSet kSets[] = {
+        {"PROJPLAN", "*.DAP", "BA"}, {"PROJNOTE", "*.DAN", "BA"}, {"PROJNOTE", "*.DAI", "IA"},
+        {"PROJNOTE", "*.DAW", "WA"}, {"", "*.DAX", "XA"},
+    };
+    for (const FileSet& set : kSets) {
+      const std::string sub = set.subdir;
+      const std::string from = sub.empty() ? dataDir : platform::DataFilePath(dataDir, sub);
+      const std::string to = sub.empty() ? backupDir : platform::JoinPath(backupDir, sub);
+      std::vector<std::string> files;
+      if (!platform::ListFiles(from, set.mask, files).ok()) continue;
+      for (const std::string& name : files) {
+        Paths.WorkFilePath = platform::JoinPath(from, name);
+        BackupPrefix = set.prefix;
+        BackupBaseName = platform::JoinPath(to, name);
+        if (!Rotate(names, mode, platform::JoinPath(from, name), BackupBaseName, set.prefix)) failed = true;
+      }
+    }
+  }
+  return failed ? BackupRun::kIncomplete : BackupRun::kMade;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+std::string BackupDirectory() {
+  if (!Paths.BackupDir.empty()) return Paths.BackupDir.str();
+  return platform::JoinPath(Paths.DataDir.view(), "BACKUP");
+}
+
+std::string FindDataFile(std::string_view path) {
+  const std::string_view name = NameOf(path);
+  if (!platform::IsPlainFileName(name)) return std::string(path);
+  const std::string found = platform::FindFileNoCase(DirOf(path), name);
+  return found.empty() ? std::string(path) : found;
+}
+
+int FileDayNumber(std::string_view path) {
+  platform::FileInfo info;
+  if (!platform::GetFileInfo(path, info).ok() || !info.exists) return 0;
+  const std::time_t t = std::time_t(info.mtime_ms / 1000);
+  const std::tm* tm = std::localtime(&t);
+  if (tm == nullptr) return 0;
+  return DayNumberOfDate(tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday);
+}
+
+std::string BackupFileName(std::string_view base, std::string_view prefix, char generation) {
+  return platform::DataFilePath(DirOf(base), GenerationName(NameOf(base), prefix, generation));
+}
+
+// ---------------------------------------------------------------------------
+// The daily configuration copies
+
+void DailyConfigCopy() {
+  const std::string dir = Paths.DataDir.str();
+  const std::string daf = platform::DataFilePath(dir, "CFGMAIN.DAF");
+  const std::string bak = platform::DataFilePath(dir, "CFGMAIN.BAK");
+  const std::string bac = platform::DataFilePath(dir, "CFGMAIN.BAC");
+  if (platform::FileExists(bak) && FileDayNumber(bak) >= State.Today) return;
+  if (platform::FileExists(bak)) platform::CopyFileAtomic(bak, bac);
+  if (platform::FileExists(daf)) platform::CopyFileAtomic(daf, bak);
+}
+
+bool RestoreMainConfig(char code) {
+  const std::string target = FindDataFile(Paths.MainConfigPath.view());
+  const std::string dir(DirOf(target));
+  const std::string_view name = NameOf(target);
+  const std::string stem(name.substr(0, name.size() >= 3 ? name.size() - 3 : 0));
+  std::string source = platform::DataFilePath(dir, stem + "BAK");
+  if (!platform::FileExists(source)) source = platform::DataFilePath(dir, stem + "BAC");
+  if (!platform::FileExists(source)) return false;
+
+  // Under the writers' lock, so that a configuration another station writes
+  // meanwhile is not replaced by the older copy.
+  Lock("MCFG", "MCFG - RstrMCFG");
+  if (LockBusy != 0) return false;
+  bool restored = false;
+  const std::string tag = std::string("   ") + code;
+  if (ReadsWhole(target, TMainConfig::kSize)) {
+    // It reads whole now: it is the current configuration and stays.
+    WriteTraceLine(tag + " KeepMCFG  " + target + "  reads whole");
+  } else {
+    platform::FileInfo info;
+    const int64_t size = platform::GetFileInfo(target, info).ok() && info.exists ? info.size : -9;
+    const IoStatus copied = platform::CopyFileAtomic(source, target);
+    WriteTraceLine(tag + " RestoreMCFG  " + source + "->" + target + "    Cls:Del:Cpy[0:0:" +
+                   std::to_string(copied.code) + "]  sz=" + std::to_string(size));
+    if (copied.ok()) {
+      restored = true;
+      MakeWritable(target);
+    } else if (ShowDialog(GetText(1720) + target + GetText(1721), 0, GetText(407), GetText(408), {}, 2) == 2) {
+      ConfigFatal();
+    }
+  }
+  Unlock("MCFG");
+  return restored;
+}
+
+void ConfigFatal() {
+  Beep();
+  ShowDialog(GetText(1995) + BackupDirectory() + GetText(1996) + Paths.MainConfigPath.str() + GetText(1997), 0,
+             GetText(29));
+  State.FatalStop = true;
+}
+
+// ---------------------------------------------------------------------------
+// Work files
+
+void SetWorkFile(int kind) {
+  static constexpr const char* kFixed[] = {"CFGMAIN.DAF", nullptr,       nullptr,       nullptr,
+                                           "PHONBOOK.DAF", "PAYEE.DAF",  "LOCATE.DAF",  "MESSAGE.DAF",
+                                           "MESSARC.DAF",  "ACCT.DAF",   "CATGRY.DAF",  "MEMO.DAF"};
+  const std::string dir = Paths.DataDir.str();
+  std::string path;
+  if (kind == 1) {
+    path = Paths.SchedPath.str();
+  } else if (kind == 2) {
+    path = Paths.LogPath.str();
+  } else if (kind == 3) {
+    path = Paths.ProjPath.str();
+  } else if (kind >= 0 && kind < 12) {
+    path = JoinUpperPath(dir, kFixed[kind]);
+  } else if (kind >= 12 && kind < kWorkFileKinds) {
+    const std::string who = platform::SafeNamePart(MainConfig.EmployeeInitials[size_t(kind - 12)].view());
+    // An empty slot names a file that never exists, so nothing is copied.
+    path = who.empty() ? platform::JoinPath(dir, "@.@") : JoinUpperPath(dir, "MEMO" + who + ".DAF");
+  }
+  Paths.WorkFilePath = path.empty() ? path : FindDataFile(path);
+}
+
+bool WorkFileTooLarge() {
+  const std::string work = Paths.WorkFilePath.str();
+  platform::FileInfo info;
+  if (work.empty() || !platform::GetFileInfo(work, info).ok() || !info.is_regular) return false;
+  if (info.size < kSuspectWorkFileSize) return false;
+  const std::string ba1 = BackupFileName(platform::JoinPath(BackupDirectory(), NameOf(work)), "BA", '1');
+  platform::FileInfo backup;
+  return platform::GetFileInfo(ba1, backup).ok() && backup.is_regular && backup.size <= kPlausibleBackupSize;
+}
+
+bool ConfirmLargeWorkFile() {
+  Beep();
+  const std::string text = std::string(NameOf(Paths.WorkFilePath.view())) + GetText(2073) + GetText(2074) +
+                           GetText(2075);
+  if (IsMainUser()) return ShowDialog(text + GetText(2071), 0, GetText(407), GetText(408), {}, 2) == 1;
+  ShowDialog(text, 0, GetText(29));
+  return false;
+}
+
+bool RotateBackups(char mode) {
+  BackupNames names;
+  return Rotate(names, mode, Paths.WorkFilePath.str(), BackupBaseName, BackupPrefix.str());
+}
+
+BackupRun BackupAllFiles(char mode, int which) {
+  Lock("BAK", "BACKUP");
+  if (LockBusy != 0) return BackupRun::kLockBusy;
+  const BackupRun result = RunBackup(mode, which);
+  Unlock("BAK");
+  return result;
+}
+
+}  // namespace calvenor

@@ -1,0 +1,361 @@
+#include "core/cfgstore.h"
+
+#include <array>
+#include <string>
+
+#include "core/backups.h"
+#include "core/bytes.h"
+#include "core/clvdlg.h"
+#include "core/dates.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "core/tracelog.h"
+#include "platform/files.h"
+
+namespace calvenor {
+
+bool ConfigReadOK = false;
+int64_t ConfigFileSize = -9;
+bool SetupMode = false;
+bool PersonalConfigWriteHeld = false;
+DesktopDefaults ConfigDesktop;
+
+std::function<void(int milliseconds)> ConfigRetryWait = [](int milliseconds) { Delay(uint16_t(milliseconds)); };
+
+namespace {
+
+using platform::File;
+using platform::IoStatus;
+using platform::OpenMode;
+
+// A missing file is told apart from one whose state cannot be seen (a
+// network error, no permission): only a missing file may be created anew.
+enum class PathState { kMissing, kPresent, kUnknown };
+
+PathState StateOf(std::string_view path) {
+  platform::FileInfo info;
+  if (!platform::GetFileInfo(path, info).ok()) return PathState::kUnknown;
+  return info.exists ? PathState::kPresent : PathState::kMissing;
+}
+
+std::string Tag(std::string_view source) { return std::string(source.substr(0, kSourceTagLength)); }
+
+std::string MainConfigFile() { return FindDataFile(Paths.MainConfigPath.view()); }
+std::string PersonalConfigFile() { return FindDataFile(Paths.PersonalConfigPath.view()); }
+
+// One attempt at reading the one record of a configuration file.
+struct RecordAttempt {
+  IoStatus open;     // the open's status
+  IoStatus read;     // the read's status (only after a successful open)
+  IoStatus close;    // the close's status
+  int64_t size = -9;  // the file's size, -9 when it could not be opened
+};
+
+template <class R>
+RecordAttempt ReadRecordFile(const std::string& path, R& record) {
+  RecordAttempt a;
+  File f;
+  a.open = f.Open(path, OpenMode::kRead);
+  if (!a.open.ok()) return a;
+  int64_t size = 0;
+  if (f.Size(size).ok()) a.size = size;
+  std::array<uint8_t, R::kSize> buf{};
+  a.read = f.ReadAt(0, buf.data(), buf.size());
+  // The buffer changes only when the whole record was read.
+  if (a.read.ok()) DecodeRecord(buf.data(), record);
+  a.close = f.Close();
+  return a;
+}
+
+std::string ShortDate(int day) { return FormatDate(day, false, false); }
+std::string ClockText() { return FormatTime(LocalTimeHHMM(), true, true, false); }
+
+// The fields of the repair trace lines: initials, today, the time and the level.
+std::string WorkFields(int level) {
+  return State.CurrentUserInitials.str() + "  " + ShortDate(State.Today) + " : " + ClockText() +
+         "  Lvl=" + std::to_string(level);
+}
+
+template <class R>
+IoStatus ReplaceWithRecord(const std::string& path, const R& record) {
+  const auto bytes = EncodeRecord(record);
+  return platform::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// Writes MainConfig while the caller holds "MCFG".
+bool WriteMainConfigHeld(const std::string& tag) {
+  const std::string path = MainConfigFile();
+  const IoStatus s = ReplaceWithRecord(path, MainConfig);
+  platform::FileInfo info;
+  ConfigFileSize = platform::GetFileInfo(path, info).ok() && info.exists ? info.size : -9;
+  ReportIOError(s.code, ("WMCfgf:  " + tag).substr(0, 24));
+  if (MainConfig.TraceLog != 0)
+    WriteTraceLine("WriteMCFG " + ConfigTraceStamp() + "  Src=" + tag + "  Sz=" + std::to_string(ConfigFileSize));
+  MakeWritable(path);
+  return s.ok();
+}
+
+// The read with its retries and repairs; the caller holds "MCFG" when the
+// read is to be under the lock.
+bool ReadMainConfigBody(const std::string& tag) {
+  const bool traceWas = MainConfig.TraceLog != 0;
+  ConfigReadOK = false;
+  int lastCode = 0;
+  std::string path = MainConfigFile();
+  for (int n = 1;; ++n) {
+    path = MainConfigFile();
+    const RecordAttempt a = ReadRecordFile(path, MainConfig);
+    ConfigFileSize = a.size;
+    char restoreCode = '1';
+    if (!a.open.ok()) {
+      lastCode = a.open.code;
+      WriteTraceLine("CantReset " + ConfigTraceStamp() + "  Src=" + tag + "  Attmpt=" + std::to_string(n) +
+                     "  ERR=" + std::to_string(a.open.code));
+    } else if (a.read.ok()) {
+      ConfigReadOK = true;
+      lastCode = a.close.code;
+      break;
+    } else {
+      restoreCode = '2';
+      lastCode = a.read.code;
+      WriteTraceLine(" CantRead " + ConfigTraceStamp() + "  Src=" + tag + "  Attmpt=" + std::to_string(n) + "  ERR[" +
+                     std::to_string(a.read.code) + "]  Sz=" + std::to_string(a.size));
+    }
+
+    // The attempts end after a bounded time: the user has then been asked
+    // several times, and a caller that needs the record stops the start.
+    if (n >= kConfigReadAttemptLimit) {
+      WriteTraceLine("GiveUpMCFG " + ConfigTraceStamp() + "  Src=" + tag + "  Attmpt=" + std::to_string(n));
+      break;
+    }
+    if (n % kConfigRestoreEvery != 0) {
+      ConfigRetryWait(kConfigRetryMs);
+      continue;
+    }
+    if (StateOf(path) == PathState::kMissing) {
+      lastCode = 0;
+      break;
+    }
+    if (n % kConfigAskEvery == 0) {
+      const int answer = ShowDialog(GetText(1720) + path + GetText(1721), 0, GetText(407), GetText(408), {}, 1);
+      if (answer != 1) {
+        ConfigFatal();
+        lastCode = 0;
+        break;
+      }
+      RestoreMainConfig(restoreCode);
+      continue;
+    }
+    // A file that opens but has stayed shorter than its record through
+    // every attempt so far is damaged, not being replaced (writers replace
+    // it whole in one step): it is restored. A file that cannot be opened
+    // or read for another reason is left to the user's question.
+    if (restoreCode == '2' && a.size >= 0 && a.size < int64_t(TMainConfig::kSize)) {
+      RestoreMainConfig(restoreCode);
+      continue;
+    }
+    ConfigRetryWait(kConfigRetryMs);
+  }
+
+  if (MainConfig.RecurFactor.value() == 0.0) MainConfig.RecurFactor = Real48(1.0);
+  ReportIOError(lastCode, "RMCfg:  " + tag);
+  if (traceWas) {
+    WriteTraceLine("ReadMCFG  " + ConfigTraceStamp() + "  Src=" + tag +
+                   "  FileRet=" + (ConfigReadOK ? "TRUE" : "FALSE"));
+  }
+  MakeWritable(path);
+  return ConfigReadOK;
+}
+
+// True when a personal file opens but is shorter than its record.
+bool PersonalFileShort(const std::string& path) {
+  File f;
+  if (!f.Open(path, OpenMode::kRead).ok()) return false;
+  int64_t size = 0;
+  return f.Size(size).ok() && size < int64_t(TPersonalConfig::kSize);
+}
+
+void CopyEventTypeNames() {
+  Tables.EventTypeNames[0] = MainConfig.EventTypeName1;
+  Tables.EventTypeNames[1] = MainConfig.EventTypeName2;
+  Tables.EventTypeNames[2] = MainConfig.EventTypeName3;
+}
+
+}  // namespace
+
+std::string ConfigTraceStamp() {
+  return PadStr(State.CurrentUserInitials.view(), -3) + " " + PadStr(ShortDate(State.Today), -9) + " : " +
+         PadStr(ClockText(), 6) + " lastDate=" + PadStr(ShortDate(MainConfig.LastDayUsed), -9) +
+         PadStr(" Prsn1=\"" + MainConfig.EmployeeInitials[0].str() + "\"", 12);
+}
+
+// ---------------------------------------------------------------------------
+// The personal record
+
+bool ReadPersonalConfig() {
+  ConfigReadOK = false;
+  const RecordAttempt a = ReadRecordFile(PersonalConfigFile(), PersonalConfig);
+  if (!a.open.ok()) return false;
+  if (a.read.ok()) {
+    ConfigReadOK = true;
+    PersonalConfigWriteHeld = false;
+  }
+  ReportIOError(a.close.code, "RPCfg");
+  return ConfigReadOK;
+}
+
+bool WritePersonalConfig() {
+  const std::string path = PersonalConfigFile();
+  if (PersonalConfigWriteHeld) {
+    WriteTraceLine("HeldPCfg " + ConfigTraceStamp() + "  " + path);
+    return false;
+  }
+  const IoStatus s = ReplaceWithRecord(path, PersonalConfig);
+  ReportIOError(s.code, "WPCfg");
+  MakeWritable(path);
+  return s.ok();
+}
+
+void WorkPersonalConfig(int level) {
+  if (level == 2) {
+    WritePersonalConfig();
+  } else {
+    ReadPersonalConfig();
+    if (!ConfigReadOK && level > 1) {
+      const std::string path = PersonalConfigFile();
+      // An existing file that could not be read is tried again: a network
+      // hiccup or a copy in progress must not cost the user's settings.
+      for (int n = 2; n <= kPersonalReadAttempts && StateOf(path) != PathState::kMissing; ++n) {
+        ConfigRetryWait(kConfigRetryMs);
+        if (ReadPersonalConfig()) break;
+      }
+      if (!ConfigReadOK) {
+        const bool missing = StateOf(path) == PathState::kMissing;
+        const bool damaged = !missing && PersonalFileShort(path);
+        InitPersonalConfig(ConfigDesktop);
+        if (missing || damaged) {
+          SetupMode = true;
+          PersonalConfigWriteHeld = false;
+          WritePersonalConfig();
+        } else {
+          // The user's file is there but cannot be read: run on defaults
+          // without writing them over it.
+          PersonalConfigWriteHeld = true;
+        }
+      }
+    }
+  }
+  MakeWritable(PersonalConfigFile());
+}
+
+// ---------------------------------------------------------------------------
+// The office record
+
+bool ReadMainConfig(std::string_view source) {
+  const std::string tag = Tag(source);
+  // The lock taken here is released here, whatever the record read says.
+  const bool underLock = MainConfig.ReadUnderLock != 0;
+  if (underLock) {
+    Lock("MCFG", "RMCfg - " + tag);
+    if (LockBusy != 0) return ConfigReadOK;
+  } else {
+    LockBusy = 0;
+  }
+  ReadMainConfigBody(tag);
+  if (underLock) Unlock("MCFG");
+  return ConfigReadOK;
+}
+
+bool WriteMainConfig(std::string_view source) {
+  const std::string tag = Tag(source);
+  Lock("MCFG", "MCFG - " + tag);
+  if (LockBusy != 0) return false;
+  const bool ok = WriteMainConfigHeld(tag);
+  Unlock("MCFG");
+  return ok;
+}
+
+bool UpdateMainConfig(std::string_view source, const std::function<void(TMainConfig&)>& change) {
+  const std::string tag = Tag(source);
+  Lock("MCFG", "MCFG - " + tag);
+  if (LockBusy != 0) return false;
+  bool ok = ReadMainConfigBody(tag);
+  if (ok) {
+    change(MainConfig);
+    ok = WriteMainConfigHeld(tag);
+  }
+  Unlock("MCFG");
+  return ok;
+}
+
+void WorkMainConfig(int level) {
+  // Copies are consumed as they are tried (.BAK, then .BAC by way of .BAK),
+  // so a few passes try every copy; a copy that cannot even be written
+  // must not keep the start going round.
+  constexpr int kRepairPasses = 4;
+  const std::string lvl = std::to_string(level);
+  if (level != 2) {
+    State.FatalStop = false;
+    for (int pass = 0;; ++pass) {
+      ReadMainConfig("Work R: (" + lvl + ")");
+      if (ConfigReadOK || level < 3 || State.FatalStop) {
+        CopyEventTypeNames();
+        MakeWritable(MainConfigFile());
+        return;
+      }
+      const std::string daf = MainConfigFile();
+      if (StateOf(daf) != PathState::kMissing || pass >= kRepairPasses) {
+        // The file is there but could not be read (or the user gave up
+        // waiting for its lock): it is never written over with defaults.
+        if (LockBusy != 0)
+          State.FatalStop = true;
+        else
+          ConfigFatal();
+        CopyEventTypeNames();
+        return;
+      }
+      InitMainConfig();
+      SetupMode = true;
+      const std::string dir = Paths.DataDir.str();
+      const std::string bak = platform::DataFilePath(dir, "CFGMAIN.BAK");
+      const std::string bac = platform::DataFilePath(dir, "CFGMAIN.BAC");
+      if (platform::FileExists(bak)) {
+        platform::CopyFileAtomic(bak, daf);
+        WriteTraceLine(" BAKmcfgFyl: " + WorkFields(level));
+        if (!platform::FileExists(bac)) platform::CopyFileAtomic(bak, bac);
+        platform::DeleteFile(bak);
+        SetupMode = false;
+        continue;
+      }
+      if (platform::FileExists(bac)) {
+        platform::CopyFileAtomic(bac, platform::FileExists(bak) ? daf : bak);
+        WriteTraceLine(" BACmcfgFyl: " + WorkFields(level));
+        platform::DeleteFile(bac);
+        SetupMode = false;
+        continue;
+      }
+      const std::string ba1 = BackupFileName(platform::JoinPath(BackupDirectory(), "CFGMAIN.DAF"), "BA", '1');
+      if (platform::FileExists(ba1)) {
+        ShowDialog(GetText(1720) + daf + ".", 0, {}, {}, GetText(29), 3);
+        ConfigFatal();
+        CopyEventTypeNames();
+        return;
+      }
+      WriteTraceLine(" NEWmcfgFyl: " + WorkFields(level));
+      break;
+    }
+  }
+  if (MainConfig.TraceLog != 0) {
+    const std::string fields = State.CurrentUserInitials.str() + "  " + ShortDate(State.Today) + " : " + ClockText() +
+                               "   lastDateUsed = " + ShortDate(MainConfig.LastDayUsed) + "  Lvl=" + lvl;
+    WriteTraceLine("WorkMcfgFyl: " + fields + " NEW FILE!!");
+    WriteTraceLine("WORKMcfg  " + fields + " WRITING WORKMCFG");
+  }
+  if (!State.FatalStop) WriteMainConfig("Work W: (" + lvl + ")");
+  CopyEventTypeNames();
+  MakeWritable(MainConfigFile());
+}
+
+}  // namespace calvenor

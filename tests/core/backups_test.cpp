@@ -1,0 +1,416 @@
+#include "core/backups.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/cfgstore.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "platform/clock.h"
+#include "tests/support/tempdir.h"
+
+namespace calvenor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+// Sets a file's last change to noon (local time) of a day number.
+void SetFileDay(const fs::path& path, int day) {
+  std::tm tm{};
+  tm.tm_year = YearOf(day) - 1900;
+  tm.tm_mon = MonthOf(day) - 1;
+  tm.tm_mday = DayOf(day);
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  const auto when = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&tm)));
+  fs::last_write_time(path, when);
+}
+
+// A data directory with its backup directory, the office's main user "ABC"
+// signed in, and scripted message boxes (a box nobody expected fails).
+class BackupTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT"));
+    setenv("XDG_STATE_HOME", state_.str().c_str(), 1);
+    data_ = root_.path() / "data";
+    backup_ = data_ / "BACKUP";
+    fs::create_directory(data_);
+    Paths = TPathTable{};
+    Paths.DataDir = data_.string();
+    Paths.BackupDir = backup_.string();
+    SetDataDirPaths();
+    SetUserPaths("ABC");
+    State = TStartupState{};
+    State.CurrentUserInitials = "ABC";
+    MainConfig = TMainConfig{};
+    MainConfig.MainUserInitials = "ABC";
+    GoToDay(DayNumberOfDate(2024, 3, 1));
+    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view,
+                           int) {
+      dialogs_.emplace_back(text);
+      if (answers_.empty()) {
+        ADD_FAILURE() << "unexpected message: " << text;
+        return 0;
+      }
+      const int a = answers_.front();
+      answers_.pop_front();
+      return a;
+    };
+  }
+  void TearDown() override {
+    DialogHandler = nullptr;
+    BackupCopyFile = [](std::string_view from, std::string_view to) { return platform::CopyFileAtomic(from, to); };
+    platform::ClearTestClock();
+    unsetenv("XDG_STATE_HOME");
+    State = TStartupState{};
+    EXPECT_TRUE(answers_.empty()) << answers_.size() << " expected messages were not shown";
+  }
+
+  // Today and the program's clock at 9:00 of `day`.
+  void GoToDay(int day) {
+    State.Today = day;
+    platform::SetTestClock({YearOf(day), MonthOf(day), DayOf(day), 9, 0, 0, 0});
+  }
+  // A data file holding `content`, last changed on `day`.
+  void PutData(const std::string& name, const std::string& content, int day) {
+    WriteFile(data_ / name, content);
+    SetFileDay(data_ / name, day);
+  }
+  std::string Backup(const std::string& name) const {
+    return fs::exists(backup_ / name) ? ReadFile(backup_ / name) : std::string("(none)");
+  }
+  // Names below the backup directory, staged copies included.
+  std::vector<std::string> BackupNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(backup_))
+      if (e.is_regular_file()) names.push_back(fs::relative(e.path(), backup_).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void Answer(int answer) { answers_.push_back(answer); }
+
+  test::TempDir state_;
+  test::TempDir root_;
+  fs::path data_;
+  fs::path backup_;
+  std::deque<int> answers_;
+  std::vector<std::string> dialogs_;
+};
+
+// ---------------------------------------------------------------------------
+// The daily configuration copies
+
+TEST_F(BackupTest, DailyConfigCopyOncePerDay) {
+  const int day1 = State.Today;
+  PutData("CFGMAIN.DAF", "v1", day1 - 1);
+  DailyConfigCopy();
+  EXPECT_EQ(ReadFile(data_ / "CFGMAIN.BAK"), "v1");
+  EXPECT_FALSE(fs::exists(data_ / "CFGMAIN.BAC"));
+
+  // Changed later the same day: today's copy stays.
+  PutData("CFGMAIN.DAF", "v2", day1);
+  DailyConfigCopy();  // the copy is dated yesterday (it keeps the file's date): it is refreshed
+  EXPECT_EQ(ReadFile(data_ / "CFGMAIN.BAK"), "v2");
+  EXPECT_EQ(ReadFile(data_ / "CFGMAIN.BAC"), "v1");
+  PutData("CFGMAIN.DAF", "v3", day1);
+  DailyConfigCopy();  // now dated today: nothing happens
+  EXPECT_EQ(ReadFile(data_ / "CFGMAIN.BAK"), "v2");
+  EXPECT_EQ(ReadFile(data_ / "CFGMAIN.BAC"), "v1");
+
+  // The next day: .BAK becomes .BAC, the file becomes .BAK.
+  GoToDay(day1 + 1);
+  DailyConfigCopy();
+  EXPECT_EQ(ReadFile(data_ / "CFGMAIN.BAK"), "v3");
+  EXPECT_EQ(ReadFile(data_ / "CFGMAIN.BAC"), "v2");
+
+  // Without a .BAK the older .BAC stays rather than vanish.
+  fs::remove(data_ / "CFGMAIN.BAK");
+  GoToDay(day1 + 2);
+  DailyConfigCopy();
+  EXPECT_EQ(ReadFile(data_ / "CFGMAIN.BAC"), "v2");
+  EXPECT_EQ(ReadFile(data_ / "CFGMAIN.BAK"), "v3");
+}
+
+// ---------------------------------------------------------------------------
+// Generations
+
+TEST_F(BackupTest, GenerationsOverSeveralDays) {
+  // What SCHED.BA1 .. SCHED.BA4 hold after the daily run of day n (the file
+  // holds "d<n>" on day n); the configuration was last written the day
+  // before. Generations 3 and 4 move while CFGMAIN.BA3 is missing and then
+  // when the configuration is nine or more days newer than it.
+  const std::map<int, std::array<const char*, 4>> want = {
+      {1, {"d1", "(none)", "(none)", "(none)"}},   {2, {"d2", "d1", "(none)", "(none)"}},
+      {3, {"d3", "d2", "d1", "(none)"}},           {4, {"d4", "d3", "d1", "(none)"}},
+      {10, {"d10", "d9", "d1", "(none)"}},         {11, {"d11", "d10", "d9", "d1"}},
+      {12, {"d12", "d11", "d9", "d1"}},            {18, {"d18", "d17", "d9", "d1"}},
+      {19, {"d19", "d18", "d17", "d9"}},           {20, {"d20", "d19", "d17", "d9"}},
+  };
+  const int start = State.Today;
+  for (int n = 1; n <= 20; ++n) {
+    SCOPED_TRACE(n);
+    GoToDay(start + n - 1);
+    PutData("CFGMAIN.DAF", "config", State.Today - 1);
+    PutData("SCHED.DAF", "d" + std::to_string(n), State.Today);
+    EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kMade);
+    if (n <= 3) {
+      EXPECT_TRUE(DeepRotation);
+    }
+    const auto it = want.find(n);
+    if (it == want.end()) continue;
+    EXPECT_EQ(Backup("SCHED.BA1"), it->second[0]);
+    EXPECT_EQ(Backup("SCHED.BA2"), it->second[1]);
+    EXPECT_EQ(Backup("SCHED.BA3"), it->second[2]);
+    EXPECT_EQ(Backup("SCHED.BA4"), it->second[3]);
+    // Generation 1 of the configuration carries the day of the run.
+    EXPECT_EQ(FileDayNumber((backup_ / "CFGMAIN.BA1").string()), State.Today);
+  }
+  EXPECT_TRUE(dialogs_.empty());
+}
+
+// A second run on the same day (another start, or the event editor's backup
+// of a finished month's log) leaves the backup directory as it is.
+TEST_F(BackupTest, SecondRunOnTheSameDayDoesNothing) {
+  Paths.LogPath = (data_ / "FEB24LOG.DAF").string();
+  PutData("CFGMAIN.DAF", "config", State.Today - 1);
+  PutData("SCHED.DAF", "morning", State.Today);
+  PutData("FEB24LOG.DAF", "log", State.Today);
+  ASSERT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kMade);
+  const std::vector<std::string> before = BackupNames();
+
+  PutData("SCHED.DAF", "afternoon", State.Today);
+  PutData("FEB24LOG.DAF", "log 2", State.Today);
+  EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kDoneToday);
+  EXPECT_EQ(BackupAllFiles(kBackupDaily, 2), BackupRun::kDoneToday);
+  EXPECT_EQ(BackupNames(), before);
+  EXPECT_EQ(Backup("SCHED.BA1"), "morning");
+  EXPECT_EQ(Backup("FEB24LOG.BA1"), "log");
+
+  // The next day the log alone can be backed up.
+  GoToDay(State.Today + 1);
+  EXPECT_EQ(BackupAllFiles(kBackupDaily, 2), BackupRun::kMade);
+  EXPECT_EQ(Backup("FEB24LOG.BA1"), "log 2");
+  EXPECT_EQ(Backup("FEB24LOG.BA2"), "log");
+  EXPECT_EQ(Backup("SCHED.BA1"), "morning");
+  EXPECT_EQ(Backup("SCHED.BA2"), "(none)");
+}
+
+TEST_F(BackupTest, BackupOnDemandFillsZeroAndDash) {
+  PutData("CFGMAIN.DAF", "config", State.Today);
+  PutData("SCHED.DAF", "daily", State.Today);
+  ASSERT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kMade);
+
+  PutData("SCHED.DAF", "first", State.Today);
+  EXPECT_EQ(BackupAllFiles(kBackupOnDemand, kBackupAllKinds), BackupRun::kMade);
+  EXPECT_EQ(Backup("SCHED.BA0"), "first");
+  EXPECT_EQ(Backup("SCHED.BA-"), "(none)");
+  PutData("SCHED.DAF", "second", State.Today);
+  EXPECT_EQ(BackupAllFiles(kBackupOnDemand, kBackupAllKinds), BackupRun::kMade);
+  EXPECT_EQ(Backup("SCHED.BA0"), "second");
+  EXPECT_EQ(Backup("SCHED.BA-"), "first");
+  // The daily generations are not touched.
+  EXPECT_EQ(Backup("SCHED.BA1"), "daily");
+  EXPECT_EQ(Backup("SCHED.BA2"), "(none)");
+}
+
+TEST_F(BackupTest, FamiliesAndTheirPrefixes) {
+  MainConfig.EmployeeInitials[0] = "ab";  // slot 1
+  MainConfig.EmployeeInitials[2] = "X/Y";  // slot 3: only the safe characters
+  PutData("CFGMAIN.DAF", "config", State.Today);
+  PutData("MEMOAB.DAF", "memo ab", State.Today);
+  PutData("MEMOXY.DAF", "memo xy", State.Today);
+  PutData("PHONBOOK.DAF", "phones", State.Today);
+  PutData("PROJPLAN/LAUNCH.DAP", "plan", State.Today);
+  PutData("PROJNOTE/N1.DAN", "note", State.Today);
+  PutData("PROJNOTE/N1.DAI", "note index", State.Today);
+  PutData("PROJNOTE/N1.DAW", "phone note", State.Today);
+  PutData("PROJNOTE/N1.TXT", "not backed up", State.Today);
+  PutData("HANDBOOK.DAX", "text database", State.Today);
+  PutData("SCHED.DAI", "companions are not copied", State.Today);
+  ASSERT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kMade);
+  EXPECT_EQ(BackupNames(), (std::vector<std::string>{"CFGMAIN.BA1", "HANDBOOK.XA1", "MEMOAB.BA1", "MEMOXY.BA1",
+                                                     "PHONBOOK.BA1", "PROJNOTE/N1.BA1", "PROJNOTE/N1.IA1",
+                                                     "PROJNOTE/N1.WA1", "PROJPLAN/LAUNCH.BA1"}));
+  EXPECT_EQ(Backup("PROJNOTE/N1.IA1"), "note index");
+  EXPECT_EQ(Backup("MEMOAB.BA1"), "memo ab");
+  EXPECT_TRUE(dialogs_.empty());  // missing files are left out quietly
+}
+
+TEST_F(BackupTest, WorkFileTable) {
+  Paths.LogPath = (data_ / "MAR24LOG.DAF").string();
+  MainConfig.EmployeeInitials[0] = "AB";
+  const std::map<int, std::string> want = {
+      {0, "CFGMAIN.DAF"}, {1, "SCHED.DAF"},   {2, "MAR24LOG.DAF"}, {3, "PROJ.DAF"},  {4, "PHONBOOK.DAF"},
+      {5, "PAYEE.DAF"},   {6, "LOCATE.DAF"},  {7, "MESSAGE.DAF"},  {8, "MESSARC.DAF"}, {9, "ACCT.DAF"},
+      {10, "CATGRY.DAF"}, {11, "MEMO.DAF"},   {12, "MEMOAB.DAF"},  {13, "@.@"},       {61, "@.@"},
+  };
+  for (const auto& [kind, name] : want) {
+    SetWorkFile(kind);
+    EXPECT_EQ(Paths.WorkFilePath.str(), (data_ / name).string()) << kind;
+  }
+  // Files copied from another machine may have any case.
+  PutData("sched.daf", "lower", State.Today);
+  SetWorkFile(1);
+  EXPECT_EQ(Paths.WorkFilePath.str(), (data_ / "sched.daf").string());
+}
+
+TEST_F(BackupTest, NamesOfAnyCaseAreFoundAndNewOnesUpperCase) {
+  PutData("CFGMAIN.DAF", "config", State.Today);
+  PutData("sched.daf", "new", State.Today);
+  WriteFile(backup_ / "sched.ba1", "old");
+  ASSERT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kMade);
+  EXPECT_EQ(BackupNames(), (std::vector<std::string>{"CFGMAIN.BA1", "SCHED.BA2", "sched.ba1"}));
+  EXPECT_EQ(Backup("sched.ba1"), "new");
+  EXPECT_EQ(Backup("SCHED.BA2"), "old");
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
+// A copy that fails at any point of a file's rotation, as a crash would
+// stop it, leaves every generation there and generation 1 as it was.
+TEST_F(BackupTest, FailedCopyLeavesEveryGeneration) {
+  PutData("CFGMAIN.DAF", "config", State.Today - 20);
+  for (const char g : {'1', '2', '3', '4'}) WriteFile(backup_ / (std::string("SCHED.BA") + g), std::string("old") + g);
+  PutData("SCHED.DAF", "new", State.Today);
+  for (int failAt = 1; failAt <= 4; ++failAt) {  // staging, 3 to 4, 2 to 3, 1 to 2
+    SCOPED_TRACE(failAt);
+    int copies = 0;
+    BackupCopyFile = [&](std::string_view from, std::string_view to) {
+      if (from.find("SCHED") != std::string_view::npos && ++copies == failAt)
+        return platform::IoStatus::Code(platform::kIoDiskWriteError);
+      return platform::CopyFileAtomic(from, to);
+    };
+    const std::map<char, std::string> before = {{'1', Backup("SCHED.BA1")}, {'2', Backup("SCHED.BA2")},
+                                                {'3', Backup("SCHED.BA3")}, {'4', Backup("SCHED.BA4")}};
+    dialogs_.clear();
+    Answer(1);
+    fs::remove(backup_ / "CFGMAIN.BA1");  // let the run go ahead
+    fs::remove(backup_ / "CFGMAIN.BA3");  // with generations 3 and 4
+    EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kIncomplete);
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0], GetText(1726) + platform::IoStatus::Code(platform::kIoDiskWriteError).Describe() + ": \"" +
+                               (data_ / "SCHED.DAF").string() + GetText(1727));
+    EXPECT_EQ(Backup("SCHED.BA1"), before.at('1'));
+    for (const char g : {'2', '3', '4'}) EXPECT_NE(Backup(std::string("SCHED.BA") + g), "(none)") << g;
+    // Generations already moved hold their newer neighbour's copy; none is lost
+    // that a completed run would have kept.
+    if (failAt >= 3) {
+      EXPECT_EQ(Backup("SCHED.BA4"), before.at('3'));
+    }
+    EXPECT_EQ(Backup("SCHED.BA2"), before.at('2'));
+    const auto names = BackupNames();
+    EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.back() == '~'; }));
+  }
+}
+
+TEST_F(BackupTest, UnusableBackupDirectory) {
+  PutData("CFGMAIN.DAF", "config", State.Today);
+  PutData("SCHED.DAF", "sched", State.Today);
+
+  // On a shared directory an existing backup directory without any backup
+  // of the configuration is refused by the daily run ...
+  State.OnNetwork = true;
+  fs::create_directories(backup_);
+  Answer(1);
+  EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kDirUnusable);
+  EXPECT_EQ(dialogs_.back(), GetText(1910) + backup_.string() + GetText(1911));
+  EXPECT_TRUE(fs::is_empty(backup_));
+  // ... a backup on demand makes the first one, and the daily runs follow.
+  EXPECT_EQ(BackupAllFiles(kBackupOnDemand, kBackupAllKinds), BackupRun::kMade);
+  EXPECT_EQ(Backup("SCHED.BA0"), "sched");
+  EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kMade);
+  EXPECT_EQ(Backup("SCHED.BA1"), "sched");
+  EXPECT_FALSE(fs::exists(data_ / "BAK.LOK"));
+
+  // A backup directory that cannot be made is named once, with the error.
+  State.OnNetwork = false;
+  WriteFile(root_.path() / "plain", "a file");
+  Paths.BackupDir = (root_.path() / "plain" / "BACKUP").string();
+  Answer(1);
+  EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kDirUnusable);
+  EXPECT_NE(dialogs_.back().find(Paths.BackupDir.str()), std::string::npos);
+}
+
+TEST_F(BackupTest, MissingDataDirectory) {
+  fs::remove_all(data_);
+  Paths.BackupDir = (root_.path() / "BACKUP").string();
+  EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kMade);
+  EXPECT_TRUE(dialogs_.empty());
+  DailyConfigCopy();
+  EXPECT_FALSE(fs::exists(data_));
+}
+
+// A work file that grows far past its last backup looks damaged. It is named
+// in a warning and left out of the run, keeping its generations, until the
+// main user confirms it; the other files are backed up and the start goes on.
+TEST_F(BackupTest, LargeWorkFileWarnsAndTheStartGoesOn) {
+  PutData("CFGMAIN.DAF", "config", State.Today);
+  PutData("PAYEE.DAF", "payees", State.Today);
+  WriteFile(backup_ / "SCHED.BA1", "small");
+  PutData("SCHED.DAF", "", State.Today);
+  fs::resize_file(data_ / "SCHED.DAF", uintmax_t(kSuspectWorkFileSize));
+  SetWorkFile(1);
+  EXPECT_TRUE(WorkFileTooLarge());
+  const std::string warning = "SCHED.DAF" + GetText(2073) + GetText(2074) + GetText(2075);
+
+  struct Case {
+    const char* user;
+    int answer;  // 0: a warning only
+    bool backedUp;
+  };
+  for (const Case& c : {Case{"XYZ", 0, false}, Case{"ABC", 2, false}, Case{"ABC", 1, true}}) {
+    SCOPED_TRACE(std::string(c.user) + std::to_string(c.answer));
+    State.CurrentUserInitials = c.user;
+    fs::remove(backup_ / "CFGMAIN.BA1");
+    fs::remove(backup_ / "PAYEE.BA1");
+    dialogs_.clear();
+    Answer(c.answer == 0 ? 1 : c.answer);
+    EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kMade);
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0], c.answer == 0 ? warning : warning + GetText(2071));
+    EXPECT_FALSE(State.FatalStop);
+    EXPECT_EQ(Backup("PAYEE.BA1"), "payees");
+    EXPECT_EQ(fs::file_size(backup_ / "SCHED.BA1") == uintmax_t(kSuspectWorkFileSize), c.backedUp);
+    EXPECT_EQ(Backup("SCHED.BA2"), c.backedUp ? "small" : "(none)");
+  }
+  // Once backed up, the size is plausible again.
+  EXPECT_FALSE(WorkFileTooLarge());
+}
+
+TEST_F(BackupTest, ConfigFatalStopsTheStart) {
+  Answer(1);
+  ConfigFatal();
+  EXPECT_TRUE(State.FatalStop);
+  EXPECT_EQ(dialogs_.at(0), GetText(1995) + backup_.string() + GetText(1996) + (data_ / "CFGMAIN.DAF").string() +
+                                GetText(1997));
+}
+
+}  // namespace
+}  // namespace calvenor
