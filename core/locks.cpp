@@ -175,6 +175,16 @@ Attempt TryLockOnce(std::string_view name, std::string_view purpose) {
   const std::string file = LockFileName(name);
   const std::string path = LockFilePath(name);
   const std::string line = LockFileLine(State.CurrentUserInitials.view(), purpose);
+  // A lock this process holds already is taken once more, as long as its
+  // file is still this process's own (another station may have broken it).
+  if (const auto it = HeldLocks().find(file); it != HeldLocks().end() && it->second > 0) {
+    const LockFileFacts holder = ReadLockFacts(path);
+    if (IsOwnLock(holder)) {
+      NoteHolder(holder);
+      ++it->second;
+      return Attempt::kTaken;
+    }
+  }
   // A few rounds: the lock may be released or broken between the create and
   // the look at its holder.
   for (int round = 0; round < 3; ++round) {

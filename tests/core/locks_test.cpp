@@ -1,6 +1,7 @@
 #include "core/locks.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -407,6 +409,155 @@ TEST_F(LockTest, SweepRemovesOnlyStaleLocks) {
                                             "REMOTEED.LOK", "WRITING.LOK"}));
   EXPECT_EQ(LockHeldCount("MINE"), 1);
   Unlock("MINE");
+}
+
+
+// ---------------------------------------------------------------------------
+// Several copies of the program at once: each driver process is a copy with
+// its own identity on this machine.
+
+class Driver {
+ public:
+  Driver(const std::string& dataDir, const std::string& initials, const std::vector<std::string>& args) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    const std::string program = (test::BinaryDir() / "tests" / "tools" / "calvenor_lock_driver").string();
+    std::vector<std::string> all = {program, dataDir, initials};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[0]);
+      close(in[1]);
+      close(out[0]);
+      close(out[1]);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    stdout_ = out[0];
+  }
+  ~Driver() {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+    CloseInput();
+    if (stdout_ >= 0) close(stdout_);
+  }
+
+  // The next line the driver prints ("" after 20 s or at its end).
+  std::string ReadLine() {
+    std::string line;
+    char c = 0;
+    for (;;) {
+      pollfd p{stdout_, POLLIN, 0};
+      if (poll(&p, 1, 20000) <= 0 || read(stdout_, &c, 1) != 1 || c == '\n') return line;
+      line += c;
+    }
+  }
+  void CloseInput() {
+    if (stdin_ >= 0) close(stdin_);
+    stdin_ = -1;
+  }
+  // The exit code; -1 when it was killed.
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void Kill() { kill(pid_, SIGKILL); }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int stdout_ = -1;
+  bool waited_ = false;
+};
+
+TEST_F(LockTest, CopiesCountingUnderOneLockLoseNoIncrement) {
+  constexpr int kCopies = 6;
+  constexpr int kRounds = 150;
+  const std::string counter = (root_ / "COUNTER").string();
+  std::ofstream(counter) << "0\n";
+  // The copies start on a lock left by one that ended: all of them find it
+  // stale at once, and still only one takes it at a time.
+  PlantLock("COUNT.LOK", "XX", "COUNT", EndedProcess());
+  std::vector<std::unique_ptr<Driver>> drivers;
+  for (int i = 0; i < kCopies; ++i)
+    drivers.push_back(std::make_unique<Driver>(
+        data_, "C" + std::to_string(i), std::vector<std::string>{"count", "COUNT", counter, std::to_string(kRounds)}));
+  for (auto& d : drivers) EXPECT_EQ(d->Wait(), 0);
+  EXPECT_EQ(ReadFile(counter), std::to_string(kCopies * kRounds) + "\n");
+  EXPECT_TRUE(fs::is_empty(data_));  // every lock released
+}
+
+TEST_F(LockTest, TwoCopiesOnOneMachineExcludeEachOther) {
+  {
+    Driver other(data_, "JD", {"hold", "SCHED", "SEWC1"});
+    ASSERT_EQ(other.ReadLine(), "held");
+    TryLock("SCHED", "SEWC1");
+    EXPECT_EQ(LockBusy, 1);
+    EXPECT_EQ(LockHolderInitials.str(), "JD");
+    // The same user in a second copy is another holder as well.
+    State.CurrentUserInitials = "JD";
+    TryLock("SCHED", "SEWC1");
+    EXPECT_EQ(LockBusy, 1);
+    other.CloseInput();
+    EXPECT_EQ(other.Wait(), 0);
+  }
+  EXPECT_TRUE(fs::is_empty(data_));
+  Lock("SCHED", "SEWC1");
+  ASSERT_EQ(LockBusy, 0);
+  Driver other(data_, "JD", {"try", "SCHED"});
+  EXPECT_EQ(other.Wait(), 1);
+  Unlock("SCHED");
+  Driver again(data_, "JD", {"try", "SCHED"});
+  EXPECT_EQ(again.Wait(), 0);
+  EXPECT_TRUE(fs::is_empty(data_));
+}
+
+TEST_F(LockTest, AKilledHolderIsBrokenAsStale) {
+  Driver holder(data_, "JD", {"hold", "SCHED", "SEFS !!"});
+  ASSERT_EQ(holder.ReadLine(), "held");
+  // While it lives, neither the wait nor the sweep takes its lock.
+  ui_.answers = {kEscKey};
+  Lock("SCHED", "SEWC1");
+  EXPECT_EQ(LockBusy, 1);
+  EXPECT_EQ(SweepStaleLocks(), 0);
+  EXPECT_TRUE(fs::exists(LockPath("SCHED.LOK")));
+
+  holder.Kill();
+  EXPECT_EQ(holder.Wait(), -1);
+  ui_ = ScriptedWaitUi{};
+  Lock("SCHED", "SEWC1");
+  EXPECT_EQ(LockBusy, 0);
+  EXPECT_TRUE(ui_.flashes.empty());
+  EXPECT_NE(TraceLog().find("Stale \"SCHED\""), std::string::npos);
+  Unlock("SCHED");
+}
+
+TEST_F(LockTest, SweepLeavesTheLiveLocksOfRunningCopies) {
+  Driver holder(data_, "JD", {"hold", "LOG", "SEWC2"});
+  ASSERT_EQ(holder.ReadLine(), "held");
+  Driver killed(data_, "KL", {"hold", "PROJ", "WPI"});
+  ASSERT_EQ(killed.ReadLine(), "held");
+  killed.Kill();
+  killed.Wait();
+  EXPECT_EQ(SweepStaleLocks(), 1);
+  EXPECT_TRUE(fs::exists(LockPath("LOG.LOK")));
+  EXPECT_FALSE(fs::exists(LockPath("PROJ.LOK")));
+  holder.CloseInput();
+  EXPECT_EQ(holder.Wait(), 0);
+  EXPECT_TRUE(fs::is_empty(data_));
 }
 
 }  // namespace

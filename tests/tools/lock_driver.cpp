@@ -1,0 +1,100 @@
+// Another copy of the program, as far as lock files go: takes, holds and
+// releases locks on a data directory so that tests can run several copies at
+// once on one machine.
+//
+//   calvenor_lock_driver <data dir> <initials> count <name> <counter file> <times>
+//       <times> rounds of: take the lock, read the number in the counter
+//       file, write it back one higher, release the lock
+//   calvenor_lock_driver <data dir> <initials> hold <name> <purpose>
+//       takes the lock, prints "held", and keeps it until its standard
+//       input closes; then releases it
+//   calvenor_lock_driver <data dir> <initials> try <name>
+//       one attempt: exit 0 when the lock was taken (and released again),
+//       1 when another holds it
+//
+// Exit code 2 for bad arguments, 3 when a lock could not be had at all.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "platform/clock.h"
+
+namespace {
+
+using namespace calvenor;
+
+// Nobody to ask: the waits only sleep.
+class NoUserWaitUi final : public LockWaitUi {
+ public:
+  void Flash(std::string_view, int) override {}
+  void PumpEvents() override {}
+  char TakeAnswer() override { return 0; }
+  bool QuitRequested() override { return false; }
+  void Pause(int milliseconds) override { platform::SleepMs(milliseconds); }
+};
+
+long ReadCounter(const std::string& path) {
+  std::ifstream in(path);
+  long value = 0;
+  in >> value;
+  return value;
+}
+
+int Count(std::string_view name, const std::string& counter, long times) {
+  for (long i = 0; i < times; ++i) {
+    Lock(name, "COUNT");
+    if (LockBusy) return 3;
+    const long value = ReadCounter(counter);
+    std::ofstream(counter, std::ios::trunc) << value + 1 << "\n";
+    Unlock(name);
+  }
+  return 0;
+}
+
+int Hold(std::string_view name, std::string_view purpose) {
+  Lock(name, purpose);
+  if (LockBusy) return 3;
+  std::cout << "held" << std::endl;
+  std::string rest;
+  while (std::getline(std::cin, rest)) {
+  }
+  Unlock(name);
+  return 0;
+}
+
+int Try(std::string_view name) {
+  TryLock(name, "TRY");
+  if (LockBusy) return 1;
+  Unlock(name);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: %s <data dir> <initials> count|hold|try <name> ...\n", argv[0]);
+    return 2;
+  }
+  MissingTextHook = {};
+  static NoUserWaitUi ui;
+  SetLockWaitUi(&ui);
+  Paths.DataDir = argv[1];
+  State.OnNetwork = true;
+  State.CurrentUserInitials = argv[2];
+  const std::string command = argv[3];
+  const std::string name = argv[4];
+  if (command == "count" && argc == 7) return Count(name, argv[5], std::strtol(argv[6], nullptr, 10));
+  if (command == "hold" && argc == 6) return Hold(name, argv[5]);
+  if (command == "try" && argc == 5) return Try(name);
+  std::fprintf(stderr, "%s: unknown command or wrong arguments\n", argv[0]);
+  return 2;
+}
