@@ -129,7 +129,8 @@ void ClearHolder() {
 
 void NoteHolder(const LockFileFacts& f) {
   Work.LockLine = f.line;
-  LockHolderInitials = f.initials;
+  // A line that names nobody leaves the holder unknown.
+  LockHolderInitials = f.wellFormed ? f.initials : std::string();
   Records.WorkstationInfo.LockHolderMachine = f.machine;
 }
 
@@ -386,6 +387,7 @@ int LockHeldCount(std::string_view name) {
 
 int SweepStaleLocks() {
   const std::string dir = Paths.DataDir.str();
+  if (dir.empty()) return 0;
   std::vector<std::string> names;
   if (!platform::ListFiles(dir, "*.LOK", names).ok()) return 0;
   int removed = 0;

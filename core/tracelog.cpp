@@ -1,14 +1,11 @@
 #include "core/tracelog.h"
 
-#include <chrono>
-#include <cstdio>
-
 #include "core/clvdlg.h"
 #include "core/config.h"
+#include "core/dates.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
-#include "platform/clock.h"
 #include "platform/userdirs.h"
 
 namespace calvenor {
@@ -26,12 +23,6 @@ std::string OneLine(std::string_view text) {
   for (char& c : out)
     if (c == '\r' || c == '\n') c = ' ';
   return out;
-}
-
-std::string TwoDigits(int v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", v % 100);
-  return buf;
 }
 
 }  // namespace
@@ -81,34 +72,18 @@ int CloseActivityLog() { return platform::kIoOk; }
 // Trace line layout
 
 std::string TraceDateText(int day) {
-  if (day < 1 || day > 32759) return std::string(9, ' ');
-  using namespace std::chrono;
-  // Day 1 is Sunday 1 January 1984.
-  const year_month_day date{sys_days{year{1983} / December / 31} + days{day}};
-  const int d = int(unsigned(date.day()));
-  const int m = int(unsigned(date.month()));
-  const std::string yy = TwoDigits(int(date.year()));
-  if (PersonalConfig.DateStyleDots != 0) return std::to_string(d) + "." + std::to_string(m) + "." + yy;
-  if (PersonalConfig.EuroTimes != 0) return std::to_string(d) + "/" + std::to_string(m) + "/" + yy;
-  return std::to_string(m) + "/" + std::to_string(d) + "/" + yy;
-}
-
-std::string TraceTimeText(bool longSuffix) {
-  const platform::LocalDateTime now = platform::Now();
-  int hhmm = now.hour * 100 + now.minute;
-  if (hhmm == 0) return {};
-  if (PersonalConfig.EuroTimes != 0) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d", hhmm / 100, hhmm % 100);
-    return buf;
-  }
-  const bool pm = hhmm >= 1200;
-  while (hhmm > 1259) hhmm -= 1200;
-  if (hhmm < 100) hhmm += 1200;
-  std::string text = std::to_string(hhmm / 100) + ":" + TwoDigits(hhmm % 100);
-  text += longSuffix ? (pm ? " PM" : " AM") : (pm ? "P" : "A");
+  // The numeric form of the user's date style; the date routines' own state
+  // (the last year written, the numeric switch) is left as it was.
+  const std::string keptYear = LastYearText;
+  const uint8_t keptNumeric = NumericDateOutput;
+  NumericDateOutput = 1;
+  std::string text = FormatDate(day, false, false);
+  NumericDateOutput = keptNumeric;
+  LastYearText = keptYear;
   return text;
 }
+
+std::string TraceTimeText(bool longSuffix) { return FormatTime(LocalTimeHHMM(), true, !longSuffix, longSuffix); }
 
 std::string TraceTail() {
   return PadStr(State.CurrentUserInitials.view(), -3) + " " + PadStr(TraceDateText(State.Today), -9) + " : " +

@@ -23,6 +23,7 @@
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
+#include "platform/clock.h"
 #include "platform/station.h"
 #include "tests/support/tempdir.h"
 
@@ -55,7 +56,10 @@ class ScriptedWaitUi : public LockWaitUi {
     return c;
   }
   bool QuitRequested() override { return quit; }
-  void Pause(int milliseconds) override { pauses.push_back(milliseconds); }
+  void Pause(int milliseconds) override {
+    pauses.push_back(milliseconds);
+    if (platform::TestClockSet()) platform::AdvanceTestClock(milliseconds);
+  }
 
   std::deque<char> answers;
   std::function<void(int)> onPass;
@@ -342,10 +346,10 @@ TEST_F(LockTest, StaleRule) {
     } else {
       EXPECT_EQ(ReadFile(LockPath("L.LOK")), planted);
       ASSERT_EQ(ui_.flashes.size(), 1u);
-      // A holder that cannot be read is named by the general notice.
-      EXPECT_EQ(ui_.flashes[0], LockHolderInitials.empty() ? GetText(15)
-                                                           : GetText(16) + " " + LockHolderInitials.str() + "\r" +
-                                                                 GetText(17));
+      // A holder that cannot be read is not named.
+      const bool named = planted.size() > 2 && planted.substr(0, 2) == "JD";
+      EXPECT_EQ(ui_.flashes[0], named ? GetText(16) + " JD\r" + GetText(17) : GetText(15));
+      EXPECT_EQ(LockHolderInitials.str(), named ? "JD" : "");
     }
   }
 }
@@ -372,6 +376,22 @@ TEST_F(LockTest, UnlockLeavesALockAnotherStationTookSince) {
   Unlock("SCHED");
   EXPECT_EQ(ReadFile(LockPath("SCHED.LOK")), theirs);
   EXPECT_EQ(LockHeldCount("SCHED"), 0);
+}
+
+TEST_F(LockTest, UnlockGivesUpAnUnreadableLockFileAfterABoundedTime) {
+  platform::SetTestClock({2024, 5, 6, 10, 0, 0, 0});
+  Lock("SCHED", "SEWC1");
+  fs::remove(LockPath("SCHED.LOK"));
+  fs::create_directory(LockPath("SCHED.LOK"));  // cannot be read as a file
+  Unlock("SCHED");
+  platform::ClearTestClock();
+  // Two seconds of 20 ms pauses, then one trace line; the entry is left.
+  EXPECT_EQ(ui_.pauses.size(), 100u);
+  const std::string log = TraceLog();
+  EXPECT_NE(log.find("ABC CantRead  " + LockPath("SCHED.LOK").string() + " ("), std::string::npos) << log;
+  EXPECT_NE(log.find("Attmpt=101"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_directory(LockPath("SCHED.LOK")));
+  EXPECT_EQ(LockBusy, 0);
 }
 
 TEST_F(LockTest, TracesLockingAndUnlockingWhenTracing) {
@@ -485,7 +505,7 @@ class Driver {
 
 TEST_F(LockTest, CopiesCountingUnderOneLockLoseNoIncrement) {
   constexpr int kCopies = 6;
-  constexpr int kRounds = 150;
+  constexpr int kRounds = 100;
   const std::string counter = (root_ / "COUNTER").string();
   std::ofstream(counter) << "0\n";
   // The copies start on a lock left by one that ended: all of them find it

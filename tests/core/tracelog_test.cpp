@@ -12,6 +12,7 @@
 
 #include "core/clvdlg.h"
 #include "core/config.h"
+#include "core/dates.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
@@ -77,6 +78,7 @@ class TraceLogTest : public testing::Test {
 };
 
 TEST_F(TraceLogTest, ErrorLineInTheUsersDateAndClockStyle) {
+  LastYearText = "88";  // what a date typed without its year takes
   EXPECT_EQ(ErrorLogLine(101, "WCR-SEWC1"),
             "ERR[101] LOC[WCR-SEWC1] TU[ABC] DATE[3/5/97] TIME[1:30P]  LAST[3/4/97]");
   PersonalConfig.EuroTimes = 1;
@@ -85,6 +87,8 @@ TEST_F(TraceLogTest, ErrorLineInTheUsersDateAndClockStyle) {
   PersonalConfig.DateStyleDots = 1;
   MainConfig.LastDayUsed = 0;
   EXPECT_EQ(ErrorLogLine(5, "X"), "ERR[5] LOC[X] TU[ABC] DATE[5.3.97] TIME[13:30]  LAST[         ]");
+  EXPECT_EQ(LastYearText, "88");
+  EXPECT_EQ(NumericDateOutput, 0);
 }
 
 TEST_F(TraceLogTest, TraceLinesOfLocksAndFiles) {
