@@ -23,8 +23,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/accounts.h"
 #include "core/bytes.h"
 #include "core/calfiles.h"
+#include "core/cards.h"
+#include "core/reportparams.h"
 
 namespace calvenor {
 
@@ -195,12 +198,17 @@ struct TSharedRecords {
   TCalIndexRecord CalIndexRec;       // the index block last read or to be written
   TCalKeyEntry CalKeyEntry;          // the key last written
 
+  TCardRecord CardRec;                 // the card being worked on (core/cards.h)
+  TCardIndexEntry CardIndexEntry;      // the card index entry last found or written
+  TCardNameEntry CardNameEntry;        // the card name entry last found or written
+  TAccountRecord AccountRec;           // the account found or being written (core/accounts.h)
+  TProjReportParams ProjReportParams;  // the card report criteria (core/reportparams.h)
+  TViewFilter ViewFilter;              // the people filter of the calendar views
+
   // Room for the buffers of the record kinds defined by their own units:
   // the event and index records (EventRec, QuickRec, CalIndexRec), the
-  // card, account and category records (CardRec, AccountRec, CategoryRec),
-  // the board and text-database records, NextEntryPreset (TEntryPreset),
-  // RecurTable, HuntParams (THuntParams), ProjReportParams
-  // (TProjReportParams) and ViewFilter (TViewFilter).
+  // category record (CategoryRec), the board and text-database records,
+  // NextEntryPreset (TEntryPreset), RecurTable and HuntParams (THuntParams).
 };
 
 // ---------------------------------------------------------------------------
@@ -309,6 +317,19 @@ struct TStartupState {
   char IncomeLetter = 0;
   char CurrencySymbol = 0;
   char DecimalSep = '.';           // "." or ","
+
+  // Switches and modes the card files follow; the switches and the screens
+  // that own the modes set them.
+  bool NoPhoneBookLink = false;        // "/PP": the phone book is kept in the project file
+  bool ShowClientNumbers = false;      // "/SN": name lists show the display name before the card id
+  bool ProjectFilterByPeople = false;  // "/PX": card lists follow the people the views are narrowed to
+  bool MarkClosedCards = false;        // "/ND": name lists mark closed cards with character 254
+  bool FindPartial = false;            // "/PF": card searches match anywhere in the text
+  bool PickSearchByText = false;       // the card pick list asked for a text search
+  bool InfobaseNoteMode = false;       // the text-database record editor is open
+  bool CardEditorOpen = false;         // the card editor is open
+  bool NewItem = false;                // the editor works on a new record
+  char CommandKey = 0;                 // the one-character command the opener of a window leaves for it
 };
 
 extern TSharedRecords Records;

@@ -1,0 +1,89 @@
+#include "core/accounts.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/cards.h"
+#include "core/paths.h"
+#include "core/recordscan.h"
+#include "core/shared.h"
+#include "core/tracelog.h"
+
+namespace calvenor {
+
+using platform::IoStatus;
+
+int32_t FoundAccountIndex = -1;
+
+namespace {
+
+std::string AccountFilePath() {
+  const std::string stored = Paths.AccountPath.str();
+  const auto slash = stored.find_last_of('/');
+  if (slash == std::string::npos) return stored;
+  return platform::DataFilePath(stored.substr(0, slash), stored.substr(slash + 1));
+}
+
+}  // namespace
+
+bool FindAccount(std::string_view code, std::string_view tag) {
+  code = code.substr(0, 12);
+  FoundAccountIndex = -1;
+  Records.AccountRec = TAccountRecord{};
+
+  RecordScan file;
+  IoStatus st = file.Open(AccountFilePath(), TAccountRecord::kSize);
+  bool found = false;
+  if (st.ok() && !code.empty()) {
+    for (int64_t n = 0; n < file.Count(); ++n) {
+      const uint8_t* rec = file.Record(n);
+      if (rec == nullptr) {
+        st = file.Status();
+        break;
+      }
+      if (std::min<size_t>(rec[0], 12) == code.size() && std::string_view(reinterpret_cast<const char*>(rec + 1), code.size()) == code) {
+        DecodeRecord(rec, Records.AccountRec);
+        FoundAccountIndex = int32_t(n);
+        found = true;
+        break;
+      }
+    }
+  }
+  file.Close();
+  LastIOResult = st.code;
+  ReportIOError(st, "RAcR-" + std::string(tag));
+  return found;
+}
+
+IoStatus WriteAccount(int32_t n, std::string_view tag) {
+  const std::string location = "WAcR-" + std::string(tag);
+  const std::string path = AccountFilePath();
+  platform::File file;
+  bool gaveUp = false;
+  IoStatus st = OpenRecordFileForWrite(path, file, nullptr, &gaveUp);
+  if (!st.ok()) {
+    LastIOResult = st.code;
+    if (!gaveUp) ReportIOError(st, location);
+    return st;
+  }
+  int64_t at = n;
+  if (n < 0) {
+    int64_t size = 0;
+    st = file.Size(size);
+    // Only an empty file is written at its start without a record number.
+    if (st.ok() && size >= int64_t(TAccountRecord::kSize)) st = IoStatus::Code(platform::kIoSeekError);
+    at = 0;
+  }
+  if (st.ok()) {
+    const auto bytes = EncodeRecord(Records.AccountRec);
+    st = file.WriteAt(at * int64_t(TAccountRecord::kSize), bytes.data(), bytes.size());
+  }
+  const IoStatus closed = file.Close();
+  if (st.ok()) st = closed;
+  LastIOResult = st.code;
+  ReportIOError(st, location);
+  MakeWritable(path);
+  return st;
+}
+
+}  // namespace calvenor

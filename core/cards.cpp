@@ -1,0 +1,633 @@
+#include "core/cards.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <exception>
+#include <set>
+#include <string>
+
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/recordscan.h"
+#include "core/reportparams.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+namespace calvenor {
+
+using platform::File;
+using platform::IoStatus;
+
+TCardFileState Cards;
+
+namespace {
+
+constexpr std::string_view kEndMarker = "*ZUV7837*";
+constexpr char kClosedMark = char(254);
+constexpr int kOpenRetries = 10;
+
+// ---------------------------------------------------------------------------
+// Text of the fields in a card's bytes, upper-cased the way the searches
+// compare them.
+
+struct FieldSpot {
+  uint16_t offset;
+  uint8_t capacity;
+};
+
+// The fields a text search looks in, in the order they are tested. The card
+// id and master id come first so that FindCardText can leave them out.
+constexpr FieldSpot kKeyFields[] = {{26, 12}, {329, 12}};
+constexpr FieldSpot kTextFields[] = {
+    {39, 30},    // Name
+    {1307, 20},  // FirstName
+    {259, 50},   // Company
+    {70, 30},    // Address1
+    {101, 30},   // Address2
+    {132, 30},   // Address3
+    {0, 12},     // Zip
+    {194, 30},   // Phone
+    {1810, 30},  // CellPhone
+    {1328, 20},  // Fax
+    {1404, 60},  // Email
+    {163, 30},   // CaseName
+};
+constexpr FieldSpot kSalutation = {225, 30};
+constexpr size_t kMiscOffset = 1057;
+constexpr size_t kMiscTailOffset = 1562;
+constexpr size_t kMiscStride = 31;
+
+const std::array<char, 256>& UpperTable() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int i = 0; i < 256; ++i) t[size_t(i)] = platform::UpperCp1252(char(i));
+    return t;
+  }();
+  return table;
+}
+
+std::string UpperText(std::string_view s) {
+  const auto& up = UpperTable();
+  std::string out(s);
+  for (char& c : out) c = up[uint8_t(c)];
+  return out;
+}
+
+// Appends the upper-cased text of the short string at `p` (capacity n) to
+// `out`; a length byte above the capacity reads as the capacity.
+size_t AppendUpper(const uint8_t* p, size_t capacity, char* out) {
+  const auto& up = UpperTable();
+  const size_t len = std::min<size_t>(p[0], capacity);
+  for (size_t i = 0; i < len; ++i) out[i] = up[p[1 + i]];
+  return len;
+}
+
+bool FieldContains(const uint8_t* card, FieldSpot f, std::string_view needle) {
+  if (std::min<size_t>(card[f.offset], f.capacity) < needle.size()) return false;
+  char buf[64];
+  const size_t n = AppendUpper(card + f.offset, f.capacity, buf);
+  return std::string_view(buf, n).find(needle) != std::string_view::npos;
+}
+
+// True when one of the searched fields of the card contains `needle`
+// (upper case already).
+bool CardContains(const uint8_t* card, std::string_view needle, bool withKeys) {
+  if (withKeys)
+    for (FieldSpot f : kKeyFields)
+      if (FieldContains(card, f, needle)) return true;
+  for (FieldSpot f : kTextFields)
+    if (FieldContains(card, f, needle)) return true;
+  for (size_t k = 0; k < 8; ++k) {
+    char buf[128];
+    size_t n = AppendUpper(card + kMiscOffset + k * kMiscStride, 30, buf);
+    n += AppendUpper(card + kMiscTailOffset + k * kMiscStride, 30, buf + n);
+    if (std::string_view(buf, n).find(needle) != std::string_view::npos) return true;
+  }
+  return FieldContains(card, kSalutation, needle);
+}
+
+// The text of a short string in raw bytes.
+std::string_view RawShort(const uint8_t* p, size_t capacity) {
+  return {reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], capacity)};
+}
+
+std::string BoundBase() {
+  return Cards.BoundSet.empty() ? std::string(CardSetBase(Cards.CardFileKind)) : Cards.BoundSet;
+}
+
+// The first card number a search in `direction` tests after `start`, and
+// whether there is one below `count`.
+bool FirstStep(int32_t start, int direction, int64_t count, int64_t& n) {
+  if (direction == 1) {
+    n = std::max<int64_t>(int64_t(start) + 1, 1);
+    return n < count;
+  }
+  if (direction == -1) {
+    n = std::min<int64_t>(int64_t(start) - 1, count - 1);
+    return n >= 1;
+  }
+  return false;
+}
+
+bool InRange(int64_t n, int direction, int64_t count) { return direction == 1 ? n < count : n >= 1; }
+
+// Steps through the cards of `data` from `start` in `direction` and returns
+// the first that contains `needle` (any card when it is empty), decoded into
+// CardRec; kCardNotFound when none does.
+int32_t SearchCardText(RecordScan& data, std::string_view needle, int32_t start, int direction, bool withKeys) {
+  int64_t n = 0;
+  if (!FirstStep(start, direction, data.Count(), n)) return kCardNotFound;
+  for (; InRange(n, direction, data.Count()); n += direction) {
+    const uint8_t* card = data.Record(n);
+    if (card == nullptr) {
+      ReportIOError(data.Status(), "RClR-FC (" + std::to_string(n) + ":" + std::to_string(data.Count() - 1) + ")");
+      return kCardNotFound;
+    }
+    if (needle.empty() || CardContains(card, needle, withKeys)) {
+      DecodeRecord(card, Records.CardRec);
+      return int32_t(n);
+    }
+  }
+  return kCardNotFound;
+}
+
+// Whether a search runs over the card fields rather than over the keys or
+// the names, and the upper-cased text it looks for (NumberText).
+bool UsesTextSearch(std::string_view text) {
+  const bool amp = !text.empty() && text[0] == '&';
+  return (amp && !State.FindPartial) || (!amp && State.FindPartial && State.PickSearchByText);
+}
+
+std::string TextSearchNeedle(std::string_view text) {
+  if (!text.empty() && text[0] == '&') text.remove_prefix(1);
+  return UpperText(text);
+}
+
+// True when `initials` is one of the entries of a people filter: initials
+// or group codes separated by any character that is not a letter or digit.
+bool InPeopleFilter(std::string_view filter, std::string_view initials) {
+  const std::string want = UpperText(TrimStr(initials));
+  size_t i = 0;
+  while (i < filter.size()) {
+    while (i < filter.size() && !std::isalnum(uint8_t(filter[i]))) ++i;
+    size_t j = i;
+    while (j < filter.size() && std::isalnum(uint8_t(filter[j]))) ++j;
+    if (j > i && UpperText(filter.substr(i, j - i)) == want) return true;
+    i = j;
+  }
+  return false;
+}
+
+// Whether a card of `respEmployee` is listed under "/PX".
+bool ListedForViewPeople(std::string_view respEmployee) {
+  const std::string resp = TrimStr(respEmployee);
+  if (resp.empty()) return true;
+  const int slot = State.ViewEmployeeIndex;
+  const std::string filter = TrimStr(Records.ViewFilter.PersonFilter.view());
+  const bool haveEmployee = slot >= 1 && slot <= 50;
+  if (!haveEmployee && filter.empty()) return true;
+  if (haveEmployee && UpperText(TrimStr(MainConfig.EmployeeInitials[size_t(slot - 1)].view())) == UpperText(resp))
+    return true;
+  return !filter.empty() && InPeopleFilter(filter, resp);
+}
+
+std::string ShortLocation(std::string_view prefix, std::string_view tag, const std::string& rest) {
+  return std::string(prefix) + std::string(tag) + rest;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// File names
+
+std::string_view CardSetBase(int16_t kind) {
+  switch (kind) {
+    case kPhoneBookCards:
+      return "PHONBOOK";
+    case kPayeeCards:
+      return "PAYEE";
+    default:
+      return "PROJ";
+  }
+}
+
+std::string_view NoteFileExtension(int16_t kind) {
+  switch (kind) {
+    case kPhoneBookCards:
+      return "DAW";
+    case kPayeeCards:
+      return "DAX";
+    default:
+      return "DAN";
+  }
+}
+
+std::string CardFilePath(std::string_view ext) {
+  return platform::DataFilePath(Paths.DataDir.view(), BoundBase() + "." + std::string(ext));
+}
+
+// ---------------------------------------------------------------------------
+// Selecting the set
+
+void AssignCardFiles() { Cards.BoundSet = std::string(CardSetBase(Cards.CardFileKind)); }
+
+void UseProjectCards() {
+  Cards.BoundSet = std::string(CardSetBase(kProjectCards));
+  if (Cards.CardFileKind != kProjectCards) {
+    InitProjReportParams();
+    Records.ProjReportParams.ReportType = 1;
+    Records.ProjReportParams.DefaultType = 1;
+  }
+  Cards.CardFileKind = kProjectCards;
+}
+
+void UsePhoneBookCards() {
+  if (Cards.CardFileKind != kPhoneBookCards) InitProjReportParams();
+  Cards.CardFileKind = kPhoneBookCards;
+  Cards.BoundSet = std::string(CardSetBase(kPhoneBookCards));
+  if (State.NoPhoneBookLink) {
+    // The phone book is kept in the project file.
+    Cards.BoundSet = std::string(CardSetBase(kProjectCards));
+    InitProjReportParams();
+    Cards.CardFileKind = kProjectCards;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Cards
+
+void ClearCardRec() {
+  TCardRecord& c = Records.CardRec;
+  c = TCardRecord{};
+  c.RateLevel = 1;
+  c.ChargeDisbursements = 1;
+  c.BillFormat = "1";
+  c.InvoiceFormat = "1";
+  for (size_t i = 0; i < kEndMarker.size(); ++i) c.EndMarker[i] = uint8_t(kEndMarker[i]);
+}
+
+double CutToCents(double x) {
+  // Worked in the extended precision the stored totals were made with, so a
+  // value sitting just below a cent boundary lands on the same side.
+  const long double a = std::fabs(static_cast<long double>(x)) + 0.001L;
+  const long double whole = std::truncl(a);
+  const long double cents = std::truncl((a - whole) * 100.0L);
+  const long double cut = whole + cents * 0.01L;
+  if (x > 0) return double(cut);
+  if (x == 0) return 0.0;
+  return -double(cut);
+}
+
+void RoundCardAmounts(TCardRecord& card) {
+  card.Balance = CutToCents(card.Balance);
+  for (Real48& v : card.BillBalances) v = CutToCents(v);
+  for (Real48& v : card.BillUnpaid) v = CutToCents(v);
+  for (size_t k = 0; k < 12; ++k)
+    if (card.BillPeriodEnds[k] == 0 || card.BillPeriodEnds[k] < card.DateOpened) card.BillBalances[k] = 0.0;
+}
+
+void RoundCardAmounts() { RoundCardAmounts(Records.CardRec); }
+
+std::string CardDisplayName(const TCardRecord& card, int16_t kind) {
+  std::string name;
+  if (!card.CaseName.empty() && kind == kProjectCards && !State.NoPhoneBookLink) {
+    name = card.CaseName.str();
+  } else if (card.FirstName.empty()) {
+    name = UpperCaseStr(card.Name.view());
+  } else {
+    name = UpperCaseStr(card.Name.str() + ", " + card.FirstName.str());
+  }
+  return name.substr(0, 30);
+}
+
+TCardIndexEntry CardIndexEntryOf(const TCardRecord& card) {
+  TCardIndexEntry e;
+  e.CardId = card.CardId;
+  e.Spare = card.IndexByte;
+  e.Flags = uint8_t((card.Private ? kCardFlagPrivate : 0) | (card.Closed ? kCardFlagClosed : 0) |
+                    (card.Tagged ? kCardFlagTagged : 0));
+  return e;
+}
+
+IoStatus ReadCard(int32_t n, std::string_view tag) {
+  const std::string path = CardFilePath("DAF");
+  File file;
+  IoStatus st = file.Open(path, platform::OpenMode::kRead);
+  int64_t last = -1;
+  if (st.ok()) {
+    int64_t size = 0;
+    st = file.Size(size);
+    last = size / int64_t(TCardRecord::kSize) - 1;
+  }
+  if (st.ok()) {
+    const int64_t at = n == -1 ? last : n;
+    if (at < 0 || at > last) {
+      st = IoStatus::Code(platform::kIoReadPastEnd);
+    } else {
+      std::array<uint8_t, TCardRecord::kSize> buf{};
+      st = file.ReadAt(at * int64_t(TCardRecord::kSize), buf.data(), buf.size());
+      if (st.ok()) DecodeRecord(buf.data(), Records.CardRec);
+    }
+  }
+  if (file.IsOpen()) file.Close();
+  LastIOResult = st.code;
+  if (!st.ok()) {
+    // Never leave the card read before in the buffer as if it were card n.
+    ClearCardRec();
+    ReportIOError(st, ShortLocation("RClR-", tag, " (" + std::to_string(n) + ":" + std::to_string(last) + ")"));
+  }
+  return st;
+}
+
+IoStatus OpenRecordFileForWrite(std::string_view path, File& file, bool* created, bool* gaveUp) {
+  if (created) *created = false;
+  if (gaveUp) *gaveUp = false;
+  IoStatus st = file.Open(path, platform::OpenMode::kReadWrite);
+  if (st.ok()) return st;
+  platform::FileInfo info;
+  platform::GetFileInfo(path, info);
+  if (!info.exists) {
+    // Only a file that is not there is made; an existing one is never
+    // replaced by an empty file.
+    st = file.Create(path);
+    if (st.code == platform::kIoFileExists) st = file.Open(path, platform::OpenMode::kReadWrite);
+    else if (st.ok() && created) *created = true;
+    return st;
+  }
+  for (int attempt = 0; attempt < kOpenRetries && !st.ok(); ++attempt) {
+    Beep();
+    Delay(1000);
+    st = file.Open(path, platform::OpenMode::kReadWrite);
+  }
+  if (st.ok()) return st;
+  Beep();
+  ShowDialog(GetText(1901) + "\"" + std::string(path) + GetText(1902) + GetText(1903), 0, "", "", GetText(29), 3);
+  State.FatalStop = true;
+  if (gaveUp) *gaveUp = true;
+  MakeWritable(path);
+  return st;
+}
+
+IoStatus WriteCard(int32_t n, std::string_view tag) {
+  const std::string location = ShortLocation("WClR-", std::to_string(n) + "-", std::string(tag));
+  const std::string dataPath = CardFilePath("DAF");
+  const std::string indexPath = CardFilePath("DAI");
+  const std::string namePath = CardFilePath("DAE");
+  Paths.CardPath.assign(dataPath);
+
+  File data, index, names;
+  bool gaveUp = false;
+  IoStatus st = OpenRecordFileForWrite(dataPath, data, nullptr, &gaveUp);
+  if (st.ok()) st = OpenRecordFileForWrite(indexPath, index, nullptr, &gaveUp);
+  if (st.ok()) st = OpenRecordFileForWrite(namePath, names, nullptr, &gaveUp);
+  if (!st.ok()) {
+    LastIOResult = st.code;
+    // An existing file that stayed closed has been named already and stops
+    // the program; any other failure is reported here.
+    if (!gaveUp) ReportIOError(st, location);
+    return st;
+  }
+
+  TCardRecord& card = Records.CardRec;
+  RoundCardAmounts(card);
+  if (!Paths.RemoteDir.empty() && !State.InSecondDataDir &&
+      (Cards.CardFileKind != kProjectCards || (State.NewItem && State.CardEditorOpen)))
+    card.OfflineChanged = 1;
+
+  if (n < 0) st = IoStatus::Code(platform::kIoSeekError);
+  if (st.ok()) {
+    const auto bytes = EncodeRecord(card);
+    st = data.WriteAt(int64_t(n) * int64_t(TCardRecord::kSize), bytes.data(), bytes.size());
+  }
+  if (st.ok()) {
+    Records.CardIndexEntry = CardIndexEntryOf(card);
+    const auto bytes = EncodeRecord(Records.CardIndexEntry);
+    st = index.WriteAt(int64_t(n) * int64_t(TCardIndexEntry::kSize), bytes.data(), bytes.size());
+  }
+  if (st.ok()) {
+    Records.CardNameEntry.DisplayName = CardDisplayName(card, Cards.CardFileKind);
+    int64_t size = 0;
+    st = names.Size(size);
+    // A name file shorter than n entries keeps its length; the file
+    // maintenance makes it whole again.
+    if (st.ok() && size / int64_t(TCardNameEntry::kSize) >= n) {
+      const auto bytes = EncodeRecord(Records.CardNameEntry);
+      st = names.WriteAt(int64_t(n) * int64_t(TCardNameEntry::kSize), bytes.data(), bytes.size());
+    }
+  }
+  for (File* f : {&data, &index, &names}) {
+    const IoStatus closed = f->Close();
+    if (st.ok()) st = closed;
+  }
+  LastIOResult = st.code;
+  ReportIOError(st, location);
+  // Every station writes all three files.
+  MakeWritable(dataPath);
+  MakeWritable(indexPath);
+  MakeWritable(namePath);
+  return st;
+}
+
+void BuildNameList() {
+  Cards.NameList.clear();
+  RecordScan index, names, data;
+  if (!index.Open(CardFilePath("DAI"), TCardIndexEntry::kSize).ok()) return;
+  if (State.ShowClientNumbers) names.Open(CardFilePath("DAE"), TCardNameEntry::kSize);
+  if (State.ProjectFilterByPeople) data.Open(CardFilePath("DAF"), TCardRecord::kSize);
+  bool dataReported = false;
+
+  for (int64_t n = 1; n < index.Count(); ++n) {
+    const uint8_t* entry = index.Record(n);
+    if (entry == nullptr) {
+      ReportIOError(index.Status(), "RClR-CCL1 (" + std::to_string(n) + ")");
+      break;
+    }
+    const uint8_t flags = entry[14];
+    if (flags & kCardFlagTagged) continue;
+    if (State.ProjectFilterByPeople) {
+      const uint8_t* card = data.Record(n);
+      if (card == nullptr) {
+        // A card missing from the .DAF counts as a card of nobody.
+        if (!dataReported && data.IsOpen() && data.Status().code != platform::kIoReadPastEnd) {
+          ReportIOError(data.Status(), "RClR-CCL1 (" + std::to_string(n) + ")");
+          dataReported = true;
+        }
+      } else if (!ListedForViewPeople(RawShort(card + 991, 3))) {
+        continue;
+      }
+    }
+    const char mark = (State.MarkClosedCards && (flags & kCardFlagClosed)) ? kClosedMark : ' ';
+    try {
+      std::string line;
+      if (State.ShowClientNumbers) {
+        const uint8_t* name = names.IsOpen() ? names.Record(n) : nullptr;
+        if (name != nullptr) line = std::string(RawShort(name, 30));
+        line += ": ";
+      }
+      line += RawShort(entry, 12);
+      line += mark;
+      Cards.NameList.push_back(std::move(line));
+    } catch (const std::exception& e) {
+      ShowExceptionError(e, "\"STOPF\"");
+    }
+  }
+}
+
+int32_t FindCardForward(std::string_view text, int32_t start, int direction) {
+  text = text.substr(0, 12);
+  Records.CardIndexEntry.CardId.clear();
+  Cards.CurrentCardNum = start;
+
+  if (UsesTextSearch(text)) {
+    const std::string needle = TextSearchNeedle(text);
+    Work.NumberText.assign(needle);
+    RecordScan data;
+    data.Open(CardFilePath("DAF"), TCardRecord::kSize);
+    Cards.CurrentCardNum = SearchCardText(data, needle, start, direction, true);
+  } else if (!text.empty()) {
+    // The key search runs forward whatever the direction.
+    RecordScan index;
+    index.Open(CardFilePath("DAI"), TCardIndexEntry::kSize);
+    Cards.CurrentCardNum = kCardNotFound;
+    for (int64_t n = std::max<int64_t>(int64_t(start) + 1, 1); n < index.Count(); ++n) {
+      const uint8_t* entry = index.Record(n);
+      if (entry == nullptr) {
+        ReportIOError(index.Status(), "RClR-FCK (" + std::to_string(n) + ")");
+        break;
+      }
+      if (RawShort(entry, 12) == text) {
+        DecodeRecord(entry, Records.CardIndexEntry);
+        Cards.CurrentCardNum = int32_t(n);
+        break;
+      }
+    }
+  }
+  if (Cards.CurrentCardNum == kCardNotFound) State.CommandKey = 'M';
+  return Cards.CurrentCardNum;
+}
+
+int32_t FindCardText(std::string_view text, int32_t start, int direction) {
+  text = text.substr(0, 12);
+  Records.CardNameEntry.DisplayName.clear();
+  Cards.CurrentCardNum = start;
+
+  RecordScan names;
+  names.Open(CardFilePath("DAE"), TCardNameEntry::kSize);
+  const int64_t count = names.Count();
+  if ((direction == 1 && int64_t(start) >= count - 1) ||
+      (direction == -1 && (start < 1 || int64_t(start) > count))) {
+    Cards.CurrentCardNum = kCardNotFound;
+    return Cards.CurrentCardNum;
+  }
+
+  if (UsesTextSearch(text)) {
+    const std::string needle = TextSearchNeedle(text);
+    Work.NumberText.assign(needle);
+    RecordScan data;
+    data.Open(CardFilePath("DAF"), TCardRecord::kSize);
+    Cards.CurrentCardNum = SearchCardText(data, needle, start, direction, false);
+    return Cards.CurrentCardNum;
+  }
+
+  Cards.CurrentCardNum = kCardNotFound;
+  int64_t n = 0;
+  if (!FirstStep(start, direction, count, n)) return Cards.CurrentCardNum;
+  for (; InRange(n, direction, count); n += direction) {
+    const uint8_t* entry = names.Record(n);
+    if (entry == nullptr) {
+      ReportIOError(names.Status(), "RClR-FCT (" + std::to_string(n) + ")");
+      break;
+    }
+    if (RawShort(entry, 30).find(text) != std::string_view::npos) {
+      DecodeRecord(entry, Records.CardNameEntry);
+      Cards.CurrentCardNum = int32_t(n);
+      break;
+    }
+  }
+  return Cards.CurrentCardNum;
+}
+
+std::string UniqueNoteFileName(std::string_view key, char kind) {
+  std::string stem;
+  for (char c : UpperCaseStr(key))
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) stem += c;
+  stem = stem.substr(0, State.InfobaseNoteMode ? 6 : 5);
+
+  const bool note = kind == 'N';
+  const std::string dir = note ? Paths.NoteDir.str() : Paths.PlanDir.str();
+  const std::string ext =
+      note ? (State.InfobaseNoteMode ? std::string("DAB") : std::string(NoteFileExtension(Cards.CardFileKind)))
+           : std::string("DAP");
+
+  // One listing of the folder, whatever the number of names tried.
+  std::vector<std::string> listed;
+  platform::ListFiles(dir, "*." + ext, listed);
+  std::set<std::string> taken;
+  for (const std::string& name : listed) taken.insert(platform::UpperCp1252(name));
+
+  for (long count = 1;; ++count) {
+    const std::string digits = std::to_string(count);
+    // The name tested is the name returned: when the number needs more room
+    // the key gives up its last characters, so the name stays within 8.
+    const std::string candidate = stem.substr(0, digits.size() < 8 ? 8 - digits.size() : 0) + digits;
+    const std::string file = candidate + "." + ext;
+    Work.CoreWorkText.assign(JoinUpperPath(dir, file));
+    if (taken.count(file) == 0) return candidate;
+  }
+}
+
+bool NoteFileContains(std::string_view text) {
+  text = text.substr(0, 15);
+  // The note name comes from the card: only its safe characters make the
+  // file name, so the name never leads out of the note folder.
+  const std::string name = platform::SafeNamePart(Records.CardRec.NoteFile.view());
+  if (name.empty()) return false;
+  const std::string path =
+      platform::DataFilePath(Paths.NoteDir.view(), name + "." + std::string(NoteFileExtension(Cards.CardFileKind)));
+  std::string content;
+  if (path.empty() || !platform::ReadWholeFile(path, content).ok()) return false;
+  const std::string needle = UpperText(text);
+  size_t pos = 0;
+  while (pos < content.size()) {
+    size_t end = content.find('\n', pos);
+    if (end == std::string::npos) end = content.size();
+    size_t len = end - pos;
+    if (len > 0 && content[pos + len - 1] == '\r') --len;
+    // A line is read into 254 characters; the rest of a longer line is
+    // skipped.
+    const std::string line = UpperText(std::string_view(content).substr(pos, std::min<size_t>(len, 254)));
+    if (line.find(needle) != std::string::npos) return true;
+    pos = end + 1;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Project list poll flags
+
+void SetProjectPoll() {
+  if (!State.OnNetwork) return;
+  for (const auto& initials : MainConfig.EmployeeInitials) {
+    const std::string who = platform::SafeNamePart(initials.view());
+    if (who.empty()) continue;
+    const std::string path = platform::DataFilePath(Paths.DataDir.view(), "PROJPOLL." + who);
+    if (!path.empty()) platform::ReplaceFile(path, "1");
+  }
+}
+
+void ClearProjectPoll() {
+  if (!State.OnNetwork) return;
+  const std::string who = platform::SafeNamePart(State.CurrentUserInitials.view());
+  if (who.empty()) return;
+  const std::string path = platform::FindFileNoCase(Paths.DataDir.view(), "PROJPOLL." + who);
+  if (!path.empty()) platform::DeleteFile(path);
+}
+
+}  // namespace calvenor

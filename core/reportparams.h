@@ -1,0 +1,46 @@
+#pragma once
+// Report criteria kept in memory for the whole run of the program: the card
+// report criteria (TProjReportParams behind Records.ProjReportParams) and
+// the view filter of the calendar views (TViewFilter behind
+// Records.ViewFilter). Neither is ever written to a file.
+
+#include <array>
+#include <cstdint>
+
+#include "core/bytes.h"
+
+namespace calvenor {
+
+// The criteria of the last card report or export.
+struct TProjReportParams {
+  ShortString<120> OutputFile;          // the report's text file
+  uint8_t ReportType = 0;               // the selected card report type
+  uint8_t DefaultType = 0;              // the default card report type
+  uint8_t BillMode = 0;                 // 1 = pre-invoice
+  uint8_t Destination = 0;              // 1 screen, 2 printer, 3 text file
+  int16_t PeriodBegin = 0;              // day numbers of the report period
+  int16_t PeriodEnd = 0;
+  int16_t PayDate = 0;                  // day number
+  std::array<uint8_t, 8> CardSortKeys{};  // sort priority of name, id, master id, balance, unpaid, zip, pay date, misc
+  std::array<uint8_t, 4> ItemSortKeys{};  // sort priority of date, employee, type, category
+  uint8_t IncludeOpen = 0;
+};
+
+// The people filter of the calendar views.
+struct TViewFilter {
+  ShortString<60> ClickedPeople;  // people a click on a view leaves for the event editor
+  ShortString<60> PersonFilter;   // initials or group codes (upper case) the views are narrowed to,
+                                  // separated by any character that is not a letter or digit
+  ShortString<60> PeopleList;     // the people list built from picked name-list lines
+  ShortString<60> PeopleEdit;     // the people text being edited
+};
+
+// Puts the default card report criteria into Records.ProjReportParams: every
+// field empty, then the output file PHUNT<initials>.TXT in the data
+// directory (PHUNT.TXT when the data directory is not shared), destination
+// screen, open items included, sorted by name and by date, pre-invoice mode,
+// the report types 1, the pay date today and the period from the first of
+// this month to today.
+void InitProjReportParams();
+
+}  // namespace calvenor
