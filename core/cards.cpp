@@ -440,8 +440,15 @@ void BuildNameList() {
   RecordScan index, names, data;
   if (!index.Open(CardFilePath("DAI"), TCardIndexEntry::kSize).ok()) return;
   if (State.ShowClientNumbers) names.Open(CardFilePath("DAE"), TCardNameEntry::kSize);
-  if (State.ProjectFilterByPeople) data.Open(CardFilePath("DAF"), TCardRecord::kSize);
   bool dataReported = false;
+  if (State.ProjectFilterByPeople) {
+    const IoStatus st = data.Open(CardFilePath("DAF"), TCardRecord::kSize);
+    if (!st.ok()) {
+      // Without the cards every card counts as nobody's; said once, not per card.
+      ReportIOError(st, "RClR-CCL1");
+      dataReported = true;
+    }
+  }
 
   for (int64_t n = 1; n < index.Count(); ++n) {
     const uint8_t* entry = index.Record(n);
@@ -455,7 +462,7 @@ void BuildNameList() {
       const uint8_t* card = data.Record(n);
       if (card == nullptr) {
         // A card missing from the .DAF counts as a card of nobody.
-        if (!dataReported && data.IsOpen() && data.Status().code != platform::kIoReadPastEnd) {
+        if (!dataReported && data.Status().code != platform::kIoReadPastEnd) {
           ReportIOError(data.Status(), "RClR-CCL1 (" + std::to_string(n) + ")");
           dataReported = true;
         }

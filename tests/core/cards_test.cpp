@@ -415,6 +415,14 @@ TEST_F(CardFilesTest, NameListFollowsTheViewPeople) {
     BuildNameList();
     EXPECT_EQ(Cards.NameList, c.want) << c.viewEmployee << " " << c.filter;
   }
+  EXPECT_TRUE(dialogs_.empty());
+
+  // Without the cards themselves every card is listed, and that is said once.
+  fs::remove(File("PROJ.DAF"));
+  BuildNameList();
+  EXPECT_EQ(Cards.NameList.size(), 4u);
+  EXPECT_EQ(dialogs_.size(), 1u);
+  EXPECT_TRUE(Shown("RClR-CCL1"));
 }
 
 // ---------------------------------------------------------------------------
