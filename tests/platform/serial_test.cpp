@@ -101,7 +101,9 @@ TEST(Serial, CandidatePortsAreSerialDevices) {
   for (const std::string& p : ListModemPorts()) EXPECT_EQ(p.rfind("/dev/tty", 0), 0u) << p;
   EXPECT_EQ(ModemPortPath(0), "");
   EXPECT_EQ(ModemPortPath(int(ListModemPorts().size()) + 1), "");
-  if (!ListModemPorts().empty()) EXPECT_EQ(ModemPortPath(1), ListModemPorts()[0]);
+  if (!ListModemPorts().empty()) {
+    EXPECT_EQ(ModemPortPath(1), ListModemPorts()[0]);
+  }
 }
 
 }  // namespace
