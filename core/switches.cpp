@@ -4,6 +4,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/cfgstore.h"
 #include "core/dates.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -264,7 +265,7 @@ const SwitchRow kSwitchTable[] = {
     {"/NP", kNone, 0, 0, kAny, &Off<&F::PlanCheckRows>},
     {"/UP", kNone, 0, 0, kAny, &On<&F::BillUnbilledOnly>},
     {"/PB", kNone, 0, 0, kAny, &On<&F::BillPerProject>},
-    {"/MC", kNone, 0, 0, kCmd, &On<&F::SetupMode>},
+    {"/MC", kNone, 0, 0, kCmd, [](const SwitchArg&) { SetupMode = true; }},
     {"/TO", kNone, 0, 0, kAny, &Off<&F::HintStripAlways>},
     {"/PH", kNone, 0, 0, kAny, &Off<&F::ClientNumberInReport>},
     {"/PR", kNone, 0, 0, kAny, &On<&F::ShowProjectInDayList>},
@@ -567,6 +568,7 @@ void SetSwitchDefaults() {
   TextsAsRecords = false;
   MinDialDigits = 7;
   ClockShiftHours = -99;
+  SetupMode = false;
 
   State.FatalStop = false;
   State.CurrentUserInitials.clear();

@@ -15,10 +15,11 @@
 // Most switches set a flag of TSwitchFlags (Switches) that a screen or a
 // routine reads. Some set a variable that has its home elsewhere: the paths
 // of Paths, the start-up state of State, the station record, TextsAsRecords
-// ("/MF", core/texts.h), MinDialDigits ("/PN=", core/textutil.h) and
-// ClockShiftHours ("/SZ=", core/dates.h). A few change the configuration
-// records: their values wait in TSwitchOverlay (SwitchOverlay) until the
-// start-up lays them over MainConfig and PersonalConfig (ApplySwitchOverlay).
+// ("/MF", core/texts.h), MinDialDigits ("/PN=", core/textutil.h),
+// ClockShiftHours ("/SZ=", core/dates.h) and SetupMode ("/MC",
+// core/cfgstore.h). A few change the configuration records: their values
+// wait in TSwitchOverlay (SwitchOverlay) until the start-up lays them over
+// MainConfig and PersonalConfig (ApplySwitchOverlay).
 //
 // The switch files lie in the shared data directory, which every user of the
 // office can write. Switches that decide who the user is, what he may do,
@@ -71,7 +72,6 @@ struct TSwitchFlags {
   bool AdvanceAllowed = false;        // "/EA": users other than the main user may set the advance field
   bool WarnOthersEvents = false;      // "/PU": changing another owner's event asks first
   bool AnyoneEditsEvents = false;     // "/UE": that question is never asked
-  bool SetupMode = false;             // "/MC": the start is treated as a first run
 
   // --- Second data directory, imports
   bool SyncSecondDirPending = false;   // "/EX": the main timer merges from the second data directory once
@@ -318,8 +318,9 @@ std::string UserSwitchFileName(std::string_view initials);
 // Puts every switch variable back to its default (see the structs above;
 // SmallFonts keeps the value the system font gave it) together with the
 // start values the switches go with: TextsAsRecords off, MinDialDigits 7,
-// ClockShiftHours -99; in State, FatalStop, CurrentUserInitials, OnNetwork,
-// OwnInitialsOnly and InSecondDataDir cleared and UserMayUseLedger set; the
+// ClockShiftHours -99, SetupMode off; in State, FatalStop,
+// CurrentUserInitials, OnNetwork, OwnInitialsOnly and InSecondDataDir
+// cleared and UserMayUseLedger set; the
 // station's person filter "-" and its job-order template "JOBORDER.DAS";
 // Paths.NotifyList, TitleSuffix and SavedDir emptied. Forgets which switches
 // were given and the refusals.

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/cfgstore.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
@@ -43,9 +45,10 @@ class SwitchesTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT"));
+    if (const char* home = getenv("XDG_STATE_HOME")) savedStateHome_ = home;
     setenv("XDG_STATE_HOME", state_.str().c_str(), 1);
     saved_ = {Switches, SwitchOverlay, Paths, State, Records.WorkstationInfo, MainConfig, PersonalConfig,
-              TextsAsRecords, MinDialDigits, ClockShiftHours};
+              TextsAsRecords, MinDialDigits, ClockShiftHours, SetupMode};
     data_ = (root_ / "data").string();
     fs::create_directory(data_);
     Paths = TPathTable{};
@@ -64,7 +67,11 @@ class SwitchesTest : public testing::Test {
   }
   void TearDown() override {
     DialogHandler = nullptr;
-    unsetenv("XDG_STATE_HOME");
+    if (savedStateHome_) {
+      setenv("XDG_STATE_HOME", savedStateHome_->c_str(), 1);
+    } else {
+      unsetenv("XDG_STATE_HOME");
+    }
     Switches = saved_.switches;
     SwitchOverlay = saved_.overlay;
     Paths = saved_.paths;
@@ -75,6 +82,7 @@ class SwitchesTest : public testing::Test {
     TextsAsRecords = saved_.textsAsRecords;
     MinDialDigits = saved_.minDialDigits;
     ClockShiftHours = saved_.clockShift;
+    SetupMode = saved_.setupMode;
     SwitchRefusals.clear();
     TextList.clear();
   }
@@ -98,7 +106,9 @@ class SwitchesTest : public testing::Test {
     bool textsAsRecords;
     int16_t minDialDigits;
     int8_t clockShift;
+    bool setupMode;
   } saved_;
+  std::optional<std::string> savedStateHome_;
   test::TempDir state_;
   test::TempDir root_;
   std::string data_;
@@ -179,7 +189,7 @@ const std::vector<SwitchCase>& EveryCase() {
       {"/NP", "/NP", [] { return !Switches.PlanCheckRows; }},
       {"/UP", "/UP", [] { return Switches.BillUnbilledOnly; }},
       {"/PB", "/PB", [] { return Switches.BillPerProject; }},
-      {"/MC", "/MC", [] { return Switches.SetupMode; }},
+      {"/MC", "/MC", [] { return SetupMode; }},
       {"/TO", "/TO", [] { return !Switches.HintStripAlways; }},
       {"/PH", "/PH", [] { return !Switches.ClientNumberInReport; }},
       {"/PR", "/PR", [] { return Switches.ShowProjectInDayList; }},
@@ -730,7 +740,7 @@ TEST_F(SwitchesTest, TheSameSwitchesAreTakenFromTheCommandLine) {
   EXPECT_TRUE(SwitchRefusals.empty());
   EXPECT_EQ(State.CurrentUserInitials, "ZZ");
   EXPECT_EQ(SwitchOverlay.SwitchMainUser, "ZZ");
-  EXPECT_TRUE(Switches.SetupMode);
+  EXPECT_TRUE(SetupMode);
   EXPECT_TRUE(SwitchOverlay.AskPasswordAll.Clear);
   EXPECT_TRUE(SwitchOverlay.LockToOwnInitials.Clear);
   EXPECT_TRUE(Switches.InitialsExempt);
