@@ -200,7 +200,7 @@ const SwitchRow kSwitchTable[] = {
     {"/MD=", kPath, 5, kDataDirCapacity, kCmd, &DataDirSwitch},
     {"/TU=", kText, 5, 0, kCmd, [](const SwitchArg& a) { State.CurrentUserInitials = a.Value; }},
     {"/MU=", kText, 5, 0, kCmd, &MainUserSwitch},
-    {"/DP=", kText, 5, 0, kAny, [](const SwitchArg& a) { Switches.ViewPersonFilter = a.Value; }},
+    {"/DP=", kText, 5, 0, kAny, [](const SwitchArg& a) { Records.ViewFilter.PersonFilter = a.Value; }},
     {"/EP=", kText, 5, 15, kAny, [](const SwitchArg& a) { Records.WorkstationInfo.PersonFilter = a.Value; }},
     {"/EPO=", kText, 6, 15, kAny,
      [](const SwitchArg& a) {
@@ -230,7 +230,7 @@ const SwitchRow kSwitchTable[] = {
     {"/LI=", kChecked, 5, 0, kAny, &Number<&O::SwitchLastInvoice>},
     {"/QF", kNone, 0, 0, kAny, &On<&F::QuickFileScan>},
     {"/FP", kNone, 0, 0, kAny, &Nothing},
-    {"/PP", kNone, 0, 0, kAny, &On<&F::NoPhoneBookLink>},
+    {"/PP", kNone, 0, 0, kAny, [](const SwitchArg&) { State.NoPhoneBookLink = true; }},
     {"/EB", kNone, 0, 0, kAny, &On<&F::EndTimeEqualsBegin>},
     {"/UM", kNone, 0, 0, kAny,
      [](const SwitchArg&) {
@@ -277,9 +277,9 @@ const SwitchRow kSwitchTable[] = {
     {"/RT", kNone, 0, 0, kAny, &On<&F::ReturnTimesOnBoard>},
     {"/AI", kNone, 0, 0, kAny, &On<&F::AutoIncrementIds>},
     {"/AS", kNone, 0, 0, kAny, &On<&F::AlternateSort>},
-    {"/PX", kNone, 0, 0, kAny, &On<&F::ProjectFilterByPeople>},
-    {"/SN", kNone, 0, 0, kAny, &On<&F::ShowClientNumbers>},
-    {"/ND", kNone, 0, 0, kAny, &On<&F::MarkClosedCards>},
+    {"/PX", kNone, 0, 0, kAny, [](const SwitchArg&) { State.ProjectFilterByPeople = true; }},
+    {"/SN", kNone, 0, 0, kAny, [](const SwitchArg&) { State.ShowClientNumbers = true; }},
+    {"/ND", kNone, 0, 0, kAny, [](const SwitchArg&) { State.MarkClosedCards = true; }},
     {"/PU", kNone, 0, 0, kAny, &On<&F::WarnOthersEvents>},
     {"/UE", kNone, 0, 0, kCmd, &On<&F::AnyoneEditsEvents>},
     {"/FL", kNone, 0, 0, kAny, &On<&F::SwitchFullLog>},
@@ -332,7 +332,7 @@ const SwitchRow kSwitchTable[] = {
     {"/TB-", kNone, 0, 0, kAny, &PairClear<&O::TraceLog>},
     {"/SM", kNone, 0, 0, kAny, &Off<&F::CarryForwardNote>},
     {"/SO", kNone, 0, 0, kAny, &Nothing},
-    {"/PF", kNone, 0, 0, kAny, &On<&F::FindPartial>},
+    {"/PF", kNone, 0, 0, kAny, [](const SwitchArg&) { State.FindPartial = true; }},
     {"/MS", kNone, 0, 0, kAny, &On<&F::NoBoardMemo>},
     {"/DL", kNone, 0, 0, kAny, &On<&F::DeleteTaggedOnRebuild>},
     {"/PC", kNone, 0, 0, kAny, &Off<&F::PlanWarnDaysOff>},
@@ -576,6 +576,12 @@ void SetSwitchDefaults() {
   State.OwnInitialsOnly = false;
   State.InSecondDataDir = false;
   State.UserMayUseLedger = true;
+  State.NoPhoneBookLink = false;
+  State.ShowClientNumbers = false;
+  State.ProjectFilterByPeople = false;
+  State.MarkClosedCards = false;
+  State.FindPartial = false;
+  Records.ViewFilter.PersonFilter.clear();
 
   Records.WorkstationInfo.PersonFilter = "-";
   Records.WorkstationInfo.JobOrderTemplate = "JOBORDER.DAS";

@@ -14,7 +14,9 @@
 //
 // Most switches set a flag of TSwitchFlags (Switches) that a screen or a
 // routine reads. Some set a variable that has its home elsewhere: the paths
-// of Paths, the start-up state of State, the station record, TextsAsRecords
+// of Paths, the start-up state and the card files' switches of State
+// ("/PP", "/SN", "/PX", "/ND", "/PF"), the station record, the view filter's
+// person filter ("/DP="), TextsAsRecords
 // ("/MF", core/texts.h), MinDialDigits ("/PN=", core/textutil.h),
 // ClockShiftHours ("/SZ=", core/dates.h) and SetupMode ("/MC",
 // core/cfgstore.h). A few change the configuration records: their values
@@ -61,9 +63,8 @@ enum class SwitchSource : uint8_t {
 
 struct TSwitchFlags {
   // --- People, rights and sign-in
-  ShortString<60> ViewPersonFilter;   // "/DP=": the people the calendar views show (the view filter's person filter)
   bool EventPeopleFixed = false;      // "/EPO=": the event editor's people box is disabled
-  bool KeepOwnPeople = false;         // "/KP": the editor, the Hunt dialog and the view filter keep to the user's own initials
+  bool KeepOwnPeople = false;         // "/KP": editor, Hunt dialog and view filter keep to the user's initials
   bool EmployeeFieldsLocked = false;  // "/CS": the event editor's people fields are disabled
   bool InitialsExempt = false;        // "/IL*": this station is exempt from TMainConfig.LockToOwnInitials
   bool SingleUserLookup = false;      // "/LU": the views keep to the user's own employee slot
@@ -86,12 +87,7 @@ struct TSwitchFlags {
   bool CardExtraIsCustomer = false;    // "/CU": the card's extra field is a customer field
   bool CardExtraIsMatterPlan = false;  // "/MP": the extra field is a matter plan
   bool CardExtraIsContact = false;     // "/CT": the extra field is a contact
-  bool NoPhoneBookLink = false;        // "/PP": cards are not linked to the phone book
   bool AutoIncrementIds = false;       // "/AI": new cards are numbered automatically
-  bool ProjectFilterByPeople = false;  // "/PX": card lists follow the view filter's people
-  bool ShowClientNumbers = false;      // "/SN": name lists show client numbers
-  bool MarkClosedCards = false;        // "/ND": name lists mark closed cards with character 254
-  bool FindPartial = false;            // "/PF": card searches match anywhere in the text
   bool ClientMatterShown = false;      // "/CB": card editor and card report show the client matter field
   bool ClientNumberInReport = true;    // "/PH" clears: the card report hides the client number box
   bool SearchByName = true;            // "/SB" clears: the card pick list searches by number
@@ -204,7 +200,7 @@ struct TSwitchFlags {
   int16_t MessageExpiryDays = 20;   // "/EM=": board entries older than this count as expired
   bool BoardEntriesAll = true;      // "/LE" clears: a board list option starts off
   bool WorkClockOn = true;          // "/WC" toggles: the board's work clock, the Hunt dialog's new items
-  bool ShowAllOnBoard = false;      // "/SA": the day list shows board entries; the message button opens the in/out board
+  bool ShowAllOnBoard = false;      // "/SA": board entries in the day list; the message button opens the in/out board
   bool ReturnTimesOnBoard = false;  // "/RT": the board shows return times
   bool TallBoard = false;           // "/TS": the office board takes the screen height
   bool BoardMemoLocked = false;     // "/MM": the board memo is read-only
@@ -319,11 +315,11 @@ std::string UserSwitchFileName(std::string_view initials);
 // SmallFonts keeps the value the system font gave it) together with the
 // start values the switches go with: TextsAsRecords off, MinDialDigits 7,
 // ClockShiftHours -99, SetupMode off; in State, FatalStop,
-// CurrentUserInitials, OnNetwork, OwnInitialsOnly and InSecondDataDir
-// cleared and UserMayUseLedger set; the
-// station's person filter "-" and its job-order template "JOBORDER.DAS";
-// Paths.NotifyList, TitleSuffix and SavedDir emptied. Forgets which switches
-// were given and the refusals.
+// CurrentUserInitials, OnNetwork, OwnInitialsOnly, InSecondDataDir and the
+// card files' switches cleared and UserMayUseLedger set; the view filter's
+// person filter emptied; the station's person filter "-" and its job-order
+// template "JOBORDER.DAS"; Paths.NotifyList, TitleSuffix and SavedDir
+// emptied. Forgets which switches were given and the refusals.
 void SetSwitchDefaults();
 
 // Sets the defaults, then parses, in this order: the command-line parameters

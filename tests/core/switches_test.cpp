@@ -47,8 +47,9 @@ class SwitchesTest : public testing::Test {
     ASSERT_TRUE(LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT"));
     if (const char* home = getenv("XDG_STATE_HOME")) savedStateHome_ = home;
     setenv("XDG_STATE_HOME", state_.str().c_str(), 1);
-    saved_ = {Switches, SwitchOverlay, Paths, State, Records.WorkstationInfo, MainConfig, PersonalConfig,
-              TextsAsRecords, MinDialDigits, ClockShiftHours, SetupMode};
+    saved_ = {Switches,       SwitchOverlay, Paths,           State,           Records.WorkstationInfo,
+              Records.ViewFilter, MainConfig, PersonalConfig, TextsAsRecords, MinDialDigits,
+              ClockShiftHours,    SetupMode};
     data_ = (root_ / "data").string();
     fs::create_directory(data_);
     Paths = TPathTable{};
@@ -77,6 +78,7 @@ class SwitchesTest : public testing::Test {
     Paths = saved_.paths;
     State = saved_.state;
     Records.WorkstationInfo = saved_.station;
+    Records.ViewFilter = saved_.viewFilter;
     MainConfig = saved_.main;
     PersonalConfig = saved_.personal;
     TextsAsRecords = saved_.textsAsRecords;
@@ -101,6 +103,7 @@ class SwitchesTest : public testing::Test {
     TPathTable paths;
     TStartupState state;
     TWorkstationInfo station;
+    TViewFilter viewFilter;
     TMainConfig main;
     TPersonalConfig personal;
     bool textsAsRecords;
@@ -131,9 +134,15 @@ const std::vector<SwitchCase>& EveryCase() {
   static const std::vector<SwitchCase> cases = {
       {"/MD=", "", nullptr},  // filled in by the test: it needs the temporary directory
       {"/TU=", "/TU=abc", [] { return State.CurrentUserInitials == "ABC"; }},
-      {"/MU=", "/MU=AB", [] { return SwitchOverlay.SwitchMainUser == "AB" && MainConfig.MainUserInitials == "AB" && State.OnNetwork; }},
-      {"/DP=", "/DP=AB,CD", [] { return Switches.ViewPersonFilter == "AB,CD"; }},
-      {"/EP=", "/EP=AB,CD", [] { return Records.WorkstationInfo.PersonFilter == "AB,CD" && !Switches.EventPeopleFixed; }},
+      {"/MU=", "/MU=AB",
+       [] {
+         return SwitchOverlay.SwitchMainUser == "AB" && MainConfig.MainUserInitials == "AB" && State.OnNetwork;
+       }},
+      {"/DP=", "/DP=AB,CD", [] { return Records.ViewFilter.PersonFilter == "AB,CD"; }},
+      {"/EP=", "/EP=AB,CD",
+       [] {
+         return Records.WorkstationInfo.PersonFilter == "AB,CD" && !Switches.EventPeopleFixed;
+       }},
       {"/EPO=", "/EPO=AB", [] { return Records.WorkstationInfo.PersonFilter == "AB" && Switches.EventPeopleFixed; }},
       {"/KP", "/KP", [] { return Switches.KeepOwnPeople; }},
       {"/CS", "/CS", [] { return Switches.EmployeeFieldsLocked; }},
@@ -141,9 +150,18 @@ const std::vector<SwitchCase>& EveryCase() {
       {"/EX", "/EX", [] { return Switches.SyncSecondDirPending; }},
       {"/ED=", "/ED=/srv/Drop", [] { return Paths.EmailDropDir == "/srv/Drop"; }},
       {"/BD=", "/BD=/srv/Backup/", [] { return Paths.BackupDir == "/srv/Backup"; }},
-      {"/CU", "/CU", [] { return Switches.CardExtraIsCustomer && !Switches.CardExtraIsMatterPlan && !Switches.CardExtraIsContact; }},
-      {"/MP", "/MP", [] { return !Switches.CardExtraIsCustomer && Switches.CardExtraIsMatterPlan && !Switches.CardExtraIsContact; }},
-      {"/CT", "/CT", [] { return !Switches.CardExtraIsCustomer && !Switches.CardExtraIsMatterPlan && Switches.CardExtraIsContact; }},
+      {"/CU", "/CU",
+       [] {
+         return Switches.CardExtraIsCustomer && !Switches.CardExtraIsMatterPlan && !Switches.CardExtraIsContact;
+       }},
+      {"/MP", "/MP",
+       [] {
+         return !Switches.CardExtraIsCustomer && Switches.CardExtraIsMatterPlan && !Switches.CardExtraIsContact;
+       }},
+      {"/CT", "/CT",
+       [] {
+         return !Switches.CardExtraIsCustomer && !Switches.CardExtraIsMatterPlan && Switches.CardExtraIsContact;
+       }},
       {"/ET=", "/ET=12", [] { return SwitchOverlay.SwitchEditType == 12; }},
       {"/P1=", "/P1=3", [] { return Switches.DefaultPrinterIndex == 2; }},
       {"/LP=", "/LP=1", [] { return Switches.LinePrinterIndex == 0; }},
@@ -158,7 +176,7 @@ const std::vector<SwitchCase>& EveryCase() {
       {"/LI=", "/LI=1200", [] { return SwitchOverlay.SwitchLastInvoice == 1200; }},
       {"/QF", "/QF", [] { return Switches.QuickFileScan; }},
       {"/FP", "/FP", nullptr},
-      {"/PP", "/PP", [] { return Switches.NoPhoneBookLink; }},
+      {"/PP", "/PP", [] { return State.NoPhoneBookLink; }},
       {"/EB", "/EB", [] { return Switches.EndTimeEqualsBegin; }},
       {"/UM", "/UM", [] { return !Switches.MidnightUpdateOn && !Switches.MacroAtStart; }},
       {"/BL", "/BL", nullptr},
@@ -201,9 +219,9 @@ const std::vector<SwitchCase>& EveryCase() {
       {"/RT", "/RT", [] { return Switches.ReturnTimesOnBoard; }},
       {"/AI", "/AI", [] { return Switches.AutoIncrementIds; }},
       {"/AS", "/AS", [] { return Switches.AlternateSort; }},
-      {"/PX", "/PX", [] { return Switches.ProjectFilterByPeople; }},
-      {"/SN", "/SN", [] { return Switches.ShowClientNumbers; }},
-      {"/ND", "/ND", [] { return Switches.MarkClosedCards; }},
+      {"/PX", "/PX", [] { return State.ProjectFilterByPeople; }},
+      {"/SN", "/SN", [] { return State.ShowClientNumbers; }},
+      {"/ND", "/ND", [] { return State.MarkClosedCards; }},
       {"/PU", "/PU", [] { return Switches.WarnOthersEvents; }},
       {"/UE", "/UE", [] { return Switches.AnyoneEditsEvents; }},
       {"/FL", "/FL", [] { return Switches.SwitchFullLog; }},
@@ -232,19 +250,28 @@ const std::vector<SwitchCase>& EveryCase() {
       {"/UI", "/UI", [] { return Switches.InvoiceLabelShown; }},
       {"/UF", "/UF", [] { return Switches.UseFactorMenu; }},
       {"/CB", "/CB", [] { return Switches.ClientMatterShown; }},
-      {"/UJ", "/UJ=jobs.das", [] { return Switches.UseJobOrders && Records.WorkstationInfo.JobOrderTemplate == "JOBS.DAS"; }},
+      {"/UJ", "/UJ=jobs.das",
+       [] {
+         return Switches.UseJobOrders && Records.WorkstationInfo.JobOrderTemplate == "JOBS.DAS";
+       }},
       {"/JS", "/JS", [] { return Switches.TimeRequired; }},
       {"/WR", "/WR", [] { return !Switches.ReminderOnDueDay; }},
       {"/SD", "/SD", [] { return Switches.WeekTypeMenu; }},
       {"/SL+", "/SL+", [] { return SwitchOverlay.InOutLog == TSwitchPair{true, false}; }},
-      {"/SLO+", "/SLO+", [] { return SwitchOverlay.InOutLogSingle == TSwitchPair{true, false} && SwitchOverlay.InOutLog == TSwitchPair{}; }},
+      {"/SLO+", "/SLO+",
+       [] {
+         return SwitchOverlay.InOutLogSingle == TSwitchPair{true, false} && SwitchOverlay.InOutLog == TSwitchPair{};
+       }},
       {"/SL-", "/SL-", [] { return SwitchOverlay.InOutLog == TSwitchPair{false, true}; }},
-      {"/SLO-", "/SLO-", [] { return SwitchOverlay.InOutLogSingle == TSwitchPair{false, true} && SwitchOverlay.InOutLog == TSwitchPair{}; }},
+      {"/SLO-", "/SLO-",
+       [] {
+         return SwitchOverlay.InOutLogSingle == TSwitchPair{false, true} && SwitchOverlay.InOutLog == TSwitchPair{};
+       }},
       {"/TB+", "/TB+", [] { return SwitchOverlay.TraceLog == TSwitchPair{true, false}; }},
       {"/TB-", "/TB-", [] { return SwitchOverlay.TraceLog == TSwitchPair{false, true}; }},
       {"/SM", "/SM", [] { return !Switches.CarryForwardNote; }},
       {"/SO", "/SO", nullptr},
-      {"/PF", "/PF", [] { return Switches.FindPartial; }},
+      {"/PF", "/PF", [] { return State.FindPartial; }},
       {"/MS", "/MS", [] { return Switches.NoBoardMemo; }},
       {"/DL", "/DL", [] { return Switches.DeleteTaggedOnRebuild; }},
       {"/PC", "/PC", [] { return !Switches.PlanWarnDaysOff; }},
@@ -257,7 +284,10 @@ const std::vector<SwitchCase>& EveryCase() {
       {"/BP", "/BP", [] { return Switches.BookkeepingOn; }},
       {"/NC", "/NC", [] { return Switches.NoCategoryTotals; }},
       {"/NR", "/NR", [] { return Switches.NoRateTotals; }},
-      {"/IA=", "/IA=/srv/In/Events.csv", [] { return Switches.ImportAtStart && Paths.SavedDir == "/srv/In/Events.csv"; }},
+      {"/IA=", "/IA=/srv/In/Events.csv",
+       [] {
+         return Switches.ImportAtStart && Paths.SavedDir == "/srv/In/Events.csv";
+       }},
       {"/IAX", "/IAX", [] { return Switches.DeleteImportFile && !Switches.ImportAtStart; }},
       {"/IP", "/IP", [] { return Switches.ImportPhoneAtStart && !Switches.DeletePhoneImportFile; }},
       {"/IPX", "/IPX", [] { return Switches.ImportPhoneAtStart && Switches.DeletePhoneImportFile; }},
@@ -312,7 +342,10 @@ const std::vector<SwitchCase>& EveryCase() {
       {"/RC", "/RC", [] { return Switches.RevisionLines; }},
       {"/ES", "/ES", [] { return !Switches.QuoteExportFields; }},
       {"/SX", "/SX", [] { return Switches.OutmarkAllOnExit && Switches.BoardSignInAsk; }},
-      {"/PD", "/PD", [] { return Switches.CompactMode && Switches.SmallDialogs && SwitchOverlay.SwitchScreenHeight == -99; }},
+      {"/PD", "/PD",
+       [] {
+         return Switches.CompactMode && Switches.SmallDialogs && SwitchOverlay.SwitchScreenHeight == -99;
+       }},
       {"/PDH=", "/PDH=600", [] { return SwitchOverlay.SwitchScreenHeight == 600 && Switches.CompactMode; }},
       {"/PDW=", "/PDW=800", [] { return SwitchOverlay.SwitchDialogWidth == 800 && Switches.SmallDialogs; }},
       {"/PDL=", "/PDL=10", [] { return SwitchOverlay.SwitchScreenLeft == 10 && Switches.CompactMode; }},
@@ -432,7 +465,7 @@ TEST_F(SwitchesTest, TextValuesAreCutToTheirTargets) {
       {"/MU=ABCDE", [] { return SwitchOverlay.SwitchMainUser.str(); }, "ABC"},
       {"/EP=" + longText, [] { return Records.WorkstationInfo.PersonFilter.str(); }, std::string(15, 'Q')},
       {"/EPO=" + longText, [] { return Records.WorkstationInfo.PersonFilter.str(); }, std::string(15, 'Q')},
-      {"/DP=" + longText, [] { return Switches.ViewPersonFilter.str(); }, std::string(60, 'Q')},
+      {"/DP=" + longText, [] { return Records.ViewFilter.PersonFilter.str(); }, std::string(60, 'Q')},
       {"/AN=" + longText, [] { return Paths.TitleSuffix.str(); }, std::string(80, 'Q')},
       {"/NL=" + longText, [] { return Paths.NotifyList.str(); }, std::string(120, 'Q')},
       {"/UJ" + longText, [] { return Records.WorkstationInfo.JobOrderTemplate.str(); }, std::string(15, 'Q')},
@@ -582,7 +615,7 @@ TEST_F(SwitchesTest, TogglesActOncePerText) {
 }
 
 TEST_F(SwitchesTest, DefaultsComeBackAtEveryRead) {
-  ReadSwitches({"/KP", "/TU=AB", "/EC", "/MF", "/PN=4", "/SZ=2", "/AN=X", "/EP=AB"});
+  ReadSwitches({"/KP", "/TU=AB", "/EC", "/MF", "/PN=4", "/SZ=2", "/AN=X", "/EP=AB", "/DP=AB", "/PP", "/PF"});
   State.FatalStop = true;
   Switches.SmallFonts = true;  // as the font test of the main window left it
   ReadSwitches({});
@@ -598,6 +631,9 @@ TEST_F(SwitchesTest, DefaultsComeBackAtEveryRead) {
   EXPECT_EQ(ClockShiftHours, -99);
   EXPECT_TRUE(Paths.TitleSuffix.empty());
   EXPECT_EQ(Records.WorkstationInfo.PersonFilter, "-");
+  EXPECT_TRUE(Records.ViewFilter.PersonFilter.empty());
+  EXPECT_FALSE(State.NoPhoneBookLink);
+  EXPECT_FALSE(State.FindPartial);
   EXPECT_EQ(Records.WorkstationInfo.JobOrderTemplate, "JOBORDER.DAS");
   EXPECT_FALSE(SwitchOrigin("/KP").has_value());
 }
