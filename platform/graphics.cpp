@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QGlyphRun>
 #include <QPolygon>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -45,11 +47,44 @@ int MulDiv(int a, int b, int c) {
 // glyph set, so that text widths are sums of whole pixels per character.
 struct FontEntry {
   QFont font;
+  QRawFont raw;
   GlyphSet glyphs = GlyphSet::Windows1252;
   int widths[256] = {};
+  quint32 glyphIndex[256] = {};
   int height = 0;
   int ascent = 0;
+  // The pixels each byte's glyph sets, relative to the top-left corner of
+  // its cell (made on first use), for writing text straight into bitmaps.
+  std::vector<std::pair<int16_t, int16_t>> dots[256];
+  bool dotsReady[256] = {};
+  int underlineY = 0;   // from the top of the cell
+  int strikeY = 0;
+  int lineThickness = 1;
 };
+
+const std::vector<std::pair<int16_t, int16_t>>& GlyphDots(FontEntry& e, unsigned char b) {
+  if (e.dotsReady[b]) return e.dots[b];
+  e.dotsReady[b] = true;
+  const int pad = e.height + 4;
+  QImage img(e.widths[b] + 2 * pad, e.height + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    QGlyphRun run;
+    run.setRawFont(e.raw);
+    const quint32 glyph = e.glyphIndex[b];
+    const QPointF origin(0, 0);
+    run.setRawData(&glyph, &origin, 1);
+    p.drawGlyphRun(QPointF(pad, pad + e.ascent), run);
+  }
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if (qAlpha(line[x]) >= 128) e.dots[b].emplace_back(int16_t(x - pad), int16_t(y - pad));
+  }
+  return e.dots[b];
+}
 
 using FontKey = std::tuple<std::string, int, uint8_t, int>;
 
@@ -61,14 +96,23 @@ FontEntry& FontFor(const TFont& f) {
   if (it != cache.end()) return it->second;
   FontEntry& e = cache[key];
   e.font = internal::ToQFont(f);
+  // Canvas text is drawn without smoothing: crisp as the program's painters
+  // expect, the same pixels on every machine, and fast to draw.
+  e.font.setStyleStrategy(QFont::NoAntialias);
   e.glyphs = face.glyphs;
   const QFontMetricsF m(e.font);
   e.ascent = int(std::lround(m.ascent()));
   e.height = e.ascent + int(std::lround(m.descent()));
+  e.raw = QRawFont::fromFont(e.font);
+  e.lineThickness = std::max(1, int(std::lround(e.raw.lineThickness())));
+  e.underlineY = e.ascent + std::max(1, int(std::lround(e.raw.underlinePosition())));
+  e.strikeY = e.ascent - std::max(1, int(std::lround(e.raw.xHeight() / 2)));
   for (int b = 0; b < 256; ++b) {
     const char c = char(b);
     const QString s = internal::DecodeForFace(std::string_view(&c, 1), e.glyphs);
     e.widths[b] = int(std::lround(m.horizontalAdvance(s)));
+    const QList<quint32> index = e.raw.glyphIndexesForString(s);
+    e.glyphIndex[b] = index.isEmpty() ? 0 : index.first();
   }
   return e;
 }
@@ -154,8 +198,15 @@ struct TCanvas::Impl {
   QPainter* external = nullptr;        // a painter someone else opened
   QPainter own;
   bool ownActive = false;
-  bool stateDirty = true;
+  bool penDirty = true;    // the painter's pen is not the canvas pen
+  bool brushDirty = true;  // the painter's brush is not the canvas brush
   FontEntry* fontEntry = nullptr;
+  // Glyph runs reused from one text call to the next.
+  QList<quint32> glyphs;
+  QList<QPointF> positions;
+  QGlyphRun run;
+  bool textPen = false;   // the painter's pen is the text colour below
+  TColor textColor = 0;
 
   QPainter* Painter() {
     if (external != nullptr) return external;
@@ -163,7 +214,7 @@ struct TCanvas::Impl {
     if (!ownActive) {
       own.begin(image);
       ownActive = true;
-      stateDirty = true;
+      penDirty = brushDirty = true;
     }
     return &own;
   }
@@ -179,12 +230,9 @@ struct TCanvas::Impl {
 };
 
 TCanvas::TCanvas() : impl_(std::make_unique<Impl>()) {
-  font_.OnChange = [this] {
-    impl_->fontEntry = nullptr;
-    impl_->stateDirty = true;
-  };
-  pen_.OnChange = [this] { impl_->stateDirty = true; };
-  brush_.OnChange = [this] { impl_->stateDirty = true; };
+  font_.OnChange = [this] { impl_->fontEntry = nullptr; };
+  pen_.OnChange = [this] { impl_->penDirty = true; };
+  brush_.OnChange = [this] { impl_->brushDirty = true; };
 }
 
 TCanvas::~TCanvas() { impl_->End(); }
@@ -224,15 +272,18 @@ QPainter::CompositionMode PenComposition(TPenMode m) {
   }
 }
 
-void ApplyState(QPainter* p, TPen& pen, TBrush& brush) {
+void ApplyPen(QPainter* p, TPen& pen) {
   QPen qpen(internal::ToQColor(pen.Color()));
   qpen.setWidth(pen.Width());
   qpen.setStyle(QtPenStyle(pen.Style()));
   qpen.setCapStyle(Qt::FlatCap);
   qpen.setJoinStyle(Qt::MiterJoin);
   p->setPen(qpen);
-  p->setBrush(QBrush(internal::ToQColor(brush.Color()), QtBrushStyle(brush.Style())));
   p->setCompositionMode(PenComposition(pen.Mode()));
+}
+
+void ApplyBrush(QPainter* p, TBrush& brush) {
+  p->setBrush(QBrush(internal::ToQColor(brush.Color()), QtBrushStyle(brush.Style())));
 }
 
 }  // namespace
@@ -258,11 +309,24 @@ void TCanvas::SetRecording(bool on, bool draw) {
   drawWhileRecording_ = draw;
 }
 
-#define CANVAS_PAINTER()                        \
+// The painter with the canvas pen and brush in force (for shapes), and with
+// the brush only (for text, which sets its own pen).
+#define CANVAS_PAINTER()                                \
   QPainter* p = Drawing() ? impl_->Painter() : nullptr; \
-  if (p != nullptr && impl_->stateDirty) {      \
-    ApplyState(p, pen_, brush_);                \
-    impl_->stateDirty = false;                  \
+  if (p != nullptr && impl_->penDirty) {                \
+    ApplyPen(p, pen_);                                  \
+    impl_->penDirty = false;                            \
+    impl_->textPen = false;                             \
+  }                                                     \
+  if (p != nullptr && impl_->brushDirty) {              \
+    ApplyBrush(p, brush_);                              \
+    impl_->brushDirty = false;                          \
+  }
+#define TEXT_PAINTER()                                  \
+  QPainter* p = Drawing() ? impl_->Painter() : nullptr; \
+  if (p != nullptr && impl_->brushDirty) {              \
+    ApplyBrush(p, brush_);                              \
+    impl_->brushDirty = false;                          \
   }
 
 void TCanvas::LineTo(int x, int y) {
@@ -377,6 +441,41 @@ int TCanvas::TextHeight(const std::string&) {
   return impl_->fontEntry->height;
 }
 
+namespace {
+
+// Draws text as a run of the face's glyphs placed at the whole-pixel
+// advances TextWidth adds up, so that drawn text and measured text agree.
+// The painter keeps the text colour as its pen until a shape needs its own.
+void DrawGlyphs(QPainter* p, TCanvas::Impl* impl, const FontEntry& fe, const TFont& font, int x, int y,
+                const std::string& text) {
+  const qsizetype n = qsizetype(text.size());
+  if (impl->glyphs.size() < n) {
+    impl->glyphs.resize(n);
+    impl->positions.resize(n);
+  }
+  int advance = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(text[size_t(i)]);
+    impl->glyphs[i] = fe.glyphIndex[b];
+    impl->positions[i] = QPointF(advance, 0);
+    advance += fe.widths[b];
+  }
+  impl->run.setRawFont(fe.raw);
+  impl->run.setRawData(impl->glyphs.constData(), impl->positions.constData(), int(n));
+  impl->run.setUnderline(font.Style().Contains(fsUnderline));
+  impl->run.setStrikeOut(font.Style().Contains(fsStrikeOut));
+  const TColor color = ColorToRGB(font.Color());
+  if (!impl->textPen || impl->textColor != color) {
+    p->setPen(internal::ToQColor(color));
+    impl->textPen = true;
+    impl->textColor = color;
+    impl->penDirty = true;  // shapes set their pen again
+  }
+  p->drawGlyphRun(QPointF(x, y + fe.ascent), impl->run);
+}
+
+}  // namespace
+
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   const int w = TextWidth(text);
   const FontEntry& fe = *impl_->fontEntry;
@@ -386,14 +485,47 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     records_.push_back(std::move(r));
   }
   penPos_ = {x + w, y};
-  CANVAS_PAINTER();
-  if (p == nullptr || text.empty()) return;
+  if (!Drawing() || text.empty()) return;
+  if (impl_->external == nullptr && impl_->image != nullptr && !impl_->image->isNull() &&
+      impl_->image->format() == QImage::Format_RGB32) {
+    // A bitmap: the glyphs' pixels are written straight into it.
+    impl_->End();
+    QImage& img = *impl_->image;
+    const int iw = img.width(), ih = img.height();
+    const QRgb ink = internal::ToQColor(font_.Color()).rgb();
+    auto fill = [&](int left, int top, int right, int bottom, QRgb color) {
+      left = std::max(left, 0);
+      top = std::max(top, 0);
+      right = std::min(right, iw);
+      bottom = std::min(bottom, ih);
+      for (int yy = top; yy < bottom; ++yy) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(yy));
+        std::fill(line + left, line + std::max(left, right), color);
+      }
+    };
+    if (brush_.Style() != bsClear) fill(x, y, x + w, y + fe.height, internal::ToQColor(brush_.Color()).rgb());
+    FontEntry& entry = *impl_->fontEntry;
+    uchar* bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    int pen = x;
+    for (char ch : text) {
+      const auto b = static_cast<unsigned char>(ch);
+      for (const auto& [dx, dy] : GlyphDots(entry, b)) {
+        const int px = pen + dx, py = y + dy;
+        if (unsigned(px) < unsigned(iw) && unsigned(py) < unsigned(ih))
+          reinterpret_cast<QRgb*>(bits + py * stride)[px] = ink;
+      }
+      pen += entry.widths[b];
+    }
+    if (font_.Style().Contains(fsUnderline)) fill(x, y + entry.underlineY, x + w, y + entry.underlineY + entry.lineThickness, ink);
+    if (font_.Style().Contains(fsStrikeOut)) fill(x, y + entry.strikeY, x + w, y + entry.strikeY + entry.lineThickness, ink);
+    impl_->Changed();
+    return;
+  }
+  TEXT_PAINTER();
+  if (p == nullptr) return;
   if (brush_.Style() != bsClear) p->fillRect(QRect(x, y, w, fe.height), p->brush());
-  p->setFont(fe.font);
-  const QPen keep = p->pen();
-  p->setPen(internal::ToQColor(font_.Color()));
-  p->drawText(QPoint(x, y + fe.ascent), internal::DecodeForFace(text, fe.glyphs));
-  p->setPen(keep);
+  DrawGlyphs(p, impl_.get(), fe, font_, x, y, text);
   impl_->Changed();
 }
 
@@ -405,15 +537,15 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
     rec.Text = text;
     records_.push_back(std::move(rec));
   }
-  CANVAS_PAINTER();
+  TEXT_PAINTER();
   if (p == nullptr) return;
   p->save();
   p->setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
   if (brush_.Style() != bsClear) p->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), p->brush());
-  p->setFont(fe.font);
-  p->setPen(internal::ToQColor(font_.Color()));
-  p->drawText(QPoint(x, y + fe.ascent), internal::DecodeForFace(text, fe.glyphs));
+  DrawGlyphs(p, impl_.get(), fe, font_, x, y, text);
   p->restore();
+  impl_->penDirty = true;  // the restore brought back the pen before the text
+  impl_->textPen = false;
   impl_->Changed();
 }
 
@@ -476,7 +608,8 @@ void TCanvas::DrawFocusRect(const TRect& r) {
     if (r.Right - 1 > r.Left) dot(r.Right - 1, y);
   }
   p->restore();
-  impl_->stateDirty = true;
+  impl_->penDirty = impl_->brushDirty = true;
+  impl_->textPen = false;
   impl_->Changed();
 }
 
@@ -513,12 +646,12 @@ namespace internal {
 void AttachCanvas(TCanvas& canvas, QPainter* painter) {
   canvas.impl()->End();
   canvas.impl()->external = painter;
-  canvas.impl()->stateDirty = true;
+  canvas.impl()->penDirty = canvas.impl()->brushDirty = true;
 }
 
 void DetachCanvas(TCanvas& canvas) {
   canvas.impl()->external = nullptr;
-  canvas.impl()->stateDirty = true;
+  canvas.impl()->penDirty = canvas.impl()->brushDirty = true;
 }
 
 void SetCanvasImage(TCanvas& canvas, QImage* image, std::function<void()> changed) {

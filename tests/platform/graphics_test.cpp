@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/fonts.h"
+#include "platform/internal/qtbridge.h"
+
+#include <QPainter>
+#include <filesystem>
 #include "tests/support/tempdir.h"
 
 namespace calvenor::platform {
@@ -153,6 +157,53 @@ TEST(Bitmap, TransparentDrawLeavesTheKeyColourOutAndFilesRoundTrip) {
   EXPECT_EQ(loaded.Width(), 3);
   EXPECT_EQ(loaded.Canvas()->Pixels(1, 1), clRed);
   EXPECT_FALSE(loaded.LoadFromFile((dir / "MISSING.BMP").string()));
+}
+
+}  // namespace
+}  // namespace calvenor::platform
+
+namespace calvenor::platform {
+namespace {
+
+TEST(Canvas, TextOnABitmapMatchesTextDrawnThroughAPainter) {
+  // Bitmaps get their glyphs written directly; other canvases (controls,
+  // the printer) draw through a painter. Both must give the same pixels.
+  TBitmap direct(300, 60);
+  TBitmap painted(300, 60);
+  auto draw = [](TCanvas* c) {
+    c->Font()->SetName("Arial");
+    c->Font()->SetSize(9);
+    c->Font()->SetColor(clMaroon);
+    c->Brush()->SetColor(clYellow);
+    c->TextOut(3, 4, "Board meeting 10:30a \xE9");
+    c->Font()->SetName("Symbol");
+    c->Brush()->SetStyle(bsClear);
+    c->TextOut(200, 4, "\xD6\xAF");
+    c->Font()->SetName("Courier New");
+    c->Font()->SetStyle({fsBold});
+    c->TextOut(3, 30, "Lunch");
+  };
+  draw(direct.Canvas());
+  {
+    QImage& target = internal::BitmapImage(painted);
+    QPainter p(&target);
+    TCanvas through;
+    internal::AttachCanvas(through, &p);
+    draw(&through);
+    internal::DetachCanvas(through);
+  }
+  int differing = 0, inked = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const TColor a = direct.Canvas()->Pixels(x, y);
+      differing += a != painted.Canvas()->Pixels(x, y);
+      inked += a == clMaroon;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(inked, 50);
+  const std::filesystem::path png = test::BinaryDir() / "test-images" / "canvas-text.png";
+  std::filesystem::create_directories(png.parent_path());
+  EXPECT_TRUE(direct.SaveToFile(png.string()));
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "tests/support/tempdir.h"
+
+namespace calvenor::platform {
+namespace {
+
+std::string PdfText(const std::string& pdf) {
+  std::string out;
+  const std::string command = "pdftotext -layout '" + pdf + "' - 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
+  return out;
+}
+
+TEST(Printer, WritesATwoPagePdfWhoseTextReadsBack) {
+  test::TempDir dir;
+  const std::string pdf = (dir / "LISTING.PDF").string();
+  TPrinter* p = Printer();
+  p->SetOutputFile(pdf);
+  p->SetOrientation(poPortrait);
+  p->SetTitle("Listing");
+  ASSERT_TRUE(p->BeginDoc());
+  EXPECT_TRUE(p->Printing());
+  EXPECT_EQ(p->Resolution(), 600);
+  EXPECT_GT(p->PageHeight(), p->PageWidth());
+  TCanvas* c = p->Canvas();
+  c->Font()->SetName("Courier New");
+  c->Font()->SetSize(10);
+  EXPECT_EQ(c->Font()->Height(), -83);  // 10 points at 600 dots per inch
+  c->TextOut(600, 600, "Schedule listing page one");
+  c->Pen()->SetWidth(5);
+  c->Rectangle(500, 500, p->PageWidth() - 500, 1000);
+  p->NewPage();
+  EXPECT_EQ(p->PageNumber(), 2);
+  c->TextOut(600, 600, "Caf\xE9 bill, page two");
+  p->EndDoc();
+  EXPECT_FALSE(p->Printing());
+
+  const std::string text = PdfText(pdf);
+  const size_t one = text.find("Schedule listing page one");
+  const size_t two = text.find("Caf\u00E9 bill, page two");
+  ASSERT_NE(one, std::string::npos) << text;
+  ASSERT_NE(two, std::string::npos) << text;
+  EXPECT_NE(text.find('\f', one), std::string::npos);  // a page break between them
+  EXPECT_LT(text.find('\f', one), two);
+
+  p->SetOrientation(poLandscape);
+  EXPECT_GT(p->PageWidth(), p->PageHeight());
+  p->SetOrientation(poPortrait);
+}
+
+TEST(Printer, WithoutAnOutputFileNothingIsBegun) {
+  TPrinter* p = Printer();
+  p->SetOutputFile("");
+  EXPECT_FALSE(p->BeginDoc());
+  EXPECT_FALSE(p->Printing());
+  test::TempDir dir;
+  p->SetOutputFile((dir / "ABORTED.PDF").string());
+  ASSERT_TRUE(p->BeginDoc());
+  p->Canvas()->TextOut(10, 10, "never printed");
+  p->Abort();
+  EXPECT_TRUE(p->Aborted());
+  EXPECT_FALSE(std::filesystem::exists(dir / "ABORTED.PDF"));
+}
+
+}  // namespace
+}  // namespace calvenor::platform
