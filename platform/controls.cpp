@@ -740,9 +740,11 @@ void SendMouse(TControl* c, QEvent::Type type, Qt::MouseButton button, Qt::Mouse
 }
 
 QWidget* KeyTarget(TWinControl* c) {
-  QWidget* focus = QApplication::focusWidget();
-  if (focus != nullptr && internal::ControlOf(focus) == c) return focus;
   QWidget* w = internal::Widget(c);
+  // The widget with the focus, or the one that will have it when the
+  // window is active (a grid's cell editor), when it belongs to the control.
+  for (QWidget* focus : {QApplication::focusWidget(), w != nullptr ? w->window()->focusWidget() : nullptr})
+    if (focus != nullptr && internal::ControlOf(focus) == c) return focus;
   if (w != nullptr && w->focusProxy() != nullptr) return w->focusProxy();
   return w;
 }

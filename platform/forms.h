@@ -195,6 +195,9 @@ class TApplication : public TComponent {
   bool Terminated() const;
   // The full path of the running program.
   std::string ExeName() const;
+  // Opens the help page of a context number (platform/help.h); false when
+  // there is none.
+  bool HelpContext(int context);
 
   TNotifyEvent OnActivate;
   TDeactivateEvent OnDeactivate;

@@ -1,0 +1,96 @@
+#include "platform/help.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/forms.h"
+#include "platform/internal/qtbridge.h"
+
+namespace calvenor::platform {
+
+namespace {
+
+std::string g_dir;
+QPointer<QTextBrowser> g_window;
+std::string g_shown;
+
+std::map<int, std::string> ReadMap() {
+  std::map<int, std::string> map;
+  std::ifstream in(HelpDirectory() + "/CONTEXT.MAP");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int context = 0;
+    std::string page;
+    if (fields >> context >> page) map[context] = page;
+  }
+  return map;
+}
+
+bool Open(const std::string& page) {
+  const size_t hash = page.find('#');
+  const std::string file = HelpDirectory() + "/" + page.substr(0, hash);
+  // Only pages inside the help folder are shown.
+  if (page.find("..") != std::string::npos || page.find('/') != std::string::npos ||
+      !QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(file))))
+    return false;
+  if (!g_window) {
+    g_window = new QTextBrowser;
+    g_window->setAttribute(Qt::WA_DeleteOnClose);
+    g_window->setOpenExternalLinks(false);
+    g_window->setWindowTitle(internal::FromCp1252(Application()->Title()));
+    g_window->resize(640, 480);
+    QObject::connect(g_window.data(), &QObject::destroyed, [] { g_shown.clear(); });
+  }
+  QUrl url = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(file)));
+  if (hash != std::string::npos) url.setFragment(QString::fromStdString(page.substr(hash + 1)));
+  g_window->setSource(url);
+  g_window->show();
+  g_window->activateWindow();
+  g_shown = page;
+  return true;
+}
+
+}  // namespace
+
+std::string HelpDirectory() {
+  if (!g_dir.empty()) return g_dir;
+  return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/help";
+}
+
+void SetHelpDirectory(const std::string& dir) { g_dir = dir; }
+
+std::string HelpPageFor(int context) {
+  const std::map<int, std::string> map = ReadMap();
+  const auto it = map.find(context);
+  const std::string page = it != map.end() ? it->second : "index.html";
+  const std::string file = HelpDirectory() + "/" + page.substr(0, page.find('#'));
+  return QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(file))) ? page : std::string();
+}
+
+bool ShowHelpContext(int context) {
+  const std::string page = HelpPageFor(context);
+  return !page.empty() && Open(page);
+}
+
+bool ShowHelpIndex() { return Open("index.html"); }
+bool ShowHelpTopic(const std::string& page) { return Open(page); }
+
+void CloseHelp() {
+  if (g_window) g_window->close();
+  g_shown.clear();
+}
+
+std::string ShownHelpPage() { return g_shown; }
+
+bool TApplication::HelpContext(int context) { return ShowHelpContext(context); }
+
+}  // namespace calvenor::platform

@@ -1,0 +1,308 @@
+#include "platform/stdcontrols.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/buttons.h"
+#include "platform/clipbitmap.h"
+#include "platform/grids.h"
+#include "platform/help.h"
+#include "platform/image.h"
+#include "platform/listbox.h"
+#include "platform/maskedit.h"
+#include "platform/richedit.h"
+#include "platform/trayicon.h"
+#include "tests/support/tempdir.h"
+
+namespace calvenor::platform {
+namespace {
+
+class ControlsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = CreateForm<TForm>(nullptr);
+    form->SetBounds(30, 30, 640, 480);
+  }
+  void TearDown() override { form->Free(); }
+  TForm* form = nullptr;
+};
+
+TEST(MaskEdit, TheProgramsMaskNotationTranslates) {
+  struct Row {
+    const char* mask;
+    const char* translated;
+  } rows[] = {
+      {"###", "###;_"},            {"AAA", "NNN;_"},       {"00:00", "99:99;_"},
+      {"!99/99/00;1;_", "00/00/99;_"}, {">LL<ll", ">AA<aa;_"}, {"\\A-0", "\\A-9;_"},
+      {"cC;0; ", "xX; "},          {"9_9", "0 0;_"},       {"", ""},
+  };
+  for (const Row& r : rows) EXPECT_EQ(TranslateEditMask(r.mask), r.translated) << r.mask;
+  SetDefaultMaskBlank(' ');
+  EXPECT_EQ(TranslateEditMask("99"), "00; ");
+  SetDefaultMaskBlank('_');
+}
+
+TEST_F(ControlsFixture, MaskedEditKeepsItsLiteralsAndBlanks) {
+  auto* time = new TMaskEdit(form);
+  time->SetEditMask("99:99;1; ");
+  time->SetText("0930");
+  EXPECT_EQ(time->Text(), "09:30");
+  time->SetText("7");
+  EXPECT_EQ(time->Text(), "7 :  ");
+  auto* priority = new TMaskEdit(form);
+  priority->SetEditMask(">L;0;_");
+  form->Show();
+  SimulateTyping(priority, "b");
+  EXPECT_EQ(priority->Text(), "B");
+}
+
+TEST_F(ControlsFixture, MemoLinesAndPositionsCountLineEndsTwice) {
+  auto* memo = new TMemo(form);
+  EXPECT_EQ(memo->Lines()->Count(), 0);
+  memo->Lines()->Add("first");
+  memo->Lines()->Add("second");
+  memo->Lines()->Insert(1, "middle");
+  EXPECT_EQ(memo->Lines()->Count(), 3);
+  EXPECT_EQ(memo->Text(), "first\r\nmiddle\r\nsecond");
+  memo->SetText("ab\r\ncd\r\n");
+  EXPECT_EQ(memo->Lines()->Count(), 2);
+  memo->SetSelStart(4);  // "ab", CR LF, then "c"
+  memo->SetSelLength(1);
+  EXPECT_EQ(memo->SelText(), "c");
+  EXPECT_EQ(memo->SelStart(), 4);
+  EXPECT_EQ(memo->LineFromPos(5), 1);
+  EXPECT_EQ(memo->LineStart(1), 4);
+  memo->Lines()->Delete(0);
+  EXPECT_EQ(memo->Lines()->Strings(0), "cd");
+  memo->Lines()->SetStrings(0, "caf\xE9");
+  EXPECT_EQ(memo->Lines()->Strings(0), "caf\xE9");
+  auto* rich = new TRichEdit(form);
+  rich->SetText("pasted");
+  EXPECT_EQ(rich->Lines()->Count(), 1);
+}
+
+TEST_F(ControlsFixture, CheckedStateChangesFireOnClickAsClicksDo) {
+  auto* check = new TCheckBox(form);
+  int clicks = 0;
+  check->OnClick = [&](TObject*) { ++clicks; };
+  check->SetChecked(true);
+  check->SetChecked(true);  // no change, no click
+  EXPECT_EQ(clicks, 1);
+  form->Show();
+  SimulateClick(check, 5, 5);
+  EXPECT_FALSE(check->Checked());
+  EXPECT_EQ(clicks, 2);
+
+  auto* yes = new TRadioButton(form);
+  auto* no = new TRadioButton(form);
+  yes->SetTop(40);
+  no->SetTop(60);
+  yes->SetChecked(true);
+  no->SetChecked(true);
+  EXPECT_FALSE(yes->Checked());  // buttons of one parent exclude each other
+  EXPECT_TRUE(no->Checked());
+}
+
+TEST_F(ControlsFixture, ComboBoxItemsTextAndChanges) {
+  auto* combo = new TComboBox(form);
+  combo->SetSorted(true);
+  combo->Items()->AddObject("PAYROLL", intptr_t{7});
+  combo->Items()->AddObject("admin", intptr_t{3});
+  EXPECT_EQ(combo->Items()->Strings(0), "admin");
+  EXPECT_EQ(combo->Items()->ObjectData(1), 7);
+  combo->SetText("PAYROLL");
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  combo->SetText("new project");
+  EXPECT_EQ(combo->ItemIndex(), -1);
+  EXPECT_EQ(combo->Text(), "new project");
+  int changes = 0;
+  combo->OnChange = [&](TObject*) { ++changes; };
+  form->Show();
+  combo->SetText("");
+  SimulateTyping(combo, "ad");
+  EXPECT_EQ(combo->Text(), "ad");
+  EXPECT_EQ(changes, 2);
+  combo->SetStyle(csDropDownList);
+  combo->SetItemIndex(0);
+  EXPECT_EQ(combo->Text(), "admin");
+}
+
+TEST_F(ControlsFixture, LabelsSizeToTheirTextAndWrap) {
+  auto* label = new TLabel(form);
+  label->Font()->SetName("Arial");
+  label->Font()->SetHeight(-13);
+  label->SetCaption("Save && close");
+  TCanvas measure;
+  measure.Font()->Assign(*label->Font());
+  EXPECT_EQ(label->Width(), measure.TextWidth("Save & close"));
+  EXPECT_EQ(label->Height(), measure.TextHeight("S"));
+  label->SetWordWrap(true);
+  label->SetWidth(60);
+  label->SetCaption("one two three four five six");
+  EXPECT_GE(label->Height(), 3 * measure.TextHeight("S"));
+  EXPECT_EQ(label->Width(), 60);
+}
+
+TEST_F(ControlsFixture, StringGridCellsHeadingsAndMaskedEditing) {
+  auto* grid = new TStringGrid(form);
+  grid->SetColCount(3);
+  grid->SetRowCount(4);
+  grid->SetOptions(grid->Options() | goEditing);
+  grid->SetCells(1, 1, "12");
+  grid->SetCells(0, 1, "Day");
+  EXPECT_EQ(grid->Cells(1, 1), "12");
+  EXPECT_EQ(grid->Cells(2, 3), "");
+  grid->SetCells(9, 9, "outside");  // ignored
+  std::vector<std::string> log;
+  grid->OnSelectCell = [&](TObject*, int c, int r, bool& can) {
+    log.push_back("select " + std::to_string(c) + "," + std::to_string(r));
+    can = r != 3;
+  };
+  grid->OnGetEditMask = [](TObject*, int, int, std::string& mask) { mask = "###"; };
+  grid->OnSetEditText = [&](TObject*, int c, int r, const std::string& v) {
+    log.push_back("set " + std::to_string(c) + "," + std::to_string(r) + "=" + v);
+  };
+  form->Show();
+  PumpEvents();
+  grid->SetCol(1);
+  grid->SetRow(2);
+  grid->SetRow(3);  // refused by OnSelectCell
+  EXPECT_EQ(grid->Row(), 2);
+  grid->SetEditorMode(true);
+  ASSERT_TRUE(grid->EditorMode());
+  SimulateTyping(grid, "42x");  // the mask takes digits only
+  grid->SetEditorMode(false);
+  EXPECT_EQ(grid->Cells(1, 2), "42");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "set 1,2=42");
+  int col = 0, row = 0;
+  const TRect r = grid->CellRect(2, 1);
+  grid->MouseToCell(r.Left + 1, r.Top + 1, col, row);
+  EXPECT_EQ(col, 2);
+  EXPECT_EQ(row, 1);
+}
+
+TEST_F(ControlsFixture, SpeedButtonsInAGroupStayDownOneAtATime) {
+  auto* full = new TSpeedButton(form);
+  auto* split = new TSpeedButton(form);
+  for (TSpeedButton* b : {full, split}) b->SetGroupIndex(1);
+  int clicks = 0;
+  split->OnClick = [&](TObject*) { ++clicks; };
+  full->SetDown(true);
+  split->Click();
+  EXPECT_TRUE(split->Down());
+  EXPECT_FALSE(full->Down());
+  split->Click();  // without AllowAllUp it stays down
+  EXPECT_TRUE(split->Down());
+  EXPECT_EQ(clicks, 2);
+
+  auto* ok = new TBitBtn(form);
+  ok->SetKind(bkOK);
+  EXPECT_EQ(ok->ModalResult(), mrOk);
+  EXPECT_EQ(ok->Caption(), "OK");
+  EXPECT_TRUE(ok->Default());
+  ok->Glyph()->SetSize(16, 16);
+  ok->Glyph()->Canvas()->SetPixels(8, 8, clGreen);
+}
+
+TEST(ClipboardBitmap, APictureRoundTrips) {
+  TBitmap bmp(8, 6);
+  bmp.Canvas()->SetPixels(3, 2, clRed);
+  SetClipboardBitmap(bmp);
+  ASSERT_TRUE(ClipboardHasBitmap());
+  TBitmap back;
+  ASSERT_TRUE(ClipboardBitmap(back));
+  EXPECT_EQ(back.Width(), 8);
+  EXPECT_EQ(back.Canvas()->Pixels(3, 2), clRed);
+}
+
+TEST(Help, ContextNumbersOpenTheirPagesOrTheIndex) {
+  test::TempDir dir;
+  std::ofstream(dir / "CONTEXT.MAP") << "# context page\n200 quick.html\n227 print.html#setup\n999 missing.html\n";
+  std::ofstream(dir / "index.html") << "<h1>Index</h1>";
+  std::ofstream(dir / "quick.html") << "<h1>Quick help</h1>";
+  std::ofstream(dir / "print.html") << "<h1 id=setup>Printing</h1>";
+  SetHelpDirectory(dir.str());
+  EXPECT_EQ(HelpPageFor(200), "quick.html");
+  EXPECT_EQ(HelpPageFor(227), "print.html#setup");
+  EXPECT_EQ(HelpPageFor(120), "index.html");  // not mapped
+  EXPECT_EQ(HelpPageFor(999), "");            // mapped to a page that is not there
+  EXPECT_TRUE(Application()->HelpContext(227));
+  EXPECT_EQ(ShownHelpPage(), "print.html#setup");
+  EXPECT_FALSE(ShowHelpTopic("../etc/passwd"));
+  EXPECT_FALSE(ShowHelpContext(999));
+  CloseHelp();
+  EXPECT_EQ(ShownHelpPage(), "");
+  // The program's own help folder has its index and map.
+  SetHelpDirectory((test::SourceDir() / "resources" / "help").string());
+  EXPECT_EQ(HelpPageFor(0), "index.html");
+  SetHelpDirectory("");
+}
+
+TEST(TrayIcon, WithoutATrayThereIsNoIcon) {
+  TTrayIcon tray(nullptr);
+  if (TTrayIcon::Available()) GTEST_SKIP() << "this desktop has a tray";
+  EXPECT_FALSE(tray.Show());
+  EXPECT_FALSE(tray.Visible());
+}
+
+// One picture per family of windows: a dialog with group boxes, masked
+// edits, check boxes, a combo box, a grid, an owner-drawn list and buttons.
+TEST_F(ControlsFixture, AnEditorStyleFormRendersToPng) {
+  form->SetCaption("Event");
+  form->Font()->SetName("Arial");
+  form->Font()->SetHeight(-13);
+  auto* box = new TGroupBox(form);
+  box->SetBounds(6, 6, 200, 49);
+  box->SetCaption("Begin Date");
+  auto* date = new TMaskEdit(box);
+  date->SetBounds(8, 20, 180, 21);
+  date->SetEditMask("!99/99/0000;1;_");
+  date->SetText("03142026");
+  auto* check = new TCheckBox(form);
+  check->SetBounds(6, 64, 120, 17);
+  check->SetCaption("Private");
+  check->SetChecked(true);
+  auto* combo = new TComboBox(form);
+  combo->SetBounds(220, 20, 150, 21);
+  combo->Items()->Add("Appointment");
+  combo->SetText("Appointment");
+  auto* grid = new TStringGrid(form);
+  grid->SetBounds(220, 60, 200, 100);
+  grid->SetCells(1, 1, "Mon");
+  auto* list = new TListBox(form);
+  list->SetBounds(6, 180, 300, 120);
+  list->SetStyle(lbOwnerDrawFixed);
+  list->SetItemHeight(18);
+  for (const char* s : {"9:00a Dentist", "12:00p Lunch"}) list->Items()->Add(s);
+  list->OnDrawItem = [list](TWinControl*, int index, const TRect& r, TOwnerDrawState) {
+    TCanvas* c = list->Canvas();
+    c->FillRect(r);
+    c->Font()->SetColor(index == 0 ? clRed : clNavy);
+    c->TextOut(r.Left + 4, r.Top + 2, list->Items()->Strings(index));
+  };
+  auto* ok = new TBitBtn(form);
+  ok->SetBounds(500, 400, 75, 25);
+  ok->SetKind(bkOK);
+  auto* image = new TImage(form);
+  image->SetBounds(440, 60, 150, 100);
+  image->Canvas()->Brush()->SetColor(clAqua);
+  image->Canvas()->FillRect(Rect(0, 0, 150, 100));
+  image->Canvas()->Font()->SetName("Symbol");
+  image->Canvas()->TextOut(10, 10, "\xD6");
+  form->Show();
+  PumpEvents();
+  const std::filesystem::path png = test::BinaryDir() / "test-images" / "editor-form.png";
+  std::filesystem::create_directories(png.parent_path());
+  ASSERT_TRUE(form->SaveFormImage(png.string()));
+  TBitmap shot;
+  ASSERT_TRUE(shot.LoadFromFile(png.string()));
+  EXPECT_EQ(shot.Width(), 632);
+  EXPECT_EQ(shot.Canvas()->Pixels(580, 150), clAqua);  // the image's own picture
+  EXPECT_EQ(date->Text(), "03/14/2026");
+}
+
+}  // namespace
+}  // namespace calvenor::platform
