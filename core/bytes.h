@@ -9,6 +9,7 @@
 // the file system (the platform layer converts there).
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -190,6 +191,18 @@ concept IsShortString = requires(T& t) {
 template <class T>
 concept IsByteRun = requires(T& t) { t.data; };
 
+// Arrays of integers are copied whole where the machine's byte order is the
+// files' (little-endian), instead of element by element (index blocks hold
+// thousands of them).
+template <class T>
+struct IsByteArray : std::false_type {};
+template <class T, size_t N>
+struct IsByteArray<std::array<T, N>>
+    : std::bool_constant<(std::is_same_v<T, uint8_t> || std::is_same_v<T, int8_t> || std::is_same_v<T, char>) ||
+                         (std::endian::native == std::endian::little &&
+                          (std::is_same_v<T, int16_t> || std::is_same_v<T, uint16_t> ||
+                           std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t>))> {};
+
 template <class T>
 constexpr size_t FieldSize() {
   if constexpr (IsStdArray<T>::value) {
@@ -208,7 +221,10 @@ void EncodeField(uint8_t* p, const T& f);
 
 template <class T>
 void DecodeField(const uint8_t* p, T& f) {
-  if constexpr (IsStdArray<T>::value) {
+  if constexpr (IsByteArray<T>::value) {
+    static_assert(sizeof(T) == FieldSize<T>());
+    std::memcpy(f.data(), p, sizeof(f));
+  } else if constexpr (IsStdArray<T>::value) {
     constexpr size_t es = FieldSize<typename T::value_type>();
     for (size_t i = 0; i < f.size(); ++i) DecodeField(p + i * es, f[i]);
   } else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int8_t> || std::is_same_v<T, char>) {
@@ -236,7 +252,10 @@ void DecodeField(const uint8_t* p, T& f) {
 
 template <class T>
 void EncodeField(uint8_t* p, const T& f) {
-  if constexpr (IsStdArray<T>::value) {
+  if constexpr (IsByteArray<T>::value) {
+    static_assert(sizeof(T) == FieldSize<T>());
+    std::memcpy(p, f.data(), sizeof(f));
+  } else if constexpr (IsStdArray<T>::value) {
     constexpr size_t es = FieldSize<typename T::value_type>();
     for (size_t i = 0; i < f.size(); ++i) EncodeField(p + i * es, f[i]);
   } else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int8_t> || std::is_same_v<T, char>) {

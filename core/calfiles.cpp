@@ -79,14 +79,21 @@ std::string LocN(std::string_view prefix, std::string_view tag, int64_t n) {
   return Loc(prefix, tag) + " (" + std::to_string(n) + ")";
 }
 
+std::string BlockLoc(std::string_view prefix, std::string_view tag, int block) {
+  return Cut25(Loc(prefix, tag) + " blk " + std::to_string(block));
+}
+
 std::string ReadLoc(std::string_view prefix, std::string_view tag, int64_t last, int64_t n, bool held) {
   return Cut25(Loc(prefix, tag) + " " + std::to_string(last) + "," + std::to_string(n) + "    QR=" + (held ? "1" : "0"));
 }
 
 // Reports a failure and leaves the operation's result in LastIOResult (the
 // report's own log write does not count).
-void Report(const IoStatus& st, const std::string& where) {
-  if (!st.ok()) ReportIOError(st.code, where);
+// The location is built only for a failure (reads in scans succeed by the
+// thousand).
+template <class Where>
+void Report(const IoStatus& st, Where&& where) {
+  if (!st.ok()) ReportIOError(st.code, std::string(where()));
   LastIOResult = st.code;
 }
 
@@ -157,7 +164,7 @@ IoStatus OpenOrMake(File& file, const std::string& path, bool& gaveUp) {
 
 IoStatus RefuseBlock(int block, std::string_view prefix, std::string_view tag) {
   const IoStatus st = IoStatus::Code(kIoSeekError);
-  Report(st, Cut25(Loc(prefix, tag) + " blk " + std::to_string(block)));
+  Report(st, [&] { return BlockLoc(prefix, tag, block); });
   return st;
 }
 
@@ -166,7 +173,7 @@ bool BlockInRange(int block) { return block >= 0 && block < kMaxIndexBlocks; }
 // Reads block `block` from an open .DAI: past the end it is empty (ok); a
 // block cut short keeps what is there and is noted; a failure clears it.
 IoStatus ReadBlockFrom(File& file, const std::string& path, int block, TCalIndexRecord& rec, bool* pastEnd,
-                       const std::string& where) {
+                       std::string_view tag) {
   if (pastEnd) *pastEnd = false;
   std::array<uint8_t, TCalIndexRecord::kSize> buf{};
   size_t got = 0;
@@ -190,7 +197,7 @@ IoStatus ReadBlockFrom(File& file, const std::string& path, int block, TCalIndex
     return IoStatus::Ok();
   }
   rec = TCalIndexRecord{};
-  Report(st, where);
+  Report(st, [&] { return BlockLoc("RCIF-", tag, block); });
   return st;
 }
 
@@ -366,7 +373,7 @@ IoStatus ReadCalRecord(std::string_view path, int32_t n, std::string_view tag) {
       held.SetTag(tag);
       st = held.ReadRecord(n, Records.EventRec);
     } else {
-      Report(st, ReadLoc("RCR-", tag, CalLastRecNum, n, true));
+      Report(st, [&] { return ReadLoc("RCR-", tag, CalLastRecNum, n, true); });
     }
     LastIOResult = st.code;
     return st;
@@ -375,7 +382,7 @@ IoStatus ReadCalRecord(std::string_view path, int32_t n, std::string_view tag) {
   File file;
   IoStatus st = file.Open(daf, OpenMode::kRead);
   if (!st.ok()) {
-    Report(st, ReadLoc("RCR-", tag, CalLastRecNum, n, false));
+    Report(st, [&] { return ReadLoc("RCR-", tag, CalLastRecNum, n, false); });
     return st;
   }
   int64_t size = 0;
@@ -388,11 +395,11 @@ IoStatus ReadCalRecord(std::string_view path, int32_t n, std::string_view tag) {
     st = file.ReadAt(int64_t(n) * kCalRecordSize, buf.data(), buf.size());
     if (st.ok()) DecodeRecord(buf.data(), Records.EventRec);
   }
-  Report(st, ReadLoc("RCR1-", tag, CalLastRecNum, n, false));
+  Report(st, [&] { return ReadLoc("RCR1-", tag, CalLastRecNum, n, false); });
   const IoStatus closed = file.Close();
   if (st.ok() && !closed.ok()) {
     st = closed;
-    Report(st, ReadLoc("RCR-", tag, CalLastRecNum, n, false));
+    Report(st, [&] { return ReadLoc("RCR-", tag, CalLastRecNum, n, false); });
   }
   return st;
 }
@@ -432,7 +439,7 @@ IoStatus CreateCalendarSet(std::string_view dafPath, int day) {
       MakeWritable(part.path);
       Trace("NewCalFile", part.path, TraceSubject::kFile);
     } else if (st.code != kIoFileExists) {
-      Report(st, Cut25("CCS-" + std::string(NameOf(part.path))));
+      Report(st, [&] { return Cut25("CCS-" + std::string(NameOf(part.path))); });
       if (result.ok()) result = st;
     }
   }
@@ -443,7 +450,7 @@ IoStatus CreateCalendarSet(std::string_view dafPath, int day) {
 IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) {
   if (n < 0 || n > kMaxCalRecordNum) {
     const IoStatus st = IoStatus::Code(kIoSeekError);
-    Report(st, Cut25(LocN("WCR-", tag, n)));
+    Report(st, [&] { return Cut25(LocN("WCR-", tag, n)); });
     return st;
   }
   std::string daf = ResolvePath(path);
@@ -475,7 +482,7 @@ IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) 
   const IoStatus closed = data.Close();
   if (st.ok()) st = closed;
   if (!st.ok()) {
-    Report(st, Cut25(LocN("WCR-", tag, n)));
+    Report(st, [&] { return Cut25(LocN("WCR-", tag, n)); });
     return st;
   }
 
@@ -499,7 +506,7 @@ IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) 
     const IoStatus keyClosed = key.Close();
     if (st.ok()) st = keyClosed;
   }
-  Report(st, Cut25(LocN("WCR-", tag, n)));
+  Report(st, [&] { return Cut25(LocN("WCR-", tag, n)); });
   IoStatus result = st;
 
   // The quick record, when the set has its .DAQ (a missing one is made by
@@ -515,7 +522,7 @@ IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) 
       if (qst.ok()) qst = quickClosed;
       MakeWritable(daq);
     }
-    Report(qst, Cut25(LocN("WQR-", tag, n)));
+    Report(qst, [&] { return Cut25(LocN("WQR-", tag, n)); });
     if (result.ok()) result = qst;
   }
 
@@ -532,7 +539,6 @@ IoStatus ReadCalIndex(std::string_view path, int block, std::string_view tag, bo
     return RefuseBlock(block, "RCIF-", tag);
   }
   const std::string dai = ResolvePath(path);
-  const std::string where = Cut25(Loc("RCIF-", tag) + " blk " + std::to_string(block));
   if (HeldIndexFor(dai)) {
     HeldSet().SetTag(tag);
     return HeldSet().ReadIndexBlock(block, Records.CalIndexRec, pastEnd);
@@ -547,10 +553,10 @@ IoStatus ReadCalIndex(std::string_view path, int block, std::string_view tag, bo
       LastIOResult = 0;
       return IoStatus::Ok();
     }
-    Report(st, where);
+    Report(st, [&] { return BlockLoc("RCIF-", tag, block); });
     return st;
   }
-  st = ReadBlockFrom(file, dai, block, Records.CalIndexRec, pastEnd, where);
+  st = ReadBlockFrom(file, dai, block, Records.CalIndexRec, pastEnd, tag);
   file.Close();
   return st;
 }
@@ -568,7 +574,7 @@ IoStatus WriteCalIndex(std::string_view path, int block, std::string_view tag) {
     if (st.ok()) st = closed;
   }
   MakeWritable(dai);
-  Report(st, Cut25(Loc("WCIF-", tag)));
+  Report(st, [&] { return Cut25(Loc("WCIF-", tag)); });
   return st;
 }
 
@@ -594,7 +600,7 @@ IoStatus AppendCalRecord(std::string_view dafPath, std::string_view tag, int32_t
   FileInfo info;
   IoStatus st = platform::GetFileInfo(daf, info);
   if (!st.ok()) {
-    Report(st, Cut25(Loc("WCR-", tag)));
+    Report(st, [&] { return Cut25(Loc("WCR-", tag)); });
     return st;
   }
   count = int32_t(info.size / kCalRecordSize);
@@ -713,7 +719,7 @@ IoStatus CalSetReader::Open(std::string_view dafPath, std::string_view tag) {
   data_path_ = ResolvePath(dafPath);
   IoStatus st = data_.Open(data_path_, OpenMode::kRead);
   if (!st.ok()) {
-    Report(st, ReadLoc("RCR-", tag_, -1, 0, true));
+    Report(st, [&] { return ReadLoc("RCR-", tag_, -1, 0, true); });
     return st;
   }
   index_path_ = CalCompanionPath(data_path_, "DAI");
@@ -724,7 +730,7 @@ IoStatus CalSetReader::Open(std::string_view dafPath, std::string_view tag) {
     if (!Exists(index_path_)) {
       index_status_ = IoStatus::Ok();  // no index yet: every block is empty
     } else {
-      Report(index_status_, Cut25(Loc("RCIF-", tag_)));
+      Report(index_status_, [&] { return Cut25(Loc("RCIF-", tag_)); });
     }
   }
   count_ = -1;
@@ -764,7 +770,7 @@ IoStatus CalSetReader::ReadRecord(int32_t n, TEventRecord& rec) {
     st = data_.ReadAt(int64_t(n) * kCalRecordSize, buf.data(), buf.size());
     if (st.ok()) DecodeRecord(buf.data(), rec);
   }
-  Report(st, ReadLoc("RCR1-", tag_, int64_t(count_) - 1, n, true));
+  Report(st, [&] { return ReadLoc("RCR1-", tag_, int64_t(count_) - 1, n, true); });
   return st;
 }
 
@@ -772,7 +778,7 @@ IoStatus CalSetReader::ForEachRecord(int32_t first, const std::function<bool(int
   int32_t count = 0;
   IoStatus st = RecordCount(count);
   if (!st.ok()) {
-    Report(st, ReadLoc("RCR-", tag_, -1, first, true));
+    Report(st, [&] { return ReadLoc("RCR-", tag_, -1, first, true); });
     return st;
   }
   std::vector<uint8_t> buf(kScanChunkRecords * kCalRecordSize);
@@ -790,7 +796,7 @@ IoStatus CalSetReader::ForEachRecord(int32_t first, const std::function<bool(int
       // Shortened meanwhile (read past the end) or failed: what was read is
       // given; a failure is reported.
       if (st.code == kIoReadPastEnd) return IoStatus::Ok();
-      Report(st, ReadLoc("RCR1-", tag_, int64_t(count) - 1, n + whole, true));
+      Report(st, [&] { return ReadLoc("RCR1-", tag_, int64_t(count) - 1, n + whole, true); });
       return st;
     }
     n += take;
@@ -810,8 +816,7 @@ IoStatus CalSetReader::ReadIndexBlock(int block, TCalIndexRecord& rec, bool* pas
     LastIOResult = index_status_.code;
     return index_status_;
   }
-  return ReadBlockFrom(index_, index_path_, block, rec, pastEnd,
-                       Cut25(Loc("RCIF-", tag_) + " blk " + std::to_string(block)));
+  return ReadBlockFrom(index_, index_path_, block, rec, pastEnd, tag_);
 }
 
 IoStatus CalSetReader::IndexBlockCount(int& blocks) {
@@ -829,7 +834,7 @@ IoStatus CalSetReader::ReadEntry(File& file, const std::string& path, const char
   if (offset < 0) st = IoStatus::Code(kIoReadPastEnd);
   if (st.ok() && !file.IsOpen()) st = file.Open(path, OpenMode::kRead);
   if (st.ok()) st = file.ReadAt(offset, buf, size);
-  Report(st, Cut25(LocN(prefix, tag_, n)));
+  Report(st, [&] { return Cut25(LocN(prefix, tag_, n)); });
   return st;
 }
 

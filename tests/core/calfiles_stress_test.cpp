@@ -1,0 +1,251 @@
+// Several copies of the program writing one schedule at once: each copy is a
+// station process (tests/stations/calfiles_station) on a shared data
+// directory, appending under the lock "SCHED" while others read.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "tests/fixtures/calfixtures.h"
+#include "tests/support/tempdir.h"
+
+namespace calvenor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One station process; its standard output is read line by line.
+class Station {
+ public:
+  Station(const std::string& dataDir, const std::string& initials, const std::vector<std::string>& args) {
+    // Close-on-exec, so that no other station inherits this one's pipes
+    // (a station must see the end of its input when the test closes it).
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+    const std::string program = (test::BinaryDir() / "tests" / "stations" / "calvenor_calfiles_station").string();
+    std::vector<std::string> all = {program, dataDir, initials};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[0]);
+      close(in[1]);
+      close(out[0]);
+      close(out[1]);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    stdout_ = out[0];
+  }
+  ~Station() {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+    CloseInput();
+    if (stdout_ >= 0) close(stdout_);
+  }
+
+  // Every line printed until the end of the output (the process ended) or
+  // until `ms` have passed without output.
+  std::vector<std::string> Lines(int ms = 120000) {
+    std::vector<std::string> lines;
+    std::string line;
+    char buf[4096];
+    for (;;) {
+      pollfd p{stdout_, POLLIN, 0};
+      if (poll(&p, 1, ms) <= 0) break;
+      const ssize_t got = read(stdout_, buf, sizeof buf);
+      if (got <= 0) break;
+      for (ssize_t i = 0; i < got; ++i) {
+        if (buf[i] == '\n') {
+          lines.push_back(line);
+          line.clear();
+        } else {
+          line += buf[i];
+        }
+      }
+    }
+    return lines;
+  }
+  void CloseInput() {
+    if (stdin_ >= 0) close(stdin_);
+    stdin_ = -1;
+  }
+  // The exit code; -1 when it was killed.
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void Kill() { kill(pid_, SIGKILL); }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int stdout_ = -1;
+  bool waited_ = false;
+};
+
+// The "<i> <n>" lines of an appending station: event i got record n.
+std::map<int, int32_t> AppendedRecords(const std::vector<std::string>& lines) {
+  std::map<int, int32_t> out;
+  for (const std::string& line : lines) {
+    std::istringstream in(line);
+    int i = 0;
+    int32_t n = 0;
+    if (in >> i >> n) out[i] = n;
+  }
+  return out;
+}
+
+// The record numbers holding each key, read from the set's records.
+std::map<std::string, std::vector<int32_t>> RecordsByKey(const std::string& daf, int32_t& count) {
+  std::map<std::string, std::vector<int32_t>> out;
+  CalSetReader reader;
+  count = 0;
+  if (!reader.Open(daf, "STRESS").ok()) return out;
+  reader.RecordCount(count);
+  reader.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
+    EXPECT_TRUE(HasEndMarker(rec)) << "record " << n;
+    out[rec.ProjectNum.str()].push_back(n);
+    return true;
+  });
+  return out;
+}
+
+std::string Key(const std::string& initials, int i) { return initials + "-" + std::to_string(i); }
+
+TEST(CalFilesStress, EightWritersAppendWhileOthersReadAndEveryEventIsThereOnce) {
+  test::TempDir dir;
+  constexpr int kWriters = 8, kEvents = 500, kReaders = 3;
+  std::vector<std::unique_ptr<Station>> readers, writers;
+  for (int r = 0; r < kReaders; ++r)
+    readers.push_back(std::make_unique<Station>(dir.str(), "R" + std::to_string(r), std::vector<std::string>{"read"}));
+  for (int w = 0; w < kWriters; ++w)
+    writers.push_back(std::make_unique<Station>(
+        dir.str(), "W" + std::to_string(w),
+        std::vector<std::string>{"append", std::to_string(kEvents), std::to_string(100 + w)}));
+
+  std::vector<std::map<int, int32_t>> appended;
+  for (auto& w : writers) {
+    appended.push_back(AppendedRecords(w->Lines()));
+    EXPECT_EQ(w->Wait(), 0);
+  }
+  for (auto& r : readers) {
+    r->CloseInput();
+    const std::vector<std::string> lines = r->Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].rfind("ok ", 0), 0u) << lines[0];
+    EXPECT_GT(std::stoi(lines[0].substr(3)), 0);  // it did read while the writers wrote
+    EXPECT_EQ(r->Wait(), 0);
+  }
+
+  const std::string daf = dir.str() + "/SCHED.DAF";
+  int32_t count = 0;
+  const auto byKey = RecordsByKey(daf, count);
+  EXPECT_EQ(count, 1 + kWriters * kEvents);
+  std::set<int32_t> numbers;
+  for (int w = 0; w < kWriters; ++w) {
+    const std::string initials = "W" + std::to_string(w);
+    ASSERT_EQ(appended[size_t(w)].size(), size_t(kEvents)) << initials;
+    for (const auto& [i, n] : appended[size_t(w)]) {
+      EXPECT_TRUE(numbers.insert(n).second) << "record " << n << " given twice";
+      const auto it = byKey.find(Key(initials, i));
+      ASSERT_NE(it, byKey.end()) << Key(initials, i);
+      EXPECT_EQ(it->second, std::vector<int32_t>{n}) << Key(initials, i);
+    }
+  }
+  EXPECT_EQ(test::CalSetDisagreements(daf), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(dir.str() + "/SCHED.LOK"));
+}
+
+TEST(CalFilesStress, AKilledWriterLosesAtMostTheEventInFlight) {
+  test::TempDir dir;
+  const std::string daf = dir.str() + "/SCHED.DAF";
+  std::mt19937 rng(2024);
+  struct Round {
+    std::string initials;
+    std::map<int, int32_t> appended;
+  };
+  std::vector<Round> killed, finished;
+  std::vector<int32_t> inFlight;  // records of cut-off writes, not checked for companions
+
+  for (int round = 0; round < 6; ++round) {
+    Round k{"K" + std::to_string(round), {}};
+    {
+      Station writer(dir.str(), k.initials, {"append", "1000000", std::to_string(round)});
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 300));
+      writer.Kill();
+      k.appended = AppendedRecords(writer.Lines(2000));
+      EXPECT_EQ(writer.Wait(), -1);
+    }
+    // The next copy takes the lock the dead one left (stale: its holder has
+    // ended) and appends after it.
+    Round f{"F" + std::to_string(round), {}};
+    {
+      Station writer(dir.str(), f.initials, {"append", "20", std::to_string(50 + round)});
+      f.appended = AppendedRecords(writer.Lines(60000));
+      EXPECT_EQ(writer.Wait(), 0) << "round " << round;
+    }
+    ASSERT_EQ(f.appended.size(), 20u) << "round " << round;
+    EXPECT_FALSE(fs::exists(dir.str() + "/SCHED.LOK"));
+
+    int32_t count = 0;
+    const auto byKey = RecordsByKey(daf, count);
+    // The killed writer's next event may be there (the write in flight),
+    // once at most; every event it finished is there exactly once.
+    const int next = k.appended.empty() ? 0 : k.appended.rbegin()->first + 1;
+    for (const auto& [i, n] : k.appended) {
+      const auto it = byKey.find(Key(k.initials, i));
+      ASSERT_NE(it, byKey.end()) << Key(k.initials, i);
+      EXPECT_EQ(it->second, std::vector<int32_t>{n});
+    }
+    if (const auto it = byKey.find(Key(k.initials, next)); it != byKey.end()) {
+      EXPECT_EQ(it->second.size(), 1u);
+      inFlight.push_back(it->second[0]);
+    }
+    EXPECT_EQ(byKey.count(Key(k.initials, next + 1)), 0u);
+    for (const auto& [i, n] : f.appended) {
+      const auto it = byKey.find(Key(f.initials, i));
+      ASSERT_NE(it, byKey.end()) << Key(f.initials, i);
+      EXPECT_EQ(it->second, std::vector<int32_t>{n});
+    }
+    killed.push_back(k);
+    finished.push_back(f);
+
+    // Everything but the cut-off writes agrees with its companions.
+    EXPECT_EQ(test::CalSetDisagreements(daf, inFlight), std::vector<std::string>{}) << "round " << round;
+    int32_t sum = 1 + int32_t(inFlight.size());
+    for (const Round& r : killed) sum += int32_t(r.appended.size());
+    for (const Round& r : finished) sum += int32_t(r.appended.size());
+    EXPECT_EQ(count, sum) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace calvenor
