@@ -178,6 +178,7 @@ bool KeyDown(TControl* c, QWidget* target, QKeyEvent* k) {
     return key == 0;
   }
   uint16_t key = vk;
+  if (form != nullptr && HandleShortCut(form->Menu(), vk, shift)) return true;
   if (vk != 0) {
     if (preview && form->OnKeyDown) {
       form->OnKeyDown(form, key, shift);

@@ -28,11 +28,13 @@ struct TForm::FormState {
   TWinControl* activeControl = nullptr;
   bool freeAfterClose = false;
   bool releasing = false;
+  std::unique_ptr<TCanvas> canvas;
 };
 
 namespace {
 
 std::vector<TForm*> g_forms;
+TForm* g_activeForm = nullptr;  // the form last activated
 bool g_quit = false;
 int g_waits = 0;
 int g_modalLoops = 0;
@@ -129,14 +131,28 @@ void FormPostEvent(TForm* form, QWidget* target, QEvent* e) {
     case QEvent::Move:
       FormAccess::Moved(form);
       break;
-    case QEvent::WindowActivate:
-      if (form->OnActivate) form->OnActivate(form);
+    case QEvent::WindowActivate: {
+      // The form left is told first, then the form reached. Coming back
+      // from another program activates nothing (the application is told).
+      TForm* previous = g_activeForm;
+      if (previous == form) break;
+      g_activeForm = form;
+      if (previous != nullptr && Alive(previous) && previous->OnDeactivate) previous->OnDeactivate(previous);
+      if (Alive(form) && form->OnActivate) form->OnActivate(form);
       break;
-    case QEvent::WindowDeactivate:
-      // Only a switch to another of the program's windows deactivates the
-      // form; leaving the program is the application's deactivation.
-      if (QApplication::activeWindow() != nullptr && form->OnDeactivate) form->OnDeactivate(form);
+    }
+    case QEvent::WindowDeactivate: {
+      // Leaving for a window that is not a form (a message box, the help
+      // window) deactivates the form now; leaving the program does not.
+      QWidget* next = QApplication::activeWindow();
+      if (form != g_activeForm || next == nullptr) break;
+      bool isForm = false;
+      for (TForm* f : g_forms) isForm = isForm || internal::Widget(f) == next;
+      if (isForm) break;
+      g_activeForm = nullptr;
+      if (form->OnDeactivate) form->OnDeactivate(form);
       break;
+    }
     default:
       break;
   }
@@ -162,6 +178,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), state_(std::make_unique<
 }
 
 TForm::~TForm() {
+  if (g_activeForm == this) g_activeForm = nullptr;
   g_forms.erase(std::remove(g_forms.begin(), g_forms.end(), this), g_forms.end());
   if (Application()->MainForm() == this) Application()->SetMainForm(nullptr);
   if (state_->loop != nullptr) state_->loop->quit();
@@ -345,10 +362,13 @@ void TForm::Show() {
   ApplyGeometry();
   if (OnShow) OnShow(this);
   if (!visible_) return;  // OnShow hid it again
+  // A disabled form (a notice) shows without taking the keyboard.
+  w->setAttribute(Qt::WA_ShowWithoutActivating, !Enabled());
+  w->setWindowFlag(Qt::WindowDoesNotAcceptFocus, !Enabled());
   if (windowState_ == wsMaximized) w->showMaximized();
   else if (windowState_ == wsMinimized) w->showMinimized();
   else w->show();
-  RaiseWindow(w);
+  if (Enabled()) RaiseWindow(w);
 }
 
 std::string TForm::ScriptText() const {
@@ -474,6 +494,12 @@ void TForm::Release() {
   QTimer::singleShot(0, qApp, [self] {
     if (Alive(self)) self->Free();
   });
+}
+
+TCanvas* TForm::Canvas() {
+  if (!state_->canvas) state_->canvas = std::make_unique<TCanvas>();
+  state_->canvas->Font()->Assign(*Font());
+  return state_->canvas.get();
 }
 
 TBitmap* TForm::GetFormImage() {

@@ -102,6 +102,10 @@ class TForm : public TWinControl {
   bool LoadIcon(const std::string& path);
   void BringToFront();
 
+  // A canvas with the form's font, for measuring text (TextWidth,
+  // TextHeight); the program paints on images, not on the form itself.
+  TCanvas* Canvas();
+
   // The form's client area as a picture (the caller frees it), and the same
   // written to a PNG file.
   TBitmap* GetFormImage();

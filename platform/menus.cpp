@@ -77,10 +77,19 @@ TMenuItem::~TMenuItem() {
   delete impl_->action;
 }
 
+namespace {
+// The caption with the short cut's name in the menu's second column.
+QString ActionText(const std::string& caption, TShortCut sc) {
+  QString text = internal::FromCp1252(caption);
+  if (sc != 0) text += '\t' + KeySequenceOf(sc).toString(QKeySequence::NativeText);
+  return text;
+}
+}  // namespace
+
 void TMenuItem::SetCaption(const std::string& caption) {
   caption_ = caption;
   impl_->action->setSeparator(caption == "-");
-  impl_->action->setText(internal::FromCp1252(caption));
+  impl_->action->setText(ActionText(caption_, shortCut_));
 }
 
 void TMenuItem::SetVisible(bool visible) {
@@ -101,8 +110,10 @@ void TMenuItem::SetChecked(bool checked) {
 }
 
 void TMenuItem::SetShortCut(TShortCut shortCut) {
+  // Short cuts are matched by the key dispatch (before OnKeyDown, as on the
+  // original platform), so the menu only shows them.
   shortCut_ = shortCut;
-  impl_->action->setShortcut(KeySequenceOf(shortCut));
+  impl_->action->setText(ActionText(caption_, shortCut_));
 }
 
 int TMenuItem::MenuIndex() const { return parent_ != nullptr ? parent_->IndexOf(this) : -1; }
@@ -167,6 +178,15 @@ void TMenuItem::Delete(int index) {
 
 void TMenuItem::Clear() {
   while (!items_.empty()) Delete(Count() - 1);
+}
+
+TMenuItem* TMenuItem::FindShortCut(TShortCut shortCut) {
+  for (TMenuItem* item : items_) {
+    if (!item->enabled_) continue;
+    if (item->shortCut_ == shortCut) return item;
+    if (TMenuItem* found = item->FindShortCut(shortCut)) return found;
+  }
+  return nullptr;
 }
 
 TMenuItem* TMenuItem::Find(const std::string& nameOrCaption) {
@@ -247,6 +267,14 @@ void AttachMenuBar(TMainMenu* menu, QWidget* window, TForm* form) {
 }
 
 void PopupAt(TPopupMenu* menu, const QPoint& global) { menu->Popup(global.x(), global.y()); }
+
+bool HandleShortCut(TMainMenu* menu, uint16_t key, TShiftState shift) {
+  if (menu == nullptr || key == 0) return false;
+  TMenuItem* item = menu->Items()->FindShortCut(ShortCut(key, shift));
+  if (item == nullptr) return false;
+  item->Click();
+  return true;
+}
 
 }  // namespace internal
 

@@ -61,6 +61,8 @@ class TMenuItem : public TComponent {
   void Remove(TMenuItem* item);
   void Clear();
   int IndexOf(const TMenuItem* item) const;
+  // The enabled item (here or below, under enabled items) with this short cut.
+  TMenuItem* FindShortCut(TShortCut shortCut);
   // The item (here or below) with this name or caption ("&" ignored), or nullptr.
   TMenuItem* Find(const std::string& nameOrCaption);
 

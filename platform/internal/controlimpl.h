@@ -93,6 +93,9 @@ void AttachMenuBar(TMainMenu* menu, QWidget* window, TForm* form);
 // the focus comes to a control its form did not have focused).
 TWinControl* FormLastFocused(TForm* form);
 void SetFormLastFocused(TForm* form, TWinControl* control);
+// A key that is the short cut of an enabled item of the form's main menu
+// clicks it; true when it did.
+bool HandleShortCut(TMainMenu* menu, uint16_t key, TShiftState shift);
 // Enter and Esc on a form with a default or cancel button click it (after
 // OnKeyDown); true when the key was used so.
 bool HandleDialogKey(TForm* form, TWinControl* focused, uint16_t key);

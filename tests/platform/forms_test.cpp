@@ -291,5 +291,61 @@ TEST(Forms, FormGeometryFollowsTheOuterSizeAndRendersToPng) {
   form->Free();
 }
 
+TEST(Forms, MenuShortCutsClickTheirItemBeforeOnKeyDown) {
+  auto* form = CreateForm<TSampleForm>(nullptr);
+  auto* menu = new TMainMenu(form);
+  auto* file = new TMenuItem(form);
+  file->SetCaption("&File");
+  auto* print = new TMenuItem(form);
+  print->SetCaption("&Print");
+  print->SetShortCut(ShortCut('P', {ssCtrl}));
+  auto* help = new TMenuItem(form);
+  help->SetCaption("&Help");
+  help->SetShortCut(ShortCut(VK_F1, {}));
+  menu->Items()->Add(file);
+  file->Add(print);
+  menu->Items()->Add(help);
+  form->SetMenu(menu);
+  std::string log;
+  print->OnClick = [&](TObject*) {
+    log += "print;";
+    print->SetChecked(!print->Checked());
+  };
+  help->OnClick = [&](TObject*) { log += "help;"; };
+  form->SetKeyPreview(true);
+  form->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { log += "key " + std::to_string(key) + ";"; };
+  form->Show();
+  PumpEvents();
+  SimulateKey(form->Edit1, 'P', {ssCtrl});
+  SimulateKey(form->Edit1, VK_F1);
+  EXPECT_TRUE(print->Checked());
+  file->SetEnabled(false);  // items under a disabled item do not answer
+  SimulateKey(form->Edit1, 'P', {ssCtrl});
+  EXPECT_EQ(log, "print;help;key 80;");
+  EXPECT_EQ(menu->Find("print"), print);
+  EXPECT_EQ(print->MenuIndex(), 0);
+  form->Free();
+}
+
+TEST(Forms, SwitchingBetweenTheProgramsWindowsActivatesAndDeactivates) {
+  auto* main = CreateForm<TSampleForm>(nullptr);
+  auto* other = CreateForm<TSampleForm>(nullptr);
+  std::string log;
+  main->OnActivate = [&](TObject*) { log += "main active;"; };
+  main->OnDeactivate = [&](TObject*) { log += "main inactive;"; };
+  other->OnActivate = [&](TObject*) { log += "other active;"; };
+  main->Show();
+  PumpEvents();
+  EXPECT_TRUE(main->Active());
+  EXPECT_EQ(Screen()->ActiveForm(), main);
+  other->Show();
+  PumpEvents();
+  main->BringToFront();
+  PumpEvents();
+  EXPECT_EQ(log, "main active;main inactive;other active;main active;");
+  other->Free();
+  main->Free();
+}
+
 }  // namespace
 }  // namespace calvenor::platform
