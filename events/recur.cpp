@@ -1,0 +1,660 @@
+#include "events/recur.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "platform/files.h"
+
+namespace calvenor {
+
+uint8_t HolidaysOnly = 0;
+TRecurTable RecurTable;
+
+namespace {
+
+constexpr int kMaxExceptionDays = 14;  // one of the 15 places always stays empty
+constexpr int kNoSlotCode = 9;
+
+int FloorMod(int64_t a, int64_t b) {
+  const int64_t r = a % b;
+  return int(r < 0 ? r + b : r);
+}
+
+int WeekOfMonth(int dayOfMonth) { return (dayOfMonth - 1) / 7 + 1; }
+
+// The facts of the day `delta` days from `f`; cheap while it stays in the
+// same month.
+TRecurDayFacts ShiftFacts(const TRecurDayFacts& f, int delta) {
+  const int dom = f.DayOfMonth + delta;
+  if (dom < 1 || dom > f.DaysInMonth) return RecurDayFacts(f.Day + delta);
+  TRecurDayFacts g = f;
+  g.Day = f.Day + delta;
+  g.DayOfMonth = uint8_t(dom);
+  g.Weekday = uint8_t(FloorMod(f.Weekday - 1 + delta, 7) + 1);
+  g.WeekOfMonth = uint8_t(WeekOfMonth(dom));
+  return g;
+}
+
+bool MonthMatches(const TRecurEntry& e, int month) { return e.RecurMonth == 0 || e.RecurMonth == month; }
+
+// Every-N-months rules count calendar months from the month of BeginDate.
+bool MonthStepMatches(const TRecurEntry& e, int year, int month) {
+  if (e.EveryMonths == 0) return true;
+  return FloorMod(int64_t(year) * 12 + month - e.BeginMonthIndex, e.EveryMonths) == 0;
+}
+
+// Days between occurrences of an every-N-days rule: EveryDays, or with the
+// switch "/UF" EveryDays times the office's factor (0 reads as 1), at least 1.
+int64_t EveryDaysInterval(const TRecurEntry& e) {
+  double interval = e.EveryDays;
+  if (Switches.UseFactorMenu) {
+    double factor = MainConfig.RecurFactor.value();
+    if (factor == 0) factor = 1.0;
+    interval = std::clamp(factor * e.EveryDays, -1e9, 1e9);
+    interval = double(PascalRound(interval));
+  }
+  const int64_t whole = std::llabs(int64_t(interval));
+  return whole < 1 ? 1 : whole;
+}
+
+bool IsAnchoredCode(int c) { return std::abs(c) >= 16 && std::abs(c) <= 31; }
+bool IsPlainCode(int c) { return c >= 0 && c <= 8; }
+
+// Days from an anchor on weekday `anchorWeekday` to the occurrence that
+// slot `slot` (1 = Monday) with anchored code `c` selects.
+int AnchoredShift(int anchorWeekday, int slot, int c) {
+  int s0 = slot - anchorWeekday;
+  if (c == 16 || c == -16) {
+    if (s0 < -4) s0 += 7;
+    if (s0 > 4) s0 -= 7;
+    return s0;
+  }
+  const int n = std::abs(c) - 16;
+  if (c > 0) return FloorMod(s0, 7) + (n - 1) * 7;
+  return -(FloorMod(-s0, 7) + (n - 1) * 7);
+}
+
+// The anchor day of a month: day RecurDay (32 = the last day); 0 when the
+// month has no such day.
+int32_t AnchorOf(int recurDay, int year, int month) {
+  const int dim = DaysInMonth(month, year);
+  if (recurDay == 32) return DayNumberOfDate(year, month, dim);
+  if (recurDay < 1 || recurDay > dim) return 0;
+  return DayNumberOfDate(year, month, recurDay);
+}
+
+// An anchored slot occurs on day x when one of the anchors near x leads to
+// it: anchors of the months (or, with a month set, the years) around x, so
+// that an occurrence in another month or year than its anchor is found.
+bool AnchoredSlotOccurs(const TRecurEntry& e, int slot, int c, const TRecurDayFacts& x) {
+  const int n = std::abs(c) - 16;
+  const int reach = 7 * std::max(n, 1) + 6;
+  auto tryAnchor = [&](int year, int month) {
+    const int32_t anchor = AnchorOf(e.RecurDay, year, month);
+    if (anchor == 0 || anchor < x.Day - reach || anchor > x.Day + reach) return false;
+    return anchor + AnchoredShift(DayOfWeek7(anchor), slot, c) == x.Day && MonthStepMatches(e, year, month);
+  };
+  if (e.RecurMonth != 0) {
+    for (int y = x.Year - 1; y <= x.Year + 1; ++y)
+      if (tryAnchor(y, e.RecurMonth)) return true;
+    return false;
+  }
+  const int months = reach / 28 + 1;
+  const int base = x.Year * 12 + (x.Month - 1);
+  for (int i = base - months; i <= base + months; ++i)
+    if (tryAnchor(i / 12, i % 12 + 1)) return true;
+  return false;
+}
+
+// A weekday slot with code 0-8 occurs on day x: the weekday it selects lies
+// RecurDay days before x (RecurDay is an offset here).
+bool PlainSlotOccurs(const TRecurEntry& e, int slot, int c, const TRecurDayFacts& x) {
+  const TRecurDayFacts w = e.RecurDay != 0 ? ShiftFacts(x, -int(e.RecurDay)) : x;
+  bool hit = false;
+  switch (c) {
+    case 0:
+      hit = w.Weekday == slot;
+      break;
+    case 1: case 2: case 3: case 4: case 5:
+      hit = w.Weekday == slot && w.WeekOfMonth == c;
+      break;
+    case 6:
+      hit = w.Weekday == slot && w.DayOfMonth + 7 > w.DaysInMonth;
+      break;
+    case 7:  // first working day of the month
+      hit = (w.DayOfMonth == 1 && w.Weekday <= 5) || (w.DayOfMonth < 4 && w.Weekday == 1);
+      break;
+    case 8:  // last working day of the month
+      hit = (w.DayOfMonth == w.DaysInMonth && w.Weekday <= 5) || (w.DayOfMonth + 3 > w.DaysInMonth && w.Weekday == 5);
+      break;
+    default:
+      return false;
+  }
+  return hit && MonthMatches(e, w.Month) && MonthStepMatches(e, w.Year, w.Month);
+}
+
+// The rule alone (no weekend move, range or filters) gives day x.
+bool RuleOccurs(const TRecurEntry& e, const TRecurDayFacts& x) {
+  switch (e.Kind) {
+    case RecurKind::kNever:
+      return false;
+    case RecurKind::kEveryDays:
+      return MonthMatches(e, x.Month) && FloorMod(int64_t(x.Day) - e.BeginDate, EveryDaysInterval(e)) == 0;
+    case RecurKind::kMonthDay:
+      return x.DayOfMonth == e.RecurDay && MonthMatches(e, x.Month) && MonthStepMatches(e, x.Year, x.Month);
+    case RecurKind::kLastDay:
+      return x.DayOfMonth == x.DaysInMonth && MonthMatches(e, x.Month) && MonthStepMatches(e, x.Year, x.Month);
+    case RecurKind::kWeekdays:
+      for (int slot = 1; slot <= 7; ++slot) {
+        const int c = e.WeekdayCodes[size_t(slot - 1)];
+        if (c == kNoSlotCode) continue;
+        if (IsPlainCode(c)) {
+          if (PlainSlotOccurs(e, slot, c, x)) return true;
+        } else if (IsAnchoredCode(c) && e.RecurDay != 0) {
+          if (AnchoredSlotOccurs(e, slot, c, x)) return true;
+        }
+      }
+      return false;
+  }
+  return false;
+}
+
+bool EntryOccurs(const TRecurEntry& e, const TRecurDayFacts& d, const TRecurQuery& q) {
+  if (State.LogMode || e.Kind == RecurKind::kNever || e.Deleted) return false;
+  if (HolidaysOnly != 0 && e.Holiday == 0) return false;
+  if (d.Day < e.BeginDate || d.Day > e.EndDate || !IsRecurDayInRange(d.Day)) return false;
+  bool hit;
+  if (e.SkipWeekends) {
+    // A Saturday occurrence shows on the Friday before, a Sunday one on the
+    // Monday after.
+    if (d.Weekday >= 6) return false;
+    hit = RuleOccurs(e, d) || (d.Weekday == 5 && RuleOccurs(e, ShiftFacts(d, 1))) ||
+          (d.Weekday == 1 && RuleOccurs(e, ShiftFacts(d, -1)));
+  } else {
+    hit = RuleOccurs(e, d);
+  }
+  if (!hit) return false;
+  if (!q.Category.empty() && e.Category.view().find(q.Category) == std::string_view::npos) return false;
+  return EventMatches(e.People, q.People);
+}
+
+bool SameEntry(const TRecurEntry& a, const TRecurEntry& b) {
+  if (a.WeekdayCodes != b.WeekdayCodes || a.RecurDay != b.RecurDay || a.RecurMonth != b.RecurMonth ||
+      a.DaysInEvent != b.DaysInEvent || a.AnchorDay != b.AnchorDay || a.FirstDay != b.FirstDay ||
+      a.RecNum != b.RecNum || a.Kind != b.Kind || a.BeginDate != b.BeginDate || a.EndDate != b.EndDate ||
+      a.Deleted != b.Deleted || a.Holiday != b.Holiday || a.SkipWeekends != b.SkipWeekends ||
+      a.EveryMonths != b.EveryMonths || a.EveryDays != b.EveryDays || a.ExceptionDates != b.ExceptionDates ||
+      a.Category.view() != b.Category.view() || a.People.Owner.view() != b.People.Owner.view() ||
+      a.People.ProjectNum.view() != b.People.ProjectNum.view() || a.People.IsPrivate != b.People.IsPrivate)
+    return false;
+  for (size_t i = 0; i < a.People.Employees.size(); ++i)
+    if (a.People.Employees[i].view() != b.People.Employees[i].view()) return false;
+  return true;
+}
+
+// The quick file of the schedule, kept open between hits while "/QF" is on;
+// a rebuild of the table closes it.
+CalSetReader& QuickReader() {
+  static CalSetReader reader;
+  return reader;
+}
+
+bool ReadQuickHit(int32_t n) {
+  CalSetReader& reader = QuickReader();
+  const std::string path = Paths.SchedPath.str();
+  if (!reader.IsOpen() || reader.DataPath() != path) {
+    reader.Close();
+    if (!reader.Open(path, "RM").ok()) return false;
+  }
+  TQuickRecord quick;
+  if (!reader.ReadQuick(n, quick).ok()) return false;
+  Records.QuickRec = quick;
+  QuickToEvent();
+  return true;
+}
+
+// The last query IsRecurringOnDay prepared, with what it was made from.
+struct QueryCache {
+  bool valid = false;
+  uint8_t empIndex = 0;
+  std::string keyword, people, category, employee, user;
+  bool hidePrivate = false, carryForward = false, contains = false;
+  TRecurQuery query;
+};
+
+const TRecurQuery& CachedQuery(uint8_t empIndex, std::string_view keyword, std::string_view people,
+                               std::string_view category) {
+  static QueryCache cache;
+  const std::string_view employee =
+      empIndex >= 1 && empIndex <= 50 ? MainConfig.EmployeeInitials[size_t(empIndex - 1)].view() : std::string_view();
+  if (!cache.valid || cache.empIndex != empIndex || cache.keyword != keyword || cache.people != people ||
+      cache.category != category || cache.employee != employee ||
+      cache.user != State.CurrentUserInitials.view() || cache.hidePrivate != Switches.HidePrivate ||
+      cache.carryForward != State.CarryForwardActive || cache.contains != ProjectFilterContains) {
+    cache.valid = true;
+    cache.empIndex = empIndex;
+    cache.keyword = std::string(keyword);
+    cache.people = std::string(people);
+    cache.category = std::string(category);
+    cache.employee = std::string(employee);
+    cache.user = State.CurrentUserInitials.str();
+    cache.hidePrivate = Switches.HidePrivate;
+    cache.carryForward = State.CarryForwardActive;
+    cache.contains = ProjectFilterContains;
+    cache.query = MakeRecurQuery(empIndex, keyword, people, category);
+  }
+  return cache.query;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Day facts
+
+TRecurDayFacts RecurDayFacts(int32_t day) {
+  TRecurDayFacts f;
+  f.Day = day;
+  f.Year = int16_t(YearOf(day));
+  f.Month = uint8_t(MonthOf(day));
+  f.DayOfMonth = uint8_t(DayOf(day));
+  f.Weekday = uint8_t(DayOfWeek7(day));
+  f.WeekOfMonth = uint8_t(WeekOfMonth(f.DayOfMonth));
+  f.DaysInMonth = uint8_t(DaysInMonth(f.Month, f.Year));
+  return f;
+}
+
+// ---------------------------------------------------------------------------
+// The table
+
+void TRecurTable::Clear() {
+  entries_.clear();
+  holidays_.clear();
+}
+
+void TRecurTable::Add(const TRecurEntry& entry) {
+  entries_.push_back(entry);
+  if (entry.Holiday) holidays_.push_back(Count());
+}
+
+void TRecurTable::Set(int e, const TRecurEntry& entry) {
+  const bool wasHoliday = entries_[size_t(e - 1)].Holiday != 0;
+  entries_[size_t(e - 1)] = entry;
+  if (wasHoliday != (entry.Holiday != 0)) ReindexHolidays();
+}
+
+void TRecurTable::Remove(int e) {
+  entries_.erase(entries_.begin() + (e - 1));
+  ReindexHolidays();
+}
+
+void TRecurTable::ReindexHolidays() {
+  holidays_.clear();
+  for (int e = 1; e <= Count(); ++e)
+    if (entries_[size_t(e - 1)].Holiday) holidays_.push_back(e);
+}
+
+void ClearRecurTable() { RecurTable.Clear(); }
+
+TRecurEntry RecurEntryFromRecord(const TEventRecord& rec, int32_t recNum) {
+  TRecurEntry e;
+  e.RecurDay = rec.RecurDay;
+  e.RecurMonth = rec.RecurMonth;
+  e.DaysInEvent = rec.DaysInEvent;
+  e.FirstDay = rec.BeginDate;
+  e.RecNum = rec.SkipWeekends || rec.EveryDays ? -recNum : recNum;
+  if (rec.EveryMonths != 0 && rec.RecurDay == 0 && IsRecurDayInRange(rec.BeginDate)) {
+    // An every-N-months rule without a day repeats the day of its first date.
+    e.AnchorDay = uint8_t(DayOf(rec.BeginDate));
+    e.FirstDay = int16_t(DayNumberOfDate(YearOf(rec.BeginDate), MonthOf(rec.BeginDate), 1));
+    e.RecurDay = e.AnchorDay;
+  }
+  bool anySlot = false;
+  for (size_t k = 0; k < 7; ++k) {
+    if (!rec.WeekdayUsed[k]) continue;
+    e.WeekdayCodes[k] = rec.WeekdayCode[k];
+    if (rec.WeekdayCode[k] != kNoSlotCode) anySlot = true;
+    // The anchor day is no offset of the weekday rule.
+    if (e.AnchorDay != 0) e.RecurDay = 0;
+  }
+
+  e.BeginDate = rec.BeginDate;
+  e.EndDate = rec.EndDate;
+  e.Deleted = rec.Deleted;
+  e.Holiday = rec.Holiday;
+  e.SkipWeekends = rec.SkipWeekends;
+  e.EveryMonths = rec.EveryMonths;
+  e.EveryDays = rec.EveryDays;
+  if (IsRecurDayInRange(rec.BeginDate))
+    e.BeginMonthIndex = YearOf(rec.BeginDate) * 12 + MonthOf(rec.BeginDate);
+  e.ExceptionDates = rec.ExceptionDates;
+  e.Category = rec.Category;
+  e.People = PeopleOf(rec);
+
+  // What kind of rule, and whether it can occur at all.
+  if (rec.Recurring != 1 || rec.Deleted || rec.RecurMonth > 12 || !IsRecurDayInRange(rec.BeginDate))
+    e.Kind = RecurKind::kNever;
+  else if (rec.EveryDays != 0)
+    e.Kind = rec.EveryDays > 0 ? RecurKind::kEveryDays : RecurKind::kNever;
+  else if (anySlot)
+    e.Kind = e.RecurDay <= 32 ? RecurKind::kWeekdays : RecurKind::kNever;
+  else if (e.RecurDay >= 1 && e.RecurDay <= 31)
+    e.Kind = RecurKind::kMonthDay;
+  else if (e.RecurDay == 32)
+    e.Kind = RecurKind::kLastDay;
+  else
+    e.Kind = RecurKind::kNever;
+  return e;
+}
+
+void AddRecurEntry(const TEventRecord& rec, int32_t recNum) { RecurTable.Add(RecurEntryFromRecord(rec, recNum)); }
+
+IoStatus BuildRecurTable() {
+  ClearRecurTable();
+  QuickReader().Close();
+  const std::string daf = Paths.SchedPath.str();
+  if (daf.empty() || !platform::FileExists(daf)) return IoStatus::Ok();
+
+  platform::File data;
+  IoStatus st = data.Open(daf, platform::OpenMode::kRead);
+  if (!st.ok()) {
+    ReportIOError(st, "GRIR2");
+    return st;
+  }
+  int64_t size = 0;
+  st = data.Size(size);
+  if (!st.ok()) {
+    ReportIOError(st, "GRIR2");
+    return st;
+  }
+  const int32_t last = int32_t(std::min<int64_t>(size / kCalRecordSize - 1, kMaxCalRecordNum));
+  if (last < 1) return IoStatus::Ok();
+
+  // The recurring records, by the index: their slots hold the start day
+  // negated. A missing index holds none.
+  std::vector<int32_t> wanted;
+  platform::File index;
+  const std::string dai = CalCompanionPath(daf, "DAI");
+  IoStatus result = IoStatus::Ok();
+  if (platform::FileExists(dai)) {
+    st = index.Open(dai, platform::OpenMode::kRead);
+    if (!st.ok()) {
+      ReportIOError(st, "GRIR1");
+      result = st;
+    } else {
+      std::vector<uint8_t> block(static_cast<size_t>(IndexBlockSize));
+      const int blocks = CalIndexBlock(last) + 1;
+      for (int b = 0; b < blocks; ++b) {
+        size_t got = 0;
+        st = index.ReadAt(int64_t(b) * IndexBlockSize, block.data(), block.size(), &got);
+        if (!st.ok() && st.code != platform::kIoReadPastEnd) {
+          ReportIOError(st, "GRIR1");
+          result = st;
+          break;
+        }
+        const size_t slots = std::min<size_t>(got / 2, size_t(kIndexSlots));
+        for (size_t s = 0; s < slots; ++s) {
+          const int32_t n = int32_t(b) * kIndexSlots + int32_t(s) + 1;
+          if (n > last) break;
+          if (GetI16(block.data() + 2 * s) < 0) wanted.push_back(n);
+        }
+        if (got < block.size()) break;
+      }
+    }
+  }
+
+  // Read them in runs: records close together in one read.
+  constexpr int32_t kJoinGap = 8;
+  constexpr int32_t kRunRecords = 1024;
+  std::vector<uint8_t> buf;
+  TEventRecord rec;
+  for (size_t i = 0; i < wanted.size();) {
+    size_t j = i + 1;
+    while (j < wanted.size() && wanted[j] - wanted[j - 1] <= kJoinGap && wanted[j] - wanted[i] < kRunRecords) ++j;
+    const int32_t first = wanted[i];
+    const int32_t count = wanted[j - 1] - first + 1;
+    buf.resize(size_t(count) * kCalRecordSize);
+    size_t got = 0;
+    st = data.ReadAt(int64_t(first) * kCalRecordSize, buf.data(), buf.size(), &got);
+    if (!st.ok() && st.code != platform::kIoReadPastEnd) {
+      ReportIOError(st, "GRIR2");
+      result = st;
+      break;
+    }
+    for (size_t k = i; k < j; ++k) {
+      const size_t offset = size_t(wanted[k] - first) * kCalRecordSize;
+      if (offset + kCalRecordSize > got) break;
+      DecodeRecord(buf.data() + offset, rec);
+      if (rec.Deleted == 0 && rec.Recurring == 1) AddRecurEntry(rec, wanted[k]);
+    }
+    i = j;
+  }
+  data.Close();
+  index.Close();
+  MakeWritable(daf);
+  return result;
+}
+
+void SetRecurEntry(int32_t recNum, uint8_t remove) {
+  int found = 0;
+  for (int e = 1; e <= RecurTable.Count() && found == 0; ++e)
+    if (std::abs(RecurTable.Entry(e).RecNum) == std::abs(recNum)) found = e;
+  if (remove) {
+    if (found) RecurTable.Remove(found);
+    return;
+  }
+  const TRecurEntry entry = RecurEntryFromRecord(Records.EventRec, std::abs(recNum));
+  if (found)
+    RecurTable.Set(found, entry);
+  else
+    RecurTable.Add(entry);
+}
+
+// ---------------------------------------------------------------------------
+// Testing a day
+
+TRecurQuery MakeRecurQuery(uint8_t empIndex, std::string_view keyword, std::string_view people,
+                           std::string_view category) {
+  TRecurQuery q;
+  q.People = MakeEventFilter(empIndex, people, keyword, 0, 0);
+  q.Category = std::string(category.substr(0, 3));
+  return q;
+}
+
+bool RecurEntryOccurs(int e, const TRecurDayFacts& day, const TRecurQuery& query) {
+  if (e < 1 || e > RecurTable.Count()) return false;
+  return EntryOccurs(RecurTable.Entry(e), day, query);
+}
+
+bool IsRecurringOnDay(int32_t e, const TRecurDayFacts& day, uint8_t empIndex, std::string_view keyword,
+                      std::string_view people, uint8_t useQuick, std::string_view category) {
+  if (e < 1 || e > RecurTable.Count()) return false;
+  const TRecurQuery& query = CachedQuery(empIndex, keyword.substr(0, 12), people.substr(0, 60), category.substr(0, 3));
+  const TRecurEntry& entry = RecurTable.Entry(int(e));
+  if (!EntryOccurs(entry, day, query)) return false;
+
+  // A hit: the caller gets the event in EventRec.
+  const int32_t n = std::abs(entry.RecNum);
+  const bool quick = useQuick == 1 && Switches.QuickFileScan && PersonalConfig.ScreenState == 1;
+  if (quick) {
+    if (!ReadQuickHit(n)) return false;
+  } else if (!ReadCalRecord(Paths.SchedPath.view(), n, "RM").ok()) {
+    return false;
+  }
+  // A record changed since the table was built (by another station, say)
+  // brings its entry up to date and is tested again.
+  TRecurEntry fresh = RecurEntryFromRecord(Records.EventRec, n);
+  if (quick) {
+    // The quick record does not carry these.
+    fresh.People.Owner = entry.People.Owner;
+    fresh.Category = entry.Category;
+  }
+  if (SameEntry(fresh, entry)) return true;
+  RecurTable.Set(int(e), fresh);
+  return EntryOccurs(fresh, day, query);
+}
+
+bool IsRecurringOnDay(int32_t e, int32_t day, uint8_t empIndex, uint8_t /*dayOfMonth*/, uint8_t /*month*/,
+                      uint8_t /*weekday*/, uint8_t /*weekOfMonth*/, uint8_t /*daysInMonth*/,
+                      std::string_view keyword, std::string_view people, uint8_t useQuick,
+                      std::string_view category) {
+  // Callers test every entry on a day, and a few days back for events that
+  // last several days: the facts of the last few days are kept.
+  struct Remembered {
+    int32_t day = 0;
+    TRecurDayFacts facts;
+  };
+  static std::array<Remembered, 4> recent;
+  static size_t next = 0;
+  const TRecurDayFacts* f = nullptr;
+  for (const Remembered& r : recent)
+    if (r.day == day && day != 0) f = &r.facts;
+  if (f == nullptr) {
+    Remembered& r = recent[next++ % recent.size()];
+    r.day = day;
+    r.facts = IsRecurDayInRange(day) ? RecurDayFacts(day) : TRecurDayFacts{day, 0, 0, 0, 0, 0, 0};
+    f = &r.facts;
+  }
+  const TRecurDayFacts facts = *f;
+  return IsRecurringOnDay(e, facts, empIndex, keyword, people, useQuick, category);
+}
+
+// ---------------------------------------------------------------------------
+// Exception dates
+
+bool IsExceptionDate(int16_t day) {
+  if (day == 0) return false;
+  for (int16_t d : Records.EventRec.ExceptionDates)
+    if (d == day) return true;
+  return false;
+}
+
+bool IsExceptionDate(int32_t e, int32_t day) {
+  if (e < 1 || e > RecurTable.Count() || day == 0) return false;
+  for (int16_t d : RecurTable.Entry(int(e)).ExceptionDates)
+    if (d == day) return true;
+  return false;
+}
+
+std::string ExceptionDropMessage(int16_t droppedDay) {
+  const uint8_t numeric = NumericDateOutput;
+  NumericDateOutput = 1;
+  const std::string date = TrimStr(FormatDate(droppedDay, false, false));
+  NumericDateOutput = numeric;
+  return GetText(1943) + GetText(1944) + GetText(1945) + " " + date + ".";
+}
+
+TExceptionAdd AddExceptionDate(int16_t day, bool tellUser) {
+  TExceptionAdd result;
+  if (!IsRecurDayInRange(day)) {
+    result.Refused = true;
+    return result;
+  }
+  auto& dates = Records.EventRec.ExceptionDates;
+  if (IsExceptionDate(day)) {
+    result.AlreadyThere = true;
+    return result;
+  }
+  // Make room: the oldest days by date go until fewer than 14 are kept.
+  for (;;) {
+    int kept = 0;
+    size_t oldest = dates.size();
+    for (size_t i = 0; i < dates.size(); ++i) {
+      if (dates[i] == 0) continue;
+      ++kept;
+      if (oldest == dates.size() || dates[i] < dates[oldest]) oldest = i;
+    }
+    if (kept < kMaxExceptionDays) break;
+    result.Dropped[size_t(result.DroppedCount++)] = dates[oldest];
+    dates[oldest] = 0;
+  }
+  for (int16_t& d : dates)
+    if (d == 0) {
+      d = day;
+      break;
+    }
+  result.Added = true;
+  if (tellUser)
+    for (int i = 0; i < result.DroppedCount; ++i)
+      ShowDialog(ExceptionDropMessage(result.Dropped[size_t(i)]), 0, GetText(29));
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Date arithmetic
+
+bool IsHolidayEventDay(int32_t day) {
+  if (!IsRecurDayInRange(day) || State.LogMode) return false;
+  const TRecurDayFacts facts = RecurDayFacts(day);
+  const TRecurQuery query = MakeRecurQuery(0, "", "", "");  // anyone's holidays
+  for (int e : RecurTable.HolidayEntries()) {
+    const TRecurEntry& entry = RecurTable.Entry(e);
+    if (EntryOccurs(entry, facts, query) && !IsExceptionDate(e, day)) return true;
+  }
+  return false;
+}
+
+int32_t AddWorkDays(int32_t day, int32_t count, int8_t step, uint8_t workOnly) {
+  if (count <= 0 || step == 0) return day;
+  if (!IsRecurDayInRange(day)) return 0;
+  int32_t d = day;
+  int32_t counted = 0;
+  while (counted < count) {
+    d += step;
+    if (!IsRecurDayInRange(d)) return 0;
+    if (!workOnly || (DayOfWeek7(d) <= 5 && !IsHolidayEventDay(d))) ++counted;
+  }
+  return d;
+}
+
+bool DateArith(std::string_view baseDate, std::string_view delta, std::string& out) {
+  baseDate = baseDate.substr(0, 15);
+  delta = delta.substr(0, 15);
+  if (delta.empty() || (delta[0] != '+' && delta[0] != '-')) {
+    out = std::string(delta);
+    return true;
+  }
+  const int32_t base = ParseDate(baseDate, "", true);
+  if (base == kNoDate || base == kInvalidDate) {
+    out = std::string(delta);
+    return false;
+  }
+  auto numericDate = [](int32_t day) {
+    const uint8_t numeric = NumericDateOutput;
+    NumericDateOutput = 1;
+    std::string text = FormatDate(day, false, true).substr(0, 15);
+    NumericDateOutput = numeric;
+    return text;
+  };
+
+  std::string amount = UpperCaseStr(TrimStr(delta.substr(1)));
+  const size_t w = amount.find('W');
+  const bool workDays = w != std::string::npos;
+  if (workDays) amount = TrimStr(std::string_view(amount).substr(0, w));
+  if (!IsNumberText(amount, true)) {
+    out = numericDate(base);
+    return false;
+  }
+  const double wanted = ParseReal(amount);
+  // A count beyond the range of days can never be reached.
+  const int32_t count = int32_t(std::ceil(std::clamp(wanted, -1.0, double(kLastRecurDay))));
+  const int32_t reached = AddWorkDays(base, count, delta[0] == '+' ? 1 : -1, workDays ? 1 : 0);
+  if (reached == 0) {
+    ShowDialog("\"" + std::string(delta) + "\" " + GetText(31), 0, "", "", GetText(29), 3);
+    out = numericDate(base);
+    return false;
+  }
+  out = numericDate(reached);
+  return true;
+}
+
+}  // namespace calvenor

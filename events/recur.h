@@ -1,0 +1,241 @@
+#pragma once
+// The recurrence engine.
+//
+// A recurring event is one record of the schedule (SCHED.DAF) with
+// Recurring = 1 and a repeat rule; its index slot holds its start day
+// negated. Screens never expand a rule into records: the recurring-event
+// table RecurTable holds the rule of every recurring event of the schedule,
+// and IsRecurringOnDay answers whether entry e occurs on a day. Every view,
+// listing, alarm scan, conflict check and working-day count goes through it.
+//
+// The rule (fields of TEventRecord):
+//   RecurDay     day of the month 1..31, 32 = the last day; with weekday
+//                codes 0-8 an offset in days after the weekday they select;
+//                with the anchored codes the anchor day
+//   RecurMonth   month 1..12, 0 = every month
+//   EveryMonths  every N months counted from the month of BeginDate
+//   EveryDays    every N days from BeginDate (times TMainConfig.RecurFactor
+//                with the switch "/UF")
+//   WeekdayUsed, WeekdayCode   per weekday slot 1 = Monday .. 7 = Sunday:
+//       9        slot not used
+//       0        every such weekday of a matching month
+//       1-5      the nth such weekday of the month
+//       6        the last such weekday of the month
+//       7        the first working day of the month (any slot)
+//       8        the last working day of the month (any slot)
+//       16 + n   the nth such weekday on or after the anchor (n = 1..15)
+//       -(16+n)  the nth such weekday on or before the anchor
+//       16, -16  the such weekday near the anchor: the one in the anchor's
+//                Monday-to-Sunday week when it lies at most 4 days away,
+//                else the one in the neighbouring week
+//                The anchor is day RecurDay (32 = the last day) of month
+//                RecurMonth, or of every month when it is 0.
+//   SkipWeekends an occurrence on a Saturday moves to the Friday before, one
+//                on a Sunday to the Monday after (also across a month's end)
+//   BeginDate .. EndDate   the range of the series
+//   ExceptionDates         days taken out of the series (at most 14 kept)
+//   Holiday      the event marks a holiday (working-day counts skip it)
+//
+// The table keeps, per entry, the rule and the fields the filters read, so
+// that testing a day never reads a record; only a hit reads the event into
+// EventRec for the caller. It grows with the schedule (no fixed limit).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bytes.h"
+#include "core/calfiles.h"
+#include "events/eventtypes.h"
+
+namespace calvenor {
+
+// While set, only events marked as holidays occur (working-day counts,
+// holiday conflict checks).
+extern uint8_t HolidaysOnly;
+
+// The days the engine works on: 1 January 1985 to 31 December 2072 (every
+// date a date text can name). A day outside them has no occurrence.
+inline constexpr int32_t kFirstRecurDay = 367;
+inline constexpr int32_t kLastRecurDay = 32508;
+inline bool IsRecurDayInRange(int32_t day) { return day >= kFirstRecurDay && day <= kLastRecurDay; }
+
+// ---------------------------------------------------------------------------
+// The calendar facts of a day, computed once per day by the caller.
+
+struct TRecurDayFacts {
+  int32_t Day = 0;
+  uint8_t DayOfMonth = 0;   // 1..31
+  uint8_t Month = 0;        // 1..12
+  uint8_t Weekday = 0;      // 1 = Monday .. 7 = Sunday
+  uint8_t WeekOfMonth = 0;  // (DayOfMonth - 1) div 7 + 1
+  uint8_t DaysInMonth = 0;
+  int16_t Year = 0;
+};
+TRecurDayFacts RecurDayFacts(int32_t day);
+
+// ---------------------------------------------------------------------------
+// The recurring-event table
+
+// How an entry's rule is tested (worked out when the entry is filled).
+enum class RecurKind : uint8_t {
+  kNever,     // no rule, an impossible rule, a deleted or non-recurring record
+  kEveryDays, // every N days from BeginDate
+  kMonthDay,  // day RecurDay of the matching months
+  kLastDay,   // the last day of the matching months (RecurDay 32)
+  kWeekdays,  // the weekday slots decide
+};
+
+struct TRecurEntry {
+  // The columns every caller reads.
+  std::array<int8_t, 7> WeekdayCodes{9, 9, 9, 9, 9, 9, 9};  // slot 1 = Monday .. 7 = Sunday; 9 = not used
+  uint8_t RecurDay = 0;     // for every-N-months rules without a day: AnchorDay (day rules) or 0 (weekday rules)
+  uint8_t RecurMonth = 0;
+  uint8_t DaysInEvent = 0;  // days each occurrence lasts: callers also test the earlier days within it
+  uint8_t AnchorDay = 0;    // day of the month of BeginDate, for every-N-months rules without a day
+  int16_t FirstDay = 0;     // BeginDate, or the first day of its month for every-N-months rules without a day
+  int32_t RecNum = 0;       // record number in SCHED.DAF; negative when the rule skips weekends or counts days
+
+  // The rest of the rule and what the filters read, copied from the record.
+  RecurKind Kind = RecurKind::kNever;
+  int16_t BeginDate = 0;
+  int16_t EndDate = 0;
+  uint8_t Deleted = 0;
+  uint8_t Holiday = 0;
+  uint8_t SkipWeekends = 0;
+  uint8_t EveryMonths = 0;
+  int16_t EveryDays = 0;
+  int32_t BeginMonthIndex = 0;  // 12 x year + month of BeginDate
+  std::array<int16_t, 15> ExceptionDates{};
+  ShortString<12> Category;
+  TEventPeople People;
+};
+
+class TRecurTable {
+ public:
+  // Entries 1..Count(); no free entries inside.
+  int Count() const { return int(entries_.size()); }
+  // Entry e, 1 <= e <= Count().
+  const TRecurEntry& Entry(int e) const { return entries_[size_t(e - 1)]; }
+  // The entries of holiday events, in table order.
+  const std::vector<int>& HolidayEntries() const { return holidays_; }
+
+  void Clear();
+  void Add(const TRecurEntry& entry);
+  void Set(int e, const TRecurEntry& entry);
+  // Takes entry e out; the entries after it move up one place.
+  void Remove(int e);
+
+ private:
+  void ReindexHolidays();
+  std::vector<TRecurEntry> entries_;
+  std::vector<int> holidays_;
+};
+extern TRecurTable RecurTable;
+
+// Empties the table.
+void ClearRecurTable();
+
+// Fills an entry from a record of the schedule (record number recNum) the way
+// the table build does, and adds it to the table; file maintenance builds its
+// own table with them.
+TRecurEntry RecurEntryFromRecord(const TEventRecord& rec, int32_t recNum);
+void AddRecurEntry(const TEventRecord& rec, int32_t recNum);
+
+// Rebuilds the table from SCHED.DAF and SCHED.DAI (Paths.SchedPath): every
+// record whose index slot marks it recurring, read once, in record order.
+// Read failures are reported with the locations "GRIR1" (index) and "GRIR2"
+// (records); what was read stays in the table. A missing schedule gives an
+// empty table.
+IoStatus BuildRecurTable();
+
+// Brings the entry of record recNum up to date from EventRec: remove 0 fills
+// it (adding an entry when the record has none), remove 1 takes it out of
+// the table (the entries after it move up one place).
+void SetRecurEntry(int32_t recNum, uint8_t remove);
+
+// ---------------------------------------------------------------------------
+// Testing a day
+
+// A prepared question: the person, keyword and category filters of a scan.
+struct TRecurQuery {
+  TEventFilter People;
+  std::string Category;  // at most 3 characters; empty = any
+};
+TRecurQuery MakeRecurQuery(uint8_t empIndex, std::string_view keyword, std::string_view people,
+                           std::string_view category);
+
+// Whether entry e occurs on the day the facts describe and passes the
+// query's filters, decided from the table alone (no record is read, EventRec
+// is left alone). Exception dates are not looked at. False for an entry
+// outside 1..Count(), in log mode, and for a day outside the engine's range.
+bool RecurEntryOccurs(int e, const TRecurDayFacts& day, const TRecurQuery& query);
+
+// RecurEntryOccurs, and on a true result the event read into EventRec: from
+// the quick file when useQuick = 1, the switch "/QF" is on and the user's
+// screen state is 1 (only the quick fields are then fresh), otherwise from
+// SCHED.DAF (location "RM"). A record that changed since the table was built
+// updates its entry and is tested again; a read that fails gives false.
+// The five calendar facts describe `day` (weekday 1 = Monday, week of month
+// = (day of month - 1) div 7 + 1); they are worked out again from the day, a
+// few recent days being remembered, so facts that do not fit the day do no
+// harm.
+bool IsRecurringOnDay(int32_t e, int32_t day, uint8_t empIndex, uint8_t dayOfMonth, uint8_t month,
+                      uint8_t weekday, uint8_t weekOfMonth, uint8_t daysInMonth, std::string_view keyword,
+                      std::string_view people, uint8_t useQuick, std::string_view category);
+bool IsRecurringOnDay(int32_t e, const TRecurDayFacts& day, uint8_t empIndex, std::string_view keyword,
+                      std::string_view people, uint8_t useQuick, std::string_view category);
+
+// ---------------------------------------------------------------------------
+// Exception dates
+
+// The day is one of EventRec's exception dates (0 is never one).
+bool IsExceptionDate(int16_t day);
+// The day is one of entry e's exception dates.
+bool IsExceptionDate(int32_t e, int32_t day);
+
+// What AddExceptionDate did.
+struct TExceptionAdd {
+  bool Added = false;        // the day is now in the list
+  bool AlreadyThere = false; // it was already in it: nothing changed
+  bool Refused = false;      // not a day of the engine's range: nothing changed
+  int DroppedCount = 0;      // exception days dropped to make room (the oldest by date)
+  std::array<int16_t, 15> Dropped{};
+};
+
+// Adds a day to EventRec's exception dates. The list keeps at most 14 days
+// (one of the 15 places stays empty, as other copies of the program expect):
+// when it is full the oldest day by date is dropped, and the result names it.
+// With tellUser each dropped day is also shown in a message (texts 1943-1945).
+TExceptionAdd AddExceptionDate(int16_t day, bool tellUser = true);
+
+// The message that names a dropped exception day.
+std::string ExceptionDropMessage(int16_t droppedDay);
+
+// ---------------------------------------------------------------------------
+// Date arithmetic
+
+// Date arithmetic on a date text, as date boxes take "+5", "-2" or "+3W":
+// a delta that does not begin with '+' or '-' comes back unchanged in out.
+// Otherwise the base date text is read (its message on a bad date) and moved
+// by the number after the sign, in days, or in working days when a 'W'
+// (either case) follows the number: Monday to Friday without a holiday event.
+// out gets the day reached as a numeric date. Returns false, after a
+// message, when the base date or the number cannot be read (out keeps the
+// delta, or gets the base date) or the day reached lies outside the engine's
+// range (out gets the base date).
+bool DateArith(std::string_view baseDate, std::string_view delta, std::string& out);
+
+// The day reached from `day` by moving `count` counted days in steps of
+// `step` days; with workOnly only Monday to Friday days without a holiday
+// event count. A count of 0 or less, or a step of 0, gives `day`; leaving
+// the engine's range gives 0.
+int32_t AddWorkDays(int32_t day, int32_t count, int8_t step, uint8_t workOnly);
+
+// A holiday event of the table occurs on the day (the test working-day
+// counts use).
+bool IsHolidayEventDay(int32_t day);
+
+}  // namespace calvenor
