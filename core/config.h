@@ -205,7 +205,7 @@ struct TPersonalConfig {
   uint8_t ScreenState = 0;         // main window layout state 0, 1 or 2
   int16_t AlarmBeeps = 0;          // number of alarm beeps
   int16_t AlarmLeadMinutes = 0;    // alarm pre-interval in minutes
-  ShortString<8> Password;         // the user's program password, scrambled
+  ShortString<8> Password;         // scrambled password of earlier files; cleared once read (core/password.h)
   uint8_t DateStyleDots = 0;       // numeric dates as d.m.yy
   uint8_t WeekStartsMonday = 0;
   uint8_t EuroTimes = 0;           // 24-hour times and day-first dates
@@ -269,7 +269,7 @@ struct TPersonalConfig {
   int16_t ScreenWidthLimit = 0;    // usable screen width ("/PDW=")
   int16_t ScreenTop = 0;           // top of the usable screen ("/PDT=")
   int16_t ScreenLeft = 0;          // left of the usable screen ("/PDL=")
-  Bytes<426> Reserved446;
+  Bytes<426> Reserved446;          // 446-573: the password hash, length byte + 127 characters (core/password.h)
   uint8_t AutoDetail = 0;          // show the event detail automatically
   uint8_t ShowSideCalendars = 0;   // small previous- and next-month calendars
   uint8_t ZipOption = 0;           // option of the zip-to-log command

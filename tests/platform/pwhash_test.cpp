@@ -1,0 +1,42 @@
+#include "platform/pwhash.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace calvenor::platform {
+namespace {
+
+TEST(PasswordHash, VerifiesTheRightPasswordOnlyAndIsSalted) {
+  const std::string hash = HashPassword("Winter-2024");
+  ASSERT_FALSE(hash.empty());
+  EXPECT_LE(hash.size(), kPasswordHashMaxLength);
+  EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+  EXPECT_EQ(hash.find("Winter"), std::string::npos);
+
+  EXPECT_TRUE(VerifyPassword(hash, "Winter-2024"));
+  for (const char* wrong : {"winter-2024", "Winter-2024 ", "Winter-202", ""})
+    EXPECT_FALSE(VerifyPassword(hash, wrong)) << wrong;
+
+  // A fresh salt each time: the same password gives another text.
+  const std::string again = HashPassword("Winter-2024");
+  EXPECT_NE(again, hash);
+  EXPECT_TRUE(VerifyPassword(again, "Winter-2024"));
+}
+
+TEST(PasswordHash, ProgramTextBytesAndDamagedHashes) {
+  // Passwords are program text (single-byte): the bytes are hashed as given.
+  const std::string umlaut = "K\xE4se";
+  const std::string hash = HashPassword(umlaut);
+  EXPECT_TRUE(VerifyPassword(hash, umlaut));
+  EXPECT_FALSE(VerifyPassword(hash, "K\xC3\xA4se"));
+
+  std::string damaged = hash;
+  damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
+  for (const std::string& bad : {std::string(), damaged, std::string("SECRET"), hash.substr(0, 40),
+                                 std::string(300, '$')})
+    EXPECT_FALSE(VerifyPassword(bad, umlaut)) << bad;
+}
+
+}  // namespace
+}  // namespace calvenor::platform
