@@ -14,7 +14,7 @@
 
 // Offers a key to the shortcuts of the focused window (menu short cuts and
 // mnemonics) as a key from the keyboard is offered; true when a shortcut
-// took it. Part of the Qt GUI library (the test library declares it too).
+// took it. It belongs to the Qt GUI library (its test library declares it too).
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
                                                const QString& text, bool autorep, ushort count);
 
