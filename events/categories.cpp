@@ -1,0 +1,220 @@
+#include "events/categories.h"
+
+#include <cmath>
+#include <exception>
+
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/paths.h"
+#include "core/recordscan.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "events/billing.h"
+#include "platform/files.h"
+
+namespace calvenor {
+
+TCategoryRecord CategoryRec;
+std::function<void()> OpenCategoryEditor;
+
+namespace {
+
+bool IsColorLetter(char c) { return c >= 'A' && c <= 'P'; }
+
+char FirstLetterOfText(int n) {
+  const std::string t = GetText(n);
+  return t.empty() ? char(0) : t.front();
+}
+
+bool Matches(const TCategoryRecord& rec, const std::string& search) {
+  if (rec.Code.empty()) return false;
+  const std::string code = rec.Code.str();
+  if (code == search) return true;
+  return search.find(':') != std::string::npos && search.compare(0, code.size() + 1, code + ":") == 0;
+}
+
+// The rate of a category applied to the boxes (its unit decides where it
+// goes), then the amount from it.
+void ApplyCategoryRate(const TCategoryRecord& cat) {
+  TEditorBoxes& b = EditorBoxes;
+  Billing.CategoryKeepsRate = true;
+  double rate = cat.Rate.value();
+  std::string number = FormatReal(2, rate);
+  if (rate == -1) {
+    rate = 0;
+    number = BoxMoney(0);
+  }
+  Billing.FormulaValue = rate;
+  Work.NumberText = number;
+  switch (cat.RateUnit) {
+    case '$':
+      b.Amount = Work.NumberText.str();
+      b.Rate.clear();
+      SetChargeBox();
+      break;
+    case 'H':
+    case 'I':
+      if (cat.RateUnit == 'I') Work.NumberText = FormatReal(3, Billing.FormulaValue);
+      Billing.ShownRate = Billing.FormulaValue;
+      b.Rate = Work.NumberText.str();
+      if (State.LogMode && BoxTypeIs(b.EventType, 10) && cat.RateUnit == 'I') Billing.CategoryRateMode = true;
+      break;
+    case 'L': {
+      // A level names one of the five rates of the entry's one employee;
+      // without both there is no rate (never a value of another slot).
+      const int level = int(std::trunc(Billing.FormulaValue));
+      const int slot = Billing.CurEmployeeIndex;
+      if (slot >= 1 && slot <= 50 && level >= 1 && level <= 5) {
+        Billing.ShownRate = MainConfig.EmployeeRates[size_t(slot - 1)][size_t(level - 1)].value();
+        b.Rate = BoxMoney(Billing.ShownRate);
+      } else {
+        Billing.ShownRate = 0;
+        b.Rate.clear();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  ComputeAmount();
+}
+
+}  // namespace
+
+std::string CategoryFilePath() {
+  const std::string stored = Paths.CategoryPath.str();
+  const auto slash = stored.find_last_of('/');
+  if (slash == std::string::npos) return stored;
+  return platform::DataFilePath(stored.substr(0, slash), stored.substr(slash + 1));
+}
+
+uint8_t ApplyCategory(std::string_view name, uint8_t apply) {
+  TEditorBoxes& b = EditorBoxes;
+  b.Category = std::string(name.substr(0, 50));
+  Work.ComboSearchText = UpperCaseStr(b.Category);
+  const std::string search = Work.ComboSearchText.str();
+  CategoryRec.TypeLetter = 0;
+  uint8_t result = 0;
+  if (search.empty()) return 1;
+
+  RecordScan file;
+  if (!file.Open(CategoryFilePath(), TCategoryRecord::kSize).ok()) {
+    OfferNewCategory();
+    return 0;
+  }
+  bool found = false;
+  for (int64_t n = 0; n < file.Count() && n < kCategorySearchLimit; ++n) {
+    const uint8_t* bytes = file.Record(n);
+    if (bytes == nullptr) break;
+    DecodeRecord(bytes, CategoryRec);
+    if (Matches(CategoryRec, search)) {
+      found = true;
+      break;
+    }
+  }
+  file.Close();
+
+  if (found) {
+    result = 1;
+    const TCategoryRecord cat = CategoryRec;
+    if (Billing.CategoryReapply) {
+      b.EditorColorLetter = 0;
+      if (IsColorLetter(cat.ColorLetter)) {
+        b.EditorColorLetter = cat.ColorLetter;
+      } else if (cat.Rate.value() == 0 && !State.LogMode && IsColorLetter(cat.RateUnit)) {
+        b.EditorColorLetter = cat.RateUnit;
+      }
+    }
+    Billing.EntryRate = 0;
+    if (!TrimStr(b.Project).empty() && Billing.ProjectLoaded) {
+      Work.WorkStr = b.People;
+      EvaluateFormula();
+    }
+    if (cat.Rate.value() != 0 && (Billing.EntryRate == 0 || cat.RateUnit == 'I') && Billing.CategoryReapply) {
+      ApplyCategoryRate(cat);
+    } else {
+      Billing.CategoryKeepsRate = false;
+    }
+    if (cat.Amount.value() != 0 && b.TaxRateVisible) {
+      b.TaxRate = FormatReal(2, cat.Amount.value());
+      ComputeTax();
+    }
+  } else if (apply == 1) {
+    OfferNewCategory();
+  }
+
+  if (found || apply == 0) {
+    // The category's kind must suit the item's type.
+    const char kind = CategoryRec.TypeLetter;
+    int message = 0;
+    if (State.LogMode) {
+      if (BoxTypeNameIs(b.EventType, 10) && kind != FirstLetterOfText(786)) message = 863;
+      if (BoxTypeNameIs(b.EventType, 11) && kind != FirstLetterOfText(787)) message = 864;
+      if (BoxTypeNameIs(b.EventType, 9) && kind != FirstLetterOfText(788)) message = 865;
+    } else if (kind != FirstLetterOfText(788) && kind != FirstLetterOfText(789)) {
+      message = 862;
+    }
+    if (message != 0) {
+      result = 0;
+      if (apply == 1) ShowDialog(GetText(message), 0, GetText(29));
+    }
+  }
+
+  // The category text: its code with "/AD", else its description up to a
+  // "{" and without leading ">" marks.
+  std::string text = Switches.CategoryDescriptions ? CategoryRec.Code.str() : CategoryRec.Description.str();
+  if (const size_t brace = text.find('{'); brace != std::string::npos) text.resize(brace);
+  while (!text.empty() && text.front() == '>') text.erase(text.begin());
+  Work.ListLineText = text;
+
+  if (apply == 0 && found) Billing.DescCategoryMatch = int(text.size());
+  if (apply == 1 && result == 1) {
+    const std::string t = TrimStr(b.Description1);
+    if ((t.empty() || Billing.DescCategoryMatch > 0) && PersonalConfig.ConfirmDelete) {
+      try {
+        if (Billing.DescCategoryMatch == 0) {
+          b.Description1 = text + (Switches.CategoryDescriptions ? ": " : " ");
+        } else {
+          const size_t from = std::min(size_t(Billing.DescCategoryMatch), b.Description1.size());
+          b.Description1 = text + b.Description1.substr(from, 99);
+        }
+      } catch (const std::exception& e) {
+        ShowExceptionError(e, "ESEFS2");
+      }
+    }
+  }
+  return result;
+}
+
+void OfferNewCategory() {
+  const int answer = ShowDialog("\"" + Work.ComboSearchText.str() + GetText(784), 0, GetText(407), GetText(408), {}, 1);
+  if (answer != 1) {
+    EditorBoxes.Category.clear();
+    return;
+  }
+  if (State.OnNetwork && !(State.CurrentUserInitials == MainConfig.MainUserInitials)) {
+    ShowDialog(GetText(1732) + " " + MainConfig.MainUserInitials.str() + ".", 0, GetText(29));
+    return;
+  }
+  if (OpenCategoryEditor) OpenCategoryEditor();
+}
+
+uint8_t CheckProjectInList(std::string& projectText, const std::vector<std::string>& entries) {
+  projectText = TrimStr(projectText);
+  Work.ComboSearchText = UpperCaseStr(projectText);
+  const std::string search = Work.ComboSearchText.str();
+  if (search.empty()) return 1;
+  for (const std::string& entry : entries) {
+    if (UpperCaseStr(TrimStr(entry.substr(0, 12))) == search) return 1;
+    const size_t colon = entry.find(':');
+    if (State.ShowClientNumbers && colon != std::string::npos &&
+        UpperCaseStr(TrimStr(entry.substr(colon + 1, 12))) == search)
+      return 1;
+  }
+  const int answer = ShowDialog("\"" + search + GetText(320), 0, GetText(407), GetText(408), {}, 1);
+  return answer == 1 ? 2 : 0;
+}
+
+}  // namespace calvenor

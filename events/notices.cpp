@@ -1,0 +1,293 @@
+#include "events/notices.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/tracelog.h"
+#include "events/eventtypes.h"
+#include "events/lockwait.h"
+#include "platform/files.h"
+#include "platform/station.h"
+
+namespace calvenor {
+
+bool EventChanged = false;
+
+namespace {
+
+using platform::IoStatus;
+
+// How long a writer waits for an addressee's notice lock, and a reader for
+// its own: both are held only for a file operation.
+constexpr int32_t kNoticeLockWaitMs = 3000;
+// A signal file is one record; more of a damaged file is not read.
+constexpr size_t kMaxSignalBytes = 64;
+// A notice file holds a few lines per notice; a damaged one is read this far.
+constexpr size_t kMaxNoticeBytes = size_t(4) << 20;
+
+bool IsDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool ToInt(std::string_view s, int64_t& value) {
+  if (!IsDigits(s) || s.size() > 9) return false;
+  value = 0;
+  std::from_chars(s.data(), s.data() + s.size(), value);
+  return true;
+}
+
+std::string DataFile(std::string_view prefix, std::string_view initials) {
+  if (initials.empty() || !platform::IsSafeNamePart(initials)) return {};
+  return platform::DataFilePath(Paths.DataDir.view(), std::string(prefix) + std::string(initials));
+}
+
+std::string NoticeLockName(std::string_view initials) { return "NTFY" + std::string(initials); }
+
+// A name of this process's own beside `path`, for a file it claims.
+std::string ClaimPath(const std::string& path) {
+  static int counter = 0;
+  return path + "." + std::to_string(platform::ThisStation().pid) + "-" + std::to_string(++counter) + ".CLM";
+}
+
+// The record of a signal file's bytes: the length byte and the characters
+// that are there (a length above 10 reads as 10).
+bool SignalRecordText(const std::string& bytes, std::string& text) {
+  if (bytes.empty()) return false;
+  const size_t len = std::min<size_t>({size_t(uint8_t(bytes[0])), 10, bytes.size() - 1});
+  text = bytes.substr(1, len);
+  return true;
+}
+
+// The initials tokens of a people text: runs of letters and digits, upper
+// case; every other character separates.
+std::vector<std::string> Tokens(std::string_view text) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) && u < 128) {
+      cur += char(std::toupper(u));
+    } else if (!cur.empty()) {
+      out.push_back(cur);
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Signal file
+
+TUserSignal ParseUserSignal(std::string_view text) {
+  TUserSignal s;
+  size_t i = 0;
+  while (i < text.size() && i < 5 && text[i] >= '0' && text[i] <= '9') {
+    s.Day = s.Day * 10 + (text[i] - '0');
+    ++i;
+  }
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((c == kSignalAlarms || c == kSignalRecurring || c == kSignalMessage || c == kSignalBoard) && !s.Has(c))
+      s.Letters += c;
+  }
+  return s;
+}
+
+std::string UserSignalText(const TUserSignal& signal) {
+  std::string text = signal.Day > 0 ? std::to_string(signal.Day) : std::string();
+  text += signal.Letters;
+  return text.substr(0, 10);
+}
+
+std::string UserSignalPath(std::string_view initials) { return DataFile("TIMER.", initials); }
+
+bool AddUserSignal(std::string_view initials, int32_t day, std::string_view letters) {
+  const std::string path = UserSignalPath(initials);
+  if (path.empty()) return false;
+  TUserSignal signal;
+  std::string bytes, text;
+  const IoStatus read = platform::ReadWholeFile(path, bytes, kMaxSignalBytes);
+  if (read.ok() && SignalRecordText(bytes, text)) signal = ParseUserSignal(text);
+  const bool usable = signal.Day > 0 || !signal.Letters.empty();
+  if (!usable) signal = TUserSignal{day > 0 ? day : 0, {}};
+  bool added = !usable && read.ok();  // a damaged record is written clean
+  for (char c : letters) {
+    if (!signal.Has(c)) {
+      signal.Letters += c;
+      added = true;
+    }
+  }
+  if (!added) return true;
+  TUserSignalRecord rec;
+  rec.Text = UserSignalText(signal);
+  const auto out = EncodeRecord(rec);
+  const IoStatus written =
+      platform::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+  LastIOResult = written.code;
+  MakeWritable(path);
+  return written.ok();
+}
+
+bool ClaimUserSignal(std::string_view initials, TUserSignal& signal, bool& found) {
+  signal = TUserSignal{};
+  found = false;
+  const std::string path = UserSignalPath(initials);
+  if (path.empty() || !platform::FileExists(path)) return true;
+  const std::string mine = ClaimPath(path);
+  const IoStatus moved = platform::RenameFile(path, mine);
+  if (!moved.ok()) {
+    // Gone meanwhile (another copy of the same user claimed it): nothing to read.
+    if (moved.code == platform::kIoFileNotFound || moved.code == platform::kIoPathNotFound) return true;
+    LastIOResult = moved.code;
+    return false;
+  }
+  found = true;
+  std::string bytes, text;
+  const IoStatus read = platform::ReadWholeFile(mine, bytes, kMaxSignalBytes);
+  if (read.ok() && SignalRecordText(bytes, text)) signal = ParseUserSignal(text);
+  platform::DeleteFile(mine);
+  LastIOResult = read.code;
+  return read.ok();
+}
+
+// ---------------------------------------------------------------------------
+// Notice file
+
+std::string UserNoticePath(std::string_view initials) { return DataFile("NTFY.", initials); }
+
+std::string UserNoticeText(const TUserNotice& n) {
+  std::string time;
+  if (n.BeginTime > 0) {
+    time = std::to_string(n.BeginTime);
+    time.insert(0, 4 - std::min<size_t>(time.size(), 4), '0');
+  }
+  return std::to_string(n.BeginDate) + "\r\n" + time + "\r\n" + n.Owner + "\r\n" + std::to_string(n.RecNum) + "\r\n";
+}
+
+std::vector<TUserNotice> ParseUserNotices(std::string_view contents) {
+  const std::vector<std::string> lines = SplitTextLines(contents);
+  std::vector<TUserNotice> out;
+  for (size_t i = 0; i + 4 <= lines.size(); i += 4) {
+    TUserNotice n;
+    const std::string date = TrimStr(lines[i]);
+    const std::string time = TrimStr(lines[i + 1]);
+    int64_t value = 0;
+    if (ToInt(date, value) && value <= kLastFormattedDay) {
+      n.BeginDate = int32_t(value);
+    } else {
+      const int32_t day = ParseDate(date, "", false);
+      n.BeginDate = day == kInvalidDate ? 0 : day;
+    }
+    if (ToInt(time, value) && value <= kEndOfDay && value % 100 < 60) {
+      n.BeginTime = int32_t(value);
+    } else {
+      n.BeginTime = ParseTime(time);
+    }
+    n.Owner = TrimStr(lines[i + 2]).substr(0, 3);
+    if (!ToInt(TrimStr(lines[i + 3]), value) || value <= 0) continue;
+    n.RecNum = int32_t(value);
+    out.push_back(n);
+  }
+  return out;
+}
+
+bool AppendUserNotice(std::string_view initials, const TUserNotice& notice) {
+  const std::string path = UserNoticePath(initials);
+  if (path.empty()) return false;
+  const std::string lock = NoticeLockName(initials);
+  if (!LockWithin(lock, "SEWC3", kNoticeLockWaitMs)) return false;
+  platform::File file;
+  IoStatus st = file.OpenAppend(path);
+  if (st.ok()) st = file.Append(UserNoticeText(notice));
+  const IoStatus closed = file.Close();
+  if (st.ok()) st = closed;
+  LastIOResult = st.code;
+  MakeWritable(path);
+  Unlock(lock);
+  return st.ok();
+}
+
+bool ClaimUserNotices(std::string_view initials, std::vector<TUserNotice>& notices) {
+  notices.clear();
+  const std::string path = UserNoticePath(initials);
+  if (path.empty()) return true;
+  const std::string lock = NoticeLockName(initials);
+  if (!LockWithin(lock, "MSNTFY", kNoticeLockWaitMs)) return false;
+  std::string mine;
+  if (platform::FileExists(path)) {
+    mine = ClaimPath(path);
+    const IoStatus moved = platform::RenameFile(path, mine);
+    if (!moved.ok()) mine.clear();
+    LastIOResult = moved.code;
+  }
+  Unlock(lock);
+  if (mine.empty()) return LastIOResult == 0;
+  std::string contents;
+  const IoStatus read = platform::ReadWholeFile(mine, contents, kMaxNoticeBytes);
+  if (read.ok()) {
+    notices = ParseUserNotices(contents);
+    platform::DeleteFile(mine);
+  } else {
+    // Put back for the next claim rather than lose the notices.
+    platform::RenameFile(mine, path);
+  }
+  LastIOResult = read.code;
+  return read.ok();
+}
+
+// ---------------------------------------------------------------------------
+// Addressees
+
+std::vector<std::string> EventAddressees() {
+  const TEventRecord& rec = Records.EventRec;
+  const std::string self = State.CurrentUserInitials.str();
+  std::vector<std::string> out;
+  auto add = [&](std::string_view initials) {
+    const std::string t(initials);
+    if (t.empty() || t == self || !platform::IsSafeNamePart(t)) return;
+    if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+  };
+  const bool everybody = rec.Employees[0].empty() || Switches.NotifyAllPeople;
+  if (everybody) {
+    for (const auto& e : MainConfig.EmployeeInitials) add(e.view());
+    return out;
+  }
+  for (const auto& e : rec.Employees) add(e.view());
+  const std::vector<std::string> listed = Tokens(Paths.NotifyList.view());
+  for (const auto& e : MainConfig.EmployeeInitials) {
+    if (!e.empty() && std::find(listed.begin(), listed.end(), e.str()) != listed.end()) add(e.view());
+  }
+  return out;
+}
+
+void NotifyEventPeople(int32_t recNum) {
+  if (!State.OnNetwork || !(Switches.NotifyPeople || Switches.NotifyUnconditional)) return;
+  const TEventRecord rec = Records.EventRec;
+  std::string letters(1, kSignalAlarms);
+  if (rec.Recurring != 0) letters += kSignalRecurring;
+  const bool notices = !State.LogMode && Switches.NotifyUnconditional && (State.NewItem || EventChanged);
+  TUserNotice notice{rec.BeginDate, rec.BeginTime, rec.Owner.str(), recNum};
+
+  for (const std::string& to : EventAddressees()) {
+    const std::string lock = NoticeLockName(to);
+    // The signal is written even when the lock cannot be had: a letter
+    // written twice costs a reload, a letter missing costs a stale view.
+    const bool locked = LockWithin(lock, "SEWC3", kNoticeLockWaitMs);
+    if (Switches.NotifyPeople) AddUserSignal(to, rec.BeginDate, letters);
+    if (locked && notices && PersonInEvent(to)) AppendUserNotice(to, notice);
+    if (locked) Unlock(lock);
+  }
+}
+
+}  // namespace calvenor

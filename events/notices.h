@@ -1,0 +1,148 @@
+#pragma once
+// Notices to other users. The copies of the program never talk to each
+// other directly: when a user writes an event that concerns other employees,
+// NotifyEventPeople leaves word for them in two small files per addressee in
+// the data directory, which the addressee's copy reads from its main timer.
+//
+//   TIMER.<initials>  the signal file: one 11-byte record (TUserSignalRecord),
+//                     a short string of at most 10 characters holding the
+//                     decimal day number of the first writer's event and
+//                     signal letters, each at most once:
+//                       A  an event or alarm of this user changed
+//                       R  a recurring event changed
+//                       M  a message waits on the office board
+//                       B  the board's announcement changed
+//   NTFY.<initials>   the notice file: four text lines per notice of a new
+//                     or changed event (begin day, begin time, owner, record
+//                     number), appended in the order written.
+//
+// Both files are written in a fixed machine form whatever the writer's date
+// and time style: the day as a day number, the time as 24-hour hhmm, so that
+// a reader with another style reads them right. Readers also accept notices
+// written with a date and time text.
+//
+// A reader claims its file by renaming it to a name of its own and then reads
+// that copy, so a letter or notice written meanwhile goes into a new file and
+// is read on the next claim, never lost. Writers of a signal file rewrite it
+// whole (the old letters kept); both files are written under the lock
+// "NTFY" + initials, the notice file also read under it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bytes.h"
+
+namespace calvenor {
+
+// ---------------------------------------------------------------------------
+// The signal file
+
+struct TUserSignalRecord {
+  static constexpr size_t kSize = 11;
+  ShortString<10> Text;  // day digits, then letters
+
+  template <class S, class V>
+  static void Layout(S& self, V&& v) {
+    v(0, "Text", self.Text);
+  }
+};
+
+inline constexpr char kSignalAlarms = 'A';
+inline constexpr char kSignalRecurring = 'R';
+inline constexpr char kSignalMessage = 'M';
+inline constexpr char kSignalBoard = 'B';
+
+// What a signal record says.
+struct TUserSignal {
+  int32_t Day = 0;      // the day number at its start; 0 when it has none
+  std::string Letters;  // the known letters it holds, in their order, each once
+  bool Has(char letter) const { return Letters.find(letter) != std::string::npos; }
+};
+
+// Reads a record leniently: leading digits (at most five) are the day; of the
+// rest only the letters A, R, M and B count (other bytes of a damaged file
+// are ignored).
+TUserSignal ParseUserSignal(std::string_view text);
+// The record text: the day's digits (none for day 0) and the letters, cut to
+// 10 characters.
+std::string UserSignalText(const TUserSignal& signal);
+
+// DataDir/TIMER.<initials>; empty when the initials are not a safe name.
+std::string UserSignalPath(std::string_view initials);
+
+// Adds letters to the addressee's signal file: the file's record is kept
+// (with its day) when there is one, otherwise a new record starts with `day`;
+// letters already there are not added again. A file that holds nothing
+// readable is replaced by a clean record. The file is replaced whole, never
+// left half written. True when the file holds the letters afterwards.
+bool AddUserSignal(std::string_view initials, int32_t day, std::string_view letters);
+
+// The reader's side: takes the user's signal file for itself (renamed to a
+// private name), reads it and removes the copy. `found` tells whether there
+// was a file; a file that holds nothing readable gives an empty signal.
+bool ClaimUserSignal(std::string_view initials, TUserSignal& signal, bool& found);
+
+// ---------------------------------------------------------------------------
+// The notice file
+
+struct TUserNotice {
+  int32_t BeginDate = 0;  // day number
+  int32_t BeginTime = 0;  // hhmm, 0 = none
+  std::string Owner;      // initials of the event's owner
+  int32_t RecNum = 0;     // the event's record number
+};
+
+// DataDir/NTFY.<initials>; empty when the initials are not a safe name.
+std::string UserNoticePath(std::string_view initials);
+
+// The four lines of a notice as written: the day number, the time as four
+// digits of 24-hour hhmm (an empty line for no time), the owner and the
+// record number, each ended by CR LF.
+std::string UserNoticeText(const TUserNotice& notice);
+
+// Reads the notices of a file's contents in groups of four lines. A first
+// line of digits only is a day number, any other a date text (ParseDate); a
+// second line of digits only is 24-hour hhmm, any other a time text
+// (ParseTime). A group with a record number that is not a whole number above
+// 0, and an incomplete group at the end, are left out.
+std::vector<TUserNotice> ParseUserNotices(std::string_view contents);
+
+// Appends a notice to the addressee's notice file under the lock "NTFY" +
+// initials (purpose "SEWC3"), waiting a bounded time for it. False when the
+// lock could not be had or the file not written (the notice is then not
+// written at all, never half).
+bool AppendUserNotice(std::string_view initials, const TUserNotice& notice);
+
+// The reader's side: under the lock "NTFY" + initials the notice file is
+// renamed to a private name; the copy is then read and removed. False when
+// the lock could not be had (the file stays for the next claim).
+bool ClaimUserNotices(std::string_view initials, std::vector<TUserNotice>& notices);
+
+// ---------------------------------------------------------------------------
+// Telling the people of an event
+
+// Set by the editor while the item it shows was changed by the user.
+extern bool EventChanged;
+
+// Who is told about the event in EventRec: every employee of the office when
+// the event lists nobody or NotifyAllPeople is set, otherwise the event's
+// people and the employees named in the notify list (Paths.NotifyList,
+// initials as whole tokens); never the user himself, nobody twice, and only
+// initials that can name a file. In the order of the employee table, or of
+// the event's people and then the table.
+std::vector<std::string> EventAddressees();
+
+// Tells the addressees about the event in EventRec (record number
+// `recNum`): on a shared data directory, when NotifyPeople or
+// NotifyUnconditional is set. Each addressee's signal file gains "A", and
+// "R" for a recurring event (when NotifyPeople is set); a notice is appended
+// for an addressee who is one of the event's people (an event listing nobody
+// concerns everybody) when NotifyUnconditional is set, the item is not a log
+// item and it is new (State.NewItem) or changed (EventChanged). A notice lock
+// that cannot be had skips that notice only.
+void NotifyEventPeople(int32_t recNum);
+
+}  // namespace calvenor

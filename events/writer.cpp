@@ -1,0 +1,794 @@
+#include "events/writer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/accounts.h"
+#include "core/calfiles.h"
+#include "core/cards.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "events/billing.h"
+#include "events/categories.h"
+#include "events/eventtypes.h"
+#include "events/lockwait.h"
+#include "events/notices.h"
+#include "events/recur.h"
+#include "platform/files.h"
+
+namespace calvenor {
+
+TWriterState WriterState;
+
+namespace {
+
+using platform::IoStatus;
+
+// CalRecNum of a write that writes no record.
+constexpr int32_t kSkipMark = -888;
+constexpr uint8_t kZippedBit = 4;
+
+TEventRecord g_stash;
+bool g_stashHeld = false;
+
+bool IsType(const TEventRecord& rec, int n) {
+  const char letter = EventTypeLetter(n);
+  return letter != 0 && rec.EventType == letter;
+}
+
+bool SamePath(std::string_view a, std::string_view b) { return UpperCaseStr(a) == UpperCaseStr(b); }
+
+bool InSecondDirectory() { return !Paths.RemoteDir.empty() && !State.InSecondDataDir; }
+
+// The card routines work on the project set while a posting runs, whatever
+// set the screens have bound, and go back to it afterwards.
+class ProjectSetBound {
+ public:
+  ProjectSetBound() : saved_(Cards.BoundSet) { Cards.BoundSet = std::string(CardSetBase(kProjectCards)); }
+  ~ProjectSetBound() { Cards.BoundSet = saved_; }
+  ProjectSetBound(const ProjectSetBound&) = delete;
+  ProjectSetBound& operator=(const ProjectSetBound&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+// Sets one index slot to the given values (the writes whose slot does not
+// follow from the record: a reminder lead of 0).
+bool WriteIndexSlot(std::string_view dafPath, int32_t n, int16_t start, uint8_t span, uint8_t lead,
+                    std::string_view tag) {
+  const std::string dai = CalCompanionPath(dafPath, "DAI");
+  const int block = CalIndexBlock(n);
+  if (!ReadCalIndex(dai, block, tag).ok()) return false;
+  const size_t slot = size_t(CalIndexSlot(n));
+  Records.CalIndexRec.StartDays[slot] = start;
+  Records.CalIndexRec.Spans[slot] = span;
+  Records.CalIndexRec.RemindLeads[slot] = lead;
+  return WriteCalIndex(dai, block, tag).ok();
+}
+
+// Writes `rec` as record n of the set with its index entry.
+bool WriteRecordAt(std::string_view dafPath, int32_t n, const TEventRecord& rec, std::string_view tag) {
+  Records.EventRec = rec;
+  if (!WriteCalRecord(dafPath, n, tag).ok()) return false;
+  return WriteCalIndexEntry(dafPath, n, tag).ok();
+}
+
+// Appends `rec` to the set; its number in `n`.
+bool AppendRecord(std::string_view dafPath, const TEventRecord& rec, std::string_view tag, int32_t& n) {
+  Records.EventRec = rec;
+  return AppendCalRecord(dafPath, tag, n).ok();
+}
+
+// The number the next appended record of the set gets (the header comes
+// first in a set without records).
+int32_t NextRecordNumber(std::string_view dafPath) {
+  int32_t count = 0;
+  CalRecordCount(dafPath, count);
+  return count == 0 ? 1 : count;
+}
+
+// An occurrence of a recurring event made a one-time item of its own on the
+// selected day.
+void MakeOccurrence(TEventRecord& rec) {
+  if (rec.Recurring == 0) return;
+  const int days = std::max<int>(rec.DaysInEvent, 1);
+  rec.Recurring = 0;
+  rec.BeginDate = int16_t(State.SelectedDay);
+  rec.EndDate = int16_t(State.SelectedDay + days - 1);
+}
+
+void Restamp(TEventRecord& rec) {
+  rec.Owner = State.CurrentUserInitials;
+  rec.EntryDate = int16_t(State.Today);
+  rec.EntryTime = int16_t(LocalTimeHHMM());
+}
+
+// The second record of a work-clock item: the item's record with the second
+// halves of its description lines.
+TEventRecord CompanionOf(const TEventRecord& first) {
+  TEventRecord second = first;
+  second.Description = WriterState.CompanionLines;
+  second.BillMark = '2';
+  return second;
+}
+
+bool WritesCompanion(const TEventRecord& rec) {
+  return WriterState.HasCompanion && State.LogMode && IsType(rec, 16);
+}
+
+// Appends a work-clock item and its companion one after the other (the
+// caller holds the set's lock, so nothing comes between them).
+bool AppendPair(std::string_view dafPath, const TEventRecord& first, int32_t& n) {
+  if (!AppendRecord(dafPath, first, "WC6", n)) return false;
+  int32_t m = 0;
+  if (!AppendRecord(dafPath, CompanionOf(first), "WC6c", m)) return false;
+  Records.EventRec = first;
+  return m == n + 1;
+}
+
+// Marks record n of a set deleted: `rec` written with Deleted set, its index
+// slot given `rec`'s start day and span and no reminder.
+bool MarkOldCopy(std::string_view dafPath, int32_t n, TEventRecord rec, std::string_view tag) {
+  rec.Deleted = 1;
+  Records.EventRec = rec;
+  if (!WriteCalRecord(dafPath, n, tag).ok()) return false;
+  return WriteIndexSlot(dafPath, n, rec.BeginDate, IndexSpan(rec), 0, tag);
+}
+
+// Reads record n of a set into `rec` without disturbing EventRec.
+bool PeekRecord(std::string_view dafPath, int32_t n, TEventRecord& rec) {
+  const TEventRecord keep = Records.EventRec;
+  int32_t count = 0;
+  CalRecordCount(dafPath, count);
+  bool ok = n >= 1 && n < count && ReadCalRecord(dafPath, n, "WCPK").ok();
+  if (ok) rec = Records.EventRec;
+  Records.EventRec = keep;
+  return ok;
+}
+
+std::string NotSavedMessage(const std::string& holder) {
+  std::string text = GetText(1904);
+  if (!holder.empty()) text += " (" + holder + ")";
+  return text + "." + GetText(1905);
+}
+
+// The locks a write takes besides the event lock, released in reverse.
+class HeldLocks {
+ public:
+  ~HeldLocks() { ReleaseAll(); }
+  bool Take(std::string_view name, std::string_view purpose) {
+    if (!LockWithin(name, purpose)) return false;
+    names_.emplace_back(name);
+    return true;
+  }
+  void ReleaseAll() {
+    while (!names_.empty()) {
+      Unlock(names_.back());
+      names_.pop_back();
+    }
+  }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+// The boxes and money state of a zip made directly from a screen: as the
+// editor would show the item fresh.
+void PrepareDirectZipBoxes(const TEventRecord& rec) {
+  EditorBoxes = TEditorBoxes{};
+  EditorBoxes.EventType = Tables.EventTypeNames[8].str();
+  EditorBoxes.Project = rec.ProjectNum.str();
+  std::string people;
+  for (const auto& e : rec.Employees) {
+    if (e.empty()) continue;
+    if (!people.empty()) people += ",";
+    people += e.str();
+  }
+  EditorBoxes.People = people;
+  EditorBoxes.Category = rec.Category.str();
+  EditorBoxes.Description1 = rec.Description[0].str();
+  EditorBoxes.BeginDay = rec.BeginDate;
+  EditorBoxes.EndDay = rec.EndDate;
+  EditorBoxes.TaxRateVisible = MainConfig.TaxRate.value() != 0;
+  const bool reapply = Billing.CategoryReapply;
+  Billing = TBillingState{};
+  Billing.RoundHours = true;
+  Billing.CategoryReapply = reapply;
+}
+
+// The log copy of a zipped item, with its hours, amount and tax computed as
+// the editor computes them for a type-9 log entry.
+TEventRecord BuildLogCopy(TEventRecord copy, bool oneTimeCopy) {
+  TWriterState& S = WriterState;
+  TEditorBoxes& b = EditorBoxes;
+  copy.EventType = EventTypeLetter(9);
+  copy.RemindDate = 0;
+  copy.EndDate = std::max(copy.EndDate, copy.BeginDate);
+  if (oneTimeCopy) copy.EndDate = int16_t(std::min<int>(copy.EndDate, copy.BeginDate + 1));
+  copy.Deleted = 0;
+  copy.Recurring = 0;
+  copy.Glyph.clear();
+  copy.ItemFlags = uint8_t(copy.ItemFlags & ~kZippedBit);
+
+  const bool logMode = State.LogMode;
+  State.LogMode = true;
+  const TEventRecord keep = Records.EventRec;
+  Records.EventRec = copy;
+  if (!copy.Category.empty()) ApplyCategory(TrimStr(copy.Category.view()), 0);
+  if (copy.ProjectNum.empty() && !TrimStr(b.BeginTime).empty() && !TrimStr(b.EndTime).empty()) {
+    ComputeHours();
+    copy.Hours = BoxValue(b.Hours);
+  }
+  ComputeAmount();
+  b.Amount = TrimStr(b.Amount);
+  if (!b.Amount.empty()) copy.Amount = BoxValue(b.Amount);
+  if (MainConfig.TaxRate.value() != 0) {
+    b.TaxRate = FormatReal(2, MainConfig.TaxRate.value());
+    ComputeTax();
+    copy.TaxRate = MainConfig.TaxRate;
+    copy.Tax = BoxValue(b.Tax);
+  }
+  S.NewPostedAmount = copy.Amount.value() + copy.Tax.value();
+  ComputeHours();
+  copy.Hours = BoxValue(b.Hours);
+  copy.Rate = BoxValue(b.Rate);
+  copy.ColorLetter = 0;
+  copy.Payee = Work.WorkStr3.view().substr(0, 25);
+  Records.EventRec = keep;
+  State.LogMode = logMode;
+  return copy;
+}
+
+// The entry of a write as the project and account postings see it.
+bool PostsToProject(const TEventRecord& p, bool appended) {
+  const TWriterState& S = WriterState;
+  if (!(State.LogMode || S.ZipMode)) return false;
+  const bool card = (!p.ProjectNum.empty() && IsCardNumber(Cards.CurrentCardNum)) || S.PostedCardNum > 0;
+  if (!card) return false;
+  return State.ImportRunning || (!Switches.BillUnbilledOnly && (S.EditRecNum > 0 || appended));
+}
+
+void TraceSkipped(std::string_view what, int64_t n) {
+  WriteTraceLine("NoPost " + std::string(what) + " " + std::to_string(n) + " " + TraceTail());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The zip stash
+
+void StashForZip() {
+  g_stash = Records.EventRec;
+  g_stashHeld = true;
+}
+
+void ClearZipStash() { g_stashHeld = false; }
+
+bool ZipStashHeld() { return g_stashHeld; }
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void NoteLoadedItem(int32_t recNum, int32_t postedCard) {
+  TWriterState& S = WriterState;
+  const TEventRecord& rec = Records.EventRec;
+  S.EditRecNum = recNum;
+  S.SavedEntryDate = rec.EntryDate;
+  S.SavedEntryTime = rec.EntryTime;
+  S.SavedHomeRecNum = rec.HomeRecNum;
+  S.LoadedBillMark = rec.BillMark;
+  if (recNum == 0) {
+    S.OldPostedAmount = S.OldTax = S.OldHours = S.OldAdvance = 0;
+    S.PostedCardNum = 0;
+    return;
+  }
+  const bool chequeOut = IsType(rec, 13) && rec.GL1Sign == "-";
+  S.OldPostedAmount = chequeOut ? -rec.Amount.value() : rec.Amount.value() + rec.Tax.value();
+  S.OldTax = chequeOut ? 0 : rec.Tax.value();
+  S.OldHours = rec.Hours.value();
+  S.OldAdvance = rec.Advance.value();
+  S.PostedCardNum = postedCard;
+}
+
+bool IsWorkClockCompanion(const TEventRecord& first, const TEventRecord& second) {
+  return HasEndMarker(second) && second.BillMark == '2' && second.EventType == first.EventType &&
+         second.Owner == first.Owner && second.EntryDate == first.EntryDate && second.EntryTime == first.EntryTime;
+}
+
+// ---------------------------------------------------------------------------
+// The record steps
+
+bool AppendEventRecord() {
+  TWriterState& S = WriterState;
+  TEventRecord rec = Records.EventRec;
+  const std::string daf = Paths.WriteEventPath.str();
+
+  // One occurrence of a recurring event becomes an item of its own: the copy
+  // is appended first, then the day leaves the series.
+  if (S.OneTimeCopy && !S.CloneMode) {
+    const int32_t series = S.CalRecNum;
+    TEventRecord copy = rec;
+    MakeOccurrence(copy);
+    Restamp(copy);
+    if (S.ZipMode) copy.DragForward = 0;
+    copy.HomeRecNum = NextRecordNumber(daf);
+    int32_t c = 0;
+    if (!AppendRecord(daf, copy, "WC1", c)) return false;
+    if (!ReadCalRecord(daf, series, "WC4").ok()) return false;
+    AddExceptionDate(int16_t(State.SelectedDay));
+    Records.EventRec.HomeRecNum = InSecondDirectory() ? S.SavedHomeRecNum : S.EditRecNum;
+    const TEventRecord updated = Records.EventRec;
+    if (!WriteRecordAt(daf, series, updated, "WC4")) return false;
+    if (S.ZipMode) {
+      S.CalRecNum = c;
+      Records.EventRec = copy;
+    }
+    return true;
+  }
+
+  // A zip marks the schedule item only after its log copy is written
+  // (WriteEvent does both); nothing is written here.
+  if (S.ZipMode) return true;
+
+  const bool moved = State.LogMode && !State.NewItem && !S.CloneMode && S.CalRecNum != kSkipMark &&
+                     !SamePath(Paths.LogPath.view(), Paths.EditEventPath.view());
+  const bool appended = State.NewItem || S.CloneMode;
+  if (appended) S.CalRecNum = S.EditRecNum = NextRecordNumber(daf);
+
+  rec.HomeRecNum = InSecondDirectory() ? S.SavedHomeRecNum : S.EditRecNum;
+  if (!State.NewItem) {
+    rec.EntryTime = S.SavedEntryTime;
+    rec.EntryDate = S.SavedEntryDate;
+  }
+  if (S.CloneMode) {
+    Restamp(rec);
+    rec.ItemFlags = uint8_t(rec.ItemFlags & ~kZippedBit);
+  }
+  Records.EventRec = rec;
+  if (S.CalRecNum == kSkipMark) return true;
+  const bool pair = WritesCompanion(rec);
+
+  if (moved) {
+    // Into the new month first; then the old copy is marked deleted.
+    const int32_t old = S.CalRecNum;
+    const std::string oldDaf = Paths.EditEventPath.str();
+    TEventRecord oldFirst, oldSecond;
+    const bool oldPair = pair && PeekRecord(oldDaf, old, oldFirst) && PeekRecord(oldDaf, old + 1, oldSecond) &&
+                         IsWorkClockCompanion(oldFirst, oldSecond);
+    int32_t n = 0;
+    if (!(pair ? AppendPair(daf, rec, n) : AppendRecord(daf, rec, "WC6", n))) return false;
+    S.CalRecNum = n;
+    if (!MarkOldCopy(oldDaf, old, rec, "WC55")) return false;
+    if (oldPair && !MarkOldCopy(oldDaf, old + 1, oldSecond, "WC55c")) return false;
+    Records.EventRec = rec;
+    return true;
+  }
+
+  if (appended) {
+    int32_t n = 0;
+    if (!(pair ? AppendPair(daf, rec, n) : AppendRecord(daf, rec, "WC6", n))) return false;
+    if (n != S.CalRecNum) {
+      // Cannot happen under the set's lock; keep the record's own number right.
+      S.CalRecNum = S.EditRecNum = n;
+      rec.HomeRecNum = InSecondDirectory() ? S.SavedHomeRecNum : n;
+      if (!WriteRecordAt(daf, n, rec, "WC6")) return false;
+    }
+    Records.EventRec = rec;
+    return true;
+  }
+
+  if (pair) {
+    // The companion is rewritten only when the next record is this item's
+    // companion; otherwise the pair is written anew at the end and the old
+    // record marked deleted, so no other item's record is overwritten.
+    const int32_t n = S.CalRecNum;
+    TEventRecord stored, next;
+    if (PeekRecord(daf, n, stored) && PeekRecord(daf, n + 1, next) && IsWorkClockCompanion(stored, next)) {
+      if (!WriteRecordAt(daf, n, rec, "WC6")) return false;
+      if (!WriteRecordAt(daf, n + 1, CompanionOf(rec), "WC6c")) return false;
+      Records.EventRec = rec;
+      return true;
+    }
+    int32_t m = 0;
+    if (!AppendPair(daf, rec, m)) return false;
+    S.CalRecNum = m;
+    if (PeekRecord(daf, n, stored) && !MarkOldCopy(daf, n, stored, "WC55")) return false;
+    Records.EventRec = rec;
+    return true;
+  }
+
+  if (!WriteRecordAt(daf, S.CalRecNum, rec, "WC6")) return false;
+  Records.EventRec = rec;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The writer
+
+bool WriteEvent() {
+  TWriterState& S = WriterState;
+  S.Saved = false;
+  S.EventLockName.clear();
+  LockBusy = 0;
+  if (S.ZipMode) EditorBoxes.Amount.clear();
+
+  const int16_t begin = Records.EventRec.BeginDate;
+  if ((S.ZipMode || State.LogMode) && begin != 0) {
+    SetLogFileNames(begin);
+    if (!platform::FileExists(Paths.LogPath.view())) {
+      std::string year = std::to_string(YearOf2(begin));
+      if (year.size() < 2) year.insert(0, "0");
+      ShowDialog(GetText(425) + " " + Tables.MonthNames[size_t(MonthOf(begin) - 1)].str() + " " + year + ".", 0,
+                 GetText(29));
+      S.EventLockName = "X";
+      return false;
+    }
+  }
+  if (State.LogMode) {
+    S.EventLockName = "LOG";
+    Paths.WriteEventPath = Paths.LogPath;
+  } else {
+    S.EventLockName = "SCHED";
+    Paths.WriteEventPath = Paths.SchedPath;
+  }
+  Lock(S.EventLockName, "SEWC1");
+  if (LockBusy) return false;
+
+  {
+    const TEventRecord& rec = Records.EventRec;
+    if (rec.IsPrivate != 0 && !(rec.Owner == State.CurrentUserInitials) &&
+        !PersonInEvent(State.CurrentUserInitials.view())) {
+      Unlock(S.EventLockName);
+      ShowDialog(GetText(1907), 0, GetText(29));
+      return false;
+    }
+  }
+
+  // Everything the write needs is read and computed before anything is
+  // written: the schedule item of a zip, its log copy with its money.
+  TEventRecord stash;
+  TEventRecord logCopy;
+  if (S.ZipMode) {
+    State.NewItem = false;
+    if (PersonalConfig.ZipOption == 0) {
+      S.EditRecNum = std::abs(S.SelectedRecNum);
+      S.CalRecNum = S.EditRecNum;
+      if (!ReadCalRecord(Paths.SchedPath.view(), S.EditRecNum, "SEWC5").ok()) {
+        Unlock(S.EventLockName);
+        return false;
+      }
+      TEventRecord& rec = Records.EventRec;
+      stash = rec;
+      PrepareDirectZipBoxes(rec);
+      if (!rec.ProjectNum.empty()) {
+        ProjectSetBound bound;
+        FindCardForward(rec.ProjectNum.view(), 0, 1);
+        if (IsCardNumber(Cards.CurrentCardNum) && ReadCard(Cards.CurrentCardNum, "SEFR1").ok()) LoadProjectDefaults();
+      }
+      EditorBoxes.BeginTime = FormatTime(rec.BeginTime, true, false, false);
+      EditorBoxes.EndTime = FormatTime(rec.EndTime, true, false, false);
+      EditorBoxes.Hours.clear();
+      ComputeHours();
+      rec.Hours = BoxValue(EditorBoxes.Hours);
+    } else if (g_stashHeld) {
+      stash = g_stash;
+    } else if (!PeekRecord(Paths.SchedPath.view(), std::abs(S.SelectedRecNum), stash)) {
+      Unlock(S.EventLockName);
+      return false;
+    }
+    TEventRecord copy = Records.EventRec;
+    if (S.OneTimeCopy) MakeOccurrence(copy);
+    Restamp(copy);
+    logCopy = BuildLogCopy(copy, S.OneTimeCopy);
+  }
+
+  // The locks of the postings, taken now: either all of them, or nothing is
+  // written.
+  const bool appended = State.NewItem || S.CloneMode;
+  const TEventRecord entry = S.ZipMode ? logCopy : Records.EventRec;
+  const bool toProject = PostsToProject(entry, appended);
+  const bool toAccounts = !entry.GL1.empty();
+  HeldLocks more;
+  if ((S.ZipMode && !more.Take("LOG", "SEWC2")) || (toProject && !more.Take("PROJ", "WPI")) ||
+      (toAccounts && !more.Take("ACCT", "WAI"))) {
+    const std::string holder = LastLockHolder();
+    more.ReleaseAll();
+    Unlock(S.EventLockName);
+    ShowDialog(NotSavedMessage(holder), 0, GetText(29));
+    return false;
+  }
+  auto fail = [&]() {
+    more.ReleaseAll();
+    Unlock(S.EventLockName);
+    return false;
+  };
+
+  // The record.
+  const bool editedRecurring = Records.EventRec.Recurring != 0;
+  const bool seriesChanged = S.OneTimeCopy && !S.CloneMode;
+  const int32_t seriesNum = S.CalRecNum;
+  if (!AppendEventRecord()) return fail();
+  TEventRecord written = Records.EventRec;
+  int32_t tableNum = S.CalRecNum;
+
+  // A zip: the log copy first, then the mark on the schedule item.
+  if (S.ZipMode) {
+    int32_t logNum = 0;
+    if (!AppendRecord(Paths.LogPath.view(), logCopy, "WC9", logNum)) return fail();
+    TEventRecord mark = stash;
+    int32_t target = std::abs(S.SelectedRecNum);
+    if (S.OneTimeCopy) {
+      target = S.CalRecNum;  // the copy AppendEventRecord appended
+      S.SelectedRecNum = target;
+      MakeOccurrence(mark);
+      mark.Owner = State.CurrentUserInitials;
+      mark.EntryTime = S.SavedEntryTime;
+      mark.EntryDate = S.SavedEntryDate;
+      mark.HomeRecNum = InSecondDirectory() ? target : S.EditRecNum;
+    } else if (mark.DragForward != 0) {
+      mark.DragForwardArmed = 1;
+    }
+    mark.ItemFlags = uint8_t(mark.ItemFlags | kZippedBit);
+    mark.DragForward = 0;
+    Records.EventRec = mark;
+    if (!WriteCalRecord(Paths.SchedPath.view(), target, "WC9b").ok()) return fail();
+    if (!WriteIndexSlot(Paths.SchedPath.view(), target, mark.BeginDate, IndexSpan(mark), 0, "WC12")) return fail();
+    written = mark;
+    tableNum = target;
+    S.CalRecNum = logNum;
+  }
+
+  // The recurring-event table of the schedule.
+  if (!State.LogMode && !S.OneTimeCopy) {
+    Records.EventRec = written;
+    SetRecurEntry(tableNum, written.Recurring != 0 ? 0 : 1);
+  }
+
+  // Postings: the old amount as loaded off, the new one on.
+  Records.EventRec = S.ZipMode ? logCopy : written;
+  const TEventRecord posted = Records.EventRec;
+  const double noted = S.OldPostedAmount;
+  const bool payment = IsType(posted, 11);
+  double old = noted;
+  if (payment) old = -old;
+  if (S.LoadedBillMark != '-') old = 0;
+  if (!S.ZipMode) {
+    S.NewPostedAmount = posted.Amount.value() + posted.Tax.value();
+    if (payment) S.NewPostedAmount = -S.NewPostedAmount;
+    if (posted.BillMark != '-') S.NewPostedAmount = 0;
+  }
+  if (toProject) {
+    S.OldPostedAmount = old;
+    PostProjectTime();
+  }
+  S.OldPostedAmount = noted;
+  S.NewPostedAmount = posted.Amount.value();
+  if (toAccounts) {
+    // Old and new amounts on one basis, without tax as the new one is; a
+    // new copy (clone, zip) has nothing posted yet.
+    double oldAccount = noted;
+    const bool chequeOut = IsType(posted, 13) && posted.GL1Sign == "-";
+    if (!chequeOut) oldAccount -= S.OldTax;
+    if (posted.GL1Sign == "-" && !IsType(posted, 13)) oldAccount = -oldAccount;
+    if (S.CloneMode || S.ZipMode) oldAccount = 0;
+    Records.EventRec = posted;
+    S.OldPostedAmount = oldAccount;
+    PostAccountEntry();
+    S.OldPostedAmount = noted;
+  }
+  more.ReleaseAll();
+
+  // The other people of the event (of the series, when an occurrence left
+  // it), and this station's recurring table.
+  TEventRecord announced = written;
+  if (seriesChanged && S.ZipMode) PeekRecord(Paths.SchedPath.view(), seriesNum, announced);
+  Records.EventRec = announced;
+  NotifyEventPeople(S.EditRecNum);
+  Records.EventRec = written;
+  if (written.Recurring != 0 || seriesChanged || editedRecurring) BuildRecurTable();
+  if (S.ZipMode) {
+    State.LogMode = false;
+    SelectCalendarFiles();
+  }
+  Records.EventRec = written;
+  Unlock(S.EventLockName);
+  S.Saved = true;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Postings
+
+void RollBackBillHistory(int32_t day) {
+  TCardRecord& card = Records.CardRec;
+  int k = 0;
+  for (int i = 1; i <= 10; ++i)
+    if (card.BillPeriodEnds[size_t(i - 1)] >= day) k = i;
+  if (k == 0) return;
+  for (int i = 1; i <= 11 - k; ++i) {
+    const size_t to = size_t(i - 1), from = size_t(i + k - 1);
+    card.BillPeriodEnds[to] = card.BillPeriodEnds[from];
+    card.BillDates[to] = card.BillDates[from];
+    card.BillBalances[to] = card.BillBalances[from];
+    card.BillUnpaid[to] = card.BillUnpaid[from];
+  }
+  for (int i = 12 - k; i <= 11; ++i) {
+    const size_t at = size_t(i - 1);
+    card.BillPeriodEnds[at] = 0;
+    card.BillDates[at] = 0;
+    card.BillBalances[at] = 0.0;
+    card.BillUnpaid[at] = 0.0;
+  }
+}
+
+bool PostProjectTime() {
+  TWriterState& S = WriterState;
+  S.ProjectPosted = false;
+  if (!LockWithin("PROJ", "WPI")) return false;
+  ProjectSetBound bound;
+  const TEventRecord rec = Records.EventRec;
+  const double old = S.OldPostedAmount;
+  const double now = S.NewPostedAmount;
+  const bool fee = IsType(rec, 9), cost = IsType(rec, 10), payment = IsType(rec, 11), adjust = IsType(rec, 14);
+  auto add = [](Real48& field, double amount) { field = field.value() + amount; };
+  auto atLeastZero = [](Real48& field) {
+    if (field.value() < 0) field = 0.0;
+  };
+
+  if (S.PostedCardNum > 0 && !S.CloneMode && !S.ZipMode) {
+    if (ReadCard(S.PostedCardNum, "PPIW1").ok()) {
+      TCardRecord& card = Records.CardRec;
+      RollBackBillHistory(rec.BeginDate);
+      if (fee) {
+        add(card.FeesToDate, -old);
+        add(card.ChargesToDate, -old);
+        add(card.FeeExtraToDate, -S.OldHours);
+      }
+      if (cost) {
+        add(card.CostsToDate, -old);
+        add(card.ChargesToDate, -old);
+        add(card.DepositBalance, -old);
+        atLeastZero(card.DepositBalance);
+      }
+      if (payment) {
+        add(card.PaymentsToDate, old);
+        add(card.DepositBalance, S.OldAdvance);
+        for (Real48& v : card.BillUnpaid) add(v, -old);
+      }
+      if (adjust && old < 0)
+        for (Real48& v : card.BillUnpaid) add(v, -old);
+      add(card.Balance, -old);
+      if (adjust) add(card.AdjustmentsToDate, -old);
+      WriteCard(S.PostedCardNum, "PPIW2");
+    } else {
+      TraceSkipped("PPIW1", S.PostedCardNum);
+    }
+  }
+
+  if (IsCardNumber(Cards.CurrentCardNum)) {
+    if (ReadCard(Cards.CurrentCardNum, "PPIW3").ok()) {
+      TCardRecord& card = Records.CardRec;
+      RollBackBillHistory(rec.BeginDate);
+      if (fee || S.ZipMode) {
+        add(card.FeesToDate, now);
+        add(card.ChargesToDate, now);
+        add(card.FeeExtraToDate, rec.Hours.value());
+      }
+      if (cost) {
+        add(card.CostsToDate, now);
+        add(card.ChargesToDate, now);
+        double x = now;
+        const double left = rec.ProjectAmount.value() - old;
+        if (left < 0) x += left;
+        if (x < 0) x = 0;
+        add(card.DepositBalance, x);
+        atLeastZero(card.DepositBalance);
+        Billing.FormulaValue = x;
+      }
+      if (payment) {
+        add(card.PaymentsToDate, -now);
+        add(card.DepositBalance, -rec.Advance.value());
+        atLeastZero(card.DepositBalance);
+        if (rec.BeginDate > card.LastPayDate) card.LastPayDate = int16_t(std::min<int>(rec.BeginDate, State.Today));
+        for (Real48& v : card.BillUnpaid) add(v, now);
+      }
+      if (adjust && now < 0)
+        for (Real48& v : card.BillUnpaid) add(v, now);
+      add(card.Balance, now);
+      if (adjust) add(card.AdjustmentsToDate, now);
+      if (!State.LogMode &&
+          (card.NextAppointment == 0 || (rec.BeginDate < card.NextAppointment && rec.BeginDate >= State.Today)))
+        card.NextAppointment = rec.BeginDate;
+      if (State.NewItem) card.HasNewItems = 1;
+      if (card.FirstEntryDate == 0 || card.FirstEntryDate > rec.BeginDate) card.FirstEntryDate = rec.BeginDate;
+      WriteCard(Cards.CurrentCardNum, "PPIW4");
+    } else {
+      TraceSkipped("PPIW3", Cards.CurrentCardNum);
+    }
+  }
+  Unlock("PROJ");
+  S.ProjectPosted = true;
+  return true;
+}
+
+bool PostAccountEntry() {
+  TWriterState& S = WriterState;
+  const TEventRecord rec = Records.EventRec;
+  S.AccountsPosted = false;
+  if (rec.GL1.empty() && rec.GL2.empty()) {
+    S.AccountsPosted = true;
+    return true;
+  }
+  if (!LockWithin("ACCT", "WAI")) return false;
+  if (!rec.GL1.empty()) {
+    const double old = S.OldPostedAmount;
+    const double now = S.NewPostedAmount;
+    TRecentIds& recent = Records.RecentIds;
+    recent.DebitAccount = rec.GL1;
+    recent.CreditAccount = rec.GL2;
+    const int s1 = rec.GL1Sign == "+" ? 1 : -1;
+    if (FindAccount(rec.GL1.view(), "SEac1")) {
+      TAccountRecord& acct = Records.AccountRec;
+      acct.Balance = acct.Balance.value() + now * s1 - old;
+      recent.DebitBalance = acct.Balance;
+      if (rec.CheckNum > 0 && (State.NewItem || S.CloneMode)) acct.LastNumber = rec.CheckNum;
+      WriteAccount(FoundAccountIndex, "SEac2");
+    } else {
+      TraceSkipped("SEac1 " + rec.GL1.str(), 0);
+    }
+    if (!rec.GL2.empty()) {
+      const int s2 = rec.GL2Sign == "+" ? 1 : -1;
+      if (FindAccount(rec.GL2.view(), "SEac3")) {
+        // The old amount came in signed for the first account; it leaves the
+        // second with the sign it was put on there.
+        const int m = s1 * s2;
+        TAccountRecord& acct = Records.AccountRec;
+        acct.Balance = acct.Balance.value() + now * s2 - old * m;
+        recent.CreditBalance = acct.Balance;
+        WriteAccount(FoundAccountIndex, "SEac4");
+      } else {
+        TraceSkipped("SEac3 " + rec.GL2.str(), 0);
+      }
+    }
+  }
+  Unlock("ACCT");
+  S.AccountsPosted = true;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Closed periods
+
+bool CheckClosedPeriod(int32_t day) {
+  if (!State.LogMode || GenLedgerMode || !IsCardNumber(Cards.CurrentCardNum)) return false;
+  const TCardRecord& card = Records.CardRec;
+  int k = 0;
+  for (int i = 1; i <= 10; ++i) {
+    const int32_t end = card.BillPeriodEnds[size_t(i - 1)];
+    if (day <= end && end < State.Today) k = i;
+  }
+  if (k == 0) return false;
+  const int32_t end = card.BillPeriodEnds[size_t(k - 1)];
+  if (Switches.ClosedPeriodCheck) {
+    const int32_t next = std::max<int32_t>(end + 1, card.DateOpened);
+    const int answer = ShowDialog(GetText(1030) + GetText(1031) + GetText(1032) + " " + FormatDate(next, false, false) +
+                                      ". " + GetText(1033),
+                                  0, GetText(407), GetText(408), {}, 2);
+    return answer != 1;
+  }
+  ShowDialog(GetText(1523) + GetText(1524) + " " + FormatDate(end, false, false) + ".", 0, GetText(29));
+  return true;
+}
+
+}  // namespace calvenor

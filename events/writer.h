@@ -1,0 +1,153 @@
+#pragma once
+// The event writer: the one routine that stores an event or log item after
+// it was made or changed, with everything that follows from the write.
+//
+// WriteEvent stores the record in Records.EventRec as the modes in
+// WriterState and State say: into the schedule (SCHED.*) or the log of the
+// month of its begin date (<MMM><YY>LOG.*), appended or in place, with its
+// index entry; a one-time copy of one occurrence of a recurring event
+// (appended, the day taken out of the series); a log item whose date moved
+// to another month (appended there, the old copy marked deleted); a clone; a
+// zip of a schedule item into the log (a copy appended to the log, the
+// schedule item marked as zipped); a work-clock item with its companion
+// record. It then keeps the recurring-event table current, tells the other
+// people of the event (events/notices.h) and posts the entry's money to its
+// project card (PostProjectTime) and its ledger accounts (PostAccountEntry).
+//
+// Locks, in the fixed order of the whole program: the event lock ("SCHED",
+// or "LOG" for a log item), then "LOG" for a zip, then "PROJ" and "ACCT"
+// when the write posts to them, then the notice locks of the addressees.
+// Every lock the write needs is taken before anything is written: the wait
+// for the event lock is the user's (Esc gives up); the others, taken while
+// the event lock is held, are waited for a bounded time. When one of them
+// cannot be had, the locks taken are released, nothing is written and the
+// user is told the item was not saved. So an item is written with all its
+// postings, or not at all.
+//
+// A change that writes more than one record writes the new record before it
+// marks the old one, so a crash between the two leaves a duplicate, never a
+// loss: the copy of a month move before the old copy is marked deleted, a
+// one-time copy before its day leaves the series, the log copy of a zip
+// before the schedule item is marked zipped.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/bytes.h"
+#include "core/calfiles.h"
+
+namespace calvenor {
+
+// ---------------------------------------------------------------------------
+// State the writer reads and leaves
+
+struct TWriterState {
+  // Modes the caller sets before WriteEvent (besides State.LogMode,
+  // State.NewItem and State.ImportRunning); the callers clear them.
+  bool ZipMode = false;      // the schedule item is copied to the log and marked zipped
+  bool CloneMode = false;    // the item is written as a new copy
+  bool OneTimeCopy = false;  // the item is a one-time copy of an occurrence on State.SelectedDay
+
+  // Record numbers.
+  int32_t EditRecNum = 0;      // the record being edited, 0 for a new one
+  int32_t CalRecNum = 0;       // the record written (after a zip: the log copy's)
+  int32_t SelectedRecNum = 0;  // the schedule record picked on the screen (its absolute value counts)
+
+  // Values kept when the item was loaded (NoteLoadedItem sets them).
+  int16_t SavedEntryDate = 0;
+  int16_t SavedEntryTime = 0;
+  int32_t SavedHomeRecNum = 0;
+  double OldPostedAmount = 0;  // Amount + Tax as loaded; -Amount for a cheque entry with GL1Sign "-"
+  double OldTax = 0;           // Tax as loaded
+  char LoadedBillMark = 0;
+  double OldHours = 0;
+  double OldAdvance = 0;
+  int32_t PostedCardNum = 0;  // the card the entry was posted to before the change, 0 = none
+
+  // The second description record of a work-clock item (type 16, log): the
+  // editor's save puts the second halves of the wrapped description lines
+  // here and sets HasCompanion; the writer writes both records together.
+  bool HasCompanion = false;
+  std::array<ShortString<41>, 16> CompanionLines;
+
+  // Set by the writer.
+  double NewPostedAmount = 0;
+  std::string EventLockName;   // "SCHED" or "LOG"; "X" when nothing could be written
+  bool ProjectPosted = false;  // PostProjectTime finished
+  bool AccountsPosted = false; // PostAccountEntry finished
+  bool Saved = false;          // the last WriteEvent wrote the item
+};
+extern TWriterState WriterState;
+
+// The link key of a zipped item that the caller leaves in Work.WorkStr3: the
+// owner, entry date and entry time of the schedule item (cut to 25 in the
+// log copy's Payee).
+
+// ---------------------------------------------------------------------------
+// The zip stash: the schedule item as it was loaded before it is zipped. It
+// is kept in memory by this copy of the program (never in a shared file, so
+// two stations zipping at once cannot swap their items).
+
+// Keeps Records.EventRec as the item to be zipped; the editor calls it when
+// it loads an item in zip mode.
+void StashForZip();
+// Forgets the stash (the callers clear it with the zip mode).
+void ClearZipStash();
+bool ZipStashHeld();
+
+// ---------------------------------------------------------------------------
+// The writer
+
+// Sets the values kept at load from Records.EventRec (record `recNum`; 0 for
+// a new item, which starts with nothing posted): entry stamp, home record,
+// the posted amounts, bill mark, hours, advance, and the card it was posted
+// to (`postedCard`, 0 = none).
+void NoteLoadedItem(int32_t recNum, int32_t postedCard);
+
+// Writes the item in Records.EventRec as described above. True when it was
+// written with all its postings (WriterState.Saved); false when it was
+// refused (a missing log month, text 425; a private item of others, text
+// 1907), the user gave up the event lock, or another lock could not be had
+// (the user was told; nothing was written).
+bool WriteEvent();
+
+// The record steps of WriteEvent, for a caller that holds the event lock:
+// writes Records.EventRec at WriterState.CalRecNum of Paths.WriteEventPath
+// (appended for a new item or clone) with its index entry, with the
+// one-time-copy, month-move and clone adjustments. WriterState.CalRecNum -888
+// writes nothing. False when a file could not be written (reported).
+bool AppendEventRecord();
+
+// The project posting: moves the entry's old amount (OldPostedAmount) off
+// card PostedCardNum and its new amount (NewPostedAmount) onto card
+// Cards.CurrentCardNum, by the type of the entry in Records.EventRec, under
+// the lock "PROJ" (waited for a bounded time). A card that cannot be read
+// gets no posting and is not written. Sets WriterState.ProjectPosted and
+// returns true when done; false, with nothing changed, when the lock could
+// not be had.
+bool PostProjectTime();
+
+// The account posting: moves the entry's amount between the balances of
+// the accounts GL1 and GL2 of Records.EventRec under the lock "ACCT" (waited
+// for a bounded time). OldPostedAmount is taken off as the caller signed
+// it. An account that is not in ACCT.DAF gets no posting. Sets
+// WriterState.AccountsPosted and returns true when done; false, with nothing
+// changed, when the lock could not be had.
+bool PostAccountEntry();
+
+// Drops from the card in Records.CardRec the bills whose period ended on or
+// after `day`: the entry was dated into a billed period.
+void RollBackBillHistory(int32_t day);
+
+// Before a log entry is dated into a period already billed on the current
+// card: asks whether to go on (or, with "/OE", tells that the period is
+// closed). True when the user refused or was not allowed to go on.
+bool CheckClosedPeriod(int32_t day);
+
+// Two records of a work-clock item: the second is the first's companion
+// (same owner and entry stamp, bill mark '2', not deleted).
+bool IsWorkClockCompanion(const TEventRecord& first, const TEventRecord& second);
+
+}  // namespace calvenor

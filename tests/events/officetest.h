@@ -1,0 +1,101 @@
+#pragma once
+// The fixture of the writer's tests: a fresh office in a temporary data
+// directory, signed in as AB, the clock at 10 March 2005 9:00, message boxes
+// collected and answered from a queue (the default button when it is empty),
+// lock waits that move the test clock instead of sleeping.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/clvdlg.h"
+#include "core/locks.h"
+#include "core/texts.h"
+#include "events/lockwait.h"
+#include "platform/clock.h"
+#include "platform/station.h"
+#include "tests/events/office.h"
+#include "tests/support/tempdir.h"
+
+namespace calvenor::test {
+
+class ClockWaitUi : public LockWaitUi {
+ public:
+  void Flash(std::string_view text, int) override { flashes.emplace_back(text); }
+  void PumpEvents() override { ++passes; }
+  // Esc once the wait has gone on for `escAfter` passes (-1: never).
+  char TakeAnswer() override { return escAfter >= 0 && passes > escAfter ? kEscKey : 0; }
+  bool QuitRequested() override { return false; }
+  void Pause(int milliseconds) override { platform::AdvanceTestClock(milliseconds); }
+  std::vector<std::string> flashes;
+  int passes = 0;
+  int escAfter = -1;
+};
+
+class OfficeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const bool textsLoaded = LoadTexts(SourceDir() / "resources" / "NOTICES.TXT");
+    ASSERT_TRUE(textsLoaded);
+    platform::SetTestClock({2005, 3, 10, 9, 0, 0, 0});
+    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view,
+                           int defaultButton) {
+      dialogs.emplace_back(text);
+      if (answers.empty()) return defaultButton;
+      const int a = answers.front();
+      answers.pop_front();
+      return a;
+    };
+    SetLockWaitUi(&waitUi);
+    BoundedLockWaitMs = 2000;
+    MakeOfficeFiles(dir.str());
+    SignInToOffice(dir.str(), "AB");
+  }
+  void TearDown() override {
+    SetLockWaitUi(nullptr);
+    DialogHandler = nullptr;
+    BoundedLockWaitMs = 15000;
+    ReleaseCalFiles();
+    platform::ClearTestClock();
+    State = TStartupState{};
+  }
+
+  std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
+  bool Shown(const std::string& part) const {
+    for (const std::string& d : dialogs)
+      if (d.find(part) != std::string::npos) return true;
+    return false;
+  }
+  int32_t Count(const std::string& daf) const {
+    int32_t n = 0;
+    CalRecordCount(daf, n);
+    return n;
+  }
+  TEventRecord Record(const std::string& daf, int32_t n) const {
+    const TEventRecord keep = Records.EventRec;
+    ReadCalRecord(daf, n, "TRR");
+    TEventRecord rec = Records.EventRec;
+    Records.EventRec = keep;
+    return rec;
+  }
+  std::vector<std::string> LockFiles() const {
+    std::vector<std::string> names;
+    platform::ListFiles(dir.str(), "*.LOK", names);
+    return names;
+  }
+  // A lock file as another workstation holding `name` would leave it.
+  void HoldElsewhere(const std::string& name, const std::string& initials = "ZZ") {
+    std::ofstream(Path(name + ".LOK")) << PadStr(initials, 3) << " " << PadStr("OTHER", 15) << " "
+                                       << PadStr("0badc0.4242", 15) << "\n";
+  }
+
+  TempDir dir;
+  std::vector<std::string> dialogs;
+  std::deque<int> answers;
+  ClockWaitUi waitUi;
+};
+
+}  // namespace calvenor::test

@@ -1,0 +1,559 @@
+#include "events/writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "core/accounts.h"
+#include "core/calfiles.h"
+#include "core/cards.h"
+#include "core/locks.h"
+#include "events/eventtypes.h"
+#include "events/notices.h"
+#include "events/recur.h"
+#include "tests/events/officetest.h"
+
+namespace calvenor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::OfficeTest;
+
+int Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+
+class WriterTest : public OfficeTest {
+ protected:
+  std::string March() const { return test::OfficeLogPath(1); }
+  std::string April() const { return test::OfficeLogPath(2); }
+  std::string Sched() const { return Paths.SchedPath.str(); }
+
+  TEventRecord Item(int type, double amount, const std::string& card, const std::string& tag, int day = 0) {
+    return test::OfficeLogItem(type, day == 0 ? State.Today : day, amount, card, tag);
+  }
+  static void Accounts(TEventRecord& rec, const char* gl1, const char* gl2) {
+    rec.GL1Sign = std::string(1, gl1[0]);
+    rec.GL1 = gl1 + 1;
+    if (gl2 != nullptr) {
+      rec.GL2Sign = std::string(1, gl2[0]);
+      rec.GL2 = gl2 + 1;
+    }
+  }
+  void ExpectTotalsAgree() {
+    const auto diffs = test::TotalsDisagreements();
+    EXPECT_TRUE(diffs.empty()) << ::testing::PrintToString(diffs);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Postings of new, changed and cloned entries
+
+TEST_F(WriterTest, EachPostingTypeMovesTheCardAndAccountTotals) {
+  TEventRecord fee = Item(9, 120, "ACME", "fee");
+  fee.Hours = 2.0;
+  Accounts(fee, "+FEES", "+CASH");
+  TEventRecord cost = Item(10, 50, "BETA", "cost");
+  Accounts(cost, "-CASH", nullptr);
+  TEventRecord payment = Item(11, 100, "ACME", "payment");
+  Accounts(payment, "+BANK", "-FEES");
+  TEventRecord adjustment = Item(14, -30, "GAMMA", "adjustment");
+  TEventRecord cheque = Item(13, 45, "", "cheque");
+  cheque.CheckNum = 1001;
+  Accounts(cheque, "-BANK", "+CASH");
+  for (const TEventRecord& rec : {fee, cost, payment, adjustment, cheque}) ASSERT_TRUE(test::WriteNewItem(rec, true));
+
+  EXPECT_EQ(Count(March()), 6);  // header and five entries
+  ExpectTotalsAgree();
+  const TCardRecord acme = test::StoredCard("ACME");
+  EXPECT_DOUBLE_EQ(acme.PaymentsToDate.value(), 100);
+  EXPECT_DOUBLE_EQ(acme.Balance.value(), 20);
+  EXPECT_DOUBLE_EQ(acme.FeeExtraToDate.value(), 2);
+  for (const Real48& unpaid : acme.BillUnpaid) EXPECT_DOUBLE_EQ(unpaid.value(), -100);
+  EXPECT_EQ(acme.LastPayDate, State.Today);
+  EXPECT_EQ(acme.FirstEntryDate, State.Today);
+  EXPECT_EQ(acme.HasNewItems, 1);
+  const TCardRecord gamma = test::StoredCard("GAMMA");
+  for (const Real48& unpaid : gamma.BillUnpaid) EXPECT_DOUBLE_EQ(unpaid.value(), -30);
+  FindAccount("BANK", "T");
+  EXPECT_EQ(Records.AccountRec.LastNumber, 1001);
+  EXPECT_TRUE(dialogs.empty()) << ::testing::PrintToString(dialogs);
+}
+
+TEST_F(WriterTest, BilledEntriesMoveNoCardTotalButTheirAccounts) {
+  TEventRecord fee = Item(9, 80, "ACME", "billed fee");
+  fee.BillMark = 'X';
+  Accounts(fee, "+FEES", nullptr);
+  ASSERT_TRUE(test::WriteNewItem(fee, true));
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), 0);
+  EXPECT_DOUBLE_EQ(test::StoredBalance("FEES"), 80);
+}
+
+TEST_F(WriterTest, ResavingAnUnchangedTaxedEntryLeavesEveryBalance) {
+  MainConfig.TaxRate = 10.0;
+  TEventRecord fee = Item(9, 100, "ACME", "taxed fee");
+  fee.TaxRate = 10.0;
+  fee.Tax = 10.0;
+  Accounts(fee, "+FEES", "-CASH");
+  ASSERT_TRUE(test::WriteNewItem(fee, true));
+  TEventRecord cheque = Item(13, 40, "", "taxed cheque");
+  cheque.Tax = 4.0;
+  Accounts(cheque, "-BANK", "+CASH");
+  ASSERT_TRUE(test::WriteNewItem(cheque, true));
+  const double fees = test::StoredBalance("FEES"), cash = test::StoredBalance("CASH"), bank = test::StoredBalance("BANK");
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), 110);
+
+  for (int32_t n : {1, 2}) {
+    ASSERT_TRUE(test::LoadItem(March(), n, true));
+    ASSERT_TRUE(test::SaveChange(true));
+  }
+  EXPECT_DOUBLE_EQ(test::StoredBalance("FEES"), fees);
+  EXPECT_DOUBLE_EQ(test::StoredBalance("CASH"), cash);
+  EXPECT_DOUBLE_EQ(test::StoredBalance("BANK"), bank);
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), 110);
+
+  ASSERT_TRUE(test::LoadItem(March(), 1, true));
+  Records.EventRec.Amount = 200.0;
+  Records.EventRec.Tax = 20.0;
+  ASSERT_TRUE(test::SaveChange(true));
+  EXPECT_DOUBLE_EQ(test::StoredBalance("FEES"), 200);
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), 220);
+  ExpectTotalsAgree();
+}
+
+TEST_F(WriterTest, ACloneIsANewEntryOfTheCurrentUser) {
+  TEventRecord fee = Item(9, 75.5, "BETA", "to clone");
+  Accounts(fee, "+FEES", nullptr);
+  ASSERT_TRUE(test::WriteNewItem(fee, true));
+  test::SignInToOffice(dir.str(), "CD");
+  ASSERT_TRUE(test::LoadItem(March(), 1, true));
+  Records.EventRec.ItemFlags = 4;
+  ASSERT_TRUE(test::SaveClone(true));
+  ASSERT_EQ(Count(March()), 3);
+  const TEventRecord clone = Record(March(), 2);
+  EXPECT_EQ(clone.Owner.str(), "CD");
+  EXPECT_EQ(clone.EntryDate, State.Today);
+  EXPECT_EQ(clone.ItemFlags & 4, 0);
+  EXPECT_EQ(clone.HomeRecNum, 2);
+  EXPECT_EQ(WriterState.EditRecNum, 2);
+  EXPECT_DOUBLE_EQ(test::StoredBalance("FEES"), 151);
+  ExpectTotalsAgree();
+}
+
+TEST_F(WriterTest, ADepositGrowsByTheCostLessWhatTheProjectLacks) {
+  TCardRecord& card = Records.CardRec;
+  Cards.BoundSet = "PROJ";
+  ASSERT_TRUE(ReadCard(2, "T").ok());
+  card.DepositBalance = 100.0;
+  ASSERT_TRUE(WriteCard(2, "T").ok());
+  TEventRecord cost = Item(10, 50, "BETA", "cost");
+  cost.ProjectAmount = -20.0;
+  ASSERT_TRUE(test::WriteNewItem(cost, true));
+  EXPECT_DOUBLE_EQ(test::StoredCard("BETA").DepositBalance.value(), 130);
+}
+
+// ---------------------------------------------------------------------------
+// Records
+
+TEST_F(WriterTest, ANewItemGetsTheNextRecordAndItsIndexSlot) {
+  ASSERT_TRUE(test::WriteNewItem(test::OfficeScheduleItem(State.Today + 2, "first", {}), false));
+  ASSERT_TRUE(test::WriteNewItem(test::OfficeScheduleItem(State.Today + 3, "second", {}), false));
+  EXPECT_EQ(WriterState.CalRecNum, 2);
+  EXPECT_EQ(Record(Sched(), 2).Description[0].str(), "second");
+  ASSERT_TRUE(ReadCalIndex(Paths.SchedIndexPath.view(), 0, "T").ok());
+  EXPECT_EQ(Records.CalIndexRec.StartDays[1], State.Today + 3);
+  EXPECT_EQ(Record(Sched(), 0).Description[0].str(), "");  // the header is never written over
+}
+
+TEST_F(WriterTest, ALogItemMovedToAnotherMonthIsAppendedThereAndMarkedInTheOld) {
+  TEventRecord fee = Item(9, 80, "ACME", "moving fee");
+  ASSERT_TRUE(test::WriteNewItem(fee, true));
+  ASSERT_TRUE(test::LoadItem(March(), 1, true));
+  Records.EventRec.BeginDate = Records.EventRec.EndDate = int16_t(Day(2005, 4, 5));
+  ASSERT_TRUE(test::SaveChange(true));
+
+  ASSERT_EQ(Count(April()), 2);
+  const TEventRecord moved = Record(April(), 1);
+  EXPECT_EQ(moved.Deleted, 0);
+  EXPECT_EQ(moved.Description[0].str(), "moving fee");
+  EXPECT_EQ(WriterState.CalRecNum, 1);
+  const TEventRecord old = Record(March(), 1);
+  EXPECT_EQ(old.Deleted, 1);
+  ASSERT_EQ(Count(March()), 2);
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), 80);
+  ExpectTotalsAgree();
+}
+
+TEST_F(WriterTest, AMissingMonthlyLogRefusesTheItem) {
+  TEventRecord fee = Item(9, 10, "ACME", "june", Day(2005, 6, 1));
+  EXPECT_FALSE(test::WriteNewItem(fee, true));
+  EXPECT_EQ(WriterState.EventLockName, "X");
+  EXPECT_TRUE(Shown(GetText(425) + " June 05."));
+  EXPECT_TRUE(LockFiles().empty());
+  ExpectTotalsAgree();
+}
+
+TEST_F(WriterTest, APrivateItemOfOthersIsRefused) {
+  TEventRecord rec = test::OfficeScheduleItem(State.Today, "private", {"CD"});
+  rec.IsPrivate = 1;
+  rec.Owner = "CD";
+  EXPECT_FALSE(test::WriteNewItem(rec, false));
+  EXPECT_TRUE(Shown(GetText(1907)));
+  EXPECT_EQ(Count(Sched()), 1);
+  EXPECT_TRUE(LockFiles().empty());
+}
+
+// ---------------------------------------------------------------------------
+// Zips
+
+TEST_F(WriterTest, AZipCopiesTheItemToTheLogBeforeMarkingIt) {
+  PersonalConfig.ChargeInterval2 = 0.25;
+  TEventRecord rec = test::OfficeScheduleItem(State.Today, "client meeting", {"AB"});
+  rec.ProjectNum = "ACME";
+  rec.RemindDate = int16_t(State.Today - 2);
+  rec.Glyph = "phone";
+  rec.ColorLetter = 'C';
+  rec.DragForward = 1;
+  ASSERT_TRUE(test::WriteNewItem(rec, false));
+  const TEventRecord before = Record(Sched(), 1);
+  const TEventRecord header = Record(Sched(), 0);
+
+  ASSERT_TRUE(test::ZipFromScreen(1));
+  ASSERT_EQ(Count(March()), 2);
+  const TEventRecord copy = Record(March(), 1);
+  EXPECT_EQ(copy.EventType, EventTypeLetter(9));
+  EXPECT_EQ(copy.RemindDate, 0);
+  EXPECT_EQ(copy.Glyph.str(), "");
+  EXPECT_EQ(copy.ColorLetter, 0);
+  EXPECT_DOUBLE_EQ(copy.Hours.value(), 1.5);
+  EXPECT_DOUBLE_EQ(copy.Rate.value(), 51);  // AB's second rate
+  EXPECT_DOUBLE_EQ(copy.Amount.value(), 76.5);
+  EXPECT_EQ(copy.Payee.str(), "AB" + std::to_string(before.EntryDate) + std::to_string(before.EntryTime));
+  EXPECT_EQ(WriterState.CalRecNum, 1);
+
+  const TEventRecord marked = Record(Sched(), 1);
+  EXPECT_EQ(marked.ItemFlags & 4, 4);
+  EXPECT_EQ(marked.DragForward, 0);
+  EXPECT_EQ(marked.DragForwardArmed, 1);
+  EXPECT_EQ(marked.Description[0].str(), "client meeting");
+  EXPECT_EQ(Record(Sched(), 0).BeginDate, header.BeginDate);  // no stash in the shared file
+  EXPECT_FALSE(State.LogMode);
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").FeesToDate.value(), 76.5);
+  ExpectTotalsAgree();
+
+  // Undoing the zip: the log copy emptied and marked deleted, its amount
+  // taken off the card.
+  ASSERT_TRUE(test::LoadItem(March(), 1, true));
+  Records.EventRec.Amount = 0.0;
+  Records.EventRec.Hours = 0.0;
+  Records.EventRec.Deleted = 1;
+  Records.EventRec.Payee.clear();
+  ASSERT_TRUE(test::SaveChange(true));
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), 0);
+  ExpectTotalsAgree();
+}
+
+TEST_F(WriterTest, ZippingAnOccurrenceCopiesItFirstAndTakesTheDayOutOfTheSeries) {
+  TEventRecord series = test::OfficeScheduleItem(Day(2005, 3, 3), "weekly", {"AB"});
+  series.Recurring = 1;
+  series.EndDate = int16_t(Day(2005, 12, 29));
+  series.WeekdayUsed[3] = 1;
+  series.WeekdayCode[3] = 0;
+  ASSERT_TRUE(test::WriteNewItem(series, false));
+  State.SelectedDay = State.Today;
+
+  ASSERT_TRUE(test::ZipFromScreen(1, true));
+  ASSERT_EQ(Count(Sched()), 3);
+  const TEventRecord copy = Record(Sched(), 2);
+  EXPECT_EQ(copy.Recurring, 0);
+  EXPECT_EQ(copy.BeginDate, State.Today);
+  EXPECT_EQ(copy.EndDate, State.Today);
+  EXPECT_EQ(copy.ItemFlags & 4, 4);
+  EXPECT_EQ(WriterState.SelectedRecNum, 2);
+  const TEventRecord after = Record(Sched(), 1);
+  EXPECT_EQ(after.Recurring, 1);
+  EXPECT_NE(std::find(after.ExceptionDates.begin(), after.ExceptionDates.end(), State.Today),
+            after.ExceptionDates.end());
+  const TEventRecord logged = Record(March(), 1);
+  EXPECT_EQ(logged.BeginDate, State.Today);
+  EXPECT_LE(logged.EndDate - logged.BeginDate, 1);
+  EXPECT_EQ(logged.Recurring, 0);
+}
+
+TEST_F(WriterTest, AZipThroughTheEditorWritesTheItemAsLoadedNotWhatTheSharedFileHolds) {
+  ASSERT_TRUE(test::WriteNewItem(test::OfficeScheduleItem(State.Today, "mine", {"AB"}), false));
+  // The editor loads the item in zip mode and keeps it.
+  ASSERT_TRUE(ReadCalRecord(Sched(), 1, "T").ok());
+  StashForZip();
+  NoteLoadedItem(1, 0);
+  // Meanwhile another station zipping under the old scheme puts its item into
+  // record 0 of the schedule.
+  TEventRecord other = test::OfficeScheduleItem(State.Today, "theirs", {"CD"});
+  Records.EventRec = other;
+  ASSERT_TRUE(WriteCalRecord(Sched(), 0, "T").ok());
+
+  ASSERT_TRUE(ReadCalRecord(Sched(), 1, "T").ok());
+  Records.EventRec.Description[1] = "typed in the editor";
+  PersonalConfig.ZipOption = 1;
+  WriterState.ZipMode = true;
+  WriterState.SelectedRecNum = 1;
+  WriterState.CalRecNum = 1;
+  EditorBoxes = TEditorBoxes{};
+  ASSERT_TRUE(WriteEvent());
+  test::ClearModes();
+
+  const TEventRecord marked = Record(Sched(), 1);
+  EXPECT_EQ(marked.Description[0].str(), "mine");
+  EXPECT_EQ(marked.Description[1].str(), "");
+  EXPECT_EQ(marked.ItemFlags & 4, 4);
+  EXPECT_EQ(Record(Sched(), 0).Description[0].str(), "theirs");
+  EXPECT_EQ(Record(March(), 1).Description[1].str(), "typed in the editor");
+}
+
+// ---------------------------------------------------------------------------
+// Locks
+
+struct HeldLockCase {
+  const char* lock;
+  bool zip;
+};
+
+class WriterLockTest : public WriterTest, public ::testing::WithParamInterface<HeldLockCase> {};
+
+TEST_P(WriterLockTest, ALockThatCannotBeHadWritesNothingAndSaysSo) {
+  const HeldLockCase c = GetParam();
+  TEventRecord toZip = test::OfficeScheduleItem(State.Today, "to zip", {});
+  toZip.ProjectNum = "ACME";
+  ASSERT_TRUE(test::WriteNewItem(toZip, false));
+  TEventRecord fee = Item(9, 60, "ACME", "fee");
+  Accounts(fee, "+FEES", nullptr);
+  const auto cardBefore = test::StoredCard("ACME").Balance.value();
+  const int32_t marchBefore = Count(March()), schedBefore = Count(Sched());
+  HoldElsewhere(c.lock);
+  const int64_t start = platform::MonotonicMs();
+
+  const bool saved = c.zip ? test::ZipFromScreen(1) : test::WriteNewItem(fee, true);
+  EXPECT_FALSE(saved);
+  EXPECT_LE(platform::MonotonicMs() - start, BoundedLockWaitMs + 1000);
+  EXPECT_TRUE(Shown(GetText(1904) + " (ZZ)"));
+  EXPECT_EQ(Count(March()), marchBefore);
+  EXPECT_EQ(Count(Sched()), schedBefore);
+  EXPECT_EQ(Record(Sched(), 1).ItemFlags & 4, 0);
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), cardBefore);
+  EXPECT_DOUBLE_EQ(test::StoredBalance("FEES"), 0);
+  EXPECT_EQ(LockFiles(), std::vector<std::string>{std::string(c.lock) + ".LOK"});
+
+  // Once the other station is done the same write goes through.
+  fs::remove(Path(std::string(c.lock) + ".LOK"));
+  EXPECT_TRUE(c.zip ? test::ZipFromScreen(1) : test::WriteNewItem(fee, true));
+  ExpectTotalsAgree();
+  EXPECT_TRUE(LockFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, WriterLockTest,
+                         ::testing::Values(HeldLockCase{"PROJ", false}, HeldLockCase{"ACCT", false},
+                                           HeldLockCase{"LOG", true}, HeldLockCase{"PROJ", true}),
+                         [](const ::testing::TestParamInfo<HeldLockCase>& info) {
+                           return std::string(info.param.lock) + (info.param.zip ? "WhileZipping" : "WhileWriting");
+                         });
+
+// ---------------------------------------------------------------------------
+// Bad input
+
+TEST_F(WriterTest, AMissingCardOrAccountGetsNoPostingAndNothingElseIsHarmed) {
+  TEventRecord fee = Item(9, 40, "ACME", "fee");
+  Accounts(fee, "+NOPE", "+CASH");
+  ASSERT_TRUE(test::WriteNewItem(fee, true));
+  EXPECT_DOUBLE_EQ(test::StoredBalance("CASH"), 40);
+  EXPECT_EQ(fs::file_size(Path("ACCT.DAF")), 3 * TAccountRecord::kSize);
+
+  // The card the entry was posted to before is gone from the file.
+  const auto projSize = fs::file_size(Path("PROJ.DAF"));
+  ASSERT_TRUE(test::LoadItem(March(), 1, true));
+  WriterState.PostedCardNum = 77;
+  Records.EventRec.Amount = 50.0;
+  ASSERT_TRUE(test::SaveChange(true));
+  EXPECT_EQ(fs::file_size(Path("PROJ.DAF")), projSize);
+  EXPECT_TRUE(Shown("RClR-PPIW1"));
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").FeesToDate.value(), 90);
+}
+
+TEST_F(WriterTest, CardsNumberedAbove32000AreFoundAndPosted) {
+  Cards.BoundSet = "PROJ";
+  Records.CardRec = test::NewCard("HIGH", "Far out");
+  ASSERT_TRUE(WriteCard(32005, "T").ok());
+  ASSERT_EQ(test::OfficeCardNumber("HIGH"), 32005);
+  ASSERT_TRUE(test::WriteNewItem(Item(9, 33, "HIGH", "far fee"), true));
+  Cards.BoundSet = "PROJ";
+  ASSERT_TRUE(ReadCard(32005, "T").ok());
+  EXPECT_DOUBLE_EQ(Records.CardRec.FeesToDate.value(), 33);
+  EXPECT_EQ(Records.CardRec.CardId.str(), "HIGH");
+}
+
+// ---------------------------------------------------------------------------
+// Work-clock items
+
+TEST_F(WriterTest, AWorkClockItemAndItsCompanionAreWrittenTogether) {
+  TEventRecord clock = Item(16, 0, "", "worked on");
+  auto writePair = [&](const char* second) {
+    WriterState.HasCompanion = true;
+    WriterState.CompanionLines = {};
+    WriterState.CompanionLines[0] = second;
+  };
+  test::ClearModes();
+  State.LogMode = State.NewItem = true;
+  Records.EventRec = clock;
+  NoteLoadedItem(0, 0);
+  writePair("second half");
+  ASSERT_TRUE(WriteEvent());
+  test::ClearModes();
+  ASSERT_EQ(Count(March()), 3);
+  const TEventRecord first = Record(March(), 1), second = Record(March(), 2);
+  EXPECT_TRUE(IsWorkClockCompanion(first, second));
+  EXPECT_EQ(second.Description[0].str(), "second half");
+
+  // A change rewrites both in place.
+  ASSERT_TRUE(test::LoadItem(March(), 1, true));
+  writePair("changed half");
+  ASSERT_TRUE(test::SaveChange(true));
+  ASSERT_EQ(Count(March()), 3);
+  EXPECT_EQ(Record(March(), 2).Description[0].str(), "changed half");
+
+  // When the next record is not its companion, it is left alone: the pair
+  // is written anew and the old record marked deleted.
+  Lock("LOG", "T");
+  TEventRecord other = Item(9, 10, "", "someone else's");
+  other.Owner = "CD";
+  Records.EventRec = other;
+  ASSERT_TRUE(WriteCalRecord(March(), 2, "T").ok());
+  Unlock("LOG");
+  ASSERT_TRUE(test::LoadItem(March(), 1, true));
+  writePair("third half");
+  ASSERT_TRUE(test::SaveChange(true));
+  ASSERT_EQ(Count(March()), 5);
+  EXPECT_EQ(Record(March(), 2).Description[0].str(), "someone else's");
+  EXPECT_EQ(Record(March(), 1).Deleted, 1);
+  EXPECT_TRUE(IsWorkClockCompanion(Record(March(), 3), Record(March(), 4)));
+  EXPECT_EQ(Record(March(), 4).Description[0].str(), "third half");
+  EXPECT_EQ(WriterState.CalRecNum, 3);
+}
+
+// ---------------------------------------------------------------------------
+// One-time copies
+
+TEST_F(WriterTest, AOneTimeCopyIsAppendedAndTheSeriesLosesTheDay) {
+  TEventRecord series = test::OfficeScheduleItem(Day(2005, 3, 3), "weekly", {"AB"});
+  series.Recurring = 1;
+  series.EndDate = int16_t(Day(2005, 12, 29));
+  series.WeekdayUsed[3] = 1;
+  series.WeekdayCode[3] = 0;
+  // A series whose exception list is full: the oldest day makes room.
+  for (int i = 0; i < 14; ++i) series.ExceptionDates[size_t(i)] = int16_t(Day(2005, 3, 3) + 7 * (i + 2));
+  ASSERT_TRUE(test::WriteNewItem(series, false));
+
+  ASSERT_TRUE(test::LoadItem(Sched(), 1, false));
+  State.SelectedDay = State.Today;
+  Records.EventRec.Recurring = 0;
+  Records.EventRec.BeginDate = Records.EventRec.EndDate = int16_t(State.Today);
+  Records.EventRec.Description[0] = "this week elsewhere";
+  WriterState.OneTimeCopy = true;
+  ASSERT_TRUE(test::SaveChange(false));
+
+  ASSERT_EQ(Count(Sched()), 3);
+  const TEventRecord copy = Record(Sched(), 2);
+  EXPECT_EQ(copy.Description[0].str(), "this week elsewhere");
+  EXPECT_EQ(copy.Recurring, 0);
+  EXPECT_EQ(copy.Owner.str(), "AB");
+  const TEventRecord after = Record(Sched(), 1);
+  EXPECT_EQ(after.Description[0].str(), "weekly");
+  const auto& ex = after.ExceptionDates;
+  EXPECT_NE(std::find(ex.begin(), ex.end(), State.Today), ex.end());
+  EXPECT_LE(std::count_if(ex.begin(), ex.end(), [](int16_t d) { return d != 0; }), 14);
+}
+
+// ---------------------------------------------------------------------------
+// Bill history and closed periods
+
+TEST_F(WriterTest, RollingBackTheBillHistoryDropsTheBillsOfTheEntrysPeriodAndNewer) {
+  auto history = [](TCardRecord& card) {
+    for (int i = 0; i < 12; ++i) {
+      card.BillPeriodEnds[size_t(i)] = int16_t(Day(2005, 2, 28) - 30 * i);
+      card.BillDates[size_t(i)] = int16_t(Day(2005, 3, 2) - 30 * i);
+      card.BillBalances[size_t(i)] = 100.0 + i;
+      card.BillUnpaid[size_t(i)] = 10.0 + i;
+    }
+  };
+  TCardRecord& card = Records.CardRec;
+  history(card);
+  const TCardRecord before = card;
+  // After the fourth-newest period end, not after the third-newest.
+  RollBackBillHistory(card.BillPeriodEnds[3] + 1);
+  EXPECT_EQ(card.BillPeriodEnds[0], before.BillPeriodEnds[3]);
+  EXPECT_DOUBLE_EQ(card.BillBalances[0].value(), before.BillBalances[3].value());
+  EXPECT_EQ(card.BillPeriodEnds[7], before.BillPeriodEnds[10]);
+  for (int i = 8; i <= 10; ++i) {
+    EXPECT_EQ(card.BillPeriodEnds[size_t(i)], 0);
+    EXPECT_DOUBLE_EQ(card.BillUnpaid[size_t(i)].value(), 0);
+  }
+  EXPECT_EQ(card.BillPeriodEnds[11], before.BillPeriodEnds[11]);  // entry 12 is left alone
+
+  history(card);
+  RollBackBillHistory(card.BillPeriodEnds[0] + 1);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(card.BillPeriodEnds[size_t(i)], before.BillPeriodEnds[size_t(i)]);
+}
+
+TEST_F(WriterTest, AnEntryDatedIntoABilledPeriodAsksOrIsRefused) {
+  TCardRecord& card = Records.CardRec;
+  card = test::NewCard("ACME");
+  card.BillPeriodEnds[0] = int16_t(Day(2005, 2, 28));
+  card.BillPeriodEnds[1] = int16_t(Day(2005, 1, 31));
+  card.DateOpened = int16_t(Day(2004, 1, 1));
+  Cards.CurrentCardNum = 1;
+  State.LogMode = true;
+
+  EXPECT_FALSE(CheckClosedPeriod(Day(2005, 3, 1)));
+  EXPECT_TRUE(dialogs.empty());
+  answers = {1};
+  EXPECT_FALSE(CheckClosedPeriod(Day(2005, 2, 15)));
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_NE(dialogs[0].find(FormatDate(Day(2005, 3, 1), false, false)), std::string::npos);
+  answers = {2};
+  EXPECT_TRUE(CheckClosedPeriod(Day(2005, 2, 15)));
+
+  Switches.ClosedPeriodCheck = false;
+  EXPECT_TRUE(CheckClosedPeriod(Day(2005, 1, 10)));
+  EXPECT_TRUE(Shown(GetText(1524)));
+
+  State.LogMode = false;
+  EXPECT_FALSE(CheckClosedPeriod(Day(2005, 1, 10)));
+  State.LogMode = true;
+  Cards.CurrentCardNum = kCardNotFound;
+  EXPECT_FALSE(CheckClosedPeriod(Day(2005, 1, 10)));
+}
+
+// ---------------------------------------------------------------------------
+// The people of an event are told
+
+TEST_F(WriterTest, AWrittenEventSignalsAndTellsItsPeople) {
+  ASSERT_TRUE(test::WriteNewItem(test::OfficeScheduleItem(State.Today + 1, "planning", {"AB", "CD", "EF"}), false));
+  for (const char* who : {"CD", "EF"}) {
+    std::vector<TUserNotice> notices;
+    ASSERT_TRUE(ClaimUserNotices(who, notices));
+    ASSERT_EQ(notices.size(), 1u) << who;
+    EXPECT_EQ(notices[0].RecNum, 1);
+    EXPECT_EQ(notices[0].BeginDate, State.Today + 1);
+    EXPECT_EQ(notices[0].BeginTime, 900);
+    EXPECT_EQ(notices[0].Owner, "AB");
+    TUserSignal signal;
+    bool found = false;
+    ASSERT_TRUE(ClaimUserSignal(who, signal, found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(signal.Letters, "A");
+  }
+  EXPECT_FALSE(fs::exists(Path("TIMER.AB")));
+  EXPECT_FALSE(fs::exists(Path("TIMER.GH")));
+  EXPECT_FALSE(fs::exists(Path("NTFY.GH")));
+}
+
+}  // namespace
+}  // namespace calvenor
