@@ -32,39 +32,66 @@ int FloorMod(int64_t a, int64_t b) {
 
 int WeekOfMonth(int dayOfMonth) { return (dayOfMonth - 1) / 7 + 1; }
 
-// The facts of the day `delta` days from `f`; cheap while it stays in the
-// same month.
+// The week and working-day classes of the facts' day.
+void SetDayClasses(TRecurDayFacts& f) {
+  const int dom = f.DayOfMonth, wd = f.Weekday, dim = f.DaysInMonth;
+  f.WeekClass = uint8_t(1 | (1 << f.WeekOfMonth) | (dom + 7 > dim ? 64 : 0));
+  const bool firstWork = (dom == 1 && wd <= 5) || (dom < 4 && wd == 1);
+  const bool lastWork = (dom == dim && wd <= 5) || (dom + 3 > dim && wd == 5);
+  f.WorkClass = uint8_t((firstWork ? 1 : 0) | (lastWork ? 2 : 0));
+}
+
+// The weekday of `day`, from the facts of another day.
+int WeekdayFrom(const TRecurDayFacts& f, int32_t day) {
+  const int r = (int(f.Weekday) - 1 + (day - f.Day)) % 7;
+  return (r < 0 ? r + 7 : r) + 1;
+}
+
+// The facts of the day `delta` days from `f`, worked out from `f` while the
+// day lies in the same month or the next or previous one.
 TRecurDayFacts ShiftFacts(const TRecurDayFacts& f, int delta) {
-  const int dom = f.DayOfMonth + delta;
-  if (dom < 1 || dom > f.DaysInMonth) return RecurDayFacts(f.Day + delta);
   TRecurDayFacts g = f;
   g.Day = f.Day + delta;
+  g.Weekday = uint8_t(WeekdayFrom(f, g.Day));
+  int dom = f.DayOfMonth + delta;
+  if (dom < 1) {
+    g.Month = uint8_t(f.Month == 1 ? 12 : f.Month - 1);
+    g.Year = int16_t(f.Month == 1 ? f.Year - 1 : f.Year);
+    g.DaysInMonth = uint8_t(DaysInMonth(g.Month, g.Year));
+    dom += g.DaysInMonth;
+  } else if (dom > f.DaysInMonth) {
+    dom -= f.DaysInMonth;
+    g.Month = uint8_t(f.Month == 12 ? 1 : f.Month + 1);
+    g.Year = int16_t(f.Month == 12 ? f.Year + 1 : f.Year);
+    g.DaysInMonth = uint8_t(DaysInMonth(g.Month, g.Year));
+  }
+  if (dom < 1 || dom > g.DaysInMonth) return RecurDayFacts(g.Day);  // more than one month away
   g.DayOfMonth = uint8_t(dom);
-  g.Weekday = uint8_t(FloorMod(f.Weekday - 1 + delta, 7) + 1);
   g.WeekOfMonth = uint8_t(WeekOfMonth(dom));
+  SetDayClasses(g);
   return g;
 }
 
-bool MonthMatches(const TRecurEntry& e, int month) { return e.RecurMonth == 0 || e.RecurMonth == month; }
+template <class R>
+bool MonthMatches(const R& e, int month) {
+  return e.RecurMonth == 0 || e.RecurMonth == month;
+}
 
 // Every-N-months rules count calendar months from the month of BeginDate.
-bool MonthStepMatches(const TRecurEntry& e, int year, int month) {
+template <class R>
+bool MonthStepMatches(const R& e, int year, int month) {
   if (e.EveryMonths == 0) return true;
   return FloorMod(int64_t(year) * 12 + month - e.BeginMonthIndex, e.EveryMonths) == 0;
 }
 
 // Days between occurrences of an every-N-days rule: EveryDays, or with the
 // switch "/UF" EveryDays times the office's factor (0 reads as 1), at least 1.
-int64_t EveryDaysInterval(const TRecurEntry& e) {
-  double interval = e.EveryDays;
-  if (Switches.UseFactorMenu) {
-    double factor = MainConfig.RecurFactor.value();
-    if (factor == 0) factor = 1.0;
-    interval = std::clamp(factor * e.EveryDays, -1e9, 1e9);
-    interval = double(PascalRound(interval));
-  }
-  const int64_t whole = std::llabs(int64_t(interval));
-  return whole < 1 ? 1 : whole;
+int32_t EveryDaysInterval(int everyDays) {
+  if (!Switches.UseFactorMenu) return everyDays < 1 ? 1 : everyDays;
+  double factor = MainConfig.RecurFactor.value();
+  if (factor == 0) factor = 1.0;
+  const int64_t whole = std::llabs(PascalRound(std::clamp(factor * everyDays, -1e9, 1e9)));
+  return whole < 1 ? 1 : int32_t(whole);
 }
 
 bool IsAnchoredCode(int c) { return std::abs(c) >= 16 && std::abs(c) <= 31; }
@@ -84,35 +111,57 @@ int AnchoredShift(int anchorWeekday, int slot, int c) {
   return -(FloorMod(-s0, 7) + (n - 1) * 7);
 }
 
-// The anchor day of a month: day RecurDay (32 = the last day); 0 when the
-// month has no such day.
-int32_t AnchorOf(int recurDay, int year, int month) {
-  const int dim = DaysInMonth(month, year);
-  if (recurDay == 32) return DayNumberOfDate(year, month, dim);
-  if (recurDay < 1 || recurDay > dim) return 0;
-  return DayNumberOfDate(year, month, recurDay);
-}
-
 // An anchored slot occurs on day x when one of the anchors near x leads to
-// it: anchors of the months (or, with a month set, the years) around x, so
-// that an occurrence in another month or year than its anchor is found.
+// it: the anchors of x's month and of the months around it (with a month
+// set, of that month in the year nearest to x), so that an occurrence in
+// another month or year than its anchor is found. The anchor is day
+// RecurDay of its month (32 = the last day); a month without that day has
+// none.
 bool AnchoredSlotOccurs(const TRecurEntry& e, int slot, int c, const TRecurDayFacts& x) {
   const int n = std::abs(c) - 16;
-  const int reach = 7 * std::max(n, 1) + 6;
-  auto tryAnchor = [&](int year, int month) {
-    const int32_t anchor = AnchorOf(e.RecurDay, year, month);
-    if (anchor == 0 || anchor < x.Day - reach || anchor > x.Day + reach) return false;
-    return anchor + AnchoredShift(DayOfWeek7(anchor), slot, c) == x.Day && MonthStepMatches(e, year, month);
-  };
+  const int reach = 7 * std::max(n, 1) + 6;  // the farthest an occurrence lies from its anchor
+  const int months = reach / 28 + 1;         // so at most this many months away
+  int from = -months, to = months;
   if (e.RecurMonth != 0) {
-    for (int y = x.Year - 1; y <= x.Year + 1; ++y)
-      if (tryAnchor(y, e.RecurMonth)) return true;
-    return false;
+    int dm = e.RecurMonth - x.Month;
+    if (dm > 6) dm -= 12;
+    if (dm < -6) dm += 12;
+    if (dm < from || dm > to) return false;
+    from = to = dm;
   }
-  const int months = reach / 28 + 1;
-  const int base = x.Year * 12 + (x.Month - 1);
-  for (int i = base - months; i <= base + months; ++i)
-    if (tryAnchor(i / 12, i % 12 + 1)) return true;
+  // The anchors of the months before and after x's lie at least this far
+  // from x (a month has at least 28 days): when the nearest is out of reach,
+  // so are the ones beyond it.
+  const int dom = x.DayOfMonth;
+  const int anchorAtLeast = std::min<int>(e.RecurDay, 28);
+  if (from < 0 && dom + 28 - anchorAtLeast > reach) from = 0;
+  if (to > 0 && x.DaysInMonth - dom + anchorAtLeast > reach) to = 0;
+  if (from > to) return false;
+  // The first day, year and month of the month `from` months from x's.
+  int32_t first = x.Day - dom + 1;
+  int year = x.Year, month = x.Month;
+  for (int i = 0; i > from; --i) {
+    month = month == 1 ? 12 : month - 1;
+    if (month == 12) --year;
+    first -= DaysInMonth(month, year);
+  }
+  for (int i = 0; i < from; ++i) {
+    first += DaysInMonth(month, year);
+    month = month == 12 ? 1 : month + 1;
+    if (month == 1) ++year;
+  }
+  for (int offset = from; offset <= to; ++offset) {
+    const int length = offset == 0 ? x.DaysInMonth : DaysInMonth(month, year);
+    const int anchorDay = e.RecurDay == 32 ? length : e.RecurDay;
+    if (anchorDay <= length) {
+      const int32_t anchor = first + anchorDay - 1;
+      if (anchor + AnchoredShift(WeekdayFrom(x, anchor), slot, c) == x.Day && MonthStepMatches(e, year, month))
+        return true;
+    }
+    first += length;
+    month = month == 12 ? 1 : month + 1;
+    if (month == 1) ++year;
+  }
   return false;
 }
 
@@ -122,20 +171,17 @@ bool PlainSlotOccurs(const TRecurEntry& e, int slot, int c, const TRecurDayFacts
   const TRecurDayFacts w = e.RecurDay != 0 ? ShiftFacts(x, -int(e.RecurDay)) : x;
   bool hit = false;
   switch (c) {
-    case 0:
-      hit = w.Weekday == slot;
-      break;
-    case 1: case 2: case 3: case 4: case 5:
-      hit = w.Weekday == slot && w.WeekOfMonth == c;
+    case 0: case 1: case 2: case 3: case 4: case 5:
+      hit = w.Weekday == slot && (w.WeekClass & (1 << c)) != 0;
       break;
     case 6:
-      hit = w.Weekday == slot && w.DayOfMonth + 7 > w.DaysInMonth;
+      hit = w.Weekday == slot && (w.WeekClass & 64) != 0;
       break;
     case 7:  // first working day of the month
-      hit = (w.DayOfMonth == 1 && w.Weekday <= 5) || (w.DayOfMonth < 4 && w.Weekday == 1);
+      hit = (w.WorkClass & 1) != 0;
       break;
     case 8:  // last working day of the month
-      hit = (w.DayOfMonth == w.DaysInMonth && w.Weekday <= 5) || (w.DayOfMonth + 3 > w.DaysInMonth && w.Weekday == 5);
+      hit = (w.WorkClass & 2) != 0;
       break;
     default:
       return false;
@@ -144,12 +190,21 @@ bool PlainSlotOccurs(const TRecurEntry& e, int slot, int c, const TRecurDayFacts
 }
 
 // The rule alone (no weekend move, range or filters) gives day x.
+// The quick form of a rule gives day x.
+template <class R>
+bool QuickRuleOccurs(const R& e, const TRecurDayFacts& x) {
+  const bool hit = ((e.QuickWeekBits[size_t((x.Weekday + 6) % 7)] & x.WeekClass) | (e.QuickWorkBits & x.WorkClass)) != 0 ||
+                   (x.DayOfMonth == e.QuickDay && e.QuickDay != 0) || (e.QuickLastDay && x.DayOfMonth == x.DaysInMonth);
+  return hit && MonthMatches(e, x.Month) && MonthStepMatches(e, x.Year, x.Month);
+}
+
 bool RuleOccurs(const TRecurEntry& e, const TRecurDayFacts& x) {
+  if (e.Quick) return QuickRuleOccurs(e, x);
   switch (e.Kind) {
     case RecurKind::kNever:
       return false;
     case RecurKind::kEveryDays:
-      return MonthMatches(e, x.Month) && FloorMod(int64_t(x.Day) - e.BeginDate, EveryDaysInterval(e)) == 0;
+      return MonthMatches(e, x.Month) && (x.Day - e.BeginDate) % EveryDaysInterval(e.EveryDays) == 0;
     case RecurKind::kMonthDay:
       return x.DayOfMonth == e.RecurDay && MonthMatches(e, x.Month) && MonthStepMatches(e, x.Year, x.Month);
     case RecurKind::kLastDay:
@@ -169,21 +224,64 @@ bool RuleOccurs(const TRecurEntry& e, const TRecurDayFacts& x) {
   return false;
 }
 
-bool EntryOccurs(const TRecurEntry& e, const TRecurDayFacts& d, const TRecurQuery& q) {
-  if (State.LogMode || e.Kind == RecurKind::kNever || e.Deleted) return false;
-  if (HolidaysOnly != 0 && e.Holiday == 0) return false;
-  if (d.Day < e.BeginDate || d.Day > e.EndDate || !IsRecurDayInRange(d.Day)) return false;
+// The rule of entry e (its test fields t), with its weekend moves and its
+// range, gives day d.
+bool RuleWithMovesOccurs(const TRecurTable::TestFields& t, const TRecurEntry& e, const TRecurDayFacts& d) {
+  if (d.Day < t.BeginDate || d.Day > t.EndDate || !IsRecurDayInRange(d.Day)) return false;
+  auto rule = [&](const TRecurDayFacts& x) { return t.Quick ? QuickRuleOccurs(t, x) : RuleOccurs(e, x); };
+  if (!t.SkipWeekends) return rule(d);
+  // A Saturday occurrence shows on the Friday before, a Sunday one on the
+  // Monday after.
+  if (d.Weekday >= 6) return false;
+  return rule(d) || (d.Weekday == 5 && rule(ShiftFacts(d, 1))) || (d.Weekday == 1 && rule(ShiftFacts(d, -1)));
+}
+
+// The facts of every day of a month (12 x year + month), for the last few
+// months asked for.
+const std::array<TRecurDayFacts, 31>& MonthFacts(int32_t monthIndex) {
+  struct Month {
+    int32_t index = -1;
+    std::array<TRecurDayFacts, 31> days;
+  };
+  static std::array<Month, 4> months;
+  static size_t next = 0;
+  for (const Month& m : months)
+    if (m.index == monthIndex) return m.days;
+  Month& m = months[next++ % months.size()];
+  m.index = monthIndex;
+  m.days[0] = RecurDayFacts(DayNumberOfDate((monthIndex - 1) / 12, (monthIndex - 1) % 12 + 1, 1));
+  for (size_t i = 1; i < m.days.size(); ++i) m.days[i] = ShiftFacts(m.days[i - 1], 1);
+  return m.days;
+}
+
+// Entry e (its test fields t) occurs on day d and passes the query.
+bool EntryOccurs(const TRecurTable::TestFields& t, const TRecurEntry& e, const TRecurDayFacts& d,
+                 const TRecurQuery& q) {
+  if (State.LogMode || (HolidaysOnly != 0 && t.Holiday == 0)) return false;
   bool hit;
-  if (e.SkipWeekends) {
-    // A Saturday occurrence shows on the Friday before, a Sunday one on the
-    // Monday after.
-    if (d.Weekday >= 6) return false;
-    hit = RuleOccurs(e, d) || (d.Weekday == 5 && RuleOccurs(e, ShiftFacts(d, 1))) ||
-          (d.Weekday == 1 && RuleOccurs(e, ShiftFacts(d, -1)));
+  if (d.Month >= 1 && d.Month <= 12 && d.DayOfMonth >= 1 && d.DayOfMonth <= d.DaysInMonth) {
+    // Callers test every entry on one day after another: the entry's days
+    // of the month are worked out once, while the same branches are taken.
+    const int32_t monthIndex = int32_t(d.Year) * 12 + d.Month;
+    const double factor = Switches.UseFactorMenu ? MainConfig.RecurFactor.value() : 0.0;
+    if (t.MaskMonth != monthIndex || t.MaskFactor != factor) {
+      uint32_t mask = 0;
+      if (t.CanOccur) {
+        const std::array<TRecurDayFacts, 31>& days = MonthFacts(monthIndex);
+        for (int i = 0; i < d.DaysInMonth; ++i)
+          if (RuleWithMovesOccurs(t, e, days[size_t(i)])) mask |= uint32_t(1) << (i + 1);
+      }
+      t.Mask = mask;
+      t.MaskMonth = monthIndex;
+      t.MaskFactor = factor;
+    }
+    hit = (t.Mask >> d.DayOfMonth) & 1;
   } else {
-    hit = RuleOccurs(e, d);
+    hit = t.CanOccur && RuleWithMovesOccurs(t, e, d);
   }
   if (!hit) return false;
+  // Without filters only a private event needs its people looked at.
+  if (q.AsksNothing && (t.ListsNobody || t.IsPrivate == 0 || q.People.PrivateAllowed)) return true;
   if (!q.Category.empty() && e.Category.view().find(q.Category) == std::string_view::npos) return false;
   return EventMatches(e.People, q.People);
 }
@@ -270,30 +368,60 @@ TRecurDayFacts RecurDayFacts(int32_t day) {
   f.Weekday = uint8_t(DayOfWeek7(day));
   f.WeekOfMonth = uint8_t(WeekOfMonth(f.DayOfMonth));
   f.DaysInMonth = uint8_t(DaysInMonth(f.Month, f.Year));
+  SetDayClasses(f);
   return f;
 }
 
 // ---------------------------------------------------------------------------
 // The table
 
+namespace {
+
+TRecurTable::TestFields TestFieldsOf(const TRecurEntry& e) {
+  TRecurTable::TestFields t;
+  t.BeginDate = e.BeginDate;
+  t.EndDate = e.EndDate;
+  t.CanOccur = e.Kind != RecurKind::kNever && e.Deleted == 0;
+  t.Quick = e.Quick;
+  t.SkipWeekends = e.SkipWeekends;
+  t.Holiday = e.Holiday;
+  t.RecurMonth = e.RecurMonth;
+  t.EveryMonths = e.EveryMonths;
+  t.QuickWorkBits = e.QuickWorkBits;
+  t.QuickDay = e.QuickDay;
+  t.QuickLastDay = e.QuickLastDay;
+  t.QuickWeekBits = e.QuickWeekBits;
+  t.BeginMonthIndex = e.BeginMonthIndex;
+  t.EveryDays = e.Kind == RecurKind::kEveryDays ? e.EveryDays : 0;
+  t.ListsNobody = e.People.Employees[0].empty();
+  t.IsPrivate = e.People.IsPrivate;
+  return t;
+}
+
+}  // namespace
+
 void TRecurTable::Clear() {
   entries_.clear();
+  tests_.clear();
   holidays_.clear();
 }
 
 void TRecurTable::Add(const TRecurEntry& entry) {
   entries_.push_back(entry);
+  tests_.push_back(TestFieldsOf(entry));
   if (entry.Holiday) holidays_.push_back(Count());
 }
 
 void TRecurTable::Set(int e, const TRecurEntry& entry) {
   const bool wasHoliday = entries_[size_t(e - 1)].Holiday != 0;
   entries_[size_t(e - 1)] = entry;
+  tests_[size_t(e - 1)] = TestFieldsOf(entry);
   if (wasHoliday != (entry.Holiday != 0)) ReindexHolidays();
 }
 
 void TRecurTable::Remove(int e) {
   entries_.erase(entries_.begin() + (e - 1));
+  tests_.erase(tests_.begin() + (e - 1));
   ReindexHolidays();
 }
 
@@ -353,6 +481,21 @@ TRecurEntry RecurEntryFromRecord(const TEventRecord& rec, int32_t recNum) {
     e.Kind = RecurKind::kLastDay;
   else
     e.Kind = RecurKind::kNever;
+
+  // Day rules, and weekday rules without an offset, take the quick form.
+  if (e.Kind == RecurKind::kMonthDay || e.Kind == RecurKind::kLastDay ||
+      (e.Kind == RecurKind::kWeekdays && e.RecurDay == 0)) {
+    e.Quick = true;
+    if (e.Kind == RecurKind::kMonthDay) e.QuickDay = e.RecurDay;
+    e.QuickLastDay = e.Kind == RecurKind::kLastDay;
+    for (size_t k = 0; k < 7; ++k) {
+      const int c = e.WeekdayCodes[k];
+      if (c >= 0 && c <= 5) e.QuickWeekBits[k] = uint8_t(1 << c);
+      if (c == 6) e.QuickWeekBits[k] = 64;
+      if (c == 7) e.QuickWorkBits |= 1;
+      if (c == 8) e.QuickWorkBits |= 2;
+    }
+  }
   return e;
 }
 
@@ -467,12 +610,13 @@ TRecurQuery MakeRecurQuery(uint8_t empIndex, std::string_view keyword, std::stri
   TRecurQuery q;
   q.People = MakeEventFilter(empIndex, people, keyword, 0, 0);
   q.Category = std::string(category.substr(0, 3));
+  q.AsksNothing = !q.People.HasPeopleText && !q.People.ByEmployee && q.People.Keyword.empty() && q.Category.empty();
   return q;
 }
 
 bool RecurEntryOccurs(int e, const TRecurDayFacts& day, const TRecurQuery& query) {
   if (e < 1 || e > RecurTable.Count()) return false;
-  return EntryOccurs(RecurTable.Entry(e), day, query);
+  return EntryOccurs(RecurTable.Test(e), RecurTable.Entry(e), day, query);
 }
 
 bool IsRecurringOnDay(int32_t e, const TRecurDayFacts& day, uint8_t empIndex, std::string_view keyword,
@@ -480,7 +624,7 @@ bool IsRecurringOnDay(int32_t e, const TRecurDayFacts& day, uint8_t empIndex, st
   if (e < 1 || e > RecurTable.Count()) return false;
   const TRecurQuery& query = CachedQuery(empIndex, keyword.substr(0, 12), people.substr(0, 60), category.substr(0, 3));
   const TRecurEntry& entry = RecurTable.Entry(int(e));
-  if (!EntryOccurs(entry, day, query)) return false;
+  if (!EntryOccurs(RecurTable.Test(int(e)), entry, day, query)) return false;
 
   // A hit: the caller gets the event in EventRec.
   const int32_t n = std::abs(entry.RecNum);
@@ -500,7 +644,7 @@ bool IsRecurringOnDay(int32_t e, const TRecurDayFacts& day, uint8_t empIndex, st
   }
   if (SameEntry(fresh, entry)) return true;
   RecurTable.Set(int(e), fresh);
-  return EntryOccurs(fresh, day, query);
+  return EntryOccurs(RecurTable.Test(int(e)), RecurTable.Entry(int(e)), day, query);
 }
 
 bool IsRecurringOnDay(int32_t e, int32_t day, uint8_t empIndex, uint8_t /*dayOfMonth*/, uint8_t /*month*/,
@@ -597,8 +741,7 @@ bool IsHolidayEventDay(int32_t day) {
   const TRecurDayFacts facts = RecurDayFacts(day);
   const TRecurQuery query = MakeRecurQuery(0, "", "", "");  // anyone's holidays
   for (int e : RecurTable.HolidayEntries()) {
-    const TRecurEntry& entry = RecurTable.Entry(e);
-    if (EntryOccurs(entry, facts, query) && !IsExceptionDate(e, day)) return true;
+    if (EntryOccurs(RecurTable.Test(e), RecurTable.Entry(e), facts, query) && !IsExceptionDate(e, day)) return true;
   }
   return false;
 }

@@ -73,6 +73,13 @@ struct TRecurDayFacts {
   uint8_t WeekOfMonth = 0;  // (DayOfMonth - 1) div 7 + 1
   uint8_t DaysInMonth = 0;
   int16_t Year = 0;
+  // Bit 0 always, bit n (1..5) for the nth such weekday of the month, bit 6
+  // for the last such weekday of the month.
+  uint8_t WeekClass = 0;
+  // Bit 0: the first working day of the month (the 1st on Monday to Friday,
+  // or a Monday on the 2nd or 3rd); bit 1: the last working day (the last
+  // day on Monday to Friday, or a Friday on one of the last three days).
+  uint8_t WorkClass = 0;
 };
 TRecurDayFacts RecurDayFacts(int32_t day);
 
@@ -108,6 +115,14 @@ struct TRecurEntry {
   uint8_t EveryMonths = 0;
   int16_t EveryDays = 0;
   int32_t BeginMonthIndex = 0;  // 12 x year + month of BeginDate
+  // The quick form of the rule, worked out when the entry is filled: a rule
+  // without offset, anchor or day count is decided by comparing these with
+  // the day's facts.
+  bool Quick = false;
+  std::array<uint8_t, 7> QuickWeekBits{};  // per weekday slot: the WeekClass bits that select the day
+  uint8_t QuickWorkBits = 0;               // the WorkClass bits that select the day
+  uint8_t QuickDay = 0;                    // the day of the month that is selected, 0 = none
+  bool QuickLastDay = false;               // the last day of the month is selected
   std::array<int16_t, 15> ExceptionDates{};
   ShortString<12> Category;
   TEventPeople People;
@@ -115,10 +130,40 @@ struct TRecurEntry {
 
 class TRecurTable {
  public:
+  // What the test reads of an entry for every day, packed together (a copy
+  // of fields of the entry), so that a pass over the table stays in the
+  // processor's cache.
+  struct TestFields {
+    int16_t BeginDate = 0;
+    int16_t EndDate = 0;
+    bool CanOccur = false;  // Kind is not kNever and the record is not deleted
+    bool Quick = false;
+    uint8_t SkipWeekends = 0;
+    uint8_t Holiday = 0;
+    uint8_t RecurMonth = 0;
+    uint8_t EveryMonths = 0;
+    uint8_t QuickWorkBits = 0;
+    uint8_t QuickDay = 0;
+    bool QuickLastDay = false;
+    std::array<uint8_t, 7> QuickWeekBits{};
+    int32_t BeginMonthIndex = 0;
+    int16_t EveryDays = 0;
+    bool ListsNobody = false;  // the event's first person slot is empty
+    uint8_t IsPrivate = 0;
+    // The days of one month on which the rule (with its weekend moves and its
+    // range) gives an occurrence: bit d for day d of month MaskMonth (12 x
+    // year + month), worked out when a day of another month is tested (for
+    // an every-N-days rule with the office's factor MaskFactor, 0 = none).
+    mutable int32_t MaskMonth = -1;
+    mutable uint32_t Mask = 0;
+    mutable double MaskFactor = 0;
+  };
+
   // Entries 1..Count(); no free entries inside.
   int Count() const { return int(entries_.size()); }
   // Entry e, 1 <= e <= Count().
   const TRecurEntry& Entry(int e) const { return entries_[size_t(e - 1)]; }
+  const TestFields& Test(int e) const { return tests_[size_t(e - 1)]; }
   // The entries of holiday events, in table order.
   const std::vector<int>& HolidayEntries() const { return holidays_; }
 
@@ -131,6 +176,7 @@ class TRecurTable {
  private:
   void ReindexHolidays();
   std::vector<TRecurEntry> entries_;
+  std::vector<TestFields> tests_;
   std::vector<int> holidays_;
 };
 extern TRecurTable RecurTable;
@@ -163,6 +209,7 @@ void SetRecurEntry(int32_t recNum, uint8_t remove);
 struct TRecurQuery {
   TEventFilter People;
   std::string Category;  // at most 3 characters; empty = any
+  bool AsksNothing = false;  // no employee, people, keyword or category
 };
 TRecurQuery MakeRecurQuery(uint8_t empIndex, std::string_view keyword, std::string_view people,
                            std::string_view category);

@@ -10,6 +10,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/holidays.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -842,6 +843,38 @@ TEST_F(DateArithTest, AHolidayTakenOutOfItsSeriesIsAWorkingDay) {
   EXPECT_FALSE(IsHolidayEventDay(Day(2005, 1, 3)));
   EXPECT_TRUE(IsHolidayEventDay(Day(2006, 1, 3)));
   EXPECT_EQ(AddWorkDays(Day(2004, 12, 31), 3, 1, 1), Day(2005, 1, 5));
+}
+
+TEST_F(DateArithTest, EasterHolidaysOfTheScheduleAreSkippedAsTheCalendarGivesThem) {
+  // Good Friday and Easter Monday as holiday events of each year, from the
+  // office's holiday routines.
+  std::vector<TEventRecord> records;
+  std::set<int32_t> easterDays;
+  for (int year = 2024; year <= 2026; ++year) {
+    const int32_t easter = EasterSunday(year);
+    for (int32_t day : {easter - 2, easter + 1}) {
+      TEventRecord r = RecurringEvent(Day(year, 1, 1), Day(year, 12, 31), "Easter holiday");
+      r.RecurDay = uint8_t(DayOf(day));
+      r.RecurMonth = uint8_t(MonthOf(day));
+      r.Holiday = 1;
+      records.push_back(r);
+      easterDays.insert(day);
+    }
+  }
+  BuildFrom(records);
+  PersonalConfig.ChristianDates = 1;
+  for (int32_t d = Day(2024, 1, 1); d <= Day(2026, 12, 31); ++d) {
+    EXPECT_EQ(IsHolidayEventDay(d), easterDays.count(d) == 1) << Ymd(d);
+    if (easterDays.count(d)) {
+      EXPECT_TRUE(ChristianHolidays(d)) << Ymd(d);
+    }
+  }
+  // From the Thursday before Easter 2025 (17 April) one working day is the
+  // Tuesday after it.
+  EXPECT_EQ(AddWorkDays(EasterSunday(2025) - 3, 1, 1, 1), EasterSunday(2025) + 2);
+  std::string out;
+  EXPECT_TRUE(DateArith("17 Apr 2025", "+1w", out));
+  EXPECT_EQ(out, "4/22/25");
 }
 
 }  // namespace
