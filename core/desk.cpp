@@ -14,6 +14,7 @@
 #include "core/dates.h"
 #include "core/locks.h"
 #include "core/paths.h"
+#include "core/pwdlg.h"
 #include "core/reportparams.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -36,6 +37,7 @@ platform::TRect IconRect;
 std::unique_ptr<platform::TBitmap> ScreenBitmap;
 double ScaleX = 1.0;
 void (*ResetHuntCriteria)() = nullptr;
+uint8_t FindWordActive = 0;
 
 namespace {
 
@@ -459,15 +461,19 @@ int FindTextPosition(std::string_view text, std::string_view search, int selStar
 void FindTextInMemo(platform::TMemo* memo) {
   if (memo == nullptr || !DataFilesReachable()) return;
   const std::string search = Records.WorkstationInfo.SearchText.str();
-  if (search.empty()) return;
-  const int at = FindTextPosition(memo->GetText(), search, memo->SelStart());
-  if (at >= 0) {
-    memo->SetSelStart(at);
-    memo->SetSelLength(int(search.size()));
-    return;
+  if (!search.empty()) {
+    const int at = FindTextPosition(memo->GetText(), search, memo->SelStart());
+    if (at >= 0) {
+      memo->SetSelStart(at);
+      memo->SetSelLength(int(search.size()));
+    } else {
+      ShowDialog("\"" + search + GetText(1976), 2, GetText(29), {}, {}, 1);
+      memo->SetSelStart(0);
+    }
   }
-  ShowDialog("\"" + search + GetText(1976), 2, GetText(29), {}, {}, 1);
-  memo->SetSelStart(0);
+  // The search is over.
+  FindWordActive = 0;
+  PWDlgMode = 0;
 }
 
 }  // namespace calvenor

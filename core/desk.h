@@ -183,9 +183,14 @@ void PrintScreen(bool endDocument);
 // `text` may end in LF or CR LF.
 int FindTextPosition(std::string_view text, std::string_view search, int selStart);
 
+// Set by a find command while it asks for the search text and searches a
+// memo (leaving the memo then does not save it); FindTextInMemo clears it.
+extern uint8_t FindWordActive;
+
 // Selects the next place of the search text (Records.WorkstationInfo.
 // SearchText) after the memo's caret; when there is none, says so (text
-// 1976) and puts the caret at the start. Does nothing when the data
+// 1976) and puts the caret at the start. Then the search is over:
+// FindWordActive and PWDlgMode are cleared. Does nothing when the data
 // directory cannot be reached.
 void FindTextInMemo(platform::TMemo* memo);
 

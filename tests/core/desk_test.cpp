@@ -18,6 +18,7 @@
 #include "core/locks.h"
 #include "core/macrotext.h"
 #include "core/paths.h"
+#include "core/pwdlg.h"
 #include "core/reportparams.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -671,7 +672,11 @@ TEST_F(DeskTest, FindInMemoSelectsTheNextPlaceOrSaysItIsNotThere) {
   Records.WorkstationInfo.SearchText = "ANNA";
   const std::pair<int, int> selections[] = {{5, 4}, {18, 4}, {27, 4}};
   for (auto [start, length] : selections) {
+    FindWordActive = 1;
+    PWDlgMode = kPWDlgFindText;
     FindTextInMemo(memo);
+    EXPECT_EQ(FindWordActive, 0);
+    EXPECT_EQ(PWDlgMode, 0);
     EXPECT_EQ(memo->SelStart(), start);
     EXPECT_EQ(memo->SelLength(), length);
     EXPECT_EQ(UpperCaseStr(memo->SelText()), "ANNA");
@@ -698,8 +703,11 @@ TEST_F(DeskTest, FindInMemoWaitsForAReachableDataDirectory) {
   auto* memo = new platform::TMemo(form);
   memo->SetText("anna");
   Records.WorkstationInfo.SearchText = "ANNA";
+  FindWordActive = 1;
   FindTextInMemo(memo);
   EXPECT_EQ(memo->SelLength(), 0);
+  EXPECT_EQ(FindWordActive, 1);
+  FindWordActive = 0;
   form->Free();
 }
 
