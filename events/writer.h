@@ -52,7 +52,11 @@ struct TWriterState {
 
   // Record numbers.
   int32_t EditRecNum = 0;      // the record being edited, 0 for a new one
-  int32_t CalRecNum = 0;       // the record written (after a zip: the log copy's)
+  // The record to write: the caller sets it to EditRecNum (the series for a
+  // one-time copy), or to -888 to write no record; the writer leaves the
+  // record written (a new item's or clone's number, after a month move the
+  // new month's, after a zip the log copy's).
+  int32_t CalRecNum = 0;
   int32_t SelectedRecNum = 0;  // the schedule record picked on the screen (its absolute value counts)
 
   // Values kept when the item was loaded (NoteLoadedItem sets them).
