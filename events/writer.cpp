@@ -481,11 +481,16 @@ bool WriteEvent() {
       EditorBoxes.Hours.clear();
       ComputeHours();
       rec.Hours = BoxValue(EditorBoxes.Hours);
-    } else if (g_stashHeld) {
-      stash = g_stash;
-    } else if (!PeekRecord(Paths.SchedPath.view(), std::abs(S.SelectedRecNum), stash)) {
-      Unlock(S.EventLockName);
-      return false;
+    } else {
+      // The item as the editor loaded it, when the stash holds this item;
+      // otherwise the item as it is now.
+      if (!PeekRecord(Paths.SchedPath.view(), std::abs(S.SelectedRecNum), stash)) {
+        Unlock(S.EventLockName);
+        return false;
+      }
+      if (g_stashHeld && g_stash.Owner == stash.Owner && g_stash.EntryDate == stash.EntryDate &&
+          g_stash.EntryTime == stash.EntryTime)
+        stash = g_stash;
     }
     TEventRecord copy = Records.EventRec;
     if (S.OneTimeCopy) MakeOccurrence(copy);
@@ -600,6 +605,7 @@ bool WriteEvent() {
   if (S.ZipMode) {
     State.LogMode = false;
     SelectCalendarFiles();
+    ClearZipStash();
   }
   Records.EventRec = written;
   Unlock(S.EventLockName);

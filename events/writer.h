@@ -95,9 +95,11 @@ extern TWriterState WriterState;
 // two stations zipping at once cannot swap their items).
 
 // Keeps Records.EventRec as the item to be zipped; the editor calls it when
-// it loads an item in zip mode.
+// it loads an item in zip mode. The writer uses it for the schedule item it
+// marks as zipped when it is that item (same owner and entry stamp), and
+// forgets it after the zip.
 void StashForZip();
-// Forgets the stash (the callers clear it with the zip mode).
+// Forgets the stash.
 void ClearZipStash();
 bool ZipStashHeld();
 

@@ -308,6 +308,28 @@ TEST_F(WriterTest, AZipThroughTheEditorWritesTheItemAsLoadedNotWhatTheSharedFile
   EXPECT_EQ(marked.ItemFlags & 4, 4);
   EXPECT_EQ(Record(Sched(), 0).Description[0].str(), "theirs");
   EXPECT_EQ(Record(March(), 1).Description[1].str(), "typed in the editor");
+  EXPECT_FALSE(ZipStashHeld());
+}
+
+TEST_F(WriterTest, AStashOfAnotherItemIsNotWrittenOverTheItemZipped) {
+  ASSERT_TRUE(test::WriteNewItem(test::OfficeScheduleItem(State.Today, "first", {"AB"}), false));
+  TEventRecord second = test::OfficeScheduleItem(State.Today, "second", {"AB"});
+  second.EntryTime = 1015;
+  ASSERT_TRUE(test::WriteNewItem(second, false));
+  ASSERT_TRUE(ReadCalRecord(Sched(), 1, "T").ok());
+  StashForZip();  // left from another zip
+  ASSERT_TRUE(ReadCalRecord(Sched(), 2, "T").ok());
+  NoteLoadedItem(2, 0);
+  PersonalConfig.ZipOption = 1;
+  WriterState.ZipMode = true;
+  WriterState.SelectedRecNum = WriterState.CalRecNum = 2;
+  EditorBoxes = TEditorBoxes{};
+  ASSERT_TRUE(WriteEvent());
+  test::ClearModes();
+  EXPECT_EQ(Record(Sched(), 2).Description[0].str(), "second");
+  EXPECT_EQ(Record(Sched(), 2).ItemFlags & 4, 4);
+  EXPECT_EQ(Record(Sched(), 1).Description[0].str(), "first");
+  EXPECT_EQ(Record(Sched(), 1).ItemFlags & 4, 0);
 }
 
 // ---------------------------------------------------------------------------
