@@ -332,6 +332,30 @@ TEST_F(WriterTest, AStashOfAnotherItemIsNotWrittenOverTheItemZipped) {
   EXPECT_EQ(Record(Sched(), 1).ItemFlags & 4, 0);
 }
 
+TEST_F(WriterTest, WhenTheNewRecordCannotBeWrittenTheOldOneStaysAsItWas) {
+  TEventRecord fee = Item(9, 80, "ACME", "stays in March");
+  ASSERT_TRUE(test::WriteNewItem(fee, true));
+  TEventRecord meeting = test::OfficeScheduleItem(Day(2005, 4, 6), "stays unzipped", {"AB"});
+  meeting.ProjectNum = "ACME";
+  ASSERT_TRUE(test::WriteNewItem(meeting, false));
+  // April's log cannot take a record: its index is not a file.
+  const std::string aprilIndex = CalCompanionPath(April(), "DAI");
+  fs::remove(aprilIndex);
+  fs::create_directory(aprilIndex);
+
+  ASSERT_TRUE(test::LoadItem(March(), 1, true));
+  Records.EventRec.BeginDate = Records.EventRec.EndDate = int16_t(Day(2005, 4, 5));
+  EXPECT_FALSE(test::SaveChange(true));
+  EXPECT_EQ(Record(March(), 1).Deleted, 0);
+  EXPECT_EQ(Record(March(), 1).BeginDate, State.Today);
+
+  EXPECT_FALSE(test::ZipFromScreen(2));
+  EXPECT_EQ(Record(Sched(), 2).ItemFlags & 4, 0);
+  EXPECT_EQ(Count(April()), 1);
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), 80);
+  EXPECT_TRUE(LockFiles().empty());
+}
+
 // ---------------------------------------------------------------------------
 // Locks
 
