@@ -466,17 +466,19 @@ void TControl::SetParent(TWinControl* parent) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+  const bool resized = std::max(0, width) != width_ || std::max(0, height) != height_;
   left_ = left;
   top_ = top;
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   if (QWidget* w = internal::Widget(this)) w->setGeometry(left_, top_, width_, height_);
+  if (resized)
+    if (auto* wc = dynamic_cast<TWinControl*>(this)) wc->Realign();
 }
 
 void TControl::SetAlign(TAlign align) {
   align_ = align;
-  if (align_ == alClient && parent_ != nullptr)
-    SetBounds(0, 0, parent_->ClientWidth(), parent_->ClientHeight());
+  if (parent_ != nullptr) parent_->Realign();
 }
 
 TPoint TControl::ClientToScreen(TPoint p) const {
@@ -697,6 +699,36 @@ void TWinControl::ApplyTabOrder() {
     if (w == nullptr || w->focusPolicy() == Qt::NoFocus) continue;
     if (previous != nullptr) QWidget::setTabOrder(previous, w);
     previous = w;
+  }
+}
+
+void TWinControl::Realign() {
+  int left = 0, top = 0, right = ClientWidth(), bottom = ClientHeight();
+  for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
+    for (TControl* c : controls_) {
+      if (c->align_ != pass || !c->Visible()) continue;
+      switch (pass) {
+        case alTop:
+          c->SetBounds(left, top, right - left, c->Height());
+          top += c->Height();
+          break;
+        case alBottom:
+          bottom -= c->Height();
+          c->SetBounds(left, bottom, right - left, c->Height());
+          break;
+        case alLeft:
+          c->SetBounds(left, top, c->Width(), bottom - top);
+          left += c->Width();
+          break;
+        case alRight:
+          right -= c->Width();
+          c->SetBounds(right, top, c->Width(), bottom - top);
+          break;
+        default:
+          c->SetBounds(left, top, right - left, bottom - top);
+          break;
+      }
+    }
   }
 }
 

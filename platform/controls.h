@@ -199,6 +199,11 @@ class TWinControl : public TControl {
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
 
+ public:
+  // Places the aligned children: top, bottom, left and right ones along the
+  // edges in their order, the client one in what is left.
+  void Realign();
+
  protected:
   void FontChanged() override;
   void ApplyTabOrder();

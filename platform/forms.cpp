@@ -106,10 +106,7 @@ struct FormAccess {
     f->width_ = win->width() + 2 * f->FrameWidth();
     f->height_ = win->height() + 2 * f->FrameWidth() + f->CaptionHeight();
     f->ApplyGeometry();
-    for (int i = 0; i < f->ControlCount(); ++i) {
-      TControl* c = f->Controls(i);
-      if (c->Align() == alClient) c->SetBounds(0, 0, f->ClientWidth(), f->ClientHeight());
-    }
+    f->Realign();
     if (f->OnResize) f->OnResize(f);
   }
   static void Moved(TForm* f) {
@@ -224,6 +221,7 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   ApplyGeometry();
+  Realign();
 }
 
 int TForm::ClientWidth() const { return std::max(0, width_ - 2 * FrameWidth()); }

@@ -120,7 +120,24 @@ std::string TMaskEdit::GetText() const {
   for (char& c : shown)
     if (c == blank_) c = ' ';
   if (saveLiterals_) return shown;
-  return internal::ToCp1252(w->text());
+  // Only the places the user fills: walk the desktop's mask, whose case
+  // and escape marks take no place of their own.
+  const std::string mask = TranslateEditMask(editMask_);
+  const std::string places = "AaNnXx90Dd#HhBb";
+  std::string out;
+  size_t pos = 0;
+  for (size_t i = 0; i < mask.size() && mask[i] != ';' && pos < shown.size(); ++i) {
+    const char m = mask[i];
+    if (m == '>' || m == '<' || m == '!') continue;
+    if (m == '\\') {
+      ++i;
+      ++pos;
+      continue;
+    }
+    if (places.find(m) != std::string::npos) out += shown[pos];
+    ++pos;
+  }
+  return out;
 }
 
 void TMaskEdit::SetText(const std::string& s) {

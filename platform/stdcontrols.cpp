@@ -640,9 +640,17 @@ class TComboItems : public TStrings {
   intptr_t ObjectData(int index) const override { return intptr_t(Box()->itemData(index).toLongLong()); }
   void SetObjectData(int index, intptr_t data) override { Box()->setItemData(index, qlonglong(data)); }
   void InsertObject(int index, const std::string& s, intptr_t data) override {
-    QSignalBlocker block(Box());
-    Box()->insertItem(std::clamp(index, 0, Count()), internal::FromCp1252(s), qlonglong(data));
-    if (combo_->style_ != csDropDownList && !combo_->settingText_) Box()->setCurrentIndex(-1);
+    // Adding lines changes neither the text nor the chosen line.
+    QComboBox* box = Box();
+    QSignalBlocker block(box);
+    const QString text = box->currentText();
+    index = std::clamp(index, 0, Count());
+    int current = box->currentIndex();
+    if (current >= index) ++current;
+    if (Count() == 0) current = -1;
+    box->insertItem(index, internal::FromCp1252(s), qlonglong(data));
+    box->setCurrentIndex(current);
+    if (box->isEditable()) box->setEditText(text);
   }
   int AddObject(const std::string& s, intptr_t data) override {
     int index = Count();
@@ -651,12 +659,7 @@ class TComboItems : public TStrings {
       index = 0;
       while (index < Count() && CompareText(Strings(index), s) <= 0) ++index;
     }
-    const std::string keep = combo_->GetText();
     InsertObject(index, s, data);
-    if (combo_->style_ != csDropDownList) {
-      QSignalBlocker block(Box());
-      Box()->setEditText(internal::FromCp1252(keep));
-    }
     return index;
   }
   void Delete(int index) override {

@@ -51,6 +51,11 @@ TEST_F(ControlsFixture, MaskedEditKeepsItsLiteralsAndBlanks) {
   EXPECT_EQ(time->Text(), "09:30");
   time->SetText("7");
   EXPECT_EQ(time->Text(), "7 :  ");
+  auto* digits = new TMaskEdit(form);
+  digits->SetEditMask("99:99;0;_");
+  digits->SetText("0930");
+  EXPECT_EQ(digits->Text(), "0930");  // literals left out
+  EXPECT_EQ(digits->EditText(), "09:30");
   auto* priority = new TMaskEdit(form);
   priority->SetEditMask(">L;0;_");
   form->Show();
@@ -127,6 +132,28 @@ TEST_F(ControlsFixture, ComboBoxItemsTextAndChanges) {
   combo->SetStyle(csDropDownList);
   combo->SetItemIndex(0);
   EXPECT_EQ(combo->Text(), "admin");
+  combo->Items()->Insert(0, "aaa");  // adding lines keeps the chosen one
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  auto* fresh = new TComboBox(form);
+  fresh->SetStyle(csDropDownList);
+  fresh->Items()->Add("only");
+  EXPECT_EQ(fresh->ItemIndex(), -1);
+}
+
+TEST_F(ControlsFixture, AlignedControlsShareTheirParentsClientArea) {
+  auto* top = new TPanel(form);
+  top->SetHeight(30);
+  top->SetAlign(alTop);
+  auto* left = new TPanel(form);
+  left->SetWidth(100);
+  left->SetAlign(alLeft);
+  auto* image = new TImage(form);
+  image->SetAlign(alClient);
+  EXPECT_EQ(top->BoundsRect(), Rect(0, 0, form->ClientWidth(), 30));
+  EXPECT_EQ(left->BoundsRect(), Rect(0, 30, 100, form->ClientHeight()));
+  EXPECT_EQ(image->BoundsRect(), Rect(100, 30, form->ClientWidth(), form->ClientHeight()));
+  form->SetBounds(0, 0, 400, 300);  // the window shrinks: they follow
+  EXPECT_EQ(image->BoundsRect(), Rect(100, 30, 392, 269));
 }
 
 TEST_F(ControlsFixture, LabelsSizeToTheirTextAndWrap) {
