@@ -25,10 +25,13 @@ struct TDesignScale {
   double Y = 1.0;
   int Left(double x) const { return RoundHalfEven(x * X); }
   int Top(double y) const { return RoundHalfEven(y * Y); }
-  // A design rectangle (left, top, width, height) in pixels; each edge is
-  // rounded on its own, so neighbouring rectangles meet without gaps.
-  TRect Rect(double left, double top, double width, double height) const {
-    return {Left(left), Top(top), Left(left + width), Top(top + height)};
+  int Width(double w) const { return RoundHalfEven(w * X); }
+  int Height(double h) const { return RoundHalfEven(h * Y); }
+  // Design bounds (left, top, width, height) in pixels, each of the four
+  // rounded on its own as the layouts write them: (R(sx*l), R(sy*t),
+  // R(sx*w), R(sy*h)).
+  TRect Bounds(double left, double top, double width, double height) const {
+    return platform::Bounds(Left(left), Top(top), Width(width), Height(height));
   }
 };
 

@@ -94,7 +94,9 @@ TEST(Scaling, DesignSpaceToPixelsWithHalvesToEven) {
   }
   const TDesignScale s = ScaleForSize(960, 720);
   EXPECT_DOUBLE_EQ(s.X, 1.5);
-  EXPECT_EQ(s.Rect(4, 352, 278, 80), Rect(6, 528, 423, 648));
+  EXPECT_EQ(s.Bounds(4, 352, 278, 80), Bounds(6, 528, 417, 120));
+  const TDesignScale odd{1.25, 1.25};
+  EXPECT_EQ(odd.Bounds(2, 6, 2, 6), Bounds(2, 8, 2, 8));  // 2.5 -> 2 and 7.5 -> 8, each on its own
   EXPECT_EQ(Trunc(-2.7), -2);
   EXPECT_EQ(ModTrunc(-7, 3), -1);
   // 640 pixels is the full layout; 639 and less is compact.
