@@ -28,6 +28,7 @@ struct TForm::FormState {
   TWinControl* activeControl = nullptr;
   bool freeAfterClose = false;
   bool releasing = false;
+  bool scriptClosed = false;  // a pump during its scripted answer closed it
   std::unique_ptr<TCanvas> canvas;
 };
 
@@ -40,6 +41,7 @@ int g_waits = 0;
 int g_modalLoops = 0;
 std::vector<QEventLoop*> g_loops;
 std::vector<TTypedKey>* g_typed = nullptr;
+std::vector<TForm*> g_scripted;  // modal forms whose scripted answer runs
 
 bool Alive(TForm* form) { return std::find(g_forms.begin(), g_forms.end(), form) != g_forms.end(); }
 
@@ -100,6 +102,11 @@ bool FormPreEvent(TForm* form, QWidget* target, QEvent* e) {
 
 // Reaches the form's private layout for the dispatch.
 struct FormAccess {
+  static void CloseScripted(TForm* f) {
+    if (f->modalResult_ == mrNone || f->state_->scriptClosed) return;
+    f->CloseModal();
+    if (f->modalResult_ != mrNone) f->state_->scriptClosed = true;
+  }
   static void Resized(TForm* f) {
     QWidget* win = f->state_->window;
     if (win == nullptr) return;
@@ -423,13 +430,25 @@ TModalResult TForm::ShowModal() {
     shown.Caption = Caption();
     shown.Text = ScriptText();
     const std::optional<DialogAnswer> answer = TakeScriptedAnswer(shown);
+    g_scripted.push_back(this);
     if (answer) {
       if (answer->WhileShown) answer->WhileShown(*this);
       else if (modalResult_ == mrNone) modalResult_ = answer->Result;
     }
-    if (modalResult_ == mrNone) modalResult_ = mrCancel;
-    CloseModal();
-    if (modalResult_ == mrNone) modalResult_ = mrCancel;  // a script cannot wait for a person
+    if (Alive(this)) {
+      g_scripted.erase(std::remove(g_scripted.begin(), g_scripted.end(), this), g_scripted.end());
+      if (!state_->scriptClosed) {
+        const bool answered = modalResult_ != mrNone;
+        if (!answered) modalResult_ = mrCancel;
+        CloseModal();
+        if (modalResult_ == mrNone) {
+          // A script cannot wait for a person: the form closes anyway.
+          if (answered) ReportScriptFailure("Form " + ClassName() + " refused to close after its scripted answer");
+          modalResult_ = mrCancel;
+        }
+      }
+      state_->scriptClosed = false;
+    }
   } else {
     QEventLoop loop;
     state_->loop = &loop;
@@ -576,6 +595,9 @@ bool PumpEvents(std::vector<TTypedKey>* typed) {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   --g_waits;
   g_typed = outer;
+  // A scripted modal form whose result was set closes now, as its modal
+  // loop would: OnCloseQuery and OnClose may keep it open.
+  if (!g_scripted.empty()) FormAccess::CloseScripted(g_scripted.back());
   return !g_quit;
 }
 

@@ -20,9 +20,11 @@
 // the menu bar).
 //
 // ShowModal runs a nested event loop until ModalResult is set (a button with
-// a modal result sets it; Close sets mrCancel); timers keep firing inside it.
-// Under test every modal form passes through the scripted answers
-// (platform/scriptedui.h).
+// a modal result sets it; Close sets mrCancel) and OnCloseQuery and OnClose
+// let the form close; timers keep firing inside it. Under test every modal
+// form passes through the scripted answers (platform/scriptedui.h): the
+// answer runs while the form is open, and a PumpEvents() in it runs the
+// closing as the loop would (so a test sees OnClose keep the form open).
 
 #include <string>
 #include <vector>

@@ -97,6 +97,26 @@ TEST(Forms, EnterAndEscClickTheDefaultAndCancelButtons) {
   form->Free();
 }
 
+TEST(Forms, AModalFormThatRefusesToCloseStaysOpenUntilItsFieldIsRight) {
+  test::TestUi ui;
+  auto* form = CreateForm<TSampleForm>(nullptr);
+  form->OnCloseQuery = [form](TObject*, bool& canClose) {
+    canClose = form->ModalResult() != mrOk || !form->Edit1->Text().empty();
+  };
+  ui.Form("TSampleForm", [](TForm& f) {
+    auto& sample = static_cast<TSampleForm&>(f);
+    sample.OKBtn->Click();
+    PumpEvents();  // the modal loop's turn: the empty field keeps the form open
+    EXPECT_TRUE(sample.Visible());
+    EXPECT_EQ(sample.ModalResult(), mrNone);
+    sample.Edit1->SetText("filled");
+    sample.OKBtn->Click();
+  });
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(form->log, "create;show;close;");  // OnClose ran once, for the close that happened
+  form->Free();
+}
+
 TEST(Forms, CloseActionDecidesWhatCloseDoes) {
   auto* form = CreateForm<TSampleForm>(nullptr);
   form->Show();
