@@ -10,6 +10,7 @@
 #include "platform/image.h"
 #include "platform/listbox.h"
 #include "platform/menus.h"
+#include "platform/scaling.h"
 #include "platform/stdcontrols.h"
 #include "platform/timers.h"
 #include "tests/support/tempdir.h"
@@ -365,6 +366,52 @@ TEST(Forms, SwitchingBetweenTheProgramsWindowsActivatesAndDeactivates) {
   EXPECT_EQ(log, "main active;main inactive;other active;main active;");
   other->Free();
   main->Free();
+}
+
+// The picture family: a window whose content is painted on an image that
+// fills it (the month view and the week screen), with a menu bar.
+TEST(Forms, APaintedWindowRendersToPng) {
+  auto* form = CreateForm<TForm>(nullptr);
+  form->SetBounds(0, 0, 648, 511);
+  auto* menu = new TMainMenu(form);
+  for (const char* caption : {"&File", "&Edit", "&View"}) {
+    auto* item = new TMenuItem(form);
+    item->SetCaption(caption);
+    menu->Items()->Add(item);
+  }
+  form->SetMenu(menu);
+  auto* image = new TImage(form);
+  image->SetAlign(alClient);
+  TCanvas* c = image->Canvas();
+  const TDesignScale s = ScaleForSize(640, 480);
+  c->Pen()->SetColor(clGray);
+  for (int col = 0; col < 7; ++col)
+    for (int row = 0; row < 6; ++row) {
+      c->Brush()->SetColor(col == 0 || col == 6 ? clCream : clWhite);
+      c->Rectangle(s.Bounds(3 + col * 90, 84 + row * 58, 91, 59));
+      c->Brush()->SetStyle(bsClear);
+      c->Font()->SetName("Arial");
+      c->Font()->SetSize(8);
+      c->Font()->SetColor(clBlack);
+      c->TextOut(s.Left(6 + col * 90), s.Top(86 + row * 58), std::to_string(row * 7 + col + 1));
+      c->Font()->SetColor(clNavy);
+      c->TextOut(s.Left(6 + col * 90), s.Top(100 + row * 58), "9:00a Staff");
+    }
+  c->Font()->SetSize(14);
+  c->Font()->SetStyle({fsBold});
+  c->TextOut(250, 30, "March 2026");
+  form->Show();
+  PumpEvents();
+  const std::filesystem::path png = test::BinaryDir() / "test-images" / "painted-window.png";
+  std::filesystem::create_directories(png.parent_path());
+  ASSERT_TRUE(form->SaveFormImage(png.string()));
+  TBitmap shot;
+  ASSERT_TRUE(shot.LoadFromFile(png.string()));
+  EXPECT_EQ(shot.Width(), 640);
+  EXPECT_EQ(shot.Height(), form->ClientHeight());
+  EXPECT_EQ(shot.Canvas()->Pixels(3, 120), clGray);  // the first cell's frame
+  EXPECT_EQ(shot.Canvas()->Pixels(30, 130), clCream);
+  form->Free();
 }
 
 }  // namespace
