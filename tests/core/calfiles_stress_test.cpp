@@ -69,26 +69,22 @@ class Station {
     if (stdout_ >= 0) close(stdout_);
   }
 
+  // The next line printed ("" at the end of the output or after `ms`
+  // without output).
+  std::string ReadLine(int ms = 120000) {
+    std::string line;
+    char c = 0;
+    for (;;) {
+      pollfd p{stdout_, POLLIN, 0};
+      if (poll(&p, 1, ms) <= 0 || read(stdout_, &c, 1) != 1 || c == '\n') return line;
+      line += c;
+    }
+  }
   // Every line printed until the end of the output (the process ended) or
   // until `ms` have passed without output.
   std::vector<std::string> Lines(int ms = 120000) {
     std::vector<std::string> lines;
-    std::string line;
-    char buf[4096];
-    for (;;) {
-      pollfd p{stdout_, POLLIN, 0};
-      if (poll(&p, 1, ms) <= 0) break;
-      const ssize_t got = read(stdout_, buf, sizeof buf);
-      if (got <= 0) break;
-      for (ssize_t i = 0; i < got; ++i) {
-        if (buf[i] == '\n') {
-          lines.push_back(line);
-          line.clear();
-        } else {
-          line += buf[i];
-        }
-      }
-    }
+    for (std::string line = ReadLine(ms); !line.empty(); line = ReadLine(ms)) lines.push_back(line);
     return lines;
   }
   void CloseInput() {
@@ -194,16 +190,23 @@ TEST(CalFilesStress, AKilledWriterLosesAtMostTheEventInFlight) {
   };
   std::vector<Round> killed, finished;
   std::vector<int32_t> inFlight;  // records of cut-off writes, not checked for companions
+  int lockLeft = 0;               // rounds in which the killed writer left its lock behind
 
   for (int round = 0; round < 6; ++round) {
+    // A writer that holds the lock 20 ms beyond each append (as the event
+    // writer does with its postings), killed at a random moment: most
+    // often while it holds the lock.
     Round k{"K" + std::to_string(round), {}};
     {
-      Station writer(dir.str(), k.initials, {"append", "1000000", std::to_string(round)});
-      std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 300));
+      Station writer(dir.str(), k.initials, {"append", "1000000", std::to_string(round), "20"});
+      std::vector<std::string> lines = {writer.ReadLine()};  // it has started writing
+      std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 300));
       writer.Kill();
-      k.appended = AppendedRecords(writer.Lines(2000));
       EXPECT_EQ(writer.Wait(), -1);
+      for (const std::string& line : writer.Lines(2000)) lines.push_back(line);
+      k.appended = AppendedRecords(lines);
     }
+    lockLeft += fs::exists(dir.str() + "/SCHED.LOK");
     // The next copy takes the lock the dead one left (stale: its holder has
     // ended) and appends after it.
     Round f{"F" + std::to_string(round), {}};
@@ -245,6 +248,8 @@ TEST(CalFilesStress, AKilledWriterLosesAtMostTheEventInFlight) {
     for (const Round& r : finished) sum += int32_t(r.appended.size());
     EXPECT_EQ(count, sum) << "round " << round;
   }
+  // The dead writers' locks were met and broken as stale.
+  EXPECT_GT(lockLeft, 0);
 }
 
 }  // namespace

@@ -691,6 +691,24 @@ TEST_F(CalFilesTest, LogModeMakesTheMonthsLogWhenMissing) {
   EXPECT_TRUE(dialogs_.empty());
 }
 
+TEST_F(CalFilesTest, ADateTypedInLogModeChoosesItsMonthsLog) {
+  // Outside log mode nothing is chosen.
+  EXPECT_TRUE(SelectLogForDate("4/20/05"));
+  EXPECT_TRUE(Paths.LogPath.empty());
+
+  State.LogMode = true;
+  EXPECT_TRUE(SelectLogForDate("4/20/05"));
+  EXPECT_EQ(Paths.LogPath.str(), PathOf("APR05LOG.DAF"));
+  EXPECT_EQ(CalFiles.CalDataFile, PathOf("APR05LOG.DAF"));
+  EXPECT_EQ(FileSize(PathOf("APR05LOG.DAF")), 1024);
+  EXPECT_TRUE(dialogs_.empty());
+
+  // Not a date: the date message, and the month in use stays.
+  EXPECT_FALSE(SelectLogForDate("4/45/05"));
+  EXPECT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(Paths.LogPath.str(), PathOf("APR05LOG.DAF"));
+}
+
 TEST_F(CalFilesTest, WorkInTheSecondDataDirectoryMarksRecordsAsChangedOffline) {
   struct Case {
     const char* remote;

@@ -2,11 +2,13 @@
 // to SCHED.* of a data directory under the lock "SCHED", or reads the set
 // while others write, so that tests can run several copies at once.
 //
-//   calvenor_calfiles_station <data dir> <initials> append <count> <seed>
+//   calvenor_calfiles_station <data dir> <initials> append <count> <seed> [<hold ms>]
 //       appends <count> events, each with its record, key, quick record and
-//       index entry, taking and releasing the lock around each one; after
-//       each append prints "<i> <n>": the event's number i (from 0) and the
-//       record number it got. Event i carries the key "<initials>-<i>".
+//       index entry, taking and releasing the lock around each one (and
+//       keeping it <hold ms> longer, as a writer with more to do would);
+//       after each append prints "<i> <n>": the event's number i (from 0)
+//       and the record number it got. Event i carries the key
+//       "<initials>-<i>".
 //   calvenor_calfiles_station <data dir> <initials> read
 //       reads the whole set again and again until its standard input
 //       closes, checking that the record count never shrinks, that every
@@ -71,7 +73,7 @@ TEventRecord StationEvent(const std::string& initials, int i, std::mt19937& rng)
   return rec;
 }
 
-int Append(const std::string& initials, int count, unsigned seed) {
+int Append(const std::string& initials, int count, unsigned seed, int holdMs) {
   std::mt19937 rng(seed);
   for (int i = 0; i < count; ++i) {
     Records.EventRec = StationEvent(initials, i, rng);
@@ -79,6 +81,7 @@ int Append(const std::string& initials, int count, unsigned seed) {
     if (LockBusy) return 3;
     int32_t n = 0;
     const IoStatus st = AppendCalRecord(Paths.SchedPath.view(), "STN", n);
+    if (holdMs > 0) platform::SleepMs(holdMs);
     Unlock("SCHED");
     if (!st.ok()) return 3;
     std::printf("%d %d\n", i, int(n));
@@ -143,7 +146,7 @@ int Read() {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s <data dir> <initials> append <count> <seed> | read\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <data dir> <initials> append <count> <seed> [<hold ms>] | read\n", argv[0]);
     return 2;
   }
   MissingTextHook = {};
@@ -159,8 +162,9 @@ int main(int argc, char** argv) {
   State.CurrentUserInitials = argv[2];
   State.Today = 7800;
   const std::string command = argv[3];
-  if (command == "append" && argc == 6)
-    return Append(argv[2], std::atoi(argv[4]), unsigned(std::strtoul(argv[5], nullptr, 10)));
+  if (command == "append" && (argc == 6 || argc == 7))
+    return Append(argv[2], std::atoi(argv[4]), unsigned(std::strtoul(argv[5], nullptr, 10)),
+                  argc == 7 ? std::atoi(argv[6]) : 0);
   if (command == "read" && argc == 4) return Read();
   std::fprintf(stderr, "%s: unknown command or wrong arguments\n", argv[0]);
   return 2;
