@@ -362,8 +362,9 @@ extern int32_t CalLastRecNum;
 // ---------------------------------------------------------------------------
 // Reading and writing
 
-// Whole records in the .DAF (file size div 1024; a partial record at the end
-// does not count). A missing file has 0.
+// Whole records in the .DAF (file size div 1024). A partial record at the
+// end (a write cut off) does not count; readers note it in the trace log,
+// and the next append takes its place. A missing file has 0.
 IoStatus CalRecordCount(std::string_view dafPath, int32_t& count);
 
 // Reads record n into EventRec. A record beyond the end leaves EventRec as
@@ -382,9 +383,10 @@ IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag);
 // Reads block `block` of a .DAI into CalIndexRec. A block past the end of the
 // file (or a missing file) is legitimately empty: CalIndexRec is cleared,
 // *pastEnd set and the status is ok. A failed read is reported and returned
-// with CalIndexRec cleared; a block cut short keeps the slots that are there
-// and is reported (the status is ok, so a writer may put the block back
-// whole). Blocks beyond 255 are refused.
+// with CalIndexRec cleared. A block cut short (a damaged .DAI) keeps the
+// slots that are there, the rest empty, and is noted in the trace log once
+// per run; the status is ok, so a writer puts the block back whole. Blocks
+// beyond 255 are refused.
 IoStatus ReadCalIndex(std::string_view path, int block, std::string_view tag, bool* pastEnd = nullptr);
 // Writes CalIndexRec as block `block`, creating the .DAI only when it does
 // not exist. Blocks beyond 255 are refused.
