@@ -704,7 +704,7 @@ bool SelectCalendarFiles() {
 
 bool SelectLogForDate(std::string_view dateText) {
   if (!State.LogMode) return true;
-  const int32_t day = ParseDate(dateText, {}, true);
+  const int32_t day = ParseDate(dateText, std::string_view("", 0), true);
   if (day <= 0 || day == 32767) return false;
   SetLogFileNames(day);
   return SelectCalendarFiles();
