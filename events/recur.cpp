@@ -190,16 +190,7 @@ bool PlainSlotOccurs(const TRecurEntry& e, int slot, int c, const TRecurDayFacts
 }
 
 // The rule alone (no weekend move, range or filters) gives day x.
-// The quick form of a rule gives day x.
-template <class R>
-bool QuickRuleOccurs(const R& e, const TRecurDayFacts& x) {
-  const bool hit = ((e.QuickWeekBits[size_t((x.Weekday + 6) % 7)] & x.WeekClass) | (e.QuickWorkBits & x.WorkClass)) != 0 ||
-                   (x.DayOfMonth == e.QuickDay && e.QuickDay != 0) || (e.QuickLastDay && x.DayOfMonth == x.DaysInMonth);
-  return hit && MonthMatches(e, x.Month) && MonthStepMatches(e, x.Year, x.Month);
-}
-
 bool RuleOccurs(const TRecurEntry& e, const TRecurDayFacts& x) {
-  if (e.Quick) return QuickRuleOccurs(e, x);
   switch (e.Kind) {
     case RecurKind::kNever:
       return false;
@@ -227,49 +218,121 @@ bool RuleOccurs(const TRecurEntry& e, const TRecurDayFacts& x) {
 // The rule of entry e (its test fields t), with its weekend moves and its
 // range, gives day d.
 bool RuleWithMovesOccurs(const TRecurTable::TestFields& t, const TRecurEntry& e, const TRecurDayFacts& d) {
-  if (d.Day < t.BeginDate || d.Day > t.EndDate || !IsRecurDayInRange(d.Day)) return false;
-  auto rule = [&](const TRecurDayFacts& x) { return t.Quick ? QuickRuleOccurs(t, x) : RuleOccurs(e, x); };
-  if (!t.SkipWeekends) return rule(d);
+  if (!t.CanOccur || d.Day < t.BeginDate || d.Day > t.EndDate || !IsRecurDayInRange(d.Day)) return false;
+  if (!t.SkipWeekends) return RuleOccurs(e, d);
   // A Saturday occurrence shows on the Friday before, a Sunday one on the
   // Monday after.
   if (d.Weekday >= 6) return false;
-  return rule(d) || (d.Weekday == 5 && rule(ShiftFacts(d, 1))) || (d.Weekday == 1 && rule(ShiftFacts(d, -1)));
+  return RuleOccurs(e, d) || (d.Weekday == 5 && RuleOccurs(e, ShiftFacts(d, 1))) ||
+         (d.Weekday == 1 && RuleOccurs(e, ShiftFacts(d, -1)));
 }
 
-// The facts of every day of a month (12 x year + month), for the last few
-// months asked for.
-const std::array<TRecurDayFacts, 31>& MonthFacts(int32_t monthIndex) {
-  struct Month {
-    int32_t index = -1;
-    std::array<TRecurDayFacts, 31> days;
-  };
-  static std::array<Month, 4> months;
+// A month (12 x year + month) as the test works on it: the facts of every
+// day, and the days of each kind as bit masks (bit d for day d).
+struct MonthTable {
+  int32_t index = -1;
+  int length = 0;
+  int32_t firstDay = 0;
+  std::array<TRecurDayFacts, 31> days;
+  std::array<std::array<uint32_t, 7>, 7> byWeekClass{};  // [weekday slot - 1][WeekClass bit]
+  std::array<uint32_t, 2> byWorkClass{};                // [WorkClass bit]
+  uint32_t saturdays = 0, sundays = 0, all = 0;
+};
+
+// The table of a month; one of the last few asked for. The reference holds
+// until the next call.
+const MonthTable& MonthTableOf(int32_t monthIndex) {
+  static std::array<MonthTable, 4> months;
   static size_t next = 0;
-  for (const Month& m : months)
-    if (m.index == monthIndex) return m.days;
-  Month& m = months[next++ % months.size()];
+  for (const MonthTable& m : months)
+    if (m.index == monthIndex) return m;
+  MonthTable& m = months[next++ % months.size()];
+  m = MonthTable{};
   m.index = monthIndex;
   m.days[0] = RecurDayFacts(DayNumberOfDate((monthIndex - 1) / 12, (monthIndex - 1) % 12 + 1, 1));
   for (size_t i = 1; i < m.days.size(); ++i) m.days[i] = ShiftFacts(m.days[i - 1], 1);
-  return m.days;
+  m.length = m.days[0].DaysInMonth;
+  m.firstDay = m.days[0].Day;
+  for (int i = 0; i < m.length; ++i) {
+    const TRecurDayFacts& f = m.days[size_t(i)];
+    const uint32_t bit = uint32_t(1) << f.DayOfMonth;
+    for (int b = 0; b < 7; ++b)
+      if (f.WeekClass & (1 << b)) m.byWeekClass[size_t(f.Weekday - 1)][size_t(b)] |= bit;
+    for (int b = 0; b < 2; ++b)
+      if (f.WorkClass & (1 << b)) m.byWorkClass[size_t(b)] |= bit;
+    if (f.Weekday == 6) m.saturdays |= bit;
+    if (f.Weekday == 7) m.sundays |= bit;
+    m.all |= bit;
+  }
+  return m;
+}
+
+// The days of a month that the quick form of a rule gives (no weekend moves,
+// no range).
+uint32_t QuickRuleMask(const TRecurTable::TestFields& t, int32_t monthIndex) {
+  const int year = (monthIndex - 1) / 12, month = (monthIndex - 1) % 12 + 1;
+  if (!MonthMatches(t, month) || !MonthStepMatches(t, year, month)) return 0;
+  const MonthTable& m = MonthTableOf(monthIndex);
+  uint32_t mask = 0;
+  for (size_t k = 0; k < 7; ++k)
+    for (size_t b = 0; b < 7; ++b)
+      if (t.QuickWeekBits[k] & (1 << b)) mask |= m.byWeekClass[k][b];
+  if (t.QuickWorkBits & 1) mask |= m.byWorkClass[0];
+  if (t.QuickWorkBits & 2) mask |= m.byWorkClass[1];
+  if (t.QuickDay != 0 && t.QuickDay <= m.length) mask |= uint32_t(1) << t.QuickDay;
+  if (t.QuickLastDay) mask |= uint32_t(1) << m.length;
+  return mask;
+}
+
+// The days of the month on which a rule of the quick form shows: with its
+// weekend moves (also across the month's ends) and within its range.
+uint32_t QuickMonthMask(const TRecurTable::TestFields& t, int32_t monthIndex) {
+  uint32_t mask = QuickRuleMask(t, monthIndex);
+  const MonthTable& m = MonthTableOf(monthIndex);
+  const int length = m.length;
+  const int32_t firstDay = m.firstDay;
+  const uint32_t saturdays = m.saturdays, sundays = m.sundays, all = m.all;
+  if (t.SkipWeekends) {
+    uint32_t moved = (mask & all & ~saturdays & ~sundays) | ((mask & saturdays) >> 1) | ((mask & sundays) << 1);
+    // A Saturday on the next month's 1st shows on this month's last day; a
+    // Sunday on the last day of the month before on this month's 1st.
+    if (QuickRuleMask(t, monthIndex + 1) & MonthTableOf(monthIndex + 1).saturdays & 2) moved |= uint32_t(1) << length;
+    const MonthTable& before = MonthTableOf(monthIndex - 1);
+    const uint32_t lastBefore = uint32_t(1) << before.length;
+    if (before.sundays & lastBefore && QuickRuleMask(t, monthIndex - 1) & lastBefore) moved |= 2;
+    mask = moved & all;
+  }
+  // The range, day by day only where it ends inside the month.
+  const int32_t from = std::max<int32_t>({t.BeginDate, kFirstRecurDay, firstDay});
+  const int32_t to = std::min<int32_t>({t.EndDate, kLastRecurDay, firstDay + length - 1});
+  if (from > to) return 0;
+  const uint32_t upTo = to - firstDay + 1 >= 31 ? 0xFFFFFFFFu : (uint32_t(1) << (to - firstDay + 2)) - 1;
+  const uint32_t fromOn = ~((uint32_t(1) << (from - firstDay + 1)) - 1);
+  return mask & upTo & fromOn;
 }
 
 // Entry e (its test fields t) occurs on day d and passes the query.
 bool EntryOccurs(const TRecurTable::TestFields& t, const TRecurEntry& e, const TRecurDayFacts& d,
                  const TRecurQuery& q) {
-  if (State.LogMode || (HolidaysOnly != 0 && t.Holiday == 0)) return false;
+  if (State.LogMode || (HolidaysOnly != 0 && t.Holiday == 0) || !IsRecurDayInRange(d.Day)) return false;
   bool hit;
-  if (d.Month >= 1 && d.Month <= 12 && d.DayOfMonth >= 1 && d.DayOfMonth <= d.DaysInMonth) {
+  if (d.Month == 0) {
+    // Facts not filled in: worked out from the day, the rule tested alone.
+    hit = RuleWithMovesOccurs(t, e, RecurDayFacts(d.Day));
+  } else if (d.DayOfMonth >= 1 && d.DayOfMonth <= d.DaysInMonth && d.Month <= 12) {
     // Callers test every entry on one day after another: the entry's days
     // of the month are worked out once, while the same branches are taken.
     const int32_t monthIndex = int32_t(d.Year) * 12 + d.Month;
     const double factor = Switches.UseFactorMenu ? MainConfig.RecurFactor.value() : 0.0;
     if (t.MaskMonth != monthIndex || t.MaskFactor != factor) {
       uint32_t mask = 0;
-      if (t.CanOccur) {
-        const std::array<TRecurDayFacts, 31>& days = MonthFacts(monthIndex);
-        for (int i = 0; i < d.DaysInMonth; ++i)
-          if (RuleWithMovesOccurs(t, e, days[size_t(i)])) mask |= uint32_t(1) << (i + 1);
+      if (t.CanOccur && t.Quick) {
+        mask = QuickMonthMask(t, monthIndex);
+      } else if (t.CanOccur) {
+        // (Testing a rule never asks for a month's table, so `m` holds.)
+        const MonthTable& m = MonthTableOf(monthIndex);
+        for (int i = 0; i < m.length; ++i)
+          if (RuleWithMovesOccurs(t, e, m.days[size_t(i)])) mask |= uint32_t(1) << (i + 1);
       }
       t.Mask = mask;
       t.MaskMonth = monthIndex;
@@ -277,7 +340,7 @@ bool EntryOccurs(const TRecurTable::TestFields& t, const TRecurEntry& e, const T
     }
     hit = (t.Mask >> d.DayOfMonth) & 1;
   } else {
-    hit = t.CanOccur && RuleWithMovesOccurs(t, e, d);
+    hit = false;  // facts of no day
   }
   if (!hit) return false;
   // Without filters only a private event needs its people looked at.

@@ -12,8 +12,9 @@
 //   RecurDay     day of the month 1..31, 32 = the last day; with weekday
 //                codes 0-8 an offset in days after the weekday they select;
 //                with the anchored codes the anchor day
-//   RecurMonth   month 1..12, 0 = every month
-//   EveryMonths  every N months counted from the month of BeginDate
+//   RecurMonth   month 1..12, 0 = every month (for every code)
+//   EveryMonths  every N months counted from the month of BeginDate; a
+//                rule without day and weekday repeats BeginDate's day
 //   EveryDays    every N days from BeginDate (times TMainConfig.RecurFactor
 //                with the switch "/UF")
 //   WeekdayUsed, WeekdayCode   per weekday slot 1 = Monday .. 7 = Sunday:
@@ -32,7 +33,8 @@
 //                RecurMonth, or of every month when it is 0.
 //   SkipWeekends an occurrence on a Saturday moves to the Friday before, one
 //                on a Sunday to the Monday after (also across a month's end)
-//   BeginDate .. EndDate   the range of the series
+//   BeginDate .. EndDate   the range of the series: every day an
+//                occurrence shows on lies in it
 //   ExceptionDates         days taken out of the series (at most 14 kept)
 //   Holiday      the event marks a holiday (working-day counts skip it)
 //
@@ -214,10 +216,14 @@ struct TRecurQuery {
 TRecurQuery MakeRecurQuery(uint8_t empIndex, std::string_view keyword, std::string_view people,
                            std::string_view category);
 
-// Whether entry e occurs on the day the facts describe and passes the
-// query's filters, decided from the table alone (no record is read, EventRec
-// is left alone). Exception dates are not looked at. False for an entry
-// outside 1..Count(), in log mode, and for a day outside the engine's range.
+// Whether entry e occurs on the day the facts describe (as RecurDayFacts
+// gives them) and passes the query's filters, decided from the table alone:
+// no record is read and EventRec is left alone. Exception dates are not
+// looked at. False for an entry outside 1..Count(), in log mode, and for a
+// day outside the engine's range. The first test of a day of a month works
+// out the entry's days of that month and keeps them with the entry; facts
+// with Month 0 are worked out from their Day and the rule tested on it
+// alone.
 bool RecurEntryOccurs(int e, const TRecurDayFacts& day, const TRecurQuery& query);
 
 // RecurEntryOccurs, and on a true result the event read into EventRec: from

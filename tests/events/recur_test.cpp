@@ -313,6 +313,15 @@ TEST_F(RecurTest, EveryRuleOccursOnTheDaysTheCalendarGives) {
     const std::set<int32_t> got = Occurrences(int(i + 1), from, to);
     EXPECT_FALSE(want.empty() && cases[i].name != "31 April") << cases[i].name;
     EXPECT_EQ(got, want) << cases[i].name << ":" << Differences(got, want);
+    // The rule tested day by day, without the month's days kept, agrees.
+    std::set<int32_t> direct;
+    const TRecurQuery any = MakeRecurQuery(0, "", "", "");
+    for (int32_t d = from; d <= to; ++d) {
+      TRecurDayFacts bare;
+      bare.Day = d;
+      if (RecurEntryOccurs(int(i + 1), bare, any)) direct.insert(d);
+    }
+    EXPECT_EQ(direct, want) << cases[i].name << " day by day:" << Differences(direct, want);
   }
 }
 
@@ -413,6 +422,7 @@ TEST_F(RecurTest, DaysOutsideTheRangeAndEntriesOutsideTheTableGiveNoOccurrence) 
   TEventRecord r = RecurringEvent(kFirstRecurDay, 32767, "every day");
   r.EveryDays = 1;
   BuildFrom({r});
+  EXPECT_EQ(kFirstRecurDay, Day(1985, 1, 1));
   EXPECT_EQ(kLastRecurDay, Day(2072, 12, 31));
   const TRecurQuery any = MakeRecurQuery(0, "", "", "");
   EXPECT_TRUE(RecurEntryOccurs(1, RecurDayFacts(kFirstRecurDay), any));
