@@ -94,8 +94,8 @@ class TStrings : public TObject {
   int IndexOfObject(intptr_t data) const;
   // The entries joined by CR LF (with a line end after the last); setting
   // splits at CR LF, LF or CR.
-  std::string Text() const;
-  void SetText(const std::string& text);
+  virtual std::string Text() const;
+  virtual void SetText(const std::string& text);
   void Assign(const TStrings& source);
   void AddStrings(const TStrings& source);
   virtual void Exchange(int a, int b);

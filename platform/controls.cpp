@@ -19,6 +19,7 @@ namespace calvenor::platform {
 struct ControlAccess {
   static void BeforeMouseDown(TControl* c, int x, int y) { c->BeforeMouseDown(x, y); }
   static std::vector<TControl*>& Children(TWinControl* w) { return w->controls_; }
+  static void FocusEntered(TWinControl* w) { w->FocusEntered(); }
 };
 
 namespace internal {
@@ -88,6 +89,7 @@ void OnFocusChanged(QWidget* old, QWidget* now) {
   if (wfrom != nullptr && ff == tf && wfrom->OnExit) wfrom->OnExit(wfrom);
   if (wto != nullptr && tf != nullptr && FormLastFocused(tf) != wto) {
     SetFormLastFocused(tf, wto);
+    ControlAccess::FocusEntered(wto);
     if (wto->OnEnter) wto->OnEnter(wto);
   } else if (tf != nullptr && wto != nullptr) {
     SetFormLastFocused(tf, wto);

@@ -205,6 +205,8 @@ class TWinControl : public TControl {
   void Realign();
 
  protected:
+  // The control has just received the focus (before OnEnter).
+  virtual void FocusEntered() {}
   void FontChanged() override;
   void ApplyTabOrder();
 

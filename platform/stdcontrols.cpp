@@ -1,6 +1,7 @@
 #include "platform/stdcontrols.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -237,6 +238,12 @@ TEdit::TEdit(TComponent* AOwner, bool) : TWinControl(AOwner) {
 
 std::string TEdit::GetText() const { return internal::ToCp1252(As<QLineEdit>(this)->text()); }
 
+void TEdit::FocusEntered() {
+  // The text is selected when the focus comes by key or by the program,
+  // not by a click into it.
+  if (autoSelect_ && !(QApplication::mouseButtons() & Qt::LeftButton)) As<QLineEdit>(this)->selectAll();
+}
+
 void TEdit::SetText(const std::string& s) {
   auto* w = As<QLineEdit>(this);
   const QString text = CasedText(internal::FromCp1252(s), charCase_);
@@ -353,6 +360,18 @@ class TMemoLines : public TStrings {
     c.removeSelectedText();
   }
   void Clear() override { Edit()->clear(); }
+  // The whole text at once (a file of many lines loads in one step).
+  std::string Text() const override {
+    std::string text = memo_->GetText();
+    if (!text.empty()) text += "\r\n";
+    return text;
+  }
+  void SetText(const std::string& text) override {
+    std::string body = text;
+    if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0) body.resize(body.size() - 2);
+    else if (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
+    memo_->SetText(body);
+  }
   void BeginUpdate() override { Edit()->setUpdatesEnabled(false); }
   void EndUpdate() override { Edit()->setUpdatesEnabled(true); }
 

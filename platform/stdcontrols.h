@@ -110,6 +110,7 @@ class TEdit : public TWinControl {
 
  protected:
   TEdit(TComponent* AOwner, bool masked);
+  void FocusEntered() override;
   bool modified_ = false;
   int maxLength_ = 0;
   char passwordChar_ = 0;

@@ -83,9 +83,32 @@ TEST_F(ControlsFixture, MemoLinesAndPositionsCountLineEndsTwice) {
   EXPECT_EQ(memo->Lines()->Strings(0), "cd");
   memo->Lines()->SetStrings(0, "caf\xE9");
   EXPECT_EQ(memo->Lines()->Strings(0), "caf\xE9");
+  memo->Lines()->SetText("one\r\ntwo\r\n");
+  EXPECT_EQ(memo->Lines()->Count(), 2);
+  EXPECT_EQ(memo->Lines()->Text(), "one\r\ntwo\r\n");
   auto* rich = new TRichEdit(form);
   rich->SetText("pasted");
   EXPECT_EQ(rich->Lines()->Count(), 1);
+}
+
+TEST_F(ControlsFixture, AnEditSelectsItsTextWhenTheFocusComesByKeyOrProgram) {
+  auto* first = new TEdit(form);
+  auto* second = new TEdit(form);
+  second->SetTop(30);
+  second->SetText("10:30a");
+  form->Show();
+  PumpEvents();
+  second->SetFocus();
+  PumpEvents();
+  EXPECT_EQ(second->SelLength(), 6);
+  SimulateTyping(second, "9");
+  EXPECT_EQ(second->Text(), "9");  // typing replaced the whole entry
+  second->SetAutoSelect(false);
+  first->SetFocus();
+  PumpEvents();
+  second->SetFocus();
+  PumpEvents();
+  EXPECT_EQ(second->SelLength(), 0);
 }
 
 TEST_F(ControlsFixture, CheckedStateChangesFireOnClickAsClicksDo) {
