@@ -152,7 +152,7 @@ bool BreakLockFile(const std::string& path, bool force, LockFileFacts& broken) {
   if (!force && !IsStaleLock(broken, StaleLimitSeconds())) {
     std::string content;
     if (platform::ReadWholeFile(aside, content, kMaxLockFileBytes).ok()) {
-      platform::CreateFileExclusive(path, content);
+      platform::CreateFileExclusive(path, content, platform::FileDurability::kVisible);
       platform::MakeWritable(path);
     }
     platform::DeleteFile(aside);
@@ -189,7 +189,7 @@ Attempt TryLockOnce(std::string_view name, std::string_view purpose) {
   // A few rounds: the lock may be released or broken between the create and
   // the look at its holder.
   for (int round = 0; round < 3; ++round) {
-    const IoStatus created = platform::CreateFileExclusive(path, line);
+    const IoStatus created = platform::CreateFileExclusive(path, line, platform::FileDurability::kVisible);
     if (created.ok()) {
       ++HeldLocks()[file];
       Work.LockLine = line.substr(0, line.find('\n'));

@@ -509,20 +509,24 @@ IoStatus MakeTemp(std::string_view path, File& file, std::string& temp) {
 
 }  // namespace
 
-IoStatus CreateFileExclusive(std::string_view path, std::string_view content) {
+IoStatus CreateFileExclusive(std::string_view path, std::string_view content, FileDurability durability) {
+  const bool on_disk = durability == FileDurability::kOnDisk;
   File tmp;
   std::string temp;
   IoStatus s = MakeTemp(path, tmp, temp);
   if (!s.ok()) return s;
   s = tmp.WriteAt(0, content.data(), content.size());
-  if (s.ok()) s = tmp.Flush();
+  if (s.ok() && on_disk) s = tmp.Flush();
+  // Closing hands the content to the file server (network file systems write
+  // on close), so it is there for every reader before the name appears.
+  if (s.ok()) s = tmp.Close();
   if (s.ok()) {
     if (::link(Os(temp).c_str(), Os(path).c_str()) != 0) {
       const int err = errno;
       struct stat st{};
       if (err == EEXIST) {
         s = IoStatus::FromErrno(err);
-      } else if (::fstat(FileAccess::Fd(tmp), &st) == 0 && st.st_nlink == 2) {
+      } else if (::stat(Os(temp).c_str(), &st) == 0 && st.st_nlink == 2) {
         // The link was made but its reply was lost (a network file system
         // retrying the call); the link count tells.
         s = IoStatus::Ok();
@@ -532,7 +536,7 @@ IoStatus CreateFileExclusive(std::string_view path, std::string_view content) {
         File direct;
         s = direct.Create(path);
         if (s.ok()) s = direct.WriteAt(0, content.data(), content.size());
-        if (s.ok()) s = direct.Flush();
+        if (s.ok() && on_disk) s = direct.Flush();
         if (s.ok()) s = direct.Close();
       } else {
         s = OpenError(err, path);

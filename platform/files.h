@@ -201,7 +201,13 @@ IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_b
 // name, which fails when the name exists (also on network file systems). On
 // a file system without hard links it falls back to an exclusive create.
 // Fails with kIoFileExists when another has the name.
-IoStatus CreateFileExclusive(std::string_view path, std::string_view content);
+// kVisible skips the flushes to disk: the content is still complete for every
+// other reader before the name appears, but a crash of the machine may leave
+// the file empty. Lock files need no more than that, and the flush is most of
+// their cost.
+enum class FileDurability { kOnDisk, kVisible };
+IoStatus CreateFileExclusive(std::string_view path, std::string_view content,
+                             FileDurability durability = FileDurability::kOnDisk);
 
 // Replaces the whole content of `path` (creating it when missing): a
 // temporary file in the same directory is written, flushed and renamed over
