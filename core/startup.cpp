@@ -1,0 +1,494 @@
+#include "core/startup.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/backups.h"
+#include "core/calfiles.h"
+#include "core/cards.h"
+#include "core/cfgstore.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/desk.h"
+#include "core/holidays.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/pwdlg.h"
+#include "core/reportparams.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/tracelog.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/forms.h"
+#include "platform/graphics.h"
+#include "platform/serial.h"
+#include "platform/station.h"
+#include "platform/userdirs.h"
+
+namespace calvenor {
+
+TStartupInput StartupInput;
+TStartupServices StartupServices;
+ShortString<3> StoredMainUserInitials;
+bool InOutLogEnabled = false;
+bool InOutLogSingleFile = false;
+bool SplashShowing = false;
+
+std::function<bool(int port)> ModemPortProbe = [](int port) {
+  const std::string path = platform::ModemPortPath(port);
+  return !path.empty() && platform::ProbeModemPort(path, 500);
+};
+
+namespace {
+
+// The base of a calendar set (its .DAF path without the extension), as the
+// calendar file opener takes it.
+std::string SetBase(std::string_view dafPath) {
+  std::string base(dafPath);
+  if (base.size() >= 4) base.resize(base.size() - 4);
+  return base;
+}
+
+void TraceIfOn(const std::string& line) {
+  if (TraceOn()) WriteTraceLine(line);
+}
+
+// The progress marks of the start-up, "**" + initials + a digit each, kept
+// together on one trace line.
+class ProgressMarks {
+ public:
+  void Mark(char digit) {
+    if (!TraceOn()) return;
+    marks_ += "**" + State.CurrentUserInitials.str() + digit;
+  }
+  void Flush() {
+    if (!marks_.empty()) WriteTraceLine(marks_);
+    marks_.clear();
+  }
+
+ private:
+  std::string marks_;
+};
+
+// The message of a start without its texts file (the texts cannot tell it).
+void TellTextsMissing() {
+  platform::MessageDlg("Because the " + Paths.ProgramDir.str() + "/" + std::string(kTextsFileName) +
+                           " file is missing, this program will abort.  " +
+                           "Always start this program from the shorcut created during setup.",
+                       platform::mtWarning, platform::mbOK);
+}
+
+int EmployeeCount() {
+  int n = 0;
+  for (const auto& initials : MainConfig.EmployeeInitials)
+    if (!initials.empty()) ++n;
+  return n;
+}
+
+// The values the start-up lays over the configuration records: the switch
+// values, a creation day not later than today, and this program's version.
+void LayStartupValues(TMainConfig& main, TPersonalConfig& personal) {
+  ApplySwitchOverlay(main, personal);
+  if (State.Today < main.CreatedDay) main.CreatedDay = int16_t(State.Today - 20);
+  main.ProgramVersion = Real48(kProgramVersion);
+}
+
+// Writes the switch values over the shared configuration (the main user's
+// start): the record is read again under the lock, so changes other stations
+// made since the start read it are kept, and a "/MU=" main user is never
+// stored. Afterwards the buffer holds the record as stored with the switch
+// values laid over it again for this run.
+void StoreStartupValues() {
+  const char currency = State.CurrencySymbol;
+  const bool macroAtStart = Switches.MacroAtStart;
+  const bool stored = UpdateMainConfig("Initlz", [](TMainConfig& fresh) {
+    const TMainConfig asRead = fresh;
+    TPersonalConfig scratch = PersonalConfig;
+    LayStartupValues(fresh, scratch);
+    fresh = MainConfigToStore(fresh, asRead);
+  });
+  if (stored) {
+    TPersonalConfig scratch = PersonalConfig;
+    LayStartupValues(MainConfig, scratch);
+  }
+  State.CurrencySymbol = currency;
+  Switches.MacroAtStart = macroAtStart;
+}
+
+// The monthly logs of the last 300 days, every 28 days, for a new
+// configuration.
+void MakeRecentLogs() {
+  for (int d = State.Today - 300; d < State.Today; d += 28)
+    OpenCalendarFiles(SetBase(LogFilePath(Paths.DataDir.view(), YearOf(d), MonthOf(d))));
+}
+
+// This month's log and the schedule, made when missing, under the locks
+// "SCHED" and "LOG" (in that order, released in reverse). When a lock is not
+// had the files are not opened now.
+void OpenTodaysFiles() {
+  Lock("SCHED", "INI");
+  if (LockBusy == 0) {
+    Lock("LOG", "INI");
+    if (LockBusy == 0) {
+      SetLogFileNames(State.Today);
+      OpenCalendarFiles(SetBase(Paths.LogPath.view()));
+      State.LogMode = false;
+      OpenCalendarFiles(SetBase(Paths.SchedPath.view()));
+      Unlock("LOG");
+    }
+    Unlock("SCHED");
+  }
+  // The views start in the schedule, or in the log with "/FL", whether or
+  // not the files could be opened now.
+  State.LogMode = Switches.SwitchFullLog;
+}
+
+// The user's employee slot and what it allows.
+void FindUserSlot() {
+  State.CurrentUserSlot = 0;
+  if (State.CurrentUserInitials.empty()) return;
+  for (int slot = 1; slot <= 50; ++slot) {
+    if (!(MainConfig.EmployeeInitials[size_t(slot - 1)] == State.CurrentUserInitials)) continue;
+    State.CurrentUserSlot = slot;
+    if (State.OwnInitialsOnly || Switches.SingleUserLookup) State.ViewEmployeeIndex = slot;
+    if (State.OnNetwork) State.UserMayUseLedger = MainConfig.EmployeeNoLedger[size_t(slot - 1)] != 1;
+  }
+}
+
+// A person filter that names a group becomes the group's members.
+void ExpandFilterGroup() {
+  TViewFilter& filter = Records.ViewFilter;
+  for (size_t g = 0; g < MainConfig.GroupCodes.size(); ++g) {
+    const auto& code = MainConfig.GroupCodes[g];
+    if (code.empty() || !(code == filter.PersonFilter.view())) continue;
+    State.ViewEmployeeInitials = code;
+    State.ViewEmployeeIndex = 0;
+    const auto& members = MainConfig.GroupMembers[g];
+    std::string list = members[0].str();
+    for (size_t m = 1; m < members.size(); ++m)
+      if (!members[m].empty()) list += "," + members[m].str();
+    filter.PersonFilter = list;
+  }
+}
+
+// Whether the program works in the second data directory: "/RD=" given and
+// the data directory does not hold the office's configuration.
+bool WorksInSecondDataDir() { return !Paths.RemoteDir.empty() && !State.InSecondDataDir; }
+
+// A user who is neither an employee nor the stored main user, while a main
+// user is stored and the program works in the office's data directory: told,
+// and the start stops.
+bool RefuseUnknownUser() {
+  if (State.CurrentUserInitials.empty() || StoredMainUserInitials.empty()) return false;
+  if (State.CurrentUserSlot != 0 || IsStoredMainUser() || WorksInSecondDataDir()) return false;
+  ShowDialog(State.CurrentUserInitials.str() + GetText(1598) + GetText(1874) + StoredMainUserInitials.str() +
+                 GetText(1875),
+             0, GetText(29), {}, {}, 1);
+  State.SelectedDay = State.Today;
+  State.FatalStop = true;
+  return true;
+}
+
+void ResetModes() {
+  State.LogMode = true;
+  State.SelectedDay = 0;
+  State.LockSweepDue = false;
+  State.CurrentUserSlot = 0;
+  State.ViewEmployeeIndex = 0;
+  State.ViewEmployeeInitials.clear();
+  State.CarryForwardActive = false;
+  State.BatchRunActive = false;
+  State.ImportRunning = false;
+  State.CommandKey = 0;
+  WholeTextSearch = true;
+  PasswordDialogClosed = true;
+  Work.PickListStartKey = std::string(1, '\0');
+  Work.NewProjectId.clear();
+  ClearRecentIds();
+  ClearAlarmTable();
+  InOutLogEnabled = false;
+  InOutLogSingleFile = false;
+}
+
+void FillDesktopDefaults() {
+  ConfigDesktop.ScreenWidth = platform::Screen()->Width();
+  ConfigDesktop.ScreenHeight = platform::Screen()->Height();
+  ConfigDesktop.ButtonFaceColor = platform::ColorToRGB(platform::clBtnFace);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void FirstStartOfDayPending() {
+  WriteTraceLine("first start of day pending " + State.CurrentUserInitials.str() + " " +
+                 TraceDateText(State.Today));
+}
+
+bool IsStoredMainUser() { return State.CurrentUserInitials == StoredMainUserInitials; }
+
+bool SignInRequired() { return !MainConfig.MainUserInitials.empty() || EmployeeCount() > 1; }
+
+std::string ExecutableDir() {
+  std::filesystem::path exe = platform::Application()->ExeName();
+  if (exe.empty()) {
+    std::error_code ec;
+    exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  }
+  return platform::FromOsPath(exe.parent_path());
+}
+
+bool DirectoryWritable(std::string_view dir) {
+  const std::string probe =
+      platform::JoinPath(dir, ".calvenor-probe-" + platform::ShortIdentity(platform::ThisStation()));
+  platform::File file;
+  if (!file.Create(probe).ok()) return false;
+  file.Close();
+  platform::DeleteFile(probe);
+  return true;
+}
+
+std::string DefaultDataDir(std::string_view programDir) {
+  if (DirectoryWritable(programDir)) return std::string(programDir);
+  const std::string own = platform::UserDataDir();
+  return own.empty() ? std::string(programDir) : own;
+}
+
+void FillNameTables() {
+  for (int m = 1; m <= 12; ++m) {
+    Tables.MonthNames[size_t(m - 1)] = GetText(183 + m);
+    Tables.MonthAbbrevs[size_t(m - 1)] = Tables.MonthNames[size_t(m - 1)].view().substr(0, 3);
+  }
+  for (int d = 1; d <= 7; ++d) Tables.DayNames[size_t(d - 1)] = GetText(176 + d);
+  for (int t = 1; t <= 8; ++t) Tables.EventTypeNames[size_t(t - 1)] = GetText(126 + t);
+  for (int t = 9; t <= 11; ++t) Tables.EventTypeNames[size_t(t - 1)] = GetText(195 + t);
+  for (int t = 12; t <= 17; ++t) Tables.EventTypeNames[size_t(t - 1)] = GetText(86 + t);
+}
+
+std::string ScreenMapPath(char which) {
+  const std::string who = platform::SafeNamePart(State.CurrentUserInitials.view());
+  return platform::DataFilePath(Paths.DataDir.view(), std::string(which == 'W' ? "WB." : "MB.") + who);
+}
+
+void OpenCardFiles() {
+  for (const int16_t kind : {kPayeeCards, kPhoneBookCards, kProjectCards}) {
+    Cards.CardFileKind = kind;
+    AssignCardFiles();
+    platform::File data, index;
+    const bool whole = data.Open(CardFilePath("DAF"), platform::OpenMode::kRead).ok() &&
+                       index.Open(CardFilePath("DAI"), platform::OpenMode::kRead).ok();
+    data.Close();
+    index.Close();
+    if (!whole) {
+      ClearCardRec();
+      WriteCard(0, "OCLNTF1");
+    }
+  }
+  BuildNameList();
+
+  // The user's screen maps, blank.
+  std::string blank(size_t(kScreenMapRecordSize), '\0');
+  blank[0] = char(kScreenMapBlankLine.size());
+  blank.replace(1, kScreenMapBlankLine.size(), kScreenMapBlankLine);
+  std::string content;
+  content.reserve(size_t(kScreenMapLines * kScreenMapRecordSize));
+  for (int i = 0; i < kScreenMapLines; ++i) content += blank;
+  for (const char which : {'M', 'W'}) {
+    const std::string path = ScreenMapPath(which);
+    ReportIOError(platform::ReplaceFile(path, content), which == 'M' ? "OCF-MB" : "OCF-WB");
+    MakeWritable(path);
+  }
+}
+
+std::string FindPictureFolder(std::string_view programDir) {
+  const std::string pictures = platform::FindFileNoCase(programDir, "PICTURES");
+  if (!pictures.empty() && platform::DirectoryExists(pictures)) {
+    std::vector<std::string> names;
+    if (platform::ListFiles(pictures, "*.BMP", names).ok() && !names.empty()) return pictures;
+  }
+  return std::string(programDir);
+}
+
+bool FindModemPort(int port) {
+  const int first = port == 0 ? 1 : port;
+  const int last = port == 0 ? 4 : port;
+  for (int n = first; n <= last; ++n) {
+    if (!ModemPortProbe || !ModemPortProbe(n)) continue;
+    PersonalConfig.DialPort = char('0' + n);
+    if (!(!Paths.RemoteDir.empty() && State.InSecondDataDir)) WritePersonalConfig();
+    return true;
+  }
+  return false;
+}
+
+bool EnsureModemPort() {
+  const char stored = PersonalConfig.DialPort;
+  if (stored >= '1' && stored <= '4' && FindModemPort(stored - '0')) return true;
+  return FindModemPort(0);
+}
+
+// ---------------------------------------------------------------------------
+// ProgramStartup
+
+void ProgramStartup() {
+  ProgressMarks marks;
+
+  // The shared buffers start empty.
+  Records.EventClipboard = TEventClipboard{};
+
+  // Directories and the title.
+  const std::string programDir =
+      StartupInput.ProgramDir.empty() ? ExecutableDir() : StartupInput.ProgramDir;
+  Paths.ProgramDir = programDir;
+  Paths.ProgramTitle = kProgramTitle;
+  platform::Application()->SetTitle(Paths.ProgramTitle.str());
+  Paths.RemoteDir.clear();
+  Paths.EmailDropDir.clear();
+  Paths.DataDir = DefaultDataDir(Paths.ProgramDir.view());
+  SetPath(Paths.BackupDir, Paths.DataDir.view(), "BACKUP");
+
+  // Switches from the command line and the switch files.
+  Records.ViewFilter.PersonFilter.clear();
+  ReadSwitches(StartupInput.Args);
+  if (!Paths.EmailDropDir.empty()) platform::MakeDirectory(Paths.EmailDropDir.view());
+
+  // Without its texts the program cannot say anything: it stops here.
+  const std::string texts = platform::FindFileNoCase(Paths.ProgramDir.view(), kTextsFileName);
+  if (texts.empty() || !platform::FileExists(texts)) {
+    TellTextsMissing();
+    State.FatalStop = true;
+    return;
+  }
+
+  if (!State.FatalStop) ResetModes();
+  SetMachineIdentity();
+
+  const platform::LocalDateTime now = platform::Now();
+  State.Today = DayNumberOfDate(now.year, now.month, now.day);
+  FillQuarterHours();
+
+  Paths.TextsPath = texts;
+  ResetMissingTextNotes();
+  if (!LoadTexts(texts)) {
+    TellTextsMissing();
+    State.FatalStop = true;
+    return;
+  }
+  FillNameTables();
+
+  SetDataDirPaths();
+  for (const auto* dir : {&Paths.PlanDir, &Paths.NoteDir, &Paths.BulletinDir}) platform::MakeDirectory(dir->view());
+
+  // Words and separators of the texts.
+  if (!SwitchOrigin("/EC")) {
+    const std::string sep = GetText(1485);
+    State.DecimalSep = sep.empty() ? '.' : sep[0];
+  }
+  {
+    const std::string currency = GetText(36);
+    State.CurrencySymbol = currency.empty() ? '$' : currency[0];
+    if (SwitchOverlay.SwitchCurrencyChar != 0) State.CurrencySymbol = SwitchOverlay.SwitchCurrencyChar;
+  }
+
+  LoadHolidayTables();
+
+  // The office's configuration.
+  FillDesktopDefaults();
+  ApplyTraceSwitches(MainConfig);
+  WorkMainConfig(3);
+  ApplyTraceSwitches(MainConfig);
+  if (State.FatalStop) return;
+  StoredMainUserInitials = MainConfig.MainUserInitials;
+
+  // Sign-in.
+  if (State.CurrentUserInitials.empty() && SignInRequired()) {
+    if (!SignIn()) return;
+    SetUserPaths(State.CurrentUserInitials.view());
+    WorkPersonalConfig(3);
+  }
+  SetUserPaths(State.CurrentUserInitials.view());
+
+  OpenCardFiles();
+  marks.Mark('2');
+
+  marks.Mark('3');
+  Switches.PrintMenusOn = true;
+  if (StartupServices.ShowSplash) {
+    StartupServices.ShowSplash();
+    SplashShowing = true;
+  }
+  if (State.CurrentUserInitials.empty()) State.OnNetwork = false;
+  marks.Mark('4');
+
+  WorkPersonalConfig(3);
+  marks.Mark('5');
+
+  LayStartupValues(MainConfig, PersonalConfig);
+  marks.Mark('6');
+
+  InOutLogEnabled = MainConfig.InOutLog != 0;
+  InOutLogSingleFile = MainConfig.InOutLogSingle != 0;
+  if (InOutLogSingleFile) InOutLogEnabled = true;
+
+  marks.Flush();
+  TraceIfOn("ProgramStartup: " + State.CurrentUserInitials.str() + "  " + TraceDateText(State.Today) + " : " +
+            TraceTimeText(false) + "   lastDateUsed = " + TraceDateText(MainConfig.LastDayUsed));
+  TraceIfOn("**" + State.CurrentUserInitials.str() + "7");
+
+  // The main user's start keeps the switch values in the shared file.
+  if (!State.FatalStop && IsStoredMainUser() && !(!Paths.RemoteDir.empty() && State.InSecondDataDir))
+    StoreStartupValues();
+
+  if (MainConfig.LockToOwnInitials != 0 && !Switches.InitialsExempt) State.OwnInitialsOnly = true;
+  if (!MainConfig.MainUserInitials.empty()) State.OnNetwork = true;
+
+  // The modem is looked for when the dialler needs it (EnsureModemPort).
+
+  Paths.PictureDir = FindPictureFolder(Paths.ProgramDir.view());
+  if (!MainConfig.MainUserInitials.empty() && !State.CurrentUserInitials.empty()) State.OnNetwork = true;
+  State.LogMode = true;
+
+  if (SetupMode) MakeRecentLogs();
+  OpenTodaysFiles();
+
+  FindUserSlot();
+  ExpandFilterGroup();
+
+  if (WorksInSecondDataDir()) ShowDialog(GetText(1649), 0, GetText(29), {}, {}, 1);
+
+  if (RefuseUnknownUser()) return;
+
+  if (PersonalConfig.AskPassword != 0 || MainConfig.AskPasswordAll != 0) {
+    if (!CheckPasswordAtStart()) return;
+  }
+
+  State.SelectedDay = State.Today;
+  if (StartupServices.BuildRecurTable) StartupServices.BuildRecurTable();
+
+  if (State.Today != PersonalConfig.LastDayUsed) {
+    if (StartupServices.EarlyMorningStuff) StartupServices.EarlyMorningStuff();
+    State.LockSweepDue = true;
+  }
+
+  if (StartupServices.UpdateAlarmList) StartupServices.UpdateAlarmList();
+  if (StartupServices.InitHuntParams) StartupServices.InitHuntParams();
+  InitProjReportParams();
+
+  {
+    const std::string expense = GetText(787);
+    const std::string income = GetText(786);
+    State.ExpenseLetter = expense.empty() ? 0 : expense[0];
+    State.IncomeLetter = income.empty() ? 0 : income[0];
+  }
+
+  Tables.EventTypeNames[0] = MainConfig.EventTypeName1;
+  Tables.EventTypeNames[1] = MainConfig.EventTypeName2;
+  Tables.EventTypeNames[2] = MainConfig.EventTypeName3;
+}
+
+}  // namespace calvenor

@@ -1,0 +1,248 @@
+#include "screens/mainscrn.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/startup.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "events/recur.h"
+#include "platform/codepage.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/help.h"
+#include "platform/printer.h"
+#include "platform/scaling.h"
+
+namespace calvenor {
+
+bool MainScreenPainted = false;
+double ScreenFontScale = 1.0;
+bool CompactModeBefore = false;
+bool LucidaConsoleInstalled = false;
+bool BoardIsMainWindow = false;
+TMainWindowLinks MainWindowLinks;
+TMonthScreen* MonthScreen = nullptr;
+
+namespace {
+
+// The locks File / Copy Main Database holds while it copies, in the order
+// they are taken.
+constexpr std::string_view kCopyLocks[] = {"SCHED", "LOG", "PROJ", "ACCT", "CFGMAIN"};
+
+void AddCalendarSet(std::vector<std::string>& names, const std::string& base) {
+  for (const char* ext : {".DAF", ".DAI", ".DAE", ".DAQ"}) names.push_back(base + ext);
+}
+
+}  // namespace
+
+std::vector<std::string> MainDatabaseFiles(int selectedDay) {
+  std::vector<std::string> names;
+  AddCalendarSet(names, "SCHED");
+  const int year = YearOf(selectedDay);
+  const int month = MonthOf(selectedDay);
+  // The logs by their fixed month stems, as the calendar files name them.
+  AddCalendarSet(names, LogFileStem(year, month) + "LOG");
+  AddCalendarSet(names, month == 1 ? LogFileStem(year - 1, 12) + "LOG" : LogFileStem(year, month - 1) + "LOG");
+  for (const char* base : {"PROJ", "PHONBOOK", "PAYEE"})
+    for (const char* ext : {".DAF", ".DAI", ".DAE"}) names.push_back(std::string(base) + ext);
+  names.push_back("ACCT.DAF");
+  names.push_back("CATGRY.DAF");
+  const std::string who = platform::SafeNamePart(State.CurrentUserInitials.view());
+  names.push_back("CFG" + who + ".DAF");
+  names.push_back("CFGMAIN.DAF");
+  names.push_back("MEMO" + who + ".DAF");
+  return names;
+}
+
+// ---------------------------------------------------------------------------
+
+TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
+  using namespace platform;
+  if (Application()->MainForm() == nullptr) Application()->SetMainForm(this);
+  SetBorderStyle(bsSizeable);
+  SetText("");
+
+  SmallFontTest = new TLabel(this);
+  SmallFontTest->SetBounds(0, 0, 0, 0);
+  SmallFontTest->Font()->SetHeight(-80);
+  SmallFontTest->SetText("W");
+  SmallFontTest->Hide();
+
+  Timer1 = new TTimer(this);
+  Timer1->SetInterval(1000);
+  Timer1->OnTimer = [this](TObject* Sender) { Timer1Timer(Sender); };
+
+  OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+  OnShow = [this](TObject* Sender) { FormShow(Sender); };
+  OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+  OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
+}
+
+void TMonthScreen::PlaceWindow(bool stored) {
+  if (!stored) {
+    SetBounds(1, 1, platform::kDesignWidth, platform::kDesignHeight);
+    return;
+  }
+  const TPersonalConfig& p = PersonalConfig;
+  if (p.MainWindowWidth >= platform::kDesignWidth && p.MainWindowHeight >= platform::kDesignHeight)
+    SetBounds(p.MainWindowLeft, p.MainWindowTop, p.MainWindowWidth, p.MainWindowHeight);
+}
+
+void TMonthScreen::FormCreate(platform::TObject*) {
+  StartProg();
+  Timer1->SetInterval((int(MainConfig.TimerSecondsLess1) + 1) * 1000);
+}
+
+void TMonthScreen::StartProg() {
+  // The font scale of this screen.
+  const int points = SmallFontTest->Font()->Size();
+  Switches.SmallFonts = points == 60;
+  ScreenFontScale = points / 60.0;
+  MainScreenPainted = false;
+  PlaceWindow(false);
+
+  // The start-up's services of the event engine.
+  if (!StartupServices.BuildRecurTable) StartupServices.BuildRecurTable = [] { BuildRecurTable(); };
+
+  ProgramStartup();
+
+  CompactModeBefore = Switches.CompactMode;
+  if (Switches.DefaultPrinterIndex != -99) platform::Printer()->SetPrinterIndex(Switches.DefaultPrinterIndex);
+  PlaceWindow(true);
+  if (State.FatalStop) return;
+
+  std::string title = Paths.ProgramTitle.str();
+  if (!Paths.TitleSuffix.empty()) title += " " + Paths.TitleSuffix.str();
+  platform::Application()->SetTitle(title);
+  const std::string help = platform::FindFileNoCase(Paths.ProgramDir.view(), kHelpFolderName);
+  if (!help.empty() && platform::DirectoryExists(help)) {
+    platform::Application()->SetHelpFile(help);
+    platform::SetHelpDirectory(help);
+  }
+  platform::Application()->SetHintHidePause(5000);
+  const std::string icon = platform::FindFileNoCase(Paths.ProgramDir.view(), kIconFileName);
+  if (icon.empty() || !LoadIcon(icon)) {
+    const std::string name = icon.empty() ? platform::JoinPath(Paths.ProgramDir.view(), kIconFileName) : icon;
+    ShowExceptionError(std::runtime_error("Cannot read the icon file " + name + "."), "\"EMSICO\"");
+  }
+  SetText(title);
+  SetColor(PersonalConfig.BackColor);
+  PersonalConfig.FreeTimeMode = 0;
+  try {
+    if (StartupServices.CloseSplash) StartupServices.CloseSplash();
+  } catch (...) {
+    // The notice is gone or going; the start goes on.
+  }
+  SplashShowing = false;
+}
+
+void TMonthScreen::FormShow(platform::TObject*) {
+  SetAutoScroll(false);
+  if (!State.FatalStop) {
+    SetLogFileNames(State.SelectedDay);
+    SelectCalendarFiles();
+  }
+  BoardIsMainWindow = false;
+  LucidaConsoleInstalled = false;
+  for (const std::string& font : platform::Screen()->Fonts())
+    if (UpperCaseStr(font) == "LUCIDA CONSOLE") LucidaConsoleInstalled = true;
+  // The month view paints here once it exists; the first painting ends the
+  // start.
+  MainScreenPainted = true;
+  if (Switches.StartMinimized) {
+    SetWindowState(platform::wsMinimized);
+    Switches.StartMinimized = false;
+  }
+}
+
+void TMonthScreen::Timer1Timer(platform::TObject*) {
+  if (State.FatalStop && MainScreenPainted) {
+    Close();
+    return;
+  }
+  if (State.LockSweepDue) {
+    State.LockSweepDue = false;
+    SweepStaleLocks();
+  }
+}
+
+void TMonthScreen::MainMenuExitClick(platform::TObject*) {
+  const std::string question = calvenor::GetText(762) + " " + Paths.ProgramTitle.str() + "?";
+  const int answer = ShowDialog(question, 3, calvenor::GetText(407), calvenor::GetText(408), {}, 2);
+  if (answer != 1) return;
+  SaveMemo();
+  Close();
+}
+
+void TMonthScreen::FormClose(platform::TObject*, platform::TCloseAction&) {
+  SaveMemo();
+  if (!State.FatalStop && State.InSecondDataDir && !Paths.RemoteDir.empty()) {
+    const bool copy =
+        Switches.CopyMainOnExit ||
+        ShowDialog(calvenor::GetText(1545), 3, calvenor::GetText(407), calvenor::GetText(408), {}, 1) == 1;
+    if (copy) FileCopyMainClick(nullptr);
+  }
+  if (Switches.OutmarkAllOnExit && MainWindowLinks.OutmarkOnExit)
+    MainWindowLinks.OutmarkOnExit(State.CurrentUserSlot);
+}
+
+void TMonthScreen::FileCopyMainClick(platform::TObject*) {
+  if (!DataFilesReachable()) return;
+  size_t held = 0;
+  for (const std::string_view name : kCopyLocks) {
+    Lock(name, "MSFC !!");
+    if (LockBusy != 0) break;
+    ++held;
+  }
+  if (held == std::size(kCopyLocks) && MainWindowLinks.CopyToSecondDataDir) {
+    for (const std::string& name : MainDatabaseFiles(State.SelectedDay)) MainWindowLinks.CopyToSecondDataDir(name);
+    if (Switches.CopyToSecondDir) {
+      std::vector<std::string> notes;
+      platform::ListFiles(Paths.NoteDir.view(), "*.DA*", notes);
+      for (const std::string& note : notes) MainWindowLinks.CopyToSecondDataDir("PROJNOTE/" + note);
+    }
+  }
+  while (held > 0) Unlock(kCopyLocks[--held]);
+  // The month is painted again here once the month view exists.
+}
+
+void TMonthScreen::FormDestroy(platform::TObject*) {
+  if (StartupServices.CloseSplash) StartupServices.CloseSplash();
+  SplashShowing = false;
+  if (MonthScreen == this) MonthScreen = nullptr;
+}
+
+void TMonthScreen::SaveMemo() {
+  // The memo pane comes with the calendar screens; until then there is
+  // nothing to save.
+}
+
+// ---------------------------------------------------------------------------
+// The program body
+
+bool ClaimSingleStart(platform::SingleInstance& instance, std::string_view dir) {
+  if (instance.Claim(dir)) return true;
+  platform::MessageDlg("CALVENOR.EXE is already running.", platform::mtWarning, platform::mbOK);
+  return false;
+}
+
+void CreateProgramWindows() {
+  platform::Application()->SetHintPause(1);
+  MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+  MonthScreen->Show();
+  // The other windows that live as long as the program are created here,
+  // in their order, as they come to exist.
+}
+
+}  // namespace calvenor
