@@ -42,25 +42,30 @@ TAboutBox::TAboutBox(platform::TComponent* AOwner) : TForm(AOwner) {
   k->SetParent(Panel1);
   k->SetBounds(12, 12, 48, 48);
   k->SetCenter(true);
+  k->SetTransparent(true);
 
   SoftwareName = new TLabel(Panel1);
   SoftwareName->SetParent(Panel1);
-  SoftwareName->SetBounds(76, 16, 0, 0);
+  SoftwareName->SetAutoSize(false);
+  SoftwareName->SetBounds(76, 16, Panel1->ClientWidth() - 76 - 8, 34);
   SoftwareName->Font()->SetSize(18);
   SoftwareName->Font()->SetStyle({fsBold});
 
   ProductQuote = new TLabel(Panel1);
   ProductQuote->SetParent(Panel1);
-  ProductQuote->SetBounds(76, 52, 0, 0);
+  ProductQuote->SetAutoSize(false);
+  ProductQuote->SetBounds(76, 52, Panel1->ClientWidth() - 76 - 8, 18);
   ProductQuote->Font()->SetStyle({fsItalic});
 
   Version = new TLabel(Panel1);
   Version->SetParent(Panel1);
-  Version->SetBounds(12, 100, 0, 0);
+  Version->SetAutoSize(false);
+  Version->SetBounds(12, 100, Panel1->ClientWidth() - 12 - 8, 18);
 
   Language = new TLabel(Panel1);
   Language->SetParent(Panel1);
-  Language->SetBounds(12, 124, 0, 0);
+  Language->SetAutoSize(false);
+  Language->SetBounds(12, 124, Panel1->ClientWidth() - 12 - 8, 18);
 
   BackupNotice = new TEdit(this);
   BackupNotice->SetBounds(8, 218, ClientWidth() - 16, 24);

@@ -94,7 +94,7 @@ def main():
     parser.add_argument("--out", default=os.path.join(here, "..", "resources"))
     args = parser.parse_args()
     with open(os.path.join(args.out, "CALVENOR.ICO"), "wb") as f:
-        f.write(icon([16, 32, 48]))
+        f.write(icon([48, 32, 16]))
 
 
 if __name__ == "__main__":
