@@ -1,0 +1,426 @@
+#include "screens/mainscrn.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "core/cards.h"
+#include "core/cfgstore.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/startup.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "office/about.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/station.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/testui.h"
+
+namespace calvenor {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, std::string_view content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+template <class R>
+void WriteRecordFile(const fs::path& path, const R& rec) {
+  const auto bytes = EncodeRecord(rec);
+  WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The message boxes of ShowDialog, answered from a queue in the order they
+// are expected; a box nobody expected fails the test.
+class Boxes {
+ public:
+  Boxes() {
+    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
+      shown_.emplace_back(text);
+      if (answers_.empty()) {
+        ADD_FAILURE() << "unexpected message box: " << text;
+        return 0;
+      }
+      const int answer = answers_.front();
+      answers_.pop_front();
+      return answer;
+    };
+  }
+  ~Boxes() {
+    DialogHandler = nullptr;
+    EXPECT_TRUE(answers_.empty()) << "message boxes expected but not shown";
+  }
+  Boxes& Answer(int button) {
+    answers_.push_back(button);
+    return *this;
+  }
+  const std::vector<std::string>& Shown() const { return shown_; }
+
+ private:
+  std::deque<int> answers_;
+  std::vector<std::string> shown_;
+};
+
+// A program directory with the installed files (texts, holiday tables, icon,
+// help pages), which is the data directory too, on 15 March 2024 at 10:00;
+// the about box is the start-up notice.
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"NOTICES.TXT", "JWYEAR.LBF", "JWTYPE.LBF", "CALVENOR.ICO"})
+      fs::copy_file(test::BinaryDir() / name, prog_ / name);
+    fs::copy(test::BinaryDir() / "help", prog_ / "help", fs::copy_options::recursive);
+    platform::SetTestClock({2024, 3, 15, 10, 0, 0, 0});
+    today_ = DayNumberOfDate(2024, 3, 15);
+    Clean();
+    StartupInput.ProgramDir = prog_.str();
+    InstallAboutBoxSplash();
+  }
+
+  void TearDown() override {
+    if (MonthScreen != nullptr) MonthScreen->Free();
+    platform::ClearQuitRequest();
+    Clean();
+    platform::ClearTestClock();
+    SetLockWaitUi(nullptr);
+  }
+
+  void Clean() {
+    StartupInput = TStartupInput{};
+    StartupServices = TStartupServices{};
+    MainWindowLinks = TMainWindowLinks{};
+    State = TStartupState{};
+    Paths = TPathTable{};
+    MainConfig = TMainConfig{};
+    PersonalConfig = TPersonalConfig{};
+    Records.ViewFilter = TViewFilter{};
+    Cards = TCardFileState{};
+    CalFiles = TCalFileNames{};
+    SetupMode = false;
+    PersonalConfigWriteHeld = false;
+    MainScreenPainted = false;
+  }
+
+  // The office: employees AB and CD, main user MU.
+  void WriteOffice(const std::function<void(TMainConfig&)>& change = {}) {
+    ASSERT_TRUE(LoadTexts(prog_ / "NOTICES.TXT"));
+    State.Today = today_;
+    InitMainConfig();
+    MainConfig.EmployeeInitials[0] = "AB";
+    MainConfig.EmployeeInitials[1] = "CD";
+    MainConfig.MainUserInitials = "MU";
+    MainConfig.LastDayUsed = int16_t(today_);
+    if (change) change(MainConfig);
+    WriteRecordFile(prog_ / "CFGMAIN.DAF", MainConfig);
+    MainConfig = TMainConfig{};
+  }
+
+  // Creates the main window (the start runs inside) and shows it.
+  TMonthScreen* Open(std::vector<std::string> args = {}) {
+    StartupInput.Args = std::move(args);
+    MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+    MonthScreen->Show();
+    platform::PumpEvents();
+    return MonthScreen;
+  }
+
+  test::TempDir prog_;
+  int today_ = 0;
+};
+
+TEST_F(MainWindowTest, StartShowsTheNoticeAndThenTheReadyWindow) {
+  bool noticeShown = false;
+  StartupServices.ShowSplash = [&] {
+    ShowStartupSplash();
+    noticeShown = AboutBox != nullptr && AboutBox->Visible();
+  };
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open({"/AN=Front desk", "/FT=4"});
+  ASSERT_FALSE(State.FatalStop);
+  EXPECT_TRUE(noticeShown);
+  EXPECT_EQ(AboutBox, nullptr) << "the notice is gone once the window is ready";
+  EXPECT_FALSE(SplashShowing);
+  EXPECT_EQ(w->Caption(), "Calvenor FRONT DESK");
+  EXPECT_EQ(platform::Application()->Title(), "Calvenor FRONT DESK");
+  EXPECT_EQ(platform::Application()->MainForm(), w);
+  EXPECT_EQ(platform::Application()->HelpFile(), (prog_ / "help").string());
+  EXPECT_EQ(w->Color(), PersonalConfig.BackColor);
+  EXPECT_EQ(w->Timer1->Interval(), 5000);
+  EXPECT_TRUE(w->Visible());
+  EXPECT_TRUE(MainScreenPainted);
+  EXPECT_DOUBLE_EQ(ScreenFontScale, 1.0);
+  EXPECT_TRUE(Switches.SmallFonts);
+  // The selected day's calendar files: the schedule.
+  EXPECT_EQ(CalFiles.CalDataFile, (prog_ / "SCHED.DAF").string());
+  EXPECT_EQ(Paths.LogPath.str(), (prog_ / "MAR24LOG.DAF").string());
+  EXPECT_TRUE(none.Shown().empty());
+  // The stored place of the window.
+  EXPECT_EQ(w->Width(), PersonalConfig.MainWindowWidth);
+  EXPECT_EQ(w->Height(), PersonalConfig.MainWindowHeight);
+}
+
+TEST_F(MainWindowTest, FailedStartEndsOnTheFirstTickAfterTheWindowIsShown) {
+  WriteOffice();
+  Boxes boxes;
+  boxes.Answer(1);  // ZZ is refused
+  StartupInput.Args = {"/TU=ZZ"};
+  MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+  ASSERT_TRUE(State.FatalStop);
+  EXPECT_EQ(MonthScreen->Caption(), "") << "no title after a failed start";
+  EXPECT_NE(AboutBox, nullptr) << "the notice is left as it is";
+  platform::TickTimers(1000);
+  EXPECT_FALSE(platform::QuitRequested()) << "not before the window was shown";
+  CalFiles = TCalFileNames{};
+  MonthScreen->Show();
+  EXPECT_TRUE(MonthScreen->Visible());
+  EXPECT_TRUE(CalFiles.CalDataFile.empty()) << "no calendar file chosen";
+  platform::TickTimers(1000);
+  EXPECT_FALSE(MonthScreen->Visible());
+  EXPECT_TRUE(platform::QuitRequested());
+  MonthScreen->Free();
+  EXPECT_EQ(MonthScreen, nullptr);
+  EXPECT_EQ(AboutBox, nullptr) << "the notice ends with the window";
+}
+
+TEST_F(MainWindowTest, MissingTextsEndTheProgramWithoutDataFiles) {
+  fs::remove(prog_ / "NOTICES.TXT");
+  test::TestUi ui;
+  ui.Message(platform::mrOk, "NOTICES.TXT file is missing");
+  Open();
+  EXPECT_TRUE(State.FatalStop);
+  platform::TickTimers(1000);
+  EXPECT_TRUE(platform::QuitRequested());
+  EXPECT_FALSE(fs::exists(prog_ / "SCHED.DAF"));
+  EXPECT_FALSE(fs::exists(prog_ / "MAR24LOG.DAF"));
+}
+
+TEST_F(MainWindowTest, MissingIconIsReportedAndTheStartGoesOn) {
+  fs::remove(prog_ / "CALVENOR.ICO");
+  Boxes boxes;
+  boxes.Answer(1);
+  TMonthScreen* w = Open();
+  EXPECT_FALSE(State.FatalStop);
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_NE(boxes.Shown()[0].find("EMSICO"), std::string::npos);
+  EXPECT_NE(boxes.Shown()[0].find("CALVENOR.ICO"), std::string::npos);
+  EXPECT_EQ(w->Caption(), "Calvenor");
+}
+
+TEST_F(MainWindowTest, ExitAsksFirst) {
+  TMonthScreen* w = Open();
+  ASSERT_FALSE(State.FatalStop);
+  {
+    Boxes boxes;
+    boxes.Answer(2);
+    w->MainMenuExitClick(w);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0], GetText(762) + " Calvenor?");
+    EXPECT_TRUE(w->Visible());
+    EXPECT_FALSE(platform::QuitRequested());
+    boxes.Answer(0);  // Esc
+    w->MainMenuExitClick(w);
+    EXPECT_TRUE(w->Visible());
+  }
+  Boxes boxes;
+  boxes.Answer(1);
+  w->MainMenuExitClick(w);
+  EXPECT_FALSE(w->Visible());
+  EXPECT_TRUE(platform::QuitRequested());
+}
+
+TEST_F(MainWindowTest, ClosingCopiesTheDataSetToTheSecondDataDirectory) {
+  test::TempDir second;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int answer;  // to the question; -1: no question
+    bool copied;
+  };
+  const Case cases[] = {
+      {"asked, yes", {}, 1, true},
+      {"asked, no", {}, 2, false},
+      {"without asking (/CM)", {"/CM"}, -1, true},
+      {"with the note files (/CN)", {"/CN"}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteOffice();
+    fs::create_directories(prog_ / "PROJNOTE");
+    WriteFile(prog_ / "PROJNOTE" / "ACME1.DAN", "note");
+    std::vector<std::string> copied;
+    std::vector<int> locksHeld;
+    MainWindowLinks.CopyToSecondDataDir = [&](std::string_view name) {
+      copied.emplace_back(name);
+      locksHeld.push_back(LockHeldCount("SCHED") + LockHeldCount("CFGMAIN"));
+    };
+    std::vector<std::string> args = c.args;
+    args.push_back("/TU=AB");
+    args.push_back("/RD=" + second.str());
+    TMonthScreen* w = Open(args);
+    ASSERT_FALSE(State.FatalStop);
+    ASSERT_TRUE(State.InSecondDataDir);
+    Boxes boxes;
+    if (c.answer >= 0) boxes.Answer(c.answer);
+    w->Close();
+    if (c.answer >= 0) {
+      ASSERT_EQ(boxes.Shown().size(), 1u);
+      EXPECT_EQ(boxes.Shown()[0], GetText(1545));
+    }
+    if (c.copied) {
+      std::vector<std::string> expected = MainDatabaseFiles(today_);
+      if (c.args == std::vector<std::string>{"/CN"}) expected.push_back("PROJNOTE/ACME1.DAN");
+      EXPECT_EQ(copied, expected);
+      EXPECT_EQ(locksHeld, std::vector<int>(expected.size(), 2)) << "under the locks";
+    } else {
+      EXPECT_TRUE(copied.empty());
+    }
+    std::vector<std::string> locks;
+    platform::ListFiles(prog_.str(), "*.LOK", locks);
+    EXPECT_TRUE(locks.empty()) << "every lock released";
+    MonthScreen->Free();
+    platform::ClearQuitRequest();
+    Clean();
+    StartupInput.ProgramDir = prog_.str();
+    InstallAboutBoxSplash();
+  }
+}
+
+// A lock wait whose user gives up at once.
+class GiveUpWaitUi : public LockWaitUi {
+ public:
+  void Flash(std::string_view, int) override {}
+  void PumpEvents() override {}
+  char TakeAnswer() override { return kEscKey; }
+  bool QuitRequested() override { return false; }
+  void Pause(int milliseconds) override { platform::AdvanceTestClock(milliseconds); }
+};
+
+TEST_F(MainWindowTest, CopyWithoutAllItsLocksCopiesNothing) {
+  test::TempDir second;
+  WriteOffice();
+  std::vector<std::string> copied;
+  MainWindowLinks.CopyToSecondDataDir = [&](std::string_view name) { copied.emplace_back(name); };
+  TMonthScreen* w = Open({"/TU=AB", "/RD=" + second.str(), "/CM"});
+  ASSERT_FALSE(State.FatalStop);
+  // Another station holds the accounts.
+  WriteFile(prog_ / "ACCT.LOK", PadStr("CD", 3) + " " + PadStr("MSAC !!", 15) + " ffffff.4242\r\n");
+  GiveUpWaitUi giveUp;
+  SetLockWaitUi(&giveUp);
+  w->FileCopyMainClick(w);
+  EXPECT_TRUE(copied.empty());
+  for (const char* lock : {"SCHED", "LOG", "PROJ", "ACCT", "CFGMAIN"}) EXPECT_EQ(LockHeldCount(lock), 0) << lock;
+  EXPECT_TRUE(fs::exists(prog_ / "ACCT.LOK"));
+  EXPECT_FALSE(fs::exists(prog_ / "SCHED.LOK"));
+}
+
+TEST_F(MainWindowTest, CopyFileListFollowsTheSelectedMonthAndTheMonthBefore) {
+  State.CurrentUserInitials = "AB";
+  struct Case {
+    int year, month;
+    const char* thisMonth;
+    const char* monthBefore;
+  };
+  const Case cases[] = {
+      {2024, 3, "MAR24LOG", "FEB24LOG"},
+      {2001, 1, "JAN01LOG", "DEC00LOG"},
+      {2000, 1, "JAN00LOG", "DEC99LOG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.thisMonth);
+    const std::vector<std::string> files = MainDatabaseFiles(DayNumberOfDate(c.year, c.month, 15));
+    const std::vector<std::string> expected = {
+        "SCHED.DAF",       "SCHED.DAI",
+        "SCHED.DAE",       "SCHED.DAQ",
+        std::string(c.thisMonth) + ".DAF",  std::string(c.thisMonth) + ".DAI",
+        std::string(c.thisMonth) + ".DAE",  std::string(c.thisMonth) + ".DAQ",
+        std::string(c.monthBefore) + ".DAF", std::string(c.monthBefore) + ".DAI",
+        std::string(c.monthBefore) + ".DAE", std::string(c.monthBefore) + ".DAQ",
+        "PROJ.DAF",        "PROJ.DAI",
+        "PROJ.DAE",        "PHONBOOK.DAF",
+        "PHONBOOK.DAI",    "PHONBOOK.DAE",
+        "PAYEE.DAF",       "PAYEE.DAI",
+        "PAYEE.DAE",       "ACCT.DAF",
+        "CATGRY.DAF",      "CFGAB.DAF",
+        "CFGMAIN.DAF",     "MEMOAB.DAF"};
+    EXPECT_EQ(files, expected);
+  }
+}
+
+TEST_F(MainWindowTest, ClosingSignsTheUserOutWithSX) {
+  WriteOffice();
+  int outmarked = -1;
+  MainWindowLinks.OutmarkOnExit = [&](int slot) { outmarked = slot; };
+  TMonthScreen* w = Open({"/TU=CD", "/SX"});
+  ASSERT_FALSE(State.FatalStop);
+  w->Close();
+  EXPECT_EQ(outmarked, 2);
+}
+
+TEST_F(MainWindowTest, FirstTickAfterAFirstStartOfTheDaySweepsStaleLocksOnly) {
+  // A lock of a process of this machine that has ended, and one of another
+  // station that is working.
+  platform::StationIdentity dead = platform::ThisStation();
+  dead.pid = 999999999;
+  WriteFile(prog_ / "OLD.LOK", PadStr("AB", 3) + " " + PadStr("SEWC1", 15) + " " + platform::ShortIdentity(dead) +
+                                   "\r\n");
+  WriteFile(prog_ / "LIVE.LOK", PadStr("CD", 3) + " " + PadStr("SEWC1", 15) + " ffffff.4242\r\n");
+  TMonthScreen* w = Open();
+  ASSERT_FALSE(State.FatalStop);
+  ASSERT_TRUE(State.LockSweepDue);
+  platform::TickTimers(w->Timer1->Interval());
+  EXPECT_FALSE(State.LockSweepDue);
+  EXPECT_FALSE(fs::exists(prog_ / "OLD.LOK"));
+  EXPECT_TRUE(fs::exists(prog_ / "LIVE.LOK"));
+  EXPECT_TRUE(w->Visible());
+}
+
+TEST_F(MainWindowTest, StartMinimisedOnlyOnTheFirstShowing) {
+  TMonthScreen* w = Open({"/IM"});
+  ASSERT_FALSE(State.FatalStop);
+  EXPECT_EQ(w->WindowState(), platform::wsMinimized);
+  EXPECT_FALSE(Switches.StartMinimized);
+  w->SetWindowState(platform::wsNormal);
+  w->Hide();
+  w->Show();
+  EXPECT_EQ(w->WindowState(), platform::wsNormal);
+}
+
+TEST_F(MainWindowTest, OneStartPerUserAndDisplay) {
+  test::TempDir run;
+  platform::SingleInstance first;
+  ASSERT_TRUE(ClaimSingleStart(first, run.str()));
+  test::TestUi ui;
+  ui.Message(platform::mrOk, "CALVENOR.EXE is already running.");
+  platform::SingleInstance second;
+  EXPECT_FALSE(ClaimSingleStart(second, run.str()));
+  EXPECT_FALSE(second.Held());
+  EXPECT_TRUE(first.Held()) << "the first copy is not disturbed";
+  first.Release();
+  EXPECT_TRUE(ClaimSingleStart(second, run.str()));
+}
+
+TEST_F(MainWindowTest, ProgramWindowsAreCreatedAndShown) {
+  CreateProgramWindows();
+  ASSERT_NE(MonthScreen, nullptr);
+  EXPECT_FALSE(State.FatalStop);
+  EXPECT_TRUE(MonthScreen->Visible());
+  EXPECT_EQ(platform::Application()->HintPause(), 1);
+}
+
+}  // namespace
+}  // namespace calvenor
