@@ -1,47 +1,396 @@
 #include "core/clvdlg.h"
 
-#include <cstdio>
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
+#include "core/config.h"
+#include "core/locks.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/scaling.h"
 #include "platform/sound.h"
 
 namespace calvenor {
 
+using platform::TButton;
+using platform::TCanvas;
+using platform::TComponent;
+using platform::TObject;
+using platform::TShiftState;
+
+uint8_t DialogKind = 0;
+uint8_t DialogDefault = 0;
+uint8_t DialogResult = 0;
+TCalvenorDialog* CalvenorDialog = nullptr;
+int LastKeyChar = kNoKeyChar;
 DialogHandlerFn DialogHandler;
+
+namespace {
+
+// The designed size of a button of the box.
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+// Waits that find nothing to do rest this long before they look again.
+constexpr int kIdleWaitMs = 10;
+
+// The notice that ShowDialog left showing.
+TCalvenorDialog* g_notice = nullptr;
+
+bool FormExists(const platform::TForm* form) {
+  if (form == nullptr) return false;
+  for (int i = 0; i < platform::Application()->FormCount(); ++i)
+    if (platform::Application()->Forms(i) == form) return true;
+  return false;
+}
+
+// The window caption of a box of `kind`.
+std::string KindCaption(int kind) {
+  switch (kind) {
+    case 0: return GetText(1984);
+    case 1: return GetText(1726);
+    case 2: return GetText(2062);
+    case 3: return GetText(2061);
+    default: return {};
+  }
+}
+
+// The character a wait reads for a key typed: the typed character, except
+// that a key of the numeric keypad gives its own character whatever the
+// keyboard layout makes of it (the keypad's decimal key gives ".").
+char WaitChar(const platform::TTypedKey& key) {
+  if (key.Char == 0) return 0;
+  if (key.Keypad) {
+    if (key.Key >= platform::VK_NUMPAD0 && key.Key <= platform::VK_NUMPAD9)
+      return char('0' + (key.Key - platform::VK_NUMPAD0));
+    if (key.Key >= platform::VK_MULTIPLY && key.Key <= platform::VK_DIVIDE)
+      return char('*' + (key.Key - platform::VK_MULTIPLY));
+  }
+  return key.Char;
+}
+
+// Answers the box through the scripted answers of a test: the box is laid
+// out and shown, the script gives the button (or works the box itself).
+int AnswerScripted(TCalvenorDialog& box) {
+  box.Show();
+  platform::ShownDialog shown;
+  shown.Kind = platform::DialogKind::Message;
+  shown.Name = "TCalvenorDialog";
+  shown.Caption = box.Caption();
+  shown.Text = Work.DialogText.str();
+  TButton* buttons[] = {box.Button1, box.Button2, box.Button3};
+  for (TButton* b : buttons)
+    if (b->Visible()) shown.Choices.push_back(b->Caption());
+  const std::optional<platform::DialogAnswer> answer = platform::TakeScriptedAnswer(shown);
+  if (answer) {
+    if (answer->WhileShown) {
+      answer->WhileShown(box);
+    } else if (answer->Result >= 1 && answer->Result <= 3 && buttons[answer->Result - 1]->Visible()) {
+      buttons[answer->Result - 1]->Click();
+    } else if (answer->Result != 0) {
+      platform::ReportScriptFailure("Scripted answer " + std::to_string(answer->Result) + " is not a button of " +
+                                    shown.Describe());
+    }
+  }
+  if (box.Visible()) box.Hide();
+  return box.Answer();
+}
+
+}  // namespace
+
+std::string ScreenLineEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// TCalvenorDialog
+
+TCalvenorDialog::TCalvenorDialog(TComponent* AOwner) : TForm(AOwner) {
+  SetBorderStyle(platform::bsDialog);
+  SetPosition(platform::poDesigned);
+  Font()->SetName("Arial");
+  Font()->SetHeight(-13);
+  SetBounds(0, 0, 400, 187);
+  DlgMessage = new platform::TLabel(this);
+  DlgMessage->SetShowAccelChar(false);
+  DlgMessage->SetWordWrap(true);
+  DlgMessage->SetBounds(1, 1, 396, 16);
+  Button1 = new TButton(this);
+  Button2 = new TButton(this);
+  Button3 = new TButton(this);
+  for (TButton* b : {Button1, Button2, Button3}) {
+    b->SetBounds(0, 0, kButtonWidth, kButtonHeight);
+    b->OnClick = [this](TObject* Sender) { ButtonClick(Sender); };
+    b->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) { ButtonKeyDown(Sender, Key, Shift); };
+  }
+  OnShow = [this](TObject* Sender) { FormShow(Sender); };
+}
+
+void TCalvenorDialog::FormShow(TObject*) {
+  using platform::RoundHalfEven;
+  using platform::Trunc;
+  const std::string text = Work.DialogText.str();
+  // The allowance for the title bar.
+  const int A = State.FrameHeightExtra + State.FontHeightExtra + 25;
+
+  int width = 400;
+  int height = 187;
+  if (State.CompactMode) {
+    if (PersonalConfig.ScreenWidthLimit > 0) width = std::min(width, PersonalConfig.ScreenWidthLimit - 8);
+    if (PersonalConfig.ScreenHeightLimit > 0) height = std::min(height, PersonalConfig.ScreenHeightLimit - A);
+  }
+  if (width < 210) Font()->SetSize(7);
+  else if (width < 260) Font()->SetSize(8);
+  Button1->SetHeight(Font()->Size() < 10 ? 20 : kButtonHeight);
+  const int buttonHeight = Button1->Height();
+
+  // Centred on the main window.
+  int left = State.DeskLeft + RoundHalfEven((State.DeskWidth - width - 4) / 2.0 + 2);
+  const int top = State.DeskTop + RoundHalfEven((State.DeskHeight - height - A) / 2.0 + A) - 7;
+
+  DlgMessage->SetBounds(1, 1, width - 4, DlgMessage->Height());
+  DlgMessage->SetCaption(ScreenLineEnds(text));
+  const int H = DlgMessage->Height();
+  height = Trunc(1.8 * buttonHeight) + H + A;
+
+  // Every button as wide as the widest caption needs.
+  TCanvas measure;
+  measure.Font()->Assign(*Font());
+  int widest = 0;
+  for (const auto& caption : Work.DialogCaptions)
+    if (caption.size() > 1) widest = std::max(widest, measure.TextWidth(caption.str().substr(1)));
+  const int buttonWidth = std::max(widest + 4, std::min(kButtonWidth, Trunc(0.1875 * width)));
+  for (TButton* b : {Button1, Button2, Button3}) b->SetBounds(b->Left(), b->Top(), buttonWidth, buttonHeight);
+  Button1->SetBounds(Trunc(0.2 * width - buttonWidth / 2.0 - 2), H + 5, buttonWidth, buttonHeight);
+  Button2->SetLeft(Trunc(0.8 * width - buttonWidth / 2.0 - 2));
+  Button3->SetBounds(Trunc(0.5 * width - buttonWidth / 2.0 - 2), height - A - buttonHeight - 2, buttonWidth,
+                     buttonHeight);
+
+  SetCaption(KindCaption(DialogKind));
+
+  answer_ = 0;
+  escPressed_ = false;
+  TButton* buttons[] = {Button1, Button2, Button3};
+  for (int i = 0; i < 3; ++i) {
+    buttons[i]->SetCaption(Work.DialogCaptions[size_t(i)].str());
+    buttons[i]->SetVisible(!Work.DialogCaptions[size_t(i)].empty());
+  }
+
+  if (!State.CompactMode) {
+    DlgMessage->SetTop(DlgMessage->Top() + 5);
+    Button1->SetTop(Button1->Top() + 10);
+    Button3->SetTop(Button3->Top() + 10);
+    height += 15;
+  }
+  if (!Button3->Visible()) Button1->SetTop(Button3->Top());
+  Button2->SetTop(Button1->Top());
+
+  if (DialogDefault >= 1 && DialogDefault <= 3) {
+    TButton* focused = buttons[DialogDefault - 1];
+    if (focused->Visible()) {
+      focused->SetDefault(true);
+      SetActiveControl(focused);
+    }
+  }
+
+  if (!text.empty() && text[0] == '*') {
+    DlgMessage->Font()->SetName("System");
+    TCanvas system;
+    system.Font()->Assign(*DlgMessage->Font());
+    const std::string shown = ScreenLineEnds(text);
+    int textWidth = 0;
+    for (size_t start = 0;;) {
+      const size_t end = std::min(shown.find('\n', start), shown.size());
+      textWidth = std::max(textWidth, system.TextWidth(shown.substr(start, end - start)));
+      if (end == shown.size()) break;
+      start = end + 1;
+    }
+    width = std::max(150, textWidth + 30);
+    left = std::max<int>(State.DeskLeft, State.DeskLeft + RoundHalfEven((State.DeskWidth - width - 4) / 2.0 + 2));
+    SetCaption(text.substr(1));
+    SetColor(platform::clRed);
+  }
+  SetBounds(left, top, width, height);
+}
+
+void TCalvenorDialog::ButtonClick(TObject* Sender) {
+  if (escPressed_) answer_ = 0;
+  else if (Sender == Button1) answer_ = 1;
+  else if (Sender == Button2) answer_ = 2;
+  else answer_ = 3;
+  DialogResult = uint8_t(answer_);
+  if (Modal()) SetModalResult(answer_ != 0 ? platform::mrOk : platform::mrCancel);
+  else Close();
+}
+
+void TCalvenorDialog::ButtonKeyDown(TObject* Sender, uint16_t& Key, TShiftState) {
+  if (Key != platform::VK_ESCAPE) return;
+  Key = 0;
+  escPressed_ = true;
+  ButtonClick(Sender);
+}
+
+// ---------------------------------------------------------------------------
+// ShowDialog
 
 int ShowDialog(std::string_view text, int kind, std::string_view caption1, std::string_view caption2,
                std::string_view caption3, int defaultButton) {
-  if (DialogHandler) return DialogHandler(text, kind, caption1, caption2, caption3, defaultButton);
-  std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
-  return kind > 3 ? 0 : defaultButton;
+  Work.DialogText = text;
+  DialogKind = uint8_t(kind);
+  DialogDefault = uint8_t(defaultButton);
+  Work.DialogCaptions[0] = caption1;
+  Work.DialogCaptions[1] = caption2;
+  Work.DialogCaptions[2] = caption3;
+  DialogResult = 0;
+  const bool notice = !Work.DialogText.empty() && Work.DialogText[0] == '*';
+
+  if (DialogHandler) {
+    const int answer = DialogHandler(Work.DialogText.view(), kind, Work.DialogCaptions[0].view(),
+                                     Work.DialogCaptions[1].view(), Work.DialogCaptions[2].view(), defaultButton);
+    if (notice) return 0;
+    DialogResult = uint8_t(answer);
+    return answer;
+  }
+
+  if (notice) {
+    CloseDialogNotice();
+    auto* box = platform::CreateForm<TCalvenorDialog>(nullptr);
+    box->notice_ = true;
+    g_notice = box;
+    CalvenorDialog = box;
+    box->Show();
+    return 0;
+  }
+
+  TCalvenorDialog* outer = CalvenorDialog;
+  auto* box = platform::CreateForm<TCalvenorDialog>(nullptr);
+  CalvenorDialog = box;
+  int answer = 0;
+  if (platform::DialogsScripted()) {
+    answer = AnswerScripted(*box);
+  } else {
+    box->ShowModal();
+    answer = box->Answer();
+  }
+  box->Free();
+  if (!FormExists(g_notice)) g_notice = nullptr;
+  CalvenorDialog = FormExists(outer) ? outer : g_notice;
+  DialogResult = uint8_t(answer);
+  return answer;
+}
+
+void CloseDialogNotice() {
+  TCalvenorDialog* notice = std::exchange(g_notice, nullptr);
+  if (CalvenorDialog == notice) CalvenorDialog = nullptr;
+  if (FormExists(notice)) notice->Free();
+}
+
+platform::DialogAnswer DialogBoxAnswer(std::string textContains, std::function<void(TCalvenorDialog&)> whileShown) {
+  platform::DialogAnswer a;
+  a.Kind = platform::DialogKind::Message;
+  a.Match = std::move(textContains);
+  a.WhileShown = [whileShown = std::move(whileShown)](platform::TForm& form) {
+    if (auto* box = dynamic_cast<TCalvenorDialog*>(&form)) whileShown(*box);
+  };
+  return a;
+}
+
+void ShowTimeOrderMessage(std::string_view firstTime, std::string_view secondTime) {
+  const std::string text = GetText(148) + "\r" + GetText(149) + "\r\r" + std::string(firstTime.substr(0, 10)) +
+                           "\r" + std::string(secondTime.substr(0, 10));
+  ShowDialog(text, 0, {}, {}, GetText(29), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Exceptions
+
+std::string ExceptionClassName(const std::exception& e) {
+  const char* mangled = typeid(e).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                   std::free);
+  return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
+}
+
+std::string ExceptionErrorText(std::string_view className, std::string_view message, std::string_view location) {
+  constexpr std::string_view kBreak = "\r\n\n";
+  std::string text = "Exception Error: ";
+  text += className;
+  text += kBreak;
+  text += message;
+  text += kBreak;
+  text += location.substr(0, 80);
+  text += kBreak;
+  return text;
 }
 
 void ShowExceptionError(const std::exception& e, std::string_view location) {
-  ShowExceptionError(typeid(e).name(), e.what(), location);
+  ShowExceptionError(ExceptionClassName(e), e.what(), location);
 }
 
 void ShowExceptionError(std::string_view className, std::string_view message, std::string_view location) {
   Beep();
-  std::string text = "Exception Error: ";
-  text += className;
-  text += " ";
-  text += message;
-  text += " \"";
-  text += location.substr(0, 80);
-  text += "\"";
-  ShowDialog(text, 1, "OK", {}, {}, 1);
+  const std::string text = ExceptionErrorText(className, message, location);
+  if (DialogHandler) {
+    DialogHandler(text, 1, "OK", {}, {}, 1);
+    return;
+  }
+  platform::MessageDlg(ScreenLineEnds(text), platform::mtInformation, platform::mbOK);
 }
 
-void ShowTimeOrderMessage(std::string_view firstTime, std::string_view secondTime) {
-  std::string text = std::string(firstTime) + " / " + std::string(secondTime);
-  ShowDialog(text, 0, {}, {}, "OK", 3);
-}
+// ---------------------------------------------------------------------------
+// Beeps and waits
 
 void Beep() { platform::Beep(); }
 
-bool PumpMessages() { return false; }
+bool PumpTypedChars(std::string& typed) {
+  std::vector<platform::TTypedKey> keys;
+  const bool going = platform::PumpEvents(&keys);
+  for (const platform::TTypedKey& key : keys) {
+    const char c = WaitChar(key);
+    if (c == 0) continue;
+    typed += c;
+    State.CommandKey = c;
+  }
+  return going;
+}
 
-char WaitKey() { return 0; }
+bool PumpMessages() {
+  std::string typed;
+  if (!PumpTypedChars(typed)) {
+    LastKeyChar = kEscKey;
+    return true;
+  }
+  if (typed.empty()) return false;
+  LastKeyChar = uint8_t(typed.back());
+  return true;
+}
+
+char WaitKey() {
+  while (LastKeyChar == kNoKeyChar)
+    if (!PumpMessages()) platform::SleepMs(kIdleWaitMs);
+  const char c = char(LastKeyChar);
+  LastKeyChar = kNoKeyChar;
+  return c;
+}
 
 }  // namespace calvenor

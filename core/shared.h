@@ -329,7 +329,20 @@ struct TStartupState {
   bool InfobaseNoteMode = false;       // the text-database record editor is open
   bool CardEditorOpen = false;         // the card editor is open
   bool NewItem = false;                // the editor works on a new record
-  char CommandKey = 0;                 // the one-character command the opener of a window leaves for it
+  char CommandKey = 0;                 // the one-character command the opener of a window leaves for it;
+                                       // also every character typed while a wait pumps events
+
+  // Window geometry the main window computes; every other window places and
+  // sizes itself by it. The defaults stand for the 640 x 480 design space
+  // until the main window has measured itself.
+  bool CompactMode = false;       // the main window is 639 pixels wide or less
+  bool FormsScaled = true;        // the Scaled setting every window applies when shown
+  int16_t FontHeightExtra = 0;    // extra height that larger system fonts need
+  int16_t FrameHeightExtra = 8;   // extra height of a window frame
+  int32_t DeskLeft = 0;           // the main window's own bounds as last applied
+  int32_t DeskTop = 0;
+  int32_t DeskWidth = 640;
+  int32_t DeskHeight = 480;
 };
 
 extern TSharedRecords Records;
