@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/config.h"
@@ -100,20 +101,43 @@ TPopCalendar::TPopCalendar(platform::TWinControl* parent)
   SmClndr->SetBounds(4, 16, kPictureWidth, kPictureHeight);
   DrawPicture();
 
-  SmClndr->OnMouseDown = [this](TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift, int X,
-                                int Y) { SmClndrMouseDown(Sender, Button, Shift, X, Y); };
   // The picture's own moves and releases drive the drag too, so that a drag
-  // that starts on the picture's margin works.
-  for (platform::TControl* c : {static_cast<platform::TControl*>(SmClndrBox), static_cast<platform::TControl*>(SmClndr)}) {
-    c->OnMouseMove = [this](TObject* Sender, platform::TShiftState Shift, int X, int Y) {
-      SmClndrBoxMouseMove(Sender, Shift, X, Y);
-    };
-    c->OnMouseUp = [this](TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift, int X, int Y) {
-      SmClndrBoxMouseUp(Sender, Button, Shift, X, Y);
-    };
-  }
+  // that starts on the picture's margin works. A mouse event the picture
+  // does not take also reaches the box; the box passes over that copy.
+  SmClndr->OnMouseDown = [this](TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift, int X,
+                                int Y) {
+    NotePictureEvent(1, X, Y);
+    SmClndrMouseDown(Sender, Button, Shift, X, Y);
+  };
+  SmClndr->OnMouseMove = [this](TObject* Sender, platform::TShiftState Shift, int X, int Y) {
+    NotePictureEvent(2, X, Y);
+    SmClndrBoxMouseMove(Sender, Shift, X, Y);
+  };
+  SmClndr->OnMouseUp = [this](TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift, int X,
+                              int Y) {
+    NotePictureEvent(3, X, Y);
+    SmClndrBoxMouseUp(Sender, Button, Shift, X, Y);
+  };
   SmClndrBox->OnMouseDown = [this](TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
-                                   int X, int Y) { SmClndrBoxMouseDown(Sender, Button, Shift, X, Y); };
+                                   int X, int Y) {
+    if (!FromPicture(1, X, Y)) SmClndrBoxMouseDown(Sender, Button, Shift, X, Y);
+  };
+  SmClndrBox->OnMouseMove = [this](TObject* Sender, platform::TShiftState Shift, int X, int Y) {
+    if (!FromPicture(2, X, Y)) SmClndrBoxMouseMove(Sender, Shift, X, Y);
+  };
+  SmClndrBox->OnMouseUp = [this](TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift, int X,
+                                 int Y) {
+    if (!FromPicture(3, X, Y)) SmClndrBoxMouseUp(Sender, Button, Shift, X, Y);
+  };
+}
+
+void TPopCalendar::NotePictureEvent(int kind, int x, int y) {
+  lastPictureEvent_ = {kind, x + SmClndr->Left(), y + SmClndr->Top()};
+}
+
+bool TPopCalendar::FromPicture(int kind, int x, int y) {
+  const PictureEvent e = std::exchange(lastPictureEvent_, PictureEvent{});
+  return e.kind == kind && e.x == x && e.y == y;
 }
 
 void TPopCalendar::UseOwnDate() {

@@ -162,6 +162,15 @@ class TPopCalendar : public platform::TComponent {
   void FrameSelectedDay();
   std::string MonthText() const;  // "01 Mar 97" of the month selected
 
+  // The mouse event the picture handled last (1 down, 2 move, 3 up) at its
+  // place in the box: the same event reaching the box is passed over.
+  struct PictureEvent {
+    int kind = 0, x = 0, y = 0;
+  };
+  void NotePictureEvent(int kind, int x, int y);
+  bool FromPicture(int kind, int x, int y);
+  PictureEvent lastPictureEvent_;
+
   int32_t* day_;
   int32_t* month_;
   int32_t* year_;
