@@ -82,6 +82,7 @@ char WaitChar(const platform::TTypedKey& key) {
 // out and shown, the script gives the button (or works the box itself).
 int AnswerScripted(TCalvenorDialog& box) {
   box.Show();
+  platform::PumpEvents();  // the box active, its focus in place, as a modal box is
   platform::ShownDialog shown;
   shown.Kind = platform::DialogKind::Message;
   shown.Name = "TCalvenorDialog";

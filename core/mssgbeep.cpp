@@ -66,9 +66,13 @@ class FlashNoticeWait final : public LockWaitUi {
 TBeepMssg::TBeepMssg(platform::TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(platform::bsNone);
   SetPosition(platform::poDesigned);
+  // It never takes the keyboard: what the user types goes on to the window
+  // the user works in, where the wait reads it.
+  SetEnabled(false);
   SetScaled(false);
   Font()->SetName("Arial");
   Font()->SetHeight(-15);
+  Font()->SetColor(platform::clBlack);  // plain text, though the window is disabled
   SetBounds(0, 0, 320, 66);
   Label1 = new platform::TLabel(this);
   Label1->SetAutoSize(false);

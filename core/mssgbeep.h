@@ -1,8 +1,9 @@
 #pragma once
 // The flash notice: a small window that tells the user what a wait is
-// waiting for (a lock another workstation holds) and takes the user's answer
-// to it: Esc gives up the wait, Ctrl+F breaks the lock. One instance,
-// BeepMssg, lives from start-up to the end of the program.
+// waiting for (a lock another workstation holds) and how to answer it: Esc
+// gives up the wait, Ctrl+F breaks the lock. It never takes the keyboard;
+// the wait reads the keys typed into the program's windows meanwhile. One
+// instance, BeepMssg, lives from start-up to the end of the program.
 //
 // The lock waits reach it through LockWaitUi (core/locks.h). Start-up makes
 // them use it with one call, InstallFlashNotice, before it takes its first
@@ -40,7 +41,8 @@ class TBeepMssg : public platform::TForm {
   // Once the time is up the notice closes and FlashShowing is cleared.
   void TimerTimer(platform::TObject* Sender);
   // Esc answers the wait with kEscKey, Ctrl+F with kForceLockKey (in
-  // LockAnswer); either closes the notice.
+  // LockAnswer); either closes the notice. (The notice is disabled, so only
+  // keys sent to it on purpose arrive here.)
   void FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
 };
 
@@ -52,8 +54,9 @@ TBeepMssg& FlashNotice();
 
 // The lock waits' dealings with the user through the flash notice: it
 // flashes the wait's text, processes events while the wait goes on, reads
-// Esc and Ctrl+F typed into any window of the program (or into the notice)
-// and gives up once the program has been asked to end.
+// Esc and Ctrl+F typed into the program's windows meanwhile (every character
+// typed also goes into State.CommandKey) and gives up once the program has
+// been asked to end.
 LockWaitUi& FlashNoticeWaitUi();
 
 // Creates BeepMssg (once) and makes every lock wait use the flash notice.

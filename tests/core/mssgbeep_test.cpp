@@ -79,6 +79,7 @@ TEST_F(FlashNoticeTest, ShownOnceWhileShowingUntilItsTimeIsUp) {
   TBeepMssg& notice = FlashNotice();
   notice.Flash(kLockNotice, 1000);
   EXPECT_TRUE(notice.Visible());
+  EXPECT_FALSE(notice.Enabled());  // shown without taking the keyboard
   EXPECT_EQ(FlashShowing, 1);
   notice.Flash("Something else", 5000);  // a notice is showing: nothing changes
   EXPECT_EQ(notice.Label1->Caption(), ScreenLineEnds(kLockNotice));
@@ -110,8 +111,10 @@ TEST_F(FlashNoticeTest, EscAndCtrlFAnswerTheWait) {
     LockAnswer = 0;
     TBeepMssg& notice = FlashNotice();
     notice.Flash(kLockNotice, 1000);
-    platform::SimulateKey(&notice, c.key, c.shift);
+    uint16_t key = c.key;
+    notice.FormKeyDown(&notice, key, c.shift);  // the notice takes no keys from the user
     EXPECT_EQ(LockAnswer, c.answer);
+    EXPECT_EQ(key, c.answer != 0 ? 0 : c.key);
     EXPECT_EQ(notice.Visible(), c.answer == 0);  // an answer closes the notice
     notice.Free();
   }
@@ -199,14 +202,6 @@ TEST_F(FlashNoticeWaitTest, CtrlFTypedWhileWaitingBreaksTheLock) {
   EXPECT_EQ(ReadFile(LockPath()).substr(0, 9), "ABC SEWC1");
   Unlock("SCHED");
   EXPECT_FALSE(fs::exists(LockPath()));
-}
-
-TEST_F(FlashNoticeWaitTest, EscOnTheNoticeGivesUp) {
-  test::DuringNextPump([] { SimulateKey(BeepMssg, platform::VK_ESCAPE); });
-  Lock("SCHED", "SEWC1");
-  EXPECT_EQ(LockBusy, 1);
-  EXPECT_FALSE(BeepMssg->Visible());
-  EXPECT_EQ(ReadFile(LockPath()), held_);
 }
 
 TEST_F(FlashNoticeWaitTest, OtherKeysWaitOnUntilTheHolderReleases) {
