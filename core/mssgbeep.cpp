@@ -24,6 +24,9 @@ namespace {
 constexpr size_t kFlashTextLength = 80;
 // A wait that finds nothing to do rests this long before it looks again.
 constexpr int kIdleWaitMs = 10;
+// A wait pumps events at least this often; an answer older than a longer
+// gap was typed during an earlier wait and is dropped.
+constexpr int64_t kStaleAnswerMs = 1000;
 
 class FlashNoticeWait final : public LockWaitUi {
  public:
@@ -32,6 +35,9 @@ class FlashNoticeWait final : public LockWaitUi {
   }
 
   void PumpEvents() override {
+    const int64_t now = platform::MonotonicMs();
+    if (now - lastPump_ > kStaleAnswerMs) pending_ = 0;
+    lastPump_ = now;
     std::string typed;
     PumpTypedChars(typed);
     for (const char c : typed)
@@ -59,6 +65,7 @@ class FlashNoticeWait final : public LockWaitUi {
 
  private:
   char pending_ = 0;
+  int64_t lastPump_ = 0;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
+#include "platform/clock.h"
 #include "platform/forms.h"
 #include "platform/keys.h"
 #include "platform/station.h"
@@ -213,6 +214,23 @@ TEST_F(FlashNoticeWaitTest, OtherKeysWaitOnUntilTheHolderReleases) {
   EXPECT_EQ(LockBusy, 0);
   EXPECT_EQ(State.CommandKey, 'X');  // what was typed meanwhile
   Unlock("SCHED");
+}
+
+// An Esc typed as an earlier wait ended (the lock came free meanwhile) does
+// not give up the next wait.
+TEST_F(FlashNoticeWaitTest, AnAnswerLeftFromAnEarlierWaitIsDropped) {
+  LockWaitUi& ui = FlashNoticeWaitUi();
+  TypeDuringWait(platform::VK_ESCAPE);
+  ui.PumpEvents();
+  ui.PumpEvents();
+  EXPECT_EQ(ui.TakeAnswer(), kEscKey);  // taken in the wait it was typed in
+  TypeDuringWait(platform::VK_ESCAPE);
+  ui.PumpEvents();
+  platform::SetTestClock({2025, 3, 14, 9, 0, 0, 0});
+  platform::AdvanceTestClock(5000);  // the wait ended; a later one begins
+  ui.PumpEvents();
+  platform::ClearTestClock();
+  EXPECT_EQ(ui.TakeAnswer(), 0);
 }
 
 TEST_F(FlashNoticeWaitTest, QuitRequestGivesUpTheWait) {
