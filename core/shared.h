@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/accounts.h"
 #include "core/bytes.h"
@@ -100,14 +101,39 @@ struct TEventClipboard {
   }
 };
 
-// Today's due alarms of the user: 20 slots, slot k (1..20) being Times[k-1]
-// with RecNums[k-1]. A time of 0 marks a free slot (or one rung and done).
-// The alarm list unit fills and reads it.
+// Today's due alarms of the user: slot k (1..20) being Times[k-1] with
+// RecNums[k-1]. A time of 0 marks a free slot (or one rung and done). A day
+// with more alarms grows the table in memory: slots 21 and up live in
+// MoreTimes and MoreRecNums (they are not part of the 120-byte record).
+// Time(k) and RecNum(k) reach any slot. The alarm list unit (events/alarms.h)
+// fills and reads it.
 struct TDueAlarms {
   static constexpr size_t kSize = 120;
+  static constexpr int kFixedSlots = 20;
+  static constexpr int kMaxSlots = 32767;  // slot numbers fit DueAlarmIndex (int16)
 
   std::array<int16_t, 20> Times{};    // alarm time as hhmm
   std::array<int32_t, 20> RecNums{};  // record number in SCHED.DAF
+  std::vector<int16_t> MoreTimes;     // slots 21 and up, in memory only
+  std::vector<int32_t> MoreRecNums;
+
+  int SlotCount() const { return kFixedSlots + int(MoreTimes.size()); }
+  // Slot k, 1 <= k <= SlotCount().
+  int16_t& Time(int k) { return k <= kFixedSlots ? Times[size_t(k - 1)] : MoreTimes[size_t(k - kFixedSlots - 1)]; }
+  int16_t Time(int k) const { return k <= kFixedSlots ? Times[size_t(k - 1)] : MoreTimes[size_t(k - kFixedSlots - 1)]; }
+  int32_t& RecNum(int k) {
+    return k <= kFixedSlots ? RecNums[size_t(k - 1)] : MoreRecNums[size_t(k - kFixedSlots - 1)];
+  }
+  int32_t RecNum(int k) const {
+    return k <= kFixedSlots ? RecNums[size_t(k - 1)] : MoreRecNums[size_t(k - kFixedSlots - 1)];
+  }
+  // Adds a free slot at the end; its number, or 0 when the table is full.
+  int AddSlot() {
+    if (SlotCount() >= kMaxSlots) return 0;
+    MoreTimes.push_back(0);
+    MoreRecNums.push_back(0);
+    return SlotCount();
+  }
 
   template <class S, class V>
   static void Layout(S& self, V&& v) {
@@ -191,7 +217,7 @@ struct TSharedRecords {
   TWorkstationInfo WorkstationInfo;  // the station record
   TEventClipboard EventClipboard;    // zeroed at start-up
   TDueAlarms DueAlarms;              // cleared by ClearAlarmTable
-  int16_t DueAlarmIndex = 0;         // slot 1..20 of the earliest pending alarm, 0 = none
+  int16_t DueAlarmIndex = 0;         // slot of the earliest pending alarm, 0 = none
   TTimeSlipRecord TimeSlipRec;       // the time slip of the item in the editor
   TEventRecord EventRec;             // the event or log item being read, edited or written
   TQuickRecord QuickRec;             // its quick record
@@ -355,7 +381,8 @@ extern TStartupState State;
 
 // Empties every recent value (all 222 bytes zero).
 void ClearRecentIds();
-// Frees every slot of today's alarm table (all 120 bytes zero).
+// Frees every slot of today's alarm table (all 120 bytes zero) and drops
+// the slots past the 20th.
 void ClearAlarmTable();
 // Zeroes the stopwatch state of the time slip (its first 24 bytes) and its
 // running flag.

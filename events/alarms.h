@@ -1,0 +1,131 @@
+#pragma once
+// Today's alarm list and the time slips.
+//
+// Alarms ring only for the signed-in user and only for today. Instead of
+// searching the calendar at every tick of the main timer, the program keeps
+// a table of today's due alarms, Records.DueAlarms (core/shared.h), and the
+// slot of its earliest pending entry, Records.DueAlarmIndex. Slot k is
+// DueAlarms.Time(k) with DueAlarms.RecNum(k), k = 1, 2, ...; a time of 0
+// marks a free slot (or one rung and done) whatever its record number. The
+// table starts with 20 slots and grows when a day has more alarms. Writers
+// store positive record numbers (for a recurring event that of its series
+// record); readers take the absolute value. The main timer opens the alarm
+// window when the time of slot DueAlarmIndex is not later than the clock.
+//
+// A snooze that runs past midnight belongs to the next day: the event keeps
+// it as SnoozeDate = tomorrow and SnoozeTime = the time less 2400, its slot
+// is freed, and the rebuild at the day's roll-over lists it again, also when
+// the event itself ended the day before.
+//
+// The time slip is the stopwatch the event editor runs for one item, kept in
+// Records.TimeSlipRec. TMSLP.<initials> (Paths.TimeSlipPath) is the user's
+// file of parked (suspended) slips, 40-byte TTimeSlipRecord records without
+// header or lock (only its user writes it): record 0 holds the slip parked
+// last, records 1 and up the parked slips, a record whose EventNum is 0 or
+// less being free.
+
+#include <cstdint>
+#include <string>
+
+#include "core/calfiles.h"
+
+namespace calvenor {
+
+// ---------------------------------------------------------------------------
+// Shared variables of the time slips
+
+// Record number of the item whose parked slip the editor found (0 = none);
+// the editor sets -1 after parking one so that the main window rebuilds its
+// Suspenses menu.
+extern int32_t TimeSlipEventNum;
+// The slot of that slip in TMSLP.<initials>; 99 = park in a new slot.
+extern int16_t TimeSlipSlot;
+
+// ---------------------------------------------------------------------------
+// The due-alarm table
+
+// DueAlarmIndex := the slot with the earliest time above 0 and not above
+// 2400; among equal times the highest slot; 0 when there is none.
+void NextAlarmSlot();
+
+// Brings the slot of the event in EventRec, record n, up to date, then
+// NextAlarmSlot. On a shared data directory only an event that lists the
+// user among its people counts (nothing happens otherwise). A slot already
+// holding the record takes its alarm time, or is emptied when the event is
+// done or has no alarm; otherwise an event with an alarm that is not done
+// gets the first free slot. The snooze time is not looked at; an event
+// snoozed past midnight to a later day counts as having no alarm today.
+// Called by the editor's save for an item of today and by the move of an
+// event.
+void UpdateTodayAlarms(int32_t n);
+
+// Rebuilds the whole table for State.CurrentUserInitials and State.Today,
+// then NextAlarmSlot:
+//   - the one-time events of the schedule whose index covers today
+//     (location tags "GAL2" for index blocks, "GAL1" for records), and those
+//     that ended yesterday with a snooze rolled over to today;
+//   - the occurrences of the recurring events that cover today (each entry
+//     tried from today back over its DaysInEvent) whose alarm is still ahead
+//     or snoozed and whose day is not an exception date, and those whose
+//     occurrence ended yesterday with a snooze rolled over to today.
+// Each event found is offered to the table as AddDueAlarm does. A schedule
+// that cannot be read gives an empty table; read failures are reported by
+// the readers and the last result is left in LastIOResult.
+void UpdateAlarmList();
+
+// Offers record n of the schedule (read with the tag "GAL1") to the table:
+// it is skipped when done, without an alarm, not the user's
+// (PersonInEvent; an event without people is everybody's), refused by
+// EventMatches with the user's employee slot (private items of others), of
+// type 2, 6 or 7 and not beginning today, of type 3 with its alarm passed
+// and not snoozed for today (a snooze day before today counts as snoozed),
+// or snoozed to a later day. Otherwise the first free slot (a new slot when
+// none is free) gets the snooze time when the event is snoozed for today,
+// else its alarm time, and the record number.
+void AddDueAlarm(int32_t n);
+
+// What the alarm window stores in the event of the ringing slot (in `rec`)
+// for its answer t (hhmm): 0 dismisses, a reset time or a snooze counted on
+// from now (which may reach 2400 or more past midnight) rings again then.
+//   - t of 2400 or more: SnoozeDate := Today + 1 and SnoozeTime := t - 2400
+//     (at least 1), for any event; its alarm time stays.
+//   - a recurring event, an event of type 3, and an event ringing from a
+//     snooze rolled over to today (SnoozeDate = Today with a SnoozeTime):
+//     SnoozeDate := Today, SnoozeTime := t;
+//   - any other event that ends today: AlarmTime := t (one that ends on a
+//     later day keeps its alarm time).
+void StoreAlarmAnswer(TEventRecord& rec, int t);
+
+// Gives slot k the answer t: its time becomes t, or the slot is freed (time
+// and record number 0) when t is 2400 or more (the alarm went to the next
+// day). Then NextAlarmSlot. Slots outside the table are left alone.
+void SetDueAlarmTime(int k, int t);
+
+// ---------------------------------------------------------------------------
+// Time slips
+
+// One operation on TMSLP.<initials> with Records.TimeSlipRec as the buffer:
+//   'R'   reads slot n into the buffer; a slot past the end of the file
+//         leaves the buffer as it was and gives kIoReadPastEnd;
+//   'W'   writes the buffer as slot n; n = 99 parks it in a new slot: the
+//         buffer is written as record 0 and then at the first slot from 1
+//         on whose EventNum is 0 or less, or appended after the last;
+//         TimeSlipSlot is not changed;
+//   other (the editor passes 'C'): finds the slip of the record picked,
+//         WriterState.SelectedRecNum (its absolute value): the records from 1 on are
+//         read into the buffer until one has that EventNum, which sets
+//         TimeSlipEventNum and TimeSlipSlot. The buffer keeps the last record
+//         read (the found slip, or the file's last record when none matched).
+// The file is made when it does not exist; an existing file is never
+// emptied, also when it cannot be opened (the failure is returned). Nothing
+// is shown: failures and reads past the end go to the trace log as error
+// lines ("TMSLP-R" ...), and the status is returned and left in
+// LastIOResult.
+IoStatus TimeSlipFile(int32_t n, char op);
+
+// s seconds as "hh:mm:ss": whole hours (modulo 256), minutes and seconds,
+// each written with two digits (zeros in front, a longer number cut to its
+// first two digits), at most 8 characters.
+std::string SecondsToHMS(int32_t s);
+
+}  // namespace calvenor

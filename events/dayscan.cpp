@@ -1,0 +1,109 @@
+#include "events/dayscan.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/tracelog.h"
+#include "platform/files.h"
+
+namespace calvenor {
+
+IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t lastDay, std::string_view indexTag,
+                            std::string_view recordTag,
+                            const std::function<bool(int32_t n, const TEventRecord& rec, const TIndexSlot& slot)>& fn) {
+  IoStatus result = IoStatus::Ok();
+  auto note = [&result](const IoStatus& st) {
+    if (!st.ok() && result.ok()) result = st;
+  };
+
+  int32_t count = 0;
+  IoStatus st = reader.RecordCount(count);
+  if (!st.ok()) {
+    reader.SetTag(recordTag);
+    ReportIOError(st, "RCR-" + std::string(recordTag));
+    LastIOResult = st.code;
+    return st;
+  }
+  const int32_t last = std::min<int32_t>(count - 1, kMaxCalRecordNum);
+  if (last < 1 || firstDay > lastDay) {
+    LastIOResult = 0;
+    return result;
+  }
+
+  TCalIndexRecord block;
+  TEventRecord rec;
+  std::array<uint8_t, kIndexSlots> covers{};
+  const int blocks = CalIndexBlock(last) + 1;
+  for (int b = 0; b < blocks; ++b) {
+    reader.SetTag(indexTag);
+    bool pastEnd = false;
+    st = reader.ReadIndexBlock(b, block, &pastEnd);
+    if (!st.ok()) {
+      note(st);
+      continue;
+    }
+    if (pastEnd) break;  // the .DAI ends here: no later block holds a slot
+    // Every slot first, without branches; only a few in a thousand qualify.
+    for (size_t s = 0; s < size_t(kIndexSlots); ++s) {
+      const int start = block.StartDays[s];
+      const int span = block.Spans[s];
+      covers[s] = uint8_t((start > 0) & (start <= lastDay) & ((firstDay - start <= span) | (span == 255)));
+    }
+    const int32_t base = int32_t(b) * kIndexSlots;
+    const int slots = int(std::min<int32_t>(kIndexSlots, last - base));
+    reader.SetTag(recordTag);
+    for (int s = 0; s < slots; ++s) {
+      if (!covers[size_t(s)]) continue;
+      const int32_t n = base + s + 1;
+      st = reader.ReadRecord(n, rec);
+      if (!st.ok()) {
+        note(st);
+        continue;
+      }
+      const TIndexSlot slot{block.StartDays[size_t(s)], block.Spans[size_t(s)]};
+      // A capped span says only "255 days or more": the record tells how far.
+      if (slot.Span == 255 && firstDay - slot.Start > 255 && rec.EndDate < firstDay) continue;
+      if (!fn(n, rec, slot)) {
+        LastIOResult = result.code;
+        return result;
+      }
+    }
+  }
+  LastIOResult = result.code;
+  return result;
+}
+
+TScheduleHold::TScheduleHold() {
+  if (CalFilesHeldOpen()) return;
+  const std::string daf = Paths.SchedPath.str();
+  const size_t slash = daf.rfind('/');
+  if (slash == std::string::npos) return;
+  // Opening a missing set would be reported; there is nothing to hold then.
+  if (platform::FindFileNoCase(std::string_view(daf).substr(0, slash), std::string_view(daf).substr(slash + 1)).empty())
+    return;
+  held_ = HoldCalFilesOpen(daf).ok();
+}
+
+TScheduleHold::~TScheduleHold() {
+  if (held_) ReleaseCalFiles();
+}
+
+const TRecurDayFacts& TDayFactsBack::Get(int back) {
+  if (back < 0) back = 0;
+  if (size_t(back) >= facts_.size()) {
+    facts_.resize(size_t(back) + 1);
+    known_.resize(size_t(back) + 1, false);
+  }
+  if (!known_[size_t(back)]) {
+    const int32_t day = day_ - back;
+    // Days outside the engine's range have no calendar facts (and no
+    // occurrences).
+    facts_[size_t(back)] = IsRecurDayInRange(day) ? RecurDayFacts(day) : TRecurDayFacts{day, 0, 0, 0, 0, 0, 0};
+    known_[size_t(back)] = true;
+  }
+  return facts_[size_t(back)];
+}
+
+}  // namespace calvenor

@@ -1,0 +1,79 @@
+#pragma once
+// Finding the events of a day in a calendar set, the way the alarm list, the
+// conflict check, the busy-time map and the click on a time look for them:
+//
+//   - one-time events through the index: every block of the .DAI is read
+//     once, in order, and only the records whose slots cover the day are
+//     read from the .DAF, all through one open CalSetReader (never a file
+//     opened per record);
+//   - recurring events through the recurring-event table (events/recur.h),
+//     whose hits read their record through the set held open for the scan.
+//
+// An index slot holds the start day (negated for a recurring event, which
+// so never covers a day here) and the span EndDate - BeginDate cut to 255:
+// a span of 255 stands for "255 days or more", so a slot with it covers
+// every later day too and the record's own EndDate decides.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "events/recur.h"
+
+namespace calvenor {
+
+// What the index says of a record.
+struct TIndexSlot {
+  int16_t Start = 0;  // BeginDate as indexed (negative: recurring)
+  uint8_t Span = 0;   // EndDate - BeginDate, 255 = 255 or more
+};
+
+// The days the index slot covers include `day` (a capped span reaching past
+// 255 days counts as covering; the record confirms it).
+inline bool IndexCoversDay(const TIndexSlot& slot, int32_t day) {
+  return slot.Start > 0 && slot.Start <= day && (day - slot.Start <= slot.Span || slot.Span == 255);
+}
+
+// Calls fn(n, rec, slot) in record order for each record n (1 up to the
+// last record of the set) whose index slot covers one of the days firstDay
+// .. lastDay. A record whose span is capped at 255 is passed only when its
+// EndDate reaches firstDay. Index blocks are read with the location tag
+// `indexTag`, records with `recordTag`; a block or record that cannot be
+// read is reported by the reader and passed over. fn returns false to end
+// the scan. The status of the first failure (ok when none) is returned and
+// left in LastIOResult.
+IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t lastDay, std::string_view indexTag,
+                            std::string_view recordTag,
+                            const std::function<bool(int32_t n, const TEventRecord& rec, const TIndexSlot& slot)>& fn);
+
+// Holds the schedule open (HoldCalFilesOpen) while it lives, so that the
+// recurring hits of a scan read their records through the open files; does
+// nothing when a set is held already or the schedule does not exist.
+class TScheduleHold {
+ public:
+  TScheduleHold();
+  ~TScheduleHold();
+  TScheduleHold(const TScheduleHold&) = delete;
+  TScheduleHold& operator=(const TScheduleHold&) = delete;
+
+ private:
+  bool held_ = false;
+};
+
+// The calendar facts of the days from `day` back, worked out once each.
+class TDayFactsBack {
+ public:
+  explicit TDayFactsBack(int32_t day) : day_(day) {}
+  // The facts of day - back (0 <= back).
+  const TRecurDayFacts& Get(int back);
+
+ private:
+  int32_t day_;
+  std::vector<TRecurDayFacts> facts_;
+  std::vector<bool> known_;
+};
+
+}  // namespace calvenor

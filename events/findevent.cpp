@@ -1,0 +1,239 @@
+#include "events/findevent.h"
+
+#include <cstdlib>
+
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "core/tracelog.h"
+#include "events/billing.h"
+#include "events/dayscan.h"
+#include "events/eventtypes.h"
+#include "events/recur.h"
+#include "events/writer.h"
+#include "platform/files.h"
+#include "platform/stdcontrols.h"
+
+namespace calvenor {
+
+uint8_t EventPicked = 0;
+bool FindFromDblClick = false;
+uint8_t ReportEmployeeIndex = 0;
+int DetailLineCount = 0;
+
+namespace {
+
+constexpr int kLastMinute = 2359;
+
+bool ListsInitials(const TEventRecord& rec, std::string_view initials) {
+  for (const ShortString<3>& p : rec.Employees)
+    if (!p.empty() && p == initials) return true;
+  return false;
+}
+
+bool SetExists(std::string_view daf) {
+  const size_t slash = daf.rfind('/');
+  if (slash == std::string_view::npos || slash + 1 >= daf.size()) return false;
+  return !platform::FindFileNoCase(daf.substr(0, slash), daf.substr(slash + 1)).empty();
+}
+
+std::string Time(int hhmm) { return FormatTime(hhmm, true, true, false); }
+
+// The one-time event in EventRec lies at from .. to on `day`.
+bool OneTimeHit(const TEventRecord& rec, int32_t day, int from, int to) {
+  const int B = rec.BeginTime, E = rec.EndTime;
+  const char type3 = EventTypeLetter(3);
+  const bool isType3 = type3 != 0 && rec.EventType == type3;
+  const bool multi = !isType3;  // the day edges count for every other type
+  auto startsBy = [&](int x) { return B <= x || (B == kEndOfDay && E != kEndOfDay) || (rec.BeginDate < day && multi); };
+  const bool endOk = E < kLastMinute || !isType3;
+  const bool runsAfterFrom = E > from || (E == B && B >= from && endOk) || (rec.EndDate > day && multi);
+  const bool runsAtTo = (E >= to && endOk) || (rec.EndDate > day && multi);
+  return (startsBy(from) && runsAfterFrom) || (startsBy(to) && runsAtTo);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Finding an event at a time
+
+int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_view initials) {
+  initials = initials.substr(0, 3);
+  if (State.LogMode) {
+    Paths.ScreenEventPath = Paths.LogPath;
+    Paths.ScreenIndexPath = Paths.LogIndexPath;
+  } else {
+    Paths.ScreenEventPath = Paths.SchedPath;
+    Paths.ScreenIndexPath = Paths.SchedIndexPath;
+  }
+  int32_t& selected = WriterState.SelectedRecNum;
+  int32_t found = 0;
+
+  const std::string daf = Paths.ScreenEventPath.str();
+  if (SetExists(daf)) {
+    CalSetReader reader;
+    if (reader.Open(daf, "GSTE2").ok()) {
+      ForEachEventOnDays(reader, day, day, "GSTE1", "GSTE2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
+        Records.EventRec = rec;
+        if (!PersonInEvent(initials) || rec.Deleted || rec.Recurring || rec.BeginTime <= 0) return true;
+        if (!OneTimeHit(rec, day, from, to)) return true;
+        if (rec.IsPrivate && !ListsInitials(rec, State.CurrentUserInitials.view())) {
+          const std::string text =
+              FindFromDblClick ? GetText(1876) + GetText(1877) : GetText(1915) + GetText(1916);
+          ShowDialog(text, 0, "", "", GetText(29), 3);
+          return true;
+        }
+        found = n;
+        return false;
+      });
+      reader.Close();
+    }
+  }
+  if (found != 0) {
+    selected = found;
+    LastIOResult = 0;
+    return found;
+  }
+  if (State.LogMode || !SetExists(Paths.SchedPath.view())) return 0;
+
+  // Recurring events occurring on the selected day.
+  const int32_t sel = State.SelectedDay;
+  TScheduleHold hold;
+  TDayFactsBack facts(sel);
+  const std::string people = Records.ViewFilter.PersonFilter.str();
+  const std::string project = Work.ProjectFilter.str();
+  bool hit = false;
+  for (int j = 1; j <= RecurTable.Count() && !hit; ++j) {
+    const int32_t r = std::abs(RecurTable.Entry(j).RecNum);
+    const int days = RecurTable.Entry(j).DaysInEvent;
+    for (int back = 0; back < days && !hit; ++back) {
+      if (!IsRecurringOnDay(j, facts.Get(back), ReportEmployeeIndex, project, people, 0, "")) continue;
+      const TEventRecord& rec = Records.EventRec;
+      const int B = rec.BeginTime, E = rec.EndTime;
+      if (IsExceptionDate(int16_t(sel)) || B <= 0 || !PersonInEvent(initials) || rec.Deleted || !rec.Recurring) continue;
+      if ((B <= from && from <= E && E < B + 15) || (B <= to && to <= E)) {
+        hit = true;
+        found = r;
+      }
+    }
+  }
+  if (!hit) return 0;
+
+  LastIOResult = 0;
+  selected = found;
+  if (!Paths.RemoteDir.empty() && !State.InSecondDataDir) {
+    ShowDialog(GetText(1648), 0, "", "", GetText(29), 3);
+    EventPicked = 1;
+    selected = 0;
+  } else if (ask) {
+    const int answer =
+        ShowDialog(GetText(365) + GetText(366) + "\r\r" + GetText(367), 3, GetText(1971), GetText(1972), GetText(344), 3);
+    if (answer == 2) {
+      LastIOResult = 1;
+    } else if (answer != 1) {
+      EventPicked = 1;
+      selected = 0;
+    }
+  }
+  return selected;
+}
+
+// ---------------------------------------------------------------------------
+// The summary line
+
+std::string EventSummaryCaption() {
+  const TEventRecord& rec = Records.EventRec;
+  std::string caption;
+  for (int n = 1; n <= 16; ++n) {
+    const bool inMode = State.LogMode ? (n >= 9 && n <= 14) || n == 16 : n <= 8 || n == 15;
+    const char letter = EventTypeLetter(n);
+    if (inMode && letter != 0 && letter == rec.EventType) caption = Tables.EventTypeNames[size_t(n - 1)].str();
+  }
+  if (!State.LogMode && (rec.Recurring || rec.DragForward)) {
+    caption += " (";
+    if (rec.Recurring) caption += GetText(2036);
+    if (rec.Recurring && rec.DragForward) caption += ", ";
+    if (rec.DragForward) caption += GetText(2037);
+    caption += ")";
+  }
+  return caption;
+}
+
+bool EventSummaryLine(std::string& line) {
+  const TEventRecord& rec = Records.EventRec;
+  line.clear();
+  const bool hasProject = !rec.ProjectNum.empty();
+  const bool hasLedger = State.LogMode && !rec.GL1.empty();
+  const bool hasPeople = !rec.Employees[0].empty();
+  const bool reminderDay = rec.RemindDate != 0 && rec.RemindDate == State.SelectedDay;
+  const bool timed = rec.BeginTime > 0;
+  if (!hasProject && !hasLedger && !hasPeople && !reminderDay && !timed) return false;
+
+  if (hasPeople && (!rec.Employees[1].empty() || State.ViewEmployeeIndex == 0)) {
+    for (const ShortString<3>& p : rec.Employees) {
+      if (p.empty()) continue;
+      if (!line.empty()) line += ",";
+      line += p.view();
+    }
+    line += " ";
+  }
+  if (hasProject) {
+    if (!line.empty()) line += " ";
+    if (!rec.Employees[2].empty() || reminderDay || timed)
+      line += "(" + rec.ProjectNum.str() + ")";
+    else
+      line += TrimStr(MainConfig.ProjectTerm.view()) + ": " + rec.ProjectNum.str();
+  } else if (hasLedger) {
+    if (!line.empty()) line += " ";
+    line += "  " + rec.GL1.str();
+    if (!rec.GL2.empty()) line += ":" + rec.GL2.str();
+  }
+
+  const std::string gap = line.empty() ? "" : "  ";
+  if (reminderDay) {
+    if (line.size() < 27) {
+      line += gap + GetText(1741) + FormatDate(rec.BeginDate, false, false) + "  ";
+      if (timed && line.size() < 27) line += "(" + Time(rec.BeginTime) + ")";
+    }
+  } else if (timed && line.size() < 27) {
+    const size_t before = line.size();
+    const bool alarm = rec.AlarmTime > 0;
+    if (rec.EndTime != rec.BeginTime) {
+      if (before < 22) {
+        line += gap + "(" + Time(rec.BeginTime) + "-" + Time(rec.EndTime) + ")";
+        if (alarm && before < 12) line += GetText(2039) + "(" + Time(rec.AlarmTime) + ")";
+      }
+    } else {
+      line += gap + "(" + Time(rec.BeginTime) + ")";
+      if (alarm && line.size() < 22) line += GetText(2039) + "(" + Time(rec.AlarmTime) + ")";
+    }
+  }
+  if (line.size() > 254) line.resize(254);
+  return true;
+}
+
+void AddEventSummary(platform::TMemo* memo, platform::TGroupBox* box) {
+  if (box != nullptr) box->SetText(EventSummaryCaption());
+  std::string line;
+  if (!EventSummaryLine(line)) return;
+  if (memo != nullptr) {
+    memo->Lines()->Add(line);
+    memo->Lines()->Add(" ");
+  }
+  DetailLineCount += 2;
+}
+
+// ---------------------------------------------------------------------------
+// The day partition
+
+int NextTimeSlot(int t) {
+  int b = t + PersonalConfig.PartitionMinutes;
+  if (b / 100 > t / 100) b += 40;
+  if (b % 100 > 59) b += 40;
+  return b;
+}
+
+}  // namespace calvenor

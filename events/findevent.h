@@ -1,0 +1,102 @@
+#pragma once
+// Three small services of the calendar screens: the event under a click on a
+// time (FindEventAtTime), the short summary line of an event in the screens'
+// detail pane (AddEventSummary), and stepping a time by the user's day
+// partition (NextTimeSlot).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace calvenor::platform {
+class TMemo;
+class TGroupBox;
+}  // namespace calvenor::platform
+
+namespace calvenor {
+
+// ---------------------------------------------------------------------------
+// Shared state
+
+// Set to 1 when a look-up picked an event and then cancelled the pick (the
+// user declined the recurring question, or the event belongs to the main
+// data directory); the screens clear it.
+extern uint8_t EventPicked;
+// The look-up comes from a double click (the private-item notice says so).
+extern bool FindFromDblClick;
+// The employee slot (1..50, 0 = none) the listings and the recurring look-up
+// are narrowed to.
+extern uint8_t ReportEmployeeIndex;
+// Lines in the detail pane; each summary adds 2.
+extern int DetailLineCount;
+
+// ---------------------------------------------------------------------------
+// Finding an event at a time
+
+// The record number of the event of `initials` (PersonInEvent: an event
+// without people is everybody's) at the time from .. to (hhmm) on `day`; 0
+// when none. Paths.ScreenEventPath and ScreenIndexPath become the log's files
+// in log mode, else the schedule's.
+//   1. One-time events whose index covers the day (tags "GSTE1", "GSTE2"),
+//      in record order: with a begin time, not done, not recurring, and
+//      either starting by `from` and still running after it, or starting by
+//      `to` and running at it (an event of several days, not of type 3,
+//      runs from the start of its later days and to the end of its earlier
+//      ones). A private one that does not list the user is passed over
+//      with a notice (texts 1876 and 1877 after a double click, else 1915
+//      and 1916). The first other one is the result:
+//      WriterState.SelectedRecNum := it, LastIOResult := 0.
+//   2. When none was found, outside log mode: the recurring events occurring
+//      on State.SelectedDay or within their DaysInEvent before it
+//      (IsRecurringOnDay with ReportEmployeeIndex, the view's person filter
+//      and Work.ProjectFilter as the project filter), not on an exception
+//      date, with a begin time, the initials among their people and not
+//      done, whose span holds `from` (a span shorter than 15 minutes) or
+//      `to`. The first is picked (LastIOResult := 0,
+//      WriterState.SelectedRecNum := its record number). In a second data directory (Paths.RemoteDir set,
+//      State.InSecondDataDir clear) text 1648 is shown and the pick is
+//      cancelled. Otherwise, with `ask`, the user chooses: the occurrence
+//      (text 1971), the series (text 1972: LastIOResult := 1), or neither
+//      (text 344 or Esc: cancelled). A cancelled pick sets EventPicked := 1
+//      and WriterState.SelectedRecNum := 0.
+// The result is the record picked (0 when nothing was picked; a look-up
+// that finds nothing leaves WriterState.SelectedRecNum alone); the record
+// read last stays in EventRec.
+int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_view initials);
+
+// ---------------------------------------------------------------------------
+// The summary line
+
+// The caption of the detail box for the event in EventRec: the name of its
+// type (types 1-8 and 15 in the schedule, 9-14 and 16 in log mode, the last
+// whose first letter is the event's type letter; empty when none), and in
+// the schedule, for a recurring or carried-forward event, " (" text 2036,
+// ", ", text 2037 ")" as they apply.
+std::string EventSummaryCaption();
+
+// The summary line of the event in EventRec (at most 254 characters); false
+// when the event has no project, no ledger account in log mode, no people,
+// is not on its reminder day (RemindDate = SelectedDay) and has no begin
+// time. In this order: the people joined by "," and a blank (when it has
+// people and a second person, or the views are not narrowed to one
+// employee); the project in brackets (with a third person, on its reminder
+// day or with a begin time) or after the project term and ": ", or in log
+// mode without a project two blanks and the ledger accounts; on the reminder
+// day text 1741, the begin date and the begin time in brackets, otherwise
+// the times in brackets with the alarm after text 2039, each part only
+// while the line is short enough.
+bool EventSummaryLine(std::string& line);
+
+// Sets the box's caption and, when there is a summary line, adds it and a
+// line of one blank to the memo (DetailLineCount += 2).
+void AddEventSummary(platform::TMemo* memo, platform::TGroupBox* box);
+
+// ---------------------------------------------------------------------------
+// The day partition
+
+// t plus TPersonalConfig.PartitionMinutes in hhmm: 40 more when the hour
+// digits grew, and 40 more again when the minute digits then pass 59. The
+// result may pass 2400.
+int NextTimeSlot(int t);
+
+}  // namespace calvenor
