@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/locks.h"
+#include "core/mssgbeep.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/startup.h"
@@ -16,6 +17,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "events/alarms.h"
 #include "events/recur.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
@@ -111,9 +113,12 @@ void TMonthScreen::StartProg() {
   ScreenFontScale = points / 60.0;
   MainScreenPainted = false;
   PlaceWindow(false);
+  // The lock waits of the start flash their notices.
+  InstallFlashNotice();
 
   // The start-up's services of the event engine.
   if (!StartupServices.BuildRecurTable) StartupServices.BuildRecurTable = [] { BuildRecurTable(); };
+  if (!StartupServices.UpdateAlarmList) StartupServices.UpdateAlarmList = &UpdateAlarmList;
 
   ProgramStartup();
 
@@ -241,8 +246,10 @@ void CreateProgramWindows() {
   platform::Application()->SetHintPause(1);
   MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
   MonthScreen->Show();
-  // The other windows that live as long as the program are created here,
-  // in their order, as they come to exist.
+  // The other windows that live as long as the program, in their order, as
+  // they come to exist: the flash notice (made by the main window's start
+  // already; there is one for the whole program).
+  FlashNotice();
 }
 
 }  // namespace calvenor

@@ -17,15 +17,18 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/locks.h"
+#include "core/mssgbeep.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/startup.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "events/recur.h"
 #include "office/about.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/station.h"
+#include "tests/fixtures/calfixtures.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -169,9 +172,39 @@ TEST_F(MainWindowTest, StartShowsTheNoticeAndThenTheReadyWindow) {
   EXPECT_EQ(CalFiles.CalDataFile, (prog_ / "SCHED.DAF").string());
   EXPECT_EQ(Paths.LogPath.str(), (prog_ / "MAR24LOG.DAF").string());
   EXPECT_TRUE(none.Shown().empty());
+  // Lock waits flash their notice.
+  EXPECT_NE(BeepMssg, nullptr);
+  EXPECT_EQ(&CurrentLockWaitUi(), &FlashNoticeWaitUi());
   // The stored place of the window.
   EXPECT_EQ(w->Width(), PersonalConfig.MainWindowWidth);
   EXPECT_EQ(w->Height(), PersonalConfig.MainWindowHeight);
+}
+
+TEST_F(MainWindowTest, StartBuildsTheRecurringTableAndTodaysAlarms) {
+  State.Today = today_;
+  const std::string sched = test::WriteSmallSchedule(prog_.str(), today_);
+  int recurring = 0;
+  for (const TEventRecord& rec : test::SmallScheduleEvents(today_)) recurring += rec.Recurring;
+  ASSERT_GT(recurring, 0);
+  // An appointment today with its alarm at 17:00.
+  ClearEventRec();
+  TEventRecord& rec = Records.EventRec;
+  rec.BeginDate = rec.EndDate = int16_t(today_);
+  rec.EventType = GetText(130)[0];
+  rec.BeginTime = 1700;
+  rec.AlarmTime = 1700;
+  rec.Description[0] = "Dentist";
+  int32_t n = 0;
+  ASSERT_TRUE(AppendCalRecord(sched, "TEST", n).ok());
+
+  Open();
+  ASSERT_FALSE(State.FatalStop);
+  EXPECT_EQ(RecurTable.Count(), recurring);
+  ASSERT_GT(Records.DueAlarmIndex, 0);
+  bool listed = false;
+  for (int k = 1; k <= Records.DueAlarms.SlotCount(); ++k)
+    listed |= Records.DueAlarms.RecNum(k) == n && Records.DueAlarms.Time(k) == 1700;
+  EXPECT_TRUE(listed);
 }
 
 TEST_F(MainWindowTest, FailedStartEndsOnTheFirstTickAfterTheWindowIsShown) {
