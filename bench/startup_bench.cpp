@@ -25,6 +25,7 @@
 #include "core/shared.h"
 #include "core/startup.h"
 #include "core/texts.h"
+#include "events/recur.h"
 #include "office/about.h"
 #include "platform/application.h"
 #include "platform/clock.h"
@@ -137,6 +138,10 @@ void BM_StartToMainWindowShown(benchmark::State& state) {
     platform::PumpEvents();
     state.ResumeTiming();
   }
+  state.counters["recurring"] = RecurTable.Count();
+  int32_t events = 0;
+  CalRecordCount(Paths.SchedPath.view(), events);
+  state.counters["events"] = events - 1;
   platform::ClearTestClock();
 }
 BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(10);
