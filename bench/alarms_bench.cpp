@@ -136,9 +136,10 @@ void BM_DayTimeMap(benchmark::State& state) {
 }
 BENCHMARK(BM_DayTimeMap)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// A click on a time of a day with nothing of the person there: the whole
-// day is looked through, the recurring events too.
-void BM_FindEventAtTimeMiss(benchmark::State& state) {
+// A click at 03:00 for a person with no events of their own: the day's
+// records are read until an event of everybody that runs over the day's
+// edge is met (the recurring events when none is).
+void BM_FindEventAtTime(benchmark::State& state) {
   AlarmSchedule& s = AlarmSchedule::Get();
   if (!s.ok()) return state.SkipWithError("no schedule");
   s.Use();
@@ -147,11 +148,12 @@ void BM_FindEventAtTimeMiss(benchmark::State& state) {
     benchmark::DoNotOptimize(FindEventAtTime(State.SelectedDay, 300, 314, false, "ZZ"));
   }
 }
-BENCHMARK(BM_FindEventAtTimeMiss)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FindEventAtTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Floor of the day look-ups: the whole .DAI in one read and one 1 KB read
-// per record whose slot covers the day (today and yesterday, as the alarm
-// list reads them), opened once, nothing decoded or decided.
+// per record whose slot covers the day (argument 1: the conflict check, the
+// map and the click) or today and yesterday (argument 2: the alarm list),
+// opened once, nothing decoded or decided.
 void BM_DayLookUpFloor(benchmark::State& state) {
   AlarmSchedule& s = AlarmSchedule::Get();
   if (!s.ok()) return state.SkipWithError("no schedule");
@@ -161,7 +163,7 @@ void BM_DayLookUpFloor(benchmark::State& state) {
   {
     CalSetReader reader;
     reader.Open(s.daf(), "BFLR");
-    ForEachEventOnDays(reader, day - 1, day, "BFLR", "BFLR", [&found](int32_t n, const TEventRecord&, const TIndexSlot&) {
+    ForEachEventOnDays(reader, day - int(state.range(0)) + 1, day, "BFLR", "BFLR", [&found](int32_t n, const TEventRecord&, const TIndexSlot&) {
       found.push_back(n);
       return true;
     });
@@ -179,7 +181,7 @@ void BM_DayLookUpFloor(benchmark::State& state) {
   }
   state.counters["records"] = double(found.size());
 }
-BENCHMARK(BM_DayLookUpFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DayLookUpFloor)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace calvenor
