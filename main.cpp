@@ -3,6 +3,7 @@
 // closes.
 
 #include "core/startup.h"
+#include "events/firstday.h"
 #include "office/about.h"
 #include "platform/application.h"
 #include "platform/instance.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
 
   for (int i = 1; i < argc; ++i) StartupInput.Args.emplace_back(argv[i]);
   InstallAboutBoxSplash();
+  InstallFirstStartOfDay();
   CreateProgramWindows();
   const int code = platform::RunEventLoop();
   if (MonthScreen != nullptr) MonthScreen->Free();

@@ -14,6 +14,7 @@
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
+#include "core/startup.h"
 #include "core/switches.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
@@ -322,6 +323,8 @@ void CarryForwardEvents() {
 
 // ---------------------------------------------------------------------------
 // The first start of a day
+
+void InstallFirstStartOfDay() { StartupServices.EarlyMorningStuff = &EarlyMorningStuff; }
 
 void EarlyMorningStuff() {
   FirstStartReport = TFirstStartReport{};

@@ -74,6 +74,11 @@ extern TCarryForwardReport CarryForwardReport;
 // ---------------------------------------------------------------------------
 // The routines
 
+// Makes EarlyMorningStuff the start-up's first start of a day
+// (StartupServices.EarlyMorningStuff); the program body calls it before the
+// main window is created.
+void InstallFirstStartOfDay();
+
 // The first start of a day (see the top). Works on the shared records and
 // files; FatalStop is set when the user ended the wait for "CFGMAIN" with
 // Esc.

@@ -4,9 +4,15 @@
 
 #include "events/firstday.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -20,6 +26,7 @@
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
+#include "core/startup.h"
 #include "core/switches.h"
 #include "core/texts.h"
 #include "events/dragdl.h"
@@ -78,6 +85,7 @@ class FirstDayTest : public test::OfficeTest {
     CarryForwardWindow = 14;
   }
   void TearDown() override {
+    StartupServices = TStartupServices{};
     BackupCopyFile = [](std::string_view from, std::string_view to) { return platform::CopyFileAtomic(from, to); };
     MidnightRollover = false;
     ClearRecurTable();
@@ -217,7 +225,9 @@ TEST_F(FirstDayTest, CarryForwardDateIsWrittenInOneFormAndReadInEveryForm) {
 TEST_F(FirstDayTest, FirstStationOfTheDayBacksUpSignsOutAndStoresTheDay) {
   const int32_t mine = AddEvent(Unfinished(today - 2, "Report", "AB"));
   StartStation("AB");
-  EarlyMorningStuff();
+  // As the start-up calls it.
+  InstallFirstStartOfDay();
+  StartupServices.EarlyMorningStuff();
 
   EXPECT_TRUE(FirstStartReport.OfficeFirstStart);
   EXPECT_TRUE(FirstStartReport.BackupRan);
@@ -759,6 +769,102 @@ TEST_F(FirstDayRecurTest, OthersSeriesAndSeriesNotToBeCarriedStay) {
   EXPECT_TRUE(CopiesOf("Weekly report", cds).empty());
   EXPECT_TRUE(CopiesOf("Plain weekly", plainRec).empty());
   EXPECT_EQ(Count(Paths.SchedPath.str()), plainRec + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Stations starting at once
+
+// Another copy of the program (tests/stations/firstday_station.cpp) starting
+// on `today`; its facts ("office 1", "copies 40" ...) once it has ended.
+class StartingStation {
+ public:
+  StartingStation(const std::string& dataDir, const std::string& initials, int today, const std::string& output)
+      : output_(output) {
+    const std::string program = (test::BinaryDir() / "tests" / "stations" / "calvenor_firstday_station").string();
+    std::vector<std::string> all = {program, dataDir, initials, std::to_string(today),
+                                    (test::SourceDir() / "resources" / "NOTICES.TXT").string()};
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      close(fd);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+  std::map<std::string, int> Facts() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::map<std::string, int> facts;
+    std::ifstream in(output_);
+    std::string name;
+    int value = 0;
+    while (in >> name >> value) facts[name] = value;
+    return facts;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string output_;
+};
+
+TEST_F(FirstDayRecurTest, StationsStartingAtOnceDoTheOfficesWorkOnceAndEachUsersOnce) {
+  const std::vector<std::string> people = {"AB", "CD", "EF"};
+  std::map<std::string, int32_t> items, series;
+  for (const std::string& who : people) {
+    WritePersonal(who, today - 1);
+    items[who] = AddEvent(Unfinished(today - 2, who + "'s report", who));
+    TEventRecord rec = test::RecurringEvent(today - 31, today + 300, who + "'s weekly");
+    rec.EveryDays = 7;
+    rec.DragForward = 1;
+    rec.Employees[0] = who;
+    series[who] = AddEvent(rec);
+  }
+  test::TempDir outputs;
+  std::vector<std::unique_ptr<StartingStation>> stations;
+  for (const std::string& who : people)
+    stations.push_back(
+        std::make_unique<StartingStation>(dir.str(), who, today, (outputs.path() / who).string()));
+  int offices = 0;
+  for (size_t i = 0; i < stations.size(); ++i) {
+    SCOPED_TRACE(people[i]);
+    std::map<std::string, int> facts = stations[i]->Facts();
+    EXPECT_EQ(facts["fatal"], 0);
+    EXPECT_EQ(facts["moved"], 1) << "its user's own item";
+    EXPECT_EQ(facts["copied"], 2) << "its user's own series";
+    if (facts["office"] == 1) {
+      ++offices;
+      EXPECT_GT(facts["copies"], 0);
+      EXPECT_EQ(facts["signedout"], 4);
+    } else {
+      EXPECT_EQ(facts["copies"], 0);
+      EXPECT_EQ(facts["signedout"], 0);
+    }
+  }
+  EXPECT_EQ(offices, 1);
+
+  // Backed up once: a second run would have moved generation 1 to 2.
+  EXPECT_TRUE(fs::exists(Path("BACKUP/SCHED.BA1")));
+  EXPECT_FALSE(fs::exists(Path("BACKUP/SCHED.BA2")));
+  EXPECT_EQ(StoredMainConfig().LastDayUsed, today);
+  for (const std::string& who : people) {
+    SCOPED_TRACE(who);
+    EXPECT_EQ(PersonalLastDay(who), today);
+    const TEventRecord item = Sched(items[who]);
+    EXPECT_EQ(item.BeginDate, today);
+    EXPECT_EQ(NoteLines(item), 1);
+    EXPECT_EQ(CopiesOf(who + "'s weekly", series[who]).size(), 2u);
+    int exceptions = 0;
+    for (int16_t d : Sched(series[who]).ExceptionDates) exceptions += d != 0;
+    EXPECT_EQ(exceptions, 2);
+  }
+  const std::vector<TBoardIndexRecord> board = Board();
+  for (size_t n = 1; n < board.size(); ++n) EXPECT_EQ(board[n].Flags, kBoardFlagIn | kBoardFlagNotSignedIn);
+  EXPECT_TRUE(LockFiles().empty());
 }
 
 }  // namespace
