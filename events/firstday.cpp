@@ -309,8 +309,11 @@ void CarryForwardEvents() {
                      ((MainConfig.CarryForwardNoAsk != 0 || MidnightRollover) && IsMainUser());
     if (!whose.everyone) whose.slot = UserSlot();
 
+    // The schedule's reads go through one open set for the whole run.
+    const bool hold = !CalFilesHeldOpen() && HoldCalFilesOpen(Paths.SchedPath.view()).ok();
     CarryOneTimeEvents(whose);
     CarryRecurringEvents(whose);
+    if (hold) ReleaseCalFiles();
 
     MakeWritable(Paths.SchedPath.view());
     State.LogMode = keepLog;
