@@ -1,7 +1,6 @@
 #include "events/firstday.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
+#include "events/alarms.h"
 #include "events/dragdl.h"
 #include "events/eventtypes.h"
 #include "events/plans.h"
@@ -60,20 +60,16 @@ std::string DafBase(std::string_view daf) {
 // The time slips of an earlier day
 
 // The parked time slips are kept while record 1 of the user's file is dated
-// today; otherwise the file goes.
+// today; otherwise the file goes. A file that cannot be read is kept.
 bool ResetTimeSlips() {
   if (Paths.TimeSlipPath.empty()) return false;
   const std::string path = FindDataFile(Paths.TimeSlipPath.view());
   if (!platform::FileExists(path)) return false;
   ResetStopwatch();
-  TTimeSlipRecord slip;
-  platform::File file;
-  if (file.Open(path, platform::OpenMode::kRead).ok()) {
-    std::array<uint8_t, TTimeSlipRecord::kSize> buf{};
-    if (file.ReadAt(int64_t(TTimeSlipRecord::kSize), buf.data(), buf.size()).ok()) DecodeRecord(buf.data(), slip);
-    file.Close();
-  }
-  if (slip.SlipDate == State.Today) return false;
+  Records.TimeSlipRec.SlipDate = 0;  // a file without record 1 holds no slip of today
+  const platform::IoStatus st = TimeSlipFile(1, 'R');
+  if (!st.ok() && st.code != platform::kIoReadPastEnd) return false;
+  if (Records.TimeSlipRec.SlipDate == State.Today) return false;
   return platform::DeleteFile(path).ok();
 }
 
