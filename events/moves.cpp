@@ -1,0 +1,834 @@
+#include "events/moves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "core/cards.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/desk.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "events/alarms.h"
+#include "events/billing.h"
+#include "events/eventtypes.h"
+#include "events/lockwait.h"
+#include "events/notices.h"
+#include "events/plans.h"
+#include "events/recur.h"
+#include "events/writer.h"
+#include "platform/files.h"
+
+namespace calvenor {
+
+TMoveContext MoveContext;
+uint8_t DataChanged = 0;
+uint8_t RepaintViews = 0;
+bool RecurringListMode = false;
+std::function<void()> ShowProjectPlan;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Small helpers
+
+bool IsType(const TEventRecord& rec, int n) {
+  const char letter = EventTypeLetter(n);
+  return letter != 0 && rec.EventType == letter;
+}
+
+bool InSecondDirectory() { return !Paths.RemoteDir.empty() && !State.InSecondDataDir; }
+
+bool SamePath(std::string_view a, std::string_view b) { return UpperCaseStr(a) == UpperCaseStr(b); }
+
+bool SameMonth(int32_t a, int32_t b) { return YearOf(a) == YearOf(b) && MonthOf(a) == MonthOf(b); }
+
+// The .DAF of the log of a day's month.
+std::string LogPathOf(int32_t day) { return LogFilePath(Paths.DataDir.view(), YearOf(day), MonthOf(day)); }
+
+bool Listed(const TEventRecord& rec, std::string_view initials) {
+  if (initials.empty()) return false;
+  for (const auto& e : rec.Employees)
+    if (e.view() == initials) return true;
+  return false;
+}
+
+int PeopleCount(const TEventRecord& rec) {
+  int n = 0;
+  for (const auto& e : rec.Employees)
+    if (!e.empty()) ++n;
+  return n;
+}
+
+// Releases a lock taken by the caller on every way out.
+class HeldLock {
+ public:
+  explicit HeldLock(std::string name) : name_(std::move(name)) {}
+  ~HeldLock() { Release(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  void Release() {
+    if (!name_.empty()) Unlock(name_);
+    name_.clear();
+  }
+
+ private:
+  std::string name_;
+};
+
+// The card routines work on the project cards while a move or a zip's
+// undoing looks at a card, whatever set the screens have bound.
+class ProjectCardsBound {
+ public:
+  ProjectCardsBound() : saved_(Cards.BoundSet) { Cards.BoundSet = std::string(CardSetBase(kProjectCards)); }
+  ~ProjectCardsBound() { Cards.BoundSet = saved_; }
+  ProjectCardsBound(const ProjectCardsBound&) = delete;
+  ProjectCardsBound& operator=(const ProjectCardsBound&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+// Record n of a set into `rec`, EventRec left as it was. False when n is not
+// a record of the set (nothing is reported then) or the read failed
+// (reported by the reader).
+bool ReadRecordAt(std::string_view daf, int32_t n, std::string_view tag, TEventRecord& rec) {
+  int32_t count = 0;
+  if (!CalRecordCount(daf, count).ok() || n < 1 || n >= count) return false;
+  const TEventRecord keep = Records.EventRec;
+  const bool ok = ReadCalRecord(daf, n, tag).ok();
+  if (ok) rec = Records.EventRec;
+  Records.EventRec = keep;
+  return ok;
+}
+
+// Writes `rec` as record n of the set with its index entry.
+bool WriteRecordAt(std::string_view daf, int32_t n, const TEventRecord& rec, std::string_view tag) {
+  Records.EventRec = rec;
+  if (!WriteCalRecord(daf, n, tag).ok()) return false;
+  return WriteCalIndexEntry(daf, n, tag).ok();
+}
+
+// Appends `rec` to the set (made when missing) as a record of its own: its
+// home record is its own number. `n` receives the number.
+bool AppendRecordTo(std::string_view daf, TEventRecord rec, std::string_view tag, int32_t& n) {
+  int32_t count = 0;
+  CalRecordCount(daf, count);
+  const int32_t next = count == 0 ? 1 : count;
+  rec.HomeRecNum = next;
+  Records.EventRec = rec;
+  if (!AppendCalRecord(daf, tag, n).ok()) return false;
+  if (n == next) return true;
+  // Cannot happen under the set's lock; keep the record's own number right.
+  rec.HomeRecNum = n;
+  return WriteRecordAt(daf, n, rec, tag);
+}
+
+std::string NotSavedMessage() {
+  const std::string holder = LastLockHolder();
+  std::string text = GetText(1904);
+  if (!holder.empty()) text += " (" + holder + ")";
+  return text + "." + GetText(1905);
+}
+
+void Inform(const std::string& text) { ShowDialog(text, 0, GetText(29)); }
+
+// The event's description lines, worked on in EventRec by the change-line
+// routines.
+template <class Fn>
+void OnDescription(TEventRecord& rec, Fn&& fn) {
+  const TEventRecord keep = Records.EventRec;
+  Records.EventRec = rec;
+  fn();
+  rec = Records.EventRec;
+  Records.EventRec = keep;
+}
+
+// ---------------------------------------------------------------------------
+// Today's alarms
+
+// Frees the slot of record n in today's alarm table.
+void FreeDueAlarmOf(int32_t n) {
+  TDueAlarms& table = Records.DueAlarms;
+  for (int k = 1; k <= table.SlotCount(); ++k) {
+    if (std::abs(table.RecNum(k)) != n) continue;
+    table.Time(k) = 0;
+    table.RecNum(k) = 0;
+  }
+  NextAlarmSlot();
+}
+
+// ---------------------------------------------------------------------------
+// Bill history
+
+// Whether rolling the bill history of the card in CardRec back to `day`
+// drops a bill; `lastBill` receives the date of the newest bill left (or
+// the day the card was opened when none is left).
+bool RollBackDropsBills(int32_t day, int32_t& lastBill) {
+  const TCardRecord keep = Records.CardRec;
+  RollBackBillHistory(day);
+  const bool drops = !(Records.CardRec.BillPeriodEnds == keep.BillPeriodEnds);
+  const TCardRecord& after = Records.CardRec;
+  lastBill = std::max<int32_t>(after.BillDates[0], after.DateOpened);
+  Records.CardRec = keep;
+  return drops;
+}
+
+// Asks whether to go on when the change rolls back the bill history of
+// card `cardId`. True to go on.
+bool AgreeToRollBack(std::string_view cardId, int32_t lastBill) {
+  const std::string text = GetText(1604) + GetText(1605) + std::string(cardId) + GetText(1606) + " " +
+                           FormatDate(lastBill, false, false) + ". " + GetText(1614);
+  return ShowDialog(text, 3, GetText(407), GetText(408), {}, 2) == 1;
+}
+
+// The card of a project id in the project cards, read into CardRec; its
+// number, or kCardNotFound.
+int32_t ReadProjectCard(std::string_view cardId, std::string_view tag) {
+  if (cardId.empty()) return kCardNotFound;
+  ProjectCardsBound bound;
+  const int32_t n = FindCardForward(cardId, 0, 1);
+  if (!IsCardNumber(n)) return kCardNotFound;
+  return ReadCard(n, tag).ok() ? n : kCardNotFound;
+}
+
+// ---------------------------------------------------------------------------
+// New times
+
+// Gives `rec` the begin time t (> 0), with the end time and the alarm time
+// that keep their distance to it. `span` is the event's length in days (0 or
+// 1); the end that follows may pass 2400.
+void ApplyBeginTime(TEventRecord& rec, int t, int32_t span) {
+  const int end = rec.EndTime + (span == 1 ? kEndOfDay : 0);
+  const double length = HoursBetween(rec.BeginTime, end);
+  rec.EndTime = int16_t(HoursToHHMM(t == kEndOfDay ? length : length + DecimalHours(t)));
+  if (rec.AlarmTime != 0) {
+    const double lead = DecimalHours(rec.BeginTime) - DecimalHours(rec.AlarmTime);
+    rec.AlarmTime = int16_t(t == kEndOfDay ? kEndOfDay : std::max(1, HoursToHHMM(DecimalHours(t) - lead)));
+  }
+  rec.BeginTime = int16_t(t);
+}
+
+// An end time past 2400 goes on into the next day; a one-day type that
+// runs past midnight becomes a meeting.
+void WrapEndTime(TEventRecord& rec) {
+  while (rec.EndTime > kEndOfDay) {
+    rec.EndTime = int16_t(rec.EndTime - kEndOfDay);
+    rec.EndDate = int16_t(rec.EndDate + 1);
+    if (IsType(rec, 1) || IsType(rec, 3) || IsType(rec, 4)) rec.EventType = EventTypeLetter(2);
+  }
+}
+
+// The owner rule of the done mark: true when the user may not change the
+// event.
+bool OwnerRefuses(const TEventRecord& rec) {
+  if (Switches.AnyoneEditsEvents) return false;
+  const std::string_view user = State.CurrentUserInitials.view();
+  const bool owner = !user.empty() && rec.Owner.view() == user;
+  if (Switches.WarnOthersEvents && PeopleCount(rec) > 0 && !user.empty() && !rec.Owner.empty() &&
+      !Listed(rec, user) && !owner)
+    return true;
+  return rec.Locked != 0 && !owner;
+}
+
+// The second-directory marks of a record written there.
+void MarkOffline(TEventRecord& rec, int32_t n) {
+  if (!InSecondDirectory()) return;
+  rec.OfflineChanged = 1;
+  rec.HomeRecNum = n;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Times
+
+double HoursBetween(int begin, int end) {
+  const double hours = begin == kEndOfDay ? DecimalHours(end) : DecimalHours(end) - DecimalHours(begin);
+  return Real48(hours).value();
+}
+
+int HoursToHHMM(double hours) {
+  // Whole minutes, rounded down with a tolerance of 0.001 hours, so that a
+  // value a hair below a whole hour (1/3 + 2/3 hours) is that hour and
+  // never the hour after it.
+  const int64_t minutes = int64_t(std::trunc(hours * 60 + 0.06));
+  return int(minutes / 60 * 100 + minutes % 60);
+}
+
+// ---------------------------------------------------------------------------
+// Moving
+
+bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
+  TMoveContext& M = MoveContext;
+  M.MovedRecNum = 0;
+  M.MovedPath.clear();
+
+  if (timeOnly) {
+    // Only the buffer changes; today's alarms follow when it is saved.
+    TEventRecord& rec = Records.EventRec;
+    const int32_t span = rec.EndDate - rec.BeginDate;
+    if (newTime > 0 && (span == 0 || span == 1)) ApplyBeginTime(rec, newTime, span);
+    return true;
+  }
+
+  EventChanged = true;
+  struct ChangedDone {
+    ~ChangedDone() { EventChanged = false; }
+  } changedDone;
+
+  const bool log = State.LogMode;
+  const bool phone = M.DraggingPhoneCard;
+  const std::string lockName = log ? "LOG" : "SCHED";
+  std::string source = log ? Paths.LogPath.str() : Paths.SchedPath.str();
+  if (log && M.DragSourceDay > 0 && !SameMonth(M.DragSourceDay, State.SelectedDay)) source = LogPathOf(M.DragSourceDay);
+
+  Lock(lockName, "DUPD1");
+  if (LockBusy) return false;
+  HeldLock eventLock(lockName);
+
+  // The event as it is in the file now (another station may have changed it
+  // since the screen showed it).
+  TEventRecord rec;
+  if (phone) {
+    const TCardRecord& card = Records.CardRec;
+    if (TrimStr(card.Name.view()).empty() && TrimStr(card.FirstName.view()).empty()) {
+      eventLock.Release();
+      Inform(GetText(1615));
+      return false;
+    }
+    ClearEventRecord(rec);
+    rec.BeginDate = rec.EndDate = int16_t(State.SelectedDay);
+    rec.Owner = State.CurrentUserInitials;
+    rec.EntryDate = int16_t(State.Today);
+    rec.EntryTime = int16_t(LocalTimeHHMM());
+  } else if (!ReadRecordAt(source, r, "DU1", rec)) {
+    eventLock.Release();
+    Inform(GetText(1616));
+    return false;
+  }
+  const TEventRecord original = rec;
+
+  // An item of a plan moves with its plan.
+  if (!phone && !rec.PlanName.empty()) {
+    eventLock.Release();
+    if (ShowDialog(GetText(565) + rec.ProjectNum.str() + GetText(566), 3, GetText(407), GetText(408), {}, 1) == 1 &&
+        ShowProjectPlan) {
+      ProjectPlanMode = 1;
+      Work.PresetCardId = rec.ProjectNum;
+      ShowProjectPlan();
+      ProjectPlanMode = 0;
+      RepaintViews = 1;
+    }
+    return false;
+  }
+
+  const bool reminderOnly =
+      !phone && rec.RemindDate != 0 && rec.RemindDate == State.SelectedDay && rec.RemindDate < rec.BeginDate;
+  const bool occurrence = !phone && !log && !reminderOnly && rec.Recurring != 0;
+  const int32_t occurrenceDay = State.SelectedDay;
+
+  // Where the item was, and how long it lasts (from the record: the index
+  // keeps at most 255 days).
+  int32_t oldStart = rec.BeginDate;
+  int32_t span = rec.EndDate - rec.BeginDate;
+  int32_t remindLead = rec.RemindDate > 0 ? rec.BeginDate - rec.RemindDate : -1;
+  if (occurrence) {
+    oldStart = M.MoveOldStartDay > 0 ? M.MoveOldStartDay : occurrenceDay;
+    span = std::max<int>(rec.DaysInEvent, 1) - 1;
+    rec.Recurring = 0;
+    rec.Owner = State.CurrentUserInitials;
+    rec.EntryDate = int16_t(State.Today);
+    rec.EntryTime = int16_t(LocalTimeHHMM());
+  }
+  if (span < 0) span = 0;
+
+  if (reminderOnly) {
+    rec.RemindDate = int16_t(std::min<int32_t>(newDay, rec.BeginDate));
+  } else {
+    const bool timed = newTime > 0 && (span == 0 || span == 1);
+    if (timed) ApplyBeginTime(rec, newTime, span);
+    rec.BeginDate = int16_t(newDay);
+    // A new time settles the end day from the times; otherwise the item
+    // keeps its length in days.
+    rec.EndDate = int16_t(timed ? newDay : newDay + span);
+    if (rec.Recurring == 0 && (IsType(rec, 1) || IsType(rec, 4) || IsType(rec, 5))) rec.EndDate = rec.BeginDate;
+    if (phone) {
+      const TCardRecord& card = Records.CardRec;
+      const std::string name = card.FirstName.empty() ? card.Name.str() : card.FirstName.str() + " " + card.Name.str();
+      rec.Description[0] = name.substr(0, 41);
+      if (State.NoPhoneBookLink)
+        rec.ProjectNum = card.CardId;
+      else
+        rec.ProjectNum.clear();
+      rec.EventType = EventTypeLetter(log ? 9 : 4);
+      if (rec.BeginTime > 0) rec.EndTime = int16_t(AddMinutesHHMM(rec.BeginTime, PersonalConfig.PartitionMinutes));
+    }
+    if (remindLead >= 0) rec.RemindDate = int16_t(std::min<int32_t>(rec.BeginDate - remindLead, rec.BeginDate));
+    WrapEndTime(rec);
+  }
+  OnDescription(rec, [] { UpdateRevisionLines(); });
+
+  // Where it goes: in place, appended as a new record (an occurrence's copy,
+  // a phone card's event), or into another month's log.
+  const std::string target = log ? (reminderOnly ? source : LogPathOf(rec.BeginDate)) : Paths.SchedPath.str();
+  const bool monthMove = log && !phone && !SamePath(target, source);
+  const bool appended = phone || occurrence || monthMove;
+
+  // A work-clock item's companion goes along, once it is known to be one.
+  TEventRecord companion;
+  const bool pair = log && !phone && IsType(original, 16) && ReadRecordAt(source, r + 1, "DU1c", companion) &&
+                    IsWorkClockCompanion(original, companion);
+
+  // A log item dated into a period its card has billed rolls the card's
+  // bill history back: the user is asked first, and the card lock is taken
+  // before anything is written.
+  std::string cardId;
+  int32_t rollDay = 0;
+  bool rollBack = false;
+  std::optional<HeldLock> projLock;
+  if (log && !phone && rec.BeginDate != oldStart && !rec.ProjectNum.empty()) {
+    const TCardRecord keepCard = Records.CardRec;
+    const int32_t cardNum = ReadProjectCard(rec.ProjectNum.view(), "DU10");
+    rollDay = std::min<int32_t>(oldStart, rec.BeginDate);
+    int32_t lastBill = 0;
+    if (IsCardNumber(cardNum) && RollBackDropsBills(rollDay, lastBill)) {
+      cardId = Records.CardRec.CardId.str();
+      Records.CardRec = keepCard;
+      if (!AgreeToRollBack(cardId, lastBill)) return false;
+      if (!LockWithin("PROJ", "DUPD2")) {
+        eventLock.Release();
+        Inform(NotSavedMessage());
+        return false;
+      }
+      projLock.emplace("PROJ");
+      rollBack = true;
+    }
+    Records.CardRec = keepCard;
+  }
+
+  // The record, the new one before the old one is marked.
+  int32_t written = r;
+  std::string writtenPath = appended ? target : source;
+  if (appended) {
+    TEventRecord fresh = rec;
+    if (InSecondDirectory()) fresh.OfflineChanged = 1;
+    if (!AppendRecordTo(target, fresh, "DU7", written)) return false;
+    rec = Records.EventRec;
+    if (pair) {
+      TEventRecord second = rec;
+      second.Description = companion.Description;
+      second.BillMark = companion.BillMark;
+      int32_t m = 0;
+      if (!AppendRecordTo(target, second, "DU7c", m)) return false;
+    }
+    if (monthMove) {
+      TEventRecord old = original;
+      old.Deleted = 1;
+      MarkOffline(old, r);
+      Records.EventRec = old;
+      if (!WriteCalRecord(source, r, "DU2").ok()) return false;
+      if (pair) {
+        TEventRecord oldSecond = companion;
+        oldSecond.Deleted = 1;
+        MarkOffline(oldSecond, r + 1);
+        Records.EventRec = oldSecond;
+        if (!WriteCalRecord(source, r + 1, "DU2c").ok()) return false;
+      }
+    }
+    if (occurrence) {
+      // The series loses the day only once its copy is written.
+      TEventRecord series = original;
+      OnDescription(series, [occurrenceDay] { AddExceptionDate(int16_t(occurrenceDay)); });
+      if (InSecondDirectory()) series.HomeRecNum = r;
+      if (!WriteRecordAt(source, r, series, "DU5")) return false;
+      Records.EventRec = series;
+      SetRecurEntry(r, 0);
+    }
+  } else {
+    MarkOffline(rec, r);
+    if (!WriteRecordAt(source, r, rec, "DU7")) return false;
+    if (pair) {
+      TEventRecord second = rec;
+      second.Description = companion.Description;
+      second.BillMark = companion.BillMark;
+      if (!WriteRecordAt(source, r + 1, second, "DU7c")) return false;
+    }
+  }
+
+  if (rollBack) {
+    ProjectCardsBound bound;
+    const TCardRecord keepCard = Records.CardRec;
+    const int32_t cardNum = FindCardForward(cardId, 0, 1);
+    if (IsCardNumber(cardNum) && ReadCard(cardNum, "DU10").ok()) {
+      RollBackBillHistory(rollDay);
+      WriteCard(cardNum, "DU11");
+    }
+    Records.CardRec = keepCard;
+    projLock.reset();
+  }
+
+  // Today's alarms follow the schedule's events: an item (or a series' day)
+  // taken off today frees its slot; an item on today takes its new time.
+  if (!log) {
+    const int32_t oldDay = occurrence ? occurrenceDay : oldStart;
+    if (oldDay == State.Today && (occurrence || rec.BeginDate != State.Today)) FreeDueAlarmOf(occurrence ? r : written);
+    if (rec.BeginDate == State.Today) {
+      Records.EventRec = rec;
+      UpdateTodayAlarms(written);
+    }
+  }
+
+  // The people of the event hear of it, from the record as written.
+  ReadRecordAt(writtenPath, written, "DU12", rec);
+  Records.EventRec = rec;
+  NotifyEventPeople(written);
+  Records.EventRec = rec;
+  M.MovedRecNum = written;
+  M.MovedPath = writtenPath;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Done marks
+
+bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool quiet) {
+  const bool log = State.LogMode;
+  if (log && !allowInLog) {
+    Inform(GetText(1007));
+    return false;
+  }
+  const std::string daf = log ? Paths.LogPath.str() : Paths.SchedPath.str();
+  int32_t count = 0;
+  CalRecordCount(daf, count);
+  if (r < 1 || r >= count) return false;
+  Paths.DoneEventPath = daf;
+
+  const std::string lockName = log ? "LOG" : "SCHED";
+  Lock(lockName, "DSOT");
+  if (LockBusy) return false;
+  HeldLock eventLock(lockName);
+
+  TEventRecord rec;
+  if (!ReadRecordAt(daf, r, "OT1", rec)) return false;
+  const TEventRecord original = rec;
+
+  if (rec.Recurring != 0 && InSecondDirectory()) {
+    eventLock.Release();
+    Inform(GetText(1647));
+    return false;
+  }
+  if (OwnerRefuses(rec)) {
+    eventLock.Release();
+    Records.EventRec = rec;
+    ShowEventOwnerNotice(GetText(1858), GetText(776));
+    return false;
+  }
+  const bool cleared = log && allowInLog && GenLedgerMode;
+  if (log && !cleared && (!rec.ProjectNum.empty() || !rec.GL1.empty())) {
+    // Taking a log item out would leave its money on the card and accounts.
+    eventLock.Release();
+    Inform(GetText(1007));
+    return false;
+  }
+
+  // An event shared with others: has the user alone finished, or everybody?
+  const std::string user = State.CurrentUserInitials.str();
+  const bool shared = (PeopleCount(rec) > 1 || !rec.GroupCode.empty()) && Listed(rec, user) && !log && rec.Deleted == 0;
+  if (shared) {
+    const int answer = command == 'L' && quiet ? 1
+                                               : ShowDialog("\r" + GetText(1722) + GetText(1723), 3, GetText(1992),
+                                                            GetText(1993), GetText(344), 3);
+    if (answer == 1) {
+      auto& people = rec.Employees;
+      const auto it = std::find_if(people.begin(), people.end(), [&](const auto& e) { return e.view() == user; });
+      std::move(it + 1, people.end(), it);
+      people.back().clear();
+      // The toggle below leaves the event open while someone is listed, and
+      // marks it done when the last person has finished.
+      rec.Deleted = PeopleCount(rec) > 0 ? 1 : 0;
+    } else if (answer == 2) {
+      if (ShowDialog(GetText(1724), 3, GetText(407), GetText(408), {}, 2) != 1) return false;
+    } else {
+      return false;
+    }
+  }
+
+  TEventRecord written;
+  if (rec.Recurring != 0 && !RecurringListMode) {
+    // One day of the series: a one-time copy for the day carries the mark,
+    // written before the day leaves the series.
+    TEventRecord copy = rec;
+    copy.Recurring = 0;
+    copy.Deleted = uint8_t(copy.Deleted ^ 1);
+    copy.BeginDate = copy.EndDate = int16_t(day);
+    copy.RemindDate = 0;
+    if (InSecondDirectory()) copy.OfflineChanged = 1;
+    if (copy.Deleted != 0) OnDescription(copy, [] { AddChangeStamp(); });
+    int32_t c = 0;
+    if (!AppendRecordTo(daf, copy, "OT2", c)) return false;
+    TEventRecord series;
+    if (!ReadRecordAt(daf, r, "OT3", series)) return false;
+    OnDescription(series, [day] { AddExceptionDate(int16_t(day)); });
+    MarkOffline(series, r);
+    if (!WriteRecordAt(daf, r, series, "OT4")) return false;
+    Records.EventRec = series;
+    SetRecurEntry(r, 0);
+    written = series;
+  } else {
+    if (!log && rec.RemindDate != 0 && rec.RemindDate == day && day < rec.BeginDate) {
+      rec.RemindDate = 0;  // the reminder is done, not the event
+    } else if (cleared) {
+      rec.ChequeCleared = uint8_t(rec.ChequeCleared ^ 1);
+    } else {
+      rec.Deleted = uint8_t(rec.Deleted ^ 1);
+    }
+    MarkOffline(rec, r);
+    if (rec.Deleted != 0 && original.Deleted == 0) OnDescription(rec, [] { AddChangeStamp(); });
+    if (!WriteRecordAt(daf, r, rec, "OT4")) return false;
+    written = rec;
+
+    // A work-clock item's second record follows its mark.
+    TEventRecord next;
+    if (log && IsType(original, 16) && ReadRecordAt(daf, r + 1, "OT5", next) &&
+        IsWorkClockCompanion(original, next) && next.Deleted != rec.Deleted) {
+      next.Deleted = rec.Deleted;
+      MarkOffline(next, r + 1);
+      if (!WriteRecordAt(daf, r + 1, next, "OT6")) return false;
+    }
+  }
+
+  DataChanged = 1;
+  if (day == State.Today) UpdateAlarmList();
+  TEventRecord announced = written;
+  ReadRecordAt(daf, r, "OT7", announced);
+  Records.EventRec = announced;
+  NotifyEventPeople(r);
+  Records.EventRec = written;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Taking back a zip
+
+namespace {
+
+struct LinkedCopy {
+  std::string path;
+  int32_t recNum = 0;
+  TEventRecord rec;
+};
+
+// The log copy of a schedule event: it carries the event's link key and
+// still shows the event's project and subject.
+bool IsLinkedCopy(const TEventRecord& log, const TEventRecord& sched, std::string_view key) {
+  return log.Deleted == 0 && HasEndMarker(log) && log.Payee.view() == key && log.ProjectNum == sched.ProjectNum &&
+         log.Description[0] == sched.Description[0];
+}
+
+// Narrows the copies found to the one that belongs to the event: the one on
+// its begin day and time, then the one whose home record is the event's.
+std::vector<LinkedCopy> Narrow(std::vector<LinkedCopy> found, const TEventRecord& sched) {
+  auto keep = [&found](auto&& pred) {
+    std::vector<LinkedCopy> some;
+    for (const LinkedCopy& c : found)
+      if (pred(c.rec)) some.push_back(c);
+    if (!some.empty()) found = std::move(some);
+  };
+  if (found.size() > 1)
+    keep([&](const TEventRecord& r) { return r.BeginDate == sched.BeginDate && r.BeginTime == sched.BeginTime; });
+  if (found.size() > 1 && sched.HomeRecNum > 0) keep([&](const TEventRecord& r) { return r.HomeRecNum == sched.HomeRecNum; });
+  return found;
+}
+
+}  // namespace
+
+bool DeleteLinkedLogEntry() {
+  const TEventRecord sched = Records.EventRec;
+  struct Restore {
+    const TEventRecord& rec;
+    ~Restore() { Records.EventRec = rec; }
+  } restore{sched};
+
+  const std::string key = (sched.Owner.str() + std::to_string(sched.EntryDate) + std::to_string(sched.EntryTime)).substr(0, 25);
+
+  // The log the zip wrote the copy to first, then the selected day's month
+  // and six months before it.
+  std::vector<std::string> logs;
+  auto add = [&logs](int32_t day) {
+    if (day <= 0) return;
+    const std::string path = LogPathOf(day);
+    for (const std::string& p : logs)
+      if (SamePath(p, path)) return;
+    logs.push_back(path);
+  };
+  add(sched.BeginDate);
+  for (int i = 0, d = State.SelectedDay; i < 7; ++i, d -= 28) add(d);
+
+  std::vector<LinkedCopy> found;
+  for (const std::string& path : logs) {
+    if (!platform::FileExists(path)) continue;
+    CalSetReader reader;
+    if (!reader.Open(path, "ZPRD2").ok()) continue;
+    reader.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
+      if (IsLinkedCopy(rec, sched, key)) found.push_back({path, n, rec});
+      return true;
+    });
+    if (!found.empty()) break;
+  }
+  found = Narrow(std::move(found), sched);
+  if (found.size() != 1) {
+    Inform(GetText(1613));
+    return false;
+  }
+  const LinkedCopy& copy = found.front();
+
+  // Under the log lock the copy is read again and must still be the one.
+  if (!LockWithin("LOG", "ZPRD")) {
+    Inform(NotSavedMessage());
+    return false;
+  }
+  HeldLock logLock("LOG");
+  TEventRecord entry;
+  if (!ReadRecordAt(copy.path, copy.recNum, "ZPRD2", entry) || !IsLinkedCopy(entry, sched, key)) {
+    logLock.Release();
+    Inform(GetText(1613));
+    return false;
+  }
+
+  // Its money comes off as the writer put it on: the card when the writer
+  // posts changes, the accounts when it names one.
+  const TCardRecord keepCard = Records.CardRec;
+  const int32_t keepCardNum = Cards.CurrentCardNum;
+  const TWriterState keepWriter = WriterState;
+  struct RestorePostingState {
+    const TCardRecord& card;
+    int32_t cardNum;
+    const TWriterState& writer;
+    ~RestorePostingState() {
+      Records.CardRec = card;
+      Cards.CurrentCardNum = cardNum;
+      WriterState = writer;
+    }
+  } restorePosting{keepCard, keepCardNum, keepWriter};
+
+  int32_t cardNum = kCardNotFound;
+  if (!entry.ProjectNum.empty() && (State.ImportRunning || !Switches.BillUnbilledOnly)) {
+    cardNum = ReadProjectCard(entry.ProjectNum.view(), "ZPRD4");
+    int32_t lastBill = 0;
+    if (IsCardNumber(cardNum) && RollBackDropsBills(entry.BeginDate, lastBill) &&
+        !AgreeToRollBack(Records.CardRec.CardId.view(), lastBill))
+      return false;
+  }
+  const bool toCard = IsCardNumber(cardNum);
+  const bool toAccounts = !entry.GL1.empty();
+  std::optional<HeldLock> projLock, acctLock;
+  if (toCard) {
+    if (!LockWithin("PROJ", "ZPRD5")) {
+      logLock.Release();
+      Inform(NotSavedMessage());
+      return false;
+    }
+    projLock.emplace("PROJ");
+  }
+  if (toAccounts) {
+    if (!LockWithin("ACCT", "ZPRD6")) {
+      projLock.reset();
+      logLock.Release();
+      Inform(NotSavedMessage());
+      return false;
+    }
+    acctLock.emplace("ACCT");
+  }
+
+  TEventRecord done = entry;
+  done.Payee.clear();
+  done.Deleted = 1;
+  OnDescription(done, [] { AddChangeStamp(); });
+  done.Amount = 0.0;
+  if (!WriteRecordAt(copy.path, copy.recNum, done, "ZPRD3")) return false;
+
+  TWriterState& S = WriterState;
+  Records.EventRec = entry;
+  NoteLoadedItem(copy.recNum, toCard ? cardNum : 0);
+  S.ZipMode = S.CloneMode = S.OneTimeCopy = false;
+  const double noted = S.OldPostedAmount;
+  if (toCard) {
+    double old = noted;
+    if (IsType(entry, 11)) old = -old;
+    if (S.LoadedBillMark != '-') old = 0;
+    S.OldPostedAmount = old;
+    S.NewPostedAmount = 0;
+    Cards.CurrentCardNum = kCardNotFound;
+    PostProjectTime();
+  }
+  if (toAccounts) {
+    const bool chequeOut = IsType(entry, 13) && entry.GL1Sign == "-";
+    double old = noted;
+    if (!chequeOut) old -= S.OldTax;
+    if (entry.GL1Sign == "-" && !IsType(entry, 13)) old = -old;
+    S.OldPostedAmount = old;
+    S.NewPostedAmount = 0;
+    Records.EventRec = entry;
+    PostAccountEntry();
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Change lines
+
+void AddChangeStamp() {
+  auto& lines = Records.EventRec.Description;
+  int last = -1;
+  for (int i = 0; i < 15; ++i)
+    if (!TrimStr(lines[size_t(i)].view()).empty()) last = i;
+  if (last < 0) return;
+  const int now = LocalTimeHHMM();  // may move Today across midnight first
+  const std::string stamp = GetText(1725) + State.CurrentUserInitials.str() + " " +
+                            FormatDate(State.Today, false, false) + " " + FormatTime(now, true, true, false) + ")";
+  lines[size_t(last + 1)] = stamp.substr(0, 41);
+}
+
+void UpdateRevisionLines() {
+  if (!Switches.RevisionLines) return;
+  auto& lines = Records.EventRec.Description;
+  for (int i = 15; i >= 1; --i) {
+    const std::string text = TrimStr(lines[size_t(i)].view());
+    bool stampLine = false;
+    if (text.size() >= 14 && text.size() <= 18 && text[0] == '<') {
+      const std::string initials = RemoveSpaces(text.substr(1, 3));
+      stampLine = !initials.empty() && IsEmployee(initials);
+    }
+    if (!text.empty() && !stampLine) continue;
+    const std::string stamp = BuildStamp('S', true).substr(1);
+    lines[size_t(i)] = (stamp + lines[size_t(i)].str()).substr(0, 41);
+    return;
+  }
+}
+
+void ShowEventOwnerNotice(std::string_view text1, std::string_view text2) {
+  const TEventRecord& rec = Records.EventRec;
+  const std::string owner = rec.Owner.str();
+  const std::string first = rec.Employees[0].empty() ? owner : rec.Employees[0].str();
+  std::string text;
+  if (rec.Locked != 0 && owner != State.CurrentUserInitials.str())
+    text = GetText(1857) + " " + owner + ".";
+  else if (first == owner)
+    text = std::string(text1) + " " + first + ".";
+  else
+    text = std::string(text2) + " " + first + " " + GetText(27) + " " + owner + ".";
+  Inform(text);
+}
+
+}  // namespace calvenor
