@@ -202,11 +202,13 @@ std::vector<TUserNotice> ParseUserNotices(std::string_view contents) {
   return out;
 }
 
-bool AppendUserNotice(std::string_view initials, const TUserNotice& notice) {
+namespace {
+
+bool AppendUserNoticeWithin(std::string_view initials, const TUserNotice& notice, int32_t waitMs) {
   const std::string path = UserNoticePath(initials);
   if (path.empty()) return false;
   const std::string lock = NoticeLockName(initials);
-  if (!LockWithin(lock, "SEWC3", kNoticeLockWaitMs)) return false;
+  if (!LockWithin(lock, "SEWC3", waitMs)) return false;
   platform::File file;
   IoStatus st = file.OpenAppend(path);
   if (st.ok()) st = file.Append(UserNoticeText(notice));
@@ -216,6 +218,37 @@ bool AppendUserNotice(std::string_view initials, const TUserNotice& notice) {
   MakeWritable(path);
   Unlock(lock);
   return st.ok();
+}
+
+// Notices made while their addressee's notice lock was busy, waiting to be
+// written.
+struct PendingNotice {
+  std::string To;
+  TUserNotice Notice;
+};
+std::vector<PendingNotice>& Pending() {
+  static std::vector<PendingNotice> pending;
+  return pending;
+}
+
+constexpr int32_t kPendingNoticeWaitMs = 200;
+
+}  // namespace
+
+bool AppendUserNotice(std::string_view initials, const TUserNotice& notice) {
+  return AppendUserNoticeWithin(initials, notice, kNoticeLockWaitMs);
+}
+
+size_t PendingNoticeCount() { return Pending().size(); }
+
+size_t FlushPendingNotices() {
+  std::vector<PendingNotice>& pending = Pending();
+  std::vector<PendingNotice> left;
+  for (const PendingNotice& p : pending) {
+    if (!AppendUserNoticeWithin(p.To, p.Notice, kPendingNoticeWaitMs)) left.push_back(p);
+  }
+  pending.swap(left);
+  return pending.size();
 }
 
 bool ClaimUserNotices(std::string_view initials, std::vector<TUserNotice>& notices) {
@@ -278,6 +311,7 @@ void NotifyEventPeople(int32_t recNum) {
   if (rec.Recurring != 0) letters += kSignalRecurring;
   const bool notices = !State.LogMode && Switches.NotifyUnconditional && (State.NewItem || EventChanged);
   TUserNotice notice{rec.BeginDate, rec.BeginTime, rec.Owner.str(), recNum};
+  FlushPendingNotices();
 
   for (const std::string& to : EventAddressees()) {
     const std::string lock = NoticeLockName(to);
@@ -285,7 +319,12 @@ void NotifyEventPeople(int32_t recNum) {
     // written twice costs a reload, a letter missing costs a stale view.
     const bool locked = LockWithin(lock, "SEWC3", kNoticeLockWaitMs);
     if (Switches.NotifyPeople) AddUserSignal(to, rec.BeginDate, letters);
-    if (locked && notices && PersonInEvent(to)) AppendUserNotice(to, notice);
+    if (notices && PersonInEvent(to)) {
+      if (!locked || !AppendUserNotice(to, notice)) {
+        Pending().push_back({to, notice});
+        WriteTraceLine("Notice for " + to + " pending: its notice file is busy");
+      }
+    }
     if (locked) Unlock(lock);
   }
 }

@@ -141,8 +141,16 @@ std::vector<std::string> EventAddressees();
 // "R" for a recurring event (when NotifyPeople is set); a notice is appended
 // for an addressee who is one of the event's people (an event listing nobody
 // concerns everybody) when NotifyUnconditional is set, the item is not a log
-// item and it is new (State.NewItem) or changed (EventChanged). A notice lock
-// that cannot be had skips that notice only.
+// item and it is new (State.NewItem) or changed (EventChanged). A notice whose
+// lock cannot be had is kept in this copy's queue of pending notices and
+// written by a later FlushPendingNotices, never dropped.
 void NotifyEventPeople(int32_t recNum);
+
+// Writes the notices still pending in this copy (their lock was busy when they
+// were made), each with a short wait for its lock; those that still cannot be
+// written stay queued. Called before each new round of notices and from the
+// main timer. Returns how many are still pending.
+size_t FlushPendingNotices();
+size_t PendingNoticeCount();
 
 }  // namespace calvenor

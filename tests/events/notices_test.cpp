@@ -230,7 +230,7 @@ TEST_F(NoticesTest, NoticesInTheOldTextFormsAreStillRead) {
   EXPECT_EQ(got[1].Owner, "CD");
 }
 
-TEST_F(NoticesTest, ANoticeLockHeldElsewhereSkipsTheNoticeButNotTheSignal) {
+TEST_F(NoticesTest, ANoticeLockHeldElsewhereKeepsTheNoticePendingUntilItCanBeWritten) {
   HoldElsewhere("NTFYCD");
   Event({"CD", "EF"});
   State.NewItem = true;
@@ -240,10 +240,17 @@ TEST_F(NoticesTest, ANoticeLockHeldElsewhereSkipsTheNoticeButNotTheSignal) {
   EXPECT_TRUE(fs::exists(Path("TIMER.CD")));
   EXPECT_FALSE(fs::exists(Path("NTFY.CD")));
   EXPECT_TRUE(fs::exists(Path("NTFY.EF")));
+  EXPECT_EQ(PendingNoticeCount(), 1u);
   // The reader waits for the lock too, and leaves the file for later.
   std::vector<TUserNotice> n;
   EXPECT_FALSE(ClaimUserNotices("CD", n));
+  // Still busy: the notice stays queued.
+  EXPECT_EQ(FlushPendingNotices(), 1u);
   fs::remove(Path("NTFYCD.LOK"));
+  EXPECT_EQ(FlushPendingNotices(), 0u);
+  const std::vector<TUserNotice> cd = Notices("CD");
+  ASSERT_EQ(cd.size(), 1u);
+  EXPECT_EQ(cd[0].RecNum, 9);
   EXPECT_EQ(Notices("EF").size(), 1u);
 }
 
