@@ -74,7 +74,7 @@ class DateText {
 
   void Assign(std::string_view s) {
     len_ = int(s.size() < size_t(kCapacity) ? s.size() : size_t(kCapacity));
-    std::memcpy(data_, s.data(), size_t(len_));
+    if (len_ > 0) std::memcpy(data_, s.data(), size_t(len_));  // an empty view may hold no pointer
   }
   int Len() const { return len_; }
   bool Empty() const { return len_ == 0; }
