@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/cards.h"
 #include "core/paths.h"
+#include "core/recordopen.h"
 #include "core/recordscan.h"
 #include "core/shared.h"
 #include "core/tracelog.h"

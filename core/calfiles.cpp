@@ -9,6 +9,7 @@
 #include "core/clvdlg.h"
 #include "core/dates.h"
 #include "core/paths.h"
+#include "core/recordopen.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
@@ -111,55 +112,6 @@ void NoteDamage(std::string_view what, const std::string& path) {
 }
 
 // ---------------------------------------------------------------------------
-// Opening for writing
-
-// The message of a record file that exists but cannot be opened for
-// writing; the program stops.
-void CannotOpenForWriting(const std::string& path) {
-  Beep();
-  ShowDialog(GetText(1901) + "\"" + path + GetText(1902) + GetText(1903), 0, GetText(29));
-  State.FatalStop = true;
-}
-
-// Opens an existing file for writing, retrying 10 times a second apart (with
-// a beep) when it exists but cannot be opened. `missing` tells that there is
-// no such file (nothing was tried further).
-IoStatus OpenForWriting(File& file, const std::string& path, bool& missing) {
-  missing = false;
-  IoStatus st = file.Open(path, OpenMode::kReadWrite);
-  if (st.ok()) return st;
-  if (!Exists(path)) {
-    missing = true;
-    return st;
-  }
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    Beep();
-    Delay(1000);
-    st = file.Open(path, OpenMode::kReadWrite);
-    if (st.ok()) return st;
-  }
-  return st;
-}
-
-// Opens a companion for writing, creating it empty only when it does not
-// exist (another writer may make it in between: then it is opened).
-IoStatus OpenOrMake(File& file, const std::string& path, bool& gaveUp) {
-  gaveUp = false;
-  for (int round = 0; round < 2; ++round) {
-    bool missing = false;
-    IoStatus st = OpenForWriting(file, path, missing);
-    if (st.ok()) return st;
-    if (!missing) {
-      gaveUp = true;
-      return st;
-    }
-    st = file.Create(path);
-    if (st.ok() || st.code != kIoFileExists) return st;
-  }
-  return IoStatus::Code(kIoFileExists);
-}
-
-// ---------------------------------------------------------------------------
 // Index blocks
 
 IoStatus RefuseBlock(int block, std::string_view prefix, std::string_view tag) {
@@ -209,10 +161,43 @@ CalSetReader& HeldSet() {
   return reader;
 }
 
-bool HeldFor(const std::string& resolvedDaf) { return HeldSet().IsOpen() && HeldSet().DataPath() == resolvedDaf; }
+// The names callers gave for the files of the held set. Each name is found
+// on disk once per hold; a read through a name met before resolves nothing,
+// so the reads of a scan cost no more than the read itself.
+struct HeldNames {
+  static constexpr size_t kMost = 8;  // more names are found again per call
+  std::vector<std::string> data, index;
 
-bool HeldIndexFor(const std::string& resolvedDai) {
-  return HeldSet().IsOpen() && CalCompanionPath(HeldSet().DataPath(), "DAI") == resolvedDai;
+  void Clear() {
+    data.clear();
+    index.clear();
+  }
+};
+
+HeldNames& HeldNamesKnown() {
+  static HeldNames names;
+  return names;
+}
+
+// Whether `path` names `heldPath` (a file of the held set). A name not met
+// before in this hold is found on disk; `resolved` receives the file found
+// then (it is left empty for a name known at once).
+bool NamesHeldFile(std::string_view path, const std::string& heldPath, std::vector<std::string>& names,
+                   std::string& resolved) {
+  for (const std::string& name : names)
+    if (name == path) return true;
+  resolved = ResolvePath(path);
+  if (resolved != heldPath) return false;
+  if (names.size() < HeldNames::kMost) names.emplace_back(path);
+  return true;
+}
+
+bool NamesHeldData(std::string_view path, std::string& resolved) {
+  return HeldSet().IsOpen() && NamesHeldFile(path, HeldSet().DataPath(), HeldNamesKnown().data, resolved);
+}
+
+bool NamesHeldIndex(std::string_view path, std::string& resolved) {
+  return HeldSet().IsOpen() && NamesHeldFile(path, HeldSet().IndexPath(), HeldNamesKnown().index, resolved);
 }
 
 std::string SetBase(std::string_view dafPath) {
@@ -363,12 +348,17 @@ IoStatus CalRecordCount(std::string_view dafPath, int32_t& count) {
 }
 
 IoStatus ReadCalRecord(std::string_view path, int32_t n, std::string_view tag) {
-  const std::string daf = ResolvePath(path);
-  if (HeldFor(daf)) {
+  std::string daf;
+  if (NamesHeldData(path, daf)) {
     CalSetReader& held = HeldSet();
-    int32_t count = 0;
-    IoStatus st = held.RecordCount(count);
-    CalLastRecNum = count - 1;
+    // The size is measured again only for a record past the last known end,
+    // so that records other stations appended meanwhile are found.
+    IoStatus st;
+    if (held.KnownCount() < 0 || n >= held.KnownCount()) {
+      int32_t count = 0;
+      st = held.RecordCount(count);
+    }
+    CalLastRecNum = st.ok() ? held.KnownCount() - 1 : -1;
     if (st.ok()) {
       held.SetTag(tag);
       st = held.ReadRecord(n, Records.EventRec);
@@ -379,6 +369,7 @@ IoStatus ReadCalRecord(std::string_view path, int32_t n, std::string_view tag) {
     return st;
   }
 
+  if (daf.empty()) daf = ResolvePath(path);
   File file;
   IoStatus st = file.Open(daf, OpenMode::kRead);
   if (!st.ok()) {
@@ -468,10 +459,9 @@ IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) 
 
   // The record.
   File data;
-  bool missing = false;
-  IoStatus st = OpenForWriting(data, daf, missing);
+  IoStatus st = OpenRecordFileRetrying(daf, data, false);
   if (!st.ok()) {
-    CannotOpenForWriting(daf);
+    TellRecordFileClosed(daf);
     MakeWritable(daf);
     MakeWritable(dae);
     LastIOResult = st.code;
@@ -489,11 +479,9 @@ IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) 
   // The key: entries before n that the file does not have read as empty.
   File key;
   bool gaveUp = false;
-  st = OpenOrMake(key, dae, gaveUp);
+  st = OpenRecordFileForWrite(dae, key, nullptr, &gaveUp);
   if (gaveUp) {
-    CannotOpenForWriting(dae);
     MakeWritable(daf);
-    MakeWritable(dae);
     LastIOResult = st.code;
     return st;
   }
@@ -538,11 +526,12 @@ IoStatus ReadCalIndex(std::string_view path, int block, std::string_view tag, bo
     ClearCalIndex();
     return RefuseBlock(block, "RCIF-", tag);
   }
-  const std::string dai = ResolvePath(path);
-  if (HeldIndexFor(dai)) {
+  std::string dai;
+  if (NamesHeldIndex(path, dai)) {
     HeldSet().SetTag(tag);
     return HeldSet().ReadIndexBlock(block, Records.CalIndexRec, pastEnd);
   }
+  if (dai.empty()) dai = ResolvePath(path);
   File file;
   IoStatus st = file.Open(dai, OpenMode::kRead);
   if (!st.ok()) {
@@ -565,8 +554,7 @@ IoStatus WriteCalIndex(std::string_view path, int block, std::string_view tag) {
   if (!BlockInRange(block)) return RefuseBlock(block, "WCIF-", tag);
   const std::string dai = ResolvePath(path);
   File file;
-  bool gaveUp = false;
-  IoStatus st = OpenOrMake(file, dai, gaveUp);
+  IoStatus st = OpenRecordFileRetrying(dai, file, true);
   if (st.ok()) {
     const auto bytes = EncodeRecord(Records.CalIndexRec);
     st = file.WriteAt(int64_t(block) * IndexBlockSize, bytes.data(), bytes.size());
@@ -852,9 +840,22 @@ IoStatus CalSetReader::ReadKey(int32_t n, TCalKeyEntry& key) {
   return st;
 }
 
-IoStatus HoldCalFilesOpen(std::string_view dafPath) { return HeldSet().Open(dafPath, "HOLD"); }
+IoStatus HoldCalFilesOpen(std::string_view dafPath) {
+  HeldNames& names = HeldNamesKnown();
+  names.Clear();
+  const IoStatus st = HeldSet().Open(dafPath, "HOLD");
+  if (HeldSet().IsOpen()) {
+    // The names the set was opened by and found as.
+    names.data = {std::string(dafPath), HeldSet().DataPath()};
+    names.index = {HeldSet().IndexPath()};
+  }
+  return st;
+}
 
-void ReleaseCalFiles() { HeldSet().Close(); }
+void ReleaseCalFiles() {
+  HeldSet().Close();
+  HeldNamesKnown().Clear();
+}
 
 bool CalFilesHeldOpen() { return HeldSet().IsOpen(); }
 

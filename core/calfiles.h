@@ -356,7 +356,8 @@ struct TCalFileNames {
 };
 extern TCalFileNames CalFiles;
 
-// The last record number of the .DAF read by ReadCalRecord (count - 1).
+// The last record number of the .DAF read by ReadCalRecord (count - 1; of a
+// held set, as last measured).
 extern int32_t CalLastRecNum;
 
 // ---------------------------------------------------------------------------
@@ -446,13 +447,19 @@ class CalSetReader {
   void Close();
   bool IsOpen() const { return data_.IsOpen(); }
   const std::string& DataPath() const { return data_path_; }
+  // The .DAI as found when the set was opened.
+  const std::string& IndexPath() const { return index_path_; }
   // The location tag of later reports.
-  void SetTag(std::string_view tag) { tag_ = std::string(tag); }
+  void SetTag(std::string_view tag) { tag_.assign(tag); }
 
   // Whole records in the .DAF now (measured again on each call, so records
   // appended by other stations count).
   IoStatus RecordCount(int32_t& count);
-  // Record n; beyond the end kIoReadPastEnd, reported, `rec` unchanged.
+  // Whole records at the last measure; -1 before the first.
+  int32_t KnownCount() const { return count_; }
+  // Record n; beyond the end kIoReadPastEnd, reported, `rec` unchanged. The
+  // .DAF is measured again only when n lies past the last known end, so a
+  // record another station appended is still found.
   IoStatus ReadRecord(int32_t n, TEventRecord& rec);
   // Every whole record from `first` on, in order, read in pieces of 1 MB;
   // fn(n, rec) returns false to stop.
@@ -477,7 +484,9 @@ class CalSetReader {
 
 // While a set is held open, ReadCalRecord and ReadCalIndex of that set read
 // through the held files instead of opening and closing them per call (a
-// screen's scan holds the set for the scan).
+// screen's scan holds the set for the scan). Each name a caller gives for the
+// held files is found on disk once per hold, and the .DAF is measured again
+// only for a record past its last known end.
 IoStatus HoldCalFilesOpen(std::string_view dafPath);
 void ReleaseCalFiles();
 bool CalFilesHeldOpen();

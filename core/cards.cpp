@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/paths.h"
+#include "core/recordopen.h"
 #include "core/recordscan.h"
 #include "core/reportparams.h"
 #include "core/shared.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr std::string_view kEndMarker = "*ZUV7837*";
 constexpr char kClosedMark = char(254);
-constexpr int kOpenRetries = 10;
 
 // ---------------------------------------------------------------------------
 // Text of the fields in a card's bytes, upper-cased the way the searches
@@ -343,35 +343,6 @@ IoStatus ReadCard(int32_t n, std::string_view tag) {
     ClearCardRec();
     ReportIOError(st, ShortLocation("RClR-", tag, " (" + std::to_string(n) + ":" + std::to_string(last) + ")"));
   }
-  return st;
-}
-
-IoStatus OpenRecordFileForWrite(std::string_view path, File& file, bool* created, bool* gaveUp) {
-  if (created) *created = false;
-  if (gaveUp) *gaveUp = false;
-  IoStatus st = file.Open(path, platform::OpenMode::kReadWrite);
-  if (st.ok()) return st;
-  platform::FileInfo info;
-  platform::GetFileInfo(path, info);
-  if (!info.exists) {
-    // Only a file that is not there is made; an existing one is never
-    // replaced by an empty file.
-    st = file.Create(path);
-    if (st.code == platform::kIoFileExists) st = file.Open(path, platform::OpenMode::kReadWrite);
-    else if (st.ok() && created) *created = true;
-    return st;
-  }
-  for (int attempt = 0; attempt < kOpenRetries && !st.ok(); ++attempt) {
-    Beep();
-    Delay(1000);
-    st = file.Open(path, platform::OpenMode::kReadWrite);
-  }
-  if (st.ok()) return st;
-  Beep();
-  ShowDialog(GetText(1901) + "\"" + std::string(path) + GetText(1902) + GetText(1903), 0, "", "", GetText(29), 3);
-  State.FatalStop = true;
-  if (gaveUp) *gaveUp = true;
-  MakeWritable(path);
   return st;
 }
 

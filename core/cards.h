@@ -385,15 +385,4 @@ void SetProjectPoll();
 // Erases this user's PROJPOLL.<initials>.
 void ClearProjectPoll();
 
-// ---------------------------------------------------------------------------
-// Opening a record file for writing (shared by the card and account files)
-
-// Opens `path` for reading and writing, creating it empty only when it does
-// not exist. An existing file that cannot be opened is tried 10 more times,
-// one second apart with a beep; then texts 1901-1903 name it, State.FatalStop
-// is set and the path made writable. `created` tells whether the file was
-// made now, `gaveUp` whether the message was shown.
-platform::IoStatus OpenRecordFileForWrite(std::string_view path, platform::File& file, bool* created = nullptr,
-                                          bool* gaveUp = nullptr);
-
 }  // namespace calvenor

@@ -471,6 +471,42 @@ TEST_F(CalFilesTest, AHeldSetIsReadThroughItsOpenFiles) {
   EXPECT_FALSE(ReadCalRecord(daf, 2, "T8").ok());
 }
 
+// A held set is measured once and its names are found once; records appended
+// meanwhile (by another station: through other files) are still read, and a
+// set held later is not mistaken for the one held before.
+TEST_F(CalFilesTest, AHeldSetStillSeesRecordsAppendedMeanwhile) {
+  const std::string daf = test::WriteSmallSchedule(dir_.str(), State.Today);
+  int32_t count = 0;
+  CalRecordCount(daf, count);
+  ASSERT_TRUE(HoldCalFilesOpen(daf).ok());
+  ASSERT_TRUE(ReadCalRecord(daf, 1, "T8").ok());
+  EXPECT_EQ(CalLastRecNum, count - 1);
+
+  const int32_t added = Append([](TEventRecord& r) { r.Description[0] = "Added meanwhile"; });
+  ASSERT_EQ(added, count);
+  Records.EventRec = TEventRecord{};
+  ASSERT_TRUE(ReadCalRecord(daf, added, "T8").ok());
+  EXPECT_EQ(Records.EventRec.Description[0], "Added meanwhile");
+  EXPECT_EQ(CalLastRecNum, added);
+  // The same file by a name in other letter case, the set's index too.
+  ASSERT_TRUE(ReadCalRecord(PathOf("sched.daf"), added, "T8").ok());
+  EXPECT_EQ(Records.EventRec.Description[0], "Added meanwhile");
+  ASSERT_TRUE(ReadCalIndex(PathOf("Sched.Dai"), 0, "T8").ok());
+  EXPECT_EQ(Records.CalIndexRec.StartDays[size_t(added - 1)], Records.EventRec.BeginDate);
+  // Past the new end: reported as before.
+  dialogs_.clear();
+  EXPECT_EQ(ReadCalRecord(daf, added + 1, "T9").code, platform::kIoReadPastEnd);
+  EXPECT_TRUE(Reported("RCR1-T9"));
+  ReleaseCalFiles();
+
+  // Another set held next: the schedule's name is read from the schedule.
+  const std::string log = test::WriteMonthLog(dir_.str(), 2005, 3);
+  ASSERT_TRUE(HoldCalFilesOpen(log).ok());
+  ASSERT_TRUE(ReadCalRecord(daf, added, "T8").ok());
+  EXPECT_EQ(Records.EventRec.Description[0], "Added meanwhile");
+  ReleaseCalFiles();
+}
+
 TEST_F(CalFilesTest, AnUnopenableIndexIsNeverReplaced) {
   test::WriteSmallSchedule(dir_.str(), State.Today);
   // A .DAI that exists but cannot be opened: a directory in its place, with
