@@ -138,18 +138,10 @@ bool Rotate(BackupNames& names, char mode, const std::string& work, const std::s
 
 // Sets a file's last change to the program's clock, in local time.
 void StampWithClock(std::string_view path) {
-  const platform::LocalDateTime now = platform::Now();
-  std::tm tm{};
-  tm.tm_year = now.year - 1900;
-  tm.tm_mon = now.month - 1;
-  tm.tm_mday = now.day;
-  tm.tm_hour = now.hour;
-  tm.tm_min = now.minute;
-  tm.tm_sec = now.second;
-  tm.tm_isdst = -1;
-  const std::time_t t = std::mktime(&tm);
-  if (t == std::time_t(-1)) return;
-  const auto when = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(t));
+  int64_t ms = 0;
+  if (!platform::EpochMsFromLocal(platform::Now(), ms)) return;
+  // Whole seconds, as the day of the file is all that is read back.
+  const auto when = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::time_t(ms / 1000)));
   std::error_code ec;
   std::filesystem::last_write_time(platform::ToOsPath(path), when, ec);
 }
@@ -281,10 +273,9 @@ std::string FindDataFile(std::string_view path) {
 int FileDayNumber(std::string_view path) {
   platform::FileInfo info;
   if (!platform::GetFileInfo(path, info).ok() || !info.exists) return 0;
-  const std::time_t t = std::time_t(info.mtime_ms / 1000);
-  const std::tm* tm = std::localtime(&t);
-  if (tm == nullptr) return 0;
-  return DayNumberOfDate(tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday);
+  platform::LocalDateTime t;
+  if (!platform::LocalFromEpochMs(info.mtime_ms, t)) return 0;
+  return DayNumberOfDate(t.year, t.month, t.day);
 }
 
 std::string BackupFileName(std::string_view base, std::string_view prefix, char generation) {

@@ -214,6 +214,35 @@ void PointCalFilesAt(const std::string& daf) {
 constexpr std::string_view kMonthStems[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
+// The fields an event record and its quick record share, copied either way.
+template <class To, class From>
+void CopyQuickFields(To& to, const From& from) {
+  to.BeginDate = from.BeginDate;
+  to.EndDate = from.EndDate;
+  to.Deleted = from.Deleted;
+  to.ProjectNum = from.ProjectNum;
+  to.EventType = from.EventType;
+  to.IsPrivate = from.IsPrivate;
+  to.BeginTime = from.BeginTime;
+  to.EndTime = from.EndTime;
+  to.Employees = from.Employees;
+  to.Amount = from.Amount;
+  to.RemindDate = from.RemindDate;
+  to.Recurring = from.Recurring;
+  to.Holiday = from.Holiday;
+  to.SkipWeekends = from.SkipWeekends;
+  to.RecurDay = from.RecurDay;
+  to.RecurMonth = from.RecurMonth;
+  to.EveryMonths = from.EveryMonths;
+  to.DaysInEvent = from.DaysInEvent;
+  to.EveryDays = from.EveryDays;
+  to.WeekdayUsed = from.WeekdayUsed;
+  to.WeekdayCode = from.WeekdayCode;
+  to.Reserved872 = from.Reserved872;
+  to.ExceptionDates = from.ExceptionDates;
+  to.GroupCode = from.GroupCode;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -232,58 +261,10 @@ bool HasEndMarker(const TEventRecord& rec) {
   return std::string_view(rec.EndMarker.data(), rec.EndMarker.size()) == kEventEndMarker;
 }
 
-void EventToQuick(const TEventRecord& rec, TQuickRecord& q) {
-  q.BeginDate = rec.BeginDate;
-  q.EndDate = rec.EndDate;
-  q.Deleted = rec.Deleted;
-  q.ProjectNum = rec.ProjectNum;
-  q.EventType = rec.EventType;
-  q.IsPrivate = rec.IsPrivate;
-  q.BeginTime = rec.BeginTime;
-  q.EndTime = rec.EndTime;
-  q.Employees = rec.Employees;
-  q.Amount = rec.Amount;
-  q.RemindDate = rec.RemindDate;
-  q.Recurring = rec.Recurring;
-  q.Holiday = rec.Holiday;
-  q.SkipWeekends = rec.SkipWeekends;
-  q.RecurDay = rec.RecurDay;
-  q.RecurMonth = rec.RecurMonth;
-  q.EveryMonths = rec.EveryMonths;
-  q.DaysInEvent = rec.DaysInEvent;
-  q.EveryDays = rec.EveryDays;
-  q.WeekdayUsed = rec.WeekdayUsed;
-  q.WeekdayCode = rec.WeekdayCode;
-  q.Reserved872 = rec.Reserved872;
-  q.ExceptionDates = rec.ExceptionDates;
-  q.GroupCode = rec.GroupCode;
-}
+void EventToQuick(const TEventRecord& rec, TQuickRecord& q) { CopyQuickFields(q, rec); }
 
 void QuickToEvent(const TQuickRecord& q, TEventRecord& rec) {
-  rec.BeginDate = q.BeginDate;
-  rec.EndDate = q.EndDate;
-  rec.Deleted = q.Deleted;
-  rec.ProjectNum = q.ProjectNum;
-  rec.EventType = q.EventType;
-  rec.IsPrivate = q.IsPrivate;
-  rec.BeginTime = q.BeginTime;
-  rec.EndTime = q.EndTime;
-  rec.Employees = q.Employees;
-  rec.Amount = q.Amount;
-  rec.RemindDate = q.RemindDate;
-  rec.Recurring = q.Recurring;
-  rec.Holiday = q.Holiday;
-  rec.SkipWeekends = q.SkipWeekends;
-  rec.RecurDay = q.RecurDay;
-  rec.RecurMonth = q.RecurMonth;
-  rec.EveryMonths = q.EveryMonths;
-  rec.DaysInEvent = q.DaysInEvent;
-  rec.EveryDays = q.EveryDays;
-  rec.WeekdayUsed = q.WeekdayUsed;
-  rec.WeekdayCode = q.WeekdayCode;
-  rec.Reserved872 = q.Reserved872;
-  rec.ExceptionDates = q.ExceptionDates;
-  rec.GroupCode = q.GroupCode;
+  CopyQuickFields(rec, q);
   rec.Glyph.clear();
 }
 

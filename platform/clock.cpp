@@ -15,7 +15,7 @@ bool g_test_set = false;
 int64_t g_test_ms = 0;
 int64_t g_test_mono_offset = 0;
 
-int64_t ToMs(const LocalDateTime& t) {
+std::tm ToTm(const LocalDateTime& t) {
   std::tm tm{};
   tm.tm_year = t.year - 1900;
   tm.tm_mon = t.month - 1;
@@ -23,6 +23,15 @@ int64_t ToMs(const LocalDateTime& t) {
   tm.tm_hour = t.hour;
   tm.tm_min = t.minute;
   tm.tm_sec = t.second;
+  return tm;
+}
+
+LocalDateTime FromTm(const std::tm& tm, int64_t ms) {
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms % 1000)};
+}
+
+int64_t ToMs(const LocalDateTime& t) {
+  std::tm tm = ToTm(t);
   return int64_t(timegm(&tm)) * 1000 + t.millisecond;
 }
 
@@ -30,7 +39,7 @@ LocalDateTime FromMs(int64_t ms) {
   const time_t secs = time_t(ms / 1000);
   std::tm tm{};
   gmtime_r(&secs, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms % 1000)};
+  return FromTm(tm, ms);
 }
 
 }  // namespace
@@ -42,10 +51,26 @@ LocalDateTime Now() {
   }
   const auto now = std::chrono::system_clock::now();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  LocalDateTime t;
+  LocalFromEpochMs(int64_t(ms), t);
+  return t;
+}
+
+bool LocalFromEpochMs(int64_t ms, LocalDateTime& t) {
   const time_t secs = time_t(ms / 1000);
   std::tm tm{};
-  localtime_r(&secs, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms % 1000)};
+  if (localtime_r(&secs, &tm) == nullptr) return false;
+  t = FromTm(tm, ms);
+  return true;
+}
+
+bool EpochMsFromLocal(const LocalDateTime& t, int64_t& ms) {
+  std::tm tm = ToTm(t);
+  tm.tm_isdst = -1;  // the zone's rule for the day decides
+  const time_t secs = std::mktime(&tm);
+  if (secs == time_t(-1)) return false;
+  ms = int64_t(secs) * 1000 + t.millisecond;
+  return true;
 }
 
 void SetTestClock(const LocalDateTime& t) {

@@ -20,6 +20,12 @@ struct LocalDateTime {
 // The local date and time: the system's, or the test clock's while it is set.
 LocalDateTime Now();
 
+// The local date and time in this machine's time zone of a moment given in
+// milliseconds since 1970-01-01 UTC (as file times are), and back. False
+// when the moment or the date cannot be converted.
+bool LocalFromEpochMs(int64_t ms, LocalDateTime& t);
+bool EpochMsFromLocal(const LocalDateTime& t, int64_t& ms);
+
 // Fixes the clock at `t` until ClearTestClock; the time then moves only by
 // AdvanceTestClock. Also moves MonotonicMs, so waits measured on it advance.
 void SetTestClock(const LocalDateTime& t);

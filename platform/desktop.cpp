@@ -21,20 +21,24 @@ bool Unreserved(unsigned char c) {
          c == '_' || c == '~';
 }
 
+// Appends a byte of a URL as it is when `plain`, else as %XX.
+void AppendUrlByte(std::string& out, unsigned char c, bool plain) {
+  static const char kHex[] = "0123456789ABCDEF";
+  if (plain) {
+    out += char(c);
+  } else {
+    out += '%';
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+}
+
 // Percent-encodes the UTF-8 form of Windows-1252 text, keeping the unreserved
 // characters and those in `keep`.
 std::string Encode(std::string_view text, std::string_view keep) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : Cp1252ToUtf8(text)) {
-    if (Unreserved(c) || (c < 0x80 && keep.find(char(c)) != std::string_view::npos)) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
+  for (unsigned char c : Cp1252ToUtf8(text))
+    AppendUrlByte(out, c, Unreserved(c) || (c < 0x80 && keep.find(char(c)) != std::string_view::npos));
   return out;
 }
 
@@ -76,7 +80,6 @@ std::string WebUrl(std::string_view text) {
   } else if (!StartsWithNoCase(text, "http://") && !StartsWithNoCase(text, "https://")) {
     return {};
   }
-  static const char kHex[] = "0123456789ABCDEF";
   const std::string utf8 = Cp1252ToUtf8(text);
   std::string out = prefix;
   for (size_t i = 0; i < utf8.size(); ++i) {
@@ -84,13 +87,7 @@ std::string WebUrl(std::string_view text) {
     const bool escape_ok = c == '%' && i + 2 < utf8.size() && IsHexDigit(utf8[i + 1]) && IsHexDigit(utf8[i + 2]);
     const bool plain = c > 0x20 && c < 0x7F && std::string_view("\"<>\\^`{|}").find(char(c)) == std::string_view::npos &&
                        (c != '%' || escape_ok);
-    if (plain) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
+    AppendUrlByte(out, c, plain);
   }
   return out;
 }

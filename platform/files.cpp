@@ -367,6 +367,28 @@ IoStatus File::OpenAppend(std::string_view path, int permissions) {
   return OpenFlags(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, permissions, true, false);
 }
 
+namespace {
+
+// Writes all n bytes by calls of `step` (one system write of `left` bytes
+// from `from`, `done` bytes being written already): again after an
+// interruption and for what a short write left.
+template <class Step>
+IoStatus WriteWhole(const void* data, size_t n, Step step) {
+  size_t total = 0;
+  while (total < n) {
+    const ssize_t w = step(static_cast<const char*>(data) + total, n - total, total);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return IoStatus::FromErrno(errno, IoDirection::kWrite);
+    }
+    if (w == 0) return IoStatus::Code(kIoDiskWriteError);
+    total += size_t(w);
+  }
+  return IoStatus::Ok();
+}
+
+}  // namespace
+
 IoStatus File::ReadAt(int64_t offset, void* buf, size_t n, size_t* got) {
   if (got != nullptr) *got = 0;
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
@@ -390,18 +412,9 @@ IoStatus File::WriteAt(int64_t offset, const void* data, size_t n) {
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
   if (!writable_) return Done(IoStatus::Code(kIoNotOpenForOutput));
   if (append_) return Append(data, n);
-  size_t total = 0;
-  while (total < n) {
-    const ssize_t w =
-        ::pwrite(fd_, static_cast<const char*>(data) + total, n - total, off_t(offset + int64_t(total)));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return Done(IoStatus::FromErrno(errno, IoDirection::kWrite));
-    }
-    if (w == 0) return Done(IoStatus::Code(kIoDiskWriteError));
-    total += size_t(w);
-  }
-  return Done(IoStatus::Ok());
+  return Done(WriteWhole(data, n, [this, offset](const char* from, size_t left, size_t done) {
+    return ::pwrite(fd_, from, left, off_t(offset + int64_t(done)));
+  }));
 }
 
 IoStatus File::Append(const void* data, size_t n) {
@@ -413,17 +426,7 @@ IoStatus File::Append(const void* data, size_t n) {
     if (!s.ok()) return s;
     return WriteAt(size, data, n);
   }
-  size_t total = 0;
-  while (total < n) {
-    const ssize_t w = ::write(fd_, static_cast<const char*>(data) + total, n - total);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return Done(IoStatus::FromErrno(errno, IoDirection::kWrite));
-    }
-    if (w == 0) return Done(IoStatus::Code(kIoDiskWriteError));
-    total += size_t(w);
-  }
-  return Done(IoStatus::Ok());
+  return Done(WriteWhole(data, n, [this](const char* from, size_t left, size_t) { return ::write(fd_, from, left); }));
 }
 
 IoStatus File::Size(int64_t& size) {
