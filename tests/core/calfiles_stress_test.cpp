@@ -2,12 +2,6 @@
 // station process (tests/stations/calfiles_station) on a shared data
 // directory, appending under the lock "SCHED" while others read.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,6 +17,7 @@
 
 #include "core/calfiles.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -30,81 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One station process; its standard output is read line by line.
-class Station {
+// One station process (tests/stations/calfiles_station.cpp) on `dataDir`;
+// its standard output is read line by line.
+class Station : public test::ChildProcess {
  public:
-  Station(const std::string& dataDir, const std::string& initials, const std::vector<std::string>& args) {
-    // Close-on-exec, so that no other station inherits this one's pipes
-    // (a station must see the end of its input when the test closes it).
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-    const std::string program = (test::BinaryDir() / "tests" / "stations" / "calvenor_calfiles_station").string();
-    std::vector<std::string> all = {program, dataDir, initials};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[0]);
-      close(in[1]);
-      close(out[0]);
-      close(out[1]);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    stdin_ = in[1];
-    stdout_ = out[0];
-  }
-  ~Station() {
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-    CloseInput();
-    if (stdout_ >= 0) close(stdout_);
-  }
-
-  // The next line printed ("" at the end of the output or after `ms`
-  // without output).
-  std::string ReadLine(int ms = 120000) {
-    std::string line;
-    char c = 0;
-    for (;;) {
-      pollfd p{stdout_, POLLIN, 0};
-      if (poll(&p, 1, ms) <= 0 || read(stdout_, &c, 1) != 1 || c == '\n') return line;
-      line += c;
-    }
-  }
-  // Every line printed until the end of the output (the process ended) or
-  // until `ms` have passed without output.
-  std::vector<std::string> Lines(int ms = 120000) {
-    std::vector<std::string> lines;
-    for (std::string line = ReadLine(ms); !line.empty(); line = ReadLine(ms)) lines.push_back(line);
-    return lines;
-  }
-  void CloseInput() {
-    if (stdin_ >= 0) close(stdin_);
-    stdin_ = -1;
-  }
-  // The exit code; -1 when it was killed.
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    waited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  void Kill() { kill(pid_, SIGKILL); }
-
- private:
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  int stdout_ = -1;
-  bool waited_ = false;
+  Station(const std::string& dataDir, const std::string& initials, const std::vector<std::string>& args)
+      : ChildProcess(test::HelperProgram("stations", "calvenor_calfiles_station"),
+                     test::StationArgs(dataDir, initials, args)) {}
 };
 
 // The "<i> <n>" lines of an appending station: event i got record n.

@@ -1,8 +1,6 @@
 #include "core/locks.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +23,7 @@
 #include "core/tracelog.h"
 #include "platform/clock.h"
 #include "platform/station.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -436,71 +435,12 @@ TEST_F(LockTest, SweepRemovesOnlyStaleLocks) {
 // Several copies of the program at once: each driver process is a copy with
 // its own identity on this machine.
 
-class Driver {
+class Driver : public test::ChildProcess {
  public:
-  Driver(const std::string& dataDir, const std::string& initials, const std::vector<std::string>& args) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    const std::string program = (test::BinaryDir() / "tests" / "tools" / "calvenor_lock_driver").string();
-    std::vector<std::string> all = {program, dataDir, initials};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[0]);
-      close(in[1]);
-      close(out[0]);
-      close(out[1]);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    stdin_ = in[1];
-    stdout_ = out[0];
-  }
-  ~Driver() {
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-    CloseInput();
-    if (stdout_ >= 0) close(stdout_);
-  }
-
-  // The next line the driver prints ("" after 20 s or at its end).
-  std::string ReadLine() {
-    std::string line;
-    char c = 0;
-    for (;;) {
-      pollfd p{stdout_, POLLIN, 0};
-      if (poll(&p, 1, 20000) <= 0 || read(stdout_, &c, 1) != 1 || c == '\n') return line;
-      line += c;
-    }
-  }
-  void CloseInput() {
-    if (stdin_ >= 0) close(stdin_);
-    stdin_ = -1;
-  }
-  // The exit code; -1 when it was killed.
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    waited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  void Kill() { kill(pid_, SIGKILL); }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  int stdout_ = -1;
-  bool waited_ = false;
+  // A read waits 20 s at the most.
+  Driver(const std::string& dataDir, const std::string& initials, const std::vector<std::string>& args)
+      : ChildProcess(test::HelperProgram("tools", "calvenor_lock_driver"), test::StationArgs(dataDir, initials, args),
+                     20000) {}
 };
 
 TEST_F(LockTest, CopiesCountingUnderOneLockLoseNoIncrement) {

@@ -4,10 +4,7 @@
 
 #include "events/firstday.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <map>
@@ -37,6 +34,7 @@
 #include "platform/keys.h"
 #include "tests/events/officetest.h"
 #include "tests/fixtures/recurfixtures.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/testui.h"
 
 namespace calvenor {
@@ -779,26 +777,13 @@ TEST_F(FirstDayRecurTest, OthersSeriesAndSeriesNotToBeCarriedStay) {
 class StartingStation {
  public:
   StartingStation(const std::string& dataDir, const std::string& initials, int today, const std::string& output)
-      : output_(output) {
-    const std::string program = (test::BinaryDir() / "tests" / "stations" / "calvenor_firstday_station").string();
-    std::vector<std::string> all = {program, dataDir, initials, std::to_string(today),
-                                    (test::SourceDir() / "resources" / "NOTICES.TXT").string()};
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, 1);
-      close(fd);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-  }
+      : output_(output),
+        process_(test::HelperProgram("stations", "calvenor_firstday_station"),
+                 test::StationArgs(dataDir, initials,
+                                   {std::to_string(today), (test::SourceDir() / "resources" / "NOTICES.TXT").string()}),
+                 output) {}
   std::map<std::string, int> Facts() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(process_.Wait(), 0);
     std::map<std::string, int> facts;
     std::ifstream in(output_);
     std::string name;
@@ -808,8 +793,8 @@ class StartingStation {
   }
 
  private:
-  pid_t pid_ = -1;
   std::string output_;
+  test::ChildProcess process_;
 };
 
 TEST_F(FirstDayRecurTest, StationsStartingAtOnceDoTheOfficesWorkOnceAndEachUsersOnce) {

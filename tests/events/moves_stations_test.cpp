@@ -6,15 +6,10 @@
 // days taken out of it, the card and account totals agree with the records,
 // and every notice reached its addressee exactly once.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,49 +21,6 @@
 
 namespace calvenor {
 namespace {
-
-class MovingStation {
- public:
-  MovingStation(const std::string& dataDir, const std::string& initials, int seed, int rounds,
-                const std::vector<std::string>& others, const std::string& output)
-      : output_(output) {
-    const std::string program = (test::BinaryDir() / "tests" / "stations" / "calvenor_writer_station").string();
-    std::vector<std::string> all = {program, dataDir, initials, std::to_string(seed), std::to_string(rounds), "--moves"};
-    all.insert(all.end(), others.begin(), others.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, 1);
-      close(fd);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-  }
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::vector<std::vector<std::string>> Lines() const {
-    std::vector<std::vector<std::string>> out;
-    std::ifstream in(output_);
-    std::string line;
-    while (std::getline(in, line)) {
-      std::istringstream words(line);
-      std::vector<std::string> w;
-      for (std::string s; words >> s;) w.push_back(s);
-      if (!w.empty()) out.push_back(w);
-    }
-    return out;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string output_;
-};
 
 // What the copies said about one event (by its tag).
 struct TagFacts {
@@ -98,21 +50,14 @@ TEST_F(MovingStationsTest, CopiesMovingAndMarkingEachOthersEventsLoseNothing) {
   const std::vector<std::string> people = {"AB", "CD", "EF", "GH"};
   constexpr int kRounds = 70;
   test::TempDir outputs;
-  std::vector<std::unique_ptr<MovingStation>> stations;
-  for (size_t i = 0; i < people.size(); ++i) {
-    std::vector<std::string> others;
-    for (const std::string& p : people)
-      if (p != people[i]) others.push_back(p);
-    stations.push_back(std::make_unique<MovingStation>(dir.str(), people[i], 101 + int(i), kRounds, others,
-                                                       (outputs.path() / people[i]).string()));
-  }
+  const auto stations = test::StartWriterStations(dir.str(), people, 101, kRounds, {"--moves"}, outputs);
   for (auto& s : stations) EXPECT_EQ(s->Wait(), 0);
 
   std::map<std::string, TagFacts> tags;
   std::multiset<std::pair<std::string, int>> sent, got;
   std::map<std::string, int> kinds;
   for (size_t i = 0; i < people.size(); ++i) {
-    for (const auto& w : stations[i]->Lines()) {
+    for (const auto& w : test::WordLines(outputs / people[i])) {
       ++kinds[w[0]];
       if (w[0] == "bad") ADD_FAILURE() << people[i] << ": " << ::testing::PrintToString(w);
       if (w.size() < 2) continue;

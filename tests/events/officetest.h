@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/station.h"
 #include "tests/events/office.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::test {
@@ -97,5 +99,28 @@ class OfficeTest : public ::testing::Test {
   std::deque<int> answers;
   ClockWaitUi waitUi;
 };
+
+// Writer stations (tests/stations/writer_station.cpp) started at once on the
+// office's data directory, one per person of `people`, each told of the
+// other people: person i runs `rounds` rounds from seed firstSeed + i, and
+// its facts go to the file named after its initials in `outputs`. The
+// `options` (such as "--moves") come before the other people.
+inline std::vector<std::unique_ptr<ChildProcess>> StartWriterStations(const std::string& dataDir,
+                                                                      const std::vector<std::string>& people,
+                                                                      int firstSeed, int rounds,
+                                                                      const std::vector<std::string>& options,
+                                                                      const TempDir& outputs) {
+  std::vector<std::unique_ptr<ChildProcess>> stations;
+  for (size_t i = 0; i < people.size(); ++i) {
+    std::vector<std::string> args =
+        StationArgs(dataDir, people[i], {std::to_string(firstSeed + int(i)), std::to_string(rounds)});
+    args.insert(args.end(), options.begin(), options.end());
+    for (const std::string& p : people)
+      if (p != people[i]) args.push_back(p);
+    stations.push_back(std::make_unique<ChildProcess>(HelperProgram("stations", "calvenor_writer_station"), args,
+                                                      (outputs / people[i]).string()));
+  }
+  return stations;
+}
 
 }  // namespace calvenor::test
