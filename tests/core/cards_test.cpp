@@ -18,6 +18,7 @@
 #include "core/texts.h"
 #include "platform/clock.h"
 #include "tests/fixtures/cardfixture.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -26,16 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::NewCard;
 using test::WriteCardSet;
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using test::ReadFile;
+using test::WriteFile;
 
 // Each test works in a fresh data directory with the project set bound, the
 // switches off and the message boxes collected (answered with their default).
@@ -213,9 +206,9 @@ TEST_F(CardFilesTest, WriteCardWritesTheEntriesOfTheSet) {
   EXPECT_TRUE(dialogs_.empty());
   EXPECT_EQ(Paths.CardPath.str(), (dir_ / "PHONBOOK.DAF").string());
 
-  const std::string daf = ReadBytes(File("PHONBOOK.DAF"));
-  const std::string dai = ReadBytes(File("PHONBOOK.DAI"));
-  const std::string dae = ReadBytes(File("PHONBOOK.DAE"));
+  const std::string daf = ReadFile(File("PHONBOOK.DAF"));
+  const std::string dai = ReadFile(File("PHONBOOK.DAI"));
+  const std::string dae = ReadFile(File("PHONBOOK.DAE"));
   ASSERT_EQ(daf.size(), 3 * 2048u);
   ASSERT_EQ(dai.size(), 3 * 15u);
   ASSERT_EQ(dae.size(), 3 * 31u);
@@ -265,15 +258,15 @@ TEST_F(CardFilesTest, ANameFileShorterThanTheCardKeepsItsLength) {
   // An entry right at the end extends the file by one.
   Records.CardRec = cards[2];
   ASSERT_TRUE(WriteCard(3, "T").ok());
-  const std::string dae = ReadBytes(File("PROJ.DAE"));
+  const std::string dae = ReadFile(File("PROJ.DAE"));
   ASSERT_EQ(dae.size(), 4 * 31u);
   EXPECT_EQ(DecodeRecord<TCardNameEntry>(reinterpret_cast<const uint8_t*>(dae.data()) + 3 * 31).DisplayName, "NAME3");
 }
 
 TEST_F(CardFilesTest, AFileThatCannotBeOpenedIsNeverReplaced) {
   WriteCardSet(dir_.path(), "PROJ", {NewCard("K1", "One")});
-  const std::string dafBefore = ReadBytes(File("PROJ.DAF"));
-  const std::string daeBefore = ReadBytes(File("PROJ.DAE"));
+  const std::string dafBefore = ReadFile(File("PROJ.DAF"));
+  const std::string daeBefore = ReadFile(File("PROJ.DAE"));
   // The index is there but cannot be opened for writing (a directory in its
   // place stands for a file another program holds).
   fs::remove(File("PROJ.DAI"));
@@ -288,8 +281,8 @@ TEST_F(CardFilesTest, AFileThatCannotBeOpenedIsNeverReplaced) {
   ASSERT_EQ(dialogs_.size(), 1u);
   EXPECT_NE(dialogs_[0].find("PROJ.DAI"), std::string::npos);
   EXPECT_NE(dialogs_[0].find(GetText(1903)), std::string::npos);
-  EXPECT_EQ(ReadBytes(File("PROJ.DAF")), dafBefore);
-  EXPECT_EQ(ReadBytes(File("PROJ.DAE")), daeBefore);
+  EXPECT_EQ(ReadFile(File("PROJ.DAF")), dafBefore);
+  EXPECT_EQ(ReadFile(File("PROJ.DAE")), daeBefore);
   EXPECT_TRUE(fs::is_directory(File("PROJ.DAI")));
 }
 
@@ -328,9 +321,9 @@ TEST_F(CardFilesTest, GarbageFilesReadSafely) {
   std::mt19937 rng(7);
   std::string junk(40 * 2048 + 77, '\0');
   for (char& c : junk) c = char(rng());
-  WriteBytes(File("PROJ.DAF"), junk);
-  WriteBytes(File("PROJ.DAI"), junk.substr(0, 40 * 15 + 3));
-  WriteBytes(File("PROJ.DAE"), junk.substr(0, 17 * 31 + 5));
+  WriteFile(File("PROJ.DAF"), junk);
+  WriteFile(File("PROJ.DAI"), junk.substr(0, 40 * 15 + 3));
+  WriteFile(File("PROJ.DAE"), junk.substr(0, 17 * 31 + 5));
 
   for (int n = 1; n < 40; ++n) {
     ASSERT_TRUE(ReadCard(n, "T").ok());
@@ -589,10 +582,10 @@ TEST_F(CardFilesTest, CardsAboveThirtyTwoThousandAreFound) {
 // Note files
 
 TEST_F(CardFilesTest, UniqueNoteFileNameSkipsNamesInUse) {
-  WriteBytes(dir_ / "PROJNOTE" / "ab12x1.dan", "x");  // any letter case counts
-  WriteBytes(dir_ / "PROJNOTE" / "AB12X3.DAN", "x");
-  WriteBytes(dir_ / "PROJNOTE" / "AB12X2.DAW", "x");  // a phone-book note
-  WriteBytes(dir_ / "PROJPLAN" / "AB12X1.DAP", "x");
+  WriteFile(dir_ / "PROJNOTE" / "ab12x1.dan", "x");  // any letter case counts
+  WriteFile(dir_ / "PROJNOTE" / "AB12X3.DAN", "x");
+  WriteFile(dir_ / "PROJNOTE" / "AB12X2.DAW", "x");  // a phone-book note
+  WriteFile(dir_ / "PROJPLAN" / "AB12X1.DAP", "x");
 
   EXPECT_EQ(UniqueNoteFileName("ab-12/x", 'N'), "AB12X2");
   EXPECT_EQ(Work.CoreWorkText.str(), (dir_ / "PROJNOTE" / "AB12X2.DAN").string());
@@ -609,14 +602,14 @@ TEST_F(CardFilesTest, UniqueNoteFileNameSkipsNamesInUse) {
   EXPECT_EQ(Work.CoreWorkText.str(), (dir_ / "PROJNOTE" / "ABCDEF1.DAB").string());
   // When the number needs more room the key gives way: the name returned is
   // the name tested and never longer than 8.
-  for (int i = 1; i <= 99; ++i) WriteBytes(dir_ / "PROJNOTE" / ("ABCDEF" + std::to_string(i) + ".DAB"), "x");
+  for (int i = 1; i <= 99; ++i) WriteFile(dir_ / "PROJNOTE" / ("ABCDEF" + std::to_string(i) + ".DAB"), "x");
   EXPECT_EQ(UniqueNoteFileName("Abcdefgh", 'N'), "ABCDE100");
 }
 
 TEST_F(CardFilesTest, NoteFileContainsReadsTheCardsNote) {
   std::string longLine(254, 'a');
-  WriteBytes(dir_ / "PROJNOTE" / "NOTE1.DAN", "first line\r\nThe Lease Agreement\r\n" + longLine + "hidden\n");
-  WriteBytes(dir_ / "SECRET.DAN", "the lease\n");
+  WriteFile(dir_ / "PROJNOTE" / "NOTE1.DAN", "first line\r\nThe Lease Agreement\r\n" + longLine + "hidden\n");
+  WriteFile(dir_ / "SECRET.DAN", "the lease\n");
   ClearCardRec();
   EXPECT_FALSE(NoteFileContains("LEASE"));  // no note file
   Records.CardRec.NoteFile = "note1";
@@ -694,13 +687,13 @@ TEST_F(CardFilesTest, ProjectPollFlagsOnASharedDirectory) {
   State.OnNetwork = true;
   State.CurrentUserInitials = "AB";
   SetProjectPoll();
-  EXPECT_EQ(ReadBytes(File("PROJPOLL.AB")), "1");
-  EXPECT_EQ(ReadBytes(File("PROJPOLL.CD")), "1");
+  EXPECT_EQ(ReadFile(File("PROJPOLL.AB")), "1");
+  EXPECT_EQ(ReadFile(File("PROJPOLL.CD")), "1");
   size_t flags = 0;
   for (const auto& e : fs::directory_iterator(dir_.path())) flags += e.path().filename().string().rfind("PROJPOLL", 0) == 0;
   EXPECT_EQ(flags, 2u);
   SetProjectPoll();  // replaces, never appends
-  EXPECT_EQ(ReadBytes(File("PROJPOLL.AB")), "1");
+  EXPECT_EQ(ReadFile(File("PROJPOLL.AB")), "1");
 
   ClearProjectPoll();
   EXPECT_FALSE(fs::exists(File("PROJPOLL.AB")));
@@ -751,12 +744,12 @@ TEST_F(CardFilesTest, WriteAccountWritesInPlaceAndNeverOverAnotherAccount) {
   EXPECT_EQ(Records.AccountRec.LastNumber, 1201);
 
   // After a miss the record number is -1: the write is refused and reported.
-  const std::string before = ReadBytes(File("ACCT.DAF"));
+  const std::string before = ReadFile(File("ACCT.DAF"));
   EXPECT_FALSE(FindAccount("9999", "T"));
   Records.AccountRec.Balance = 5.0;
   EXPECT_FALSE(WriteAccount(FoundAccountIndex, "PWA").ok());
   EXPECT_TRUE(Shown("WAcR-PWA"));
-  EXPECT_EQ(ReadBytes(File("ACCT.DAF")), before);
+  EXPECT_EQ(ReadFile(File("ACCT.DAF")), before);
 }
 
 }  // namespace

@@ -22,21 +22,15 @@
 #include "core/tracelog.h"
 #include "platform/clock.h"
 #include "platform/station.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 template <class R>
 std::string Bytes(const R& record) {

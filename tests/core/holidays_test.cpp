@@ -13,10 +13,13 @@
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
 namespace {
+
+using test::WriteFile;
 
 // ---------------------------------------------------------------------------
 // Calendar arithmetic of the tests' own, independent of the program's.
@@ -482,12 +485,6 @@ TEST_F(HolidaysTest, DaysOutsideTheTablesHaveNoHebrewDate) {
   EXPECT_EQ(Ask(HebrewDate, -5000), "");
   EXPECT_EQ(Ask(HebrewDate, HebrewNewYear(5834)), "");  // past the tables' last year
   EXPECT_NE(Ask(HebrewDate, HebrewNewYear(5834) - 1), "");
-}
-
-// Writes a table file into the test's directory.
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 TEST_F(HolidaysTest, MissingTableFilesLeaveTheHebrewDatesOut) {

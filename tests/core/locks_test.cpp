@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/station.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -31,11 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::StationIdentity;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::ReadFile;
 
 // The user side of a wait, scripted: the answers are given one per pass,
 // `onPass` lets a test act while the wait goes on, and a wait that goes on

@@ -19,12 +19,14 @@
 #include "platform/station.h"
 #include "platform/timers.h"
 #include "tests/support/formtest.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadFile;
 
 const std::string kLockNotice = "Waiting for a lock held by JD\rCtrl+F breaks the lock, Esc gives up.";
 
@@ -142,11 +144,6 @@ platform::StationIdentity OtherMachine() {
   EXPECT_TRUE(platform::ParseIdentity("0123456789abcdef.01234567.4242.99", id));
   if (platform::SameMachine(id, platform::ThisStation())) id.machine = "fedcba9876543210";
   return id;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // User "ABC" on a shared data directory whose schedule lock user "JD" of

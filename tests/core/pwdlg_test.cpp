@@ -22,6 +22,7 @@
 #include "platform/desktop.h"
 #include "platform/keys.h"
 #include "platform/pwhash.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -31,11 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::mrNone;
 using platform::TForm;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::ReadFile;
 
 // A message box as the dialog asked for it.
 struct Box {

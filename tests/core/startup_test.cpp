@@ -31,6 +31,7 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/userdirs.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -39,16 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::TForm;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, std::string_view content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 template <class R>
 void WriteRecordFile(const fs::path& path, const R& rec) {

@@ -20,22 +20,15 @@
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/textutil.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, std::string_view content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 // A station whose program and data directory is a fresh temporary
 // directory, with its trace log in a temporary state directory and every

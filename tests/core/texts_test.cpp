@@ -6,15 +6,13 @@
 
 #include "core/config.h"
 #include "core/shared.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
 namespace {
 
-void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using test::WriteFile;
 
 // Keeps the texts state of the program apart from each test.
 class TextsTest : public ::testing::Test {

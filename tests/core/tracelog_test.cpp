@@ -17,17 +17,14 @@
 #include "core/shared.h"
 #include "core/texts.h"
 #include "platform/clock.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::ReadFile;
 
 // 5 March 1997 and the day before (day 1 is 1 January 1984).
 constexpr int kMar5th1997 = 4813;

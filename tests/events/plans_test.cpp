@@ -19,20 +19,17 @@
 #include "tests/events/officetest.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/fixtures/recurfixtures.h"
+#include "tests/support/filebytes.h"
 
 namespace calvenor {
 namespace {
 
 namespace fs = std::filesystem;
 using test::OfficeTest;
+using test::ReadFile;
 
 int Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
 std::string DateText(int day) { return FormatDate(day, false, false); }
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A step as the plan window leaves it after checking: type "D" (deadline),
 // unit "D", one day.
@@ -196,7 +193,7 @@ TEST_F(PlanTest, RowsRoundTripByteForByte) {
     PersonalConfig.EuroTimes = style.euro;
     const std::string path = PlanPath("ACME1");
     ASSERT_TRUE(WritePlanLines(path, lines).ok());
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadFile(path);
     ASSERT_EQ(before.size(), 4 * TPlanLine::kSize);
 
     TPlanLoad load = LoadPlanFile(true, "ACME1", nullptr);
@@ -212,7 +209,7 @@ TEST_F(PlanTest, RowsRoundTripByteForByte) {
 
     const TPlanSaveResult saved = SavePlanFile(load.Rows, true, "ACME1");
     EXPECT_EQ(saved.Status, PlanSaveStatus::kSaved) << saved.Message;
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFile(path), before);
   }
   EXPECT_TRUE(dialogs.empty()) << dialogs.front();
 }
@@ -285,7 +282,7 @@ TEST_F(PlanTest, ABadRowRefusesTheWholeSave) {
     TPlanRows rows;
     for (int i = 0; i < 8; ++i) rows.push_back(Step(i + 1, "Step " + std::to_string(i + 1), "AB", Day(2005, 3, 11 + i)));
     ASSERT_EQ(SavePlan(rows, true, "ACME1", "ACME").Status, PlanSaveStatus::kSaved);
-    const std::string before = ReadBytes(PlanPath("ACME1"));
+    const std::string before = ReadFile(PlanPath("ACME1"));
     const auto eventsBefore = test::ReadAllRecords(Sched());
     dialogs.clear();
 
@@ -299,7 +296,7 @@ TEST_F(PlanTest, ABadRowRefusesTheWholeSave) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_NE(dialogs[0].find(c.shown), std::string::npos) << dialogs[0];
     EXPECT_NE(dialogs[0].find(GetText(560)), std::string::npos) << dialogs[0];
-    EXPECT_EQ(ReadBytes(PlanPath("ACME1")), before);
+    EXPECT_EQ(ReadFile(PlanPath("ACME1")), before);
     const auto eventsAfter = test::ReadAllRecords(Sched());
     ASSERT_EQ(eventsAfter.size(), eventsBefore.size());
     for (size_t i = 0; i < eventsAfter.size(); ++i)
@@ -473,8 +470,8 @@ TEST_F(PlanTest, TwoRowsFromOneStepNeverShareAnEvent) {
 TEST_F(PlanTest, ABusyScheduleSavesNothing) {
   TPlanRows rows = {Step(1, "One", "AB", Day(2005, 3, 1)), Step(2, "Two", "AB", Day(2005, 3, 3))};
   ASSERT_EQ(SavePlan(rows, true, "ACME1", "ACME").Status, PlanSaveStatus::kSaved);
-  const std::string before = ReadBytes(PlanPath("ACME1"));
-  const std::string schedBefore = ReadBytes(Sched());
+  const std::string before = ReadFile(PlanPath("ACME1"));
+  const std::string schedBefore = ReadFile(Sched());
 
   TPlanLoad load = LoadPlanFile(true, "ACME1", nullptr);
   load.Rows[1][kPlanColDate] = DateText(Day(2005, 3, 10));
@@ -482,8 +479,8 @@ TEST_F(PlanTest, ABusyScheduleSavesNothing) {
   waitUi.escAfter = 2;  // the user gives up waiting
   const TPlanSaveResult r = SavePlan(load.Rows, true, "ACME1", "ACME");
   EXPECT_EQ(r.Status, PlanSaveStatus::kSchedBusy);
-  EXPECT_EQ(ReadBytes(PlanPath("ACME1")), before);
-  EXPECT_EQ(ReadBytes(Sched()), schedBefore);
+  EXPECT_EQ(ReadFile(PlanPath("ACME1")), before);
+  EXPECT_EQ(ReadFile(Sched()), schedBefore);
   EXPECT_TRUE(Shown(GetText(564)));
   EXPECT_EQ(load.Rows[1][kPlanColLoadedDate], DateText(Day(2005, 3, 3)));  // still the old event's date
 
@@ -574,10 +571,10 @@ TEST_F(PlanTest, AProjectWithoutAPlanIsOfferedATemplate) {
   EXPECT_EQ(load.Rows[0][kPlanColLoadedDate], "");                // and wrote no event yet
 
   // The save writes the project's plan; the template stays as it was.
-  const std::string templ = ReadBytes(TemplateFilePath("STD"));
+  const std::string templ = ReadFile(TemplateFilePath("STD"));
   ASSERT_EQ(SavePlan(load.Rows, true, "ACME1", "ACME").Status, PlanSaveStatus::kSaved);
   EXPECT_TRUE(platform::FileExists(PlanPath("ACME1")));
-  EXPECT_EQ(ReadBytes(TemplateFilePath("STD")), templ);
+  EXPECT_EQ(ReadFile(TemplateFilePath("STD")), templ);
   EXPECT_EQ(PlanEvents().size(), 1u);
 
   // Cancel in the list closes the window; the no-template button gives an
@@ -623,10 +620,10 @@ TEST_F(PlanTest, ShortAndGarbageFilesLoadWithoutHarm) {
   // way the schedule and the file stay whole.
   const TPlanSaveResult r = SavePlan(load.Rows, true, "GARBAGE", "ACME");
   if (r.Status == PlanSaveStatus::kSaved) {
-    EXPECT_EQ(ReadBytes(PlanPath("GARBAGE")).size() % TPlanLine::kSize, 0u);
+    EXPECT_EQ(ReadFile(PlanPath("GARBAGE")).size() % TPlanLine::kSize, 0u);
   } else {
     EXPECT_EQ(r.Status, PlanSaveStatus::kRefused);
-    EXPECT_EQ(ReadBytes(PlanPath("GARBAGE")), garbage);
+    EXPECT_EQ(ReadFile(PlanPath("GARBAGE")), garbage);
   }
   EXPECT_EQ(test::CalSetDisagreements(Sched()), std::vector<std::string>{});
 
@@ -748,7 +745,7 @@ TEST_F(PlanTest, RedatingAStepChangesOnlyItsDate) {
   std::vector<TPlanLine> lines = {Line("1", "One", int16_t(Day(2005, 3, 1))), Line("2", "Two", int16_t(Day(2005, 3, 2))),
                                   Line("2", "Duplicate number", int16_t(Day(2005, 3, 3)))};
   ASSERT_TRUE(WritePlanLines(PlanPath("ACME1"), lines).ok());
-  const std::string before = ReadBytes(PlanPath("ACME1"));
+  const std::string before = ReadFile(PlanPath("ACME1"));
 
   TEventRecord rec;
   ClearEventRecord(rec);
@@ -757,7 +754,7 @@ TEST_F(PlanTest, RedatingAStepChangesOnlyItsDate) {
   rec.BeginDate = int16_t(State.Today);
   Records.EventRec = rec;
   EXPECT_TRUE(RedatePlanStep());
-  std::string after = ReadBytes(PlanPath("ACME1"));
+  std::string after = ReadFile(PlanPath("ACME1"));
   ASSERT_EQ(after.size(), before.size());
   lines[1].StepDate = int16_t(State.Today);
   std::string want = before;
@@ -772,7 +769,7 @@ TEST_F(PlanTest, RedatingAStepChangesOnlyItsDate) {
   rec.PlanName = "ACME1";
   rec.PlanStep = "9";
   EXPECT_FALSE(RedatePlanStep(rec));
-  EXPECT_EQ(ReadBytes(PlanPath("ACME1")), want);
+  EXPECT_EQ(ReadFile(PlanPath("ACME1")), want);
 }
 
 }  // namespace

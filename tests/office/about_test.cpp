@@ -17,6 +17,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "platform/keys.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -25,11 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::TForm;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::ReadFile;
 
 // The about box of a program directory holding the program's icon, on
 // 15 March 2024.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::platform {
@@ -20,16 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TempDir;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Spit(const fs::path& p, const std::string& content) {
-  std::ofstream out(p, std::ios::binary);
-  out << content;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 // Runs `body(i)` in n child processes that start together; returns their
 // exit codes.
@@ -92,7 +85,7 @@ TEST(IoCodes, ErrnoTable) {
 
 TEST(Files, StatusOfEveryFailingOperation) {
   TempDir dir;
-  Spit(dir / "DATA.DAF", "0123456789");
+  WriteFile(dir / "DATA.DAF", "0123456789");
   File f;
   EXPECT_EQ(f.Open(dir.str() + "/MISSING.DAF", OpenMode::kRead).code, kIoFileNotFound);
   EXPECT_EQ(f.Open(dir.str() + "/NODIR/MISSING.DAF", OpenMode::kRead).code, kIoPathNotFound);
@@ -134,21 +127,21 @@ TEST(Files, ReadWriteAtOffsetsSizeAndResize) {
   ASSERT_TRUE(f.Flush().ok());
   ASSERT_TRUE(f.Resize(102).ok());
   ASSERT_TRUE(f.Close().ok());
-  EXPECT_EQ(Slurp(path).substr(100), "ab");
+  EXPECT_EQ(ReadFile(path).substr(100), "ab");
 }
 
 TEST(Files, AFailedOrRepeatedOpenNeverTruncates) {
   TempDir dir;
   const std::string path = dir.str() + "/JOBNUM.DAF";
-  Spit(path, "keep me");
+  WriteFile(path, "keep me");
   File f;
   EXPECT_EQ(f.Create(path).code, kIoFileExists);
-  EXPECT_EQ(Slurp(path), "keep me");
+  EXPECT_EQ(ReadFile(path), "keep me");
   ASSERT_TRUE(f.OpenOrCreate(path).ok());
   ASSERT_TRUE(f.Close().ok());
   ASSERT_TRUE(f.Open(path, OpenMode::kReadWrite).ok());
   ASSERT_TRUE(f.Close().ok());
-  EXPECT_EQ(Slurp(path), "keep me");
+  EXPECT_EQ(ReadFile(path), "keep me");
 
   // OpenOrCreate makes a missing file empty.
   ASSERT_TRUE(f.OpenOrCreate(dir.str() + "/NEW.DAF").ok());
@@ -186,7 +179,7 @@ TEST(Files, ExclusiveCreateRaceHasOneWinnerWithWholeContent) {
       }
     }
     ASSERT_EQ(winners, 1) << "round " << round;
-    EXPECT_EQ(Slurp(path), content(winner));
+    EXPECT_EQ(ReadFile(path), content(winner));
   }
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
@@ -217,7 +210,7 @@ TEST(Files, AtomicReplaceNeverShowsAShortFileToAReader) {
   }
   close(pipefd[1]);
   for (int i = 0; i < 300; ++i) ASSERT_TRUE(ReplaceFile(path, i % 2 ? a : b).ok());
-  Spit(done, "");
+  WriteFile(done, "");
   int status = 0, reads = 0;
   ASSERT_EQ(read(pipefd[0], &reads, sizeof reads), ssize_t(sizeof reads));
   close(pipefd[0]);
@@ -230,10 +223,10 @@ TEST(Files, AtomicReplaceNeverShowsAShortFileToAReader) {
 TEST(Files, ReplaceKeepsPermissionsAndAnAbortedWriteKeepsTheOldFile) {
   TempDir dir;
   const std::string path = dir.str() + "/CATGRY.DAF";
-  Spit(path, "old");
+  WriteFile(path, "old");
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   ASSERT_TRUE(ReplaceFile(path, "new").ok());
-  EXPECT_EQ(Slurp(path), "new");
+  EXPECT_EQ(ReadFile(path), "new");
   struct stat st{};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -242,7 +235,7 @@ TEST(Files, ReplaceKeepsPermissionsAndAnAbortedWriteKeepsTheOldFile) {
     ASSERT_TRUE(w.Begin(path).ok());
     ASSERT_TRUE(w.file().WriteAt(0, "half", 4).ok());
   }  // dropped without Commit
-  EXPECT_EQ(Slurp(path), "new");
+  EXPECT_EQ(ReadFile(path), "new");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
@@ -251,23 +244,23 @@ TEST(Files, CopyKeepsContentAndTimeAndAFailedCopyKeepsTheTarget) {
   const std::string src = dir.str() + "/SCHED.DAF", dst = dir.str() + "/SCHED.BA1";
   std::string big(3 << 20, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7);
-  Spit(src, big);
+  WriteFile(src, big);
   const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, src.c_str(), old_times, 0), 0);
-  Spit(dst, "previous generation");
+  WriteFile(dst, "previous generation");
   ASSERT_TRUE(CopyFileAtomic(src, dst).ok());
-  EXPECT_EQ(Slurp(dst), big);
+  EXPECT_EQ(ReadFile(dst), big);
   FileInfo info;
   ASSERT_TRUE(GetFileInfo(dst, info).ok());
   EXPECT_EQ(info.mtime_ms, 1000000000000);
   EXPECT_EQ(CopyFileAtomic(dir.str() + "/MISSING.DAF", dst).code, kIoFileNotFound);
-  EXPECT_EQ(Slurp(dst), big);
+  EXPECT_EQ(ReadFile(dst), big);
 }
 
 TEST(Files, RenameDeleteInfoAgeAndTouch) {
   TempDir dir;
   const std::string a = dir.str() + "/TIMER.ABC", b = dir.str() + "/TIMER.ABC.123";
-  Spit(a, "R");
+  WriteFile(a, "R");
   ASSERT_TRUE(RenameFile(a, b).ok());
   EXPECT_FALSE(FileExists(a));
   EXPECT_TRUE(FileExists(b));
@@ -292,10 +285,10 @@ TEST(Files, RenameDeleteInfoAgeAndTouch) {
 
 TEST(Files, CaseInsensitiveLookupAndUpperCaseCreation) {
   TempDir dir;
-  Spit(dir / "Sched.daf", "x");
-  Spit(dir / "PROJ.DAF", "p");
-  Spit(dir / "proj.daf", "q");
-  Spit(dir / "Caf\xC3\xA9.dat", "c");  // a name written by another machine, in UTF-8
+  WriteFile(dir / "Sched.daf", "x");
+  WriteFile(dir / "PROJ.DAF", "p");
+  WriteFile(dir / "proj.daf", "q");
+  WriteFile(dir / "Caf\xC3\xA9.dat", "c");  // a name written by another machine, in UTF-8
   EXPECT_EQ(FindFileNoCase(dir.str(), "SCHED.DAF"), dir.str() + "/Sched.daf");
   EXPECT_EQ(FindFileNoCase(dir.str(), "sched.DAF"), dir.str() + "/Sched.daf");
   EXPECT_EQ(FindFileNoCase(dir.str(), "proj.daf"), dir.str() + "/proj.daf");  // exact match wins
@@ -341,24 +334,24 @@ TEST(Files, AppendOnlyLogIsPrivateAndRefusesASymbolicLink) {
   ASSERT_TRUE(a.Append("one\n").ok());
   ASSERT_TRUE(b.Append("two\n").ok());
   ASSERT_TRUE(a.WriteAt(0, "three\n", 6).ok());  // still lands at the end
-  EXPECT_EQ(Slurp(log), "one\ntwo\nthree\n");
+  EXPECT_EQ(ReadFile(log), "one\ntwo\nthree\n");
   struct stat st{};
   ASSERT_EQ(stat(log.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   const std::string victim = dir.str() + "/victim", link = dir.str() + "/LINKED";
-  Spit(victim, "untouched");
+  WriteFile(victim, "untouched");
   ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
   File c;
   EXPECT_EQ(OpenLogForAppend(link, c).code, kIoAccessDenied);
   EXPECT_FALSE(c.IsOpen());
-  EXPECT_EQ(Slurp(victim), "untouched");
+  EXPECT_EQ(ReadFile(victim), "untouched");
 }
 
 TEST(Files, ListFilesByMask) {
   TempDir dir;
   for (const char* n : {"SCHED.DAF", "proj.daf", "Notes.txt", "JAN26LOG.DAF", "A.DAFX", ".~SCHED.DAF.abc123"})
-    Spit(dir / n, "");
+    WriteFile(dir / n, "");
   fs::create_directory(dir / "X.DAF");
   std::vector<std::string> names;
   ASSERT_TRUE(ListFiles(dir.str(), "*.DAF", names).ok());
@@ -389,15 +382,15 @@ TEST(Files, DirectoriesFreeSpaceAndStaleTempFiles) {
   ASSERT_TRUE(MakeDirectory(nested).ok());
   EXPECT_TRUE(DirectoryExists(nested));
   EXPECT_TRUE(MakeDirectory(nested).ok());
-  Spit(dir / "FILE", "");
+  WriteFile(dir / "FILE", "");
   EXPECT_FALSE(MakeDirectory(dir.str() + "/FILE").ok());
   EXPECT_FALSE(MakeDirectory(dir.str() + "/FILE/SUB").ok());
   uint64_t free_bytes = 0;
   ASSERT_TRUE(FreeSpace(dir.str(), free_bytes).ok());
   EXPECT_GT(free_bytes, 0u);
 
-  Spit(dir / ".~SCHED.LOK.old123", "x");
-  Spit(dir / ".~SCHED.LOK.new456", "x");
+  WriteFile(dir / ".~SCHED.LOK.old123", "x");
+  WriteFile(dir / ".~SCHED.LOK.new456", "x");
   const timespec old_times[2] = {{0, UTIME_OMIT}, {1000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, (dir / ".~SCHED.LOK.old123").c_str(), old_times, 0), 0);
   RemoveStaleTempFiles(dir.str(), 60 * 1000);
@@ -409,7 +402,7 @@ TEST(Files, DirectoriesFreeSpaceAndStaleTempFiles) {
 TEST(Files, MakeWritableAddsGroupWrite) {
   TempDir dir;
   const std::string path = dir.str() + "/SCHED.DAF";
-  Spit(path, "");
+  WriteFile(path, "");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   ASSERT_TRUE(MakeWritable(path).ok());
   struct stat st{};

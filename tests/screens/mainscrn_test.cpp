@@ -29,6 +29,7 @@
 #include "platform/files.h"
 #include "platform/station.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -36,11 +37,7 @@ namespace calvenor {
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& path, std::string_view content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-}
+using test::WriteFile;
 
 template <class R>
 void WriteRecordFile(const fs::path& path, const R& rec) {
