@@ -23,6 +23,7 @@
 #include "core/texts.h"
 #include "platform/clock.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -68,17 +69,7 @@ class BackupTest : public testing::Test {
     MainConfig = TMainConfig{};
     MainConfig.MainUserInitials = "ABC";
     GoToDay(DayNumberOfDate(2024, 3, 1));
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view,
-                           int) {
-      dialogs_.emplace_back(text);
-      if (answers_.empty()) {
-        ADD_FAILURE() << "unexpected message: " << text;
-        return 0;
-      }
-      const int a = answers_.front();
-      answers_.pop_front();
-      return a;
-    };
+    test::AnswerMessageBoxes(answers_, dialogs_);
   }
   void TearDown() override {
     DialogHandler = nullptr;

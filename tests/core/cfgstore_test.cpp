@@ -23,6 +23,8 @@
 #include "platform/clock.h"
 #include "platform/station.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/messageboxes.h"
+#include "tests/support/recordtest.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -30,13 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadFile;
+using test::RecordBytes;
 using test::WriteFile;
-
-template <class R>
-std::string Bytes(const R& record) {
-  const auto b = EncodeRecord(record);
-  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-}
 
 // An office configuration told apart from others by its invoice number.
 std::string MainRecord(int invoice) {
@@ -46,7 +43,7 @@ std::string MainRecord(int invoice) {
   c.EventTypeName1 = "Meeting";
   c.EventTypeName2 = "Call";
   c.EventTypeName3 = "Errand";
-  return Bytes(c);
+  return RecordBytes(c);
 }
 
 int InvoiceOf(const std::string& bytes) {
@@ -64,7 +61,7 @@ std::string PersonalRecord(int beeps) {
   TPersonalConfig c;
   c.AlarmBeeps = int16_t(beeps);
   c.Password = "secret";
-  return Bytes(c);
+  return RecordBytes(c);
 }
 
 // The user side of a lock wait: gives up at once.
@@ -106,17 +103,7 @@ class ConfigStoreTest : public testing::Test {
       if (onWait_) onWait_(waits_);
       Delay(uint16_t(ms));
     };
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view,
-                           int) {
-      dialogs_.emplace_back(text);
-      if (answers_.empty()) {
-        ADD_FAILURE() << "unexpected message: " << text;
-        return 0;
-      }
-      const int a = answers_.front();
-      answers_.pop_front();
-      return a;
-    };
+    test::AnswerMessageBoxes(answers_, dialogs_);
   }
   void TearDown() override {
     SetLockWaitUi(nullptr);
@@ -156,7 +143,7 @@ TEST_F(ConfigStoreTest, WrittenWholeAndReadBack) {
   MainConfig.RecurFactor = Real48(1.0);
   ASSERT_TRUE(WriteMainConfig("Initlz"));
   EXPECT_EQ(ConfigFileSize, 6144);
-  EXPECT_EQ(ReadFile(Data("CFGMAIN.DAF")), Bytes(MainConfig));
+  EXPECT_EQ(ReadFile(Data("CFGMAIN.DAF")), RecordBytes(MainConfig));
   // Replaced in one step: nothing but the file is left behind.
   EXPECT_EQ(DataNames(), std::vector<std::string>{"CFGMAIN.DAF"});
 
@@ -169,7 +156,7 @@ TEST_F(ConfigStoreTest, WrittenWholeAndReadBack) {
 
 TEST_F(ConfigStoreTest, StoredRecurFactorZeroReadsAsOne) {
   TMainConfig c;
-  WriteFile(Data("CFGMAIN.DAF"), Bytes(c));
+  WriteFile(Data("CFGMAIN.DAF"), RecordBytes(c));
   ASSERT_TRUE(ReadMainConfig("MScrnTimer"));
   EXPECT_EQ(MainConfig.RecurFactor.bytes, (std::array<uint8_t, 6>{0x81, 0, 0, 0, 0, 0}));
 }
@@ -300,7 +287,7 @@ TEST_F(ConfigStoreTest, ReadUnderLockReleasesWhatItTook) {
   for (const bool before : {true, false}) {
     TMainConfig stored;
     stored.ReadUnderLock = before ? 0 : 1;
-    WriteFile(Data("CFGMAIN.DAF"), Bytes(stored));
+    WriteFile(Data("CFGMAIN.DAF"), RecordBytes(stored));
     MainConfig.ReadUnderLock = before ? 1 : 0;
     ASSERT_TRUE(ReadMainConfig("BBTimer"));
     EXPECT_EQ(LockHeldCount("MCFG"), 0);
@@ -319,7 +306,7 @@ TEST_F(ConfigStoreTest, UpdateKeepsAnotherStationsChange) {
   // Another station changes the board's setting meanwhile.
   TMainConfig other = DecodeRecord<TMainConfig>(reinterpret_cast<const uint8_t*>(ReadFile(Data("CFGMAIN.DAF")).data()));
   other.BoardPollSeconds = 9;
-  WriteFile(Data("CFGMAIN.DAF"), Bytes(other));
+  WriteFile(Data("CFGMAIN.DAF"), RecordBytes(other));
 
   bool lockedWhileChanging = false;
   ASSERT_TRUE(UpdateMainConfig("PrntBill", [&](TMainConfig& c) {
@@ -398,7 +385,7 @@ TEST_F(ConfigStoreTest, FirstRunCreatesTheDefaults) {
   EXPECT_TRUE(SetupMode);
   EXPECT_FALSE(State.FatalStop);
   EXPECT_EQ(fs::file_size(Data("CFGMAIN.DAF")), 6144u);
-  EXPECT_EQ(ReadFile(Data("CFGMAIN.DAF")), Bytes(MainConfig));
+  EXPECT_EQ(ReadFile(Data("CFGMAIN.DAF")), RecordBytes(MainConfig));
   EXPECT_FALSE(MainConfig.EventTypeName1.empty());
   EXPECT_EQ(Tables.EventTypeNames[0].str(), MainConfig.EventTypeName1.str());
   EXPECT_NE(TraceLog().find(" NEWmcfgFyl: ABC"), std::string::npos);
@@ -471,7 +458,7 @@ TEST_F(ConfigStoreTest, LevelTwoWritesWithItsTag) {
 TEST_F(ConfigStoreTest, PersonalRecordRoundTrip) {
   PersonalConfig.AlarmBeeps = 3;
   ASSERT_TRUE(WritePersonalConfig());
-  EXPECT_EQ(ReadFile(Data("CFGABC.DAF")), Bytes(PersonalConfig));
+  EXPECT_EQ(ReadFile(Data("CFGABC.DAF")), RecordBytes(PersonalConfig));
   PersonalConfig = TPersonalConfig{};
   EXPECT_TRUE(ReadPersonalConfig());
   EXPECT_EQ(PersonalConfig.AlarmBeeps, 3);
@@ -502,7 +489,7 @@ TEST_F(ConfigStoreTest, PersonalDefaultsOnlyForAMissingOrDamagedFile) {
     EXPECT_EQ(SetupMode, c.defaultsWritten);
     EXPECT_EQ(PersonalConfigWriteHeld, !c.defaultsWritten);
     if (c.defaultsWritten) {
-      EXPECT_EQ(ReadFile(Data("CFGABC.DAF")), Bytes(PersonalConfig));
+      EXPECT_EQ(ReadFile(Data("CFGABC.DAF")), RecordBytes(PersonalConfig));
     } else {
       EXPECT_TRUE(fs::is_symlink(Data("CFGABC.DAF")));
       // Later writes of this run leave the user's file alone too.

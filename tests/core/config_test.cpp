@@ -8,27 +8,12 @@
 
 #include "core/shared.h"
 #include "core/texts.h"
+#include "tests/support/recordtest.h"
 
 namespace calvenor {
 namespace {
 
-struct Field {
-  size_t offset;
-  size_t width;
-  const char* name;
-};
-
-// Compares the codec's field list with the record's table, field by field.
-template <class R>
-void ExpectFields(const std::vector<Field>& want) {
-  const std::vector<FieldInfo> got = FieldTable<R>();
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(got[i].name, want[i].name) << "field " << i;
-    EXPECT_EQ(got[i].offset, want[i].offset) << want[i].name;
-    EXPECT_EQ(got[i].width, want[i].width) << want[i].name;
-  }
-}
+using test::ExpectFields;
 
 TEST(ConfigLayout, MainConfigFieldsAtTheirOffsets) {
   EXPECT_EQ(TMainConfig::kSize, 6144u);

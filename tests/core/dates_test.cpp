@@ -11,32 +11,23 @@
 #include "core/shared.h"
 #include "core/texts.h"
 #include "platform/clock.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
 namespace {
 
+using test::ShownBox;
+
 const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
                                  "July",    "August",   "September", "October", "November", "December"};
-
-// One message box shown while a test runs.
-struct ShownBox {
-  std::string text;
-  int kind = 0;
-  std::string captions[3];
-  int defaultButton = 0;
-};
 
 // Collects the message boxes shown while a test runs (each is answered with
 // its default button).
 class DialogsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    DialogHandler = [this](std::string_view text, int kind, std::string_view c1, std::string_view c2,
-                           std::string_view c3, int defaultButton) {
-      dialogs_.push_back({std::string(text), kind, {std::string(c1), std::string(c2), std::string(c3)}, defaultButton});
-      return defaultButton;
-    };
+    test::CollectMessageBoxes(dialogs_);
     ASSERT_TRUE(LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT"));
   }
   void TearDown() override {

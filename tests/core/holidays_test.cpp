@@ -13,6 +13,7 @@
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
+#include "tests/support/civildays.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
@@ -24,18 +25,10 @@ using test::WriteFile;
 // ---------------------------------------------------------------------------
 // Calendar arithmetic of the tests' own, independent of the program's.
 
-// Days since 1 January 1970 of a proleptic Gregorian date.
-long DaysFromCivil(long y, long m, long d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
+using test::DaysFromCivil;
 
 // The program's day number (1 January 1984 = day 1) of a date.
-int32_t Day(int y, int m, int d) { return int32_t(DaysFromCivil(y, m, d) - DaysFromCivil(1983, 12, 31)); }
+int32_t Day(int y, int m, int d) { return test::CivilDayNumber(y, m, d); }
 
 // A day count where day 1 is 1 January of the year 1 (Gregorian).
 long FixedDay(int y, int m, int d) { return DaysFromCivil(y, m, d) + 719163; }

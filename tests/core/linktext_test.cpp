@@ -14,6 +14,7 @@
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "platform/desktop.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -27,14 +28,7 @@ class LinkText : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT"));
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view,
-                           int defaultButton) {
-      dialogs.emplace_back(text);
-      if (answers.empty()) return defaultButton;
-      const int a = answers.front();
-      answers.pop_front();
-      return a;
-    };
+    test::AnswerMessageBoxes(answers, dialogs, test::Unanswered::kDefaultButton);
     platform::RecordDesktopActions(&desktop);
     MinDialDigits = 7;
     RunAlarmMacro = 0;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +31,9 @@
 #include "platform/keys.h"
 #include "platform/userdirs.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/messageboxes.h"
+#include "tests/support/programdir.h"
+#include "tests/support/recordtest.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -41,21 +43,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::TForm;
 using test::ReadFile;
+using test::ReadRecordFile;
 using test::WriteFile;
-
-template <class R>
-void WriteRecordFile(const fs::path& path, const R& rec) {
-  const auto bytes = EncodeRecord(rec);
-  WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-template <class R>
-R ReadRecordFile(const fs::path& path) {
-  const std::string bytes = ReadFile(path);
-  R rec;
-  if (bytes.size() >= R::kSize) DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()), rec);
-  return rec;
-}
+using test::WriteRecordFile;
 
 // The names in a directory, sorted.
 std::vector<std::string> Names(const fs::path& dir) {
@@ -64,37 +54,6 @@ std::vector<std::string> Names(const fs::path& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// The message boxes of ShowDialog, answered from a queue in the order they
-// are expected; a box nobody expected fails the test.
-class Boxes {
- public:
-  Boxes() {
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
-      shown_.emplace_back(text);
-      if (answers_.empty()) {
-        ADD_FAILURE() << "unexpected message box: " << text;
-        return 0;
-      }
-      const int answer = answers_.front();
-      answers_.pop_front();
-      return answer;
-    };
-  }
-  ~Boxes() {
-    DialogHandler = nullptr;
-    EXPECT_TRUE(answers_.empty()) << "message boxes expected but not shown";
-  }
-  Boxes& Answer(int button) {
-    answers_.push_back(button);
-    return *this;
-  }
-  const std::vector<std::string>& Shown() const { return shown_; }
-
- private:
-  std::deque<int> answers_;
-  std::vector<std::string> shown_;
-};
 
 TPWDlg& Dlg(TForm& f) { return static_cast<TPWDlg&>(f); }
 
@@ -115,8 +74,7 @@ class StartupTest : public testing::Test {
   // A fresh program directory and shared state, as for a new start.
   void Restart() {
     for (const auto& e : fs::directory_iterator(prog_.path())) fs::remove_all(e.path());
-    for (const char* name : {"NOTICES.TXT", "JWYEAR.LBF", "JWTYPE.LBF", "CALVENOR.ICO"})
-      fs::copy_file(test::BinaryDir() / name, prog_ / name);
+    test::InstallProgramFiles(prog_.path());
     platform::SetTestClock({2024, 3, 15, 10, 0, 0, 0});
     today_ = DayNumberOfDate(2024, 3, 15);
     Clean();
@@ -376,7 +334,7 @@ TEST_F(StartupTest, SignInAcceptsEmployeesAndTheMainUserAndRefusesOthers) {
     WriteStandardOffice();
     test::TestUi ui;
     if (c.typed != nullptr) ui.Form("TPWDlg", [&](TForm& f) { Enter(Dlg(f), c.typed); });
-    Boxes boxes;
+    test::MessageBoxes boxes;
     if (c.refused) boxes.Answer(1);
     Start(c.args);
     EXPECT_EQ(State.FatalStop, c.refused);
@@ -448,7 +406,7 @@ TEST_F(StartupTest, MainUserSwitchHoldsForThisRunAndIsNeverStored) {
   Restart();
   WriteStandardOffice();
   {
-    Boxes boxes;
+    test::MessageBoxes boxes;
     boxes.Answer(1);
     Start({"/TU=XY", "/MU=XY"});
     EXPECT_TRUE(State.FatalStop);
@@ -524,7 +482,7 @@ TEST_F(StartupTest, UnreadableConfigurationWithoutCopiesStopsTheStartAndIsKept) 
   WriteOffice(prog_.path(), [](TMainConfig&) {});
   fs::resize_file(prog_ / "CFGMAIN.DAF", 100);
   const std::string damaged = ReadFile(prog_ / "CFGMAIN.DAF");
-  Boxes boxes;
+  test::MessageBoxes boxes;
   boxes.Answer(2).Answer(1);  // "stop", then the fatal message
   Start();
   EXPECT_TRUE(State.FatalStop);
@@ -660,7 +618,7 @@ TEST_F(StartupTest, PasswordIsAskedAndGivingUpStopsTheStart) {
 TEST_F(StartupTest, WorkingInTheSecondDataDirectoryIsToldAndGoesOn) {
   test::TempDir second;
   WriteOffice(second.path(), [](TMainConfig&) {});
-  Boxes boxes;
+  test::MessageBoxes boxes;
   boxes.Answer(1);
   Start({"/RD=" + second.str()});
   EXPECT_FALSE(State.FatalStop);

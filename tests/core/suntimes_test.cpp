@@ -9,20 +9,16 @@
 #include "core/dates.h"
 #include "core/paths.h"
 #include "core/texts.h"
+#include "tests/support/civildays.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
 namespace {
 
-// Days since 1 January 1970 of a Gregorian date, the tests' own arithmetic.
-long DaysFromCivil(long y, long m, long d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-}
-int32_t Day(int y, int m, int d) { return int32_t(DaysFromCivil(y, m, d) - DaysFromCivil(1983, 12, 31)); }
+using test::DaysFromCivil;
+
+// The program's day number of a date, by the tests' own arithmetic.
+int32_t Day(int y, int m, int d) { return test::CivilDayNumber(y, m, d); }
 
 class SunTimesTest : public ::testing::Test {
  protected:

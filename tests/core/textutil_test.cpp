@@ -8,18 +8,13 @@
 #include "core/clvdlg.h"
 #include "core/shared.h"
 #include "core/texts.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
 namespace {
 
-// One message box shown while a test runs.
-struct ShownBox {
-  std::string text;
-  int kind = 0;
-  std::string captions[3];
-  int defaultButton = 0;
-};
+using test::ShownBox;
 
 // Keeps the separator, the shared work strings and the phone setting apart
 // from each test and collects the message boxes shown.
@@ -30,11 +25,7 @@ class TextUtilTest : public ::testing::Test {
     savedDigits_ = MinDialDigits;
     State.DecimalSep = '.';
     MinDialDigits = 7;
-    DialogHandler = [this](std::string_view text, int kind, std::string_view c1, std::string_view c2,
-                           std::string_view c3, int defaultButton) {
-      dialogs_.push_back({std::string(text), kind, {std::string(c1), std::string(c2), std::string(c3)}, defaultButton});
-      return defaultButton;
-    };
+    test::CollectMessageBoxes(dialogs_);
     ASSERT_TRUE(LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT"));
   }
   void TearDown() override {

@@ -20,6 +20,7 @@
 #include "platform/station.h"
 #include "tests/events/office.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::test {
@@ -43,14 +44,7 @@ class OfficeTest : public ::testing::Test {
     static const bool textsLoaded = LoadTexts(SourceDir() / "resources" / "NOTICES.TXT");
     ASSERT_TRUE(textsLoaded);
     platform::SetTestClock({2005, 3, 10, 9, 0, 0, 0});
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view,
-                           int defaultButton) {
-      dialogs.emplace_back(text);
-      if (answers.empty()) return defaultButton;
-      const int a = answers.front();
-      answers.pop_front();
-      return a;
-    };
+    AnswerMessageBoxes(answers, dialogs, Unanswered::kDefaultButton);
     SetLockWaitUi(&waitUi);
     BoundedLockWaitMs = 2000;
     MakeOfficeFiles(dir.str());

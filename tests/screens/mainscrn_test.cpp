@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +29,9 @@
 #include "platform/station.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/messageboxes.h"
+#include "tests/support/programdir.h"
+#include "tests/support/recordtest.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -38,43 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::WriteFile;
-
-template <class R>
-void WriteRecordFile(const fs::path& path, const R& rec) {
-  const auto bytes = EncodeRecord(rec);
-  WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-// The message boxes of ShowDialog, answered from a queue in the order they
-// are expected; a box nobody expected fails the test.
-class Boxes {
- public:
-  Boxes() {
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
-      shown_.emplace_back(text);
-      if (answers_.empty()) {
-        ADD_FAILURE() << "unexpected message box: " << text;
-        return 0;
-      }
-      const int answer = answers_.front();
-      answers_.pop_front();
-      return answer;
-    };
-  }
-  ~Boxes() {
-    DialogHandler = nullptr;
-    EXPECT_TRUE(answers_.empty()) << "message boxes expected but not shown";
-  }
-  Boxes& Answer(int button) {
-    answers_.push_back(button);
-    return *this;
-  }
-  const std::vector<std::string>& Shown() const { return shown_; }
-
- private:
-  std::deque<int> answers_;
-  std::vector<std::string> shown_;
-};
+using test::WriteRecordFile;
 
 // A program directory with the installed files (texts, holiday tables, icon,
 // help pages), which is the data directory too, on 15 March 2024 at 10:00;
@@ -82,9 +48,7 @@ class Boxes {
 class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"NOTICES.TXT", "JWYEAR.LBF", "JWTYPE.LBF", "CALVENOR.ICO"})
-      fs::copy_file(test::BinaryDir() / name, prog_ / name);
-    fs::copy(test::BinaryDir() / "help", prog_ / "help", fs::copy_options::recursive);
+    test::InstallProgramFiles(prog_.path(), true);
     platform::SetTestClock({2024, 3, 15, 10, 0, 0, 0});
     today_ = DayNumberOfDate(2024, 3, 15);
     Clean();
@@ -206,7 +170,7 @@ TEST_F(MainWindowTest, StartBuildsTheRecurringTableAndTodaysAlarms) {
 
 TEST_F(MainWindowTest, FailedStartEndsOnTheFirstTickAfterTheWindowIsShown) {
   WriteOffice();
-  Boxes boxes;
+  test::MessageBoxes boxes;
   boxes.Answer(1);  // ZZ is refused
   StartupInput.Args = {"/TU=ZZ"};
   MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
@@ -241,7 +205,7 @@ TEST_F(MainWindowTest, MissingTextsEndTheProgramWithoutDataFiles) {
 
 TEST_F(MainWindowTest, MissingIconIsReportedAndTheStartGoesOn) {
   fs::remove(prog_ / "CALVENOR.ICO");
-  Boxes boxes;
+  test::MessageBoxes boxes;
   boxes.Answer(1);
   TMonthScreen* w = Open();
   EXPECT_FALSE(State.FatalStop);
@@ -255,7 +219,7 @@ TEST_F(MainWindowTest, ExitAsksFirst) {
   TMonthScreen* w = Open();
   ASSERT_FALSE(State.FatalStop);
   {
-    Boxes boxes;
+    test::MessageBoxes boxes;
     boxes.Answer(2);
     w->MainMenuExitClick(w);
     ASSERT_EQ(boxes.Shown().size(), 1u);
@@ -266,7 +230,7 @@ TEST_F(MainWindowTest, ExitAsksFirst) {
     w->MainMenuExitClick(w);
     EXPECT_TRUE(w->Visible());
   }
-  Boxes boxes;
+  test::MessageBoxes boxes;
   boxes.Answer(1);
   w->MainMenuExitClick(w);
   EXPECT_FALSE(w->Visible());
@@ -304,7 +268,7 @@ TEST_F(MainWindowTest, ClosingCopiesTheDataSetToTheSecondDataDirectory) {
     TMonthScreen* w = Open(args);
     ASSERT_FALSE(State.FatalStop);
     ASSERT_TRUE(State.InSecondDataDir);
-    Boxes boxes;
+    test::MessageBoxes boxes;
     if (c.answer >= 0) boxes.Answer(c.answer);
     w->Close();
     if (c.answer >= 0) {
