@@ -12,11 +12,11 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/benchdir.h"
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/paths.h"
@@ -43,7 +43,7 @@ class AlarmSchedule {
     return schedule;
   }
   bool ok() const { return ok_; }
-  std::string daf() const { return dir_ + "/SCHED.DAF"; }
+  std::string daf() const { return dir_.SchedDaf(); }
   int firstDay() const { return first_day_; }
   // A day in the middle of the schedule, moved on by `step` days each call.
   int NextDay(int step) {
@@ -54,7 +54,7 @@ class AlarmSchedule {
   // The signed-in user "JS" working on the schedule, its recurring events in
   // the table.
   void Use() {
-    Paths.DataDir = dir_;
+    Paths.DataDir = dir_.str();
     SetDataDirPaths();
     SetUserPaths("JS");
     State.LogMode = false;
@@ -69,22 +69,16 @@ class AlarmSchedule {
 
  private:
   AlarmSchedule() {
-    std::string pattern = (fs::temp_directory_path() / "calvenor-alarmbench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    dir_ = pattern;
+    if (!dir_.made()) return;
     first_day_ = DayNumberOfDate(2004, 1, 1);
     day_ = first_day_ + kDays / 2;
     ok_ = test::WriteLargeSchedule(daf(), kEvents, first_day_, kDays, 7, day_, [](int32_t n, TEventRecord& rec) {
       if (rec.BeginTime > 0 && n % 3 == 0) rec.AlarmTime = int16_t(AddMinutesHHMM(rec.BeginTime, -15));
       if (n % 4 == 0) rec.Employees[0] = "JS";
     });
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(Get().dir_, ec);
-    });
   }
 
-  std::string dir_;
+  bench::BenchDir dir_{"alarmbench"};
   int first_day_ = 0;
   int day_ = 0;
   bool ok_ = false;

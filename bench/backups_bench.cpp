@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
+#include "bench/benchdir.h"
 #include "core/backups.h"
 #include "core/cfgstore.h"
 #include "core/config.h"
@@ -20,24 +20,18 @@ namespace fs = std::filesystem;
 // removed afterwards.
 class BenchDataDir {
  public:
-  BenchDataDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("calvenor-bench-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(path_);
+  BenchDataDir() : dir_("backupbench") {
     Paths = TPathTable{};
-    Paths.DataDir = path_.string();
-    Paths.BackupDir = (path_ / "BACKUP").string();
+    Paths.DataDir = dir_.str();
+    Paths.BackupDir = dir_.str() + "/BACKUP";
     SetDataDirPaths();
     State = TStartupState{};
   }
-  ~BenchDataDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
+  bool ok() const { return dir_.made(); }
+  fs::path path() const { return dir_.str(); }
 
  private:
-  fs::path path_;
+  bench::BenchDir dir_;
 };
 
 // A backup on demand of a note directory of n files: every file and its
@@ -45,6 +39,7 @@ class BenchDataDir {
 // stays flat as the directory grows.
 void BM_BackupNoteFiles(benchmark::State& state) {
   BenchDataDir dir;
+  if (!dir.ok()) return state.SkipWithError("no temporary directory");
   const int n = int(state.range(0));
   fs::create_directories(dir.path() / "PROJNOTE");
   const std::string note(200, 'n');
@@ -59,6 +54,7 @@ BENCHMARK(BM_BackupNoteFiles)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kM
 // The read of the office record that the main timer makes on every tick.
 void BM_ReadMainConfig(benchmark::State& state) {
   BenchDataDir dir;
+  if (!dir.ok()) return state.SkipWithError("no temporary directory");
   MainConfig = TMainConfig{};
   WriteMainConfig("Bench");
   for (auto _ : state) {

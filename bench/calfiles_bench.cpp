@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/benchdir.h"
 #include "core/calfiles.h"
 #include "core/dates.h"
 #include "core/locks.h"
@@ -38,13 +38,13 @@ class LargeSchedule {
     return schedule;
   }
   bool ok() const { return ok_; }
-  const std::string& dir() const { return dir_; }
-  std::string daf() const { return dir_ + "/SCHED.DAF"; }
+  const std::string& dir() const { return dir_.str(); }
+  std::string daf() const { return dir_.SchedDaf(); }
   int firstDay() const { return first_day_; }
 
   // This process as a signed-in station on a shared data directory.
   void UseAsDataDir() const {
-    Paths.DataDir = dir_;
+    Paths.DataDir = dir_.str();
     SetDataDirPaths();
     State.OnNetwork = true;
     State.CurrentUserInitials = "ABC";
@@ -52,19 +52,13 @@ class LargeSchedule {
 
  private:
   LargeSchedule() {
-    std::string pattern = (fs::temp_directory_path() / "calvenor-calbench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    dir_ = pattern;
+    if (!dir_.made()) return;
     first_day_ = DayNumberOfDate(2004, 1, 1);
     State.Today = first_day_ + kDays / 2;
     ok_ = test::WriteLargeSchedule(daf(), kEvents, first_day_, kDays, 7, State.Today);
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(Get().dir_, ec);
-    });
   }
 
-  std::string dir_;
+  bench::BenchDir dir_{"calbench"};
   int first_day_ = 0;
   bool ok_ = false;
 };

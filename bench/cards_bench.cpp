@@ -1,10 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
-#include <system_error>
 
+#include "bench/benchdir.h"
 #include "core/cards.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -19,19 +17,12 @@ constexpr uint32_t kCards = 100000;
 // temporary directory and removed at the end.
 class CardSetOnDisk {
  public:
-  CardSetOnDisk() {
-    std::error_code ec;
-    dir_ = std::filesystem::temp_directory_path(ec) / ("calvenor-cards-bench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir_, ec);
-    test::WriteSampleCardSet(dir_, "PROJ", kCards);
-  }
-  ~CardSetOnDisk() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+  CardSetOnDisk() : dir_("cardsbench") {
+    if (dir_.made()) test::WriteSampleCardSet(dir_.str(), "PROJ", kCards);
   }
   // Binds the card routines to the set.
   void Use() const {
-    Paths.DataDir = dir_.string();
+    Paths.DataDir = dir_.str();
     SetDataDirPaths();
     State.FindPartial = false;
     State.PickSearchByText = false;
@@ -40,7 +31,7 @@ class CardSetOnDisk {
   }
 
  private:
-  std::filesystem::path dir_;
+  bench::BenchDir dir_;
 };
 
 const CardSetOnDisk& Set() {

@@ -7,12 +7,10 @@
 // reading a record.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "bench/benchdir.h"
 #include "core/calfiles.h"
 #include "core/config.h"
 #include "core/dates.h"
@@ -26,8 +24,6 @@
 namespace calvenor {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int32_t kEvents = 100000;
 
 class CarrySchedule {
@@ -37,11 +33,11 @@ class CarrySchedule {
     return schedule;
   }
   bool ok() const { return ok_; }
-  std::string daf() const { return dir_ + "/SCHED.DAF"; }
+  std::string daf() const { return dir_.SchedDaf(); }
 
   void Use() const {
     Paths = TPathTable{};
-    Paths.DataDir = dir_;
+    Paths.DataDir = dir_.str();
     SetDataDirPaths();
     State = TStartupState{};
     State.Today = today_;
@@ -53,19 +49,13 @@ class CarrySchedule {
 
  private:
   CarrySchedule() {
-    std::string pattern = (fs::temp_directory_path() / "calvenor-carrybench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    dir_ = pattern;
+    if (!dir_.made()) return;
     const int first = DayNumberOfDate(2004, 1, 1);
     today_ = first + 550;
     ok_ = test::WriteLargeSchedule(daf(), kEvents, first, 3 * 365, 5, today_);
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(Get().dir_, ec);
-    });
   }
 
-  std::string dir_;
+  bench::BenchDir dir_{"carrybench"};
   int today_ = 0;
   bool ok_ = false;
 };

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
+#include "bench/benchdir.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -10,27 +10,19 @@
 namespace calvenor {
 namespace {
 
-namespace fs = std::filesystem;
-
 // A data directory of its own under the system's temporary directory, with
 // this process as a signed-in station on a shared data directory.
 class BenchDataDir {
  public:
-  BenchDataDir() {
-    std::string pattern = (fs::temp_directory_path() / "calvenor-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    Paths.DataDir = path_.string();
+  BenchDataDir() : dir_("lockbench") {
+    Paths.DataDir = dir_.str();
     State.OnNetwork = true;
     State.CurrentUserInitials = "ABC";
   }
-  ~BenchDataDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  bool ok() const { return !path_.empty(); }
+  bool ok() const { return dir_.made(); }
 
  private:
-  fs::path path_;
+  bench::BenchDir dir_;
 };
 
 // Taking a free lock and releasing it: the cost every shared write pays

@@ -5,13 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "bench/benchdir.h"
 #include "core/calfiles.h"
-#include "core/clvdlg.h"
-#include "core/texts.h"
 #include "events/moves.h"
 #include "events/recur.h"
 #include "tests/events/office.h"
@@ -19,8 +16,6 @@
 
 namespace calvenor {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int32_t kEvents = 100000;
 
@@ -32,7 +27,7 @@ class MovesOffice {
   }
   bool ok() const { return ok_; }
   void Use() const {
-    test::SignInToOffice(dir_, "AB");
+    test::SignInToOffice(dir_.str(), "AB");
     BuildRecurTable();
   }
   int32_t linkedCopy() const { return linked_; }
@@ -41,14 +36,9 @@ class MovesOffice {
 
  private:
   MovesOffice() {
-    std::string pattern = (fs::temp_directory_path() / "calvenor-movesbench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    dir_ = pattern;
-    MissingTextHook = {};
-    DialogHandler = [](std::string_view, int, std::string_view, std::string_view, std::string_view, int b) {
-      return b;
-    };
-    test::MakeOfficeFiles(dir_);
+    if (!dir_.made()) return;
+    bench::NobodyToAsk();
+    test::MakeOfficeFiles(dir_.str());
     const int first = DayNumberOfDate(2005, 2, 1);
     ok_ = test::WriteLargeSchedule(Paths.SchedPath.str(), kEvents, first, 89, 7, State.Today) &&
           test::WriteLargeSchedule(test::OfficeLogPath(1), kEvents, DayNumberOfDate(2005, 3, 1), 31, 9, State.Today);
@@ -60,13 +50,9 @@ class MovesOffice {
     copy_.EventType = EventTypeLetter(9);
     Records.EventRec = copy_;
     ok_ = ok_ && AppendCalRecord(test::OfficeLogPath(1), "BZIP", linked_).ok();
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(Get().dir_, ec);
-    });
   }
 
-  std::string dir_;
+  bench::BenchDir dir_{"movesbench"};
   bool ok_ = false;
   int32_t linked_ = 0;
   TEventRecord zipped_;

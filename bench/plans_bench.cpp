@@ -6,13 +6,11 @@
 // index once, which both must do.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/benchdir.h"
 #include "core/calfiles.h"
 #include "core/dates.h"
 #include "core/paths.h"
@@ -24,8 +22,6 @@
 
 namespace calvenor {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int32_t kEvents = 100000;
 constexpr int kDays = 1095;
@@ -42,7 +38,7 @@ class PlanSchedule {
   TPlanRows& rows() { return rows_; }
 
   void UseAsDataDir() const {
-    Paths.DataDir = dir_;
+    Paths.DataDir = dir_.str();
     SetDataDirPaths();
     State.LogMode = false;
     State.OnNetwork = false;
@@ -54,9 +50,7 @@ class PlanSchedule {
 
  private:
   PlanSchedule() {
-    std::string pattern = (fs::temp_directory_path() / "calvenor-planbench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    dir_ = pattern;
+    if (!dir_.made()) return;
     first_day_ = DayNumberOfDate(2004, 1, 1);
     UseAsDataDir();
     if (!test::WriteLargeSchedule(Paths.SchedPath.str(), kEvents, first_day_, kDays, 7, State.Today)) return;
@@ -74,13 +68,9 @@ class PlanSchedule {
     }
     ok_ = SavePlan(rows_, true, "BENCH", "ACME").Status == PlanSaveStatus::kSaved &&
           BuildRecurTable().ok();
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(Get().dir_, ec);
-    });
   }
 
-  std::string dir_;
+  bench::BenchDir dir_{"planbench"};
   int first_day_ = 0;
   bool ok_ = false;
   TPlanRows rows_;

@@ -7,13 +7,11 @@
 // entries and days that decides nothing.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/benchdir.h"
 #include "core/dates.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -24,8 +22,6 @@
 namespace calvenor {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int32_t kSeries = 10000;
 
 class RecurringSchedule {
@@ -35,33 +31,27 @@ class RecurringSchedule {
     return schedule;
   }
   bool ok() const { return ok_; }
-  std::string daf() const { return dir_ + "/SCHED.DAF"; }
+  std::string daf() const { return dir_.SchedDaf(); }
   int firstDay() const { return first_day_; }
 
   void UseAsDataDir() const {
-    Paths.DataDir = dir_;
+    Paths.DataDir = dir_.str();
     SetDataDirPaths();
     State.LogMode = false;
   }
 
  private:
   RecurringSchedule() {
-    std::string pattern = (fs::temp_directory_path() / "calvenor-recurbench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    dir_ = pattern;
+    if (!dir_.made()) return;
     first_day_ = DayNumberOfDate(2004, 1, 1);
     State.Today = first_day_ + 400;
     std::vector<TEventRecord> records;
     records.reserve(kSeries);
     for (int32_t n = 1; n <= kSeries; ++n) records.push_back(test::GeneratedRecurringEvent(n, first_day_, 365, 11));
     ok_ = test::WriteScheduleRecords(daf(), records, State.Today);
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(Get().dir_, ec);
-    });
   }
 
-  std::string dir_;
+  bench::BenchDir dir_{"recurbench"};
   int first_day_ = 0;
   bool ok_ = false;
 };

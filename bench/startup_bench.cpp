@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchdir.h"
 #include "core/bytes.h"
 #include "core/calfiles.h"
 #include "core/cards.h"
@@ -71,17 +72,11 @@ class Office {
 
  private:
   Office() {
-    std::string pattern = (fs::temp_directory_path() / "calvenor-startbench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    root_ = pattern;
-    prog_ = root_ + "/prog";
-    data_ = root_ + "/data";
+    if (!root_.made()) return;
+    prog_ = root_.str() + "/prog";
+    data_ = root_.str() + "/data";
     fs::create_directories(prog_);
     fs::create_directories(data_);
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(Get().root_, ec);
-    });
     const fs::path resources = fs::path(CALVENOR_SOURCE_DIR) / "resources";
     for (const char* file : {"NOTICES.TXT", "JWYEAR.LBF", "JWTYPE.LBF", "CALVENOR.ICO"})
       fs::copy_file(resources / file, fs::path(prog_) / file);
@@ -110,7 +105,8 @@ class Office {
   }
 
   bool ok_ = false;
-  std::string root_, prog_, data_;
+  bench::BenchDir root_{"startbench"};
+  std::string prog_, data_;
   platform::LocalDateTime now_;
 };
 

@@ -6,22 +6,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "bench/benchdir.h"
 #include "core/calfiles.h"
-#include "core/clvdlg.h"
 #include "core/locks.h"
-#include "core/texts.h"
 #include "events/writer.h"
 #include "tests/events/office.h"
 #include "tests/fixtures/calfixtures.h"
 
 namespace calvenor {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int32_t kItems = 100000;
 constexpr uint32_t kCards = 20000;
@@ -33,28 +28,19 @@ class LargeOffice {
     return office;
   }
   bool ok() const { return ok_; }
-  void Use() const { test::SignInToOffice(dir_, "AB"); }
+  void Use() const { test::SignInToOffice(dir_.str(), "AB"); }
   std::string march() const { return test::OfficeLogPath(1); }
 
  private:
   LargeOffice() {
-    std::string pattern = (fs::temp_directory_path() / "calvenor-writerbench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    dir_ = pattern;
-    MissingTextHook = {};
-    DialogHandler = [](std::string_view, int, std::string_view, std::string_view, std::string_view, int b) {
-      return b;
-    };
-    test::MakeOfficeFiles(dir_);
-    test::WriteSampleCardSet(dir_, "PROJ", kCards);
+    if (!dir_.made()) return;
+    bench::NobodyToAsk();
+    test::MakeOfficeFiles(dir_.str());
+    test::WriteSampleCardSet(dir_.str(), "PROJ", kCards);
     ok_ = test::WriteLargeSchedule(test::OfficeLogPath(1), kItems, DayNumberOfDate(2005, 3, 1), 31, 5, State.Today);
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(Get().dir_, ec);
-    });
   }
 
-  std::string dir_;
+  bench::BenchDir dir_{"writerbench"};
   bool ok_ = false;
 };
 

@@ -30,27 +30,16 @@
 #include <vector>
 
 #include "core/calfiles.h"
-#include "core/clvdlg.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
-#include "core/texts.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "tests/stations/station.h"
 
 namespace {
 
 using namespace calvenor;
-
-// Nobody to ask: the waits only sleep.
-class NoUserWaitUi final : public LockWaitUi {
- public:
-  void Flash(std::string_view, int) override {}
-  void PumpEvents() override {}
-  char TakeAnswer() override { return 0; }
-  bool QuitRequested() override { return false; }
-  void Pause(int milliseconds) override { platform::SleepMs(milliseconds); }
-};
 
 TEventRecord StationEvent(const std::string& initials, int i, std::mt19937& rng) {
   TEventRecord rec;
@@ -145,27 +134,15 @@ int Read() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: %s <data dir> <initials> append <count> <seed> [<hold ms>] | read\n", argv[0]);
-    return 2;
-  }
-  MissingTextHook = {};
-  DialogHandler = [](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
-    std::fprintf(stderr, "message: %.*s\n", int(text.size()), text.data());
-    return 0;
-  };
-  static NoUserWaitUi ui;
-  SetLockWaitUi(&ui);
-  Paths.DataDir = argv[1];
-  SetDataDirPaths();
-  State.OnNetwork = true;
-  State.CurrentUserInitials = argv[2];
+  if (!test::HasArguments(argc, argv, 4, "<data dir> <initials> append <count> <seed> [<hold ms>] | read")) return 2;
+  test::StartStation();
+  test::EchoMessageBoxes(false);
+  test::JoinDataDir(argv[1], argv[2]);
   State.Today = 7800;
   const std::string command = argv[3];
   if (command == "append" && (argc == 6 || argc == 7))
     return Append(argv[2], std::atoi(argv[4]), unsigned(std::strtoul(argv[5], nullptr, 10)),
                   argc == 7 ? std::atoi(argv[6]) : 0);
   if (command == "read" && argc == 4) return Read();
-  std::fprintf(stderr, "%s: unknown command or wrong arguments\n", argv[0]);
-  return 2;
+  return test::WrongArguments(argv[0]);
 }

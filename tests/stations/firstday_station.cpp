@@ -30,35 +30,15 @@
 #include "events/recur.h"
 #include "platform/clock.h"
 #include "tests/events/office.h"
-
-namespace {
+#include "tests/stations/station.h"
 
 using namespace calvenor;
 
-class SleepingWaitUi final : public LockWaitUi {
- public:
-  void Flash(std::string_view, int) override {}
-  void PumpEvents() override {}
-  char TakeAnswer() override { return 0; }
-  bool QuitRequested() override { return false; }
-  void Pause(int milliseconds) override { platform::SleepMs(milliseconds); }
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: %s <data dir> <initials> <today> <texts file>\n", argv[0]);
-    return 2;
-  }
-  MissingTextHook = {};
+  if (!test::HasArguments(argc, argv, 5, "<data dir> <initials> <today> <texts file>")) return 2;
+  test::StartStation();
   LoadTexts(argv[4]);
-  DialogHandler = [](std::string_view text, int, std::string_view, std::string_view, std::string_view, int button) {
-    std::fprintf(stderr, "dialog: %.*s\n", int(text.size()), text.data());
-    return button;
-  };
-  static SleepingWaitUi ui;
-  SetLockWaitUi(&ui);
+  test::EchoMessageBoxes();
   test::SignInToOffice(argv[1], argv[2]);
   const int today = int(std::strtol(argv[3], nullptr, 10));
   State.Today = today;

@@ -49,19 +49,11 @@
 #include "events/writer.h"
 #include "platform/clock.h"
 #include "tests/events/office.h"
+#include "tests/stations/station.h"
 
 namespace {
 
 using namespace calvenor;
-
-class SleepingWaitUi final : public LockWaitUi {
- public:
-  void Flash(std::string_view, int) override {}
-  void PumpEvents() override {}
-  char TakeAnswer() override { return 0; }
-  bool QuitRequested() override { return false; }
-  void Pause(int milliseconds) override { platform::SleepMs(milliseconds); }
-};
 
 struct LogItem {
   std::string tag;
@@ -521,17 +513,9 @@ class Station {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: %s <data dir> <initials> <seed> <rounds> <other initials>...\n", argv[0]);
-    return 2;
-  }
-  MissingTextHook = {};
-  DialogHandler = [](std::string_view text, int, std::string_view, std::string_view, std::string_view, int button) {
-    std::fprintf(stderr, "dialog: %.*s\n", int(text.size()), text.data());
-    return button;
-  };
-  static SleepingWaitUi ui;
-  SetLockWaitUi(&ui);
+  if (!test::HasArguments(argc, argv, 5, "<data dir> <initials> <seed> <rounds> <other initials>...")) return 2;
+  test::StartStation();
+  test::EchoMessageBoxes();
   test::SignInToOffice(argv[1], argv[2]);
   BoundedLockWaitMs = 20000;
   std::vector<std::string> others;

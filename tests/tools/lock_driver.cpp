@@ -22,24 +22,11 @@
 #include <string_view>
 
 #include "core/locks.h"
-#include "core/paths.h"
-#include "core/shared.h"
-#include "core/texts.h"
-#include "platform/clock.h"
+#include "tests/stations/station.h"
 
 namespace {
 
 using namespace calvenor;
-
-// Nobody to ask: the waits only sleep.
-class NoUserWaitUi final : public LockWaitUi {
- public:
-  void Flash(std::string_view, int) override {}
-  void PumpEvents() override {}
-  char TakeAnswer() override { return 0; }
-  bool QuitRequested() override { return false; }
-  void Pause(int milliseconds) override { platform::SleepMs(milliseconds); }
-};
 
 long ReadCounter(const std::string& path) {
   std::ifstream in(path);
@@ -80,21 +67,13 @@ int Try(std::string_view name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: %s <data dir> <initials> count|hold|try <name> ...\n", argv[0]);
-    return 2;
-  }
-  MissingTextHook = {};
-  static NoUserWaitUi ui;
-  SetLockWaitUi(&ui);
-  Paths.DataDir = argv[1];
-  State.OnNetwork = true;
-  State.CurrentUserInitials = argv[2];
+  if (!test::HasArguments(argc, argv, 5, "<data dir> <initials> count|hold|try <name> ...")) return 2;
+  test::StartStation();
+  test::JoinDataDir(argv[1], argv[2]);
   const std::string command = argv[3];
   const std::string name = argv[4];
   if (command == "count" && argc == 7) return Count(name, argv[5], std::strtol(argv[6], nullptr, 10));
   if (command == "hold" && argc == 6) return Hold(name, argv[5]);
   if (command == "try" && argc == 5) return Try(name);
-  std::fprintf(stderr, "%s: unknown command or wrong arguments\n", argv[0]);
-  return 2;
+  return test::WrongArguments(argv[0]);
 }

@@ -1,0 +1,36 @@
+#include "bench/benchdir.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/clvdlg.h"
+#include "core/texts.h"
+
+namespace calvenor::bench {
+
+namespace fs = std::filesystem;
+
+BenchDir::BenchDir(std::string_view name) {
+  std::error_code ec;
+  const fs::path temp = fs::temp_directory_path(ec);
+  if (ec) return;
+  std::string pattern = (temp / ("calvenor-" + std::string(name) + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+BenchDir::~BenchDir() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void NobodyToAsk() {
+  MissingTextHook = {};
+  DialogHandler = [](std::string_view, int, std::string_view, std::string_view, std::string_view, int button) {
+    return button;
+  };
+}
+
+}  // namespace calvenor::bench

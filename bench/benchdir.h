@@ -1,0 +1,33 @@
+#pragma once
+// Directories the benchmarks make their data files in.
+
+#include <string>
+#include <string_view>
+
+namespace calvenor::bench {
+
+// A fresh directory "calvenor-<name>-XXXXXX" under the system's temporary
+// directory, removed with everything in it when the object goes: at the end
+// of the run for the data a benchmark makes once per run.
+class BenchDir {
+ public:
+  explicit BenchDir(std::string_view name);
+  ~BenchDir();
+  BenchDir(const BenchDir&) = delete;
+  BenchDir& operator=(const BenchDir&) = delete;
+
+  // False when the directory could not be made (str() is then empty).
+  bool made() const { return !path_.empty(); }
+  const std::string& str() const { return path_; }
+  // The schedule's data file in the directory.
+  std::string SchedDaf() const { return path_ + "/SCHED.DAF"; }
+
+ private:
+  std::string path_;
+};
+
+// Nobody sits at a benchmark: a text missing from the texts file (none is
+// loaded) is not reported, and every message box takes its default button.
+void NobodyToAsk();
+
+}  // namespace calvenor::bench
