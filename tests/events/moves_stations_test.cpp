@@ -97,20 +97,10 @@ TEST_F(MovingStationsTest, CopiesMovingAndMarkingEachOthersEventsLoseNothing) {
   EXPECT_EQ(sent, got);
 
   // Live log items: one per tag that is live, with its owner.
-  std::map<std::string, int> liveLog, wantLog;
+  std::map<std::string, int> wantLog;
   for (const auto& [tag, t] : tags)
     if (t.live != 0) wantLog[tag] = t.live;
-  for (int m = 0; m < 3; ++m) {
-    for (const auto& [n, rec] : test::ReadAllRecords(test::OfficeLogPath(m))) {
-      EXPECT_TRUE(HasEndMarker(rec));
-      if (rec.Deleted != 0) continue;
-      const std::string tag = rec.Description[0].str();
-      ++liveLog[tag];
-      EXPECT_EQ(tag.substr(0, 2), rec.Owner.str()) << tag;
-    }
-    EXPECT_TRUE(test::CalSetDisagreements(test::OfficeLogPath(m)).empty()) << m;
-  }
-  EXPECT_EQ(liveLog, wantLog);
+  EXPECT_EQ(test::LiveLogTagsOwnedByTheirMakers(), wantLog);
 
   // The schedule: every event once (a series with its copies), as its last
   // move left it, with the people who did not leave it.

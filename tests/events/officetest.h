@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/station.h"
 #include "tests/events/office.h"
+#include "tests/fixtures/calfixtures.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/tempdir.h"
@@ -115,6 +117,25 @@ inline std::vector<std::unique_ptr<ChildProcess>> StartWriterStations(const std:
                                                       (outputs / people[i]).string()));
   }
   return stations;
+}
+
+// The live items of the three office logs counted by their tag (the first
+// description line), each checked to end with its marker and to belong to the
+// person the tag's first two letters name; the companions of every log must
+// agree with its records.
+inline std::map<std::string, int> LiveLogTagsOwnedByTheirMakers() {
+  std::map<std::string, int> live;
+  for (int m = 0; m < 3; ++m) {
+    for (const auto& [n, rec] : ReadAllRecords(OfficeLogPath(m))) {
+      EXPECT_TRUE(HasEndMarker(rec));
+      if (rec.Deleted != 0) continue;
+      const std::string tag = rec.Description[0].str();
+      ++live[tag];
+      EXPECT_EQ(tag.substr(0, 2), rec.Owner.str()) << tag;
+    }
+    EXPECT_TRUE(CalSetDisagreements(OfficeLogPath(m)).empty()) << m;
+  }
+  return live;
 }
 
 }  // namespace calvenor::test

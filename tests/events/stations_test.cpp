@@ -59,18 +59,7 @@ TEST_F(StationsTest, CopiesWritingAtOnceLoseDuplicateAndSwapNothing) {
   for (const auto& [p, yes] : signalled) EXPECT_TRUE(signalSeen[p]) << p;
 
   // Every live log item is one the copies made, once, with its owner.
-  std::map<std::string, int> liveLog;
-  for (int m = 0; m < 3; ++m) {
-    for (const auto& [n, rec] : test::ReadAllRecords(test::OfficeLogPath(m))) {
-      EXPECT_TRUE(HasEndMarker(rec));
-      if (rec.Deleted != 0) continue;
-      const std::string tag = rec.Description[0].str();
-      ++liveLog[tag];
-      EXPECT_EQ(tag.substr(0, 2), rec.Owner.str()) << tag;
-    }
-    EXPECT_TRUE(test::CalSetDisagreements(test::OfficeLogPath(m)).empty()) << m;
-  }
-  EXPECT_EQ(liveLog, logTags);
+  EXPECT_EQ(test::LiveLogTagsOwnedByTheirMakers(), logTags);
 
   // Every schedule item once, zipped exactly when its copy said so.
   std::map<std::string, int> schedSeen;
