@@ -1,15 +1,21 @@
 // The start of the program on an office's data directory that holds a
 // schedule of 100,000 events (about one in 50 recurring) and ten years of
 // monthly logs: from the start of ProgramStartup (inside the creation of the
-// main window) to the main window shown. The configuration exists and the
+// main window) to the main window shown, and from the creation of a process
+// that starts as the program does to the main window shown (the process then
+// ends at once). The configuration exists and the
 // user has already started today, as at every start but the day's first.
 // Nothing at start may read every record: the start reads the configuration,
 // the texts, the holiday tables, the card name lists, the index blocks of
 // the schedule and its recurring events, and writes the two screen maps.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -141,6 +147,44 @@ void BM_StartToMainWindowShown(benchmark::State& state) {
   platform::ClearTestClock();
 }
 BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+extern "C" char** environ;
+
+// Runs the start probe on the office and waits for its end: its exit status,
+// -1 when it could not be started or did not end normally.
+int RunStartProbe(const Office& office, const std::string& date) {
+  const std::string probe = CALVENOR_START_PROBE;
+  std::vector<std::string> args = {probe, office.programDir(), office.dataDir(), date};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, probe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_ProcessStartToMainWindowShown(benchmark::State& state) {
+  Office& office = Office::Get();
+  if (!office.ok()) {
+    state.SkipWithError("the office's files could not be made");
+    return;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const platform::LocalDateTime& now = office.now();
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", now.year, now.month, now.day);
+  for (auto _ : state) {
+    const int status = RunStartProbe(office, date);
+    if (status != 0) {
+      state.SkipWithError(("the start probe ended with status " + std::to_string(status)).c_str());
+      return;
+    }
+  }
+}
+BENCHMARK(BM_ProcessStartToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 }  // namespace
 }  // namespace calvenor
