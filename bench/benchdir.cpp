@@ -7,6 +7,7 @@
 
 #include "core/clvdlg.h"
 #include "core/texts.h"
+#include "platform/application.h"
 
 namespace calvenor::bench {
 
@@ -31,6 +32,14 @@ void NobodyToAsk() {
   DialogHandler = [](std::string_view, int, std::string_view, std::string_view, std::string_view, int button) {
     return button;
   };
+}
+
+void EnsureApplication() {
+  static int argc = 1;
+  static char name[] = "calvenor_bench";
+  static char* argv[] = {name, nullptr};
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::InitApplication(argc, argv);
 }
 
 }  // namespace calvenor::bench

@@ -1,5 +1,6 @@
 #pragma once
-// Directories the benchmarks make their data files in.
+// What the benchmarks share: the directories they make their data files in,
+// nobody to answer their boxes, and the application their windows need.
 
 #include <string>
 #include <string_view>
@@ -29,5 +30,9 @@ class BenchDir {
 // Nobody sits at a benchmark: a text missing from the texts file (none is
 // loaded) is not reported, and every message box takes its default button.
 void NobodyToAsk();
+
+// The application object, on the offscreen platform unless QT_QPA_PLATFORM
+// names another: made by the first call, kept for the rest of the run.
+void EnsureApplication();
 
 }  // namespace calvenor::bench

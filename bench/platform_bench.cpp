@@ -1,28 +1,19 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "platform/application.h"
+#include "bench/benchdir.h"
 #include "platform/graphics.h"
 
 namespace calvenor::platform {
 namespace {
-
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "calvenor_bench";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  InitApplication(argc, argv);
-}
 
 // A month view as the main window paints it on a 1024 x 768 window: the
 // background, 42 day cells framed (weekend columns shaded) with their day
 // number, week number and event lines in two faces and four colours, cut to
 // the cell's width, and the weekday headers: about 930 TextOut calls.
 void BM_PaintMonthView(benchmark::State& state) {
-  EnsureApplication();
+  bench::EnsureApplication();
   TBitmap image(1024, 768);
   TCanvas* c = image.Canvas();
   const std::string lines[] = {"9:00a Dentist", "10:30a Board meeting with the auditors", "12:00p Lunch",
@@ -70,7 +61,7 @@ void BM_PaintMonthView(benchmark::State& state) {
 BENCHMARK(BM_PaintMonthView)->Unit(benchmark::kMillisecond);
 
 void BM_TextWidth(benchmark::State& state) {
-  EnsureApplication();
+  bench::EnsureApplication();
   TCanvas c;
   c.Font()->SetName("Arial");
   c.Font()->SetSize(8);

@@ -34,7 +34,6 @@
 #include "core/texts.h"
 #include "events/recur.h"
 #include "office/about.h"
-#include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screens/mainscrn.h"
@@ -47,14 +46,6 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kEvents = 100000;
 constexpr int kLogYears = 10;
-
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "calvenor_bench";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::InitApplication(argc, argv);
-}
 
 template <class R>
 bool WriteRecord(const std::string& path, const R& rec) {
@@ -117,7 +108,7 @@ class Office {
 };
 
 void BM_StartToMainWindowShown(benchmark::State& state) {
-  EnsureApplication();
+  bench::EnsureApplication();
   Office& office = Office::Get();
   if (!office.ok()) {
     state.SkipWithError("the office's files could not be made");
