@@ -296,11 +296,7 @@ void UpdateAlarmList() {
   ClearAlarmTable();
   const AlarmPass pass = StartPass();
   const std::string daf = Paths.SchedPath.str();
-  const size_t slash = daf.rfind('/');
-  const bool exists = slash != std::string::npos &&
-                      !platform::FindFileNoCase(std::string_view(daf).substr(0, slash),
-                                                std::string_view(daf).substr(slash + 1))
-                           .empty();
+  const bool exists = CalSetExists(daf);
   IoStatus result = IoStatus::Ok();
   if (exists) {
     TScheduleHold hold;  // the recurring hits read their records through it

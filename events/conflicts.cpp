@@ -19,7 +19,6 @@
 #include "events/recur.h"
 #include "events/writer.h"
 #include "platform/classes.h"
-#include "platform/files.h"
 
 namespace calvenor {
 
@@ -38,12 +37,6 @@ constexpr int kLastMinute = 2359;
 char SingleDayTypeLetter() {
   const ShortString<15>& name = MainConfig.EventTypeName3;
   return name.empty() ? char(0) : name[0];
-}
-
-bool SetExists(std::string_view daf) {
-  const size_t slash = daf.rfind('/');
-  if (slash == std::string_view::npos || slash + 1 >= daf.size()) return false;
-  return !platform::FindFileNoCase(daf.substr(0, slash), daf.substr(slash + 1)).empty();
 }
 
 bool ListsInitials(const TEventRecord& rec, std::string_view initials) {
@@ -174,7 +167,7 @@ bool CheckConflicts(int beginTime, int endTime, const std::array<ShortString<3>,
     const char singleDay = SingleDayTypeLetter();
     const std::string daf = Paths.SchedPath.str();
 
-    if (SetExists(daf)) {
+    if (CalSetExists(daf)) {
       TScheduleHold hold;  // the recurring hits read their records through it
       CalSetReader reader;
       if (reader.Open(daf, "TC2").ok()) {
@@ -284,7 +277,7 @@ void DayTimeMap(int32_t day, uint8_t empIndex, std::string_view keyword, std::st
   }
   const int32_t skip = std::abs(skipRecNum);
   const std::string daf = Paths.ListEventPath.str();
-  if (SetExists(daf)) {
+  if (CalSetExists(daf)) {
     const TEventFilter filter = MakeEventFilter(empIndex, people.substr(0, 60), keyword.substr(0, 12), 1, 0);
     CalSetReader reader;
     if (reader.Open(daf, "GTB2").ok()) {
@@ -298,7 +291,7 @@ void DayTimeMap(int32_t day, uint8_t empIndex, std::string_view keyword, std::st
       reader.Close();
     }
   }
-  if (!State.LogMode && SetExists(Paths.SchedPath.view())) {
+  if (!State.LogMode && CalSetExists(Paths.SchedPath.view())) {
     TScheduleHold hold;
     TDayFactsBack facts(day);
     for (int j = 1; j <= RecurTable.Count(); ++j) {

@@ -75,15 +75,17 @@ IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t last
   return result;
 }
 
+bool CalSetExists(std::string_view dafPath) {
+  const size_t slash = dafPath.rfind('/');
+  if (slash == std::string_view::npos || slash + 1 >= dafPath.size()) return false;
+  return !platform::FindFileNoCase(dafPath.substr(0, slash), dafPath.substr(slash + 1)).empty();
+}
+
 TScheduleHold::TScheduleHold() {
   if (CalFilesHeldOpen()) return;
-  const std::string daf = Paths.SchedPath.str();
-  const size_t slash = daf.rfind('/');
-  if (slash == std::string::npos) return;
   // Opening a missing set would be reported; there is nothing to hold then.
-  if (platform::FindFileNoCase(std::string_view(daf).substr(0, slash), std::string_view(daf).substr(slash + 1)).empty())
-    return;
-  held_ = HoldCalFilesOpen(daf).ok();
+  if (!CalSetExists(Paths.SchedPath.view())) return;
+  held_ = HoldCalFilesOpen(Paths.SchedPath.view()).ok();
 }
 
 TScheduleHold::~TScheduleHold() {

@@ -49,6 +49,10 @@ IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t last
                             std::string_view recordTag,
                             const std::function<bool(int32_t n, const TEventRecord& rec, const TIndexSlot& slot)>& fn);
 
+// The .DAF of a calendar set exists, in whatever case its name has on disk
+// (a scan of a missing set would be reported as a failure).
+bool CalSetExists(std::string_view dafPath);
+
 // Holds the schedule open (HoldCalFilesOpen) while it lives, so that the
 // recurring hits of a scan read their records through the open files; does
 // nothing when a set is held already or the schedule does not exist.

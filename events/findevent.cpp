@@ -14,7 +14,6 @@
 #include "events/eventtypes.h"
 #include "events/recur.h"
 #include "events/writer.h"
-#include "platform/files.h"
 #include "platform/stdcontrols.h"
 
 namespace calvenor {
@@ -32,12 +31,6 @@ bool ListsInitials(const TEventRecord& rec, std::string_view initials) {
   for (const ShortString<3>& p : rec.Employees)
     if (!p.empty() && p == initials) return true;
   return false;
-}
-
-bool SetExists(std::string_view daf) {
-  const size_t slash = daf.rfind('/');
-  if (slash == std::string_view::npos || slash + 1 >= daf.size()) return false;
-  return !platform::FindFileNoCase(daf.substr(0, slash), daf.substr(slash + 1)).empty();
 }
 
 std::string Time(int hhmm) { return FormatTime(hhmm, true, true, false); }
@@ -73,7 +66,7 @@ int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_vie
   int32_t found = 0;
 
   const std::string daf = Paths.ScreenEventPath.str();
-  if (SetExists(daf)) {
+  if (CalSetExists(daf)) {
     CalSetReader reader;
     if (reader.Open(daf, "GSTE2").ok()) {
       ForEachEventOnDays(reader, day, day, "GSTE1", "GSTE2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
@@ -97,7 +90,7 @@ int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_vie
     LastIOResult = 0;
     return found;
   }
-  if (State.LogMode || !SetExists(Paths.SchedPath.view())) return 0;
+  if (State.LogMode || !CalSetExists(Paths.SchedPath.view())) return 0;
 
   // Recurring events occurring on the selected day.
   const int32_t sel = State.SelectedDay;
