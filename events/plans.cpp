@@ -15,6 +15,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "events/dayscan.h"
 #include "events/eventtypes.h"
 #include "events/recur.h"
 #include "platform/files.h"
@@ -583,41 +584,28 @@ bool CheckPlanConflicts(const TPlanRow& row, int begin, int end, std::string_vie
                        FormatConflictLine(rec, m, c));
   };
 
-  // One-time events whose index covers the day.
+  // One-time events whose index covers the day (a recurring event's slot
+  // never does: the table below decides those).
   CalSetReader reader;
   if (last > 0 && reader.Open(sched, "PC1").ok()) {
-    TCalIndexRecord block;
-    for (int b = 0; b <= CalIndexBlock(last); ++b) {
-      reader.SetTag("PC1");
-      if (!reader.ReadIndexBlock(b, block).ok()) continue;
-      reader.SetTag("PC2");
-      for (int slot = 0; slot < kIndexSlots; ++slot) {
-        const int32_t n = int32_t(b) * kIndexSlots + slot + 1;
-        if (n > last) break;
-        // A negative start day marks a recurring event: the table below
-        // decides those.
-        const int32_t start = block.StartDays[size_t(slot)];
-        const int span = block.Spans[size_t(slot)];
-        // A span of 255 means 255 days or more: the record tells the end.
-        if (start <= 0 || day < start || (span < 255 && day > start + span)) continue;
-        TEventRecord rec;
-        if (!reader.ReadRecord(n, rec).ok()) continue;
-        if (span == 255 && day > rec.EndDate) continue;
-        int m = rec.BeginTime, c = rec.EndTime;
-        if (m == c && m != 0) {
-          c = m + 1;
-        } else if (thirdType == '\0' || rec.EventType != thirdType) {
-          if (day > rec.BeginDate && c > 0) m = 1;
-          if (day < rec.EndDate && m > 0) c = 2359;
-        }
-        // An empty plan name on the card would take every event without a
-        // plan for one of its own.
-        const bool samePlan = !planName.empty() && rec.PlanName.view() == planName;
-        if (rec.Recurring == 0 && !samePlan && EventMatches(PeopleOf(rec), filter) && rec.Deleted == 0 &&
-            n != skip && (begin == 0 || TimesOverlap(begin, end, m, c)))
-          add(rec, m, c);
+    ForEachEventOnDays(reader, day, day, "PC1", "PC2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot& slot) {
+      // A span of 255 means 255 days or more: the record tells the end.
+      if (slot.Span == 255 && day > rec.EndDate) return true;
+      int m = rec.BeginTime, c = rec.EndTime;
+      if (m == c && m != 0) {
+        c = m + 1;
+      } else if (thirdType == '\0' || rec.EventType != thirdType) {
+        if (day > rec.BeginDate && c > 0) m = 1;
+        if (day < rec.EndDate && m > 0) c = 2359;
       }
-    }
+      // An empty plan name on the card would take every event without a
+      // plan for one of its own.
+      const bool samePlan = !planName.empty() && rec.PlanName.view() == planName;
+      if (rec.Recurring == 0 && !samePlan && EventMatches(PeopleOf(rec), filter) && rec.Deleted == 0 &&
+          n != skip && (begin == 0 || TimesOverlap(begin, end, m, c)))
+        add(rec, m, c);
+      return true;
+    });
   }
   reader.Close();
 
