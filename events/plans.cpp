@@ -609,7 +609,9 @@ bool CheckPlanConflicts(const TPlanRow& row, int begin, int end, std::string_vie
   }
   reader.Close();
 
-  // Recurring events: the first occurrence that covers the day decides.
+  // Recurring events: the first occurrence that covers the day decides. The
+  // hits read their records through the schedule held open.
+  TScheduleHold hold;
   const TRecurQuery query = MakeRecurQuery(person, "", people, "");
   std::vector<TRecurDayFacts> facts;  // facts[j]: the day j days before the step's day
   for (int e = 1; e <= RecurTable.Count(); ++e) {
