@@ -47,11 +47,6 @@ uint8_t UserEmployeeSlot() {
   return e;
 }
 
-bool IsType(const TEventRecord& rec, int n) {
-  const char letter = EventTypeLetter(n);
-  return letter != 0 && rec.EventType == letter;
-}
-
 bool SnoozedForToday(const TEventRecord& rec, int32_t today) {
   return rec.SnoozeDate == today && rec.SnoozeTime != 0;
 }
@@ -83,8 +78,8 @@ void OfferAlarm(int32_t n, bool rolledOnly, const AlarmPass& pass) {
   // Snoozed to a later day (past midnight): it rings then, not today.
   if (rec.SnoozeDate > pass.Today) return;
   if (!rolledOnly) {
-    if ((IsType(rec, 2) || IsType(rec, 6) || IsType(rec, 7)) && rec.BeginDate != pass.Today) return;
-    if (IsType(rec, 3) && !(pass.Now <= rec.AlarmTime || rec.SnoozeDate < pass.Today || snoozedToday)) return;
+    if ((IsEventType(rec, 2) || IsEventType(rec, 6) || IsEventType(rec, 7)) && rec.BeginDate != pass.Today) return;
+    if (IsEventType(rec, 3) && !(pass.Now <= rec.AlarmTime || rec.SnoozeDate < pass.Today || snoozedToday)) return;
   }
   const int k = FreeAlarmSlot();
   if (k == 0) return;
@@ -334,7 +329,7 @@ void StoreAlarmAnswer(TEventRecord& rec, int t) {
     rec.SnoozeTime = int16_t(std::max(t - kEndOfDay, 1));
     return;
   }
-  if (rec.Recurring || IsType(rec, 3) || SnoozedForToday(rec, today)) {
+  if (rec.Recurring || IsEventType(rec, 3) || SnoozedForToday(rec, today)) {
     rec.SnoozeDate = int16_t(today);
     rec.SnoozeTime = int16_t(t);
   } else if (rec.EndDate == today) {

@@ -7,6 +7,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "core/textutil.h"
+#include "events/billing.h"
 
 namespace calvenor {
 
@@ -88,6 +89,11 @@ bool AccessPasses(const TEventPeople& ev, const TEventFilter& f, std::string_vie
 
 // ---------------------------------------------------------------------------
 // Type lookups
+
+bool IsEventType(const TEventRecord& rec, int n) {
+  const char letter = EventTypeLetter(n);
+  return letter != 0 && rec.EventType == letter;
+}
 
 uint8_t EventTypeIndex(char letter) {
   const char colorLetter = Records.EventRec.ColorLetter;

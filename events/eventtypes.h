@@ -42,6 +42,10 @@ extern bool ProjectFilterContains;  // a listing's project filter matches anywhe
 
 inline constexpr int kEventTypeCount = 17;
 
+// The record is of type n (1..17): its type letter is that type's letter
+// (never for a type without a name).
+bool IsEventType(const TEventRecord& rec, int n);
+
 // The colour code of a type letter. When EventRec's ColorLetter is 'A'..'P'
 // that letter (65..80). Otherwise the index of the type whose name starts
 // with the letter (exact character): types 1-7 in the schedule, 9, 10, 11,

@@ -42,11 +42,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Small helpers
 
-bool IsType(const TEventRecord& rec, int n) {
-  const char letter = EventTypeLetter(n);
-  return letter != 0 && rec.EventType == letter;
-}
-
 bool InSecondDirectory() { return !Paths.RemoteDir.empty() && !State.InSecondDataDir; }
 
 bool SamePath(std::string_view a, std::string_view b) { return UpperCaseStr(a) == UpperCaseStr(b); }
@@ -225,7 +220,7 @@ void WrapEndTime(TEventRecord& rec) {
   while (rec.EndTime > kEndOfDay) {
     rec.EndTime = int16_t(rec.EndTime - kEndOfDay);
     rec.EndDate = int16_t(rec.EndDate + 1);
-    if (IsType(rec, 1) || IsType(rec, 3) || IsType(rec, 4)) rec.EventType = EventTypeLetter(2);
+    if (IsEventType(rec, 1) || IsEventType(rec, 3) || IsEventType(rec, 4)) rec.EventType = EventTypeLetter(2);
   }
 }
 
@@ -362,7 +357,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
     // A new time settles the end day from the times; otherwise the item
     // keeps its length in days.
     rec.EndDate = int16_t(timed ? newDay : newDay + span);
-    if (rec.Recurring == 0 && (IsType(rec, 1) || IsType(rec, 4) || IsType(rec, 5))) rec.EndDate = rec.BeginDate;
+    if (rec.Recurring == 0 && (IsEventType(rec, 1) || IsEventType(rec, 4) || IsEventType(rec, 5))) rec.EndDate = rec.BeginDate;
     if (phone) {
       const TCardRecord& card = Records.CardRec;
       const std::string name = card.FirstName.empty() ? card.Name.str() : card.FirstName.str() + " " + card.Name.str();
@@ -387,7 +382,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
 
   // A work-clock item's companion goes along, once it is known to be one.
   TEventRecord companion;
-  const bool pair = log && !phone && IsType(original, 16) && ReadRecordAt(source, r + 1, "DU1c", companion) &&
+  const bool pair = log && !phone && IsEventType(original, 16) && ReadRecordAt(source, r + 1, "DU1c", companion) &&
                     IsWorkClockCompanion(original, companion);
 
   // A log item dated into a period its card has billed rolls the card's
@@ -600,7 +595,7 @@ bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool
 
     // A work-clock item's second record follows its mark.
     TEventRecord next;
-    if (log && IsType(original, 16) && ReadRecordAt(daf, r + 1, "OT5", next) &&
+    if (log && IsEventType(original, 16) && ReadRecordAt(daf, r + 1, "OT5", next) &&
         IsWorkClockCompanion(original, next) && next.Deleted != rec.Deleted) {
       next.Deleted = rec.Deleted;
       MarkOffline(next, r + 1);
@@ -765,7 +760,7 @@ bool DeleteLinkedLogEntry() {
   const double noted = S.OldPostedAmount;
   if (toCard) {
     double old = noted;
-    if (IsType(entry, 11)) old = -old;
+    if (IsEventType(entry, 11)) old = -old;
     if (S.LoadedBillMark != '-') old = 0;
     S.OldPostedAmount = old;
     S.NewPostedAmount = 0;
@@ -773,10 +768,10 @@ bool DeleteLinkedLogEntry() {
     PostProjectTime();
   }
   if (toAccounts) {
-    const bool chequeOut = IsType(entry, 13) && entry.GL1Sign == "-";
+    const bool chequeOut = IsEventType(entry, 13) && entry.GL1Sign == "-";
     double old = noted;
     if (!chequeOut) old -= S.OldTax;
-    if (entry.GL1Sign == "-" && !IsType(entry, 13)) old = -old;
+    if (entry.GL1Sign == "-" && !IsEventType(entry, 13)) old = -old;
     S.OldPostedAmount = old;
     S.NewPostedAmount = 0;
     Records.EventRec = entry;

@@ -41,11 +41,6 @@ constexpr uint8_t kZippedBit = 4;
 TEventRecord g_stash;
 bool g_stashHeld = false;
 
-bool IsType(const TEventRecord& rec, int n) {
-  const char letter = EventTypeLetter(n);
-  return letter != 0 && rec.EventType == letter;
-}
-
 bool SamePath(std::string_view a, std::string_view b) { return UpperCaseStr(a) == UpperCaseStr(b); }
 
 bool InSecondDirectory() { return !Paths.RemoteDir.empty() && !State.InSecondDataDir; }
@@ -124,7 +119,7 @@ TEventRecord CompanionOf(const TEventRecord& first) {
 }
 
 bool WritesCompanion(const TEventRecord& rec) {
-  return WriterState.HasCompanion && State.LogMode && IsType(rec, 16);
+  return WriterState.HasCompanion && State.LogMode && IsEventType(rec, 16);
 }
 
 // Appends a work-clock item and its companion one after the other (the
@@ -293,7 +288,7 @@ void NoteLoadedItem(int32_t recNum, int32_t postedCard) {
     S.PostedCardNum = 0;
     return;
   }
-  const bool chequeOut = IsType(rec, 13) && rec.GL1Sign == "-";
+  const bool chequeOut = IsEventType(rec, 13) && rec.GL1Sign == "-";
   S.OldPostedAmount = chequeOut ? -rec.Amount.value() : rec.Amount.value() + rec.Tax.value();
   S.OldTax = chequeOut ? 0 : rec.Tax.value();
   S.OldHours = rec.Hours.value();
@@ -564,7 +559,7 @@ bool WriteEvent() {
   Records.EventRec = S.ZipMode ? logCopy : written;
   const TEventRecord posted = Records.EventRec;
   const double noted = S.OldPostedAmount;
-  const bool payment = IsType(posted, 11);
+  const bool payment = IsEventType(posted, 11);
   double old = noted;
   if (payment) old = -old;
   if (S.LoadedBillMark != '-') old = 0;
@@ -583,9 +578,9 @@ bool WriteEvent() {
     // Old and new amounts on one basis, without tax as the new one is; a
     // new copy (clone, zip) has nothing posted yet.
     double oldAccount = noted;
-    const bool chequeOut = IsType(posted, 13) && posted.GL1Sign == "-";
+    const bool chequeOut = IsEventType(posted, 13) && posted.GL1Sign == "-";
     if (!chequeOut) oldAccount -= S.OldTax;
-    if (posted.GL1Sign == "-" && !IsType(posted, 13)) oldAccount = -oldAccount;
+    if (posted.GL1Sign == "-" && !IsEventType(posted, 13)) oldAccount = -oldAccount;
     if (S.CloneMode || S.ZipMode) oldAccount = 0;
     Records.EventRec = posted;
     S.OldPostedAmount = oldAccount;
@@ -646,7 +641,7 @@ bool PostProjectTime() {
   const TEventRecord rec = Records.EventRec;
   const double old = S.OldPostedAmount;
   const double now = S.NewPostedAmount;
-  const bool fee = IsType(rec, 9), cost = IsType(rec, 10), payment = IsType(rec, 11), adjust = IsType(rec, 14);
+  const bool fee = IsEventType(rec, 9), cost = IsEventType(rec, 10), payment = IsEventType(rec, 11), adjust = IsEventType(rec, 14);
   auto add = [](Real48& field, double amount) { field = field.value() + amount; };
   auto atLeastZero = [](Real48& field) {
     if (field.value() < 0) field = 0.0;
