@@ -405,13 +405,12 @@ void ProgramStartup() {
   if (State.FatalStop) return;
   StoredMainUserInitials = MainConfig.MainUserInitials;
 
-  // Sign-in.
-  if (State.CurrentUserInitials.empty() && SignInRequired()) {
-    if (!SignIn()) return;
-    SetUserPaths(State.CurrentUserInitials.view());
-    WorkPersonalConfig(3);
-  }
+  // Sign-in. The user who signs in has his preferences read at once; a
+  // start without sign-in reads them below, once.
+  const bool signIn = State.CurrentUserInitials.empty() && SignInRequired();
+  if (signIn && !SignIn()) return;
   SetUserPaths(State.CurrentUserInitials.view());
+  if (signIn) WorkPersonalConfig(3);
 
   OpenCardFiles();
   marks.Mark('2');
@@ -425,7 +424,7 @@ void ProgramStartup() {
   if (State.CurrentUserInitials.empty()) State.OnNetwork = false;
   marks.Mark('4');
 
-  WorkPersonalConfig(3);
+  if (!signIn) WorkPersonalConfig(3);
   marks.Mark('5');
 
   LayStartupValues(MainConfig, PersonalConfig);
