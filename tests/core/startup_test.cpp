@@ -34,6 +34,7 @@
 #include "tests/support/messageboxes.h"
 #include "tests/support/programdir.h"
 #include "tests/support/recordtest.h"
+#include "tests/support/startupstate.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -99,16 +100,7 @@ class StartupTest : public testing::Test {
   }
 
   void Clean() {
-    StartupInput = TStartupInput{};
-    StartupServices = TStartupServices{};
-    State = TStartupState{};
-    Paths = TPathTable{};
-    MainConfig = TMainConfig{};
-    PersonalConfig = TPersonalConfig{};
-    Records.ViewFilter = TViewFilter{};
-    Cards = TCardFileState{};
-    SetupMode = false;
-    PersonalConfigWriteHeld = false;
+    test::ClearStartupState();
     StoredMainUserInitials.clear();
     HebrewYearsLoaded = 0;
     HebrewTypesLoaded = 0;

@@ -32,6 +32,7 @@
 #include "tests/support/messageboxes.h"
 #include "tests/support/programdir.h"
 #include "tests/support/recordtest.h"
+#include "tests/support/startupstate.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -65,18 +66,9 @@ class MainWindowTest : public testing::Test {
   }
 
   void Clean() {
-    StartupInput = TStartupInput{};
-    StartupServices = TStartupServices{};
+    test::ClearStartupState();
     MainWindowLinks = TMainWindowLinks{};
-    State = TStartupState{};
-    Paths = TPathTable{};
-    MainConfig = TMainConfig{};
-    PersonalConfig = TPersonalConfig{};
-    Records.ViewFilter = TViewFilter{};
-    Cards = TCardFileState{};
     CalFiles = TCalFileNames{};
-    SetupMode = false;
-    PersonalConfigWriteHeld = false;
     MainScreenPainted = false;
   }
 
