@@ -116,12 +116,6 @@ bool UserAgrees(const std::string& question, const std::string& what) {
   return ShowDialog(text, 3, GetText(407), GetText(408), {}, 2) == 1;
 }
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return s;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -258,7 +252,7 @@ LaunchKind ClassifyLaunchFile(std::string_view file) {
                                           ".PL",      ".RB",  ".JAR",  ".EXE", ".COM", ".BAT",      ".CMD",
                                           ".MSI",     ".RUN", ".BIN",  ".PS1", ".VBS", ".APPIMAGE", ".SCR",
                                           ".PIF",     ".LNK", ".WSF",  ".JSE", ".VBE", ".HTA"};
-  const std::string upper = UpperAscii(std::string(file));
+  const std::string upper = UpperCaseStr(file);
   for (const char* type : kRunTypes) {
     const std::string_view t(type);
     if (upper.size() > t.size() && upper.compare(upper.size() - t.size(), t.size(), t) == 0)
