@@ -374,7 +374,7 @@ void ProgramStartup() {
 
   Paths.TextsPath = texts;
   ResetMissingTextNotes();
-  if (!LoadTexts(texts)) {
+  if (!LoadTexts(platform::ToOsPath(texts))) {
     TellTextsMissing();
     State.FatalStop = true;
     return;

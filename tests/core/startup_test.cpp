@@ -285,6 +285,20 @@ TEST_F(StartupTest, InstalledFilesAreFoundInAnyCase) {
   EXPECT_GT(HebrewYearsLoaded, 0);
 }
 
+TEST_F(StartupTest, AProgramDirectoryWithAnAccentedNameIsUsed) {
+  // On disk the name is UTF-8; inside the program it is Windows-1252.
+  const fs::path office = prog_ / "B\u00fcro";
+  fs::create_directory(office);
+  test::InstallProgramFiles(office);
+  test::TempDir data;
+  StartupInput.ProgramDir = prog_.str() + "/B\xFCro";
+  Start({"/MD=" + data.str()});
+  ASSERT_FALSE(State.FatalStop);
+  EXPECT_EQ(Paths.TextsPath.str(), prog_.str() + "/B\xFCro/NOTICES.TXT");
+  EXPECT_FALSE(TextList.empty());
+  EXPECT_GT(HebrewYearsLoaded, 0);
+}
+
 TEST_F(StartupTest, MissingHolidayTablesDoNotStopTheStart) {
   fs::remove(prog_ / "JWYEAR.LBF");
   fs::remove(prog_ / "JWTYPE.LBF");
