@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -170,33 +171,43 @@ std::string TextSearchNeedle(std::string_view text) {
   return UpperText(text);
 }
 
-// True when `initials` is one of the entries of a people filter: initials
-// or group codes separated by any character that is not a letter or digit.
-bool InPeopleFilter(std::string_view filter, std::string_view initials) {
-  const std::string want = UpperText(TrimStr(initials));
-  size_t i = 0;
-  while (i < filter.size()) {
-    while (i < filter.size() && !std::isalnum(uint8_t(filter[i]))) ++i;
-    size_t j = i;
-    while (j < filter.size() && std::isalnum(uint8_t(filter[j]))) ++j;
-    if (j > i && UpperText(filter.substr(i, j - i)) == want) return true;
-    i = j;
+// The people a card list under "/PX" is narrowed to, worked out once per
+// list rather than once per card: the initials of the view's employee and
+// the entries of the people filter (initials or group codes separated by any
+// character that is not a letter or digit), all upper case.
+class ViewPeople {
+ public:
+  ViewPeople() {
+    const int slot = State.ViewEmployeeIndex;
+    haveEmployee_ = slot >= 1 && slot <= 50;
+    if (haveEmployee_) employee_ = UpperText(TrimStr(MainConfig.EmployeeInitials[size_t(slot - 1)].view()));
+    const std::string filter = TrimStr(Records.ViewFilter.PersonFilter.view());
+    everyone_ = !haveEmployee_ && filter.empty();
+    size_t i = 0;
+    while (i < filter.size()) {
+      while (i < filter.size() && !std::isalnum(uint8_t(filter[i]))) ++i;
+      size_t j = i;
+      while (j < filter.size() && std::isalnum(uint8_t(filter[j]))) ++j;
+      if (j > i) entries_.push_back(UpperText(std::string_view(filter).substr(i, j - i)));
+      i = j;
+    }
   }
-  return false;
-}
 
-// Whether a card of `respEmployee` is listed under "/PX".
-bool ListedForViewPeople(std::string_view respEmployee) {
-  const std::string resp = TrimStr(respEmployee);
-  if (resp.empty()) return true;
-  const int slot = State.ViewEmployeeIndex;
-  const std::string filter = TrimStr(Records.ViewFilter.PersonFilter.view());
-  const bool haveEmployee = slot >= 1 && slot <= 50;
-  if (!haveEmployee && filter.empty()) return true;
-  if (haveEmployee && UpperText(TrimStr(MainConfig.EmployeeInitials[size_t(slot - 1)].view())) == UpperText(resp))
-    return true;
-  return !filter.empty() && InPeopleFilter(filter, resp);
-}
+  // Whether a card of `respEmployee` is listed; a card of nobody always is.
+  bool Lists(std::string_view respEmployee) const {
+    if (everyone_) return true;
+    const std::string resp = UpperText(TrimStr(respEmployee));
+    if (resp.empty()) return true;
+    if (haveEmployee_ && employee_ == resp) return true;
+    return std::find(entries_.begin(), entries_.end(), resp) != entries_.end();
+  }
+
+ private:
+  bool everyone_ = true;
+  bool haveEmployee_ = false;
+  std::string employee_;
+  std::vector<std::string> entries_;
+};
 
 std::string ShortLocation(std::string_view prefix, std::string_view tag, const std::string& rest) {
   return std::string(prefix) + std::string(tag) + rest;
@@ -412,7 +423,9 @@ void BuildNameList() {
   if (!index.Open(CardFilePath("DAI"), TCardIndexEntry::kSize).ok()) return;
   if (State.ShowClientNumbers) names.Open(CardFilePath("DAE"), TCardNameEntry::kSize);
   bool dataReported = false;
+  std::optional<ViewPeople> people;
   if (State.ProjectFilterByPeople) {
+    people.emplace();
     const IoStatus st = data.Open(CardFilePath("DAF"), TCardRecord::kSize);
     if (!st.ok()) {
       // Without the cards every card counts as nobody's; said once, not per card.
@@ -437,7 +450,7 @@ void BuildNameList() {
           ReportIOError(data.Status(), "RClR-CCL1 (" + std::to_string(n) + ")");
           dataReported = true;
         }
-      } else if (!ListedForViewPeople(RawShort(card + 991, 3))) {
+      } else if (!people->Lists(RawShort(card + 991, 3))) {
         continue;
       }
     }
