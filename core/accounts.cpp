@@ -15,24 +15,13 @@ using platform::IoStatus;
 
 int32_t FoundAccountIndex = -1;
 
-namespace {
-
-std::string AccountFilePath() {
-  const std::string stored = Paths.AccountPath.str();
-  const auto slash = stored.find_last_of('/');
-  if (slash == std::string::npos) return stored;
-  return platform::DataFilePath(stored.substr(0, slash), stored.substr(slash + 1));
-}
-
-}  // namespace
-
 bool FindAccount(std::string_view code, std::string_view tag) {
   code = code.substr(0, 12);
   FoundAccountIndex = -1;
   Records.AccountRec = TAccountRecord{};
 
   RecordScan file;
-  IoStatus st = file.Open(AccountFilePath(), TAccountRecord::kSize);
+  IoStatus st = file.Open(ResolveDataPath(Paths.AccountPath.view()), TAccountRecord::kSize);
   bool found = false;
   if (st.ok() && !code.empty()) {
     for (int64_t n = 0; n < file.Count(); ++n) {
@@ -57,7 +46,7 @@ bool FindAccount(std::string_view code, std::string_view tag) {
 
 IoStatus WriteAccount(int32_t n, std::string_view tag) {
   const std::string location = "WAcR-" + std::string(tag);
-  const std::string path = AccountFilePath();
+  const std::string path = ResolveDataPath(Paths.AccountPath.view());
   platform::File file;
   bool gaveUp = false;
   IoStatus st = OpenRecordFileForWrite(path, file, nullptr, &gaveUp);

@@ -33,17 +33,6 @@ namespace {
 
 using platform::IoStatus;
 
-std::string_view DirOf(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {};
-  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-}
-
-std::string_view NameOf(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 // The name of generation `generation` of a file name: its extension replaced
 // by the prefix and the generation character, upper case.
 std::string GenerationName(std::string_view fileName, std::string_view prefix, char generation) {
@@ -76,9 +65,9 @@ class BackupNames {
 
   // Notes a file the run has just created.
   void Add(const std::string& path) {
-    const auto it = dirs_.find(std::string(DirOf(path)));
+    const auto it = dirs_.find(std::string(PathDir(path)));
     if (it == dirs_.end()) return;
-    const std::string name(NameOf(path));
+    const std::string name(PathName(path));
     it->second.try_emplace(platform::UpperCp1252(name), name);
   }
 
@@ -87,7 +76,7 @@ class BackupNames {
 };
 
 std::string GenerationPath(BackupNames& names, std::string_view base, std::string_view prefix, char generation) {
-  return names.Find(std::string(DirOf(base)), GenerationName(NameOf(base), prefix, generation));
+  return names.Find(std::string(PathDir(base)), GenerationName(PathName(base), prefix, generation));
 }
 
 void ShowCopyFailure(const IoStatus& s, std::string_view path) {
@@ -216,7 +205,7 @@ BackupRun RunBackup(char mode, int which) {
     SetWorkFile(kind);
     const std::string work = Paths.WorkFilePath.str();
     BackupPrefix = "BA";
-    BackupBaseName = platform::JoinPath(backupDir, NameOf(work));
+    BackupBaseName = platform::JoinPath(backupDir, PathName(work));
     if (!Rotate(names, mode, work, BackupBaseName, BackupPrefix.str())) {
       failed = true;
     } else if (kind == 0 && mode != kBackupOnDemand && platform::FileExists(work)) {
@@ -264,9 +253,9 @@ std::string BackupDirectory() {
 }
 
 std::string FindDataFile(std::string_view path) {
-  const std::string_view name = NameOf(path);
+  const std::string_view name = PathName(path);
   if (!platform::IsPlainFileName(name)) return std::string(path);
-  const std::string found = platform::FindFileNoCase(DirOf(path), name);
+  const std::string found = platform::FindFileNoCase(PathDir(path), name);
   return found.empty() ? std::string(path) : found;
 }
 
@@ -279,7 +268,7 @@ int FileDayNumber(std::string_view path) {
 }
 
 std::string BackupFileName(std::string_view base, std::string_view prefix, char generation) {
-  return platform::DataFilePath(DirOf(base), GenerationName(NameOf(base), prefix, generation));
+  return platform::DataFilePath(PathDir(base), GenerationName(PathName(base), prefix, generation));
 }
 
 // ---------------------------------------------------------------------------
@@ -297,8 +286,8 @@ void DailyConfigCopy() {
 
 bool RestoreMainConfig(char code) {
   const std::string target = FindDataFile(Paths.MainConfigPath.view());
-  const std::string dir(DirOf(target));
-  const std::string_view name = NameOf(target);
+  const std::string dir(PathDir(target));
+  const std::string_view name = PathName(target);
   const std::string stem(name.substr(0, name.size() >= 3 ? name.size() - 3 : 0));
   std::string source = platform::DataFilePath(dir, stem + "BAK");
   if (!platform::FileExists(source)) source = platform::DataFilePath(dir, stem + "BAC");
@@ -367,14 +356,14 @@ bool WorkFileTooLarge() {
   platform::FileInfo info;
   if (work.empty() || !platform::GetFileInfo(work, info).ok() || !info.is_regular) return false;
   if (info.size < kSuspectWorkFileSize) return false;
-  const std::string ba1 = BackupFileName(platform::JoinPath(BackupDirectory(), NameOf(work)), "BA", '1');
+  const std::string ba1 = BackupFileName(platform::JoinPath(BackupDirectory(), PathName(work)), "BA", '1');
   platform::FileInfo backup;
   return platform::GetFileInfo(ba1, backup).ok() && backup.is_regular && backup.size <= kPlausibleBackupSize;
 }
 
 bool ConfirmLargeWorkFile() {
   Beep();
-  const std::string text = std::string(NameOf(Paths.WorkFilePath.view())) + GetText(2073) + GetText(2074) +
+  const std::string text = std::string(PathName(Paths.WorkFilePath.view())) + GetText(2073) + GetText(2074) +
                            GetText(2075);
   if (IsMainUser()) return ShowDialog(text + GetText(2071), 0, GetText(407), GetText(408), {}, 2) == 1;
   ShowDialog(text, 0, GetText(29));

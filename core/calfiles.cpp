@@ -38,25 +38,6 @@ constexpr size_t kScanChunkRecords = 1024;  // 1 MB per read of a scan
 // ---------------------------------------------------------------------------
 // Paths
 
-std::string_view DirOf(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-}
-
-std::string_view NameOf(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// The file on disk that `path` names, in whatever case it has there; a
-// missing file is named in upper case.
-std::string ResolvePath(std::string_view path) {
-  const std::string_view name = NameOf(path);
-  if (!platform::IsPlainFileName(name)) return std::string(path);
-  std::string found = platform::DataFilePath(DirOf(path), name);
-  return found.empty() ? std::string(path) : found;
-}
-
 bool Exists(const std::string& path) {
   FileInfo info;
   return platform::GetFileInfo(path, info).ok() && info.exists;
@@ -186,7 +167,7 @@ bool NamesHeldFile(std::string_view path, const std::string& heldPath, std::vect
                    std::string& resolved) {
   for (const std::string& name : names)
     if (name == path) return true;
-  resolved = ResolvePath(path);
+  resolved = ResolveDataPath(path);
   if (resolved != heldPath) return false;
   if (names.size() < HeldNames::kMost) names.emplace_back(path);
   return true;
@@ -301,7 +282,7 @@ std::string CalCompanionPath(std::string_view dafPath, std::string_view ext) {
   if (dafPath.size() < 3) return std::string(dafPath);
   std::string path(dafPath.substr(0, dafPath.size() - 3));
   path += ext;
-  return ResolvePath(path);
+  return ResolveDataPath(path);
 }
 
 std::string LogFileStem(int year, int month) {
@@ -323,7 +304,7 @@ std::string LogFilePath(std::string_view dir, int year, int month) {
 IoStatus CalRecordCount(std::string_view dafPath, int32_t& count) {
   count = 0;
   FileInfo info;
-  const IoStatus st = platform::GetFileInfo(ResolvePath(dafPath), info);
+  const IoStatus st = platform::GetFileInfo(ResolveDataPath(dafPath), info);
   if (st.ok() && info.exists) count = int32_t(info.size / kCalRecordSize);
   return st;
 }
@@ -350,7 +331,7 @@ IoStatus ReadCalRecord(std::string_view path, int32_t n, std::string_view tag) {
     return st;
   }
 
-  if (daf.empty()) daf = ResolvePath(path);
+  if (daf.empty()) daf = ResolveDataPath(path);
   File file;
   IoStatus st = file.Open(daf, OpenMode::kRead);
   if (!st.ok()) {
@@ -381,7 +362,7 @@ IoStatus ReadCurrentCalRecord(int32_t n) {
 }
 
 IoStatus CreateCalendarSet(std::string_view dafPath, int day) {
-  const std::string daf = ResolvePath(dafPath);
+  const std::string daf = ResolveDataPath(dafPath);
   TEventRecord header;
   ClearEventRecord(header);
   header.BeginDate = int16_t(day);
@@ -411,7 +392,7 @@ IoStatus CreateCalendarSet(std::string_view dafPath, int day) {
       MakeWritable(part.path);
       Trace("NewCalFile", part.path, TraceSubject::kFile);
     } else if (st.code != kIoFileExists) {
-      Report(st, [&] { return Cut25("CCS-" + std::string(NameOf(part.path))); });
+      Report(st, [&] { return Cut25("CCS-" + std::string(PathName(part.path))); });
       if (result.ok()) result = st;
     }
   }
@@ -425,11 +406,11 @@ IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) 
     Report(st, [&] { return Cut25(LocN("WCR-", tag, n)); });
     return st;
   }
-  std::string daf = ResolvePath(path);
+  std::string daf = ResolveDataPath(path);
   if (!Exists(daf)) {
     const IoStatus st = CreateCalendarSet(daf, State.Today);
     if (!st.ok()) return st;
-    daf = ResolvePath(daf);
+    daf = ResolveDataPath(daf);
   }
   PointCalFilesAt(daf);
   const std::string& dae = CalFiles.CalKeyFile;
@@ -512,7 +493,7 @@ IoStatus ReadCalIndex(std::string_view path, int block, std::string_view tag, bo
     HeldSet().SetTag(tag);
     return HeldSet().ReadIndexBlock(block, Records.CalIndexRec, pastEnd);
   }
-  if (dai.empty()) dai = ResolvePath(path);
+  if (dai.empty()) dai = ResolveDataPath(path);
   File file;
   IoStatus st = file.Open(dai, OpenMode::kRead);
   if (!st.ok()) {
@@ -533,7 +514,7 @@ IoStatus ReadCalIndex(std::string_view path, int block, std::string_view tag, bo
 
 IoStatus WriteCalIndex(std::string_view path, int block, std::string_view tag) {
   if (!BlockInRange(block)) return RefuseBlock(block, "WCIF-", tag);
-  const std::string dai = ResolvePath(path);
+  const std::string dai = ResolveDataPath(path);
   File file;
   IoStatus st = OpenRecordFileRetrying(dai, file, true);
   if (st.ok()) {
@@ -549,7 +530,7 @@ IoStatus WriteCalIndex(std::string_view path, int block, std::string_view tag) {
 
 IoStatus WriteCalIndexEntry(std::string_view dafPath, int32_t n, std::string_view tag) {
   if (n < 1 || n > kMaxCalRecordNum) return RefuseBlock(n < 1 ? -1 : CalIndexBlock(n), "WCIF-", tag);
-  const std::string dai = CalCompanionPath(ResolvePath(dafPath), "DAI");
+  const std::string dai = CalCompanionPath(ResolveDataPath(dafPath), "DAI");
   const int block = CalIndexBlock(n);
   IoStatus st = ReadCalIndex(dai, block, tag);
   if (!st.ok()) return st;  // reported; the block on disk stays as it is
@@ -559,11 +540,11 @@ IoStatus WriteCalIndexEntry(std::string_view dafPath, int32_t n, std::string_vie
 
 IoStatus AppendCalRecord(std::string_view dafPath, std::string_view tag, int32_t& n) {
   n = 0;
-  std::string daf = ResolvePath(dafPath);
+  std::string daf = ResolveDataPath(dafPath);
   if (!Exists(daf)) {
     const IoStatus st = CreateCalendarSet(daf, State.Today);
     if (!st.ok()) return st;
-    daf = ResolvePath(daf);
+    daf = ResolveDataPath(daf);
   }
   int32_t count = 0;
   FileInfo info;
@@ -607,7 +588,7 @@ void OpenCalendarFiles(std::string_view base) {
   const std::string baseText(base);
   for (;;) {
     // The data file.
-    const std::string daf = ResolvePath(baseText + ".DAF");
+    const std::string daf = ResolveDataPath(baseText + ".DAF");
     File data;
     IoStatus st = data.Open(daf, OpenMode::kReadWrite);
     if (st.ok()) {
@@ -626,7 +607,7 @@ void OpenCalendarFiles(std::string_view base) {
     }
 
     // The index.
-    const std::string dai = ResolvePath(baseText + ".DAI");
+    const std::string dai = ResolveDataPath(baseText + ".DAI");
     File probe;
     st = probe.Open(dai, OpenMode::kRead);
     if (st.ok()) {
@@ -656,17 +637,17 @@ void SetLogFileNames(int day) {
 
 bool SelectCalendarFiles() {
   if (!State.LogMode) {
-    PointCalFilesAt(ResolvePath(Paths.SchedPath.view()));
+    PointCalFilesAt(ResolveDataPath(Paths.SchedPath.view()));
     ReadCalIndex(Paths.SchedIndexPath.view(), 0, "SoL2");
     return true;
   }
-  const std::string daf = ResolvePath(Paths.LogPath.view());
+  const std::string daf = ResolveDataPath(Paths.LogPath.view());
   PointCalFilesAt(daf);
   if (Exists(daf)) {
     ReadCalIndex(Paths.LogIndexPath.view(), 0, "SoL1");
   } else if (!State.BatchRunActive) {
     OpenCalendarFiles(SetBase(daf));
-    PointCalFilesAt(ResolvePath(daf));
+    PointCalFilesAt(ResolveDataPath(daf));
   }
   return true;
 }
@@ -685,7 +666,7 @@ bool SelectLogForDate(std::string_view dateText) {
 IoStatus CalSetReader::Open(std::string_view dafPath, std::string_view tag) {
   Close();
   tag_ = std::string(tag);
-  data_path_ = ResolvePath(dafPath);
+  data_path_ = ResolveDataPath(dafPath);
   IoStatus st = data_.Open(data_path_, OpenMode::kRead);
   if (!st.ok()) {
     Report(st, [&] { return ReadLoc("RCR-", tag_, -1, 0, true); });

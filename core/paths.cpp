@@ -11,6 +11,23 @@ std::string JoinUpperPath(std::string_view dir, std::string_view fileName) {
   return platform::JoinPath(dir, platform::UpperCp1252(fileName));
 }
 
+std::string_view PathDir(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+std::string_view PathName(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string ResolveDataPath(std::string_view path) {
+  const std::string_view name = PathName(path);
+  if (!platform::IsPlainFileName(name)) return std::string(path);
+  return platform::DataFilePath(PathDir(path), name);
+}
+
 bool SetDataDirPaths() {
   const std::string dir = Paths.DataDir.str();
   bool whole = true;

@@ -145,6 +145,16 @@ extern TPathTable Paths;
 // letters, as the case-insensitive file lookup folds them), uncut.
 std::string JoinUpperPath(std::string_view dir, std::string_view fileName);
 
+// The directory of a path ("/" for a file in the root, empty when the path
+// has no separator) and the name after its last separator.
+std::string_view PathDir(std::string_view path);
+std::string_view PathName(std::string_view path);
+
+// The file on disk that a full path names, in whatever case its name has
+// there (platform::DataFilePath); a missing file is named in upper case. A
+// path whose last part is not a plain file name is returned as it is.
+std::string ResolveDataPath(std::string_view path);
+
 // Puts JoinUpperPath(dir, fileName) into a slot, cut to the slot's capacity.
 // Returns false when the path had to be cut (the slot then names another,
 // shorter path; callers that can tell the user do so).

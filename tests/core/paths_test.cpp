@@ -50,6 +50,21 @@ TEST(PathBuilding, JoinsDirectoryAndUpperCaseName) {
   for (const Case& c : cases) EXPECT_EQ(JoinUpperPath(c.dir, c.name), c.want);
 }
 
+TEST(PathBuilding, SplitsAPathIntoDirectoryAndName) {
+  struct Case {
+    std::string path, dir, name;
+  } cases[] = {
+      {"/srv/office/SCHED.DAF", "/srv/office", "SCHED.DAF"},
+      {"/SCHED.DAF", "/", "SCHED.DAF"},  // a file in the root keeps its directory
+      {"SCHED.DAF", "", "SCHED.DAF"},
+      {"/srv/office/", "/srv/office", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathDir(c.path), c.dir) << c.path;
+    EXPECT_EQ(PathName(c.path), c.name) << c.path;
+  }
+}
+
 TEST(PathBuilding, CutsToTheSlotsCapacity) {
   FileSlot file;
   DirSlot dir;
