@@ -36,14 +36,6 @@ constexpr int kKeySize = int(TCalKeyEntry::kSize);
 constexpr size_t kScanChunkRecords = 1024;  // 1 MB per read of a scan
 
 // ---------------------------------------------------------------------------
-// Paths
-
-bool Exists(const std::string& path) {
-  FileInfo info;
-  return platform::GetFileInfo(path, info).ok() && info.exists;
-}
-
-// ---------------------------------------------------------------------------
 // Reports
 
 std::string Cut25(std::string s) {
@@ -386,7 +378,7 @@ IoStatus CreateCalendarSet(std::string_view dafPath, int day) {
   };
   IoStatus result;
   for (const Part& part : parts) {
-    if (Exists(part.path)) continue;
+    if (PathTaken(part.path)) continue;
     const IoStatus st = platform::CreateFileExclusive(part.path, part.content);
     if (st.ok()) {
       MakeWritable(part.path);
@@ -407,7 +399,7 @@ IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) 
     return st;
   }
   std::string daf = ResolveDataPath(path);
-  if (!Exists(daf)) {
+  if (!PathTaken(daf)) {
     const IoStatus st = CreateCalendarSet(daf, State.Today);
     if (!st.ok()) return st;
     daf = ResolveDataPath(daf);
@@ -461,7 +453,7 @@ IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) 
 
   // The quick record, when the set has its .DAQ (a missing one is made by
   // the set's rebuild, which fills every entry).
-  if (Exists(daq)) {
+  if (PathTaken(daq)) {
     File quick;
     IoStatus qst = quick.Open(daq, OpenMode::kReadWrite);
     if (qst.ok()) {
@@ -498,7 +490,7 @@ IoStatus ReadCalIndex(std::string_view path, int block, std::string_view tag, bo
   IoStatus st = file.Open(dai, OpenMode::kRead);
   if (!st.ok()) {
     ClearCalIndex();
-    if (!Exists(dai)) {
+    if (!PathTaken(dai)) {
       // No index yet: every block is empty.
       if (pastEnd) *pastEnd = true;
       LastIOResult = 0;
@@ -541,7 +533,7 @@ IoStatus WriteCalIndexEntry(std::string_view dafPath, int32_t n, std::string_vie
 IoStatus AppendCalRecord(std::string_view dafPath, std::string_view tag, int32_t& n) {
   n = 0;
   std::string daf = ResolveDataPath(dafPath);
-  if (!Exists(daf)) {
+  if (!PathTaken(daf)) {
     const IoStatus st = CreateCalendarSet(daf, State.Today);
     if (!st.ok()) return st;
     daf = ResolveDataPath(daf);
@@ -593,7 +585,7 @@ void OpenCalendarFiles(std::string_view base) {
     IoStatus st = data.Open(daf, OpenMode::kReadWrite);
     if (st.ok()) {
       data.Close();
-    } else if (Exists(daf)) {
+    } else if (PathTaken(daf)) {
       WriteTraceLine(TraceLine("OpenCal-F", daf, TraceSubject::kFile));
       Beep();
       if (ShowDialog(GetText(1720) + daf + GetText(1721), 0, GetText(407), GetText(408), {}, 1) == 1) continue;
@@ -615,7 +607,7 @@ void OpenCalendarFiles(std::string_view base) {
       if (!State.LogMode) ReadCalIndex(Paths.SchedIndexPath.view(), 0, "OCF3");
       return;
     }
-    if (!Exists(dai)) {
+    if (!PathTaken(dai)) {
       ClearCalIndex();
       WriteCalIndex(dai, 0, "OCF2");
       WriteTraceLine(TraceLine("OpenCal-I2", dai, TraceSubject::kFile));
@@ -643,7 +635,7 @@ bool SelectCalendarFiles() {
   }
   const std::string daf = ResolveDataPath(Paths.LogPath.view());
   PointCalFilesAt(daf);
-  if (Exists(daf)) {
+  if (PathTaken(daf)) {
     ReadCalIndex(Paths.LogIndexPath.view(), 0, "SoL1");
   } else if (!State.BatchRunActive) {
     OpenCalendarFiles(SetBase(daf));
@@ -677,7 +669,7 @@ IoStatus CalSetReader::Open(std::string_view dafPath, std::string_view tag) {
   key_path_ = CalCompanionPath(data_path_, "DAE");
   index_status_ = index_.Open(index_path_, OpenMode::kRead);
   if (!index_status_.ok()) {
-    if (!Exists(index_path_)) {
+    if (!PathTaken(index_path_)) {
       index_status_ = IoStatus::Ok();  // no index yet: every block is empty
     } else {
       Report(index_status_, [&] { return Cut25(Loc("RCIF-", tag_)); });

@@ -18,12 +18,12 @@ namespace {
 
 constexpr int kOpenRetries = 10;
 
-bool Exists(std::string_view path) {
+}  // namespace
+
+bool PathTaken(std::string_view path) {
   platform::FileInfo info;
   return platform::GetFileInfo(path, info).ok() && info.exists;
 }
-
-}  // namespace
 
 IoStatus OpenRecordFileRetrying(std::string_view path, File& file, bool create, bool* created, bool* gaveUp) {
   if (created) *created = false;
@@ -33,7 +33,7 @@ IoStatus OpenRecordFileRetrying(std::string_view path, File& file, bool create, 
   for (int round = 0; round < 2; ++round) {
     IoStatus st = file.Open(path, OpenMode::kReadWrite);
     if (st.ok()) return st;
-    if (Exists(path)) {
+    if (PathTaken(path)) {
       for (int attempt = 0; attempt < kOpenRetries; ++attempt) {
         Beep();
         Delay(1000);

@@ -12,6 +12,10 @@
 
 namespace calvenor {
 
+// True when something has the name `path`: a file, or anything else that
+// then fails to open rather than being replaced by a new file.
+bool PathTaken(std::string_view path);
+
 // Opens `path` for reading and writing. An existing file that does not open
 // is tried 10 more times (beep, wait 1000 ms, open again); `gaveUp` tells
 // that it still did not open. A missing file is made empty when `create` is
