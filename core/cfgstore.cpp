@@ -103,7 +103,7 @@ bool ReadMainConfigBody(const std::string& tag) {
   const bool traceWas = MainConfig.TraceLog != 0;
   ConfigReadOK = false;
   int lastCode = 0;
-  std::string path = MainConfigFile();
+  std::string path;
   for (int n = 1;; ++n) {
     path = MainConfigFile();
     const RecordAttempt a = ReadRecordFile(path, MainConfig);
