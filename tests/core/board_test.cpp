@@ -17,6 +17,7 @@
 #include "core/tracelog.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "tests/support/lockwaits.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -129,14 +130,7 @@ TEST_F(SignAllOutTest, NothingWithoutTheBoardOrItsLock) {
   Write({{0, 0}, {int16_t(State.Today - 1), 1}});
   // Another station holds the board; the user gives up waiting.
   std::ofstream(data_.path() / "LOCATELK.LOK") << "ZZ  BBWC1           0badc0.4242\n";
-  class GiveUp : public LockWaitUi {
-   public:
-    void Flash(std::string_view, int) override {}
-    void PumpEvents() override {}
-    char TakeAnswer() override { return kEscKey; }
-    bool QuitRequested() override { return false; }
-    void Pause(int ms) override { platform::AdvanceTestClock(ms); }
-  } giveUp;
+  test::GiveUpWaitUi giveUp;
   SetLockWaitUi(&giveUp);
   EXPECT_EQ(SignAllOut(), 0);
   SetLockWaitUi(nullptr);

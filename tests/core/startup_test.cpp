@@ -31,6 +31,7 @@
 #include "platform/keys.h"
 #include "platform/userdirs.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/lockwaits.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/programdir.h"
 #include "tests/support/recordtest.h"
@@ -525,21 +526,12 @@ TEST_F(StartupTest, ScreenMapsAreWrittenAnewInTheCaseTheyHave) {
   EXPECT_EQ(ScreenMapPath('M'), (prog_ / "mb.ab").string());
 }
 
-// A lock wait whose user gives up at once.
-class GiveUpWaitUi : public LockWaitUi {
- public:
-  void Flash(std::string_view, int) override {}
-  void PumpEvents() override {}
-  char TakeAnswer() override { return kEscKey; }
-  bool QuitRequested() override { return false; }
-  void Pause(int milliseconds) override { platform::AdvanceTestClock(milliseconds); }
-};
 
 TEST_F(StartupTest, TodaysFilesAreNotOpenedWhenTheScheduleLockIsNotHad) {
   WriteStandardOffice();
   // Another station holds the schedule.
   WriteFile(prog_ / "SCHED.LOK", PadStr("CD", 3) + " " + PadStr("SEWC1", 15) + " ffffff.4242\r\n");
-  GiveUpWaitUi giveUp;
+  test::GiveUpWaitUi giveUp;
   SetLockWaitUi(&giveUp);
   Start({"/TU=AB"});
   ASSERT_FALSE(State.FatalStop);

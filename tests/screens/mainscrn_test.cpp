@@ -29,6 +29,7 @@
 #include "platform/station.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/lockwaits.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/programdir.h"
 #include "tests/support/recordtest.h"
@@ -286,15 +287,6 @@ TEST_F(MainWindowTest, ClosingCopiesTheDataSetToTheSecondDataDirectory) {
   }
 }
 
-// A lock wait whose user gives up at once.
-class GiveUpWaitUi : public LockWaitUi {
- public:
-  void Flash(std::string_view, int) override {}
-  void PumpEvents() override {}
-  char TakeAnswer() override { return kEscKey; }
-  bool QuitRequested() override { return false; }
-  void Pause(int milliseconds) override { platform::AdvanceTestClock(milliseconds); }
-};
 
 TEST_F(MainWindowTest, CopyWithoutAllItsLocksCopiesNothing) {
   test::TempDir second;
@@ -305,7 +297,7 @@ TEST_F(MainWindowTest, CopyWithoutAllItsLocksCopiesNothing) {
   ASSERT_FALSE(State.FatalStop);
   // Another station holds the accounts.
   WriteFile(prog_ / "ACCT.LOK", PadStr("CD", 3) + " " + PadStr("MSAC !!", 15) + " ffffff.4242\r\n");
-  GiveUpWaitUi giveUp;
+  test::GiveUpWaitUi giveUp;
   SetLockWaitUi(&giveUp);
   w->FileCopyMainClick(w);
   EXPECT_TRUE(copied.empty());
