@@ -354,13 +354,12 @@ void SetDueAlarmTime(int k, int t) {
 // Time slips
 
 IoStatus TimeSlipFile(int32_t n, char op) {
-  const std::string path = Paths.TimeSlipPath.str();
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos || slash + 1 >= path.size()) {
+  const std::string_view path = Paths.TimeSlipPath.view();
+  if (PathDir(path).empty() || PathName(path).empty()) {
     LastIOResult = platform::kIoFileNotAssigned;
     return IoStatus::Code(platform::kIoFileNotAssigned);
   }
-  const std::string file_path = platform::DataFilePath(path.substr(0, slash), path.substr(slash + 1));
+  const std::string file_path = platform::DataFilePath(PathDir(path), PathName(path));
   File file;
   // Made only when missing: a file that exists but cannot be opened now is
   // never replaced (its parked slips stay).

@@ -76,9 +76,8 @@ IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t last
 }
 
 bool CalSetExists(std::string_view dafPath) {
-  const size_t slash = dafPath.rfind('/');
-  if (slash == std::string_view::npos || slash + 1 >= dafPath.size()) return false;
-  return !platform::FindFileNoCase(dafPath.substr(0, slash), dafPath.substr(slash + 1)).empty();
+  if (PathDir(dafPath).empty() || PathName(dafPath).empty()) return false;
+  return !platform::FindFileNoCase(PathDir(dafPath), PathName(dafPath)).empty();
 }
 
 TScheduleHold::TScheduleHold() {
