@@ -9,6 +9,8 @@
 #include <memory>
 #include <typeinfo>
 
+#include "platform/codepage.h"
+
 namespace calvenor::platform {
 
 std::string TObject::ClassName() const {
@@ -56,18 +58,7 @@ void TComponent::Free() {
 
 namespace {
 
-unsigned char FoldUpper(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return c - 32;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-  switch (c) {
-    case 0x9A: return 0x8A;
-    case 0x9C: return 0x8C;
-    case 0x9E: return 0x8E;
-    case 0xFF: return 0x9F;
-    default: return c;
-  }
-}
-
+// The inverse of UpperCp1252 (codepage.h) on the letters it folds.
 unsigned char FoldLower(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
@@ -85,8 +76,8 @@ unsigned char FoldLower(unsigned char c) {
 int CompareText(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const int ca = FoldUpper(static_cast<unsigned char>(a[i]));
-    const int cb = FoldUpper(static_cast<unsigned char>(b[i]));
+    const int ca = static_cast<unsigned char>(UpperCp1252(a[i]));
+    const int cb = static_cast<unsigned char>(UpperCp1252(b[i]));
     if (ca != cb) return ca - cb;
   }
   if (a.size() == b.size()) return 0;
@@ -97,11 +88,7 @@ bool SameText(const std::string& a, const std::string& b) {
   return a.size() == b.size() && CompareText(a, b) == 0;
 }
 
-std::string UpperCase(const std::string& s) {
-  std::string out(s);
-  for (char& c : out) c = char(FoldUpper(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string UpperCase(const std::string& s) { return UpperCp1252(s); }
 
 std::string LowerCase(const std::string& s) {
   std::string out(s);

@@ -105,19 +105,6 @@ std::string Utf8ToCp1252(std::string_view text) {
 
 bool FitsCp1252(std::string_view utf8) { return Cp1252ToUtf8(Utf8ToCp1252(utf8)) == utf8; }
 
-char UpperCp1252(char c) {
-  const uint8_t b = uint8_t(c);
-  if (b >= 'a' && b <= 'z') return char(b - 0x20);
-  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return char(b - 0x20);
-  switch (b) {
-    case 0x9A: return char(0x8A);  // s caron
-    case 0x9C: return char(0x8C);  // oe
-    case 0x9E: return char(0x8E);  // z caron
-    case 0xFF: return char(0x9F);  // y diaeresis
-    default: return c;
-  }
-}
-
 std::string UpperCp1252(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = UpperCp1252(c);

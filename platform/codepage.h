@@ -28,8 +28,20 @@ bool FitsCp1252(std::string_view utf8);
 // The upper-case form of Windows-1252 text: ASCII letters, the accented
 // Latin-1 letters (a grave .. y acute, without the division sign and sharp s)
 // and the four letters of the 0x80 row that have capitals (s and z caron,
-// oe, y diaeresis). Used to compare file names without regard to case.
+// oe, y diaeresis). Used to compare file names and program text (CompareText)
+// without regard to case.
 std::string UpperCp1252(std::string_view text);
-char UpperCp1252(char c);
+inline char UpperCp1252(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  if (b >= 'a' && b <= 'z') return char(b - 0x20);
+  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return char(b - 0x20);
+  switch (b) {
+    case 0x9A: return char(0x8A);  // s caron
+    case 0x9C: return char(0x8C);  // oe
+    case 0x9E: return char(0x8E);  // z caron
+    case 0xFF: return char(0x9F);  // y diaeresis
+    default: return c;
+  }
+}
 
 }  // namespace calvenor::platform
