@@ -29,18 +29,18 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-char UnicodeToCp1252(char32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
-  for (int i = 0; i < 32; ++i)
-    if (kHighTable[i] == c) return char(0x80 + i);
-  return '?';
-}
-
 }  // namespace
 
 char32_t Cp1252ToUnicode(uint8_t byte) {
   if (byte >= 0x80 && byte < 0xA0) return kHighTable[byte - 0x80];
   return byte;
+}
+
+int UnicodeToCp1252(char32_t code) {
+  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return int(code);
+  for (int i = 0; i < 32; ++i)
+    if (kHighTable[i] == code) return 0x80 + i;
+  return -1;
 }
 
 std::string Cp1252ToUtf8(std::string_view text) {
@@ -97,7 +97,8 @@ std::string Utf8ToCp1252(std::string_view text) {
       ++i;  // resynchronise on the next byte
       continue;
     }
-    out += UnicodeToCp1252(c);
+    const int byte = UnicodeToCp1252(c);
+    out += byte < 0 ? '?' : char(byte);
     i = j;
   }
   return out;

@@ -18,8 +18,10 @@ std::string Cp1252ToUtf8(std::string_view text);
 // malformed UTF-8 sequences, become '?'.
 std::string Utf8ToCp1252(std::string_view text);
 
-// The Unicode code point of one Windows-1252 byte.
+// The Unicode code point of one Windows-1252 byte, and back: the byte of a
+// code point, or -1 when the code page has none.
 char32_t Cp1252ToUnicode(uint8_t byte);
+int UnicodeToCp1252(char32_t code);
 
 // True when the UTF-8 text converts to Windows-1252 and back unchanged (it
 // is well formed and every character is in the code page).

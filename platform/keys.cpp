@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+#include "platform/codepage.h"
+
 namespace calvenor::platform {
 
 namespace {
@@ -86,16 +88,10 @@ char TypedChar(uint16_t vk, TShiftState shift, char32_t typed) {
     case VK_TAB: return 9;
     default: break;
   }
-  if (typed == 0 || typed == 127) return 0;
-  if (typed < 0x80 || (typed >= 0xA0 && typed <= 0xFF)) return char(typed);
-  // Windows-1252 places of the typographic characters.
-  static constexpr char16_t kHigh[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  for (int i = 0; i < 32; ++i)
-    if (kHigh[i] != 0 && kHigh[i] == typed) return char(0x80 + i);
-  return 0;
+  // Delete and the control characters of the 0x80 row type nothing.
+  if (typed == 0 || typed == 127 || (typed >= 0x80 && typed < 0xA0)) return 0;
+  const int byte = UnicodeToCp1252(typed);
+  return byte < 0 ? 0 : char(byte);
 }
 
 }  // namespace calvenor::platform

@@ -7,13 +7,6 @@ namespace calvenor::platform::internal {
 
 char16_t Cp1252ToUnicode(unsigned char byte) { return char16_t(platform::Cp1252ToUnicode(uint8_t(byte))); }
 
-int UnicodeToCp1252(char32_t code) {
-  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return int(code);
-  for (int b = 0x80; b < 0xA0; ++b)
-    if (platform::Cp1252ToUnicode(uint8_t(b)) == code) return b;
-  return 0;
-}
-
 QString FromCp1252(std::string_view text) {
   QString out(qsizetype(text.size()), Qt::Uninitialized);
   QChar* d = out.data();
@@ -26,7 +19,7 @@ std::string ToCp1252(const QString& text) {
   out.reserve(size_t(text.size()));
   for (char32_t code : text.toUcs4()) {
     const int b = UnicodeToCp1252(code);
-    out.push_back(b == 0 && code != 0 ? '?' : char(b));
+    out.push_back(b < 0 ? '?' : char(b));
   }
   return out;
 }

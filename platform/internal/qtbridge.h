@@ -22,9 +22,8 @@ namespace calvenor::platform::internal {
 // Windows-1252 cannot hold become '?'.
 QString FromCp1252(std::string_view text);
 std::string ToCp1252(const QString& text);
-// A character of program text as Unicode, and back (0 when it has no byte).
+// A character of program text as Unicode.
 char16_t Cp1252ToUnicode(unsigned char byte);
-int UnicodeToCp1252(char32_t code);
 
 // Program text drawn in a face whose glyph set is not Windows-1252
 // (the symbol and terminal faces) is read byte by byte in that set.
