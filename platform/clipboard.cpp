@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QString>
 
-#include "platform/codepage.h"
+#include "platform/internal/qtbridge.h"
 
 namespace calvenor::platform {
 
@@ -18,13 +18,13 @@ QClipboard* Clipboard() {
 }  // namespace
 
 void SetClipboardText(std::string_view text) {
-  if (QClipboard* c = Clipboard()) c->setText(QString::fromUtf8(Cp1252ToUtf8(text)));
+  if (QClipboard* c = Clipboard()) c->setText(internal::FromCp1252(text));
 }
 
 std::string ClipboardText() {
   QClipboard* c = Clipboard();
   if (c == nullptr) return {};
-  return Utf8ToCp1252(c->text().toStdString());
+  return internal::ToCp1252(c->text());
 }
 
 }  // namespace calvenor::platform

@@ -9,6 +9,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/internal/qtbridge.h"
 
 namespace calvenor::platform {
 
@@ -50,8 +51,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-
-QString ToQString(std::string_view cp1252) { return QString::fromUtf8(Cp1252ToUtf8(cp1252)); }
 
 }  // namespace
 
@@ -113,8 +112,8 @@ bool StartProgram(std::string_view program, const std::vector<std::string>& args
     return true;
   }
   QStringList list;
-  for (const std::string& a : args) list << ToQString(a);
-  return QProcess::startDetached(ToQString(program), list, ToQString(working_dir));
+  for (const std::string& a : args) list << internal::FromCp1252(a);
+  return QProcess::startDetached(internal::FromCp1252(program), list, internal::FromCp1252(working_dir));
 }
 
 void RecordDesktopActions(DesktopRecord* record) { g_record = record; }

@@ -7,9 +7,9 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
-#include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
+#include "platform/internal/qtbridge.h"
 
 namespace calvenor::platform {
 
@@ -42,7 +42,7 @@ void PlaySoundFile(std::string_view path) {
     QObject::connect(player, &QMediaPlayer::errorOccurred, player, [](QMediaPlayer::Error, const QString&) { Beep(); });
   }
   player->stop();
-  player->setSource(QUrl::fromLocalFile(QString::fromUtf8(Cp1252ToUtf8(path))));
+  player->setSource(QUrl::fromLocalFile(internal::FromCp1252(path)));
   player->play();
 }
 
