@@ -141,12 +141,6 @@ class TListBoxItems : public TStrings {
   void Clear() override { W()->clear(); }
   void BeginUpdate() override { W()->setUpdatesEnabled(false); }
   void EndUpdate() override { W()->setUpdatesEnabled(true); }
-  int IndexOf(const std::string& s) const override {
-    const int n = Count();
-    for (int i = 0; i < n; ++i)
-      if (SameText(Strings(i), s)) return i;
-    return -1;
-  }
 
  private:
   TListBox* lb_;
