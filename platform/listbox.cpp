@@ -1,13 +1,14 @@
 #include "platform/listbox.h"
 
-#include <QDir>
 #include <QListWidget>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/internal/controlimpl.h"
 #include "platform/internal/qtbridge.h"
 
@@ -308,25 +309,32 @@ void TFileListBox::SetMask(const std::string& mask) {
 std::string TFileListBox::FileName() const {
   const int index = ItemIndex();
   if (index < 0) return {};
-  std::string dir = directory_;
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir + const_cast<TFileListBox*>(this)->Items()->Strings(index);
+  return JoinPath(directory_, const_cast<TFileListBox*>(this)->Items()->Strings(index));
 }
 
 void TFileListBox::Update() {
-  Items()->BeginUpdate();
-  Items()->Clear();
-  QStringList patterns;
-  for (const QString& p : internal::FromCp1252(mask_).split(';', Qt::SkipEmptyParts)) {
-    // "*.*" matches every name, with or without an extension.
-    patterns << (p.trimmed() == "*.*" ? QStringLiteral("*") : p.trimmed());
+  std::vector<std::string> masks;
+  size_t start = 0;
+  while (start <= mask_.size()) {
+    size_t end = mask_.find(';', start);
+    if (end == std::string::npos) end = mask_.size();
+    std::string_view part(mask_.data() + start, end - start);
+    while (!part.empty() && (part.front() == ' ' || part.front() == '\t')) part.remove_prefix(1);
+    while (!part.empty() && (part.back() == ' ' || part.back() == '\t')) part.remove_suffix(1);
+    if (!part.empty()) masks.emplace_back(part);
+    start = end + 1;
   }
   std::string dir = directory_;
   std::replace(dir.begin(), dir.end(), '\\', '/');
-  QDir d(QFile::decodeName(QByteArray::fromStdString(dir)));
-  d.setFilter(QDir::Files | QDir::Hidden | QDir::System);
-  d.setNameFilters(patterns);  // name filters ignore case by default
-  for (const QString& name : d.entryList()) Items()->Add(QFile::encodeName(name).toStdString());
+  // The directory is read once; each name is matched against every mask
+  // ("*.*" matches every name, with or without an extension).
+  std::vector<std::string> names;
+  ListFiles(dir, "*", names);
+  Items()->BeginUpdate();
+  Items()->Clear();
+  for (const std::string& name : names)
+    if (std::any_of(masks.begin(), masks.end(), [&](const std::string& m) { return MatchesMask(name, m); }))
+      Items()->Add(name);
   Items()->EndUpdate();
 }
 
