@@ -647,6 +647,16 @@ class ComboWidget : public internal::Hooked<QComboBox> {
   TComboBox* combo_;
 };
 
+// Joins the edit box of an editable combo box to the control: its keys go
+// through the control's dispatch and what is typed in it is a change. Each
+// edit box the combo box makes is joined once.
+void JoinComboEditor(TComboBox* combo, QComboBox* w) {
+  internal::RouteKeys(combo, w->lineEdit());
+  QObject::connect(w->lineEdit(), &QLineEdit::textEdited, w, [combo] {
+    if (combo->OnChange) combo->OnChange(combo);
+  });
+}
+
 }  // namespace
 
 class TComboItems : public TStrings {
@@ -702,15 +712,12 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner), items_(std::make
   w->setInsertPolicy(QComboBox::NoInsert);
   w->setMaxVisibleItems(dropDownCount_);
   internal::InitControl(this, w);
-  internal::RouteKeys(this, w->lineEdit());
+  JoinComboEditor(this, w);
   SetColor(clWindow);
   QObject::connect(w, &QComboBox::activated, w, [this](int) {
     Click();
     if (OnSelect) OnSelect(this);
     else if (OnChange) OnChange(this);
-  });
-  QObject::connect(w->lineEdit(), &QLineEdit::textEdited, w, [this] {
-    if (OnChange) OnChange(this);
   });
   TControl::SetBounds(0, 0, 145, 21);
 }
@@ -753,13 +760,12 @@ void TComboBox::SetItemIndex(int index) {
 void TComboBox::SetStyle(TComboBoxStyle s) {
   style_ = s;
   auto* w = As<QComboBox>(this);
+  const bool editable = s != csDropDownList;
+  if (editable == w->isEditable()) return;  // the same edit box (or none) stays
   const QString text = w->currentText();
-  w->setEditable(s != csDropDownList);
-  if (w->isEditable()) {
-    internal::RouteKeys(this, w->lineEdit());
-    QObject::connect(w->lineEdit(), &QLineEdit::textEdited, w, [this] {
-      if (OnChange) OnChange(this);
-    });
+  w->setEditable(editable);
+  if (editable) {
+    JoinComboEditor(this, w);
     SetMaxLength(maxLength_);
     w->setEditText(text);
   }

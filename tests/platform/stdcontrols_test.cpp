@@ -157,6 +157,12 @@ TEST_F(ControlsFixture, ComboBoxItemsTextAndChanges) {
   EXPECT_EQ(combo->Text(), "admin");
   combo->Items()->Insert(0, "aaa");  // adding lines keeps the chosen one
   EXPECT_EQ(combo->ItemIndex(), 1);
+  // An edit box again, asked for twice: a typed key is still one change.
+  combo->SetStyle(csDropDown);
+  combo->SetStyle(csDropDown);
+  changes = 0;
+  SimulateTyping(combo, "x");
+  EXPECT_EQ(changes, 1);
   auto* fresh = new TComboBox(form);
   fresh->SetStyle(csDropDownList);
   fresh->Items()->Add("only");
