@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 #include "platform/codepage.h"
 
@@ -679,10 +680,12 @@ IoStatus MakeDirectory(std::string_view path, int permissions) {
   return IoStatus::Ok();
 }
 
-bool MatchesMask(std::string_view name, std::string_view mask) {
-  if (mask == "*.*" || mask == "*") return true;
-  const std::string n = UpperCp1252(name);
-  const std::string m = UpperCp1252(mask);
+namespace {
+
+bool MatchesEveryName(std::string_view mask) { return mask == "*.*" || mask == "*"; }
+
+// MatchesMask on a name and a mask both in upper case already.
+bool MatchesUpperMask(std::string_view n, std::string_view m) {
   // Greedy match with one back-track point: linear for masks with one '*'.
   size_t ni = 0, mi = 0, star = std::string::npos, mark = 0;
   while (ni < n.size()) {
@@ -703,29 +706,40 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   return mi == m.size();
 }
 
+}  // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+  return MatchesEveryName(mask) || MatchesUpperMask(UpperCp1252(name), UpperCp1252(mask));
+}
+
 IoStatus ListFiles(std::string_view dir, std::string_view mask, std::vector<std::string>& names) {
   names.clear();
   const std::string os_dir = Os(dir.empty() ? "." : dir);
   DIR* d = ::opendir(os_dir.c_str());
   if (d == nullptr) return OpenError(errno, JoinPath(dir, "x"));
+  // Each name is put in upper case once: for the mask and as its sort key.
+  const bool every = MatchesEveryName(mask);
+  const std::string upper_mask = UpperCp1252(mask);
+  std::vector<std::pair<std::string, std::string>> found;  // upper case, name
   while (const dirent* e = ::readdir(d)) {
     const std::string_view os_name = e->d_name;
     if (os_name == "." || os_name == ".." || os_name.substr(0, kTempPrefix.size()) == kTempPrefix) continue;
-    if (!FitsCp1252(os_name)) continue;
-    const std::string name = Utf8ToCp1252(os_name);
-    if (!MatchesMask(name, mask)) continue;
+    std::string name = Utf8ToCp1252(os_name);
+    if (Cp1252ToUtf8(name) != os_name) continue;  // the code page cannot hold the name
+    std::string upper = UpperCp1252(name);
+    if (!every && !MatchesUpperMask(upper, upper_mask)) continue;
     bool regular = e->d_type == DT_REG;
     if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
       struct stat st{};
       regular = ::stat((os_dir + "/" + std::string(os_name)).c_str(), &st) == 0 && S_ISREG(st.st_mode);
     }
-    if (regular) names.push_back(name);
+    if (regular) found.emplace_back(std::move(upper), std::move(name));
   }
   ::closedir(d);
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string ua = UpperCp1252(a), ub = UpperCp1252(b);
-    return ua != ub ? ua < ub : a < b;
-  });
+  // Ignoring case; names equal but for case in byte order.
+  std::sort(found.begin(), found.end());
+  names.reserve(found.size());
+  for (auto& f : found) names.push_back(std::move(f.second));
   return IoStatus::Ok();
 }
 
