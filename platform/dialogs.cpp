@@ -115,15 +115,15 @@ bool TOpenDialog::Run(bool save) {
     if (!answer) return false;
     chosen = answer->FileName;
   } else {
-    QString start = QFile::decodeName(QByteArray::fromStdString(fileName_));
+    QString start = internal::FromCp1252(fileName_);
     if (!initialDir_.empty() && !start.contains('/'))
-      start = QFile::decodeName(QByteArray::fromStdString(initialDir_)) + "/" + start;
+      start = internal::FromCp1252(initialDir_) + "/" + start;
     QFileDialog::Options opts;
     if (!(options_ & ofOverwritePrompt)) opts |= QFileDialog::DontConfirmOverwrite;
     const QString title = internal::FromCp1252(title_);
     const QString name = save ? QFileDialog::getSaveFileName(nullptr, title, start, QtFilter(filter_), nullptr, opts)
                               : QFileDialog::getOpenFileName(nullptr, title, start, QtFilter(filter_), nullptr, opts);
-    chosen = QFile::encodeName(name).toStdString();
+    chosen = internal::ToCp1252(name);
   }
   if (chosen.empty()) return false;
   if (save && !defaultExt_.empty()) {

@@ -199,7 +199,8 @@ class TApplication : public TComponent {
   // Asks the program to end: waits and modal loops are cancelled first.
   void Terminate();
   bool Terminated() const;
-  // The full path of the running program.
+  // The full path of the running program, in the file system's own bytes
+  // (platform::FromOsPath makes program text of it).
   std::string ExeName() const;
   // Opens the help page of a context number (platform/help.h); false when
   // there is none.

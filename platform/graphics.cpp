@@ -1,6 +1,5 @@
 #include "platform/graphics.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
@@ -703,7 +702,7 @@ void TBitmap::SetSize(int w, int h) {
 }
 
 bool TBitmap::LoadFromFile(const std::string& path) {
-  QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)));
+  QImageReader reader(internal::FromCp1252(path));
   QImage img = reader.read();
   if (img.isNull()) return false;
   if (canvas_) internal::EndCanvas(*canvas_);
@@ -716,7 +715,7 @@ bool TBitmap::LoadFromFile(const std::string& path) {
 
 bool TBitmap::SaveToFile(const std::string& path) const {
   if (canvas_) internal::EndCanvas(*canvas_);
-  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+  const QString name = internal::FromCp1252(path);
   const QString lower = name.toLower();
   const char* format = lower.endsWith(".png") ? "PNG" : lower.endsWith(".jpg") ? "JPG" : "BMP";
   return impl_->image.save(name, format);

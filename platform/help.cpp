@@ -1,7 +1,6 @@
 #include "platform/help.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextBrowser>
@@ -40,7 +39,7 @@ bool Open(const std::string& page) {
   const std::string file = HelpDirectory() + "/" + page.substr(0, hash);
   // Only pages inside the help folder are shown.
   if (page.find("..") != std::string::npos || page.find('/') != std::string::npos ||
-      !QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(file))))
+      !QFileInfo::exists(internal::FromCp1252(file)))
     return false;
   if (!g_window) {
     g_window = new QTextBrowser;
@@ -50,7 +49,7 @@ bool Open(const std::string& page) {
     g_window->resize(640, 480);
     QObject::connect(g_window.data(), &QObject::destroyed, [] { g_shown.clear(); });
   }
-  QUrl url = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(file)));
+  QUrl url = QUrl::fromLocalFile(internal::FromCp1252(file));
   if (hash != std::string::npos) url.setFragment(QString::fromStdString(page.substr(hash + 1)));
   g_window->setSource(url);
   g_window->show();
@@ -63,7 +62,7 @@ bool Open(const std::string& page) {
 
 std::string HelpDirectory() {
   if (!g_dir.empty()) return g_dir;
-  return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/help";
+  return internal::ToCp1252(QCoreApplication::applicationDirPath()) + "/help";
 }
 
 void SetHelpDirectory(const std::string& dir) { g_dir = dir; }
@@ -73,7 +72,7 @@ std::string HelpPageFor(int context) {
   const auto it = map.find(context);
   const std::string page = it != map.end() ? it->second : "index.html";
   const std::string file = HelpDirectory() + "/" + page.substr(0, page.find('#'));
-  return QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(file))) ? page : std::string();
+  return QFileInfo::exists(internal::FromCp1252(file)) ? page : std::string();
 }
 
 bool ShowHelpContext(int context) {

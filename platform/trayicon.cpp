@@ -1,7 +1,6 @@
 #include "platform/trayicon.h"
 
 #include <QCursor>
-#include <QFile>
 #include <QIcon>
 #include <QSystemTrayIcon>
 
@@ -42,7 +41,7 @@ void TTrayIcon::Hide() { impl_->icon->hide(); }
 bool TTrayIcon::Visible() const { return impl_->icon->isVisible(); }
 
 bool TTrayIcon::LoadIcon(const std::string& path) {
-  QIcon icon(QFile::decodeName(QByteArray::fromStdString(path)));
+  QIcon icon(internal::FromCp1252(path));
   if (icon.isNull() || icon.availableSizes().isEmpty()) return false;
   impl_->icon->setIcon(icon);
   return true;

@@ -157,6 +157,16 @@ TEST(Bitmap, TransparentDrawLeavesTheKeyColourOutAndFilesRoundTrip) {
   EXPECT_EQ(loaded.Width(), 3);
   EXPECT_EQ(loaded.Canvas()->Pixels(1, 1), clRed);
   EXPECT_FALSE(loaded.LoadFromFile((dir / "MISSING.BMP").string()));
+
+  // Paths are program text (Windows-1252), as everywhere above the layer:
+  // a folder "Büro" is "B\xFCro" here and UTF-8 on disk.
+  std::filesystem::create_directory(dir / "B\u00fcro");
+  const std::string accented = dir.str() + "/B\xFCro/GLYPH.BMP";
+  ASSERT_TRUE(glyph.SaveToFile(accented));
+  EXPECT_TRUE(std::filesystem::exists(dir / "B\u00fcro" / "GLYPH.BMP"));
+  TBitmap again;
+  ASSERT_TRUE(again.LoadFromFile(accented));
+  EXPECT_EQ(again.Canvas()->Pixels(1, 1), clRed);
 }
 
 }  // namespace
