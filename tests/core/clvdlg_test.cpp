@@ -344,8 +344,7 @@ TEST_F(DialogTest, ExceptionReportBeepsAndNamesClassMessageAndPlace) {
 }
 
 TEST_F(DialogTest, Picture) {
-  const std::filesystem::path png = test::BinaryDir() / "test-images" / "message-box.png";
-  std::filesystem::create_directories(png.parent_path());
+  const std::filesystem::path png = test::TestImagePath("message-box.png");
   test::TestUi ui;
   ui.Answer(DialogBoxAnswer("", [&](TCalvenorDialog& box) {
     platform::PumpEvents();

@@ -127,8 +127,7 @@ TEST_F(FlashNoticeTest, Picture) {
   TBeepMssg& notice = FlashNotice();
   notice.Flash(kLockNotice, 1000);
   platform::PumpEvents();
-  const fs::path png = test::BinaryDir() / "test-images" / "flash-notice.png";
-  fs::create_directories(png.parent_path());
+  const fs::path png = test::TestImagePath("flash-notice.png");
   ASSERT_TRUE(notice.SaveFormImage(png.string()));
   platform::TBitmap shot;
   ASSERT_TRUE(shot.LoadFromFile(png.string()));

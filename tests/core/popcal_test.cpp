@@ -340,8 +340,7 @@ TEST_F(PopCalendarTest, StepPastTheLastYearStaysPut) {
 TEST_F(PopCalendarTest, Picture) {
   Open("14 Mar 25");
   platform::PumpEvents();
-  const std::filesystem::path png = test::BinaryDir() / "test-images" / "popup-calendar.png";
-  std::filesystem::create_directories(png.parent_path());
+  const std::filesystem::path png = test::TestImagePath("popup-calendar.png");
   ASSERT_TRUE(host_->SaveFormImage(png.string()));
   platform::TBitmap shot;
   ASSERT_TRUE(shot.LoadFromFile(png.string()));

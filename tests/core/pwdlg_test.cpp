@@ -530,12 +530,8 @@ TEST_F(PWDlgTest, PlacedOnTheMainWindowOrBelowTheCompactOne) {
 }
 
 TEST_F(PWDlgTest, PicturesOfTheSignInAndTheFindDialog) {
-  const fs::path dir = test::BinaryDir() / "test-images";
-  fs::create_directories(dir);
-  const fs::path signIn = dir / "pwdlg-signin.png";
-  const fs::path find = dir / "pwdlg-find-text-database.png";
-  fs::remove(signIn);
-  fs::remove(find);
+  const fs::path signIn = test::TestImagePath("pwdlg-signin.png");
+  const fs::path find = test::TestImagePath("pwdlg-find-text-database.png");
   {
     test::TestUi ui;
     ui.Form("TPWDlg", [&](TForm& f) {

@@ -52,12 +52,7 @@ class AboutBoxTest : public testing::Test {
     AboutFromMenu = 0;
   }
 
-  std::string ImagePath(const std::string& name) {
-    const fs::path dir = test::BinaryDir() / "test-images";
-    fs::create_directories(dir);
-    fs::remove(dir / name);
-    return (dir / name).string();
-  }
+  std::string ImagePath(const std::string& name) { return test::TestImagePath(name).string(); }
 
   test::TempDir prog_;
 };

@@ -302,8 +302,7 @@ TEST(Forms, FormGeometryFollowsTheOuterSizeAndRendersToPng) {
   form->List1->Items()->Add("First line");
   form->Show();
   PumpEvents();
-  const std::filesystem::path png = test::BinaryDir() / "test-images" / "sample-form.png";
-  std::filesystem::create_directories(png.parent_path());
+  const std::filesystem::path png = test::TestImagePath("sample-form.png");
   ASSERT_TRUE(form->SaveFormImage(png.string()));
   TBitmap shot;
   ASSERT_TRUE(shot.LoadFromFile(png.string()));
@@ -402,8 +401,7 @@ TEST(Forms, APaintedWindowRendersToPng) {
   c->TextOut(250, 30, "March 2026");
   form->Show();
   PumpEvents();
-  const std::filesystem::path png = test::BinaryDir() / "test-images" / "painted-window.png";
-  std::filesystem::create_directories(png.parent_path());
+  const std::filesystem::path png = test::TestImagePath("painted-window.png");
   ASSERT_TRUE(form->SaveFormImage(png.string()));
   TBitmap shot;
   ASSERT_TRUE(shot.LoadFromFile(png.string()));

@@ -211,8 +211,7 @@ TEST(Canvas, TextOnABitmapMatchesTextDrawnThroughAPainter) {
     }
   EXPECT_EQ(differing, 0);
   EXPECT_GT(inked, 50);
-  const std::filesystem::path png = test::BinaryDir() / "test-images" / "canvas-text.png";
-  std::filesystem::create_directories(png.parent_path());
+  const std::filesystem::path png = test::TestImagePath("canvas-text.png");
   EXPECT_TRUE(direct.SaveToFile(png.string()));
 }
 

@@ -350,8 +350,7 @@ TEST_F(ControlsFixture, AnEditorStyleFormRendersToPng) {
   image->Canvas()->TextOut(10, 10, "\xD6");
   form->Show();
   PumpEvents();
-  const std::filesystem::path png = test::BinaryDir() / "test-images" / "editor-form.png";
-  std::filesystem::create_directories(png.parent_path());
+  const std::filesystem::path png = test::TestImagePath("editor-form.png");
   ASSERT_TRUE(form->SaveFormImage(png.string()));
   TBitmap shot;
   ASSERT_TRUE(shot.LoadFromFile(png.string()));

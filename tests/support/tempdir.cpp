@@ -35,4 +35,11 @@ std::filesystem::path BinaryDir() {
 #endif
 }
 
+std::filesystem::path TestImagePath(const std::string& name) {
+  const std::filesystem::path dir = BinaryDir() / "test-images";
+  std::filesystem::create_directories(dir);
+  std::filesystem::remove(dir / name);
+  return dir / name;
+}
+
 }  // namespace calvenor::test

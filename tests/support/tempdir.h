@@ -26,4 +26,9 @@ class TempDir {
 std::filesystem::path SourceDir();
 std::filesystem::path BinaryDir();
 
+// Where a test writes the picture `name` of a window for a reviewer to look
+// at: test-images/ in the build tree, made when missing, with no earlier
+// picture of that name left in it.
+std::filesystem::path TestImagePath(const std::string& name);
+
 }  // namespace calvenor::test
