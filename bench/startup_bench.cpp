@@ -5,6 +5,9 @@
 // that starts as the program does to the main window shown (the process then
 // ends at once). The configuration exists and the
 // user has already started today, as at every start but the day's first.
+// The same start on a schedule whose recurring events are many (about 11,700
+// of the 100,000, scattered through it) is timed beside an empty program
+// linked with the same libraries, the floor no start can go below.
 // Nothing at start may read every record: the start reads the configuration,
 // the texts, the holiday tables, the card name lists, the index blocks of
 // the schedule and its recurring events, and writes the two screen maps.
@@ -14,7 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +43,7 @@
 #include "platform/files.h"
 #include "screens/mainscrn.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/fixtures/recurfixtures.h"
 
 namespace calvenor {
 namespace {
@@ -54,21 +60,39 @@ bool WriteRecord(const std::string& path, const R& rec) {
       .ok();
 }
 
+// About one event in ten of the scattered-recurring schedule recurs, every
+// week on a working day for a year from their first day.
+void MakeScatteredRecurring(int32_t n, TEventRecord& rec) {
+  const uint32_t h = uint32_t(n) * 2654435761u;
+  if ((h >> 16) % 10 != 0) return;
+  rec.Recurring = 1;
+  rec.EndDate = int16_t(rec.BeginDate + 365);
+  test::UseWeekday(rec, 1 + int((h >> 8) % 5), 0);
+}
+
 // The program directory (installed files) and the office's data directory,
-// made once.
+// made once per kind of schedule.
 class Office {
  public:
+  // The schedule with about one event in 50 recurring.
   static Office& Get() {
-    static Office office;
+    static Office office(false);
+    return office;
+  }
+  // The schedule with about 11,700 recurring events scattered through it.
+  static Office& ScatteredRecurring() {
+    static Office office(true);
     return office;
   }
   bool ok() const { return ok_; }
   const std::string& programDir() const { return prog_; }
   const std::string& dataDir() const { return data_; }
   const platform::LocalDateTime& now() const { return now_; }
+  // The recurring events of the schedule.
+  int recurring() const { return recurring_; }
 
  private:
-  Office() {
+  explicit Office(bool scattered) {
     if (!root_.made()) return;
     prog_ = root_.str() + "/prog";
     data_ = root_.str() + "/data";
@@ -84,7 +108,12 @@ class Office {
     State.Today = today;
     Paths.DataDir = data_;
     SetDataDirPaths();
-    if (!test::WriteLargeSchedule(data_ + "/SCHED.DAF", kEvents, today - 2 * 365, 3 * 365, 17, today)) return;
+    const auto adjust = [this, scattered](int32_t n, TEventRecord& rec) {
+      if (scattered) MakeScatteredRecurring(n, rec);
+      if (rec.Recurring != 0) ++recurring_;
+    };
+    if (!test::WriteLargeSchedule(data_ + "/SCHED.DAF", kEvents, today - 2 * 365, 3 * 365, 17, today, adjust))
+      return;
     for (int m = 0; m < kLogYears * 12; ++m) {
       const int month = (2 + 12 - m % 12) % 12 + 1;  // March back to April ten years before
       const int year = 2024 - (m + 9) / 12;
@@ -102,6 +131,7 @@ class Office {
   }
 
   bool ok_ = false;
+  int recurring_ = 0;
   bench::BenchDir root_{"startbench"};
   std::string prog_, data_;
   platform::LocalDateTime now_;
@@ -141,20 +171,31 @@ BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(
 
 extern "C" char** environ;
 
-// Runs the start probe on the office and waits for its end: its exit status,
-// -1 when it could not be started or did not end normally.
-int RunStartProbe(const Office& office, const std::string& date) {
-  const std::string probe = CALVENOR_START_PROBE;
-  std::vector<std::string> args = {probe, office.programDir(), office.dataDir(), date};
+// Runs a program and waits for its end: its exit status, -1 when it could not
+// be started or did not end normally.
+int RunProgram(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, probe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The probe's date argument: the office's today.
+std::string ProbeDate(const Office& office) {
+  const platform::LocalDateTime& now = office.now();
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", now.year, now.month, now.day);
+  return date;
+}
+
+// Runs the start probe on the office and waits for its end.
+int RunStartProbe(const Office& office) {
+  return RunProgram({CALVENOR_START_PROBE, office.programDir(), office.dataDir(), ProbeDate(office)});
 }
 
 void BM_ProcessStartToMainWindowShown(benchmark::State& state) {
@@ -164,11 +205,8 @@ void BM_ProcessStartToMainWindowShown(benchmark::State& state) {
     return;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const platform::LocalDateTime& now = office.now();
-  char date[16];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02d", now.year, now.month, now.day);
   for (auto _ : state) {
-    const int status = RunStartProbe(office, date);
+    const int status = RunStartProbe(office);
     if (status != 0) {
       state.SkipWithError(("the start probe ended with status " + std::to_string(status)).c_str());
       return;
@@ -176,6 +214,52 @@ void BM_ProcessStartToMainWindowShown(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ProcessStartToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The whole start on the schedule with many scattered recurring events, and
+// the empty program, one after the other in each iteration: the time is the
+// start's; the counters give the medians of the start, of the floor and of
+// the start above the floor, in milliseconds.
+void BM_ProcessStartAboveFloor(benchmark::State& state) {
+  Office& office = Office::ScatteredRecurring();
+  if (!office.ok()) {
+    state.SkipWithError("the office's files could not be made");
+    return;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::vector<double> starts, floors;
+  for (auto _ : state) {
+    auto begin = std::chrono::steady_clock::now();
+    int status = RunStartProbe(office);
+    const double start = MillisecondsSince(begin);
+    if (status != 0) {
+      state.SkipWithError(("the start probe ended with status " + std::to_string(status)).c_str());
+      return;
+    }
+    begin = std::chrono::steady_clock::now();
+    status = RunProgram({CALVENOR_EMPTY_PROGRAM});
+    const double floor = MillisecondsSince(begin);
+    if (status != 0) {
+      state.SkipWithError(("the empty program ended with status " + std::to_string(status)).c_str());
+      return;
+    }
+    state.SetIterationTime(start / 1000.0);
+    starts.push_back(start);
+    floors.push_back(floor);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["start_ms"] = median(starts);
+  state.counters["floor_ms"] = median(floors);
+  state.counters["above_floor_ms"] = median(starts) - median(floors);
+  state.counters["recurring"] = office.recurring();
+}
+BENCHMARK(BM_ProcessStartAboveFloor)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 }  // namespace
 }  // namespace calvenor

@@ -1,0 +1,36 @@
+// An empty program: it makes the application, shows one empty window,
+// lets it be painted and ends. The start benchmark times it beside the start
+// probe, as the least any start of a program with these libraries costs.
+//
+//   calvenor_empty_program
+//
+// Exit status 0 when the window was shown.
+
+#include <unistd.h>
+
+#include "platform/application.h"
+#include "platform/forms.h"
+
+namespace {
+
+class TEmptyForm : public calvenor::platform::TForm {
+ public:
+  TEmptyForm() : TForm(nullptr) {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace calvenor;
+  alarm(60);
+  int qtArgc = 1;
+  platform::InitApplication(qtArgc, argv);
+  (void)argc;
+  auto* form = platform::CreateForm<TEmptyForm>();
+  form->SetBounds(0, 0, 640, 480);
+  form->Show();
+  platform::PumpEvents();
+  const bool shown = form->Visible();
+  form->Free();
+  return shown ? 0 : 1;
+}
