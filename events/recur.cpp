@@ -23,6 +23,9 @@ TRecurTable RecurTable;
 namespace {
 
 constexpr int kMaxExceptionDays = 14;  // one of the 15 places always stays empty
+// Room the table's text store keeps per entry when it is built: a subject
+// and a second line of usual length fit.
+constexpr size_t kTextsPerEntry = 64;
 constexpr int kNoSlotCode = 9;
 
 int FloorMod(int64_t a, int64_t b) {
@@ -349,6 +352,63 @@ bool EntryOccurs(const TRecurTable::TestFields& t, const TRecurEntry& e, const T
   return EventMatches(e.People, q.People);
 }
 
+TRecurShown ShownOf(const TEventRecord& rec) {
+  TRecurShown v;
+  v.BeginTime = rec.BeginTime;
+  v.EndTime = rec.EndTime;
+  v.EventType = rec.EventType;
+  v.ColorLetter = rec.ColorLetter;
+  v.Priority = rec.Priority;
+  v.BillMark = rec.BillMark;
+  v.ItemFlags = rec.ItemFlags;
+  v.Locked = rec.Locked;
+  v.Recurring = rec.Recurring;
+  v.AlarmTime = rec.AlarmTime;
+  v.RemindDate = rec.RemindDate;
+  v.Amount = rec.Amount;
+  v.Hours = rec.Hours;
+  v.CheckNum = rec.CheckNum;
+  v.GL1 = rec.GL1;
+  v.Glyph = rec.Glyph;
+  v.GroupCode = rec.GroupCode;
+  v.RecurDay = rec.RecurDay;
+  v.WeekdayUsed = rec.WeekdayUsed;
+  v.WeekdayCode = rec.WeekdayCode;
+  return v;
+}
+
+bool SameShown(const TRecurShown& a, const TRecurShown& b) {
+  return a.BeginTime == b.BeginTime && a.EndTime == b.EndTime && a.EventType == b.EventType &&
+         a.ColorLetter == b.ColorLetter && a.Priority == b.Priority && a.BillMark == b.BillMark &&
+         a.ItemFlags == b.ItemFlags && a.Locked == b.Locked && a.Recurring == b.Recurring &&
+         a.AlarmTime == b.AlarmTime && a.RemindDate == b.RemindDate && a.Amount.bytes == b.Amount.bytes &&
+         a.Hours.bytes == b.Hours.bytes && a.CheckNum == b.CheckNum && a.GL1.view() == b.GL1.view() &&
+         a.Glyph.view() == b.Glyph.view() && a.GroupCode.view() == b.GroupCode.view() && a.RecurDay == b.RecurDay &&
+         a.WeekdayUsed == b.WeekdayUsed && a.WeekdayCode == b.WeekdayCode;
+}
+
+// The quick record carries only some of what the views show: a refresh from
+// it keeps the rest from the entry as it was.
+void KeepWhatQuickLacks(TRecurShown& fresh, const TRecurShown& old) {
+  fresh.ColorLetter = old.ColorLetter;
+  fresh.Priority = old.Priority;
+  fresh.BillMark = old.BillMark;
+  fresh.ItemFlags = old.ItemFlags;
+  fresh.Locked = old.Locked;
+  fresh.AlarmTime = old.AlarmTime;
+  fresh.Hours = old.Hours;
+  fresh.CheckNum = old.CheckNum;
+  fresh.GL1 = old.GL1;
+  fresh.Glyph = old.Glyph;
+}
+
+// Entry e's description lines are those of the record.
+bool SameTexts(int e, const TEventRecord& rec) {
+  for (int k = 0; k < int(rec.Description.size()); ++k)
+    if (RecurTable.DescriptionLine(e, k) != rec.Description[size_t(k)].view()) return false;
+  return true;
+}
+
 bool SameEntry(const TRecurEntry& a, const TRecurEntry& b) {
   if (a.WeekdayCodes != b.WeekdayCodes || a.RecurDay != b.RecurDay || a.RecurMonth != b.RecurMonth ||
       a.DaysInEvent != b.DaysInEvent || a.AnchorDay != b.AnchorDay || a.FirstDay != b.FirstDay ||
@@ -356,7 +416,8 @@ bool SameEntry(const TRecurEntry& a, const TRecurEntry& b) {
       a.Deleted != b.Deleted || a.Holiday != b.Holiday || a.SkipWeekends != b.SkipWeekends ||
       a.EveryMonths != b.EveryMonths || a.EveryDays != b.EveryDays || a.ExceptionDates != b.ExceptionDates ||
       a.Category.view() != b.Category.view() || a.People.Owner.view() != b.People.Owner.view() ||
-      a.People.ProjectNum.view() != b.People.ProjectNum.view() || a.People.IsPrivate != b.People.IsPrivate)
+      a.People.ProjectNum.view() != b.People.ProjectNum.view() || a.People.IsPrivate != b.People.IsPrivate ||
+      !SameShown(a.Shown, b.Shown))
     return false;
   for (size_t i = 0; i < a.People.Employees.size(); ++i)
     if (a.People.Employees[i].view() != b.People.Employees[i].view()) return false;
@@ -466,16 +527,54 @@ TRecurTable::TestFields TestFieldsOf(const TRecurEntry& e) {
 void TRecurTable::Clear() {
   entries_.clear();
   tests_.clear();
+  texts_.clear();
+  store_.clear();
   holidays_.clear();
 }
 
-void TRecurTable::Add(const TRecurEntry& entry) {
+void TRecurTable::Reserve(int entries) {
+  const size_t n = size_t(std::max(entries, 0));
+  entries_.reserve(n);
+  tests_.reserve(n);
+  texts_.reserve(n);
+  store_.reserve(n * kTextsPerEntry);
+}
+
+TRecurTable::TextPlace TRecurTable::StoreTexts(const TEventRecord& rec) {
+  TextPlace place;
+  place.At = uint32_t(store_.size());
+  int lines = int(rec.Description.size());
+  while (lines > 0 && rec.Description[size_t(lines - 1)].empty()) --lines;
+  place.Lines = uint8_t(lines);
+  for (int k = 0; k < lines; ++k) {
+    const std::string_view line = rec.Description[size_t(k)].view();
+    store_.push_back(char(uint8_t(line.size())));
+    store_.insert(store_.end(), line.begin(), line.end());
+  }
+  return place;
+}
+
+std::string_view TRecurTable::DescriptionLine(int e, int k) const {
+  const TextPlace& place = texts_[size_t(e - 1)];
+  if (k < 0 || k >= place.Lines) return {};
+  size_t at = place.At;
+  for (int i = 0; i < k; ++i) at += 1 + uint8_t(store_[at]);
+  return std::string_view(store_.data() + at + 1, uint8_t(store_[at]));
+}
+
+void TRecurTable::Add(const TRecurEntry& entry, const TEventRecord& rec) {
   entries_.push_back(entry);
   tests_.push_back(TestFieldsOf(entry));
+  texts_.push_back(StoreTexts(rec));
   if (entry.Holiday) holidays_.push_back(Count());
 }
 
-void TRecurTable::Set(int e, const TRecurEntry& entry) {
+void TRecurTable::Set(int e, const TRecurEntry& entry, const TEventRecord& rec) {
+  SetKeepingTexts(e, entry);
+  texts_[size_t(e - 1)] = StoreTexts(rec);
+}
+
+void TRecurTable::SetKeepingTexts(int e, const TRecurEntry& entry) {
   const bool wasHoliday = entries_[size_t(e - 1)].Holiday != 0;
   entries_[size_t(e - 1)] = entry;
   tests_[size_t(e - 1)] = TestFieldsOf(entry);
@@ -485,6 +584,7 @@ void TRecurTable::Set(int e, const TRecurEntry& entry) {
 void TRecurTable::Remove(int e) {
   entries_.erase(entries_.begin() + (e - 1));
   tests_.erase(tests_.begin() + (e - 1));
+  texts_.erase(texts_.begin() + (e - 1));
   ReindexHolidays();
 }
 
@@ -530,6 +630,7 @@ TRecurEntry RecurEntryFromRecord(const TEventRecord& rec, int32_t recNum) {
   e.ExceptionDates = rec.ExceptionDates;
   e.Category = rec.Category;
   e.People = PeopleOf(rec);
+  e.Shown = ShownOf(rec);
 
   // What kind of rule, and whether it can occur at all.
   if (rec.Recurring != 1 || rec.Deleted || rec.RecurMonth > 12 || !IsRecurDayInRange(rec.BeginDate))
@@ -562,7 +663,7 @@ TRecurEntry RecurEntryFromRecord(const TEventRecord& rec, int32_t recNum) {
   return e;
 }
 
-void AddRecurEntry(const TEventRecord& rec, int32_t recNum) { RecurTable.Add(RecurEntryFromRecord(rec, recNum)); }
+void AddRecurEntry(const TEventRecord& rec, int32_t recNum) { RecurTable.Add(RecurEntryFromRecord(rec, recNum), rec); }
 
 IoStatus BuildRecurTable() {
   ClearRecurTable();
@@ -618,19 +719,24 @@ IoStatus BuildRecurTable() {
     }
   }
 
-  // Read them in runs: records close together in one read.
-  constexpr int32_t kJoinGap = 8;
+  // Read them in runs: records close together are read in one read with the
+  // records between them, as long as the run stays within 1 MB. A read costs
+  // far more than the copy of a few dozen records it saves, so on a schedule
+  // whose recurring events lie scattered this reads the stretch that holds
+  // them in 1 MB pieces, with a few hundred reads for 100,000 records.
+  constexpr int32_t kJoinGap = 64;
   constexpr int32_t kRunRecords = 1024;
-  std::vector<uint8_t> buf;
+  RecurTable.Reserve(int(wanted.size()));
+  const size_t span = wanted.empty() ? 0 : size_t(std::min(wanted.back() - wanted.front() + 1, kRunRecords));
+  std::vector<uint8_t, platform::LargePageAllocator<uint8_t>> buf(span * kCalRecordSize);
   TEventRecord rec;
   for (size_t i = 0; i < wanted.size();) {
     size_t j = i + 1;
     while (j < wanted.size() && wanted[j] - wanted[j - 1] <= kJoinGap && wanted[j] - wanted[i] < kRunRecords) ++j;
     const int32_t first = wanted[i];
     const int32_t count = wanted[j - 1] - first + 1;
-    buf.resize(size_t(count) * kCalRecordSize);
     size_t got = 0;
-    st = data.ReadAt(int64_t(first) * kCalRecordSize, buf.data(), buf.size(), &got);
+    st = data.ReadAt(int64_t(first) * kCalRecordSize, buf.data(), size_t(count) * kCalRecordSize, &got);
     if (!st.ok() && st.code != platform::kIoReadPastEnd) {
       ReportIOError(st, "GRIR2");
       result = st;
@@ -660,9 +766,9 @@ void SetRecurEntry(int32_t recNum, uint8_t remove) {
   }
   const TRecurEntry entry = RecurEntryFromRecord(Records.EventRec, std::abs(recNum));
   if (found)
-    RecurTable.Set(found, entry);
+    RecurTable.Set(found, entry, Records.EventRec);
   else
-    RecurTable.Add(entry);
+    RecurTable.Add(entry, Records.EventRec);
 }
 
 // ---------------------------------------------------------------------------
@@ -680,6 +786,56 @@ TRecurQuery MakeRecurQuery(uint8_t empIndex, std::string_view keyword, std::stri
 bool RecurEntryOccurs(int e, const TRecurDayFacts& day, const TRecurQuery& query) {
   if (e < 1 || e > RecurTable.Count()) return false;
   return EntryOccurs(RecurTable.Test(e), RecurTable.Entry(e), day, query);
+}
+
+bool RecurEventOf(int e, TEventRecord& rec) {
+  ClearEventRecord(rec);
+  if (e < 1 || e > RecurTable.Count()) return false;
+  const TRecurEntry& entry = RecurTable.Entry(e);
+  const TRecurShown& v = entry.Shown;
+  rec.BeginDate = entry.BeginDate;
+  rec.EndDate = entry.EndDate;
+  rec.Deleted = entry.Deleted;
+  rec.ProjectNum = entry.People.ProjectNum;
+  rec.EventType = v.EventType;
+  rec.Owner = entry.People.Owner;
+  rec.IsPrivate = entry.People.IsPrivate;
+  rec.BeginTime = v.BeginTime;
+  rec.EndTime = v.EndTime;
+  rec.Employees = entry.People.Employees;
+  for (int k = 0; k < RecurTable.DescriptionLines(e); ++k)
+    rec.Description[size_t(k)] = RecurTable.DescriptionLine(e, k);
+  rec.ColorLetter = v.ColorLetter;
+  rec.Locked = v.Locked;
+  rec.Amount = v.Amount;
+  rec.AlarmTime = v.AlarmTime;
+  rec.Priority = v.Priority;
+  rec.Category = entry.Category;
+  rec.RemindDate = v.RemindDate;
+  rec.Recurring = v.Recurring;
+  rec.Holiday = entry.Holiday;
+  rec.SkipWeekends = entry.SkipWeekends;
+  rec.RecurDay = v.RecurDay;
+  rec.RecurMonth = entry.RecurMonth;
+  rec.EveryMonths = entry.EveryMonths;
+  rec.DaysInEvent = entry.DaysInEvent;
+  rec.EveryDays = entry.EveryDays;
+  rec.WeekdayUsed = v.WeekdayUsed;
+  rec.WeekdayCode = v.WeekdayCode;
+  rec.ExceptionDates = entry.ExceptionDates;
+  rec.BillMark = v.BillMark;
+  rec.CheckNum = v.CheckNum;
+  rec.GroupCode = v.GroupCode;
+  rec.Hours = v.Hours;
+  rec.ItemFlags = v.ItemFlags;
+  rec.GL1 = v.GL1;
+  rec.Glyph = v.Glyph;
+  return true;
+}
+
+bool RecurOccurrence(int e, const TRecurDayFacts& day, const TRecurQuery& query, TEventRecord& rec) {
+  if (!RecurEntryOccurs(e, day, query)) return false;
+  return RecurEventOf(e, rec);
 }
 
 bool IsRecurringOnDay(int32_t e, const TRecurDayFacts& day, uint8_t empIndex, std::string_view keyword,
@@ -701,12 +857,16 @@ bool IsRecurringOnDay(int32_t e, const TRecurDayFacts& day, uint8_t empIndex, st
   // brings its entry up to date and is tested again.
   TRecurEntry fresh = RecurEntryFromRecord(Records.EventRec, n);
   if (quick) {
-    // The quick record does not carry these.
+    // The quick record does not carry these, nor the description.
     fresh.People.Owner = entry.People.Owner;
     fresh.Category = entry.Category;
+    KeepWhatQuickLacks(fresh.Shown, entry.Shown);
+    if (SameEntry(fresh, entry)) return true;
+    RecurTable.SetKeepingTexts(int(e), fresh);
+  } else {
+    if (SameEntry(fresh, entry) && SameTexts(int(e), Records.EventRec)) return true;
+    RecurTable.Set(int(e), fresh, Records.EventRec);
   }
-  if (SameEntry(fresh, entry)) return true;
-  RecurTable.Set(int(e), fresh);
   return EntryOccurs(RecurTable.Test(int(e)), RecurTable.Entry(int(e)), day, query);
 }
 

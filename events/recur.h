@@ -39,8 +39,14 @@
 //   Holiday      the event marks a holiday (working-day counts skip it)
 //
 // The table keeps, per entry, the rule and the fields the filters read, so
-// that testing a day never reads a record; only a hit reads the event into
-// EventRec for the caller. It grows with the schedule (no fixed limit).
+// that testing a day never reads a record, and what the views show of the
+// event (times, type, colour letter, flags, picture, amounts and its
+// description lines), so that painting an occurrence reads no record either
+// (RecurEventOf, RecurOccurrence). IsRecurringOnDay still reads the event
+// into EventRec on a hit for the callers that need the whole record. The
+// table is built in one pass over the schedule at the start, rebuilt when
+// another station signals a change of a recurring event, and kept up to date
+// by this station's own writes. It grows with the schedule (no fixed limit).
 
 #include <array>
 #include <cstdint>
@@ -51,6 +57,7 @@
 #include "core/bytes.h"
 #include "core/calfiles.h"
 #include "events/eventtypes.h"
+#include "platform/memory.h"
 
 namespace calvenor {
 
@@ -97,6 +104,33 @@ enum class RecurKind : uint8_t {
   kWeekdays,  // the weekday slots decide
 };
 
+// What the views show of a recurring event beyond the rule and the filter
+// fields of its entry: the fields of a month-cell line and of a day-list line,
+// and the rule as stored (the entry's rule columns are worked over). The
+// description lines live in the table's text store.
+struct TRecurShown {
+  int16_t BeginTime = 0;
+  int16_t EndTime = 0;
+  char EventType = 0;
+  char ColorLetter = 0;
+  char Priority = 0;
+  char BillMark = 0;
+  uint8_t ItemFlags = 0;
+  uint8_t Locked = 0;
+  uint8_t Recurring = 0;
+  int16_t AlarmTime = 0;
+  int16_t RemindDate = 0;
+  Real48 Amount;
+  Real48 Hours;
+  int32_t CheckNum = 0;
+  ShortString<12> GL1;
+  ShortString<8> Glyph;
+  ShortString<3> GroupCode;
+  uint8_t RecurDay = 0;  // as stored
+  std::array<uint8_t, 7> WeekdayUsed{};
+  std::array<int8_t, 7> WeekdayCode{};
+};
+
 struct TRecurEntry {
   // The columns every caller reads.
   std::array<int8_t, 7> WeekdayCodes{9, 9, 9, 9, 9, 9, 9};  // slot 1 = Monday .. 7 = Sunday; 9 = not used
@@ -128,6 +162,7 @@ struct TRecurEntry {
   std::array<int16_t, 15> ExceptionDates{};
   ShortString<12> Category;
   TEventPeople People;
+  TRecurShown Shown;
 };
 
 class TRecurTable {
@@ -169,16 +204,39 @@ class TRecurTable {
   // The entries of holiday events, in table order.
   const std::vector<int>& HolidayEntries() const { return holidays_; }
 
+  // The description lines of entry e that the store keeps (up to the last
+  // line that is not empty), and line k (0 = the subject) of them; a line
+  // past them is empty.
+  int DescriptionLines(int e) const { return texts_[size_t(e - 1)].Lines; }
+  std::string_view DescriptionLine(int e, int k) const;
+
   void Clear();
-  void Add(const TRecurEntry& entry);
-  void Set(int e, const TRecurEntry& entry);
+  // Room for `entries` entries and their texts, so that a build fills the
+  // table without moving it.
+  void Reserve(int entries);
+  // Adds or replaces an entry with the description lines of `rec`.
+  void Add(const TRecurEntry& entry, const TEventRecord& rec);
+  void Set(int e, const TRecurEntry& entry, const TEventRecord& rec);
+  // Replaces entry e, keeping its description lines.
+  void SetKeepingTexts(int e, const TRecurEntry& entry);
   // Takes entry e out; the entries after it move up one place.
   void Remove(int e);
 
  private:
+  // Where an entry's lines lie in the store: each line is a length byte
+  // followed by its characters.
+  struct TextPlace {
+    uint32_t At = 0;
+    uint8_t Lines = 0;
+  };
+  TextPlace StoreTexts(const TEventRecord& rec);
   void ReindexHolidays();
-  std::vector<TRecurEntry> entries_;
-  std::vector<TestFields> tests_;
+  std::vector<TRecurEntry, platform::LargePageAllocator<TRecurEntry>> entries_;
+  std::vector<TestFields, platform::LargePageAllocator<TestFields>> tests_;
+  std::vector<TextPlace, platform::LargePageAllocator<TextPlace>> texts_;
+  // The description lines of every entry. A replaced or removed entry's
+  // lines stay until the table is cleared.
+  std::vector<char, platform::LargePageAllocator<char>> store_;
   std::vector<int> holidays_;
 };
 extern TRecurTable RecurTable;
@@ -193,11 +251,23 @@ TRecurEntry RecurEntryFromRecord(const TEventRecord& rec, int32_t recNum);
 void AddRecurEntry(const TEventRecord& rec, int32_t recNum);
 
 // Rebuilds the table from SCHED.DAF and SCHED.DAI (Paths.SchedPath): every
-// record whose index slot marks it recurring, read once, in record order.
+// record whose index slot marks it recurring, read once, in record order, in
+// a few large reads (records close together are read with the records
+// between them, up to 1 MB at a time), with what the views show of each.
 // Read failures are reported with the locations "GRIR1" (index) and "GRIR2"
 // (records); what was read stays in the table. A missing schedule gives an
 // empty table.
 IoStatus BuildRecurTable();
+
+// Entry e's event as the table keeps it, without reading its record: `rec`
+// is cleared (ClearEventRecord) and gets the range, the rule as stored, the
+// exception dates, the times, the type and colour letter, the owner, people,
+// project and privacy, the category, the flags (ItemFlags, Locked,
+// Holiday), the priority, the reminder and alarm times, the picture, the
+// amount, hours, bill mark, cheque number, first account and group, and the
+// description lines. Fields the table does not keep stay as cleared. False,
+// with `rec` cleared, for an entry outside 1..Count().
+bool RecurEventOf(int e, TEventRecord& rec);
 
 // Brings the entry of record recNum up to date from EventRec: remove 0 fills
 // it (adding an entry when the record has none), remove 1 takes it out of
@@ -225,6 +295,12 @@ TRecurQuery MakeRecurQuery(uint8_t empIndex, std::string_view keyword, std::stri
 // with Month 0 are worked out from their Day and the rule tested on it
 // alone.
 bool RecurEntryOccurs(int e, const TRecurDayFacts& day, const TRecurQuery& query);
+
+// The views' test of an occurrence: RecurEntryOccurs, and on a true result
+// entry e's event from the table into `rec` (RecurEventOf). No record is read
+// and EventRec is left alone; the month view and the day list paint a
+// recurring event's lines from it.
+bool RecurOccurrence(int e, const TRecurDayFacts& day, const TRecurQuery& query, TEventRecord& rec);
 
 // RecurEntryOccurs, and on a true result the event read into EventRec: from
 // the quick file when useQuick = 1, the switch "/QF" is on and the user's

@@ -25,6 +25,7 @@
 #include "events/billing.h"
 #include "events/categories.h"
 #include "events/notices.h"
+#include "events/recur.h"
 #include "events/writer.h"
 #include "platform/files.h"
 #include "tests/fixtures/cardfixture.h"
@@ -248,6 +249,63 @@ inline std::vector<std::pair<int32_t, TEventRecord>> ReadAllRecords(const std::s
     out.emplace_back(n, rec);
     return true;
   });
+  return out;
+}
+
+// Every disagreement between the recurring-event table and the schedule: each
+// live recurring record has one entry, each entry a live recurring record,
+// and what the table keeps of an entry's event (RecurEventOf) is what the
+// record holds.
+inline std::vector<std::string> RecurTableDisagreements(const std::string& daf) {
+  std::vector<std::string> out;
+  std::map<int32_t, int> entryOf;
+  for (int e = 1; e <= RecurTable.Count(); ++e) {
+    const int32_t n = std::abs(RecurTable.Entry(e).RecNum);
+    if (!entryOf.emplace(n, e).second) out.push_back("record " + std::to_string(n) + ": two entries");
+  }
+  for (const auto& [n, want] : ReadAllRecords(daf)) {
+    const std::string at = "record " + std::to_string(n) + ": ";
+    const bool live = want.Recurring == 1 && want.Deleted == 0;
+    const auto found = entryOf.find(n);
+    if (found == entryOf.end()) {
+      if (live) out.push_back(at + "no entry");
+      continue;
+    }
+    const int e = found->second;
+    entryOf.erase(found);
+    if (!live) {
+      out.push_back(at + "an entry, but not a live recurring event");
+      continue;
+    }
+    TEventRecord got;
+    RecurEventOf(e, got);
+    auto expect = [&](bool same, const char* field) {
+      if (!same) out.push_back(at + field + " differs");
+    };
+    expect(got.BeginDate == want.BeginDate && got.EndDate == want.EndDate, "range");
+    expect(got.BeginTime == want.BeginTime && got.EndTime == want.EndTime, "times");
+    expect(got.EventType == want.EventType && got.ColorLetter == want.ColorLetter, "type or colour");
+    expect(got.ItemFlags == want.ItemFlags && got.Locked == want.Locked && got.Holiday == want.Holiday, "flags");
+    expect(got.Owner.view() == want.Owner.view() && got.IsPrivate == want.IsPrivate, "owner or privacy");
+    for (size_t i = 0; i < want.Employees.size(); ++i)
+      expect(got.Employees[i].view() == want.Employees[i].view(), "people");
+    for (size_t k = 0; k < want.Description.size(); ++k)
+      expect(got.Description[k].view() == want.Description[k].view(), "description");
+    expect(got.ProjectNum.view() == want.ProjectNum.view() && got.Category.view() == want.Category.view(),
+           "project or category");
+    expect(got.Glyph.view() == want.Glyph.view() && got.Priority == want.Priority, "picture or priority");
+    expect(got.Amount.bytes == want.Amount.bytes && got.Hours.bytes == want.Hours.bytes &&
+               got.BillMark == want.BillMark && got.CheckNum == want.CheckNum && got.GL1.view() == want.GL1.view(),
+           "money");
+    expect(got.AlarmTime == want.AlarmTime && got.RemindDate == want.RemindDate, "alarm or reminder");
+    expect(got.RecurDay == want.RecurDay && got.RecurMonth == want.RecurMonth && got.EveryMonths == want.EveryMonths &&
+               got.EveryDays == want.EveryDays && got.DaysInEvent == want.DaysInEvent &&
+               got.SkipWeekends == want.SkipWeekends && got.WeekdayUsed == want.WeekdayUsed &&
+               got.WeekdayCode == want.WeekdayCode,
+           "rule");
+    expect(got.ExceptionDates == want.ExceptionDates, "exception dates");
+  }
+  for (const auto& [n, e] : entryOf) out.push_back("entry " + std::to_string(e) + ": no record " + std::to_string(n));
   return out;
 }
 

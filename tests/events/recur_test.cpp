@@ -16,6 +16,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "platform/files.h"
+#include "tests/events/office.h"
 #include "tests/fixtures/recurfixtures.h"
 #include "tests/support/tempdir.h"
 
@@ -529,6 +530,82 @@ TEST_F(RecurTest, AnIndexCutShortKeepsTheEntriesItHolds) {
   index.Close();
   EXPECT_TRUE(BuildRecurTable().ok());
   EXPECT_EQ(RecurTable.Count(), 4096 + 500);
+}
+
+TEST_F(RecurTest, TheBuildKeepsWhatEverySeriesShowsHoweverScatteredTheyLie) {
+  // Series after gaps of one-time items below, at and above the gap that one
+  // read spans, and runs longer than one read takes.
+  std::vector<TEventRecord> records;
+  int series = 0;
+  auto add = [&](int gapBefore) {
+    for (int i = 0; i < gapBefore; ++i) {
+      TEventRecord item = RecurringEvent(Day(2005, 1, 1), Day(2005, 1, 1), "one-time");
+      item.Recurring = 0;
+      records.push_back(item);
+    }
+    TEventRecord r = test::GeneratedRecurringEvent(++series, Day(2005, 1, 1), 300, 5);
+    r.Description[0] = "series " + std::to_string(series);
+    if (series % 3 == 0) r.Description[2] = "third line of " + std::to_string(series);
+    r.BeginTime = int16_t(800 + series % 10 * 100);
+    r.ColorLetter = char('A' + series % 16);
+    r.ItemFlags = uint8_t(series % 8);
+    records.push_back(r);
+  };
+  for (int gap : {0, 1, 63, 64, 65, 200, 3000, 0, 2}) add(gap);
+  for (int i = 0; i < 1500; ++i) add(i % 3);
+  TEventRecord deleted = RecurringEvent(Day(2005, 1, 1), Day(2006, 1, 1), "deleted series");
+  deleted.RecurDay = 3;
+  deleted.Deleted = 1;
+  records.push_back(deleted);
+  BuildFrom(records);
+  EXPECT_EQ(RecurTable.Count(), series);
+  const auto diffs = test::RecurTableDisagreements(Sched());
+  EXPECT_TRUE(diffs.empty()) << ::testing::PrintToString(diffs);
+  EXPECT_EQ(RecurTable.DescriptionLine(3, 2), "third line of 3");
+  EXPECT_EQ(RecurTable.DescriptionLine(3, 3), "");
+  EXPECT_EQ(RecurTable.DescriptionLine(1, 2), "");
+}
+
+TEST_F(RecurTest, AnotherStationsChangeShowsOnceTheTableIsRebuiltOrTheEventIsRead) {
+  TEventRecord a = RecurringEvent(Day(2005, 1, 1), Day(2006, 1, 1), "monthly on the 3rd");
+  a.RecurDay = 3;
+  TEventRecord b = RecurringEvent(Day(2005, 1, 1), Day(2006, 1, 1), "monthly on the 5th");
+  b.RecurDay = 5;
+  BuildFrom({a, b});
+
+  // Another copy of the program rewrites both records.
+  auto rewrite = [this](int32_t n, TEventRecord rec, const char* subject) {
+    rec.Description[0] = subject;
+    rec.BeginTime = 1400;
+    rec.ColorLetter = 'K';
+    Records.EventRec = rec;
+    ASSERT_TRUE(WriteCalRecord(Sched(), n, "T").ok());
+  };
+  rewrite(1, a, "moved to the afternoon");
+  rewrite(2, b, "also moved");
+  TEventRecord shown;
+  ASSERT_TRUE(RecurEventOf(1, shown));
+  EXPECT_EQ(shown.Description[0].str(), "monthly on the 3rd");  // as the table was built
+
+  // A hit read from the record brings that entry up to date.
+  EXPECT_TRUE(IsRecurringOnDay(1, RecurDayFacts(Day(2005, 2, 3)), 0, "", "", 0, ""));
+  ASSERT_TRUE(RecurEventOf(1, shown));
+  EXPECT_EQ(shown.Description[0].str(), "moved to the afternoon");
+  EXPECT_EQ(shown.BeginTime, 1400);
+  EXPECT_EQ(shown.ColorLetter, 'K');
+  EXPECT_FALSE(test::RecurTableDisagreements(Sched()).empty());  // entry 2 not yet
+
+  // The rebuild the other copy's signal asks for brings every entry up to date.
+  ASSERT_TRUE(BuildRecurTable().ok());
+  const auto diffs = test::RecurTableDisagreements(Sched());
+  EXPECT_TRUE(diffs.empty()) << ::testing::PrintToString(diffs);
+
+  // The views' test of an occurrence gives the event from the table.
+  TEventRecord occurrence;
+  EXPECT_TRUE(RecurOccurrence(2, RecurDayFacts(Day(2005, 3, 5)), MakeRecurQuery(0, "", "", ""), occurrence));
+  EXPECT_EQ(occurrence.Description[0].str(), "also moved");
+  EXPECT_FALSE(RecurOccurrence(2, RecurDayFacts(Day(2005, 3, 6)), MakeRecurQuery(0, "", "", ""), occurrence));
+  EXPECT_FALSE(RecurEventOf(3, occurrence));
 }
 
 TEST_F(RecurTest, TestingADayReadsNoRecord) {

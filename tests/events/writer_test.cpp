@@ -517,6 +517,58 @@ TEST_F(WriterTest, AOneTimeCopyIsAppendedAndTheSeriesLosesTheDay) {
   EXPECT_LE(std::count_if(ex.begin(), ex.end(), [](int16_t d) { return d != 0; }), 14);
 }
 
+TEST_F(WriterTest, TheRecurringTableKeepsWhatTheSeriesRecordsHoldThroughWritesDeletesAndZips) {
+  auto expectAgree = [this](const char* step) {
+    const auto diffs = test::RecurTableDisagreements(Sched());
+    EXPECT_TRUE(diffs.empty()) << step << ": " << ::testing::PrintToString(diffs);
+  };
+  auto weekly = [](const char* subject, int weekday) {
+    TEventRecord rec = test::OfficeScheduleItem(Day(2005, 3, 1), subject, {"AB", "CD"});
+    rec.Recurring = 1;
+    rec.EndDate = int16_t(Day(2005, 12, 29));
+    rec.WeekdayUsed[size_t(weekday - 1)] = 1;
+    rec.WeekdayCode[size_t(weekday - 1)] = 0;
+    rec.Description[1] = "second line of " + std::string(subject);
+    rec.Description[4] = "fifth line";
+    rec.BeginTime = 900;
+    rec.EndTime = 1030;
+    rec.Glyph = "phone";
+    return rec;
+  };
+  ASSERT_TRUE(test::WriteNewItem(weekly("stand-up", 1), false));
+  ASSERT_TRUE(test::WriteNewItem(test::OfficeScheduleItem(State.Today, "one-time", {"AB"}), false));
+  ASSERT_TRUE(test::WriteNewItem(weekly("review", 4), false));
+  ASSERT_EQ(RecurTable.Count(), 2);
+  expectAgree("new series");
+
+  // A change of the texts, times, colour and flags of a series.
+  ASSERT_TRUE(test::LoadItem(Sched(), 1, false));
+  Records.EventRec.Description[0] = "stand-up, moved";
+  Records.EventRec.Description[4].clear();
+  Records.EventRec.BeginTime = 930;
+  Records.EventRec.ColorLetter = 'D';
+  Records.EventRec.ItemFlags = 1;
+  ASSERT_TRUE(test::SaveChange(false));
+  expectAgree("changed series");
+  EXPECT_EQ(RecurTable.DescriptionLines(1), 2);
+
+  // An occurrence zipped: the day leaves the series, its copy is one-time.
+  State.SelectedDay = State.Today;
+  ASSERT_TRUE(test::ZipFromScreen(3, true));
+  expectAgree("occurrence zipped");
+
+  // A series that stops recurring, and one deleted.
+  ASSERT_TRUE(test::LoadItem(Sched(), 3, false));
+  Records.EventRec.Recurring = 0;
+  ASSERT_TRUE(test::SaveChange(false));
+  expectAgree("series made one-time");
+  ASSERT_TRUE(test::LoadItem(Sched(), 1, false));
+  Records.EventRec.Deleted = 1;
+  ASSERT_TRUE(test::SaveChange(false));
+  expectAgree("series deleted");
+  EXPECT_EQ(RecurTable.Count(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Bill history and closed periods
 

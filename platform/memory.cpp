@@ -1,0 +1,63 @@
+#include "platform/memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace calvenor::platform {
+
+namespace {
+
+constexpr size_t kLargeBlock = size_t(1) << 20;  // from here on blocks are mapped
+constexpr size_t kLargePage = size_t(2) << 20;
+
+// Prefaulting a range for writing (Linux 5.14 on; older systems refuse the
+// advice, which changes nothing).
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;
+#endif
+
+size_t MappedSize(size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+
+}  // namespace
+
+void* AllocateLargeBlock(size_t bytes) {
+  if (bytes == 0) bytes = 1;
+  if (bytes < kLargeBlock) {
+    void* p = std::malloc(bytes);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+  }
+  // Map one large page more than needed, keep the part that starts on a
+  // large-page boundary and give back the rest.
+  const size_t size = MappedSize(bytes);
+  void* raw = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
+  if (aligned > start) munmap(raw, aligned - start);
+  const size_t tail = (start + size + kLargePage) - (aligned + size);
+  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
+  void* block = reinterpret_cast<void*>(aligned);
+  // Both only advice: without them the block works as well. The pages are
+  // made at once, in one call, rather than one fault at a time as they are
+  // first touched (a block is asked for when it is about to be filled).
+  madvise(block, size, MADV_HUGEPAGE);
+  madvise(block, bytes, kPopulateWrite);
+  return block;
+}
+
+void FreeLargeBlock(void* block, size_t bytes) {
+  if (block == nullptr) return;
+  if (bytes == 0) bytes = 1;
+  if (bytes < kLargeBlock) {
+    std::free(block);
+    return;
+  }
+  munmap(block, MappedSize(bytes));
+}
+
+}  // namespace calvenor::platform
