@@ -291,7 +291,8 @@ void OpenCardFiles() {
   }
   BuildNameList();
 
-  // The user's screen maps, blank.
+  // The user's screen maps, blank. They are made anew at every start and
+  // rewritten by every paint, so they are not flushed to the disk.
   std::string blank(size_t(kScreenMapRecordSize), '\0');
   blank[0] = char(kScreenMapBlankLine.size());
   blank.replace(1, kScreenMapBlankLine.size(), kScreenMapBlankLine);
@@ -300,7 +301,8 @@ void OpenCardFiles() {
   for (int i = 0; i < kScreenMapLines; ++i) content += blank;
   for (const char which : {'M', 'W'}) {
     const std::string path = ScreenMapPath(which);
-    ReportIOError(platform::ReplaceFile(path, content), which == 'M' ? "OCF-MB" : "OCF-WB");
+    ReportIOError(platform::ReplaceFile(path, content, platform::FileDurability::kVisible),
+                  which == 'M' ? "OCF-MB" : "OCF-WB");
     MakeWritable(path);
   }
 }

@@ -94,6 +94,11 @@ void OfferRecurringAlarms(const AlarmPass& pass) {
   const uint8_t e = UserEmployeeSlot();
   TDayFactsBack facts(pass.Today);
   for (int k = 1; k <= RecurTable.Count(); ++k) {
+    // A series without an alarm time offers none: it is passed over without
+    // reading its record. The table keeps each series' alarm time; another
+    // station's change of it rebuilds the table (its "R" signal) before the
+    // alarm list is made again.
+    if (RecurTable.Entry(k).Shown.AlarmTime == 0) continue;
     const int days = RecurTable.Entry(k).DaysInEvent;
     for (int back = 0; back < days + (days > 0 ? 1 : 0); ++back) {
       const bool rolled = back == days;

@@ -564,9 +564,10 @@ IoStatus AtomicFileWriter::Begin(std::string_view path) {
   return IoStatus::Ok();
 }
 
-IoStatus AtomicFileWriter::Commit() {
+IoStatus AtomicFileWriter::Commit(FileDurability durability) {
   if (temp_.empty()) return IoStatus::Code(kIoFileNotOpen);
-  IoStatus s = file_.Flush();
+  const bool onDisk = durability == FileDurability::kOnDisk;
+  IoStatus s = onDisk ? file_.Flush() : IoStatus::Ok();
   if (s.ok()) s = file_.Close();
   if (s.ok() && ::rename(Os(temp_).c_str(), Os(target_).c_str()) != 0) s = IoStatus::FromErrno(errno);
   if (!s.ok()) {
@@ -574,7 +575,7 @@ IoStatus AtomicFileWriter::Commit() {
     return s;
   }
   temp_.clear();
-  FlushDirectory(DirPart(target_));
+  if (onDisk) FlushDirectory(DirPart(target_));
   return IoStatus::Ok();
 }
 
@@ -584,11 +585,11 @@ void AtomicFileWriter::Abort() {
   temp_.clear();
 }
 
-IoStatus ReplaceFile(std::string_view path, std::string_view content) {
+IoStatus ReplaceFile(std::string_view path, std::string_view content, FileDurability durability) {
   AtomicFileWriter w;
   IoStatus s = w.Begin(path);
   if (s.ok()) s = w.file().WriteAt(0, content.data(), content.size());
-  if (s.ok()) s = w.Commit();
+  if (s.ok()) s = w.Commit(durability);
   return s;
 }
 

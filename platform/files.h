@@ -213,7 +213,10 @@ IoStatus CreateFileExclusive(std::string_view path, std::string_view content,
 // temporary file in the same directory is written, flushed and renamed over
 // the old file, and the directory is flushed. A reader sees the old or the
 // new content, never a part. The permissions of an existing file are kept.
-IoStatus ReplaceFile(std::string_view path, std::string_view content);
+// With kVisible nothing is flushed: for scratch files that are made anew at
+// every start, where a flush would cost more than the file is worth.
+IoStatus ReplaceFile(std::string_view path, std::string_view content,
+                     FileDurability durability = FileDurability::kOnDisk);
 
 // Writes a new file in pieces and puts it in place of `path` as ReplaceFile
 // does, when Commit is called; dropped without Commit it leaves `path` as
@@ -227,7 +230,7 @@ class AtomicFileWriter {
 
   IoStatus Begin(std::string_view path);
   File& file() { return file_; }  // the temporary file, open for writing
-  IoStatus Commit();
+  IoStatus Commit(FileDurability durability = FileDurability::kOnDisk);
   void Abort();
 
  private:
