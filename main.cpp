@@ -3,11 +3,10 @@
 // closes.
 
 #include "core/startup.h"
-#include "events/firstday.h"
-#include "office/about.h"
 #include "platform/application.h"
 #include "platform/instance.h"
 #include "screens/mainscrn.h"
+#include "screens/wiring.h"
 
 int main(int argc, char** argv) {
   using namespace calvenor;
@@ -16,8 +15,7 @@ int main(int argc, char** argv) {
   if (!ClaimSingleStart(instance)) return 0;
 
   for (int i = 1; i < argc; ++i) StartupInput.Args.emplace_back(argv[i]);
-  InstallAboutBoxSplash();
-  InstallFirstStartOfDay();
+  WireProgram();
   CreateProgramWindows();
   const int code = platform::RunEventLoop();
   if (MonthScreen != nullptr) MonthScreen->Free();

@@ -5,6 +5,7 @@
 
 #include "core/clvdlg.h"
 #include "core/config.h"
+#include "core/entries.h"
 #include "core/paths.h"
 #include "core/recordscan.h"
 #include "core/shared.h"
@@ -17,7 +18,6 @@
 namespace calvenor {
 
 TCategoryRecord CategoryRec;
-std::function<void()> OpenCategoryEditor;
 
 namespace {
 
@@ -198,7 +198,7 @@ void OfferNewCategory() {
     ShowDialog(GetText(1732) + " " + MainConfig.MainUserInitials.str() + ".", 0, GetText(29));
     return;
   }
-  if (OpenCategoryEditor) OpenCategoryEditor();
+  FormEntries.CategoryEditor();
 }
 
 uint8_t CheckProjectInList(std::string& projectText, const std::vector<std::string>& entries) {

@@ -58,10 +58,6 @@ inline constexpr int kCategorySearchLimit = 201;
 // DataDir/CATGRY.DAF as found on disk (Paths.CategoryPath), any case.
 std::string CategoryFilePath();
 
-// Opens the category table editor (the card files' subsystem sets it); it
-// returns when the editor has closed. Without it nothing opens.
-extern std::function<void()> OpenCategoryEditor;
-
 // Looks the category `name` (cut to 50) up and applies it to the boxes:
 //   1  the name is empty, or the category was found and suits the item's type
 //   0  the file cannot be read, the code is not in it, or its kind does not

@@ -11,6 +11,7 @@
 #include "core/cards.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
+#include "core/entries.h"
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/locks.h"
@@ -35,7 +36,6 @@ TMoveContext MoveContext;
 uint8_t DataChanged = 0;
 uint8_t RepaintViews = 0;
 bool RecurringListMode = false;
-std::function<void()> ShowProjectPlan;
 
 namespace {
 
@@ -317,11 +317,10 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
   // An item of a plan moves with its plan.
   if (!phone && !rec.PlanName.empty()) {
     eventLock.Release();
-    if (ShowDialog(GetText(565) + rec.ProjectNum.str() + GetText(566), 3, GetText(407), GetText(408), {}, 1) == 1 &&
-        ShowProjectPlan) {
+    if (ShowDialog(GetText(565) + rec.ProjectNum.str() + GetText(566), 3, GetText(407), GetText(408), {}, 1) == 1) {
       ProjectPlanMode = 1;
       Work.PresetCardId = rec.ProjectNum;
-      ShowProjectPlan();
+      FormEntries.ProjectPlan();
       ProjectPlanMode = 0;
       RepaintViews = 1;
     }

@@ -58,11 +58,9 @@ extern uint8_t RepaintViews;
 // a done mark then goes on the series itself, not on one day's occurrence.
 extern bool RecurringListMode;
 
-// Shows the plan window modally (set by the plan window's unit). An item
-// that belongs to a plan is not moved; the user is offered its plan instead:
-// MoveEvent sets ProjectPlanMode and puts the project id into
-// Work.PresetCardId around the call. Empty: the offer leads nowhere.
-extern std::function<void()> ShowProjectPlan;
+// An item that belongs to a plan is not moved; the user is offered its plan
+// instead (FormEntries.ProjectPlan): MoveEvent sets ProjectPlanMode and puts
+// the project id into Work.PresetCardId around the call.
 
 // ---------------------------------------------------------------------------
 // Times

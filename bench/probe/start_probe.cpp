@@ -17,12 +17,11 @@
 
 #include "core/shared.h"
 #include "core/startup.h"
-#include "events/firstday.h"
-#include "office/about.h"
 #include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/instance.h"
 #include "screens/mainscrn.h"
+#include "screens/wiring.h"
 
 int main(int argc, char** argv) {
   using namespace calvenor;
@@ -43,8 +42,7 @@ int main(int argc, char** argv) {
 
   StartupInput.ProgramDir = argv[1];
   StartupInput.Args = {std::string("/MD=") + argv[2]};
-  InstallAboutBoxSplash();
-  InstallFirstStartOfDay();
+  WireProgram();
   CreateProgramWindows();
   platform::PumpEvents();
   const bool shown = MonthScreen != nullptr && MonthScreen->Visible() && !State.FatalStop;

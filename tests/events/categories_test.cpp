@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "core/entries.h"
 #include "events/billing.h"
 #include "tests/events/officetest.h"
 
@@ -196,7 +197,7 @@ TEST_F(CategoriesTest, OnlyTheFirst201RecordsAreSearched) {
 
 TEST_F(CategoriesTest, AnUnknownCategoryIsMadeOnlyByTheMainUser) {
   int opened = 0;
-  OpenCategoryEditor = [&] { ++opened; };
+  FormEntries.CategoryEditor = [&] { ++opened; };
   MainConfig.MainUserInitials = "CD";
   answers = {1, 1};
   EXPECT_EQ(ApplyCategory("NEWONE", 1), 0);
@@ -214,7 +215,7 @@ TEST_F(CategoriesTest, AnUnknownCategoryIsMadeOnlyByTheMainUser) {
   answers = {2};
   EXPECT_EQ(ApplyCategory("TRAVEL", 0), 0);
   EXPECT_EQ(dialogs.back(), "\"TRAVEL" + GetText(784));
-  OpenCategoryEditor = nullptr;
+  FormEntries.CategoryEditor = nullptr;
 }
 
 TEST_F(CategoriesTest, AProjectIsInTheListByItsIdOrItsClientNumber) {

@@ -10,6 +10,7 @@
 #include "core/calfiles.h"
 #include "core/cards.h"
 #include "core/desk.h"
+#include "core/entries.h"
 #include "core/locks.h"
 #include "core/switches.h"
 #include "core/textutil.h"
@@ -40,12 +41,12 @@ class MovesTest : public OfficeTest {
     MoveContext = TMoveContext{};
     RecurringListMode = false;
     GenLedgerMode = false;
-    ShowProjectPlan = nullptr;
+    FormEntries.ProjectPlan = nullptr;
     ClearAlarmTable();
     Records.DueAlarmIndex = 0;
   }
   void TearDown() override {
-    ShowProjectPlan = nullptr;
+    FormEntries.ProjectPlan = nullptr;
     GenLedgerMode = false;
     OfficeTest::TearDown();
   }
@@ -313,7 +314,7 @@ TEST_F(MovesTest, AnItemOfAPlanOffersThePlanInstead) {
   const int32_t r = AddSched(rec);
   std::string shownFor;
   uint8_t mode = 0;
-  ShowProjectPlan = [&] {
+  FormEntries.ProjectPlan = [&] {
     shownFor = Work.PresetCardId.str();
     mode = ProjectPlanMode;
   };

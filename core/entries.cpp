@@ -1,0 +1,18 @@
+#include "core/entries.h"
+
+#include "core/clvdlg.h"
+#include "core/texts.h"
+
+namespace calvenor {
+
+TFormEntries FormEntries;
+
+void ShowFormNotAvailable() { ShowDialog(GetText(2032), 0, GetText(29)); }
+
+std::vector<TEntryBase*> TFormEntries::All() {
+  return {&CardEditor,   &CardPickList,  &CategoryEditor,    &ProjectPlan,  &ListingWindow,
+          &Dialler,      &Calculator,    &BoardWindow,       &TextDatabase, &ConfigEditor,
+          &MaintenanceDialog, &ImportExport, &HuntDialog, &ViewFilter};
+}
+
+}  // namespace calvenor

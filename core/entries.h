@@ -1,0 +1,110 @@
+#pragma once
+
+// Entry points of forms and commands that live in a folder above their
+// caller, or that a later part of the program brings.
+//
+// Folders are built in the order platform < core < events < reports < cards <
+// office < admin < screens, and a folder includes only folders before it.
+// When a routine of a lower folder must open a form of a higher one (the
+// event editor offering the category table editor, a move offering the plan
+// window ...), it calls the form's entry here. The wiring unit at the top
+// (screens/wiring.h) sets every entry whose form exists; an entry left unset
+// tells the user that the form is not available yet, through the program's
+// message box, and returns the default value of its result.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace calvenor {
+
+// Shows "this form is not available yet" (text 2032) in the program's message
+// box, with one OK button.
+void ShowFormNotAvailable();
+
+// The name and state of one entry, for the wiring and its test.
+class TEntryBase {
+ public:
+  explicit TEntryBase(std::string_view name) : name_(name) {}
+  TEntryBase(const TEntryBase&) = delete;
+  TEntryBase& operator=(const TEntryBase&) = delete;
+  virtual ~TEntryBase() = default;
+  const std::string& Name() const { return name_; }
+  virtual bool Wired() const = 0;
+
+ private:
+  std::string name_;
+};
+
+template <class Signature>
+class TEntry;
+
+// One entry: a named handler. Calling it runs the handler that was set, or,
+// when none is set, shows the not-available notice and returns R{}.
+template <class R, class... Args>
+class TEntry<R(Args...)> : public TEntryBase {
+ public:
+  using Fn = std::function<R(Args...)>;
+  explicit TEntry(std::string_view name) : TEntryBase(name) {}
+  TEntry& operator=(Fn fn) {
+    fn_ = std::move(fn);
+    return *this;
+  }
+  TEntry& operator=(std::nullptr_t) {
+    fn_ = nullptr;
+    return *this;
+  }
+  bool Wired() const override { return static_cast<bool>(fn_); }
+  R operator()(Args... args) const {
+    if (fn_) return fn_(std::forward<Args>(args)...);
+    ShowFormNotAvailable();
+    return R{};
+  }
+
+ private:
+  Fn fn_;
+};
+
+// The forms and commands reached through an entry. Each opens its form (most
+// modally) and returns when the form has closed.
+struct TFormEntries {
+  // The card editor (a card of the current card file).
+  TEntry<void()> CardEditor{"CardEditor"};
+  // The card pick list: the cards of the current file to choose one from.
+  TEntry<void()> CardPickList{"CardPickList"};
+  // The category table editor. Opened when an unknown category is typed in
+  // an event and the main user agrees to make it.
+  TEntry<void()> CategoryEditor{"CategoryEditor"};
+  // The plan window of the project in Work.PresetCardId, with
+  // ProjectPlanMode set by the caller. An item that belongs to a plan is not
+  // moved; its plan is offered instead.
+  TEntry<void()> ProjectPlan{"ProjectPlan"};
+  // The listing window (lists and printed listings of events).
+  TEntry<void()> ListingWindow{"ListingWindow"};
+  // The dialler.
+  TEntry<void()> Dialler{"Dialler"};
+  // The calculator.
+  TEntry<void()> Calculator{"Calculator"};
+  // The office board as a window of its own.
+  TEntry<void()> BoardWindow{"BoardWindow"};
+  // The text database and its list window.
+  TEntry<void()> TextDatabase{"TextDatabase"};
+  // The configuration editor.
+  TEntry<void()> ConfigEditor{"ConfigEditor"};
+  // The maintenance dialog (reindex, repairs, purges).
+  TEntry<void()> MaintenanceDialog{"MaintenanceDialog"};
+  // Import and export of events and cards.
+  TEntry<void()> ImportExport{"ImportExport"};
+  // The hunt dialog (searching events by criteria).
+  TEntry<void()> HuntDialog{"HuntDialog"};
+  // The view filter (which events the views show).
+  TEntry<void()> ViewFilter{"ViewFilter"};
+
+  // Every entry above, in order.
+  std::vector<TEntryBase*> All();
+};
+extern TFormEntries FormEntries;
+
+}  // namespace calvenor

@@ -1,0 +1,67 @@
+#include "screens/wiring.h"
+
+#include "core/entries.h"
+#include "core/startup.h"
+#include "events/alarms.h"
+#include "events/firstday.h"
+#include "events/recur.h"
+#include "office/about.h"
+#include "screens/mainscrn.h"
+
+namespace calvenor {
+
+void WireProgram() {
+  // Start-up services.
+  InstallAboutBoxSplash();  // ShowSplash, CloseSplash
+  StartupServices.BuildRecurTable = [] {
+    // A table that cannot be read is reported where the read fails; the
+    // start goes on with what was read.
+    (void)BuildRecurTable();
+  };
+  InstallFirstStartOfDay();  // EarlyMorningStuff
+  StartupServices.UpdateAlarmList = &UpdateAlarmList;
+}
+
+const std::vector<std::string_view>& HooksNotAvailableYet() {
+  static const std::vector<std::string_view> names = {
+      "StartupServices.InitHuntParams",         // the hunt dialog's criteria
+      "MainWindowLinks.CopyToSecondDataDir",    // configuration and exchange
+      "MainWindowLinks.OutmarkOnExit",          // the office board
+      "FormEntries.CardEditor",
+      "FormEntries.CardPickList",
+      "FormEntries.CategoryEditor",
+      "FormEntries.ProjectPlan",
+      "FormEntries.ListingWindow",
+      "FormEntries.Dialler",
+      "FormEntries.Calculator",
+      "FormEntries.BoardWindow",
+      "FormEntries.TextDatabase",
+      "FormEntries.ConfigEditor",
+      "FormEntries.MaintenanceDialog",
+      "FormEntries.ImportExport",
+      "FormEntries.HuntDialog",
+      "FormEntries.ViewFilter",
+  };
+  return names;
+}
+
+std::vector<THookState> ProgramHooks() {
+  const TStartupServices& s = StartupServices;
+  const auto* pending = s.EarlyMorningStuff.target<void (*)()>();
+  std::vector<THookState> hooks = {
+      {"StartupServices.ShowSplash", bool(s.ShowSplash)},
+      {"StartupServices.CloseSplash", bool(s.CloseSplash)},
+      {"StartupServices.BuildRecurTable", bool(s.BuildRecurTable)},
+      // Its default only notes in the trace log that the first start of a day
+      // is due; wired is the real one.
+      {"StartupServices.EarlyMorningStuff", s.EarlyMorningStuff && !(pending && *pending == &FirstStartOfDayPending)},
+      {"StartupServices.UpdateAlarmList", bool(s.UpdateAlarmList)},
+      {"StartupServices.InitHuntParams", bool(s.InitHuntParams)},
+      {"MainWindowLinks.CopyToSecondDataDir", bool(MainWindowLinks.CopyToSecondDataDir)},
+      {"MainWindowLinks.OutmarkOnExit", bool(MainWindowLinks.OutmarkOnExit)},
+  };
+  for (const TEntryBase* e : FormEntries.All()) hooks.push_back({"FormEntries." + e->Name(), e->Wired()});
+  return hooks;
+}
+
+}  // namespace calvenor
