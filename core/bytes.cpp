@@ -60,7 +60,7 @@ bool Real48::Exact(double v) {
   return FromDouble(v).value() == v || (v == 0.0);
 }
 
-int64_t PascalRound(double v) {
+int64_t RoundHalfToEven(double v) {
   const double fl = std::floor(v);
   const double diff = v - fl;
   double r = fl;

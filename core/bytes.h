@@ -131,13 +131,13 @@ struct Real48 {
 // Arithmetic rules that stored totals and layouts depend on.
 
 // Rounds to the nearest integer, halves to the even neighbour.
-int64_t PascalRound(double v);
+int64_t RoundHalfToEven(double v);
 // Drops the fraction (towards zero).
-inline int64_t PascalTrunc(double v) { return int64_t(v); }
+inline int64_t TruncToInt(double v) { return int64_t(v); }
 // Integer division and remainder truncating towards zero; the remainder takes
 // the sign of the dividend.
-inline long PascalDiv(long a, long b) { return a / b; }
-inline long PascalMod(long a, long b) { return a % b; }
+inline long DivTowardsZero(long a, long b) { return a / b; }
+inline long ModTowardsZero(long a, long b) { return a % b; }
 
 // ---------------------------------------------------------------------------
 // Raw byte runs (reserved areas, flag tables) carried unchanged.

@@ -384,10 +384,11 @@ IoStatus TimeSlipFile(int32_t n, char op) {
 }
 
 std::string SecondsToHMS(int32_t s) {
-  auto pascalMod256 = [](int64_t v) { return v % 256; };  // keeps the sign of v, as the stored rule does
-  const int64_t h = pascalMod256(int64_t(std::trunc((double(s) + 0.1) / 3600.0)));
+  // Hours and minutes wrap at 256; the remainder keeps the sign of v.
+  auto mod256 = [](int64_t v) { return v % 256; };
+  const int64_t h = mod256(int64_t(std::trunc((double(s) + 0.1) / 3600.0)));
   const int64_t r = int64_t(s) - 3600 * h;
-  const int64_t m = pascalMod256(int64_t(std::trunc((double(r) + 0.1) / 60.0)));
+  const int64_t m = mod256(int64_t(std::trunc((double(r) + 0.1) / 60.0)));
   const int64_t sec = r - 60 * m;
   std::string out = ZeroPad(std::to_string(h), -2) + ":" + ZeroPad(std::to_string(m), -2) + ":" +
                     ZeroPad(std::to_string(sec), -2);

@@ -193,7 +193,7 @@ void ShowTimeSlip() {
   const double e = slip.ElapsedSecs;
   const double whole = std::trunc((e + 0.0001) / 3600);
   const double rest = (e - 3600 * std::trunc((e + 0.0001) / 3600 + 0.0001)) / 36;
-  std::string hundredths = std::to_string(PascalRound(rest));
+  std::string hundredths = std::to_string(RoundHalfToEven(rest));
   if (hundredths.size() < 2) hundredths.insert(0, 2 - hundredths.size(), '0');
   const std::string text = std::to_string(int64_t(whole)) + State.DecimalSep + hundredths;
   double hours = BoxValue(text);

@@ -93,7 +93,7 @@ int32_t EveryDaysInterval(int everyDays) {
   if (!Switches.UseFactorMenu) return everyDays < 1 ? 1 : everyDays;
   double factor = MainConfig.RecurFactor.value();
   if (factor == 0) factor = 1.0;
-  const int64_t whole = std::llabs(PascalRound(std::clamp(factor * everyDays, -1e9, 1e9)));
+  const int64_t whole = std::llabs(RoundHalfToEven(std::clamp(factor * everyDays, -1e9, 1e9)));
   return whole < 1 ? 1 : int32_t(whole);
 }
 

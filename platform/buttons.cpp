@@ -14,7 +14,7 @@ namespace {
 
 QIcon IconOf(TBitmap& glyph) {
   if (glyph.Empty()) return {};
-  // The glyph's bottom-left colour is its background, as on the original platform.
+  // The glyph's bottom-left colour is its background, left out when drawn.
   const bool transparent = glyph.Transparent();
   glyph.SetTransparent(true);
   QIcon icon(QPixmap::fromImage(internal::BitmapMaskedImage(glyph)));

@@ -7,11 +7,11 @@
 // Events are public members bound to handlers:
 //   Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
 // Mouse handlers get the button, the shift state (keys and buttons held) and
-// the point in the control's client area; key handlers get Windows
-// virtual-key codes and may set Key to 0 to swallow it; OnKeyPress gets the
+// the point in the control's client area; key handlers get virtual-key
+// codes (keys.h) and may set Key to 0 to swallow it; OnKeyPress gets the
 // typed character and may change it or set it to 0.
 //
-// Drag and drop inside the program works as on the original platform:
+// Drag and drop inside the program:
 // BeginDrag(false, threshold) arms a drag that starts once the pointer has
 // moved threshold pixels with the button held; the control under the pointer
 // is asked OnDragOver (Accept starts true when it has that handler); the
@@ -91,7 +91,8 @@ class TControl : public TComponent {
   bool Enabled() const { return enabled_; }
   virtual void SetEnabled(bool enabled);
 
-  // Caption and Text are one property, as on the original platform.
+  // Caption and Text are one property: a label's caption and an edit box's
+  // text are read and set the same way.
   std::string Caption() const { return GetText(); }
   void SetCaption(const std::string& s) { SetText(s); }
   virtual std::string GetText() const { return text_; }

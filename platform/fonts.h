@@ -1,7 +1,7 @@
 #pragma once
 // The font faces the program names, mapped to installed metric-compatible
 // faces so that text widths (and with them word wrapping and truncation) are
-// the same on every machine: Arial and the Windows sans-serif faces to
+// the same on every machine: Arial and the other common sans-serif faces to
 // Liberation Sans, Courier New to Liberation Mono, Lucida Console to DejaVu
 // Sans Mono. The symbol face and the terminal face keep their own character
 // sets: their bytes are read as symbol or OEM (code page 437) glyphs and drawn

@@ -14,8 +14,9 @@
 //   box->ShowModal();
 //   box->Free();
 //
-// Width and Height are the outer size of the window as on the original
-// platform (a frame of 4 pixels and a caption of 23 for a bordered window);
+// Width and Height are the outer size of the window, frame included (a frame
+// of 4 pixels and a caption of 23 for a bordered window), so the forms'
+// placed sizes are whole-window sizes;
 // ClientWidth and ClientHeight the area the controls are placed in (below
 // the menu bar).
 //

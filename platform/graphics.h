@@ -2,7 +2,7 @@
 // Colours, fonts, pens, brushes, bitmaps and the one canvas that draws on
 // window images, bitmaps and printer pages.
 //
-// Colours are stored as Windows colour values: red in the low byte, then
+// Colours are stored as 32-bit colour values: red in the low byte, then
 // green, then blue (0x00BBGGRR). Negative values are system colours
 // (clBtnFace ...), resolved to fixed values by ColorToRGB.
 //

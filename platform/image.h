@@ -18,7 +18,7 @@ class TImage : public TControl {
   explicit TImage(TComponent* AOwner);
   ~TImage() override;
   TCanvas* Canvas();
-  // The picture (Picture.Bitmap on the original platform).
+  // The picture the image shows; its canvas is Canvas().
   TBitmap* Bitmap() { return bitmap_.get(); }
   bool LoadFromFile(const std::string& path);
   bool Stretch() const { return stretch_; }

@@ -1,5 +1,5 @@
 #pragma once
-// Keys as the program handles them: Windows virtual-key codes with the shift
+// Keys as the program handles them: virtual-key codes (VK_...) with the shift
 // state, and the characters typed. One table turns the keys the desktop
 // reports into these codes (numeric keypad included; punctuation keys as on
 // a US keyboard).

@@ -60,7 +60,7 @@ class TListBox : public TWinControl {
 
   // Owner drawing: the canvas comes with the list's font and colour (the
   // selection colours for a selected line); the focus frame is drawn after
-  // the handler, as on the original platform.
+  // the handler, so a handler that fills the whole line does not paint over it.
   TDrawItemEvent OnDrawItem;
 
  protected:

@@ -110,8 +110,8 @@ void TMenuItem::SetChecked(bool checked) {
 }
 
 void TMenuItem::SetShortCut(TShortCut shortCut) {
-  // Short cuts are matched by the key dispatch (before OnKeyDown, as on the
-  // original platform), so the menu only shows them.
+  // Short cuts are matched by the key dispatch (before OnKeyDown, and also
+  // while the menu bar is hidden), so the menu only shows them.
   shortCut_ = shortCut;
   impl_->action->setText(ActionText(caption_, shortCut_));
 }

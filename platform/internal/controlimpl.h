@@ -35,8 +35,8 @@ void PostEvent(TControl* control, QWidget* target, QEvent* e);
 
 // A widget of a control: its events pass through the control's dispatch
 // before (keys, drags) and after (mouse, activation) the widget's own
-// handling, so that handlers see the widget's new state as on the original
-// platform (a list box has selected the pressed line when OnMouseDown runs).
+// handling, so that mouse handlers see the widget's new state (a list box
+// has selected the pressed line when OnMouseDown runs).
 template <class W>
 class Hooked : public W, public HookBase {
  public:

@@ -69,14 +69,14 @@ TEST(Real48, Limits) {
   EXPECT_EQ(Real48::FromDouble(2.0 - one_ulp / 4).value(), 2.0);
 }
 
-TEST(PascalMath, RoundHalfToEven) {
+TEST(StoredArithmetic, RoundHalfToEven) {
   const std::pair<double, int64_t> cases[] = {{0.5, 0},  {1.5, 2},   {2.5, 2},   {-0.5, 0}, {-1.5, -2},
                                               {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}, {7.0, 7}};
-  for (auto [v, r] : cases) EXPECT_EQ(PascalRound(v), r) << v;
-  EXPECT_EQ(PascalDiv(-7, 2), -3);
-  EXPECT_EQ(PascalMod(-7, 2), -1);
-  EXPECT_EQ(PascalMod(7, -2), 1);
-  EXPECT_EQ(PascalTrunc(-2.7), -2);
+  for (auto [v, r] : cases) EXPECT_EQ(RoundHalfToEven(v), r) << v;
+  EXPECT_EQ(DivTowardsZero(-7, 2), -3);
+  EXPECT_EQ(ModTowardsZero(-7, 2), -1);
+  EXPECT_EQ(ModTowardsZero(7, -2), 1);
+  EXPECT_EQ(TruncToInt(-2.7), -2);
 }
 
 TEST(Cp1252, EveryByteRoundTripsThroughUtf8) {

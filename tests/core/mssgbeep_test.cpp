@@ -57,7 +57,7 @@ TEST_F(FlashNoticeTest, SizedByItsFirstLineAndTheLengthOfItsText) {
       {"short", "Please wait", 10 * (title + 16), 1},
       {"first line longer than the title", kLockNotice, 300, 3},
       {"80 characters and no line break", std::string(100, 'x'), 10 * (title + 16), 80 * 10 / (10 * (title + 16)) + 1},
-      {"a first line wider than the design", std::string(70, 'y') + "\rz", 640, 2},
+      {"a first line wider than the layout width", std::string(70, 'y') + "\rz", 640, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
