@@ -35,10 +35,10 @@ bool ListsInitials(const TEventRecord& rec, std::string_view initials) {
 
 std::string Time(int hhmm) { return FormatTime(hhmm, true, true, false); }
 
-// The one-time event in EventRec lies at from .. to on `day`.
-bool OneTimeHit(const TEventRecord& rec, int32_t day, int from, int to) {
+}  // namespace
+
+bool OneTimeEventAt(const TEventRecord& rec, int32_t day, int from, int to, char type3) {
   const int B = rec.BeginTime, E = rec.EndTime;
-  const char type3 = EventTypeLetter(3);
   const bool isType3 = type3 != 0 && rec.EventType == type3;
   const bool multi = !isType3;  // the day edges count for every other type
   auto startsBy = [&](int x) { return B <= x || (B == kEndOfDay && E != kEndOfDay) || (rec.BeginDate < day && multi); };
@@ -48,7 +48,10 @@ bool OneTimeHit(const TEventRecord& rec, int32_t day, int from, int to) {
   return (startsBy(from) && runsAfterFrom) || (startsBy(to) && runsAtTo);
 }
 
-}  // namespace
+bool RecurringEventAt(const TEventRecord& rec, int from, int to) {
+  const int B = rec.BeginTime, E = rec.EndTime;
+  return (B <= from && from <= E && E < B + 15) || (B <= to && to <= E);
+}
 
 // ---------------------------------------------------------------------------
 // Finding an event at a time
@@ -66,13 +69,14 @@ int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_vie
   int32_t found = 0;
 
   const std::string daf = Paths.ScreenEventPath.str();
+  const char type3 = EventTypeLetter(3);
   if (CalSetExists(daf)) {
     CalSetReader reader;
     if (reader.Open(daf, "GSTE2").ok()) {
       ForEachEventOnDays(reader, day, day, "GSTE1", "GSTE2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
         Records.EventRec = rec;
         if (!PersonInEvent(initials) || rec.Deleted || rec.Recurring || rec.BeginTime <= 0) return true;
-        if (!OneTimeHit(rec, day, from, to)) return true;
+        if (!OneTimeEventAt(rec, day, from, to, type3)) return true;
         if (rec.IsPrivate && !ListsInitials(rec, State.CurrentUserInitials.view())) {
           const std::string text =
               FindFromDblClick ? GetText(1876) + GetText(1877) : GetText(1915) + GetText(1916);
@@ -105,9 +109,9 @@ int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_vie
     for (int back = 0; back < days && !hit; ++back) {
       if (!IsRecurringOnDay(j, facts.Get(back), ReportEmployeeIndex, project, people, 0, "")) continue;
       const TEventRecord& rec = Records.EventRec;
-      const int B = rec.BeginTime, E = rec.EndTime;
+      const int B = rec.BeginTime;
       if (IsExceptionDate(int16_t(sel)) || B <= 0 || !PersonInEvent(initials) || rec.Deleted || !rec.Recurring) continue;
-      if ((B <= from && from <= E && E < B + 15) || (B <= to && to <= E)) {
+      if (RecurringEventAt(rec, from, to)) {
         hit = true;
         found = r;
       }

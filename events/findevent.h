@@ -15,6 +15,8 @@ class TGroupBox;
 
 namespace calvenor {
 
+struct TEventRecord;
+
 // ---------------------------------------------------------------------------
 // Shared state
 
@@ -63,6 +65,17 @@ extern int DetailLineCount;
 // that finds nothing leaves WriterState.SelectedRecNum alone); the record
 // read last stays in EventRec.
 int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_view initials);
+
+// The time rules of FindEventAtTime, over the event's values alone.
+// A one-time event lies at from .. to on `day` (hhmm) when it starts by
+// `from` and still runs after it, or starts by `to` and runs at it; an event
+// of several days runs from the start of its later days and to the end of its
+// earlier ones, unless its type letter is `type3` (the type-3 letter, 0 when
+// there is none).
+bool OneTimeEventAt(const TEventRecord& rec, int32_t day, int from, int to, char type3);
+// An occurrence of a recurring event lies at from .. to when its span holds
+// `from` (a span shorter than 15 minutes) or `to`.
+bool RecurringEventAt(const TEventRecord& rec, int from, int to);
 
 // ---------------------------------------------------------------------------
 // The summary line

@@ -282,5 +282,32 @@ TEST(NextTimeSlot, StepsByThePartition) {
   PersonalConfig.PartitionMinutes = saved;
 }
 
+// The time rules alone, over event values: no files, no globals.
+TEST(EventAtTime, OneTimeAndRecurringSpans) {
+  const int day = 1000;
+  const struct {
+    int beginDate, endDate, begin, end;
+    char type;
+    int from, to;
+    bool oneTime, recurring;
+  } cases[] = {
+      {day, day, 1000, 1030, 'A', 1015, 1015, true, true},      // inside
+      {day, day, 1000, 1030, 'A', 1030, 1030, true, true},      // ends at the click: `to` decides
+      {day, day, 1000, 1030, 'A', 1030, 1044, false, false},    // ends before `to`
+      {day, day, 1000, 1030, 'A', 930, 944, false, false},      // starts after the window
+      {day, day, 1000, 1010, 'A', 1005, 1019, true, true},      // a short span holds `from`
+      {day, day, 1000, 1030, 'A', 1005, 1040, true, false},     // a longer one must hold `to`
+      {day - 1, day, 1000, 1030, 'A', 800, 814, true, false},   // runs from the start of a later day
+      {day - 1, day, 1000, 1030, 'C', 800, 814, false, false},  // but not a type-3 event
+      {day, day + 1, 1000, 1030, 'A', 2300, 2314, true, false}, // runs to the end of an earlier day
+  };
+  for (const auto& c : cases) {
+    const TEventRecord rec = WithTimes(OneTime(c.beginDate, c.endDate, c.type, "E"), c.begin, c.end);
+    EXPECT_EQ(OneTimeEventAt(rec, day, c.from, c.to, 'C'), c.oneTime)
+        << c.beginDate << ".." << c.endDate << " " << c.begin << "-" << c.end << " at " << c.from << "-" << c.to;
+    EXPECT_EQ(RecurringEventAt(rec, c.from, c.to), c.recurring) << c.begin << "-" << c.end << " at " << c.from;
+  }
+}
+
 }  // namespace
 }  // namespace calvenor
