@@ -235,7 +235,7 @@ bool IsStoredMainUser() { return State.CurrentUserInitials == StoredMainUserInit
 bool SignInRequired() { return !MainConfig.MainUserInitials.empty() || EmployeeCount() > 1; }
 
 std::string ExecutableDir() {
-  std::filesystem::path exe = platform::Application()->ExeName();
+  std::filesystem::path exe = platform::Application()->ExeName().Fs();
   if (exe.empty()) {
     std::error_code ec;
     exe = std::filesystem::read_symlink("/proc/self/exe", ec);

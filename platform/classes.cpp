@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "platform/codepage.h"
+#include "platform/ospath.h"
 
 namespace calvenor::platform {
 
@@ -168,7 +169,7 @@ void TStrings::Exchange(int a, int b) {
 }
 
 bool TStrings::LoadFromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(OsPath::FromProgramText(path).Fs(), std::ios::binary);
   if (!in) return false;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;
@@ -177,7 +178,7 @@ bool TStrings::LoadFromFile(const std::string& path) {
 }
 
 bool TStrings::SaveToFile(const std::string& path) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(OsPath::FromProgramText(path).Fs(), std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out << Text();
   out.close();

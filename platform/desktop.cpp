@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/internal/qtbridge.h"
+#include "platform/ospath.h"
 
 namespace calvenor::platform {
 
@@ -36,12 +37,15 @@ void AppendUrlByte(std::string& out, unsigned char c, bool plain) {
 
 // Percent-encodes the UTF-8 form of Windows-1252 text, keeping the unreserved
 // characters and those in `keep`.
-std::string Encode(std::string_view text, std::string_view keep) {
+// Percent-encodes bytes that are already UTF-8 (a system path).
+std::string EncodeBytes(std::string_view utf8, std::string_view keep) {
   std::string out;
-  for (unsigned char c : Cp1252ToUtf8(text))
+  for (unsigned char c : utf8)
     AppendUrlByte(out, c, Unreserved(c) || (c < 0x80 && keep.find(char(c)) != std::string_view::npos));
   return out;
 }
+
+std::string Encode(std::string_view text, std::string_view keep) { return EncodeBytes(Cp1252ToUtf8(text), keep); }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -58,10 +62,11 @@ std::string FileUrl(std::string_view path) {
   std::string abs(path);
   if (abs.empty() || abs[0] != '/') {
     char buf[4096];
-    const std::string cwd = getcwd(buf, sizeof buf) != nullptr ? Utf8ToCp1252(buf) : std::string("/");
+    const std::string cwd = getcwd(buf, sizeof buf) != nullptr ? OsPath::FromSystem(std::string(buf)).ToProgramText()
+                                                              : std::string("/");
     abs = JoinPath(cwd, abs);
   }
-  return "file://" + Encode(abs, "/");
+  return "file://" + EncodeBytes(OsPath::FromProgramText(abs).Bytes(), "/");
 }
 
 std::string MailtoUrl(std::string_view address, std::string_view subject, std::string_view body) {
@@ -113,7 +118,7 @@ bool StartProgram(std::string_view program, const std::vector<std::string>& args
   }
   QStringList list;
   for (const std::string& a : args) list << internal::FromCp1252(a);
-  return QProcess::startDetached(internal::FromCp1252(program), list, internal::FromCp1252(working_dir));
+  return QProcess::startDetached(internal::QtPathOf(program), list, internal::QtPathOf(working_dir));
 }
 
 void RecordDesktopActions(DesktopRecord* record) { g_record = record; }

@@ -115,15 +115,14 @@ bool TOpenDialog::Run(bool save) {
     if (!answer) return false;
     chosen = answer->FileName;
   } else {
-    QString start = internal::FromCp1252(fileName_);
-    if (!initialDir_.empty() && !start.contains('/'))
-      start = internal::FromCp1252(initialDir_) + "/" + start;
+    const bool inDir = !initialDir_.empty() && fileName_.find('/') == std::string::npos;
+    const QString start = internal::QtPathOf(inDir ? initialDir_ + "/" + fileName_ : fileName_);
     QFileDialog::Options opts;
     if (!(options_ & ofOverwritePrompt)) opts |= QFileDialog::DontConfirmOverwrite;
     const QString title = internal::FromCp1252(title_);
     const QString name = save ? QFileDialog::getSaveFileName(nullptr, title, start, QtFilter(filter_), nullptr, opts)
                               : QFileDialog::getOpenFileName(nullptr, title, start, QtFilter(filter_), nullptr, opts);
-    chosen = internal::ToCp1252(name);
+    chosen = internal::OsPathOfQt(name).ToProgramText();
   }
   if (chosen.empty()) return false;
   if (save && !defaultExt_.empty()) {

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/codepage.h"
+#include "platform/ospath.h"
 
 namespace calvenor::platform {
 
@@ -117,10 +118,9 @@ namespace {
 
 constexpr std::string_view kTempPrefix = ".~";
 
-// The file-system (UTF-8) form of a Windows-1252 path.
-std::string Os(std::string_view path) { return Cp1252ToUtf8(path); }
+OsPath Os(std::string_view path) { return OsPath::FromProgramText(path); }
 
-int RetryOpen(const std::string& os_path, int flags, int permissions) {
+int RetryOpen(const OsPath& os_path, int flags, int permissions) {
   int fd;
   do {
     fd = ::open(os_path.c_str(), flags | O_CLOEXEC, permissions);
@@ -189,9 +189,9 @@ void FlushDirectory(std::string_view dir) {
 
 }  // namespace
 
-std::filesystem::path ToOsPath(std::string_view path) { return std::filesystem::path(Os(path)); }
+std::filesystem::path ToOsPath(std::string_view path) { return Os(path).Fs(); }
 
-std::string FromOsPath(const std::filesystem::path& path) { return Utf8ToCp1252(path.string()); }
+std::string FromOsPath(const std::filesystem::path& path) { return OsPath::FromSystem(path).ToProgramText(); }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
   if (dir.empty()) return std::string(name);
@@ -233,9 +233,8 @@ std::string FindFileNoCase(std::string_view dir, std::string_view name) {
   if (d == nullptr) return {};
   std::string best;
   while (const dirent* e = ::readdir(d)) {
-    const std::string_view os_name = e->d_name;
-    if (!FitsCp1252(os_name)) continue;
-    const std::string cp_name = Utf8ToCp1252(os_name);
+    std::string cp_name;
+    if (!OsPath::FromSystem(std::string(e->d_name)).ToProgramTextExact(cp_name)) continue;
     if (UpperCp1252(cp_name) == upper_name && (best.empty() || cp_name < best)) best = cp_name;
   }
   ::closedir(d);
@@ -502,11 +501,11 @@ IoStatus MakeTemp(std::string_view path, File& file, std::string& temp) {
   temp.clear();
   const std::string_view base = BasePart(path);
   if (!IsPlainFileName(base)) return IoStatus::Code(kIoFileNotAssigned);
-  std::string pattern = Os(JoinPath(DirPart(path), std::string(kTempPrefix) + std::string(base) + ".XXXXXX"));
+  std::string pattern = Os(JoinPath(DirPart(path), std::string(kTempPrefix) + std::string(base) + ".XXXXXX")).Bytes();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return OpenError(errno, path);
   ::fchmod(fd, 0666 & ~ProcessUmask());
-  temp = Utf8ToCp1252(pattern);
+  temp = OsPath::FromSystem(std::move(pattern)).ToProgramText();
   FileAccess::Adopt(file, fd, temp);
   return IoStatus::Ok();
 }
@@ -635,7 +634,7 @@ IoStatus DeleteFile(std::string_view path) {
 
 IoStatus MakeWritable(std::string_view path) {
   struct stat st{};
-  const std::string os = Os(path);
+  const OsPath os = Os(path);
   if (::stat(os.c_str(), &st) != 0) return OpenError(errno, path);
   const mode_t want = st.st_mode | S_IWUSR | S_IWGRP;
   if ((st.st_mode & 07777) == (want & 07777)) return IoStatus::Ok();
@@ -644,14 +643,14 @@ IoStatus MakeWritable(std::string_view path) {
 }
 
 void RemoveStaleTempFiles(std::string_view dir, int64_t min_age_ms) {
-  const std::string os_dir = Os(dir.empty() ? "." : dir);
+  const OsPath os_dir = Os(dir.empty() ? "." : dir);
   DIR* d = ::opendir(os_dir.c_str());
   if (d == nullptr) return;
   const int64_t now = NowMs();
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
     if (name.substr(0, kTempPrefix.size()) != kTempPrefix) continue;
-    const std::string full = os_dir + "/" + std::string(name);
+    const OsPath full = os_dir.ChildFromSystem(name);
     struct stat st{};
     if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - MtimeMs(st) >= min_age_ms)
       ::unlink(full.c_str());
@@ -665,7 +664,7 @@ void RemoveStaleTempFiles(std::string_view dir, int64_t min_age_ms) {
 IoStatus MakeDirectory(std::string_view path, int permissions) {
   if (path.empty()) return IoStatus::Code(kIoFileNotAssigned);
   struct stat st{};
-  const std::string os = Os(path);
+  const OsPath os = Os(path);
   if (::stat(os.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? IoStatus::Ok() : IoStatus::Code(kIoPathNotFound);
   std::string_view parent = DirPart(path);
   while (parent.size() > 1 && parent.back() == '/') parent.remove_suffix(1);
@@ -715,7 +714,7 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 
 IoStatus ListFiles(std::string_view dir, std::string_view mask, std::vector<std::string>& names) {
   names.clear();
-  const std::string os_dir = Os(dir.empty() ? "." : dir);
+  const OsPath os_dir = Os(dir.empty() ? "." : dir);
   DIR* d = ::opendir(os_dir.c_str());
   if (d == nullptr) return OpenError(errno, JoinPath(dir, "x"));
   // Each name is put in upper case once: for the mask and as its sort key.
@@ -725,14 +724,14 @@ IoStatus ListFiles(std::string_view dir, std::string_view mask, std::vector<std:
   while (const dirent* e = ::readdir(d)) {
     const std::string_view os_name = e->d_name;
     if (os_name == "." || os_name == ".." || os_name.substr(0, kTempPrefix.size()) == kTempPrefix) continue;
-    std::string name = Utf8ToCp1252(os_name);
-    if (Cp1252ToUtf8(name) != os_name) continue;  // the code page cannot hold the name
+    std::string name;
+    if (!OsPath::FromSystem(std::string(os_name)).ToProgramTextExact(name)) continue;  // the code page cannot hold the name
     std::string upper = UpperCp1252(name);
     if (!every && !MatchesUpperMask(upper, upper_mask)) continue;
     bool regular = e->d_type == DT_REG;
     if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
       struct stat st{};
-      regular = ::stat((os_dir + "/" + std::string(os_name)).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      regular = ::stat(os_dir.ChildFromSystem(os_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
     }
     if (regular) found.emplace_back(std::move(upper), std::move(name));
   }

@@ -312,7 +312,7 @@ void TForm::SetActiveControl(TWinControl* control) {
 bool TForm::Active() const { return state_->window != nullptr && state_->window->isActiveWindow(); }
 
 bool TForm::LoadIcon(const std::string& path) {
-  QIcon icon(internal::FromCp1252(path));
+  QIcon icon(internal::QtPathOf(path));
   if (icon.isNull() || state_->window == nullptr) return false;
   state_->window->setWindowIcon(icon);
   return true;
@@ -536,7 +536,7 @@ bool SaveControlImage(TControl* control, const std::string& path) {
   QWidget* w = internal::ClientWidget(control);
   if (w == nullptr) return false;
   w->ensurePolished();
-  return w->grab().save(internal::FromCp1252(path), "PNG");
+  return w->grab().save(internal::QtPathOf(path), "PNG");
 }
 
 // ---- application
@@ -583,8 +583,8 @@ void TApplication::Terminate() {
 
 bool TApplication::Terminated() const { return g_quit; }
 
-std::string TApplication::ExeName() const {
-  return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+OsPath TApplication::ExeName() const {
+  return internal::OsPathOfQt(QCoreApplication::applicationFilePath());
 }
 
 bool PumpEvents(std::vector<TTypedKey>* typed) {

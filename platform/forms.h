@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/ospath.h"
 
 namespace calvenor::platform {
 
@@ -200,9 +201,8 @@ class TApplication : public TComponent {
   // Asks the program to end: waits and modal loops are cancelled first.
   void Terminate();
   bool Terminated() const;
-  // The full path of the running program, in the file system's own bytes
-  // (platform::FromOsPath makes program text of it).
-  std::string ExeName() const;
+  // The full path of the running program as the system names it.
+  OsPath ExeName() const;
   // Opens the help page of a context number (platform/help.h); false when
   // there is none.
   bool HelpContext(int context);

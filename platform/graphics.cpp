@@ -702,7 +702,7 @@ void TBitmap::SetSize(int w, int h) {
 }
 
 bool TBitmap::LoadFromFile(const std::string& path) {
-  QImageReader reader(internal::FromCp1252(path));
+  QImageReader reader(internal::QtPathOf(path));
   QImage img = reader.read();
   if (img.isNull()) return false;
   if (canvas_) internal::EndCanvas(*canvas_);
@@ -715,7 +715,7 @@ bool TBitmap::LoadFromFile(const std::string& path) {
 
 bool TBitmap::SaveToFile(const std::string& path) const {
   if (canvas_) internal::EndCanvas(*canvas_);
-  const QString name = internal::FromCp1252(path);
+  const QString name = internal::QtPathOf(path);
   const QString lower = name.toLower();
   const char* format = lower.endsWith(".png") ? "PNG" : lower.endsWith(".jpg") ? "JPG" : "BMP";
   return impl_->image.save(name, format);

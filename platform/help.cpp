@@ -11,6 +11,7 @@
 
 #include "platform/forms.h"
 #include "platform/internal/qtbridge.h"
+#include "platform/ospath.h"
 
 namespace calvenor::platform {
 
@@ -22,7 +23,7 @@ std::string g_shown;
 
 std::map<int, std::string> ReadMap() {
   std::map<int, std::string> map;
-  std::ifstream in(HelpDirectory() + "/CONTEXT.MAP");
+  std::ifstream in(OsPath::FromProgramText(HelpDirectory() + "/CONTEXT.MAP").Fs());
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -39,7 +40,7 @@ bool Open(const std::string& page) {
   const std::string file = HelpDirectory() + "/" + page.substr(0, hash);
   // Only pages inside the help folder are shown.
   if (page.find("..") != std::string::npos || page.find('/') != std::string::npos ||
-      !QFileInfo::exists(internal::FromCp1252(file)))
+      !QFileInfo::exists(internal::QtPathOf(file)))
     return false;
   if (!g_window) {
     g_window = new QTextBrowser;
@@ -49,7 +50,7 @@ bool Open(const std::string& page) {
     g_window->resize(640, 480);
     QObject::connect(g_window.data(), &QObject::destroyed, [] { g_shown.clear(); });
   }
-  QUrl url = QUrl::fromLocalFile(internal::FromCp1252(file));
+  QUrl url = QUrl::fromLocalFile(internal::QtPathOf(file));
   if (hash != std::string::npos) url.setFragment(QString::fromStdString(page.substr(hash + 1)));
   g_window->setSource(url);
   g_window->show();
@@ -62,7 +63,7 @@ bool Open(const std::string& page) {
 
 std::string HelpDirectory() {
   if (!g_dir.empty()) return g_dir;
-  return internal::ToCp1252(QCoreApplication::applicationDirPath()) + "/help";
+  return internal::OsPathOfQt(QCoreApplication::applicationDirPath()).ToProgramText() + "/help";
 }
 
 void SetHelpDirectory(const std::string& dir) { g_dir = dir; }
@@ -72,7 +73,7 @@ std::string HelpPageFor(int context) {
   const auto it = map.find(context);
   const std::string page = it != map.end() ? it->second : "index.html";
   const std::string file = HelpDirectory() + "/" + page.substr(0, page.find('#'));
-  return QFileInfo::exists(internal::FromCp1252(file)) ? page : std::string();
+  return QFileInfo::exists(internal::QtPathOf(file)) ? page : std::string();
 }
 
 bool ShowHelpContext(int context) {

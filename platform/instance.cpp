@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/codepage.h"
+#include "platform/ospath.h"
 #include "platform/userdirs.h"
 
 namespace calvenor::platform {
@@ -43,7 +44,7 @@ std::string SingleInstance::LockName() {
 bool SingleInstance::Claim(std::string_view dir) {
   Release();
   const std::string where = dir.empty() ? RuntimeDir() : std::string(dir);
-  const std::string path = Cp1252ToUtf8(JoinPath(where, LockName()));
+  const OsPath path = OsPath::FromProgramText(JoinPath(where, LockName()));
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);

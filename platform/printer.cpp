@@ -91,7 +91,7 @@ bool TPrinter::BeginDoc() {
   if (!usingPrinter_) {
     if (outputFile_.empty()) return false;
     p->setOutputFormat(QPrinter::PdfFormat);
-    p->setOutputFileName(internal::FromCp1252(outputFile_));
+    p->setOutputFileName(internal::QtPathOf(outputFile_));
   }
   p->setDocName(internal::FromCp1252(title_));
   if (!impl_->painter.begin(p)) return false;
@@ -123,7 +123,7 @@ void TPrinter::Abort() {
   impl_->painter.end();
   printing_ = false;
   aborted_ = true;
-  if (!usingPrinter_) QFile::remove(internal::FromCp1252(outputFile_));
+  if (!usingPrinter_) QFile::remove(internal::QtPathOf(outputFile_));
 }
 
 }  // namespace calvenor::platform

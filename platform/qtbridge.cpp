@@ -1,6 +1,8 @@
 // Conversions between the platform layer's own types and Qt's.
 #include "platform/internal/qtbridge.h"
 
+#include <QFile>
+
 #include "platform/codepage.h"
 
 namespace calvenor::platform::internal {
@@ -23,6 +25,15 @@ std::string ToCp1252(const QString& text) {
   }
   return out;
 }
+
+QString QtPath(const OsPath& path) {
+  const std::string& b = path.Bytes();
+  return QFile::decodeName(QByteArray(b.data(), qsizetype(b.size())));
+}
+
+OsPath OsPathOfQt(const QString& path) { return OsPath::FromSystem(QFile::encodeName(path).toStdString()); }
+
+QString QtPathOf(std::string_view programPath) { return QtPath(OsPath::FromProgramText(programPath)); }
 
 QColor ToQColor(TColor color) {
   const TColor c = ColorToRGB(color);

@@ -19,6 +19,7 @@
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/ospath.h"
 
 namespace calvenor::platform {
 
@@ -112,7 +113,7 @@ IoStatus SerialPort::Open(std::string_view path, int timeout_ms, bool for_writin
     int err = 0;
   };
   auto pending = std::make_shared<Pending>();
-  const std::string os_path = Cp1252ToUtf8(path);
+  const OsPath os_path = OsPath::FromProgramText(path);
   const int flags = (for_writing ? O_RDWR : O_RDONLY) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   auto open_port = [pending, os_path, flags] {
     int fd;

@@ -42,7 +42,7 @@ void PlaySoundFile(std::string_view path) {
     QObject::connect(player, &QMediaPlayer::errorOccurred, player, [](QMediaPlayer::Error, const QString&) { Beep(); });
   }
   player->stop();
-  player->setSource(QUrl::fromLocalFile(internal::FromCp1252(path)));
+  player->setSource(QUrl::fromLocalFile(internal::QtPathOf(path)));
   player->play();
 }
 

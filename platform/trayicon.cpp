@@ -41,7 +41,7 @@ void TTrayIcon::Hide() { impl_->icon->hide(); }
 bool TTrayIcon::Visible() const { return impl_->icon->isVisible(); }
 
 bool TTrayIcon::LoadIcon(const std::string& path) {
-  QIcon icon(internal::FromCp1252(path));
+  QIcon icon(internal::QtPathOf(path));
   if (icon.isNull() || icon.availableSizes().isEmpty()) return false;
   impl_->icon->setIcon(icon);
   return true;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/codepage.h"
+#include "platform/ospath.h"
 
 namespace calvenor::platform {
 
@@ -18,13 +19,13 @@ namespace {
 std::string AbsoluteEnv(const char* name) {
   const char* v = std::getenv(name);
   if (v == nullptr || v[0] != '/') return {};
-  return Utf8ToCp1252(v);
+  return OsPath::FromSystem(std::string(v)).ToProgramText();
 }
 
 std::string Home() {
   std::string home = AbsoluteEnv("HOME");
   if (!home.empty()) return home;
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return Utf8ToCp1252(pw->pw_dir);
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return OsPath::FromSystem(std::string(pw->pw_dir)).ToProgramText();
   return "/tmp";
 }
 
@@ -56,10 +57,11 @@ std::string RuntimeDir(IoStatus* status) {
   // A directory in the shared temporary directory is used only when it is
   // this user's own real directory (not a link someone else planted).
   dir = "/tmp/calvenor-" + std::to_string(getuid());
-  ::mkdir(dir.c_str(), 0700);
+  const OsPath os = OsPath::FromProgramText(dir);
+  ::mkdir(os.c_str(), 0700);
   struct stat st{};
-  if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
-    if ((st.st_mode & 0777) != 0700) ::chmod(dir.c_str(), 0700);
+  if (::lstat(os.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
+    if ((st.st_mode & 0777) != 0700) ::chmod(os.c_str(), 0700);
     if (status != nullptr) *status = IoStatus::Ok();
     return dir;
   }

@@ -11,6 +11,7 @@
 
 #include "platform/fonts.h"
 #include "platform/graphics.h"
+#include "platform/ospath.h"
 
 class QImage;
 class QPainter;
@@ -22,6 +23,12 @@ namespace calvenor::platform::internal {
 // Windows-1252 cannot hold become '?'.
 QString FromCp1252(std::string_view text);
 std::string ToCp1252(const QString& text);
+// Paths for Qt: the file name Qt hands to the system as exactly these bytes,
+// and back. Qt takes paths only in this form; FromCp1252 is for text shown.
+QString QtPath(const OsPath& path);
+OsPath OsPathOfQt(const QString& path);
+// The same for a path of program text (OsPath::FromProgramText first).
+QString QtPathOf(std::string_view programPath);
 // A character of program text as Unicode.
 char16_t Cp1252ToUnicode(unsigned char byte);
 
