@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,32 @@ TEST_F(AccentedFolder, HelpPagesAndTheDesktopOpener) {
   RecordDesktopActions(nullptr);
   ASSERT_EQ(record.urls.size(), 1u);
   EXPECT_NE(record.urls[0].find("/B%C3%BCro/%C3%84pfel/a%20b.txt"), std::string::npos) << record.urls[0];
+}
+
+// The conversion stays in one place: no platform source converts a path on
+// its own, and no call that takes a file name from Qt is given screen text.
+TEST(OsPath, PlatformSourcesConvertPathsOnlyThroughIt) {
+  // Raw code-page conversions are for texts that are not paths (URLs).
+  const std::vector<std::string> mayConvert = {"codepage.cpp", "ospath.cpp", "desktop.cpp"};
+  const std::regex raw(R"(\b(Cp1252ToUtf8|Utf8ToCp1252)\()");
+  const std::regex qtPathCall(
+      R"((QFile|QFileInfo|QImageReader|QImageWriter|QIcon|QPixmap|QDir|fromLocalFile|setOutputFileName|startDetached|\.save|\.load)\b[^;]*FromCp1252\()");
+  int scanned = 0;
+  for (const auto& e : fs::recursive_directory_iterator(test::SourceDir() / "platform")) {
+    if (e.path().extension() != ".cpp") continue;
+    ++scanned;
+    const std::string file = e.path().filename().string();
+    std::ifstream in(e.path());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      if (line.find("//") == line.find_first_not_of(" ")) continue;
+      if (std::find(mayConvert.begin(), mayConvert.end(), file) == mayConvert.end() && std::regex_search(line, raw))
+        ADD_FAILURE() << "platform/" << file << ":" << n << ": converts on its own: " << line;
+      if (std::regex_search(line, qtPathCall))
+        ADD_FAILURE() << "platform/" << file << ":" << n << ": a path as screen text: " << line;
+    }
+  }
+  EXPECT_GT(scanned, 20);
 }
 
 }  // namespace
