@@ -398,11 +398,7 @@ void SetMachineIdentity() { Records.WorkstationInfo.MachineIdentity = GetVolumeS
 // Printing
 
 void FixPrinterFont(platform::TPrinter* printer) {
-  if (printer == nullptr) return;
-  platform::TFont* font = printer->Canvas()->Font();
-  const int size = font->Size();
-  font->SetPixelsPerInch(printer->Resolution());
-  font->SetSize(size);
+  if (printer != nullptr) printer->FitCanvasFont();
 }
 
 void PrintScreen(bool endDocument) {

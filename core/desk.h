@@ -165,7 +165,7 @@ void SetMachineIdentity();
 // Printing
 
 // Sets the printer canvas font's pixels per inch to the printer's resolution,
-// keeping the font's point size.
+// keeping the font's point size (the printer's FitCanvasFont).
 void FixPrinterFont(platform::TPrinter* printer);
 
 // Prints ScreenBitmap on one page (beginning a document when none is open,

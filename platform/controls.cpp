@@ -1,15 +1,19 @@
 #include "platform/controls.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "platform/forms.h"
 #include "platform/menus.h"
+#include "platform/timers.h"
 #include "platform/internal/controlimpl.h"
 #include "platform/internal/qtbridge.h"
 
@@ -39,8 +43,15 @@ struct DragState {
   TControl* target = nullptr;
   bool accept = false;
   QPoint last;
+  TCursor cursor = crDefault;  // the pointer shown while active
 };
 DragState g_drag;
+
+// A drag held near the top or bottom edge of a scrolled control scrolls it
+// a line per pointer move and per tick of this timer.
+constexpr int kDragScrollBand = 8;       // pixels inside the edge
+constexpr int kDragScrollInterval = 60;  // milliseconds between lines
+TTimer* g_dragScrollTimer = nullptr;
 QPoint g_lastPressGlobal;
 
 // The last key event dispatched, so that an event a child ignored and Qt
@@ -112,10 +123,59 @@ bool DragOver(TControl* target, TDragState state, const QPoint& global) {
   return accept;
 }
 
+void ShowDragCursor(TCursor cursor) {
+  if (g_drag.cursor == cursor) return;
+  const QCursor shape(CursorShape(cursor));
+  if (g_drag.cursor == crDefault) QApplication::setOverrideCursor(shape);
+  else QApplication::changeOverrideCursor(shape);
+  g_drag.cursor = cursor;
+}
+
+// The scroll bar a drag at a point of t's client area moves: -1 near the
+// top edge, +1 near the bottom, 0 elsewhere or when t does not scroll.
+int DragScrollDirection(TControl* t, const QPoint& local, QScrollBar** bar) {
+  *bar = nullptr;
+  QWidget* in = InputWidget(t);
+  auto* area = in != nullptr ? qobject_cast<QAbstractScrollArea*>(in->parentWidget()) : nullptr;
+  if (area == nullptr || area->viewport() != in) return 0;
+  QScrollBar* v = area->verticalScrollBar();
+  if (v == nullptr || v->minimum() == v->maximum()) return 0;
+  *bar = v;
+  if (local.x() < 0 || local.x() >= in->width()) return 0;
+  if (local.y() < kDragScrollBand && v->value() > v->minimum()) return -1;
+  if (local.y() >= in->height() - kDragScrollBand && v->value() < v->maximum()) return 1;
+  return 0;
+}
+
+void DragTo(const QPoint& global);
+
+void DragScrollTick(TObject*) {
+  if (g_drag.source == nullptr || !g_drag.active) {
+    g_dragScrollTimer->SetEnabled(false);
+    return;
+  }
+  DragTo(g_drag.last);
+}
+
+// Scrolls the control under the drag a line when the pointer is at its
+// edge, and keeps the timer running while it stays there.
+void DragScroll(TControl* t, const QPoint& local) {
+  QScrollBar* bar = nullptr;
+  const int direction = t != nullptr ? DragScrollDirection(t, local, &bar) : 0;
+  if (direction != 0) bar->setValue(bar->value() + direction * bar->singleStep());
+  if (g_dragScrollTimer == nullptr) {
+    g_dragScrollTimer = new TTimer(nullptr);
+    g_dragScrollTimer->SetInterval(kDragScrollInterval);
+    g_dragScrollTimer->OnTimer = &DragScrollTick;
+  }
+  g_dragScrollTimer->SetEnabled(direction != 0);
+}
+
 void DragTo(const QPoint& global) {
   g_drag.last = global;
   QPoint local;
   TControl* t = ControlAt(global, &local);
+  DragScroll(t, local);
   if (t != g_drag.target) {
     if (g_drag.target != nullptr) DragOver(g_drag.target, dsDragLeave, global);
     g_drag.target = t;
@@ -123,7 +183,7 @@ void DragTo(const QPoint& global) {
   }
   if (g_drag.source == nullptr) return;  // a handler ended the drag
   g_drag.accept = t != nullptr && DragOver(t, dsDragMove, global);
-  QApplication::changeOverrideCursor(QCursor(g_drag.accept ? Qt::DragMoveCursor : Qt::ForbiddenCursor));
+  if (g_drag.source != nullptr) ShowDragCursor(g_drag.accept ? g_drag.source->DragCursor() : crNoDrop);
 }
 
 void DragFinish(bool drop) {
@@ -131,8 +191,9 @@ void DragFinish(bool drop) {
   TControl* target = g_drag.target;
   const bool dropped = drop && g_drag.active && target != nullptr && g_drag.accept;
   const QPoint global = g_drag.last;
-  const bool hadCursor = g_drag.active;
+  const bool hadCursor = g_drag.cursor != crDefault;
   g_drag = DragState{};
+  if (g_dragScrollTimer != nullptr) g_dragScrollTimer->SetEnabled(false);
   if (hadCursor) QApplication::restoreOverrideCursor();
   if (source == nullptr) return;
   QPoint local;
@@ -146,13 +207,22 @@ void DragFinish(bool drop) {
 
 bool DragEngaged() { return g_drag.source != nullptr && (g_drag.pending || g_drag.active); }
 
+// The drag really starts: the source hears of it and the drag cursor shows.
+void StartDrag() {
+  g_drag.pending = false;
+  g_drag.active = true;
+  TControl* source = g_drag.source;
+  if (source->OnStartDrag) source->OnStartDrag(source);
+  if (g_drag.source != source || !g_drag.active) return;
+  ShowDragCursor(source->DragCursor());
+}
+
 void DragMove(const QPoint& global) {
   if (g_drag.pending) {
     const QPoint d = global - g_drag.start;
     if (std::abs(d.x()) < g_drag.threshold && std::abs(d.y()) < g_drag.threshold) return;
-    g_drag.pending = false;
-    g_drag.active = true;
-    QApplication::setOverrideCursor(QCursor(Qt::DragMoveCursor));
+    StartDrag();
+    if (g_drag.source == nullptr) return;  // OnStartDrag ended it
   }
   DragTo(global);
 }
@@ -250,13 +320,33 @@ bool PreEvent(TControl* c, QWidget* target, QEvent* e) {
         return true;
       }
       return false;
-    case QEvent::ContextMenu:
+    case QEvent::ContextMenu: {
+      auto* m = static_cast<QContextMenuEvent*>(e);
+      if (c->OnContextPopup) {
+        bool handled = false;
+        const TPoint at = m->reason() == QContextMenuEvent::Keyboard ? TPoint{-1, -1} : TPoint{m->x(), m->y()};
+        QPointer<QWidget> guard(target);
+        c->OnContextPopup(c, at, handled);
+        if (handled || !guard || ControlOf(target) != c) return true;
+      }
       if (c->PopupMenu() != nullptr) {
         c->PopupMenu()->SetPopupComponent(c);
-        PopupAt(c->PopupMenu(), static_cast<QContextMenuEvent*>(e)->globalPos());
+        PopupAt(c->PopupMenu(), m->globalPos());
         return true;
       }
       return false;
+    }
+    case QEvent::Wheel: {
+      if (!c->OnMouseWheel) return false;
+      auto* w = static_cast<QWheelEvent*>(e);
+      const QPoint angle = w->angleDelta();
+      const int delta = angle.y() != 0 ? angle.y() : angle.x();
+      const QPoint g = w->globalPosition().toPoint();
+      bool handled = false;
+      c->OnMouseWheel(c, ShiftFrom(w->modifiers(), w->buttons()), delta, TPoint{g.x(), g.y()}, handled);
+      if (handled) e->accept();
+      return handled;
+    }
     default:
       return false;
   }
@@ -269,7 +359,10 @@ void PostEvent(TControl* c, QWidget* target, QEvent* e) {
       const QPoint p = m->position().toPoint();
       c->impl()->clickArmed = m->button() == Qt::LeftButton;
       if (m->button() == Qt::LeftButton) ControlAccess::BeforeMouseDown(c, p.x(), p.y());
+      QPointer<QWidget> guard(target);
       if (c->OnMouseDown) c->OnMouseDown(c, ButtonFrom(m->button()), ShiftFrom(m->modifiers(), m->buttons()), p.x(), p.y());
+      if (!guard || ControlOf(target) != c) break;
+      if (m->button() == Qt::LeftButton && c->DragMode() == dmAutomatic && !c->Dragging()) c->BeginDrag(false);
       break;
     }
     case QEvent::MouseButtonDblClick: {
@@ -415,7 +508,10 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), impl_(std::make_uni
 }
 
 TControl::~TControl() {
-  if (internal::g_drag.source == this) internal::g_drag = internal::DragState{};
+  if (internal::g_drag.source == this) {
+    if (internal::g_drag.cursor != crDefault) QApplication::restoreOverrideCursor();
+    internal::g_drag = internal::DragState{};
+  }
   if (internal::g_drag.target == this) internal::g_drag.target = nullptr;
   if (internal::g_focused == this) internal::g_focused = nullptr;
   if (parent_ != nullptr) {
@@ -474,8 +570,10 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   if (QWidget* w = internal::Widget(this)) w->setGeometry(left_, top_, width_, height_);
-  if (resized)
+  if (resized) {
     if (auto* wc = dynamic_cast<TWinControl*>(this)) wc->Realign();
+    if (OnResize) OnResize(this);
+  }
 }
 
 void TControl::SetAlign(TAlign align) {
@@ -618,9 +716,8 @@ void TControl::BeginDrag(bool Immediate, int Threshold) {
   g_drag.pending = !Immediate;
   g_drag.active = false;
   if (Immediate) {
-    g_drag.active = true;
-    QApplication::setOverrideCursor(QCursor(Qt::DragMoveCursor));
-    internal::DragTo(g_drag.start);
+    internal::StartDrag();
+    if (g_drag.source == this) internal::DragTo(g_drag.start);
   }
 }
 
@@ -819,6 +916,28 @@ void SimulateDblClick(TControl* control, int x, int y) {
   SimulateClick(control, x, y);
   SendMouse(control, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {}, x, y);
   SimulateMouseUp(control, mbLeft, {}, x, y);
+}
+
+void SimulateMouseWheel(TControl* control, TShiftState shift, int delta, int x, int y) {
+  QWidget* w = internal::InputWidget(control);
+  if (w == nullptr) return;
+  const QPointF local(x, y);
+  QWheelEvent ev(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), ButtonsFrom(shift), ModifiersFrom(shift),
+                 Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(w, &ev);
+}
+
+void SimulateContextPopup(TControl* control, int x, int y) {
+  QWidget* w = internal::InputWidget(control);
+  if (w == nullptr) return;
+  const QPoint local(x, y);
+  QContextMenuEvent ev(QContextMenuEvent::Mouse, local, w->mapToGlobal(local));
+  QCoreApplication::sendEvent(w, &ev);
+}
+
+TCursor ShownCursor() {
+  if (internal::g_drag.cursor != crDefault) return internal::g_drag.cursor;
+  return Screen()->Cursor();
 }
 
 void SimulateKey(TWinControl* control, uint16_t key, TShiftState shift) {

@@ -34,6 +34,9 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+// dmAutomatic starts a drag when the left button is pressed on the control
+// and the pointer then moves; dmManual leaves it to BeginDrag.
+enum TDragMode { dmManual, dmAutomatic };
 
 using TCursor = int;
 constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6,
@@ -49,6 +52,15 @@ using TDragOverEvent =
     std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+using TStartDragEvent = std::function<void(TObject* Sender)>;
+// WheelDelta is 120 per notch, positive away from the user; MousePos is in
+// screen coordinates. Handled = true stops the control's own scrolling and
+// keeps the wheel from its parents.
+using TMouseWheelEvent =
+    std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
+// MousePos is in the control's client area ({-1, -1} when the menu key asked
+// for it). Handled = true keeps the pop-up menu from showing.
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 
 class TWinControl;
 class TForm;
@@ -121,7 +133,8 @@ class TControl : public TComponent {
   void BringToFront();
   void SendToBack();
   void Invalidate();
-  void Repaint();
+  // Paints the control now (a control made of several widgets paints them all).
+  virtual void Repaint();
   void Refresh() { Repaint(); }
   void Update();
 
@@ -131,9 +144,20 @@ class TControl : public TComponent {
   // scripted answers' record of a form.
   virtual std::string DisplayText() const { return {}; }
 
+  // Starts a drag from this control: at once, or once the pointer has moved
+  // Threshold pixels (5 when negative) with the button held. OnStartDrag
+  // fires when the drag really starts. While a drag is over a list, a grid
+  // or another scrolled control near its top or bottom edge, that control
+  // scrolls a line per pointer move and per tick of the drag's timer.
   void BeginDrag(bool Immediate, int Threshold = -1);
   void EndDrag(bool Drop);
   bool Dragging() const;
+  TDragMode DragMode() const { return dragMode_; }
+  void SetDragMode(TDragMode mode) { dragMode_ = mode; }
+  // The pointer shown while this control is the source of a drag over a
+  // target that accepts it (over one that does not: crNoDrop).
+  TCursor DragCursor() const { return dragCursor_; }
+  void SetDragCursor(TCursor cursor) { dragCursor_ = cursor; }
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
@@ -143,6 +167,13 @@ class TControl : public TComponent {
   TDragOverEvent OnDragOver;
   TDragDropEvent OnDragDrop;
   TEndDragEvent OnEndDrag;
+  TStartDragEvent OnStartDrag;
+  // Fires after the control's size changed (SetBounds, alignment, and for a
+  // form the user's resizing).
+  TNotifyEvent OnResize;
+  TMouseWheelEvent OnMouseWheel;
+  // Fires before PopupMenu (if any) shows at a right click or the menu key.
+  TContextPopupEvent OnContextPopup;
 
   struct Impl;
   Impl* impl() const { return impl_.get(); }
@@ -176,6 +207,8 @@ class TControl : public TComponent {
   bool applyingParentFont_ = false;
   TCursor cursor_ = crDefault;
   TPopupMenu* popupMenu_ = nullptr;
+  TDragMode dragMode_ = dmManual;
+  TCursor dragCursor_ = crDrag;
 };
 
 class TWinControl : public TControl {
@@ -226,6 +259,12 @@ void SimulateMouseMove(TControl* control, TShiftState shift, int x, int y);
 void SimulateMouseUp(TControl* control, TMouseButton button, TShiftState shift, int x, int y);
 void SimulateClick(TControl* control, int x, int y);
 void SimulateDblClick(TControl* control, int x, int y);
+// A wheel turned over the control at (x, y): delta 120 per notch away from the user.
+void SimulateMouseWheel(TControl* control, TShiftState shift, int delta, int x, int y);
+// A right click asking for the control's context menu at (x, y).
+void SimulateContextPopup(TControl* control, int x, int y);
+// The pointer the program shows now (a drag's cursor while dragging).
+TCursor ShownCursor();
 // A key pressed and released in the control (it takes the focus first).
 void SimulateKey(TWinControl* control, uint16_t key, TShiftState shift = {});
 // Characters typed into the control, one key press each.

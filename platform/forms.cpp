@@ -184,6 +184,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), state_(std::make_unique<
 TForm::~TForm() {
   if (g_activeForm == this) g_activeForm = nullptr;
   g_forms.erase(std::remove(g_forms.begin(), g_forms.end(), this), g_forms.end());
+  g_scripted.erase(std::remove(g_scripted.begin(), g_scripted.end(), this), g_scripted.end());
   if (Application()->MainForm() == this) Application()->SetMainForm(nullptr);
   if (state_->loop != nullptr) state_->loop->quit();
 }
@@ -432,8 +433,22 @@ TModalResult TForm::ShowModal() {
     const std::optional<DialogAnswer> answer = TakeScriptedAnswer(shown);
     g_scripted.push_back(this);
     if (answer) {
-      if (answer->WhileShown) answer->WhileShown(*this);
-      else if (modalResult_ == mrNone) modalResult_ = answer->Result;
+      try {
+        if (answer->WhileShown) answer->WhileShown(*this);
+        else if (modalResult_ == mrNone) modalResult_ = answer->Result;
+      } catch (...) {
+        // The showing ends with the exception: the form is no longer modal
+        // and can be freed on the way out.
+        --g_modalLoops;
+        if (Alive(this)) {
+          g_scripted.erase(std::remove(g_scripted.begin(), g_scripted.end(), this), g_scripted.end());
+          --modalDepth_;
+          w->hide();
+          visible_ = false;
+          w->setWindowModality(Qt::NonModal);
+        }
+        throw;
+      }
     }
     if (Alive(this)) {
       g_scripted.erase(std::remove(g_scripted.begin(), g_scripted.end(), this), g_scripted.end());
@@ -542,6 +557,10 @@ bool SaveControlImage(TControl* control, const std::string& path) {
 // ---- application
 
 TApplication::TApplication() : TComponent(nullptr) {}
+
+bool FormAlive(const TForm* form) {
+  return std::find(g_forms.begin(), g_forms.end(), form) != g_forms.end();
+}
 
 TApplication* Application() {
   static TApplication* app = new TApplication;

@@ -127,7 +127,6 @@ class TForm : public TWinControl {
   TNotifyEvent OnDestroy;
   TNotifyEvent OnActivate;
   TNotifyEvent OnDeactivate;
-  TNotifyEvent OnResize;
 
   struct FormState;
   FormState* state() const { return state_.get(); }
@@ -164,6 +163,33 @@ F* CreateForm(A&&... args) {
   form->DoCreate();
   return form;
 }
+
+// Holds a form made for one modal showing from its creation to its end: the
+// form is freed when the holder goes out of scope, whether the caller returns,
+// leaves early or an exception passes through (unless the form has already
+// gone, freed by itself or its owner).
+//   TModalForm<TAboutBox> box(nullptr);     // CreateForm: fires OnCreate
+//   box->Label1->SetCaption("Calvenor");
+//   if (box.ShowModal() == mrOk) ...        // freed at the end of the scope
+template <class F>
+class TModalForm {
+ public:
+  template <class... A>
+  explicit TModalForm(A&&... args) : form_(CreateForm<F>(std::forward<A>(args)...)) {}
+  ~TModalForm() {
+    if (form_ != nullptr && FormAlive(form_)) form_->Free();
+  }
+  TModalForm(const TModalForm&) = delete;
+  TModalForm& operator=(const TModalForm&) = delete;
+
+  F* Form() const { return form_; }
+  F* operator->() const { return form_; }
+  F& operator*() const { return *form_; }
+  TModalResult ShowModal() { return form_->ShowModal(); }
+
+ private:
+  F* form_;
+};
 
 // A key typed while events were pumped.
 struct TTypedKey {
@@ -219,6 +245,8 @@ class TApplication : public TComponent {
 };
 
 TApplication* Application();
+// Whether the form still exists (it is one of the application's forms).
+bool FormAlive(const TForm* form);
 
 class TScreen : public TObject {
  public:

@@ -46,29 +46,46 @@ struct ImageAccess {
     QPainter wp(w);
     wp.drawImage(0, 0, img);
   }
+  static void PaintBox(TPaintBox* box, QWidget* w) {
+    if (!box->OnPaint) return;
+    QPainter p(w);
+    TCanvas* canvas = box->canvas_.get();
+    internal::AttachCanvas(*canvas, &p);
+    // Each paint starts with the box's font and a brush of its colour.
+    canvas->Font()->Assign(*box->Font());
+    canvas->Brush()->SetColor(box->Color() == clDefault ? clBtnFace : box->Color());
+    canvas->Brush()->SetStyle(bsSolid);
+    box->OnPaint(box);
+    internal::DetachCanvas(*canvas);
+  }
 };
 
 namespace {
 
+enum class Painted { Image, Shape, Box };
+
 class ImageWidget : public internal::Hooked<QWidget> {
  public:
-  ImageWidget(TControl* c, bool shape) : Hooked<QWidget>(c), shape_(shape) {}
+  ImageWidget(TControl* c, Painted kind) : Hooked<QWidget>(c), kind_(kind) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
     if (control == nullptr) return;
-    if (shape_) ImageAccess::PaintShape(static_cast<TShape*>(control), this);
-    else ImageAccess::PaintImage(static_cast<TImage*>(control), this);
+    switch (kind_) {
+      case Painted::Image: ImageAccess::PaintImage(static_cast<TImage*>(control), this); break;
+      case Painted::Shape: ImageAccess::PaintShape(static_cast<TShape*>(control), this); break;
+      case Painted::Box: ImageAccess::PaintBox(static_cast<TPaintBox*>(control), this); break;
+    }
   }
 
  private:
-  bool shape_;
+  Painted kind_;
 };
 
 }  // namespace
 
 TImage::TImage(TComponent* AOwner) : TControl(AOwner), bitmap_(std::make_unique<TBitmap>()) {
-  auto* w = new ImageWidget(this, false);
+  auto* w = new ImageWidget(this, Painted::Image);
   w->setFocusPolicy(Qt::NoFocus);
   internal::InitControl(this, w);
   bitmap_->OnChange = [this] { PictureChanged(); };
@@ -108,7 +125,7 @@ void TImage::SetAutoSize(bool on) {
 }
 
 TShape::TShape(TComponent* AOwner) : TControl(AOwner) {
-  auto* w = new ImageWidget(this, true);
+  auto* w = new ImageWidget(this, Painted::Shape);
   w->setFocusPolicy(Qt::NoFocus);
   internal::InitControl(this, w);
   auto repaint = [this] {
@@ -122,6 +139,27 @@ TShape::TShape(TComponent* AOwner) : TControl(AOwner) {
 void TShape::SetShape(TShapeType s) {
   shape_ = s;
   if (QWidget* w = internal::Widget(this)) w->update();
+}
+
+TPaintBox::TPaintBox(TComponent* AOwner) : TControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
+  auto* w = new ImageWidget(this, Painted::Box);
+  w->setFocusPolicy(Qt::NoFocus);
+  internal::InitControl(this, w);
+  canvas_->Font()->Assign(*Font());
+  TControl::SetBounds(0, 0, 105, 105);
+}
+
+TPaintBox::~TPaintBox() = default;
+
+void TPaintBox::FontChanged() {
+  TControl::FontChanged();
+  canvas_->Font()->Assign(*Font());
+}
+
+void TPaintBox::SetBounds(int left, int top, int width, int height) {
+  const bool resized = width != width_ || height != height_;
+  TControl::SetBounds(left, top, width, height);
+  if (resized) Invalidate();  // the handler draws the new size whole
 }
 
 }  // namespace calvenor::platform

@@ -1,5 +1,5 @@
 #pragma once
-// Images with their own picture and canvas, and shapes.
+// Images with their own picture and canvas, shapes, and paint boxes.
 //
 // An image shows its bitmap. Its canvas is the bitmap's canvas; an image
 // without a picture gets a white bitmap of its own size when the canvas is
@@ -57,6 +57,26 @@ class TShape : public TControl {
   TShapeType shape_ = stRectangle;
   TPen pen_;
   TBrush brush_;
+};
+
+// A paint box is drawn by its OnPaint handler on Canvas() whenever it is
+// shown, invalidated (Invalidate, Repaint) or resized; it keeps no picture.
+// Outside OnPaint the canvas measures text in the box's font.
+class TPaintBox : public TControl {
+ public:
+  explicit TPaintBox(TComponent* AOwner);
+  ~TPaintBox() override;
+  TCanvas* Canvas() { return canvas_.get(); }
+  void SetBounds(int left, int top, int width, int height) override;
+
+  TNotifyEvent OnPaint;
+
+ protected:
+  void FontChanged() override;
+
+ private:
+  friend struct ImageAccess;
+  std::unique_ptr<TCanvas> canvas_;
 };
 
 }  // namespace calvenor::platform

@@ -92,7 +92,12 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
       s.setHeight(lb_->ItemHeight());
       return s;
     }
-    return {option.rect.width(), lb_->ItemHeight()};
+    int height = lb_->ItemHeight();
+    if (lb_->Style() == lbOwnerDrawVariable && lb_->OnMeasureItem) {
+      lb_->OnMeasureItem(lb_, index.row(), height);
+      height = std::max(1, height);
+    }
+    return {option.rect.width(), height};
   }
 
  private:
@@ -229,8 +234,12 @@ void TListBox::SetSorted(bool on) {
 
 void TListBox::SetStyle(TListBoxStyle style) {
   style_ = style;
+  // Lines of one height let the view skip measuring each.
+  Box(this)->setUniformItemSizes(style != lbOwnerDrawVariable);
   Box(this)->doItemsLayout();
 }
+
+void TListBox::RemeasureItems() { Box(this)->doItemsLayout(); }
 
 void TListBox::SetItemHeight(int height) {
   itemHeight_ = std::max(1, height);

@@ -1,5 +1,6 @@
 #pragma once
-// List boxes: plain or owner-drawn with a fixed line height, with an object
+// List boxes: plain or owner-drawn with a fixed line height or a height per
+// line (lbOwnerDrawVariable asks OnMeasureItem for each), with an object
 // (or number) attached to every line, single or multiple selection and
 // sorting that can be switched at run time. Sorting compares case-
 // insensitively by character code (CompareText); equal lines keep the order
@@ -21,6 +22,8 @@ struct TOwnerDrawState {
 enum TBorderStyle { bsNoBorder, bsSingleBorder };
 
 using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State)>;
+// Height starts as ItemHeight; the handler sets the line's height in pixels.
+using TMeasureItemEvent = std::function<void(TWinControl* Control, int Index, int& Height)>;
 
 class TListBoxItems;
 
@@ -62,6 +65,11 @@ class TListBox : public TWinControl {
   // selection colours for a selected line); the focus frame is drawn after
   // the handler, so a handler that fills the whole line does not paint over it.
   TDrawItemEvent OnDrawItem;
+  // With lbOwnerDrawVariable: the height of each line, asked when the lines
+  // are laid out (after lines change, the style, the font or the item
+  // height; RemeasureItems asks again after the handler's answers changed).
+  TMeasureItemEvent OnMeasureItem;
+  void RemeasureItems();
 
  protected:
   void BeforeMouseDown(int x, int y) override;

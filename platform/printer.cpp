@@ -99,8 +99,15 @@ bool TPrinter::BeginDoc() {
   aborted_ = false;
   pageNumber_ = 1;
   internal::AttachCanvas(canvas_, &impl_->painter);
-  canvas_.Font()->SetPixelsPerInch(Resolution());
+  FitCanvasFont();
   return true;
+}
+
+void TPrinter::FitCanvasFont() {
+  TFont* font = canvas_.Font();
+  const int size = font->Size();
+  font->SetPixelsPerInch(Resolution());
+  font->SetSize(size);
 }
 
 void TPrinter::NewPage() {

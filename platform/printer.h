@@ -30,6 +30,11 @@ class TPrinter : public TObject {
   bool Aborted() const { return aborted_; }
   int PageNumber() const { return pageNumber_; }
   TCanvas* Canvas() { return &canvas_; }
+  // Puts the canvas font at the printer's resolution, keeping its point size,
+  // so that a font set up for the screen (96 pixels per inch) prints at the
+  // size it names. BeginDoc does it; a caller that set up the canvas font
+  // from a screen font does it again.
+  void FitCanvasFont();
 
   int PageWidth() const;
   int PageHeight() const;
