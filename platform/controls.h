@@ -133,8 +133,7 @@ class TControl : public TComponent {
   void BringToFront();
   void SendToBack();
   void Invalidate();
-  // Paints the control now (a control made of several widgets paints them all).
-  virtual void Repaint();
+  void Repaint();
   void Refresh() { Repaint(); }
   void Update();
 

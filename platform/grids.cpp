@@ -2,7 +2,9 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -16,9 +18,59 @@ namespace {
 
 constexpr int kTextRole = Qt::UserRole + 1;
 
+// The heading rows and columns stay put while the cells scroll: the grid's
+// view scrolls by whole rows and columns and paints every cell but those
+// wholly under the headings; the heading cells are then painted over the
+// top and left bands of the viewport, in place (FixedRows x FixedCols at the
+// corner, the heading rows under the columns shown, the heading columns
+// beside the rows shown).
+struct FixedBands {
+  int rows = 0, cols = 0;  // heading rows and columns that exist
+  int height = 0;          // of the heading rows
+  int width = 0;           // of the heading columns
+  int held = 0;            // while sizes change in a batch, laid out once after
+};
+
+// Lays the bands out once after a batch of size changes.
+class HoldBands {
+ public:
+  explicit HoldBands(FixedBands& b) : b_(b) { ++b_.held; }
+  ~HoldBands() { --b_.held; }
+  HoldBands(const HoldBands&) = delete;
+  HoldBands& operator=(const HoldBands&) = delete;
+
+ private:
+  FixedBands& b_;
+};
+
 class GridWidget : public internal::Hooked<QTableWidget> {
  public:
   using Hooked<QTableWidget>::Hooked;
+  FixedBands bands;
+  std::function<void()> onResized;
+  std::function<void(QPainter*, const QStyleOptionViewItem&, int col, int row)> drawCell;
+  bool InBands(const QPoint& p) const { return p.y() < bands.height || p.x() < bands.width; }
+  // The heading column or row at a point of a band (-1 past the headings).
+  int FixedColAt(int x) const {
+    for (int c = 0, left = 0; c < bands.cols; left += columnWidth(c), ++c)
+      if (x >= left && x < left + columnWidth(c)) return c;
+    return -1;
+  }
+  int FixedRowAt(int y) const {
+    for (int r = 0, top = 0; r < bands.rows; top += rowHeight(r), ++r)
+      if (y >= top && y < top + rowHeight(r)) return r;
+    return -1;
+  }
+  int FixedColLeft(int col) const {
+    int left = 0;
+    for (int c = 0; c < col; ++c) left += columnWidth(c);
+    return left;
+  }
+  int FixedRowTop(int row) const {
+    int top = 0;
+    for (int r = 0; r < row; ++r) top += rowHeight(r);
+    return top;
+  }
   bool Editing() const { return state() == EditingState; }
   // Ends the edit under way, keeping what was typed.
   void FinishEdit() {
@@ -26,6 +78,69 @@ class GridWidget : public internal::Hooked<QTableWidget> {
       commitData(editor);
       closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+  }
+
+ protected:
+  // Headings are never selected: a press on them moves no cell.
+  void mousePressEvent(QMouseEvent* e) override {
+    if (!InBands(e->position().toPoint())) QTableWidget::mousePressEvent(e);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (!InBands(e->position().toPoint())) QTableWidget::mouseDoubleClickEvent(e);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QTableWidget::resizeEvent(e);
+    if (onResized) onResized();
+  }
+  // Scrolling moves the cells but not the headings painted over them.
+  void scrollContentsBy(int dx, int dy) override {
+    QTableWidget::scrollContentsBy(dx, dy);
+    if (bands.rows > 0 || bands.cols > 0) viewport()->update();
+  }
+  void paintEvent(QPaintEvent* e) override {
+    QTableWidget::paintEvent(e);
+    if ((bands.rows == 0 && bands.cols == 0) || !drawCell) return;
+    QPainter painter(viewport());
+    const int grid = showGrid() ? 1 : 0;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor lineColor = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const int areaW = viewport()->width(), areaH = viewport()->height();
+    auto paint = [&](int col, int x, int row, int y) {
+      const int w = columnWidth(col), h = rowHeight(row);
+      option.rect = QRect(x, y, w - grid, h - grid);
+      option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+      painter.save();
+      painter.setClipRect(QRect(x, y, w, h));
+      drawCell(&painter, option, col, row);
+      painter.restore();
+      if (grid != 0) {
+        painter.setPen(lineColor);
+        painter.drawLine(x + w - 1, y, x + w - 1, y + h - 1);
+        painter.drawLine(x, y + h - 1, x + w - 1, y + h - 1);
+      }
+    };
+    // The heading rows under the columns shown, the heading columns beside
+    // the rows shown, then the corner.
+    for (int r = 0; r < bands.rows; ++r) {
+      const int y = FixedRowTop(r);
+      for (int c = bands.cols; c < columnCount(); ++c) {
+        const int x = columnViewportPosition(c);
+        if (x >= areaW) break;
+        if (x + columnWidth(c) > bands.width) paint(c, x, r, y);
+      }
+    }
+    for (int c = 0; c < bands.cols; ++c) {
+      const int x = FixedColLeft(c);
+      for (int r = bands.rows; r < rowCount(); ++r) {
+        const int y = rowViewportPosition(r);
+        if (y >= areaH) break;
+        if (y + rowHeight(r) > bands.height) paint(c, x, r, y);
+      }
+    }
+    for (int r = 0; r < bands.rows; ++r)
+      for (int c = 0; c < bands.cols; ++c) paint(c, FixedColLeft(c), r, FixedRowTop(r));
   }
 };
 
@@ -81,6 +196,9 @@ class GridDelegate : public QStyledItemDelegate {
  public:
   explicit GridDelegate(TStringGrid* g) : g_(g) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    // Cells wholly under the headings are painted over; they are left out.
+    const FixedBands& b = Table(g_)->bands;
+    if (option.rect.bottom() < b.height || option.rect.right() < b.width) return;
     painter->save();
     GridAccess::Draw(g_, painter, option, index.column(), index.row());
     painter->restore();
@@ -99,16 +217,35 @@ class GridDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
+void TStringGrid::LayoutBands() {
+  auto* w = Table(this);
+  FixedBands& b = w->bands;
+  if (b.held > 0) return;
+  b.rows = std::min(fixedRows_, w->rowCount());
+  b.cols = std::min(fixedCols_, w->columnCount());
+  b.height = w->FixedRowTop(b.rows);
+  b.width = w->FixedColLeft(b.cols);
+  w->viewport()->update();
+}
+
 TStringGrid::TStringGrid(TComponent* AOwner) : TWinControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
   auto* w = new GridWidget(this, 5, 5);
   w->horizontalHeader()->hide();
   w->verticalHeader()->hide();
   w->setItemDelegate(new GridDelegate(this));
+  w->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+  w->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   w->setSelectionMode(QAbstractItemView::SingleSelection);
   w->setEditTriggers(QAbstractItemView::NoEditTriggers);
   w->horizontalHeader()->setMinimumSectionSize(1);
   w->verticalHeader()->setMinimumSectionSize(1);
   internal::InitControl(this, w, w->viewport(), true);
+  w->drawCell = [this](QPainter* painter, const QStyleOptionViewItem& option, int col, int row) {
+    GridAccess::Draw(this, painter, option, col, row);
+  };
+  QObject::connect(w->horizontalHeader(), &QHeaderView::sectionResized, w, [this] { LayoutBands(); });
+  QObject::connect(w->verticalHeader(), &QHeaderView::sectionResized, w, [this] { LayoutBands(); });
+  w->onResized = [this] { LayoutBands(); };
   SetColor(clWindow);
   SetDefaultColWidth(defaultColWidth_);
   SetDefaultRowHeight(defaultRowHeight_);
@@ -122,7 +259,11 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TWinControl(AOwner), canvas_(std:
                        moving_ = true;
                        w->setCurrentCell(previousRow, previousCol);
                        moving_ = false;
+                       return;
                      }
+                     // A cell moved to under the headings scrolls into view.
+                     if (can && row < TopRow()) SetTopRow(row);
+                     if (can && col < LeftCol()) SetLeftCol(col);
                    });
   TControl::SetBounds(0, 0, 320, 120);
 }
@@ -133,14 +274,20 @@ int TStringGrid::ColCount() const { return Table(this)->columnCount(); }
 int TStringGrid::RowCount() const { return Table(this)->rowCount(); }
 
 void TStringGrid::SetColCount(int n) {
-  Table(this)->setColumnCount(std::max(1, n));
-  SetDefaultColWidth(defaultColWidth_);
+  {
+    HoldBands hold(Table(this)->bands);
+    Table(this)->setColumnCount(std::max(1, n));
+    SetDefaultColWidth(defaultColWidth_);
+  }
   ApplyFixed();
 }
 
 void TStringGrid::SetRowCount(int n) {
-  Table(this)->setRowCount(std::max(1, n));
-  SetDefaultRowHeight(defaultRowHeight_);
+  {
+    HoldBands hold(Table(this)->bands);
+    Table(this)->setRowCount(std::max(1, n));
+    SetDefaultRowHeight(defaultRowHeight_);
+  }
   ApplyFixed();
 }
 
@@ -157,6 +304,7 @@ void TStringGrid::SetFixedRows(int n) {
 void TStringGrid::ApplyFixed() {
   // Heading cells are neither selected nor edited.
   auto* w = Table(this);
+  LayoutBands();
   for (int r = 0; r < w->rowCount(); ++r)
     for (int c = 0; c < w->columnCount(); ++c) {
       QTableWidgetItem* item = w->item(r, c);
@@ -204,15 +352,23 @@ void TStringGrid::SetRowHeights(int row, int height) { Table(this)->setRowHeight
 void TStringGrid::SetDefaultColWidth(int width) {
   defaultColWidth_ = width;
   auto* w = Table(this);
-  w->horizontalHeader()->setDefaultSectionSize(width);
-  for (int c = 0; c < w->columnCount(); ++c) w->setColumnWidth(c, width);
+  {
+    HoldBands hold(w->bands);
+    w->horizontalHeader()->setDefaultSectionSize(width);
+    for (int c = 0; c < w->columnCount(); ++c) w->setColumnWidth(c, width);
+  }
+  LayoutBands();
 }
 
 void TStringGrid::SetDefaultRowHeight(int height) {
   defaultRowHeight_ = height;
   auto* w = Table(this);
-  w->verticalHeader()->setDefaultSectionSize(height);
-  for (int r = 0; r < w->rowCount(); ++r) w->setRowHeight(r, height);
+  {
+    HoldBands hold(w->bands);
+    w->verticalHeader()->setDefaultSectionSize(height);
+    for (int r = 0; r < w->rowCount(); ++r) w->setRowHeight(r, height);
+  }
+  LayoutBands();
 }
 
 int TStringGrid::Col() const { return Table(this)->currentColumn(); }
@@ -220,19 +376,41 @@ int TStringGrid::Row() const { return Table(this)->currentRow(); }
 void TStringGrid::SetCol(int col) { Table(this)->setCurrentCell(std::max(0, Row()), col); }
 void TStringGrid::SetRow(int row) { Table(this)->setCurrentCell(row, std::max(0, Col())); }
 
+// The grid scrolls by whole rows and columns: scrolled by n rows, the rows
+// band covers n more rows of the grid's own view, so the first row below it
+// is FixedRows + n.
 int TStringGrid::TopRow() const {
-  const QModelIndex index = Table(this)->indexAt(QPoint(1, 1));
-  return index.isValid() ? index.row() : 0;
+  auto* w = Table(this);
+  return std::min(fixedRows_, w->rowCount()) + w->verticalScrollBar()->value();
 }
 
 void TStringGrid::SetTopRow(int row) {
-  auto* w = Table(this);
-  if (QTableWidgetItem* item = w->item(row, 0)) w->scrollToItem(item, QAbstractItemView::PositionAtTop);
+  QScrollBar* bar = Table(this)->verticalScrollBar();
+  bar->setValue(std::clamp(row - fixedRows_, bar->minimum(), bar->maximum()));
 }
 
 int TStringGrid::LeftCol() const {
-  const QModelIndex index = Table(this)->indexAt(QPoint(1, 1));
-  return index.isValid() ? index.column() : 0;
+  auto* w = Table(this);
+  return std::min(fixedCols_, w->columnCount()) + w->horizontalScrollBar()->value();
+}
+
+void TStringGrid::SetLeftCol(int col) {
+  QScrollBar* bar = Table(this)->horizontalScrollBar();
+  bar->setValue(std::clamp(col - fixedCols_, bar->minimum(), bar->maximum()));
+}
+
+int TStringGrid::VisibleRowCount() const {
+  auto* w = Table(this);
+  int room = w->viewport()->height() - w->bands.height, n = 0;
+  for (int r = TopRow(); r < w->rowCount() && w->rowHeight(r) <= room; ++r, ++n) room -= w->rowHeight(r);
+  return n;
+}
+
+int TStringGrid::VisibleColCount() const {
+  auto* w = Table(this);
+  int room = w->viewport()->width() - w->bands.width, n = 0;
+  for (int c = LeftCol(); c < w->columnCount() && w->columnWidth(c) <= room; ++c, ++n) room -= w->columnWidth(c);
+  return n;
 }
 
 void TStringGrid::SetOptions(TGridOptions options) {
@@ -244,6 +422,7 @@ void TStringGrid::SetOptions(TGridOptions options) {
   w->setSelectionBehavior((options & goRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
   w->setShowGrid((options & (goVertLine | goHorzLine)) != 0);
   w->setTabKeyNavigation((options & goTabs) != 0);
+  LayoutBands();
 }
 
 bool TStringGrid::EditorMode() const { return Table(this)->Editing(); }
@@ -257,16 +436,23 @@ void TStringGrid::SetEditorMode(bool on) {
 }
 
 void TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
-  const QModelIndex index = Table(this)->indexAt(QPoint(x, y));
-  col = index.isValid() ? index.column() : -1;
-  row = index.isValid() ? index.row() : -1;
+  auto* w = Table(this);
+  const FixedBands& b = w->bands;
+  col = x < b.width ? w->FixedColAt(x) : w->columnAt(x);
+  row = y < b.height ? w->FixedRowAt(y) : w->rowAt(y);
+  if (col < 0 || row < 0) col = row = -1;
 }
 
 TRect TStringGrid::CellRect(int col, int row) const {
   auto* w = Table(this);
-  const QRect r = w->visualRect(w->model()->index(row, col));
-  if (!r.isValid()) return {};
-  return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+  if (col < 0 || row < 0 || col >= w->columnCount() || row >= w->rowCount()) return {};
+  const FixedBands& b = w->bands;
+  const bool fixedCol = col < fixedCols_, fixedRow = row < fixedRows_;
+  const int x = fixedCol ? w->FixedColLeft(col) : w->columnViewportPosition(col);
+  const int y = fixedRow ? w->FixedRowTop(row) : w->rowViewportPosition(row);
+  // A cell scrolled away under the headings is not shown.
+  if ((!fixedCol && x < b.width) || (!fixedRow && y < b.height)) return {};
+  return {x, y, x + w->columnWidth(col), y + w->rowHeight(row)};
 }
 
 }  // namespace calvenor::platform

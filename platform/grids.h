@@ -1,6 +1,7 @@
 #pragma once
 // String grids: a table of program-text cells. The first FixedRows rows and
-// FixedCols columns are headings (grey, never selected or edited). With
+// FixedCols columns are headings (grey, never selected or edited) that stay
+// in place while the other cells scroll by whole rows and columns. With
 // goEditing a cell is edited in place; OnGetEditMask gives the edit mask
 // (maskedit.h notation) and OnGetEditText the text the editor starts with;
 // OnSetEditText tells the text typed.
@@ -59,15 +60,23 @@ class TStringGrid : public TWinControl {
   void SetCol(int col);
   int Row() const;
   void SetRow(int row);
+  // The first row below the heading rows and the first column right of the
+  // heading columns (FixedRows and FixedCols when not scrolled).
   int TopRow() const;
   void SetTopRow(int row);
   int LeftCol() const;
+  void SetLeftCol(int col);
+  // Rows and columns shown whole beside the headings.
+  int VisibleRowCount() const;
+  int VisibleColCount() const;
   TGridOptions Options() const { return options_; }
   void SetOptions(TGridOptions options);
   bool EditorMode() const;
   void SetEditorMode(bool on);
   // The cell at a point of the client area (-1, -1 outside the cells).
   void MouseToCell(int x, int y, int& col, int& row) const;
+  // Where a cell is in the client area; empty for a cell scrolled away
+  // under the headings.
   TRect CellRect(int col, int row) const;
   TCanvas* Canvas() { return canvas_.get(); }
 
@@ -81,6 +90,7 @@ class TStringGrid : public TWinControl {
  private:
   friend struct GridAccess;
   void ApplyFixed();
+  void LayoutBands();
   std::unique_ptr<TCanvas> canvas_;
   int fixedCols_ = 1;
   int fixedRows_ = 1;

@@ -1,17 +1,21 @@
 // Painted views: paint boxes, resizing, variable owner-drawn lists, drags,
-// the wheel and context menus and modal-form holders.
+// the wheel and context menus, the grid's headings, modal-form holders, and
+// a form that uses them together.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/grids.h"
 #include "platform/image.h"
 #include "platform/listbox.h"
 #include "platform/menus.h"
 #include "platform/timers.h"
+#include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
 namespace calvenor::platform {
@@ -317,6 +321,105 @@ TEST_F(PaintedFixture, ContextPopupComesBeforeThePopupMenuAndCanKeepItAway) {
   EXPECT_EQ(ui.Pending(), 0u);
 }
 
+// ---- grid headings
+
+class GridFixture : public PaintedFixture {
+ protected:
+  void SetUp() override {
+    PaintedFixture::SetUp();
+    grid = new TStringGrid(form);
+    grid->SetBounds(10, 10, 300, 200);
+    grid->SetColCount(10);
+    grid->SetRowCount(40);
+    grid->SetDefaultColWidth(60);
+    grid->SetDefaultRowHeight(20);
+    grid->SetFixedRows(2);
+    grid->SetFixedCols(1);
+    for (int c = 0; c < 10; ++c)
+      for (int r = 0; r < 40; ++r) grid->SetCells(c, r, std::to_string(c) + ":" + std::to_string(r));
+    ShowForm();
+  }
+  // The texts painted at each row's top in column x, read from the canvas.
+  std::string PaintedAt(int x, int y) {
+    grid->Canvas()->SetRecording(true);
+    grid->Canvas()->ClearRecords();
+    grid->Repaint();
+    std::string text;
+    for (const TDrawRecord& r : grid->Canvas()->Records())
+      if (r.Op == TDrawOp::TextOut && r.Bounds.Left <= x && x < r.Bounds.Left + 58 && r.Bounds.Top <= y &&
+          y < r.Bounds.Top + 18)
+        text = r.Text;  // the last drawn there is what shows
+    grid->Canvas()->SetRecording(false);
+    return text;
+  }
+  TStringGrid* grid = nullptr;
+};
+
+TEST_F(GridFixture, HeadingsStayPutWhileTheCellsScroll) {
+  EXPECT_EQ(grid->TopRow(), 2);
+  EXPECT_EQ(grid->LeftCol(), 1);
+  grid->SetTopRow(12);
+  grid->SetLeftCol(4);
+  EXPECT_EQ(grid->TopRow(), 12);
+  EXPECT_EQ(grid->LeftCol(), 4);
+  EXPECT_GE(grid->VisibleRowCount(), 6);
+  EXPECT_GE(grid->VisibleColCount(), 3);
+  struct Case {
+    int x, y;            // a point of the client area
+    int col, row;        // the cell there
+    const char* shown;   // what is painted there
+  };
+  const Case cases[] = {
+      {5, 5, 0, 0, "0:0"},       // the corner never moves
+      {5, 25, 0, 1, "0:1"},
+      {65, 5, 4, 0, "4:0"},      // heading rows follow the columns across
+      {125, 25, 5, 1, "5:1"},
+      {5, 45, 0, 12, "0:12"},    // heading columns follow the rows down
+      {5, 65, 0, 13, "0:13"},
+      {65, 45, 4, 12, "4:12"},   // the first scrolled cell lies right below and beside the headings
+      {125, 85, 5, 14, "5:14"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    int col = -9, row = -9;
+    grid->MouseToCell(c.x, c.y, col, row);
+    EXPECT_EQ(col, c.col);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(PaintedAt(c.x, c.y), c.shown);
+    const TRect r = grid->CellRect(c.col, c.row);
+    EXPECT_TRUE(r.Left <= c.x && c.x < r.Right && r.Top <= c.y && c.y < r.Bottom);
+  }
+  // Cells scrolled away under the headings are not shown anywhere.
+  EXPECT_EQ(grid->CellRect(4, 5), TRect{});
+  EXPECT_EQ(grid->CellRect(2, 12), TRect{});
+  EXPECT_EQ(grid->Cells(4, 5), "4:5");  // and still read back
+}
+
+TEST_F(GridFixture, CellMovedUnderTheHeadingsScrollsBackAndHeadingsTakeNoSelection) {
+  grid->SetTopRow(12);
+  grid->SetFocus();
+  grid->SetRow(12);
+  grid->SetCol(4);
+  PumpEvents();
+  grid->SetLeftCol(4);
+  SimulateKey(grid, VK_UP);
+  EXPECT_EQ(grid->Row(), 11);
+  EXPECT_EQ(grid->TopRow(), 11);  // the cell is shown below the headings
+  EXPECT_EQ(PaintedAt(65, 45), "4:11");
+  // A click on a heading moves no cell (what lies beneath it is not chosen).
+  SimulateClick(grid, 125, 5);
+  SimulateClick(grid, 5, 85);
+  EXPECT_EQ(grid->Row(), 11);
+  EXPECT_EQ(grid->Col(), 4);
+  // Without headings nothing lies over the cells.
+  grid->SetFixedRows(0);
+  grid->SetFixedCols(0);
+  grid->SetTopRow(0);
+  grid->SetLeftCol(0);
+  EXPECT_EQ(PaintedAt(5, 5), "0:0");
+  EXPECT_EQ(grid->CellRect(0, 0), Rect(0, 0, 60, 20));
+}
+
 // ---- modal forms held
 
 class THeldForm : public TForm {
@@ -373,6 +476,111 @@ TEST(ModalFormHolder, FreesTheFormOnEveryWayOut) {
   }
   EXPECT_EQ(destroyed, 4);
   EXPECT_EQ(ui.Pending(), 0u);
+}
+
+// ---- the views together
+
+// A small form with the painted views side by side: a month of cells painted
+// by a paint box, a day list with taller day headings, and an hour grid
+// whose day and hour headings stay while it scrolls.
+class TPaintedViewsForm : public TForm {
+ public:
+  explicit TPaintedViewsForm(TComponent* AOwner) : TForm(AOwner) {
+    SetCaption("Painted views");
+    SetBounds(0, 0, 470, 360);
+    Font()->SetName("Arial");
+    Font()->SetSize(8);
+    MonthBox = new TPaintBox(this);
+    MonthBox->SetBounds(8, 8, 7 * kCell + 1, 5 * kRow + 1);
+    MonthBox->SetColor(clWhite);
+    MonthBox->OnPaint = [this](TObject*) { PaintMonth(); };
+    DayList = new TListBox(this);
+    DayList->SetBounds(8 + 7 * kCell + 10, 8, 160, 5 * kRow + 1);
+    for (const char* line : {"#Tuesday 5", "09:00 Dentist", "12:30 Lunch with Ada", "#Wednesday 6",
+                             "08:30 Board meeting", "14:00 Call the printer", "#Thursday 7", "10:00 Visit"})
+      DayList->Items()->Add(line);
+    DayList->SetItemHeight(16);
+    DayList->OnMeasureItem = [this](TWinControl*, int index, int& height) {
+      if (DayList->Items()->Strings(index)[0] == '#') height = 22;
+    };
+    DayList->OnDrawItem = [this](TWinControl*, int index, const TRect& r, TOwnerDrawState state) {
+      TCanvas* c = DayList->Canvas();
+      const std::string line = DayList->Items()->Strings(index);
+      const bool heading = line[0] == '#';
+      if (heading && !state.Contains(odSelected)) c->Brush()->SetColor(clBtnFace);
+      c->FillRect(r);
+      if (heading) c->Font()->SetStyle({fsBold});
+      c->TextOut(r.Left + (heading ? 2 : 12), r.Top + (heading ? 4 : 1), heading ? line.substr(1) : line);
+    };
+    DayList->SetStyle(lbOwnerDrawVariable);
+    HourGrid = new TStringGrid(this);
+    HourGrid->SetBounds(8, 5 * kRow + 18, 7 * kCell + 170, 150);
+    HourGrid->SetColCount(8);
+    HourGrid->SetRowCount(25);
+    HourGrid->SetDefaultColWidth(54);
+    HourGrid->SetDefaultRowHeight(18);
+    HourGrid->SetColWidths(0, 44);
+    HourGrid->SetFixedRows(1);
+    HourGrid->SetFixedCols(1);
+    const char* days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    for (int d = 0; d < 7; ++d) HourGrid->SetCells(d + 1, 0, days[d]);
+    for (int h = 0; h < 24; ++h) HourGrid->SetCells(0, h + 1, (h < 10 ? "0" : "") + std::to_string(h) + ":00");
+    HourGrid->SetCells(2, 10, "Dentist");
+    HourGrid->SetCells(2, 13, "Lunch");
+    HourGrid->SetCells(3, 9, "Board");
+    HourGrid->SetCells(4, 11, "Visit");
+  }
+  static constexpr int kCell = 40, kRow = 30;
+  void PaintMonth() {
+    TCanvas* c = MonthBox->Canvas();
+    for (int week = 0; week < 5; ++week)
+      for (int day = 0; day < 7; ++day) {
+        const int n = week * 7 + day - 1;  // the month starts on a Tuesday
+        const TRect r = Rect(day * kCell, week * kRow, (day + 1) * kCell + 1, (week + 1) * kRow + 1);
+        c->Brush()->SetColor(n == 5 ? clAqua : n < 1 || n > 31 ? clBtnFace : clWhite);
+        c->Rectangle(r);
+        if (n >= 1 && n <= 31) {
+          c->Brush()->SetStyle(bsClear);
+          c->TextOut(r.Left + 3, r.Top + 2, std::to_string(n));
+          c->Brush()->SetStyle(bsSolid);
+        }
+      }
+  }
+  TPaintBox* MonthBox;
+  TListBox* DayList;
+  TStringGrid* HourGrid;
+};
+
+TEST(PaintedViewsForm, DrawsTheViewsTogetherAndPicturesThem) {
+  auto* form = CreateForm<TPaintedViewsForm>(nullptr);
+  form->MonthBox->Canvas()->SetRecording(true);
+  form->Show();
+  PumpEvents();
+  form->HourGrid->SetTopRow(9);  // the morning hours; days and hours stay as headings
+  PumpEvents();
+  int cells = 0;
+  std::vector<std::string> days;
+  form->MonthBox->Canvas()->ClearRecords();
+  form->MonthBox->Repaint();
+  for (const TDrawRecord& r : form->MonthBox->Canvas()->Records()) {
+    if (r.Op == TDrawOp::Rectangle) ++cells;
+    if (r.Op == TDrawOp::TextOut) days.push_back(r.Text);
+  }
+  EXPECT_EQ(cells, 35);
+  ASSERT_EQ(days.size(), 31u);
+  EXPECT_EQ(days.front(), "1");
+  EXPECT_EQ(form->DayList->ItemRect(3).Top, 22 + 16 + 16);
+  EXPECT_EQ(form->DayList->ItemRect(3).Bottom - form->DayList->ItemRect(3).Top, 22);
+  int col = -1, row = -1;
+  form->HourGrid->MouseToCell(70, 5, col, row);
+  EXPECT_EQ(row, 0);  // the day headings still on top
+  form->HourGrid->MouseToCell(70, 25, col, row);
+  EXPECT_EQ(row, 9);
+  EXPECT_EQ(form->HourGrid->Cells(2, row + 1), "Dentist");
+  const std::filesystem::path png = test::TestImagePath("painted-views.png");
+  ASSERT_TRUE(form->SaveFormImage(png.string()));
+  EXPECT_TRUE(std::filesystem::exists(png));
+  form->Free();
 }
 
 }  // namespace

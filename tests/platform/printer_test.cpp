@@ -73,5 +73,34 @@ TEST(Printer, WithoutAnOutputFileNothingIsBegun) {
   EXPECT_FALSE(std::filesystem::exists(dir / "ABORTED.PDF"));
 }
 
+TEST(Printer, CanvasFontKeepsItsPointSizeAtThePrintersResolution) {
+  test::TempDir dir;
+  TPrinter* p = Printer();
+  p->SetOutputFile((dir / "FONTS.PDF").string());
+  TFont* font = p->Canvas()->Font();
+  // Set up for the screen before the document, and again during it.
+  font->SetPixelsPerInch(96);
+  font->SetSize(12);
+  ASSERT_TRUE(p->BeginDoc());
+  EXPECT_EQ(font->PixelsPerInch(), 600);
+  EXPECT_EQ(font->Size(), 12);
+  EXPECT_EQ(font->Height(), -100);
+  struct Case {
+    int points, height;  // at 600 dots per inch
+  };
+  for (const Case c : {Case{8, -67}, Case{10, -83}, Case{11, -92}, Case{20, -167}}) {
+    SCOPED_TRACE(c.points);
+    font->SetPixelsPerInch(96);
+    font->SetSize(c.points);
+    p->FitCanvasFont();
+    EXPECT_EQ(font->PixelsPerInch(), p->Resolution());
+    EXPECT_EQ(font->Size(), c.points);
+    EXPECT_EQ(font->Height(), c.height);
+  }
+  p->FitCanvasFont();  // twice changes nothing
+  EXPECT_EQ(font->Height(), -167);
+  p->Abort();
+}
+
 }  // namespace
 }  // namespace calvenor::platform
