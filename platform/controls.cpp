@@ -43,7 +43,8 @@ struct DragState {
   TControl* target = nullptr;
   bool accept = false;
   QPoint last;
-  TCursor cursor = crDefault;  // the pointer shown while active
+  bool cursorShown = false;     // the drag's pointer is on show
+  TCursor cursor = crDefault;   // which one
 };
 DragState g_drag;
 
@@ -124,10 +125,11 @@ bool DragOver(TControl* target, TDragState state, const QPoint& global) {
 }
 
 void ShowDragCursor(TCursor cursor) {
-  if (g_drag.cursor == cursor) return;
+  if (g_drag.cursorShown && g_drag.cursor == cursor) return;
   const QCursor shape(CursorShape(cursor));
-  if (g_drag.cursor == crDefault) QApplication::setOverrideCursor(shape);
+  if (!g_drag.cursorShown) QApplication::setOverrideCursor(shape);
   else QApplication::changeOverrideCursor(shape);
+  g_drag.cursorShown = true;
   g_drag.cursor = cursor;
 }
 
@@ -191,7 +193,7 @@ void DragFinish(bool drop) {
   TControl* target = g_drag.target;
   const bool dropped = drop && g_drag.active && target != nullptr && g_drag.accept;
   const QPoint global = g_drag.last;
-  const bool hadCursor = g_drag.cursor != crDefault;
+  const bool hadCursor = g_drag.cursorShown;
   g_drag = DragState{};
   if (g_dragScrollTimer != nullptr) g_dragScrollTimer->SetEnabled(false);
   if (hadCursor) QApplication::restoreOverrideCursor();
@@ -509,7 +511,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), impl_(std::make_uni
 
 TControl::~TControl() {
   if (internal::g_drag.source == this) {
-    if (internal::g_drag.cursor != crDefault) QApplication::restoreOverrideCursor();
+    if (internal::g_drag.cursorShown) QApplication::restoreOverrideCursor();
     internal::g_drag = internal::DragState{};
   }
   if (internal::g_drag.target == this) internal::g_drag.target = nullptr;
@@ -936,7 +938,7 @@ void SimulateContextPopup(TControl* control, int x, int y) {
 }
 
 TCursor ShownCursor() {
-  if (internal::g_drag.cursor != crDefault) return internal::g_drag.cursor;
+  if (internal::g_drag.cursorShown) return internal::g_drag.cursor;
   return Screen()->Cursor();
 }
 
