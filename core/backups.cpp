@@ -18,6 +18,7 @@
 #include "core/tracelog.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/station.h"
 
 namespace calvenor {
 
@@ -100,8 +101,10 @@ bool Rotate(BackupNames& names, char mode, const std::string& work, const std::s
   const std::string target = GenerationPath(names, base, prefix, mode == kBackupOnDemand ? '0' : '1');
   // The new copy is made complete under a name of its own first, so that a
   // failure leaves the generations as they were; it becomes generation 1
-  // (or 0) by a rename once the older ones have moved down.
-  const std::string staged = target + "~";
+  // (or 0) by a rename once the older ones have moved down. The name is this
+  // process's own: another copy backing up at the same time never takes or
+  // removes it, and the stale-file sweep can tell when its maker has ended.
+  const std::string staged = platform::ProcessTempPath(target);
   IoStatus s = BackupCopyFile(work, staged);
   if (s.ok()) {
     if (mode == kBackupOnDemand) {

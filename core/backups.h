@@ -21,7 +21,8 @@
 // demand and "-" the one before it (SCHED.DAF: SCHED.BA1 ... SCHED.BA4,
 // SCHED.BA0, SCHED.BA-).
 //
-// Every copy is written to a temporary file and renamed into place, and a
+// Every copy is written to a temporary file of this process
+// (platform::ProcessTempPath) and renamed into place, and a
 // file's new copy is complete before any of its generations moves, so a
 // failure or a crash in the middle of a run leaves every generation there
 // (old or new, never missing or half written). A run holds the lock "BAK".

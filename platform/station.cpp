@@ -97,6 +97,23 @@ bool ParseNumber(std::string_view s, uint64_t& out) {
 
 }  // namespace
 
+std::string ProcessTempPath(std::string_view path) {
+  return std::string(path) + "." + ShortIdentity(ThisStation()) + "~";
+}
+
+bool ParseProcessTempName(std::string_view name, StationIdentity& id) {
+  if (name.size() < 2 || name.back() != '~') return false;
+  name.remove_suffix(1);
+  // The identity is the last two dot-separated parts: machine and process.
+  const size_t pidDot = name.rfind('.');
+  if (pidDot == std::string_view::npos || pidDot == 0) return false;
+  const size_t machineDot = name.rfind('.', pidDot - 1);
+  if (machineDot == std::string_view::npos) return false;
+  const std::string_view identity = name.substr(machineDot + 1);
+  if (identity.find('/') != std::string_view::npos) return false;
+  return ParseIdentity(identity, id);
+}
+
 std::string HostName() {
   char buf[256] = {};
   if (gethostname(buf, sizeof buf - 1) != 0) return {};

@@ -50,6 +50,15 @@ enum class Liveness {
 // start time) is checked by its number alone.
 Liveness ProcessLiveness(const StationIdentity& id);
 
+// A temporary file of this process beside `path`: the path, a dot, this
+// process's short identity and "~" ("BACKUP/SCHED.BA1.3fa09c.41207~"). Two
+// copies of the program never share one, and the identity tells whether the
+// process that left one behind has ended.
+std::string ProcessTempPath(std::string_view path);
+// The identity of the process that made a temporary file named by
+// ProcessTempPath (a name or a path); false for any other name.
+bool ParseProcessTempName(std::string_view name, StationIdentity& id);
+
 // The machine's host name.
 std::string HostName();
 

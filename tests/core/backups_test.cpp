@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,13 @@
 #include "core/dates.h"
 #include "core/paths.h"
 #include "core/shared.h"
+#include "platform/station.h"
 #include "core/texts.h"
 #include "platform/clock.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/messageboxes.h"
+#include "tests/support/recordtest.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -398,6 +402,102 @@ TEST_F(BackupTest, ConfigFatalStopsTheStart) {
   EXPECT_TRUE(State.FatalStop);
   EXPECT_EQ(dialogs_.at(0), GetText(1995) + backup_.string() + GetText(1996) + (data_ / "CFGMAIN.DAF").string() +
                                 GetText(1997));
+}
+
+// ---------------------------------------------------------------------------
+// Copies of the program backing up at once
+
+// Another copy of the program (tests/stations/backup_station.cpp) running the
+// daily backup of the test's data directory on `today`, signed in as
+// `initials` with no main user; with `killAt` it kills itself as that copy
+// begins.
+class BackupStation {
+ public:
+  BackupStation(const fs::path& data, const std::string& initials, int today, const fs::path& output, int killAt = 0)
+      : output_(output),
+        process_(test::HelperProgram("stations", "calvenor_backup_station"),
+                 test::StationArgs(data.string(), initials,
+                                   {std::to_string(today), (test::SourceDir() / "resources" / "NOTICES.TXT").string(),
+                                    std::to_string(killAt)}),
+                 output.string()) {}
+  int Wait() { return process_.Wait(); }
+  // "run", "copies" and the messages it showed ("message" lines).
+  std::map<std::string, int> Facts(std::vector<std::string>& messages) {
+    std::map<std::string, int> facts;
+    std::ifstream in(output_);
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t blank = line.find(' ');
+      const std::string name = line.substr(0, blank);
+      if (name == "message") messages.push_back(line.substr(blank + 1));
+      else facts[name] = std::atoi(line.c_str() + blank + 1);
+    }
+    return facts;
+  }
+
+ private:
+  fs::path output_;
+  test::ChildProcess process_;
+};
+
+// Eight copies starting at once make the day's backup once: each stages its
+// copies under names of its own, under the lock "BAK", and none reports a
+// failure.
+TEST_F(BackupTest, EightCopiesAtOnceBackUpOnce) {
+  MainConfig.MainUserInitials = "";
+  test::WriteRecordFile(data_ / "CFGMAIN.DAF", MainConfig);
+  PutData("SCHED.DAF", std::string(4096, 's'), State.Today - 1);
+  PutData("PAYEE.DAF", "payees", State.Today - 1);
+  WriteFile(backup_ / "SCHED.BA1", "yesterday");
+  WriteFile(backup_ / "CFGMAIN.BA1", "old");
+  SetFileDay(backup_ / "CFGMAIN.BA1", State.Today - 1);
+  test::TempDir outputs;
+  std::vector<std::unique_ptr<BackupStation>> stations;
+  for (int i = 0; i < 8; ++i)
+    stations.push_back(std::make_unique<BackupStation>(data_, std::string("S") + char('A' + i), State.Today,
+                                                       outputs.path() / std::to_string(i)));
+  int made = 0;
+  for (auto& station : stations) {
+    EXPECT_EQ(station->Wait(), 0);
+    std::vector<std::string> messages;
+    std::map<std::string, int> facts = station->Facts(messages);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    if (facts["run"] == int(BackupRun::kMade)) {
+      ++made;
+      EXPECT_GT(facts["copies"], 0);
+    } else {
+      EXPECT_EQ(facts["run"], int(BackupRun::kDoneToday));
+      EXPECT_EQ(facts["copies"], 0);
+    }
+  }
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(Backup("SCHED.BA1"), std::string(4096, 's'));
+  EXPECT_EQ(Backup("SCHED.BA2"), "yesterday");
+  EXPECT_EQ(Backup("SCHED.BA3"), "(none)");
+  const auto names = BackupNames();
+  EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.back() == '~'; }));
+}
+
+// A failed copy removes only this process's own staged copy; another copy's
+// staged file beside it stays.
+TEST_F(BackupTest, StagedCopiesHaveNamesOfTheirOwn) {
+  PutData("SCHED.DAF", "sched", State.Today);
+  const fs::path others = backup_ / "SCHED.BA1.3fa09c.1~";
+  WriteFile(others, "another copy's");
+  std::string staged;
+  BackupCopyFile = [&](std::string_view, std::string_view to) {
+    staged = std::string(to);
+    return platform::IoStatus::Code(platform::kIoDiskWriteError);
+  };
+  SetWorkFile(1);
+  BackupPrefix = "BA";
+  BackupBaseName = (backup_ / "SCHED.DAF").string();
+  Answer(1);
+  EXPECT_FALSE(RotateBackups(kBackupDaily));
+  EXPECT_EQ(staged, platform::ProcessTempPath((backup_ / "SCHED.BA1").string()));
+  EXPECT_EQ(dialogs_.at(0), GetText(1726) + platform::IoStatus::Code(platform::kIoDiskWriteError).Describe() +
+                                ": \"" + (data_ / "SCHED.DAF").string() + GetText(1727));
+  EXPECT_EQ(ReadFile(others), "another copy's");
 }
 
 }  // namespace

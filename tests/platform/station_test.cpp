@@ -97,5 +97,43 @@ TEST(Station, ParseRefusesMalformedIdentities) {
   EXPECT_EQ(id.start_time, 1079120u);
 }
 
+TEST(Station, TemporaryNamesOfAProcessTellWhoMadeThem) {
+  const std::string own = ProcessTempPath("/data/BACKUP/SCHED.BA1");
+  EXPECT_EQ(own, "/data/BACKUP/SCHED.BA1." + ShortIdentity(ThisStation()) + "~");
+  StationIdentity id;
+  ASSERT_TRUE(ParseProcessTempName(own, id));
+  EXPECT_EQ(ProcessLiveness(id), Liveness::kAlive);
+
+  // A child's name differs from this process's and, once it has ended, names
+  // a dead process.
+  int gate[2];
+  ASSERT_EQ(pipe(gate), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string name = ProcessTempPath("SCHED.BA1");
+    if (write(gate[1], name.data(), name.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(gate[1]);
+  char buf[128] = {};
+  const ssize_t got = read(gate[0], buf, sizeof buf - 1);
+  close(gate[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_GT(got, 0);
+  const std::string childName(buf, size_t(got));
+  EXPECT_NE(childName, ProcessTempPath("SCHED.BA1"));
+  ASSERT_TRUE(ParseProcessTempName(childName, id));
+  EXPECT_EQ(id.pid, child);
+  EXPECT_EQ(ProcessLiveness(id), Liveness::kDead);
+
+  // Names of other kinds carry no identity.
+  for (const char* other : {"SCHED.BA1~", "SCHED.BA1", ".~CFGMAIN.DAF.a1B2c3", "x.zz.12~", "3fa09c.41207~",
+                            "/a.3fa09c/b.41207~"}) {
+    SCOPED_TRACE(other);
+    EXPECT_FALSE(ParseProcessTempName(other, id));
+  }
+}
+
 }  // namespace
 }  // namespace calvenor::platform
