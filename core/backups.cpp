@@ -151,13 +151,44 @@ bool IsMainUser() {
   return main.empty() || main == TrimStr(State.CurrentUserInitials.view());
 }
 
+// The folders a backup run keeps below the backup directory.
+constexpr const char* kBackupSubdirs[] = {"PROJNOTE", "PROJPLAN"};
+
+// Makes a new backup directory with its folders in one step: they are made
+// under a name of this process's own and renamed into place, so the
+// directory never exists without them (see MadeByABackupRun). When another
+// copy made the directory meanwhile, theirs stays.
+IoStatus MakeBackupDirectory(const std::string& dir) {
+  const std::string temp = platform::ProcessTempPath(dir);
+  IoStatus s = platform::MakeDirectory(temp);
+  for (const char* sub : kBackupSubdirs)
+    if (s.ok()) s = platform::MakeDirectory(platform::JoinPath(temp, sub));
+  if (s.ok()) s = platform::RenameFile(temp, dir);
+  if (!s.ok()) {
+    std::error_code ec;
+    std::filesystem::remove_all(platform::ToOsPath(temp), ec);
+  }
+  return platform::DirectoryExists(dir) ? IoStatus::Ok() : s;
+}
+
+// True when the backup directory holds the folders that a backup run makes
+// with it: a run began there, even if it ended before its first copy was in
+// place (a copy of the program killed in the middle of the office's first
+// backup). A directory that was there without them (a share that is not
+// mounted, a mistyped directory) lacks them.
+bool MadeByABackupRun(const std::string& dir) {
+  for (const char* sub : kBackupSubdirs)
+    if (!platform::DirectoryExists(platform::JoinPath(dir, sub))) return false;
+  return true;
+}
+
 BackupRun RunBackup(char mode, int which) {
   const std::string backupDir = BackupDirectory();
   const std::string dataDir = Paths.DataDir.str();
   BackupNames names;
 
   const bool existed = platform::DirectoryExists(backupDir);
-  const IoStatus made = existed ? IoStatus::Ok() : platform::MakeDirectory(backupDir);
+  const IoStatus made = existed ? IoStatus::Ok() : MakeBackupDirectory(backupDir);
   if (!platform::DirectoryExists(backupDir)) {
     Beep();
     ShowCopyFailure(made.ok() ? IoStatus::Code(platform::kIoPathNotFound) : made, backupDir);
@@ -168,15 +199,14 @@ BackupRun RunBackup(char mode, int which) {
   // the configuration may be the wrong place (a share not mounted, a
   // mistyped directory): the daily run does not fill it. A backup on demand
   // is the user's explicit wish and makes the first one.
-  if (existed && State.OnNetwork && mode != kBackupOnDemand &&
+  if (existed && State.OnNetwork && mode != kBackupOnDemand && !MadeByABackupRun(backupDir) &&
       !platform::FileExists(GenerationPath(names, configBase, "BA", '0')) &&
       !platform::FileExists(GenerationPath(names, configBase, "BA", '1'))) {
     Beep();
     ShowDialog(GetText(1910) + backupDir + GetText(1911), 0, GetText(29));
     return BackupRun::kDirUnusable;
   }
-  platform::MakeDirectory(platform::JoinPath(backupDir, "PROJNOTE"));
-  platform::MakeDirectory(platform::JoinPath(backupDir, "PROJPLAN"));
+  for (const char* sub : kBackupSubdirs) platform::MakeDirectory(platform::JoinPath(backupDir, sub));
 
   if (mode != kBackupOnDemand) {
     const std::string ba1 = GenerationPath(names, configBase, "BA", '1');
@@ -203,8 +233,8 @@ BackupRun RunBackup(char mode, int which) {
   }
 
   bool failed = false;
-  for (int kind = first; kind <= last && kind < kWorkFileKinds; ++kind) {
-    if (kind < 0 || leaveOut[size_t(kind)]) continue;
+  const auto backUpKind = [&](int kind) {
+    if (kind < 0 || leaveOut[size_t(kind)]) return;
     SetWorkFile(kind);
     const std::string work = Paths.WorkFilePath.str();
     BackupPrefix = "BA";
@@ -216,7 +246,12 @@ BackupRun RunBackup(char mode, int which) {
       // takes the day it was made, so a second run that day does nothing.
       StampWithClock(GenerationPath(names, BackupBaseName, "BA", '1'));
     }
-  }
+  };
+  // A run over everything backs the configuration up last: its generation 1
+  // marks the day's run as done, so a run that was interrupted (the copy of
+  // the program killed) is not taken for done and runs again.
+  for (int kind = first; kind <= last && kind < kWorkFileKinds; ++kind)
+    if (!(everything && kind == 0)) backUpKind(kind);
 
   if (everything) {
     struct FileSet {
@@ -242,6 +277,7 @@ BackupRun RunBackup(char mode, int which) {
       }
     }
   }
+  if (everything) backUpKind(0);
   return failed ? BackupRun::kIncomplete : BackupRun::kMade;
 }
 

@@ -131,10 +131,18 @@ enum class BackupRun {
   kDirUnusable,   // the backup directory cannot be used (reported)
 };
 
+// A backup directory that does not exist is made with its PROJNOTE and
+// PROJPLAN folders in one step. On a shared data directory the daily run
+// refuses an existing backup directory that holds neither a backup of the
+// configuration nor those folders (text 1910): it may be the wrong place. One
+// that has them is a backup directory whose first run was interrupted, and
+// the run goes on there.
+//
 // Backs up one work file kind (`which` below kBackupAllKinds) or every kind
 // and the plan, note and text-database files (`which` kBackupAllKinds or
 // more). Mode kBackupDaily runs once a day (CFGMAIN.BA1 dated today means
-// done); kBackupOnDemand always runs and fills generations 0 and "-". A file
+// done; a run over everything backs the configuration up last, so that only
+// a finished run counts); kBackupOnDemand always runs and fills generations 0 and "-". A file
 // that looks damaged by size is left out unless the main user confirms it;
 // the run and the start go on.
 BackupRun BackupAllFiles(char mode, int which);

@@ -500,5 +500,33 @@ TEST_F(BackupTest, StagedCopiesHaveNamesOfTheirOwn) {
   EXPECT_EQ(ReadFile(others), "another copy's");
 }
 
+// A copy of the program killed in the middle of the office's first backup,
+// on a shared data directory, leaves a backup directory without a backup of
+// the configuration: the next run takes it as the interrupted backup
+// directory it is and backs up, whenever the kill came.
+TEST_F(BackupTest, KilledFirstBackupIsTakenUpByTheNextRun) {
+  test::WriteRecordFile(data_ / "CFGMAIN.DAF", MainConfig);
+  PutData("SCHED.DAF", "sched", State.Today);
+  PutData("PAYEE.DAF", "payees", State.Today);
+  State.OnNetwork = true;
+  for (const int killAt : {1, 2, 3}) {
+    SCOPED_TRACE(killAt);
+    fs::remove_all(backup_);
+    fs::remove(data_ / "BAK.LOK");
+    test::TempDir outputs;
+    BackupStation killed(data_, "XYZ", State.Today, outputs.path() / "out", killAt);
+    EXPECT_EQ(killed.Wait(), -1);
+    ASSERT_TRUE(fs::is_directory(backup_));
+    EXPECT_FALSE(fs::exists(backup_ / "CFGMAIN.BA1"));
+
+    dialogs_.clear();
+    EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kMade);
+    EXPECT_TRUE(dialogs_.empty()) << dialogs_.front();
+    EXPECT_TRUE(fs::exists(backup_ / "CFGMAIN.BA1"));
+    EXPECT_EQ(Backup("SCHED.BA1"), "sched");
+    EXPECT_EQ(Backup("PAYEE.BA1"), "payees");
+  }
+}
+
 }  // namespace
 }  // namespace calvenor
