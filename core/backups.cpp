@@ -7,6 +7,9 @@
 #include <system_error>
 #include <vector>
 
+#include "core/board.h"
+#include "core/calfiles.h"
+#include "core/cards.h"
 #include "core/cfgstore.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
@@ -230,6 +233,7 @@ BackupRun RunBackup(char mode, int which) {
     if (kind < 0) continue;
     SetWorkFile(kind);
     if (WorkFileTooLarge() && !ConfirmLargeWorkFile()) leaveOut[size_t(kind)] = true;
+    else if (WorkFileShrank(kind, mode) && !ConfirmShrunkWorkFile()) leaveOut[size_t(kind)] = true;
   }
 
   bool failed = false;
@@ -398,6 +402,30 @@ bool WorkFileTooLarge() {
   const std::string ba1 = BackupFileName(platform::JoinPath(BackupDirectory(), PathName(work)), "BA", '1');
   platform::FileInfo backup;
   return platform::GetFileInfo(ba1, backup).ok() && backup.is_regular && backup.size <= kPlausibleBackupSize;
+}
+
+bool WorkFileShrank(int kind, char mode) {
+  int64_t header = 0;  // what the file holds when it holds nothing
+  if (kind == 1 || kind == 2) header = int64_t(TEventRecord::kSize);
+  else if (kind >= 3 && kind <= 5) header = int64_t(TCardRecord::kSize);
+  else if (kind >= 6 && kind <= 8) header = int64_t(TBoardRecord::kSize);
+  else if (kind > 10) return false;  // a memo may be emptied by its user
+  const std::string work = Paths.WorkFilePath.str();
+  platform::FileInfo info;
+  if (work.empty() || !platform::GetFileInfo(work, info).ok() || !info.is_regular || info.size > header) return false;
+  const std::string newest = BackupFileName(platform::JoinPath(BackupDirectory(), PathName(work)), "BA",
+                                            mode == kBackupOnDemand ? '0' : '1');
+  platform::FileInfo backup;
+  return platform::GetFileInfo(newest, backup).ok() && backup.is_regular && backup.size > header;
+}
+
+bool ConfirmShrunkWorkFile() {
+  Beep();
+  const std::string text = std::string(PathName(Paths.WorkFilePath.view())) + GetText(2070) + GetText(2074) +
+                           GetText(2075);
+  if (IsMainUser()) return ShowDialog(text + GetText(2071), 0, GetText(407), GetText(408), {}, 2) == 1;
+  ShowDialog(text, 0, GetText(29));
+  return false;
 }
 
 bool ConfirmLargeWorkFile() {

@@ -108,6 +108,20 @@ bool WorkFileTooLarge();
 // asked whether to back it up all the same (text 2071); true when so.
 bool ConfirmLargeWorkFile();
 
+// True when work file `kind` (in Paths.WorkFilePath) holds nothing while
+// the newest backup the run `mode` would push down (generation 1, or 0 on
+// demand) holds more: the record files SCHED, the log and the card and board
+// files are empty or hold their header record only, the configuration, the
+// accounts and the categories are empty. A file that shrank to nothing
+// overnight is more likely damaged than emptied. Memos are not checked (a
+// user may empty his). Shows nothing.
+bool WorkFileShrank(int kind, char mode);
+
+// Tells the user that the work file holds nothing now (texts 2070, 2074,
+// 2075). The main user (anyone when no main user is set) is asked whether to
+// back it up all the same (text 2071); true when so.
+bool ConfirmShrunkWorkFile();
+
 // The backup file of generation `generation` ('0'-'4', '-') of a backup base
 // with a family prefix: "<dir>/SCHED.DAF", "BA", '1' -> "<dir>/SCHED.BA1".
 // An existing backup is found in whatever case its name has.
@@ -142,9 +156,10 @@ enum class BackupRun {
 // and the plan, note and text-database files (`which` kBackupAllKinds or
 // more). Mode kBackupDaily runs once a day (CFGMAIN.BA1 dated today means
 // done; a run over everything backs the configuration up last, so that only
-// a finished run counts); kBackupOnDemand always runs and fills generations 0 and "-". A file
-// that looks damaged by size is left out unless the main user confirms it;
-// the run and the start go on.
+// a finished run counts); kBackupOnDemand always runs and fills generations
+// 0 and "-". A file that looks damaged by size (much larger than its last
+// backup, or shrunk to nothing) is left out, keeping every generation,
+// unless the main user confirms it; the run and the start go on.
 BackupRun BackupAllFiles(char mode, int which);
 
 // ---------------------------------------------------------------------------

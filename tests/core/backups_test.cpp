@@ -396,6 +396,62 @@ TEST_F(BackupTest, LargeWorkFileWarnsAndTheStartGoesOn) {
   EXPECT_FALSE(WorkFileTooLarge());
 }
 
+// A record file that held records yesterday and holds nothing today (empty,
+// or its header record only) never pushes its good backups down unasked:
+// day after day they would all become copies of nothing. The main user may
+// confirm it; anybody else is told and the file keeps its generations.
+TEST_F(BackupTest, WorkFileShrunkToNothingIsNotBackedUpUnasked) {
+  PutData("CFGMAIN.DAF", "config", State.Today);
+  PutData("PAYEE.DAF", std::string(2 * 2048, 'p'), State.Today);
+  PutData("MEMO.DAF", "", State.Today);
+  WriteFile(backup_ / "MEMO.BA1", "memo");
+  const std::string records(3 * 1024, 'r');
+  struct Case {
+    const char* what;
+    size_t size;     // of SCHED.DAF
+    const char* user;
+    int answer;      // 0: a warning only; -1: no question at all
+    bool backedUp;
+  };
+  const Case cases[] = {
+      {"empty, another user", 0, "XYZ", 0, false},
+      {"header only, main user says no", 1024, "ABC", 2, false},
+      {"header only, main user says yes", 1024, "ABC", 1, true},
+      {"two records", 2048, "XYZ", -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(backup_);
+    WriteFile(backup_ / "SCHED.BA1", records);
+    WriteFile(backup_ / "MEMO.BA1", "memo");
+    PutData("SCHED.DAF", std::string(c.size, 'h'), State.Today);
+    State.CurrentUserInitials = c.user;
+    dialogs_.clear();
+    if (c.answer >= 0) Answer(c.answer == 0 ? 1 : c.answer);
+    EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kMade);
+    const std::string warning = "SCHED.DAF" + GetText(2070) + GetText(2074) + GetText(2075);
+    if (c.answer < 0) {
+      EXPECT_TRUE(dialogs_.empty());
+    } else {
+      ASSERT_EQ(dialogs_.size(), 1u);
+      EXPECT_EQ(dialogs_[0], c.answer == 0 ? warning : warning + GetText(2071));
+    }
+    EXPECT_EQ(Backup("SCHED.BA1"), c.backedUp ? std::string(c.size, 'h') : records);
+    EXPECT_EQ(Backup("SCHED.BA2"), c.backedUp ? records : "(none)");
+    EXPECT_EQ(Backup("PAYEE.BA1"), std::string(2 * 2048, 'p'));
+    EXPECT_EQ(Backup("MEMO.BA1"), "");  // an emptied memo is backed up
+  }
+  // A backup on demand keeps generation 0 the same way.
+  State.CurrentUserInitials = "XYZ";
+  PutData("SCHED.DAF", "", State.Today);
+  WriteFile(backup_ / "SCHED.BA0", records);
+  dialogs_.clear();
+  Answer(1);
+  EXPECT_EQ(BackupAllFiles(kBackupOnDemand, 1), BackupRun::kMade);
+  EXPECT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(Backup("SCHED.BA0"), records);
+}
+
 TEST_F(BackupTest, ConfigFatalStopsTheStart) {
   Answer(1);
   ConfigFatal();
