@@ -10,6 +10,7 @@
 #include "core/dates.h"
 #include "core/paths.h"
 #include "core/recordopen.h"
+#include "core/reindex.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
@@ -598,7 +599,10 @@ void OpenCalendarFiles(std::string_view base) {
       if (State.ImportRunning) Records.EventRec.BeginDate = 0;
     }
 
-    // The index.
+    // The index and the other companions: rebuilt from the records when
+    // they are missing or shorter than the records need, so that no event
+    // of an intact .DAF becomes invisible.
+    if (!State.FatalStop) RepairCalendarCompanions(daf);
     const std::string dai = ResolveDataPath(baseText + ".DAI");
     File probe;
     st = probe.Open(dai, OpenMode::kRead);
@@ -608,9 +612,14 @@ void OpenCalendarFiles(std::string_view base) {
       return;
     }
     if (!PathTaken(dai)) {
-      ClearCalIndex();
-      WriteCalIndex(dai, 0, "OCF2");
-      WriteTraceLine(TraceLine("OpenCal-I2", dai, TraceSubject::kFile));
+      // Still missing (the set's lock was not had): an empty index is made
+      // only for a set without events; otherwise the next start rebuilds it.
+      int32_t count = 0;
+      if (CalRecordCount(daf, count).ok() && count <= 1) {
+        ClearCalIndex();
+        WriteCalIndex(dai, 0, "OCF2");
+        WriteTraceLine(TraceLine("OpenCal-I2", dai, TraceSubject::kFile));
+      }
       return;
     }
     WriteTraceLine(TraceLine("OpenCal-I1", dai, TraceSubject::kFile));
@@ -636,6 +645,7 @@ bool SelectCalendarFiles() {
   const std::string daf = ResolveDataPath(Paths.LogPath.view());
   PointCalFilesAt(daf);
   if (PathTaken(daf)) {
+    RepairCalendarCompanions(daf);
     ReadCalIndex(Paths.LogIndexPath.view(), 0, "SoL1");
   } else if (!State.BatchRunActive) {
     OpenCalendarFiles(SetBase(daf));

@@ -413,7 +413,8 @@ IoStatus AppendCalRecord(std::string_view dafPath, std::string_view tag, int32_t
 IoStatus CreateCalendarSet(std::string_view dafPath, int day);
 
 // Makes sure <base>.DAF and <base>.DAI exist and can be opened, creating them
-// when missing. A file that exists but cannot be opened is never replaced:
+// when missing. Companions missing or shorter than the records need are
+// rebuilt from the records (RepairCalendarCompanions, core/reindex.h). A file that exists but cannot be opened is never replaced:
 // the user is asked to try again, or FatalStop is set.
 void OpenCalendarFiles(std::string_view base);
 
@@ -422,7 +423,7 @@ void SetLogFileNames(int day);
 
 // Points CalFiles at the schedule, or in log mode at the month's log
 // (making the log when it is missing, unless a long unattended run is
-// active), and reads block 0 of its index into CalIndexRec. Always true.
+// active; rebuilding an existing log's companions when they are short), and reads block 0 of its index into CalIndexRec. Always true.
 bool SelectCalendarFiles();
 
 // In log mode: the log of the date typed (false, after the date message,
