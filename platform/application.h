@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace calvenor::platform {
 
 // Creates the one GUI application object of the process (idempotent).
@@ -8,5 +10,15 @@ void InitApplication(int& argc, char** argv);
 
 // Runs the event loop until the application quits; returns its exit code.
 int RunEventLoop();
+
+// Calls `handler` on the event loop whenever the program is asked to end
+// from outside: the signal SIGTERM or SIGHUP (taken through a pipe that the
+// signal handler writes a byte to, so that the handler itself does nothing
+// but that), the desktop session asking the program to save its data as it
+// ends, and the application being told to quit (called then before the
+// event loop returns). The handler decides what closing means and must do
+// nothing once the program is closed; an empty handler ignores the requests.
+// Needs the application object (InitApplication).
+void SetEndRequestHandler(std::function<void()> handler);
 
 }  // namespace calvenor::platform

@@ -19,6 +19,7 @@
 #include "core/tracelog.h"
 #include "events/alarms.h"
 #include "events/recur.h"
+#include "platform/application.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -191,15 +192,23 @@ void TMonthScreen::MainMenuExitClick(platform::TObject*) {
 }
 
 void TMonthScreen::FormClose(platform::TObject*, platform::TCloseAction&) {
+  closed_ = true;
   SaveMemo();
   if (!State.FatalStop && State.InSecondDataDir && !Paths.RemoteDir.empty()) {
     const bool copy =
         Switches.CopyMainOnExit ||
-        ShowDialog(calvenor::GetText(1545), 3, calvenor::GetText(407), calvenor::GetText(408), {}, 1) == 1;
+        (!noQuestions_ &&
+         ShowDialog(calvenor::GetText(1545), 3, calvenor::GetText(407), calvenor::GetText(408), {}, 1) == 1);
     if (copy) FileCopyMainClick(nullptr);
   }
   if (Switches.OutmarkAllOnExit && MainWindowLinks.OutmarkOnExit)
     MainWindowLinks.OutmarkOnExit(State.CurrentUserSlot);
+}
+
+void TMonthScreen::CloseWithoutQuestions() {
+  if (closed_) return;
+  noQuestions_ = true;
+  Close();
 }
 
 void TMonthScreen::FileCopyMainClick(platform::TObject*) {
@@ -246,6 +255,9 @@ void CreateProgramWindows() {
   platform::Application()->SetHintPause(1);
   MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
   MonthScreen->Show();
+  platform::SetEndRequestHandler([] {
+    if (MonthScreen != nullptr) MonthScreen->CloseWithoutQuestions();
+  });
   // The other windows that live as long as the program, in their order, as
   // they come to exist: the flash notice (made by the main window's start
   // already; there is one for the whole program).

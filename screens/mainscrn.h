@@ -14,7 +14,9 @@
 // FormClose (the memo is saved, the data set is copied to the second data
 // directory when the office's data directory is in use and one is set up,
 // and with "/SX" the user is signed out on the in/out board) and then
-// FormDestroy.
+// FormDestroy. When the program is asked to end from outside (SIGTERM,
+// SIGHUP, the desktop session ending) the window closes the same way
+// without asking anything (CloseWithoutQuestions).
 //
 // The month view, the menus and buttons, the tray icon and the rest of the
 // timer's steps are the calendar screens' own work and come with them.
@@ -85,6 +87,10 @@ class TMonthScreen : public platform::TForm {
   // Saves the memo, copies the data set to the second data directory
   // (asking unless "/CM") and signs the user out with "/SX".
   void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
+  // Closes the window in order, as any close does, but asks nothing: the
+  // data set is copied to the second data directory only with "/CM". Does
+  // nothing once the window's close has run.
+  void CloseWithoutQuestions();
   // File / Copy Main Database: copies the data set to the second data
   // directory under the locks SCHED, LOG, PROJ, ACCT and CFGMAIN.
   void FileCopyMainClick(platform::TObject* Sender);
@@ -97,6 +103,8 @@ class TMonthScreen : public platform::TForm {
  private:
   void PlaceWindow(bool stored);
   bool shownOnce_ = false;
+  bool closed_ = false;      // FormClose has run
+  bool noQuestions_ = false;  // the close asks nothing
 };
 
 // The main window while it exists.
@@ -117,7 +125,8 @@ std::vector<std::string> MainDatabaseFiles(int selectedDay);
 bool ClaimSingleStart(platform::SingleInstance& instance, std::string_view dir = {});
 
 // Creates the main window (running the start-up) and shows it, then the
-// other windows that live as long as the program.
+// other windows that live as long as the program. From then on a request
+// from outside to end the program closes the main window without questions.
 void CreateProgramWindows();
 
 }  // namespace calvenor

@@ -1,6 +1,7 @@
 #include "screens/mainscrn.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "platform/files.h"
 #include "platform/station.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/lockwaits.h"
 #include "tests/support/messageboxes.h"
@@ -237,12 +239,15 @@ TEST_F(MainWindowTest, ClosingCopiesTheDataSetToTheSecondDataDirectory) {
     std::vector<std::string> args;
     int answer;  // to the question; -1: no question
     bool copied;
+    bool fromOutside = false;  // the program was asked to end from outside: no question
   };
   const Case cases[] = {
       {"asked, yes", {}, 1, true},
       {"asked, no", {}, 2, false},
       {"without asking (/CM)", {"/CM"}, -1, true},
       {"with the note files (/CN)", {"/CN"}, 1, true},
+      {"ended from outside", {}, -1, false, true},
+      {"ended from outside with /CM", {"/CM"}, -1, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,7 +268,12 @@ TEST_F(MainWindowTest, ClosingCopiesTheDataSetToTheSecondDataDirectory) {
     ASSERT_TRUE(State.InSecondDataDir);
     test::MessageBoxes boxes;
     if (c.answer >= 0) boxes.Answer(c.answer);
-    w->Close();
+    if (c.fromOutside) {
+      w->CloseWithoutQuestions();
+      w->CloseWithoutQuestions();  // a second request finds the window closed
+    } else {
+      w->Close();
+    }
     if (c.answer >= 0) {
       ASSERT_EQ(boxes.Shown().size(), 1u);
       EXPECT_EQ(boxes.Shown()[0], GetText(1545));
@@ -347,6 +357,28 @@ TEST_F(MainWindowTest, ClosingSignsTheUserOutWithSX) {
   ASSERT_FALSE(State.FatalStop);
   w->Close();
   EXPECT_EQ(outmarked, 2);
+}
+
+// Asked to end from outside (SIGTERM from a shutdown or "kill", SIGHUP from
+// a closed terminal), a running copy closes its main window in order, as the
+// window's close does, without asking anything: the user is signed out with
+// "/SX" and the event loop ends normally.
+TEST_F(MainWindowTest, EndRequestsFromOutsideCloseTheWindowInOrder) {
+  WriteOffice([](TMainConfig& c) { c.MainUserInitials = ""; });
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    test::ChildProcess program(test::HelperProgram("stations", "calvenor_mainwindow_station"),
+                               {prog_.str(), "CD", "/SX"}, 60000);
+    std::string line;
+    std::vector<std::string> before;
+    while ((line = program.ReadLine()) != "ready" && !line.empty()) before.push_back(line);
+    ASSERT_EQ(line, "ready") << (before.empty() ? "" : before.back());
+    EXPECT_TRUE(before.empty()) << before.front();
+    program.Signal(signal);
+    const std::vector<std::string> after = program.Lines();
+    EXPECT_EQ(after, (std::vector<std::string>{"outmarked 2", "ended 0"}));
+    EXPECT_EQ(program.Wait(), 0);
+  }
 }
 
 TEST_F(MainWindowTest, FirstTickAfterAFirstStartOfTheDaySweepsStaleLocksOnly) {

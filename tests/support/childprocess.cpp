@@ -113,6 +113,10 @@ int ChildProcess::Wait() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void ChildProcess::Signal(int signal) {
+  if (pid_ > 0 && !waited_) kill(pid_, signal);
+}
+
 void ChildProcess::Kill() {
   if (pid_ > 0) kill(pid_, SIGKILL);
 }

@@ -42,6 +42,8 @@ class ChildProcess {
   // (or never started).
   int Wait();
   void Kill();
+  // Sends the signal `signal` (SIGTERM, SIGHUP ...) to the helper.
+  void Signal(int signal);
 
  private:
   pid_t pid_ = -1;
