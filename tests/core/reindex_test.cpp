@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/texts.h"
 #include "platform/clock.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
@@ -148,6 +150,36 @@ TEST_F(ReindexTest, RebuildFollowsTheRecordsAsTheyStand) {
   EXPECT_TRUE(test::CalSetDisagreements(daf).empty());
   EXPECT_EQ(fs::file_size(CalCompanionPath(daf, "DAQ")), uintmax_t(count) * TQuickRecord::kSize);
   EXPECT_TRUE(dialogs_.empty());
+}
+
+// Copies of the program starting at once on a schedule whose index was lost
+// rebuild it once, under the lock "SCHED": one of them says so, the others
+// find it whole.
+TEST_F(ReindexTest, CopiesStartingAtOnceRebuildOnce) {
+  const std::string daf = PathOf("SCHED.DAF");
+  ASSERT_TRUE(test::WriteLargeSchedule(daf, 5000, State.Today - 200, 400, 11, State.Today));
+  const auto good = Companions(daf);
+  fs::remove(CalCompanionPath(daf, "DAI"));
+  std::vector<std::unique_ptr<test::ChildProcess>> copies;
+  for (int i = 0; i < 6; ++i)
+    copies.push_back(std::make_unique<test::ChildProcess>(
+        test::HelperProgram("stations", "calvenor_calfiles_station"),
+        test::StationArgs(dir_.str(), std::string("S") + char('A' + i), {"open"})));
+  int told = 0;
+  for (auto& copy : copies) {
+    const std::vector<std::string> lines = copy->Lines();
+    EXPECT_EQ(copy->Wait(), 0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "opened");
+    for (const std::string& line : lines)
+      if (line.rfind("message ", 0) == 0) {
+        ++told;
+        EXPECT_NE(line.find(daf), std::string::npos) << line;
+      }
+  }
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(Companions(daf), good);
+  EXPECT_FALSE(fs::exists(PathOf("SCHED.LOK")));
 }
 
 }  // namespace

@@ -15,6 +15,10 @@
 //       record is whole (end marker) and that every index entry already
 //       written agrees with its record; then prints "ok <passes>", or
 //       "bad <what>" at the first fault.
+//   calvenor_calfiles_station <data dir> <initials> open
+//       opens the schedule as the start does (its companions rebuilt when
+//       they are short), printing "message <text>" for each message box,
+//       then "opened".
 //
 // Exit code 0 on success, 1 for a fault found, 2 for bad arguments, 3 when
 // the lock or a write failed.
@@ -30,6 +34,7 @@
 #include <vector>
 
 #include "core/calfiles.h"
+#include "core/clvdlg.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -134,7 +139,7 @@ int Read() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!test::HasArguments(argc, argv, 4, "<data dir> <initials> append <count> <seed> [<hold ms>] | read")) return 2;
+  if (!test::HasArguments(argc, argv, 4, "<data dir> <initials> append <count> <seed> [<hold ms>] | read | open")) return 2;
   test::StartStation();
   test::EchoMessageBoxes(false);
   test::JoinDataDir(argv[1], argv[2]);
@@ -144,5 +149,16 @@ int main(int argc, char** argv) {
     return Append(argv[2], std::atoi(argv[4]), unsigned(std::strtoul(argv[5], nullptr, 10)),
                   argc == 7 ? std::atoi(argv[6]) : 0);
   if (command == "read" && argc == 4) return Read();
+  if (command == "open" && argc == 4) {
+    DialogHandler = [](std::string_view text, int, std::string_view, std::string_view, std::string_view,
+                       int button) {
+      std::printf("message %.*s\n", int(text.size()), text.data());
+      return button;
+    };
+    const std::string daf = Paths.SchedPath.str();
+    OpenCalendarFiles(daf.substr(0, daf.size() - 4));
+    std::printf("opened\n");
+    return 0;
+  }
   return test::WrongArguments(argv[0]);
 }
