@@ -362,19 +362,22 @@ TEST_F(MainWindowTest, ClosingSignsTheUserOutWithSX) {
 // Asked to end from outside (SIGTERM from a shutdown or "kill", SIGHUP from
 // a closed terminal), a running copy closes its main window in order, as the
 // window's close does, without asking anything: the user is signed out with
-// "/SX" and the event loop ends normally.
+// "/SX" and the event loop ends normally. So does a copy whose desktop
+// session ends.
 TEST_F(MainWindowTest, EndRequestsFromOutsideCloseTheWindowInOrder) {
   WriteOffice([](TMainConfig& c) { c.MainUserInitials = ""; });
-  for (const int signal : {SIGTERM, SIGHUP}) {
+  // 0: the desktop session ends (the application is told to quit).
+  for (const int signal : {SIGTERM, SIGHUP, 0}) {
     SCOPED_TRACE(signal);
-    test::ChildProcess program(test::HelperProgram("stations", "calvenor_mainwindow_station"),
-                               {prog_.str(), "CD", "/SX"}, 60000);
+    std::vector<std::string> args = {prog_.str(), "CD", "/SX"};
+    if (signal == 0) args.insert(args.begin() + 2, "quit");
+    test::ChildProcess program(test::HelperProgram("stations", "calvenor_mainwindow_station"), args, 60000);
     std::string line;
     std::vector<std::string> before;
     while ((line = program.ReadLine()) != "ready" && !line.empty()) before.push_back(line);
     ASSERT_EQ(line, "ready") << (before.empty() ? "" : before.back());
     EXPECT_TRUE(before.empty()) << before.front();
-    program.Signal(signal);
+    if (signal != 0) program.Signal(signal);
     const std::vector<std::string> after = program.Lines();
     EXPECT_EQ(after, (std::vector<std::string>{"outmarked 2", "ended 0"}));
     EXPECT_EQ(program.Wait(), 0);

@@ -3,7 +3,10 @@
 // switches given; it runs its event loop until the window closes, so that a
 // test can ask it to end from outside (SIGTERM, SIGHUP).
 //
-//   calvenor_mainwindow_station <program dir> <initials> [<switch> ...]
+//   calvenor_mainwindow_station <program dir> <initials> [quit] [<switch> ...]
+//
+// With "quit" the application is told to quit as soon as its event loop
+// runs, as the desktop does when the session ends.
 //
 // It prints, one fact a line:
 //   ready            the main window is shown and the event loop starts
@@ -12,6 +15,8 @@
 //   ended <code>     the event loop returned
 // Exit code: the event loop's, 2 for bad arguments.
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -33,11 +38,14 @@ void Say(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!test::HasArguments(argc, argv, 3, "<program dir> <initials> [<switch> ...]")) return 2;
+  if (!test::HasArguments(argc, argv, 3, "<program dir> <initials> [quit] [<switch> ...]")) return 2;
   platform::InitApplication(argc, argv);
   StartupInput.ProgramDir = argv[1];
   StartupInput.Args.push_back(std::string("/TU=") + argv[2]);
-  for (int i = 3; i < argc; ++i) StartupInput.Args.emplace_back(argv[i]);
+  int first = 3;
+  const bool quit = argc > 3 && std::string_view(argv[3]) == "quit";
+  if (quit) ++first;
+  for (int i = first; i < argc; ++i) StartupInput.Args.emplace_back(argv[i]);
   DialogHandler = [](std::string_view text, int, std::string_view, std::string_view, std::string_view, int button) {
     Say("message " + std::string(text));
     return button;
@@ -47,6 +55,7 @@ int main(int argc, char** argv) {
   if (State.FatalStop) Say("fatal");
   // A request that comes before the loop runs waits for it.
   Say("ready");
+  if (quit) QTimer::singleShot(0, [] { QCoreApplication::quit(); });
   const int code = platform::RunEventLoop();
   Say("ended " + std::to_string(code));
   if (MonthScreen != nullptr) MonthScreen->Free();
