@@ -37,9 +37,14 @@ constexpr int kLastPauseMs = 200;
 // How long Unlock keeps trying to read and to erase a lock file.
 constexpr int64_t kUnlockRetryMs = 2000;
 constexpr int kUnlockPauseMs = 20;
+// How many times Unlock looks again at a lock file that is not its own.
+constexpr int kUnlockLooks = 3;
 // Break files left by a break that never finished are cleared by the sweep
 // once they are this old.
 constexpr int64_t kBreakFileAgeMs = 60000;
+// How long a breaker waits for its turn (a break takes well under a
+// millisecond).
+constexpr int kBreakTurnWaitMs = 2000;
 // Lock names are cut to this many characters (the file name stays short).
 constexpr size_t kMaxLockName = 64;
 // How much of a lock file is read.
@@ -63,7 +68,16 @@ struct LockFileFacts {
   bool hasIdentity = false;  // the holder's identity could be read
   platform::StationIdentity identity;
   int64_t ageMs = 0;         // since the file's last change
+  platform::FileId id;       // which file was read
+  std::string content;       // all that was read
 };
+
+// The same lock file as the one looked at before: the same file (a new file
+// may be given the number of one deleted meanwhile, so the content must agree
+// as well).
+bool SameLockFile(const LockFileFacts& a, const LockFileFacts& b) {
+  return a.exists && b.exists && a.id == b.id && a.content == b.content;
+}
 
 // A text field of the lock line: control characters become blanks, so the
 // file keeps one line.
@@ -82,7 +96,7 @@ std::string Column(std::string_view line, size_t from, size_t count) {
 LockFileFacts ReadLockFacts(const std::string& path) {
   LockFileFacts f;
   std::string content;
-  f.status = platform::ReadWholeFile(path, content, kMaxLockFileBytes);
+  f.status = platform::ReadWholeFile(path, content, kMaxLockFileBytes, f.id);
   if (f.status.code == platform::kIoFileNotFound || f.status.code == platform::kIoPathNotFound) return f;
   f.exists = true;
   f.ageMs = platform::FileAgeMs(path);
@@ -91,6 +105,7 @@ LockFileFacts ReadLockFacts(const std::string& path) {
     return f;
   }
   if (!f.status.ok()) return f;
+  f.content = content;
   const size_t end = content.find_first_of("\r\n");
   f.line = content.substr(0, std::min(end, kMaxLockLine));
   f.initials = Column(f.line, 0, 3);
@@ -139,27 +154,73 @@ std::string BreakFilePath(const std::string& path) {
   return path + "." + std::to_string(platform::ThisStation().pid) + "-" + std::to_string(++counter) + ".BRK";
 }
 
-// Takes a lock file out of the way. The file is first renamed to a name of
-// this process's own, so that of several stations breaking the same lock
-// only one gets it, and a lock taken anew between the look and the rename
-// is recognised on the renamed file and put back. With `force` the lock is
-// broken whoever holds it. True when the lock file was removed; `broken`
-// then tells what it held.
-bool BreakLockFile(const std::string& path, bool force, LockFileFacts& broken) {
+enum class Broken {
+  kTaken,    // the judged file is gone and this process holds the lock
+  kRemoved,  // the judged file is gone; the lock is free for whoever takes it first
+  kFree,     // the lock file was gone already
+  kKept,     // the lock file is not the judged one (taken anew since), or could not be moved
+};
+
+// Takes the lock file that `judged` was read from out of the way, and only
+// that file: a lock that was released and taken anew since the look stays
+// with its new holder.
+//
+// Breaks are done one at a time: the breaker holds the system's lock on the
+// data directory's break token (dropped by the system when a breaker dies),
+// and looks at the lock file again under it. Then no other breaker moves
+// lock files meanwhile, and the judged file can only go by its holder's own
+// release. Where the file system swaps two names in one step, this
+// process's own lock line (`ownLine`) is swapped in for the judged file: the
+// lock passes straight to this process and no third station ever finds the
+// name free in between; a file swapped out that is not the judged one (its
+// holder released it and another took the lock just then) is swapped back
+// at once. Elsewhere the file is renamed aside and, when it is not the judged
+// one, given its name back (the same file, never a copy made for another).
+// `broken` tells what the file held.
+Broken BreakLockFile(const std::string& path, const std::string& ownLine, const LockFileFacts& judged,
+                     LockFileFacts& broken) {
+  platform::ExclusiveFileLock token;
+  const IoStatus turn = token.Take(platform::JoinPath(PathDir(path), kLockBreakTokenName), kBreakTurnWaitMs);
+  // A file system without locks leaves the break to the checks below alone.
+  if (turn.code == platform::kIoSharingViolation) return Broken::kKept;
+  {
+    const LockFileFacts now = ReadLockFacts(path);
+    if (!now.exists) return Broken::kFree;
+    if (!SameLockFile(now, judged)) return Broken::kKept;
+  }
   const std::string aside = BreakFilePath(path);
-  if (!platform::RenameFile(path, aside).ok()) return false;
-  broken = ReadLockFacts(aside);
-  if (!force && !IsStaleLock(broken, StaleLimitSeconds())) {
-    std::string content;
-    if (platform::ReadWholeFile(aside, content, kMaxLockFileBytes).ok()) {
-      platform::CreateFileExclusive(path, content, platform::FileDurability::kVisible);
+  if (platform::CreateFileExclusive(aside, ownLine, platform::FileDurability::kVisible).ok()) {
+    const IoStatus swapped = platform::ExchangeFiles(aside, path);
+    if (swapped.ok()) {
       platform::MakeWritable(path);
+      broken = ReadLockFacts(aside);
+      if (SameLockFile(broken, judged)) {
+        LastIOResult = platform::DeleteFile(aside).code;
+        return Broken::kTaken;
+      }
+      // Another station took the lock since the look: it gets its file back
+      // (should the name have gone meanwhile, by the same file's link).
+      if (!platform::ExchangeFiles(aside, path).ok() && !platform::LinkFile(aside, path).ok())
+        WriteTraceLine(TraceLine("Lost", PathName(path), TraceSubject::kLock) + "  HELD[" + broken.line + "]");
+      platform::DeleteFile(aside);
+      return Broken::kKept;
     }
     platform::DeleteFile(aside);
-    return false;
+    if (swapped.code == platform::kIoFileNotFound && !platform::FileExists(path)) return Broken::kFree;
+    if (swapped.code != platform::kIoNotSameDevice) return Broken::kKept;
   }
-  LastIOResult = platform::DeleteFile(aside).code;
-  return true;
+  // No swap on this file system: rename aside and check.
+  const IoStatus moved = platform::RenameFile(path, aside);
+  if (!moved.ok()) return moved.code == platform::kIoFileNotFound ? Broken::kFree : Broken::kKept;
+  broken = ReadLockFacts(aside);
+  if (SameLockFile(broken, judged)) {
+    LastIOResult = platform::DeleteFile(aside).code;
+    return Broken::kRemoved;
+  }
+  if (!platform::LinkFile(aside, path).ok())
+    WriteTraceLine(TraceLine("Lost", PathName(path), TraceSubject::kLock) + "  HELD[" + broken.line + "]");
+  platform::DeleteFile(aside);
+  return Broken::kKept;
 }
 
 // The trace line of a broken lock, with the line it held.
@@ -169,13 +230,22 @@ void TraceBreak(std::string_view tag, std::string_view name, const LockFileFacts
 
 enum class Attempt { kTaken, kBusy, kFailed };
 
-Attempt TryLockOnce(std::string_view name, std::string_view purpose) {
+// One attempt; `seen` is what the lock file told when another holds it.
+Attempt TryLockOnce(std::string_view name, std::string_view purpose, LockFileFacts& seen) {
   ClearHolder();
   LockBusy = 0;
+  seen = LockFileFacts{};
   Trace("Locking", name, TraceSubject::kLock);
   const std::string file = LockFileName(name);
   const std::string path = LockFilePath(name);
   const std::string line = LockFileLine(State.CurrentUserInitials.view(), purpose);
+  const auto takenHere = [&] {
+    ++HeldLocks()[file];
+    Work.LockLine = line.substr(0, line.find('\n'));
+    LockHolderInitials = State.CurrentUserInitials;
+    Records.WorkstationInfo.LockHolderMachine = OwnLockIdentity();
+    return Attempt::kTaken;
+  };
   // A lock this process holds already is taken once more, as long as its
   // file is still this process's own (another station may have broken it).
   if (const auto it = HeldLocks().find(file); it != HeldLocks().end() && it->second > 0) {
@@ -191,12 +261,8 @@ Attempt TryLockOnce(std::string_view name, std::string_view purpose) {
   for (int round = 0; round < 3; ++round) {
     const IoStatus created = platform::CreateFileExclusive(path, line, platform::FileDurability::kVisible);
     if (created.ok()) {
-      ++HeldLocks()[file];
-      Work.LockLine = line.substr(0, line.find('\n'));
-      LockHolderInitials = State.CurrentUserInitials;
-      Records.WorkstationInfo.LockHolderMachine = OwnLockIdentity();
       MakeWritable(path);
-      return Attempt::kTaken;
+      return takenHere();
     }
     if (created.code != platform::kIoFileExists) {
       LastIOResult = created.code;
@@ -204,30 +270,41 @@ Attempt TryLockOnce(std::string_view name, std::string_view purpose) {
       ReportIOError(created.code, "LOK-" + file.substr(0, file.size() - 4));
       return Attempt::kFailed;
     }
-    const LockFileFacts holder = ReadLockFacts(path);
-    if (!holder.exists) continue;
-    NoteHolder(holder);
-    if (IsOwnLock(holder)) {
+    seen = ReadLockFacts(path);
+    if (!seen.exists) continue;
+    NoteHolder(seen);
+    if (IsOwnLock(seen)) {
       ++HeldLocks()[file];
       return Attempt::kTaken;
     }
+    if (!IsStaleLock(seen, StaleLimitSeconds())) break;
     LockFileFacts broken;
-    if (IsStaleLock(holder, StaleLimitSeconds()) && BreakLockFile(path, false, broken)) {
-      TraceBreak("Stale", name, broken);
-      ClearHolder();
-      continue;
-    }
-    break;
+    const Broken result = BreakLockFile(path, line, seen, broken);
+    if (result == Broken::kKept) continue;  // taken anew: look at the new holder
+    if (result != Broken::kFree) TraceBreak("Stale", name, broken);
+    ClearHolder();
+    if (result == Broken::kTaken) return takenHere();
   }
   LockBusy = 1;
   return Attempt::kBusy;
 }
 
 // Breaks the lock that Lock waits for, whoever holds it, at the user's
-// request; the break and the holder go to the trace log.
-void ForceUnlock(std::string_view name) {
+// request: the lock file `seen` at the last attempt, not one taken anew
+// since. The break and the holder go to the trace log. True when this
+// process holds the lock now.
+bool ForceUnlock(std::string_view name, std::string_view purpose, const LockFileFacts& seen) {
+  if (!seen.exists) return false;
+  const std::string line = LockFileLine(State.CurrentUserInitials.view(), purpose);
   LockFileFacts broken;
-  if (BreakLockFile(LockFilePath(name), true, broken)) TraceBreak("Forced", name, broken);
+  const Broken result = BreakLockFile(LockFilePath(name), line, seen, broken);
+  if (result == Broken::kTaken || result == Broken::kRemoved) TraceBreak("Forced", name, broken);
+  if (result != Broken::kTaken) return false;
+  ++HeldLocks()[LockFileName(name)];
+  Work.LockLine = line.substr(0, line.find('\n'));
+  LockHolderInitials = State.CurrentUserInitials;
+  Records.WorkstationInfo.LockHolderMachine = OwnLockIdentity();
+  return true;
 }
 
 std::string WaitNotice() {
@@ -302,7 +379,8 @@ void TryLock(std::string_view name, std::string_view purpose) {
   ClearHolder();
   LockBusy = 0;
   if (!State.OnNetwork || State.CurrentUserInitials.empty()) return;
-  TryLockOnce(name, purpose);
+  LockFileFacts seen;
+  TryLockOnce(name, purpose, seen);
 }
 
 void Lock(std::string_view name, std::string_view purpose) {
@@ -312,15 +390,19 @@ void Lock(std::string_view name, std::string_view purpose) {
   LockWaitUi& ui = CurrentLockWaitUi();
   int pause = kFirstPauseMs;
   for (;;) {
-    const Attempt attempt = TryLockOnce(name, purpose);
+    LockFileFacts seen;
+    const Attempt attempt = TryLockOnce(name, purpose, seen);
     if (attempt != Attempt::kBusy) return;
     ui.Flash(WaitNotice(), 1000);
     ui.PumpEvents();
     if (const char answer = ui.TakeAnswer()) LockAnswer = answer;
     if (ui.QuitRequested()) return;  // LockBusy stays 1: the caller unwinds
     if (LockAnswer == kForceLockKey) {
-      ForceUnlock(name);
       LockAnswer = 0;
+      if (ForceUnlock(name, purpose, seen)) {
+        LockBusy = 0;
+        return;
+      }
       pause = kFirstPauseMs;
       continue;
     }
@@ -335,7 +417,9 @@ void Unlock(std::string_view name) {
   Trace("Unlocking", name, TraceSubject::kLock);
   const std::string file = LockFileName(name);
   auto& held = HeldLocks();
+  bool wasHeld = false;
   if (auto it = held.find(file); it != held.end()) {
+    wasHeld = true;
     if (it->second > 1) {
       --it->second;
       ClearHolder();
@@ -357,6 +441,13 @@ void Unlock(std::string_view name) {
       break;
     }
     ui.Pause(kUnlockPauseMs);
+  }
+  // Another station's break may have this process's file aside for a
+  // moment while it swaps back a file it took by mistake: look again shortly.
+  for (int look = 0; wasHeld && look < kUnlockLooks && holder.exists && holder.status.ok() && !IsOwnLock(holder);
+       ++look) {
+    ui.Pause(kUnlockPauseMs);
+    holder = ReadLockFacts(path);
   }
   if (holder.exists && holder.status.ok()) NoteHolder(holder);
 
@@ -390,13 +481,16 @@ int SweepStaleLocks() {
   if (dir.empty()) return 0;
   std::vector<std::string> names;
   if (!platform::ListFiles(dir, "*.LOK", names).ok()) return 0;
+  const std::string sweepLine = LockFileLine(State.CurrentUserInitials.view(), "SWEEP");
   int removed = 0;
   for (const std::string& name : names) {
     const std::string path = platform::JoinPath(dir, name);
     const LockFileFacts holder = ReadLockFacts(path);
     if (!holder.exists || IsOwnLock(holder) || !IsStaleLock(holder, StaleLimitSeconds())) continue;
     LockFileFacts broken;
-    if (BreakLockFile(path, false, broken)) {
+    const Broken result = BreakLockFile(path, sweepLine, holder, broken);
+    if (result == Broken::kTaken) platform::DeleteFile(path);  // this process's own line, swapped in
+    if (result == Broken::kTaken || result == Broken::kRemoved) {
       TraceBreak("Swept", name, broken);
       ++removed;
     }

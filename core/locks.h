@@ -107,6 +107,11 @@ int SweepStaleLocks();
 std::string LockFileName(std::string_view name);
 std::string LockFilePath(std::string_view name);
 
+// The file of the data directory whose system lock lets one station at a
+// time break a stale lock. It stays in the data directory for good (removing
+// it could give two breakers a turn at once).
+inline constexpr std::string_view kLockBreakTokenName = "LOCKBRK.TOK";
+
 // The line this process writes into a lock file.
 std::string LockFileLine(std::string_view initials, std::string_view purpose);
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -429,6 +430,16 @@ IoStatus File::Append(const void* data, size_t n) {
   return Done(WriteWhole(data, n, [this](const char* from, size_t left, size_t) { return ::write(fd_, from, left); }));
 }
 
+IoStatus File::Id(FileId& id) {
+  id = FileId{};
+  if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0) return Done(IoStatus::FromErrno(errno));
+  id.device = uint64_t(st.st_dev);
+  id.inode = uint64_t(st.st_ino);
+  return Done(IoStatus::Ok());
+}
+
 IoStatus File::Size(int64_t& size) {
   size = 0;
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
@@ -472,9 +483,17 @@ IoStatus File::Close() {
 IoStatus OpenLogForAppend(std::string_view path, File& file) { return file.OpenAppend(path, 0600); }
 
 IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_bytes) {
+  FileId id;
+  return ReadWholeFile(path, content, max_bytes, id);
+}
+
+IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_bytes, FileId& id) {
   content.clear();
+  id = FileId{};
   File f;
   IoStatus s = f.Open(path, OpenMode::kRead);
+  if (!s.ok()) return s;
+  s = f.Id(id);
   if (!s.ok()) return s;
   constexpr size_t kChunk = 64 * 1024;
   while (content.size() < max_bytes) {
@@ -624,6 +643,55 @@ IoStatus CopyFileAtomic(std::string_view from, std::string_view to) {
 
 IoStatus RenameFile(std::string_view from, std::string_view to) {
   if (::rename(Os(from).c_str(), Os(to).c_str()) != 0) return OpenError(errno, from);
+  return IoStatus::Ok();
+}
+
+ExclusiveFileLock::~ExclusiveFileLock() { Release(); }
+
+IoStatus ExclusiveFileLock::Take(std::string_view path, int wait_ms) {
+  Release();
+  int fd;
+  do {
+    fd = ::open(Os(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return OpenError(errno, path);
+  ::fchmod(fd, 0664);  // the other users' copies must open it too
+  for (int waited = 0;; ++waited) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      fd_ = fd;
+      return IoStatus::Ok();
+    }
+    const int err = errno;
+    if (err == EINTR) continue;
+    if (err != EWOULDBLOCK || waited >= wait_ms) {
+      ::close(fd);
+      return err == EWOULDBLOCK ? IoStatus{kIoSharingViolation, err} : IoStatus::FromErrno(err);
+    }
+    const timespec pause{0, 1000000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+void ExclusiveFileLock::Release() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // closing drops the lock
+  fd_ = -1;
+}
+
+IoStatus ExchangeFiles(std::string_view a, std::string_view b) {
+  if (::renameat2(AT_FDCWD, Os(a).c_str(), AT_FDCWD, Os(b).c_str(), RENAME_EXCHANGE) != 0) {
+    const int err = errno;
+    if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) return {kIoNotSameDevice, err};
+    return OpenError(err, a);
+  }
+  return IoStatus::Ok();
+}
+
+IoStatus LinkFile(std::string_view from, std::string_view to) {
+  if (::link(Os(from).c_str(), Os(to).c_str()) != 0) {
+    const int err = errno;
+    return err == EEXIST ? IoStatus::FromErrno(err) : OpenError(err, from);
+  }
   return IoStatus::Ok();
 }
 

@@ -114,6 +114,14 @@ IoStatus GetFileInfo(std::string_view path, FileInfo& info);
 bool FileExists(std::string_view path);       // an existing regular file
 bool DirectoryExists(std::string_view path);  // an existing directory
 
+// Which file a name leads to: two names with the same device and inode are
+// one file, also when its content was written again.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
 // Age of the last change in milliseconds (system time now minus mtime; may be
 // negative when another machine's clock runs ahead). -1 when missing.
 int64_t FileAgeMs(std::string_view path);
@@ -160,6 +168,8 @@ class File {
   IoStatus Append(const void* data, size_t n);
   IoStatus Append(std::string_view data) { return Append(data.data(), data.size()); }
   IoStatus Size(int64_t& size);
+  // Which file is open: its device and inode.
+  IoStatus Id(FileId& id);
   // Shortens or lengthens the file to `size` bytes.
   IoStatus Resize(int64_t size);
   // Puts what was written on the disk (fsync).
@@ -185,12 +195,37 @@ class File {
   IoStatus last_;
 };
 
+// An exclusive lock of the operating system on a file, held while the object
+// lives. The system drops it when the process ends, however it ends, so it
+// can never be left behind. For short pieces of work that only one process
+// at a time may do (breaking a stale lock file of the data directory).
+class ExclusiveFileLock {
+ public:
+  ExclusiveFileLock() = default;
+  ~ExclusiveFileLock();
+  ExclusiveFileLock(const ExclusiveFileLock&) = delete;
+  ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
+
+  // Opens `path` (created when missing, writable for the group) and locks
+  // it, trying for up to `wait_ms` milliseconds: kIoSharingViolation when
+  // another holds it that long; another code when the file cannot be opened
+  // or the file system has no locks.
+  IoStatus Take(std::string_view path, int wait_ms);
+  void Release();
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 // Opens the program's own log file (the trace log) for appending: created
 // 0600 when missing, never through a symbolic link.
 IoStatus OpenLogForAppend(std::string_view path, File& file);
 
 // Reads the whole file; a file longer than max_bytes is cut there.
 IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_bytes = size_t(64) << 20);
+// The same, giving also which file was read (the one that was open).
+IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_bytes, FileId& id);
 
 // ---------------------------------------------------------------------------
 // Whole-file operations that other copies never see half done
@@ -247,6 +282,16 @@ IoStatus CopyFileAtomic(std::string_view from, std::string_view to);
 // Renames `from` to `to`, replacing `to` when it exists (atomic on one
 // file system).
 IoStatus RenameFile(std::string_view from, std::string_view to);
+
+// Swaps the files of the names `a` and `b` in one step: no other process ever
+// finds either name missing. Both must exist (kIoFileNotFound otherwise).
+// kIoNotSameDevice when the file system cannot swap (some network file
+// systems); nothing is changed then.
+IoStatus ExchangeFiles(std::string_view a, std::string_view b);
+
+// Gives the file `from` the second name `to`; kIoFileExists when `to` exists
+// (never replaced).
+IoStatus LinkFile(std::string_view from, std::string_view to);
 
 // Deletes a file; a missing file gives kIoFileNotFound.
 IoStatus DeleteFile(std::string_view path);

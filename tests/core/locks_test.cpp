@@ -12,6 +12,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,14 @@ class LockTest : public testing::Test {
   std::vector<std::string> dialogs_;
 };
 
+// True when `dir` holds no file but the break token, which stays once a
+// lock was broken.
+bool NoLockFilesIn(const std::string& dir) {
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename() != kLockBreakTokenName) return false;
+  return true;
+}
+
 // A live process of this machine that is not this one: the one that started
 // the tests.
 StationIdentity LiveOtherProcess() {
@@ -166,7 +176,7 @@ TEST_F(LockTest, TakenAndReleasedWithTheLockLine) {
   EXPECT_FALSE(fs::exists(LockPath("SCHED.LOK")));
   EXPECT_EQ(LockHeldCount("SCHED"), 0);
   EXPECT_TRUE(LockHolderInitials.empty());
-  EXPECT_TRUE(fs::is_empty(data_));
+  EXPECT_TRUE(NoLockFilesIn(data_));
 }
 
 TEST_F(LockTest, PurposeIsCutAndPaddedToItsColumns) {
@@ -189,7 +199,7 @@ TEST_F(LockTest, NoLocksOffTheNetworkOrBeforeSignIn) {
     TryLock("SCHED", "SEWC1");
     EXPECT_EQ(LockBusy, 0);
     Unlock("SCHED");
-    EXPECT_TRUE(fs::is_empty(data_));
+    EXPECT_TRUE(NoLockFilesIn(data_));
   }
 }
 
@@ -223,7 +233,7 @@ TEST_F(LockTest, LockNamesStayInTheDataDirectory) {
   EXPECT_TRUE(fs::exists(LockPath("OUTSIDE.LOK")));
   EXPECT_FALSE(fs::exists(root_ / "outside.LOK"));
   Unlock("../outside");
-  EXPECT_TRUE(fs::is_empty(data_));
+  EXPECT_TRUE(NoLockFilesIn(data_));
 }
 
 TEST_F(LockTest, BusyWaitFlashesTheHolderAndEscGivesUp) {
@@ -281,7 +291,7 @@ TEST_F(LockTest, CtrlFBreaksTheLockAndLogsItsHolder) {
   EXPECT_NE(log.find("Forced \"SCHED\" ABC"), std::string::npos) << log;
   EXPECT_NE(log.find("HELD[" + planted.substr(0, planted.size() - 1) + "]"), std::string::npos) << log;
   Unlock("SCHED");
-  EXPECT_TRUE(fs::is_empty(data_));
+  EXPECT_TRUE(NoLockFilesIn(data_));
 }
 
 // Which lock files another station's Lock breaks without asking, and which
@@ -421,7 +431,7 @@ TEST_F(LockTest, SweepRemovesOnlyStaleLocks) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(data_)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"LIVE.LOK", "LIVEEDIT.LOK", "MINE.LOK", "OTHER.DAF", "REMOTE.LOK",
+  EXPECT_EQ(left, (std::vector<std::string>{"LIVE.LOK", "LIVEEDIT.LOK", "LOCKBRK.TOK", "MINE.LOK", "OTHER.DAF", "REMOTE.LOK",
                                             "REMOTEED.LOK", "WRITING.LOK"}));
   EXPECT_EQ(LockHeldCount("MINE"), 1);
   Unlock("MINE");
@@ -454,7 +464,59 @@ TEST_F(LockTest, CopiesCountingUnderOneLockLoseNoIncrement) {
         data_, "C" + std::to_string(i), std::vector<std::string>{"count", "COUNT", counter, std::to_string(kRounds)}));
   for (auto& d : drivers) EXPECT_EQ(d->Wait(), 0);
   EXPECT_EQ(ReadFile(counter), std::to_string(kCopies * kRounds) + "\n");
-  EXPECT_TRUE(fs::is_empty(data_));  // every lock released
+  EXPECT_TRUE(NoLockFilesIn(data_));  // every lock released
+}
+
+// Many copies take one lock at once, and some are killed while they hold it:
+// the others break the dead holder's lock, all of them at once. The journal
+// of entries and exits shows never two holders, and every copy that lives
+// finishes its rounds, so no lock is lost.
+TEST_F(LockTest, CopiesTakingAndBreakingOneLockNeverHoldItTogether) {
+  constexpr int kCopies = 16;
+  constexpr int kRounds = 30;
+  const int dieAt[kCopies] = {0, 3, 0, 11, 0, 5, 27, 0, 1, 0, 8, 2, 0, 14, 19, 0};
+  const std::string journal = (root_ / "JOURNAL").string();
+  PlantLock("CHURN.LOK", "XX", "CHURN", EndedProcess());
+  std::vector<std::unique_ptr<Driver>> drivers;
+  for (int i = 0; i < kCopies; ++i)
+    drivers.push_back(std::make_unique<Driver>(
+        data_, "C" + std::to_string(i),
+        std::vector<std::string>{"churn", "CHURN", journal, std::to_string(kRounds), std::to_string(dieAt[i])}));
+  int expectedEntries = 0, killed = 0;
+  for (int i = 0; i < kCopies; ++i) {
+    EXPECT_EQ(drivers[size_t(i)]->Wait(), dieAt[i] == 0 ? 0 : -1) << "copy " << i;
+    expectedEntries += dieAt[i] == 0 ? kRounds : dieAt[i];
+    killed += dieAt[i] != 0;
+  }
+
+  std::istringstream lines(ReadFile(journal));
+  std::string what;
+  long pid = 0;
+  long holder = 0;              // 0 = nobody
+  std::set<long> died;          // holders that entered and never left
+  int entries = 0, exits = 0;
+  while (lines >> what >> pid) {
+    if (what == "E") {
+      ++entries;
+      // The one before may only be a holder that was killed while it held.
+      if (holder != 0) {
+        EXPECT_TRUE(died.insert(holder).second) << holder << " held the lock when " << pid << " took it";
+      }
+      holder = pid;
+    } else {
+      ++exits;
+      EXPECT_EQ(holder, pid) << pid << " left a lock it did not hold alone";
+      holder = 0;
+    }
+  }
+  if (holder != 0) died.insert(holder);
+  EXPECT_EQ(entries, expectedEntries);
+  EXPECT_EQ(exits, expectedEntries - killed);
+  EXPECT_EQ(int(died.size()), killed);
+  // The last killed copy's lock may be left; the sweep clears it and its
+  // break files.
+  SweepStaleLocks();
+  EXPECT_TRUE(NoLockFilesIn(data_));
 }
 
 TEST_F(LockTest, TwoCopiesOnOneMachineExcludeEachOther) {
@@ -471,7 +533,7 @@ TEST_F(LockTest, TwoCopiesOnOneMachineExcludeEachOther) {
     other.CloseInput();
     EXPECT_EQ(other.Wait(), 0);
   }
-  EXPECT_TRUE(fs::is_empty(data_));
+  EXPECT_TRUE(NoLockFilesIn(data_));
   Lock("SCHED", "SEWC1");
   ASSERT_EQ(LockBusy, 0);
   Driver other(data_, "JD", {"try", "SCHED"});
@@ -479,7 +541,7 @@ TEST_F(LockTest, TwoCopiesOnOneMachineExcludeEachOther) {
   Unlock("SCHED");
   Driver again(data_, "JD", {"try", "SCHED"});
   EXPECT_EQ(again.Wait(), 0);
-  EXPECT_TRUE(fs::is_empty(data_));
+  EXPECT_TRUE(NoLockFilesIn(data_));
 }
 
 TEST_F(LockTest, AKilledHolderIsBrokenAsStale) {
@@ -514,7 +576,7 @@ TEST_F(LockTest, SweepLeavesTheLiveLocksOfRunningCopies) {
   EXPECT_FALSE(fs::exists(LockPath("PROJ.LOK")));
   holder.CloseInput();
   EXPECT_EQ(holder.Wait(), 0);
-  EXPECT_TRUE(fs::is_empty(data_));
+  EXPECT_TRUE(NoLockFilesIn(data_));
 }
 
 }  // namespace
