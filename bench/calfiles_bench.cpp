@@ -11,6 +11,7 @@
 
 #include <array>
 #include <filesystem>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ class LargeSchedule {
   // This process as a signed-in station on a shared data directory.
   void UseAsDataDir() const {
     Paths.DataDir = dir_.str();
-    SetDataDirPaths();
+    if (!SetDataDirPaths()) std::abort();
     State.OnNetwork = true;
     State.CurrentUserInitials = "ABC";
   }

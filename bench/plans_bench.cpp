@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ class PlanSchedule {
 
   void UseAsDataDir() const {
     Paths.DataDir = dir_.str();
-    SetDataDirPaths();
+    if (!SetDataDirPaths()) std::abort();
     State.LogMode = false;
     State.OnNetwork = false;
     State.Today = first_day_ + kDays / 2;

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ class RecurringSchedule {
 
   void UseAsDataDir() const {
     Paths.DataDir = dir_.str();
-    SetDataDirPaths();
+    if (!SetDataDirPaths()) std::abort();
     State.LogMode = false;
   }
 

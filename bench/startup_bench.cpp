@@ -107,7 +107,7 @@ class Office {
     const int today = DayNumberOfDate(2024, 3, 15);
     State.Today = today;
     Paths.DataDir = data_;
-    SetDataDirPaths();
+    if (!SetDataDirPaths()) std::abort();
     const auto adjust = [this, scattered](int32_t n, TEventRecord& rec) {
       if (scattered) MakeScatteredRecurring(n, rec);
       if (rec.Recurring != 0) ++recurring_;

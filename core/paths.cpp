@@ -28,6 +28,12 @@ std::string ResolveDataPath(std::string_view path) {
   return platform::DataFilePath(PathDir(path), name);
 }
 
+bool SetPath(PathSlot& slot, std::string_view dir, std::string_view fileName) {
+  const std::string path = JoinUpperPath(dir, fileName);
+  slot.assign(path);
+  return platform::PathUsable(path);
+}
+
 bool SetDataDirPaths() {
   const std::string dir = Paths.DataDir.str();
   bool whole = true;

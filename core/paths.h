@@ -1,14 +1,16 @@
 #pragma once
 // The table of the program's directories and file paths. Every screen and
 // routine reaches its directories and data files through the one table
-// `Paths`: 13 directory slots of at most 80 characters, then 39 file slots of
-// at most 120 characters. Some slots hold a short text that travels with the
-// paths (the program title, the holiday text of the day being drawn ...).
+// `Paths`: 13 directory slots, then 39 file slots, each of any length (the
+// table lives only in memory, so a data directory deep in a network share
+// works). Some slots hold a short text that travels with the paths (the
+// program title, the holiday text of the day being drawn ...).
 //
 // Paths are Linux paths with "/" separators, held as Windows-1252 text like
 // every string of the program; the platform layer converts them where they
 // meet the file system. Data file names are created in upper case.
 
+#include <concepts>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,12 +19,44 @@
 
 namespace calvenor {
 
-using DirSlot = ShortString<80>;
-using FileSlot = ShortString<120>;
+// A slot of the path table: text of any length that reads like the short
+// strings of the records (str, view, empty, comparison with text).
+class PathSlot {
+ public:
+  PathSlot() = default;
+  PathSlot(std::string_view text) : text_(text) {}       // NOLINT: strings convert implicitly
+  PathSlot(const char* text) : text_(text) {}            // NOLINT
+  PathSlot(const std::string& text) : text_(text) {}     // NOLINT
+  template <size_t M>
+  PathSlot(const ShortString<M>& other) : text_(other.view()) {}  // NOLINT
+
+  void assign(std::string_view text) { text_.assign(text); }
+  void clear() { text_.clear(); }
+  size_t size() const { return text_.size(); }
+  bool empty() const { return text_.empty(); }
+  std::string_view view() const { return text_; }
+  const std::string& str() const { return text_; }
+  operator std::string() const { return text_; }  // NOLINT
+  char operator[](size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
+
+  bool operator==(std::string_view other) const { return text_ == other; }
+  template <size_t M>
+  bool operator==(const ShortString<M>& other) const {
+    return view() == other.view();
+  }
+  template <std::same_as<PathSlot> T>
+  bool operator==(const T& other) const {
+    return text_ == other.text_;
+  }
+
+ private:
+  std::string text_;
+};
+
+using DirSlot = PathSlot;
+using FileSlot = PathSlot;
 
 struct TPathTable {
-  static constexpr size_t kSize = 5772;
-
   // Directories (and a few texts of directory length).
   DirSlot ProgramDir;        // the program's own directory, no trailing separator
   DirSlot DataDir;           // the data directory: ProgramDir unless "/MD=" gives another
@@ -79,62 +113,63 @@ struct TPathTable {
   FileSlot ListIndexPath;       // .DAI of ListEventPath
   FileSlot WriteEventPath;      // calendar .DAF the event writer writes to
 
-  // The slots in table order (offsets of the table as one block, used to
-  // check that no slot is missing or out of place).
+  bool operator==(const TPathTable&) const = default;
+
+  // The slots in table order, each with its name.
   template <class S, class V>
-  static void Layout(S& self, V&& v) {
-    v(0, "ProgramDir", self.ProgramDir);
-    v(81, "DataDir", self.DataDir);
-    v(162, "PlanDir", self.PlanDir);
-    v(243, "NoteDir", self.NoteDir);
-    v(324, "BulletinDir", self.BulletinDir);
-    v(405, "RemoteDir", self.RemoteDir);
-    v(486, "EmailDropDir", self.EmailDropDir);
-    v(567, "HuntTemplateName", self.HuntTemplateName);
-    v(648, "CardTemplateName", self.CardTemplateName);
-    v(729, "ProgramTitle", self.ProgramTitle);
-    v(810, "PictureDir", self.PictureDir);
-    v(891, "TitleSuffix", self.TitleSuffix);
-    v(972, "BackupDir", self.BackupDir);
-    v(1053, "MainConfigPath", self.MainConfigPath);
-    v(1174, "DoneEventPath", self.DoneEventPath);
-    v(1295, "PersonalConfigPath", self.PersonalConfigPath);
-    v(1416, "SchedPath", self.SchedPath);
-    v(1537, "SchedIndexPath", self.SchedIndexPath);
-    v(1658, "LogPath", self.LogPath);
-    v(1779, "LogIndexPath", self.LogIndexPath);
-    v(1900, "DropLogPath", self.DropLogPath);
-    v(2021, "ProjPath", self.ProjPath);
-    v(2142, "ProjIndexPath", self.ProjIndexPath);
-    v(2263, "ProjNamePath", self.ProjNamePath);
-    v(2384, "CategoryPath", self.CategoryPath);
-    v(2505, "AccountPath", self.AccountPath);
-    v(2626, "CalcPath", self.CalcPath);
-    v(2747, "InfobasePath", self.InfobasePath);
-    v(2868, "NotifyList", self.NotifyList);
-    v(2989, "LastInfobaseFile", self.LastInfobaseFile);
-    v(3110, "RetainerText", self.RetainerText);
-    v(3231, "InterestText", self.InterestText);
-    v(3352, "UpliftText", self.UpliftText);
-    v(3473, "HolidayText", self.HolidayText);
-    v(3594, "SavedDir", self.SavedDir);
-    v(3715, "BoardPath", self.BoardPath);
-    v(3836, "BoardIndexPath", self.BoardIndexPath);
-    v(3957, "WorkFilePath", self.WorkFilePath);
-    v(4078, "CardPath", self.CardPath);
-    v(4199, "ScreenEventPath", self.ScreenEventPath);
-    v(4320, "ScreenQuickPath", self.ScreenQuickPath);
-    v(4441, "ScreenIndexPath", self.ScreenIndexPath);
-    v(4562, "StampText", self.StampText);
-    v(4683, "ListEventPath", self.ListEventPath);
-    v(4804, "HuntPeopleText", self.HuntPeopleText);
-    v(4925, "EditEventPath", self.EditEventPath);
-    v(5046, "MemoPath", self.MemoPath);
-    v(5167, "BoardMemoPath", self.BoardMemoPath);
-    v(5288, "TimeSlipPath", self.TimeSlipPath);
-    v(5409, "TextsPath", self.TextsPath);
-    v(5530, "ListIndexPath", self.ListIndexPath);
-    v(5651, "WriteEventPath", self.WriteEventPath);
+  static void Slots(S& self, V&& v) {
+    v("ProgramDir", self.ProgramDir);
+    v("DataDir", self.DataDir);
+    v("PlanDir", self.PlanDir);
+    v("NoteDir", self.NoteDir);
+    v("BulletinDir", self.BulletinDir);
+    v("RemoteDir", self.RemoteDir);
+    v("EmailDropDir", self.EmailDropDir);
+    v("HuntTemplateName", self.HuntTemplateName);
+    v("CardTemplateName", self.CardTemplateName);
+    v("ProgramTitle", self.ProgramTitle);
+    v("PictureDir", self.PictureDir);
+    v("TitleSuffix", self.TitleSuffix);
+    v("BackupDir", self.BackupDir);
+    v("MainConfigPath", self.MainConfigPath);
+    v("DoneEventPath", self.DoneEventPath);
+    v("PersonalConfigPath", self.PersonalConfigPath);
+    v("SchedPath", self.SchedPath);
+    v("SchedIndexPath", self.SchedIndexPath);
+    v("LogPath", self.LogPath);
+    v("LogIndexPath", self.LogIndexPath);
+    v("DropLogPath", self.DropLogPath);
+    v("ProjPath", self.ProjPath);
+    v("ProjIndexPath", self.ProjIndexPath);
+    v("ProjNamePath", self.ProjNamePath);
+    v("CategoryPath", self.CategoryPath);
+    v("AccountPath", self.AccountPath);
+    v("CalcPath", self.CalcPath);
+    v("InfobasePath", self.InfobasePath);
+    v("NotifyList", self.NotifyList);
+    v("LastInfobaseFile", self.LastInfobaseFile);
+    v("RetainerText", self.RetainerText);
+    v("InterestText", self.InterestText);
+    v("UpliftText", self.UpliftText);
+    v("HolidayText", self.HolidayText);
+    v("SavedDir", self.SavedDir);
+    v("BoardPath", self.BoardPath);
+    v("BoardIndexPath", self.BoardIndexPath);
+    v("WorkFilePath", self.WorkFilePath);
+    v("CardPath", self.CardPath);
+    v("ScreenEventPath", self.ScreenEventPath);
+    v("ScreenQuickPath", self.ScreenQuickPath);
+    v("ScreenIndexPath", self.ScreenIndexPath);
+    v("StampText", self.StampText);
+    v("ListEventPath", self.ListEventPath);
+    v("HuntPeopleText", self.HuntPeopleText);
+    v("EditEventPath", self.EditEventPath);
+    v("MemoPath", self.MemoPath);
+    v("BoardMemoPath", self.BoardMemoPath);
+    v("TimeSlipPath", self.TimeSlipPath);
+    v("TextsPath", self.TextsPath);
+    v("ListIndexPath", self.ListIndexPath);
+    v("WriteEventPath", self.WriteEventPath);
   }
 };
 
@@ -155,25 +190,23 @@ std::string_view PathName(std::string_view path);
 // path whose last part is not a plain file name is returned as it is.
 std::string ResolveDataPath(std::string_view path);
 
-// Puts JoinUpperPath(dir, fileName) into a slot, cut to the slot's capacity.
-// Returns false when the path had to be cut (the slot then names another,
-// shorter path; callers that can tell the user do so).
-template <size_t N>
-bool SetPath(ShortString<N>& slot, std::string_view dir, std::string_view fileName) {
-  const std::string path = JoinUpperPath(dir, fileName);
-  slot.assign(path);
-  return path.size() <= N;
-}
+// Puts JoinUpperPath(dir, fileName) into a slot, whole. Returns false when
+// the system cannot take the path (too long for it, or a part longer than a
+// file name may be): the caller must not use the slot then, and tells the
+// user where it can.
+[[nodiscard]] bool SetPath(PathSlot& slot, std::string_view dir, std::string_view fileName);
 
 // Sets the slots that follow from Paths.DataDir: the plan, note and board
 // directories and the shared data files (configuration, schedule, card and
-// category files, accounts, board memo). Returns false when one was cut.
-bool SetDataDirPaths();
+// category files, accounts, board memo). Returns false when the system
+// cannot take one of them.
+[[nodiscard]] bool SetDataDirPaths();
 
 // Sets the per-user slots from the signed-in user's initials: the personal
 // configuration, memo, calculator tape and time-slip files. Only the letters,
 // digits, "_" and "-" of the initials are used (platform::SafeNamePart), so
-// the files stay in the data directory. Returns false when one was cut.
-bool SetUserPaths(std::string_view initials);
+// the files stay in the data directory. Returns false when the system cannot
+// take one of them.
+[[nodiscard]] bool SetUserPaths(std::string_view initials);
 
 }  // namespace calvenor

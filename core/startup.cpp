@@ -20,6 +20,7 @@
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "core/textutil.h"
 #include "core/tracelog.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -81,6 +82,33 @@ void TellTextsMissing() {
                            " file is missing, this program will abort.  " +
                            "Always start this program from the shorcut created during setup.",
                        platform::mtWarning, platform::mbOK);
+}
+
+// The data directory as the user gave it with "/MD=" (the last one given),
+// else the one in use.
+std::string DataDirAsGiven() {
+  std::string given = Paths.DataDir.str();
+  for (const std::string& arg : StartupInput.Args) {
+    const std::string text = platform::Utf8ToCp1252(arg);
+    if (text.size() > 4 && UpperCaseStr(text.substr(0, 4)) == "/MD=") given = text.substr(4);
+  }
+  return given;
+}
+
+// Whether the data directory can be used: a "/MD=" that was refused, or that
+// names what is not a directory this program may write in, cannot; neither
+// can a directory whose paths the system cannot take.
+bool DataDirUsable() {
+  for (const TSwitchRefusal& refusal : SwitchRefusals)
+    if (refusal.Literal == "/MD=") return false;
+  const std::string_view dir = Paths.DataDir.view();
+  if (SwitchOrigin("/MD=") && !(platform::DirectoryExists(dir) && DirectoryWritable(dir))) return false;
+  return platform::PathUsable(Paths.DataDir.view()) && platform::PathUsable(Paths.BackupDir.view());
+}
+
+// The start stops on a data directory that cannot be used, saying which.
+void TellDataDirUnusable() {
+  ShowDialog(GetText(1906) + DataDirAsGiven(), 0, GetText(29), {}, {}, 1);
 }
 
 int EmployeeCount() {
@@ -352,12 +380,17 @@ void ProgramStartup() {
   Paths.RemoteDir.clear();
   Paths.EmailDropDir.clear();
   Paths.DataDir = DefaultDataDir(Paths.ProgramDir.view());
-  SetPath(Paths.BackupDir, Paths.DataDir.view(), "BACKUP");
+  // A backup directory the system cannot take is told below, with the data
+  // directory's.
+  static_cast<void>(SetPath(Paths.BackupDir, Paths.DataDir.view(), "BACKUP"));
 
   // Switches from the command line and the switch files.
   Records.ViewFilter.PersonFilter.clear();
   ReadSwitches(StartupInput.Args);
-  if (!Paths.EmailDropDir.empty()) platform::MakeDirectory(Paths.EmailDropDir.view());
+  // A data directory that was asked for and cannot be used stops the start
+  // (once the texts can say so): the office must never go on in another.
+  const bool dataDirUsable = DataDirUsable();
+  if (dataDirUsable && !Paths.EmailDropDir.empty()) platform::MakeDirectory(Paths.EmailDropDir.view());
 
   // Without its texts the program cannot say anything: it stops here.
   const std::string texts = platform::FindFileNoCase(Paths.ProgramDir.view(), kTextsFileName);
@@ -383,7 +416,11 @@ void ProgramStartup() {
   }
   FillNameTables();
 
-  SetDataDirPaths();
+  if (!dataDirUsable || !SetDataDirPaths() || !SetUserPaths(State.CurrentUserInitials.view())) {
+    TellDataDirUnusable();
+    State.FatalStop = true;
+    return;
+  }
   for (const auto* dir : {&Paths.PlanDir, &Paths.NoteDir, &Paths.BulletinDir}) platform::MakeDirectory(dir->view());
 
   // Words and separators of the texts.
@@ -411,7 +448,11 @@ void ProgramStartup() {
   // start without sign-in reads them below, once.
   const bool signIn = State.CurrentUserInitials.empty() && SignInRequired();
   if (signIn && !SignIn()) return;
-  SetUserPaths(State.CurrentUserInitials.view());
+  if (!SetUserPaths(State.CurrentUserInitials.view())) {
+    TellDataDirUnusable();
+    State.FatalStop = true;
+    return;
+  }
   if (signIn) WorkPersonalConfig(3);
 
   OpenCardFiles();

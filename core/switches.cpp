@@ -38,7 +38,7 @@ using SwitchAction = void (*)(const SwitchArg&);
 enum class Take : uint8_t {
   kNothing,
   kText,           // characters from `From` on, at most `Width` (0 = all); the target cuts to its capacity
-  kPath,           // a directory or file path from `From` on, in the case it was given; `Width` = capacity
+  kPath,           // a directory or file path from `From` on, in the case it was given; `Width` = longest (0 = any the system takes)
   kNumber,         // a whole number from the characters `From` .. `From + Width - 1` (Width 0 = all)
   kCheckedNumber,  // the same after IsNumberText has checked the text (and named a bad one)
   kChar,           // the character at `From`
@@ -128,7 +128,9 @@ std::string WithoutTrailingSeparators(std::string_view path) {
   return std::string(path);
 }
 
-void SetBackupBelowDataDir() { SetPath(Paths.BackupDir, Paths.DataDir.view(), "BACKUP"); }
+// A backup directory the system cannot take stops the start: ProgramStartup
+// checks the directories once the switches are read.
+void SetBackupBelowDataDir() { static_cast<void>(SetPath(Paths.BackupDir, Paths.DataDir.view(), "BACKUP")); }
 
 void DataDirSwitch(const SwitchArg& a) {
   Paths.DataDir = a.Value;
@@ -192,12 +194,9 @@ constexpr Take kNum = Take::kNumber;
 constexpr Take kChecked = Take::kCheckedNumber;
 constexpr Take kChar = Take::kChar;
 
-// A data directory leaves room for the directories below it ("/PROJPLAN",
-// "/BULLETIN") in the 80 characters of a directory slot.
-constexpr uint8_t kDataDirCapacity = 80 - 9;
 
 const SwitchRow kSwitchTable[] = {
-    {"/MD=", kPath, 5, kDataDirCapacity, kCmd, &DataDirSwitch},
+    {"/MD=", kPath, 5, 0, kCmd, &DataDirSwitch},
     {"/TU=", kText, 5, 0, kCmd, [](const SwitchArg& a) { State.CurrentUserInitials = a.Value; }},
     {"/MU=", kText, 5, 0, kCmd, &MainUserSwitch},
     {"/DP=", kText, 5, 0, kAny, [](const SwitchArg& a) { Records.ViewFilter.PersonFilter = a.Value; }},
@@ -209,10 +208,10 @@ const SwitchRow kSwitchTable[] = {
      }},
     {"/KP", kNone, 0, 0, kAny, &On<&F::KeepOwnPeople>},
     {"/CS", kNone, 0, 0, kAny, &On<&F::EmployeeFieldsLocked>},
-    {"/RD=", kPath, 5, kDataDirCapacity, kCmd, &SecondDataDirSwitch},
+    {"/RD=", kPath, 5, 0, kCmd, &SecondDataDirSwitch},
     {"/EX", kNone, 0, 0, kAny, &On<&F::SyncSecondDirPending>},
-    {"/ED=", kPath, 5, 80, kCmd, [](const SwitchArg& a) { Paths.EmailDropDir = a.Value; }},
-    {"/BD=", kPath, 5, 80, kCmd, [](const SwitchArg& a) { Paths.BackupDir = a.Value; }},
+    {"/ED=", kPath, 5, 0, kCmd, [](const SwitchArg& a) { Paths.EmailDropDir = a.Value; }},
+    {"/BD=", kPath, 5, 0, kCmd, [](const SwitchArg& a) { Paths.BackupDir = a.Value; }},
     {"/CU", kNone, 0, 0, kAny, [](const SwitchArg&) { CardExtraKind(true, false, false); }},
     {"/MP", kNone, 0, 0, kAny, [](const SwitchArg&) { CardExtraKind(false, true, false); }},
     {"/CT", kNone, 0, 0, kAny, [](const SwitchArg&) { CardExtraKind(false, false, true); }},
@@ -223,7 +222,7 @@ const SwitchRow kSwitchTable[] = {
     {"/UD", kNone, 0, 0, kAny, &On<&F::UsageDialogFlag>},
     {"/PN=", kNum, 5, 0, kAny, [](const SwitchArg& a) { StoreNumber(MinDialDigits, a.Number); }},
     {"/EM=", kNum, 5, 0, kAny, &Number<&F::MessageExpiryDays>},
-    {"/AN=", kText, 5, 0, kAny, [](const SwitchArg& a) { Paths.TitleSuffix = a.Value; }},
+    {"/AN=", kText, 5, 80, kAny, [](const SwitchArg& a) { Paths.TitleSuffix = a.Value; }},
     {"/ST", kNone, 0, 0, kAny, &On<&F::ShowTimeFirst>},
     {"/BG", kNone, 0, 0, kAny, &On<&F::DayListKeyPrompt>},
     {"/IM", kNone, 0, 0, kAny, &On<&F::StartMinimized>},
@@ -285,7 +284,7 @@ const SwitchRow kSwitchTable[] = {
     {"/FL", kNone, 0, 0, kAny, &On<&F::SwitchFullLog>},
     {"/NO", kNone, 0, 0, kAny, &Off<&F::NotifyPeople>},
     {"/NA-", kNone, 0, 0, kAny, &Off<&F::NotifyAllPeople>},
-    {"/NL=", kText, 5, 0, kAny,
+    {"/NL=", kText, 5, 120, kAny,
      [](const SwitchArg& a) {
        Paths.NotifyList = a.Value;
        Switches.NotifyPeople = true;
@@ -345,7 +344,7 @@ const SwitchRow kSwitchTable[] = {
     {"/BP", kNone, 0, 0, kAny, &On<&F::BookkeepingOn>},
     {"/NC", kNone, 0, 0, kAny, &On<&F::NoCategoryTotals>},
     {"/NR", kNone, 0, 0, kAny, &On<&F::NoRateTotals>},
-    {"/IA=", kPath, 5, 120, kCmd,
+    {"/IA=", kPath, 5, 0, kCmd,
      [](const SwitchArg& a) {
        Paths.SavedDir = a.Value;
        Switches.ImportAtStart = true;
@@ -482,6 +481,7 @@ void Refuse(SwitchSource source, std::string_view text, std::string_view literal
 // when it had characters the code page cannot hold (they became "?", so a path
 // taken from it would name another file).
 void ParseText(std::string_view given, SwitchSource source, bool faithful) {
+  const bool cut = given.size() > kSwitchTextLength;  // a path cut here would name another
   given = given.substr(0, kSwitchTextLength);
   const std::string text = UpperCaseStr(given);  // only a-z change, so positions stay
   for (size_t i = 0; i < kSwitchCount; ++i) {
@@ -505,7 +505,7 @@ void ParseText(std::string_view given, SwitchSource source, bool faithful) {
           fault = "no path";
         } else if (!faithful) {
           fault = "path with characters the program cannot hold";
-        } else if (path.size() > row.Width) {
+        } else if (cut || (row.Width != 0 && path.size() > row.Width) || !platform::PathUsable(path)) {
           fault = "path too long";  // cut, it would name another directory or file
         }
         if (fault != nullptr) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -676,6 +677,20 @@ void ExclusiveFileLock::Release() {
   if (fd_ < 0) return;
   ::close(fd_);  // closing drops the lock
   fd_ = -1;
+}
+
+bool PathUsable(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+  const std::string os = Os(path);
+  if (os.size() >= PATH_MAX) return false;
+  size_t start = 0;
+  while (start <= os.size()) {
+    size_t end = os.find('/', start);
+    if (end == std::string::npos) end = os.size();
+    if (end - start > NAME_MAX) return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 IoStatus ExchangeFiles(std::string_view a, std::string_view b) {

@@ -83,6 +83,11 @@ std::string JoinPath(std::string_view dir, std::string_view name);
 std::string SafeNamePart(std::string_view text);
 bool IsSafeNamePart(std::string_view text);
 
+// True when the system can take `path` as it stands: not empty, no NUL, each
+// part within the longest file name and the whole within the longest path
+// (counted in the file-system form).
+bool PathUsable(std::string_view path);
+
 // True for a single plain file name: not empty, not "." or "..", no '/' or
 // NUL byte.
 bool IsPlainFileName(std::string_view name);

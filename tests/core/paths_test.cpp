@@ -8,13 +8,13 @@
 namespace calvenor {
 namespace {
 
-// The slots in table order: 13 directories of 80 characters, then 39 files
-// of 120.
-TEST(PathTable, SlotsInTableOrder) {
-  const char* const dirs[] = {"ProgramDir",       "DataDir",          "PlanDir",      "NoteDir",     "BulletinDir",
-                              "RemoteDir",        "EmailDropDir",     "HuntTemplateName", "CardTemplateName",
-                              "ProgramTitle",     "PictureDir",       "TitleSuffix",  "BackupDir"};
-  const char* const files[] = {
+// The slots in table order: 13 directories, then 39 files, each holding text
+// of any length.
+TEST(PathTable, SlotsInTableOrderHoldAnyLength) {
+  const char* const names[] = {
+      "ProgramDir",     "DataDir",         "PlanDir",            "NoteDir",         "BulletinDir",
+      "RemoteDir",      "EmailDropDir",    "HuntTemplateName",   "CardTemplateName", "ProgramTitle",
+      "PictureDir",     "TitleSuffix",     "BackupDir",
       "MainConfigPath", "DoneEventPath",   "PersonalConfigPath", "SchedPath",       "SchedIndexPath",
       "LogPath",        "LogIndexPath",    "DropLogPath",        "ProjPath",        "ProjIndexPath",
       "ProjNamePath",   "CategoryPath",    "AccountPath",        "CalcPath",        "InfobasePath",
@@ -23,18 +23,16 @@ TEST(PathTable, SlotsInTableOrder) {
       "CardPath",       "ScreenEventPath", "ScreenQuickPath",    "ScreenIndexPath", "StampText",
       "ListEventPath",  "HuntPeopleText",  "EditEventPath",      "MemoPath",        "BoardMemoPath",
       "TimeSlipPath",   "TextsPath",       "ListIndexPath",      "WriteEventPath"};
-  const std::vector<FieldInfo> got = FieldTable<TPathTable>();
-  ASSERT_EQ(got.size(), 52u);
-  for (size_t i = 0; i < 13; ++i) {
-    EXPECT_EQ(got[i].name, dirs[i]);
-    EXPECT_EQ(got[i].width, 81u) << dirs[i];
-  }
-  for (size_t i = 0; i < 39; ++i) {
-    EXPECT_EQ(got[13 + i].name, files[i]);
-    EXPECT_EQ(got[13 + i].width, 121u) << files[i];
-  }
-  EXPECT_EQ(CheckLayout<TPathTable>(), "");
-  EXPECT_EQ(TPathTable::kSize, 5772u);
+  TPathTable table;
+  std::vector<std::string> got;
+  const std::string long300 = "/" + std::string(299, 'p');
+  TPathTable::Slots(table, [&](const char* name, PathSlot& slot) {
+    got.push_back(name);
+    slot = long300;
+  });
+  ASSERT_EQ(got.size(), std::size(names));
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], names[i]);
+  TPathTable::Slots(table, [&](const char* name, const PathSlot& slot) { EXPECT_EQ(slot, long300) << name; });
 }
 
 TEST(PathBuilding, JoinsDirectoryAndUpperCaseName) {
@@ -65,18 +63,23 @@ TEST(PathBuilding, SplitsAPathIntoDirectoryAndName) {
   }
 }
 
-TEST(PathBuilding, CutsToTheSlotsCapacity) {
-  FileSlot file;
-  DirSlot dir;
-  const std::string d110(110, 'd');
-  EXPECT_TRUE(SetPath(file, d110, "sched.daf"));  // 110 + 1 + 9 = 120: fits
-  EXPECT_EQ(file.str(), d110 + "/SCHED.DAF");
-  EXPECT_FALSE(SetPath(file, d110, "phonbook.daf"));  // 123: cut
-  EXPECT_EQ(file.str(), d110 + "/PHONBOOK.");
-  const std::string d75(75, 'd');
-  EXPECT_FALSE(SetPath(dir, d75, "projplan"));
-  EXPECT_EQ(dir.str(), d75 + "/PROJ");
-  EXPECT_TRUE(SetPath(dir, std::string(70, 'd'), "projplan"));
+TEST(PathBuilding, KeepsPathsWholeAndTellsWhatTheSystemCannotTake) {
+  struct Case {
+    std::string dir, name;
+    bool usable;
+  } cases[] = {
+      {"/" + std::string(200, 'd'), "phonbook.daf", true},             // far beyond 120 characters
+      {"/a/" + std::string(255, 'd'), "sched.daf", true},               // a part of the longest name
+      {"/a/" + std::string(256, 'd'), "sched.daf", false},              // one more
+      {"/a/" + std::string(128, '\xe9'), "sched.daf", false},           // 256 bytes on disk
+      {std::string(2100, '/') + std::string(2000, 'd'), "x", false},    // longer than a path may be
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir.substr(0, 10) + "... " + std::to_string(c.dir.size()));
+    FileSlot slot;
+    EXPECT_EQ(SetPath(slot, c.dir, c.name), c.usable);
+    EXPECT_EQ(slot.str(), JoinUpperPath(c.dir, c.name));  // never cut to name another file
+  }
 }
 
 class PathTableTest : public ::testing::Test {
@@ -101,11 +104,14 @@ TEST_F(PathTableTest, DataDirectoryPaths) {
   EXPECT_EQ(Paths.NoteDir.str(), "/srv/office/PROJNOTE");
   EXPECT_EQ(Paths.BulletinDir.str(), "/srv/office/BULLETIN");
 
-  // A data directory near the capacity of a directory slot: the plan
-  // directory no longer fits, and the caller is told.
-  Paths.DataDir = "/" + std::string(76, 'x');
-  EXPECT_FALSE(SetDataDirPaths());
+  // A data directory deep in a share: every path whole.
+  Paths.DataDir = "/" + std::string(145, 'x');
+  EXPECT_TRUE(SetDataDirPaths());
+  EXPECT_EQ(Paths.PlanDir.str(), Paths.DataDir.str() + "/PROJPLAN");
   EXPECT_EQ(Paths.SchedPath.str(), Paths.DataDir.str() + "/SCHED.DAF");
+  // One the system cannot take is told.
+  Paths.DataDir = "/" + std::string(256, 'x');
+  EXPECT_FALSE(SetDataDirPaths());
 }
 
 TEST_F(PathTableTest, UserPathsFromInitials) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -311,13 +312,66 @@ TEST_F(StartupTest, MissingHolidayTablesDoNotStopTheStart) {
 }
 
 TEST_F(StartupTest, UnknownSwitchesAndValuesTooLongAreLeftOut) {
-  const std::string longPath = "/tmp/" + std::string(300, 'x');
-  Start({"/XQZ", "/QQ=1", "/MD=" + longPath, "/AN=" + std::string(300, 'y'), "/EL=99999999999"});
+  Start({"/XQZ", "/QQ=1", "/AN=" + std::string(300, 'y'), "/EL=99999999999"});
   ASSERT_FALSE(State.FatalStop);
   EXPECT_EQ(Paths.DataDir.str(), prog_.str());
-  EXPECT_FALSE(SwitchRefusals.empty());
   EXPECT_LE(Paths.TitleSuffix.size(), 80u);
   EXPECT_TRUE(fs::exists(prog_ / "CFGMAIN.DAF"));
+}
+
+// A data directory deep in a share is used as it is given.
+TEST_F(StartupTest, ALongDataDirectoryIsUsedWhole) {
+  test::TempDir root_;
+  std::string deep = root_.str();
+  while (deep.size() < 145) deep += "/" + std::string(std::min<size_t>(30, 145 - deep.size() - 1), 'd');
+  ASSERT_EQ(deep.size(), 145u);
+  Start({"/MD=" + deep});
+  ASSERT_FALSE(State.FatalStop);
+  EXPECT_EQ(Paths.DataDir.str(), deep);
+  EXPECT_EQ(Paths.SchedPath.str(), deep + "/SCHED.DAF");
+  EXPECT_TRUE(fs::exists(fs::path(deep) / "CFGMAIN.DAF"));
+  EXPECT_TRUE(fs::is_directory(fs::path(deep) / "PROJPLAN"));
+  EXPECT_FALSE(fs::exists(prog_ / "CFGMAIN.DAF"));
+}
+
+// A data directory that was asked for and cannot be used stops the start
+// with a message naming it, and no file is made anywhere: the office never
+// goes on in another directory.
+TEST_F(StartupTest, ADataDirectoryThatCannotBeUsedStopsTheStart) {
+  test::TempDir root_;
+  fs::create_directories(root_ / "ro");
+  std::ofstream(root_ / "plainfile") << "x";
+  struct Case {
+    const char* what;
+    std::string dir;
+  } cases[] = {
+      {"too long for the switch", root_.str() + "/" + std::string(300, 'x')},
+      {"a part longer than a file name", root_.str() + "/" + std::string(256, 'x')},
+      {"characters the program cannot hold", root_.str() + "/\xE6\x97\xA5"},
+      {"a file, not a directory", root_.str() + "/plainfile"},
+      {"below a file", root_.str() + "/plainfile/sub"},
+  };
+  const auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& root : {prog_.path(), root_.path()})
+      for (const auto& e : fs::recursive_directory_iterator(root)) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    Start({"/MD=" + c.dir});
+    EXPECT_TRUE(State.FatalStop);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    // The message names the directory (a long one as far as a message box goes).
+    EXPECT_EQ(boxes.Shown()[0].substr(0, GetText(1906).size() + 20),
+              GetText(1906) + platform::Utf8ToCp1252(c.dir).substr(0, 20));
+    EXPECT_EQ(listing(), before);
+  }
 }
 
 TEST_F(StartupTest, SignInAcceptsEmployeesAndTheMainUserAndRefusesOthers) {

@@ -48,7 +48,7 @@ class SwitchesTest : public testing::Test {
     Paths = TPathTable{};
     Paths.ProgramDir = data_;
     Paths.DataDir = data_;
-    SetPath(Paths.BackupDir, data_, "BACKUP");
+    ASSERT_TRUE(SetPath(Paths.BackupDir, data_, "BACKUP"));
     State = TStartupState{};
     MainConfig = TMainConfig{};
     PersonalConfig = TPersonalConfig{};
@@ -437,7 +437,7 @@ TEST_F(SwitchesTest, UnknownSwitchesAndTextWithoutASlashAreIgnored) {
     ParseSwitch(text, SwitchSource::kCommandLine);
     EXPECT_TRUE(Switches == flags);
     EXPECT_TRUE(SwitchOverlay == overlay);
-    EXPECT_EQ(EncodeRecord(Paths), EncodeRecord(paths));
+    EXPECT_TRUE(Paths == paths);
     EXPECT_TRUE(SwitchRefusals.empty());
   }
   EXPECT_TRUE(dialogs_.empty());
@@ -656,7 +656,7 @@ TEST_F(SwitchesTest, SecondDataDirectoryIsACopyTargetOnlyWhereTheOfficeConfigura
 
   // With the configuration (in any case) the data directory stays.
   Paths.DataDir = data_;
-  SetPath(Paths.BackupDir, data_, "BACKUP");
+  ASSERT_TRUE(SetPath(Paths.BackupDir, data_, "BACKUP"));
   WriteFile(DataPath("CfgMain.daf"), std::string(6144, '\0'));
   ReadSwitches({"/RD=" + second});
   EXPECT_EQ(Paths.RemoteDir, second);
@@ -674,12 +674,11 @@ TEST_F(SwitchesTest, APathThatWouldNotBeTheOneGivenIsRefused) {
     std::string_view reason;
   };
   const Case cases[] = {
-      {"/MD=" + pathOf(81), "/MD=", "path too long"},
-      {"/MD=" + pathOf(72), "/MD=", "path too long"},  // no room for PROJPLAN below it
-      {"/RD=" + pathOf(72), "/RD=", "path too long"},
-      {"/BD=" + pathOf(81), "/BD=", "path too long"},
-      {"/ED=" + pathOf(81), "/ED=", "path too long"},
-      {"/IA=" + pathOf(121), "/IA=", "path too long"},
+      {"/MD=" + root_.str() + "/" + std::string(256, 'd'), "/MD=", "path too long"},  // no file name that long
+      {"/RD=" + root_.str() + "/" + std::string(256, 'd'), "/RD=", "path too long"},
+      {"/BD=" + pathOf(260), "/BD=", "path too long"},  // longer than a switch: cut, it would be another
+      {"/ED=" + pathOf(260), "/ED=", "path too long"},
+      {"/IA=" + pathOf(260), "/IA=", "path too long"},
       {"/MD=", "/MD=", "no path"},
       {"/BD=", "/BD=", "no path"},
       {"/MD=" + root_.str() + "/\xE6\x97\xA5\xE6\x9C\xAC", "/MD=", "path with characters the program cannot hold"},
@@ -687,7 +686,7 @@ TEST_F(SwitchesTest, APathThatWouldNotBeTheOneGivenIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg.substr(0, 12));
     Paths.DataDir = data_;
-    SetPath(Paths.BackupDir, data_, "BACKUP");
+    ASSERT_TRUE(SetPath(Paths.BackupDir, data_, "BACKUP"));
     ReadSwitches({c.arg});
     EXPECT_EQ(Paths.DataDir, data_);
     EXPECT_EQ(Paths.BackupDir, data_ + "/BACKUP");
@@ -702,10 +701,10 @@ TEST_F(SwitchesTest, APathThatWouldNotBeTheOneGivenIsRefused) {
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(root_.path()), fs::directory_iterator()), 1)
       << "no directory made for a refused path";
-  // Paths just within their slots are taken.
-  ReadSwitches({"/MD=" + pathOf(71), "/IA=" + pathOf(120)});
-  EXPECT_EQ(Paths.DataDir, pathOf(71));
-  EXPECT_EQ(Paths.SavedDir, pathOf(120));
+  // Long paths are taken whole.
+  ReadSwitches({"/MD=" + pathOf(145), "/IA=" + pathOf(200)});
+  EXPECT_EQ(Paths.DataDir, pathOf(145));
+  EXPECT_EQ(Paths.SavedDir, pathOf(200));
   EXPECT_TRUE(SwitchRefusals.empty());
 }
 

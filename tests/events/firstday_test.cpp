@@ -92,7 +92,7 @@ class FirstDayTest : public test::OfficeTest {
 
   void WritePersonal(const std::string& who, int lastDay) {
     const TPathTable keep = Paths;
-    SetUserPaths(who);
+    EXPECT_TRUE(SetUserPaths(who));
     PersonalConfig = TPersonalConfig{};
     PersonalConfig.LastDayUsed = int16_t(lastDay);
     WritePersonalConfig();
@@ -101,7 +101,7 @@ class FirstDayTest : public test::OfficeTest {
   int16_t PersonalLastDay(const std::string& who) {
     const TPathTable keepPaths = Paths;
     const TPersonalConfig keep = PersonalConfig;
-    SetUserPaths(who);
+    EXPECT_TRUE(SetUserPaths(who));
     ReadPersonalConfig();
     const int16_t day = PersonalConfig.LastDayUsed;
     PersonalConfig = keep;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -63,8 +64,7 @@ inline void SignInToOffice(const std::string& dataDir, const std::string& initia
   Switches.NotifyUnconditional = true;
   Paths = TPathTable{};
   Paths.DataDir = dataDir;
-  SetDataDirPaths();
-  SetUserPaths(initials);
+  if (!SetDataDirPaths() || !SetUserPaths(initials)) std::abort();  // paths the system cannot take
   State = TStartupState{};
   State.Today = OfficeToday();
   State.SelectedDay = State.Today;

@@ -4,6 +4,7 @@
 // is one source file linked with the libraries it drives.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -63,7 +64,7 @@ inline void EchoMessageBoxes(bool defaultButton = true) {
 // `dataDir`: the data file names set from it, on the network.
 inline void JoinDataDir(const std::string& dataDir, const std::string& initials) {
   Paths.DataDir = dataDir;
-  SetDataDirPaths();
+  if (!SetDataDirPaths()) std::exit(2);  // a directory the system cannot take
   State.OnNetwork = true;
   State.CurrentUserInitials = initials;
 }
