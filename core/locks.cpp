@@ -64,7 +64,7 @@ struct LockFileFacts {
   std::string line;          // its first line, at most 120 characters
   std::string initials;      // columns 1-3, trimmed
   std::string machine;       // columns 21-35, trimmed
-  bool wellFormed = false;   // the line names a holder by initials
+  bool wellFormed = false;   // the line names a holder by initials and identity
   bool hasIdentity = false;  // the holder's identity could be read
   platform::StationIdentity identity;
   int64_t ageMs = 0;         // since the file's last change
@@ -110,7 +110,7 @@ LockFileFacts ReadLockFacts(const std::string& path) {
   f.line = content.substr(0, std::min(end, kMaxLockLine));
   f.initials = Column(f.line, 0, 3);
   f.machine = f.line.size() > 20 ? Column(f.line, 20, 15) : std::string();
-  f.wellFormed = !f.initials.empty() && std::none_of(f.initials.begin(), f.initials.end(), [](char c) {
+  const bool printableInitials = !f.initials.empty() && std::none_of(f.initials.begin(), f.initials.end(), [](char c) {
     return static_cast<unsigned char>(c) < 32 || c == 127;
   });
   // The full identity after column 35 tells most; the short one of columns
@@ -121,6 +121,10 @@ LockFileFacts ReadLockFacts(const std::string& path) {
     f.hasIdentity = true;
     f.identity = id;
   }
+  // A line that does not parse as a lock line (no holder's identity), even
+  // one that begins with printable characters, counts as being written and
+  // is broken after the grace time: it never blocks for good.
+  f.wellFormed = printableInitials && f.hasIdentity;
   return f;
 }
 

@@ -330,9 +330,11 @@ TEST_F(LockTest, StaleRule) {
        false},
       {"garbage bytes, past the grace time",
        [&] { PlantFile("L.LOK", std::string("\x01\xff\0\x1b\x7f garbage", 14), seconds(11)); }, 0, true},
-      {"initials without identity, no age limit", [&] { PlantFile("L.LOK", "JD  SEWC1\n", seconds(99)); }, 0,
-       false},
-      {"initials without identity, old", [&] { PlantFile("L.LOK", "JD  SEWC1\n", seconds(99)); }, 60, true},
+      {"initials without identity, young", [&] { PlantFile("L.LOK", "JD  SEWC1\n"); }, 0, false},
+      {"initials without identity, past the grace time",
+       [&] { PlantFile("L.LOK", "JD  SEWC1\n", seconds(11)); }, 0, true},
+      {"printable garbage, past the grace time, no age limit",
+       [&] { PlantFile("L.LOK", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\n", seconds(11)); }, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -352,8 +354,8 @@ TEST_F(LockTest, StaleRule) {
     } else {
       EXPECT_EQ(ReadFile(LockPath("L.LOK")), planted);
       ASSERT_EQ(ui_.flashes.size(), 1u);
-      // A holder that cannot be read is not named.
-      const bool named = planted.size() > 2 && planted.substr(0, 2) == "JD";
+      // A holder that cannot be read, or a line that is no lock line, is not named.
+      const bool named = planted.size() > 35 && planted.substr(0, 2) == "JD";
       EXPECT_EQ(ui_.flashes[0], named ? GetText(16) + " JD\r" + GetText(17) : GetText(15));
       EXPECT_EQ(LockHolderInitials.str(), named ? "JD" : "");
     }
