@@ -517,3 +517,59 @@ LockWaitUi& CurrentLockWaitUi() { return g_ui != nullptr ? *g_ui : DefaultUi(); 
 void SetLockWaitUi(LockWaitUi* ui) { g_ui = ui; }
 
 }  // namespace calvenor
+
+// ---------------------------------------------------------------------------
+// Scoped locks
+
+namespace calvenor {
+
+namespace {
+
+bool TakeByLock(std::string_view name, std::string_view purpose) {
+  Lock(name, purpose);
+  return LockBusy == 0;
+}
+
+}  // namespace
+
+ScopedLocks::ScopedLocks(std::initializer_list<std::pair<std::string_view, std::string_view>> namesAndPurposes) {
+  for (const auto& [name, purpose] : namesAndPurposes)
+    if (!Take(name, purpose)) break;
+}
+
+ScopedLocks::~ScopedLocks() { Release(); }
+
+bool ScopedLocks::Take(std::string_view name, std::string_view purpose) { return TakeWith(name, purpose, TakeByLock); }
+
+bool ScopedLocks::TakeWith(std::string_view name, std::string_view purpose, Taker taker) {
+  if (names_.empty()) held_ = true;
+  if (!held_) return false;
+  if (!taker(name, purpose)) return Failed();
+  names_.emplace_back(name);
+  return true;
+}
+
+void ScopedLocks::Release() {
+  while (!names_.empty()) {
+    Unlock(names_.back());
+    names_.pop_back();
+  }
+}
+
+// Releases what was taken before the failed take, keeping what the failed
+// take noted about the holder it met: the caller names it to the user.
+bool ScopedLocks::Failed() {
+  const uint8_t busy = LockBusy;
+  const ShortString<3> initials = LockHolderInitials;
+  const auto machine = Records.WorkstationInfo.LockHolderMachine;
+  const auto line = Work.LockLine;
+  Release();
+  LockBusy = busy != 0 ? busy : 1;
+  LockHolderInitials = initials;
+  Records.WorkstationInfo.LockHolderMachine = machine;
+  Work.LockLine = line;
+  held_ = false;
+  return false;
+}
+
+}  // namespace calvenor

@@ -43,8 +43,11 @@
 //     then it counts as being written).
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/bytes.h"
 
@@ -146,5 +149,62 @@ class LockWaitUi {
 // The interface the waits use; SetLockWaitUi(nullptr) restores the default.
 LockWaitUi& CurrentLockWaitUi();
 void SetLockWaitUi(LockWaitUi* ui);
+
+}  // namespace calvenor
+
+// ---------------------------------------------------------------------------
+// Scoped locks
+
+namespace calvenor {
+
+// A set of locks taken one after another and released in reverse order on
+// every path out of the scope that holds it (return, exception). Every user
+// of several locks takes them through one of these:
+//
+//   ScopedLocks locks;
+//   if (!locks.Take("SCHED", "SEWC1")) return false;      // waits as Lock does
+//   if (!locks.TakeWith("LOG", "SEWC2", bounded)) { ... } // a taker of its own
+//   ... work ...                                          // released at the end
+//
+// When a take fails, the locks taken before it are released at once and the
+// set holds nothing more; LockBusy stays 1 and the holder that was met
+// (LockHolderInitials, WorkstationInfo.LockHolderMachine, Work.LockLine)
+// stays noted, so the caller can still name it. Each take goes through the
+// counted locks, so a lock this process holds already is taken once more and
+// released once.
+class ScopedLocks {
+ public:
+  // A way to take one lock: true when the caller holds it.
+  using Taker = bool (*)(std::string_view name, std::string_view purpose);
+
+  ScopedLocks() = default;
+  // Takes the locks in the order given, as Take does; `Held()` tells whether
+  // it got them all.
+  explicit ScopedLocks(std::initializer_list<std::pair<std::string_view, std::string_view>> namesAndPurposes);
+  ~ScopedLocks();
+  ScopedLocks(const ScopedLocks&) = delete;
+  ScopedLocks& operator=(const ScopedLocks&) = delete;
+
+  // Takes one more lock with Lock (waiting as long as the user lets it).
+  // False when it could not be had: everything the set held is released.
+  [[nodiscard]] bool Take(std::string_view name, std::string_view purpose);
+  // The same with another way of taking (a bounded wait, one attempt).
+  [[nodiscard]] bool TakeWith(std::string_view name, std::string_view purpose, Taker taker);
+
+  // True while every take so far has succeeded and nothing was released.
+  [[nodiscard]] bool Held() const { return held_; }
+  // How many locks the set holds now.
+  [[nodiscard]] size_t Count() const { return names_.size(); }
+
+  // Releases what the set holds, the last taken first. A later Take starts
+  // a new set.
+  void Release();
+
+ private:
+  bool Failed();
+
+  std::vector<std::string> names_;
+  bool held_ = true;
+};
 
 }  // namespace calvenor

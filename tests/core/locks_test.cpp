@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,107 @@ TEST_F(LockTest, AMissingDataDirectoryIsReportedAndNothingIsHeld) {
   EXPECT_EQ(LockHeldCount("SCHED"), 0);
   Unlock("SCHED");
   EXPECT_EQ(LockBusy, 0);
+}
+
+// Scoped locks: released in reverse on every way out of their scope.
+TEST_F(LockTest, ScopedLocksReleaseOnEveryPathOut) {
+  auto held = [this] { return fs::exists(LockPath("SCHED.LOK")) || fs::exists(LockPath("LOG.LOK")); };
+  // An early return.
+  auto early = [&](bool stop) {
+    ScopedLocks locks;
+    EXPECT_TRUE(locks.Take("SCHED", "SEWC1"));
+    EXPECT_TRUE(locks.Take("LOG", "SEWC2"));
+    EXPECT_TRUE(held());
+    if (stop) return 1;
+    return 2;
+  };
+  EXPECT_EQ(early(true), 1);
+  EXPECT_FALSE(held());
+  EXPECT_EQ(early(false), 2);
+  EXPECT_FALSE(held());
+  // An exception.
+  auto throwing = [] {
+    ScopedLocks locks{{"SCHED", "SEWC1"}, {"LOG", "SEWC2"}};
+    EXPECT_TRUE(locks.Held());
+    EXPECT_EQ(locks.Count(), 2u);
+    throw std::runtime_error("write failed");
+  };
+  EXPECT_THROW(throwing(), std::runtime_error);
+  EXPECT_FALSE(held());
+  EXPECT_EQ(LockHeldCount("SCHED") + LockHeldCount("LOG"), 0);
+  // Released early by hand, the scope's end releases nothing twice.
+  {
+    ScopedLocks locks;
+    ASSERT_TRUE(locks.Take("SCHED", "SEWC1"));
+    locks.Release();
+    EXPECT_FALSE(held());
+    Lock("SCHED", "OTHER");
+  }
+  EXPECT_EQ(LockHeldCount("SCHED"), 1);
+  Unlock("SCHED");
+  EXPECT_TRUE(fs::is_empty(data_));
+}
+
+TEST_F(LockTest, AFailedTakeReleasesTheLocksTakenBeforeAndNamesTheHolder) {
+  PlantLock("LOG.LOK", "JD", "SEWC1", LiveOtherProcess());
+  const std::string planted = ReadFile(LockPath("LOG.LOK"));
+  // The waiting take (the user gives up) and a one-attempt taker of its own.
+  for (const bool waiting : {true, false}) {
+    SCOPED_TRACE(waiting);
+    ui_.answers = {kEscKey};
+    ScopedLocks locks;
+    ASSERT_TRUE(locks.Take("SCHED", "SEWC1"));
+    ASSERT_TRUE(locks.Take("PROJ", "WPI"));
+    const bool got = waiting ? locks.Take("LOG", "SEWC2") : locks.TakeWith("LOG", "SEWC2", [](auto name, auto purpose) {
+      TryLock(name, purpose);
+      return LockBusy == 0;
+    });
+    EXPECT_FALSE(got);
+    EXPECT_FALSE(locks.Held());
+    EXPECT_EQ(locks.Count(), 0u);
+    EXPECT_FALSE(fs::exists(LockPath("SCHED.LOK")));
+    EXPECT_FALSE(fs::exists(LockPath("PROJ.LOK")));
+    EXPECT_EQ(LockHeldCount("SCHED") + LockHeldCount("PROJ"), 0);
+    // The releases left what the failed take saw: the caller names it.
+    EXPECT_EQ(LockBusy, 1);
+    EXPECT_EQ(LockHolderInitials.str(), "JD");
+    EXPECT_EQ(Records.WorkstationInfo.LockHolderMachine.str(), platform::ShortIdentity(LiveOtherProcess()));
+    EXPECT_EQ(ReadFile(LockPath("LOG.LOK")), planted);
+  }
+  // Locks in the constructor stop at the first that fails.
+  ui_.answers = {kEscKey};
+  ScopedLocks locks{{"SCHED", "SEWC1"}, {"LOG", "SEWC2"}, {"ACCT", "WAI"}};
+  EXPECT_FALSE(locks.Held());
+  EXPECT_FALSE(fs::exists(LockPath("SCHED.LOK")));
+  EXPECT_FALSE(fs::exists(LockPath("ACCT.LOK")));
+}
+
+TEST_F(LockTest, ScopedLocksNestWithTheCountedLocks) {
+  Lock("PROJ", "WPI");
+  {
+    ScopedLocks outer;
+    ASSERT_TRUE(outer.Take("SCHED", "SEWC1"));
+    ASSERT_TRUE(outer.Take("PROJ", "DUPD2"));
+    EXPECT_EQ(LockHeldCount("PROJ"), 2);
+    {
+      ScopedLocks inner;
+      ASSERT_TRUE(inner.Take("SCHED", "DSOT"));
+      EXPECT_EQ(LockHeldCount("SCHED"), 2);
+    }
+    EXPECT_EQ(LockHeldCount("SCHED"), 1);
+    EXPECT_TRUE(fs::exists(LockPath("SCHED.LOK")));
+  }
+  // The take from before the scope still holds its lock.
+  EXPECT_EQ(LockHeldCount("SCHED"), 0);
+  EXPECT_FALSE(fs::exists(LockPath("SCHED.LOK")));
+  EXPECT_EQ(LockHeldCount("PROJ"), 1);
+  EXPECT_EQ(ReadFile(LockPath("PROJ.LOK")).substr(4, 3), "WPI");
+  Unlock("PROJ");
+  // Off the network the set holds nothing and reports success.
+  State.OnNetwork = false;
+  ScopedLocks off{{"SCHED", "SEWC1"}};
+  EXPECT_TRUE(off.Held());
+  EXPECT_TRUE(fs::is_empty(data_));
 }
 
 TEST_F(LockTest, UnlockLeavesALockAnotherStationTookSince) {
