@@ -302,7 +302,7 @@ IoStatus CalRecordCount(std::string_view dafPath, int32_t& count) {
   return st;
 }
 
-IoStatus ReadCalRecord(std::string_view path, int32_t n, std::string_view tag) {
+IoStatus ReadCalRecordInto(std::string_view path, int32_t n, TEventRecord& rec, std::string_view tag) {
   std::string daf;
   if (NamesHeldData(path, daf)) {
     CalSetReader& held = HeldSet();
@@ -316,7 +316,7 @@ IoStatus ReadCalRecord(std::string_view path, int32_t n, std::string_view tag) {
     CalLastRecNum = st.ok() ? held.KnownCount() - 1 : -1;
     if (st.ok()) {
       held.SetTag(tag);
-      st = held.ReadRecord(n, Records.EventRec);
+      st = held.ReadRecord(n, rec);
     } else {
       Report(st, [&] { return ReadLoc("RCR-", tag, CalLastRecNum, n, true); });
     }
@@ -339,7 +339,7 @@ IoStatus ReadCalRecord(std::string_view path, int32_t n, std::string_view tag) {
   if (st.ok()) {
     std::array<uint8_t, TEventRecord::kSize> buf{};
     st = file.ReadAt(int64_t(n) * kCalRecordSize, buf.data(), buf.size());
-    if (st.ok()) DecodeRecord(buf.data(), Records.EventRec);
+    if (st.ok()) DecodeRecord(buf.data(), rec);
   }
   Report(st, [&] { return ReadLoc("RCR1-", tag, CalLastRecNum, n, false); });
   const IoStatus closed = file.Close();
@@ -348,6 +348,10 @@ IoStatus ReadCalRecord(std::string_view path, int32_t n, std::string_view tag) {
     Report(st, [&] { return ReadLoc("RCR-", tag, CalLastRecNum, n, false); });
   }
   return st;
+}
+
+IoStatus ReadCalRecord(std::string_view path, int32_t n, std::string_view tag) {
+  return ReadCalRecordInto(path, n, Records.EventRec, tag);
 }
 
 IoStatus ReadCurrentCalRecord(int32_t n) {
@@ -393,7 +397,11 @@ IoStatus CreateCalendarSet(std::string_view dafPath, int day) {
   return result;
 }
 
-IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) {
+namespace {
+
+// Writes `rec` as record n (marking it changed away from the second data
+// directory first, as stored).
+IoStatus WriteRecordOf(std::string_view path, int32_t n, TEventRecord& rec, std::string_view tag) {
   if (n < 0 || n > kMaxCalRecordNum) {
     const IoStatus st = IoStatus::Code(kIoSeekError);
     Report(st, [&] { return Cut25(LocN("WCR-", tag, n)); });
@@ -409,7 +417,6 @@ IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) 
   const std::string& dae = CalFiles.CalKeyFile;
   const std::string& daq = CalFiles.CalQuickFile;
 
-  TEventRecord& rec = Records.EventRec;
   if (!Paths.RemoteDir.empty() && !State.InSecondDataDir && !State.CarryForwardActive) rec.OfflineChanged = 1;
 
   // The record.
@@ -443,7 +450,6 @@ IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) 
   if (st.ok()) {
     TCalKeyEntry entry;
     entry.ProjectNum = rec.ProjectNum;
-    Records.CalKeyEntry = entry;
     const auto keyBytes = EncodeRecord(entry);
     st = key.WriteAt(int64_t(n) * kKeySize, keyBytes.data(), keyBytes.size());
     const IoStatus keyClosed = key.Close();
@@ -458,8 +464,9 @@ IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) 
     File quick;
     IoStatus qst = quick.Open(daq, OpenMode::kReadWrite);
     if (qst.ok()) {
-      EventToQuick();
-      const auto quickBytes = EncodeRecord(Records.QuickRec);
+      TQuickRecord quickRec;
+      EventToQuick(rec, quickRec);
+      const auto quickBytes = EncodeRecord(quickRec);
       qst = quick.WriteAt(int64_t(n) * kQuickSize, quickBytes.data(), quickBytes.size());
       const IoStatus quickClosed = quick.Close();
       if (qst.ok()) qst = quickClosed;
@@ -475,63 +482,22 @@ IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) 
   return result;
 }
 
-IoStatus ReadCalIndex(std::string_view path, int block, std::string_view tag, bool* pastEnd) {
-  if (pastEnd) *pastEnd = false;
-  if (!BlockInRange(block)) {
-    ClearCalIndex();
-    return RefuseBlock(block, "RCIF-", tag);
-  }
-  std::string dai;
-  if (NamesHeldIndex(path, dai)) {
-    HeldSet().SetTag(tag);
-    return HeldSet().ReadIndexBlock(block, Records.CalIndexRec, pastEnd);
-  }
-  if (dai.empty()) dai = ResolveDataPath(path);
-  File file;
-  IoStatus st = file.Open(dai, OpenMode::kRead);
-  if (!st.ok()) {
-    ClearCalIndex();
-    if (!PathTaken(dai)) {
-      // No index yet: every block is empty.
-      if (pastEnd) *pastEnd = true;
-      LastIOResult = 0;
-      return IoStatus::Ok();
-    }
-    Report(st, [&] { return BlockLoc("RCIF-", tag, block); });
-    return st;
-  }
-  st = ReadBlockFrom(file, dai, block, Records.CalIndexRec, pastEnd, tag);
-  file.Close();
-  return st;
-}
-
-IoStatus WriteCalIndex(std::string_view path, int block, std::string_view tag) {
-  if (!BlockInRange(block)) return RefuseBlock(block, "WCIF-", tag);
-  const std::string dai = ResolveDataPath(path);
-  File file;
-  IoStatus st = OpenRecordFileRetrying(dai, file, true);
-  if (st.ok()) {
-    const auto bytes = EncodeRecord(Records.CalIndexRec);
-    st = file.WriteAt(int64_t(block) * IndexBlockSize, bytes.data(), bytes.size());
-    const IoStatus closed = file.Close();
-    if (st.ok()) st = closed;
-  }
-  MakeWritable(dai);
-  Report(st, [&] { return Cut25(Loc("WCIF-", tag)); });
-  return st;
-}
-
-IoStatus WriteCalIndexEntry(std::string_view dafPath, int32_t n, std::string_view tag) {
+// Puts the index entry of `rec` into slot n, reading the slot's block into
+// `block` first.
+IoStatus WriteIndexEntryOf(std::string_view dafPath, int32_t n, const TEventRecord& rec, TCalIndexRecord& block,
+                           std::string_view tag) {
   if (n < 1 || n > kMaxCalRecordNum) return RefuseBlock(n < 1 ? -1 : CalIndexBlock(n), "WCIF-", tag);
   const std::string dai = CalCompanionPath(ResolveDataPath(dafPath), "DAI");
-  const int block = CalIndexBlock(n);
-  IoStatus st = ReadCalIndex(dai, block, tag);
+  const int b = CalIndexBlock(n);
+  IoStatus st = ReadCalIndexInto(dai, b, block, tag);
   if (!st.ok()) return st;  // reported; the block on disk stays as it is
-  SetCalIndexSlot(Records.CalIndexRec, CalIndexSlot(n), Records.EventRec);
-  return WriteCalIndex(dai, block, tag);
+  SetCalIndexSlot(block, CalIndexSlot(n), rec);
+  return WriteCalIndexFrom(dai, b, block, tag);
 }
 
-IoStatus AppendCalRecord(std::string_view dafPath, std::string_view tag, int32_t& n) {
+// Appends `rec` (its index block read into `block`).
+IoStatus AppendRecordOf(std::string_view dafPath, TEventRecord& rec, TCalIndexRecord& block, std::string_view tag,
+                        int32_t& n) {
   n = 0;
   std::string daf = ResolveDataPath(dafPath);
   if (!PathTaken(daf)) {
@@ -553,13 +519,13 @@ IoStatus AppendCalRecord(std::string_view dafPath, std::string_view tag, int32_t
   }
   if (count == 0) {
     // A .DAF without its header: the header goes first, so that the event
-    // does not land in record 0, which every scan skips.
-    const TEventRecord item = Records.EventRec;
-    CreateCalendarSet(daf, State.Today);  // the companions it may lack
-    ClearEventRec();
-    Records.EventRec.BeginDate = int16_t(State.Today);
-    st = WriteCalRecord(daf, 0, tag);
-    Records.EventRec = item;
+    // does not land in record 0, which every scan skips. A failure to make
+    // the companions the set lacks shows in the writes that follow.
+    (void)CreateCalendarSet(daf, State.Today);
+    TEventRecord header;
+    ClearEventRecord(header);
+    header.BeginDate = int16_t(State.Today);
+    st = WriteRecordOf(daf, 0, header, tag);
     if (!st.ok()) return st;
     count = 1;
   }
@@ -567,14 +533,116 @@ IoStatus AppendCalRecord(std::string_view dafPath, std::string_view tag, int32_t
   // The index block first: when it cannot be read nothing is written, so
   // the set never holds a record that its index cannot take.
   const std::string dai = CalCompanionPath(daf, "DAI");
-  const int block = CalIndexBlock(count);
-  st = ReadCalIndex(dai, block, tag);
+  const int b = CalIndexBlock(count);
+  st = ReadCalIndexInto(dai, b, block, tag);
   if (!st.ok()) return st;
-  st = WriteCalRecord(daf, count, tag);
+  st = WriteRecordOf(daf, count, rec, tag);
   if (!st.ok()) return st;
   n = count;
-  SetCalIndexSlot(Records.CalIndexRec, CalIndexSlot(count), Records.EventRec);
-  return WriteCalIndex(dai, block, tag);
+  SetCalIndexSlot(block, CalIndexSlot(count), rec);
+  return WriteCalIndexFrom(dai, b, block, tag);
+}
+
+}  // namespace
+
+IoStatus WriteCalRecordFrom(std::string_view path, int32_t n, const TEventRecord& rec, std::string_view tag) {
+  TEventRecord written = rec;
+  return WriteRecordOf(path, n, written, tag);
+}
+
+IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag) {
+  const IoStatus st = WriteRecordOf(path, n, Records.EventRec, tag);
+  if (st.ok()) {
+    Records.CalKeyEntry = TCalKeyEntry{};
+    Records.CalKeyEntry.ProjectNum = Records.EventRec.ProjectNum;
+    EventToQuick();
+  }
+  return st;
+}
+
+IoStatus ReadCalIndexInto(std::string_view path, int block, TCalIndexRecord& rec, std::string_view tag,
+                          bool* pastEnd) {
+  if (pastEnd) *pastEnd = false;
+  if (!BlockInRange(block)) {
+    rec = TCalIndexRecord{};
+    return RefuseBlock(block, "RCIF-", tag);
+  }
+  std::string dai;
+  if (NamesHeldIndex(path, dai)) {
+    HeldSet().SetTag(tag);
+    return HeldSet().ReadIndexBlock(block, rec, pastEnd);
+  }
+  if (dai.empty()) dai = ResolveDataPath(path);
+  File file;
+  IoStatus st = file.Open(dai, OpenMode::kRead);
+  if (!st.ok()) {
+    rec = TCalIndexRecord{};
+    if (!PathTaken(dai)) {
+      // No index yet: every block is empty.
+      if (pastEnd) *pastEnd = true;
+      LastIOResult = 0;
+      return IoStatus::Ok();
+    }
+    Report(st, [&] { return BlockLoc("RCIF-", tag, block); });
+    return st;
+  }
+  st = ReadBlockFrom(file, dai, block, rec, pastEnd, tag);
+  file.Close();  // opened for reading only: what was read stands
+  return st;
+}
+
+IoStatus ReadCalIndex(std::string_view path, int block, std::string_view tag, bool* pastEnd) {
+  return ReadCalIndexInto(path, block, Records.CalIndexRec, tag, pastEnd);
+}
+
+IoStatus WriteCalIndex(std::string_view path, int block, std::string_view tag) {
+  return WriteCalIndexFrom(path, block, Records.CalIndexRec, tag);
+}
+
+IoStatus WriteCalIndexFrom(std::string_view path, int block, const TCalIndexRecord& rec, std::string_view tag) {
+  if (!BlockInRange(block)) return RefuseBlock(block, "WCIF-", tag);
+  const std::string dai = ResolveDataPath(path);
+  File file;
+  IoStatus st = OpenRecordFileRetrying(dai, file, true);
+  if (st.ok()) {
+    const auto bytes = EncodeRecord(rec);
+    st = file.WriteAt(int64_t(block) * IndexBlockSize, bytes.data(), bytes.size());
+    const IoStatus closed = file.Close();
+    if (st.ok()) st = closed;
+  }
+  MakeWritable(dai);
+  Report(st, [&] { return Cut25(Loc("WCIF-", tag)); });
+  return st;
+}
+
+IoStatus WriteCalIndexEntry(std::string_view dafPath, int32_t n, std::string_view tag) {
+  return WriteIndexEntryOf(dafPath, n, Records.EventRec, Records.CalIndexRec, tag);
+}
+
+IoStatus WriteCalIndexEntryOf(std::string_view dafPath, int32_t n, const TEventRecord& rec, std::string_view tag) {
+  TCalIndexRecord block;
+  return WriteIndexEntryOf(dafPath, n, rec, block, tag);
+}
+
+IoStatus AppendCalRecord(std::string_view dafPath, std::string_view tag, int32_t& n) {
+  return AppendRecordOf(dafPath, Records.EventRec, Records.CalIndexRec, tag, n);
+}
+
+IoStatus AppendCalRecordFrom(std::string_view dafPath, const TEventRecord& rec, std::string_view tag, int32_t& n) {
+  TEventRecord appended = rec;
+  TCalIndexRecord block;
+  return AppendRecordOf(dafPath, appended, block, tag, n);
+}
+
+bool ReadRecordAt(std::string_view dafPath, int32_t n, std::string_view tag, TEventRecord& rec) {
+  int32_t count = 0;
+  if (!CalRecordCount(dafPath, count).ok() || n < 1 || n >= count) return false;
+  return ReadCalRecordInto(dafPath, n, rec, tag).ok();
+}
+
+bool WriteRecordAt(std::string_view dafPath, int32_t n, const TEventRecord& rec, std::string_view tag) {
+  if (!WriteCalRecordFrom(dafPath, n, rec, tag).ok()) return false;
+  return WriteCalIndexEntryOf(dafPath, n, rec, tag).ok();
 }
 
 void OpenCalendarFiles(std::string_view base) {

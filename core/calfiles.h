@@ -23,6 +23,12 @@
 // Every routine returns the I/O status of what it did and reports a failure
 // through ReportIOError with a location made of a fixed prefix and the
 // caller's tag ("RCR-", "WCR-", "WQR-", "WCIF-" ...).
+//
+// Records go in and out by argument (ReadCalRecordInto, WriteCalRecordFrom,
+// ReadRecordAt, WriteRecordAt ...), leaving the shared buffers alone. The
+// forms that keep the record they show in Records.EventRec (and the index
+// block in Records.CalIndexRec) use the buffer forms (ReadCalRecord,
+// WriteCalRecord ...), which are thin wrappers over these.
 
 #include <array>
 #include <cstddef>
@@ -362,6 +368,34 @@ extern int32_t CalLastRecNum;
 
 // ---------------------------------------------------------------------------
 // Reading and writing
+
+// Records by argument.
+
+// Reads record n of the set into `rec`. A record beyond the end leaves `rec`
+// as it was, is reported and returns kIoReadPastEnd.
+IoStatus ReadCalRecordInto(std::string_view path, int32_t n, TEventRecord& rec, std::string_view tag);
+// Writes `rec` as record n of the set, with its key and quick record, as
+// WriteCalRecord does.
+IoStatus WriteCalRecordFrom(std::string_view path, int32_t n, const TEventRecord& rec, std::string_view tag);
+// Puts the index entry of `rec` into slot n of the set's .DAI, as
+// WriteCalIndexEntry does.
+IoStatus WriteCalIndexEntryOf(std::string_view dafPath, int32_t n, const TEventRecord& rec, std::string_view tag);
+// Appends `rec` as the next record of the set, as AppendCalRecord does.
+IoStatus AppendCalRecordFrom(std::string_view dafPath, const TEventRecord& rec, std::string_view tag, int32_t& n);
+// Index block `block` of a .DAI into `rec`, as ReadCalIndex reads it; and
+// `rec` written as that block, as WriteCalIndex writes it.
+IoStatus ReadCalIndexInto(std::string_view path, int block, TCalIndexRecord& rec, std::string_view tag,
+                          bool* pastEnd = nullptr);
+IoStatus WriteCalIndexFrom(std::string_view path, int block, const TCalIndexRecord& rec, std::string_view tag);
+
+// Record n (1 and up) of a set into `rec`. False when n is not a record of
+// the set (nothing is reported then) or the read failed (reported).
+[[nodiscard]] bool ReadRecordAt(std::string_view dafPath, int32_t n, std::string_view tag, TEventRecord& rec);
+// Writes `rec` as record n of the set with its index entry; false when
+// either failed (reported).
+[[nodiscard]] bool WriteRecordAt(std::string_view dafPath, int32_t n, const TEventRecord& rec, std::string_view tag);
+
+// Records through the shared buffers.
 
 // Whole records in the .DAF (file size div 1024). A partial record at the
 // end (a write cut off) does not count; readers note it in the trace log,

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,21 +64,7 @@ int PeopleCount(const TEventRecord& rec) {
   return n;
 }
 
-// Releases a lock taken by the caller on every way out.
-class HeldLock {
- public:
-  explicit HeldLock(std::string name) : name_(std::move(name)) {}
-  ~HeldLock() { Release(); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  void Release() {
-    if (!name_.empty()) Unlock(name_);
-    name_.clear();
-  }
-
- private:
-  std::string name_;
-};
+bool TakeBounded(std::string_view name, std::string_view purpose) { return LockWithin(name, purpose); }
 
 // The card routines work on the project cards while a move or a zip's
 // undoing looks at a card, whatever set the screens have bound.
@@ -93,26 +78,6 @@ class ProjectCardsBound {
  private:
   std::string saved_;
 };
-
-// Record n of a set into `rec`, EventRec left as it was. False when n is not
-// a record of the set (nothing is reported then) or the read failed
-// (reported by the reader).
-bool ReadRecordAt(std::string_view daf, int32_t n, std::string_view tag, TEventRecord& rec) {
-  int32_t count = 0;
-  if (!CalRecordCount(daf, count).ok() || n < 1 || n >= count) return false;
-  const TEventRecord keep = Records.EventRec;
-  const bool ok = ReadCalRecord(daf, n, tag).ok();
-  if (ok) rec = Records.EventRec;
-  Records.EventRec = keep;
-  return ok;
-}
-
-// Writes `rec` as record n of the set with its index entry.
-bool WriteRecordAt(std::string_view daf, int32_t n, const TEventRecord& rec, std::string_view tag) {
-  Records.EventRec = rec;
-  if (!WriteCalRecord(daf, n, tag).ok()) return false;
-  return WriteCalIndexEntry(daf, n, tag).ok();
-}
 
 // Appends `rec` to the set (made when missing) as a record of its own: its
 // home record is its own number. `n` receives the number.
@@ -288,9 +253,8 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
   std::string source = log ? Paths.LogPath.str() : Paths.SchedPath.str();
   if (log && M.DragSourceDay > 0 && !SameMonth(M.DragSourceDay, State.SelectedDay)) source = LogPathOf(M.DragSourceDay);
 
-  Lock(lockName, "DUPD1");
-  if (LockBusy) return false;
-  HeldLock eventLock(lockName);
+  ScopedLocks eventLock;
+  if (!eventLock.Take(lockName, "DUPD1")) return false;
 
   // The event as it is in the file now (another station may have changed it
   // since the screen showed it).
@@ -390,7 +354,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
   std::string cardId;
   int32_t rollDay = 0;
   bool rollBack = false;
-  std::optional<HeldLock> projLock;
+  ScopedLocks projLock;
   if (log && !phone && rec.BeginDate != oldStart && !rec.ProjectNum.empty()) {
     const TCardRecord keepCard = Records.CardRec;
     const int32_t cardNum = ReadProjectCard(rec.ProjectNum.view(), "DU10");
@@ -400,12 +364,11 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
       cardId = Records.CardRec.CardId.str();
       Records.CardRec = keepCard;
       if (!AgreeToRollBack(cardId, lastBill)) return false;
-      if (!LockWithin("PROJ", "DUPD2")) {
+      if (!projLock.TakeWith("PROJ", "DUPD2", TakeBounded)) {
         eventLock.Release();
         Inform(NotSavedMessage());
         return false;
       }
-      projLock.emplace("PROJ");
       rollBack = true;
     }
     Records.CardRec = keepCard;
@@ -469,7 +432,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
       WriteCard(cardNum, "DU11");
     }
     Records.CardRec = keepCard;
-    projLock.reset();
+    projLock.Release();
   }
 
   // Today's alarms follow the schedule's events: an item (or a series' day)
@@ -483,8 +446,9 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
     }
   }
 
-  // The people of the event hear of it, from the record as written.
-  ReadRecordAt(writtenPath, written, "DU12", rec);
+  // The people of the event hear of it, from the record as written (as this
+  // station wrote it, when it cannot be read back: the read reported why).
+  static_cast<void>(ReadRecordAt(writtenPath, written, "DU12", rec));
   Records.EventRec = rec;
   NotifyEventPeople(written);
   Records.EventRec = rec;
@@ -509,9 +473,8 @@ bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool
   Paths.DoneEventPath = daf;
 
   const std::string lockName = log ? "LOG" : "SCHED";
-  Lock(lockName, "DSOT");
-  if (LockBusy) return false;
-  HeldLock eventLock(lockName);
+  ScopedLocks eventLock;
+  if (!eventLock.Take(lockName, "DSOT")) return false;
 
   TEventRecord rec;
   if (!ReadRecordAt(daf, r, "OT1", rec)) return false;
@@ -604,8 +567,10 @@ bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool
 
   DataChanged = 1;
   if (day == State.Today) UpdateAlarmList();
+  // The record as it is now goes out; as written here when it cannot be
+  // read back (the read reported why).
   TEventRecord announced = written;
-  ReadRecordAt(daf, r, "OT7", announced);
+  static_cast<void>(ReadRecordAt(daf, r, "OT7", announced));
   Records.EventRec = announced;
   NotifyEventPeople(r);
   Records.EventRec = written;
@@ -688,11 +653,11 @@ bool DeleteLinkedLogEntry() {
   const LinkedCopy& copy = found.front();
 
   // Under the log lock the copy is read again and must still be the one.
-  if (!LockWithin("LOG", "ZPRD")) {
+  ScopedLocks logLock;
+  if (!logLock.TakeWith("LOG", "ZPRD", TakeBounded)) {
     Inform(NotSavedMessage());
     return false;
   }
-  HeldLock logLock("LOG");
   TEventRecord entry;
   if (!ReadRecordAt(copy.path, copy.recNum, "ZPRD2", entry) || !IsLinkedCopy(entry, sched, key)) {
     logLock.Release();
@@ -726,23 +691,12 @@ bool DeleteLinkedLogEntry() {
   }
   const bool toCard = IsCardNumber(cardNum);
   const bool toAccounts = !entry.GL1.empty();
-  std::optional<HeldLock> projLock, acctLock;
-  if (toCard) {
-    if (!LockWithin("PROJ", "ZPRD5")) {
-      logLock.Release();
-      Inform(NotSavedMessage());
-      return false;
-    }
-    projLock.emplace("PROJ");
-  }
-  if (toAccounts) {
-    if (!LockWithin("ACCT", "ZPRD6")) {
-      projLock.reset();
-      logLock.Release();
-      Inform(NotSavedMessage());
-      return false;
-    }
-    acctLock.emplace("ACCT");
+  ScopedLocks moneyLocks;
+  if ((toCard && !moneyLocks.TakeWith("PROJ", "ZPRD5", TakeBounded)) ||
+      (toAccounts && !moneyLocks.TakeWith("ACCT", "ZPRD6", TakeBounded))) {
+    logLock.Release();
+    Inform(NotSavedMessage());
+    return false;
   }
 
   TEventRecord done = entry;

@@ -72,13 +72,6 @@ bool WriteIndexSlot(std::string_view dafPath, int32_t n, int16_t start, uint8_t 
   return WriteCalIndex(dai, block, tag).ok();
 }
 
-// Writes `rec` as record n of the set with its index entry.
-bool WriteRecordAt(std::string_view dafPath, int32_t n, const TEventRecord& rec, std::string_view tag) {
-  Records.EventRec = rec;
-  if (!WriteCalRecord(dafPath, n, tag).ok()) return false;
-  return WriteCalIndexEntry(dafPath, n, tag).ok();
-}
-
 // Appends `rec` to the set; its number in `n`.
 bool AppendRecord(std::string_view dafPath, const TEventRecord& rec, std::string_view tag, int32_t& n) {
   Records.EventRec = rec;
@@ -158,25 +151,9 @@ std::string NotSavedMessage(const std::string& holder) {
   return text + "." + GetText(1905);
 }
 
-// The locks a write takes besides the event lock, released in reverse.
-class HeldLocks {
- public:
-  ~HeldLocks() { ReleaseAll(); }
-  bool Take(std::string_view name, std::string_view purpose) {
-    if (!LockWithin(name, purpose)) return false;
-    names_.emplace_back(name);
-    return true;
-  }
-  void ReleaseAll() {
-    while (!names_.empty()) {
-      Unlock(names_.back());
-      names_.pop_back();
-    }
-  }
-
- private:
-  std::vector<std::string> names_;
-};
+// The locks a write needs besides the event lock are waited for a bounded
+// time: the event lock is held meanwhile.
+bool TakeBounded(std::string_view name, std::string_view purpose) { return LockWithin(name, purpose); }
 
 // The boxes and money state of a zip made directly from a screen: as the
 // editor would show the item fresh.
@@ -437,14 +414,14 @@ bool WriteEvent() {
     S.EventLockName = "SCHED";
     Paths.WriteEventPath = Paths.SchedPath;
   }
-  Lock(S.EventLockName, "SEWC1");
-  if (LockBusy) return false;
+  ScopedLocks eventLock;
+  if (!eventLock.Take(S.EventLockName, "SEWC1")) return false;
 
   {
     const TEventRecord& rec = Records.EventRec;
     if (rec.IsPrivate != 0 && !(rec.Owner == State.CurrentUserInitials) &&
         !PersonInEvent(State.CurrentUserInitials.view())) {
-      Unlock(S.EventLockName);
+      eventLock.Release();
       ShowDialog(GetText(1907), 0, GetText(29));
       return false;
     }
@@ -459,10 +436,7 @@ bool WriteEvent() {
     if (PersonalConfig.ZipOption == 0) {
       S.EditRecNum = std::abs(S.SelectedRecNum);
       S.CalRecNum = S.EditRecNum;
-      if (!ReadCalRecord(Paths.SchedPath.view(), S.EditRecNum, "SEWC5").ok()) {
-        Unlock(S.EventLockName);
-        return false;
-      }
+      if (!ReadCalRecord(Paths.SchedPath.view(), S.EditRecNum, "SEWC5").ok()) return false;
       TEventRecord& rec = Records.EventRec;
       stash = rec;
       PrepareDirectZipBoxes(rec);
@@ -479,10 +453,7 @@ bool WriteEvent() {
     } else {
       // The item as the editor loaded it, when the stash holds this item;
       // otherwise the item as it is now.
-      if (!PeekRecord(Paths.SchedPath.view(), std::abs(S.SelectedRecNum), stash)) {
-        Unlock(S.EventLockName);
-        return false;
-      }
+      if (!PeekRecord(Paths.SchedPath.view(), std::abs(S.SelectedRecNum), stash)) return false;
       if (g_stashHeld && g_stash.Owner == stash.Owner && g_stash.EntryDate == stash.EntryDate &&
           g_stash.EntryTime == stash.EntryTime)
         stash = g_stash;
@@ -499,33 +470,29 @@ bool WriteEvent() {
   const TEventRecord entry = S.ZipMode ? logCopy : Records.EventRec;
   const bool toProject = PostsToProject(entry, appended);
   const bool toAccounts = !entry.GL1.empty();
-  HeldLocks more;
-  if ((S.ZipMode && !more.Take("LOG", "SEWC2")) || (toProject && !more.Take("PROJ", "WPI")) ||
-      (toAccounts && !more.Take("ACCT", "WAI"))) {
+  ScopedLocks more;
+  if ((S.ZipMode && !more.TakeWith("LOG", "SEWC2", TakeBounded)) ||
+      (toProject && !more.TakeWith("PROJ", "WPI", TakeBounded)) ||
+      (toAccounts && !more.TakeWith("ACCT", "WAI", TakeBounded))) {
     const std::string holder = LastLockHolder();
-    more.ReleaseAll();
-    Unlock(S.EventLockName);
+    eventLock.Release();
     ShowDialog(NotSavedMessage(holder), 0, GetText(29));
     return false;
   }
-  auto fail = [&]() {
-    more.ReleaseAll();
-    Unlock(S.EventLockName);
-    return false;
-  };
+  // A failed step returns: `more`, then the event lock, are released.
 
   // The record.
   const bool editedRecurring = Records.EventRec.Recurring != 0;
   const bool seriesChanged = S.OneTimeCopy && !S.CloneMode;
   const int32_t seriesNum = S.CalRecNum;
-  if (!AppendEventRecord()) return fail();
+  if (!AppendEventRecord()) return false;
   TEventRecord written = Records.EventRec;
   int32_t tableNum = S.CalRecNum;
 
   // A zip: the log copy first, then the mark on the schedule item.
   if (S.ZipMode) {
     int32_t logNum = 0;
-    if (!AppendRecord(Paths.LogPath.view(), logCopy, "WC9", logNum)) return fail();
+    if (!AppendRecord(Paths.LogPath.view(), logCopy, "WC9", logNum)) return false;
     TEventRecord mark = stash;
     int32_t target = std::abs(S.SelectedRecNum);
     if (S.OneTimeCopy) {
@@ -542,8 +509,8 @@ bool WriteEvent() {
     mark.ItemFlags = uint8_t(mark.ItemFlags | kZippedBit);
     mark.DragForward = 0;
     Records.EventRec = mark;
-    if (!WriteCalRecord(Paths.SchedPath.view(), target, "WC9b").ok()) return fail();
-    if (!WriteIndexSlot(Paths.SchedPath.view(), target, mark.BeginDate, IndexSpan(mark), 0, "WC12")) return fail();
+    if (!WriteCalRecord(Paths.SchedPath.view(), target, "WC9b").ok()) return false;
+    if (!WriteIndexSlot(Paths.SchedPath.view(), target, mark.BeginDate, IndexSpan(mark), 0, "WC12")) return false;
     written = mark;
     tableNum = target;
     S.CalRecNum = logNum;
@@ -587,7 +554,7 @@ bool WriteEvent() {
     PostAccountEntry();
     S.OldPostedAmount = noted;
   }
-  more.ReleaseAll();
+  more.Release();
 
   // The other people of the event (of the series, when an occurrence left
   // it), and this station's recurring table.
@@ -603,7 +570,7 @@ bool WriteEvent() {
     ClearZipStash();
   }
   Records.EventRec = written;
-  Unlock(S.EventLockName);
+  eventLock.Release();
   S.Saved = true;
   return true;
 }
@@ -636,7 +603,8 @@ void RollBackBillHistory(int32_t day) {
 bool PostProjectTime() {
   TWriterState& S = WriterState;
   S.ProjectPosted = false;
-  if (!LockWithin("PROJ", "WPI")) return false;
+  ScopedLocks projectLock;
+  if (!projectLock.TakeWith("PROJ", "WPI", TakeBounded)) return false;
   ProjectSetBound bound;
   const TEventRecord rec = Records.EventRec;
   const double old = S.OldPostedAmount;
@@ -718,7 +686,7 @@ bool PostProjectTime() {
       TraceSkipped("PPIW3", Cards.CurrentCardNum);
     }
   }
-  Unlock("PROJ");
+  projectLock.Release();
   S.ProjectPosted = true;
   return true;
 }
@@ -731,7 +699,8 @@ bool PostAccountEntry() {
     S.AccountsPosted = true;
     return true;
   }
-  if (!LockWithin("ACCT", "WAI")) return false;
+  ScopedLocks accountLock;
+  if (!accountLock.TakeWith("ACCT", "WAI", TakeBounded)) return false;
   if (!rec.GL1.empty()) {
     const double old = S.OldPostedAmount;
     const double now = S.NewPostedAmount;
@@ -763,7 +732,7 @@ bool PostAccountEntry() {
       }
     }
   }
-  Unlock("ACCT");
+  accountLock.Release();
   S.AccountsPosted = true;
   return true;
 }
