@@ -100,7 +100,10 @@ void BM_TakeBackZipInALargeLog(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Records.EventRec = office.logCopy();
-    WriteCalRecord(test::OfficeLogPath(1), office.linkedCopy(), "BZW");
+    if (!WriteCalRecord(test::OfficeLogPath(1), office.linkedCopy(), "BZW").ok()) {
+      state.SkipWithError("the linked copy could not be put back");
+      break;
+    }
     Records.EventRec = office.zipped();
     state.ResumeTiming();
     if (!DeleteLinkedLogEntry()) return state.SkipWithError("not found");

@@ -16,9 +16,13 @@ using platform::IoStatus;
 int32_t FoundAccountIndex = -1;
 
 bool FindAccount(std::string_view code, std::string_view tag) {
+  return FindAccountInto(code, Records.AccountRec, FoundAccountIndex, tag);
+}
+
+bool FindAccountInto(std::string_view code, TAccountRecord& account, int32_t& index, std::string_view tag) {
   code = code.substr(0, 12);
-  FoundAccountIndex = -1;
-  Records.AccountRec = TAccountRecord{};
+  index = -1;
+  account = TAccountRecord{};
 
   RecordScan file;
   IoStatus st = file.Open(ResolveDataPath(Paths.AccountPath.view()), TAccountRecord::kSize);
@@ -31,8 +35,8 @@ bool FindAccount(std::string_view code, std::string_view tag) {
         break;
       }
       if (std::min<size_t>(rec[0], 12) == code.size() && std::string_view(reinterpret_cast<const char*>(rec + 1), code.size()) == code) {
-        DecodeRecord(rec, Records.AccountRec);
-        FoundAccountIndex = int32_t(n);
+        DecodeRecord(rec, account);
+        index = int32_t(n);
         found = true;
         break;
       }
@@ -44,7 +48,9 @@ bool FindAccount(std::string_view code, std::string_view tag) {
   return found;
 }
 
-IoStatus WriteAccount(int32_t n, std::string_view tag) {
+IoStatus WriteAccount(int32_t n, std::string_view tag) { return WriteAccountFrom(n, Records.AccountRec, tag); }
+
+IoStatus WriteAccountFrom(int32_t n, const TAccountRecord& account, std::string_view tag) {
   const std::string location = "WAcR-" + std::string(tag);
   const std::string path = ResolveDataPath(Paths.AccountPath.view());
   platform::File file;
@@ -64,7 +70,7 @@ IoStatus WriteAccount(int32_t n, std::string_view tag) {
     at = 0;
   }
   if (st.ok()) {
-    const auto bytes = EncodeRecord(Records.AccountRec);
+    const auto bytes = EncodeRecord(account);
     st = file.WriteAt(at * int64_t(TAccountRecord::kSize), bytes.data(), bytes.size());
   }
   const IoStatus closed = file.Close();

@@ -46,7 +46,10 @@ extern int32_t FoundAccountIndex;
 // code, a missing or empty file): Records.AccountRec is cleared,
 // FoundAccountIndex is -1 and the result is false. A failed read is
 // reported with the location "RAcR-" and the tag.
-bool FindAccount(std::string_view code, std::string_view tag);
+[[nodiscard]] bool FindAccount(std::string_view code, std::string_view tag);
+// The same into `account` and `index`, the buffer left alone.
+[[nodiscard]] bool FindAccountInto(std::string_view code, TAccountRecord& account, int32_t& index,
+                                   std::string_view tag);
 
 // Writes Records.AccountRec as record n of ACCT.DAF, creating the file when
 // it does not exist (an existing file is never truncated). An existing file
@@ -55,6 +58,8 @@ bool FindAccount(std::string_view code, std::string_view tag);
 // first record of an empty file only; on a file that holds accounts it is
 // refused and reported, so no account is overwritten by mistake. Failures
 // are reported with the location "WAcR-" and the tag.
-platform::IoStatus WriteAccount(int32_t n, std::string_view tag);
+[[nodiscard]] platform::IoStatus WriteAccount(int32_t n, std::string_view tag);
+// The same for `account`.
+[[nodiscard]] platform::IoStatus WriteAccountFrom(int32_t n, const TAccountRecord& account, std::string_view tag);
 
 }  // namespace calvenor

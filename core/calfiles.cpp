@@ -662,7 +662,9 @@ void OpenCalendarFiles(std::string_view base) {
     } else {
       ClearEventRec();
       Records.EventRec.BeginDate = int16_t(State.Today);
-      WriteCalRecord(daf, 0, "OCF1");
+      // A failed write is reported by WriteCalRecord; the next write to the
+      // set meets the same failure and reports it again.
+      static_cast<void>(WriteCalRecord(daf, 0, "OCF1"));
       WriteTraceLine(TraceLine("OpenCal-F2", daf, TraceSubject::kFile));
       if (State.ImportRunning) Records.EventRec.BeginDate = 0;
     }
@@ -676,7 +678,8 @@ void OpenCalendarFiles(std::string_view base) {
     st = probe.Open(dai, OpenMode::kRead);
     if (st.ok()) {
       probe.Close();
-      if (!State.LogMode) ReadCalIndex(Paths.SchedIndexPath.view(), 0, "OCF3");
+      // A failed read is reported and leaves CalIndexRec empty.
+      if (!State.LogMode) static_cast<void>(ReadCalIndex(Paths.SchedIndexPath.view(), 0, "OCF3"));
       return;
     }
     if (!PathTaken(dai)) {
@@ -685,7 +688,7 @@ void OpenCalendarFiles(std::string_view base) {
       int32_t count = 0;
       if (CalRecordCount(daf, count).ok() && count <= 1) {
         ClearCalIndex();
-        WriteCalIndex(dai, 0, "OCF2");
+        static_cast<void>(WriteCalIndex(dai, 0, "OCF2"));  // a failure is reported by the write
         WriteTraceLine(TraceLine("OpenCal-I2", dai, TraceSubject::kFile));
       }
       return;
@@ -704,22 +707,22 @@ void SetLogFileNames(int day) {
   Paths.LogIndexPath.assign(CalCompanionPath(daf, "DAI"));
 }
 
-bool SelectCalendarFiles() {
+void SelectCalendarFiles() {
+  // A block that cannot be read is reported and leaves CalIndexRec empty.
   if (!State.LogMode) {
     PointCalFilesAt(ResolveDataPath(Paths.SchedPath.view()));
-    ReadCalIndex(Paths.SchedIndexPath.view(), 0, "SoL2");
-    return true;
+    static_cast<void>(ReadCalIndex(Paths.SchedIndexPath.view(), 0, "SoL2"));
+    return;
   }
   const std::string daf = ResolveDataPath(Paths.LogPath.view());
   PointCalFilesAt(daf);
   if (PathTaken(daf)) {
     RepairCalendarCompanions(daf);
-    ReadCalIndex(Paths.LogIndexPath.view(), 0, "SoL1");
+    static_cast<void>(ReadCalIndex(Paths.LogIndexPath.view(), 0, "SoL1"));
   } else if (!State.BatchRunActive) {
     OpenCalendarFiles(SetBase(daf));
     PointCalFilesAt(ResolveDataPath(daf));
   }
-  return true;
 }
 
 bool SelectLogForDate(std::string_view dateText) {
@@ -727,7 +730,8 @@ bool SelectLogForDate(std::string_view dateText) {
   const int32_t day = ParseDate(dateText, std::string_view("", 0), true);
   if (day <= 0 || day == 32767) return false;
   SetLogFileNames(day);
-  return SelectCalendarFiles();
+  SelectCalendarFiles();
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -376,24 +376,29 @@ extern int32_t CalLastRecNum;
 IoStatus ReadCalRecordInto(std::string_view path, int32_t n, TEventRecord& rec, std::string_view tag);
 // Writes `rec` as record n of the set, with its key and quick record, as
 // WriteCalRecord does.
-IoStatus WriteCalRecordFrom(std::string_view path, int32_t n, const TEventRecord& rec, std::string_view tag);
+[[nodiscard]] IoStatus WriteCalRecordFrom(std::string_view path, int32_t n, const TEventRecord& rec,
+                                         std::string_view tag);
 // Puts the index entry of `rec` into slot n of the set's .DAI, as
 // WriteCalIndexEntry does.
-IoStatus WriteCalIndexEntryOf(std::string_view dafPath, int32_t n, const TEventRecord& rec, std::string_view tag);
+[[nodiscard]] IoStatus WriteCalIndexEntryOf(std::string_view dafPath, int32_t n, const TEventRecord& rec,
+                                           std::string_view tag);
 // Appends `rec` as the next record of the set, as AppendCalRecord does.
-IoStatus AppendCalRecordFrom(std::string_view dafPath, const TEventRecord& rec, std::string_view tag, int32_t& n);
+[[nodiscard]] IoStatus AppendCalRecordFrom(std::string_view dafPath, const TEventRecord& rec, std::string_view tag,
+                                          int32_t& n);
 // Index block `block` of a .DAI into `rec`, as ReadCalIndex reads it; and
 // `rec` written as that block, as WriteCalIndex writes it.
 IoStatus ReadCalIndexInto(std::string_view path, int block, TCalIndexRecord& rec, std::string_view tag,
                           bool* pastEnd = nullptr);
-IoStatus WriteCalIndexFrom(std::string_view path, int block, const TCalIndexRecord& rec, std::string_view tag);
+[[nodiscard]] IoStatus WriteCalIndexFrom(std::string_view path, int block, const TCalIndexRecord& rec,
+                                        std::string_view tag);
 
 // Record n (1 and up) of a set into `rec`. False when n is not a record of
 // the set (nothing is reported then) or the read failed (reported).
 [[nodiscard]] bool ReadRecordAt(std::string_view dafPath, int32_t n, std::string_view tag, TEventRecord& rec);
 // Writes `rec` as record n of the set with its index entry; false when
 // either failed (reported).
-[[nodiscard]] bool WriteRecordAt(std::string_view dafPath, int32_t n, const TEventRecord& rec, std::string_view tag);
+[[nodiscard]] bool WriteRecordAt(std::string_view dafPath, int32_t n, const TEventRecord& rec,
+                                 std::string_view tag);
 
 // Records through the shared buffers.
 
@@ -413,7 +418,7 @@ IoStatus ReadCurrentCalRecord(int32_t n);
 // A .DAF or .DAE that exists but cannot be opened is retried 10 times a
 // second apart; then the user is told, FatalStop is set and nothing more is
 // written. A missing .DAQ is not made here (the set's rebuild makes it).
-IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag);
+[[nodiscard]] IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag);
 
 // Reads block `block` of a .DAI into CalIndexRec. A block past the end of the
 // file (or a missing file) is legitimately empty: CalIndexRec is cleared,
@@ -425,19 +430,19 @@ IoStatus WriteCalRecord(std::string_view path, int32_t n, std::string_view tag);
 IoStatus ReadCalIndex(std::string_view path, int block, std::string_view tag, bool* pastEnd = nullptr);
 // Writes CalIndexRec as block `block`, creating the .DAI only when it does
 // not exist. Blocks beyond 255 are refused.
-IoStatus WriteCalIndex(std::string_view path, int block, std::string_view tag);
+[[nodiscard]] IoStatus WriteCalIndex(std::string_view path, int block, std::string_view tag);
 
 // Puts the index entry of EventRec into slot n of the set's .DAI: reads the
 // block into CalIndexRec, sets the slot, writes the block. When the block
 // cannot be read the block is not written (4095 other slots would be lost).
-IoStatus WriteCalIndexEntry(std::string_view dafPath, int32_t n, std::string_view tag);
+[[nodiscard]] IoStatus WriteCalIndexEntry(std::string_view dafPath, int32_t n, std::string_view tag);
 
 // Appends EventRec as the next record of the set (made when missing): the
 // record with its key and quick record, then its index entry; `n` receives
 // its number. The index block is read first: when that fails nothing is
 // written. The caller holds the set's lock (the event writer appends its
 // items through this). A full set (kMaxCalRecordNum) is refused.
-IoStatus AppendCalRecord(std::string_view dafPath, std::string_view tag, int32_t& n);
+[[nodiscard]] IoStatus AppendCalRecord(std::string_view dafPath, std::string_view tag, int32_t& n);
 
 // Makes whatever of the four files of the set does not exist: the .DAF with
 // its header record (a cleared record holding `day` as BeginDate), the .DAE
@@ -457,8 +462,11 @@ void SetLogFileNames(int day);
 
 // Points CalFiles at the schedule, or in log mode at the month's log
 // (making the log when it is missing, unless a long unattended run is
-// active; rebuilding an existing log's companions when they are short), and reads block 0 of its index into CalIndexRec. Always true.
-bool SelectCalendarFiles();
+// active; rebuilding an existing log's companions when they are short), and
+// reads block 0 of its index into CalIndexRec. A failure is reported where it
+// happens (a block that cannot be read leaves CalIndexRec empty; a log that
+// cannot be made stops the program).
+void SelectCalendarFiles();
 
 // In log mode: the log of the date typed (false, after the date message,
 // when the text is not a date). Outside log mode true and nothing else.

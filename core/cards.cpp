@@ -274,8 +274,9 @@ void UsePhoneBookCards() {
 // ---------------------------------------------------------------------------
 // Cards
 
-void ClearCardRec() {
-  TCardRecord& c = Records.CardRec;
+void ClearCardRec() { ClearCardRecord(Records.CardRec); }
+
+void ClearCardRecord(TCardRecord& c) {
   c = TCardRecord{};
   c.RateLevel = 1;
   c.ChargeDisbursements = 1;
@@ -327,7 +328,9 @@ TCardIndexEntry CardIndexEntryOf(const TCardRecord& card) {
   return e;
 }
 
-IoStatus ReadCard(int32_t n, std::string_view tag) {
+IoStatus ReadCard(int32_t n, std::string_view tag) { return ReadCardInto(n, Records.CardRec, tag); }
+
+IoStatus ReadCardInto(int32_t n, TCardRecord& card, std::string_view tag) {
   const std::string path = CardFilePath("DAF");
   File file;
   IoStatus st = file.Open(path, platform::OpenMode::kRead);
@@ -344,20 +347,40 @@ IoStatus ReadCard(int32_t n, std::string_view tag) {
     } else {
       std::array<uint8_t, TCardRecord::kSize> buf{};
       st = file.ReadAt(at * int64_t(TCardRecord::kSize), buf.data(), buf.size());
-      if (st.ok()) DecodeRecord(buf.data(), Records.CardRec);
+      if (st.ok()) DecodeRecord(buf.data(), card);
     }
   }
   if (file.IsOpen()) file.Close();
   LastIOResult = st.code;
   if (!st.ok()) {
-    // Never leave the card read before in the buffer as if it were card n.
-    ClearCardRec();
+    // Never leave the card read before as if it were card n.
+    ClearCardRecord(card);
     ReportIOError(st, ShortLocation("RClR-", tag, " (" + std::to_string(n) + ":" + std::to_string(last) + ")"));
   }
   return st;
 }
 
+namespace {
+// Writes `card` as card n (rounded to cents and marked as changed away from
+// the second data directory first, as stored).
+IoStatus WriteCardOf(int32_t n, TCardRecord& card, std::string_view tag);
+}  // namespace
+
 IoStatus WriteCard(int32_t n, std::string_view tag) {
+  const IoStatus st = WriteCardOf(n, Records.CardRec, tag);
+  Records.CardIndexEntry = CardIndexEntryOf(Records.CardRec);
+  Records.CardNameEntry.DisplayName = CardDisplayName(Records.CardRec, Cards.CardFileKind);
+  return st;
+}
+
+IoStatus WriteCardFrom(int32_t n, const TCardRecord& card, std::string_view tag) {
+  TCardRecord written = card;
+  return WriteCardOf(n, written, tag);
+}
+
+namespace {
+
+IoStatus WriteCardOf(int32_t n, TCardRecord& card, std::string_view tag) {
   const std::string location = ShortLocation("WClR-", std::to_string(n) + "-", std::string(tag));
   const std::string dataPath = CardFilePath("DAF");
   const std::string indexPath = CardFilePath("DAI");
@@ -377,7 +400,6 @@ IoStatus WriteCard(int32_t n, std::string_view tag) {
     return st;
   }
 
-  TCardRecord& card = Records.CardRec;
   RoundCardAmounts(card);
   if (!Paths.RemoteDir.empty() && !State.InSecondDataDir &&
       (Cards.CardFileKind != kProjectCards || (State.NewItem && State.CardEditorOpen)))
@@ -389,18 +411,18 @@ IoStatus WriteCard(int32_t n, std::string_view tag) {
     st = data.WriteAt(int64_t(n) * int64_t(TCardRecord::kSize), bytes.data(), bytes.size());
   }
   if (st.ok()) {
-    Records.CardIndexEntry = CardIndexEntryOf(card);
-    const auto bytes = EncodeRecord(Records.CardIndexEntry);
+    const auto bytes = EncodeRecord(CardIndexEntryOf(card));
     st = index.WriteAt(int64_t(n) * int64_t(TCardIndexEntry::kSize), bytes.data(), bytes.size());
   }
   if (st.ok()) {
-    Records.CardNameEntry.DisplayName = CardDisplayName(card, Cards.CardFileKind);
+    TCardNameEntry nameEntry;
+    nameEntry.DisplayName = CardDisplayName(card, Cards.CardFileKind);
     int64_t size = 0;
     st = names.Size(size);
     // A name file shorter than n entries keeps its length; the file
     // maintenance makes it whole again.
     if (st.ok() && size / int64_t(TCardNameEntry::kSize) >= n) {
-      const auto bytes = EncodeRecord(Records.CardNameEntry);
+      const auto bytes = EncodeRecord(nameEntry);
       st = names.WriteAt(int64_t(n) * int64_t(TCardNameEntry::kSize), bytes.data(), bytes.size());
     }
   }
@@ -417,11 +439,15 @@ IoStatus WriteCard(int32_t n, std::string_view tag) {
   return st;
 }
 
+}  // namespace
+
 void BuildNameList() {
   Cards.NameList.clear();
   RecordScan index, names, data;
   if (!index.Open(CardFilePath("DAI"), TCardIndexEntry::kSize).ok()) return;
-  if (State.ShowClientNumbers) names.Open(CardFilePath("DAE"), TCardNameEntry::kSize);
+  // Names that cannot be read leave the ids alone in the list (the reads
+  // below see no records).
+  if (State.ShowClientNumbers) static_cast<void>(names.Open(CardFilePath("DAE"), TCardNameEntry::kSize));
   bool dataReported = false;
   std::optional<ViewPeople> people;
   if (State.ProjectFilterByPeople) {
@@ -480,12 +506,13 @@ int32_t FindCardForward(std::string_view text, int32_t start, int direction) {
     const std::string needle = TextSearchNeedle(text);
     Work.NumberText.assign(needle);
     RecordScan data;
-    data.Open(CardFilePath("DAF"), TCardRecord::kSize);
+    // A file that does not open has no records: nothing is found.
+    static_cast<void>(data.Open(CardFilePath("DAF"), TCardRecord::kSize));
     Cards.CurrentCardNum = SearchCardText(data, needle, start, direction, true);
   } else if (!text.empty()) {
     // The key search runs forward whatever the direction.
     RecordScan index;
-    index.Open(CardFilePath("DAI"), TCardIndexEntry::kSize);
+    static_cast<void>(index.Open(CardFilePath("DAI"), TCardIndexEntry::kSize));  // no records when it fails
     Cards.CurrentCardNum = kCardNotFound;
     for (int64_t n = std::max<int64_t>(int64_t(start) + 1, 1); n < index.Count(); ++n) {
       const uint8_t* entry = index.Record(n);
@@ -510,7 +537,7 @@ int32_t FindCardText(std::string_view text, int32_t start, int direction) {
   Cards.CurrentCardNum = start;
 
   RecordScan names;
-  names.Open(CardFilePath("DAE"), TCardNameEntry::kSize);
+  static_cast<void>(names.Open(CardFilePath("DAE"), TCardNameEntry::kSize));  // no records when it fails
   const int64_t count = names.Count();
   if ((direction == 1 && int64_t(start) >= count - 1) ||
       (direction == -1 && (start < 1 || int64_t(start) > count))) {
@@ -522,7 +549,7 @@ int32_t FindCardText(std::string_view text, int32_t start, int direction) {
     const std::string needle = TextSearchNeedle(text);
     Work.NumberText.assign(needle);
     RecordScan data;
-    data.Open(CardFilePath("DAF"), TCardRecord::kSize);
+    static_cast<void>(data.Open(CardFilePath("DAF"), TCardRecord::kSize));  // no records when it fails
     Cards.CurrentCardNum = SearchCardText(data, needle, start, direction, false);
     return Cards.CurrentCardNum;
   }

@@ -314,6 +314,7 @@ void UsePhoneBookCards();
 // Empties Records.CardRec and sets the defaults of a new card: rate level 1,
 // charge disbursements, bill and invoice format "1" and the end marker.
 void ClearCardRec();
+void ClearCardRecord(TCardRecord& card);
 
 // Cuts the balance and the bill balances and unpaid amounts to cents (the
 // rule every stored total relies on) and clears the bill balances of bills
@@ -336,6 +337,8 @@ TCardIndexEntry CardIndexEntryOf(const TCardRecord& card);
 // A card that is not in the file (or a failed read) is reported with the
 // location "RClR-" and leaves a cleared card in the buffer.
 platform::IoStatus ReadCard(int32_t n, std::string_view tag);
+// The same into `card`, the buffer left alone.
+platform::IoStatus ReadCardInto(int32_t n, TCardRecord& card, std::string_view tag);
 
 // Writes Records.CardRec as card n of the bound set with its index and name
 // entries, creating missing files (an existing file is never truncated). An
@@ -343,7 +346,10 @@ platform::IoStatus ReadCard(int32_t n, std::string_view tag);
 // second apart; then texts 1901-1903 name it, State.FatalStop is set and
 // nothing is written. The name entry is written only when the .DAE holds at
 // least n entries.
-platform::IoStatus WriteCard(int32_t n, std::string_view tag);
+[[nodiscard]] platform::IoStatus WriteCard(int32_t n, std::string_view tag);
+// The same for `card` (the card as written, rounded to cents, is not handed
+// back), the buffers left alone.
+[[nodiscard]] platform::IoStatus WriteCardFrom(int32_t n, const TCardRecord& card, std::string_view tag);
 
 // Refills Cards.NameList from the bound set: one line per card that is not
 // tagged, the card id (with "/SN" the display name, ": " and the id) and a

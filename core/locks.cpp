@@ -559,15 +559,14 @@ void ScopedLocks::Release() {
 // Releases what was taken before the failed take, keeping what the failed
 // take noted about the holder it met: the caller names it to the user.
 bool ScopedLocks::Failed() {
-  const uint8_t busy = LockBusy;
-  const ShortString<3> initials = LockHolderInitials;
-  const auto machine = Records.WorkstationInfo.LockHolderMachine;
-  const auto line = Work.LockLine;
-  Release();
-  LockBusy = busy != 0 ? busy : 1;
-  LockHolderInitials = initials;
-  Records.WorkstationInfo.LockHolderMachine = machine;
-  Work.LockLine = line;
+  if (LockBusy == 0) LockBusy = 1;
+  {
+    ScopedRestore busy(LockBusy);
+    ScopedRestore initials(LockHolderInitials);
+    ScopedRestore machine(Records.WorkstationInfo.LockHolderMachine);
+    ScopedRestore line(Work.LockLine);
+    Release();
+  }
   held_ = false;
   return false;
 }

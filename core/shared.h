@@ -18,10 +18,19 @@
 // The start-up sets these once; afterwards each value belongs to the unit
 // that uses it. Units that define a record kind of their own add its shared
 // buffer to Records (the places are marked below).
+//
+// The comment of each value ends with its owners in brackets: the units that
+// write it (a unit of this folder by its name, others with their folder);
+// every other unit only reads it. "[none yet]": no unit writes it yet; the
+// form that will fill it becomes its owner. A routine that lends a value for
+// a while does it with ScopedRestore, so it is back on every path out.
+// Routines hand records to each other by argument, not through these
+// buffers; the buffers serve the forms that show a record.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/accounts.h"
@@ -213,23 +222,30 @@ struct TWorkstationInfo {
 // Shared record buffers
 
 struct TSharedRecords {
-  TRecentIds RecentIds;              // cleared by ClearRecentIds
-  TWorkstationInfo WorkstationInfo;  // the station record
-  TEventClipboard EventClipboard;    // zeroed at start-up
+  TRecentIds RecentIds;              // cleared by ClearRecentIds [shared (ClearRecentIds), events/writer]
+  TWorkstationInfo WorkstationInfo;  // the station record [switches, pwdlg, locks, board, desk]
+  TEventClipboard EventClipboard;    // zeroed at start-up [startup]
   TDueAlarms DueAlarms;              // cleared by ClearAlarmTable
-  int16_t DueAlarmIndex = 0;         // slot of the earliest pending alarm, 0 = none
+                                     // [events/alarms, events/moves, shared (ClearAlarmTable)]
+  int16_t DueAlarmIndex = 0;         // slot of the earliest pending alarm, 0 = none [events/alarms]
   TTimeSlipRecord TimeSlipRec;       // the time slip of the item in the editor
+                                     // [events/billing, events/alarms, shared (ResetStopwatch)]
   TEventRecord EventRec;             // the event or log item being read, edited or written
-  TQuickRecord QuickRec;             // its quick record
+                                     // [the editor and the event routines that lend it (writer, moves, alarms,
+                                     //   recur, plans ...); the record files only through their buffer forms]
+  TQuickRecord QuickRec;             // its quick record [calfiles (WriteCalRecord), events/recur]
   TCalIndexRecord CalIndexRec;       // the index block last read or to be written
-  TCalKeyEntry CalKeyEntry;          // the key last written
+                                     // [calfiles (buffer forms), events/firstday]
+  TCalKeyEntry CalKeyEntry;          // the key last written [calfiles (WriteCalRecord)]
 
   TCardRecord CardRec;                 // the card being worked on (core/cards.h)
-  TCardIndexEntry CardIndexEntry;      // the card index entry last found or written
-  TCardNameEntry CardNameEntry;        // the card name entry last found or written
+                                       // [cards (buffer forms), events/billing, events/writer, events/moves]
+  TCardIndexEntry CardIndexEntry;      // the card index entry last found or written [cards]
+  TCardNameEntry CardNameEntry;        // the card name entry last found or written [cards]
   TAccountRecord AccountRec;           // the account found or being written (core/accounts.h)
-  TProjReportParams ProjReportParams;  // the card report criteria (core/reportparams.h)
-  TViewFilter ViewFilter;              // the people filter of the calendar views
+                                       // [accounts (FindAccount)]
+  TProjReportParams ProjReportParams;  // the card report criteria (core/reportparams.h) [reportparams]
+  TViewFilter ViewFilter;              // the people filter of the calendar views [startup]
 
   // Room for the buffers of the record kinds defined by their own units:
   // the event and index records (EventRec, QuickRec, CalIndexRec), the
@@ -241,41 +257,42 @@ struct TSharedRecords {
 // Shared work texts
 
 struct TWorkTexts {
-  ShortString<254> DialogText;                  // text of the message box
-  std::array<ShortString<12>, 3> DialogCaptions;  // button captions of the message box
-  ShortString<254> WorkStr;
-  ShortString<254> WorkStr2;
-  ShortString<254> WorkStr3;
-  ShortString<254> WorkStr4;
-  ShortString<254> WorkResult;
-  ShortString<254> MacroText;  // keyboard macro being played
-  ShortString<120> CoreWorkText;
-  ShortString<120> WorkLine;
-  ShortString<120> ComboSearchText;
-  ShortString<120> ListLineText;
-  ShortString<120> EnteredFieldText;  // a box's text when it received the focus
-  ShortString<120> CardFieldText;
-  ShortString<120> SavedReportFile;
-  ShortString<120> LockLine;  // first line of the last lock file read
-  ShortString<60> EmailPreKeys;
-  ShortString<60> EmailSendKeys;
-  ShortString<60> EmailAddress;
-  ShortString<60> EmailSubject;
-  ShortString<60> EmailExtraKeys;
+  ShortString<254> DialogText;                  // text of the message box [clvdlg, events/conflicts]
+  std::array<ShortString<12>, 3> DialogCaptions;  // button captions of the message box [clvdlg]
+  ShortString<254> WorkStr;  // [desk, linktext, events/billing, events/categories]
+  ShortString<254> WorkStr2;  // [desk, linktext, events/jobnum]
+  ShortString<254> WorkStr3;  // [the editor form (the payee box); read by events/writer]
+  ShortString<254> WorkStr4;  // [none yet]
+  ShortString<254> WorkResult;  // [textutil]
+  ShortString<254> MacroText;  // keyboard macro being played [macrotext]
+  ShortString<120> CoreWorkText;  // [cards, tracelog]
+  ShortString<120> WorkLine;  // [none yet]
+  ShortString<120> ComboSearchText;  // [events/categories]
+  ShortString<120> ListLineText;  // [events/categories]
+  ShortString<120> EnteredFieldText;  // a box's text when it received the focus [none yet]
+  ShortString<120> CardFieldText;  // [none yet]
+  ShortString<120> SavedReportFile;  // [none yet]
+  ShortString<120> LockLine;  // first line of the last lock file read [locks]
+  ShortString<60> EmailPreKeys;  // [none yet]
+  ShortString<60> EmailSendKeys;  // [none yet]
+  ShortString<60> EmailAddress;  // [none yet]
+  ShortString<60> EmailSubject;  // [none yet]
+  ShortString<60> EmailExtraKeys;  // [none yet]
   ShortString<60> PickedPeopleText;  // a line picked in an employee list
-  ShortString<60> AlarmSoundPath;
-  ShortString<12> NumberText;
-  ShortString<12> PresetCardId;
-  ShortString<12> ProjectFilter;
-  ShortString<12> ListColumnText;
-  ShortString<12> OriginalPlanName;
-  ShortString<12> OriginalCardKey;
-  ShortString<12> SavedHuntProjectId;
-  ShortString<12> PickListStartKey;
-  ShortString<12> NewProjectId;
-  std::array<ShortString<15>, 4> SearchWords;          // words of a search text
-  std::array<ShortString<15>, 8> ProjectSortKeyParts;  // parts of a card sort key
-  std::array<char, 8192> ClipboardBuffer{};            // zero-terminated text for the clipboard
+                                     // [the employee pick list form; read by events/eventtypes]
+  ShortString<60> AlarmSoundPath;  // [none yet]
+  ShortString<12> NumberText;  // [cards, events/billing, events/categories]
+  ShortString<12> PresetCardId;  // [events/moves]
+  ShortString<12> ProjectFilter;  // [the project filter of the views; read by events/findevent]
+  ShortString<12> ListColumnText;  // [none yet]
+  ShortString<12> OriginalPlanName;  // [none yet]
+  ShortString<12> OriginalCardKey;  // [none yet]
+  ShortString<12> SavedHuntProjectId;  // [none yet]
+  ShortString<12> PickListStartKey;  // [startup]
+  ShortString<12> NewProjectId;  // [startup]
+  std::array<ShortString<15>, 4> SearchWords;          // words of a search text [none yet]
+  std::array<ShortString<15>, 8> ProjectSortKeyParts;  // parts of a card sort key [none yet]
+  std::array<char, 8192> ClipboardBuffer{};            // zero-terminated text for the clipboard [none yet]
 };
 
 // ---------------------------------------------------------------------------
@@ -284,39 +301,40 @@ struct TWorkTexts {
 struct TSharedTables {
   // Name tables filled from the numbered texts at start-up; entry n - 1 holds
   // name n. (The schedule and log words are kept by the texts unit.)
-  std::array<ShortString<20>, 17> EventTypeNames;
-  std::array<ShortString<10>, 12> MonthNames;
-  std::array<ShortString<3>, 12> MonthAbbrevs;
-  std::array<ShortString<10>, 7> DayNames;
+  std::array<ShortString<20>, 17> EventTypeNames;  // [startup, cfgstore, events/billing]
+  std::array<ShortString<10>, 12> MonthNames;  // [startup]
+  std::array<ShortString<3>, 12> MonthAbbrevs;  // [startup]
+  std::array<ShortString<10>, 7> DayNames;  // [startup]
 
   // Quarter hours of a day as hhmm: entry j (0..96) = (j div 4) x 100 +
   // (j mod 4) x 15, so 0, 15, 30, 45, 100 ... 2345, 2400. FillQuarterHours.
-  std::array<int16_t, 100> QuarterHours{};
+  std::array<int16_t, 100> QuarterHours{};  // [shared (FillQuarterHours)]
   std::array<uint8_t, 100> DaySlotTypes{};                     // colour key per quarter hour of the painted day
-  std::array<std::array<int32_t, 100>, 50> SlotRecordMap{};    // per employee slot and quarter hour
-  std::array<int16_t, 100> ListedMultiDayRecords{};            // multi-day items already listed in a run
+                                                               // [events/conflicts]
+  std::array<std::array<int32_t, 100>, 50> SlotRecordMap{};    // per employee slot and quarter hour [none yet]
+  std::array<int16_t, 100> ListedMultiDayRecords{};            // multi-day items already listed in a run [none yet]
 
   // Calendar grids: day of month per cell, index column x 6 + row; 0 = empty.
-  std::array<uint8_t, 42> CalendarPickDays{};
-  std::array<uint8_t, 42> MonthGridDays{};
-  std::array<uint8_t, 42> LastMonthCalDays{};
-  std::array<uint8_t, 42> NextMonthCalDays{};
-  std::array<uint8_t, 42> ThisMonthCalDays{};
-  std::array<int16_t, 25> SpoolLaneEnds{};        // last day per lane of the day spool
-  std::array<int16_t, 12> FormatMonthStarts{};    // days before each month (date formatting)
-  std::array<int16_t, 13> CalendarMonthStarts{};
+  std::array<uint8_t, 42> CalendarPickDays{};  // [popcal]
+  std::array<uint8_t, 42> MonthGridDays{};  // [none yet]
+  std::array<uint8_t, 42> LastMonthCalDays{};  // [none yet]
+  std::array<uint8_t, 42> NextMonthCalDays{};  // [none yet]
+  std::array<uint8_t, 42> ThisMonthCalDays{};  // [none yet]
+  std::array<int16_t, 25> SpoolLaneEnds{};        // last day per lane of the day spool [none yet]
+  std::array<int16_t, 12> FormatMonthStarts{};    // days before each month (date formatting) [none yet]
+  std::array<int16_t, 13> CalendarMonthStarts{};  // [none yet]
 
   // Totals of report and template runs.
-  std::array<Real48, 40> ListingTotals;
-  std::array<Real48, 200> CategoryAmountTotals;  // element i - 1 belongs to category record i - 1
-  std::array<Real48, 200> CategoryHourTotals;
+  std::array<Real48, 40> ListingTotals;  // [none yet]
+  std::array<Real48, 200> CategoryAmountTotals;  // element i - 1 belongs to category record i - 1 [none yet]
+  std::array<Real48, 200> CategoryHourTotals;  // [none yet]
   // Room for EmployeeTotals (the per-employee totals block of the report runs).
 
   // Religious calendars.
-  std::array<int16_t, 12> IslamicMonthStarts{};
-  std::array<int16_t, 30> IslamicYearStarts{};
-  std::array<int16_t, 90> HebrewYearStarts{};
-  std::array<uint8_t, 90> HebrewYearTypes{};
+  std::array<int16_t, 12> IslamicMonthStarts{};  // [holidays]
+  std::array<int16_t, 30> IslamicYearStarts{};  // [holidays]
+  std::array<int16_t, 90> HebrewYearStarts{};  // [holidays]
+  std::array<uint8_t, 90> HebrewYearTypes{};  // [holidays]
 };
 
 // ---------------------------------------------------------------------------
@@ -324,57 +342,93 @@ struct TSharedTables {
 
 struct TStartupState {
   int Today = 0;                   // day number of the system date
-  int SelectedDay = 0;             // day selected in the calendar views
+                                   // [startup, dates, events/alarms (the day changing at midnight)]
+  int SelectedDay = 0;             // day selected in the calendar views [startup and the calendar views]
   bool LogMode = false;            // the schedule log instead of the schedule
+                                   // [startup and the log command; lent by events/writer, firstday, plans]
   bool OnNetwork = false;          // the data directory is shared: locks and signal files are used
+                                   // [startup, switches]
   ShortString<3> CurrentUserInitials;  // the signed-in user's initials; empty until sign-in
-  int CurrentUserSlot = 0;         // 1..50, 0 = the user is not in the employee table
-  int ViewEmployeeIndex = 0;       // employee slot the views are limited to, 0 = none
-  ShortString<3> ViewEmployeeInitials;  // initials or group code the views are limited to
-  bool UserMayUseLedger = false;   // the ledger and account menus are offered
-  bool OwnInitialsOnly = false;    // the user may enter only their own initials
+                                       // [pwdlg (sign-in), switches]
+  int CurrentUserSlot = 0;         // 1..50, 0 = the user is not in the employee table [startup]
+  int ViewEmployeeIndex = 0;       // employee slot the views are limited to, 0 = none [startup]
+  ShortString<3> ViewEmployeeInitials;  // initials or group code the views are limited to [startup]
+  bool UserMayUseLedger = false;   // the ledger and account menus are offered [startup, switches]
+  bool OwnInitialsOnly = false;    // the user may enter only their own initials [startup, switches]
   bool FatalStop = false;          // the start-up failed: the main window closes on its first tick
+                                   // [any unit that stops the start (startup, switches, cfgstore, backups,
+                                   //   recordopen, calfiles, pwdlg, events/firstday)]
   bool LockSweepDue = false;       // the first start of a day ran: the first tick sweeps stale locks
+                                   // [startup; cleared by the main window]
   bool InSecondDataDir = false;    // the program works in the data directory and the second one ("/RD=") is its copy
-  bool CarryForwardActive = false; // the carry-forward of unfinished events is running
-  bool BatchRunActive = false;     // a long unattended run is active (no month's log is made on the way)
-  bool ImportRunning = false;      // an import is running
-  char ExpenseLetter = 0;          // category type letters of expenses and income
-  char IncomeLetter = 0;
-  char CurrencySymbol = 0;
-  char DecimalSep = '.';           // "." or ","
+                                   // [switches]
+  bool CarryForwardActive = false; // the carry-forward of unfinished events is running [events/firstday]
+  bool BatchRunActive = false;     // a long unattended run is active (no month's log is made on the way) [startup]
+  bool ImportRunning = false;      // an import is running [startup]
+  char ExpenseLetter = 0;          // category type letters of expenses and income [startup]
+  char IncomeLetter = 0;  // [startup]
+  char CurrencySymbol = 0;  // [startup, switches]
+  char DecimalSep = '.';           // "." or "," [startup, switches]
 
   // Switches and modes the card files follow; the switches and the screens
   // that own the modes set them.
-  bool NoPhoneBookLink = false;        // "/PP": the phone book is kept in the project file
-  bool ShowClientNumbers = false;      // "/SN": name lists show the display name before the card id
-  bool ProjectFilterByPeople = false;  // "/PX": card lists follow the people the views are narrowed to
-  bool MarkClosedCards = false;        // "/ND": name lists mark closed cards with character 254
-  bool FindPartial = false;            // "/PF": card searches match anywhere in the text
-  bool PickSearchByText = false;       // the card pick list asked for a text search
-  bool InfobaseNoteMode = false;       // the text-database record editor is open
-  bool CardEditorOpen = false;         // the card editor is open
-  bool NewItem = false;                // the editor works on a new record
+  bool NoPhoneBookLink = false;        // "/PP": the phone book is kept in the project file [switches]
+  bool ShowClientNumbers = false;      // "/SN": name lists show the display name before the card id [switches]
+  bool ProjectFilterByPeople = false;  // "/PX": card lists follow the people the views are narrowed to [switches]
+  bool MarkClosedCards = false;        // "/ND": name lists mark closed cards with character 254 [switches]
+  bool FindPartial = false;            // "/PF": card searches match anywhere in the text [switches]
+  bool PickSearchByText = false;       // the card pick list asked for a text search [the card pick list]
+  bool InfobaseNoteMode = false;       // the text-database record editor is open [the text-database record editor]
+  bool CardEditorOpen = false;         // the card editor is open [the card editor]
+  bool NewItem = false;                // the editor works on a new record [the editor; events/writer]
   char CommandKey = 0;                 // the one-character command the opener of a window leaves for it;
+                                       // [whoever opens a window (startup, clvdlg, cards, events/dragdl, firstday,
+                                       //   plans)]
                                        // also every character typed while a wait pumps events
 
   // Window geometry the main window computes; every other window places and
   // sizes itself by it. The defaults stand for the 640 x 480 design space
   // until the main window has measured itself.
-  bool CompactMode = false;       // the main window is 639 pixels wide or less
-  bool FormsScaled = true;        // the Scaled setting every window applies when shown
-  int16_t FontHeightExtra = 0;    // extra height that larger system fonts need
-  int16_t FrameHeightExtra = 8;   // extra height of a window frame
-  int32_t DeskLeft = 0;           // the main window's own bounds as last applied
-  int32_t DeskTop = 0;
-  int32_t DeskWidth = 640;
-  int32_t DeskHeight = 480;
+  bool CompactMode = false;       // the main window is 639 pixels wide or less [switches and the main window]
+  bool FormsScaled = true;        // the Scaled setting every window applies when shown [the main window]
+  int16_t FontHeightExtra = 0;    // extra height that larger system fonts need [the main window]
+  int16_t FrameHeightExtra = 8;   // extra height of a window frame [the main window]
+  int32_t DeskLeft = 0;           // the main window's own bounds as last applied [the main window]
+  int32_t DeskTop = 0;  // [the main window]
+  int32_t DeskWidth = 640;  // [the main window]
+  int32_t DeskHeight = 480;  // [the main window]
 };
 
 extern TSharedRecords Records;
 extern TWorkTexts Work;
 extern TSharedTables Tables;
 extern TStartupState State;
+
+// ---------------------------------------------------------------------------
+// Scoped restore
+
+// Saves a shared field's value and puts it back on every path out of the
+// scope (return, exception): a routine that must lend a shared buffer or
+// switch a mode for a while does it through one of these.
+//
+//   ScopedRestore keepCard(Records.CardRec);
+//   ScopedRestore logMode(State.LogMode, true);  // set for the scope
+template <typename T>
+class ScopedRestore {
+ public:
+  explicit ScopedRestore(T& field) : field_(field), saved_(field) {}
+  ScopedRestore(T& field, T value) : field_(field), saved_(field) { field_ = std::move(value); }
+  ~ScopedRestore() { field_ = std::move(saved_); }
+  ScopedRestore(const ScopedRestore&) = delete;
+  ScopedRestore& operator=(const ScopedRestore&) = delete;
+
+  // The value the field had when the scope began.
+  const T& Saved() const { return saved_; }
+
+ private:
+  T& field_;
+  T saved_;
+};
 
 // ---------------------------------------------------------------------------
 // Record initialisers

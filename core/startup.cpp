@@ -314,7 +314,7 @@ void OpenCardFiles() {
     index.Close();
     if (!whole) {
       ClearCardRec();
-      WriteCard(0, "OCLNTF1");
+      static_cast<void>(WriteCard(0, "OCLNTF1"));  // a failure is reported by the write
     }
   }
   BuildNameList();

@@ -165,7 +165,7 @@ void CarryOneTimeEvents(const Whose& whose) {
     }
     if (changed) {
       Records.CalIndexRec = block;
-      WriteCalIndex(dai, b, "BOEF4");
+      static_cast<void>(WriteCalIndex(dai, b, "BOEF4"));  // a failure is reported by the write
     }
   }
 }
@@ -296,23 +296,23 @@ void CarryForwardEvents() {
   Lock("SCHED", "BOEF !!");
   if (LockBusy == 0) {
     CarryForwardReport.LockHad = true;
-    const bool keepLog = State.LogMode;
-    State.LogMode = false;
-    SelectCalendarFiles();
+    {
+      ScopedRestore scheduleMode(State.LogMode, false);
+      SelectCalendarFiles();
 
-    Whose whose;
-    whose.everyone = State.CurrentUserInitials.empty() || MainConfig.CarryForwardAll != 0 ||
-                     ((MainConfig.CarryForwardNoAsk != 0 || MidnightRollover) && IsMainUser());
-    if (!whose.everyone) whose.slot = UserSlot();
+      Whose whose;
+      whose.everyone = State.CurrentUserInitials.empty() || MainConfig.CarryForwardAll != 0 ||
+                       ((MainConfig.CarryForwardNoAsk != 0 || MidnightRollover) && IsMainUser());
+      if (!whose.everyone) whose.slot = UserSlot();
 
-    // The schedule's reads go through one open set for the whole run.
-    const bool hold = !CalFilesHeldOpen() && HoldCalFilesOpen(Paths.SchedPath.view()).ok();
-    CarryOneTimeEvents(whose);
-    CarryRecurringEvents(whose);
-    if (hold) ReleaseCalFiles();
+      // The schedule's reads go through one open set for the whole run.
+      const bool hold = !CalFilesHeldOpen() && HoldCalFilesOpen(Paths.SchedPath.view()).ok();
+      CarryOneTimeEvents(whose);
+      CarryRecurringEvents(whose);
+      if (hold) ReleaseCalFiles();
 
-    MakeWritable(Paths.SchedPath.view());
-    State.LogMode = keepLog;
+      MakeWritable(Paths.SchedPath.view());
+    }
     SetLogFileNames(State.Today);
     SelectCalendarFiles();
     Unlock("SCHED");
@@ -339,11 +339,11 @@ void EarlyMorningStuff() {
     const int today = State.Today;
     const int lastMonth = YearOf(PersonalConfig.LastDayUsed) * 12 + MonthOf(PersonalConfig.LastDayUsed);
     if (PersonalConfig.LastDayUsed <= 0 || lastMonth != YearOf(today) * 12 + MonthOf(today)) {
-      const bool keepLog = State.LogMode;
-      State.LogMode = true;
-      SetLogFileNames(today);
-      OpenCalendarFiles(DafBase(Paths.LogPath.view()));
-      State.LogMode = keepLog;
+      {
+        ScopedRestore logMode(State.LogMode, true);
+        SetLogFileNames(today);
+        OpenCalendarFiles(DafBase(Paths.LogPath.view()));
+      }
       SetLogFileNames(today);
       SelectCalendarFiles();
     }

@@ -68,26 +68,19 @@ bool TakeBounded(std::string_view name, std::string_view purpose) { return LockW
 
 // The card routines work on the project cards while a move or a zip's
 // undoing looks at a card, whatever set the screens have bound.
-class ProjectCardsBound {
+class ProjectCardsBound : ScopedRestore<std::string> {
  public:
-  ProjectCardsBound() : saved_(Cards.BoundSet) { Cards.BoundSet = std::string(CardSetBase(kProjectCards)); }
-  ~ProjectCardsBound() { Cards.BoundSet = saved_; }
-  ProjectCardsBound(const ProjectCardsBound&) = delete;
-  ProjectCardsBound& operator=(const ProjectCardsBound&) = delete;
-
- private:
-  std::string saved_;
+  ProjectCardsBound() : ScopedRestore(Cards.BoundSet, std::string(CardSetBase(kProjectCards))) {}
 };
 
 // Appends `rec` to the set (made when missing) as a record of its own: its
-// home record is its own number. `n` receives the number.
-bool AppendRecordTo(std::string_view daf, TEventRecord rec, std::string_view tag, int32_t& n) {
+// home record is its own number, set in `rec` too. `n` receives the number.
+bool AppendRecordTo(std::string_view daf, TEventRecord& rec, std::string_view tag, int32_t& n) {
   int32_t count = 0;
-  CalRecordCount(daf, count);
+  static_cast<void>(CalRecordCount(daf, count));  // a set that cannot be measured starts anew
   const int32_t next = count == 0 ? 1 : count;
   rec.HomeRecNum = next;
-  Records.EventRec = rec;
-  if (!AppendCalRecord(daf, tag, n).ok()) return false;
+  if (!AppendCalRecordFrom(daf, rec, tag, n).ok()) return false;
   if (n == next) return true;
   // Cannot happen under the set's lock; keep the record's own number right.
   rec.HomeRecNum = n;
@@ -107,11 +100,9 @@ void Inform(const std::string& text) { ShowDialog(text, 0, GetText(29)); }
 // routines.
 template <class Fn>
 void OnDescription(TEventRecord& rec, Fn&& fn) {
-  const TEventRecord keep = Records.EventRec;
-  Records.EventRec = rec;
+  ScopedRestore keep(Records.EventRec, rec);
   fn();
   rec = Records.EventRec;
-  Records.EventRec = keep;
 }
 
 // ---------------------------------------------------------------------------
@@ -135,12 +126,11 @@ void FreeDueAlarmOf(int32_t n) {
 // drops a bill; `lastBill` receives the date of the newest bill left (or
 // the day the card was opened when none is left).
 bool RollBackDropsBills(int32_t day, int32_t& lastBill) {
-  const TCardRecord keep = Records.CardRec;
+  ScopedRestore keep(Records.CardRec);
   RollBackBillHistory(day);
-  const bool drops = !(Records.CardRec.BillPeriodEnds == keep.BillPeriodEnds);
+  const bool drops = !(Records.CardRec.BillPeriodEnds == keep.Saved().BillPeriodEnds);
   const TCardRecord& after = Records.CardRec;
   lastBill = std::max<int32_t>(after.BillDates[0], after.DateOpened);
-  Records.CardRec = keep;
   return drops;
 }
 
@@ -356,13 +346,13 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
   bool rollBack = false;
   ScopedLocks projLock;
   if (log && !phone && rec.BeginDate != oldStart && !rec.ProjectNum.empty()) {
-    const TCardRecord keepCard = Records.CardRec;
+    ScopedRestore keepCard(Records.CardRec);
     const int32_t cardNum = ReadProjectCard(rec.ProjectNum.view(), "DU10");
     rollDay = std::min<int32_t>(oldStart, rec.BeginDate);
     int32_t lastBill = 0;
     if (IsCardNumber(cardNum) && RollBackDropsBills(rollDay, lastBill)) {
       cardId = Records.CardRec.CardId.str();
-      Records.CardRec = keepCard;
+      Records.CardRec = keepCard.Saved();
       if (!AgreeToRollBack(cardId, lastBill)) return false;
       if (!projLock.TakeWith("PROJ", "DUPD2", TakeBounded)) {
         eventLock.Release();
@@ -371,7 +361,6 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
       }
       rollBack = true;
     }
-    Records.CardRec = keepCard;
   }
 
   // The record, the new one before the old one is marked.
@@ -381,7 +370,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
     TEventRecord fresh = rec;
     if (InSecondDirectory()) fresh.OfflineChanged = 1;
     if (!AppendRecordTo(target, fresh, "DU7", written)) return false;
-    rec = Records.EventRec;
+    rec = fresh;
     if (pair) {
       TEventRecord second = rec;
       second.Description = companion.Description;
@@ -425,13 +414,13 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
 
   if (rollBack) {
     ProjectCardsBound bound;
-    const TCardRecord keepCard = Records.CardRec;
+    ScopedRestore keepCard(Records.CardRec);
     const int32_t cardNum = FindCardForward(cardId, 0, 1);
     if (IsCardNumber(cardNum) && ReadCard(cardNum, "DU10").ok()) {
       RollBackBillHistory(rollDay);
-      WriteCard(cardNum, "DU11");
+      // The move stands; a failed write is reported by WriteCard.
+      static_cast<void>(WriteCard(cardNum, "DU11"));
     }
-    Records.CardRec = keepCard;
     projLock.Release();
   }
 
@@ -468,8 +457,7 @@ bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool
   }
   const std::string daf = log ? Paths.LogPath.str() : Paths.SchedPath.str();
   int32_t count = 0;
-  CalRecordCount(daf, count);
-  if (r < 1 || r >= count) return false;
+  if (!CalRecordCount(daf, count).ok() || r < 1 || r >= count) return false;
   Paths.DoneEventPath = daf;
 
   const std::string lockName = log ? "LOG" : "SCHED";
@@ -613,11 +601,8 @@ std::vector<LinkedCopy> Narrow(std::vector<LinkedCopy> found, const TEventRecord
 }  // namespace
 
 bool DeleteLinkedLogEntry() {
-  const TEventRecord sched = Records.EventRec;
-  struct Restore {
-    const TEventRecord& rec;
-    ~Restore() { Records.EventRec = rec; }
-  } restore{sched};
+  ScopedRestore keepEvent(Records.EventRec);
+  const TEventRecord& sched = keepEvent.Saved();
 
   const std::string key = (sched.Owner.str() + std::to_string(sched.EntryDate) + std::to_string(sched.EntryTime)).substr(0, 25);
 
@@ -639,10 +624,11 @@ bool DeleteLinkedLogEntry() {
     if (!platform::FileExists(path)) continue;
     CalSetReader reader;
     if (!reader.Open(path, "ZPRD2").ok()) continue;
-    reader.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
+    // A read that fails is reported; the copies found before it count.
+    static_cast<void>(reader.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
       if (IsLinkedCopy(rec, sched, key)) found.push_back({path, n, rec});
       return true;
-    });
+    }));
     if (!found.empty()) break;
   }
   found = Narrow(std::move(found), sched);
@@ -667,19 +653,9 @@ bool DeleteLinkedLogEntry() {
 
   // Its money comes off as the writer put it on: the card when the writer
   // posts changes, the accounts when it names one.
-  const TCardRecord keepCard = Records.CardRec;
-  const int32_t keepCardNum = Cards.CurrentCardNum;
-  const TWriterState keepWriter = WriterState;
-  struct RestorePostingState {
-    const TCardRecord& card;
-    int32_t cardNum;
-    const TWriterState& writer;
-    ~RestorePostingState() {
-      Records.CardRec = card;
-      Cards.CurrentCardNum = cardNum;
-      WriterState = writer;
-    }
-  } restorePosting{keepCard, keepCardNum, keepWriter};
+  ScopedRestore keepCard(Records.CardRec);
+  ScopedRestore keepCardNum(Cards.CurrentCardNum);
+  ScopedRestore keepWriter(WriterState);
 
   int32_t cardNum = kCardNotFound;
   if (!entry.ProjectNum.empty() && (State.ImportRunning || !Switches.BillUnbilledOnly)) {

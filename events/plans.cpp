@@ -117,37 +117,17 @@ std::string ParentDir(const std::string& path) {
 
 // Keeps the shared buffers and modes that the schedule routines below use
 // as work space, and puts them back on every way out.
-class KeepScheduleState {
- public:
-  KeepScheduleState()
-      : logMode_(State.LogMode),
-        files_(CalFiles),
-        eventRec_(Records.EventRec),
-        quickRec_(Records.QuickRec),
-        indexRec_(Records.CalIndexRec) {
-    State.LogMode = false;
-  }
-  ~KeepScheduleState() {
-    State.LogMode = logMode_;
-    CalFiles = files_;
-    Records.EventRec = eventRec_;
-    Records.QuickRec = quickRec_;
-    Records.CalIndexRec = indexRec_;
-  }
-  KeepScheduleState(const KeepScheduleState&) = delete;
-  KeepScheduleState& operator=(const KeepScheduleState&) = delete;
-
- private:
-  bool logMode_;
-  TCalFileNames files_;
-  TEventRecord eventRec_;
-  TQuickRecord quickRec_;
-  TCalIndexRecord indexRec_;
+struct KeepScheduleState {
+  ScopedRestore<bool> logMode{State.LogMode, false};
+  ScopedRestore<TCalFileNames> files{CalFiles};
+  ScopedRestore<TEventRecord> eventRec{Records.EventRec};
+  ScopedRestore<TQuickRecord> quickRec{Records.QuickRec};
+  ScopedRestore<TCalIndexRecord> indexRec{Records.CalIndexRec};
 };
 
 int32_t LastScheduleRecord(const std::string& sched) {
   int32_t count = 0;
-  CalRecordCount(sched, count);
+  static_cast<void>(CalRecordCount(sched, count));  // a schedule that cannot be measured has no records
   return std::max<int32_t>(count - 1, 0);
 }
 

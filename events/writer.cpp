@@ -47,15 +47,9 @@ bool InSecondDirectory() { return !Paths.RemoteDir.empty() && !State.InSecondDat
 
 // The card routines work on the project set while a posting runs, whatever
 // set the screens have bound, and go back to it afterwards.
-class ProjectSetBound {
+class ProjectSetBound : ScopedRestore<std::string> {
  public:
-  ProjectSetBound() : saved_(Cards.BoundSet) { Cards.BoundSet = std::string(CardSetBase(kProjectCards)); }
-  ~ProjectSetBound() { Cards.BoundSet = saved_; }
-  ProjectSetBound(const ProjectSetBound&) = delete;
-  ProjectSetBound& operator=(const ProjectSetBound&) = delete;
-
- private:
-  std::string saved_;
+  ProjectSetBound() : ScopedRestore(Cards.BoundSet, std::string(CardSetBase(kProjectCards))) {}
 };
 
 // Sets one index slot to the given values (the writes whose slot does not
@@ -63,26 +57,26 @@ class ProjectSetBound {
 bool WriteIndexSlot(std::string_view dafPath, int32_t n, int16_t start, uint8_t span, uint8_t lead,
                     std::string_view tag) {
   const std::string dai = CalCompanionPath(dafPath, "DAI");
-  const int block = CalIndexBlock(n);
-  if (!ReadCalIndex(dai, block, tag).ok()) return false;
+  const int b = CalIndexBlock(n);
+  TCalIndexRecord block;
+  if (!ReadCalIndexInto(dai, b, block, tag).ok()) return false;
   const size_t slot = size_t(CalIndexSlot(n));
-  Records.CalIndexRec.StartDays[slot] = start;
-  Records.CalIndexRec.Spans[slot] = span;
-  Records.CalIndexRec.RemindLeads[slot] = lead;
-  return WriteCalIndex(dai, block, tag).ok();
+  block.StartDays[slot] = start;
+  block.Spans[slot] = span;
+  block.RemindLeads[slot] = lead;
+  return WriteCalIndexFrom(dai, b, block, tag).ok();
 }
 
 // Appends `rec` to the set; its number in `n`.
 bool AppendRecord(std::string_view dafPath, const TEventRecord& rec, std::string_view tag, int32_t& n) {
-  Records.EventRec = rec;
-  return AppendCalRecord(dafPath, tag, n).ok();
+  return AppendCalRecordFrom(dafPath, rec, tag, n).ok();
 }
 
 // The number the next appended record of the set gets (the header comes
 // first in a set without records).
 int32_t NextRecordNumber(std::string_view dafPath) {
   int32_t count = 0;
-  CalRecordCount(dafPath, count);
+  static_cast<void>(CalRecordCount(dafPath, count));  // a set that cannot be measured starts anew
   return count == 0 ? 1 : count;
 }
 
@@ -129,21 +123,12 @@ bool AppendPair(std::string_view dafPath, const TEventRecord& first, int32_t& n)
 // slot given `rec`'s start day and span and no reminder.
 bool MarkOldCopy(std::string_view dafPath, int32_t n, TEventRecord rec, std::string_view tag) {
   rec.Deleted = 1;
-  Records.EventRec = rec;
-  if (!WriteCalRecord(dafPath, n, tag).ok()) return false;
+  if (!WriteCalRecordFrom(dafPath, n, rec, tag).ok()) return false;
   return WriteIndexSlot(dafPath, n, rec.BeginDate, IndexSpan(rec), 0, tag);
 }
 
-// Reads record n of a set into `rec` without disturbing EventRec.
-bool PeekRecord(std::string_view dafPath, int32_t n, TEventRecord& rec) {
-  const TEventRecord keep = Records.EventRec;
-  int32_t count = 0;
-  CalRecordCount(dafPath, count);
-  bool ok = n >= 1 && n < count && ReadCalRecord(dafPath, n, "WCPK").ok();
-  if (ok) rec = Records.EventRec;
-  Records.EventRec = keep;
-  return ok;
-}
+// Reads record n of a set into `rec`.
+bool PeekRecord(std::string_view dafPath, int32_t n, TEventRecord& rec) { return ReadRecordAt(dafPath, n, "WCPK", rec); }
 
 std::string NotSavedMessage(const std::string& holder) {
   std::string text = GetText(1904);
@@ -193,10 +178,9 @@ TEventRecord BuildLogCopy(TEventRecord copy, bool oneTimeCopy) {
   copy.Glyph.clear();
   copy.ItemFlags = uint8_t(copy.ItemFlags & ~kZippedBit);
 
-  const bool logMode = State.LogMode;
-  State.LogMode = true;
-  const TEventRecord keep = Records.EventRec;
-  Records.EventRec = copy;
+  // The editor's routines work on EventRec in log mode.
+  ScopedRestore logMode(State.LogMode, true);
+  ScopedRestore keep(Records.EventRec, copy);
   if (!copy.Category.empty()) ApplyCategory(TrimStr(copy.Category.view()), 0);
   if (copy.ProjectNum.empty() && !TrimStr(b.BeginTime).empty() && !TrimStr(b.EndTime).empty()) {
     ComputeHours();
@@ -217,8 +201,6 @@ TEventRecord BuildLogCopy(TEventRecord copy, bool oneTimeCopy) {
   copy.Rate = BoxValue(b.Rate);
   copy.ColorLetter = 0;
   copy.Payee = Work.WorkStr3.view().substr(0, 25);
-  Records.EventRec = keep;
-  State.LogMode = logMode;
   return copy;
 }
 
@@ -605,6 +587,7 @@ bool PostProjectTime() {
   S.ProjectPosted = false;
   ScopedLocks projectLock;
   if (!projectLock.TakeWith("PROJ", "WPI", TakeBounded)) return false;
+  bool written = true;  // a failed write was reported; it fails the posting
   ProjectSetBound bound;
   const TEventRecord rec = Records.EventRec;
   const double old = S.OldPostedAmount;
@@ -639,7 +622,7 @@ bool PostProjectTime() {
         for (Real48& v : card.BillUnpaid) add(v, -old);
       add(card.Balance, -old);
       if (adjust) add(card.AdjustmentsToDate, -old);
-      WriteCard(S.PostedCardNum, "PPIW2");
+      written = WriteCard(S.PostedCardNum, "PPIW2").ok() && written;
     } else {
       TraceSkipped("PPIW1", S.PostedCardNum);
     }
@@ -681,14 +664,14 @@ bool PostProjectTime() {
         card.NextAppointment = rec.BeginDate;
       if (State.NewItem) card.HasNewItems = 1;
       if (card.FirstEntryDate == 0 || card.FirstEntryDate > rec.BeginDate) card.FirstEntryDate = rec.BeginDate;
-      WriteCard(Cards.CurrentCardNum, "PPIW4");
+      written = WriteCard(Cards.CurrentCardNum, "PPIW4").ok() && written;
     } else {
       TraceSkipped("PPIW3", Cards.CurrentCardNum);
     }
   }
   projectLock.Release();
-  S.ProjectPosted = true;
-  return true;
+  S.ProjectPosted = written;
+  return written;
 }
 
 bool PostAccountEntry() {
@@ -701,6 +684,7 @@ bool PostAccountEntry() {
   }
   ScopedLocks accountLock;
   if (!accountLock.TakeWith("ACCT", "WAI", TakeBounded)) return false;
+  bool written = true;  // a failed write was reported; it fails the posting
   if (!rec.GL1.empty()) {
     const double old = S.OldPostedAmount;
     const double now = S.NewPostedAmount;
@@ -708,33 +692,33 @@ bool PostAccountEntry() {
     recent.DebitAccount = rec.GL1;
     recent.CreditAccount = rec.GL2;
     const int s1 = rec.GL1Sign == "+" ? 1 : -1;
-    if (FindAccount(rec.GL1.view(), "SEac1")) {
-      TAccountRecord& acct = Records.AccountRec;
+    TAccountRecord acct;
+    int32_t at = -1;
+    if (FindAccountInto(rec.GL1.view(), acct, at, "SEac1")) {
       acct.Balance = acct.Balance.value() + now * s1 - old;
       recent.DebitBalance = acct.Balance;
       if (rec.CheckNum > 0 && (State.NewItem || S.CloneMode)) acct.LastNumber = rec.CheckNum;
-      WriteAccount(FoundAccountIndex, "SEac2");
+      written = WriteAccountFrom(at, acct, "SEac2").ok() && written;
     } else {
       TraceSkipped("SEac1 " + rec.GL1.str(), 0);
     }
     if (!rec.GL2.empty()) {
       const int s2 = rec.GL2Sign == "+" ? 1 : -1;
-      if (FindAccount(rec.GL2.view(), "SEac3")) {
+      if (FindAccountInto(rec.GL2.view(), acct, at, "SEac3")) {
         // The old amount came in signed for the first account; it leaves the
         // second with the sign it was put on there.
         const int m = s1 * s2;
-        TAccountRecord& acct = Records.AccountRec;
         acct.Balance = acct.Balance.value() + now * s2 - old * m;
         recent.CreditBalance = acct.Balance;
-        WriteAccount(FoundAccountIndex, "SEac4");
+        written = WriteAccountFrom(at, acct, "SEac4").ok() && written;
       } else {
         TraceSkipped("SEac3 " + rec.GL2.str(), 0);
       }
     }
   }
   accountLock.Release();
-  S.AccountsPosted = true;
-  return true;
+  S.AccountsPosted = written;
+  return written;
 }
 
 // ---------------------------------------------------------------------------

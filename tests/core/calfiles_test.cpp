@@ -707,11 +707,11 @@ TEST_F(CalFilesTest, LogModeMakesTheMonthsLogWhenMissing) {
   State.LogMode = true;
   SetLogFileNames(DayNumberOfDate(2005, 4, 2));
   State.BatchRunActive = true;
-  EXPECT_TRUE(SelectCalendarFiles());
+  SelectCalendarFiles();
   EXPECT_FALSE(fs::exists(PathOf("APR05LOG.DAF")));
 
   State.BatchRunActive = false;
-  EXPECT_TRUE(SelectCalendarFiles());
+  SelectCalendarFiles();
   EXPECT_EQ(FileSize(PathOf("APR05LOG.DAF")), 1024);
   EXPECT_EQ(FileSize(PathOf("APR05LOG.DAI")), 16384);
   EXPECT_EQ(CalFiles.CalDataFile, PathOf("APR05LOG.DAF"));
@@ -721,7 +721,7 @@ TEST_F(CalFilesTest, LogModeMakesTheMonthsLogWhenMissing) {
   test::WriteSmallSchedule(dir_.str(), State.Today);
   State.LogMode = false;
   Records.CalIndexRec = TCalIndexRecord{};
-  EXPECT_TRUE(SelectCalendarFiles());
+  SelectCalendarFiles();
   EXPECT_EQ(CalFiles.CalDataFile, Sched());
   EXPECT_EQ(Records.CalIndexRec.StartDays[0], State.Today);
   EXPECT_TRUE(dialogs_.empty());

@@ -6,6 +6,8 @@
 // the recomputation of card and account totals from the log records that
 // the tests compare with the stored totals.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -371,7 +373,7 @@ inline TCardRecord StoredCard(const std::string& id) {
 }
 
 inline double StoredBalance(const std::string& code) {
-  FindAccount(code, "TSB");
+  EXPECT_TRUE(FindAccount(code, "TSB")) << code;
   return Records.AccountRec.Balance.value();
 }
 

@@ -75,7 +75,7 @@ TEST_F(WriterTest, EachPostingTypeMovesTheCardAndAccountTotals) {
   EXPECT_EQ(acme.HasNewItems, 1);
   const TCardRecord gamma = test::StoredCard("GAMMA");
   for (const Real48& unpaid : gamma.BillUnpaid) EXPECT_DOUBLE_EQ(unpaid.value(), -30);
-  FindAccount("BANK", "T");
+  ASSERT_TRUE(FindAccount("BANK", "T"));
   EXPECT_EQ(Records.AccountRec.LastNumber, 1001);
   EXPECT_TRUE(dialogs.empty()) << ::testing::PrintToString(dialogs);
 }
