@@ -681,7 +681,7 @@ void ExclusiveFileLock::Release() {
 
 bool PathUsable(std::string_view path) {
   if (path.empty() || path.find('\0') != std::string_view::npos) return false;
-  const std::string os = Os(path);
+  const std::string os = Os(path).Bytes();
   if (os.size() >= PATH_MAX) return false;
   size_t start = 0;
   while (start <= os.size()) {
