@@ -7,6 +7,7 @@
 // floor measured on the same files: the same index bytes and the same
 // records read raw, with nothing decided.
 
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,8 +56,8 @@ class AlarmSchedule {
   // the table.
   void Use() {
     Paths.DataDir = dir_.str();
-    SetDataDirPaths();
-    SetUserPaths("JS");
+    if (!SetDataDirPaths()) std::abort();
+    if (!SetUserPaths("JS")) std::abort();
     State.LogMode = false;
     State.OnNetwork = false;
     State.CurrentUserInitials = "JS";

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -24,7 +25,7 @@ class BenchDataDir {
     Paths = TPathTable{};
     Paths.DataDir = dir_.str();
     Paths.BackupDir = dir_.str() + "/BACKUP";
-    SetDataDirPaths();
+    if (!SetDataDirPaths()) std::abort();
     State = TStartupState{};
   }
   bool ok() const { return dir_.made(); }

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -23,7 +24,7 @@ class CardSetOnDisk {
   // Binds the card routines to the set.
   void Use() const {
     Paths.DataDir = dir_.str();
-    SetDataDirPaths();
+    if (!SetDataDirPaths()) std::abort();
     State.FindPartial = false;
     State.PickSearchByText = false;
     Cards.CardFileKind = kProjectCards;

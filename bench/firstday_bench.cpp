@@ -6,6 +6,7 @@
 // Floor: the index read whole and its slots tested for the window, without
 // reading a record.
 
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -38,7 +39,7 @@ class CarrySchedule {
   void Use() const {
     Paths = TPathTable{};
     Paths.DataDir = dir_.str();
-    SetDataDirPaths();
+    if (!SetDataDirPaths()) std::abort();
     State = TStartupState{};
     State.Today = today_;
     MainConfig = TMainConfig{};

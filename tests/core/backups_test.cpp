@@ -66,8 +66,8 @@ class BackupTest : public testing::Test {
     Paths = TPathTable{};
     Paths.DataDir = data_.string();
     Paths.BackupDir = backup_.string();
-    SetDataDirPaths();
-    SetUserPaths("ABC");
+    EXPECT_TRUE(SetDataDirPaths());
+    EXPECT_TRUE(SetUserPaths("ABC"));
     State = TStartupState{};
     State.CurrentUserInitials = "ABC";
     MainConfig = TMainConfig{};

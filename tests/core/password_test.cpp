@@ -26,8 +26,8 @@ class PasswordTest : public testing::Test {
   void SetUp() override {
     Paths = TPathTable{};
     Paths.DataDir = dir_.str();
-    SetDataDirPaths();
-    SetUserPaths("ABC");
+    EXPECT_TRUE(SetDataDirPaths());
+    EXPECT_TRUE(SetUserPaths("ABC"));
     State = TStartupState{};
     State.CurrentUserInitials = "ABC";
     PersonalConfig = TPersonalConfig{};

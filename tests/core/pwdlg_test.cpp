@@ -52,8 +52,8 @@ class PWDlgTest : public testing::Test {
     Paths = TPathTable{};
     Paths.ProgramTitle = "Calvenor";
     Paths.DataDir = dir_.str();
-    SetDataDirPaths();
-    SetUserPaths("ABC");
+    EXPECT_TRUE(SetDataDirPaths());
+    EXPECT_TRUE(SetUserPaths("ABC"));
     State = TStartupState{};
     Records.WorkstationInfo = TWorkstationInfo{};
     MainConfig = TMainConfig{};
