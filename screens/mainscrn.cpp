@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/calfiles.h"
+#include "core/cfgstore.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
@@ -26,6 +27,7 @@
 #include "platform/help.h"
 #include "platform/printer.h"
 #include "platform/scaling.h"
+#include "screens/layout.h"
 
 namespace calvenor {
 
@@ -127,6 +129,8 @@ void TMonthScreen::StartProg() {
   if (Switches.DefaultPrinterIndex != -99) platform::Printer()->SetPrinterIndex(Switches.DefaultPrinterIndex);
   PlaceWindow(true);
   if (State.FatalStop) return;
+  ComputeScaleFactors({Left(), Top(), Width(), Height()}, TWinState(WindowState()),
+                      platform::Screen()->Width(), platform::Screen()->Height());
 
   std::string title = Paths.ProgramTitle.str();
   if (!Paths.TitleSuffix.empty()) title += " " + Paths.TitleSuffix.str();
@@ -181,6 +185,19 @@ void TMonthScreen::Timer1Timer(platform::TObject*) {
     State.LockSweepDue = false;
     SweepStaleLocks();
   }
+  TrackTick();
+}
+
+void TMonthScreen::TrackTick() {
+  if (WindowState() == platform::wsMinimized) return;
+  const TTrackResult r =
+      TrackWindow({Left(), Top(), Width(), Height()}, TWinState(WindowState()), platform::Screen()->Width(),
+                  platform::Screen()->Height(), MainScreenPainted, platform::Application()->Active());
+  if (!r.Applied) return;
+  if (r.Bounds != TBounds{Left(), Top(), Width(), Height()})
+    SetBounds(r.Bounds.Left, r.Bounds.Top, r.Bounds.Width, r.Bounds.Height);
+  if (r.Repaint) Invalidate();
+  if (r.WriteConfig) WritePersonalConfig();
 }
 
 void TMonthScreen::MainMenuExitClick(platform::TObject*) {

@@ -102,6 +102,9 @@ class TMonthScreen : public platform::TForm {
 
  private:
   void PlaceWindow(bool stored);
+  // The window tracking of each tick: follows moves and resizes, keeps the
+  // design proportion and stores the bounds.
+  void TrackTick();
   bool shownOnce_ = false;
   bool closed_ = false;      // FormClose has run
   bool noQuestions_ = false;  // the close asks nothing
