@@ -1,0 +1,228 @@
+#include "screens/screenmap.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/startup.h"
+#include "core/tracelog.h"
+
+namespace calvenor {
+
+TScreenMap MonthMap('M');
+TScreenMap WeekMap('W');
+bool MonthMapWriting = false;
+
+namespace {
+
+std::string Padded(std::string_view text, size_t width) {
+  std::string s(text.substr(0, width));
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string Number6(int32_t n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06d", static_cast<int>(n));
+  return buf;
+}
+
+// The value of a decimal field, 0 when it is no number (blanks around it
+// are allowed).
+int32_t FieldValue(std::string_view field) {
+  std::string s(field);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  size_t start = s.find_first_not_of(' ');
+  if (start == std::string::npos) return 0;
+  const char* begin = s.c_str() + start;
+  char* end = nullptr;
+  long v = std::strtol(begin, &end, 10);
+  if (end == begin || *end != '\0') return 0;
+  return static_cast<int32_t>(v);
+}
+
+bool FullMonthState() { return PersonalConfig.ScreenState == 0; }
+
+int MonthIndex(int32_t day, int line) { return (DayOf(day) - 1) * kMonthCellLines + line; }
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+}  // namespace
+
+TScreenMap::TScreenMap(char which) : which_(which) {
+  std::string startForm(kScreenMapBlankLine);
+  Fill(startForm);
+}
+
+void TScreenMap::Fill(std::string_view record) {
+  for (std::string& r : records_) r = std::string(record.substr(0, kMapRecordChars));
+  dirty_ = true;
+}
+
+const std::string& TScreenMap::Read(int n) const {
+  static const std::string empty;
+  if (n < 0 || n >= kMapRecords) return empty;
+  return records_[size_t(n)];
+}
+
+void TScreenMap::Write(int n, std::string_view record) {
+  if (n < 0 || n >= kMapRecords) return;
+  records_[size_t(n)] = std::string(record.substr(0, kMapRecordChars));
+  dirty_ = true;
+}
+
+std::string TScreenMap::FileImage() const {
+  std::string image;
+  image.reserve(size_t(kMapRecords) * (kMapRecordChars + 1));
+  for (const std::string& r : records_) {
+    image += char(r.size());
+    image += r;
+    image.append(size_t(kMapRecordChars) - r.size(), '\0');
+  }
+  return image;
+}
+
+platform::IoStatus TScreenMap::Flush() {
+  if (!dirty_) return {};
+  platform::IoStatus st =
+      platform::ReplaceFile(ScreenMapPath(which_), FileImage(), platform::FileDurability::kVisible);
+  LastIOResult = st.code;
+  if (st.ok()) dirty_ = false;
+  return st;
+}
+
+std::string BlankMonthRecord() { return std::string(42, ' ') + "000000" + std::string(2, '\0'); }
+
+std::string MonthEventRecord(int beginTime, int32_t recordNo, std::string_view text, char colorKey,
+                             uint8_t status) {
+  char time[8];
+  std::snprintf(time, sizeof time, "%04d", std::clamp(beginTime, 0, 9999));
+  const std::string no = Number6(recordNo);
+  std::string r = std::string(time) + no.substr(no.size() - 2) + Padded(text, 36) + no.substr(0, 6);
+  r += colorKey;
+  r += static_cast<char>(status);
+  return r;
+}
+
+std::string ShortHolidayText(std::string_view holidayText) {
+  std::string s(holidayText);
+  if (size_t p = s.rfind('-'); p != std::string::npos) s.resize(p);
+  if (size_t p = s.rfind('('); p != std::string::npos) s.resize(p);
+  return s;
+}
+
+std::string HolidayMonthRecord(std::string_view shortText) {
+  return "000000" + Padded(shortText, 36) + "-32766" + "00";
+}
+
+int32_t MonthRecordNo(std::string_view record) {
+  if (record.size() < 48) return 0;
+  return FieldValue(record.substr(42, 6));
+}
+
+void ResetCellMap() {
+  if (!FullMonthState()) return;
+  MonthMap.Fill(BlankMonthRecord());
+  MonthMap.Flush();
+}
+
+int32_t ReadCellMap(int32_t day, int line) {
+  if (line < 0 || line >= kMonthCellLines) return 0;
+  return MonthRecordNo(MonthMap.Read(MonthIndex(day, line)));
+}
+
+void WriteHolidayLine(int32_t day, std::string_view holidayText, int& line) {
+  const std::string text = ShortHolidayText(holidayText);
+  if (text.size() < 2 || line >= kMonthCellLines) return;
+  MonthMap.Write(MonthIndex(day, line), HolidayMonthRecord(text));
+  ++line;
+}
+
+void AddEventLines(int32_t day, int& line, int beginTime, int32_t recordNo,
+                   const std::vector<std::string>& pieces, char colorKey, uint8_t status) {
+  if (line >= kMonthCellLines || !MonthMapWriting) return;
+  const size_t count = std::min<size_t>(pieces.size(), 2);
+  for (size_t i = 0; i < count && line < kMonthCellLines; ++i, ++line) {
+    std::string text = i == 0 ? pieces[i] : " " + pieces[i];
+    MonthMap.Write(MonthIndex(day, line), MonthEventRecord(beginTime, recordNo, text, colorKey, status));
+  }
+}
+
+std::vector<std::string> SortDayLines(int32_t day, int count) {
+  std::vector<std::string> lines;
+  count = std::min(count, kMonthCellLines);
+  for (int i = 0; i < count; ++i) {
+    std::string r = MonthMap.Read(MonthIndex(day, i));
+    std::string_view text = std::string_view(r).substr(std::min<size_t>(6, r.size()), 36);
+    if (text.find_first_not_of(' ') == std::string_view::npos) continue;
+    if (r.size() > 6 && r[6] == ' ') r[6] = 'z';
+    lines.push_back(std::move(r));
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
+  for (size_t i = 0; i < lines.size(); ++i) MonthMap.Write(MonthIndex(day, int(i)), lines[i]);
+  return lines;
+}
+
+void BlankDayMapLines(int32_t day) {
+  if (!FullMonthState()) return;
+  for (int i = 0; i < kMonthCellLines; ++i) MonthMap.Write(MonthIndex(day, i), BlankMonthRecord());
+}
+
+void ClearMonthMapEntries(int32_t day, int32_t recordNo) {
+  if (!FullMonthState()) return;
+  for (int i = 0; i < kMonthCellLines; ++i)
+    if (MonthRecordNo(MonthMap.Read(MonthIndex(day, i))) == recordNo)
+      MonthMap.Write(MonthIndex(day, i), BlankMonthRecord());
+}
+
+std::string BlankWeekRecord() { return std::string(40, ' ') + "000000" + std::string(2, '\0'); }
+
+std::string WeekEventRecord(std::string_view text, int32_t recordNo, char colorKey, uint8_t status) {
+  std::string r = Padded(text, 40) + Number6(recordNo).substr(0, 6);
+  r += colorKey;
+  r += static_cast<char>(status);
+  return r;
+}
+
+std::string WeekNoTextRecord(int32_t recordNo) {
+  return std::string(40, ' ') + Number6(recordNo).substr(0, 6);
+}
+
+std::string WeekHolidayRecord(std::string_view text) { return Padded(text, 40) + "-32766" + "00"; }
+
+std::string WeekMoreRecord() { return std::string(39, ' ') + "*-32767"; }
+
+std::string PersonLettersRecord(const std::vector<char>& letters) {
+  std::string r;
+  for (char c : letters) {
+    if (!r.empty()) r += ',';
+    r += c;
+  }
+  return r.substr(0, kMapRecordChars);
+}
+
+int WeekMapIndex(int32_t day, int line) { return (DayOfWeek7(day) - 1) * kWeekDayLines + line; }
+
+void ResetWeekMap(int weekLayout) {
+  WeekMap.Fill(weekLayout == 0 ? BlankWeekRecord() : std::string());
+  WeekMap.Flush();
+}
+
+int32_t LookUpWeekMapLine(int32_t day, int line) {
+  if (line < 0 || line >= kWeekDayLines) return 0;
+  const std::string& r = WeekMap.Read(WeekMapIndex(day, line));
+  std::string_view text = std::string_view(r).substr(0, 40);
+  if (text.find_first_not_of(' ') == std::string_view::npos) return 0;
+  if (r.size() < 46) return 0;
+  return FieldValue(std::string_view(r).substr(40, 6));
+}
+
+}  // namespace calvenor

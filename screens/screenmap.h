@@ -1,0 +1,124 @@
+#pragma once
+// The screen maps: which event each painted line of the month grid (MB.<initials>)
+// and of the week screen (WB.<initials>) belongs to. The painters record
+// every line they draw as one record; the pointer handlers turn a clicked
+// line back into an event record number.
+//
+// Each map is 256 records of up to 50 characters, kept in memory, where the
+// painters and the pointer handlers read and write them; the map is also
+// written to its file in the data directory after a reset and after a
+// painting (Flush). The file is always replaced as a whole through a new
+// file renamed over the old name, never written in place, so a link placed
+// under the map's name is replaced, not followed.
+//
+// Month map record (50 characters): 1-6 sort key (begin time hhmm and the
+// last two digits of the record number; "000000" on a holiday line), 7-42
+// the line's text, 43-48 the record number (6 digits, "-32766" on a holiday
+// line), 49 the colour key, 50 the event's status flags. Index: (day of
+// month - 1) x 8 + line, line 0..7.
+//
+// Week map record, description view (48 characters): 1-40 text, 41-46
+// record number ("-32767" on the "more" mark), 47 colour key, 48 status.
+// Index: (weekday, Monday = 1, - 1) x 36 + line.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace calvenor {
+
+inline constexpr int kMapRecords = 256;
+inline constexpr int kMapRecordChars = 50;
+inline constexpr int kMonthCellLines = 8;
+inline constexpr int kWeekDayLines = 36;
+inline constexpr int32_t kHolidayLineNo = -32766;  // a holiday line: no event behind it
+inline constexpr int32_t kMoreLineNo = -32767;     // the week view's "more" mark
+
+class TScreenMap {
+ public:
+  // 'M' for the month map, 'W' for the week map.
+  explicit TScreenMap(char which);
+
+  // Every record set to `record` (in memory).
+  void Fill(std::string_view record);
+  const std::string& Read(int n) const;
+  void Write(int n, std::string_view record);  // cut to 50 characters
+  // Writes the map to its file when it changed since the last write; the
+  // status goes to LastIOResult too.
+  platform::IoStatus Flush();
+  // The file image: 256 records of a length byte and 50 characters.
+  std::string FileImage() const;
+
+ private:
+  char which_;
+  bool dirty_ = true;
+  std::array<std::string, kMapRecords> records_;
+};
+
+extern TScreenMap MonthMap;
+extern TScreenMap WeekMap;
+// Set while the month painter records event lines in the month map; the
+// year-calendar print clears it while it paints.
+extern bool MonthMapWriting;
+
+// --- Month map records
+
+std::string BlankMonthRecord();
+// An event's line: begin time hhmm (0 for none), its record number, the
+// text of the line, its colour key and its status flags.
+std::string MonthEventRecord(int beginTime, int32_t recordNo, std::string_view text, char colorKey,
+                             uint8_t status);
+// The holiday text as a cell shows it: cut before its last "-", then before
+// its last "(".
+std::string ShortHolidayText(std::string_view holidayText);
+std::string HolidayMonthRecord(std::string_view shortText);
+
+// The record number of a map record's characters 43-48 (0 when the record
+// is shorter or they are no number).
+int32_t MonthRecordNo(std::string_view record);
+
+// --- Month map routines (day = day number; the full-month state only where
+// said)
+
+// In the full-month state: every record blank, and the file written.
+void ResetCellMap();
+// The record number of the line (0 for a blank or never painted line).
+int32_t ReadCellMap(int32_t day, int line);
+// Records the holiday line at the cell's line counter when at least two
+// characters remain of the shortened text; advances the counter.
+void WriteHolidayLine(int32_t day, std::string_view holidayText, int& line);
+// Records an event's lines (the pieces the cell's word wrap cut, at most
+// two are kept) from the cell's line counter, as long as the cell has room;
+// the counter moves past them.
+void AddEventLines(int32_t day, int& line, int beginTime, int32_t recordNo,
+                   const std::vector<std::string>& pieces, char colorKey, uint8_t status);
+// Reads the first `count` lines of the day back, drops blank ones, marks
+// continuation lines ("z" in character 7), sorts them case-insensitively
+// and writes them back from line 0; returns them in that order.
+std::vector<std::string> SortDayLines(int32_t day, int count);
+// In the full-month state: the day's 8 lines blank.
+void BlankDayMapLines(int32_t day);
+// In the full-month state: the day's lines of event `recordNo` blank.
+void ClearMonthMapEntries(int32_t day, int32_t recordNo);
+
+// --- Week map
+
+std::string BlankWeekRecord();
+std::string WeekEventRecord(std::string_view text, int32_t recordNo, char colorKey, uint8_t status);
+std::string WeekNoTextRecord(int32_t recordNo);
+std::string WeekHolidayRecord(std::string_view text);
+std::string WeekMoreRecord();
+// One person's letters of the day joined by ",", at most 50 characters.
+std::string PersonLettersRecord(const std::vector<char>& letters);
+int WeekMapIndex(int32_t day, int line);
+// The description view (layout 0) gets blank lines, the time-block views
+// empty records; the file is written.
+void ResetWeekMap(int weekLayout);
+// 0 when characters 1-40 are blank, else the record number of 41-46.
+int32_t LookUpWeekMapLine(int32_t day, int line);
+
+}  // namespace calvenor
