@@ -1,0 +1,149 @@
+#include "screens/screenstate.h"
+
+#include <cmath>
+
+#include "core/config.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "events/eventtypes.h"
+
+namespace calvenor {
+
+namespace {
+
+void RememberSplit() {
+  TPersonalConfig& pc = PersonalConfig;
+  if (pc.ScreenState == 2) pc.RememberedScreenState = 1;
+  if (pc.ScreenState == 1) pc.RememberedScreenState = 0;
+}
+
+}  // namespace
+
+void SelectScreenState(TStateButton button) {
+  TPersonalConfig& pc = PersonalConfig;
+  switch (button) {
+    case TStateButton::kFull: pc.ScreenState = 0; break;
+    case TStateButton::kSplit: pc.ScreenState = pc.RememberedScreenState == 1 ? 2 : 1; break;
+    case TStateButton::kPhoneBook: pc.ScreenState = pc.ScreenState == 2 ? 1 : 2; break;
+  }
+  RememberSplit();
+}
+
+TStateButtons ScreenStateButtons(int screenState) {
+  if (screenState == 0) return {false, true, false};
+  return {true, false, true};
+}
+
+TViewButtons ViewButtons(bool employeeConfigured) {
+  const TPersonalConfig& pc = PersonalConfig;
+  TViewButtons b;
+  if (pc.ScreenState > 0) {
+    if (pc.FreeTimeMode)
+      b.Detail = true;
+    else
+      b.EmpFreeTime = !GenLedgerMode;
+  }
+  if (State.CompactMode) b.EmpFreeTime = false;
+  if (!employeeConfigured) b = {};
+  return b;
+}
+
+TCompactSwitch SelectCompactState(TStateButton button, bool smallCalendarsShown, const TBounds& leftBtn) {
+  TPersonalConfig& pc = PersonalConfig;
+  TCompactSwitch s;
+  switch (button) {
+    case TStateButton::kFull:
+      if (!smallCalendarsShown) {
+        s.SaveSelectedDay = true;
+        if (pc.ScreenState == 2) pc.ScreenState = 1;
+        s.PlacePanes = true;
+        pc.ShowMemoPane = 0;
+        s.HideMemo = true;
+        s.ShowSmallCalendars = true;
+        s.UpBtn = {5, leftBtn.Top + leftBtn.Height + 1, 10, leftBtn.Height};
+        s.DownBtn = {5, s.UpBtn.Top + s.UpBtn.Height + 1, 10, leftBtn.Height};
+      } else {
+        s.HideSmallCalendars = true;
+        s.ShowDayList = true;
+        s.ShowMonthImage = true;
+        s.UpBtn = {23, leftBtn.Top, 10, leftBtn.Height};
+        s.DownBtn = {34, leftBtn.Top, 10, leftBtn.Height};
+      }
+      break;
+    case TStateButton::kSplit:
+      Switches.CompactShowsCalendar = true;
+      pc.ScreenState = 1;
+      pc.ShowMemoPane = 0;
+      s.HideMemo = true;
+      s.ShowDayBtn = true;
+      s.PlacePanes = true;
+      break;
+    case TStateButton::kPhoneBook:
+      pc.ScreenState = pc.ScreenState == 2 ? 1 : 2;
+      s.PlacePanes = true;
+      if (pc.ScreenState == 2) pc.ShowMemoPane = 0;
+      s.HideMemo = true;
+      if (!Switches.CompactShowsCalendar) s.HideSmallCalendars = true;
+      if (pc.ScreenState == 1) {
+        s.ShowDayList = true;
+        s.ShowMonthImage = true;
+      }
+      break;
+  }
+  RememberSplit();
+  return s;
+}
+
+TCompactSwitch CompactDayButton() {
+  TPersonalConfig& pc = PersonalConfig;
+  Switches.CompactShowsCalendar = false;
+  pc.ScreenState = 1;
+  pc.ShowMemoPane = 0;
+  TCompactSwitch s;
+  s.HideMemo = true;
+  s.ShowSplitBtn = true;
+  s.PlacePanes = true;
+  return s;
+}
+
+bool ToggleFreeTime() {
+  uint8_t& m = PersonalConfig.FreeTimeMode;
+  m = static_cast<uint8_t>(m + 1);
+  if (m >= 2) m = 0;
+  return m == 1;
+}
+
+void NextPartitionMode() {
+  uint8_t& m = PersonalConfig.PartitionChanged;
+  m = static_cast<uint8_t>(m + 1);
+  if (m > 2) m = 0;
+}
+
+bool ToggleSideCalendars(int& hintText) {
+  uint8_t& fixed = PersonalConfig.ShowSideCalendars;
+  const bool shown = fixed == 0;
+  hintText = shown ? 1792 : 1791;
+  fixed = fixed ? 0 : 1;
+  return shown;
+}
+
+TBounds DefaultWindowPlace(int screenWidth, int screenHeight) {
+  TBounds w;
+  w.Width = 642;
+  w.Height = static_cast<int>(std::trunc(Layout.AspectFactor * 480)) + Layout.FrameHeightExtra +
+             Layout.FontHeightExtra;
+  w.Left = static_cast<int>(std::trunc((screenWidth - w.Width) * 0.5)) - 1;
+  w.Top = static_cast<int>(std::trunc((screenHeight - w.Height) * 0.5)) - 1;
+  Layout.DeskWidth = 640;
+  Layout.DeskHeight = w.Height;
+  Layout.DeskLeft = w.Left;
+  Layout.DeskTop = w.Top;
+  TPersonalConfig& pc = PersonalConfig;
+  pc.MainWindowLeft = static_cast<int16_t>(w.Left);
+  pc.MainWindowTop = static_cast<int16_t>(w.Top);
+  pc.MainWindowWidth = static_cast<int16_t>(w.Width);
+  pc.MainWindowHeight = static_cast<int16_t>(w.Height);
+  return w;
+}
+
+}  // namespace calvenor
