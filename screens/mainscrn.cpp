@@ -248,6 +248,28 @@ void TMonthScreen::FileCopyMainClick(platform::TObject*) {
   // The month is painted again here once the month view exists.
 }
 
+platform::IoStatus CopyFileToSecondDataDir(std::string_view fileName) {
+  std::string_view sub;
+  std::string_view base = fileName;
+  if (const size_t slash = fileName.find('/'); slash != std::string_view::npos) {
+    sub = fileName.substr(0, slash);
+    base = fileName.substr(slash + 1);
+  }
+  std::string fromDir(Paths.DataDir.view());
+  std::string toDir(Paths.RemoteDir.view());
+  if (toDir.empty()) return {};
+  if (!sub.empty()) {
+    fromDir = platform::DataFilePath(fromDir, sub);
+    toDir = platform::DataFilePath(toDir, sub);
+    if (!platform::DirectoryExists(toDir)) platform::MakeDirectory(toDir);
+  }
+  const std::string from = platform::FindFileNoCase(fromDir, base);
+  if (from.empty()) return {};
+  const platform::IoStatus st = platform::CopyFileAtomic(from, platform::DataFilePath(toDir, base));
+  if (!st.ok()) WriteTraceLine("Copy to the second data directory failed: " + from + ": " + st.Describe());
+  return st;
+}
+
 void TMonthScreen::FormDestroy(platform::TObject*) {
   if (StartupServices.CloseSplash) StartupServices.CloseSplash();
   SplashShowing = false;

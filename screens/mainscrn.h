@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/forms.h"
 #include "platform/instance.h"
 #include "platform/stdcontrols.h"
@@ -118,6 +119,13 @@ extern TMonthScreen* MonthScreen;
 // before, the three card sets, the accounts and categories, the user's and
 // the office's configuration and the user's memo.
 std::vector<std::string> MainDatabaseFiles(int selectedDay);
+
+// Copies one file of the data directory (its name, or "PROJNOTE/" and a
+// note file's name) to the second data directory: the copy is written under
+// a temporary name there and renamed over the old file, so a copy that fails
+// leaves the old file whole. A file the data directory does not hold is
+// skipped.
+platform::IoStatus CopyFileToSecondDataDir(std::string_view fileName);
 
 // ---------------------------------------------------------------------------
 // The program body

@@ -20,12 +20,13 @@ void WireProgram() {
   };
   InstallFirstStartOfDay();  // EarlyMorningStuff
   StartupServices.UpdateAlarmList = &UpdateAlarmList;
+  // The close's copy of the data set to the second data directory.
+  MainWindowLinks.CopyToSecondDataDir = [](std::string_view name) { (void)CopyFileToSecondDataDir(name); };
 }
 
 const std::vector<std::string_view>& HooksNotAvailableYet() {
   static const std::vector<std::string_view> names = {
       "StartupServices.InitHuntParams",         // the hunt dialog's criteria
-      "MainWindowLinks.CopyToSecondDataDir",    // configuration and exchange
       "MainWindowLinks.OutmarkOnExit",          // the office board
       "FormEntries.CardEditor",
       "FormEntries.CardPickList",

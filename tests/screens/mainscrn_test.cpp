@@ -437,3 +437,42 @@ TEST_F(MainWindowTest, ProgramWindowsAreCreatedAndShown) {
 
 }  // namespace
 }  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST(SecondDataDirCopy, CopiesWholeFilesAndAFailedCopyKeepsTheOldFile) {
+  test::TempDir data, second;
+  auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  Paths.DataDir = data.str();
+  Paths.RemoteDir = second.str();
+  write(data / "sched.daf", "new schedule");
+  write(second / "SCHED.DAF", "old");
+  fs::create_directories(data / "PROJNOTE");
+  write(data / "PROJNOTE" / "ACME1.DAN", "note");
+  fs::create_directory(data / "ACCT.DAF");  // no file: reading it fails
+  write(second / "ACCT.DAF", "old accounts");
+
+  EXPECT_TRUE(CopyFileToSecondDataDir("SCHED.DAF").ok());
+  EXPECT_EQ(read(second / "SCHED.DAF"), "new schedule");  // found in either case, replaced whole
+  EXPECT_TRUE(CopyFileToSecondDataDir("PROJNOTE/ACME1.DAN").ok());
+  EXPECT_EQ(read(second / "PROJNOTE" / "ACME1.DAN"), "note");
+  EXPECT_TRUE(CopyFileToSecondDataDir("PAYEE.DAF").ok());  // not in the data directory: skipped
+  EXPECT_FALSE(fs::exists(second / "PAYEE.DAF"));
+
+  EXPECT_FALSE(CopyFileToSecondDataDir("ACCT.DAF").ok());
+  EXPECT_EQ(read(second / "ACCT.DAF"), "old accounts");
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(second.path())) ++entries;
+  EXPECT_EQ(entries, 3u) << "no temporary file left behind";
+
+  Paths.DataDir = "";
+  Paths.RemoteDir = "";
+}
+
+}  // namespace
+}  // namespace calvenor
