@@ -88,6 +88,14 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
   Timer1->SetInterval(1000);
   Timer1->OnTimer = [this](TObject* Sender) { Timer1Timer(Sender); };
 
+  TrayIconMenu = new TPopupMenu(this);
+  TrayIconMenu->OnPopup = [this](TObject* Sender) { TrayIconMenuPopup(Sender); };
+  for (TMenuItem** item : {&iconRestore, &iconTabulator, &iconExitMenu, &IconExit}) {
+    *item = new TMenuItem(this);
+    (*item)->OnClick = [this](TObject* Sender) { TrayIconMenuClick(Sender); };
+    TrayIconMenu->Items()->Add(*item);
+  }
+
   OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
   OnShow = [this](TObject* Sender) { FormShow(Sender); };
   OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
@@ -106,6 +114,7 @@ void TMonthScreen::PlaceWindow(bool stored) {
 
 void TMonthScreen::FormCreate(platform::TObject*) {
   StartProg();
+  AddTrayIcon();
   Timer1->SetInterval((int(MainConfig.TimerSecondsLess1) + 1) * 1000);
 }
 
@@ -271,6 +280,7 @@ platform::IoStatus CopyFileToSecondDataDir(std::string_view fileName) {
 }
 
 void TMonthScreen::FormDestroy(platform::TObject*) {
+  RemoveTrayIcon();
   if (StartupServices.CloseSplash) StartupServices.CloseSplash();
   SplashShowing = false;
   if (MonthScreen == this) MonthScreen = nullptr;

@@ -31,6 +31,8 @@
 #include "platform/instance.h"
 #include "platform/stdcontrols.h"
 #include "platform/timers.h"
+#include "platform/trayicon.h"
+#include "platform/menus.h"
 
 namespace calvenor {
 
@@ -101,6 +103,24 @@ class TMonthScreen : public platform::TForm {
   // Saves the memo pane (the memo pane comes with the calendar screens).
   void SaveMemo();
 
+  // --- The tray icon (mainscrn_tray.cpp)
+  platform::TTrayIcon* TrayIcon = nullptr;  // while the tray icon is on
+  platform::TPopupMenu* TrayIconMenu;
+  platform::TMenuItem* IconExit;       // closes the program without asking
+  platform::TMenuItem* iconRestore;    // brings the window back
+  platform::TMenuItem* iconExitMenu;   // just closes the menu
+  platform::TMenuItem* iconTabulator;  // the calculator on its own; disabled while it runs
+
+  // Adds the tray icon when it is on. A desktop without a tray turns the
+  // tray options off, so that the window stays reachable.
+  void AddTrayIcon();
+  void RemoveTrayIcon();
+  // Captions of the tray menu (before it opens).
+  void TrayIconMenuPopup(platform::TObject* Sender);
+  void TrayIconMenuClick(platform::TObject* Sender);
+  // Brings the program's window back from the tray or the task bar.
+  void RestoreFromTray();
+
  private:
   void PlaceWindow(bool stored);
   // The window tracking of each tick: follows moves and resizes, keeps the
@@ -110,6 +130,9 @@ class TMonthScreen : public platform::TForm {
   bool closed_ = false;      // FormClose has run
   bool noQuestions_ = false;  // the close asks nothing
 };
+
+// 1 while the calculator runs on its own (from the tray menu).
+extern bool CalculatorStandalone;
 
 // The main window while it exists.
 extern TMonthScreen* MonthScreen;

@@ -16,6 +16,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/entries.h"
 #include "core/locks.h"
 #include "core/mssgbeep.h"
 #include "core/paths.h"
@@ -472,6 +473,59 @@ TEST(SecondDataDirCopy, CopiesWholeFilesAndAFailedCopyKeepsTheOldFile) {
 
   Paths.DataDir = "";
   Paths.RemoteDir = "";
+}
+
+}  // namespace
+}  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST_F(MainWindowTest, WithoutATrayTheTrayOptionsAreOffAndTheWindowStays) {
+  WriteOffice();
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open({"/TU=AB", "/FI"});
+  ASSERT_FALSE(State.FatalStop);
+  ASSERT_FALSE(platform::TTrayIcon::Available());  // the headless desktop has no tray
+  EXPECT_FALSE(Switches.TrayIconOn);
+  EXPECT_FALSE(Switches.StartInTray);
+  EXPECT_TRUE(w->Visible());
+}
+
+TEST_F(MainWindowTest, TrayMenuCaptionsAndTheCalculatorOnItsOwn) {
+  WriteOffice();
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open({"/TU=AB"});
+  ASSERT_FALSE(State.FatalStop);
+  w->TrayIconMenu->OnPopup(w->TrayIconMenu);
+  const std::string title = Paths.ProgramTitle.str();
+  EXPECT_EQ(w->IconExit->Caption(), GetText(1894) + title);
+  EXPECT_EQ(w->iconRestore->Caption(), GetText(1893) + title);
+  EXPECT_EQ(w->iconExitMenu->Caption(), GetText(1895));
+  EXPECT_EQ(w->iconTabulator->Caption(), GetText(1896));
+
+  int runs = 0;
+  bool hiddenMeanwhile = false, standalone = false, tabulatorOff = false;
+  FormEntries.Calculator = [&] {
+    ++runs;
+    hiddenMeanwhile = !w->Visible();
+    standalone = CalculatorStandalone;
+    tabulatorOff = !w->iconTabulator->Enabled();
+  };
+  w->iconTabulator->Click();
+  FormEntries.Calculator = nullptr;
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(hiddenMeanwhile);
+  EXPECT_TRUE(standalone);
+  EXPECT_TRUE(tabulatorOff);
+  EXPECT_FALSE(CalculatorStandalone);
+  EXPECT_TRUE(w->iconTabulator->Enabled());
+  EXPECT_TRUE(w->Visible());
+
+  w->iconExitMenu->Click();  // only closes the menu
+  EXPECT_TRUE(w->Visible());
+  w->IconExit->Click();  // closes without asking
+  EXPECT_EQ(MonthScreen == nullptr || !MonthScreen->Visible(), true);
 }
 
 }  // namespace
