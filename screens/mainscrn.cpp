@@ -88,6 +88,8 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
   Timer1->SetInterval(1000);
   Timer1->OnTimer = [this](TObject* Sender) { Timer1Timer(Sender); };
 
+  BuildMainMenu();
+
   TrayIconMenu = new TPopupMenu(this);
   TrayIconMenu->OnPopup = [this](TObject* Sender) { TrayIconMenuPopup(Sender); };
   for (TMenuItem** item : {&iconRestore, &iconTabulator, &iconExitMenu, &IconExit}) {
@@ -156,6 +158,7 @@ void TMonthScreen::StartProg() {
     ShowExceptionError(std::runtime_error("Cannot read the icon file " + name + "."), "\"EMSICO\"");
   }
   SetText(title);
+  SetMenuCaptions();
   SetColor(PersonalConfig.BackColor);
   PersonalConfig.FreeTimeMode = 0;
   try {

@@ -103,6 +103,14 @@ class TMonthScreen : public platform::TForm {
   // Saves the memo pane (the memo pane comes with the calendar screens).
   void SaveMemo();
 
+  // --- The menus (mainscrn_menus.cpp)
+  platform::TMainMenu* MainMenu1 = nullptr;
+  // The menu item of that name; a name the menus lack is a program fault.
+  platform::TMenuItem* MenuItem(std::string_view name) const;
+  // Sets every menu caption from the numbered texts and shows or hides the
+  // items for this user, office and mode.
+  void SetMenuCaptions();
+
   // --- The tray icon (mainscrn_tray.cpp)
   platform::TTrayIcon* TrayIcon = nullptr;  // while the tray icon is on
   platform::TPopupMenu* TrayIconMenu;
@@ -123,6 +131,7 @@ class TMonthScreen : public platform::TForm {
 
  private:
   void PlaceWindow(bool stored);
+  void BuildMainMenu();
   // The window tracking of each tick: follows moves and resizes, keeps the
   // design proportion and stores the bounds.
   void TrackTick();

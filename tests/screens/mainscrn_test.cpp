@@ -530,3 +530,53 @@ TEST_F(MainWindowTest, TrayMenuCaptionsAndTheCalculatorOnItsOwn) {
 
 }  // namespace
 }  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST_F(MainWindowTest, MenuCaptionsAndVisibilityForUserAndOffice) {
+  test::TempDir second;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool noLedgerForAB;
+    std::vector<std::pair<const char*, bool>> visible;
+  } cases[] = {
+      {"employee on the network", {"/TU=AB"}, false,
+       {{"FileMake", true}, {"FileCopyMain", false}, {"ToolChangePW", false}, {"ToolOptions", false},
+        {"ToolsTimeZoneChange", false}, {"MenuGenLedger", true}, {"MenuSchedLog", true}, {"ViewJobs", false},
+        {"FileImportEmail", false}, {"N14", false}, {"FilePalmExportPhone", false}}},
+      {"the main user", {"/TU=MU"}, false, {{"ToolsTimeZoneChange", true}}},
+      {"view only", {"/TU=AB", "/VO"}, false, {{"FileMake", false}, {"FileEdit", false}, {"EditOldEvent", false}}},
+      {"no ledger for this employee", {"/TU=AB"}, true, {{"MenuGenLedger", false}}},
+      {"options, job orders, no log button", {"/TU=AB", "/BE", "/UJ", "/LB"}, false,
+       {{"ToolOptions", true}, {"N8", true}, {"ToolOptionsBatchHunt", false}, {"ViewJobs", true},
+        {"MenuSchedLog", false}}},
+      {"second data directory", {"/TU=AB", "/RD=" + second.str()}, false, {{"FileCopyMain", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteOffice([&](TMainConfig& m) {
+      m.ProjectTerm = "Assignments-of-the-office";
+      if (c.noLedgerForAB) m.EmployeeNoLedger[0] = 1;
+    });
+    platform::ScriptedUi none;
+    TMonthScreen* w = Open(c.args);
+    ASSERT_FALSE(State.FatalStop);
+    for (const auto& [item, shown] : c.visible) EXPECT_EQ(w->MenuItem(item)->Visible(), shown) << item;
+    EXPECT_EQ(w->MenuItem("MainMenuFile")->Caption(), GetText(41));
+    EXPECT_EQ(w->MenuItem("FileCopyMain")->Enabled(), c.args.size() == 2 && c.args[1].rfind("/RD=", 0) == 0);
+    EXPECT_EQ(w->MenuItem("HelpAbout")->Caption(), GetText(44) + " " + Paths.ProgramTitle.str());
+    EXPECT_EQ(w->MenuItem("MainMenuProj")->Caption(), "&Assignments-of-");  // at most 16 characters
+    EXPECT_EQ(w->MenuItem("EditMacro")->Caption(), GetText(58).substr(0, 25));
+    EXPECT_EQ(w->MenuItem("ViewReport")->Caption(), GetText(67));
+    MonthScreen->Free();
+    platform::ClearQuitRequest();
+    Clean();
+    StartupInput.ProgramDir = prog_.str();
+    InstallAboutBoxSplash();
+  }
+}
+
+}  // namespace
+}  // namespace calvenor
