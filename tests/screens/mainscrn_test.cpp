@@ -580,3 +580,29 @@ TEST_F(MainWindowTest, MenuCaptionsAndVisibilityForUserAndOffice) {
 
 }  // namespace
 }  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST_F(MainWindowTest, TheTickFollowsTheWindowAndWritesOnlyAfterAChange) {
+  WriteOffice();
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open({"/TU=AB"});
+  ASSERT_FALSE(State.FatalStop);
+  ASSERT_TRUE(MainScreenPainted);
+  const int sw = platform::Screen()->Width(), sh = platform::Screen()->Height();
+  w->SetBounds(10, 10, 700, 400);
+  w->Timer1Timer(nullptr);
+  EXPECT_EQ(w->Width(), std::min(sw, 702));  // ScaleX 700 / 640: kept in the design proportion
+  EXPECT_EQ(PersonalConfig.MainWindowWidth, w->Width());
+  const fs::path cfg = prog_ / "CFGAB.DAF";
+  ASSERT_TRUE(fs::exists(cfg));
+  EXPECT_EQ(test::ReadRecordFile<TPersonalConfig>(cfg).MainWindowWidth, w->Width());
+  fs::remove(cfg);
+  w->Timer1Timer(nullptr);  // nothing moved: nothing written
+  EXPECT_FALSE(fs::exists(cfg));
+  (void)sh;
+}
+
+}  // namespace
+}  // namespace calvenor
