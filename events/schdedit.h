@@ -1,0 +1,401 @@
+#pragma once
+// The event editor TSchedEdit: the one dialog in which a schedule item or a
+// log item is made, changed, copied or zipped from the schedule to the log.
+//
+// The opener leaves a command letter in State.CommandKey and its modes and
+// presets in EditorOpener (and WriterState.ZipMode / CloneMode /
+// SelectedRecNum, State.LogMode, GenLedgerMode, RecurringListMode) and shows
+// the form modally. FormShow picks the path:
+//
+//   new item       ' ', '&', the first letter of text 261, or any key under
+//                  QuickAlarmMode: a cleared record with the presets of the
+//                  view, the switches and the batch entry
+//   existing item  the first letter of text 262, Enter (13), the second
+//                  character of text 56, or any key in zip or clone mode or
+//                  with a parked time slip: the record is read after its
+//                  record lock is taken, so the editor always shows what is
+//                  stored now (another station's change included); a lock
+//                  held by another station closes the editor at once
+//   neither        Records.EventRec as the opener left it
+//
+// A recurring schedule item opened with the edit letter (or zipped or
+// cloned) becomes a one-time copy of the occurrence on the picked day. A
+// work-clock log item keeps its description in two records (n and its
+// companion n + 1), eight memo lines from each.
+//
+// The layout routines show, hide, caption and place the boxes for the mode
+// (schedule, log, general ledger) and the event type; they read only the
+// controls and the shared flags. The lookup lists are filled from PAYEE,
+// the project card names, CATGRY.DAF and ACCT.DAF.
+//
+// Cancel and the frame's close button write nothing; closing releases the
+// record lock on every way out, also when the data directory has become
+// unreachable.
+//
+// Event types are numbered 1..17 as in events/eventtypes.h; the rules
+// compare the first character of the type box with the type's letter.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bytes.h"
+#include "core/calfiles.h"
+#include "platform/buttons.h"
+#include "platform/forms.h"
+#include "platform/grids.h"
+#include "platform/image.h"
+#include "platform/listbox.h"
+#include "platform/maskedit.h"
+#include "platform/menus.h"
+#include "platform/stdcontrols.h"
+#include "platform/timers.h"
+
+namespace calvenor {
+
+// ---------------------------------------------------------------------------
+// What the opener leaves for the editor, and what the editor leaves back
+
+struct TEntryPreset {
+  int16_t BeginDate = 0;  // 0 = no preset
+  int16_t EndDate = 0;
+  char TypeLetter = 0;
+};
+
+struct TEditorOpener {
+  // Modes the opener chooses.
+  bool QuickAlarmMode = false;  // a new item for today whose alarm time is typed first
+  bool OpenedFromView = false;  // a new item from a calendar view: the view's presets apply
+  bool WorkClockView = false;   // the work-clock view of the log is current
+  // Presets of a new item.
+  int32_t NewEventDate = 0;
+  int32_t PickedLineDate = 0;
+  int32_t PresetFirstDay = 0;
+  int32_t PresetLastDay = 0;
+  int32_t PresetBeginTime = 0;
+  int32_t PresetEndTime = 0;
+  TEntryPreset NextEntryPreset;
+  // The field that receives the focus: 1 begin date, 2 type, 3 end date,
+  // 4 project, 5 begin time, 6 end time, 7 alarm / hours, 8 amount,
+  // 10 people, 11 description; 0 leaves the focus.
+  int ClickedField = 0;
+  // The selection of the detail pane to restore in the description (-1 none).
+  int DetailSelStart = -1;
+  int DetailSelLength = 0;
+  bool NewEntryEditMode = false;  // the editor keeps the place of its first showing
+  // Lists to refill at the next showing.
+  bool ProjectListStale = true;
+  bool CategoryListStale = true;
+  bool AccountListStale = true;
+  // Left by the editor.
+  bool EditorOpen = false;
+  int OpenScreens = 0;
+  bool EditAccepted = false;
+  bool ReopenEditor = false;
+  int32_t ChangedFirstDay = 32767;
+  int32_t ChangedLastDay = 0;
+  // The window area the main window gives its forms.
+  int FormAreaLeft = 0;
+  int FormAreaTop = 0;
+  int FormAreaWidth = 640;
+  int FormAreaHeight = 480;
+};
+extern TEditorOpener EditorOpener;
+
+// The full date range of a recurring item: 1 January 1985 to 31 December 2070.
+int32_t RecurRangeFirstDay();
+int32_t RecurRangeLastDay();
+
+// The record lock of an item being edited: "REC-" + the file's stem + "-" +
+// the record number, so that record locks never meet the system locks, card
+// ids, or the same number in another file.
+std::string EditorLockName(std::string_view dafPath, int32_t recNum);
+
+// ---------------------------------------------------------------------------
+// People (plain routines)
+
+// Splits a people text into the 15 people slots of `rec` at `separator`
+// (',' or ' '); blanks around a piece are dropped. A piece longer than three
+// characters names nobody: it is not written (initials have at most three)
+// and is returned among the refused pieces. Pieces after the 15th are
+// dropped. An empty text leaves the slots as they are.
+std::vector<std::string> SplitEmployeeText(std::string_view text, char separator, TEventRecord& rec);
+
+// The first people slot of `rec` (1..15) that holds neither an employee's
+// initials nor a group code; 0 when every slot is known (empty slots are
+// skipped).
+int FindUnknownEmployee(const TEventRecord& rec);
+// Removes people slot `slot` (1..15): the later slots move up one place.
+void RemoveEmployeeSlot(TEventRecord& rec, int slot);
+
+// The employee pick list: "<initials>: <name>" for each employee, then
+// "<code>: <m1>,<m2>,<m3>,<m4>..." for each group.
+std::vector<std::string> EmployeeListLines();
+// The people of `rec` joined with ",".
+std::string JoinEmployees(const TEventRecord& rec);
+
+// ---------------------------------------------------------------------------
+// Lookup lists (plain routines; each returns false when its file cannot be
+// read, and the list is then left as it was)
+
+// PAYEE card ids (with "/SN" "id: display name" cut to 29) each followed by
+// a blank or, with "/ND" and a closed card, character 254.
+bool ReadPayeeList(std::vector<std::string>& lines);
+// The category lines a type box text offers in the mode: "code: description"
+// cut to 48, ">" made blanks.
+bool ReadCategoryList(std::string_view typeText, std::vector<std::string>& lines);
+// The account codes of ACCT.DAF.
+bool ReadAccountList(std::vector<std::string>& codes);
+
+// ---------------------------------------------------------------------------
+// The time line (plain routines)
+
+// The quarter-hour time under pixel x of the strip (x made even first).
+int TimeLineTimeAt(int x);
+// The pixel where time t (hhmm) is drawn: 17 + 10 x (hours + minutes / 60).
+int TimeLinePixelOf(int t);
+
+// ---------------------------------------------------------------------------
+// The form
+
+class TSchedEdit : public platform::TForm {
+ public:
+  explicit TSchedEdit(platform::TComponent* AOwner);
+
+  // Controls (inner controls follow their group box).
+  platform::TGroupBox* BeginDateBox;
+  platform::TMaskEdit* BeginDate;
+  platform::TGroupBox* EndDateBox;
+  platform::TMaskEdit* EndDate;
+  platform::TGroupBox* EventTypeBox;
+  platform::TComboBox* EventType;
+  platform::TGroupBox* ProjectBox;
+  platform::TComboBox* Project;
+  platform::TLabel* ProjectBalLabel;
+  platform::TGroupBox* EmployeeBox;
+  platform::TEdit* Emplye;
+  platform::TComboBox* EmplyeList;
+  platform::TLabel* EmplyeNameList;
+  platform::TGroupBox* BeginTimeBox;
+  platform::TMaskEdit* BeginTime;
+  platform::TGroupBox* EndTimeBox;
+  platform::TMaskEdit* EndTime;
+  platform::TGroupBox* AlarmTimeBox;
+  platform::TMaskEdit* AlarmTime;
+  platform::TComboBox* Category;
+  platform::TLabel* CatLabel;
+  platform::TGroupBox* DescriptionBox;
+  platform::TMemo* Description;
+  platform::TLabel* zipLabel;
+  platform::TShape* TimeLineBox;
+  platform::TImage* TimeLine;
+  platform::TGroupBox* MiscBox;
+  platform::TGroupBox* SubDateBox;
+  platform::TMaskEdit* SubDate1;
+  platform::TLabel* PriorityLabel;
+  platform::TMaskEdit* Priority;
+  platform::TCheckBox* PrivateBtn;
+  platform::TCheckBox* EventLockBtn;
+  platform::TCheckBox* DeleteBtn;
+  platform::TCheckBox* RecurCheckBox;
+  platform::TGroupBox* RecurBox;
+  platform::TLabel* recurLabel1;
+  platform::TStringGrid* RecurGrid1;
+  platform::TLabel* RecurLabel2;
+  platform::TStringGrid* RecurGrid2;
+  platform::TLabel* RecurLabel3;
+  platform::TMaskEdit* RecurEdit1;
+  platform::TLabel* RecurLabel4;
+  platform::TMaskEdit* RecurEdit2;
+  platform::TLabel* DurLabel;
+  platform::TMaskEdit* DurEdit;
+  platform::TCheckBox* HolidayCheckBox;
+  platform::TCheckBox* NoWkndCheckBox;
+  platform::TCheckBox* DragCheckBox;
+  platform::TCheckBox* BannerCheckBox;
+  platform::TGroupBox* GlyphBox;
+  platform::TEdit* glyph;
+  platform::TButton* GlyphBtn;
+  platform::TShape* GlyphImageBox;
+  platform::TImage* glyphImage;
+  platform::TFileListBox* GlyphDir;
+  platform::TGroupBox* AmountBox;
+  platform::TMaskEdit* Amount;
+  platform::TGroupBox* RateBox;
+  platform::TMaskEdit* Rate;
+  platform::TGroupBox* TaxRateBox;
+  platform::TMaskEdit* TaxRate;
+  platform::TGroupBox* TaxBox;
+  platform::TMaskEdit* Tax;
+  platform::TGroupBox* AdvanceBox;
+  platform::TMaskEdit* Advance;
+  platform::TLabel* AdvanceBalLbl;
+  platform::TGroupBox* ChargeBox;
+  platform::TRadioButton* ChargeBtn;
+  platform::TRadioButton* NoChargeBtn;
+  platform::TGroupBox* PayeeBox;
+  platform::TComboBox* payee;
+  platform::TMaskEdit* oldPayee;
+  platform::TGroupBox* CheckNumBox;
+  platform::TMaskEdit* CheckNum;
+  platform::TGroupBox* GL1Box;
+  platform::TComboBox* GL1;
+  platform::TLabel* GL1BalLabel;
+  platform::TGroupBox* GL2Box;
+  platform::TComboBox* GL2;
+  platform::TLabel* GL2BalLabel;
+  platform::TCheckBox* SuppressBox;
+  platform::TGroupBox* JobBox;
+  platform::TMaskEdit* JobNum;
+  platform::TLabel* InvoiceLbl;
+  platform::TLabel* ActualDateTimeLbl;
+  platform::TEdit* EditTimeBox;
+  platform::TGroupBox* ConflictBox;
+  platform::TLabel* ConflictLabel;
+  platform::TListBox* ConflictListBox;
+  platform::TButton* ConflictAccept;
+  platform::TButton* ConflictChange;
+  platform::TGroupBox* smClndrBox;
+  platform::TImage* SmClndr;
+  platform::TStaticText* RecurHint1;
+  platform::TStaticText* RecurHint2;
+  platform::TSpeedButton* colorBtn;
+  platform::TSpeedButton* calcBtn;
+  platform::TSpeedButton* TmSlpBtn;
+  platform::TSpeedButton* DialBtn;
+  platform::TSpeedButton* suspendBtn;
+  platform::TMemo* Note;
+  platform::TBitBtn* OKbtn;
+  platform::TBitBtn* CancelBtn;
+  platform::TMainMenu* MakeMenu;
+  platform::TMenuItem* MakePrint;
+  platform::TMenuItem* MakePrintEvent;
+  platform::TMenuItem* MakePrintJob;
+  platform::TMenuItem* MakeEdit;
+  platform::TMenuItem* MakeEditCut;
+  platform::TMenuItem* MakeEditCopy;
+  platform::TMenuItem* MakeEditPaste;
+  platform::TMenuItem* MenuTimer;
+  platform::TMenuItem* MakeHelp;
+  platform::TTimer* Timer1;
+
+  // The editor's own state (reset by FormShow).
+  uint8_t CompactEditor = 0;
+  uint8_t EditorLoaded = 0;
+  int32_t LockedRecNum = -99;
+  std::string LockedName;  // the record lock held, "" = none
+  int32_t EditRecNum = 0;
+  int32_t RecurRangeBegin = 0, RecurRangeEnd = 0;
+  int32_t LoadedRemindDate = 0;
+  std::string LoadedOwner;
+  uint8_t LoadedItemFlags = 0;
+  char LoadedBillMark = 0;
+  char EditorBillMark = '-';
+  uint8_t LoadedWithPlan = 0;
+  uint8_t SlipRunningAtLoad = 0;
+  char EditorColorLetter = 0;
+  char PeopleSeparator = ',';
+  uint8_t TypeKeySwallow = 0;
+  uint8_t CancelRequested = 0;
+  uint8_t ProjectChangeArmed = 0;
+  uint8_t OneTimeCopy = 0;
+  uint8_t PlanPromptPending = 0;
+  // Set once per showing; the editor timer's first tick runs the opening
+  // checks and clears it, so they never repeat on later ticks.
+  uint8_t OpeningChecksPending = 0;
+  uint8_t EndBeforeBeginAccepted = 0;
+  uint8_t PrevCategoryRateMode = 0;
+  std::string PickedGroupCode;
+  std::string EntryTypeText;  // the type box's text when it received the focus
+  // What went wrong while loading, in the program's texts (shown once).
+  std::vector<std::string> LoadProblems;
+  // The loaded record as stored (the record the form shows).
+  TEventRecord LoadedRec;
+
+  // Time line state.
+  uint8_t TimeLineDragging = 0;
+  uint8_t TimeLineEnd = 0;
+  int32_t TimeLinePickBegin = 0, TimeLinePickEnd = 0;
+  int32_t TimeLineLimit = -1;
+  int32_t TimeLineRightEdge = 17;
+  int32_t TimeLineX = 0;
+  int32_t TimeLineTime = 0;
+
+  // Handlers.
+  void FormShow(platform::TObject* Sender);
+  void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
+  void EventTypeChange(platform::TObject* Sender);
+  void MiscBoxMouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
+  void RecurGrid1MouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
+  void RecurGrid2MouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
+  void RecurEdit1MouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
+  void RecurEdit2MouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
+  void DurEditMouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
+  void NoWkndCheckBoxMouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
+  void HolidayCheckBoxMouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
+  void TimeLineMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
+                         int X, int Y);
+  void TimeLineMouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
+  void TimeLineMouseUp(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift, int X,
+                       int Y);
+
+  // Layout.
+  void SetBoxesForType();
+  void SetRecurControls();
+  void SetLedgerBoxes();
+  void SetPriorityAndLock();
+  void SetChargeBox();
+  void LayoutToolButtons();
+  void SetDescriptionLayout();
+  void glyphChange(platform::TObject* Sender);
+  void RecolorFields();
+  void ToggleTimeSlipRun();
+  void PaintTimeLine(uint8_t markPick);
+
+  // Lists and people.
+  void FillPayeeList();
+  void FillProjectList();
+  void FillCategoryList();
+  void FillAccountList();
+  void FillEmployeeList();
+  // The people check before a save: the first unknown person is asked
+  // about (text 215, the initials, text 1709); "yes" opens the
+  // configuration editor. The person is removed unless the configuration
+  // now knows them. False when a person was removed.
+  bool CheckEventEmployees();
+
+  // The type of the type box is type n (its first character is n's letter).
+  bool TypeIs(int n) const;
+  bool TypeNameIs(int n) const;
+
+ private:
+  void BuildControls();
+  void FillTypeList();
+  bool LoadRecord();
+  void FillControls();
+  void ApplyCompactLayout();
+  void ShowRecurHint(const std::string& text1, const std::string& text2, int top2, int height2);
+  void WriteTimeLinePick();
+  void TimeLineLines(int from, int to, platform::TColor color);
+  void TimeLineFrame();
+  void SyncBoxes();
+  bool isEmptyOrTypeIs(int n) const;
+  bool editorPlaced_ = false;
+};
+
+// The editor form of the program (made at its first use).
+extern TSchedEdit* SchedEdit;
+TSchedEdit* EnsureSchedEdit();
+void FreeSchedEdit();
+
+// Opens the configuration editor from the people check (the configuration
+// work fills it); without it the check says the configuration editor is not
+// available.
+extern std::function<void()> OpenConfigEditor;
+// Opens the card editor from the project box (the card-files work fills it).
+extern std::function<void()> OpenCardEditor;
+
+}  // namespace calvenor

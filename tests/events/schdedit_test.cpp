@@ -1,0 +1,634 @@
+#include "events/schdedit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/locks.h"
+#include "events/alarms.h"
+#include "events/billing.h"
+#include "events/eventtypes.h"
+#include "events/findevent.h"
+#include "events/moves.h"
+#include "platform/scriptedui.h"
+#include "tests/events/officetest.h"
+#include "tests/support/filebytes.h"
+
+namespace calvenor {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+int Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+
+// Every file of the data directory with its bytes.
+std::map<std::string, std::string> DataSet(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) files[entry.path().lexically_relative(dir).string()] = test::ReadFile(entry.path());
+  return files;
+}
+
+class EditorTest : public test::OfficeTest {
+ protected:
+  void SetUp() override {
+    OfficeTest::SetUp();
+    const char* days[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    for (size_t i = 0; i < 7; ++i) Tables.DayNames[i] = days[i];
+    MainConfig.EmployeeTerm = "Employee";
+    MainConfig.ProjectTerm = "Project";
+    MainConfig.GroupCodes[0] = "TM";
+    for (size_t i = 0; i < 4; ++i) MainConfig.GroupMembers[0][i] = test::kOfficePeople[i];
+    MainConfig.AutoUpdateGL = 1;
+    MainConfig.DoubleEntry = 1;
+    PersonalConfig.EventAlarms = 1;
+    State.IncomeLetter = 'I';
+    State.ExpenseLetter = 'X';
+    EditorOpener = TEditorOpener{};
+    RecurringListMode = false;
+    GenLedgerMode = false;
+    TimeSlipEventNum = 0;
+    Work.ProjectFilter = "";
+    Records.ViewFilter = TViewFilter{};
+    Records.WorkstationInfo.PersonFilter = "-";
+    State.CommandKey = ' ';
+  }
+  void TearDown() override {
+    FreeSchedEdit();
+    Switches.NewEventTypeLetter = ' ';
+    GenLedgerMode = false;
+    OfficeTest::TearDown();
+  }
+
+  // Appends `rec` to a calendar file; its record number.
+  int32_t Append(const std::string& daf, const TEventRecord& rec) {
+    Records.EventRec = rec;
+    int32_t n = 0;
+    EXPECT_TRUE(AppendCalRecord(daf, "TAP", n).ok());
+    return n;
+  }
+
+  // Shows the editor as its openers do; `inspect` runs while it is open and
+  // the editor is then cancelled (unless `inspect` closed it).
+  TModalResult Show(const std::function<void(TSchedEdit&)>& inspect) {
+    ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+    ui.Form("TSchedEdit", [&](TForm& f) {
+      inspect(static_cast<TSchedEdit&>(f));
+      if (f.ModalResult() == mrNone) static_cast<TSchedEdit&>(f).CancelBtn->Click();
+    });
+    return EnsureSchedEdit()->ShowModal();
+  }
+  void OpenExisting(bool log, int32_t n, char key = 13) {
+    State.LogMode = log;
+    State.CommandKey = key;
+    WriterState.SelectedRecNum = n;
+    if (log) SetLogFileNames(State.Today);
+  }
+  void Picture(TSchedEdit& f, const std::string& name) {
+    const std::string png = test::TestImagePath(name).string();
+    ASSERT_TRUE(f.SaveFormImage(png));
+  }
+};
+
+std::string Visible(TSchedEdit& f) {
+  const std::pair<const char*, TControl*> boxes[] = {
+      {"End", f.EndDateBox},       {"Project", f.ProjectBox}, {"BTime", f.BeginTimeBox}, {"ETime", f.EndTimeBox},
+      {"Alarm", f.AlarmTimeBox},   {"Amount", f.AmountBox},   {"Rate", f.RateBox},       {"Tax", f.TaxBox},
+      {"Advance", f.AdvanceBox},   {"Charge", f.ChargeBox},   {"Payee", f.PayeeBox},     {"Cheque", f.CheckNumBox},
+      {"GL1", f.GL1Box},           {"GL2", f.GL2Box},         {"Prio", f.Priority},      {"Remind", f.SubDateBox},
+      {"Recur", f.RecurCheckBox},  {"Suppress", f.SuppressBox}};
+  std::string out;
+  for (const auto& [name, c] : boxes)
+    if (c->Showing()) out += std::string(out.empty() ? "" : " ") + name;
+  return out;
+}
+
+std::string Rect(TControl* c) {
+  return std::to_string(c->Left()) + "," + std::to_string(c->Top()) + "," + std::to_string(c->Width()) + "," +
+         std::to_string(c->Height());
+}
+
+// ---------------------------------------------------------------------------
+// The type-to-box matrix
+
+TEST_F(EditorTest, BoxesCaptionsAndPlacesFollowModeAndType) {
+  struct Row {
+    const char* mode;  // S schedule, L log, G general ledger
+    int type;
+    const char* visible;
+    const char* beginCaption;  // text number
+    int alarmCaption;
+    const char* description;  // description box
+    const char* employee;     // employee box
+    const char* gl1;          // GL1 box
+  };
+  const char* kDesc = "306,74,321,217";
+  const char* kEmp = "6,132,275,77";
+  const char* kGl = "308,304,128,49";
+  const Row rows[] = {
+      {"S", 1, "Project BTime ETime Alarm Prio Remind Recur", "210", 175, kDesc, kEmp, kGl},
+      {"S", 2, "End Project BTime ETime Alarm Remind Recur", "168", 175, kDesc, kEmp, kGl},
+      {"S", 3, "End Project BTime ETime Alarm Remind Recur", "168", 175, kDesc, kEmp, kGl},
+      {"S", 4, "Project BTime ETime Alarm Remind Recur", "210", 175, kDesc, kEmp, kGl},
+      {"S", 5, "Project BTime ETime Alarm Prio Remind Recur", "210", 175, kDesc, kEmp, kGl},
+      {"S", 6, "End Project BTime ETime Alarm Remind Recur", "168", 175, kDesc, kEmp, kGl},
+      {"S", 7, "End Project BTime ETime Alarm Remind Recur", "168", 175, kDesc, kEmp, kGl},
+      {"L", 9, "Project BTime ETime Alarm Amount Rate Suppress", "210", 802, kDesc, kEmp, kGl},
+      {"L", 10, "Project Amount Payee Cheque GL1 GL2 Suppress", "210", 1489, kDesc, kEmp, kGl},
+      {"L", 11, "Project Amount GL1 GL2 Suppress", "210", 1489, kDesc, kEmp, kGl},
+      {"L", 14, "Project Amount Suppress", "210", 1489, kDesc, kEmp, kGl},
+      {"L", 16, "Project Amount Suppress", "210", 1489, "4,132,623,225", "306,48,245,77", kGl},
+      {"G", 13, "Amount Payee Cheque GL1 GL2", "210", 1489, kDesc, "6,186,275,77", "6,76,150,49"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.mode) + std::to_string(row.type));
+    State.LogMode = row.mode[0] != 'S';
+    GenLedgerMode = row.mode[0] == 'G';
+    State.CommandKey = ' ';
+    Switches.NewEventTypeLetter = EventTypeLetter(row.type);
+    Show([&](TSchedEdit& f) {
+      EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[size_t(row.type - 1)].str());
+      EXPECT_EQ(Visible(f), row.visible);
+      EXPECT_EQ(f.BeginDateBox->Caption(), GetText(std::stoi(row.beginCaption)));
+      EXPECT_EQ(f.AlarmTimeBox->Caption(), GetText(row.alarmCaption));
+      EXPECT_EQ(Rect(f.DescriptionBox), row.description);
+      EXPECT_EQ(Rect(f.EmployeeBox), row.employee);
+      EXPECT_EQ(Rect(f.GL1Box), row.gl1);
+      EXPECT_EQ(f.EventType->Enabled(), row.mode[0] != 'G');
+      // The type list of the mode.
+      std::vector<std::string> listed;
+      for (int i = 0; i < f.EventType->Items()->Count(); ++i) listed.push_back(f.EventType->Items()->Strings(i));
+      const std::vector<int> wanted =
+          row.mode[0] == 'S' ? std::vector<int>{1, 2, 3, 4, 5, 6, 7} : std::vector<int>{9, 10, 11, 14, 16};
+      ASSERT_EQ(listed.size(), wanted.size());
+      for (size_t i = 0; i < wanted.size(); ++i)
+        EXPECT_EQ(listed[i], Tables.EventTypeNames[size_t(wanted[i] - 1)].str());
+    });
+  }
+}
+
+TEST_F(EditorTest, RecurringShowsRangeBoxesAndAChangedTypeRelaysTheLog) {
+  Switches.NewEventTypeLetter = EventTypeLetter(1);
+  Show([&](TSchedEdit& f) {
+    EXPECT_FALSE(f.EndDateBox->Showing());
+    f.RecurCheckBox->SetChecked(true);
+    EXPECT_TRUE(f.EndDateBox->Showing());
+    EXPECT_EQ(f.BeginDateBox->Caption(), GetText(196));
+    EXPECT_EQ(f.EndDateBox->Caption(), GetText(198));
+    EXPECT_TRUE(f.RecurGrid2->Showing());
+    EXPECT_FALSE(f.SubDateBox->Showing());
+    // An emptied type box takes back the type it held on entry.
+    f.EntryTypeText = f.EventType->Text();
+    f.EventType->SetText("");
+    f.EventTypeChange(f.EventType);
+    EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[0].str());
+  });
+  State.LogMode = true;
+  Switches.NewEventTypeLetter = EventTypeLetter(9);
+  Work.ProjectFilter = "ACME";
+  Show([&](TSchedEdit& f) {
+    EXPECT_TRUE(f.BeginTimeBox->Showing());
+    f.EntryTypeText = f.EventType->Text();
+    f.EventType->SetText(Tables.EventTypeNames[9].str());
+    f.EventTypeChange(f.EventType);
+    EXPECT_FALSE(f.BeginTimeBox->Showing());
+    EXPECT_FALSE(f.AlarmTimeBox->Showing());
+    EXPECT_EQ(f.AlarmTimeBox->Caption(), GetText(1489));
+    EXPECT_EQ(f.RateBox->Caption(), GetText(1490));
+    // A charge type with a project and an amount shows the Charge Client box.
+    f.Amount->SetText("25.00");
+    f.SetChargeBox();
+    EXPECT_TRUE(f.ChargeBox->Showing());
+    EXPECT_TRUE(f.ChargeBtn->Checked());
+  });
+}
+
+TEST_F(EditorTest, RecurrenceHintPanelsShowAndHide) {
+  Show([&](TSchedEdit& f) {
+    f.RecurGrid2MouseMove(f.RecurGrid2, {}, 1, 1);
+    EXPECT_TRUE(f.RecurHint1->Visible());
+    EXPECT_EQ(f.RecurHint2->Top(), 230);
+    EXPECT_NE(f.RecurHint1->Caption().find(GetText(1806)), std::string::npos);
+    EXPECT_EQ(f.RecurHint2->Caption(), GetText(1838) + GetText(1839));
+    f.MiscBoxMouseMove(f.MiscBox, {}, 1, 1);
+    EXPECT_FALSE(f.RecurHint1->Visible());
+    EXPECT_FALSE(f.RecurHint2->Visible());
+  });
+}
+
+// ---------------------------------------------------------------------------
+// People
+
+TEST(EditorPeople, SplitKeepsWholeTokensAndRefusesLongOnes) {
+  struct Case {
+    const char* text;
+    char sep;
+    const char* joined;
+    size_t refused;
+  };
+  const Case cases[] = {
+      {"AB,CD", ',', "AB,CD", 0},
+      {"AB, CD ,EF", ',', "AB,CD,EF", 0},
+      {"AB CD EF", ' ', "AB,CD,EF", 0},
+      {"ABCD,EF", ',', "EF", 1},
+      {"A,B,C,D,E,F,G,H,I,J,K,L,M,N,O,P,Q", ',', "A,B,C,D,E,F,G,H,I,J,K,L,M,N,O", 0},
+      {"XY", ',', "XY", 0},
+  };
+  for (const Case& c : cases) {
+    TEventRecord rec;
+    rec.Employees[0] = "ZZ";
+    rec.Employees[1] = "YY";
+    const auto refused = SplitEmployeeText(c.text, c.sep, rec);
+    EXPECT_EQ(JoinEmployees(rec), c.joined) << c.text;
+    EXPECT_EQ(refused.size(), c.refused) << c.text;
+  }
+}
+
+TEST_F(EditorTest, PeopleListsGroupsAndTheUnknownPersonCheck) {
+  const auto lines = EmployeeListLines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "AB: Employee AB");
+  EXPECT_EQ(lines[4], "TM: AB,CD,EF,GH...");
+  Show([&](TSchedEdit& f) {
+    TEventRecord& rec = Records.EventRec;
+    rec.Employees[0] = "AB";
+    rec.Employees[1] = "QQ";
+    rec.Employees[2] = "TM";
+    // "No": the person is removed, the later ones move up.
+    answers.push_back(2);
+    EXPECT_FALSE(f.CheckEventEmployees());
+    EXPECT_EQ(JoinEmployees(rec), "AB,TM");
+    EXPECT_TRUE(Shown("QQ"));
+    // "Yes" and the configuration editor adds the person: they stay.
+    rec.Employees[2] = "NW";
+    OpenConfigEditor = [] { MainConfig.EmployeeInitials[10] = "NW"; };
+    answers.push_back(1);
+    EXPECT_TRUE(f.CheckEventEmployees());
+    EXPECT_EQ(JoinEmployees(rec), "AB,TM,NW");
+    OpenConfigEditor = nullptr;
+    EXPECT_EQ(f.EmplyeList->Items()->Count(), 6);
+  });
+}
+
+TEST_F(EditorTest, LookupListsComeFromTheirFiles) {
+  // Categories: a time category, a schedule category, an expense and an
+  // unlisted quote code.
+  std::vector<TCategoryRecord> cats(4);
+  cats[0].Code = "CALL";
+  cats[0].Description = "Phone > call";
+  cats[0].TypeLetter = GetText(788)[0];
+  cats[1].Code = "MEET";
+  cats[1].Description = "Meeting";
+  cats[1].TypeLetter = GetText(789)[0];
+  cats[2].Code = "TAXI";
+  cats[2].Description = "Taxi";
+  cats[2].TypeLetter = 'X';
+  cats[3].Code = "\"";
+  cats[3].TypeLetter = GetText(789)[0];
+  std::string bytes;
+  for (const auto& c : cats) {
+    const auto b = EncodeRecord(c);
+    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  test::WriteFile(dir.path() / "CATGRY.DAF", bytes);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadCategoryList(Tables.EventTypeNames[1].str(), lines));
+  EXPECT_EQ(lines, std::vector<std::string>{"MEET: Meeting"});
+  State.LogMode = true;
+  ASSERT_TRUE(ReadCategoryList(Tables.EventTypeNames[8].str(), lines));
+  EXPECT_EQ(lines, std::vector<std::string>{"CALL: Phone   call"});
+  ASSERT_TRUE(ReadCategoryList(Tables.EventTypeNames[13].str(), lines));  // adjustment: income and expense too
+  EXPECT_EQ(lines, std::vector<std::string>{"TAXI: Taxi"});
+  std::vector<std::string> codes;
+  ASSERT_TRUE(ReadAccountList(codes));
+  EXPECT_EQ(codes, (std::vector<std::string>{"CASH", "BANK", "FEES"}));
+  // A missing file leaves the list as it was.
+  fs::remove(dir.path() / "CATGRY.DAF");
+  EXPECT_FALSE(ReadCategoryList("T", lines));
+  EXPECT_EQ(lines, std::vector<std::string>{"TAXI: Taxi"});
+  // The project list from the card names.
+  State.LogMode = false;
+  Show([&](TSchedEdit& f) {
+    EXPECT_EQ(f.Project->Items()->Count(), 3);
+    EXPECT_FALSE(EditorOpener.ProjectListStale);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+TEST_F(EditorTest, NewItemPresets) {
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    std::function<void(TSchedEdit&)> check;
+  };
+  const int today = State.Today;
+  const Case cases[] = {
+      {"plain new item",
+       [] {},
+       [&](TSchedEdit& f) {
+         EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[3].str());
+         EXPECT_EQ(f.BeginDate->Text(), FormatDate(today, false, true));
+         EXPECT_EQ(f.Emplye->Text(), "AB");
+         EXPECT_EQ(f.Caption(), GetText(166));
+         EXPECT_TRUE(State.NewItem);
+         EXPECT_EQ(f.ActiveControl(), f.EventType);
+       }},
+      {"from the month view with a time",
+       [] {
+         EditorOpener.OpenedFromView = true;
+         EditorOpener.NewEventDate = Day(2005, 3, 14);
+         EditorOpener.PresetBeginTime = 1230;
+         Switches.ShowTimeFirst = true;
+       },
+       [&](TSchedEdit& f) {
+         EXPECT_EQ(f.BeginDate->Text(), FormatDate(Day(2005, 3, 14), false, true));
+         EXPECT_EQ(f.BeginTime->Text(), FormatTime(1230, true, false, true));
+         EXPECT_EQ(f.EndTime->Text(), FormatTime(NextTimeSlot(1230), true, false, true));
+         EXPECT_EQ(f.ActiveControl(), f.BeginTime);
+         Switches.ShowTimeFirst = false;
+       }},
+      {"a time range over days",
+       [] {
+         EditorOpener.PresetFirstDay = Day(2005, 3, 14);
+         EditorOpener.PresetLastDay = Day(2005, 3, 16);
+         EditorOpener.PresetBeginTime = 900;
+         EditorOpener.PresetEndTime = 1275;
+       },
+       [&](TSchedEdit& f) {
+         EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[5].str());
+         EXPECT_EQ(f.EndDate->Text(), FormatDate(Day(2005, 3, 16), false, true));
+         EXPECT_TRUE(f.EndDateBox->Showing());
+         EXPECT_EQ(f.EndTime->Text(), FormatTime(1315, true, false, true));
+       }},
+      {"from a card with a person filter",
+       [] {
+         Work.ProjectFilter = "BETA";
+         Records.ViewFilter.PersonFilter = "CD EF";
+       },
+       [&](TSchedEdit& f) {
+         EXPECT_EQ(f.Project->Text(), "BETA");
+         EXPECT_EQ(f.Emplye->Text(), "CD,EF");
+       }},
+      {"batch entry preset",
+       [] {
+         EditorOpener.NextEntryPreset = {int16_t(Day(2005, 3, 20)), int16_t(Day(2005, 3, 21)), EventTypeLetter(2)};
+       },
+       [&](TSchedEdit& f) {
+         EXPECT_EQ(f.BeginDate->Text(), FormatDate(Day(2005, 3, 20), false, true));
+         EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[1].str());
+       }},
+      {"quick alarm",
+       [] {
+         EditorOpener.QuickAlarmMode = true;
+         State.SelectedDay = Day(2005, 3, 18);
+         State.CommandKey = 'x';
+       },
+       [&](TSchedEdit& f) {
+         EXPECT_EQ(f.BeginDate->Text(), FormatDate(today, false, true));
+         EXPECT_EQ(f.EndDate->Text(), FormatDate(Day(2005, 3, 18), false, true));
+         EXPECT_FALSE(f.Category->Showing());
+         EXPECT_EQ(f.ActiveControl(), f.AlarmTime);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorOpener = TEditorOpener{};
+    Work.ProjectFilter = "";
+    Records.ViewFilter = TViewFilter{};
+    State.SelectedDay = today;
+    State.CommandKey = ' ';
+    c.setup();
+    Show(c.check);
+    // The focus is read from a fresh form each time: the offscreen platform
+    // does not hand the keyboard to a window shown a second time.
+    FreeSchedEdit();
+  }
+}
+
+TEST_F(EditorTest, ExistingItemIsReadUnderItsLockAndCancelWritesNothing) {
+  const std::string sched = Paths.SchedPath.str();
+  TEventRecord item = test::OfficeScheduleItem(Day(2005, 3, 11), "stored", {"AB", "CD"});
+  item.ProjectNum = "ACME";
+  item.Priority = 'B';
+  const int32_t n = Append(sched, item);
+  // The screen showed an older copy; the editor reads what is stored now.
+  Records.EventRec = item;
+  Records.EventRec.Description[0] = "stale";
+  OpenExisting(false, n);
+  const auto before = DataSet(dir.path());
+  const std::string lock = EditorLockName(sched, n);
+  Show([&](TSchedEdit& f) {
+    EXPECT_EQ(f.Description->Lines()->Strings(0), "stored");
+    EXPECT_EQ(f.Caption(), GetText(167));
+    EXPECT_EQ(f.Emplye->Text(), "AB,CD");
+    EXPECT_EQ(f.Project->Text(), "ACME");
+    EXPECT_EQ(f.Priority->Text(), "B");
+    EXPECT_EQ(LockHeldCount(lock), 1);
+    EXPECT_EQ(f.LockedRecNum, n);
+  });
+  EXPECT_EQ(LockHeldCount(lock), 0);
+  EXPECT_EQ(DataSet(dir.path()), before);
+  // The frame's close button: the same.
+  OpenExisting(false, n);
+  ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+  ui.Form("TSchedEdit", [](TForm& f) { f.Close(); });
+  EnsureSchedEdit()->ShowModal();
+  EXPECT_EQ(LockHeldCount(lock), 0);
+  EXPECT_EQ(DataSet(dir.path()), before);
+}
+
+TEST_F(EditorTest, ARecordLockedElsewhereClosesTheEditor) {
+  const std::string sched = Paths.SchedPath.str();
+  const int32_t n = Append(sched, test::OfficeScheduleItem(Day(2005, 3, 11), "theirs", {"AB"}));
+  HoldElsewhere(EditorLockName(sched, n));
+  waitUi.escAfter = 0;
+  OpenExisting(false, n);
+  const TModalResult result = Show([&](TSchedEdit& f) { EXPECT_EQ(f.ModalResult(), mrCancel); });
+  EXPECT_EQ(result, mrCancel);
+  EXPECT_TRUE(fs::exists(Path(EditorLockName(sched, n) + ".LOK")));
+  EXPECT_FALSE(EditorOpener.EditorOpen);
+}
+
+TEST_F(EditorTest, CancelReleasesTheLockWhenTheDataDirectoryIsGone) {
+  const std::string sched = Paths.SchedPath.str();
+  const int32_t n = Append(sched, test::OfficeScheduleItem(Day(2005, 3, 11), "x", {"AB"}));
+  OpenExisting(false, n);
+  const fs::path moved = dir.path().string() + "-away";
+  Show([&](TSchedEdit&) { fs::rename(dir.path(), moved); });
+  EXPECT_EQ(LockHeldCount(EditorLockName(sched, n)), 0);
+  EXPECT_FALSE(EditorOpener.EditorOpen);
+  fs::rename(moved, dir.path());
+}
+
+TEST_F(EditorTest, RecurringOccurrenceOpensAsAOneTimeCopy) {
+  TEventRecord series = test::OfficeScheduleItem(Day(2005, 1, 3), "weekly", {"AB"});
+  series.Recurring = 1;
+  series.Holiday = 1;
+  series.EndDate = int16_t(RecurRangeLastDay());
+  series.WeekdayUsed[0] = 1;
+  series.WeekdayCode = {19, -19, 3, 9, 9, 9, 9};
+  const int32_t n = Append(Paths.SchedPath.str(), series);
+  EditorOpener.PickedLineDate = Day(2005, 3, 14);
+  OpenExisting(false, n, GetText(262)[0]);
+  Show([&](TSchedEdit& f) {
+    EXPECT_EQ(f.OneTimeCopy, 1);
+    EXPECT_FALSE(f.RecurCheckBox->Checked());
+    EXPECT_EQ(f.BeginDate->Text(), FormatDate(Day(2005, 3, 14), false, true));
+    EXPECT_EQ(f.EndDate->Text(), f.BeginDate->Text());
+    EXPECT_EQ(f.glyph->Text(), "holiday");
+    EXPECT_TRUE(WriterState.OneTimeCopy);
+  });
+  // Opened as the series (Enter): the repeat grids show its rule.
+  OpenExisting(false, n, 13);
+  Show([&](TSchedEdit& f) {
+    EXPECT_TRUE(f.RecurCheckBox->Checked());
+    EXPECT_EQ(f.RecurGrid2->Cells(0, 1), "+3");
+    EXPECT_EQ(f.RecurGrid2->Cells(1, 1), "-3");
+    EXPECT_EQ(f.RecurGrid2->Cells(2, 1), "3");
+    EXPECT_EQ(f.RecurGrid2->Cells(3, 1), "");
+    EXPECT_EQ(f.RecurGrid2->Cells(0, 0), "M");
+    EXPECT_TRUE(f.EndDateBox->Showing());
+    EXPECT_EQ(f.BeginDateBox->Caption(), GetText(196));
+    Picture(f, "editor-recurring.png");
+  });
+}
+
+TEST_F(EditorTest, WorkClockItemShowsBothRecords) {
+  const std::string march = test::OfficeLogPath(1);
+  TEventRecord first = test::OfficeLogItem(16, State.Today, 0, "", "");
+  TEventRecord second = first;
+  for (size_t i = 0; i < 16; ++i) {
+    first.Description[i] = (i % 2 == 0 ? "a" : "b") + std::to_string(i / 2);
+    second.Description[i] = (i % 2 == 0 ? "c" : "d") + std::to_string(i / 2);
+  }
+  second.BillMark = '2';
+  const int32_t n = Append(march, first);
+  Append(march, second);
+  OpenExisting(true, n);
+  Show([&](TSchedEdit& f) {
+    ASSERT_EQ(f.Description->Lines()->Count(), 16);
+    EXPECT_EQ(f.Description->Lines()->Strings(0), "a0b0");
+    EXPECT_EQ(f.Description->Lines()->Strings(8), "c0d0");
+    EXPECT_EQ(Rect(f.DescriptionBox), "4,132,623,225");
+    EXPECT_FALSE(f.EventType->Enabled());
+    Picture(f, "editor-work-clock.png");
+  });
+}
+
+TEST_F(EditorTest, DamagedRecordsShowWhatTheyCanAndWriteNothing) {
+  TEventRecord bad = test::OfficeScheduleItem(Day(2005, 3, 11), "\x01\xff garbage", {"AB", "ZQ"});
+  bad.EventType = '#';
+  bad.Category = "NOPE";
+  bad.ProjectNum = "MISSING";
+  TCategoryRecord meet;
+  meet.Code = "MEET";
+  const auto catBytes = EncodeRecord(meet);
+  test::WriteFile(dir.path() / "CATGRY.DAF", std::string(reinterpret_cast<const char*>(catBytes.data()), catBytes.size()));
+  const int32_t n = Append(Paths.SchedPath.str(), bad);
+  // Garbage in the text fields' length bytes.
+  std::string bytes = test::ReadFile(Paths.SchedPath.str());
+  bytes[size_t(n) * TEventRecord::kSize + 5] = char(250);
+  test::WriteFile(Paths.SchedPath.str(), bytes);
+  const auto before = DataSet(dir.path());
+  OpenExisting(false, n);
+  Show([&](TSchedEdit& f) {
+    EXPECT_EQ(f.EventType->Text(), "#");
+    EXPECT_EQ(f.Category->Text(), "NOPE");
+  });
+  EXPECT_TRUE(Shown(GetText(225)));
+  EXPECT_TRUE(Shown("ZQ"));
+  EXPECT_TRUE(Shown("MISSING"));
+  EXPECT_TRUE(Shown("NOPE"));
+  // A record past the end: reported, the editor closes.
+  OpenExisting(false, n + 50);
+  EXPECT_EQ(Show([](TSchedEdit&) {}), mrCancel);
+  EXPECT_EQ(DataSet(dir.path()), before);
+}
+
+TEST_F(EditorTest, ZipKeepsItsStashInMemory) {
+  const int32_t n = Append(Paths.SchedPath.str(), test::OfficeScheduleItem(Day(2005, 3, 10), "zip me", {"AB"}));
+  const auto before = DataSet(dir.path());
+  WriterState.ZipMode = true;
+  OpenExisting(false, n, 'z');
+  State.LogMode = false;
+  Show([&](TSchedEdit& f) {
+    EXPECT_EQ(f.Caption(), GetText(424));
+    EXPECT_TRUE(ZipStashHeld());
+    EXPECT_EQ(f.AlarmTimeBox->Caption(), GetText(802));
+    EXPECT_FALSE(f.SubDateBox->Showing());
+    EXPECT_EQ(f.Amount->Text(), "");
+  });
+  WriterState.ZipMode = false;
+  EXPECT_EQ(DataSet(dir.path()), before);
+}
+
+// ---------------------------------------------------------------------------
+// The time line
+
+TEST(EditorTimeLine, PixelsAndQuarterHours) {
+  struct Case {
+    int x;
+    int time;
+  };
+  const Case cases[] = {{120, 1015}, {121, 1030}, {18, 0}, {257, 2400}, {58, 400}, {62, 430}};
+  for (const Case& c : cases) EXPECT_EQ(TimeLineTimeAt(c.x), c.time) << c.x;
+  EXPECT_EQ(TimeLinePixelOf(1030), 122);
+  EXPECT_EQ(TimeLinePixelOf(0), 17);
+}
+
+TEST_F(EditorTest, DraggingOnTheTimeLinePicksTimes) {
+  test::WriteFile(Paths.MainConfigPath.str(), "");  // the data directory is reachable
+  Show([&](TSchedEdit& f) {
+    f.PaintTimeLine(1);
+    EXPECT_TRUE(f.TimeLine->Visible());
+    EXPECT_FALSE(f.Category->Visible());
+    SimulateMouseDown(f.TimeLine, mbLeft, {ssLeft}, 110, 20);
+    SimulateMouseMove(f.TimeLine, {ssLeft}, 140, 20);
+    SimulateMouseUp(f.TimeLine, mbLeft, {}, 140, 20);
+    EXPECT_EQ(f.BeginTime->Text(), FormatTime(915, true, false, true));
+    EXPECT_EQ(f.EndTime->Text(), FormatTime(1215, true, false, true));
+    EXPECT_EQ(f.TimeLineDragging, 0);
+    // Far left picks 0, shown as 2400.
+    SimulateMouseDown(f.TimeLine, mbLeft, {ssLeft}, 18, 20);
+    SimulateMouseUp(f.TimeLine, mbLeft, {}, 18, 20);
+    EXPECT_EQ(f.BeginTime->Text(), FormatTime(2400, true, false, true));
+    Picture(f, "editor-time-line.png");
+  });
+  // A recurring item shows no strip.
+  Show([&](TSchedEdit& f) {
+    f.RecurCheckBox->SetChecked(true);
+    f.PaintTimeLine(1);
+    EXPECT_FALSE(f.TimeLine->Visible());
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+TEST_F(EditorTest, PicturesOfEachMode) {
+  Show([&](TSchedEdit& f) { Picture(f, "editor-schedule.png"); });
+  State.LogMode = true;
+  Work.ProjectFilter = "ACME";
+  Show([&](TSchedEdit& f) { Picture(f, "editor-log.png"); });
+  GenLedgerMode = true;
+  Show([&](TSchedEdit& f) { Picture(f, "editor-ledger.png"); });
+  GenLedgerMode = false;
+  State.LogMode = false;
+  State.CompactMode = true;
+  PersonalConfig.ScreenWidthLimit = 300;
+  Show([&](TSchedEdit& f) {
+    EXPECT_EQ(f.CompactEditor, 1);
+    EXPECT_FALSE(f.RecurBox->Showing());
+    Picture(f, "editor-compact.png");
+  });
+  State.CompactMode = false;
+}
+
+}  // namespace
+}  // namespace calvenor
