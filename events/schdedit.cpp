@@ -37,6 +37,7 @@ TEditorOpener EditorOpener;
 TSchedEdit* SchedEdit = nullptr;
 std::function<void()> OpenConfigEditor;
 std::function<void()> OpenCardEditor;
+std::function<void()> FillDescriptionFromTemplate;
 
 namespace {
 
@@ -860,7 +861,7 @@ void TSchedEdit::RecolorFields() {
 
 void TSchedEdit::ToggleTimeSlipRun() {
   TTimeSlipRecord& slip = Records.TimeSlipRec;
-  const int32_t now = int32_t(LocalTimeHHMM() / 100) * 3600 + int32_t(LocalTimeHHMM() % 100) * 60;
+  const int32_t now = SecondsNow();
   if (slip.RunStart > 0) {
     slip.CarrySecs = slip.ElapsedSecs;
     slip.RunStart = 0;
@@ -1167,7 +1168,15 @@ bool TSchedEdit::LoadRecord() {
       const int32_t card = FindCardForward(rec.ProjectNum.str(), 0, 1);
       if (card < 32000 && IsCardNumber(card)) {
         WriterState.PostedCardNum = card;
-        if (ReadCard(card, "SEFR2").ok()) LoadProjectDefaults();
+        if (ReadCard(card, "SEFR2").ok()) {
+          // The money boxes of the stored item, as the defaults see them.
+          EditorBoxes.EventType = TypeName(keep.EventType);
+          EditorBoxes.Project = keep.ProjectNum.str();
+          EditorBoxes.People = JoinEmployees(keep);
+          EditorBoxes.Rate = keep.Rate.value() == 0 ? std::string() : BoxMoney(keep.Rate.value());
+          EditorBoxes.TaxRateVisible = false;
+          LoadProjectDefaults();
+        }
       } else {
         LoadProblems.push_back("\"" + keep.ProjectNum.str() + calvenor::GetText(394));
       }
@@ -1484,7 +1493,9 @@ void TSchedEdit::FillControls() {
   }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   Description->SetMaxLength(32000);
-  for (const std::string& line : lines) Description->Lines()->Add(line);
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? "" : "\r\n") + lines[i];
+  Description->SetText(text);
   // 22. Visibility of the misc part.
   AmountBox->Hide();
   RateBox->Hide();
@@ -1667,10 +1678,31 @@ void TSchedEdit::FillControls() {
       TWinControl* c = byField[field];
       if (VisibleOnForm(c) && c->Enabled() && (field != 10 || EmployeeBox->Enabled())) focus = c;
     }
-  } else if (EditorOpener.ClickedField == 6 && EndTimeBox->Visible() && EndTime->Enabled()) {
-    Records.ViewFilter.ClickedPeople = "";
+  } else if (EditorOpener.ClickedField == 6 && VisibleOnForm(EndTime) && EndTime->Enabled()) {
+    // A click on a person's column of a view: that person.
+    const std::string stationFilter = Records.WorkstationInfo.PersonFilter.str();
+    const std::string clicked = Records.ViewFilter.ClickedPeople.str();
+    if (stationFilter != "-" && PersonalConfig.FreeTimeMode == 0) {
+      (void)SplitEmployeeText(Records.ViewFilter.PeopleEdit.str(), PeopleSeparator, rec);
+      Emplye->SetText(JoinEmployees(rec));
+    } else if (!Trim(clicked).empty()) {
+      Emplye->SetText(clicked);
+    } else {
+      (void)SplitEmployeeText(Records.ViewFilter.PeopleEdit.str(), PeopleSeparator, rec);
+      Emplye->SetText(JoinEmployees(rec));
+    }
     focus = BeginTime;
-  } else if (EditorOpener.ClickedField == 4 && ProjectBox->Visible() && log) {
+    rec.ProjectNum = Work.ProjectFilter.str().substr(0, 12);
+    Records.ViewFilter.ClickedPeople = "";
+  } else if (EditorOpener.ClickedField == 4 && VisibleOnForm(Project) && log) {
+    if (Records.WorkstationInfo.PersonFilter.str() != "-") {
+      (void)SplitEmployeeText(Records.ViewFilter.PeopleEdit.str(), PeopleSeparator, rec);
+      Emplye->SetText(JoinEmployees(rec));
+    } else {
+      Emplye->SetText(Records.ViewFilter.ClickedPeople.str());
+    }
+    rec.ProjectNum = Work.ProjectFilter.str().substr(0, 12);
+    Work.ProjectFilter = "";
     focus = Project;
   }
   if (focus != nullptr && VisibleOnForm(focus) && focus->Enabled()) SetActiveControl(focus);
@@ -1691,9 +1723,28 @@ void TSchedEdit::FillControls() {
   LayoutToolButtons();
   SlipRunningAtLoad = Records.TimeSlipRec.Running;
   TimeLineBox->SetHint(calvenor::GetText(1454));
-  // 36.
+  // 36. A new item of a project takes the card's defaults when the
+  // description comes from the project's template.
   Project->SetText(rec.ProjectNum.str());
   Category->SetText(rec.Category.str());
+  const bool fromTemplate =
+      (log && !GenLedgerMode && Switches.LogFromTemplate) || (!log && Switches.ScheduleFromTemplate);
+  if (State.NewItem && !rec.ProjectNum.str().empty() && fromTemplate) {
+    const TEventRecord keep = rec;
+    UseProjectCards();
+    const int32_t card = FindCardForward(rec.ProjectNum.str(), 0, 1);
+    if (card < 32000 && IsCardNumber(card) && ReadCard(card, "SEFS1a").ok()) {
+      rec = keep;
+      SyncBoxes();
+      LoadProjectDefaults();
+      Emplye->SetText(EditorBoxes.People);
+      Rate->SetText(EditorBoxes.Rate);
+      TaxRate->SetText(EditorBoxes.TaxRate);
+      Tax->SetText(EditorBoxes.Tax);
+      if (Billing.ProjectLoaded && FillDescriptionFromTemplate) FillDescriptionFromTemplate();
+    }
+    rec = keep;
+  }
   // 37.
   for (size_t i = 0; i < 50; ++i)
     if (!MainConfig.EmployeeInitials[i].str().empty() && MainConfig.EmployeeInitials[i].str() == Trim(Emplye->Text()))
@@ -1701,6 +1752,25 @@ void TSchedEdit::FillControls() {
   // 38. Description look.
   Description->Font()->SetStyle({});
   Description->SetModified(false);
+  Description->SetSelLength(0);
+  if (EditorOpener.DetailSelStart >= 0) {
+    // The detail pane leaves out empty lines: each one up to the last line
+    // with text, whose end lies inside the selection, widens it by a line end.
+    int length = EditorOpener.DetailSelLength;
+    int lastText = -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (!Trim(lines[i]).empty()) lastText = int(i);
+    int pos = 0;
+    for (int i = 0; i <= lastText; ++i) {
+      pos += int(lines[size_t(i)].size());
+      if (lines[size_t(i)].empty() && pos >= EditorOpener.DetailSelStart &&
+          pos <= EditorOpener.DetailSelStart + length)
+        length += 2;
+      pos += 2;
+    }
+    Description->SetSelStart(EditorOpener.DetailSelStart);
+    Description->SetSelLength(length);
+  }
   Description->Font()->SetColor(EditorColorLetter != 0 ? LetterColor(EditorColorLetter, Font()->Color())
                                                        : Font()->Color());
   RecolorFields();

@@ -397,5 +397,8 @@ void FreeSchedEdit();
 extern std::function<void()> OpenConfigEditor;
 // Opens the card editor from the project box (the card-files work fills it).
 extern std::function<void()> OpenCardEditor;
+// Fills the description of a new item from its project's template (the
+// editor's project fields fill it); without it the description stays empty.
+extern std::function<void()> FillDescriptionFromTemplate;
 
 }  // namespace calvenor

@@ -383,6 +383,30 @@ TEST_F(EditorTest, NewItemPresets) {
          EXPECT_EQ(f.BeginDate->Text(), FormatDate(Day(2005, 3, 20), false, true));
          EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[1].str());
        }},
+      {"a click in a person's column",
+       [] {
+         EditorOpener.ClickedField = 6;
+         EditorOpener.PresetBeginTime = 1000;
+         Records.ViewFilter.ClickedPeople = "CD";
+       },
+       [&](TSchedEdit& f) {
+         EXPECT_EQ(f.Emplye->Text(), "CD");
+         EXPECT_EQ(f.ActiveControl(), f.BeginTime);
+         EXPECT_EQ(Records.ViewFilter.ClickedPeople.str(), "");
+       }},
+      {"a log entry of a project whose description comes from its template",
+       [] {
+         State.LogMode = true;
+         Switches.LogFromTemplate = true;
+         Work.ProjectFilter = "ACME";
+         State.CurrentUserInitials = "CD";
+       },
+       [&](TSchedEdit& f) {
+         EXPECT_EQ(f.Project->Text(), "ACME");
+         EXPECT_EQ(f.Emplye->Text(), "AB");  // the card's responsible employee
+         EXPECT_EQ(f.Rate->Text(), "51.00");  // AB's rate of the card's level 2
+         EXPECT_TRUE(Billing.ProjectLoaded);
+       }},
       {"quick alarm",
        [] {
          EditorOpener.QuickAlarmMode = true;
@@ -403,6 +427,9 @@ TEST_F(EditorTest, NewItemPresets) {
     Records.ViewFilter = TViewFilter{};
     State.SelectedDay = today;
     State.CommandKey = ' ';
+    State.LogMode = false;
+    State.CurrentUserInitials = "AB";
+    Switches.LogFromTemplate = false;
     c.setup();
     Show(c.check);
     // The focus is read from a fresh form each time: the offscreen platform
@@ -441,6 +468,18 @@ TEST_F(EditorTest, ExistingItemIsReadUnderItsLockAndCancelWritesNothing) {
   EnsureSchedEdit()->ShowModal();
   EXPECT_EQ(LockHeldCount(lock), 0);
   EXPECT_EQ(DataSet(dir.path()), before);
+}
+
+TEST_F(EditorTest, TheDetailPanesSelectionCountsTheEmptyLines) {
+  TEventRecord item = test::OfficeScheduleItem(Day(2005, 3, 11), "one", {"AB"});
+  item.Description[2] = "three";
+  item.Description[4] = "five";
+  const int32_t n = Append(Paths.SchedPath.str(), item);
+  OpenExisting(false, n);
+  // The pane shows "one", "three", "five": "one" to "three" is 10 characters there.
+  EditorOpener.DetailSelStart = 0;
+  EditorOpener.DetailSelLength = 10;
+  Show([&](TSchedEdit& f) { EXPECT_EQ(f.Description->SelText(), "one\r\n\r\nthree"); });
 }
 
 TEST_F(EditorTest, ARecordLockedElsewhereClosesTheEditor) {
