@@ -9,6 +9,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/entries.h"
 #include "core/desk.h"
 #include "core/locks.h"
 #include "core/paths.h"
@@ -35,8 +36,6 @@ using namespace platform;
 
 TEditorOpener EditorOpener;
 TSchedEdit* SchedEdit = nullptr;
-std::function<void()> OpenConfigEditor;
-std::function<void()> OpenCardEditor;
 std::function<void()> FillDescriptionFromTemplate;
 
 namespace {
@@ -996,10 +995,7 @@ bool TSchedEdit::CheckEventEmployees() {
   const std::string initials = rec.Employees[size_t(slot - 1)].str();
   const int answer = ShowDialog(calvenor::GetText(215) + " " + initials + calvenor::GetText(1709), 0, calvenor::GetText(407), calvenor::GetText(408), "", 1);
   if (answer == 1) {
-    if (OpenConfigEditor)
-      OpenConfigEditor();
-    else
-      ShowDialog(calvenor::GetText(215) + " " + initials, 0, calvenor::GetText(29));
+    FormEntries.ConfigEditor();
     FillEmployeeList();
     // The user may just have added the person: keep them when now known.
     if (FindUnknownEmployee(rec) != slot) return true;

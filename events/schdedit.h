@@ -363,8 +363,9 @@ class TSchedEdit : public platform::TForm {
   void FillEmployeeList();
   // The people check before a save: the first unknown person is asked
   // about (text 215, the initials, text 1709); "yes" opens the
-  // configuration editor. The person is removed unless the configuration
-  // now knows them. False when a person was removed.
+  // configuration editor (FormEntries.ConfigEditor). The person is removed
+  // unless the configuration now knows them. False when a person was
+  // removed.
   bool CheckEventEmployees();
 
   // The type of the type box is type n (its first character is n's letter).
@@ -391,12 +392,6 @@ extern TSchedEdit* SchedEdit;
 TSchedEdit* EnsureSchedEdit();
 void FreeSchedEdit();
 
-// Opens the configuration editor from the people check (the configuration
-// work fills it); without it the check says the configuration editor is not
-// available.
-extern std::function<void()> OpenConfigEditor;
-// Opens the card editor from the project box (the card-files work fills it).
-extern std::function<void()> OpenCardEditor;
 // Fills the description of a new item from its project's template (the
 // editor's project fields fill it); without it the description stays empty.
 extern std::function<void()> FillDescriptionFromTemplate;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/entries.h"
 #include "core/locks.h"
 #include "events/alarms.h"
 #include "events/billing.h"
@@ -265,12 +266,19 @@ TEST_F(EditorTest, PeopleListsGroupsAndTheUnknownPersonCheck) {
     EXPECT_TRUE(Shown("QQ"));
     // "Yes" and the configuration editor adds the person: they stay.
     rec.Employees[2] = "NW";
-    OpenConfigEditor = [] { MainConfig.EmployeeInitials[10] = "NW"; };
+    FormEntries.ConfigEditor = [] { MainConfig.EmployeeInitials[10] = "NW"; };
     answers.push_back(1);
     EXPECT_TRUE(f.CheckEventEmployees());
     EXPECT_EQ(JoinEmployees(rec), "AB,TM,NW");
-    OpenConfigEditor = nullptr;
+    FormEntries.ConfigEditor = nullptr;
     EXPECT_EQ(f.EmplyeList->Items()->Count(), 6);
+    // Without the configuration editor: said so, and the person goes.
+    rec.Employees[3] = "VV";
+    answers.push_back(1);
+    answers.push_back(1);
+    EXPECT_FALSE(f.CheckEventEmployees());
+    EXPECT_TRUE(Shown(GetText(2032)));
+    EXPECT_EQ(JoinEmployees(rec), "AB,TM,NW");
   });
 }
 
@@ -316,6 +324,25 @@ TEST_F(EditorTest, LookupListsComeFromTheirFiles) {
     EXPECT_EQ(f.Project->Items()->Count(), 3);
     EXPECT_FALSE(EditorOpener.ProjectListStale);
   });
+  // Closed cards with "/ND": a closed payee is listed with its mark, a
+  // closed project is left out.
+  std::vector<TCardRecord> payees = {test::NewCard("SHOP", "Shop"), test::NewCard("OLD", "Old")};
+  payees[1].Closed = 1;
+  test::WriteCardSet(dir.path(), "PAYEE", payees);
+  std::vector<TCardRecord> projects = {test::NewCard("OPEN", "Open"), test::NewCard("DONE", "Done")};
+  projects[1].Closed = 1;
+  test::WriteCardSet(dir.path(), "PROJ", projects);
+  State.MarkClosedCards = true;
+  ASSERT_TRUE(ReadPayeeList(lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"SHOP ", std::string("OLD") + char(254)}));
+  EditorOpener.ProjectListStale = true;
+  Cards.NameList.clear();
+  State.OnNetwork = false;
+  Show([&](TSchedEdit& f) {
+    ASSERT_EQ(f.Project->Items()->Count(), 1);
+    EXPECT_EQ(f.Project->Items()->Strings(0), "OPEN ");
+  });
+  State.MarkClosedCards = false;
 }
 
 // ---------------------------------------------------------------------------
