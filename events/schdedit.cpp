@@ -1133,7 +1133,9 @@ bool TSchedEdit::LoadRecord() {
       LockedName = name;
     }
     // Read under the lock: the stored record, whatever a screen showed.
-    if (!ReadCalRecord(path, EditRecNum, "SEFS").ok()) return false;
+    // Record 0 holds no item: without a record number the item is the one
+    // the opener left.
+    if (EditRecNum != 0 && !ReadCalRecord(path, EditRecNum, "SEFS").ok()) return false;
     if (WriterState.ZipMode) StashForZip();
     LoadedWithPlan = rec.PlanName.str().empty() ? 0 : 1;
     if (WriterState.CloneMode) rec.Deleted = 0;
@@ -1795,9 +1797,10 @@ void TSchedEdit::FillControls() {
 
 void TSchedEdit::ApplyCompactLayout() {
   const int width = std::min(200, EditorOpener.FormAreaWidth);
-  SetClientWidth(std::max(width, 200));
-  const int height = std::min(std::max(State.DeskHeight + 30, 239) + 25 + State.FrameHeightExtra + State.FontHeightExtra, 387);
-  SetClientHeight(height);
+  const int height =
+      std::min(std::max(State.DeskHeight + 30, 239) + 25 + State.FrameHeightExtra + State.FontHeightExtra, 387);
+  SetBounds(EditorOpener.FormAreaLeft + (EditorOpener.FormAreaWidth - width) / 2,
+            EditorOpener.FormAreaTop + (WriterState.CloneMode ? 25 : 0), width, height);
   for (TControl* c : std::initializer_list<TControl*>{BeginDate, EndDate, EventType, MiscBox}) c->Font()->SetSize(7);
   MakePrint->SetVisible(false);
   MakeEdit->SetVisible(false);
@@ -1810,6 +1813,7 @@ void TSchedEdit::ApplyCompactLayout() {
     edit->SetBounds(2, 11, width - 5, 20);
   };
   place(EventTypeBox, EventType, 4, -2, half);
+  EventTypeBox->SetHeight(32);
   place(BeginDateBox, BeginDate, 4, 28, half);
   place(EndDateBox, EndDate, w - 6 - half, 28, half);
   place(ProjectBox, Project, 4, 60, half);
@@ -1848,8 +1852,8 @@ void TSchedEdit::ApplyCompactLayout() {
   DragCheckBox->SetBounds(half + 2, 8, half - 10, 17);
   PrivateBtn->SetBounds(half + 2, 25, half - 10, 17);
   DeleteBtn->SetBounds(half + 2, 42, half - 10, 17);
-  OKbtn->SetBounds(4, bottom - 34, 90, 30);
-  CancelBtn->SetBounds(w - 40, bottom - 34, 36, 30);
+  OKbtn->SetBounds(4, bottom - 35, 90, 30);
+  CancelBtn->SetBounds(w - 40, bottom - 35, 36, 30);
   CancelBtn->SetText("");
   AmountBox->SetBounds(4, bottom - 140, 91, 33);
   RateBox->SetBounds(w - 95, bottom - 140, 91, 33);
