@@ -208,6 +208,57 @@ TEST_F(EditorTest, RecurringShowsRangeBoxesAndAChangedTypeRelaysTheLog) {
   });
 }
 
+TEST_F(EditorTest, LedgerBoxesOfStoredAndSpecialEntries) {
+  const std::string march = test::OfficeLogPath(1);
+  // A stored cheque entry: its accounts shown but not to be changed, and
+  // minus its amount counted as posted.
+  TEventRecord cheque = test::OfficeLogItem(13, State.Today, 40, "", "cheque");
+  cheque.GL1Sign = "-";
+  cheque.GL1 = "CASH";
+  cheque.GL2Sign = "+";
+  cheque.GL2 = "FEES";
+  cheque.CheckNum = -32000;
+  const int32_t n = Append(march, cheque);
+  GenLedgerMode = true;
+  OpenExisting(true, n);
+  Show([&](TSchedEdit& f) {
+    EXPECT_TRUE(f.GL1Box->Showing());
+    EXPECT_FALSE(f.GL1->Enabled());
+    EXPECT_FALSE(f.GL2->Enabled());
+    EXPECT_EQ(f.GL1->Text(), "CASH");
+    EXPECT_EQ(f.CheckNum->Text(), GetText(998).substr(2));
+    EXPECT_DOUBLE_EQ(WriterState.OldPostedAmount, -40.0);
+  });
+  GenLedgerMode = false;
+  // A payment shows its advance box only with a project and "/RA"; an
+  // expense with "/TD" has the tax boxes beside the Charge box.
+  Switches.AdvanceBoxShown = true;
+  Switches.TallDescription = true;
+  MainConfig.TaxRate = 8.0;
+  State.LogMode = true;
+  State.CommandKey = ' ';
+  Work.ProjectFilter = "ACME";
+  Switches.NewEventTypeLetter = EventTypeLetter(11);
+  Show([&](TSchedEdit& f) {
+    EXPECT_TRUE(f.AdvanceBox->Showing());
+    EXPECT_FALSE(f.PayeeBox->Showing());
+    EXPECT_FALSE(f.CheckNumBox->Showing());
+    EXPECT_DOUBLE_EQ(Records.EventRec.TaxRate.value(), 8.0);
+  });
+  Switches.NewEventTypeLetter = EventTypeLetter(10);
+  Show([&](TSchedEdit& f) {
+    EXPECT_TRUE(f.TaxRateBox->Showing());
+    EXPECT_EQ(Rect(f.TaxRateBox), "187,304,91,49");
+    EXPECT_EQ(Rect(f.TaxBox), "278,304,91,49");
+    EXPECT_EQ(Rect(f.ChargeBox), "369,304,103,49");
+  });
+  Work.ProjectFilter = "";
+  Switches.NewEventTypeLetter = EventTypeLetter(11);
+  Show([&](TSchedEdit& f) { EXPECT_FALSE(f.AdvanceBox->Showing()); });
+  Switches.AdvanceBoxShown = false;
+  Switches.TallDescription = false;
+}
+
 TEST_F(EditorTest, RecurrenceHintPanelsShowAndHide) {
   Show([&](TSchedEdit& f) {
     f.RecurGrid2MouseMove(f.RecurGrid2, {}, 1, 1);
