@@ -1128,14 +1128,14 @@ bool TSchedEdit::LoadRecord() {
     LockedRecNum = EditRecNum;
     if (EditRecNum != 0) {
       const std::string name = EditorLockName(path, EditRecNum);
-      Lock(name, "SEFS !!");
-      if (LockBusy != 0) return false;
+      recordLock_.Release();
+      if (!recordLock_.Take(name, "SEFS !!")) return false;
       LockedName = name;
     }
     // Read under the lock: the stored record, whatever a screen showed.
     // Record 0 holds no item: without a record number the item is the one
     // the opener left.
-    if (EditRecNum != 0 && !ReadCalRecord(path, EditRecNum, "SEFS").ok()) return false;
+    if (EditRecNum != 0 && !ReadCalRecordInto(path, EditRecNum, rec, "SEFS").ok()) return false;
     if (WriterState.ZipMode) StashForZip();
     LoadedWithPlan = rec.PlanName.str().empty() ? 0 : 1;
     if (WriterState.CloneMode) rec.Deleted = 0;
@@ -1892,10 +1892,8 @@ void TSchedEdit::FormClose(TObject*, TCloseAction&) {
   WriterState.SelectedRecNum = 0;
   if (WriterState.ZipMode && !EditorOpener.EditAccepted) ClearZipStash();
   // 5. The record lock, on every way out.
-  if (!LockedName.empty()) {
-    Unlock(LockedName);
-    LockedName.clear();
-  }
+  recordLock_.Release();
+  LockedName.clear();
   LockedRecNum = -99;
   if (EditorOpener.OpenScreens > 0) EditorOpener.OpenScreens -= 1;
   Timer1->SetEnabled(false);

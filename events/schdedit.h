@@ -44,6 +44,7 @@
 
 #include "core/bytes.h"
 #include "core/calfiles.h"
+#include "core/locks.h"
 #include "platform/buttons.h"
 #include "platform/forms.h"
 #include "platform/grids.h"
@@ -385,6 +386,8 @@ class TSchedEdit : public platform::TForm {
   void SyncBoxes();
   bool isEmptyOrTypeIs(int n) const;
   bool editorPlaced_ = false;
+  // The record lock of the item shown, held from the load to the close.
+  ScopedLocks recordLock_;
 };
 
 // The editor form of the program (made at its first use).

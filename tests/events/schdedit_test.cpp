@@ -67,9 +67,8 @@ class EditorTest : public test::OfficeTest {
 
   // Appends `rec` to a calendar file; its record number.
   int32_t Append(const std::string& daf, const TEventRecord& rec) {
-    Records.EventRec = rec;
     int32_t n = 0;
-    EXPECT_TRUE(AppendCalRecord(daf, "TAP", n).ok());
+    EXPECT_TRUE(AppendCalRecordFrom(daf, rec, "TAP", n).ok());
     return n;
   }
 
