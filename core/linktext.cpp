@@ -1,11 +1,20 @@
 #include "core/linktext.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "core/clvdlg.h"
+#include "core/paths.h"
+
 #include "core/desk.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/textutil.h"
+#include "core/tracelog.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
+#include "platform/stdcontrols.h"
 
 namespace calvenor {
 
@@ -40,6 +49,36 @@ bool EndsWithMacroType(const std::string& s) {
   if (s.size() <= 4) return false;
   std::string end = s.substr(s.size() - 4);
   return UpperCaseStr(end) == ".DAM";
+}
+
+// Messages of the contact actions (kind 0, one OK button).
+constexpr const char* kProgramRefusedText =
+    "This names a program or script. Programs are never started from a text; start it yourself if you trust it:";
+constexpr const char* kMacroRefusedText = "Only keyboard macros kept in the office's data directory are played:";
+constexpr const char* kAddressRefusedText = "This is not one plain e-mail address, so no e-mail is started:";
+constexpr const char* kOpenAddressText = "Open this web address?";
+
+void Tell(const std::string& text, const std::string& what) { ShowDialog(text + "\r\n" + what, 0, GetText(29)); }
+
+bool UserAgrees(const std::string& question, const std::string& what) {
+  return ShowDialog(question + "\r\n" + what, 3, GetText(407), GetText(408), {}, 2) == 1;
+}
+
+// True when the macro file lies directly in the data directory.
+bool InDataDirectory(const std::string& file) {
+  namespace fs = std::filesystem;
+  if (Paths.DataDir.empty()) return false;
+  std::error_code ec;
+  const fs::path path = fs::absolute(platform::ToOsPath(file), ec);
+  if (ec) return false;
+  const bool same = fs::equivalent(path.parent_path(), platform::ToOsPath(Paths.DataDir.view()), ec);
+  return !ec && same;
+}
+
+bool IsAddressChar(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return true;
+  return std::string_view("!#$'*+-/=^_`{|}~.").find(c) != std::string_view::npos;
 }
 
 int DigitCount(std::string_view s) {
@@ -93,8 +132,11 @@ LinkTarget ClassifyLinkText(std::string_view text) {
   }
   ExtractEMail();
   if (Work.WorkResult.size() > 6) {
+    // An address that is not one plain address gets no "mailto:" address:
+    // the text could add recipients or header fields to the new e-mail.
     target.Kind = LinkKind::kEmail;
-    target.Address = platform::MailtoUrl(Work.WorkResult.view(), " ", "");
+    target.File = Work.WorkResult.str();
+    if (IsPlainEmailAddress(target.File)) target.Address = platform::MailtoUrl(target.File, " ", "");
     return target;
   }
   ExtractPhone();
@@ -102,30 +144,132 @@ LinkTarget ClassifyLinkText(std::string_view text) {
   return target;
 }
 
-void LaunchLinkText() {
+bool IsPlainEmailAddress(std::string_view address) {
+  if (address.empty() || address.size() > 254) return false;
+  const size_t at = address.find('@');
+  if (at == std::string_view::npos || at == 0 || at + 1 >= address.size()) return false;
+  if (address.find('@', at + 1) != std::string_view::npos) return false;
+  const std::string_view local = address.substr(0, at);
+  const std::string_view domain = address.substr(at + 1);
+  if (local.size() > 64) return false;
+  for (char c : local)
+    if (!IsAddressChar(c) || c == '/' ) return false;
+  if (local.front() == '.' || local.back() == '.' || local.find("..") != std::string_view::npos) return false;
+  // The domain: labels of letters, digits and "-", separated by single dots.
+  if (domain.front() == '.' || domain.back() == '.' || domain.find("..") != std::string_view::npos) return false;
+  for (char c : domain) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool ok = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+LinkAction LaunchLinkText() {
   const LinkTarget target = ClassifyLinkText(Work.WorkStr.view());
   switch (target.Kind) {
     case LinkKind::kNothing:
-      break;
+      return LinkAction::kNone;
     case LinkKind::kMacroFile:
+      if (!InDataDirectory(target.File)) {
+        Tell(kMacroRefusedText, target.File);
+        return LinkAction::kRefused;
+      }
       Work.WorkStr2 = target.File;
       RunAlarmMacro = 1;
-      break;
+      return LinkAction::kQueued;
     case LinkKind::kProgram:
+      Tell(kProgramRefusedText, target.File);
+      return LinkAction::kRefused;
     case LinkKind::kDocument:
     case LinkKind::kMissingFile:
-      LaunchWithShell(target.File, target.Parameters, {});
-      break;
+      // Opened without the parameters a text may add; LaunchWithShell asks
+      // first, showing the file.
+      LaunchWithShell(target.File, {}, {});
+      if (target.Kind == LinkKind::kMissingFile) return LinkAction::kNone;
+      return LastIOResult > 32 ? LinkAction::kOpened : LinkAction::kDeclined;
     case LinkKind::kWebAddress:
+      if (!UserAgrees(kOpenAddressText, target.Address)) return LinkAction::kDeclined;
+      return platform::OpenUrl(target.Address) ? LinkAction::kOpened : LinkAction::kDeclined;
     case LinkKind::kEmail:
-      platform::OpenUrl(target.Address);
-      break;
+      if (target.Address.empty()) {
+        Tell(kAddressRefusedText, target.File);
+        return LinkAction::kRefused;
+      }
+      return platform::OpenUrl(target.Address) ? LinkAction::kOpened : LinkAction::kDeclined;
     case LinkKind::kPhone:
       DialRequest = 1;
       if (ShowPhoneDialer != nullptr) ShowPhoneDialer();
       DialRequest = 0;
-      break;
+      return LinkAction::kDialled;
   }
+  return LinkAction::kNone;
+}
+
+namespace {
+
+bool IsLetterOrDigit(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b >= 0xC0;
+}
+
+}  // namespace
+
+LinkPick PickLinkText(std::string_view text, int selStart, int selLength) {
+  LinkPick pick;
+  if (text.empty()) return pick;
+  pick.Picked = true;
+  const int size = int(text.size());
+  int start = std::clamp(selStart, 0, size);
+  int length = std::clamp(selLength, 0, size - start);
+  // A double quote before the caret that opens a phrase (a letter, a digit
+  // or the "/" of a path after it) starts the pick, unless the character
+  // after the caret is itself a quote.
+  if (!(start + 1 < size && text[size_t(start + 1)] == '"')) {
+    for (int i = start - 1; i >= 0; --i) {
+      if (text[size_t(i)] != '"') continue;
+      if (i + 1 < size && (IsLetterOrDigit(text[size_t(i + 1)]) || text[size_t(i + 1)] == '/')) {
+        length += start - i;
+        start = i;
+      }
+      break;
+    }
+  }
+  std::string picked;
+  for (int i = start; i < start + length; ++i)
+    if (text[size_t(i)] != '\r' && text[size_t(i)] != '\n') picked += text[size_t(i)];
+  picked = TrimStr(picked);
+  const bool quoted = !picked.empty() && picked.front() == '"';
+  int quotes = 0;
+  for (char c : picked)
+    if (c == '"') ++quotes;
+  int end = start + length;
+  while (end < size) {
+    const char c = text[size_t(end)];
+    if (!quoted) {
+      if (c == ' ' || c == '\r' || c == '\n') break;
+      picked += c;
+    } else {
+      if (quotes >= 2) break;
+      if (c != '\r' && c != '\n') picked += c;
+      if (c == '"') ++quotes;
+    }
+    ++end;
+  }
+  if (picked.size() > 254) picked.resize(254);
+  pick.Start = start;
+  pick.Length = end - start;
+  pick.Text = picked;
+  return pick;
+}
+
+void PickLinkTextFromMemo(platform::TMemo* memo) {
+  const std::string text = memo->GetText();
+  if (text.empty()) return;
+  const LinkPick pick = PickLinkText(text, memo->SelStart(), memo->SelLength());
+  memo->SetSelStart(pick.Start);
+  memo->SetSelLength(pick.Length);
+  Work.WorkStr = pick.Text;
 }
 
 }  // namespace calvenor

@@ -4,19 +4,25 @@
 // address, written to as an e-mail address, dialled as a phone number, or
 // opened as a file.
 //
-// The texts are written by other users of the office, so a link is never
-// run on one click: web addresses are followed only when they are http or
-// https, e-mail only through "mailto:", and a file is opened with the
-// desktop's program, or started when it is a program, only after the user
-// has seen it and agreed (LaunchWithShell, core/desk.h). A keyboard macro
-// file (.DAM) is only queued for the main window, whose player keeps its
-// keys inside the program and asks before it runs anything.
+// The texts are written by other users of the office (and imported from
+// outside), so a text never runs a program: a document or an http or https
+// address is opened with the desktop's program only after the user has seen
+// what will be opened and agreed, without parameters; programs, scripts and
+// desktop launchers are refused with a message. An e-mail address is taken
+// only when it is one plain address, and every part of the "mailto:" address
+// is encoded. A keyboard macro file (.DAM) is queued for the main window only
+// when it lies in the data directory; the player keeps its keys inside the
+// program and asks before it runs anything.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace calvenor {
+
+namespace platform {
+class TMemo;
+}
 
 // Set when a link named a keyboard macro file (its path in Work.WorkStr2):
 // the main window plays it after the alarm window has closed.
@@ -42,6 +48,16 @@ enum class LinkKind : uint8_t {
   kPhone,        // a phone number of at least MinDialDigits digits
 };
 
+// What LaunchLinkText did.
+enum class LinkAction : uint8_t {
+  kNone,      // nothing to act on, or a file that is not there
+  kOpened,    // opened by the desktop (a document, a web or e-mail address)
+  kDeclined,  // the user was asked and said no (or the desktop could not open it)
+  kRefused,   // refused with a message: a program, a macro outside the data directory, a bad address
+  kQueued,    // a macro file queued for the main window
+  kDialled,   // handed to the dialler
+};
+
 struct LinkTarget {
   LinkKind Kind = LinkKind::kNothing;
   std::string Text;        // the text after its clean-up
@@ -57,8 +73,33 @@ struct LinkTarget {
 // (core/textutil.h): afterwards Work.WorkStr holds the cleaned text.
 LinkTarget ClassifyLinkText(std::string_view text);
 
-// Acts on the link in Work.WorkStr (see the top). The result of a file's
-// launch is in LastIOResult.
-void LaunchLinkText();
+// True for one plain e-mail address: a local part and a domain of letters,
+// digits and the signs an address may hold unquoted, no blanks, quotes,
+// "?", "&", "%" or control characters, at most 254 characters.
+bool IsPlainEmailAddress(std::string_view address);
+
+// Acts on the link in Work.WorkStr (see the top) and says what it did. The
+// result of a document's opening is in LastIOResult (above 32 done, 2 no
+// such file, 5 declined, 31 failed).
+LinkAction LaunchLinkText();
+
+// The text a memo pick takes: the selection (selStart from 0, selLength
+// characters) of `text` (line ends CR LF counting two characters, as memo
+// positions do), widened to the left to a double quote that opens a phrase
+// around it, and extended to the right to the end of the word, or with a
+// quoted phrase to its closing quote. Line ends are left out of the text,
+// which is trimmed and at most 254 characters.
+struct LinkPick {
+  bool Picked = false;  // false for an empty text
+  int Start = 0;        // the picked range (from 0)
+  int Length = 0;
+  std::string Text;
+};
+LinkPick PickLinkText(std::string_view text, int selStart, int selLength);
+
+// Picks the text at the memo's caret or selection (PickLinkText), selects
+// the picked range and leaves the text in Work.WorkStr (empty when nothing
+// was picked). An empty memo leaves Work.WorkStr as it was.
+void PickLinkTextFromMemo(platform::TMemo* memo);
 
 }  // namespace calvenor

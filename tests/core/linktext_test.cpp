@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/clvdlg.h"
+#include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/textutil.h"
@@ -48,9 +49,9 @@ class LinkText : public ::testing::Test {
     if (executable) fs::permissions(dir / name, fs::perms::owner_exec, fs::perm_options::add);
     return (dir / name).string();
   }
-  void Launch(const std::string& text) {
+  LinkAction Launch(const std::string& text) {
     Work.WorkStr = text;
-    LaunchLinkText();
+    return LaunchLinkText();
   }
 
   test::TempDir dir;
@@ -75,6 +76,7 @@ TEST_F(LinkText, WhatATextNames) {
       {"httpx://evil.example.com", LinkKind::kNothing, "", ""},
       {"mail anna@example.com,", LinkKind::kEmail, "mailto:anna@example.com?Subject=%20&Body=", ""},
       {"<a@b.c>", LinkKind::kNothing, "", ""},  // six characters or fewer: no address
+      {"anna@example.com?cc=boss@example.com", LinkKind::kEmail, "", ""},  // not one plain address
       {"Call 555-1234 today", LinkKind::kPhone, "", ""},
       {"Call 555-123 today", LinkKind::kNothing, "", ""},
       {"\"" + letter + "\"", LinkKind::kDocument, letter, ""},
@@ -93,13 +95,69 @@ TEST_F(LinkText, WhatATextNames) {
   }
 }
 
-TEST_F(LinkText, AddressesOpenAtOnce) {
-  Launch("see http://example.com/a");
-  Launch("anna@example.com.");
-  EXPECT_TRUE(dialogs.empty());
-  EXPECT_EQ(desktop.urls,
-            (std::vector<std::string>{"http://example.com/a", "mailto:anna@example.com?Subject=%20&Body="}));
-  EXPECT_TRUE(desktop.programs.empty());
+// Text in, action out: what reaches the desktop (opened documents and
+// addresses, started programs) and which questions the user saw.
+TEST_F(LinkText, WhatEachTextDoes) {
+  fs::create_directories(dir / "data");
+  const std::string dataMacro = Make("data/NIGHT.DAM", false);
+  Paths.DataDir = (dir / "data").string();
+  struct Case {
+    std::string name;
+    std::string text;
+    std::deque<int> answers;  // 1 Yes, 2 No
+    LinkAction action;
+    std::vector<std::string> urls;
+    std::vector<std::string> questions;  // the first line of each box shown
+  };
+  const std::string web = "Open this web address?";
+  const Case cases[] = {
+      {"web address, agreed", "see http://example.com/a", {1}, LinkAction::kOpened, {"http://example.com/a"}, {web}},
+      {"web address, declined", "www.example.com.", {2}, LinkAction::kDeclined, {}, {web}},
+      {"e-mail opens a new message", "anna@example.com.", {}, LinkAction::kOpened,
+       {"mailto:anna@example.com?Subject=%20&Body="}, {}},
+      {"e-mail with header fields", "anna@example.com?cc=boss@example.com&body=x", {}, LinkAction::kRefused, {},
+       {"This is not one plain e-mail address, so no e-mail is started:"}},
+      {"e-mail with two at signs", "anna@b@example.com", {}, LinkAction::kRefused, {},
+       {"This is not one plain e-mail address, so no e-mail is started:"}},
+      {"document, agreed", "\"" + letter + "\"", {1}, LinkAction::kOpened, {platform::FileUrl(letter)}, {GetText(1989)}},
+      {"document, declined", "\"" + letter + "\"", {2}, LinkAction::kDeclined, {}, {GetText(1989)}},
+      {"program", program, {}, LinkAction::kRefused, {},
+       {"This names a program or script. Programs are never started from a text; start it yourself if you trust it:"}},
+      {"program with parameters", program + " --all now", {}, LinkAction::kRefused, {},
+       {"This names a program or script. Programs are never started from a text; start it yourself if you trust it:"}},
+      {"macro outside the data directory", macro, {}, LinkAction::kRefused, {},
+       {"Only keyboard macros kept in the office's data directory are played:"}},
+      {"macro in the data directory", dataMacro, {}, LinkAction::kQueued, {}, {}},
+      {"missing file", "C:\\missing\\file.txt", {}, LinkAction::kNone, {}, {}},
+      {"nothing", "just words", {}, LinkAction::kNone, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop = {};
+    dialogs.clear();
+    answers = c.answers;
+    RunAlarmMacro = 0;
+    EXPECT_EQ(Launch(c.text), c.action);
+    EXPECT_EQ(desktop.urls, c.urls);
+    EXPECT_TRUE(desktop.programs.empty());
+    std::vector<std::string> questions;
+    for (const std::string& d : dialogs) questions.push_back(d.substr(0, d.find("\r\n")));
+    EXPECT_EQ(questions, c.questions);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(RunAlarmMacro, c.action == LinkAction::kQueued ? 1 : 0);
+  }
+  EXPECT_EQ(Work.WorkStr2.str(), dataMacro);
+
+  // A document named with parameters behind it opens, without them.
+  const std::string report = Make("report.txt", false);
+  desktop = {};
+  dialogs.clear();
+  answers = {1};
+  EXPECT_EQ(Launch(report + " --print now"), LinkAction::kOpened);
+  EXPECT_EQ(desktop.urls, std::vector<std::string>{platform::FileUrl(report)});
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0], GetText(1989) + "\r\n" + report);
+  Paths.DataDir.clear();
 }
 
 TEST_F(LinkText, PhoneNumbersGoToTheDialler) {
@@ -112,39 +170,78 @@ TEST_F(LinkText, PhoneNumbersGoToTheDialler) {
     requestSeen = DialRequest;
     textSeen = Work.WorkStr.str();
   };
-  Launch("Call 555-1234 today.");
+  EXPECT_EQ(Launch("Call 555-1234 today."), LinkAction::kDialled);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(requestSeen, 1);
   EXPECT_EQ(textSeen, "Call 555-1234 today");
   EXPECT_EQ(DialRequest, 0);
-  Launch("Room 12345");
+  // Six digits with the default of seven: no number.
+  EXPECT_EQ(Launch("Room 123456"), LinkAction::kNone);
   EXPECT_EQ(calls, 1);
+  // An e-mail word of six characters or fewer goes on to the phone test.
+  EXPECT_EQ(Launch("a@b.cd 555-1234"), LinkAction::kDialled);
+  EXPECT_EQ(calls, 2);
 }
 
-TEST_F(LinkText, FilesOpenOrStartOnlyWhenTheUserAgrees) {
-  answers = {2, 2};
-  Launch("\"" + letter + "\"");
-  Launch(program + " --all");
-  EXPECT_EQ(LastIOResult, 5);
-  EXPECT_TRUE(desktop.urls.empty());
-  EXPECT_TRUE(desktop.programs.empty());
-  ASSERT_EQ(dialogs.size(), 2u);
-  EXPECT_EQ(dialogs[0], GetText(1989) + "\r\n" + letter);
-  EXPECT_EQ(dialogs[1], GetText(1988) + "\r\n" + program + " --all");
-
-  answers = {1, 1};
-  Launch("\"" + letter + "\"");
-  Launch(program + " --all");
-  EXPECT_GT(LastIOResult, 32);
-  EXPECT_EQ(desktop.urls, std::vector<std::string>{platform::FileUrl(letter)});
-  ASSERT_EQ(desktop.programs.size(), 1u);
-  EXPECT_EQ(desktop.programs[0], (std::vector<std::string>{program, "--all"}));
+TEST_F(LinkText, EmailAddresses) {
+  const std::pair<std::string, bool> cases[] = {
+      {"anna@example.com", true},
+      {"anna.berg+office@mail.example.co.uk", true},
+      {"o'brien@example.com", true},
+      {"anna@example.com?cc=x@y.z", false},
+      {"anna@example.com&body=x", false},
+      {"anna%40x@example.com", false},
+      {"\"anna\"@example.com", false},
+      {"an na@example.com", false},
+      {"anna@exa\rmple.com", false},
+      {"@example.com", false},
+      {"anna@", false},
+      {"anna@.example.com", false},
+      {"anna..b@example.com", false},
+      {"a@b@example.com", false},
+      {std::string(65, 'a') + "@example.com", false},
+  };
+  for (const auto& [address, plain] : cases) EXPECT_EQ(IsPlainEmailAddress(address), plain) << address;
 }
 
-TEST_F(LinkText, MacroFilesAreQueuedAndMissingFilesDoNothing) {
-  Launch(macro);
-  EXPECT_EQ(RunAlarmMacro, 1);
-  EXPECT_EQ(Work.WorkStr2.str(), macro);
+// The pick of a memo text at a caret or selection: what it takes and which
+// range it selects.
+TEST(LinkPickTest, WordsPathsAndQuotedPhrases) {
+  struct Case {
+    std::string name;
+    std::string text;
+    int selStart, selLength;
+    std::string picked;
+    int start, length;
+  };
+  const std::string quoted = "open \"/home/anna/My Letter.txt\" today";
+  const Case cases[] = {
+      {"a double-clicked word with what follows it", "write to anna@example.com, then", 9, 4, "anna@example.com,", 9, 17},
+      {"caret inside a word takes the rest of it", "call 555-1234 now", 7, 0, "5-1234", 7, 6},
+      {"quoted path picked from a word inside it", quoted, 17, 2, "\"/home/anna/My Letter.txt\"", 5, 26},
+      {"quoted path picked from its last word", quoted, 20, 10, "\"/home/anna/My Letter.txt\"", 5, 26},
+      {"a quote before a blank opens no phrase", "say \" hello there", 6, 5, "hello", 6, 5},
+      {"the pick stops at a line end", "line one\r\nsecond line", 5, 3, "one", 5, 3},
+      {"a selection over a line end leaves it out", "one\r\ntwo three", 0, 8, "onetwo", 0, 8},
+      {"the end of the text stops the pick", "see www.example.com", 4, 3, "www.example.com", 4, 15},
+      {"a quoted phrase runs to its closing quote across a line end", "\"First\r\nSecond\" x", 1, 5,
+       "\"FirstSecond\"", 0, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LinkPick p = PickLinkText(c.text, c.selStart, c.selLength);
+    EXPECT_TRUE(p.Picked);
+    EXPECT_EQ(p.Text, c.picked);
+    EXPECT_EQ(p.Start, c.start);
+    EXPECT_EQ(p.Length, c.length);
+  }
+  EXPECT_FALSE(PickLinkText("", 0, 0).Picked);
+  // A long selection gives at most 254 characters.
+  const std::string longText(400, 'x');
+  EXPECT_EQ(PickLinkText(longText, 0, 300).Text.size(), 254u);
+}
+
+TEST_F(LinkText, MissingFilesDoNothing) {
   Launch("C:\\missing\\file.txt");
   EXPECT_EQ(LastIOResult, 2);
   EXPECT_TRUE(dialogs.empty());
