@@ -229,10 +229,13 @@ IoStatus SerialPort::ModemStatus(int& lines) {
 
 void SerialPort::Close(int drain_timeout_ms) {
   if (fd_ < 0) return;
-  if (drain_timeout_ms > 0) WaitSent(drain_timeout_ms);
+  const bool sent = drain_timeout_ms > 0 && WaitSent(drain_timeout_ms).ok();
   // Dropping what is still queued keeps close from waiting for it (the
   // system would otherwise wait up to half a minute for a stalled line).
-  ::tcflush(fd_, TCIOFLUSH);
+  // Once everything has left there is nothing to drop; on a
+  // pseudo-terminal a flush would even take back what the other side has
+  // not read yet.
+  if (!sent) ::tcflush(fd_, TCIOFLUSH);
   ::close(fd_);
   fd_ = -1;
 }

@@ -9,41 +9,13 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/pseudoterminal.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::platform {
 namespace {
 
-// A pseudo-terminal stands in for the modem port: the program opens the
-// terminal side, the test reads what arrives on the other side.
-class PseudoTerminal {
- public:
-  PseudoTerminal() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) path_ = ptsname(master_);
-  }
-  ~PseudoTerminal() {
-    if (master_ >= 0) close(master_);
-  }
-  const std::string& path() const { return path_; }
-
-  // What the port has sent, read until `want` characters arrived (bounded).
-  std::string Received(size_t want) {
-    std::string out;
-    for (int i = 0; i < 200 && out.size() < want; ++i) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0) continue;
-      char buf[256];
-      const ssize_t n = read(master_, buf, sizeof buf);
-      if (n > 0) out.append(buf, size_t(n));
-    }
-    return out;
-  }
-
- private:
-  int master_ = -1;
-  std::string path_;
-};
+using test::PseudoTerminal;
 
 TEST(Serial, DialStringsReachThePort) {
   PseudoTerminal pty;

@@ -1,0 +1,86 @@
+#pragma once
+// The dialler TPhoneDial (form PhoneDial): dials a phone number through the
+// modem on a serial port and waits for the user to hang up, or edits the
+// dialler settings of the user (TPersonalConfig.DialPort, DialTone,
+// DialPrefix).
+//
+// An opener puts the text holding the number into Work.WorkStr, sets
+// DialRequest (core/linktext.h), creates the form (CreateForm<TPhoneDial>),
+// shows it modally and frees it. Without DialRequest, or when no modem port
+// is set and none answers, the same form edits the settings.
+//
+// What is written to the port is built from digits and dial characters
+// only: the number's digits, and of the stored prefix only the characters a
+// modem takes in a dial string (digits, "*", "#", ",", "W", "P", "!", "@");
+// a command longer than 40 characters is not sent. Port errors are shown.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/forms.h"
+#include "platform/serial.h"
+#include "platform/stdcontrols.h"
+
+namespace calvenor {
+
+// The longest dial command written to a modem.
+inline constexpr size_t kMaxDialCommand = 40;
+
+// "ATD", the dial mode ('P' pulse, anything else 'T' tone), ",", the dial
+// characters of `prefix` and the digits of `number`, without blanks. Empty
+// when the number has no digit or the command would be longer than
+// kMaxDialCommand.
+std::string BuildDialCommand(char dialTone, std::string_view prefix, std::string_view number);
+
+// The device of modem port 1..4 (the stored TPersonalConfig.DialPort).
+// platform::ModemPortPath by default; tests point it elsewhere.
+extern std::function<std::string(int port)> DialPortPath;
+
+class TPhoneDial : public platform::TForm {
+ public:
+  explicit TPhoneDial(platform::TComponent* AOwner);
+  ~TPhoneDial() override;
+
+  platform::TButton* HangUpBtn;
+  platform::TLabel* Label1;
+  platform::TGroupBox* ModemPortBox;
+  platform::TRadioButton* Com1;
+  platform::TRadioButton* Com2;
+  platform::TRadioButton* Com3;
+  platform::TRadioButton* Com4;
+  platform::TPanel* DialModePanel;  // holds Tone and Pulse
+  platform::TRadioButton* Tone;
+  platform::TRadioButton* Pulse;
+  platform::TEdit* Prefix;
+  platform::TLabel* PrefixLabel;
+  platform::TButton* OKbtn;
+
+  void FormShow(platform::TObject* Sender);
+  void OKbtnClick(platform::TObject* Sender);
+  void HangUpBtnClick(platform::TObject* Sender);
+  void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
+
+  // True while the form dials (as opposed to editing the settings).
+  bool Dialling() const { return dialling_; }
+  // The number being dialled (digits), empty when none was found.
+  const std::string& Number() const { return number_; }
+
+ private:
+  void ReportPortError(const std::string& path, const platform::IoStatus& status);
+  std::unique_ptr<platform::SerialPort> port_;
+  std::string portPath_;
+  std::string number_;
+  bool dialling_ = false;
+};
+
+// Creates the dialler, shows it modally and frees it (the entry the contact
+// actions call for a phone number).
+void ShowPhoneDial();
+
+// Makes the contact actions (core/linktext.h) open this dialler.
+void InstallPhoneDial();
+
+}  // namespace calvenor

@@ -1,0 +1,55 @@
+#pragma once
+// A pseudo-terminal that stands in for a modem port: the program opens the
+// terminal side (path()), the test reads what arrives on the other side.
+// Header only.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace calvenor::test {
+
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) path_ = ptsname(master_);
+  }
+  ~PseudoTerminal() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  // Holds the terminal side open as well, so that what the program writes
+  // just before it closes the port is still there to read (the last close
+  // of the terminal side drops what was not read).
+  void KeepOpen() {
+    if (slave_ < 0 && !path_.empty()) slave_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+  const std::string& path() const { return path_; }
+
+  // What the port has sent, read until `want` characters arrived (bounded:
+  // about two seconds).
+  std::string Received(size_t want) {
+    std::string out;
+    for (int i = 0; i < 200 && out.size() < want; ++i) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buf[256];
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n > 0) out.append(buf, size_t(n));
+    }
+    return out;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+};
+
+}  // namespace calvenor::test
