@@ -24,6 +24,7 @@
 namespace calvenor {
 
 bool CalculatorStandalone = false;
+TCalculator* Calculator = nullptr;
 double CalcMemory[2] = {0, 0};
 
 namespace {
@@ -356,12 +357,12 @@ TCalculator::TCalculator(platform::TComponent* AOwner) : TForm(AOwner) {
   OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
 }
 
-TCalculator::~TCalculator() = default;
 
 void TCalculator::FormShow(platform::TObject*) {
   using namespace platform;
   SetScaled(State.FormsScaled);
   SetAutoScroll(false);
+  Calculator = this;
   tapeEdited_ = false;
   lastRow_ = -1;
   Records.WorkstationInfo.PendingKeystrokes.clear();
@@ -727,6 +728,21 @@ void TCalculator::FormClose(platform::TObject*, platform::TCloseAction&) {
   if (tapePrinting_) PrinterRoutine();
   tapeEdited_ = false;
   Timer1->SetEnabled(false);
+  if (Calculator == this) Calculator = nullptr;
+}
+
+TCalculator::~TCalculator() {
+  if (Calculator == this) Calculator = nullptr;
+}
+
+bool ShowCalculator(bool standalone) {
+  if (!standalone) State.CommandKey = 0;
+  CalculatorStandalone = standalone;
+  auto* form = platform::CreateForm<TCalculator>(nullptr);
+  form->ShowModal();
+  form->Free();
+  CalculatorStandalone = false;
+  return !standalone && State.CommandKey == 20;
 }
 
 }  // namespace calvenor

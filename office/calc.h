@@ -134,6 +134,18 @@ class CalcTape {
   bool decimalsKnown_ = false;
 };
 
+class TCalculator;
+
+// The calculator while it is open (nullptr otherwise): the tray's Restore
+// command closes it through CancelBtnClick.
+extern TCalculator* Calculator;
+
+// Opens the calculator modally and frees it. For a number field
+// (standalone false): true when the user handed the total back, which is
+// then on the clipboard (State.CommandKey is 20). On its own (standalone
+// true) CalculatorStandalone is set while it is open.
+bool ShowCalculator(bool standalone);
+
 class TCalculator : public platform::TForm {
  public:
   explicit TCalculator(platform::TComponent* AOwner);

@@ -343,4 +343,12 @@ void TCityTimes::CancelBtnClick(platform::TObject*) { SetModalResult(platform::m
 
 void TCityTimes::FormClose(platform::TObject*, platform::TCloseAction&) {}
 
+void ShowCityTimes(uint8_t mode) {
+  TimeZonePickMode = mode;
+  auto* form = platform::CreateForm<TCityTimes>(nullptr);
+  form->ShowModal();
+  form->Free();
+  TimeZonePickMode = 0;
+}
+
 }  // namespace calvenor

@@ -100,6 +100,11 @@ void TakeCityZone(std::string_view pickLine);
 // each line cut to 80 characters). False when the file cannot be read.
 bool ReadCitiesFile(std::string_view path, std::vector<std::string>& lines);
 
+// Opens the city times modally in `mode` (0 plain, 1 pick) and frees
+// them; TimeZonePickMode is cleared afterwards. In pick mode the chosen zone
+// is in MainConfig; writing it is the caller's.
+void ShowCityTimes(uint8_t mode);
+
 class TCityTimes : public platform::TForm {
  public:
   explicit TCityTimes(platform::TComponent* AOwner);

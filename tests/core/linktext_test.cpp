@@ -15,6 +15,8 @@
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "platform/desktop.h"
+#include "platform/forms.h"
+#include "platform/stdcontrols.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/tempdir.h"
 
@@ -247,6 +249,29 @@ TEST_F(LinkText, MissingFilesDoNothing) {
   EXPECT_TRUE(dialogs.empty());
   EXPECT_TRUE(desktop.urls.empty());
   EXPECT_TRUE(desktop.programs.empty());
+}
+
+}  // namespace
+}  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST(LinkPickTest, AMemoPickSelectsThePickedRange) {
+  auto* form = platform::CreateForm<platform::TForm>(nullptr);
+  auto* memo = new platform::TMemo(form);
+  memo->SetText("Letters:\r\nsee \"/home/anna/My Letter.txt\" today");
+  memo->SetSelStart(25);  // "/My" inside the quoted path
+  memo->SetSelLength(3);
+  PickLinkTextFromMemo(memo);
+  EXPECT_EQ(Work.WorkStr.str(), "\"/home/anna/My Letter.txt\"");
+  EXPECT_EQ(memo->SelStart(), 14);
+  EXPECT_EQ(memo->SelLength(), 26);
+  // An empty memo leaves the work text as it was.
+  memo->SetText("");
+  PickLinkTextFromMemo(memo);
+  EXPECT_EQ(Work.WorkStr.str(), "\"/home/anna/My Letter.txt\"");
+  form->Free();
 }
 
 }  // namespace

@@ -187,6 +187,17 @@ TEST_F(CalcTapeTest, TheTapeFileRoundTrip) {
   EXPECT_TRUE(Lines(none).empty());
 }
 
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
 // The calculator window on a data directory, with the user ABC.
 class CalculatorForm : public testing::Test {
  protected:
@@ -261,15 +272,72 @@ TEST_F(CalculatorForm, TheTotalGoesBackThroughTheClipboard) {
 }
 
 TEST_F(CalculatorForm, StandaloneTheTotalAlsoWaitsForTheMainWindow) {
-  CalculatorStandalone = true;
-  Open([](TCalculator& c) {
+  test::TestUi ui;
+  ui.Form("TCalculator", [](TForm& f) {
+    auto& c = static_cast<TCalculator&>(f);
+    EXPECT_EQ(Calculator, &c);
     EXPECT_TRUE(c.TransferBtn->Visible());
     EXPECT_EQ(c.calcTotExit->Caption(), GetText(1899));
     Keys(c, "12*3=");
     platform::SimulateClick(c.TransferBtn, 5, 5);
   });
+  EXPECT_FALSE(ShowCalculator(true));
+  EXPECT_EQ(Calculator, nullptr);
+  EXPECT_FALSE(CalculatorStandalone);
   EXPECT_EQ(Records.WorkstationInfo.PendingKeystrokes.str(), "36.00");
   EXPECT_EQ(platform::ClipboardText(), "36.00");
+
+  // For a number field the opener learns whether the total came back.
+  ui.Form("TCalculator", [](TForm& f) { static_cast<TCalculator&>(f).calcTotExit->Click(); });
+  EXPECT_TRUE(ShowCalculator(false));
+  ui.Form("TCalculator", [](TForm& f) {
+    uint16_t key = platform::VK_ESCAPE;
+    static_cast<TCalculator&>(f).FormKeyDown(&f, key, {});
+  });
+  EXPECT_FALSE(ShowCalculator(false));
+}
+
+TEST_F(CalculatorForm, TapePrintingStreamsEachEntryToTheLinePrinter) {
+  const std::string pdf = platform::JoinPath(dir_.str(), "LINES.PDF");
+  platform::Printer()->SetOutputFile(pdf);
+  Switches.LinePrinterIndex = 0;
+  Open([](TCalculator& c) {
+    uint16_t key = 'K';
+    c.FormKeyDown(&c, key, {platform::ssCtrl});
+    EXPECT_TRUE(c.TapePrinting());
+    Keys(c, "20*4=");
+    c.CancelBtnClick(&c);  // closing ends the printing
+  });
+  std::string text;
+  for (char ch : RunCommand("pdftotext -layout '" + pdf + "' - 2>/dev/null"))
+    if (!(ch == ' ' && !text.empty() && text.back() == ' ')) text += ch;
+  EXPECT_NE(text.find(" 20.00\n* 4.00\n= 80.00"), std::string::npos) << text;
+
+  // Without "/LP=" Ctrl+K does nothing.
+  Switches.LinePrinterIndex = -99;
+  Open([](TCalculator& c) {
+    uint16_t key = 'K';
+    c.FormKeyDown(&c, key, {platform::ssCtrl});
+    EXPECT_FALSE(c.TapePrinting());
+    c.CancelBtnClick(&c);
+  });
+}
+
+TEST_F(CalculatorForm, TheWindowKeepsItsPlace) {
+  Open([](TCalculator& c) {
+    c.SetBounds(40, 30, 200, 400);
+    c.Timer1->Tick();
+    EXPECT_EQ(c.Width(), 162);
+    EXPECT_EQ(c.calcGrid->Height(), 400 - 134);
+    c.CancelBtnClick(&c);
+  });
+  const WindowPlace3 expected{30, 40, 400};
+  EXPECT_EQ(PersonalConfig.CalculatorWindow, expected);
+  Open([](TCalculator& c) {
+    EXPECT_EQ(c.Height(), 400);
+    EXPECT_EQ(c.Width(), 162);
+    c.CancelBtnClick(&c);
+  });
 }
 
 TEST_F(CalculatorForm, EraseUneraseDecimalsAndMemories) {
@@ -326,17 +394,6 @@ TEST_F(CalculatorForm, ATapeOfFiftyRows) {
     c.CancelBtnClick(&c);
   });
   EXPECT_EQ(test::ReadFile(Paths.CalcPath.str()).size(), 50u * 14);
-}
-
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
 }
 
 TEST_F(CalculatorForm, PrintingAndCopyingTheTape) {

@@ -315,12 +315,16 @@ TEST_F(CityTimesForm, PicturesOfBothModes) {
     EXPECT_TRUE(f.SaveFormImage(test::TestImagePath("city-times.png").string()));
     f.SetModalResult(platform::mrOk);
   });
-  TimeZonePickMode = 1;
-  Open([](TCityTimes& f) {
-    f.CityListBox->SetItemIndex(3);
-    EXPECT_TRUE(f.SaveFormImage(test::TestImagePath("city-times-pick.png").string()));
-    f.SetModalResult(platform::mrCancel);
+  test::TestUi ui;
+  ui.Form("TCityTimes", [](TForm& f) {
+    auto& c = static_cast<TCityTimes&>(f);
+    EXPECT_EQ(TimeZonePickMode, 1);
+    c.CityListBox->SetItemIndex(3);
+    EXPECT_TRUE(c.SaveFormImage(test::TestImagePath("city-times-pick.png").string()));
+    c.SetModalResult(platform::mrCancel);
   });
+  ShowCityTimes(1);
+  EXPECT_EQ(TimeZonePickMode, 0);
 }
 
 }  // namespace
