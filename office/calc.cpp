@@ -329,22 +329,39 @@ TCalculator::TCalculator(platform::TComponent* AOwner) : TForm(AOwner) {
   calcGrid->SetFixedCols(0);
   calcGrid->SetFixedRows(0);
   calcGrid->SetColCount(3);
-  calcGrid->SetOptions(goVertLine | goHorzLine | goEditing | goAlwaysShowEditor);
+  // The calculator takes every key itself (GridKeyPress), so that an
+  // operator key acts on what has been typed so far.
+  calcGrid->SetOptions(goVertLine | goHorzLine);
   calcGrid->SetDefaultRowHeight(18);
   calcGrid->OnKeyPress = [this](TObject* Sender, char& Key) { GridKeyPress(Sender, Key); };
-  calcGrid->OnSetEditText = [this](TObject*, int ACol, int ARow, const std::string& Value) {
-    if (ARow < 0 || ARow >= tape_.RowCount()) return;
-    CalcTape::Row& row = tape_.At(ARow);
-    if (ACol == 0) row.Op = Value.empty() ? ' ' : Value[0];
-    if (ACol == 1) row.Amount = Value;
-    if (ARow != tape_.InputRow()) tapeEdited_ = true;
-  };
   calcGrid->OnSelectCell = [this](TObject*, int ACol, int ARow, bool& CanSelect) {
     // The hidden total column is never edited.
     if (ACol == 2) CanSelect = false;
     const int previous = currentRow_;
     currentRow_ = ARow;
+    freshCell_ = true;
     if (ARow != previous && previous >= 0 && tapeEdited_) LeaveEditedLine(previous);
+  };
+
+  calcGrid->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+    if (Button != mbLeft) return;
+    int col = -1, row = -1;
+    calcGrid->MouseToCell(X, Y, col, row);
+    if (row < 0) return;
+    if (row != tape_.InputRow() && Trim(tape_.At(row).Amount).empty()) {
+      // A line without amount: back to the line clicked last, or to the
+      // input line.
+      Beep();
+      if (lastRow_ >= 0 && lastRow_ != tape_.InputRow()) {
+        calcGrid->SetRow(lastRow_);
+        currentRow_ = lastRow_;
+        freshCell_ = true;
+      } else {
+        CursorToInput();
+      }
+      return;
+    }
+    lastRow_ = row;
   };
 
   Timer1 = new TTimer(this);
@@ -451,6 +468,7 @@ void TCalculator::CursorToInput() {
   calcGrid->SetCol(1);
   calcGrid->SetRow(tape_.InputRow());
   currentRow_ = tape_.InputRow();
+  freshCell_ = true;
 }
 
 void TCalculator::ReadGrid() {
@@ -468,16 +486,36 @@ void TCalculator::LeaveEditedLine(int row) {
   tapeEdited_ = false;
 }
 
+void TCalculator::TypeIntoCell(int row, int col, char key) {
+  CalcTape::Row& r = tape_.At(row);
+  if (col == 0) {
+    r.Op = key;
+  } else {
+    // The first key on a cell the cursor has just reached replaces it.
+    if (freshCell_) r.Amount.clear();
+    r.Amount += key;
+  }
+  freshCell_ = false;
+  calcGrid->SetCells(0, row, std::string(1, r.Op == 0 ? ' ' : r.Op));
+  calcGrid->SetCells(1, row, r.Amount);
+}
+
 void TCalculator::GridKeyPress(platform::TObject*, char& Key) {
   const int row = calcGrid->Row();
   const int col = calcGrid->Col();
+  if (row < 0 || row >= tape_.RowCount()) return;
   const bool inputLine = row == tape_.InputRow();
   if (Key >= '0' && Key <= '9') {
     CalcErase->SetEnabled(true);
     if (!inputLine) tapeEdited_ = true;
+    if (col == 1) TypeIntoCell(row, col, Key);
+    Key = 0;
     return;
   }
   if (!inputLine && (Key == '-' || Key == '.')) tapeEdited_ = true;
+  // Any other key first takes a leading blank off the cell.
+  if (Key != '-' && Key != '.' && col == 1 && !tape_.At(row).Amount.empty() && tape_.At(row).Amount[0] == ' ')
+    tape_.At(row).Amount.erase(0, 1);
   if (col == 0 && IsTapeOperator(Key)) {
     // An operator typed on a line's operator: recalculated from there.
     tape_.At(row).Op = Key;
@@ -502,14 +540,19 @@ void TCalculator::GridKeyPress(platform::TObject*, char& Key) {
   if (inputLine && col == 1 && (IsTapeOperator(Key) || Key == '\r')) {
     const bool fromEnter = Key == '\r';
     if (tape_.EnterKey(fromEnter ? '=' : Key, fromEnter) == CalcTape::KeyResult::kTyped) {
-      tape_.At(row).Amount += Key;
-      ShowTape();
+      TypeIntoCell(row, col, Key);
     } else {
       ShowTape();
+      CursorToInput();
     }
     Key = 0;
-    CursorToInput();
+    return;
   }
+  if (col == 1 && static_cast<unsigned char>(Key) >= 32) {
+    if (!inputLine) tapeEdited_ = true;
+    TypeIntoCell(row, col, Key);
+  }
+  Key = 0;
 }
 
 void TCalculator::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftState Shift) {
@@ -536,6 +579,30 @@ void TCalculator::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShif
   }
   if (ctrl && Key == 'K') {
     if (Switches.LinePrinterIndex >= 0) PrinterRoutine();
+    return done();
+  }
+  if (Key == VK_BACK && calcGrid->Focused() && calcGrid->Col() == 1 && calcGrid->Row() >= 0) {
+    CalcTape::Row& r = tape_.At(calcGrid->Row());
+    if (!r.Amount.empty()) r.Amount.pop_back();
+    if (calcGrid->Row() != tape_.InputRow()) tapeEdited_ = true;
+    freshCell_ = false;
+    calcGrid->SetCells(1, calcGrid->Row(), r.Amount);
+    return done();
+  }
+  if (Key == VK_RETURN && calcGrid->Focused()) {
+    char enter = '\r';
+    GridKeyPress(calcGrid, enter);
+    return done();
+  }
+  if (Key == VK_HOME && calcGrid->Focused()) {
+    // Home acts as Enter on the input line and as Down on a tape line.
+    if (calcGrid->Row() == tape_.InputRow()) {
+      char enter = '\r';
+      GridKeyPress(calcGrid, enter);
+    } else {
+      if (tapeEdited_) LeaveEditedLine(calcGrid->Row());
+      calcGrid->SetRow(std::min(calcGrid->Row() + 1, tape_.InputRow()));
+    }
     return done();
   }
   if (Key == VK_F11) return MemInClick(0), done();

@@ -205,6 +205,7 @@ class TCalculator : public platform::TForm {
   // reads the tape again.
   void LeaveEditedLine(int row);
   void CursorToInput();
+  void TypeIntoCell(int row, int col, char key);
   void ShowMemories();
   void CopyTape();
   void PrintTape();
@@ -216,6 +217,7 @@ class TCalculator : public platform::TForm {
   int printLine_ = 0;
   int lastRow_ = -1;
   int currentRow_ = -1;
+  bool freshCell_ = true;  // the cursor has just reached the cell: a key replaces it
 };
 
 }  // namespace calvenor

@@ -14,6 +14,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "platform/clipboard.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
@@ -226,18 +227,11 @@ class CalculatorForm : public testing::Test {
     form->ShowModal();
     form->Free();
   }
-  // Keys typed on the input line's amount, through the form's handler.
-  static void Keys(TCalculator& c, const std::string& keys) {
-    for (char k : keys) {
-      if ((k >= '0' && k <= '9') || k == '.') {
-        char key = k;
-        c.GridKeyPress(c.calcGrid, key);
-        c.Tape().At(c.Tape().InputRow()).Amount += k;
-      } else {
-        char key = k == '\n' ? '\r' : k;
-        c.GridKeyPress(c.calcGrid, key);
-      }
-    }
+  // Keys typed into the tape as the user types them ("\n" is Enter).
+  static void Keys(TCalculator& c, std::string keys) {
+    for (char& k : keys)
+      if (k == '\n') k = '\r';
+    platform::SimulateTyping(c.calcGrid, keys);
   }
 
   test::TempDir dir_;
@@ -380,6 +374,37 @@ TEST_F(CalculatorForm, EraseUneraseDecimalsAndMemories) {
   tape.Read(Paths.CalcPath.view());
   EXPECT_TRUE(Lines(tape).empty());
   EXPECT_NEAR(CalcMemory[0], 1.23, 1e-9);  // the memories outlive the window
+}
+
+TEST_F(CalculatorForm, EditingATapeLineRecalculatesWhenTheCursorLeavesIt) {
+  platform::DesktopRecord desktop;
+  platform::RecordDesktopActions(&desktop);
+  Open([&](TCalculator& c) {
+    // Right after opening, a click on an empty line puts the cursor on the
+    // input line.
+    platform::TRect empty = c.calcGrid->CellRect(1, 3);
+    platform::SimulateClick(c.calcGrid, empty.Left + 5, empty.Top + 5);
+    EXPECT_EQ(desktop.beeps, 1);
+    EXPECT_EQ(c.calcGrid->Row(), c.Tape().InputRow());
+
+    Keys(c, "100+50-30=");
+    const int plus = c.Tape().InputRow() - 3;
+    ASSERT_EQ(c.calcGrid->Cells(0, plus), "+");
+    c.calcGrid->SetTopRow(plus - 2);
+    const platform::TRect cell = c.calcGrid->CellRect(1, plus);
+    platform::SimulateClick(c.calcGrid, cell.Left + 5, cell.Top + 5);
+    EXPECT_EQ(c.calcGrid->Row(), plus);
+    Keys(c, "60");
+    EXPECT_EQ(c.calcGrid->Cells(1, plus), "60");
+    platform::SimulateKey(c.calcGrid, platform::VK_DOWN);
+    EXPECT_EQ(TrimStr(c.calcGrid->Cells(1, plus)), "60.00");
+    EXPECT_EQ(c.Tape().LastAmount(), "130.00");
+    c.CancelBtnClick(&c);
+  });
+  platform::RecordDesktopActions(nullptr);
+  CalcTape saved(100);
+  saved.Read(Paths.CalcPath.view());
+  EXPECT_EQ(saved.LastAmount(), "130.00");
 }
 
 TEST_F(CalculatorForm, ATapeOfFiftyRows) {
