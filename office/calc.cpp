@@ -321,6 +321,21 @@ TCalculator::TCalculator(platform::TComponent* AOwner) : TForm(AOwner) {
       ShowMemories();
     };
   }
+  for (int m = 0; m < 2; ++m) {
+    TEdit* edit = m == 0 ? mem1Btn : mem2Btn;
+    // A tape amount dropped on a memory is stored in it; pressing on a
+    // memory drags its value.
+    edit->OnDragOver = [this](TObject*, TObject* Source, int, int, TDragState, bool& Accept) {
+      Accept = Source == calcGrid;
+    };
+    edit->OnDragDrop = [this, m](TObject*, TObject*, int, int) {
+      CalcMemory[m] = dragValue_;
+      ShowMemories();
+    };
+    edit->OnMouseDown = [edit](TObject*, TMouseButton Button, TShiftState, int, int) {
+      if (Button == mbLeft) edit->BeginDrag(false);
+    };
+  }
   auto focusTape = [this](TObject*) { calcGrid->SetFocus(); };
   mem1Label->OnClick = focusTape;
   mem2Label->OnClick = focusTape;
@@ -362,6 +377,23 @@ TCalculator::TCalculator(platform::TComponent* AOwner) : TForm(AOwner) {
       return;
     }
     lastRow_ = row;
+    // An amount can be dragged onto a memory.
+    if (col == 1) {
+      dragValue_ = ValueOf(tape_.At(row).Amount);
+      calcGrid->BeginDrag(false);
+    }
+  };
+  // A memory dropped on the tape goes into the amount under the mouse.
+  calcGrid->OnDragOver = [this](TObject*, TObject* Source, int, int, TDragState, bool& Accept) {
+    Accept = Source == mem1Btn || Source == mem2Btn;
+  };
+  calcGrid->OnDragDrop = [this](TObject*, TObject* Source, int X, int Y) {
+    int col = -1, row = -1;
+    calcGrid->MouseToCell(X, Y, col, row);
+    if (row < 0) return;
+    tape_.At(row).Amount = tape_.FormatAmount(CalcMemory[Source == mem2Btn ? 1 : 0]);
+    tape_.Recalc(row, true);
+    ShowTape();
   };
 
   Timer1 = new TTimer(this);

@@ -217,7 +217,8 @@ class TCalculator : public platform::TForm {
   int printLine_ = 0;
   int lastRow_ = -1;
   int currentRow_ = -1;
-  bool freshCell_ = true;  // the cursor has just reached the cell: a key replaces it
+  bool freshCell_ = true;
+  double dragValue_ = 0;  // the tape amount being dragged  // the cursor has just reached the cell: a key replaces it
 };
 
 }  // namespace calvenor

@@ -407,6 +407,36 @@ TEST_F(CalculatorForm, EditingATapeLineRecalculatesWhenTheCursorLeavesIt) {
   EXPECT_EQ(saved.LastAmount(), "130.00");
 }
 
+TEST_F(CalculatorForm, AmountsAndMemoriesAreDraggedBetweenTapeAndMemories) {
+  using platform::SimulateMouseDown;
+  using platform::SimulateMouseMove;
+  using platform::SimulateMouseUp;
+  Open([](TCalculator& c) {
+    Keys(c, "25+75=");
+    const int first = c.Tape().InputRow() - 3;
+    c.calcGrid->SetTopRow(first - 2);
+    const platform::TRect from = c.calcGrid->CellRect(1, first);
+    // The tape's 25.00 dragged onto memory 2.
+    SimulateMouseDown(c.calcGrid, platform::mbLeft, {}, from.Left + 5, from.Top + 5);
+    SimulateMouseMove(c.calcGrid, {platform::ssLeft}, from.Left + 30, from.Top + 20);
+    SimulateMouseMove(c.mem2Btn, {platform::ssLeft}, 5, 5);
+    SimulateMouseUp(c.mem2Btn, platform::mbLeft, {}, 5, 5);
+    EXPECT_DOUBLE_EQ(CalcMemory[1], 25);
+    EXPECT_EQ(TrimStr(c.mem2Btn->GetText()), "25.00");
+
+    // Memory 2 dragged onto the "+" line: the tape adds it instead.
+    const int plus = first + 1;
+    const platform::TRect to = c.calcGrid->CellRect(1, plus);
+    SimulateMouseDown(c.mem2Btn, platform::mbLeft, {}, 5, 5);
+    SimulateMouseMove(c.mem2Btn, {platform::ssLeft}, 30, 20);
+    SimulateMouseMove(c.calcGrid, {platform::ssLeft}, to.Left + 5, to.Top + 5);
+    SimulateMouseUp(c.calcGrid, platform::mbLeft, {}, to.Left + 5, to.Top + 5);
+    EXPECT_EQ(TrimStr(c.calcGrid->Cells(1, plus)), "25.00");
+    EXPECT_EQ(c.Tape().LastAmount(), "50.00");
+    c.CancelBtnClick(&c);
+  });
+}
+
 TEST_F(CalculatorForm, ATapeOfFiftyRows) {
   PersonalConfig.CalcTapeLines = 50;
   CalcTape full(100);
