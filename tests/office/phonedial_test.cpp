@@ -176,6 +176,23 @@ TEST_F(PhoneDialTest, WithoutAPortTheSettingsShowAndOkStoresThem) {
   form->Free();
 }
 
+TEST_F(PhoneDialTest, WithoutAStoredPortTheModemIsLookedForFirst) {
+  PersonalConfig.DialPort = 0;
+  std::vector<int> probed;
+  ModemPortProbe = [&](int port) {
+    probed.push_back(port);
+    return port == 3;
+  };
+  Dial("555-1234", [&](TPhoneDial& d) {
+    EXPECT_TRUE(d.Dialling());
+    EXPECT_EQ(pty_.Received(22), "ATH\r\nATDT,95551234\r\n");
+    platform::SimulateClick(d.HangUpBtn, 5, 5);
+  });
+  EXPECT_EQ(probed, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(PersonalConfig.DialPort, '3');
+  EXPECT_EQ(ports_, std::vector<int>{3});
+}
+
 TEST_F(PhoneDialTest, APhoneNumberInATextIsDialledThroughTheContactActions) {
   InstallPhoneDial();
   test::TestUi ui;
