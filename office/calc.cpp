@@ -150,21 +150,22 @@ bool CalcTape::TakeEntry(bool withKey, char key, bool fromEnter) {
   in.Amount = body;
 
   // Move the tape up one line; the input line's trailing operator becomes
-  // the operator of the new input line.
+  // the operator of the new input line. The lines already on the tape are
+  // formatted (and a line without operator has its amount as total), so
+  // they move as they are; only the line from the input is formatted.
+  std::move(rows_.begin() + 1, rows_.end() - 1, rows_.begin());
   char newOp = ' ';
-  for (int i = 0; i < n - 1; ++i) {
-    Row& r = rows_[size_t(i)];
-    const Row& next = rows_[size_t(i + 1)];
-    r.Op = next.Op;
-    r.Total = next.Total;
-    std::string amount = Trim(next.Amount);
-    if (i == n - 2 && !amount.empty() && !IsAmountEnd(amount.back())) {
-      newOp = amount.back();
-      amount = Trim(std::string_view(amount).substr(0, amount.size() - 1));
-    }
-    r.Amount = amount.empty() ? std::string() : FormatAmount(ParseReal(amount));
-    if (r.Op == ' ' || r.Op == 0) r.Total = r.Amount.empty() ? std::string() : FormatTotal(ValueOf(r.Amount));
+  Row& entered = rows_[size_t(n - 2)];
+  entered.Op = in.Op;
+  entered.Total = in.Total;
+  std::string amount = Trim(in.Amount);
+  if (!amount.empty() && !IsAmountEnd(amount.back())) {
+    newOp = amount.back();
+    amount = Trim(std::string_view(amount).substr(0, amount.size() - 1));
   }
+  entered.Amount = amount.empty() ? std::string() : FormatAmount(ParseReal(amount));
+  if (entered.Op == ' ' || entered.Op == 0)
+    entered.Total = entered.Amount.empty() ? std::string() : FormatTotal(ValueOf(entered.Amount));
   in.Op = newOp;
 
   // The total of the line just entered.
