@@ -92,7 +92,7 @@ class PhoneDialTest : public testing::Test {
 TEST_F(PhoneDialTest, DialsTheNumberAndHangsUp) {
   Dial("Call 555-1234 today", [&](TPhoneDial& d) {
     EXPECT_TRUE(d.Dialling());
-    EXPECT_EQ(pty_.Received(22), "ATH\r\nATDT,95551234\r\n");
+    EXPECT_EQ(pty_.Received(20), "ATH\r\nATDT,95551234\r\n");
     EXPECT_EQ(d.Caption(), GetText(1363) + " 5551234 . . .");
     EXPECT_EQ(d.HangUpBtn->Caption(), GetText(1364));
     EXPECT_EQ(d.Label1->Caption(), GetText(1378));
@@ -114,7 +114,7 @@ TEST_F(PhoneDialTest, ATextWithoutANumberDialsNothing) {
     EXPECT_TRUE(d.HangUpBtn->Visible());
     platform::SimulateKey(&d, platform::VK_ESCAPE);
   });
-  EXPECT_EQ(pty_.Received(1), "");
+  EXPECT_EQ(pty_.Received(1, 300), "");  // nothing sent
   EXPECT_TRUE(ports_.empty());
 }
 
@@ -135,7 +135,7 @@ TEST_F(PhoneDialTest, PortErrorsAreShown) {
   PersonalConfig.DialPrefix = "0001112223334445556";
   Dial(std::string(20, '5'), [&](TPhoneDial& d) { platform::SimulateClick(d.HangUpBtn, 5, 5); });
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(pty_.Received(1), "");
+  EXPECT_EQ(pty_.Received(1, 300), "");  // nothing sent
 }
 
 TEST_F(PhoneDialTest, WithoutAPortTheSettingsShowAndOkStoresThem) {
@@ -185,7 +185,7 @@ TEST_F(PhoneDialTest, WithoutAStoredPortTheModemIsLookedForFirst) {
   };
   Dial("555-1234", [&](TPhoneDial& d) {
     EXPECT_TRUE(d.Dialling());
-    EXPECT_EQ(pty_.Received(22), "ATH\r\nATDT,95551234\r\n");
+    EXPECT_EQ(pty_.Received(20), "ATH\r\nATDT,95551234\r\n");
     platform::SimulateClick(d.HangUpBtn, 5, 5);
   });
   EXPECT_EQ(probed, (std::vector<int>{1, 2, 3}));
@@ -197,7 +197,7 @@ TEST_F(PhoneDialTest, APhoneNumberInATextIsDialledThroughTheContactActions) {
   InstallPhoneDial();
   test::TestUi ui;
   ui.Form("TPhoneDial", [&](TForm& f) {
-    EXPECT_EQ(pty_.Received(22), "ATH\r\nATDT,95551234\r\n");
+    EXPECT_EQ(pty_.Received(20), "ATH\r\nATDT,95551234\r\n");
     platform::SimulateClick(static_cast<TPhoneDial&>(f).HangUpBtn, 5, 5);
   });
   Work.WorkStr = "Anna: 555-1234.";

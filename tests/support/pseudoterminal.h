@@ -33,10 +33,10 @@ class PseudoTerminal {
   const std::string& path() const { return path_; }
 
   // What the port has sent, read until `want` characters arrived (bounded:
-  // about two seconds).
-  std::string Received(size_t want) {
+  // about `waitMs` milliseconds).
+  std::string Received(size_t want, int waitMs = 2000) {
     std::string out;
-    for (int i = 0; i < 200 && out.size() < want; ++i) {
+    for (int i = 0; i < waitMs / 10 && out.size() < want; ++i) {
       pollfd p{master_, POLLIN, 0};
       if (poll(&p, 1, 10) <= 0) continue;
       char buf[256];
