@@ -8,6 +8,7 @@
 #include "core/paths.h"
 
 #include "core/desk.h"
+#include "core/entries.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/textutil.h"
@@ -20,7 +21,6 @@ namespace calvenor {
 
 uint8_t RunAlarmMacro = 0;
 uint8_t DialRequest = 0;
-void (*ShowPhoneDialer)() = nullptr;
 
 namespace {
 
@@ -199,7 +199,7 @@ LinkAction LaunchLinkText() {
       return platform::OpenUrl(target.Address) ? LinkAction::kOpened : LinkAction::kDeclined;
     case LinkKind::kPhone:
       DialRequest = 1;
-      if (ShowPhoneDialer != nullptr) ShowPhoneDialer();
+      FormEntries.Dialler();
       DialRequest = 0;
       return LinkAction::kDialled;
   }

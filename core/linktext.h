@@ -32,10 +32,6 @@ extern uint8_t RunAlarmMacro;
 // when it closes).
 extern uint8_t DialRequest;
 
-// Opens the dialler (TPhoneDial) modally to dial the number in
-// Work.WorkStr; set by the desk tools that own the dialler. Empty: a phone
-// number is not dialled.
-extern void (*ShowPhoneDialer)();
 
 enum class LinkKind : uint8_t {
   kNothing,      // nothing to act on

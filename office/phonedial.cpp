@@ -3,6 +3,7 @@
 #include "core/cfgstore.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
+#include "core/entries.h"
 #include "core/linktext.h"
 #include "core/shared.h"
 #include "core/startup.h"
@@ -225,6 +226,6 @@ void ShowPhoneDial() {
   form->Free();
 }
 
-void InstallPhoneDial() { ShowPhoneDialer = &ShowPhoneDial; }
+void InstallPhoneDial() { FormEntries.Dialler = &ShowPhoneDial; }
 
 }  // namespace calvenor

@@ -80,7 +80,8 @@ class TPhoneDial : public platform::TForm {
 // actions call for a phone number).
 void ShowPhoneDial();
 
-// Makes the contact actions (core/linktext.h) open this dialler.
+// Makes the dialler entry (FormEntries.Dialler, which the contact actions
+// and the dial commands call) open this dialler.
 void InstallPhoneDial();
 
 }  // namespace calvenor

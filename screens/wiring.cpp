@@ -6,6 +6,8 @@
 #include "events/firstday.h"
 #include "events/recur.h"
 #include "office/about.h"
+#include "office/calc.h"
+#include "office/phonedial.h"
 #include "screens/mainscrn.h"
 
 namespace calvenor {
@@ -13,6 +15,10 @@ namespace calvenor {
 void WireProgram() {
   // Start-up services.
   InstallAboutBoxSplash();  // ShowSplash, CloseSplash
+  InstallPhoneDial();       // FormEntries.Dialler
+  // A number field's calculator: the total comes back on the clipboard with
+  // State.CommandKey 20.
+  FormEntries.Calculator = [] { (void)ShowCalculator(false); };
   StartupServices.BuildRecurTable = [] {
     // A table that cannot be read is reported where the read fails; the
     // start goes on with what was read.
@@ -33,8 +39,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.CategoryEditor",
       "FormEntries.ProjectPlan",
       "FormEntries.ListingWindow",
-      "FormEntries.Dialler",
-      "FormEntries.Calculator",
       "FormEntries.BoardWindow",
       "FormEntries.TextDatabase",
       "FormEntries.ConfigEditor",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/clvdlg.h"
+#include "core/entries.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
@@ -44,7 +45,7 @@ class LinkText : public ::testing::Test {
   void TearDown() override {
     DialogHandler = nullptr;
     platform::RecordDesktopActions(nullptr);
-    ShowPhoneDialer = nullptr;
+    FormEntries.Dialler = nullptr;
   }
   std::string Make(const std::string& name, bool executable) {
     std::ofstream(dir / name) << "x\n";
@@ -167,7 +168,7 @@ TEST_F(LinkText, PhoneNumbersGoToTheDialler) {
   static uint8_t requestSeen = 0;
   static std::string textSeen;
   calls = 0;
-  ShowPhoneDialer = [] {
+  FormEntries.Dialler = [] {
     ++calls;
     requestSeen = DialRequest;
     textSeen = Work.WorkStr.str();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/entries.h"
 #include "core/linktext.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -69,7 +70,7 @@ class PhoneDialTest : public testing::Test {
     DialogHandler = nullptr;
     DialPortPath = [](int port) { return platform::ModemPortPath(port); };
     ModemPortProbe = nullptr;
-    ShowPhoneDialer = nullptr;
+    FormEntries.Dialler = nullptr;
     DialRequest = 0;
   }
   // Opens the dialler to dial `text`; `whileShown` works it.
