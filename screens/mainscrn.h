@@ -140,9 +140,6 @@ class TMonthScreen : public platform::TForm {
   bool noQuestions_ = false;  // the close asks nothing
 };
 
-// 1 while the calculator runs on its own (from the tray menu).
-extern bool CalculatorStandalone;
-
 // The main window while it exists.
 extern TMonthScreen* MonthScreen;
 

@@ -8,13 +8,12 @@
 #include "core/paths.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "office/calc.h"
 #include "platform/application.h"
 #include "platform/files.h"
 #include "screens/mainscrn.h"
 
 namespace calvenor {
-
-bool CalculatorStandalone = false;
 
 namespace {
 

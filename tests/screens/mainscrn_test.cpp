@@ -1,3 +1,4 @@
+#include "office/calc.h"
 #include "screens/mainscrn.h"
 
 #include <gtest/gtest.h>
