@@ -8,6 +8,7 @@
 #include "office/about.h"
 #include "office/calc.h"
 #include "office/phonedial.h"
+#include "reports/huntparams.h"
 #include "screens/mainscrn.h"
 
 namespace calvenor {
@@ -28,11 +29,11 @@ void WireProgram() {
   StartupServices.UpdateAlarmList = &UpdateAlarmList;
   // The close's copy of the data set to the second data directory.
   MainWindowLinks.CopyToSecondDataDir = [](std::string_view name) { (void)CopyFileToSecondDataDir(name); };
+  InstallHuntParams();  // InitHuntParams
 }
 
 const std::vector<std::string_view>& HooksNotAvailableYet() {
   static const std::vector<std::string_view> names = {
-      "StartupServices.InitHuntParams",         // the hunt dialog's criteria
       "MainWindowLinks.OutmarkOnExit",          // the office board
       "FormEntries.CardEditor",
       "FormEntries.CardPickList",
