@@ -1,0 +1,52 @@
+#include "reports/cattable.h"
+
+#include "core/recordscan.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "reports/huntparams.h"
+
+namespace calvenor {
+
+TCategoryTable RunCategories;
+
+bool TCategoryTable::Load(std::string_view path) {
+  records_.clear();
+  upperCodes_.clear();
+  loaded_ = false;
+  RecordScan scan;
+  if (!scan.Open(path, TCategoryRecord::kSize).ok()) return false;
+  for (int64_t n = 0; n < scan.Count(); ++n) {
+    const uint8_t* bytes = scan.Record(n);
+    if (bytes == nullptr) break;
+    records_.push_back(DecodeRecord<TCategoryRecord>(bytes));
+    upperCodes_.push_back(UpperCaseStr(records_.back().Code.view()));
+  }
+  loaded_ = true;
+  return true;
+}
+
+int TCategoryTable::Position(std::string_view code) const {
+  const std::string upper = UpperCaseStr(code);
+  for (size_t i = upperCodes_.size(); i > 0; --i)
+    if (upperCodes_[i - 1] == upper) return int(i);
+  return 0;
+}
+
+int EventCategoryNumber(const TEventRecord& rec, const TCategoryTable& table) {
+  return table.Position(rec.Category.view());
+}
+
+void ResolveCategoryRange(const TCategoryTable& table) {
+  HuntParams.CategoryLow = 0;
+  HuntParams.CategoryHigh = 0;
+  const std::string text = HuntParams.Category.str();
+  const size_t dots = text.find("..");
+  if (dots == std::string::npos) return;
+  const std::string first = UpperCaseStr(TrimStr(text.substr(0, dots)));
+  const std::string last = UpperCaseStr(TrimStr(text.substr(dots + 2, 99)));
+  const int low = table.Position(first), high = table.Position(last);
+  HuntParams.CategoryLow = uint8_t(low <= 255 ? low : 0);
+  HuntParams.CategoryHigh = uint8_t(high <= 255 ? high : 0);
+}
+
+}  // namespace calvenor
