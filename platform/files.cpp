@@ -361,7 +361,9 @@ IoStatus File::Open(std::string_view path, OpenMode mode) {
   return OpenFlags(path, rw ? O_RDWR : O_RDONLY, 0, rw, true);
 }
 
-IoStatus File::Create(std::string_view path) { return OpenFlags(path, O_RDWR | O_CREAT | O_EXCL, 0666, true, true); }
+IoStatus File::Create(std::string_view path, int permissions) {
+  return OpenFlags(path, O_RDWR | O_CREAT | O_EXCL, permissions, true, true);
+}
 
 IoStatus File::OpenOrCreate(std::string_view path) { return OpenFlags(path, O_RDWR | O_CREAT, 0666, true, true); }
 

@@ -152,8 +152,10 @@ class File {
   // Opens an existing file; never creates it and never truncates it.
   IoStatus Open(std::string_view path, OpenMode mode);
   // Creates a new empty file for reading and writing; fails with
-  // kIoFileExists when the name exists already (it is left untouched).
-  IoStatus Create(std::string_view path);
+  // kIoFileExists when the name exists already (it is left untouched; a
+  // symbolic link counts as existing and is never followed). The file gets
+  // `permissions` less the umask.
+  IoStatus Create(std::string_view path, int permissions = 0666);
   // Opens the file for reading and writing, creating it empty only when it
   // does not exist; an existing file keeps its content.
   IoStatus OpenOrCreate(std::string_view path);

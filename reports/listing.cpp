@@ -1,0 +1,673 @@
+#include "reports/listing.h"
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <unordered_map>
+#include <vector>
+
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/holidays.h"
+#include "core/paths.h"
+#include "core/pwdlg.h"
+#include "core/shared.h"
+#include "core/suntimes.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "events/dayscan.h"
+#include "events/eventtypes.h"
+#include "events/findevent.h"
+#include "events/recur.h"
+#include "reports/cattable.h"
+#include "reports/huntparams.h"
+#include "reports/listtotals.h"
+#include "reports/reportfile.h"
+
+namespace calvenor {
+
+TListingState Listing;
+TListingSteps ListingSteps;
+
+// ---------------------------------------------------------------------------
+// Filter services
+
+void SetUpListFilters() {
+  Listing.AccountFilterWord.clear();
+  Listing.ProjectFilterWord.clear();
+  const std::string account = HuntParams.Account.str();
+  Listing.AccountFilterWord = (!account.empty() && account[0] == '&') ? account.substr(1) : account;
+  const std::string project = HuntParams.ProjectId.str();
+  if (!project.empty() && project[0] == '&') {
+    Listing.ProjectFilterWord = project.substr(1);
+    ProjectFilterContains = true;
+  } else {
+    Listing.ProjectFilterWord = project;
+  }
+  if (GenLedgerMode)
+    Listing.ProjectFilterWord.clear();
+  else
+    Listing.AccountFilterWord.clear();
+}
+
+bool ListProjectMatches(const TEventRecord& rec) {
+  if (GenLedgerMode) {
+    const std::string_view filter = HuntParams.Account.view();
+    if (filter.empty()) return true;
+    if (filter[0] != '&') return filter == rec.GL1.view() || filter == rec.GL2.view();
+    const std::string_view word = Listing.AccountFilterWord.view();
+    return rec.GL1.view().find(word) != std::string_view::npos || rec.GL2.view().find(word) != std::string_view::npos;
+  }
+  const std::string_view filter = HuntParams.ProjectId.view();
+  if (filter.empty()) return true;
+  if (filter[0] != '&') return filter == rec.ProjectNum.view();
+  return rec.ProjectNum.view().find(Listing.ProjectFilterWord.view()) != std::string_view::npos;
+}
+
+bool ProjectFilterMatch(const TCardRecord& card) {
+  const std::string filter = Records.WorkstationInfo.ProjectRunText.str();
+  if (filter.empty()) return true;
+  if (filter.size() > 1 && filter[0] == '&')
+    return card.CardId.view().find(UpperCaseStr(filter.substr(1, 99))) != std::string_view::npos;
+  return UpperCaseStr(filter) == card.CardId.view();
+}
+
+void ParseSearchWords(std::string_view input) {
+  std::string text(input.substr(0, 25));
+  const size_t caret = text.find('^'), bar = text.find('|');
+  if (caret != std::string::npos && caret > 0 && bar != std::string::npos && bar > 0) {
+    ShowDialog(GetText(1342), 0, {}, {}, GetText(29), 3);
+    return;
+  }
+  while (!text.empty() && text[0] == '&') text.erase(0, 1);
+  auto pass = [&](char sign, bool& flag) {
+    int n = 1;
+    for (size_t p = text.find(sign); p != std::string::npos && p > 0 && n <= 4; p = text.find(sign)) {
+      flag = true;
+      Work.SearchWords[size_t(n - 1)] = TrimStr(text.substr(0, p)).substr(0, 15);
+      text = text.substr(p + 1, 25);
+      ++n;
+    }
+    if (n >= 2 && n <= 4 && !text.empty()) Work.SearchWords[size_t(n - 1)] = text.substr(0, 15);
+  };
+  pass('^', Listing.SearchAllWords);
+  pass('|', Listing.SearchAnyWord);
+}
+
+namespace {
+
+// Description lines j and j + 1 joined, upper case, cut to 80 (j = 1..15).
+std::array<std::string, 15> JoinedLines(const TEventRecord& rec) {
+  std::array<std::string, 15> out;
+  for (size_t j = 0; j < 15; ++j)
+    out[j] = UpperCaseStr(rec.Description[j].str() + rec.Description[j + 1].str()).substr(0, 80);
+  return out;
+}
+
+bool InJoined(const std::array<std::string, 15>& joined, std::string_view word) {
+  for (const std::string& line : joined)
+    if (line.find(word) != std::string::npos) return true;
+  return false;
+}
+
+bool WordsMatch(const std::array<std::string, 15>& joined) {
+  if (!Listing.SearchAllWords && !Listing.SearchAnyWord) return false;
+  std::array<bool, 4> found{true, true, true, true};
+  for (size_t i = 0; i < 4; ++i) {
+    const std::string_view word = Work.SearchWords[i].view();
+    if (word.empty()) {
+      if (Listing.SearchAnyWord) found[i] = false;
+      continue;
+    }
+    found[i] = InJoined(joined, word);
+  }
+  if (Listing.SearchAllWords) return found[0] && found[1] && found[2] && found[3];
+  return found[0] || found[1] || found[2] || found[3];
+}
+
+}  // namespace
+
+bool SearchWordsMatch(const TEventRecord& rec) { return WordsMatch(JoinedLines(rec)); }
+
+bool EventTextMatches(const TEventRecord& rec, std::string_view word) {
+  const auto joined = JoinedLines(rec);
+  if (InJoined(joined, word.substr(0, 15))) return true;
+  return WordsMatch(joined);
+}
+
+void MarkEventSlots(const TEventRecord& rec, int32_t day) {
+  if (day == rec.RemindDate || rec.BeginTime <= 0) return;
+  const auto& q = Tables.QuarterHours;
+  const std::string_view type3 = MainConfig.EventTypeName3.view();
+  const bool spanRule = !rec.Recurring && !(!type3.empty() && rec.EventType == type3[0]);
+  for (int i = 1; i <= 96; ++i) {
+    const bool begun = rec.BeginTime < q[size_t(i)] || (rec.BeginTime == 2400 && rec.EndTime != 2400) ||
+                       (spanRule && day > rec.BeginDate);
+    const bool notEnded = rec.EndTime == 0 || rec.EndTime > q[size_t(i - 1)] || q[size_t(i - 1)] == 2400 ||
+                          (spanRule && day < rec.EndDate);
+    if (begun && notEnded) Tables.DaySlotTypes[size_t(i)] = EventTypeIndex(rec.EventType);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The run
+
+namespace {
+
+int Type() { return HuntParams.ReportType; }
+bool TypeIn(std::initializer_list<int> types) { return std::find(types.begin(), types.end(), Type()) != types.end(); }
+bool Entry(const TEventRecord& rec, int k) { return IsOfEntry(rec, k); }
+bool Switch(int k) { return HuntParams.IncludeType[size_t(k)] != 0; }
+
+// One calendar set as the run reads it: the index kept whole, the records
+// of the days read once and kept while they cover days to come.
+class TScanSet {
+ public:
+  // Opens the set and reads its index; a set that does not exist has no
+  // records (a missing log is never made by a listing).
+  void Open(const std::string& dafPath) {
+    Close();
+    if (!CalSetExists(dafPath)) return;
+    reader_.SetTag("LI2");
+    if (!reader_.Open(dafPath, "LI2").ok()) return;
+    int32_t count = 0;
+    if (!reader_.RecordCount(count).ok()) return;
+    last_ = count - 1;
+    if (last_ < 1) return;
+    const int lastBlock = CalIndexBlock(last_);
+    blocks_.resize(size_t(lastBlock + 1));
+    reader_.SetTag("LI1");
+    for (int b = 0; b <= lastBlock; ++b)
+      if (!reader_.ReadIndexBlock(b, blocks_[size_t(b)]).ok()) blocks_[size_t(b)] = TCalIndexRecord{};
+    reader_.SetTag("LI2");
+  }
+  void Close() {
+    reader_.Close();
+    blocks_.clear();
+    cache_.clear();
+    ends_.clear();
+    last_ = 0;
+  }
+  int32_t Last() const { return last_; }
+
+  // The candidates of the days from..to: what the index places on each
+  // day, on its reminder day, or (byEntryDate) every record by its entry
+  // date. firstDayOnly: only the records that begin on the day (the logs
+  // list their items on their first day only).
+  void Prepare(int32_t from, int32_t to, bool reminders, bool firstDayOnly, bool byEntryDate) {
+    from_ = from;
+    to_ = to;
+    const size_t days = to >= from ? size_t(to - from + 1) : 0;
+    starts_.assign(days, {});
+    reminders_.assign(days, {});
+    active_.clear();
+    firstDayOnly_ = firstDayOnly;
+    if (byEntryDate) {
+      (void)reader_.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
+        if (n > last_) return false;
+        if (rec.EntryDate >= from && rec.EntryDate <= to) starts_[size_t(rec.EntryDate - from)].push_back(n);
+        return true;
+      });
+      return;
+    }
+    for (int32_t n = 1; n <= last_; ++n) {
+      const TCalIndexRecord& block = blocks_[size_t(CalIndexBlock(n))];
+      const int slot = CalIndexSlot(n);
+      const int32_t start = block.StartDays[size_t(slot)];
+      if (start <= 0) continue;
+      const uint8_t span = block.Spans[size_t(slot)];
+      const int32_t end = span == 255 ? INT32_MAX : start + span;
+      if (end >= from && start <= to) {
+        if (span == 255) ends_[n] = end;
+        if (start >= from)
+          starts_[size_t(start - from)].push_back(n);
+        else if (!firstDayOnly)
+          active_.push_back({n, end});
+      }
+      const uint8_t lead = block.RemindLeads[size_t(slot)];
+      if (reminders && lead != 0) {
+        const int32_t day = start - lead;
+        if (day >= from && day <= to) reminders_[size_t(day - from)].push_back(n);
+      }
+    }
+  }
+
+  // Every record whose slot reaches into from..to, in record order.
+  std::vector<int32_t> Period(int32_t from, int32_t to) const {
+    std::vector<int32_t> out;
+    for (int32_t n = 1; n <= last_; ++n) {
+      const TCalIndexRecord& block = blocks_[size_t(CalIndexBlock(n))];
+      const int slot = CalIndexSlot(n);
+      const int32_t start = block.StartDays[size_t(slot)];
+      const uint8_t span = block.Spans[size_t(slot)];
+      if (start > 0 && (span == 255 || start + span >= from) && start <= to) out.push_back(n);
+    }
+    return out;
+  }
+
+  // The candidates of `day` in record order.
+  std::vector<int32_t> Day(int32_t day) {
+    std::vector<int32_t> out;
+    if (day < from_ || day > to_) return out;
+    for (int32_t n : starts_[size_t(day - from_)])
+      if (firstDayOnly_)
+        out.push_back(n);
+      else
+        active_.push_back({n, EndOf(n)});
+    if (!firstDayOnly_) {
+      active_.erase(std::remove_if(active_.begin(), active_.end(),
+                                   [&](const Active& a) { return EndOf(a.n) < day; }),
+                    active_.end());
+      for (const Active& a : active_) out.push_back(a.n);
+    }
+    for (int32_t n : reminders_[size_t(day - from_)]) out.push_back(n);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    for (auto it = cache_.begin(); it != cache_.end();)
+      it = EndOf(it->first) < day ? cache_.erase(it) : std::next(it);
+    return out;
+  }
+
+  // Record n, read once while it covers days to come; nullptr when it
+  // cannot be read (reported by the reader).
+  const TEventRecord* Record(int32_t n, int32_t day) {
+    auto it = cache_.find(n);
+    if (it != cache_.end()) return &it->second;
+    if (!reader_.ReadRecord(n, scratch_).ok()) return nullptr;
+    auto end = ends_.find(n);
+    if (end != ends_.end()) end->second = scratch_.EndDate;
+    if (EndOf(n) > day) return &cache_.emplace(n, scratch_).first->second;
+    return &scratch_;
+  }
+
+  CalSetReader& Reader() { return reader_; }
+
+ private:
+  struct Active {
+    int32_t n;
+    int32_t end;
+  };
+  int32_t EndOf(int32_t n) const {
+    auto end = ends_.find(n);
+    if (end != ends_.end()) return end->second;
+    const TCalIndexRecord& block = blocks_[size_t(CalIndexBlock(n))];
+    const int slot = CalIndexSlot(n);
+    return block.StartDays[size_t(slot)] + block.Spans[size_t(slot)];
+  }
+
+  CalSetReader reader_;
+  std::vector<TCalIndexRecord> blocks_;
+  int32_t last_ = 0;
+  int32_t from_ = 0, to_ = -1;
+  bool firstDayOnly_ = false;
+  std::vector<std::vector<int32_t>> starts_, reminders_;
+  std::vector<Active> active_;
+  std::unordered_map<int32_t, int32_t> ends_;  // records whose span is capped: their end once read
+  std::unordered_map<int32_t, TEventRecord> cache_;
+  TEventRecord scratch_;
+};
+
+struct TRun {
+  TListTarget& screen;
+  char mode;
+  TScanSet set;
+  TEventFilter people;
+  TRecurQuery recur;
+  std::unordered_map<int32_t, TEventRecord> recurring;  // recurring records read this run
+  CalSetReader schedule;                                 // for them
+  bool scheduleOpen = false;
+};
+
+bool CategoryPasses(const TEventRecord& rec) {
+  const std::string filter = HuntParams.Category.str();
+  if (filter.empty()) return true;
+  if (filter == rec.Category.view()) return true;
+  const std::string upper = UpperCaseStr(rec.Category.view());
+  if (filter.back() == '!') {
+    if (filter.substr(0, filter.size() - 1) == upper) return true;
+  } else if (upper.find(filter) != std::string::npos) {
+    return true;
+  }
+  if (HuntParams.CategoryLow != HuntParams.CategoryHigh) {
+    const int pos = EventCategoryNumber(rec, RunCategories);
+    const int low = std::min(HuntParams.CategoryLow, HuntParams.CategoryHigh);
+    const int high = std::max(HuntParams.CategoryLow, HuntParams.CategoryHigh);
+    return pos >= low && pos <= high && pos > 0;
+  }
+  return false;
+}
+
+bool ScheduleTypePasses(const TEventRecord& rec, char mode) {
+  if ((Entry(rec, 0) && Switch(0)) || (Entry(rec, 4) && Switch(4))) return true;
+  if (mode == 'D') return false;
+  for (int k : {3, 5, 6, 1, 2})
+    if (Entry(rec, k) && Switch(k)) return true;
+  return Switch(14) && Listing.ListDate == rec.RemindDate;
+}
+
+bool LogTypePasses(const TEventRecord& rec) {
+  if (Type() == 16 && !Entry(rec, 11) && !Entry(rec, 12)) return true;
+  for (int k : {8, 9, 10, 11, 15})
+    if (Entry(rec, k) && Switch(k)) return true;
+  if (Entry(rec, 16) && HuntParams.OnlyNewItems && Switches.WorkClockOn) return true;
+  if (Switch(12) && (!rec.GL1.empty() || !rec.GL2.empty())) return true;
+  return Entry(rec, 13) && Switch(13);
+}
+
+// The word test; `full` adds the dates, the payee and the amounts to the
+// quick locate's wider search.
+bool WordPasses(const TEventRecord& rec, bool full) {
+  const std::string words = HuntParams.Words.str();
+  if (words.empty()) return true;
+  if (EventTextMatches(rec, words)) return true;
+  if (PWDlgMode <= 0) return false;
+  auto in = [&](std::string_view text) { return text.find(words) != std::string_view::npos; };
+  if (in(UpperCaseStr(rec.ProjectNum.view())) || in(rec.Category.view())) return true;
+  if (!rec.Employees[0].empty()) {
+    Records.EventRec = rec;
+    if (PersonInEvent(words)) return true;
+  }
+  if (full && (in(FormatDate(rec.BeginDate, true, true)) || in(FormatDate(rec.EndDate, true, true)))) return true;
+  if (in(FormatTime(rec.BeginTime, true, false, true)) || in(FormatTime(rec.EndTime, true, false, true))) return true;
+  if (!full) return false;
+  if (State.LogMode) {
+    if (Entry(rec, 9) && in(UpperCaseStr(rec.Payee.view()))) return true;
+    if (Entry(rec, 8) && in(FormatReal(2, rec.Hours))) return true;
+    if (in(FormatReal(2, rec.Amount))) return true;
+  }
+  return GenLedgerMode && (in(rec.GL1.view()) || in(rec.GL2.view()));
+}
+
+bool RecordPasses(TRun& run, const TEventRecord& rec) {
+  const int32_t day = Listing.ListDate;
+  const bool log = State.LogMode;
+  if (rec.Deleted && !HuntParams.IncludeDeleted) return false;
+  if (day == rec.RemindDate && TypeIn({18, 19, 20})) return false;
+  if (rec.Recurring && !Listing.ListByEntryDate) return false;
+  if (Listing.ListByEntryDate && rec.EntryDate != day) return false;
+  if (log && rec.BeginDate != day && Type() != 13) return false;
+  if (!log) {
+    if (!CategoryPasses(rec) || !ScheduleTypePasses(rec, run.mode)) return false;
+  } else {
+    if (!LogTypePasses(rec) || !CategoryPasses(rec)) return false;
+    const std::string payee = HuntParams.Payee.str();
+    if (!payee.empty() && UpperCaseStr(rec.Payee.view()).find(payee) == std::string::npos) return false;
+    const double amount = rec.Amount;
+    if (double(HuntParams.LowAmount) != 0 && amount < double(HuntParams.LowAmount)) return false;
+    if (double(HuntParams.HighAmount) != 0 && amount > double(HuntParams.HighAmount)) return false;
+  }
+  if (!ListProjectMatches(rec)) return false;
+  if (!WordPasses(rec, true)) return false;
+  if (HuntParams.JobNumber != 0 && HuntParams.JobNumber != rec.JobNum && !GenLedgerMode) return false;
+  return EventMatches(PeopleOf(rec), run.people);
+}
+
+void Dispatch(TRun& run, const TEventRecord& rec, int32_t n) {
+  Records.EventRec = rec;
+  switch (Type()) {
+    case 14: CategoryTotals(rec, RunCategories); break;
+    case 16: AddPersonAmounts(rec); break;
+    case 17:
+      if (ListingSteps.TimeSheetEntry) ListingSteps.TimeSheetEntry(rec, n);
+      break;
+    default:
+      if (GenLedgerMode) {
+        AddEventLine(run.screen, rec, n, 1);
+        if (!rec.GL2.empty()) AddEventLine(run.screen, rec, n, 2);
+      } else {
+        AddEventLine(run.screen, rec, n, 1);
+      }
+  }
+  if (State.LogMode && Type() != 16 && Type() != 17) PersonHourTotals(rec);
+  if (!(Entry(rec, 15) && rec.BillMark != '-')) ++Listing.ListedEntryCount;
+}
+
+void IndexScan(TRun& run) {
+  const int32_t day = Listing.ListDate;
+  std::vector<int32_t> candidates;
+  if (Type() == 13 && !Listing.ListByEntryDate) {
+    if (State.LogMode) {
+      candidates = run.set.Period(Listing.ListFromDate, Listing.ListToDate);
+    } else {
+      candidates = run.set.Period(Listing.ListFromDate, Listing.ListToDate);
+      Listing.LocateScanned = true;
+    }
+  } else {
+    candidates = run.set.Day(day);
+  }
+  for (int32_t n : candidates) {
+    const TEventRecord* rec = run.set.Record(n, day);
+    if (rec == nullptr) continue;
+    if (rec->EndDate < day && !rec->Recurring && Type() != 13 && !Listing.ListByEntryDate &&
+        day != rec->RemindDate)
+      continue;  // a capped span that the record's own last day does not reach
+    if (RecordPasses(run, *rec)) Dispatch(run, *rec, n);
+  }
+}
+
+const TEventRecord* RecurringRecord(TRun& run, int32_t n) {
+  auto it = run.recurring.find(n);
+  if (it != run.recurring.end()) return &it->second;
+  if (!run.scheduleOpen) {
+    run.scheduleOpen = run.schedule.Open(Paths.SchedPath.view(), "LI3").ok();
+    if (!run.scheduleOpen) return nullptr;
+  }
+  TEventRecord rec;
+  if (!run.schedule.ReadRecord(n, rec).ok()) return nullptr;
+  return &run.recurring.emplace(n, rec).first->second;
+}
+
+void RecurringOccurrences(TRun& run) {
+  const int32_t day = Listing.ListDate;
+  if (Type() == 13 && !(State.Today - 32 < day && day < State.Today + 366)) return;
+  Listing.DayDateShown = false;
+  TDayFactsBack facts(day);
+  for (int e = 1; e <= RecurTable.Count(); ++e) {
+    const TRecurEntry& entry = RecurTable.Entry(e);
+    if (entry.RecNum == 0) break;
+    const int days = std::max<int>(entry.DaysInEvent, 1);
+    for (int back = 0; back < days; ++back) {
+      if (!RecurEntryOccurs(e, facts.Get(back), run.recur)) continue;
+      const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
+      const TEventRecord* rec = RecurringRecord(run, n);
+      if (rec != nullptr && !IsExceptionDate(e, day) && ScheduleTypePasses(*rec, run.mode) &&
+          ListProjectMatches(*rec) && WordPasses(*rec, false)) {
+        Records.EventRec = *rec;
+        AddEventLine(run.screen, *rec, n, 1);
+        ++Listing.ListedEntryCount;
+      }
+      break;
+    }
+  }
+}
+
+std::string DigitsKey(int32_t v, int n) {
+  std::string s = std::to_string(v);
+  return std::string(size_t(std::max<int>(0, n - int(s.size()))), '0') + s;
+}
+
+// The key of a holiday or sun-time line: the calendar types and the export
+// put it first in the day's list ("000001" first, as their spool readers
+// expect); the listings keep their days in order and put it first in its
+// day.
+void HolidayKey() {
+  const std::string day = DigitsKey(Listing.ListDate, 6);
+  Lines.Key = TypeIn({2, 3, 4, 20}) ? "000001" + day + "00000000" + day : day + "000001" + "00000000" + day;
+}
+
+void HolidayColumn() {
+  const bool blank = Listing.DayDateShown && HuntParams.Destination != 1 && Type() != 1;
+  if (blank) {
+    Lines.ListColumnText = std::string(7, ' ');
+  } else {
+    const uint8_t saved = NumericDateOutput;
+    NumericDateOutput = 1;
+    Lines.ListColumnText = PadStr(RemoveSpaces(FormatDate(Listing.ListDate, false, false)), -7);
+    NumericDateOutput = saved;
+  }
+}
+
+bool StartsNumeric(const std::string& text) { return !text.empty() && IsNumberText(text.substr(0, 1), false); }
+
+void HolidayLines(TRun& run) {
+  const int32_t day = Listing.ListDate;
+  const TPersonalConfig& pc = PersonalConfig;
+  if (State.LogMode || !pc.HolidaysOnReports) return;
+  struct Calendar {
+    bool on;
+    bool (*fn)(int32_t);
+    const char* symbol;
+    char kind;
+  };
+  const Calendar calendars[] = {{pc.ChristianDates || pc.ChristmasEaster, &ChristianHolidays, "CROSS", 5},
+                                {bool(pc.JewishDates), &HebrewDate, "STARDAVD", 4},
+                                {bool(pc.MuslimDates), &IslamicDate, "MUSLIM", 3}};
+  const std::string words = HuntParams.Words.str();
+  if (TypeIn({0, 1, 13}) && !words.empty()) {
+    HolidayColumn();
+    for (const Calendar& c : calendars) {
+      Paths.HolidayText.clear();
+      if (!c.on || !c.fn(day)) continue;
+      const std::string text = Paths.HolidayText.str();
+      if (c.kind != 5 && StartsNumeric(text)) continue;
+      if (UpperCaseStr(text).find(words) == std::string::npos) continue;
+      HolidayKey();
+      AddHolidayLine(run.screen, c.symbol);
+      Listing.DayDateShown = false;
+      ++Listing.ListedEntryCount;
+    }
+  }
+  if (!(Type() <= 4 || Type() == 20) || !HuntParams.ProjectId.empty() || !words.empty()) return;
+  try {
+    HolidayColumn();
+    for (const Calendar& c : calendars) {
+      Paths.HolidayText.clear();
+      if (!c.on || !c.fn(day)) continue;
+      const std::string text = Paths.HolidayText.str();
+      const bool numeric = StartsNumeric(text);
+      HolidayKey();
+      AddReportHolidayLine(run.screen, c.symbol, c.kind, numeric);
+      Listing.DayDateShown = false;
+      if (c.kind == 5 || !numeric) ++Listing.ListedEntryCount;
+    }
+    if (pc.SunTimes) {
+      HolidayKey();
+      AddSunTimeLine(run.screen, SunriseSunset(day));
+      Listing.DayDateShown = false;
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "ELRLG");
+  }
+}
+
+void SlotLines(TRun& run) {
+  const TPersonalConfig& pc = PersonalConfig;
+  if (pc.PartitionChanged == 0 || GenLedgerMode) return;
+  if (!(Type() == 2 || (Type() == 0 && Switches.SequenceNumbers))) return;
+  TEventRecord none;
+  ClearEventRecord(none);
+  Listing.SlotTime = pc.WorkDayBegin;
+  while (Listing.SlotTime < pc.WorkDayEnd + pc.PartitionMinutes) {
+    Lines.LineBeginDate = Lines.LineEndDate = Listing.ListDate;
+    Lines.LineBeginTime = Lines.LineEndTime = Listing.SlotTime;
+    try {
+      BuildLineKey(none);
+      AddSlotLine(run.screen);
+    } catch (const std::exception& e) {
+      ShowExceptionError(e, "MSPRT");
+    }
+    const int next = NextTimeSlot(Listing.SlotTime);
+    if (next <= Listing.SlotTime) break;
+    Listing.SlotTime = next;
+  }
+  MergeSlotLines(run.screen);
+}
+
+void OpenMonth(TRun& run, int32_t day) {
+  if (State.LogMode) {
+    SetLogFileNames(day);
+    run.set.Open(Paths.LogPath.str());
+    const int32_t monthStart = day - DayOf(day) + 1;
+    const int32_t monthEnd = monthStart + DaysInMonth(MonthOf(day), YearOf(day)) - 1;
+    run.set.Prepare(std::max(monthStart, Listing.ListFromDate), std::min(monthEnd, Listing.ListToDate), false,
+                    true, Listing.ListByEntryDate);
+  }
+  Listing.ScanMonth = MonthOf(day);
+}
+
+}  // namespace
+
+void BuildListing(TListTarget& screen, char mode) {
+  TRun run{screen, mode, {}, {}, {}, {}, {}, false};
+  if (ListingSteps.HideListDetail) ListingSteps.HideListDetail();
+  Listing.SearchAllWords = Listing.SearchAnyWord = false;
+  for (auto& w : Work.SearchWords) w.clear();
+  if (!HuntParams.Words.empty()) ParseSearchWords(HuntParams.Words.view());
+  SetUpListFilters();
+  Listing.ListDate = Listing.ListFromDate;
+  Listing.StoppedEarly = false;
+  Listing.ExportWriterMissing = false;
+  State.BatchRunActive = true;
+  RunCategories.Load(CategoryFilePath());
+  ResolveCategoryRange(RunCategories);
+  run.people = MakeEventFilter(uint8_t(Listing.ReportEmployeeIndex), HuntParams.Employees.view(),
+                               Listing.ProjectFilterWord.view(), 1, 0);
+  run.recur = MakeRecurQuery(uint8_t(Listing.ReportEmployeeIndex), Listing.ProjectFilterWord.view(),
+                             HuntParams.Employees.view(), HuntParams.Category.view());
+  if (!State.LogMode) {
+    run.set.Open(Paths.SchedPath.str());
+    const bool reminders = Switch(14) && !TypeIn({6, 7, 13}) && mode != 'D';
+    run.set.Prepare(Listing.ListFromDate, Listing.ListToDate, reminders, false, Listing.ListByEntryDate);
+  }
+  Listing.LastEventRecord = run.set.Last();
+  Listing.TimeChartWidth = HuntParams.Destination == 2 && HuntParams.Landscape == 1 ? 95 : 40;
+  Listing.TimeChartIndent = 37;
+  if (ListingSteps.DrawListHeader) ListingSteps.DrawListHeader();
+  if (!TypeIn({11, 18, 19, 20}) && ListingSteps.PrintPageHeader) ListingSteps.PrintPageHeader();
+  if (ListingSteps.WriteReportHeader) ListingSteps.WriteReportHeader(Listing.ListFromDate, Listing.ListToDate);
+  if (Type() != 17) screen.RptList.Clear();
+  Listing.ScanMonth = 0;
+  Listing.RunLineCount = 0;
+  Listing.OutputLineCount = 0;
+  Listing.WeekFirstDay = PersonalConfig.WeekStartsMonday ? 1 : 7;
+  Tables.SpoolLaneEnds.fill(0);
+  if (Type() == 20) {
+    ReportTextFile.Write(GetText(1946));
+    ReportTextFile.WriteLine(GetText(1958));
+  }
+  Listing.LocateScanned = false;
+
+  if (Type() != 15) {
+    while (Listing.ListDate <= Listing.ListToDate &&
+           (!TypeIn({8, 9, 10, 11}) || Listing.RunLineCount <= Listing.PageLines)) {
+      const int32_t day = Listing.ListDate;
+      if (DayOfWeek7(day) == Listing.WeekFirstDay) Tables.SpoolLaneEnds.fill(0);
+      Listing.DayLineCount = 0;
+      Listing.DayDateShown = false;
+      if (!TypeIn({7, 18, 19, 20})) PrintListing(screen);
+      if (MonthOf(day) != Listing.ScanMonth) OpenMonth(run, day);
+      if (!(Type() == 13 && !State.LogMode && Listing.LocateScanned)) IndexScan(run);
+      if (!State.LogMode && HuntParams.JobNumber == 0 && !Listing.ListByEntryDate && Type() != 17)
+        RecurringOccurrences(run);
+      HolidayLines(run);
+      if (Type() == 13 && State.LogMode)
+        Listing.ListDate = day - DayOf(day) + DaysInMonth(MonthOf(day), YearOf(day));
+      SlotLines(run);
+      if (TypeIn({2, 3, 4}) && screen.RptList.Count() > 0) WriteDaySpoolFile(screen);
+      ++Listing.ListDate;
+    }
+  }
+
+  if (ListingSteps.Separators) ListingSteps.Separators(screen);
+  PrintListing(screen);
+  if (ListingSteps.EndSections) ListingSteps.EndSections(screen);
+  if (Type() == 15 && ListingSteps.AccountList) ListingSteps.AccountList(screen);
+  run.set.Close();
+  run.schedule.Close();
+  WriteEndOfRunOutput(screen, mode);
+  State.BatchRunActive = false;
+}
+
+}  // namespace calvenor

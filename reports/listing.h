@@ -1,0 +1,119 @@
+#pragma once
+// The listing scan: BuildListing walks the days of a period, finds the
+// events of each day through the calendar index of the schedule or of the
+// month's log, reads each candidate record, passes it through a fixed chain
+// of filters, adds the occurrences of recurring events, holiday, sun-time and
+// time-slot lines, and hands each event that passes to the line maker
+// (reports/listlines.h) or to a totals routine (reports/listtotals.h).
+//
+// Reading. The index blocks are the filter of first resort: each block of
+// the .DAI is read once per run (once per month for the logs) and kept, and
+// a 1024-byte record is read only when its index slot places it on a day of
+// the period (or on its reminder day). A record that covers several days is
+// read once and kept while it still covers days to come; recurring events
+// come from the recurring-event table and their records are read once per
+// run. The files are opened once for the run; the run sees the record count
+// taken when it opened them (for a log, when its month began). A capped span
+// (255 days or more) is confirmed from the record's own last day.
+//
+// The small filter services that other screens share are here too: the
+// search words, the project/account test, the project filter of a
+// by-project run and the quarter-hour slots of the staff grid.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/bytes.h"
+#include "core/calfiles.h"
+#include "core/cards.h"
+#include "reports/listlines.h"
+
+namespace calvenor {
+
+// The state of the listing being built (the line maker reads and writes it
+// too). ListByEntryDate belongs to the Hunt dialog, which sets it around one
+// OK; the rest is reset by each BuildListing.
+struct TListingState {
+  ShortString<12> ProjectFilterWord;  // HuntParams.ProjectId without a leading "&" (empty in the ledger view)
+  ShortString<12> AccountFilterWord;  // HuntParams.Account without a leading "&" (empty outside it)
+  int ScanMonth = 0;                  // month of the log now open, 0 before the first day
+  bool LocateScanned = false;         // the quick locate has scanned the whole schedule once
+  int32_t ListedEntryCount = 0;       // entries and holiday lines listed by this run
+  int DayLineCount = 0;               // lines added for the current day
+  bool DayDateShown = false;          // a line of the day has its date column
+  int32_t RunLineCount = 0;           // lines added by AddEventLine in this run
+  int SlotTime = 0;                   // HHMM of the time-slot line being made
+  bool ListByEntryDate = false;       // list by entry date instead of event date (one run)
+  bool SearchAllWords = false;        // the search words are joined by "^"
+  bool SearchAnyWord = false;         // ... by "|"
+
+  int32_t ListFromDate = 0;  // the period of the run
+  int32_t ListToDate = 0;
+  int32_t ListDate = 0;      // the day being scanned
+  int32_t LastEventRecord = 0;
+  int ReportEmployeeIndex = 0;  // employee slot of a by-employee pass, 0 = none
+  int64_t OutputLineCount = 0;  // lines in the listing window (no limit: nothing is cut)
+  int PageLines = 0;            // lines a printed page holds (the run sets it)
+  bool StoppedEarly = false;    // a line could not be added (reported); the listing lacks it
+  int TimeChartWidth = 40;
+  int TimeChartIndent = 37;
+  int WeekFirstDay = 7;         // DayOfWeek7 of the first day of a week (1 Monday, 7 Sunday)
+  bool GridLineVariant = false; // the Hunt dialog's variant of the calendar grids (no people)
+  bool ExtraLongPage = false;   // calendar pages with continuation lines
+  bool ExportWriterMissing = false;  // an export run found no export writer: nothing was exported
+};
+extern TListingState Listing;
+
+// The steps of a run that belong to the report run, the printing services
+// and the totals sections; a step left empty does nothing.
+struct TListingSteps {
+  std::function<void()> HideListDetail;
+  std::function<void()> DrawListHeader;   // the window's header image and caption
+  std::function<void()> PrintPageHeader;  // page header and report title on paper
+  std::function<void(int32_t from, int32_t to)> WriteReportHeader;  // the header of a text-file report
+  std::function<void(const TEventRecord&, int32_t recNum)> TimeSheetEntry;  // report type 17
+  std::function<void(TListTarget&)> Separators;   // chart and day separators (types 7, 0, 1)
+  std::function<void(TListTarget&)> EndSections;  // person tables, totals section, the cut (after PrintListing)
+  std::function<void(TListTarget&)> AccountList;  // report type 15
+  // Report type 7: the time-chart bar of an event on its first day.
+  std::function<void(TListTarget&, const TEventRecord&, int32_t recNum)> TimeChartLine;
+  // A line on the printed page (destination printer): the text from column
+  // 34, bold for a day heading.
+  std::function<void(const std::string& text, bool heading)> PaperLine;
+};
+extern TListingSteps ListingSteps;
+
+// Builds the listing of Listing.ListFromDate .. ListToDate into the
+// target's list (or its spool files, the printer, the report file, the
+// totals) by HuntParams. mode '0' for every report run, 'D' for the deadline
+// column of the column-per-person layout.
+void BuildListing(TListTarget& screen, char mode);
+
+// ---------------------------------------------------------------------------
+// Filter services
+
+// Listing.ProjectFilterWord and AccountFilterWord from HuntParams.
+void SetUpListFilters();
+// The project/account filter of the listing passes the event.
+bool ListProjectMatches(const TEventRecord& rec);
+// The card passes the project filter of a by-project run (the station's
+// project-run text): empty passes; "&text" passes when the upper-cased text
+// occurs in the card id; otherwise the upper-cased filter must equal it.
+bool ProjectFilterMatch(const TCardRecord& card);
+// Splits a search text into Work.SearchWords and sets Listing.SearchAllWords
+// ("^") or SearchAnyWord ("|"); a text holding both signs gets text 1342
+// and no words. The caller clears the words and the flags first.
+void ParseSearchWords(std::string_view text);
+// The multi-word test of the event's description.
+bool SearchWordsMatch(const TEventRecord& rec);
+// The word (cut to 15) occurs in the event's description (two lines joined,
+// upper case), or the multi-word test passes.
+bool EventTextMatches(const TEventRecord& rec, std::string_view word);
+// Marks the quarter-hour slots of `day` that the event occupies in
+// Tables.DaySlotTypes.
+void MarkEventSlots(const TEventRecord& rec, int32_t day);
+
+}  // namespace calvenor

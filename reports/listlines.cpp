@@ -1,0 +1,824 @@
+#include "reports/listlines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "events/eventtypes.h"
+#include "events/findevent.h"
+#include "reports/huntparams.h"
+#include "reports/listing.h"
+#include "reports/listtotals.h"
+#include "reports/reportfile.h"
+
+namespace calvenor {
+
+TLineState Lines;
+std::unordered_set<int32_t> ListedMultiDayRecords;
+std::function<void(const TEventRecord&)> ExportEventText;
+
+// ---------------------------------------------------------------------------
+// The list
+
+void TReportList::Add(std::string text, int32_t object) {
+  if (!items_.empty() && sorted_ && text < items_.back().Text) sorted_ = false;
+  items_.push_back({std::move(text), object});
+}
+
+void TReportList::Clear() {
+  items_.clear();
+  sorted_ = true;
+}
+
+void TReportList::Sort() {
+  if (sorted_) return;
+  std::stable_sort(items_.begin(), items_.end(),
+                   [](const TListItem& a, const TListItem& b) { return a.Text < b.Text; });
+  sorted_ = true;
+}
+
+const std::vector<TListItem>& TReportList::Items() {
+  Sort();
+  return items_;
+}
+
+TListItem& TReportList::At(int i) {
+  Sort();
+  return items_[size_t(i)];
+}
+
+void TReportList::Delete(int i) {
+  Sort();
+  items_.erase(items_.begin() + i);
+}
+
+namespace {
+
+// Non-negative v with leading zeros to n digits.
+std::string Digits(int64_t v, int n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*lld", n, static_cast<long long>(v < 0 ? -v : v));
+  return buf;
+}
+// s padded with blanks on the right to n (never cut).
+std::string PadRight(std::string s, size_t n) {
+  if (s.size() < n) s.append(n - s.size(), ' ');
+  return s;
+}
+// s padded on the right and cut to n.
+std::string Fit(std::string_view s, int n) { return PadStr(s, n); }
+// s right-aligned in n and cut to n.
+std::string Right(std::string_view s, int n) { return PadStr(s, -n); }
+std::string Sub(const std::string& s, size_t col, size_t len) {  // columns from 1
+  if (col - 1 >= s.size()) return {};
+  return s.substr(col - 1, len);
+}
+char Col(const std::string& s, size_t col) { return col - 1 < s.size() ? s[col - 1] : '\0'; }
+
+int Type() { return HuntParams.ReportType; }
+bool TypeIn(std::initializer_list<int> types) {
+  return std::find(types.begin(), types.end(), Type()) != types.end();
+}
+bool Log() { return State.LogMode; }
+
+// The date as numeric text without blanks.
+std::string NumericDate(int32_t day) {
+  const uint8_t saved = NumericDateOutput;
+  NumericDateOutput = 1;
+  std::string text = RemoveSpaces(FormatDate(day, false, false));
+  NumericDateOutput = saved;
+  return text;
+}
+std::string ShortTime(int hhmm) { return FormatTime(hhmm, true, true, false); }
+
+bool IsTimeType3(const TEventRecord& rec) {
+  const std::string_view name = MainConfig.EventTypeName3.view();
+  return !name.empty() && rec.EventType == name[0];
+}
+
+std::string MonthYear(int32_t day) {
+  return Fit(Tables.MonthAbbrevs[size_t(MonthOf(day) - 1)].view(), 3) + Digits(YearOf2(day), 2);
+}
+
+std::string Description(const TEventRecord& rec, int b) { return rec.Description[size_t(b - 1)].str(); }
+
+int32_t RoundedAmount(const TEventRecord& rec) { return int32_t(std::llround(std::fabs(double(rec.Amount)))); }
+std::string AmountKey(const TEventRecord& rec) {
+  return std::string(double(rec.Amount) < 0 ? "0" : "1") + Digits(RoundedAmount(rec), 7);
+}
+
+std::string FirstPerson(const TEventRecord& rec) { return rec.Employees[0].str(); }
+std::string ProjectOrAccount(const TEventRecord& rec) { return GenLedgerMode ? rec.GL1.str() : rec.ProjectNum.str(); }
+
+bool ReminderLine(const TEventRecord& rec) {
+  return Listing.ListDate == rec.RemindDate && Listing.ListDate < rec.BeginDate;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The key
+
+void BuildLineKey(const TEventRecord& rec) {
+  int32_t beginDate = Lines.LineBeginDate;
+  const int beginTime = Lines.LineBeginTime == 2400 ? 0 : Lines.LineBeginTime;
+  if (PersonalConfig.PartitionChanged > 0 && !GenLedgerMode && IsTimeType3(rec) &&
+      (Type() == 2 || (Type() == 0 && Switches.SequenceNumbers)))
+    beginDate = Listing.ListDate;
+  const std::string timePart = Digits(beginTime, 4) + Digits(Lines.LineEndTime, 4);
+  int32_t dayListed = Listing.ListDate;
+  if (Type() == 13 && !Log() && Listing.LocateScanned) dayListed = beginDate;
+  const std::string day = Digits(dayListed, 6);
+  std::string key = day + Digits(beginDate, 6) + timePart + Digits(Lines.LineEndDate, 6);
+  if (Switches.AlternateSort)
+    key = day + Fit(rec.ProjectNum.view(), 8) + Fit(rec.Description[0].view(), 8) + Digits(beginTime, 4);
+  if (Switches.PeopleInDayList) key = (Fit(FirstPerson(rec), 3) + key).substr(0, 26);
+  Lines.LineSortPerson = GenLedgerMode ? std::to_string(rec.CheckNum) : FirstPerson(rec).substr(0, 12);
+  const std::string tail = day + Digits(beginTime, 4);
+  switch (HuntSortOrder) {
+    case 1: key = Fit(Lines.LineSortPerson, 16) + tail; break;
+    case 2: key = Fit(ProjectOrAccount(rec), 16) + tail; break;
+    case 3: key = Fit(rec.Description[0].view(), 16) + tail; break;
+    case 4: key = Fit(rec.Category.view(), 16) + tail; break;
+    case 5: key = Fit(Digits(Lines.LineRecordNo, 6), 26); break;
+    case 6: key = Fit(AmountKey(rec), 26); break;
+    default: break;
+  }
+  key = Fit(key, 26);
+  switch (HuntSecondSortOrder) {
+    case 0: key = key.substr(0, 22) + Digits(beginTime, 4); break;
+    case 1: key = key.substr(0, 23) + Fit(FirstPerson(rec), 3); break;
+    case 2: key = key.substr(0, 14) + Fit(ProjectOrAccount(rec), 12); break;
+    case 3: key = key.substr(0, 16) + Fit(rec.Description[0].view(), 10); break;
+    case 4: key = key.substr(0, 16) + Fit(rec.Category.view(), 10); break;
+    case 5: key = key.substr(0, 16) + Digits(Lines.LineRecordNo, 10); break;
+    case 6: key = key.substr(0, 18) + Fit(AmountKey(rec), 8); break;
+    default: break;
+  }
+  Lines.Key = key;
+}
+
+// ---------------------------------------------------------------------------
+// Event lines
+
+namespace {
+
+// The amount column of a log line (item 4 of the first line).
+std::string AmountColumn(const TEventRecord& rec, int account) {
+  const bool time = IsOfEntry(rec, 8) || IsOfEntry(rec, 11) || IsOfEntry(rec, 16);
+  std::string hours;
+  if (time && !Switches.NoRateTotals && double(rec.Hours) != 0) hours = FormatReal(1, rec.Hours).substr(0, 5);
+  std::string amount = FormatReal(2, rec.Amount).substr(0, 12);
+  if (amount == "0.00" || (Switches.NoCategoryTotals && time) ||
+      (Switches.NoRateTotals && (time || IsOfEntry(rec, 9) || IsOfEntry(rec, 10))))
+    amount.clear();
+  amount += (GenLedgerMode && rec.CheckNum >= 1 && rec.ChequeCleared) ? "^" : " ";
+  const bool calendar = TypeIn({3, 4});
+  if (GenLedgerMode) {
+    std::string cheque;
+    if (rec.CheckNum != 0) {
+      if (account == 1)
+        cheque = rec.CheckNum == -32000   ? "  " + GetText(998).substr(0, 1)
+                 : rec.CheckNum == -32001 ? "  " + GetText(999).substr(0, 1)
+                                          : Right(std::to_string(rec.CheckNum), 3);
+      else
+        cheque = "  " + GetText(rec.GL2Sign.view() == "+" ? 998 : 999).substr(0, 1);
+      cheque = cheque.substr(0, 5);
+    }
+    if (calendar) return cheque.empty() ? "" : Fit(cheque, 7);
+    return cheque.empty() ? Right(amount, 14) : Fit(cheque, 5) + Right(amount, 9);
+  }
+  if (calendar) return hours.empty() ? "" : Right(hours, 4) + Fit(GetText(742).substr(0, 3), 3);
+  std::string a = Right(amount, 10);
+  const bool invoiced = rec.InvoiceNum != 0;
+  if (rec.Billed && invoiced)
+    a[0] = '#';
+  else if (invoiced)
+    a[0] = 'i';
+  else if (rec.Billed)
+    a[0] = 'b';
+  return (hours.empty() ? std::string(4, ' ') : Right(hours, 4)) + a;
+}
+
+std::string JoinedPeople(const TEventRecord& rec, bool names) {
+  std::string out;
+  for (const auto& p : rec.Employees) {
+    if (p.empty()) continue;
+    std::string item = p.str();
+    if (names) {
+      const uint8_t slot = EmployeeIndex(p.view());
+      if (slot > 0) item = TrimStr(MainConfig.EmployeeNames[size_t(slot - 1)].view());
+    }
+    if (!out.empty()) out += ",";
+    out += item;
+  }
+  return out;
+}
+
+// The hidden tail of a line of the listing window.
+std::string HiddenTail(std::string line, const TEventRecord& rec, int32_t recNum, bool first) {
+  if (Log()) line = PadRight(std::move(line), 165) + MonthYear(rec.BeginDate);
+  line = PadRight(std::move(line), 170) + Digits(recNum, 6) + Fit(Lines.SpoolLineKind, 2);
+  const std::string color = Fit(std::to_string(Lines.SpoolLineColor), 10);
+  if (first)
+    line += Fit(Lines.HolidaySymbol, 8) + color + char(Lines.SpoolLineFlags);
+  else if (Type() >= 3)
+    line += std::string(18, ' ') + '\0';
+  else
+    line += std::string(8, ' ') + color + char(Lines.SpoolLineFlags);
+  return line;
+}
+
+bool AddLine(TListTarget& screen, std::string line) {
+  if (line.size() <= 33 || line.find_first_not_of(' ', 33) == std::string::npos) return true;
+  try {
+    screen.RptList.Add(std::move(line), Lines.SpoolLineColor);
+    ++Listing.RunLineCount;
+    ++Listing.OutputLineCount;
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "ELAI");
+    Listing.StoppedEarly = true;
+    return false;
+  }
+}
+
+}  // namespace
+
+bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account) {
+  const int type = Type();
+  const int32_t day = Listing.ListDate;
+  // Set-up.
+  Lines.LineRecordNo = recNum;
+  Lines.LineAccount = account == 1 ? rec.GL1.str() : rec.GL2.str();
+  if (++Listing.DayLineCount > 254) Listing.DayLineCount = 0;
+  Lines.HolidaySymbol = TrimStr(rec.Glyph.view()).substr(0, 8);
+  Lines.SpoolLineFlags = rec.ItemFlags;
+  Lines.SpoolLineColor = EventColor(0);
+  Lines.SpoolLineKind = std::string(1, rec.EventType);
+  const bool reminder = ReminderLine(rec);
+  if (reminder) Lines.SpoolLineKind = "R";
+  if (PersonalConfig.Clock24 && (type == 0 || type == 1) && (IsOfEntry(rec, 0) || IsOfEntry(rec, 4)) &&
+      rec.Priority != 'z' && !Switches.AlternateSort)
+    Lines.SpoolLineKind = std::string(1, rec.Priority);
+  Lines.LineBeginTime = rec.BeginTime;
+  Lines.LineEndTime = rec.EndTime;
+  if (rec.BeginTime == 0 || (type != 13 && day < rec.BeginDate)) Lines.LineBeginTime = 2900;
+  if (rec.Holiday) Lines.LineBeginTime = 0;
+  if (!rec.Recurring && rec.EndDate > rec.BeginDate && !IsTimeType3(rec)) {
+    if (day > rec.BeginDate && rec.EndTime != 0) Lines.LineBeginTime = 2400;
+    if (day < rec.EndDate && rec.BeginTime != 0) Lines.LineEndTime = 2400;
+  }
+  if (Lines.LineEndTime == 2400) Lines.LineEndTime = 2359;
+  if (Lines.LineBeginTime == 2400 && PersonalConfig.EuroTimes) Lines.LineBeginTime = 1;
+  Lines.LineBeginDate = rec.BeginDate;
+  Lines.LineEndDate = rec.EndDate;
+  if (rec.Recurring) {
+    Lines.LineBeginDate = Lines.LineEndDate = day;
+    Lines.SpoolLineKind += "*";
+  }
+  BuildLineKey(rec);
+  const bool priority = TypeIn({0, 1, 7, 13}) &&
+                        ((PersonalConfig.Clock24 && (IsOfEntry(rec, 0) || IsOfEntry(rec, 4))) ||
+                         (Log() && (IsOfEntry(rec, 9) || IsOfEntry(rec, 10))));
+  const std::string head = Lines.Key + (priority ? std::string("1") + rec.Priority : std::string("2 "));
+
+  LineHours = 0.0;
+  if (Log() && !Switches.NoRateTotals && (IsOfEntry(rec, 8) || IsOfEntry(rec, 11) || IsOfEntry(rec, 16)))
+    LineHours = rec.Hours;
+
+  // Which lines the entry makes.
+  bool continuation = TypeIn({0, 8, 9, 10, 11, 13}) || (type == 2 && Switches.WrapListNames) ||
+                      (TypeIn({3, 4}) && Listing.ExtraLongPage);
+  if (day == rec.RemindDate) continuation = continuation && Switches.ReminderOnDueDay && TypeIn({0, 13});
+  if (TypeIn({18, 19, 20})) {
+    const std::string d1 = Description(rec, 1);
+    if (d1.empty() || IsUserTaggedText(d1)) return true;
+    return AddLine(screen, head + MonthYear(rec.BeginDate) + Digits(recNum, 6));
+  }
+
+  bool ok = true;
+  for (int b = 1, n = 1; b <= 16 && ok; ++b, ++n) {
+    const std::string desc = Description(rec, b);
+    const bool usable = !desc.empty() && !IsUserTaggedText(desc);
+    if (n == 1) {
+      if (usable && type == 7) {
+        if (day == rec.BeginDate && ListingSteps.TimeChartLine) ListingSteps.TimeChartLine(screen, rec, recNum);
+      } else if (usable) {
+        bool descFollows = false;
+        std::string text = head + Digits(Listing.DayLineCount, 3) + "A1";
+        // 1. record number
+        if (type >= 5 && !TypeIn({8, 9, 10, 11, 13})) text += Fit(std::to_string(std::abs(recNum)), 6);
+        // 2. kind and project
+        const bool kindColumns = !TypeIn({2, 3, 4, 8, 9, 10, 11}) && !screen.ListCompact;
+        if (kindColumns) {
+          if (rec.Deleted)
+            text += "- ";
+          else if (!TypeIn({0, 1, 13}))
+            text += "    ";
+          else if (IsOfEntry(rec, 15) && rec.BillMark != '-')
+            text += "  ";
+          else
+            text += Fit(Lines.SpoolLineKind, 2);
+          text += GenLedgerMode ? Fit(Lines.LineAccount, 8) : Fit(rec.ProjectNum.view(), 12);
+        }
+        // 3. date
+        if (!TypeIn({2, 3, 4, 11})) {
+          if (type == 13 && !rec.Recurring)
+            text += Right(NumericDate(rec.BeginDate), 7) + " ";
+          else if (Log() && type == 0 && !rec.Recurring && !GenLedgerMode)
+            text += " " + Fit(RemoveSpaces(rec.Category.view()), 6) + " ";
+          else if (HuntParams.Destination == 2 && !TypeIn({1, 8, 9, 10, 11}))
+            text += std::string(7, ' ');
+          else
+            text += Right(NumericDate(day), 7) + " ";
+          Listing.DayDateShown = true;
+        }
+        // 4. time or amount
+        if (day < rec.BeginDate && type != 13) {
+          text += std::string(14, ' ');
+        } else if (!Log()) {
+          const bool range = Lines.LineBeginTime < Lines.LineEndTime || Lines.LineBeginTime == 2400;
+          if (!TypeIn({3, 4}))
+            text += range ? Right(ShortTime(Lines.LineBeginTime), 6) + "-" + Right(ShortTime(Lines.LineEndTime), 6) + " "
+                          : Right(ShortTime(Lines.LineBeginTime), 6) + std::string(8, ' ');
+          else if (Lines.LineBeginTime != 0)
+            text += range ? ShortTime(Lines.LineBeginTime) + "-" + ShortTime(Lines.LineEndTime) + " "
+                          : ShortTime(Lines.LineBeginTime) + " ";
+        } else {
+          text += AmountColumn(rec, account);
+        }
+        // 5. people
+        std::string people;
+        bool fullName = false;
+        std::string fullNameText;
+        const bool hasFirst = !rec.Employees[0].empty(), hasSecond = !rec.Employees[1].empty();
+        const bool peopleWanted =
+            (!TypeIn({3, 4}) || (hasFirst && (HuntParams.FirstEmployee == 0 || HuntParams.Employees.size() > 4))) &&
+            !(Listing.GridLineVariant && TypeIn({2, 3, 4}));
+        if (peopleWanted) {
+          if (!TypeIn({3, 4, 11}) && !GenLedgerMode) {
+            if (!rec.GroupCode.empty()) {
+              people = Fit(rec.GroupCode.view(), 4);
+            } else if (hasSecond) {
+              people = ">>> ";
+            } else {
+              const uint8_t slot = hasFirst ? EmployeeIndex(rec.Employees[0].view()) : 0;
+              if (Switches.FullPeopleInListing && type == 0 && slot > 0) {
+                fullName = true;
+                fullNameText = "    " + TrimStr(MainConfig.EmployeeNames[size_t(slot - 1)].view()) + ":";
+              } else {
+                people = Fit(FirstPerson(rec), 4);
+              }
+            }
+          } else if (TypeIn({3, 4})) {
+            if (!rec.GroupCode.empty())
+              people = "(" + rec.GroupCode.str() + ") ";
+            else
+              people = "(" +
+                       (HuntParams.Employees.size() <= 4 || Switches.NoEventMarks
+                            ? JoinedPeople(rec, Switches.FullEventsInListing)
+                            : std::string(">>>")) +
+                       ") ";
+          }
+        }
+        // 6. the text
+        std::string prefix;
+        const bool dueDay = reminder && TypeIn({0, 1, 13}) && Switches.ReminderOnDueDay;
+        if (reminder && !dueDay) {
+          prefix = "(" + FormatDate(rec.BeginDate, false, false) + ") ";
+          Lines.LineBeginTime = Lines.LineEndTime = 0;
+        }
+        std::string core = prefix + desc;
+        const std::string project = rec.ProjectNum.str();
+        if (fullName) {
+          core = fullNameText;
+          descFollows = true;
+        } else if (hasSecond && TypeIn({0, 1, 2, 7, 13}) && !GenLedgerMode) {
+          std::string brackets = "(" + JoinedPeople(rec, false) + ") ";
+          if (type == 2 && !project.empty()) brackets += " (" + project + ")";
+          if (reminder && Lines.SpoolLineKind == "R") {
+            core = brackets + prefix + desc;
+          } else {
+            core = brackets;
+            descFollows = true;
+          }
+        } else if (!GenLedgerMode && !project.empty() && type == 2) {
+          if (TrimStr(core).size() + TrimStr(project).size() <= 35 && HuntParams.ProjectId.empty()) {
+            core = "(" + project + ") " + core;
+          } else if (TrimStr(core).size() + TrimStr(project).size() > 35 && Switches.WrapListNames) {
+            core = project;
+            descFollows = true;
+          }
+        } else if (!GenLedgerMode && !project.empty() && TypeIn({3, 4}) && HuntParams.ProjectId.empty()) {
+          core = "(" + project + ") " + core;
+        } else if (GenLedgerMode && !Lines.LineAccount.empty() && TypeIn({2, 3, 4})) {
+          if (type == 2 && TrimStr(core).size() + Lines.LineAccount.size() > 35) {
+            core = Lines.LineAccount;
+            descFollows = true;
+          } else if (TypeIn({3, 4}) && HuntParams.Account.empty()) {
+            core = "(" + Lines.LineAccount + ") " + core;
+          }
+        }
+        core = PadRight(core, 36);
+        // 7. reminder on the due day
+        if (dueDay) {
+          const size_t open = core.find('('), close = core.find(')');
+          core = (open == std::string::npos || close == std::string::npos) ? std::string() : core.substr(0, close + 1);
+          core = people + core + "(" + GetText(1741) + FormatDate(rec.BeginDate, false, false) + ")";
+          people.clear();
+          Lines.LineBeginTime = Lines.LineEndTime = 0;
+          descFollows = true;
+        }
+        text += people + core;
+        // 8. the other account
+        if (GenLedgerMode && kindColumns)
+          text += " " + Right(account == 1 ? rec.GL2.view() : rec.GL1.view(), 8);
+        if (!TypeIn({8, 9, 10, 11})) text = HiddenTail(std::move(text), rec, recNum, true);
+        // The first line's totals, then the line.
+        bool add = true;
+        if (GenLedgerMode) {
+          const std::string sign = account == 1 ? rec.GL1Sign.str() : rec.GL2Sign.str();
+          const bool passes = HuntParams.Account.empty() ||
+                              Lines.LineAccount.find(Listing.AccountFilterWord.view()) != std::string::npos;
+          if (!Switches.NoCategoryTotals && passes) {
+            Real48& t = Tables.ListingTotals[sign == "+" ? 0 : 1];
+            t = Real48(double(t) + double(rec.Amount));
+          }
+          add = passes;
+        } else if (Log()) {
+          AddListingTotals(rec);
+        }
+        if (add) ok = AddLine(screen, std::move(text));
+        if (descFollows) --b;
+      }
+      if (screen.ListCompact) break;
+      continue;
+    }
+    if (!continuation) break;
+    if (!usable) continue;
+    std::string text = head + Digits(Listing.DayLineCount, 3) + char(64 + b) + "2";
+    const int indent = type == 2 ? 20 : type == 11 ? 15 : TypeIn({8, 9, 10}) ? 26 : GenLedgerMode ? 33 : 41;
+    text += std::string(size_t(indent), ' ') + desc;
+    if (TypeIn({3, 4}) && !GenLedgerMode && b >= 2) text += "~~";
+    if (!TypeIn({8, 9, 10, 11})) text = HiddenTail(std::move(text), rec, recNum, false);
+    if (!GenLedgerMode || HuntParams.Account.empty() ||
+        Lines.LineAccount.find(Listing.AccountFilterWord.view()) != std::string::npos)
+      ok = AddLine(screen, std::move(text));
+  }
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Holiday, sun-time and slot lines
+
+void AddHolidayLine(TListTarget& screen, std::string_view symbol) {
+  const std::string text = Paths.HolidayText.str();
+  int32_t object;
+  if (!text.empty() && text[0] != '<' && (!IsNumberText(text.substr(0, 1), false) || symbol == "CROSS")) {
+    Lines.HolidaySymbol.assign(symbol);
+    object = PersonalConfig.OddsEndsColor;
+  } else {
+    Lines.HolidaySymbol.clear();
+    object = EventColor(255);
+  }
+  std::string line = Fit(Lines.Key + "\x05", 27) + std::string(18, ' ') + Lines.ListColumnText + std::string(19, ' ') +
+                     Fit(text, 99) + "000000" + '\0';
+  screen.RptList.Add(std::move(line), object);
+}
+
+void AddReportHolidayLine(TListTarget& screen, std::string_view symbol, char kind, bool numericDate) {
+  const std::string text = Paths.HolidayText.str();
+  if (TypeIn({0, 1, 13})) {
+    AddHolidayLine(screen, symbol);
+  } else if (TypeIn({2, 3, 4})) {
+    screen.RptList.Add(Fit(Lines.Key + kind, 33) + text, 0);
+  } else if (Type() == 20) {
+    if (text.empty() || text[0] == '<' || (kind != 5 && numericDate)) return;
+    screen.RptList.Add(Fit(Lines.Key + "\x04", 27) + std::string(6, ' ') + "-00001* " + text + " *", 0);
+  }
+}
+
+void AddSunTimeLine(TListTarget& screen, std::string_view text) {
+  if (TypeIn({0, 1, 13})) {
+    Lines.HolidaySymbol.clear();
+    std::string line = Fit(Lines.Key + "\x01", 27) + std::string(18, ' ') + Lines.ListColumnText +
+                       std::string(19, ' ') + Fit(text, 99) + "000000" + '\0';
+    screen.RptList.Add(std::move(line), EventColor(255));
+  } else {
+    screen.RptList.Add(Fit(Lines.Key + "\x01", 33) + std::string(text), 0);
+  }
+}
+
+void AddSlotLine(TListTarget& screen) {
+  const std::string time = ShortTime(Listing.SlotTime);
+  if (Type() == 0) {
+    const std::string date = HuntParams.Destination == 2 ? std::string() : NumericDate(Listing.ListDate);
+    std::string line = Fit(Lines.Key + "\x01", 27) + "   1" + Right(date, 21) + Right(time, 7) +
+                       std::string(111, ' ') + "000000" + '\0';
+    screen.RptList.Add(std::move(line), EventColor(255));
+  } else if (Type() == 2) {
+    screen.RptList.Add(Fit(Lines.Key + "\x01", 27) + "   2" + Right(time, 6), 0);
+  }
+}
+
+void MergeSlotLines(TListTarget& screen) {
+  TReportList& list = screen.RptList;
+  for (int i = 1; i < list.Count(); ++i) {
+    const std::string& line = list.At(i).Text;
+    const std::string& before = list.At(i - 1).Text;
+    if (Col(line, 27) == '2' && Sub(line, 34, 6) == Sub(before, 34, 6) &&
+        Sub(before, 70, 30).find_first_not_of(' ') == std::string::npos) {
+      list.Delete(i - 1);
+      --i;
+    }
+  }
+  const std::string day = Digits(Listing.ListDate, 6);
+  const std::string continued = GetText(607).size() > 8 ? GetText(607).substr(8) : std::string();
+  for (int i = 0; i < list.Count(); ++i) {
+    std::string current = list.At(i).Text;
+    const int end = ParseTime(Sub(current, 17, 4));
+    int s = NextTimeSlot(ParseTime(Sub(current, 13, 4)));
+    if (Sub(current, 1, 6) != day || end <= PersonalConfig.WorkDayBegin) continue;
+    while (s < end && Col(current, 27) == '2' && i + 1 < list.Count() && Col(list.At(i + 1).Text, 30) == ' ') {
+      ++i;
+      const std::string slot = list.At(i).Text;
+      s = NextTimeSlot(ParseTime(Sub(slot, 13, 4)));
+      std::string merged = day + day + Fit(Sub(current, 13, 15) + Sub(slot, 30, 32) + continued, 148) +
+                           (current.size() >= 163 ? current.substr(162) : std::string());
+      list.At(i).Text = merged;
+      current = std::move(merged);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Writing a day
+
+namespace {
+
+std::string DayHeading(const std::string& firstLine) {
+  const int32_t day = std::atoi(Sub(firstLine, 1, 6).c_str());
+  const std::string name = TrimStr(Tables.DayNames[size_t(DayOfWeek7(day) - 1)].view());
+  const int dashes = 23 - int(name.size() / 2);
+  const std::string run(size_t(std::max(dashes, 0)), '-');
+  return std::string(11, ' ') + run + " " + name + ", " + NumericDate(day) + " " + run;
+}
+
+void ExportLines(TReportList& list) {
+  ListedMultiDayRecords.clear();
+  for (const TListItem& item : list.Items()) {
+    const std::string& line = item.Text;
+    const int32_t recNum = std::atoi(Sub(line, 34, 6).c_str());
+    if (recNum == 0) continue;
+    TEventRecord rec;
+    Listing.ListDate = std::atoi(Sub(line, 1, 6).c_str());
+    if (recNum < 0) {
+      ClearEventRecord(rec);
+      rec.Description[0] = Sub(line, 40, 41);
+      rec.Description[1] = Sub(line, 81, 40);
+      rec.BeginDate = rec.EndDate = int16_t(Listing.ListDate);
+    } else {
+      std::string path = Paths.SchedPath.str();
+      if (State.LogMode) {
+        const std::string my = Sub(line, 29, 5);
+        const int month = MonthFromAbbrev(my.substr(0, 3));
+        const int yy = std::atoi(my.substr(3, 2).c_str());
+        path = LogFilePath(Paths.DataDir.view(), yy < 73 ? 2000 + yy : 1900 + yy, month);
+      }
+      if (!ReadCalRecord(path, recNum, "PI-R").ok()) continue;
+      rec = Records.EventRec;
+      const bool multiDay = (!rec.Recurring && rec.EndDate > rec.BeginDate) || (rec.Recurring && rec.DaysInEvent > 1);
+      if (multiDay && !ListedMultiDayRecords.insert(recNum).second) continue;
+    }
+    if (ExportEventText) {
+      ExportEventText(rec);
+    } else {
+      Listing.ExportWriterMissing = true;
+    }
+  }
+}
+
+}  // namespace
+
+void PrintListing(TListTarget& screen) {
+  TReportList& list = screen.RptList;
+  const int type = Type();
+  if (list.Count() == 0 || Listing.ScanMonth == 0) return;
+  if (!(HuntParams.Destination == 2 || HuntParams.Destination == 3 || type == 20)) return;
+  if (!TypeIn({0, 1, 7, 18, 19, 20})) return;
+  if (TypeIn({18, 19, 20})) {
+    ExportLines(list);
+    list.Clear();
+    return;
+  }
+  const bool toFile = HuntParams.Destination == 3;
+  if (type == 0 && !Switches.PeopleInDayList) {
+    const std::string heading = DayHeading(list.Items().front().Text);
+    if (toFile) {
+      ReportTextFile.WriteLine("");
+      ReportTextFile.WriteLine(heading);
+    } else if (ListingSteps.PaperLine) {
+      ListingSteps.PaperLine(heading, true);
+    }
+  }
+  for (const TListItem& item : list.Items()) {
+    const std::string cut = item.Text.size() > 33 ? item.Text.substr(33, 229) : std::string();
+    if (toFile)
+      ReportTextFile.WriteLine(cut.substr(0, 80));
+    else if (ListingSteps.PaperLine)
+      ListingSteps.PaperLine(cut, false);
+  }
+  list.Clear();
+}
+
+// ---------------------------------------------------------------------------
+// Spool files
+
+std::string DaySpoolPath(int32_t day) {
+  const std::string name = UpperCaseStr(Tables.MonthAbbrevs[size_t(MonthOf(day) - 1)].view()) +
+                           std::to_string(DayOf(day)) + platform::SafeNamePart(State.CurrentUserInitials.view()) +
+                           ".RPT";
+  return platform::JoinPath(Paths.DataDir.view(), name);
+}
+
+std::string ColumnSpoolPath(char mode) {
+  const std::string initials = platform::SafeNamePart(State.CurrentUserInitials.view());
+  std::string name;
+  if (Type() == 11)
+    name = std::to_string(Listing.ReportEmployeeIndex) + initials + ".RPT";
+  else if (mode == 'D')
+    name = "DL" + initials + ".RPT";
+  else
+    name = "ONE" + initials + ".RPT";
+  return platform::JoinPath(Paths.DataDir.view(), name);
+}
+
+platform::IoStatus CreateSpoolFile(std::string_view path, platform::File& file) {
+  (void)platform::DeleteFile(path);
+  return file.Create(path, 0600);
+}
+
+platform::IoStatus WriteSpoolRecord(platform::File& file, std::string_view text) {
+  std::string rec(256, '\0');
+  const size_t n = std::min<size_t>(text.size(), 255);
+  rec[0] = char(uint8_t(n));
+  std::copy(text.begin(), text.begin() + long(n), rec.begin() + 1);
+  return file.Append(rec);
+}
+
+platform::IoStatus ReadSpoolFile(std::string_view path, std::vector<std::string>& records) {
+  records.clear();
+  std::string content;
+  const platform::IoStatus st = platform::ReadWholeFile(path, content);
+  if (!st.ok()) return st;
+  for (size_t off = 0; off + 256 <= content.size(); off += 256) {
+    const size_t n = uint8_t(content[off]);
+    records.push_back(content.substr(off + 1, n));
+  }
+  return st;
+}
+
+void WriteDaySpoolFile(TListTarget& screen) {
+  TReportList& list = screen.RptList;
+  const int type = Type();
+  const int32_t day = Listing.ListDate;
+  platform::File file;
+  const std::string path = DaySpoolPath(day);
+  platform::IoStatus st = CreateSpoolFile(path, file);
+  auto& lanes = Tables.SpoolLaneEnds;
+  int lane = 1;
+  for (const TListItem& item : list.Items()) {
+    const std::string& line = item.Text;
+    Lines.SpoolLineFlags = 0;
+    Lines.HolidaySymbol.clear();
+    Lines.SpoolLineColor = 0;
+    while (lane < 26 && lanes[size_t(lane - 1)] >= day) {
+      if (st.ok()) st = WriteSpoolRecord(file, std::string(235, ' '));
+      ++lane;
+    }
+    if (line.size() > 178) Lines.HolidaySymbol = TrimStr(Sub(line, 179, 8));
+    if (line.size() > 186 && !TrimStr(Sub(line, 187, 10)).empty())
+      Lines.SpoolLineColor = std::atoi(Sub(line, 187, 10).c_str());
+    if (line.size() > 196) Lines.SpoolLineFlags = uint8_t(line[196]);
+    Lines.SpoolLineKind = Sub(line, 177, 1);
+    if (!Switches.AlternateSort) {
+      Lines.LineBeginDate = std::atoi(Sub(line, 7, 6).c_str());
+      Lines.LineEndDate = std::atoi(Sub(line, 21, 6).c_str());
+      if (line.compare(0, 6, "000001") == 0) Lines.LineBeginDate = Lines.LineEndDate = day;
+    }
+    std::string text = Sub(line, 34, 80);
+    if (type == 2) {
+      text.erase(text.find_last_not_of(' ') + 1);
+    } else {
+      text = TrimStr(text);
+    }
+    const int cell = Lines.CalendarCellChars;
+    bool write = true;
+    if (type == 2) {
+      text = (Lines.LineBeginDate < day && text.size() > 7 ? "<-" : "  ") + text;
+      if (Lines.LineEndDate > day && Lines.SpoolLineKind != "R") {
+        while (int(text.size()) < cell - 4) text += "-";
+        text += "->";
+      }
+    } else if (Lines.LineEndDate > Lines.LineBeginDate && Lines.SpoolLineKind != "R" &&
+               !(MainConfig.EventTypeName3.size() > 0 && Lines.SpoolLineKind == MainConfig.EventTypeName3.str().substr(0, 1))) {
+      const int first = Listing.WeekFirstDay;
+      const int p = (DayOfWeek7(day) - first + 7) % 7 + 1;
+      const int32_t rowStart = day - p + 1, rowEnd = day - p + 7;
+      const int32_t from = std::max({Lines.LineBeginDate, Lines.GridPageStart, rowStart});
+      const int32_t c = std::min({Lines.LineEndDate, Listing.ListToDate, rowEnd}) - from + 1;
+      const int w = int(c) * (cell + 1);
+      std::string suffix;
+      const int32_t barStart = std::max(Lines.LineBeginDate, Lines.GridPageStart);
+      if ((Lines.LineEndDate - barStart + 1) * (cell + 1) >= int(text.size()) + 17) {
+        std::string a = NumericDate(Lines.LineBeginDate), b = NumericDate(Lines.LineEndDate);
+        a = a.size() > 3 ? a.substr(0, a.size() - 3) : a;
+        b = b.size() > 3 ? b.substr(0, b.size() - 3) : b;
+        suffix = " (" + a + " - " + b + ")";
+      }
+      int f = 0;
+      if (w > int(text.size() + suffix.size())) {
+        text += suffix;
+        f = int((w - (int(text.size()) + 2)) * 0.5) - 1;
+        if (Lines.LandscapePrinter == false && HuntParams.Destination == 2) --f;
+        if (f < 0) {
+          text = text.substr(0, text.size() - suffix.size());
+          if (int(text.size()) > w) text = text.substr(text.size() - size_t(w));
+          const size_t blank = text.find(' ');
+          if (blank != std::string::npos) text = text.substr(blank + 1);
+          f = 0;
+        }
+      }
+      if (f > 0) {
+        const bool firstOfRow = day == Lines.LineBeginDate || day == rowStart ||
+                                (day == Lines.GridPageStart && Lines.LineBeginDate < Lines.GridPageStart);
+        const bool lastOfRow = day == rowEnd;
+        if (!firstOfRow || (day == Lines.LineBeginDate && lastOfRow)) {
+          write = false;
+        } else {
+          const int32_t lastOfPrevMonth = day - DayOf(day);
+          const char start = (rowStart >= Lines.LineBeginDate || lastOfPrevMonth >= Lines.LineBeginDate) ? '<' : '|';
+          const int32_t lastOfMonth = day - DayOf(day) + DaysInMonth(MonthOf(day), YearOf(day));
+          const char end = (rowEnd + 1 <= Lines.LineEndDate || lastOfMonth <= Lines.LineEndDate) ? '>' : '|';
+          const size_t keep = size_t(std::min<int64_t>((Lines.LineEndDate - Lines.LineBeginDate + 1) * cell - 2,
+                                                       int64_t(text.size())));
+          text = std::string(1, start) + std::string(size_t(f), '-') + text.substr(0, keep) +
+                 std::string(size_t(f), '-') + end;
+        }
+      }
+    }
+    if (!write) {
+      // The entry's lane stays reserved on its other days of the row.
+      if (lane <= 25) lanes[size_t(lane - 1)] = int16_t(Lines.LineEndDate);
+      ++lane;
+      continue;
+    }
+    std::string record = Fit(text, 216) + Fit(Lines.HolidaySymbol, 8) +
+                         Fit(std::to_string(Lines.SpoolLineColor), 10) + char(Lines.SpoolLineFlags);
+    if (lane <= 25) lanes[size_t(lane - 1)] = int16_t(Lines.LineEndDate);
+    if (st.ok()) st = WriteSpoolRecord(file, record);
+    ++lane;
+  }
+  const platform::IoStatus closed = file.Close();
+  if (st.ok()) st = closed;
+  if (!st.ok()) ReportIOError(st, "SPOOL");
+  list.Clear();
+}
+
+void WriteEndOfRunOutput(TListTarget& screen, char mode) {
+  TReportList& list = screen.RptList;
+  const int type = Type();
+  if (list.Count() == 0 || !(HuntParams.Destination == 2 || HuntParams.Destination == 3)) return;
+  if (type == 14 || TypeIn({18, 19, 20})) return;
+  if (TypeIn({8, 9, 10, 11})) {
+    platform::File file;
+    platform::IoStatus st = CreateSpoolFile(ColumnSpoolPath(mode), file);
+    for (const TListItem& item : list.Items()) {
+      if (!st.ok()) break;
+      st = WriteSpoolRecord(file, Fit(Sub(item.Text, 34, 100), 164));
+    }
+    const platform::IoStatus closed = file.Close();
+    if (st.ok()) st = closed;
+    if (!st.ok()) ReportIOError(st, "SPOOL");
+    return;
+  }
+  for (const TListItem& item : list.Items()) {
+    if (HuntParams.Destination == 3)
+      ReportTextFile.WriteLine(item.Text.substr(0, 80));
+    else if (ListingSteps.PaperLine)
+      ListingSteps.PaperLine(item.Text, false);
+  }
+}
+
+}  // namespace calvenor

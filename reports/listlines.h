@@ -1,0 +1,160 @@
+#pragma once
+// The lines of a listing. Every line is one text item of the listing's list
+// (RptList, kept in the order of its texts): a hidden sort key in columns
+// 1-33, the visible text from column 34, and hidden columns at the end that
+// carry the log month, the record number, the kind, the symbol, the colour
+// and the style of the line (columns counted from 1):
+//
+//   1-26    sort key (BuildLineKey)
+//   27-28   "1" and the priority letter (to-dos and deadlines with Clock24,
+//           cheques and deposits in the log), else "2" and a blank; a
+//           control character in column 27 marks the other lines: 1 sun
+//           time and time slot, 3/4/5 Islamic/Jewish/Christian dates
+//   29-31   the entry's line count of the day, three digits
+//   32      "A" on an entry's first line, "@" + n on the continuation line
+//           showing description line n
+//   33      "1" first line, "2" continuation line
+//   34-165  visible text
+//   166-170 log mode: month abbreviation and two-digit year of the item's
+//           first day (which monthly log holds it)
+//   171-176 record number, six digits
+//   177-178 kind (type letter, "R" reminder, "*" recurring ...)
+//   179-186 symbol (picture) name
+//   187-196 colour, decimal
+//   197     style byte: bit 0 bold, bit 1 struck out, bit 2 check mark
+//
+// The same lines are written to the report file a day at a time with a day
+// heading, exported as records of the event export for report types 18 to
+// 20, or copied into the per-user report spool files:
+//
+//   <MMM><day><initials>.RPT   report types 2-4, one per day: one record
+//                              per lane, 235 characters (cell text 1-216,
+//                              symbol 217-224, colour 225-234, style 235);
+//                              a lane still held by an earlier multi-day
+//                              entry is 235 blanks
+//   ONE<initials>.RPT          types 8-10: columns 34-133 padded to 164
+//   DL<initials>.RPT           the deadline column (builder mode 'D')
+//   <n><initials>.RPT          type 11, one per person n
+//
+// Spool records are 256 bytes: a length byte and up to 255 characters. The
+// spool files hold report text of one user; they are made afresh (an old
+// file, or a link planted in its place, is removed first), never through a
+// symbolic link, and readable by their owner only (mode 0600).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "platform/files.h"
+
+namespace calvenor {
+
+// One item of the list: its text and its object (the line's colour).
+struct TListItem {
+  std::string Text;
+  int32_t Object = 0;
+};
+
+// The listing's list, kept in the order of the item texts (items with equal
+// texts in the order they were added).
+class TReportList {
+ public:
+  void Add(std::string text, int32_t object);
+  void Clear();
+  int Count() const { return int(items_.size()); }
+  // The items in order.
+  const std::vector<TListItem>& Items();
+  // Item i (0-based, in order); editing keeps the order only when the text's
+  // order is kept (the caller's passes do).
+  TListItem& At(int i);
+  void Delete(int i);
+
+ private:
+  void Sort();
+  std::vector<TListItem> items_;
+  bool sorted_ = true;
+};
+
+// What a listing is built into: the listing window's list and layout.
+struct TListTarget {
+  TReportList RptList;
+  bool ListCompact = false;  // the window's compact layout: first lines only
+};
+
+// The line being made (shared by the listing scan and the line maker).
+struct TLineState {
+  std::string Key;            // the 26-character sort key
+  int32_t LineBeginDate = 0;
+  int32_t LineEndDate = 0;
+  int LineBeginTime = 0;
+  int LineEndTime = 0;
+  int32_t LineRecordNo = 0;
+  std::string LineSortPerson;
+  std::string SpoolLineKind;
+  int32_t SpoolLineColor = 0;
+  uint8_t SpoolLineFlags = 0;
+  std::string HolidaySymbol;
+  std::string ListColumnText;  // the date column of holiday lines
+  std::string LineAccount;     // the ledger account of the line (ledger view)
+  int CalendarCellChars = 16;  // characters of a calendar cell (the run measures it)
+  int32_t GridPageStart = 0;   // first day of a printed calendar page
+  bool LandscapePrinter = false;
+};
+extern TLineState Lines;
+
+// Record numbers exported by this run (multi-day events are exported once).
+extern std::unordered_set<int32_t> ListedMultiDayRecords;
+
+// Writes one event export line of the record (report types 18-20) to the
+// report file. Filled by the data exchange; until it is, exports write no
+// records and say so once per run.
+extern std::function<void(const TEventRecord&)> ExportEventText;
+
+// The 26-character key of the line being made into Lines.Key (and
+// Lines.LineSortPerson), by HuntSortOrder and HuntSecondSortOrder.
+void BuildLineKey(const TEventRecord& rec);
+
+// Formats the event (record `recNum`, account 1, or 2 for the second ledger
+// account's line) as one or more lines of the list; adds the listing totals
+// of its first line. False when a line could not be added (reported).
+bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account);
+
+// The holiday line of Paths.HolidayText with the symbol ("CROSS",
+// "STARDAVD" or "MUSLIM") for report types 0, 1 and 13.
+void AddHolidayLine(TListTarget& screen, std::string_view symbol);
+// The holiday line for report types 2-4 (kind 5 Christian, 4 Jewish, 3
+// Islamic) and 20, and the other report types' choice between them.
+void AddReportHolidayLine(TListTarget& screen, std::string_view symbol, char kind, bool numericDate);
+// The sun-time line with the text.
+void AddSunTimeLine(TListTarget& screen, std::string_view text);
+// The time-slot line of Listing.SlotTime (report types 0 and 2).
+void AddSlotLine(TListTarget& screen);
+// The two passes that merge the day's time-slot lines with its events.
+void MergeSlotLines(TListTarget& screen);
+
+// Prints or writes the lines the list holds (with a day heading for report
+// type 0), exports them for types 18-20, and empties the list.
+void PrintListing(TListTarget& screen);
+
+// The day spool file of Listing.ListDate (report types 2-4); empties the
+// list.
+void WriteDaySpoolFile(TListTarget& screen);
+// The column spool files (types 8-11) or the end-of-run output to the file.
+void WriteEndOfRunOutput(TListTarget& screen, char mode);
+
+// The per-user spool file names.
+std::string DaySpoolPath(int32_t day);
+std::string ColumnSpoolPath(char mode);
+
+// Makes a spool file afresh for writing, mode 0600, never through a link.
+platform::IoStatus CreateSpoolFile(std::string_view path, platform::File& file);
+// Appends one 256-byte spool record holding the text (cut to 255).
+platform::IoStatus WriteSpoolRecord(platform::File& file, std::string_view text);
+// Reads every record of a spool file.
+platform::IoStatus ReadSpoolFile(std::string_view path, std::vector<std::string>& records);
+
+}  // namespace calvenor

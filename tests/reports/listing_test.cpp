@@ -1,0 +1,267 @@
+#include "reports/listing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "core/pwdlg.h"
+#include "tests/reports/listingtest.h"
+
+namespace calvenor::test {
+namespace {
+
+using Firsts = std::vector<std::pair<int, int32_t>>;
+
+// The schedule of the listing tests, records 1..9 around the week of 7 to
+// 11 March 2005 (a Monday to a Friday).
+std::vector<TEventRecord> WeekSchedule() {
+  std::vector<TEventRecord> s;
+  TEventRecord meeting = WithTimes(OneTime(Day(2005, 3, 7), Day(2005, 3, 7), 'A', "Budget meeting"), 900, 1000);
+  meeting.ProjectNum = "ACME";
+  meeting.Description[1] = "Room 4 review";
+  s.push_back(meeting);                                                                        // 1
+  s.push_back(WithTimes(OneTime(Day(2005, 3, 8), Day(2005, 3, 10), 'F', "Trip to Lyon", {"MK"}), 800, 1700));  // 2
+  TEventRecord deadline = OneTime(Day(2005, 3, 15), Day(2005, 3, 15), 'E', "Report due");
+  deadline.RemindDate = int16_t(Day(2005, 3, 12));
+  deadline.Category = "FEES";
+  s.push_back(deadline);                                                                       // 3
+  s.push_back(WithTimes(OneTime(Day(2005, 3, 9), Day(2005, 3, 9), 'D', "Lunch with client", {"JS", "MK"}), 1200,
+                        1300));                                                                // 4
+  TEventRecord old = OneTime(Day(2005, 3, 9), Day(2005, 3, 9), 'A', "Old item");
+  old.Deleted = 1;
+  s.push_back(old);                                                                            // 5
+  TEventRecord call = OneTime(Day(2005, 3, 11), Day(2005, 3, 11), 'B', "Call the bank", {"AB"});
+  call.ProjectNum = "BETA1";
+  call.Category = "FEEDBACK";
+  s.push_back(call);                                                                           // 6
+  s.push_back(Weekly(Day(2005, 3, 1), Day(2005, 3, 31), 1, "Staff meeting"));                  // 7
+  s.push_back(OneTime(Day(2004, 1, 1), Day(2005, 6, 30), 'F', "Sabbatical", {}));             // 8: span past 255 days
+  TEventRecord conference = RecurringEvent(Day(2005, 3, 1), Day(2005, 3, 31), "Conference");
+  UseWeekday(conference, 2, 0);  // Tuesdays, three days each
+  conference.DaysInEvent = 3;
+  conference.EventType = 'F';
+  s.push_back(conference);                                                                     // 9
+  return s;
+}
+
+class ListingScanTest : public ListingTest {
+ protected:
+  void SetUp() override {
+    ListingTest::SetUp();
+    MakeSchedule(WeekSchedule());
+  }
+  Firsts Week() {
+    Firsts f = FirstLines(Day(2005, 3, 7), Day(2005, 3, 11));
+    std::sort(f.begin(), f.end());
+    return f;
+  }
+};
+
+TEST_F(ListingScanTest, CriteriaChooseTheEntriesOfEachDay) {
+  const Firsts all = {{7, 1}, {7, 7}, {7, 8}, {8, 2}, {8, 8}, {8, 9}, {9, 2}, {9, 4},
+                      {9, 8}, {9, 9}, {10, 2}, {10, 8}, {10, 9}, {11, 6}, {11, 8}};
+  struct Case {
+    const char* name;
+    std::function<void()> criteria;
+    Firsts want;
+  } cases[] = {
+      {"everything, a capped span and a three-day occurrence on each of its days", [] {}, all},
+      {"a word", [] { HuntParams.Words = "LYON"; }, {{8, 2}, {9, 2}, {10, 2}}},
+      {"all words, across two description lines", [] { HuntParams.Words = "BUDGET^ROOM"; }, {{7, 1}}},
+      {"any word", [] { HuntParams.Words = "LYON|LUNCH"; }, {{8, 2}, {9, 2}, {9, 4}, {10, 2}}},
+      {"leading & ignored", [] { HuntParams.Words = "&&LYON|LUNCH"; }, {{8, 2}, {9, 2}, {9, 4}, {10, 2}}},
+      {"project", [] { HuntParams.ProjectId = "ACME"; }, {{7, 1}}},
+      {"project contains", [] { HuntParams.ProjectId = "&ETA"; }, {{11, 6}}},
+      {"category exactly", [] { HuntParams.Category = "FEEDBACK!"; }, {{11, 6}}},
+      {"category contains", [] { HuntParams.Category = "FEED"; }, {{11, 6}}},
+      {"people", [] { HuntParams.Employees = "MK"; },
+       {{8, 2}, {8, 8}, {8, 9}, {9, 2}, {9, 4}, {9, 8}, {9, 9}, {10, 2}, {10, 8}, {10, 9}, {11, 8}, {7, 8}}},
+      {"type switched off", [] { HuntParams.IncludeType[5] = 0; }, {{7, 1}, {7, 7}, {9, 4}, {11, 6}}},
+      {"deleted items too", [] { HuntParams.IncludeDeleted = 1; },
+       {{7, 1}, {7, 7}, {7, 8}, {8, 2}, {8, 8}, {8, 9}, {9, 2}, {9, 4}, {9, 5},
+        {9, 8}, {9, 9}, {10, 2}, {10, 8}, {10, 9}, {11, 6}, {11, 8}}},
+      {"job number", [] { HuntParams.JobNumber = 7; }, {}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitHuntParams();
+    c.criteria();
+    Firsts want = c.want;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Week(), want);
+  }
+}
+
+TEST_F(ListingScanTest, ReminderDayGivesAReminderLineOnlyWhenAsked) {
+  const int32_t d = Day(2005, 3, 12);
+  HuntParams.IncludeType[14] = 0;
+  EXPECT_EQ(FirstLines(d, d), (Firsts{{12, 8}}));
+  HuntParams.IncludeType[14] = 1;
+  Firsts got = FirstLines(d, d);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (Firsts{{12, 3}, {12, 8}}));
+  for (const TListed& l : Run(d, d)) {
+    if (l.rec == 3 && l.letters == "A1") {
+      EXPECT_EQ(l.line.substr(176, 2), "R ");
+    }
+  }
+  HuntParams.ReportType = 7;  // the time chart takes no reminders
+  EXPECT_EQ(FirstLines(d, d).size(), 0u);
+}
+
+TEST_F(ListingScanTest, QuickLocateListsEachOneTimeEntryOnce) {
+  HuntParams.ReportType = 13;
+  std::map<int32_t, int> count;
+  for (const auto& [day, rec] : FirstLines(Day(2005, 3, 1), Day(2005, 3, 31))) ++count[rec];
+  for (int32_t rec : {1, 2, 3, 4, 6, 8}) EXPECT_EQ(count[rec], 1) << rec;
+  EXPECT_EQ(count[5], 0);
+  EXPECT_EQ(count[7], 4);  // the Mondays of March
+}
+
+TEST_F(ListingScanTest, KeysFollowTheSortOrder) {
+  const std::string d7 = "00" + std::to_string(Day(2005, 3, 7));
+  ASSERT_EQ(d7.size(), 6u);
+  struct Case {
+    int sort;
+    std::string key;
+  } cases[] = {
+      {0, d7 + d7 + "09001000" + d7},
+      {1, "JS              " + d7 + "0900"},
+      {2, "ACME            " + d7 + "0900"},
+      {3, "Budget meeting  " + d7 + "0900"},
+      {4, std::string(16, ' ') + d7 + "0900"},
+      {5, "000001" + std::string(20, ' ')},
+  };
+  for (const Case& c : cases) {
+    HuntSortOrder = uint8_t(c.sort);
+    bool seen = false;
+    for (const TListed& l : Run(Day(2005, 3, 7), Day(2005, 3, 7))) {
+      if (l.rec == 1 && l.letters == "A1") {
+        EXPECT_EQ(l.line.substr(0, 26), c.key) << c.sort;
+        seen = true;
+      }
+    }
+    EXPECT_TRUE(seen);
+  }
+}
+
+TEST_F(ListingScanTest, LinesCarryTheirColumns) {
+  std::map<std::string, std::string> byTag;
+  for (const TListed& l : Run(Day(2005, 3, 7), Day(2005, 3, 11)))
+    byTag[std::to_string(l.day) + "/" + std::to_string(l.rec) + "/" + l.letters] = l.line;
+  const std::string meeting = byTag["7/1/A1"];
+  ASSERT_FALSE(meeting.empty());
+  EXPECT_EQ(meeting.substr(26, 7), "2 001A1");
+  EXPECT_EQ(meeting.substr(33, 14), "A ACME        ");
+  EXPECT_EQ(meeting.substr(47, 8), " 3/7/05 ");
+  EXPECT_EQ(meeting.substr(55, 14), " 9:00A-10:00A ");
+  EXPECT_EQ(meeting.substr(69, 4), "JS  ");
+  EXPECT_EQ(meeting.substr(73, 36), PadStr("Budget meeting", 36));
+  EXPECT_EQ(meeting.substr(170, 8), "000001A ");
+  // The second description line follows as a continuation line.
+  EXPECT_EQ(byTag["7/1/B2"].substr(33 + 41, 13), "Room 4 review");
+  // Two people: the first line names them, the description follows.
+  EXPECT_NE(byTag["9/4/A1"].find("(JS,MK) "), std::string::npos);
+  EXPECT_NE(byTag["9/4/A2"].find("Lunch with client"), std::string::npos);
+  // A middle day of a timed trip is the whole day.
+  EXPECT_EQ(byTag["9/2/A1"].substr(12, 8), "00002359");
+  // A recurring occurrence is marked.
+  EXPECT_EQ(byTag["7/7/A1"].substr(176, 2), "A*");
+}
+
+TEST_F(ListingScanTest, CalendarDaysGoToSpoolFilesOfTheirOwnWithReservedLanes) {
+  HuntParams.ReportType = 2;
+  HuntParams.Destination = 2;
+  Run(Day(2005, 3, 7), Day(2005, 3, 9));
+  std::vector<std::string> day8, day9;
+  ASSERT_TRUE(ReadSpoolFile(DaySpoolPath(Day(2005, 3, 8)), day8).ok());
+  ASSERT_TRUE(ReadSpoolFile(DaySpoolPath(Day(2005, 3, 9)), day9).ok());
+  ASSERT_EQ(day8.size(), 4u);  // a lane the sabbatical held, then the day's three entries
+  for (const std::string& r : day8) EXPECT_EQ(r.size(), 235u);
+  EXPECT_NE(day8[2].find("Trip to Lyon"), std::string::npos);
+  EXPECT_NE(day8[2].find("->"), std::string::npos);
+  // The lanes that earlier multi-day entries still hold come first, blank.
+  EXPECT_EQ(day9[0], std::string(235, ' '));
+  platform::FileInfo info;
+  ASSERT_TRUE(platform::GetFileInfo(DaySpoolPath(Day(2005, 3, 8)), info).ok());
+}
+
+TEST_F(ListingScanTest, SpoolFileReplacesALinkInsteadOfWritingThroughIt) {
+  const std::string victim = dir_.str() + "/VICTIM.TXT";
+  ASSERT_TRUE(platform::ReplaceFile(victim, "keep").ok());
+  const std::string spool = DaySpoolPath(Day(2005, 3, 8));
+  ASSERT_EQ(std::system(("ln -s '" + victim + "' '" + spool + "'").c_str()), 0);
+  HuntParams.ReportType = 3;
+  HuntParams.Destination = 2;
+  Run(Day(2005, 3, 8), Day(2005, 3, 8));
+  std::string content;
+  ASSERT_TRUE(platform::ReadWholeFile(victim, content).ok());
+  EXPECT_EQ(content, "keep");
+  EXPECT_EQ(std::filesystem::status(spool).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(ListingScanTest, FileDestinationWritesEachDayUnderItsHeading) {
+  HuntParams.Destination = 3;
+  HuntParams.Words = "LYON";
+  ASSERT_EQ(OpenReportFile(), ReportFileResult::kOpened);
+  Run(Day(2005, 3, 8), Day(2005, 3, 9));
+  ASSERT_TRUE(ReportTextFile.Close().ok());
+  std::string content;
+  ASSERT_TRUE(platform::ReadWholeFile(HuntParams.FileName, content).ok());
+  const size_t heading = content.find("Tuesday, 3/8/05");
+  ASSERT_NE(heading, std::string::npos);
+  const size_t line = content.find("Trip to Lyon", heading);
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_LT(line, content.find("Wednesday, 3/9/05"));
+  EXPECT_EQ(content.find("Trip to Lyon", content.find("Wednesday")) == std::string::npos, false);
+}
+
+TEST_F(ListingScanTest, ExportsAMultiDayEntryOnceHoweverManyDaysItCovers) {
+  HuntParams.ReportType = 18;
+  HuntParams.Destination = 3;
+  std::vector<int32_t> exported;
+  ExportEventText = [&](const TEventRecord& rec) { exported.push_back(rec.BeginDate == Day(2005, 3, 8) ? 2 : 0); };
+  HuntParams.Words = "LYON";
+  Run(Day(2005, 3, 1), Day(2005, 3, 31));
+  EXPECT_EQ(exported, (std::vector<int32_t>{2}));
+  ExportEventText = nullptr;
+  Run(Day(2005, 3, 8), Day(2005, 3, 8));
+  EXPECT_TRUE(Listing.ExportWriterMissing);
+}
+
+TEST_F(ListingScanTest, HolidaySunAndSlotLines) {
+  PersonalConfig.HolidaysOnReports = 1;
+  PersonalConfig.ChristmasEaster = 1;
+  const int32_t easter = Day(2005, 3, 27);
+  bool cross = false;
+  for (const TListed& l : Run(easter, easter)) {
+    if (l.line.size() > 26 && l.line[26] == '\x05') cross = true;
+  }
+  EXPECT_TRUE(cross);
+  EXPECT_EQ(Lines.HolidaySymbol, "CROSS");
+
+  PersonalConfig.HolidaysOnReports = 0;
+  PersonalConfig.PartitionChanged = 1;
+  PersonalConfig.PartitionMinutes = 30;
+  PersonalConfig.WorkDayBegin = 800;
+  PersonalConfig.WorkDayEnd = 1100;
+  Switches.SequenceNumbers = true;
+  std::vector<std::string> lines;
+  for (const TListed& l : Run(Day(2005, 3, 7), Day(2005, 3, 7))) lines.push_back(l.line);
+  // The meeting from 9:00 to 10:00 is followed by the half hour it covers,
+  // shown as continued; the other slots stay slot lines.
+  int slots = 0, continued = 0;
+  for (const std::string& l : lines) {
+    if (l.size() > 26 && l[26] == '\x01') ++slots;
+    if (l.find(GetText(607).substr(8)) != std::string::npos) ++continued;
+  }
+  EXPECT_GT(slots, 0);
+  EXPECT_EQ(continued, 1);
+}
+
+}  // namespace
+}  // namespace calvenor::test
