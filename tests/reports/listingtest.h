@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/calfiles.h"
+#include "core/pwdlg.h"
 #include "reports/huntparams.h"
 #include "reports/listing.h"
 #include "reports/listlines.h"
