@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -315,7 +316,7 @@ struct TRun {
   TScanSet set;
   TEventFilter people;
   TRecurQuery recur;
-  std::unordered_map<int32_t, TEventRecord> recurring;  // recurring records read this run
+  std::vector<std::unique_ptr<TEventRecord>> recurring;  // per table entry: its record, once read this run
   CalSetReader schedule;                                 // for them
   bool scheduleOpen = false;
 };
@@ -447,16 +448,18 @@ void IndexScan(TRun& run) {
   }
 }
 
-const TEventRecord* RecurringRecord(TRun& run, int32_t n) {
-  auto it = run.recurring.find(n);
-  if (it != run.recurring.end()) return &it->second;
+const TEventRecord* RecurringRecord(TRun& run, int e, int32_t n) {
+  if (run.recurring.size() <= size_t(e)) run.recurring.resize(size_t(RecurTable.Count()) + 1);
+  if (run.recurring[size_t(e)] && run.recurring[size_t(e)]->BeginDate == RecurTable.Entry(e).BeginDate)
+    return run.recurring[size_t(e)].get();
   if (!run.scheduleOpen) {
     run.scheduleOpen = run.schedule.Open(Paths.SchedPath.view(), "LI3").ok();
     if (!run.scheduleOpen) return nullptr;
   }
-  TEventRecord rec;
-  if (!run.schedule.ReadRecord(n, rec).ok()) return nullptr;
-  return &run.recurring.emplace(n, rec).first->second;
+  auto rec = std::make_unique<TEventRecord>();
+  if (!run.schedule.ReadRecord(n, *rec).ok()) return nullptr;
+  run.recurring[size_t(e)] = std::move(rec);
+  return run.recurring[size_t(e)].get();
 }
 
 void RecurringOccurrences(TRun& run) {
@@ -471,7 +474,7 @@ void RecurringOccurrences(TRun& run) {
     for (int back = 0; back < days; ++back) {
       if (!RecurEntryOccurs(e, facts.Get(back), run.recur)) continue;
       const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
-      const TEventRecord* rec = RecurringRecord(run, n);
+      const TEventRecord* rec = RecurringRecord(run, e, n);
       if (rec != nullptr && !IsExceptionDate(e, day) && ScheduleTypePasses(*rec, run.mode) &&
           ListProjectMatches(*rec) && WordPasses(*rec, false)) {
         Records.EventRec = *rec;
@@ -610,6 +613,7 @@ void BuildListing(TListTarget& screen, char mode) {
   Listing.StoppedEarly = false;
   Listing.ExportWriterMissing = false;
   State.BatchRunActive = true;
+  ResetListingTexts();
   RunCategories.Load(CategoryFilePath());
   ResolveCategoryRange(RunCategories);
   run.people = MakeEventFilter(uint8_t(Listing.ReportEmployeeIndex), HuntParams.Employees.view(),

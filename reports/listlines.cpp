@@ -64,11 +64,17 @@ void TReportList::Delete(int i) {
 
 namespace {
 
-// Non-negative v with leading zeros to n digits.
+// The absolute value of v with leading zeros to n digits.
 std::string Digits(int64_t v, int n) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%0*lld", n, static_cast<long long>(v < 0 ? -v : v));
-  return buf;
+  uint64_t u = uint64_t(v < 0 ? -v : v);
+  char buf[24];
+  int i = 24;
+  do {
+    buf[--i] = char('0' + u % 10);
+    u /= 10;
+  } while (u != 0 && i > 0);
+  while (24 - i < n && i > 0) buf[--i] = '0';
+  return std::string(buf + i, size_t(24 - i));
 }
 // s padded with blanks on the right to n (never cut).
 std::string PadRight(std::string s, size_t n) {
@@ -76,9 +82,20 @@ std::string PadRight(std::string s, size_t n) {
   return s;
 }
 // s padded on the right and cut to n.
-std::string Fit(std::string_view s, int n) { return PadStr(s, n); }
-// s right-aligned in n and cut to n.
-std::string Right(std::string_view s, int n) { return PadStr(s, -n); }
+std::string Fit(std::string_view s, int n) {
+  std::string r(size_t(n), ' ');
+  s.copy(r.data(), std::min(s.size(), size_t(n)));
+  return r;
+}
+// s right-aligned in n, or its first n characters when it is longer.
+std::string Right(std::string_view s, int n) {
+  std::string r(size_t(n), ' ');
+  if (s.size() >= size_t(n))
+    s.copy(r.data(), size_t(n));
+  else
+    s.copy(r.data() + (size_t(n) - s.size()), s.size());
+  return r;
+}
 std::string Sub(const std::string& s, size_t col, size_t len) {  // columns from 1
   if (col - 1 >= s.size()) return {};
   return s.substr(col - 1, len);
@@ -91,15 +108,35 @@ bool TypeIn(std::initializer_list<int> types) {
 }
 bool Log() { return State.LogMode; }
 
+// The texts of dates and times, worked out once per run (a run lists many
+// lines of one day and few distinct times).
+struct TTextCache {
+  int32_t day = -1;
+  std::string dayText;
+  std::array<std::string, 2901> times;
+  std::array<bool, 2901> known{};
+};
+TTextCache TextCache;
+
 // The date as numeric text without blanks.
 std::string NumericDate(int32_t day) {
+  if (day == TextCache.day) return TextCache.dayText;
   const uint8_t saved = NumericDateOutput;
   NumericDateOutput = 1;
   std::string text = RemoveSpaces(FormatDate(day, false, false));
   NumericDateOutput = saved;
+  TextCache.day = day;
+  TextCache.dayText = text;
   return text;
 }
-std::string ShortTime(int hhmm) { return FormatTime(hhmm, true, true, false); }
+std::string ShortTime(int hhmm) {
+  if (hhmm < 0 || hhmm > 2900) return FormatTime(hhmm, true, true, false);
+  if (!TextCache.known[size_t(hhmm)]) {
+    TextCache.times[size_t(hhmm)] = FormatTime(hhmm, true, true, false);
+    TextCache.known[size_t(hhmm)] = true;
+  }
+  return TextCache.times[size_t(hhmm)];
+}
 
 bool IsTimeType3(const TEventRecord& rec) {
   const std::string_view name = MainConfig.EventTypeName3.view();
@@ -110,7 +147,7 @@ std::string MonthYear(int32_t day) {
   return Fit(Tables.MonthAbbrevs[size_t(MonthOf(day) - 1)].view(), 3) + Digits(YearOf2(day), 2);
 }
 
-std::string Description(const TEventRecord& rec, int b) { return rec.Description[size_t(b - 1)].str(); }
+std::string_view Description(const TEventRecord& rec, int b) { return rec.Description[size_t(b - 1)].view(); }
 
 int32_t RoundedAmount(const TEventRecord& rec) { return int32_t(std::llround(std::fabs(double(rec.Amount)))); }
 std::string AmountKey(const TEventRecord& rec) {
@@ -125,6 +162,8 @@ bool ReminderLine(const TEventRecord& rec) {
 }
 
 }  // namespace
+
+void ResetListingTexts() { TextCache = TTextCache{}; }
 
 // ---------------------------------------------------------------------------
 // The key
@@ -302,21 +341,25 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
                       (TypeIn({3, 4}) && Listing.ExtraLongPage);
   if (day == rec.RemindDate) continuation = continuation && Switches.ReminderOnDueDay && TypeIn({0, 13});
   if (TypeIn({18, 19, 20})) {
-    const std::string d1 = Description(rec, 1);
+    const std::string_view d1 = Description(rec, 1);
     if (d1.empty() || IsUserTaggedText(d1)) return true;
     return AddLine(screen, head + MonthYear(rec.BeginDate) + Digits(recNum, 6));
   }
 
   bool ok = true;
   for (int b = 1, n = 1; b <= 16 && ok; ++b, ++n) {
-    const std::string desc = Description(rec, b);
+    const std::string_view desc = Description(rec, b);
     const bool usable = !desc.empty() && !IsUserTaggedText(desc);
     if (n == 1) {
       if (usable && type == 7) {
         if (day == rec.BeginDate && ListingSteps.TimeChartLine) ListingSteps.TimeChartLine(screen, rec, recNum);
       } else if (usable) {
         bool descFollows = false;
-        std::string text = head + Digits(Listing.DayLineCount, 3) + "A1";
+        std::string text;
+        text.reserve(200);
+        text += head;
+        text += Digits(Listing.DayLineCount, 3);
+        text += "A1";
         // 1. record number
         if (type >= 5 && !TypeIn({8, 9, 10, 11, 13})) text += Fit(std::to_string(std::abs(recNum)), 6);
         // 2. kind and project
@@ -399,7 +442,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           prefix = "(" + FormatDate(rec.BeginDate, false, false) + ") ";
           Lines.LineBeginTime = Lines.LineEndTime = 0;
         }
-        std::string core = prefix + desc;
+        std::string core = prefix + std::string(desc);
         const std::string project = rec.ProjectNum.str();
         if (fullName) {
           core = fullNameText;
@@ -408,7 +451,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           std::string brackets = "(" + JoinedPeople(rec, false) + ") ";
           if (type == 2 && !project.empty()) brackets += " (" + project + ")";
           if (reminder && Lines.SpoolLineKind == "R") {
-            core = brackets + prefix + desc;
+            core = brackets + prefix + std::string(desc);
           } else {
             core = brackets;
             descFollows = true;
@@ -467,9 +510,15 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     }
     if (!continuation) break;
     if (!usable) continue;
-    std::string text = head + Digits(Listing.DayLineCount, 3) + char(64 + b) + "2";
+    std::string text;
+    text.reserve(200);
+    text += head;
+    text += Digits(Listing.DayLineCount, 3);
+    text += char(64 + b);
+    text += '2';
     const int indent = type == 2 ? 20 : type == 11 ? 15 : TypeIn({8, 9, 10}) ? 26 : GenLedgerMode ? 33 : 41;
-    text += std::string(size_t(indent), ' ') + desc;
+    text.append(size_t(indent), ' ');
+    text += desc;
     if (TypeIn({3, 4}) && !GenLedgerMode && b >= 2) text += "~~";
     if (!TypeIn({8, 9, 10, 11})) text = HiddenTail(std::move(text), rec, recNum, false);
     if (!GenLedgerMode || HuntParams.Account.empty() ||

@@ -114,6 +114,10 @@ extern std::unordered_set<int32_t> ListedMultiDayRecords;
 // records and say so once per run.
 extern std::function<void(const TEventRecord&)> ExportEventText;
 
+// Forgets the date and time texts kept for the lines of a run (a run
+// starts with the user's settings of the moment).
+void ResetListingTexts();
+
 // The 26-character key of the line being made into Lines.Key (and
 // Lines.LineSortPerson), by HuntSortOrder and HuntSecondSortOrder.
 void BuildLineKey(const TEventRecord& rec);
