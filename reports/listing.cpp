@@ -32,6 +32,12 @@ namespace calvenor {
 TListingState Listing;
 TListingSteps ListingSteps;
 
+int NextEmployeePass(int slot) {
+  for (int p = std::max(slot, 1); p <= 50; ++p)
+    if (!MainConfig.EmployeeInitials[size_t(p - 1)].empty()) return p;
+  return 0;
+}
+
 // ---------------------------------------------------------------------------
 // Filter services
 
@@ -271,15 +277,15 @@ class TScanSet {
     return out;
   }
 
-  // Record n, read once while it covers days to come; nullptr when it
-  // cannot be read (reported by the reader).
-  const TEventRecord* Record(int32_t n, int32_t day) {
+  // Record n, read once while it covers days to come (keep) or read for
+  // this day only; nullptr when it cannot be read (reported by the reader).
+  const TEventRecord* Record(int32_t n, int32_t day, bool keep = true) {
     auto it = cache_.find(n);
     if (it != cache_.end()) return &it->second;
     if (!reader_.ReadRecord(n, scratch_).ok()) return nullptr;
     auto end = ends_.find(n);
     if (end != ends_.end()) end->second = scratch_.EndDate;
-    if (EndOf(n) > day) return &cache_.emplace(n, scratch_).first->second;
+    if (keep && EndOf(n) > day) return &cache_.emplace(n, scratch_).first->second;
     return &scratch_;
   }
 
@@ -438,8 +444,9 @@ void IndexScan(TRun& run) {
   } else {
     candidates = run.set.Day(day);
   }
+  const bool wholePeriod = Type() == 13 && !Listing.ListByEntryDate;
   for (int32_t n : candidates) {
-    const TEventRecord* rec = run.set.Record(n, day);
+    const TEventRecord* rec = run.set.Record(n, day, !wholePeriod);
     if (rec == nullptr) continue;
     if (rec->EndDate < day && !rec->Recurring && Type() != 13 && !Listing.ListByEntryDate &&
         day != rec->RemindDate)

@@ -57,6 +57,8 @@ struct TListingState {
   int ReportEmployeeIndex = 0;  // employee slot of a by-employee pass, 0 = none
   int64_t OutputLineCount = 0;  // lines in the listing window (no limit: nothing is cut)
   int PageLines = 0;            // lines a printed page holds (the run sets it)
+  int PrintLineNo = 1;          // the next line of the printed page
+  int LineHeight = 0;           // printer pixels of a printed line (the run sets it)
   bool StoppedEarly = false;    // a line could not be added (reported); the listing lacks it
   int TimeChartWidth = 40;
   int TimeChartIndent = 37;
@@ -80,9 +82,9 @@ struct TListingSteps {
   std::function<void(TListTarget&)> AccountList;  // report type 15
   // Report type 7: the time-chart bar of an event on its first day.
   std::function<void(TListTarget&, const TEventRecord&, int32_t recNum)> TimeChartLine;
-  // A line on the printed page (destination printer): the text from column
-  // 34, bold for a day heading.
-  std::function<void(const std::string& text, bool heading)> PaperLine;
+  // A full printed page of lines: its frame and grid, before the next page
+  // begins (and at the end of the report).
+  std::function<void()> PageFrame;
 };
 extern TListingSteps ListingSteps;
 
@@ -91,6 +93,11 @@ extern TListingSteps ListingSteps;
 // totals) by HuntParams. mode '0' for every report run, 'D' for the deadline
 // column of the column-per-person layout.
 void BuildListing(TListTarget& screen, char mode);
+
+// The employee slot of the next pass of a by-employee run: the first slot
+// from `slot` on (up to 50) that holds initials, 0 when none is left. Empty
+// slots are passed over, so employees after a gap are reported too.
+int NextEmployeePass(int slot);
 
 // ---------------------------------------------------------------------------
 // Filter services

@@ -15,7 +15,9 @@
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "events/eventtypes.h"
+#include "core/desk.h"
 #include "events/findevent.h"
+#include "platform/printer.h"
 #include "reports/huntparams.h"
 #include "reports/listing.h"
 #include "reports/listtotals.h"
@@ -616,6 +618,72 @@ void MergeSlotLines(TListTarget& screen) {
 
 namespace {
 
+// Printed lines: courier new at the left margin, a line height apart from
+// the top of the listing area; a full page is framed and the next begun.
+int PaperX() { return int(platform::Printer()->PageWidth() * 4 * 0.000407497963); }
+int PaperTop() { return int(platform::Printer()->PageHeight() * 0.1328021248); }
+
+void TurnPageWhenFull() {
+  if (Listing.PageLines <= 0 || Listing.PrintLineNo < Listing.PageLines) return;
+  if (ListingSteps.PageFrame) ListingSteps.PageFrame();
+  platform::Printer()->NewPage();
+  Listing.PrintLineNo = 1;
+  if (ListingSteps.PrintPageHeader) ListingSteps.PrintPageHeader();
+}
+
+void PaperHeading(const std::string& heading) {
+  platform::TCanvas* c = platform::Printer()->Canvas();
+  c->Font()->SetName("courier new");
+  c->Font()->SetPitch(platform::fpFixed);
+  c->Font()->SetStyle(platform::TFontStyles{platform::fsBold});
+  c->TextOut(PaperX(), PaperTop() + Listing.PrintLineNo * Listing.LineHeight, heading);
+  c->Font()->SetStyle(platform::TFontStyles{});
+  Listing.PrintLineNo += 2;
+  TurnPageWhenFull();
+}
+
+// One line cut to its visible text (column 1 = column 34 of the list line):
+// its colour, bold and strike-out from the style byte (styles), the check
+// mark, and its picture in a square of the line's height (symbols). Only
+// the visible columns are printed, never the hidden ones.
+void PaperLine(const std::string& cut, std::string_view pictureTag, bool symbols, bool styles) {
+  platform::TCanvas* c = platform::Printer()->Canvas();
+  c->Brush()->SetColor(platform::clWhite);
+  const std::string symbol = TrimStr(Sub(cut, 146, 8));
+  const std::string colorText = TrimStr(Sub(cut, 154, 10));
+  platform::TColor color = colorText.empty() ? platform::clBlack : std::atoi(colorText.c_str());
+  if (color == platform::clWhite) color = platform::clBlack;
+  const uint8_t style = cut.size() >= 164 ? uint8_t(cut[163]) : 0;
+  c->Font()->SetName("courier new");
+  c->Font()->SetPitch(platform::fpFixed);
+  platform::TFontStyles fs;
+  if (styles && (style & 1)) fs = fs | platform::fsBold;
+  if (styles && (style & 2)) fs = fs | platform::fsStrikeOut;
+  c->Font()->SetStyle(fs);
+  c->Font()->SetColor(color);
+  const int x = PaperX(), y = PaperTop() + (Listing.PrintLineNo - 1) * Listing.LineHeight;
+  c->TextOut(x, y, cut.substr(0, 132));
+  if (styles && (style & 4)) {
+    c->Font()->SetName("symbol");
+    c->Font()->SetStyle(platform::TFontStyles{platform::fsBold});
+    c->TextOut(x, y, std::string(1, char(214)));
+    c->Font()->SetName("courier new");
+    c->Font()->SetStyle(platform::TFontStyles{});
+  }
+  if (symbols && !symbol.empty()) {
+    try {
+      const std::string dir = FindPictureDir(symbol);
+      platform::TBitmap picture;
+      if (!dir.empty() && picture.LoadFromFile(platform::JoinPath(dir, symbol + ".BMP")))
+        c->StretchDraw(platform::TRect{x, y, x + Listing.LineHeight, y + Listing.LineHeight}, picture);
+    } catch (const std::exception& e) {
+      ShowExceptionError(e, pictureTag);
+    }
+  }
+  ++Listing.PrintLineNo;
+  TurnPageWhenFull();
+}
+
 std::string DayHeading(const std::string& firstLine) {
   const int32_t day = std::atoi(Sub(firstLine, 1, 6).c_str());
   const std::string name = TrimStr(Tables.DayNames[size_t(DayOfWeek7(day) - 1)].view());
@@ -677,16 +745,16 @@ void PrintListing(TListTarget& screen) {
     if (toFile) {
       ReportTextFile.WriteLine("");
       ReportTextFile.WriteLine(heading);
-    } else if (ListingSteps.PaperLine) {
-      ListingSteps.PaperLine(heading, true);
+    } else {
+      PaperHeading(heading);
     }
   }
   for (const TListItem& item : list.Items()) {
     const std::string cut = item.Text.size() > 33 ? item.Text.substr(33, 229) : std::string();
     if (toFile)
       ReportTextFile.WriteLine(cut.substr(0, 80));
-    else if (ListingSteps.PaperLine)
-      ListingSteps.PaperLine(cut, false);
+    else
+      PaperLine(cut, "PI1", type != 7, TypeIn({0, 1}));
   }
   list.Clear();
 }
@@ -827,12 +895,7 @@ void WriteDaySpoolFile(TListTarget& screen) {
         }
       }
     }
-    if (!write) {
-      // The entry's lane stays reserved on its other days of the row.
-      if (lane <= 25) lanes[size_t(lane - 1)] = int16_t(Lines.LineEndDate);
-      ++lane;
-      continue;
-    }
+    if (!write) continue;  // its lane, taken on its first day of the row, stays reserved
     std::string record = Fit(text, 216) + Fit(Lines.HolidaySymbol, 8) +
                          Fit(std::to_string(Lines.SpoolLineColor), 10) + char(Lines.SpoolLineFlags);
     if (lane <= 25) lanes[size_t(lane - 1)] = int16_t(Lines.LineEndDate);
@@ -863,10 +926,12 @@ void WriteEndOfRunOutput(TListTarget& screen, char mode) {
     return;
   }
   for (const TListItem& item : list.Items()) {
-    if (HuntParams.Destination == 3)
+    if (HuntParams.Destination == 3) {
       ReportTextFile.WriteLine(item.Text.substr(0, 80));
-    else if (ListingSteps.PaperLine)
-      ListingSteps.PaperLine(item.Text, false);
+    } else {
+      const bool symbol = TypeIn({0, 1, 13}) && !(item.Text.compare(0, 1, "R") == 0 && !State.LogMode);
+      PaperLine(item.Text, "EPGRPIC", symbol, false);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/pwdlg.h"
+#include "platform/printer.h"
 #include "tests/reports/listingtest.h"
 
 namespace calvenor::test {
@@ -189,6 +190,33 @@ TEST_F(ListingScanTest, CalendarDaysGoToSpoolFilesOfTheirOwnWithReservedLanes) {
   ASSERT_TRUE(platform::GetFileInfo(DaySpoolPath(Day(2005, 3, 8)), info).ok());
 }
 
+TEST_F(ListingScanTest, MonthGridDrawsAMultiDayEntryAsOneBarAndKeepsItsLane) {
+  HuntParams.ReportType = 3;
+  HuntParams.Destination = 2;
+  Lines.CalendarCellChars = 30;  // wide cells: the trip's text fits its bar on every day
+  Run(Day(2005, 3, 8), Day(2005, 3, 10));
+  std::vector<std::string> d8, d9, d10;
+  ASSERT_TRUE(ReadSpoolFile(DaySpoolPath(Day(2005, 3, 8)), d8).ok());
+  ASSERT_TRUE(ReadSpoolFile(DaySpoolPath(Day(2005, 3, 9)), d9).ok());
+  ASSERT_TRUE(ReadSpoolFile(DaySpoolPath(Day(2005, 3, 10)), d10).ok());
+  std::string bar;
+  for (const std::string& r : d8)
+    if (r.find("Trip to Lyon") != std::string::npos) bar = r.substr(0, 216);
+  ASSERT_FALSE(bar.empty());
+  EXPECT_EQ(bar[0], '|');  // the trip begins on this day
+  EXPECT_NE(bar.find("--"), std::string::npos);
+  EXPECT_EQ(TrimStr(bar).back(), '|');  // and ends in the row
+  for (const auto* day : {&d9, &d10}) {
+    bool trip = false, blank = false;
+    for (const std::string& r : *day) {
+      trip = trip || r.find("Trip to Lyon") != std::string::npos;
+      blank = blank || r == std::string(235, ' ');
+    }
+    EXPECT_FALSE(trip);
+    EXPECT_TRUE(blank);
+  }
+}
+
 TEST_F(ListingScanTest, SpoolFileReplacesALinkInsteadOfWritingThroughIt) {
   const std::string victim = dir_.str() + "/VICTIM.TXT";
   ASSERT_TRUE(platform::ReplaceFile(victim, "keep").ok());
@@ -218,6 +246,36 @@ TEST_F(ListingScanTest, FileDestinationWritesEachDayUnderItsHeading) {
   ASSERT_NE(line, std::string::npos);
   EXPECT_LT(line, content.find("Wednesday, 3/9/05"));
   EXPECT_EQ(content.find("Trip to Lyon", content.find("Wednesday")) == std::string::npos, false);
+}
+
+TEST_F(ListingScanTest, PrinterDestinationDrawsHeadingsAndLinesAndTurnsFullPages) {
+  platform::TPrinter* printer = platform::Printer();
+  printer->SetOutputFile(dir_.str() + "/LISTING.PDF");
+  ASSERT_TRUE(printer->BeginDoc());
+  platform::TCanvas* canvas = printer->Canvas();
+  canvas->SetRecording(true, false);
+  canvas->ClearRecords();
+  HuntParams.Destination = 2;
+  Listing.PageLines = 6;
+  Listing.LineHeight = 50;
+  int frames = 0;
+  ListingSteps.PageFrame = [&] { ++frames; };
+  Run(Day(2005, 3, 7), Day(2005, 3, 8));
+  std::vector<platform::TDrawRecord> texts;
+  for (const platform::TDrawRecord& r : canvas->Records())
+    if (r.Op == platform::TDrawOp::TextOut) texts.push_back(r);
+  canvas->SetRecording(false);
+  printer->EndDoc();
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_NE(texts[0].Text.find("Monday, 3/7/05"), std::string::npos);
+  EXPECT_TRUE(texts[0].FontStyle.Contains(platform::fsBold));
+  bool meeting = false;
+  for (const auto& t : texts) {
+    meeting = meeting || t.Text.find("Budget meeting") != std::string::npos;
+    EXPECT_LE(t.Text.size(), 132u);  // the hidden columns are never printed
+  }
+  EXPECT_TRUE(meeting);
+  EXPECT_GE(frames, 1);
 }
 
 TEST_F(ListingScanTest, ExportsAMultiDayEntryOnceHoweverManyDaysItCovers) {
@@ -261,6 +319,16 @@ TEST_F(ListingScanTest, HolidaySunAndSlotLines) {
   }
   EXPECT_GT(slots, 0);
   EXPECT_EQ(continued, 1);
+}
+
+TEST_F(ListingTest, ByEmployeePassesGoOnPastEmptySlotsToSlotFifty) {
+  MainConfig.EmployeeInitials = {};
+  MainConfig.EmployeeInitials[1] = "MK";
+  MainConfig.EmployeeInitials[4] = "AB";
+  MainConfig.EmployeeInitials[49] = "ZZ";
+  std::vector<int> passes;
+  for (int p = NextEmployeePass(1); p != 0; p = NextEmployeePass(p + 1)) passes.push_back(p);
+  EXPECT_EQ(passes, (std::vector<int>{2, 5, 50}));
 }
 
 }  // namespace
