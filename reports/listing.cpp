@@ -412,7 +412,6 @@ bool RecordPasses(TRun& run, const TEventRecord& rec) {
 }
 
 void Dispatch(TRun& run, const TEventRecord& rec, int32_t n) {
-  Records.EventRec = rec;
   switch (Type()) {
     case 14: CategoryTotals(rec, RunCategories); break;
     case 16: AddPersonAmounts(rec); break;
@@ -484,7 +483,6 @@ void RecurringOccurrences(TRun& run) {
       const TEventRecord* rec = RecurringRecord(run, e, n);
       if (rec != nullptr && !IsExceptionDate(e, day) && ScheduleTypePasses(*rec, run.mode) &&
           ListProjectMatches(*rec) && WordPasses(*rec, false)) {
-        Records.EventRec = *rec;
         AddEventLine(run.screen, *rec, n, 1);
         ++Listing.ListedEntryCount;
       }

@@ -159,6 +159,23 @@ std::string AmountKey(const TEventRecord& rec) {
 std::string FirstPerson(const TEventRecord& rec) { return rec.Employees[0].str(); }
 std::string ProjectOrAccount(const TEventRecord& rec) { return GenLedgerMode ? rec.GL1.str() : rec.ProjectNum.str(); }
 
+// The colour of the event's lines, as EventColor gives it for the event in
+// the shared buffer, worked out from the record itself.
+int32_t LineColorOf(const TEventRecord& rec) {
+  if (rec.ColorLetter >= 'A' && rec.ColorLetter <= 'P') return LetterColor(rec.ColorLetter, DefaultTextColor);
+  if (PersonalConfig.ColorByEmployee == 1 && !rec.Employees[0].empty())
+    return TypeColor(EmployeeIndex(rec.Employees[0].view()));
+  if (PersonalConfig.ColorByEmployee != 0) return DefaultTextColor;
+  // The type's index must not take the colour letter of whatever event the
+  // shared buffer holds.
+  char& letter = Records.EventRec.ColorLetter;
+  const char saved = letter;
+  letter = 0;
+  const int32_t color = TypeColor(EventTypeIndex(rec.EventType));
+  letter = saved;
+  return color;
+}
+
 bool ReminderLine(const TEventRecord& rec) {
   return Listing.ListDate == rec.RemindDate && Listing.ListDate < rec.BeginDate;
 }
@@ -305,7 +322,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
   if (++Listing.DayLineCount > 254) Listing.DayLineCount = 0;
   Lines.HolidaySymbol = TrimStr(rec.Glyph.view()).substr(0, 8);
   Lines.SpoolLineFlags = rec.ItemFlags;
-  Lines.SpoolLineColor = EventColor(0);
+  Lines.SpoolLineColor = LineColorOf(rec);
   Lines.SpoolLineKind = std::string(1, rec.EventType);
   const bool reminder = ReminderLine(rec);
   if (reminder) Lines.SpoolLineKind = "R";
