@@ -3,7 +3,9 @@
 // and 200 categories. A year's listing and a month's listing of the
 // schedule, and a month of the log, each beside its floor: the bytes the
 // scan must touch read once with plain reads (the whole index once and every
-// record the index places in the period once).
+// record the index places in the period once). Counters: the lines made,
+// the floor's time and bytes, and the listing's time as a multiple of the
+// floor's (ratio). LISTING_TYPE=<n> in the environment runs report type n.
 
 #include <benchmark/benchmark.h>
 
@@ -86,8 +88,8 @@ class ListingOffice {
 };
 
 // The floor: the whole .DAI once and every record whose slot reaches into
-// the period (and every recurring record) once, with plain reads. Returns
-// the bytes read.
+// the period once, with plain reads (recurring events come from the
+// recurring-event table in memory). Returns the bytes read.
 int64_t ReadFloor(const std::string& daf, int32_t from, int32_t to) {
   platform::File index, data;
   if (!index.Open(CalCompanionPath(daf, "DAI"), platform::OpenMode::kRead).ok()) return 0;
@@ -105,7 +107,7 @@ int64_t ReadFloor(const std::string& daf, int32_t from, int32_t to) {
     for (int s = 0; s < kIndexSlots; ++s) {
       const int16_t start = int16_t(block[2 * s] | (block[2 * s + 1] << 8));
       const uint8_t span = block[8192 + s];
-      const bool hit = start < 0 || (start > 0 && (span == 255 || start + span >= from) && start <= to);
+      const bool hit = start > 0 && (span == 255 || start + span >= from) && start <= to;
       if (!hit) continue;
       const int32_t n = int32_t(b) * kIndexSlots + s + 1;
       if (data.ReadAt(int64_t(n) * kCalRecordSize, rec.data(), rec.size()).ok()) bytes += kCalRecordSize;

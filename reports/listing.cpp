@@ -322,9 +322,7 @@ struct TRun {
   TScanSet set;
   TEventFilter people;
   TRecurQuery recur;
-  std::vector<std::unique_ptr<TEventRecord>> recurring;  // per table entry: its record, once read this run
-  CalSetReader schedule;                                 // for them
-  bool scheduleOpen = false;
+  std::vector<std::unique_ptr<TEventRecord>> recurring;  // per table entry: its event, once taken this run
 };
 
 bool CategoryPasses(const TEventRecord& rec) {
@@ -454,17 +452,15 @@ void IndexScan(TRun& run) {
   }
 }
 
-const TEventRecord* RecurringRecord(TRun& run, int e, int32_t n) {
+// The event of recurring entry e as the recurring-event table keeps it
+// (its rule, texts, times, people and money): no record is read.
+const TEventRecord* RecurringRecord(TRun& run, int e) {
   if (run.recurring.size() <= size_t(e)) run.recurring.resize(size_t(RecurTable.Count()) + 1);
-  if (run.recurring[size_t(e)] && run.recurring[size_t(e)]->BeginDate == RecurTable.Entry(e).BeginDate)
-    return run.recurring[size_t(e)].get();
-  if (!run.scheduleOpen) {
-    run.scheduleOpen = run.schedule.Open(Paths.SchedPath.view(), "LI3").ok();
-    if (!run.scheduleOpen) return nullptr;
+  if (!run.recurring[size_t(e)]) {
+    auto rec = std::make_unique<TEventRecord>();
+    if (!RecurEventOf(e, *rec)) return nullptr;
+    run.recurring[size_t(e)] = std::move(rec);
   }
-  auto rec = std::make_unique<TEventRecord>();
-  if (!run.schedule.ReadRecord(n, *rec).ok()) return nullptr;
-  run.recurring[size_t(e)] = std::move(rec);
   return run.recurring[size_t(e)].get();
 }
 
@@ -480,7 +476,7 @@ void RecurringOccurrences(TRun& run) {
     for (int back = 0; back < days; ++back) {
       if (!RecurEntryOccurs(e, facts.Get(back), run.recur)) continue;
       const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
-      const TEventRecord* rec = RecurringRecord(run, e, n);
+      const TEventRecord* rec = RecurringRecord(run, e);
       if (rec != nullptr && !IsExceptionDate(e, day) && ScheduleTypePasses(*rec, run.mode) &&
           ListProjectMatches(*rec) && WordPasses(*rec, false)) {
         AddEventLine(run.screen, *rec, n, 1);
@@ -608,7 +604,7 @@ void OpenMonth(TRun& run, int32_t day) {
 }  // namespace
 
 void BuildListing(TListTarget& screen, char mode) {
-  TRun run{screen, mode, {}, {}, {}, {}, {}, false};
+  TRun run{screen, mode, {}, {}, {}, {}};
   if (ListingSteps.HideListDetail) ListingSteps.HideListDetail();
   Listing.SearchAllWords = Listing.SearchAnyWord = false;
   for (auto& w : Work.SearchWords) w.clear();
@@ -674,7 +670,6 @@ void BuildListing(TListTarget& screen, char mode) {
   if (ListingSteps.EndSections) ListingSteps.EndSections(screen);
   if (Type() == 15 && ListingSteps.AccountList) ListingSteps.AccountList(screen);
   run.set.Close();
-  run.schedule.Close();
   WriteEndOfRunOutput(screen, mode);
   State.BatchRunActive = false;
 }

@@ -11,8 +11,8 @@
 // a 1024-byte record is read only when its index slot places it on a day of
 // the period (or on its reminder day). A record that covers several days is
 // read once and kept while it still covers days to come; recurring events
-// come from the recurring-event table and their records are read once per
-// run. The files are opened once for the run; the run sees the record count
+// come from the recurring-event table, which keeps what their lines show, so
+// their records are not read at all. The files are opened once for the run; the run sees the record count
 // taken when it opened them (for a log, when its month began). A capped span
 // (255 days or more) is confirmed from the record's own last day.
 //
