@@ -128,8 +128,13 @@ TEST_F(ListingScanTest, KeysFollowTheSortOrder) {
   struct Case {
     int sort;
     std::string key;
+    int second = -1;
   } cases[] = {
       {0, d7 + d7 + "09001000" + d7},
+      {6, "10000000" + std::string(18, ' ')},
+      {2, "ACME            Budget mee", 3},
+      {0, d7 + d7 + "0900" + "Budget mee", 3},
+      {1, "JS              0000000001", 5},
       {1, "JS              " + d7 + "0900"},
       {2, "ACME            " + d7 + "0900"},
       {3, "Budget meeting  " + d7 + "0900"},
@@ -138,10 +143,11 @@ TEST_F(ListingScanTest, KeysFollowTheSortOrder) {
   };
   for (const Case& c : cases) {
     HuntSortOrder = uint8_t(c.sort);
+    HuntSecondSortOrder = int8_t(c.second);
     bool seen = false;
     for (const TListed& l : Run(Day(2005, 3, 7), Day(2005, 3, 7))) {
       if (l.rec == 1 && l.letters == "A1") {
-        EXPECT_EQ(l.line.substr(0, 26), c.key) << c.sort;
+        EXPECT_EQ(l.line.substr(0, 26), c.key) << c.sort << "/" << c.second;
         seen = true;
       }
     }
