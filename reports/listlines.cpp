@@ -711,6 +711,8 @@ std::string DayHeading(const std::string& firstLine) {
 
 void ExportLines(TReportList& list) {
   ListedMultiDayRecords.clear();
+  CalSetReader reader;  // the set of the records exported, open while they come from it
+  std::string openPath;
   for (const TListItem& item : list.Items()) {
     const std::string& line = item.Text;
     const int32_t recNum = std::atoi(Sub(line, 34, 6).c_str());
@@ -730,8 +732,12 @@ void ExportLines(TReportList& list) {
         const int yy = std::atoi(my.substr(3, 2).c_str());
         path = LogFilePath(Paths.DataDir.view(), yy < 73 ? 2000 + yy : 1900 + yy, month);
       }
-      if (!ReadCalRecord(path, recNum, "PI-R").ok()) continue;
-      rec = Records.EventRec;
+      if (openPath != path || !reader.IsOpen()) {
+        reader.Close();
+        openPath = path;
+        if (!reader.Open(path, "PI-R").ok()) continue;
+      }
+      if (!reader.ReadRecord(recNum, rec).ok()) continue;
       const bool multiDay = (!rec.Recurring && rec.EndDate > rec.BeginDate) || (rec.Recurring && rec.DaysInEvent > 1);
       if (multiDay && !ListedMultiDayRecords.insert(recNum).second) continue;
     }
