@@ -327,6 +327,22 @@ TEST_F(ListingScanTest, HolidaySunAndSlotLines) {
   EXPECT_EQ(continued, 1);
 }
 
+TEST_F(ListingTest, PrioritiesSortFirstAndTaggedDescriptionLinesAreLeftOut) {
+  const int32_t d = Day(2005, 3, 8);
+  TEventRecord b = OneTime(d, d, 'A', "Second to do");
+  b.Priority = 'B';
+  TEventRecord a = OneTime(d, d, 'A', "First to do");
+  a.Priority = 'A';
+  TEventRecord plain = OneTime(d, d, 'B', "Plain entry");
+  plain.Description[1] = "<MK";  // a line tagged for one user
+  plain.Description[2] = "Third line";
+  MakeSchedule({b, plain, a});
+  PersonalConfig.Clock24 = 1;
+  std::vector<std::string> order;
+  for (const TListed& l : Run(d, d)) order.push_back(l.line.substr(26, 2) + l.letters + std::to_string(l.rec));
+  EXPECT_EQ(order, (std::vector<std::string>{"1AA13", "1BA11", "2 A12", "2 C22"}));
+}
+
 TEST_F(ListingTest, ByEmployeePassesGoOnPastEmptySlotsToSlotFifty) {
   MainConfig.EmployeeInitials = {};
   MainConfig.EmployeeInitials[1] = "MK";
