@@ -44,7 +44,7 @@ class ListingOffice {
 
   void Use() const {
     Paths.DataDir = dir_.str();
-    SetDataDirPaths();
+    (void)SetDataDirPaths();  // the benchmark directory is short
     State.LogMode = false;
     State.Today = first_day_ + 400;
     const char* types[] = {"Appointment", "Birthday", "Call",  "Deadline", "Errand", "Follow-up",
@@ -95,10 +95,10 @@ int64_t ReadFloor(const std::string& daf, int32_t from, int32_t to) {
   if (!index.Open(CalCompanionPath(daf, "DAI"), platform::OpenMode::kRead).ok()) return 0;
   if (!data.Open(daf, platform::OpenMode::kRead).ok()) return 0;
   int64_t size = 0;
-  index.Size(size);
+  if (!index.Size(size).ok()) return 0;
   std::vector<uint8_t> dai(size_t(size), 0);
   size_t got = 0;
-  index.ReadAt(0, dai.data(), dai.size(), &got);
+  (void)index.ReadAt(0, dai.data(), dai.size(), &got);  // a short .DAI reads what it holds
   int64_t bytes = int64_t(got);
   const size_t blocks = got / IndexBlockSize;
   std::vector<uint8_t> rec(kCalRecordSize);
