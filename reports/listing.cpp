@@ -265,7 +265,10 @@ class TScanSet {
         active_.push_back({n, EndOf(n)});
     if (!firstDayOnly_) {
       active_.erase(std::remove_if(active_.begin(), active_.end(),
-                                   [&](const Active& a) { return EndOf(a.n) < day; }),
+                                   [&](Active& a) {
+                                     if (a.end == INT32_MAX) a.end = EndOf(a.n);  // a capped span once read
+                                     return a.end < day;
+                                   }),
                     active_.end());
       for (const Active& a : active_) out.push_back(a.n);
     }
