@@ -20,6 +20,8 @@
 
 namespace calvenor {
 
+struct TEventRecord;
+
 // Shows "this form is not available yet" (text 2032) in the program's message
 // box, with one OK button.
 void ShowFormNotAvailable();
@@ -101,6 +103,10 @@ struct TFormEntries {
   TEntry<void()> HuntDialog{"HuntDialog"};
   // The view filter (which events the views show).
   TEntry<void()> ViewFilter{"ViewFilter"};
+  // One record of the event export (report types 18 to 20), written to the
+  // report output file by the data exchange; the listing's exports call it
+  // for each event they export.
+  TEntry<void(const TEventRecord&)> ExportEventText{"ExportEventText"};
 
   // Every entry above, in order.
   std::vector<TEntryBase*> All();

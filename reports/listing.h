@@ -65,7 +65,7 @@ struct TListingState {
   int WeekFirstDay = 7;         // DayOfWeek7 of the first day of a week (1 Monday, 7 Sunday)
   bool GridLineVariant = false; // the Hunt dialog's variant of the calendar grids (no people)
   bool ExtraLongPage = false;   // calendar pages with continuation lines
-  bool ExportWriterMissing = false;  // an export run found no export writer: nothing was exported
+  bool ExportWriterMissing = false;  // an export found no export writer (said once): nothing was exported
 };
 extern TListingState Listing;
 

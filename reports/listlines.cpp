@@ -16,6 +16,7 @@
 #include "core/tracelog.h"
 #include "events/eventtypes.h"
 #include "core/desk.h"
+#include "core/entries.h"
 #include "events/findevent.h"
 #include "platform/printer.h"
 #include "reports/huntparams.h"
@@ -27,7 +28,6 @@ namespace calvenor {
 
 TLineState Lines;
 std::unordered_set<int32_t> ListedMultiDayRecords;
-std::function<void(const TEventRecord&)> ExportEventText;
 
 // ---------------------------------------------------------------------------
 // The list
@@ -741,11 +741,13 @@ void ExportLines(TReportList& list) {
       const bool multiDay = (!rec.Recurring && rec.EndDate > rec.BeginDate) || (rec.Recurring && rec.DaysInEvent > 1);
       if (multiDay && !ListedMultiDayRecords.insert(recNum).second) continue;
     }
-    if (ExportEventText) {
-      ExportEventText(rec);
-    } else {
+    if (!FormEntries.ExportEventText.Wired()) {
+      // Said once: the export writer is not built into this program yet.
       Listing.ExportWriterMissing = true;
+      ShowFormNotAvailable();
+      return;
     }
+    FormEntries.ExportEventText(rec);
   }
 }
 

@@ -109,11 +109,6 @@ extern TLineState Lines;
 // Record numbers exported by this run (multi-day events are exported once).
 extern std::unordered_set<int32_t> ListedMultiDayRecords;
 
-// Writes one event export line of the record (report types 18-20) to the
-// report file. Filled by the data exchange; until it is, exports write no
-// records and say so once per run.
-extern std::function<void(const TEventRecord&)> ExportEventText;
-
 // Forgets the date and time texts kept for the lines of a run (a run
 // starts with the user's settings of the moment).
 void ResetListingTexts();

@@ -47,6 +47,7 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.ImportExport",
       "FormEntries.HuntDialog",
       "FormEntries.ViewFilter",
+      "FormEntries.ExportEventText",  // the data exchange's export writer
   };
   return names;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "core/entries.h"
 #include "core/pwdlg.h"
 #include "platform/printer.h"
 #include "tests/reports/listingtest.h"
@@ -288,13 +289,17 @@ TEST_F(ListingScanTest, ExportsAMultiDayEntryOnceHoweverManyDaysItCovers) {
   HuntParams.ReportType = 18;
   HuntParams.Destination = 3;
   std::vector<int32_t> exported;
-  ExportEventText = [&](const TEventRecord& rec) { exported.push_back(rec.BeginDate == Day(2005, 3, 8) ? 2 : 0); };
+  FormEntries.ExportEventText = [&](const TEventRecord& rec) {
+    exported.push_back(rec.BeginDate == Day(2005, 3, 8) ? 2 : 0);
+  };
   HuntParams.Words = "LYON";
   Run(Day(2005, 3, 1), Day(2005, 3, 31));
   EXPECT_EQ(exported, (std::vector<int32_t>{2}));
-  ExportEventText = nullptr;
-  Run(Day(2005, 3, 8), Day(2005, 3, 8));
+  FormEntries.ExportEventText = nullptr;
+  shown_.clear();
+  Run(Day(2005, 3, 1), Day(2005, 3, 31));
   EXPECT_TRUE(Listing.ExportWriterMissing);
+  EXPECT_EQ(shown_.size(), 1u);  // said once, not per event
 }
 
 TEST_F(ListingScanTest, HolidaySunAndSlotLines) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/calfiles.h"
+#include "core/entries.h"
 #include "core/pwdlg.h"
 #include "reports/huntparams.h"
 #include "reports/listing.h"
@@ -56,7 +57,7 @@ class ListingTest : public ScheduleTest {
     HuntParams = THuntParams{};
     Listing = TListingState{};
     ListingSteps = TListingSteps{};
-    ExportEventText = nullptr;
+    FormEntries.ExportEventText = nullptr;
     GenLedgerMode = false;
     PWDlgMode = 0;
     ScheduleTest::TearDown();
