@@ -110,7 +110,7 @@ LockFileFacts ReadLockFacts(const std::string& path) {
   f.line = content.substr(0, std::min(end, kMaxLockLine));
   f.initials = Column(f.line, 0, 3);
   f.machine = f.line.size() > 20 ? Column(f.line, 20, 15) : std::string();
-  const bool printableInitials = !f.initials.empty() && std::none_of(f.initials.begin(), f.initials.end(), [](char c) {
+  const bool cleanInitials = std::none_of(f.initials.begin(), f.initials.end(), [](char c) {
     return static_cast<unsigned char>(c) < 32 || c == 127;
   });
   // The full identity after column 35 tells most; the short one of columns
@@ -123,14 +123,20 @@ LockFileFacts ReadLockFacts(const std::string& path) {
   }
   // A line that does not parse as a lock line (no holder's identity), even
   // one that begins with printable characters, counts as being written and
-  // is broken after the grace time: it never blocks for good.
-  f.wellFormed = printableInitials && f.hasIdentity;
+  // is broken after the grace time: it never blocks for good. Blank
+  // initials are a holder's too: a copy with nobody signed in yet.
+  f.wellFormed = cleanInitials && f.hasIdentity;
   return f;
 }
 
 bool IsOwnLock(const LockFileFacts& f) {
   return f.wellFormed && f.hasIdentity && platform::SameProcess(f.identity, platform::ThisStation());
 }
+
+// Locks are taken whenever there is a data directory, shared or not and
+// with or without a user signed in: several copies may share it all the
+// same, and a lock costs tens of microseconds.
+bool LocksInUse() { return !Paths.DataDir.empty(); }
 
 int StaleLimitSeconds() { return std::max<int>(MainConfig.StaleLockSeconds, 0); }
 
@@ -153,9 +159,11 @@ void NoteHolder(const LockFileFacts& f) {
   Records.WorkstationInfo.LockHolderMachine = f.machine;
 }
 
+// A break's file of its own beside the lock file ("SCHED.LOK.3.3fa09c.41207~"):
+// the sweep removes one left by a breaker that has ended.
 std::string BreakFilePath(const std::string& path) {
   static int counter = 0;
-  return path + "." + std::to_string(platform::ThisStation().pid) + "-" + std::to_string(++counter) + ".BRK";
+  return platform::ProcessTempPath(path + "." + std::to_string(++counter));
 }
 
 enum class Broken {
@@ -268,6 +276,9 @@ Attempt TryLockOnce(std::string_view name, std::string_view purpose, LockFileFac
       MakeWritable(path);
       return takenHere();
     }
+    // Off the network a data directory that is gone has nobody to share
+    // it: the work that follows meets the missing directory and says so.
+    if (created.code == platform::kIoPathNotFound && !State.OnNetwork) return Attempt::kTaken;
     if (created.code != platform::kIoFileExists) {
       LastIOResult = created.code;
       LockBusy = 1;
@@ -382,14 +393,14 @@ std::string LockFileLine(std::string_view initials, std::string_view purpose) {
 void TryLock(std::string_view name, std::string_view purpose) {
   ClearHolder();
   LockBusy = 0;
-  if (!State.OnNetwork || State.CurrentUserInitials.empty()) return;
+  if (!LocksInUse()) return;
   LockFileFacts seen;
   TryLockOnce(name, purpose, seen);
 }
 
 void Lock(std::string_view name, std::string_view purpose) {
   LockBusy = 0;
-  if (!State.OnNetwork || State.CurrentUserInitials.empty()) return;
+  if (!LocksInUse()) return;
   LockAnswer = 0;
   LockWaitUi& ui = CurrentLockWaitUi();
   int pause = kFirstPauseMs;
@@ -417,7 +428,7 @@ void Lock(std::string_view name, std::string_view purpose) {
 }
 
 void Unlock(std::string_view name) {
-  if (!State.OnNetwork) return;
+  if (!LocksInUse()) return;
   Trace("Unlocking", name, TraceSubject::kLock);
   const std::string file = LockFileName(name);
   auto& held = HeldLocks();
@@ -500,13 +511,29 @@ int SweepStaleLocks() {
     }
   }
   names.clear();
+  // Break files of an older naming, left by a break that never finished.
   if (platform::ListFiles(dir, "*.BRK", names).ok()) {
     for (const std::string& name : names) {
       const std::string path = platform::JoinPath(dir, name);
-      if (platform::FileAgeMs(path) >= kBreakFileAgeMs) platform::DeleteFile(path);
+      if (platform::FileAgeMs(path) >= kBreakFileAgeMs) (void)platform::DeleteFile(path);  // may be gone already
     }
   }
+  SweepEndedProcessTemps();
   return removed;
+}
+
+void SweepEndedProcessTemps() {
+  const std::string dir = Paths.DataDir.str();
+  if (dir.empty()) return;
+  // Break files, the configuration's and other files' replacements.
+  platform::RemoveEndedProcessTempFiles(dir);
+  // Staged backup copies, and a backup directory being made beside its place.
+  std::string backupDir = Paths.BackupDir.empty() ? platform::JoinPath(dir, "BACKUP") : Paths.BackupDir.str();
+  while (backupDir.size() > 1 && backupDir.back() == '/') backupDir.pop_back();
+  platform::RemoveEndedProcessTempFiles(backupDir);
+  const std::string parent(PathDir(backupDir));
+  if (!parent.empty() && parent != dir)
+    platform::RemoveEndedProcessTempFiles(parent, std::string(PathName(backupDir)) + ".");
 }
 
 // ---------------------------------------------------------------------------

@@ -27,9 +27,10 @@
 //   Unlock("SCHED");             // on every path out
 //
 // A command needing several locks takes them in a fixed order and releases
-// them in reverse. Locks are used only on a shared data directory
-// (State.OnNetwork) and once a user is signed in; otherwise Lock and Unlock
-// do nothing and LockBusy stays 0.
+// them in reverse. Locks are taken whenever a data directory is set, shared
+// or not, signed in or not (several copies may share a directory nobody
+// declared shared); without a data directory Lock and Unlock do nothing and
+// LockBusy stays 0.
 //
 // A lock held by another is waited for: the wait polls every 50 to 200 ms
 // while processing events, flashes a notice naming the holder, gives up on
@@ -97,7 +98,15 @@ int LockHeldCount(std::string_view name);
 // above: never a lock of a live holder that the age rule does not reach,
 // never this process's own. Run by the main timer on its first tick after a
 // first start of a day (State.LockSweepDue). Returns how many it removed.
+// It also removes, through SweepEndedProcessTemps, what processes that have
+// ended left behind.
 int SweepStaleLocks();
+
+// Removes the temporary files of processes of this machine that have ended
+// (platform::ProcessTempPath names): break files and replacements in the
+// data directory, staged copies in the backup directory and a backup
+// directory left half made. Never one of a live process.
+void SweepEndedProcessTemps();
 
 // ---------------------------------------------------------------------------
 // Lock files and names

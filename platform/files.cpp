@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -19,6 +20,7 @@
 
 #include "platform/codepage.h"
 #include "platform/ospath.h"
+#include "platform/station.h"
 
 namespace calvenor::platform {
 
@@ -517,19 +519,29 @@ IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_b
 
 namespace {
 
-// Creates a unique temporary file beside `path`, readable and writable for
-// others as a file created by the program would be.
+// Creates a temporary file beside `path`, readable and writable for others
+// as a file created by the program would be. Its name is this process's own
+// (".~<name>.<count>" made into ProcessTempPath), so a sweep can tell when the
+// process that left one behind has ended.
 IoStatus MakeTemp(std::string_view path, File& file, std::string& temp) {
+  static std::atomic<uint64_t> counter{0};
   temp.clear();
   const std::string_view base = BasePart(path);
   if (!IsPlainFileName(base)) return IoStatus::Code(kIoFileNotAssigned);
-  std::string pattern = Os(JoinPath(DirPart(path), std::string(kTempPrefix) + std::string(base) + ".XXXXXX")).Bytes();
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return OpenError(errno, path);
-  ::fchmod(fd, 0666 & ~ProcessUmask());
-  temp = OsPath::FromSystem(std::move(pattern)).ToProgramText();
-  FileAccess::Adopt(file, fd, temp);
-  return IoStatus::Ok();
+  for (;;) {
+    const std::string name = ProcessTempPath(std::string(kTempPrefix) + std::string(base) + "." +
+                                             std::to_string(counter.fetch_add(1) + 1));
+    const std::string candidate = JoinPath(DirPart(path), name);
+    const int fd = RetryOpen(Os(candidate), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;  // left by an earlier process of this number
+      return OpenError(errno, path);
+    }
+    ::fchmod(fd, 0666 & ~ProcessUmask());
+    temp = candidate;
+    FileAccess::Adopt(file, fd, temp);
+    return IoStatus::Ok();
+  }
 }
 
 }  // namespace
@@ -741,6 +753,41 @@ void RemoveStaleTempFiles(std::string_view dir, int64_t min_age_ms) {
       ::unlink(full.c_str());
   }
   ::closedir(d);
+}
+
+int RemoveEndedProcessTempFiles(std::string_view dir, std::string_view prefix) {
+  const OsPath os_dir = Os(dir.empty() ? "." : dir);
+  DIR* d = ::opendir(os_dir.c_str());
+  if (d == nullptr) return 0;
+  std::vector<std::string> ended;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view os_name = e->d_name;
+    if (os_name.empty() || os_name.back() != '~') continue;
+    std::string name;
+    if (!OsPath::FromSystem(std::string(os_name)).ToProgramTextExact(name)) continue;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    StationIdentity id;
+    if (!ParseProcessTempName(name, id)) continue;
+    if (SameProcess(id, ThisStation()) || ProcessLiveness(id) != Liveness::kDead) continue;
+    ended.push_back(std::string(os_name));
+  }
+  ::closedir(d);
+  int removed = 0;
+  for (const std::string& os_name : ended) {
+    const OsPath full = os_dir.ChildFromSystem(os_name);
+    struct stat st{};
+    if (::lstat(full.c_str(), &st) != 0) continue;
+    bool gone = false;
+    if (S_ISDIR(st.st_mode)) {
+      std::error_code ec;
+      std::filesystem::remove_all(full.Fs(), ec);
+      gone = !ec;
+    } else {
+      gone = ::unlink(full.c_str()) == 0;
+    }
+    if (gone) ++removed;
+  }
+  return removed;
 }
 
 // ---------------------------------------------------------------------------

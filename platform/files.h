@@ -311,6 +311,12 @@ IoStatus MakeWritable(std::string_view path);
 // are older than min_age_ms.
 void RemoveStaleTempFiles(std::string_view dir, int64_t min_age_ms);
 
+// Removes the temporary files and folders in `dir` named by ProcessTempPath
+// (this unit's own temporary files among them) whose process has ended:
+// never one of a live process, of this process or of another machine. Only
+// names beginning with `prefix` are looked at. Returns how many it removed.
+int RemoveEndedProcessTempFiles(std::string_view dir, std::string_view prefix = {});
+
 // ---------------------------------------------------------------------------
 // Directories
 

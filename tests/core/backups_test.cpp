@@ -66,8 +66,8 @@ class BackupTest : public testing::Test {
     Paths = TPathTable{};
     Paths.DataDir = data_.string();
     Paths.BackupDir = backup_.string();
-    EXPECT_TRUE(SetDataDirPaths());
-    EXPECT_TRUE(SetUserPaths("ABC"));
+    ASSERT_TRUE(SetDataDirPaths());
+    ASSERT_TRUE(SetUserPaths("ABC"));
     State = TStartupState{};
     State.CurrentUserInitials = "ABC";
     MainConfig = TMainConfig{};
@@ -498,8 +498,12 @@ class BackupStation {
 
 // Eight copies starting at once make the day's backup once: each stages its
 // copies under names of its own, under the lock "BAK", and none reports a
-// failure.
-TEST_F(BackupTest, EightCopiesAtOnceBackUpOnce) {
+// failure; signed in on the network or with nobody signed in on a directory
+// no main user declared shared ("-": the copies take the locks all the same).
+class EightCopiesTest : public BackupTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(EightCopiesTest, BackUpOnce) {
+  const std::string who = GetParam();
   MainConfig.MainUserInitials = "";
   test::WriteRecordFile(data_ / "CFGMAIN.DAF", MainConfig);
   PutData("SCHED.DAF", std::string(4096, 's'), State.Today - 1);
@@ -510,7 +514,7 @@ TEST_F(BackupTest, EightCopiesAtOnceBackUpOnce) {
   test::TempDir outputs;
   std::vector<std::unique_ptr<BackupStation>> stations;
   for (int i = 0; i < 8; ++i)
-    stations.push_back(std::make_unique<BackupStation>(data_, std::string("S") + char('A' + i), State.Today,
+    stations.push_back(std::make_unique<BackupStation>(data_, who == "-" ? who : who + char('A' + i), State.Today,
                                                        outputs.path() / std::to_string(i)));
   int made = 0;
   for (auto& station : stations) {
@@ -533,6 +537,8 @@ TEST_F(BackupTest, EightCopiesAtOnceBackUpOnce) {
   const auto names = BackupNames();
   EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.back() == '~'; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(SignedInOrNot, EightCopiesTest, testing::Values("S", "-"));
 
 // A failed copy removes only this process's own staged copy; another copy's
 // staged file beside it stays.

@@ -41,7 +41,7 @@ class SignAllOutTest : public testing::Test {
     setenv("XDG_STATE_HOME", state_.str().c_str(), 1);
     Paths = TPathTable{};
     Paths.DataDir = data_.str();
-    EXPECT_TRUE(SetDataDirPaths());
+    ASSERT_TRUE(SetDataDirPaths());
     State = TStartupState{};
     State.OnNetwork = true;
     State.CurrentUserInitials = "AB";

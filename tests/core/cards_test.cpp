@@ -50,7 +50,7 @@ class CardFilesTest : public ::testing::Test {
     Cards = TCardFileState{};
     Paths = TPathTable{};
     Paths.DataDir = dir_.str();
-    EXPECT_TRUE(SetDataDirPaths());
+    ASSERT_TRUE(SetDataDirPaths());
     fs::create_directories(dir_ / "PROJNOTE");
     fs::create_directories(dir_ / "PROJPLAN");
     AssignCardFiles();

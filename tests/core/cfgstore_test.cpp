@@ -87,8 +87,8 @@ class ConfigStoreTest : public testing::Test {
     Paths = TPathTable{};
     Paths.DataDir = data_.string();
     Paths.BackupDir = (data_ / "BACKUP").string();
-    EXPECT_TRUE(SetDataDirPaths());
-    EXPECT_TRUE(SetUserPaths("ABC"));
+    ASSERT_TRUE(SetDataDirPaths());
+    ASSERT_TRUE(SetUserPaths("ABC"));
     State = TStartupState{};
     State.CurrentUserInitials = "ABC";
     platform::SetTestClock({2024, 3, 5, 9, 0, 0, 0});

@@ -190,18 +190,38 @@ TEST_F(LockTest, PurposeIsCutAndPaddedToItsColumns) {
   Unlock("LOG");
 }
 
-TEST_F(LockTest, NoLocksOffTheNetworkOrBeforeSignIn) {
+// Several copies may share a directory that nobody declared shared: the
+// locks are taken off the network and before anyone signs in too. Only
+// without a data directory (or off the network, with the data directory
+// gone) there is nothing to take.
+TEST_F(LockTest, LocksAreTakenOffTheNetworkAndBeforeSignIn) {
   for (const bool network : {false, true}) {
     State.OnNetwork = network;
     State.CurrentUserInitials = network ? "" : "ABC";
     LockBusy = 1;
     Lock("SCHED", "SEWC1");
     EXPECT_EQ(LockBusy, 0);
+    EXPECT_TRUE(fs::exists(LockPath("SCHED.LOK")));
+    Unlock("SCHED");
+    EXPECT_TRUE(NoLockFilesIn(data_));
     TryLock("SCHED", "SEWC1");
     EXPECT_EQ(LockBusy, 0);
+    EXPECT_EQ(LockHeldCount("SCHED"), 1);
     Unlock("SCHED");
     EXPECT_TRUE(NoLockFilesIn(data_));
   }
+  State.OnNetwork = false;
+  const std::string dataDir = Paths.DataDir.str();
+  for (const std::string& dir : {std::string(), (fs::path(data_) / "gone").string()}) {
+    Paths.DataDir = dir;
+    LockBusy = 1;
+    Lock("SCHED", "SEWC1");
+    EXPECT_EQ(LockBusy, 0);
+    EXPECT_EQ(LockHeldCount("SCHED"), 0);
+    Unlock("SCHED");
+  }
+  Paths.DataDir = dataDir;
+  EXPECT_TRUE(NoLockFilesIn(data_));
 }
 
 TEST_F(LockTest, NestedTakesReleaseAtTheLast) {
@@ -470,11 +490,21 @@ TEST_F(LockTest, ScopedLocksNestWithTheCountedLocks) {
   EXPECT_EQ(LockHeldCount("PROJ"), 1);
   EXPECT_EQ(ReadFile(LockPath("PROJ.LOK")).substr(4, 3), "WPI");
   Unlock("PROJ");
-  // Off the network the set holds nothing and reports success.
+  // Off the network and with nobody signed in the set takes the lock all
+  // the same (several copies may share the directory), under blank initials
+  // that other copies read as a live holder's, and leaves nothing behind.
   State.OnNetwork = false;
-  ScopedLocks off{{"SCHED", "SEWC1"}};
-  EXPECT_TRUE(off.Held());
-  EXPECT_TRUE(fs::is_empty(data_));
+  State.CurrentUserInitials.clear();
+  {
+    ScopedLocks off{{"SCHED", "SEWC1"}};
+    EXPECT_TRUE(off.Held());
+    EXPECT_EQ(LockHeldCount("SCHED"), 1);
+    EXPECT_EQ(ReadFile(LockPath("SCHED.LOK")).substr(0, 9), "    SEWC1");
+    PlantLock("CFGMAIN.LOK", "", "SEWC1", OtherMachine());
+    TryLock("CFGMAIN", "ErlMrnStf");
+    EXPECT_EQ(LockBusy, 1);
+  }
+  EXPECT_FALSE(fs::exists(LockPath("SCHED.LOK")));
 }
 
 TEST_F(LockTest, UnlockLeavesALockAnotherStationTookSince) {
@@ -530,13 +560,26 @@ TEST_F(LockTest, SweepRemovesOnlyStaleLocks) {
   PlantFile("EMPTY.LOK", "", seconds(20));
   PlantFile("SCHED.LOK.77-1.BRK", "left by a break", seconds(120));
   PlantFile("OTHER.DAF", "not a lock", seconds(99999));
+  // Temporary files of an ended process go, those of a live one stay, in
+  // the data directory and in the backup directory.
+  const std::string ended = platform::ShortIdentity(EndedProcess()) + "~";
+  const std::string live = platform::ShortIdentity(LiveOtherProcess()) + "~";
+  PlantFile(".~CFGMAIN.DAF.4." + ended, "half a configuration");
+  PlantFile("SCHED.LOK.2." + ended, "a break's file");
+  PlantFile(".~CFGMAIN.DAF.5." + live, "being written");
+  fs::create_directory(fs::path(data_) / "BACKUP");
+  PlantFile("BACKUP/SCHED.BA1." + ended, "staged");
+  PlantFile("BACKUP/SCHED.BA1." + live, "staged");
 
   EXPECT_EQ(SweepStaleLocks(), 3);
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(data_)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"LIVE.LOK", "LIVEEDIT.LOK", "LOCKBRK.TOK", "MINE.LOK", "OTHER.DAF", "REMOTE.LOK",
-                                            "REMOTEED.LOK", "WRITING.LOK"}));
+  EXPECT_EQ(left, (std::vector<std::string>{".~CFGMAIN.DAF.5." + live, "BACKUP", "LIVE.LOK", "LIVEEDIT.LOK",
+                                            "LOCKBRK.TOK", "MINE.LOK", "OTHER.DAF", "REMOTE.LOK", "REMOTEED.LOK",
+                                            "WRITING.LOK"}));
+  EXPECT_FALSE(fs::exists(LockPath("BACKUP/SCHED.BA1." + ended)));
+  EXPECT_TRUE(fs::exists(LockPath("BACKUP/SCHED.BA1." + live)));
   EXPECT_EQ(LockHeldCount("MINE"), 1);
   Unlock("MINE");
 }

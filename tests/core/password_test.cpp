@@ -26,8 +26,8 @@ class PasswordTest : public testing::Test {
   void SetUp() override {
     Paths = TPathTable{};
     Paths.DataDir = dir_.str();
-    EXPECT_TRUE(SetDataDirPaths());
-    EXPECT_TRUE(SetUserPaths("ABC"));
+    ASSERT_TRUE(SetDataDirPaths());
+    ASSERT_TRUE(SetUserPaths("ABC"));
     State = TStartupState{};
     State.CurrentUserInitials = "ABC";
     PersonalConfig = TPersonalConfig{};

@@ -52,8 +52,8 @@ class PWDlgTest : public testing::Test {
     Paths = TPathTable{};
     Paths.ProgramTitle = "Calvenor";
     Paths.DataDir = dir_.str();
-    EXPECT_TRUE(SetDataDirPaths());
-    EXPECT_TRUE(SetUserPaths("ABC"));
+    ASSERT_TRUE(SetDataDirPaths());
+    ASSERT_TRUE(SetUserPaths("ABC"));
     State = TStartupState{};
     Records.WorkstationInfo = TWorkstationInfo{};
     MainConfig = TMainConfig{};

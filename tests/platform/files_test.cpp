@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/station.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
@@ -409,6 +411,53 @@ TEST(Files, MakeWritableAddsGroupWrite) {
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0664u);
   EXPECT_EQ(MakeWritable(dir.str() + "/MISSING").code, kIoFileNotFound);
+}
+
+// Temporary files carry their process's identity; the sweep removes those
+// of processes that have ended (a real child that exited) and keeps those of
+// a live process, of this one and of another machine.
+TEST(ProcessTempFiles, OnlyThoseOfEndedProcessesAreRemoved) {
+  TempDir dir;
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const pid_t alive = fork();
+  if (alive == 0) {
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(alive, 0);
+  const auto of = [](pid_t pid, const std::string& machine = ThisStation().machine) {
+    return ShortIdentity({machine, "", pid, 0}) + "~";
+  };
+  // While a replacement is being written its name tells this process.
+  AtomicFileWriter writer;
+  ASSERT_TRUE(writer.Begin(dir.str() + "/CFGMAIN.DAF").ok());
+  std::vector<std::string> own;
+  for (const auto& e : fs::directory_iterator(dir.path())) own.push_back(e.path().filename().string());
+  ASSERT_EQ(own.size(), 1u);
+  StationIdentity id;
+  ASSERT_TRUE(ParseProcessTempName(own[0], id));
+  EXPECT_TRUE(SameProcess(id, ThisStation()));
+  EXPECT_EQ(own[0].rfind(".~CFGMAIN.DAF.", 0), 0u);
+
+  const std::vector<std::string> gone = {".~CFGMAIN.DAF.1." + of(ended), "SCHED.BA1." + of(ended),
+                                         "SCHED.LOK.2." + of(ended)};
+  const std::vector<std::string> kept = {".~CFGMAIN.DAF.1." + of(alive), "SCHED.BA1." + of(alive),
+                                         "SCHED.BA2." + of(ended, "ffffee"), "SCHED.DAF", "NOTES~"};
+  for (const auto& name : gone) WriteFile(dir / name, "x");
+  for (const auto& name : kept) WriteFile(dir / name, "x");
+  fs::create_directories(dir.path() / ("BACKUP." + of(ended)) / "PROJNOTE");
+  EXPECT_EQ(RemoveEndedProcessTempFiles(dir.str()), 4);
+  for (const auto& name : gone) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_FALSE(fs::exists(dir.path() / ("BACKUP." + of(ended))));
+  EXPECT_TRUE(fs::exists(dir / own[0]));
+  writer.Abort();
+  EXPECT_FALSE(fs::exists(dir / own[0]));
+  kill(alive, SIGKILL);
+  waitpid(alive, nullptr, 0);
 }
 
 }  // namespace

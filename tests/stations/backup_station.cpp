@@ -1,6 +1,7 @@
 // Another copy of the program running the daily backup of a data directory
 // on a day, while other copies do the same (the multi-process backup tests).
-// Signed in as <initials> on the network, with no main user in the office.
+// Signed in as <initials> on the network, with no main user in the office;
+// <initials> "-" is a copy with nobody signed in, not on the network.
 //
 //   calvenor_backup_station <data dir> <initials> <today> <texts file> [<kill at>]
 //
@@ -34,6 +35,10 @@ int main(int argc, char** argv) {
   test::StartStation();
   LoadTexts(argv[4]);
   test::JoinDataDir(argv[1], argv[2]);
+  if (std::string(argv[2]) == "-") {
+    State.OnNetwork = false;
+    State.CurrentUserInitials.clear();
+  }
   InitMainConfig();
   const int today = int(std::strtol(argv[3], nullptr, 10));
   const int killAt = argc > 5 ? int(std::strtol(argv[5], nullptr, 10)) : 0;
