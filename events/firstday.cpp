@@ -293,8 +293,7 @@ void CarryForwardEvents() {
   State.CarryForwardActive = true;
   if (MainConfig.CarryForwardAll != 0) CarryForwardDate('W');
 
-  Lock("SCHED", "BOEF !!");
-  if (LockBusy == 0) {
+  if (ScopedLocks locks; locks.Take("SCHED", "BOEF !!")) {
     CarryForwardReport.LockHad = true;
     {
       ScopedRestore scheduleMode(State.LogMode, false);
@@ -315,7 +314,6 @@ void CarryForwardEvents() {
     }
     SetLogFileNames(State.Today);
     SelectCalendarFiles();
-    Unlock("SCHED");
   }
   State.CarryForwardActive = false;
 }
@@ -331,8 +329,8 @@ void EarlyMorningStuff() {
 
   // The lock is held through the backup, which may take long: "!!" keeps a
   // waiting station from breaking it by its age.
-  Lock("CFGMAIN", "ErlMrnStf !!");
-  if (LockBusy != 0) {
+  ScopedLocks configLock;
+  if (!configLock.Take("CFGMAIN", "ErlMrnStf !!")) {
     if (LockAnswer == kEscKey) State.FatalStop = true;
   } else {
     FirstStartReport.LockHad = true;
@@ -359,10 +357,7 @@ void EarlyMorningStuff() {
         FirstStartReport.BackupRan = true;
         BackupAllFiles(kBackupDaily, kBackupAllKinds);
       }
-      if (State.FatalStop) {
-        Unlock("CFGMAIN");
-        return;
-      }
+      if (State.FatalStop) return;
     }
 
     const int previous = PersonalConfig.LastDayUsed;
@@ -375,7 +370,7 @@ void EarlyMorningStuff() {
     // under "MCFG": what other stations saved meanwhile stays.
     if (officeFirst) UpdateMainConfig("ErlyMrn 2", [today](TMainConfig& m) { m.LastDayUsed = int16_t(today); });
     WritePersonalConfig();
-    Unlock("CFGMAIN");
+    configLock.Release();
 
     bool carry = true;
     if (!officeFirst) {

@@ -38,8 +38,8 @@ std::string JobNumberPath() { return platform::DataFilePath(Paths.DataDir.view()
 TJobNumberResult NextJobNumber(bool commit, std::string_view boxText) {
   TJobNumberResult result;
   result.Text = std::string(boxText);
-  Lock("JOB", "SEGNJ");
-  if (LockBusy) return result;
+  ScopedLocks jobLock;
+  if (!jobLock.Take("JOB", "SEGNJ")) return result;
 
   int32_t proposed = 0;
   if (!WholeNumber(RemoveSpaces(boxText), proposed)) proposed = 0;
@@ -63,7 +63,6 @@ TJobNumberResult NextJobNumber(bool commit, std::string_view boxText) {
   if (!st.ok()) {
     LastIOResult = st.code;
     ReportIOError(st, "JOBN-SEGNJ");
-    Unlock("JOB");
     return result;
   }
 
@@ -76,7 +75,6 @@ TJobNumberResult NextJobNumber(bool commit, std::string_view boxText) {
       ReportIOError(st, "JOBW-SEGNJ");
       result.Text = std::string(boxText);
       MakeWritable(path);
-      Unlock("JOB");
       return result;
     }
     if (proposed != result.JobNum) {
@@ -87,7 +85,6 @@ TJobNumberResult NextJobNumber(bool commit, std::string_view boxText) {
   result.Done = true;
   Work.WorkStr2 = result.Text;
   MakeWritable(path);
-  Unlock("JOB");
   return result;
 }
 
