@@ -260,8 +260,9 @@ void NextAlarmSlot() {
   Records.DueAlarmIndex = index;
 }
 
-void UpdateTodayAlarms(int32_t n) {
-  const TEventRecord& rec = Records.EventRec;
+void UpdateTodayAlarms(int32_t n) { UpdateTodayAlarms(Records.EventRec, n); }
+
+void UpdateTodayAlarms(const TEventRecord& rec, int32_t n) {
   n = std::abs(n);
   int p = 0;
   for (size_t i = 0; i < rec.Employees.size(); ++i)

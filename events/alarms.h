@@ -57,6 +57,8 @@ void NextAlarmSlot();
 // snoozed past midnight to a later day counts as having no alarm today.
 // Called by the editor's save for an item of today and by the move of an
 // event.
+void UpdateTodayAlarms(const TEventRecord& rec, int32_t n);
+// The same for the event in Records.EventRec (the editor's buffer).
 void UpdateTodayAlarms(int32_t n);
 
 // Rebuilds the whole table for State.CurrentUserInitials and State.Today,

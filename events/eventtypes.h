@@ -103,6 +103,8 @@ uint8_t EmployeeIndex(std::string_view initials);
 bool IsUserTaggedText(std::string_view text);
 
 // EventRec lists nobody, or one of its 15 person slots holds the initials.
+bool PersonInEvent(const TEventRecord& ev, std::string_view initials);
+// The same for the event in Records.EventRec.
 bool PersonInEvent(std::string_view initials);
 
 // The station's person filter (Records.WorkstationInfo.PersonFilter) lets

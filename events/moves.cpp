@@ -429,17 +429,13 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
   if (!log) {
     const int32_t oldDay = occurrence ? occurrenceDay : oldStart;
     if (oldDay == State.Today && (occurrence || rec.BeginDate != State.Today)) FreeDueAlarmOf(occurrence ? r : written);
-    if (rec.BeginDate == State.Today) {
-      Records.EventRec = rec;
-      UpdateTodayAlarms(written);
-    }
+    if (rec.BeginDate == State.Today) UpdateTodayAlarms(rec, written);
   }
 
   // The people of the event hear of it, from the record as written (as this
   // station wrote it, when it cannot be read back: the read reported why).
   static_cast<void>(ReadRecordAt(writtenPath, written, "DU12", rec));
-  Records.EventRec = rec;
-  NotifyEventPeople(written);
+  NotifyEventPeople(rec, written);
   Records.EventRec = rec;
   M.MovedRecNum = written;
   M.MovedPath = writtenPath;
@@ -559,8 +555,7 @@ bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool
   // read back (the read reported why).
   TEventRecord announced = written;
   static_cast<void>(ReadRecordAt(daf, r, "OT7", announced));
-  Records.EventRec = announced;
-  NotifyEventPeople(r);
+  NotifyEventPeople(announced, r);
   Records.EventRec = written;
   return true;
 }

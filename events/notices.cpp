@@ -282,8 +282,7 @@ bool ClaimUserNotices(std::string_view initials, std::vector<TUserNotice>& notic
 // ---------------------------------------------------------------------------
 // Addressees
 
-std::vector<std::string> EventAddressees() {
-  const TEventRecord& rec = Records.EventRec;
+std::vector<std::string> EventAddressees(const TEventRecord& rec) {
   const std::string self = State.CurrentUserInitials.str();
   std::vector<std::string> out;
   auto add = [&](std::string_view initials) {
@@ -304,22 +303,21 @@ std::vector<std::string> EventAddressees() {
   return out;
 }
 
-void NotifyEventPeople(int32_t recNum) {
+void NotifyEventPeople(const TEventRecord& rec, int32_t recNum) {
   if (!State.OnNetwork || !(Switches.NotifyPeople || Switches.NotifyUnconditional)) return;
-  const TEventRecord rec = Records.EventRec;
   std::string letters(1, kSignalAlarms);
   if (rec.Recurring != 0) letters += kSignalRecurring;
   const bool notices = !State.LogMode && Switches.NotifyUnconditional && (State.NewItem || EventChanged);
   TUserNotice notice{rec.BeginDate, rec.BeginTime, rec.Owner.str(), recNum};
   FlushPendingNotices();
 
-  for (const std::string& to : EventAddressees()) {
+  for (const std::string& to : EventAddressees(rec)) {
     const std::string lock = NoticeLockName(to);
     // The signal is written even when the lock cannot be had: a letter
     // written twice costs a reload, a letter missing costs a stale view.
     const bool locked = LockWithin(lock, "SEWC3", kNoticeLockWaitMs);
     if (Switches.NotifyPeople) AddUserSignal(to, rec.BeginDate, letters);
-    if (notices && PersonInEvent(to)) {
+    if (notices && PersonInEvent(rec, to)) {
       if (!locked || !AppendUserNotice(to, notice)) {
         Pending().push_back({to, notice});
         WriteTraceLine("Notice for " + to + " pending: its notice file is busy");

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/calfiles.h"
 
 namespace calvenor {
 
@@ -133,7 +134,7 @@ extern bool EventChanged;
 // initials as whole tokens); never the user himself, nobody twice, and only
 // initials that can name a file. In the order of the employee table, or of
 // the event's people and then the table.
-std::vector<std::string> EventAddressees();
+std::vector<std::string> EventAddressees(const TEventRecord& rec);
 
 // Tells the addressees about the event in EventRec (record number
 // `recNum`): on a shared data directory, when NotifyPeople or
@@ -144,7 +145,7 @@ std::vector<std::string> EventAddressees();
 // item and it is new (State.NewItem) or changed (EventChanged). A notice whose
 // lock cannot be had is kept in this copy's queue of pending notices and
 // written by a later FlushPendingNotices, never dropped.
-void NotifyEventPeople(int32_t recNum);
+void NotifyEventPeople(const TEventRecord& rec, int32_t recNum);
 
 // Writes the notices still pending in this copy (their lock was busy when they
 // were made), each with a short wait for its lock; those that still cannot be

@@ -542,8 +542,7 @@ bool WriteEvent() {
   // it), and this station's recurring table.
   TEventRecord announced = written;
   if (seriesChanged && S.ZipMode) PeekRecord(Paths.SchedPath.view(), seriesNum, announced);
-  Records.EventRec = announced;
-  NotifyEventPeople(S.EditRecNum);
+  NotifyEventPeople(announced, S.EditRecNum);
   Records.EventRec = written;
   if (written.Recurring != 0 || seriesChanged || editedRecurring) BuildRecurTable();
   if (S.ZipMode) {

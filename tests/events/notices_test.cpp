@@ -68,7 +68,7 @@ TEST_F(NoticesTest, AddresseesAreTheEventsPeopleOrEverybodyButNeverTheWriter) {
     for (size_t i = 0; i < c.people.size(); ++i) Records.EventRec.Employees[i] = c.people[i];
     Switches.NotifyAllPeople = c.all;
     Paths.NotifyList = c.notifyList;
-    EXPECT_EQ(EventAddressees(), c.want) << ::testing::PrintToString(c.people) << " list " << c.notifyList;
+    EXPECT_EQ(EventAddressees(Records.EventRec), c.want) << ::testing::PrintToString(c.people) << " list " << c.notifyList;
   }
 }
 
@@ -95,7 +95,7 @@ TEST_F(NoticesTest, NoticesGoOnlyToTheEventsPeopleForNewOrChangedScheduleItems) 
     Switches.NotifyUnconditional = c.unconditional;
     State.OnNetwork = c.network;
     Paths.NotifyList = "GH";
-    NotifyEventPeople(7);
+    NotifyEventPeople(Records.EventRec, 7);
     State.OnNetwork = true;
     for (const char* who : {"CD", "EF", "GH"}) {
       bool found = false;
@@ -117,7 +117,7 @@ TEST_F(NoticesTest, NoticesGoOnlyToTheEventsPeopleForNewOrChangedScheduleItems) 
 
 TEST_F(NoticesTest, SignalLettersAreAddedOnceAndTheFirstWritersDayStays) {
   Event({"CD"});
-  NotifyEventPeople(3);
+  NotifyEventPeople(Records.EventRec, 3);
   const std::string day = std::to_string(State.Today + 4);
   std::string bytes = FileBytes(Path("TIMER.CD"));
   ASSERT_EQ(bytes.size(), TUserSignalRecord::kSize);
@@ -125,11 +125,11 @@ TEST_F(NoticesTest, SignalLettersAreAddedOnceAndTheFirstWritersDayStays) {
 
   Event({"CD"}, true);
   Records.EventRec.BeginDate = int16_t(State.Today + 9);
-  NotifyEventPeople(4);
+  NotifyEventPeople(Records.EventRec, 4);
   bytes = FileBytes(Path("TIMER.CD"));
   EXPECT_EQ(bytes.substr(1, size_t(uint8_t(bytes[0]))), day + "AR");
   const auto before = fs::last_write_time(Path("TIMER.CD"));
-  NotifyEventPeople(5);
+  NotifyEventPeople(Records.EventRec, 5);
   EXPECT_EQ(fs::last_write_time(Path("TIMER.CD")), before);  // nothing to add: not rewritten
 
   // A board letter from another writer keeps what is there.
@@ -235,7 +235,7 @@ TEST_F(NoticesTest, ANoticeLockHeldElsewhereKeepsTheNoticePendingUntilItCanBeWri
   Event({"CD", "EF"});
   State.NewItem = true;
   const int64_t start = platform::MonotonicMs();
-  NotifyEventPeople(9);
+  NotifyEventPeople(Records.EventRec, 9);
   EXPECT_LT(platform::MonotonicMs() - start, 10000);
   EXPECT_TRUE(fs::exists(Path("TIMER.CD")));
   EXPECT_FALSE(fs::exists(Path("NTFY.CD")));
