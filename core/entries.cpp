@@ -12,7 +12,7 @@ void ShowFormNotAvailable() { ShowDialog(GetText(2032), 0, GetText(29)); }
 std::vector<TEntryBase*> TFormEntries::All() {
   return {&CardEditor,   &CardPickList,  &CategoryEditor,    &ProjectPlan,  &ListingWindow,
           &Dialler,      &Calculator,    &BoardWindow,       &TextDatabase, &ConfigEditor,
-          &MaintenanceDialog, &ImportExport, &HuntDialog, &ViewFilter, &ExportEventText};
+          &MaintenanceDialog, &ImportExport, &HuntDialog, &ViewFilter, &ExportEventText, &EventColors};
 }
 
 }  // namespace calvenor

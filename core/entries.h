@@ -107,6 +107,10 @@ struct TFormEntries {
   // report output file by the data exchange; the listing's exports call it
   // for each event they export.
   TEntry<void(const TEventRecord&)> ExportEventText{"ExportEventText"};
+  // The colour picker of the event colours (4 x 4 letters). The caller sets
+  // Records.EventRec.ColorLetter to 255; the picker leaves there the letter
+  // chosen, 0 for no colour, or 255 when given up.
+  TEntry<void()> EventColors{"EventColors"};
 
   // Every entry above, in order.
   std::vector<TEntryBase*> All();

@@ -1,5 +1,6 @@
 #include "screens/wiring.h"
 
+#include "cards/catedit.h"
 #include "core/entries.h"
 #include "core/startup.h"
 #include "events/alarms.h"
@@ -30,6 +31,9 @@ void WireProgram() {
   // The close's copy of the data set to the second data directory.
   MainWindowLinks.CopyToSecondDataDir = [](std::string_view name) { (void)CopyFileToSecondDataDir(name); };
   InstallHuntParams();  // InitHuntParams
+
+  // Form entries.
+  FormEntries.CategoryEditor = &RunCategoryEditor;
 }
 
 const std::vector<std::string_view>& HooksNotAvailableYet() {
@@ -37,7 +41,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainWindowLinks.OutmarkOnExit",          // the office board
       "FormEntries.CardEditor",
       "FormEntries.CardPickList",
-      "FormEntries.CategoryEditor",
       "FormEntries.ProjectPlan",
       "FormEntries.ListingWindow",
       "FormEntries.BoardWindow",
@@ -48,6 +51,7 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.HuntDialog",
       "FormEntries.ViewFilter",
       "FormEntries.ExportEventText",  // the data exchange's export writer
+      "FormEntries.EventColors",
   };
   return names;
 }
