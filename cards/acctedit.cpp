@@ -22,9 +22,6 @@ namespace calvenor {
 
 using platform::IoStatus;
 
-bool AccountListStale = false;
-bool HuntAccountListStale = false;
-
 IoStatus ReadAccountTable(std::string_view path, std::vector<TAccountRecord>& records) {
   records.clear();
   if (!platform::FileExists(path)) {
@@ -419,8 +416,8 @@ void TAccounts::OKBtnClick(TObject* Sender) {
     return;
   }
   saved_ = true;
-  AccountListStale = true;
-  HuntAccountListStale = true;
+  State.AccountListStale = true;
+  State.HuntAccountListStale = true;
   SetModalResult(mrOk);
 }
 

@@ -126,9 +126,4 @@ class TAccounts : public platform::TForm {
 // Nothing opens when the lock is not had.
 void RunAccountsEditor();
 
-// Set by a completed save: the event editor's and the Hunt dialog's account
-// lists must be filled again.
-extern bool AccountListStale;
-extern bool HuntAccountListStale;
-
 }  // namespace calvenor

@@ -27,8 +27,6 @@ namespace calvenor {
 
 using platform::IoStatus;
 
-bool CategoryListStale = false;
-bool HuntCategoryListStale = false;
 
 IoStatus ReadCategoryTable(std::string_view path, std::vector<TCategoryRecord>& records) {
   records.clear();
@@ -597,8 +595,8 @@ void TCategories::OKBtnClick(TObject* Sender) {
     ShowDialog(TableSaveMessage(result, path), 0, "", "", calvenor::GetText(29), 3);
     return;
   }
-  CategoryListStale = true;
-  HuntCategoryListStale = true;
+  State.CategoryListStale = true;
+  State.HuntCategoryListStale = true;
   SetModalResult(mrOk);
 }
 

@@ -140,9 +140,4 @@ class TCategories : public platform::TForm {
 // open it; the openers check that.
 void RunCategoryEditor();
 
-// Set by a completed save: the event editor's and the Hunt dialog's
-// category lists must be filled again.
-extern bool CategoryListStale;
-extern bool HuntCategoryListStale;
-
 }  // namespace calvenor

@@ -365,6 +365,12 @@ struct TStartupState {
   bool CarryForwardActive = false; // the carry-forward of unfinished events is running [events/firstday]
   bool BatchRunActive = false;     // a long unattended run is active (no month's log is made on the way) [startup]
   bool ImportRunning = false;      // an import is running [startup]
+  // Set after a save by the accounts and categories table editors; the event
+  // editor and the Hunt dialog refill their drop-down lists and clear them.
+  bool AccountListStale = false;       // [cards/acctedit]
+  bool HuntAccountListStale = false;   // [cards/acctedit]
+  bool CategoryListStale = false;      // [cards/catedit]
+  bool HuntCategoryListStale = false;  // [cards/catedit]
   char ExpenseLetter = 0;          // category type letters of expenses and income [startup]
   char IncomeLetter = 0;  // [startup]
   char CurrencySymbol = 0;  // [startup, switches]

@@ -12,7 +12,9 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "platform/dialogs.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/lockwaits.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -60,7 +62,7 @@ class AccountsEditorTest : public testing::Test {
     State = TStartupState{};
     Switches = TSwitchFlags{};
     PersonalConfig = TPersonalConfig{};
-    AccountListStale = HuntAccountListStale = false;
+    State.AccountListStale = State.HuntAccountListStale = false;
   }
   fs::path File() const { return dir_ / "ACCT.DAF"; }
 
@@ -101,8 +103,8 @@ TEST_F(AccountsEditorTest, TenAccountsGetFiftySpareRowsAndSaveAsSixtyRecordsThat
     }
     for (size_t i = 10; i < 60; ++i) EXPECT_TRUE(saved[i].Code.str().empty() && saved[i].Name.str().empty());
   }
-  EXPECT_TRUE(AccountListStale);
-  EXPECT_TRUE(HuntAccountListStale);
+  EXPECT_TRUE(State.AccountListStale);
+  EXPECT_TRUE(State.HuntAccountListStale);
 }
 
 TEST_F(AccountsEditorTest, LoadingKeepsRowsWithoutANameAndShowsAmountsOnlyWithACode) {
@@ -167,7 +169,7 @@ TEST_F(AccountsEditorTest, RefusedSavesNameTheCellAndLeaveTheFileAsItWas) {
       f.SetModalResult(platform::mrCancel);
     }, [&](test::TestUi& ui) { ui.Message(platform::mrOk, c.message); });
     EXPECT_EQ(test::ReadFile(File()), bytes);
-    EXPECT_FALSE(AccountListStale);
+    EXPECT_FALSE(State.AccountListStale);
   }
 }
 
@@ -287,6 +289,34 @@ TEST_F(AccountsEditorTest, EscapeClosesAtOnceWithoutChangesAndAsksAfterOne) {
     f.acctGridKeyDown(f.acctGrid, key, {});
     EXPECT_EQ(f.ModalResult(), platform::mrCancel);
   });
+}
+
+// The Accounts command holds the lock "ACCT" while the editor is open and
+// opens nothing while another copy has it.
+TEST_F(AccountsEditorTest, TheCommandHoldsTheAccountsLockWhileTheEditorIsOpen) {
+  State.OnNetwork = true;
+  State.CurrentUserInitials = "ABC";
+  test::GiveUpWaitUi giveUp;
+  SetLockWaitUi(&giveUp);
+  {
+    test::ChildProcess holder(test::HelperProgram("tools", "calvenor_lock_driver"),
+                              test::StationArgs(dir_.str(), "XYZ", {"hold", "ACCT", "MSAC !!"}));
+    ASSERT_EQ(holder.ReadLine(), "held");
+    test::TestUi nothingOpens;
+    RunAccountsEditor();
+    holder.CloseInput();
+    EXPECT_EQ(holder.Wait(), 0);
+  }
+  test::TestUi ui;
+  ui.Form("TAccounts", [this](TForm& f) {
+    EXPECT_EQ(LockHeldCount("ACCT"), 1);
+    EXPECT_TRUE(fs::exists(dir_ / "ACCT.LOK"));
+    f.SetModalResult(platform::mrCancel);
+  });
+  RunAccountsEditor();
+  EXPECT_EQ(LockHeldCount("ACCT"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "ACCT.LOK"));
+  SetLockWaitUi(nullptr);
 }
 
 TEST_F(AccountsEditorTest, PictureWithAndWithoutTheBalanceColumn) {

@@ -17,6 +17,7 @@
 #include "platform/printer.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/lockwaits.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -80,7 +81,7 @@ class CategoriesEditorTest : public testing::Test {
     Switches = TSwitchFlags{};
     PersonalConfig = TPersonalConfig{};
     MainConfig = TMainConfig{};
-    CategoryListStale = HuntCategoryListStale = false;
+    State.CategoryListStale = State.HuntCategoryListStale = false;
   }
   void TearDown() override { FormEntries.EventColors = nullptr; }
   fs::path File() const { return dir_ / "CATGRY.DAF"; }
@@ -140,8 +141,8 @@ TEST_F(CategoriesEditorTest, AShortFileLoadsIntoTheFirstRowsAndSavesAsTwoHundred
   EXPECT_EQ(saved[2].Rate.value(), -1);
   EXPECT_EQ(saved[2].RateUnit, 'L');
   for (size_t i = 3; i < 200; ++i) EXPECT_TRUE(saved[i].Code.str().empty() && saved[i].Description.str().empty());
-  EXPECT_TRUE(CategoryListStale);
-  EXPECT_TRUE(HuntCategoryListStale);
+  EXPECT_TRUE(State.CategoryListStale);
+  EXPECT_TRUE(State.HuntCategoryListStale);
 }
 
 TEST_F(CategoriesEditorTest, RowChecksRefuseTheSaveWithTheirMessageAndWriteNothing) {
@@ -180,7 +181,7 @@ TEST_F(CategoriesEditorTest, RowChecksRefuseTheSaveWithTheirMessageAndWriteNothi
         },
         [&](test::TestUi& ui) { Box(ui, 3, c.message); });
     EXPECT_EQ(test::ReadFile(File()), bytes);
-    EXPECT_FALSE(CategoryListStale);
+    EXPECT_FALSE(State.CategoryListStale);
   }
 
   // Accepted: a rate of 0 with any unit, an empty row's stray unit, the
@@ -422,6 +423,42 @@ TEST_F(CategoriesEditorTest, Picture) {
     f.SetModalResult(platform::mrCancel);
   });
   EXPECT_TRUE(fs::exists(png));
+}
+
+// Another copy holds the table's lock: the save waits for it, and when the
+// user gives up nothing is written and the message says so.
+TEST_F(CategoriesEditorTest, TheSaveTakesTheTablesLockAndWritesNothingWithoutIt) {
+  WriteCategories(File(), {Category("KEEP", "Kept", 'E')});
+  const std::string bytes = test::ReadFile(File());
+  test::WriteFile(dir_ / "CFGMAIN.DAF", "");  // the shared directory is reachable
+  State.OnNetwork = true;
+  State.CurrentUserInitials = "ABC";
+  test::GiveUpWaitUi giveUp;
+  SetLockWaitUi(&giveUp);
+  {
+    test::ChildProcess holder(test::HelperProgram("tools", "calvenor_lock_driver"),
+                              test::StationArgs(dir_.str(), "XYZ", {"hold", "CATGRY", "CATSAVE"}));
+    ASSERT_EQ(holder.ReadLine(), "held");
+    RunEditor(
+        [](TCategories& f) {
+          f.catgrid->SetCells(1, 1, "Changed");
+          f.OKbtn->Click();
+          EXPECT_EQ(f.ModalResult(), platform::mrNone);
+          f.SetModalResult(platform::mrCancel);
+        },
+        [](test::TestUi& ui) { Box(ui, 3, GetText(2080)); });
+    EXPECT_EQ(test::ReadFile(File()), bytes);
+    holder.CloseInput();
+    EXPECT_EQ(holder.Wait(), 0);
+  }
+  RunEditor([](TCategories& f) {
+    f.catgrid->SetCells(1, 1, "Changed");
+    f.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), platform::mrOk);
+  });
+  SetLockWaitUi(nullptr);
+  EXPECT_EQ(ReadCategories(File())[0].Description.str(), "Changed");
+  EXPECT_FALSE(fs::exists(dir_ / "CATGRY.LOK"));
 }
 
 // One copy saves the table again and again while another lists totals by
