@@ -1,6 +1,7 @@
 #include "cards/acctedit.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -59,6 +60,7 @@ void FillAccountCells(const std::vector<TAccountRecord>& records, TCellTable& ce
       cells.SetCell(5, row, TwoDecimals(a.Amount2.value()));
       cells.SetCell(6, row, std::to_string(a.LastNumber));
     }
+    if (a.Flag != 0) cells.SetCell(7, row, std::to_string(a.Flag));
     ++row;
   }
 }
@@ -108,6 +110,7 @@ TRowFault CheckAccountCells(const TRowCells& cells, std::vector<TAccountRecord>&
     a.Amount1 = Real48::FromDouble(NumberCell(cells.Cell(4, r)));
     a.Amount2 = Real48::FromDouble(NumberCell(cells.Cell(5, r)));
     a.LastNumber = int32_t(NumberCell(cells.Cell(6, r)));
+    a.Flag = uint8_t(std::atoi(cells.Cell(7, r).c_str()));
     records.push_back(a);
   }
   return {};
@@ -274,7 +277,7 @@ void TAccounts::FormShow(TObject*) {
 void TAccounts::LayoutAccountButtons() {
   OKbtn->SetLeft(Width() - OKbtn->Width() - 12);
   CancelBtn->SetLeft(Width() - 2 * OKbtn->Width() - 20);
-  const int widths[] = {90, 200, 31, 70, 70, 70, 70};
+  const int widths[] = {90, 200, 31, 70, 70, 70, 70, 0};
   for (int c = 0; c < kAccountCols; ++c) acctGrid->SetColWidths(c, c < shownCols_ ? widths[c] : 0);
 }
 
@@ -312,7 +315,7 @@ void TAccounts::acctGridSetEditText(TObject*, int, int, const std::string&) { fi
 
 void TAccounts::acctGridGetEditMask(TObject*, int ACol, int, std::string& Value) {
   static const int lengths[] = {12, 30, 1, 10, 10, 10, 10};
-  if (ACol >= 0 && ACol < kAccountCols) Value = std::string(size_t(lengths[ACol]), 'c');
+  if (ACol >= 0 && ACol < 7) Value = std::string(size_t(lengths[ACol]), 'c');
 }
 
 void TAccounts::acctGridKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {

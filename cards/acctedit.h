@@ -26,7 +26,10 @@
 
 namespace calvenor {
 
-inline constexpr int kAccountCols = 7;
+// Columns 0-6 hold code, name, type letter, balance, the two amounts and
+// the last number; column 7, never shown, keeps an account's removal mark
+// with its row.
+inline constexpr int kAccountCols = 8;
 inline constexpr int kAccountSpareRows = 50;
 
 // Every whole record of ACCT.DAF at `path`. A missing file gives

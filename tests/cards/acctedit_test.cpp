@@ -110,16 +110,20 @@ TEST_F(AccountsEditorTest, TenAccountsGetFiftySpareRowsAndSaveAsSixtyRecordsThat
 TEST_F(AccountsEditorTest, LoadingKeepsRowsWithoutANameAndShowsAmountsOnlyWithACode) {
   std::vector<TAccountRecord> records = {Account("CASH", "Cash", 'D', 10.5, 1044), Account("OLD", "", 'C', 3),
                                          Account("", "", ' ', 0)};
+  records[1].Flag = 1;  // marked for removal
   TCellTable cells(kAccountCols, 2);
   FillAccountCells(records, cells);
   EXPECT_EQ(cells.Rows(), 2 + 1 + 50);  // one named, max(50, 2) spare
-  const std::vector<std::string> row1 = {"CASH", "Cash", "D", "10.50", "5.25", "1.25", "1044"};
-  const std::vector<std::string> row2 = {"OLD", "", "C", "3.00", "1.50", "1.25", "0"};
+  const std::vector<std::string> row1 = {"CASH", "Cash", "D", "10.50", "5.25", "1.25", "1044", ""};
+  const std::vector<std::string> row2 = {"OLD", "", "C", "3.00", "1.50", "1.25", "0", "1"};
   for (int c = 0; c < kAccountCols; ++c) {
     EXPECT_EQ(cells.Cell(c, 1), row1[size_t(c)]);
     EXPECT_EQ(cells.Cell(c, 2), row2[size_t(c)]);
   }
   for (int c = 3; c < kAccountCols; ++c) EXPECT_EQ(cells.Cell(c, 3), "");
+  std::vector<TAccountRecord> back;
+  EXPECT_FALSE(CheckAccountCells(cells, back));
+  EXPECT_EQ(back[1].Flag, 1);
 }
 
 TEST_F(AccountsEditorTest, AMissingFileStartsAnEmptyTableWithSpareRows) {
@@ -222,7 +226,10 @@ TEST_F(AccountsEditorTest, AFileThatCannotBeReadIsNeverSavedOverAndAViewOnlyUser
 }
 
 TEST_F(AccountsEditorTest, RowCommandsMoveWholeRowsAndNeverPushAnAccountOffTheTable) {
-  WriteAccounts(File(), {Account("A", "First", 'D', 1, 7), Account("B", "Second", 'C', 2), Account("C", "", 'C', 3)});
+  std::vector<TAccountRecord> accounts = {Account("A", "First", 'D', 1, 7), Account("B", "Second", 'C', 2),
+                                          Account("C", "", 'C', 3)};
+  accounts[0].Flag = 1;
+  WriteAccounts(File(), accounts);
   RunEditor([](TAccounts& f) {
     std::string unused;
     f.acctGridGetEditText(&f, 0, 1, unused);  // the first row's code cell opens
@@ -253,6 +260,7 @@ TEST_F(AccountsEditorTest, RowCommandsMoveWholeRowsAndNeverPushAnAccountOffTheTa
   const char* codes[] = {"B2", "", "B", "A", "C"};
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(saved[i].Code.str(), codes[i]) << i;
   EXPECT_EQ(saved[3].LastNumber, 7);
+  EXPECT_EQ(saved[3].Flag, 1);
   EXPECT_EQ(saved[3].Name.str(), "First");
 
   // The table's last row in use: Insert and Undelete refuse; the scratch row
