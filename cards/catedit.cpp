@@ -113,7 +113,6 @@ TRowFault CheckCategoryCells(const TRowCells& cells, std::vector<TCategoryRecord
     c.RateUnit = FirstUpper(cells.Cell(7, r));
     if (rate != 0 && std::string_view("$HIL").find(c.RateUnit) == std::string_view::npos)
       return {r, 7, GetText(1015) + GetText(1016)};
-    if (rate != 0 && c.RateUnit == 0) return {r, 7, GetText(1015) + GetText(1016)};
     if (c.RateUnit == 'I' && c.TypeLetter != kinds[0] && c.TypeLetter != kinds[3]) return {r, 7, GetText(1714)};
     const std::string colour = TrimStr(cells.Cell(8, r));
     c.ColorLetter = colour.empty() ? char(0) : colour[0];
