@@ -438,12 +438,10 @@ void TAccounts::Timer1Timer(TObject*) {
 }
 
 void RunAccountsEditor() {
-  Lock("ACCT", "MSAC !!");
-  if (LockBusy) return;
-  auto* form = CreateForm<TAccounts>(nullptr);
-  form->ShowModal();
-  form->Free();
-  Unlock("ACCT");
+  ScopedLocks locks;
+  if (!locks.Take("ACCT", "MSAC !!")) return;
+  TModalForm<TAccounts> form(nullptr);
+  form.ShowModal();
 }
 
 }  // namespace calvenor

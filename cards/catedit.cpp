@@ -130,11 +130,9 @@ TableSave SaveCategoryTable(std::string_view path, const std::vector<TCategoryRe
     const auto rec = EncodeRecord(c);
     bytes.append(reinterpret_cast<const char*>(rec.data()), rec.size());
   }
-  Lock("CATGRY", "CATSAVE");
-  if (LockBusy) return TableSave::kLockBusy;
-  const bool written = platform::ReplaceFile(path, bytes).ok();
-  Unlock("CATGRY");
-  return written ? TableSave::kSaved : TableSave::kWriteFailed;
+  ScopedLocks locks;
+  if (!locks.Take("CATGRY", "CATSAVE")) return TableSave::kLockBusy;
+  return platform::ReplaceFile(path, bytes).ok() ? TableSave::kSaved : TableSave::kWriteFailed;
 }
 
 namespace {
@@ -620,9 +618,8 @@ void TCategories::Timer1Timer(TObject*) {
 void TCategories::FormClose(TObject*, TCloseAction&) { shown_ = false; }
 
 void RunCategoryEditor() {
-  auto* form = CreateForm<TCategories>(nullptr);
-  form->ShowModal();
-  form->Free();
+  TModalForm<TCategories> form(nullptr);
+  form.ShowModal();
 }
 
 }  // namespace calvenor
