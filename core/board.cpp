@@ -1,12 +1,17 @@
 #include "core/board.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/clvdlg.h"
 #include "core/config.h"
+#include "core/dates.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
+#include "core/texts.h"
+#include "core/textutil.h"
 #include "core/tracelog.h"
 #include "platform/files.h"
 
@@ -54,6 +59,318 @@ int SignAllOut() {
   Unlock(kInOutBoardLock);
   MakeWritable(dai);
   return marked;
+}
+
+// ---------------------------------------------------------------------------
+// The board files
+
+TBoardFiles BoardFiles(TBoardKind kind) {
+  TBoardFiles f;
+  f.Kind = kind;
+  const char* stem = kind == TBoardKind::kInOut ? "LOCATE" : kind == TBoardKind::kArchive ? "MESSARC" : "MESSAGE";
+  f.Daf = platform::DataFilePath(Paths.DataDir.view(), std::string(stem) + ".DAF");
+  f.Dai = platform::DataFilePath(Paths.DataDir.view(), std::string(stem) + ".DAI");
+  return f;
+}
+
+TBoardFiles SelectBoardFiles(bool inOut, bool archiveView) {
+  if (inOut) return BoardFiles(TBoardKind::kInOut);
+  return BoardFiles(archiveView ? TBoardKind::kArchive : TBoardKind::kMessages);
+}
+
+std::string_view BoardLockOf(const TBoardFiles& files) {
+  return files.InOut() ? kInOutBoardLock : kMessageBoardLock;
+}
+
+std::string BoardTextPath(int32_t n, int which) {
+  return platform::DataFilePath(Paths.BulletinDir.view(), std::to_string(n) + ".DA" + char('0' + which));
+}
+
+bool ReadBoardText(int32_t n, int which, std::vector<std::string>& lines) {
+  lines.clear();
+  std::string content;
+  const std::string path = BoardTextPath(n, which);
+  if (!platform::FileExists(path) || !platform::ReadWholeFile(path, content).ok()) return false;
+  size_t at = 0;
+  while (at < content.size()) {
+    size_t end = content.find('\n', at);
+    if (end == std::string::npos) end = content.size();
+    std::string line = content.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    at = end + 1;
+  }
+  return true;
+}
+
+bool WriteBoardText(int32_t n, int which, const std::vector<std::string>& lines) {
+  std::string content;
+  for (const std::string& l : lines) content += l + "\r\n";
+  const std::string path = BoardTextPath(n, which);
+  if (!platform::DirectoryExists(Paths.BulletinDir.view())) platform::MakeDirectory(Paths.BulletinDir.view());
+  const platform::IoStatus st = platform::ReplaceFile(path, content);
+  MakeWritable(path);
+  return st.ok();
+}
+
+void DeleteBoardText(int32_t n, int which) {
+  const std::string path = BoardTextPath(n, which);
+  if (platform::FileExists(path)) platform::DeleteFile(path);
+}
+
+namespace {
+
+int32_t CountOf(const std::string& path, size_t size) {
+  platform::FileInfo info;
+  if (!platform::GetFileInfo(path, info).ok()) return -1;
+  if (!info.exists) return 0;
+  return int32_t(info.size / int64_t(size));
+}
+
+bool WholeRecords(const std::string& path, size_t size, bool& missing) {
+  platform::FileInfo info;
+  if (!platform::GetFileInfo(path, info).ok()) return false;
+  if (!info.exists) {
+    missing = true;
+    return true;
+  }
+  return info.is_regular && info.size % int64_t(size) == 0;
+}
+
+// Opens an existing board file for writing, or creates a missing one. An
+// existing file that cannot be opened is tried again ten times a second
+// apart with a beep; then the user is told and the program stops.
+platform::IoStatus OpenForWrite(const std::string& path, platform::File& file, bool retry) {
+  platform::IoStatus st = file.Open(path, platform::OpenMode::kReadWrite);
+  if (st.ok()) return st;
+  if (!platform::FileExists(path)) {
+    if (!platform::DirectoryExists(platform::FromOsPath(platform::ToOsPath(path).parent_path()))) return st;
+    return file.OpenOrCreate(path);
+  }
+  if (!retry) return st;
+  for (int attempt = 0; attempt < 10 && !st.ok(); ++attempt) {
+    Beep();
+    CurrentLockWaitUi().Pause(1000);
+    st = file.Open(path, platform::OpenMode::kReadWrite);
+  }
+  if (!st.ok()) {
+    ShowDialog(GetText(1901) + '"' + path + GetText(1902) + GetText(1903), 0, GetText(29));
+    State.FatalStop = true;
+  }
+  return st;
+}
+
+// Writes `bytes` as entry n of a file of `size`-byte entries, first padding
+// a shorter file with zero entries up to n, so the entry lands at n.
+platform::IoStatus WriteEntryAt(platform::File& file, int32_t n, const uint8_t* bytes, size_t size) {
+  int64_t length = 0;
+  platform::IoStatus st = file.Size(length);
+  if (!st.ok()) return st;
+  const int64_t at = int64_t(n) * int64_t(size);
+  const int64_t whole = length / int64_t(size) * int64_t(size);
+  if (whole < at) {
+    // A cut-off entry at the end is overwritten by the padding.
+    const std::vector<uint8_t> zeros(size_t(at - whole), 0);
+    st = file.WriteAt(whole, zeros.data(), zeros.size());
+    if (!st.ok()) return st;
+  }
+  return file.WriteAt(at, bytes, size);
+}
+
+std::string ReadLocation(std::string_view tag, int32_t count, int32_t n) {
+  return "RBR-" + std::string(tag.substr(0, 15)) + " " + std::to_string(count - 1) + "," + std::to_string(n);
+}
+
+}  // namespace
+
+int32_t BoardRecordCount(const TBoardFiles& files) { return CountOf(files.Daf, TBoardRecord::kSize); }
+int32_t BoardIndexCount(const TBoardFiles& files) { return CountOf(files.Dai, TBoardIndexRecord::kSize); }
+
+bool BoardPairSound(const TBoardFiles& files, bool& missing) {
+  missing = false;
+  const bool daf = WholeRecords(files.Daf, TBoardRecord::kSize, missing);
+  const bool dai = WholeRecords(files.Dai, TBoardIndexRecord::kSize, missing);
+  return daf && dai;
+}
+
+TBoardRead ReadBoardRecord(const TBoardFiles& files, int32_t n, TBoardRecord& rec, std::string_view tag) {
+  rec = TBoardRecord{};
+  const int32_t count = BoardRecordCount(files);
+  if (count < 0) {
+    ReportIOError(platform::kIoDeviceReadFault, ReadLocation(tag, 0, n));
+    return TBoardRead::kError;
+  }
+  if (n < 0 || n >= count) return TBoardRead::kNotFound;
+  platform::File file;
+  platform::IoStatus st = file.Open(files.Daf, platform::OpenMode::kRead);
+  std::array<uint8_t, TBoardRecord::kSize> bytes{};
+  if (st.ok()) st = file.ReadAt(int64_t(n) * int64_t(TBoardRecord::kSize), bytes.data(), bytes.size());
+  file.Close();
+  if (!st.ok()) {
+    ReportIOError(st, ReadLocation(tag, count, n));
+    return TBoardRead::kError;
+  }
+  rec = DecodeRecord<TBoardRecord>(bytes.data());
+  return TBoardRead::kOk;
+}
+
+TBoardRead ReadBoardIndexEntry(const TBoardFiles& files, int32_t n, TBoardIndexRecord& entry) {
+  entry = TBoardIndexRecord{};
+  const int32_t count = BoardIndexCount(files);
+  if (count < 0) return TBoardRead::kError;
+  if (n < 0 || n >= count) return TBoardRead::kNotFound;
+  platform::File file;
+  platform::IoStatus st = file.Open(files.Dai, platform::OpenMode::kRead);
+  std::array<uint8_t, TBoardIndexRecord::kSize> bytes{};
+  if (st.ok()) st = file.ReadAt(int64_t(n) * int64_t(TBoardIndexRecord::kSize), bytes.data(), bytes.size());
+  file.Close();
+  if (!st.ok()) return TBoardRead::kError;
+  entry = DecodeRecord<TBoardIndexRecord>(bytes.data());
+  return TBoardRead::kOk;
+}
+
+TBoardIndexRecord BoardIndexEntryOf(const TBoardFiles& files, const TBoardRecord& rec, int flagsOverride) {
+  TBoardIndexRecord entry;
+  entry.Day = files.InOut() ? rec.ReturnDay : rec.Day;
+  entry.Flags = flagsOverride >= 0 ? uint8_t(flagsOverride) : rec.Status;
+  return entry;
+}
+
+bool WriteBoardIndexEntry(const TBoardFiles& files, int32_t n, const TBoardIndexRecord& entry, std::string_view tag) {
+  if (n < 0) return false;
+  platform::File file;
+  platform::IoStatus st = OpenForWrite(files.Dai, file, false);
+  if (st.ok()) {
+    std::array<uint8_t, TBoardIndexRecord::kSize> bytes{};
+    EncodeRecord(entry, bytes.data());
+    st = WriteEntryAt(file, n, bytes.data(), bytes.size());
+  }
+  const platform::IoStatus closed = file.Close();
+  if (st.ok()) st = closed;
+  MakeWritable(files.Dai);
+  if (!st.ok()) ReportIOError(st, "WBR-2-" + std::string(tag.substr(0, 15)));
+  return st.ok();
+}
+
+bool WriteBoardRecord(const TBoardFiles& files, int32_t n, const TBoardRecord& rec, int flagsOverride,
+                      std::string_view tag) {
+  if (n < 0) return false;
+  const std::string tagText(tag.substr(0, 15));
+  platform::File file;
+  platform::IoStatus st = OpenForWrite(files.Daf, file, true);
+  if (!st.ok() && State.FatalStop) return false;
+  if (st.ok()) {
+    std::array<uint8_t, TBoardRecord::kSize> bytes{};
+    EncodeRecord(rec, bytes.data());
+    st = WriteEntryAt(file, n, bytes.data(), bytes.size());
+  }
+  const platform::IoStatus closed = file.Close();
+  if (st.ok()) st = closed;
+  MakeWritable(files.Daf);
+  if (!st.ok()) {
+    ReportIOError(st, "WBR-1-" + tagText);
+    return false;
+  }
+  return WriteBoardIndexEntry(files, n, BoardIndexEntryOf(files, rec, flagsOverride), tagText);
+}
+
+int32_t ArchiveMessages(int32_t n, const TBoardRecord& rec, bool autoArchive) {
+  int32_t m = -1;
+  if (autoArchive) {
+    const TBoardFiles archive = BoardFiles(TBoardKind::kArchive);
+    m = std::max(BoardRecordCount(archive), 0);
+    TBoardRecord copy = rec;
+    copy.Status = 0;
+    for (size_t j = 1; j < copy.ReadStatus.size(); ++j) copy.ReadStatus[j] = 0;
+    // The body goes first: an archive record never points at another
+    // message's old body.
+    const std::string body = BoardTextPath(n, 0);
+    if (platform::FileExists(body)) platform::CopyFileAtomic(body, BoardTextPath(m, 2));
+    else DeleteBoardText(m, 2);
+    if (!WriteBoardRecord(archive, m, copy, 0, "ARCH")) m = -1;
+  }
+  DeleteBoardText(n, 0);
+  return m;
+}
+
+// ---------------------------------------------------------------------------
+// The in/out log
+
+std::string InOutLogPath(std::string_view employeeInitials) {
+  if (MainConfig.InOutLogSingle != 0) return platform::DataFilePath(Paths.DataDir.view(), "INOUT.DAF");
+  return platform::DataFilePath(Paths.DataDir.view(),
+                                "INOUT" + UpperCaseStr(platform::SafeNamePart(employeeInitials)) + ".DAF");
+}
+
+namespace {
+
+std::string NumericDate(int32_t day) {
+  const uint8_t was = NumericDateOutput;
+  NumericDateOutput = 1;
+  std::string text = FormatDate(day, false, false);
+  NumericDateOutput = was;
+  return text;
+}
+
+}  // namespace
+
+std::string InOutLogShortLine(char kind, const TBoardRecord& rec, int32_t today, int hhmm, std::string_view actor) {
+  std::string line = PadStr(TrimStr(NumericDate(today)), -9) + PadStr(FormatTime(hhmm, true, true, false), -7) +
+                     PadStr(rec.Initials.view(), -5) + "    " + GetText(kind == 'I' ? 1486 : 1487);
+  if (actor != rec.Initials.view()) line += " (" + GetText(1488) + " " + std::string(actor) + ")";
+  return line;
+}
+
+std::string InOutLogLongText(const TBoardRecord& rec, const std::vector<std::string>& noteLines) {
+  const std::string ret = TrimStr(NumericDate(rec.ReturnDay)) + ", " + FormatTime(rec.ReturnTime, true, true, false);
+  std::string text = PadStr(TrimStr(NumericDate(rec.Day)), -9) + PadStr(FormatTime(rec.Time, true, true, false), -7) +
+                     PadStr(rec.Initials.view(), -5) + "    " + GetText(1487) + "    " + GetText(1392) + ": " +
+                     PadStr(ret, 17);
+  if (rec.EnteredBy.view() != rec.Initials.view()) text += " (" + GetText(1447) + " " + rec.EnteredBy.str() + ")";
+  for (const std::string& l : noteLines) text += "\r\n    " + l;
+  return text;
+}
+
+bool AppendInOutLog(std::string_view employeeInitials, std::string_view text) {
+  if (MainConfig.InOutLog == 0) return false;
+  ScopedLocks lock;
+  if (!lock.Take(kInOutLogLock, "BBSSI")) return false;
+  const std::string path = InOutLogPath(employeeInitials);
+  platform::File file;
+  platform::IoStatus st = file.OpenAppend(path);
+  if (st.ok()) st = file.Append(std::string(text) + "\r\n");
+  const platform::IoStatus closed = file.Close();
+  if (st.ok()) st = closed;
+  MakeWritable(path);
+  return st.ok();
+}
+
+bool WriteInOutLogLine(char kind, const TBoardRecord& rec) {
+  return AppendInOutLog(rec.Initials.view(),
+                        InOutLogShortLine(kind, rec, State.Today, LocalTimeHHMM(), State.CurrentUserInitials.view()));
+}
+
+// ---------------------------------------------------------------------------
+// Matching
+
+bool IsBoardRecipient(const TBoardRecord& rec, std::string_view initials) {
+  if (rec.Recipients[0].empty()) return true;
+  for (const auto& r : rec.Recipients)
+    if (r.view() == initials) return true;
+  return false;
+}
+
+bool BoardEntryMatches(const TBoardRecord& rec, int32_t n, std::string_view search, bool archiveView) {
+  if (search.empty()) return true;
+  if (UpperCaseStr(rec.Text.view()).find(search) != std::string::npos) return true;
+  const std::string joined =
+      rec.Initials.str() + FormatDate(rec.Day, false, false) + FormatTime(rec.Time, true, true, false);
+  if (UpperCaseStr(joined).find(search) != std::string::npos) return true;
+  std::vector<std::string> lines;
+  if (!ReadBoardText(n, archiveView ? 2 : 0, lines)) return false;
+  for (const std::string& l : lines)
+    if (UpperCaseStr(l.substr(0, 254)).find(search) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace calvenor

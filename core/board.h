@@ -18,7 +18,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/bytes.h"
 
@@ -96,6 +98,129 @@ inline constexpr std::string_view kInOutBoardLock = "LOCATELK";
 
 // <DataDir>/LOCATE.DAI, found in whatever case it has on disk.
 std::string InOutBoardIndexPath();
+
+// ---------------------------------------------------------------------------
+// The board files, records by argument
+//
+// Every routine opens and closes its file around the one operation; no
+// handle stays open between operations. Callers that change a record hold
+// the board's lock ("LOCATELK" for the in/out board, "MEMOLK" for messages)
+// around the read-change-write.
+
+inline constexpr std::string_view kMessageBoardLock = "MEMOLK";
+inline constexpr std::string_view kInOutLogLock = "SOLOG";
+inline constexpr std::string_view kBoardMemoLock = "SOMEMO";
+
+enum class TBoardKind { kMessages, kArchive, kInOut };
+
+// One record file with its index companion.
+struct TBoardFiles {
+  TBoardKind Kind = TBoardKind::kMessages;
+  std::string Daf;  // <DataDir>/MESSAGE.DAF, MESSARC.DAF or LOCATE.DAF
+  std::string Dai;  // its .DAI
+  bool InOut() const { return Kind == TBoardKind::kInOut; }
+};
+
+// The pair of a board in the data directory, found in any case (named upper
+// case when missing).
+TBoardFiles BoardFiles(TBoardKind kind);
+// The pair the board shows: the in/out board (inOut), else the archive while
+// archiveView is set, else the message board.
+TBoardFiles SelectBoardFiles(bool inOut, bool archiveView);
+// The lock of a board: "LOCATELK" for the in/out board, else "MEMOLK".
+std::string_view BoardLockOf(const TBoardFiles& files);
+
+// The text file of record n: <BulletinDir>/<n>.DA0 (message body), .DA1
+// (in/out note) or .DA2 (archived body); `which` is 0, 1 or 2.
+std::string BoardTextPath(int32_t n, int which);
+// Reads a body or note file as lines (CR LF or LF); false when missing.
+bool ReadBoardText(int32_t n, int which, std::vector<std::string>& lines);
+// Writes the lines as the whole file, CR LF after each, replacing it whole.
+bool WriteBoardText(int32_t n, int which, const std::vector<std::string>& lines);
+void DeleteBoardText(int32_t n, int which);
+
+// Whole records of the .DAF and whole entries of the .DAI. A missing file
+// has 0; -1 when the size cannot be read.
+int32_t BoardRecordCount(const TBoardFiles& files);
+int32_t BoardIndexCount(const TBoardFiles& files);
+
+// A board file is sound when it is missing or a whole number of records
+// long; anything else (a cut-off write, a foreign file) is structurally
+// invalid. `missing` tells which of the two pair members is absent.
+bool BoardPairSound(const TBoardFiles& files, bool& missing);
+
+enum class TBoardRead {
+  kOk,
+  kNotFound,  // n lies past the end of the file (or the file is missing)
+  kError,     // the file exists but could not be read (reported)
+};
+
+// Record n into `rec`. Past the end, `rec` is cleared and kNotFound comes
+// back, so that no caller takes the record it held before for record n.
+// A failure is reported with "RBR-" + tag + " " + (count - 1) + "," + n.
+TBoardRead ReadBoardRecord(const TBoardFiles& files, int32_t n, TBoardRecord& rec, std::string_view tag);
+// Index entry n into `entry` (cleared past the end).
+TBoardRead ReadBoardIndexEntry(const TBoardFiles& files, int32_t n, TBoardIndexRecord& entry);
+
+// The index entry a record gets: the day sent (messages) or the return day
+// (in/out board); the flags are the record's Status, or `flagsOverride`
+// when that is 0 or more (a write that keeps the not-signed-in flag).
+TBoardIndexRecord BoardIndexEntryOf(const TBoardFiles& files, const TBoardRecord& rec, int flagsOverride);
+
+// Writes `rec` as record n of the .DAF and its index entry as entry n of the
+// .DAI. A missing file is created; a file shorter than n records is padded
+// with cleared records (entries) so that the record lands at n. A file that
+// exists but cannot be opened is tried again ten times a second apart with a
+// beep; then the user is told (texts 1901-1903), State.FatalStop is set and
+// nothing is written. Other failures are reported ("WBR-1-"/"WBR-2-" + tag).
+// True when both the record and its entry were written.
+bool WriteBoardRecord(const TBoardFiles& files, int32_t n, const TBoardRecord& rec, int flagsOverride,
+                      std::string_view tag);
+// Writes only index entry n (padding as above).
+bool WriteBoardIndexEntry(const TBoardFiles& files, int32_t n, const TBoardIndexRecord& entry, std::string_view tag);
+
+// Files message n (its record `rec`, already marked deleted in the message
+// board) into the archive when `autoArchive` is set: appended to MESSARC
+// as a live, unread message (flags 0) with its body copied to <m>.DA2; the
+// body <n>.DA0 is deleted in every case. Returns the archive record number,
+// or -1 when nothing was archived.
+int32_t ArchiveMessages(int32_t n, const TBoardRecord& rec, bool autoArchive);
+
+// ---------------------------------------------------------------------------
+// The in/out log: INOUT.DAF (one for all, TMainConfig.InOutLogSingle) or
+// INOUT<initials>.DAF of the entry's employee, text lines appended.
+
+std::string InOutLogPath(std::string_view employeeInitials);
+
+// The short line: today's date right in 9, the time now right in 7, the
+// employee's initials right in 5, four blanks, text 1486 (kind 'I') or 1487
+// (any other kind); when the acting user is not the employee,
+// " (" text 1488 " " actor ")". Without the line end.
+std::string InOutLogShortLine(char kind, const TBoardRecord& rec, int32_t today, int hhmm, std::string_view actor);
+// The long line of a sign-out saved in the entry form: the record's day and
+// time, initials, text 1487, text 1392 ": " and the return date and time cut
+// or padded to 17; " (" text 1447 " " EnteredBy ")" when EnteredBy is not the
+// employee; then each note line on a line of its own behind four blanks.
+// Lines joined with CR LF, the last without.
+std::string InOutLogLongText(const TBoardRecord& rec, const std::vector<std::string>& noteLines);
+
+// Appends `text` and CR LF to the employee's in/out log under the lock
+// "SOLOG" while TMainConfig.InOutLog is set. False when it was not written
+// (logging off, lock busy, write failed).
+bool AppendInOutLog(std::string_view employeeInitials, std::string_view text);
+// The short line for the employee of `rec`, acted by the signed-in user.
+bool WriteInOutLogLine(char kind, const TBoardRecord& rec);
+
+// ---------------------------------------------------------------------------
+// Matching
+
+// True when the first recipient is empty (a message to all) or one of the
+// 50 recipients equals `initials` exactly.
+bool IsBoardRecipient(const TBoardRecord& rec, std::string_view initials);
+// True when `search` (upper case) occurs in the upper-cased subject; else in
+// the initials, date and time joined; else in a line of the record's body
+// (<n>.DA2 in the archive view, else <n>.DA0). An empty search matches.
+bool BoardEntryMatches(const TBoardRecord& rec, int32_t n, std::string_view search, bool archiveView);
 
 // Marks every in/out entry of an earlier day as not signed in today: under
 // the lock "LOCATELK" (purpose "SAO"; the lock's name also goes into
