@@ -127,14 +127,12 @@ int32_t CountOf(const std::string& path, size_t size) {
   return int32_t(info.size / int64_t(size));
 }
 
-bool WholeRecords(const std::string& path, size_t size, bool& missing) {
+TBoardPairState FileState(const std::string& path, size_t size) {
   platform::FileInfo info;
-  if (!platform::GetFileInfo(path, info).ok()) return false;
-  if (!info.exists) {
-    missing = true;
-    return true;
-  }
-  return info.is_regular && info.size % int64_t(size) == 0;
+  if (!platform::GetFileInfo(path, info).ok()) return TBoardPairState::kUnknown;
+  if (!info.exists) return TBoardPairState::kMissing;
+  if (!info.is_regular || info.size % int64_t(size) != 0) return TBoardPairState::kBroken;
+  return TBoardPairState::kSound;
 }
 
 // Opens an existing board file for writing, or creates a missing one. An
@@ -186,11 +184,13 @@ std::string ReadLocation(std::string_view tag, int32_t count, int32_t n) {
 int32_t BoardRecordCount(const TBoardFiles& files) { return CountOf(files.Daf, TBoardRecord::kSize); }
 int32_t BoardIndexCount(const TBoardFiles& files) { return CountOf(files.Dai, TBoardIndexRecord::kSize); }
 
-bool BoardPairSound(const TBoardFiles& files, bool& missing) {
-  missing = false;
-  const bool daf = WholeRecords(files.Daf, TBoardRecord::kSize, missing);
-  const bool dai = WholeRecords(files.Dai, TBoardIndexRecord::kSize, missing);
-  return daf && dai;
+TBoardPairState BoardPairState(const TBoardFiles& files) {
+  const TBoardPairState daf = FileState(files.Daf, TBoardRecord::kSize);
+  const TBoardPairState dai = FileState(files.Dai, TBoardIndexRecord::kSize);
+  // Unknown wins: nothing is made anew while a file cannot be looked at.
+  for (TBoardPairState s : {TBoardPairState::kUnknown, TBoardPairState::kBroken, TBoardPairState::kMissing})
+    if (daf == s || dai == s) return s;
+  return TBoardPairState::kSound;
 }
 
 TBoardRead ReadBoardRecord(const TBoardFiles& files, int32_t n, TBoardRecord& rec, std::string_view tag) {

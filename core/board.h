@@ -144,10 +144,13 @@ void DeleteBoardText(int32_t n, int which);
 int32_t BoardRecordCount(const TBoardFiles& files);
 int32_t BoardIndexCount(const TBoardFiles& files);
 
-// A board file is sound when it is missing or a whole number of records
-// long; anything else (a cut-off write, a foreign file) is structurally
-// invalid. `missing` tells which of the two pair members is absent.
-bool BoardPairSound(const TBoardFiles& files, bool& missing);
+// The state of a pair on disk: both files a whole number of records long,
+// one of them missing, one of them structurally invalid (not a whole number
+// of records, not a plain file), or not to be looked at now (the system
+// refused to tell: a network share gone for a moment, a path it cannot
+// follow). Only a missing or invalid pair may be made anew.
+enum class TBoardPairState { kSound, kMissing, kBroken, kUnknown };
+TBoardPairState BoardPairState(const TBoardFiles& files);
 
 enum class TBoardRead {
   kOk,

@@ -134,12 +134,15 @@ TEST_F(BoardFilesTest, AWriteToAMissingOrShortFileLandsAtItsOwnNumber) {
   std::string bytes = test::ReadFile(loc.Daf);
   bytes += std::string(100, 'x');
   test::WriteFile(loc.Daf, bytes);
-  bool missing = false;
-  EXPECT_FALSE(BoardPairSound(loc, missing));
+  EXPECT_EQ(BoardPairState(loc), TBoardPairState::kBroken);
   ASSERT_TRUE(WriteBoardRecord(loc, 8, r, -1, "T"));
   EXPECT_EQ(fs::file_size(loc.Daf), 9u * 512u);
-  EXPECT_TRUE(BoardPairSound(loc, missing));
-  EXPECT_FALSE(missing);
+  EXPECT_EQ(BoardPairState(loc), TBoardPairState::kSound);
+  fs::remove(loc.Dai);
+  EXPECT_EQ(BoardPairState(loc), TBoardPairState::kMissing);
+  fs::create_symlink("LOCATE.DAI", loc.Dai);  // a loop the system will not follow
+  EXPECT_EQ(BoardPairState(loc), TBoardPairState::kUnknown);
+  fs::remove(loc.Dai);
   ASSERT_EQ(ReadBoardRecord(loc, 6, back, "T"), TBoardRead::kOk);
   EXPECT_EQ(back.Initials.str(), "");
 }

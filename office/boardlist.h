@@ -1,0 +1,119 @@
+#pragma once
+// The office board's lists: the message lists (new, and sent or read) and the
+// in/out list, built from the board files, and the poll that notices other
+// stations' changes by the ages of the in/out files.
+//
+// The building is a plain routine over the files and a view description; the
+// board window shows what it returns. The line layouts are routines of their
+// own over a record, so the window's drawing and the tests share them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+
+namespace calvenor {
+
+// What the board shows and how.
+struct TBoardView {
+  bool InOut = false;            // the in/out board, else the message board
+  bool ArchiveView = false;      // the message board shows the archive
+  bool DeletedView = false;      // the message board shows only deleted messages
+  int SortOrder = 1;             // messages: 1 by date, 2 by subject, 3 by sender then subject
+  bool ShowAll = true;           // the in/out board also lists employees who are in ("/LE" clears it)
+  bool ListBlankEntries = true;  // the in/out board also lists entries without a location
+  bool OwnOnly = false;          // the in/out board lists only the user's own entry
+  bool PollReload = false;       // started by the poll or a message signal: stale entries stay
+  bool Compact = false;          // the compact window's one-line layout
+  bool ReturnTimes = false;      // the return-time layout
+  bool ShowOutTime = false;      // the location is prefixed by the time the employee went out
+  std::string Search;            // upper case; empty = no filter
+  int MessageExpiryDays = 20;    // messages older than this go to the archive
+  bool AutoArchive = false;      // expired messages are copied to the archive
+};
+
+// One list line and its colour (in/out lines: the employee's colour).
+struct TBoardLine {
+  std::string Text;
+  int32_t Color = 0;
+  int32_t RecNum = 0;
+};
+
+enum class TBoardListStatus {
+  kOk,
+  kRebuilt,      // the in/out files were missing or broken and were made anew, everybody in
+  kUnavailable,  // the in/out files exist but could not be read now; nothing was changed
+};
+
+struct TBoardLists {
+  std::vector<TBoardLine> Upper;  // new messages, or the in/out list
+  std::vector<TBoardLine> Lower;  // messages sent or already read
+  TBoardListStatus Status = TBoardListStatus::kOk;
+};
+
+// The 10-character sort key of a message line: by date (upper list oldest
+// first, lower list newest first), by subject, or by sender and subject.
+std::string MessageSortKey(const TBoardRecord& rec, int sortOrder, bool upperList);
+// A message line without its key: subject, the deleted mark, date, time,
+// sender and the record number in 5 digits.
+std::string MessageLine(const TBoardRecord& rec, int32_t n);
+// An in/out line including its 10-character key: name, location, return
+// time and date, the slot number in 5 digits and "X" when the employee has
+// not signed in today. `name` is the employee's configured name.
+std::string InOutLine(const TBoardRecord& rec, int32_t n, uint8_t flags, std::string_view name,
+                      const TBoardView& view, int32_t today);
+
+// The configured name of the employee with these initials (up to 20
+// characters); empty when none has them.
+std::string EmployeeNameOf(std::string_view initials);
+// The employee slot (1..50) of the initials; 0 when none.
+int EmployeeSlotOf(std::string_view initials);
+
+// Builds the lists from the board files the view names, for the signed-in
+// user (State.CurrentUserInitials), on State.Today:
+// - in/out board: unless the view is a poll's, out entries returning before
+//   today and entries of initials no longer configured are reset to in
+//   (keeping a running work clock) under the board lock; a location "2" is
+//   cleared. Files that are missing or not a whole number of records are
+//   rebuilt everybody in; files that exist but cannot be read now are left
+//   alone (kUnavailable) and the user is told, at most once a minute;
+// - message board: messages older than the expiry days leave it (marked
+//   deleted, archived) unless the archive is shown; each message the user
+//   may see goes to the new list (not read, not his own, not hidden by him)
+//   or to the list of sent and read messages.
+TBoardLists FillBoardLists(const TBoardView& view);
+
+// Rewrites the in/out files everybody in: records 0 to 50, each with its
+// slot's initials, and deletes the note files. Under the board lock.
+bool RebuildInOutBoard();
+
+// ---------------------------------------------------------------------------
+// The poll
+
+// What the poll remembers of a file: size, change time and file number, so
+// that a rewrite within the file system's time resolution is still seen.
+struct TBoardFileStamp {
+  int64_t Size = -1;
+  int64_t MtimeMs = -1;
+  bool operator==(const TBoardFileStamp&) const = default;
+};
+struct TBoardFileAges {
+  TBoardFileStamp Daf, Dai;
+  bool operator==(const TBoardFileAges&) const = default;
+};
+TBoardFileAges CurrentBoardFileAges(const TBoardFiles& files);
+
+// Whether the poll reloads the in/out list now. Unchanged ages: no. Changed:
+// at once, unless `skipMemoPoll` staggers the stations: station `slot` then
+// waits until both files are at least `slot` seconds old, so up to 50
+// stations read one after another.
+bool BoardPollDue(const TBoardFileAges& seen, const TBoardFileAges& now, int64_t nowMs, int slot,
+                  bool skipMemoPoll);
+
+// The configuration editor's reload flag <DataDir>/EMP<initials>: when it is
+// there it is deleted, the main configuration read again (`source` names the
+// caller) and State.CurrentUserSlot found again. True when it was there.
+bool TakeBoardReloadFlag(std::string_view source);
+
+}  // namespace calvenor
