@@ -11,7 +11,7 @@ void ShowFormNotAvailable() { ShowDialog(GetText(2032), 0, GetText(29)); }
 
 std::vector<TEntryBase*> TFormEntries::All() {
   return {&CardEditor,   &CardPickList,  &CategoryEditor,    &ProjectPlan,  &ListingWindow,
-          &Dialler,      &Calculator,    &BoardWindow,       &TextDatabase, &ConfigEditor,
+          &Dialler,      &Calculator,    &BoardWindow,       &BoardEntryForm, &TextDatabase, &ConfigEditor,
           &MaintenanceDialog, &ImportExport, &HuntDialog, &ViewFilter, &ExportEventText, &EventColors};
 }
 

@@ -91,6 +91,9 @@ struct TFormEntries {
   TEntry<void()> Calculator{"Calculator"};
   // The office board as a window of its own.
   TEntry<void()> BoardWindow{"BoardWindow"};
+  // The office board's entry form: compose a message, or sign employee slot
+  // `slot` out ('N' own entry, 'O' another's), by `commandKey`.
+  TEntry<void(char commandKey, int slot)> BoardEntryForm{"BoardEntryForm"};
   // The text database and its list window.
   TEntry<void()> TextDatabase{"TextDatabase"};
   // The configuration editor.

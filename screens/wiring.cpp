@@ -8,6 +8,7 @@
 #include "events/recur.h"
 #include "office/about.h"
 #include "office/calc.h"
+#include "office/inout.h"
 #include "office/phonedial.h"
 #include "reports/huntparams.h"
 #include "screens/mainscrn.h"
@@ -34,16 +35,18 @@ void WireProgram() {
 
   // Form entries.
   FormEntries.CategoryEditor = &RunCategoryEditor;
+  // The office board signs the user out as the program closes ("/SX").
+  MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }
 
 const std::vector<std::string_view>& HooksNotAvailableYet() {
   static const std::vector<std::string_view> names = {
-      "MainWindowLinks.OutmarkOnExit",          // the office board
       "FormEntries.CardEditor",
       "FormEntries.CardPickList",
       "FormEntries.ProjectPlan",
       "FormEntries.ListingWindow",
       "FormEntries.BoardWindow",
+      "FormEntries.BoardEntryForm",
       "FormEntries.TextDatabase",
       "FormEntries.ConfigEditor",
       "FormEntries.MaintenanceDialog",
