@@ -32,7 +32,7 @@ class BoardFilesTest : public testing::Test {
     setenv("XDG_STATE_HOME", state_.str().c_str(), 1);
     Paths = TPathTable{};
     Paths.DataDir = data_.str();
-    SetDataDirPaths();
+    ASSERT_TRUE(SetDataDirPaths());
     fs::create_directories(Paths.BulletinDir.str());
     State = TStartupState{};
     State.CurrentUserInitials = "AB";

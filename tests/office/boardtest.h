@@ -32,7 +32,7 @@ class BoardTest : public testing::Test {
     setenv("XDG_STATE_HOME", state_.str().c_str(), 1);
     Paths = TPathTable{};
     Paths.DataDir = data_.str();
-    SetDataDirPaths();
+    ASSERT_TRUE(SetDataDirPaths());
     std::filesystem::create_directories(Paths.BulletinDir.str());
     MainConfig = TMainConfig{};
     const char* initials[] = {"AB", "CD", "EF", "GH", "IJ"};
