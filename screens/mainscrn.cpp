@@ -299,7 +299,7 @@ void TMonthScreen::SaveMemo() {
 
 bool ClaimSingleStart(platform::SingleInstance& instance, std::string_view dir) {
   if (instance.Claim(dir)) return true;
-  platform::MessageDlg("CALVENOR.EXE is already running.", platform::mtWarning, platform::mbOK);
+  platform::MessageDlg("Calvenor is already running.", platform::mtWarning, platform::mbOK);
   return false;
 }
 

@@ -160,7 +160,7 @@ platform::IoStatus CopyFileToSecondDataDir(std::string_view fileName);
 // The program body
 
 // The single start per user and display: true when this copy may run.
-// Otherwise "CALVENOR.EXE is already running." is shown and the copy must
+// Otherwise "Calvenor is already running." is shown and the copy must
 // end without a window (the running copy is not told).
 bool ClaimSingleStart(platform::SingleInstance& instance, std::string_view dir = {});
 

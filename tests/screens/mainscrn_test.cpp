@@ -420,7 +420,7 @@ TEST_F(MainWindowTest, OneStartPerUserAndDisplay) {
   platform::SingleInstance first;
   ASSERT_TRUE(ClaimSingleStart(first, run.str()));
   test::TestUi ui;
-  ui.Message(platform::mrOk, "CALVENOR.EXE is already running.");
+  ui.Message(platform::mrOk, "Calvenor is already running.");
   platform::SingleInstance second;
   EXPECT_FALSE(ClaimSingleStart(second, run.str()));
   EXPECT_FALSE(second.Held());
