@@ -91,15 +91,7 @@ bool ReadBoardText(int32_t n, int which, std::vector<std::string>& lines) {
   std::string content;
   const std::string path = BoardTextPath(n, which);
   if (!platform::FileExists(path) || !platform::ReadWholeFile(path, content).ok()) return false;
-  size_t at = 0;
-  while (at < content.size()) {
-    size_t end = content.find('\n', at);
-    if (end == std::string::npos) end = content.size();
-    std::string line = content.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    at = end + 1;
-  }
+  lines = SplitTextLines(content);
   return true;
 }
 

@@ -311,15 +311,7 @@ std::vector<std::string> GetAnnouncement() {
     ReportIOError(st, "BBMMO1");
     return lines;
   }
-  size_t at = 0;
-  while (at < content.size()) {
-    size_t end = content.find('\n', at);
-    if (end == std::string::npos) end = content.size();
-    std::string line = content.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    at = end + 1;
-  }
+  lines = SplitTextLines(content);
   return lines;
 }
 
