@@ -1795,12 +1795,34 @@ void TSchedEdit::FillControls() {
   OKbtn->SetVisible(!viewOnly);
 }
 
+namespace {
+
+void DrawCancelCross(TBitmap& glyph) {
+  glyph.SetSize(14, 14);
+  TCanvas* c = glyph.Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(TRect{0, 0, 14, 14});
+  c->Pen()->SetColor(clRed);
+  c->Pen()->SetWidth(3);
+  c->MoveTo(2, 2);
+  c->LineTo(12, 12);
+  c->MoveTo(12, 2);
+  c->LineTo(2, 12);
+  glyph.SetTransparentColor(clWhite);
+  glyph.SetTransparent(true);
+}
+
+}  // namespace
+
 void TSchedEdit::ApplyCompactLayout() {
   const int width = std::min(200, EditorOpener.FormAreaWidth);
   const int height =
       std::min(std::max(State.DeskHeight + 30, 239) + 25 + State.FrameHeightExtra + State.FontHeightExtra, 387);
   SetBounds(EditorOpener.FormAreaLeft + (EditorOpener.FormAreaWidth - width) / 2,
             EditorOpener.FormAreaTop + (WriterState.CloneMode ? 25 : 0), width, height);
+  // The whole form, group captions included, takes the small font; the
+  // controls that set their own font follow with it.
+  Font()->SetSize(7);
   for (TControl* c : std::initializer_list<TControl*>{BeginDate, EndDate, EventType, MiscBox}) c->Font()->SetSize(7);
   MakePrint->SetVisible(false);
   MakeEdit->SetVisible(false);
@@ -1854,7 +1876,10 @@ void TSchedEdit::ApplyCompactLayout() {
   DeleteBtn->SetBounds(half + 2, 42, half - 10, 17);
   OKbtn->SetBounds(4, bottom - 35, 90, 30);
   CancelBtn->SetBounds(w - 40, bottom - 35, 36, 30);
+  // No room for the caption: the button shows a red cross, its hint still
+  // says what it does.
   CancelBtn->SetText("");
+  DrawCancelCross(*CancelBtn->Glyph());
   AmountBox->SetBounds(4, bottom - 140, 91, 33);
   RateBox->SetBounds(w - 95, bottom - 140, 91, 33);
   if (State.LogMode) {

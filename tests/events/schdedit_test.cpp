@@ -741,6 +741,10 @@ TEST_F(EditorTest, PicturesOfEachMode) {
   Show([&](TSchedEdit& f) {
     EXPECT_EQ(f.CompactEditor, 1);
     EXPECT_FALSE(f.RecurBox->Showing());
+    // Small font throughout; Cancel keeps no caption but shows its cross.
+    EXPECT_EQ(f.EmployeeBox->Font()->Size(), 7);
+    EXPECT_EQ(f.CancelBtn->Caption(), "");
+    EXPECT_FALSE(f.CancelBtn->Glyph()->Empty());
     Picture(f, "editor-compact.png");
   });
   State.CompactMode = false;
