@@ -1869,11 +1869,15 @@ void TSchedEdit::ApplyCompactLayout() {
   Priority->Hide();
   // Remind date beside the drag, private and delete marks.
   MiscBox->SetBounds(4, bottom - 100, w - 8, 64);
-  SubDateBox->SetBounds(2, 8, half - 4, 52);
-  SubDate1->SetBounds(2, 24, half - 10, 20);
-  DragCheckBox->SetBounds(half + 2, 8, half - 10, 17);
-  PrivateBtn->SetBounds(half + 2, 25, half - 10, 17);
-  DeleteBtn->SetBounds(half + 2, 42, half - 10, 17);
+  // The carry-forward caption is too long for half the narrow box: it takes
+  // the box's full width under the remind date, private and delete marks.
+  SubDateBox->SetBounds(2, 6, half - 4, 38);
+  SubDate1->SetBounds(2, 13, half - 10, 20);
+  PrivateBtn->SetBounds(half + 2, 8, half - 10, 17);
+  DeleteBtn->SetBounds(half + 2, 26, half - 10, 17);
+  DragCheckBox->SetBounds(4, 45, w - 20, 17);
+  // Only "Initials" fits over the narrow people box.
+  EmployeeBox->SetText(calvenor::GetText(114));
   OKbtn->SetBounds(4, bottom - 35, 90, 30);
   CancelBtn->SetBounds(w - 40, bottom - 35, 36, 30);
   // No room for the caption: the button shows a red cross, its hint still
