@@ -1,11 +1,16 @@
 #include "core/shared.h"
 
+#include <cmath>
+
 namespace calvenor {
 
 TSharedRecords Records;
 TWorkTexts Work;
 TSharedTables Tables;
 TStartupState State;
+double ScreenFontScale = 1.0;
+
+int ScaledFontSize(double points) { return static_cast<int>(std::lround(ScreenFontScale * points)); }
 
 void ClearRecentIds() { Records.RecentIds = TRecentIds{}; }
 

@@ -410,6 +410,12 @@ extern TWorkTexts Work;
 extern TSharedTables Tables;
 extern TStartupState State;
 
+// The point size of the main window's font test label over 60, set at start:
+// every form multiplies its designed font sizes by it.
+extern double ScreenFontScale;
+// A designed point size scaled by ScreenFontScale, rounded.
+int ScaledFontSize(double points);
+
 // ---------------------------------------------------------------------------
 // Scoped restore
 

@@ -765,7 +765,7 @@ void TSchedEdit::SetChargeBox() {
 
 void TSchedEdit::LayoutToolButtons() {
   TmSlpBtn->Font()->SetName("Arial");
-  TmSlpBtn->Font()->SetSize(8);
+  TmSlpBtn->Font()->SetSize(ScaledFontSize(8));
   const bool slipOn = Records.TimeSlipRec.Running != 0;
   if (slipOn) {
     TmSlpBtn->SetBounds(479, 2, 70, 24);
@@ -1277,6 +1277,8 @@ void TSchedEdit::FormShow(TObject*) {
     SetText(calvenor::GetText(166));
   else
     SetText(calvenor::GetText(167));
+  SmClndr->Canvas()->Font()->SetName("Arial");
+  SmClndr->Canvas()->Font()->SetSize(ScaledFontSize(8));
 
   // 8. Window place.
   if (!(EditorOpener.NewEntryEditMode && editorPlaced_)) {
@@ -1820,9 +1822,6 @@ void TSchedEdit::ApplyCompactLayout() {
       std::min(std::max(State.DeskHeight + 30, 239) + 25 + State.FrameHeightExtra + State.FontHeightExtra, 387);
   SetBounds(EditorOpener.FormAreaLeft + (EditorOpener.FormAreaWidth - width) / 2,
             EditorOpener.FormAreaTop + (WriterState.CloneMode ? 25 : 0), width, height);
-  // The whole form, group captions included, takes the small font; the
-  // controls that set their own font follow with it.
-  Font()->SetSize(7);
   for (TControl* c : std::initializer_list<TControl*>{BeginDate, EndDate, EventType, MiscBox}) c->Font()->SetSize(7);
   MakePrint->SetVisible(false);
   MakeEdit->SetVisible(false);
@@ -1985,10 +1984,10 @@ void TSchedEdit::PaintTimeLine(uint8_t markPick) {
   c->Pen()->SetColor(kYellow);
   c->Rectangle(0, 0, TimeLineBox->Width() + 1, TimeLineBox->Height());
   c->Font()->SetName("Arial");
-  c->Font()->SetSize(7);
+  c->Font()->SetSize(ScaledFontSize(7));
   c->Font()->SetColor(clBlack);
   c->TextOut(3, 1, calvenor::GetText(369));
-  c->Font()->SetSize(5);
+  c->Font()->SetSize(ScaledFontSize(5));
   for (int n = 1; n <= 23; ++n) {
     const int shown = (n > 12 && PersonalConfig.EuroTimes == 0) ? n - 12 : n;
     c->TextOut(10 * n + 15, 11, std::to_string(shown));

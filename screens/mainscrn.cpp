@@ -32,7 +32,6 @@
 namespace calvenor {
 
 bool MainScreenPainted = false;
-double ScreenFontScale = 1.0;
 bool CompactModeBefore = false;
 bool LucidaConsoleInstalled = false;
 bool BoardIsMainWindow = false;

@@ -42,9 +42,6 @@ namespace calvenor {
 // 0 from the start of StartProg until the first painting of the month has
 // ended; the timer's file work waits for it.
 extern bool MainScreenPainted;
-// The point size of the font test label over 60: every form multiplies its
-// designed font sizes by it.
-extern double ScreenFontScale;
 // State.CompactMode as the start-up left it.
 extern bool CompactModeBefore;
 // The screen fonts include Lucida Console.

@@ -724,6 +724,14 @@ TEST_F(EditorTest, DraggingOnTheTimeLinePicksTimes) {
   });
 }
 
+TEST_F(EditorTest, DesignedFontSizesFollowTheScreenFontScale) {
+  const ScopedRestore<double> scale(ScreenFontScale, 1.5);
+  Show([&](TSchedEdit& f) {
+    EXPECT_EQ(f.TmSlpBtn->Font()->Size(), 12);
+    EXPECT_EQ(f.SmClndr->Canvas()->Font()->Size(), 12);
+  });
+}
+
 // ---------------------------------------------------------------------------
 // Pictures
 
