@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <unordered_map>
@@ -193,7 +194,7 @@ class TScanSet {
   void Close() {
     reader_.Close();
     blocks_.clear();
-    cache_.clear();
+    ClearCache();
     ends_.clear();
     last_ = 0;
   }
@@ -275,8 +276,14 @@ class TScanSet {
     for (int32_t n : reminders_[size_t(day - from_)]) out.push_back(n);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
-    for (auto it = cache_.begin(); it != cache_.end();)
-      it = EndOf(it->first) < day ? cache_.erase(it) : std::next(it);
+    for (auto it = cache_.begin(); it != cache_.end();) {
+      if (EndOf(it->first) < day) {
+        freeSlots_.push_back(it->second);
+        it = cache_.erase(it);
+      } else {
+        ++it;
+      }
+    }
     return out;
   }
 
@@ -284,12 +291,24 @@ class TScanSet {
   // this day only; nullptr when it cannot be read (reported by the reader).
   const TEventRecord* Record(int32_t n, int32_t day, bool keep = true) {
     auto it = cache_.find(n);
-    if (it != cache_.end()) return &it->second;
+    if (it != cache_.end()) return &pool_[it->second];
     if (!reader_.ReadRecord(n, scratch_).ok()) return nullptr;
     auto end = ends_.find(n);
     if (end != ends_.end()) end->second = scratch_.EndDate;
-    if (keep && EndOf(n) > day) return &cache_.emplace(n, scratch_).first->second;
-    return &scratch_;
+    if (!keep || EndOf(n) <= day) return &scratch_;
+    // Kept records live in reused slots: a year's run keeps thousands of
+    // records for a few days each, and a slot costs no allocation once made.
+    size_t slot;
+    if (!freeSlots_.empty()) {
+      slot = freeSlots_.back();
+      freeSlots_.pop_back();
+      pool_[slot] = scratch_;
+    } else {
+      slot = pool_.size();
+      pool_.push_back(scratch_);
+    }
+    cache_.emplace(n, slot);
+    return &pool_[slot];
   }
 
   CalSetReader& Reader() { return reader_; }
@@ -315,7 +334,14 @@ class TScanSet {
   std::vector<std::vector<int32_t>> starts_, reminders_;
   std::vector<Active> active_;
   std::unordered_map<int32_t, int32_t> ends_;  // records whose span is capped: their end once read
-  std::unordered_map<int32_t, TEventRecord> cache_;
+  void ClearCache() {
+    cache_.clear();
+    pool_.clear();
+    freeSlots_.clear();
+  }
+  std::unordered_map<int32_t, size_t> cache_;  // record number -> its slot in pool_
+  std::deque<TEventRecord> pool_;               // stable addresses while slots are added
+  std::vector<size_t> freeSlots_;
   TEventRecord scratch_;
 };
 
