@@ -65,7 +65,7 @@ class AlarmSchedule {
     for (size_t i = 0; i < 6; ++i) MainConfig.EmployeeInitials[i] = people[i];
     const char* types[] = {"Telephone", "Meeting", "Order", "Appointment", "Deadline", "Errand", "Reminder"};
     for (size_t i = 0; i < 7; ++i) Tables.EventTypeNames[i] = types[i];
-    if (RecurTable.Count() == 0) BuildRecurTable();
+    if (RecurTable.Count() == 0 && !BuildRecurTable().ok()) std::abort();
   }
 
  private:
@@ -157,8 +157,8 @@ void BM_DayLookUpFloor(benchmark::State& state) {
   std::vector<int32_t> found;
   {
     CalSetReader reader;
-    reader.Open(s.daf(), "BFLR");
-    ForEachEventOnDays(reader, day - int(state.range(0)) + 1, day, "BFLR", "BFLR", [&found](int32_t n, const TEventRecord&, const TIndexSlot&) {
+    if (!reader.Open(s.daf(), "BFLR").ok()) return state.SkipWithError("the schedule could not be opened");
+    (void)ForEachEventOnDays(reader, day - int(state.range(0)) + 1, day, "BFLR", "BFLR", [&found](int32_t n, const TEventRecord&, const TIndexSlot&) {
       found.push_back(n);
       return true;
     });

@@ -57,7 +57,7 @@ void BM_ReadMainConfig(benchmark::State& state) {
   BenchDataDir dir;
   if (!dir.ok()) return state.SkipWithError("no temporary directory");
   MainConfig = TMainConfig{};
-  WriteMainConfig("Bench");
+  if (!WriteMainConfig("Bench")) return state.SkipWithError("the configuration could not be written");
   for (auto _ : state) {
     benchmark::DoNotOptimize(ReadMainConfig("MScrnTimer"));
   }

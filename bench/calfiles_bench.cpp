@@ -73,14 +73,14 @@ int DayEvents(const std::string& daf, int day, std::vector<int32_t>& found) {
   CalSetReader reader;
   if (!reader.Open(daf, "BDAY").ok()) return -1;
   int32_t count = 0;
-  reader.RecordCount(count);
+  if (!reader.RecordCount(count).ok()) return -1;
   int blocks = 0;
-  reader.IndexBlockCount(blocks);
+  if (!reader.IndexBlockCount(blocks).ok()) return -1;
   TCalIndexRecord block;
   TEventRecord rec;
   std::array<uint8_t, kIndexSlots> covers{};
   for (int b = 0; b < blocks; ++b) {
-    reader.ReadIndexBlock(b, block);
+    if (!reader.ReadIndexBlock(b, block).ok()) return -1;
     // All slots first, without branches (the loop vectorises); only a few
     // in a thousand qualify.
     for (size_t s = 0; s < size_t(kIndexSlots); ++s) {
@@ -141,9 +141,9 @@ void BM_ReadEveryRecordInOrder(benchmark::State& state) {
   int64_t bytes = 0;
   for (auto _ : state) {
     CalSetReader reader;
-    reader.Open(s.daf(), "BALL");
+    if (!reader.Open(s.daf(), "BALL").ok()) return state.SkipWithError("the schedule could not be opened");
     int64_t active = 0;
-    reader.ForEachRecord(0, [&](int32_t, const TEventRecord& rec) {
+    (void)reader.ForEachRecord(0, [&](int32_t, const TEventRecord& rec) {
       active += rec.Deleted == 0;
       bytes += kCalRecordSize;
       return true;

@@ -65,7 +65,7 @@ void BM_CarryForwardEvents(benchmark::State& state) {
   CarrySchedule& s = CarrySchedule::Get();
   if (!s.ok()) return state.SkipWithError("no schedule");
   s.Use();
-  BuildRecurTable();
+  if (!BuildRecurTable().ok()) return state.SkipWithError("the recurring table could not be built");
   CarryForwardEvents();  // the pending reminders of the window move once
   for (auto _ : state) {
     CarryForwardEvents();
@@ -84,7 +84,7 @@ void BM_CarryForwardFloorIndexOnly(benchmark::State& state) {
   for (auto _ : state) {
     candidates = 0;
     for (int b = 0; b <= CalIndexBlock(kEvents); ++b) {
-      ReadCalIndex(dai, b, "BENCH");
+      if (!ReadCalIndex(dai, b, "BENCH").ok()) return state.SkipWithError("an index block could not be read");
       for (int16_t start : Records.CalIndexRec.StartDays)
         candidates += start > 0 && start >= State.Today - 13 && start < State.Today;
     }

@@ -28,7 +28,7 @@ class MovesOffice {
   bool ok() const { return ok_; }
   void Use() const {
     test::SignInToOffice(dir_.str(), "AB");
-    BuildRecurTable();
+    (void)BuildRecurTable();  // a failure shows as a wrong count in the benchmark's checks
   }
   int32_t linkedCopy() const { return linked_; }
   const TEventRecord& zipped() const { return zipped_; }
@@ -66,7 +66,7 @@ void BM_MoveScheduleEvent(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const int32_t r = 1 + (i * 7919) % (kEvents - 1);
-    ReadCalRecord(Paths.SchedPath.view(), r, "BMV");
+    if (!ReadCalRecord(Paths.SchedPath.view(), r, "BMV").ok()) return state.SkipWithError("a record could not be read");
     if (Records.EventRec.Recurring != 0 || !Records.EventRec.PlanName.empty()) {
       ++i;
       continue;

@@ -55,7 +55,7 @@ class PlanSchedule {
     first_day_ = DayNumberOfDate(2004, 1, 1);
     UseAsDataDir();
     if (!test::WriteLargeSchedule(Paths.SchedPath.str(), kEvents, first_day_, kDays, 7, State.Today)) return;
-    platform::MakeDirectory(Paths.PlanDir.view());
+    if (!platform::MakeDirectory(Paths.PlanDir.view()).ok()) return;
     for (int i = 0; i < kSteps; ++i) {
       TPlanRow row;
       row[kPlanColStep] = std::to_string(i + 1);
@@ -111,10 +111,11 @@ void BM_PlanIndexReadFloor(benchmark::State& state) {
   TCalIndexRecord block;
   for (auto _ : state) {
     CalSetReader reader;
-    reader.Open(Paths.SchedPath.view(), "BPIX");
+    if (!reader.Open(Paths.SchedPath.view(), "BPIX").ok()) return state.SkipWithError("the schedule could not be opened");
     int blocks = 0;
-    reader.IndexBlockCount(blocks);
-    for (int b = 0; b < blocks; ++b) reader.ReadIndexBlock(b, block);
+    if (!reader.IndexBlockCount(blocks).ok()) return state.SkipWithError("the index could not be sized");
+    for (int b = 0; b < blocks; ++b)
+      if (!reader.ReadIndexBlock(b, block).ok()) return state.SkipWithError("an index block could not be read");
     benchmark::DoNotOptimize(block.StartDays[0]);
   }
 }

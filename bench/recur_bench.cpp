@@ -62,7 +62,7 @@ void BM_BuildRecurTable(benchmark::State& state) {
   if (!s.ok()) return state.SkipWithError("no schedule");
   s.UseAsDataDir();
   for (auto _ : state) {
-    BuildRecurTable();
+    if (!BuildRecurTable().ok()) return state.SkipWithError("the recurring table could not be built");
     benchmark::DoNotOptimize(RecurTable.Count());
   }
   state.counters["entries"] = double(RecurTable.Count());
@@ -78,10 +78,11 @@ void BM_BuildFloorRawRead(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& path : {s.daf(), CalCompanionPath(s.daf(), "DAI")}) {
       platform::File f;
-      f.Open(path, platform::OpenMode::kRead);
+      if (!f.Open(path, platform::OpenMode::kRead).ok()) return state.SkipWithError("a file could not be opened");
       size_t got = 0;
       for (int64_t off = 0;; off += int64_t(buf.size())) {
-        f.ReadAt(off, buf.data(), buf.size(), &got);
+        const platform::IoStatus st = f.ReadAt(off, buf.data(), buf.size(), &got);
+        if (!st.ok() && st.code != platform::kIoReadPastEnd) return state.SkipWithError("a file could not be read");
         if (got < buf.size()) break;
       }
     }
@@ -97,7 +98,7 @@ void BM_MonthOccurrences(benchmark::State& state) {
   RecurringSchedule& s = RecurringSchedule::Get();
   if (!s.ok()) return state.SkipWithError("no schedule");
   s.UseAsDataDir();
-  BuildRecurTable();
+  if (!BuildRecurTable().ok()) return state.SkipWithError("the recurring table could not be built");
   const TRecurQuery query = MakeRecurQuery(0, "", "", "");
   const int32_t first = DayNumberOfDate(2005, 3, 1);
   int64_t occurrences = 0;
@@ -121,7 +122,7 @@ void BM_MonthOccurrencesFirstShowing(benchmark::State& state) {
   RecurringSchedule& s = RecurringSchedule::Get();
   if (!s.ok()) return state.SkipWithError("no schedule");
   s.UseAsDataDir();
-  BuildRecurTable();
+  if (!BuildRecurTable().ok()) return state.SkipWithError("the recurring table could not be built");
   const TRecurQuery query = MakeRecurQuery(0, "", "", "");
   int pass = 0;
   int64_t occurrences = 0;
@@ -143,7 +144,7 @@ void BM_MonthOccurrencesByEntry(benchmark::State& state) {
   RecurringSchedule& s = RecurringSchedule::Get();
   if (!s.ok()) return state.SkipWithError("no schedule");
   s.UseAsDataDir();
-  BuildRecurTable();
+  if (!BuildRecurTable().ok()) return state.SkipWithError("the recurring table could not be built");
   const TRecurQuery query = MakeRecurQuery(0, "", "", "");
   const int32_t first = DayNumberOfDate(2005, 3, 1);
   std::vector<TRecurDayFacts> days;
@@ -165,7 +166,7 @@ void BM_MonthLoopFloor(benchmark::State& state) {
   RecurringSchedule& s = RecurringSchedule::Get();
   if (!s.ok()) return state.SkipWithError("no schedule");
   s.UseAsDataDir();
-  BuildRecurTable();
+  if (!BuildRecurTable().ok()) return state.SkipWithError("the recurring table could not be built");
   const int32_t first = DayNumberOfDate(2005, 3, 1);
   for (auto _ : state) {
     int64_t inRange = 0;
@@ -187,11 +188,11 @@ void BM_MonthViewWithHitReads(benchmark::State& state) {
   RecurringSchedule& s = RecurringSchedule::Get();
   if (!s.ok()) return state.SkipWithError("no schedule");
   s.UseAsDataDir();
-  BuildRecurTable();
+  if (!BuildRecurTable().ok()) return state.SkipWithError("the recurring table could not be built");
   const int32_t first = DayNumberOfDate(2005, 3, 1);
   int64_t hits = 0;
   for (auto _ : state) {
-    HoldCalFilesOpen(s.daf());
+    if (!HoldCalFilesOpen(s.daf()).ok()) return state.SkipWithError("the schedule could not be held open");
     hits = 0;
     for (int32_t day = first; day < first + 31; ++day) {
       const TRecurDayFacts facts = RecurDayFacts(day);
@@ -208,7 +209,7 @@ void BM_AddWorkDays250(benchmark::State& state) {
   RecurringSchedule& s = RecurringSchedule::Get();
   if (!s.ok()) return state.SkipWithError("no schedule");
   s.UseAsDataDir();
-  BuildRecurTable();
+  if (!BuildRecurTable().ok()) return state.SkipWithError("the recurring table could not be built");
   state.counters["holiday_entries"] = double(RecurTable.HolidayEntries().size());
   for (auto _ : state) benchmark::DoNotOptimize(AddWorkDays(DayNumberOfDate(2005, 1, 3), 250, 1, 1));
 }

@@ -39,7 +39,7 @@ class EditorOffice {
     if (!dir_.made()) return;
     bench::EnsureApplication();
     bench::NobodyToAsk();
-    LoadTexts(std::filesystem::path(CALVENOR_SOURCE_DIR) / "resources" / "NOTICES.TXT");
+    if (!LoadTexts(std::filesystem::path(CALVENOR_SOURCE_DIR) / "resources" / "NOTICES.TXT")) return;
     test::MakeOfficeFiles(dir_.str());
     ok_ = test::WriteLargeSchedule(Paths.SchedPath.str(), kEvents, DayNumberOfDate(2005, 2, 1), 89, 7, State.Today);
   }

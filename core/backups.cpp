@@ -55,7 +55,8 @@ class BackupNames {
     auto [it, fresh] = dirs_.try_emplace(dir);
     if (fresh) {
       std::vector<std::string> names;
-      platform::ListFiles(dir, "*", names);
+      // A directory that cannot be listed finds no names: dir/NAME is used.
+      if (!platform::ListFiles(dir, "*", names).ok()) names.clear();
       for (const std::string& n : names) {
         const std::string upper = platform::UpperCp1252(n);
         auto [entry, added] = it->second.try_emplace(upper, n);
@@ -123,7 +124,7 @@ bool Rotate(BackupNames& names, char mode, const std::string& work, const std::s
   }
   LastCopyResult = s.code;
   if (!s.ok()) {
-    platform::DeleteFile(staged);
+    (void)platform::DeleteFile(staged);  // may not exist yet; the failure is shown next
     ShowCopyFailure(s, work);
     return false;
   }
@@ -209,7 +210,9 @@ BackupRun RunBackup(char mode, int which) {
     ShowDialog(GetText(1910) + backupDir + GetText(1911), 0, GetText(29));
     return BackupRun::kDirUnusable;
   }
-  for (const char* sub : kBackupSubdirs) platform::MakeDirectory(platform::JoinPath(backupDir, sub));
+  // A subdirectory that cannot be made shows as the failed copy of the
+  // first file backed up into it.
+  for (const char* sub : kBackupSubdirs) (void)platform::MakeDirectory(platform::JoinPath(backupDir, sub));
 
   if (mode != kBackupOnDemand) {
     const std::string ba1 = GenerationPath(names, configBase, "BA", '1');
@@ -272,7 +275,16 @@ BackupRun RunBackup(char mode, int which) {
       const std::string from = sub.empty() ? dataDir : platform::DataFilePath(dataDir, sub);
       const std::string to = sub.empty() ? backupDir : platform::JoinPath(backupDir, sub);
       std::vector<std::string> files;
-      if (!platform::ListFiles(from, set.mask, files).ok()) continue;
+      const IoStatus listed = platform::ListFiles(from, set.mask, files);
+      if (!listed.ok()) {
+        // A folder not made yet holds nothing to back up; one that cannot be
+        // read leaves the run incomplete.
+        if (listed.code != platform::kIoPathNotFound && listed.code != platform::kIoFileNotFound) {
+          ShowCopyFailure(listed, from);
+          failed = true;
+        }
+        continue;
+      }
       for (const std::string& name : files) {
         Paths.WorkFilePath = platform::JoinPath(from, name);
         BackupPrefix = set.prefix;
@@ -323,8 +335,19 @@ void DailyConfigCopy() {
   const std::string bak = platform::DataFilePath(dir, "CFGMAIN.BAK");
   const std::string bac = platform::DataFilePath(dir, "CFGMAIN.BAC");
   if (platform::FileExists(bak) && FileDayNumber(bak) >= State.Today) return;
-  if (platform::FileExists(bak)) platform::CopyFileAtomic(bak, bac);
-  if (platform::FileExists(daf)) platform::CopyFileAtomic(daf, bak);
+  // When the older copy cannot be moved down, .BAK is kept as it is rather
+  // than overwritten: the two copies stay of two different days.
+  if (platform::FileExists(bak)) {
+    const IoStatus s = platform::CopyFileAtomic(bak, bac);
+    if (!s.ok()) {
+      ReportIOError(s, "DCC-BAC");
+      return;
+    }
+  }
+  if (platform::FileExists(daf)) {
+    const IoStatus s = platform::CopyFileAtomic(daf, bak);
+    if (!s.ok()) ReportIOError(s, "DCC-BAK");
+  }
 }
 
 bool RestoreMainConfig(char code) {

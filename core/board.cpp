@@ -99,15 +99,20 @@ bool WriteBoardText(int32_t n, int which, const std::vector<std::string>& lines)
   std::string content;
   for (const std::string& l : lines) content += l + "\r\n";
   const std::string path = BoardTextPath(n, which);
-  if (!platform::DirectoryExists(Paths.BulletinDir.view())) platform::MakeDirectory(Paths.BulletinDir.view());
+  // A directory that cannot be made fails the write below.
+  if (!platform::DirectoryExists(Paths.BulletinDir.view())) (void)platform::MakeDirectory(Paths.BulletinDir.view());
   const platform::IoStatus st = platform::ReplaceFile(path, content);
   MakeWritable(path);
+  ReportIOError(st, "WBT-" + std::to_string(which));
   return st.ok();
 }
 
 void DeleteBoardText(int32_t n, int which) {
   const std::string path = BoardTextPath(n, which);
-  if (platform::FileExists(path)) platform::DeleteFile(path);
+  if (!platform::FileExists(path)) return;
+  // A text left behind would show under the next message of that number.
+  const platform::IoStatus st = platform::DeleteFile(path);
+  if (!st.ok()) ReportIOError(st, "DBT-" + std::to_string(which));
 }
 
 namespace {
@@ -197,7 +202,7 @@ TBoardRead ReadBoardRecord(const TBoardFiles& files, int32_t n, TBoardRecord& re
   platform::IoStatus st = file.Open(files.Daf, platform::OpenMode::kRead);
   std::array<uint8_t, TBoardRecord::kSize> bytes{};
   if (st.ok()) st = file.ReadAt(int64_t(n) * int64_t(TBoardRecord::kSize), bytes.data(), bytes.size());
-  file.Close();
+  if (file.IsOpen()) (void)file.Close();  // read only: the read's status is what counts
   if (!st.ok()) {
     ReportIOError(st, ReadLocation(tag, count, n));
     return TBoardRead::kError;
@@ -215,7 +220,7 @@ TBoardRead ReadBoardIndexEntry(const TBoardFiles& files, int32_t n, TBoardIndexR
   platform::IoStatus st = file.Open(files.Dai, platform::OpenMode::kRead);
   std::array<uint8_t, TBoardIndexRecord::kSize> bytes{};
   if (st.ok()) st = file.ReadAt(int64_t(n) * int64_t(TBoardIndexRecord::kSize), bytes.data(), bytes.size());
-  file.Close();
+  if (file.IsOpen()) (void)file.Close();  // read only: the read's status is what counts
   if (!st.ok()) return TBoardRead::kError;
   entry = DecodeRecord<TBoardIndexRecord>(bytes.data());
   return TBoardRead::kOk;
@@ -277,8 +282,16 @@ int32_t ArchiveMessages(int32_t n, const TBoardRecord& rec, bool autoArchive) {
     // The body goes first: an archive record never points at another
     // message's old body.
     const std::string body = BoardTextPath(n, 0);
-    if (platform::FileExists(body)) platform::CopyFileAtomic(body, BoardTextPath(m, 2));
-    else DeleteBoardText(m, 2);
+    if (platform::FileExists(body)) {
+      const platform::IoStatus copied = platform::CopyFileAtomic(body, BoardTextPath(m, 2));
+      if (!copied.ok()) {
+        // Not archived; the message's body stays where it is.
+        ReportIOError(copied, "ARCH-B");
+        return -1;
+      }
+    } else {
+      DeleteBoardText(m, 2);
+    }
     if (!WriteBoardRecord(archive, m, copy, 0, "ARCH")) m = -1;
   }
   DeleteBoardText(n, 0);
@@ -331,9 +344,12 @@ bool AppendInOutLog(std::string_view employeeInitials, std::string_view text) {
   platform::File file;
   platform::IoStatus st = file.OpenAppend(path);
   if (st.ok()) st = file.Append(std::string(text) + "\r\n");
-  const platform::IoStatus closed = file.Close();
-  if (st.ok()) st = closed;
+  if (file.IsOpen()) {
+    const platform::IoStatus closed = file.Close();
+    if (st.ok()) st = closed;
+  }
   MakeWritable(path);
+  ReportIOError(st, "BBSSI-LOG");
   return st.ok();
 }
 

@@ -134,9 +134,11 @@ std::string_view BoardLockOf(const TBoardFiles& files);
 // (in/out note) or .DA2 (archived body); `which` is 0, 1 or 2.
 std::string BoardTextPath(int32_t n, int which);
 // Reads a body or note file as lines (CR LF or LF); false when missing.
-bool ReadBoardText(int32_t n, int which, std::vector<std::string>& lines);
-// Writes the lines as the whole file, CR LF after each, replacing it whole.
-bool WriteBoardText(int32_t n, int which, const std::vector<std::string>& lines);
+[[nodiscard]] bool ReadBoardText(int32_t n, int which, std::vector<std::string>& lines);
+// Writes the lines as the whole file, CR LF after each, replacing it whole;
+// a failure is reported ("WBT-" and `which`) and returns false.
+[[nodiscard]] bool WriteBoardText(int32_t n, int which, const std::vector<std::string>& lines);
+// Removes the file; a failure is reported ("DBT-" and `which`).
 void DeleteBoardText(int32_t n, int which);
 
 // Whole records of the .DAF and whole entries of the .DAI. A missing file
@@ -161,9 +163,9 @@ enum class TBoardRead {
 // Record n into `rec`. Past the end, `rec` is cleared and kNotFound comes
 // back, so that no caller takes the record it held before for record n.
 // A failure is reported with "RBR-" + tag + " " + (count - 1) + "," + n.
-TBoardRead ReadBoardRecord(const TBoardFiles& files, int32_t n, TBoardRecord& rec, std::string_view tag);
+[[nodiscard]] TBoardRead ReadBoardRecord(const TBoardFiles& files, int32_t n, TBoardRecord& rec, std::string_view tag);
 // Index entry n into `entry` (cleared past the end).
-TBoardRead ReadBoardIndexEntry(const TBoardFiles& files, int32_t n, TBoardIndexRecord& entry);
+[[nodiscard]] TBoardRead ReadBoardIndexEntry(const TBoardFiles& files, int32_t n, TBoardIndexRecord& entry);
 
 // The index entry a record gets: the day sent (messages) or the return day
 // (in/out board); the flags are the record's Status, or `flagsOverride`
@@ -177,10 +179,10 @@ TBoardIndexRecord BoardIndexEntryOf(const TBoardFiles& files, const TBoardRecord
 // beep; then the user is told (texts 1901-1903), State.FatalStop is set and
 // nothing is written. Other failures are reported ("WBR-1-"/"WBR-2-" + tag).
 // True when both the record and its entry were written.
-bool WriteBoardRecord(const TBoardFiles& files, int32_t n, const TBoardRecord& rec, int flagsOverride,
+[[nodiscard]] bool WriteBoardRecord(const TBoardFiles& files, int32_t n, const TBoardRecord& rec, int flagsOverride,
                       std::string_view tag);
 // Writes only index entry n (padding as above).
-bool WriteBoardIndexEntry(const TBoardFiles& files, int32_t n, const TBoardIndexRecord& entry, std::string_view tag);
+[[nodiscard]] bool WriteBoardIndexEntry(const TBoardFiles& files, int32_t n, const TBoardIndexRecord& entry, std::string_view tag);
 
 // Files message n (its record `rec`, already marked deleted in the message
 // board) into the archive when `autoArchive` is set: appended to MESSARC
@@ -209,10 +211,11 @@ std::string InOutLogLongText(const TBoardRecord& rec, const std::vector<std::str
 
 // Appends `text` and CR LF to the employee's in/out log under the lock
 // "SOLOG" while TMainConfig.InOutLog is set. False when it was not written
-// (logging off, lock busy, write failed).
-bool AppendInOutLog(std::string_view employeeInitials, std::string_view text);
+// (logging off, lock busy, write failed); a failed write is reported
+// ("BBSSI-LOG").
+[[nodiscard]] bool AppendInOutLog(std::string_view employeeInitials, std::string_view text);
 // The short line for the employee of `rec`, acted by the signed-in user.
-bool WriteInOutLogLine(char kind, const TBoardRecord& rec);
+[[nodiscard]] bool WriteInOutLogLine(char kind, const TBoardRecord& rec);
 
 // ---------------------------------------------------------------------------
 // Matching

@@ -587,7 +587,7 @@ IoStatus ReadCalIndexInto(std::string_view path, int block, TCalIndexRecord& rec
     return st;
   }
   st = ReadBlockFrom(file, dai, block, rec, pastEnd, tag);
-  file.Close();  // opened for reading only: what was read stands
+  (void)file.Close();  // opened for reading only: what was read stands
   return st;
 }
 
@@ -653,7 +653,7 @@ void OpenCalendarFiles(std::string_view base) {
     File data;
     IoStatus st = data.Open(daf, OpenMode::kReadWrite);
     if (st.ok()) {
-      data.Close();
+      (void)data.Close();  // only opened to see that it can be
     } else if (PathTaken(daf)) {
       WriteTraceLine(TraceLine("OpenCal-F", daf, TraceSubject::kFile));
       Beep();
@@ -677,7 +677,7 @@ void OpenCalendarFiles(std::string_view base) {
     File probe;
     st = probe.Open(dai, OpenMode::kRead);
     if (st.ok()) {
-      probe.Close();
+      (void)probe.Close();  // only opened to see that it can be
       // A failed read is reported and leaves CalIndexRec empty.
       if (!State.LogMode) static_cast<void>(ReadCalIndex(Paths.SchedIndexPath.view(), 0, "OCF3"));
       return;
@@ -763,10 +763,11 @@ IoStatus CalSetReader::Open(std::string_view dafPath, std::string_view tag) {
 }
 
 void CalSetReader::Close() {
-  data_.Close();
-  index_.Close();
-  quick_.Close();
-  key_.Close();
+  // Opened for reading only: nothing of a close's result matters.
+  if (data_.IsOpen()) (void)data_.Close();
+  if (index_.IsOpen()) (void)index_.Close();
+  if (quick_.IsOpen()) (void)quick_.Close();
+  if (key_.IsOpen()) (void)key_.Close();
   count_ = -1;
 }
 

@@ -350,7 +350,7 @@ IoStatus ReadCardInto(int32_t n, TCardRecord& card, std::string_view tag) {
       if (st.ok()) DecodeRecord(buf.data(), card);
     }
   }
-  if (file.IsOpen()) file.Close();
+  if (file.IsOpen()) (void)file.Close();  // read only: the read's status is what counts
   LastIOResult = st.code;
   if (!st.ok()) {
     // Never leave the card read before as if it were card n.
@@ -586,7 +586,7 @@ std::string UniqueNoteFileName(std::string_view key, char kind) {
 
   // One listing of the folder, whatever the number of names tried.
   std::vector<std::string> listed;
-  platform::ListFiles(dir, "*." + ext, listed);
+  const bool listedAll = platform::ListFiles(dir, "*." + ext, listed).ok();
   std::set<std::string> taken;
   for (const std::string& name : listed) taken.insert(platform::UpperCp1252(name));
 
@@ -597,7 +597,9 @@ std::string UniqueNoteFileName(std::string_view key, char kind) {
     const std::string candidate = stem.substr(0, digits.size() < 8 ? 8 - digits.size() : 0) + digits;
     const std::string file = candidate + "." + ext;
     Work.CoreWorkText.assign(JoinUpperPath(dir, file));
-    if (taken.count(file) == 0) return candidate;
+    // A folder that could not be listed is asked name by name, so that an
+    // existing note is never handed out again.
+    if (taken.count(file) == 0 && (listedAll || platform::FindFileNoCase(dir, file).empty())) return candidate;
   }
 }
 
@@ -636,7 +638,11 @@ void SetProjectPoll() {
     const std::string who = platform::SafeNamePart(initials.view());
     if (who.empty()) continue;
     const std::string path = platform::DataFilePath(Paths.DataDir.view(), "PROJPOLL." + who);
-    if (!path.empty()) platform::ReplaceFile(path, "1");
+    if (path.empty()) continue;
+    // The other user's list is then refreshed at his next start only; the
+    // failure is kept in the trace log.
+    const platform::IoStatus st = platform::ReplaceFile(path, "1");
+    if (!st.ok()) WriteTraceLine(ErrorLogLine(st.code, "SPP-" + who));
   }
 }
 
@@ -645,7 +651,8 @@ void ClearProjectPoll() {
   const std::string who = platform::SafeNamePart(State.CurrentUserInitials.view());
   if (who.empty()) return;
   const std::string path = platform::FindFileNoCase(Paths.DataDir.view(), "PROJPOLL." + who);
-  if (!path.empty()) platform::DeleteFile(path);
+  // A flag left behind only reloads the list once more at the next poll.
+  if (!path.empty()) (void)platform::DeleteFile(path);
 }
 
 }  // namespace calvenor

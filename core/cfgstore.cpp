@@ -321,18 +321,33 @@ void WorkMainConfig(int level) {
       const std::string dir = Paths.DataDir.str();
       const std::string bak = platform::DataFilePath(dir, "CFGMAIN.BAK");
       const std::string bac = platform::DataFilePath(dir, "CFGMAIN.BAC");
+      // A copy is consumed only once it has been copied on: a copy that
+      // cannot be put in place stops the start with the copy still there,
+      // rather than going on with a configuration made anew.
       if (platform::FileExists(bak)) {
-        platform::CopyFileAtomic(bak, daf);
+        const IoStatus copied = platform::CopyFileAtomic(bak, daf);
         WriteTraceLine(" BAKmcfgFyl: " + WorkFields(level));
-        if (!platform::FileExists(bac)) platform::CopyFileAtomic(bak, bac);
-        platform::DeleteFile(bak);
+        if (!copied.ok()) {
+          ReportIOError(copied, "WMCfg-BAK");
+          ConfigFatal();
+          CopyEventTypeNames();
+          return;
+        }
+        const bool spare = platform::FileExists(bac) || platform::CopyFileAtomic(bak, bac).ok();
+        if (spare) (void)platform::DeleteFile(bak);  // a .BAK left behind is only tried once more
         SetupMode = false;
         continue;
       }
       if (platform::FileExists(bac)) {
-        platform::CopyFileAtomic(bac, platform::FileExists(bak) ? daf : bak);
+        const IoStatus copied = platform::CopyFileAtomic(bac, bak);
         WriteTraceLine(" BACmcfgFyl: " + WorkFields(level));
-        platform::DeleteFile(bac);
+        if (!copied.ok()) {
+          ReportIOError(copied, "WMCfg-BAC");
+          ConfigFatal();
+          CopyEventTypeNames();
+          return;
+        }
+        (void)platform::DeleteFile(bac);  // a .BAC left behind is only tried once more
         SetupMode = false;
         continue;
       }
@@ -353,7 +368,7 @@ void WorkMainConfig(int level) {
     WriteTraceLine("WorkMcfgFyl: " + fields + " NEW FILE!!");
     WriteTraceLine("WORKMcfg  " + fields + " WRITING WORKMCFG");
   }
-  if (!State.FatalStop) WriteMainConfig("Work W: (" + lvl + ")");
+  if (!State.FatalStop) (void)WriteMainConfig("Work W: (" + lvl + ")");  // a failed write is reported by it
   CopyEventTypeNames();
   MakeWritable(MainConfigFile());
 }

@@ -74,12 +74,13 @@ extern std::function<void(int milliseconds)> ConfigRetryWait;
 // The personal record (CFG<initials>.DAF, Paths.PersonalConfigPath)
 
 // Reads the file into PersonalConfig; sets and returns ConfigReadOK. A file
-// that cannot be opened leaves the buffer as it is and reports nothing.
+// that cannot be opened leaves the buffer as it is and reports nothing (a
+// new user has none yet); a failed close is reported.
 bool ReadPersonalConfig();
 
 // Writes PersonalConfig as the whole file (no lock: the file belongs to one
 // user). Does nothing while PersonalConfigWriteHeld is set. True when
-// written.
+// written; a failed write is reported with ReportIOError.
 bool WritePersonalConfig();
 
 // Level 2 writes. Any other level reads; above level 1 a failed read is
@@ -101,13 +102,13 @@ bool ReadMainConfig(std::string_view source);
 
 // Writes MainConfig as the whole file under the lock "MCFG". False when the
 // lock was not had or the write failed (reported with ReportIOError).
-bool WriteMainConfig(std::string_view source);
+[[nodiscard]] bool WriteMainConfig(std::string_view source);
 
 // Read-modify-write of shared fields: takes "MCFG", reads the file into
 // MainConfig, lets `change` change its fields, writes the record and releases
 // the lock. Nothing is written when the lock is not had or the file cannot be
 // read; the result tells whether the change was stored.
-bool UpdateMainConfig(std::string_view source, const std::function<void(TMainConfig&)>& change);
+[[nodiscard]] bool UpdateMainConfig(std::string_view source, const std::function<void(TMainConfig&)>& change);
 
 // The start-up and configuration-editor entry. Level 2 writes. Any other
 // level reads; level 3 and above also repair a missing CFGMAIN.DAF from

@@ -214,10 +214,10 @@ Broken BreakLockFile(const std::string& path, const std::string& ownLine, const 
       // (should the name have gone meanwhile, by the same file's link).
       if (!platform::ExchangeFiles(aside, path).ok() && !platform::LinkFile(aside, path).ok())
         WriteTraceLine(TraceLine("Lost", PathName(path), TraceSubject::kLock) + "  HELD[" + broken.line + "]");
-      platform::DeleteFile(aside);
+      (void)platform::DeleteFile(aside);  // a copy of a line; the stale-file sweep takes what is left
       return Broken::kKept;
     }
-    platform::DeleteFile(aside);
+    (void)platform::DeleteFile(aside);  // this process's own line, never swapped in
     if (swapped.code == platform::kIoFileNotFound && !platform::FileExists(path)) return Broken::kFree;
     if (swapped.code != platform::kIoNotSameDevice) return Broken::kKept;
   }
@@ -231,7 +231,7 @@ Broken BreakLockFile(const std::string& path, const std::string& ownLine, const 
   }
   if (!platform::LinkFile(aside, path).ok())
     WriteTraceLine(TraceLine("Lost", PathName(path), TraceSubject::kLock) + "  HELD[" + broken.line + "]");
-  platform::DeleteFile(aside);
+  (void)platform::DeleteFile(aside);  // a copy of a line; the stale-file sweep takes what is left
   return Broken::kKept;
 }
 
@@ -504,7 +504,15 @@ int SweepStaleLocks() {
     if (!holder.exists || IsOwnLock(holder) || !IsStaleLock(holder, StaleLimitSeconds())) continue;
     LockFileFacts broken;
     const Broken result = BreakLockFile(path, sweepLine, holder, broken);
-    if (result == Broken::kTaken) platform::DeleteFile(path);  // this process's own line, swapped in
+    if (result == Broken::kTaken) {
+      // This process's own line, swapped in: a lock it cannot let go of
+      // stays held until it ends, and is not counted as swept.
+      const IoStatus released = platform::DeleteFile(path);
+      if (!released.ok()) {
+        WriteTraceLine(ErrorLogLine(released.code, "SWEEP-" + name));
+        continue;
+      }
+    }
     if (result == Broken::kTaken || result == Broken::kRemoved) {
       TraceBreak("Swept", name, broken);
       ++removed;

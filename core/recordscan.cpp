@@ -15,7 +15,7 @@ IoStatus RecordScan::Open(std::string_view path, size_t recordSize, size_t chunk
   int64_t size = 0;
   status_ = file_.Size(size);
   if (!status_.ok()) {
-    file_.Close();
+    (void)file_.Close();  // read only; the size's status is returned
     return status_;
   }
   count_ = size / int64_t(record_size_);
@@ -23,7 +23,7 @@ IoStatus RecordScan::Open(std::string_view path, size_t recordSize, size_t chunk
 }
 
 void RecordScan::Close() {
-  if (file_.IsOpen()) file_.Close();
+  if (file_.IsOpen()) (void)file_.Close();  // read only: nothing to lose
   count_ = 0;
   first_ = 0;
   loaded_ = 0;

@@ -276,8 +276,9 @@ bool DirectoryWritable(std::string_view dir) {
       platform::JoinPath(dir, ".calvenor-probe-" + platform::ShortIdentity(platform::ThisStation()));
   platform::File file;
   if (!file.Create(probe).ok()) return false;
-  file.Close();
-  platform::DeleteFile(probe);
+  // The create is the answer; the empty probe is only tidied away.
+  (void)file.Close();
+  (void)platform::DeleteFile(probe);
   return true;
 }
 
@@ -310,8 +311,9 @@ void OpenCardFiles() {
     platform::File data, index;
     const bool whole = data.Open(CardFilePath("DAF"), platform::OpenMode::kRead).ok() &&
                        index.Open(CardFilePath("DAI"), platform::OpenMode::kRead).ok();
-    data.Close();
-    index.Close();
+    // Only opened to see that they can be.
+    if (data.IsOpen()) (void)data.Close();
+    if (index.IsOpen()) (void)index.Close();
     if (!whole) {
       ClearCardRec();
       static_cast<void>(WriteCard(0, "OCLNTF1"));  // a failure is reported by the write
@@ -390,7 +392,8 @@ void ProgramStartup() {
   // A data directory that was asked for and cannot be used stops the start
   // (once the texts can say so): the office must never go on in another.
   const bool dataDirUsable = DataDirUsable();
-  if (dataDirUsable && !Paths.EmailDropDir.empty()) platform::MakeDirectory(Paths.EmailDropDir.view());
+  // A drop directory that cannot be made shows when a mail is put there.
+  if (dataDirUsable && !Paths.EmailDropDir.empty()) (void)platform::MakeDirectory(Paths.EmailDropDir.view());
 
   // Without its texts the program cannot say anything: it stops here.
   const std::string texts = platform::FindFileNoCase(Paths.ProgramDir.view(), kTextsFileName);
@@ -421,7 +424,8 @@ void ProgramStartup() {
     State.FatalStop = true;
     return;
   }
-  for (const auto* dir : {&Paths.PlanDir, &Paths.NoteDir, &Paths.BulletinDir}) platform::MakeDirectory(dir->view());
+  // A folder that cannot be made shows as the failed write of its first file.
+  for (const auto* dir : {&Paths.PlanDir, &Paths.NoteDir, &Paths.BulletinDir}) (void)platform::MakeDirectory(dir->view());
 
   // Words and separators of the texts.
   if (!SwitchOrigin("/EC")) {

@@ -134,13 +134,13 @@ void SetBackupBelowDataDir() { static_cast<void>(SetPath(Paths.BackupDir, Paths.
 
 void DataDirSwitch(const SwitchArg& a) {
   Paths.DataDir = a.Value;
-  platform::MakeDirectory(Paths.DataDir.view());  // a failure shows later, when the files are opened
+  (void)platform::MakeDirectory(Paths.DataDir.view());  // a failure stops the start once the texts are read
   SetBackupBelowDataDir();
 }
 
 void SecondDataDirSwitch(const SwitchArg& a) {
   Paths.RemoteDir = a.Value;
-  platform::MakeDirectory(Paths.RemoteDir.view());
+  (void)platform::MakeDirectory(Paths.RemoteDir.view());  // a failure shows when a copy is written there
   if (!platform::FindFileNoCase(Paths.DataDir.view(), "CFGMAIN.DAF").empty()) {
     // The data directory is the office's own; the second one is its copy.
     State.InSecondDataDir = true;

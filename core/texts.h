@@ -42,7 +42,7 @@ std::vector<std::string> SplitTextLines(std::string_view contents);
 // Reads the texts file at `path` into TextList, remembers it as NoticesFile
 // and sets ScheduleWord and LogWord. False when the file cannot be read
 // (TextList is then empty).
-bool LoadTexts(const std::filesystem::path& path);
+[[nodiscard]] bool LoadTexts(const std::filesystem::path& path);
 
 // Text n of a texts file held as 91-byte records: record n - 1 is a length
 // byte and up to 90 characters. A length above 90, or above what a short

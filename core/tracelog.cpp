@@ -39,7 +39,7 @@ std::string TraceLogPath() {
 
 bool TraceOn() { return MainConfig.TraceLog != 0; }
 
-IoStatus WriteTraceLine(std::string_view line) {
+IoStatus AppendTraceLine(std::string_view line) {
   const std::string path = TraceLogPath();
   IoStatus status = IoStatus::Code(platform::kIoPathNotFound);
   if (!path.empty()) {

@@ -40,7 +40,12 @@ bool TraceOn();
 
 // Appends `line` and a line end to the trace log, opening and closing it
 // around the write. The status is also left in LastIOResult.
-platform::IoStatus WriteTraceLine(std::string_view line);
+platform::IoStatus AppendTraceLine(std::string_view line);
+
+// AppendTraceLine for the trace lines the program writes as it goes: a line
+// that cannot be written is not a failure of what is being traced, so only
+// its code lands in LastIOResult.
+inline void WriteTraceLine(std::string_view line) { (void)AppendTraceLine(line); }
 
 // Makes sure the trace log exists (creating it empty) and returns the I/O
 // result. The log is opened per line anyway; this and CloseActivityLog

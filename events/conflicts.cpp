@@ -171,7 +171,8 @@ bool CheckConflicts(int beginTime, int endTime, const std::array<ShortString<3>,
       TScheduleHold hold;  // the recurring hits read their records through it
       CalSetReader reader;
       if (reader.Open(daf, "TC2").ok()) {
-        ForEachEventOnDays(reader, day, day, "TC1", "TC2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
+        // A block or record that cannot be read is reported by the reader and passed over.
+        (void)ForEachEventOnDays(reader, day, day, "TC1", "TC2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
           if (rec.Recurring || rec.Deleted || n == editRecNum) return true;
           if (!EventMatches(PeopleOf(rec), oneTimeFilter)) return true;
           int B = rec.BeginTime, E = rec.EndTime;
@@ -281,7 +282,8 @@ void DayTimeMap(int32_t day, uint8_t empIndex, std::string_view keyword, std::st
     const TEventFilter filter = MakeEventFilter(empIndex, people.substr(0, 60), keyword.substr(0, 12), 1, 0);
     CalSetReader reader;
     if (reader.Open(daf, "GTB2").ok()) {
-      ForEachEventOnDays(reader, day, day, "GTB1", "GTB2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
+      // A block or record that cannot be read is reported by the reader and passed over.
+      (void)ForEachEventOnDays(reader, day, day, "GTB1", "GTB2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
         if (n == skip || rec.Deleted || rec.BeginDate > day || rec.Recurring) return true;
         if (!EventMatches(PeopleOf(rec), filter)) return true;
         Records.EventRec = rec;

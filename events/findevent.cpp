@@ -73,7 +73,8 @@ int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_vie
   if (CalSetExists(daf)) {
     CalSetReader reader;
     if (reader.Open(daf, "GSTE2").ok()) {
-      ForEachEventOnDays(reader, day, day, "GSTE1", "GSTE2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
+      // A block or record that cannot be read is reported by the reader and passed over.
+      (void)ForEachEventOnDays(reader, day, day, "GSTE1", "GSTE2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
         Records.EventRec = rec;
         if (!PersonInEvent(initials) || rec.Deleted || rec.Recurring || rec.BeginTime <= 0) return true;
         if (!OneTimeEventAt(rec, day, from, to, type3)) return true;

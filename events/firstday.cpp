@@ -368,7 +368,9 @@ void EarlyMorningStuff() {
 
     // Only the last day used changes in the shared file, read and written
     // under "MCFG": what other stations saved meanwhile stays.
-    if (officeFirst) UpdateMainConfig("ErlyMrn 2", [today](TMainConfig& m) { m.LastDayUsed = int16_t(today); });
+    // A failed update is reported by it; the next start is then again the
+    // day's first and does the day's work once more.
+    if (officeFirst) (void)UpdateMainConfig("ErlyMrn 2", [today](TMainConfig& m) { m.LastDayUsed = int16_t(today); });
     WritePersonalConfig();
     configLock.Release();
 

@@ -20,7 +20,7 @@ extern int32_t BoundedLockWaitMs;
 // but gives up by itself after `waitMs` (BoundedLockWaitMs when negative).
 // True when the caller holds the lock (or locks are not in use); false with
 // LockBusy set and the holder's initials in LockHolderInitials otherwise.
-bool LockWithin(std::string_view name, std::string_view purpose, int32_t waitMs = -1);
+[[nodiscard]] bool LockWithin(std::string_view name, std::string_view purpose, int32_t waitMs = -1);
 
 // The holder named in the message of a lock that could not be had: its
 // initials, or an empty text when the lock file named nobody.

@@ -136,7 +136,7 @@ bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool
 // before it. When no copy, or no single one, is found the user is told and
 // nothing is changed. True when a copy was marked done. Records.EventRec
 // holds the schedule event again afterwards.
-bool DeleteLinkedLogEntry();
+[[nodiscard]] bool DeleteLinkedLogEntry();
 
 // ---------------------------------------------------------------------------
 // Change lines

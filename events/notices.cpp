@@ -156,7 +156,7 @@ bool ClaimUserSignal(std::string_view initials, TUserSignal& signal, bool& found
   std::string bytes, text;
   const IoStatus read = platform::ReadWholeFile(mine, bytes, kMaxSignalBytes);
   if (read.ok() && SignalRecordText(bytes, text)) signal = ParseUserSignal(text);
-  platform::DeleteFile(mine);
+  (void)platform::DeleteFile(mine);  // claimed under a name of its own: never read twice
   LastIOResult = read.code;
   return read.ok();
 }
@@ -270,10 +270,18 @@ bool ClaimUserNotices(std::string_view initials, std::vector<TUserNotice>& notic
   const IoStatus read = platform::ReadWholeFile(mine, contents, kMaxNoticeBytes);
   if (read.ok()) {
     notices = ParseUserNotices(contents);
-    platform::DeleteFile(mine);
+    (void)platform::DeleteFile(mine);  // claimed under a name of its own: never read twice
   } else {
-    // Put back for the next claim rather than lose the notices.
-    platform::RenameFile(mine, path);
+    // Put back for the next claim rather than lose the notices: under the
+    // lock, and only while no newer notice file has been started meanwhile
+    // (the rename would replace it). Otherwise the claimed file stays under
+    // its own name and the trace log names it.
+    bool back = false;
+    if (LockWithin(lock, "MSNTFY", kNoticeLockWaitMs)) {
+      if (!platform::FileExists(path)) back = platform::RenameFile(mine, path).ok();
+      Unlock(lock);
+    }
+    if (!back) WriteTraceLine(TraceLine("NoticeKept", mine, TraceSubject::kFile));
   }
   LastIOResult = read.code;
   return read.ok();

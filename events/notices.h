@@ -115,7 +115,7 @@ std::vector<TUserNotice> ParseUserNotices(std::string_view contents);
 // initials (purpose "SEWC3"), waiting a bounded time for it. False when the
 // lock could not be had or the file not written (the notice is then not
 // written at all, never half).
-bool AppendUserNotice(std::string_view initials, const TUserNotice& notice);
+[[nodiscard]] bool AppendUserNotice(std::string_view initials, const TUserNotice& notice);
 
 // The reader's side: under the lock "NTFY" + initials the notice file is
 // renamed to a private name; the copy is then read and removed. False when

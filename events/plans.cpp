@@ -568,7 +568,8 @@ bool CheckPlanConflicts(const TPlanRow& row, int begin, int end, std::string_vie
   // never does: the table below decides those).
   CalSetReader reader;
   if (last > 0 && reader.Open(sched, "PC1").ok()) {
-    ForEachEventOnDays(reader, day, day, "PC1", "PC2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot& slot) {
+    // A block or record that cannot be read is reported by the reader and passed over.
+    (void)ForEachEventOnDays(reader, day, day, "PC1", "PC2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot& slot) {
       // A span of 255 means 255 days or more: the record tells the end.
       if (slot.Span == 255 && day > rec.EndDate) return true;
       int m = rec.BeginTime, c = rec.EndTime;

@@ -750,8 +750,9 @@ IoStatus BuildRecurTable() {
     }
     i = j;
   }
-  data.Close();
-  index.Close();
+  // Read only: the reads' status is the result.
+  if (data.IsOpen()) (void)data.Close();
+  if (index.IsOpen()) (void)index.Close();
   MakeWritable(daf);
   return result;
 }

@@ -144,12 +144,12 @@ std::string JoinEmployees(const TEventRecord& rec);
 
 // PAYEE card ids (with "/SN" "id: display name" cut to 29) each followed by
 // a blank or, with "/ND" and a closed card, character 254.
-bool ReadPayeeList(std::vector<std::string>& lines);
+[[nodiscard]] bool ReadPayeeList(std::vector<std::string>& lines);
 // The category lines a type box text offers in the mode: "code: description"
 // cut to 48, ">" made blanks.
-bool ReadCategoryList(std::string_view typeText, std::vector<std::string>& lines);
+[[nodiscard]] bool ReadCategoryList(std::string_view typeText, std::vector<std::string>& lines);
 // The account codes of ACCT.DAF.
-bool ReadAccountList(std::vector<std::string>& codes);
+[[nodiscard]] bool ReadAccountList(std::vector<std::string>& codes);
 
 // ---------------------------------------------------------------------------
 // The time line (plain routines)

@@ -544,7 +544,8 @@ bool WriteEvent() {
   if (seriesChanged && S.ZipMode) PeekRecord(Paths.SchedPath.view(), seriesNum, announced);
   NotifyEventPeople(announced, S.EditRecNum);
   Records.EventRec = written;
-  if (written.Recurring != 0 || seriesChanged || editedRecurring) BuildRecurTable();
+  // A table that cannot be read whole is reported as it is built.
+  if (written.Recurring != 0 || seriesChanged || editedRecurring) (void)BuildRecurTable();
   if (S.ZipMode) {
     State.LogMode = false;
     SelectCalendarFiles();

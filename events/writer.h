@@ -117,14 +117,14 @@ void NoteLoadedItem(int32_t recNum, int32_t postedCard);
 // refused (a missing log month, text 425; a private item of others, text
 // 1907), the user gave up the event lock, or another lock could not be had
 // (the user was told; nothing was written).
-bool WriteEvent();
+[[nodiscard]] bool WriteEvent();
 
 // The record steps of WriteEvent, for a caller that holds the event lock:
 // writes Records.EventRec at WriterState.CalRecNum of Paths.WriteEventPath
 // (appended for a new item or clone) with its index entry, with the
 // one-time-copy, month-move and clone adjustments. WriterState.CalRecNum -888
 // writes nothing. False when a file could not be written (reported).
-bool AppendEventRecord();
+[[nodiscard]] bool AppendEventRecord();
 
 // The project posting: moves the entry's old amount (OldPostedAmount) off
 // card PostedCardNum and its new amount (NewPostedAmount) onto card

@@ -215,11 +215,13 @@ void FillInOut(const TBoardView& view, const TBoardFiles& files, TBoardLists& li
         // the employee out again.
         TBoardRecord fresh;
         TBoardIndexRecord freshEntry;
-        ReadBoardRecord(files, j, fresh, "SOSL-3");
-        ReadBoardIndexEntry(files, j, freshEntry);
-        const bool stillStale = ((freshEntry.Flags & kBoardFlagIn) == 0 && freshEntry.Day != 0 &&
-                                 freshEntry.Day < today && freshEntry.Day != 32765) ||
-                                !ConfiguredInitials(fresh.Initials.view());
+        // An entry that cannot be read again (reported) is left as it is:
+        // a cleared read must not pass for an entry to sign back in.
+        const bool readAgain = ReadBoardRecord(files, j, fresh, "SOSL-3") == TBoardRead::kOk &&
+                               ReadBoardIndexEntry(files, j, freshEntry) == TBoardRead::kOk;
+        const bool stillStale = readAgain && (((freshEntry.Flags & kBoardFlagIn) == 0 && freshEntry.Day != 0 &&
+                                               freshEntry.Day < today && freshEntry.Day != 32765) ||
+                                              !ConfiguredInitials(fresh.Initials.view()));
         if (stillStale) {
           TBoardRecord reset;
           reset.WorkClockSeconds = fresh.WorkClockSeconds;
@@ -227,12 +229,17 @@ void FillInOut(const TBoardView& view, const TBoardFiles& files, TBoardLists& li
           reset.WorkClockRecord = fresh.WorkClockRecord;
           reset.Status = 1;
           reset.Initials = SlotInitials(j);
-          WriteBoardRecord(files, j, reset, int(freshEntry.Flags | kBoardFlagIn), "SOSL-3");
-          DeleteBoardText(j, 1);
-          rec = reset;
-          entry.Flags = uint8_t(freshEntry.Flags | kBoardFlagIn);
-          entry.Day = 0;
-        } else {
+          if (WriteBoardRecord(files, j, reset, int(freshEntry.Flags | kBoardFlagIn), "SOSL-3")) {
+            DeleteBoardText(j, 1);
+            rec = reset;
+            entry.Flags = uint8_t(freshEntry.Flags | kBoardFlagIn);
+            entry.Day = 0;
+          } else {
+            // Not written (reported): shown as it stands in the file.
+            rec = fresh;
+            entry = freshEntry;
+          }
+        } else if (readAgain) {
           rec = fresh;
           entry = freshEntry;
         }
@@ -254,7 +261,8 @@ void FillInOut(const TBoardView& view, const TBoardFiles& files, TBoardLists& li
     if (rec.Initials.empty() && !view.ShowAll) continue;
     if (rec.Text.view() == "2") {
       rec.Text = "";
-      if (!view.PollReload) WriteBoardRecord(files, j, rec, entry.Flags, "SOSL-5");
+      // A failed write is reported by it; the mark is cleared at the next listing.
+      if (!view.PollReload) (void)WriteBoardRecord(files, j, rec, entry.Flags, "SOSL-5");
     }
     std::string name = EmployeeNameOf(rec.Initials.view());
     if (rec.Initials.empty() && j <= 50 && !TrimStr(MainConfig.EmployeeNames[size_t(j - 1)].view()).empty())
@@ -347,7 +355,9 @@ bool TakeBoardReloadFlag(std::string_view source) {
   const std::string flag =
       platform::DataFilePath(Paths.DataDir.view(), "EMP" + platform::SafeNamePart(State.CurrentUserInitials.view()));
   if (!platform::FileExists(flag)) return false;
-  platform::DeleteFile(flag);
+  // A flag that cannot be removed only has the configuration read again
+  // at the next poll.
+  (void)platform::DeleteFile(flag);
   ReadMainConfig(source);
   State.CurrentUserSlot = EmployeeSlotOf(State.CurrentUserInitials.view());
   return true;

@@ -86,7 +86,7 @@ TBoardLists FillBoardLists(const TBoardView& view);
 
 // Rewrites the in/out files everybody in: records 0 to 50, each with its
 // slot's initials, and deletes the note files. Under the board lock.
-bool RebuildInOutBoard();
+[[nodiscard]] bool RebuildInOutBoard();
 
 // ---------------------------------------------------------------------------
 // The poll

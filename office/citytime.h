@@ -98,7 +98,7 @@ void TakeCityZone(std::string_view pickLine);
 
 // The city lines of a CITIES file (headings skipped, line ends removed,
 // each line cut to 80 characters). False when the file cannot be read.
-bool ReadCitiesFile(std::string_view path, std::vector<std::string>& lines);
+[[nodiscard]] bool ReadCitiesFile(std::string_view path, std::vector<std::string>& lines);
 
 // Opens the city times modally in `mode` (0 plain, 1 pick) and frees
 // them; TimeZonePickMode is cleared afterwards. In pick mode the chosen zone

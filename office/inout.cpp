@@ -92,7 +92,7 @@ TBoardOpResult ToggleBoardEntry(const TBoardFiles& files, int32_t n, bool logSig
   rec.EnteredBy = State.CurrentUserInitials;
   Trace("Omit2 Write: ");
   if (!WriteBoardRecord(files, n, rec, -1, "OT4")) return TBoardOpResult::kFailed;
-  if (logSignIn) WriteInOutLogLine('I', rec);
+  if (logSignIn) (void)WriteInOutLogLine('I', rec);  // a log line that fails is reported; the sign-in stands
   return TBoardOpResult::kDone;
 }
 
@@ -123,7 +123,7 @@ TBoardOpResult MorningSignIn(int n, std::string_view lineName, bool markPresent)
     rec.EnteredBy = State.CurrentUserInitials;
     Trace("MornSignIn Write3: ");
     if (!WriteBoardRecord(files, n, rec, -1, "MSignIn2")) return TBoardOpResult::kFailed;
-    WriteInOutLogLine('I', rec);
+    (void)WriteInOutLogLine('I', rec);  // a log line that fails is reported; the sign-in stands
   }
   return TBoardOpResult::kDone;
 }
@@ -148,11 +148,11 @@ TBoardOpResult OutmarkOnExit(int n) {
     rec.EnteredBy = rec.Initials = State.CurrentUserInitials;
     rec.Text = AutoSignOutText();
     rec.Status = 0;
-    WriteBoardText(n, 1, {rec.Text.str()});
+    (void)WriteBoardText(n, 1, {rec.Text.str()});  // a note that fails is reported; the sign-out stands
   }
   Trace("AutoOutmark Write: ");
   if (!WriteBoardRecord(files, n, rec, -1, "BBASO2")) return TBoardOpResult::kFailed;
-  WriteInOutLogLine('O', rec);
+  (void)WriteInOutLogLine('O', rec);  // a log line that fails is reported; the sign-out stands
   return TBoardOpResult::kDone;
 }
 
@@ -182,7 +182,8 @@ TOutButtonState UpdateOutButton(int n) {
   const bool in = (entry.Flags & kBoardFlagIn) != 0 && (entry.Flags & kBoardFlagNotSignedIn) == 0;
   s.OutHint = GetText(in ? 1395 : 1394);
   TBoardRecord rec;
-  ReadBoardRecord(files, n, rec, "GOB1");
+  // A record that cannot be read is reported by the read and shows no clock.
+  if (ReadBoardRecord(files, n, rec, "GOB1") != TBoardRead::kOk) rec = TBoardRecord{};
   s.ClockRunning = rec.WorkClockDay > 0;
   s.ClockHint = GetText(s.ClockRunning ? 1694 : 1693);
   s.ClockStartSeconds = rec.WorkClockSeconds;
@@ -250,7 +251,8 @@ TBoardOpResult WorkClockBtnClick() {
   TBoardRecord rec;
   if (ReadBoardRecord(files, slot, rec, "WCBtn1") == TBoardRead::kError) return TBoardOpResult::kFailed;
   if (rec.Initials.empty()) rec.Initials = SlotInitials(slot);
-  ReadBoardIndexEntry(files, slot, entry);  // the flags as they are now
+  // The flags as they are now (they are written back below).
+  if (ReadBoardIndexEntry(files, slot, entry) == TBoardRead::kError) return TBoardOpResult::kFailed;
 
   if (rec.WorkClockDay == 0) {
     if (ShowDialog(GetText(1695), 3, GetText(407), GetText(408), {}, 1) != 1) return TBoardOpResult::kCancelled;

@@ -103,8 +103,8 @@ class TStrings : public TObject {
   virtual void EndUpdate() {}
   // Lines of a text file (bytes as they stand, any line end); false when the
   // file cannot be read or written.
-  bool LoadFromFile(const std::string& path);
-  bool SaveToFile(const std::string& path) const;
+  [[nodiscard]] bool LoadFromFile(const std::string& path);
+  [[nodiscard]] bool SaveToFile(const std::string& path) const;
 };
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };

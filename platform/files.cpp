@@ -298,7 +298,7 @@ IoStatus TouchFile(std::string_view path) {
 struct FileAccess {
   static int Fd(const File& f) { return f.fd_; }
   static void Adopt(File& f, int fd, std::string path) {
-    f.Close();
+    if (f.IsOpen()) (void)f.Close();  // an earlier handle is let go; the adopted one replaces it
     f.fd_ = fd;
     f.readable_ = true;
     f.writable_ = true;
@@ -337,7 +337,9 @@ File& File::operator=(File&& other) noexcept {
 }
 
 IoStatus File::OpenFlags(std::string_view path, int flags, int permissions, bool writable, bool readable) {
-  if (fd_ >= 0) Close();
+  // A handle still open is let go first; a caller that needs its close
+  // checked closes it itself.
+  if (fd_ >= 0) (void)Close();
   path_ = std::string(path);
   if (path.empty()) return Done(IoStatus::Code(kIoFileNotAssigned));
   // Opened without blocking, so that a FIFO or device planted under a data
@@ -580,7 +582,7 @@ IoStatus CreateFileExclusive(std::string_view path, std::string_view content, Fi
       }
     }
   }
-  tmp.Close();
+  (void)tmp.Close();  // the temporary name goes next; the result is s
   ::unlink(Os(temp).c_str());
   return s;
 }
@@ -613,7 +615,7 @@ IoStatus AtomicFileWriter::Commit(FileDurability durability) {
 }
 
 void AtomicFileWriter::Abort() {
-  if (file_.IsOpen()) file_.Close();
+  if (file_.IsOpen()) (void)file_.Close();  // the temporary file is removed next
   if (!temp_.empty()) ::unlink(Os(temp_).c_str());
   temp_.clear();
 }

@@ -52,7 +52,7 @@ enum class IoDirection { kRead, kWrite, kOther };
 // The run-time code for a system error number (errno); 0 gives 0.
 int IoCodeFromErrno(int sys_error, IoDirection direction = IoDirection::kOther);
 
-struct IoStatus {
+struct [[nodiscard]] IoStatus {
   int code = kIoOk;   // run-time I/O result code, 0 = success
   int sys_error = 0;  // the errno behind it; 0 when the code is the layer's own
 

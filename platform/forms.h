@@ -113,7 +113,7 @@ class TForm : public TWinControl {
   // The form's client area as a picture (the caller frees it), and the same
   // written to a PNG file.
   TBitmap* GetFormImage();
-  bool SaveFormImage(const std::string& path);
+  [[nodiscard]] bool SaveFormImage(const std::string& path);
 
   // What a scripted answer and a test failure show of the form: its caption
   // and the captions of its visible labels.
@@ -280,6 +280,6 @@ bool QuitRequested();
 void ClearQuitRequest();
 
 // Shows a form's client area as a PNG file (for the headless image tests).
-bool SaveControlImage(TControl* control, const std::string& path);
+[[nodiscard]] bool SaveControlImage(TControl* control, const std::string& path);
 
 }  // namespace calvenor::platform

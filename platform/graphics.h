@@ -282,9 +282,9 @@ class TBitmap : public TObject {
   TCanvas* Canvas();
 
   // BMP and PNG files (false when the file is missing or not a picture).
-  bool LoadFromFile(const std::string& path);
+  [[nodiscard]] bool LoadFromFile(const std::string& path);
   // The format follows the extension (.bmp, .png ...); false on failure.
-  bool SaveToFile(const std::string& path) const;
+  [[nodiscard]] bool SaveToFile(const std::string& path) const;
   const std::string& FileName() const { return fileName_; }
   void Assign(const TBitmap& source);
 

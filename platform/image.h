@@ -20,7 +20,7 @@ class TImage : public TControl {
   TCanvas* Canvas();
   // The picture the image shows; its canvas is Canvas().
   TBitmap* Bitmap() { return bitmap_.get(); }
-  bool LoadFromFile(const std::string& path);
+  [[nodiscard]] bool LoadFromFile(const std::string& path);
   bool Stretch() const { return stretch_; }
   void SetStretch(bool on);
   bool Center() const { return center_; }

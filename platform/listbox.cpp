@@ -338,7 +338,8 @@ void TFileListBox::Update() {
   // The directory is read once; each name is matched against every mask
   // ("*.*" matches every name, with or without an extension).
   std::vector<std::string> names;
-  ListFiles(dir, "*", names);
+  // A directory that cannot be read lists no names.
+  if (!ListFiles(dir, "*", names).ok()) names.clear();
   Items()->BeginUpdate();
   Items()->Clear();
   for (const std::string& name : names)

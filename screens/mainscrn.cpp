@@ -130,7 +130,7 @@ void TMonthScreen::StartProg() {
   InstallFlashNotice();
 
   // The start-up's services of the event engine.
-  if (!StartupServices.BuildRecurTable) StartupServices.BuildRecurTable = [] { BuildRecurTable(); };
+  if (!StartupServices.BuildRecurTable) StartupServices.BuildRecurTable = [] { (void)BuildRecurTable(); };  // reported as it is built
   if (!StartupServices.UpdateAlarmList) StartupServices.UpdateAlarmList = &UpdateAlarmList;
 
   ProgramStartup();
@@ -251,7 +251,8 @@ void TMonthScreen::FileCopyMainClick(platform::TObject*) {
     for (const std::string& name : MainDatabaseFiles(State.SelectedDay)) MainWindowLinks.CopyToSecondDataDir(name);
     if (Switches.CopyToSecondDir) {
       std::vector<std::string> notes;
-      platform::ListFiles(Paths.NoteDir.view(), "*.DA*", notes);
+      const platform::IoStatus listed = platform::ListFiles(Paths.NoteDir.view(), "*.DA*", notes);
+      if (!listed.ok()) WriteTraceLine("Copy to the second data directory failed: notes: " + listed.Describe());
       for (const std::string& note : notes) MainWindowLinks.CopyToSecondDataDir("PROJNOTE/" + note);
     }
   }
@@ -272,7 +273,8 @@ platform::IoStatus CopyFileToSecondDataDir(std::string_view fileName) {
   if (!sub.empty()) {
     fromDir = platform::DataFilePath(fromDir, sub);
     toDir = platform::DataFilePath(toDir, sub);
-    if (!platform::DirectoryExists(toDir)) platform::MakeDirectory(toDir);
+    // A folder that cannot be made fails the copy below, which is traced.
+    if (!platform::DirectoryExists(toDir)) (void)platform::MakeDirectory(toDir);
   }
   const std::string from = platform::FindFileNoCase(fromDir, base);
   if (from.empty()) return {};

@@ -130,7 +130,7 @@ int32_t MonthRecordNo(std::string_view record) {
 void ResetCellMap() {
   if (!FullMonthState()) return;
   MonthMap.Fill(BlankMonthRecord());
-  MonthMap.Flush();
+  (void)MonthMap.Flush();  // the map is in memory; the file is written again after the next painting
 }
 
 int32_t ReadCellMap(int32_t day, int line) {
@@ -213,7 +213,7 @@ int WeekMapIndex(int32_t day, int line) { return (DayOfWeek7(day) - 1) * kWeekDa
 
 void ResetWeekMap(int weekLayout) {
   WeekMap.Fill(weekLayout == 0 ? BlankWeekRecord() : std::string());
-  WeekMap.Flush();
+  (void)WeekMap.Flush();  // the map is in memory; the file is written again after the next painting
 }
 
 int32_t LookUpWeekMapLine(int32_t day, int line) {

@@ -149,6 +149,29 @@ TEST_F(BackupTest, DailyConfigCopyOncePerDay) {
   EXPECT_EQ(ReadFile(data_ / "CFGMAIN.BAK"), "v3");
 }
 
+TEST_F(BackupTest, DailyConfigCopyThatFailsIsReportedAndKeepsTheOlderCopy) {
+  const int day1 = State.Today;
+  PutData("CFGMAIN.DAF", "v2", day1);
+  PutData("CFGMAIN.BAK", "v1", day1 - 1);
+  // .BAC cannot be written (a directory holds its name).
+  fs::create_directories(data_ / "CFGMAIN.BAC" / "x");
+  Answer(1);
+  DailyConfigCopy();
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_NE(dialogs_[0].find("DCC-BAC"), std::string::npos) << dialogs_[0];
+  // Yesterday's copy is not overwritten while it has nowhere to go.
+  EXPECT_EQ(ReadFile(data_ / "CFGMAIN.BAK"), "v1");
+
+  // The new copy itself cannot be written: reported too.
+  fs::remove_all(data_ / "CFGMAIN.BAC");
+  fs::remove(data_ / "CFGMAIN.BAK");
+  fs::create_directories(data_ / "CFGMAIN.BAK" / "x");
+  Answer(1);
+  DailyConfigCopy();
+  ASSERT_EQ(dialogs_.size(), 2u);
+  EXPECT_NE(dialogs_[1].find("DCC-BAK"), std::string::npos) << dialogs_[1];
+}
+
 // ---------------------------------------------------------------------------
 // Generations
 

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -192,6 +193,21 @@ TEST_F(BoardFilesTest, ArchivingCopiesTheMessageLiveAndUnreadAndAlwaysDropsTheBo
   ASSERT_TRUE(ReadBoardText(1, 2, lines));
   EXPECT_EQ(lines, (std::vector<std::string>{"body six"}));
   EXPECT_FALSE(fs::exists(BoardTextPath(6, 0)));
+}
+
+TEST_F(BoardFilesTest, ABodyThatCannotBeArchivedStaysWithItsMessage) {
+  test::MessageBoxes boxes;
+  boxes.Answer(1);
+  TBoardRecord r = Message("CD", "Lunch", State.Today - 30);
+  r.Status = 1;
+  ASSERT_TRUE(WriteBoardText(4, 0, {"the only copy"}));
+  // The archive's body 0 cannot be written (a folder holds its name).
+  fs::create_directories(fs::path(BoardTextPath(0, 2)) / "x");
+  EXPECT_EQ(ArchiveMessages(4, r, true), -1);
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_NE(boxes.Shown()[0].find("ARCH-B"), std::string::npos) << boxes.Shown()[0];
+  EXPECT_EQ(test::ReadFile(BoardTextPath(4, 0)), "the only copy\r\n");
+  EXPECT_FALSE(fs::exists(BoardFiles(TBoardKind::kArchive).Daf));
 }
 
 TEST_F(BoardFilesTest, InOutLogLinesInTheirColumns) {

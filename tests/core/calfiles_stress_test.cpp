@@ -52,12 +52,13 @@ std::map<std::string, std::vector<int32_t>> RecordsByKey(const std::string& daf,
   CalSetReader reader;
   count = 0;
   if (!reader.Open(daf, "STRESS").ok()) return out;
-  reader.RecordCount(count);
-  reader.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
+  EXPECT_TRUE(reader.RecordCount(count).ok());
+  const platform::IoStatus scanned = reader.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
     EXPECT_TRUE(HasEndMarker(rec)) << "record " << n;
     out[rec.ProjectNum.str()].push_back(n);
     return true;
   });
+  EXPECT_TRUE(scanned.ok()) << scanned.Describe();
   return out;
 }
 

@@ -54,7 +54,7 @@ std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
 
 std::string TraceLogText() {
   std::string text;
-  platform::ReadWholeFile(TraceLogPath(), text);
+  if (!platform::ReadWholeFile(TraceLogPath(), text).ok()) text.clear();  // no log yet: no lines
   return text;
 }
 
@@ -430,7 +430,7 @@ TEST_F(CalFilesTest, Records4096And4097LandInBlocksZeroAndOne) {
 TEST_F(CalFilesTest, ReadingBeyondTheEndIsReportedAndLeavesTheBuffer) {
   test::WriteSmallSchedule(dir_.str(), State.Today);
   int32_t count = 0;
-  CalRecordCount(Sched(), count);
+  ASSERT_TRUE(CalRecordCount(Sched(), count).ok());
   ClearEventRec();
   Records.EventRec.Description[0] = "still here";
   const auto before = EncodeRecord(Records.EventRec);
@@ -477,7 +477,7 @@ TEST_F(CalFilesTest, AHeldSetIsReadThroughItsOpenFiles) {
 TEST_F(CalFilesTest, AHeldSetStillSeesRecordsAppendedMeanwhile) {
   const std::string daf = test::WriteSmallSchedule(dir_.str(), State.Today);
   int32_t count = 0;
-  CalRecordCount(daf, count);
+  ASSERT_TRUE(CalRecordCount(daf, count).ok());
   ASSERT_TRUE(HoldCalFilesOpen(daf).ok());
   ASSERT_TRUE(ReadCalRecord(daf, 1, "T8").ok());
   EXPECT_EQ(CalLastRecNum, count - 1);
@@ -562,10 +562,10 @@ TEST_F(CalFilesTest, AnUnopenableDataFileIsTriedTenTimesThenStopsTheProgram) {
 TEST_F(CalFilesTest, APartialRecordAtTheEndIsNotedAndOverwrittenByTheNextAppend) {
   test::WriteSmallSchedule(dir_.str(), State.Today);
   int32_t count = 0;
-  CalRecordCount(Sched(), count);
+  ASSERT_TRUE(CalRecordCount(Sched(), count).ok());
   AppendBytes(Sched(), RandomBytes(100, 3));
   int32_t after = 0;
-  CalRecordCount(Sched(), after);
+  ASSERT_TRUE(CalRecordCount(Sched(), after).ok());
   EXPECT_EQ(after, count);
 
   CalSetReader reader;
@@ -618,12 +618,13 @@ TEST_F(CalFilesTest, GarbageFilesAreReadWithoutHarm) {
   CalSetReader reader;
   ASSERT_TRUE(reader.Open(Sched(), "T13").ok());
   int32_t seen = 0;
-  reader.ForEachRecord(0, [&](int32_t, const TEventRecord& rec) {
+  const platform::IoStatus scanned = reader.ForEachRecord(0, [&](int32_t, const TEventRecord& rec) {
     EXPECT_FALSE(HasEndMarker(rec));
     for (const auto& line : rec.Description) EXPECT_LE(line.view().size(), 41u);
     ++seen;
     return true;
   });
+  ASSERT_TRUE(scanned.ok()) << scanned.Describe();
   EXPECT_EQ(seen, 3);
   TQuickRecord quick;
   EXPECT_TRUE(reader.ReadQuick(2, quick).ok());

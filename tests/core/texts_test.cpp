@@ -213,7 +213,7 @@ TEST_F(TextsTest, RecordFormReadsRecordNMinus1) {
   contents += Record("Short last").substr(0, 8);                             // 7 of its 10 characters
   const auto path = dir_ / "NOTICES.TXT";
   WriteFile(path, contents);
-  LoadTexts(path);
+  ASSERT_TRUE(LoadTexts(path));
   TextsAsRecords = true;
   EXPECT_EQ(GetText(1), "First");
   EXPECT_EQ(GetText(2), "");

@@ -98,8 +98,8 @@ TEST_F(TraceLogTest, TraceLinesOfLocksAndFiles) {
 }
 
 TEST_F(TraceLogTest, LinesAreAppendedOneByOneToAPrivateFile) {
-  ASSERT_TRUE(WriteTraceLine("first").ok());
-  ASSERT_TRUE(WriteTraceLine("second\nwith a line end inside").ok());
+  ASSERT_TRUE(AppendTraceLine("first").ok());
+  ASSERT_TRUE(AppendTraceLine("second\nwith a line end inside").ok());
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"first", "second with a line end inside"}));
   EXPECT_EQ(LastIOResult, 0);
   struct stat st{};
@@ -122,7 +122,7 @@ TEST_F(TraceLogTest, RefusesALogThatIsASymbolicLink) {
   const fs::path target = root_ / "elsewhere";
   std::ofstream(target) << "keep\n";
   fs::create_symlink(target, LogFile());
-  EXPECT_FALSE(WriteTraceLine("planted").ok());
+  EXPECT_FALSE(AppendTraceLine("planted").ok());
   EXPECT_NE(LastIOResult, 0);
   EXPECT_EQ(ReadFile(target), "keep\n");
   EXPECT_NE(OpenActivityLog(), 0);

@@ -45,7 +45,7 @@ using platform::TForm;
 
 std::string ReadText(const std::string& path) {
   std::string text;
-  platform::ReadWholeFile(path, text);
+  if (!platform::ReadWholeFile(path, text).ok()) text.clear();  // a missing file reads as nothing
   return text;
 }
 
@@ -141,7 +141,7 @@ class FirstDayTest : public test::OfficeTest {
     ASSERT_TRUE(ReadMainConfig("T"));
     PersonalConfig = TPersonalConfig{};
     ReadPersonalConfig();
-    BuildRecurTable();
+    ASSERT_TRUE(BuildRecurTable().ok());
   }
   void GoToDay(int day) {
     today = day;
@@ -166,7 +166,7 @@ class FirstDayTest : public test::OfficeTest {
   TEventRecord Sched(int32_t n) { return Record(Paths.SchedPath.str(), n); }
   TCalIndexRecord IndexBlock() {
     const TCalIndexRecord keep = Records.CalIndexRec;
-    ReadCalIndex(CalCompanionPath(Paths.SchedPath.view(), "DAI"), 0, "T");
+    EXPECT_TRUE(ReadCalIndex(CalCompanionPath(Paths.SchedPath.view(), "DAI"), 0, "T").ok());
     const TCalIndexRecord block = Records.CalIndexRec;
     Records.CalIndexRec = keep;
     return block;

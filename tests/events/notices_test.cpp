@@ -190,7 +190,7 @@ TEST_F(NoticesTest, ALetterWrittenAfterTheReaderClaimedItsFileIsNotLost) {
   Claim("GH", &found);
   EXPECT_FALSE(found);
   std::vector<std::string> left;
-  platform::ListFiles(dir.str(), "*.CLM", left);
+  ASSERT_TRUE(platform::ListFiles(dir.str(), "*.CLM", left).ok());
   EXPECT_TRUE(left.empty());
 }
 

@@ -104,8 +104,11 @@ inline std::string OfficeLogPath(int i) {
 // CASH (type A), BANK (type A) and FEES (type I), and a category file.
 inline void MakeOfficeFiles(const std::string& dataDir) {
   SignInToOffice(dataDir, "AB");
-  CreateCalendarSet(Paths.SchedPath.view(), State.Today);
-  for (int i = 0; i < 3; ++i) CreateCalendarSet(OfficeLogPath(i), State.Today);
+  // Stations and benchmarks use these files too: a set that cannot be made
+  // ends the program here rather than fail later for another reason.
+  if (!CreateCalendarSet(Paths.SchedPath.view(), State.Today).ok()) std::abort();
+  for (int i = 0; i < 3; ++i)
+    if (!CreateCalendarSet(OfficeLogPath(i), State.Today).ok()) std::abort();
   std::vector<TCardRecord> cards;
   for (const char* id : kOfficeCards) cards.push_back(NewCard(id, std::string("Client ") + id));
   // ACME charges the responsible employee's second rate, BETA a flat rate.
@@ -247,10 +250,11 @@ inline std::vector<std::pair<int32_t, TEventRecord>> ReadAllRecords(const std::s
   std::vector<std::pair<int32_t, TEventRecord>> out;
   CalSetReader reader;
   if (!reader.Open(daf, "TRA").ok()) return out;
-  reader.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
+  const platform::IoStatus scanned = reader.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
     out.emplace_back(n, rec);
     return true;
   });
+  if (!scanned.ok()) std::abort();  // a set that cannot be read back is no result to check
   return out;
 }
 
@@ -367,7 +371,7 @@ inline TCardRecord StoredCard(const std::string& id) {
   const int32_t n = OfficeCardNumber(id);
   const std::string bound = Cards.BoundSet;
   Cards.BoundSet = "PROJ";
-  ReadCard(n, "TSC");
+  EXPECT_TRUE(ReadCard(n, "TSC").ok()) << id;
   Cards.BoundSet = bound;
   return Records.CardRec;
 }

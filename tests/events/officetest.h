@@ -69,19 +69,19 @@ class OfficeTest : public ::testing::Test {
   }
   int32_t Count(const std::string& daf) const {
     int32_t n = 0;
-    CalRecordCount(daf, n);
+    EXPECT_TRUE(CalRecordCount(daf, n).ok()) << daf;
     return n;
   }
   TEventRecord Record(const std::string& daf, int32_t n) const {
     const TEventRecord keep = Records.EventRec;
-    ReadCalRecord(daf, n, "TRR");
+    (void)ReadCalRecord(daf, n, "TRR");  // past the end the buffer stays as it was, as some tests check
     TEventRecord rec = Records.EventRec;
     Records.EventRec = keep;
     return rec;
   }
   std::vector<std::string> LockFiles() const {
     std::vector<std::string> names;
-    platform::ListFiles(dir.str(), "*.LOK", names);
+    EXPECT_TRUE(platform::ListFiles(dir.str(), "*.LOK", names).ok());
     return names;
   }
   // A lock file as another workstation holding `name` would leave it.

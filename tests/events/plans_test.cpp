@@ -66,7 +66,7 @@ class PlanTest : public OfficeTest {
  protected:
   void SetUp() override {
     OfficeTest::SetUp();
-    platform::MakeDirectory(Paths.PlanDir.view());
+    ASSERT_TRUE(platform::MakeDirectory(Paths.PlanDir.view()).ok());
     MainConfig.GroupCodes[0] = "TM";
     MainConfig.GroupMembers[0][0] = "AB";
     MainConfig.GroupMembers[0][1] = "CD";
@@ -304,7 +304,7 @@ TEST_F(PlanTest, ABadRowRefusesTheWholeSave) {
     EXPECT_TRUE(LockFiles().empty());
   }
   std::vector<std::string> names;
-  platform::ListFiles(Paths.PlanDir.view(), "*", names);
+  ASSERT_TRUE(platform::ListFiles(Paths.PlanDir.view(), "*", names).ok());
   EXPECT_EQ(names, std::vector<std::string>{"ACME1.DAP"});  // no temporary file left
 }
 

@@ -527,7 +527,7 @@ TEST_F(RecurTest, AnIndexCutShortKeepsTheEntriesItHolds) {
   platform::File index;
   ASSERT_TRUE(index.Open(CalCompanionPath(Sched(), "DAI"), platform::OpenMode::kReadWrite).ok());
   ASSERT_TRUE(index.Resize(IndexBlockSize + 1000).ok());
-  index.Close();
+  ASSERT_TRUE(index.Close().ok());
   EXPECT_TRUE(BuildRecurTable().ok());
   EXPECT_EQ(RecurTable.Count(), 4096 + 500);
 }
@@ -615,7 +615,7 @@ TEST_F(RecurTest, TestingADayReadsNoRecord) {
   std::vector<std::set<int32_t>> before;
   for (int e = 1; e <= RecurTable.Count(); ++e) before.push_back(Occurrences(e, Day(2005, 1, 1), Day(2006, 12, 31)));
   // With the schedule gone the table still answers: no test read a record.
-  for (const char* ext : {"DAF", "DAI", "DAE", "DAQ"}) platform::DeleteFile(CalCompanionPath(Sched(), ext));
+  for (const char* ext : {"DAF", "DAI", "DAE", "DAQ"}) (void)platform::DeleteFile(CalCompanionPath(Sched(), ext));  // those there are
   for (int e = 1; e <= RecurTable.Count(); ++e)
     EXPECT_EQ(Occurrences(e, Day(2005, 1, 1), Day(2006, 12, 31)), before[size_t(e - 1)]) << e;
   EXPECT_TRUE(dialogs_.empty());

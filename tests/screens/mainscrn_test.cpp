@@ -289,7 +289,7 @@ TEST_F(MainWindowTest, ClosingCopiesTheDataSetToTheSecondDataDirectory) {
       EXPECT_TRUE(copied.empty());
     }
     std::vector<std::string> locks;
-    platform::ListFiles(prog_.str(), "*.LOK", locks);
+    EXPECT_TRUE(platform::ListFiles(prog_.str(), "*.LOK", locks).ok());
     EXPECT_TRUE(locks.empty()) << "every lock released";
     MonthScreen->Free();
     platform::ClearQuitRequest();

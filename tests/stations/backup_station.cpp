@@ -33,7 +33,7 @@ using namespace calvenor;
 int main(int argc, char** argv) {
   if (!test::HasArguments(argc, argv, 5, "<data dir> <initials> <today> <texts file> [<kill at>]")) return 2;
   test::StartStation();
-  LoadTexts(argv[4]);
+  if (!LoadTexts(argv[4])) return 3;  // a station without its texts cannot say what it saw
   test::JoinDataDir(argv[1], argv[2]);
   if (std::string(argv[2]) == "-") {
     State.OnNetwork = false;

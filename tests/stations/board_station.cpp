@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   if (!test::HasArguments(argc, argv, 6, "<data dir> <initials> <texts file> <command> <count>")) return 2;
   test::StartStation();
   test::EchoMessageBoxes();
-  LoadTexts(argv[3]);
+  if (!LoadTexts(argv[3])) return 3;  // a station without its texts cannot say what it saw
   test::JoinDataDir(argv[1], argv[2]);
   ReadMainConfig("STATION");
   State.CurrentUserSlot = EmployeeSlotOf(State.CurrentUserInitials.view());

@@ -103,13 +103,14 @@ int Read() {
       platform::SleepMs(1);
       continue;
     }
-    int blocks = 0;
-    reader.IndexBlockCount(blocks);
-    index.resize(size_t(blocks));
-    for (int b = 0; b < blocks; ++b) reader.ReadIndexBlock(b, index[size_t(b)]);
     std::string bad;
+    int blocks = 0;
+    if (!reader.IndexBlockCount(blocks).ok()) bad = "the index could not be sized";
+    index.resize(size_t(blocks));
+    for (int b = 0; b < blocks; ++b)
+      if (!reader.ReadIndexBlock(b, index[size_t(b)]).ok()) bad = "index block " + std::to_string(b) + " unread";
     int32_t count = 0;
-    reader.ForEachRecord(0, [&](int32_t n, const TEventRecord& rec) {
+    const platform::IoStatus scanned = reader.ForEachRecord(0, [&](int32_t n, const TEventRecord& rec) {
       count = n + 1;
       if (!HasEndMarker(rec)) {
         bad = "record " + std::to_string(n) + " is not whole";
@@ -123,6 +124,7 @@ int Read() {
       }
       return true;
     });
+    if (bad.empty() && !scanned.ok()) bad = "the records could not be read: " + scanned.Describe();
     if (bad.empty() && count < lastCount)
       bad = "the record count went back from " + std::to_string(lastCount) + " to " + std::to_string(count);
     if (!bad.empty()) {

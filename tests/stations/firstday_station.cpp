@@ -37,7 +37,7 @@ using namespace calvenor;
 int main(int argc, char** argv) {
   if (!test::HasArguments(argc, argv, 5, "<data dir> <initials> <today> <texts file>")) return 2;
   test::StartStation();
-  LoadTexts(argv[4]);
+  if (!LoadTexts(argv[4])) return 3;  // a station without its texts cannot say what it saw
   test::EchoMessageBoxes();
   test::SignInToOffice(argv[1], argv[2]);
   const int today = int(std::strtol(argv[3], nullptr, 10));
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   };
   ReadMainConfig("Station");
   ReadPersonalConfig();
-  BuildRecurTable();
+  (void)BuildRecurTable();  // a failure is reported as the table is built
   EarlyMorningStuff();
 
   std::printf("office %d\n", FirstStartReport.OfficeFirstStart ? 1 : 0);

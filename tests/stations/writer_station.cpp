@@ -430,7 +430,7 @@ class Station {
 
   int32_t Count() {
     int32_t count = 0;
-    CalRecordCount(Paths.SchedPath.view(), count);
+    if (!CalRecordCount(Paths.SchedPath.view(), count).ok()) return -1;
     return count;
   }
 
