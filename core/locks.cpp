@@ -204,7 +204,9 @@ Broken BreakLockFile(const std::string& path, const std::string& ownLine, const 
   if (platform::CreateFileExclusive(aside, ownLine, platform::FileDurability::kVisible).ok()) {
     const IoStatus swapped = platform::ExchangeFiles(aside, path);
     if (swapped.ok()) {
-      platform::MakeWritable(path);
+      // Best effort: the lock is held either way; other users' copies
+      // only need the directory's rights to break it once it is stale.
+      (void)platform::MakeWritable(path);
       broken = ReadLockFacts(aside);
       if (SameLockFile(broken, judged)) {
         LastIOResult = platform::DeleteFile(aside).code;
