@@ -163,7 +163,7 @@ void BM_StartToMainWindowShown(benchmark::State& state) {
   }
   state.counters["recurring"] = RecurTable.Count();
   int32_t events = 0;
-  CalRecordCount(Paths.SchedPath.view(), events);
+  if (!CalRecordCount(Paths.SchedPath.view(), events).ok()) events = 0;
   state.counters["events"] = events - 1;
   platform::ClearTestClock();
 }
