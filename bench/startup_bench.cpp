@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,16 +173,23 @@ BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(
 extern "C" char** environ;
 
 // Runs a program and waits for its end: its exit status, -1 when it could not
-// be started or did not end normally.
-int RunProgram(std::vector<std::string> args) {
+// be started or did not end normally. `cpuMs`, when given, receives the
+// processor time (user and system) the program used: on a loaded machine it
+// grows far less than the time on the clock.
+int RunProgram(std::vector<std::string> args, double* cpuMs = nullptr) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
   if (posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0)
     if (errno != EINTR) return -1;
+  if (cpuMs != nullptr) {
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    *cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -194,8 +202,8 @@ std::string ProbeDate(const Office& office) {
 }
 
 // Runs the start probe on the office and waits for its end.
-int RunStartProbe(const Office& office) {
-  return RunProgram({CALVENOR_START_PROBE, office.programDir(), office.dataDir(), ProbeDate(office)});
+int RunStartProbe(const Office& office, double* cpuMs = nullptr) {
+  return RunProgram({CALVENOR_START_PROBE, office.programDir(), office.dataDir(), ProbeDate(office)}, cpuMs);
 }
 
 void BM_ProcessStartToMainWindowShown(benchmark::State& state) {
@@ -222,7 +230,8 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 // The whole start on the schedule with many scattered recurring events, and
 // the empty program, one after the other in each iteration: the time is the
 // start's; the counters give the medians of the start, of the floor and of
-// the start above the floor, in milliseconds.
+// the start above the floor, in milliseconds, on the clock and (cpu_) in
+// processor time.
 void BM_ProcessStartAboveFloor(benchmark::State& state) {
   Office& office = Office::ScatteredRecurring();
   if (!office.ok()) {
@@ -230,17 +239,18 @@ void BM_ProcessStartAboveFloor(benchmark::State& state) {
     return;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::vector<double> starts, floors;
+  std::vector<double> starts, floors, startCpus, floorCpus;
   for (auto _ : state) {
+    double startCpu = 0, floorCpu = 0;
     auto begin = std::chrono::steady_clock::now();
-    int status = RunStartProbe(office);
+    int status = RunStartProbe(office, &startCpu);
     const double start = MillisecondsSince(begin);
     if (status != 0) {
       state.SkipWithError(("the start probe ended with status " + std::to_string(status)).c_str());
       return;
     }
     begin = std::chrono::steady_clock::now();
-    status = RunProgram({CALVENOR_EMPTY_PROGRAM});
+    status = RunProgram({CALVENOR_EMPTY_PROGRAM}, &floorCpu);
     const double floor = MillisecondsSince(begin);
     if (status != 0) {
       state.SkipWithError(("the empty program ended with status " + std::to_string(status)).c_str());
@@ -249,6 +259,8 @@ void BM_ProcessStartAboveFloor(benchmark::State& state) {
     state.SetIterationTime(start / 1000.0);
     starts.push_back(start);
     floors.push_back(floor);
+    startCpus.push_back(startCpu);
+    floorCpus.push_back(floorCpu);
   }
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -257,6 +269,9 @@ void BM_ProcessStartAboveFloor(benchmark::State& state) {
   state.counters["start_ms"] = median(starts);
   state.counters["floor_ms"] = median(floors);
   state.counters["above_floor_ms"] = median(starts) - median(floors);
+  state.counters["cpu_start_ms"] = median(startCpus);
+  state.counters["cpu_floor_ms"] = median(floorCpus);
+  state.counters["cpu_above_floor_ms"] = median(startCpus) - median(floorCpus);
   state.counters["recurring"] = office.recurring();
 }
 BENCHMARK(BM_ProcessStartAboveFloor)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
