@@ -22,6 +22,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "core/typeletters.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -512,6 +513,9 @@ void ProgramStartup() {
   if (PersonalConfig.AskPassword != 0 || MainConfig.AskPasswordAll != 0) {
     if (!CheckPasswordAtStart()) return;
   }
+
+  // A renaming of event types cut short finishes before any event is read.
+  FinishTypeLetterRewrite();
 
   State.SelectedDay = State.Today;
   if (StartupServices.BuildRecurTable) StartupServices.BuildRecurTable();
