@@ -1,5 +1,6 @@
 #include "screens/wiring.h"
 
+#include "admin/customiz.h"
 #include "cards/catedit.h"
 #include "core/entries.h"
 #include "core/startup.h"
@@ -35,6 +36,7 @@ void WireProgram() {
 
   // Form entries.
   FormEntries.CategoryEditor = &RunCategoryEditor;
+  FormEntries.ConfigEditor = &ShowConfigEditor;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }
@@ -48,7 +50,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.BoardWindow",
       "FormEntries.BoardEntryForm",
       "FormEntries.TextDatabase",
-      "FormEntries.ConfigEditor",
       "FormEntries.MaintenanceDialog",
       "FormEntries.ImportExport",
       "FormEntries.HuntDialog",
