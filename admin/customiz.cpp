@@ -143,14 +143,17 @@ TAlarmBeepsEntry ParseAlarmBeeps(std::string_view typed) {
     e.Beeps = n;
     return e;
   }
+  // "<file> /<count>": the count follows the last "/" (the file's own path
+  // has slashes of its own); without a count there the text is the file.
   e.Beeps = 1;
-  const size_t slash = text.find('/');
+  e.SoundFile = text;
+  const size_t slash = text.rfind('/');
   if (slash != std::string::npos && slash + 1 < text.size()) {
-    const std::string count = Trim(text.substr(slash + 1, 2));
-    if (IsNumberText(count, true) && WholeNumber(count, n)) e.Beeps = n;
-    e.SoundFile = Trim(text.substr(0, slash));
-  } else {
-    e.SoundFile = text;
+    const std::string count = Trim(text.substr(slash + 1, 3));
+    if (count.size() <= 2 && IsNumberText(count, false) && WholeNumber(count, n)) {
+      e.Beeps = n;
+      e.SoundFile = Trim(text.substr(0, slash));
+    }
   }
   e.SoundFile = e.SoundFile.substr(0, 40);
   return e;
@@ -918,7 +921,14 @@ void TCustom::OKBtnClick(TObject* Sender) {
   // 3. The first run picks the office's time zone.
   if (SetupMode) {
     if (MainConfig.DstStartRule.empty()) {
+      // The pick sets the zone in memory; it is held here and stored with
+      // the shared record.
+      const TMainConfig beforePick = MainConfig;
       ShowCityTimes(1);
+      pickedZone_ = MainConfig;
+      MainConfig.ZoneDifference = beforePick.ZoneDifference;
+      MainConfig.DstStartRule = beforePick.DstStartRule;
+      MainConfig.DstEndRule = beforePick.DstEndRule;
       zonePicked_ = true;
     }
     PWDlgMode = 0;
@@ -940,6 +950,11 @@ void TCustom::OKBtnClick(TObject* Sender) {
   // check has passed.
   TPersonalConfig personal = PersonalConfig;
   TMainConfig next = MainConfig;
+  if (zonePicked_) {
+    next.ZoneDifference = pickedZone_.ZoneDifference;
+    next.DstStartRule = pickedZone_.DstStartRule;
+    next.DstEndRule = pickedZone_.DstEndRule;
+  }
   personal.AskPassword = PasswordCheckBox->Checked() ? 1 : 0;
   personal.FillSquares = (AllocatedTimeBtn->Checked() || PicsBtn->Checked()) ? 1 : 0;
   personal.PicsInSquares = PicsBtn->Checked() ? 1 : 0;
@@ -1351,7 +1366,7 @@ void TCustom::NumberFieldExit(TObject* Sender) {
   const std::string t = Trim(e->Text());
   if (t.empty() || IsNumberText(t, true)) return;
   const int text = e == Tax ? 1207 : e == IntFree ? 1075 : 1272;
-  Warn("\"" + calvenor::GetText(text));
+  Warn("\"" + t + "\"" + calvenor::GetText(text));
   e->SetFocus();
 }
 

@@ -246,7 +246,8 @@ class TCustom : public platform::TForm {
   bool mainUserRight_ = false;
   bool networkAtShow_ = false;
   bool groupFault_ = false;
-  bool zonePicked_ = false;  // the first run's time-zone pick set the zone in memory
+  bool zonePicked_ = false;  // the first run's time-zone pick chose a zone
+  TMainConfig pickedZone_;   // its zone fields
   double latitudeValue_ = 0, longitudeValue_ = 0;
   std::string latitudeText_, longitudeText_;
 };

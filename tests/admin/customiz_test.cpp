@@ -127,6 +127,8 @@ TEST(ConfigEditorRoutines, AlarmBeepsField) {
       {"3", false, true, 3, ""},
       {"bell.wav / 4", false, false, 4, "bell.wav"},
       {"bell.wav/", false, false, 1, "bell.wav/"},
+      {"/snd/bell.wav /12", false, false, 12, "/snd/bell.wav"},
+      {"/snd/bell.wav", false, false, 1, "/snd/bell.wav"},
       {"bell.wav", false, false, 1, "bell.wav"},
   };
   for (const Case& c : cases) {
@@ -716,6 +718,64 @@ TEST_F(ConfigEditorTest, AFailedInOutRebuildLeavesTheOldBoard) {
   EXPECT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(test::ReadFile(board.Daf), before);
   EXPECT_EQ(BoardIndexCount(board), 4);
+}
+
+TEST_F(ConfigEditorTest, TheFirstRunPicksTheOfficesTimeZone) {
+  SetupMode = true;
+  MainConfig.DstStartRule.clear();
+  test::TestUi ui;
+  ui.Form("TCustom", [](TForm& form) {
+    auto& f = static_cast<TCustom&>(form);
+    EXPECT_EQ(TimeZonePickMode, 1);
+    f.OKBtnClick(f.OKbtn);
+    EXPECT_EQ(f.ModalResult(), platform::mrOk);
+  });
+  ui.Form("TCityTimes", [](TForm& city) {
+    TakeCityZone(PickCityLine(PadStr("Halifax", 34) + PadStr("-4", -5) + std::string(25, ' ') + "030205   110105"));
+    city.SetModalResult(platform::mrOk);
+  });
+  ShowConfigEditor();
+  EXPECT_FALSE(SetupMode);
+  EXPECT_EQ(TimeZonePickMode, 0);
+  const std::string m = MainFile();
+  EXPECT_DOUBLE_EQ(RealAt(m, 4720), 4);         // ZoneDifference
+  EXPECT_EQ(StringAt(m, 4585), "030205");       // DstStartRule
+  EXPECT_EQ(StringAt(m, 4594), "110105");       // DstEndRule
+}
+
+TEST_F(ConfigEditorTest, FieldsLeftWithNoNumberOrAMissingSoundAreRefused) {
+  test::TempDir sounds;
+  test::WriteFile(sounds / "gong.wav", "RIFF");
+  test::MessageBoxes boxes;
+  boxes.Answer(1).Answer(1).Answer(1);
+  Open([&](TCustom& f) {
+    f.Tax->SetText("7x");
+    f.NumberFieldExit(f.Tax);
+    f.Tax->SetText("");
+    f.IntFree->SetText("3");
+    f.NumberFieldExit(f.IntFree);  // a number: nothing said
+    // A location of no degrees stores nothing.
+    f.RiseSetCheckBox->SetChecked(true);
+    f.latitude->SetText("N:00:00:00");
+    f.Longitude->SetText("W:074:00:00");
+    f.latlongboxExit(f.latlongbox);
+    EXPECT_EQ(f.PendingLatitude(), 0);
+    EXPECT_EQ(f.PendingLongitude(), 74);
+    // A sound file that is not there keeps the window open.
+    f.MaxBeeps->SetText((sounds / "bell.wav").string() + " / 4");
+    f.OKBtnClick(f.OKbtn);
+    EXPECT_EQ(f.ModalResult(), platform::mrNone);
+    f.MaxBeeps->SetText((sounds / "gong.wav").string() + " / 4");
+    f.OKBtnClick(f.OKbtn);
+    EXPECT_EQ(f.ModalResult(), platform::mrOk);
+  });
+  ASSERT_EQ(boxes.Shown().size(), 3u);
+  EXPECT_EQ(boxes.Shown()[1], "\"7x\"" + GetText(1207));
+  EXPECT_EQ(boxes.Shown().back(), "\"" + (sounds / "bell.wav").string() + GetText(933));
+  const std::string p = PersonalFile();
+  EXPECT_EQ(StringAt(p, 901), (sounds / "gong.wav").string().substr(0, 40));
+  EXPECT_EQ(Int16At(p, 94), 4);
+  EXPECT_EQ(StringAt(MainFile(), 4739), "W:074:00:00");
 }
 
 TEST_F(ConfigEditorTest, PicturesOfTheWindow) {
