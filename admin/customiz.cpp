@@ -394,7 +394,6 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
   menuEdit->Add(MenuEditInsert);
   menuEdit->Add(MenuEditDelete);
   menuHelp = new TMenuItem(this);
-  menuHelp->SetCaption("&?");
   MainMenu1->Items()->Add(menuHelp);
   SetMenu(MainMenu1);
   MenuEditInsert->OnClick = [this](TObject* s) { MenuEditInsertClick(s); };
@@ -638,6 +637,7 @@ void TCustom::FormShow(TObject*) {
   menuEdit->SetCaption(GetText(48));
   MenuEditInsert->SetCaption(GetText(94));
   MenuEditDelete->SetCaption(GetText(95));
+  menuHelp->SetCaption(GetText(43));
   MenuEditInsert->SetEnabled(false);
   MenuEditDelete->SetEnabled(false);
   ReligiousDateBox->SetCaption(GetText(123));
