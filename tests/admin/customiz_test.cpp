@@ -256,12 +256,23 @@ TEST_F(ConfigEditorTest, EveryFieldChangedIsStoredAtItsOffset) {
     f.PicsBtn->SetChecked(true);
     f.PartitionCheckBox->SetChecked(true);
     f.PartitionInterval->SetText("15");
+    f.Jewish->SetChecked(true);
+    f.ReportRelig->SetChecked(true);  // stored at once
+    f.PasswordCheckBox->SetChecked(true);
+    f.WorkDayBeginTime->SetText("0730");
+    f.WorkDayTimeExit(f.WorkDayBeginTime);
+    f.WorkDayEndTime->SetText("1800");
+    f.WorkDayTimeExit(f.WorkDayEndTime);
     f.ChrgTimeIntvl1->SetText("0.25");
     f.ChrgTimeIntvl2->SetText("1.5");
     // Shared settings.
     f.TermSubsGrid->SetCells(1, 0, "Matter");
     f.TermSubsGrid->SetCells(1, 1, "  ");  // blank: the default
     f.TermSubsGrid->SetCells(1, 5, "Court");
+    f.TermSubsGrid->SetCells(1, 12, "Fee");
+    f.TermSubsGrid->SetCells(1, 6, " ");  // a blank extra term stays blank
+    f.TermSubsGrid->SetCells(1, 3, "Appointment");
+    f.TermSubsGrid->SetCells(1, 4, "Away");
     f.EmpGrid->SetCells(0, 5, "gh");  // rows 4 empty: closed up
     f.EmpGrid->SetCells(1, 5, "Gus Hill");
     f.EmpGrid->SetCells(2, 5, "12.5");
@@ -272,6 +283,8 @@ TEST_F(ConfigEditorTest, EveryFieldChangedIsStoredAtItsOffset) {
     f.DragRmndr->SetChecked(false);
     f.dragConfirm->SetChecked(true);
     f.AutoUpdateGL->SetChecked(true);
+    f.DoubleEntry->SetChecked(true);
+    f.DragPlan->SetChecked(true);
     f.IntFree->SetText("30");
     f.Tax->SetText("7.5");
     f.RiseSetCheckBox->SetChecked(true);
@@ -307,12 +320,25 @@ TEST_F(ConfigEditorTest, EveryFieldChangedIsStoredAtItsOffset) {
   EXPECT_DOUBLE_EQ(RealAt(p, 143), 0.25);  // ChargeInterval1
   EXPECT_DOUBLE_EQ(RealAt(p, 149), 1.5);   // ChargeInterval2
   EXPECT_EQ(ByteAt(p, 119), 1);   // SunTimes
+  EXPECT_EQ(ByteAt(p, 117), 1);   // JewishDates
+  EXPECT_EQ(ByteAt(p, 123), 1);   // HolidaysOnReports
+  EXPECT_EQ(ByteAt(p, 136), 1);   // AskPassword
+  EXPECT_EQ(Int16At(p, 40), 730);   // WorkDayBegin
+  EXPECT_EQ(Int16At(p, 42), 1800);  // WorkDayEnd
 
   const std::string m = MainFile();
   ASSERT_EQ(m.size(), 6144u);
   EXPECT_EQ(StringAt(m, 4628), "Matter");           // ProjectTerm
   EXPECT_EQ(StringAt(m, 4692), GetText(136));       // EmployeeTerm, the default
   EXPECT_EQ(StringAt(m, 4830), "Court");            // ExtraTerms[0]
+  EXPECT_EQ(StringAt(m, 4830 + 7 * 16), "Fee");     // ExtraTerms[7]
+  EXPECT_EQ(StringAt(m, 4830 + 16), "");            // ExtraTerms[1]
+  EXPECT_EQ(StringAt(m, 4644), GetText(127));       // EventTypeName1
+  EXPECT_EQ(StringAt(m, 4676), "Appointment");      // EventTypeName2
+  EXPECT_EQ(StringAt(m, 4660), "Away");             // EventTypeName3
+  EXPECT_EQ(ByteAt(m, 4612), 1);                    // DoubleEntry
+  EXPECT_EQ(ByteAt(m, 4605), 1);                    // DragPlanDeadlines
+  EXPECT_EQ(StringAt(m, 4739), "E:151:12:00");      // LongitudeText
   EXPECT_EQ(StringAt(m, 6 + 3 * 4), "GH");          // EmployeeInitials[3]
   EXPECT_EQ(StringAt(m, 206 + 3 * 21), "Gus Hill");  // EmployeeNames[3]
   EXPECT_DOUBLE_EQ(RealAt(m, 1256 + 3 * 30), 12.5);  // EmployeeRates[3][0]
