@@ -537,7 +537,9 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
   EmpGrid->OnGetEditMask = [this](TObject*, int c, int r, std::string& v) {
     GridRow = int16_t(r);
     EmployeeGridActive = true;
-    v = c == 0 ? "ccc;1; " : c == 1 ? "cccccccccccccccccccc;1; " : "";
+    // Names keep their blanks, which a mask position does not take: the
+    // name is cut to its 20 characters when it is stored.
+    v = c == 0 ? "ccc;1; " : "";
   };
   EmpGrid->OnGetEditText = [this](TObject*, int, int r, std::string&) {
     GridRow = int16_t(r);
@@ -549,7 +551,7 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
     MarkChange();
   };
   GrpGrid->OnGetEditMask = [](TObject*, int c, int, std::string& v) {
-    v = c == 0 ? "ccc;1; " : std::string(80, 'c') + ";1; ";
+    v = c == 0 ? "ccc;1; " : "";
   };
   GrpGrid->OnGetEditText = [this](TObject*, int, int r, std::string&) {
     GridRow = int16_t(r);
@@ -564,7 +566,8 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
     GridRow = int16_t(r);
     EmployeeGridActive = false;
   };
-  TermSubsGrid->OnGetEditMask = [](TObject*, int, int, std::string& v) { v = std::string(15, 'c') + ";1; "; };
+  // Terms ("To do") keep their blanks; they are cut to 15 when stored.
+  TermSubsGrid->OnGetEditMask = [](TObject*, int, int, std::string& v) { v.clear(); };
   TermSubsGrid->OnEnter = [this](TObject* s) { TermSubsGridEnter(s); };
   TermSubsGrid->OnSelectCell = [this](TObject* s, int c, int r, bool& ok) { TermSubsGridSelectCell(s, c, r, ok); };
   TermSubsGrid->OnExit = [this](TObject* s) { TermSubsGridExit(s); };

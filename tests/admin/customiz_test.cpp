@@ -292,7 +292,7 @@ TEST_F(ConfigEditorTest, EveryFieldChangedIsStoredAtItsOffset) {
     f.Longitude->SetText("E:151:12:00");
     f.latlongboxExit(f.latlongbox);
     EXPECT_EQ(MainConfig.LatitudeText.str(), "");  // not in memory before the save
-    f.OKBtnClick(f.OKbtn);
+    platform::SimulateClick(f.OKbtn, 5, 5);
     EXPECT_EQ(f.ModalResult(), platform::mrOk);
   });
   EXPECT_TRUE(boxes.Shown().empty());
@@ -363,6 +363,36 @@ TEST_F(ConfigEditorTest, EveryFieldChangedIsStoredAtItsOffset) {
   EXPECT_EQ(MainConfig.ProjectTerm.str(), "Matter");
 }
 
+TEST_F(ConfigEditorTest, AnEmployeeTypedIntoTheGridIsStored) {
+  test::MessageBoxes boxes;
+  boxes.Answer(2);  // Cancel after typing asks first; No
+  Open([](TCustom& f) {
+    f.EmpGrid->SetFocus();
+    EXPECT_TRUE(f.LocateRebuildPending);
+    EXPECT_TRUE(f.MenuEditInsert->Enabled());
+    f.EmpGrid->SetRow(4);
+    f.EmpGrid->SetCol(0);
+    f.EmpGrid->SetEditorMode(true);
+    platform::SimulateTyping(f.EmpGrid, "gh");
+    f.EmpGrid->SetEditorMode(false);
+    f.EmpGrid->SetCol(1);  // leaving the initials cell
+    EXPECT_EQ(f.EmpGrid->Cells(0, 4), "GH");
+    f.EmpGrid->SetEditorMode(true);
+    platform::SimulateTyping(f.EmpGrid, "Gus Hill");
+    f.EmpGrid->SetEditorMode(false);
+    EXPECT_TRUE(f.SettingsChanged);
+    platform::SimulateClick(f.CancelBtn, 5, 5);
+    EXPECT_EQ(f.ModalResult(), platform::mrNone);
+    platform::SimulateClick(f.OKbtn, 5, 5);
+    EXPECT_EQ(f.ModalResult(), platform::mrOk);
+  });
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  const std::string m = MainFile();
+  EXPECT_EQ(StringAt(m, 6 + 3 * 4), "GH");
+  EXPECT_EQ(StringAt(m, 206 + 3 * 21), "Gus Hill");
+  EXPECT_EQ(test::ReadFile(data_ / "EMPGH"), "1");  // the in/out board was rebuilt
+}
+
 TEST_F(ConfigEditorTest, ASaveKeepsWhatAnotherStationStoredMeanwhile) {
   // Another station's billing run drew invoice 42 after this one read 41.
   TMainConfig other = MainConfig;
@@ -395,9 +425,9 @@ TEST_F(ConfigEditorTest, CancelStoresNothingAndAsksOnlyAfterAChange) {
       f.TermSubsGrid->SetCells(1, 0, "Matter");
       f.Tax->SetText("9");
       f.Muslim->SetChecked(true);
-      f.OKBtnClick(f.CancelBtn);  // No: the window stays
+      platform::SimulateClick(f.CancelBtn, 5, 5);  // No: the window stays
       EXPECT_EQ(f.ModalResult(), platform::mrNone);
-      f.OKBtnClick(f.CancelBtn);
+      platform::SimulateClick(f.CancelBtn, 5, 5);
       EXPECT_EQ(f.ModalResult(), platform::mrCancel);
     });
     ASSERT_EQ(boxes.Shown().size(), 2u);
