@@ -1077,9 +1077,10 @@ void TCustom::OKBtnClick(TObject* Sender) {
             DropTypeLetterJournal();
         }
       }
-      if (!saved) Warn(GetText(2283));
     }
     locks.Release();
+    // Refused or failed: the user learns that only the own settings were kept.
+    if (!saved) Warn(GetText(2283));
     if (saved) {
       Tables.EventTypeNames[0] = MainConfig.EventTypeName1.view().substr(0, 20);
       Tables.EventTypeNames[1] = MainConfig.EventTypeName2.view().substr(0, 20);

@@ -717,6 +717,35 @@ TEST_F(ConfigEditorTest, RenamedTypesCarryTheirLetterIntoTheEvents) {
   for (const std::string& path : files) EXPECT_EQ(letters(path), "JMOJ") << path;
 }
 
+TEST_F(ConfigEditorTest, ABusyScheduleKeepsTheOldNamesEverywhere) {
+  const std::string path = data_.str() + "/SCHED.DAF";
+  ASSERT_TRUE(CreateCalendarSet(path, State.Today).ok());
+  TEventRecord rec;
+  ClearEventRecord(rec);
+  rec.EventType = 'T';
+  int32_t n = 0;
+  ASSERT_TRUE(AppendCalRecordFrom(path, rec, "T", n).ok());
+  const std::string sched = test::ReadFile(path);
+  const std::string before = MainFile();
+  // Another station holds the schedule; this user gives up waiting.
+  test::WriteFile(data_ / "SCHED.LOK", "ZZ  X               0badc0.4242\n");
+  test::MessageBoxes boxes;
+  boxes.Answer(1);
+  Open([](TCustom& f) {
+    f.TermSubsGrid->SetCells(1, 2, "Job");
+    f.Muslim->SetChecked(true);
+    f.OKBtnClick(f.OKbtn);
+    EXPECT_EQ(f.ModalResult(), platform::mrOk);
+  });
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0], GetText(2283));
+  EXPECT_EQ(MainFile(), before);
+  EXPECT_EQ(test::ReadFile(path), sched);
+  EXPECT_EQ(MainConfig.EventTypeName1.str(), GetText(127));
+  EXPECT_EQ(ByteAt(PersonalFile(), 116), 1);  // the user's own settings are kept
+  EXPECT_FALSE(platform::FileExists(TypeLetterJournalPath()));
+}
+
 TEST_F(ConfigEditorTest, TheInOutBoardFollowsTheEmployees) {
   const TBoardFiles board = BoardFiles(TBoardKind::kInOut);
   const char* initials[] = {"", "AB", "CD", "EF"};
