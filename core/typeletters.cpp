@@ -211,9 +211,22 @@ std::vector<std::string> CalendarFilesToRewrite() {
   return files;
 }
 
+// A journal left by a rewrite cut short: finished when the configuration
+// carries its new letters, else dropped (its save never happened). The
+// caller holds "SCHED" and "LOG".
+static bool SettleLeftJournal() {
+  if (!platform::FileExists(TypeLetterJournalPath())) return true;
+  TTypeLetterJournal journal;
+  if (!ReadJournal(journal) || journal.Change.New != TypeLettersOf(MainConfig)) {
+    DropTypeLetterJournal();
+    return true;
+  }
+  return ContinueTypeLetterRewrite();
+}
+
 bool BeginTypeLetterRewrite(const TTypeLetterChange& change) {
-  // A rewrite left unfinished goes first: its letters are those stored.
-  if (platform::FileExists(TypeLetterJournalPath()) && !ContinueTypeLetterRewrite()) return false;
+  // A rewrite left unfinished goes first.
+  if (!SettleLeftJournal()) return false;
   TTypeLetterJournal journal;
   journal.Change = change;
   journal.Files = CalendarFilesToRewrite();
@@ -260,12 +273,7 @@ void FinishTypeLetterRewrite() {
   if (Paths.DataDir.empty() || !platform::FileExists(TypeLetterJournalPath())) return;
   ScopedLocks locks;
   if (!locks.Take("SCHED", "TLFIN !!") || !locks.Take("LOG", "TLFIN !!")) return;
-  TTypeLetterJournal journal;
-  if (!ReadJournal(journal) || journal.Change.New != TypeLettersOf(MainConfig)) {
-    DropTypeLetterJournal();
-    return;
-  }
-  static_cast<void>(ContinueTypeLetterRewrite());
+  static_cast<void>(SettleLeftJournal());
 }
 
 }  // namespace calvenor

@@ -214,6 +214,19 @@ TEST_F(TypeLetterRewrite, AJournalOfASaveThatNeverHappenedIsDropped) {
   for (const std::string& f : files_) EXPECT_EQ(LettersOf(f), original_);
 }
 
+TEST_F(TypeLetterRewrite, ANewRenameDropsTheJournalOfASaveThatNeverHappened) {
+  ScopedLocks locks;
+  ASSERT_TRUE(locks.Take("SCHED", "T") && locks.Take("LOG", "T"));
+  MainConfig.EventTypeName1 = "Meeting";
+  MainConfig.EventTypeName3 = "Phone";
+  MainConfig.EventTypeName2 = "Call";
+  ASSERT_TRUE(BeginTypeLetterRewrite({Letters("MPC"), Letters("TPC")}));  // never saved
+  ASSERT_TRUE(BeginTypeLetterRewrite({Letters("MPC"), Letters("MPK")}));
+  MainConfig.EventTypeName2 = "Kx";
+  ASSERT_TRUE(ContinueTypeLetterRewrite());
+  for (const std::string& f : files_) EXPECT_EQ(LettersOf(f), "MPKXMPKTM") << f;
+}
+
 TEST_F(TypeLetterRewrite, TheNextStartWaitsForTheScheduleLock) {
   {
     ScopedLocks locks;
