@@ -12,11 +12,15 @@
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
+#include "core/startup.h"
 #include "core/texts.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/lockwaits.h"
+#include "tests/support/programdir.h"
+#include "tests/support/recordtest.h"
+#include "tests/support/startupstate.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -244,6 +248,53 @@ TEST_F(TypeLetterRewrite, TheNextStartWaitsForTheScheduleLock) {
   ASSERT_TRUE(platform::DeleteFile((dir_ / "SCHED.LOK").string()).ok());
   FinishTypeLetterRewrite();
   for (const std::string& f : files_) EXPECT_EQ(LettersOf(f), "TPCXTPCTT");
+}
+
+// The start finds the journal of a renaming cut short after its save and
+// finishes it before the schedule is first read.
+TEST(TypeLetterStart, TheStartFinishesARenameCutShort) {
+  test::TempDir prog;
+  test::InstallProgramFiles(prog.path());
+  platform::SetTestClock({2024, 3, 15, 10, 0, 0, 0});
+  test::ClearStartupState();
+  StoredMainUserInitials.clear();
+  const int today = DayNumberOfDate(2024, 3, 15);
+  ASSERT_TRUE(LoadTexts(prog.path() / "NOTICES.TXT"));
+  State.Today = today;
+  InitMainConfig();
+  MainConfig.LastDayUsed = int16_t(today);
+  const TTypeLetters old = TypeLettersOf(MainConfig);
+  MainConfig.EventTypeName1 = "Job";  // saved before the program stopped
+  const TTypeLetters now = TypeLettersOf(MainConfig);
+  test::WriteRecordFile(prog.path() / "CFGMAIN.DAF", MainConfig);
+  TPersonalConfig mine;
+  mine.LastDayUsed = int16_t(today);
+  test::WriteRecordFile(prog.path() / "CFG.DAF", mine);
+  const std::string sched = (prog.path() / "SCHED.DAF").string();
+  ASSERT_TRUE(CreateCalendarSet(sched, today).ok());
+  TEventRecord rec;
+  ClearEventRecord(rec);
+  rec.BeginDate = rec.EndDate = int16_t(today);
+  rec.EventType = old[0];
+  int32_t n = 0;
+  ASSERT_TRUE(AppendCalRecordFrom(sched, rec, "T", n).ok());
+  TTypeLetterJournal journal;
+  journal.Change = {old, now};
+  journal.Files = {"SCHED.DAF"};
+  test::WriteFile(prog.path() / std::string(kTypeLetterJournalName), TypeLetterJournalText(journal));
+  MainConfig = TMainConfig{};
+
+  std::string lettersAtRecur;
+  StartupInput.ProgramDir = prog.str();
+  StartupServices.BuildRecurTable = [&] { lettersAtRecur = std::string(1, test::ReadFile(sched)[1024 + 18]); };
+  ProgramStartup();
+  EXPECT_FALSE(State.FatalStop);
+  EXPECT_EQ(lettersAtRecur, std::string(1, now[0]));
+  EXPECT_FALSE(std::filesystem::exists(prog.path() / std::string(kTypeLetterJournalName)));
+
+  test::ClearStartupState();
+  StoredMainUserInitials.clear();
+  platform::ClearTestClock();
 }
 
 }  // namespace
