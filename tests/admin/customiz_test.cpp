@@ -25,6 +25,7 @@
 #include "office/citytime.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/lockwaits.h"
 #include "tests/support/messageboxes.h"
@@ -644,6 +645,32 @@ TEST_F(ConfigEditorTest, WorkDayTimesKeepTheirOrder) {
     f.SetModalResult(platform::mrCancel);
   });
   EXPECT_EQ(boxes.Shown().size(), 2u);
+}
+
+TEST_F(ConfigEditorTest, KeysMarkChangesAndCtrlTabLeavesTheGrids) {
+  Open([](TCustom& f) {
+    EXPECT_FALSE(f.SettingsChanged);
+    uint16_t key = platform::VK_DELETE;
+    f.KeyDown(f.MaxBeeps, key, {});
+    EXPECT_TRUE(f.SettingsChanged);
+    f.SettingsChanged = false;
+    key = 'A';
+    f.KeyDown(f.MaxBeeps, key, {platform::ssAlt});  // Alt alone: a short cut, no change
+    EXPECT_FALSE(f.SettingsChanged);
+    f.KeyDown(f.MaxBeeps, key, {});
+    EXPECT_TRUE(f.SettingsChanged);
+    struct Case {
+      platform::TWinControl* from;
+      platform::TWinControl* to;
+    };
+    for (const Case& c : {Case{f.EmpGrid, f.GrpGrid}, Case{f.GrpGrid, f.SundayBtn}, Case{f.TermSubsGrid, f.Muslim}}) {
+      key = platform::VK_TAB;
+      f.KeyDown(c.from, key, {platform::ssCtrl});
+      EXPECT_EQ(key, 0);
+      EXPECT_TRUE(c.to->Focused()) << c.to->Name();
+    }
+    f.SetModalResult(platform::mrCancel);
+  });
 }
 
 TEST_F(ConfigEditorTest, TypeNamesAreCheckedInTheGrid) {
