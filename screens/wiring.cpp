@@ -5,6 +5,7 @@
 #include "core/entries.h"
 #include "core/startup.h"
 #include "events/alarms.h"
+#include "events/evntclrs.h"
 #include "events/firstday.h"
 #include "events/recur.h"
 #include "office/about.h"
@@ -37,6 +38,7 @@ void WireProgram() {
   // Form entries.
   FormEntries.CategoryEditor = &RunCategoryEditor;
   FormEntries.ConfigEditor = &ShowConfigEditor;
+  FormEntries.EventColors = &ShowEventColors;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }
@@ -55,7 +57,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.HuntDialog",
       "FormEntries.ViewFilter",
       "FormEntries.ExportEventText",  // the data exchange's export writer
-      "FormEntries.EventColors",
   };
   return names;
 }
