@@ -6,8 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/entries.h"
+#include "core/linktext.h"
+#include "core/locks.h"
+#include "core/texts.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/textutil.h"
@@ -17,7 +22,10 @@
 #include "events/eventtypes.h"
 #include "events/recur.h"
 #include "events/writer.h"
+#include "events/schdedit.h"
 #include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/sound.h"
 
 namespace calvenor {
 
@@ -395,6 +403,519 @@ std::string SecondsToHMS(int32_t s) {
                     ZeroPad(std::to_string(sec), -2);
   if (out.size() > 8) out.resize(8);
   return out;
+}
+
+// ---------------------------------------------------------------------------
+// The alarm window
+
+uint8_t AlarmShownByTimer = 0;
+int32_t LastSoundTime = 0;
+
+int SnoozeTarget(int nowHHMM, int minutes) {
+  const int hours = nowHHMM / 100;
+  int newMinutes = nowHHMM % 100 + minutes % 60;
+  int carry = 0;
+  if (newMinutes > 59) {
+    carry = 1;
+    newMinutes -= 60;
+  }
+  return (hours + carry + minutes / 60) * 100 + newMinutes;
+}
+
+int ResetTimeOf(std::string_view text, int nowHHMM) {
+  const int t = ParseTime(TrimStr(text));
+  if (t > 0 && t < nowHHMM && t < 1200 && PersonalConfig.EuroTimes == 0 &&
+      UpperCaseStr(text).find('A') == std::string::npos)
+    return t + 1200;
+  return t;
+}
+
+bool ReAlarmDue(int lastPlayHHMM, int nowHHMM, int minutes) {
+  if (minutes <= 0) return false;
+  constexpr int kDay = 24 * 60;
+  const int passed = ((HHMMToMinutes(nowHHMM) - HHMMToMinutes(lastPlayHHMM)) % kDay + kDay) % kDay;
+  return passed >= minutes;
+}
+
+namespace {
+
+std::string Cut120(std::string s) {
+  if (s.size() > 120) s.resize(120);
+  return s;
+}
+
+std::string AlarmTimeText(int hhmm) { return FormatTime(hhmm, true, true, false); }
+
+// The description's lines as the memo holds them, joined by CR LF.
+std::string DescriptionText(const TEventRecord& rec) {
+  std::string text;
+  for (size_t k = 0; k < rec.Description.size(); ++k) {
+    if (k > 0) text += "\r\n";
+    text += rec.Description[k].str();
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> AlarmListLines(const TEventRecord& rec, bool compact) {
+  std::vector<std::string> lines;
+  const std::string begin = AlarmTimeText(rec.BeginTime);
+  const std::string end = AlarmTimeText(rec.EndTime);
+  const bool hasEnd = rec.EndTime > rec.BeginTime;
+  const std::string person = TrimStr(rec.Employees[0].str());
+  const std::string project = TrimStr(rec.ProjectNum.str());
+  for (size_t k = 0; k < rec.Description.size(); ++k) {
+    const std::string line = rec.Description[k].str();
+    if (line.empty()) continue;
+    std::string text;
+    if (compact) {
+      if (!project.empty()) text = Cut120(project + " ");
+      text = Cut120(text + begin);
+      if (hasEnd) text = Cut120(text + "-" + end + " ");
+      if (!person.empty()) text = Cut120(text + person + " ");
+      text = Cut120(text + line);
+    } else if (k == 0) {
+      text = Cut120(PadStr(project, 14) + PadStr(begin, -6));
+      text = Cut120(text + (hasEnd ? "-" + PadStr(end, -6) + "   " : std::string(10, ' ')));
+      text = Cut120(text + PadStr(person, 6));
+      text = Cut120(text + line);
+    } else {
+      text = Cut120(std::string(36, ' ') + line);
+    }
+    if (text.size() < 97) text.append(97 - text.size(), ' ');
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+std::string AlarmLinkText(const TEventRecord& rec) {
+  const std::string marker = UpperCaseStr(calvenor::GetText(1991));
+  if (marker.empty()) return {};
+  const std::string text = DescriptionText(rec);
+  const size_t at = UpperCaseStr(text).find(marker);
+  if (at == std::string::npos) return {};
+  // The caret one character past the marker (its blank or opening quote);
+  // the selection up to the first double quote from just after the marker.
+  const size_t from = at + marker.size();
+  const size_t quote = text.find('"', from);
+  const int selLength = quote == std::string::npos ? 0 : int(quote - from) + 1;
+  const LinkPick pick = PickLinkText(text, int(from) + 1, selLength);
+  return pick.Picked ? pick.Text : std::string();
+}
+
+std::string AlarmSoundFile() {
+  std::string name = TrimStr(PersonalConfig.AlarmSound.str());
+  if (name.size() > 60) name.resize(60);
+  if (name.size() > 1 && name.find('/') == std::string::npos) {
+    name = platform::JoinPath(Paths.ProgramDir.str(), name);
+    if (name.size() > 60) name.resize(60);
+  }
+  return name;
+}
+
+AlarmAnswer AnswerDueAlarm(int k, int t, bool freeSlot) {
+  TDueAlarms& table = Records.DueAlarms;
+  if (k < 1 || k > table.SlotCount()) {
+    NextAlarmSlot();
+    return AlarmAnswer::kFailed;
+  }
+  const int32_t n = std::abs(table.RecNum(k));
+  const std::string sched = Paths.SchedPath.str();
+  AlarmAnswer result = AlarmAnswer::kWritten;
+  {
+    ScopedLocks locks;
+    if (!locks.Take("SCHED", "ALCB")) {
+      result = AlarmAnswer::kBusy;
+    } else {
+      TEventRecord rec;
+      int32_t count = 0;
+      if (n < 1 || !CalRecordCount(sched, count).ok() || n >= count) {
+        result = AlarmAnswer::kGone;
+      } else if (!ReadRecordAt(sched, n, "ACBC1", rec)) {
+        result = AlarmAnswer::kFailed;
+      } else if (rec.Deleted != 0) {
+        result = AlarmAnswer::kGone;
+      } else {
+        StoreAlarmAnswer(rec, t);
+        if (!WriteRecordAt(sched, n, rec, "ACBC2")) result = AlarmAnswer::kFailed;
+      }
+    }
+  }
+  if (result == AlarmAnswer::kGone || (freeSlot && result != AlarmAnswer::kBusy)) {
+    table.Time(k) = 0;
+    table.RecNum(k) = 0;
+    NextAlarmSlot();
+  } else {
+    SetDueAlarmTime(k, t);
+  }
+  return result;
+}
+
+TAlarm::TAlarm(platform::TComponent* AOwner) : TForm(AOwner) {
+  using namespace platform;
+  SetName("Alarm");
+  SetBorderStyle(bsDialog);
+  SetClientWidth(618);
+  SetClientHeight(181);
+  SetColor(clTeal);
+  Font()->SetName("Arial");
+  Font()->SetHeight(-15);
+
+  AlrmLabel = new TLabel(this);
+  AlrmLabel->SetBounds(8, 4, 300, 17);
+  AlrmLabel->Font()->SetColor(clWhite);
+  AlarmList = new TListBox(this);
+  AlarmList->SetBounds(8, 22, 602, 74);
+  AlarmList->SetItemHeight(17);
+
+  auto group = [this](int left, int width) {
+    TGroupBox* g = new TGroupBox(this);
+    g->SetBounds(left, 102, width, 72);
+    g->SetColor(clLime);
+    g->Font()->SetHeight(-13);
+    return g;
+  };
+  MinuteBox = group(8, 246);
+  HourBox = group(260, 166);
+  TimeBox = group(432, 92);
+  auto snooze = [this](TGroupBox* box, int i, const char* caption) {
+    TButton* b = new TButton(box);
+    b->SetBounds(8 + i * 39, 30, 35, 30);
+    b->SetCaption(caption);
+    b->OnClick = [this](TObject* s) { CancelBtnClick(s); };
+    return b;
+  };
+  OneMinBtn = snooze(MinuteBox, 0, "1");
+  FiveMinBtn = snooze(MinuteBox, 1, "5");
+  TenMinBtn = snooze(MinuteBox, 2, "10");
+  FifteenMinBtn = snooze(MinuteBox, 3, "15");
+  ThirtyMinBtn = snooze(MinuteBox, 4, "30");
+  FortyFiveMinBtn = snooze(MinuteBox, 5, "45");
+  OneHrBtn = snooze(HourBox, 0, "1");
+  TwoHrBtn = snooze(HourBox, 1, "2");
+  ThreeHrBtn = snooze(HourBox, 2, "3");
+  FourHrBtn = snooze(HourBox, 3, "4");
+  AlrmTimeInput = new TEdit(TimeBox);
+  AlrmTimeInput->SetBounds(8, 32, 76, 24);
+  AlrmTimeInput->SetMaxLength(8);
+
+  CancelBtn = new TBitBtn(this);
+  CancelBtn->SetBounds(530, 106, 80, 30);
+  CancelBtn->Font()->SetColor(clRed);
+  CancelBtn->Font()->SetStyle(TFontStyles{fsBold} | fsItalic);
+  OKbtn = new TBitBtn(this);
+  OKbtn->SetBounds(530, 142, 80, 30);
+  OKbtn->Font()->SetColor(clGreen);
+  OKbtn->Font()->SetStyle(TFontStyles{fsBold} | fsItalic);
+  Dummy = new TMemo(this);
+  Dummy->SetBounds(0, 0, 0, 0);
+  AlrmTimer = new TTimer(this);
+  AlrmTimer->SetInterval(100);
+
+  OnShow = [this](TObject* s) { FormShow(s); };
+  CancelBtn->OnClick = [this](TObject* s) { CancelBtnClick(s); };
+  OKbtn->OnClick = [this](TObject* s) { CancelBtnClick(s); };
+  AlrmTimer->OnTimer = [this](TObject* s) { AlrmTimerTimer(s); };
+  AlrmTimeInput->OnEnter = [this](TObject* s) { AlrmTimeInputEnter(s); };
+  AlrmTimeInput->OnExit = [this](TObject* s) { AlrmTimeInputExit(s); };
+  AlrmTimeInput->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { AlrmTimeInputKeyDown(s, k, sh); };
+  AlarmList->OnDblClick = [this](TObject* s) { AlarmListDblClick(s); };
+  Dummy->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { DummyKeyDown(s, k, sh); };
+  Dummy->OnKeyPress = [this](TObject* s, char& k) { DummyKeyPress(s, k); };
+  const TMouseEvent mouse = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    FormMouseDown(s, b, sh, x, y);
+  };
+  OnMouseDown = mouse;
+  AlarmList->OnMouseDown = mouse;
+  CancelBtn->OnMouseDown = mouse;
+  OKbtn->OnMouseDown = mouse;
+  AlrmTimeInput->OnMouseDown = mouse;
+}
+
+void TAlarm::FormShow(platform::TObject*) {
+  ready_ = false;
+  closing_ = false;
+  goneRecord_ = false;
+  SetScaled(State.FormsScaled);
+  SetAutoScroll(false);
+  compact_ = State.CompactMode && PersonalConfig.ScreenWidthLimit < 620;
+  playCount_ = 0;
+  nowHHMM_ = 0;
+  lastPlayHHMM_ = 0;
+  linkPending_ = false;
+  fieldEdited_ = false;
+  commandKey_ = 0;
+  OKbtn->SetEnabled(false);
+  AlrmLabel->Font()->SetName("Courier New");
+  AlarmList->Font()->SetName("Courier New");
+  AlarmList->Font()->SetPitch(platform::fpFixed);
+  AlarmList->Font()->SetHeight(-13);
+  CancelBtn->SetCaption(calvenor::GetText(325));
+  OKbtn->SetCaption(calvenor::GetText(326));
+  AlrmLabel->SetCaption(calvenor::GetText(327));
+  SetCaption(Paths.ProgramTitle.str() + " " + calvenor::GetText(321));
+  MinuteBox->SetCaption(calvenor::GetText(322));
+  HourBox->SetCaption(calvenor::GetText(323));
+  TimeBox->SetCaption(calvenor::GetText(324));
+  AlrmTimeInput->SetText("");
+  Dummy->Lines()->Clear();
+  AlarmList->Items()->Clear();
+
+  const int k = Records.DueAlarmIndex;
+  const int32_t n = k >= 1 && k <= Records.DueAlarms.SlotCount() ? std::abs(Records.DueAlarms.RecNum(k)) : 0;
+  event_ = TEventRecord{};
+  int32_t count = 0;
+  if (n < 1 || !CalRecordCount(Paths.SchedPath.str(), count).ok() || n >= count ||
+      !ReadRecordAt(Paths.SchedPath.str(), n, "ALFS", event_) || event_.Deleted != 0) {
+    goneRecord_ = true;
+  } else {
+    linkPending_ = !AlarmLinkText(event_).empty();
+    for (const std::string& line : AlarmListLines(event_, compact_)) {
+      try {
+        AlarmList->Items()->Add(line);
+      } catch (const std::exception& e) {
+        ShowExceptionError(e, "\"EALRM\"");
+      }
+    }
+  }
+  if (compact_) {
+    ApplyCompactLayout();
+  } else {
+    SetLeft(State.DeskLeft + (State.DeskWidth - Width()) / 2);
+    SetTop(State.DeskTop + (State.DeskHeight - Height()) / 2);
+  }
+  Dummy->SetFocus();
+  AlrmTimer->SetInterval(100);
+  ready_ = true;
+}
+
+void TAlarm::ApplyCompactLayout() {
+  const int w = std::min(180, EditorOpener.FormAreaWidth);
+  const int h = std::min(200, EditorOpener.FormAreaHeight);
+  SetBounds(EditorOpener.FormAreaLeft + (EditorOpener.FormAreaWidth - w) / 2, EditorOpener.FormAreaTop, w, h);
+  const int extra = State.FrameHeightExtra + State.FontHeightExtra;
+  AlarmList->SetBounds(0, 25, w - 6, std::max(h - extra - 80, 20));
+  AlarmList->Font()->SetName("Arial");
+  AlarmList->Font()->SetSize(7);
+  Font()->SetSize(7);
+  CancelBtn->SetBounds(w - 27, 2, 20, 20);
+  CancelBtn->SetCaption("");
+  OKbtn->SetVisible(false);
+  AlrmLabel->SetVisible(false);
+  TimeBox->SetVisible(false);
+  const int top = h - extra - 53;
+  MinuteBox->SetBounds(0, top, int(w * 0.58), 28);
+  MinuteBox->SetCaption(calvenor::GetText(2063));
+  HourBox->SetBounds(int(w * 0.61), top, int(w * 0.39), 28);
+  HourBox->SetCaption(calvenor::GetText(2064));
+  const int minuteX[6] = {4, 21, 38, 55, 72, 89};
+  platform::TButton* minutes[6] = {OneMinBtn, FiveMinBtn, TenMinBtn, FifteenMinBtn, ThirtyMinBtn, FortyFiveMinBtn};
+  for (int i = 0; i < 6; ++i) {
+    minutes[i]->SetBounds(minuteX[i], 14, 12, 12);
+    minutes[i]->Font()->SetSize(7);
+  }
+  const int hourX[4] = {4, 20, 35, 50};
+  platform::TButton* hours[4] = {OneHrBtn, TwoHrBtn, ThreeHrBtn, FourHrBtn};
+  for (int i = 0; i < 4; ++i) {
+    hours[i]->SetBounds(hourX[i], 14, 12, 12);
+    hours[i]->Font()->SetSize(7);
+  }
+}
+
+void TAlarm::CancelBtnClick(platform::TObject* Sender) {
+  if (closing_) return;
+  const int k = Records.DueAlarmIndex;
+  int t = 0;
+  bool freeSlot = false;
+  if (Sender == CancelBtn) {
+    freeSlot = true;
+  } else if (Sender == OKbtn) {
+    const std::string input = TrimStr(AlrmTimeInput->Text());
+    if (input.empty()) {
+      freeSlot = true;
+    } else {
+      t = ParseTime(input);
+      if (LocalTimeHHMM() >= t) {
+        ShowDialog(calvenor::GetText(289), 0, "", "", calvenor::GetText(29), 3);
+        AlrmTimeInput->SetFocus();
+        return;
+      }
+    }
+  } else {
+    struct Snooze {
+      platform::TButton* button;
+      int minutes;
+    };
+    const Snooze snoozes[] = {{OneMinBtn, 1},    {FiveMinBtn, 5},   {TenMinBtn, 10},     {FifteenMinBtn, 15},
+                              {ThirtyMinBtn, 30}, {FortyFiveMinBtn, 45}, {OneHrBtn, 60}, {TwoHrBtn, 120},
+                              {ThreeHrBtn, 180}, {FourHrBtn, 240}};
+    int minutes = -1;
+    for (const Snooze& s : snoozes)
+      if (Sender == s.button) minutes = s.minutes;
+    if (minutes < 0) return;
+    t = SnoozeTarget(LocalTimeHHMM(), minutes);
+  }
+  closing_ = true;
+  if (goneRecord_ || AnswerDueAlarm(k, t, freeSlot) == AlarmAnswer::kGone) {
+    TDueAlarms& table = Records.DueAlarms;
+    if (k >= 1 && k <= table.SlotCount()) {
+      table.Time(k) = 0;
+      table.RecNum(k) = 0;
+    }
+    NextAlarmSlot();
+    ShowDialog(calvenor::GetText(2162), 0, calvenor::GetText(29));
+  }
+  AlrmTimer->SetInterval(100);
+  SetModalResult(Sender == CancelBtn ? platform::mrCancel : platform::mrOk);
+}
+
+void TAlarm::OfferLink() {
+  const std::string link = AlarmLinkText(event_);
+  if (link.empty()) return;
+  const LinkTarget target = ClassifyLinkText(link);
+  // Documents and web addresses are shown and asked about by the launcher,
+  // programs refused there; the other kinds are asked about here.
+  const bool launcherAsks = target.Kind == LinkKind::kDocument || target.Kind == LinkKind::kMissingFile ||
+                            target.Kind == LinkKind::kWebAddress || target.Kind == LinkKind::kProgram;
+  if (target.Kind == LinkKind::kNothing) return;
+  if (!launcherAsks &&
+      ShowDialog(calvenor::GetText(2160) + " \"" + target.Text + "\"" + calvenor::GetText(2161), 3,
+                 calvenor::GetText(407), calvenor::GetText(408), {}, 2) != 1)
+    return;
+  Work.WorkStr = link;
+  const LinkAction done = LaunchLinkText();
+  if (done == LinkAction::kOpened || done == LinkAction::kQueued || done == LinkAction::kDialled)
+    CancelBtnClick(CancelBtn);
+}
+
+void TAlarm::AlrmTimerTimer(platform::TObject*) {
+  if (!ready_ || closing_) return;
+  if (goneRecord_) {
+    CancelBtnClick(CancelBtn);
+    return;
+  }
+  if (linkPending_) {
+    linkPending_ = false;
+    OfferLink();
+    return;
+  }
+  if (compact_ && State.CompactMode) ApplyCompactLayout();
+  nowHHMM_ = LocalTimeHHMM();
+  if (playCount_ > 0 && ReAlarmDue(lastPlayHHMM_, nowHHMM_, PersonalConfig.ReAlarmMinutes)) playCount_ = 0;
+  if (AlarmShownByTimer != 0 && Records.DueAlarmIndex > 0 && playCount_ < PersonalConfig.AlarmBeeps) {
+    if (playCount_ == 0) BringToFront();
+    lastPlayHHMM_ = nowHHMM_;
+    const std::string sound = AlarmSoundFile();
+    Work.AlarmSoundPath = sound;
+    if (!sound.empty()) {
+      LastSoundTime = SecondsNow();
+      // A missing file, a file that is not a sound or a desktop without an
+      // audio output gives a beep instead.
+      platform::PlaySoundFile(sound);
+    } else {
+      platform::Beep();
+    }
+    AlrmTimer->SetInterval(1000);
+    ++playCount_;
+  } else {
+    AlrmTimer->SetInterval(100);
+  }
+}
+
+void TAlarm::AlrmTimeInputEnter(platform::TObject*) {
+  OKbtn->SetEnabled(true);
+  savedInput_ = AlrmTimeInput->Text();
+  AlrmTimeInput->SetSelStart(0);
+}
+
+void TAlarm::AlrmTimeInputExit(platform::TObject*) {
+  if (closing_) return;
+  std::string text = TrimStr(AlrmTimeInput->Text());
+  if (text.empty()) text = TrimStr(savedInput_);
+  const int t = ResetTimeOf(text, LocalTimeHHMM());
+  const std::string shown = text.empty() ? std::string() : FormatTime(t, true, false, true);
+  AlrmTimeInput->SetText(shown);
+  if (!shown.empty()) {
+    OKbtn->SetEnabled(true);
+    if (commandKey_ == 13) {
+      commandKey_ = 0;
+      CancelBtnClick(OKbtn);
+      if (!closing_) OKbtn->SetEnabled(false);
+    } else {
+      OKbtn->SetFocus();
+    }
+  } else if (!AlrmTimeInput->Focused()) {
+    OKbtn->SetEnabled(false);
+  }
+}
+
+void TAlarm::AlrmTimeInputKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift) {
+  commandKey_ = 0;
+  playCount_ = PersonalConfig.AlarmBeeps;  // the sound stops repeating
+  if (Key == platform::VK_RETURN) {
+    Key = 0;
+    commandKey_ = 13;
+    AlrmTimeInputExit(Sender);
+    fieldEdited_ = false;
+  } else if (Key == platform::VK_DELETE) {
+    fieldEdited_ = true;
+  } else if (Key == platform::VK_ESCAPE) {
+    Key = 0;
+    AlrmTimeInput->SetText(savedInput_);
+    AlrmTimeInputEnter(Sender);
+  } else if (Key >= 48 && Key <= 90 && !fieldEdited_ && !(Shift.Contains(platform::ssAlt) &&
+                                                          !Shift.Contains(platform::ssCtrl) &&
+                                                          !Shift.Contains(platform::ssShift))) {
+    AlrmTimeInput->SetText("");
+    fieldEdited_ = true;
+  }
+}
+
+void TAlarm::AlarmListDblClick(platform::TObject*) {
+  const int i = AlarmList->ItemIndex();
+  if (i < 0) return;
+  std::string line = AlarmList->Items()->Strings(i);
+  line.resize(line.size() > 6 ? line.size() - 6 : 0);
+  Work.WorkStr = line;
+  ExtractPhone();
+  if (Work.WorkResult.size() > 4) {
+    DialRequest = 1;
+    FormEntries.Dialler();
+    DialRequest = 0;
+  }
+}
+
+void TAlarm::DummyKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftState) {
+  if (Key == platform::VK_ESCAPE) {
+    Key = 0;
+    CancelBtnClick(CancelBtn);
+  }
+}
+
+void TAlarm::DummyKeyPress(platform::TObject*, char& Key) {
+  if (Key < '0' || Key > '9') return;
+  const char digit = Key;
+  Key = 0;
+  AlrmTimeInput->SetFocus();
+  AlrmTimeInput->SetText(std::string(1, digit));
+  AlrmTimeInput->SetSelStart(1);
+  fieldEdited_ = true;
+}
+
+void TAlarm::FormMouseDown(platform::TObject*, platform::TMouseButton Button, platform::TShiftState, int, int) {
+  if (Button == platform::mbLeft) playCount_ = PersonalConfig.AlarmBeeps;
+}
+
+void ShowAlarmWindow() {
+  AlarmShownByTimer = 1;
+  try {
+    platform::TModalForm<TAlarm> alarm(nullptr);
+    (void)alarm.ShowModal();
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "\"ALFS\"");
+  }
+  AlarmShownByTimer = 0;
 }
 
 }  // namespace calvenor

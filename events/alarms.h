@@ -24,10 +24,19 @@
 // last, records 1 and up the parked slips, a record whose EventNum is 0 or
 // less being free.
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/calfiles.h"
+#include "platform/buttons.h"
+#include "platform/forms.h"
+#include "platform/listbox.h"
+#include "platform/maskedit.h"
+#include "platform/stdcontrols.h"
+#include "platform/timers.h"
 
 namespace calvenor {
 
@@ -129,5 +138,136 @@ IoStatus TimeSlipFile(int32_t n, char op);
 // each written with two digits (zeros in front, a longer number cut to its
 // first two digits), at most 8 characters.
 std::string SecondsToHMS(int32_t s);
+
+// ---------------------------------------------------------------------------
+// The alarm window
+//
+// TAlarm rings the user's due alarm: the main timer shows it modally while
+// the time of slot DueAlarmIndex has come (ShowAlarmWindow). It lists the
+// due event's lines, plays the user's alarm sound or beeps, AlarmBeeps times
+// (again after ReAlarmMinutes), and takes the user's answer: dismiss, a
+// snooze of 1 to 45 minutes or 1 to 4 hours, or a reset time typed. The
+// answer goes into the slot and, under the lock "SCHED", into the event: the
+// record is read again under the lock and only its alarm fields are changed
+// (StoreAlarmAnswer), so that what another station wrote meanwhile is kept.
+// A snooze or reset past midnight rings the next day.
+//
+// A link named in the description after the marker of text 1991 is never
+// acted on by itself: the window offers it, showing what would be opened,
+// and acts only through the link launcher (core/linktext.h) once the user
+// has agreed there; the alarm is then dismissed.
+
+// Set by the main timer while it shows the alarm window: only then does
+// the window ring.
+extern uint8_t AlarmShownByTimer;
+// Seconds since midnight at which the last alarm sound started (shared with
+// the office board).
+extern int32_t LastSoundTime;
+
+// The time a snooze of `minutes` (whole hours as multiples of 60) counted
+// from `nowHHMM` gives: hours and minutes added with the carry, so that it
+// may reach 2400 and more past midnight (StoreAlarmAnswer rolls it to the
+// next day).
+int SnoozeTarget(int nowHHMM, int minutes);
+
+// The reset time typed: ParseTime of the text; in 12-hour mode a time
+// earlier than now without an "A" is taken as the afternoon's (plus 1200).
+// In 24-hour mode (EuroTimes) the time stays as typed.
+int ResetTimeOf(std::string_view text, int nowHHMM);
+
+// True when a replay is due: `minutes` (above 0) have passed since the last
+// sound at lastPlayHHMM, counted in minutes of the day (across midnight).
+bool ReAlarmDue(int lastPlayHHMM, int nowHHMM, int minutes);
+
+// The list lines of an event (each padded to 97): in the normal layout line
+// 1 holds the project, the times, the first person and the first description
+// line; the other description lines start 36 blanks in, under the
+// description. The compact layout runs everything together.
+std::vector<std::string> AlarmListLines(const TEventRecord& rec, bool compact);
+
+// The link text that the description names after text 1991 (its marker, in
+// any case): the word after it, or the quoted phrase; "" when there is none.
+std::string AlarmLinkText(const TEventRecord& rec);
+
+// The sound file of the user's alarm (TPersonalConfig.AlarmSound): a bare
+// name lies in the program directory; "" when none is set.
+std::string AlarmSoundFile();
+
+// What AnswerDueAlarm did.
+enum class AlarmAnswer : uint8_t {
+  kWritten,  // the event and the slot took the answer
+  kBusy,     // the schedule's lock was not had: only the slot took it
+  kGone,     // the event was deleted meanwhile: the slot is freed
+  kFailed,   // the record could not be read or written (reported)
+};
+// Gives slot k's event the answer t (0 dismisses, else the time it rings
+// again) under the lock "SCHED" (purpose "ALCB"): the record is read again
+// (tag "ACBC1"), StoreAlarmAnswer changes its alarm fields, and it is
+// written back (tag "ACBC2"); a dismiss (freeSlot) frees the slot. Then the
+// slot's time becomes t and NextAlarmSlot runs.
+AlarmAnswer AnswerDueAlarm(int k, int t, bool freeSlot);
+
+class TAlarm : public platform::TForm {
+ public:
+  explicit TAlarm(platform::TComponent* AOwner);
+
+  platform::TListBox* AlarmList;
+  platform::TLabel* AlrmLabel;
+  platform::TGroupBox* MinuteBox;
+  platform::TButton* OneMinBtn;
+  platform::TButton* FiveMinBtn;
+  platform::TButton* TenMinBtn;
+  platform::TButton* FifteenMinBtn;
+  platform::TButton* ThirtyMinBtn;
+  platform::TButton* FortyFiveMinBtn;
+  platform::TGroupBox* HourBox;
+  platform::TButton* OneHrBtn;
+  platform::TButton* TwoHrBtn;
+  platform::TButton* ThreeHrBtn;
+  platform::TButton* FourHrBtn;
+  platform::TGroupBox* TimeBox;
+  platform::TEdit* AlrmTimeInput;
+  platform::TBitBtn* CancelBtn;  // dismiss
+  platform::TBitBtn* OKbtn;      // the typed reset time
+  platform::TMemo* Dummy;        // holds the focus and catches keys
+  platform::TTimer* AlrmTimer;
+
+  void FormShow(platform::TObject* Sender);
+  // Dismiss, reset or a snooze button: the answer is stored and the window
+  // closes (a reset time not later than now is refused with text 289).
+  void CancelBtnClick(platform::TObject* Sender);
+  // Sound replay; the offer of a link on the first tick.
+  void AlrmTimerTimer(platform::TObject* Sender);
+  void AlrmTimeInputEnter(platform::TObject* Sender);
+  void AlrmTimeInputExit(platform::TObject* Sender);
+  void AlrmTimeInputKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void AlarmListDblClick(platform::TObject* Sender);
+  void DummyKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void DummyKeyPress(platform::TObject* Sender, char& Key);
+  // A left click silences the sound.
+  void FormMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift, int X,
+                     int Y);
+
+  int PlayCount() const { return playCount_; }
+
+ private:
+  void ApplyCompactLayout();
+  void OfferLink();
+  int playCount_ = 0;
+  int nowHHMM_ = 0;
+  int lastPlayHHMM_ = 0;
+  bool compact_ = false;
+  bool linkPending_ = false;
+  bool ready_ = false;
+  bool goneRecord_ = false;
+  bool fieldEdited_ = false;
+  bool closing_ = false;
+  char commandKey_ = 0;
+  std::string savedInput_;
+  TEventRecord event_;
+};
+
+// Shows the alarm window for slot DueAlarmIndex (the main timer's call).
+void ShowAlarmWindow();
 
 }  // namespace calvenor

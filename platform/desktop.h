@@ -59,6 +59,7 @@ struct DesktopRecord {
   std::vector<std::vector<std::string>> programs;  // program, then its arguments
   std::vector<std::string> sounds;                  // sound files started
   int beeps = 0;
+  bool audioOutput = true;                          // false: a desktop without an audio output
 };
 void RecordDesktopActions(DesktopRecord* record);  // nullptr acts for real again
 DesktopRecord* DesktopRecording();                 // the record set, or nullptr

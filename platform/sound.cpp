@@ -27,6 +27,10 @@ void PlaySoundFile(std::string_view path) {
     return;
   }
   if (DesktopRecord* rec = DesktopRecording()) {
+    if (!rec->audioOutput) {
+      Beep();
+      return;
+    }
     rec->sounds.emplace_back(path);
     return;
   }

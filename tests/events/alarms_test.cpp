@@ -7,9 +7,20 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <functional>
+
+#include "core/locks.h"
 #include "events/writer.h"
+#include "platform/controls.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/timers.h"
 #include "tests/events/scheduletest.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/lockwaits.h"
+#include "tests/support/testui.h"
 
 namespace calvenor {
 namespace {
@@ -431,6 +442,343 @@ TEST(SecondsToHMS, WritesTwoDigitsEach) {
   };
   for (const auto& [s, want] : cases) EXPECT_EQ(SecondsToHMS(s), want) << s;
   for (int32_t odd : {-5, -86399, 2147483647, -2147483647 - 1}) EXPECT_LE(SecondsToHMS(odd).size(), 8u) << odd;
+}
+
+}  // namespace
+}  // namespace calvenor
+
+// ---------------------------------------------------------------------------
+// The alarm window
+
+namespace calvenor {
+namespace {
+
+using platform::TForm;
+
+TEST(AlarmArithmetic, SnoozeCountsFromNowAndMayPassMidnight) {
+  struct Case {
+    int now, minutes, want;
+  };
+  const Case cases[] = {{1020, 45, 1105}, {1010, 45, 1055}, {2330, 60, 2430}, {2359, 1, 2400},
+                        {1058, 5, 1103},  {900, 240, 1300}, {2215, 180, 2515}, {0, 1, 1}};
+  for (const Case& c : cases) EXPECT_EQ(SnoozeTarget(c.now, c.minutes), c.want) << c.now << " + " << c.minutes;
+}
+
+TEST(AlarmArithmetic, ReAlarmCountsMinutesOfTheDayAcrossMidnight) {
+  struct Case {
+    int last, now, minutes;
+    bool due;
+  };
+  const Case cases[] = {{1058, 1103, 5, true}, {1058, 1102, 5, false}, {1000, 1100, 60, true},
+                        {2358, 3, 5, true},    {2358, 2359, 5, false}, {1000, 1300, 0, false}};
+  for (const Case& c : cases) EXPECT_EQ(ReAlarmDue(c.last, c.now, c.minutes), c.due) << c.last << " " << c.now;
+}
+
+class AlarmWindowTest : public test::ScheduleTest {
+ protected:
+  void SetUp() override {
+    ScheduleTest::SetUp();
+    platform::RecordDesktopActions(&desk);
+    PersonalConfig.AlarmBeeps = 1;
+    PersonalConfig.AlarmSound.clear();
+    PersonalConfig.ReAlarmMinutes = 0;
+  }
+  void TearDown() override {
+    platform::RecordDesktopActions(nullptr);
+    SetLockWaitUi(nullptr);
+    ScheduleTest::TearDown();
+  }
+  // Rings record n at its slot: the table rebuilt, the window shown with
+  // `work` as the user's doing.
+  void Ring(std::function<void(TAlarm&)> work) {
+    UpdateAlarmList();
+    ASSERT_GT(Records.DueAlarmIndex, 0);
+    test::TestUi ui;
+    ui.Form("TAlarm", [&](TForm& f) { work(static_cast<TAlarm&>(f)); });
+    ShowAlarmWindow();
+    EXPECT_EQ(ui.Pending(), 0u);
+  }
+  TEventRecord Stored(int32_t n) {
+    TEventRecord rec;
+    EXPECT_TRUE(ReadRecordAt(Sched(), n, "T", rec));
+    return rec;
+  }
+  int SlotOf(int32_t n) const {
+    for (int k = 1; k <= Records.DueAlarms.SlotCount(); ++k)
+      if (Records.DueAlarms.RecNum(k) == n && Records.DueAlarms.Time(k) != 0) return Records.DueAlarms.Time(k);
+    return 0;
+  }
+  platform::DesktopRecord desk;
+};
+
+TEST_F(AlarmWindowTest, TheListShowsTheDueEventsLines) {
+  const int today = State.Today;
+  TEventRecord rec = WithTimes(OneTime(today, today, 'A', "Dentist"), 1000, 1130, 945);
+  rec.ProjectNum = "ACME";
+  rec.Description[1] = "Bring the papers";
+  rec.Description[3] = "Call 555-1234 first";
+  WriteSchedule({rec});
+  SetClock(9, 50);
+  std::vector<std::string> lines;
+  Ring([&](TAlarm& a) {
+    for (int i = 0; i < a.AlarmList->Items()->Count(); ++i) lines.push_back(a.AlarmList->Items()->Strings(i));
+    EXPECT_EQ(a.Caption(), Paths.ProgramTitle.str() + " " + GetText(321));
+    a.FiveMinBtn->Click();
+  });
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], PadStr("ACME          10:00A-11:30A   JS    Dentist", 97));
+  EXPECT_EQ(lines[1], PadStr(std::string(36, ' ') + "Bring the papers", 97));
+  EXPECT_EQ(lines[2], PadStr(std::string(36, ' ') + "Call 555-1234 first", 97));
+  EXPECT_EQ(AlarmListLines(rec, true)[0].substr(0, 27), "ACME 10:00A-11:30A JS Denti");
+}
+
+TEST_F(AlarmWindowTest, AnswersAreWrittenIntoTheEventAndTheSlot) {
+  const int today = State.Today;
+  struct Case {
+    const char* name;
+    TEventRecord rec;
+    int hour, minute;
+    std::function<void(TAlarm&)> answer;
+    int alarmTime, snoozeDate, snoozeTime;  // stored in the record
+    int slot;                                // the slot's time afterwards (0 = freed)
+  };
+  const Case cases[] = {
+      {"dismissing a one-day event", WithTimes(OneTime(today, today, 'A', "one"), 0, 0, 900), 9, 5,
+       [](TAlarm& a) { a.CancelBtn->Click(); }, 0, 0, 0, 0},
+      {"dismissing a recurring event keeps its alarm time", WithTimes(Weekly(today - 7, today + 70, 4, "w"), 0, 0, 900),
+       9, 5, [](TAlarm& a) { a.CancelBtn->Click(); }, 900, today, 0, 0},
+      {"45 minutes at 10:20", WithTimes(OneTime(today, today, 'A', "one"), 0, 0, 1000), 10, 20,
+       [](TAlarm& a) { a.FortyFiveMinBtn->Click(); }, 1105, 0, 0, 1105},
+      {"an event ending later keeps its alarm time", WithTimes(OneTime(today, today + 2, 'A', "long"), 0, 0, 1000),
+       10, 10, [](TAlarm& a) { a.FortyFiveMinBtn->Click(); }, 1000, 0, 0, 1055},
+      {"an hour at 23:30 rings tomorrow at 00:30", WithTimes(OneTime(today, today, 'A', "late"), 0, 0, 2300), 23,
+       30, [](TAlarm& a) { a.OneHrBtn->Click(); }, 2300, today + 1, 30, 0},
+      {"a recurring event snoozed past midnight", WithTimes(Weekly(today - 7, today + 70, 4, "w"), 0, 0, 2300), 23,
+       50, [](TAlarm& a) { a.ThirtyMinBtn->Click(); }, 2300, today + 1, 20, 0},
+      {"an empty reset time dismisses", WithTimes(OneTime(today, today, 'A', "one"), 0, 0, 900), 9, 5,
+       [](TAlarm& a) { a.OKbtn->SetEnabled(true); a.OKbtn->Click(); }, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSchedule({c.rec});
+    ClearAlarmTable();
+    SetClock(c.hour, c.minute);
+    Ring(c.answer);
+    const TEventRecord got = Stored(1);
+    EXPECT_EQ(got.AlarmTime, c.alarmTime);
+    EXPECT_EQ(got.SnoozeDate, c.snoozeDate);
+    EXPECT_EQ(got.SnoozeTime, c.snoozeTime);
+    EXPECT_EQ(SlotOf(1), c.slot);
+  }
+}
+
+TEST_F(AlarmWindowTest, AResetTimeIsTakenAsTheAfternoonsOnlyInTwelveHourMode) {
+  struct Case {
+    bool euro;
+    const char* typed;
+    int now, want;
+  };
+  const Case cases[] = {{false, "2:00", 1300, 1400}, {false, "2:00", 1500, 1400}, {false, "9:00", 1000, 2100},
+                        {false, "9:00a", 1000, 900},  {false, "11:30", 1000, 1130}, {true, "09:00", 1000, 900},
+                        {true, "21:00", 1000, 2100}};
+  for (const Case& c : cases) {
+    PersonalConfig.EuroTimes = c.euro ? 1 : 0;
+    EXPECT_EQ(ResetTimeOf(c.typed, c.now), c.want) << c.typed << " at " << c.now << (c.euro ? " (24h)" : "");
+  }
+}
+
+TEST_F(AlarmWindowTest, AResetTimeNotLaterThanNowIsRefusedAndALaterOneRingsThen) {
+  const int today = State.Today;
+  WriteSchedule({WithTimes(OneTime(today, today, 'A', "one"), 0, 0, 1400)});
+  SetClock(15, 0);
+  Ring([&](TAlarm& a) {
+    platform::SimulateTyping(a.Dummy, "2");  // a digit starts the entry
+    EXPECT_EQ(a.AlrmTimeInput->Text(), "2");
+    platform::SimulateTyping(a.AlrmTimeInput, ":00");
+    platform::SimulateKey(a.AlrmTimeInput, platform::VK_RETURN);
+    EXPECT_EQ(a.AlrmTimeInput->Text(), "2:00 PM");
+    EXPECT_TRUE(Shown(GetText(289)));
+    EXPECT_EQ(a.ModalResult(), platform::mrNone);  // still open
+    a.AlrmTimeInput->SetText("4:15 PM");
+    a.OKbtn->SetEnabled(true);
+    a.OKbtn->Click();
+  });
+  EXPECT_EQ(Stored(1).AlarmTime, 1615);
+  EXPECT_EQ(SlotOf(1), 1615);
+}
+
+TEST_F(AlarmWindowTest, BeepsWithoutASoundAndRingsAgainAfterTheReAlarmMinutes) {
+  const int today = State.Today;
+  WriteSchedule({WithTimes(OneTime(today, today, 'A', "one"), 0, 0, 1058)});
+  PersonalConfig.AlarmBeeps = 2;
+  PersonalConfig.ReAlarmMinutes = 5;
+  SetClock(10, 58);
+  Ring([&](TAlarm& a) {
+    platform::TickTimers(100);
+    EXPECT_EQ(desk.beeps, 1);
+    platform::TickTimers(1000);
+    EXPECT_EQ(desk.beeps, 2);
+    platform::TickTimers(60 * 1000);  // 10:59: nothing more
+    EXPECT_EQ(desk.beeps, 2);
+    platform::TickTimers(3 * 60 * 1000);  // 11:02
+    EXPECT_EQ(desk.beeps, 2);
+    platform::TickTimers(60 * 1000 + 100);  // 11:03, five minutes after the last sound: two more
+    EXPECT_EQ(desk.beeps, 4);
+    platform::TickTimers(60 * 1000);
+    EXPECT_EQ(desk.beeps, 4);
+    platform::TickTimers(4 * 60 * 1000);  // 11:08: again
+    EXPECT_EQ(desk.beeps, 6);
+    platform::SimulateMouseDown(a.AlarmList, platform::mbLeft, {}, 5, 5);  // silenced
+    platform::TickTimers(2000);
+    EXPECT_EQ(desk.beeps, 6);
+    a.CancelBtn->Click();
+  });
+  EXPECT_TRUE(desk.sounds.empty());
+}
+
+TEST_F(AlarmWindowTest, TheSoundFileIsPlayedAndABeepStandsInForAMissingFileOrDevice) {
+  const int today = State.Today;
+  WriteSchedule({WithTimes(OneTime(today, today, 'A', "one"), 0, 0, 1000)});
+  const std::string sound = (dir_.path() / "CHIME.WAV").string();
+  test::WriteFile(sound, "RIFF....WAVE");
+  struct Case {
+    const char* name;
+    std::string setting;
+    bool device;
+    int sounds, beeps;
+  };
+  const Case cases[] = {{"a full path", sound, true, 1, 0},
+                        {"a bare name in the program directory that is not there", "nosuch.wav", true, 0, 1},
+                        {"a missing file", (dir_.path() / "GONE.WAV").string(), true, 0, 1},
+                        {"no audio output", sound, false, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk = {};
+    desk.audioOutput = c.device;
+    PersonalConfig.AlarmSound = c.setting;
+    ClearAlarmTable();
+    SetClock(10, 0);
+    Ring([&](TAlarm& a) {
+      platform::TickTimers(100);
+      a.OneMinBtn->Click();
+    });
+    EXPECT_EQ(int(desk.sounds.size()), c.sounds);
+    EXPECT_EQ(desk.beeps, c.beeps);
+  }
+  PersonalConfig.AlarmSound = "alarm.wav";
+  EXPECT_EQ(AlarmSoundFile(), Paths.ProgramDir.str() + "/alarm.wav");
+}
+
+TEST_F(AlarmWindowTest, ADismissKeepsWhatAnotherStationChangedMeanwhile) {
+  const int today = State.Today;
+  WriteSchedule({WithTimes(OneTime(today, today, 'A', "one"), 0, 0, 900)});
+  SetClock(9, 5);
+  Ring([&](TAlarm& a) {
+    TEventRecord other = Stored(1);
+    other.Description[1] = "added elsewhere";
+    ASSERT_TRUE(WriteRecordAt(Sched(), 1, other, "T"));
+    a.CancelBtn->Click();
+  });
+  EXPECT_EQ(Stored(1).Description[1].str(), "added elsewhere");
+  EXPECT_EQ(Stored(1).AlarmTime, 0);
+}
+
+TEST_F(AlarmWindowTest, AnEventDeletedElsewhereIsNamedAndItsAlarmRemoved) {
+  const int today = State.Today;
+  WriteSchedule({WithTimes(OneTime(today, today, 'A', "one"), 0, 0, 900)});
+  SetClock(9, 5);
+  Ring([&](TAlarm& a) {
+    TEventRecord other = Stored(1);
+    other.Deleted = 1;
+    ASSERT_TRUE(WriteRecordAt(Sched(), 1, other, "T"));
+    a.TenMinBtn->Click();
+  });
+  EXPECT_TRUE(Shown(GetText(2162)));
+  EXPECT_EQ(Records.DueAlarmIndex, 0);
+  EXPECT_EQ(Stored(1).AlarmTime, 900);  // nothing written
+
+  // Deleted before the window opened: named on the first tick.
+  shown_.clear();
+  TEventRecord alive = Stored(1);
+  alive.Deleted = 0;
+  ASSERT_TRUE(WriteRecordAt(Sched(), 1, alive, "T"));
+  UpdateAlarmList();
+  alive.Deleted = 1;
+  ASSERT_TRUE(WriteRecordAt(Sched(), 1, alive, "T"));
+  test::TestUi ui;
+  ui.Form("TAlarm", [&](TForm& f) {
+    EXPECT_EQ(static_cast<TAlarm&>(f).AlarmList->Items()->Count(), 0);
+    platform::TickTimers(100);
+  });
+  ShowAlarmWindow();
+  EXPECT_TRUE(Shown(GetText(2162)));
+  EXPECT_EQ(Records.DueAlarmIndex, 0);
+}
+
+TEST_F(AlarmWindowTest, ABusyScheduleLeavesTheRecordAndMovesOnlyTheSlot) {
+  const int today = State.Today;
+  WriteSchedule({WithTimes(OneTime(today, today, 'A', "one"), 0, 0, 900)});
+  SetClock(9, 5);
+  std::ofstream(dir_.path() / "SCHED.LOK") << PadStr("ZZ", 3) << " " << PadStr("OTHER", 15) << " "
+                                           << PadStr("0badc0.4242", 15) << "\n";
+  test::GiveUpWaitUi giveUp;
+  SetLockWaitUi(&giveUp);
+  Ring([](TAlarm& a) { a.FifteenMinBtn->Click(); });
+  EXPECT_EQ(Stored(1).AlarmTime, 900);
+  EXPECT_EQ(SlotOf(1), 920);
+}
+
+TEST_F(AlarmWindowTest, ALinkIsOfferedShowingItsTargetAndNeverOpenedUnasked) {
+  const int today = State.Today;
+  const std::string script = (dir_.path() / "run.sh").string();
+  test::WriteFile(script, "#!/bin/sh\necho planted\n");
+  struct Case {
+    const char* name;
+    std::string description;
+    int answer;  // of the question
+    bool opened;
+  };
+  const Case cases[] = {
+      {"a web address declined", "See LAUNCH: https://example.com/agenda now", 2, false},
+      {"a web address agreed", "See launch: https://example.com/agenda now", 1, true},
+      {"a program is refused", "LAUNCH:\"" + script + "\"", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk = {};
+    shown_.clear();
+    answers_ = {c.answer};
+    WriteSchedule({WithTimes(OneTime(today, today, 'A', c.description), 0, 0, 900)});
+    ClearAlarmTable();
+    SetClock(9, 5);
+    Ring([&](TAlarm& a) {
+      platform::TickTimers(100);
+      if (a.ModalResult() == platform::mrNone) a.OneMinBtn->Click();
+    });
+    EXPECT_EQ(desk.urls.size(), c.opened ? 1u : 0u);
+    EXPECT_TRUE(desk.programs.empty());
+    ASSERT_FALSE(shown_.empty());
+    EXPECT_NE(shown_[0].find(c.opened || c.answer == 2 ? "example.com/agenda" : script), std::string::npos);
+    // An opened link dismisses the alarm; otherwise the user's answer stands.
+    EXPECT_EQ(Stored(1).AlarmTime, c.opened ? 0 : 906);
+  }
+  EXPECT_EQ(AlarmLinkText(OneTime(today, today, 'A', "LAUNCH:\"/srv/a b.pdf\" today")), "\"/srv/a b.pdf\"");
+  EXPECT_EQ(AlarmLinkText(OneTime(today, today, 'A', "no link here")), "");
+}
+
+TEST_F(AlarmWindowTest, Picture) {
+  const int today = State.Today;
+  TEventRecord rec = WithTimes(OneTime(today, today, 'A', "Meeting with the auditors"), 1000, 1130, 945);
+  rec.ProjectNum = "ACME";
+  rec.Description[1] = "Room 2, bring the ledger";
+  WriteSchedule({rec});
+  SetClock(9, 50);
+  const auto png = test::TestImagePath("alarm-window.png");
+  Ring([&](TAlarm& a) {
+    EXPECT_TRUE(a.SaveFormImage(png.string()));
+    a.CancelBtn->Click();
+  });
+  EXPECT_EQ(test::ReadFile(png).substr(1, 3), "PNG");
 }
 
 }  // namespace
