@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "core/cfgstore.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
@@ -18,7 +19,16 @@
 #include "events/dayscan.h"
 #include "events/eventtypes.h"
 #include "events/recur.h"
+#include "core/entries.h"
+#include "core/popcal.h"
+#include "core/switches.h"
+#include "events/schdedit.h"
+#include "events/template.h"
+#include "events/writer.h"
 #include "platform/files.h"
+#include "platform/help.h"
+#include "platform/keys.h"
+#include "platform/printer.h"
 
 namespace calvenor {
 
@@ -658,5 +668,1091 @@ bool RedatePlanStep(const TEventRecord& rec) {
 }
 
 bool RedatePlanStep() { return RedatePlanStep(Records.EventRec); }
+
+// ---------------------------------------------------------------------------
+// The plan window's rules
+
+uint8_t CardChangedByPlan = 0;
+
+namespace {
+
+TPlanRow& GridRow(TPlanRows& rows, int r) { return rows[size_t(r - kPlanFirstGridRow)]; }
+const TPlanRow& GridRow(const TPlanRows& rows, int r) { return rows[size_t(r - kPlanFirstGridRow)]; }
+
+bool HasDescription(const TPlanRow& row) { return !Trimmed(row[kPlanColDescription]).empty(); }
+
+// The last grid row with a description (1 when there is none).
+int LastStepRow(const TPlanRows& rows) {
+  for (int r = kPlanLastStepRow; r >= kPlanFirstGridRow; --r)
+    if (HasDescription(GridRow(rows, r))) return r;
+  return 1;
+}
+
+// A whole number cell; false when blank or not a number.
+bool CellWhole(const std::string& cell, int& value) {
+  int16_t v = 0;
+  const std::string text = Trimmed(cell);
+  if (text.empty() || !ParseWhole16(text, v)) return false;
+  value = v;
+  return true;
+}
+
+std::string DateCell(int32_t day) { return FormatDate(day, false, false); }
+
+// A date cell's day: 0 blank, kInvalidDate a text that is no date.
+int32_t CellDay(const std::string& cell, std::string_view reference = {}) {
+  const std::string text = Trimmed(cell);
+  if (text.empty()) return 0;
+  const int32_t day = ParseDate(text, reference, false);
+  return day == 0 ? kInvalidDate : day;
+}
+
+// Shifts after-step numbers above `above` in the rows from..to by `delta`.
+void ShiftAfterSteps(TPlanRows& rows, int from, int to, int above, int delta) {
+  for (int r = from; r <= to; ++r) {
+    std::string& cell = GridRow(rows, r)[kPlanColAfterStep];
+    int v = 0;
+    if (CellWhole(cell, v) && v > above) cell = std::to_string(v + delta);
+  }
+}
+
+void EmptyRow(TPlanRow& row) {
+  for (int c = 1; c < kPlanColumns; ++c) row[size_t(c)].clear();
+}
+
+// Moves the row contents (not the step numbers) of rows r..last down by n.
+void MoveRowsDown(TPlanRows& rows, int r, int n) {
+  for (int to = kPlanLastStepRow; to >= r + n; --to) {
+    TPlanRow& dst = GridRow(rows, to);
+    const TPlanRow& src = GridRow(rows, to - n);
+    for (int c = 1; c < kPlanColumns; ++c) dst[size_t(c)] = src[size_t(c)];
+  }
+  for (int k = r; k < r + n && k <= kPlanLastStepRow; ++k) EmptyRow(GridRow(rows, k));
+}
+
+bool RoomFor(const TPlanRows& rows, int n) {
+  // The rows pushed past the last step row must hold nothing.
+  for (int r = kPlanLastStepRow - n + 1; r <= kPlanLastStepRow; ++r) {
+    const TPlanRow& row = GridRow(rows, r);
+    for (int c = 1; c < kPlanColumns; ++c)
+      if (!Trimmed(row[size_t(c)]).empty()) return false;
+  }
+  return true;
+}
+
+std::string StepOf(const TPlanRow& row, int r) {
+  const std::string step = Trimmed(row[kPlanColStep]);
+  return step.empty() ? std::to_string(r - 1) : step;
+}
+
+void RefuseRow(TPlanProcessResult& result, int r, int col, const std::string& message) {
+  ShowDialog(message, 0, GetText(29));
+  result.Stop = PlanStop::kRefused;
+  result.Row = r;
+  result.Col = col;
+}
+
+// The first description line of a holiday event on the day; "" when none.
+std::string HolidayOn(int32_t day) {
+  if (!IsRecurDayInRange(day)) return {};
+  const TRecurDayFacts facts = RecurDayFacts(day);
+  const TRecurQuery query = MakeRecurQuery(0, "", "", "");
+  for (int e : RecurTable.HolidayEntries()) {
+    TEventRecord rec;
+    if (RecurOccurrence(e, facts, query, rec) && !IsExceptionDate(e, day)) {
+      const std::string name = TrimStr(rec.Description[0].str());
+      return name.empty() ? std::string(" ") : name;
+    }
+  }
+  return {};
+}
+
+bool IsStepType(char letter) {
+  for (int t = 1; t <= 7; ++t) {
+    const std::string name = Tables.EventTypeNames[size_t(t - 1)].str();
+    if (!name.empty() && name[0] == letter) return true;
+  }
+  return false;
+}
+
+bool IsTypeNumber(char letter, int n) {
+  const std::string name = Tables.EventTypeNames[size_t(n - 1)].str();
+  return !name.empty() && name[0] == letter;
+}
+
+bool IsPersonOrGroup(const std::string& initials) {
+  if (IsEmployee(initials)) return true;
+  for (const auto& g : MainConfig.GroupCodes)
+    if (!g.empty() && g.str() == initials) return true;
+  return false;
+}
+
+}  // namespace
+
+TPlanRows EmptyPlanGridRows() {
+  TPlanRows rows(size_t(kPlanClipboardRow - kPlanFirstGridRow + 1));
+  for (int r = kPlanFirstGridRow; r <= kPlanLastStepRow; ++r) GridRow(rows, r)[kPlanColStep] = std::to_string(r - 1);
+  return rows;
+}
+
+int32_t StepDateAfter(int32_t base, int count, char unit) {
+  int32_t day = 0;
+  if (unit == 'D') {
+    day = base + count;
+  } else if (unit == 'W') {
+    const ScopedRestore<uint8_t> holidays(HolidaysOnly, uint8_t(1));
+    day = count == 0 ? base : AddWorkDays(base, std::abs(count), int8_t(count < 0 ? -1 : 1), 1);
+  } else if (unit == 'M') {
+    int month = MonthOf(base) + count % 12;
+    int year = YearOf(base) + count / 12;
+    if (month > 12) {
+      month -= 12;
+      ++year;
+    } else if (month < 1) {
+      month += 12;
+      --year;
+    }
+    const int dayOfMonth = std::min(DayOf(base), DaysInMonth(month, year));
+    day = DayNumberOfDate(year, month, dayOfMonth);
+  }
+  return IsRecurDayInRange(day) ? day : 0;
+}
+
+int SkipMarkerTarget(std::string_view description, std::string_view description2, int skipUntilRow) {
+  const std::string marker = UpperCaseStr(GetText(1610));
+  if (marker.empty()) return skipUntilRow;
+  for (std::string_view text : {description, description2}) {
+    const std::string upper = UpperCaseStr(text);
+    const size_t at = upper.find(marker);
+    if (at == std::string::npos) continue;
+    const std::string after = upper.substr(at + marker.size(), 99);
+    const std::string end = UpperCaseStr(GetText(1611));
+    if (!end.empty() && after.find(end) != std::string::npos) return 255;
+    const std::string digits = DigitsOnly(after);
+    if (digits.empty()) continue;
+    const int n = std::atoi(digits.substr(0, 4).c_str());
+    skipUntilRow = std::max(skipUntilRow, n + 1);
+  }
+  return skipUntilRow;
+}
+
+void SetStepEndDates(TPlanRow& row) {
+  const int32_t date = CellDay(row[kPlanColDate]);
+  if (date == 0 || date == kInvalidDate) return;
+  int days = 0;
+  const bool hasDays = CellWhole(row[kPlanColDays], days);
+  row[kPlanColEndDate] = DateCell(!hasDays || date < 1 ? date : std::max(date + std::abs(days) - 1, date));
+  int lead = 0;
+  if (CellWhole(row[kPlanColRemindLead], lead)) row[kPlanColRemindDate] = DateCell(date - std::abs(lead));
+}
+
+void FillNewStepDefaults(TPlanRows& rows, int r, int enteredCol) {
+  if (r < kPlanFirstGridRow || r > kPlanLastStepRow) return;
+  TPlanRow& row = GridRow(rows, r);
+  if (HasDescription(row)) return;
+  auto set = [&](int col, const std::string& value) {
+    if (col != enteredCol) row[size_t(col)] = value;
+  };
+  if (r > kPlanFirstGridRow) {
+    set(kPlanColAfterStep, std::to_string(r - 2));
+    set(kPlanColEmployee, GridRow(rows, r - 1)[kPlanColEmployee]);
+  }
+  set(kPlanColType, "D");
+  set(kPlanColUnit, "D");
+  set(kPlanColDays, "1");
+}
+
+bool InsertPlanRows(TPlanRows& rows, int r, int n) {
+  if (r < kPlanFirstGridRow || r > kPlanLastStepRow || n < 1) return false;
+  if (r + n - 1 > kPlanLastStepRow || !RoomFor(rows, n)) return false;
+  MoveRowsDown(rows, r, n);
+  ShiftAfterSteps(rows, r + n, kPlanLastStepRow, r - 2, n);
+  return true;
+}
+
+bool DeletePlanRow(TPlanRows& rows, int r) {
+  if (r < kPlanFirstGridRow || r > kPlanLastStepRow) return false;
+  if (!Trimmed(GridRow(rows, r)[kPlanColLoadedDate]).empty()) return false;
+  CopyPlanRow(rows, r);
+  for (int to = r; to < kPlanLastStepRow; ++to) {
+    TPlanRow& dst = GridRow(rows, to);
+    const TPlanRow& src = GridRow(rows, to + 1);
+    for (int c = 1; c < kPlanColumns; ++c) dst[size_t(c)] = src[size_t(c)];
+  }
+  EmptyRow(GridRow(rows, kPlanLastStepRow));
+  ShiftAfterSteps(rows, r, kPlanLastStepRow, r - 2, -1);
+  return true;
+}
+
+void CopyPlanRow(TPlanRows& rows, int r) {
+  if (r < kPlanFirstGridRow || r > kPlanLastStepRow) return;
+  GridRow(rows, kPlanClipboardRow) = GridRow(rows, r);
+}
+
+bool UndeletePlanRow(TPlanRows& rows, int r) {
+  if (!InsertPlanRows(rows, r, 1)) return false;
+  TPlanRow& row = GridRow(rows, r);
+  const TPlanRow& clip = GridRow(rows, kPlanClipboardRow);
+  for (int c = 1; c < kPlanColumns; ++c) row[size_t(c)] = clip[size_t(c)];
+  // The copy is a new step: it wrote no event yet.
+  row[kPlanColLoadedDate].clear();
+  row[kPlanColLoadedStep].clear();
+  return true;
+}
+
+bool InsertTemplateSteps(TPlanRows& rows, int r, const std::vector<TPlanLine>& lines) {
+  const int n = int(lines.size());
+  if (n == 0) return true;
+  if (!InsertPlanRows(rows, r, n)) return false;
+  for (int i = 0; i < n; ++i) {
+    TPlanRow line = PlanLineToRow(lines[size_t(i)], r - 1 + i);
+    TPlanRow& row = GridRow(rows, r + i);
+    for (int c = 1; c < kPlanColumns; ++c) row[size_t(c)] = line[size_t(c)];
+    row[kPlanColLoadedDate].clear();
+    row[kPlanColLoadedStep].clear();
+    int after = 0;
+    if (CellWhole(row[kPlanColAfterStep], after)) row[kPlanColAfterStep] = std::to_string(after + r - 2);
+  }
+  return true;
+}
+
+void PropagatePlanEmployee(TPlanRows& rows, int r, std::string_view oldInitials, std::string_view newInitials) {
+  for (int k = r + 1; k <= kPlanLastStepRow; ++k) {
+    TPlanRow& row = GridRow(rows, k);
+    if (HasDescription(row) && UpperCaseStr(Trimmed(row[kPlanColEmployee])) == oldInitials)
+      row[kPlanColEmployee] = std::string(newInitials);
+  }
+}
+
+std::vector<std::string> PlanPrintLines(const TPlanRows& rows) {
+  auto field = [](const std::string& text, int take, int width) {
+    std::string t = text.substr(0, size_t(take));
+    return PadStr(t, width);
+  };
+  auto line = [&](const TPlanRow& row) {
+    return field(row[kPlanColStep], 3, 4) + field(row[kPlanColDescription], 40, 42) +
+           field(row[kPlanColEmployee], 6, 8) + field(row[kPlanColType], 2, 3) + field(row[kPlanColCount], 4, 6) +
+           field(row[kPlanColUnit], 2, 3) + field(row[kPlanColAfterStep], 3, 5) + field(row[kPlanColDate], 9, 11) +
+           field(row[kPlanColDays], 4, 5) + field(row[kPlanColRemindLead], 4, 5) +
+           field(row[kPlanColBeginTime], 8, 8) + field(row[kPlanColEndTime], 8, 8) +
+           field(row[kPlanColAlarmTime], 10, 10) + field(row[kPlanColDescription2], 41, 42);
+  };
+  TPlanRow heading0, heading1;
+  for (int c = 0; c <= 14; ++c) {
+    heading0[size_t(c)] = GetText(627 + 2 * c);
+    heading1[size_t(c)] = GetText(628 + 2 * c);
+  }
+  heading1[kPlanColDescription2] = GetText(657);
+  std::vector<std::string> lines = {line(heading0), line(heading1)};
+  for (int r = kPlanFirstGridRow; r <= kPlanLastStepRow; ++r)
+    if (HasDescription(GridRow(rows, r))) lines.push_back(line(GridRow(rows, r)));
+  return lines;
+}
+
+TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::string_view planName, bool okButton) {
+  TPlanProcessResult result;
+  int r = st.FirstRow + (st.Resume ? 1 : 0);
+  if (okButton) st.SkipUntilRow = 0;
+  // The row where processing stopped last gets its end dates.
+  if (st.Resume && r - 1 >= kPlanFirstGridRow && r - 1 <= kPlanLastStepRow && st.DatesTouched) {
+    TPlanRow& before = GridRow(rows, r - 1);
+    const int32_t date = CellDay(before[kPlanColDate]);
+    if (date > 0 && date != kInvalidDate) {
+      int days = 0;
+      int32_t end = date;
+      if (CellWhole(before[kPlanColDays], days)) end = std::max(date + std::abs(days) - 1, date);
+      if (end > date + 250) end = date;
+      before[kPlanColEndDate] = DateCell(end);
+      int lead = 0;
+      if (CellWhole(before[kPlanColRemindLead], lead)) before[kPlanColRemindDate] = DateCell(date - std::abs(lead));
+    }
+  }
+  st.Resume = false;
+  const int last = LastStepRow(rows);
+  if (r < kPlanFirstGridRow) r = kPlanFirstGridRow;
+  if (r <= last) st.ProcessingStarted = true;
+  auto stopAt = [&](int row) {
+    st.FirstRow = row;
+    st.Resume = true;
+  };
+  for (; r <= last; ++r) {
+    TPlanRow& row = GridRow(rows, r);
+    if (!HasDescription(row)) continue;
+    for (int c = 1; c <= 16; ++c) row[size_t(c)] = Trimmed(row[size_t(c)]);
+    row[kPlanColUnit] = UpperCaseStr(row[kPlanColUnit]);
+    const std::string step = StepOf(row, r);
+    st.SkipUntilRow = SkipMarkerTarget(row[kPlanColDescription], row[kPlanColDescription2], st.SkipUntilRow);
+
+    int count = 0;
+    const bool hasCount = CellWhole(row[kPlanColCount], count);
+    const std::string unit = row[kPlanColUnit];
+    if (!row[kPlanColCount].empty() && unit != "D" && unit != "W" && unit != "M") {
+      RefuseRow(result, r, kPlanColUnit,
+                GetText(613) + "\r" + GetText(614) + "\r" + GetText(615) + "\r" + GetText(616) + "\r" +
+                    GetText(617) + " " + step + ".");
+      return result;
+    }
+    row[kPlanColType] = UpperCaseStr(row[kPlanColType]);
+    const char type = row[kPlanColType].empty() ? ' ' : row[kPlanColType][0];
+    if (!IsStepType(type)) {
+      RefuseRow(result, r, kPlanColType, GetText(618) + " " + step + ".");
+      return result;
+    }
+    const std::string person = UpperCaseStr(row[kPlanColEmployee]);
+    if (!person.empty() && !IsPersonOrGroup(person)) {
+      RefuseRow(result, r, kPlanColEmployee, GetText(622) + " " + step + ".");
+      return result;
+    }
+    int days = 0;
+    const bool hasDays = CellWhole(row[kPlanColDays], days);
+    if ((!row[kPlanColDays].empty() && !hasDays) || (hasDays && (days < 0 || days > 254))) {
+      RefuseRow(result, r, kPlanColDays, GetText(623));
+      return result;
+    }
+    if (hasDays && days > 1 && (IsTypeNumber(type, 1) || IsTypeNumber(type, 4) || IsTypeNumber(type, 5))) {
+      RefuseRow(result, r, kPlanColDays, GetText(545) + " " + step + GetText(546));
+      return result;
+    }
+    int lead = 0;
+    const bool hasLead = CellWhole(row[kPlanColRemindLead], lead);
+    if ((!row[kPlanColRemindLead].empty() && !hasLead) || (hasLead && (lead < 0 || lead > 254))) {
+      RefuseRow(result, r, kPlanColRemindLead, GetText(624));
+      return result;
+    }
+    const int begin = ParseTime(row[kPlanColBeginTime]);
+    int end = ParseTime(row[kPlanColEndTime]);
+    const int alarm = ParseTime(row[kPlanColAlarmTime]);
+    if (row[kPlanColEndTime].empty()) end = begin;
+    if (begin > 0 && alarm > begin) {
+      RefuseRow(result, r, kPlanColAlarmTime, GetText(626) + " " + step + ".");
+      return result;
+    }
+    if (!st.ProjectMode) continue;
+
+    int after = 0;
+    const bool hasAfter = CellWhole(row[kPlanColAfterStep], after);
+    const int baseRow = after + 1;
+    const bool baseInGrid = hasAfter && baseRow >= kPlanFirstGridRow && baseRow <= kPlanLastStepRow;
+    if (r > kPlanFirstGridRow) {
+      if (hasCount && baseInGrid && Trimmed(GridRow(rows, baseRow)[kPlanColDate]).empty())
+        row[kPlanColDate].clear();
+      if (r < st.SkipUntilRow) {
+        row[kPlanColDate].clear();
+        row[kPlanColEndDate].clear();
+        row[kPlanColRemindDate].clear();
+      } else {
+        st.SkipUntilRow = 0;
+      }
+    }
+    if (st.DatesTouched && r > kPlanFirstGridRow && hasCount && baseInGrid && r >= st.SkipUntilRow &&
+        !Trimmed(GridRow(rows, baseRow)[kPlanColDate]).empty()) {
+      const int32_t base = CellDay(GridRow(rows, baseRow)[kPlanColDate]);
+      if (base == kInvalidDate) {
+        RefuseRow(result, baseRow, kPlanColDate, GridRow(rows, baseRow)[kPlanColDate] + " " + GetText(31));
+        return result;
+      }
+      const int32_t day = StepDateAfter(base, count, unit.empty() ? 'D' : unit[0]);
+      if (day == 0) {
+        RefuseRow(result, r, kPlanColDate, GetText(627) + " " + step + ": " + GetText(31));
+        return result;
+      }
+      row[kPlanColDate] = DateCell(day);
+    }
+    if (st.DatesTouched && !row[kPlanColDate].empty()) {
+      const int32_t date = CellDay(row[kPlanColDate], row[kPlanColLoadedDate]);
+      if (date == kInvalidDate) {
+        RefuseRow(result, r, kPlanColDate, row[kPlanColDate] + " " + GetText(31));
+        return result;
+      }
+      row[kPlanColDate] = DateCell(date);
+      if (Switches.PlanWarnDaysOff) {
+        std::string dayOff = HolidayOn(date);
+        const int weekday = DayOfWeek7(date);
+        if (dayOff.empty() && weekday == 6 && Switches.PlanWarnSaturday) dayOff = GetText(176 + weekday);
+        if (dayOff.empty() && weekday == 7 && Switches.PlanWarnSunday) dayOff = GetText(176 + weekday);
+        if (!dayOff.empty() &&
+            ShowDialog("\"" + row[kPlanColDescription] + "\" " + GetText(557) + " " + dayOff + GetText(558), 0,
+                       GetText(407), GetText(408), {}, 2) == 1) {
+          result.Stop = PlanStop::kQuestion;
+          result.Row = r;
+          result.Col = kPlanColDate;
+          stopAt(r);
+          return result;
+        }
+      }
+      if (Switches.PlanCheckConflicts) {
+        std::vector<std::string> lines;
+        if (CheckPlanConflicts(row, begin, end, planName, State.NewItem ? 0 : WriterState.SelectedRecNum, lines)) {
+          result.Stop = PlanStop::kConflict;
+          result.Row = r;
+          result.Col = kPlanColDate;
+          result.Conflicts = std::move(lines);
+          result.ConflictLabel = GetText(1538) + " \"" + row[kPlanColDescription] + "\" (" +
+                                 TrimStr(row[kPlanColDate]) + ") " + GetText(1539);
+          stopAt(r);
+          return result;
+        }
+      }
+    }
+    if (st.DatesTouched) SetStepEndDates(row);
+    if (end < begin && (!hasDays || days <= 1 || IsTypeNumber(type, 3))) {
+      RefuseRow(result, r, kPlanColEndTime, GetText(625) + " " + step + ".");
+      return result;
+    }
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// The plan window
+
+namespace {
+
+constexpr int kPlanColWidths[kPlanColumns] = {33, 250, 53, 42, 43, 50, 48, 80, 47, 0, 47, 0, 70, 70, 70, 250, 0, 0};
+
+void ShowPlanNotice(const std::string& text) { ShowDialog(text, 0, calvenor::GetText(29)); }
+
+}  // namespace
+
+TPlan::TPlan(platform::TComponent* AOwner) : TForm(AOwner) {
+  using namespace platform;
+  SetName("Plan");
+  SetBounds(0, 0, 638, 459);
+  Font()->SetName("Arial");
+  Font()->SetHeight(-15);
+  SetKeyPreview(true);
+
+  MainMenu1 = new TMainMenu(this);
+  auto item = [this](TMenuItem* parent, const char* name) {
+    TMenuItem* i = new TMenuItem(this);
+    i->SetName(name);
+    parent->Add(i);
+    return i;
+  };
+  PlanFile = item(MainMenu1->Items(), "PlanFile");
+  PlanFilePrint = item(PlanFile, "PlanFilePrint");
+  PlanMenuEdit = item(MainMenu1->Items(), "PlanMenuEdit");
+  PlanMenuInsertLine = item(PlanMenuEdit, "PlanMenuInsertLine");
+  PlanMenuDeleteLine = item(PlanMenuEdit, "PlanMenuDeleteLine");
+  PlanMenuCopyRow = item(PlanMenuEdit, "PlanMenuCopyRow");
+  PlanMenuUndeleteRow = item(PlanMenuEdit, "PlanMenuUndeleteRow");
+  InsertTemplate = item(PlanMenuEdit, "InsertTemplate");
+  PlanHelp = item(MainMenu1->Items(), "PlanHelp");
+  PlanHelp->SetShortCut(ShortCut(VK_F1, {}));
+  SetMenu(MainMenu1);
+
+  Label1 = new TLabel(this);
+  Label1->SetBounds(200, 4, 300, 28);
+  deleteBtn = new TCheckBox(this);
+  deleteBtn->SetBounds(8, 8, 160, 22);
+  PlanGrid = new TStringGrid(this);
+  PlanGrid->SetColCount(kPlanColumns);
+  PlanGrid->SetRowCount(kPlanGridRows);
+  PlanGrid->SetFixedRows(2);
+  PlanGrid->SetFixedCols(1);
+  PlanGrid->SetDefaultRowHeight(20);
+  PlanGrid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goEditing | goTabs);
+  Button1 = new TButton(this);
+  Button1->SetBounds(220, 200, 200, 26);
+  Button1->SetVisible(false);
+  ConflictBox = new TPanel(this);
+  ConflictBox->SetBounds(2, 259, 623, 148);
+  ConflictBox->SetColor(clLime);
+  ConflictBox->SetVisible(false);
+  ConflictLabel = new TLabel(ConflictBox);
+  ConflictLabel->SetBounds(6, 4, 610, 18);
+  ConflictListBox = new TListBox(ConflictBox);
+  ConflictListBox->SetBounds(6, 24, 610, 84);
+  ConflictListBox->Font()->SetName("Courier New");
+  ConflictListBox->Font()->SetHeight(-13);
+  ConflictListBox->SetSorted(true);
+  ConflictAccept = new TButton(ConflictBox);
+  ConflictAccept->SetBounds(380, 114, 110, 28);
+  ConflictChange = new TButton(ConflictBox);
+  ConflictChange->SetBounds(500, 114, 110, 28);
+  CancelBtn = new TButton(this);
+  CancelBtn->SetBounds(0, 0, 88, 28);
+  OKbtn = new TButton(this);
+  OKbtn->SetBounds(0, 0, 88, 28);
+  Timer1 = new TTimer(this);
+  Timer1->SetInterval(1000);
+  PrintDialog1 = new TPrintDialog(this);
+  calendar_ = new TPopCalendar(this);
+  calendar_->UseOwnDate();
+  calendar_->AllowDrag = false;
+  calendar_->MonthArrows = false;
+  calendar_->OnPlaceBox = [this] { calendar_->SmClndrBox->SetBounds(54, 128, 201, 185); };
+  calendar_->OnDateToField = [this](const std::string& dateText) {
+    if (curCol_ != kPlanColDate || curRow_ < kPlanFirstGridRow) return true;
+    TPlanRows rows = GridRows();
+    TPlanRow& row = rows[size_t(curRow_ - kPlanFirstGridRow)];
+    row[kPlanColDate] = dateText;
+    SetStepEndDates(row);
+    SetGridRows(rows);
+    state_.Changed = true;
+    return true;
+  };
+
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
+  OKbtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
+  CancelBtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
+  ConflictAccept->OnClick = [this](TObject* s) { conflicbButtonClick(s); };
+  ConflictChange->OnClick = [this](TObject* s) { conflicbButtonClick(s); };
+  PlanGrid->OnGetEditText = [this](TObject* s, int c, int r, std::string& v) { PlanGridGetEditText(s, c, r, v); };
+  PlanGrid->OnSetEditText = [this](TObject* s, int c, int r, const std::string& v) {
+    PlanGridSetEditText(s, c, r, v);
+  };
+  PlanGrid->OnSelectCell = [this](TObject* s, int c, int r, bool& can) { PlanGridSelectCell(s, c, r, can); };
+  PlanGrid->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    PlanGridMouseDown(s, b, sh, x, y);
+  };
+  PlanMenuInsertLine->OnClick = [this](TObject* s) { PlanEditClick(s); };
+  PlanMenuDeleteLine->OnClick = [this](TObject* s) { PlanEditClick(s); };
+  PlanMenuCopyRow->OnClick = [this](TObject* s) { PlanMenuCopyRowClick(s); };
+  PlanMenuUndeleteRow->OnClick = [this](TObject* s) { PlanMenuUndeleteRowClick(s); };
+  InsertTemplate->OnClick = [this](TObject* s) { InsertTemplateClick(s); };
+  PlanFilePrint->OnClick = [this](TObject* s) { PlanFilePrintClick(s); };
+  PlanHelp->OnClick = [this](TObject* s) { PlanHelpClick(s); };
+  Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+}
+
+TPlan::~TPlan() = default;
+
+TPlanRows TPlan::GridRows() const {
+  TPlanRows rows(size_t(kPlanClipboardRow - kPlanFirstGridRow + 1));
+  for (int r = kPlanFirstGridRow; r <= kPlanClipboardRow; ++r)
+    for (int c = 0; c < kPlanColumns; ++c) rows[size_t(r - kPlanFirstGridRow)][size_t(c)] = PlanGrid->Cells(c, r);
+  return rows;
+}
+
+void TPlan::SetGridRows(const TPlanRows& rows) {
+  for (int r = kPlanFirstGridRow; r <= kPlanClipboardRow && size_t(r - kPlanFirstGridRow) < rows.size(); ++r)
+    for (int c = 0; c < kPlanColumns; ++c) {
+      const std::string& v = rows[size_t(r - kPlanFirstGridRow)][size_t(c)];
+      if (PlanGrid->Cells(c, r) != v) PlanGrid->SetCells(c, r, v);
+    }
+}
+
+bool TPlan::LoadCard() {
+  UseProjectCards();
+  cardNum_ = 0;
+  if (Cards.CurrentCardNum > 0 && !State.CardEditorOpen && ChosenTemplate.empty()) {
+    if (ReadCardInto(Cards.CurrentCardNum, card_, "TPFS1").ok() && !card_.CardId.empty()) {
+      cardNum_ = Cards.CurrentCardNum;
+      Work.PresetCardId = card_.CardId.str();
+    }
+  }
+  if (cardNum_ == 0 && !Work.PresetCardId.empty()) {
+    const ScopedRestore<char> keepKey(State.CommandKey);
+    const ScopedRestore<TCardRecord> keepCard(Records.CardRec);
+    const ScopedRestore<int32_t> keepNum(Cards.CurrentCardNum);
+    const int32_t n = FindCardForward(Work.PresetCardId.view(), 0, 1);
+    if (n > 0 && ReadCardInto(n, card_, "TPFS1").ok()) cardNum_ = n;
+  }
+  if (cardNum_ == 0) {
+    ShowPlanNotice("\"" + Work.PresetCardId.str() + "\"" + calvenor::GetText(2163));
+    return false;
+  }
+  cardId_ = card_.CardId.str();
+  return true;
+}
+
+void TPlan::SaveCard(std::string_view purpose, std::string_view tag) {
+  if (!state_.ProjectMode || cardNum_ <= 0) return;
+  if (State.CardEditorOpen) {
+    // The card editor writes its card itself; it takes the plan file name.
+    Records.CardRec.PlanFile = card_.PlanFile;
+    Records.CardRec.TagClicked = card_.TagClicked;
+    return;
+  }
+  ScopedLocks locks;
+  if (!locks.Take("PROJ", purpose)) return;
+  // The card as stored now, with only the plan's fields changed.
+  TCardRecord stored;
+  if (!ReadCardInto(cardNum_, stored, tag).ok()) return;
+  stored.PlanFile = card_.PlanFile;
+  stored.TagClicked = card_.TagClicked;
+  const platform::IoStatus st = WriteCardFrom(cardNum_, stored, tag);
+  if (!st.ok()) ReportIOError(st, std::string(tag));
+}
+
+void TPlan::PlaceControls() {
+  // The grid fills the window between the caption line and the buttons.
+  const int w = ClientWidth();
+  const int h = ClientHeight();
+  PlanGrid->SetBounds(1, 37, std::max(w - 2, 100), std::max(h - 37 - 40, 60));
+  OKbtn->SetBounds(w - OKbtn->Width() - 10, h - 34, OKbtn->Width(), 28);
+  CancelBtn->SetBounds(OKbtn->Left() - 8 - CancelBtn->Width(), h - 34, CancelBtn->Width(), 28);
+  Label1->SetLeft(std::max(int((w - Label1->Width()) * 0.45), 0));
+}
+
+void TPlan::Relayout() { PlaceControls(); }
+
+void TPlan::FormShow(platform::TObject*) {
+  SetScaled(State.FormsScaled);
+  EditorOpener.OpenScreens |= 4;
+  ready_ = false;
+  closeRequest_ = false;
+  cancelling_ = false;
+  State.CommandKey = 0;
+  state_ = TPlanEditState{};
+  state_.ProjectMode = ProjectPlanMode != 0;
+  lockName_.clear();
+  planName_.clear();
+  CardChangedByPlan = 0;
+
+  const WindowPlace4& place = PersonalConfig.PlanWindow;  // width, height, top, left
+  if (State.CompactMode || place[1] == 0)
+    SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, std::max(EditorOpener.FormAreaWidth, 400),
+              std::max(EditorOpener.FormAreaHeight, 300));
+  else
+    SetBounds(place[3], place[2], place[0], place[1]);
+  SetColor(platform::clBtnFace);
+
+  PlanFile->SetCaption(calvenor::GetText(721));
+  PlanMenuEdit->SetCaption(calvenor::GetText(48));
+  PlanMenuInsertLine->SetCaption(calvenor::GetText(94));
+  PlanMenuDeleteLine->SetCaption(calvenor::GetText(95));
+  PlanMenuCopyRow->SetCaption(calvenor::GetText(1270));
+  PlanMenuUndeleteRow->SetCaption(calvenor::GetText(982));
+  InsertTemplate->SetCaption(calvenor::GetText(1268));
+  PlanHelp->SetCaption(calvenor::GetText(43));
+  PlanMenuUndeleteRow->SetEnabled(false);
+  PlanMenuCopyRow->SetEnabled(false);
+  OKbtn->SetCaption(calvenor::GetText(74));
+  CancelBtn->SetCaption(calvenor::GetText(344));
+  ConflictLabel->SetCaption(calvenor::GetText(238));
+  ConflictAccept->SetCaption(calvenor::GetText(1540));
+  ConflictChange->SetCaption(calvenor::GetText(1541));
+  calendar_->SmClndrBox->Font()->SetName("Arial");
+  for (int c = 0; c < kPlanColumns; ++c) {
+    int width = kPlanColWidths[c];
+    if (c == kPlanColDate && !state_.ProjectMode) width = 0;
+    PlanGrid->SetColWidths(c, width);
+  }
+  for (int r = 0; r < kPlanGridRows; ++r)
+    for (int c = 0; c < kPlanColumns; ++c) PlanGrid->SetCells(c, r, "");
+  for (int c = 0; c <= 14; ++c) {
+    PlanGrid->SetCells(c, 0, calvenor::GetText(627 + 2 * c));
+    PlanGrid->SetCells(c, 1, calvenor::GetText(628 + 2 * c));
+  }
+  PlanGrid->SetCells(kPlanColDescription2, 1, calvenor::GetText(657));
+  for (int r = kPlanFirstGridRow; r <= kPlanLastStepRow; ++r) PlanGrid->SetCells(kPlanColStep, r, std::to_string(r - 1));
+
+  std::string caption;
+  bool loaded = true;
+  if (!state_.ProjectMode) {
+    planName_ = ChosenTemplate.str();
+    PlanFilePrint->SetCaption(calvenor::GetText(721) + " " + calvenor::GetText(540));
+    lockName_ = PlanLockName(planName_, true);
+    caption = planName_ + " " + calvenor::GetText(540);
+  } else if (LoadCard()) {
+    PlanFilePrint->SetCaption(calvenor::GetText(721) + " " + calvenor::GetText(541));
+    lockName_ = PlanLockName(cardId_, false);
+    caption = cardId_ + " " + calvenor::GetText(541);
+  } else {
+    loaded = false;
+    closeRequest_ = true;
+  }
+  SetCaption(caption);
+  if (loaded && !lockName_.empty()) {
+    lockHeld_ = planLock_.Take(lockName_, "PLFS !!");
+    if (!lockHeld_) {
+      // Another station has this plan open: two editors would overwrite
+      // each other's steps.
+      closeRequest_ = true;
+    } else {
+      if (state_.ProjectMode) {
+        if (!IsUsablePlanName(card_.PlanFile.view()))
+          card_.PlanFile = UniqueNoteFileName(cardId_, 'P').substr(0, 8);
+        planName_ = card_.PlanFile.str();
+      }
+      const TPlanLoad load = LoadPlanFile(state_.ProjectMode, planName_, [] {
+        State.CommandKey = 'P';
+        ShowTemplateList();
+      });
+      TPlanRows rows = EmptyPlanGridRows();
+      for (size_t i = 0; i < load.Rows.size() && i + kPlanFirstGridRow <= size_t(kPlanLastStepRow); ++i) {
+        TPlanRow row = load.Rows[i];
+        row[kPlanColStep] = std::to_string(i + 1);
+        rows[i] = row;
+      }
+      SetGridRows(rows);
+      if (load.CloseRequest) closeRequest_ = true;
+      // A plan started from a template is new: its rows count as typed.
+      if (!load.StartTemplate.empty()) state_.Changed = true;
+    }
+  }
+  Button1->SetVisible(false);
+  Label1->SetCaption(caption);
+  Label1->Font()->SetStyle(platform::TFontStyles{platform::fsBold});
+  Label1->Font()->SetSize(12);
+  Label1->Font()->SetColor(platform::TColor(PersonalConfig.GridColor));
+  Label1->SetWidth(std::max(int(caption.size()) * 11, 40));
+  deleteBtn->SetCaption(calvenor::GetText(199));
+  deleteBtn->SetVisible(state_.ProjectMode);
+  deleteBtn->SetChecked(card_.Tagged != 0 || card_.TagClicked != 0);
+  deleteBtn->SetEnabled(card_.Tagged == 0);
+  PlaceControls();
+  if (State.CompactMode) {
+    Font()->SetSize(7);
+    PlanGrid->SetDefaultRowHeight(15);
+  }
+  rememberedEmployee_ = "\\";
+  curCol_ = 1;
+  SelectPlanCell(1, kPlanFirstGridRow);
+  lastWidth_ = Width();
+  lastHeight_ = Height();
+  lastTop_ = Top();
+  lastLeft_ = Left();
+  ready_ = true;
+}
+
+void TPlan::EnableRowItems(int row) {
+  const bool on = row >= kPlanFirstGridRow;
+  PlanMenuInsertLine->SetEnabled(on);
+  PlanMenuDeleteLine->SetEnabled(on);
+  InsertTemplate->SetEnabled(on);
+  PlanMenuCopyRow->SetEnabled(on);
+}
+
+void TPlan::SelectPlanCell(int col, int row) {
+  PlanGrid->SetLeftCol(col < kPlanColDate ? 1 : kPlanColDate);
+  PlanGrid->SetTopRow(std::max(row - 5, kPlanFirstGridRow));
+  PlanGrid->SetCol(col);
+  PlanGrid->SetRow(row);
+  curCol_ = col;
+  curRow_ = row;
+  if (Visible()) PlanGrid->SetFocus();
+  EnableRowItems(row);
+}
+
+void TPlan::EnterCell(int col, int row) {
+  PlanGrid->SetCol(col);
+  PlanGrid->SetRow(row);
+  std::string value = PlanGrid->Cells(col, row);
+  PlanGridGetEditText(PlanGrid, col, row, value);
+}
+
+void TPlan::PlanGridGetEditText(platform::TObject*, int ACol, int ARow, std::string& Value) {
+  if (ARow < kPlanFirstGridRow || ARow > kPlanLastStepRow) return;
+  if (PlanGrid->ColWidths(ACol) == 0) {
+    // A hidden column is never edited: the column beside it, in the
+    // direction the user moved.
+    int col = ACol < curCol_ ? ACol - 1 : ACol + 1;
+    while (col > 0 && col < kPlanColumns - 1 && PlanGrid->ColWidths(col) == 0) col += ACol < curCol_ ? -1 : 1;
+    col = std::clamp(col, 1, int(kPlanColDescription2));
+    SelectPlanCell(col, ARow);
+    return;
+  }
+  curCol_ = ACol;
+  curRow_ = ARow;
+  state_.FirstRow = std::min(state_.FirstRow, ARow);
+  if (ACol >= kPlanColCount && ACol <= kPlanColAfterStep) {
+    state_.Resume = false;
+    state_.DatesTouched = true;
+  }
+  rememberedEmployee_ = ACol == kPlanColEmployee ? UpperCaseStr(TrimStr(PlanGrid->Cells(ACol, ARow))) : "\\";
+  TPlanRows rows = GridRows();
+  FillNewStepDefaults(rows, ARow, ACol);
+  TPlanRow& row = rows[size_t(ARow - kPlanFirstGridRow)];
+  if (ACol == kPlanColDate && state_.ProjectMode) {
+    state_.DatesTouched = true;
+    if (TrimStr(row[kPlanColDate]).empty()) row[kPlanColDate] = DateCell(State.Today);
+    state_.Resume = true;
+    const std::string date = TrimStr(row[kPlanColDate]);
+    if (!date.empty() && date[0] >= '1' && date[0] <= '9') SetStepEndDates(row);
+    SetGridRows(rows);
+    calendar_->SmClndrBox->SetCaption(calvenor::GetText(627 + 2 * kPlanColDate) + " " + calvenor::GetText(628 + 2 * kPlanColDate));
+    calendar_->ShowCalendarForField(date);
+  } else {
+    SetGridRows(rows);
+  }
+  Value = PlanGrid->Cells(ACol, ARow);
+  EnableRowItems(ARow);
+}
+
+void TPlan::PlanGridSetEditText(platform::TObject*, int ACol, int ARow, const std::string& Value) {
+  if (ARow < kPlanFirstGridRow || ARow > kPlanLastStepRow) return;
+  if (PlanGrid->Cells(ACol, ARow) != Value) {
+    PlanGrid->SetCells(ACol, ARow, Value);
+    state_.Changed = true;
+  }
+  if (ACol == kPlanColDate && state_.ProjectMode) {
+    const std::string text = TrimStr(Value);
+    if (!text.empty() && text[0] >= '1' && text[0] <= '9') {
+      const int32_t day = ParseDate(text, "", false);
+      if (day > 0 && day != kInvalidDate) {
+        TPlanRows rows = GridRows();
+        SetStepEndDates(rows[size_t(ARow - kPlanFirstGridRow)]);
+        SetGridRows(rows);
+      }
+    }
+  }
+  calendar_->SmClndrBox->SetVisible(false);
+}
+
+void TPlan::PlanGridSelectCell(platform::TObject*, int, int, bool&) { calendar_->SmClndrBox->SetVisible(false); }
+
+void TPlan::PlanGridMouseDown(platform::TObject*, platform::TMouseButton Button, platform::TShiftState, int X,
+                              int Y) {
+  if (Button != platform::mbLeft || !DataFilesReachable()) return;
+  PropagateEmployeeChange();
+  int col = -1, row = -1;
+  PlanGrid->MouseToCell(X, Y, col, row);
+  if (col < 0 || row < 0) return;
+  curCol_ = col;
+  curRow_ = row;
+  EnableRowItems(row);
+}
+
+void TPlan::PropagateEmployeeChange() {
+  if (!state_.ProjectMode || curCol_ != kPlanColEmployee || rememberedEmployee_ == "\\") return;
+  const std::string now = UpperCaseStr(TrimStr(PlanGrid->Cells(kPlanColEmployee, curRow_)));
+  const std::string old = rememberedEmployee_;
+  rememberedEmployee_ = "\\";
+  if (now == old) return;
+  if (ShowDialog(calvenor::GetText(1617) + " \"" + now + " \" " + calvenor::GetText(1618) + " \"" + old + " \" " + calvenor::GetText(1619), 3,
+                 calvenor::GetText(407), calvenor::GetText(408)) == 1) {
+    TPlanRows rows = GridRows();
+    PropagatePlanEmployee(rows, curRow_, old, now);
+    SetGridRows(rows);
+  }
+}
+
+void TPlan::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftState Shift) {
+  using namespace platform;
+  if ((Key == VK_TAB || Key == VK_DOWN || Key == VK_UP) && curCol_ == kPlanColEmployee) PropagateEmployeeChange();
+  if (Key == VK_ESCAPE) {
+    Key = 0;
+    State.CommandKey = 27;
+    OKbtnClick(CancelBtn);
+  } else if (Key == VK_DELETE) {
+    state_.Changed = true;
+  } else if (((Key >= 48 && Key <= 122) || Key == 187 || Key == 189) &&
+             !(Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssShift))) {
+    state_.Changed = true;
+  }
+}
+
+void TPlan::PlanEditClick(platform::TObject* Sender) {
+  if (!DataFilesReachable()) return;
+  TPlanRows rows = GridRows();
+  if (Sender == PlanMenuInsertLine) {
+    if (!InsertPlanRows(rows, curRow_, 1)) {
+      ShowPlanNotice(calvenor::GetText(2164));
+      return;
+    }
+  } else {
+    const TPlanRow& row = rows[size_t(std::clamp(curRow_, kPlanFirstGridRow, kPlanLastStepRow) - kPlanFirstGridRow)];
+    if (!TrimStr(row[kPlanColLoadedDate]).empty()) {
+      ShowPlanNotice(calvenor::GetText(627) + " " + TrimStr(row[kPlanColStep]) + calvenor::GetText(662) + calvenor::GetText(663));
+      return;
+    }
+    if (!DeletePlanRow(rows, curRow_)) return;
+    PlanMenuUndeleteRow->SetEnabled(true);
+  }
+  state_.Changed = true;
+  SetGridRows(rows);
+}
+
+void TPlan::PlanMenuCopyRowClick(platform::TObject*) {
+  if (!DataFilesReachable()) return;
+  TPlanRows rows = GridRows();
+  CopyPlanRow(rows, curRow_);
+  SetGridRows(rows);
+  PlanMenuUndeleteRow->SetEnabled(true);
+}
+
+void TPlan::PlanMenuUndeleteRowClick(platform::TObject*) {
+  if (!DataFilesReachable()) return;
+  TPlanRows rows = GridRows();
+  if (!UndeletePlanRow(rows, curRow_)) {
+    ShowPlanNotice(calvenor::GetText(2164));
+    return;
+  }
+  SetGridRows(rows);
+  state_.Changed = true;
+  PlanMenuUndeleteRow->SetEnabled(false);
+}
+
+void TPlan::InsertTemplateClick(platform::TObject*) {
+  if (!DataFilesReachable()) return;
+  const ScopedRestore<ShortString<8>> keep(ChosenTemplate);
+  State.CommandKey = 'A';
+  ShowTemplateList();
+  const std::string name = ChosenTemplate.str();
+  State.CommandKey = 0;
+  if (name.empty()) return;
+  if (!IsUsablePlanName(name)) {
+    ShowPlanNotice(name + calvenor::GetText(563));
+    return;
+  }
+  std::vector<TPlanLine> lines;
+  if (!ReadPlanLines(TemplateFilePath(name), lines).ok()) {
+    ShowPlanNotice(name + calvenor::GetText(562));
+    return;
+  }
+  TPlanRows rows = GridRows();
+  if (!InsertTemplateSteps(rows, curRow_, lines)) {
+    ShowPlanNotice(calvenor::GetText(2164));
+    return;
+  }
+  SetGridRows(rows);
+  state_.Changed = true;
+  state_.FirstRow = std::min(state_.FirstRow, curRow_);
+}
+
+void TPlan::PrintPlan() {
+  using namespace platform;
+  TPrinter* printer = Printer();
+  printer->SetOrientation(poLandscape);
+  Screen()->SetCursor(crHourGlass);
+  TFont* font = printer->Canvas()->Font();
+  font->SetName("Courier New");
+  font->SetPitch(fpFixed);
+  font->SetSize(7);
+  if (!printer->Printing() && !printer->BeginDoc()) {
+    Screen()->SetCursor(crDefault);
+    return;
+  }
+  const int lineHeight = printer->PageWidth() / 69;
+  const int firstLine = printer->PageHeight() * 100 / 753;
+  const std::string heading = Caption();
+  printer->Canvas()->TextOut(4, 4, heading);
+  int line = 0;
+  for (const std::string& text : PlanPrintLines(GridRows())) {
+    if (line == 47) {
+      printer->NewPage();
+      printer->Canvas()->TextOut(4, 4, heading);
+      line = 0;
+    }
+    printer->Canvas()->TextOut(4, firstLine + line * lineHeight / 2, text);
+    ++line;
+  }
+  printer->EndDoc();
+  Screen()->SetCursor(crDefault);
+}
+
+void TPlan::PlanFilePrintClick(platform::TObject*) {
+  if (!DataFilesReachable()) return;
+  if (!PrintDialog1->Execute()) return;
+  try {
+    PrintPlan();
+  } catch (const std::exception& e) {
+    platform::Screen()->SetCursor(platform::crDefault);
+    ShowExceptionError(e, "\"ERDSPR\"");
+  }
+}
+
+void TPlan::PlanHelpClick(platform::TObject*) {
+  try {
+    platform::ShowHelpContext(700);
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "\"PHLP\"");
+  }
+}
+
+void TPlan::OKbtnClick(platform::TObject* Sender) {
+  if (!DataFilesReachable()) return;
+  if (Switches.ReadOnlyUser) {
+    SetModalResult(platform::mrCancel);
+    return;
+  }
+  card_.TagClicked = deleteBtn->Checked() ? 1 : 0;
+  if (Sender == CancelBtn || State.CommandKey == 27) {
+    State.CommandKey = 0;
+    if (state_.Changed && ShowDialog(calvenor::GetText(568), 3, calvenor::GetText(407), calvenor::GetText(408)) != 1) return;
+    SaveCard("PLOK1", "TPFS2");
+    SetModalResult(platform::mrCancel);
+    return;
+  }
+  TPlanRows rows = GridRows();
+  bool process = true;
+  if (!Switches.PlanCheckRows && state_.FirstRow + (state_.Resume ? 1 : 0) <= kPlanLastStepRow &&
+      !state_.ProcessingStarted)
+    process = ShowDialog(calvenor::GetText(1261) + calvenor::GetText(1262), 3, calvenor::GetText(407), calvenor::GetText(408)) == 1;
+  if (process) {
+    const TPlanProcessResult r = ProcessPlanRows(rows, state_, planName_, Sender == OKbtn);
+    SetGridRows(rows);
+    if (r.Stop == PlanStop::kConflict) {
+      ConflictLabel->SetCaption(r.ConflictLabel);
+      ConflictListBox->Items()->Clear();
+      for (const std::string& line : r.Conflicts) ConflictListBox->Items()->Add(line);
+      ConflictBox->SetVisible(true);
+      ConflictBox->BringToFront();
+      OKbtn->SetEnabled(false);
+      ConflictChange->SetFocus();
+      curRow_ = r.Row;
+      return;
+    }
+    if (r.Stop != PlanStop::kNone) {
+      SelectPlanCell(r.Col, r.Row);
+      return;
+    }
+  }
+  // Every row passed: the steps are saved (the clipboard row is no step).
+  TPlanRows steps(rows.begin(), rows.begin() + (kPlanLastStepRow - kPlanFirstGridRow + 1));
+  const TPlanSaveResult saved = SavePlan(steps, state_.ProjectMode, planName_, cardId_);
+  std::copy(steps.begin(), steps.end(), rows.begin());
+  SetGridRows(rows);
+  if (saved.Status == PlanSaveStatus::kRefused) {
+    if (saved.Row >= 0) SelectPlanCell(std::max(saved.Col, 1), saved.Row + kPlanFirstGridRow);
+    return;
+  }
+  if (saved.Status != PlanSaveStatus::kSaved) return;  // told; nothing lost, the window stays
+  SaveCard("PLOK3", "TPFS3");
+  CardChangedByPlan = 1;
+  state_.Changed = false;
+  SetModalResult(platform::mrOk);
+}
+
+void TPlan::conflicbButtonClick(platform::TObject* Sender) {
+  ConflictBox->SetVisible(false);
+  OKbtn->SetEnabled(true);
+  if (Sender == ConflictChange)
+    SelectPlanCell(kPlanColDate, curRow_);
+  else
+    OKbtnClick(ConflictAccept);
+}
+
+void TPlan::Timer1Timer(platform::TObject*) {
+  if (closeRequest_) {
+    closeRequest_ = false;
+    SetModalResult(platform::mrCancel);
+    return;
+  }
+  if (State.CompactMode || !ready_) return;
+  if (Width() == lastWidth_ && Height() == lastHeight_ && Top() == lastTop_ && Left() == lastLeft_) return;
+  lastWidth_ = Width();
+  lastHeight_ = Height();
+  lastTop_ = Top();
+  lastLeft_ = Left();
+  Relayout();
+  PersonalConfig.PlanWindow = {int16_t(lastWidth_), int16_t(lastHeight_), int16_t(lastTop_), int16_t(lastLeft_)};
+  (void)WritePersonalConfig();
+}
+
+void TPlan::FormClose(platform::TObject*, platform::TCloseAction& Action) {
+  planLock_.Release();
+  lockHeld_ = false;
+  calendar_->SmClndrBox->SetVisible(false);
+  Work.PresetCardId.clear();
+  ChosenTemplate.clear();
+  EditorOpener.OpenScreens &= ~4;
+  ready_ = false;
+  Action = platform::caHide;
+}
+
+void ShowPlanWindow() {
+  try {
+    platform::TModalForm<TPlan> plan(nullptr);
+    (void)plan.ShowModal();
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "\"TPFS\"");
+  }
+}
 
 }  // namespace calvenor

@@ -7,6 +7,7 @@
 #include "events/alarms.h"
 #include "events/evntclrs.h"
 #include "events/firstday.h"
+#include "events/plans.h"
 #include "events/recur.h"
 #include "office/about.h"
 #include "office/calc.h"
@@ -39,6 +40,7 @@ void WireProgram() {
   FormEntries.CategoryEditor = &RunCategoryEditor;
   FormEntries.ConfigEditor = &ShowConfigEditor;
   FormEntries.EventColors = &ShowEventColors;
+  FormEntries.ProjectPlan = &ShowPlanWindow;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }
@@ -47,7 +49,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
   static const std::vector<std::string_view> names = {
       "FormEntries.CardEditor",
       "FormEntries.CardPickList",
-      "FormEntries.ProjectPlan",
       "FormEntries.ListingWindow",
       "FormEntries.BoardWindow",
       "FormEntries.BoardEntryForm",
