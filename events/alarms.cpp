@@ -650,7 +650,9 @@ void TAlarm::FormShow(platform::TObject*) {
   AlrmLabel->Font()->SetName("Courier New");
   AlarmList->Font()->SetName("Courier New");
   AlarmList->Font()->SetPitch(platform::fpFixed);
-  AlarmList->Font()->SetHeight(-13);
+  AlarmList->Font()->SetSize(ScaledFontSize(10));
+  AlrmLabel->Font()->SetPitch(platform::fpFixed);
+  AlrmLabel->Font()->SetSize(ScaledFontSize(10));
   CancelBtn->SetCaption(calvenor::GetText(325));
   OKbtn->SetCaption(calvenor::GetText(326));
   AlrmLabel->SetCaption(calvenor::GetText(327));

@@ -1327,6 +1327,7 @@ void TPlan::FormShow(platform::TObject*) {
   ConflictAccept->SetCaption(calvenor::GetText(1540));
   ConflictChange->SetCaption(calvenor::GetText(1541));
   calendar_->SmClndrBox->Font()->SetName("Arial");
+  calendar_->SmClndrBox->Font()->SetSize(ScaledFontSize(8));
   for (int c = 0; c < kPlanColumns; ++c) {
     int width = kPlanColWidths[c];
     if (c == kPlanColDate && !state_.ProjectMode) width = 0;
@@ -1388,7 +1389,7 @@ void TPlan::FormShow(platform::TObject*) {
   Button1->SetVisible(false);
   Label1->SetCaption(caption);
   Label1->Font()->SetStyle(platform::TFontStyles{platform::fsBold});
-  Label1->Font()->SetSize(12);
+  Label1->Font()->SetSize(ScaledFontSize(12));
   Label1->Font()->SetColor(platform::TColor(PersonalConfig.GridColor));
   Label1->SetWidth(std::max(int(caption.size()) * 11, 40));
   deleteBtn->SetCaption(calvenor::GetText(199));
