@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "core/locks.h"
+#include "events/schdedit.h"
 #include "events/writer.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
@@ -484,6 +485,7 @@ class AlarmWindowTest : public test::ScheduleTest {
     PersonalConfig.ReAlarmMinutes = 0;
   }
   void TearDown() override {
+    EditorOpener = TEditorOpener{};
     platform::RecordDesktopActions(nullptr);
     SetLockWaitUi(nullptr);
     ScheduleTest::TearDown();
@@ -779,6 +781,38 @@ TEST_F(AlarmWindowTest, Picture) {
     a.CancelBtn->Click();
   });
   EXPECT_EQ(test::ReadFile(png).substr(1, 3), "PNG");
+}
+
+}  // namespace
+}  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST_F(AlarmWindowTest, TheCompactLayoutFitsTheSmallFormArea) {
+  const int today = State.Today;
+  WriteSchedule({WithTimes(OneTime(today, today, 'A', "Dentist"), 1000, 1100, 945)});
+  State.CompactMode = true;
+  PersonalConfig.ScreenWidthLimit = 240;
+  EditorOpener.FormAreaLeft = 10;
+  EditorOpener.FormAreaTop = 20;
+  EditorOpener.FormAreaWidth = 240;
+  EditorOpener.FormAreaHeight = 300;
+  SetClock(9, 50);
+  std::string line;
+  Ring([&](TAlarm& a) {
+    EXPECT_EQ(a.Width(), 180);
+    EXPECT_EQ(a.Height(), 200);
+    EXPECT_FALSE(a.OKbtn->Visible());
+    EXPECT_FALSE(a.AlrmLabel->Visible());
+    EXPECT_EQ(a.MinuteBox->Caption(), GetText(2063));
+    EXPECT_EQ(a.FortyFiveMinBtn->Left(), 89);
+    line = a.AlarmList->Items()->Strings(0);
+    EXPECT_TRUE(a.SaveFormImage(test::TestImagePath("alarm-window-compact.png").string()));
+    a.TenMinBtn->Click();
+  });
+  EXPECT_EQ(TrimStr(line), "10:00A-11:00A JS Dentist");
+  EXPECT_EQ(Stored(1).AlarmTime, 1000);
 }
 
 }  // namespace
