@@ -1619,8 +1619,10 @@ void TPlan::PrintPlan() {
     Screen()->SetCursor(crDefault);
     return;
   }
-  const int lineHeight = printer->PageWidth() / 69;
   const int firstLine = printer->PageHeight() * 100 / 753;
+  // 47 lines a page; on paper shorter than the width calls for, the lines
+  // close up so that the last ones still land on the page.
+  const int lineHeight = std::min(printer->PageWidth() / 69, (printer->PageHeight() - firstLine) / 48);
   const std::string heading = Caption();
   printer->Canvas()->TextOut(4, 4, heading);
   int line = 0;
@@ -1630,7 +1632,7 @@ void TPlan::PrintPlan() {
       printer->Canvas()->TextOut(4, 4, heading);
       line = 0;
     }
-    printer->Canvas()->TextOut(4, firstLine + line * lineHeight / 2, text);
+    printer->Canvas()->TextOut(4, firstLine + line * lineHeight, text);
     ++line;
   }
   printer->EndDoc();

@@ -1372,3 +1372,38 @@ TEST_F(PlanWindowTest, Picture) {
 
 }  // namespace
 }  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST_F(PlanWindowTest, ALongPlanPrintsOnSeveralPagesEachWithItsHeading) {
+  std::vector<TPlanLine> lines(60);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    lines[i].StepNo = std::to_string(i + 1);
+    lines[i].Description = "Task number " + std::to_string(i + 1);
+    lines[i].EventType = 'E';
+  }
+  ASSERT_TRUE(WritePlanLines(TemplateFilePath("LONG"), lines).ok());
+  const std::string pdf = (dir.path() / "long.pdf").string();
+  platform::Printer()->SetOutputFile(pdf);
+  RunTemplate("LONG", [&](TPlan& p, test::TestUi& ui) {
+    ui.Print(true);
+    p.PlanFilePrint->Click();
+    p.CancelBtn->Click();
+  });
+  const std::string text = RunCommand("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  // 2 heading rows and 60 steps: 47 lines on the first page, 15 on the second.
+  size_t headings = 0;
+  for (size_t at = text.find("LONG " + GetText(540)); at != std::string::npos;
+       at = text.find("LONG " + GetText(540), at + 1))
+    ++headings;
+  EXPECT_EQ(headings, 2u) << text;
+  const size_t pageBreak = text.find('\f');
+  ASSERT_NE(pageBreak, std::string::npos);
+  EXPECT_LT(text.find("Task number 45"), pageBreak);
+  EXPECT_GT(text.find("Task number 46"), pageBreak);
+  EXPECT_NE(text.find("Task number 60"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace calvenor
