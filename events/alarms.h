@@ -34,7 +34,6 @@
 #include "platform/buttons.h"
 #include "platform/forms.h"
 #include "platform/listbox.h"
-#include "platform/maskedit.h"
 #include "platform/stdcontrols.h"
 #include "platform/timers.h"
 

@@ -1236,7 +1236,8 @@ void TPlan::SetGridRows(const TPlanRows& rows) {
 }
 
 bool TPlan::LoadCard() {
-  UseProjectCards();
+  // The project cards, whatever set the main window shows.
+  const ScopedRestore<std::string> bound(Cards.BoundSet, std::string(CardSetBase(kProjectCards)));
   cardNum_ = 0;
   if (Cards.CurrentCardNum > 0 && !State.CardEditorOpen && ChosenTemplate.empty()) {
     if (ReadCardInto(Cards.CurrentCardNum, card_, "TPFS1").ok() && !card_.CardId.empty()) {
@@ -1267,6 +1268,7 @@ void TPlan::SaveCard(std::string_view purpose, std::string_view tag) {
     Records.CardRec.TagClicked = card_.TagClicked;
     return;
   }
+  const ScopedRestore<std::string> bound(Cards.BoundSet, std::string(CardSetBase(kProjectCards)));
   ScopedLocks locks;
   if (!locks.Take("PROJ", purpose)) return;
   // The card as stored now, with only the plan's fields changed.
