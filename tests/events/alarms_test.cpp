@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 
+#include "core/entries.h"
+#include "core/linktext.h"
 #include "core/locks.h"
 #include "events/schdedit.h"
 #include "events/writer.h"
@@ -813,6 +815,36 @@ TEST_F(AlarmWindowTest, TheCompactLayoutFitsTheSmallFormArea) {
   });
   EXPECT_EQ(TrimStr(line), "10:00A-11:00A JS Dentist");
   EXPECT_EQ(Stored(1).AlarmTime, 1000);
+}
+
+}  // namespace
+}  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST_F(AlarmWindowTest, ADoubleClickedLineWithANumberIsDialled) {
+  const int today = State.Today;
+  TEventRecord rec = WithTimes(OneTime(today, today, 'A', "Call the bank"), 1000, 0, 945);
+  rec.Description[1] = "on 555-0199 ext 12";
+  WriteSchedule({rec});
+  SetClock(9, 50);
+  std::vector<std::string> dialled;
+  FormEntries.Dialler = [&] {
+    EXPECT_EQ(DialRequest, 1);
+    dialled.push_back(Work.WorkResult.str());
+  };
+  Ring([&](TAlarm& a) {
+    a.AlarmList->SetItemIndex(0);  // no number in the first line
+    a.AlarmListDblClick(a.AlarmList);
+    a.AlarmList->SetItemIndex(1);
+    a.AlarmListDblClick(a.AlarmList);
+    a.CancelBtn->Click();
+  });
+  FormEntries.Dialler = nullptr;
+  ASSERT_EQ(dialled.size(), 1u);
+  EXPECT_NE(dialled[0].find("555"), std::string::npos);
+  EXPECT_EQ(DialRequest, 0);
 }
 
 }  // namespace

@@ -1407,3 +1407,25 @@ TEST_F(PlanWindowTest, ALongPlanPrintsOnSeveralPagesEachWithItsHeading) {
 
 }  // namespace
 }  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST_F(PlanWindowTest, ACancelledTemplateListClosesTheWindowOnItsNextTick) {
+  test::TestUi ui;
+  ui.Form("TTemplateList", [](TForm& f) { static_cast<TTemplateList&>(f).CancelBtn->Click(); });
+  ui.Form("TPlan", [&](TForm& f) {
+    EXPECT_EQ(f.ModalResult(), platform::mrNone);
+    platform::TickTimers(1000);
+    EXPECT_EQ(f.ModalResult(), platform::mrCancel);
+  });
+  ProjectPlanMode = 1;
+  Work.PresetCardId = "GAMMA";
+  ShowPlanWindow();
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_TRUE(PlanEvents().empty());
+  EXPECT_TRUE(LockFiles().empty());
+}
+
+}  // namespace
+}  // namespace calvenor
