@@ -1109,6 +1109,8 @@ TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::str
 namespace {
 
 constexpr int kPlanColWidths[kPlanColumns] = {33, 250, 53, 42, 43, 50, 48, 80, 47, 0, 47, 0, 70, 70, 70, 250, 0, 0};
+// The most characters each column's cells take.
+constexpr int kPlanColLengths[kPlanColumns] = {3, 36, 3, 1, 5, 1, 3, 9, 3, 9, 3, 9, 9, 9, 9, 36, 9, 3};
 
 void ShowPlanNotice(const std::string& text) { ShowDialog(text, 0, calvenor::GetText(29)); }
 
@@ -1477,8 +1479,9 @@ void TPlan::PlanGridGetEditText(platform::TObject*, int ACol, int ARow, std::str
   EnableRowItems(ARow);
 }
 
-void TPlan::PlanGridSetEditText(platform::TObject*, int ACol, int ARow, const std::string& Value) {
-  if (ARow < kPlanFirstGridRow || ARow > kPlanLastStepRow) return;
+void TPlan::PlanGridSetEditText(platform::TObject*, int ACol, int ARow, const std::string& Typed) {
+  if (ARow < kPlanFirstGridRow || ARow > kPlanLastStepRow || ACol < 0 || ACol >= kPlanColumns) return;
+  const std::string Value = Typed.substr(0, size_t(kPlanColLengths[ACol]));
   if (PlanGrid->Cells(ACol, ARow) != Value) {
     PlanGrid->SetCells(ACol, ARow, Value);
     state_.Changed = true;

@@ -1210,6 +1210,8 @@ TEST_F(PlanWindowTest, AStopInTheMiddleOfOKResumesWithoutDuplicates) {
 TEST_F(PlanWindowTest, ChangedInitialsAreOfferedToTheFollowingSteps) {
   RunProject("ACME", true, [&](TPlan& p) {
     Type(p, kPlanColDescription, 2, "One");
+    Type(p, kPlanColEmployee, 2, "ABCD");  // a cell takes as much as its column holds
+    EXPECT_EQ(p.PlanGrid->Cells(kPlanColEmployee, 2), "ABC");
     Type(p, kPlanColEmployee, 2, "AB");
     Type(p, kPlanColDescription, 3, "Two");
     Type(p, kPlanColDescription, 4, "Three");
