@@ -816,7 +816,7 @@ class PlanWindowTest : public test::OfficeTest {
   void SetUp() override {
     OfficeTest::SetUp();
     ASSERT_TRUE(WriteMainConfig("T"));
-    platform::MakeDirectory(Paths.PlanDir.view());
+    ASSERT_TRUE(platform::MakeDirectory(Paths.PlanDir.view()).ok());
     ChosenTemplate.clear();
     ProjectPlanMode = 0;
     Cards.CurrentCardNum = 0;
