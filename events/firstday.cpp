@@ -209,7 +209,7 @@ void CarryRecurringEvents(const Whose& whose) {
       const TExceptionAdd added = AddExceptionDate(int16_t(k), true);
       CarryForwardReport.ExceptionsDropped += added.DroppedCount;
       if (!added.Added) continue;
-      if (WriteCalRecord(daf, n, "BOEF8").ok()) SetRecurEntry(n, 0);
+      if (WriteCalRecord(daf, n, "BOEF8").ok()) SetRecurEntry(n, Records.EventRec, 0);
     }
   }
 }

@@ -399,7 +399,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
       if (InSecondDirectory()) series.HomeRecNum = r;
       if (!WriteRecordAt(source, r, series, "DU5")) return false;
       Records.EventRec = series;
-      SetRecurEntry(r, 0);
+      SetRecurEntry(r, series, 0);
     }
   } else {
     MarkOffline(rec, r);
@@ -524,7 +524,7 @@ bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool
     MarkOffline(series, r);
     if (!WriteRecordAt(daf, r, series, "OT4")) return false;
     Records.EventRec = series;
-    SetRecurEntry(r, 0);
+    SetRecurEntry(r, series, 0);
     written = series;
   } else {
     if (!log && rec.RemindDate != 0 && rec.RemindDate == day && day < rec.BeginDate) {
@@ -689,7 +689,7 @@ bool DeleteLinkedLogEntry() {
     S.OldPostedAmount = old;
     S.NewPostedAmount = 0;
     Cards.CurrentCardNum = kCardNotFound;
-    PostProjectTime();
+    PostProjectTime(entry);
   }
   if (toAccounts) {
     const bool chequeOut = IsEventType(entry, 13) && entry.GL1Sign == "-";
@@ -699,7 +699,7 @@ bool DeleteLinkedLogEntry() {
     S.OldPostedAmount = old;
     S.NewPostedAmount = 0;
     Records.EventRec = entry;
-    PostAccountEntry();
+    PostAccountEntry(entry);
   }
   return true;
 }

@@ -757,7 +757,7 @@ IoStatus BuildRecurTable() {
   return result;
 }
 
-void SetRecurEntry(int32_t recNum, uint8_t remove) {
+void SetRecurEntry(int32_t recNum, const TEventRecord& rec, uint8_t remove) {
   int found = 0;
   for (int e = 1; e <= RecurTable.Count() && found == 0; ++e)
     if (std::abs(RecurTable.Entry(e).RecNum) == std::abs(recNum)) found = e;
@@ -765,11 +765,11 @@ void SetRecurEntry(int32_t recNum, uint8_t remove) {
     if (found) RecurTable.Remove(found);
     return;
   }
-  const TRecurEntry entry = RecurEntryFromRecord(Records.EventRec, std::abs(recNum));
+  const TRecurEntry entry = RecurEntryFromRecord(rec, std::abs(recNum));
   if (found)
-    RecurTable.Set(found, entry, Records.EventRec);
+    RecurTable.Set(found, entry, rec);
   else
-    RecurTable.Add(entry, Records.EventRec);
+    RecurTable.Add(entry, rec);
 }
 
 // ---------------------------------------------------------------------------

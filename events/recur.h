@@ -269,10 +269,11 @@ IoStatus BuildRecurTable();
 // with `rec` cleared, for an entry outside 1..Count().
 bool RecurEventOf(int e, TEventRecord& rec);
 
-// Brings the entry of record recNum up to date from EventRec: remove 0 fills
-// it (adding an entry when the record has none), remove 1 takes it out of
-// the table (the entries after it move up one place).
-void SetRecurEntry(int32_t recNum, uint8_t remove);
+// Brings the entry of record recNum up to date from `rec` (the record as
+// written): remove 0 fills it (adding an entry when the record has none),
+// remove 1 takes it out of the table (the entries after it move up one
+// place; `rec` is not read).
+void SetRecurEntry(int32_t recNum, const TEventRecord& rec, uint8_t remove);
 
 // ---------------------------------------------------------------------------
 // Testing a day

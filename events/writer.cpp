@@ -501,7 +501,7 @@ bool WriteEvent() {
   // The recurring-event table of the schedule.
   if (!State.LogMode && !S.OneTimeCopy) {
     Records.EventRec = written;
-    SetRecurEntry(tableNum, written.Recurring != 0 ? 0 : 1);
+    SetRecurEntry(tableNum, written, written.Recurring != 0 ? 0 : 1);
   }
 
   // Postings: the old amount as loaded off, the new one on.
@@ -519,7 +519,7 @@ bool WriteEvent() {
   }
   if (toProject) {
     S.OldPostedAmount = old;
-    PostProjectTime();
+    PostProjectTime(posted);
   }
   S.OldPostedAmount = noted;
   S.NewPostedAmount = posted.Amount.value();
@@ -533,7 +533,7 @@ bool WriteEvent() {
     if (S.CloneMode || S.ZipMode) oldAccount = 0;
     Records.EventRec = posted;
     S.OldPostedAmount = oldAccount;
-    PostAccountEntry();
+    PostAccountEntry(posted);
     S.OldPostedAmount = noted;
   }
   more.Release();
@@ -582,14 +582,13 @@ void RollBackBillHistory(int32_t day) {
   }
 }
 
-bool PostProjectTime() {
+bool PostProjectTime(const TEventRecord& rec) {
   TWriterState& S = WriterState;
   S.ProjectPosted = false;
   ScopedLocks projectLock;
   if (!projectLock.TakeWith("PROJ", "WPI", TakeBounded)) return false;
   bool written = true;  // a failed write was reported; it fails the posting
   ProjectSetBound bound;
-  const TEventRecord rec = Records.EventRec;
   const double old = S.OldPostedAmount;
   const double now = S.NewPostedAmount;
   const bool fee = IsEventType(rec, 9), cost = IsEventType(rec, 10), payment = IsEventType(rec, 11), adjust = IsEventType(rec, 14);
@@ -674,9 +673,8 @@ bool PostProjectTime() {
   return written;
 }
 
-bool PostAccountEntry() {
+bool PostAccountEntry(const TEventRecord& rec) {
   TWriterState& S = WriterState;
-  const TEventRecord rec = Records.EventRec;
   S.AccountsPosted = false;
   if (rec.GL1.empty() && rec.GL2.empty()) {
     S.AccountsPosted = true;

@@ -128,20 +128,20 @@ void NoteLoadedItem(int32_t recNum, int32_t postedCard);
 
 // The project posting: moves the entry's old amount (OldPostedAmount) off
 // card PostedCardNum and its new amount (NewPostedAmount) onto card
-// Cards.CurrentCardNum, by the type of the entry in Records.EventRec, under
+// Cards.CurrentCardNum, by the type of the entry `rec`, under
 // the lock "PROJ" (waited for a bounded time). A card that cannot be read
 // gets no posting and is not written. Sets WriterState.ProjectPosted and
 // returns true when done; false, with nothing changed, when the lock could
 // not be had.
-bool PostProjectTime();
+bool PostProjectTime(const TEventRecord& rec);
 
 // The account posting: moves the entry's amount between the balances of
-// the accounts GL1 and GL2 of Records.EventRec under the lock "ACCT" (waited
+// the accounts GL1 and GL2 of the entry `rec` under the lock "ACCT" (waited
 // for a bounded time). OldPostedAmount is taken off as the caller signed
 // it. An account that is not in ACCT.DAF gets no posting. Sets
 // WriterState.AccountsPosted and returns true when done; false, with nothing
 // changed, when the lock could not be had.
-bool PostAccountEntry();
+bool PostAccountEntry(const TEventRecord& rec);
 
 // Drops from the card in Records.CardRec the bills whose period ended on or
 // after `day`: the entry was dated into a billed period.

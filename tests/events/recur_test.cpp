@@ -669,27 +669,27 @@ TEST_F(RecurTest, SetRecurEntryAddsUpdatesAndRemoves) {
   BuildFrom({a, b, c});
   ASSERT_EQ(RecurTable.Count(), 3);
 
-  Records.EventRec = b;
-  Records.EventRec.RecurDay = 20;
-  Records.EventRec.SkipWeekends = 1;
-  SetRecurEntry(2, 0);
+  TEventRecord changed = b;
+  changed.RecurDay = 20;
+  changed.SkipWeekends = 1;
+  SetRecurEntry(2, changed, 0);
   ASSERT_EQ(RecurTable.Count(), 3);
   EXPECT_EQ(RecurTable.Entry(2).RecurDay, 20);
   EXPECT_EQ(RecurTable.Entry(2).RecNum, -2);
 
-  Records.EventRec = a;
-  Records.EventRec.RecurDay = 9;
-  SetRecurEntry(7, 0);  // a record without an entry gets one at the end
+  TEventRecord added = a;
+  added.RecurDay = 9;
+  SetRecurEntry(7, added, 0);  // a record without an entry gets one at the end
   ASSERT_EQ(RecurTable.Count(), 4);
   EXPECT_EQ(RecurTable.Entry(4).RecNum, 7);
 
-  SetRecurEntry(2, 1);  // no longer recurring: out of the table, no hole left
+  SetRecurEntry(2, added, 1);  // no longer recurring: out of the table, no hole left
   ASSERT_EQ(RecurTable.Count(), 3);
   EXPECT_EQ(RecurTable.Entry(1).RecNum, 1);
   EXPECT_EQ(RecurTable.Entry(2).RecNum, 3);
   EXPECT_EQ(RecurTable.Entry(3).RecNum, 7);
   EXPECT_TRUE(Occurrences(3, Day(2005, 1, 1), Day(2005, 1, 31)).count(Day(2005, 1, 9)));
-  SetRecurEntry(99, 1);  // nothing to remove
+  SetRecurEntry(99, added, 1);  // nothing to remove
   EXPECT_EQ(RecurTable.Count(), 3);
 }
 
