@@ -36,7 +36,6 @@ using namespace platform;
 
 TEditorOpener EditorOpener;
 TSchedEdit* SchedEdit = nullptr;
-std::function<void()> FillDescriptionFromTemplate;
 
 namespace {
 
@@ -285,6 +284,7 @@ TSchedEdit::TSchedEdit(TComponent* AOwner) : TForm(AOwner) {
   Font()->SetHeight(-15);
   SetShowHint(true);
   BuildControls();
+  BindFieldHandlers();
   SetClientWidth(kFormWidth);
   SetClientHeight(kFormHeight);
   OnShow = [this](TObject* s) { FormShow(s); };
@@ -1204,6 +1204,19 @@ void TSchedEdit::FormShow(TObject*) {
   Billing.HoursTyped = false;
   EndBeforeBeginAccepted = 0;
   EventChanged = false;
+  DropSaveReady = 0;
+  DropSaveRunning = false;
+  FieldEdited = false;
+  PeopleChanged = false;
+  TemplateApplied = false;
+  TemplateAppends = false;
+  TemplateForced = false;
+  ConflictBackToTime = false;
+  ClipKeyPending = false;
+  EditUndoLength = 0;
+  LastRefusedField = 0;
+  FirstEnterPending = true;
+  PickedGroupCode.clear();
   EditorLoaded = 0;
   EditorOpener.EditAccepted = false;
   Billing.CurEmployeeIndex = 0;
@@ -1304,6 +1317,9 @@ void TSchedEdit::FormShow(TObject*) {
     for (const std::string& p : LoadProblems) text += (text.empty() ? "" : "; ") + p;
     ShowDialog("*" + text, 2, calvenor::GetText(29));
   }
+  CaptionBlinkOn = 1;
+  DropSaveReady = 1;
+  Timer1->SetEnabled(true);
 }
 
 // Steps 9 to 40 of a showing: captions, the record's values in the boxes,
@@ -1741,7 +1757,7 @@ void TSchedEdit::FillControls() {
       Rate->SetText(EditorBoxes.Rate);
       TaxRate->SetText(EditorBoxes.TaxRate);
       Tax->SetText(EditorBoxes.Tax);
-      if (Billing.ProjectLoaded && FillDescriptionFromTemplate) FillDescriptionFromTemplate();
+      if (Billing.ProjectLoaded) FillDescriptionFromTemplateNow();
     }
     rec = keep;
   }

@@ -40,10 +40,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/bytes.h"
 #include "core/calfiles.h"
+#include "core/cards.h"
 #include "core/locks.h"
 #include "platform/buttons.h"
 #include "platform/forms.h"
@@ -64,6 +66,9 @@ struct TEntryPreset {
   int16_t BeginDate = 0;  // 0 = no preset
   int16_t EndDate = 0;
   char TypeLetter = 0;
+  std::string ProjectNum;  // 12 characters
+  std::string Category;    // 12 characters
+  std::string Employee;    // the first person of the item saved
 };
 
 struct TEditorOpener {
@@ -98,6 +103,18 @@ struct TEditorOpener {
   bool ReopenEditor = false;
   int32_t ChangedFirstDay = 32767;
   int32_t ChangedLastDay = 0;
+  bool EditedWasRecurring = false;  // the item saved last is recurring
+  // Set by the save's job keys: 1 print the job, 2 the job from the menu, 3
+  // the job and the list; 0 none. The opener prints and clears it.
+  int ProjectListRequest = 0;
+  // A drag-and-drop reschedule that the opener makes through the editor: the
+  // editor's timer puts the target into the boxes and saves once.
+  int32_t DropStartDay = -1;  // -1 = no drop
+  int32_t DropEndDay = 0;
+  int32_t DropStartTime = 0;
+  int32_t DropEndTime = 0;
+  bool DropInProgress = false;  // a drop of several events: the editor writes nothing
+  int32_t CursorTime = 0;       // left by the dropped-event save: its begin time
   // The window area the main window gives its forms.
   int FormAreaLeft = 0;
   int FormAreaTop = 0;
@@ -150,6 +167,113 @@ std::string JoinEmployees(const TEventRecord& rec);
 [[nodiscard]] bool ReadCategoryList(std::string_view typeText, std::vector<std::string>& lines);
 // The account codes of ACCT.DAF.
 [[nodiscard]] bool ReadAccountList(std::vector<std::string>& codes);
+
+// ---------------------------------------------------------------------------
+// Field arithmetic and the save's routines (plain routines)
+
+// t (hhmm) minus leadMinutes; an alarm that would lie before midnight is 0.
+int SubtractLeadTime(int t, int leadMinutes);
+// t (hhmm) plus stepMinutes, past midnight counted on from 0:00 (exactly
+// midnight is 2400, the end of the day).
+int AddTimeStep(int t, int stepMinutes);
+// Whether a time box's text is a time of day: its digits as whole hours (one
+// or two digits, at most 24) or as hhmm with minutes up to 59 and at most
+// 24:00. An empty text (no time) passes.
+bool TimeTextValid(std::string_view text);
+
+// One description line of a work-clock item as its two record lines of at
+// most 37 characters: a longer line is cut after the last blank or mark of
+// ! " . : ; ? at or before its 37th character (but not before the point
+// where the rest still fits), else after the 37th.
+std::pair<std::string, std::string> WrapWorkClockLine(std::string_view line);
+
+// Fills the people of `rec` from the people box text: initials are the runs
+// of letters and digits; a run equal to a group code (a whole run, never a
+// part of longer initials) becomes the group's members, and `groupCode` that
+// code. A person named twice is kept once; runs longer than three characters
+// name nobody and are returned in `refused`. Returns the box text with the
+// group codes expanded ("M1,M2,...").
+std::string ParseEmployeeList(std::string_view box, TEventRecord& rec, std::string& groupCode,
+                              std::vector<std::string>& refused);
+
+// The field a refused save puts the caret in.
+enum : int {
+  kFocusNone = 0,
+  kFocusBeginDate,
+  kFocusEndDate,
+  kFocusSubDate,
+  kFocusDescription,
+  kFocusGL1,
+  kFocusAmount,
+  kFocusCheckNum,
+  kFocusEventType,
+  kFocusBeginTime,
+  kFocusEndTime,
+  kFocusAlarmTime,
+  kFocusRecurGrid1,
+  kFocusRecurGrid2,
+  kFocusRecurEdit2,
+  kFocusNoWeekends,
+  kFocusDurEdit,
+  kFocusEmplye,
+  kFocusJobNum,
+  kFocusConflicts,  // the conflict box is shown
+  kFocusNotSaved,   // the writer refused (it said why)
+  kFocusStayed,     // a question kept the editor open
+};
+struct TSaveRefusal {
+  std::vector<int> Texts;  // the message, texts joined
+  int Focus = kFocusNone;  // kFocusNone: no refusal
+  int Column = -1;         // the grid column for kFocusRecurGrid1
+};
+// The repeat grids' cells as typed.
+struct TRepeatCells {
+  std::string Day;                      // the day cell of the month grid
+  std::array<std::string, 7> Weekdays;  // Monday .. Sunday
+};
+// Checks the repeat rule of a recurring item whose repeat fields (month,
+// day, every N days and months, days, skip weekends) are filled, and fills
+// the weekday slots from the cells; completes a yearly rule from the begin
+// date. A refusal names its texts and field.
+TSaveRefusal CheckRepeatRule(const TRepeatCells& cells, TEventRecord& rec, bool endDateShown);
+
+// The bill mark of an entry not charged to the client: 'X', or the card's
+// billing kind ('R' retainer, 'C' contingent, 'F' fixed fee; the last that
+// applies).
+char EntryKindFromAmounts(const TCardRecord& card);
+// A log entry of a project keeps the rate level in SnoozeTime and the card's
+// matter code (when a number) in SnoozeDate.
+void SetProjectLinkFields(TEventRecord& rec, const TCardRecord& card, int16_t rateLevel);
+// The second account's sign of a cheque with two accounts, from the two
+// accounts' type letters.
+void SplitAccountCodes(TEventRecord& rec);
+// DataDir/<stem><initials of the user> (SAMEDESC., DESC).
+std::string UserDataFile(std::string_view stem);
+
+// The description lines (16) a project card fills from a description
+// template: from line j on, each template line fills one line; "~" and a
+// code letter in it are replaced by the card's field (C case name, D name
+// and first name, E company, F G address lines 1 and 2, H address line 3 and
+// postal code, I phones and fax, Q..X misc lines 1..8, j e-mail, n the note
+// file's lines up to its first empty line), with the text around the code
+// kept; a code the table does not know leaves the line as written. Without
+// template lines the card's name, address, phones, e-mail and case name go
+// into consecutive lines (an empty field takes none).
+std::vector<std::string> FillLinesFromTemplate(const std::vector<std::string>& templateLines, const TCardRecord& card,
+                                               std::vector<std::string> lines, size_t j);
+
+// Why the opening checks refuse an existing item to this user: 0 none, 1 it
+// is another owner's (locked, or with "/PU" one that does not list the user),
+// 2 a type-17 item on a network for a user other than the main user, 3
+// older than the edit-age limit for a user other than the main user.
+int OpeningCheckRefusal(const TEventRecord& rec);
+// The glossary text of a word (upper case) in CATGRY.DAF: the description
+// of the category with that code, followed by the descriptions of the
+// records after it whose code is a double quote, leading ">" removed; empty
+// when no category has that code or the file cannot be read.
+std::string GlossaryText(std::string_view word);
+// Puts Work.WorkResult (at most 254 characters) on the clipboard.
+void CopyTextToClipboard();
 
 // ---------------------------------------------------------------------------
 // The time line (plain routines)
@@ -356,6 +480,65 @@ class TSchedEdit : public platform::TForm {
   void ToggleTimeSlipRun();
   void PaintTimeLine(uint8_t markPick);
 
+  // Field entry and exit (the OnEnter and OnExit of the boxes).
+  void FieldEnter(platform::TObject* Sender);
+  void FieldExit(platform::TObject* Sender);
+  void SetAlarmBeforeBegin(int t);
+  void SetEndAfterBegin(int t);
+  void SetFieldTabStops();
+  void OpenProjectCard(char letter);
+  // Fills the description from the project card's template (when the
+  // template is on for the mode, or a key asked for it).
+  void FillDescriptionFromTemplateNow();
+  void ShowProjectBalance();
+  void ProjectBalLabelClick(platform::TObject* Sender);
+
+  // Saving: the handler of OK, Suspend and Cancel (and of the conflict box's
+  // accept button, which saves without the conflict check).
+  void OKBtnClick(platform::TObject* Sender);
+  bool NormaliseEmployees();
+
+  // Keys, timer and commands.
+  void KeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void Keypress(platform::TObject* Sender, char& Key);
+  void Timer1Timer(platform::TObject* Sender);
+  void TmSlpBtnClick(platform::TObject* Sender);
+  void ConflictButtonClick(platform::TObject* Sender);
+  void DeleteBtnClick(platform::TObject* Sender);
+  void ProjectDblClick(platform::TObject* Sender);
+  void AlarmTimeDblClick(platform::TObject* Sender);
+  void calcBtnClick(platform::TObject* Sender);
+  void colorBtnClick(platform::TObject* Sender);
+  void MakeEditCutClick(platform::TObject* Sender);
+  void MakeEditCopyClick(platform::TObject* Sender);
+  void MakeEditPasteClick(platform::TObject* Sender);
+  void MakePrintEventClick(platform::TObject* Sender);
+  void DescriptionDblClick(platform::TObject* Sender);
+
+  // Field state.
+  std::string EntryText;        // the focused box's text when it was entered
+  std::string EnteredFieldText; // a date box's text when it was entered
+  bool FieldEdited = false;     // the user typed into the focused box
+  bool PeopleChanged = false;
+  bool TypeRecognised = false;
+  bool ReminderTyped = false;
+  bool RateTyped = false;
+  bool TemplateForced = false;
+  bool TemplateAppends = false;
+  bool TemplateApplied = false;
+  bool ConflictBackToTime = false;
+  bool ClipKeyPending = false;
+  int EditUndoStart = 0;
+  int EditUndoLength = 0;
+  uint8_t CaptionBlinkOn = 0;
+  uint8_t DropSaveReady = 0;
+  bool DropSaveRunning = false;
+  std::vector<std::string> DescriptionAtEntry;  // the description when it was entered (Esc brings it back)
+  // The field the last refused save or exit put the caret in (kFocus...).
+  int LastRefusedField = 0;
+  // The box of a kFocus... value.
+  platform::TWinControl* FocusControl(int focus);
+
   // Lists and people.
   void FillPayeeList();
   void FillProjectList();
@@ -385,6 +568,29 @@ class TSchedEdit : public platform::TForm {
   void TimeLineFrame();
   void SyncBoxes();
   bool isEmptyOrTypeIs(int n) const;
+  void FocusField(int focus, int column = -1);
+  bool Refuse(int focus, const std::vector<int>& texts, int column = -1);
+  void CloseEditor();
+  std::vector<std::string> MemoLines() const;
+  void SaveSameDescription();
+  void BindFieldHandlers();
+  void ProjectExit();
+  void CategoryExit();
+  void AccountExit(platform::TComboBox* box, platform::TGroupBox* group, platform::TLabel* label, int which);
+  bool DateExit(platform::TMaskEdit* box);
+  void TimeExit(platform::TMaskEdit* box);
+  void AlarmExit();
+  void TypeExit();
+  void PeopleExit(platform::TObject* Sender);
+  void MoneyExit(platform::TMaskEdit* box);
+  void ChequeExit();
+  void DateOpenedMessage(int16_t opened);
+  void EscapeKey(platform::TObject* Sender);
+  void ChequeKey(uint16_t key);
+  void TypeLetterKey(uint16_t key);
+  void FocusNextBox(platform::TWinControl* from);
+  bool ChequeKeyTaken = false;
+  bool FirstEnterPending = false;  // the next enter is the one of the showing
   bool editorPlaced_ = false;
   // The record lock of the item shown, held from the load to the close.
   ScopedLocks recordLock_;
@@ -395,8 +601,5 @@ extern TSchedEdit* SchedEdit;
 TSchedEdit* EnsureSchedEdit();
 void FreeSchedEdit();
 
-// Fills the description of a new item from its project's template (the
-// editor's project fields fill it); without it the description stays empty.
-extern std::function<void()> FillDescriptionFromTemplate;
 
 }  // namespace calvenor

@@ -188,6 +188,7 @@ TEST_F(EditorTest, RecurringShowsRangeBoxesAndAChangedTypeRelaysTheLog) {
     EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[0].str());
   });
   State.LogMode = true;
+  State.CommandKey = ' ';  // the opener's command letter for each showing
   Switches.NewEventTypeLetter = EventTypeLetter(9);
   Work.ProjectFilter = "ACME";
   Show([&](TSchedEdit& f) {
@@ -244,6 +245,7 @@ TEST_F(EditorTest, LedgerBoxesOfStoredAndSpecialEntries) {
     EXPECT_FALSE(f.CheckNumBox->Showing());
     EXPECT_DOUBLE_EQ(Records.EventRec.TaxRate.value(), 8.0);
   });
+  State.CommandKey = ' ';  // the opener's command letter for each showing
   Switches.NewEventTypeLetter = EventTypeLetter(10);
   Show([&](TSchedEdit& f) {
     EXPECT_TRUE(f.TaxRateBox->Showing());
@@ -252,6 +254,7 @@ TEST_F(EditorTest, LedgerBoxesOfStoredAndSpecialEntries) {
     EXPECT_EQ(Rect(f.ChargeBox), "369,304,103,49");
   });
   Work.ProjectFilter = "";
+  State.CommandKey = ' ';  // the opener's command letter for each showing
   Switches.NewEventTypeLetter = EventTypeLetter(11);
   Show([&](TSchedEdit& f) { EXPECT_FALSE(f.AdvanceBox->Showing()); });
   Switches.AdvanceBoxShown = false;
@@ -454,7 +457,7 @@ TEST_F(EditorTest, NewItemPresets) {
        }},
       {"batch entry preset",
        [] {
-         EditorOpener.NextEntryPreset = {int16_t(Day(2005, 3, 20)), int16_t(Day(2005, 3, 21)), EventTypeLetter(2)};
+         EditorOpener.NextEntryPreset = {int16_t(Day(2005, 3, 20)), int16_t(Day(2005, 3, 21)), EventTypeLetter(2), "", "", ""};
        },
        [&](TSchedEdit& f) {
          EXPECT_EQ(f.BeginDate->Text(), FormatDate(Day(2005, 3, 20), false, true));

@@ -1,0 +1,890 @@
+// The event editor's save: OK, Suspend and Cancel (OKBtnClick), with the
+// plain routines the save uses.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/accounts.h"
+#include "core/backups.h"
+#include "core/cards.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "events/alarms.h"
+#include "events/billing.h"
+#include "events/conflicts.h"
+#include "events/eventtypes.h"
+#include "events/jobnum.h"
+#include "events/moves.h"
+#include "events/notices.h"
+#include "events/schdedit.h"
+#include "events/writer.h"
+#include "platform/files.h"
+
+namespace calvenor {
+
+using namespace platform;
+
+namespace {
+
+std::string Trim(std::string_view s) { return TrimStr(s); }
+
+bool IsDigitOrLetter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+bool BeginsWithSign(std::string_view s) { return !s.empty() && (s[0] == '+' || s[0] == '-'); }
+
+// The whole-number value of a cell or box, 0 when it holds none.
+int CellNumber(std::string_view text) {
+  const std::string t = Trim(text);
+  if (t.empty() || !IsNumberText(t, false)) return 0;
+  return int(ParseReal(t));
+}
+
+bool IsNumeric(std::string_view text) {
+  const std::string t = Trim(text);
+  return !t.empty() && IsNumberText(t, false);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Plain routines
+
+int SubtractLeadTime(int t, int leadMinutes) {
+  const int minutes = HHMMToMinutes(t) - leadMinutes;
+  return minutes < 0 ? 0 : MinutesToHHMM(minutes);
+}
+
+int AddTimeStep(int t, int stepMinutes) {
+  const int minutes = HHMMToMinutes(t) + stepMinutes;
+  if (minutes == 1440) return 2400;  // the end of the day
+  return MinutesToHHMM(((minutes % 1440) + 1440) % 1440);
+}
+
+bool TimeTextValid(std::string_view text) {
+  std::string digits;
+  for (char c : text)
+    if (c >= '0' && c <= '9') digits += c;
+  if (digits.empty()) return true;  // no time
+  if (digits.size() > 4) return false;
+  const int n = std::stoi(digits);
+  if (digits.size() <= 2) return n <= 24;
+  const int h = n / 100, m = n % 100;
+  return m <= 59 && (h < 24 || (h == 24 && m == 0));
+}
+
+std::pair<std::string, std::string> WrapWorkClockLine(std::string_view line) {
+  constexpr size_t kWidth = 37;
+  if (line.size() <= kWidth) return {std::string(line), std::string()};
+  size_t cut = kWidth;  // characters kept in the first half
+  const size_t floor = line.size() > 2 * kWidth ? kWidth : line.size() - kWidth;
+  for (size_t pos = kWidth; pos >= std::max<size_t>(floor, 1); --pos) {
+    const char c = line[pos - 1];
+    if (c == ' ' || c == '!' || c == '"' || c == '.' || c == ':' || c == ';' || c == '?') {
+      cut = pos;
+      break;
+    }
+  }
+  return {std::string(line.substr(0, cut)), std::string(line.substr(cut))};
+}
+
+std::string ParseEmployeeList(std::string_view box, TEventRecord& rec, std::string& groupCode,
+                              std::vector<std::string>& refused) {
+  for (auto& e : rec.Employees) e.clear();
+  refused.clear();
+  std::vector<std::string> people;
+  std::string expanded;
+  auto addPerson = [&](const std::string& p) {
+    if (std::find(people.begin(), people.end(), p) == people.end()) people.push_back(p);
+  };
+  size_t p = 0;
+  const std::string text = UpperCaseStr(box);
+  while (p < text.size()) {
+    if (!IsDigitOrLetter(text[p])) {
+      expanded += text[p];
+      ++p;
+      continue;
+    }
+    size_t q = p;
+    while (q < text.size() && IsDigitOrLetter(text[q])) ++q;
+    const std::string token = text.substr(p, q - p);
+    p = q;
+    // A group code counts only as a whole token, so initials that begin with
+    // a group's code stay those initials.
+    int group = -1;
+    for (size_t g = 0; g < MainConfig.GroupCodes.size(); ++g)
+      if (!MainConfig.GroupCodes[g].empty() && MainConfig.GroupCodes[g].str() == token) {
+        group = int(g);
+        break;
+      }
+    if (group >= 0) {
+      groupCode = token;
+      std::string members;
+      for (const auto& m : MainConfig.GroupMembers[size_t(group)])
+        if (!m.empty()) {
+          addPerson(m.str());
+          members += m.str() + ",";
+        }
+      expanded += members;
+      if (p < text.size() && !IsDigitOrLetter(text[p])) ++p;  // the separator after the code
+      continue;
+    }
+    expanded += token;
+    if (token.size() > 3) {
+      refused.push_back(token);
+      continue;
+    }
+    addPerson(token);
+  }
+  for (size_t i = 0; i < people.size() && i < rec.Employees.size(); ++i) rec.Employees[i] = people[i];
+  return expanded;
+}
+
+TSaveRefusal CheckRepeatRule(const TRepeatCells& cells, TEventRecord& rec, bool endDateShown) {
+  bool hasWeekday = false;
+  const std::string dayCell = Trim(cells.Day);
+  for (size_t i = 0; i < 7; ++i) {
+    const std::string cell = Trim(cells.Weekdays[i]);
+    if (cell.empty()) {
+      rec.WeekdayCode[i] = 9;
+      rec.WeekdayUsed[i] = 0;
+      continue;
+    }
+    if (rec.EveryDays != 0) return {{284, 285}, kFocusRecurGrid2, -1};
+    int n = CellNumber(cell);
+    if (BeginsWithSign(cell)) n = n >= 0 && cell[0] == '+' ? std::abs(n) + 16 : -(std::abs(n) + 16);
+    rec.WeekdayCode[i] = int8_t(n);
+    rec.WeekdayUsed[i] = 1;
+    hasWeekday = true;
+    if (!dayCell.empty() && BeginsWithSign(dayCell) == BeginsWithSign(cell)) return {{280, 281}, kFocusRecurGrid1, 1};
+  }
+  const bool hasDay = rec.RecurDay != 0;
+  if (rec.RecurMonth == 0 && rec.RecurDay == 0 && rec.EveryMonths == 0 && rec.EveryDays == 0 && !hasWeekday)
+    return {{1782, 1783}, kFocusRecurGrid1, 0};
+  if (rec.RecurMonth != 0 && !hasDay && !hasWeekday) return {{299}, kFocusRecurGrid1, 0};
+  if (rec.EveryMonths != 0 && rec.RecurMonth != 0 && dayCell.empty()) return {{286, 287}, kFocusRecurGrid1, 0};
+  if (rec.EveryMonths > 0 && rec.EveryMonths % 12 == 0) {
+    if (rec.RecurDay == 0) rec.RecurDay = uint8_t(DayOf(rec.BeginDate));
+    if (rec.RecurMonth == 0) rec.RecurMonth = uint8_t(MonthOf(rec.BeginDate));
+    if (rec.EveryMonths == 12) rec.EveryMonths = 0;
+  } else if (rec.EveryMonths > 0 && rec.RecurDay == 0 && rec.RecurMonth == 0) {
+    rec.RecurDay = uint8_t(DayOf(rec.BeginDate));
+  }
+  if (rec.EveryMonths > 11 && rec.EveryMonths % 12 != 0) return {{2051, 2052}, kFocusRecurEdit2, -1};
+  if (!endDateShown) rec.EndDate = rec.BeginDate;
+  rec.RemindDate = 0;
+  switch (rec.EveryMonths) {
+    case 1: case 5: case 7: case 8: case 9: case 10: case 11:
+      return {{288}, kFocusRecurEdit2, -1};
+    default:
+      break;
+  }
+  if (rec.EveryDays > 0 && rec.RecurDay != 0) return {{297, 298}, kFocusRecurGrid1, 1};
+  if (rec.EveryDays > 0 && rec.SkipWeekends != 0) return {{295, 296}, kFocusNoWeekends, -1};
+  if (rec.RecurMonth != 0) {
+    const bool zeroDay = dayCell == "0";
+    const bool negativeAlone = !dayCell.empty() && dayCell[0] == '-' && !hasWeekday;
+    const int leapDays = DaysInMonth(rec.RecurMonth, 2000);
+    if (zeroDay || negativeAlone || (rec.RecurDay > leapDays && rec.RecurDay != 32)) return {{283}, kFocusRecurGrid1, 1};
+  }
+  if (rec.DaysInEvent == 0) return {{317}, kFocusDurEdit, -1};
+  return {};
+}
+
+char EntryKindFromAmounts(const TCardRecord& card) {
+  char mark = 'X';
+  if (card.Retainer.value() != 0) mark = 'R';
+  if (card.ContingentPercent.value() != 0) mark = 'C';
+  if (card.FixedFee.value() != 0) mark = 'F';
+  return mark;
+}
+
+void SetProjectLinkFields(TEventRecord& rec, const TCardRecord& card, int16_t rateLevel) {
+  if (!State.LogMode || rec.ProjectNum.empty()) return;
+  rec.SnoozeTime = rateLevel;
+  const std::string matter = Trim(card.MatterCode.view());
+  if (!matter.empty() && IsNumberText(matter, false)) rec.SnoozeDate = int16_t(ParseReal(matter));
+}
+
+void SplitAccountCodes(TEventRecord& rec) {
+  rec.GL2Sign = "+";
+  TAccountRecord a1, a2;
+  int32_t i1 = -1, i2 = -1;
+  const char t1 = FindAccountInto(rec.GL1.view(), a1, i1, "SExitAc1") ? a1.TypeLetter : ' ';
+  const char t2 = FindAccountInto(rec.GL2.view(), a2, i2, "SExitAc2") ? a2.TypeLetter : ' ';
+  if (t1 != t2 && t1 != ' ' && t2 != ' ' && t1 != 0 && t2 != 0)
+    rec.GL2Sign = rec.GL1Sign;
+  else if (rec.GL1Sign == "+")
+    rec.GL2Sign = "-";
+}
+
+
+std::string UserDataFile(std::string_view stem) {
+  return DataFilePath(Paths.DataDir.view(), std::string(stem) + SafeNamePart(State.CurrentUserInitials.view()));
+}
+
+// ---------------------------------------------------------------------------
+// The form's save
+
+TWinControl* TSchedEdit::FocusControl(int focus) {
+  switch (focus) {
+    case kFocusBeginDate: return BeginDate;
+    case kFocusEndDate: return EndDate;
+    case kFocusSubDate: return SubDate1;
+    case kFocusDescription: return Description;
+    case kFocusGL1: return GL1;
+    case kFocusAmount: return Amount;
+    case kFocusCheckNum: return CheckNum;
+    case kFocusEventType: return EventType;
+    case kFocusBeginTime: return BeginTime;
+    case kFocusEndTime: return EndTime;
+    case kFocusAlarmTime: return AlarmTime;
+    case kFocusRecurGrid1: return RecurGrid1;
+    case kFocusRecurGrid2: return RecurGrid2;
+    case kFocusRecurEdit2: return RecurEdit2;
+    case kFocusNoWeekends: return NoWkndCheckBox;
+    case kFocusDurEdit: return DurEdit;
+    case kFocusEmplye: return Emplye;
+    case kFocusJobNum: return JobNum;
+    default: return nullptr;
+  }
+}
+
+void TSchedEdit::FocusField(int focus, int column) {
+  TWinControl* c = FocusControl(focus);
+  if (c == nullptr) return;
+  if (column >= 0 && c == RecurGrid1) RecurGrid1->SetCol(column);
+  if (c->CanFocus()) c->SetFocus();
+  SetActiveControl(c);
+  LastRefusedField = focus;
+}
+
+bool TSchedEdit::Refuse(int focus, const std::vector<int>& texts, int column) {
+  if (!texts.empty()) {
+    std::string text;
+    for (int n : texts) text += calvenor::GetText(n);
+    ShowDialog(text, 0, calvenor::GetText(29));
+  }
+  FocusField(focus, column);
+  return false;
+}
+
+void TSchedEdit::CloseEditor() {
+  if (Modal())
+    SetModalResult(EditorOpener.EditAccepted ? mrOk : mrCancel);
+  else
+    Close();
+}
+
+std::vector<std::string> TSchedEdit::MemoLines() const {
+  std::vector<std::string> lines;
+  for (int i = 0; i < Description->Lines()->Count(); ++i) lines.push_back(Description->Lines()->Strings(i));
+  return lines;
+}
+
+void TSchedEdit::OKBtnClick(TObject* Sender) {
+  LastRefusedField = 0;
+  // 1.
+  if (Sender != CancelBtn && CancelRequested == 0 && !DataFilesReachable()) return;
+  const bool viewOnly =
+      Switches.ReadOnlyUser ||
+      (EditorOpener.WorkClockView && !(State.CurrentUserInitials == MainConfig.MainUserInitials));
+  if (viewOnly) {
+    CloseEditor();
+    return;
+  }
+  // 2.
+  EditorOpener.OpenedFromView = false;
+  if (Sender == OKbtn || Sender == CancelBtn) EditorOpener.EditAccepted = true;
+  if (!TypeIs(9) && !TypeIs(12) && !TypeIs(17)) EditorOpener.CategoryListStale = true;
+  EditorOpener.ReopenEditor = PersonalConfig.BatchEntryMode != 0 && State.NewItem;
+  State.CommandKey = 0;
+  // 3. Cancel.
+  if (Sender == CancelBtn || CancelRequested != 0) {
+    CancelRequested = 0;
+    EditorOpener.EditAccepted = false;
+    if (FieldEdited) {
+      FieldEdited = false;
+      return;
+    }
+    if (EventChanged || TimeSlipEventNum != 0) {
+      if (ShowDialog(calvenor::GetText(28), 0, calvenor::GetText(407), calvenor::GetText(408), {}, 2) != 1) {
+        return;
+      }
+    }
+    EditorOpener.ReopenEditor = false;
+    State.CommandKey = 26;
+    CloseEditor();
+    return;
+  }
+  const bool suspend = Sender == suspendBtn;
+  // 4. (An item whose record lock another station holds is never shown:
+  // the load closes the editor at once, so no save comes from it.)
+  TEventRecord& rec = Records.EventRec;
+  const bool log = State.LogMode;
+  const bool zip = WriterState.ZipMode;
+  const std::string beginRef = Trim(BeginDate->Text());
+  // 5.
+  if (!State.NewItem && CheckClosedPeriod(ParseDate(beginRef, beginRef, false))) {
+    FocusField(kFocusBeginDate);
+    return;
+  }
+  // 6.
+  if (log && !Paths.RemoteDir.empty() && !State.InSecondDataDir && rec.HomeRecNum != 0 &&
+      (!State.NewItem || (LoadedRec.BeginDate != 0 && LoadedRec.BeginDate < State.Today - 28))) {
+    ShowDialog(calvenor::GetText(1550) + calvenor::GetText(1551), 0, calvenor::GetText(29));
+    CloseEditor();
+    return;
+  }
+  // 7.
+  rec.Deleted = DeleteBtn->Checked() ? 1 : 0;
+  if (rec.Deleted != 0) {
+    Amount->SetText("");
+    Tax->SetText("");
+    Advance->SetText("");
+  }
+  Billing.CategoryReapply = false;
+  Billing.DescCategoryMatch = 0;
+  if (EditorOpener.QuickAlarmMode)
+    FieldExit(AlarmTime);
+  else
+    FieldExit(Category);
+  Billing.CategoryReapply = true;
+  if (LastRefusedField != 0) return;
+  const std::vector<std::string> memo = MemoLines();
+  // 8.
+  bool anyText = false;
+  for (size_t i = 0; i < memo.size() && i < 5; ++i)
+    if (!Trim(memo[i]).empty()) anyText = true;
+  if (!suspend && !anyText) {
+    Refuse(kFocusDescription, {214});
+    return;
+  }
+  // 9.
+  if (GenLedgerMode && Trim(GL1->Text()).empty()) {
+    Refuse(kFocusGL1, {1274});
+    return;
+  }
+  // 10. Conflicts.
+  std::vector<std::string> refusedPeople;
+  if (!log && !zip && !DeleteBtn->Checked() && !RecurCheckBox->Checked()) {
+    std::string group = PickedGroupCode;
+    ParseEmployeeList(UpperCaseStr(Trim(Emplye->Text())), rec, group, refusedPeople);
+    const bool modified = BeginDate->Modified() || EndDate->Modified() || BeginTime->Modified() ||
+                          EndTime->Modified() || Emplye->Modified();
+    if (Sender != ConflictAccept && (State.NewItem || modified || PeopleChanged) &&
+        (EditorOpener.DropStartDay == -1 || EditorOpener.DropStartDay != State.SelectedDay)) {
+      const int32_t day = ParseDate(beginRef, beginRef, false);
+      TConflictCheck check;
+      check.LoadedItemFlags = rec.ItemFlags;
+      const TEventRecord keep = rec;
+      const bool found = day > 0 && day != 32767 &&
+                         CheckConflicts(ParseTime(Trim(BeginTime->Text())), ParseTime(Trim(EndTime->Text())),
+                                        keep.Employees, day, check);
+      rec = keep;
+      if (found) {
+        ConflictListBox->Items()->Clear();
+        for (const std::string& line : ConflictList) ConflictListBox->Items()->Add(line);
+        ConflictBox->Show();
+        ConflictBox->BringToFront();
+        if (OKbtn->Visible()) OKbtn->SetEnabled(false);
+        if (ConflictChange->CanFocus()) ConflictChange->SetFocus();
+        LastRefusedField = kFocusConflicts;
+        return;
+      }
+    }
+  }
+  // 11.
+  rec.GroupCode = PickedGroupCode.substr(0, 3);
+  rec.SuppressOnBills = SuppressBox->Checked() ? 1 : 0;
+  rec.Recurring = RecurCheckBox->Checked() ? 1 : 0;
+  EditorOpener.EditedWasRecurring = rec.Recurring != 0;
+  // 12. Dates.
+  int32_t begin = ParseDate(beginRef, Work.WorkStr.view(), true);
+  if (begin == 32767) {
+    rec.BeginDate = 0;
+    FocusField(kFocusBeginDate);
+    return;
+  }
+  if (begin == 0) {
+    Refuse(kFocusBeginDate, {213});
+    return;
+  }
+  rec.BeginDate = int16_t(begin);
+  if (EndBeforeBeginAccepted != 0) EndDate->SetText(FormatDate(begin + 1, false, true));
+  const std::string endText = Trim(EndDate->Text());
+  int32_t end = ParseDate(endText, beginRef, true);
+  if (end == 32767) {
+    rec.EndDate = rec.BeginDate;
+    FocusField(kFocusEndDate);
+    return;
+  }
+  if (end == 0) end = begin;
+  if (begin > end) {
+    if (EndDateBox->Visible()) {
+      Refuse(kFocusEndDate, {211});
+      return;
+    }
+    end = begin;
+  }
+  if (!EndDateBox->Visible() && EndBeforeBeginAccepted == 0) end = begin;
+  rec.EndDate = int16_t(end);
+  // 13.
+  int32_t remind = rec.Recurring != 0 ? 0 : ParseDate(Trim(SubDate1->Text()), beginRef, true);
+  if (remind == 32767) {
+    rec.RemindDate = 0;
+    FocusField(kFocusSubDate);
+    return;
+  }
+  rec.RemindDate = int16_t(remind);
+  if (!log && remind != 0 && !(begin - 255 <= remind && remind < begin)) {
+    Refuse(kFocusSubDate, {200});
+    return;
+  }
+  // 14.-16. Times.
+  const bool timed = !log || TypeIs(9) || TypeIs(12) || TypeIs(17);
+  rec.Category = UpperCaseStr(Trim(Category->Text())).substr(0, 12);
+  if (timed) {
+    if (!TimeTextValid(BeginTime->Text()) || !TimeTextValid(EndTime->Text())) {
+      Refuse(TimeTextValid(BeginTime->Text()) ? kFocusEndTime : kFocusBeginTime, {2121});
+      return;
+    }
+    const int bt = ParseTime(Trim(BeginTime->Text()));
+    const int et = ParseTime(Trim(EndTime->Text()));
+    rec.BeginTime = int16_t(bt);
+    rec.EndTime = int16_t(et);
+  } else {
+    rec.BeginTime = rec.EndTime = 0;
+  }
+  // 17.
+  const std::string amountText = Trim(Amount->Text());
+  if (!amountText.empty() && !IsNumberText(amountText, true)) {
+    FocusField(kFocusAmount);
+    return;
+  }
+  double amount = amountText.empty() ? 0 : ParseReal(amountText);
+  if (!TypeNameIs(14)) amount = std::fabs(amount);
+  rec.Amount = CutToCents(amount);
+  // 18.
+  if ((State.NewItem || Switches.AdvanceAllowed) && log && !Trim(Project->Text()).empty() && TypeIs(11)) {
+    const double advance = BoxValue(Trim(Advance->Text()));
+    rec.Advance = advance < 0 ? 0.0 : advance;
+  }
+  // 19.
+  if (log && rec.Amount.value() == 0 && rec.Deleted == 0 && !TypeIs(9) && !TypeIs(12) && !TypeIs(16) &&
+      !TypeIs(17)) {
+    Beep();
+    FocusField(kFocusAmount);
+    return;
+  }
+  // 20.
+  for (auto [box, field] : {std::pair{Rate, &rec.Rate}}) {
+    const std::string t = Trim(box->Text());
+    if (!t.empty() && !IsNumberText(t, true)) {
+      FocusField(kFocusAmount);
+      return;
+    }
+    *field = t.empty() ? 0.0 : ParseReal(t);
+  }
+  auto shownNumber = [](TGroupBox* group, TMaskEdit* box) {
+    const std::string t = Trim(box->Text());
+    return group->Visible() && !t.empty() ? BoxValue(t) : 0.0;
+  };
+  rec.TaxRate = shownNumber(TaxRateBox, TaxRate);
+  rec.Tax = shownNumber(TaxBox, Tax);
+  rec.Payee = Trim(payee->Text()).substr(0, 25);
+  // 21. Cheque number.
+  const std::string cheque = Trim(CheckNum->Text());
+  const std::string deposit = calvenor::GetText(998).size() > 2 ? calvenor::GetText(998).substr(2) : "";
+  const std::string withdrawal = calvenor::GetText(999).size() > 2 ? calvenor::GetText(999).substr(2) : "";
+  if (TypeNameIs(13) && cheque.empty()) {
+    Refuse(kFocusCheckNum, {1000});
+    return;
+  }
+  if (!cheque.empty()) {
+    if (UpperCaseStr(cheque) == UpperCaseStr(deposit)) {
+      rec.CheckNum = -32000;
+    } else if (UpperCaseStr(cheque) == UpperCaseStr(withdrawal)) {
+      rec.CheckNum = -32001;
+    } else {
+      if (!IsNumberText(cheque, true)) {
+        FocusField(kFocusCheckNum);
+        return;
+      }
+      rec.CheckNum = int32_t(ParseReal(cheque));
+    }
+  } else {
+    rec.CheckNum = 0;
+    const std::string gl1 = Trim(GL1->Text());
+    if (log && !TypeIs(13) && !gl1.empty()) rec.CheckNum = gl1[0] == '+' ? -32000 : -32001;
+  }
+  // 22. Accounts.
+  GL1->SetText(UpperCaseStr(Trim(GL1->Text())));
+  GL2->SetText(UpperCaseStr(Trim(GL2->Text())));
+  rec.GL1Sign.clear();
+  rec.GL2Sign.clear();
+  rec.GL1.clear();
+  rec.GL2.clear();
+  const std::string gl1 = GL1->Text(), gl2 = GL2->Text();
+  if (UpperCaseStr(Trim(EventType->Text())) == UpperCaseStr(Trim(Tables.EventTypeNames[12].view()))) {
+    if (gl1.size() >= 2) rec.GL1 = gl1.substr(0, 12);
+    if (gl2.size() >= 2) rec.GL2 = gl2.substr(0, 12);
+    rec.GL1Sign = (rec.CheckNum > 0 || rec.CheckNum == -32001) ? "-" : "+";
+    if (!rec.GL2.empty()) SplitAccountCodes(rec);
+  } else {
+    if (gl1.size() >= 2) {
+      rec.GL1Sign = gl1.substr(0, 1);
+      rec.GL1 = gl1.substr(1, 12);
+    }
+    if (gl2.size() >= 2) {
+      rec.GL2Sign = gl2.substr(0, 1);
+      rec.GL2 = gl2.substr(1, 12);
+    }
+  }
+  // 23.
+  if (!log && !zip) {
+    if (!TimeTextValid(AlarmTime->Text())) {
+      Refuse(kFocusAlarmTime, {2121});
+      return;
+    }
+    const int alarm = ParseTime(Trim(AlarmTime->Text()));
+    rec.AlarmTime = int16_t(alarm);
+  }
+  if (rec.EndTime == 0) rec.EndTime = rec.BeginTime;
+  const std::string prio = Priority->Text();
+  rec.Priority = (prio.empty() || prio == " ") ? 'z' : prio[0];
+  rec.IsPrivate = PrivateBtn->Checked() ? 1 : 0;
+  if (EventLockBtn->Visible()) rec.Locked = EventLockBtn->Checked() ? 1 : 0;
+  rec.ItemFlags = uint8_t((rec.ItemFlags & ~1u) | (BannerCheckBox->Checked() ? 1u : 0u));
+  rec.Glyph = Trim(glyph->Text()).substr(0, 8);
+  rec.DragForward = DragCheckBox->Checked() ? 1 : 0;
+  // 24. Type.
+  int typeNum = 0;
+  const std::string typeText = UpperCaseStr(Trim(EventType->Text()));
+  for (int k = 1; k <= 17; ++k) {
+    if (k == 15) continue;
+    if (log ? k < 9 : k > 8) continue;
+    if (!typeText.empty() && typeText == UpperCaseStr(Trim(Tables.EventTypeNames[size_t(k - 1)].view()))) typeNum = k;
+  }
+  if (typeNum == 0) {
+    EventType->SetEnabled(true);
+    Refuse(kFocusEventType, {225});
+    return;
+  }
+  rec.EventType = typeText[0];
+  // 25.
+  if ((typeNum == 1 || typeNum == 4 || typeNum == 5 || typeNum == 8 || typeNum == 10 || typeNum == 11) &&
+      EndBeforeBeginAccepted == 0 && rec.Recurring == 0)
+    rec.EndDate = rec.BeginDate;
+  // 26. Time order.
+  if (rec.Deleted == 0) {
+    const char type3 = MainConfig.EventTypeName3.empty() ? 0 : char(std::toupper(MainConfig.EventTypeName3.str()[0]));
+    if (rec.BeginTime > rec.EndTime && rec.BeginTime != 2400 &&
+        (rec.BeginDate == rec.EndDate || (type3 != 0 && rec.EventType == type3))) {
+      Refuse(kFocusEndTime, {148});
+      return;
+    }
+    if (rec.EndTime > 0 && rec.BeginTime == 0) {
+      Refuse(kFocusEndTime, {161});
+      return;
+    }
+    if (!log && !zip && AlarmTimeBox->Visible()) {
+      if (rec.BeginTime < rec.AlarmTime && rec.BeginTime != 0 && rec.AlarmTime != 2400) {
+        Refuse(kFocusAlarmTime, {212});
+        return;
+      }
+      if (rec.AlarmTime != 0 && rec.EndDate == State.Today && LocalTimeHHMM() >= rec.AlarmTime) {
+        Refuse(kFocusAlarmTime, {289});
+        return;
+      }
+    }
+  }
+  // 27. People.
+  if (!NormaliseEmployees()) {
+    FocusField(kFocusEmplye);
+    return;
+  }
+  // 28.
+  rec.Owner = LoadedOwner.empty() ? State.CurrentUserInitials.str() : LoadedOwner;
+  rec.ProjectNum = UpperCaseStr(Trim(Project->Text())).substr(0, 12);
+  rec.RespEmployee = rec.ProjectNum.empty() ? std::string() : Records.CardRec.RespEmployee.str();
+  // 29.-30. The description, kept in memory.
+  for (size_t i = 16; i < memo.size(); ++i)
+    if (!Trim(memo[i]).empty()) {
+      ShowDialog(calvenor::GetText(201) + " 16.", 0, calvenor::GetText(29));
+      FocusField(kFocusDescription);
+      return;
+    }
+  std::vector<std::string> lines;
+  const bool workClock = log && typeNum == 16;
+  for (size_t i = 0; i < 16; ++i) {
+    const std::string line = i < memo.size() ? memo[i] : std::string();
+    if (workClock) {
+      auto [first, second] = WrapWorkClockLine(line);
+      lines.push_back(first);
+      lines.push_back(second);
+    } else if (i < memo.size()) {
+      lines.push_back(line);
+    }
+  }
+  // 31. Repeat fields.
+  {
+    const std::string monthCell = UpperCaseStr(Trim(RecurGrid1->Cells(0, 1)));
+    int month = 0;
+    for (int m = 1; m <= 12; ++m)
+      if (!monthCell.empty() && monthCell == UpperCaseStr(Tables.MonthAbbrevs[size_t(m - 1)].view())) month = m;
+    if (month == 0 && !monthCell.empty()) {
+      if (std::isdigit(static_cast<unsigned char>(monthCell[0])) && IsNumberText(monthCell, false)) {
+        month = int(ParseReal(monthCell));
+      } else {
+        Refuse(kFocusRecurGrid1, {282}, 0);
+        return;
+      }
+    }
+    rec.RecurMonth = uint8_t(std::clamp(month, 0, 12));
+    rec.RecurDay = uint8_t(std::clamp(std::abs(CellNumber(RecurGrid1->Cells(1, 1))), 0, 32));
+    rec.EveryDays = int16_t(std::clamp(CellNumber(RecurEdit1->Text()), 0, 32767));
+    rec.EveryMonths = uint8_t(std::clamp(CellNumber(RecurEdit2->Text()), 0, 255));
+    rec.DaysInEvent = IsNumeric(DurEdit->Text()) ? uint8_t(std::clamp(CellNumber(DurEdit->Text()), 0, 255)) : 1;
+    rec.Holiday = HolidayCheckBox->Checked() ? 1 : 0;
+    rec.SkipWeekends = NoWkndCheckBox->Checked() ? 1 : 0;
+    SetProjectLinkFields(rec, Records.CardRec, Billing.RateLevelInUse);
+    // 32.
+    if (rec.Recurring != 0) {
+      TRepeatCells cells;
+      cells.Day = RecurGrid1->Cells(1, 1);
+      for (int i = 0; i < 7; ++i) cells.Weekdays[size_t(i)] = RecurGrid2->Cells(i, 1);
+      const TSaveRefusal r = CheckRepeatRule(cells, rec, EndDateBox->Visible());
+      if (r.Focus != 0) {
+        Refuse(r.Focus, r.Texts, r.Column);
+        return;
+      }
+      if (rec.DaysInEvent > 1 && (typeNum == 1 || typeNum == 4 || typeNum == 5 || typeNum == 8)) {
+        Refuse(kFocusDurEdit, {318});
+        return;
+      }
+    }
+  }
+  // 33. Span.
+  if (rec.Recurring == 0 && rec.EndDate - rec.BeginDate > 254 &&
+      !(rec.BeginDate == RecurRangeFirstDay() && rec.EndDate == RecurRangeLastDay())) {
+    if (EndDateBox->Visible()) {
+      Refuse(kFocusEndDate, {219});
+      return;
+    }
+    rec.EndDate = rec.BeginDate;
+  }
+  if ((typeNum == 1 || typeNum == 4 || typeNum == 5) && rec.Recurring == 0 && EndBeforeBeginAccepted == 0)
+    rec.EndDate = rec.BeginDate;
+  rec.JobFlag = 1;
+  // 34. Job number.
+  const std::string jobText = RemoveSpaces(JobNum->Text());
+  if (Switches.UseJobOrders && !jobText.empty()) {
+    if (!IsNumberText(jobText, true)) {
+      FocusField(kFocusJobNum);
+      return;
+    }
+    if (!log && rec.BeginTime == 0 && Switches.TimeRequired) {
+      if (ShowDialog(calvenor::GetText(1520), 0, calvenor::GetText(407), calvenor::GetText(408), {}, 2) != 2) {
+        FocusField(kFocusBeginTime);
+        return;
+      }
+      rec.JobFlag = 0;
+      EditorOpener.ProjectListRequest = 0;
+    }
+    Work.WorkStr2 = jobText;
+    std::string taken = jobText;
+    if (State.NewItem && !log) {
+      const TJobNumberResult r = NextJobNumber(true, jobText);
+      if (r.Done) {
+        taken = r.Text;
+        JobNum->SetText(r.Text);
+      }
+    }
+    rec.JobNum = int32_t(ParseReal(taken));
+  }
+  // 36. Hours.
+  rec.Hours = 0.0;
+  if (log && (TypeIs(9) || TypeIs(10) || TypeIs(12) || TypeIs(17))) {
+    const std::string hours = Trim(AlarmTime->Text());
+    if (!hours.empty()) {
+      if (!IsNumberText(hours, true)) {
+        FocusField(kFocusAlarmTime);
+        return;
+      }
+      rec.Hours = ParseReal(hours);
+    }
+  }
+  // 37.
+  if (rec.Recurring != 0) RepaintViews = 1;
+  rec.BillMark = '-';
+  if (NoChargeBtn->Checked() && Billing.ProjectLoaded) rec.BillMark = EntryKindFromAmounts(Records.CardRec);
+  if (State.NewItem && Billing.ProjectLoaded) rec.ProjectAmount = Records.CardRec.Balance;
+  if (TypeIs(9) && !rec.ProjectNum.empty()) rec.HoursAmount = rec.Hours.value() * Billing.EntryRate;
+  if (State.NewItem || zip || WriterState.CloneMode) {
+    rec.EntryDate = int16_t(State.Today);
+    rec.EntryTime = int16_t(LocalTimeHHMM());
+  }
+  if (State.NewItem && log && Records.TimeSlipRec.Running != 0) rec.TimeSlipFlag = 1;
+  rec.ColorLetter = EditorColorLetter;
+  EditorBillMark = rec.BillMark;
+  EditorOpener.ChangedFirstDay = std::min<int32_t>(EditorOpener.ChangedFirstDay, rec.BeginDate);
+  EditorOpener.ChangedLastDay = std::max<int32_t>(EditorOpener.ChangedLastDay, rec.EndDate);
+  glyph->SetText(Trim(glyph->Text()));
+  // 38. The description lines, leading empty lines removed.
+  for (auto& d : rec.Description) d.clear();
+  size_t first = 0;
+  if (anyText)
+    while (first < lines.size() && first < 16 && lines[first].empty()) {
+      if (workClock) {
+        if (first + 1 < lines.size() && lines[first + 1].empty()) {
+          first += 2;
+          continue;
+        }
+        break;
+      }
+      ++first;
+    }
+  for (size_t i = 0; i < 16 && first + i < lines.size() && (!workClock || first + i < 16 + first); ++i)
+    rec.Description[i] = lines[first + i].substr(0, 41);
+  WriterState.HasCompanion = false;
+  if (workClock) {
+    WriterState.HasCompanion = true;
+    for (size_t i = 0; i < 16; ++i) {
+      const size_t at = first + 16 + i;
+      WriterState.CompanionLines[i] = at < lines.size() ? lines[at].substr(0, 41) : std::string();
+    }
+  }
+  if (!State.NewItem) UpdateRevisionLines();
+  if (rec.Deleted != 0) AddChangeStamp();
+  // 35. Today's alarms, once the record is complete.
+  const bool alarmToday = !log && !zip && rec.BeginDate == State.Today;
+  // 39. The write.
+  bool saved = true;
+  if (!(EditorOpener.DropInProgress && !zip && !WriterState.CloneMode)) {
+    WriterState.CalRecNum = EditRecNum;
+    WriterState.OneTimeCopy = OneTimeCopy != 0;
+    if (zip && (LoadedItemFlags & 4u) != 0) {
+      rec.ItemFlags = uint8_t(rec.ItemFlags & ~4u);
+      saved = WriteCalRecord(Paths.SchedPath.view(), WriterState.CalRecNum, "SEOK").ok();
+      if (saved) {
+        const TEventRecord unzipped = rec;
+        DeleteLinkedLogEntry();
+        Records.EventRec = unzipped;
+      }
+    } else {
+      if (zip || WriterState.CloneMode) {
+        rec.EntryDate = int16_t(State.Today);
+        rec.EntryTime = int16_t(LocalTimeHHMM());
+        rec.Owner = State.CurrentUserInitials;
+      }
+      Work.WorkStr3 = zip ? LoadedOwner + std::to_string(WriterState.SavedEntryDate) +
+                                std::to_string(WriterState.SavedEntryTime)
+                          : rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
+      saved = WriteEvent();
+    }
+  }
+  if (!saved) {
+    // Nothing was written (the writer said why): the editor stays open.
+    LastRefusedField = kFocusNotSaved;
+    return;
+  }
+  if (alarmToday) {
+    int16_t index = 0;
+    const std::string people = UpperCaseStr(Trim(Emplye->Text()));
+    for (size_t i = 0; i < 50; ++i)
+      if (!people.empty() && MainConfig.EmployeeInitials[i].str() == people) index = int16_t(i + 1);
+    const TEventRecord written = Records.EventRec;
+    if (EventMatches(uint8_t(index), people, Trim(Project->Text()), 0, 0)) UpdateTodayAlarms(written, WriterState.CalRecNum);
+    Records.EventRec = written;
+  }
+  // 41. The time slip.
+  TTimeSlipRecord& slip = Records.TimeSlipRec;
+  if (slip.Running != 0 || SlipRunningAtLoad != 0 || suspend) {
+    bool park = suspend;
+    if (SlipRunningAtLoad != 0 && slip.Running == 0 && !suspend) {
+      slip.EventNum = 0;
+      slip.Running = 0;
+    }
+    if (!suspend && rec.Deleted == 0 && slip.EventNum != 0) {
+      if (ShowDialog(calvenor::GetText(1642) + calvenor::GetText(1643), 0, calvenor::GetText(407),
+                     calvenor::GetText(408), {}, 1) == 1) {
+        ResetStopwatch();
+        (void)TimeSlipFile(TimeSlipSlot, 'W');
+      } else {
+        park = true;
+      }
+    }
+    if (park) {
+      ToggleTimeSlipRun();
+      slip.EventNum = WriterState.CalRecNum;
+      slip.Label = !rec.ProjectNum.empty() ? rec.ProjectNum.str()
+                                           : ("\"" + rec.Description[0].str().substr(0, 10) + "\"").substr(0, 12);
+      slip.SlipDate = rec.BeginDate;
+    }
+    if (TimeSlipEventNum == 0 && (slip.Running != 0 || suspend)) {
+      TimeSlipEventNum = -1;
+      TimeSlipSlot = 99;
+    }
+    if (rec.Deleted != 0) {
+      slip.EventNum = 0;
+      slip.Running = 0;
+    }
+    const IoStatus st = TimeSlipFile(TimeSlipSlot, 'W');
+    if (!st.ok()) (void)WriteTraceLine("SEOK TMSLP not written");
+  }
+  // 42.
+  if (MonthOf(State.SelectedDay) == MonthOf(rec.BeginDate) || MonthOf(State.SelectedDay) == MonthOf(rec.EndDate))
+    DataChanged = 1;
+  // 43. Batch entry.
+  if (PersonalConfig.BatchEntryMode != 0 && State.NewItem) {
+    TEntryPreset& p = EditorOpener.NextEntryPreset;
+    p.BeginDate = rec.BeginDate;
+    p.EndDate = rec.EndDate;
+    p.TypeLetter = rec.EventType;
+    p.ProjectNum = rec.ProjectNum.str();
+    p.Employee = rec.Employees[0].str();
+    p.Category = rec.Category.str();
+  }
+  // 44.
+  if (!memo.empty() && !memo[0].empty()) SaveSameDescription();
+  // 45. A log month that has ended is backed up once it was changed.
+  if (Switches.DailyBackup && log) {
+    const int32_t monthStart = rec.BeginDate - DayOf(rec.BeginDate) + 1;
+    if (monthStart + DaysInMonth(MonthOf(rec.BeginDate), YearOf(rec.BeginDate)) < State.Today)
+      (void)BackupAllFiles(kBackupDaily, 2);
+  }
+  // 46.
+  CloseEditor();
+}
+
+bool TSchedEdit::NormaliseEmployees() {
+  Emplye->SetText(UpperCaseStr(Trim(Emplye->Text())));
+  std::vector<std::string> refused;
+  std::string group = PickedGroupCode;
+  const std::string expanded = ParseEmployeeList(Emplye->Text(), Records.EventRec, group, refused);
+  if (!refused.empty()) {
+    ShowDialog(calvenor::GetText(2120) + " " + refused[0] + ".", 0, calvenor::GetText(29));
+    return false;
+  }
+  PickedGroupCode = group;
+  Records.EventRec.GroupCode = PickedGroupCode.substr(0, 3);
+  Emplye->SetText(expanded);
+  return CheckEventEmployees();
+}
+
+void TSchedEdit::SaveSameDescription() {
+  TStringList lines;
+  for (const std::string& l : MemoLines()) lines.Add(l);
+  if (!lines.SaveToFile(UserDataFile("SAMEDESC."))) (void)WriteTraceLine("SEOK SAMEDESC not written");
+}
+
+}  // namespace calvenor
