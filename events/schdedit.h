@@ -217,6 +217,10 @@ enum : int {
   kFocusDurEdit,
   kFocusEmplye,
   kFocusJobNum,
+  kFocusProject,
+  kFocusCategory,
+  kFocusGL2,
+  kFocusMoney,      // one of the money boxes (the box left is focused)
   kFocusConflicts,  // the conflict box is shown
   kFocusNotSaved,   // the writer refused (it said why)
   kFocusStayed,     // a question kept the editor open

@@ -584,8 +584,7 @@ void TSchedEdit::ProjectExit() {
       }
       if (result == 0 && State.LogMode) {
         Project->SetText("");
-        FocusField(kFocusNone);
-        if (Project->CanFocus()) Project->SetFocus();
+        FocusField(kFocusProject);
       }
       if (result == 2) {
         OpenProjectCard('M');
@@ -686,9 +685,7 @@ void TSchedEdit::CategoryExit() {
   Category->SetText(EditorBoxes.Category.empty() ? value : value);
   if (ok == 0) {
     if (EditorBoxes.Category.empty()) Category->SetText("");
-    FocusField(kFocusNone);
-    if (Category->CanFocus()) Category->SetFocus();
-    LastRefusedField = kFocusEventType;
+    FocusField(kFocusCategory);
     return;
   }
   Rate->SetText(EditorBoxes.Rate);
@@ -715,8 +712,7 @@ void TSchedEdit::CategoryExit() {
     if (!FindAccountInto(code, acct, at, "SEacEx0")) {
       ShowDialog(calvenor::GetText(989) + " " + code + calvenor::GetText(990), 0, calvenor::GetText(29));
       if (k == 1) {
-        if (Category->CanFocus()) Category->SetFocus();
-        LastRefusedField = kFocusEventType;
+        FocusField(kFocusCategory);
         return;
       }
     } else if (k == 1 && MainConfig.DoubleEntry != 0 && State.LogMode && !TypeIs(9) && !TypeIs(12) &&
@@ -741,8 +737,7 @@ void TSchedEdit::AccountExit(TComboBox* box, TGroupBox* group, TLabel* label, in
   auto refuse = [&](const std::string& message) {
     ShowDialog(message, 0, calvenor::GetText(29));
     box->SetText("");
-    if (box->CanFocus()) box->SetFocus();
-    LastRefusedField = which == 1 ? kFocusGL1 : kFocusGL1 + 100;
+    FocusField(which == 1 ? kFocusGL1 : kFocusGL2);
   };
   if (!value.empty()) {
     const bool cheque = TypeIs(13);
@@ -779,9 +774,8 @@ void TSchedEdit::MoneyExit(TMaskEdit* box) {
   if (box == Amount && IsS(value)) value = RecentSlot(3).str();
   if (box == Rate && IsS(value)) value = RecentSlot(10).str();
   if (!IsNumberText(value, true)) {
-    FocusField(kFocusNone);
     if (box->CanFocus()) box->SetFocus();
-    LastRefusedField = kFocusAmount;
+    LastRefusedField = box == Amount ? kFocusAmount : kFocusMoney;
     return;
   }
   const double v = ParseReal(value);

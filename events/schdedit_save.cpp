@@ -254,6 +254,9 @@ TWinControl* TSchedEdit::FocusControl(int focus) {
     case kFocusDurEdit: return DurEdit;
     case kFocusEmplye: return Emplye;
     case kFocusJobNum: return JobNum;
+    case kFocusProject: return Project;
+    case kFocusCategory: return Category;
+    case kFocusGL2: return GL2;
     default: return nullptr;
   }
 }
@@ -326,8 +329,14 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
     return;
   }
   const bool suspend = Sender == suspendBtn;
-  // 4. (An item whose record lock another station holds is never shown:
-  // the load closes the editor at once, so no save comes from it.)
+  // 4. The focus goes to OK, so the box left runs its exit rules; one that
+  // refuses keeps the caret and stops the save. (An item whose record lock
+  // another station holds is never shown: the load closes the editor at
+  // once, so no save comes from it.)
+  if (OKbtn->CanFocus() && !OKbtn->Focused()) {
+    OKbtn->SetFocus();
+    if (LastRefusedField != 0) return;
+  }
   TEventRecord& rec = Records.EventRec;
   const bool log = State.LogMode;
   const bool zip = WriterState.ZipMode;
@@ -726,10 +735,16 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   // 37.
   if (rec.Recurring != 0) RepaintViews = 1;
   rec.BillMark = '-';
-  if (NoChargeBtn->Checked() && Billing.ProjectLoaded) rec.BillMark = EntryKindFromAmounts(Records.CardRec);
+  // Only a Charge Client box the user sees decides: the buttons of a hidden
+  // box say nothing about the entry.
+  if (ChargeBox->Visible() && NoChargeBtn->Checked() && Billing.ProjectLoaded)
+    rec.BillMark = EntryKindFromAmounts(Records.CardRec);
   if (State.NewItem && Billing.ProjectLoaded) rec.ProjectAmount = Records.CardRec.Balance;
   if (TypeIs(9) && !rec.ProjectNum.empty()) rec.HoursAmount = rec.Hours.value() * Billing.EntryRate;
-  if (State.NewItem || zip || WriterState.CloneMode) {
+  // An item zipped before and zipped again is taken back from the log: it
+  // keeps its entry stamp, by which its log copy is found.
+  const bool unzipping = zip && (LoadedItemFlags & 4u) != 0;
+  if (State.NewItem || (zip && !unzipping) || WriterState.CloneMode) {
     rec.EntryDate = int16_t(State.Today);
     rec.EntryTime = int16_t(LocalTimeHHMM());
   }
@@ -772,7 +787,7 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   if (!(EditorOpener.DropInProgress && !zip && !WriterState.CloneMode)) {
     WriterState.CalRecNum = EditRecNum;
     WriterState.OneTimeCopy = OneTimeCopy != 0;
-    if (zip && (LoadedItemFlags & 4u) != 0) {
+    if (unzipping) {
       rec.ItemFlags = uint8_t(rec.ItemFlags & ~4u);
       saved = WriteCalRecord(Paths.SchedPath.view(), WriterState.CalRecNum, "SEOK").ok();
       if (saved) {

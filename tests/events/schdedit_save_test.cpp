@@ -21,6 +21,8 @@
 #include "events/eventtypes.h"
 #include "events/jobnum.h"
 #include "events/moves.h"
+#include "events/recur.h"
+#include "events/writer.h"
 #include "events/schdedit.h"
 #include "platform/clipboard.h"
 #include "platform/scriptedui.h"
@@ -186,7 +188,7 @@ TEST_F(EditorSaveTest, EachCheckRefusesWithItsMessageAndCaretAndWritesNothing) {
       {"hour 25", [](TSchedEdit& f) { f.BeginTime->SetText("25:00"); }, GetText(2121), kFocusBeginTime},
       {"minute 75", [](TSchedEdit& f) { f.EndTime->SetText("9:75"); }, GetText(2121), kFocusEndTime},
       {"type of no kind", [](TSchedEdit& f) { f.EventType->SetText("Zebra"); }, GetText(225), kFocusEventType},
-      {"log type in the schedule", [](TSchedEdit& f) { f.EventType->SetText(TypeName(10)); }, GetText(225),
+      {"log type in the schedule", [](TSchedEdit& f) { f.EventType->SetText(TypeName(11)); }, GetText(225),
        kFocusEventType},
       {"end before begin", [](TSchedEdit& f) { f.EndTime->SetText("13:00"); }, GetText(148), kFocusEndTime},
       {"end without begin", [](TSchedEdit& f) { f.BeginTime->SetText(""); f.AlarmTime->SetText(""); },
@@ -339,6 +341,201 @@ TEST_F(EditorSaveTest, ASavedItemIsStoredFieldByFieldWithIndexKeyAndQuickRecord)
   EXPECT_EQ(EncodeRecord(quick), EncodeRecord(expected));
   // A description whose first line the user left empty is not kept for "S".
   EXPECT_FALSE(FileExists(UserDataFile("SAMEDESC.")));
+}
+
+
+// ---------------------------------------------------------------------------
+// Runs through the form: the files and the totals afterwards
+
+TEST_F(EditorSaveTest, AnExpenseWithTaxPostsToItsCardAndBothAccounts) {
+  Switches.TallDescription = true;
+  MainConfig.TaxRate = 8.0;
+  const std::string march = test::OfficeLogPath(1);
+  const int32_t n = Count(march);
+  New(10, [&](TSchedEdit& f) {
+    Type(f.Project, "acme", f.Amount);
+    EXPECT_EQ(f.Project->Text(), "ACME");
+    EXPECT_TRUE(Billing.ProjectLoaded);
+    Type(f.Amount, "100", f.GL1);
+    EXPECT_EQ(f.Amount->Text(), "100.00");
+    EXPECT_EQ(f.Tax->Text(), "8.00");
+    Type(f.GL1, "-cash", f.GL2);
+    Type(f.GL2, "+FEES", f.Description);
+    SetDescription(f, "Courier");
+    f.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  });
+  ASSERT_EQ(Count(march), n + 1);
+  const TEventRecord rec = Stored(march, n);
+  EXPECT_DOUBLE_EQ(rec.Amount.value(), 100);
+  EXPECT_DOUBLE_EQ(rec.Tax.value(), 8);
+  EXPECT_EQ(rec.GL1.str(), "CASH");
+  EXPECT_EQ(rec.GL1Sign.str(), "-");
+  EXPECT_EQ(rec.GL2.str(), "FEES");
+  EXPECT_EQ(rec.CheckNum, -32001);  // a ledger entry without a cheque number: a withdrawal
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").CostsToDate.value(), 108);
+  EXPECT_DOUBLE_EQ(test::StoredBalance("CASH"), -100);
+  EXPECT_DOUBLE_EQ(test::StoredBalance("FEES"), 100);
+  ExpectTotalsAgree();
+
+  // Deleted: the amounts leave the card and the accounts.
+  Existing(true, n, [&](TSchedEdit& f) {
+    EXPECT_EQ(f.Amount->Text(), "100.00");
+    f.DeleteBtn->SetChecked(true);
+    f.DeleteBtnClick(f.DeleteBtn);
+    EXPECT_EQ(f.Amount->Text(), "");
+    f.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  });
+  EXPECT_EQ(Stored(march, n).Deleted, 1);
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").CostsToDate.value(), 0);
+  EXPECT_DOUBLE_EQ(test::StoredBalance("CASH"), 0);
+  EXPECT_DOUBLE_EQ(test::StoredBalance("FEES"), 0);
+  ExpectTotalsAgree();
+  Switches.TallDescription = false;
+}
+
+TEST_F(EditorSaveTest, AChequeTakesTheAccountsNextNumber) {
+  TAccountRecord bank;
+  int32_t at = -1;
+  ASSERT_TRUE(FindAccountInto("BANK", bank, at, "T"));
+  bank.LastNumber = 1234;
+  ASSERT_TRUE(WriteAccountFrom(at, bank, "T").ok());
+  GenLedgerMode = true;
+  const std::string march = test::OfficeLogPath(1);
+  const int32_t n = Count(march);
+  New(13, [&](TSchedEdit& f) {
+    Type(f.GL1, "bank", f.CheckNum);
+    Type(f.CheckNum, "n", f.Amount);
+    EXPECT_EQ(f.CheckNum->Text(), "1235");
+    Type(f.Amount, "-15", f.Description);
+    EXPECT_EQ(f.Amount->Text(), "15.00");  // no sign but for an adjustment
+    SetDescription(f, "Rent");
+    f.Amount->SetText("12.996");  // stored cut to cents
+    f.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  });
+  GenLedgerMode = false;
+  const TEventRecord rec = Stored(march, n);
+  EXPECT_EQ(rec.CheckNum, 1235);
+  EXPECT_EQ(rec.GL1.str(), "BANK");
+  EXPECT_EQ(rec.GL1Sign.str(), "-");
+  EXPECT_NEAR(rec.Amount.value(), 12.99, 1e-9);
+  ASSERT_TRUE(FindAccountInto("BANK", bank, at, "T"));
+  EXPECT_EQ(bank.LastNumber, 1235);
+  EXPECT_NEAR(bank.Balance.value(), -12.99, 1e-9);
+  ExpectTotalsAgree();
+}
+
+TEST_F(EditorSaveTest, AWorkClockItemIsSavedAsAPairAndSuspendParksItsTimeSlip) {
+  const std::string march = test::OfficeLogPath(1);
+  const int32_t n = Count(march);
+  const std::string longLine = "Reviewed the contract draft with the client; changes agreed";
+  New(16, [&](TSchedEdit& f) {
+    Type(f.Project, "BETA", f.Description);
+    std::string text = longLine;
+    for (int i = 2; i <= 10; ++i) text += "\r\nline " + std::to_string(i);
+    SetDescription(f, text);
+    f.Amount->SetText("30");
+    f.TmSlpBtnClick(f.TmSlpBtn);
+    EXPECT_EQ(Records.TimeSlipRec.Running, 1);
+    f.suspendBtn->Click();
+    EXPECT_NE(f.ModalResult(), mrNone);  // saved and closed (Suspend does not count as OK)
+    EXPECT_FALSE(EditorOpener.EditAccepted);
+  });
+  ASSERT_EQ(Count(march), n + 2);
+  const TEventRecord first = Stored(march, n), second = Stored(march, n + 1);
+  EXPECT_TRUE(IsWorkClockCompanion(first, second));
+  EXPECT_EQ(first.Description[0].str() + first.Description[1].str(), longLine);
+  EXPECT_LE(first.Description[0].str().size(), 37u);
+  EXPECT_EQ(first.Description[2].str(), "line 2");
+  EXPECT_EQ(second.Description[0].str(), "line 9");  // memo lines 9 to 16 in the companion
+  EXPECT_EQ(second.Description[2].str(), "line 10");
+  // The slip is parked in the user's slip file with the item, paused.
+  ASSERT_TRUE(TimeSlipFile(0, 'R').ok());
+  EXPECT_EQ(Records.TimeSlipRec.EventNum, n);
+  EXPECT_EQ(Records.TimeSlipRec.RunStart, 0);
+  EXPECT_EQ(Records.TimeSlipRec.Running, 1);
+  EXPECT_EQ(Records.TimeSlipRec.Label.str(), "BETA");
+  ExpectTotalsAgree();
+  TimeSlipEventNum = 0;
+  ResetStopwatch();
+}
+
+TEST_F(EditorSaveTest, ACloneIsANewEntryAndTheOriginalStays) {
+  const std::string march = test::OfficeLogPath(1);
+  TEventRecord fee = test::OfficeLogItem(10, State.Today, 40, "GAMMA", "Parking");
+  ASSERT_TRUE(test::WriteNewItem(fee, true));
+  const int32_t n = Count(march) - 1;
+  WriterState.CloneMode = true;
+  Existing(true, n, [&](TSchedEdit& f) {
+    EXPECT_EQ(f.Amount->Text(), "40.00");
+    f.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  });
+  WriterState.CloneMode = false;
+  ASSERT_EQ(Count(march), n + 2);
+  EXPECT_EQ(Stored(march, n + 1).Description[0].str(), "Parking");
+  EXPECT_EQ(Stored(march, n).Deleted, 0);
+  EXPECT_DOUBLE_EQ(test::StoredCard("GAMMA").CostsToDate.value(), 80);
+  ExpectTotalsAgree();
+}
+
+TEST_F(EditorSaveTest, AZipCopiesTheItemToTheLogAndAZipAgainTakesItBack) {
+  TEventRecord item = test::OfficeScheduleItem(State.Today, "Visit ACME", {"AB"});
+  item.ProjectNum = "ACME";
+  const int32_t n = Append(Paths.SchedPath.str(), item);
+  const std::string march = test::OfficeLogPath(1);
+  const int32_t logBefore = Count(march);
+  PersonalConfig.ZipOption = 1;
+  WriterState.ZipMode = true;
+  Existing(false, n, [&](TSchedEdit& f) {
+    f.Amount->SetText("75");
+    f.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  });
+  WriterState.ZipMode = false;
+  ASSERT_EQ(Count(march), logBefore + 1);
+  EXPECT_NE(Stored(Paths.SchedPath.str(), n).ItemFlags & 4, 0);
+  EXPECT_EQ(Stored(march, logBefore).Deleted, 0);
+  ExpectTotalsAgree();
+  // Zipped again: the schedule item loses its mark and its log copy goes.
+  WriterState.ZipMode = true;
+  Existing(false, n, [&](TSchedEdit& f) {
+    f.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  });
+  WriterState.ZipMode = false;
+  EXPECT_EQ(Stored(Paths.SchedPath.str(), n).ItemFlags & 4, 0);
+  EXPECT_EQ(Stored(Paths.SchedPath.str(), n).EntryTime, item.EntryTime);
+  EXPECT_NE(Stored(march, logBefore).Deleted + (Stored(march, logBefore).ItemFlags & 2), 0);
+  ExpectTotalsAgree();
+}
+
+TEST_F(EditorSaveTest, ARecurringEventKeepsItsRuleAndEntersTheTable) {
+  const int32_t n = Count(Paths.SchedPath.str());
+  New(2, [&](TSchedEdit& f) {
+    FillAppointment(f);
+    f.EventType->SetText(TypeName(2));
+    f.RecurCheckBox->SetChecked(true);
+    f.BeginDate->SetText("1 Mar 2005");
+    f.EndDate->SetText("31 Dec 2005");
+    f.RecurGrid2->SetCells(1, 1, "+2");  // the second Tuesday
+    f.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  });
+  const TEventRecord rec = Stored(Paths.SchedPath.str(), n);
+  EXPECT_EQ(rec.Recurring, 1);
+  EXPECT_EQ(rec.WeekdayCode[1], 18);
+  EXPECT_EQ(rec.WeekdayUsed[1], 1);
+  EXPECT_EQ(rec.WeekdayCode[0], 9);
+  EXPECT_EQ(rec.RemindDate, 0);
+  EXPECT_EQ(rec.EndDate, Day(2005, 12, 31));
+  bool listed = false;
+  for (int e = 1; e <= RecurTable.Count(); ++e)
+    if (std::abs(RecurTable.Entry(e).RecNum) == n) listed = true;
+  EXPECT_TRUE(listed);
+  EXPECT_TRUE(EditorOpener.EditedWasRecurring);
 }
 
 }  // namespace
