@@ -594,7 +594,8 @@ class TSchedEdit : public platform::TForm {
   void TypeLetterKey(uint16_t key);
   void FocusNextBox(platform::TWinControl* from);
   bool ChequeKeyTaken = false;
-  bool FirstEnterPending = false;  // the next enter is the one of the showing
+  bool FirstEnterPending = false;
+  bool ItemSaved = false;  // the last OK, Suspend or key save wrote the item (the modal result is OK)  // the next enter is the one of the showing
   bool editorPlaced_ = false;
   // The record lock of the item shown, held from the load to the close.
   ScopedLocks recordLock_;

@@ -282,7 +282,7 @@ bool TSchedEdit::Refuse(int focus, const std::vector<int>& texts, int column) {
 
 void TSchedEdit::CloseEditor() {
   if (Modal())
-    SetModalResult(EditorOpener.EditAccepted ? mrOk : mrCancel);
+    SetModalResult(ItemSaved ? mrOk : mrCancel);
   else
     Close();
 }
@@ -295,6 +295,7 @@ std::vector<std::string> TSchedEdit::MemoLines() const {
 
 void TSchedEdit::OKBtnClick(TObject* Sender) {
   LastRefusedField = 0;
+  ItemSaved = false;
   // 1.
   if (Sender != CancelBtn && CancelRequested == 0 && !DataFilesReachable()) return;
   const bool viewOnly =
@@ -812,6 +813,7 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
     LastRefusedField = kFocusNotSaved;
     return;
   }
+  ItemSaved = true;
   if (alarmToday) {
     int16_t index = 0;
     const std::string people = UpperCaseStr(Trim(Emplye->Text()));

@@ -104,6 +104,8 @@ class EditorSaveTest : public test::OfficeTest {
     Run(work, answers);
   }
   void Run(const std::function<void(TSchedEdit&)>& work, const Answers& messages) {
+    // Each showing is a new form: its lists are filled afresh.
+    EditorOpener.ProjectListStale = EditorOpener.CategoryListStale = EditorOpener.AccountListStale = true;
     dialogs.clear();
     answers.clear();
     for (const auto& m : messages) answers.push_back(m.first);
@@ -536,6 +538,467 @@ TEST_F(EditorSaveTest, ARecurringEventKeepsItsRuleAndEntersTheTable) {
     if (std::abs(RecurTable.Entry(e).RecNum) == n) listed = true;
   EXPECT_TRUE(listed);
   EXPECT_TRUE(EditorOpener.EditedWasRecurring);
+}
+
+// ---------------------------------------------------------------------------
+// Plain routines
+
+TEST(EditorArithmetic, LeadsAndStepsCarryThroughTheHour) {
+  struct Row {
+    int t, minutes, lead, step;
+  };
+  // SubtractLeadTime(t, lead) and AddTimeStep(t, step).
+  const int lead[][3] = {{10, 15, 0}, {1010, 15, 955}, {1000, 100, 820}, {1000, 300, 500}, {30, 45, 0}};
+  for (const auto& r : lead) EXPECT_EQ(SubtractLeadTime(r[0], r[1]), r[2]) << r[0] << " - " << r[1];
+  const int step[][3] = {{1050, 60, 1150}, {2350, 30, 20}, {958, 4, 1002}, {2330, 30, 2400}, {1245, 135, 1500}};
+  for (const auto& r : step) EXPECT_EQ(AddTimeStep(r[0], r[1]), r[2]) << r[0] << " + " << r[1];
+}
+
+TEST(EditorArithmetic, TimeTextsAreTimesOfDayOrRefused) {
+  for (const char* ok : {"", "9", "09:45", "0945", "24:00", "2400", "12:30 PM", "8:30A", "0:00"})
+    EXPECT_TRUE(TimeTextValid(ok)) << ok;
+  for (const char* bad : {"25:00", "9:75", "2401", "99", "123456", "24:30"}) EXPECT_FALSE(TimeTextValid(bad)) << bad;
+}
+
+TEST(EditorArithmetic, AWorkClockLineIsCutAtAMarkWithinItsFirst37Characters) {
+  struct Row {
+    const char* line;
+    const char* first;
+    const char* second;
+  };
+  const Row rows[] = {
+      {"short line", "short line", ""},
+      {"Reviewed the contract draft with the client; changes agreed",
+       "Reviewed the contract draft with the ", "client; changes agreed"},
+      {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyzabcdefghijk",
+       "lmnopqrstuvwxyz"},
+      {"Called: no answer, will try again tomorrow morning", "Called: no answer, will try again ",
+       "tomorrow morning"},
+      {"", "", ""},
+  };
+  for (const Row& r : rows) {
+    const auto [first, second] = WrapWorkClockLine(r.line);
+    EXPECT_EQ(first, r.first) << r.line;
+    EXPECT_EQ(second, r.second) << r.line;
+    EXPECT_LE(first.size(), 37u);
+  }
+}
+
+TEST_F(EditorSaveTest, PeopleAreWholeInitialsOrGroupsAndEachPersonOnce) {
+  MainConfig.GroupCodes[1] = "AB";  // a group whose code begins other initials
+  MainConfig.GroupMembers[1][0] = "GH";
+  MainConfig.EmployeeInitials[4] = "ABC";
+  struct Row {
+    const char* box;
+    const char* people;  // joined by ","
+    const char* group;
+    const char* expanded;
+    const char* refused;
+  };
+  const Row rows[] = {
+      {"TM", "AB,CD", "TM", "AB,CD,", ""},
+      {"EF, TM, CD", "EF,AB,CD", "TM", "EF, AB,CD, CD", ""},
+      {"ABC", "ABC", "", "ABC", ""},  // not the group AB followed by C
+      {"AB", "GH", "AB", "GH,", ""},
+      {"CD ABCD", "CD", "", "CD ABCD", "ABCD"},
+      {"", "", "", "", ""},
+  };
+  for (const Row& r : rows) {
+    TEventRecord rec;
+    std::string group;
+    std::vector<std::string> refused;
+    const std::string expanded = ParseEmployeeList(r.box, rec, group, refused);
+    std::string people;
+    for (const auto& e : rec.Employees)
+      if (!e.empty()) people += (people.empty() ? "" : ",") + e.str();
+    EXPECT_EQ(people, r.people) << r.box;
+    EXPECT_EQ(group, r.group) << r.box;
+    EXPECT_EQ(expanded, r.expanded) << r.box;
+    EXPECT_EQ(refused.empty() ? std::string() : refused[0], r.refused) << r.box;
+  }
+}
+
+TEST(EditorRepeatRule, WeekdayCellsAndYearlyRulesAreStoredAsCodes) {
+  struct Row {
+    const char* cell;
+    int code;
+  };
+  const Row cells[] = {{"+2", 18}, {"-1", -17}, {"2", 2}, {"0", 0}, {"+0", 16}, {"-0", -16}};
+  for (const Row& c : cells) {
+    TEventRecord rec;
+    rec.BeginDate = int16_t(Day(2005, 3, 14));
+    rec.DaysInEvent = 1;
+    TRepeatCells repeat;
+    repeat.Weekdays[2] = c.cell;
+    const TSaveRefusal r = CheckRepeatRule(repeat, rec, true);
+    EXPECT_EQ(r.Focus, kFocusNone) << c.cell;
+    EXPECT_EQ(rec.WeekdayCode[2], c.code) << c.cell;
+    EXPECT_EQ(rec.WeekdayUsed[2], 1) << c.cell;
+    EXPECT_EQ(rec.WeekdayCode[0], 9) << c.cell;
+  }
+  // Every 12 months without month and day: the begin date's, a yearly rule;
+  // every 24 months keeps 24.
+  for (int months : {12, 24}) {
+    TEventRecord rec;
+    rec.BeginDate = int16_t(Day(2005, 3, 14));
+    rec.DaysInEvent = 1;
+    rec.EveryMonths = uint8_t(months);
+    EXPECT_EQ(CheckRepeatRule({}, rec, true).Focus, kFocusNone);
+    EXPECT_EQ(rec.RecurDay, 14);
+    EXPECT_EQ(rec.RecurMonth, 3);
+    EXPECT_EQ(rec.EveryMonths, months == 12 ? 0 : 24);
+  }
+  // Refusals in their order.
+  struct Refusal {
+    const char* what;
+    std::function<void(TEventRecord&, TRepeatCells&)> set;
+    int text;
+  };
+  const std::vector<Refusal> refusals = {
+      {"no rule", [](TEventRecord&, TRepeatCells&) {}, 1782},
+      {"month alone", [](TEventRecord& r, TRepeatCells&) { r.RecurMonth = 4; }, 299},
+      {"day and weekday both plain", [](TEventRecord& r, TRepeatCells& c) {
+         r.RecurDay = 3;
+         c.Day = "3";
+         c.Weekdays[0] = "1";
+       },
+       280},
+      {"every 13 months", [](TEventRecord& r, TRepeatCells&) { r.EveryMonths = 13; r.RecurDay = 1; }, 2051},
+      {"every 7 months", [](TEventRecord& r, TRepeatCells&) { r.EveryMonths = 7; r.RecurDay = 1; }, 288},
+      {"days and a day", [](TEventRecord& r, TRepeatCells& c) { r.EveryDays = 3; r.RecurDay = 2; c.Day = "2"; },
+       297},
+      {"days and weekends", [](TEventRecord& r, TRepeatCells&) { r.EveryDays = 3; r.SkipWeekends = 1; }, 295},
+      {"30 February", [](TEventRecord& r, TRepeatCells& c) { r.RecurMonth = 2; r.RecurDay = 30; c.Day = "30"; },
+       283},
+      {"no days", [](TEventRecord& r, TRepeatCells&) { r.EveryDays = 2; r.DaysInEvent = 0; }, 317},
+  };
+  for (const Refusal& x : refusals) {
+    TEventRecord rec;
+    rec.BeginDate = int16_t(Day(2005, 3, 14));
+    rec.DaysInEvent = 1;
+    TRepeatCells cells;
+    x.set(rec, cells);
+    const TSaveRefusal r = CheckRepeatRule(cells, rec, true);
+    ASSERT_FALSE(r.Texts.empty()) << x.what;
+    EXPECT_EQ(r.Texts[0], x.text) << x.what;
+  }
+}
+
+TEST_F(EditorSaveTest, TemplatesFillTheDescriptionFromTheCard) {
+  TCardRecord card;
+  card.Name = "N";
+  card.FirstName = "F";
+  card.Company = "Acme Ltd";
+  card.Misc[1] = "second misc";
+  card.Email = "n@example.org";
+  struct Row {
+    std::vector<std::string> templ;
+    std::vector<std::string> lines;
+  };
+  const Row rows[] = {
+      {{"Dear ~D,"}, {"Dear N, F,"}},
+      {{"~E", "", "Mail: ~j", "~R"}, {"Acme Ltd", "", "Mail: n@example.org", "second misc"}},
+      {{"Ref ~Z here"}, {"Ref ~Z here"}},  // an unknown code leaves the line as written
+      {{}, {"N, F", "n@example.org"}},     // no template: the card's fields that are filled
+  };
+  for (const Row& r : rows) {
+    std::vector<std::string> got = FillLinesFromTemplate(r.templ, card, {}, 0);
+    while (!got.empty() && got.back().empty()) got.pop_back();
+    EXPECT_EQ(got, r.lines) << (r.templ.empty() ? "(none)" : r.templ[0]);
+  }
+  card.FirstName.clear();
+  EXPECT_EQ(FillLinesFromTemplate({"Dear ~D,"}, card, {}, 0)[0], "Dear N,");
+}
+
+TEST(EditorBilling, AnEntryNotChargedTakesTheCardsBillingKind) {
+  TCardRecord card;
+  EXPECT_EQ(EntryKindFromAmounts(card), 'X');
+  card.Retainer = 100.0;
+  EXPECT_EQ(EntryKindFromAmounts(card), 'R');
+  card.FixedFee = 50.0;
+  EXPECT_EQ(EntryKindFromAmounts(card), 'F');
+}
+
+// ---------------------------------------------------------------------------
+// The exit rules of the boxes, on the live form
+
+TEST_F(EditorSaveTest, DateBoxesCompleteCorrectAndRecall) {
+  New(2, [&](TSchedEdit& f) {
+    f.BeginDate->SetText("3 Mar 2005");
+    f.EndDate->SetText("3 Mar 2005");
+    Type(f.BeginDate, "+7", f.EndDate);
+    EXPECT_EQ(f.BeginDate->Text(), FormatDate(Day(2005, 3, 10), false, true));
+    // The end follows a later begin; an earlier end takes the begin back.
+    EXPECT_EQ(f.EndDate->Text(), f.BeginDate->Text());
+    Type(f.EndDate, "8 Mar 2005", f.BeginDate);
+    EXPECT_EQ(f.BeginDate->Text(), FormatDate(Day(2005, 3, 8), false, true));
+    // Emptied: the entry value again.
+    Type(f.BeginDate, "", f.EndDate);
+    EXPECT_EQ(f.BeginDate->Text(), FormatDate(Day(2005, 3, 8), false, true));
+    // "S": the last date typed in any date box.
+    Type(f.EndDate, "S", f.BeginDate);
+    EXPECT_EQ(f.EndDate->Text(), FormatDate(Day(2005, 3, 8), false, true));
+    EXPECT_TRUE(EventChanged);
+    // Not a date: ParseDate's message, the entry value back, the caret kept.
+    Type(f.BeginDate, "xyz", f.EndDate);
+    EXPECT_EQ(f.BeginDate->Text(), FormatDate(Day(2005, 3, 8), false, true));
+    EXPECT_EQ(f.LastRefusedField, kFocusBeginDate);
+    EXPECT_EQ(f.ActiveControl(), f.BeginDate);
+  }, {{1, ""}});
+}
+
+TEST_F(EditorSaveTest, TimeBoxesMoveTheAlarmAndTheEnd) {
+  PersonalConfig.AlarmLeadMinutes = 15;
+  New(4, [&](TSchedEdit& f) {
+    // No alarm, no end: the personal lead.
+    Type(f.BeginTime, "10:00", f.Description);
+    EXPECT_EQ(f.AlarmTime->Text(), FormatTime(945, true, false, true));
+    // The alarm keeps its distance when the begin moves.
+    Type(f.BeginTime, "11:30", f.Description);
+    EXPECT_EQ(f.AlarmTime->Text(), FormatTime(1115, true, false, true));
+    EXPECT_EQ(f.EndTime->Text(), FormatTime(1130, true, false, true));  // the end follows the begin
+    // "S" and "L": the last begin and end times typed.
+    Type(f.EndTime, "12:00", f.Description);
+    Type(f.BeginTime, "L", f.Description);
+    EXPECT_EQ(f.BeginTime->Text(), FormatTime(1200, true, false, true));
+    // Not a time: refused, the time it had back, the caret kept.
+    Type(f.BeginTime, "25:00", f.Description);
+    EXPECT_EQ(f.BeginTime->Text(), FormatTime(1200, true, false, true));
+    EXPECT_EQ(f.LastRefusedField, kFocusBeginTime);
+  }, {{1, GetText(2121)}});
+  // A day partition of 4 minutes: 09:58 ends at 10:02.
+  PersonalConfig.PartitionMinutes = 4;
+  PersonalConfig.AlarmLeadMinutes = 0;
+  New(4, [&](TSchedEdit& f) {
+    Type(f.BeginTime, "9:58", f.Description);
+    EXPECT_EQ(f.EndTime->Text(), FormatTime(1002, true, false, true));
+  });
+  PersonalConfig.PartitionMinutes = 0;
+  // An end before the begin asks: the second answer moves the begin.
+  New(1, [&](TSchedEdit& f) {
+    Type(f.BeginTime, "14:00", f.Description);
+    Type(f.EndTime, "13:00", f.Description);
+    EXPECT_EQ(f.BeginTime->Text(), FormatTime(1300, true, false, true));
+    EXPECT_EQ(f.EndBeforeBeginAccepted, 0);
+  }, {{2, GetText(1452)}});
+  New(1, [&](TSchedEdit& f) {
+    Type(f.BeginTime, "14:00", f.Description);
+    Type(f.EndTime, "13:00", f.Description);
+    EXPECT_EQ(f.BeginTime->Text(), FormatTime(1400, true, false, true));
+    EXPECT_EQ(f.EndBeforeBeginAccepted, 1);
+  }, {{1, GetText(1452)}});
+}
+
+TEST_F(EditorSaveTest, PeopleTypeAndProjectBoxesExpandRecallAndAsk) {
+  New(4, [&](TSchedEdit& f) {
+    Type(f.Emplye, "tm", f.Description);
+    EXPECT_EQ(f.Emplye->Text(), "AB,CD");
+    EXPECT_EQ(f.PickedGroupCode, "TM");
+    EXPECT_EQ(Billing.CurEmployeeIndex, 0);
+    Type(f.Emplye, "cd", f.Description);
+    EXPECT_EQ(Billing.CurEmployeeIndex, 2);
+    Type(f.Emplye, "s", f.Description);
+    EXPECT_EQ(f.Emplye->Text(), "CD");
+    // A type letter of the mode gives its whole name; another is refused.
+    Type(f.EventType, "m", f.Description);
+    EXPECT_EQ(f.EventType->Text(), TypeName(2));
+    Type(f.EventType, "p", f.Description);
+    EXPECT_EQ(f.LastRefusedField, kFocusEventType);
+  }, {{1, GetText(225)}});
+  // A project not in the list: asked; "no" empties it in the log; "yes"
+  // opens the card editor for a new card of that id.
+  FormEntries.CardEditor = [] {
+    EXPECT_EQ(State.CommandKey, 'M');
+    EXPECT_EQ(Work.PresetCardId.str(), "ZED");
+    Records.CardRec = TCardRecord{};
+    Records.CardRec.CardId = "ZED";
+    Cards.CurrentCardNum = 4;
+  };
+  New(10, [&](TSchedEdit& f) {
+    Type(f.Project, "zed", f.Description);
+    EXPECT_EQ(f.Project->Text(), "");
+    EXPECT_EQ(f.LastRefusedField, kFocusProject);
+    Type(f.Project, "zed", f.Description);
+    EXPECT_EQ(f.Project->Text(), "ZED");
+    EXPECT_GE(f.Project->Items()->IndexOf("ZED"), 0);
+    // A card found: its balance beside the box; typed again unchanged, no lookup.
+    Type(f.Project, "acme", f.Description);
+    EXPECT_TRUE(f.ProjectBalLabel->Visible());
+  }, {{2, GetText(320)}, {1, GetText(320)}});
+  FormEntries.CardEditor = nullptr;
+}
+
+TEST_F(EditorSaveTest, AccountMoneyAndChequeBoxesFollowTheirRules) {
+  New(10, [&](TSchedEdit& f) {
+    Type(f.GL1, "cash", f.Description);  // an expense's account needs its sign
+    EXPECT_EQ(f.GL1->Text(), "");
+    EXPECT_EQ(f.LastRefusedField, kFocusGL1);
+    Type(f.GL1, "+nope", f.Description);
+    EXPECT_EQ(f.GL1->Text(), "");
+    Type(f.GL1, "+cash", f.Description);
+    EXPECT_EQ(f.GL1->Text(), "+CASH");
+    EXPECT_EQ(Records.RecentIds.Account.str(), "CASH");
+    EXPECT_TRUE(f.GL1BalLabel->Visible());
+    Type(f.Amount, "1.2.3", f.Description);
+    EXPECT_EQ(f.LastRefusedField, kFocusAmount);
+    Type(f.Amount, "-15", f.Description);
+    EXPECT_EQ(f.Amount->Text(), "15.00");
+    Type(f.Rate, "42.125", f.Description);
+    EXPECT_EQ(f.Rate->Text(), "42.125");
+    Type(f.Rate, "42", f.Description);
+    EXPECT_EQ(f.Rate->Text(), "42.00");
+  }, {{1, GetText(986)}, {1, GetText(985)}, {1, "1.2.3"}});
+  New(14, [&](TSchedEdit& f) {
+    Type(f.Amount, "-15", f.Description);
+    EXPECT_EQ(f.Amount->Text(), "-15.00");  // an adjustment keeps its sign
+  });
+  GenLedgerMode = true;
+  New(13, [&](TSchedEdit& f) {
+    Type(f.CheckNum, "d", f.Description);
+    EXPECT_EQ(f.CheckNum->Text(), GetText(998).substr(2));
+    Type(f.CheckNum, "12x", f.Description);
+    EXPECT_EQ(f.LastRefusedField, kFocusCheckNum);
+    Type(f.CheckNum, "0042", f.Description);
+    EXPECT_EQ(f.CheckNum->Text(), "42");
+  });
+  GenLedgerMode = false;
+}
+
+// ---------------------------------------------------------------------------
+// Keys on the live form
+
+TEST_F(EditorSaveTest, KeysTypeTypesRestoreCancelAndSave) {
+  // A type letter fills in the type's name; the letter itself is not typed.
+  New(4, [&](TSchedEdit& f) {
+    SimulateKey(f.EventType, 'M');
+    EXPECT_EQ(f.EventType->Text(), TypeName(2));
+    // Esc in a time box after typing: the time it had when entered.
+    f.BeginTime->SetFocus();
+    f.BeginTime->SetText("");
+    SimulateTyping(f.BeginTime, "1130");
+    EXPECT_TRUE(f.FieldEdited);
+    SimulateKey(f.BeginTime, VK_ESCAPE);
+    EXPECT_EQ(f.BeginTime->Text(), f.EntryText);
+    EXPECT_EQ(f.ModalResult(), mrNone);
+    // Keys that are not typing keys leave the marks alone.
+    f.FieldEdited = false;
+    EventChanged = false;
+    for (uint16_t k : {uint16_t(VK_DECIMAL), uint16_t(VK_OEM_4), uint16_t(VK_OEM_6)}) SimulateKey(f.Priority, k);
+    EXPECT_FALSE(f.FieldEdited);
+    EXPECT_FALSE(EventChanged);
+  });
+  // Esc in the description: unchanged, the editor is left as Cancel does.
+  New(4, [&](TSchedEdit& f) {
+    f.Description->SetFocus();
+    SimulateKey(f.Description, VK_ESCAPE);
+    EXPECT_EQ(f.ModalResult(), mrCancel);
+  });
+  // Changed: asked, and answer 1 brings back the text it had when entered.
+  New(4, [&](TSchedEdit& f) {
+    SetDescription(f, "first");
+    f.Description->SetFocus();
+    f.EventType->SetFocus();
+    f.Description->SetFocus();
+    f.Description->SetText("second");
+    f.Description->SetModified(true);
+    SimulateKey(f.Description, VK_ESCAPE);
+    EXPECT_EQ(f.Description->GetText(), "first");
+    EXPECT_EQ(f.ModalResult(), mrNone);
+  }, {{1, GetText(218)}});
+  // Ctrl+S saves.
+  const int32_t n = Count(Paths.SchedPath.str());
+  New(4, [&](TSchedEdit& f) {
+    FillAppointment(f);
+    SimulateKey(f.Description, 'S', {ssCtrl});
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  });
+  EXPECT_EQ(Count(Paths.SchedPath.str()), n + 1);
+}
+
+TEST_F(EditorSaveTest, ChequeKeysUndoAndTheGlossary) {
+  GenLedgerMode = true;
+  New(13, [&](TSchedEdit& f) {
+    f.CheckNum->SetFocus();
+    SimulateKey(f.CheckNum, uint16_t(std::toupper(GetText(998)[0])));
+    EXPECT_EQ(f.CheckNum->Text(), GetText(998).substr(2));  // "D-Deposit": the label
+    SimulateKey(f.CheckNum, '7');  // a digit next empties the special entry first
+    EXPECT_EQ(f.CheckNum->Text(), "7");
+  });
+  GenLedgerMode = false;
+  {
+    std::ofstream out(Path("CATGRY.DAF"), std::ios::binary | std::ios::trunc);
+    TCategoryRecord a, b;
+    a.Code = "TY";
+    a.Description = ">>Thank you for ";
+    b.Code = "\"";
+    b.Description = "your order.";
+    for (const TCategoryRecord& r : {a, b}) {
+      const auto bytes = EncodeRecord(r);
+      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+  }
+  EXPECT_EQ(GlossaryText("TY"), "Thank you for your order.");
+  New(4, [&](TSchedEdit& f) {
+    f.Description->SetFocus();
+    f.Description->SetText("Note: ty");
+    f.Description->SetSelStart(8);
+    SimulateKey(f.Description, VK_INSERT);
+    EXPECT_EQ(f.Description->GetText(), "Note: Thank you for your order.");
+    // Alt+Backspace takes the paste back, and again puts it back.
+    SimulateKey(f.Description, VK_BACK, {ssAlt});
+    EXPECT_EQ(f.Description->GetText(), "Note: ");
+    SimulateKey(f.Description, VK_BACK, {ssAlt});
+    EXPECT_EQ(f.Description->GetText(), "Note: Thank you for your order.");
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The timer
+
+TEST_F(EditorSaveTest, ADroppedEventIsSavedOnceOnTheFirstTick) {
+  TEventRecord item = test::OfficeScheduleItem(Day(2005, 3, 14), "Dropped", {"AB"});
+  const int32_t n = Append(Paths.SchedPath.str(), item);
+  const int32_t count = Count(Paths.SchedPath.str());
+  EditorOpener.DropStartDay = Day(2005, 3, 16);
+  EditorOpener.DropEndDay = Day(2005, 3, 16);
+  EditorOpener.DropStartTime = 1100;
+  EditorOpener.DropEndTime = 1230;
+  Existing(false, n, [&](TSchedEdit& f) {
+    TickTimers(500);
+    EXPECT_NE(f.ModalResult(), mrNone);
+  });
+  EXPECT_EQ(EditorOpener.DropStartDay, -1);
+  EXPECT_EQ(Count(Paths.SchedPath.str()), count);
+  const TEventRecord rec = Stored(Paths.SchedPath.str(), n);
+  EXPECT_EQ(rec.BeginDate, Day(2005, 3, 16));
+  EXPECT_EQ(rec.BeginTime, 1100);
+  EXPECT_EQ(rec.EndTime, 1230);
+  EXPECT_EQ(EditorOpener.CursorTime, 1100);
+}
+
+TEST_F(EditorSaveTest, TheOpeningChecksRunOnceOnTheItemAsLoaded) {
+  MainConfig.MainUserInitials = "CD";
+  MainConfig.EditLockDays = 10;
+  TEventRecord old = test::OfficeScheduleItem(Day(2005, 2, 1), "Old", {"AB"});
+  const int32_t n = Append(Paths.SchedPath.str(), old);
+  const auto before = DataSet(dir.path());
+  Existing(false, n, [&](TSchedEdit& f) {
+    TickTimers(500);
+    EXPECT_EQ(f.ModalResult(), mrCancel);
+  }, {{1, GetText(1627)}});
+  EXPECT_EQ(DataSet(dir.path()), before);
+  // A recent item: the checks pass once and are not run again when the
+  // user types an older date.
+  TEventRecord recent = test::OfficeScheduleItem(Day(2005, 3, 9), "Recent", {"AB"});
+  const int32_t m = Append(Paths.SchedPath.str(), recent);
+  Existing(false, m, [&](TSchedEdit& f) {
+    TickTimers(500);
+    f.BeginDate->SetText("1 Feb 2005");
+    TickTimers(1000);
+    EXPECT_EQ(f.ModalResult(), mrNone);
+  });
+  MainConfig.EditLockDays = 0;
+  MainConfig.MainUserInitials.clear();
 }
 
 }  // namespace
