@@ -224,7 +224,11 @@ void TSchedEdit::FieldExit(TObject* Sender) {
     const std::string same = UserDataFile("SAMEDESC.");
     if (!lines.empty() && IsS(lines[0]) && FileExists(same)) {
       TStringList loaded;
-      if (loaded.LoadFromFile(same)) Description->SetText(loaded.Text());
+      if (loaded.LoadFromFile(same)) {
+        std::string joined;
+        for (int i = 0; i < loaded.Count(); ++i) joined += (i ? "\r\n" : "") + loaded.Strings(i);
+        Description->SetText(joined);
+      }
     }
     if (Description->Lines()->Count() > 0 && !Description->Lines()->Strings(0).empty()) SaveSameDescription();
     SetFieldTabStops();

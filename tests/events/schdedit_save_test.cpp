@@ -15,6 +15,7 @@
 #include "core/cards.h"
 #include "core/entries.h"
 #include "core/locks.h"
+#include "core/textutil.h"
 #include "events/alarms.h"
 #include "events/billing.h"
 #include "events/conflicts.h"
@@ -29,6 +30,7 @@
 #include "platform/timers.h"
 #include "tests/events/officetest.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/tempdir.h"
 
 namespace calvenor {
 namespace {
@@ -283,6 +285,8 @@ TEST_F(EditorSaveTest, AConflictShowsTheBoxAndAcceptSavesWithoutAskingAgain) {
     EXPECT_EQ(f.LastRefusedField, kFocusConflicts);
     EXPECT_TRUE(f.ConflictBox->Visible());
     EXPECT_FALSE(f.OKbtn->Enabled());
+    EXPECT_EQ(f.ConflictListBox->Items()->Count(), 1);
+    ASSERT_TRUE(f.SaveFormImage(test::TestImagePath("editor-conflicts.png").string()));
     EXPECT_EQ(Count(Paths.SchedPath.str()), before);
     f.ConflictAccept->Click();
     EXPECT_EQ(f.ModalResult(), mrOk);
@@ -821,11 +825,39 @@ TEST_F(EditorSaveTest, PeopleTypeAndProjectBoxesExpandRecallAndAsk) {
     Type(f.Project, "zed", f.Description);
     EXPECT_EQ(f.Project->Text(), "ZED");
     EXPECT_GE(f.Project->Items()->IndexOf("ZED"), 0);
-    // A card found: its balance beside the box; typed again unchanged, no lookup.
+    // A card found: its label beside the box in the user's view; a click
+    // shows the next view and keeps it in the personal configuration.
     Type(f.Project, "acme", f.Description);
     EXPECT_TRUE(f.ProjectBalLabel->Visible());
+    EXPECT_EQ(f.ProjectBalLabel->Caption(), "ClientACME");  // first name and name without blanks
+    f.ProjectBalLabel->Click();
+    EXPECT_EQ(f.ProjectBalLabel->Caption(), FormatReal(2, Records.CardRec.Balance.value()));
+    f.ProjectBalLabel->Click();
+    EXPECT_EQ(f.ProjectBalLabel->Caption(), Records.CardRec.CaseName.str());
+    EXPECT_EQ(PersonalConfig.ProjectBalanceView, 2);
   }, {{2, GetText(320)}, {1, GetText(320)}});
+  PersonalConfig.ProjectBalanceView = 0;
   FormEntries.CardEditor = nullptr;
+}
+
+TEST_F(EditorSaveTest, ADescriptionLeftIsKeptAndAFirstLineSRecallsIt) {
+  New(4, [&](TSchedEdit& f) {
+    // Without a kept description "S" stays as typed.
+    f.Description->SetFocus();
+    f.Description->SetText("S");
+    f.Emplye->SetFocus();
+    EXPECT_EQ(f.Description->GetText(), "S");
+    f.Description->SetFocus();
+    f.Description->SetText("Call the bank\r\nabout the loan");
+    f.Emplye->SetFocus();
+  });
+  EXPECT_TRUE(FileExists(UserDataFile("SAMEDESC.")));
+  New(4, [&](TSchedEdit& f) {
+    f.Description->SetFocus();
+    f.Description->SetText("s");
+    f.Emplye->SetFocus();
+    EXPECT_EQ(f.Description->GetText(), "Call the bank\r\nabout the loan");
+  });
 }
 
 TEST_F(EditorSaveTest, AccountMoneyAndChequeBoxesFollowTheirRules) {
