@@ -518,6 +518,12 @@ class TSchedEdit : public platform::TForm {
   void MakeEditPasteClick(platform::TObject* Sender);
   void MakePrintEventClick(platform::TObject* Sender);
   void DescriptionDblClick(platform::TObject* Sender);
+  void RecurCheckBoxClick(platform::TObject* Sender);
+  void EmplyeListClick(platform::TObject* Sender);
+  void EmplyeListDblClick(platform::TObject* Sender);
+  void TmSlpBtnMouseDown(platform::TObject* Sender, platform::TMouseButton Button);
+  void HelpQuickHelpClick(platform::TObject* Sender);
+  void MakePrintJobClick(platform::TObject* Sender);
 
   // Field state.
   std::string EntryText;        // the focused box's text when it was entered
@@ -594,6 +600,8 @@ class TSchedEdit : public platform::TForm {
   void TypeLetterKey(uint16_t key);
   void FocusNextBox(platform::TWinControl* from);
   bool ChequeKeyTaken = false;
+  void BindCommandHandlers();
+  std::string KeptBeginDate, KeptEndDate;  // the dates before the recurring box was checked
   bool FirstEnterPending = false;
   bool ItemSaved = false;  // the last OK, Suspend or key save wrote the item (the modal result is OK)  // the next enter is the one of the showing
   bool editorPlaced_ = false;

@@ -102,6 +102,7 @@ void TSchedEdit::BindFieldHandlers() {
   MakeEditCut->OnClick = [this](TObject* s) { MakeEditCutClick(s); };
   MakeEditCopy->OnClick = [this](TObject* s) { MakeEditCopyClick(s); };
   MakeEditPaste->OnClick = [this](TObject* s) { MakeEditPasteClick(s); };
+  BindCommandHandlers();
 }
 
 // ---------------------------------------------------------------------------

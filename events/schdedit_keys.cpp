@@ -632,6 +632,124 @@ void TSchedEdit::FocusNextBox(TWinControl* from) {
     }
 }
 
+void TSchedEdit::RecurCheckBoxClick(TObject*) {
+  if (EditorLoaded != 0) EventChanged = true;
+  if (!RecurCheckBox->Focused() || !DataFilesReachable()) {
+    SetRecurControls();
+    return;
+  }
+  SetRecurControls();
+  if (RecurCheckBox->Checked()) {
+    KeptBeginDate = BeginDate->Text();
+    KeptEndDate = EndDate->Text();
+    EndDate->SetText(FormatDate(RecurRangeEnd != 0 ? RecurRangeEnd : RecurRangeLastDay(), false, true));
+    if (RecurringListMode)
+      BeginDate->SetText(FormatDate(RecurRangeBegin != 0 ? RecurRangeBegin : RecurRangeFirstDay(), false, true));
+  } else {
+    if (!KeptBeginDate.empty()) BeginDate->SetText(KeptBeginDate);
+    if (!KeptEndDate.empty()) EndDate->SetText(KeptEndDate);
+  }
+}
+
+void TSchedEdit::EmplyeListClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  Work.PickedPeopleText = EmplyeList->Text().substr(0, 60);
+  Records.ViewFilter.PeopleEdit = Emplye->Text().substr(0, 60);
+  // A person the box already names stays as the box has it.
+  const std::string picked = UpperCaseStr(Trim(EmplyeList->Text().substr(0, EmplyeList->Text().find(':'))));
+  std::string token;
+  for (const char c : UpperCaseStr(Emplye->Text()) + ",") {
+    if (c == ',' || c == ' ') {
+      if (!token.empty() && token == picked) return;
+      token.clear();
+    } else {
+      token += c;
+    }
+  }
+  if (!AddPersonToList()) return;
+  PeopleChanged = true;
+  EventChanged = true;
+  Emplye->SetText(Records.ViewFilter.PeopleList.str());
+}
+
+void TSchedEdit::EmplyeListDblClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  Work.PickedPeopleText = EmplyeList->Text().substr(0, 60);
+  ExpandPeopleGroup();
+  Emplye->SetText(Records.ViewFilter.PeopleList.str());
+}
+
+void TSchedEdit::TmSlpBtnMouseDown(TObject* Sender, TMouseButton Button) {
+  if (Button != mbRight || !DataFilesReachable()) return;
+  if (Records.TimeSlipRec.Running != 0) {
+    ToggleTimeSlipRun();
+    LayoutToolButtons();
+  } else {
+    TmSlpBtnClick(Sender);
+  }
+}
+
+void TSchedEdit::HelpQuickHelpClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  (void)HelpCommand(HELP_CONTEXT, 400);
+}
+
+void TSchedEdit::MakePrintJobClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  Paths.HuntTemplateName = Records.WorkstationInfo.JobOrderTemplate.empty()
+                               ? std::string("JOBORDER.DAS")
+                               : Records.WorkstationInfo.JobOrderTemplate.str();
+  EditorOpener.ProjectListRequest = 2;
+  OKBtnClick(MakePrintJob);
+}
+
+void TSchedEdit::BindCommandHandlers() {
+  RecurCheckBox->OnClick = [this](TObject* s) { RecurCheckBoxClick(s); };
+  EmplyeList->OnClick = [this](TObject* s) { EmplyeListClick(s); };
+  EmplyeList->OnDblClick = [this](TObject* s) { EmplyeListDblClick(s); };
+  TmSlpBtn->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState, int, int) { TmSlpBtnMouseDown(s, b); };
+  MakeHelp->OnClick = [this](TObject* s) { HelpQuickHelpClick(s); };
+  MakePrintJob->OnClick = [this](TObject* s) { MakePrintJobClick(s); };
+  MakePrintEvent->OnClick = [this](TObject* s) { MakePrintEventClick(s); };
+  Description->OnDblClick = [this](TObject* s) { DescriptionDblClick(s); };
+  RecurGrid1->OnGetEditMask = [](TObject*, int col, int, std::string& mask) { mask = col == 1 ? "###" : "AAA"; };
+  RecurGrid2->OnGetEditMask = [](TObject*, int, int, std::string& mask) { mask = "##"; };
+  Project->OnDropDown = [this](TObject*) {
+    if (State.ShowClientNumbers && CompactEditor == 0) {
+      ProjectBox->SetBounds(6, ProjectBox->Top(), 275, ProjectBox->Height());
+      Project->SetWidth(263);
+    }
+    if (State.OnNetwork &&
+        FileExists(DataFilePath(Paths.DataDir.view(), "PROJPOLL." + SafeNamePart(State.CurrentUserInitials.view()))))
+      EditorOpener.ProjectListStale = true;
+    if (EditorOpener.ProjectListStale && !GenLedgerMode) FillProjectList();
+  };
+  Category->OnDropDown = [this](TObject*) {
+    TimeLineBox->SetWidth(DescriptionBox->Left() - TimeLineBox->Left() - 2);
+    if (CompactEditor == 0) Category->SetWidth(TimeLineBox->Width() - 70);
+    if (EditorOpener.CategoryListStale) FillCategoryList();
+  };
+  GL1->OnDropDown = [this](TObject*) {
+    if (EditorOpener.AccountListStale) FillAccountList();
+  };
+  const TNotifyEvent clicked = [this](TObject* s) {
+    if (!DataFilesReachable() || EditorLoaded == 0) return;
+    if (s == BannerCheckBox) {
+      TFontStyles style = Description->Font()->Style();
+      if (BannerCheckBox->Checked())
+        style << fsBold;
+      else
+        style >> fsBold;
+      Description->Font()->SetStyle(style);
+    }
+    EventChanged = true;
+    DataChanged = 1;
+  };
+  for (TCheckBox* c : {HolidayCheckBox, NoWkndCheckBox, DragCheckBox, BannerCheckBox, PrivateBtn}) c->OnClick = clicked;
+  ChargeBtn->OnClick = clicked;
+  NoChargeBtn->OnClick = clicked;
+}
+
 void CopyTextToClipboard() { SetClipboardText(Work.WorkResult.str().substr(0, 254)); }
 
 }  // namespace calvenor

@@ -984,6 +984,30 @@ TEST_F(EditorSaveTest, ChequeKeysUndoAndTheGlossary) {
   });
 }
 
+TEST_F(EditorSaveTest, TheRecurringBoxThePeopleListAndTheHighlightBox) {
+  New(1, [&](TSchedEdit& f) {
+    f.BeginDate->SetText("14 Mar 2005");
+    f.EndDate->SetText("14 Mar 2005");
+    // Checked by the user: the range runs to the last day; unchecked, the
+    // dates come back.
+    f.RecurCheckBox->SetFocus();
+    f.RecurCheckBox->SetChecked(true);  // as a click does
+    EXPECT_EQ(f.EndDate->Text(), FormatDate(RecurRangeLastDay(), false, true));
+    f.RecurCheckBox->SetChecked(false);
+    EXPECT_EQ(f.EndDate->Text(), "14 Mar 2005");
+    // A person picked in the list is added once.
+    f.Emplye->SetText("AB");
+    f.EmplyeList->SetText("CD: Employee CD");
+    f.EmplyeList->Click();
+    f.EmplyeList->Click();
+    EXPECT_EQ(f.Emplye->Text(), "AB,CD");
+    EXPECT_TRUE(f.PeopleChanged);
+    // Highlight makes the description bold.
+    f.BannerCheckBox->SetChecked(true);
+    EXPECT_TRUE(f.Description->Font()->Style().Contains(fsBold));
+  });
+}
+
 // ---------------------------------------------------------------------------
 // The timer
 
