@@ -47,6 +47,7 @@
 #include "core/calfiles.h"
 #include "core/cards.h"
 #include "core/locks.h"
+#include "core/popcal.h"
 #include "platform/buttons.h"
 #include "platform/forms.h"
 #include "platform/grids.h"
@@ -548,6 +549,8 @@ class TSchedEdit : public platform::TForm {
   int LastRefusedField = 0;
   // The box of a kFocus... value.
   platform::TWinControl* FocusControl(int focus);
+  // The pop-up month calendar beside the date boxes.
+  TPopCalendar* PopCalendar = nullptr;
 
   // Lists and people.
   void FillPayeeList();
@@ -601,6 +604,7 @@ class TSchedEdit : public platform::TForm {
   void FocusNextBox(platform::TWinControl* from);
   bool ChequeKeyTaken = false;
   void BindCommandHandlers();
+  void OpenDateCalendar(platform::TMaskEdit* box);
   std::string KeptBeginDate, KeptEndDate;  // the dates before the recurring box was checked
   bool FirstEnterPending = false;
   bool ItemSaved = false;  // the last OK, Suspend or key save wrote the item (the modal result is OK)  // the next enter is the one of the showing

@@ -103,6 +103,36 @@ void TSchedEdit::BindFieldHandlers() {
   MakeEditCopy->OnClick = [this](TObject* s) { MakeEditCopyClick(s); };
   MakeEditPaste->OnClick = [this](TObject* s) { MakeEditPasteClick(s); };
   BindCommandHandlers();
+  PopCalendar = new TPopCalendar(this);
+  PopCalendar->SmClndrBox->Hide();
+  PopCalendar->OnDateToField = [this](const std::string& dateText) {
+    TWinControl* focused = ActiveControl();
+    for (TMaskEdit* box : {BeginDate, EndDate, SubDate1})
+      if (focused == box) {
+        box->SetText(dateText);
+        if (box == SubDate1) ReminderTyped = true;
+      }
+    return true;
+  };
+}
+
+void TSchedEdit::OpenDateCalendar(TMaskEdit* box) {
+  TGroupBox* cal = PopCalendar->SmClndrBox;
+  if (box == BeginDate)
+    cal->SetText(EndDateBox->Visible() ? BeginDateBox->Caption() : calvenor::GetText(210));
+  else if (box == EndDate)
+    cal->SetText(EndDateBox->Caption());
+  else
+    cal->SetText(calvenor::GetText(197));
+  if (CompactEditor != 0) {
+    TGroupBox* under = box == BeginDate ? BeginDateBox : EndDateBox;
+    const int top = box == SubDate1 ? MiscBox->Top() - 16 - cal->Height() : under->Top() + under->Height() + 2;
+    cal->SetBounds(under->Left(), top, cal->Width(), cal->Height());
+  } else {
+    cal->SetBounds(smClndrBox->Left(), smClndrBox->Top(), cal->Width(), cal->Height());
+  }
+  PopCalendar->ShowCalendarForField(Trim(box->Text()));
+  cal->BringToFront();
 }
 
 // ---------------------------------------------------------------------------
@@ -148,6 +178,7 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
   MakeEdit->SetEnabled(Sender == Description);
   // Box by box.
   if (Sender == BeginDate || Sender == EndDate) EnteredFieldText = EntryText;
+  if (Sender == BeginDate || Sender == EndDate || Sender == SubDate1) OpenDateCalendar(static_cast<TMaskEdit*>(Sender));
   if (Sender == BeginTime) {
     TimeLineLimit = -1;
     TimeLineEnd = 0;
@@ -191,6 +222,7 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
 
 void TSchedEdit::FieldExit(TObject* Sender) {
   PlanPromptPending = 0;
+  if (Sender == BeginDate || Sender == EndDate || Sender == SubDate1) PopCalendar->SmClndrBox->Hide();
   if (Sender == BeginDate || Sender == EndDate) {
     DateExit(static_cast<TMaskEdit*>(Sender));
   } else if (Sender == SubDate1) {

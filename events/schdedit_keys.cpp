@@ -168,6 +168,14 @@ void TSchedEdit::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
     MakePrintEventClick(Sender);
     return;
   }
+  if (dateBox && !FieldEdited && !CtrlHeld(Shift) && !AltHeld(Shift) && CalendarStepForKey(Key) != 0 &&
+      PopCalendar->SmClndrBox->Visible()) {
+    // The pop-up calendar steps a day, a week, a month, or to today, and the
+    // date box follows it.
+    PopCalendar->StepCalendarDate(CalendarStepForKey(Key));
+    Key = 0;
+    return;
+  }
   if (Key == VK_TAB) {
     for (TComboBox* cb : {Project, Category, EventType, EmplyeList, GL1, GL2})
       if (Sender == cb) cb->SetDroppedDown(false);

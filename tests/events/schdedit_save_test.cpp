@@ -947,6 +947,27 @@ TEST_F(EditorSaveTest, KeysTypeTypesRestoreCancelAndSave) {
   EXPECT_EQ(Count(Paths.SchedPath.str()), n + 1);
 }
 
+TEST_F(EditorSaveTest, KeysInADateBoxStepThePopUpCalendarAndTheDate) {
+  New(2, [&](TSchedEdit& f) {
+    f.BeginDate->SetText("14 Mar 2005");
+    f.BeginDate->SetFocus();
+    EXPECT_TRUE(f.PopCalendar->SmClndrBox->Visible());
+    const struct {
+      uint16_t key;
+      int day;
+    } steps[] = {{VK_RIGHT, Day(2005, 3, 15)}, {VK_DOWN, Day(2005, 3, 22)}, {VK_NEXT, Day(2005, 4, 22)},
+                 {VK_UP, Day(2005, 4, 15)},    {VK_LEFT, Day(2005, 4, 14)}, {VK_PRIOR, Day(2005, 3, 14)},
+                 {VK_HOME, Day(2005, 3, 10)}};
+    for (const auto& s : steps) {
+      SimulateKey(f.BeginDate, s.key);
+      EXPECT_EQ(ParseDate(f.BeginDate->Text(), {}, false), s.day) << s.key;
+    }
+    ASSERT_TRUE(f.SaveFormImage(test::TestImagePath("editor-calendar.png").string()));
+    f.EndDate->SetFocus();  // leaving the box hides the calendar ...
+    EXPECT_EQ(f.PopCalendar->SmClndrBox->Caption(), f.EndDateBox->Caption());  // ... and the end box opens it
+  });
+}
+
 TEST_F(EditorSaveTest, ChequeKeysUndoAndTheGlossary) {
   GenLedgerMode = true;
   New(13, [&](TSchedEdit& f) {
