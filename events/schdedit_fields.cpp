@@ -81,7 +81,8 @@ void TSchedEdit::BindFieldHandlers() {
            Amount, Rate, oldPayee, payee, CheckNum, GL1, GL2, Tax, TaxRate, Advance, Category, Description, Priority,
            OKbtn, CancelBtn, glyph, DurEdit, RecurEdit1, RecurEdit2}) {
     c->OnKeyDown = keys;
-    c->OnKeyPress = press;
+    // Enter on a button presses it; elsewhere it moves to the next box.
+    if (c != OKbtn && c != CancelBtn) c->OnKeyPress = press;
   }
   OnKeyDown = keys;
   OnKeyPress = press;
