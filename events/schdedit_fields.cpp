@@ -188,6 +188,13 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
     TimeLineLimit = 2401;
     TimeLineEnd = 1;
   }
+  // In the schedule the time line shows the day's busy hours while a time
+  // is typed.
+  if ((Sender == BeginTime || Sender == EndTime) && !State.LogMode && !TimeLine->Visible()) {
+    TimeLineBox->Show();
+    PaintTimeLine(0);
+    if (!TimeLine->Visible()) TimeLineBox->Hide();
+  }
   if (Sender == Category) {
     Billing.DescCategoryMatch = 0;
     SyncBoxes();
@@ -229,6 +236,13 @@ void TSchedEdit::FieldExit(TObject* Sender) {
   } else if (Sender == SubDate1) {
     DateExit(SubDate1);
   } else if (Sender == BeginTime || Sender == EndTime) {
+    TWinControl* other = Sender == BeginTime ? static_cast<TWinControl*>(EndTime) : BeginTime;
+    if (!State.LogMode && Screen()->ActiveControl() != other && TimeLine->Visible()) {
+      TimeLine->Hide();
+      TimeLineBox->Hide();
+      Category->Show();
+      CatLabel->Show();
+    }
     TimeExit(static_cast<TMaskEdit*>(Sender));
   } else if (Sender == AlarmTime) {
     AlarmExit();

@@ -793,7 +793,9 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
       saved = WriteCalRecord(Paths.SchedPath.view(), WriterState.CalRecNum, "SEOK").ok();
       if (saved) {
         const TEventRecord unzipped = rec;
-        DeleteLinkedLogEntry();
+        // A log copy that is not found (or not one alone) was named to the
+        // user and is left as it is; the schedule item is taken back anyway.
+        if (!DeleteLinkedLogEntry()) (void)WriteTraceLine("SEOK unzip: no single log copy");
         Records.EventRec = unzipped;
       }
     } else {

@@ -793,6 +793,20 @@ TEST_F(EditorSaveTest, TimeBoxesMoveTheAlarmAndTheEnd) {
   }, {{1, GetText(1452)}});
 }
 
+TEST_F(EditorSaveTest, TheTimeLineShowsWhileATimeIsTyped) {
+  New(4, [&](TSchedEdit& f) {
+    f.BeginDate->SetText("14 Mar 2005");
+    f.BeginTime->SetFocus();
+    EXPECT_TRUE(f.TimeLine->Visible());
+    EXPECT_FALSE(f.Category->Visible());
+    f.EndTime->SetFocus();  // from one time box to the other: it stays
+    EXPECT_TRUE(f.TimeLine->Visible());
+    f.Description->SetFocus();
+    EXPECT_FALSE(f.TimeLine->Visible());
+    EXPECT_TRUE(f.Category->Visible());
+  });
+}
+
 TEST_F(EditorSaveTest, PeopleTypeAndProjectBoxesExpandRecallAndAsk) {
   New(4, [&](TSchedEdit& f) {
     Type(f.Emplye, "tm", f.Description);
