@@ -581,7 +581,7 @@ std::string UniqueNoteFileName(std::string_view key, char kind) {
   const bool note = kind == 'N';
   const std::string dir = note ? Paths.NoteDir.str() : Paths.PlanDir.str();
   const std::string ext =
-      note ? (State.InfobaseNoteMode ? std::string("DAB") : std::string(NoteFileExtension(Cards.CardFileKind)))
+      note ? (State.InfobaseNoteMode ? std::string("DAI") : std::string(NoteFileExtension(Cards.CardFileKind)))
            : std::string("DAP");
 
   // One listing of the folder, whatever the number of names tried.

@@ -374,7 +374,7 @@ int32_t FindCardText(std::string_view text, int32_t start, int direction);
 
 // The first free note or plan file name made of the key's first letters and
 // digits and a number, at most 8 characters: kind 'N' tests <name>.DAN, .DAW
-// or .DAX (by the current set; .DAB for the text database) in the note
+// or .DAX (by the current set; .DAI for the text database) in the note
 // folder, any other kind <name>.DAP in the plan folder. The path of the name
 // is left in Work.CoreWorkText.
 std::string UniqueNoteFileName(std::string_view key, char kind);

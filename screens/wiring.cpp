@@ -11,6 +11,7 @@
 #include "events/recur.h"
 #include "office/about.h"
 #include "office/calc.h"
+#include "office/ibase.h"
 #include "office/inout.h"
 #include "office/phonedial.h"
 #include "reports/huntparams.h"
@@ -41,6 +42,7 @@ void WireProgram() {
   FormEntries.ConfigEditor = &ShowConfigEditor;
   FormEntries.EventColors = &ShowEventColors;
   FormEntries.ProjectPlan = &ShowPlanWindow;
+  FormEntries.TextDatabase = &RunTextDatabase;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }
@@ -52,7 +54,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.ListingWindow",
       "FormEntries.BoardWindow",
       "FormEntries.BoardEntryForm",
-      "FormEntries.TextDatabase",
       "FormEntries.MaintenanceDialog",
       "FormEntries.ImportExport",
       "FormEntries.HuntDialog",

@@ -596,13 +596,14 @@ TEST_F(CardFilesTest, UniqueNoteFileNameSkipsNamesInUse) {
   EXPECT_EQ(UniqueNoteFileName("Abcdefgh", 'N'), "ABCDE1");
   EXPECT_EQ(UniqueNoteFileName("../..", 'N'), "1");
 
-  // The text database: six characters of the key and the extension .DAB.
+  // The text database: six characters of the key and the extension .DAI,
+  // the extension of its note files, so that a name in use is never given again.
   State.InfobaseNoteMode = true;
   EXPECT_EQ(UniqueNoteFileName("Abcdefgh", 'N'), "ABCDEF1");
-  EXPECT_EQ(Work.CoreWorkText.str(), (dir_ / "PROJNOTE" / "ABCDEF1.DAB").string());
+  EXPECT_EQ(Work.CoreWorkText.str(), (dir_ / "PROJNOTE" / "ABCDEF1.DAI").string());
   // When the number needs more room the key gives way: the name returned is
   // the name tested and never longer than 8.
-  for (int i = 1; i <= 99; ++i) WriteFile(dir_ / "PROJNOTE" / ("ABCDEF" + std::to_string(i) + ".DAB"), "x");
+  for (int i = 1; i <= 99; ++i) WriteFile(dir_ / "PROJNOTE" / ("ABCDEF" + std::to_string(i) + ".DAI"), "x");
   EXPECT_EQ(UniqueNoteFileName("Abcdefgh", 'N'), "ABCDE100");
 }
 

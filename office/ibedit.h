@@ -1,0 +1,141 @@
+#pragma once
+// The record editor of a text database, TIBeditForm (form IBeditForm): one
+// record in ten masked one-line boxes and a memo, with its tag and private
+// marks; on record 0 the same window edits the headings. Saving writes the
+// record and its note file under the database's lock.
+//
+// The opener (the list window) has set InfobaseRecNo, State.NewItem and
+// Paths.InfobasePath and read record 0 into InfobaseRec.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/shared.h"
+#include "office/ibase.h"
+#include "platform/maskedit.h"
+
+namespace calvenor {
+
+// The label and edit mask a heading gives its box: without "{" the whole
+// heading (cut to 60) is the label and there is no mask; with it, the label
+// is the text before the first "{" and the mask the text after it without
+// trailing "}"s, with ";1;_" appended unless its second-to-last character
+// is ';'. A mask the boxes cannot take (no place to type, a dangling "\",
+// a save flag other than 0 or 1) is not Valid: its box then takes any text.
+struct THeadingMask {
+  std::string Label;
+  std::string Mask;
+  bool Valid = true;
+};
+THeadingMask HeadingLabelAndMask(std::string_view heading);
+bool ValidEditMask(std::string_view mask);
+
+// The column widths record 0 gets on saving: a width that is 75 or narrower
+// than (heading length + 3) x 8 becomes (heading length + 3) x 8; an empty
+// heading's width becomes 0.
+void FitHeadingWidths(TInfobaseRecord& header);
+
+// What became of a save.
+enum class TInfobaseSave {
+  kSaved,
+  kLockGivenUp,     // nothing written; the editor stays open with the changes
+  kChangedOnDisk,   // another station saved the record since it was shown: nothing written
+  kRenumbered,      // the database was compacted since the record was shown: nothing written
+  kFailed,          // the record could not be written
+};
+
+// One save of the editor. Under the database's lock ("IBES"): a record that
+// is not new must still be on disk exactly as it was shown (`Shown`), in the
+// same file (`Stamp`); a new record is appended at the end. A record with
+// memo lines and no note name gets one; the note file takes every memo line
+// unless view-only use is on.
+struct TInfobaseSaveRequest {
+  std::string Path;
+  int32_t RecNo = 0;                    // in: the record shown; out: where it was written
+  bool New = false;
+  TInfobaseRecord Rec;                  // what to write (its note name may be made here)
+  std::vector<std::string> Memo;        // every memo line
+  std::array<uint8_t, TInfobaseRecord::kSize> Shown{};  // the record on disk when it was shown
+  platform::FileId Stamp;               // the database file when the record was shown
+};
+TInfobaseSave SaveInfobaseRecord(TInfobaseSaveRequest& req);
+
+class TIBeditForm : public platform::TForm {
+ public:
+  explicit TIBeditForm(platform::TComponent* AOwner);
+  ~TIBeditForm() override;
+
+  std::array<platform::TMaskEdit*, 10> Edits{};   // edit1 .. edit10
+  std::array<platform::TLabel*, 22> Labels{};     // Label1 .. Label22
+  platform::TMemo* List;
+  platform::TMemo* Memo1;
+  platform::TCheckBox* deleteBox;
+  platform::TCheckBox* PrivateBox;
+  platform::TButton* OKbtn;
+  platform::TButton* cancelBtn;
+  platform::TMainMenu* MainMenu1;
+  platform::TMenuItem* menuFile;
+  platform::TMenuItem* filePrint;
+  platform::TMenuItem* MenuEdit;
+  platform::TMenuItem* EditFind;
+  platform::TMenuItem* editCut;
+  platform::TMenuItem* editCopy;
+  platform::TMenuItem* editPaste;
+  platform::TMenuItem* menuHelp;
+  platform::TTimer* Timer1;
+
+  // Paging: the list window's lines (their count and the record each leads
+  // to, 0 for none); without them paging shows nothing new.
+  int PageLineCount = 0;
+  std::function<int32_t(int)> PageLineRecord;
+
+  void FormShow(platform::TObject* Sender);
+  void DisplayRecord();
+  // Saves the window into the record; true when it was written. A refused
+  // save has told the user why; a record changed elsewhere is shown again.
+  bool SaveRecord();
+  void OKbtnClick(platform::TObject* Sender);
+  void FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void EditChange(platform::TObject* Sender);
+  void filePrintClick(platform::TObject* Sender);
+  void EditFindClick(platform::TObject* Sender);
+  void Timer1Timer(platform::TObject* Sender);
+  void PageTo(int step);
+
+  bool EditorChanged() const { return changed_; }
+  bool EditorSaved() const { return saved_; }
+  int EditorListIndex() const { return listIndex_; }
+  // The box a data record's field n (1..10) is shown in and whether its
+  // mask was refused.
+  bool MaskRefused(int n) const { return maskRefused_[size_t(n - 1)]; }
+
+ private:
+  void LayOut();
+  void SetLabelBounds();
+  void FillRecordFromWindow(TInfobaseRecord& rec) const;
+  std::vector<std::string> MemoLines() const;
+  bool heading() const { return InfobaseRecNo == 0 && !State.NewItem; }
+
+  TInfobaseRecord header_;          // record 0 as it was when the editor opened
+  std::array<uint8_t, TInfobaseRecord::kSize> shown_{};
+  platform::FileId stamp_;
+  std::array<bool, 10> maskRefused_{};
+  bool changed_ = false;
+  bool saved_ = false;
+  bool closeAfterRenumber_ = false;
+  bool shownDeleted_ = false;
+  bool shownPrivate_ = false;
+  bool displaying_ = false;
+  int listIndex_ = 0;
+  int lastW_ = 0, lastH_ = 0, lastT_ = 0, lastL_ = 0;
+};
+
+// Prints record InfobaseRecNo of the open database as stored (the list
+// window's one-record print, and the editor's after it saved).
+void PrintInfobaseRecord(const TInfobaseRecord& header);
+
+}  // namespace calvenor
