@@ -880,9 +880,9 @@ void Tinfobase::FormShow(platform::TObject*) {
     OldBtn->SetVisible(buttons);
     delBtn->SetVisible(buttons);
 
-    Paths.InfobasePath.assign(UpperCaseStr(Work.WorkStr2.view()));
-    // The file on disk in whatever case it has.
-    Paths.InfobasePath.assign(ResolveDataPath(Paths.InfobasePath.str()));
+    // The file on disk in whatever case it has; a new one is named in upper
+    // case. The folders keep their own case.
+    Paths.InfobasePath.assign(ResolveDataPath(Work.WorkStr2.view()));
     newDatabase_ = !platform::FileExists(Paths.InfobasePath.str());
     Label1->SetCaption(InfobaseTitle(Paths.InfobasePath.str()));
     Label1->Font()->SetSize(12);

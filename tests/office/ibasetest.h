@@ -23,6 +23,7 @@
 #include "platform/station.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/messageboxes.h"
+#include "tests/support/recordtest.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::test {
@@ -53,6 +54,7 @@ class InfobaseTest : public testing::Test {
     State = TStartupState{};
     State.CurrentUserInitials = "ABC";
     MainConfig = TMainConfig{};
+    WriteRecordFile(Paths.MainConfigPath.str(), MainConfig);  // the data directory is reachable
     PersonalConfig = TPersonalConfig{};
     Switches = TSwitchFlags{};
     Records.WorkstationInfo.SearchText.clear();
