@@ -56,6 +56,9 @@ class InfobaseTest : public testing::Test {
     MainConfig = TMainConfig{};
     WriteRecordFile(Paths.MainConfigPath.str(), MainConfig);  // the data directory is reachable
     PersonalConfig = TPersonalConfig{};
+    PersonalConfig.DailyDetailColor = 0xFFFFFF;  // the colours of a configured user
+    PersonalConfig.MemoColor = 0xE0FFFF;
+    PersonalConfig.BackColor = 0xF0F0F0;
     Switches = TSwitchFlags{};
     Records.WorkstationInfo.SearchText.clear();
     WholeTextSearch = false;

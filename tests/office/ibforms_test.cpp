@@ -1,0 +1,321 @@
+// The text database's list window and record editor as a user works them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/entries.h"
+#include "core/locks.h"
+#include "office/ibase.h"
+#include "office/ibedit.h"
+#include "platform/keys.h"
+#include "platform/printer.h"
+#include "tests/office/ibasetest.h"
+#include "tests/support/testui.h"
+
+namespace calvenor {
+namespace {
+
+using platform::TForm;
+using test::TestRecord;
+
+class InfobaseForms : public test::InfobaseTest {
+ protected:
+  static Tinfobase& ListOf(TForm& f) { return static_cast<Tinfobase&>(f); }
+  static TIBeditForm& EditorOf(TForm& f) { return static_cast<TIBeditForm&>(f); }
+  // Selects exactly the line of record n.
+  static void SelectRecord(Tinfobase& list, int32_t n) {
+    for (int i = 0; i < list.List->Count(); ++i) list.List->SetSelected(i, list.LineRecord(i) == n);
+    for (int i = 0; i < list.List->Count(); ++i)
+      if (list.LineRecord(i) == n) list.List->SetItemIndex(i);
+  }
+  static void Key(TForm& f, uint16_t key, platform::TShiftState shift = {}) {
+    if (f.OnKeyDown) f.OnKeyDown(&f, key, shift);
+  }
+  // Types a record into the editor and saves it with OK.
+  static void Fill(TIBeditForm& e, const std::vector<std::string>& fields, const std::string& memo = "") {
+    for (size_t i = 0; i < fields.size(); ++i) e.Edits[i]->SetText(fields[i]);
+    if (!memo.empty()) e.List->SetText(memo);
+    e.OKbtn->Click();
+  }
+  std::string BoxesText() const {
+    std::string all;
+    for (const std::string& b : boxes_) all += b + "\n";
+    return all;
+  }
+};
+
+TEST_F(InfobaseForms, ADatabaseMadeFilledEditedTaggedCompactedAndPrinted) {
+  const std::string db = DbPath("STAFF.DAX");
+  std::string longMemo;
+  for (int i = 1; i <= 25; ++i) longMemo += (i > 1 ? "\r\n" : "") + std::string("memo ") + std::to_string(i);
+  const std::string pdf = (data_.path() / "list.pdf").string();
+  platform::Printer()->SetOutputFile(pdf);
+
+  test::TestUi ui;
+  ui.Form("Tinfobase", [&](TForm& f) {
+    Tinfobase& list = ListOf(f);
+    EXPECT_TRUE(list.NewDatabase());
+    EXPECT_EQ(list.Sections()[0].Text, GetText(1558) + "1");
+    EXPECT_NE(BoxesText().find(GetText(1580)), std::string::npos) << "the new-database notice";
+    // The first new record makes the file and opens the heading editor.
+    list.NewBtn->Click();
+    EXPECT_FALSE(list.NewDatabase());
+    EXPECT_EQ(list.Sections()[0].Text, "Name");
+    EXPECT_EQ(list.Sections()[1].Text, "Phone");
+    list.NewBtn->Click();
+    list.NewBtn->Click();
+    ASSERT_EQ(list.List->Count(), 3);
+    EXPECT_EQ(list.LineRecord(0), 2) << "sorted by name: Adams, Baker, Clark";
+    EXPECT_EQ(list.List->Items()->Strings(0).substr(0, 5), "Adams");
+    EXPECT_TRUE(f.SaveFormImage(test::TestImagePath("text-database-list.png").string()));
+    // Edit Baker.
+    SelectRecord(list, 1);
+    uint16_t enter = platform::VK_RETURN;
+    list.ListKeyDown(list.List, enter, {});
+    // Tag Clark with Del, see it in the tagged view, delete the tagged records.
+    SelectRecord(list, 3);
+    uint16_t del = platform::VK_DELETE;
+    list.ListKeyDown(list.List, del, {});
+    EXPECT_EQ(list.List->Count(), 2);
+    list.viewDelete->Click();
+    ASSERT_EQ(list.List->Count(), 3);
+    EXPECT_EQ(list.List->Items()->Strings(2).substr(0, 6), PadStr(GetText(247), 6));
+    EXPECT_TRUE(f.SaveFormImage(test::TestImagePath("text-database-tagged.png").string()));
+    list.viewNonDelete->Click();
+    list.fileDelete->Click();
+    EXPECT_NE(BoxesText().find(GetText(1575)), std::string::npos);
+    ASSERT_EQ(list.List->Count(), 2);
+    // Totals of the phone column... the names are no numbers, the phones are.
+    uint16_t t = 'T';
+    list.ListKeyDown(list.List, t, {platform::ssCtrl});
+    ASSERT_EQ(list.List->Count(), 3);
+    EXPECT_EQ(list.LineRecord(2), 0) << "the totals line";
+    list.ListKeyDown(list.List, t, {platform::ssCtrl});
+    // Print the whole list.
+    list.FilePrintList->Click();
+    list.SetModalResult(platform::mrCancel);
+  });
+  // The heading editor: headings with a mask, the notes heading in the memo.
+  ui.Form("TIBeditForm", [&](TForm& f) {
+    TIBeditForm& e = EditorOf(f);
+    EXPECT_EQ(e.Caption(), GetText(250) + " 0");
+    EXPECT_FALSE(e.deleteBox->Visible());
+    EXPECT_EQ(e.Edits[0]->GetText(), GetText(1558) + " 1");
+    for (platform::TMaskEdit* box : e.Edits) box->SetText("");
+    e.Edits[0]->SetText("Name");
+    e.Edits[1]->SetText("Phone{(999) 000-0000}");
+    EXPECT_EQ(e.Labels[1]->Caption(), "Phone") << "the label follows the typing";
+    e.List->SetText("Notes");
+    EXPECT_TRUE(f.SaveFormImage(test::TestImagePath("text-database-headings.png").string()));
+    e.OKbtn->Click();
+  });
+  ui.Form("TIBeditForm", [&](TForm& f) {
+    TIBeditForm& e = EditorOf(f);
+    EXPECT_TRUE(e.Edits[0]->Visible());
+    EXPECT_FALSE(e.Edits[2]->Visible()) << "no heading, no box";
+    EXPECT_EQ(e.Edits[1]->EditMask(), "(999) 000-0000;1;_");
+    Fill(e, {"Baker", "5551234567"}, longMemo);
+  });
+  ui.Form("TIBeditForm", [&](TForm& f) { Fill(EditorOf(f), {"Adams", "5550000001"}); });
+  ui.Form("TIBeditForm", [&](TForm& f) {
+    TIBeditForm& e = EditorOf(f);
+    e.Edits[0]->SetText("Clark");
+    e.List->SetText("third");
+    EXPECT_TRUE(f.SaveFormImage(test::TestImagePath("text-database-editor.png").string()));
+    e.OKbtn->Click();
+  });
+  // Editing Baker: the whole memo came back from the note file.
+  ui.Form("TIBeditForm", [&](TForm& f) {
+    TIBeditForm& e = EditorOf(f);
+    EXPECT_EQ(e.Edits[0]->GetText(), "Baker");
+    EXPECT_EQ(SplitTextLines(e.List->GetText()).size(), 25u);
+    e.Edits[0]->SetText("Baker Jr");
+    e.OKbtn->Click();
+  });
+  ui.Print(true);
+  ShowInfobase(db);
+  EXPECT_EQ(ui.Pending(), 0u);
+
+  // The files read back.
+  ASSERT_EQ(InfobaseRecordCount(db), 3);
+  const TInfobaseRecord header = Read(db, 0);
+  EXPECT_EQ(header.Field(2).str(), "Phone{(999) 000-0000}");
+  EXPECT_EQ(header.ColumnWidths[1], (21 + 3) * 8);
+  EXPECT_EQ(header.ColumnWidths[2], 0);
+  const TInfobaseRecord baker = Read(db, 1), adams = Read(db, 2);
+  EXPECT_EQ(baker.Field(1).str(), "Baker Jr");
+  EXPECT_EQ(baker.Field(2).str(), "(555) 123-4567") << "the mask's literals are saved";
+  EXPECT_EQ(baker.Field(29).str(), "memo 19");
+  EXPECT_EQ(baker.Owner.str(), "ABC");
+  std::vector<std::string> note;
+  ASSERT_TRUE(ReadInfobaseNote(baker.NoteName.view(), note));
+  EXPECT_EQ(note.size(), 25u);
+  EXPECT_EQ(adams.Field(1).str(), "Adams");
+  EXPECT_EQ(adams.NoteName.str(), "");
+  EXPECT_FALSE(header.NoteName.empty()) << "the headings memo has its note too";
+  EXPECT_EQ(NoteFiles().size(), 2u) << "the headings and Baker; Clark's note went with Clark";
+  EXPECT_TRUE(platform::FileExists(pdf));
+}
+
+TEST_F(InfobaseForms, AnEditorKeepsItsChangesWhenTheSaveIsRefused) {
+  MakeDatabase(DbPath(), Header({"Name"}), {TestRecord({"Smith"}), TestRecord({"Jones"})});
+  struct GiveUp : LockWaitUi {
+    void Flash(std::string_view, int) override {}
+    void PumpEvents() override {}
+    char TakeAnswer() override { return kEscKey; }
+    bool QuitRequested() override { return false; }
+    void Pause(int) override {}
+  } giveUp;
+  test::TestUi ui;
+  ui.Form("Tinfobase", [&](TForm& f) {
+    Tinfobase& list = ListOf(f);
+    SelectRecord(list, 2);
+    list.ListDblClick(list.List);
+    list.SetModalResult(platform::mrCancel);
+  });
+  ui.Form("TIBeditForm", [&](TForm& f) {
+    TIBeditForm& e = EditorOf(f);
+    e.Edits[0]->SetText("Jones-Smith");
+    HoldLockElsewhere(InfobaseLockName(DbPath()), "IBES");
+    SetLockWaitUi(&giveUp);
+    e.OKbtn->Click();
+    SetLockWaitUi(nullptr);
+    EXPECT_EQ(boxes_.back(), GetText(2360));
+    EXPECT_EQ(f.ModalResult(), platform::mrNone) << "the editor stays open";
+    EXPECT_EQ(e.Edits[0]->GetText(), "Jones-Smith");
+    // Closing the changed record asks; No keeps it open.
+    answers_.push_back(2);
+    bool canClose = true;
+    f.OnCloseQuery(&f, canClose);
+    EXPECT_EQ(boxes_.back(), GetText(28));
+    EXPECT_FALSE(canClose);
+    EXPECT_TRUE(State.InfobaseNoteMode);
+    // The other station lets go; saving now works.
+    std::filesystem::remove(LockFilePath(InfobaseLockName(DbPath())));
+    e.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), platform::mrOk);
+  });
+  ShowInfobase(DbPath());
+  EXPECT_EQ(Read(DbPath(), 2).Field(1).str(), "Jones-Smith");
+  EXPECT_FALSE(State.InfobaseNoteMode);
+}
+
+TEST_F(InfobaseForms, PagingSavesOnlyAChangedRecordAndRefusesAnotherStationsChange) {
+  MakeDatabase(DbPath(), Header({"Name", "Phone"}),
+               {TestRecord({"Adams", "1"}), TestRecord({"Baker", "2"}), TestRecord({"Clark", "3"})});
+  test::TestUi ui;
+  ui.Form("Tinfobase", [&](TForm& f) {
+    Tinfobase& list = ListOf(f);
+    SelectRecord(list, 1);
+    list.OldBtn->Click();
+    list.SetModalResult(platform::mrCancel);
+  });
+  ui.Form("TIBeditForm", [&](TForm& f) {
+    TIBeditForm& e = EditorOf(f);
+    EXPECT_EQ(e.Edits[0]->GetText(), "Adams");
+    // Another station changes Baker and Clark meanwhile.
+    TInfobaseRecord baker = Read(DbPath(), 2);
+    baker.Field(2) = "theirs";
+    ASSERT_TRUE(WriteInfobaseRecord(DbPath(), 2, baker).ok());
+    // Unchanged Adams: paging writes nothing and shows Baker as it is now.
+    Key(f, platform::VK_NEXT);
+    EXPECT_EQ(e.Edits[0]->GetText(), "Baker");
+    EXPECT_EQ(e.Edits[1]->GetText(), "theirs");
+    TInfobaseRecord clark = Read(DbPath(), 3);
+    clark.Field(2) = "theirs too";
+    ASSERT_TRUE(WriteInfobaseRecord(DbPath(), 3, clark).ok());
+    Key(f, platform::VK_NEXT);
+    // Clark changed after it was shown? No: it is shown now, as it is.
+    EXPECT_EQ(e.Edits[1]->GetText(), "theirs too");
+    e.Edits[1]->SetText("mine");
+    // Another station saves Clark while it is open here: the page-down save is refused.
+    clark.Field(1) = "Clark Ltd";
+    ASSERT_TRUE(WriteInfobaseRecord(DbPath(), 3, clark).ok());
+    Key(f, platform::VK_NEXT);
+    EXPECT_EQ(boxes_.back(), GetText(2361));
+    EXPECT_EQ(e.Edits[0]->GetText(), "Clark Ltd") << "shown again as it is now";
+    // The last line: Page Down saves and shows the same record again.
+    e.Edits[1]->SetText("mine");
+    Key(f, platform::VK_NEXT);
+    EXPECT_EQ(e.Edits[0]->GetText(), "Clark Ltd");
+    f.SetModalResult(platform::mrCancel);
+  });
+  ShowInfobase(DbPath());
+  EXPECT_EQ(Read(DbPath(), 1).Field(2).str(), "1");
+  EXPECT_EQ(Read(DbPath(), 2).Field(2).str(), "theirs");
+  EXPECT_EQ(Read(DbPath(), 3).Field(1).str(), "Clark Ltd");
+  EXPECT_EQ(Read(DbPath(), 3).Field(2).str(), "mine");
+}
+
+TEST_F(InfobaseForms, AMaskThatDoesNotTranslateIsToldAndTheBoxTakesAnyText) {
+  MakeDatabase(DbPath(), Header({"Name", "Code{--()}"}), {TestRecord({"Smith", "x1"})});
+  test::TestUi ui;
+  ui.Form("Tinfobase", [&](TForm& f) {
+    Tinfobase& list = ListOf(f);
+    SelectRecord(list, 1);
+    list.OldBtn->Click();
+    list.SetModalResult(platform::mrCancel);
+  });
+  ui.Form("TIBeditForm", [&](TForm& f) {
+    TIBeditForm& e = EditorOf(f);
+    EXPECT_TRUE(e.MaskRefused(2));
+    EXPECT_EQ(e.Edits[1]->EditMask(), "");
+    EXPECT_EQ(e.Edits[1]->GetText(), "x1");
+    EXPECT_NE(BoxesText().find(GetText(2363) + " Code{--()}"), std::string::npos);
+    f.SetModalResult(platform::mrCancel);
+  });
+  ShowInfobase(DbPath());
+}
+
+TEST_F(InfobaseForms, RightsOfOthersAndViewOnlyUse) {
+  MakeDatabase(DbPath(), Header({"Name"}), {TestRecord({"Theirs"}, 0, 0, "XYZ"), TestRecord({"Mine"})});
+  TInfobaseRecord header = Read(DbPath(), 0);
+  header.Owner = "XYZ";
+  ASSERT_TRUE(WriteInfobaseRecord(DbPath(), 0, header).ok());
+  State.OnNetwork = true;
+  MainConfig.MainUserInitials = "MUI";
+  test::TestUi ui;
+  ui.Form("Tinfobase", [&](TForm& f) {
+    Tinfobase& list = ListOf(f);
+    EXPECT_FALSE(list.editHeadings->Visible());
+    EXPECT_FALSE(list.fileDelete->Visible());
+    SelectRecord(list, 1);
+    list.delBtn->Click();
+    EXPECT_EQ(boxes_.back(), "MUI " + GetText(27) + " XYZ " + GetText(1570));
+    EXPECT_EQ(Read(DbPath(), 1).Deleted, 0);
+    list.SetModalResult(platform::mrCancel);
+  });
+  ShowInfobase(DbPath());
+  Switches.ReadOnlyUser = true;
+  ui.Form("Tinfobase", [&](TForm& f) {
+    Tinfobase& list = ListOf(f);
+    EXPECT_FALSE(list.OldBtn->Visible());
+    EXPECT_FALSE(list.delBtn->Visible());
+    SelectRecord(list, 2);
+    uint16_t enter = platform::VK_RETURN, del = platform::VK_DELETE;
+    list.ListKeyDown(list.List, enter, {});  // opens nothing
+    list.ListKeyDown(list.List, del, {});
+    EXPECT_EQ(Read(DbPath(), 2).Deleted, 0);
+    list.SetModalResult(platform::mrCancel);
+  });
+  ShowInfobase(DbPath());
+}
+
+TEST_F(InfobaseForms, TheMainWindowsCommandAsksForTheDatabase) {
+  MakeDatabase(DbPath(), Header({"Name"}), {TestRecord({"Smith"})});
+  FormEntries.TextDatabase = &RunTextDatabase;
+  test::TestUi ui;
+  ui.OpenFile(DbPath());
+  ui.Form("Tinfobase", [&](TForm& f) {
+    EXPECT_EQ(ListOf(f).Label1->Caption(), "PHONES");
+    EXPECT_EQ(ListOf(f).List->Count(), 1);
+    f.SetModalResult(platform::mrCancel);
+  });
+  FormEntries.TextDatabase();
+  FormEntries.TextDatabase = nullptr;
+  EXPECT_EQ(Paths.InfobasePath.str(), DbPath());
+}
+
+}  // namespace
+}  // namespace calvenor
