@@ -38,8 +38,8 @@ std::function<void(int step)> InfobaseCompactionStep;
 
 namespace {
 
-constexpr int kKeyChars = 25;        // the sort key in front of a line while it is sorted
-constexpr int kLineChars = 210;      // a record line before its record number
+constexpr size_t kKeyChars = 25;        // the sort key in front of a line while it is sorted
+constexpr size_t kLineChars = 210;      // a record line before its record number
 constexpr int kSearchJoinChars = 130;
 constexpr int kPrintPageLines = 47;
 constexpr const char* kJournalName = "IBTEMP.JNL";
@@ -210,19 +210,26 @@ bool CheckDecimalText(std::string_view text, char decimalSep, int* warning) {
 
 std::string InfobaseLine(const TInfobaseListInput& in, const TInfobaseRecord& rec, int32_t recNo) {
   const bool tagColumn = in.TaggedView || in.TotalsView;
-  std::string line;
-  line.reserve(kLineChars + 8);
-  if (tagColumn) line += PadCut(rec.Deleted == 1 ? in.TagText : std::to_string(recNo), 6);
+  // The line is laid out in place: blanks first, then each text at its
+  // column.
+  std::string line(kLineChars + 6, ' ');
+  size_t at = 0;
+  auto put = [&line, &at](std::string_view text, size_t width) {
+    if (at < kLineChars) std::copy_n(text.data(), std::min({text.size(), width, kLineChars - at}), line.begin() + long(at));
+    at += width;
+  };
+  if (tagColumn) put(rec.Deleted == 1 ? std::string_view(in.TagText) : std::string_view(std::to_string(recNo)), 6);
   const int first = tagColumn ? 1 : 0;
-  for (int k = first; k < kInfobaseFields && k < int(in.Sections.size()); ++k) {
+  for (int k = first; k < kInfobaseFields && k < int(in.Sections.size()) && at < kLineChars; ++k) {
     const int width = in.Sections[size_t(k)].Width;
     if (width <= 16) continue;
     const int field = tagColumn ? k : k + 1;
-    line += PadCut(rec.Field(field).view(), SectionChars(width));
-    line += "  ";
+    const int chars = SectionChars(width);
+    if (chars > 0) put(rec.Field(field).view(), size_t(chars));
+    at += 2;
   }
-  line = PadCut(line, kLineChars);
-  line += PadCut(std::to_string(std::abs(long(recNo))), 6);
+  const std::string number = std::to_string(std::abs(long(recNo)));
+  std::copy_n(number.data(), std::min<size_t>(number.size(), 6), line.begin() + kLineChars);
   return line;
 }
 
@@ -248,13 +255,15 @@ bool InfobaseRecordListed(const TInfobaseListInput& in, const TInfobaseRecord& r
 TInfobaseList BuildInfobaseList(const TInfobaseListInput& in, std::string_view path) {
   TInfobaseList out;
   struct Entry {
-    std::string Key;   // sort key and line, compared whole
+    std::array<char, kKeyChars> Key;  // the sort field's first 25 characters, blank-padded
     int32_t Rec;
+    uint32_t Line;                     // index into out.Lines
   };
   std::vector<Entry> entries;
   RecordScan scan;
   if (scan.Open(path, TInfobaseRecord::kSize).ok()) {
     entries.reserve(size_t(std::max<int64_t>(scan.Count(), 1)));
+    out.Lines.reserve(size_t(std::max<int64_t>(scan.Count(), 1)) + 1);
     TInfobaseRecord rec;
     const int sortField = std::clamp(in.SortField, 0, kInfobaseFields - 1) + 1;
     for (int64_t n = 1; n < scan.Count(); ++n) {
@@ -262,28 +271,44 @@ TInfobaseList BuildInfobaseList(const TInfobaseListInput& in, std::string_view p
       if (bytes == nullptr) break;
       DecodeRecord(bytes, rec);
       if (!InfobaseRecordListed(in, rec)) continue;
-      std::string line = PadCut(rec.Field(sortField).view(), kKeyChars);
-      line += InfobaseLine(in, rec, int32_t(n));
-      entries.push_back({std::move(line), int32_t(n)});
+      Entry e;
+      e.Key.fill(' ');
+      const std::string_view key = rec.Field(sortField).view();
+      std::copy_n(key.data(), std::min<size_t>(key.size(), kKeyChars), e.Key.begin());
+      e.Rec = int32_t(n);
+      e.Line = uint32_t(out.Lines.size());
+      out.Lines.push_back(InfobaseLine(in, rec, int32_t(n)));
+      entries.push_back(e);
       if (in.TotalsView) {
         for (int f = 1; f <= kInfobaseFields; ++f) {
           int warning = 0;
-          const std::string text = rec.Field(f).str();
+          const std::string_view text = rec.Field(f).view();
           if (CheckDecimalText(text, in.DecimalSep, &warning)) out.Totals[f - 1] += ParseReal(text);
           if (warning != 0 && out.DecimalWarning == 0) out.DecimalWarning = warning;
         }
       }
     }
   }
-  if (in.Sorted)
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return LessNoCase(a.Key, b.Key); });
-  out.Lines.reserve(entries.size() + 1);
+  if (in.Sorted) {
+    // The order of the sorted list box: the key first, then the rest of the
+    // line, letter case ignored; equal lines in file order.
+    const std::vector<std::string>& lines = out.Lines;
+    std::stable_sort(entries.begin(), entries.end(), [&lines](const Entry& a, const Entry& b) {
+      for (size_t i = 0; i < kKeyChars; ++i) {
+        const unsigned char x = uint8_t(FoldCase(a.Key[i])), y = uint8_t(FoldCase(b.Key[i]));
+        if (x != y) return x < y;
+      }
+      return LessNoCase(lines[a.Line], lines[b.Line]);
+    });
+  }
+  std::vector<std::string> ordered;
+  ordered.reserve(entries.size() + 1);
   out.RecordNumbers.reserve(entries.size() + 1);
-  for (Entry& e : entries) {
-    out.Lines.push_back(e.Key.substr(kKeyChars));
+  for (const Entry& e : entries) {
+    ordered.push_back(std::move(out.Lines[e.Line]));
     out.RecordNumbers.push_back(e.Rec);
   }
+  out.Lines = std::move(ordered);
   if (in.TotalsView) {
     // The totals line sorts after every record line.
     std::string line = PadCut(std::to_string(entries.size()), 6);
@@ -931,7 +956,14 @@ void Tinfobase::showItems() {
   platform::TStrings* items = List->Items();
   items->BeginUpdate();
   List->Clear();
-  for (size_t i = 0; i < list.Lines.size(); ++i) items->AddObject(list.Lines[i], intptr_t(list.RecordNumbers[i]));
+  // Each line leads to its record through the number attached to it; the
+  // list shows the line's columns without the blanks after them.
+  for (size_t i = 0; i < list.Lines.size(); ++i) {
+    std::string& line = list.Lines[i];
+    if (list.RecordNumbers[i] != 0) line.resize(std::min(line.size(), kLineChars));
+    line.erase(line.find_last_not_of(' ') + 1);
+    items->AddObject(line, intptr_t(list.RecordNumbers[i]));
+  }
   items->EndUpdate();
   // A separator against the configuration is told once a rebuild.
   if (list.DecimalWarning != 0) ShowDialog(calvenor::GetText(list.DecimalWarning), 2, calvenor::GetText(29));
