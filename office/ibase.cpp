@@ -407,6 +407,33 @@ void Complete(const TJournal& j) {
   (void)platform::DeleteFile(JournalPath());
 }
 
+// Note names for a whole compaction, by the rule of UniqueNoteFileName in
+// the text database's note mode, from one listing of the note folder: a
+// compaction names thousands of notes, and listing the folder for each
+// would take time growing with the square of their number.
+class NoteNamer {
+ public:
+  NoteNamer() {
+    std::vector<std::string> listed;
+    (void)platform::ListFiles(Paths.NoteDir.str(), "*.DAI", listed);
+    for (const std::string& name : listed) taken_.insert(UpperCaseStr(name));
+  }
+  std::string Next(const std::string& key) {
+    std::string stem;
+    for (char c : UpperCaseStr(key.substr(0, 12)))
+      if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) stem += c;
+    stem = stem.substr(0, 6);
+    for (long count = 1;; ++count) {
+      const std::string digits = std::to_string(count);
+      const std::string candidate = stem.substr(0, digits.size() < 8 ? 8 - digits.size() : 0) + digits;
+      if (taken_.insert(candidate + ".DAI").second) return candidate;
+    }
+  }
+
+ private:
+  std::set<std::string> taken_;
+};
+
 // Recovery with the work file's lock held.
 TRecoverOutcome RecoverHeld() {
   if (!platform::FileExists(JournalPath())) return TRecoverOutcome::kNothing;
@@ -460,7 +487,16 @@ TCompactResult CompactInfobase(std::string_view pathView) {
 
   // What the pass writes: the work file in the data folder and a copy of
   // every kept note in the note folder. Both folders are measured now,
-  // 64-bit, right before the pass.
+  // 64-bit, right before the pass; the file's own size is checked first,
+  // so that a file too large is refused without reading it.
+  uint64_t dataFree = 0, noteFree = 0;
+  const bool dataKnown = platform::FreeSpace(Paths.DataDir.str(), dataFree).ok();
+  const bool noteKnown = platform::FreeSpace(Paths.NoteDir.str(), noteFree).ok();
+  r.Free = dataKnown ? int64_t(std::min<uint64_t>(dataFree, uint64_t(INT64_MAX))) : -1;
+  if (dataKnown && dataFree <= uint64_t(r.Size)) {
+    r.Outcome = TCompactOutcome::kNoSpace;
+    return r;
+  }
   int64_t noteBytes = 0;
   for (int64_t n = 1; n < scan.Count(); ++n) {
     const uint8_t* bytes = scan.Record(n);
@@ -471,10 +507,6 @@ TCompactResult CompactInfobase(std::string_view pathView) {
     const std::string note = InfobaseNotePath(rec.NoteName.view());
     if (!note.empty() && platform::GetFileInfo(note, info).ok() && info.exists) noteBytes += info.size;
   }
-  uint64_t dataFree = 0, noteFree = 0;
-  const bool dataKnown = platform::FreeSpace(Paths.DataDir.str(), dataFree).ok();
-  const bool noteKnown = platform::FreeSpace(Paths.NoteDir.str(), noteFree).ok();
-  r.Free = dataKnown ? int64_t(std::min<uint64_t>(dataFree, uint64_t(INT64_MAX))) : -1;
   const bool dataShort = dataKnown && dataFree <= uint64_t(r.Size + noteBytes);
   const bool noteShort = noteKnown && noteBytes > 0 && noteFree <= uint64_t(noteBytes);
   if (dataShort || noteShort) {
@@ -514,6 +546,7 @@ TCompactResult CompactInfobase(std::string_view pathView) {
 
   int32_t counter = 1;
   bool firstCopy = true;
+  NoteNamer namer;
   for (int64_t n = 1; n < scan.Count(); ++n) {
     const uint8_t* bytes = scan.Record(n);
     if (bytes == nullptr) return fail(scan.Status());
@@ -534,7 +567,7 @@ TCompactResult CompactInfobase(std::string_view pathView) {
     // ever share one.
     rec.NoteName.clear();
     if (hasNote) {
-      const std::string fresh = NewInfobaseNoteName(path, counter);
+      const std::string fresh = namer.Next(InfobaseNoteKey(path, counter));
       plan.Made.push_back(fresh);
       if (!(s = AppendJournal(journal, "N " + fresh, true)).ok()) return fail(s);
       const std::string freshPath = platform::JoinPath(Paths.NoteDir.str(), fresh + ".DAI");

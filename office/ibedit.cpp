@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/linktext.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/pwdlg.h"
@@ -220,6 +221,9 @@ TIBeditForm::TIBeditForm(platform::TComponent* AOwner) : TForm(AOwner) {
   List->SetScrollBars(ssVertical);
   List->SetWordWrap(false);
   List->OnChange = [this](TObject* Sender) { EditChange(Sender); };
+  List->OnDblClick = [this](TObject*) { ListDblClick(); };
+  // Entering the memo clears its selection.
+  List->OnEnter = [this](TObject*) { List->SetSelLength(0); };
   Memo1 = new TMemo(this);
   Memo1->SetParent(this);
   Memo1->SetReadOnly(true);
@@ -549,6 +553,43 @@ void TIBeditForm::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShif
     Key = 0;
     return;
   }
+  if (ctrl && Key == 'L' && Switches.LinePrinterIndex != -99) {
+    PrintAddressLabel();
+    Key = 0;
+    return;
+  }
+  if (inMemo && Key == VK_F5) {
+    StampToClipboard('P', false);
+    List->PasteFromClipboard();
+    changed_ = true;
+    Key = 0;
+    return;
+  }
+  if (inMemo && ctrl && Key == 'R') {
+    ListDblClick();
+    Key = 0;
+    return;
+  }
+  if (inMemo && Shift.Contains(ssAlt) && Key == VK_BACK) {
+    UndoClipboardKey();
+    Key = 0;
+    return;
+  }
+  if (inMemo && ((Shift.Contains(ssShift) && (Key == VK_DELETE || Key == VK_INSERT)) || (ctrl && Key == VK_INSERT))) {
+    // The memo cuts, copies or pastes by itself; what it changes is noted
+    // first, so that Alt+Backspace can undo it.
+    if (Key == VK_DELETE) {
+      undoStart_ = List->SelStart();
+      undoLength_ = -List->SelLength();
+    } else if (Shift.Contains(ssShift)) {
+      Memo1->SetText(platform::ClipboardText());
+      undoStart_ = List->SelStart();
+      undoLength_ = int(Memo1->GetText().size());
+    }
+    changed_ = true;
+    DataChanged = 1;
+    return;
+  }
   if (Key == VK_ESCAPE) {
     Close();
     Key = 0;
@@ -600,6 +641,57 @@ void TIBeditForm::Timer1Timer(platform::TObject*) {
   LayOut();
   InfobaseRec.EditorBounds = {int16_t(Left()), int16_t(Top()), int16_t(Width()), int16_t(Height())};
   changed_ = true;
+}
+
+void TIBeditForm::ListDblClick() {
+  PickLinkTextFromMemo(List);
+  if (!Work.WorkStr.empty()) (void)LaunchLinkText();
+}
+
+void TIBeditForm::UndoClipboardKey() {
+  if (undoLength_ == 0) return;
+  List->SetSelStart(undoStart_);
+  if (undoLength_ < 0) {
+    List->SetSelLength(0);
+    List->PasteFromClipboard();  // the cut text back
+  } else {
+    List->SetSelLength(undoLength_);
+    List->CutToClipboard();  // the pasted text out again
+  }
+  undoLength_ = -undoLength_;
+  changed_ = true;
+}
+
+void TIBeditForm::PrintAddressLabel() {
+  try {
+    platform::TPrinter* p = platform::Printer();
+    const int previous = p->PrinterIndex();
+    p->SetPrinterIndex(Switches.LinePrinterIndex);
+    p->Canvas()->Font()->SetName("courier new");
+    p->Canvas()->Font()->SetSize(10);
+    if (!p->BeginDoc()) {
+      p->SetPrinterIndex(previous);
+      return;
+    }
+    const std::vector<std::string> lines = AddressLabelLines(Edits[0]->GetText(), Edits[1]->GetText(),
+                                                             Edits[2]->GetText(), Edits[3]->GetText(),
+                                                             Edits[4]->GetText());
+    const int step = p->PageHeight() / 61;
+    for (size_t k = 0; k < lines.size(); ++k) p->Canvas()->TextOut(0, int(k) * step, lines[k]);
+    p->EndDoc();
+    p->SetPrinterIndex(previous);
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "IBEDPR");
+  }
+}
+
+std::vector<std::string> AddressLabelLines(std::string_view line1, std::string_view line2, std::string_view line3,
+                                           std::string_view line4, std::string_view line5) {
+  std::string first(line1);
+  const size_t comma = first.find(',');
+  // A name stored as surname, comma, first name prints first name first.
+  if (comma != std::string::npos) first = TrimStr(first.substr(comma + 1) + " " + first.substr(0, comma));
+  return {first, std::string(line2), std::string(line3), std::string(line4), std::string(line5)};
 }
 
 }  // namespace calvenor

@@ -105,6 +105,10 @@ class TIBeditForm : public platform::TForm {
   void EditFindClick(platform::TObject* Sender);
   void Timer1Timer(platform::TObject* Sender);
   void PageTo(int step);
+  // Acts on the link text at the memo's caret (a double-click, Ctrl+R).
+  void ListDblClick();
+  void UndoClipboardKey();
+  void PrintAddressLabel();
 
   bool EditorChanged() const { return changed_; }
   bool EditorSaved() const { return saved_; }
@@ -131,8 +135,15 @@ class TIBeditForm : public platform::TForm {
   bool shownPrivate_ = false;
   bool displaying_ = false;
   int listIndex_ = 0;
+  int undoStart_ = 0;    // where the last cut or paste in the memo was
+  int undoLength_ = 0;   // minus the length cut, or the length pasted; 0 none
   int lastW_ = 0, lastH_ = 0, lastT_ = 0, lastL_ = 0;
 };
+
+// The five lines of an address label: fields 1 to 5, where a first line
+// "surname, first name" becomes "first name surname".
+std::vector<std::string> AddressLabelLines(std::string_view line1, std::string_view line2, std::string_view line3,
+                                           std::string_view line4, std::string_view line5);
 
 // Prints record InfobaseRecNo of the open database as stored (the list
 // window's one-record print, and the editor's after it saved).

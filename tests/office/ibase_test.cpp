@@ -349,6 +349,27 @@ TEST_F(InfobaseCompaction, TheLockOfAnotherHolderStopsIt) {
   EXPECT_FALSE(platform::FileExists(LockFilePath(kInfobaseTempLock))) << "the work file's lock is released";
 }
 
+TEST_F(InfobaseCompaction, TooLittleFreeSpaceIsMeasuredIn64Bits) {
+  FiveRecords();
+  // A database far larger than any free space (a file with a hole): its
+  // size does not fit 32 bits, and the compaction refuses.
+  uint64_t free = 0;
+  ASSERT_TRUE(platform::FreeSpace(Paths.DataDir.str(), free).ok());
+  const int64_t size = (int64_t(free) + (int64_t(1) << 33)) / 2048 * 2048;
+  {
+    platform::File f;
+    ASSERT_TRUE(f.Open(DbPath(), platform::OpenMode::kReadWrite).ok());
+    ASSERT_TRUE(f.Resize(size).ok());
+  }
+  const TCompactResult r = CompactInfobase(DbPath());
+  EXPECT_EQ(r.Outcome, TCompactOutcome::kNoSpace);
+  EXPECT_EQ(r.Size, size);
+  EXPECT_GT(r.Free, 0);
+  EXPECT_LT(r.Free, r.Size);
+  EXPECT_FALSE(platform::FileExists(platform::JoinPath(Paths.DataDir.str(), "IBTEMP")));
+  EXPECT_EQ(NoteFiles().size(), 5u) << "nothing touched";
+}
+
 // ---------------------------------------------------------------------------
 // Printing and copying
 

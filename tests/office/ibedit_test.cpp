@@ -147,3 +147,15 @@ TEST_F(InfobaseSave, NoteNamesFromRecordsAreCheckedAndViewOnlyWritesNoNote) {
 
 }  // namespace
 }  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST(InfobaseLabel, ASurnameWithAFirstNamePrintsTheFirstNameFirst) {
+  EXPECT_EQ(AddressLabelLines("Smith, John", "1 High St", "Leeds", "", "UK"),
+            (std::vector<std::string>{"John Smith", "1 High St", "Leeds", "", "UK"}));
+  EXPECT_EQ(AddressLabelLines("Acme Ltd", "", "", "", "").front(), "Acme Ltd");
+}
+
+}  // namespace
+}  // namespace calvenor

@@ -8,6 +8,7 @@
 #include "core/locks.h"
 #include "office/ibase.h"
 #include "office/ibedit.h"
+#include "platform/clipboard.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
 #include "tests/office/ibasetest.h"
@@ -246,6 +247,36 @@ TEST_F(InfobaseForms, PagingSavesOnlyAChangedRecordAndRefusesAnotherStationsChan
   EXPECT_EQ(Read(DbPath(), 2).Field(2).str(), "theirs");
   EXPECT_EQ(Read(DbPath(), 3).Field(1).str(), "Clark Ltd");
   EXPECT_EQ(Read(DbPath(), 3).Field(2).str(), "mine");
+}
+
+TEST_F(InfobaseForms, PasteAndCutInTheMemoAreUndoneWithAltBackspace) {
+  MakeDatabase(DbPath(), Header({"Name", "", "", "", "", "", "", "", "", "", "Notes"}), {TestRecord({"Smith"})});
+  test::TestUi ui;
+  ui.Form("Tinfobase", [&](TForm& f) {
+    Tinfobase& list = ListOf(f);
+    SelectRecord(list, 1);
+    list.OldBtn->Click();
+    list.SetModalResult(platform::mrCancel);
+  });
+  ui.Form("TIBeditForm", [&](TForm& f) {
+    TIBeditForm& e = EditorOf(f);
+    e.List->SetText("hello world");
+    e.List->SetFocus();
+    platform::SetClipboardText("big ");
+    e.List->SetSelStart(6);
+    e.List->SetSelLength(0);
+    Key(f, platform::VK_INSERT, {platform::ssShift});  // noted; the memo pastes by itself
+    e.List->PasteFromClipboard();
+    EXPECT_EQ(e.List->GetText(), "hello big world");
+    Key(f, platform::VK_BACK, {platform::ssAlt});
+    EXPECT_EQ(e.List->GetText(), "hello world") << "the paste undone";
+    Key(f, platform::VK_BACK, {platform::ssAlt});
+    EXPECT_EQ(e.List->GetText(), "hello big world") << "and done again";
+    f.SetModalResult(platform::mrOk);
+    e.OKbtn->Click();
+  });
+  ShowInfobase(DbPath());
+  EXPECT_EQ(Read(DbPath(), 1).Field(11).str(), "hello big world");
 }
 
 TEST_F(InfobaseForms, AMaskThatDoesNotTranslateIsToldAndTheBoxTakesAnyText) {
