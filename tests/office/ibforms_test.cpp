@@ -279,6 +279,48 @@ TEST_F(InfobaseForms, PasteAndCutInTheMemoAreUndoneWithAltBackspace) {
   EXPECT_EQ(Read(DbPath(), 1).Field(11).str(), "hello big world");
 }
 
+TEST_F(InfobaseForms, QuickLocateWidthsAndOneRecordPrint) {
+  MakeDatabase(DbPath(), Header({"Name", "Town"}),
+               {TestRecord({"Smith", "Leeds"}), TestRecord({"Jones", "York"}), TestRecord({"Smithers", "Hull"})});
+  const std::string before = test::ReadFile(DbPath());
+  platform::Printer()->SetOutputFile((data_.path() / "record.pdf").string());
+  test::TestUi ui;
+  ui.Form("Tinfobase", [&](TForm& f) {
+    Tinfobase& list = ListOf(f);
+    // Typed into the quick-locate box and Enter: only the matching records.
+    list.QuickLocate->SetText("smith ");
+    uint16_t enter = platform::VK_RETURN;
+    list.QuickLocateKeyDown(list.QuickLocate, enter, {});
+    ASSERT_EQ(list.List->Count(), 2);
+    EXPECT_EQ(Records.WorkstationInfo.SearchText.str(), "SMITH ") << "later rebuilds use the untrimmed word";
+    list.QuickLocate->SetText("");
+    enter = platform::VK_RETURN;
+    list.QuickLocateKeyDown(list.QuickLocate, enter, {});
+    ASSERT_EQ(list.List->Count(), 3);
+    // One record line selected: Print Selected Records prints that record
+    // as stored and changes nothing.
+    SelectRecord(list, 2);
+    platform::Printer()->Canvas()->SetRecording(true, false);
+    list.filePrint->Click();
+    std::string printed;
+    for (const platform::TDrawRecord& r : platform::Printer()->Canvas()->Records()) printed += r.Text + "\n";
+    platform::Printer()->Canvas()->SetRecording(false);
+    EXPECT_NE(printed.find("              Name: Jones"), std::string::npos) << printed;
+    EXPECT_EQ(test::ReadFile(DbPath()), before);
+    // A wider first column, saved with Set Field Widths.
+    list.ListHeaderSectionResize(0, 160);
+    EXPECT_EQ(list.List->Items()->Strings(0).substr(0, 20), "Jones               ");
+    list.viewFieldWidths->Click();
+    EXPECT_EQ(boxes_.back(), GetText(1563));
+    list.SetModalResult(platform::mrCancel);
+  });
+  ui.Print(true);
+  ShowInfobase(DbPath());
+  EXPECT_EQ(Read(DbPath(), 0).ColumnWidths[0], 160);
+  EXPECT_EQ(Read(DbPath(), 0).ColumnWidths[1], 75);
+  EXPECT_EQ(Records.WorkstationInfo.SearchText.str(), "") << "cleared when the window closes";
+}
+
 TEST_F(InfobaseForms, AMaskThatDoesNotTranslateIsToldAndTheBoxTakesAnyText) {
   MakeDatabase(DbPath(), Header({"Name", "Code{--()}"}), {TestRecord({"Smith", "x1"})});
   test::TestUi ui;
