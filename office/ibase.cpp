@@ -345,8 +345,9 @@ namespace {
 std::string TempPath() { return platform::DataFilePath(Paths.DataDir.str(), kTempName); }
 std::string JournalPath() { return platform::DataFilePath(Paths.DataDir.str(), kJournalName); }
 
-// The journal of a compaction: the database, the notes made ("N name"),
-// the notes to delete once the new file is in place ("D name"), "COMMIT"
+// The journal of a compaction: the database, the notes made ("N name", each
+// listed before it is made; "X name" when the name turned out to be
+// another's), the notes to delete once the new file is in place ("D name"), "COMMIT"
 // once the work file is complete, "SWAPPED" once it is in place.
 struct TJournal {
   std::string Database;
@@ -363,6 +364,7 @@ bool ReadJournal(TJournal& j) {
     if (line.rfind("DAX ", 0) == 0) j.Database = line.substr(4);
     else if (line.rfind("N ", 0) == 0) j.Made.push_back(line.substr(2));
     else if (line.rfind("D ", 0) == 0) j.ToDelete.push_back(line.substr(2));
+    else if (line.rfind("X ", 0) == 0) std::erase(j.Made, line.substr(2));
     else if (line == "COMMIT") j.Committed = true;
     else if (line == "SWAPPED") j.Swapped = true;
   }
@@ -433,6 +435,19 @@ class NoteNamer {
  private:
   std::set<std::string> taken_;
 };
+
+// The note under its new name: a second name for the same file where the
+// file system allows it (nothing copied), else a copy made complete before
+// its name appears. Never replaces a file: kIoFileExists when the name is
+// taken.
+platform::IoStatus CopyNote(const std::string& from, const std::string& to) {
+  platform::IoStatus s = platform::LinkFile(from, to);
+  if (s.ok() || s.code == platform::kIoFileExists) return s;
+  std::string content;
+  s = platform::ReadWholeFile(from, content);
+  if (!s.ok()) return s;
+  return platform::CreateFileExclusive(to, content);
+}
 
 // Recovery with the work file's lock held.
 TRecoverOutcome RecoverHeld() {
@@ -567,11 +582,19 @@ TCompactResult CompactInfobase(std::string_view pathView) {
     // ever share one.
     rec.NoteName.clear();
     if (hasNote) {
-      const std::string fresh = namer.Next(InfobaseNoteKey(path, counter));
-      plan.Made.push_back(fresh);
-      if (!(s = AppendJournal(journal, "N " + fresh, true)).ok()) return fail(s);
-      const std::string freshPath = platform::JoinPath(Paths.NoteDir.str(), fresh + ".DAI");
-      if (!(s = platform::CopyFileAtomic(oldPath, freshPath)).ok()) return fail(s);
+      std::string fresh;
+      for (;;) {
+        fresh = namer.Next(InfobaseNoteKey(path, counter));
+        plan.Made.push_back(fresh);
+        if (!(s = AppendJournal(journal, "N " + fresh, false)).ok()) return fail(s);
+        s = CopyNote(oldPath, platform::JoinPath(Paths.NoteDir.str(), fresh + ".DAI"));
+        // A name another database's editor took meanwhile is left to it, and
+        // struck from the journal, so that no recovery deletes that note.
+        if (s.code != platform::kIoFileExists) break;
+        plan.Made.pop_back();
+        if (!(s = AppendJournal(journal, "X " + fresh, false)).ok()) return fail(s);
+      }
+      if (!s.ok()) return fail(s);
       plan.ToDelete.push_back(old);
       if (!(s = AppendJournal(journal, "D " + old, false)).ok()) return fail(s);
       rec.NoteName = fresh;
@@ -927,6 +950,7 @@ void Tinfobase::FormShow(platform::TObject*) {
     MenuSearch->SetCaption(calvenor::GetText(49));
     SearchQuick->SetCaption(calvenor::GetText(1560));
     menuHelp->SetCaption(calvenor::GetText(43));
+    menuHelp->SetShortCut(platform::ShortCut(platform::VK_F1, {}));
     OKbtn->SetCaption(calvenor::GetText(37));
     CancelBtn->SetCaption(calvenor::GetText(30));
     NewBtn->SetHint(calvenor::GetText(1552));

@@ -123,17 +123,30 @@ TInfobaseSave SaveInfobaseRecord(TInfobaseSaveRequest& req) {
   }
 
   if (!IsInfobaseNoteName(req.Rec.NoteName.view())) req.Rec.NoteName.clear();
-  if (req.Rec.NoteName.empty() && !req.Memo.empty()) req.Rec.NoteName = NewInfobaseNoteName(req.Path, req.RecNo);
+  std::string text;
+  for (const std::string& line : req.Memo) text += line + "\r\n";
+  const bool writeNote = !Switches.ReadOnlyUser;
+  if (writeNote) (void)platform::MakeDirectory(Paths.NoteDir.str());
+  std::string madeNote;  // a note file made here, removed again when the record is not written
+  if (req.Rec.NoteName.empty() && !req.Memo.empty()) {
+    // A new note name is taken by making its file, which fails when another
+    // database's editor made a file of that name meanwhile.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      req.Rec.NoteName = NewInfobaseNoteName(req.Path, req.RecNo);
+      if (!writeNote) break;
+      const platform::IoStatus made = platform::CreateFileExclusive(InfobaseNotePath(req.Rec.NoteName.view()), text);
+      if (made.ok()) madeNote = InfobaseNotePath(req.Rec.NoteName.view());
+      if (made.code != platform::kIoFileExists) break;
+    }
+  }
 
   const platform::IoStatus written = WriteInfobaseRecord(req.Path, req.RecNo, req.Rec);
   if (!written.ok()) {
+    if (!madeNote.empty()) (void)platform::DeleteFile(madeNote);
     ReportIOError(written, "IBES");
     return TInfobaseSave::kFailed;
   }
-  if (!req.Rec.NoteName.empty() && !Switches.ReadOnlyUser) {
-    std::string text;
-    for (const std::string& line : req.Memo) text += line + "\r\n";
-    (void)platform::MakeDirectory(Paths.NoteDir.str());
+  if (!req.Rec.NoteName.empty() && writeNote && madeNote.empty()) {
     const std::string note = InfobaseNotePath(req.Rec.NoteName.view());
     // A note file that cannot be written leaves the record's 19 lines.
     if (!note.empty()) (void)platform::ReplaceFile(note, text);
@@ -304,6 +317,7 @@ void TIBeditForm::FormShow(platform::TObject*) {
   editCopy->SetCaption(calvenor::GetText(86));
   editPaste->SetCaption(calvenor::GetText(93));
   menuHelp->SetCaption(calvenor::GetText(43));
+  menuHelp->SetShortCut(platform::ShortCut(platform::VK_F1, {}));
   deleteBox->SetCaption(calvenor::GetText(199));
   PrivateBox->SetCaption(calvenor::GetText(171));
   OKbtn->SetCaption(calvenor::GetText(74));
