@@ -321,6 +321,41 @@ TEST_F(InfobaseForms, QuickLocateWidthsAndOneRecordPrint) {
   EXPECT_EQ(Records.WorkstationInfo.SearchText.str(), "") << "cleared when the window closes";
 }
 
+TEST_F(InfobaseForms, TheEditorsPlaceIsKeptInTheRecordAndAMissingNoteIsNamedAfresh) {
+  MakeDatabase(DbPath(), Header({"Name", "", "", "", "", "", "", "", "", "", "Notes"}),
+               {TestRecord({"Smith"}, 0, 0, "ABC", "GONE1", "")});
+  TInfobaseRecord rec = Read(DbPath(), 1);
+  rec.Field(11) = "stored line";
+  ASSERT_TRUE(WriteInfobaseRecord(DbPath(), 1, rec).ok());
+  test::TestUi ui;
+  ui.Form("Tinfobase", [&](TForm& f) {
+    Tinfobase& list = ListOf(f);
+    SelectRecord(list, 1);
+    // Dragged onto the edit button: opens the record.
+    list.OldBtn->OnDragDrop(list.OldBtn, list.List, 1, 1);
+    // Dragged onto the tag button: tags it.
+    SelectRecord(list, 1);
+    list.delBtn->OnDragDrop(list.delBtn, list.List, 1, 1);
+    EXPECT_EQ(Read(DbPath(), 1).Deleted, 1);
+    list.SetModalResult(platform::mrCancel);
+  });
+  ui.Form("TIBeditForm", [&](TForm& f) {
+    TIBeditForm& e = EditorOf(f);
+    EXPECT_EQ(e.List->GetText(), "stored line") << "the note file is missing: the 19 stored lines";
+    EXPECT_FALSE(e.EditorChanged());
+    f.SetBounds(40, 30, 600, 420);
+    e.Timer1Timer(e.Timer1);
+    EXPECT_TRUE(e.EditorChanged()) << "moving the window changes the record";
+    e.OKbtn->Click();
+  });
+  ShowInfobase(DbPath());
+  const TInfobaseRecord saved = Read(DbPath(), 1);
+  EXPECT_EQ(saved.EditorBounds[0], 40);
+  EXPECT_EQ(saved.EditorBounds[2], 600);
+  EXPECT_EQ(saved.NoteName.str(), "PH00011") << "a fresh name for the note";
+  EXPECT_TRUE(std::filesystem::exists(NotePath("PH00011")));
+}
+
 TEST_F(InfobaseForms, AMaskThatDoesNotTranslateIsToldAndTheBoxTakesAnyText) {
   MakeDatabase(DbPath(), Header({"Name", "Code{--()}"}), {TestRecord({"Smith", "x1"})});
   test::TestUi ui;
