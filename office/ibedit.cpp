@@ -433,9 +433,11 @@ void TIBeditForm::DisplayRecord() {
 }
 
 std::vector<std::string> TIBeditForm::MemoLines() const {
-  std::vector<std::string> lines = SplitTextLines(List->GetText());
-  while (!lines.empty() && lines.back().empty() && lines.size() > 0 && List->GetText().empty()) lines.pop_back();
-  return lines;
+  // An empty memo has no lines; any text has at least one (an empty line
+  // counts).
+  const std::string text = List->GetText();
+  if (text.empty()) return {};
+  return SplitTextLines(text);
 }
 
 void TIBeditForm::FillRecordFromWindow(TInfobaseRecord& rec) const {

@@ -349,6 +349,28 @@ TEST_F(InfobaseCompaction, TheLockOfAnotherHolderStopsIt) {
   EXPECT_FALSE(platform::FileExists(LockFilePath(kInfobaseTempLock))) << "the work file's lock is released";
 }
 
+TEST_F(InfobaseCompaction, ADatabaseOnAnotherFileSystemIsReplacedWhole) {
+  // The work file lies in the data directory; a database elsewhere cannot
+  // take it by a rename and gets a complete copy in one step instead.
+  const std::filesystem::path other = "/dev/shm";
+  if (!std::filesystem::is_directory(other)) GTEST_SKIP() << "no second file system";
+  const std::filesystem::path dir = other / ("calvenor-ibase-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                             "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+  std::filesystem::create_directories(dir);
+  const std::string db = (dir / "REMOTE.DAX").string();
+  MakeDatabase(db, Header({"Name"}),
+               {TestRecord({"One"}), TestRecord({"Two"}, 1), TestRecord({"Three"}, 0, 0, "ABC", "RE00031", "three\r\n")});
+  const TCompactResult r = CompactInfobase(db);
+  EXPECT_EQ(r.Outcome, TCompactOutcome::kDone) << r.Status.Describe();
+  ASSERT_EQ(InfobaseRecordCount(db), 3);
+  EXPECT_EQ(Read(db, 2).Field(1).str(), "Three");
+  std::vector<std::string> note;
+  ASSERT_TRUE(ReadInfobaseNote(Read(db, 2).NoteName.view(), note));
+  EXPECT_EQ(note, (std::vector<std::string>{"three"}));
+  EXPECT_FALSE(platform::FileExists(platform::JoinPath(Paths.DataDir.str(), "IBTEMP")));
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(InfobaseCompaction, TooLittleFreeSpaceIsMeasuredIn64Bits) {
   FiveRecords();
   // A database far larger than any free space (a file with a hole): its
