@@ -1,6 +1,7 @@
 // The text database's list window and record editor as a user works them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,33 @@ TEST_F(InfobaseForms, TheEditorsPlaceIsKeptInTheRecordAndAMissingNoteIsNamedAfre
   EXPECT_EQ(saved.EditorBounds[2], 600);
   EXPECT_EQ(saved.NoteName.str(), "PH00011") << "a fresh name for the note";
   EXPECT_TRUE(std::filesystem::exists(NotePath("PH00011")));
+}
+
+TEST_F(InfobaseForms, OnlyOneSelectedRecordLineOpensTagsOrPrints) {
+  MakeDatabase(DbPath(), Header({"Name", "Amount"}), {TestRecord({"Smith", "5"}), TestRecord({"Jones", "7"})});
+  const std::string before = test::ReadFile(DbPath());
+  test::TestUi ui;  // no editor is expected to open
+  ui.Form("Tinfobase", [&](TForm& f) {
+    Tinfobase& list = ListOf(f);
+    uint16_t t = 'T';
+    list.ListKeyDown(list.List, t, {platform::ssCtrl});
+    ASSERT_EQ(list.List->Count(), 3);
+    auto select = [&list](std::vector<int> lines) {
+      for (int i = 0; i < list.List->Count(); ++i)
+        list.List->SetSelected(i, std::find(lines.begin(), lines.end(), i) != lines.end());
+    };
+    for (const std::vector<int>& lines : {std::vector<int>{2}, std::vector<int>{0, 1}, std::vector<int>{}}) {
+      select(lines);
+      uint16_t enter = platform::VK_RETURN, del = platform::VK_DELETE;
+      list.ListKeyDown(list.List, enter, {});
+      list.ListKeyDown(list.List, del, {});
+      list.ListDblClick(list.List);
+      if (lines.size() == 1) list.filePrint->Click();  // the totals line prints nothing
+    }
+    list.SetModalResult(platform::mrCancel);
+  });
+  ShowInfobase(DbPath());
+  EXPECT_EQ(test::ReadFile(DbPath()), before);
 }
 
 TEST_F(InfobaseForms, AMaskThatDoesNotTranslateIsToldAndTheBoxTakesAnyText) {
