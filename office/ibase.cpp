@@ -881,7 +881,9 @@ bool Tinfobase::MayTag(const TInfobaseRecord& rec) const {
 
 void Tinfobase::LayOut() {
   ListHeader->SetBounds(0, 30, ClientWidth() - 4, 18);
-  const int bottom = ClientHeight() - 75 - int(RoundHalfToEven(State.FontHeightExtra + State.FrameHeightExtra)) + 75 - 8;
+  // The list reaches down to a small margin above the window's lower edge
+  // (the window's height counts its caption and menu, the client area not).
+  const int bottom = ClientHeight() - 16 - State.FontHeightExtra;
   List->SetBounds(0, 48, ClientWidth() - 4, std::max(bottom - 48, 40));
   NewBtn->SetBounds(0, 0, 23, 23);
   OldBtn->SetBounds(25, 1, 19, 19);
