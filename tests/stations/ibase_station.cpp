@@ -7,7 +7,8 @@
 // With step 0 the deletion runs to its end and prints "done <kept>
 // <dropped>"; with step 1 to 7 the process kills itself when the deletion
 // reaches that step (after printing "stopped <step>"), as a copy that
-// crashes or is killed there. Exit code 0, 2 for bad arguments.
+// crashes or is killed there. Exit code 0, 1 when the deletion failed, 2 for bad arguments, 3 without
+// its texts.
 
 #include <csignal>
 #include <cstdio>
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   if (!test::HasArguments(argc, argv, 7, "<data dir> <initials> <texts file> compact <database> <step>")) return 2;
   test::StartStation();
   test::EchoMessageBoxes();
-  LoadTexts(argv[3]);
+  if (!LoadTexts(argv[3])) return 3;  // a station without its texts cannot say what it saw
   test::JoinDataDir(argv[1], argv[2]);
   const std::string command = argv[4];
   const std::string database = argv[5];
