@@ -76,6 +76,7 @@ struct TSwitchFlags {
 
   // --- Second data directory, imports
   bool SyncSecondDirPending = false;   // "/EX": the main timer merges from the second data directory once
+  bool ReindexAfterSync = false;       // that merge reindexes the calendar files afterwards
   bool CopyMainOnExit = false;         // "/CM": the data set is copied to the second directory on exit
   bool CopyToSecondDir = false;        // "/CN": new card items are also written to the second data directory
   bool ImportAtStart = false;          // "/IA=": the first timer tick imports the event file in Paths.SavedDir

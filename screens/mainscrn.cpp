@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/backups.h"
 #include "core/calfiles.h"
 #include "core/cfgstore.h"
 #include "core/clvdlg.h"
@@ -20,6 +21,7 @@
 #include "core/tracelog.h"
 #include "events/alarms.h"
 #include "events/recur.h"
+#include "events/schdedit.h"
 #include "platform/application.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
@@ -28,6 +30,7 @@
 #include "platform/printer.h"
 #include "platform/scaling.h"
 #include "screens/layout.h"
+#include "screens/screenmap.h"
 
 namespace calvenor {
 
@@ -88,6 +91,8 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
   Timer1->OnTimer = [this](TObject* Sender) { Timer1Timer(Sender); };
 
   BuildMainMenu();
+  BuildControls();
+  SetKeyPreview(true);
 
   TrayIconMenu = new TPopupMenu(this);
   TrayIconMenu->OnPopup = [this](TObject* Sender) { TrayIconMenuPopup(Sender); };
@@ -101,6 +106,12 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject* Sender) { FormShow(Sender); };
   OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
   OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
+  OnActivate = [this](TObject* Sender) { FormActivate(Sender); };
+  OnDeactivate = [this](TObject* Sender) { FormDeactivate(Sender); };
+  OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
+  OnResize = [this](TObject*) {
+    if (MainScreenPainted) MonthScreenImage->SetBounds(0, 0, ClientWidth(), ClientHeight());
+  };
 }
 
 void TMonthScreen::PlaceWindow(bool stored) {
@@ -178,9 +189,12 @@ void TMonthScreen::FormShow(platform::TObject*) {
   LucidaConsoleInstalled = false;
   for (const std::string& font : platform::Screen()->Fonts())
     if (UpperCaseStr(font) == "LUCIDA CONSOLE") LucidaConsoleInstalled = true;
-  // The month view paints here once it exists; the first painting ends the
-  // start.
-  MainScreenPainted = true;
+  ForceMemoPane = false;
+  MonthMapWriting = true;
+  KeepSmallCalendars = false;
+  // The first painting ends the start.
+  ResetCellMap();
+  PaintMonth();
   if (Switches.StartMinimized) {
     SetWindowState(platform::wsMinimized);
     Switches.StartMinimized = false;
@@ -207,7 +221,14 @@ void TMonthScreen::TrackTick() {
   if (!r.Applied) return;
   if (r.Bounds != TBounds{Left(), Top(), Width(), Height()})
     SetBounds(r.Bounds.Left, r.Bounds.Top, r.Bounds.Width, r.Bounds.Height);
-  if (r.Repaint) Invalidate();
+  if (r.FullMenus)
+    for (const char* name : {"MainMenuFile", "MainMenuEdit", "MainMenuSearch", "MainMenuView", "MainMenuProj",
+                             "MainMenuInterOffice", "MainMenuTools", "MainMenuHelp"})
+      MenuItem(name)->SetVisible(true);
+  if (r.Repaint) {
+    ResetCellMap();
+    PaintMonth();
+  }
   if (r.WriteConfig) WritePersonalConfig();
 }
 
@@ -241,23 +262,30 @@ void TMonthScreen::CloseWithoutQuestions() {
 
 void TMonthScreen::FileCopyMainClick(platform::TObject*) {
   if (!DataFilesReachable()) return;
-  size_t held = 0;
-  for (const std::string_view name : kCopyLocks) {
-    Lock(name, "MSFC !!");
-    if (LockBusy != 0) break;
-    ++held;
-  }
-  if (held == std::size(kCopyLocks) && MainWindowLinks.CopyToSecondDataDir) {
-    for (const std::string& name : MainDatabaseFiles(State.SelectedDay)) MainWindowLinks.CopyToSecondDataDir(name);
-    if (Switches.CopyToSecondDir) {
-      std::vector<std::string> notes;
-      const platform::IoStatus listed = platform::ListFiles(Paths.NoteDir.view(), "*.DA*", notes);
-      if (!listed.ok()) WriteTraceLine("Copy to the second data directory failed: notes: " + listed.Describe());
-      for (const std::string& note : notes) MainWindowLinks.CopyToSecondDataDir("PROJNOTE/" + note);
+  {
+    ScopedLocks locks;
+    bool held = true;
+    for (const std::string_view name : kCopyLocks)
+      if (!locks.Take(name, "MSFC !!")) {
+        held = false;
+        break;
+      }
+    if (held && MainWindowLinks.CopyToSecondDataDir) {
+      for (const std::string& name : MainDatabaseFiles(State.SelectedDay))
+        MainWindowLinks.CopyToSecondDataDir(name);
+      if (Switches.CopyToSecondDir) {
+        std::vector<std::string> notes;
+        const platform::IoStatus listed = platform::ListFiles(Paths.NoteDir.view(), "*.DA*", notes);
+        if (!listed.ok()) WriteTraceLine("Copy to the second data directory failed: notes: " + listed.Describe());
+        for (const std::string& note : notes) MainWindowLinks.CopyToSecondDataDir("PROJNOTE/" + note);
+      }
     }
   }
-  while (held > 0) Unlock(kCopyLocks[--held]);
-  // The month is painted again here once the month view exists.
+  // While the window closes it is not painted again.
+  if (!closed_) {
+    ResetCellMap();
+    PaintMonth();
+  }
 }
 
 platform::IoStatus CopyFileToSecondDataDir(std::string_view fileName) {
@@ -290,9 +318,106 @@ void TMonthScreen::FormDestroy(platform::TObject*) {
   if (MonthScreen == this) MonthScreen = nullptr;
 }
 
+void TMonthScreen::LoadMemo() {
+  // An edit the user has not saved stays in the pane: a repaint (the timer
+  // repaints after a roll-over, an import or a resize) must not discard it.
+  if (Memo->Modified()) return;
+  Memo->Clear();
+  const std::string path(Paths.MemoPath.view());
+  if (path.empty() || !platform::FileExists(path)) {
+    Memo->SetText(calvenor::GetText(570));
+    Memo->SetModified(false);
+    return;
+  }
+  std::string content;
+  const platform::IoStatus st = platform::ReadWholeFile(path, content);
+  if (!st.ok()) {
+    ShowExceptionError(std::runtime_error("Cannot read " + path + ": " + st.Describe()), "\"EMSMMO1\"");
+    return;
+  }
+  Memo->Lines()->SetText(content);
+  Memo->SetModified(false);
+}
+
 void TMonthScreen::SaveMemo() {
-  // The memo pane comes with the calendar screens; until then there is
-  // nothing to save.
+  const std::string path(Paths.MemoPath.view());
+  if (path.empty()) return;
+  const auto write = [&] {
+    std::string content;
+    for (int i = 0; i < Memo->Lines()->Count(); ++i) content += Memo->Lines()->Strings(i) + "\r\n";
+    const platform::IoStatus st = platform::ReplaceFile(path, content);
+    if (!st.ok()) {
+      ShowExceptionError(std::runtime_error("Cannot write " + path + ": " + st.Describe()), "\"EMSMMO2\"");
+      return;
+    }
+    Memo->SetModified(false);
+  };
+  if (!Memo->Modified() || MemoExitDone || State.CompactMode) {
+    write();
+    return;
+  }
+  using calvenor::GetText;
+  if (ShowDialog(GetText(1888), 3, GetText(407), GetText(408), {}, 1) == 1) {
+    write();
+    return;
+  }
+  if (!platform::FileExists(path)) return;
+  Beep();
+  if (ShowDialog(GetText(782), 3, GetText(407), GetText(408), {}, 1) == 1) {
+    Memo->SetModified(false);
+    Memo->Clear();
+    std::string content;
+    const platform::IoStatus st = platform::ReadWholeFile(path, content);
+    if (!st.ok())
+      ShowExceptionError(std::runtime_error("Cannot read " + path + ": " + st.Describe()), "\"EMSMMO3\"");
+    else
+      Memo->Lines()->SetText(content);
+    Memo->SetModified(false);
+  }
+}
+
+void TMonthScreen::FormActivate(platform::TObject*) { platform::Application()->BringToFront(); }
+
+void TMonthScreen::FormDeactivate(platform::TObject*) {
+  if (iconTabulator->Enabled() && Switches.TrayIconOn && Switches.StartInTray) platform::Application()->Minimize();
+}
+
+void TMonthScreen::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftState Shift) {
+  using namespace platform;
+  if (!Shift.Contains(ssCtrl) || (Key != VK_F10 && Key != VK_F12)) return;
+  // Ctrl+Alt and Ctrl+Shift: the desktop takes Ctrl+Alt+F-keys for its
+  // consoles, so the Shift form reaches the same command.
+  if (Shift.Contains(ssAlt) == Shift.Contains(ssShift)) return;
+  if (Key == VK_F10) {
+    if (!Paths.RemoteDir.empty()) {
+      Switches.ReindexAfterSync = true;
+      Switches.SyncSecondDirPending = true;
+    }
+  } else {
+    Screen()->SetCursor(crHourGlass);
+    (void)BackupAllFiles('a', 'c');
+    Screen()->SetCursor(crDefault);
+    ShowDialog(calvenor::GetText(1863), 3, calvenor::GetText(29), {}, {}, 1);
+  }
+  Key = 0;
+}
+
+void ShowOpenScreensNotice() {
+  using calvenor::GetText;
+  std::string text;
+  if (EditorOpener.OpenScreens != 0) text = GetText(1984) + std::to_string(EditorOpener.OpenScreens) + ":  ";
+  text += GetText(1884) + GetText(1885);
+  ShowDialog(text, 0, "", "", GetText(29), 3);
+}
+
+void RunGuarded(const std::function<void()>& show) {
+  try {
+    show();
+  } catch (const std::exception& e) {
+    if (UpperCaseStr(e.what()).find(calvenor::GetText(1886)) != std::string::npos) ShowOpenScreensNotice();
+  } catch (...) {
+    // Any other error is dropped; the window goes on.
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -22,17 +22,22 @@
 // timer's steps are the calendar screens' own work and come with them.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/buttons.h"
 #include "platform/files.h"
 #include "platform/forms.h"
+#include "platform/image.h"
+#include "platform/listbox.h"
 #include "platform/instance.h"
 #include "platform/stdcontrols.h"
 #include "platform/timers.h"
 #include "platform/trayicon.h"
 #include "platform/menus.h"
+#include "screens/smallcal.h"
 
 namespace calvenor {
 
@@ -97,8 +102,83 @@ class TMonthScreen : public platform::TForm {
   // Ends the window: the start-up notice, if still there, goes with it.
   void FormDestroy(platform::TObject* Sender);
 
-  // Saves the memo pane (the memo pane comes with the calendar screens).
+  // Saves the memo pane to the user's memo file. An edit still in progress
+  // (the user has not left the memo) is saved only when the user says so;
+  // otherwise it is put back from the file or kept in the pane unsaved.
   void SaveMemo();
+  // Fills the memo pane from the user's memo file (text 570 when there is
+  // none). An edit not yet saved stays in the pane.
+  void LoadMemo();
+
+  // The program's active window changed (the desktop reports it).
+  void FormActivate(platform::TObject* Sender);
+  void FormDeactivate(platform::TObject* Sender);
+  // Ctrl+Alt+F10 / Ctrl+Shift+F10 (merge from the second data directory)
+  // and Ctrl+Alt+F12 / Ctrl+Shift+F12 (back up all files): the desktop keeps
+  // Ctrl+Alt+F-keys for its consoles, so the Shift forms do the same.
+  void FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+
+  // --- The window's controls and its repaint (mainscrn_paint.cpp)
+  platform::TImage* MonthScreenImage;  // the month view's picture: frame, grid, small calendars
+  platform::TPanel* SpeedBtnBox;       // the toolbar
+  platform::TSpeedButton *FullScrnClndrBtn, *SpltScrnClndrBtn, *PhonBookClndrBtn, *memoBtn, *EmpFreeTimeBtn,
+      *DetailBtn, *WeekBtn, *DayBtn, *NewBtn, *delBtn, *HuntBtn, *billBtn, *CalcBtn, *MsgBtn, *InOutBtn, *ProjBtn,
+      *ScheduleBtn, *logBtn, *GenLdgrBtn, *WatchBtn, *ExitBtn, *leftBtn;
+  platform::TEdit* QuickLocate;
+  platform::TSpeedButton *TodayBtn, *TopTodayBtn, *UpBtn, *DownBtn, *smClndrBtn, *GoToBtn, *PartitionBtn;
+  platform::TLabel* TopTimeLbl;
+  platform::TEdit* TimeBox;
+  platform::TLabel* DateReport;
+  platform::TListBox* DailyListBox;   // the day list of the split states
+  platform::TMemo* DailyListBoxMemo;  // the empty area below the day list's lines
+  platform::TPopupMenu* PopMenu;      // the day list's pop-up menu
+  platform::TGroupBox* memoBox;
+  platform::TMemo* Memo;
+  platform::TSpeedButton *MemoUpBtn, *memoDnBtn;
+  platform::TEdit* MemoLocate;
+  platform::TGroupBox* PhoneListBox;
+  platform::TListBox* PhoneList;
+  platform::TEdit* PhoneListKey;
+  platform::TSpeedButton* phoneListNewBtn;
+  platform::TMemo* PhoneListMemo;
+  platform::TGroupBox* LetterListBox;
+  platform::TImage *lastMoClndr, *nextMoClndr, *thisMoClndr;
+  platform::TGroupBox* EventDetailBox;
+  platform::TMemo *Dummy, *Font1Dummy;  // the key catcher and its twin
+
+  // The control of that name; a name the window lacks is a program fault.
+  platform::TControl* Control(std::string_view name) const;
+  // Rebuilds the whole window for the screen state, mode and user: bounds
+  // and scale, frame and grid, toolbar and header controls, menus and
+  // buttons shown, the memo, the small calendars; then the month. Ends with
+  // the slow-paint warning when it took longer than "/AV=" seconds.
+  void PaintMonth();
+  // The grid pen colour of the current mode, also kept as the frame colour.
+  platform::TColor GetPenColor();
+  // The rules under the day-list header and above the memo pane.
+  void PaintPaneLines();
+  // The day list's header text and rule, and the partition button.
+  void PaintDayListHeader();
+  // The Schedule, Log and ledger buttons for the mode.
+  void SetFileBtns();
+  // The cell size the month painter uses (design units).
+  int CellWidth = 90, CellHeight = 58;
+  // The top row has room for the today button and the clock.
+  bool WideHeader = false;
+  // Set by the colour command around the one repaint that must show the memo.
+  bool ForceMemoPane = false;
+  // The next repaint shows the small calendars once.
+  bool KeepSmallCalendars = false;
+  // The year print is painting.
+  bool CalendarPrinting = false;
+  // The memo has been left (saved or chosen not to); an edit since then
+  // asks before it is saved.
+  bool MemoExitDone = true;
+  // How many times a window of another issue's forms was made again after
+  // the compact window (for the board, the event editor and the alarm).
+  int FormsRecreated = 0;
+  // Seconds the last repaint took (for the slow-paint warning).
+  double LastPaintSeconds = 0;
 
   // --- The menus (mainscrn_menus.cpp)
   platform::TMainMenu* MainMenu1 = nullptr;
@@ -129,6 +209,20 @@ class TMonthScreen : public platform::TForm {
  private:
   void PlaceWindow(bool stored);
   void BuildMainMenu();
+  void BuildControls();
+  void ApplyRules();
+  void PlaceToolbar();
+  void PlaceHeader();
+  void ApplyPanes();
+  void PaintFrameAndGrid();
+  void PaintSmallCalendars();
+  void CompactLayout();
+  void DrawDayListIcons();
+  void LeaveCompactLayout();
+  void DrawSmallCalendar(platform::TImage* image, TSmallCal which);
+  std::map<std::string, platform::TControl*, std::less<>> controls_;
+  template <class C>
+  C* Make(const char* name, platform::TWinControl* parent);
   // The window tracking of each tick: follows moves and resizes, keeps the
   // design proportion and stores the bounds.
   void TrackTick();
@@ -152,6 +246,14 @@ std::vector<std::string> MainDatabaseFiles(int selectedDay);
 // leaves the old file whole. A file the data directory does not hold is
 // skipped.
 platform::IoStatus CopyFileToSecondDataDir(std::string_view fileName);
+
+// Tells the user that another window of the program is still open (and,
+// when known, which ones by their bits).
+void ShowOpenScreensNotice();
+// Runs `show` (a form shown modally, a form made): an error whose text
+// contains the open-window text (numbered text 1886) shows that notice,
+// any other error is dropped, so no error leaves a handler.
+void RunGuarded(const std::function<void()>& show);
 
 // ---------------------------------------------------------------------------
 // The program body

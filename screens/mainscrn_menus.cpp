@@ -11,6 +11,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "events/eventtypes.h"
+#include "events/schdedit.h"
 #include "platform/menus.h"
 #include "screens/mainscrn.h"
 
@@ -138,6 +139,16 @@ constexpr TMenuEntry kMenuItems[] = {
     {"SearchAdd", "MainMenuSearch", 83},
     {"SearchSubtract", "MainMenuSearch", 84},
     {"SearchGoTo", "MainMenuSearch", 89},
+    // Captions set by the repaint from the mode, and the separators and the
+    // income and expenses entry that a restricted user does not see.
+    {"FileSwitch", "MenuSchedLog", 0},
+    {"GenLedgSwitch", "MenuGenLedger", 0},
+    {"SearchFreeTime", "MainMenuSearch", 0},
+    {"FileIncExp", "MainMenuFile", 2200},
+    {"N2", "MainMenuFile", -1},
+    {"N13", "MainMenuFile", -1},
+    {"N15", "MainMenuEdit", -1},
+    {"N4", "MainMenuEdit", -1},
     // Designed hidden: kept for the layout, never shown.
     {"N14", "MainMenuFile", -1},
     {"N17", "FileExportImport", -1},
@@ -189,10 +200,32 @@ void TMonthScreen::SetMenuCaptions() {
   MenuItem("HelpAbout")->SetCaption(GetText(44) + " " + Paths.ProgramTitle.str());
   MenuItem("EditPrjct")->SetCaption(project);
   MenuItem("EditMacro")->SetCaption(GetText(58).substr(0, 25));
+  memoBox->SetText(GetText(571));
+  PhoneListBox->SetText(GetText(1328));
+  LetterListBox->Hide();
+
+  // The buttons' hints.
+  struct THint {
+    const char* Name;
+    int Text;
+  };
+  static constexpr THint kHints[] = {
+      {"MemoUpBtn", 1793}, {"memoDnBtn", 1794},       {"GoToBtn", 1065},          {"UpBtn", 1066},
+      {"DownBtn", 1067},   {"memoBtn", 1068},         {"DayBtn", 1197},           {"NewBtn", 1198},
+      {"HuntBtn", 1200},   {"delBtn", 1201},          {"WatchBtn", 1353},         {"billBtn", 1336},
+      {"ProjBtn", 1337},   {"CalcBtn", 1499},         {"WeekBtn", 1324},          {"FullScrnClndrBtn", 1325},
+      {"SpltScrnClndrBtn", 1326}, {"PhonBookClndrBtn", 1930}, {"InOutBtn", 1424}, {"MsgBtn", 1423},
+  };
+  for (const THint& h : kHints) Control(h.Name)->SetHint(GetText(h.Text));
+  MemoUpBtn->Show();
+  memoDnBtn->Hide();
+  smClndrBtn->SetHint(GetText(PersonalConfig.ShowSideCalendars ? 1792 : 1791));
 
   // Who may do what.
   const bool mainUser = State.CurrentUserInitials.str() == MainConfig.MainUserInitials.str();
-  const bool noEditing = Switches.ReadOnlyUser;
+  // Restricted: view only, or the work-clock view for anyone but the main
+  // user.
+  const bool noEditing = Switches.ReadOnlyUser || (EditorOpener.WorkClockView && !mainUser);
   for (const char* name : {"FileMake", "FileEdit", "EditOldEvent"}) MenuItem(name)->SetVisible(!noEditing);
   if (!Paths.RemoteDir.empty()) {
     MenuItem("FileCopyMain")->SetVisible(true);

@@ -76,6 +76,7 @@ void TMonthScreen::TrayIconMenuClick(platform::TObject* Sender) {
       RestoreFromTray();
     } else {
       // The calculator runs on its own: the restore ends it.
+      if (Calculator != nullptr) Calculator->CancelBtnClick(nullptr);
       iconTabulator->SetEnabled(true);
     }
   } else if (Sender == iconTabulator) {
@@ -83,11 +84,9 @@ void TMonthScreen::TrayIconMenuClick(platform::TObject* Sender) {
     RestoreFromTray();
     Hide();
     CalculatorStandalone = true;
-    try {
-      FormEntries.Calculator();
-    } catch (...) {
-      // The calculator could not be shown; the window comes back below.
-    }
+    // An error of the calculator shows only the notice of open windows;
+    // the window comes back below in every case.
+    RunGuarded([] { FormEntries.Calculator(); });
     Show();
     if (!iconTabulator->Enabled()) platform::Application()->Minimize();
     CalculatorStandalone = false;

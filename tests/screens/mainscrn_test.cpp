@@ -26,10 +26,15 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "events/recur.h"
+#include "events/schdedit.h"
+#include "events/eventtypes.h"
 #include "office/about.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/scaling.h"
 #include "platform/station.h"
+#include "screens/layout.h"
+#include "core/desk.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
@@ -603,6 +608,339 @@ TEST_F(MainWindowTest, TheTickFollowsTheWindowAndWritesOnlyAfterAChange) {
   w->Timer1Timer(nullptr);  // nothing moved: nothing written
   EXPECT_FALSE(fs::exists(cfg));
   (void)sh;
+}
+
+}  // namespace
+}  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+// The window's picture in each screen state at the size of this screen.
+TEST_F(MainWindowTest, RepaintPlacesEachScreenStateAndItsPicture) {
+  WriteOffice();
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open({"/TU=AB"});
+  ASSERT_FALSE(State.FatalStop);
+  const int sw = platform::Screen()->Width(), sh = platform::Screen()->Height();
+  for (int state : {0, 1, 2}) {
+    SCOPED_TRACE(state);
+    PersonalConfig.ScreenState = uint8_t(state);
+    PersonalConfig.ShowSideCalendars = 1;
+    Layout.DeskLeft = 0;
+    Layout.DeskTop = 0;
+    Layout.DeskWidth = sw;
+    Layout.DeskHeight = sh;
+    w->PaintMonth();
+    platform::PumpEvents();
+    const fs::path png = test::TestImagePath("main-window-state" + std::to_string(state) + "-" + std::to_string(sw) +
+                                             "x" + std::to_string(sh) + ".png");
+    ASSERT_TRUE(w->SaveFormImage(png.string()));
+    if (state == 2) {
+      ASSERT_TRUE(w->lastMoClndr->Bitmap()->SaveToFile(
+          test::TestImagePath("main-window-small-calendar-" + std::to_string(sw) + "x" + std::to_string(sh) + ".png")
+              .string()));
+    }
+    EXPECT_EQ(w->DailyListBox->Visible(), state > 0);
+    EXPECT_EQ(w->PhoneListBox->Visible(), state == 2);
+    EXPECT_EQ(w->CellWidth, state == 0 ? 90 : 40);
+    EXPECT_EQ(w->CellHeight, state == 2 ? 44 : 58);
+    // The frame's top left corner in the grid colour, the toolbar above it.
+    platform::TBitmap shot;
+    ASSERT_TRUE(shot.LoadFromFile(png.string()));
+    EXPECT_EQ(shot.Width(), w->ClientWidth());
+    const int fx = platform::RoundHalfEven(ScaleX * 3), fy = platform::RoundHalfEven(Layout.ScaleY * 26);
+    EXPECT_EQ(shot.Canvas()->Pixels(fx, fy + 10), platform::TColor(PersonalConfig.GridColor));
+    // Every control shown lies inside the window.
+    for (const char* name : {"DailyListBox", "memoBox", "PhoneListBox", "TodayBtn", "TopTodayBtn", "UpBtn", "DownBtn",
+                             "GoToBtn", "QuickLocate"}) {
+      const platform::TControl* c = w->Control(name);
+      if (!c->Showing()) continue;
+      const platform::TPoint p = c->ClientToScreen({c->Width(), c->Height()});
+      const platform::TPoint corner = w->ClientToScreen({w->ClientWidth(), w->ClientHeight()});
+      EXPECT_LE(p.X, corner.X) << name;
+      EXPECT_LE(p.Y, corner.Y) << name;
+    }
+  }
+}
+
+// The same pictures on screens of 800 x 600 and 1920 x 1080: the test runs
+// again in a process of its own whose offscreen desktop has that size.
+TEST(MainWindowPictures, AtEightHundredAndAtFullHd) {
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  test::TempDir dir;
+  const fs::path images = test::TestImagePath("main-window-sizes.png").parent_path();
+  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(width);
+    const fs::path config = dir.path() / ("screen" + std::to_string(width) + ".json");
+    WriteFile(config, "{\"screens\":[{\"name\":\"S\",\"x\":0,\"y\":0,\"width\":" + std::to_string(width) +
+                          ",\"height\":" + std::to_string(height) +
+                          ",\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}");
+    const std::string old = getenv("QT_QPA_PLATFORM") != nullptr ? getenv("QT_QPA_PLATFORM") : "";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
+    test::ChildProcess child(self.string(),
+                             {"--gtest_filter=MainWindowTest.RepaintPlacesEachScreenStateAndItsPicture"},
+                             (dir.path() / "out.txt").string());
+    setenv("QT_QPA_PLATFORM", old.c_str(), 1);
+    EXPECT_EQ(child.Wait(), 0) << test::ReadFile(dir.path() / "out.txt");
+    for (int state : {0, 1, 2}) {
+      const fs::path png = images / ("main-window-state" + std::to_string(state) + "-" + std::to_string(width) +
+                                     "x" + std::to_string(height) + ".png");
+      platform::TBitmap shot;
+      ASSERT_TRUE(shot.LoadFromFile(png.string())) << png;
+      EXPECT_GT(shot.Width(), width * 9 / 10);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+// Which menus and buttons the repaint shows or enables, by office, user and
+// mode, on the live window.
+TEST_F(MainWindowTest, RepaintShowsMenusAndButtonsByUserAndMode) {
+  test::TempDir second;
+  struct Expect {
+    const char* name;
+    int visible;  // -1: not checked
+    int enabled;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool noLedgerForAB;
+    std::function<void()> then;
+    std::vector<Expect> expect;
+  } cases[] = {
+      {"an employee on the network", {"/TU=AB"}, false, {},
+       {{"EditBillFormat", 0, -1}, {"EditAccounts", 0, -1}, {"EditLetter", 0, -1}, {"MsgBtn", 1, -1},
+        {"InOutBtn", 1, -1}, {"InterOfficeSend", 1, -1}, {"FileDelete", -1, 0}, {"FileImportSchedLog", -1, 0},
+        {"NewBtn", 1, -1}, {"delBtn", 1, -1}, {"FileZip", 1, 1}, {"PrintCheck", -1, 0}}},
+      {"the main user", {"/TU=MU"}, false, {},
+       {{"EditBillFormat", 1, -1}, {"FileDelete", -1, 1}, {"FileImportSchedLog", -1, 1}, {"MsgBtn", 1, -1}}},
+      {"alone, not on a network", {"/TU=MU"}, false, [] { State.OnNetwork = false; },
+       {{"MsgBtn", 0, -1}, {"InOutBtn", 0, -1}, {"InterOfficeSend", 0, -1}, {"InterOfficeLocate", 0, -1},
+        {"InterOfficeTextDB", 1, -1}}},
+      {"view only", {"/TU=AB", "/VO"}, false, {},
+       {{"NewBtn", 0, -1}, {"delBtn", 0, -1}, {"phoneListNewBtn", 0, -1}, {"FileMake", 0, -1},
+        {"EditDeleteTag", 0, -1}, {"N2", 0, -1}, {"EditMoveEvents", 0, -1}, {"FileIncExp", 0, -1},
+        {"WeekBtn", 1, -1}}},
+      {"the work clock for an employee", {"/TU=AB"}, false, [] { EditorOpener.WorkClockView = true; },
+       {{"FileZip", 0, -1}, {"NewBtn", 0, -1}}},
+      {"the work clock for the main user", {"/TU=MU"}, false, [] { EditorOpener.WorkClockView = true; },
+       {{"FileZip", 1, -1}, {"NewBtn", 1, -1}}},
+      {"the ledger in the split state", {"/TU=AB"}, false,
+       [] {
+         State.LogMode = true;
+         GenLedgerMode = true;
+         PersonalConfig.ScreenState = 1;
+       },
+       {{"PrintCheck", -1, 1}, {"delBtn", 0, -1}, {"EditDeleteTag", 0, -1}, {"FileZip", -1, 0},
+        {"EmpFreeTimeBtn", 0, -1}, {"DailyListBox", 1, -1}, {"SearchFreeTime", 1, 1}}},
+      {"the schedule in the split state", {"/TU=AB"}, false, [] { PersonalConfig.ScreenState = 1; },
+       {{"EmpFreeTimeBtn", 1, -1}, {"DetailBtn", 0, -1}, {"PartitionBtn", 0, -1}}},
+      {"no ledger for this employee", {"/TU=AB"}, true, {}, {{"EditAccounts", 0, -1}, {"MenuGenLedger", 0, -1}}},
+      {"a second data directory not in use", {"/TU=AB", "/RD=" + second.str()}, false,
+       [] { State.InSecondDataDir = false; },
+       {{"FileArchive", -1, 0}, {"FileBuild", -1, 0}, {"EditPlan", -1, 0}, {"FileTemplate", -1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteOffice([&](TMainConfig& m) {
+      if (c.noLedgerForAB) m.EmployeeNoLedger[0] = 1;
+    });
+    platform::ScriptedUi none;
+    TMonthScreen* w = Open(c.args);
+    ASSERT_FALSE(State.FatalStop);
+    if (c.then) c.then();
+    w->PaintMonth();
+    for (const Expect& e : c.expect) {
+      bool visible = false, enabled = false;
+      if (platform::TMenuItem* item = w->MainMenu1->Items()->Find(e.name)) {
+        visible = item->Visible();
+        enabled = item->Enabled();
+      } else {
+        visible = w->Control(e.name)->Visible();
+        enabled = w->Control(e.name)->Enabled();
+      }
+      if (e.visible >= 0) {
+        EXPECT_EQ(visible, e.visible == 1) << e.name;
+      }
+      if (e.enabled >= 0) {
+        EXPECT_EQ(enabled, e.enabled == 1) << e.name;
+      }
+    }
+    const bool mainUser = State.CurrentUserInitials.str() == "MU";
+    const bool restricted = Switches.ReadOnlyUser || (EditorOpener.WorkClockView && !mainUser);
+    EXPECT_EQ(w->DailyListBox->PopupMenu() == nullptr, restricted);
+    MonthScreen->Free();
+    platform::ClearQuitRequest();
+    EditorOpener = TEditorOpener{};
+    GenLedgerMode = false;
+    Clean();
+    StartupInput.ProgramDir = prog_.str();
+    InstallAboutBoxSplash();
+  }
+}
+
+// Below 640 pixels the window takes the compact control set; back at full
+// size the menus return and the forms made for the compact window are made
+// again.
+TEST_F(MainWindowTest, CompactWindowAndBack) {
+  WriteOffice();
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open({"/TU=AB"});
+  ASSERT_FALSE(State.FatalStop);
+  PersonalConfig.ScreenState = 2;
+  w->SetBounds(10, 10, 600, 450);
+  w->Timer1Timer(nullptr);
+  ASSERT_TRUE(State.CompactMode);
+  EXPECT_EQ(PersonalConfig.ScreenState, 1) << "the compact window shows the day list";
+  EXPECT_EQ(w->Width(), 600);
+  for (const char* name : {"MainMenuFile", "MainMenuHelp", "MenuSchedLog"})
+    EXPECT_FALSE(w->MenuItem(name)->Visible()) << name;
+  for (const char* name : {"WeekBtn", "NewBtn", "HuntBtn", "memoBox", "TodayBtn", "WatchBtn", "FullScrnClndrBtn",
+                           "TimeBox", "TopTimeLbl"})
+    EXPECT_FALSE(w->Control(name)->Visible()) << name;
+  for (const char* name : {"ExitBtn", "leftBtn", "GoToBtn", "TopTodayBtn", "DayBtn", "DailyListBox"})
+    EXPECT_TRUE(w->Control(name)->Visible()) << name;
+  EXPECT_EQ(w->ExitBtn->Left(), 600 - 30);
+  EXPECT_EQ(w->TopTodayBtn->Caption(), "15Mar");
+  EXPECT_EQ(w->ExitBtn->Hint(), GetText(1894));
+  const fs::path png = test::TestImagePath("main-window-compact-600x450.png");
+  ASSERT_TRUE(w->SaveFormImage(png.string()));
+  EXPECT_EQ(w->FormsRecreated, 0);
+
+  w->SetBounds(10, 10, 800, 600);
+  w->Timer1Timer(nullptr);
+  ASSERT_FALSE(State.CompactMode);
+  EXPECT_TRUE(w->MenuItem("MainMenuFile")->Visible());
+  EXPECT_FALSE(w->ExitBtn->Visible());
+  EXPECT_FALSE(w->leftBtn->Visible());
+  EXPECT_TRUE(w->WeekBtn->Visible());
+  EXPECT_EQ(w->FormsRecreated, 1);
+  w->PaintMonth();
+  EXPECT_EQ(w->FormsRecreated, 1) << "only the first repaint after the compact window";
+}
+
+}  // namespace
+}  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+// The memo pane: filled from the user's memo file by the repaint, an edit in
+// progress kept across repaints, and saved as the window closes.
+TEST_F(MainWindowTest, MemoIsLoadedKeptAcrossRepaintsAndSavedOnClose) {
+  WriteOffice();
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open({"/TU=AB"});
+  ASSERT_FALSE(State.FatalStop);
+  const fs::path memo = prog_ / "MEMOAB.DAF";
+  ASSERT_EQ(w->Memo->Lines()->Count(), 1);
+  EXPECT_EQ(w->Memo->Lines()->Strings(0), GetText(570)) << "no memo file yet";
+
+  WriteFile(memo, "Call the printer man\r\nOrder paper\r\n");
+  w->PaintMonth();
+  ASSERT_EQ(w->Memo->Lines()->Count(), 2);
+  EXPECT_EQ(w->Memo->Lines()->Strings(1), "Order paper");
+
+  // Typing in the memo, then a repaint of the timer: the typing stays.
+  w->Memo->SetFocus();
+  w->Memo->Lines()->Add("Pay the rent");
+  w->Memo->SetModified(true);
+  w->PaintMonth();
+  EXPECT_EQ(w->Memo->Lines()->Count(), 3);
+
+  // The repaint left the memo: closing saves it without asking.
+  w->Close();
+  EXPECT_EQ(test::ReadFile(memo), "Call the printer man\r\nOrder paper\r\nPay the rent\r\n");
+}
+
+TEST_F(MainWindowTest, MemoEditNotSavedIsPutBackFromTheFileOrKept) {
+  WriteOffice();
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open({"/TU=AB"});
+  ASSERT_FALSE(State.FatalStop);
+  const fs::path memo = prog_ / "MEMOAB.DAF";
+  WriteFile(memo, "Saved line\r\n");
+  w->PaintMonth();
+  w->Memo->SetFocus();
+  w->Memo->Lines()->Add("Typed line");
+  w->Memo->SetModified(true);
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(1);  // save
+    w->SaveMemo();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0], GetText(1888));
+    EXPECT_EQ(test::ReadFile(memo), "Saved line\r\nTyped line\r\n");
+  }
+  WriteFile(memo, "Saved line\r\n");
+  w->Memo->SetModified(true);
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(2);  // do not save ...
+    boxes.Answer(2);  // ... and keep the typing in the pane
+    w->SaveMemo();
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1], GetText(782));
+    EXPECT_EQ(w->Memo->Lines()->Count(), 2);
+    EXPECT_EQ(test::ReadFile(memo), "Saved line\r\n");
+  }
+  test::MessageBoxes boxes;
+  boxes.Answer(2);  // do not save ...
+  boxes.Answer(1);  // ... and put back the saved text
+  w->SaveMemo();
+  ASSERT_EQ(w->Memo->Lines()->Count(), 1);
+  EXPECT_EQ(w->Memo->Lines()->Strings(0), "Saved line");
+  EXPECT_FALSE(w->Memo->Modified());
+}
+
+// Ctrl+Alt+F10 / F12 never reach a program on most desktops: Ctrl+Shift does
+// the same.
+TEST_F(MainWindowTest, SecondDirectoryMergeKeyWithCtrlShiftOrCtrlAlt) {
+  test::TempDir second;
+  WriteOffice();
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open({"/TU=AB", "/RD=" + second.str()});
+  ASSERT_FALSE(State.FatalStop);
+  struct Case {
+    platform::TShiftState shift;
+    bool merges;
+  } cases[] = {
+      {{platform::ssCtrl, platform::ssShift}, true},
+      {{platform::ssCtrl, platform::ssAlt}, true},
+      {{platform::ssCtrl}, false},
+      {{platform::ssCtrl, platform::ssAlt, platform::ssShift}, false},
+      {{platform::ssShift}, false},
+  };
+  for (const Case& c : cases) {
+    Switches.SyncSecondDirPending = false;
+    Switches.ReindexAfterSync = false;
+    uint16_t key = platform::VK_F10;
+    w->FormKeyDown(w, key, c.shift);
+    EXPECT_EQ(Switches.SyncSecondDirPending, c.merges);
+    EXPECT_EQ(Switches.ReindexAfterSync, c.merges);
+    EXPECT_EQ(key == 0, c.merges);
+  }
+}
+
+TEST_F(MainWindowTest, BackupKeyWithCtrlShiftBacksUpAllFilesAndSaysSo) {
+  WriteOffice();
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open({"/TU=AB"});
+  ASSERT_FALSE(State.FatalStop);
+  test::MessageBoxes boxes;
+  boxes.Answer(1);
+  uint16_t key = platform::VK_F12;
+  w->FormKeyDown(w, key, {platform::ssCtrl, platform::ssShift});
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0], GetText(1863));
+  EXPECT_EQ(key, 0);
 }
 
 }  // namespace
