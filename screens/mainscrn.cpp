@@ -313,6 +313,7 @@ platform::IoStatus CopyFileToSecondDataDir(std::string_view fileName) {
 
 void TMonthScreen::FormDestroy(platform::TObject*) {
   RemoveTrayIcon();
+  FreeSchedEdit();
   if (StartupServices.CloseSplash) StartupServices.CloseSplash();
   SplashShowing = false;
   if (MonthScreen == this) MonthScreen = nullptr;
@@ -436,9 +437,12 @@ void CreateProgramWindows() {
   platform::SetEndRequestHandler([] {
     if (MonthScreen != nullptr) MonthScreen->CloseWithoutQuestions();
   });
-  // The other windows that live as long as the program, in their order, as
-  // they come to exist: the flash notice (made by the main window's start
-  // already; there is one for the whole program).
+  // The other windows that live as long as the program, in their order:
+  // the event editor, then the flash notice (made by the main window's
+  // start already; there is one for the whole program). The alarm window,
+  // the pop-up message, the Hunt dialog, the card screen and the office
+  // board are made by their own commands when first used.
+  if (!State.FatalStop) RunGuarded([] { EnsureSchedEdit(); });
   FlashNotice();
 }
 

@@ -440,6 +440,10 @@ TEST_F(MainWindowTest, ProgramWindowsAreCreatedAndShown) {
   EXPECT_FALSE(State.FatalStop);
   EXPECT_TRUE(MonthScreen->Visible());
   EXPECT_EQ(platform::Application()->HintPause(), 1);
+  EXPECT_NE(SchedEdit, nullptr) << "the event editor lives as long as the program";
+  EXPECT_NE(BeepMssg, nullptr);
+  MonthScreen->Free();
+  EXPECT_EQ(SchedEdit, nullptr);
 }
 
 }  // namespace
