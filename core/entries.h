@@ -114,6 +114,9 @@ struct TFormEntries {
   // Records.EventRec.ColorLetter to 255; the picker leaves there the letter
   // chosen, 0 for no colour, or 255 when given up.
   TEntry<void()> EventColors{"EventColors"};
+  // The day screen of State.SelectedDay, opened with the command letter the
+  // caller left in State.CommandKey.
+  TEntry<void()> DayScreen{"DayScreen"};
 
   // Every entry above, in order.
   std::vector<TEntryBase*> All();

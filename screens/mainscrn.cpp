@@ -92,6 +92,7 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
 
   BuildMainMenu();
   BuildControls();
+  WireSwitches();
   SetKeyPreview(true);
 
   TrayIconMenu = new TPopupMenu(this);

@@ -37,6 +37,7 @@
 #include "platform/timers.h"
 #include "platform/trayicon.h"
 #include "platform/menus.h"
+#include "screens/screenstate.h"
 #include "screens/smallcal.h"
 
 namespace calvenor {
@@ -159,6 +160,24 @@ class TMonthScreen : public platform::TForm {
   void PaintPaneLines();
   // The day list's header text and rule, and the partition button.
   void PaintDayListHeader();
+  // --- Screen-state and view switches (mainscrn_switch.cpp)
+  // The three screen-state buttons (and the compact window's variants).
+  void MonthSelectClick(platform::TObject* Sender);
+  // Shows the view buttons of the state, repaints and stores the state.
+  void AltMonthViewClick(platform::TObject* Sender);
+  // Enables the screen-state buttons for the state.
+  void SetScreenStateButtons();
+  // The day button: the day list of the compact window, else the day screen.
+  void DayBtnClick(platform::TObject* Sender);
+  // The day list between its event lines and the free time of the staff.
+  void EmpFreeTimeBtnClick(platform::TObject* Sender);
+  // The two small month calendars on or off (stored).
+  void SmClndrBtnClick(platform::TObject* Sender);
+  // The partition display of the day list: none, half hours, quarter hours.
+  void PartitionBtnClick(platform::TObject* Sender);
+  // The default place of the window, centred, stored at the next tracking.
+  void toolsWindowLocationClick(platform::TObject* Sender);
+
   // The Schedule, Log and ledger buttons for the mode.
   void SetFileBtns();
   // The cell size the month painter uses (design units).
@@ -218,6 +237,8 @@ class TMonthScreen : public platform::TForm {
   void PaintSmallCalendars();
   void CompactLayout();
   void DrawDayListIcons();
+  void WireSwitches();
+  void ApplyCompactSwitch(const TCompactSwitch& s);
   void LeaveCompactLayout();
   void DrawSmallCalendar(platform::TImage* image, TSmallCal which);
   std::map<std::string, platform::TControl*, std::less<>> controls_;

@@ -624,12 +624,7 @@ void TMonthScreen::PaintMonth() {
   ApplyRules();
   SetFileBtns();
   ApplyPanes();
-  {
-    const TStateButtons b = ScreenStateButtons(pc.ScreenState);
-    FullScrnClndrBtn->SetEnabled(b.Full);
-    SpltScrnClndrBtn->SetEnabled(b.Split);
-    PhonBookClndrBtn->SetEnabled(b.PhoneBook);
-  }
+  SetScreenStateButtons();
   MemoExitDone = true;
   MainScreenPainted = true;
   PaintSmallCalendars();

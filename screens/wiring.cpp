@@ -59,6 +59,7 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.HuntDialog",
       "FormEntries.ViewFilter",
       "FormEntries.ExportEventText",  // the data exchange's export writer
+      "FormEntries.DayScreen",
   };
   return names;
 }

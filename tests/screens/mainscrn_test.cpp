@@ -949,3 +949,100 @@ TEST_F(MainWindowTest, BackupKeyWithCtrlShiftBacksUpAllFilesAndSaysSo) {
 
 }  // namespace
 }  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST_F(MainWindowTest, ScreenStateButtonsSwitchRepaintAndStore) {
+  WriteOffice();
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open({"/TU=AB"});
+  ASSERT_FALSE(State.FatalStop);
+  const fs::path cfg = prog_ / "CFGAB.DAF";
+  PersonalConfig.ScreenState = 0;
+  w->PaintMonth();
+  EXPECT_FALSE(w->FullScrnClndrBtn->Enabled());
+  EXPECT_TRUE(w->SpltScrnClndrBtn->Enabled());
+
+  w->PhonBookClndrBtn->Click();  // from the full month: the phone list
+  EXPECT_EQ(PersonalConfig.ScreenState, 2);
+  EXPECT_TRUE(w->PhoneListBox->Visible());
+  EXPECT_EQ(test::ReadRecordFile<TPersonalConfig>(cfg).ScreenState, 2);
+  w->PhonBookClndrBtn->Click();  // toggles back to the day list
+  EXPECT_EQ(PersonalConfig.ScreenState, 1);
+  EXPECT_FALSE(w->PhoneListBox->Visible());
+  w->PhonBookClndrBtn->Click();
+  w->FullScrnClndrBtn->Click();
+  EXPECT_EQ(PersonalConfig.ScreenState, 0);
+  EXPECT_FALSE(w->DailyListBox->Visible());
+  EXPECT_FALSE(w->EmpFreeTimeBtn->Visible());
+  w->SpltScrnClndrBtn->Click();  // back to the split state used last
+  EXPECT_EQ(PersonalConfig.ScreenState, 2);
+  EXPECT_TRUE(w->EmpFreeTimeBtn->Visible());
+  EXPECT_TRUE(w->FullScrnClndrBtn->Enabled());
+  EXPECT_FALSE(w->SpltScrnClndrBtn->Enabled());
+
+  // The free-time display: the list unsorted and single-select while on.
+  w->EmpFreeTimeBtn->Click();
+  EXPECT_EQ(PersonalConfig.FreeTimeMode, 1);
+  EXPECT_FALSE(w->DailyListBox->Sorted());
+  EXPECT_TRUE(w->DetailBtn->Visible());
+  EXPECT_FALSE(w->EmpFreeTimeBtn->Visible());
+  EXPECT_EQ(w->MenuItem("SearchFreeTime")->Caption(), GetText(1692));
+  w->DetailBtn->Click();
+  EXPECT_EQ(PersonalConfig.FreeTimeMode, 0);
+  EXPECT_TRUE(w->DailyListBox->Sorted());
+  EXPECT_TRUE(w->DailyListBox->MultiSelect());
+
+  // Three presses of the partition button: back to no partition.
+  PersonalConfig.PartitionChanged = 0;
+  for (int i = 0; i < 3; ++i) w->PartitionBtn->Click();
+  EXPECT_EQ(PersonalConfig.PartitionChanged, 0);
+
+  // The side calendars on and off, stored.
+  PersonalConfig.ShowSideCalendars = 0;
+  w->smClndrBtn->Click();
+  EXPECT_EQ(PersonalConfig.ShowSideCalendars, 1);
+  EXPECT_TRUE(w->lastMoClndr->Visible());
+  EXPECT_EQ(w->smClndrBtn->Hint(), GetText(1792));
+  EXPECT_EQ(test::ReadRecordFile<TPersonalConfig>(cfg).ShowSideCalendars, 1);
+  w->smClndrBtn->Click();
+  EXPECT_FALSE(w->lastMoClndr->Visible());
+  EXPECT_FALSE(w->nextMoClndr->Visible());
+  EXPECT_EQ(w->smClndrBtn->Hint(), GetText(1791));
+
+  // The day button outside the compact window opens the day screen.
+  int opened = 0;
+  FormEntries.DayScreen = [&] {
+    ++opened;
+    EXPECT_EQ(State.CommandKey, 13);
+  };
+  w->DayBtn->Click();
+  FormEntries.DayScreen = nullptr;
+  EXPECT_EQ(opened, 1);
+
+  // The default window place: 642 stored, 640 as the desk.
+  w->MenuItem("toolsWindowLocation")->Click();
+  EXPECT_EQ(PersonalConfig.MainWindowWidth, 642);
+  EXPECT_EQ(Layout.DeskWidth, 640);
+  EXPECT_EQ(w->Width(), 642);
+}
+
+TEST_F(MainWindowTest, WithoutEmployeesTheFreeTimeButtonsStayHidden) {
+  WriteOffice([](TMainConfig& m) {
+    m.EmployeeInitials[0] = "";
+    m.EmployeeInitials[1] = "";
+  });
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open({"/TU=MU"});
+  ASSERT_FALSE(State.FatalStop);
+  for (platform::TSpeedButton* b : {w->FullScrnClndrBtn, w->SpltScrnClndrBtn, w->PhonBookClndrBtn}) {
+    if (b->Enabled()) b->Click();
+    EXPECT_FALSE(w->EmpFreeTimeBtn->Visible());
+    EXPECT_FALSE(w->DetailBtn->Visible());
+    EXPECT_FALSE(w->MenuItem("SearchFreeTime")->Visible());
+  }
+}
+
+}  // namespace
+}  // namespace calvenor
