@@ -301,6 +301,9 @@ void TMonthScreen::ApplyPanes() {
   PartitionBtn->SetVisible(p.PartitionBtnVisible && !State.CompactMode);
   MemoLocate->SetVisible(p.MemoLocatePlaced);
   if (p.MemoLocatePlaced) Place(MemoLocate, p.MemoLocate);
+  // The memo text below the box's caption and its search box.
+  const int memoTop = std::max(22, p.MemoLocatePlaced ? p.MemoLocate.Top + p.MemoLocate.Height + 2 : 0);
+  Memo->SetBounds(4, memoTop, std::max(0, memoBox->Width() - 8), std::max(0, memoBox->Height() - memoTop - 4));
   if (p.PaneHeader && pc.ScreenState > 0) {
     PaintDayListHeader();
     PaintPaneLines();
@@ -608,7 +611,6 @@ void TMonthScreen::PaintMonth() {
   memoBox->Font()->SetSize(PhoneListBox->Font()->Size());
   MemoUpBtn->SetBounds(memoBox->Width() - 18 - 4, 4, 18, 16);
   memoDnBtn->SetBounds(MemoUpBtn->Left(), 4, 18, 16);
-  Memo->SetBounds(4, 22, std::max(0, memoBox->Width() - 8), std::max(0, memoBox->Height() - 26));
   memoBox->SetColor(pc.MemoColor);
   LoadMemo();
   Layout.MemoNormalSize = true;

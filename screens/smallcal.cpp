@@ -1,5 +1,6 @@
 #include "screens/smallcal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -118,7 +119,10 @@ void PaintSmallCalendar(platform::TCanvas& c, const TSmallCalendar& cal, int32_t
   platform::TFont* f = c.Font();
   f->SetName(SX >= 1.4 ? "arial" : LucidaConsoleInstalled ? "Lucida Console" : "courier new");
   f->SetStyle({});
-  f->SetSize(std::max(1, R(Layout.WindowFontScale * zone.VScale * 3.6 * Switches.FontScale)));
+  // The digits grow with the calendar as its rows do: on a large window
+  // (without "/FF") the designed size alone would leave dots in wide rows.
+  // At the design size both give the same.
+  f->SetSize(std::max({1, R(Layout.WindowFontScale * zone.VScale * 3.6 * Switches.FontScale), R(K * 3.6)}));
   const platform::TColor base = ModeColor();
   f->SetColor(base);
   c.Brush()->SetStyle(platform::bsClear);

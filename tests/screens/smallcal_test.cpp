@@ -165,5 +165,28 @@ TEST_F(SmallCalTest, PictureOfTheSplitStateCalendarsAndHintStrip) {
   EXPECT_TRUE(bmp.SaveToFile(test::TestImagePath("smallcal-split.png").string()));
 }
 
+// The digits grow with the calendar: at the design size 4 points, on a
+// window three times as large 11 points, not dots in wide rows.
+TEST_F(SmallCalTest, DigitsGrowWithTheCalendar) {
+  for (const auto& [scale, points] : {std::pair{1.0, 4}, std::pair{3.0, 11}}) {
+    ScaleX = scale;
+    Layout.ScaleY = scale;
+    Layout.SmallCalendarScale = scale;
+    const int32_t day = DayNumberOfDate(2024, 3, 15);
+    const TSmallCalendar cal = LayoutSmallCalendar(TSmallCal::kLast, day, 0);
+    platform::TBitmap bmp(std::max(1, cal.Bounds.Width), std::max(1, cal.Bounds.Height));
+    platform::TCanvas& c = *bmp.Canvas();
+    c.SetRecording(true);
+    PaintSmallCalendar(c, cal, day);
+    int digits = 0;
+    for (const platform::TDrawRecord& r : c.Records())
+      if (r.Op == platform::TDrawOp::TextOut && r.Text == "15") {
+        EXPECT_EQ(r.FontSize, points) << scale;
+        ++digits;
+      }
+    EXPECT_EQ(digits, 1);
+  }
+}
+
 }  // namespace
 }  // namespace calvenor
