@@ -354,7 +354,8 @@ void TMonthScreen::SaveMemo() {
     }
     Memo->SetModified(false);
   };
-  if (!Memo->Modified() || MemoExitDone || State.CompactMode) {
+  // An end request from outside asks nothing: the edit is saved.
+  if (!Memo->Modified() || MemoExitDone || State.CompactMode || noQuestions_) {
     write();
     return;
   }

@@ -904,6 +904,23 @@ TEST_F(MainWindowTest, MemoEditNotSavedIsPutBackFromTheFileOrKept) {
   EXPECT_FALSE(w->Memo->Modified());
 }
 
+// An end request from outside asks nothing: a memo still being typed is
+// saved.
+TEST_F(MainWindowTest, EndRequestSavesTheMemoBeingTypedWithoutAsking) {
+  WriteOffice();
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open({"/TU=AB"});
+  ASSERT_FALSE(State.FatalStop);
+  w->Memo->SetFocus();
+  w->Memo->Lines()->Clear();
+  w->Memo->Lines()->Add("Typed line");
+  w->Memo->SetModified(true);
+  ASSERT_FALSE(w->MemoExitDone);
+  w->CloseWithoutQuestions();
+  EXPECT_TRUE(none.Shown().empty());
+  EXPECT_EQ(test::ReadFile(prog_ / "MEMOAB.DAF"), "Typed line\r\n");
+}
+
 // Ctrl+Alt+F10 / F12 never reach a program on most desktops: Ctrl+Shift does
 // the same.
 TEST_F(MainWindowTest, SecondDirectoryMergeKeyWithCtrlShiftOrCtrlAlt) {
