@@ -193,8 +193,8 @@ class TMonthScreen : public platform::TForm {
   // The memo has been left (saved or chosen not to); an edit since then
   // asks before it is saved.
   bool MemoExitDone = true;
-  // How many times a window of another issue's forms was made again after
-  // the compact window (for the board, the event editor and the alarm).
+  // How many times the forms made for the compact window were made again
+  // in the full size.
   int FormsRecreated = 0;
   // Seconds the last repaint took (for the slow-paint warning).
   double LastPaintSeconds = 0;
