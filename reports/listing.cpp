@@ -642,6 +642,7 @@ void BuildListing(TListTarget& screen, char mode) {
   Listing.ListDate = Listing.ListFromDate;
   Listing.StoppedEarly = false;
   Listing.ExportWriterMissing = false;
+  Listing.LastExportDate = 0;
   State.BatchRunActive = true;
   ResetListingTexts();
   RunCategories.Load(CategoryFilePath());

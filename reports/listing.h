@@ -66,6 +66,7 @@ struct TListingState {
   bool GridLineVariant = false; // the Hunt dialog's variant of the calendar grids (no people)
   bool ExtraLongPage = false;   // calendar pages with continuation lines
   bool ExportWriterMissing = false;  // an export found no export writer (said once): nothing was exported
+  int32_t LastExportDate = 0;        // the day of the last event an export wrote a day line for
 };
 extern TListingState Listing;
 

@@ -1,6 +1,7 @@
 #include "screens/wiring.h"
 
 #include "admin/customiz.h"
+#include "admin/eventcsv.h"
 #include "cards/catedit.h"
 #include "core/entries.h"
 #include "core/startup.h"
@@ -43,6 +44,7 @@ void WireProgram() {
   FormEntries.EventColors = &ShowEventColors;
   FormEntries.ProjectPlan = &ShowPlanWindow;
   FormEntries.TextDatabase = &RunTextDatabase;
+  FormEntries.ExportEventText = &ExportEventText;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }
@@ -58,7 +60,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.ImportExport",
       "FormEntries.HuntDialog",
       "FormEntries.ViewFilter",
-      "FormEntries.ExportEventText",  // the data exchange's export writer
       "FormEntries.DayScreen",
   };
   return names;

@@ -1,0 +1,402 @@
+#include "admin/eventcsv.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/entries.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "reports/huntparams.h"
+#include "reports/listing.h"
+#include "reports/reportfile.h"
+
+namespace calvenor {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+std::string NoQuotes(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (c != '"') out += c;
+  return out;
+}
+
+std::string RealText(double v) {
+  std::string s = FormatReal(2, v);
+  std::replace(s.begin(), s.end(), '.', State.DecimalSep);
+  return s;
+}
+
+// A time as the own layout writes it: with a colon, and in the 12-hour style
+// with its day half, which ParseTime reads back.
+std::string CsvTime(int hhmm) { return FormatTime(hhmm, true, true, false); }
+
+// The first letter of type name n (from 1).
+char TypeLetter(size_t n) { return Tables.EventTypeNames[n - 1][0]; }
+
+// The fields of one own-layout line, written with the layout's separators.
+class TFieldWriter {
+ public:
+  explicit TFieldWriter(bool csv) : csv_(csv) {
+    if (csv_) out_ += '"';
+  }
+  void Field(std::string_view text) {
+    if (count_ > 0) out_ += csv_ ? "\",\"" : "";
+    out_ += NoQuotes(text);
+    if (!csv_) out_ += kCrLf;
+    ++count_;
+  }
+  std::string Finish() {
+    if (csv_) {
+      out_ += '"';
+      out_ += kCrLf;
+    }
+    return std::move(out_);
+  }
+
+ private:
+  bool csv_;
+  int count_ = 0;
+  std::string out_;
+};
+
+bool IsBreakChar(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 32 && u <= 38) || (u >= 42 && u <= 47) || (u >= 58 && u <= 64);
+}
+
+std::string NoBlanks(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ') out += c;
+  return out;
+}
+
+// A quiet number check: an optional sign, digits and at most one decimal
+// separator, with at least one digit and a whole part of at most 9 digits.
+bool IsQuietNumber(std::string_view t) {
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  int whole = 0, digits = 0;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+      if (!point) ++whole;
+    } else if (c == State.DecimalSep && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0 && whole <= 9;
+}
+
+bool IsWholeNumber(std::string_view t, int32_t& value) {
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  if (i == t.size() || t.size() - i > 10) return false;
+  for (size_t k = i; k < t.size(); ++k)
+    if (t[k] < '0' || t[k] > '9') return false;
+  const long long v = std::strtoll(std::string(t).c_str(), nullptr, 10);
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  value = int32_t(v);
+  return true;
+}
+
+// A time field that reads as no time although it names one.
+bool IsUnreadTime(std::string_view t, int value) {
+  if (t.empty() || value != 0) return false;
+  return t.find_first_not_of("0: ") != std::string_view::npos;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Export
+
+std::string EventCsvText(TEventRecord rec, int32_t listDate, bool csv) {
+  ScopedRestore<uint8_t> numeric(NumericDateOutput, 1);
+  auto date = [](int32_t d) { return FormatDate(d, false, false); };
+  TFieldWriter w(csv);
+  w.Field(date(listDate));
+  if (rec.Recurring) rec.BeginDate = rec.EndDate = int16_t(listDate);
+  w.Field(date(rec.BeginDate));
+  w.Field(date(rec.EndDate));
+  w.Field(rec.EventType ? std::string(1, rec.EventType) : std::string());
+  w.Field(rec.Category.view());
+  w.Field(rec.ProjectNum.view());
+  w.Field(rec.Employees[0].view());
+  if (listDate != 0 && listDate == rec.RemindDate && listDate < rec.BeginDate) {
+    w.Field("(" + date(rec.BeginDate) + ") " + std::string(rec.Description[0].view()));
+    for (int f = 9; f <= 26; ++f) w.Field("");
+  } else {
+    for (const auto& line : rec.Description) w.Field(line.view());
+    w.Field(CsvTime(rec.BeginTime));
+    w.Field(CsvTime(rec.EndTime));
+    w.Field(CsvTime(rec.AlarmTime));
+  }
+  w.Field(RealText(rec.Amount));
+  w.Field(RealText(rec.Tax));
+  w.Field(RealText(rec.Rate));
+  w.Field(RealText(rec.TaxRate));
+  w.Field(rec.EventType != 0 && rec.EventType == TypeLetter(9) ? RealText(rec.Hours) : std::string());
+  w.Field(rec.CheckNum != 0 && std::abs(rec.CheckNum) <= 31999 ? std::to_string(rec.CheckNum) : std::string());
+  w.Field(rec.Payee.view());
+  w.Field(rec.GL1.view());
+  w.Field(rec.GL2.view());
+  return w.Finish();
+}
+
+std::string DayListText(const TEventRecord& rec, int32_t listDate, bool peopleShown, int32_t& lastDate) {
+  const int32_t begin = rec.Recurring ? listDate : rec.BeginDate;
+  const std::string close = "\",\" \"";
+  std::string out;
+  if (begin != lastDate) out += "\"" + NoQuotes(FormatDate(begin, false, false)) + " " + close + std::string(kCrLf);
+  std::string line = "\" ";
+  std::string t = rec.BeginTime ? FormatTime(rec.BeginTime, false, true, false) : std::string();
+  if (t.size() < 5) t.insert(0, 5 - t.size(), ' ');
+  line += t;
+  if (rec.BeginTime && rec.EndTime) line += "-" + FormatTime(rec.EndTime, false, true, false);
+  if (peopleShown) {
+    const std::string who = !rec.GroupCode.empty() ? rec.GroupCode.str() : rec.Employees[0].str();
+    if (!who.empty()) line += " (" + who + ")";
+  }
+  if (!rec.ProjectNum.empty()) line += " (" + rec.ProjectNum.str() + ")";
+  for (const auto& d : rec.Description) {
+    const std::string text = TrimStr(d.view());
+    if (!text.empty()) line += " " + text;
+  }
+  out += "\" " + NoQuotes(line.substr(2)) + close + std::string(kCrLf);
+  lastDate = begin;
+  return out;
+}
+
+void ExportEventText(const TEventRecord& rec) {
+  switch (HuntParams.ReportType) {
+    case 19: {
+      const bool peopleShown = TrimStr(HuntParams.Employees.view()).empty();
+      ReportTextFile.Write(DayListText(rec, Listing.ListDate, peopleShown, Listing.LastExportDate));
+      break;
+    }
+    case 20:
+      // The calendar exchange layout is written by a later part of the
+      // program; the run says so once.
+      if (!Listing.ExportWriterMissing) {
+        Listing.ExportWriterMissing = true;
+        ShowFormNotAvailable();
+      }
+      break;
+    default:
+      ReportTextFile.Write(EventCsvText(rec, Listing.ListDate, CsvMode != 0));
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Import
+
+std::string TImportReader::ReadImportField() {
+  raw_.clear();
+  line_ended_ = false;
+  too_long_ = false;
+  if (!csv_) {
+    while (pos_ < text_.size() && text_[pos_] != '\n') {
+      const char c = text_[pos_++];
+      if (c == '\r') continue;
+      if (raw_.size() < kImportFieldCap) raw_ += c;
+      else too_long_ = true;
+    }
+    if (pos_ < text_.size()) {
+      ++pos_;
+      ++line_no_;
+    }
+    line_ended_ = true;
+    return TrimStr(raw_);
+  }
+  // Leading blanks, then a quoted or a plain field.
+  while (pos_ < text_.size() && text_[pos_] == ' ') raw_ += text_[pos_++];
+  bool quoted = pos_ < text_.size() && text_[pos_] == '"';
+  if (quoted) ++pos_;
+  auto keep = [&](char c) {
+    if (raw_.size() < kImportFieldCap) raw_ += c;
+    else too_long_ = true;
+  };
+  while (pos_ < text_.size()) {
+    const char c = text_[pos_++];
+    if (quoted) {
+      if (c == '"') {
+        if (pos_ < text_.size() && text_[pos_] == '"') {
+          keep('"');
+          ++pos_;
+        } else {
+          quoted = false;
+        }
+      } else if (c == '\n') {
+        ++line_no_;
+      } else if (c != '\r') {
+        keep(c);
+      }
+      if (too_long_) break;
+      continue;
+    }
+    if (c == ',') return TrimStr(raw_);
+    if (c == '\n') {
+      ++line_no_;
+      line_ended_ = true;
+      return TrimStr(raw_);
+    }
+    if (c != '\r') keep(c);
+    if (too_long_) break;
+  }
+  if (too_long_) SkipLine();
+  return TrimStr(raw_);
+}
+
+void TImportReader::SkipLine() {
+  while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+  if (pos_ < text_.size()) {
+    ++pos_;
+    ++line_no_;
+  }
+  line_ended_ = true;
+}
+
+size_t WrapImportedDescription(std::string_view field, std::array<ShortString<41>, 16>& lines, size_t r) {
+  if (r >= lines.size()) return r + 1;
+  std::string rest(field);
+  lines[r] = rest.substr(0, 41);
+  while (rest.size() > lines[r].size()) {
+    std::string piece = rest.substr(0, 36);
+    if (piece.back() != ' ') {
+      std::string cut = piece;
+      while (!cut.empty() && cut.find(' ') != std::string::npos && !IsBreakChar(cut.back())) cut.pop_back();
+      // A piece without any blank is cut at 36 characters.
+      if (!cut.empty()) piece = cut;
+    }
+    lines[r] = piece;
+    rest.erase(0, piece.size());
+    if (!rest.empty()) {
+      ++r;
+      if (r >= lines.size()) return r;
+      lines[r] = rest.substr(0, 41);
+    }
+  }
+  return r + 1;
+}
+
+std::string EventDescriptionKey(const TEventRecord& rec) {
+  std::string key;
+  for (const auto& d : rec.Description) key += NoBlanks(d.view());
+  return key;
+}
+
+platform::IoStatus TEventDuplicateIndex::Load(std::string_view dafPath) {
+  dated_.clear();
+  recurring_.clear();
+  if (!platform::FileExists(dafPath)) return {};
+  CalSetReader reader;
+  platform::IoStatus st = reader.Open(dafPath, "IMPDUP");
+  if (!st.ok()) return st;
+  st = reader.ForEachRecord(1, [&](int32_t, const TEventRecord& rec) {
+    Add(rec);
+    return true;
+  });
+  reader.Close();
+  return st;
+}
+
+void TEventDuplicateIndex::Add(const TEventRecord& rec) {
+  std::string key = EventDescriptionKey(rec);
+  if (rec.Recurring) recurring_[{rec.BeginTime, rec.EndTime}].push_back(key);
+  dated_[{rec.BeginDate, rec.BeginTime, rec.EndTime}].push_back(std::move(key));
+}
+
+bool TEventDuplicateIndex::Contains(const TEventRecord& rec) const {
+  const std::string key = EventDescriptionKey(rec);
+  auto hasPrefix = [&](const std::vector<std::string>& keys) {
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return k.starts_with(key); });
+  };
+  if (auto it = dated_.find({rec.BeginDate, rec.BeginTime, rec.EndTime}); it != dated_.end() && hasPrefix(it->second))
+    return true;
+  if (auto it = recurring_.find({rec.BeginTime, rec.EndTime}); it != recurring_.end() && hasPrefix(it->second))
+    return true;
+  return false;
+}
+
+TImportResult ImportCalendarLine(TImportReader& reader, const TEventDuplicateIndex* duplicates, TEventRecord& rec) {
+  ClearEventRecord(rec);
+  rec.Owner = State.CurrentUserInitials;
+  rec.EntryTime = int16_t(LocalTimeHHMM());
+
+  std::array<std::string, kEventCsvFields + 1> f;  // f[1] .. f[35]
+  std::array<std::string, kEventCsvFields + 1> raw;
+  TImportResult result;
+  for (int n = 1; n <= kEventCsvFields; ++n) {
+    f[size_t(n)] = reader.ReadImportField();
+    raw[size_t(n)] = reader.Raw();
+    if (reader.TooLong()) {
+      result.Reason = "field " + std::to_string(n) + ": longer than " + std::to_string(kImportFieldCap) + " characters";
+      return result;
+    }
+  }
+  auto reject = [&](int n, std::string_view what) {
+    result.Verdict = TImportVerdict::kRejected;
+    result.Reason = "field " + std::to_string(n) + ": " + std::string(what) + " \"" + f[size_t(n)].substr(0, 40) + "\"";
+    return result;
+  };
+
+  int16_t* dates[] = {&rec.EntryDate, &rec.BeginDate, &rec.EndDate};
+  for (int n = 1; n <= 3; ++n) {
+    const std::string& t = f[size_t(n)];
+    const int32_t d = t.empty() ? 0 : ParseDate(t, "", false);
+    if (!t.empty() && (d == 0 || d == kInvalidDate)) return reject(n, "not a date");
+    *dates[n - 1] = int16_t(d);
+  }
+  if (!f[4].empty()) rec.EventType = f[4][0];
+  else rec.EventType = TypeLetter(State.LogMode ? 9 : 4);
+  rec.Category = std::string_view(f[5]).substr(0, 12);
+  rec.ProjectNum = std::string_view(f[6]).substr(0, 12);
+  rec.Employees[0] = f[7] == "*" ? State.CurrentUserInitials.str() : f[7].substr(0, 3);
+
+  size_t r = 0;
+  for (int n = 8; n <= 23; ++n) r = WrapImportedDescription(raw[size_t(n)], rec.Description, r);
+
+  int16_t* times[] = {&rec.BeginTime, &rec.EndTime, &rec.AlarmTime};
+  for (int n = 24; n <= 26; ++n) {
+    const int t = ParseTime(f[size_t(n)]);
+    if (IsUnreadTime(f[size_t(n)], t)) return reject(n, "not a time");
+    *times[n - 24] = int16_t(t);
+  }
+  Real48* reals[] = {&rec.Amount, &rec.Tax, &rec.Rate, &rec.TaxRate, &rec.Hours};
+  for (int n = 27; n <= 31; ++n) {
+    const std::string& t = f[size_t(n)];
+    if (!t.empty() && !IsQuietNumber(t)) return reject(n, "not a number");
+    *reals[n - 27] = t.empty() ? 0.0 : ParseReal(t);
+  }
+  if (!f[32].empty() && !IsWholeNumber(f[32], rec.CheckNum)) return reject(32, "not a whole number");
+  rec.Payee = std::string_view(f[33]).substr(0, 25);
+  rec.GL1 = std::string_view(f[34]).substr(0, 12);
+  rec.GL2 = std::string_view(f[35]).substr(0, 12);
+
+  const std::string key = EventDescriptionKey(rec);
+  if (!key.empty() && key.front() == '*' && key.back() == '*') {
+    result.Verdict = TImportVerdict::kSkipped;
+    return result;
+  }
+  if (duplicates && duplicates->Contains(rec)) {
+    result.Verdict = TImportVerdict::kDuplicate;
+    return result;
+  }
+  result.Verdict = TImportVerdict::kImported;
+  return result;
+}
+
+}  // namespace calvenor

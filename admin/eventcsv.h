@@ -1,0 +1,136 @@
+#pragma once
+// Events as text: the program's own 35-field event layout, the two-column
+// day list, the field reader that every import uses, and the parser of one
+// imported event line with its skip mark and duplicate check.
+//
+// The export writes to the report output file (ReportTextFile) for the
+// listing's export types 18 (own layout) and 19 (day list). The import reads
+// from text held in memory; the caller loads the file, parses line by line
+// and stores what ImportCalendarLine accepts. A line with a field that is not
+// a date, a time or a number where one belongs is rejected with its reason,
+// and the caller goes on with the next line.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "platform/files.h"
+
+namespace calvenor {
+
+// Fields of the own event layout.
+inline constexpr int kEventCsvFields = 35;
+// The longest field an import reads; a longer one (an unterminated quote
+// running through the rest of a file, say) rejects its line.
+inline constexpr size_t kImportFieldCap = 4096;
+
+// ---------------------------------------------------------------------------
+// Export
+
+// The own-layout line of `rec` listed on `listDate`, with its line end
+// (CR LF): quoted and comma-separated with `csv`, else one field per line.
+// Every field loses its double quotes. Dates are numeric in the user's
+// order; times carry the day half ("9:30A", "1:00P") in the 12-hour style
+// so that they read back as written.
+std::string EventCsvText(TEventRecord rec, int32_t listDate, bool csv);
+
+// The day-list lines of `rec` (always quoted): a date line when its begin
+// date differs from `lastDate`, then the event line; `lastDate` becomes the
+// begin date. `peopleShown` puts the group or first person in front.
+std::string DayListText(const TEventRecord& rec, int32_t listDate, bool peopleShown, int32_t& lastDate);
+
+// Writes the export text of `rec` for the listing (HuntParams.ReportType,
+// Listing.ListDate, CsvMode) to ReportTextFile; the day list keeps its last
+// date in Listing.LastExportDate, which a run starts at 0.
+void ExportEventText(const TEventRecord& rec);
+
+// ---------------------------------------------------------------------------
+// Import
+
+// Reads fields from text. In CSV mode a field is quoted (a doubled quote
+// inside stands for one quote, commas and line ends inside belong to the
+// field) or runs to the next comma or line end; line ends inside a field are
+// dropped. Outside CSV mode each line is one field.
+class TImportReader {
+ public:
+  TImportReader(std::string_view text, bool csv) : text_(text), csv_(csv) {}
+  bool AtEnd() const { return pos_ >= text_.size(); }
+  // The next field, blanks trimmed at both ends. A field over the cap is
+  // cut to it, TooLong() is set, and reading goes on at the next line.
+  std::string ReadImportField();
+  // A line end ended the field last read.
+  bool LineEnded() const { return line_ended_; }
+  // The field last read was longer than the cap.
+  bool TooLong() const { return too_long_; }
+  // The raw text of the field last read (before trimming).
+  const std::string& Raw() const { return raw_; }
+  // The line (from 1) the reader is in.
+  int64_t LineNo() const { return line_no_; }
+  // Skips the rest of the current line.
+  void SkipLine();
+
+ private:
+  std::string_view text_;
+  bool csv_;
+  size_t pos_ = 0;
+  int64_t line_no_ = 1;
+  bool line_ended_ = false;
+  bool too_long_ = false;
+  std::string raw_;
+};
+
+// The description lines the import makes of one field: the first 41
+// characters, and longer text cut into pieces of at most 36 characters at
+// a break character. Lines are added to `lines` from `r` (from 0) on; lines
+// past the 16th are dropped. Returns the index after the last line set.
+size_t WrapImportedDescription(std::string_view field, std::array<ShortString<41>, 16>& lines, size_t r);
+
+enum class TImportVerdict {
+  kImported,   // `rec` holds the event to store
+  kSkipped,    // the description is marked "*...*": not imported
+  kDuplicate,  // the event file holds it already
+  kRejected,   // a field could not be read (Reason says which)
+};
+
+struct TImportResult {
+  TImportVerdict Verdict = TImportVerdict::kRejected;
+  std::string Reason;  // for kRejected: the field and its text
+};
+
+// The events of one event file as the duplicate check needs them, read in
+// one pass: the description key (blanks removed, lines joined) by date and
+// times, and the recurring ones by times alone.
+class TEventDuplicateIndex {
+ public:
+  // Reads every record of the event file (deleted ones included) from record
+  // 1 on; a file that does not exist gives an empty index.
+  platform::IoStatus Load(std::string_view dafPath);
+  // Adds a stored event, so that the same line later in a run is found.
+  void Add(const TEventRecord& rec);
+  // A record whose key begins with the key of `rec`, with the same begin
+  // date and times, or recurring with the same times.
+  bool Contains(const TEventRecord& rec) const;
+
+ private:
+  std::map<std::tuple<int, int, int>, std::vector<std::string>> dated_;
+  std::map<std::tuple<int, int>, std::vector<std::string>> recurring_;
+};
+
+// The key of the duplicate check: the 16 description lines, blanks removed,
+// joined.
+std::string EventDescriptionKey(const TEventRecord& rec);
+
+// Parses the next own-layout line (35 fields, taken across line ends) into
+// `rec`: owner the user, entry time now, the first person "*" the user, an
+// empty type the first letter of the 9th type name in log mode and of the
+// 4th otherwise. A field that does not read (a date, time or number) rejects
+// the line once its 35 fields are read; a field over the cap rejects it at
+// once and the reader goes on at the next line. `duplicates`
+// may be null (no duplicate check).
+TImportResult ImportCalendarLine(TImportReader& reader, const TEventDuplicateIndex* duplicates, TEventRecord& rec);
+
+}  // namespace calvenor
