@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/entries.h"
@@ -19,13 +20,7 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-std::string NoQuotes(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s)
-    if (c != '"') out += c;
-  return out;
-}
+std::string NoQuotes(std::string_view s) { return RemoveChar('"', s); }
 
 std::string RealText(double v) {
   std::string s = FormatReal(2, v);
@@ -118,6 +113,14 @@ bool IsUnreadTime(std::string_view t, int value) {
 }
 
 }  // namespace
+
+std::string RemoveChar(char ch, std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != ch) out += c;
+  return out;
+}
 
 // ---------------------------------------------------------------------------
 // Export
@@ -397,6 +400,52 @@ TImportResult ImportCalendarLine(TImportReader& reader, const TEventDuplicateInd
   }
   result.Verdict = TImportVerdict::kImported;
   return result;
+}
+
+// ---------------------------------------------------------------------------
+// People
+
+bool IsInEventPeople(const TEventRecord& rec, std::string_view initials) {
+  const std::string_view i = initials.substr(0, 3);
+  return std::any_of(rec.Employees.begin(), rec.Employees.end(), [&](const auto& e) { return e.view() == i; });
+}
+
+void ExpandImportedGroup(std::string_view name, TEventRecord& rec, int& slot) {
+  // An empty name would match every unused group.
+  if (name.empty()) return;
+  auto add = [&](std::string_view who) {
+    if (slot > 15 || who.empty() || IsInEventPeople(rec, who)) return;
+    rec.Employees[size_t(slot - 1)] = who;
+    ++slot;
+  };
+  for (size_t g = 0; g < MainConfig.GroupCodes.size(); ++g) {
+    if (MainConfig.GroupCodes[g].view() != name) continue;
+    rec.GroupCode = MainConfig.GroupCodes[g];
+    for (const auto& member : MainConfig.GroupMembers[g]) add(member.view());
+  }
+  for (const auto& e : MainConfig.EmployeeInitials)
+    if (!e.empty() && e.view() == name) add(name);
+}
+
+void SplitImportedPeople(std::string_view text, TEventRecord& rec) {
+  int slot = 1;
+  std::string rest(text);
+  while (rest.find_first_of(", ") != std::string::npos) {
+    size_t sep = rest.find(',');
+    if (sep == std::string::npos) sep = rest.find(' ');
+    ExpandImportedGroup(std::string_view(rest).substr(0, sep), rec, slot);
+    rest = rest.substr(sep + 1, 99);
+  }
+  ExpandImportedGroup(rest, rec, slot);
+}
+
+bool ConfirmDeleteImported(TEventRecord& rec, bool askDelete) {
+  if (!askDelete || rec.Deleted || State.LogMode) return false;
+  const std::string text = "\"" + FormatDate(rec.BeginDate, false, false) + ":  XXX" + rec.Description[0].str() +
+                           " ...\"\r\n\n\n" + GetText(1969);
+  if (ShowDialog(text, 3, GetText(407), GetText(408), {}, 2) != 1) return false;
+  rec.Deleted = 1;
+  return true;
 }
 
 }  // namespace calvenor

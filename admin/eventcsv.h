@@ -48,6 +48,9 @@ std::string DayListText(const TEventRecord& rec, int32_t listDate, bool peopleSh
 // date in Listing.LastExportDate, which a run starts at 0.
 void ExportEventText(const TEventRecord& rec);
 
+// `text` without any occurrence of `ch`.
+std::string RemoveChar(char ch, std::string_view text);
+
 // ---------------------------------------------------------------------------
 // Import
 
@@ -132,5 +135,24 @@ std::string EventDescriptionKey(const TEventRecord& rec);
 // once and the reader goes on at the next line. `duplicates`
 // may be null (no duplicate check).
 TImportResult ImportCalendarLine(TImportReader& reader, const TEventDuplicateIndex* duplicates, TEventRecord& rec);
+
+// ---------------------------------------------------------------------------
+// People of an imported line
+
+// Puts the people named in `text` (upper case; names split at commas, or at
+// blanks when there is no comma) into the people slots of `rec` from slot 1
+// on: a group code brings its members and becomes rec.GroupCode; an
+// employee's initials come themselves; a name already there is not
+// repeated, and other names are ignored.
+void SplitImportedPeople(std::string_view text, TEventRecord& rec);
+// One name for SplitImportedPeople; `slot` (1-15) is the next slot to fill.
+void ExpandImportedGroup(std::string_view name, TEventRecord& rec, int& slot);
+// The initials (their first 3 characters) are in one of the people slots.
+bool IsInEventPeople(const TEventRecord& rec, std::string_view initials);
+
+// For a line marked "XXX" (`askDelete`) whose entry is not yet deleted, and
+// outside log mode: asks whether to mark the imported entry deleted; Yes
+// sets rec.Deleted. True when it was marked.
+bool ConfirmDeleteImported(TEventRecord& rec, bool askDelete);
 
 }  // namespace calvenor

@@ -323,5 +323,67 @@ TEST_F(EventCsvTest, ListingExportWritesTheReportFile) {
   CsvMode = 0;
 }
 
+TEST_F(EventCsvTest, ImportedPeopleAndGroups) {
+  MainConfig.EmployeeInitials = {};
+  MainConfig.EmployeeInitials[0] = "AB";
+  MainConfig.EmployeeInitials[1] = "CD";
+  MainConfig.EmployeeInitials[2] = "EF";
+  MainConfig.GroupCodes = {};
+  MainConfig.GroupMembers = {};
+  MainConfig.GroupCodes[3] = "SAL";
+  MainConfig.GroupMembers[3][0] = "CD";
+  MainConfig.GroupMembers[3][1] = "EF";
+  struct Case {
+    std::string text;
+    std::vector<std::string> people;
+    std::string group;
+  };
+  for (const Case& c : std::vector<Case>{{"SAL,AB", {"CD", "EF", "AB"}, "SAL"},
+                                         {"AB CD", {"AB", "CD"}, ""},
+                                         {"AB, ZZ,, EF", {"AB", "EF"}, ""},
+                                         {"ZZZ", {}, ""},
+                                         {"AB,SAL,CD", {"AB", "CD", "EF"}, "SAL"}}) {
+    TEventRecord rec;
+    ClearEventRecord(rec);
+    SplitImportedPeople(c.text, rec);
+    std::vector<std::string> got;
+    for (const auto& e : rec.Employees)
+      if (!e.empty()) got.push_back(e.str());
+    EXPECT_EQ(got, c.people) << c.text;
+    EXPECT_EQ(rec.GroupCode.str(), c.group) << c.text;
+    for (const auto& p : c.people) EXPECT_TRUE(IsInEventPeople(rec, p));
+    EXPECT_FALSE(IsInEventPeople(rec, "ZZ"));
+  }
+  // A later column fills the slots again from the first, without repeats.
+  TEventRecord rec;
+  ClearEventRecord(rec);
+  SplitImportedPeople("AB,EF", rec);
+  SplitImportedPeople("EF", rec);
+  EXPECT_EQ(rec.Employees[0].str() + rec.Employees[1].str(), "ABEF");
+  SplitImportedPeople("CD", rec);
+  EXPECT_EQ(rec.Employees[0].str() + rec.Employees[1].str(), "CDEF");
+}
+
+TEST_F(EventCsvTest, DeleteQuestionForLinesMarkedXxx) {
+  TEventRecord rec = Full(Day(2005, 3, 14));
+  EXPECT_FALSE(ConfirmDeleteImported(rec, false));
+  EXPECT_TRUE(shown_.empty());
+  answers_ = {2};
+  EXPECT_FALSE(ConfirmDeleteImported(rec, true));
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0], "\"14 Mar 05:  XXXBudget meeting   ...\"\r\n\n\n" + GetText(1969));
+  EXPECT_EQ(buttons_[0], "Yes|No|");
+  answers_ = {1};
+  EXPECT_TRUE(ConfirmDeleteImported(rec, true));
+  EXPECT_EQ(rec.Deleted, 1);
+  shown_.clear();
+  EXPECT_FALSE(ConfirmDeleteImported(rec, true));  // already deleted
+  rec.Deleted = 0;
+  State.LogMode = true;
+  EXPECT_FALSE(ConfirmDeleteImported(rec, true));
+  State.LogMode = false;
+  EXPECT_TRUE(shown_.empty());
+}
+
 }  // namespace
 }  // namespace calvenor::test
