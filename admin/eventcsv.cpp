@@ -345,11 +345,14 @@ TImportResult ImportCalendarLine(TImportReader& reader, const TEventDuplicateInd
   for (int n = 1; n <= kEventCsvFields; ++n) {
     f[size_t(n)] = reader.ReadImportField();
     raw[size_t(n)] = reader.Raw();
-    if (reader.TooLong()) {
+    if (reader.TooLong() && result.Reason.empty()) {
       result.Reason = "field " + std::to_string(n) + ": longer than " + std::to_string(kImportFieldCap) + " characters";
-      return result;
+      // In CSV mode the reader has gone on to the next line; one field per
+      // line reads the rest of the line's fields first.
+      if (reader.Csv()) return result;
     }
   }
+  if (!result.Reason.empty()) return result;
   auto reject = [&](int n, std::string_view what) {
     result.Verdict = TImportVerdict::kRejected;
     result.Reason = "field " + std::to_string(n) + ": " + std::string(what) + " \"" + f[size_t(n)].substr(0, 40) + "\"";

@@ -62,6 +62,7 @@ class TImportReader {
  public:
   TImportReader(std::string_view text, bool csv) : text_(text), csv_(csv) {}
   bool AtEnd() const { return pos_ >= text_.size(); }
+  bool Csv() const { return csv_; }
   // The next field, blanks trimmed at both ends. A field over the cap is
   // cut to it, TooLong() is set, and reading goes on at the next line.
   std::string ReadImportField();
@@ -131,8 +132,8 @@ std::string EventDescriptionKey(const TEventRecord& rec);
 // `rec`: owner the user, entry time now, the first person "*" the user, an
 // empty type the first letter of the 9th type name in log mode and of the
 // 4th otherwise. A field that does not read (a date, time or number) rejects
-// the line once its 35 fields are read; a field over the cap rejects it at
-// once and the reader goes on at the next line. `duplicates`
+// the line once its 35 fields are read; so does a field over the cap, which
+// in CSV mode rejects it at once (the reader goes on at the next line). `duplicates`
 // may be null (no duplicate check).
 TImportResult ImportCalendarLine(TImportReader& reader, const TEventDuplicateIndex* duplicates, TEventRecord& rec);
 

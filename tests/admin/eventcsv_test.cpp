@@ -233,6 +233,15 @@ TEST_F(EventCsvTest, BadLinesAreRejectedAndTheRunGoesOn) {
   EXPECT_NE(results[0].Reason.find("longer than"), std::string::npos);
   EXPECT_EQ(results[1].Verdict, TImportVerdict::kImported);
   EXPECT_EQ(results[2].Verdict, TImportVerdict::kImported);
+  // One field per line: an over-long field rejects its record, not the next.
+  std::string plain = EventCsvText(Full(listed), listed, false);
+  plain.insert(plain.find("SALES"), std::string(kImportFieldCap + 1, 'y'));
+  back.clear();
+  const auto plainResults = ImportAll(plain + EventCsvText(Full(listed), listed, false), false, back);
+  ASSERT_EQ(plainResults.size(), 2u);
+  EXPECT_EQ(plainResults[0].Verdict, TImportVerdict::kRejected);
+  EXPECT_EQ(plainResults[1].Verdict, TImportVerdict::kImported);
+  EXPECT_EQ(RecordBytes(back[1]), RecordBytes(Full(listed)));
 }
 
 TEST_F(EventCsvTest, DefaultsOfAnImportedLine) {
