@@ -258,7 +258,9 @@ uint8_t IndexSpan(const TEventRecord& rec) {
 
 uint8_t IndexRemindLead(const TEventRecord& rec) {
   if (rec.RemindDate <= 0) return 0;
-  return uint8_t((int(rec.BeginDate) - int(rec.RemindDate)) & 0xFF);
+  // A lead longer than a slot holds is kept at the longest one, so that the
+  // reminder shows early rather than at a day taken modulo 256.
+  return uint8_t(std::clamp(int(rec.BeginDate) - int(rec.RemindDate), 0, 255));
 }
 
 void SetCalIndexSlot(TCalIndexRecord& block, int slot, const TEventRecord& rec) {

@@ -222,7 +222,7 @@ struct TCalIndexRecord {
   // EndDate - BeginDate, cut to 0..255: 255 means "255 days or more", so a
   // scan that meets it confirms the end from the record.
   std::array<uint8_t, kIndexSlots> Spans{};
-  // BeginDate - RemindDate modulo 256; 0 = no reminder.
+  // BeginDate - RemindDate, at most 255; 0 = no reminder.
   std::array<uint8_t, kIndexSlots> RemindLeads{};
 
   template <class S, class V>

@@ -20,6 +20,8 @@
 
 namespace calvenor {
 
+struct TEventRecord;
+
 // What a rebuild found.
 struct TReindexReport {
   int32_t Records = 0;  // whole records of the .DAF, the header included
@@ -31,11 +33,52 @@ struct TReindexReport {
 // a quick record for each record, the header included).
 bool CalCompanionsShort(std::string_view dafPath);
 
+// What the maintenance's reindex mends in the records on the way; the
+// start's repair changes no record.
+struct TReindexOptions {
+  // A record whose start day is negative, or whose end lies before its
+  // start, gets the start's absolute value and an end not before it, and is
+  // written back ("RI1b").
+  bool RepairDates = false;
+  // The schedule's items assigned through a group (GroupCode) that start
+  // today or later, or recur, get the group's members of now as their
+  // people (see RefreshGroupPeople), written back ("RI1a").
+  bool GroupRefresh = false;
+};
+
 // Builds the .DAI, .DAE and .DAQ of a calendar set anew from its .DAF. The
 // caller holds the set's lock. Failures are reported with the locations
-// "RI1" (reading the records) and "RI2" (writing a companion); a companion
-// that could not be written whole is left as it was.
-platform::IoStatus ReindexCalendarSet(std::string_view dafPath, TReindexReport* report = nullptr);
+// "RI1" (reading the records), "RI1a"/"RI1b" (writing a mended record back)
+// and "RI2" (writing a companion); a companion that could not be written
+// whole is left as it was.
+platform::IoStatus ReindexCalendarSet(std::string_view dafPath, TReindexReport* report = nullptr,
+                                      const TReindexOptions& options = {});
+
+// The people of an item assigned through group `code`, from the groups of
+// the configuration: the 15 people slots emptied and filled again from each
+// group of that code, member entry by member entry; a member entry that is
+// itself the code of a group stands for that group's members (one level
+// deep), each in the next slot; filling stops at 15 slots. False (and
+// nothing changed) when no group has the code.
+bool RefreshGroupPeople(TEventRecord& rec);
+
+// ---------------------------------------------------------------------------
+// Card and board files
+
+// Builds the .DAI (key and flags) and .DAE (display name) of the card set of
+// `kind` (Cards.CardFileKind numbering) anew from its .DAF; a missing .DAF
+// gets empty companions. Reported with "RIP1" (reading) and "RI2" (writing);
+// on a failure the companions stay as they were.
+platform::IoStatus ReindexCardSet(int16_t kind, int32_t* records = nullptr);
+
+// Builds the .DAI of the message board and the in/out board anew from their
+// .DAF (the archive is left to ReindexBoardArchive). An entry carries what
+// the record gives: the in/out board's mark for an employee not yet signed
+// in today is gone until the next first start of a day sets it again.
+// Reported with "RIP2" (reading) and "RIP3" (writing).
+platform::IoStatus ReindexBoardFiles();
+// The same for the message archive MESSARC.
+platform::IoStatus ReindexBoardArchive();
 
 // The start's repair of a calendar set: when its companions are short (see
 // CalCompanionsShort), takes the set's lock ("SCHED" for the schedule, "LOG"

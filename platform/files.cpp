@@ -336,12 +336,30 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
+namespace {
+
+FileFaultHook& FaultHook() {
+  static FileFaultHook hook;
+  return hook;
+}
+
+// The error the fault hook asks for (0: none, the usual case).
+int InjectedFault(FileOp op, std::string_view path) {
+  const FileFaultHook& hook = FaultHook();
+  return hook ? hook(op, path) : 0;
+}
+
+}  // namespace
+
+void SetFileFaultHook(FileFaultHook hook) { FaultHook() = std::move(hook); }
+
 IoStatus File::OpenFlags(std::string_view path, int flags, int permissions, bool writable, bool readable) {
   // A handle still open is let go first; a caller that needs its close
   // checked closes it itself.
   if (fd_ >= 0) (void)Close();
   path_ = std::string(path);
   if (path.empty()) return Done(IoStatus::Code(kIoFileNotAssigned));
+  if (const int err = InjectedFault(FileOp::kOpen, path)) return Done(OpenError(err, path));
   // Opened without blocking, so that a FIFO or device planted under a data
   // file's name cannot hang the program; such names are refused below.
   const int fd = RetryOpen(Os(path), flags | O_NONBLOCK, permissions);
@@ -400,6 +418,7 @@ IoStatus WriteWhole(const void* data, size_t n, Step step) {
 IoStatus File::ReadAt(int64_t offset, void* buf, size_t n, size_t* got) {
   if (got != nullptr) *got = 0;
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
+  if (const int err = InjectedFault(FileOp::kRead, path_)) return Done(IoStatus::FromErrno(err, IoDirection::kRead));
   if (!readable_) return Done(IoStatus::Code(kIoNotOpenForInput));
   size_t total = 0;
   while (total < n) {
@@ -420,6 +439,7 @@ IoStatus File::WriteAt(int64_t offset, const void* data, size_t n) {
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
   if (!writable_) return Done(IoStatus::Code(kIoNotOpenForOutput));
   if (append_) return Append(data, n);
+  if (const int err = InjectedFault(FileOp::kWrite, path_)) return Done(IoStatus::FromErrno(err, IoDirection::kWrite));
   return Done(WriteWhole(data, n, [this, offset](const char* from, size_t left, size_t done) {
     return ::pwrite(fd_, from, left, off_t(offset + int64_t(done)));
   }));
@@ -434,6 +454,7 @@ IoStatus File::Append(const void* data, size_t n) {
     if (!s.ok()) return s;
     return WriteAt(size, data, n);
   }
+  if (const int err = InjectedFault(FileOp::kWrite, path_)) return Done(IoStatus::FromErrno(err, IoDirection::kWrite));
   return Done(WriteWhole(data, n, [this](const char* from, size_t left, size_t) { return ::write(fd_, from, left); }));
 }
 
@@ -459,6 +480,7 @@ IoStatus File::Size(int64_t& size) {
 IoStatus File::Resize(int64_t size) {
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
   if (!writable_) return Done(IoStatus::Code(kIoNotOpenForOutput));
+  if (const int err = InjectedFault(FileOp::kResize, path_)) return Done(IoStatus::FromErrno(err, IoDirection::kWrite));
   int r;
   do {
     r = ::ftruncate(fd_, off_t(size));
@@ -469,6 +491,7 @@ IoStatus File::Resize(int64_t size) {
 
 IoStatus File::Flush() {
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
+  if (const int err = InjectedFault(FileOp::kFlush, path_)) return Done(IoStatus::FromErrno(err, IoDirection::kWrite));
   int r;
   do {
     r = ::fsync(fd_);
@@ -481,6 +504,10 @@ IoStatus File::Close() {
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
   const int fd = fd_;
   fd_ = -1;
+  if (const int err = InjectedFault(FileOp::kClose, path_)) {
+    ::close(fd);
+    return Done(IoStatus::FromErrno(err, IoDirection::kWrite));
+  }
   // Linux releases the descriptor even when close reports EINTR, so it is
   // never retried; an error the file server reports here is passed on.
   if (::close(fd) != 0 && errno != EINTR) return Done(IoStatus::FromErrno(errno, IoDirection::kWrite));
@@ -530,6 +557,7 @@ IoStatus MakeTemp(std::string_view path, File& file, std::string& temp) {
   temp.clear();
   const std::string_view base = BasePart(path);
   if (!IsPlainFileName(base)) return IoStatus::Code(kIoFileNotAssigned);
+  if (const int err = InjectedFault(FileOp::kOpen, path)) return OpenError(err, path);
   for (;;) {
     const std::string name = ProcessTempPath(std::string(kTempPrefix) + std::string(base) + "." +
                                              std::to_string(counter.fetch_add(1) + 1));
@@ -604,7 +632,10 @@ IoStatus AtomicFileWriter::Commit(FileDurability durability) {
   const bool onDisk = durability == FileDurability::kOnDisk;
   IoStatus s = onDisk ? file_.Flush() : IoStatus::Ok();
   if (s.ok()) s = file_.Close();
-  if (s.ok() && ::rename(Os(temp_).c_str(), Os(target_).c_str()) != 0) s = IoStatus::FromErrno(errno);
+  if (s.ok()) {
+    if (const int err = InjectedFault(FileOp::kRename, target_)) s = IoStatus::FromErrno(err);
+    else if (::rename(Os(temp_).c_str(), Os(target_).c_str()) != 0) s = IoStatus::FromErrno(errno);
+  }
   if (!s.ok()) {
     Abort();
     return s;
@@ -659,6 +690,7 @@ IoStatus CopyFileAtomic(std::string_view from, std::string_view to) {
 }
 
 IoStatus RenameFile(std::string_view from, std::string_view to) {
+  if (const int err = InjectedFault(FileOp::kRename, to)) return OpenError(err, from);
   if (::rename(Os(from).c_str(), Os(to).c_str()) != 0) return OpenError(errno, from);
   return IoStatus::Ok();
 }
@@ -710,6 +742,7 @@ bool PathUsable(std::string_view path) {
 }
 
 IoStatus ExchangeFiles(std::string_view a, std::string_view b) {
+  if (const int err = InjectedFault(FileOp::kRename, b)) return OpenError(err, a);
   if (::renameat2(AT_FDCWD, Os(a).c_str(), AT_FDCWD, Os(b).c_str(), RENAME_EXCHANGE) != 0) {
     const int err = errno;
     if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) return {kIoNotSameDevice, err};
@@ -719,6 +752,7 @@ IoStatus ExchangeFiles(std::string_view a, std::string_view b) {
 }
 
 IoStatus LinkFile(std::string_view from, std::string_view to) {
+  if (const int err = InjectedFault(FileOp::kLink, to)) return OpenError(err, from);
   if (::link(Os(from).c_str(), Os(to).c_str()) != 0) {
     const int err = errno;
     return err == EEXIST ? IoStatus::FromErrno(err) : OpenError(err, from);
@@ -727,6 +761,7 @@ IoStatus LinkFile(std::string_view from, std::string_view to) {
 }
 
 IoStatus DeleteFile(std::string_view path) {
+  if (const int err = InjectedFault(FileOp::kDelete, path)) return OpenError(err, path);
   if (::unlink(Os(path).c_str()) != 0) return OpenError(errno, path);
   return IoStatus::Ok();
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -334,5 +335,18 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 
 // Bytes free for this user on the file system holding `path`.
 IoStatus FreeSpace(std::string_view path, uint64_t& bytes);
+
+// ---------------------------------------------------------------------------
+// Failures on demand, for tests of what a crash or a failing disk leaves
+
+// The operations of this unit that a fault hook is asked about.
+enum class FileOp { kOpen, kRead, kWrite, kResize, kFlush, kClose, kRename, kLink, kDelete };
+
+// Called before each operation above with the path it works on; a non-zero
+// system error number it returns makes the operation fail with that error
+// (EIO, ENOSPC ...) without doing it (a close still releases the file). The
+// hook may also end the process there, as a crash would. Null: no hook.
+using FileFaultHook = std::function<int(FileOp op, std::string_view path)>;
+void SetFileFaultHook(FileFaultHook hook);
 
 }  // namespace calvenor::platform

@@ -219,9 +219,9 @@ TEST(CalIndex, StartSpanAndLeadOfARecord) {
       {"255 days", 7000, 7255, 0, false, 7000, 255, 0},
       {"end before begin", 7000, 6990, 0, false, 7000, 0, 0},
       {"reminder 7 days ahead", 7000, 7000, 6993, false, 7000, 0, 7},
-      {"reminder 300 days ahead", 7000, 7000, 6700, false, 7000, 0, 44},
+      {"reminder 300 days ahead: the longest lead", 7000, 7000, 6700, false, 7000, 0, 255},
       {"reminder on the day", 7000, 7000, 7000, false, 7000, 0, 0},
-      {"reminder after the begin", 7000, 7000, 7001, false, 7000, 0, 255},
+      {"reminder after the begin: no lead", 7000, 7000, 7001, false, 7000, 0, 0},
   };
   for (const Case& c : cases) {
     TEventRecord rec;

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/board.h"
 #include "core/calfiles.h"
+#include "core/cards.h"
+#include "core/config.h"
 #include "core/clvdlg.h"
 #include "core/dates.h"
 #include "core/paths.h"
@@ -16,6 +19,9 @@
 #include "core/texts.h"
 #include "platform/clock.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/fixtures/cardfixture.h"
+#include "tests/fixtures/recurfixtures.h"
+#include "tests/support/recordtest.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
@@ -180,6 +186,113 @@ TEST_F(ReindexTest, CopiesStartingAtOnceRebuildOnce) {
   EXPECT_EQ(told, 1);
   EXPECT_EQ(Companions(daf), good);
   EXPECT_FALSE(fs::exists(PathOf("SCHED.LOK")));
+}
+
+// The maintenance's reindex mends what the records got wrong on the way:
+// dates (a start stored negative without recurrence, an end before the
+// start) and the people of items assigned through a group; the start's
+// repair leaves every record as it is. A reminder further ahead than a slot
+// holds gets the longest lead, not one taken modulo 256.
+TEST_F(ReindexTest, MaintenanceMendsDatesGroupsAndLongReminders) {
+  MainConfig = TMainConfig{};
+  MainConfig.GroupCodes[0] = "SAL";
+  MainConfig.GroupMembers[0][0] = "AB";
+  MainConfig.GroupMembers[0][1] = "OFF";  // a group within the group
+  MainConfig.GroupMembers[0][2] = "CD";
+  MainConfig.GroupCodes[3] = "OFF";
+  MainConfig.GroupMembers[3][0] = "EF";
+  MainConfig.GroupMembers[3][4] = "GH";
+  const int today = State.Today;
+  const auto event = [](int begin, int end, const char* group, bool recurring = false) {
+    TEventRecord rec = test::RecurringEvent(begin, end, "item");
+    rec.Recurring = recurring ? 1 : 0;
+    rec.GroupCode = group;
+    rec.Employees[0] = "ZZ";
+    return rec;
+  };
+  std::vector<TEventRecord> records = {
+      event(-(today + 3), today + 3, ""),       // 1: start stored negative
+      event(today + 5, today + 1, ""),          // 2: end before start
+      event(today + 1, today + 1, "SAL"),       // 3: a group's item from today on
+      event(today - 10, today - 10, "SAL"),     // 4: a past group item stays as it was
+      event(today - 400, today + 400, "SAL", true),  // 5: recurring: refreshed
+      event(today + 1, today + 1, "XYZ"),       // 6: no such group
+      event(today + 300, today + 300, ""),      // 7: a reminder 300 days ahead
+  };
+  records[6].RemindDate = int16_t(today);
+  const std::string daf = PathOf("SCHED.DAF");
+  ASSERT_TRUE(test::WriteScheduleRecords(daf, records, today));
+  const std::string stored = test::ReadFile(daf);
+  ASSERT_TRUE(ReindexCalendarSet(daf).ok());
+  EXPECT_TRUE(test::ReadFile(daf) == stored);  // the start's kind of reindex changes no record
+
+  ASSERT_TRUE(ReindexCalendarSet(daf, nullptr, {true, true}).ok());
+  std::vector<TEventRecord> now(records.size() + 1);
+  for (int32_t n = 1; n <= int32_t(records.size()); ++n) ASSERT_TRUE(ReadCalRecordInto(daf, n, now[size_t(n)], "T").ok());
+  EXPECT_EQ(now[1].BeginDate, today + 3);
+  EXPECT_EQ(now[2].BeginDate, today + 5);
+  EXPECT_EQ(now[2].EndDate, today + 5);
+  const auto people = [](const TEventRecord& rec) {
+    std::string all;
+    for (const auto& e : rec.Employees) all += e.str() + ",";
+    return all;
+  };
+  const std::string refreshed = "AB,EF,GH,CD,,,,,,,,,,,,";
+  EXPECT_EQ(people(now[3]), refreshed);
+  EXPECT_EQ(people(now[4]), "ZZ,,,,,,,,,,,,,,,");
+  EXPECT_EQ(people(now[5]), refreshed);
+  EXPECT_EQ(people(now[6]), "ZZ,,,,,,,,,,,,,,,");
+  EXPECT_TRUE(test::CalSetDisagreements(daf).empty());
+  TCalIndexRecord block;
+  ASSERT_TRUE(ReadCalIndexInto(CalCompanionPath(daf, "DAI"), 0, block, "T").ok());
+  EXPECT_EQ(block.StartDays[0], today + 3);
+  EXPECT_EQ(block.RemindLeads[6], 255);
+  MainConfig = TMainConfig{};
+}
+
+// The card reindex gives each card its key, flags and display name; the
+// board reindex each message and in/out record its entry from the record.
+TEST_F(ReindexTest, CardAndBoardFilesFromTheirRecords) {
+  TCardRecord flagged = test::NewCard("K1", "Doe", "Ann");
+  flagged.Private = 1;
+  flagged.Closed = 1;
+  flagged.Tagged = 1;
+  TCardRecord matter = test::NewCard("K2", "Roe");
+  matter.CaseName = "Roe v. Doe";
+  test::WriteCardSet(dir_.path(), "PROJ", {flagged, matter});
+  test::WriteCardSet(dir_.path(), "PHONBOOK", {test::NewCard("P1", "Doe", "Ann")}, kPhoneBookCards);
+  for (const char* base : {"PROJ", "PHONBOOK"})
+    for (const char* ext : {"DAI", "DAE"}) test::WriteFile(dir_.path() / (std::string(base) + "." + ext), "junk");
+  int32_t count = 0;
+  ASSERT_TRUE(ReindexCardSet(kProjectCards, &count).ok());
+  EXPECT_EQ(count, 3);
+  ASSERT_TRUE(ReindexCardSet(kPhoneBookCards).ok());
+  ASSERT_TRUE(ReindexCardSet(kPayeeCards).ok());  // no payee file: empty companions
+  const auto index = test::ReadFile(dir_.path() / "PROJ.DAI");
+  ASSERT_EQ(index.size(), 3 * TCardIndexEntry::kSize);
+  const TCardIndexEntry e1 = DecodeRecord<TCardIndexEntry>(reinterpret_cast<const uint8_t*>(index.data()) + 15);
+  EXPECT_EQ(e1.CardId.str(), "K1");
+  EXPECT_EQ(e1.Flags, 7);
+  const auto names = test::ReadFile(dir_.path() / "PROJ.DAE");
+  ASSERT_EQ(names.size(), 3 * TCardNameEntry::kSize);
+  EXPECT_EQ(DecodeRecord<TCardNameEntry>(reinterpret_cast<const uint8_t*>(names.data()) + 31).DisplayName.str(),
+            "DOE, ANN");
+  EXPECT_EQ(DecodeRecord<TCardNameEntry>(reinterpret_cast<const uint8_t*>(names.data()) + 62).DisplayName.str(),
+            "Roe v. Doe");
+  EXPECT_EQ(test::ReadFile(dir_.path() / "PHONBOOK.DAE").substr(31, 9), std::string(1, char(8)) + "DOE, ANN");
+  EXPECT_EQ(test::ReadFile(dir_.path() / "PAYEE.DAI"), "");
+
+  const TBoardFiles messages = BoardFiles(TBoardKind::kMessages);
+  TBoardRecord sent;
+  sent.Status = 1;
+  test::WriteFile(messages.Daf, test::RecordBytes(TBoardRecord{}) + test::RecordBytes(sent));
+  test::WriteFile(messages.Dai, "");
+  ASSERT_TRUE(ReindexBoardFiles().ok());
+  ASSERT_EQ(BoardIndexCount(messages), 2);
+  TBoardIndexRecord entry;
+  ASSERT_EQ(ReadBoardIndexEntry(messages, 1, entry), TBoardRead::kOk);
+  EXPECT_EQ(entry.Flags, BoardIndexEntryOf(messages, sent, -1).Flags);
+  EXPECT_EQ(entry.Flags, 1);
 }
 
 }  // namespace
