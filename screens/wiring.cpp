@@ -2,8 +2,10 @@
 
 #include "admin/customiz.h"
 #include "admin/eventcsv.h"
+#include "admin/filemnt.h"
 #include "cards/catedit.h"
 #include "core/entries.h"
+#include "core/shared.h"
 #include "core/startup.h"
 #include "events/alarms.h"
 #include "events/evntclrs.h"
@@ -45,6 +47,8 @@ void WireProgram() {
   FormEntries.ProjectPlan = &ShowPlanWindow;
   FormEntries.TextDatabase = &RunTextDatabase;
   FormEntries.ExportEventText = &ExportEventText;
+  // File maintenance and the date tools, by the mode letter in CommandKey.
+  FormEntries.MaintenanceDialog = [] { ShowFileMaint(State.CommandKey); };
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }
@@ -56,7 +60,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.ListingWindow",
       "FormEntries.BoardWindow",
       "FormEntries.BoardEntryForm",
-      "FormEntries.MaintenanceDialog",
       "FormEntries.ImportExport",
       "FormEntries.HuntDialog",
       "FormEntries.ViewFilter",

@@ -1,0 +1,543 @@
+#include "admin/filemnt.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/calfiles.h"
+#include "core/cards.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/entries.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/rebuild.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "events/moves.h"
+#include "events/recur.h"
+#include "platform/keys.h"
+
+namespace calvenor {
+
+int32_t MoveTargetDate = 0;
+
+// ---------------------------------------------------------------------------
+// The repairs
+
+bool ReindexEventFile(std::string_view dafPath, const TMaintRun& run) {
+  const std::string daf = ResolveDataPath(dafPath);
+  const bool schedule = daf == ResolveDataPath(Paths.SchedPath.view());
+  ScopedLocks locks;
+  if (!locks.Take(schedule ? "SCHED" : "LOG", "FMRIE !!")) return false;
+  if (!platform::FileExists(daf)) return false;
+  TReindexOptions options;
+  options.RepairDates = true;
+  options.GroupRefresh = schedule && run.GroupRefresh;
+  if (!ReindexCalendarSet(daf, nullptr, options).ok()) return false;
+  // The table of recurring events follows the schedule as it now stands; a
+  // record it cannot read is reported where the read fails.
+  if (schedule) (void)BuildRecurTable();
+  return true;
+}
+
+bool ReindexCardFiles() {
+  bool ok = true;
+  for (int16_t kind : {kPayeeCards, kPhoneBookCards, kProjectCards}) ok = ReindexCardSet(kind).ok() && ok;
+  return ReindexBoardFiles().ok() && ok;
+}
+
+namespace {
+
+std::string ClearedEventBytes() {
+  TEventRecord rec;
+  ClearEventRecord(rec);
+  const auto bytes = EncodeRecord(rec);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::string FirstCardBytes() {
+  TCardRecord card;
+  ClearCardRecord(card);
+  card.CardId = "1-FIRST-1";
+  const auto bytes = EncodeRecord(card);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+TRebuildReport RebuildEventFile(std::string_view dafPath, const TMaintRun& run) {
+  const TRebuildReport report =
+      RebuildRecordFile(dafPath, {int(TEventRecord::kSize), ClearedEventBytes(), "FMRB", run.FreeSpace});
+  if (report.Result == TRebuildResult::kWhole || report.Result == TRebuildResult::kRepaired)
+    (void)ReindexEventFile(dafPath, run);
+  return report;
+}
+
+bool RebuildCardFiles(const TMaintRun& run) {
+  bool room = true;
+  for (int16_t kind : {kPayeeCards, kPhoneBookCards, kProjectCards}) {
+    std::string daf;
+    {
+      ScopedRestore keepKind(Cards.CardFileKind, kind);
+      ScopedRestore keepSet(Cards.BoundSet);
+      AssignCardFiles();
+      daf = CardFilePath("DAF");
+    }
+    const TRebuildReport report =
+        RebuildRecordFile(daf, {int(TCardRecord::kSize), FirstCardBytes(), "FMRBPR", run.FreeSpace});
+    if (report.Result == TRebuildResult::kNoSpace) room = false;
+    if (report.Result == TRebuildResult::kRepaired) (void)ReindexCardFiles();
+  }
+  return room;
+}
+
+std::vector<std::string> LogsToSweep(int32_t from, int32_t to, int32_t before) {
+  std::vector<std::string> logs;
+  int lastMonth = MonthOf(before);
+  for (int32_t d = from; d < to; d += 28) {
+    const int month = MonthOf(d);
+    if (month == lastMonth) continue;
+    lastMonth = month;
+    const std::string path = platform::DataFilePath(Paths.DataDir.view(), LogFileStem(YearOf(d), month) + "LOG.DAF");
+    if (platform::FileExists(path)) logs.push_back(path);
+  }
+  return logs;
+}
+
+namespace {
+
+// The month logs around the shown day, with no month's log made on the way.
+std::vector<std::string> MaintenanceLogs() {
+  const int32_t day = State.SelectedDay;
+  return LogsToSweep(day - 2000, day + 70, day - 2060);
+}
+
+}  // namespace
+
+void RunReindex(const TMaintRun& run) {
+  ScopedRestore batch(State.BatchRunActive, true);
+  (void)ReindexCardFiles();
+  (void)ReindexEventFile(Paths.SchedPath.view(), run);
+  for (const std::string& log : MaintenanceLogs()) (void)ReindexEventFile(log, run);
+}
+
+void RunRebuild(const TMaintRun& run) {
+  ScopedRestore batch(State.BatchRunActive, true);
+  (void)RebuildEventFile(Paths.SchedPath.view(), run);
+  for (const std::string& log : MaintenanceLogs()) (void)RebuildEventFile(log, run);
+  (void)RebuildCardFiles(run);
+}
+
+// ---------------------------------------------------------------------------
+// The date tools
+
+TDateOffset DateOffsetOf(std::string_view text, int32_t from, int direction) {
+  TDateOffset r;
+  r.Result = from;
+  std::string count = UpperCaseStr(TrimStr(text));
+  const size_t w = count.find('W');
+  if (w != std::string::npos) {
+    count = count.substr(0, w);
+    r.WorkDays = true;
+  }
+  r.CountText = count;
+  const std::string digits = TrimStr(count);
+  if (digits.empty() || digits.size() > 6) return r;
+  size_t i = digits[0] == '-' || digits[0] == '+' ? 1 : 0;
+  if (i == digits.size()) return r;
+  for (size_t k = i; k < digits.size(); ++k)
+    if (digits[k] < '0' || digits[k] > '9') return r;
+  r.IsNumber = true;
+  r.Count = std::stoi(digits);
+  if (r.Count > 0) {
+    const int32_t reached = AddWorkDays(from, r.Count, int8_t(direction < 0 ? -1 : 1), r.WorkDays ? 1 : 0);
+    if (reached != 0) r.Result = reached;
+  }
+  return r;
+}
+
+int32_t WorkDaysBetween(int32_t first, int32_t second) {
+  ScopedRestore holidays(HolidaysOnly, uint8_t(1));
+  int32_t count = 0;
+  for (int32_t d = first; d < second; ++d)
+    if (DayOfWeek7(d) <= 5 && !IsHolidayEventDay(d)) ++count;
+  return count;
+}
+
+// ---------------------------------------------------------------------------
+// The dialog
+
+namespace {
+
+constexpr int kWidth = 334;
+constexpr int kBlank = 127;
+
+std::string Blank() { return std::string(kBlank, ' '); }
+
+int BaseHeight(char mode) { return mode == 'I' || mode == 'B' ? 250 : 424; }
+
+}  // namespace
+
+TFileMaint::TFileMaint(platform::TComponent* AOwner) : TForm(AOwner) {
+  using namespace platform;
+  SetName("FileMaint");
+  SetBorderStyle(bsDialog);
+  SetBounds(0, 0, kWidth, 386);
+  SetKeyPreview(true);
+
+  Label1 = new TLabel(this);
+  Label1->SetAutoSize(false);
+  Label1->SetWordWrap(true);
+  Label1->SetBounds(12, 10, kWidth - 24, 96);
+  Label2 = new TLabel(this);
+  Label2->SetAutoSize(false);
+  Label2->SetWordWrap(true);
+  Label2->SetBounds(12, 108, kWidth - 24, 40);
+
+  FileMaintDateBox = new TGroupBox(this);
+  FileMaintDateBox->SetBounds(12, 152, 110, 48);
+  FileMaintDate = new TEdit(FileMaintDateBox);
+  FileMaintDate->SetBounds(8, 18, 94, 21);
+  EndDateBox = new TGroupBox(this);
+  EndDateBox->SetBounds(12, 208, 110, 48);
+  EndDate = new TEdit(EndDateBox);
+  EndDate->SetBounds(8, 18, 94, 21);
+
+  Calendar = new TPopCalendar(this);
+  Calendar->SmClndrBox->SetLeft(126);
+  Calendar->SmClndrBox->SetTop(152);
+  Calendar->OnDateToField = [this](const std::string& text) {
+    TEdit* field = EndDate->Focused() ? EndDate : FileMaintDate;
+    const int32_t day = ParseDate(text, field->Text(), false);
+    if (day <= 0 || day == 32767) return false;
+    field->SetText(FormatDate(day, false, true));
+    if (mode_ != 'D' && field == FileMaintDate) SetLogFileNames(day);
+    return true;
+  };
+
+  RcrdNum = new TButton(this);
+  RcrdNum->SetBounds(12, 0, 200, 25);
+  RcrdNum->SetTabStop(false);
+  OKbtn = new TButton(this);
+  OKbtn->SetBounds(0, 0, 90, 28);
+  OKbtn->SetDefault(false);
+  OKbtn->OnClick = [this](TObject* Sender) { OKBtnClick(Sender); };
+  CancelBtn = new TButton(this);
+  CancelBtn->SetBounds(0, 0, 90, 28);
+  CancelBtn->OnClick = [this](TObject* Sender) { cancelBtnClick(Sender); };
+
+  for (TEdit* e : {FileMaintDate, EndDate}) {
+    e->OnEnter = [this](TObject* Sender) { Enter(Sender); };
+    e->OnExit = [this](TObject* Sender) { Exit(Sender); };
+  }
+  OKbtn->OnEnter = [this](TObject* Sender) { Enter(Sender); };
+  OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
+  OnShow = [this](TObject* Sender) { FormShow(Sender); };
+  OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+}
+
+void TFileMaint::FormShow(platform::TObject*) {
+  using namespace platform;
+  mode_ = State.CommandKey;
+  MaintFreeSpace = DataDirFreeSpace();
+  SetScaled(State.FormsScaled);
+  SetAutoScroll(false);
+  SetColor(clBtnFace);
+  SetLeft(State.DeskLeft + (State.DeskWidth - Width()) / 2);
+  SetTop(State.DeskTop + (mode_ == 'M' ? 48 : 45));
+  FileMaintDate->SetMaxLength(11);
+  EndDate->SetMaxLength(11);
+  FileMaintDateBox->Hide();
+  EndDateBox->Hide();
+  Calendar->SmClndrBox->Hide();
+  RcrdNum->Hide();
+  fieldEdited_ = false;
+  GroupRefresh = false;
+  MaintStep = 0;
+  FileMaintDate->SetText(FormatDate(State.Today - 365, false, true));
+  OKbtn->SetCaption(calvenor::GetText(343));
+  CancelBtn->SetCaption(calvenor::GetText(344));
+  SavedLogMode = State.LogMode;
+  Label2->SetCaption(Blank());
+
+  const auto showDateBox = [&](const std::string& caption) {
+    FileMaintDateBox->SetCaption(caption);
+    FileMaintDateBox->Show();
+  };
+  switch (mode_) {
+    case 'I':
+      SetCaption(calvenor::GetText(331));
+      Label1->SetCaption(calvenor::GetText(348) + calvenor::GetText(349) + calvenor::GetText(350) + calvenor::GetText(351));
+      State.LogMode = false;
+      break;
+    case 'B':
+      SetCaption(calvenor::GetText(332));
+      Label1->SetCaption(calvenor::GetText(352) + calvenor::GetText(353) + calvenor::GetText(354) + calvenor::GetText(355));
+      Label2->SetCaption(calvenor::GetText(356) + calvenor::GetText(357));
+      State.LogMode = false;
+      // BUILDERR lists what this run cuts, and nothing older.
+      if (const IoStatus st = ClearBuildErr(); !st.ok()) ReportIOError(st, "FMMS");
+      break;
+    case 'G':
+    case 'M':
+      SetCaption(calvenor::GetText(mode_ == 'G' ? 333 : 1295));
+      OKbtn->SetCaption(calvenor::GetText(29));
+      Label1->SetCaption(mode_ == 'G' ? calvenor::GetText(358) + calvenor::GetText(359) + calvenor::GetText(360) + calvenor::GetText(361) : calvenor::GetText(1294));
+      Label2->SetCaption(mode_ == 'G' ? calvenor::GetText(362) : std::string());
+      showDateBox(calvenor::GetText(364));
+      Calendar->SmClndrBox->SetCaption(calvenor::GetText(364));
+      FileMaintDate->SetText(FormatDate(State.SelectedDay, false, true));
+      if (mode_ == 'M') MaintDate = 0;
+      break;
+    case 'D':
+      SetCaption(calvenor::GetText(523));
+      State.LogMode = false;
+      MaintStep = 1;
+      OKbtn->SetCaption(calvenor::GetText(29));
+      showDateBox(calvenor::GetText(521));
+      EndDateBox->SetCaption(calvenor::GetText(522));
+      EndDateBox->Show();
+      Label1->SetCaption(calvenor::GetText(524) + calvenor::GetText(525));
+      FileMaintDate->SetText(FormatDate(State.Today, false, true));
+      EndDate->SetText(FormatDate(State.Today, false, true));
+      break;
+    case '+':
+    case '-':
+      SetCaption(calvenor::GetText(mode_ == '+' ? 397 : 398));
+      MaintStep = 1;
+      OKbtn->SetCaption(calvenor::GetText(29));
+      showDateBox(calvenor::GetText(402));
+      Label1->SetCaption(calvenor::GetText(mode_ == '+' ? 399 : 400) + " " + FormatDate(State.SelectedDay, false, true) + ".");
+      Label2->SetCaption(calvenor::GetText(401));
+      FileMaintDate->SetText("");
+      FileMaintDate->SetMaxLength(5);
+      break;
+    default:
+      break;
+  }
+  SetHeight(BaseHeight(mode_) + State.FontHeightExtra + State.FrameHeightExtra);
+  const int bottom = ClientHeight();
+  OKbtn->SetBounds(kWidth / 2 - 100, bottom - 40, 90, 28);
+  CancelBtn->SetBounds(kWidth / 2 + 10, bottom - 40, 90, 28);
+  RcrdNum->SetBounds(12, bottom - 76, kWidth - 24, 25);
+  if (mode_ == 'G' || mode_ == 'M' || mode_ == 'D' || mode_ == '+' || mode_ == '-')
+    FileMaintDate->SetFocus();
+  else
+    CancelBtn->SetFocus();
+}
+
+void TFileMaint::CloseWith(platform::TModalResult result) { SetModalResult(result); }
+
+void TFileMaint::ComputeDateOffset() {
+  std::string text = UpperCaseStr(TrimStr(FileMaintDate->Text()));
+  FileMaintDate->SetText(text);
+  const TDateOffset r = DateOffsetOf(text, State.SelectedDay, mode_ == '-' ? -1 : 1);
+  if (!r.IsNumber) {
+    // The count's own message; the press does not count.
+    const std::string count = TrimStr(r.CountText);
+    if (IsNumberText(count, true)) ShowDialog(calvenor::GetText(2320), 1, calvenor::GetText(29));
+    --MaintStep;
+    HolidaysOnly = 0;
+    return;
+  }
+  DateCalcResult = r.Result;
+  FileMaintDateBox->Hide();
+  Label1->SetCaption(FormatDate(State.SelectedDay, false, true) + " " + (mode_ == '-' ? "-" : "+") + " " +
+                     TrimStr(r.CountText) + " " + calvenor::GetText(r.WorkDays ? 405 : 404) + " " +
+                     FormatDate(DateCalcResult, false, true) + ".  \r\n\r\n" + calvenor::GetText(406));
+  Label2->SetCaption(Blank());
+  CancelBtn->SetCaption(calvenor::GetText(408));
+  OKbtn->SetCaption(calvenor::GetText(407));
+  Calendar->ShowCalendarForField(FormatDate(DateCalcResult, false, true));
+  Calendar->SmClndrBox->SetEnabled(false);
+  OKbtn->SetFocus();
+  HolidaysOnly = 0;
+}
+
+void TFileMaint::CountDaysBetween() {
+  RcrdNum->SetCaption("");
+  MaintDate = ParseDate(FileMaintDate->Text(), FileMaintDate->Text(), false);
+  MaintEndDate = ParseDate(EndDate->Text(), EndDate->Text(), false);
+  if (MaintDate >= MaintEndDate) {
+    ShowDialog(calvenor::GetText(211), 1, calvenor::GetText(29));
+    FileMaintDate->SetFocus();
+    return;
+  }
+  const int32_t count = WorkDaysBetween(MaintDate, MaintEndDate);
+  Label1->SetCaption(Blank());
+  Label2->SetCaption(calvenor::GetText(526) + " " + std::to_string(MaintEndDate - MaintDate) + " " + calvenor::GetText(527) + " " +
+                     std::to_string(count) + " " + calvenor::GetText(528));
+}
+
+void TFileMaint::OKBtnClick(platform::TObject*) {
+  using platform::mrOk;
+  switch (mode_) {
+    case '+':
+    case '-':
+      ComputeDateOffset();
+      if (MaintStep == 2) {
+        State.SelectedDay = DateCalcResult;
+        SetLogFileNames(DateCalcResult);
+        CloseWith(mrOk);
+      } else {
+        ++MaintStep;
+      }
+      return;
+    case 'D':
+      if (MaintStep == 2) CountDaysBetween();
+      if (MaintStep == 3) {
+        CloseWith(mrOk);
+        return;
+      }
+      ++MaintStep;
+      if (!FileMaintDate->Focused()) OKbtn->SetFocus();
+      return;
+    case 'G':
+    case 'M': {
+      if (!NormaliseDateField(FileMaintDate)) return;
+      MaintDate = ParseDate(FileMaintDate->Text(), FileMaintDate->Text(), false);
+      if (mode_ == 'G') {
+        State.SelectedDay = MaintDate;
+        SetLogFileNames(MaintDate);
+      }
+      CloseWith(mrOk);
+      return;
+    }
+    case 'I':
+    case 'B': {
+      RcrdNum->SetCaption(calvenor::GetText(347) + " ");
+      RcrdNum->Show();
+      const TMaintRun run{GroupRefresh, MaintFreeSpace};
+      if (mode_ == 'I')
+        RunReindex(run);
+      else
+        RunRebuild(run);
+      CloseWith(mrOk);
+      return;
+    }
+    default:
+      CloseWith(mrOk);
+  }
+}
+
+void TFileMaint::cancelBtnClick(platform::TObject*) {
+  if (MaintenanceMode() && ShowDialog(calvenor::GetText(346), 3, calvenor::GetText(407), calvenor::GetText(408), {}, 2) != 1) return;
+  CloseWith(platform::mrCancel);
+}
+
+void TFileMaint::FormClose(platform::TObject*, platform::TCloseAction& Action) {
+  Calendar->SmClndrBox->SetEnabled(true);
+  const bool dateTool = mode_ == 'G' || mode_ == 'M' || mode_ == 'D' || mode_ == '+' || mode_ == '-';
+  if (!dateTool) RepaintViews = 1;
+  if (mode_ == 'M') {
+    MoveTargetDate = MaintDate;
+  } else {
+    State.LogMode = SavedLogMode;
+    SetLogFileNames(State.SelectedDay);
+  }
+  Action = platform::caHide;
+}
+
+bool TFileMaint::NormaliseDateField(platform::TEdit* field) {
+  std::string text = UpperCaseStr(TrimStr(field->Text()));
+  if (text.empty()) text = entryValue_;
+  const int32_t day = ParseDate(text, entryValue_.empty() ? text : entryValue_, true);
+  if (day <= 0 || day == 32767) {
+    field->SetText(entryValue_);
+    field->SetFocus();
+    return false;
+  }
+  field->SetText(FormatDate(day, false, true));
+  if (mode_ != 'D' && field == FileMaintDate) SetLogFileNames(day);
+  return true;
+}
+
+void TFileMaint::Enter(platform::TObject* Sender) {
+  if (Sender == OKbtn) {
+    if (mode_ == 'G' || mode_ == 'M') OKBtnClick(Sender);
+    return;
+  }
+  auto* field = static_cast<platform::TEdit*>(Sender);
+  fieldEdited_ = false;
+  entryValue_ = field->Text();
+  field->SetSelStart(0);
+  if (mode_ == 'D') {
+    MaintStep = 1;
+    Calendar->SmClndrBox->SetCaption(calvenor::GetText(field == FileMaintDate ? 521 : 522));
+  }
+  if (mode_ != '+' && mode_ != '-') Calendar->ShowCalendarForField(field->Text());
+}
+
+void TFileMaint::Exit(platform::TObject* Sender) {
+  if (mode_ == '+' || mode_ == '-') return;
+  (void)NormaliseDateField(static_cast<platform::TEdit*>(Sender));
+}
+
+void TFileMaint::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftState Shift) {
+  using namespace platform;
+  const bool inField = FileMaintDate->Focused() || EndDate->Focused();
+  if (Key == VK_RETURN && inField) {
+    Key = 0;
+    const bool first = FileMaintDate->Focused();
+    if (mode_ == '+' || mode_ == '-') {
+      OKBtnClick(OKbtn);
+    } else if (first && (mode_ == 'G' || mode_ == 'M')) {
+      OKBtnClick(OKbtn);
+    } else if (NormaliseDateField(first ? FileMaintDate : EndDate) && mode_ == 'D') {
+      (first ? static_cast<TWinControl*>(EndDate) : OKbtn)->SetFocus();
+    }
+    fieldEdited_ = false;
+    return;
+  }
+  if (Key == VK_ESCAPE) {
+    Key = 0;
+    cancelBtnClick(CancelBtn);
+    return;
+  }
+  if (Shift.Contains(ssCtrl) && Key == 'G' && mode_ == 'I') {
+    Key = 0;
+    GroupRefresh = true;
+    OKBtnClick(OKbtn);
+    return;
+  }
+  if (inField && !fieldEdited_ && mode_ != '+' && mode_ != '-') {
+    const int step = CalendarStepForKey(Key);
+    if (step != 0) {
+      Key = 0;
+      Calendar->StepCalendarDate(step);
+      return;
+    }
+  }
+  if (inField && ((Key >= 48 && Key <= 122) || Key == 187 || Key == 189 || Key == VK_DELETE) &&
+      !(Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl))) {
+    if (!fieldEdited_ && Key != VK_DELETE) static_cast<TEdit*>(FileMaintDate->Focused() ? FileMaintDate : EndDate)->SetText("");
+    fieldEdited_ = true;
+  }
+}
+
+void ShowFileMaint(char mode) {
+  if (mode != 'I' && mode != 'B' && mode != 'G' && mode != 'M' && mode != 'D' && mode != '+' && mode != '-') {
+    // Omit, archive and the repeat factor come with a later version.
+    ShowFormNotAvailable();
+    return;
+  }
+  ScopedLocks locks;
+  if (mode == 'I' || mode == 'B') {
+    const std::string mainUser = TrimStr(MainConfig.MainUserInitials.view());
+    if (!mainUser.empty() && mainUser != TrimStr(State.CurrentUserInitials.view())) {
+      ShowDialog(calvenor::GetText(775) + " " + mainUser, 0, calvenor::GetText(29));
+      return;
+    }
+    for (const char* name : {"SCHED", "LOG", "PROJ", "MEMOLK", "LOCATELK"})
+      if (!locks.Take(name, "MSDC !!")) return;
+  }
+  ScopedRestore keepKey(State.CommandKey, mode);
+  auto* form = platform::CreateForm<TFileMaint>(nullptr);
+  form->ShowModal();
+  form->Free();
+}
+
+}  // namespace calvenor

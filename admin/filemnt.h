@@ -1,0 +1,154 @@
+#pragma once
+// File maintenance TFileMaint (form FileMaint): one small dialog for the
+// repairs of the data files and for the date tools, by the mode letter its
+// opener leaves in State.CommandKey:
+//
+//   'I'  reindex: the companions of the card and board files, the schedule
+//        and the month logs around the shown date, built anew
+//   'B'  rebuild: the schedule, those month logs and the three card files
+//        repaired from their whole records (BUILDERR lists what was cut),
+//        then reindexed
+//   'G'  go to a date           'M'  ask a date to move events to
+//   'D'  days between two dates '+'  '-'  add or subtract (working) days
+//
+// 'I' and 'B' are for the main user (or everybody when no main user is
+// set); the opener holds SCHED, LOG, PROJ, MEMOLK and LOCATELK meanwhile.
+// The repairs and the date arithmetic are plain routines below, which the
+// dialog calls.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/popcal.h"
+#include "core/rebuild.h"
+#include "core/reindex.h"
+#include "platform/forms.h"
+#include "platform/stdcontrols.h"
+
+namespace calvenor {
+
+// The day Edit/Move Events moves the selected events to: the date taken in
+// mode 'M', 0 when none was taken.
+extern int32_t MoveTargetDate;
+
+// ---------------------------------------------------------------------------
+// The repairs
+
+// Options of a maintenance run: Ctrl+G in the dialog asks the group refresh.
+struct TMaintRun {
+  bool GroupRefresh = false;
+  // Free bytes of the data directory's file system when the dialog opened,
+  // -1 when unknown.
+  int64_t FreeSpace = -1;
+};
+
+// Reindexes one event file (SCHED.DAF or a month log) under its lock
+// ("SCHED" or "LOG", purpose "FMRIE !!"): its companions built anew, dates
+// mended, and for the schedule the group refresh when asked and the table
+// of recurring events built again. False when the lock was refused or the
+// file could not be read or its companions written (reported).
+bool ReindexEventFile(std::string_view dafPath, const TMaintRun& run);
+
+// Reindexes the three card files and the message and in/out boards.
+bool ReindexCardFiles();
+
+// Rebuilds one event file and, unless it was refused, reindexes it.
+TRebuildReport RebuildEventFile(std::string_view dafPath, const TMaintRun& run);
+
+// Rebuilds PAYEE, PHONBOOK and the project file in that order, reindexing
+// the card and board files after each file that was repaired. True when no
+// file was refused for lack of space.
+bool RebuildCardFiles(const TMaintRun& run);
+
+// The month logs the maintenance sweeps: one probe day every 28 days from
+// `from` while below `to`, each month met once (the month of `before` counts
+// as met before the first probe), as the paths of the logs that exist.
+std::vector<std::string> LogsToSweep(int32_t from, int32_t to, int32_t before);
+
+// Mode 'I': card and board files, the schedule, then the month logs from
+// 2000 days before the shown day to 70 days after it.
+void RunReindex(const TMaintRun& run);
+// Mode 'B': the schedule, the same month logs, then the card files.
+void RunRebuild(const TMaintRun& run);
+
+// ---------------------------------------------------------------------------
+// The date tools
+
+// A count of days as typed in '+' and '-': "10" calendar days, "10W" (any
+// case, the text before the first W) working days.
+struct TDateOffset {
+  bool IsNumber = false;  // the count is a whole number
+  bool WorkDays = false;
+  std::string CountText;  // the count as typed, trimmed, before any W
+  int32_t Count = 0;
+  // The day reached from the shown day; the shown day itself for a count of
+  // 0 or less, so that nothing moves.
+  int32_t Result = 0;
+};
+// `direction` +1 adds, -1 subtracts. Working days skip Saturdays, Sundays
+// and days with a holiday event.
+TDateOffset DateOffsetOf(std::string_view text, int32_t from, int direction);
+
+// The days from `first` up to the day before `second` that are Monday to
+// Friday without a holiday event.
+int32_t WorkDaysBetween(int32_t first, int32_t second);
+
+// ---------------------------------------------------------------------------
+// The dialog
+
+// Opens the dialog in mode `mode` modally and frees it. Modes whose runs
+// are not part of this dialog yet say so (text 2032) instead.
+void ShowFileMaint(char mode);
+
+class TFileMaint : public platform::TForm {
+ public:
+  explicit TFileMaint(platform::TComponent* AOwner);
+
+  platform::TLabel* Label1;
+  platform::TLabel* Label2;
+  platform::TGroupBox* FileMaintDateBox;
+  platform::TEdit* FileMaintDate;
+  platform::TGroupBox* EndDateBox;
+  platform::TEdit* EndDate;
+  TPopCalendar* Calendar;  // SmClndrBox with SmClndr
+  platform::TButton* RcrdNum;
+  platform::TButton* OKbtn;
+  platform::TButton* CancelBtn;
+
+  void FormShow(platform::TObject* Sender);
+  void OKBtnClick(platform::TObject* Sender);
+  void cancelBtnClick(platform::TObject* Sender);
+  void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
+  void FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void Enter(platform::TObject* Sender);
+  void Exit(platform::TObject* Sender);
+
+  // '+' / '-': computes and shows the result of the count typed.
+  void ComputeDateOffset();
+  // 'D': counts the days and working days between the two dates.
+  void CountDaysBetween();
+
+  char Mode() const { return mode_; }
+  int MaintStep = 0;
+  int32_t MaintDate = 0;
+  int32_t MaintEndDate = 0;
+  int32_t DateCalcResult = 0;
+  int64_t MaintFreeSpace = -1;
+  bool GroupRefresh = false;
+  bool SavedLogMode = false;
+
+ private:
+  bool MaintenanceMode() const { return mode_ == 'I' || mode_ == 'B'; }
+  // Normalises a date field on leaving it; false (the field's value on entry
+  // back, the focus kept) for a date that cannot be read.
+  bool NormaliseDateField(platform::TEdit* field);
+  void CloseWith(platform::TModalResult result);
+  char mode_ = 0;
+  bool fieldEdited_ = false;
+  std::string entryValue_;
+};
+
+}  // namespace calvenor
