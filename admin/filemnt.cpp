@@ -315,6 +315,15 @@ void TFileMaint::FormShow(platform::TObject*) {
       FileMaintDate->SetText("");
       FileMaintDate->SetMaxLength(5);
       break;
+    case 'F':
+      SetCaption(calvenor::GetText(1624));
+      MaintStep = 1;
+      Label1->SetCaption(calvenor::GetText(1625) + calvenor::GetText(1626));
+      Label2->SetCaption(std::string());
+      showDateBox(std::string());
+      OKbtn->SetCaption(calvenor::GetText(29));
+      FileMaintDate->SetText(FormatReal(3, MainConfig.RecurFactor.value() == 0 ? 1.0 : MainConfig.RecurFactor.value()));
+      break;
     default:
       break;
   }
@@ -406,6 +415,9 @@ void TFileMaint::OKBtnClick(platform::TObject*) {
       CloseWith(mrOk);
       return;
     }
+    case 'F':
+      if (AdjustRecurringFactor(FileMaintDate->Text(), TMaintRun{false, MaintFreeSpace})) CloseWith(mrOk);
+      return;
     case 'I':
     case 'B': {
       RcrdNum->SetCaption(calvenor::GetText(347) + " ");
@@ -468,11 +480,11 @@ void TFileMaint::Enter(platform::TObject* Sender) {
     MaintStep = 1;
     Calendar->SmClndrBox->SetCaption(calvenor::GetText(field == FileMaintDate ? 521 : 522));
   }
-  if (mode_ != '+' && mode_ != '-') Calendar->ShowCalendarForField(field->Text());
+  if (mode_ != '+' && mode_ != '-' && mode_ != 'F') Calendar->ShowCalendarForField(field->Text());
 }
 
 void TFileMaint::Exit(platform::TObject* Sender) {
-  if (mode_ == '+' || mode_ == '-') return;
+  if (mode_ == '+' || mode_ == '-' || mode_ == 'F') return;
   (void)NormaliseDateField(static_cast<platform::TEdit*>(Sender));
 }
 
@@ -484,6 +496,8 @@ void TFileMaint::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShift
     const bool first = FileMaintDate->Focused();
     if (mode_ == '+' || mode_ == '-') {
       OKBtnClick(OKbtn);
+    } else if (mode_ == 'F') {
+      // The factor is no date: nothing to read on leaving it.
     } else if (first && (mode_ == 'G' || mode_ == 'M')) {
       OKBtnClick(OKbtn);
     } else if (NormaliseDateField(first ? FileMaintDate : EndDate) && mode_ == 'D') {
@@ -503,7 +517,7 @@ void TFileMaint::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShift
     OKBtnClick(OKbtn);
     return;
   }
-  if (inField && !fieldEdited_ && mode_ != '+' && mode_ != '-') {
+  if (inField && !fieldEdited_ && mode_ != '+' && mode_ != '-' && mode_ != 'F') {
     const int step = CalendarStepForKey(Key);
     if (step != 0) {
       Key = 0;
@@ -519,8 +533,9 @@ void TFileMaint::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShift
 }
 
 void ShowFileMaint(char mode) {
-  if (mode != 'I' && mode != 'B' && mode != 'G' && mode != 'M' && mode != 'D' && mode != '+' && mode != '-') {
-    // Omit, archive and the repeat factor come with a later version.
+  if (mode != 'I' && mode != 'B' && mode != 'F' && mode != 'G' && mode != 'M' && mode != 'D' && mode != '+' &&
+      mode != '-') {
+    // Omit and archive come with a later version.
     ShowFormNotAvailable();
     return;
   }

@@ -10,6 +10,7 @@
 //        then reindexed
 //   'G'  go to a date           'M'  ask a date to move events to
 //   'D'  days between two dates '+'  '-'  add or subtract (working) days
+//   'F'  the repeat factor of every-N-days events changed
 //
 // 'I' and 'B' are for the main user (or everybody when no main user is
 // set); the opener holds SCHED, LOG, PROJ, MEMOLK and LOCATELK meanwhile.
@@ -62,6 +63,25 @@ TRebuildReport RebuildEventFile(std::string_view dafPath, const TMaintRun& run);
 // the card and board files after each file that was repaired. True when no
 // file was refused for lack of space.
 bool RebuildCardFiles(const TMaintRun& run);
+
+// Compacts one event file (SCHED.DAF or a month log) under its lock: record
+// 0 cleared, then every record kept in order with its new number as its home
+// number; dropped are the deleted records, with "/DL" the completed ones,
+// and from the schedule the records whose start and end lie on or before
+// `cutOff`. The first omit of a day keeps the old file as SCHED.BAK or
+// LOG.BAK; the new file takes the old one's place in one rename, so a
+// failure (reported) or a crash leaves the old file whole. Then the file is
+// reindexed and the alarm list built again. False when nothing was changed.
+bool OmitEventFile(std::string_view dafPath, int32_t cutOff, const TMaintRun& run);
+
+// The change of the repeat factor to the number typed, under the locks
+// CFGMAIN and SCHED: every recurring event that repeats every N days gets
+// the start that keeps its phase on today (the part of the period passed
+// since its last occurrence stays the same), the schedule written anew in
+// one piece, then the factor stored. A factor of 0 or below is refused
+// (text 2321), as is a text that is no number (its message). False when
+// nothing was changed.
+bool AdjustRecurringFactor(std::string_view typed, const TMaintRun& run);
 
 // The month logs the maintenance sweeps: one probe day every 28 days from
 // `from` while below `to`, each month met once (the month of `before` counts

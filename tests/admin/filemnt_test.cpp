@@ -9,6 +9,7 @@
 
 #include "core/calfiles.h"
 #include "core/cards.h"
+#include "core/cfgstore.h"
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/locks.h"
@@ -16,6 +17,7 @@
 #include "core/rebuild.h"
 #include "core/shared.h"
 #include "core/startup.h"
+#include "core/switches.h"
 #include "core/texts.h"
 #include "events/moves.h"
 #include "events/recur.h"
@@ -25,6 +27,7 @@
 #include "tests/fixtures/cardfixture.h"
 #include "tests/fixtures/recurfixtures.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filefaults.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/recordtest.h"
 #include "tests/support/tempdir.h"
@@ -274,6 +277,159 @@ TEST_F(FileMaintTest, PicturesOfTheDateModes) {
       f.SetModalResult(platform::mrCancel);
     });
   }
+}
+
+// The subjects of an event file's records 1, 2, ...
+std::vector<std::string> Subjects(const std::string& daf) {
+  int32_t count = 0;
+  EXPECT_TRUE(CalRecordCount(daf, count).ok());
+  std::vector<std::string> subjects;
+  for (int32_t n = 1; n < count; ++n) {
+    TEventRecord rec;
+    EXPECT_TRUE(ReadCalRecordInto(daf, n, rec, "T").ok());
+    subjects.push_back(rec.Description[0].str());
+  }
+  return subjects;
+}
+
+TEventRecord Item(const char* subject, int32_t begin, int32_t end) {
+  TEventRecord rec = test::RecurringEvent(begin, end, subject);
+  rec.Recurring = 0;
+  return rec;
+}
+
+// The schedule omit drops deleted events and those ended on or before the
+// cut-off (recurring ones by the same two dates), renumbers the rest, keeps
+// the day's first file as SCHED.BAK; a log omit drops deleted items only (and
+// completed ones with "/DL").
+TEST_F(FileMaintTest, OmitDropsDeletedAndEndedEvents) {
+  const int32_t cut = Day(2005, 1, 31);
+  TEventRecord deleted = Item("deleted", Day(2005, 6, 1), Day(2005, 6, 1));
+  deleted.Deleted = 1;
+  TEventRecord done = Item("done", Day(2005, 6, 2), Day(2005, 6, 2));
+  done.ItemFlags = 2;
+  TEventRecord oldSeries = test::RecurringEvent(Day(2004, 1, 1), Day(2005, 1, 15), "old series");
+  const std::vector<TEventRecord> events = {
+      Item("ended before", Day(2005, 1, 3), Day(2005, 1, 4)), Item("ends on the cut-off", Day(2005, 1, 30), cut),
+      Item("runs past it", Day(2005, 1, 30), Day(2005, 2, 2)), deleted, done, oldSeries,
+      Item("later", Day(2005, 4, 1), Day(2005, 4, 1))};
+  const std::string daf = PathOf("SCHED.DAF");
+  ASSERT_TRUE(test::WriteScheduleRecords(daf, events, State.Today));
+  const std::string before = test::ReadFile(daf);
+  ASSERT_TRUE(OmitEventFile(daf, cut, TMaintRun{}));
+  EXPECT_EQ(Subjects(daf), (std::vector<std::string>{"runs past it", "done", "later"}));
+  EXPECT_TRUE(test::ReadFile(PathOf("SCHED.BAK")) == before);
+  EXPECT_TRUE(test::CalSetDisagreements(daf).empty());
+  TEventRecord rec;
+  ASSERT_TRUE(ReadCalRecordInto(daf, 3, rec, "T").ok());
+  EXPECT_EQ(rec.HomeRecNum, 3);
+  // A second omit the same day keeps the first one's backup.
+  ASSERT_TRUE(OmitEventFile(daf, Day(2005, 2, 5), TMaintRun{}));
+  EXPECT_EQ(Subjects(daf), (std::vector<std::string>{"done", "later"}));
+  EXPECT_TRUE(test::ReadFile(PathOf("SCHED.BAK")) == before);
+
+  const std::string log = PathOf("MAR05LOG.DAF");
+  ASSERT_TRUE(test::WriteScheduleRecords(log, events, State.Today));
+  Switches.DeleteTaggedOnRebuild = true;
+  ASSERT_TRUE(OmitEventFile(log, cut, TMaintRun{}));
+  Switches.DeleteTaggedOnRebuild = false;
+  EXPECT_EQ(Subjects(log), (std::vector<std::string>{"ended before", "ends on the cut-off", "runs past it",
+                                                     "old series", "later"}));
+  EXPECT_TRUE(test::ReadFile(PathOf("LOG.BAK")).size() == events.size() * 1024 + 1024);
+}
+
+// An omit whose file operations fail, or that is killed before any of them:
+// the schedule holds the old records or the compacted ones, never a mix, a
+// part, or nothing; a failure shows a message.
+TEST_F(FileMaintTest, AnOmitFailingOrKilledLeavesAWholeSchedule) {
+  const int32_t cut = Day(2005, 1, 31);
+  const std::vector<TEventRecord> events = {Item("gone", Day(2005, 1, 3), Day(2005, 1, 4)),
+                                            Item("kept", Day(2005, 4, 1), Day(2005, 4, 1))};
+  const std::string daf = PathOf("SCHED.DAF");
+  const auto reset = [&] {
+    for (const char* name : {"SCHED.DAF", "SCHED.DAI", "SCHED.DAE", "SCHED.DAQ", "SCHED.BAK"}) fs::remove(PathOf(name));
+    ASSERT_TRUE(test::WriteScheduleRecords(daf, events, State.Today));
+  };
+  reset();
+  const std::string before = test::ReadFile(daf);
+  const int ops = test::CountFileOperations([&] { (void)OmitEventFile(daf, cut, TMaintRun{}); });
+  ASSERT_GT(ops, 5);
+  for (int k = 1; k <= ops; ++k) {
+    SCOPED_TRACE("operation " + std::to_string(k));
+    reset();
+    std::vector<test::ShownBox> shown;
+    test::CollectMessageBoxes(shown);
+    bool done;
+    {
+      test::FileFaults faults;
+      faults.FailAt(k, k % 2 ? EIO : ENOSPC);
+      done = OmitEventFile(daf, cut, TMaintRun{});
+    }
+    DialogHandler = nullptr;
+    const std::vector<std::string> subjects = Subjects(daf);
+    if (!done) {
+      EXPECT_TRUE(test::ReadFile(daf) == before);
+      EXPECT_FALSE(shown.empty());
+    } else {
+      EXPECT_EQ(subjects, std::vector<std::string>{"kept"});
+    }
+  }
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("killed before operation " + std::to_string(k));
+    reset();
+    const bool killed = test::RunKilledBefore(k, [&] { (void)OmitEventFile(daf, cut, TMaintRun{}); });
+    fs::remove(PathOf("SCHED.LOK"));  // the lock of the process that ended
+    const std::vector<std::string> subjects = Subjects(daf);
+    EXPECT_TRUE(subjects == (std::vector<std::string>{"gone", "kept"}) ||
+                subjects == std::vector<std::string>{"kept"});
+    // After the restart the omit runs again and ends where it should.
+    ASSERT_TRUE(OmitEventFile(daf, cut, TMaintRun{}));
+    EXPECT_EQ(Subjects(daf), std::vector<std::string>{"kept"});
+    EXPECT_TRUE(test::CalSetDisagreements(daf).empty());
+    if (!killed) break;
+  }
+}
+
+// From 1.0 to 2.0, an event every 7 days that last occurred 3 days ago gets
+// a start 6 days ago: its next day under the period of 14 days is in 8 days.
+// A factor of 0 or below, or no number, is refused and nothing changes.
+TEST_F(FileMaintTest, RepeatFactorKeepsEachSeriesPhaseOnToday) {
+  const int32_t today = State.Today;
+  TEventRecord weekly = test::RecurringEvent(today - 3 - 7 * 10, today + 400, "every 7 days");
+  weekly.EveryDays = 7;
+  TEventRecord plain = test::RecurringEvent(today - 100, today + 400, "monthly");
+  plain.RecurDay = 5;
+  TEventRecord future = test::RecurringEvent(today + 20, today + 400, "starts later");
+  future.EveryDays = 10;
+  const std::string daf = PathOf("SCHED.DAF");
+  ASSERT_TRUE(test::WriteScheduleRecords(daf, {weekly, plain, future}, today));
+  MainConfig.RecurFactor = 1.0;
+  ASSERT_TRUE(WriteMainConfig("T"));
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(1).Answer(1);
+    EXPECT_FALSE(AdjustRecurringFactor("0", TMaintRun{}));
+    EXPECT_FALSE(AdjustRecurringFactor("-2", TMaintRun{}));
+    EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{GetText(2321), GetText(2321)}));
+  }
+  std::vector<TEventRecord> now(4);
+  for (int32_t n = 1; n <= 3; ++n) ASSERT_TRUE(ReadCalRecordInto(daf, n, now[size_t(n)], "T").ok());
+  EXPECT_EQ(now[1].BeginDate, weekly.BeginDate);
+
+  Open('F', [](TFileMaint& f) {
+    EXPECT_EQ(f.FileMaintDate->Text(), "1.000");
+    EXPECT_TRUE(f.SaveFormImage(test::TestImagePath("file-maint-factor.png").string()));
+    f.FileMaintDate->SetText("2");
+    f.OKbtn->Click();
+  });
+  for (int32_t n = 1; n <= 3; ++n) ASSERT_TRUE(ReadCalRecordInto(daf, n, now[size_t(n)], "T").ok());
+  EXPECT_EQ(now[1].BeginDate, today - 6);
+  EXPECT_EQ(now[2].BeginDate, plain.BeginDate);
+  EXPECT_EQ(now[3].BeginDate, today - 2 * (today - (today + 20)));  // no occurrence yet: phase counted from its start
+  EXPECT_DOUBLE_EQ(MainConfig.RecurFactor.value(), 2.0);
+  MainConfig = TMainConfig{};
+  ASSERT_TRUE(ReadMainConfig("T"));
+  EXPECT_DOUBLE_EQ(MainConfig.RecurFactor.value(), 2.0);
 }
 
 }  // namespace
