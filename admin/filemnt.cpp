@@ -315,6 +315,14 @@ void TFileMaint::FormShow(platform::TObject*) {
       FileMaintDate->SetText("");
       FileMaintDate->SetMaxLength(5);
       break;
+    case 'A':
+      SetCaption(calvenor::GetText(341));
+      MaintStep = 1;
+      Label1->SetCaption(calvenor::GetText(709) + calvenor::GetText(710) + calvenor::GetText(711));
+      Label2->SetCaption(calvenor::GetText(337));
+      showDateBox(calvenor::GetText(342));
+      Calendar->SmClndrBox->SetCaption(calvenor::GetText(342));
+      break;
     case 'F':
       SetCaption(calvenor::GetText(1624));
       MaintStep = 1;
@@ -415,6 +423,14 @@ void TFileMaint::OKBtnClick(platform::TObject*) {
       CloseWith(mrOk);
       return;
     }
+    case 'A':
+      if (!NormaliseDateField(FileMaintDate)) return;
+      MaintDate = ParseDate(FileMaintDate->Text(), FileMaintDate->Text(), false);
+      RcrdNum->SetCaption(calvenor::GetText(347) + " ");
+      RcrdNum->Show();
+      (void)ArchiveOldEvents(MaintDate, TMaintRun{false, MaintFreeSpace});
+      CloseWith(mrOk);
+      return;
     case 'F':
       if (AdjustRecurringFactor(FileMaintDate->Text(), TMaintRun{false, MaintFreeSpace})) CloseWith(mrOk);
       return;
@@ -533,14 +549,14 @@ void TFileMaint::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShift
 }
 
 void ShowFileMaint(char mode) {
-  if (mode != 'I' && mode != 'B' && mode != 'F' && mode != 'G' && mode != 'M' && mode != 'D' && mode != '+' &&
+  if (mode != 'I' && mode != 'B' && mode != 'A' && mode != 'F' && mode != 'G' && mode != 'M' && mode != 'D' && mode != '+' &&
       mode != '-') {
-    // Omit and archive come with a later version.
+    // The omit of cards and messages comes with a later version.
     ShowFormNotAvailable();
     return;
   }
   ScopedLocks locks;
-  if (mode == 'I' || mode == 'B') {
+  if (mode == 'I' || mode == 'B' || mode == 'A') {
     const std::string mainUser = TrimStr(MainConfig.MainUserInitials.view());
     if (!mainUser.empty() && mainUser != TrimStr(State.CurrentUserInitials.view())) {
       ShowDialog(calvenor::GetText(775) + " " + mainUser, 0, calvenor::GetText(29));

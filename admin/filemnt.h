@@ -10,6 +10,7 @@
 //        then reindexed
 //   'G'  go to a date           'M'  ask a date to move events to
 //   'D'  days between two dates '+'  '-'  add or subtract (working) days
+//   'A'  archive: finished events of the schedule moved into the logs
 //   'F'  the repeat factor of every-N-days events changed
 //
 // 'I' and 'B' are for the main user (or everybody when no main user is
@@ -82,6 +83,21 @@ bool OmitEventFile(std::string_view dafPath, int32_t cutOff, const TMaintRun& ru
 // (text 2321), as is a text that is no number (its message). False when
 // nothing was changed.
 bool AdjustRecurringFactor(std::string_view typed, const TMaintRun& run);
+
+// The log item an event of the schedule becomes when it is archived: the
+// type of event type name 12, no reminder, not recurring, not deleted, and
+// the hours from its start to its end time over the days it spans (when it
+// has a later end); everything else kept.
+TEventRecord ArchivedItemOf(const TEventRecord& event);
+
+// Moves the schedule's finished one-time events (ended on or before
+// `cutOff`) into the month logs of their start days as log items, under the
+// locks LOG and SCHED: each item is appended and read back before its
+// schedule copy is marked deleted, an item found in its log already (a run
+// that was stopped) is not appended again, and only when every one was moved
+// does the schedule omit (OmitEventFile) drop them. False when something was
+// not moved.
+bool ArchiveOldEvents(int32_t cutOff, const TMaintRun& run);
 
 // The month logs the maintenance sweeps: one probe day every 28 days from
 // `from` while below `to`, each month met once (the month of `before` counts

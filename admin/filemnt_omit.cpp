@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <map>
+#include <set>
 #include <string>
 
 #include "admin/filemnt.h"
@@ -152,6 +154,102 @@ bool AdjustRecurringFactor(std::string_view typed, const TMaintRun& run) {
   if (!WriteMainConfig("AdjstRcur")) return false;
   (void)ReindexEventFile(Paths.SchedPath.view(), run);
   return true;
+}
+
+namespace {
+
+// The hours of an archived item: from its start time to its end time, over
+// the days it spans (hhmm + 2400 a day), each time as hours and minutes / 60.
+double ArchivedHours(const TEventRecord& rec, bool& changed) {
+  changed = rec.BeginTime < rec.EndTime || rec.EndDate > rec.BeginDate;
+  if (!changed) return 0;
+  const int end = rec.EndDate > rec.BeginDate ? rec.EndTime + (rec.EndDate - rec.BeginDate) * 2400 : rec.EndTime;
+  const auto h = [](int t) { return double(t / 100) + double(t % 100) / 60.0; };
+  return h(end) - h(rec.BeginTime);
+}
+
+std::string ItemBytes(const TEventRecord& rec) {
+  const auto b = EncodeRecord(rec);
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+}  // namespace
+
+TEventRecord ArchivedItemOf(const TEventRecord& event) {
+  TEventRecord rec = event;
+  rec.EventType = Tables.EventTypeNames[11].empty() ? char(0) : Tables.EventTypeNames[11].view()[0];
+  rec.RemindDate = 0;
+  bool changed = false;
+  const double hours = ArchivedHours(event, changed);
+  if (changed) rec.Hours = hours;
+  rec.Deleted = 0;
+  rec.Recurring = 0;
+  return rec;
+}
+
+bool ArchiveOldEvents(int32_t cutOff, const TMaintRun& run) {
+  ScopedLocks locks;
+  if (!locks.Take("LOG", "FMAE1 !!") || !locks.Take("SCHED", "FMAE2 !!")) return false;
+  ScopedRestore logMode(State.LogMode, false);
+  const std::string sched = ResolveDataPath(Paths.SchedPath.view());
+  int32_t count = 0;
+  if (!CalRecordCount(sched, count).ok()) return false;
+  const int64_t bytes = int64_t(count) * int64_t(TEventRecord::kSize);
+  if (run.FreeSpace >= 0 && bytes >= run.FreeSpace) {
+    ShowDialog(GetText(345) + " " + std::to_string(bytes) + " (" + std::to_string(run.FreeSpace) + ")", 1, GetText(29));
+    return false;
+  }
+  // The items each month log holds already: an item a run that was stopped
+  // appended but did not yet mark in the schedule is not appended twice.
+  std::map<std::string, std::set<std::string>> held;
+  const auto itemsOf = [&](const std::string& log) -> std::set<std::string>& {
+    auto it = held.find(log);
+    if (it != held.end()) return it->second;
+    std::set<std::string>& items = held[log];
+    if (platform::FileExists(log)) {
+      CalSetReader reader;
+      if (reader.Open(log, "FMARC3").ok())
+        (void)reader.ForEachRecord(1, [&](int32_t, const TEventRecord& r) {
+          items.insert(ItemBytes(r));
+          return true;
+        });
+    }
+    return items;
+  };
+  bool allMoved = true;
+  ScopedRestore batch(State.BatchRunActive, false);
+  for (int32_t n = 1; n < count; ++n) {
+    TEventRecord event;
+    if (!ReadCalRecordInto(sched, n, event, "FMARC1").ok()) {
+      allMoved = false;
+      continue;
+    }
+    if (event.Deleted != 0 || event.Recurring != 0 || event.EndDate > cutOff) continue;
+    const TEventRecord item = ArchivedItemOf(event);
+    const std::string log =
+        platform::DataFilePath(Paths.DataDir.view(), LogFileStem(YearOf(event.BeginDate), MonthOf(event.BeginDate)) + "LOG.DAF");
+    std::set<std::string>& items = itemsOf(log);
+    const std::string itemBytes = ItemBytes(item);
+    if (items.count(itemBytes) == 0) {
+      // Appended and read back before the schedule's copy is marked.
+      int32_t at = 0;
+      TEventRecord back;
+      if (!AppendCalRecordFrom(log, item, "FMARC3", at).ok() || !ReadCalRecordInto(log, at, back, "FMARC3").ok() ||
+          ItemBytes(back) != itemBytes) {
+        allMoved = false;
+        continue;
+      }
+      items.insert(itemBytes);
+    }
+    event.Deleted = 1;
+    if (!WriteCalRecordFrom(sched, n, event, "FMARC2").ok()) allMoved = false;
+  }
+  for (const auto& [log, items] : held)
+    if (platform::FileExists(log)) (void)ReindexEventFile(log, run);
+  // Only when every finished event is in its log does the schedule lose them.
+  if (allMoved) (void)OmitEventFile(sched, cutOff, run);
+  SetLogFileNames(State.SelectedDay);
+  return allMoved;
 }
 
 }  // namespace calvenor

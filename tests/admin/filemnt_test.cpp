@@ -268,12 +268,10 @@ TEST_F(FileMaintTest, RepairsAreTheMainUsersOnly) {
 }
 
 TEST_F(FileMaintTest, PicturesOfTheDateModes) {
-  for (char mode : {'+', '-', 'D'}) {
+  for (char mode : {'+', '-', 'D', 'A'}) {
     Open(mode, [mode](TFileMaint& f) {
-      EXPECT_TRUE(f.SaveFormImage(test::TestImagePath(std::string("file-maint-") +
-                                                       (mode == '+' ? "add" : mode == '-' ? "subtract" : "days") +
-                                                       ".png")
-                                      .string()));
+      const char* name = mode == '+' ? "add" : mode == '-' ? "subtract" : mode == 'D' ? "days" : "archive";
+      EXPECT_TRUE(f.SaveFormImage(test::TestImagePath(std::string("file-maint-") + name + ".png").string()));
       f.SetModalResult(platform::mrCancel);
     });
   }
@@ -430,6 +428,54 @@ TEST_F(FileMaintTest, RepeatFactorKeepsEachSeriesPhaseOnToday) {
   MainConfig = TMainConfig{};
   ASSERT_TRUE(ReadMainConfig("T"));
   EXPECT_DOUBLE_EQ(MainConfig.RecurFactor.value(), 2.0);
+}
+
+// Archive: finished one-time events become items of their month logs (56
+// hours for 0900 on one day to 1700 two days later), the schedule keeps the
+// later ones; a recurring series that ended is dropped, not archived. Killed
+// before any file operation, a rerun after the restart ends with each event
+// in its log exactly once and nothing lost.
+TEST_F(FileMaintTest, ArchiveMovesFinishedEventsOnceEach) {
+  const int32_t cut = Day(2005, 2, 28);
+  TEventRecord trip = Item("trip", Day(2005, 1, 10), Day(2005, 1, 12));
+  trip.BeginTime = 900;
+  trip.EndTime = 1700;
+  trip.RemindDate = int16_t(Day(2005, 1, 1));
+  const TEventRecord onCut = Item("on the cut-off", cut, cut);
+  TEventRecord series = test::RecurringEvent(Day(2004, 1, 1), Day(2005, 1, 15), "old series");
+  const std::vector<TEventRecord> events = {trip, onCut, series, Item("later", Day(2005, 4, 1), Day(2005, 4, 1))};
+  const std::string daf = PathOf("SCHED.DAF");
+  const auto reset = [&] {
+    for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove_all(e.path());
+    ASSERT_TRUE(test::WriteScheduleRecords(daf, events, State.Today));
+  };
+  const auto logItems = [&](const char* name) {
+    return fs::exists(PathOf(name)) ? Subjects(PathOf(name)) : std::vector<std::string>{};
+  };
+  reset();
+  Tables.EventTypeNames[11] = "Log";
+  ASSERT_TRUE(ArchiveOldEvents(cut, TMaintRun{}));
+  EXPECT_EQ(Subjects(daf), std::vector<std::string>{"later"});
+  EXPECT_EQ(logItems("JAN05LOG.DAF"), std::vector<std::string>{"trip"});
+  EXPECT_EQ(logItems("FEB05LOG.DAF"), std::vector<std::string>{"on the cut-off"});
+  TEventRecord item;
+  ASSERT_TRUE(ReadCalRecordInto(PathOf("JAN05LOG.DAF"), 1, item, "T").ok());
+  EXPECT_DOUBLE_EQ(item.Hours.value(), 56.0);
+  EXPECT_EQ(item.EventType, 'L');
+  EXPECT_EQ(item.RemindDate, 0);
+  EXPECT_TRUE(test::CalSetDisagreements(PathOf("JAN05LOG.DAF")).empty());
+
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("killed before operation " + std::to_string(k));
+    reset();
+    const bool killed = test::RunKilledBefore(k, [&] { (void)ArchiveOldEvents(cut, TMaintRun{}); });
+    for (const char* lock : {"SCHED.LOK", "LOG.LOK"}) fs::remove(PathOf(lock));
+    ASSERT_TRUE(ArchiveOldEvents(cut, TMaintRun{}));
+    EXPECT_EQ(Subjects(daf), std::vector<std::string>{"later"});
+    EXPECT_EQ(logItems("JAN05LOG.DAF"), std::vector<std::string>{"trip"});
+    EXPECT_EQ(logItems("FEB05LOG.DAF"), std::vector<std::string>{"on the cut-off"});
+    if (!killed || HasFailure()) break;
+  }
 }
 
 }  // namespace
