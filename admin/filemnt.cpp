@@ -89,7 +89,8 @@ bool RebuildCardFiles(const TMaintRun& run) {
     const TRebuildReport report =
         RebuildRecordFile(daf, {int(TCardRecord::kSize), FirstCardBytes(), "FMRBPR", run.FreeSpace});
     if (report.Result == TRebuildResult::kNoSpace) room = false;
-    if (report.Result == TRebuildResult::kRepaired) (void)ReindexCardFiles();
+    if (report.Result == TRebuildResult::kRepaired || report.Result == TRebuildResult::kWhole)
+      (void)ReindexCardFiles();
   }
   return room;
 }

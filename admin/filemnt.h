@@ -61,8 +61,8 @@ bool ReindexCardFiles();
 TRebuildReport RebuildEventFile(std::string_view dafPath, const TMaintRun& run);
 
 // Rebuilds PAYEE, PHONBOOK and the project file in that order, reindexing
-// the card and board files after each file that was repaired. True when no
-// file was refused for lack of space.
+// the card and board files after each file it went through (not after one
+// refused or missing). True when no file was refused for lack of space.
 bool RebuildCardFiles(const TMaintRun& run);
 
 // Compacts one event file (SCHED.DAF or a month log) under its lock: record
@@ -109,6 +109,27 @@ std::vector<std::string> LogsToSweep(int32_t from, int32_t to, int32_t before);
 void RunReindex(const TMaintRun& run);
 // Mode 'B': the schedule, the same month logs, then the card files.
 void RunRebuild(const TMaintRun& run);
+
+// ---------------------------------------------------------------------------
+// The restore
+
+// Puts backup generation `generation` (0 on demand, 1-4 daily) back in
+// place of the data files; for the main user only (nothing happens for
+// anyone else, or when no main user is set). Under the locks BAK, SCHED,
+// LOG, PROJ, MEMOLK and LOCATELK it asks twice (texts 1779/1780 with the
+// set's date, 1748-1750) and the main user's password when one is set,
+// checks the generation (the configuration whole, record files of whole
+// records with their end markers), stages every copy beside its data file,
+// keeps every current file as generation BA9 (stopping, with nothing
+// changed, when one cannot be kept), then puts the staged copies in place
+// one rename each; plans, notes and text databases of the generation follow.
+// The companions are built anew (the schedule, the logs of the months around
+// the shown day, the card and board files, the message archive), the trace
+// line written and the configuration read again. A generation without
+// CFGMAIN.BA<n> is refused with text 1737. True when it was restored.
+bool RestoreFromBackup(int generation);
+// The password question of the restore; true when the user may go on.
+extern std::function<bool()> RestorePasswordCheck;
 
 // ---------------------------------------------------------------------------
 // The date tools

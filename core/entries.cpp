@@ -12,7 +12,7 @@ void ShowFormNotAvailable() { ShowDialog(GetText(2032), 0, GetText(29)); }
 std::vector<TEntryBase*> TFormEntries::All() {
   return {&CardEditor,   &CardPickList,  &CategoryEditor,    &ProjectPlan,  &ListingWindow,
           &Dialler,      &Calculator,    &BoardWindow,       &BoardEntryForm, &TextDatabase, &ConfigEditor,
-          &MaintenanceDialog, &ImportExport, &HuntDialog, &ViewFilter, &ExportEventText, &EventColors,
+          &MaintenanceDialog, &RestoreBackup, &ImportExport, &HuntDialog, &ViewFilter, &ExportEventText, &EventColors,
           &DayScreen};
 }
 

@@ -100,6 +100,8 @@ struct TFormEntries {
   TEntry<void()> ConfigEditor{"ConfigEditor"};
   // The maintenance dialog (reindex, repairs, purges).
   TEntry<void()> MaintenanceDialog{"MaintenanceDialog"};
+  // The restore of backup generation 0 to 4 in place of the data files.
+  TEntry<void(int generation)> RestoreBackup{"RestoreBackup"};
   // Import and export of events and cards.
   TEntry<void()> ImportExport{"ImportExport"};
   // The hunt dialog (searching events by criteria).

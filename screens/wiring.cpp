@@ -49,6 +49,7 @@ void WireProgram() {
   FormEntries.ExportEventText = &ExportEventText;
   // File maintenance and the date tools, by the mode letter in CommandKey.
   FormEntries.MaintenanceDialog = [] { ShowFileMaint(State.CommandKey); };
+  FormEntries.RestoreBackup = [](int generation) { (void)RestoreFromBackup(generation); };
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/backups.h"
+#include "core/board.h"
 #include "core/calfiles.h"
 #include "core/cards.h"
 #include "core/cfgstore.h"
@@ -19,6 +21,7 @@
 #include "core/startup.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "core/tracelog.h"
 #include "events/moves.h"
 #include "events/recur.h"
 #include "platform/clock.h"
@@ -476,6 +479,102 @@ TEST_F(FileMaintTest, ArchiveMovesFinishedEventsOnceEach) {
     EXPECT_EQ(logItems("FEB05LOG.DAF"), std::vector<std::string>{"on the cut-off"});
     if (!killed || HasFailure()) break;
   }
+}
+
+// A restore of generation 1 by the main user: both questions answered Yes,
+// the generation's files replace the data files, the current ones are kept
+// as BA9, plans of the generation come back, the companions (the message
+// archive's too) agree with the records. Other users, a set without its
+// configuration and a damaged set change nothing; nor does a safety copy
+// that cannot be made.
+TEST_F(FileMaintTest, RestoreOfABackupGeneration) {
+  MainConfig.MainUserInitials = "ABC";
+  State.CurrentUserInitials = "ABC";
+  ASSERT_TRUE(WriteMainConfig("T"));
+  const std::string daf = PathOf("SCHED.DAF");
+  ASSERT_TRUE(test::WriteScheduleRecords(daf, {Item("now", Day(2005, 3, 1), Day(2005, 3, 1))}, State.Today));
+  const fs::path backup = dir_.path() / "BACKUP";
+  fs::create_directories(backup / "PROJPLAN");
+  fs::create_directories(dir_.path() / "PROJPLAN");
+  fs::copy_file(PathOf("CFGMAIN.DAF"), backup / "CFGMAIN.BA1");
+  const std::string then = (backup / "SCHED.BA1").string();
+  ASSERT_TRUE(test::WriteScheduleRecords(then, {Item("then", Day(2005, 2, 1), Day(2005, 2, 1)),
+                                                Item("then too", Day(2005, 2, 2), Day(2005, 2, 2))},
+                                         State.Today));
+  test::WriteFile(backup / "PROJPLAN" / "P1.BA1", "plan then");
+  test::WriteFile(dir_.path() / "PROJPLAN" / "P1.DAP", "plan now");
+  test::WriteFile(dir_.path() / "PROJPLAN" / "P2.DAP", "only now");
+  TBoardRecord archived;
+  test::WriteFile(backup / "MESSARC.BA1", test::RecordBytes(archived) + test::RecordBytes(archived));
+  const std::string now = test::ReadFile(daf);
+
+  {  // another user: nothing at all
+    State.CurrentUserInitials = "XY";
+    EXPECT_FALSE(RestoreFromBackup(1));
+    State.CurrentUserInitials = "ABC";
+  }
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    EXPECT_FALSE(RestoreFromBackup(2));
+    EXPECT_EQ(boxes.Shown(), std::vector<std::string>{GetText(1737)});
+  }
+  {  // damaged: a record cut short
+    const std::string good = test::ReadFile(then);
+    test::WriteFile(then, good.substr(0, good.size() - 10));
+    test::MessageBoxes boxes;
+    boxes.Answer(1).Answer(1).Answer(1);
+    EXPECT_FALSE(RestoreFromBackup(1));
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_EQ(boxes.Shown()[2].substr(0, GetText(2322).size()), GetText(2322));
+    EXPECT_TRUE(test::ReadFile(daf) == now);
+    test::WriteFile(then, good);
+  }
+  {  // the safety copy of the schedule fails
+    test::MessageBoxes boxes;
+    boxes.Answer(1).Answer(1).Answer(1);
+    test::FileFaults faults;
+    platform::SetFileFaultHook([](platform::FileOp op, std::string_view path) {
+      return op == platform::FileOp::kRename && path.find("SCHED.BA9") != std::string_view::npos ? EIO : 0;
+    });
+    EXPECT_FALSE(RestoreFromBackup(1));
+    faults.Clear();
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_NE(boxes.Shown()[2].find(GetText(1727)), std::string::npos);
+    EXPECT_TRUE(test::ReadFile(daf) == now);
+    EXPECT_FALSE(fs::exists(daf + ".RST"));
+  }
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(1).Answer(1);
+    State.LogMode = true;
+    EXPECT_TRUE(RestoreFromBackup(1));
+    EXPECT_EQ(boxes.Shown()[0], GetText(1779) + GetText(1780) + "\r\n\r\n" + GetText(1736) + " " +
+                                    TraceDateText(FileDayNumber((backup / "CFGMAIN.BA1").string())) + "?");
+  }
+  EXPECT_TRUE(State.LogMode);
+  EXPECT_FALSE(State.BatchRunActive);
+  EXPECT_EQ(Subjects(daf), (std::vector<std::string>{"then", "then too"}));
+  EXPECT_TRUE(test::CalSetDisagreements(daf).empty());
+  EXPECT_TRUE(test::ReadFile(backup / "SCHED.BA9") == now);
+  EXPECT_EQ(test::ReadFile(dir_.path() / "PROJPLAN" / "P1.DAP"), "plan then");
+  EXPECT_EQ(test::ReadFile(dir_.path() / "PROJPLAN" / "P2.DAP"), "only now");
+  EXPECT_EQ(BoardIndexCount(BoardFiles(TBoardKind::kArchive)), 2);
+  EXPECT_FALSE(fs::exists(PathOf("SCHED.LOK")));
+  EXPECT_FALSE(fs::exists(PathOf("BAK.LOK")));
+}
+
+// Locks are counted: the reindex's own take and release of SCHED inside a
+// run leaves the opener's hold in place.
+TEST_F(FileMaintTest, AnInnerReleaseLeavesTheOpenersHold) {
+  ScopedLocks opener;
+  ASSERT_TRUE(opener.Take("SCHED", "MSDC !!"));
+  ASSERT_TRUE(ReindexEventFile(PathOf("SCHED.DAF"), TMaintRun{}));
+  EXPECT_EQ(LockHeldCount("SCHED"), 1);
+  EXPECT_TRUE(fs::exists(PathOf("SCHED.LOK")));
+  opener.Release();
+  EXPECT_EQ(LockHeldCount("SCHED"), 0);
+  EXPECT_FALSE(fs::exists(PathOf("SCHED.LOK")));
 }
 
 }  // namespace

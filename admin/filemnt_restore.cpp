@@ -1,0 +1,209 @@
+// File maintenance: the restore of a backup generation.
+
+#include <string>
+#include <vector>
+
+#include "admin/filemnt.h"
+#include "core/accounts.h"
+#include "core/backups.h"
+#include "core/board.h"
+#include "core/calfiles.h"
+#include "core/cards.h"
+#include "core/cfgstore.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/locks.h"
+#include "core/password.h"
+#include "core/paths.h"
+#include "core/pwdlg.h"
+#include "core/rebuild.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "core/tracelog.h"
+
+namespace calvenor {
+
+using platform::IoStatus;
+
+std::function<bool()> RestorePasswordCheck = [] {
+  // The main user's own password, when one is set, asked again: the restore
+  // replaces every file of the office.
+  if (!PasswordStored()) return true;
+  ScopedRestore fatal(State.FatalStop, true);
+  (void)CheckPasswordAtStart();
+  return !State.FatalStop;
+};
+
+namespace {
+
+constexpr int kWorkFiles = 62;
+
+// The record length of work file `kind`, or 0 for a file of no fixed
+// records (the memos).
+size_t RecordLengthOf(int kind) {
+  switch (kind) {
+    case 0: return TMainConfig::kSize;
+    case 1:
+    case 2: return TEventRecord::kSize;
+    case 3:
+    case 4:
+    case 5: return TCardRecord::kSize;
+    case 6:
+    case 7:
+    case 8: return TBoardRecord::kSize;
+    case 9: return TAccountRecord::kSize;
+    default: return 0;
+  }
+}
+
+// True when a backup copy reads as a file of its kind: the configuration
+// whole, a record file a whole number of records, event and card records
+// each ending with the record-end marker.
+bool BackupLooksWhole(int kind, const std::string& path) {
+  const size_t len = RecordLengthOf(kind);
+  if (len == 0) return platform::FileExists(path);
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes, size_t(1) << 40).ok()) return false;
+  if (kind == 0) return bytes.size() == len;
+  if (bytes.size() % len != 0) return false;
+  if (kind >= 1 && kind <= 5)
+    for (size_t at = len; at <= bytes.size(); at += len)
+      if (std::string_view(bytes).substr(at - kRecordEndMarker.size(), kRecordEndMarker.size()) != kRecordEndMarker)
+        return false;
+  return true;
+}
+
+std::string CopyFailure(const IoStatus& st, const std::string& path, int text) {
+  return GetText(1726) + std::to_string(st.code) + ": \"" + path + GetText(text);
+}
+
+struct TRestoreFile {
+  std::string Data;    // the data file
+  std::string Backup;  // its copy of the generation restored
+  std::string Safety;  // its BA9 copy
+  std::string Staged;  // the backup copy staged beside the data file
+};
+
+}  // namespace
+
+bool RestoreFromBackup(int generation) {
+  // Only the main user restores; with no main user nothing happens.
+  const std::string mainUser = TrimStr(MainConfig.MainUserInitials.view());
+  if (mainUser.empty() || mainUser != TrimStr(State.CurrentUserInitials.view())) return false;
+  if (generation < 0 || generation > 4) return false;
+  const char gen = char('0' + generation);
+  ScopedRestore logMode(State.LogMode);
+  ScopedLocks locks;
+  for (const char* name : {"BAK", "SCHED", "LOG", "PROJ", "MEMOLK", "LOCATELK"})
+    if (!locks.Take(name, "RSTOR !!")) return false;
+
+  const std::string backupDir = BackupDirectory();
+  const std::string marker = BackupFileName(platform::JoinPath(backupDir, "CFGMAIN.DAF"), "BA", gen);
+  if (!platform::FileExists(marker)) {
+    ShowDialog(GetText(1737), 1, GetText(29));
+    return false;
+  }
+  const int32_t markerDay = FileDayNumber(marker);
+  std::string ask = GetText(1779) + GetText(1780) + "\r\n\r\n" + GetText(generation == 0 ? 1865 : 1736) + " " +
+                    TraceDateText(markerDay) + "?";
+  if (ShowDialog(ask, 3, GetText(407), GetText(408), {}, 2) != 1) return false;
+  if (ShowDialog(GetText(1748) + GetText(1750) + "\r\n\r\n" + GetText(1749), 3, GetText(407), GetText(408), {}, 2) != 1)
+    return false;
+  if (!RestorePasswordCheck()) return false;
+
+  // The generation is checked whole before anything changes.
+  std::vector<TRestoreFile> files;
+  for (int kind = 0; kind < kWorkFiles; ++kind) {
+    SetWorkFile(kind);
+    TRestoreFile f;
+    f.Data = FindDataFile(Paths.WorkFilePath.view());
+    if (PathName(f.Data) == "@.@") continue;
+    const std::string base = platform::JoinPath(backupDir, PathName(f.Data));
+    f.Backup = BackupFileName(base, "BA", gen);
+    f.Safety = BackupFileName(base, "BA", '9');
+    if (platform::FileExists(f.Backup) && !BackupLooksWhole(kind, f.Backup)) {
+      ShowDialog(GetText(2322) + " \"" + f.Backup + "\"", 1, GetText(29));
+      return false;
+    }
+    files.push_back(f);
+  }
+  // Staged: each backup copied beside its data file, so that the swap is a
+  // rename on one file system.
+  const auto dropStaged = [&] {
+    for (const TRestoreFile& f : files)
+      if (!f.Staged.empty()) (void)platform::DeleteFile(f.Staged);
+  };
+  for (TRestoreFile& f : files) {
+    if (!platform::FileExists(f.Backup)) continue;
+    const std::string staged = f.Data + ".RST";
+    const IoStatus st = platform::CopyFileAtomic(f.Backup, staged);
+    if (!st.ok()) {
+      ShowDialog(CopyFailure(st, f.Data, 1728), 1, GetText(29));
+      dropStaged();
+      return false;
+    }
+    f.Staged = staged;
+  }
+  // The safety generation: the restore goes on only when every current file
+  // was kept.
+  for (const TRestoreFile& f : files) {
+    if (platform::FileExists(f.Safety)) (void)platform::DeleteFile(f.Safety);
+    if (!platform::FileExists(f.Data)) continue;
+    const IoStatus st = platform::CopyFileAtomic(f.Data, f.Safety);
+    if (!st.ok()) {
+      ShowDialog(CopyFailure(st, f.Data, 1727), 1, GetText(29));
+      dropStaged();
+      return false;
+    }
+  }
+  for (TRestoreFile& f : files) {
+    if (f.Staged.empty()) continue;
+    const IoStatus st = platform::RenameFile(f.Staged, f.Data);
+    if (!st.ok()) ShowDialog(CopyFailure(st, f.Data, 1728), 1, GetText(29));
+    f.Staged.clear();
+  }
+
+  // Plans, notes and text databases of the generation replace the files of
+  // their names; files only the data directory has stay.
+  struct Family {
+    const char* subdir;
+    const char* prefix;
+    const char* ext;
+  };
+  static constexpr Family kFamilies[] = {
+      {"PROJPLAN", "BA", "DAP"}, {"PROJNOTE", "BA", "DAN"}, {"PROJNOTE", "IA", "DAI"},
+      {"PROJNOTE", "WA", "DAW"}, {"", "XA", "DAX"},
+  };
+  for (const Family& fam : kFamilies) {
+    const std::string sub = fam.subdir;
+    const std::string from = sub.empty() ? backupDir : platform::JoinPath(backupDir, sub);
+    const std::string to = sub.empty() ? Paths.DataDir.str() : platform::DataFilePath(Paths.DataDir.view(), sub);
+    std::vector<std::string> names;
+    if (!platform::ListFiles(from, std::string("*.") + fam.prefix + gen, names).ok()) continue;
+    for (const std::string& name : names) {
+      const std::string stem = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+      if (!platform::IsSafeNamePart(stem)) continue;  // a name no backup run makes
+      const std::string target = platform::DataFilePath(to, stem + "." + fam.ext);
+      const IoStatus st = platform::CopyFileAtomic(platform::JoinPath(from, name), target);
+      if (!st.ok()) ShowDialog(CopyFailure(st, target, 1728), 1, GetText(29));
+    }
+  }
+
+  // The companions of the restored records.
+  const TMaintRun run;
+  (void)ReindexEventFile(Paths.SchedPath.view(), run);
+  {
+    ScopedRestore batch(State.BatchRunActive, true);
+    const int32_t day = State.SelectedDay;
+    for (const std::string& log : LogsToSweep(day - 90, day + 70, day - 150)) (void)ReindexEventFile(log, run);
+  }
+  (void)ReindexCardFiles();
+  (void)ReindexBoardArchive();
+
+  (void)WriteTraceLine(std::string("DataRestore") + gen + "  " + TraceTail());
+  (void)ReadMainConfig("RestoreData");
+  return true;
+}
+
+}  // namespace calvenor
