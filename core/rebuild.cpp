@@ -60,7 +60,8 @@ class BufferedOut {
   explicit BufferedOut(File& file) : file_(file) {}
   void Add(std::string_view bytes) {
     buffer_.append(bytes);
-    if (buffer_.size() >= (size_t(1) << 20)) Flush();
+    // A failure stays in status_ and comes back from the last Flush.
+    if (buffer_.size() >= (size_t(1) << 20)) (void)Flush();
   }
   IoStatus Flush() {
     if (status_.ok() && !buffer_.empty()) status_ = file_.Append(buffer_);
@@ -167,7 +168,7 @@ TRebuildReport RebuildRecordFile(std::string_view pathIn, const TRebuildSpec& sp
     }
     if (last) break;
   }
-  in.Close();
+  (void)in.Close();  // read only: nothing to lose at its close
   // The bytes after the last marker form no record.
   if (start < pending.size()) {
     cut.append(pending, start, std::string::npos);
