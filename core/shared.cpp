@@ -5,6 +5,7 @@
 namespace calvenor {
 
 TSharedRecords Records;
+TCardChangeFlags CardChanges;
 TWorkTexts Work;
 TSharedTables Tables;
 TStartupState State;

@@ -387,6 +387,7 @@ struct TStartupState {
   bool InfobaseNoteMode = false;       // the text-database record editor is open [the text-database record editor]
   bool CardEditorOpen = false;         // the card editor is open [the card editor]
   bool NewItem = false;                // the editor works on a new record [the editor; events/writer]
+  bool FieldEdited = false;            // the focused box was typed in since it was entered [the card editor]
   char CommandKey = 0;                 // the one-character command the opener of a window leaves for it;
                                        // [whoever opens a window (startup, clvdlg, cards, events/dragdl, firstday,
                                        //   plans)]
@@ -405,7 +406,22 @@ struct TStartupState {
   int32_t DeskHeight = 480;  // [the main window]
 };
 
+// The lists of cards that read their cards again after a card editor save
+// (each reader clears its flag once it has read them again).
+struct TCardChangeFlags {
+  bool ProjectCardsChanged = false;   // [cards/cardedit]
+  bool ProjectListStale = false;      // [cards/cardedit]
+  bool ProjectPickStale = false;      // [cards/cardedit]
+  bool HuntProjectListStale = false;  // [cards/cardedit]
+  bool ReportCardListStale = false;   // [cards/cardedit]
+  bool EmpPrjListStale = false;       // [cards/cardedit]
+  bool PhonePickStale = false;        // [cards/cardedit]
+  bool PhoneListStale = false;        // [cards/cardedit]
+  bool PayeePickStale = false;        // [cards/cardedit]
+};
+
 extern TSharedRecords Records;
+extern TCardChangeFlags CardChanges;
 extern TWorkTexts Work;
 extern TSharedTables Tables;
 extern TStartupState State;

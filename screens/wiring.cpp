@@ -3,6 +3,7 @@
 #include "admin/customiz.h"
 #include "admin/eventcsv.h"
 #include "admin/filemnt.h"
+#include "cards/cardedit.h"
 #include "cards/catedit.h"
 #include "core/entries.h"
 #include "core/shared.h"
@@ -50,13 +51,13 @@ void WireProgram() {
   // File maintenance and the date tools, by the mode letter in CommandKey.
   FormEntries.MaintenanceDialog = [] { ShowFileMaint(State.CommandKey); };
   FormEntries.RestoreBackup = [](int generation) { (void)RestoreFromBackup(generation); };
+  FormEntries.CardEditor = &RunCardEditor;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }
 
 const std::vector<std::string_view>& HooksNotAvailableYet() {
   static const std::vector<std::string_view> names = {
-      "FormEntries.CardEditor",
       "FormEntries.CardPickList",
       "FormEntries.ListingWindow",
       "FormEntries.BoardWindow",

@@ -14,6 +14,14 @@
 //       "ok <passes> <A tables> <B tables>", or "bad <pass> <what>" at the
 //       first mixed table.
 //
+//   calvenor_cards_station <data dir> <initials> add <count> <prefix>
+//       adds the project cards <prefix>0 .. <prefix><count - 1> as the card
+//       editor's save of a new card does; prints "added <written>
+//       <refused as duplicates>".
+//   calvenor_cards_station <data dir> <initials> tophone <count> <prefix>
+//       copies the project cards <prefix>0 .. into the phone book as the
+//       card editor does; prints "copied <count>".
+//
 // Exit code 0 on success, 1 for a fault found, 2 for bad arguments.
 
 #include <poll.h>
@@ -25,7 +33,10 @@
 #include <string>
 #include <vector>
 
+#include "cards/cardedit.h"
 #include "cards/catedit.h"
+#include "core/shared.h"
+#include "tests/fixtures/cardfixture.h"
 #include "events/categories.h"
 #include "tests/stations/station.h"
 
@@ -97,6 +108,38 @@ int List() {
   return 0;
 }
 
+int Add(int count, const std::string& prefix) {
+  Cards.CardFileKind = kProjectCards;
+  AssignCardFiles();
+  int written = 0, duplicates = 0;
+  for (int i = 0; i < count; ++i) {
+    TCardRecord card = test::NewCard(prefix + std::to_string(i), "Station " + std::string(State.CurrentUserInitials));
+    int32_t n = kCardNotFound;
+    switch (WriteCardUnderLock(card, n, true, 0)) {
+      case CardWrite::kWritten: ++written; break;
+      case CardWrite::kDuplicateId: ++duplicates; break;
+      default: std::printf("bad add %d\n", i); return 1;
+    }
+  }
+  std::printf("added %d %d\n", written, duplicates);
+  return 0;
+}
+
+int ToPhone(int count, const std::string& prefix) {
+  Cards.CardFileKind = kProjectCards;
+  AssignCardFiles();
+  for (int i = 0; i < count; ++i) {
+    int32_t written = 0;
+    const TCardRecord card = test::NewCard(prefix + std::to_string(i), "Copied");
+    if (CopyCardToOtherFile(card, kProjectCards, written) != CardWrite::kWritten) {
+      std::printf("bad copy %d\n", i);
+      return 1;
+    }
+  }
+  std::printf("copied %d\n", count);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,5 +151,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[3];
   if (command == "save" && argc >= 5) return Save(std::atoi(argv[4]));
   if (command == "list") return List();
+  if (command == "add" && argc >= 6) return Add(std::atoi(argv[4]), argv[5]);
+  if (command == "tophone" && argc >= 6) return ToPhone(std::atoi(argv[4]), argv[5]);
   return test::WrongArguments(argv[0]);
 }

@@ -1,0 +1,735 @@
+#include "cards/cardedit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cards/cardcopy.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "events/schdedit.h"
+#include "platform/station.h"
+#include "tests/fixtures/cardfixture.h"
+#include "tests/support/childprocess.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/formtest.h"
+#include "tests/support/lockwaits.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/testui.h"
+
+namespace calvenor {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::StationIdentity;
+using platform::TForm;
+
+// ---------------------------------------------------------------------------
+// Plain routines
+
+TEST(CardAmountBefore, TheNewestBillEndedLongEnoughAgoCounts) {
+  const int32_t today = 20000;
+  TCardRecord card = test::NewCard("A");
+  EXPECT_EQ(AmountBefore(card, today, 0), 0);  // no bills
+  // Bills ending 10, 40 and 70 days ago, newest first.
+  card.BillPeriodEnds[0] = int16_t(today - 10);
+  card.BillUnpaid[0] = 100;
+  card.BillPeriodEnds[1] = int16_t(today - 40);
+  card.BillUnpaid[1] = 40;
+  card.BillPeriodEnds[2] = int16_t(today - 70);
+  card.BillUnpaid[2] = 7;
+  struct Case {
+    int days;
+    double expected;
+  };
+  for (const Case c : {Case{0, 100}, Case{10, 100}, Case{30, 40}, Case{60, 7}, Case{90, 0}}) {
+    EXPECT_DOUBLE_EQ(AmountBefore(card, today, c.days), c.expected) << c.days;
+  }
+  card.BillUnpaid[1] = -5;
+  EXPECT_EQ(AmountBefore(card, today, 30), 0);  // a negative unpaid part gives 0
+}
+
+TEST(CardEmailMark, TheMarkedTextRunsToTheNextQuote) {
+  const std::string marker = "E-MAIL:";
+  struct Case {
+    std::string note;
+    int pos, len;
+  };
+  const std::string longText(1951, 'x');
+  for (const Case& c : {Case{"no marker here", 0, 0}, Case{"E-MAIL:a@b.cd\" rest", 1, 6}, Case{"E-MAIL:\"quoted\"", 1, 0},
+                        Case{"ab E-MAIL:Dear Sir\"", 4, 8}, Case{"E-MAIL: without quote", 1, -1},
+                        Case{"E-MAIL:" + longText + "\"", 1, 0}, Case{"E-MAIL:" + std::string(1950, 'y') + "\"", 1, 1950}}) {
+    const TEmailMark m = FindEmailMark(c.note, marker);
+    EXPECT_EQ(m.Pos, c.pos) << c.note.substr(0, 30);
+    EXPECT_EQ(m.Len, c.len) << c.note.substr(0, 30);
+  }
+}
+
+TEST(CardEditorLock, NamedAfterTheFirstEightNonBlankCharactersAndAlwaysInsideTheDataDirectory) {
+  struct Case {
+    std::string key, name;
+  };
+  for (const Case& c : {Case{"", ""}, Case{"SMITH", "SMITH"}, Case{"AB CD EFGH IJ", "ABCDEFGH"},
+                        Case{"ABCDEFGH1", "ABCDEFGH"}, Case{"../../ETC", "K2E2E2F2E2E2F4554"},
+                        Case{"A/B", "K412F42"}, Case{"AB", "AB"}}) {
+    EXPECT_EQ(EditorLockName(c.key), c.name) << c.key;
+  }
+  // Keys that differ only in characters a file name cannot hold get
+  // different locks.
+  EXPECT_NE(EditorLockName("A/B"), EditorLockName("AB"));
+  EXPECT_EQ(EditorLockName("ABCDEFGH-1"), EditorLockName("ABCD EFGH-2"));  // shared, as the first 8 agree
+}
+
+TEST(CardWholeNumbers, OnlyDigitsWithASign) {
+  for (const char* ok : {"1", "12", "-3", "+4", "0"}) EXPECT_TRUE(IsWholeNumberText(ok)) << ok;
+  for (const char* bad : {"", "1.5", "1,5", "1x", "-", "+", "1234567890"}) EXPECT_FALSE(IsWholeNumberText(bad)) << bad;
+}
+
+TEST(CardCopyFileLines, WholeNumbersAndMoneyAsTheCopyFileHoldsThem) {
+  TCardRecord card = test::NewCard("P1", "Smith", "Ann");
+  card.RetainerInterval = 3;
+  card.RateLevel = 0;
+  card.BillInterval = 0;
+  card.ExtraValue1 = 12.5;
+  card.ExtraValue2 = 99;
+  card.NoteFile = "SMITH1";
+  std::array<std::string, 8> misc{"m1", "", "", "", "", "", "", std::string(70, 'z')};
+  const auto lines = CardCopyLines(card, misc, "DAN");
+  ASSERT_EQ(lines.size(), size_t(kCardCopyLines));
+  EXPECT_EQ(lines[0], "Smith");
+  EXPECT_EQ(lines[1], "Ann");
+  EXPECT_EQ(lines[19], "12.50");  // ExtraValue1, whichever switch shows it
+  EXPECT_EQ(lines[21], "");       // retainer 0
+  EXPECT_EQ(lines[22], "3");      // retainer interval
+  EXPECT_EQ(lines[25], "");       // rate level 0
+  EXPECT_EQ(lines[26], "0");      // bill interval 0 written as 0
+  EXPECT_EQ(lines[29], "m1");
+  EXPECT_EQ(lines[36], std::string(60, 'z'));
+  EXPECT_EQ(lines[37], "SMITH1");
+  EXPECT_EQ(lines[38], "DAN");
+}
+
+// ---------------------------------------------------------------------------
+// The editor on a data directory
+
+class CardEditorTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT"));
+    savedState_ = State;
+    savedMain_ = MainConfig;
+    savedSwitches_ = Switches;
+    State = TStartupState{};
+    State.Today = DayNumberOfDate(2026, 12, 15);
+    State.CurrentUserInitials = "ABC";
+    const char* months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (size_t m = 0; m < 12; ++m) Tables.MonthAbbrevs[m] = months[m];
+    Switches = TSwitchFlags{};
+    Switches.PrintMenusOn = true;
+    MainConfig = TMainConfig{};
+    MainConfig.EmployeeInitials[0] = "ABC";
+    MainConfig.EmployeeInitials[1] = "XY";
+    MainConfig.ExtraTerms[0] = "Misc one";
+    PersonalConfig = TPersonalConfig{};
+    SetDefaultColors(platform::RGB(240, 240, 240));
+    EditorOpener = TEditorOpener{};
+    CardChanges = TCardChangeFlags{};
+    Records.CardRec = TCardRecord{};
+    Cards = TCardFileState{};
+    Work.PresetCardId = "";
+    Paths = TPathTable{};
+    Paths.DataDir = (dir_ / "data").string();
+    fs::create_directories(dir_ / "data" / "PROJNOTE");
+    fs::create_directories(dir_ / "data" / "PROJPLAN");
+    ASSERT_TRUE(SetDataDirPaths());
+    setenv("XDG_STATE_HOME", (dir_ / "state").string().c_str(), 1);
+    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view,
+                           int defaultButton) {
+      dialogs_.emplace_back(text);
+      if (!answers_.empty()) {
+        const int a = answers_.front();
+        answers_.erase(answers_.begin());
+        return a;
+      }
+      return defaultButton;
+    };
+    TCardRecord smith = test::NewCard("SMITH", "Smith", "Ann");
+    smith.Phone = "555 123 4567";
+    smith.Email = "ann@example.com";
+    smith.Balance = -12.5;
+    smith.MaxFee = 500;
+    smith.ChargesToDate = 200;
+    smith.FlatRate = 80;
+    smith.Misc[0] = std::string(30, 'a');
+    smith.MiscTail[0] = "tail";
+    TCardRecord child = test::NewCard("CHILD", "Child");
+    child.MasterId = "SMITH";
+    TCardRecord master = test::NewCard("MASTER", "Master", "Mo");
+    master.MasterId = "MASTER";
+    master.Address1 = "1 Master Road";
+    master.FlatRate = 120;
+    master.Salutation = "Dear Mo";
+    test::WriteCardSet(dir_ / "data", "PROJ", {smith, child, master});
+    test::WriteCardSet(dir_ / "data", "PHONBOOK", {test::NewCard("JONES", "Jones")}, kPhoneBookCards);
+    test::WriteCardSet(dir_ / "data", "PAYEE", {test::NewCard("GAS", "Gas company")}, kPayeeCards);
+    AssignCardFiles();
+  }
+  void TearDown() override {
+    DialogHandler = nullptr;
+    SetLockWaitUi(nullptr);
+    State = savedState_;
+    MainConfig = savedMain_;
+    Switches = savedSwitches_;
+    unsetenv("XDG_STATE_HOME");
+  }
+
+  fs::path Data(const std::string& name) const { return dir_ / "data" / name; }
+  bool Shown(std::string_view part) const {
+    for (const std::string& d : dialogs_)
+      if (d.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  // Opens card `num` of `kind` (0 = a new card with the key `preset`) and
+  // runs `work` while the editor is shown; `work` ends it with OK or Cancel
+  // (or leaves it open: the editor is then closed for it).
+  void RunEditor(int16_t kind, int32_t num, std::function<void(TBigProjectRecord&)> work,
+                 const std::string& preset = "") {
+    Cards.CardFileKind = kind;
+    AssignCardFiles();
+    Cards.CurrentCardNum = num;
+    State.CommandKey = num == 0 ? 'N' : 0;
+    Work.PresetCardId = preset;
+    test::TestUi ui;
+    ui.Form("TBigProjectRecord", [work](TForm& f) {
+      work(static_cast<TBigProjectRecord&>(f));
+      if (f.ModalResult() == platform::mrNone) f.SetModalResult(platform::mrCancel);
+    });
+    RunCardEditor();
+  }
+
+  // Leaves `box` holding `text` as the user would: enter, type, leave.
+  static void Type(TBigProjectRecord& f, platform::TMaskEdit* box, const std::string& text) {
+    f.Enter(box);
+    box->SetText(text);
+    State.FieldEdited = true;
+    f.CardEdited = true;
+    f.Exit(box);
+    State.FieldEdited = false;  // the next box entered starts afresh
+  }
+
+  std::vector<TCardRecord> ReadSet(const std::string& base) {
+    std::vector<TCardRecord> cards;
+    const std::string daf = test::ReadFile(Data(base + ".DAF"));
+    for (size_t n = 1; n < daf.size() / TCardRecord::kSize; ++n)
+      cards.push_back(DecodeRecord<TCardRecord>(reinterpret_cast<const uint8_t*>(daf.data()) + n * TCardRecord::kSize));
+    return cards;
+  }
+  // The card file, its index and its names agree card by card.
+  void ExpectSetAgrees(const std::string& base, int16_t kind) {
+    const auto cards = ReadSet(base);
+    const std::string dai = test::ReadFile(Data(base + ".DAI"));
+    const std::string dae = test::ReadFile(Data(base + ".DAE"));
+    ASSERT_EQ(dai.size() / TCardIndexEntry::kSize, cards.size() + 1);
+    ASSERT_EQ(dae.size() / TCardNameEntry::kSize, cards.size() + 1);
+    for (size_t n = 1; n <= cards.size(); ++n) {
+      const auto e = DecodeRecord<TCardIndexEntry>(reinterpret_cast<const uint8_t*>(dai.data()) + n * 15);
+      const auto name = DecodeRecord<TCardNameEntry>(reinterpret_cast<const uint8_t*>(dae.data()) + n * 31);
+      EXPECT_EQ(e.CardId.str(), cards[n - 1].CardId.str()) << n;
+      EXPECT_EQ(name.DisplayName.str(), CardDisplayName(cards[n - 1], kind)) << n;
+    }
+  }
+
+  test::TempDir dir_;
+  std::vector<std::string> dialogs_;
+  std::vector<int> answers_;
+  TStartupState savedState_;
+  TMainConfig savedMain_;
+  TSwitchFlags savedSwitches_;
+};
+
+// Which controls each card kind shows, read from the live form.
+TEST_F(CardEditorTest, EachKindIsLaidOutAsItsTableSays) {
+  using Shown = std::map<std::string, bool>;
+  const std::vector<std::string> names = {"ClientNumber",   "ClientMasterNumber", "ClientFlatRate", "ClientTrustNumber",
+                                          "Note",           "NoteBtn",            "ClientBalance",  "ClientDateOpened",
+                                          "ClientCaseClose", "PrivateBtn",        "ClientExtra",    "ClientRetainerIntvl",
+                                          "ClientBillInterval", "ClientNextAppt", "MemoUpBtn"};
+  const std::map<int16_t, Shown> expected = {
+      {kProjectCards,
+       {{"ClientNumber", 1}, {"ClientMasterNumber", 1}, {"ClientFlatRate", 1}, {"ClientTrustNumber", 1}, {"Note", 0},
+        {"NoteBtn", 1}, {"ClientBalance", 1}, {"ClientDateOpened", 1}, {"ClientCaseClose", 1}, {"PrivateBtn", 0},
+        {"ClientExtra", 0}, {"ClientRetainerIntvl", 1}, {"ClientBillInterval", 0}, {"ClientNextAppt", 0},
+        {"MemoUpBtn", 0}}},
+      {kPhoneBookCards,
+       {{"ClientNumber", 0}, {"ClientMasterNumber", 0}, {"ClientFlatRate", 0}, {"ClientTrustNumber", 0}, {"Note", 1},
+        {"NoteBtn", 0}, {"ClientBalance", 0}, {"ClientDateOpened", 0}, {"ClientCaseClose", 1}, {"PrivateBtn", 1},
+        {"ClientExtra", 0}, {"ClientRetainerIntvl", 0}, {"ClientBillInterval", 0}, {"ClientNextAppt", 0},
+        {"MemoUpBtn", 1}}},
+      {kPayeeCards,
+       {{"ClientNumber", 1}, {"ClientMasterNumber", 0}, {"ClientFlatRate", 0}, {"ClientTrustNumber", 0}, {"Note", 1},
+        {"NoteBtn", 0}, {"ClientBalance", 0}, {"ClientDateOpened", 0}, {"ClientCaseClose", 0}, {"PrivateBtn", 0},
+        {"ClientExtra", 0}, {"ClientRetainerIntvl", 0}, {"ClientBillInterval", 0}, {"ClientNextAppt", 0},
+        {"MemoUpBtn", 1}}},
+  };
+  State.OnNetwork = true;
+  const char* captions[3] = {"Project", "Phone book", "Payees"};
+  const char* pngs[3] = {"card-editor-project.png", "card-editor-phonebook.png", "card-editor-payee.png"};
+  for (int16_t kind : {kProjectCards, kPhoneBookCards, kPayeeCards}) {
+    SCOPED_TRACE(kind);
+    RunEditor(kind, 1, [&](TBigProjectRecord& f) {
+      for (const std::string& n : names) {
+        auto* c = dynamic_cast<platform::TControl*>(f.FindComponent(n));
+        ASSERT_NE(c, nullptr) << n;
+        EXPECT_EQ(c->Visible(), expected.at(kind).at(n)) << n;
+      }
+      EXPECT_EQ(f.GetText(), GetText(kind == 0 ? 372 : kind == 1 ? 1106 : 1107));
+      (void)captions;
+      EXPECT_EQ(f.NumberLbl->GetText(), GetText(kind == 0 ? 373 : 1108));
+      EXPECT_EQ(f.ProjCalendar->Visible(), kind == kProjectCards);
+      EXPECT_EQ(f.MenuDuplicate->Visible(), kind == kProjectCards);
+      if (kind != kProjectCards) {
+        EXPECT_EQ(f.Note->Left(), 1);
+        EXPECT_EQ(f.Note->Top(), 271);
+        EXPECT_EQ(f.Note->Height(), 93);
+      }
+      EXPECT_TRUE(f.SaveFormImage(test::TestImagePath(pngs[kind]).string()));
+    });
+  }
+}
+
+TEST_F(CardEditorTest, AProjectShowsItsFieldsMoneyAndBalances) {
+  Records.CardRec = TCardRecord{};
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    EXPECT_EQ(f.ClientNumber->GetText(), "SMITH");
+    EXPECT_FALSE(f.ClientNumber->Enabled());  // an existing project's ID is closed
+    EXPECT_EQ(f.ClientName->GetText(), "Smith");
+    EXPECT_EQ(f.ClientMisc[0]->GetText(), std::string(30, 'a') + "tail");
+    EXPECT_EQ(f.ClientBalance->GetText(), "<12.50>");
+    EXPECT_EQ(f.ClientFlatRate->GetText(), "80.00");
+    EXPECT_EQ(f.ClientTotCap->GetText(), "500.00");
+    EXPECT_EQ(f.ClientChargeRateLevel->GetText(), "1");
+    EXPECT_EQ(f.MaxFeeMinusChrgToDate->GetText(), "300.00");
+    EXPECT_TRUE(f.MaxFeeMinusChrgToDate->Visible());
+    EXPECT_TRUE(f.dialBtn->Visible());
+    EXPECT_TRUE(f.emailBtn->Visible());
+    EXPECT_TRUE(f.ProjEditCopy->Enabled());
+    EXPECT_FALSE(f.ProjEditPaste->Enabled());
+    EXPECT_TRUE(State.CardEditorOpen);
+    EXPECT_EQ(EditorOpener.OpenScreens, 2);
+    EXPECT_TRUE(fs::exists(Data("SMITH.LOK")));  // the editor lock
+  });
+  EXPECT_FALSE(fs::exists(Data("SMITH.LOK")));
+  EXPECT_FALSE(State.CardEditorOpen);
+  EXPECT_EQ(EditorOpener.OpenScreens, 0);
+  EXPECT_EQ(Records.RecentIds.CardId.str(), "SMITH");
+}
+
+TEST_F(CardEditorTest, TheCompactLayoutIsAtMost200WideAndCentred) {
+  State.CompactMode = true;
+  PersonalConfig.ScreenWidthLimit = 400;
+  EditorOpener.FormAreaLeft = 10;
+  EditorOpener.FormAreaWidth = 600;
+  const char* pngs[3] = {"card-editor-project-compact.png", "card-editor-phonebook-compact.png",
+                         "card-editor-payee-compact.png"};
+  for (int16_t kind : {kProjectCards, kPhoneBookCards, kPayeeCards}) {
+    RunEditor(kind, 1, [&](TBigProjectRecord& f) {
+      EXPECT_TRUE(f.CompactCardLayout);
+      EXPECT_EQ(f.Width(), 200);
+      EXPECT_EQ(f.Left(), test::ShownAt(10 + 200, 0, platform::bsSingle).X);
+      EXPECT_FALSE(f.ClientFlatRate->Visible());
+      EXPECT_FALSE(f.Note->Visible());
+      EXPECT_TRUE(f.NoteBtn->Visible());
+      EXPECT_EQ(f.ClientName->Left(), 73);
+      EXPECT_EQ(f.ClientName->Top(), 45);
+      EXPECT_EQ(f.ClientMisc[7]->Top(), 385);
+      EXPECT_FALSE(f.ProjHelp->Visible());
+      EXPECT_TRUE(f.SaveFormImage(test::TestImagePath(pngs[kind]).string()));
+    });
+  }
+}
+
+TEST_F(CardEditorTest, ANewCardTakesItsDefaultsAndTheNoteForm) {
+  test::WriteFile(Data("NOTEFMT.DAF"), "Referred by:\r\nFirst call:\r\n");
+  RunEditor(kProjectCards, 0, [&](TBigProjectRecord& f) {
+    EXPECT_TRUE(State.NewItem);
+    EXPECT_EQ(f.ClientNumber->GetText(), "NEW1");
+    EXPECT_EQ(f.ClientMasterNumber->GetText(), "NEW1");
+    EXPECT_EQ(f.ClientRespEmp->GetText(), "ABC");
+    EXPECT_EQ(f.ClientChargeRateLevel->GetText(), "1");
+    EXPECT_EQ(f.ClientBillFormat->GetText(), "1");
+    EXPECT_EQ(f.ClientDateOpened->GetText(), FormatDate(State.Today, false, false));
+    EXPECT_EQ(f.Note->Lines()->Count(), 2);
+    EXPECT_TRUE(f.ClientNumber->Enabled());
+    EXPECT_FALSE(f.ProjEditCopy->Enabled());
+  }, "new1");
+}
+
+// The exit rules of the billing boxes, one case a row: the box typed into,
+// the text, and what the boxes then hold.
+TEST_F(CardEditorTest, ExitRulesOfTheChargingTerms) {
+  struct Case {
+    const char* box;
+    const char* text;
+    std::map<std::string, std::string> after;
+  };
+  const std::vector<Case> cases = {
+      {"ClientChargeRateLevel", "0", {{"ClientChargeRateLevel", ""}}},
+      {"ClientChargeRateLevel", "7", {{"ClientChargeRateLevel", "1"}}},
+      {"ClientChargeRateLevel", "25", {{"ClientChargeRateLevel", "25"}, {"ClientFlatRate", ""}, {"ClientFixFee", ""}}},
+      {"ClientChargeRateLevel", "1.5", {{"ClientChargeRateLevel", "1.5"}}},  // refused, stays for correction
+      {"ClientFlatRate", "90", {{"ClientFlatRate", "90.00"}, {"ClientChargeRateLevel", ""}, {"ClientRetainer", ""}}},
+      {"ClientFixFee", "1000", {{"ClientFixFee", "1,000.00"}, {"ClientFlatRate", ""}, {"ClientChargeRateLevel", ""}}},
+      {"ClientCntngnt", "33", {{"ClientCntngnt", "33.00"}, {"ClientFlatRate", ""}, {"ClientFixFee", ""}}},
+      {"ClientRetainer", "250", {{"ClientRetainer", "250.00"}, {"ClientFlatRate", ""}, {"ClientCntngnt", ""}}},
+      {"ClientInterest", "x1", {{"ClientInterest", "x1"}}},
+      {"ClientRetainerIntvl", "2", {{"ClientRetainerIntvl", "2"}}},
+      {"ClientBillFormat", "", {{"ClientBillFormat", "1"}}},  // a format cannot be emptied
+      {"ClientRespEmp", "xy", {{"ClientRespEmp", "XY"}}},
+      {"ClientRespEmp", "zz", {{"ClientRespEmp", "ZZ"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.box) + " " + c.text);
+    dialogs_.clear();
+    RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+      f.ClientFixFee->SetText("5.00");
+      auto* box = dynamic_cast<platform::TMaskEdit*>(f.FindComponent(c.box));
+      ASSERT_NE(box, nullptr);
+      Type(f, box, c.text);
+      for (const auto& [name, text] : c.after) {
+        auto* other = dynamic_cast<platform::TMaskEdit*>(f.FindComponent(name));
+        std::string shown = other->GetText();
+        if (text.find(',') != std::string::npos && shown.find(',') == std::string::npos)
+          shown = shown.substr(0, 1) + "," + shown.substr(1);  // the thousands separator is optional
+        EXPECT_EQ(shown, text) << name;
+      }
+    });
+  }
+}
+
+TEST_F(CardEditorTest, ExitRefusalsSayWhy) {
+  struct Case {
+    const char* box;
+    const char* text;
+    int textNumber;
+  };
+  for (const Case& c : {Case{"ClientChargeRateLevel", "1.5", 403}, Case{"ClientRetainerIntvl", "1.5", 403},
+                        Case{"ClientInterest", "x1", 403}, Case{"ClientRespEmp", "zz", 215},
+                        Case{"ClientBillFormat", "7", 856}, Case{"ClientMasterNumber", "NOSUCH", 394},
+                        Case{"ClientMasterNumber", "CHILD", 857}}) {
+    SCOPED_TRACE(c.box);
+    dialogs_.clear();
+    RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+      Type(f, dynamic_cast<platform::TMaskEdit*>(f.FindComponent(c.box)), c.text);
+    });
+    EXPECT_TRUE(Shown(TrimStr(GetText(c.textNumber)))) << (dialogs_.empty() ? "" : dialogs_[0]);
+  }
+  test::WriteFile(Data("BILFMT7.DAB"), "x");
+  dialogs_.clear();
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) { Type(f, f.ClientBillFormat, "7"); });
+  EXPECT_TRUE(dialogs_.empty());
+}
+
+TEST_F(CardEditorTest, TheDateOpenedCannotFollowTheFirstEntry) {
+  TCardRecord card = test::NewCard("EARLY", "Early");
+  card.DateOpened = int16_t(State.Today - 100);
+  card.FirstEntryDate = int16_t(State.Today - 50);
+  test::WriteCardSet(dir_ / "data", "PROJ", {card});
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    Type(f, f.ClientDateOpened, FormatDate(State.Today - 10, false, false));
+    EXPECT_EQ(f.ClientDateOpened->GetText(), FormatDate(State.Today - 100, false, false));
+  });
+  EXPECT_TRUE(Shown(GetText(1891))) << testing::PrintToString(dialogs_);
+}
+
+TEST_F(CardEditorTest, PlanAndNoteCodesGiveSafeFileNames) {
+  struct Case {
+    std::string misc5, plan, note;
+  };
+  for (const Case& c : {Case{"{PLAN}12", "SMITH12", ""}, Case{"{NOTE}\"MY NOTE\"", "", "MYNOTE"},
+                        Case{"{NOTE}\"../../x\"", "", "x"}, Case{"{NOTE}7", "", "SMITH7"}}) {
+    SCOPED_TRACE(c.misc5);
+    RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+      Type(f, f.ClientMisc[4], c.misc5);
+      EXPECT_EQ(Records.CardRec.PlanFile.str(), c.plan);
+      EXPECT_EQ(Records.CardRec.NoteFile.str(), c.note);
+    });
+  }
+}
+
+TEST_F(CardEditorTest, OkWritesTheCardWithItsIndexAndNameAndCancelWritesNothing) {
+  const std::string before = test::ReadFile(Data("PROJ.DAF")) + test::ReadFile(Data("PROJ.DAI"));
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    Type(f, f.ClientName, "Smythe");
+    f.CancelBtn->Click();  // asks (text 28); the default gives up
+  });
+  EXPECT_TRUE(Shown(GetText(28)));
+  EXPECT_EQ(test::ReadFile(Data("PROJ.DAF")) + test::ReadFile(Data("PROJ.DAI")), before);
+
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    Type(f, f.ClientName, "Smythe");
+    Type(f, f.ClientMisc[1], std::string(40, 'm'));
+    f.OKbtn->Click();
+    EXPECT_TRUE(f.CardSaved);
+  });
+  const auto cards = ReadSet("PROJ");
+  ASSERT_EQ(cards.size(), 3u);
+  EXPECT_EQ(cards[0].Name.str(), "Smythe");
+  EXPECT_EQ(cards[0].Misc[1].str(), std::string(30, 'm'));
+  EXPECT_EQ(cards[0].MiscTail[1].str(), std::string(10, 'm'));
+  EXPECT_EQ(cards[0].LastSavedBy.str(), "ABC");
+  EXPECT_EQ(Cards.CurrentCardNum, 1);
+  ExpectSetAgrees("PROJ", kProjectCards);
+  EXPECT_TRUE(CardChanges.ProjectListStale);  // the name changed
+  EXPECT_FALSE(fs::exists(Data("PROJ.LOK")));
+}
+
+TEST_F(CardEditorTest, ANewCardIsAppendedAndAGivenUpOneLeavesMinusOne) {
+  RunEditor(kProjectCards, 0, [&](TBigProjectRecord& f) { f.CancelBtn->Click(); }, "GONE");
+  EXPECT_EQ(Cards.CurrentCardNum, -1);
+  EXPECT_EQ(ReadSet("PROJ").size(), 3u);
+  RunEditor(kProjectCards, 0, [&](TBigProjectRecord& f) {
+    Type(f, f.ClientName, "Newman");
+    f.Note->Lines()->SetText("A first note line");
+    f.OKbtn->Click();
+  }, "newman");
+  EXPECT_EQ(Cards.CurrentCardNum, 4);
+  const auto cards = ReadSet("PROJ");
+  ASSERT_EQ(cards.size(), 4u);
+  EXPECT_EQ(cards[3].CardId.str(), "NEWMAN");
+  EXPECT_EQ(cards[3].HomeRecordNum, 4);
+  EXPECT_EQ(cards[3].CreatedDate, State.Today);
+  ExpectSetAgrees("PROJ", kProjectCards);
+  EXPECT_TRUE(CardChanges.ProjectCardsChanged);
+}
+
+TEST_F(CardEditorTest, SaveRefusalsKeepTheEditorOpenAndWriteNothing) {
+  struct Case {
+    int16_t kind;
+    std::string preset, name;
+    int text;
+  };
+  for (const Case& c : {Case{kProjectCards, "CON", "Con", 1733}, Case{kPhoneBookCards, "", "", 1218},
+                        Case{kPayeeCards, "", "", 1217}}) {
+    SCOPED_TRACE(c.text);
+    dialogs_.clear();
+    const std::string base = c.kind == kProjectCards ? "PROJ" : c.kind == kPhoneBookCards ? "PHONBOOK" : "PAYEE";
+    const std::string before = test::ReadFile(Data(base + ".DAF"));
+    RunEditor(c.kind, 0, [&](TBigProjectRecord& f) {
+      f.ClientName->SetText(c.name);
+      f.OKbtn->Click();
+      EXPECT_EQ(f.ModalResult(), platform::mrNone);
+      EXPECT_FALSE(f.CardSaved);
+    }, c.preset);
+    EXPECT_TRUE(Shown(GetText(c.text)));
+    EXPECT_EQ(test::ReadFile(Data(base + ".DAF")), before);
+  }
+}
+
+StationIdentity OtherMachine() {
+  StationIdentity id;
+  EXPECT_TRUE(platform::ParseIdentity("0123456789abcdef.01234567.4242.99", id));
+  if (platform::SameMachine(id, platform::ThisStation())) id.machine = "fedcba9876543210";
+  return id;
+}
+
+void PlantLock(const fs::path& file, const std::string& purpose) {
+  const StationIdentity h = OtherMachine();
+  std::ofstream(file, std::ios::binary) << PadStr("JD", 3) + " " + PadStr(purpose, 15) + " " +
+                                               PadStr(platform::ShortIdentity(h), 15) + " " +
+                                               platform::FullIdentity(h) + "\n";
+}
+
+// A save that cannot have "PROJ" keeps the editor open with a message and
+// raises no change signal.
+TEST_F(CardEditorTest, ASaveWithoutTheCardLockKeepsTheEditorOpen) {
+  test::GiveUpWaitUi giveUp;
+  SetLockWaitUi(&giveUp);
+  const std::string before = test::ReadFile(Data("PROJ.DAF"));
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    Type(f, f.ClientName, "Smythe");
+    PlantLock(Data("PROJ.LOK"), "PBWP");
+    f.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), platform::mrNone);
+    EXPECT_FALSE(f.CardSaved);
+    fs::remove(Data("PROJ.LOK"));
+    f.OKbtn->Click();  // the user tries again once the other station is done
+    EXPECT_TRUE(f.CardSaved);
+  });
+  EXPECT_TRUE(Shown(GetText(1681)));
+  EXPECT_NE(test::ReadFile(Data("PROJ.DAF")), before);
+  EXPECT_EQ(ReadSet("PROJ")[0].Name.str(), "Smythe");
+}
+
+TEST_F(CardEditorTest, ACardOpenAtAnotherStationDoesNotOpen) {
+  test::GiveUpWaitUi giveUp;
+  SetLockWaitUi(&giveUp);
+  PlantLock(Data("SMITH.LOK"), "PBFmSH !!");
+  bool shown = false;
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord&) { shown = true; });
+  EXPECT_FALSE(State.CardEditorOpen);
+  EXPECT_EQ(EditorOpener.OpenScreens, 0);
+  EXPECT_TRUE(fs::exists(Data("SMITH.LOK")));  // the other station's lock stays
+  (void)shown;
+}
+
+TEST_F(CardEditorTest, ANewCardWhoseIdWasTakenMeanwhileIsNotWritten) {
+  RunEditor(kProjectCards, 0, [&](TBigProjectRecord& f) {
+    Type(f, f.ClientName, "Twin");
+    // Another station saves a card with the same ID meanwhile.
+    TCardRecord other = test::NewCard("TWIN", "Other");
+    int32_t n = 0;
+    ASSERT_EQ(WriteCardUnderLock(other, n, true, 0), CardWrite::kWritten);
+    f.OKbtn->Click();
+    EXPECT_FALSE(f.CardSaved);
+    EXPECT_EQ(f.ClientNumber->GetText(), "");
+  }, "TWIN");
+  const auto cards = ReadSet("PROJ");
+  ASSERT_EQ(cards.size(), 4u);
+  EXPECT_EQ(cards[3].Name.str(), "Other");
+}
+
+TEST_F(CardEditorTest, APhoneBookCopyAppendsOnceAndThenOverwrites) {
+  for (int round = 0; round < 2; ++round) {
+    RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+      uint16_t key = platform::VK_F6;
+      f.FormKeyDown(f.ClientName, key, {platform::ssCtrl});
+      EXPECT_TRUE(f.PhoneBookCopyOn);
+      Type(f, f.ClientAdd1, round == 0 ? "1 First St" : "2 Second St");
+      f.OKbtn->Click();
+    });
+  }
+  const auto phone = ReadSet("PHONBOOK");
+  ASSERT_EQ(phone.size(), 2u);
+  EXPECT_EQ(phone[1].CardId.str(), "SMITH");
+  EXPECT_EQ(phone[1].Address1.str(), "2 Second St");
+  EXPECT_EQ(phone[1].HomeRecordNum, 2);
+  EXPECT_EQ(ReadSet("PROJ")[0].KeepInPhoneBook, 1);
+  ExpectSetAgrees("PHONBOOK", kPhoneBookCards);
+  EXPECT_EQ(Cards.CardFileKind, kProjectCards);
+}
+
+TEST_F(CardEditorTest, AMasterProjectsTermsFillANewProject) {
+  RunEditor(kProjectCards, 0, [&](TBigProjectRecord& f) {
+    f.ClientSalute->SetText("Dear Pat");
+    Type(f, f.ClientMasterNumber, "master");
+    EXPECT_EQ(f.ClientMasterNumber->GetText(), "MASTER");
+    EXPECT_EQ(f.ClientAdd1->GetText(), "1 Master Road");
+    EXPECT_EQ(f.ClientFlatRate->GetText(), "120.00");
+    EXPECT_EQ(f.ClientSalute->GetText(), "Dear Pat");  // kept: a master copy takes lines 1-27 only
+    EXPECT_EQ(Records.CardRec.CardId.str(), "PAT1");     // the card being edited came back
+    f.OKbtn->Click();
+  }, "PAT1");
+  const auto cards = ReadSet("PROJ");
+  ASSERT_EQ(cards.size(), 4u);
+  EXPECT_EQ(cards[3].MasterId.str(), "MASTER");
+  EXPECT_EQ(cards[3].Address1.str(), "1 Master Road");
+  EXPECT_FALSE(fs::exists(CardSaveFilePath()));
+  EXPECT_FALSE(fs::exists(CardCopyFilePath()));
+}
+
+TEST_F(CardEditorTest, ACopiedCardPastesOnceIntoANewCardOfAnotherFile) {
+  test::WriteFile(Data("PROJNOTE/SMITHN.DAN"), "Smith's note\r\n");
+  TCardRecord smith = test::NewCard("SMITH", "Smith", "Ann");
+  smith.NoteFile = "SMITHN";
+  smith.RetainerInterval = 3;
+  test::WriteCardSet(dir_ / "data", "PROJ", {smith});
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    uint16_t key = platform::VK_F10;
+    f.FormKeyDown(f.ClientName, key, {});
+  });
+  EXPECT_TRUE(Shown(GetText(1743)));
+  const fs::path copy = CardCopyFilePath();
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(copy.parent_path(), dir_ / "state" / "calvenor");  // the user's own directory
+  EXPECT_EQ(fs::status(copy.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  RunEditor(kPhoneBookCards, 0, [&](TBigProjectRecord& f) {
+    EXPECT_TRUE(f.ProjEditPaste->Enabled());
+    uint16_t key = platform::VK_F10;
+    f.FormKeyDown(f.ClientName, key, {});
+    EXPECT_EQ(f.ClientName->GetText(), "Smith");
+    EXPECT_EQ(f.ClientRetainerIntvl->GetText(), "3");
+    EXPECT_EQ(f.Note->Lines()->Strings(0), "Smith's note");
+    EXPECT_FALSE(f.ProjEditPaste->Enabled());
+    f.OKbtn->Click();
+  });
+  EXPECT_FALSE(fs::exists(copy));
+  const auto phone = ReadSet("PHONBOOK");
+  ASSERT_EQ(phone.size(), 2u);
+  EXPECT_EQ(phone[1].Name.str(), "Smith");
+  RunEditor(kPhoneBookCards, 0, [&](TBigProjectRecord& f) { EXPECT_FALSE(f.ProjEditPaste->Enabled()); });
+}
+
+TEST_F(CardEditorTest, TheBillingHistoryIsClearedInTheBufferOnly) {
+  TCardRecord card = test::NewCard("BILLED", "Billed");
+  for (size_t i = 0; i < 12; ++i) {
+    card.BillDates[i] = int16_t(State.Today - 30 * int(i));
+    card.BillUnpaid[i] = 10;
+    card.InvoiceNumbers[i] = int32_t(100 + i);
+    card.InvoiceSequence[i] = int16_t(i);
+  }
+  test::WriteCardSet(dir_ / "data", "PROJ", {card});
+  const std::string before = test::ReadFile(Data("PROJ.DAF"));
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    uint16_t key = '0';
+    f.FormKeyDown(f.ClientName, key, {platform::ssCtrl, platform::ssAlt});
+    EXPECT_EQ(Records.CardRec.BillDates[5], 0);
+    EXPECT_EQ(Records.CardRec.BillUnpaid[5].value(), 0);
+    EXPECT_EQ(Records.CardRec.InvoiceNumbers[5], 105);
+    EXPECT_EQ(Records.CardRec.InvoiceSequence[5], 5);
+    f.CardEdited = false;
+    f.CancelBtn->Click();
+  });
+  EXPECT_EQ(test::ReadFile(Data("PROJ.DAF")), before);
+}
+
+// Two copies of the program add cards with the same IDs at once: every ID
+// is in the file once, and no card overwrote another.
+TEST_F(CardEditorTest, TwoStationsAddingCardsAtOnceNeverShareARecordOrAnId) {
+  const std::string station = test::HelperProgram("stations", "calvenor_cards_station");
+  test::ChildProcess a(station, test::StationArgs(Data("").parent_path().string(), "AAA", {"add", "60", "C"}));
+  test::ChildProcess b(station, test::StationArgs(Data("").parent_path().string(), "BBB", {"add", "60", "C"}));
+  int wa = 0, da = 0, wb = 0, db = 0;
+  const std::string la = a.ReadLine(), lb = b.ReadLine();
+  ASSERT_EQ(std::sscanf(la.c_str(), "added %d %d", &wa, &da), 2) << la;
+  ASSERT_EQ(std::sscanf(lb.c_str(), "added %d %d", &wb, &db), 2) << lb;
+  EXPECT_EQ(a.Wait(), 0);
+  EXPECT_EQ(b.Wait(), 0);
+  EXPECT_EQ(wa + wb, 60);
+  EXPECT_EQ(da + db, 60);
+  const auto cards = ReadSet("PROJ");
+  ASSERT_EQ(cards.size(), 3u + 60u);
+  std::set<std::string> ids;
+  for (const TCardRecord& c : cards) EXPECT_TRUE(ids.insert(c.CardId.str()).second) << c.CardId.str();
+  ExpectSetAgrees("PROJ", kProjectCards);
+
+  // Both copy the same project cards into the phone book at once.
+  test::ChildProcess c(station, test::StationArgs(Data("").parent_path().string(), "AAA", {"tophone", "40", "P"}));
+  test::ChildProcess d(station, test::StationArgs(Data("").parent_path().string(), "BBB", {"tophone", "40", "P"}));
+  EXPECT_EQ(c.ReadLine(), "copied 40");
+  EXPECT_EQ(d.ReadLine(), "copied 40");
+  EXPECT_EQ(c.Wait(), 0);
+  EXPECT_EQ(d.Wait(), 0);
+  const auto phone = ReadSet("PHONBOOK");
+  ASSERT_EQ(phone.size(), 1u + 40u);
+  ids.clear();
+  for (const TCardRecord& p : phone) EXPECT_TRUE(ids.insert(p.CardId.str()).second) << p.CardId.str();
+  ExpectSetAgrees("PHONBOOK", kPhoneBookCards);
+}
+
+}  // namespace
+}  // namespace calvenor
