@@ -6,8 +6,11 @@
 #include <exception>
 
 #include "cards/cardcopy.h"
+#include "cards/projrekey.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
+#include "core/desk.h"
+#include "core/pwdlg.h"
 #include "core/dates.h"
 #include "core/entries.h"
 #include "core/linktext.h"
@@ -21,6 +24,8 @@
 #include "events/eventtypes.h"
 #include "events/plans.h"
 #include "events/schdedit.h"
+#include "platform/clipboard.h"
+#include "platform/dialogs.h"
 #include "platform/keys.h"
 
 namespace calvenor {
@@ -97,13 +102,16 @@ IoStatus CardRecordCount(int32_t& count) {
   return IoStatus::Ok();
 }
 
-CardWrite WriteCardUnderLock(TCardRecord& card, int32_t& n, bool isNew, int32_t savedHome) {
+CardWrite WriteCardUnderLock(TCardRecord& card, int32_t& n, bool isNew, int32_t savedHome, bool idChanged) {
   ScopedLocks locks;
   if (!locks.Take("PROJ", "PBWP")) return CardWrite::kLockBusy;
+  // Settled under the lock: another station may have added a card, or taken
+  // this ID, since the editor opened.
+  if ((isNew || idChanged) && !card.CardId.view().empty()) {
+    const int32_t holder = FindCardKey(card.CardId.view());
+    if (holder != 0 && (isNew || holder != n)) return CardWrite::kDuplicateId;
+  }
   if (isNew) {
-    // Settled under the lock: another station may have added a card, or
-    // taken this ID, since the editor opened.
-    if (!card.CardId.view().empty() && FindCardKey(card.CardId.view()) != 0) return CardWrite::kDuplicateId;
     int32_t count = 0;
     if (!CardRecordCount(count).ok()) return CardWrite::kWriteFailed;
     n = count;
@@ -422,6 +430,12 @@ TBigProjectRecord::TBigProjectRecord(TComponent* AOwner) : TForm(AOwner) {
   ProjHelp->OnClick = [this](TObject* s) { ProjHelpClick(s); };
   emailBtn->OnClick = [this](TObject* s) { emailBtnClick(s); };
   dialBtn->OnClick = [this](TObject* s) { ClientPhoneDblClick(s); };
+  ProjPrintScreen->OnClick = [this](TObject* s) { PrintClick(s); };
+  ProjEditFind->OnClick = [this](TObject* s) { ProjEditFindClick(s); };
+  ProjCalendar->OnClick = [this](TObject* s) { ProjTransClick(s); };
+  ProjLog->OnClick = [this](TObject* s) { ProjTransClick(s); };
+  PlanBtn->OnClick = [this](TObject* s) { PlanBtnClick(s); };
+  Note->OnDblClick = [this](TObject* s) { NoteDblClick(s); };
   for (TMaskEdit* e : DataBoxes()) {
     if (e == clientMatter) continue;
     e->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
@@ -983,7 +997,7 @@ void TBigProjectRecord::Exit(TObject* Sender) {
     const std::string s = Trimmed(b);
     if (s.empty()) return true;
     if (!IsWholeNumberText(s)) {
-      ShowMessage(s + calvenor::GetText(403));
+      ShowMessage(s + calvenor::GetText(2243));
       Back(b);
       return false;
     }
@@ -1218,6 +1232,24 @@ void TBigProjectRecord::OKbtnClick(TObject* Sender) {
 void TBigProjectRecord::CollectFields() {
   TCardRecord& c = Records.CardRec;
   const int16_t kind = Cards.CardFileKind;
+  // A changed project ID: asked first; the entries follow the card only
+  // once every check has passed and the card is written under its new ID.
+  idChange_ = false;
+  const std::string newId = UpperCaseStr(Trimmed(ClientNumber)).substr(0, 12);
+  if (newId != OpenedCardKey && !State.NewItem && kind == kProjectCards && ClientNumber->Visible() &&
+      !DeleteBtn->Checked()) {
+    if (newId.empty()) {
+      Back(ClientNumber);
+      return;
+    }
+    const int answer = ShowDialog(calvenor::GetText(2042) + calvenor::GetText(2043) + "\r\r" + calvenor::GetText(2053),
+                                  0, calvenor::GetText(407), calvenor::GetText(408), "", 2);
+    if (answer != 1) {
+      Back(ClientNumber);
+      return;
+    }
+    idChange_ = true;
+  }
   if (LockBusy && editorLock_ == nullptr && !lockName_.empty()) {
     if (CardEdited) ShowMessage(calvenor::GetText(1681) + calvenor::GetText(1682));
     else SetModalResult(mrCancel);
@@ -1227,7 +1259,7 @@ void TBigProjectRecord::CollectFields() {
   for (TMaskEdit* b : {ClientChargeRateLevel, ClientBillInterval, ClientRetainerIntvl}) {
     const std::string s = Trimmed(b);
     if (!s.empty() && !IsWholeNumberText(s)) {
-      ShowMessage(s + calvenor::GetText(403));
+      ShowMessage(s + calvenor::GetText(2243));
       Back(b);
       return;
     }
@@ -1338,7 +1370,7 @@ void TBigProjectRecord::WriteProject(int32_t n) {
     const std::string base = kind == kProjectCards ? Trimmed(ClientNumber) : Trimmed(ClientName);
     c.NoteFile = UniqueNoteFileName(platform::SafeNamePart(base), 'N').substr(0, 8);
   }
-  const CardWrite result = WriteCardUnderLock(c, n, isNew, SavedHomeRecNum);
+  const CardWrite result = WriteCardUnderLock(c, n, isNew, SavedHomeRecNum, idChange_);
   switch (result) {
     case CardWrite::kWritten: break;
     case CardWrite::kLockBusy:
@@ -1358,6 +1390,7 @@ void TBigProjectRecord::WriteProject(int32_t n) {
   }
   Cards.CurrentCardNum = n;
   CardSaved = true;
+  if (idChange_) MoveEntriesToNewId(OpenedCardKey, c.CardId.str());
   if (!c.NoteFile.view().empty() && !Switches.ReadOnlyUser && (kind != kProjectCards || Note->Lines()->Count() > 0))
     SaveNote("EPRN2");
   const std::string nameKey = UpperCaseStr((c.Name.str() + c.FirstName.str()).substr(0, 50));
@@ -1365,6 +1398,21 @@ void TBigProjectRecord::WriteProject(int32_t n) {
                     c.Closed == OpenedClosed && c.ColorLetter == OpenedColorLetter &&
                     nameKey.substr(0, 40) == OpenedNameKey && OpenedNameKey.size() <= 40;
   if (!same) RaiseCardChangeSignals(kind, isNew);
+}
+
+void TBigProjectRecord::MoveEntriesToNewId(const std::string& oldId, const std::string& newId) {
+  Work.NewProjectId = newId;
+  ShowDialog(calvenor::GetText(2044), 3, "", "", calvenor::GetText(29), 3);
+  const TReKeyCount sched = ReKeySchedule(oldId, newId);
+  ShowDialog(calvenor::GetText(2045), 3, "", "", calvenor::GetText(29), 3);
+  const TReKeyCount logs = ReKeyLogs(oldId, newId);
+  Work.NewProjectId = "";
+  std::string text = calvenor::GetText(2240) + " " + std::to_string(sched.Moved) + "\r\n" + calvenor::GetText(2241) +
+                     " " + std::to_string(logs.Moved);
+  if (sched.Failed + logs.Failed > 0 || sched.LockBusy || logs.LockBusy)
+    text += "\r\n" + calvenor::GetText(2242) + " " + oldId;
+  ShowDialog(text, 3, "", "", calvenor::GetText(29), 3);
+  idChange_ = false;
 }
 
 void TBigProjectRecord::CopyToPhoneBook() {
@@ -1436,14 +1484,28 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
   const bool alt = Shift.Contains(ssAlt);
   if ((ctrl || alt) && !DataFilesReachable()) return;
   const TCardRecord& c = Records.CardRec;
+  const auto firstChar = [](int n) {
+    const std::string t = calvenor::GetText(n);
+    return !t.empty() ? uint16_t(std::toupper(uint8_t(t[0]))) : uint16_t(0);
+  };
   const auto secondChar = [](int n) {
     const std::string t = calvenor::GetText(n);
     return t.size() >= 2 ? uint16_t(std::toupper(uint8_t(t[1]))) : uint16_t(0);
   };
-  if (ctrl && Key == 'S') {
-    OKbtnClick(nullptr);
+  if (ctrl && Key == 'X') {
+    Canvas()->TextOut(205, 10, NoBlanks(FormatDate(c.CreatedDate, false, false)));
+  } else if (ctrl && secondChar(1069) != 0 && Key == secondChar(1069)) {
+    ProjEditFindClick(Sender);
+  } else if (ctrl && Key == 'S') {
+    // Ctrl+S saves as OK does.
+    OKbtnClick(OKbtn);
   } else if (ctrl && Key == VK_F6 && Cards.CardFileKind == kProjectCards) {
     DuplicateToPhonebookClick(Sender);
+  } else if (ctrl && firstChar(1499) != 0 && Key == firstChar(1499)) {
+    CalculatorKey(Sender);
+  } else if (Key == VK_F5 && Sender == Note) {
+    StampToClipboard('P', false);
+    Note->PasteFromClipboard();
   } else if (Key == VK_F10) {
     MasterCopyMode = false;
     if (State.NewItem) TextToProject();
@@ -1454,28 +1516,52 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
   } else if (ctrl && Key == 'E') {
     State.CommandKey = 5;
     emailBtnClick(nullptr);
-  } else if (Key == VK_NEXT && Sender != Note && Cards.CardFileKind != kPayeeCards) {
-    State.CommandKey = 3;
-    OKbtnClick(Sender);
-  } else if (Key == VK_PRIOR && Sender != Note && Cards.CardFileKind != kPayeeCards) {
-    State.CommandKey = 18;
-    OKbtnClick(Sender);
+  } else if (Key == VK_SNAPSHOT) {
+    PrintClick(Sender);
+  } else if ((Key == VK_NEXT || Key == VK_PRIOR) && Sender != Note && Cards.CardFileKind != kPayeeCards) {
+    // Page Down and Page Up save as OK does and leave the opener the reply
+    // to go on to the next or previous card.
+    State.CommandKey = Key == VK_NEXT ? 3 : 18;
+    OKbtnClick(OKbtn);
+  } else if (ctrl && secondChar(721) != 0 && Key == secondChar(721)) {
+    PrintClick(Sender);
   } else if (ctrl && Key == VK_F12) {
     ClientBalance->SetEnabled(true);
   } else if (ctrl && !alt && Key == VK_F11) {
-    // The ID of an existing project is changed only once its calendar and
-    // log entries can follow it; until then the box stays closed.
-    ShowFormNotAvailable();
+    ClientNumber->SetEnabled(true);
+    Switches.AutoIncrementIds = true;
   } else if (ctrl && !alt && Key == 'R') {
     if (Sender == Note) PickLinkTextFromMemo(Note);
     for (TMaskEdit* m : ClientMisc)
-      if (Sender == m) Work.WorkStr = TrimStr(m->GetText().substr(size_t(std::max(0, m->SelStart())),
-                                                                   size_t(std::max(0, m->SelLength()))));
+      if (Sender == m) {
+        const std::string t = m->GetText();
+        const size_t from = size_t(std::max(0, m->SelStart()));
+        Work.WorkStr = TrimStr(from < t.size() ? t.substr(from, size_t(std::max(0, m->SelLength()))) : std::string());
+      }
+    // The link handler opens documents and addresses only after the user
+    // agreed, and never runs a program.
     (void)LaunchLinkText();
   } else if (ctrl && alt && Key == '0') {
     ClearBillingHistory();
   } else if (Key == VK_DELETE) {
+    if (Sender == Note && Shift.Contains(ssShift)) {
+      undoStart_ = Note->SelStart();
+      undoLength_ = -Note->SelLength();
+    }
     if (Shift != TShiftState{ssShift}) State.FieldEdited = CardEdited = true;
+  } else if (Key == VK_INSERT && Sender == Note && Shift == TShiftState{ssShift}) {
+    undoStart_ = Note->SelStart();
+    undoLength_ = int(platform::ClipboardText().size());
+  } else if (Key == VK_BACK && Sender == Note && alt && undoLength_ != 0) {
+    Note->SetSelStart(undoStart_);
+    if (undoLength_ < 0) {
+      Note->PasteFromClipboard();
+    } else {
+      Note->SetSelLength(undoLength_);
+      Note->CutToClipboard();
+    }
+    undoLength_ = -undoLength_;
+    Key = 0;
   } else if (Key == VK_ESCAPE) {
     auto* box = dynamic_cast<TMaskEdit*>(ActiveControl());
     if (box != nullptr && box != ChrgTimeIntvl1 && box != ChrgTimeIntvl2 && box != clientMatter) {
@@ -1483,8 +1569,8 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
       if (Sender != Note) Enter(box);
     }
     if (Sender == Note && Cards.CardFileKind == kProjectCards) NoteBtnClick(Sender);
-  } else if (ctrl && secondChar(721) == Key) {
-    // Printing the card's picture is offered by the print menu only.
+  } else if (ctrl && alt && Key == 'C') {
+    ColorLetterClick();
   } else if (!State.FieldEdited && !(Shift == TShiftState{ssAlt})) {
     const bool editing = Key == 8 || Key == 13 || Key == 16 || Key == 32 || Key == 46 || (Key >= 48 && Key <= 57) ||
                          (Key >= 65 && Key <= 90) || (Key >= 96 && Key <= 107) || Key == 109 || Key == 111 ||
@@ -1492,6 +1578,86 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
     if (editing) State.FieldEdited = CardEdited = true;
   }
   (void)c;
+}
+
+void TBigProjectRecord::CalculatorKey(TObject* Sender) {
+  State.CommandKey = 0;
+  FormEntries.Calculator();
+  if (State.CommandKey != 20) return;
+  const std::string total = platform::ClipboardText();
+  if (Sender == Note) {
+    Note->SetSelText(total);
+  } else if (Sender == ClientBalance) {
+    ClientBalance->SetText(TrimStr(total).substr(0, 14));
+    CardEdited = true;
+  }
+}
+
+void TBigProjectRecord::ColorLetterClick() {
+  TEventRecord& ev = Records.EventRec;
+  ScopedRestore keep(ev.ColorLetter);
+  ev.ColorLetter = CardColorLetter;
+  FormEntries.EventColors();
+  if (uint8_t(ev.ColorLetter) != 255) CardColorLetter = ev.ColorLetter;
+  State.FieldEdited = true;
+  CardEdited = CardColorLetter != OpenedColorLetter || CardEdited;
+  SetFormColor();
+}
+
+void TBigProjectRecord::PrintClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  TPrintDialog dialog(this);
+  if (!dialog.Execute()) return;
+  ClientNumber->SetEnabled(true);
+  ScreenBitmap.reset(GetFormImage());
+  PrintScreen(true);
+  if (!State.NewItem && Cards.CardFileKind == kProjectCards && !Switches.AutoIncrementIds)
+    ClientNumber->SetEnabled(false);
+}
+
+void TBigProjectRecord::ProjEditFindClick(TObject*) {
+  FindWordActive = 1;
+  if (!AskSearchText(2)) {
+    FindWordActive = 0;
+    return;
+  }
+  FindTextInMemo(Note);
+}
+
+void TBigProjectRecord::ProjTransClick(TObject* Sender) {
+  if (!DataFilesReachable()) return;
+  // The listing of this project's schedule or log entries is its own
+  // window; it reads the card from the buffer.
+  ScopedRestore keepLog(State.LogMode, Sender == ProjLog);
+  ScopedRestore keepWork(Work.WorkStr);
+  const int32_t kept = Cards.CurrentCardNum;
+  FormEntries.ProjectSchedule();
+  if (Cards.CurrentCardNum != kept) {
+    Cards.CurrentCardNum = kept;
+    State.CommandKey = 0;
+    FormShow(this);
+  }
+}
+
+void TBigProjectRecord::PlanBtnClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  if (!Paths.RemoteDir.view().empty() && !State.InSecondDataDir) {
+    ShowMessage(calvenor::GetText(1547) + calvenor::GetText(1548));
+    return;
+  }
+  CardEdited = true;
+  ProjectPlanMode = 1;
+  Work.PresetCardId = Trimmed(ClientNumber).substr(0, 12);
+  FormEntries.ProjectPlan();
+  ProjectPlanMode = 0;
+  ClientNumber->SetEnabled(false);
+  OpenedPlanName = Records.CardRec.PlanFile.str();
+}
+
+void TBigProjectRecord::NoteDblClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  PickLinkTextFromMemo(Note);
+  (void)LaunchLinkText();
 }
 
 void TBigProjectRecord::ClearBillingHistory() {

@@ -85,7 +85,9 @@ enum class CardWrite {
 // ID, the uniqueness of the ID are settled after the lock is had. `n`
 // becomes the record written. `savedHome` is the card's HomeRecordNum as
 // opened.
-CardWrite WriteCardUnderLock(TCardRecord& card, int32_t& n, bool isNew, int32_t savedHome);
+// With `idChanged` (an existing card saved under a new ID) the new ID is
+// checked the same way.
+CardWrite WriteCardUnderLock(TCardRecord& card, int32_t& n, bool isNew, int32_t savedHome, bool idChanged = false);
 
 // Copies `card` into the other card file: a project into the phone book, a
 // phone-book card back into the projects. The card with the same key there is
@@ -176,6 +178,13 @@ class TBigProjectRecord : public platform::TForm {
   void emailBtnClick(platform::TObject* Sender);
   void ClientPhoneDblClick(platform::TObject* Sender);
   void ClearBillingHistory();
+  void PrintClick(platform::TObject* Sender);
+  void ProjEditFindClick(platform::TObject* Sender);
+  void ProjTransClick(platform::TObject* Sender);
+  void PlanBtnClick(platform::TObject* Sender);
+  void NoteDblClick(platform::TObject* Sender);
+  void ColorLetterClick();
+  void CalculatorKey(platform::TObject* Sender);
 
   // Editor state.
   std::string NoteFileExt;
@@ -219,7 +228,12 @@ class TBigProjectRecord : public platform::TForm {
   void Finish();
   std::vector<platform::TMaskEdit*> DataBoxes() const;
 
+  void MoveEntriesToNewId(const std::string& oldId, const std::string& newId);
+
   std::string lockName_;
+  bool idChange_ = false;
+  int undoStart_ = 0;    // one step of undo in the note: where,
+  int undoLength_ = 0;   // and how much was pasted (above 0) or cut (below 0)
   std::unique_ptr<ScopedLocks> editorLock_;
   platform::TWinControl* backTo_ = nullptr;
 };

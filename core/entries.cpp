@@ -10,7 +10,7 @@ TFormEntries FormEntries;
 void ShowFormNotAvailable() { ShowDialog(GetText(2032), 0, GetText(29)); }
 
 std::vector<TEntryBase*> TFormEntries::All() {
-  return {&CardEditor,   &CardPickList,  &CategoryEditor,    &ProjectPlan,  &ListingWindow,
+  return {&CardEditor,   &CardPickList,  &CategoryEditor,    &ProjectPlan,  &ProjectSchedule, &ListingWindow,
           &Dialler,      &Calculator,    &BoardWindow,       &BoardEntryForm, &TextDatabase, &ConfigEditor,
           &MaintenanceDialog, &RestoreBackup, &ImportExport, &HuntDialog, &ViewFilter, &ExportEventText, &EventColors,
           &DayScreen};

@@ -83,6 +83,9 @@ struct TFormEntries {
   // ProjectPlanMode set by the caller. An item that belongs to a plan is not
   // moved; its plan is offered instead.
   TEntry<void()> ProjectPlan{"ProjectPlan"};
+  // The listing of one project's schedule entries (of its log entries with
+  // State.LogMode set), for the card in Records.CardRec.
+  TEntry<void()> ProjectSchedule{"ProjectSchedule"};
   // The listing window (lists and printed listings of events).
   TEntry<void()> ListingWindow{"ListingWindow"};
   // The dialler.

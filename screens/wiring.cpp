@@ -59,6 +59,7 @@ void WireProgram() {
 const std::vector<std::string_view>& HooksNotAvailableYet() {
   static const std::vector<std::string_view> names = {
       "FormEntries.CardPickList",
+      "FormEntries.ProjectSchedule",  // the listing of one project's entries
       "FormEntries.ListingWindow",
       "FormEntries.BoardWindow",
       "FormEntries.BoardEntryForm",

@@ -23,6 +23,7 @@
 #include "core/textutil.h"
 #include "events/schdedit.h"
 #include "platform/station.h"
+#include "tests/fixtures/calfixtures.h"
 #include "tests/fixtures/cardfixture.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
@@ -228,7 +229,7 @@ class CardEditorTest : public testing::Test {
     box->SetText(text);
     State.FieldEdited = true;
     f.CardEdited = true;
-    f.Exit(box);
+    if (box->OnExit) box->OnExit(box);
     State.FieldEdited = false;  // the next box entered starts afresh
   }
 
@@ -427,7 +428,7 @@ TEST_F(CardEditorTest, ExitRefusalsSayWhy) {
     const char* text;
     int textNumber;
   };
-  for (const Case& c : {Case{"ClientChargeRateLevel", "1.5", 403}, Case{"ClientRetainerIntvl", "1.5", 403},
+  for (const Case& c : {Case{"ClientChargeRateLevel", "1.5", 2243}, Case{"ClientRetainerIntvl", "1.5", 2243},
                         Case{"ClientInterest", "x1", 403}, Case{"ClientRespEmp", "zz", 215},
                         Case{"ClientBillFormat", "7", 856}, Case{"ClientMasterNumber", "NOSUCH", 394},
                         Case{"ClientMasterNumber", "CHILD", 857}}) {
@@ -674,6 +675,83 @@ TEST_F(CardEditorTest, ACopiedCardPastesOnceIntoANewCardOfAnotherFile) {
   RunEditor(kPhoneBookCards, 0, [&](TBigProjectRecord& f) { EXPECT_FALSE(f.ProjEditPaste->Enabled()); });
 }
 
+TEST_F(CardEditorTest, EditingKeysMarkTheCardEdited) {
+  struct Case {
+    uint16_t key;
+    platform::TShiftState shift;
+    bool edits;
+  };
+  const std::vector<Case> cases = {{'A', {}, true},  {'5', {}, true},        {16, {}, true},   {32, {}, true},
+                                   {107, {}, true},  {222, {}, true},        {108, {}, false}, {110, {}, false},
+                                   {219, {}, false}, {221, {}, false},       {'A', {platform::ssAlt}, false},
+                                   {platform::VK_DELETE, {}, true}, {platform::VK_DELETE, {platform::ssShift}, false}};
+  RunEditor(kPhoneBookCards, 1, [&](TBigProjectRecord& f) {
+    for (const Case& c : cases) {
+      State.FieldEdited = false;
+      f.CardEdited = false;
+      uint16_t key = c.key;
+      f.FormKeyDown(f.ClientAdd1, key, c.shift);
+      EXPECT_EQ(f.CardEdited, c.edits) << c.key;
+    }
+  });
+}
+
+TEST_F(CardEditorTest, EscGivesTheBoxItsTextOnEntryBack) {
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    for (platform::TMaskEdit* box : {f.ClientAdd1, f.ClientInterest, f.ClientFlatRate}) {
+      f.SetActiveControl(box);
+      f.Enter(box);
+      const std::string before = box->GetText();
+      box->SetText("typed");
+      uint16_t key = platform::VK_ESCAPE;
+      f.FormKeyDown(box, key, {});
+      EXPECT_EQ(box->GetText(), TrimStr(before)) << box->Name();
+    }
+  });
+}
+
+// Ctrl+S, Page Down and Page Up save as OK does; the page keys leave the
+// opener the reply for the next or previous card.
+TEST_F(CardEditorTest, SaveKeysSaveAsOkDoes) {
+  struct Case {
+    uint16_t key;
+    platform::TShiftState shift;
+    char reply;
+  };
+  for (const Case& c : {Case{'S', {platform::ssCtrl}, 0}, Case{platform::VK_NEXT, {}, 3}, Case{platform::VK_PRIOR, {}, 18}}) {
+    RunEditor(kPhoneBookCards, 1, [&](TBigProjectRecord& f) {
+      Type(f, f.ClientAdd2, "Key " + std::to_string(c.key));
+      State.CommandKey = 0;
+      uint16_t key = c.key;
+      f.FormKeyDown(f.ClientAdd2, key, c.shift);
+      EXPECT_TRUE(f.CardSaved) << c.key;
+      EXPECT_EQ(f.ModalResult(), platform::mrOk);
+    });
+    EXPECT_EQ(ReadSet("PHONBOOK")[0].Address2.str(), "Key " + std::to_string(c.key));
+    if (c.reply != 0) {
+      EXPECT_EQ(State.CommandKey, c.reply);
+    }
+  }
+}
+
+TEST_F(CardEditorTest, AltBackspaceUndoesAndRedoesTheLastCutInTheNote) {
+  RunEditor(kPhoneBookCards, 1, [&](TBigProjectRecord& f) {
+    f.Note->Lines()->SetText("keep CUT keep");
+    f.Note->SetSelStart(5);
+    f.Note->SetSelLength(4);
+    uint16_t key = platform::VK_DELETE;
+    f.FormKeyDown(f.Note, key, {platform::ssShift});
+    f.Note->CutToClipboard();  // the note itself cuts
+    EXPECT_EQ(f.Note->Lines()->Strings(0), "keep keep");
+    key = platform::VK_BACK;
+    f.FormKeyDown(f.Note, key, {platform::ssAlt});
+    EXPECT_EQ(f.Note->Lines()->Strings(0), "keep CUT keep");
+    key = platform::VK_BACK;
+    f.FormKeyDown(f.Note, key, {platform::ssAlt});
+    EXPECT_EQ(f.Note->Lines()->Strings(0), "keep keep");
+  });
+}
+
 TEST_F(CardEditorTest, TheBillingHistoryIsClearedInTheBufferOnly) {
   TCardRecord card = test::NewCard("BILLED", "Billed");
   for (size_t i = 0; i < 12; ++i) {
@@ -695,6 +773,110 @@ TEST_F(CardEditorTest, TheBillingHistoryIsClearedInTheBufferOnly) {
     f.CancelBtn->Click();
   });
   EXPECT_EQ(test::ReadFile(Data("PROJ.DAF")), before);
+}
+
+// The entries of SMITH in a schedule and a month's log: every third record
+// (recurring, private and deleted ones among them).
+class CardIdChangeTest : public CardEditorTest {
+ protected:
+  void SetUp() override {
+    CardEditorTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE();
+    sched_ = Data("SCHED.DAF").string();
+    log_ = Data("NOV26LOG.DAF").string();
+    const auto adjust = [](int32_t n, TEventRecord& rec) {
+      rec.ProjectNum = n % 3 == 0 ? "SMITH" : n % 3 == 1 ? "OTHER" : "";
+    };
+    ASSERT_TRUE(test::WriteLargeSchedule(sched_, 300, State.Today - 400, 700, 7, State.Today, adjust));
+    ASSERT_TRUE(test::WriteLargeSchedule(log_, 90, State.Today - 40, 30, 8, State.Today, adjust));
+    Switches.AutoIncrementIds = false;
+  }
+  void TearDown() override {
+    Switches.AutoIncrementIds = false;
+    CardEditorTest::TearDown();
+  }
+  // How many records of a set carry `id`.
+  int Carrying(const std::string& daf, const std::string& id) {
+    int32_t count = 0;
+    EXPECT_TRUE(CalRecordCount(daf, count).ok());
+    int found = 0;
+    for (int32_t n = 1; n < count; ++n) {
+      TEventRecord rec;
+      EXPECT_TRUE(ReadRecordAt(daf, n, "T", rec));
+      if (rec.ProjectNum.view() == id) ++found;
+    }
+    return found;
+  }
+  // Opens SMITH, unlocks its ID with Ctrl+F11, types `newId` and presses OK.
+  void ChangeId(const std::string& newId, std::function<void(TBigProjectRecord&)> before = {}) {
+    Switches.AutoIncrementIds = false;
+    RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+      EXPECT_FALSE(f.ClientNumber->Enabled());
+      uint16_t key = platform::VK_F11;
+      f.FormKeyDown(f.ClientName, key, {platform::ssCtrl});
+      EXPECT_TRUE(f.ClientNumber->Enabled());
+      Type(f, f.ClientNumber, newId);
+      if (before) before(f);
+      f.OKbtn->Click();
+    });
+  }
+  std::string sched_, log_;
+};
+
+TEST_F(CardIdChangeTest, TheCardAndEveryEntryMoveToTheNewId) {
+  EXPECT_EQ(Carrying(sched_, "SMITH"), 100);
+  EXPECT_EQ(Carrying(log_, "SMITH"), 30);
+  answers_ = {1};  // yes, move the entries
+  ChangeId("smyth");
+  const auto cards = ReadSet("PROJ");
+  EXPECT_EQ(cards[0].CardId.str(), "SMYTH");
+  ExpectSetAgrees("PROJ", kProjectCards);
+  EXPECT_EQ(Carrying(sched_, "SMITH"), 0);
+  EXPECT_EQ(Carrying(sched_, "SMYTH"), 100);
+  EXPECT_EQ(Carrying(log_, "SMYTH"), 30);
+  EXPECT_EQ(Carrying(sched_, "OTHER"), 100);  // the other project's entries stay
+  EXPECT_TRUE(test::CalSetDisagreements(sched_).empty());
+  EXPECT_TRUE(test::CalSetDisagreements(log_).empty());
+  EXPECT_TRUE(Shown(GetText(2240) + " 100"));
+  EXPECT_TRUE(Shown(GetText(2241) + " 30"));
+  EXPECT_TRUE(Work.NewProjectId.view().empty());
+  EXPECT_FALSE(fs::exists(Data("SCHED.LOK")));
+}
+
+// Every refusal leaves the card and all its entries under the old ID.
+TEST_F(CardIdChangeTest, ARefusedChangeMovesNoEntry) {
+  test::GiveUpWaitUi giveUp;
+  SetLockWaitUi(&giveUp);
+  struct Case {
+    const char* what;
+    std::string newId;
+    std::function<void(TBigProjectRecord&)> before;
+    std::vector<int> answers;
+  };
+  const std::vector<Case> cases = {
+      {"the user says no", "SMYTH", {}, {2}},
+      {"the new ID is another card's", "MASTER", {}, {1}},
+      {"the ID is CON", "CON", {}, {1}},
+      {"the master ID is emptied", "SMYTH", [](TBigProjectRecord& f) { f.ClientMasterNumber->SetText(""); f.ClientNumber->SetText(""); }, {1}},
+      {"the card lock is held", "SMYTH", [this](TBigProjectRecord&) { PlantLock(Data("PROJ.LOK"), "PBWP"); }, {1}},
+      {"another station took the new ID meanwhile", "SMYTH",
+       [](TBigProjectRecord&) {
+         TCardRecord other = test::NewCard("SMYTH", "Other");
+         int32_t n = 0;
+         EXPECT_EQ(WriteCardUnderLock(other, n, true, 0), CardWrite::kWritten);
+       },
+       {1}},
+  };
+  const std::string before = test::ReadFile(Data("PROJ.DAF"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    answers_ = c.answers;
+    ChangeId(c.newId, c.before);
+    fs::remove(Data("PROJ.LOK"));
+    EXPECT_EQ(test::ReadFile(Data("PROJ.DAF")).substr(0, 2 * TCardRecord::kSize), before.substr(0, 2 * TCardRecord::kSize));
+    EXPECT_EQ(Carrying(sched_, "SMITH"), 100);
+    EXPECT_EQ(Carrying(log_, "SMITH"), 30);
+  }
 }
 
 // Two copies of the program add cards with the same IDs at once: every ID
