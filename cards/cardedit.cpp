@@ -522,8 +522,8 @@ void TBigProjectRecord::FormShow(TObject*) {
 
   if (State.CompactMode) SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, EditorOpener.FormAreaWidth, 465);
   else
-    SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, std::max(EditorOpener.FormAreaWidth, 640),
-              std::max(EditorOpener.FormAreaHeight, 480));
+    SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, EditorOpener.FormAreaWidth,
+              EditorOpener.FormAreaHeight);
 
   EditorShown = false;
   CardEdited = CardChangedByPlan = NoteFileNamed = PhoneBookCopyOn = CardSaved = false;
@@ -605,7 +605,9 @@ void TBigProjectRecord::FormShow(TObject*) {
       State.CommandKey = 'M';
     }
   }
-  if (State.CommandKey == NewCardLetter()) {
+  // A new card: the first letter of text 261, or 'M', which the card
+  // lookups leave for a key that no card has.
+  if (State.CommandKey == NewCardLetter() || State.CommandKey == 'M') {
     ClearCardRec();
     State.NewItem = true;
     card.CardId = UpperCaseStr(Work.PresetCardId.view()).substr(0, 12);

@@ -380,6 +380,29 @@ TEST_F(CardEditorTest, ANewCardTakesItsDefaultsAndTheNoteForm) {
   }, "new1");
 }
 
+TEST_F(CardEditorTest, FindingAKeyOpensItsCardOrANewCardWithThatKey) {
+  struct Case {
+    std::string key;
+    bool isNew;
+    std::string name;
+  };
+  for (const Case& c : {Case{"master", false, "Master"}, Case{"nobody", true, ""}}) {
+    Cards.CardFileKind = kProjectCards;
+    AssignCardFiles();
+    State.CommandKey = 'F';
+    Work.PresetCardId = c.key;
+    test::TestUi ui;
+    ui.Form("TBigProjectRecord", [&](TForm& form) {
+      auto& f = static_cast<TBigProjectRecord&>(form);
+      EXPECT_EQ(State.NewItem, c.isNew) << c.key;
+      EXPECT_EQ(f.ClientNumber->GetText(), UpperCaseStr(c.key));
+      EXPECT_EQ(f.ClientName->GetText(), c.name);
+      f.SetModalResult(platform::mrCancel);
+    });
+    RunCardEditor();
+  }
+}
+
 // The exit rules of the billing boxes, one case a row: the box typed into,
 // the text, and what the boxes then hold.
 TEST_F(CardEditorTest, ExitRulesOfTheChargingTerms) {
