@@ -73,8 +73,8 @@ std::string NoBlanks(std::string_view s) {
   return out;
 }
 
-// A quiet number check: an optional sign, digits and at most one decimal
-// separator, with at least one digit and a whole part of at most 9 digits.
+}  // namespace
+
 bool IsQuietNumber(std::string_view t) {
   size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
@@ -93,6 +93,8 @@ bool IsQuietNumber(std::string_view t) {
   }
   return digits > 0 && whole <= 9;
 }
+
+namespace {
 
 bool IsWholeNumber(std::string_view t, int32_t& value) {
   size_t i = 0;

@@ -48,6 +48,11 @@ std::string DayListText(const TEventRecord& rec, int32_t listDate, bool peopleSh
 // date in Listing.LastExportDate, which a run starts at 0.
 void ExportEventText(const TEventRecord& rec);
 
+// A number field of an import, checked without a message: an optional
+// sign, digits and at most one decimal separator, with at least one digit
+// and a whole part of at most 9 digits.
+bool IsQuietNumber(std::string_view t);
+
 // `text` without any occurrence of `ch`.
 std::string RemoveChar(char ch, std::string_view text);
 
