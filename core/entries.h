@@ -12,6 +12,7 @@
 // tells the user that the form is not available yet, through the program's
 // message box, and returns the default value of its result.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 namespace calvenor {
 
 struct TEventRecord;
+struct TCardRecord;
 
 // Shows "this form is not available yet" (text 2032) in the program's message
 // box, with one OK button.
@@ -115,6 +117,10 @@ struct TFormEntries {
   // report output file by the data exchange; the listing's exports call it
   // for each event they export.
   TEntry<void(const TEventRecord&)> ExportEventText{"ExportEventText"};
+  // One card of a card export (card report types 6 to 8) as record n of the
+  // current card set, written to the report output file by the data
+  // exchange; the card list run calls it for each card it exports.
+  TEntry<void(const TCardRecord&, int32_t)> CardRecordText{"CardRecordText"};
   // The colour picker of the event colours (4 x 4 letters). The caller sets
   // Records.EventRec.ColorLetter to 255; the picker leaves there the letter
   // chosen, 0 for no colour, or 255 when given up.

@@ -1,5 +1,6 @@
 #include "screens/wiring.h"
 
+#include "admin/cardcsv.h"
 #include "admin/customiz.h"
 #include "admin/eventcsv.h"
 #include "admin/filemnt.h"
@@ -52,6 +53,7 @@ void WireProgram() {
   FormEntries.MaintenanceDialog = [] { ShowFileMaint(State.CommandKey); };
   FormEntries.RestoreBackup = [](int generation) { (void)RestoreFromBackup(generation); };
   FormEntries.CardEditor = &RunCardEditor;
+  FormEntries.CardRecordText = &CardRecordText;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }

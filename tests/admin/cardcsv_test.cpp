@@ -9,7 +9,16 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
+
+#include "core/paths.h"
+#include "core/reportparams.h"
+#include "core/shared.h"
+#include "reports/huntparams.h"
+#include "reports/reportfile.h"
 #include "tests/events/scheduletest.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/recordtest.h"
 
 namespace calvenor::test {
@@ -335,6 +344,32 @@ TEST_F(CardCsvTest, CardReportLine) {
   const std::string cut = CardReportLineText(card, nullptr);
   EXPECT_EQ(std::count(cut.begin(), cut.end(), '"') % 2, 0);
   EXPECT_LE(cut.find(",\" \",\" \"\r\n"), 255u);
+}
+
+TEST_F(CardCsvTest, CardExportWritesTheReportFileInTheChosenLayout) {
+  TCardRecord card = Full();
+  card.NoteFile = "N1";
+  std::filesystem::create_directories(Paths.NoteDir.str());
+  std::ofstream(Paths.NoteDir.str() + "/N1.DAN") << "first \"note\"\r\nsecond\r\n";
+  Cards.CardFileKind = kProjectCards;
+  CsvMode = 1;
+  const std::vector<std::string> notes = {"first \"note\"", "second"};
+  EXPECT_NE(CardReportLineText(card, &notes).find(",\"first note second \",\" \"\r\n"), std::string::npos);
+  struct Case {
+    uint8_t type;
+    std::string want;
+  };
+  for (const Case& c : {Case{6, ContactLineText(card, 9)}, Case{8, CardCsvText(card, true)}, Case{0, CardCsvText(card, true)},
+                        Case{7, CardReportLineText(card, &notes)}}) {
+    const std::string path = dir_.str() + "/OUT.CSV";
+    ASSERT_TRUE(ReportTextFile.Open(path, true).ok());
+    Records.ProjReportParams.ReportType = c.type;
+    CardRecordText(card, 9);
+    ASSERT_TRUE(ReportTextFile.Close().ok());
+    EXPECT_EQ(ReadFile(path), c.want) << int(c.type);
+  }
+  Records.ProjReportParams = TProjReportParams{};
+  CsvMode = 0;
 }
 
 }  // namespace
