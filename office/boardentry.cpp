@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "events/findevent.h"
+#include "office/boardlist.h"
 #include "platform/classes.h"
 #include "platform/files.h"
 
@@ -255,6 +258,51 @@ TNewBoardRecord TakeBoardRecordNumber(const TBoardFiles& files, int userSlot) {
   const TNewBoardRecord r = NewBoardRecordNumber(files, userSlot);
   if (r.ReusesDeleted && platform::FileExists(BoardTextPath(r.RecNum, 0))) DeleteBoardText(r.RecNum, 0);
   return r;
+}
+
+// ---------------------------------------------------------------------------
+// Reply, forward and a reader's mark
+
+std::string ReplySubject(const std::string& subject) {
+  if (subject.empty() || subject.back() != '}') return subject.substr(0, 48) + " {1}";
+  const size_t lb = subject.find('{');
+  if (lb == std::string::npos || (lb + 5 < subject.size() && subject.size() >= 4)) return subject;
+  const std::string inner = subject.substr(lb + 1, subject.size() - lb - 2);
+  if (!IsNumberText(inner, true)) return subject;
+  const long long n = std::llround(ParseReal(inner)) + 1;
+  return subject.substr(0, lb + 1) + std::to_string(n) + "}";
+}
+
+std::string QuotedBody(const TBoardRecord& rec, bool forward, std::string_view recipients, std::string_view quote) {
+  if (!forward && quote.empty()) return {};
+  auto noBlanks = [](std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+  };
+  std::string head = GetText(1436) + " " + noBlanks(FormatDate(rec.Day, false, false)) + " " + GetText(1437) + " " +
+                     noBlanks(FormatTime(rec.Time, true, false, true)) + ", ";
+  if (forward) {
+    std::string name = EmployeeNameOf(rec.Initials.view());
+    if (name.empty()) name = rec.Initials.str();
+    head += name + " " + GetText(1439) + " " + GetText(1446) + " " + std::string(recipients) + ": ";
+  } else {
+    head += GetText(1438) + " " + GetText(1439) + ": ";
+  }
+  return head + "\r\n\r\n<<\r\n" + std::string(quote) + "\r\n>>\r\n\r\n";
+}
+
+bool SaveReaderMark(const TBoardFiles& files, int32_t n, int slot, bool read, bool hide) {
+  if (slot < 1 || slot > 50 || n < 0) return false;
+  ScopedLocks locks;
+  if (!locks.Take(BoardLockOf(files), "SOOK1")) return false;
+  TBoardRecord rec;
+  if (ReadBoardRecord(files, n, rec, "SRM") != TBoardRead::kOk) return false;
+  rec.ReadStatus[size_t(slot)] = uint8_t((read ? 1 : 0) + (hide ? 2 : 0));
+  if (rec.FirstReadTime == 0 && rec.Initials.view() != State.CurrentUserInitials.view()) {
+    rec.FirstReadTime = int16_t(LocalTimeHHMM());
+    rec.FirstReadDay = int16_t(State.Today);
+  }
+  return WriteBoardRecord(files, n, rec, -1, "SRM");
 }
 
 }  // namespace calvenor

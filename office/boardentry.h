@@ -130,4 +130,29 @@ TNewBoardRecord NewBoardRecordNumber(const TBoardFiles& files, int userSlot);
 // is written.
 TNewBoardRecord TakeBoardRecordNumber(const TBoardFiles& files, int userSlot);
 
+// ---------------------------------------------------------------------------
+// Reply, forward and a reader's mark
+
+// The subject of a reply: a subject ending in "{n}" (its "{" among the last
+// five characters) gets n + 1; one not ending in "}" gets its first 48
+// characters + " {1}"; any other stays. A count that is not a number is
+// pointed out (text 403) and the subject stays.
+std::string ReplySubject(const std::string& subject);
+
+// The body a reply or forward of `rec` starts with: the heading (text 1436,
+// the message's date and time; for a reply text 1438 and 1439, for a
+// forward the sender's name, text 1439, text 1446 and `recipients`), then the
+// quoted text between "<<" and ">>" lines. The quote is handed over as it
+// stands; no system clipboard is involved. An empty quote of a reply gives
+// an empty body.
+std::string QuotedBody(const TBoardRecord& rec, bool forward, std::string_view recipients, std::string_view quote);
+
+// A reader's save of message n (not the sender's): under the board's lock
+// the record is read afresh and only the reader's ReadStatus entry (`slot`,
+// 1 read, + 2 hidden) and, when not yet set, the first-read time and day
+// change; the message's text, body, status and other readers' marks stay as
+// the file has them. False when the lock was not had or the record could not
+// be read or written.
+bool SaveReaderMark(const TBoardFiles& files, int32_t n, int slot, bool read, bool hide);
+
 }  // namespace calvenor

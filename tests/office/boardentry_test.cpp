@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -262,6 +263,86 @@ TEST_F(BoardEntryTest, ANewMessageReusesASlotItsSenderDeletedAndErasesTheOldBody
 
   FreshInOutBoard();
   EXPECT_EQ(NewBoardRecordNumber(BoardFiles(TBoardKind::kInOut), 4).RecNum, 4);
+}
+
+TEST_F(BoardEntryTest, AReplyNumbersItsSubject) {
+  const std::string sixty(60, 's');
+  struct Case {
+    std::string subject, reply;
+    bool message;
+  };
+  const Case cases[] = {
+      {"Budget", "Budget {1}", false},
+      {"Budget {1}", "Budget {2}", false},
+      {"Budget {9}", "Budget {10}", false},
+      {"Budget {x1}", "Budget {x1}", true},  // not a number: said so, subject kept
+      {"{1}", "{2}", false},
+      {"Budget {not counted}", "Budget {not counted}", false},  // "{" too far back
+      {"", " {1}", false},
+      {sixty, sixty.substr(0, 48) + " {1}", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subject);
+    test::MessageBoxes boxes;
+    if (c.message) boxes.Answer(1);
+    EXPECT_EQ(ReplySubject(c.subject), c.reply);
+    EXPECT_EQ(boxes.Shown().size(), c.message ? 1u : 0u);
+  }
+}
+
+TEST_F(BoardEntryTest, RepliesAndForwardsQuoteTheTextHandedToThem) {
+  TBoardRecord rec;
+  rec.Initials = "CD";
+  rec.Day = int16_t(State.Today);
+  rec.Time = 905;
+  std::string date = FormatDate(State.Today, false, false);
+  date.erase(std::remove(date.begin(), date.end(), ' '), date.end());
+  const std::string head = GetText(1436) + " " + date + " " + GetText(1437) + " 9:05AM, ";
+  EXPECT_EQ(QuotedBody(rec, false, "AB", ""), "");  // a reply without a selection quotes nothing
+  EXPECT_EQ(QuotedBody(rec, false, "AB", "the line"),
+            head + GetText(1438) + " " + GetText(1439) + ": \r\n\r\n<<\r\nthe line\r\n>>\r\n\r\n");
+  EXPECT_EQ(QuotedBody(rec, true, "AB,EF", "one\r\ntwo"),
+            head + "Carl Dunn " + GetText(1439) + " " + GetText(1446) + " AB,EF: \r\n\r\n<<\r\none\r\ntwo\r\n>>\r\n\r\n");
+}
+
+TEST_F(BoardEntryTest, AReadersSaveChangesOnlyHisMarkOnAFreshRecord) {
+  const TBoardFiles msg = BoardFiles(TBoardKind::kMessages);
+  TBoardRecord rec;
+  rec.Initials = "CD";
+  rec.Text = "Budget";
+  rec.ReadStatus[3] = 1;  // EF read it before
+  ASSERT_TRUE(WriteBoardRecord(msg, 0, rec, -1, "T"));
+  ASSERT_TRUE(WriteBoardText(0, 0, {"the sender's body"}));
+  // Meanwhile the sender changed the subject and deleted the message.
+  rec.Text = "Budget, corrected";
+  rec.Status = 1;
+  ASSERT_TRUE(WriteBoardRecord(msg, 0, rec, -1, "T"));
+
+  ClockAt(1010);
+  ASSERT_TRUE(SaveReaderMark(msg, 0, 1, true, false));  // AB, slot 1
+  TBoardRecord now = Read(TBoardKind::kMessages, 0);
+  EXPECT_EQ(now.Text.str(), "Budget, corrected");
+  EXPECT_EQ(now.Status, 1);
+  EXPECT_EQ(now.ReadStatus[1], 1);
+  EXPECT_EQ(now.ReadStatus[3], 1);
+  EXPECT_EQ(now.FirstReadTime, 1010);
+  EXPECT_EQ(now.FirstReadDay, State.Today);
+  std::vector<std::string> body;
+  ASSERT_TRUE(ReadBoardText(0, 0, body));
+  EXPECT_EQ(body, (Lines{"the sender's body"}));
+
+  ClockAt(1100);
+  SignInAs("EF");
+  ASSERT_TRUE(SaveReaderMark(msg, 0, 3, true, true));  // EF hides it
+  now = Read(TBoardKind::kMessages, 0);
+  EXPECT_EQ(now.ReadStatus[3], 3);
+  EXPECT_EQ(now.ReadStatus[1], 1);
+  EXPECT_EQ(now.FirstReadTime, 1010);  // the first read stays
+
+  HeldElsewhere("MEMOLK");
+  EXPECT_FALSE(SaveReaderMark(msg, 0, 3, false, false));
+  EXPECT_EQ(Read(TBoardKind::kMessages, 0).ReadStatus[3], 3);
+  EXPECT_FALSE(SaveReaderMark(msg, 0, 0, true, false));
 }
 
 }  // namespace
