@@ -1,0 +1,134 @@
+#include "screens/monthgrid.h"
+
+#include <algorithm>
+
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/shared.h"
+#include "core/textutil.h"
+#include "events/dayscan.h"
+#include "screens/screenmap.h"
+
+namespace calvenor {
+
+TMonthGridCells MonthGridCells(int32_t firstDay) {
+  TMonthGridCells g;
+  const int days = DaysInMonth(MonthOf(firstDay), YearOf(firstDay));
+  g.FirstColumn = WeekdayIndex(firstDay);
+  int c = g.FirstColumn, r = 0;
+  for (int d = 1; d <= days; ++d) {
+    g.Days[size_t(c * 6 + r)] = uint8_t(d);
+    if (++c == 7) c = 0, ++r;
+  }
+  // The next month's first days fill the rest of the grid's cells.
+  for (int next = 1; r < 6; ++next) {
+    if (GridCellExists(c, r)) g.OtherDays[size_t(c * 6 + r)] = uint8_t(next);
+    if (++c == 7) c = 0, ++r;
+  }
+  // The previous month's last days go left of day 1, in row 0.
+  const int32_t lastOfPrevious = firstDay - 1;
+  for (int col = g.FirstColumn - 1, back = 0; col >= 0; --col, ++back)
+    g.OtherDays[size_t(col * 6)] = uint8_t(DayOf(lastOfPrevious - back));
+  return g;
+}
+
+int32_t WeekOneStartOf(int32_t yearFirstDay, bool mondayWeeks, int offset) {
+  const int w = DayOfWeek7(yearFirstDay);  // 1 Monday .. 7 Sunday
+  if (mondayWeeks) {
+    int32_t start = yearFirstDay - w + 1;
+    if (w >= 9 - offset && w <= 7) start += 7;
+    return start;
+  }
+  int32_t start = yearFirstDay - w;  // the Sunday before; a Sunday itself is handled below
+  if ((w >= 8 - offset && w <= 6) || w == 7) start += 7;
+  return start;
+}
+
+TMonthCellView CurrentMonthCellView() {
+  TMonthCellView v;
+  v.FullMonth = PersonalConfig.ScreenState == 0;
+  v.LogMode = State.LogMode;
+  // Other people's private events pass in the split states, where they show
+  // as busy time; MakeEventFilter refuses that under "/HP".
+  v.Filter = MakeEventFilter(uint8_t(std::clamp(State.ViewEmployeeIndex, 0, 255)),
+                             Records.ViewFilter.PersonFilter.view(), Work.ProjectFilter.view(), 0,
+                             v.FullMonth ? 0 : 1);
+  return v;
+}
+
+bool ShownInMonthCell(const TEventRecord& rec, int32_t day, const TMonthCellView& view) {
+  if (rec.Deleted || rec.Recurring || rec.BeginDate > day) return false;
+  if (IsEventType(rec, 16) && rec.BillMark != '-') return false;
+  const bool ledgerItem = IsEventType(rec, 13);
+  if (view.GenLedgerMode) {
+    if (!ledgerItem) return false;
+  } else {
+    if (ledgerItem && view.LogMode) return false;
+    if (view.LogMode && view.WorkClockView != IsEventType(rec, 17)) return false;
+  }
+  return EventMatches(PeopleOf(rec), view.Filter);
+}
+
+std::string CellEventText(const TEventRecord& rec, int32_t day) {
+  std::string text = rec.Description[0].str();
+  const bool firstDayOnly = IsEventType(rec, 2) || IsEventType(rec, 6) || IsEventType(rec, 7) || IsEventType(rec, 9);
+  if (rec.BeginTime != 0 && (rec.BeginDate == day || !firstDayOnly))
+    return FormatTime(rec.BeginTime, false, true, false) + " " + text;
+  if (double(rec.Amount) != 0) return FormatReal(2, rec.Amount) + " " + text;
+  return text;
+}
+
+namespace {
+
+// The longest start of `text` that fits; cut inside a word, it ends at its
+// last blank or hyphen when it holds a blank at its position 3 or later.
+std::string_view FittingPiece(std::string_view text, const std::function<bool(std::string_view)>& fits) {
+  size_t len = text.size();
+  while (len > 0 && !fits(text.substr(0, len))) --len;
+  std::string_view piece = text.substr(0, len);
+  if (len < text.size() && text[len] != ' ' && piece.find(' ', 2) != std::string_view::npos)
+    while (!piece.empty() && piece.back() != ' ' && piece.back() != '-') piece.remove_suffix(1);
+  return piece;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapCellText(std::string_view text, const std::function<bool(std::string_view)>& fits) {
+  if (fits(text)) return {std::string(text)};
+  const std::string_view first = FittingPiece(text, fits);
+  // The second line is shown behind a blank (AddEventLines adds it).
+  const std::string rest = " " + std::string(text.substr(first.size(), 99));
+  std::string second(FittingPiece(rest, fits));
+  second.erase(0, 1);
+  return {std::string(first), second};
+}
+
+char CellColorKey(const TEventRecord& rec) {
+  if (rec.ColorLetter >= 'A' && rec.ColorLetter <= 'P') return rec.ColorLetter;
+  // The colour routines read the event buffer: hand them a copy for the
+  // call and leave the buffer as it was.
+  ScopedRestore keep(Records.EventRec);
+  Records.EventRec = rec;
+  return char(CurrentTypeOrColor());
+}
+
+IoStatus PlaceMonthEvents(CalSetReader& reader, int32_t firstDay, int days, const TMonthCellView& view,
+                          const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts) {
+  const int32_t lastDay = firstDay + days - 1;
+  return ForEachEventOnDays(reader, firstDay, lastDay, "STB1", "STB2",
+                            [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
+                              const int32_t from = std::max<int32_t>(firstDay, rec.BeginDate);
+                              const int32_t to = std::min<int32_t>(lastDay, rec.EndDate);
+                              for (int32_t day = from; day <= to; ++day) {
+                                int& line = lineCounts[size_t(day - firstDay)];
+                                if (line >= kMonthCellLines || !ShownInMonthCell(rec, day, view)) continue;
+                                if (!view.FullMonth) continue;  // the split states list no lines
+                                AddEventLines(day, line, rec.BeginTime, n,
+                                              WrapCellText(CellEventText(rec, day), fits), CellColorKey(rec),
+                                              rec.ItemFlags);
+                              }
+                              return true;
+                            });
+}
+
+}  // namespace calvenor

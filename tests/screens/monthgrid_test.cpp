@@ -1,0 +1,250 @@
+#include "screens/monthgrid.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "platform/files.h"
+#include "screens/screenmap.h"
+#include "tests/support/tempdir.h"
+
+namespace calvenor {
+namespace {
+
+int32_t Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+
+// --- The grid's cells
+
+struct GridCase {
+  const char* what;
+  int year, month;
+  bool monday;
+  int firstColumn;
+  int lastColumn, lastRow;                 // cell of the month's last day
+  std::vector<int> rowZeroOthers;          // previous month's days in row 0, column 0 on
+  int nextInCell05, nextInCell15;          // next month's days in cells (0, 5) and (1, 5), 0 = none
+};
+
+TEST(MonthGridCells, PlacesEveryDayAndTheNeighbourMonths) {
+  const GridCase cases[] = {
+      // 1 May 2027 is a Saturday: with Sunday weeks the 31st lands in (1, 5).
+      {"31 days from the last column", 2027, 5, false, 6, 1, 5, {25, 26, 27, 28, 29, 30}, 0, 0},
+      // 1 Feb 2026 is a Sunday: rows 0-3, then March fills row 4 and (0, 5), (1, 5).
+      {"28-day February from column 0", 2026, 2, false, 0, 6, 3, {}, 8, 9},
+      {"Monday weeks, March 2027 from column 0", 2027, 3, true, 0, 2, 4, {}, 5, 6},
+      {"Monday weeks, 1 Jan 2027 a Friday, year end before it", 2027, 1, true, 4, 6, 4, {28, 29, 30, 31}, 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PersonalConfig.WeekStartsMonday = c.monday ? 1 : 0;
+    const auto g = MonthGridCells(Day(c.year, c.month, 1));
+    EXPECT_EQ(g.FirstColumn, c.firstColumn);
+    const int days = DaysInMonth(c.month, c.year);
+    EXPECT_EQ(g.Days[size_t(c.lastColumn * 6 + c.lastRow)], days);
+    int seen = 0;
+    for (int cell = 0; cell < kGridCells; ++cell) {
+      const int col = cell / 6, row = cell % 6;
+      if (g.Days[size_t(cell)]) {
+        ++seen;
+        EXPECT_TRUE(GridCellExists(col, row));
+        EXPECT_EQ(g.OtherDays[size_t(cell)], 0);
+      } else if (GridCellExists(col, row)) {
+        EXPECT_NE(g.OtherDays[size_t(cell)], 0) << "cell " << col << "," << row << " left empty";
+      } else {
+        EXPECT_EQ(g.OtherDays[size_t(cell)], 0);
+      }
+    }
+    EXPECT_EQ(seen, days);
+    for (size_t i = 0; i < c.rowZeroOthers.size(); ++i) EXPECT_EQ(g.OtherDays[i * 6], c.rowZeroOthers[i]);
+    if (!g.Days[5]) {
+      EXPECT_EQ(g.OtherDays[5], c.nextInCell05);
+    }
+    if (!g.Days[11]) {
+      EXPECT_EQ(g.OtherDays[11], c.nextInCell15);
+    }
+  }
+  PersonalConfig = TPersonalConfig{};
+}
+
+TEST(WeekOneStart, FollowsTheWeekStartAndTheOffset) {
+  struct {
+    const char* what;
+    int32_t yearFirst;
+    bool monday;
+    int offset;
+    int32_t start;
+  } const cases[] = {
+      {"Monday weeks, n=4, 1 Jan a Friday", Day(2027, 1, 1), true, 4, Day(2027, 1, 4)},
+      {"Monday weeks, n=0, 1 Jan a Friday", Day(2027, 1, 1), true, 0, Day(2026, 12, 28)},
+      {"Monday weeks, n=4, 1 Jan a Thursday", Day(2026, 1, 1), true, 4, Day(2025, 12, 29)},
+      {"Sunday weeks, 1 Jan a Sunday", Day(2023, 1, 1), false, 0, Day(2023, 1, 1)},
+      {"Sunday weeks, n=0, 1 Jan a Friday", Day(2027, 1, 1), false, 0, Day(2026, 12, 27)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t start = WeekOneStartOf(c.yearFirst, c.monday, c.offset);
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(WeekNumberOf(start + 6, start), 1);
+    EXPECT_EQ(WeekNumberOf(start + 7, start), 2);
+  }
+}
+
+// --- Cell lines
+
+bool TwelveWide(std::string_view s) { return s.size() <= 12; }
+
+TEST(WrapCellText, CutsAtABlankOrHyphenIntoTwoLines) {
+  struct {
+    const char* text;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"Short", {"Short"}},
+      {"Exactly 12ch", {"Exactly 12ch"}},
+      {"Board meeting at noon", {"Board ", "meeting at "}},
+      {"Pre-planning session", {"Pre-planning", " session"}},
+      {"Do re-planning", {"Do re-", "planning"}},
+      {"A re-planning", {"A re-plannin", "g"}},  // the blank comes too early to cut at
+      {"Overlongwordwithoutblanks", {"Overlongword", "withoutblan"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WrapCellText(c.text, TwelveWide), c.lines) << c.text;
+}
+
+// A schedule of March 2027 written by the program's own append routine.
+class MonthCellsTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kTypeNames[17] = {"To do", "Meeting", "Overnight", "Appointment", "Deadline",
+                                                 "Event", "Reminder", "Holiday", "Time", "Expense",
+                                                 "Payment", "No charge", "Cheque", "Adjustment", "Bill",
+                                                 "Work clock", "Leave"};
+  void SetUp() override {
+    savedTables_ = Tables;
+    savedMain_ = MainConfig;
+    for (int i = 0; i < 17; ++i) Tables.EventTypeNames[size_t(i)] = kTypeNames[i];
+    for (auto& s : MainConfig.EmployeeInitials) s.clear();
+    MainConfig.EmployeeInitials[0] = "AB";
+    MainConfig.EmployeeInitials[1] = "CD";
+    PersonalConfig = TPersonalConfig{};
+    Paths.DataDir = dir_.str();
+    State.CurrentUserInitials = "AB";
+    MonthMapWriting = true;
+    MonthMap.Fill(BlankMonthRecord());
+    daf_ = platform::DataFilePath(dir_.str(), "SCHED.DAF");
+  }
+  void TearDown() override {
+    Tables = savedTables_;
+    MainConfig = savedMain_;
+    PersonalConfig = TPersonalConfig{};
+    Paths.DataDir = "";
+    State.CurrentUserInitials = "";
+    MonthMapWriting = false;
+  }
+  int32_t Add(int d1, int d2, int time, char type, const char* text, void (*more)(TEventRecord&) = nullptr) {
+    TEventRecord r;
+    r.BeginDate = int16_t(Day(2027, 3, d1));
+    r.EndDate = int16_t(Day(2027, 3, d2));
+    r.BeginTime = int16_t(time);
+    r.EventType = type;
+    r.Owner = "AB";
+    r.Description[0] = text;
+    if (more) more(r);
+    int32_t n = 0;
+    EXPECT_TRUE(AppendCalRecordFrom(daf_, r, "TEST", n).ok());
+    return n;
+  }
+  // The month placed for the current view; the lines of each day kept.
+  void Place() {
+    CalSetReader reader;
+    ASSERT_TRUE(reader.Open(daf_, "TEST").ok());
+    counts_.fill(0);
+    ASSERT_TRUE(PlaceMonthEvents(reader, Day(2027, 3, 1), 31, CurrentMonthCellView(), TwelveWide, counts_).ok());
+  }
+  // Text (characters 7-42, trimmed) of the day's stored lines 0..count-1.
+  std::vector<std::string> Texts(int d) {
+    std::vector<std::string> out;
+    for (int i = 0; i < counts_[size_t(d - 1)]; ++i) {
+      std::string t = MonthMap.Read((d - 1) * kMonthCellLines + i).substr(6, 36);
+      t.erase(t.find_last_not_of(' ') + 1);
+      out.push_back(t);
+    }
+    return out;
+  }
+  const std::string& Rec(int d, int line) { return MonthMap.Read((d - 1) * kMonthCellLines + line); }
+
+  test::TempDir dir_;
+  std::string daf_;
+  std::array<int, 31> counts_{};
+  TSharedTables savedTables_;
+  TMainConfig savedMain_;
+};
+
+TEST_F(MonthCellsTest, ListsEachDaysEventsInRecordOrderWithTimesAmountsAndWraps) {
+  Add(3, 3, 930, 'M', "Board");
+  Add(3, 3, 0, 'T', "Lunch", [](TEventRecord& r) { r.Amount = 12.5; });
+  Add(5, 7, 1400, 'M', "Trip");      // a meeting: its time only on the first day
+  Add(5, 6, 800, 'A', "Shift");      // an appointment: its time every day
+  Add(15, 15, 0, 'T', "Quarterly review of accounts");
+  Add(12, 12, 0, 'T', "Gone", [](TEventRecord& r) { r.Deleted = 1; });
+  Add(12, 12, 0, 'T', "Done", [](TEventRecord& r) { r.ItemFlags = 2; });
+  Add(14, 14, 1000, 'A', "Dentist", [](TEventRecord& r) {
+    r.Owner = "CD";
+    r.IsPrivate = 1;
+    r.Employees[0] = "CD";
+  });
+  Add(20, 25, 0, 'T', "Later", [](TEventRecord& r) { r.RemindDate = r.BeginDate - 3; });
+  TEventRecord febTrip;
+  febTrip.BeginDate = int16_t(Day(2027, 2, 26));
+  febTrip.EndDate = int16_t(Day(2027, 3, 2));
+  febTrip.EventType = 'T';
+  febTrip.Description[0] = "Fair";
+  int32_t n = 0;
+  ASSERT_TRUE(AppendCalRecordFrom(daf_, febTrip, "TEST", n).ok());
+  Place();
+
+  EXPECT_EQ(Texts(1), (std::vector<std::string>{"Fair"}));
+  EXPECT_EQ(Texts(2), (std::vector<std::string>{"Fair"}));
+  EXPECT_EQ(Texts(3), (std::vector<std::string>{"930A Board", "12.50 Lunch"}));
+  EXPECT_EQ(Texts(5), (std::vector<std::string>{"200P Trip", "800A Shift"}));
+  EXPECT_EQ(Texts(6), (std::vector<std::string>{"Trip", "800A Shift"}));
+  EXPECT_EQ(Texts(7), (std::vector<std::string>{"Trip"}));
+  EXPECT_EQ(Texts(12), (std::vector<std::string>{"Done"}));   // the deleted one is left out
+  EXPECT_EQ(Rec(12, 0)[49], '\x02');                          // completed: struck out when painted
+  EXPECT_EQ(Texts(14), (std::vector<std::string>{}));         // another user's private event
+  EXPECT_EQ(Texts(15), (std::vector<std::string>{"Quarterly", " review of"}));
+  EXPECT_EQ(Texts(17), (std::vector<std::string>{}));         // a reminder day is not a day of the event
+  EXPECT_EQ(Texts(20), (std::vector<std::string>{"Later"}));
+  EXPECT_EQ(MonthRecordNo(Rec(3, 0)), 1);
+  EXPECT_EQ(MonthRecordNo(Rec(3, 1)), 2);
+  EXPECT_EQ(Rec(3, 0).substr(0, 6), "093001");                // sort key: time and record number
+}
+
+TEST_F(MonthCellsTest, AFullDayKeepsEightLinesAndAFreshOfficeShowsEverything) {
+  for (int i = 0; i < 10; ++i) Add(10, 10, 800 + 100 * i, 'T', ("Item " + std::to_string(i)).c_str());
+  // Events entered by a user with no initials in a fresh office: no filter set.
+  State.CurrentUserInitials = "";
+  Place();
+  ASSERT_EQ(counts_[9], kMonthCellLines);
+  EXPECT_EQ(Texts(10).front(), "800A Item 0");
+  EXPECT_EQ(Texts(10).back(), "300P Item 7");
+}
+
+TEST_F(MonthCellsTest, SplitStatesListNoLinesAndPaintingLeavesTheEventBufferAlone) {
+  Add(3, 3, 930, 'M', "Board");
+  Records.EventRec.Description[0] = "being edited";
+  PersonalConfig.ScreenState = 1;
+  Place();
+  EXPECT_EQ(counts_[2], 0);
+  PersonalConfig.ScreenState = 0;
+  Place();
+  EXPECT_EQ(counts_[2], 1);
+  EXPECT_EQ(Records.EventRec.Description[0].str(), "being edited");
+  Records.EventRec = TEventRecord{};
+}
+
+}  // namespace
+}  // namespace calvenor
