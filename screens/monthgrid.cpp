@@ -4,9 +4,12 @@
 
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/holidays.h"
+#include "core/paths.h"
 #include "core/shared.h"
 #include "core/textutil.h"
 #include "events/dayscan.h"
+#include "events/recur.h"
 #include "screens/screenmap.h"
 
 namespace calvenor {
@@ -129,6 +132,66 @@ IoStatus PlaceMonthEvents(CalSetReader& reader, int32_t firstDay, int days, cons
                               }
                               return true;
                             });
+}
+
+void PlaceHolidayLines(int32_t firstDay, int days, std::array<int, 31>& lineCounts) {
+  if (State.LogMode) return;
+  const auto& pc = PersonalConfig;
+  for (int i = 0; i < days; ++i) {
+    const int32_t day = firstDay + i;
+    int& line = lineCounts[size_t(i)];
+    auto text = [] { return Paths.HolidayText.view(); };
+    auto plainDate = [&](bool ltToo) {
+      const auto t = text();
+      return t.empty() || (ltToo && t[0] == '<') || (t[0] >= '0' && t[0] <= '9');
+    };
+    Paths.HolidayText.clear();
+    if ((pc.ChristianDates || pc.ChristmasEaster) && ChristianHolidays(day) && !text().empty() && text()[0] != '<')
+      WriteHolidayLine(day, text(), line);
+    Paths.HolidayText.clear();
+    if (pc.JewishDates && HebrewDate(day) && !plainDate(true)) WriteHolidayLine(day, text(), line);
+    Paths.HolidayText.clear();
+    if (pc.MuslimDates && IslamicDate(day) && !plainDate(false)) WriteHolidayLine(day, text(), line);
+    Paths.HolidayText.clear();
+  }
+}
+
+void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view,
+                          const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts) {
+  if (view.LogMode || !view.FullMonth) return;
+  const TRecurQuery query = MakeRecurQuery(uint8_t(std::clamp(State.ViewEmployeeIndex, 0, 255)),
+                                           Work.ProjectFilter.view(), Records.ViewFilter.PersonFilter.view(), "");
+  TEventRecord rec;
+  for (int i = 0; i < days; ++i) {
+    const int32_t day = firstDay + i;
+    int& line = lineCounts[size_t(i)];
+    TDayFactsBack facts(day);
+    for (int e = 1; e <= RecurTable.Count() && line < kMonthCellLines; ++e) {
+      const TRecurEntry& entry = RecurTable.Entry(e);
+      const int span = std::max<int>(1, entry.DaysInEvent);
+      for (int back = 0; back < span; ++back) {
+        if (!RecurOccurrence(e, facts.Get(back), query, rec)) continue;
+        if (IsExceptionDate(e, day)) continue;
+        const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
+        AddEventLines(day, line, rec.BeginTime, n, WrapCellText(CellEventText(rec, day), fits), CellColorKey(rec),
+                      rec.ItemFlags);
+        break;
+      }
+    }
+  }
+}
+
+IoStatus PlaceMonthLines(CalSetReader& reader, int32_t firstDay, const TMonthCellView& view,
+                         const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts) {
+  const int days = DaysInMonth(MonthOf(firstDay), YearOf(firstDay));
+  lineCounts.fill(0);
+  for (int i = 0; i < days; ++i) BlankDayMapLines(firstDay + i);
+  if (view.FullMonth) PlaceHolidayLines(firstDay, days, lineCounts);
+  IoStatus st = PlaceMonthEvents(reader, firstDay, days, view, fits, lineCounts);
+  PlaceRecurringEvents(firstDay, days, view, fits, lineCounts);
+  const IoStatus flushed = MonthMap.Flush();  // the file the pointer handlers read
+  if (st.ok() && !flushed.ok()) st = flushed;
+  return st;
 }
 
 }  // namespace calvenor

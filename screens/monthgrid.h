@@ -88,4 +88,23 @@ char CellColorKey(const TEventRecord& rec);
 IoStatus PlaceMonthEvents(CalSetReader& reader, int32_t firstDay, int days, const TMonthCellView& view,
                           const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts);
 
+// The holiday lines of the full-month state (not in the log): the Christian,
+// Hebrew and Islamic holidays the user shows, each a line of its own before
+// the day's events. A text beginning with "<" or a digit is a plain date of
+// that calendar, not a holiday.
+void PlaceHolidayLines(int32_t firstDay, int days, std::array<int, 31>& lineCounts);
+
+// The recurring events of the days (not in the log), from the in-memory
+// recurring table, in table order after the day's one-time events: an
+// occurrence lasting several days shows on each of them; an exception date
+// hides it on that day only. No record is read.
+void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view,
+                          const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts);
+
+// The lines of the whole month in the map, as the full-month state shows them:
+// every day's lines blank, then holidays, one-time events and recurring
+// events. The map is written to its file afterwards.
+IoStatus PlaceMonthLines(CalSetReader& reader, int32_t firstDay, const TMonthCellView& view,
+                         const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts);
+
 }  // namespace calvenor

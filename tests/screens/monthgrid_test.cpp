@@ -10,6 +10,7 @@
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
+#include "events/recur.h"
 #include "platform/files.h"
 #include "screens/screenmap.h"
 #include "tests/support/tempdir.h"
@@ -244,6 +245,39 @@ TEST_F(MonthCellsTest, SplitStatesListNoLinesAndPaintingLeavesTheEventBufferAlon
   EXPECT_EQ(counts_[2], 1);
   EXPECT_EQ(Records.EventRec.Description[0].str(), "being edited");
   Records.EventRec = TEventRecord{};
+}
+
+TEST_F(MonthCellsTest, HolidaysComeFirstAndRecurringEventsFollowTheOneTimeEvents) {
+  PersonalConfig.ChristmasEaster = 1;
+  Add(28, 28, 0, 'T', "Egg hunt");
+  Add(15, 15, 800, 'T', "Audit");
+  // Monthly on the 15th, three days each, but not on 16 March.
+  int32_t rentNo = Add(1, 1, 0, 'D', "Rent", [](TEventRecord& r) {
+    r.BeginDate = int16_t(Day(2027, 1, 1));
+    r.EndDate = int16_t(Day(2027, 12, 31));
+    r.Recurring = 1;
+    r.RecurDay = 15;
+    r.DaysInEvent = 3;
+    r.ExceptionDates[0] = int16_t(Day(2027, 3, 16));
+  });
+  TEventRecord rent;
+  ASSERT_TRUE(ReadCalRecordInto(daf_, rentNo, rent, "TEST").ok());
+  ClearRecurTable();
+  AddRecurEntry(rent, rentNo);
+
+  CalSetReader reader;
+  ASSERT_TRUE(reader.Open(daf_, "TEST").ok());
+  ASSERT_TRUE(PlaceMonthLines(reader, Day(2027, 3, 1), CurrentMonthCellView(), TwelveWide, counts_).ok());
+  ClearRecurTable();
+
+  ASSERT_GE(counts_[27], 2);
+  EXPECT_EQ(MonthRecordNo(Rec(28, 0)), kHolidayLineNo);  // Easter Sunday
+  EXPECT_EQ(Texts(28).back(), "Egg hunt");
+  EXPECT_EQ(Texts(15), (std::vector<std::string>{"800A Audit", "Rent"}));
+  EXPECT_EQ(MonthRecordNo(Rec(15, 1)), rentNo);
+  EXPECT_EQ(Texts(16), (std::vector<std::string>{}));
+  EXPECT_EQ(Texts(17), (std::vector<std::string>{"Rent"}));
+  EXPECT_EQ(Texts(18), (std::vector<std::string>{}));
 }
 
 }  // namespace
