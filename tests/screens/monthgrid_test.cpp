@@ -12,7 +12,10 @@
 #include "core/switches.h"
 #include "events/recur.h"
 #include "platform/files.h"
+#include "screens/monthview.h"
+#include "screens/layout.h"
 #include "screens/screenmap.h"
+#include "core/desk.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -278,6 +281,62 @@ TEST_F(MonthCellsTest, HolidaysComeFirstAndRecurringEventsFollowTheOneTimeEvents
   EXPECT_EQ(Texts(16), (std::vector<std::string>{}));
   EXPECT_EQ(Texts(17), (std::vector<std::string>{"Rent"}));
   EXPECT_EQ(Texts(18), (std::vector<std::string>{}));
+}
+
+TEST_F(MonthCellsTest, PaintsTheMonthFromTheScheduleInEachScreenState) {
+  const char* months[12] = {"January", "February", "March", "April", "May", "June",
+                            "July", "August", "September", "October", "November", "December"};
+  const char* days[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+  for (int i = 0; i < 12; ++i) Tables.MonthNames[size_t(i)] = months[i];
+  for (int i = 0; i < 7; ++i) Tables.DayNames[size_t(i)] = days[i];
+  SetDefaultColors(platform::RGB(240, 240, 240));
+  Add(3, 3, 930, 'M', "Board");
+  Add(12, 12, 0, 'T', "Done", [](TEventRecord& r) { r.ItemFlags = 2; });
+  Add(14, 14, 1000, 'A', "Dentist", [](TEventRecord& r) {
+    r.Owner = "CD";
+    r.IsPrivate = 1;
+    r.Employees[0] = "CD";
+  });
+  for (int i = 0; i < 5; ++i) Add(10, 10, 800 + 100 * i, 'T', ("Item " + std::to_string(i)).c_str());
+  Paths.ScreenEventPath = daf_;
+  ScaleX = 1.0;
+  Layout.ScaleY = 1.0;
+  for (int state = 0; state < 3; ++state) {
+    SCOPED_TRACE(state);
+    PersonalConfig.ScreenState = uint8_t(state);
+    platform::TBitmap bmp(640, 480);
+    platform::TCanvas& c = *bmp.Canvas();
+    c.Brush()->SetColor(platform::clWhite);
+    c.FillRect({0, 0, 640, 480});
+    c.SetRecording(true);
+    ASSERT_TRUE(PaintMonthOf(c, Day(2027, 3, 3)).ok());
+    std::vector<const platform::TDrawRecord*> texts;
+    for (const auto& r : c.Records())
+      if (r.Op == platform::TDrawOp::TextOut) texts.push_back(&r);
+    auto find = [&](const std::string& t) -> const platform::TDrawRecord* {
+      for (auto* r : texts)
+        if (r->Text == t) return r;
+      return nullptr;
+    };
+    ASSERT_NE(find("31"), nullptr);    // the last day's number
+    ASSERT_NE(find("Mon"), nullptr);
+    if (state == 0) {
+      const auto* board = find("930A Board");
+      ASSERT_NE(board, nullptr);
+      EXPECT_EQ(board->Bounds.Left, 3 * 90 + 9);          // Wednesday 3 March, Sunday weeks: column 3
+      const auto* done = find("Done");
+      ASSERT_NE(done, nullptr);
+      EXPECT_TRUE(done->FontStyle.Contains(platform::fsStrikeOut));
+      EXPECT_EQ(find("1000A Dentist"), nullptr);           // another user's private event
+      EXPECT_EQ(find("1100A Item 3"), nullptr);            // only three lines of a full cell are drawn
+      EXPECT_NE(find("1000A Item 2"), nullptr);
+    } else {
+      EXPECT_EQ(find("930A Board"), nullptr);              // split states show no lines
+    }
+    c.SetRecording(false);
+    EXPECT_TRUE(bmp.SaveToFile(test::TestImagePath("month-view-state" + std::to_string(state) + ".png").string()));
+  }
+  Paths.ScreenEventPath = "";
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// The month view painted on a canvas: the header strip with the month's
+// title, the weekday names, the day cells with their numbers, the neighbour
+// months' numbers greyed, and in the full-month state each cell's lines as
+// the month map holds them (sorted, coloured, completed lines struck out, a
+// check mark on zipped ones and the "more" arrow on a full cell's last line).
+// Where the lines come from is decided by screens/monthgrid.h.
+
+#include <cstdint>
+
+#include "platform/files.h"
+#include "platform/graphics.h"
+
+namespace calvenor {
+
+struct TMonthViewSize {
+  int CellWidth = 90;   // design units: 90 in the full-month state, 40 split
+  int CellHeight = 58;  // 58, or 44 with the phone list
+};
+
+// The cell size of a screen state.
+TMonthViewSize MonthViewSize(int screenState);
+
+// Paints the month whose first day is `firstDay` (the map's lines must be
+// placed already for the full-month state).
+void PaintMonthView(platform::TCanvas& canvas, int32_t firstDay, const TMonthViewSize& size);
+
+// The month of `shownDay` on the canvas: in the full-month state the lines of
+// the schedule (or of the log in log mode) are placed into the month map
+// first, through one open set for the whole month. A missing set shows an
+// empty month; a failed read is returned (and the cells show what was read).
+platform::IoStatus PaintMonthOf(platform::TCanvas& canvas, int32_t shownDay);
+
+}  // namespace calvenor
