@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/scaling.h"
 #include "screens/layout.h"
+#include "screens/monthview.h"
 #include "screens/mainscrn.h"
 #include "screens/repaint.h"
 #include "screens/screenmap.h"
@@ -617,8 +618,9 @@ void TMonthScreen::PaintMonth() {
 
   // The month itself.
   Records.WorkstationInfo.DateText = FormatDate(State.SelectedDay, false, true);
-  // The day cells of the month are painted here by the month view; the map
-  // of what they show goes to its file once they are.
+  // The month's cells; a read that failed was reported by the reader and the
+  // cells show what was read. The map of what they show goes to its file.
+  if (State.SelectedDay > 0) (void)PaintMonthOf(*MonthScreenImage->Canvas(), State.SelectedDay);
   const platform::IoStatus mapStatus = MonthMap.Flush();
   if (!mapStatus.ok()) ReportIOError(mapStatus, "MSPMM");
 
