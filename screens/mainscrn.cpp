@@ -93,6 +93,7 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
   BuildMainMenu();
   BuildControls();
   WireSwitches();
+  WireMonthView();
   SetKeyPreview(true);
 
   TrayIconMenu = new TPopupMenu(this);

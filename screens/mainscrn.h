@@ -37,6 +37,7 @@
 #include "platform/timers.h"
 #include "platform/trayicon.h"
 #include "platform/menus.h"
+#include "screens/daymove.h"
 #include "screens/screenstate.h"
 #include "screens/smallcal.h"
 
@@ -154,6 +155,8 @@ class TMonthScreen : public platform::TForm {
   // buttons shown, the memo, the small calendars; then the month. Ends with
   // the slow-paint warning when it took longer than "/AV=" seconds.
   void PaintMonth();
+  // Moves the selected day (whole days, a month or today) and repaints.
+  void MoveSelectedDay(const TDayMove& move);
   // The grid pen colour of the current mode, also kept as the frame colour.
   platform::TColor GetPenColor();
   // The rules under the day-list header and above the memo pane.
@@ -238,6 +241,11 @@ class TMonthScreen : public platform::TForm {
   void CompactLayout();
   void DrawDayListIcons();
   void WireSwitches();
+  // The month view's navigation: the selected day moved (whole days, a
+  // month or today) and the view repainted; the Up/Down and Today buttons.
+  void WireMonthView();
+  void UpDnBtnClick(platform::TObject* Sender);
+  void TodayBtnClick(platform::TObject* Sender);
   void ApplyCompactSwitch(const TCompactSwitch& s);
   void LeaveCompactLayout();
   void DrawSmallCalendar(platform::TImage* image, TSmallCal which);
