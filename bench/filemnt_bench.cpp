@@ -77,13 +77,13 @@ void BM_RebuildDamagedSchedule(benchmark::State& state) {
   if (!platform::ReadWholeFile(s.daf(), bytes, size_t(1) << 30).ok()) return state.SkipWithError("read failed");
   bytes.insert(size_t(1000) * TEventRecord::kSize, std::string(333, 'g'));
   bytes.append(500, 'x');
-  const TRebuildSpec spec{int(TEventRecord::kSize), std::string(TEventRecord::kSize, '\0'), "FMRB", -1};
+  const TRecordFileShape shape{int(TEventRecord::kSize), std::string(TEventRecord::kSize, '\0'), "FMRB", -1};
   for (auto _ : state) {
     state.PauseTiming();
     if (!platform::ReplaceFile(damaged, bytes, platform::FileDurability::kVisible).ok())
       return state.SkipWithError("write failed");
     state.ResumeTiming();
-    if (RebuildRecordFile(damaged, spec).Result != TRebuildResult::kRepaired)
+    if (RebuildRecordFile(damaged, shape).Result != TRebuildResult::kRepaired)
       return state.SkipWithError("rebuild failed");
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));

@@ -77,23 +77,23 @@ class BufferedOut {
 
 }  // namespace
 
-TRebuildReport RebuildRecordFile(std::string_view pathIn, const TRebuildSpec& spec) {
+TRebuildReport RebuildRecordFile(std::string_view pathIn, const TRecordFileShape& shape) {
   TRebuildReport report;
   const std::string path = ResolveDataPath(pathIn);
-  const size_t recSize = size_t(spec.RecordSize);
+  const size_t recSize = size_t(shape.RecordSize);
   FileInfo info;
   if (!platform::GetFileInfo(path, info).ok() || !info.exists || !info.is_regular) return report;
 
   // A file is rewritten only when the copy surely fits beside it.
-  if (spec.FreeSpace >= 0 && (info.size == 0 || info.size >= spec.FreeSpace)) {
-    ShowDialog(GetText(345) + " " + std::to_string(info.size) + " (" + std::to_string(spec.FreeSpace) + ")", 1,
+  if (shape.FreeSpace >= 0 && (info.size == 0 || info.size >= shape.FreeSpace)) {
+    ShowDialog(GetText(345) + " " + std::to_string(info.size) + " (" + std::to_string(shape.FreeSpace) + ")", 1,
                GetText(29));
     report.Result = TRebuildResult::kNoSpace;
     return report;
   }
 
   const auto fail = [&](const IoStatus& st, char step) {
-    ReportIOError(st, Tag(spec.TagPrefix, step));
+    ReportIOError(st, Tag(shape.TagPrefix, step));
     report = TRebuildReport{};
     report.Result = TRebuildResult::kFailed;
     return report;
@@ -117,7 +117,7 @@ TRebuildReport RebuildRecordFile(std::string_view pathIn, const TRebuildSpec& sp
   size_t start = 0, searchFrom = 0;
   int32_t records = 0;
   bool record0Whole = true;
-  const std::string record0 = spec.Record0.size() == recSize ? spec.Record0 : std::string(recSize, '\0');
+  const std::string record0 = shape.Record0.size() == recSize ? shape.Record0 : std::string(recSize, '\0');
   const auto putRecord = [&](std::string_view rec) {
     if (records == 0 && !record0Whole) {
       out.Add(record0);

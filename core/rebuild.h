@@ -49,7 +49,7 @@ struct TRebuildReport {
 };
 
 // What a rebuild needs to know of a record file.
-struct TRebuildSpec {
+struct TRecordFileShape {
   int RecordSize = 0;       // 1024 events, 2048 cards
   std::string Record0;      // the bytes put in place of a damaged record 0
   std::string_view TagPrefix;  // "FMRB" events, "FMRBPR" cards: + 1 read, 2 write, 3 BUILDERR, 5 swap
@@ -61,7 +61,7 @@ struct TRebuildSpec {
 };
 
 // Repairs the record file at `path` as described above.
-TRebuildReport RebuildRecordFile(std::string_view path, const TRebuildSpec& spec);
+TRebuildReport RebuildRecordFile(std::string_view path, const TRecordFileShape& shape);
 
 // The free bytes of the data directory's file system, -1 when they cannot
 // be read.

@@ -64,8 +64,8 @@ class RebuildTest : public testing::Test {
     Paths = TPathTable{};
   }
   std::string PathOf(const std::string& name) const { return (dir_.path() / name).string(); }
-  TRebuildSpec Events(int64_t freeSpace = -1) const {
-    return TRebuildSpec{int(TEventRecord::kSize), ClearedEvent(), "FMRB", freeSpace};
+  TRecordFileShape Events(int64_t freeSpace = -1) const {
+    return TRecordFileShape{int(TEventRecord::kSize), ClearedEvent(), "FMRB", freeSpace};
   }
 
   test::TempDir dir_;
