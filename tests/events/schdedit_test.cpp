@@ -27,12 +27,7 @@ using namespace platform;
 int Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
 
 // Every file of the data directory with its bytes.
-std::map<std::string, std::string> DataSet(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file()) files[entry.path().lexically_relative(dir).string()] = test::ReadFile(entry.path());
-  return files;
-}
+std::map<std::string, std::string> DataSet(const fs::path& dir) { return test::ReadFilesUnder(dir); }
 
 class EditorTest : public test::OfficeTest {
  protected:

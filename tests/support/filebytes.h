@@ -3,6 +3,7 @@
 // program wrote.
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@ namespace calvenor::test {
 
 // The bytes of a file ("" when it cannot be read).
 std::string ReadFile(const std::filesystem::path& path);
+
+// Every file under `dir` (its path relative to `dir`) with its bytes: a
+// data set to compare before and after an action that must write nothing.
+std::map<std::string, std::string> ReadFilesUnder(const std::filesystem::path& dir);
 
 // Replaces (or creates) a file with exactly `bytes`.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
