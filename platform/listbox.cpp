@@ -1,6 +1,8 @@
 #include "platform/listbox.h"
 
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -16,33 +18,106 @@ namespace calvenor::platform {
 
 namespace {
 
-constexpr int kTextRole = Qt::UserRole + 1;  // the line as program text
-constexpr int kDataRole = Qt::UserRole + 2;  // the attached object
+// One line of a list box: its text as program text and the number attached.
+struct Line {
+  std::string text;
+  intptr_t data = 0;
+};
 
-class ListWidget : public internal::Hooked<QListWidget> {
+// The lines of one list box. The view sees `published` rows; while the list
+// is being updated (BeginUpdate), lines added at the end are only counted and
+// announced to the view in one step, and any other change is announced as a
+// reset, so filling a list of many lines costs no view work per line.
+class LineModel : public QAbstractListModel {
  public:
-  using Hooked<QListWidget>::Hooked;
+  std::vector<Line> lines;
+  int published = 0;
+  int updateDepth = 0;
+  bool resetPending = false;
+
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : published; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= int(lines.size())) return {};
+    if (role == Qt::DisplayRole) return internal::FromCp1252(lines[size_t(index.row())].text);
+    return {};
+  }
+
+  // Announces to the view what changed since the last announcement.
+  void Publish() {
+    if (resetPending) {
+      beginResetModel();
+      published = int(lines.size());
+      resetPending = false;
+      endResetModel();
+    } else if (published < int(lines.size())) {
+      beginInsertRows(QModelIndex(), published, int(lines.size()) - 1);
+      published = int(lines.size());
+      endInsertRows();
+    }
+  }
+  void Insert(int index, Line line) {
+    if (updateDepth > 0) {
+      if (index != int(lines.size())) resetPending = true;
+      lines.insert(lines.begin() + index, std::move(line));
+      return;
+    }
+    Publish();
+    beginInsertRows(QModelIndex(), index, index);
+    lines.insert(lines.begin() + index, std::move(line));
+    published = int(lines.size());
+    endInsertRows();
+  }
+  void Remove(int index) {
+    if (updateDepth > 0) {
+      lines.erase(lines.begin() + index);
+      resetPending = true;
+      return;
+    }
+    Publish();
+    beginRemoveRows(QModelIndex(), index, index);
+    lines.erase(lines.begin() + index);
+    published = int(lines.size());
+    endRemoveRows();
+  }
+  void ReplaceAll(std::vector<Line> all) {
+    if (updateDepth > 0) {
+      lines = std::move(all);
+      resetPending = true;
+      return;
+    }
+    beginResetModel();
+    lines = std::move(all);
+    published = int(lines.size());
+    resetPending = false;
+    endResetModel();
+  }
+  void Changed(int index) {
+    if (index < published) emit dataChanged(this->index(index), this->index(index));
+  }
+};
+
+class ListView : public internal::Hooked<QListView> {
+ public:
+  using Hooked<QListView>::Hooked;
   bool pressing = false;
+  LineModel* lineModel = nullptr;
 
  protected:
   void mousePressEvent(QMouseEvent* e) override {
     pressing = true;
-    QListWidget::mousePressEvent(e);
+    QListView::mousePressEvent(e);
     pressing = false;
   }
 };
 
-ListWidget* Box(const TListBox* lb) { return static_cast<ListWidget*>(internal::Widget(lb)); }
+ListView* Box(const TListBox* lb) { return static_cast<ListView*>(internal::Widget(lb)); }
 
-std::string ItemText(const QListWidgetItem* item) {
-  return item != nullptr ? item->data(kTextRole).toByteArray().toStdString() : std::string();
-}
-
-QListWidgetItem* MakeItem(const std::string& s, intptr_t data) {
-  auto* item = new QListWidgetItem(internal::FromCp1252(s));
-  item->setData(kTextRole, QByteArray::fromStdString(s));
-  item->setData(kDataRole, qlonglong(data));
-  return item;
+// The view's model with every change announced, so rows, selection and
+// geometry asked of the view match the lines.
+LineModel* Synced(const TListBox* lb) {
+  LineModel* m = Box(lb)->lineModel;
+  m->Publish();
+  return m;
 }
 
 }  // namespace
@@ -109,44 +184,66 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
 class TListBoxItems : public TStrings {
  public:
   explicit TListBoxItems(TListBox* lb) : lb_(lb) {}
-  QListWidget* W() const { return Box(lb_); }
-  int Count() const override { return W()->count(); }
-  std::string Strings(int index) const override { return ItemText(W()->item(index)); }
+  LineModel* M() const { return Box(lb_)->lineModel; }
+  int Count() const override { return int(M()->lines.size()); }
+  std::string Strings(int index) const override {
+    const auto& lines = M()->lines;
+    return index >= 0 && size_t(index) < lines.size() ? lines[size_t(index)].text : std::string();
+  }
   void SetStrings(int index, const std::string& s) override {
-    QListWidgetItem* item = W()->item(index);
-    if (item == nullptr) return;
-    item->setText(internal::FromCp1252(s));
-    item->setData(kTextRole, QByteArray::fromStdString(s));
+    auto& lines = M()->lines;
+    if (index < 0 || size_t(index) >= lines.size()) return;
+    lines[size_t(index)].text = s;
+    M()->Changed(index);
   }
   intptr_t ObjectData(int index) const override {
-    QListWidgetItem* item = W()->item(index);
-    return item != nullptr ? intptr_t(item->data(kDataRole).toLongLong()) : 0;
+    const auto& lines = M()->lines;
+    return index >= 0 && size_t(index) < lines.size() ? lines[size_t(index)].data : 0;
   }
   void SetObjectData(int index, intptr_t data) override {
-    if (QListWidgetItem* item = W()->item(index)) item->setData(kDataRole, qlonglong(data));
+    auto& lines = M()->lines;
+    if (index >= 0 && size_t(index) < lines.size()) lines[size_t(index)].data = data;
   }
   void InsertObject(int index, const std::string& s, intptr_t data) override {
-    W()->insertItem(std::clamp(index, 0, Count()), MakeItem(s, data));
+    M()->Insert(std::clamp(index, 0, Count()), Line{s, data});
   }
   int AddObject(const std::string& s, intptr_t data) override {
+    const auto& lines = M()->lines;
     int index = Count();
     if (lb_->sorted_) {
       // After the last line not greater than s.
-      int lo = 0, hi = Count();
-      while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (CompareText(Strings(mid), s) <= 0) lo = mid + 1;
-        else hi = mid;
-      }
-      index = lo;
+      index = int(std::upper_bound(lines.begin(), lines.end(), s,
+                                   [](const std::string& v, const Line& l) { return CompareText(v, l.text) < 0; }) -
+                  lines.begin());
     }
-    W()->insertItem(index, MakeItem(s, data));
+    M()->Insert(index, Line{s, data});
     return index;
   }
-  void Delete(int index) override { delete W()->takeItem(index); }
-  void Clear() override { W()->clear(); }
-  void BeginUpdate() override { W()->setUpdatesEnabled(false); }
-  void EndUpdate() override { W()->setUpdatesEnabled(true); }
+  void Delete(int index) override {
+    if (index >= 0 && index < Count()) M()->Remove(index);
+  }
+  void Clear() override { M()->ReplaceAll({}); }
+  void BeginUpdate() override {
+    if (M()->updateDepth++ == 0) Box(lb_)->setUpdatesEnabled(false);
+  }
+  void EndUpdate() override {
+    if (M()->updateDepth == 0) return;
+    if (--M()->updateDepth > 0) return;
+    auto* w = Box(lb_);
+    const int current = w->currentIndex().row();
+    const bool reset = M()->resetPending;
+    M()->Publish();
+    // A reset forgets the current line; the line at its place becomes current
+    // again, as when the lines had changed one at a time.
+    if (reset && current >= 0 && current < Count()) {
+      lb_->settingIndex_ = true;
+      w->selectionModel()->setCurrentIndex(M()->index(current),
+                                           lb_->multiSelect_ ? QItemSelectionModel::NoUpdate
+                                                             : QItemSelectionModel::ClearAndSelect);
+      lb_->settingIndex_ = false;
+    }
+    w->setUpdatesEnabled(true);
+  }
 
  private:
   TListBox* lb_;
@@ -154,7 +251,10 @@ class TListBoxItems : public TStrings {
 
 TListBox::TListBox(TComponent* AOwner)
     : TWinControl(AOwner), items_(std::make_unique<TListBoxItems>(this)), canvas_(std::make_unique<TCanvas>()) {
-  auto* w = new ListWidget(this);
+  auto* w = new ListView(this);
+  w->lineModel = new LineModel();
+  w->lineModel->setParent(w);
+  w->setModel(w->lineModel);
   w->setUniformItemSizes(true);
   w->setSelectionMode(QAbstractItemView::SingleSelection);
   w->setItemDelegate(new OwnerDrawDelegate(this));
@@ -163,56 +263,65 @@ TListBox::TListBox(TComponent* AOwner)
   w->setEditTriggers(QAbstractItemView::NoEditTriggers);
   internal::InitControl(this, w, w->viewport(), true);
   SetColor(clWindow);
-  QObject::connect(w, &QListWidget::currentRowChanged, w, [this, w](int) {
-    // A line chosen with the keyboard is a click; a press reports its own.
-    if (!w->pressing && !settingIndex_ && Focused()) Click();
-  });
+  QObject::connect(w->selectionModel(), &QItemSelectionModel::currentRowChanged, w,
+                   [this, w](const QModelIndex&, const QModelIndex&) {
+                     // A line chosen with the keyboard is a click; a press reports its own.
+                     if (!w->pressing && !settingIndex_ && Focused()) Click();
+                   });
   TControl::SetBounds(0, 0, 121, 97);
 }
 
 TListBox::~TListBox() = default;
 
 TStrings* TListBox::Items() { return items_.get(); }
-int TListBox::Count() const { return Box(this)->count(); }
+int TListBox::Count() const { return int(Box(this)->lineModel->lines.size()); }
 TCanvas* TListBox::Canvas() {
   if (canvas_->Font()->Name() != Font()->Name() || canvas_->Font()->Height() != Font()->Height())
     canvas_->Font()->Assign(*Font());
   return canvas_.get();
 }
 
-int TListBox::ItemIndex() const { return Box(this)->currentRow(); }
+int TListBox::ItemIndex() const {
+  Synced(this);
+  return Box(this)->currentIndex().row();
+}
 
 void TListBox::SetItemIndex(int index) {
+  LineModel* m = Synced(this);
   settingIndex_ = true;
   auto* w = Box(this);
-  if (index < 0 || index >= w->count()) {
-    w->setCurrentRow(-1);
+  if (index < 0 || index >= m->published) {
+    w->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     w->clearSelection();
-  } else if (multiSelect_) {
-    w->setCurrentRow(index, QItemSelectionModel::NoUpdate);
   } else {
-    w->setCurrentRow(index);
+    w->selectionModel()->setCurrentIndex(m->index(index), multiSelect_ ? QItemSelectionModel::NoUpdate
+                                                                        : QItemSelectionModel::ClearAndSelect);
   }
   settingIndex_ = false;
 }
 
 bool TListBox::Selected(int index) const {
-  QListWidgetItem* item = Box(this)->item(index);
-  return item != nullptr && item->isSelected();
+  LineModel* m = Synced(this);
+  if (index < 0 || index >= m->published) return false;
+  return Box(this)->selectionModel()->isSelected(m->index(index));
 }
 
 void TListBox::SetSelected(int index, bool selected) {
-  QListWidgetItem* item = Box(this)->item(index);
-  if (item == nullptr) return;
+  LineModel* m = Synced(this);
+  if (index < 0 || index >= m->published) return;
   settingIndex_ = true;
-  if (!multiSelect_ && selected) Box(this)->setCurrentRow(index);
-  else item->setSelected(selected);
+  auto* w = Box(this);
+  if (!multiSelect_ && selected)
+    w->selectionModel()->setCurrentIndex(m->index(index), QItemSelectionModel::ClearAndSelect);
+  else
+    w->selectionModel()->select(m->index(index), selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
   settingIndex_ = false;
 }
 
 int TListBox::SelCount() const {
   if (!multiSelect_) return -1;
-  return int(Box(this)->selectedItems().size());
+  Synced(this);
+  return int(Box(this)->selectionModel()->selectedIndexes().size());
 }
 
 void TListBox::SetMultiSelect(bool on) {
@@ -222,12 +331,11 @@ void TListBox::SetMultiSelect(bool on) {
 
 void TListBox::SetSorted(bool on) {
   if (on && !sorted_) {
-    TStringList sorted;
-    for (int i = 0; i < items_->Count(); ++i) sorted.AddObject(items_->Strings(i), items_->ObjectData(i));
-    sorted.Sort();
-    auto* w = Box(this);
-    w->clear();
-    for (int i = 0; i < sorted.Count(); ++i) w->addItem(MakeItem(sorted.Strings(i), sorted.ObjectData(i)));
+    LineModel* m = Box(this)->lineModel;
+    std::vector<Line> lines = m->lines;
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return CompareText(a.text, b.text) < 0; });
+    m->ReplaceAll(std::move(lines));
   }
   sorted_ = on;
 }
@@ -239,7 +347,10 @@ void TListBox::SetStyle(TListBoxStyle style) {
   Box(this)->doItemsLayout();
 }
 
-void TListBox::RemeasureItems() { Box(this)->doItemsLayout(); }
+void TListBox::RemeasureItems() {
+  Synced(this);
+  Box(this)->doItemsLayout();
+}
 
 void TListBox::SetItemHeight(int height) {
   itemHeight_ = std::max(1, height);
@@ -247,28 +358,27 @@ void TListBox::SetItemHeight(int height) {
 }
 
 int TListBox::TopIndex() const {
-  auto* w = Box(this);
-  const QModelIndex index = w->indexAt(QPoint(1, 1));
+  Synced(this);
+  const QModelIndex index = Box(this)->indexAt(QPoint(1, 1));
   return index.isValid() ? index.row() : 0;
 }
 
 void TListBox::SetTopIndex(int index) {
-  auto* w = Box(this);
-  if (QListWidgetItem* item = w->item(index)) w->scrollToItem(item, QAbstractItemView::PositionAtTop);
+  LineModel* m = Synced(this);
+  if (index >= 0 && index < m->published) Box(this)->scrollTo(m->index(index), QAbstractItemView::PositionAtTop);
 }
 
 int TListBox::ItemAtPos(TPoint p, bool Existing) const {
-  auto* w = Box(this);
-  const QModelIndex index = w->indexAt(QPoint(p.X, p.Y));
+  LineModel* m = Synced(this);
+  const QModelIndex index = Box(this)->indexAt(QPoint(p.X, p.Y));
   if (index.isValid()) return index.row();
-  return Existing ? -1 : w->count();
+  return Existing ? -1 : m->published;
 }
 
 TRect TListBox::ItemRect(int index) const {
-  auto* w = Box(this);
-  QListWidgetItem* item = w->item(index);
-  if (item == nullptr) return {};
-  const QRect r = w->visualItemRect(item);
+  LineModel* m = Synced(this);
+  if (index < 0 || index >= m->published) return {};
+  const QRect r = Box(this)->visualRect(m->index(index));
   return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
@@ -280,6 +390,7 @@ void TListBox::SetBorderStyle(TBorderStyle style) {
 void TListBox::Clear() { items_->Clear(); }
 
 void TListBox::BeforeMouseDown(int x, int y) {
+  Synced(this);
   if (Box(this)->indexAt(QPoint(x, y)).isValid()) Click();
 }
 

@@ -98,6 +98,63 @@ TEST_F(ListFixture, SortingAndMultipleSelectionSwitchAtRunTime) {
   EXPECT_EQ(list->ItemIndex(), -1);
 }
 
+// A list filled inside BeginUpdate/EndUpdate shows every line once the update
+// ends; the selection on lines kept through the update stays on them, and
+// the view asked in the middle of an update sees the lines as they stand.
+TEST_F(ListFixture, LinesChangedDuringAnUpdateReachTheViewWhole) {
+  for (const char* s : {"one", "two"}) list->Items()->Add(s);
+  list->SetMultiSelect(true);
+  list->SetSelected(1, true);
+  list->SetItemIndex(1);
+  form->Show();
+  PumpEvents();
+
+  TStrings* items = list->Items();
+  items->BeginUpdate();
+  items->BeginUpdate();  // updates nest
+  for (int i = 0; i < 1000; ++i) items->AddObject("line " + std::to_string(i), intptr_t(i));
+  items->EndUpdate();
+  EXPECT_EQ(list->Count(), 1002);
+  items->EndUpdate();
+  EXPECT_TRUE(list->Selected(1));  // lines added after it leave it selected
+  EXPECT_EQ(list->ItemIndex(), 1);
+  list->SetTopIndex(900);
+  EXPECT_EQ(list->TopIndex(), 900);
+  EXPECT_EQ(list->ItemAtPos({5, 1}, true), 900);
+
+  // Lines inserted and deleted inside an update, with the view asked between.
+  items->BeginUpdate();
+  items->Insert(0, "first");
+  items->Delete(1);
+  EXPECT_EQ(list->ItemRect(1001).Bottom - list->ItemRect(1001).Top, list->ItemHeight());
+  EXPECT_EQ(list->ItemAtPos({5, 10000}, false), 1002);
+  items->Add("last");
+  items->EndUpdate();
+  EXPECT_EQ(list->Count(), 1003);
+  EXPECT_EQ(Lines().front(), "first");
+  EXPECT_EQ(Lines()[1], "two");
+  EXPECT_EQ(Lines().back(), "last");
+  EXPECT_EQ(items->ObjectData(1001), intptr_t(999));
+
+  // A sorted list filled in an update, out of order, with equal lines kept
+  // in the order they came.
+  list->Clear();
+  list->SetMultiSelect(false);
+  list->SetSorted(true);
+  items->BeginUpdate();
+  for (const char* s : {"pear", "Apple", "fig", "apple", "banana"}) items->AddObject(s, intptr_t(s[1]));
+  items->EndUpdate();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"Apple", "apple", "banana", "fig", "pear"}));
+  EXPECT_EQ(items->ObjectData(1), intptr_t('p'));
+  list->SetItemIndex(3);
+  EXPECT_TRUE(list->Selected(3));
+  items->BeginUpdate();
+  items->Clear();
+  items->EndUpdate();
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_EQ(list->ItemIndex(), -1);
+}
+
 TEST_F(ListFixture, AClickOnALineSelectsItBeforeOnMouseDownAndCountsAsAClick) {
   for (const char* s : {"one", "two", "three"}) list->Items()->Add(s);
   list->SetItemHeight(14);
