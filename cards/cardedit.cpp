@@ -27,6 +27,7 @@
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/keys.h"
+#include "platform/printer.h"
 
 namespace calvenor {
 
@@ -1527,6 +1528,8 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
     OKbtnClick(OKbtn);
   } else if (ctrl && secondChar(721) != 0 && Key == secondChar(721)) {
     PrintClick(Sender);
+  } else if (ctrl && Key == 'L' && Switches.LinePrinterIndex != -99) {
+    PrintAddressLabel();
   } else if (ctrl && Key == VK_F12) {
     ClientBalance->SetEnabled(true);
   } else if (ctrl && !alt && Key == VK_F11) {
@@ -1592,6 +1595,31 @@ void TBigProjectRecord::CalculatorKey(TObject* Sender) {
   } else if (Sender == ClientBalance) {
     ClientBalance->SetText(TrimStr(total).substr(0, 14));
     CardEdited = true;
+  }
+}
+
+void TBigProjectRecord::PrintAddressLabel() {
+  try {
+    platform::TPrinter* p = platform::Printer();
+    const int previous = p->PrinterIndex();
+    p->SetPrinterIndex(Switches.LinePrinterIndex);
+    p->Canvas()->Font()->SetName("courier new");
+    p->Canvas()->Font()->SetSize(10);
+    if (!p->BeginDoc()) {
+      p->SetPrinterIndex(previous);
+      return;
+    }
+    FixPrinterFont(p);
+    const std::string lines[] = {clientFirstName->GetText() + " " + ClientName->GetText(), ClientFirmName->GetText(),
+                                 ClientAdd1->GetText(), ClientAdd2->GetText(),
+                                 ClientAdd3->GetText() + "  " + ClientZip->GetText()};
+    // Five lines a sixty-first of the page apart, from the top left corner.
+    const int step = p->PageHeight() / 61;
+    for (int k = 0; k < 5; ++k) p->Canvas()->TextOut(0, k * step, lines[k]);
+    p->EndDoc();
+    p->SetPrinterIndex(previous);
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "EPRLBL");
   }
 }
 

@@ -185,6 +185,8 @@ class TBigProjectRecord : public platform::TForm {
   void NoteDblClick(platform::TObject* Sender);
   void ColorLetterClick();
   void CalculatorKey(platform::TObject* Sender);
+  // Ctrl+L: the card's address as a label on the line printer.
+  void PrintAddressLabel();
 
   // Editor state.
   std::string NoteFileExt;

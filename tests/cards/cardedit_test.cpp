@@ -22,6 +22,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "events/schdedit.h"
+#include "platform/printer.h"
 #include "platform/station.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/fixtures/cardfixture.h"
@@ -717,6 +718,49 @@ TEST_F(CardEditorTest, EditingKeysMarkTheCardEdited) {
       EXPECT_EQ(f.CardEdited, c.edits) << c.key;
     }
   });
+}
+
+// Ctrl+L prints the card's address as a label on the line printer ("/LP=");
+// without one it prints nothing and counts as typing.
+TEST_F(CardEditorTest, CtrlLPrintsTheAddressLabelOnTheLinePrinter) {
+  const fs::path pdf = dir_ / "LABEL.PDF";
+  platform::Printer()->SetOutputFile(pdf.string());
+  Switches.LinePrinterIndex = 0;
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    f.ClientFirmName->SetText("Smith & Co");
+    f.ClientAdd1->SetText("1 High Street");
+    f.ClientAdd2->SetText("Suite 4");
+    f.ClientAdd3->SetText("Springfield");
+    f.ClientZip->SetText("12345");
+    uint16_t key = 'L';
+    f.FormKeyDown(f.ClientAdd1, key, {platform::ssCtrl});
+  });
+  std::vector<std::string> lines;
+  std::string text = test::PdfText(pdf);
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    // pdftotext lays the page out again: runs of blanks come back as one.
+    std::string line;
+    for (char ch : TrimStr(text.substr(at, end - at)))
+      if (ch != '\f' && !(ch == ' ' && !line.empty() && line.back() == ' ')) line += ch;
+    if (!line.empty()) lines.push_back(line);
+    at = end + 1;
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"Ann Smith", "Smith & Co", "1 High Street", "Suite 4",
+                                             "Springfield 12345"}))
+      << text;
+
+  fs::remove(pdf);
+  Switches.LinePrinterIndex = -99;
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    State.FieldEdited = false;
+    f.CardEdited = false;
+    uint16_t key = 'L';
+    f.FormKeyDown(f.ClientAdd1, key, {platform::ssCtrl});
+    EXPECT_TRUE(f.CardEdited);
+  });
+  EXPECT_FALSE(fs::exists(pdf));
 }
 
 TEST_F(CardEditorTest, EscGivesTheBoxItsTextOnEntryBack) {

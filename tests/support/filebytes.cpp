@@ -1,5 +1,6 @@
 #include "tests/support/filebytes.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -20,6 +21,18 @@ std::map<std::string, std::string> ReadFilesUnder(const std::filesystem::path& d
 void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string PdfText(const std::filesystem::path& path) {
+  std::string text;
+  const std::string command = "pdftotext -layout '" + path.string() + "' - 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buf[4096];
+  size_t got = 0;
+  while ((got = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, got);
+  (void)pclose(pipe);
+  return text;
 }
 
 }  // namespace calvenor::test

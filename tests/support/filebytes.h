@@ -19,4 +19,8 @@ std::map<std::string, std::string> ReadFilesUnder(const std::filesystem::path& d
 // Replaces (or creates) a file with exactly `bytes`.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
+// The text of a printed PDF, laid out as on the page ("" when it cannot be
+// read).
+std::string PdfText(const std::filesystem::path& path);
+
 }  // namespace calvenor::test
