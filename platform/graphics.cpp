@@ -106,9 +106,25 @@ FontEntry& FontFor(const TFont& f) {
   e.lineThickness = std::max(1, int(std::lround(e.raw.lineThickness())));
   e.underlineY = e.ascent + std::max(1, int(std::lround(e.raw.underlinePosition())));
   e.strikeY = e.ascent - std::max(1, int(std::lround(e.raw.xHeight() / 2)));
+  // The glyph and advance of every byte in one pass over the raw font; a
+  // byte without a glyph of its own, or a control character, is measured as
+  // text, as the painter would lay it out.
+  char bytes[256];
+  for (int b = 0; b < 256; ++b) bytes[b] = char(b);
+  const QString all = internal::DecodeForFace(std::string_view(bytes, 256), e.glyphs);
+  QList<quint32> glyphs;
+  QList<QPointF> advances;
+  if (all.size() == 256) {
+    glyphs = e.raw.glyphIndexesForString(all);
+    if (glyphs.size() == 256) advances = e.raw.advancesForGlyphIndexes(glyphs);
+  }
   for (int b = 0; b < 256; ++b) {
-    const char c = char(b);
-    const QString s = internal::DecodeForFace(std::string_view(&c, 1), e.glyphs);
+    if (advances.size() == 256 && glyphs[b] != 0 && all[b].isPrint()) {
+      e.widths[b] = int(std::lround(advances[b].x()));
+      e.glyphIndex[b] = glyphs[b];
+      continue;
+    }
+    const QString s = internal::DecodeForFace(std::string_view(bytes + b, 1), e.glyphs);
     e.widths[b] = int(std::lround(m.horizontalAdvance(s)));
     const QList<quint32> index = e.raw.glyphIndexesForString(s);
     e.glyphIndex[b] = index.isEmpty() ? 0 : index.first();

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <algorithm>
 
+#include "platform/codepage.h"
 #include "platform/forms.h"
 #include "platform/internal/controlimpl.h"
 #include "platform/internal/qtbridge.h"
@@ -189,13 +190,32 @@ TMenuItem* TMenuItem::FindShortCut(TShortCut shortCut) {
   return nullptr;
 }
 
-TMenuItem* TMenuItem::Find(const std::string& nameOrCaption) {
+namespace {
+
+// Whether a caption, read without its accelerator marks, is `plain` (ignoring
+// case), without making the stripped copy.
+bool CaptionIs(const std::string& caption, const std::string& plain) {
+  size_t j = 0;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    if (j == plain.size() || UpperCp1252(caption[i]) != UpperCp1252(plain[j])) return false;
+    ++j;
+  }
+  return j == plain.size();
+}
+
+}  // namespace
+
+TMenuItem* TMenuItem::FindIn(const std::string& name, const std::string& plain) {
   for (TMenuItem* item : items_) {
-    if (SameText(item->Name(), nameOrCaption) || SameText(StripAmpersand(item->caption_), StripAmpersand(nameOrCaption)))
-      return item;
-    if (TMenuItem* found = item->Find(nameOrCaption)) return found;
+    if (SameText(item->Name(), name) || CaptionIs(item->caption_, plain)) return item;
+    if (TMenuItem* found = item->FindIn(name, plain)) return found;
   }
   return nullptr;
+}
+
+TMenuItem* TMenuItem::Find(const std::string& nameOrCaption) {
+  return FindIn(nameOrCaption, StripAmpersand(nameOrCaption));
 }
 
 void TMenuItem::Click() {

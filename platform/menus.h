@@ -75,6 +75,8 @@ class TMenuItem : public TComponent {
 
  private:
   friend class TMenu;
+  // Find with the caption to look for already stripped of its marks.
+  TMenuItem* FindIn(const std::string& name, const std::string& plain);
   friend class TMainMenu;
   friend class TPopupMenu;
   std::unique_ptr<Impl> impl_;
