@@ -440,12 +440,12 @@ void CreateProgramWindows() {
   platform::SetEndRequestHandler([] {
     if (MonthScreen != nullptr) MonthScreen->CloseWithoutQuestions();
   });
-  // The other windows that live as long as the program, in their order:
-  // the event editor, then the flash notice (made by the main window's
-  // start already; there is one for the whole program). The alarm window,
-  // the pop-up message, the Hunt dialog, the card screen and the office
-  // board are made by their own commands when first used.
-  if (!State.FatalStop) RunGuarded([] { EnsureSchedEdit(); });
+  // The flash notice lives as long as the program (made by the main
+  // window's start already; there is one for the whole program). The event
+  // editor, the alarm window, the pop-up message, the Hunt dialog, the card
+  // screen and the office board are made when first used (the editor through
+  // EnsureSchedEdit, and then kept), so the main window shows without
+  // waiting for forms the user has not asked for.
   FlashNotice();
 }
 

@@ -440,8 +440,10 @@ TEST_F(MainWindowTest, ProgramWindowsAreCreatedAndShown) {
   EXPECT_FALSE(State.FatalStop);
   EXPECT_TRUE(MonthScreen->Visible());
   EXPECT_EQ(platform::Application()->HintPause(), 1);
-  EXPECT_NE(SchedEdit, nullptr) << "the event editor lives as long as the program";
+  EXPECT_EQ(SchedEdit, nullptr) << "the event editor is made at its first use";
   EXPECT_NE(BeepMssg, nullptr);
+  TSchedEdit* editor = EnsureSchedEdit();
+  EXPECT_EQ(EnsureSchedEdit(), editor) << "and then kept";
   MonthScreen->Free();
   EXPECT_EQ(SchedEdit, nullptr);
 }
