@@ -27,7 +27,6 @@
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/keys.h"
-#include "platform/printer.h"
 
 namespace calvenor {
 
@@ -1599,28 +1598,10 @@ void TBigProjectRecord::CalculatorKey(TObject* Sender) {
 }
 
 void TBigProjectRecord::PrintAddressLabel() {
-  try {
-    platform::TPrinter* p = platform::Printer();
-    const int previous = p->PrinterIndex();
-    p->SetPrinterIndex(Switches.LinePrinterIndex);
-    p->Canvas()->Font()->SetName("courier new");
-    p->Canvas()->Font()->SetSize(10);
-    if (!p->BeginDoc()) {
-      p->SetPrinterIndex(previous);
-      return;
-    }
-    FixPrinterFont(p);
-    const std::string lines[] = {clientFirstName->GetText() + " " + ClientName->GetText(), ClientFirmName->GetText(),
-                                 ClientAdd1->GetText(), ClientAdd2->GetText(),
-                                 ClientAdd3->GetText() + "  " + ClientZip->GetText()};
-    // Five lines a sixty-first of the page apart, from the top left corner.
-    const int step = p->PageHeight() / 61;
-    for (int k = 0; k < 5; ++k) p->Canvas()->TextOut(0, k * step, lines[k]);
-    p->EndDoc();
-    p->SetPrinterIndex(previous);
-  } catch (const std::exception& e) {
-    ShowExceptionError(e, "EPRLBL");
-  }
+  PrintLinePrinterLabel({clientFirstName->GetText() + " " + ClientName->GetText(), ClientFirmName->GetText(),
+                         ClientAdd1->GetText(), ClientAdd2->GetText(),
+                         ClientAdd3->GetText() + "  " + ClientZip->GetText()},
+                        10, "EPRLBL");
 }
 
 void TBigProjectRecord::ColorLetterClick() {

@@ -401,6 +401,27 @@ void FixPrinterFont(platform::TPrinter* printer) {
   if (printer != nullptr) printer->FitCanvasFont();
 }
 
+void PrintLinePrinterLabel(const std::vector<std::string>& lines, int pointSize, std::string_view where) {
+  try {
+    platform::TPrinter* p = platform::Printer();
+    const int previous = p->PrinterIndex();
+    p->SetPrinterIndex(Switches.LinePrinterIndex);
+    p->Canvas()->Font()->SetName("courier new");
+    p->Canvas()->Font()->SetSize(pointSize);
+    if (!p->BeginDoc()) {
+      p->SetPrinterIndex(previous);
+      return;
+    }
+    FixPrinterFont(p);
+    const int step = p->PageHeight() / 61;
+    for (size_t k = 0; k < lines.size(); ++k) p->Canvas()->TextOut(0, int(k) * step, lines[k]);
+    p->EndDoc();
+    p->SetPrinterIndex(previous);
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, std::string(where));
+  }
+}
+
 void PrintScreen(bool endDocument) {
   platform::TScreen* screen = platform::Screen();
   const platform::TCursor cursor = screen->Cursor();

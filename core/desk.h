@@ -168,6 +168,13 @@ void SetMachineIdentity();
 // keeping the font's point size (the printer's FitCanvasFont).
 void FixPrinterFont(platform::TPrinter* printer);
 
+// Prints an address label on the line printer ("/LP="): the line printer is
+// chosen for the document and the printer in use is chosen again after it;
+// the lines, in "courier new" of `pointSize` points, stand a sixty-first of
+// the page apart from the top left corner. An error is shown with the
+// location code `where`.
+void PrintLinePrinterLabel(const std::vector<std::string>& lines, int pointSize, std::string_view where);
+
 // Prints ScreenBitmap on one page (beginning a document when none is open,
 // stretched into the page unless "/NS"), from memory; ends the document
 // after two seconds when endDocument is set. Frees ScreenBitmap. Errors are

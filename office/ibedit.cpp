@@ -679,26 +679,9 @@ void TIBeditForm::UndoClipboardKey() {
 }
 
 void TIBeditForm::PrintAddressLabel() {
-  try {
-    platform::TPrinter* p = platform::Printer();
-    const int previous = p->PrinterIndex();
-    p->SetPrinterIndex(Switches.LinePrinterIndex);
-    p->Canvas()->Font()->SetName("courier new");
-    p->Canvas()->Font()->SetSize(10);
-    if (!p->BeginDoc()) {
-      p->SetPrinterIndex(previous);
-      return;
-    }
-    const std::vector<std::string> lines = AddressLabelLines(Edits[0]->GetText(), Edits[1]->GetText(),
-                                                             Edits[2]->GetText(), Edits[3]->GetText(),
-                                                             Edits[4]->GetText());
-    const int step = p->PageHeight() / 61;
-    for (size_t k = 0; k < lines.size(); ++k) p->Canvas()->TextOut(0, int(k) * step, lines[k]);
-    p->EndDoc();
-    p->SetPrinterIndex(previous);
-  } catch (const std::exception& e) {
-    ShowExceptionError(e, "IBEDPR");
-  }
+  PrintLinePrinterLabel(AddressLabelLines(Edits[0]->GetText(), Edits[1]->GetText(), Edits[2]->GetText(),
+                                          Edits[3]->GetText(), Edits[4]->GetText()),
+                        ScaledFontSize(10), "IBEDPR");
 }
 
 std::vector<std::string> AddressLabelLines(std::string_view line1, std::string_view line2, std::string_view line3,
