@@ -1,0 +1,618 @@
+#include "screens/daylines.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/holidays.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/suntimes.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/tracelog.h"
+#include "core/textutil.h"
+#include "events/dayscan.h"
+#include "events/recur.h"
+#include "events/schdedit.h"
+
+namespace calvenor {
+
+namespace {
+
+using M = TDayMode;
+
+// `s` padded with blanks, or cut, to exactly n characters.
+std::string Fit(std::string_view s, size_t n) {
+  std::string r(s.substr(0, n));
+  r.resize(n, ' ');
+  return r;
+}
+// `s` right-aligned in n characters (a longer text stays whole).
+std::string Right(std::string_view s, size_t n) {
+  return s.size() >= n ? std::string(s) : std::string(n - s.size(), ' ') + std::string(s);
+}
+// `s` padded on the right to at least n characters.
+std::string Pad(std::string_view s, size_t n) {
+  std::string r(s);
+  if (r.size() < n) r.resize(n, ' ');
+  return r;
+}
+// v with leading zeros to n digits (a negative value keeps its sign).
+std::string Zeros(long long v, int n) {
+  std::string d = std::to_string(v < 0 ? -v : v);
+  if (int(d.size()) < n) d.insert(0, size_t(n - int(d.size())), '0');
+  return v < 0 ? "-" + d : d;
+}
+std::string ZerosText(std::string_view s, size_t n) {
+  return s.size() >= n ? std::string(s) : std::string(n - s.size(), '0') + std::string(s);
+}
+
+char FirstLetterOfText(int n) {
+  const std::string t = GetText(n);
+  return t.empty() ? 0 : t[0];
+}
+
+int PeopleCount(const TEventRecord& rec) {
+  int n = 0;
+  for (const auto& e : rec.Employees)
+    if (!e.empty()) ++n;
+  return n;
+}
+
+std::string JoinPeople(const TEventRecord& rec) {
+  std::string s;
+  for (const auto& e : rec.Employees) {
+    if (e.empty()) continue;
+    if (!s.empty()) s += ",";
+    s += e.str();
+  }
+  return s;
+}
+
+int32_t LineColor(const TEventRecord& rec) {
+  // The colour routines read the event buffer: lend it for the call.
+  ScopedRestore keep(Records.EventRec);
+  Records.EventRec = rec;
+  return EventColor(0);
+}
+
+// Case-insensitive code order, as the list sorts.
+bool LineBefore(const TDayLine& a, const TDayLine& b) {
+  const size_t n = std::min(a.Text.size(), b.Text.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int x = std::toupper(static_cast<unsigned char>(a.Text[i]));
+    const int y = std::toupper(static_cast<unsigned char>(b.Text[i]));
+    if (x != y) return x < y;
+  }
+  return a.Text.size() < b.Text.size();
+}
+
+constexpr size_t kKeyLength = 27;
+
+}  // namespace
+
+TDayListView CurrentDayListView(TDayMode mode, int32_t listDate, int sortKind, int prevSort) {
+  TDayListView v;
+  v.Mode = mode;
+  v.ListDate = listDate;
+  if (mode == M::kToDo) v.ToDoSpan = DaysInMonth(MonthOf(listDate), YearOf(listDate)) - 1;
+  v.LogMode = State.LogMode;
+  v.GenLedgerMode = GenLedgerMode;
+  v.WorkClockView = EditorOpener.WorkClockView;
+  v.CompactMode = State.CompactMode;
+  v.SortKind = sortKind;
+  v.PrevSort = prevSort;
+  v.AlternateSort = Switches.AlternateSort;
+  v.PeopleInDayList = Switches.PeopleInDayList;
+  v.NoEventMarks = Switches.NoEventMarks;
+  v.ReminderOnDueDay = Switches.ReminderOnDueDay;
+  v.PrioritySort = PersonalConfig.Clock24 != 0;
+  v.EuroTimes = PersonalConfig.EuroTimes != 0;
+  v.ShowSunTimes = PersonalConfig.SunTimes != 0;
+  v.CurrencySymbol = State.CurrencySymbol != 0 ? State.CurrencySymbol : '$';
+  v.AccentColor = PersonalConfig.OddsEndsColor;
+  v.EmpIndex = uint8_t(std::clamp(State.ViewEmployeeIndex, 0, 255));
+  v.People = Records.ViewFilter.PersonFilter.str();
+  v.Project = Work.ProjectFilter.str();
+  return v;
+}
+
+void TDayLineBuilder::Add(std::string text, int32_t color) { lines_.push_back({std::move(text), color}); }
+
+void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occurrence) {
+  const M mode = v_.Mode;
+  const bool view = mode == M::kView, todo = mode == M::kToDo, jobs = mode == M::kJobs;
+  const bool viewing = DayViewingMode(mode);
+  const bool picking = !viewing;
+  const int32_t L = v_.ListDate;
+  if (occurrence == 0) occurrence = L;
+  r = std::abs(r);
+  counter_ = std::min(255, counter_ + 1);
+
+  // The prefix: the type letter, "R" on a reminder day, the priority, or a blank.
+  std::string prefix(1, rec.EventType != 0 ? rec.EventType : ' ');
+  const bool reminderDay = rec.RemindDate != 0 && L == rec.RemindDate && rec.BeginDate > L;
+  if (reminderDay) prefix = "R";
+  const bool firstOrFifth = IsEventType(rec, 1) || IsEventType(rec, 5);
+  const bool priority = v_.PrioritySort && viewing && firstOrFifth && rec.Priority != 'z' && rec.Priority != 0 &&
+                        !v_.AlternateSort;
+  if (priority) prefix = std::string(1, rec.Priority);
+  if (v_.GenLedgerMode || (!rec.Glyph.empty() && view)) prefix = " ";
+
+  // The line's times.
+  int lb = rec.BeginTime, le = rec.EndTime;
+  if ((rec.BeginTime == 0 || rec.BeginDate > L) && mode != M::kRecurring) lb = 2900;
+  if (rec.Holiday != 0) lb = le = 0;
+  if (rec.BeginDate < rec.EndDate && rec.Recurring == 0 && !IsEventType(rec, 3)) {
+    if (rec.BeginDate < L && le > 0) lb = 2400;
+    if (rec.EndDate > L && lb > 0) le = 2400;
+  }
+  if (le == 2400) le = 2359;
+  if (lb == 2400 && v_.EuroTimes) lb = 1;
+
+  // The line's dates.
+  int32_t lbd = rec.BeginDate, led = rec.EndDate;
+  if (rec.Recurring != 0) {
+    lbd = led = occurrence;
+    prefix += "*";
+  }
+
+  // The sort field.
+  const std::string desc1 = rec.Description[0].str();
+  const std::string person1 = rec.Employees[0].str();
+  const std::string projectKey = v_.GenLedgerMode ? rec.GL1.str() : rec.ProjectNum.str();
+  std::string a;
+  if (mode == M::kRecurring && v_.SortKind == 3)
+    a = Fit(desc1, 8);
+  else if (mode == M::kCheque)
+    a = Zeros(rec.CheckNum, 8);
+  else if (v_.GenLedgerMode)
+    a = ZerosText(FormatReal(2, rec.Amount), 8);
+  else
+    a = Zeros(lb == 2400 ? 0 : lb, 4) + Zeros(le, 4);
+  const int32_t V = mode == M::kRecurring ? 0 : lbd;
+  std::string field = todo ? Zeros(V, 6) + a + Zeros(led, 6) : a + Zeros(V, 6) + Zeros(led, 6);
+  const std::string basic = field;
+  if (v_.AlternateSort && view) field = Fit(rec.ProjectNum.str(), 8) + Fit(desc1, 8) + Zeros(rec.BeginTime, 4);
+  if (v_.PeopleInDayList) field = (person1 + field).substr(0, 20);
+  const int T = rec.BeginTime == 2400 ? 0 : lb;
+  const std::string vt = Zeros(V, 6) + Zeros(T, 4);
+  switch (v_.SortKind) {
+    case 1: field = (Fit(person1, 3) + field).substr(0, 20); break;
+    case 2: field = Fit(projectKey, 10) + vt; break;
+    case 3: field = mode == M::kRecurring ? Fit(desc1, 20) : Fit(desc1, 10) + vt; break;
+    case 4: field = Fit(rec.Category.str(), 10) + vt; break;
+    case 5: field = Fit(Zeros(r, 6), 10) + vt; break;
+    default: break;
+  }
+  field = Fit(field, 20);
+  if (v_.PrevSort >= 0 && v_.PrevSort != v_.SortKind) {
+    switch (v_.PrevSort) {
+      case 0: field = field.substr(0, 16) + basic.substr(0, 4); break;
+      case 1: field = field.substr(0, 17) + Fit(person1, 3); break;
+      case 2: field = field.substr(0, 10) + Fit(projectKey, 10); break;
+      case 3: field = field.substr(0, 10) + Fit(desc1, 10); break;
+      case 4: field = field.substr(0, 10) + Fit(rec.Category.str(), 10); break;
+      case 5: field = field.substr(0, 10) + Fit(Zeros(r, 6), 10); break;
+      default: break;
+    }
+  }
+  std::string group = "2 ";
+  if (priority || ((IsEventType(rec, 10) || IsEventType(rec, 11)) && v_.LogMode))
+    group = "1" + std::string(1, rec.Priority != 0 ? rec.Priority : ' ');
+  else if (IsEventType(rec, 16))
+    group = "3 ";
+  const std::string key = group + field;
+  const std::string counter = Zeros(counter_, 3);
+
+  const bool workClockHidden = IsEventType(rec, 16) && rec.BillMark != '-';
+  const bool reminderNoDue = reminderDay && !v_.ReminderOnDueDay;
+  const int32_t color = LineColor(rec);
+  bool firstDone = false;
+  bool numberShifted = false;
+  int32_t lineRec = r;
+
+  auto finish = [&](const std::string& keyed, bool first) {
+    std::string s = Fit(keyed, 118) + Zeros(lineRec, 6) + Fit(first ? rec.Glyph.str() : "", 8);
+    s += char(first ? rec.ItemFlags : (rec.ItemFlags & ~4));
+    Add(std::move(s), color);
+  };
+
+  for (int c = 1; c <= 16; ++c) {
+    std::string W = rec.Description[size_t(c - 1)].str();
+    if (W.empty()) continue;
+    char letter = char('A' + c - 1);
+    if (reminderNoDue) {
+      W = "(" + FormatDate(rec.BeginDate, false, false) + ") " + W;
+      lb = le = 0;
+    }
+    if (c >= 2) {
+      if (viewing && !reminderNoDue)
+        finish(key + counter + letter + "2" + std::string(todo ? 42 : 41, ' ') + W, false);
+      continue;
+    }
+    const std::string recColumn = picking ? Fit(std::to_string(r), 6) : "";
+    if (firstDone) {  // the repeat line after an extra first line
+      finish(key + counter + letter + "1" + recColumn + std::string(41, ' ') + W, true);
+      continue;
+    }
+    firstDone = true;
+    if (reminderDay && v_.ReminderOnDueDay) W.clear();
+    bool restart = false;
+
+    // People.
+    std::string people;
+    const int n = PeopleCount(rec);
+    if (workClockHidden) {
+      people = "    ";
+    } else if (view || mode == M::kCheque || jobs) {
+      if (!rec.GroupCode.empty() && !v_.NoEventMarks)
+        people = "(" + Fit(rec.GroupCode.str(), 3) + ") ";
+      else if (n == 0)
+        people = std::string(6, ' ');
+      else if (n == 1)
+        people = "(" + Fit(person1, 3) + ") ";
+      else if (view || jobs) {
+        W = "(>>>) (" + JoinPeople(rec) + ")";
+        letter = char(64);
+        restart = true;
+      } else {
+        people = "(>>>) ";
+      }
+    } else {
+      if (!rec.GroupCode.empty())
+        people = Fit(rec.GroupCode.str(), 4);
+      else if (n == 0)
+        people = "    ";
+      else if (n >= 2)
+        people = ">>> ";
+      else
+        people = Fit(person1, 4);
+    }
+    if (!workClockHidden && reminderDay && v_.ReminderOnDueDay) {
+      W += "(" + GetText(1741) + FormatDate(rec.BeginDate, false, false) + ")";
+      lb = le = 0;
+      letter = char(64);
+      restart = true;
+    }
+    std::string body = people + W;
+
+    // Alarm or cheque.
+    if (view || jobs)
+      body = Right(FormatTime(rec.AlarmTime, false, true, false), 5) + body;
+    else if (mode == M::kCheque)
+      body = std::string(5, ' ') + body;
+
+    // Time, or the money columns in the log.
+    std::string time;
+    if (rec.BeginDate > L) {
+      time = std::string(14, ' ');
+    } else if (v_.LogMode) {
+      const double H = (double(rec.Hours) != 0 && (IsEventType(rec, 9) || IsEventType(rec, 12))) ? double(rec.Hours) : 0;
+      std::string hours = FormatReal(1, H);
+      std::string amount = FormatReal(2, rec.Amount);
+      if (amount == "0.00")
+        amount.clear();
+      else if (!v_.GenLedgerMode)
+        amount = (std::string(1, rec.BillMark != '-' ? ' ' : v_.CurrencySymbol) + amount).substr(0, 12);
+      if (v_.GenLedgerMode && rec.CheckNum != 0) {
+        hours = "  ";
+        if (rec.CheckNum == -32000)
+          hours += std::string(1, FirstLetterOfText(998));
+        else if (rec.CheckNum == -32001)
+          hours += std::string(1, FirstLetterOfText(999));
+        else
+          hours += std::to_string(rec.CheckNum);
+      }
+      amount = (amount + " ").substr(0, 12);
+      if (H == 0 && !v_.GenLedgerMode)
+        time = Right(amount, 14);
+      else if (v_.GenLedgerMode)
+        time = Pad(hours, 5) + Right(amount, 9);
+      else
+        time = Right(hours, 4) + Right(amount, 10);
+    } else if (lb < le || lb == 2400) {
+      time = Right(FormatTime(lb, true, true, false), 6) + "-" + Right(FormatTime(le, true, true, false), 6) + " ";
+    } else {
+      time = Right(FormatTime(lb, true, true, false), 6) + std::string(8, ' ');
+    }
+    body = time + body;
+
+    // Project.
+    if (!v_.CompactMode) {
+      const std::string project = v_.GenLedgerMode ? rec.GL1.str() : workClockHidden ? "" : rec.ProjectNum.str();
+      body = Fit(project, 13) + body;
+    }
+
+    // Status.
+    std::string status;
+    if (workClockHidden)
+      status = "  ";
+    else if (rec.Deleted != 0)
+      status = view ? "- " : Fit(GetText(247), 4);
+    else if (rec.ChequeCleared != 0 && v_.GenLedgerMode)
+      status = view ? "^ " : Fit(GetText(1655).substr(0, 3), 4);
+    else if (view || mode == M::kCheque || jobs)
+      status = Fit(prefix, 2);
+    else if (todo)
+      status = Fit(FormatDate(rec.Recurring != 0 ? occurrence : rec.BeginDate, false, false), 10);
+    else
+      status = Fit(prefix, 4);
+    body = status + body;
+    body = recColumn + body;
+
+    // A work-clock companion's line carries the record before it.
+    if (workClockHidden && !numberShifted) {
+      lineRec = r - 1;
+      numberShifted = true;
+    }
+    finish(key + counter + letter + "1" + body, true);
+    if (restart) c = 0;  // the description follows on the repeat line
+  }
+}
+
+void TDayLineBuilder::AddHoliday(std::string_view text, std::string_view symbol) {
+  if (text.empty() || text[0] == '<') return;
+  const bool digit = text[0] >= '0' && text[0] <= '9';
+  if (digit && symbol != "CROSS") return;
+  std::string s = std::string(24, ' ') + char(3) + std::string(42, ' ') + Fit(text, 41) + Right("000000", 16) +
+                  Fit(digit ? "" : symbol, 8) + char(0);
+  Add(std::move(s), digit ? EventColor(255) : v_.AccentColor);
+}
+
+void TDayLineBuilder::AddSunLine(std::string_view sunText) {
+  std::string s = std::string(1, char(1)) + std::string(24, ' ') + std::string(42, ' ') + Fit(sunText, 41) +
+                  Right("000000", 16) + std::string(8, ' ') + char(0);
+  Add(std::move(s), EventColor(255));
+}
+
+std::vector<TDayLine> TDayLineBuilder::Finish() {
+  std::vector<TDayLine> out = lines_;
+  std::stable_sort(out.begin(), out.end(), LineBefore);
+  for (TDayLine& l : out) l.Text = l.Text.size() > kKeyLength ? l.Text.substr(kKeyLength, 106) : std::string();
+  return out;
+}
+
+bool DayListCandidate(const TDayListView& v, int16_t start, uint8_t span, uint8_t remind) {
+  if (v.Mode == M::kJobs) return true;
+  if (v.Mode == M::kRecurring) return start < 0;
+  const int32_t L = v.ListDate, S = start;
+  if (S <= 0) return false;
+  if (S <= L && (L - S <= span || span == 255)) return true;
+  if (remind != 0 && S - remind == L) return true;
+  return v.Mode == M::kToDo && L <= S && S <= L + v.ToDoSpan;
+}
+
+bool DayListShows(const TDayListView& v, const TEventRecord& rec) {
+  const M m = v.Mode;
+  if (rec.Deleted != 0 && (m == M::kView || m == M::kToDo || m == M::kZip || m == M::kClone || m == M::kJobs))
+    return false;
+  if (m == M::kJobs && (rec.JobFlag != 0 || rec.JobNum == 0)) return false;
+  if (m == M::kToDo && !IsEventType(rec, 1) && !IsEventType(rec, 5)) return false;
+  if ((m == M::kDelete || m == M::kZip || m == M::kClone) && rec.RemindDate != 0 && rec.RemindDate == v.ListDate)
+    return false;
+  if (rec.Recurring != 0 && m != M::kRecurring) return false;
+  if (!EventMatches(PeopleOf(rec), MakeEventFilter(v.EmpIndex, v.People, v.Project, 0, 0))) return false;
+  if (m != M::kView && m != M::kToDo && m != M::kCheque && rec.BillMark != '-' && IsEventType(rec, 16)) return false;
+  if ((v.GenLedgerMode || (v.LogMode && IsEventType(rec, 13))) && m != M::kToDo &&
+      ((rec.GL1.empty() && rec.GL2.empty()) || !v.GenLedgerMode))
+    return false;
+  if (m == M::kCheque && (rec.CheckNum <= 0 || rec.Payee.empty())) return false;
+  if (v.LogMode && !v.GenLedgerMode && v.WorkClockView != IsEventType(rec, 17)) return false;
+  return true;
+}
+
+IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vector<TDayLine>& lines,
+                       int32_t& lastRecord) {
+  TDayLineBuilder b(v);
+  IoStatus result = IoStatus::Ok();
+  lastRecord = 0;
+  CalSetReader reader;
+  if (CalSetExists(dafPath)) {
+    result = reader.Open(dafPath, "SI1");
+    int32_t count = 0;
+    if (result.ok()) result = reader.RecordCount(count);
+    if (result.ok() && count > 1) {
+      lastRecord = std::min<int32_t>(count - 1, kMaxCalRecordNum);
+      TCalIndexRecord block;
+      TEventRecord rec;
+      const int blocks = CalIndexBlock(lastRecord) + 1;
+      for (int k = 0; k < blocks; ++k) {
+        reader.SetTag("SI1");
+        bool pastEnd = false;
+        IoStatus st = reader.ReadIndexBlock(k, block, &pastEnd);
+        if (!st.ok()) {
+          if (result.ok()) result = st;
+          continue;
+        }
+        if (pastEnd) break;
+        const int32_t base = int32_t(k) * kIndexSlots;
+        const int slots = int(std::min<int32_t>(kIndexSlots, lastRecord - base));
+        reader.SetTag("SI2");
+        for (int s = 0; s < slots; ++s) {
+          const int16_t start = block.StartDays[size_t(s)];
+          const uint8_t span = block.Spans[size_t(s)];
+          if (!DayListCandidate(v, start, span, block.RemindLeads[size_t(s)])) continue;
+          const int32_t n = base + s + 1;
+          st = reader.ReadRecord(n, rec);
+          if (!st.ok()) {
+            if (result.ok()) result = st;
+            continue;
+          }
+          // A capped span says only "255 days or more": the record tells how far.
+          if (v.Mode != M::kJobs && v.Mode != M::kRecurring && span == 255 && start > 0 &&
+              v.ListDate - start > 255 && rec.EndDate < v.ListDate && !(v.Mode == M::kToDo && start >= v.ListDate))
+            continue;
+          if (DayListShows(v, rec)) b.AddEvent(rec, n);
+        }
+      }
+    } else if (!result.ok()) {
+      ReportIOError(result, "SI1");
+    }
+  }
+
+  // Recurring occurrences from the table.
+  if (!v.LogMode && v.Mode != M::kRecurring && v.Mode != M::kJobs) {
+    const TRecurQuery query = MakeRecurQuery(v.EmpIndex, v.Project, v.People, "");
+    const int todoSpan = v.Mode == M::kToDo ? v.ToDoSpan : 0;
+    TDayFactsBack facts(v.ListDate + todoSpan);
+    TEventRecord rec;
+    for (int e = 1; e <= RecurTable.Count(); ++e) {
+      const TRecurEntry& entry = RecurTable.Entry(e);
+      const int days = std::max<int>(1, entry.DaysInEvent);
+      for (int back = 0; back < todoSpan + days; ++back) {
+        const int32_t d = v.ListDate + todoSpan - back;
+        if (!RecurOccurrence(e, facts.Get(back), query, rec)) continue;
+        const int32_t exceptionDay = v.Mode == M::kToDo ? d : v.ListDate;
+        if (IsExceptionDate(e, exceptionDay)) continue;
+        if (v.Mode == M::kToDo && !IsEventType(rec, 1) && !IsEventType(rec, 5)) continue;
+        rec.Recurring = 1;
+        b.AddEvent(rec, entry.RecNum, d);
+        if (v.Mode != M::kToDo) break;
+      }
+    }
+  }
+
+  // Holiday and sun-time lines of the day view.
+  if (v.Mode == M::kView && !v.LogMode) {
+    const auto& pc = PersonalConfig;
+    Paths.HolidayText.clear();
+    if ((pc.ChristianDates || pc.ChristmasEaster) && ChristianHolidays(v.ListDate))
+      b.AddHoliday(Paths.HolidayText.view(), "CROSS");
+    Paths.HolidayText.clear();
+    if (pc.JewishDates && HebrewDate(v.ListDate)) b.AddHoliday(Paths.HolidayText.view(), "STARDAVD");
+    Paths.HolidayText.clear();
+    if (pc.MuslimDates && IslamicDate(v.ListDate)) b.AddHoliday(Paths.HolidayText.view(), "MUSLIM");
+    Paths.HolidayText.clear();
+    if (v.ShowSunTimes) b.AddSunLine(SunriseSunset(v.ListDate));
+  }
+  lines = b.Finish();
+  return result;
+}
+
+int32_t DayLineRecNum(std::string_view line) {
+  if (line.size() < 97) return 0;
+  int32_t n = 0;
+  for (char ch : line.substr(91, 6)) {
+    if (ch == ' ') continue;
+    if (ch < '0' || ch > '9') return 0;
+    n = n * 10 + (ch - '0');
+  }
+  return n;
+}
+
+int DayLineBeginTime(std::string_view line) {
+  if (line.size() < 21) return 0;
+  std::string t;
+  for (char ch : line.substr(15, 6))
+    if (ch != ' ') t += ch;
+  return t.empty() ? 0 : ParseTime(t);
+}
+
+std::string DayLineGlyph(std::string_view line) {
+  if (line.size() < 105) return {};
+  std::string g(line.substr(97, 8));
+  while (!g.empty() && g.back() == ' ') g.pop_back();
+  while (!g.empty() && g.front() == ' ') g.erase(0, 1);
+  return g;
+}
+
+uint8_t DayLineFlags(std::string_view line) { return line.size() >= 106 ? uint8_t(line[105]) : 0; }
+
+bool DayLineContinues(std::string_view line) {
+  return line.size() >= 41 && line.substr(0, 41).find_first_not_of(' ') == std::string_view::npos;
+}
+
+int32_t MoveDayDelta(int32_t day, int delta, int32_t today) {
+  if (delta == 9) return today;
+  if (delta == 30 || delta == -30) {
+    int m = MonthOf(day) + (delta > 0 ? 1 : -1), y = YearOf(day), d = DayOf(day);
+    if (m == 13) m = 1, ++y;
+    if (m == 0) m = 12, --y;
+    d = std::min(d, DaysInMonth(m, y));
+    return DayNumberOfDate(y, m, d);
+  }
+  return day + delta;
+}
+
+void ChooseDaySort(int chosen, int& sort, int& prevSort) {
+  prevSort = (sort == 0 && chosen == 0) ? -1 : sort;
+  sort = chosen;
+}
+
+int HeaderClickSort(TDayMode mode, bool logMode, bool genLedger, int x, int y) {
+  if (y <= 80) return -1;
+  if (mode == M::kView) {
+    if (x >= 16 && x <= 74) return 2;
+    if (x >= 126 && x <= 169 && !logMode) return 0;
+    if (x >= 174 && x <= 229 && genLedger) return 0;
+    if (x >= 276 && x <= 309) return 1;
+    if (x >= 311 && x <= 414) return 3;
+    return -1;
+  }
+  if (x >= 291 && x <= 324) return 1;  // the person range wins where they overlap
+  if (x >= 2 && x <= 34) return mode == M::kToDo ? 0 : 5;
+  if (x >= 71 && x <= 139) return 2;
+  if (x >= 181 && x <= 234 && !logMode) return 0;
+  if (x >= 321 && x <= 424) return 3;
+  return -1;
+}
+
+int DayTitleText(TDayMode mode) {
+  switch (mode) {
+    case M::kEdit: return 251;
+    case M::kRecurring: return 291;
+    case M::kDelete: return 252;
+    case M::kToDo: return 411;
+    case M::kZip: return 423;
+    case M::kClone: return 429;
+    case M::kJobs: return 1521;
+    case M::kCheque: return 1155;
+    default: return 253;
+  }
+}
+
+int DayCaptionText(TDayMode mode) {
+  switch (mode) {
+    case M::kEdit: return 243;
+    case M::kRecurring: return 290;
+    case M::kZip: return 422;
+    case M::kCheque: return 1154;
+    case M::kClone: return 428;
+    case M::kDelete: return 244;
+    case M::kToDo: return 410;
+    case M::kView: return 242;
+    default: return 0;
+  }
+}
+
+int DayColumnTitleText(TDayMode mode, bool logMode, bool genLedger) {
+  if (mode == M::kView || mode == M::kJobs) return genLedger ? 1004 : logMode ? 606 : 246;
+  if (mode == M::kToDo) return 412;
+  return genLedger ? 1266 : logMode ? 1608 : 245;
+}
+
+std::string DayHeaderDateLine(const TDayListView& v, int32_t day, std::string_view employeeInitials) {
+  std::string s = Tables.DayNames[size_t(DayOfWeek7(day) - 1)].str() + ", " + FormatDate(day, false, false) + " ";
+  if (v.LogMode && v.WorkClockView && v.Mode != M::kZip) s += GetText(1699).substr(1, 20);
+  if (!employeeInitials.empty())
+    s += " " + GetText(32) + " " + std::string(employeeInitials);
+  else if (!v.People.empty())
+    s += " " + GetText(32) + " " + v.People.substr(0, 12) + "...";
+  else if (v.EmpIndex >= 1 && v.EmpIndex <= 50)
+    s += " " + GetText(32) + " " + MainConfig.EmployeeInitials[size_t(v.EmpIndex - 1)].str();
+  if (!v.Project.empty()) s += " (" + GetText(32) + " " + v.Project + ")";
+  return s;
+}
+
+int TimeBarTime(int offset) {
+  if (offset < 0) offset = 0;
+  const int q = int(std::lround(double(offset % 26) * 60 / 26 / 15)) * 15;
+  return q == 60 ? int(std::lround(offset / 26.0)) * 100 : (offset / 26) * 100 + q;
+}
+
+}  // namespace calvenor
