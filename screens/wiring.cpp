@@ -20,6 +20,7 @@
 #include "office/inout.h"
 #include "office/phonedial.h"
 #include "reports/huntparams.h"
+#include "screens/dayscrn.h"
 #include "screens/mainscrn.h"
 
 namespace calvenor {
@@ -54,6 +55,7 @@ void WireProgram() {
   FormEntries.RestoreBackup = [](int generation) { (void)RestoreFromBackup(generation); };
   FormEntries.CardEditor = &RunCardEditor;
   FormEntries.CardRecordText = &CardRecordText;
+  FormEntries.DayScreen = &ShowDayScreen;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }
@@ -68,7 +70,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.ImportExport",
       "FormEntries.HuntDialog",
       "FormEntries.ViewFilter",
-      "FormEntries.DayScreen",
   };
   return names;
 }

@@ -18,6 +18,7 @@
 #include "tests/events/office.h"
 #include "tests/fixtures/recurfixtures.h"
 #include "tests/support/programdir.h"
+#include "tests/support/recordtest.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::test {
@@ -40,6 +41,10 @@ class DayFixture : public testing::Test {
     ASSERT_TRUE(LoadTexts(dir_.path() / "NOTICES.TXT"));
     MakeOfficeFiles(dir_.str());
     SignInToOffice(dir_.str(), "AB");
+    WriteRecordFile(Paths.MainConfigPath.str(), MainConfig);  // the data directory is reachable
+    InitPersonalConfig(DesktopDefaults{});
+    PersonalConfig.ConfirmDelete = 1;
+    for (int d = 1; d <= 7; ++d) Tables.DayNames[size_t(d - 1)] = GetText(176 + d);
     today_ = OfficeToday();
     std::vector<TEventRecord> recs;
     auto item = [&](int type, int begin, int end, int t0, int t1, std::vector<std::string> desc,

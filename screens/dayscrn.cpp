@@ -1,0 +1,1395 @@
+#include "screens/dayscrn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "core/clvdlg.h"
+#include "core/cfgstore.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/desk.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "core/usehtmlhelp.h"
+#include "events/alarms.h"
+#include "events/billing.h"
+#include "events/conflicts.h"
+#include "events/dayscan.h"
+#include "events/eventtypes.h"
+#include "events/moves.h"
+#include "events/notices.h"
+#include "events/recur.h"
+#include "events/schdedit.h"
+#include "events/writer.h"
+#include "platform/clipboard.h"
+#include "platform/clipbitmap.h"
+#include "platform/printer.h"
+
+namespace calvenor {
+
+TDayScreenLinks DayScreenLinks;
+TDayScreenKeep DayScreenKeep;
+
+namespace {
+
+using namespace platform;
+using M = TDayMode;
+
+int R(double x) { return int(std::lround(x)); }
+
+char FirstOf(int text) {
+  const std::string t = calvenor::GetText(text);
+  return t.empty() ? 0 : t[0];
+}
+char SecondOf(int text) {
+  const std::string t = calvenor::GetText(text);
+  return t.size() < 2 ? 0 : t[1];
+}
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+std::string CalPath() { return State.LogMode ? Paths.LogPath.str() : Paths.SchedPath.str(); }
+
+int32_t ModeColor() {
+  if (GenLedgerMode) return PersonalConfig.LedgerGridColor;
+  if (State.LogMode) return PersonalConfig.LogGridColor;
+  return PersonalConfig.GridColor;
+}
+
+void Warn(int text) { (void)ShowDialog(calvenor::GetText(text), 2, "", "", calvenor::GetText(29), 3); }
+
+// The owner rule of marks: an event of another owner is refused when it is
+// locked, or (with "/PU") when it has people and the user is not among them.
+bool OwnerRefuses(const TEventRecord& rec) {
+  if (Switches.AnyoneEditsEvents) return false;
+  const std::string user = State.CurrentUserInitials.str();
+  ScopedRestore keep(Records.EventRec);
+  Records.EventRec = rec;
+  const bool hasPeople = !rec.Employees[0].empty();
+  const bool other = (Switches.WarnOthersEvents && hasPeople && !user.empty() && !rec.Owner.empty() &&
+                      !EventVisibleToUser() && !PersonInEvent(rec, user) && rec.Owner.str() != user) ||
+                     (rec.Locked != 0 && rec.Owner.str() != user);
+  if (other) ShowEventOwnerNotice(calvenor::GetText(1857), calvenor::GetText(777));
+  return other;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Modes
+
+TDayMode DayModeFor(char commandKey, const TDayScreenLinks& links) {
+  if (commandKey != 0 && commandKey == FirstOf(262)) return M::kEdit;
+  if (commandKey != 0 && commandKey == SecondOf(56)) return M::kRecurring;
+  if (links.ZipMode) return M::kZip;
+  if (links.ChequePickMode) return M::kCheque;
+  if (links.CloneMode) return M::kClone;
+  if (commandKey != 0 && commandKey == FirstOf(272)) return M::kDelete;
+  if (commandKey != 0 && commandKey == FirstOf(269)) return M::kToDo;
+  if (commandKey == 13) return M::kView;
+  if (links.JobListMode) return M::kJobs;
+  return M::kNone;
+}
+
+char DayCloseCommand(TDayMode mode, char commandKey, int32_t selectedRecNum, int32_t lastRecord) {
+  char key = 13;
+  switch (mode) {
+    case M::kEdit: key = commandKey == SecondOf(56) ? commandKey : FirstOf(262); break;
+    case M::kRecurring: key = SecondOf(56); break;
+    case M::kDelete: key = FirstOf(272); break;
+    case M::kZip: key = 'Z'; break;
+    case M::kClone: key = 'C'; break;
+    default: break;
+  }
+  const bool maker = mode == M::kEdit || mode == M::kRecurring || mode == M::kView || mode == M::kJobs;
+  if (maker && selectedRecNum > lastRecord) key = FirstOf(261);
+  return key;
+}
+
+bool DayEditingAllowed() {
+  if (Switches.ReadOnlyUser) return false;
+  return !EditorOpener.WorkClockView || State.CurrentUserInitials.str() == MainConfig.MainUserInitials.str();
+}
+
+// ---------------------------------------------------------------------------
+// Changes made from the screen
+
+bool ToggleDayItemFlag(int32_t recNum, int bit) {
+  if (recNum <= 0 || bit < 0 || bit > 1) return false;
+  const bool log = State.LogMode;
+  const std::string path = CalPath();
+  // The editor's record lock first (an editor open on the event, here or on
+  // another station, is waited for), then the calendar lock every writer
+  // takes, so that no move or save lands between the read and the write.
+  ScopedLocks locks;
+  if (!locks.Take(EditorLockName(path, recNum), "DSPM")) return false;
+  if (!locks.Take(log ? "LOG" : "SCHED", "DSPM")) return false;
+  TEventRecord rec;
+  if (!ReadCalRecordInto(path, recNum, rec, log ? "PMC1A" : "PMC1B").ok()) return false;
+  if (OwnerRefuses(rec)) return false;
+  if (rec.Recurring != 0) {
+    Warn(1690);
+    return false;
+  }
+  rec.ItemFlags = uint8_t(rec.ItemFlags ^ (1u << bit));
+  if (!WriteCalRecordFrom(path, recNum, rec, log ? "PMC2A" : "PMC2B").ok()) return false;
+  locks.Release();
+  NotifyEventPeople(rec, recNum);
+  DataChanged = 1;
+  return true;
+}
+
+bool ZipEventToLog(int32_t recNum) {
+  if (recNum <= 0 || State.LogMode) return false;
+  TEventRecord rec;
+  if (!ReadCalRecordInto(Paths.SchedPath.view(), recNum, rec, "DSZR").ok()) return false;
+  const bool unzipping = (rec.ItemFlags & 4) != 0;
+  if (rec.Recurring != 0 && !unzipping) {
+    Warn(1062);
+    return false;
+  }
+  if (unzipping) {
+    {
+      ScopedLocks locks;
+      if (!locks.Take("SCHED", "DSY")) return false;
+      if (!ReadCalRecordInto(Paths.SchedPath.view(), recNum, rec, "DSY").ok()) return false;
+      rec.ItemFlags = uint8_t(rec.ItemFlags & ~4u);
+      if (!WriteCalRecordFrom(Paths.SchedPath.view(), recNum, rec, "DSY").ok()) return false;
+    }
+    ScopedRestore keep(Records.EventRec, rec);
+    (void)DeleteLinkedLogEntry();  // tells the user itself when no single log copy is found
+    DataChanged = 1;
+    return true;
+  }
+  // The writer copies the item to its month's log and marks it zipped, under
+  // its locks; the link key of the log copy goes in WorkStr3.
+  Records.EventRec = rec;
+  Work.WorkStr3 = rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
+  NoteLoadedItem(recNum, 0);
+  ScopedRestore zip(WriterState.ZipMode, true);
+  ScopedRestore oneTime(WriterState.OneTimeCopy, rec.Recurring != 0);
+  ScopedRestore picked(WriterState.SelectedRecNum, recNum);
+  const bool ok = WriteEvent();
+  if (ok) DataChanged = 1;
+  return ok;
+}
+
+bool CopyDayEvents(const std::vector<int32_t>& recNums, int32_t day, bool cut) {
+  const bool log = State.LogMode;
+  const std::string path = CalPath();
+  ScopedLocks locks;
+  if (!locks.Take(log ? "LOG" : "SCHED", "DSWT !!")) return false;
+  TEventClipboard clip;
+  size_t slot = 0;
+  for (int32_t r : recNums) {
+    if (slot >= clip.RecNums.size()) break;
+    if (r <= 0) continue;
+    if (cut) {
+      TEventRecord rec;
+      if (!ReadCalRecordInto(path, r, rec, log ? "WTR1" : "WTR2").ok()) continue;
+      if (!rec.PlanName.empty()) continue;  // an item of a plan stays where it is
+      if (rec.Recurring == 0) {
+        rec.Deleted = 1;
+        if (!WriteCalRecordFrom(path, r, rec, log ? "WTR3" : "WTR4").ok()) continue;
+      }
+    }
+    clip.Day = int16_t(day);
+    clip.RecNums[slot++] = r;
+  }
+  Records.EventClipboard = clip;
+  if (cut) DataChanged = 1;
+  return true;
+}
+
+int PasteDayEvents(int32_t day, int beginTime) {
+  const TEventClipboard clip = Records.EventClipboard;
+  if (clip.Day == 0 || State.LogMode) return 0;
+  const std::string path = Paths.SchedPath.str();
+  ScopedLocks locks;
+  if (!locks.Take("SCHED", "DSRT")) return 0;
+  int written = 0;
+  std::vector<std::pair<TEventRecord, int32_t>> added;
+  for (int32_t r : clip.RecNums) {
+    if (r <= 0) continue;
+    TEventRecord rec;
+    if (!ReadCalRecordInto(path, r, rec, "DRTR2").ok()) continue;
+    if (!rec.PlanName.empty()) continue;
+    if (rec.Recurring != 0)
+      rec.EndDate = int16_t(day + std::max<int>(1, rec.DaysInEvent) - 1);
+    else
+      rec.EndDate = int16_t(rec.EndDate + (day - rec.BeginDate));
+    if (rec.RemindDate != 0) rec.RemindDate = int16_t(day - (rec.BeginDate - rec.RemindDate));
+    rec.BeginDate = int16_t(day);
+    rec.Deleted = 0;
+    rec.Recurring = 0;
+    // The copy is the pasting user's own new item: unlocked, and its people
+    // are told of it.
+    rec.Owner = State.CurrentUserInitials.str();
+    rec.Locked = 0;
+    rec.PlanName.clear();
+    if (beginTime > 0) {
+      ScopedRestore keep(Records.EventRec, rec);
+      MoveContext.MoveOldStartDay = rec.BeginDate;
+      MoveContext.MoveOldEndDay = rec.EndDate;
+      (void)MoveEvent(0, day, beginTime, true);
+      rec = Records.EventRec;
+    }
+    int32_t n = 0;
+    if (!AppendCalRecordFrom(path, rec, "DRTR5", n).ok()) continue;
+    added.emplace_back(rec, n);
+    ++written;
+  }
+  locks.Release();
+  for (const auto& [rec, n] : added) NotifyEventPeople(rec, n);
+  if (written > 0) DataChanged = 1;
+  return written;
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+TDayScreen::TDayScreen(TComponent* AOwner) : TForm(AOwner) {
+  SetName("DayScreen");
+  SetText("Daily Screen");
+  SetBorderStyle(bsSizeable);
+  SetKeyPreview(true);
+  Font()->SetName("Arial");
+  SetClientWidth(662);
+  SetClientHeight(381);
+
+  MainMenu1 = new TMainMenu(this);
+  auto item = [this](TMenuItem* parent, const char* name) {
+    auto* i = new TMenuItem(this);
+    i->SetName(name);
+    parent->Add(i);
+    return i;
+  };
+  DayPrint = item(MainMenu1->Items(), "DayPrint");
+  DayPrintDetail = item(DayPrint, "DayPrintDetail");
+  DayEdit = item(MainMenu1->Items(), "DayEdit");
+  DayEditCut = item(DayEdit, "DayEditCut");
+  DayEditCopy = item(DayEdit, "DayEditCopy");
+  N1 = item(DayEdit, "N1");
+  N1->SetCaption("-");
+  DayEditRcrdNum = item(DayEdit, "DayEditRcrdNum");
+  DaySort = item(MainMenu1->Items(), "DaySort");
+  DaySortChron = item(DaySort, "DaySortChron");
+  DaySortEmp = item(DaySort, "DaySortEmp");
+  DaySortProj = item(DaySort, "DaySortProj");
+  DaySortDesc = item(DaySort, "DaySortDesc");
+  DaySortCat = item(DaySort, "DaySortCat");
+  DaySortRcrd = item(DaySort, "DaySortRcrd");
+  DaySortAmt = item(DaySort, "DaySortAmt");
+  DaySortAmt->SetVisible(false);
+  DayHelp = item(MainMenu1->Items(), "DayHelp");
+  SetMenu(MainMenu1);
+
+  PopMenu = new TPopupMenu(this);
+  auto pop = [this](const char* name) {
+    auto* i = new TMenuItem(this);
+    i->SetName(name);
+    PopMenu->Items()->Add(i);
+    return i;
+  };
+  PopMenuEdit = pop("PopMenuEdit");
+  PopMenuDelete = pop("PopMenuDelete");
+  PopMenuZip = pop("PopMenuZip");
+  PopMenuClone = pop("PopMenuClone");
+  popMenuHighlight = pop("popMenuHighlight");
+  popMenuCompleted = pop("popMenuCompleted");
+
+  DayScreenInfo = new TImage(this);
+  DayScreenInfo->SetName("DayScreenInfo");
+  DayScreenInfo->SetParent(this);
+  EditList = new TListBox(this);
+  EditList->SetName("EditList");
+  EditList->SetParent(this);
+  EditList->SetStyle(lbOwnerDrawFixed);
+  EditList->SetMultiSelect(true);
+  EditList->SetItemHeight(16);
+  auto speed = [this](const char* name) {
+    auto* b = new TSpeedButton(this);
+    b->SetName(name);
+    b->SetParent(this);
+    return b;
+  };
+  LeftBtn = speed("LeftBtn");
+  RightBtn = speed("RightBtn");
+  NewBtn = speed("NewBtn");
+  NewBtn->SetText("+");
+  ExitBtn = speed("ExitBtn");
+  ExitBtn->SetText("x");
+  ExitBtn->Hide();
+  OKbtn = new TBitBtn(this);
+  OKbtn->SetName("OKbtn");
+  OKbtn->SetParent(this);
+  OKbtn->SetBounds(0, 4, 80, 25);
+  CancelBtn = new TBitBtn(this);
+  CancelBtn->SetName("CancelBtn");
+  CancelBtn->SetParent(this);
+  CancelBtn->SetBounds(0, 4, 80, 25);
+  zipEditBox = new TCheckBox(this);
+  zipEditBox->SetName("zipEditBox");
+  zipEditBox->SetParent(this);
+  zipEditBox->SetBounds(0, 30, 120, 17);
+  RcrdNumEntryLabel = new TLabel(this);
+  RcrdNumEntryLabel->SetName("RcrdNumEntryLabel");
+  RcrdNumEntryLabel->SetParent(this);
+  RcrdNumEntryLabel->SetBounds(60, 8, 110, 17);
+  RcrdNumEntry = new TEdit(this);
+  RcrdNumEntry->SetName("RcrdNumEntry");
+  RcrdNumEntry->SetParent(this);
+  RcrdNumEntry->SetBounds(170, 5, 70, 21);
+  PrintDialog1 = new TPrintDialog(this);
+  Timer1 = new TTimer(this);
+  Timer1->SetInterval(1000);
+
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
+  OnKeyPress = [this](TObject* s, char& k) { FormKeyPress(s, k); };
+  OKbtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
+  CancelBtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
+  ExitBtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
+  NewBtn->OnClick = [this](TObject* s) { NewBtnClick(s); };
+  LeftBtn->OnClick = [this](TObject* s) { DirBtnClick(s); };
+  RightBtn->OnClick = [this](TObject* s) { DirBtnClick(s); };
+  EditList->OnDblClick = [this](TObject* s) { EditListDblClick(s); };
+  EditList->OnDrawItem = [this](TWinControl* c, int i, const TRect& r, TOwnerDrawState st) {
+    EditListDrawItem(c, i, r, st);
+  };
+  EditList->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    EditListMouseDown(s, b, sh, x, y);
+  };
+  DayScreenInfo->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    DayScreenInfoMouseDown(s, b, sh, x, y);
+  };
+  zipEditBox->OnClick = [this](TObject* s) { zipEditBoxClick(s); };
+  RcrdNumEntry->OnExit = [this](TObject* s) { RcrdNumEntryExit(s); };
+  DayEditRcrdNum->OnClick = [this](TObject* s) { DayEditRcrdNumClick(s); };
+  DayEditCopy->OnClick = [this](TObject* s) { DayEditCopyClick(s); };
+  DayEditCut->OnClick = [this](TObject* s) { DayEditCutClick(s); };
+  for (TMenuItem* i : {DaySortChron, DaySortEmp, DaySortProj, DaySortDesc, DaySortCat, DaySortRcrd})
+    i->OnClick = [this](TObject* s) { DaySortClick(s); };
+  DayPrintDetail->OnClick = [this](TObject* s) { DayPrintDetailClick(s); };
+  DayHelp->OnClick = [this](TObject* s) { DayHelpClick(s); };
+  PopMenu->OnPopup = [this](TObject* s) { PopMenuPopup(s); };
+  PopMenuEdit->OnClick = [this](TObject* s) { EditListDblClick(s); };
+  PopMenuDelete->OnClick = [this](TObject* s) { EditListDblClick(s); };
+  PopMenuZip->OnClick = [this](TObject* s) { PopMenuCloneClick(s); };
+  PopMenuClone->OnClick = [this](TObject* s) { PopMenuCloneClick(s); };
+  popMenuHighlight->OnClick = [this](TObject* s) { PopMenuCloneClick(s); };
+  popMenuCompleted->OnClick = [this](TObject* s) { popMenuCompletedClick(s); };
+  Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+}
+
+std::string TDayScreen::Line(int i) const {
+  return i >= 0 && i < EditList->Count() ? EditList->Items()->Strings(i) : std::string();
+}
+
+int TDayScreen::CurrentLine() const { return EditList->ItemIndex(); }
+
+int32_t TDayScreen::SelectedLineRecNum() const {
+  const int i = CurrentLine();
+  return i >= 0 && EditList->Selected(i) ? DayLineRecNum(Line(i)) : 0;
+}
+
+std::vector<int32_t> TDayScreen::SelectedRecNums() const {
+  std::vector<int32_t> out;
+  for (int i = 0; i < EditList->Count() && i < 256; ++i) {
+    if (!EditList->Selected(i)) continue;
+    const int32_t r = DayLineRecNum(Line(i));
+    if (r > 0 && (out.empty() || out.back() != r)) out.push_back(r);
+  }
+  return out;
+}
+
+void TDayScreen::SelectOnly(int index) {
+  for (int i = 0; i < EditList->Count(); ++i)
+    if (EditList->Selected(i)) EditList->SetSelected(i, false);
+  if (index >= 0 && index < EditList->Count()) {
+    EditList->SetItemIndex(index);
+    EditList->SetSelected(index, true);
+  }
+}
+
+void TDayScreen::ShowNoRecordNotice() {
+  (void)ShowDialog(calvenor::GetText(1978) + calvenor::GetText(1979), 2, "", "", calvenor::GetText(29), 3);
+}
+
+void TDayScreen::FormShow(TObject*) {
+  const double s = 1.0;  // the screen works in its own pixels
+  SetScaled(State.FormsScaled);
+  SetAutoScroll(false);
+  Screen()->SetCursor(crHourGlass);
+  const auto& area = EditorOpener;
+  formWidth_ = area.FormAreaWidth + 12;
+  formHeight_ = area.FormAreaHeight;
+  const auto& place = PersonalConfig.DayScreenWindow;
+  if (place[0] == 0 || State.CompactMode)
+    SetBounds(area.FormAreaLeft, area.FormAreaTop, formWidth_, formHeight_);
+  else {
+    formHeight_ = place[0];
+    SetBounds(place[2], place[1], formWidth_, formHeight_);
+  }
+  EditList->SetBounds(0, R(101 * s), formWidth_ - R(12 * s),
+                      R(R(formHeight_ - State.FrameHeightExtra - State.FontHeightExtra - 145) * s));
+
+  DayPrint->SetVisible(false);
+  printing_ = false;
+  entryLogMode_ = State.LogMode;
+  DayScreenLinks.ChangedFirstDay = std::min(DayScreenLinks.ChangedFirstDay, State.SelectedDay);
+  DayScreenLinks.ChangedLastDay = std::max(DayScreenLinks.ChangedLastDay, State.SelectedDay);
+  SetColor(clBtnFace);
+  EditList->Font()->SetName("courier new");
+  EditList->Font()->SetPitch(fpFixed);
+  EditList->Font()->SetSize(R(s * ScreenFontScale * 10));
+  EditList->SetColor(PersonalConfig.DailyDetailColor);
+  DayScreenLinks.KeepIndex = 0;
+  DayScreenInfo->SetBounds(0, 0, area.FormAreaWidth - R(4 * s), R(100 * s));
+  DayScreenInfo->Bitmap()->SetSize(area.FormAreaWidth - R(4 * s), R(100 * s));
+
+  RecurringListMode = false;
+  deleteAction_ = clearedAction_ = false;
+  zipEditBox->Hide();
+  RcrdNumEntry->SetText("");
+  RcrdNumEntryLabel->SetCaption(calvenor::GetText(250));
+  DayEdit->SetCaption(calvenor::GetText(48));
+  DayEditRcrdNum->SetCaption(calvenor::GetText(249));
+  DayPrint->SetCaption(calvenor::GetText(721));
+  DayPrintDetail->SetCaption(calvenor::GetText(748));
+  OKbtn->SetCaption(calvenor::GetText(29));
+  CancelBtn->SetCaption(calvenor::GetText(30));
+  DaySort->SetCaption(calvenor::GetText(1842));
+  DaySortEmp->SetCaption(calvenor::GetText(1844));
+  DaySortChron->SetCaption(calvenor::GetText(GenLedgerMode ? 1850 : 1843));
+  DaySortProj->SetCaption(calvenor::GetText(GenLedgerMode ? 1848 : 1845));
+  DaySortDesc->SetCaption(calvenor::GetText(1846));
+  DaySortCat->SetCaption(calvenor::GetText(1847));
+  DaySortRcrd->SetCaption(calvenor::GetText(1849));
+  DayHelp->SetCaption(calvenor::GetText(43));
+  DayEditCopy->SetCaption(calvenor::GetText(86));
+  DayEditCopy->SetEnabled(false);
+  N1->SetVisible(true);
+  DayEditRcrdNum->SetVisible(true);
+  RcrdNumEntry->Hide();
+  RcrdNumEntryLabel->Hide();
+  CancelBtn->Hide();
+  DayEditCut->SetVisible(false);
+  DaySortChron->SetChecked(true);
+  EditList->SetPopupMenu(nullptr);
+
+  // The mode.
+  mode_ = DayModeFor(State.CommandKey, DayScreenLinks);
+  const int caption = DayCaptionText(mode_);
+  if (caption != 0) SetText(calvenor::GetText(caption));
+  auto pickButtons = [this](bool okEnabled) {
+    OKbtn->SetCaption(calvenor::GetText(37));
+    OKbtn->SetEnabled(okEnabled);
+    CancelBtn->Show();
+  };
+  auto scheduleFiles = [] {
+    State.LogMode = false;
+    SelectCalendarFiles();
+  };
+  switch (mode_) {
+    case M::kEdit: pickButtons(false); break;
+    case M::kRecurring:
+      RecurringListMode = true;
+      DayScreenKeep.SortKind = 3;
+      pickButtons(true);
+      scheduleFiles();
+      break;
+    case M::kZip:
+      zipEditBox->SetCaption(calvenor::GetText(427));
+      zipEditBox->SetChecked(PersonalConfig.ZipOption != 0);
+      zipEditBox->Show();
+      pickButtons(true);
+      scheduleFiles();
+      break;
+    case M::kCheque:
+    case M::kClone: pickButtons(true); break;
+    case M::kDelete: pickButtons(false); break;
+    case M::kToDo:
+      OKbtn->SetCaption(calvenor::GetText(30));
+      scheduleFiles();
+      break;
+    case M::kView:
+      if (Switches.DayViewSticky) DayScreenLinks.DayViewDefault = true;
+      OKbtn->SetCaption(calvenor::GetText(DayScreenLinks.WeekScreenOpen ? 1920 : 248));
+      OKbtn->Font()->SetColor(clBlue);
+      break;
+    default: break;
+  }
+  if (mode_ != M::kEdit && mode_ != M::kRecurring && mode_ != M::kZip && mode_ != M::kClone) {
+    N1->SetVisible(false);
+    DayEditRcrdNum->SetVisible(false);
+  }
+  DayPrint->SetVisible(mode_ == M::kView || mode_ == M::kToDo || mode_ == M::kRecurring);
+  DaySort->SetVisible(mode_ == M::kView);
+
+  BuildDayList();
+  Screen()->SetCursor(crDefault);
+
+  LeftBtn->SetBounds(4, 5, 21, 21);
+  RightBtn->SetBounds(29, 5, 21, 21);
+  // The date arrows (single angle quotes: the text has no arrow characters).
+  LeftBtn->SetCaption("\x8b");
+  RightBtn->SetCaption("\x9b");
+  LeftBtn->SetHint(calvenor::GetText(1280));
+  RightBtn->SetHint(calvenor::GetText(1279));
+  LeftBtn->SetVisible(mode_ != M::kRecurring && mode_ != M::kJobs);
+  UpdateRightBtn();
+
+  const int W = area.FormAreaWidth;
+  Canvas()->Font()->SetName(zipEditBox->Font()->Name());
+  Canvas()->Font()->SetSize(zipEditBox->Font()->Size());
+  // The box and the gap before its caption take about 17 pixels; the
+  // caption is measured in the window font, a little narrower than the box's.
+  zipEditBox->SetWidth(Canvas()->TextWidth(zipEditBox->Caption()) * 6 / 5 + 17);
+  zipEditBox->SetLeft(W - zipEditBox->Width() - 10);
+  OKbtn->SetLeft(W - OKbtn->Width() - 10);
+  CancelBtn->SetLeft(OKbtn->Left() - CancelBtn->Width() - 10);
+
+  NewBtn->Hide();
+  if ((mode_ == M::kRecurring || mode_ == M::kView) && DayEditingAllowed()) {
+    if (mode_ == M::kRecurring) {
+      NewBtn->SetBounds(1, 1, 22, 23);
+      NewBtn->SetHint(calvenor::GetText(1659));
+    } else {
+      NewBtn->SetBounds(60, 4, 22, 23);
+      NewBtn->SetHint(calvenor::GetText(1198));
+    }
+    NewBtn->Show();
+  }
+  if (State.CompactMode) {
+    for (TMenuItem* m : {DayPrint, DayEdit, DaySort, DayHelp}) m->SetVisible(false);
+    EditList->SetBounds(0, 15, Width() - 8, Height() - State.FrameHeightExtra - State.FontHeightExtra - 43);
+    OKbtn->SetTop(9999);
+    CancelBtn->SetTop(9999);
+    LeftBtn->Hide();
+    RightBtn->Hide();
+    zipEditBox->Hide();
+  }
+  if (EditList->CanFocus()) EditList->SetFocus();
+}
+
+void TDayScreen::UpdateRightBtn() {
+  RightBtn->SetVisible(mode_ != M::kRecurring && mode_ != M::kJobs &&
+                       !(mode_ == M::kZip && State.SelectedDay >= State.Today) && !State.CompactMode);
+}
+
+void TDayScreen::BuildDayList() {
+  if (State.LogMode) SetLogFileNames(State.SelectedDay);
+  const TDayListView v =
+      CurrentDayListView(mode_, State.SelectedDay, DayScreenKeep.SortKind, DayScreenKeep.PrevSort);
+  std::vector<TDayLine> lines;
+  // A read failure is reported where it happened; what was read is listed.
+  (void)BuildDayLines(v, CalPath(), lines, lastRecord_);
+  DayPrintDetail->SetEnabled(false);
+  EditList->Items()->BeginUpdate();
+  EditList->Clear();
+  for (const TDayLine& l : lines) (void)EditList->Items()->AddObject(l.Text, intptr_t(l.Color));
+  EditList->Items()->EndUpdate();
+  DrawDayHeader();
+  if (EditList->Count() > 0) {
+    DayPrintDetail->SetEnabled(true);
+    for (int i = 0; i < EditList->Count(); ++i)
+      if (EditList->Selected(i)) EditList->SetSelected(i, false);
+  }
+  auto& L = DayScreenLinks;
+  const int n = EditList->Count();
+  if (L.KeepIndex >= 0 && n > 0) {
+    const int below = std::min(L.KeepIndex + 8, n - 1);
+    EditList->SetItemIndex(below);
+    if (L.KeepIndex < n) EditList->SetItemIndex(L.KeepIndex);
+    EditList->SetSelected(EditList->ItemIndex(), false);
+  }
+  if (L.ReselectIndex >= 0 && L.ReselectIndex < n) {
+    SelectOnly(L.ReselectIndex);
+    EditList->SetTopIndex(std::max(EditList->TopIndex(), L.ReselectIndex - 8));
+    L.ReselectIndex = -1;
+  }
+  L.KeepIndex = -1;
+}
+
+void TDayScreen::DrawDayHeader() {
+  const double s = 1.0;
+  const bool ledger = GenLedgerMode, log = State.LogMode;
+  const TDayListView v = CurrentDayListView(mode_, State.SelectedDay, DayScreenKeep.SortKind, DayScreenKeep.PrevSort);
+  const std::string title = calvenor::GetText(DayTitleText(mode_));
+  const bool dateLine = mode_ != M::kToDo && mode_ != M::kRecurring && mode_ != M::kJobs;
+  const std::string date = DayHeaderDateLine(v, State.SelectedDay, State.ViewEmployeeInitials.view());
+  const std::string columns = calvenor::GetText(DayColumnTitleText(mode_, log, ledger));
+
+  if (printing_) {
+    TPrinter* p = Printer();
+    TCanvas* c = p->Canvas();
+    const int pw = p->PageWidth(), ph = p->PageHeight();
+    c->Font()->SetName("Arial");
+    c->Font()->SetStyle({});
+    c->Font()->SetSize(10);
+    c->TextOut(10, 10, calvenor::GetText(725) + " " + std::to_string(p->PageNumber()));
+    c->Pen()->SetColor(clBlack);
+    for (int y : {int(ph * 0.0984251968503937), int(ph / 8.2)}) {
+      c->MoveTo(0, y);
+      c->LineTo(pw - 3, y);
+    }
+    c->Font()->SetStyle(TFontStyles{fsBold});
+    c->Font()->SetSize(15);
+    const int perChar = int(ph / 222);
+    c->TextOut(int(pw * 0.5) - perChar * int(title.size()), int(ph * 0.005), title);
+    if (dateLine) c->TextOut(int(pw * 0.5) - perChar * int(date.size()), int(ph * 0.03125), date);
+    c->Font()->SetName("courier new");
+    c->Font()->SetSize(11);
+    c->Font()->SetPitch(fpFixed);
+    c->Font()->SetStyle({});
+    c->TextOut(4, int(ph * 0.1), columns);
+    return;
+  }
+
+  TCanvas* c = DayScreenInfo->Canvas();
+  const int W = EditorOpener.FormAreaWidth;
+  const int off = int((W - 636) * 0.5);
+  c->Pen()->SetWidth(1);
+  c->Brush()->SetColor(clBtnFace);
+  c->Pen()->SetColor(clBtnFace);
+  c->Rectangle(0, 0, W - 4, R(100 * s));
+  c->Pen()->SetColor(ModeColor());
+  c->Rectangle(1, R(80 * s), W - 4, R(100 * s));
+  TFont* f = c->Font();
+  f->SetColor(PersonalConfig.FrameColor);
+  f->SetName("Arial");
+  f->SetStyle(TFontStyles{fsBold});
+  f->SetPitch(fpDefault);
+  f->SetSize(R(s * ScreenFontScale * 12));
+  c->TextOut(R(320 * s) - int(c->TextWidth(title) * 0.5), R(3 * s), title);
+  if (dateLine) c->TextOut(R(320 * s) - int(c->TextWidth(date) * 0.5), R(28 * s), date);
+  if (mode_ == M::kToDo) {
+    const std::string span = calvenor::GetText(416) + " " + FormatDate(State.SelectedDay, false, false) + " - " +
+                             FormatDate(State.SelectedDay + v.ToDoSpan, false, false);
+    c->TextOut(R(320 * s) - int(c->TextWidth(span) * 0.5), R(53 * s), span);
+  }
+  f->SetPitch(fpFixed);
+  if (mode_ == M::kZip) {
+    f->SetSize(R(s * ScreenFontScale * 7));
+    const std::string z = calvenor::GetText(2008);
+    c->TextOut(R(320 * s) - int(c->TextWidth(z) * 0.5), R(19 * s), z);
+  }
+  const bool bar = mode_ != M::kRecurring && mode_ != M::kToDo && mode_ != M::kJobs;
+  if (bar && !ledger) {
+    f->SetName("Arial");
+    f->SetSize(R(s * ScreenFontScale * 6));
+    for (int n = 1; n <= 23; ++n)
+      c->TextOut(off + 26 * (n % 24 == 0 ? 24 : n), R(48 * s),
+                 std::to_string(n <= 12 || PersonalConfig.EuroTimes ? n : n - 12));
+  }
+  f->SetName("courier new");
+  f->SetSize(R(s * ScreenFontScale * 10));
+  c->Brush()->SetColor(clBtnFace);
+  c->TextOut(R(2 * s), R(81 * s), columns);
+  if (bar) {
+    // The busy quarter hours of the shown day for the view's people. The
+    // map's scan lends the event buffer; it is given back as it was.
+    ScopedRestore keep(Records.EventRec);
+    int emp = State.ViewEmployeeIndex;
+    if (!Records.ViewFilter.PersonFilter.empty())
+      emp = EmployeeIndex(UpperCaseStr(Records.ViewFilter.PersonFilter.view()));
+    DayTimeMap(State.SelectedDay, uint8_t(std::clamp(State.ViewEmployeeIndex, 0, 50)), Work.ProjectFilter.view(),
+               Records.ViewFilter.PersonFilter.view(), 0, uint8_t(std::clamp(emp, 0, 50)));
+    if (!ledger) {
+      c->Pen()->SetColor(f->Color());
+      for (int i = 0; i <= 24; ++i) {
+        c->MoveTo(off + 26 * i + 3, R(59 * s));
+        c->LineTo(off + 26 * i + 3, R(78 * s));
+      }
+      for (int i = 0; i < 24; ++i)
+        for (int j = 1; j <= 4; ++j) {
+          const uint8_t key = Tables.DaySlotTypes[size_t(4 * i + j - 1)];
+          if (key == 0) continue;
+          c->Pen()->SetColor(TypeColor(key));
+          for (int x = off + 26 * i + 6 * j - 1; x <= off + 26 * i + 6 * j + 4; ++x) {
+            c->MoveTo(x, R(61 * s));
+            c->LineTo(x, R(76 * s));
+          }
+        }
+    }
+  }
+  f->SetStyle({});
+  if (State.CompactMode) {
+    f->SetName("arial");
+    f->SetStyle(TFontStyles{fsBold});
+    std::string h = Tables.DayNames[size_t(DayOfWeek7(State.SelectedDay) - 1)].str().substr(0, 3) + ", " +
+                    FormatDate(State.SelectedDay, false, false) + " " +
+                    UpperCaseStr(calvenor::GetText(log ? 105 : 104).substr(1));
+    if (State.ViewEmployeeIndex >= 1 && State.ViewEmployeeIndex <= 50)
+      h += " " + calvenor::GetText(32) + " " + MainConfig.EmployeeInitials[size_t(State.ViewEmployeeIndex - 1)].str();
+    if (mode_ == M::kToDo) h = calvenor::GetText(411);
+    if (mode_ == M::kDelete) h = calvenor::GetText(2060);
+    c->TextOut(0, -1, h + std::string(255, ' '));
+    ExitBtn->SetBounds(PersonalConfig.ScreenWidthLimit - 25, 0, 14, 14);
+    ExitBtn->SetHint(calvenor::GetText(1894));
+    ExitBtn->Show();
+  }
+  DayScreenInfo->Invalidate();
+}
+
+void TDayScreen::EditListDrawItem(TWinControl*, int Index, const TRect& Rect, TOwnerDrawState State_) {
+  TCanvas* c = EditList->Canvas();
+  const std::string line = Line(Index);
+  c->FillRect(Rect);
+  c->Font()->SetColor(TColor(EditList->Items()->ObjectData(Index)));
+  if (State_.Contains(odSelected) && EditList->SelCount() == 1) c->Font()->SetColor(clHighlightText);
+  const uint8_t flags = DayLineFlags(line);
+  TFontStyles style{};
+  if (flags & 1) style = style | fsBold;
+  if (flags & 2) style = style | fsStrikeOut;
+  c->Font()->SetStyle(style);
+  c->TextOut(Rect.Left, Rect.Top, line.substr(0, 97));
+  if (DayLineContinues(line)) {
+    c->Pen()->SetColor(PersonalConfig.BackColor);
+    c->MoveTo(Rect.Left, Rect.Top - 1);
+    c->LineTo(Rect.Right, Rect.Top - 1);
+    c->Pen()->SetColor(ModeColor());
+  } else {
+    c->Pen()->SetColor(clSilver);
+    c->MoveTo(Rect.Left, Rect.Top - 1);
+    c->LineTo(Rect.Right, Rect.Top - 1);
+    c->MoveTo(Rect.Left, Rect.Bottom - 1);
+    c->LineTo(Rect.Right, Rect.Bottom - 1);
+  }
+  const std::string glyph = DayLineGlyph(line);
+  if (mode_ == M::kView && !glyph.empty()) {
+    try {
+      DrawEventPicture(glyph, Rect.Left, Rect.Top + 1, uint8_t(Rect.Bottom - Rect.Top - 2),
+                       uint8_t(Rect.Bottom - Rect.Top - 2), false, false, true, c);
+    } catch (const std::exception& e) {
+      ShowExceptionError(e, "\"MSDLBD2\"");
+    }
+  }
+  if (flags & 4) {
+    const int x = State.CompactMode ? Rect.Right - 11 : Rect.Left + (mode_ == M::kView ? 310 : 320);
+    DrawEventPicture("CHECK", x, Rect.Top + 1, 11, 11, false, false, true, c);
+  }
+}
+
+void TDayScreen::MoveDayDate(int delta) {
+  const int32_t day = MoveDayDelta(State.SelectedDay, delta, State.Today);
+  if (day < 367 || day > 32508) return;  // outside the dates the program names
+  if (State.LogMode) {
+    // A month without a log (that cannot be made) keeps the shown date.
+    SetLogFileNames(day);
+    SelectCalendarFiles();
+    if (!CalSetExists(Paths.LogPath.view())) {
+      SetLogFileNames(State.SelectedDay);
+      return;
+    }
+  }
+  State.SelectedDay = day;
+  SetLogFileNames(State.SelectedDay);
+  DayScreenLinks.ChangedFirstDay = std::min(DayScreenLinks.ChangedFirstDay, day);
+  DayScreenLinks.ChangedLastDay = std::max(DayScreenLinks.ChangedLastDay, day);
+  BuildDayList();
+}
+
+void TDayScreen::DirBtnClick(TObject* Sender) {
+  MoveDayDate(Sender == LeftBtn ? -1 : 1);
+  UpdateRightBtn();
+}
+
+void TDayScreen::DaySortClick(TObject* Sender) {
+  if (GenLedgerMode) return;
+  TMenuItem* items[] = {DaySortChron, DaySortEmp, DaySortProj, DaySortDesc, DaySortCat, DaySortRcrd};
+  int chosen = 0;
+  for (int i = 0; i < 6; ++i) {
+    items[i]->SetChecked(items[i] == Sender);
+    if (items[i] == Sender) chosen = i;
+  }
+  ChooseDaySort(chosen, DayScreenKeep.SortKind, DayScreenKeep.PrevSort);
+  BuildDayList();
+}
+
+void TDayScreen::DayScreenInfoMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
+  if (!DataFilesReachable()) return;
+  headerX_ = X;
+  headerY_ = Y;
+  const int sort = HeaderClickSort(mode_, State.LogMode, GenLedgerMode, headerX_, headerY_);
+  if (sort < 0 || GenLedgerMode) return;
+  TMenuItem* items[] = {DaySortChron, DaySortEmp, DaySortProj, DaySortDesc, DaySortCat, DaySortRcrd};
+  DaySortClick(items[sort]);
+}
+
+void TDayScreen::RunEditor() {
+  EditorOpener.NextEntryPreset.BeginDate = 0;
+  EnsureSchedEdit()->ShowModal();
+  WriterState.SelectedRecNum = 0;
+  EditorOpener.ProjectListRequest = 0;  // the card list after an edit is not offered here yet
+  TimeSlipEventNum = 0;
+}
+
+bool TDayScreen::AskRecurring(int32_t recNum, bool& series) {
+  series = false;
+  bool recurring = false;
+  for (int e = 1; e <= RecurTable.Count(); ++e)
+    if (std::abs(RecurTable.Entry(e).RecNum) == recNum) recurring = true;
+  if (!recurring) return true;
+  if (!Paths.RemoteDir.empty() && !State.InSecondDataDir) {
+    Warn(1648);
+    return false;
+  }
+  const int a = ShowDialog(calvenor::GetText(365) + calvenor::GetText(366) + "\r\n\r\n" + calvenor::GetText(367), 3,
+                           calvenor::GetText(1971), calvenor::GetText(1972), calvenor::GetText(344), 3);
+  if (a == 3 || a == 0) return false;
+  series = a == 2;
+  return true;
+}
+
+void TDayScreen::CancelScreen() {
+  WriterState.SelectedRecNum = -1;
+  if (!((mode_ == M::kView || mode_ == M::kJobs) && DataChanged)) State.SelectedDay = DayScreenLinks.PrevSelectedDay;
+  if (mode_ == M::kView || mode_ == M::kJobs) DayScreenLinks.DayViewDefault = false;
+  closing_ = true;
+  Close();
+}
+
+void TDayScreen::OKbtnClick(TObject* Sender) {
+  if (!DataFilesReachable()) return;
+  EditorOpener.PresetBeginTime = 0;
+  const bool viewing = DayViewingMode(mode_);
+  if (Sender == CancelBtn || Sender == ExitBtn || (EditList->SelCount() > 1 && mode_ != M::kDelete) || viewing) {
+    CancelScreen();
+    return;
+  }
+  if (EditList->SelCount() == 1) DayScreenLinks.ReselectIndex = CurrentLine();
+  const bool oneLine = EditList->SelCount() == 1 && CurrentLine() >= 0;
+  if ((oneLine && WriterState.SelectedRecNum == 0 && DayScreenLinks.QueuedCommandKey != ' ') || Sender == NewBtn) {
+    if (mode_ == M::kEdit || mode_ == M::kRecurring || mode_ == M::kZip || mode_ == M::kCheque) {
+      WriterState.SelectedRecNum = Sender == NewBtn ? lastRecord_ + 1 : SelectedLineRecNum();
+      if (WriterState.SelectedRecNum == 0) return;
+      pickedIndex_ = CurrentLine();
+      if (mode_ == M::kZip) {
+        ZipSelectedEvent();
+        BuildDayList();
+        return;
+      }
+    } else if (mode_ == M::kClone) {
+      EditListDblClick(nullptr);
+      BuildDayList();
+      return;
+    } else if (mode_ == M::kDelete) {
+      deleteAction_ = true;
+      EditListDblClick(nullptr);
+      BuildDayList();
+      SelectOnly(pickedIndex_);
+      return;
+    }
+  }
+  if ((mode_ == M::kEdit || mode_ == M::kZip) && !State.LogMode) {
+    int32_t r = WriterState.SelectedRecNum;
+    const std::string typed = RcrdNumEntry->Text();
+    if (!typed.empty() && typed.find_first_not_of("0123456789") == std::string::npos) r = std::atoi(typed.c_str());
+    bool series = false;
+    if (r > 0 && !AskRecurring(r, series)) {
+      WriterState.SelectedRecNum = 0;
+      return;
+    }
+    if (series) State.CommandKey = SecondOf(56);
+  }
+  if (mode_ == M::kNone) WriterState.SelectedRecNum = 0;
+  if (WriterState.SelectedRecNum < 0) WriterState.SelectedRecNum = 0;
+  closing_ = true;
+  Close();
+}
+
+void TDayScreen::FormClose(TObject*, TCloseAction& Action) {
+  State.CommandKey = DayCloseCommand(mode_, State.CommandKey, WriterState.SelectedRecNum, lastRecord_);
+  if (State.LogMode != entryLogMode_) {
+    State.LogMode = entryLogMode_;
+    SelectCalendarFiles();
+  }
+  EditList->Clear();
+  DayScreenLinks.ZipMode = false;
+  DayScreenLinks.CloneMode = false;
+  RecurringListMode = false;
+  EditorOpener.EditedWasRecurring = false;
+  if (CalFilesHeldOpen()) ReleaseCalFiles();
+  Timer1->SetEnabled(false);
+  SetModalResult(WriterState.SelectedRecNum > 0 ? mrOk : mrCancel);
+  Action = caHide;
+}
+
+void TDayScreen::EditListDblClick(TObject* Sender) {
+  if (!DayEditingAllowed()) return;
+  if (Sender == PopMenuEdit || Sender == PopMenuDelete) {
+    WriterState.SelectedRecNum = popupRecord_;
+    if (Sender == PopMenuEdit)
+      mode_ = M::kEdit;
+    else
+      mode_ = M::kDelete;
+  }
+  const int index = CurrentLine();
+  pickedIndex_ = index;
+  if (index > 0) DayScreenLinks.ReselectIndex = index;
+  if ((mode_ == M::kDelete || deleteAction_ || clearedAction_) && EditList->SelCount() > 0) {
+    const bool several = EditList->SelCount() > 1;
+    for (int32_t r : SelectedRecNums()) {
+      WriterState.SelectedRecNum = r;
+      (void)ToggleEventDone(r, 'D', clearedAction_, State.SelectedDay, several);
+    }
+    if (!State.LogMode) deleteAction_ = clearedAction_ = false;
+    BuildDayList();
+    WriterState.SelectedRecNum = 0;
+    return;
+  }
+  const bool one = EditList->SelCount() == 1 && index >= 0;
+  if (!one && Sender != NewBtn) return;
+  if (mode_ == M::kEdit || mode_ == M::kRecurring) {
+    DayScreenLinks.KeepIndex = index;
+    OKbtnClick(OKbtn);
+    return;
+  }
+  if (mode_ == M::kNone) return;
+  const int32_t r = SelectedLineRecNum();
+  WriterState.SelectedRecNum = r;
+  if (r == 0) {
+    ShowNoRecordNotice();
+    return;
+  }
+  if (mode_ == M::kCheque) return;
+  if (mode_ == M::kZip) {
+    ZipSelectedEvent();
+    BuildDayList();
+    return;
+  }
+  bool series = false;
+  if (!State.LogMode && !AskRecurring(r, series)) return;
+  bool recurring = false;
+  for (int e = 1; e <= RecurTable.Count(); ++e)
+    if (std::abs(RecurTable.Entry(e).RecNum) == r) recurring = true;
+  if (r > lastRecord_) {
+    State.CommandKey = FirstOf(261);
+    EditorOpener.PresetBeginTime = DayLineBeginTime(Line(index));
+  } else {
+    State.CommandKey = (recurring && !series) ? FirstOf(262) : SecondOf(56);
+  }
+  if (mode_ == M::kClone) {
+    State.CommandKey = 'C';
+    WriterState.CloneMode = true;
+  }
+  EditorOpener.PickedLineDate = State.SelectedDay;
+  DayScreenLinks.KeepIndex = index;
+  DataChanged = 0;
+  RunEditor();
+  WriterState.CloneMode = false;
+  if (EditList->Count() > index) EditList->SetSelected(index, false);
+  if (DataChanged || EditorOpener.EditAccepted) BuildDayList();
+  DayScreenLinks.KeepIndex = -1;
+  WriterState.SelectedRecNum = -1;
+}
+
+void TDayScreen::ZipSelectedEvent() {
+  if (!DayEditingAllowed()) return;
+  const int32_t r = WriterState.SelectedRecNum;
+  State.CommandKey = 'Z';
+  if (PersonalConfig.ZipOption == 0 || State.CompactMode) {
+    (void)ZipEventToLog(r);
+  } else {
+    ScopedRestore zip(WriterState.ZipMode, true);
+    RunEditor();
+  }
+  SelectOnly(pickedIndex_);
+  WriterState.SelectedRecNum = 0;
+}
+
+void TDayScreen::EditListMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  if (!DataFilesReachable()) return;
+  const int i = EditList->ItemAtPos({X, Y}, true);
+  if (Button == mbLeft || mode_ == M::kZip) {
+    if (mode_ == M::kEdit || mode_ == M::kDelete) OKbtn->SetEnabled(true);
+    DayEditCopy->SetEnabled(i >= 0);
+    if (i < 0) {
+      if (CurrentLine() >= 0) EditList->SetSelected(CurrentLine(), false);
+      EditList->SetItemIndex(-1);
+    }
+  }
+  if (Button == mbRight && i >= 0 && mode_ == M::kView && DayEditingAllowed()) {
+    SelectOnly(i);
+    popupRecord_ = DayLineRecNum(Line(i));
+    EditList->SetPopupMenu(popupRecord_ != 0 ? PopMenu : nullptr);
+  }
+}
+
+void TDayScreen::PopMenuPopup(TObject*) {
+  PopMenuEdit->SetCaption(calvenor::GetText(1590));
+  PopMenuDelete->SetCaption(calvenor::GetText(1591));
+  PopMenuZip->SetCaption(calvenor::GetText(1592));
+  popMenuHighlight->SetCaption("&" + calvenor::GetText(766));
+  PopMenuClone->SetCaption(calvenor::GetText(1593));
+  popMenuCompleted->SetCaption(calvenor::GetText(1689));
+  PopMenuZip->SetVisible(!State.LogMode);
+  PopMenuDelete->SetVisible(!State.LogMode);
+  popMenuCompleted->SetVisible(true);
+}
+
+void TDayScreen::PopMenuCloneClick(TObject* Sender) {
+  if (!DataFilesReachable() || !DayEditingAllowed()) return;
+  if (Sender == popMenuHighlight) {
+    popMenuCompletedClick(Sender);
+    return;
+  }
+  EditorOpener.NextEntryPreset.BeginDate = 0;
+  WriterState.SelectedRecNum = popupRecord_;
+  if (Sender == PopMenuClone) {
+    ScopedRestore clone(WriterState.CloneMode, true);
+    State.CommandKey = 'C';
+    RunEditor();
+  } else if (PersonalConfig.ZipOption == 0) {
+    (void)ZipEventToLog(popupRecord_);
+  } else {
+    ScopedRestore zip(WriterState.ZipMode, true);
+    State.CommandKey = 'Z';
+    RunEditor();
+  }
+  DataChanged = 1;
+  BuildDayList();
+  WriterState.SelectedRecNum = -1;
+  State.CommandKey = 0;
+  DayScreenLinks.QueuedCommandKey = 0;
+}
+
+void TDayScreen::popMenuCompletedClick(TObject* Sender) {
+  if (!DataFilesReachable() || !DayEditingAllowed()) return;
+  if (ToggleDayItemFlag(popupRecord_, Sender == popMenuHighlight ? 0 : 1)) BuildDayList();
+}
+
+void TDayScreen::NewBtnClick(TObject* Sender) {
+  State.CommandKey = FirstOf(261);
+  if (mode_ == M::kView) {
+    EditorOpener.ReopenEditor = true;
+    EditorOpener.OpenedFromView = true;
+    while (EditorOpener.ReopenEditor) {
+      EditorOpener.ReopenEditor = false;
+      WriterState.SelectedRecNum = 0;
+      EditorOpener.NewEventDate = State.SelectedDay;
+      RunEditor();
+    }
+    if (State.SelectedDay != DayScreenLinks.PrevSelectedDay) DataChanged = 1;
+    BuildDayList();
+  } else {
+    OKbtnClick(Sender);
+  }
+}
+
+void TDayScreen::zipEditBoxClick(TObject*) {
+  if (mode_ != M::kZip) return;
+  PersonalConfig.ZipOption = zipEditBox->Checked() ? 1 : 0;
+  (void)WritePersonalConfig();
+}
+
+void TDayScreen::DayEditRcrdNumClick(TObject*) {
+  RcrdNumEntry->Show();
+  RcrdNumEntryLabel->Show();
+  if (RcrdNumEntry->CanFocus()) RcrdNumEntry->SetFocus();
+}
+
+void TDayScreen::RcrdNumEntryExit(TObject*) {
+  const std::string t = RcrdNumEntry->Text();
+  int32_t n = 0;
+  if (!t.empty() && t.size() < 9 && t.find_first_not_of("0123456789") == std::string::npos) n = std::atoi(t.c_str());
+  WriterState.SelectedRecNum = (n < 1 || n > lastRecord_) ? 0 : n;
+}
+
+void TDayScreen::DayEditCopyClick(TObject*) {
+  if (EditList->SelCount() == 0) {
+    std::unique_ptr<TBitmap> image(GetFormImage());
+    if (image) SetClipboardBitmap(*image);
+    return;
+  }
+  (void)CopyDayEvents(SelectedRecNums(), State.SelectedDay, false);
+  std::string text;
+  for (int i = 0; i < EditList->Count() && i < 256; ++i) {
+    if (!EditList->Selected(i)) continue;
+    const std::string l = Line(i).substr(0, 80);
+    if (text.size() + l.size() + 2 >= Work.ClipboardBuffer.size()) break;
+    text += l + "\r\n";
+  }
+  SetClipboardText(text);
+}
+
+void TDayScreen::DayEditCutClick(TObject*) {
+  if (!DayEditingAllowed() || EditList->SelCount() == 0) return;
+  std::string text;
+  for (int i = 0; i < EditList->Count() && i < 256; ++i)
+    if (EditList->Selected(i)) text += Line(i).substr(0, 80) + "\r\n";
+  if (!CopyDayEvents(SelectedRecNums(), State.SelectedDay, true)) return;
+  SetClipboardText(text);
+  BuildDayList();
+}
+
+void TDayScreen::DayEditPasteClick(TObject*) {
+  if (!DayEditingAllowed()) return;
+  if (State.LogMode) {
+    Warn(1644);
+    return;
+  }
+  const int time = EditList->SelCount() == 1 ? DayLineBeginTime(Line(CurrentLine())) : 0;
+  if (PasteDayEvents(State.SelectedDay, time) > 0) BuildDayList();
+}
+
+void TDayScreen::DayHelpClick(TObject*) {
+  int context = 0;
+  switch (mode_) {
+    case M::kView:
+    case M::kJobs: context = 302; break;
+    case M::kEdit: context = 304; break;
+    case M::kDelete: context = 306; break;
+    case M::kToDo: context = 307; break;
+    case M::kRecurring: context = 309; break;
+    case M::kZip: context = 310; break;
+    case M::kClone: context = 314; break;
+    default: break;
+  }
+  try {
+    (void)HelpCommand(HELP_CONTEXT, context);
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "\"EDHLP\"");
+  }
+}
+
+void TDayScreen::DayPrintDetailClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  PrintDialog1->SetOptions(0);
+  if (!PrintDialog1->Execute()) return;
+  try {
+    PrintDetail(PrintDialog1->PrintRange() == prSelection);
+  } catch (const std::exception& e) {
+    Screen()->SetCursor(crDefault);
+    printing_ = false;
+    ShowExceptionError(e, "\"ERDSPR\"");
+  }
+}
+
+void TDayScreen::PrintDetail(bool selectionOnly) {
+  TPrinter* p = Printer();
+  p->SetOrientation(poPortrait);
+  Screen()->SetCursor(crHourGlass);
+  printing_ = true;
+  TFont* font = p->Canvas()->Font();
+  font->SetStyle({});
+  font->SetPitch(fpFixed);
+  if (!p->Printing() && !p->BeginDoc()) {
+    printing_ = false;
+    Screen()->SetCursor(crDefault);
+    return;
+  }
+  FixPrinterFont(p);
+  DrawDayHeader();
+  const int pageLines = 48;
+  const int lineHeight = int(p->PageHeight() / 54);
+  const int top = int(p->PageHeight() * 0.132802124833997);
+  int lineNo = 1;
+  for (int i = 0; i < EditList->Count(); ++i) {
+    if (selectionOnly && !EditList->Selected(i)) continue;
+    font->SetName("courier new");
+    font->SetSize(11);
+    font->SetPitch(fpFixed);
+    font->SetStyle({});
+    p->Canvas()->TextOut(4, top + (lineNo - 1) * lineHeight, Line(i).substr(0, 80));
+    if (++lineNo >= pageLines) {
+      p->NewPage();
+      lineNo = 1;
+      DrawDayHeader();
+    }
+  }
+  p->EndDoc();
+  Screen()->SetCursor(crDefault);
+  printing_ = false;
+}
+
+void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+  const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift), alt = Shift.Contains(ssAlt);
+  if ((ctrl || alt) && !DataFilesReachable()) return;
+  EditorOpener.ClickedField = 0;
+  const uint16_t key = Key;
+  bool pickKey = false;
+  const bool listFocused = EditList->Focused();
+  switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+      if (ctrl) {
+        MoveDayDate(key == VK_UP ? -7 : 7);
+        Key = 0;
+      } else if (!listFocused && EditList->Count() > 0) {
+        SelectOnly(std::clamp(CurrentLine(), 0, EditList->Count() - 1));
+        if (EditList->CanFocus()) EditList->SetFocus();
+      }
+      pickKey = true;
+      break;
+    case VK_PRIOR:
+    case VK_NEXT:
+      if (mode_ == M::kRecurring) break;
+      if (key == VK_NEXT && mode_ == M::kZip &&
+          YearOf(State.SelectedDay) * 12 + MonthOf(State.SelectedDay) >= YearOf(State.Today) * 12 + MonthOf(State.Today))
+        break;
+      MoveDayDate(key == VK_PRIOR ? -30 : 30);
+      Key = 0;
+      break;
+    case VK_LEFT:
+    case VK_RIGHT:
+      if (mode_ == M::kRecurring) break;
+      if (key == VK_RIGHT && mode_ == M::kZip && State.SelectedDay >= State.Today) break;
+      MoveDayDate(key == VK_LEFT ? -1 : 1);
+      Key = 0;
+      break;
+    case VK_HOME:
+      if (mode_ != M::kRecurring) MoveDayDate(9);
+      Key = 0;
+      break;
+    case VK_F1:
+    case VK_F2:
+    case VK_F3:
+    case VK_F4:
+    case VK_F5:
+      if (ctrl) {
+        TMenuItem* items[] = {DaySortChron, DaySortEmp, DaySortProj, DaySortDesc, DaySortCat};
+        DaySortClick(items[key - VK_F1]);
+        Key = 0;
+      }
+      break;
+    case VK_RETURN:
+      pickKey = true;
+      Key = 0;
+      if (RcrdNumEntry->Focused()) {
+        RcrdNumEntryExit(RcrdNumEntry);
+        OKbtnClick(OKbtn);
+      } else if (EditList->Count() > 0 && CurrentLine() >= 0 && EditList->Selected(CurrentLine()) &&
+                 !(mode_ == M::kDelete && !listFocused)) {
+        EditListDblClick(EditList);
+      } else {
+        OKbtnClick(OKbtn);
+      }
+      return;
+    case VK_DELETE:
+      if (!DayEditingAllowed()) break;
+      if (shift)
+        DayEditCutClick(nullptr);
+      else if (mode_ != M::kToDo) {
+        deleteAction_ = true;
+        EditListDblClick(EditList);
+        deleteAction_ = false;
+      }
+      Key = 0;
+      break;
+    case VK_INSERT:
+      if (ctrl)
+        DayEditCopyClick(nullptr);
+      else if (shift)
+        DayEditPasteClick(nullptr);
+      else if (mode_ != M::kToDo) {
+        DayScreenLinks.QueuedCommandKey = FirstOf(261);
+        OKbtnClick(OKbtn);
+        return;
+      }
+      Key = 0;
+      break;
+    case VK_ESCAPE:
+      Key = 0;
+      CancelScreen();
+      return;
+    default:
+      if (ctrl && key == uint16_t(Upper(SecondOf(721)))) {
+        DayPrintDetailClick(nullptr);
+        Key = 0;
+      } else if (key == 44) {
+        DayPrintDetailClick(nullptr);
+        Key = 0;
+      } else if (ctrl && key == 'A' && mode_ == M::kView) {
+        Switches.AlternateSort = !Switches.AlternateSort;
+        BuildDayList();
+        Key = 0;
+      } else if (!ctrl && !alt && key >= 'A' && key <= 'Z') {
+        const char own = mode_ == M::kToDo     ? FirstOf(269)
+                         : mode_ == M::kDelete ? FirstOf(272)
+                         : mode_ == M::kZip    ? FirstOf(273)
+                         : mode_ == M::kEdit   ? FirstOf(262)
+                                               : 0;
+        if (own != 0 && char(key) == Upper(own)) {
+          Key = 0;
+          CancelScreen();
+          return;
+        }
+      }
+      break;
+  }
+  DayScreenLinks.ChangedFirstDay = std::min(DayScreenLinks.ChangedFirstDay, State.SelectedDay);
+  DayScreenLinks.ChangedLastDay = std::max(DayScreenLinks.ChangedLastDay, State.SelectedDay);
+  UpdateRightBtn();
+  if (mode_ == M::kEdit || mode_ == M::kDelete) OKbtn->SetEnabled(pickKey);
+}
+
+void TDayScreen::FormKeyPress(TObject*, char& Key) {
+  if (mode_ != M::kView && mode_ != M::kJobs) return;
+  const int keep = CurrentLine();
+  const char c = Upper(Key);
+  DayScreenLinks.QueuedCommandKey = 0;
+  const char make = Upper(FirstOf(261)), edit = Upper(FirstOf(262));
+  if ((c != ' ' && c != make && c != edit) || !DayEditingAllowed()) {
+    for (int t : {272, 269, 268, 273, 277, 278, 264, 263})
+      if (c == Upper(FirstOf(t))) DayScreenLinks.QueuedCommandKey = c;
+    if (c == '+' || c == '-') DayScreenLinks.QueuedCommandKey = c;
+  } else if (c == make) {
+    NewBtnClick(nullptr);
+  } else if (c == edit) {
+    const int32_t r = SelectedLineRecNum();
+    if (EditList->SelCount() == 1 && r > 0) {
+      WriterState.SelectedRecNum = r;
+      State.CommandKey = FirstOf(262);
+      RunEditor();
+      BuildDayList();
+    } else {
+      DayScreenLinks.QueuedCommandKey = c;
+    }
+  } else if (c == ' ') {
+    if (EditList->SelCount() == 1 && SelectedLineRecNum() > 0)
+      EditListDblClick(EditList);
+    else
+      DayScreenLinks.QueuedCommandKey = ' ';
+  }
+  Key = 0;
+  if (DayScreenLinks.QueuedCommandKey != 0) {
+    State.CommandKey = DayScreenLinks.QueuedCommandKey;
+    closing_ = true;
+    WriterState.SelectedRecNum = -1;
+    Close();
+    return;
+  }
+  if (EditList->Count() > 0 && keep >= 0) EditList->SetItemIndex(std::min(keep, EditList->Count() - 1));
+}
+
+void TDayScreen::Timer1Timer(TObject*) {
+  if (State.CompactMode) return;
+  auto& place = PersonalConfig.DayScreenWindow;
+  if (Width() == formWidth_ && Height() == formHeight_ && Top() == place[1] && Left() == place[2]) return;
+  formHeight_ = Height();
+  place[0] = int16_t(formHeight_);
+  place[1] = int16_t(Top());
+  place[2] = int16_t(Left());
+  SetBounds(place[2], place[1], formWidth_, formHeight_);
+  EditList->SetHeight(R(formHeight_ - State.FrameHeightExtra - State.FontHeightExtra - 145));
+  (void)WritePersonalConfig();
+}
+
+void ShowDayScreen() {
+  DataChanged = 0;
+  TModalForm<TDayScreen> form(nullptr);
+  form.ShowModal();
+}
+
+}  // namespace calvenor

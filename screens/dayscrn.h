@@ -1,0 +1,212 @@
+#pragma once
+// The day screen TDayScreen: the modal window that lists the events of one
+// day (of a month in the to-do list, of the whole schedule for the recurring
+// events and the open jobs), one fixed-column line per description line
+// (screens/daylines.h). The main window opens it for every command that has
+// to pick events and as a day view of its own; the week screen opens it from
+// its "more" mark. The opener leaves a command letter in State.CommandKey and
+// the flags of DayScreenLinks; FormShow turns them into one of the nine
+// modes. The screen leaves its answer in WriterState.SelectedRecNum (the
+// picked record; -1 after Cancel; 0 when nothing was picked; the number after
+// the file's last record for a new event), State.CommandKey (the command to
+// run on it), State.SelectedDay and DayScreenLinks.
+//
+// Changes made from the screen (marks, zips, cuts and pastes) are written
+// under the calendar lock every writer takes ("SCHED", or "LOG" in log
+// mode); a mark also takes the record lock of the event editor, so that an
+// editor open on the event on another station is waited for. They are
+// offered only to a user who may edit.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "platform/buttons.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "platform/image.h"
+#include "platform/listbox.h"
+#include "platform/menus.h"
+#include "platform/stdcontrols.h"
+#include "platform/timers.h"
+#include "screens/daylines.h"
+
+namespace calvenor {
+
+// What the opener leaves for the day screen, and what the screen leaves back.
+struct TDayScreenLinks {
+  // The command's mode flags (the command switch sets them; the screen clears
+  // ZipMode and CloneMode when it closes).
+  bool ZipMode = false, CloneMode = false, ChequePickMode = false, JobListMode = false;
+  bool WeekScreenOpen = false;  // opened from the week screen
+  int32_t PrevSelectedDay = 0;  // the selected day before the command
+  int32_t KeepIndex = -1;       // line to keep in view after the next rebuild, -1 none
+  int32_t ReselectIndex = -1;   // line to select again after the next rebuild, -1 none
+  // Left by the screen.
+  int32_t ChangedFirstDay = 32767;  // every day the screen showed or changed
+  int32_t ChangedLastDay = 0;
+  char QueuedCommandKey = 0;        // a one-key command for the main window, 0 none
+  bool DayViewDefault = false;      // the day view stays the main window's default
+};
+extern TDayScreenLinks DayScreenLinks;
+
+// What the screen keeps from one opening to the next.
+struct TDayScreenKeep {
+  int SortKind = 0;   // 0 time, 1 person, 2 project, 3 description, 4 category, 5 record number
+  int PrevSort = -1;  // the secondary sort key, -1 none
+};
+extern TDayScreenKeep DayScreenKeep;
+
+// The mode a command letter and the opener's flags open the screen in (the
+// first match of: edit, recurring list, zip, cheque, clone, delete, to-do,
+// day view; the open jobs from their flag).
+TDayMode DayModeFor(char commandKey, const TDayScreenLinks& links);
+// The command letter the screen leaves when it closes in `mode`, with the
+// picked record and the file's last record number.
+char DayCloseCommand(TDayMode mode, char commandKey, int32_t selectedRecNum, int32_t lastRecord);
+// Editing is allowed: not a view-only user, and in the work-clock view only
+// the main user.
+bool DayEditingAllowed();
+
+// ---------------------------------------------------------------------------
+// Changes made from the screen (plain routines; each takes its locks, reads
+// the record under them, writes and tells the event's people)
+
+// Toggles bit `bit` (0 highlight, 1 completed) of the event's ItemFlags:
+// refused for an event of another owner (the owner rule) and for a recurring
+// event (text 1690). True when the record was written.
+bool ToggleDayItemFlag(int32_t recNum, int bit);
+
+// Zips schedule record `recNum` to the month's log, or takes an earlier zip
+// back (its log copy marked done and the zipped mark cleared). A recurring
+// event is not zipped (text 1062). True when written.
+bool ZipEventToLog(int32_t recNum);
+
+// The day screen's own event clipboard (Records.EventClipboard): the records
+// of `recNums` (at most 15) from `day`. With `cut` each one-time event is
+// tagged deleted; events with a plan are left out. False when the calendar
+// lock was not had (the clipboard is then unchanged).
+bool CopyDayEvents(const std::vector<int32_t>& recNums, int32_t day, bool cut);
+// Appends copies of the clipboard's events on `day`, each keeping its length
+// and reminder lead; with `beginTime` > 0 (one line selected) at that time.
+// The copies are the user's own, unlocked, and their people are told. The
+// number of copies written.
+int PasteDayEvents(int32_t day, int beginTime);
+
+// ---------------------------------------------------------------------------
+// The window
+
+class TDayScreen : public platform::TForm {
+ public:
+  explicit TDayScreen(platform::TComponent* AOwner);
+
+  platform::TImage* DayScreenInfo;
+  platform::TListBox* EditList;
+  platform::TSpeedButton* LeftBtn;
+  platform::TSpeedButton* RightBtn;
+  platform::TSpeedButton* NewBtn;
+  platform::TBitBtn* OKbtn;
+  platform::TBitBtn* CancelBtn;
+  platform::TSpeedButton* ExitBtn;
+  platform::TCheckBox* zipEditBox;
+  platform::TEdit* RcrdNumEntry;
+  platform::TLabel* RcrdNumEntryLabel;
+  platform::TMainMenu* MainMenu1;
+  platform::TMenuItem* DayPrint;
+  platform::TMenuItem* DayPrintDetail;
+  platform::TMenuItem* DayEdit;
+  platform::TMenuItem* DayEditCut;
+  platform::TMenuItem* DayEditCopy;
+  platform::TMenuItem* N1;
+  platform::TMenuItem* DayEditRcrdNum;
+  platform::TMenuItem* DaySort;
+  platform::TMenuItem* DaySortChron;
+  platform::TMenuItem* DaySortEmp;
+  platform::TMenuItem* DaySortProj;
+  platform::TMenuItem* DaySortDesc;
+  platform::TMenuItem* DaySortCat;
+  platform::TMenuItem* DaySortRcrd;
+  platform::TMenuItem* DaySortAmt;
+  platform::TMenuItem* DayHelp;
+  platform::TPopupMenu* PopMenu;
+  platform::TMenuItem* PopMenuEdit;
+  platform::TMenuItem* PopMenuDelete;
+  platform::TMenuItem* PopMenuZip;
+  platform::TMenuItem* PopMenuClone;
+  platform::TMenuItem* popMenuHighlight;
+  platform::TMenuItem* popMenuCompleted;
+  platform::TPrintDialog* PrintDialog1;
+  platform::TTimer* Timer1;
+
+  void FormShow(platform::TObject* Sender);
+  void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
+  // OK, Cancel, Exit and the new-event button.
+  void OKbtnClick(platform::TObject* Sender);
+  void EditListDblClick(platform::TObject* Sender);
+  void EditListDrawItem(platform::TWinControl* Control, int Index, const platform::TRect& Rect,
+                        platform::TOwnerDrawState State);
+  void EditListMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
+                         int X, int Y);
+  void FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void FormKeyPress(platform::TObject* Sender, char& Key);
+  void DayScreenInfoMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
+                              int X, int Y);
+  void DirBtnClick(platform::TObject* Sender);
+  void NewBtnClick(platform::TObject* Sender);
+  void zipEditBoxClick(platform::TObject* Sender);
+  void RcrdNumEntryExit(platform::TObject* Sender);
+  void DayEditRcrdNumClick(platform::TObject* Sender);
+  void DayEditCopyClick(platform::TObject* Sender);
+  void DayEditCutClick(platform::TObject* Sender);
+  void DayEditPasteClick(platform::TObject* Sender);
+  void DaySortClick(platform::TObject* Sender);
+  void DayPrintDetailClick(platform::TObject* Sender);
+  void DayHelpClick(platform::TObject* Sender);
+  void PopMenuPopup(platform::TObject* Sender);
+  void PopMenuCloneClick(platform::TObject* Sender);
+  void popMenuCompletedClick(platform::TObject* Sender);
+  void Timer1Timer(platform::TObject* Sender);
+
+  // Rebuilds the list for State.SelectedDay and draws the header.
+  void BuildDayList();
+  // Draws the header image, or while printing the page header.
+  void DrawDayHeader();
+  // +30 / -30 a month, 9 today, else that many days; then rebuilds.
+  void MoveDayDate(int delta);
+
+  TDayMode Mode() const { return mode_; }
+  int32_t LastRecord() const { return lastRecord_; }
+  // The stored line of list line i.
+  std::string Line(int i) const;
+
+ private:
+  void RunEditor();
+  void SelectOnly(int index);
+  int CurrentLine() const;
+  int32_t SelectedLineRecNum() const;
+  bool AskRecurring(int32_t recNum, bool& series);  // false: stay open
+  void CancelScreen();
+  void ZipSelectedEvent();
+  void ShowNoRecordNotice();
+  void UpdateRightBtn();
+  void PrintDetail(bool selectionOnly);
+  std::vector<int32_t> SelectedRecNums() const;
+
+  TDayMode mode_ = TDayMode::kNone;
+  bool deleteAction_ = false, clearedAction_ = false;
+  bool entryLogMode_ = false;
+  bool printing_ = false;
+  int32_t lastRecord_ = 0;
+  int32_t popupRecord_ = 0;
+  int32_t pickedIndex_ = -1;
+  int formWidth_ = 0, formHeight_ = 0;
+  int headerX_ = 0, headerY_ = 0;
+  bool closing_ = false;
+};
+
+// Opens the day screen for State.SelectedDay with the command letter in
+// State.CommandKey (the entry FormEntries.DayScreen).
+void ShowDayScreen();
+
+}  // namespace calvenor

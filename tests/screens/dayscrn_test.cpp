@@ -1,0 +1,364 @@
+#include "screens/dayscrn.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/entries.h"
+#include "core/locks.h"
+#include "events/moves.h"
+#include "events/schdedit.h"
+#include "platform/printer.h"
+#include "tests/screens/dayfixture.h"
+#include "tests/fixtures/calfixtures.h"
+#include "tests/support/messageboxes.h"
+#include "tests/support/testui.h"
+
+namespace calvenor {
+namespace {
+
+char First(int text) { return GetText(text)[0]; }
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+char Second(int text) { return GetText(text)[1]; }
+
+class DayScreenTest : public test::DayFixture {
+ protected:
+  void SetUp() override {
+    DayFixture::SetUp();
+    DayScreenLinks = TDayScreenLinks{};
+    DayScreenKeep = TDayScreenKeep{};
+    DayScreenLinks.PrevSelectedDay = today_;
+    EditorOpener = TEditorOpener{};
+    Records.EventClipboard = TEventClipboard{};
+    DataChanged = 0;
+  }
+  void TearDown() override {
+    DayScreenLinks = TDayScreenLinks{};
+    RecurringListMode = false;
+    Switches.ReadOnlyUser = false;
+    DayFixture::TearDown();
+  }
+
+  // Opens the screen with `key` and works it while it is shown.
+  void Run(char key, const std::function<void(TDayScreen&)>& work,
+           const std::function<void(test::TestUi&)>& more = {}) {
+    State.CommandKey = key;
+    test::TestUi ui;
+    ui.Form("TDayScreen", [&](platform::TForm& f) { work(static_cast<TDayScreen&>(f)); });
+    if (more) more(ui);
+    ShowDayScreen();
+    EXPECT_EQ(ui.Pending(), 0u);
+  }
+
+  static int LineOf(TDayScreen& d, int32_t rec) {
+    for (int i = 0; i < d.EditList->Count(); ++i)
+      if (DayLineRecNum(d.Line(i)) == rec) return i;
+    return -1;
+  }
+  static void Pick(TDayScreen& d, int32_t rec) {
+    const int i = LineOf(d, rec);
+    ASSERT_GE(i, 0) << "record " << rec << " is not listed";
+    for (int k = 0; k < d.EditList->Count(); ++k) d.EditList->SetSelected(k, false);
+    d.EditList->SetItemIndex(i);
+    d.EditList->SetSelected(i, true);
+  }
+  std::vector<std::pair<int32_t, TEventRecord>> Sched() { return test::ReadAllRecords(Paths.SchedPath.str()); }
+};
+
+TEST_F(DayScreenTest, EachModeOpensWithItsCaptionButtonsAndLines) {
+  struct Case {
+    const char* name;
+    const char* png;
+    char key;
+    std::function<void()> flags;
+    int caption;  // 0: the form's own caption
+    int ok;
+    bool cancel, okEnabled;
+    size_t lines;
+    TDayMode mode;
+  };
+  const std::vector<Case> cases = {
+      {"edit", "edit", First(262), {}, 243, 37, true, false, 7, TDayMode::kEdit},
+      {"recurring", "recurring", Second(56), {}, 290, 37, true, true, 1, TDayMode::kRecurring},
+      {"zip", "zip", 0, [] { DayScreenLinks.ZipMode = true; }, 422, 37, true, true, 4, TDayMode::kZip},
+      {"cheque", "cheque", 0, [] { DayScreenLinks.ChequePickMode = true; }, 1154, 37, true, true, 1, TDayMode::kCheque},
+      {"clone", "clone", 0, [] { DayScreenLinks.CloneMode = true; }, 428, 37, true, true, 4, TDayMode::kClone},
+      {"delete", "delete", First(272), {}, 244, 37, true, false, 5, TDayMode::kDelete},
+      {"todo", "todo", First(269), {}, 410, 30, false, true, 34, TDayMode::kToDo},
+      {"view", "view", 13, {}, 242, 248, false, true, 9, TDayMode::kView},
+      {"jobs", "jobs", 0, [] { DayScreenLinks.JobListMode = true; }, 0, 29, false, true, 2, TDayMode::kJobs},
+      {"free-time letter: no mode", "nomode", First(265), {}, 0, 29, false, true, 7, TDayMode::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DayScreenLinks = TDayScreenLinks{};
+    DayScreenKeep = TDayScreenKeep{};
+    DayScreenLinks.PrevSelectedDay = today_;
+    if (c.flags) c.flags();
+    Run(c.key, [&](TDayScreen& d) {
+      EXPECT_EQ(d.Mode(), c.mode);
+      EXPECT_EQ(d.Caption(), c.caption ? GetText(c.caption) : std::string("Daily Screen"));
+      EXPECT_EQ(d.OKbtn->Caption(), GetText(c.ok));
+      EXPECT_EQ(d.CancelBtn->Visible(), c.cancel);
+      EXPECT_EQ(d.OKbtn->Enabled(), c.okEnabled);
+      EXPECT_EQ(size_t(d.EditList->Count()), c.lines);
+      EXPECT_EQ(d.DaySort->Visible(), c.mode == TDayMode::kView);
+      EXPECT_EQ(d.zipEditBox->Visible(), c.mode == TDayMode::kZip);
+      EXPECT_EQ(d.RightBtn->Visible(), c.mode != TDayMode::kRecurring && c.mode != TDayMode::kJobs &&
+                                           c.mode != TDayMode::kZip);  // zip: today is the last day
+      EXPECT_TRUE(d.SaveFormImage(test::TestImagePath(std::string("day-screen-") + c.png + ".png").string()));
+      d.OKbtnClick(d.CancelBtn->Visible() ? static_cast<platform::TObject*>(d.CancelBtn) : d.OKbtn);
+    });
+  }
+}
+
+TEST_F(DayScreenTest, OkAndCancelLeaveThePickForTheOpener) {
+  struct Case {
+    const char* what;
+    char key;
+    std::function<void(TDayScreen&)> act;
+    int32_t recNum;
+    char command;
+    int32_t dayShift;  // SelectedDay after, from today
+  };
+  const std::vector<Case> cases = {
+      {"edit: OK on a line picks it", First(262),
+       [](TDayScreen& d) {
+         Pick(d, test::kMeeting);
+         d.OKbtnClick(d.OKbtn);
+       },
+       test::kMeeting, First(262), 0},
+      {"edit: Cancel", First(262), [](TDayScreen& d) { d.OKbtnClick(d.CancelBtn); }, -1, First(262), 0},
+      {"edit: Esc after a move puts the day back", First(262),
+       [](TDayScreen& d) {
+         d.MoveDayDate(1);
+         uint16_t k = platform::VK_ESCAPE;
+         d.FormKeyDown(&d, k, {});
+       },
+       -1, First(262), 0},
+      {"edit: the edit letter cancels", First(262),
+       [](TDayScreen& d) {
+         uint16_t k = uint16_t(First(262) & ~0x20);
+         d.FormKeyDown(&d, k, {});
+       },
+       -1, First(262), 0},
+      {"edit: a pick on another day keeps that day", First(262),
+       [](TDayScreen& d) {
+         uint16_t k = platform::VK_LEFT;
+         d.FormKeyDown(&d, k, {});
+         Pick(d, test::kTrip);
+         d.OKbtnClick(d.OKbtn);
+       },
+       test::kTrip, First(262), -1},
+      {"recurring list: the series", Second(56),
+       [](TDayScreen& d) {
+         Pick(d, test::kPlants);
+         d.EditListDblClick(d.EditList);
+       },
+       test::kPlants, Second(56), 0},
+      {"view: OK closes without a pick and puts the day back", 13,
+       [](TDayScreen& d) {
+         d.MoveDayDate(30);
+         Pick(d, test::kPlants);
+         d.OKbtnClick(d.OKbtn);
+       },
+       -1, 13, 0},
+      {"view: insert asks the main window for a new event", 13,
+       [](TDayScreen& d) {
+         uint16_t k = platform::VK_INSERT;
+         d.FormKeyDown(&d, k, {});
+       },
+       -1, 13, 0},
+      {"edit: the new-event button", First(262), [](TDayScreen& d) { d.OKbtnClick(d.NewBtn); }, 8, First(261),
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    State.SelectedDay = today_;
+    DayScreenLinks = TDayScreenLinks{};
+    DayScreenLinks.PrevSelectedDay = today_;
+    WriterState.SelectedRecNum = 0;
+    Run(c.key, c.act);
+    EXPECT_EQ(WriterState.SelectedRecNum, c.recNum);
+    EXPECT_EQ(State.CommandKey, c.command);
+    EXPECT_EQ(State.SelectedDay, today_ + c.dayShift);
+    EXPECT_FALSE(RecurringListMode);
+  }
+}
+
+TEST_F(DayScreenTest, OkOnARecurringEventAsksWhetherTheSeriesIsMeant) {
+  for (int answer : {1, 2, 3}) {
+    SCOPED_TRACE(answer);
+    test::MessageBoxes boxes;
+    boxes.Answer(answer);
+    WriterState.SelectedRecNum = 0;
+    Run(First(262), [&](TDayScreen& d) {
+      Pick(d, test::kPlants);
+      d.OKbtnClick(d.OKbtn);
+      if (answer == 3) {  // stays open, nothing picked
+        EXPECT_EQ(WriterState.SelectedRecNum, 0);
+        d.OKbtnClick(d.CancelBtn);
+      }
+    });
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].find(GetText(367)), std::string::npos);
+    if (answer == 1) {
+      EXPECT_EQ(State.CommandKey, First(262));
+    } else if (answer == 2) {
+      EXPECT_EQ(State.CommandKey, Second(56));
+    }
+    EXPECT_EQ(WriterState.SelectedRecNum, answer == 3 ? -1 : test::kPlants);
+  }
+}
+
+TEST_F(DayScreenTest, ZipCopiesTheEventToTheLogAndTheTakeBackRemovesIt) {
+  DayScreenLinks.ZipMode = true;
+  const std::string log = test::OfficeLogPath(1);  // March 2005
+  const size_t logBefore = test::ReadAllRecords(log).size();
+  Run(0, [&](TDayScreen& d) {
+    Pick(d, test::kMeeting);
+    d.OKbtnClick(d.OKbtn);  // zips and stays open
+    EXPECT_TRUE(d.Visible());
+    Pick(d, test::kMeeting);
+    EXPECT_EQ(DayLineFlags(d.Line(LineOf(d, test::kMeeting))) & 4, 4) << "the line shows the zipped mark";
+  });
+  // The log holds the copy with the link to the schedule item, which is marked zipped.
+  auto logRecs = test::ReadAllRecords(log);
+  ASSERT_EQ(logRecs.size(), logBefore + 1);
+  const TEventRecord& copy = logRecs.back().second;
+  EXPECT_EQ(copy.Description[0].str(), "Board meeting");
+  EXPECT_EQ(copy.Deleted, 0);
+  EXPECT_EQ(copy.Payee.str(), "AB" + std::to_string(today_ - 5) + "800");
+  EXPECT_EQ(Sched()[test::kMeeting - 1].second.ItemFlags & 4, 4);
+
+  // The take-back: the same pick on the zipped event.
+  DayScreenLinks = TDayScreenLinks{};
+  DayScreenLinks.ZipMode = true;
+  DayScreenLinks.PrevSelectedDay = today_;
+  Run(0, [&](TDayScreen& d) {
+    Pick(d, test::kMeeting);
+    d.OKbtnClick(d.OKbtn);
+    d.OKbtnClick(d.CancelBtn);
+  });
+  logRecs = test::ReadAllRecords(log);
+  ASSERT_EQ(logRecs.size(), logBefore + 1);
+  EXPECT_EQ(logRecs.back().second.Deleted, 1) << "the log copy is marked done";
+  EXPECT_EQ(Sched()[test::kMeeting - 1].second.ItemFlags & 4, 0);
+  EXPECT_EQ(State.CommandKey, 'Z');
+}
+
+TEST_F(DayScreenTest, PrintedDailyDetailReadsBackFromThePdf) {
+  const std::string pdf = (dir_.path() / "DAY.PDF").string();
+  platform::Printer()->SetOutputFile(pdf);
+  Run(13, [](TDayScreen& d) {
+    EXPECT_TRUE(d.DayPrintDetail->Enabled());
+    d.DayPrintDetailClick(d.DayPrintDetail);
+    d.OKbtnClick(d.OKbtn);
+  }, [](test::TestUi& ui) { ui.Print(true); });
+  const std::string text = RunCommand("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  ASSERT_FALSE(text.empty());
+  for (const std::string& want : {GetText(253), std::string("Board meeting"), std::string("Room 4"),
+                                  std::string("(>>>) (AB,CD)"), std::string("Water plants"),
+                                  std::string("9:00A-10:30A"), GetText(246).substr(2, 4)})
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+}
+
+TEST_F(DayScreenTest, MarksAreWrittenUnderTheLocksAndFollowTheOwnerRule) {
+  // Highlight and completed toggle their bits in the file.
+  EXPECT_TRUE(ToggleDayItemFlag(test::kMeeting, 0));
+  EXPECT_TRUE(ToggleDayItemFlag(test::kMeeting, 1));
+  EXPECT_EQ(Sched()[test::kMeeting - 1].second.ItemFlags, 3);
+  EXPECT_TRUE(ToggleDayItemFlag(test::kMeeting, 0));
+  EXPECT_EQ(Sched()[test::kMeeting - 1].second.ItemFlags, 2);
+  EXPECT_EQ(LockHeldCount("SCHED"), 0);
+  EXPECT_EQ(LockHeldCount(EditorLockName(Paths.SchedPath.view(), test::kMeeting)), 0);
+  {
+    // A recurring event is not marked.
+    test::MessageBoxes boxes;
+    boxes.Answer(3);
+    EXPECT_FALSE(ToggleDayItemFlag(test::kPlants, 1));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0], GetText(1690));
+  }
+  {
+    // A locked event of another owner is not marked.
+    State.CurrentUserInitials = "CD";
+    TEventRecord rec = Sched()[test::kTrip - 1].second;
+    rec.Locked = 1;
+    ASSERT_TRUE(WriteCalRecordFrom(Paths.SchedPath.view(), test::kTrip, rec, "T").ok());
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    EXPECT_FALSE(ToggleDayItemFlag(test::kTrip, 1));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(Sched()[test::kTrip - 1].second.ItemFlags, 0);
+  }
+}
+
+TEST_F(DayScreenTest, CutAndPasteAppendCopiesOnTheShownDay) {
+  // A plan's item is left out of a cut.
+  TEventRecord trip = Sched()[test::kTrip - 1].second;
+  trip.PlanName = "MOVE";
+  ASSERT_TRUE(WriteCalRecordFrom(Paths.SchedPath.view(), test::kTrip, trip, "T").ok());
+  Run(13, [&](TDayScreen& d) {
+    for (int32_t r : {test::kTrip, test::kMeeting, test::kLunch}) d.EditList->SetSelected(LineOf(d, r), true);
+    d.DayEditCutClick(nullptr);
+    d.OKbtnClick(d.OKbtn);
+  });
+  EXPECT_EQ(Records.EventClipboard.Day, today_);
+  EXPECT_EQ(Records.EventClipboard.RecNums[0], test::kMeeting);
+  EXPECT_EQ(Records.EventClipboard.RecNums[1], test::kLunch);
+  EXPECT_EQ(Records.EventClipboard.RecNums[2], 0);
+  auto recs = Sched();
+  EXPECT_EQ(recs[test::kMeeting - 1].second.Deleted, 1);
+  EXPECT_EQ(recs[test::kLunch - 1].second.Deleted, 1);
+  EXPECT_EQ(recs[test::kTrip - 1].second.Deleted, 0);
+
+  // Pasted three days on by CD: two new records, the same length, CD's own.
+  State.CurrentUserInitials = "CD";
+  State.SelectedDay = today_ + 3;
+  Run(13, [&](TDayScreen& d) {
+    uint16_t k = platform::VK_INSERT;
+    d.FormKeyDown(&d, k, platform::TShiftState{platform::ssShift});
+    d.OKbtnClick(d.OKbtn);
+  });
+  recs = Sched();
+  ASSERT_EQ(recs.size(), 9u);
+  for (size_t i : {size_t(7), size_t(8)}) {
+    const TEventRecord& c = recs[i].second;
+    EXPECT_EQ(c.BeginDate, today_ + 3);
+    EXPECT_EQ(c.EndDate, today_ + 3);
+    EXPECT_EQ(c.Deleted, 0);
+    EXPECT_EQ(c.Owner.str(), "CD");
+  }
+  EXPECT_EQ(recs[7].second.Description[0].str(), "Board meeting");
+  EXPECT_EQ(recs[8].second.Description[0].str(), "Lunch");
+  EXPECT_TRUE(test::CalSetDisagreements(Paths.SchedPath.str()).empty());
+
+  // A view-only user neither cuts nor pastes.
+  Switches.ReadOnlyUser = true;
+  Records.EventClipboard = TEventClipboard{};
+  Run(13, [&](TDayScreen& d) {
+    d.EditList->SetSelected(LineOf(d, test::kPlants), true);
+    d.DayEditCutClick(nullptr);
+    d.DayEditPasteClick(nullptr);
+    d.OKbtnClick(d.OKbtn);
+  });
+  EXPECT_EQ(Records.EventClipboard.Day, 0);
+  EXPECT_EQ(Sched().size(), 9u);
+}
+
+}  // namespace
+}  // namespace calvenor
