@@ -1,7 +1,7 @@
 #include "screens/daylines.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -15,6 +15,7 @@
 #include "core/texts.h"
 #include "core/tracelog.h"
 #include "core/textutil.h"
+#include "events/billing.h"
 #include "events/dayscan.h"
 #include "events/recur.h"
 #include "events/schdedit.h"
@@ -80,12 +81,18 @@ int32_t LineColor(const TEventRecord& rec) {
   return EventColor(0);
 }
 
+// The character code with a-z as A-Z.
+inline int UpperCode(char c) {
+  const int u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') ? u - 32 : u;
+}
+
 // Case-insensitive code order, as the list sorts.
 bool LineBefore(const TDayLine& a, const TDayLine& b) {
   const size_t n = std::min(a.Text.size(), b.Text.size());
   for (size_t i = 0; i < n; ++i) {
-    const int x = std::toupper(static_cast<unsigned char>(a.Text[i]));
-    const int y = std::toupper(static_cast<unsigned char>(b.Text[i]));
+    const int x = UpperCode(a.Text[i]);
+    const int y = UpperCode(b.Text[i]);
     if (x != y) return x < y;
   }
   return a.Text.size() < b.Text.size();
@@ -387,7 +394,9 @@ bool DayListCandidate(const TDayListView& v, int16_t start, uint8_t span, uint8_
   return v.Mode == M::kToDo && L <= S && S <= L + v.ToDoSpan;
 }
 
-bool DayListShows(const TDayListView& v, const TEventRecord& rec) {
+namespace {
+
+bool ShownWith(const TDayListView& v, const TEventFilter& filter, const TEventRecord& rec) {
   const M m = v.Mode;
   if (rec.Deleted != 0 && (m == M::kView || m == M::kToDo || m == M::kZip || m == M::kClone || m == M::kJobs))
     return false;
@@ -396,7 +405,7 @@ bool DayListShows(const TDayListView& v, const TEventRecord& rec) {
   if ((m == M::kDelete || m == M::kZip || m == M::kClone) && rec.RemindDate != 0 && rec.RemindDate == v.ListDate)
     return false;
   if (rec.Recurring != 0 && m != M::kRecurring) return false;
-  if (!EventMatches(PeopleOf(rec), MakeEventFilter(v.EmpIndex, v.People, v.Project, 0, 0))) return false;
+  if (!EventMatches(PeopleOf(rec), filter)) return false;
   if (m != M::kView && m != M::kToDo && m != M::kCheque && rec.BillMark != '-' && IsEventType(rec, 16)) return false;
   if ((v.GenLedgerMode || (v.LogMode && IsEventType(rec, 13))) && m != M::kToDo &&
       ((rec.GL1.empty() && rec.GL2.empty()) || !v.GenLedgerMode))
@@ -404,6 +413,12 @@ bool DayListShows(const TDayListView& v, const TEventRecord& rec) {
   if (m == M::kCheque && (rec.CheckNum <= 0 || rec.Payee.empty())) return false;
   if (v.LogMode && !v.GenLedgerMode && v.WorkClockView != IsEventType(rec, 17)) return false;
   return true;
+}
+
+}  // namespace
+
+bool DayListShows(const TDayListView& v, const TEventRecord& rec) {
+  return ShownWith(v, MakeEventFilter(v.EmpIndex, v.People, v.Project, 0, 0), rec);
 }
 
 IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vector<TDayLine>& lines,
@@ -418,9 +433,12 @@ IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vec
     if (result.ok()) result = reader.RecordCount(count);
     if (result.ok() && count > 1) {
       lastRecord = std::min<int32_t>(count - 1, kMaxCalRecordNum);
+      const TEventFilter filter = MakeEventFilter(v.EmpIndex, v.People, v.Project, 0, 0);
       TCalIndexRecord block;
       TEventRecord rec;
+      std::array<uint8_t, kIndexSlots> candidate{};
       const int blocks = CalIndexBlock(lastRecord) + 1;
+      const int L = v.ListDate, todoEnd = v.Mode == M::kToDo ? v.ListDate + v.ToDoSpan : -1;
       for (int k = 0; k < blocks; ++k) {
         reader.SetTag("SI1");
         bool pastEnd = false;
@@ -430,13 +448,26 @@ IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vec
           continue;
         }
         if (pastEnd) break;
+        // Every slot first, without branches: only a few in a thousand are
+        // candidates (DayListCandidate, worked out for the whole block).
+        if (v.Mode == M::kJobs) {
+          candidate.fill(1);
+        } else if (v.Mode == M::kRecurring) {
+          for (size_t i = 0; i < candidate.size(); ++i) candidate[i] = uint8_t(block.StartDays[i] < 0);
+        } else {
+          for (size_t i = 0; i < candidate.size(); ++i) {
+            const int S = block.StartDays[i], span = block.Spans[i], remind = block.RemindLeads[i];
+            candidate[i] = uint8_t((S > 0) & (((S <= L) & ((L - S <= span) | (span == 255))) |
+                                              ((remind != 0) & (S - remind == L)) | ((S >= L) & (S <= todoEnd))));
+          }
+        }
         const int32_t base = int32_t(k) * kIndexSlots;
         const int slots = int(std::min<int32_t>(kIndexSlots, lastRecord - base));
         reader.SetTag("SI2");
         for (int s = 0; s < slots; ++s) {
+          if (!candidate[size_t(s)]) continue;
           const int16_t start = block.StartDays[size_t(s)];
           const uint8_t span = block.Spans[size_t(s)];
-          if (!DayListCandidate(v, start, span, block.RemindLeads[size_t(s)])) continue;
           const int32_t n = base + s + 1;
           st = reader.ReadRecord(n, rec);
           if (!st.ok()) {
@@ -447,7 +478,7 @@ IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vec
           if (v.Mode != M::kJobs && v.Mode != M::kRecurring && span == 255 && start > 0 &&
               v.ListDate - start > 255 && rec.EndDate < v.ListDate && !(v.Mode == M::kToDo && start >= v.ListDate))
             continue;
-          if (DayListShows(v, rec)) b.AddEvent(rec, n);
+          if (ShownWith(v, filter, rec)) b.AddEvent(rec, n);
         }
       }
     } else if (!result.ok()) {
@@ -460,9 +491,15 @@ IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vec
     const TRecurQuery query = MakeRecurQuery(v.EmpIndex, v.Project, v.People, "");
     const int todoSpan = v.Mode == M::kToDo ? v.ToDoSpan : 0;
     TDayFactsBack facts(v.ListDate + todoSpan);
+    const char todoType = EventTypeLetter(1), deadlineType = EventTypeLetter(5);
     TEventRecord rec;
     for (int e = 1; e <= RecurTable.Count(); ++e) {
       const TRecurEntry& entry = RecurTable.Entry(e);
+      // The to-do list takes only the first and fifth types: others are not
+      // tested day by day.
+      if (v.Mode == M::kToDo && (entry.Shown.EventType == 0 || (entry.Shown.EventType != todoType &&
+                                                                  entry.Shown.EventType != deadlineType)))
+        continue;
       const int days = std::max<int>(1, entry.DaysInEvent);
       for (int back = 0; back < todoSpan + days; ++back) {
         const int32_t d = v.ListDate + todoSpan - back;
