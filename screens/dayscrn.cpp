@@ -9,6 +9,8 @@
 #include "core/clvdlg.h"
 #include "core/cfgstore.h"
 #include "core/config.h"
+#include "core/entries.h"
+#include "core/linktext.h"
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/locks.h"
@@ -24,6 +26,7 @@
 #include "events/conflicts.h"
 #include "events/dayscan.h"
 #include "events/eventtypes.h"
+#include "events/findevent.h"
 #include "events/moves.h"
 #include "events/notices.h"
 #include "events/recur.h"
@@ -347,6 +350,23 @@ TDayScreen::TDayScreen(TComponent* AOwner) : TForm(AOwner) {
   RcrdNumEntry->SetName("RcrdNumEntry");
   RcrdNumEntry->SetParent(this);
   RcrdNumEntry->SetBounds(170, 5, 70, 21);
+  BeginEndTime = new TEdit(this);
+  BeginEndTime->SetName("BeginEndTime");
+  BeginEndTime->SetParent(this);
+  BeginEndTime->Hide();
+  dialBtn = speed("dialBtn");
+  dialBtn->SetBounds(84, 4, 22, 23);
+  dialBtn->SetText("#");
+  dialBtn->Hide();
+  EventDetailBox = new TGroupBox(this);
+  EventDetailBox->SetName("EventDetailBox");
+  EventDetailBox->SetParent(this);
+  EventDetailBox->Hide();
+  eventDetail = new TMemo(EventDetailBox);
+  eventDetail->SetName("eventDetail");
+  eventDetail->SetParent(EventDetailBox);
+  eventDetail->SetReadOnly(true);
+  eventDetail->SetMaxLength(1200);
   PrintDialog1 = new TPrintDialog(this);
   Timer1 = new TTimer(this);
   Timer1->SetInterval(1000);
@@ -368,9 +388,23 @@ TDayScreen::TDayScreen(TComponent* AOwner) : TForm(AOwner) {
   EditList->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
     EditListMouseDown(s, b, sh, x, y);
   };
+  EditList->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { EditListMouseMove(s, sh, x, y); };
+  EditList->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    EditListMouseUp(s, b, sh, x, y);
+  };
   DayScreenInfo->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
     DayScreenInfoMouseDown(s, b, sh, x, y);
   };
+  DayScreenInfo->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
+    DayScreenInfoMouseMove(s, sh, x, y);
+  };
+  DayScreenInfo->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    DayScreenInfoMouseUp(s, b, sh, x, y);
+  };
+  DayScreenInfo->OnClick = [this](TObject* s) { DayScreenInfoClick(s); };
+  DayScreenInfo->OnDblClick = [this](TObject* s) { DayScreenInfoDblClick(s); };
+  dialBtn->OnClick = [this](TObject* s) { dialBtnClick(s); };
+  eventDetail->OnClick = [this](TObject* s) { EditListDblClick(s); };
   zipEditBox->OnClick = [this](TObject* s) { zipEditBoxClick(s); };
   RcrdNumEntry->OnExit = [this](TObject* s) { RcrdNumEntryExit(s); };
   DayEditRcrdNum->OnClick = [this](TObject* s) { DayEditRcrdNumClick(s); };
@@ -817,13 +851,116 @@ void TDayScreen::DaySortClick(TObject* Sender) {
 }
 
 void TDayScreen::DayScreenInfoMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
+  HideDayDetail();
   if (!DataFilesReachable()) return;
   headerX_ = X;
   headerY_ = Y;
+  if (!EventPicked) TimeFromHeaderX('B');
+  EventPicked = 0;
+}
+
+void TDayScreen::DayScreenInfoMouseMove(TObject*, TShiftState Shift, int X, int Y) {
+  if (EditorOpener.PresetBeginTime <= 0) return;
+  headerX_ = X;
+  headerY_ = Y;
+  if (!Shift.Contains(ssLeft)) {
+    BeginEndTime->Hide();
+    return;
+  }
+  const int begin = EditorOpener.PresetBeginTime;
+  TimeFromHeaderX('E');
+  const int end = EditorOpener.PresetEndTime;
+  if (end > 0 && end < begin) EditorOpener.PresetBeginTime = end;
+  if (end > 0 && end < EditorOpener.PresetBeginTime) {
+    BeginEndTime->Hide();
+    return;
+  }
+  EditorOpener.PresetBeginTime = std::max(begin, 0);
+  std::string text = FormatTime(EditorOpener.PresetBeginTime, true, true, false);
+  if (end > EditorOpener.PresetBeginTime) text += "-" + FormatTime(end, true, true, false);
+  BeginEndTime->SetText(text);
+  const int width = 7 * int(text.size());
+  BeginEndTime->SetBounds(end >= 400 ? X - width : X, Y + 20, width, 18);
+  BeginEndTime->Show();
+}
+
+void TDayScreen::DayScreenInfoMouseUp(TObject*, TMouseButton, TShiftState, int X, int Y) {
+  headerX_ = X;
+  headerY_ = Y;
+  const int begin = EditorOpener.PresetBeginTime;
+  TimeFromHeaderX('E');
+  EditorOpener.PresetBeginTime = begin;
+  if (begin > 0 && begin < EditorOpener.PresetEndTime) EditFromTimeBar('D');
+  BeginEndTime->Hide();
+  EditorOpener.PresetEndTime = 0;
+}
+
+void TDayScreen::DayScreenInfoClick(TObject*) {
   const int sort = HeaderClickSort(mode_, State.LogMode, GenLedgerMode, headerX_, headerY_);
   if (sort < 0 || GenLedgerMode) return;
   TMenuItem* items[] = {DaySortChron, DaySortEmp, DaySortProj, DaySortDesc, DaySortCat, DaySortRcrd};
   DaySortClick(items[sort]);
+  BeginEndTime->Hide();
+}
+
+void TDayScreen::DayScreenInfoDblClick(TObject*) {
+  if (!DataFilesReachable() || !DayEditingAllowed() || (mode_ != M::kView && mode_ != M::kEdit)) return;
+  TimeFromHeaderX('B');
+  if (EditorOpener.CursorTime > 0) {
+    const int t = EditorOpener.CursorTime;
+    // The look-up window runs four minutes on from the time, carried into
+    // the next hour where it passes the hour.
+    const int32_t found = FindEventAtTime(State.SelectedDay, t, AddTimeStep(t, 4), true, viewEmployee_);
+    char letter = 'E';
+    if (found < 1)
+      letter = EventPicked ? 0 : 'M';
+    else if (LastIOResult == 1)
+      letter = 'R';
+    if (letter != 0) EditFromTimeBar(letter);
+    EventPicked = 1;
+    EditorOpener.PresetBeginTime = EditorOpener.PresetEndTime = 0;
+  }
+  BeginEndTime->Hide();
+}
+
+void TDayScreen::TimeFromHeaderX(char letter) {
+  EditorOpener.CursorTime = 0;
+  (letter == 'B' ? EditorOpener.PresetBeginTime : EditorOpener.PresetEndTime) = 0;
+  if (!DayEditingAllowed() || (mode_ != M::kView && mode_ != M::kEdit)) return;
+  const int off = int((EditorOpener.FormAreaWidth - 636) * 0.5);
+  if (!(off + 2 < headerX_ && headerX_ < off + 630 && 58 < headerY_ && headerY_ < 79)) return;
+  viewEmployee_ = State.ViewEmployeeIndex >= 1 && State.ViewEmployeeIndex <= 50
+                      ? MainConfig.EmployeeInitials[size_t(State.ViewEmployeeIndex - 1)].str()
+                      : std::string();
+  EditorOpener.CursorTime = TimeBarTime(headerX_ - (off + 3));
+  (letter == 'B' ? EditorOpener.PresetBeginTime : EditorOpener.PresetEndTime) = EditorOpener.CursorTime;
+}
+
+void TDayScreen::EditFromTimeBar(char letter) {
+  if (EventPicked) return;
+  if (letter == 'E') EditorOpener.PresetBeginTime = EditorOpener.PresetEndTime = 0;
+  if (letter == 'M') EditorOpener.PresetBeginTime = EditorOpener.CursorTime;
+  if (letter == 'M' || letter == 'D') {
+    EditorOpener.ClickedField = (State.LogMode && !GenLedgerMode) ? 4 : 6;
+    Records.ViewFilter.ClickedPeople =
+        !Records.ViewFilter.PersonFilter.empty() ? Records.ViewFilter.PersonFilter.str() : viewEmployee_;
+    letter = 'M';
+  }
+  State.CommandKey = letter == 'M' ? FirstOf(261) : letter == 'E' ? FirstOf(262) : SecondOf(56);
+  if (letter == 'M') {
+    WriterState.SelectedRecNum = 0;
+    EditorOpener.OpenedFromView = true;
+    EditorOpener.NewEventDate = State.SelectedDay;
+  }
+  EditorOpener.PickedLineDate = State.SelectedDay;
+  DataChanged = 0;
+  RunEditor();
+  EventPicked = 0;
+  EditorOpener.PresetBeginTime = EditorOpener.PresetEndTime = 0;
+  WriterState.SelectedRecNum = 0;
+  if (DataChanged) BuildDayList();
+  DayScreenLinks.ChangedFirstDay = std::min(DayScreenLinks.ChangedFirstDay, State.SelectedDay);
+  DayScreenLinks.ChangedLastDay = std::max(DayScreenLinks.ChangedLastDay, State.SelectedDay);
 }
 
 void TDayScreen::RunEditor() {
@@ -1012,11 +1149,31 @@ void TDayScreen::EditListMouseDown(TObject*, TMouseButton Button, TShiftState, i
   if (!DataFilesReachable()) return;
   const int i = EditList->ItemAtPos({X, Y}, true);
   if (Button == mbLeft || mode_ == M::kZip) {
+    if (!State.CompactMode) hoverY_ = -99;
     if (mode_ == M::kEdit || mode_ == M::kDelete) OKbtn->SetEnabled(true);
-    DayEditCopy->SetEnabled(i >= 0);
-    if (i < 0) {
+    if (i >= 0) {
+      detailX_ = X;
+      detailY_ = Y;
+      const int32_t r = DayLineRecNum(Line(i));
+      if (r > 0) {
+        hoverRecNum_ = r;
+        ShowDayDetail(X, Y - 10);
+        hoverY_ = Y;
+      }
+      // The field the editor puts the caret in, by the column clicked.
+      int field;
+      if (mode_ == M::kEdit)
+        field = X < 75 ? 2 : X < 185 ? 4 : X < 240 ? 5 : X < 295 ? (State.LogMode ? 8 : 6) : X < 327 ? 10 : 11;
+      else
+        field = X >= 311 ? 11 : X >= 274 ? 10 : X < 17 ? 2 : X < 121 ? 4 : X < 176 ? 5 : X < 231 ? (State.LogMode ? 8 : 6)
+                                                                                                 : (State.LogMode ? 0 : 7);
+      EditorOpener.ClickedField = field;
+      DayEditCopy->SetEnabled(EditList->SelCount() > 0 || i >= 0);
+    } else {
+      HideDayDetail();
       if (CurrentLine() >= 0) EditList->SetSelected(CurrentLine(), false);
       EditList->SetItemIndex(-1);
+      DayEditCopy->SetEnabled(false);
     }
   }
   if (Button == mbRight && i >= 0 && mode_ == M::kView && DayEditingAllowed()) {
@@ -1024,6 +1181,87 @@ void TDayScreen::EditListMouseDown(TObject*, TMouseButton Button, TShiftState, i
     popupRecord_ = DayLineRecNum(Line(i));
     EditList->SetPopupMenu(popupRecord_ != 0 ? PopMenu : nullptr);
   }
+  EventPicked = 0;
+  if (!State.CompactMode) UpdateDayDialButton(true);
+}
+
+void TDayScreen::EditListMouseMove(TObject*, TShiftState, int, int Y) {
+  if (hoverY_ == -99 || std::abs(Y - hoverY_) > 1) {
+    HideDayDetail();
+    hoverY_ = Y;
+  }
+}
+
+void TDayScreen::EditListMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  if (Switches.DetailOnMove) HideDayDetail();
+}
+
+void TDayScreen::ShowDayDetail(int x, int y) {
+  (void)x;
+  if (mode_ == M::kView || hoverRecNum_ <= 0) return;
+  eventDetail->Lines()->Clear();
+  DetailLineCount = 0;
+  // The record is read into a copy lent to the summary routine; the shared
+  // event buffer is given back as it was.
+  TEventRecord rec;
+  if (!ReadCalRecordInto(CalPath(), hoverRecNum_, rec, "DShED1").ok()) return;
+  ScopedRestore keep(Records.EventRec, rec);
+  try {
+    AddEventSummary(eventDetail, EventDetailBox);
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "\"DShED2\"");
+  }
+  for (const auto& line : rec.Description) {
+    if (line.empty() || IsUserTaggedText(line.view())) continue;
+    eventDetail->Lines()->Add(line.str());
+    ++DetailLineCount;
+  }
+  const int lh = (rec.ItemFlags & 1) ? 16 : 15;
+  const int listHeight = EditList->Height();
+  const int top = std::min(std::max(y, 0), std::max(0, listHeight - DetailLineCount * 14 - 53));
+  eventDetail->SetColor(PersonalConfig.DailyDetailColor);
+  eventDetail->Font()->SetColor(LetterColor(rec.ColorLetter, EventColor(255)));
+  eventDetail->Font()->SetStyle((rec.ItemFlags & 1) ? TFontStyles{fsBold} : TFontStyles{});
+  EventDetailBox->SetColor(PersonalConfig.BorderColor);
+  EventDetailBox->SetBounds(EditList->Width() - 270, EditList->Top() + top, 266, DetailLineCount * lh + 26);
+  eventDetail->SetBounds(3, 16, EventDetailBox->Width() - 7, EventDetailBox->Height() - 20);
+  EventDetailBox->Show();
+}
+
+void TDayScreen::HideDayDetail() {
+  EventDetailBox->Hide();
+}
+
+std::string TDayScreen::LinePhone() const {
+  const int i = CurrentLine();
+  if (i < 0 || !EditList->Selected(i)) return {};
+  const std::string line = Line(i);
+  if (line.size() < 77) return {};
+  Work.WorkStr = line.substr(40, 37);
+  ExtractPhone();
+  return Work.WorkResult.str();
+}
+
+void TDayScreen::UpdateDayDialButton(bool show) {
+  dialBtn->Hide();
+  dialBtn->SetHint("");
+  if (!show || mode_ != M::kView) return;
+  const std::string number = LinePhone();
+  int digits = 0;
+  for (char c : number) digits += c >= '0' && c <= '9';
+  if (digits < MinDialDigits) return;
+  dialBtn->SetHint(calvenor::GetText(1377) + " " + number);
+  dialBtn->Show();
+}
+
+void TDayScreen::dialBtnClick(TObject*) {
+  const std::string number = LinePhone();
+  int digits = 0;
+  for (char c : number) digits += c >= '0' && c <= '9';
+  if (digits < MinDialDigits) return;
+  Work.WorkStr = number;
+  DialRequest = 1;
+  FormEntries.Dialler();
 }
 
 void TDayScreen::PopMenuPopup(TObject*) {
@@ -1229,6 +1467,18 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
       } else if (!listFocused && EditList->Count() > 0) {
         SelectOnly(std::clamp(CurrentLine(), 0, EditList->Count() - 1));
         if (EditList->CanFocus()) EditList->SetFocus();
+      } else {
+        // The detail box follows the line the key moves to.
+        const int next = CurrentLine() + (key == VK_UP ? -1 : 1);
+        hoverRecNum_ = 0;
+        if (next >= 0 && next < EditList->Count()) {
+          hoverRecNum_ = DayLineRecNum(Line(next));
+          detailY_ += key == VK_UP ? -17 : 17;
+          if (hoverRecNum_ >= 1 && hoverRecNum_ <= lastRecord_ + 1)
+            ShowDayDetail(detailX_, detailY_ - 10);
+          else
+            HideDayDetail();
+        }
       }
       pickKey = true;
       break;
@@ -1310,6 +1560,14 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
       } else if (key == 44) {
         DayPrintDetailClick(nullptr);
         Key = 0;
+      } else if (ctrl && key == uint16_t(Upper(FirstOf(1499)))) {
+        FormEntries.Calculator();
+        Key = 0;
+      } else if (GenLedgerMode && !ctrl && key == uint16_t(Upper(FirstOf(1655)))) {
+        clearedAction_ = true;
+        EditListDblClick(EditList);
+        clearedAction_ = false;
+        Key = 0;
       } else if (ctrl && key == 'A' && mode_ == M::kView) {
         Switches.AlternateSort = !Switches.AlternateSort;
         BuildDayList();
@@ -1331,6 +1589,7 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   DayScreenLinks.ChangedFirstDay = std::min(DayScreenLinks.ChangedFirstDay, State.SelectedDay);
   DayScreenLinks.ChangedLastDay = std::max(DayScreenLinks.ChangedLastDay, State.SelectedDay);
   UpdateRightBtn();
+  if (!State.CompactMode) UpdateDayDialButton(false);
   if (mode_ == M::kEdit || mode_ == M::kDelete) OKbtn->SetEnabled(pickKey);
 }
 
@@ -1361,6 +1620,28 @@ void TDayScreen::FormKeyPress(TObject*, char& Key) {
       EditListDblClick(EditList);
     else
       DayScreenLinks.QueuedCommandKey = ' ';
+  }
+  const bool employeeKey = (c >= '0' && c <= '9') || c == '`' || c == Upper(FirstOf(276));
+  if (employeeKey && !Switches.KeepOwnPeople && !State.OwnInitialsOnly) {
+    // The views narrowed to one employee slot (0 everybody), or the filter
+    // dialog for a slot without initials.
+    Records.ViewFilter.PersonFilter.clear();
+    const int slot = c == '`' ? State.CurrentUserSlot : (c >= '0' && c <= '9') ? c - '0' : -1;
+    const bool known = slot == 0 || (slot >= 1 && slot <= 50 && !MainConfig.EmployeeInitials[size_t(slot - 1)].empty());
+    if (known && (slot != State.ViewEmployeeIndex || !State.ViewEmployeeInitials.empty())) {
+      State.ViewEmployeeIndex = slot;
+      State.ViewEmployeeInitials.clear();
+      RepaintViews = 1;
+    } else if (!known && slot != State.ViewEmployeeIndex) {
+      FormEntries.ViewFilter();
+      RepaintViews = 1;
+    }
+    BuildDayList();
+  } else if (employeeKey) {
+    State.ViewEmployeeIndex = State.CurrentUserSlot;
+    State.ViewEmployeeInitials.clear();
+    Records.ViewFilter.PersonFilter.clear();
+    RepaintViews = 0;
   }
   Key = 0;
   if (DayScreenLinks.QueuedCommandKey != 0) {

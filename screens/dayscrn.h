@@ -111,6 +111,10 @@ class TDayScreen : public platform::TForm {
   platform::TSpeedButton* ExitBtn;
   platform::TCheckBox* zipEditBox;
   platform::TEdit* RcrdNumEntry;
+  platform::TEdit* BeginEndTime;  // the time range being dragged on the header's time bar
+  platform::TSpeedButton* dialBtn;
+  platform::TGroupBox* EventDetailBox;
+  platform::TMemo* eventDetail;
   platform::TLabel* RcrdNumEntryLabel;
   platform::TMainMenu* MainMenu1;
   platform::TMenuItem* DayPrint;
@@ -150,8 +154,20 @@ class TDayScreen : public platform::TForm {
                          int X, int Y);
   void FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
   void FormKeyPress(platform::TObject* Sender, char& Key);
+  void EditListMouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
+  void EditListMouseUp(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift, int X,
+                       int Y);
+  // The header: a press, drag and release on the time bar make a new event
+  // for the time range; a double click opens the event at that time; a click
+  // on the column titles sorts.
   void DayScreenInfoMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
                               int X, int Y);
+  void DayScreenInfoMouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
+  void DayScreenInfoMouseUp(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
+                            int X, int Y);
+  void DayScreenInfoClick(platform::TObject* Sender);
+  void DayScreenInfoDblClick(platform::TObject* Sender);
+  void dialBtnClick(platform::TObject* Sender);
   void DirBtnClick(platform::TObject* Sender);
   void NewBtnClick(platform::TObject* Sender);
   void zipEditBoxClick(platform::TObject* Sender);
@@ -175,6 +191,12 @@ class TDayScreen : public platform::TForm {
   // +30 / -30 a month, 9 today, else that many days; then rebuilds.
   void MoveDayDate(int delta);
 
+  // The detail box of the event HoverRecNum (the picking modes only).
+  void ShowDayDetail(int x, int y);
+  void HideDayDetail();
+  // The dial button for the current line's phone number.
+  void UpdateDayDialButton(bool show);
+
   TDayMode Mode() const { return mode_; }
   int32_t LastRecord() const { return lastRecord_; }
   // The stored line of list line i.
@@ -192,6 +214,9 @@ class TDayScreen : public platform::TForm {
   void UpdateRightBtn();
   void PrintDetail(bool selectionOnly);
   std::vector<int32_t> SelectedRecNums() const;
+  void TimeFromHeaderX(char letter);
+  void EditFromTimeBar(char letter);
+  std::string LinePhone() const;
 
   TDayMode mode_ = TDayMode::kNone;
   bool deleteAction_ = false, clearedAction_ = false;
@@ -202,6 +227,10 @@ class TDayScreen : public platform::TForm {
   int32_t pickedIndex_ = -1;
   int formWidth_ = 0, formHeight_ = 0;
   int headerX_ = 0, headerY_ = 0;
+  int32_t hoverRecNum_ = 0;
+  int hoverY_ = -99;
+  int detailX_ = 0, detailY_ = 0;
+  std::string viewEmployee_;
   bool closing_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -358,6 +359,110 @@ TEST_F(DayScreenTest, CutAndPasteAppendCopiesOnTheShownDay) {
   });
   EXPECT_EQ(Records.EventClipboard.Day, 0);
   EXPECT_EQ(Sched().size(), 9u);
+}
+
+}  // namespace
+}  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST_F(DayScreenTest, DragOnTheTimeBarMakesAnEventForTheRange) {
+  // The first hour tick is 5 pixels in, 26 pixels to the hour.
+  auto x = [](int hour) { return 5 + 26 * hour; };
+  int shownBegin = -1, shownEnd = -1;
+  char shownKey = 0;
+  Run(13, [&](TDayScreen& d) {
+    d.DayScreenInfoMouseDown(&d, platform::mbLeft, {}, x(9), 70);
+    d.DayScreenInfoMouseMove(&d, platform::TShiftState{platform::ssLeft}, x(10), 70);
+    EXPECT_TRUE(d.BeginEndTime->Visible());
+    EXPECT_EQ(d.BeginEndTime->Text(), "9:00A-10:00A");
+    d.DayScreenInfoMouseMove(&d, platform::TShiftState{platform::ssLeft}, x(11), 70);
+    d.DayScreenInfoMouseUp(&d, platform::mbLeft, {}, x(11), 70);
+    EXPECT_FALSE(d.BeginEndTime->Visible());
+    d.OKbtnClick(d.OKbtn);
+  }, [&](test::TestUi& ui) {
+    ui.Form("TSchedEdit", [&](platform::TForm& f) {
+      shownBegin = Records.EventRec.BeginTime;
+      shownEnd = Records.EventRec.EndTime;
+      shownKey = State.CommandKey;
+      f.SetModalResult(platform::mrCancel);
+    });
+  });
+  EXPECT_EQ(shownKey, First(261));
+  EXPECT_EQ(shownBegin, 900);
+  EXPECT_EQ(shownEnd, 1100);
+  EXPECT_EQ(EditorOpener.PresetBeginTime, 0);
+  FreeSchedEdit();
+}
+
+TEST_F(DayScreenTest, KeysMoveTheDateSortAndNarrowTheView) {
+  struct Case {
+    const char* what;
+    char mode;  // 'V' day view, 'Z' zip
+    uint16_t key;
+    platform::TShiftState shift;
+    int32_t dayShift;
+    int sort;
+  } cases[] = {
+      {"right", 'V', platform::VK_RIGHT, {}, 1, 0},
+      {"left", 'V', platform::VK_LEFT, {}, -1, 0},
+      {"ctrl+down a week", 'V', platform::VK_DOWN, {platform::ssCtrl}, 7, 0},
+      {"page up a month", 'V', platform::VK_PRIOR, {}, -28, 0},  // 10 Feb 2005
+      {"home: today", 'V', platform::VK_HOME, {}, 0, 0},
+      {"ctrl+F3 sorts by project", 'V', platform::VK_F3, {platform::ssCtrl}, 0, 2},
+      {"zip: right on today does nothing", 'Z', platform::VK_RIGHT, {}, 0, 0},
+      {"zip: page down in this month does nothing", 'Z', platform::VK_NEXT, {}, 0, 0},
+      {"zip: left", 'Z', platform::VK_LEFT, {}, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DayScreenLinks = TDayScreenLinks{};
+    DayScreenKeep = TDayScreenKeep{};
+    DayScreenLinks.PrevSelectedDay = today_;
+    DayScreenLinks.ZipMode = c.mode == 'Z';
+    State.SelectedDay = today_;
+    int32_t shown = 0;
+    Run(c.mode == 'Z' ? 0 : 13, [&](TDayScreen& d) {
+      uint16_t k = c.key;
+      d.FormKeyDown(&d, k, c.shift);
+      shown = State.SelectedDay;
+      d.OKbtnClick(d.CancelBtn->Visible() ? static_cast<platform::TObject*>(d.CancelBtn) : d.OKbtn);
+    });
+    EXPECT_EQ(shown, today_ + c.dayShift);
+    EXPECT_EQ(DayScreenKeep.SortKind, c.sort);
+  }
+
+  // A digit narrows the day view to that employee slot (2 = CD): events for
+  // CD or for everybody stay.
+  std::vector<int32_t> listed;
+  Run(13, [&](TDayScreen& d) {
+    char k = '2';
+    d.FormKeyPress(&d, k);
+    for (int i = 0; i < d.EditList->Count(); ++i) listed.push_back(DayLineRecNum(d.Line(i)));
+    d.OKbtnClick(d.OKbtn);
+  });
+  EXPECT_EQ(State.ViewEmployeeIndex, 2);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), test::kMeeting), 0);
+  EXPECT_GT(std::count(listed.begin(), listed.end(), test::kLunch), 0);
+  EXPECT_GT(std::count(listed.begin(), listed.end(), test::kTrip), 0);
+}
+
+TEST_F(DayScreenTest, AClickInAPickingModeShowsTheEventsDetail) {
+  Run(First(262), [&](TDayScreen& d) {
+    const int i = LineOf(d, test::kMeeting);
+    const platform::TRect r = d.EditList->ItemRect(i);
+    d.EditListMouseDown(d.EditList, platform::mbLeft, {}, 200, r.Top + 2);
+    EXPECT_TRUE(d.EventDetailBox->Visible());
+    const std::string text = d.eventDetail->Lines()->Text();
+    EXPECT_NE(text.find("Room 4"), std::string::npos) << text;
+    EXPECT_TRUE(d.OKbtn->Enabled());
+    EXPECT_EQ(EditorOpener.ClickedField, 5);
+    EXPECT_TRUE(d.SaveFormImage(test::TestImagePath("day-screen-edit-detail.png").string()));
+    d.EditListMouseMove(d.EditList, {}, 200, r.Top + 40);
+    EXPECT_FALSE(d.EventDetailBox->Visible());
+    d.OKbtnClick(d.CancelBtn);
+  });
 }
 
 }  // namespace
