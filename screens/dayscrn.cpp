@@ -237,6 +237,9 @@ int PasteDayEvents(int32_t day, int beginTime) {
     rec.Owner = State.CurrentUserInitials.str();
     rec.Locked = 0;
     rec.PlanName.clear();
+    rec.EntryDate = int16_t(State.Today);
+    rec.EntryTime = int16_t(LocalTimeHHMM());
+    rec.ItemFlags = uint8_t(rec.ItemFlags & ~4u);  // a copy is not zipped
     if (beginTime > 0) {
       ScopedRestore keep(Records.EventRec, rec);
       MoveContext.MoveOldStartDay = rec.BeginDate;
@@ -1000,7 +1003,7 @@ void TDayScreen::OKbtnClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
   EditorOpener.PresetBeginTime = 0;
   const bool viewing = DayViewingMode(mode_);
-  if (Sender == CancelBtn || Sender == ExitBtn || (EditList->SelCount() > 1 && mode_ != M::kDelete) || viewing) {
+  if (Sender == CancelBtn || Sender == ExitBtn || EditList->SelCount() > 1 || viewing) {
     CancelScreen();
     return;
   }
@@ -1668,7 +1671,6 @@ void TDayScreen::Timer1Timer(TObject*) {
 }
 
 void ShowDayScreen() {
-  DataChanged = 0;
   TModalForm<TDayScreen> form(nullptr);
   form.ShowModal();
 }

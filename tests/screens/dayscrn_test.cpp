@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cfgstore.h"
 #include "core/entries.h"
 #include "core/locks.h"
 #include "events/moves.h"
@@ -463,6 +464,24 @@ TEST_F(DayScreenTest, AClickInAPickingModeShowsTheEventsDetail) {
     EXPECT_FALSE(d.EventDetailBox->Visible());
     d.OKbtnClick(d.CancelBtn);
   });
+}
+
+TEST_F(DayScreenTest, TheTimerKeepsTheWidthAndStoresTheHeight) {
+  ASSERT_TRUE(WritePersonalConfig());
+  int width = 0;
+  Run(13, [&](TDayScreen& d) {
+    width = d.Width();
+    d.SetBounds(30, 40, width + 100, d.Height() + 60);
+    const int height = d.Height();
+    d.Timer1Timer(d.Timer1);
+    EXPECT_EQ(d.Width(), width);
+    EXPECT_EQ(d.Height(), height);
+    d.OKbtnClick(d.OKbtn);
+  });
+  EXPECT_NE(PersonalConfig.DayScreenWindow[0], 0);
+  const int16_t stored = PersonalConfig.DayScreenWindow[0];
+  ASSERT_TRUE(ReadPersonalConfig());
+  EXPECT_EQ(PersonalConfig.DayScreenWindow[0], stored) << "written to the user's configuration";
 }
 
 }  // namespace
