@@ -609,6 +609,10 @@ void TDayScreen::FormShow(TObject*) {
   if (State.CompactMode) {
     for (TMenuItem* m : {DayPrint, DayEdit, DaySort, DayHelp}) m->SetVisible(false);
     EditList->SetBounds(0, 15, Width() - 8, Height() - State.FrameHeightExtra - State.FontHeightExtra - 43);
+    const int limit = PersonalConfig.ScreenWidthLimit;
+    const int size = limit > 600 ? 11 : limit > 540 ? 10 : limit > 470 ? 9 : limit > 430 ? 8 : 7;
+    EditList->Font()->SetSize(size);
+    if (size == 7 && limit < 335) EditList->Font()->SetName("arial");
     OKbtn->SetTop(9999);
     CancelBtn->SetTop(9999);
     LeftBtn->Hide();
@@ -789,7 +793,7 @@ void TDayScreen::EditListDrawItem(TWinControl*, int Index, const TRect& Rect, TO
   if (flags & 1) style = style | fsBold;
   if (flags & 2) style = style | fsStrikeOut;
   c->Font()->SetStyle(style);
-  c->TextOut(Rect.Left, Rect.Top, line.substr(0, 97));
+  c->TextOut(Rect.Left, Rect.Top, line.substr(0, 91));
   if (DayLineContinues(line)) {
     c->Pen()->SetColor(PersonalConfig.BackColor);
     c->MoveTo(Rect.Left, Rect.Top - 1);
@@ -970,7 +974,6 @@ void TDayScreen::RunEditor() {
   EditorOpener.NextEntryPreset.BeginDate = 0;
   EnsureSchedEdit()->ShowModal();
   WriterState.SelectedRecNum = 0;
-  EditorOpener.ProjectListRequest = 0;  // the card list after an edit is not offered here yet
   TimeSlipEventNum = 0;
 }
 
@@ -1347,6 +1350,19 @@ void TDayScreen::RcrdNumEntryExit(TObject*) {
   WriterState.SelectedRecNum = (n < 1 || n > lastRecord_) ? 0 : n;
 }
 
+std::string TDayScreen::SelectedLinesText() const {
+  // The first 80 characters of each selected line, while the text stays
+  // within the clipboard buffer of 8192 characters.
+  std::string text;
+  for (int i = 0; i < EditList->Count() && i < 256; ++i) {
+    if (!EditList->Selected(i)) continue;
+    const std::string l = Line(i);
+    if (text.size() + std::min<size_t>(l.size(), 130) >= Work.ClipboardBuffer.size()) break;
+    text += l.substr(0, 80) + "\r\n";
+  }
+  return text;
+}
+
 void TDayScreen::DayEditCopyClick(TObject*) {
   if (EditList->SelCount() == 0) {
     std::unique_ptr<TBitmap> image(GetFormImage());
@@ -1354,21 +1370,12 @@ void TDayScreen::DayEditCopyClick(TObject*) {
     return;
   }
   (void)CopyDayEvents(SelectedRecNums(), State.SelectedDay, false);
-  std::string text;
-  for (int i = 0; i < EditList->Count() && i < 256; ++i) {
-    if (!EditList->Selected(i)) continue;
-    const std::string l = Line(i).substr(0, 80);
-    if (text.size() + l.size() + 2 >= Work.ClipboardBuffer.size()) break;
-    text += l + "\r\n";
-  }
-  SetClipboardText(text);
+  SetClipboardText(SelectedLinesText());
 }
 
 void TDayScreen::DayEditCutClick(TObject*) {
   if (!DayEditingAllowed() || EditList->SelCount() == 0) return;
-  std::string text;
-  for (int i = 0; i < EditList->Count() && i < 256; ++i)
-    if (EditList->Selected(i)) text += Line(i).substr(0, 80) + "\r\n";
+  const std::string text = SelectedLinesText();
   if (!CopyDayEvents(SelectedRecNums(), State.SelectedDay, true)) return;
   SetClipboardText(text);
   BuildDayList();

@@ -214,6 +214,7 @@ class TDayScreen : public platform::TForm {
   void UpdateRightBtn();
   void PrintDetail(bool selectionOnly);
   std::vector<int32_t> SelectedRecNums() const;
+  std::string SelectedLinesText() const;
   void TimeFromHeaderX(char letter);
   void EditFromTimeBar(char letter);
   std::string LinePhone() const;
