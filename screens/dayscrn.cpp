@@ -1678,6 +1678,9 @@ void TDayScreen::Timer1Timer(TObject*) {
 }
 
 void ShowDayScreen() {
+  // An opener that left no day to go back to (the day button) gets the day
+  // shown now: Cancel never leaves the views without a day.
+  if (DayScreenLinks.PrevSelectedDay <= 0) DayScreenLinks.PrevSelectedDay = State.SelectedDay;
   TModalForm<TDayScreen> form(nullptr);
   form.ShowModal();
 }

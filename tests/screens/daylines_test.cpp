@@ -186,6 +186,51 @@ TEST_F(DayLines, HolidayAndSunLinesLeadTheDay) {
   EXPECT_EQ(DayLineRecNum(lines[3].Text), 12);
 }
 
+TEST_F(DayLines, LogLinesShowTheMoneyColumns) {
+  State.LogMode = true;
+  SetLogFileNames(today_);
+  const std::string log = test::OfficeLogPath(1);  // March 2005
+  ASSERT_EQ(Paths.LogPath.str(), log);
+  auto add = [&](TEventRecord rec) {
+    int32_t n = 0;
+    EXPECT_TRUE(AppendCalRecordFrom(log, rec, "T", n).ok());
+    return n;
+  };
+  TEventRecord time = test::OfficeLogItem(9, today_, 75.0, "ACME", "Consulting");
+  time.Hours = 1.5;
+  const int32_t timeRec = add(time);
+  TEventRecord payment = test::OfficeLogItem(11, today_, 20.0, "", "Cheque to ACME");
+  payment.CheckNum = 101;
+  payment.Payee = "ACME";
+  payment.BillMark = 'X';
+  payment.Employees[0].clear();
+  const int32_t paymentRec = add(payment);
+  TEventRecord clock = test::OfficeLogItem(16, today_, 0, "", "Clock in");
+  const int32_t clockRec = add(clock);
+  TEventRecord companion = clock;
+  companion.BillMark = '2';
+  companion.Description[0] = "second half";
+  add(companion);
+
+  auto lines = List(TDayMode::kView, today_);
+  ASSERT_EQ(lines.size(), 4u);
+  // A payment (type 11) leads the log view; a work-clock item comes last, its
+  // companion's line pointing at it.
+  EXPECT_EQ(Numbers(lines), (std::vector<int32_t>{paymentRec, timeRec, clockRec, clockRec}));
+  EXPECT_EQ(lines[0].Text.substr(15, 14), "        20.00 ");
+  EXPECT_EQ(lines[1].Text.substr(0, 15), "T ACME         ");
+  EXPECT_EQ(lines[1].Text.substr(15, 14), " 1.5   $75.00 ");
+  EXPECT_EQ(Visible(lines[1]).substr(29), "     (AB ) Consulting");
+  EXPECT_EQ(Visible(lines[3]).substr(0, 2), "  ");
+  EXPECT_NE(Visible(lines[3]).find("second half"), std::string::npos);
+
+  // The picking modes leave the companion out; the cheque pick takes only
+  // items with a cheque number and a payee.
+  EXPECT_EQ(Numbers(List(TDayMode::kEdit, today_)), (std::vector<int32_t>{paymentRec, timeRec, clockRec}));
+  EXPECT_EQ(Numbers(List(TDayMode::kCheque, today_)), (std::vector<int32_t>{paymentRec}));
+  State.LogMode = false;
+}
+
 TEST(DayDates, MovesByDaysMonthsAndToToday) {
   auto D = [](int y, int m, int d) { return DayNumberOfDate(y, m, d); };
   const int32_t today = D(2005, 3, 10);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -186,6 +187,7 @@ TEST_F(DayScreenTest, OkAndCancelLeaveThePickForTheOpener) {
        -1, 13, 0},
       {"edit: the new-event button", First(262), [](TDayScreen& d) { d.OKbtnClick(d.NewBtn); }, 8, First(261),
        0},
+
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,6 +201,12 @@ TEST_F(DayScreenTest, OkAndCancelLeaveThePickForTheOpener) {
     EXPECT_EQ(State.SelectedDay, today_ + c.dayShift);
     EXPECT_FALSE(RecurringListMode);
   }
+  // Opened by the day button, which leaves no day to go back to: Cancel
+  // keeps the shown day.
+  DayScreenLinks = TDayScreenLinks{};
+  State.SelectedDay = today_;
+  Run(13, [](TDayScreen& d) { d.OKbtnClick(d.OKbtn); });
+  EXPECT_EQ(State.SelectedDay, today_);
 }
 
 TEST_F(DayScreenTest, OkOnARecurringEventAsksWhetherTheSeriesIsMeant) {
@@ -482,6 +490,59 @@ TEST_F(DayScreenTest, TheTimerKeepsTheWidthAndStoresTheHeight) {
   const int16_t stored = PersonalConfig.DayScreenWindow[0];
   ASSERT_TRUE(ReadPersonalConfig());
   EXPECT_EQ(PersonalConfig.DayScreenWindow[0], stored) << "written to the user's configuration";
+}
+
+TEST_F(DayScreenTest, ThePopUpMenuMarksTheRightClickedEvent) {
+  PersonalConfig.SunTimes = 1;
+  Run(13, [&](TDayScreen& d) {
+    // The sun-time line has no event: no pop-up menu.
+    ASSERT_EQ(DayLineRecNum(d.Line(0)), 0);
+    const platform::TRect sun = d.EditList->ItemRect(0);
+    d.EditListMouseDown(d.EditList, platform::mbRight, {}, 100, sun.Top + 2);
+    EXPECT_EQ(d.EditList->PopupMenu(), nullptr);
+    const platform::TRect r = d.EditList->ItemRect(LineOf(d, test::kMeeting));
+    d.EditListMouseDown(d.EditList, platform::mbRight, {}, 100, r.Top + 2);
+    EXPECT_EQ(d.EditList->PopupMenu(), d.PopMenu);
+    d.PopMenuPopup(d.PopMenu);
+    EXPECT_EQ(d.popMenuCompleted->Caption(), GetText(1689));
+    EXPECT_TRUE(d.PopMenuZip->Visible());
+    d.popMenuCompleted->Click();
+    EXPECT_EQ(DayLineFlags(d.Line(LineOf(d, test::kMeeting))) & 2, 2) << "drawn struck out";
+    // The line is drawn struck out.
+    platform::TCanvas* c = d.EditList->Canvas();
+    c->SetRecording(true);
+    const int meeting = LineOf(d, test::kMeeting);
+    d.EditListDrawItem(d.EditList, meeting, d.EditList->ItemRect(meeting), {});
+    c->SetRecording(false);
+    bool struck = false;
+    for (const platform::TDrawRecord& rec : c->Records())
+      if (rec.Op == platform::TDrawOp::TextOut && rec.Text.find("Board meeting") != std::string::npos)
+        struck = rec.FontStyle.Contains(platform::fsStrikeOut);
+    c->ClearRecords();
+    EXPECT_TRUE(struck);
+    EXPECT_TRUE(d.SaveFormImage(test::TestImagePath("day-screen-view-marked.png").string()));
+    d.OKbtnClick(d.OKbtn);
+  });
+  EXPECT_EQ(Sched()[test::kMeeting - 1].second.ItemFlags, 2);
+  EXPECT_EQ(DataChanged, 1);
+}
+
+TEST_F(DayScreenTest, TheDeleteKeyTogglesTheDeletionTagOfTheSelectedLines) {
+  std::deque<int> answers;
+  std::vector<std::string> shown;
+  test::AnswerMessageBoxes(answers, shown, test::Unanswered::kDefaultButton);
+  Run(First(272), [&](TDayScreen& d) {
+    d.EditList->SetSelected(LineOf(d, test::kOld), true);
+    d.EditList->SetSelected(LineOf(d, test::kMeeting), true);
+    uint16_t k = platform::VK_DELETE;
+    d.FormKeyDown(&d, k, {});
+    d.OKbtnClick(d.CancelBtn);
+  });
+  DialogHandler = nullptr;
+  const auto recs = Sched();
+  EXPECT_EQ(recs[test::kMeeting - 1].second.Deleted, 1);
+  EXPECT_EQ(recs[test::kOld - 1].second.Deleted, 0);
+  EXPECT_EQ(WriterState.SelectedRecNum, -1);
 }
 
 }  // namespace
