@@ -1617,7 +1617,7 @@ void TDayScreen::FormKeyPress(TObject*, char& Key) {
     NewBtnClick(nullptr);
   } else if (c == edit) {
     const int32_t r = SelectedLineRecNum();
-    if (EditList->SelCount() == 1 && r > 0) {
+    if (EditList->SelCount() == 1 && CurrentLine() > 0 && r > 0) {
       WriterState.SelectedRecNum = r;
       State.CommandKey = FirstOf(262);
       RunEditor();

@@ -545,5 +545,30 @@ TEST_F(DayScreenTest, TheDeleteKeyTogglesTheDeletionTagOfTheSelectedLines) {
   EXPECT_EQ(WriterState.SelectedRecNum, -1);
 }
 
+TEST_F(DayScreenTest, PickButtonFollowsTheKeysAndTheWeekScreenOpensTheDayView) {
+  Run(First(262), [&](TDayScreen& d) {
+    EXPECT_FALSE(d.OKbtn->Enabled());
+    uint16_t k = platform::VK_DOWN;
+    d.FormKeyDown(&d, k, {});
+    EXPECT_TRUE(d.OKbtn->Enabled()) << "Down picks a line";
+    k = platform::VK_RIGHT;
+    d.FormKeyDown(&d, k, {});
+    EXPECT_FALSE(d.OKbtn->Enabled()) << "another key takes the pick back";
+    d.OKbtnClick(d.CancelBtn);
+  });
+  DayScreenLinks = TDayScreenLinks{};
+  DayScreenLinks.WeekScreenOpen = true;
+  State.SelectedDay = today_;
+  Run(13, [&](TDayScreen& d) {
+    EXPECT_EQ(d.Caption(), GetText(242));
+    EXPECT_EQ(d.OKbtn->Caption(), GetText(1920));
+    EXPECT_EQ(d.OKbtn->Font()->Color(), platform::clBlue);
+    EXPECT_EQ(d.NewBtn->Left(), 60);
+    EXPECT_EQ(d.NewBtn->Top(), 4);
+    EXPECT_TRUE(d.NewBtn->Visible());
+    d.OKbtnClick(d.OKbtn);
+  });
+}
+
 }  // namespace
 }  // namespace calvenor
