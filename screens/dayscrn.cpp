@@ -1060,7 +1060,10 @@ void TDayScreen::FormClose(TObject*, TCloseAction& Action) {
   EditList->Clear();
   DayScreenLinks.ZipMode = false;
   DayScreenLinks.CloneMode = false;
-  RecurringListMode = false;
+  // A pick from the recurring events goes on to the editor with the mode
+  // still set (the command switch clears it when the command ends); any
+  // other close leaves no mode behind.
+  if (!(mode_ == M::kRecurring && WriterState.SelectedRecNum > 0)) RecurringListMode = false;
   EditorOpener.EditedWasRecurring = false;
   if (CalFilesHeldOpen()) ReleaseCalFiles();
   Timer1->SetEnabled(false);

@@ -199,7 +199,9 @@ TEST_F(DayScreenTest, OkAndCancelLeaveThePickForTheOpener) {
     EXPECT_EQ(WriterState.SelectedRecNum, c.recNum);
     EXPECT_EQ(State.CommandKey, c.command);
     EXPECT_EQ(State.SelectedDay, today_ + c.dayShift);
-    EXPECT_FALSE(RecurringListMode);
+    // Only a pick of the recurring list goes on in that mode to the editor.
+    EXPECT_EQ(RecurringListMode, c.key == Second(56));
+    RecurringListMode = false;
   }
   // Opened by the day button, which leaves no day to go back to: Cancel
   // keeps the shown day.
