@@ -408,6 +408,14 @@ TDayScreen::TDayScreen(TComponent* AOwner) : TForm(AOwner) {
   DayScreenInfo->OnDblClick = [this](TObject* s) { DayScreenInfoDblClick(s); };
   dialBtn->OnClick = [this](TObject* s) { dialBtnClick(s); };
   eventDetail->OnClick = [this](TObject* s) { EditListDblClick(s); };
+  // Over the detail box the hover is suspended for a moment.
+  auto overDetail = [this](TObject*, TShiftState, int, int) {
+    hoverOff_ = true;
+    hotItemIndex_ = CurrentLine();
+    hoverHold_ = 2;
+  };
+  EventDetailBox->OnMouseMove = overDetail;
+  eventDetail->OnMouseMove = overDetail;
   zipEditBox->OnClick = [this](TObject* s) { zipEditBoxClick(s); };
   RcrdNumEntry->OnExit = [this](TObject* s) { RcrdNumEntryExit(s); };
   DayEditRcrdNum->OnClick = [this](TObject* s) { DayEditRcrdNumClick(s); };
@@ -787,7 +795,8 @@ void TDayScreen::EditListDrawItem(TWinControl*, int Index, const TRect& Rect, TO
   const std::string line = Line(Index);
   c->FillRect(Rect);
   c->Font()->SetColor(TColor(EditList->Items()->ObjectData(Index)));
-  if (State_.Contains(odSelected) && EditList->SelCount() == 1) c->Font()->SetColor(clHighlightText);
+  if (State_.Contains(odSelected) && EditList->SelCount() == 1 && (Index != hotItemIndex_ || hoverOff_))
+    c->Font()->SetColor(clHighlightText);
   const uint8_t flags = DayLineFlags(line);
   TFontStyles style{};
   if (flags & 1) style = style | fsBold;
@@ -1155,6 +1164,7 @@ void TDayScreen::ZipSelectedEvent() {
 }
 
 void TDayScreen::EditListMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  hoverOff_ = false;
   if (!DataFilesReachable()) return;
   const int i = EditList->ItemAtPos({X, Y}, true);
   if (Button == mbLeft || mode_ == M::kZip) {
@@ -1169,6 +1179,7 @@ void TDayScreen::EditListMouseDown(TObject*, TMouseButton Button, TShiftState, i
         ShowDayDetail(X, Y - 10);
         hoverY_ = Y;
       }
+      hotItemIndex_ = -1;
       // The field the editor puts the caret in, by the column clicked.
       int field;
       if (mode_ == M::kEdit)
@@ -1194,14 +1205,20 @@ void TDayScreen::EditListMouseDown(TObject*, TMouseButton Button, TShiftState, i
   if (!State.CompactMode) UpdateDayDialButton(true);
 }
 
-void TDayScreen::EditListMouseMove(TObject*, TShiftState, int, int Y) {
+void TDayScreen::EditListMouseMove(TObject*, TShiftState, int X, int Y) {
   if (hoverY_ == -99 || std::abs(Y - hoverY_) > 1) {
     HideDayDetail();
+    if (EditList->ItemAtPos({X, Y}, true) != CurrentLine() && hoverHold_ == 0) {
+      hoverOff_ = false;
+      hotItemIndex_ = CurrentLine();
+    }
     hoverY_ = Y;
   }
+  if (hoverHold_ > 0) --hoverHold_;
 }
 
 void TDayScreen::EditListMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  hotItemIndex_ = CurrentLine();
   if (Switches.DetailOnMove) HideDayDetail();
 }
 
@@ -1238,6 +1255,8 @@ void TDayScreen::ShowDayDetail(int x, int y) {
 }
 
 void TDayScreen::HideDayDetail() {
+  hotItemIndex_ = -99;
+  hoverOff_ = true;
   EventDetailBox->Hide();
 }
 
@@ -1466,6 +1485,7 @@ void TDayScreen::PrintDetail(bool selectionOnly) {
 
 void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift), alt = Shift.Contains(ssAlt);
+  hoverOff_ = false;
   if ((ctrl || alt) && !DataFilesReachable()) return;
   EditorOpener.ClickedField = 0;
   const uint16_t key = Key;
@@ -1483,6 +1503,7 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
       } else {
         // The detail box follows the line the key moves to.
         const int next = CurrentLine() + (key == VK_UP ? -1 : 1);
+        hotItemIndex_ = CurrentLine();
         hoverRecNum_ = 0;
         if (next >= 0 && next < EditList->Count()) {
           hoverRecNum_ = DayLineRecNum(Line(next));

@@ -230,6 +230,11 @@ class TDayScreen : public platform::TForm {
   int headerX_ = 0, headerY_ = 0;
   int32_t hoverRecNum_ = 0;
   int hoverY_ = -99;
+  // The hover highlight: the line under the mouse keeps its own colour when
+  // selected, until the hover is suspended (the detail box was left or hidden).
+  int hotItemIndex_ = -1;
+  bool hoverOff_ = false;
+  int hoverHold_ = 0;
   int detailX_ = 0, detailY_ = 0;
   std::string viewEmployee_;
   bool closing_ = false;
