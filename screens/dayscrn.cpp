@@ -35,6 +35,7 @@
 #include "platform/clipboard.h"
 #include "platform/clipbitmap.h"
 #include "platform/printer.h"
+#include "screens/daymove.h"
 
 namespace calvenor {
 
@@ -832,7 +833,7 @@ void TDayScreen::EditListDrawItem(TWinControl*, int Index, const TRect& Rect, TO
 
 void TDayScreen::MoveDayDate(int delta) {
   const int32_t day = MoveDayDelta(State.SelectedDay, delta, State.Today);
-  if (day < 367 || day > 32508) return;  // outside the dates the program names
+  if (day < FirstShowableDay() || day > LastShowableDay()) return;  // the shown date stays
   if (State.LogMode) {
     // A month without a log (that cannot be made) keeps the shown date.
     SetLogFileNames(day);
