@@ -572,5 +572,39 @@ TEST_F(DayScreenTest, PickButtonFollowsTheKeysAndTheWeekScreenOpensTheDayView) {
   });
 }
 
+TEST_F(DayScreenTest, ADoubleClickInTheDayViewOpensTheEditorOnTheLine) {
+  struct Seen {
+    int32_t rec = 0;
+    char key = 0;
+    std::string subject;
+  };
+  std::vector<Seen> seen;
+  test::MessageBoxes boxes;
+  boxes.Answer(1);  // the recurring event: this day's occurrence
+  Run(13, [&](TDayScreen& d) {
+    Pick(d, test::kMeeting);
+    d.EditListDblClick(d.EditList);
+    Pick(d, test::kPlants);
+    d.EditListDblClick(d.EditList);
+    EXPECT_TRUE(d.Visible()) << "the day view stays open";
+    d.OKbtnClick(d.OKbtn);
+  }, [&](test::TestUi& ui) {
+    for (int i = 0; i < 2; ++i)
+      ui.Form("TSchedEdit", [&](platform::TForm& f) {
+        seen.push_back({WriterState.SelectedRecNum, State.CommandKey, Records.EventRec.Description[0].str()});
+        f.SetModalResult(platform::mrCancel);
+      });
+  });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].rec, test::kMeeting);
+  EXPECT_EQ(seen[0].key, Second(56));
+  EXPECT_EQ(seen[0].subject, "Board meeting");
+  EXPECT_EQ(seen[1].rec, test::kPlants);
+  EXPECT_EQ(seen[1].key, First(262));  // a one-time copy of the occurrence
+  EXPECT_EQ(seen[1].subject, "Water plants");
+  EXPECT_EQ(WriterState.SelectedRecNum, -1);
+  FreeSchedEdit();
+}
+
 }  // namespace
 }  // namespace calvenor
