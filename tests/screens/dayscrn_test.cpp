@@ -606,5 +606,28 @@ TEST_F(DayScreenTest, ADoubleClickInTheDayViewOpensTheEditorOnTheLine) {
   FreeSchedEdit();
 }
 
+TEST_F(DayScreenTest, ATypedRecordNumberIsPickedWhenTheFileHasIt) {
+  struct Case {
+    const char* typed;
+    int32_t recNum;
+  } cases[] = {{"3", 3}, {"7", 7}, {"8", 0}, {"0", 0}, {"x1", 0}, {"", 0}};
+  Run(First(262), [&](TDayScreen& d) {
+    EXPECT_TRUE(d.DayEditRcrdNum->Visible());
+    d.DayEditRcrdNum->Click();
+    EXPECT_TRUE(d.RcrdNumEntry->Visible());
+    for (const Case& c : cases) {
+      d.RcrdNumEntry->SetText(c.typed);
+      d.RcrdNumEntryExit(d.RcrdNumEntry);
+      EXPECT_EQ(WriterState.SelectedRecNum, c.recNum) << c.typed;
+    }
+    // The trip by its number: OK closes with it.
+    d.RcrdNumEntry->SetText("3");
+    d.RcrdNumEntryExit(d.RcrdNumEntry);
+    d.OKbtnClick(d.OKbtn);
+  });
+  EXPECT_EQ(WriterState.SelectedRecNum, test::kTrip);
+  EXPECT_EQ(State.CommandKey, First(262));
+}
+
 }  // namespace
 }  // namespace calvenor
