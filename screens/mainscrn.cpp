@@ -94,6 +94,7 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
   BuildControls();
   WireSwitches();
   WireMonthView();
+  WireKeys();
   SetKeyPreview(true);
 
   TrayIconMenu = new TPopupMenu(this);

@@ -228,6 +228,26 @@ class TMonthScreen : public platform::TForm {
   // Brings the program's window back from the tray or the task bar.
   void RestoreFromTray();
 
+  // --- Commands and keys (mainscrn_keys.cpp)
+  // The event command of the menu items FileMake, FileEdit, FileClone,
+  // FileZip, PrintCheck, EditOldEvent, EditDeleteTag, ViewDay, ViewJobs and
+  // ViewToDo; any other Sender leaves the letter in State.CommandKey to
+  // decide (RunEventCommand).
+  void FileMakeEditClick(platform::TObject* Sender);
+  // Runs the command of the letter in State.CommandKey; Sender is the
+  // control that received the key, or the window.
+  void DoCommandKey(platform::TObject* Sender);
+  // A typed character of the window, the day list, the phone list, the key
+  // catchers and the day-list buttons: its command (not Enter, which the
+  // key-down handler takes).
+  void MonthScreenKeyPress(platform::TObject* Sender, char& Key);
+  // A key down in the window and its lists, memo and buttons: the key table.
+  void MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  // Tags the selected events of the day list for deletion.
+  void DelPressed(platform::TObject* Sender);
+  // The begin and end time of a new event from the selected day-list lines.
+  void PresetTimesFromSelection();
+
  private:
   void PlaceWindow(bool stored);
   void BuildMainMenu();
@@ -258,6 +278,8 @@ class TMonthScreen : public platform::TForm {
   bool shownOnce_ = false;
   bool closed_ = false;      // FormClose has run
   bool noQuestions_ = false;  // the close asks nothing
+  // The key handlers on the window's lists, memos and buttons.
+  void WireKeys();
 };
 
 // The main window while it exists.

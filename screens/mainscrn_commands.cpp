@@ -13,6 +13,7 @@
 #include "platform/buttons.h"
 #include "screens/daymove.h"
 #include "screens/mainscrn.h"
+#include "screens/mainscrn_keys.h"
 #include "screens/screenmap.h"
 
 namespace calvenor {
@@ -118,6 +119,7 @@ void TMonthCommandWindow::SetToolbarEnabled(bool enabled) {
 
 void TMonthCommandWindow::SetFileButtons() {
   w_.SetFileBtns();
+  if (State.LogMode && MainCommands.FillSuspenseMenu.Wired()) MainCommands.FillSuspenseMenu();
   // The screen-state buttons follow the state again (the toolbar toggle
   // enabled all of them).
   w_.SetScreenStateButtons();

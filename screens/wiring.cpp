@@ -22,6 +22,7 @@
 #include "reports/huntparams.h"
 #include "screens/dayscrn.h"
 #include "screens/mainscrn.h"
+#include "screens/mainscrn_keys.h"
 
 namespace calvenor {
 
@@ -70,6 +71,38 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.ImportExport",
       "FormEntries.HuntDialog",
       "FormEntries.ViewFilter",
+      // The main window's handlers that its keys reach, each set by the
+      // part of the window that builds it.
+      "MainCommands.ViewWeekClick",
+      "MainCommands.FocusQuickLocate",
+      "MainCommands.OpenCardEditing",
+      "MainCommands.DatabaseClick",
+      "MainCommands.FileSwitchClick",
+      "MainCommands.ToolsDeleteClick",
+      "MainCommands.SearchReportClick",
+      "MainCommands.PrjctHuntClick",
+      "MainCommands.FileMacroClick",
+      "MainCommands.MemoPaneKey",
+      "MainCommands.FilePrintClick",
+      "MainCommands.CalcBtnClick",
+      "MainCommands.MsgBtnClick",
+      "MainCommands.AccessEditor",
+      "MainCommands.ViewEmpClick",
+      "MainCommands.DailyListBoxDblClick",
+      "MainCommands.LetterListDblClick",
+      "MainCommands.PhoneListDblClick",
+      "MainCommands.PhoneListMemoDblClick",
+      "MainCommands.EditCopyClick",
+      "MainCommands.EditCutClick",
+      "MainCommands.EditPasteClick",
+      "MainCommands.MemoSearchKey",
+      "MainCommands.ExpandShrinkMemo",
+      "MainCommands.ToggleDeleteTag",
+      "MainCommands.SortDayList",
+      "MainCommands.FillDayList",
+      "MainCommands.ShowProjectList",
+      "MainCommands.PlaceWatchButtons",
+      "MainCommands.FillSuspenseMenu",
   };
   return names;
 }
@@ -90,6 +123,7 @@ std::vector<THookState> ProgramHooks() {
       {"MainWindowLinks.OutmarkOnExit", bool(MainWindowLinks.OutmarkOnExit)},
   };
   for (const TEntryBase* e : FormEntries.All()) hooks.push_back({"FormEntries." + e->Name(), e->Wired()});
+  for (const TEntryBase* e : MainCommands.All()) hooks.push_back({"MainCommands." + e->Name(), e->Wired()});
   return hooks;
 }
 

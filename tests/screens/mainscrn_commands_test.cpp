@@ -12,7 +12,10 @@
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "events/alarms.h"
 #include "events/moves.h"
+#include "events/writer.h"
+#include "screens/mainscrn_keys.h"
 #include "events/schdedit.h"
 #include "platform/files.h"
 #include "tests/support/lockwaits.h"
@@ -237,6 +240,142 @@ TEST_F(CommandPatternTest, OwnerRuleForOneEvent) {
   Switches.ReadOnlyUser = true;
   EXPECT_FALSE(MayChangeEvent(rec, false));
   EXPECT_EQ(boxes_.size(), 1u);
+}
+
+
+// ---------------------------------------------------------------------------
+// The event command: passes of the day screen and the editor
+
+// The day screen picks the records queued in `picks` (0: closes without a
+// pick), the editor accepts as queued in `accepts`; both note what they did.
+class EventCommandTest : public CommandPatternTest {
+ protected:
+  void SetUp() override {
+    CommandPatternTest::SetUp();
+    L = CommandLetters();
+    ASSERT_NE(L.Make, 0);
+    ASSERT_NE(L.Edit, 0);
+    ASSERT_NE(L.Recurring, 0);
+    WriterState = TWriterState{};
+    RecurringListMode = false;
+    TimeSlipEventNum = 0;
+    links_.DayScreen = [this] {
+      passes.push_back(std::string("day ") + (State.CommandKey == 13 ? std::string("13") : std::string(1, State.CommandKey)));
+      if (!queueInDayScreen.empty()) {
+        Command.QueuedCommandKey = queueInDayScreen[0];
+        queueInDayScreen.clear();
+        return;
+      }
+      WriterState.SelectedRecNum = picks.empty() ? 0 : picks.front();
+      if (!picks.empty()) picks.erase(picks.begin());
+    };
+    links_.Editor = [this] {
+      passes.push_back("editor " + std::to_string(WriterState.SelectedRecNum));
+      const int a = accepts.empty() ? 0 : accepts.front();
+      if (!accepts.empty()) accepts.erase(accepts.begin());
+      EditorOpener.EditAccepted = a != 0;
+      EditorOpener.ReopenEditor = a == 2;  // 2: accepted, batch entry asks for the next
+    };
+    links_.EndOfCommand = [this] { passes.push_back("end"); };
+  }
+  void TearDown() override {
+    WriterState = TWriterState{};
+    RecurringListMode = false;
+    CommandPatternTest::TearDown();
+  }
+  bool Run(char key, TEventSender sender = TEventSender::kOther) {
+    State.CommandKey = key;
+    return RunEventCommand(window_, links_, sender);
+  }
+
+  TCommandLetters L;
+  TEventCommandLinks links_;
+  std::vector<std::string> passes;
+  std::vector<int32_t> picks;
+  std::vector<int> accepts;
+  std::string queueInDayScreen;
+};
+
+TEST_F(EventCommandTest, EditAlternatesDayScreenAndEditorUntilTheEditorIsCancelled) {
+  picks = {5, 6};
+  accepts = {1, 0};
+  ASSERT_TRUE(Run(0, TEventSender::kFileEdit));
+  const std::string e(1, L.Edit);
+  EXPECT_EQ(passes, (std::vector<std::string>{"day " + e, "editor 5", "day " + e, "editor 6", "end"}));
+  EXPECT_FALSE(Command.CommandRunning);
+  // The edit changed days: the changed days are painted again.
+  EXPECT_EQ(window_.steps.back(), "move 0");
+}
+
+TEST_F(EventCommandTest, EachCommandTakesItsPasses) {
+  struct Case {
+    const char* what;
+    char key;
+    TEventSender sender;
+    std::vector<int32_t> picks;
+    std::vector<int> accepts;
+    std::vector<std::string> passes;  // with "E" for the edit letter, "R" for the recurring letter
+  };
+  const std::vector<Case> cases = {
+      {"edit, the day screen closes without a pick", 0, TEventSender::kFileEdit, {0}, {}, {"day E", "end"}},
+      {"make: the editor alone", 0, TEventSender::kFileMake, {}, {1}, {"editor 0", "end"}},
+      {"make with batch entry: the editor again until closed", 0, TEventSender::kFileMake, {}, {2, 2, 1},
+       {"editor 0", "editor 0", "editor 0", "end"}},
+      {"show the day, a pick opens it once", 13, TEventSender::kOther, {7}, {1}, {"day 13", "editor 7", "end"}},
+      {"clone picks again after each copy", 0, TEventSender::kFileClone, {3, 4, 0}, {1, 0},
+       {"day C", "editor 3", "day C", "editor 4", "day C", "end"}},
+      {"the recurring list comes back after its editor", 'R', TEventSender::kOther, {9, 0}, {1},
+       {"day R", "editor 9", "day R", "end"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    passes.clear();
+    picks = k.picks;
+    accepts = k.accepts;
+    const char key = k.key == 'R' ? L.Recurring : k.key;
+    ASSERT_TRUE(Run(key, k.sender));
+    std::vector<std::string> expected;
+    for (std::string p : k.passes) {
+      if (p == "day E") p = std::string("day ") + L.Edit;
+      if (p == "day R") p = std::string("day ") + L.Recurring;
+      expected.push_back(p);
+    }
+    EXPECT_EQ(passes, expected);
+    EXPECT_TRUE(picks.empty());
+    EXPECT_TRUE(accepts.empty());
+    // Every mode of the command is cleared again.
+    EXPECT_FALSE(WriterState.ZipMode || WriterState.CloneMode || RecurringListMode || Command.JobListMode ||
+                 Command.ChequePickMode || Command.CommandRunning);
+    EXPECT_EQ(DataChanged, 0);
+  }
+}
+
+TEST_F(EventCommandTest, ALetterTypedInTheDayScreenIsLeftForTheTimerWithoutARepaint) {
+  queueInDayScreen = "W";
+  ASSERT_TRUE(Run(13));
+  EXPECT_EQ(passes, (std::vector<std::string>{"day 13"}));
+  EXPECT_EQ(Command.QueuedCommandKey, 'W');
+  EXPECT_FALSE(Command.CommandRunning);
+  EXPECT_EQ(window_.steps.back(), "panel");
+}
+
+TEST_F(EventCommandTest, ZipWithoutTheMonthsLogSaysSoAndPicksNothing) {
+  Paths.LogPath = (dir_ / "MAR24LOG.DAF").string();
+  ASSERT_TRUE(Run(0, TEventSender::kFileZip));
+  EXPECT_TRUE(passes.empty() || passes == std::vector<std::string>{"end"});
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].text.find("MAR24"), std::string::npos);
+  EXPECT_FALSE(WriterState.ZipMode);
+}
+
+TEST_F(EventCommandTest, WithoutWritePermissionOnlyShowingTheDayRuns) {
+  Switches.ReadOnlyUser = true;
+  EXPECT_FALSE(Run(0, TEventSender::kFileMake));
+  EXPECT_FALSE(Run(0, TEventSender::kFileEdit));
+  EXPECT_TRUE(passes.empty());
+  picks = {0};
+  EXPECT_TRUE(Run(0, TEventSender::kViewDay));
+  EXPECT_EQ(passes, (std::vector<std::string>{"day 13", "end"}));
 }
 
 }  // namespace

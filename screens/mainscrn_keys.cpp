@@ -1,0 +1,654 @@
+#include "screens/mainscrn_keys.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "events/alarms.h"
+#include "events/moves.h"
+#include "events/schdedit.h"
+#include "events/writer.h"
+#include "platform/files.h"
+#include "core/desk.h"
+#include "core/locks.h"
+#include "core/mssgbeep.h"
+#include "events/eventtypes.h"
+#include "events/findevent.h"
+#include "events/notices.h"
+#include "platform/keys.h"
+#include "screens/layout.h"
+#include "screens/mainscrn.h"
+#include "screens/screenmap.h"
+
+namespace calvenor {
+
+TMainCommandLinks MainCommands;
+
+std::vector<TEntryBase*> TMainCommandLinks::All() {
+  return {&ViewWeekClick,    &FocusQuickLocate,   &OpenCardEditing,    &DatabaseClick,  &FileSwitchClick,
+          &ToolsDeleteClick, &SearchReportClick,  &PrjctHuntClick,     &FileMacroClick, &MemoPaneKey,
+          &FilePrintClick,   &CalcBtnClick,       &MsgBtnClick,        &AccessEditor,   &ViewEmpClick,
+          &DailyListBoxDblClick, &LetterListDblClick, &PhoneListDblClick, &PhoneListMemoDblClick,
+          &EditCopyClick,    &EditCutClick,       &EditPasteClick,     &MemoSearchKey,  &ExpandShrinkMemo,
+          &ToggleDeleteTag,  &SortDayList,        &FillDayList,        &ShowProjectList, &PlaceWatchButtons,
+          &FillSuspenseMenu};
+}
+
+namespace {
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : UpperCaseStr(std::string(1, c))[0]; }
+
+char At(const std::string& text, size_t pos) { return pos < text.size() ? Upper(text[pos]) : 0; }
+char First(int n) { return At(GetText(n), 0); }
+char Second(int n) { return At(GetText(n), 1); }
+char Last(int n) {
+  const std::string t = GetText(n);
+  return t.empty() ? 0 : Upper(t.back());
+}
+char AfterHotKey(int n) {
+  const std::string t = GetText(n);
+  const size_t amp = t.find('&');
+  return amp == std::string::npos ? 0 : At(t, amp + 1);
+}
+
+}  // namespace
+
+TCommandLetters CommandLetters() {
+  TCommandLetters l;
+  l.Make = First(261);
+  l.Edit = First(262);
+  l.Hunt = First(263);
+  l.GoTo = First(264);
+  l.FreeTime = First(265);
+  l.Week = First(267);
+  l.Locate = First(268);
+  l.ToDo = First(269);
+  l.Bills = First(271);
+  l.Tag = First(272);
+  l.ToDo2 = First(273);
+  l.EmpPrefix = First(276);
+  l.Invoices = First(926);
+  l.Recurring = Second(56);
+  l.Schedule = Second(104);
+  l.Log = Second(105);
+  l.Ledger = Second(988);
+  l.PhoneBook = AfterHotKey(1104);
+  l.Project = At(MainConfig.ProjectTerm.str(), 0);
+  l.LocateBox = Second(1069);
+  l.Print = Second(1265);
+  l.Calculator = First(1499);
+  l.Board = Last(610);
+  l.InOut = Last(611);
+  l.WorkClock = At(Tables.EventTypeNames[15].str(), 0);
+  return l;
+}
+
+int32_t DayListLineRecNum(std::string_view line) {
+  if (line.size() < 215) return 0;
+  const std::string field = TrimStr(line.substr(214, 6));
+  if (field.empty()) return 0;
+  int32_t n = 0;
+  for (const char c : field) {
+    if (c == '-' && n == 0) continue;
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return field[0] == '-' ? -n : n;
+}
+
+bool ClearEventPlan(int32_t recNum) {
+  if (recNum <= 0 || !MayChangeData()) return false;
+  const std::string sched(Paths.SchedPath.view());
+  ScopedLocks locks;
+  if (!locks.Take("SCHED", "MSKD1")) return false;
+  // The record as it is stored now, not whatever was read last.
+  TEventRecord rec;
+  const platform::IoStatus read = ReadCalRecordInto(sched, recNum, rec, "MSKD1");
+  if (!read.ok()) {
+    ReportIOError(read, "\"MSKD1\"");
+    return false;
+  }
+  if (rec.Deleted != 0 || rec.PlanName.empty() || !MayChangeEvent(rec, true)) return false;
+  rec.PlanName = "";
+  rec.PlanStep = "";
+  const platform::IoStatus written = WriteCalRecordFrom(sched, recNum, rec, "MSKD1");
+  if (!written.ok()) {
+    ReportIOError(written, "\"MSKD1\"");
+    return false;
+  }
+  locks.Release();
+  NotifyEventPeople(rec, recNum);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The event command
+
+namespace {
+
+bool OneOf(char key, std::initializer_list<char> letters) {
+  for (const char l : letters)
+    if (l != 0 && key == l) return true;
+  return false;
+}
+
+void Call(const std::function<void()>& f) {
+  if (f) f();
+}
+
+}  // namespace
+
+bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TEventSender sender) {
+  const TCommandLetters L = CommandLetters();
+  // 1. The entry test: showing the day is always allowed.
+  const bool showDay = State.CommandKey == 13 || sender == TEventSender::kViewDay;
+  if (!showDay && (OtherScreensOpen() || !DataFilesReachable() || !MayChangeData())) return false;
+
+  // 2. The command runs.
+  Command.QueuedCommandKey = 0;
+  Command.CommandRunning = true;
+  Command.PrevSelectedDay = State.SelectedDay;
+  EditorOpener.ChangedFirstDay = State.SelectedDay;
+  EditorOpener.ChangedLastDay = State.SelectedDay;
+
+  // 3. The sender sets the command.
+  switch (sender) {
+    case TEventSender::kViewJobs: Command.JobListMode = true; break;
+    case TEventSender::kViewDay: State.CommandKey = 13; break;
+    case TEventSender::kFileMake: State.CommandKey = L.Make; break;
+    case TEventSender::kFileEdit:
+    case TEventSender::kEditOldEvent: State.CommandKey = L.Edit; break;
+    case TEventSender::kEditDeleteTag: State.CommandKey = L.Tag; break;
+    case TEventSender::kToolsZip:
+    case TEventSender::kFileZip: State.CommandKey = 'Z'; break;
+    case TEventSender::kFileClone: State.CommandKey = 'C'; break;
+    case TEventSender::kViewToDo: State.CommandKey = L.ToDo; break;
+    case TEventSender::kPrintCheck: Command.ChequePickMode = true; break;
+    case TEventSender::kOther: break;
+  }
+
+  // 4. The letter's own modes.
+  const char letter = State.CommandKey;
+  bool editAgain = letter != 0 && letter == L.Edit;
+  const bool tagging = letter != 0 && letter == L.Tag;
+  if (letter != 0 && letter == L.Recurring) RecurringListMode = true;
+  if (letter == 'Z') WriterState.ZipMode = true;
+  if (letter == 'C') WriterState.CloneMode = true;
+  if (letter == ' ') EditorOpener.OpenedFromView = true;
+  if (letter != 0 && letter == L.FreeTime) Call(links.FreeTimeToggle);
+
+  bool queued = false;
+  // 5. Zipping needs the month's log.
+  const std::string logPath(Paths.LogPath.view());
+  const bool zipWithoutLog = WriterState.ZipMode && (logPath.empty() || !platform::FileExists(logPath));
+  if (zipWithoutLog) {
+    const std::string month = logPath.size() >= 12 ? logPath.substr(logPath.size() - 12, 5) : logPath;
+    ShowDialog(GetText(156) + " " + month + ".", 0, GetText(29), {}, {}, 1);
+  }
+
+  while (!zipWithoutLog) {
+    // 6. The day screen picks the event.
+    const char key = State.CommandKey;
+    if (key == 13 || OneOf(key, {L.Edit, L.Tag, L.Recurring, L.ToDo, L.FreeTime}) || WriterState.ZipMode ||
+        WriterState.CloneMode || Command.JobListMode || Command.ChequePickMode) {
+      WriterState.SelectedRecNum = 0;
+      ShowCommandForm(window, links.DayScreen);
+      DataChanged = 1;
+      if (Command.QueuedCommandKey != 0) {
+        queued = true;
+        break;
+      }
+      Call(links.AfterDayScreen);
+    }
+
+    // 7. Whether the editor follows.
+    const char picked = State.CommandKey;
+    const bool editPick = WriterState.SelectedRecNum > 0 &&
+                          (picked == 13 || picked == 'C' || picked == 'Z' || OneOf(picked, {L.Edit, L.Recurring, L.ToDo}));
+    const bool newItem = picked == ' ' || OneOf(picked, {L.Make}) || TimeSlipEventNum > 0 || EditorOpener.QuickAlarmMode;
+    if (!editPick && !newItem) break;
+
+    // 8. The editor, again while it asks to be shown again (batch entry).
+    const char saved = picked;
+    EditorOpener.ReopenEditor = true;
+    EditorOpener.NextEntryPreset = TEntryPreset{};
+    while (EditorOpener.ReopenEditor) {
+      State.CommandKey = saved;
+      EditorOpener.EditAccepted = false;
+      ShowCommandForm(window, links.Editor);
+      window.HideEventDetail();
+      Call(links.AfterEditor);
+      if (TimeSlipEventNum != 0) {
+        TimeSlipEventNum = 0;
+        Call(links.SuspensesMenu);
+      }
+      if (EditorOpener.NewEntryEditMode) {
+        if (RepaintViews != 0)
+          window.RepaintMonth();
+        else if (DataChanged != 0)
+          window.MoveSelectedDay(State.SelectedDay - Command.PrevSelectedDay);
+        Command.PrevSelectedDay = State.SelectedDay;
+      }
+      if (!EditorOpener.EditAccepted) {
+        editAgain = false;
+        EditorOpener.ReopenEditor = false;
+      }
+    }
+
+    // 9. Another pass?
+    if (editAgain) {
+      State.CommandKey = L.Edit;
+    } else if (WriterState.ZipMode || WriterState.CloneMode || Command.ChequePickMode) {
+      State.CommandKey = saved;
+    } else if (RecurringListMode) {
+      State.CommandKey = L.Recurring;
+    } else {
+      break;
+    }
+  }
+
+  if (!queued) {
+    // 10. The window brought up to date.
+    if (State.SelectedDay != Command.PrevSelectedDay || editAgain || tagging || WriterState.ZipMode ||
+        WriterState.CloneMode)
+      DataChanged = 1;
+    if (RepaintViews != 0 || RecurringListMode)
+      window.RepaintMonth();
+    else if (DataChanged != 0)
+      window.MoveSelectedDay(State.SelectedDay - Command.PrevSelectedDay);
+    Call(links.EndOfCommand);
+  }
+
+  // 11. Clean-up, on every way out.
+  EditorOpener.NewEventDate = 0;
+  if (WriterState.ZipMode) SetLogFileNames(State.SelectedDay);
+  DataChanged = 0;
+  RepaintViews = 0;
+  RecurringListMode = false;
+  WriterState.ZipMode = false;
+  WriterState.CloneMode = false;
+  Command.JobListMode = false;
+  Command.ChequePickMode = false;
+  EditorOpener.ChangedFirstDay = State.SelectedDay;
+  EditorOpener.ChangedLastDay = State.SelectedDay;
+  Command.PrevSelectedDay = State.SelectedDay;
+  Command.CommandRunning = false;
+  EditorOpener.EditedWasRecurring = false;
+  return true;
+}
+
+}  // namespace calvenor
+
+// ---------------------------------------------------------------------------
+// The main window's commands and keys
+
+namespace calvenor {
+
+void TMonthScreen::WireKeys() {
+  using platform::TObject;
+  using platform::TShiftState;
+  const auto keyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) {
+    MonthScreenKeyDown(Sender, Key, Shift);
+  };
+  const auto keyPress = [this](TObject* Sender, char& Key) { MonthScreenKeyPress(Sender, Key); };
+  for (platform::TWinControl* c : std::initializer_list<platform::TWinControl*>{DailyListBox, PhoneList, Dummy, Font1Dummy}) {
+    c->OnKeyDown = keyDown;
+    c->OnKeyPress = keyPress;
+  }
+  for (platform::TWinControl* c : std::initializer_list<platform::TWinControl*>{Memo, PhoneListMemo})
+    c->OnKeyDown = keyDown;
+  const auto eventCommand = [this](TObject* Sender) { FileMakeEditClick(Sender); };
+  for (const char* name : {"FileMake", "FileEdit", "FileClone", "FileZip", "PrintCheck", "EditOldEvent",
+                           "EditDeleteTag", "ViewDay", "ViewJobs", "ViewToDo"})
+    MenuItem(name)->OnClick = eventCommand;
+}
+
+void TMonthScreen::FileMakeEditClick(platform::TObject* Sender) {
+  TEventSender sender = TEventSender::kOther;
+  const std::pair<const char*, TEventSender> senders[] = {
+      {"ViewJobs", TEventSender::kViewJobs},     {"ViewDay", TEventSender::kViewDay},
+      {"FileMake", TEventSender::kFileMake},     {"FileEdit", TEventSender::kFileEdit},
+      {"EditOldEvent", TEventSender::kEditOldEvent}, {"EditDeleteTag", TEventSender::kEditDeleteTag},
+      {"FileZip", TEventSender::kFileZip},       {"FileClone", TEventSender::kFileClone},
+      {"ViewToDo", TEventSender::kViewToDo},     {"PrintCheck", TEventSender::kPrintCheck}};
+  for (const auto& [name, kind] : senders)
+    if (Sender != nullptr && Sender == MenuItem(name)) sender = kind;
+  TMonthCommandWindow window(*this);
+  TEventCommandLinks links;
+  links.DayScreen = [] { FormEntries.DayScreen(); };
+  links.Editor = [] { (void)EnsureSchedEdit()->ShowModal(); };
+  links.FreeTimeToggle = [this, Sender] { EmpFreeTimeBtnClick(Sender); };
+  links.AfterDayScreen = [this] { PaintDayListHeader(); };
+  links.AfterEditor = [] {
+    if (EditorOpener.ProjectListRequest != 0) MainCommands.ShowProjectList();
+    if (MainCommands.PlaceWatchButtons.Wired()) MainCommands.PlaceWatchButtons();
+  };
+  links.SuspensesMenu = [] {
+    if (MainCommands.FillSuspenseMenu.Wired()) MainCommands.FillSuspenseMenu();
+  };
+  links.EndOfCommand = [this] { DrawDayListIcons(); };
+  (void)RunEventCommand(window, links, sender);
+}
+
+void TMonthScreen::DoCommandKey(platform::TObject* Sender) {
+  const TCommandLetters L = CommandLetters();
+  const bool compact = State.CompactMode;
+  const uint8_t screenState = PersonalConfig.ScreenState;
+  const auto key = [] { return State.CommandKey; };
+  const auto is = [](char letter) { return letter != 0 && State.CommandKey == letter; };
+  const auto ctrlIs = [](char letter) { return letter != 0 && State.CommandKey == char(letter - 64); };
+  const auto dayListLine = [this] { return DailyListBox->ItemIndex() >= 0; };
+
+  // 1. Enter on one selected day-list line opens its event.
+  if (key() == 13 && (Sender == DailyListBox || DailyListBox->Focused()) && dayListLine() &&
+      DailyListBox->SelCount() == 1) {
+    MainCommands.DailyListBoxDblClick(Sender);
+    return;
+  }
+  // 2. The week screen.
+  if (is(L.Week) && !compact) MainCommands.ViewWeekClick(Sender);
+  // 3. The quick-locate box.
+  if (is(L.Locate)) MainCommands.FocusQuickLocate(Sender);
+  // 4. A new event whose alarm time comes first.
+  if (key() == 'A' && !State.LogMode) {
+    EditorOpener.QuickAlarmMode = true;
+    FileMakeEditClick(this);
+  }
+  // 5. Project cards (Ctrl+C stays copy, except from the project button).
+  if (ctrlIs(L.Project) && (L.Project != 'C' || Sender == ProjBtn)) {
+    MainCommands.OpenCardEditing(Sender);
+    CardChanges.PhonePickStale = true;
+    CardChanges.PayeePickStale = true;
+  }
+  // 6. Phone book cards.
+  if (ctrlIs(L.PhoneBook) && !compact) {
+    if (screenState == 2) {
+      if (PhoneList->CanFocus()) PhoneList->SetFocus();
+    } else {
+      MainCommands.DatabaseClick(Sender);
+    }
+  }
+  // 7. The free time of the staff in the day list.
+  if (is(L.FreeTime) && !GenLedgerMode && (screenState == 1 || screenState == 2) && !compact)
+    EmpFreeTimeBtnClick(Sender);
+  // 8. The event commands.
+  if (key() == 13 || is(L.Make) || is(L.Edit) || ((is(L.ToDo) || (is(L.ToDo2) && !compact)) && !GenLedgerMode) ||
+      (is(L.Tag) && !compact && !State.LogMode)) {
+    if (Switches.DayListKeyPrompt && Sender == DailyListBox && is(L.Make) && PersonalConfig.PartitionChanged != 0 &&
+        dayListLine() && DailyListBox->SelCount() > 1 && MayChangeData())
+      PresetTimesFromSelection();
+    FileMakeEditClick(this);
+  }
+  // 9. A new event from the view, at the time of the selected partition line.
+  if (key() == ' ') {
+    if (Sender == DailyListBox && PersonalConfig.PartitionChanged != 0 && dayListLine() &&
+        DailyListBox->SelCount() == 1 && !Switches.ReadOnlyUser)
+      PresetTimesFromSelection();
+    FileMakeEditClick(this);
+  }
+  // 10. Schedule, log and ledger.
+  if ((ctrlIs(L.Schedule) && State.LogMode) ||
+      (ctrlIs(L.Log) && (!State.LogMode || GenLedgerMode) && Switches.ShowLogButton) ||
+      (ctrlIs(L.Ledger) && !GenLedgerMode && State.UserMayUseLedger))
+    MainCommands.FileSwitchClick(Sender);
+  // 11. The date tools.
+  if ((key() == '+' || key() == '-' || is(L.GoTo)) && !compact) MainCommands.ToolsDeleteClick(Sender);
+  // 12. Search and report.
+  if (is(L.Hunt) && !compact) MainCommands.SearchReportClick(Sender);
+  // 13. Bills and invoices.
+  if ((is(L.Bills) || is(L.Invoices)) && !compact) MainCommands.PrjctHuntClick(Sender);
+  // 14. The day list hands the keys on to the second key catcher.
+  if (Sender == DailyListBox && Font1Dummy->CanFocus()) Font1Dummy->SetFocus();
+}
+
+void TMonthScreen::MonthScreenKeyPress(platform::TObject* Sender, char& Key) {
+  if (!Visible() || PhoneList->Focused() || Command.PhoneCardEditing || Key == 13) return;
+  State.CommandKey = Key >= 'a' && Key <= 'z' ? char(Key - 'a' + 'A') : UpperCaseStr(std::string(1, Key))[0];
+  DoCommandKey(Sender);
+}
+
+namespace {
+
+// The key codes that type into the memo.
+bool TypingKey(uint16_t k) {
+  return k == 8 || k == 13 || k == 16 || k == 32 || k == 46 || (k >= 48 && k <= 57) || (k >= 65 && k <= 90) ||
+         (k >= 96 && k <= 107) || k == 109 || k == 111 || (k >= 186 && k <= 192) || k == 220 || k == 222;
+}
+
+}  // namespace
+
+void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift) {
+  using namespace platform;
+  const bool ctrl = Shift.Contains(ssCtrl);
+  const bool alt = Shift.Contains(ssAlt);
+  const bool shift = Shift.Contains(ssShift);
+  const uint8_t mods = Shift.bits & 7;
+  const bool compact = State.CompactMode;
+  Command.LastKeyShift = mods;
+  Command.HotItemIndex = -1;
+  TMonthCommandWindow window(*this);
+  const auto catcher = [&] { window.FocusKeyCatcher(); };
+  const auto finish = [&] {
+    if (Key != VK_CONTROL && Key != VK_SHIFT && !(Sender == DailyListBox && (Key == VK_UP || Key == VK_DOWN)))
+      EventDetailBox->Hide();
+  };
+  if ((ctrl || alt) && !DataFilesReachable()) return finish();
+  EditorOpener.ClickedField = 0;
+  const TCommandLetters L = CommandLetters();
+
+  // The day list: Up and Down move the event the detail follows; another
+  // key leaves the list for the key catcher.
+  if (Sender == DailyListBox && PersonalConfig.FreeTimeMode == 0) {
+    if (Key == VK_UP || Key == VK_DOWN) {
+      Command.HoverRecNum = 0;
+      const int next = DailyListBox->ItemIndex() + (Key == VK_UP ? -1 : 1);
+      if (next >= 0 && next <= 255 && next < DailyListBox->Items()->Count())
+        Command.HoverRecNum = DayListLineRecNum(DailyListBox->Items()->Strings(next));
+      Command.HotItemIndex = DailyListBox->ItemIndex();
+    } else if (Key != VK_CONTROL && Key != VK_RETURN && Key != VK_DELETE && Key != VK_SHIFT &&
+               DailyListBox->ItemIndex() >= 0) {
+      DailyListBox->SetSelected(DailyListBox->ItemIndex(), false);
+      catcher();
+    }
+  }
+  // Alt+S closes the memo as Esc does.
+  if (alt && Key == 'S' && (Memo->Focused() || !Layout.MemoNormalSize)) Key = VK_ESCAPE;
+  // Ctrl moves the focus between the memo, the phone list and the key catcher.
+  if (ctrl) {
+    if (Memo->Focused()) {
+      if (Key == uint8_t(L.LocateBox))
+        MainCommands.MemoSearchKey(Sender);
+      else if (Key != 'R' && Layout.MemoNormalSize && Memo->SelLength() == 0)
+        catcher();
+    } else {
+      const bool phoneFocused = PhoneList->Focused() || PhoneListMemo->Focused() || PhoneListKey->Focused();
+      if (Key == uint8_t(L.LocateBox)) {
+        if (Command.FocusFromPhoneList) {
+          Command.FocusFromPhoneList = false;
+          PhoneListKey->SetColor(PersonalConfig.OddsEndsColor);
+          if (PhoneListKey->CanFocus()) PhoneListKey->SetFocus();
+        } else if (Sender != PhoneList && Sender != PhoneListMemo && Sender != PhoneListKey) {
+          MainCommands.FocusQuickLocate(Sender);
+        }
+      } else if (phoneFocused) {
+        Command.FocusFromPhoneList = true;
+        catcher();
+      } else if (Sender != PhoneList && Sender != PhoneListMemo) {
+        Command.FocusFromPhoneList = false;
+        catcher();
+      }
+    }
+  }
+  if (!Visible()) return finish();
+
+  const bool inMemo = Sender == Memo;
+  const bool notListOrMemo = Sender != DailyListBox && Sender != Memo && Sender != PhoneList && Sender != PhoneListMemo;
+  const bool dayMovesAllowed = Sender != Memo && Sender != PhoneList;
+  const auto move = [&](const TDayMove& m) {
+    MoveSelectedDay(m);
+  };
+  const uint16_t k = Key;
+  if (k == 'K' && Sender != Memo && Sender != PhoneList && !compact) {
+    MainCommands.FileMacroClick(nullptr);
+  } else if (k == 'M' && mods == ssAlt) {
+    MainCommands.MemoPaneKey(Sender);
+  } else if (k == VK_BACK && inMemo) {
+    State.FieldEdited = true;
+  } else if (ctrl && !alt && !shift && k >= VK_F1 && k <= VK_F5) {
+    MainCommands.SortDayList(int(k - VK_F1));
+  } else if (k == VK_F5 && inMemo) {
+    StampToClipboard('P', false);
+    Memo->PasteFromClipboard();
+  } else if (ctrl && !alt && L.WorkClock != 0 && k == uint8_t(L.WorkClock) && !compact && State.LogMode &&
+             !GenLedgerMode) {
+    EditorOpener.WorkClockView = !EditorOpener.WorkClockView;
+    ResetCellMap();
+    PaintMonth();
+  } else if (ctrl && k == 'I' && !compact) {
+    State.CommandKey = 'I';
+    MainCommands.AccessEditor(nullptr);
+    Key = 0;
+  } else if (k == VK_SNAPSHOT || (ctrl && L.Print != 0 && k == uint8_t(L.Print) && L.Print != L.Project)) {
+    MainCommands.FilePrintClick(Sender);
+  } else if (ctrl && L.Calculator != 0 && k == uint8_t(L.Calculator) && !compact) {
+    MainCommands.CalcBtnClick(Sender);
+  } else if (ctrl && ((L.Board != 0 && k == uint8_t(L.Board)) || (L.InOut != 0 && k == uint8_t(L.InOut))) &&
+             State.OnNetwork) {
+    BoardMode = k == uint8_t(L.Board) ? 0 : 1;
+    MainCommands.MsgBtnClick(nullptr);
+  } else if (ctrl && k == 'J' && Switches.UseJobOrders && !State.LogMode && !compact) {
+    Command.JobListMode = true;
+    FileMakeEditClick(Sender);
+  } else if (ctrl && !alt && k == 'N') {
+    State.CommandKey = L.Make;
+    FileMakeEditClick(Sender);
+  } else if (ctrl && !alt && k == 'O') {
+    State.CommandKey = L.Edit;
+    FileMakeEditClick(Sender);
+  } else if (ctrl && alt && shift && k == 'P' && Command.HoverRecNum != 0 && !State.LogMode && !compact) {
+    Beep();
+    (void)ClearEventPlan(Command.HoverRecNum);
+  } else if ((k == VK_RETURN || k == VK_ESCAPE) && thisMoClndr->Visible() && compact && !Switches.CompactShowsCalendar) {
+    MonthSelectClick(FullScrnClndrBtn);
+    if (k == VK_ESCAPE) {
+      State.SelectedDay = Command.PrevSelectedDay;
+      PaintMonth();
+    }
+  } else if (k == VK_RETURN && (Sender == PhoneList || Sender == PhoneListMemo)) {
+    if (Sender == PhoneList)
+      MainCommands.PhoneListDblClick(Sender);
+    else
+      MainCommands.PhoneListMemoDblClick(Sender);
+  } else if (k == VK_RETURN && !PhoneList->Focused() && !PhoneListMemo->Focused() && !Memo->Focused() &&
+             !Command.PhoneCardEditing) {
+    if (!compact) {
+      State.CommandKey = 13;
+      DoCommandKey(Sender == DailyListBox ? Sender : nullptr);
+    }
+  } else if ((k == VK_UP || k == VK_DOWN) && notListOrMemo) {
+    const int sign = k == VK_UP ? -1 : 1;
+    if (ctrl) {
+      move(TDayMove::Months(sign));
+      catcher();
+    } else {
+      move(TDayMove::Days(7 * sign));
+    }
+  } else if (k == VK_PRIOR && State.SelectedDay > 60 && dayMovesAllowed) {
+    move(TDayMove::Months(-1));
+    catcher();
+  } else if (k == VK_NEXT && State.SelectedDay < 32000 && dayMovesAllowed) {
+    move(TDayMove::Months(1));
+    catcher();
+  } else if (k == VK_LEFT && State.SelectedDay > 60 && dayMovesAllowed) {
+    move(ctrl ? TDayMove::Months(-1) : TDayMove::Days(-1));
+    catcher();
+  } else if (k == VK_RIGHT && State.SelectedDay < 32000 && dayMovesAllowed) {
+    move(ctrl ? TDayMove::Months(1) : TDayMove::Days(1));
+    catcher();
+  } else if (k == VK_HOME) {
+    TodayBtnClick(Sender);
+  } else if (k == VK_INSERT) {
+    if (Memo->Focused() && mods == ssShift) State.FieldEdited = true;
+    if (mods == ssCtrl) {
+      MainCommands.EditCopyClick(Sender);
+    } else if (mods == ssShift) {
+      // A paste writes events: the write permission first.
+      if (Memo->Focused() || MayChangeData()) MainCommands.EditPasteClick(Sender);
+    } else if (!Memo->Focused()) {
+      State.CommandKey = L.Make;
+      FileMakeEditClick(Sender);
+    }
+  } else if (k == VK_DELETE) {
+    if (MayChangeData()) {
+      if (Memo->Focused()) {
+        State.FieldEdited = true;
+        MainCommands.EditCutClick(Sender);
+      }
+      if (mods != ssShift && (DailyListBox->Focused() || Dummy->Focused() || Font1Dummy->Focused() ||
+                              Sender == DailyListBox || Sender == Dummy || Sender == Font1Dummy) &&
+          DailyListBox->ItemIndex() >= 0)
+        DelPressed(Sender);
+    }
+  } else if (k == VK_ESCAPE) {
+    for (const char* name : {"EditCopy", "EditCut", "EditPaste", "EditMoveEvents"}) MenuItem(name)->SetEnabled(false);
+    if (Memo->Focused() || Sender == MemoUpBtn || !Layout.MemoNormalSize) {
+      MainCommands.ExpandShrinkMemo(Sender);
+      catcher();
+    }
+    if (PhoneList->Focused() || PhoneListMemo->Focused()) catcher();
+  } else if ((((k >= '0' && k <= '9') || (k >= VK_NUMPAD0 && k <= VK_NUMPAD9) || k == VK_OEM_3) ||
+              (L.EmpPrefix != 0 && k == uint8_t(L.EmpPrefix))) &&
+             (Switches.KeyHelpShown || State.CommandKey == L.EmpPrefix) && !Command.PhoneCardEditing &&
+             !PhoneList->Focused() && !Memo->Focused()) {
+    State.CommandKey = char(k);
+    MainCommands.ViewEmpClick(Sender);
+  } else if (TypingKey(k) && inMemo && mods != ssAlt && mods != ssCtrl) {
+    State.FieldEdited = true;
+  }
+  finish();
+}
+
+void TMonthScreen::DelPressed(platform::TObject*) {
+  if (DailyListBox->ItemIndex() < 0 || !MayChangeData()) return;
+  TMonthCommandWindow window(*this);
+  window.SetDayListBusy(true);
+  const bool several = DailyListBox->SelCount() > 1;
+  std::vector<int32_t> picked;
+  for (int i = 0; i < DailyListBox->Items()->Count(); ++i) {
+    if (!DailyListBox->Selected(i)) continue;
+    const std::string line = DailyListBox->Items()->Strings(i);
+    if (TrimStr(line).empty()) continue;
+    const int32_t n = DayListLineRecNum(line);
+    if (n != 0) picked.push_back(n);
+  }
+  for (const int32_t n : picked) MainCommands.ToggleDeleteTag(n, 'M', State.SelectedDay, several);
+  window.SetDayListBusy(false);
+  MainCommands.FillDayList(State.SelectedDay);
+  DataChanged = 0;
+}
+
+void TMonthScreen::PresetTimesFromSelection() {
+  EditorOpener.PresetBeginTime = 0;
+  EditorOpener.PresetEndTime = 0;
+  for (int i = 0; i < DailyListBox->Items()->Count(); ++i) {
+    if (!DailyListBox->Selected(i)) continue;
+    const std::string line = DailyListBox->Items()->Strings(i);
+    const int t = ParseTime(std::string_view(line).substr(0, std::min<size_t>(6, line.size())));
+    if (EditorOpener.PresetBeginTime == 0) EditorOpener.PresetBeginTime = t;
+    if (EditorOpener.PresetBeginTime > 0 && t > 0) EditorOpener.PresetEndTime = NextTimeSlot(t);
+  }
+  if (PersonalConfig.FreeTimeMode == 0)
+    for (int i = 0; i < DailyListBox->Items()->Count(); ++i) DailyListBox->SetSelected(i, false);
+}
+
+}  // namespace calvenor
