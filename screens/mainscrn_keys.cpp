@@ -294,6 +294,23 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
 
 namespace calvenor {
 
+namespace {
+
+// How many lines of the day list are selected (a list that selects one line
+// at a time has its current line selected).
+int SelectedLines(platform::TListBox* list) {
+  if (!list->MultiSelect()) return list->ItemIndex() >= 0 ? 1 : 0;
+  return list->SelCount();
+}
+
+// The key codes that type into the memo.
+bool TypingKey(uint16_t k) {
+  return k == 8 || k == 13 || k == 16 || k == 32 || k == 46 || (k >= 48 && k <= 57) || (k >= 65 && k <= 90) ||
+         (k >= 96 && k <= 107) || k == 109 || k == 111 || (k >= 186 && k <= 192) || k == 220 || k == 222;
+}
+
+}  // namespace
+
 void TMonthScreen::WireKeys() {
   using platform::TObject;
   using platform::TShiftState;
@@ -351,7 +368,7 @@ void TMonthScreen::DoCommandKey(platform::TObject* Sender) {
 
   // 1. Enter on one selected day-list line opens its event.
   if (key() == 13 && (Sender == DailyListBox || DailyListBox->Focused()) && dayListLine() &&
-      DailyListBox->SelCount() == 1) {
+      SelectedLines(DailyListBox) == 1) {
     MainCommands.DailyListBoxDblClick(Sender);
     return;
   }
@@ -385,14 +402,14 @@ void TMonthScreen::DoCommandKey(platform::TObject* Sender) {
   if (key() == 13 || is(L.Make) || is(L.Edit) || ((is(L.ToDo) || (is(L.ToDo2) && !compact)) && !GenLedgerMode) ||
       (is(L.Tag) && !compact && !State.LogMode)) {
     if (Switches.DayListKeyPrompt && Sender == DailyListBox && is(L.Make) && PersonalConfig.PartitionChanged != 0 &&
-        dayListLine() && DailyListBox->SelCount() > 1 && MayChangeData())
+        dayListLine() && SelectedLines(DailyListBox) > 1 && MayChangeData())
       PresetTimesFromSelection();
     FileMakeEditClick(this);
   }
   // 9. A new event from the view, at the time of the selected partition line.
   if (key() == ' ') {
     if (Sender == DailyListBox && PersonalConfig.PartitionChanged != 0 && dayListLine() &&
-        DailyListBox->SelCount() == 1 && !Switches.ReadOnlyUser)
+        SelectedLines(DailyListBox) == 1 && !Switches.ReadOnlyUser)
       PresetTimesFromSelection();
     FileMakeEditClick(this);
   }
@@ -417,15 +434,6 @@ void TMonthScreen::MonthScreenKeyPress(platform::TObject* Sender, char& Key) {
   DoCommandKey(Sender);
 }
 
-namespace {
-
-// The key codes that type into the memo.
-bool TypingKey(uint16_t k) {
-  return k == 8 || k == 13 || k == 16 || k == 32 || k == 46 || (k >= 48 && k <= 57) || (k >= 65 && k <= 90) ||
-         (k >= 96 && k <= 107) || k == 109 || k == 111 || (k >= 186 && k <= 192) || k == 220 || k == 222;
-}
-
-}  // namespace
 
 void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift) {
   using namespace platform;
@@ -622,7 +630,7 @@ void TMonthScreen::DelPressed(platform::TObject*) {
   if (DailyListBox->ItemIndex() < 0 || !MayChangeData()) return;
   TMonthCommandWindow window(*this);
   window.SetDayListBusy(true);
-  const bool several = DailyListBox->SelCount() > 1;
+  const bool several = SelectedLines(DailyListBox) > 1;
   std::vector<int32_t> picked;
   for (int i = 0; i < DailyListBox->Items()->Count(); ++i) {
     if (!DailyListBox->Selected(i)) continue;

@@ -1,0 +1,324 @@
+#include "screens/mainscrn_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/startup.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "events/findevent.h"
+#include "events/moves.h"
+#include "events/schdedit.h"
+#include "office/about.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/scriptedui.h"
+#include "screens/mainscrn.h"
+#include "tests/fixtures/calfixtures.h"
+#include "tests/support/lockwaits.h"
+#include "tests/support/messageboxes.h"
+#include "tests/support/programdir.h"
+#include "tests/support/recordtest.h"
+#include "tests/support/startupstate.h"
+#include "tests/support/tempdir.h"
+
+namespace calvenor {
+namespace {
+
+using namespace platform;
+
+// A day-list line as the day list stores it: the time in the first columns,
+// the record number in columns 215-220.
+std::string DayLine(const std::string& time, int32_t recNum) {
+  std::string line = time;
+  line.resize(214, ' ');
+  std::string num = std::to_string(recNum);
+  line += std::string(6 - num.size(), ' ') + num;
+  return line;
+}
+
+// The main window on 15 March 2024 at 10:00 in an office with the small
+// schedule, user AB, driven by its keys. The handlers of the other parts of
+// the window note their calls.
+class MainWindowKeysTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::InstallProgramFiles(prog_.path(), true);
+    platform::SetTestClock({2024, 3, 15, 10, 0, 0, 0});
+    today_ = DayNumberOfDate(2024, 3, 15);
+    test::ClearStartupState();
+    MainWindowLinks = TMainWindowLinks{};
+    CalFiles = TCalFileNames{};
+    Command = TCommandState{};
+    EditorOpener = TEditorOpener{};
+    StartupInput.ProgramDir = prog_.str();
+    InstallAboutBoxSplash();
+    ASSERT_TRUE(LoadTexts(prog_ / "NOTICES.TXT"));
+    State.Today = today_;
+    InitMainConfig();
+    MainConfig.EmployeeInitials[0] = "AB";
+    MainConfig.EmployeeInitials[1] = "CD";
+    MainConfig.LastDayUsed = int16_t(today_);
+    test::WriteRecordFile(prog_ / "CFGMAIN.DAF", MainConfig);
+    MainConfig = TMainConfig{};
+    test::WriteSmallSchedule(prog_.str(), today_);
+    Note(MainCommands.ViewWeekClick, "week");
+    Note(MainCommands.SearchReportClick, "search");
+    Note(MainCommands.ToolsDeleteClick, "date tools");
+    Note(MainCommands.PrjctHuntClick, "bills");
+    Note(MainCommands.FileMacroClick, "macros");
+    Note(MainCommands.FilePrintClick, "print");
+    Note(MainCommands.CalcBtnClick, "calculator");
+    Note(MainCommands.ViewEmpClick, "employee");
+    Note(MainCommands.DailyListBoxDblClick, "open line");
+    Note(MainCommands.EditCopyClick, "copy");
+    Note(MainCommands.EditPasteClick, "paste");
+    Note(MainCommands.AccessEditor, "text database");
+    MainCommands.ToggleDeleteTag = [this](int32_t n, char mark, int32_t day, bool several) {
+      calls.push_back("tag " + std::to_string(n) + mark + (day == State.SelectedDay ? " day" : " ?") +
+                      (several ? " several" : ""));
+    };
+    MainCommands.FillDayList = [this](int32_t) { calls.push_back("fill"); };
+    FormEntries.DayScreen = [this] { calls.push_back("day screen " + std::to_string(int(State.CommandKey))); };
+  }
+  void TearDown() override {
+    if (MonthScreen != nullptr) MonthScreen->Free();
+    for (TEntry<void(TObject*)>* e : noted_) *e = nullptr;
+    MainCommands.ToggleDeleteTag = nullptr;
+    MainCommands.FillDayList = nullptr;
+    FormEntries.DayScreen = nullptr;
+    platform::ClearQuitRequest();
+    test::ClearStartupState();
+    Switches = TSwitchFlags{};
+    Command = TCommandState{};
+    EditorOpener = TEditorOpener{};
+    MainWindowLinks = TMainWindowLinks{};
+    CalFiles = TCalFileNames{};
+    SetLockWaitUi(nullptr);
+    platform::ClearTestClock();
+  }
+  void Note(TEntry<void(TObject*)>& entry, std::string what) {
+    entry = [this, what](TObject*) { calls.push_back(what); };
+    noted_.push_back(&entry);
+  }
+  std::vector<TEntry<void(TObject*)>*> noted_;
+  TMonthScreen* Open(std::vector<std::string> args = {"/TU=AB"}) {
+    StartupInput.Args = std::move(args);
+    MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+    MonthScreen->Show();
+    platform::PumpEvents();
+    // The day list of the event lines selects several lines.
+    MonthScreen->DailyListBox->SetMultiSelect(true);
+    return MonthScreen;
+  }
+  void Key(TWinControl* c, uint16_t key, TShiftState shift = {}) {
+    SimulateKey(c, key, shift);
+    platform::PumpEvents();
+  }
+
+  test::TempDir prog_;
+  int today_ = 0;
+  std::vector<std::string> calls;
+};
+
+TEST_F(MainWindowKeysTest, ArrowPageAndHomeKeysMoveTheSelectedDay) {
+  TMonthScreen* w = Open();
+  ASSERT_FALSE(State.FatalStop);
+  struct Case {
+    uint16_t key;
+    TShiftState shift;
+    int32_t expected;  // from 15 March 2024
+  };
+  const int32_t d = today_;
+  const Case cases[] = {
+      {VK_RIGHT, {}, d + 1},
+      {VK_LEFT, {}, d - 1},
+      {VK_DOWN, {}, d + 7},
+      {VK_UP, {}, d - 7},
+      {VK_UP, {ssCtrl}, DayNumberOfDate(2024, 2, 15)},
+      {VK_RIGHT, {ssCtrl}, DayNumberOfDate(2024, 4, 15)},
+      {VK_NEXT, {}, DayNumberOfDate(2024, 4, 15)},
+      {VK_PRIOR, {}, DayNumberOfDate(2024, 2, 15)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.key);
+    State.SelectedDay = d;
+    Key(w->Dummy, k.key, k.shift);
+    EXPECT_EQ(State.SelectedDay, k.expected);
+  }
+  Key(w->Dummy, VK_HOME);
+  EXPECT_EQ(State.SelectedDay, d);
+  // At the start of the days the program shows, Page Up and Left stay.
+  State.SelectedDay = 60;
+  Key(w->Dummy, VK_PRIOR);
+  Key(w->Dummy, VK_LEFT);
+  EXPECT_EQ(State.SelectedDay, 60);
+  State.SelectedDay = 32000;
+  Key(w->Dummy, VK_NEXT);
+  Key(w->Dummy, VK_RIGHT);
+  EXPECT_EQ(State.SelectedDay, 32000);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(MainWindowKeysTest, TypedLettersAndCtrlKeysReachTheirCommands) {
+  TMonthScreen* w = Open();
+  const TCommandLetters L = CommandLetters();
+  struct Case {
+    const char* what;
+    uint16_t key;
+    TShiftState shift;
+    std::string call;
+  };
+  const std::vector<Case> cases = {
+      {"week letter", uint16_t(L.Week), {}, "week"},
+      {"search letter", uint16_t(L.Hunt), {}, "search"},
+      {"bills letter", uint16_t(L.Bills), {}, "bills"},
+      {"plus: the date tools", VK_ADD, {}, "date tools"},
+      {"K: the macros", 'K', {}, "macros"},
+      {"Print Screen", VK_SNAPSHOT, {}, "print"},
+      // The plain K row comes first in the table: with the calculator on
+      // Ctrl+K in the texts, Ctrl+K opens the macros.
+      {"Ctrl + calculator letter", uint16_t(L.Calculator), {ssCtrl}, L.Calculator == 'K' ? "macros" : "calculator"},
+      {"Ctrl+I: the text database", 'I', {ssCtrl}, "text database"},
+      {"a digit chooses the employee", '3', {}, "employee"},
+      {"Ctrl+Insert copies", VK_INSERT, {ssCtrl}, "copy"},
+      {"Shift+Insert pastes", VK_INSERT, {ssShift}, "paste"},
+      {"Enter shows the day", VK_RETURN, {}, "day screen 13"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    calls.clear();
+    State.CommandKey = 0;
+    Key(w->Dummy, k.key, k.shift);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], k.call);
+  }
+}
+
+TEST_F(MainWindowKeysTest, ViewOnlyUserGetsNoEventCommandButTheDay) {
+  TMonthScreen* w = Open({"/TU=AB", "/VO"});
+  ASSERT_TRUE(Switches.ReadOnlyUser);
+  const TCommandLetters L = CommandLetters();
+  ScriptedUi none;  // an editor shown would fail here
+  Key(w->Dummy, 'N', {ssCtrl});
+  Key(w->Dummy, 'O', {ssCtrl});
+  Key(w->Dummy, uint16_t(L.Make));
+  Key(w->Dummy, VK_INSERT, {ssShift});
+  EXPECT_TRUE(calls.empty());
+  Key(w->Dummy, VK_RETURN);
+  EXPECT_EQ(calls, (std::vector<std::string>{"day screen 13"}));
+  EXPECT_TRUE(none.Shown().empty());
+}
+
+TEST_F(MainWindowKeysTest, EnterOnOneSelectedDayListLineOpensItsEvent) {
+  TMonthScreen* w = Open();
+  w->DailyListBox->Items()->Add(DayLine("09:00", 4));
+  w->DailyListBox->Items()->Add(DayLine("10:00", 5));
+  w->DailyListBox->SetItemIndex(0);
+  w->DailyListBox->SetSelected(0, true);
+  w->DailyListBox->SetSelected(1, false);
+  Key(w->DailyListBox, VK_RETURN);
+  EXPECT_EQ(calls, (std::vector<std::string>{"open line"}));
+  calls.clear();
+  // Two lines selected: the day screen of the day.
+  w->DailyListBox->SetItemIndex(0);
+  w->DailyListBox->SetSelected(0, true);
+  w->DailyListBox->SetSelected(1, true);
+  Key(w->DailyListBox, VK_RETURN);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0], "day screen 13");
+}
+
+TEST_F(MainWindowKeysTest, DeleteTagsEachSelectedEventOnceAndRefillsTheList) {
+  TMonthScreen* w = Open();
+  w->DailyListBox->Items()->Add(DayLine("09:00", 4));
+  w->DailyListBox->Items()->Add(std::string(230, ' '));  // a blank line
+  w->DailyListBox->Items()->Add(DayLine("11:00", 7));
+  w->DailyListBox->Items()->Add(DayLine("12:00", 9));
+  w->DailyListBox->SetItemIndex(0);
+  for (int i : {0, 1, 2}) w->DailyListBox->SetSelected(i, true);
+  w->DailyListBox->SetSelected(3, false);
+  Key(w->DailyListBox, VK_DELETE);
+  EXPECT_EQ(calls, (std::vector<std::string>{"tag 4M day several", "tag 7M day several", "fill"}));
+  // Not for a view-only user.
+  calls.clear();
+  Switches.ReadOnlyUser = true;
+  w->DailyListBox->SetItemIndex(0);
+  w->DailyListBox->SetSelected(0, true);
+  Key(w->DailyListBox, VK_DELETE);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(MainWindowKeysTest, SelectedPartitionLinesPresetTheNewEventsTimes) {
+  TMonthScreen* w = Open();
+  w->DailyListBox->Items()->Add(DayLine(" 9:00", 0));
+  w->DailyListBox->Items()->Add(DayLine(" 9:30", 0));
+  w->DailyListBox->Items()->Add(DayLine("10:00", 0));
+  w->DailyListBox->Items()->Add(DayLine("10:30", 0));
+  for (int i : {1, 2}) w->DailyListBox->SetSelected(i, true);
+  w->PresetTimesFromSelection();
+  EXPECT_EQ(EditorOpener.PresetBeginTime, 930);
+  EXPECT_EQ(EditorOpener.PresetEndTime, NextTimeSlot(1000));
+  // The lines are deselected afterwards.
+  EXPECT_EQ(w->DailyListBox->SelCount(), 0);
+  // A first line without a time does not become the begin.
+  w->DailyListBox->Items()->Clear();
+  w->DailyListBox->Items()->Add(DayLine("xx", 0));
+  w->DailyListBox->Items()->Add(DayLine("14:00", 0));
+  for (int i : {0, 1}) w->DailyListBox->SetSelected(i, true);
+  w->PresetTimesFromSelection();
+  EXPECT_EQ(EditorOpener.PresetBeginTime, 1400);
+}
+
+// Ctrl+Alt+Shift+P clears the plan of the event under the pointer as it is
+// stored, whatever the shared event buffer held, and only with the schedule
+// lock.
+TEST_F(MainWindowKeysTest, CtrlAltShiftPClearsThePlanOfTheStoredEventOnly) {
+  TMonthScreen* w = Open();
+  const std::string sched = platform::DataFilePath(prog_.str(), "SCHED.DAF");
+  TEventRecord planned;
+  planned.BeginDate = int16_t(today_);
+  planned.EndDate = int16_t(today_);
+  planned.Owner = "AB";
+  planned.Description[0] = "Planned step";
+  planned.PlanName = "BUILD";
+  planned.PlanStep = "3";
+  int32_t n = 0;
+  ASSERT_TRUE(AppendCalRecordFrom(sched, planned, "TEST", n).ok());
+  // The buffer holds some other event (the last one painted or hovered).
+  Records.EventRec = TEventRecord{};
+  Records.EventRec.Description[0] = "Something else";
+  Command.HoverRecNum = n;
+  const TShiftState all{ssCtrl, ssAlt, ssShift};
+
+  // Another station holds the schedule: nothing is written.
+  const std::string other = "ZZ  SEWC1           ffffff.1        ffffff-boot-1-1\r\n";
+  ASSERT_TRUE(platform::ReplaceFile(LockFilePath("SCHED"), other).ok());
+  test::GiveUpWaitUi giveUp;
+  SetLockWaitUi(&giveUp);
+  Key(w->Dummy, 'P', all);
+  TEventRecord stored;
+  ASSERT_TRUE(ReadCalRecordInto(sched, n, stored, "TEST").ok());
+  EXPECT_EQ(stored.PlanName.str(), "BUILD");
+
+  ASSERT_TRUE(platform::DeleteFile(LockFilePath("SCHED")).ok());
+  Key(w->Dummy, 'P', all);
+  ASSERT_TRUE(ReadCalRecordInto(sched, n, stored, "TEST").ok());
+  EXPECT_EQ(stored.PlanName.str(), "");
+  EXPECT_EQ(stored.PlanStep.str(), "");
+  EXPECT_EQ(stored.Description[0].str(), "Planned step");
+  EXPECT_FALSE(platform::FileExists(LockFilePath("SCHED")));
+}
+
+}  // namespace
+}  // namespace calvenor
