@@ -373,6 +373,10 @@ void EarlyMorningStuff() {
     if (officeFirst) (void)UpdateMainConfig("ErlyMrn 2", [today](TMainConfig& m) { m.LastDayUsed = int16_t(today); });
     WritePersonalConfig();
     configLock.Release();
+    // The configuration was read again from the files: the switches given
+    // at start hold for the rest of the run, so they are laid over it again
+    // (after the write, so that they never go into the stored files).
+    ApplySwitchOverlay(MainConfig, PersonalConfig);
 
     bool carry = true;
     if (!officeFirst) {

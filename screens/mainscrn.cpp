@@ -30,6 +30,7 @@
 #include "platform/printer.h"
 #include "platform/scaling.h"
 #include "screens/layout.h"
+#include "screens/mainscrn_timer.h"
 #include "screens/screenmap.h"
 
 namespace calvenor {
@@ -88,6 +89,8 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
 
   Timer1 = new TTimer(this);
   Timer1->SetInterval(1000);
+  // The timer's own state starts with the window.
+  TimerState = TTimerState{};
   Timer1->OnTimer = [this](TObject* Sender) { Timer1Timer(Sender); };
 
   BuildMainMenu();
@@ -209,11 +212,19 @@ void TMonthScreen::Timer1Timer(platform::TObject*) {
     Close();
     return;
   }
+  TrackTick();
+  TimerClock();
+  TimerRollOver();
+  TimerQueuedCommand();
+  TimerSignalFile();
+  TimerNoticeFile();
+  TimerFirstRunOrAlarm();
   if (State.LockSweepDue) {
     State.LockSweepDue = false;
     SweepStaleLocks();
   }
-  TrackTick();
+  TimerCalculatorTotal();
+  TimerTrayFlash();
 }
 
 void TMonthScreen::TrackTick() {

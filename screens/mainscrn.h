@@ -280,6 +280,15 @@ class TMonthScreen : public platform::TForm {
   bool noQuestions_ = false;  // the close asks nothing
   // The key handlers on the window's lists, memos and buttons.
   void WireKeys();
+  // The main timer's steps (mainscrn_timer.cpp).
+  void TimerClock();
+  void TimerRollOver();
+  void TimerQueuedCommand();
+  void TimerSignalFile();
+  void TimerNoticeFile();
+  void TimerFirstRunOrAlarm();
+  void TimerCalculatorTotal();
+  void TimerTrayFlash();
 };
 
 // The main window while it exists.

@@ -143,6 +143,8 @@ struct TMainCommandLinks {
   TEntry<void()> PlaceWatchButtons{"PlaceWatchButtons"};
   // The Suspenses menu built again from the parked time slips.
   TEntry<void()> FillSuspenseMenu{"FillSuspenseMenu"};
+  // The main timer's stopwatch step: the running stopwatch's time shown.
+  TEntry<void()> StopwatchTick{"StopwatchTick"};
   // Every entry above, in order.
   std::vector<TEntryBase*> All();
 };

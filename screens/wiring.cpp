@@ -103,6 +103,7 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.ShowProjectList",
       "MainCommands.PlaceWatchButtons",
       "MainCommands.FillSuspenseMenu",
+      "MainCommands.StopwatchTick",
   };
   return names;
 }

@@ -399,10 +399,15 @@ TEST_F(MainWindowTest, FirstTickAfterAFirstStartOfTheDaySweepsStaleLocksOnly) {
   WriteFile(prog_ / "OLD.LOK", PadStr("AB", 3) + " " + PadStr("SEWC1", 15) + " " + platform::ShortIdentity(dead) +
                                    "\r\n");
   WriteFile(prog_ / "LIVE.LOK", PadStr("CD", 3) + " " + PadStr("SEWC1", 15) + " ffffff.4242\r\n");
+  // A new office: the first tick also opens the configuration editor.
+  int configShown = 0;
+  FormEntries.ConfigEditor = [&] { ++configShown; };
   TMonthScreen* w = Open();
   ASSERT_FALSE(State.FatalStop);
   ASSERT_TRUE(State.LockSweepDue);
   platform::TickTimers(w->Timer1->Interval());
+  FormEntries.ConfigEditor = nullptr;
+  EXPECT_EQ(configShown, int(SetupMode));
   EXPECT_FALSE(State.LockSweepDue);
   EXPECT_FALSE(fs::exists(prog_ / "OLD.LOK"));
   EXPECT_TRUE(fs::exists(prog_ / "LIVE.LOK"));

@@ -1,0 +1,301 @@
+#include "screens/mainscrn_timer.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "core/cfgstore.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/entries.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/startup.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/tracelog.h"
+#include "events/alarms.h"
+#include "events/eventtypes.h"
+#include "events/firstday.h"
+#include "events/moves.h"
+#include "events/recur.h"
+#include "events/schdedit.h"
+#include "events/writer.h"
+#include "platform/application.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "screens/daymove.h"
+#include "screens/mainscrn.h"
+#include "screens/mainscrn_commands.h"
+#include "screens/mainscrn_keys.h"
+#include "screens/screenmap.h"
+
+namespace calvenor {
+
+TTimerState TimerState;
+
+int StationRollOverTime(int baseHHMM, int slot, bool onNetwork) {
+  if (!onNetwork) return 0;
+  if (slot >= 1 && slot <= 59) return baseHHMM + slot;
+  if (slot >= 61 && slot <= 99) return baseHHMM + 40 + slot;
+  return -1;
+}
+
+bool RollOverDue(int32_t today, int nowHHMM, int32_t lastRollOverDay, int stationTime) {
+  return stationTime >= 0 && today > lastRollOverDay && nowHHMM >= stationTime;
+}
+
+void MidnightUpdate() {
+  {
+    ScopedRestore logMode(State.LogMode, false);
+    ScopedRestore ledger(GenLedgerMode);
+    SelectCalendarFiles();
+    if (StartupServices.EarlyMorningStuff) StartupServices.EarlyMorningStuff();
+    MidnightRollover = false;
+  }
+  if (State.LogMode) {
+    SetLogFileNames(State.SelectedDay);
+    SelectCalendarFiles();
+  }
+}
+
+TSignalActions SignalActions(const TUserSignal& signal, int32_t selectedDay) {
+  TSignalActions a;
+  a.RebuildRecurring = signal.Has(kSignalRecurring);
+  a.UpdateAlarms = signal.Has(kSignalAlarms);
+  a.FillDayList = a.RebuildRecurring || (signal.Day != 0 && signal.Day == selectedDay);
+  a.Board = signal.Has(kSignalMessage);
+  a.Announcement = signal.Has(kSignalBoard);
+  return a;
+}
+
+std::string NoticeQuestion(const TUserNotice& n) {
+  std::string text = GetText(1318) + " " + n.Owner.substr(0, 3) + GetText(1319) + " " + FormatDate(n.BeginDate, false, false);
+  if (n.BeginTime != 0) text += GetText(1320) + " " + FormatTime(n.BeginTime, false, true, false);
+  return text;
+}
+
+bool NoticeMatchesRecord(const TUserNotice& n, std::string_view schedPath) {
+  if (n.RecNum <= 0 || schedPath.empty()) return false;
+  TEventRecord rec;
+  const platform::IoStatus st = ReadCalRecordInto(schedPath, n.RecNum, rec, "MSTT1");
+  if (!st.ok()) return false;
+  return rec.Deleted == 0 && rec.BeginDate == n.BeginDate && rec.Owner.view() == std::string_view(n.Owner);
+}
+
+// ---------------------------------------------------------------------------
+// The steps of the main window's timer
+
+namespace {
+
+bool TrayMode() { return Switches.TrayIconOn && Switches.StartInTray; }
+
+}  // namespace
+
+void TMonthScreen::TimerClock() {
+  TimerState.NowHHMM = LocalTimeHHMM();
+  if (ClockShiftHours > -99) {
+    TodayBtn->SetText(FormatDate(State.Today, false, false));
+    TopTodayBtn->SetText(TodayBtn->Text());
+  }
+  // The caption changes once a minute; setting it only then keeps the idle
+  // tick cheap.
+  const std::string time = FormatTime(TimerState.NowHHMM, true, false, true);
+  if (TimeBox->Text() != time) {
+    TimeBox->SetText(time);
+    TopTimeLbl->SetText(time);
+  }
+  if (MainCommands.StopwatchTick.Wired()) MainCommands.StopwatchTick();
+}
+
+void TMonthScreen::TimerRollOver() {
+  if (TimerState.RollOverRunning) return;
+  if (TimerState.LastRollOverDay == 0) TimerState.LastRollOverDay = State.Today;
+  const platform::LocalDateTime now = platform::Now();
+  const int32_t systemDay = DayNumberOfDate(now.year, now.month, now.day);
+  const int slot = State.CurrentUserSlot;
+  const int stationTime =
+      StationRollOverTime(RollOverBaseHHMM(MainConfig.RollOverHour), slot, State.OnNetwork);
+  if (!RollOverDue(systemDay, TimerState.NowHHMM, TimerState.LastRollOverDay, stationTime)) return;
+
+  // Set before the work: a tick inside one of its dialogs does not start it
+  // again, and a failed roll-over is not tried again every tick.
+  TimerState.LastRollOverDay = systemDay;
+  TimerState.RollOverRunning = true;
+  const int32_t dayBefore = State.Today;
+  State.Today = systemDay;
+  TodayBtn->SetText(FormatDate(State.Today, false, false));
+  TopTodayBtn->SetText(TodayBtn->Text());
+  if (Switches.MidnightUpdateOn) {
+    const int n = TimerState.NowHHMM;
+    if (MainConfig.TraceLog != 0)
+      WriteTraceLine("MIDNIGHT UPDATING: USER(" + State.CurrentUserInitials.str() + ") TIME(" + std::to_string(n) +
+                     ") THISKEY(" + std::to_string(slot) + ")  TIME-40(" + std::to_string(n - 40) + ")");
+    MidnightRollover = true;
+    MidnightUpdate();
+    if (State.SelectedDay == dayBefore) {
+      State.SelectedDay = State.Today;
+      ResetCellMap();
+      PaintMonth();
+    }
+    UpdateAlarmList();
+    if (MainConfig.TraceLog != 0) WriteTraceLine(std::string("  UPDATED(") + (State.FatalStop ? "FALSE" : "TRUE") + ")");
+  } else {
+    ShowDialog(calvenor::GetText(1909), 3, {}, {}, calvenor::GetText(29), 3);
+    TodayBtnClick(this);
+  }
+  TimerState.RollOverRunning = false;
+}
+
+void TMonthScreen::TimerQueuedCommand() {
+  if ((Command.QueuedCommandKey == 0 && !Switches.DayViewDefault) || Command.CommandRunning) return;
+  State.CommandKey = Command.QueuedCommandKey != 0 ? Command.QueuedCommandKey : char(13);
+  Command.QueuedCommandKey = 0;
+  DoCommandKey(this);
+}
+
+void TMonthScreen::TimerSignalFile() {
+  // The gate of the signal and the notice file: once a minute.
+  if (!State.OnNetwork || !Switches.NotifyPeople || TimerState.LastSignalMinute == TimerState.NowHHMM ||
+      !MainScreenPainted || EditorOpener.EditorOpen)
+    return;
+  TimerState.LastSignalMinute = TimerState.NowHHMM;
+  ++TimerState.SignalFileChecks;
+  TUserSignal signal;
+  bool found = false;
+  // A claim that fails leaves the file for the next minute.
+  if (!ClaimUserSignal(State.CurrentUserInitials.view(), signal, found) || !found) return;
+  const TSignalActions a = SignalActions(signal, State.SelectedDay);
+  if (a.RebuildRecurring) (void)BuildRecurTable();  // a table that cannot be read is reported where it fails
+  if (a.UpdateAlarms) UpdateAlarmList();
+  if (a.FillDayList && MainCommands.FillDayList.Wired()) MainCommands.FillDayList(State.SelectedDay);
+  if (a.Board) {
+    if (!TrayMode()) RestoreFromTray();
+    TimerState.TrayFlashState = 1;
+    if (!BoardShowing) {
+      BoardMode = 0;
+      TMonthCommandWindow window(*this);
+      ShowCommandForm(window, [] { FormEntries.BoardWindow(); });
+    }
+    if (TrayMode()) {
+      TimerState.TrayFlashState = 0;
+      RestoreFromTray();
+    }
+  }
+}
+
+void TMonthScreen::TimerNoticeFile() {
+  if (TimerState.NoticeInProgress || TimerState.LastSignalMinute != TimerState.NowHHMM || !State.OnNetwork ||
+      !Switches.NotifyPeople || !MainScreenPainted || EditorOpener.EditorOpen)
+    return;
+  const std::string path = UserNoticePath(State.CurrentUserInitials.view());
+  if (path.empty() || !platform::FileExists(path)) return;
+  TimerState.NoticeInProgress = true;
+  std::vector<TUserNotice> notices;
+  {
+    // The notices concern the schedule.
+    ScopedRestore logMode(State.LogMode, false);
+    ScopedRestore ledger(GenLedgerMode, false);
+    if (ClaimUserNotices(State.CurrentUserInitials.view(), notices) && MayChangeData()) {
+      const std::string sched(Paths.SchedPath.view());
+      const TCommandLetters L = CommandLetters();
+      TMonthCommandWindow window(*this);
+      for (const TUserNotice& n : notices) {
+        Beep();
+        RestoreFromTray();
+        if (ShowDialog(NoticeQuestion(n) + "?", 3, calvenor::GetText(407), calvenor::GetText(408), {}, 2) != 1) continue;
+        if (!NoticeMatchesRecord(n, sched)) {
+          // Omit, rebuild or archive may have renumbered the records since
+          // the notice was written: the record is not that event any more.
+          ShowDialog(calvenor::GetText(2560), 0, calvenor::GetText(29), {}, {}, 1);
+          continue;
+        }
+        WriterState.SelectedRecNum = n.RecNum;
+        EditorOpener.PresetBeginTime = 0;
+        EditorOpener.PresetEndTime = 0;
+        Command.PrevSelectedDay = State.SelectedDay;
+        EditorOpener.ChangedFirstDay = State.SelectedDay;
+        EditorOpener.ChangedLastDay = State.SelectedDay;
+        State.CommandKey = L.Edit;
+        ShowCommandForm(window, [] { (void)EnsureSchedEdit()->ShowModal(); });
+        window.HideEventDetail();
+        if (EditorOpener.ProjectListRequest != 0) MainCommands.ShowProjectList();
+        if (TimeSlipEventNum != 0) {
+          TimeSlipEventNum = 0;
+          if (MainCommands.FillSuspenseMenu.Wired()) MainCommands.FillSuspenseMenu();
+        }
+        if (State.SelectedDay != Command.PrevSelectedDay) DataChanged = 1;
+        if (DataChanged != 0)
+          window.MoveSelectedDay(State.SelectedDay - Command.PrevSelectedDay);
+        else if (MainCommands.FillDayList.Wired())
+          MainCommands.FillDayList(State.SelectedDay);
+        DataChanged = 0;
+        if (MainCommands.PlaceWatchButtons.Wired()) MainCommands.PlaceWatchButtons();
+        EditorOpener.ChangedFirstDay = State.SelectedDay;
+        EditorOpener.ChangedLastDay = State.SelectedDay;
+      }
+    }
+  }
+  if (State.LogMode) {
+    SetLogFileNames(State.SelectedDay);
+    SelectCalendarFiles();
+  }
+  TimerState.NoticeInProgress = false;
+}
+
+void TMonthScreen::TimerFirstRunOrAlarm() {
+  if (!TimerState.AlarmCheckArmed || !MainScreenPainted) return;
+  TMonthCommandWindow window(*this);
+  if (SetupMode && Switches.FirstRunPending) {
+    Switches.FirstRunPending = false;
+    TimerState.AlarmCheckArmed = false;
+    ShowCommandForm(window, [] { FormEntries.ConfigEditor(); });
+    ResetCellMap();
+    PaintMonth();
+    TimerState.AlarmCheckArmed = true;
+    return;
+  }
+  const int index = Records.DueAlarmIndex;
+  if (index <= 0 || index > Records.DueAlarms.SlotCount() || Records.DueAlarms.Time(index) > TimerState.NowHHMM)
+    return;
+  if (!TrayMode()) RestoreFromTray();
+  TimerState.AlarmCheckArmed = false;
+  AlarmShownByTimer = 1;
+  TimerState.TrayFlashState = 1;
+  try {
+    window.HideEventDetail();
+    ShowAlarmWindow();
+  } catch (...) {
+    // The alarm window closes itself on its way out; the timer goes on.
+  }
+  if (TrayMode()) {
+    TimerState.TrayFlashState = 0;
+    RestoreFromTray();
+  }
+  TimerState.AlarmCheckArmed = true;
+  AlarmShownByTimer = 0;
+}
+
+void TMonthScreen::TimerCalculatorTotal() {
+  std::string total = Records.WorkstationInfo.PendingKeystrokes.str();
+  if (total.empty()) return;
+  Records.WorkstationInfo.PendingKeystrokes.clear();
+  // The total goes to the clipboard, with a word to the user, never as
+  // keystrokes into whatever window happens to be behind.
+  platform::SetClipboardText(total);
+  ShowDialog(calvenor::GetText(2561) + " " + total, 0, calvenor::GetText(29), {}, {}, 1);
+}
+
+void TMonthScreen::TimerTrayFlash() {
+  if (TimerState.TrayFlashState <= 0 || !TrayMode() || TrayIcon == nullptr) return;
+  const char* name = TimerState.TrayFlashState == 1 ? "CALVENOR.ICO" : "FLASH.ICO";
+  TimerState.TrayFlashState = TimerState.TrayFlashState == 1 ? 2 : 1;
+  const std::string icon = platform::FindFileNoCase(Paths.ProgramDir.view(), name);
+  if (icon.empty() || !TrayIcon->LoadIcon(icon))
+    ShowExceptionError(std::runtime_error(std::string("Cannot read the icon file ") + name + "."), "\"MODICO\"");
+}
+
+}  // namespace calvenor
