@@ -80,6 +80,10 @@ std::string NoticeQuestion(const TUserNotice& n) {
 
 bool NoticeMatchesRecord(const TUserNotice& n, std::string_view schedPath) {
   if (n.RecNum <= 0 || schedPath.empty()) return false;
+  // A record past the end of the file (the file was rebuilt shorter) is no
+  // match, not a read error.
+  int32_t count = 0;
+  if (!CalRecordCount(schedPath, count).ok() || n.RecNum >= count) return false;
   TEventRecord rec;
   const platform::IoStatus st = ReadCalRecordInto(schedPath, n.RecNum, rec, "MSTT1");
   if (!st.ok()) return false;

@@ -1,0 +1,354 @@
+#include "screens/mainscrn_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/entries.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/startup.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "events/firstday.h"
+#include "events/notices.h"
+#include "events/schdedit.h"
+#include "events/writer.h"
+#include "office/about.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/scriptedui.h"
+#include "events/alarms.h"
+#include "screens/mainscrn.h"
+#include "screens/mainscrn_keys.h"
+#include "tests/fixtures/calfixtures.h"
+#include "tests/support/messageboxes.h"
+#include "tests/support/programdir.h"
+#include "tests/support/recordtest.h"
+#include "tests/support/startupstate.h"
+#include "tests/support/tempdir.h"
+
+namespace calvenor {
+namespace {
+
+TEST(RollOverRule, StationTimesAndWhenTheDayIsDue) {
+  // Slot 1 at 00:01, slot 50 at 00:50, slots 61..99 in the hour after; a
+  // copy not on a network at midnight; a base of 01:00 moves them all.
+  EXPECT_EQ(StationRollOverTime(0, 1, true), 1);
+  EXPECT_EQ(StationRollOverTime(0, 50, true), 50);
+  EXPECT_EQ(StationRollOverTime(0, 61, true), 101);
+  EXPECT_EQ(StationRollOverTime(0, 99, true), 139);
+  EXPECT_EQ(StationRollOverTime(100, 5, true), 105);
+  EXPECT_EQ(StationRollOverTime(0, 0, true), -1);
+  EXPECT_EQ(StationRollOverTime(0, 60, true), -1);
+  EXPECT_EQ(StationRollOverTime(0, 7, false), 0);
+
+  struct Case {
+    const char* what;
+    int32_t today;
+    int now;
+    int32_t last;
+    int station;
+    bool due;
+  };
+  const Case cases[] = {
+      {"the station's minute of a new day", 101, 5, 100, 5, true},
+      {"before the station's minute", 101, 4, 100, 5, false},
+      {"a tick missed: later the same morning", 101, 930, 100, 5, true},
+      {"the machine slept two days", 103, 1200, 100, 5, true},
+      {"already rolled over today", 101, 6, 101, 5, false},
+      {"a slot without a time", 101, 2359, 100, -1, false},
+      {"the clock was set back a day", 99, 1200, 100, 5, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(RollOverDue(k.today, k.now, k.last, k.station), k.due);
+  }
+}
+
+TEST(SignalRule, WhatEachSignalAsksFor) {
+  struct Case {
+    std::string text;
+    bool recur, alarms, fill, board, announcement;
+  };
+  const int32_t selected = 14700;
+  const Case cases[] = {
+      {"14700A", false, true, true, false, false},
+      {"14700", false, false, true, false, false},
+      {"14701A", false, true, false, false, false},
+      {"14701R", true, false, true, false, false},
+      {"M", false, false, false, true, false},
+      {"B", false, false, false, false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    const TSignalActions a = SignalActions(ParseUserSignal(k.text), selected);
+    EXPECT_EQ(a.RebuildRecurring, k.recur);
+    EXPECT_EQ(a.UpdateAlarms, k.alarms);
+    EXPECT_EQ(a.FillDayList, k.fill);
+    EXPECT_EQ(a.Board, k.board);
+    EXPECT_EQ(a.Announcement, k.announcement);
+  }
+}
+
+// The main window of user AB (slot 1) in an office on a network with main
+// user MU, on 15 March 2024 at 23:58; the timer ticked by hand.
+class MainTimerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::InstallProgramFiles(prog_.path(), true);
+    platform::SetTestClock({2024, 3, 15, 23, 58, 0, 0});
+    today_ = DayNumberOfDate(2024, 3, 15);
+    test::ClearStartupState();
+    MainWindowLinks = TMainWindowLinks{};
+    CalFiles = TCalFileNames{};
+    Command = TCommandState{};
+    EditorOpener = TEditorOpener{};
+    StartupInput.ProgramDir = prog_.str();
+    InstallAboutBoxSplash();
+    ASSERT_TRUE(LoadTexts(prog_ / "NOTICES.TXT"));
+    State.Today = today_;
+    InitMainConfig();
+    MainConfig.EmployeeInitials[0] = "AB";
+    MainConfig.EmployeeInitials[1] = "CD";
+    MainConfig.MainUserInitials = "MU";
+    MainConfig.LastDayUsed = int16_t(today_);
+    test::WriteRecordFile(prog_ / "CFGMAIN.DAF", MainConfig);
+    MainConfig = TMainConfig{};
+    sched_ = test::WriteSmallSchedule(prog_.str(), today_);
+    MainCommands.FillDayList = [this](int32_t) { ++filled_; };
+    MainCommands.ViewWeekClick = [this](platform::TObject*) { calls_.push_back("week"); };
+    FormEntries.DayScreen = [this] { calls_.push_back("day screen"); };
+    // The user's first start makes the user's configuration: the first
+    // tick offers the configuration editor.
+    FormEntries.ConfigEditor = [this] { calls_.push_back("configuration"); };
+  }
+  void TearDown() override {
+    if (MonthScreen != nullptr) MonthScreen->Free();
+    MainCommands.FillDayList = nullptr;
+    MainCommands.ViewWeekClick = nullptr;
+    FormEntries.DayScreen = nullptr;
+    FormEntries.ConfigEditor = nullptr;
+    platform::ClearQuitRequest();
+    test::ClearStartupState();
+    Switches = TSwitchFlags{};
+    Command = TCommandState{};
+    EditorOpener = TEditorOpener{};
+    MainWindowLinks = TMainWindowLinks{};
+    CalFiles = TCalFileNames{};
+    DialogHandler = nullptr;
+    platform::ClearTestClock();
+  }
+  TMonthScreen* Open() {
+    StartupInput.Args = {"/TU=AB"};
+    MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+    MonthScreen->Show();
+    platform::PumpEvents();
+    // The first tick after the start: the configuration editor of the new
+    // user, once.
+    MonthScreen->Timer1->Tick();
+    platform::PumpEvents();
+    EXPECT_EQ(calls_, (std::vector<std::string>{"configuration"}));
+    calls_.clear();
+    // Today's alarms of the small schedule are rung in their own test.
+    Records.DueAlarmIndex = 0;
+    return MonthScreen;
+  }
+  void TickAt(int day, int hour, int minute, int second = 0) {
+    platform::SetTestClock({2024, 3, day, hour, minute, second, 0});
+    MonthScreen->Timer1->Tick();
+    platform::PumpEvents();
+  }
+
+  test::TempDir prog_;
+  int today_ = 0;
+  std::string sched_;
+  int filled_ = 0;
+  std::vector<std::string> calls_;
+};
+
+TEST_F(MainTimerTest, RollOverRunsOnceADayAtTheStationsMinuteAlsoAfterASkippedTick) {
+  int rolled = 0;
+  TMonthScreen* w = Open();
+  ASSERT_FALSE(State.FatalStop);
+  ASSERT_TRUE(State.OnNetwork);
+  ASSERT_EQ(State.CurrentUserSlot, 1);
+  StartupServices.EarlyMorningStuff = [&] {
+    ++rolled;
+    EXPECT_FALSE(State.LogMode);  // the roll-over works on the schedule
+    EXPECT_TRUE(MidnightRollover);
+  };
+  State.LogMode = true;
+  TickAt(15, 23, 59);
+  TickAt(16, 0, 0, 30);  // a new day, but before this station's minute
+  EXPECT_EQ(rolled, 0);
+  // The tick of 00:01 never came (the machine slept): 00:03 rolls over.
+  TickAt(16, 0, 3);
+  EXPECT_EQ(rolled, 1);
+  EXPECT_EQ(State.Today, today_ + 1);
+  EXPECT_EQ(State.SelectedDay, today_ + 1);
+  EXPECT_TRUE(State.LogMode);
+  EXPECT_FALSE(MidnightRollover);
+  for (int m = 4; m < 10; ++m) TickAt(16, 0, m);
+  TickAt(16, 12, 0);
+  EXPECT_EQ(rolled, 1);
+  // The next day once more.
+  TickAt(17, 0, 1);
+  EXPECT_EQ(rolled, 2);
+  EXPECT_TRUE(w->Visible());
+}
+
+TEST_F(MainTimerTest, WithUMTheRollOverOnlyTellsAndGoesToToday) {
+  Switches.MidnightUpdateOn = true;
+  Open();
+  Switches.MidnightUpdateOn = false;
+  int rolled = 0;
+  StartupServices.EarlyMorningStuff = [&] { ++rolled; };
+  std::vector<test::ShownBox> boxes;
+  test::CollectMessageBoxes(boxes);
+  TickAt(16, 0, 2);
+  EXPECT_EQ(rolled, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, GetText(1909));
+  EXPECT_EQ(State.Today, today_ + 1);
+}
+
+TEST_F(MainTimerTest, SignalFileIsClaimedAndHandledOncePerMinute) {
+  Open();
+  TickAt(15, 23, 58);  // this minute's look
+  ASSERT_TRUE(AddUserSignal("AB", State.SelectedDay, "R"));
+  const std::string path = UserSignalPath("AB");
+  ASSERT_TRUE(platform::FileExists(path));
+  TickAt(15, 23, 58, 30);  // the same minute: not looked at
+  EXPECT_TRUE(platform::FileExists(path));
+  EXPECT_EQ(filled_, 0);
+  TickAt(15, 23, 59);
+  EXPECT_FALSE(platform::FileExists(path));
+  EXPECT_EQ(filled_, 1);
+  // A record with only another day's number is consumed too, without a refill.
+  ASSERT_TRUE(AddUserSignal("AB", State.SelectedDay + 3, ""));
+  TickAt(16, 0, 0);
+  EXPECT_FALSE(platform::FileExists(path));
+  EXPECT_EQ(filled_, 1);
+}
+
+TEST_F(MainTimerTest, NoticeOpensItsEventOnlyWhileTheRecordIsThatEvent) {
+  Open();
+  TEventRecord rec;
+  ASSERT_TRUE(ReadCalRecordInto(sched_, 1, rec, "TEST").ok());
+  TUserNotice good{rec.BeginDate, 930, rec.Owner.str(), 1};
+  TUserNotice stale{int16_t(rec.BeginDate + 1), 0, rec.Owner.str(), 1};
+  EXPECT_TRUE(NoticeMatchesRecord(good, sched_));
+  EXPECT_FALSE(NoticeMatchesRecord(stale, sched_));
+  EXPECT_FALSE(NoticeMatchesRecord({rec.BeginDate, 0, "ZZ", 1}, sched_));
+  EXPECT_FALSE(NoticeMatchesRecord({rec.BeginDate, 0, rec.Owner.str(), 99999}, sched_));
+
+  // Two notices: the first is declined, the second no longer matches its
+  // record and says so instead of opening some other event.
+  ASSERT_TRUE(AppendUserNotice("AB", good));
+  ASSERT_TRUE(AppendUserNotice("AB", stale));
+  test::MessageBoxes boxes;
+  boxes.Answer(2).Answer(1).Answer(1);
+  TickAt(15, 23, 59);
+  ASSERT_EQ(boxes.Shown().size(), 3u);
+  EXPECT_EQ(boxes.Shown()[0], NoticeQuestion(good) + "?");
+  EXPECT_EQ(boxes.Shown()[2], GetText(2560));
+  EXPECT_FALSE(platform::FileExists(UserNoticePath("AB")));
+  EXPECT_FALSE(TimerState.NoticeInProgress);
+}
+
+TEST_F(MainTimerTest, AcceptedNoticeOpensTheEditorOnItsRecord) {
+  Open();
+  TEventRecord rec;
+  ASSERT_TRUE(ReadCalRecordInto(sched_, 2, rec, "TEST").ok());
+  ASSERT_TRUE(AppendUserNotice("AB", {rec.BeginDate, 0, rec.Owner.str(), 2}));
+  int32_t opened = -1;
+  char letter = 0;
+  {
+    platform::ScriptedUi ui;
+    ui.Message(1);
+    ui.Form("TSchedEdit", [&](platform::TForm& f) {
+      opened = WriterState.SelectedRecNum;
+      letter = State.CommandKey;
+      EXPECT_FALSE(State.LogMode);
+      f.Close();
+    });
+    TickAt(15, 23, 59);
+  }
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(letter, CommandLetters().Edit);
+  EXPECT_FALSE(platform::FileExists(UserNoticePath("AB")));
+}
+
+TEST_F(MainTimerTest, ViewOnlyUserNoticesAreConsumedUnseen) {
+  StartupInput.Args = {"/TU=AB", "/VO"};
+  MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+  MonthScreen->Show();
+  platform::PumpEvents();
+  MonthScreen->Timer1->Tick();
+  Records.DueAlarmIndex = 0;
+  ASSERT_TRUE(AppendUserNotice("AB", {today_, 0, "CD", 1}));
+  test::MessageBoxes none;
+  TickAt(15, 23, 59);
+  EXPECT_FALSE(platform::FileExists(UserNoticePath("AB")));
+}
+
+TEST_F(MainTimerTest, QueuedCommandRunsOnTheNextTickUnlessACommandRuns) {
+  Open();
+  const char week = CommandLetters().Week;
+  Command.QueuedCommandKey = week;
+  Command.CommandRunning = true;
+  TickAt(15, 23, 58, 10);
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(Command.QueuedCommandKey, week);
+  Command.CommandRunning = false;
+  TickAt(15, 23, 58, 20);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"week"}));
+  EXPECT_EQ(Command.QueuedCommandKey, 0);
+  TickAt(15, 23, 58, 30);
+  EXPECT_EQ(calls_.size(), 1u);
+}
+
+TEST_F(MainTimerTest, DueAlarmRingsOnceInTheAlarmWindow) {
+  Open();
+  Records.DueAlarms.Time(1) = 2300;
+  Records.DueAlarms.RecNum(1) = 1;
+  Records.DueAlarmIndex = 1;
+  int shown = 0;
+  {
+    platform::ScriptedUi ui;
+    ui.Form("TAlarm", [&](platform::TForm& f) {
+      ++shown;
+      EXPECT_EQ(AlarmShownByTimer, 1);
+      EXPECT_FALSE(TimerState.AlarmCheckArmed);
+      // A tick inside the alarm window does not ring it again.
+      MonthScreen->Timer1->Tick();
+      f.Close();
+    });
+    TickAt(15, 23, 58, 10);
+  }
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(TimerState.AlarmCheckArmed);
+  EXPECT_EQ(AlarmShownByTimer, 0);
+}
+
+TEST_F(MainTimerTest, CalculatorTotalGoesToTheClipboardWithAWord) {
+  Open();
+  Records.WorkstationInfo.PendingKeystrokes = "1234.50";
+  platform::SetClipboardText("");
+  test::MessageBoxes boxes;
+  boxes.Answer(1);
+  TickAt(15, 23, 58, 10);
+  EXPECT_EQ(platform::ClipboardText(), "1234.50");
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_NE(boxes.Shown()[0].find("1234.50"), std::string::npos);
+  EXPECT_TRUE(Records.WorkstationInfo.PendingKeystrokes.empty());
+}
+
+}  // namespace
+}  // namespace calvenor
