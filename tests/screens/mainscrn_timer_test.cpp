@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@
 #include "events/alarms.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_keys.h"
+#include "tests/events/office.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/programdir.h"
 #include "tests/support/recordtest.h"
@@ -348,6 +351,121 @@ TEST_F(MainTimerTest, CalculatorTotalGoesToTheClipboardWithAWord) {
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_NE(boxes.Shown()[0].find("1234.50"), std::string::npos);
   EXPECT_TRUE(Records.WorkstationInfo.PendingKeystrokes.empty());
+}
+
+
+// ---------------------------------------------------------------------------
+// Two copies of the program on one data directory
+
+// Station CD makes, moves and deletes events for AB while AB's main window
+// ticks at a new minute again and again: every notice CD sent is asked
+// once, opened on its own record while the record still is that event, and
+// none is lost; the signal and notice files are consumed.
+TEST(MainTimerStations, NoticesFromAnotherStationAreShownOnceAndNoneIsLost) {
+  test::TempDir dir;
+  test::InstallProgramFiles(dir.path(), true);
+  ASSERT_TRUE(LoadTexts(dir / "NOTICES.TXT"));
+  test::MakeOfficeFiles(dir.str());
+  test::ClearStartupState();
+  MainWindowLinks = TMainWindowLinks{};
+  CalFiles = TCalFileNames{};
+  Command = TCommandState{};
+  EditorOpener = TEditorOpener{};
+  const int today = test::OfficeToday();
+  platform::SetTestClock({2005, 3, 10, 8, 0, 0, 0});
+  StartupInput.ProgramDir = dir.str();
+  InstallAboutBoxSplash();
+  ASSERT_TRUE(LoadTexts(dir / "NOTICES.TXT"));
+  State.Today = today;
+  InitMainConfig();
+  for (size_t i = 0; i < 4; ++i) MainConfig.EmployeeInitials[i] = test::kOfficePeople[i];
+  MainConfig.MainUserInitials = "MU";
+  MainConfig.LastDayUsed = int16_t(today);
+  test::WriteRecordFile(dir / "CFGMAIN.DAF", MainConfig);
+  MainConfig = TMainConfig{};
+  FormEntries.ConfigEditor = [] {};
+  int filled = 0;
+  MainCommands.FillDayList = [&](int32_t) { ++filled; };
+
+  StartupInput.Args = {"/TU=AB"};
+  MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+  MonthScreen->Show();
+  platform::PumpEvents();
+  ASSERT_FALSE(State.FatalStop);
+  ASSERT_TRUE(State.OnNetwork);
+  MonthScreen->Timer1->Tick();  // the new user's configuration
+  Records.DueAlarmIndex = 0;
+
+  // Every question is answered Yes; the editor notes the record it shows.
+  int questions = 0, stale = 0;
+  std::map<int32_t, int> opened;
+  DialogHandler = [&](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
+    if (text == GetText(2560))
+      ++stale;
+    else
+      ++questions;
+    return 1;
+  };
+  std::vector<std::string> failures;
+  platform::ScriptedUi ui([&](const std::string& m) {
+    if (m.rfind("Scripted answer never used", 0) != 0) failures.push_back(m);
+  });
+  for (int i = 0; i < 400; ++i)
+    ui.Form("TSchedEdit", [&](platform::TForm& f) {
+      ++opened[WriterState.SelectedRecNum];
+      f.Close();
+    });
+
+  std::map<int32_t, int> sent;
+  int sentCount = 0;
+  {
+    test::ChildProcess a(test::HelperProgram("stations", "calvenor_notify_station"),
+                         {dir.str(), "CD", "AB", "7", "60"}, 20000);
+    int minute = 1;
+    bool ended = false;
+    while (!ended) {
+      const std::string line = a.ReadLine(30);
+      if (line == "end") ended = true;
+      if (line.rfind("sent ", 0) == 0) {
+        ++sent[std::stoi(line.substr(5))];
+        ++sentCount;
+      }
+      ASSERT_EQ(line.rfind("bad", 0), std::string::npos) << line;
+      platform::SetTestClock({2005, 3, 10, 8 + minute / 60, minute % 60, 0, 0});
+      ++minute;
+      MonthScreen->Timer1->Tick();
+      platform::PumpEvents();
+      ASSERT_LT(minute, 3000) << "the station did not end";
+    }
+    EXPECT_EQ(a.Wait(), 0);
+    // The minute after the station's end reads what is left.
+    platform::SetTestClock({2005, 3, 10, 20, 0, 0, 0});
+    MonthScreen->Timer1->Tick();
+    platform::PumpEvents();
+  }
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  EXPECT_EQ(sentCount, 60);
+  // Each notice asked once: opened on its record, or told to be out of date.
+  EXPECT_EQ(questions, sentCount);
+  int openedCount = 0;
+  for (const auto& [n, count] : opened) {
+    openedCount += count;
+    EXPECT_GE(sent[n], count) << "record " << n << " opened more often than it was sent";
+  }
+  EXPECT_EQ(openedCount + stale, sentCount);
+  EXPECT_GT(openedCount, 0);
+  EXPECT_GT(filled, 0);
+  EXPECT_FALSE(platform::FileExists(UserNoticePath("AB")));
+  EXPECT_FALSE(platform::FileExists(UserSignalPath("AB")));
+
+  DialogHandler = nullptr;
+  MainCommands.FillDayList = nullptr;
+  FormEntries.ConfigEditor = nullptr;
+  MonthScreen->Free();
+  platform::ClearQuitRequest();
+  test::ClearStartupState();
+  Switches = TSwitchFlags{};
+  platform::ClearTestClock();
 }
 
 }  // namespace
