@@ -167,6 +167,7 @@ void TMonthScreen::TimerSignalFile() {
       !MainScreenPainted || EditorOpener.EditorOpen)
     return;
   TimerState.LastSignalMinute = TimerState.NowHHMM;
+  TimerState.NoticeCheckDue = true;
   ++TimerState.SignalFileChecks;
   TUserSignal signal;
   bool found = false;
@@ -192,9 +193,9 @@ void TMonthScreen::TimerSignalFile() {
 }
 
 void TMonthScreen::TimerNoticeFile() {
-  if (TimerState.NoticeInProgress || TimerState.LastSignalMinute != TimerState.NowHHMM || !State.OnNetwork ||
-      !Switches.NotifyPeople || !MainScreenPainted || EditorOpener.EditorOpen)
-    return;
+  // Within the gate of the signal file: once a minute.
+  if (!TimerState.NoticeCheckDue || TimerState.NoticeInProgress) return;
+  TimerState.NoticeCheckDue = false;
   const std::string path = UserNoticePath(State.CurrentUserInitials.view());
   if (path.empty() || !platform::FileExists(path)) return;
   TimerState.NoticeInProgress = true;

@@ -35,6 +35,7 @@ struct TTimerState {
   int32_t LastRollOverDay = 0;    // the day this station last rolled over; 0: the start's day
   bool RollOverRunning = false;   // the roll-over's work is running
   int LastSignalMinute = -1;      // NowHHMM of the last look at the signal and notice files
+  bool NoticeCheckDue = false;    // this minute's look at the signal file was made: the notice file's is due
   bool NoticeInProgress = false;  // the notices are being shown
   bool AlarmCheckArmed = true;    // the first-run and alarm step may run
   int TrayFlashState = 0;         // 0 no flashing, 1 and 2 alternate
