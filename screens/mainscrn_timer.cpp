@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/calfiles.h"
+#include "core/cards.h"
 #include "core/cfgstore.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
@@ -23,6 +24,9 @@
 #include "events/recur.h"
 #include "events/schdedit.h"
 #include "events/writer.h"
+#include "admin/eventcsv.h"
+#include "core/textutil.h"
+#include "events/billing.h"
 #include "platform/application.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -88,6 +92,61 @@ bool NoticeMatchesRecord(const TUserNotice& n, std::string_view schedPath) {
   const platform::IoStatus st = ReadCalRecordInto(schedPath, n.RecNum, rec, "MSTT1");
   if (!st.ok()) return false;
   return rec.Deleted == 0 && rec.BeginDate == n.BeginDate && rec.Owner.view() == std::string_view(n.Owner);
+}
+
+int ImportEventFileAtStart(const std::string& path) {
+  std::string text;
+  const platform::IoStatus read = platform::ReadWholeFile(path, text);
+  if (!read.ok()) {
+    LastIOResult = read.code;
+    return 0;
+  }
+  const bool csv = path.size() >= 3 && UpperCaseStr(path.substr(path.size() - 3)) == "CSV";
+  ScopedRestore logMode(State.LogMode);
+  ScopedRestore ledger(GenLedgerMode);
+  ScopedRestore running(State.ImportRunning, true);
+  // The types that belong to the log.
+  std::string logLetters;
+  for (const int n : {9, 10, 11, 13, 14, 17})
+    if (const char l = EventTypeLetter(n); l != 0) logLetters += l;
+  TImportReader reader(text, csv);
+  int stored = 0;
+  bool recurring = false;
+  while (!reader.AtEnd()) {
+    TEventRecord rec;
+    const TImportResult r = ImportCalendarLine(reader, nullptr, rec);
+    if (r.Verdict != TImportVerdict::kImported) continue;
+    const bool toLog = double(rec.Hours) != 0 || double(rec.Amount) != 0 ||
+                       (rec.EventType != 0 && logLetters.find(rec.EventType) != std::string::npos);
+    State.LogMode = toLog;
+    GenLedgerMode = toLog && std::string(1, rec.EventType) == Tables.EventTypeNames[12].str();
+    if (GenLedgerMode) SplitAccountCodes(rec);
+    SetLogFileNames(rec.BeginDate);
+    SelectCalendarFiles();
+    WriterState = TWriterState{};
+    // The event's card, looked up as the editor does (the search leaves the
+    // command letter alone here).
+    {
+      ScopedRestore key(State.CommandKey);
+      if (rec.ProjectNum.empty())
+        Cards.CurrentCardNum = kCardNotFound;
+      else
+        (void)FindCardForward(TrimStr(rec.ProjectNum.view()), 0, 1);
+    }
+    State.NewItem = true;
+    EventChanged = false;
+    Records.EventRec = rec;
+    NoteLoadedItem(0, 0);
+    WriterState.CalRecNum = 0;
+    if (WriteEvent()) {
+      ++stored;
+      recurring = recurring || rec.Recurring != 0;
+    }
+    State.NewItem = false;
+  }
+  WriterState = TWriterState{};
+  if (recurring) (void)BuildRecurTable();  // a table that cannot be read is reported where it fails
+  return stored;
 }
 
 // ---------------------------------------------------------------------------
@@ -282,6 +341,22 @@ void TMonthScreen::TimerFirstRunOrAlarm() {
   }
   TimerState.AlarmCheckArmed = true;
   AlarmShownByTimer = 0;
+}
+
+void TMonthScreen::TimerEventImport() {
+  if (!Switches.ImportAtStart || !MainScreenPainted) return;
+  Switches.ImportAtStart = false;
+  const std::string path(Paths.SavedDir.view());
+  DateReport->Show();
+  if (!path.empty() && platform::FileExists(path)) {
+    (void)ImportEventFileAtStart(path);
+    if (Switches.DeleteImportFile) (void)platform::DeleteFile(path);
+  }
+  DateReport->Hide();
+  SetLogFileNames(State.SelectedDay);
+  SelectCalendarFiles();
+  ResetCellMap();
+  PaintMonth();
 }
 
 void TMonthScreen::TimerCalculatorTotal() {

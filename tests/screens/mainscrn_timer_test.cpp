@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "events/firstday.h"
+#include "events/billing.h"
 #include "events/notices.h"
 #include "events/schdedit.h"
 #include "events/writer.h"
@@ -27,6 +29,7 @@
 #include "events/alarms.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_keys.h"
+#include "admin/eventcsv.h"
 #include "tests/events/office.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/childprocess.h"
@@ -38,6 +41,8 @@
 
 namespace calvenor {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(RollOverRule, StationTimesAndWhenTheDayIsDue) {
   // Slot 1 at 00:01, slot 50 at 00:50, slots 61..99 in the hour after; a
@@ -466,6 +471,60 @@ TEST(MainTimerStations, NoticesFromAnotherStationAreShownOnceAndNoneIsLost) {
   test::ClearStartupState();
   Switches = TSwitchFlags{};
   platform::ClearTestClock();
+}
+
+// The event file given with "/IA=" is imported by the first tick after the
+// month is painted while another station appends to the schedule: every
+// event of both is there once, each under its own record number.
+TEST_F(MainTimerTest, EventImportAtStartAppendsUnderTheLockWhileAnotherStationAppends) {
+  const fs::path importFile = prog_.path() / "IMPORT.TXT";
+  StartupInput.Args = {"/TU=AB", "/IA=" + importFile.string(), "/IAX"};
+  MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+  MonthScreen->Show();
+  platform::PumpEvents();
+  {
+    // The file in the own layout: schedule events of the office's first
+    // schedule type.
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+      TEventRecord rec;
+      ClearEventRecord(rec);
+      rec.BeginDate = int16_t(today_ + i % 5);
+      rec.EndDate = rec.BeginDate;
+      rec.EventType = EventTypeLetter(2);
+      rec.Description[0] = "Imported " + std::to_string(i);
+      text += EventCsvText(rec, rec.BeginDate, false);
+    }
+    ASSERT_TRUE(platform::ReplaceFile(importFile.string(), text).ok());
+  }
+  int32_t before = 0;
+  ASSERT_TRUE(CalRecordCount(sched_, before).ok());
+  test::ChildProcess other(test::HelperProgram("stations", "calvenor_calfiles_station"),
+                           {prog_.str(), "ZZ", "append", "150", "5", "1"}, 60000);
+  ASSERT_TRUE(Switches.ImportAtStart);
+  MonthScreen->Timer1->Tick();
+  EXPECT_FALSE(Switches.ImportAtStart);
+  EXPECT_FALSE(platform::FileExists(importFile.string()));
+  const std::vector<std::string> appended = other.Lines();
+  EXPECT_EQ(other.Wait(), 0);
+  EXPECT_EQ(appended.size(), 150u);
+
+  std::map<std::string, int> seen;
+  std::map<int32_t, int> numbers;
+  CalSetReader reader;
+  ASSERT_TRUE(reader.Open(sched_, "TEST").ok());
+  int32_t count = 0;
+  ASSERT_TRUE(reader.RecordCount(count).ok());
+  EXPECT_EQ(count, before + 150 + 40);
+  ASSERT_TRUE(reader.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
+                ++numbers[n];
+                const std::string d = rec.Description[0].str();
+                if (d.rfind("Imported ", 0) == 0) ++seen[d];
+                if (rec.ProjectNum.str().rfind("ZZ-", 0) == 0) ++seen[rec.ProjectNum.str()];
+                return true;
+              }).ok());
+  EXPECT_EQ(seen.size(), 190u);
+  for (const auto& [key, times] : seen) EXPECT_EQ(times, 1) << key;
 }
 
 }  // namespace
