@@ -219,6 +219,7 @@ void TMonthScreen::Timer1Timer(platform::TObject*) {
   TimerSignalFile();
   TimerNoticeFile();
   TimerFirstRunOrAlarm();
+  TimerCardImport();
   TimerEventImport();
   if (State.LockSweepDue) {
     State.LockSweepDue = false;

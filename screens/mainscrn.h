@@ -287,6 +287,7 @@ class TMonthScreen : public platform::TForm {
   void TimerSignalFile();
   void TimerNoticeFile();
   void TimerFirstRunOrAlarm();
+  void TimerCardImport();
   void TimerEventImport();
   void TimerCalculatorTotal();
   void TimerTrayFlash();

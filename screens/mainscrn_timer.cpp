@@ -1,5 +1,6 @@
 #include "screens/mainscrn_timer.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,7 +25,9 @@
 #include "events/recur.h"
 #include "events/schdedit.h"
 #include "events/writer.h"
+#include "admin/cardcsv.h"
 #include "admin/eventcsv.h"
+#include "core/locks.h"
 #include "core/textutil.h"
 #include "events/billing.h"
 #include "platform/application.h"
@@ -147,6 +150,67 @@ int ImportEventFileAtStart(const std::string& path) {
   WriterState = TWriterState{};
   if (recurring) (void)BuildRecurTable();  // a table that cannot be read is reported where it fails
   return stored;
+}
+
+namespace {
+
+// The cards of the bound set (record 0 included) and their keys.
+bool ReadCardKeys(TCardKeyIndex& keys) {
+  int64_t size = 0;
+  const std::string daf = CardFilePath("DAF");
+  if (platform::FileExists(daf)) {
+    platform::File f;
+    if (!f.Open(daf, platform::OpenMode::kRead).ok() || !f.Size(size).ok()) return false;
+  }
+  keys.RecordCount = int32_t(size / int64_t(TCardRecord::kSize));
+  for (int32_t n = 1; n < keys.RecordCount; ++n) {
+    TCardRecord card;
+    if (!ReadCardInto(n, card, "IMPPROJ0").ok()) return false;
+    if (card.Tagged == 0) keys.Add(TrimStr(card.CardId.view()), n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ImportCardFilesAtStart(bool deleteFiles, int& added) {
+  added = 0;
+  ScopedLocks locks;
+  if (!locks.TakeWith("PROJ", "MSTT2 !!", [](std::string_view name, std::string_view purpose) {
+        TryLock(name, purpose);
+        return LockBusy == 0;
+      }))
+    return false;
+  const std::string dir(Paths.DataDir.view());
+  for (const char* name : {"IMPPROJ.TXT", "IMPPROJ.CSV", "IMPPHON.TXT", "IMPPHON.CSV"}) {
+    const std::string path = platform::FindFileNoCase(dir, name);
+    if (path.empty()) continue;
+    const bool phone = name[3] == 'P' && name[4] == 'H';
+    if (phone)
+      UsePhoneBookCards();
+    else
+      UseProjectCards();
+    std::string text;
+    if (!platform::ReadWholeFile(path, text).ok()) continue;
+    TCardKeyIndex keys;
+    if (!ReadCardKeys(keys)) continue;
+    TImportReader reader(text, std::string_view(name).substr(8) == "CSV");
+    while (!reader.AtEnd()) {
+      TCardRecord card;
+      const TCardImportResult r = ImportCardLine(reader, keys, card);
+      if (r.Verdict != TImportVerdict::kImported || r.CardNum != kImportNewCard) continue;
+      const std::string key = TrimStr(card.CardId.view());
+      if (key.empty() || key.size() > 12 || keys.Find(key) != 0) continue;
+      const int32_t n = std::max<int32_t>(keys.RecordCount, 1);
+      if (!WriteCardFrom(n, card, "IMPPROJ1").ok()) break;
+      keys.Add(key, n);
+      keys.RecordCount = n + 1;
+      ++added;
+    }
+    if (deleteFiles) (void)platform::DeleteFile(path);
+  }
+  UseProjectCards();
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -341,6 +405,15 @@ void TMonthScreen::TimerFirstRunOrAlarm() {
   }
   TimerState.AlarmCheckArmed = true;
   AlarmShownByTimer = 0;
+}
+
+void TMonthScreen::TimerCardImport() {
+  if (!Switches.ImportPhoneAtStart || !MainScreenPainted) return;
+  int added = 0;
+  DateReport->Show();
+  // A busy lock leaves the request for the next tick.
+  if (ImportCardFilesAtStart(Switches.DeletePhoneImportFile, added)) Switches.ImportPhoneAtStart = false;
+  DateReport->Hide();
 }
 
 void TMonthScreen::TimerEventImport() {

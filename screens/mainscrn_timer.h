@@ -84,4 +84,14 @@ bool NoticeMatchesRecord(const TUserNotice& notice, std::string_view schedPath);
 // table is built again afterwards. Returns how many were stored.
 int ImportEventFileAtStart(const std::string& path);
 
+// The card import asked for at start ("/IP"): IMPPROJ.TXT and IMPPROJ.CSV
+// into the project cards, IMPPHON.TXT and IMPPHON.CSV into the phone book
+// (own layout, CSV for the .CSV files), each card appended after the last
+// one, under the lock "PROJ". A card whose key the file holds already (or an
+// earlier line of the import gave) is not added again. With `deleteFiles`
+// ("/IPX") each file read is deleted. False when the lock could not be had
+// (nothing was read; the import is tried again). `added` gets the cards
+// added.
+bool ImportCardFilesAtStart(bool deleteFiles, int& added);
+
 }  // namespace calvenor

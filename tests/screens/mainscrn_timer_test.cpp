@@ -29,7 +29,11 @@
 #include "events/alarms.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_keys.h"
+#include "admin/cardcsv.h"
 #include "admin/eventcsv.h"
+#include "core/cards.h"
+#include "core/locks.h"
+#include "tests/fixtures/cardfixture.h"
 #include "tests/events/office.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/childprocess.h"
@@ -525,6 +529,48 @@ TEST_F(MainTimerTest, EventImportAtStartAppendsUnderTheLockWhileAnotherStationAp
               }).ok());
   EXPECT_EQ(seen.size(), 190u);
   for (const auto& [key, times] : seen) EXPECT_EQ(times, 1) << key;
+}
+
+
+// The card files found at start with "/IP" go into their card files under
+// the lock "PROJ" on the first tick after the painting (a busy lock: on a
+// later tick); a card whose key the file holds, or an earlier line gave, is
+// not added again, and "/IPX" deletes the files read.
+TEST_F(MainTimerTest, CardImportAtStartAddsNewKeysOnceUnderTheCardLock) {
+  test::WriteCardSet(prog_.path(), "PROJ", {test::NewCard("ACME", "Acme")});
+  StartupInput.Args = {"/TU=AB", "/IP", "/IPX"};
+  MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+  MonthScreen->Show();
+  platform::PumpEvents();
+  ASSERT_TRUE(Switches.ImportPhoneAtStart);
+  std::string text;
+  for (const char* id : {"ACME", "NEWONE", "NEWONE", "OTHER"})
+    text += CardCsvText(test::NewCard(id, std::string("Client ") + id), false);
+  const std::string importFile = (prog_.path() / "IMPPROJ.TXT").string();
+  ASSERT_TRUE(platform::ReplaceFile(importFile, text).ok());
+
+  // Another station holds the card files: nothing yet.
+  const std::string other = "ZZ  MSDC !!         ffffff.1        ffffff-boot-1-1\r\n";
+  ASSERT_TRUE(platform::ReplaceFile(LockFilePath("PROJ"), other).ok());
+  MonthScreen->Timer1->Tick();
+  EXPECT_TRUE(Switches.ImportPhoneAtStart);
+  EXPECT_TRUE(platform::FileExists(importFile));
+  ASSERT_TRUE(platform::DeleteFile(LockFilePath("PROJ")).ok());
+  Records.DueAlarmIndex = 0;
+  MonthScreen->Timer1->Tick();
+  EXPECT_FALSE(Switches.ImportPhoneAtStart);
+  EXPECT_FALSE(platform::FileExists(importFile));
+  EXPECT_FALSE(platform::FileExists(LockFilePath("PROJ")));
+
+  UseProjectCards();
+  const auto size = fs::file_size(CardFilePath("DAF"));
+  std::vector<std::string> ids;
+  for (int32_t n = 1; n < int32_t(size / TCardRecord::kSize); ++n) {
+    TCardRecord card;
+    ASSERT_TRUE(ReadCardInto(n, card, "TEST").ok());
+    ids.push_back(card.CardId.str());
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"ACME", "NEWONE", "OTHER"}));
 }
 
 }  // namespace
