@@ -220,7 +220,9 @@ void TMonthScreen::Timer1Timer(platform::TObject*) {
   TimerNoticeFile();
   TimerFirstRunOrAlarm();
   TimerCardImport();
+  TimerSync();
   TimerEventImport();
+  TimerStartMacro();
   if (State.LockSweepDue) {
     State.LockSweepDue = false;
     SweepStaleLocks();

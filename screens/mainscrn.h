@@ -289,6 +289,8 @@ class TMonthScreen : public platform::TForm {
   void TimerFirstRunOrAlarm();
   void TimerCardImport();
   void TimerEventImport();
+  void TimerSync();
+  void TimerStartMacro();
   void TimerCalculatorTotal();
   void TimerTrayFlash();
 };

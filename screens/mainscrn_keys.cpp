@@ -41,7 +41,7 @@ std::vector<TEntryBase*> TMainCommandLinks::All() {
           &DailyListBoxDblClick, &LetterListDblClick, &PhoneListDblClick, &PhoneListMemoDblClick,
           &EditCopyClick,    &EditCutClick,       &EditPasteClick,     &MemoSearchKey,  &ExpandShrinkMemo,
           &ToggleDeleteTag,  &SortDayList,        &FillDayList,        &ShowProjectList, &PlaceWatchButtons,
-          &FillSuspenseMenu, &StopwatchTick};
+          &FillSuspenseMenu, &StopwatchTick, &RunMacroFile, &SyncSecondDataDir};
 }
 
 namespace {

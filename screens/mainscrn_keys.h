@@ -145,6 +145,11 @@ struct TMainCommandLinks {
   TEntry<void()> FillSuspenseMenu{"FillSuspenseMenu"};
   // The main timer's stopwatch step: the running stopwatch's time shown.
   TEntry<void()> StopwatchTick{"StopwatchTick"};
+  // Plays the macro file at `path` into this program's windows.
+  TEntry<void(const std::string& path)> RunMacroFile{"RunMacroFile"};
+  // The merge with the second data directory: its new and changed events
+  // and cards, the memo and configuration files copied back when newer.
+  TEntry<void()> SyncSecondDataDir{"SyncSecondDataDir"};
   // Every entry above, in order.
   std::vector<TEntryBase*> All();
 };

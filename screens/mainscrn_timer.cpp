@@ -213,6 +213,12 @@ bool ImportCardFilesAtStart(bool deleteFiles, int& added) {
   return true;
 }
 
+std::string StartMacroPath(std::string_view dataDir, std::string_view initials) {
+  const std::string who = platform::SafeNamePart(initials);
+  if (who.empty() || who != initials) return {};
+  return platform::FindFileNoCase(dataDir, "START" + UpperCaseStr(who) + ".DAM");
+}
+
 // ---------------------------------------------------------------------------
 // The steps of the main window's timer
 
@@ -430,6 +436,26 @@ void TMonthScreen::TimerEventImport() {
   SelectCalendarFiles();
   ResetCellMap();
   PaintMonth();
+}
+
+void TMonthScreen::TimerSync() {
+  if (!Switches.SyncSecondDirPending || !State.InSecondDataDir || !MainScreenPainted) return;
+  Switches.SyncSecondDirPending = false;
+  DateReport->Show();
+  MainCommands.SyncSecondDataDir();
+  DateReport->Hide();
+  if (Switches.ReindexAfterSync) MainCommands.ToolsDeleteClick(MenuItem("FileIndex"));
+  Switches.ReindexAfterSync = false;
+  ResetCellMap();
+  PaintMonth();
+}
+
+void TMonthScreen::TimerStartMacro() {
+  if (!MainScreenPainted || TimerState.StartMacroDone) return;
+  TimerState.StartMacroDone = true;
+  if (!Switches.MacroAtStart) return;
+  const std::string path = StartMacroPath(Paths.DataDir.view(), State.CurrentUserInitials.view());
+  if (!path.empty()) MainCommands.RunMacroFile(path);
 }
 
 void TMonthScreen::TimerCalculatorTotal() {

@@ -39,6 +39,7 @@ struct TTimerState {
   bool NoticeInProgress = false;  // the notices are being shown
   bool AlarmCheckArmed = true;    // the first-run and alarm step may run
   int TrayFlashState = 0;         // 0 no flashing, 1 and 2 alternate
+  bool StartMacroDone = false;    // the start macro step has run
   int SignalFileChecks = 0;       // how many minutes looked for the files (for the tests)
 };
 extern TTimerState TimerState;
@@ -93,5 +94,12 @@ int ImportEventFileAtStart(const std::string& path);
 // (nothing was read; the import is tried again). `added` gets the cards
 // added.
 bool ImportCardFilesAtStart(bool deleteFiles, int& added);
+
+// The start macro of the user: START<initials>.DAM of the data directory
+// when the user has initials that can name a file and it exists; "" when
+// there is none. A start macro shared by every user (STARTUP.DAM) is not
+// played: anyone who may write the data directory could script every
+// user's session with it.
+std::string StartMacroPath(std::string_view dataDir, std::string_view initials);
 
 }  // namespace calvenor

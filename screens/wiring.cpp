@@ -104,6 +104,8 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.PlaceWatchButtons",
       "MainCommands.FillSuspenseMenu",
       "MainCommands.StopwatchTick",
+      "MainCommands.RunMacroFile",
+      "MainCommands.SyncSecondDataDir",
   };
   return names;
 }

@@ -573,5 +573,53 @@ TEST_F(MainTimerTest, CardImportAtStartAddsNewKeysOnceUnderTheCardLock) {
   EXPECT_EQ(ids, (std::vector<std::string>{"ACME", "NEWONE", "OTHER"}));
 }
 
+// The start macro is the user's own START<initials>.DAM, played once; the
+// shared STARTUP.DAM is not played.
+TEST_F(MainTimerTest, StartMacroIsTheUsersOwnAndPlaysOnce) {
+  std::vector<std::string> played;
+  MainCommands.RunMacroFile = [&](const std::string& path) { played.push_back(path); };
+  ASSERT_TRUE(platform::ReplaceFile((prog_.path() / "STARTUP.DAM").string(), "x").ok());
+  Open();
+  EXPECT_TRUE(played.empty());  // nothing of AB's own: the shared one is not played
+  MonthScreen->Free();
+  MonthScreen = nullptr;
+  ASSERT_TRUE(platform::ReplaceFile((prog_.path() / "STARTAB.DAM").string(), "x").ok());
+  StartupInput.Args = {"/TU=AB"};
+  MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+  MonthScreen->Show();
+  platform::PumpEvents();
+  Records.DueAlarmIndex = 0;
+  TickAt(15, 23, 58, 20);
+  TickAt(15, 23, 58, 30);
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(fs::path(played[0]).filename(), "STARTAB.DAM");
+  EXPECT_EQ(StartMacroPath(prog_.str(), "../A"), "");
+  MainCommands.RunMacroFile = nullptr;
+}
+
+// The merge with the second data directory asked for (Ctrl+Shift+F10 or
+// "/EX") runs once, then the reindex it asked for, then the month again.
+TEST_F(MainTimerTest, SecondDirectoryMergeRunsOnceWhenAskedFor) {
+  Open();
+  int merged = 0, reindexed = 0;
+  MainCommands.SyncSecondDataDir = [&] { ++merged; };
+  MainCommands.ToolsDeleteClick = [&](platform::TObject* s) {
+    EXPECT_EQ(s, MonthScreen->MenuItem("FileIndex"));
+    ++reindexed;
+  };
+  Switches.SyncSecondDirPending = true;
+  Switches.ReindexAfterSync = true;
+  TickAt(15, 23, 58, 10);
+  EXPECT_EQ(merged, 0);  // only while the data directory is the one with a second copy
+  State.InSecondDataDir = true;
+  TickAt(15, 23, 58, 20);
+  TickAt(15, 23, 58, 30);
+  EXPECT_EQ(merged, 1);
+  EXPECT_EQ(reindexed, 1);
+  EXPECT_FALSE(Switches.SyncSecondDirPending);
+  MainCommands.SyncSecondDataDir = nullptr;
+  MainCommands.ToolsDeleteClick = nullptr;
+}
+
 }  // namespace
 }  // namespace calvenor
