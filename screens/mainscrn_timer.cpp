@@ -411,6 +411,11 @@ void TMonthScreen::TimerFirstRunOrAlarm() {
   }
   TimerState.AlarmCheckArmed = true;
   AlarmShownByTimer = 0;
+  // The focus goes back to the windows that were open (the alarm may have
+  // rung inside another window's modal loop).
+  platform::TApplication* app = platform::Application();
+  for (int i = 0; i < app->FormCount(); ++i)
+    if (platform::TForm* f = app->Forms(i); f != nullptr && f->Visible() && f->CanFocus()) f->SetFocus();
 }
 
 void TMonthScreen::TimerCardImport() {
