@@ -320,5 +320,37 @@ TEST_F(MainWindowKeysTest, CtrlAltShiftPClearsThePlanOfTheStoredEventOnly) {
   EXPECT_FALSE(platform::FileExists(LockFilePath("SCHED")));
 }
 
+TEST_F(MainWindowKeysTest, MakeLetterOpensTheEditorForANewEventAndCtrlFKeysSortTheDayList) {
+  TMonthScreen* w = Open();
+  const TCommandLetters L = CommandLetters();
+  char letter = 0;
+  bool running = false;
+  {
+    ScriptedUi ui;
+    ui.Form("TSchedEdit", [&](TForm& f) {
+      letter = State.CommandKey;
+      running = Command.CommandRunning;
+      f.Close();
+    });
+    Key(w->Dummy, uint16_t(L.Make));
+  }
+  EXPECT_EQ(letter, L.Make);
+  EXPECT_TRUE(running);
+  EXPECT_FALSE(Command.CommandRunning);
+
+  std::vector<int> sorts;
+  MainCommands.SortDayList = [&](int sort) { sorts.push_back(sort); };
+  Key(w->Dummy, VK_F1, {ssCtrl});
+  Key(w->Dummy, VK_F3, {ssCtrl});
+  Key(w->Dummy, VK_F5, {ssCtrl});
+  MainCommands.SortDayList = nullptr;
+  EXPECT_EQ(sorts, (std::vector<int>{0, 2, 4}));
+
+  // Esc takes back the event clipboard commands.
+  w->MenuItem("EditPaste")->SetEnabled(true);
+  Key(w->Dummy, VK_ESCAPE);
+  EXPECT_FALSE(w->MenuItem("EditPaste")->Enabled());
+}
+
 }  // namespace
 }  // namespace calvenor
