@@ -128,6 +128,10 @@ struct TFormEntries {
   // The day screen of State.SelectedDay, opened with the command letter the
   // caller left in State.CommandKey.
   TEntry<void()> DayScreen{"DayScreen"};
+  // One pass of a report run's printed calendar or grid layout (report
+  // types 2-6, 8-11 and the category statement of type 14) for
+  // HuntParams.ReportType, drawn from the run's list and spool files.
+  TEntry<void()> PrintedReport{"PrintedReport"};
 
   // Every entry above, in order.
   std::vector<TEntryBase*> All();

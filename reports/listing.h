@@ -62,6 +62,8 @@ struct TListingState {
   bool StoppedEarly = false;    // a line could not be added (reported); the listing lacks it
   int TimeChartWidth = 40;
   int TimeChartIndent = 37;
+  int TimeChartDaysPerChar = 1;  // days one character of a time chart stands for (1..7)
+  int32_t TimeChartMonthStart = 0;  // the first day of the chart's first month
   int WeekFirstDay = 7;         // DayOfWeek7 of the first day of a week (1 Monday, 7 Sunday)
   bool GridLineVariant = false; // the Hunt dialog's variant of the calendar grids (no people)
   bool ExtraLongPage = false;   // calendar pages with continuation lines

@@ -106,6 +106,7 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.StopwatchTick",
       "MainCommands.RunMacroFile",
       "MainCommands.SyncSecondDataDir",
+      "FormEntries.PrintedReport",  // the printed calendar and grid layouts of a report run
   };
   return names;
 }

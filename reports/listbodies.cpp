@@ -1,0 +1,442 @@
+#include "reports/listbodies.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+#include "core/accounts.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/pwdlg.h"
+#include "core/recordscan.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "events/eventtypes.h"
+#include "reports/huntparams.h"
+#include "reports/listing.h"
+#include "reports/listtotals.h"
+
+namespace calvenor {
+
+namespace {
+
+int Type() { return HuntParams.ReportType; }
+bool TypeIn(std::initializer_list<int> types) { return std::find(types.begin(), types.end(), Type()) != types.end(); }
+bool OnPaper() { return HuntParams.Destination == 2; }
+
+std::string Pad(std::string s, size_t n) {
+  if (s.size() < n) s.append(n - s.size(), ' ');
+  return s;
+}
+std::string Fit(std::string s, size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+// Right-aligned in n, cut to n (an over-wide value loses its last characters).
+std::string Right(const std::string& s, int n) { return PadStr(s, -n); }
+std::string Real(double v, int decimals) { return FormatReal(uint8_t(decimals), v); }
+// |v| with 2 decimals, in "<" and ">" when `bracket`, else followed by a blank.
+std::string Bracketed(double v, bool bracket) {
+  return bracket ? "<" + Real(std::fabs(v), 2) + ">" : Real(std::fabs(v), 2) + " ";
+}
+std::string Sub(const std::string& s, size_t col, size_t len) {  // columns from 1
+  return col - 1 < s.size() ? s.substr(col - 1, len) : std::string();
+}
+bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+// The hidden tail of a line that is no event: record number 0, no kind, no
+// symbol, no colour, no style.
+const std::string kNoEventTail = std::string("000000") + '\0';
+
+int32_t SpecialColor() { return EventColor(255); }
+
+// One line of a section: the key character 32 times, the section character
+// and the text, padded to `width`, and the tail.
+void SectionLine(TListTarget& screen, char key, char section, const std::string& text, int32_t color,
+                 size_t width = 172) {
+  screen.RptList.Add(Pad(std::string(32, key) + section + text, width) + kNoEventTail, color);
+}
+
+// The same with a 30-character run (account list and person tables).
+void ShortSectionLine(TListTarget& screen, char key, char section, const std::string& text) {
+  screen.RptList.Add(Pad(std::string(30, key) + section + text, 115) + kNoEventTail, SpecialColor());
+}
+
+void CutLines(TListTarget& screen, size_t from) {
+  TReportList& list = screen.RptList;
+  for (int i = 0; i < list.Count(); ++i) {
+    std::string& text = list.At(i).Text;
+    text = text.size() >= from ? text.substr(from - 1, 229) : std::string();
+  }
+}
+
+char SectionKey() { return (Switches.PeopleInDayList || HuntSortOrder != 0) ? 'Z' : 'K'; }
+
+std::string CountText() { return GetText(1713) + std::to_string(Listing.ListedEntryCount); }
+
+// The line of one person row: its label, then columns 4, 5, 1, 3, 2 and 3 - 2.
+std::string PersonRowText(const std::string& label, int row) {
+  const TPersonTotals& t = PersonTotals;
+  return Fit(label, 3) + Right(Real(t.Get(row, 4), 2), 13) + Right(Real(t.Get(row, 5), 1), 11) +
+         Right(Real(t.Get(row, 1), 2), 10) + Right(Real(t.Get(row, 3), 2), 14) + " -" +
+         Right(Real(t.Get(row, 2), 2), 10) + "   =" + Right(Real(t.Get(row, 3) - t.Get(row, 2), 2), 10);
+}
+
+void LogTotals(TListTarget& screen, char& key) {
+  const int32_t color = SpecialColor();
+  SectionLine(screen, key, '0', GetText(1213), color);
+  const double hours = ListingTotal(1), amount = ListingTotal(2);
+  SectionLine(screen, key, '1',
+              PadStr(GetText(1713) + " " + std::to_string(Listing.ListedEntryCount), 17) +
+                  Right(Real(std::fabs(hours), 1), 9) + Right(Bracketed(amount, amount < 0), 10) + GetText(1210),
+              color);
+  for (int i = 0; i < 3; ++i) SectionLine(screen, key, '2', std::string(79, ' '), color);
+
+  // The person table: one line per employee slot with initials, then the
+  // events without a person, the total line and the row of every event.
+  SectionLine(screen, key, '3', GetText(795), color);
+  SectionLine(screen, key, '4', GetText(796), color);
+  SectionLine(screen, key, '5', GetText(795), color);
+  char letter = 'A';
+  auto next = [&](const std::string& text) {
+    if (letter > 'Z') {
+      ++key;
+      letter = 'A';
+    }
+    SectionLine(screen, key, letter++, text, color, 170);
+  };
+  for (int i = 1; i <= 50; ++i) {
+    const std::string initials = MainConfig.EmployeeInitials[size_t(i - 1)].str();
+    if (!initials.empty()) next(PersonRowText(initials, i));
+  }
+  next(PersonRowText(GetText(1150).substr(0, 3), kNoPersonRow));
+  ++key;
+  SectionLine(screen, key, 'x', GetText(797), color, 170);
+  SectionLine(screen, key, 'y', PersonRowText("", kAllPersonsRow), color, 170);
+
+  // The grand totals.
+  ++key;
+  letter = 'A';
+  for (int i = 1; i <= 40; ++i) {
+    if (i == 27) {
+      ++key;
+      letter = 'A';
+    }
+    const std::string text = ListLineFormat(i);
+    if (!text.empty()) SectionLine(screen, key, letter, text, color);
+    ++letter;
+  }
+}
+
+void LedgerTotals(TListTarget& screen, char key) {
+  const int32_t color = Lines.SpoolLineColor;
+  const double first = ListingTotal(1), second = ListingTotal(2), sum = first + second;
+  SectionLine(screen, key, '0', GetText(1013), color, 170);
+  SectionLine(screen, key, '1',
+              PadStr(GetText(1713) + " " + std::to_string(Listing.ListedEntryCount), 17) +
+                  Right(sum < 0 ? "<" + Real(std::fabs(sum), 2) + ">" : Real(std::fabs(sum), 2), 14),
+              color);
+  for (int i = 0; i < 3; ++i) SectionLine(screen, key, '2', std::string(79, ' '), color, 170);
+  SectionLine(screen, key, '3', GetText(1008), color, 170);
+  SectionLine(screen, key, '4',
+              std::string(18, ' ') + Right(Real(first, 2), 12) + " - " + Real(second, 2) + "      = " +
+                  Right(Real(first - second, 2), 10),
+              color, 170);
+}
+
+void TimeSheetTotals(TListTarget& screen) {
+  TReportList& list = screen.RptList;
+  const size_t width = OnPaper() ? 141 : 101;
+  const int column = OnPaper() ? 12 : 7;
+  for (int b = 1; b <= 50; ++b) {
+    const int i = 4 * b - 2;  // the hours row of slot b
+    if (i >= list.Count()) break;
+    std::string& text = list.At(i).Text;
+    text = Fit(text, width) + Right(Real(PersonTotals.Get(b, 1), 2), column);
+  }
+  list.Add(ListingSummaryLines(), Lines.SpoolLineColor);
+}
+
+void PersonTables(TListTarget& screen) {
+  char key = 'K';
+  for (int table = 1; table <= 2; ++table) {
+    ++key;
+    const int base = table == 1 ? 1076 : 1081;
+    const std::string title = GetText(base);
+    ShortSectionLine(screen, key, '0', std::string(size_t(std::max(0, int(79 - title.size()) / 2)), ' ') + title);
+    for (int k = 1; k <= 4; ++k) ShortSectionLine(screen, key, char('0' + k), GetText(base + k));
+    ShortSectionLine(screen, key, '5', std::string(79, ' '));
+    for (int p = 1; p <= 50; ++p) {
+      const std::string initials = MainConfig.EmployeeInitials[size_t(p - 1)].str();
+      if (!initials.empty()) ShortSectionLine(screen, key, '6', " " + Fit(initials, 3) + PersonTotalsLine(p, table));
+    }
+    ShortSectionLine(screen, key, '7', GetText(table == 1 ? 1086 : 1087));
+    ShortSectionLine(screen, key, '8', table == 1 ? ListingTotalsLine() : ListingTotalsLine2());
+    for (int i = 0; i < 3; ++i) ShortSectionLine(screen, key, '9', std::string(79, ' '));
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Time chart
+
+void AddTimeChartLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum) {
+  const std::string title = TrimStr(rec.Description[0].view()).substr(0, 37);
+  const std::string recText = [&] {
+    std::string s = std::to_string(std::abs(recNum));
+    return std::string(size_t(std::max(0, 6 - int(s.size()))), '0') + s;
+  }();
+  // An event met twice (on two pages of a run, or on two of its days) gets
+  // one bar.
+  for (const TListItem& item : screen.RptList.Items())
+    if (Sub(item.Text, 171, 6) == recText && TrimStr(Sub(item.Text, 34, 20)) == TrimStr(title.substr(0, 20))) return;
+  Listing.TimeChartWidth = OnPaper() && HuntParams.Landscape ? 95 : 40;
+  Listing.TimeChartIndent = 39;
+  const int perChar = std::max(Listing.TimeChartDaysPerChar, 1);
+  const int c = std::max((Lines.LineBeginDate - Listing.TimeChartMonthStart) / perChar - 1, 0);
+  if (c >= Listing.TimeChartWidth - 1) return;
+  const std::string count = std::to_string(Listing.DayLineCount);
+  std::string line = Lines.Key.substr(0, 26);
+  line = Fit(line, 26) + "2 " + std::string(size_t(std::max(0, 3 - int(count.size()))), '0') + count + '\x01' + "2" +
+         title;
+  const size_t keyLength = 33;
+  line = Pad(line, keyLength + size_t(Listing.TimeChartIndent + c + 2));
+  line += Lines.LineBeginDate < Listing.TimeChartMonthStart ? "  " : Right(std::to_string(DayOf(Lines.LineBeginDate)), 2);
+  if (Lines.LineEndDate > Lines.LineBeginDate) {
+    const int n = std::max((Lines.LineEndDate - std::max<int32_t>(Lines.LineBeginDate, Listing.TimeChartMonthStart)) /
+                               perChar,
+                           2);
+    const size_t limit = keyLength + size_t(Listing.TimeChartWidth + Listing.TimeChartIndent + 3);
+    int drawn = 0;
+    while (drawn < n - 1 && line.size() < limit) {
+      line += '-';
+      ++drawn;
+    }
+    if (drawn == n - 1) line += Right(std::to_string(DayOf(Lines.LineEndDate)), 2);
+  }
+  line = Pad(line, 170) + recText + Fit(Lines.SpoolLineKind, 2) + Fit(Lines.HolidaySymbol, 8) +
+         Fit(std::to_string(Lines.SpoolLineColor), 10) + char(Lines.SpoolLineFlags);
+  screen.RptList.Add(std::move(line), Lines.SpoolLineColor);
+  ++Listing.RunLineCount;
+  ++Listing.OutputLineCount;
+}
+
+// ---------------------------------------------------------------------------
+// Separators
+
+void AddListSeparators(TListTarget& screen) {
+  try {
+    TReportList& list = screen.RptList;
+    const std::vector<TListItem> items = list.Items();  // the sorted lines before any separator
+    if (Type() == 7) {
+      int chartLines = 0;
+      for (const TListItem& item : items) {
+        if (item.Text.size() < 33 || item.Text[31] != '\x01') continue;
+        if (++chartLines % 4 != 0) continue;
+        const std::string key = item.Text.substr(0, 32) + "3";
+        if (HuntParams.Destination == 1)
+          list.Add(Pad(key, 172) + kNoEventTail, item.Object);
+        else
+          list.Add(key + std::string(121, '-'), item.Object);
+      }
+      return;
+    }
+    if (!TypeIn({0, 1}) || Switches.PeopleInDayList || items.empty()) return;
+    const bool headings = Type() == 0 && State.LogMode && !GenLedgerMode && HuntSortOrder == 0;
+    const bool dashes = HuntParams.Destination == 1 && !PersonalConfig.HolidaysOnReports;
+    const int32_t color = SpecialColor();
+    for (size_t i = 0; i < items.size(); ++i) {
+      const std::string& text = items[i].Text;
+      const bool newDay = i == 0 || items[i - 1].Text.substr(0, 6) < text.substr(0, 6);
+      if (!newDay) continue;
+      const std::string key = text.substr(0, 32);
+      if (headings) {
+        if (i > 0) list.Add(Pad(key + "0", 47) + std::string(125, ' ') + kNoEventTail, color);
+        const int32_t day = std::atoi(text.substr(0, 6).c_str());
+        const uint8_t saved = NumericDateOutput;
+        NumericDateOutput = 1;
+        const std::string date = Fit(FormatDate(day, false, false), 9);
+        NumericDateOutput = saved;
+        list.Add(Pad(key, 33) + "--" + date + "--" + std::string(126, ' ') + kNoEventTail, color);
+      }
+      if (dashes && i > 0) list.Add(Pad(key + "0", 45) + std::string(50, '-') + std::string(75, ' ') + kNoEventTail, color);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "ELS1");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Totals section
+
+void AddEndSections(TListTarget& screen) {
+  if (Type() == 16) {
+    try {
+      PersonTables(screen);
+    } catch (const std::exception& e) {
+      ShowExceptionError(e, "ELS2");
+    }
+    CutLines(screen, 32);
+    return;
+  }
+  if (!TypeIn({0, 1, 5, 6, 7, 12, 13, 15, 17})) return;
+  try {
+    char key = SectionKey();
+    const int32_t special = SpecialColor();
+    const bool listing = TypeIn({0, 1, 13});
+    if (listing && !HuntParams.IncludeType[16] && !GenLedgerMode) {
+      SectionLine(screen, key, '0', "", special);
+      SectionLine(screen, key, '1', std::string(12, '-'), special);
+      SectionLine(screen, key, '2', CountText(), special);
+    }
+    if (listing && State.LogMode && !GenLedgerMode && HuntParams.IncludeType[16] && PWDlgMode == 0)
+      LogTotals(screen, key);
+    if (listing && GenLedgerMode && PWDlgMode == 0) LedgerTotals(screen, key);
+    if (Type() == 17) TimeSheetTotals(screen);
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "ELS2");
+  }
+  try {
+    CutLines(screen, 34);
+    if (Type() == 17) {
+      TReportList& list = screen.RptList;
+      for (int i = list.Count() - 1; i >= 0; --i) {
+        const std::string& text = list.At(i).Text;
+        if (Blank(Sub(text, 25, 48)) || (OnPaper() && Blank(Sub(text, 35, 79)))) list.Delete(i);
+      }
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "ELS21");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Account list
+
+void AddAccountList(TListTarget& screen) {
+  try {
+    SetUpListFilters();
+    char key = 'K', letter = 'A';
+    const std::string filter = HuntParams.Account.str();
+    const std::string word = Listing.AccountFilterWord.str();
+    const char debit = GetText(1011).empty() ? 0 : GetText(1011)[0];
+    const char credit = GetText(1010).empty() ? 0 : GetText(1010)[0];
+    double first = 0, second = 0;
+    std::vector<std::string> lines;
+    RecordScan scan;
+    if (scan.Open(Paths.AccountPath.view(), TAccountRecord::kSize).ok()) {
+      for (int64_t n = 0; n < scan.Count(); ++n) {
+        const uint8_t* bytes = scan.Record(n);
+        if (bytes == nullptr) break;
+        const TAccountRecord acct = DecodeRecord<TAccountRecord>(bytes);
+        const std::string code = acct.Code.str();
+        if (TrimStr(code).empty()) continue;
+        if (!filter.empty() && filter[0] != '&' && code.compare(0, filter.size(), filter) != 0) continue;
+        if (!filter.empty() && filter[0] == '&' && code.find(word) == std::string::npos) continue;
+        const double balance = acct.Balance;
+        if (debit != 0 && acct.TypeLetter == debit) first += balance;
+        if (credit != 0 && acct.TypeLetter == credit) second -= balance;
+        if (letter > 'Z') {
+          letter = 'A';
+          ++key;
+        }
+        screen.RptList.Add(Pad(std::string(30, key) + letter++ + std::string(9, ' ') + Fit(code, 13) +
+                                   Fit(acct.Name.str(), 37) + (acct.TypeLetter ? acct.TypeLetter : ' ') +
+                                   Right(Bracketed(balance, balance < 0), 12),
+                               115) + kNoEventTail,
+                           SpecialColor());
+      }
+    }
+    ++key;
+    auto summary = [&](char section, const std::string& text) {
+      screen.RptList.Add(Pad(std::string(30, key) + section + text, 115) + kNoEventTail, SpecialColor());
+    };
+    summary('A', GetText(1006));
+    summary('B', Real(first, 2));
+    summary('C', GetText(1009));
+    const double sum = first + second;
+    summary('D', Pad(Right(first < 0 ? "<" + Real(std::fabs(first), 2) + ">" : Real(std::fabs(first), 2), 36) + "  -  " +
+                         (second > 0 ? "<" + Real(std::fabs(second), 2) + ">" : Real(std::fabs(second), 2)),
+                     58) +
+                     "=" + (sum < 0 ? "<" + Real(std::fabs(sum), 2) + ">" : " " + Real(std::fabs(sum), 2)));
+    CutLines(screen, 32);
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "ELS22");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Weekly time sheet
+
+void AddTimeSheetRows(TListTarget& screen) {
+  const int w = OnPaper() ? 27 : 22;
+  for (int p = 1; p <= 50; ++p) {
+    const std::string slot = std::string(p < 10 ? "00" : p < 100 ? "0" : "") + std::to_string(p);
+    const std::string name = MainConfig.EmployeeNames[size_t(p - 1)].str();
+    const std::string rows[4] = {PadStr(name, w - 4) + Right(GetText(1191), 4), Right(GetText(1192), w),
+                                 Right(GetText(1193), w), std::string(size_t(2 * w + 1), '-')};
+    for (int r = 1; r <= 4; ++r) {
+      const std::string key = Fit("k" + slot + std::to_string(r), 33);
+      screen.RptList.Add(Fit(key + rows[r - 1], size_t(33 + 2 * w + 10)), SpecialColor());
+    }
+  }
+}
+
+double SheetHours(int begin, int end, bool endsNextDay) {
+  if (endsNextDay) end += 2400;
+  if (!(begin < end || begin == 2400)) return 0;
+  if (begin == 2400) begin = 0;
+  auto hours = [](int t) {
+    const double x = t * 0.01;
+    return std::trunc((t + 0.1) * 0.01) + (x - std::trunc(x)) * 5.0 / 3.0;
+  };
+  return hours(end) - hours(begin);
+}
+
+void AddTimeSheetEntry(TListTarget& screen, const TEventRecord& rec) {
+  const std::string_view type2 = MainConfig.EventTypeName2.view();
+  if (type2.empty() || rec.EventType != type2[0] || rec.BeginTime <= 0 || rec.BeginDate != Listing.ListDate) return;
+  int b = 0;
+  for (int p = 1; p <= 50 && b == 0; ++p)
+    if (!rec.Employees[0].empty() && MainConfig.EmployeeInitials[size_t(p - 1)].view() == rec.Employees[0].view()) b = p;
+  if (b == 0) return;
+  TReportList& list = screen.RptList;
+  const int first = 4 * b - 4;
+  if (first + 3 >= list.Count()) return;
+  const int width = OnPaper() ? 12 : 7;
+  const int offset = int(Listing.ListDate - Listing.ListFromDate);
+  auto place = [&](int row, size_t at, const std::string& text) {
+    std::string& line = list.At(first + row).Text;
+    line = Pad(line, at);
+    line.replace(at, std::min(text.size(), line.size() - at), text);
+    if (line.size() < at + text.size()) line.append(text.substr(line.size() - at));
+  };
+  const size_t at = size_t(offset * width + 54 + (OnPaper() ? 5 : 0));
+  place(0, at, Right(FormatTime(rec.BeginTime, true, true, false), width - 1) + " ");
+  place(1, at, Right(FormatTime(rec.EndTime, true, true, false), width - 1) + " ");
+  const double h = SheetHours(rec.BeginTime, rec.EndTime, rec.EndDate > rec.BeginDate);
+  place(2, size_t(offset * width + 54 + (OnPaper() ? 10 : 0)), Right(Real(h, 2), 5) + "  ");
+  std::string& rule = list.At(first + 3).Text;
+  rule = Fit(rule, OnPaper() ? 64 : 54) + std::string(98, '-');
+  PersonTotals.At(b, 1) = PersonTotals.Get(b, 1) + h;
+  Tables.ListingTotals[size_t(DayOfWeek7(Listing.ListDate) - 1)] =
+      double(Tables.ListingTotals[size_t(DayOfWeek7(Listing.ListDate) - 1)]) + h;
+  Tables.ListingTotals[7] = double(Tables.ListingTotals[7]) + h;
+}
+
+void InstallListingBodies(TListTarget& screen) {
+  ListingSteps.TimeChartLine = [](TListTarget& s, const TEventRecord& rec, int32_t n) { AddTimeChartLine(s, rec, n); };
+  ListingSteps.Separators = [](TListTarget& s) { AddListSeparators(s); };
+  ListingSteps.EndSections = [](TListTarget& s) { AddEndSections(s); };
+  ListingSteps.AccountList = [](TListTarget& s) { AddAccountList(s); };
+  ListingSteps.TimeSheetEntry = [&screen](const TEventRecord& rec, int32_t) { AddTimeSheetEntry(screen, rec); };
+}
+
+}  // namespace calvenor
