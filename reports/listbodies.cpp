@@ -48,7 +48,6 @@ std::string Bracketed(double v, bool bracket) {
 std::string Sub(const std::string& s, size_t col, size_t len) {  // columns from 1
   return col - 1 < s.size() ? s.substr(col - 1, len) : std::string();
 }
-bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 // The hidden tail of a line that is no event: record number 0, no kind, no
 // symbol, no colour, no style.
@@ -304,14 +303,18 @@ void AddEndSections(TListTarget& screen) {
     ShowExceptionError(e, "ELS2");
   }
   try {
-    CutLines(screen, 34);
     if (Type() == 17) {
+      // The rows of the employee slots without initials are left out; a used
+      // slot keeps its four rows (its name row too, entries or not).
       TReportList& list = screen.RptList;
       for (int i = list.Count() - 1; i >= 0; --i) {
         const std::string& text = list.At(i).Text;
-        if (Blank(Sub(text, 25, 48)) || (OnPaper() && Blank(Sub(text, 35, 79)))) list.Delete(i);
+        if (text.size() < 5 || text[0] != 'k') continue;
+        const int slot = std::atoi(text.substr(1, 3).c_str());
+        if (slot >= 1 && slot <= 50 && MainConfig.EmployeeInitials[size_t(slot - 1)].empty()) list.Delete(i);
       }
     }
+    CutLines(screen, 34);
   } catch (const std::exception& e) {
     ShowExceptionError(e, "ELS21");
   }

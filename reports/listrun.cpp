@@ -171,6 +171,7 @@ void RunByMethod(TListTarget& target) {
   const bool clears = !TypeIn({6, 12});
   auto pass = [&]() {
     ++ListRun.Passes;
+    Listing.ListedEntryCount = 0;
     if (clears) {
       Tables.ListingTotals.fill(Real48{});
       target.RptList.Clear();
@@ -221,6 +222,7 @@ void RunListingReport(TListTarget& target) {
   ListRun.ListCompact = State.CompactMode && PersonalConfig.ScreenWidthLimit < 620;
   target.ListCompact = ListRun.ListCompact;
   ClearRunTotals();
+  Listing.ListedEntryCount = 0;
   Listing.LastExportDate = 0;
   ListRun.SavedLogMode = State.LogMode;
   HuntParams.WideLayout = 0;

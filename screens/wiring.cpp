@@ -21,6 +21,7 @@
 #include "office/phonedial.h"
 #include "reports/huntparams.h"
 #include "screens/dayscrn.h"
+#include "reports/listscrn.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_keys.h"
 
@@ -57,6 +58,7 @@ void WireProgram() {
   FormEntries.CardEditor = &RunCardEditor;
   FormEntries.CardRecordText = &CardRecordText;
   FormEntries.DayScreen = &ShowDayScreen;
+  FormEntries.ListingWindow = &ShowListingWindow;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }
@@ -65,7 +67,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
   static const std::vector<std::string_view> names = {
       "FormEntries.CardPickList",
       "FormEntries.ProjectSchedule",  // the listing of one project's entries
-      "FormEntries.ListingWindow",
       "FormEntries.BoardWindow",
       "FormEntries.BoardEntryForm",
       "FormEntries.ImportExport",

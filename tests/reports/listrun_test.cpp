@@ -276,8 +276,10 @@ TEST_F(ListRunTest, WeeklySheetPlacesTimesAndHoursOfTheSecondTypeUnderTheirDay) 
   for (const std::string& l : lines)
     placed |= l.size() > 40 && l.substr(2 * 7 + 54 - 33, 6).find(TrimStr(FormatReal(2, 8)).substr(0, 4)) != std::string::npos;
   EXPECT_TRUE(placed);
-  // Rows without an entry are left out: the slots without names are gone.
-  EXPECT_FALSE(Has(lines, "Name C"));
+  // Four rows for each of the four employees, then the summary line: the
+  // slots without initials are left out.
+  EXPECT_EQ(lines.size(), 17u);
+  EXPECT_TRUE(Has(lines, "Name C"));
 }
 
 TEST_F(ListRunTest, PrintedLayoutsAndExportsGoToTheirEntriesOncePerPass) {

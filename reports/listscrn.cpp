@@ -1,0 +1,964 @@
+#include "reports/listscrn.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+
+#include "core/calfiles.h"
+#include "core/clvdlg.h"
+#include "core/cfgstore.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/desk.h"
+#include "core/entries.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/pwdlg.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "events/alarms.h"
+#include "events/eventtypes.h"
+#include "events/findevent.h"
+#include "events/moves.h"
+#include "events/notices.h"
+#include "events/recur.h"
+#include "events/schdedit.h"
+#include "events/writer.h"
+#include "platform/clipboard.h"
+#include "platform/clipbitmap.h"
+#include "platform/dialogs.h"
+#include "platform/help.h"
+#include "platform/printer.h"
+#include "reports/listing.h"
+#include "reports/listrun.h"
+#include "reports/listtotals.h"
+
+namespace calvenor {
+
+using namespace platform;
+
+// ---------------------------------------------------------------------------
+// Reading a line
+
+namespace {
+
+std::string Sub(const std::string& s, size_t col, size_t len) {
+  return col - 1 < s.size() ? s.substr(col - 1, len) : std::string();
+}
+char FirstLetter(int text) {
+  const std::string t = calvenor::GetText(text);
+  return t.empty() ? 0 : char(std::toupper(static_cast<unsigned char>(t[0])));
+}
+
+}  // namespace
+
+int32_t ListLineRecNum(const std::string& line) { return std::atoi(TrimStr(Sub(line, 138, 6)).c_str()); }
+
+int32_t ListLineLogMonth(const std::string& line) {
+  const std::string my = Sub(line, 133, 5);
+  if (my.size() < 5) return 0;
+  const int month = MonthFromAbbrev(my.substr(0, 3));
+  const std::string yy = my.substr(3, 2);
+  if (month < 1 || !std::isdigit(static_cast<unsigned char>(yy[0])) || !std::isdigit(static_cast<unsigned char>(yy[1])))
+    return 0;
+  const int y = std::atoi(yy.c_str());
+  return DayNumberOfDate(y < 73 ? 2000 + y : 1900 + y, month, 1);
+}
+
+int32_t ListLineDay(const std::string& line, bool compact) {
+  const std::string text = TrimStr(Sub(line, compact ? 1 : 15, 7));
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return 0;
+  const int32_t day = ParseDate(text, {}, false);
+  return day == 32767 ? 0 : day;
+}
+
+std::string ListLineEventPath(const std::string& line) {
+  if (!State.LogMode) return Paths.SchedPath.str();
+  const int32_t month = ListLineLogMonth(line);
+  if (month == 0) return Paths.LogPath.str();
+  return LogFilePath(Paths.DataDir.view(), YearOf(month), MonthOf(month));
+}
+
+bool ListLineBlank(const std::string& line) {
+  const std::string visible = line.substr(0, std::min<size_t>(line.size(), 132));
+  return visible.find_first_not_of(' ') == std::string::npos;
+}
+
+int HeaderClickSortOrder(int x, int reportType, bool ledger, bool log) {
+  if (reportType != 0 && reportType != 1 && reportType != 13) return -1;
+  auto in = [x](int a, int b) { return x >= a && x <= b; };
+  if (in(16, 74)) return 2;
+  if (!ledger && (in(121, 154) || in(186, 229))) return (in(121, 154) && log && reportType == 0) ? 4 : 0;
+  if (ledger && in(86, 129)) return 0;
+  if (ledger && in(201, 249)) return 6;
+  if (log && in(231, 284)) return 6;
+  if (!ledger && in(288, 318)) return 1;
+  if (ledger && in(146, 189)) return 1;
+  if (ledger && in(256, 359)) return 3;
+  if (in(320, 429)) return 3;
+  return -1;
+}
+
+std::string ListCopyText(const std::vector<std::string>& lines) {
+  constexpr size_t kBuffer = 8192;
+  std::string out;
+  for (const std::string& line : lines) {
+    const std::string piece = line.substr(0, std::min<size_t>(line.size(), 80)) + "\r\n";
+    if (out.size() + piece.size() + 1 > kBuffer) break;
+    out += piece;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+TListScreen::TListScreen(TComponent* AOwner) : TForm(AOwner) {
+  SetName("ListScreen");
+  SetBounds(0, 0, 630, 454);
+  SetColor(clBtnFace);
+  SetKeyPreview(false);
+  RptInfo = new TImage(this);
+  RptInfo->SetBounds(0, 0, 618, 80);
+  RptList = new TListBox(this);
+  RptList->SetName("RptList");
+  RptList->SetStyle(lbOwnerDrawFixed);
+  RptList->SetItemHeight(17);
+  RptList->SetMultiSelect(true);
+  RptList->SetBounds(0, 81, 618, 300);
+  Okbtn = new TBitBtn(this);
+  Okbtn->SetKind(bkCancel);
+  Okbtn->SetBounds(270, 392, 89, 25);
+  ExitBtn = new TSpeedButton(this);
+  ExitBtn->SetVisible(false);
+  EventDetailBox = new TGroupBox(this);
+  EventDetailBox->SetVisible(false);
+  eventDetail = new TMemo(EventDetailBox);
+  eventDetail->SetReadOnly(true);
+  eventDetail->SetMaxLength(1200);
+  eventDetail->SetWordWrap(false);
+  eventDetail->Font()->SetName("Courier New");
+
+  MainMenu1 = new TMainMenu(this);
+  auto item = [this](TMenuItem* parent, int text) {
+    auto* i = new TMenuItem(this);
+    i->SetCaption(text > 0 ? calvenor::GetText(text) : std::string());
+    if (parent != nullptr) parent->Add(i);
+    return i;
+  };
+  ListPrint = item(nullptr, 721);
+  RptSort = item(nullptr, 1842);
+  RptSortChron = item(RptSort, 1843);
+  RptSortEmp = item(RptSort, 1844);
+  RptSortProj = item(RptSort, GenLedgerMode ? 1848 : 1845);
+  RptSortDesc = item(RptSort, 1846);
+  RptSortCat = item(RptSort, 1847);
+  RptSortRcrdNum = item(RptSort, 1849);
+  RptEdit = item(nullptr, 48);
+  RptEditCopy = item(RptEdit, 86);
+  RptHelp = item(nullptr, 43);
+  for (TMenuItem* i : {ListPrint, RptSort, RptEdit, RptHelp}) MainMenu1->Items()->Add(i);
+  for (TMenuItem* i : {RptSortChron, RptSortEmp, RptSortProj, RptSortDesc, RptSortCat, RptSortRcrdNum}) {
+    i->SetRadioItem(true);
+    i->OnClick = [this](TObject* s) { RptSortClick(s); };
+  }
+  SetMenu(MainMenu1);
+  PopMenu = new TPopupMenu(this);
+  PopMenuEdit = new TMenuItem(this);
+  PopMenuDelete = new TMenuItem(this);
+  PopMenuZip = new TMenuItem(this);
+  PopMenuClone = new TMenuItem(this);
+  for (TMenuItem* i : {PopMenuEdit, PopMenuDelete, PopMenuZip, PopMenuClone}) PopMenu->Items()->Add(i);
+  RptList->SetPopupMenu(PopMenu);
+  PrintDialog1 = new TPrintDialog(this);
+  Timer1 = new TTimer(this);
+  Timer1->SetInterval(1000);
+
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  RptList->OnDrawItem = [this](TWinControl* c, int i, const TRect& r, TOwnerDrawState st) { RptListDrawItem(c, i, r, st); };
+  RptList->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { RptListKeyDown(s, k, sh); };
+  RptList->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { RptListMouseDown(s, b, sh, x, y); };
+  RptList->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { RptListMouseUp(s, b, sh, x, y); };
+  RptList->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { RptListMouseMove(s, sh, x, y); };
+  RptList->OnDblClick = [this](TObject* s) { RptListDblClick(s); };
+  PopMenuEdit->OnClick = [this](TObject* s) { RptListDblClick(s); };
+  PopMenuDelete->OnClick = [this](TObject* s) { DelPressed(s); };
+  PopMenuZip->OnClick = [this](TObject* s) { PopMenuCloneClick(s); };
+  PopMenuClone->OnClick = [this](TObject* s) { PopMenuCloneClick(s); };
+  PopMenu->OnPopup = [this](TObject* s) { PopMenuPopup(s); };
+  RptInfo->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { RptInfoMouseDown(s, b, sh, x, y); };
+  RptInfo->OnClick = [this](TObject* s) { RptInfoClick(s); };
+  RptEditCopy->OnClick = [this](TObject* s) { RptEditCopyClick(s); };
+  ListPrint->OnClick = [this](TObject* s) { ListPrintClick(s); };
+  RptHelp->OnClick = [this](TObject* s) { RptHelpClick(s); };
+  Okbtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
+  ExitBtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
+  Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+  eventDetail->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { eventDetailMouseMove(s, sh, x, y); };
+  eventDetail->OnClick = [this](TObject* s) { RptListDblClick(s); };
+}
+
+TListScreen::~TListScreen() = default;
+
+bool TListScreen::Compact() const { return ListRun.ListCompact; }
+
+const std::string& TListScreen::Line(int i) const {
+  static const std::string none;
+  return i >= 0 && size_t(i) < lines_.size() ? lines_[size_t(i)].Text : none;
+}
+
+int32_t TListScreen::LineColor(int i) const {
+  return i >= 0 && size_t(i) < colors_.size() ? colors_[size_t(i)] : 0;
+}
+
+std::vector<int> TListScreen::SelectedIndexes() const {
+  std::vector<int> out;
+  for (int i = 0; i < RptList->Count(); ++i)
+    if (RptList->Selected(i)) out.push_back(i);
+  return out;
+}
+
+bool TListScreen::MayWrite() const { return !Switches.ReadOnlyUser; }
+
+void TListScreen::PlaceControls() {
+  const int w = ListFrameWidth, h = ListFrameHeight;
+  RptList->SetBounds(0, 81, w - 12, std::max(40, h - (State.FontHeightExtra + State.FrameHeightExtra + 126)));
+  RptInfo->SetBounds(0, 0, w - 12, 80);
+  Okbtn->SetBounds((w - 12) / 2 - 44, RptList->Top() + RptList->Height() + 4, 89, 25);
+}
+
+// ---------------------------------------------------------------------------
+// The run
+
+void TListScreen::FormShow(TObject*) {
+  if (!borrowed_) {
+    borrow_ = std::make_unique<THuntBorrow>(BorrowForListingRun());
+    borrowed_ = true;
+    // The window's place: the stored one, or the form area.
+    const auto& place = PersonalConfig.ListWindow;
+    ListFrameWidth = EditorOpener.FormAreaWidth + 12;
+    ListFrameHeight = EditorOpener.FormAreaHeight;
+    // Stored as left, top, width and height.
+    if (place[3] == 0 || State.CompactMode) {
+      SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, ListFrameWidth - 12, ListFrameHeight);
+    } else {
+      ListFrameWidth = place[2];
+      ListFrameHeight = place[3];
+      SetBounds(place[0], place[1], ListFrameWidth, ListFrameHeight);
+    }
+    PlaceControls();
+  }
+  RunReport();
+  // Printer and file output, and the export of type 20, leave nothing to
+  // show: the window closes as soon as it would be painted.
+  FormPaint();
+}
+
+void TListScreen::RunReport() {
+  SetText(Paths.HuntTemplateName.str());
+  Okbtn->SetText(calvenor::GetText(30));
+  Okbtn->SetHint(calvenor::GetText(1924));
+  RptSortRcrdNum->SetCaption(calvenor::GetText(1849));
+  TMenuItem* sorts[] = {RptSortChron, RptSortEmp, RptSortProj, RptSortDesc, RptSortCat, RptSortRcrdNum};
+  for (int i = 0; i < 6; ++i) sorts[i]->SetChecked(HuntSortOrder == i);
+  RptList->Font()->SetName("courier new");
+  RptList->Font()->SetSize(ScaledFontSize(10));
+  ListPrintActive = false;
+  if (ListRun.ListCompact) {
+    for (TMenuItem* i : {ListPrint, RptEdit, RptSort, RptHelp}) i->SetVisible(false);
+    RptList->SetBounds(0, 15, Width() - 8, Height() - (State.FrameHeightExtra + State.FontHeightExtra + 43));
+    ExitBtn->SetBounds(PersonalConfig.ScreenWidthLimit - 25, 0, 14, 14);
+    ExitBtn->SetHint(calvenor::GetText(1894));
+    ExitBtn->SetVisible(true);
+  }
+  HoverY = -99;
+  HideListDetail();
+  ListingSteps.HideListDetail = [this] { HideListDetail(); };
+  ShowDialog("*" + calvenor::GetText(736), 2, {}, {}, {});
+  try {
+    RunListingReport(target_);
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "LSRUN");
+  }
+  CloseDialogNotice();
+  ListingSteps.HideListDetail = nullptr;
+  FillList();
+}
+
+void TListScreen::FillList() {
+  lines_ = target_.RptList.Items();
+  target_.RptList.Clear();
+  colors_.assign(lines_.size(), 0);
+  // A time-slot line is drawn in the colour of its entry's first line: the
+  // colour each line carries, so painting reads no record.
+  const bool slots = PersonalConfig.PartitionChanged != 0;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    colors_[i] = lines_[i].Object;
+    const std::string& t = lines_[i].Text;
+    if (slots && t.size() > 144 && t[42] == '"' && i > 0) colors_[i] = colors_[i - 1];
+  }
+  TStrings* items = RptList->Items();
+  items->BeginUpdate();
+  RptList->Clear();
+  for (const TListItem& l : lines_) {
+    const size_t end = std::min<size_t>(l.Text.size(), 132);
+    size_t last = l.Text.find_last_not_of(' ', end == 0 ? 0 : end - 1);
+    items->AddObject(last == std::string::npos ? std::string() : l.Text.substr(0, std::min(end, last + 1)),
+                     intptr_t(l.Object));
+  }
+  items->EndUpdate();
+  if (!lines_.empty()) {
+    RptList->SetItemIndex(0);
+    RptList->SetSelected(0, false);
+  }
+}
+
+void TListScreen::FormClose(TObject*, TCloseAction& Action) {
+  if (HuntSortOrder == 6) HuntSortOrder = 0;
+  if (borrow_) borrow_->Restore();
+  State.LogMode = ListRun.SavedLogMode;
+  EditorOpener.ClickedField = 0;
+  ProjectFilterContains = false;
+  HotItemIndex = -1;
+  lines_.clear();
+  RptList->Clear();
+  ListRun.ListReady = false;
+  // The window is freed by its opener once its modal showing ends.
+  Action = caHide;
+}
+
+void TListScreen::FormPaint() {
+  if ((HuntParams.Destination != 1 || Type() == 20) && !closing_) {
+    closing_ = true;
+    Close();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void TListScreen::RptListDrawItem(TWinControl*, int Index, const TRect& Rect, TOwnerDrawState State) {
+  TCanvas* c = RptList->Canvas();
+  c->FillRect(Rect);
+  const std::string& line = Line(Index);
+  const bool listing = Type() == 0 || Type() == 1 || Type() == 13;
+  const uint8_t style = line.size() >= 164 ? uint8_t(line[163]) : 0;
+  TFontStyles fs;
+  if (listing) {
+    c->Font()->SetColor(LineColor(Index));
+    if (style & 1) fs = fs | fsBold;
+    if (style & 2) fs = fs | fsStrikeOut;
+  }
+  if (PersonalConfig.PartitionChanged && line.size() > 144 && line[42] == '"') c->Font()->SetColor(LineColor(Index));
+  c->Font()->SetStyle(fs);
+  if (State.Contains(odSelected) && !(Index == HotItemIndex && !ListDetailHidden)) c->Font()->SetColor(clHighlightText);
+  const size_t end = std::min<size_t>(line.size(), 132);
+  c->TextOut(Rect.Left, Rect.Top, line.substr(0, end));
+  if (PersonalConfig.PartitionChanged) {
+    const std::string head = line.substr(0, std::min<size_t>(line.size(), 41));
+    if (head.find_first_not_of(' ') == std::string::npos || head.find("---") != std::string::npos) {
+      c->Pen()->SetColor(PersonalConfig.BackColor);
+      c->MoveTo(Rect.Left, Rect.Top);
+      c->LineTo(Rect.Right, Rect.Top);
+      c->Pen()->SetColor(GenLedgerMode ? PersonalConfig.LedgerGridColor
+                                       : ::calvenor::State.LogMode ? PersonalConfig.LogGridColor
+                                                                   : PersonalConfig.GridColor);
+    } else {
+      c->MoveTo(Rect.Left, Rect.Top);
+      c->LineTo(Rect.Right, Rect.Top);
+      c->MoveTo(Rect.Left, Rect.Bottom - 1);
+      c->LineTo(Rect.Right, Rect.Bottom - 1);
+    }
+  }
+  if (listing) {
+    if (style & 4) {
+      c->Font()->SetName("symbol");
+      c->Font()->SetStyle(TFontStyles{});
+      c->Font()->SetColor(PersonalConfig.OddsEndsColor);
+      c->TextOut(Compact() ? Rect.Right - 14 : Rect.Left + 312, Rect.Top, std::string(1, char(214)));
+      c->Font()->SetName("courier new");
+    }
+    const std::string symbol = line.size() > 147 ? TrimStr(Sub(line, 146, 8)) : std::string();
+    if (!symbol.empty() && !Compact()) {
+      try {
+        auto it = pictures_.find(symbol);
+        if (it == pictures_.end()) {
+          // Each picture is looked for and read once per window.
+          std::unique_ptr<TBitmap> picture;
+          const std::string dir = FindPictureDir(symbol);
+          if (!dir.empty()) {
+            picture = std::make_unique<TBitmap>();
+            if (!picture->LoadFromFile(JoinPath(dir, symbol + ".BMP"))) picture.reset();
+          }
+          it = pictures_.emplace(symbol, std::move(picture)).first;
+        }
+        if (it->second)
+          c->StretchDraw(TRect{Rect.Left, Rect.Top + 1, Rect.Left + (Rect.Bottom - Rect.Top) - 2, Rect.Bottom - 1},
+                         *it->second);
+      } catch (const std::exception& e) {
+        ShowExceptionError(e, "RLDI");
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Detail box
+
+void TListScreen::HideListDetail() {
+  HotItemIndex = -99;
+  ListDetailHidden = true;
+  EventDetailBox->SetVisible(false);
+  DetailRecNum = -1;
+}
+
+void TListScreen::ShowListDetail(int y) {
+  const int t = Type();
+  const bool compactOnly = t == 0 || t == 3 || t == 4 || (t >= 8 && t <= 11) || (t == 2 && Switches.WrapListNames);
+  if (compactOnly && !Compact()) return;
+  const std::string& line = Line(RptList->ItemIndex());
+  const std::string path = ListLineEventPath(line);
+  if (HoverRecNum < 1 || HoverRecNum > Listing.LastEventRecord) {
+    HideListDetail();
+    return;
+  }
+  DetailLineCount = 0;
+  eventDetail->Clear();
+  TEventRecord rec;
+  if (!ReadCalRecordInto(path, HoverRecNum, rec, "LShED1").ok()) return;
+  try {
+    Records.EventRec = rec;
+    AddEventSummary(eventDetail, EventDetailBox);
+    DetailLineCount = eventDetail->Lines()->Count();
+    auto addLines = [&](const TEventRecord& r) {
+      for (const auto& d : r.Description)
+        if (!d.empty() && !IsUserTaggedText(d.view())) {
+          eventDetail->Lines()->Add(d.str());
+          ++DetailLineCount;
+        }
+    };
+    addLines(rec);
+    if (State.LogMode && IsOfEntry(rec, 15)) {
+      TEventRecord second;
+      if (ReadCalRecordInto(path, HoverRecNum + 1, second, "LShED1").ok()) addLines(second);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "LShED3");
+  }
+  const int e = (rec.ItemFlags & 1) ? 2 : 1;
+  y = std::min(std::max(0, RptList->Height() - (DetailLineCount * 14 + 33)), std::max(0, y));
+  eventDetail->SetColor(PersonalConfig.DailyDetailColor);
+  eventDetail->Font()->SetColor(LineColor(RptList->ItemIndex()));
+  eventDetail->Font()->SetStyle((rec.ItemFlags & 1) ? TFontStyles{fsBold} : TFontStyles{});
+  EventDetailBox->SetColor(PersonalConfig.BorderColor);
+  if (!Compact()) {
+    EventDetailBox->SetBounds(RptList->Width() - 270, RptList->Top() + y, 266, DetailLineCount * (14 + e) + 26);
+  } else {
+    const int w = std::min(194, RptList->Width() - 49);
+    EventDetailBox->SetBounds(RptList->Width() - std::min(194, RptList->Width() - 50), RptList->Top() + y, w,
+                              std::min(DetailLineCount * (14 + e) + 29, RptList->Height() - 2));
+  }
+  eventDetail->SetBounds(3, 16, EventDetailBox->Width() - 7, EventDetailBox->Height() - 20);
+  EventDetailBox->SetVisible(true);
+  DetailRecNum = HoverRecNum;
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+void TListScreen::RptListKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+  const bool ctrl = Shift.Contains(ssCtrl), alt = Shift.Contains(ssAlt), shift = Shift.Contains(ssShift);
+  if ((ctrl || alt) && !DataFilesReachable()) return;
+  ListDetailHidden = false;
+  const int count = RptList->Count();
+  const int current = RptList->ItemIndex();
+  if (Key == VK_DELETE) {
+    ToggleListedDone();
+  } else if ((Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT) && !RptList->Focused() && count > 0) {
+    RptList->SetItemIndex(std::max(0, std::min(count - 1, current)));
+    RptList->SetSelected(RptList->ItemIndex(), true);
+    RptList->SetFocus();
+  }
+  if (Key == VK_UP || Key == VK_DOWN) {
+    const int t = Type();
+    if (t != 6 && !(t >= 14 && t <= 16)) {
+      HoverRecNum = 0;
+      const int next = current + (Key == VK_UP ? -1 : 1);
+      if (next >= 0 && next < count) {
+        HoverRecNum = ListLineRecNum(Line(next));
+        DetailY += Key == VK_UP ? -17 : 17;
+      }
+      // Only records the file holds: the time-slot marker past its last
+      // record has no event to show.
+      if (HoverRecNum >= 1 && HoverRecNum <= Listing.LastEventRecord)
+        ShowListDetail(DetailY - 10);
+      else
+        HideListDetail();
+    }
+    HotItemIndex = current;
+  } else if (Type() == 6 || (Type() >= 14 && Type() <= 16)) {
+    HotItemIndex = -1;
+  }
+  const bool onlyCtrl = ctrl && !alt && !shift;
+  if (Key == VK_INSERT && onlyCtrl) {
+    RptEditCopyClick(nullptr);
+  } else if (Key == VK_RETURN && current >= 0 && RptList->Selected(current)) {
+    RptListDblClick(RptList);
+  } else if (ctrl && (Key == 'A' || Key == VK_NUMPAD1)) {
+    Switches.AlternateSort = !Switches.AlternateSort;
+    RunReport();
+  } else if (ctrl && Key >= VK_F1 && Key <= VK_F6) {
+    TMenuItem* sorts[] = {RptSortChron, RptSortEmp, RptSortProj, RptSortDesc, RptSortCat, RptSortRcrdNum};
+    RptSortClick(sorts[Key - VK_F1]);
+  } else if (ctrl && !alt && Key == uint16_t(FirstLetter(1499))) {
+    FormEntries.Calculator();
+  } else if (ctrl && alt && shift && Key == 'P') {
+    DetachPlan();
+  } else if (Key == VK_SNAPSHOT ||
+             (ctrl && calvenor::GetText(721).size() > 1 && Key == uint16_t(std::toupper(static_cast<unsigned char>(calvenor::GetText(721)[1]))))) {
+    ListPrintClick(nullptr);
+  } else if (!ctrl && !alt && Key == uint16_t(FirstLetter(1655)) && GenLedgerMode) {
+    ToggleChequeCleared();
+  }
+  ListDetailHidden = false;
+}
+
+void TListScreen::DetachPlan() {
+  if (SelectedRecNum == 0 || State.LogMode || !MayWrite()) return;
+  const int32_t n = std::abs(SelectedRecNum);
+  ScopedLocks lock;
+  if (!lock.Take("SCHED", "LSKD")) return;
+  TEventRecord rec;
+  if (!ReadCalRecordInto(Paths.SchedPath.view(), n, rec, "LSKD1").ok()) return;
+  if (rec.PlanName.empty()) return;
+  Beep();
+  rec.PlanName.clear();
+  rec.PlanStep.clear();
+  if (!WriteCalRecordFrom(Paths.SchedPath.view(), n, rec, "LSKD2").ok()) return;
+}
+
+void TListScreen::ToggleChequeCleared() {
+  const int index = RptList->ItemIndex();
+  if (index < 0 || RptList->SelCount() != 1 || !RptList->Selected(index) || !MayWrite()) return;
+  const std::string line = Line(index);
+  const int32_t n = ListLineRecNum(line);
+  const int32_t month = ListLineLogMonth(line);
+  bool written = false;
+  if (n > 0 && month != 0) {
+    const std::string path = LogFilePath(Paths.DataDir.view(), YearOf(month), MonthOf(month));
+    ScopedLocks lock;
+    TEventRecord rec;
+    if (lock.Take("LOG", "RLKD") && ReadCalRecordInto(path, n, rec, "RLKD1").ok() && rec.CheckNum > 0) {
+      rec.ChequeCleared = rec.ChequeCleared ? 0 : 1;
+      written = WriteCalRecordFrom(path, n, rec, "RLKD2").ok();
+    }
+  }
+  if (written) {
+    RunReport();
+    SelectAgain(index);
+  }
+  SetLogFileNames(State.SelectedDay);
+}
+
+void TListScreen::SelectAgain(int index) {
+  const int count = RptList->Count();
+  if (index < 0 || index >= count) return;
+  if (count >= 20) {
+    const int below = std::min(index + 9, count - 1);
+    RptList->SetItemIndex(below);
+    RptList->SetSelected(below, false);
+  }
+  RptList->SetItemIndex(index);
+  RptList->SetSelected(index, true);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+void TListScreen::RptListMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  if (!DataFilesReachable()) return;
+  ListDetailHidden = false;
+  DetailY = Y;
+  if (!Compact()) HoverY = -99;
+  const int t = Type();
+  if ((t == 0 || t == 1 || t == 7 || t == 13) && RptList->Count() > 0) {
+    if (Button == mbRight && HotItemIndex >= 0 && HotItemIndex < RptList->Count()) RptList->SetSelected(HotItemIndex, false);
+    const int index = RptList->ItemAtPos(TPoint{X, Y}, true);
+    if (index < 0) return;
+    RptList->SetItemIndex(index);
+    RptList->SetSelected(index, true);
+    RptEditCopy->SetEnabled(true);
+    SelectedRecNum = ListLineRecNum(Line(index));
+    WriterState.SelectedRecNum = SelectedRecNum;
+    if (SelectedRecNum > 0) {
+      HoverRecNum = SelectedRecNum;
+      ShowListDetail(Y - 10);
+      HoverY = Y;
+    }
+  } else {
+    if (Switches.DetailOnMove) HideListDetail();
+    RptEditCopy->SetEnabled(false);
+  }
+}
+
+void TListScreen::RptListMouseUp(TObject*, TMouseButton, TShiftState, int X, int Y) {
+  if (Switches.DetailOnMove) HideListDetail();
+  const int t = Type();
+  if (t == 0 || t == 1 || t == 7 || t == 13 || RptList->Count() == 0) {
+    HotItemIndex = RptList->ItemIndex();
+  } else {
+    const int index = RptList->ItemAtPos(TPoint{X, Y}, true);
+    if (index >= 0) RptList->SetItemIndex(index);
+  }
+}
+
+void TListScreen::RptListMouseMove(TObject*, TShiftState, int X, int Y) {
+  if (Y < HoverY - 1 || (HoverY >= 0 && Y > HoverY + 1)) {
+    HideListDetail();
+    if (RptList->ItemAtPos(TPoint{X, Y}, true) != RptList->ItemIndex() && DetailGrace == 0) {
+      ListDetailHidden = false;
+      HotItemIndex = RptList->ItemIndex();
+    }
+    HoverY = Y;
+  }
+  if (DetailGrace > 0) --DetailGrace;
+}
+
+void TListScreen::eventDetailMouseMove(TObject*, TShiftState, int, int) {
+  ListDetailHidden = true;
+  HotItemIndex = RptList->ItemIndex();
+  DetailGrace = 2;
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+void TListScreen::RunEditor() {
+  try {
+    EnsureSchedEdit()->ShowModal();
+  } catch (const std::exception& e) {
+    if (UpperCaseStr(e.what()).find(calvenor::GetText(1886)) != std::string::npos) ShowDialog(calvenor::GetText(1886), 0, calvenor::GetText(29));
+    if (SchedEdit != nullptr && SchedEdit->Visible()) SchedEdit->Close();
+  }
+}
+
+void TListScreen::RptListDblClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  const int index = RptList->ItemIndex();
+  if (index < 0 || RptList->SelCount() != 1 || ListLineBlank(Line(index)) || Switches.ReadOnlyUser) return;
+  if (EditorOpener.WorkClockView && !(State.CurrentUserInitials == MainConfig.MainUserInitials)) return;
+  EditLine(index);
+}
+
+void TListScreen::EditLine(int index) {
+  const std::string line = Line(index);
+  const int t = Type();
+  bool edit = false;
+  if (t == 0 || t == 1 || t == 7 || t == 13) {
+    const int32_t n = ListLineRecNum(line);
+    WriterState.SelectedRecNum = n;
+    SelectedRecNum = n;
+    if (n == 0) return;
+    char key = FirstLetter(262);
+    if (State.LogMode) {
+      const int32_t month = ListLineLogMonth(line);
+      if (month != 0) SetLogFileNames(month);
+    } else {
+      bool recurring = false;
+      for (int e = 1; e <= RecurTable.Count() && RecurTable.Entry(e).RecNum != 0; ++e)
+        if (std::abs(RecurTable.Entry(e).RecNum) == std::abs(n)) recurring = true;
+      if (recurring) {
+        if (!Paths.RemoteDir.empty() && !State.InSecondDataDir) {
+          ShowDialog(calvenor::GetText(1648), 0, {}, {}, calvenor::GetText(29), 3);
+          return;
+        }
+        const int answer = ShowDialog(calvenor::GetText(365) + calvenor::GetText(366) + "\r\r" + calvenor::GetText(367), 0, calvenor::GetText(1971),
+                                      calvenor::GetText(1972), calvenor::GetText(344), 3);
+        if (answer == 2) {
+          const std::string t56 = calvenor::GetText(56);
+          key = t56.size() > 1 ? t56[1] : key;
+        } else if (answer != 1) {
+          return;
+        }
+      }
+    }
+    State.CommandKey = key;
+    EditorOpener.NextEntryPreset = TEntryPreset{};
+    if (!State.LogMode && (t == 0 || t == 1 || t == 13)) EditorOpener.PickedLineDate = ListLineDay(line, Compact());
+    edit = true;
+  } else if (t == 6) {
+    const int32_t day = std::atoi(TrimStr(Sub(line, 131, 6)).c_str());
+    if (day >= 1) {
+      EditorOpener.NewEventDate = day;
+      State.CommandKey = FirstLetter(261);
+      EditorOpener.NextEntryPreset = TEntryPreset{};
+      edit = true;
+    }
+  }
+  if (!edit) return;
+  EditorOpener.EditAccepted = false;
+  RunEditor();
+  EditorOpener.PickedLineDate = 0;
+  const bool changed = EditorOpener.EditAccepted || EventChanged;
+  if (changed) RepaintViews = 1;
+  TimeSlipEventNum = 0;
+  if (changed) {
+    RunReport();
+    if (index < RptList->Count()) SelectAgain(index);
+  }
+}
+
+void TListScreen::DelPressed(TObject*) {
+  const int index = RptList->ItemIndex();
+  if (index < 0 || !MayWrite()) return;
+  const std::vector<int> selected = SelectedIndexes();
+  for (int i : selected) {
+    const int32_t n = ListLineRecNum(Line(i));
+    if (ListLineBlank(Line(i)) || n == 0) continue;
+    (void)ToggleEventDone(n, 'M', false, State.SelectedDay, selected.size() > 1);
+    RepaintViews = 1;
+  }
+  RunReport();
+  DataChanged = 0;
+}
+
+void TListScreen::ToggleListedDone() {
+  if (State.LogMode) {
+    Beep();
+    return;
+  }
+  if (!DataFilesReachable() || !MayWrite()) return;
+  if (EditorOpener.WorkClockView && !(State.CurrentUserInitials == MainConfig.MainUserInitials)) return;
+  const int t = Type();
+  if (t == 0 || t == 1 || t == 7 || t == 13) {
+    const std::vector<int> selected = SelectedIndexes();
+    for (int i : selected) {
+      const int32_t n = ListLineRecNum(Line(i));
+      if (ListLineBlank(Line(i)) || n == 0) continue;
+      WriterState.SelectedRecNum = n;
+      int32_t day = ListLineDay(Line(i), Compact());
+      if (day == 0) day = State.SelectedDay;
+      (void)ToggleEventDone(n, 'L', false, day, selected.size() > 1);
+      RepaintViews = 1;
+    }
+  }
+  RunReport();
+}
+
+void TListScreen::PopMenuCloneClick(TObject* Sender) {
+  if (!DataFilesReachable()) return;
+  if (EditorOpener.OpenScreens != 0) {
+    ShowDialog(calvenor::GetText(1886), 0, calvenor::GetText(29));
+    return;
+  }
+  if (!MayWrite()) return;
+  const bool clone = Sender == PopMenuClone;
+  State.NewItem = false;
+  WriterState.CloneMode = clone;
+  WriterState.ZipMode = !clone;
+  const int32_t n = std::abs(SelectedRecNum);
+  const std::string line = Line(RptList->ItemIndex());
+  bool viaEditor = clone;
+  if (!clone) {
+    TEventRecord rec;
+    if (n > 0 && ReadCalRecordInto(Paths.SchedPath.view(), n, rec, "MSPMA").ok()) {
+      const bool unzipping = (rec.ItemFlags & 4) != 0;
+      if (PersonalConfig.ZipOption == 0 || unzipping) {
+        if (rec.Recurring && !unzipping) {
+          ShowDialog(calvenor::GetText(1645) + calvenor::GetText(1646), 0, calvenor::GetText(29));
+        } else if (unzipping) {
+          ScopedLocks lock;
+          if (lock.Take("SCHED", "MSPMB") && ReadCalRecordInto(Paths.SchedPath.view(), n, rec, "MSPMB").ok()) {
+            rec.ItemFlags = uint8_t(rec.ItemFlags & ~4);
+            if (WriteCalRecordFrom(Paths.SchedPath.view(), n, rec, "MSPMB").ok()) {
+              lock.Release();
+              Records.EventRec = rec;
+              (void)DeleteLinkedLogEntry();
+            }
+          }
+        } else {
+          Records.EventRec = rec;
+          Work.WorkStr3 = rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
+          NoteLoadedItem(n, 0);
+          WriterState.SelectedRecNum = n;
+          (void)WriteEvent();
+        }
+      } else {
+        viaEditor = true;
+      }
+    }
+  }
+  if (viaEditor && n > 0) {
+    if (State.LogMode) {
+      const int32_t month = ListLineLogMonth(line);
+      if (month != 0) SetLogFileNames(month);
+    }
+    WriterState.SelectedRecNum = n;
+    State.CommandKey = FirstLetter(262);
+    RunEditor();
+  }
+  WriterState.CloneMode = false;
+  WriterState.ZipMode = false;
+  DataChanged = 0;
+  RepaintViews = 1;
+  RunReport();
+}
+
+void TListScreen::PopMenuPopup(TObject*) {
+  PopMenuEdit->SetCaption(calvenor::GetText(1590));
+  PopMenuDelete->SetCaption(calvenor::GetText(1591));
+  PopMenuZip->SetCaption(calvenor::GetText(1592));
+  PopMenuClone->SetCaption(calvenor::GetText(1593));
+  for (TMenuItem* i : {PopMenuEdit, PopMenuDelete, PopMenuZip, PopMenuClone}) i->SetVisible(true);
+  if (State.LogMode || SelectedRecNum == 0) {
+    PopMenuZip->SetVisible(false);
+    PopMenuDelete->SetVisible(false);
+  }
+  if (SelectedRecNum == 0) {
+    PopMenuEdit->SetVisible(false);
+    PopMenuClone->SetVisible(false);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Sorting, copying, printing, help
+
+void TListScreen::RptSortClick(TObject* Sender) {
+  TMenuItem* sorts[] = {RptSortChron, RptSortEmp, RptSortProj, RptSortDesc, RptSortCat, RptSortRcrdNum};
+  for (int i = 0; i < 6; ++i) {
+    if (Sender != sorts[i]) continue;
+    HuntSecondSortOrder = int8_t(HuntSortOrder);
+    HuntSortOrder = uint8_t(i);
+    sorts[i]->SetChecked(true);
+    RunReport();
+    return;
+  }
+}
+
+void TListScreen::RptInfoMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
+  HideListDetail();
+  HeaderClickX = X;
+  HeaderClickY = Y;
+}
+
+void TListScreen::RptInfoClick(TObject*) {
+  if (HeaderClickY >= 60) return;
+  const int order = HeaderClickSortOrder(HeaderClickX, Type(), GenLedgerMode, State.LogMode);
+  if (order < 0) return;
+  if (order == 6) {
+    HuntSortOrder = 6;
+    RunReport();
+    return;
+  }
+  TMenuItem* sorts[] = {RptSortChron, RptSortEmp, RptSortProj, RptSortDesc, RptSortCat, RptSortRcrdNum};
+  RptSortClick(sorts[order]);
+}
+
+void TListScreen::RptEditCopyClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  std::vector<std::string> selected;
+  for (int i : SelectedIndexes()) selected.push_back(Line(i));
+  if (!selected.empty()) {
+    SetClipboardText(ListCopyText(selected));
+  } else {
+    std::unique_ptr<TBitmap> image(GetFormImage());
+    if (image) SetClipboardBitmap(*image);
+  }
+}
+
+void TListScreen::ListPrintClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  ListPrintActive = true;
+  PrintedLines = 0;
+  TPrinter* printer = Printer();
+  printer->SetOrientation(poPortrait);
+  if (PrintDialog1->Execute()) {
+    try {
+      Listing.LineHeight = printer->PageHeight() / 54;
+      if (!printer->Printing() && printer->BeginDoc()) printer->FitCanvasFont();
+      if (ListingSteps.PrintPageHeader) ListingSteps.PrintPageHeader();
+      TCanvas* c = printer->Canvas();
+      c->Font()->SetName("courier new");
+      c->Font()->SetSize(12);
+      c->Font()->SetStyle(TFontStyles{});
+      c->Font()->SetPitch(fpFixed);
+      Listing.PrintLineNo = 1;
+      const std::vector<int> selected = SelectedIndexes();
+      const int pageLines = Listing.PageLines > 1 ? Listing.PageLines : 48;
+      for (int i = 0; i < int(lines_.size()) && printer->Printing(); ++i) {
+        if (selected.size() >= 2 && !RptList->Selected(i)) continue;
+        const std::string& line = Line(i);
+        c->TextOut(int(printer->PageWidth() * 4 / 2454),
+                   int(printer->PageHeight() / 7.53) + (Listing.PrintLineNo - 1) * Listing.LineHeight,
+                   line.substr(0, std::min<size_t>(line.size(), 79)));
+        ++Listing.PrintLineNo;
+        ++PrintedLines;
+        if (Listing.PrintLineNo >= pageLines) {
+          printer->NewPage();
+          Listing.PrintLineNo = 1;
+          if (ListingSteps.PrintPageHeader) ListingSteps.PrintPageHeader();
+        }
+      }
+      if (printer->Printing()) printer->EndDoc();
+    } catch (const std::exception& e) {
+      ShowExceptionError(e, "LSPRSCR");
+    }
+  }
+  ListPrintActive = false;
+}
+
+void TListScreen::RptHelpClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  try {
+    (void)ShowHelpContext(600);
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "ELSHLP");
+  }
+}
+
+void TListScreen::OKbtnClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  EditorOpener.ClickedField = 0;
+  Close();
+}
+
+// ---------------------------------------------------------------------------
+// Timer
+
+void TListScreen::Timer1Timer(TObject*) {
+  if (!ListRun.ListReady || TimerMessageShowing) return;
+  TimerMessageShowing = true;
+  if (Listing.StoppedEarly && !CutShortWarned) {
+    CutShortWarned = true;
+    ShowDialog(calvenor::GetText(1046) + calvenor::GetText(1139), 0, {}, {}, calvenor::GetText(29), 3);
+  }
+  if (ListRun.CategoryOrderWarning && !CutShortWarned) {
+    CutShortWarned = true;
+    ShowDialog(calvenor::GetText(1057) + calvenor::GetText(1058), 0, {}, {}, calvenor::GetText(29), 3);
+  }
+  TimerMessageShowing = false;
+  if (Compact()) return;
+  auto& place = PersonalConfig.ListWindow;
+  if (Width() != ListFrameWidth || Height() != ListFrameHeight || Top() != place[1] || Left() != place[0]) {
+    ListFrameWidth = EditorOpener.FormAreaWidth + 12;
+    ListFrameHeight = Height();
+    place[0] = int16_t(Left());
+    place[1] = int16_t(Top());
+    SetBounds(Left(), Top(), ListFrameWidth, ListFrameHeight);
+    PlaceControls();
+    place[2] = int16_t(Width());
+    place[3] = int16_t(Height());
+    (void)WritePersonalConfig();
+  }
+}
+
+void ShowListingWindow() {
+  TModalForm<TListScreen> window(nullptr);
+  window.ShowModal();
+}
+
+}  // namespace calvenor
