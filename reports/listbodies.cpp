@@ -71,7 +71,8 @@ void CutLines(TListTarget& screen, size_t from) {
   TReportList& list = screen.RptList;
   for (int i = 0; i < list.Count(); ++i) {
     std::string& text = list.At(i).Text;
-    text = text.size() >= from ? text.substr(from - 1, 229) : std::string();
+    text.erase(0, std::min(text.size(), from - 1));
+    if (text.size() > 229) text.resize(229);
   }
 }
 
@@ -233,7 +234,16 @@ void AddTimeChartLine(TListTarget& screen, const TEventRecord& rec, int32_t recN
 void AddListSeparators(TListTarget& screen) {
   try {
     TReportList& list = screen.RptList;
-    const std::vector<TListItem> items = list.Items();  // the sorted lines before any separator
+    // The separators are made from the sorted lines and added after the pass.
+    std::vector<TListItem> added;
+    struct TAddAfter {
+      TReportList& list;
+      std::vector<TListItem>& added;
+      ~TAddAfter() {
+        for (TListItem& item : added) list.Add(std::move(item.Text), item.Object);
+      }
+    } addAfter{list, added};
+    const std::vector<TListItem>& items = list.Items();
     if (Type() == 7) {
       int chartLines = 0;
       for (const TListItem& item : items) {
@@ -241,9 +251,9 @@ void AddListSeparators(TListTarget& screen) {
         if (++chartLines % 4 != 0) continue;
         const std::string key = item.Text.substr(0, 32) + "3";
         if (HuntParams.Destination == 1)
-          list.Add(Pad(key, 172) + kNoEventTail, item.Object);
+          added.push_back({Pad(key, 172) + kNoEventTail, item.Object});
         else
-          list.Add(key + std::string(121, '-'), item.Object);
+          added.push_back({key + std::string(121, '-'), item.Object});
       }
       return;
     }
@@ -253,19 +263,20 @@ void AddListSeparators(TListTarget& screen) {
     const int32_t color = SpecialColor();
     for (size_t i = 0; i < items.size(); ++i) {
       const std::string& text = items[i].Text;
-      const bool newDay = i == 0 || items[i - 1].Text.substr(0, 6) < text.substr(0, 6);
+      const bool newDay = i == 0 || items[i - 1].Text.compare(0, 6, text, 0, 6) < 0;
       if (!newDay) continue;
       const std::string key = text.substr(0, 32);
       if (headings) {
-        if (i > 0) list.Add(Pad(key + "0", 47) + std::string(125, ' ') + kNoEventTail, color);
+        if (i > 0) added.push_back({Pad(key + "0", 47) + std::string(125, ' ') + kNoEventTail, color});
         const int32_t day = std::atoi(text.substr(0, 6).c_str());
         const uint8_t saved = NumericDateOutput;
         NumericDateOutput = 1;
         const std::string date = Fit(FormatDate(day, false, false), 9);
         NumericDateOutput = saved;
-        list.Add(Pad(key, 33) + "--" + date + "--" + std::string(126, ' ') + kNoEventTail, color);
+        added.push_back({Pad(key, 33) + "--" + date + "--" + std::string(126, ' ') + kNoEventTail, color});
       }
-      if (dashes && i > 0) list.Add(Pad(key + "0", 45) + std::string(50, '-') + std::string(75, ' ') + kNoEventTail, color);
+      if (dashes && i > 0)
+        added.push_back({Pad(key + "0", 45) + std::string(50, '-') + std::string(75, ' ') + kNoEventTail, color});
     }
   } catch (const std::exception& e) {
     ShowExceptionError(e, "ELS1");

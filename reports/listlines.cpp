@@ -64,6 +64,13 @@ void TReportList::Delete(int i) {
   items_.erase(items_.begin() + i);
 }
 
+std::vector<TListItem> TReportList::TakeItems() {
+  Sort();
+  std::vector<TListItem> out = std::move(items_);
+  Clear();
+  return out;
+}
+
 namespace {
 
 // The absolute value of v with leading zeros to n digits.

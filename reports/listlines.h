@@ -72,6 +72,8 @@ class TReportList {
   // order is kept (the caller's passes do).
   TListItem& At(int i);
   void Delete(int i);
+  // The items in order, handed over whole; the list is left empty.
+  std::vector<TListItem> TakeItems();
 
  private:
   void Sort();

@@ -290,8 +290,7 @@ void TListScreen::RunReport() {
 }
 
 void TListScreen::FillList() {
-  lines_ = target_.RptList.Items();
-  target_.RptList.Clear();
+  lines_ = target_.RptList.TakeItems();
   colors_.assign(lines_.size(), 0);
   // A time-slot line is drawn in the colour of its entry's first line: the
   // colour each line carries, so painting reads no record.
