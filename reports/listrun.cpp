@@ -1,6 +1,7 @@
 #include "reports/listrun.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -52,6 +53,25 @@ void DeleteDayReportFiles(int32_t from, int32_t to) {
     std::error_code ec;
     std::filesystem::remove(platform::ToOsPath(DaySpoolPath(day)), ec);
   }
+}
+
+std::vector<int> ColumnPersonsOf(std::string_view text) {
+  std::vector<int> slots;
+  size_t pos = 0;
+  while (pos < text.size() && slots.size() < 15) {
+    while (pos < text.size() && !std::isalnum(static_cast<unsigned char>(text[pos]))) ++pos;
+    std::string initials;
+    while (pos < text.size() && std::isalnum(static_cast<unsigned char>(text[pos]))) {
+      if (initials.size() < 3) initials += char(std::toupper(static_cast<unsigned char>(text[pos])));
+      ++pos;
+    }
+    if (initials.empty()) break;
+    int slot = 0;
+    for (int p = 1; p <= 50; ++p)
+      if (MainConfig.EmployeeInitials[size_t(p - 1)].view() == initials) slot = p;
+    if (slot != 0) slots.push_back(slot);
+  }
+  return slots;
 }
 
 namespace {
@@ -110,6 +130,40 @@ void RuledFormBody() {
       ReportTextFile.WriteLine(row);
   }
   if (ToPrinter()) EndPrinting();
+}
+
+// One printed column per person, one page per day (and a further page for
+// each further six persons); every spool file written is deleted again.
+void PersonColumnsBody(TListTarget& target) {
+  ListRun.ColumnPersons = ColumnPersonsOf(ListRun.PickedPeopleText);
+  const int n = int(ListRun.ColumnPersons.size());
+  Listing.LineHeight = int(Listing.LineHeight * 1.1);
+  ListRun.PrintFontSize = int(ListRun.PrintFontSize * 1.15);
+  if (std::min(n, 6) > 4) Listing.LineHeight = int(Listing.LineHeight * 0.7);
+  if (n == 0) return;
+  StartPrinting();
+  bool printing = true;
+  for (int32_t d = HuntBeginDate; d <= HuntEndDate && printing; ++d) {
+    Listing.ListFromDate = Listing.ListToDate = d;
+    for (int slot : ListRun.ColumnPersons) {
+      Listing.ReportEmployeeIndex = slot;
+      HuntParams.Employees = MainConfig.EmployeeInitials[size_t(slot - 1)].str();
+      BuildListing(target, '0');
+    }
+    for (int first = 0; first < n && printing; first += 6) {
+      ListRun.PageFirstColumn = first;
+      ListRun.PageColumns = std::min(6, n - first);
+      printing = PrintedLayout();
+      const bool last = d == HuntEndDate && first + 6 >= n;
+      if (printing && !last && platform::Printer()->Printing()) platform::Printer()->NewPage();
+    }
+    for (int slot : ListRun.ColumnPersons) {
+      Listing.ReportEmployeeIndex = slot;
+      std::error_code ec;
+      std::filesystem::remove(platform::ToOsPath(ColumnSpoolPath('0')), ec);
+    }
+  }
+  if (platform::Printer()->Printing()) platform::Printer()->EndDoc();
 }
 
 void TimeSheetBody(TListTarget& target) {
@@ -258,9 +312,12 @@ void RunListingReport(TListTarget& target) {
       Tables.CategoryAmountTotals.fill(Real48{});
     }
     RunByMethod(target);
-  } else if (type == 5 || type == 11) {
+  } else if (type == 5) {
     ++ListRun.Passes;
     (void)PrintedLayout();
+  } else if (type == 11) {
+    ++ListRun.Passes;
+    PersonColumnsBody(target);
   } else if (type == 15 || type == 16) {
     Listing.ReportEmployeeIndex = 0;
     HuntParams.Employees.clear();

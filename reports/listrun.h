@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "reports/listlines.h"
 
@@ -35,6 +37,13 @@ struct TListRunState {
   int PrintFontSize = 12;
   int Passes = 0;                  // passes the run made (by method)
   bool PrintedLayoutMissing = false;  // the printed layout of the type is not in this program (said once)
+  // One column per person (report type 11): the employee slots of the
+  // columns in the order the employee text names them (at most 15), and
+  // the columns of the page being printed (at most six a page; further
+  // persons go on further pages).
+  std::vector<int> ColumnPersons;
+  int PageFirstColumn = 0;  // index into ColumnPersons
+  int PageColumns = 0;
 };
 extern TListRunState ListRun;
 
@@ -50,6 +59,13 @@ struct TRunPeriod {
   int32_t To = 0;
 };
 TRunPeriod WidenReportPeriod(int type, int32_t from, int32_t to, bool weekStartsMonday, bool wrapListMemos);
+
+// The employee slots a column-per-person run prints, in the order the
+// text names them: each run of letters and digits (in capitals, at most
+// three kept) is the initials of the last employee slot that has them. A
+// run that names no employee (a group code, unknown initials) gets no
+// column; at most 15 columns.
+std::vector<int> ColumnPersonsOf(std::string_view text);
 
 // Deletes the per-day spool files of the user for the days from..to (a
 // missing file is no error).

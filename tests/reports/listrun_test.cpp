@@ -13,6 +13,7 @@
 #include "core/entries.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "platform/printer.h"
 #include "reports/listbodies.h"
 #include "tests/fixtures/cardfixture.h"
 #include "tests/reports/listingtest.h"
@@ -288,7 +289,7 @@ TEST_F(ListRunTest, PrintedLayoutsAndExportsGoToTheirEntriesOncePerPass) {
     ++passes;
     EXPECT_EQ(ReportRunTarget, &target_);
   };
-  for (int type : {2, 3, 4, 5, 6, 8, 9, 10, 11}) {
+  for (int type : {2, 3, 4, 5, 6, 8, 9, 10}) {
     passes = 0;
     RunType(type);
     EXPECT_EQ(passes, 1) << "type " << type;
@@ -325,6 +326,38 @@ TEST_F(ListRunTest, PrintedLayoutsAndExportsGoToTheirEntriesOncePerPass) {
   RunType(99);
   EXPECT_EQ(ListRun.Passes, 0);
   EXPECT_TRUE(ListRun.ListReady);
+}
+
+TEST_F(ListRunTest, PersonColumnsLeaveOutGroupsAndGoOnOnFurtherPages) {
+  const char* more[] = {"EF", "GH", "IJ"};
+  for (size_t i = 0; i < 3; ++i) MainConfig.EmployeeInitials[4 + i] = more[i];
+  MainConfig.GroupCodes[0] = "TM";
+  EXPECT_EQ(ColumnPersonsOf("js, TM;mk/ab cd,zz ef gh ij"), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_TRUE(ColumnPersonsOf("TM").empty());  // a group code names no column
+
+  platform::TPrinter* printer = platform::Printer();
+  printer->SetOutputFile(dir_.str() + "/COLUMNS.PDF");
+  HuntParams.Destination = 2;
+  HuntParams.Employees = "JS,TM,MK,AB,CD,EF,GH,IJ";
+  HuntBeginDate = Day(2005, 3, 8);
+  HuntEndDate = Day(2005, 3, 9);
+  std::vector<std::pair<int, int>> pages;
+  std::vector<int32_t> days;
+  FormEntries.PrintedReport = [&] {
+    pages.emplace_back(ListRun.PageFirstColumn, ListRun.PageColumns);
+    days.push_back(Listing.ListFromDate);
+    for (int k = 0; k < ListRun.PageColumns; ++k)
+      EXPECT_GE(ListRun.ColumnPersons[size_t(ListRun.PageFirstColumn + k)], 1);
+  };
+  RunType(11);
+  // Seven persons a day: six columns on one page, the seventh on the next.
+  EXPECT_EQ(pages, (std::vector<std::pair<int, int>>{{0, 6}, {6, 1}, {0, 6}, {6, 1}}));
+  EXPECT_EQ(days, (std::vector<int32_t>{Day(2005, 3, 8), Day(2005, 3, 8), Day(2005, 3, 9), Day(2005, 3, 9)}));
+  EXPECT_EQ(HuntParams.Employees.str(), "JS,TM,MK,AB,CD,EF,GH,IJ");
+  EXPECT_FALSE(printer->Printing());
+  // No spool file is left behind.
+  for (const auto& [name, bytes] : ReadFilesUnder(dir_.path()))
+    EXPECT_EQ(name.find(".RPT"), std::string::npos) << name;
 }
 
 TEST_F(ListRunTest, RuledFormWritesPageLinesRowsToTheFile) {
