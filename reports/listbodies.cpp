@@ -232,53 +232,64 @@ void AddTimeChartLine(TListTarget& screen, const TEventRecord& rec, int32_t recN
 // Separators
 
 void AddListSeparators(TListTarget& screen) {
+  TReportList& list = screen.RptList;
+  if (!(Type() == 7 || (TypeIn({0, 1}) && !Switches.PeopleInDayList)) || list.Count() == 0) return;
+  // The lines are taken out in order and put back with each separator at the
+  // place its key sorts to, so the list needs no new sort (a separator that
+  // lands out of order is still sorted into place by the list).
+  std::vector<TListItem> items = list.TakeItems();
+  struct TPutBack {
+    TReportList& list;
+    std::vector<TListItem> merged;
+    ~TPutBack() {
+      for (TListItem& item : merged) list.Add(std::move(item.Text), item.Object);
+    }
+  } out{list, {}};
+  out.merged.reserve(items.size() + items.size() / 4);
   try {
-    TReportList& list = screen.RptList;
-    // The separators are made from the sorted lines and added after the pass.
-    std::vector<TListItem> added;
-    struct TAddAfter {
-      TReportList& list;
-      std::vector<TListItem>& added;
-      ~TAddAfter() {
-        for (TListItem& item : added) list.Add(std::move(item.Text), item.Object);
-      }
-    } addAfter{list, added};
-    const std::vector<TListItem>& items = list.Items();
     if (Type() == 7) {
       int chartLines = 0;
-      for (const TListItem& item : items) {
-        if (item.Text.size() < 33 || item.Text[31] != '\x01') continue;
-        if (++chartLines % 4 != 0) continue;
-        const std::string key = item.Text.substr(0, 32) + "3";
+      for (TListItem& item : items) {
+        const bool chart = item.Text.size() >= 33 && item.Text[31] == '\x01';
+        std::string key = chart ? item.Text.substr(0, 32) + "3" : std::string();
+        const int32_t color = item.Object;
+        out.merged.push_back(std::move(item));
+        if (!chart || ++chartLines % 4 != 0) continue;
         if (HuntParams.Destination == 1)
-          added.push_back({Pad(key, 172) + kNoEventTail, item.Object});
+          out.merged.push_back({Pad(std::move(key), 172) + kNoEventTail, color});
         else
-          added.push_back({key + std::string(121, '-'), item.Object});
+          out.merged.push_back({key + std::string(121, '-'), color});
       }
       return;
     }
-    if (!TypeIn({0, 1}) || Switches.PeopleInDayList || items.empty()) return;
     const bool headings = Type() == 0 && State.LogMode && !GenLedgerMode && HuntSortOrder == 0;
     const bool dashes = HuntParams.Destination == 1 && !PersonalConfig.HolidaysOnReports;
     const int32_t color = SpecialColor();
+    std::string lastDay;  // columns 1-6 of the line before (moved out by now)
     for (size_t i = 0; i < items.size(); ++i) {
       const std::string& text = items[i].Text;
-      const bool newDay = i == 0 || items[i - 1].Text.compare(0, 6, text, 0, 6) < 0;
-      if (!newDay) continue;
-      const std::string key = text.substr(0, 32);
-      if (headings) {
-        if (i > 0) added.push_back({Pad(key + "0", 47) + std::string(125, ' ') + kNoEventTail, color});
-        const int32_t day = std::atoi(text.substr(0, 6).c_str());
-        const uint8_t saved = NumericDateOutput;
-        NumericDateOutput = 1;
-        const std::string date = Fit(FormatDate(day, false, false), 9);
-        NumericDateOutput = saved;
-        added.push_back({Pad(key, 33) + "--" + date + "--" + std::string(126, ' ') + kNoEventTail, color});
+      const bool newDay = i == 0 || lastDay.compare(0, 6, text, 0, 6) < 0;
+      lastDay.assign(text, 0, 6);
+      if (newDay) {
+        const std::string key = text.substr(0, 32);
+        if (headings) {
+          const int32_t day = std::atoi(text.substr(0, 6).c_str());
+          const uint8_t saved = NumericDateOutput;
+          NumericDateOutput = 1;
+          const std::string date = Fit(FormatDate(day, false, false), 9);
+          NumericDateOutput = saved;
+          out.merged.push_back({Pad(key, 33) + "--" + date + "--" + std::string(126, ' ') + kNoEventTail, color});
+          if (i > 0) out.merged.push_back({Pad(key + "0", 47) + std::string(125, ' ') + kNoEventTail, color});
+        }
+        if (dashes && i > 0)
+          out.merged.push_back({Pad(key + "0", 45) + std::string(50, '-') + std::string(75, ' ') + kNoEventTail, color});
       }
-      if (dashes && i > 0)
-        added.push_back({Pad(key + "0", 45) + std::string(50, '-') + std::string(75, ' ') + kNoEventTail, color});
+      out.merged.push_back(std::move(items[i]));
     }
   } catch (const std::exception& e) {
+    // What was not merged yet goes back as it was.
+    for (TListItem& item : items)
+      if (!item.Text.empty()) out.merged.push_back(std::move(item));
     ShowExceptionError(e, "ELS1");
   }
 }
