@@ -38,6 +38,8 @@ class ListScreenTest : public test::OfficeTest {
     MainConfig.EmployeeTerm = "Employee";
     MainConfig.ProjectTerm = "Project";
     PersonalConfig.WeekStartsMonday = 1;
+    PersonalConfig.DailyDetailColor = RGB(255, 255, 225);  // the detail box's memo
+    PersonalConfig.BorderColor = RGB(192, 220, 192);       // the detail box
     EditorOpener = TEditorOpener{};
     GenLedgerMode = false;
     Records.ViewFilter = TViewFilter{};
@@ -326,6 +328,22 @@ TEST_F(ListScreenTest, UpAndDownShowDetailOnlyForRecordsTheFileHolds) {
     EXPECT_EQ(w.DetailRecNum, -1);
   });
   EXPECT_TRUE(dialogs.empty() || !Shown("LShED1"));
+}
+
+TEST_F(ListScreenTest, PressOnALineShowsItsEventInTheDetailBox) {
+  HuntParams.ReportType = 1;
+  Show([&](TListScreen& w) {
+    const int index = LineOf(w, "Dentist");
+    ASSERT_GE(index, 0);
+    Pick(w, index);
+    EXPECT_TRUE(w.EventDetailBox->Visible());
+    EXPECT_EQ(w.DetailRecNum, 3);
+    EXPECT_NE(w.eventDetail->GetText().find("Dentist"), std::string::npos);
+    Picture(w, "listscrn_detail.png");
+    // Moving the mouse away hides it.
+    w.RptListMouseMove(w.RptList, TShiftState{}, 10, w.HoverY + 40);
+    EXPECT_FALSE(w.EventDetailBox->Visible());
+  });
 }
 
 TEST_F(ListScreenTest, TimerKeepsTheWidthAndStoresANewHeight) {
