@@ -83,6 +83,8 @@ bool ToPrinter() { return HuntParams.Destination == 2; }
 void StartPrinting() {
   platform::TPrinter* printer = platform::Printer();
   if (printer->Printing()) return;
+  printer->Canvas()->Font()->SetName("courier new");
+  printer->Canvas()->Font()->SetSize(ListRun.PrintFontSize);
   if (printer->BeginDoc()) printer->FitCanvasFont();
 }
 void EndPrinting() {

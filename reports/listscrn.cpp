@@ -320,6 +320,10 @@ void TListScreen::FormClose(TObject*, TCloseAction& Action) {
   if (HuntSortOrder == 6) HuntSortOrder = 0;
   if (borrow_) borrow_->Restore();
   State.LogMode = ListRun.SavedLogMode;
+  // The run walked the logs of its period: the files of the selected day
+  // are the current ones again.
+  SetLogFileNames(State.SelectedDay);
+  SelectCalendarFiles();
   EditorOpener.ClickedField = 0;
   ProjectFilterContains = false;
   HotItemIndex = -1;
@@ -561,6 +565,7 @@ void TListScreen::ToggleChequeCleared() {
     SelectAgain(index);
   }
   SetLogFileNames(State.SelectedDay);
+  SelectCalendarFiles();
 }
 
 void TListScreen::SelectAgain(int index) {
@@ -665,7 +670,10 @@ void TListScreen::EditLine(int index) {
     char key = FirstLetter(262);
     if (State.LogMode) {
       const int32_t month = ListLineLogMonth(line);
-      if (month != 0) SetLogFileNames(month);
+      if (month != 0) {
+        SetLogFileNames(month);
+        SelectCalendarFiles();
+      }
     } else {
       bool recurring = false;
       for (int e = 1; e <= RecurTable.Count() && RecurTable.Entry(e).RecNum != 0; ++e)
@@ -794,7 +802,10 @@ void TListScreen::PopMenuCloneClick(TObject* Sender) {
   if (viaEditor && n > 0) {
     if (State.LogMode) {
       const int32_t month = ListLineLogMonth(line);
-      if (month != 0) SetLogFileNames(month);
+      if (month != 0) {
+        SetLogFileNames(month);
+        SelectCalendarFiles();
+      }
     }
     WriterState.SelectedRecNum = n;
     State.CommandKey = FirstLetter(262);
