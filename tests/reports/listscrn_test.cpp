@@ -20,6 +20,7 @@
 #include "reports/listrun.h"
 #include "reports/reportfile.h"
 #include "tests/events/officetest.h"
+#include "tests/fixtures/recurfixtures.h"
 #include "tests/support/filebytes.h"
 
 namespace calvenor {
@@ -328,6 +329,43 @@ TEST_F(ListScreenTest, UpAndDownShowDetailOnlyForRecordsTheFileHolds) {
     EXPECT_EQ(w.DetailRecNum, -1);
   });
   EXPECT_TRUE(dialogs.empty() || !Shown("LShED1"));
+}
+
+TEST_F(ListScreenTest, ARecurringEventAsksWhetherTheDayOrTheSeriesIsEdited) {
+  TEventRecord weekly = test::RecurringEvent(State.Today - 30, State.Today + 30, "Staff meeting");
+  test::UseWeekday(weekly, 5, 0);  // Fridays
+  weekly.EventType = EventTypeLetter(2);
+  weekly.Owner = "AB";
+  weekly.Employees[0] = "AB";
+  ASSERT_TRUE(test::WriteNewItem(weekly, false));
+  ASSERT_TRUE(BuildRecurTable().ok());
+  const std::string t56 = GetText(56);
+  struct Case {
+    int answer;
+    char key;  // the editor's command key, 0 = no editor
+  } cases[] = {{1, char(std::toupper(static_cast<unsigned char>(GetText(262)[0])))}, {2, t56[1]}, {3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Show([&](TListScreen& w) {
+      const int index = LineOf(w, "Staff meeting");
+      ASSERT_GE(index, 0);
+      w.RptList->SetItemIndex(index);
+      w.RptList->SetSelected(index, true);
+      dialogs.clear();
+      answers.push_back(c.answer);
+      char seen = 0;
+      ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+      if (c.key != 0)
+        ui.Form("TSchedEdit", [&](TForm& f) {
+          seen = State.CommandKey;
+          static_cast<TSchedEdit&>(f).CancelBtn->Click();
+        });
+      w.RptListDblClick(w.RptList);
+      ASSERT_EQ(dialogs.size(), 1u);
+      EXPECT_NE(dialogs[0].find(GetText(365)), std::string::npos);
+      EXPECT_EQ(seen, c.key);
+    });
+  }
 }
 
 TEST_F(ListScreenTest, PressOnALineShowsItsEventInTheDetailBox) {
