@@ -238,6 +238,7 @@ void TListScreen::FormShow(TObject*) {
   if (!borrowed_) {
     borrow_ = std::make_unique<THuntBorrow>(BorrowForListingRun());
     borrowed_ = true;
+    savedLogMode_ = State.LogMode;
     // The window's place: the stored one, or the form area.
     const auto& place = PersonalConfig.ListWindow;
     ListFrameWidth = EditorOpener.FormAreaWidth + 12;
@@ -278,6 +279,9 @@ void TListScreen::RunReport() {
   HoverY = -99;
   HideListDetail();
   ListingSteps.HideListDetail = [this] { HideListDetail(); };
+  // Every run starts from the mode the window was opened in (a category
+  // statement or a person totals report switches to the log for its run).
+  State.LogMode = savedLogMode_;
   ShowDialog("*" + calvenor::GetText(736), 2, {}, {}, {});
   try {
     RunListingReport(target_);
@@ -319,7 +323,7 @@ void TListScreen::FillList() {
 void TListScreen::FormClose(TObject*, TCloseAction& Action) {
   if (HuntSortOrder == 6) HuntSortOrder = 0;
   if (borrow_) borrow_->Restore();
-  State.LogMode = ListRun.SavedLogMode;
+  State.LogMode = savedLogMode_;
   // The run walked the logs of its period: the files of the selected day
   // are the current ones again.
   SetLogFileNames(State.SelectedDay);

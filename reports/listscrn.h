@@ -179,6 +179,7 @@ class TListScreen : public platform::TForm {
   std::map<std::string, std::unique_ptr<platform::TBitmap>> pictures_;  // symbol pictures by name, read once
   std::unique_ptr<THuntBorrow> borrow_;           // the project or account filter, put back when the window closes
   bool borrowed_ = false;
+  bool savedLogMode_ = false;  // the log mode the window was opened in
   bool closing_ = false;
   int32_t SelectedRecNum = 0;
 };

@@ -169,6 +169,18 @@ TEST_F(ListScreenTest, EachReportTypeShowsItsLines) {
   }
 }
 
+TEST_F(ListScreenTest, APersonTotalsReportRunsInTheLogAndLeavesTheScheduleModeAsItWas) {
+  HuntParams.ReportType = 16;
+  State.LogMode = false;
+  Show([&](TListScreen& w) {
+    EXPECT_GE(LineOf(w, GetText(1081)), 0);
+    w.RptSortClick(w.RptSortEmp);  // a second run from the mode the window was opened in
+    EXPECT_GE(LineOf(w, GetText(1081)), 0);
+  });
+  EXPECT_FALSE(State.LogMode);
+  EXPECT_EQ(Paths.LogPath.str(), LogFilePath(Paths.DataDir.view(), 2005, 3));
+}
+
 TEST_F(ListScreenTest, EditingALineShowsTheChangeInTheList) {
   Show([&](TListScreen& w) {
     const int index = LineOf(w, "Client visit");
