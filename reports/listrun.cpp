@@ -261,6 +261,7 @@ struct TRunRestore {
   THuntBorrow borrow;
   ~TRunRestore() {
     ReportRunTarget = nullptr;
+    ListingSteps.TimeSheetEntry = nullptr;  // it holds the run's list
     ListRun.ListReady = true;
   }
 };
