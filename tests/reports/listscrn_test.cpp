@@ -400,6 +400,12 @@ TEST_F(ListScreenTest, TimerKeepsTheWidthAndStoresANewHeight) {
   EditorOpener.FormAreaWidth = 600;
   EditorOpener.FormAreaHeight = 400;
   Show([&](TListScreen& w) {
+    // A listing that could not take every line says so once.
+    Listing.StoppedEarly = true;
+    dialogs.clear();
+    w.Timer1Timer(nullptr);
+    w.Timer1Timer(nullptr);
+    EXPECT_EQ(dialogs, (std::vector<std::string>{GetText(1046) + GetText(1139)}));
     w.SetBounds(w.Left(), w.Top(), 700, 450);
     w.Timer1Timer(nullptr);
     EXPECT_EQ(w.Width(), 612);
