@@ -269,12 +269,16 @@ void TListScreen::RunReport() {
   RptList->Font()->SetName("courier new");
   RptList->Font()->SetSize(ScaledFontSize(10));
   ListPrintActive = false;
+  ListRun.ListCompact = State.CompactMode && PersonalConfig.ScreenWidthLimit < 620;
   if (ListRun.ListCompact) {
     for (TMenuItem* i : {ListPrint, RptEdit, RptSort, RptHelp}) i->SetVisible(false);
     RptList->SetBounds(0, 15, Width() - 8, Height() - (State.FrameHeightExtra + State.FontHeightExtra + 43));
     ExitBtn->SetBounds(PersonalConfig.ScreenWidthLimit - 25, 0, 14, 14);
     ExitBtn->SetHint(calvenor::GetText(1894));
     ExitBtn->SetVisible(true);
+    const int limit = PersonalConfig.ScreenWidthLimit;
+    RptList->Font()->SetName("arial");
+    RptList->Font()->SetSize(limit > 550 ? 12 : limit > 470 ? 10 : limit > 420 ? 9 : limit > 390 ? 8 : 7);
   }
   HoverY = -99;
   HideListDetail();

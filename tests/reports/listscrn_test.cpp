@@ -396,6 +396,23 @@ TEST_F(ListScreenTest, PressOnALineShowsItsEventInTheDetailBox) {
   });
 }
 
+TEST_F(ListScreenTest, CompactLayoutHidesTheMenusAndShowsTheExitButton) {
+  State.CompactMode = true;
+  PersonalConfig.ScreenWidthLimit = 480;
+  EditorOpener.FormAreaWidth = 468;
+  EditorOpener.FormAreaHeight = 300;
+  Show([&](TListScreen& w) {
+    EXPECT_FALSE(w.ListPrint->Visible());
+    EXPECT_FALSE(w.RptSort->Visible());
+    EXPECT_TRUE(w.ExitBtn->Visible());
+    EXPECT_EQ(w.RptList->Top(), 15);
+    EXPECT_EQ(w.RptList->Font()->Size(), 10);
+    Picture(w, "listscrn_compact.png");
+    w.ExitBtn->Click();
+    EXPECT_NE(w.ModalResult(), mrNone);
+  });
+}
+
 TEST_F(ListScreenTest, TimerKeepsTheWidthAndStoresANewHeight) {
   EditorOpener.FormAreaWidth = 600;
   EditorOpener.FormAreaHeight = 400;
