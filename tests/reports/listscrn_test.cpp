@@ -312,8 +312,11 @@ TEST_F(ListScreenTest, SortByHeaderClickAndMenuAndCopyAsText) {
     w.RptInfoMouseDown(w.RptInfo, mbLeft, TShiftState{}, 40, 70);
     w.RptInfoClick(w.RptInfo);
     EXPECT_EQ(HuntSortOrder, 3);
-    w.RptSortClick(w.RptSortChron);
-    EXPECT_EQ(HuntSortOrder, 0);
+    for (int k = 5; k >= 0; --k) {  // Ctrl+F1 .. Ctrl+F6
+      uint16_t key = uint16_t(VK_F1 + k);
+      w.RptListKeyDown(w.RptList, key, TShiftState{ssCtrl});
+      EXPECT_EQ(HuntSortOrder, k);
+    }
     Picture(w, "listscrn_sorted.png");
 
     const int a = LineOf(w, "Budget meeting"), b = LineOf(w, "Dentist");
