@@ -132,6 +132,13 @@ struct TFormEntries {
   // types 2-6, 8-11 and the category statement of type 14) for
   // HuntParams.ReportType, drawn from the run's list and spool files.
   TEntry<void()> PrintedReport{"PrintedReport"};
+  // The card list window running the user report file named by
+  // Paths.HuntTemplateName (report type 99 of the Hunt dialog), with
+  // Records.ProjReportParams.ReportType 99.
+  TEntry<void()> CardListWindow{"CardListWindow"};
+  // The export of new items (report types 18 and 19 with only new items) to
+  // the report output file, by the criteria of HuntParams.
+  TEntry<void()> NewItemsExport{"NewItemsExport"};
 
   // Every entry above, in order.
   std::vector<TEntryBase*> All();

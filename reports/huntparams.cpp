@@ -12,7 +12,7 @@ namespace calvenor {
 THuntParams HuntParams;
 int32_t HuntBeginDate = 0;
 int32_t HuntEndDate = 0;
-int32_t ParamsTimeStamp = 32000;
+int32_t ParamsTimeStamp = kNoParamsTimeStamp;
 uint8_t HuntSortOrder = 0;
 int8_t HuntSecondSortOrder = -1;
 uint8_t CsvMode = 0;
@@ -36,14 +36,25 @@ void InitHuntParams() {
 
 void InstallHuntParams() { StartupServices.InitHuntParams = &InitHuntParams; }
 
+namespace {
+
+// Minutes since the start of day 0: the date counts, so a stamp taken before
+// midnight goes stale after it, and five minutes are always five.
+int32_t MinutesNow() {
+  const int hhmm = LocalTimeHHMM();  // may move Today across midnight first
+  return int32_t(State.Today) * 1440 + HHMMToMinutes(hhmm);
+}
+
+}  // namespace
+
 bool ResetStaleHuntParams() {
-  if (LocalTimeHHMM() <= ParamsTimeStamp + 5) return false;
+  if (ParamsTimeStamp == kNoParamsTimeStamp || MinutesNow() <= ParamsTimeStamp + 5) return false;
   InitHuntParams();
-  ParamsTimeStamp = 32000;
+  ParamsTimeStamp = kNoParamsTimeStamp;
   return true;
 }
 
-void StampHuntParams() { ParamsTimeStamp = LocalTimeHHMM(); }
+void StampHuntParams() { ParamsTimeStamp = MinutesNow(); }
 
 int HuntTypeBoxEntry(int box, bool logMode) {
   static constexpr int kSchedule[kHuntTypeBoxes] = {0, 1, 2, 3, 4, 5, 6, 14};

@@ -62,7 +62,8 @@ extern THuntParams HuntParams;
 // The shared values of the criteria.
 extern int32_t HuntBeginDate;     // first day of the run; 0 when the begin box was left empty
 extern int32_t HuntEndDate;       // last day of the run
-extern int32_t ParamsTimeStamp;   // HHMM of the last OK of the Hunt or card report dialog; 32000 = none
+extern int32_t ParamsTimeStamp;   // minute of the last OK of the Hunt or card report dialog (StampHuntParams)
+inline constexpr int32_t kNoParamsTimeStamp = 32000;  // no OK since the start or the last reset
 extern uint8_t HuntSortOrder;     // 0 date, 1 employee, 2 project, 3 description, 4 category, 5 record, 6 amount
 extern int8_t HuntSecondSortOrder;  // 0..6 as HuntSortOrder for the tail of the key; negative = none
 extern uint8_t CsvMode;           // the output is a comma-separated file
@@ -79,11 +80,12 @@ void InitHuntParams();
 void InstallHuntParams();
 
 // The stale-criteria rule of the Hunt dialog, applied each time it is shown:
-// when the time of day (HHMM) is past ParamsTimeStamp + 5 the criteria are
-// reset (InitHuntParams) and the stamp becomes 32000, so that they are not
-// reset again before the next OK. True when the criteria were reset.
+// when more than five minutes have passed since ParamsTimeStamp (counted
+// with the date, so across midnight too) the criteria are reset
+// (InitHuntParams) and the stamp becomes kNoParamsTimeStamp, so that they
+// are not reset again before the next OK. True when the criteria were reset.
 bool ResetStaleHuntParams();
-// The stamp an OK stores: the time of day now.
+// The stamp an OK stores: the minute now, counted from day 0 with the date.
 void StampHuntParams();
 
 // The Hunt dialog's eight type boxes, in the order IncludeGotc, IncludeExer,

@@ -19,6 +19,7 @@
 #include "office/ibase.h"
 #include "office/inout.h"
 #include "office/phonedial.h"
+#include "reports/hunt.h"
 #include "reports/huntparams.h"
 #include "screens/dayscrn.h"
 #include "reports/listscrn.h"
@@ -59,6 +60,7 @@ void WireProgram() {
   FormEntries.CardRecordText = &CardRecordText;
   FormEntries.DayScreen = &ShowDayScreen;
   FormEntries.ListingWindow = &ShowListingWindow;
+  FormEntries.HuntDialog = &ShowHuntDialog;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }
@@ -70,7 +72,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.BoardWindow",
       "FormEntries.BoardEntryForm",
       "FormEntries.ImportExport",
-      "FormEntries.HuntDialog",
       "FormEntries.ViewFilter",
       // The main window's handlers that its keys reach, each set by the
       // part of the window that builds it.
@@ -108,6 +109,8 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.RunMacroFile",
       "MainCommands.SyncSecondDataDir",
       "FormEntries.PrintedReport",  // the printed calendar and grid layouts of a report run
+      "FormEntries.CardListWindow",  // the card list window running a user report file
+      "FormEntries.NewItemsExport",  // the export of new items
   };
   return names;
 }

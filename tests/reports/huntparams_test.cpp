@@ -54,26 +54,33 @@ TEST_F(HuntParamsTest, DefaultFileNameKeepsALongDataDirectoryWhole) {
   EXPECT_EQ(HuntParams.FileName, std::string(78, 'd') + "/REPRT.TXT");
 }
 
-TEST_F(HuntParamsTest, CriteriaGoStaleByTheTimeOfDayAndOnlyOnceUntilTheNextOk) {
+TEST_F(HuntParamsTest, CriteriaGoStaleAfterFiveMinutesWithTheDateAndOnlyOnceUntilTheNextOk) {
   struct Case {
-    int stampH, stampM, nowH, nowM;
+    int stampH, stampM, nowH, nowM, days;  // days: calendar days between the stamp and now
     bool stale;
   } cases[] = {
-      {10, 0, 10, 5, false},   // within five units
-      {10, 0, 10, 6, true},
-      {10, 58, 11, 0, true},   // HHMM numbers: 1058 + 5 < 1100
-      {23, 58, 0, 30, false},  // after midnight the number is smaller
+      {10, 0, 10, 5, 0, false},  // five minutes
+      {10, 0, 10, 6, 0, true},
+      {10, 58, 11, 0, 0, false},  // two minutes across the hour
+      {10, 58, 11, 4, 0, true},
+      {23, 58, 0, 2, 1, false},   // four minutes across midnight
+      {23, 58, 0, 30, 1, true},   // half an hour across midnight
+      {10, 0, 10, 0, 1, true},    // the same time a day later
   };
+  const int32_t today = State.Today;
   for (const Case& c : cases) {
+    State.Today = today;
     SetClock(c.stampH, c.stampM);
     StampHuntParams();
     HuntParams.Words = "KEPT";
+    State.Today = today + c.days;
     SetClock(c.nowH, c.nowM);
-    EXPECT_EQ(ResetStaleHuntParams(), c.stale) << c.stampH << ":" << c.stampM;
+    EXPECT_EQ(ResetStaleHuntParams(), c.stale) << c.stampH << ":" << c.stampM << " +" << c.days;
     EXPECT_EQ(HuntParams.Words.empty(), c.stale);
     if (c.stale) {
-      EXPECT_EQ(ParamsTimeStamp, 32000);
+      EXPECT_EQ(ParamsTimeStamp, kNoParamsTimeStamp);
       HuntParams.Words = "AGAIN";
+      State.Today = today + 30;
       SetClock(23, 59);
       EXPECT_FALSE(ResetStaleHuntParams());
       EXPECT_EQ(HuntParams.Words.str(), "AGAIN");
