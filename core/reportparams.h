@@ -33,6 +33,7 @@ struct TViewFilter {
                                   // separated by any character that is not a letter or digit
   ShortString<60> PeopleList;     // the people list built from picked name-list lines
   ShortString<60> PeopleEdit;     // the people text being edited
+  ShortString<60> AltViewPeople;  // the people list of the view filter's second mode (its dialog only)
 };
 
 // Puts the default card report criteria into Records.ProjReportParams: every

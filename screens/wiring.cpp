@@ -19,6 +19,7 @@
 #include "office/ibase.h"
 #include "office/inout.h"
 #include "office/phonedial.h"
+#include "reports/empprj.h"
 #include "reports/hunt.h"
 #include "reports/huntparams.h"
 #include "screens/dayscrn.h"
@@ -61,6 +62,7 @@ void WireProgram() {
   FormEntries.DayScreen = &ShowDayScreen;
   FormEntries.ListingWindow = &ShowListingWindow;
   FormEntries.HuntDialog = &ShowHuntDialog;
+  FormEntries.ViewFilter = &ShowViewFilter;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }
@@ -72,7 +74,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.BoardWindow",
       "FormEntries.BoardEntryForm",
       "FormEntries.ImportExport",
-      "FormEntries.ViewFilter",
       // The main window's handlers that its keys reach, each set by the
       // part of the window that builds it.
       "MainCommands.ViewWeekClick",
