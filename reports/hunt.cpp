@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/calfiles.h"
 #include "core/cards.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
@@ -1032,6 +1033,10 @@ void THunt::FormClose(TObject*, TCloseAction&) {
   if (State.LogMode && GenLedgerMode)
     for (size_t k = 0; k < 6; ++k) HuntParams.IncludeType[8 + k] = HuntSavedLedgerTypes[k];
   PopCalendar->ClearCalendarFrames();
+  // The runs may have left another month's log selected or files held.
+  SetLogFileNames(State.SelectedDay);
+  SelectCalendarFiles();
+  ReleaseCalFiles();
   GridLineVariant = false;
   NarrowBoxes();
 }

@@ -213,7 +213,6 @@ class THunt : public platform::TForm {
   bool ExtraLongPage = false;
   bool ListByEntryDate = false;  // one run lists the records entered on each day
   bool AgeListing = false;
-  bool AlternateSort = false;
   bool GridLineVariant = false;
   bool FieldEdited = false;
   std::string WorkStr;  // the text of the field last entered

@@ -290,7 +290,7 @@ void THunt::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
       break;
   }
   if (ctrl && Key == 'A') {
-    AlternateSort = !AlternateSort;
+    Switches.AlternateSort = !Switches.AlternateSort;
     return;
   }
   if (ctrl && Key >= VK_F1 && Key <= VK_F6) {

@@ -512,6 +512,32 @@ TEST_F(HuntDialogTest, KeysSortResetJumpToATypeAndChooseTheDestination) {
   });
 }
 
+TEST_F(HuntDialogTest, ByEmployeeAndByProjectRunsLeaveTheScreenAndNormalGivesItBack) {
+  WithDialog([&](THunt& h) {
+    Type(h, h.Emplye, "JS,MK");
+    Paths.HuntPeopleText.assign("JS,MK");
+    h.HuntByEmp->SetFocus();
+    h.HuntByEmp->SetChecked(true);
+    EXPECT_EQ(h.Emplye->Text(), "");
+    EXPECT_FALSE(h.ReportToScreen->Enabled());
+    EXPECT_TRUE(h.ReportToPrinter->Checked());
+    // Entering the people field falls back to the normal method.
+    h.Enter(h.Emplye);
+    EXPECT_EQ(h.Emplye->Text(), "JS,MK");
+    EXPECT_TRUE(h.NormalHunt->Checked());
+    EXPECT_TRUE(h.ReportToScreen->Enabled());
+    EXPECT_TRUE(h.ReportToScreen->Checked());
+    Type(h, h.Project, "alpha");
+    h.HuntByPrjct->SetFocus();
+    h.HuntByPrjct->SetChecked(true);
+    EXPECT_EQ(Records.WorkstationInfo.ProjectRunText.str(), "ALPHA");
+    h.OKbtnClick(h.OKbtn);
+  });
+  ASSERT_EQ(runs_.size(), 1u);
+  EXPECT_EQ(HuntParams.HuntMethod, 1);
+  EXPECT_EQ(runs_[0].destination, 2);
+}
+
 TEST_F(HuntDialogTest, CtrlAltShiftEnterListsByEntryDateForOneRun) {
   WithDialog([&](THunt& h) {
     uint16_t key = platform::VK_RETURN;
