@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/entries.h"
 #include "core/popcal.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -269,6 +270,8 @@ class THunt : public platform::TForm {
   bool DateExit(platform::TMaskEdit* box);
   void NarrowBoxes();
   void RunReport();
+  // The entry that runs the stored report type.
+  const TEntry<void()>& RunEntry() const;
 };
 
 // The dialog of the program (made at its first use).

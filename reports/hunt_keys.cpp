@@ -364,6 +364,13 @@ void THunt::KeyPress(TObject*, char& Key) {
 // ---------------------------------------------------------------------------
 // OK
 
+const TEntry<void()>& THunt::RunEntry() const {
+  const int type = HuntParams.ReportType;
+  if (type == kUserReportType) return FormEntries.CardListWindow;
+  if ((type == 18 || type == 19) && HuntParams.OnlyNewItems != 0) return FormEntries.NewItemsExport;
+  return FormEntries.ListingWindow;
+}
+
 void THunt::OKbtnClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
   if (Sender == CancelBtn) {
@@ -377,6 +384,12 @@ void THunt::OKbtnClick(TObject* Sender) {
     return;
   }
   Printer()->SetOrientation(HuntParams.Landscape != 0 ? poLandscape : poPortrait);
+  // A run whose window is not part of this version says so before the
+  // output file is opened (and perhaps emptied).
+  if (!RunEntry().Wired()) {
+    RunEntry()();
+    return;
+  }
   if (HuntParams.Destination == 3) {
     const ReportFileResult opened = OpenHuntReportFile();
     if (opened != ReportFileResult::kOpened) {
@@ -394,25 +407,16 @@ void THunt::RunReport() {
   // rates are never used as totals.
   ClearRunTotals();
   Screen()->SetCursor(crHourGlass);
-  const int type = HuntParams.ReportType;
-  bool ran = true;
   {
     ScopedRestore<bool> byEntry(Listing.ListByEntryDate, ListByEntryDate);
     ScopedRestore<bool> gridVariant(Listing.GridLineVariant, GridLineVariant);
     ScopedRestore<bool> extraLong(Listing.ExtraLongPage, ExtraLongPage);
-    if (type == kUserReportType) {
+    if (HuntParams.ReportType == kUserReportType) {
       Records.ProjReportParams.ReportType = kUserReportType;
       const std::string name = UpperCaseStr(HuntParams.FileName);
       CsvMode = name.size() >= 4 && name.substr(name.size() - 4) == ".CSV" ? 1 : 0;
-      ran = FormEntries.CardListWindow.Wired();
-      FormEntries.CardListWindow();
-    } else if ((type == 18 || type == 19) && HuntParams.OnlyNewItems != 0) {
-      ran = FormEntries.NewItemsExport.Wired();
-      FormEntries.NewItemsExport();
-    } else {
-      ran = FormEntries.ListingWindow.Wired();
-      FormEntries.ListingWindow();
     }
+    RunEntry()();
   }
   bool written = true;
   if (HuntParams.Destination == 3 && ReportTextFile.IsOpen()) {
@@ -423,8 +427,8 @@ void THunt::RunReport() {
     }
   }
   Screen()->SetCursor(crDefault);
-  if (ran) ++RunsDone;
-  if (ran && written && HuntParams.Destination != 1) Say(calvenor::GetText(1956), 2);
+  ++RunsDone;
+  if (written && HuntParams.Destination != 1) Say(calvenor::GetText(1956), 2);
 }
 
 }  // namespace calvenor

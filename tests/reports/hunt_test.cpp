@@ -336,18 +336,21 @@ TEST_F(HuntDialogTest, AnOutputFileThatExistsIsReplacedOrAddedToByTheAnswer) {
   EXPECT_FALSE(Shown(GetText(1956)));
 }
 
-TEST_F(HuntDialogTest, ATypeWhoseRunIsNotAvailableSaysSoAndNotThatTheReportIsDone) {
+TEST_F(HuntDialogTest, ATypeWhoseRunIsNotAvailableSaysSoAndLeavesTheOutputFileAlone) {
   FormEntries.CardListWindow = nullptr;
   WriteFile(dir_.str() + "/MINE.DAS", "x");
+  WriteFile(outFile_, "OLD\r\n");
   HuntParams.FileName = outFile_;
+  answers_ = {1};  // replace, were the question asked
   WithDialog([&](THunt& h) {
     ChooseType(h, "MINE");
-    h.ReportToPrinter->SetChecked(true);
+    h.ReportToFile->SetChecked(true);
     h.OKbtnClick(h.OKbtn);
   });
   EXPECT_TRUE(Shown(GetText(2032)));
+  EXPECT_FALSE(Shown(GetText(733)));
   EXPECT_FALSE(Shown(GetText(1956)));
-  EXPECT_EQ(Records.ProjReportParams.ReportType, kUserReportType);
+  EXPECT_EQ(ReadFile(outFile_), "OLD\r\n");
 }
 
 // ---------------------------------------------------------------------------
