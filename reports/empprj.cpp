@@ -296,7 +296,7 @@ void TEmpPrj::EmplyeListClick(TObject*) {
 
 void TEmpPrj::EmplyeListDblClick(TObject*) {
   if (!DataFilesReachable()) return;
-  Emplye->SetText(TrimStr(EmplyeList->Text().substr(0, 3)));
+  Emplye->SetText(PickedLineCode(EmplyeList->Text()));
 }
 
 void TEmpPrj::OKBtnClick(TObject* Sender) {

@@ -126,6 +126,13 @@ bool CheckEmployeeList(std::string_view text) {
   return false;
 }
 
+std::string PickedLineCode(std::string_view line) {
+  std::string code(line.substr(0, 3));
+  const size_t colon = code.find(':');
+  if (colon != std::string::npos) code.resize(colon);
+  return TrimStr(code);
+}
+
 std::string ExpandGroupText(std::string_view text, std::string& groupCode) {
   const std::string upper = Upper(text);
   groupCode.clear();
@@ -950,7 +957,7 @@ void THunt::EmplyeListClick(TObject*) {
 }
 
 void THunt::EmplyeListDblClick(TObject*) {
-  Emplye->SetText(TrimStr(EmplyeList->Text().substr(0, 3)));
+  Emplye->SetText(PickedLineCode(EmplyeList->Text()));
 }
 
 void THunt::ProjectDropDown(TObject*) {

@@ -73,6 +73,10 @@ TEmployeeCheck ReadEmployeeEntries(std::string_view text);
 // unknown entry text 215, the entry and "." are shown and false returned.
 bool CheckEmployeeList(std::string_view text);
 
+// The initials or group code of a name list line: its first three
+// characters, up to a ':' (two-letter codes), trimmed.
+std::string PickedLineCode(std::string_view line);
+
 // An employee text as a field shows it when it is left: upper case and
 // trimmed; when it is exactly one group's code, the group's members joined
 // with "," (groupCode then gets that code, else it is emptied).

@@ -9,6 +9,7 @@
 #include "core/entries.h"
 #include "core/paths.h"
 #include "core/shared.h"
+#include "events/categories.h"
 #include "platform/keys.h"
 #include "reports/huntparams.h"
 #include "reports/listing.h"
@@ -351,6 +352,71 @@ TEST_F(HuntDialogTest, ATypeWhoseRunIsNotAvailableSaysSoAndLeavesTheOutputFileAl
   EXPECT_FALSE(Shown(GetText(733)));
   EXPECT_FALSE(Shown(GetText(1956)));
   EXPECT_EQ(ReadFile(outFile_), "OLD\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Lists
+
+TEST_F(HuntDialogTest, TheCategoryListIsRefilledWhenStaleWithEveryKindButNone) {
+  struct Row {
+    const char* code;
+    const char* description;
+    char kind;
+  } rows[] = {{"FOOD", "Meals>out", 'E'}, {"\"", "quoted", 'E'}, {"NONE", "no kind", 0}, {"BLANK", "", ' '},
+              {"INC", "Income", 'I'}};
+  std::string bytes;
+  for (const Row& r : rows) {
+    TCategoryRecord cat;
+    cat.Code = r.code;
+    cat.Description = r.description;
+    cat.TypeLetter = r.kind;
+    const auto b = EncodeRecord(cat);
+    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  WithDialog([&](THunt& h) {
+    // No file yet: the list stays as it was and still stale.
+    State.HuntCategoryListStale = true;
+    h.Enter(h.Category);
+    EXPECT_EQ(h.Category->Items()->Count(), 0);
+    EXPECT_TRUE(State.HuntCategoryListStale);
+    WriteFile(CategoryFilePath(), bytes);
+    h.Enter(h.Category);
+    ASSERT_EQ(h.Category->Items()->Count(), 2);
+    EXPECT_EQ(h.Category->Items()->Strings(0), "FOOD: Meals out");
+    EXPECT_EQ(h.Category->Items()->Strings(1), "INC: Income");
+    EXPECT_FALSE(State.HuntCategoryListStale);
+    // A picked line leaves its code.
+    h.Category->SetText("FOOD: Meals out");
+    h.Exit(h.Category);
+    EXPECT_EQ(h.Category->Text(), "FOOD");
+    EXPECT_EQ(h.CategoryBox->Width(), 147);
+  });
+}
+
+TEST_F(HuntDialogTest, PickingFromTheNameListAddsThePersonAndADoubleClickTakesTheCode) {
+  WithDialog([&](THunt& h) {
+    const int mk = h.EmplyeList->Items()->IndexOf("MK: Mark King");
+    const int tm = h.EmplyeList->Items()->IndexOf("TM: JS,MK...");
+    ASSERT_GE(mk, 0);
+    ASSERT_GE(tm, 0);
+    h.Emplye->SetText("AB");
+    h.EmplyeList->SetItemIndex(mk);
+    h.EmplyeListClick(h.EmplyeList);
+    EXPECT_EQ(h.Emplye->Text(), "AB,MK");
+    h.EmplyeList->SetItemIndex(tm);
+    h.EmplyeListDblClick(h.EmplyeList);
+    EXPECT_EQ(h.Emplye->Text(), "TM");
+  });
+}
+
+TEST_F(HuntDialogTest, WithOwnInitialsOnlyThePeopleCannotBeChanged) {
+  State.OwnInitialsOnly = true;
+  InitHuntParams();
+  WithDialog([&](THunt& h) {
+    EXPECT_EQ(h.Emplye->Text(), "JS");
+    EXPECT_FALSE(h.Emplye->Enabled());
+    EXPECT_FALSE(h.EmplyeList->Enabled());
+  });
 }
 
 // ---------------------------------------------------------------------------
