@@ -160,6 +160,29 @@ TEST_F(ViewFilterTest, TheSecondModeHidesTheProjectAndCancelLeavesEscForTheOpene
   EXPECT_EQ(Records.ViewFilter.AltViewPeople.str(), "");  // one person: the slot, no list
 }
 
+TEST_F(ViewFilterTest, EnterMovesFromThePeopleToTheProjectAndTheUsageSwitchAddsUpAndDown) {
+  WithDialog([&](TEmpPrj& d) {
+    d.Emplye->SetFocus();
+    uint16_t key = platform::VK_RETURN;
+    d.KeyDown(d.Emplye, key, {});
+    EXPECT_TRUE(d.ProjectList->Focused());
+    key = platform::VK_RETURN;
+    d.KeyDown(d.ProjectList, key, {});
+    EXPECT_TRUE(d.OKbtn->Focused());
+    key = platform::VK_UP;  // without "/UD" the arrows stay with the field
+    d.ProjectList->SetFocus();
+    d.KeyDown(d.ProjectList, key, {});
+    EXPECT_TRUE(d.ProjectList->Focused());
+    Switches.UsageDialogFlag = true;
+    key = platform::VK_UP;
+    d.KeyDown(d.ProjectList, key, {});
+    EXPECT_TRUE(d.Emplye->Focused());
+    key = platform::VK_DOWN;
+    d.KeyDown(d.Emplye, key, {});
+    EXPECT_TRUE(d.ProjectList->Focused());
+  });
+}
+
 TEST_F(ViewFilterTest, TheProjectListOffersTheCardKeysAfterTheFirstEntry) {
   std::string index;
   for (const char* key : {"", "ALPHA", "BETA"}) {

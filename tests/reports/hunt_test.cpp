@@ -111,6 +111,7 @@ class HuntDialogTest : public ScheduleTest {
 
   std::string outFile_;
   std::vector<TRunSeen> runs_;
+  uint16_t key_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -605,6 +606,42 @@ TEST_F(HuntDialogTest, ByEmployeeAndByProjectRunsLeaveTheScreenAndNormalGivesItB
   ASSERT_EQ(runs_.size(), 1u);
   EXPECT_EQ(HuntParams.HuntMethod, 1);
   EXPECT_EQ(runs_[0].destination, 2);
+}
+
+TEST_F(HuntDialogTest, KeysInADateFieldStepThePopUpCalendarUntilTheFieldIsTypedIn) {
+  WithDialog([&](THunt& h) {
+    h.BeginDate->SetFocus();
+    h.Enter(h.BeginDate);
+    ASSERT_TRUE(h.PopCalendar->SmClndrBox->Visible());
+    struct Step {
+      uint16_t key;
+      int32_t day;
+    } steps[] = {{platform::VK_DOWN, Day(2005, 3, 17)},  {platform::VK_RIGHT, Day(2005, 3, 18)},
+                 {platform::VK_NEXT, Day(2005, 4, 18)},  {platform::VK_UP, Day(2005, 4, 11)},
+                 {platform::VK_HOME, Day(2005, 3, 10)}};
+    for (const Step& s : steps) {
+      uint16_t key = s.key;
+      h.KeyDown(h.BeginDate, key, {});
+      EXPECT_EQ(ParseDate(h.BeginDate->Text(), {}, false), s.day) << s.key;
+    }
+    // Once typed in, the arrows belong to the field.
+    key_ = '1';
+    h.KeyDown(h.BeginDate, key_, {});
+    EXPECT_TRUE(h.FieldEdited);
+    key_ = platform::VK_DOWN;
+    h.KeyDown(h.BeginDate, key_, {});
+    EXPECT_EQ(ParseDate(h.BeginDate->Text(), {}, false), Day(2005, 3, 10));
+    // Enter in a date field goes on to the next field.
+    key_ = platform::VK_RETURN;
+    h.KeyDown(h.BeginDate, key_, {});
+    EXPECT_TRUE(h.EndDate->Focused());
+  });
+}
+
+TEST_F(HuntDialogTest, TheReportTitleIsKeptInThePersonalSettings) {
+  WithDialog([&](THunt& h) { Type(h, h.RprtTitle, "  Weekly review "); });
+  EXPECT_EQ(PersonalConfig.ReportHeading.str(), "Weekly review");
+  WithDialog([&](THunt& h) { EXPECT_EQ(h.RprtTitle->Text(), "Weekly review"); });
 }
 
 TEST_F(HuntDialogTest, CtrlAltShiftEnterListsByEntryDateForOneRun) {
