@@ -378,6 +378,10 @@ void THunt::OKbtnClick(TObject* Sender) {
     SetModalResult(mrCancel);
     return;
   }
+  // The people, upper case, and the amounts are shown as they are checked.
+  Emplye->SetText(UpperCaseStr(TrimStr(Emplye->Text())));
+  LowAmt->SetText(TrimStr(LowAmt->Text()));
+  HighAmt->SetText(TrimStr(HighAmt->Text()));
   LastRefusal = StoreHuntFields(Fields());
   if (LastRefusal != THuntField::kNone) {
     if (TWinControl* c = FieldControl(LastRefusal); c != nullptr && c->CanFocus()) c->SetFocus();
