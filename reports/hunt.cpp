@@ -508,7 +508,7 @@ void THunt::FormShow(TObject*) {
   Screen()->SetCursor(crHourGlass);
   FieldEdited = false;
   if (Printer()->Printing()) Printer()->EndDoc();
-  // Step 3: colours.
+  // Colours.
   SetColor(TColor(PersonalConfig.DailyDetailColor));
   MainArea->Canvas()->Brush()->SetColor(clBtnFace);
   MainArea->Canvas()->FillRect(TRect{0, 0, MainArea->Width(), MainArea->Height()});
@@ -517,7 +517,7 @@ void THunt::FormShow(TObject*) {
                        PrintedReportInfoBox, OrientationBox, PageLengthBox, PrintSizeBox, RprtTitleBox})
     b->SetColor(clBtnFace);
   EmplyeNameList->SetColor(clBtnFace);
-  // Step 4: captions.
+  // Captions.
   SetCaption(calvenor::GetText(661));
   OKbtn->SetCaption(calvenor::GetText(665));
   OKbtn->SetHint(calvenor::GetText(1925));
@@ -540,7 +540,7 @@ void THunt::FormShow(TObject*) {
   SortRcrdNum->SetCaption(calvenor::GetText(1849));
   Sort->SetEnabled(HuntParams.ReportType <= 4);
   SortChron->SetChecked(true);
-  // Step 5 to 7: project or account.
+  // Project or account; stale criteria go back to the defaults.
   AccountBox->Hide();
   ProjectBox->Show();
   (void)ResetStaleHuntParams();
@@ -557,12 +557,12 @@ void THunt::FormShow(TObject*) {
     Account->SetStyle(csDropDown);
     ProjectBox->Hide();
   }
-  // Step 8: people.
+  // People.
   EmployeeBox->SetCaption(calvenor::GetText(820) + " " + MainConfig.EmployeeTerm.str() + "'s " +
                           calvenor::GetText(114));
   EmplyeNameList->SetCaption(calvenor::GetText(216));
   FillEmployeeList();
-  // Step 9: dates and the printed layout.
+  // Dates and the printed layout.
   BeginDateBox->SetCaption(calvenor::GetText(667));
   EndDateBox->SetCaption(calvenor::GetText(668));
   ReportTypeBox->SetCaption(calvenor::GetText(671));
@@ -599,7 +599,7 @@ void THunt::FormShow(TObject*) {
   sizes[std::min<int>(HuntParams.PrintSize, 3)]->SetChecked(true);
   BeginDate->SetEnabled(true);
   EndDate->SetEnabled(true);
-  // Step 10: the report type list.
+  // The report type list.
   const int type = HuntParams.ReportType;
   ReportType->Items()->Clear();
   for (const std::string& name : ReportTypeItems(log, Switches.NoRateTotals, UserReportFiles(log)))
@@ -612,7 +612,7 @@ void THunt::FormShow(TObject*) {
   }
   ReportDestBox->Show();
   HuntShownReportType = type;
-  // Step 11 and 12: the types to include.
+  // The types to include.
   IncludeBox->Show();
   for (TCheckBox* b : TypeBoxes()) b->Show();
   IncludeRmnd->SetEnabled(true);
@@ -633,7 +633,7 @@ void THunt::FormShow(TObject*) {
     if (GenLedgerMode || Switches.NoRateTotals) IncludeRmnd->Hide();
   }
   CaptionTypeBoxes(log);
-  // Step 13: destination.
+  // Destination.
   for (TRadioButton* r : {ReportToScreen, ReportToPrinter, ReportToFile}) r->SetEnabled(true);
   if (type >= 18 && type <= 20) {
     ReportToScreen->SetEnabled(false);
@@ -649,12 +649,12 @@ void THunt::FormShow(TObject*) {
         ->SetChecked(true);
   ReportFileName->SetText(HuntParams.FileName);
   MenuPrint->SetEnabled(ReportToPrinter->Checked());
-  // Step 14: method.
+  // Method.
   HuntByPrjct->Show();
   HuntByPrjct->SetEnabled(!GenLedgerMode);
   if (GenLedgerMode) HuntByPrjct->Hide();
   (HuntParams.HuntMethod == 1 ? HuntByPrjct : HuntParams.HuntMethod == 2 ? HuntByEmp : NormalHunt)->SetChecked(true);
-  // Step 16: dates.
+  // The default range runs forward in the schedule and back in the log.
   const int32_t monthStart = State.Today - DayOf(State.Today) + 1;
   const int32_t monthEnd = monthStart + DaysInMonth(MonthOf(State.Today), YearOf(State.Today)) - 1;
   if (HuntBeginDate == monthStart && HuntEndDate == State.Today && !log) {
@@ -672,7 +672,7 @@ void THunt::FormShow(TObject*) {
     BeginDate->SetText(FormatDate(State.Today, false, true));
     EndDate->SetText(FormatDate(State.Today, false, true));
   }
-  // Step 17: the filters.
+  // The filters.
   Project->SetText(HuntParams.ProjectId.str());
   Account->SetText(HuntParams.Account.str());
   if (Switches.UseJobOrders && !GenLedgerMode)
@@ -680,7 +680,7 @@ void THunt::FormShow(TObject*) {
   Event->SetText(HuntParams.Words.str());
   Emplye->SetText(HuntParams.Employees.str());
   Paths.HuntPeopleText.assign(Emplye->Text());
-  // Step 18 and 19.
+  // Print size, category, payee and amounts.
   SetPrintSizeChoice();
   Category->SetText(HuntParams.Category.str());
   Payee->SetText(HuntParams.Payee.str());
@@ -688,7 +688,7 @@ void THunt::FormShow(TObject*) {
   LowAmt->SetText(low < 0.01 ? "" : FormatReal(2, low));
   HighAmt->SetText(high < 0.01 ? "" : FormatReal(2, high));
   for (TWinControl* c : std::initializer_list<TWinControl*>{PayeeBox, LowAmtBox, HighAmtBox}) c->SetVisible(log);
-  // Step 20 and 21.
+  // What shows, and where the focus starts.
   IncludeBox->SetVisible(type != 17);
   ReportFileName->SetVisible(ReportToFile->Checked());
   PopCalendar->SmClndrBox->Hide();
@@ -767,7 +767,7 @@ void THunt::SetPageLengthCaption(int type) {
 void THunt::ReportTypeChange(TObject*) {
   const int found = ReportTypeByName(ReportType->Text(), {});
   const int t = found == kReportTypeUnknown ? kUserReportType : found;
-  // Step 1 and 2: the user's own choices back.
+  // The user's own choices back.
   IncludeRmnd->SetEnabled(true);
   IncludeRmnd->SetChecked(HuntRemindersChecked);
   HuntByEmp->SetEnabled(true);
@@ -786,7 +786,7 @@ void THunt::ReportTypeChange(TObject*) {
   else
     ReportToPrinter->SetChecked(true);
   IncludeBox->Show();
-  // Step 3: by type.
+  // What the type forces.
   switch (t) {
     case 0: case 1: case 13: case 15: case 16:
       ReportToScreen->SetEnabled(true);
@@ -841,7 +841,7 @@ void THunt::ReportTypeChange(TObject*) {
     default:
       break;
   }
-  // Step 4: destination shown, orientation.
+  // Destination shown, orientation.
   ReportDestBox->Show();
   ReportFileName->SetVisible(ReportToFile->Checked());
   PortraitBtn->SetEnabled(true);
@@ -855,7 +855,7 @@ void THunt::ReportTypeChange(TObject*) {
   } else {
     (HuntSavedOrientation != 0 ? LandscapeBtn : PortraitBtn)->SetChecked(true);
   }
-  // Step 5 to 7.
+  // Sort menu, dates, print menu and sizes.
   Sort->SetEnabled(t <= 4);
   const bool todayOnly = t >= 8 && t <= 10;
   BeginDate->SetText(FormatDate(todayOnly ? State.Today : HuntBeginDay, false, true));
