@@ -139,6 +139,8 @@ struct TFormEntries {
   // The export of new items (report types 18 and 19 with only new items) to
   // the report output file, by the criteria of HuntParams.
   TEntry<void()> NewItemsExport{"NewItemsExport"};
+  // The week screen of State.SelectedDay.
+  TEntry<void()> WeekScreen{"WeekScreen"};
 
   // Every entry above, in order.
   std::vector<TEntryBase*> All();

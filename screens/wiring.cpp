@@ -26,6 +26,7 @@
 #include "reports/listscrn.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_keys.h"
+#include "screens/weekscrn.h"
 
 namespace calvenor {
 
@@ -63,6 +64,7 @@ void WireProgram() {
   FormEntries.ListingWindow = &ShowListingWindow;
   FormEntries.HuntDialog = &ShowHuntDialog;
   FormEntries.ViewFilter = &ShowViewFilter;
+  FormEntries.WeekScreen = &ShowWeekScreen;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }

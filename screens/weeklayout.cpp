@@ -1,0 +1,423 @@
+#include "screens/weeklayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/holidays.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/textutil.h"
+#include "events/dayscan.h"
+#include "events/recur.h"
+#include "events/schdedit.h"
+#include "screens/monthgrid.h"
+#include "screens/screenmap.h"
+
+namespace calvenor {
+namespace {
+
+std::string Padded(std::string_view text, size_t width) {
+  std::string s(text.substr(0, width));
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string Number6(int32_t n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06d", static_cast<int>(n));
+  return std::string(buf).substr(0, 6);
+}
+
+std::string TrimRight(std::string_view s) {
+  const size_t end = s.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end + 1));
+}
+
+std::string TrimBoth(std::string_view s) {
+  const size_t start = s.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return TrimRight(s.substr(start));
+}
+
+// The quarter hour boundary j (0..96) as hhmm: 0, 15, 30, 45, 100 ... 2400.
+int QuarterHour(int j) { return (j / 4) * 100 + (j % 4) * 15; }
+
+// The event's day edges count in the quarter hours: a one-time event of
+// several days that is not of the third type runs over midnight.
+bool DayEdgesCount(const TEventRecord& rec) { return !rec.Recurring && !IsEventType(rec, 3); }
+
+std::string CaseKey(const std::string& s) { return UpperCaseStr(s); }
+
+}  // namespace
+
+int32_t WeekFirstDayOf(int32_t day, bool mondayWeeks) {
+  const int w = DayOfWeek7(day);  // 1 Monday .. 7 Sunday
+  if (mondayWeeks) return day - w + 1;
+  return w == 7 ? day : day - w;
+}
+
+// --- Person rows
+
+TWeekPeople CurrentWeekPeople() {
+  return {State.ViewEmployeeIndex, Records.ViewFilter.PersonFilter.str()};
+}
+
+std::vector<int> WeekRowSlots(const TWeekPeople& people) {
+  std::vector<int> slots;
+  const bool noFilter = people.ViewEmployeeIndex == 0 && people.PersonFilter.empty();
+  for (int k = 1; k <= kWeekPersonSlots; ++k) {
+    const std::string initials = MainConfig.EmployeeInitials[size_t(k - 1)].str();
+    if (initials.empty()) continue;
+    if (noFilter || k == people.ViewEmployeeIndex || people.PersonFilter.find(initials) != std::string::npos)
+      slots.push_back(k);
+  }
+  return slots;
+}
+
+int WeekRowHeightFor(int rows, double aspectFactor) {
+  if (rows <= 0) return 8;
+  return std::max(7, std::min(28, int(std::trunc(aspectFactor * 380.0 / rows))));
+}
+
+// --- Description view
+
+TWeekLineOptions CurrentWeekLineOptions() {
+  TWeekLineOptions o;
+  o.PrioritySort = PersonalConfig.Clock24 != 0;
+  o.EuroTimes = PersonalConfig.EuroTimes != 0;
+  o.LogMode = State.LogMode;
+  o.ShowPerson = State.ViewEmployeeIndex == 0;
+  o.ShowProject = Work.ProjectFilter.empty();
+  o.LineLength = Switches.WeekLineLength;
+  return o;
+}
+
+std::string WeekLineOf(const TEventRecord& rec, int32_t recNo, int32_t day, char colorKey,
+                       const TWeekLineOptions& o) {
+  // The time the line sorts by: none on a reminder day before the event.
+  int t = rec.BeginTime;
+  if (day == rec.RemindDate && rec.BeginDate > day) t = 0;
+
+  // The times shown: an event of several days runs from its begin time to
+  // midnight on its first day, over the whole of the days between, and from
+  // midnight to its end time on its last day.
+  int b = rec.BeginTime, e = rec.EndTime;
+  if (rec.BeginDate < rec.EndDate && DayEdgesCount(rec)) {
+    if (rec.BeginDate < day && e > 0) b = 2400;
+    if (rec.EndDate > day && b > 0) e = 2400;
+  }
+  if (e == 2400) e = 2359;
+  if (b == 2400 && o.EuroTimes) b = 1;
+
+  std::string key = t == 2400 ? "0000" : Number6(t).substr(2, 4);
+  if (t == 0 || rec.BeginDate > day) key = "2900";
+  if (rec.Holiday) key = "Q   ";
+  if (IsEventType(rec, 16)) key = "3000";
+  const bool byPriority = o.PrioritySort && (IsEventType(rec, 1) || IsEventType(rec, 5) ||
+                                             (o.LogMode && (IsEventType(rec, 10) || IsEventType(rec, 11))));
+  key = (byPriority ? std::string("1") + rec.Priority : std::string("2 ")) + key;
+  key = Padded(key, 6);
+
+  std::string text = rec.Description[0].str();
+  if (o.ShowPerson) {
+    if (!rec.GroupCode.empty())
+      text = "(" + rec.GroupCode.str() + ") " + text;
+    else if (!rec.Employees[0].empty())
+      text = "(" + rec.Employees[0].str() + ") " + text;
+  }
+  if (!rec.ProjectNum.empty() && o.ShowProject) text = "(" + rec.ProjectNum.str() + ") " + text;
+  if (b != 0) {
+    if (e != 0 && (e > b || b == 2400) && o.LineLength == 0)
+      text = FormatTime(b, false, true, false) + "-" + FormatTime(e, false, true, false) + " " + text;
+    else
+      text = FormatTime(b, false, true, false) + " " + text;
+  } else if (double(rec.Amount) != 0) {
+    text = FormatReal(2, double(rec.Amount)) + " " + text;
+  }
+  if (o.LineLength > 0) text = text.substr(0, size_t(o.LineLength));
+
+  std::string line = key + "1" + Padded(text, 73) + Number6(recNo);
+  line += colorKey;
+  line += char(rec.ItemFlags);
+  return line;
+}
+
+std::string WeekHolidayLineOf(std::string_view holidayText) {
+  return "0000000" + Padded(holidayText, 73) + "-32766" + "00";
+}
+
+void SortWeekLines(std::vector<std::string>& lines) {
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const std::string& a, const std::string& b) { return CaseKey(a) < CaseKey(b); });
+}
+
+int PlaceWeekDayLines(int32_t day, const std::vector<std::string>& sortedLines,
+                      const std::function<bool(std::string_view)>& fits) {
+  int counter = 0;
+  for (const std::string& line : sortedLines) {
+    if (counter >= kWeekDayLines) break;
+    if (line.size() < 88) continue;
+    std::string text = TrimRight(std::string_view(line).substr(7, 73));
+    const int32_t number = int32_t(std::strtol(line.substr(80, 6).c_str(), nullptr, 10));
+    const char colorKey = line[86];
+    const uint8_t flags = uint8_t(line[87]);
+    for (int i = counter; i < kWeekDayLines; ++i) {
+      // The longest start of the text that fits; cut inside a word, it ends
+      // at its last blank when one lies at its third character or later.
+      size_t len = text.size();
+      while (len > 0 && !fits(std::string_view(text).substr(0, len))) --len;
+      std::string piece = text.substr(0, len);
+      if (len < text.size() && text[len] != ' ') {
+        const size_t blank = piece.find_last_of(' ');
+        if (blank != std::string::npos && blank >= 2) piece.resize(blank + 1);
+      }
+      const int index = WeekMapIndex(day, i);
+      if (piece.empty())
+        WeekMap.Write(index, WeekNoTextRecord(number));
+      else
+        WeekMap.Write(index, WeekEventRecord(piece, number, colorKey, flags));
+      if (fits(text)) {
+        text.clear();
+      } else {
+        text = " " + TrimBoth(std::string_view(text).substr(piece.size()));
+        ++counter;
+      }
+    }
+    ++counter;
+  }
+  return std::min(counter, kWeekDayLines);
+}
+
+// --- The view's events
+
+TWeekView CurrentWeekView() {
+  TWeekView v;
+  v.Layout = std::clamp<int>(PersonalConfig.WeekLayout, 0, kWeekViews - 1);
+  v.LogMode = State.LogMode;
+  v.GenLedgerMode = GenLedgerMode;
+  v.WorkClockView = EditorOpener.WorkClockView;
+  v.People = CurrentWeekPeople();
+  v.ProjectFilter = Work.ProjectFilter.str();
+  v.UserInitials = State.CurrentUserInitials.str();
+  return v;
+}
+
+bool WeekKeepsEvent(const TEventRecord& rec, int32_t day, const TWeekView& view) {
+  if (rec.Deleted || rec.Recurring || rec.BeginDate > day) return false;
+  const bool ledgerItem = IsEventType(rec, 13);
+  if (view.GenLedgerMode) return ledgerItem;
+  if (ledgerItem && view.LogMode) return false;
+  if (view.LogMode && view.WorkClockView != IsEventType(rec, 17)) return false;
+  return true;
+}
+
+bool WeekDescribesEvent(const TEventRecord& rec, const TWeekView& view) {
+  if (IsEventType(rec, 16) && rec.BillMark != '-') return false;
+  if (rec.IsPrivate && !PersonInEvent(rec, view.UserInitials)) return false;
+  const TEventFilter f = MakeEventFilter(uint8_t(std::clamp(view.People.ViewEmployeeIndex, 0, 255)),
+                                         view.People.PersonFilter, view.ProjectFilter, 0, 0);
+  return EventMatches(PeopleOf(rec), f);
+}
+
+bool WeekEventCoversSlot(const TEventRecord& rec, int32_t day, int i) {
+  const int B = rec.BeginTime, E = rec.EndTime;
+  if (B <= 0) return false;
+  const int from = QuarterHour(i - 1), to = QuarterHour(i);
+  const bool edges = DayEdgesCount(rec);
+  const bool startSide = B < to || (B == 2400 && E != 2400) || (edges && day > rec.BeginDate);
+  const bool endSide = E == 0 || E > from || (E == from && E == B) || (edges && day < rec.EndDate);
+  return startSide && endSide;
+}
+
+void MarkWeekSlots(TWeekSlotColors& slots, const TEventRecord& rec, int32_t day, int32_t color,
+                   const TWeekView& view) {
+  if (rec.BeginTime <= 0) return;
+  std::array<bool, kWeekQuarterSlots + 1> covered{};
+  bool any = false;
+  for (int i = 1; i <= kWeekQuarterSlots; ++i) any |= covered[size_t(i)] = WeekEventCoversSlot(rec, day, i);
+  if (!any) return;
+  const TEventPeople people = PeopleOf(rec);
+  for (int j = 1; j <= kWeekPersonSlots; ++j) {
+    if (!EventMatches(people, MakeEventFilter(uint8_t(j), "", view.ProjectFilter, 1, 0))) continue;
+    for (int i = 1; i <= kWeekQuarterSlots; ++i)
+      if (covered[size_t(i)]) slots[size_t(j - 1)][size_t(i - 1)] = color;
+  }
+}
+
+void AddWeekLetters(int32_t day, const TEventRecord& rec, const TWeekView& view) {
+  const std::string subject = rec.Description[0].str();
+  const char letter = view.Layout == 2 ? rec.EventType : (subject.empty() ? ' ' : subject[0]);
+  for (int j = 1; j <= kWeekLetterSlots; ++j) {
+    const std::string initials = MainConfig.EmployeeInitials[size_t(j - 1)].str();
+    if (initials.empty() || !PersonInEvent(rec, initials)) continue;
+    const int index = WeekMapIndex(day, j - 1);
+    std::string r = WeekMap.Read(index);
+    if (!r.empty()) r += ',';
+    r += letter;
+    WeekMap.Write(index, r.substr(0, kMapRecordChars));
+  }
+}
+
+namespace {
+
+// The holiday lines of a day, as the description view lists them.
+void AddHolidayLines(int32_t day, std::vector<std::string>& lines) {
+  const TPersonalConfig& pc = PersonalConfig;
+  auto shown = [](bool digitsAreDates) {
+    const std::string_view t = Paths.HolidayText.view();
+    if (t.empty() || t[0] == '<') return false;
+    return !(digitsAreDates && t[0] >= '0' && t[0] <= '9');
+  };
+  Paths.HolidayText.clear();
+  if ((pc.ChristianDates || pc.ChristmasEaster) && ChristianHolidays(day) && shown(false))
+    lines.push_back(WeekHolidayLineOf(Paths.HolidayText.view()));
+  Paths.HolidayText.clear();
+  if (pc.JewishDates && HebrewDate(day) && shown(true)) lines.push_back(WeekHolidayLineOf(Paths.HolidayText.view()));
+  Paths.HolidayText.clear();
+  if (pc.MuslimDates && IslamicDate(day) && shown(true)) lines.push_back(WeekHolidayLineOf(Paths.HolidayText.view()));
+  Paths.HolidayText.clear();
+}
+
+}  // namespace
+
+IoStatus PlaceWeek(int32_t firstDay, const TWeekView& view, const TWeekSources& sources, TWeekPlacement& out) {
+  out.FirstDay = firstDay;
+  for (int c = 0; c < 7; ++c) out.DayNumbers[size_t(c)] = uint8_t(DayOf(firstDay + c));
+  out.TextLines.fill(0);
+  ResetWeekMap(view.Layout);
+  if (view.Layout == 1) {
+    if (!out.Slots) out.Slots = std::make_unique<std::array<TWeekSlotColors, 7>>();
+    for (auto& day : *out.Slots)
+      for (auto& person : day) person.fill(-1);
+  }
+  const TWeekLineOptions lineOptions{PersonalConfig.Clock24 != 0, PersonalConfig.EuroTimes != 0, view.LogMode,
+                                     view.People.ViewEmployeeIndex == 0, view.ProjectFilter.empty(),
+                                     Switches.WeekLineLength};
+  auto colorOf = [&](const TEventRecord& rec) { return sources.ColorOf ? sources.ColorOf(rec) : int32_t(0); };
+  const TEventFilter lettersFilter =
+      MakeEventFilter(uint8_t(std::clamp(view.People.ViewEmployeeIndex, 0, 255)), "", view.ProjectFilter, 0, 0);
+  std::array<std::vector<std::string>, 7> lines;
+
+  // The days grouped by the calendar that holds them, in day order.
+  std::map<std::string, std::pair<int, int>> groups;  // file -> first and last column
+  std::vector<std::string> order;
+  for (int c = 0; c < 7; ++c) {
+    out.Files[size_t(c)] = sources.CalendarOf ? sources.CalendarOf(firstDay + c) : std::string();
+    const std::string& f = out.Files[size_t(c)];
+    if (f.empty()) continue;
+    auto it = groups.find(f);
+    if (it == groups.end()) {
+      groups[f] = {c, c};
+      order.push_back(f);
+    } else {
+      it->second.second = c;
+    }
+  }
+
+  IoStatus status;
+  for (const std::string& file : order) {
+    const auto [c0, c1] = groups[file];
+    CalSetReader reader;
+    IoStatus st = reader.Open(file, view.Layout == 0 ? "STB1" : "STB1a");
+    if (st.ok()) {
+      st = ForEachEventOnDays(
+          reader, firstDay + c0, firstDay + c1, view.Layout == 0 ? "STB1" : "STB1a",
+          view.Layout == 0 ? "WSTB2a" : "WSTB2b", [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
+            const int32_t from = std::max<int32_t>(firstDay + c0, rec.BeginDate);
+            const int32_t to = std::min<int32_t>(firstDay + c1, rec.EndDate);
+            for (int32_t day = from; day <= to; ++day) {
+              const size_t c = size_t(day - firstDay);
+              if (out.Files[c] != file || !WeekKeepsEvent(rec, day, view)) continue;
+              switch (view.Layout) {
+                case 0:
+                  if (WeekDescribesEvent(rec, view))
+                    lines[c].push_back(WeekLineOf(rec, n, day, CellColorKey(rec), lineOptions));
+                  break;
+                case 1:
+                  MarkWeekSlots((*out.Slots)[c], rec, day, colorOf(rec), view);
+                  break;
+                default:
+                  if (rec.IsPrivate && !PersonInEvent(rec, view.UserInitials)) break;
+                  if (EventMatches(PeopleOf(rec), lettersFilter)) AddWeekLetters(day, rec, view);
+                  break;
+              }
+            }
+            return true;
+          });
+    }
+    if (status.ok() && !st.ok()) status = st;
+  }
+
+  // Recurring events, from the table (the schedule's; the log has none).
+  if (!view.LogMode && view.Layout <= 1) {
+    const TRecurQuery query = MakeRecurQuery(uint8_t(std::clamp(view.People.ViewEmployeeIndex, 0, 255)),
+                                             view.ProjectFilter, view.People.PersonFilter, "");
+    TEventRecord rec;
+    for (int c = 0; c < 7; ++c) {
+      const int32_t day = firstDay + c;
+      TDayFactsBack facts(day);
+      for (int e = 1; e <= RecurTable.Count(); ++e) {
+        const TRecurEntry& entry = RecurTable.Entry(e);
+        const int span = std::max<int>(1, entry.DaysInEvent);
+        for (int back = 0; back < span; ++back) {
+          if (!RecurOccurrence(e, facts.Get(back), query, rec)) continue;
+          if (IsExceptionDate(e, day)) break;
+          const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
+          if (view.Layout == 0)
+            lines[size_t(c)].push_back(WeekLineOf(rec, n, day, CellColorKey(rec), lineOptions));
+          else
+            MarkWeekSlots((*out.Slots)[size_t(c)], rec, day, colorOf(rec), view);
+          break;
+        }
+      }
+    }
+  }
+
+  if (view.Layout == 0) {
+    const std::function<bool(std::string_view)> fits =
+        sources.Fits ? sources.Fits : [](std::string_view) { return true; };
+    for (int c = 0; c < 7; ++c) {
+      const int32_t day = firstDay + c;
+      std::vector<std::string> dayLines;
+      AddHolidayLines(day, dayLines);
+      dayLines.insert(dayLines.end(), lines[size_t(c)].begin(), lines[size_t(c)].end());
+      SortWeekLines(dayLines);
+      out.TextLines[size_t(c)] = PlaceWeekDayLines(day, dayLines, fits);
+    }
+  }
+  return status;
+}
+
+// --- Pointer arithmetic
+
+int WeekColumnAt(int x, double scale, int view) {
+  const double offset = view == 0 ? 0 : 34;
+  const double v = (x - scale * offset) / (scale * WeekColumnWidthOf(view));
+  if (v < 0) return -1;
+  const int c = int(std::trunc(v));
+  return c > 6 ? -1 : c;
+}
+
+int WeekTimeAtOffset(int offset, bool twentyHours) {
+  // A point left of the column's first unit is its first quarter hour, one
+  // right of its last the end of the scale: the time stays a time of day.
+  offset = std::clamp(offset, 0, 80);
+  if (twentyHours) return (offset % 4) * 15 + (offset / 4) * 100 + 400;
+  return ((offset % 8) / 2) * 15 + (offset / 8) * 100 + 800;
+}
+
+TWeekRowHit WeekRowAt(int y, double scale, int rows, int rowHeight) {
+  auto R = [](double v) { return int(std::lround(v)); };
+  for (int r = 1; r <= rows; ++r) {
+    const int top = R(scale * ((r - 1) * rowHeight + 97));
+    if (top <= y && y <= R(scale * (r * rowHeight + 94))) return {r, top};
+  }
+  return {};
+}
+
+}  // namespace calvenor

@@ -1,0 +1,1289 @@
+#include "screens/weekscrn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "core/calfiles.h"
+#include "core/cfgstore.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/desk.h"
+#include "core/entries.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "core/usehtmlhelp.h"
+#include "events/alarms.h"
+#include "events/conflicts.h"
+#include "events/dayscan.h"
+#include "events/eventtypes.h"
+#include "events/findevent.h"
+#include "events/moves.h"
+#include "events/recur.h"
+#include "events/schdedit.h"
+#include "events/writer.h"
+#include "platform/dialogs.h"
+#include "platform/keys.h"
+#include "platform/ospath.h"
+#include "platform/scaling.h"
+#include "screens/layout.h"
+#include "screens/monthgrid.h"
+#include "screens/screenmap.h"
+#include "screens/smallcal.h"
+
+namespace calvenor {
+
+bool WeekScreenOpen = false;
+
+namespace {
+
+using namespace platform;
+
+int R(double v) { return platform::RoundHalfEven(v); }
+int T(double v) { return int(std::trunc(v)); }
+
+std::string From(const std::string& s, size_t pos) { return pos < s.size() ? s.substr(pos) : std::string(); }
+
+// The colour of an event as the views draw it.
+int32_t EventColorOf(const TEventRecord& rec) {
+  ScopedRestore keep(Records.EventRec);
+  Records.EventRec = rec;
+  return EventColor(0);
+}
+
+// The grid pen of the mode.
+TColor GridPenColor(const TWeekView& v) {
+  const TPersonalConfig& pc = PersonalConfig;
+  if (v.GenLedgerMode) return pc.OddsEndsColor;
+  return v.LogMode ? pc.LogGridColor : pc.GridColor;
+}
+
+std::string DateText(int32_t day) {
+  const int y = YearOf2(day);
+  return std::to_string(DayOf(day)) + " " + Tables.MonthAbbrevs[size_t(MonthOf(day) - 1)].str() + " " +
+         (y < 10 ? "0" : "") + std::to_string(y);
+}
+
+std::string ViewWord(int view) {
+  std::string t = From(GetText(1306 + (view == 0 ? 0 : view)), 1);
+  if (view != 0) t = t.substr(0, t.find(','));
+  return t;
+}
+
+std::string TitleText(const TWeekView& v) {
+  std::string mode;
+  if (v.GenLedgerMode)
+    mode = calvenor::GetText(988);
+  else if (v.LogMode)
+    mode = v.WorkClockView ? calvenor::GetText(1699) : calvenor::GetText(105);
+  else
+    mode = calvenor::GetText(104);
+  return From(mode, 1).substr(0, 20) + " " + From(calvenor::GetText(267), 4) + " (" + ViewWord(v.Layout) + ")";
+}
+
+std::string FilterText(const TWeekView& v) {
+  std::string t;
+  if (!State.ViewEmployeeInitials.empty())
+    t = calvenor::GetText(32) + " " + State.ViewEmployeeInitials.str();
+  else if (!v.People.PersonFilter.empty())
+    t = calvenor::GetText(32) + " " + v.People.PersonFilter.substr(0, 12) + "...";
+  else if (v.People.ViewEmployeeIndex >= 1 && v.People.ViewEmployeeIndex <= 50)
+    t = calvenor::GetText(32) + " " + MainConfig.EmployeeInitials[size_t(v.People.ViewEmployeeIndex - 1)].str();
+  if (!v.ProjectFilter.empty()) t += " (" + calvenor::GetText(32) + " " + v.ProjectFilter + ")";
+  return t;
+}
+
+void Rect(TCanvas& c, TColor color, int x1, int y1, int x2, int y2) {
+  c.Pen()->SetColor(color);
+  c.Brush()->SetColor(color);
+  c.Brush()->SetStyle(bsSolid);
+  c.Rectangle(x1, y1, x2, y2);
+}
+
+void Line(TCanvas& c, int x1, int y1, int x2, int y2) {
+  c.MoveTo(x1, y1);
+  c.LineTo(x2, y2);
+}
+
+// The six day separators of the grid.
+void GridVerticals(TCanvas& c, const TWeekPaintInput& in) {
+  const double S = in.G.S;
+  const int H = in.G.H;
+  for (int i = 1; i <= 6; ++i) {
+    const int x = in.View.Layout == 0 ? R(S * 90 * i) : R(S * (82 * i + 34));
+    Line(c, x, R(S * 64), x, H - R(S * 48));
+  }
+}
+
+void ClearWeekColumn(TCanvas& c, const TWeekPaintInput& in, int col) {
+  const double S = in.G.S;
+  const int H = in.G.H;
+  const TColor pen = c.Pen()->Color(), brush = c.Brush()->Color();
+  const TColor panel = PersonalConfig.DailyDetailColor;
+  if (in.View.Layout == 0) {
+    Rect(c, panel, R(S * (90 * col + 1)), R(S * 66), T(S * (90 * col + 88)), R(S * 81));
+    Rect(c, panel, R(S * (90 * col + 1)), R(S * 84), T(S * (90 * col + 88)), H - R(S * 49));
+  } else {
+    Rect(c, panel, R(S * (82 * col + 35)), R(S * 96), T(S * (82 * col + 115) + 1), H - R(S * 49));
+    if (in.View.Layout == 1) {
+      c.Pen()->SetColor(clSilver);
+      c.Pen()->SetWidth(1);
+      for (int k = 2; k <= 10; ++k) {
+        const int x = R(S * (82 * col + 27 + 8 * k));
+        Line(c, x, R(S * 95), x, H - R(S * 48));
+      }
+    }
+  }
+  c.Pen()->SetColor(pen);
+  c.Brush()->SetColor(brush);
+}
+
+// The day's lines of the description view from the map; the more mark on
+// the last line place when every place holds text.
+void PaintDescriptionDay(TCanvas& c, const TWeekPaintInput& in, int32_t day, int col) {
+  const double S = in.G.S;
+  const TPersonalConfig& pc = PersonalConfig;
+  TFont* font = c.Font();
+  font->SetName("arial");
+  font->SetPitch(fpFixed);
+  font->SetSize(R(in.G.SFS * 7));
+  font->SetColor(pc.FrameColor);
+  c.Brush()->SetStyle(bsClear);
+  const int width = 90;
+  const double limit = S * (width - 6);
+  const int last = std::min(kWeekDayLines - 1, T(S * 28));
+  const int x = R(S * (90 * col + 5));
+  int shown = 0;
+  for (int j = 0; j <= last && j < R(S * 29); ++j) {
+    const std::string& r = WeekMap.Read(WeekMapIndex(day, j));
+    font->SetStyle({});
+    const bool holiday = LookUpWeekMapLine(day, j) == kHolidayLineNo;
+    font->SetColor(holiday ? pc.OddsEndsColor : EventColor(uint8_t(r.size() > 46 ? r[46] : 0)));
+    const uint8_t flags = r.size() > 47 ? uint8_t(r[47]) : 0;
+    TFontStyles style;
+    if (flags & 1) style = style | fsBold;
+    if (flags & 2) style = style | fsStrikeOut;
+    font->SetStyle(style);
+    std::string text = r.substr(0, std::min<size_t>(40, r.size()));
+    text.erase(text.find_last_not_of(' ') + 1);
+    while (!text.empty() && c.TextWidth(text) > limit) text.pop_back();
+    const int y = R(S * 85) + 11 * j;
+    if (!text.empty()) {
+      c.TextOut(x, y, text);
+      ++shown;
+    }
+    if (flags & 4) DrawEventPicture("CHECK", x - 4 - 7, y, 7, 9, false, true, true, &c);
+  }
+  font->SetStyle({});
+  if (last < shown) {
+    // Every line place holds text: the last one shows the more mark, which
+    // opens the day screen.
+    WeekMap.Write(WeekMapIndex(day, shown - 1), WeekMoreRecord());
+    const int y = R(S * 85) + 11 * (shown - 1);
+    c.Brush()->SetStyle(bsSolid);
+    c.Brush()->SetColor(pc.DailyDetailColor);
+    c.FillRect({x - 4, y, x + T(limit), y + 11});
+    DrawEventPicture("DWNARROW", x + T(limit) - 9, y + 1, 7, 9, false, true, true, &c);
+  }
+  c.Brush()->SetStyle(bsSolid);
+}
+
+// The bars of the time-allocated view and the letters of the letters views
+// for one day column, row by row.
+void PaintPersonRows(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p, int32_t day, int col) {
+  const double S = in.G.S;
+  const int H = in.G.H, RH = in.RowHeight;
+  const TPersonalConfig& pc = PersonalConfig;
+  TFont* font = c.Font();
+  for (size_t row = 0; row < in.RowSlots.size(); ++row) {
+    const int k = in.RowSlots[row];
+    if (R(S * ((int(row) + 1) * RH + 93)) >= H - R(S * 48)) break;
+    const int top = R(S * (int(row) * RH + 97)), bottom = R(S * (int(row) * RH + RH + 93));
+    if (in.View.Layout == 1) {
+      const auto& slots = (*p.Slots)[size_t(col)][size_t(k - 1)];
+      const int first = in.TwentyHours ? 17 : 33, lastSlot = in.TwentyHours ? 96 : 72;
+      for (int i = first; i <= lastSlot; ++i) {
+        const int32_t color = slots[size_t(i - 1)];
+        if (color < 0) continue;
+        // A run of quarter hours of one colour is one bar.
+        int j = i;
+        while (j < lastSlot && slots[size_t(j)] == color) ++j;
+        int x1, x2;
+        if (in.TwentyHours) {
+          x1 = R(S * (82 * col + i + 19)) - 1;
+          x2 = R(S * (82 * col + j + 20)) - 1;
+        } else {
+          x1 = R(S * (82 * col + 2 * i - 30)) - 1;
+          x2 = R(S * (82 * col + 2 * j - 28)) - 1;
+        }
+        c.Brush()->SetStyle(bsSolid);
+        c.Brush()->SetColor(color);
+        c.FillRect({x1, top, x2, bottom + 1});
+        i = j;
+      }
+    } else if (k <= kWeekLetterSlots) {
+      std::string letters = WeekMap.Read(WeekMapIndex(day, k - 1));
+      font->SetName("arial");
+      font->SetColor(pc.FrameColor);
+      c.Brush()->SetStyle(bsClear);
+      if (RH < 10) {
+        font->SetSize(R(in.G.SFS * 4));
+        letters = letters.substr(0, 18);
+      } else {
+        font->SetSize(R(in.G.SFS * 7));
+        letters = letters.substr(0, 11);
+      }
+      if (!letters.empty()) c.TextOut(R(S * (82 * col + 37)), top, letters);
+      c.Brush()->SetStyle(bsSolid);
+    }
+  }
+}
+
+void PaintDay(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p, int col) {
+  const double S = in.G.S;
+  const TPersonalConfig& pc = PersonalConfig;
+  const int32_t day = p.FirstDay + col;
+  TFont* font = c.Font();
+  font->SetName("courier new");
+  font->SetStyle({});
+  font->SetColor(pc.FrameColor);
+  c.Brush()->SetColor(pc.DailyDetailColor);
+  c.Brush()->SetStyle(bsSolid);
+  const std::string date = DateText(day);
+  if (in.View.Layout == 0) {
+    font->SetSize(R(S * in.G.SFS * 10));
+    c.TextOut(R(S * (90 * col + 10)), R(S * 66), std::string(9, ' '));
+    c.TextOut(R(S * (90 * col + 10)), R(S * 66), date);
+  } else {
+    font->SetSize(R(S * in.G.SFS * 9));
+    c.TextOut(R(S * (82 * col + 40)), R(S * 68), std::string(9, ' '));
+    c.TextOut(R(S * (82 * col + 40)), R(S * 68), date);
+  }
+  if (in.View.Layout == 1) {
+    font->SetName("courier new");
+    font->SetPitch(fpFixed);
+    font->SetSize(R(S * in.G.SFS * 5));
+    c.Brush()->SetStyle(bsClear);
+    const std::vector<int> ks = in.TwentyHours ? std::vector<int>{3, 5, 7, 9} : std::vector<int>{2, 4, 6, 8, 10};
+    for (int k : ks) {
+      int h = in.TwentyHours ? 2 * k + 2 : k + 7;
+      if (!pc.EuroTimes && h > 12) h -= 12;
+      const std::string label = std::to_string(h);
+      const int x = label.size() == 2 ? R(S * (82 * col + 32 + 8 * k - 9)) : R(S * (82 * col + 34 + 8 * k - 9));
+      c.TextOut(x, R(S * 85), label);
+    }
+    c.Brush()->SetStyle(bsSolid);
+  }
+  if (in.View.Layout == 0)
+    PaintDescriptionDay(c, in, day, col);
+  else
+    PaintPersonRows(c, in, p, day, col);
+}
+
+}  // namespace
+
+// --- Painting
+
+TWeekGeometry CurrentWeekGeometry() {
+  TWeekGeometry g;
+  g.S = Layout.ViewScale;
+  g.SX = ScaleX;
+  g.SY = Layout.ScaleY;
+  g.SFS = ScreenFontScale;
+  g.W = R(g.S * 636);
+  g.H = R(g.SY * (447 + State.FrameHeightExtra + State.FontHeightExtra));
+  return g;
+}
+
+TWeekPaintInput CurrentWeekPaintInput(const TWeekGeometry& g) {
+  TWeekPaintInput in;
+  in.G = g;
+  in.View = CurrentWeekView();
+  in.RowSlots = WeekRowSlots(in.View.People);
+  in.RowHeight = WeekRowHeightFor(int(in.RowSlots.size()), Layout.AspectFactor);
+  in.TwentyHours = PersonalConfig.WeekHourButton != 0;
+  return in;
+}
+
+void PaintWeekFrame(TCanvas& c, const TWeekPaintInput& in) {
+  const double S = in.G.S, SX = in.G.SX;
+  const int W = in.G.W, H = in.G.H;
+  c.Pen()->SetWidth(1);
+  Rect(c, ShadedButtonColor(), 0, 0, W, H);
+  Rect(c, PersonalConfig.DailyDetailColor, R(SX), R(SX * 64), W, H);
+  c.Brush()->SetStyle(bsClear);
+  c.Pen()->SetColor(GridPenColor(in.View));
+  if (in.View.Layout == 0) {
+    c.Rectangle(0, R(S * 64), W - R(S * 3), H - R(S * 47));
+    GridVerticals(c, in);
+    Line(c, 0, R(S * 82), W - R(S * 3), R(S * 82));
+  } else {
+    c.Rectangle(R(S * 34), R(S * 64), W - R(S * 27), H - R(S * 47));
+    Line(c, R(S * 34), R(S * 95), W - R(S * 29), R(S * 95));
+    GridVerticals(c, in);
+  }
+  c.Brush()->SetStyle(bsSolid);
+}
+
+void PaintWeekOn(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p) {
+  const double S = in.G.S, SX = in.G.SX;
+  const int W = in.G.W, H = in.G.H;
+  const TPersonalConfig& pc = PersonalConfig;
+  const bool rows = in.View.Layout != 0;
+  TFont* font = c.Font();
+  font->SetColor(pc.FrameColor);
+  DefaultTextColor = pc.FrameColor;
+
+  // Bands.
+  c.Pen()->SetWidth(1);
+  Rect(c, ShadedButtonColor(), 1, 1, W - R(S * 1), R(S * 63));
+  const TColor band = pc.MemoColor;
+  if (!rows) {
+    Rect(c, band, R(SX), R(SX * 46), R(SX * 632), R(SX * 63));
+  } else {
+    Rect(c, band, R(SX * 34), R(SX * 46), R(SX * 609), R(SX * 63));
+    Rect(c, band, 0, R(SX * 46), R(SX * 34) - 1, H - R(SX * 47));
+    Rect(c, band, R(SX * 610), R(SX * 46), W, H - R(SX * 47));
+    Rect(c, band, 0, H - R(SX * 47), W, H);
+  }
+  c.Pen()->SetColor(ShadedButtonColor());
+  for (int i = 1; i <= 6; ++i) {
+    const int x = rows ? R(SX * (82 * i + 34)) : R(SX * (90 * i));
+    Line(c, x, R(SX * 47), x, R(SX * 62));
+  }
+
+  // Day names.
+  font->SetName("Arial");
+  font->SetStyle({});
+  font->SetSize(R(S * in.G.SFS * 10));
+  c.Brush()->SetStyle(bsClear);
+  for (int i = 1; i <= 7; ++i) {
+    int n = pc.WeekStartsMonday ? i : i - 1;
+    if (n == 0) n = 7;
+    const std::string name = Tables.DayNames[size_t(n - 1)].str().substr(0, 3);
+    c.TextOut(rows ? R(S * (61 + 82 * (i - 1))) : R(S * (30 + 90 * (i - 1))), R(S * 47), name);
+  }
+
+  // Title and filter line.
+  font->SetStyle({fsBold});
+  font->SetSize(R(S * in.G.SFS * 9));
+  const std::string title = TitleText(in.View);
+  c.TextOut(R(S * 315) - T(c.TextWidth(title) / 2.0), R(S * 7), title);
+  const std::string filter = FilterText(in.View);
+  if (!filter.empty()) c.TextOut(R(S * 315) - T(c.TextWidth(filter) / 2.0), R(S * 25), filter);
+  font->SetStyle({});
+  c.Brush()->SetStyle(bsSolid);
+
+  for (int col = 0; col < 7; ++col) ClearWeekColumn(c, in, col);
+
+  // The person rows' lines and initials.
+  c.Pen()->SetColor(GridPenColor(in.View));
+  if (rows) {
+    for (int r = 0; r <= int(in.RowSlots.size()); ++r) {
+      const int y = R(S * (r * in.RowHeight + 95));
+      if (y < H - R(S * 48)) Line(c, R(S * 34), y, W - R(S * 29), y);
+    }
+    c.Pen()->SetWidth(1);
+    GridVerticals(c, in);
+    font->SetName("courier new");
+    font->SetSize(in.RowHeight > 20 ? R(S * in.G.SFS * 10) : T(S * in.G.SFS * 7));
+    font->SetColor(pc.FrameColor);
+    c.Brush()->SetColor(band);
+    for (size_t row = 0; row < in.RowSlots.size(); ++row) {
+      if (R(S * ((int(row) + 1) * in.RowHeight + 93)) >= H - R(S * 48)) break;
+      c.TextOut(1, R(S * (int(row) * in.RowHeight + 95)),
+                MainConfig.EmployeeInitials[size_t(in.RowSlots[row] - 1)].str());
+    }
+  }
+  for (int col = 0; col < 7; ++col) PaintDay(c, in, p, col);
+  font->SetName("courier new");
+  font->SetColor(pc.FrameColor);
+  font->SetSize(R(S * in.G.SFS * 10));
+  c.Pen()->SetWidth(1);
+}
+
+void PaintWeekColumn(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p, int column) {
+  if (column < 0 || column > 6 || p.DayNumbers[size_t(column)] == 0) return;
+  ClearWeekColumn(c, in, column);
+  PaintDay(c, in, p, column);
+}
+
+std::string WeekCalendarOf(int32_t day) {
+  std::string daf;
+  if (State.LogMode)
+    daf = LogFilePath(Paths.DataDir.view(), YearOf(day), MonthOf(day));
+  else
+    daf = Paths.SchedPath.str();
+  return !daf.empty() && CalSetExists(daf) ? daf : std::string();
+}
+
+IoStatus PaintWeekOf(TCanvas& c, int32_t day, TWeekPlacement& p) {
+  const TWeekPaintInput in = CurrentWeekPaintInput(CurrentWeekGeometry());
+  // The person rows read the filter as the user set it; the painting
+  // changes neither it nor the viewed employee.
+  Records.ViewFilter.PeopleList = Records.ViewFilter.PersonFilter;
+  ScopedRestore keepFilter(Records.ViewFilter.PersonFilter);
+  ScopedRestore keepEmployee(State.ViewEmployeeIndex);
+  TWeekSources sources;
+  sources.CalendarOf = &WeekCalendarOf;
+  const double limit = in.G.S * (WeekColumnWidthOf(0) - 6);
+  sources.Fits = [&c, &in, limit](std::string_view text) {
+    c.Font()->SetName("arial");
+    c.Font()->SetSize(R(in.G.SFS * 7));
+    c.Font()->SetStyle({});
+    return c.TextWidth(std::string(text)) <= limit;
+  };
+  sources.ColorOf = &EventColorOf;
+  const bool recording = c.Recording();
+  // The measuring of the placement is not part of the picture.
+  if (recording) c.SetRecording(false);
+  const IoStatus st =
+      PlaceWeek(WeekFirstDayOf(day, PersonalConfig.WeekStartsMonday != 0), in.View, sources, p);
+  if (recording) c.SetRecording(true);
+  PaintWeekFrame(c, in);
+  PaintWeekOn(c, in, p);
+  (void)WeekMap.Flush();  // the file of the map follows the picture
+  return st;
+}
+
+// --- The form
+
+TWeekScreen::TWeekScreen(TComponent* AOwner) : TForm(AOwner) {
+  SetName("WeekScreen");
+  SetCaption("Weekly Screen");
+  SetBorderStyle(bsSingle);
+  SetKeyPreview(true);
+  BuildControls();
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+}
+
+void TWeekScreen::BuildControls() {
+  MainMenu1 = new TMainMenu(this);
+  auto item = [this](TMenuItem* parent, std::function<void(TObject*)> action) {
+    auto* m = new TMenuItem(this);
+    if (action) m->OnClick = std::move(action);
+    parent->Add(m);
+    return m;
+  };
+  DayFile = item(MainMenu1->Items(), nullptr);
+  FileScreenToFile = item(DayFile, [this](TObject* s) { FileScreenToFileClick(s); });
+  DayPrintScreen = item(DayFile, [this](TObject* s) { DayPrintScreenClick(s); });
+  WView = item(MainMenu1->Items(), nullptr);
+  ViewDescription1 = item(WView, [this](TObject* s) { WViewClick(s); });
+  ViewTimeAlloc = item(WView, [this](TObject* s) { WViewClick(s); });
+  ViewEventType = item(WView, [this](TObject* s) { WViewClick(s); });
+  ViewDescription2 = item(WView, [this](TObject* s) { WViewClick(s); });
+  DayHelp = item(MainMenu1->Items(), [this](TObject* s) { DayHelpClick(s); });
+  DayHelp->SetShortCut(ShortCut(VK_F1, {}));
+  SetMenu(MainMenu1);
+
+  MonthScreenImage = new TImage(this);
+  MonthScreenImage->SetParent(this);
+  MonthScreenImage->SetAlign(alClient);
+  MonthScreenImage->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    MouseDown(s, b, sh, x, y);
+  };
+  MonthScreenImage->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
+    MonthScreenImageMouseMove(s, sh, x, y);
+  };
+  MonthScreenImage->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    MonthScreenImageMouseUp(s, b, sh, x, y);
+  };
+  MonthScreenImage->OnDblClick = [this](TObject* s) { WeekScreenDblClick(s); };
+  MonthScreenImage->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+  MonthScreenImage->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) {
+    MonthScreenImageDragDrop(s, src, x, y);
+  };
+  MonthScreenImage->OnEndDrag = [this](TObject* s, TObject* t, int x, int y) { MonthScreenImageEndDrag(s, t, x, y); };
+
+  DailyListBox = new TListBox(this);
+  DailyListBox->SetParent(this);
+  DailyListBox->SetBounds(0, 0, 0, 0);
+
+  auto speed = [this](std::function<void(TObject*)> click) {
+    auto* b = new TSpeedButton(this);
+    b->SetParent(this);
+    b->OnClick = std::move(click);
+    return b;
+  };
+  UpBtn = speed([this](TObject* s) { UpBtnClick(s); });
+  DnBtn = speed([this](TObject* s) { UpBtnClick(s); });
+  DescriptionBtn = speed([this](TObject* s) { DescriptionBtnClick(s); });
+  TimeBlockBtn = speed([this](TObject* s) { DescriptionBtnClick(s); });
+  tenHrBtn = speed([this](TObject* s) { twentyHrClick(s); });
+  twentyHrBtn = speed([this](TObject* s) { twentyHrBtnClick(s); });
+  tenHrBtn->SetCaption("10");
+  twentyHrBtn->SetCaption("20");
+  UpBtn->SetCaption("^");
+  DnBtn->SetCaption("v");
+
+  BeginEndTime = new TEdit(this);
+  BeginEndTime->SetParent(this);
+  BeginEndTime->SetVisible(false);
+  BeginEndTime->SetReadOnly(true);
+
+  EventDetailBox = new TGroupBox(this);
+  EventDetailBox->SetParent(this);
+  EventDetailBox->SetVisible(false);
+  eventDetail = new TMemo(EventDetailBox);
+  eventDetail->SetParent(EventDetailBox);
+  eventDetail->SetReadOnly(true);
+  eventDetail->SetMaxLength(1000);
+  eventDetail->SetWordWrap(false);
+
+  OKbtn = new TButton(this);
+  OKbtn->SetParent(this);
+  OKbtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
+
+  OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { KeyDown(s, k, sh); };
+  OnKeyPress = [this](TObject* s, char& k) { KeyPress(s, k); };
+}
+
+int TWeekScreen::View() const { return std::clamp<int>(PersonalConfig.WeekLayout, 0, kWeekViews - 1); }
+
+bool TWeekScreen::EditingAllowed() const {
+  return !Switches.ReadOnlyUser &&
+         !(EditorOpener.WorkClockView && !(State.CurrentUserInitials == MainConfig.MainUserInitials));
+}
+
+void TWeekScreen::PlaceControls() {
+  geometry_ = CurrentWeekGeometry();
+  const TWeekGeometry& g = geometry_;
+  const double S = g.S;
+  SetBounds(R((State.DeskWidth - g.W) / 2.0) + State.DeskLeft,
+            R(S * 23 + ((State.DeskHeight - g.H) - S * 23) / 2.0) + State.DeskTop, g.W, g.H);
+  SetClientWidth(g.W);
+  SetClientHeight(g.H);
+  SetColor(PersonalConfig.DailyDetailColor);
+  MonthScreenImage->Bitmap()->SetSize(g.W, g.H);
+  OKbtn->SetBounds(g.W - 82, R(S * 4), 71, 25);
+  UpBtn->SetBounds(R(S * 4), R(S * 4), 19, 14);
+  DnBtn->SetBounds(R(S * 4), R(S * 4) + 14, 19, 14);
+  DescriptionBtn->SetBounds(R(S * 4) + 21, R(S * 4) + 2, 25, 25);
+  TimeBlockBtn->SetBounds(DescriptionBtn->Left() + DescriptionBtn->Width() + 2, DescriptionBtn->Top(), 25, 25);
+  tenHrBtn->SetBounds(TimeBlockBtn->Left() + TimeBlockBtn->Width() + 2, TimeBlockBtn->Top(), 25, 25);
+  twentyHrBtn->SetBounds(tenHrBtn->Left() + tenHrBtn->Width() + 2, TimeBlockBtn->Top(), 25, 25);
+}
+
+void TWeekScreen::SetButtonStates() {
+  const bool timeView = View() == 1;
+  DescriptionBtn->SetEnabled(timeView);
+  TimeBlockBtn->SetEnabled(!timeView);
+  tenHrBtn->SetVisible(timeView);
+  twentyHrBtn->SetVisible(timeView);
+  tenHrBtn->SetEnabled(timeView && PersonalConfig.WeekHourButton != 0);
+  twentyHrBtn->SetEnabled(timeView && PersonalConfig.WeekHourButton == 0);
+}
+
+void TWeekScreen::LayoutWeekScreen() {
+  WeekSelectedColumn = 0;
+  WeekSavedLogMode = State.LogMode;
+  SetCaption(calvenor::GetText(1205));
+  WView->SetCaption(calvenor::GetText(47));
+  ViewDescription1->SetCaption(calvenor::GetText(1306));
+  ViewTimeAlloc->SetCaption(calvenor::GetText(1307));
+  ViewEventType->SetCaption(calvenor::GetText(1308));
+  ViewDescription2->SetCaption(calvenor::GetText(1309));
+  DayHelp->SetCaption(calvenor::GetText(43));
+  DayPrintScreen->SetCaption(calvenor::GetText(720));
+  DayFile->SetCaption(calvenor::GetText(41));
+  FileScreenToFile->SetCaption(calvenor::GetText(1767));
+  OKbtn->SetCaption(calvenor::GetText(248));
+  DescriptionBtn->SetHint(calvenor::GetText(1919));
+  TimeBlockBtn->SetHint(calvenor::GetText(1918));
+  // The view buttons show the first letter of their hints.
+  DescriptionBtn->SetCaption(calvenor::GetText(1919).substr(0, 1));
+  TimeBlockBtn->SetCaption(calvenor::GetText(1918).substr(0, 1));
+  UpBtn->SetHint(calvenor::GetText(1322));
+  DnBtn->SetHint(calvenor::GetText(1323));
+  tenHrBtn->SetHint(calvenor::GetText(1922));
+  twentyHrBtn->SetHint(calvenor::GetText(1923));
+  OKbtn->SetHint(calvenor::GetText(1924));
+  ViewEventType->SetVisible(Switches.WeekTypeMenu);
+  ViewDescription2->SetVisible(Switches.WeekTypeMenu);
+  SetButtonStates();
+  DataChanged = 0;
+  RepaintViews = 0;
+  EventPicked = 0;
+  EventDetailBox->SetColor(PersonalConfig.BorderColor);
+  HideEventDetail();
+  ShowWeekOfDate(State.SelectedDay);
+}
+
+void TWeekScreen::ShowWeekOfDate(int32_t day) {
+  WeekRememberedDay = day;
+  const TWeekPaintInput in = CurrentWeekPaintInput(geometry_);
+  RowSlots = in.RowSlots;
+  WeekRowHeight = in.RowHeight;
+  Screen()->SetCursor(crHourGlass);
+  (void)PaintWeekOf(*MonthScreenImage->Canvas(), day, placement_);  // failed reads are reported by the reader
+  Screen()->SetCursor(crDefault);
+  // The remembered day's column is selected again.
+  for (int c = 0; c < 7; ++c)
+    if (placement_.FirstDay + c == WeekRememberedDay) {
+      WeekSelectedColumn = c;
+      State.SelectedDay = placement_.FirstDay + c;
+    }
+}
+
+void TWeekScreen::RepaintWeek() { ShowWeekOfDate(State.SelectedDay); }
+
+void TWeekScreen::FormShow(TObject*) {
+  SetLogFileNames(State.SelectedDay);
+  SelectCalendarFiles();
+  PlaceControls();
+  WeekShown = false;
+  Closed = false;
+  WeekEntryDay = State.SelectedDay;
+  LayoutWeekScreen();
+  // The first day of the week is the selected day after opening.
+  State.SelectedDay = placement_.FirstDay;
+  WeekRememberedDay = placement_.FirstDay;
+  WeekSelectedColumn = 0;
+  WeekShown = true;
+  WeekScreenOpen = true;
+  DayPrintScreen->SetVisible(Switches.PrintMenusOn);
+}
+
+void TWeekScreen::FormClose(TObject*, TCloseAction&) {
+  State.CommandKey = 0;
+  State.LogMode = WeekSavedLogMode;
+  State.SelectedDay = WeekEntryDay;
+  if (State.LogMode) {
+    SetLogFileNames(State.SelectedDay);
+    SelectCalendarFiles();
+  }
+  EditorOpener.PresetFirstDay = EditorOpener.PresetLastDay = 0;
+  EditorOpener.ClickedField = 0;
+  EditorOpener.EditedWasRecurring = false;
+  WeekScreenOpen = false;
+  Closed = true;
+}
+
+void TWeekScreen::OKbtnClick(TObject*) {
+  EditorOpener.PresetBeginTime = 0;
+  Close();
+}
+
+void TWeekScreen::RunEditor(char commandKey) {
+  State.CommandKey = commandKey;
+  EditorOpener.NextEntryPreset.BeginDate = 0;
+  EnsureSchedEdit()->ShowModal();
+}
+
+void TWeekScreen::KeyPress(TObject*, char& Key) {
+  const char upper = char(std::toupper(static_cast<unsigned char>(Key)));
+  State.CommandKey = upper;
+  const std::string make = calvenor::GetText(261);
+  if ((Key == ' ' || (!make.empty() && upper == char(std::toupper(static_cast<unsigned char>(make[0]))))) &&
+      EditingAllowed()) {
+    EditorOpener.ReopenEditor = true;
+    if (Key == ' ') EditorOpener.OpenedFromView = true;
+    while (EditorOpener.ReopenEditor) {
+      EditorOpener.ReopenEditor = false;
+      RunEditor(upper);
+      if (DataChanged) RepaintWeek();
+      DataChanged = 0;
+      TimeSlipEventNum = 0;
+      HideEventDetail();
+    }
+    Key = 0;
+  }
+}
+
+void TWeekScreen::KeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+  const bool ctrl = Shift.Contains(ssCtrl), alt = Shift.Contains(ssAlt);
+  if ((ctrl || alt) && !DataFilesReachable()) return;
+  EditorOpener.ClickedField = 0;
+  const std::string calc = calvenor::GetText(1499), people = calvenor::GetText(276), print = calvenor::GetText(721), week = calvenor::GetText(267);
+  auto isKey = [&](const std::string& t, size_t at) {
+    return t.size() > at && Key == uint16_t(std::toupper(static_cast<unsigned char>(t[at])));
+  };
+  bool handled = true;
+  if (Key == VK_SNAPSHOT) {
+    HideButtonsFor([] { PrintScreen(true); });
+  } else if (ctrl && isKey(calc, 0)) {
+    FormEntries.Calculator();
+  } else if (!alt && ((Key >= '0' && Key <= '9') || Key == VK_OEM_3 || isKey(people, 0))) {
+    State.CommandKey = Key == VK_OEM_3 ? '`' : char(Key);
+    ChooseWeekPeople();
+    State.CommandKey = 0;
+    Key = 0;
+  } else if (Key == VK_UP) {
+    MoveWeek(TDayMove::Days(-7));
+  } else if (Key == VK_DOWN) {
+    MoveWeek(TDayMove::Days(7));
+  } else if (Key == VK_PRIOR) {
+    if (State.SelectedDay > 60) MoveWeek(TDayMove::Months(-1));
+  } else if (Key == VK_NEXT) {
+    if (State.SelectedDay < 32000) MoveWeek(TDayMove::Months(1));
+  } else if (Key == VK_HOME) {
+    MoveWeek(TDayMove::Today());
+  } else if (ctrl && isKey(print, 1)) {
+    DayPrintScreenClick(nullptr);
+  } else if (Key == VK_ESCAPE || Key == VK_RETURN || isKey(week, 0)) {
+    WriterState.SelectedRecNum = -1;
+    OKbtnClick(nullptr);
+  } else {
+    handled = false;
+  }
+  (void)handled;
+  EditorOpener.ChangedFirstDay = std::min<int32_t>(EditorOpener.ChangedFirstDay, State.SelectedDay);
+  EditorOpener.ChangedLastDay = std::max<int32_t>(EditorOpener.ChangedLastDay, State.SelectedDay);
+  if (!Closed) HideEventDetail();
+}
+
+void TWeekScreen::MoveWeek(const TDayMove& move) {
+  Screen()->SetCursor(crHourGlass);
+  int32_t day = WeekRememberedDay;
+  if (move.What == TDayMove::kToday) {
+    day = State.Today;
+  } else if (move.What == TDayMove::kMonths) {
+    int m = MonthOf(day) + move.Count, y = YearOf(day);
+    while (m < 1) m += 12, --y;
+    while (m > 12) m -= 12, ++y;
+    day = DayNumberOfDate(y, m, std::min(DayOf(day), DaysInMonth(m, y)));
+  } else if (move.What == TDayMove::kDays) {
+    day += move.Count;
+  }
+  day = std::clamp(day, FirstShowableDay(), LastShowableDay());
+  WeekRememberedDay = day;
+  State.SelectedDay = day;
+  AcceptWeekDate();
+  ShowWeekOfDate(day);
+  Screen()->SetCursor(crDefault);
+  HideEventDetail();
+}
+
+void TWeekScreen::AcceptWeekDate() {
+  SetLogFileNames(State.SelectedDay);
+  if (State.LogMode) SelectCalendarFiles();
+}
+
+void TWeekScreen::ChooseWeekPeople() {
+  if (Switches.KeepOwnPeople || State.OwnInitialsOnly) return;
+  const char key = State.CommandKey;
+  if ((key >= '0' && key <= '9') || key == '`') {
+    Records.ViewFilter.PersonFilter.clear();
+    const int k = key == '`' ? State.CurrentUserSlot : key - '0';
+    const bool emptySlot = k >= 1 && k <= 9 && MainConfig.EmployeeInitials[size_t(k - 1)].empty();
+    if (!emptySlot && !(k == State.ViewEmployeeIndex && State.ViewEmployeeInitials.empty())) {
+      State.ViewEmployeeIndex = k;
+      State.ViewEmployeeInitials.clear();
+      RepaintViews = 1;
+    }
+  } else {
+    FormEntries.ViewFilter();
+  }
+  if (State.OwnInitialsOnly || Switches.KeepOwnPeople) {
+    State.ViewEmployeeIndex = State.CurrentUserSlot;
+    State.ViewEmployeeInitials.clear();
+    Records.ViewFilter.PersonFilter.clear();
+  } else if (RepaintViews) {
+    const int32_t keep = State.SelectedDay;
+    LayoutWeekScreen();
+    State.SelectedDay = keep;
+  }
+}
+
+void TWeekScreen::WriteViewSetting() {
+  if (!WritePersonalConfig()) {
+    // The setting stays in memory; the next write of the configuration takes it.
+  }
+}
+
+void TWeekScreen::WViewClick(TObject* Sender) {
+  if (Sender == ViewDescription1) PersonalConfig.WeekLayout = 0;
+  else if (Sender == ViewDescription2) PersonalConfig.WeekLayout = 3;
+  else if (Sender == ViewTimeAlloc) PersonalConfig.WeekLayout = 1;
+  else if (Sender == ViewEventType) PersonalConfig.WeekLayout = 2;
+  WriteViewSetting();
+  const int32_t keep = State.SelectedDay;
+  LayoutWeekScreen();
+  State.SelectedDay = keep;
+}
+
+void TWeekScreen::DescriptionBtnClick(TObject*) {
+  HideEventDetail();
+  PersonalConfig.WeekLayout = PersonalConfig.WeekLayout == 0 ? 1 : 0;
+  WriteViewSetting();
+  const int32_t keep = State.SelectedDay;
+  LayoutWeekScreen();
+  State.SelectedDay = keep;
+}
+
+void TWeekScreen::twentyHrBtnClick(TObject*) {
+  HideEventDetail();
+  PersonalConfig.WeekHourButton = 1;
+  WriteViewSetting();
+  const int32_t keep = State.SelectedDay;
+  LayoutWeekScreen();
+  State.SelectedDay = keep;
+}
+
+void TWeekScreen::twentyHrClick(TObject*) {
+  // The ten-hour scale is kept in memory only; the next write of the
+  // configuration takes it.
+  HideEventDetail();
+  PersonalConfig.WeekHourButton = 0;
+  if (WeekShown) {
+    const int32_t keep = State.SelectedDay;
+    LayoutWeekScreen();
+    State.SelectedDay = keep;
+  }
+}
+
+void TWeekScreen::UpBtnClick(TObject* Sender) {
+  MoveWeek(TDayMove::Days(Sender == DnBtn ? 7 : -7));
+  DailyListBox->SetFocus();
+}
+
+void TWeekScreen::HideButtonsFor(const std::function<void()>& action) {
+  TSpeedButton* const speeds[] = {UpBtn, DnBtn, twentyHrBtn, tenHrBtn, TimeBlockBtn, DescriptionBtn};
+  bool visible[7];
+  for (int i = 0; i < 6; ++i) visible[i] = speeds[i]->Visible(), speeds[i]->SetVisible(false);
+  visible[6] = OKbtn->Visible();
+  OKbtn->SetVisible(false);
+  ScreenBitmap.reset(GetFormImage());
+  action();
+  for (int i = 0; i < 6; ++i) speeds[i]->SetVisible(visible[i]);
+  OKbtn->SetVisible(visible[6]);
+}
+
+void TWeekScreen::DayPrintScreenClick(TObject*) {
+  TSpeedButton* const speeds[] = {UpBtn, DnBtn, twentyHrBtn, tenHrBtn, TimeBlockBtn, DescriptionBtn};
+  bool visible[7];
+  for (int i = 0; i < 6; ++i) visible[i] = speeds[i]->Visible(), speeds[i]->SetVisible(false);
+  visible[6] = OKbtn->Visible();
+  OKbtn->SetVisible(false);
+  TPrintDialog dialog(this);
+  if (dialog.Execute()) {
+    ScreenBitmap.reset(GetFormImage());
+    PrintScreen(true);
+  }
+  for (int i = 0; i < 6; ++i) speeds[i]->SetVisible(visible[i]);
+  OKbtn->SetVisible(visible[6]);
+}
+
+void TWeekScreen::FileScreenToFileClick(TObject*) {
+  std::unique_ptr<TBitmap> image(GetFormImage());
+  TSaveDialog dialog(this);
+  dialog.SetInitialDir(Paths.DataDir.str());
+  dialog.SetFilter(calvenor::GetText(1255) + " (*.BMP)|*.BMP|");
+  dialog.SetDefaultExt("BMP");
+  if (!dialog.Execute()) return;  // cancelled: the screen stays open
+  // The file's own name in upper case, in the folder chosen.
+  std::filesystem::path chosen = ToOsPath(dialog.FileName());
+  if (!chosen.has_extension()) chosen += ".BMP";
+  const std::string name = UpperCaseStr(FromOsPath(chosen.filename()));
+  const std::string path = FromOsPath(chosen.parent_path() / ToOsPath(name));
+  std::error_code ec;
+  if (std::filesystem::exists(ToOsPath(path), ec) &&
+      MessageDlg(calvenor::GetText(2680) + " " + name, mtConfirmation, mbYes | mbNo) != mrYes)
+    return;  // not replaced: the screen stays open
+  if (!image || !image->SaveToFile(path)) {
+    // Nothing was saved: the user is told and the screen stays open.
+    MessageDlg(calvenor::GetText(2681) + " " + name, mtWarning, mbOK);
+    return;
+  }
+  MessageDlg(calvenor::GetText(1768) + " " + name + " file.", mtWarning, mbOK);
+  Close();
+}
+
+void TWeekScreen::DayHelpClick(TObject*) { (void)HelpCommand(HELP_CONTEXT, 303); }
+
+// --- Mouse
+
+void TWeekScreen::SelectWeekColumnAt(int x) {
+  const int c = WeekColumnAt(x, geometry_.S, View());
+  if (c < 0 || placement_.DayNumbers[size_t(c)] == 0) return;
+  WeekSelectedColumn = c;
+  State.SelectedDay = placement_.FirstDay + c;
+  WeekRememberedDay = State.SelectedDay;
+}
+
+void TWeekScreen::TimeAtMouse(char which) {
+  CursorTime = 0;
+  if (which == 'B') EditorOpener.PresetBeginTime = 0;
+  if (which == 'E') EditorOpener.PresetEndTime = 0;
+  const double S = geometry_.S;
+  if (View() != 1 || !EditingAllowed() || !(34 < WeekMouseX && WeekMouseX < 608) || WeekMouseY < R(S * 97)) return;
+  WeekRowInitials.clear();
+  if (which == 'B') {
+    const TWeekRowHit hit = WeekRowAt(WeekMouseY, S, int(RowSlots.size()), WeekRowHeight);
+    WeekMouseRow = hit.Row;
+    WeekRowTop = hit.Top;
+  }
+  if (WeekMouseRow > 0 && WeekMouseRow <= int(RowSlots.size()))
+    WeekRowInitials = MainConfig.EmployeeInitials[size_t(RowSlots[size_t(WeekMouseRow - 1)] - 1)].str();
+  WeekMouseColumn = std::clamp(State.SelectedDay - placement_.FirstDay, 0, 6);
+  const int offset = WeekMouseX - (WeekMouseColumn * WeekColumnWidthOf(1) + 35);
+  const bool twenty = PersonalConfig.WeekHourButton != 0;
+  WeekSlotMinutes = twenty ? 15.0 : 7.5;
+  CursorTime = WeekTimeAtOffset(offset, twenty);
+  if (which == 'B') {
+    EditorOpener.PresetBeginTime = CursorTime;
+    EditorOpener.PresetFirstDay = State.SelectedDay;
+  } else {
+    EditorOpener.PresetEndTime = CursorTime;
+  }
+}
+
+void TWeekScreen::MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  if (!DataFilesReachable()) return;
+  const double S = geometry_.S;
+  WeekMouseX = R(X / S);
+  WeekMouseY = Y;
+  WeekDetailColumn = WeekMouseX / 90;
+  if (Button == mbLeft) {
+    if (View() == 0) {
+      HoverRecNum = 0;
+      CellLine = 255;
+      int line = -1;
+      if (R(S) < X && X < R(S * 633) && R(S * 66) < Y && Y < R(S * 436)) {
+        CellLine = std::max(0, int(std::floor((Y - R(S * 85)) / 11.0)) + 2);
+        SelectWeekColumnAt(X);
+        line = CellLine - 2;
+        if (line >= 0 && line < kWeekDayLines) HoverRecNum = LookUpWeekMapLine(State.SelectedDay, line);
+      }
+      if (line >= 0 && line < kWeekDayLines && PersonalConfig.DragAndDrop && EditingAllowed() && DragRecNum == 0 &&
+          EventPicked == 0) {
+        DragRecNum = LookUpWeekMapLine(State.SelectedDay, line);
+        if (DragRecNum == kMoreLineNo) {
+          State.CommandKey = 13;
+          FormEntries.DayScreen();
+          Layout.ViewScale = ScaleX;
+          DragRecNum = 0;
+        }
+        DragSourceDay = State.SelectedDay;
+        if (DragRecNum > 0)
+          MonthScreenImage->BeginDrag(false, 5);
+        else
+          DragRecNum = 0;
+      }
+    } else if (View() == 1) {
+      if (R(S * 36) < X && X < R(S * 633) && R(S * 86) < Y && Y < geometry_.H - S * 11) {
+        SelectWeekColumnAt(X);
+        if (EventPicked == 0) TimeAtMouse('B');
+        WeekDragColumn = WeekMouseColumn;
+      }
+    }
+  }
+  EventPicked = 0;
+}
+
+void TWeekScreen::MonthScreenImageMouseMove(TObject*, TShiftState Shift, int X, int Y) {
+  const double S = geometry_.S;
+  WeekMouseX = R(X / S);
+  WeekMouseY = Y;
+  if (EditorOpener.PresetBeginTime > 0 && View() == 1 && EditingAllowed()) {
+    const bool inRow = Shift.Contains(ssLeft) && Y >= WeekRowTop &&
+                       Y <= R(S * ((WeekMouseRow - 1) * WeekRowHeight + WeekRowHeight + 94)) &&
+                       X >= R(S * (WeekDragColumn * WeekColumnWidthOf(1) + 35));
+    if (inRow) {
+      SelectWeekColumnAt(X);
+      TimeAtMouse('E');
+      auto& o = EditorOpener;
+      if (o.PresetEndTime > 0 && o.PresetEndTime < o.PresetBeginTime && o.PresetFirstDay == State.SelectedDay)
+        o.PresetBeginTime = o.PresetEndTime;
+      if ((o.PresetEndTime >= o.PresetBeginTime && (State.SelectedDay == o.PresetFirstDay || !State.LogMode)) ||
+          (State.SelectedDay > o.PresetFirstDay && !State.LogMode)) {
+        std::string text = FormatTime(o.PresetBeginTime, true, true, false);
+        if (o.PresetEndTime != o.PresetBeginTime) text += "-" + FormatTime(o.PresetEndTime, true, true, false);
+        BeginEndTime->SetText(text);
+        const int width = 7 * int(text.size());
+        BeginEndTime->SetBounds(WeekMouseColumn != 0 ? X - width : X, Y + 20, width, 18);
+        BeginEndTime->SetVisible(true);
+      } else {
+        BeginEndTime->SetVisible(false);
+        o.PresetBeginTime = 0;
+      }
+    } else {
+      BeginEndTime->SetVisible(false);
+      EditorOpener.PresetBeginTime = 0;
+    }
+    return;
+  }
+  const bool leftColumn = View() == 0 && (WeekMouseX < 90 * WeekDetailColumn - 3 ||
+                                          WeekMouseX > 90 * (WeekDetailColumn + 1) + 3);
+  const bool leftPoint = View() == 1 && (X < WeekDetailX - 5 || X > WeekDetailX + 5);
+  if (leftColumn || leftPoint || WeekMouseY < WeekDetailY - 8 || WeekMouseY > WeekDetailY + 8) HideEventDetail();
+}
+
+void TWeekScreen::MonthScreenImageMouseUp(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  const double S = geometry_.S;
+  auto& o = EditorOpener;
+  if (View() == 1 && EditingAllowed()) {
+    WeekMouseX = R(X / S);
+    WeekMouseY = Y;
+    const int begin = o.PresetBeginTime;
+    const int32_t firstDay = o.PresetFirstDay;
+    SelectWeekColumnAt(X);
+    TimeAtMouse('E');
+    o.PresetBeginTime = begin;
+    o.PresetFirstDay = firstDay;
+    const bool inRow = WeekMouseRow > 0 && Y >= WeekRowTop &&
+                       Y <= R(S * ((WeekMouseRow - 1) * WeekRowHeight + WeekRowHeight + 94));
+    if (begin > 0 && inRow &&
+        ((o.PresetEndTime > begin && (State.SelectedDay == firstDay || !State.LogMode)) ||
+         (State.SelectedDay > firstDay && !State.LogMode))) {
+      HideEventDetail();
+      o.PresetLastDay = State.SelectedDay;
+      OpenEditorFromTimeBlock('D');
+    } else if (!WeekRowInitials.empty() && CursorTime > 0 &&
+               FindEventAtTime(State.SelectedDay, CursorTime, AddMinutesHHMM(CursorTime, int(WeekSlotMinutes)), false,
+                               WeekRowInitials) > 0) {
+      HoverRecNum = WriterState.SelectedRecNum;
+      ShowEventDetail(X, Y);
+    } else {
+      HideEventDetail();
+    }
+  } else if (View() == 0) {
+    if (!EventDetailBox->Visible() && HoverRecNum > 0 && Button == mbLeft)
+      ShowEventDetail(-1, (Y / 13) * 13);
+    else
+      HideEventDetail();
+  }
+  BeginEndTime->SetVisible(false);
+  o.PresetEndTime = 0;
+  o.PresetFirstDay = 0;
+  o.PresetLastDay = 0;
+}
+
+void TWeekScreen::OpenEditorFromTimeBlock(char code) {
+  if (EventPicked || View() != 1) return;
+  auto& o = EditorOpener;
+  if (code == 'E') o.PresetBeginTime = o.PresetEndTime = 0;
+  if (code == 'M') o.PresetBeginTime = CursorTime;
+  if (code == 'M' || code == 'D') {
+    o.ClickedField = State.LogMode && !GenLedgerMode ? 4 : 6;
+    Records.ViewFilter.ClickedPeople = WeekRowInitials;
+    code = 'M';
+  }
+  char key = 0;
+  if (code == 'M') key = calvenor::GetText(261).empty() ? 0 : calvenor::GetText(261)[0];
+  if (code == 'E') key = calvenor::GetText(262).empty() ? 0 : calvenor::GetText(262)[0];
+  if (code == 'R') key = calvenor::GetText(56).size() > 1 ? calvenor::GetText(56)[1] : 0;
+  o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+  RunEditor(key);
+  EventPicked = 0;
+  o.PresetBeginTime = o.PresetEndTime = 0;
+  TimeSlipEventNum = 0;
+  if (DataChanged) RepaintWeek();
+  DataChanged = 0;
+  o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+  HideEventDetail();
+}
+
+void TWeekScreen::WeekScreenDblClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  WriterState.SelectedRecNum = 0;
+  WeekEditedRecurring = false;
+  FindFromDblClick = true;
+  auto& o = EditorOpener;
+  if (View() == 0 && CellLine < 38 && EditingAllowed()) {
+    const int32_t r = CellLine < 2 ? 0 : LookUpWeekMapLine(State.SelectedDay, CellLine - 2);
+    WriterState.SelectedRecNum = r;
+    if (r == 0) {
+      RunEditor(calvenor::GetText(261).empty() ? 0 : calvenor::GetText(261)[0]);
+      if (DataChanged) RepaintWeek();
+      DataChanged = 0;
+      TimeSlipEventNum = 0;
+    } else if (r == kHolidayLineNo) {
+      // The line has no event behind it.
+      (void)ShowDialog(calvenor::GetText(1978) + calvenor::GetText(1979), 2, "", "", calvenor::GetText(29), 3);
+    } else if (r == kMoreLineNo) {
+      State.CommandKey = 13;
+      FormEntries.DayScreen();
+      Layout.ViewScale = ScaleX;
+    } else {
+      if (State.LogMode) {
+        SetLogFileNames(State.SelectedDay);
+        SelectCalendarFiles();
+      }
+      bool asSeries = false, cancelled = false;
+      if (!State.LogMode) {
+        for (int e = 1; e <= RecurTable.Count(); ++e) {
+          const int32_t n = RecurTable.Entry(e).RecNum;
+          if ((n < 0 ? -n : n) == r) WeekEditedRecurring = true;
+        }
+      }
+      if (WeekEditedRecurring) {
+        if (!Paths.RemoteDir.empty() && !State.InSecondDataDir) {
+          MessageDlg(calvenor::GetText(1648), mtWarning, mbOK);
+          EventPicked = 1;
+          cancelled = true;
+        } else {
+          const int answer = ShowDialog(calvenor::GetText(365) + calvenor::GetText(366) + "\r\r" + calvenor::GetText(367), 3, calvenor::GetText(1971),
+                                        calvenor::GetText(1972), calvenor::GetText(344), 3);
+          if (answer == 1) asSeries = true;
+          else if (answer == 2) EventPicked = 1;
+          else {
+            EventPicked = 1;
+            WriterState.SelectedRecNum = 0;
+            cancelled = true;
+          }
+        }
+      }
+      if (!cancelled) {
+        o.PresetBeginTime = 0;
+        o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+        const std::string edit = calvenor::GetText(262), series = calvenor::GetText(56);
+        RunEditor(WeekEditedRecurring && asSeries ? (edit.empty() ? 0 : edit[0])
+                                                  : (series.size() > 1 ? series[1] : 0));
+        TimeSlipEventNum = 0;
+        if (DataChanged || WeekEditedRecurring) RepaintWeek();
+        DataChanged = 0;
+        EventPicked = 1;
+        o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+        HideEventDetail();
+      }
+    }
+  } else if (View() == 1 && EditingAllowed() && 34 < WeekMouseX && WeekMouseX < 608) {
+    TimeAtMouse('B');
+    if (CursorTime > 0 && !WeekRowInitials.empty()) {
+      if (FindEventAtTime(State.SelectedDay, CursorTime, AddMinutesHHMM(CursorTime, int(WeekSlotMinutes)), true,
+                          WeekRowInitials) > 0)
+        OpenEditorFromTimeBlock(LastIOResult == 1 ? 'R' : 'E');
+      else
+        OpenEditorFromTimeBlock('M');
+      EventPicked = 1;
+    }
+  }
+  FindFromDblClick = false;
+}
+
+void TWeekScreen::HideEventDetail() {
+  EventDetailBox->SetVisible(false);
+  WeekDetailX = WeekDetailY = -99;
+}
+
+void TWeekScreen::ShowEventDetail(int x, int y) {
+  DetailLineCount = 0;
+  eventDetail->Lines()->Clear();
+  const int col = std::clamp(WeekSelectedColumn, 0, 6);
+  const std::string& daf = placement_.Files[size_t(col)];
+  TEventRecord rec;
+  if (daf.empty() || !ReadRecordAt(daf, HoverRecNum, "WShED1", rec)) return;
+  {
+    // The summary routine reads the event buffer: it gets the record for
+    // the call, and the buffer is put back afterwards.
+    ScopedRestore keep(Records.EventRec);
+    Records.EventRec = rec;
+    eventDetail->Lines()->Add(rec.Description[0].str());
+  }
+  for (int i = 0; i < 16; ++i)
+    if (!rec.Description[size_t(i)].empty()) {
+      if (i > 0) eventDetail->Lines()->Add(rec.Description[size_t(i)].str());
+      ++DetailLineCount;
+    }
+  const double S = geometry_.S;
+  WeekDetailY = WeekMouseY;
+  WeekDetailX = R(WeekMouseX * S);
+  const int width = WeekColumnWidthOf(View());
+  int left;
+  if (View() == 0)
+    left = WeekDetailColumn > 2 ? R(S * WeekDetailColumn * width) - 268 : R(S * ((WeekDetailColumn + 1) * width + 2));
+  else
+    left = x > 275 ? x - 270 : x + 5;
+  const int base = 13;
+  const int h = base + ((rec.ItemFlags & 1) ? 2 : 1);
+  const int H = geometry_.H;
+  const int top = std::min(std::min(std::max(y, R(S * 64)), H - R(S * 47)) - 19, H - (DetailLineCount * base + 83));
+  EventDetailBox->SetBounds(left, top, 266, h * DetailLineCount + 26);
+  eventDetail->SetBounds(3, 16, 259, h * DetailLineCount + 6);
+  eventDetail->SetColor(PersonalConfig.DailyDetailColor);
+  eventDetail->Font()->SetColor(EventColorOf(rec));
+  eventDetail->Font()->SetStyle((rec.ItemFlags & 1) ? TFontStyles{fsBold} : TFontStyles{});
+  EventDetailBox->SetVisible(true);
+}
+
+bool TWeekScreen::DropEventAt(int X, int Y) {
+  const double S = geometry_.S;
+  bool moved = false;
+  const double x = X / S, y = Y / S;
+  if (1 < x && x < 633 && 62 < y && y < 436 && DragRecNum > 0) {
+    const int c = std::clamp(int(std::trunc((x - 2) / WeekColumnWidthOf(View()))), 0, 6);
+    // The source day's lines in the month map are blanked, so that the
+    // month view cannot pick the event at its old day before it is painted
+    // again.
+    if (PersonalConfig.ScreenState == 0) ClearMonthMapEntries(DragSourceDay, DragRecNum);
+    if (placement_.DayNumbers[size_t(c)] != 0) {
+      const int32_t dropDay = placement_.FirstDay + c;
+      // The dragged event as its own calendar holds it: the schedule, or in
+      // log mode the log of the month it was dragged from.
+      const std::string source = State.LogMode
+                                     ? LogFilePath(Paths.DataDir.view(), YearOf(DragSourceDay), MonthOf(DragSourceDay))
+                                     : Paths.SchedPath.str();
+      TEventRecord rec;
+      if (ReadRecordAt(source, DragRecNum, "WSDD1", rec)) {
+        bool go = true;
+        int32_t target = dropDay;
+        if (!State.LogMode) {
+          // Conflicts at the new day: the editor opens on the event there,
+          // and a cancelled editor gives the drop up.
+          const int32_t saveSelected = WriterState.SelectedRecNum;
+          WriterState.SelectedRecNum = DragRecNum;
+          WriterState.EditRecNum = DragRecNum;
+          State.NewItem = false;
+          EditorOpener.DropStartTime = rec.BeginTime;
+          EditorOpener.DropEndTime = rec.EndTime;
+          TConflictCheck check;
+          check.EditRecNum = DragRecNum;
+          check.LoadedItemFlags = rec.ItemFlags;
+          if (CheckConflicts(rec.BeginTime, rec.EndTime, rec.Employees, dropDay, check)) {
+            EditorOpener.PresetBeginTime = 0;
+            EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
+            EditorOpener.DropStartDay = dropDay;
+            RunEditor(calvenor::GetText(262).empty() ? 0 : calvenor::GetText(262)[0]);
+            if (State.CommandKey == 26) go = false;
+            EditorOpener.DropStartDay = -1;
+            TEventRecord after;
+            if (ReadRecordAt(source, DragRecNum, "WSDD1", after)) target = after.BeginDate;
+            TimeSlipEventNum = 0;
+            if (DataChanged || WeekEditedRecurring) RepaintWeek();
+            DataChanged = 0;
+            EventPicked = 1;
+            EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
+            HideEventDetail();
+          } else {
+            WriterState.SelectedRecNum = saveSelected;
+          }
+        }
+        if (go) {
+          EditorOpener.PresetBeginTime = CursorTime;
+          MoveContext.DragRecNum = DragRecNum;
+          MoveContext.DragSourceDay = DragSourceDay;
+          MoveContext.MoveOldStartDay = rec.BeginDate;
+          MoveContext.MoveOldEndDay = rec.EndDate;
+          // The move reads the item from the month's log in use: that of the
+          // day it was dragged from.
+          if (State.LogMode) SetLogFileNames(DragSourceDay);
+          moved = MoveEvent(DragRecNum, target, 0, false);
+          MoveContext.DragRecNum = 0;
+          RepaintWeek();
+        }
+      }
+    }
+  }
+  DragRecNum = 0;
+  RepaintViews = 1;
+  return moved;
+}
+
+void TWeekScreen::MonthScreenImageDragDrop(TObject*, TObject*, int X, int Y) { (void)DropEventAt(X, Y); }
+
+void TWeekScreen::MonthScreenImageEndDrag(TObject*, TObject*, int, int) { DragRecNum = 0; }
+
+void ShowWeekScreen() {
+  TModalForm<TWeekScreen> form(nullptr);
+  form.ShowModal();
+}
+
+}  // namespace calvenor

@@ -1,0 +1,175 @@
+#pragma once
+// The week screen TWeekScreen: seven days side by side on one image, in one
+// of four views (see screens/weeklayout.h), opened modally by the main
+// window's week command through FormEntries.WeekScreen.
+//
+// Its commands: the week and month moves, today, the people shown (digits,
+// the grave accent, the filter letter), the views and the hour scale, a new
+// event by key, printing the screen and saving it as a picture. Its mouse:
+// in the description view a press finds the event of a painted line through
+// the week map, a release shows its detail, a double click opens it in the
+// editor, the more mark opens the day screen and a drag moves the event to
+// the day it is dropped on (after a conflict check that may open the
+// editor); in the time-allocated view a press on a person row picks a time,
+// a drag along the row a time range for a new event of that person.
+//
+// What it leaves for the main window when it closes: State.SelectedDay as it
+// was when it opened, State.LogMode as it was, State.CommandKey 0,
+// RepaintViews set after a drop, DataChanged 0 after each editor run, the
+// people chosen and the view and hour scale chosen.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/buttons.h"
+#include "platform/files.h"
+#include "platform/forms.h"
+#include "platform/graphics.h"
+#include "platform/image.h"
+#include "platform/listbox.h"
+#include "platform/menus.h"
+#include "platform/stdcontrols.h"
+#include "screens/daymove.h"
+#include "screens/weeklayout.h"
+
+namespace calvenor {
+
+// Set while the week screen is open (the day screen captions its OK button
+// for the way back to the week).
+extern bool WeekScreenOpen;
+
+// --- Painting, without a window
+
+// The screen's scale and size: S (ViewScale) across for the week's own
+// places, ScaleX and ScaleY, the font scale, and the client size in pixels.
+struct TWeekGeometry {
+  double S = 1.0, SX = 1.0, SY = 1.0, SFS = 1.0;
+  int W = 636, H = 455;
+};
+TWeekGeometry CurrentWeekGeometry();
+
+// What a painting shows besides the placement.
+struct TWeekPaintInput {
+  TWeekGeometry G;
+  TWeekView View;
+  std::vector<int> RowSlots;  // the employee slots of the person rows
+  int RowHeight = 8;          // design units
+  bool TwentyHours = false;   // the twenty-hour scale of the time-allocated view
+};
+TWeekPaintInput CurrentWeekPaintInput(const TWeekGeometry& g);
+
+// The background and the empty frame of the view.
+void PaintWeekFrame(platform::TCanvas& c, const TWeekPaintInput& in);
+// The bands, the day names, the title and filter line, and each day's
+// column as the placement holds it (the description view's lines and
+// letters as the week map holds them; the more mark is recorded there).
+void PaintWeekOn(platform::TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p);
+// One day column painted again from the map (after a drop).
+void PaintWeekColumn(platform::TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p, int column);
+
+// The calendar a day of the week is read from: the schedule, or in log mode
+// the log of the day's month; empty when it does not exist.
+std::string WeekCalendarOf(int32_t day);
+
+// Places and paints the week of `day` on the canvas for the current view:
+// the frame, the map and the picture. The people filter of the view is the
+// same afterwards, on every way out.
+platform::IoStatus PaintWeekOf(platform::TCanvas& c, int32_t day, TWeekPlacement& p);
+
+// --- The form
+
+class TWeekScreen : public platform::TForm {
+ public:
+  explicit TWeekScreen(platform::TComponent* AOwner);
+
+  platform::TImage* MonthScreenImage;
+  platform::TListBox* DailyListBox;  // 0 x 0: holds the focus after the week buttons
+  platform::TSpeedButton *UpBtn, *DnBtn, *DescriptionBtn, *TimeBlockBtn, *tenHrBtn, *twentyHrBtn;
+  platform::TEdit* BeginEndTime;     // the time range being dragged out
+  platform::TGroupBox* EventDetailBox;
+  platform::TMemo* eventDetail;
+  platform::TButton* OKbtn;
+  platform::TMainMenu* MainMenu1;
+  platform::TMenuItem *DayFile, *FileScreenToFile, *DayPrintScreen, *WView, *ViewDescription1, *ViewTimeAlloc,
+      *ViewEventType, *ViewDescription2, *DayHelp;
+
+  // Handlers.
+  void FormShow(platform::TObject* Sender);
+  void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
+  void KeyPress(platform::TObject* Sender, char& Key);
+  void KeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void OKbtnClick(platform::TObject* Sender);
+  void UpBtnClick(platform::TObject* Sender);
+  void DescriptionBtnClick(platform::TObject* Sender);
+  void twentyHrBtnClick(platform::TObject* Sender);
+  void twentyHrClick(platform::TObject* Sender);
+  void WViewClick(platform::TObject* Sender);
+  void DayPrintScreenClick(platform::TObject* Sender);
+  void FileScreenToFileClick(platform::TObject* Sender);
+  void DayHelpClick(platform::TObject* Sender);
+  void MouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift, int X,
+                 int Y);
+  void MonthScreenImageMouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
+  void MonthScreenImageMouseUp(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
+                               int X, int Y);
+  void WeekScreenDblClick(platform::TObject* Sender);
+  void MonthScreenImageDragDrop(platform::TObject* Sender, platform::TObject* Source, int X, int Y);
+  void MonthScreenImageEndDrag(platform::TObject* Sender, platform::TObject* Target, int X, int Y);
+
+  // Operations.
+  void LayoutWeekScreen();
+  void ShowWeekOfDate(int32_t day);
+  void MoveWeek(const TDayMove& move);
+  void AcceptWeekDate();
+  void ChooseWeekPeople();
+  void SelectWeekColumnAt(int x);
+  void TimeAtMouse(char which);
+  void OpenEditorFromTimeBlock(char code);
+  void ShowEventDetail(int x, int y);
+  void HideEventDetail();
+  // The drop of the dragged event on the column under x: true when it moved.
+  bool DropEventAt(int x, int y);
+
+  // State of the screen.
+  const TWeekPlacement& Placement() const { return placement_; }
+  int32_t WeekFirstDay() const { return placement_.FirstDay; }
+  int WeekSelectedColumn = 0;
+  int32_t WeekRememberedDay = 0;   // the day the painting selects again
+  int32_t WeekEntryDay = 0;        // State.SelectedDay when the screen opened
+  bool WeekSavedLogMode = false;
+  bool WeekShown = false;
+  bool Closed = false;             // the screen closed itself
+  std::vector<int> RowSlots;
+  int WeekRowHeight = 8;
+  // Pointer state.
+  int WeekMouseX = 0, WeekMouseY = 0, WeekDetailColumn = 0, WeekDetailX = -99, WeekDetailY = -99;
+  int WeekMouseRow = 0, WeekRowTop = 0, WeekMouseColumn = 0, WeekDragColumn = 0;
+  std::string WeekRowInitials;
+  double WeekSlotMinutes = 15.0;
+  int CellLine = 255;
+  int32_t HoverRecNum = 0;
+  int32_t DragRecNum = 0;
+  int32_t DragSourceDay = 0;
+  int CursorTime = 0;
+  bool WeekEditedRecurring = false;
+
+ private:
+  void BuildControls();
+  void PlaceControls();
+  void SetButtonStates();
+  void RepaintWeek();
+  void RunEditor(char commandKey);
+  void WriteViewSetting();
+  bool EditingAllowed() const;
+  int View() const;
+  void HideButtonsFor(const std::function<void()>& action);
+  TWeekPlacement placement_;
+  TWeekGeometry geometry_;
+};
+
+// Opens the week screen of State.SelectedDay modally (the entry
+// FormEntries.WeekScreen).
+void ShowWeekScreen();
+
+}  // namespace calvenor

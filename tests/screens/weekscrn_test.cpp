@@ -1,0 +1,402 @@
+#include "screens/weekscrn.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/cfgstore.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/desk.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "events/moves.h"
+#include "events/schdedit.h"
+#include "platform/keys.h"
+#include "screens/layout.h"
+#include "screens/screenmap.h"
+#include "tests/events/officetest.h"
+#include "tests/support/testui.h"
+
+namespace calvenor {
+namespace {
+
+using namespace platform;
+
+int32_t Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+
+// The office of the event tests (10 March 2005, signed in as AB; the
+// employees AB, CD, EF, GH) at window scale 1, and its week of 6 to 12 March
+// with Sunday weeks.
+class WeekScreenTest : public test::OfficeTest {
+ protected:
+  void SetUp() override {
+    OfficeTest::SetUp();
+    const char* days[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    for (size_t i = 0; i < 7; ++i) Tables.DayNames[i] = days[i];
+    SetDefaultColors(RGB(240, 240, 240));
+    ScaleX = 1.0;
+    Layout = TLayoutVars{};
+    State.FrameHeightExtra = 8;
+    State.SelectedDay = Day(2005, 3, 9);
+    EditorOpener = TEditorOpener{};
+    Records.ViewFilter = TViewFilter{};
+    Work.ProjectFilter = "";
+    DataChanged = RepaintViews = 0;
+    PersonalConfig.DragAndDrop = 1;
+    ASSERT_TRUE(WriteMainConfig("TEST"));  // the data directory is reachable
+  }
+  void TearDown() override {
+    FreeSchedEdit();
+    WeekMap.Fill(BlankWeekRecord());
+    OfficeTest::TearDown();
+  }
+  int32_t Add(const std::string& daf, int32_t day, int begin, int end, char type, const std::string& text,
+              std::vector<const char*> people = {}) {
+    TEventRecord r;
+    r.BeginDate = r.EndDate = int16_t(day);
+    r.BeginTime = int16_t(begin);
+    r.EndTime = int16_t(end);
+    r.EventType = type;
+    r.Owner = "AB";
+    r.Description[0] = text;
+    for (size_t i = 0; i < people.size(); ++i) r.Employees[i] = people[i];
+    int32_t n = 0;
+    EXPECT_TRUE(AppendCalRecordFrom(daf, r, "TEST", n).ok());
+    return n;
+  }
+  // The fixture week: a meeting of AB on Monday, a to-do of CD on Monday, an
+  // appointment of CD on Wednesday and a Friday too full to show.
+  void FillWeek() {
+    const std::string sched = Paths.SchedPath.str();
+    boardNo = Add(sched, Day(2005, 3, 7), 930, 1030, 'M', "Board", {"AB"});
+    Add(sched, Day(2005, 3, 7), 0, 0, 'T', "Post", {"CD"});
+    Add(sched, Day(2005, 3, 9), 800, 900, 'A', "Dentist", {"CD"});
+    for (int i = 0; i < 35; ++i) Add(sched, Day(2005, 3, 11), 0, 0, 'T', "Item " + std::to_string(10 + i));
+  }
+  // The week screen shown modally; `work` runs while it is open, which is
+  // closed afterwards unless `work` closed it.
+  void WithScreen(const std::function<void(TWeekScreen&)>& work) {
+    test::TestUi ui;
+    ui.Form("TWeekScreen", [&](TForm& f) {
+      work(static_cast<TWeekScreen&>(f));
+      if (f.ModalResult() == mrNone && f.Visible()) f.SetModalResult(mrCancel);
+    });
+    ShowWeekScreen();
+  }
+
+  int32_t boardNo = 0;
+};
+
+std::vector<const TDrawRecord*> TextsOf(const TCanvas& c) {
+  std::vector<const TDrawRecord*> texts;
+  for (const auto& r : c.Records())
+    if (r.Op == TDrawOp::TextOut && r.Text.find_first_not_of(' ') != std::string::npos) texts.push_back(&r);
+  return texts;
+}
+
+const TDrawRecord* TextAt(const TCanvas& c, const std::string& start, int x, int y) {
+  for (const TDrawRecord* r : TextsOf(c))
+    if (r->Text.rfind(start, 0) == 0 && r->Bounds.Left == x && r->Bounds.Top == y) return r;
+  return nullptr;
+}
+
+TEST_F(WeekScreenTest, EachViewIsPaintedFromTheWeekAndItsMap) {
+  FillWeek();
+  Records.ViewFilter.PersonFilter = "";
+  const int32_t friday = Day(2005, 3, 11), monday = Day(2005, 3, 7);
+  for (int view = 0; view < 4; ++view) {
+    SCOPED_TRACE(view);
+    PersonalConfig.WeekLayout = uint8_t(view);
+    TBitmap bmp(636, 455);
+    TCanvas& c = *bmp.Canvas();
+    c.SetRecording(true);
+    TWeekPlacement p;
+    ASSERT_TRUE(PaintWeekOf(c, State.SelectedDay, p).ok());
+    EXPECT_EQ(p.FirstDay, Day(2005, 3, 6));
+    EXPECT_NE(TextAt(c, "Sun", view == 0 ? 30 : 61, 47), nullptr);
+    const char* words[4] = {"Descriptions", "Time allocated", "Event types", "Initial letters"};
+    bool title = false;
+    for (const TDrawRecord* r : TextsOf(c)) title |= r->Text == std::string("Schedule Week (") + words[view] + ")";
+    EXPECT_TRUE(title);
+    switch (view) {
+      case 0: {
+        EXPECT_NE(TextAt(c, "7 Mar 05", 100, 66), nullptr);
+        const TDrawRecord* board = TextAt(c, "930A-1030A", 95, 85);
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(LookUpWeekMapLine(monday, 0), boardNo);
+        // Friday's lines fill every place: the last shows the more mark.
+        EXPECT_EQ(LookUpWeekMapLine(friday, 28), kMoreLineNo);
+        bool covered = false;
+        for (const auto& r : c.Records())
+          covered |= r.Op == TDrawOp::FillRect && r.Bounds.Left == 5 * 90 + 1 && r.Bounds.Top == 85 + 11 * 28 &&
+                     r.BrushColor == PersonalConfig.DailyDetailColor;
+        EXPECT_TRUE(covered);
+        EXPECT_NE(TextAt(c, "Item 10", 5 * 90 + 5, 85), nullptr);
+        break;
+      }
+      case 1: {
+        // AB's row (the first, 28 units high for four people) on Monday:
+        // 09:30 to 10:30 on the ten-hour scale.
+        bool bar = false;
+        for (const auto& r : c.Records())
+          if (r.Op == TDrawOp::FillRect && r.Bounds.Left == 82 + 2 * 39 - 30 - 1 && r.Bounds.Top == 97 &&
+              r.Bounds.Right == 82 + 2 * 42 - 28 - 1)
+            bar = true;
+        EXPECT_TRUE(bar);
+        EXPECT_NE(TextAt(c, "AB", 1, 95), nullptr);
+        EXPECT_NE(TextAt(c, "GH", 1, 95 + 3 * 28), nullptr);
+        EXPECT_NE(TextAt(c, "9", 82 + 34 + 8 * 2 - 9, 85), nullptr);  // the hour labels
+        EXPECT_NE(TextAt(c, "5", 82 + 34 + 8 * 10 - 9, 85), nullptr);
+        break;
+      }
+      case 2:
+      case 3: {
+        const bool types = view == 2;
+        EXPECT_NE(TextAt(c, types ? "M" : "B", 82 + 37, 97), nullptr);          // AB, Monday
+        EXPECT_NE(TextAt(c, types ? "T" : "P", 82 + 37, 97 + 28), nullptr);     // CD, Monday
+        EXPECT_NE(TextAt(c, types ? "A" : "D", 3 * 82 + 37, 97 + 28), nullptr); // CD, Wednesday
+        EXPECT_EQ(TextAt(c, types ? "A" : "D", 3 * 82 + 37, 97), nullptr);      // not AB's
+        break;
+      }
+    }
+  }
+
+  // With a person filter the rows are its people; the filter and the viewed
+  // employee are the user's afterwards.
+  PersonalConfig.WeekLayout = 2;
+  Records.ViewFilter.PersonFilter = "CD";
+  State.ViewEmployeeIndex = 0;
+  TBitmap bmp(636, 455);
+  bmp.Canvas()->SetRecording(true);
+  TWeekPlacement p;
+  ASSERT_TRUE(PaintWeekOf(*bmp.Canvas(), State.SelectedDay, p).ok());
+  EXPECT_NE(TextAt(*bmp.Canvas(), "CD", 1, 95), nullptr);
+  EXPECT_EQ(TextAt(*bmp.Canvas(), "AB", 1, 95), nullptr);
+  EXPECT_NE(TextAt(*bmp.Canvas(), "T", 82 + 37, 97), nullptr);
+  EXPECT_EQ(Records.ViewFilter.PersonFilter.str(), "CD");
+  EXPECT_EQ(Records.ViewFilter.PeopleList.str(), "CD");
+  EXPECT_EQ(State.ViewEmployeeIndex, 0);
+}
+
+TEST_F(WeekScreenTest, ALogWeekAcrossAMonthEndShowsEachMonthFromItsLog) {
+  State.LogMode = true;
+  State.SelectedDay = Day(2005, 3, 2);  // the week of 27 February to 5 March
+  const std::string feb = test::OfficeLogPath(0), mar = test::OfficeLogPath(1);
+  int32_t n = 0;
+  ASSERT_TRUE(AppendCalRecordFrom(feb, test::OfficeLogItem(9, Day(2005, 2, 28), 0, "", "Feb work"), "T", n).ok());
+  const int32_t febNo = n;
+  ASSERT_TRUE(AppendCalRecordFrom(mar, test::OfficeLogItem(9, Day(2005, 3, 2), 0, "", "Mar work"), "T", n).ok());
+  const int32_t marNo = n;
+  PersonalConfig.WeekLayout = 0;
+  TBitmap bmp(636, 455);
+  bmp.Canvas()->SetRecording(true);
+  TWeekPlacement p;
+  ASSERT_TRUE(PaintWeekOf(*bmp.Canvas(), State.SelectedDay, p).ok());
+  EXPECT_EQ(p.FirstDay, Day(2005, 2, 27));
+  bool title = false;
+  for (const TDrawRecord* r : TextsOf(*bmp.Canvas())) title |= r->Text == "Log Week (Descriptions)";
+  EXPECT_TRUE(title);
+  EXPECT_NE(TextAt(*bmp.Canvas(), "(AB) Feb work", 95, 85), nullptr);
+  EXPECT_NE(TextAt(*bmp.Canvas(), "(AB) Mar work", 3 * 90 + 5, 85), nullptr);
+  EXPECT_EQ(LookUpWeekMapLine(Day(2005, 2, 28), 0), febNo);
+  EXPECT_EQ(LookUpWeekMapLine(Day(2005, 3, 2), 0), marNo);
+  EXPECT_TRUE(bmp.SaveToFile(test::TestImagePath("week-screen-log-two-months.png").string()));
+}
+
+TEST_F(WeekScreenTest, TheScreenOpensOnItsWeekAnswersItsKeysAndIsPicturedInEachView) {
+  FillWeek();
+  Switches.WeekTypeMenu = true;
+  const int32_t entry = State.SelectedDay;
+  WithScreen([&](TWeekScreen& w) {
+    // After opening the first day of the week is the selected day.
+    EXPECT_EQ(w.WeekFirstDay(), Day(2005, 3, 6));
+    EXPECT_EQ(State.SelectedDay, Day(2005, 3, 6));
+    EXPECT_TRUE(WeekScreenOpen);
+    TMenuItem* views[4] = {w.ViewDescription1, w.ViewTimeAlloc, w.ViewEventType, w.ViewDescription2};
+    for (int v = 0; v < 4; ++v) {
+      w.WViewClick(views[v]);
+      EXPECT_EQ(PersonalConfig.WeekLayout, v);
+      EXPECT_EQ(w.DescriptionBtn->Enabled(), v == 1);
+      EXPECT_EQ(w.tenHrBtn->Visible(), v == 1);
+      std::unique_ptr<TBitmap> image(w.GetFormImage());
+      ASSERT_TRUE(image);
+      EXPECT_TRUE(image->SaveToFile(test::TestImagePath("week-screen-view" + std::to_string(v) + ".png").string()));
+    }
+    // The twenty-hour button is written to the configuration, the ten-hour
+    // button only changes the scale in memory.
+    w.twentyHrBtnClick(w.twentyHrBtn);
+    EXPECT_EQ(PersonalConfig.WeekHourButton, 1);
+    w.twentyHrClick(w.tenHrBtn);
+    EXPECT_EQ(PersonalConfig.WeekHourButton, 0);
+    w.WViewClick(w.ViewDescription1);
+
+    struct {
+      const char* what;
+      uint16_t key;
+      TShiftState shift;
+      int32_t firstDay, selected;
+      int viewIndex;
+    } const keys[] = {
+        {"down: a week on", VK_DOWN, {}, Day(2005, 3, 13), Day(2005, 3, 13), 0},
+        {"up: a week back", VK_UP, {}, Day(2005, 3, 6), Day(2005, 3, 6), 0},
+        {"page down: a month on", VK_NEXT, {}, Day(2005, 4, 3), Day(2005, 4, 6), 0},
+        {"page up: a month back", VK_PRIOR, {}, Day(2005, 3, 6), Day(2005, 3, 6), 0},
+        {"home: today", VK_HOME, {}, Day(2005, 3, 6), Day(2005, 3, 10), 0},
+        {"left arrow: nothing", VK_LEFT, {}, Day(2005, 3, 6), Day(2005, 3, 10), 0},
+        {"digit 2: CD's rows", '2', {}, Day(2005, 3, 6), Day(2005, 3, 10), 2},
+        {"digit 7: an empty slot changes nothing", '7', {}, Day(2005, 3, 6), Day(2005, 3, 10), 2},
+        {"grave accent: the user's own", VK_OEM_3, {}, Day(2005, 3, 6), Day(2005, 3, 10), 1},
+        {"digit 0: everybody", '0', {}, Day(2005, 3, 6), Day(2005, 3, 10), 0},
+    };
+    State.CurrentUserSlot = 1;
+    for (const auto& k : keys) {
+      SCOPED_TRACE(k.what);
+      uint16_t key = k.key;
+      w.KeyDown(nullptr, key, k.shift);
+      EXPECT_EQ(w.WeekFirstDay(), k.firstDay);
+      EXPECT_EQ(State.SelectedDay, k.selected);
+      EXPECT_EQ(State.ViewEmployeeIndex, k.viewIndex);
+    }
+    // A month on from 31 January is the last day of February.
+    w.MoveWeek(TDayMove::Days(Day(2005, 1, 31) - State.SelectedDay));
+    uint16_t key = VK_NEXT;
+    w.KeyDown(nullptr, key, {});
+    EXPECT_EQ(State.SelectedDay, Day(2005, 2, 28));
+    // Esc closes.
+    key = VK_ESCAPE;
+    w.KeyDown(nullptr, key, {});
+    EXPECT_NE(w.ModalResult(), mrNone);
+  });
+  EXPECT_EQ(State.SelectedDay, entry);
+  EXPECT_FALSE(WeekScreenOpen);
+  EXPECT_EQ(State.CommandKey, 0);
+}
+
+TEST_F(WeekScreenTest, ADragInTheDescriptionViewMovesTheEventToTheDayItIsDroppedOn) {
+  FillWeek();
+  PersonalConfig.WeekLayout = 0;
+  bool moved = false;
+  WithScreen([&](TWeekScreen& w) {
+    // Press on Board's line on Monday, drop on Thursday.
+    w.MouseDown(nullptr, mbLeft, {}, 100, 90);
+    EXPECT_EQ(w.DragRecNum, boardNo);
+    EXPECT_EQ(w.DragSourceDay, Day(2005, 3, 7));
+    moved = w.DropEventAt(4 * 90 + 20, 200);
+    EXPECT_EQ(LookUpWeekMapLine(Day(2005, 3, 10), 0), boardNo);  // painted again at its new day
+    EXPECT_EQ(w.DragRecNum, 0);
+  });
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(RepaintViews, 1);
+  const TEventRecord rec = Record(Paths.SchedPath.str(), boardNo);
+  EXPECT_EQ(rec.BeginDate, Day(2005, 3, 10));
+  EXPECT_EQ(rec.EndDate, Day(2005, 3, 10));
+  EXPECT_EQ(rec.BeginTime, 930);
+}
+
+TEST_F(WeekScreenTest, ALogDropMovesTheDraggedItemReadFromItsOwnMonthsLog) {
+  State.LogMode = true;
+  State.SelectedDay = Day(2005, 3, 2);
+  PersonalConfig.WeekLayout = 0;
+  const std::string feb = test::OfficeLogPath(0), mar = test::OfficeLogPath(1);
+  int32_t febNo = 0, marNo = 0;
+  TEventRecord febItem = test::OfficeLogItem(9, Day(2005, 2, 28), 0, "", "Feb work");
+  febItem.EndDate = int16_t(Day(2005, 2, 28));
+  ASSERT_TRUE(AppendCalRecordFrom(feb, febItem, "T", febNo).ok());
+  ASSERT_TRUE(AppendCalRecordFrom(mar, test::OfficeLogItem(9, Day(2005, 3, 3), 0, "", "Mar work"), "T", marNo).ok());
+  ASSERT_EQ(febNo, marNo);
+  const int32_t marCount = Count(mar);
+  WithScreen([&](TWeekScreen& w) {
+    w.MouseDown(nullptr, mbLeft, {}, 100, 90);  // Monday 28 February
+    ASSERT_EQ(w.DragRecNum, febNo);
+    // The event buffer holds another item, as after a detail box of March.
+    Records.EventRec = Record(mar, marNo);
+    EXPECT_TRUE(w.DropEventAt(2 * 90 + 20, 200));  // Tuesday 1 March
+  });
+  // Moved into March's log: appended there, its February copy marked done;
+  // March's item of the same number is untouched.
+  EXPECT_EQ(Record(feb, febNo).Deleted, 1);
+  ASSERT_EQ(Count(mar), marCount + 1);
+  const TEventRecord movedRec = Record(mar, marCount);
+  EXPECT_EQ(movedRec.Description[0].str(), "Feb work");
+  EXPECT_EQ(movedRec.BeginDate, Day(2005, 3, 1));
+  EXPECT_EQ(movedRec.EndDate, Day(2005, 3, 1));
+  EXPECT_EQ(Record(mar, marNo).BeginDate, Day(2005, 3, 3));
+  EXPECT_EQ(Record(mar, marNo).Deleted, 0);
+}
+
+TEST_F(WeekScreenTest, ARangeDraggedAlongAPersonRowOpensTheEditorForANewEventOfThatPerson) {
+  FillWeek();
+  PersonalConfig.WeekLayout = 1;
+  PersonalConfig.WeekHourButton = 0;  // ten-hour scale: two units a quarter hour from 08:00
+  Records.WorkstationInfo.PersonFilter = "-";
+  struct {
+    int begin = 0, end = 0;
+    std::string date, people;
+    char key = 0;
+  } seen;
+  WithScreen([&](TWeekScreen& w) {
+    const int left = 2 * 82 + 35;  // Tuesday's first unit
+    w.MouseDown(nullptr, mbLeft, {}, left + 10, 105);
+    EXPECT_EQ(EditorOpener.PresetBeginTime, 915);
+    w.MonthScreenImageMouseMove(nullptr, {ssLeft}, left + 20, 105);
+    EXPECT_TRUE(w.BeginEndTime->Visible());
+    EXPECT_EQ(w.BeginEndTime->GetText(), FormatTime(915, true, true, false) + "-" + FormatTime(1030, true, true, false));
+    test::TestUi editorUi;
+    editorUi.Form("TSchedEdit", [&](TForm& f) {
+      auto& e = static_cast<TSchedEdit&>(f);
+      seen.begin = ParseTime(e.BeginTime->GetText());
+      seen.end = ParseTime(e.EndTime->GetText());
+      seen.date = e.BeginDate->GetText();
+      seen.people = e.Emplye->GetText();
+      seen.key = State.CommandKey;
+      e.CancelBtn->Click();
+    });
+    w.MonthScreenImageMouseUp(nullptr, mbLeft, {}, left + 20, 105);
+    EXPECT_FALSE(w.BeginEndTime->Visible());
+  });
+  // A new event of AB on Tuesday from 9:15 to 10:30.
+  EXPECT_EQ(seen.begin, 915);
+  EXPECT_EQ(seen.end, 1030);
+  EXPECT_EQ(ParseDate(seen.date, "", false), Day(2005, 3, 8));
+  EXPECT_EQ(seen.people, "AB");
+  EXPECT_EQ(seen.key, GetText(261)[0]);
+}
+
+TEST_F(WeekScreenTest, SavingAsAPictureAsksBeforeReplacingAndStaysOpenWhenItFails) {
+  const std::string existing = (dir.path() / "WEEK.BMP").string();
+  std::ofstream(existing) << "keep";
+  WithScreen([&](TWeekScreen& w) {
+    test::TestUi ui;
+    // An existing file: the user says no, nothing is written, the screen stays.
+    ui.SaveFile(existing).Message(mrNo, "exists already");
+    w.FileScreenToFileClick(nullptr);
+    EXPECT_EQ(w.ModalResult(), mrNone);
+    std::ifstream in(existing);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "keep");
+    // A folder that does not exist: the save fails, the user is told, the
+    // screen stays open.
+    ui.SaveFile((dir.path() / "missing" / "week.bmp").string()).Message(mrOk, "could not be saved");
+    w.FileScreenToFileClick(nullptr);
+    EXPECT_EQ(w.ModalResult(), mrNone);
+    // Cancelled: the screen stays open.
+    ui.SaveFile("");
+    w.FileScreenToFileClick(nullptr);
+    EXPECT_EQ(w.ModalResult(), mrNone);
+    // A new file, its name in capitals: saved, and the screen closes.
+    ui.SaveFile((dir.path() / "week2.bmp").string()).Message(mrOk, "WEEK2.BMP");
+    w.FileScreenToFileClick(nullptr);
+    EXPECT_NE(w.ModalResult(), mrNone);
+  });
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "WEEK2.BMP"));
+}
+
+}  // namespace
+}  // namespace calvenor
