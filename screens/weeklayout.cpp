@@ -53,6 +53,17 @@ bool DayEdgesCount(const TEventRecord& rec) { return !rec.Recurring && !IsEventT
 
 std::string CaseKey(const std::string& s) { return UpperCaseStr(s); }
 
+// The colour key of an event's line, as CellColorKey gives it, worked out
+// from the record without lending it the event buffer: only the buffer's
+// colour letter, which the type lookup reads, is held clear for the call.
+char WeekColorKey(const TEventRecord& rec) {
+  if (rec.ColorLetter >= 'A' && rec.ColorLetter <= 'P') return rec.ColorLetter;
+  if (PersonalConfig.ColorByEmployee == 1) return char(EmployeeIndex(rec.Employees[0].view()));
+  if (PersonalConfig.ColorByEmployee != 0) return 0;
+  ScopedRestore keep(Records.EventRec.ColorLetter, char(0));
+  return char(EventTypeIndex(rec.EventType));
+}
+
 }  // namespace
 
 int32_t WeekFirstDayOf(int32_t day, bool mondayWeeks) {
@@ -151,9 +162,17 @@ std::string WeekHolidayLineOf(std::string_view holidayText) {
   return "0000000" + Padded(holidayText, 73) + "-32766" + "00";
 }
 
-void SortWeekLines(std::vector<std::string>& lines) {
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const std::string& a, const std::string& b) { return CaseKey(a) < CaseKey(b); });
+void SortWeekLines(std::vector<std::string>& lines, size_t first) {
+  // Each line's upper-case form once; equal lines keep the order they came in.
+  std::vector<std::pair<std::string, size_t>> keys;
+  keys.reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) keys.emplace_back(CaseKey(lines[i]), i);
+  const size_t n = std::min(first, keys.size());
+  std::partial_sort(keys.begin(), keys.begin() + std::ptrdiff_t(n), keys.end());
+  std::vector<std::string> sorted;
+  sorted.reserve(n);
+  for (size_t i = 0; i < n; ++i) sorted.push_back(std::move(lines[keys[i].second]));
+  lines = std::move(sorted);
 }
 
 int PlaceWeekDayLines(int32_t day, const std::vector<std::string>& sortedLines,
@@ -169,8 +188,20 @@ int PlaceWeekDayLines(int32_t day, const std::vector<std::string>& sortedLines,
     for (int i = counter; i < kWeekDayLines; ++i) {
       // The longest start of the text that fits; cut inside a word, it ends
       // at its last blank when one lies at its third character or later.
+      // Widths grow with the length: the longest fitting start is found by
+      // halving.
       size_t len = text.size();
-      while (len > 0 && !fits(std::string_view(text).substr(0, len))) --len;
+      if (!fits(text)) {
+        size_t lo = 0, hi = text.size() - 1;  // fits(lo) holds (an empty start), fits(hi + 1) does not
+        while (lo < hi) {
+          const size_t mid = (lo + hi + 1) / 2;
+          if (fits(std::string_view(text).substr(0, mid)))
+            lo = mid;
+          else
+            hi = mid - 1;
+        }
+        len = lo;
+      }
       std::string piece = text.substr(0, len);
       if (len < text.size() && text[len] != ' ') {
         const size_t blank = piece.find_last_of(' ');
@@ -181,7 +212,7 @@ int PlaceWeekDayLines(int32_t day, const std::vector<std::string>& sortedLines,
         WeekMap.Write(index, WeekNoTextRecord(number));
       else
         WeekMap.Write(index, WeekEventRecord(piece, number, colorKey, flags));
-      if (fits(text)) {
+      if (len == text.size()) {
         text.clear();
       } else {
         text = " " + TrimBoth(std::string_view(text).substr(piece.size()));
@@ -217,11 +248,18 @@ bool WeekKeepsEvent(const TEventRecord& rec, int32_t day, const TWeekView& view)
 }
 
 bool WeekDescribesEvent(const TEventRecord& rec, const TWeekView& view) {
+  return WeekDescribesEvent(rec, view, WeekViewFilter(view));
+}
+
+TEventFilter WeekViewFilter(const TWeekView& view) {
+  return MakeEventFilter(uint8_t(std::clamp(view.People.ViewEmployeeIndex, 0, 255)), view.People.PersonFilter,
+                         view.ProjectFilter, 0, 0);
+}
+
+bool WeekDescribesEvent(const TEventRecord& rec, const TWeekView& view, const TEventFilter& filter) {
   if (IsEventType(rec, 16) && rec.BillMark != '-') return false;
   if (rec.IsPrivate && !PersonInEvent(rec, view.UserInitials)) return false;
-  const TEventFilter f = MakeEventFilter(uint8_t(std::clamp(view.People.ViewEmployeeIndex, 0, 255)),
-                                         view.People.PersonFilter, view.ProjectFilter, 0, 0);
-  return EventMatches(PeopleOf(rec), f);
+  return EventMatches(PeopleOf(rec), filter);
 }
 
 bool WeekEventCoversSlot(const TEventRecord& rec, int32_t day, int i) {
@@ -236,6 +274,18 @@ bool WeekEventCoversSlot(const TEventRecord& rec, int32_t day, int i) {
 
 void MarkWeekSlots(TWeekSlotColors& slots, const TEventRecord& rec, int32_t day, int32_t color,
                    const TWeekView& view) {
+  MarkWeekSlots(slots, rec, day, color, WeekSlotFilters(view));
+}
+
+std::vector<TEventFilter> WeekSlotFilters(const TWeekView& view) {
+  std::vector<TEventFilter> filters;
+  filters.reserve(kWeekPersonSlots);
+  for (int j = 1; j <= kWeekPersonSlots; ++j) filters.push_back(MakeEventFilter(uint8_t(j), "", view.ProjectFilter, 1, 0));
+  return filters;
+}
+
+void MarkWeekSlots(TWeekSlotColors& slots, const TEventRecord& rec, int32_t day, int32_t color,
+                   const std::vector<TEventFilter>& filters) {
   if (rec.BeginTime <= 0) return;
   std::array<bool, kWeekQuarterSlots + 1> covered{};
   bool any = false;
@@ -243,7 +293,7 @@ void MarkWeekSlots(TWeekSlotColors& slots, const TEventRecord& rec, int32_t day,
   if (!any) return;
   const TEventPeople people = PeopleOf(rec);
   for (int j = 1; j <= kWeekPersonSlots; ++j) {
-    if (!EventMatches(people, MakeEventFilter(uint8_t(j), "", view.ProjectFilter, 1, 0))) continue;
+    if (!EventMatches(people, filters[size_t(j - 1)])) continue;
     for (int i = 1; i <= kWeekQuarterSlots; ++i)
       if (covered[size_t(i)]) slots[size_t(j - 1)][size_t(i - 1)] = color;
   }
@@ -289,7 +339,8 @@ IoStatus PlaceWeek(int32_t firstDay, const TWeekView& view, const TWeekSources& 
   out.FirstDay = firstDay;
   for (int c = 0; c < 7; ++c) out.DayNumbers[size_t(c)] = uint8_t(DayOf(firstDay + c));
   out.TextLines.fill(0);
-  ResetWeekMap(view.Layout);
+  // The map is reset in memory; its file is written once the week is painted.
+  WeekMap.Fill(view.Layout == 0 ? BlankWeekRecord() : std::string());
   if (view.Layout == 1) {
     if (!out.Slots) out.Slots = std::make_unique<std::array<TWeekSlotColors, 7>>();
     for (auto& day : *out.Slots)
@@ -299,6 +350,8 @@ IoStatus PlaceWeek(int32_t firstDay, const TWeekView& view, const TWeekSources& 
                                      view.People.ViewEmployeeIndex == 0, view.ProjectFilter.empty(),
                                      Switches.WeekLineLength};
   auto colorOf = [&](const TEventRecord& rec) { return sources.ColorOf ? sources.ColorOf(rec) : int32_t(0); };
+  const TEventFilter viewFilter = WeekViewFilter(view);
+  const std::vector<TEventFilter> slotFilters = view.Layout == 1 ? WeekSlotFilters(view) : std::vector<TEventFilter>{};
   const TEventFilter lettersFilter =
       MakeEventFilter(uint8_t(std::clamp(view.People.ViewEmployeeIndex, 0, 255)), "", view.ProjectFilter, 0, 0);
   std::array<std::vector<std::string>, 7> lines;
@@ -335,11 +388,11 @@ IoStatus PlaceWeek(int32_t firstDay, const TWeekView& view, const TWeekSources& 
               if (out.Files[c] != file || !WeekKeepsEvent(rec, day, view)) continue;
               switch (view.Layout) {
                 case 0:
-                  if (WeekDescribesEvent(rec, view))
-                    lines[c].push_back(WeekLineOf(rec, n, day, CellColorKey(rec), lineOptions));
+                  if (WeekDescribesEvent(rec, view, viewFilter))
+                    lines[c].push_back(WeekLineOf(rec, n, day, WeekColorKey(rec), lineOptions));
                   break;
                 case 1:
-                  MarkWeekSlots((*out.Slots)[c], rec, day, colorOf(rec), view);
+                  MarkWeekSlots((*out.Slots)[c], rec, day, colorOf(rec), slotFilters);
                   break;
                 default:
                   if (rec.IsPrivate && !PersonInEvent(rec, view.UserInitials)) break;
@@ -369,9 +422,9 @@ IoStatus PlaceWeek(int32_t firstDay, const TWeekView& view, const TWeekSources& 
           if (IsExceptionDate(e, day)) break;
           const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
           if (view.Layout == 0)
-            lines[size_t(c)].push_back(WeekLineOf(rec, n, day, CellColorKey(rec), lineOptions));
+            lines[size_t(c)].push_back(WeekLineOf(rec, n, day, WeekColorKey(rec), lineOptions));
           else
-            MarkWeekSlots((*out.Slots)[size_t(c)], rec, day, colorOf(rec), view);
+            MarkWeekSlots((*out.Slots)[size_t(c)], rec, day, colorOf(rec), slotFilters);
           break;
         }
       }
@@ -386,7 +439,9 @@ IoStatus PlaceWeek(int32_t firstDay, const TWeekView& view, const TWeekSources& 
       std::vector<std::string> dayLines;
       AddHolidayLines(day, dayLines);
       dayLines.insert(dayLines.end(), lines[size_t(c)].begin(), lines[size_t(c)].end());
-      SortWeekLines(dayLines);
+      // Every line takes at least one of the day's 36 places: only the first
+      // 36 in order can show.
+      SortWeekLines(dayLines, kWeekDayLines);
       out.TextLines[size_t(c)] = PlaceWeekDayLines(day, dayLines, fits);
     }
   }

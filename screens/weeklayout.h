@@ -18,6 +18,8 @@
 // painting whatever happens during it.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,8 +83,9 @@ std::string WeekLineOf(const TEventRecord& rec, int32_t recNo, int32_t day, char
 // A holiday line: sorts before every event line.
 std::string WeekHolidayLineOf(std::string_view holidayText);
 // Sorts the lines as the screen lists them: case-insensitively by their whole
-// text, equal lines in the order they came.
-void SortWeekLines(std::vector<std::string>& lines);
+// text, equal lines in the order they came; only the first `first` lines in
+// that order are kept.
+void SortWeekLines(std::vector<std::string>& lines, size_t first = SIZE_MAX);
 
 // Wraps the day's sorted lines into the week map's 36 lines of the day:
 // each event from the line after the previous event's last text line, its
@@ -113,6 +116,9 @@ bool WeekKeepsEvent(const TEventRecord& rec, int32_t day, const TWeekView& view)
 // The description view's further tests: an unbilled item of the 16th type
 // only, a private event only for its people, and the view's filter.
 bool WeekDescribesEvent(const TEventRecord& rec, const TWeekView& view);
+// The same with the view's filter prepared once (WeekViewFilter).
+TEventFilter WeekViewFilter(const TWeekView& view);
+bool WeekDescribesEvent(const TEventRecord& rec, const TWeekView& view, const TEventFilter& filter);
 
 // Whether the event covers quarter hour slot i (1..96, QuarterHours[i-1] ..
 // QuarterHours[i]) of `day`; never for an event without a begin time.
@@ -127,6 +133,11 @@ using TWeekSlotColors = std::array<std::array<int32_t, 100>, kWeekPersonSlots>;
 // employee when it lists nobody) that passes the project filter.
 void MarkWeekSlots(TWeekSlotColors& slots, const TEventRecord& rec, int32_t day, int32_t color,
                    const TWeekView& view);
+// The same with the filters of the 50 employee slots prepared once
+// (WeekSlotFilters).
+std::vector<TEventFilter> WeekSlotFilters(const TWeekView& view);
+void MarkWeekSlots(TWeekSlotColors& slots, const TEventRecord& rec, int32_t day, int32_t color,
+                   const std::vector<TEventFilter>& filters);
 
 // The letters views: the event's letter (its type letter in view 2, the
 // first character of description line 1 in view 3) added to the map line

@@ -432,12 +432,11 @@ IoStatus PaintWeekOf(TCanvas& c, int32_t day, TWeekPlacement& p) {
   TWeekSources sources;
   sources.CalendarOf = &WeekCalendarOf;
   const double limit = in.G.S * (WeekColumnWidthOf(0) - 6);
-  sources.Fits = [&c, &in, limit](std::string_view text) {
-    c.Font()->SetName("arial");
-    c.Font()->SetSize(R(in.G.SFS * 7));
-    c.Font()->SetStyle({});
-    return c.TextWidth(std::string(text)) <= limit;
-  };
+  // The lines are measured in the font they are painted in.
+  c.Font()->SetName("arial");
+  c.Font()->SetSize(R(in.G.SFS * 7));
+  c.Font()->SetStyle({});
+  sources.Fits = [&c, limit](std::string_view text) { return c.TextWidth(std::string(text)) <= limit; };
   sources.ColorOf = &EventColorOf;
   const bool recording = c.Recording();
   // The measuring of the placement is not part of the picture.
