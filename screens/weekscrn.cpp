@@ -30,6 +30,7 @@
 #include "platform/dialogs.h"
 #include "platform/keys.h"
 #include "platform/ospath.h"
+#include "platform/printer.h"
 #include "platform/scaling.h"
 #include "screens/layout.h"
 #include "screens/monthgrid.h"
@@ -535,6 +536,12 @@ void TWeekScreen::BuildControls() {
   eventDetail->SetReadOnly(true);
   eventDetail->SetMaxLength(1000);
   eventDetail->SetWordWrap(false);
+  eventDetail->OnClick = [this](TObject* s) { eventDetailClick(s); };
+  // A drag over the box does not land there.
+  eventDetail->OnDragOver = [this](TObject*, TObject*, int, int, TDragState, bool& accept) {
+    accept = false;
+    HideEventDetail();
+  };
 
   OKbtn = new TButton(this);
   OKbtn->SetParent(this);
@@ -861,6 +868,7 @@ void TWeekScreen::DayPrintScreenClick(TObject*) {
   for (int i = 0; i < 6; ++i) visible[i] = speeds[i]->Visible(), speeds[i]->SetVisible(false);
   visible[6] = OKbtn->Visible();
   OKbtn->SetVisible(false);
+  Printer()->SetOrientation(poLandscape);
   TPrintDialog dialog(this);
   if (dialog.Execute()) {
     ScreenBitmap.reset(GetFormImage());
@@ -1166,22 +1174,31 @@ void TWeekScreen::HideEventDetail() {
 void TWeekScreen::ShowEventDetail(int x, int y) {
   DetailLineCount = 0;
   eventDetail->Lines()->Clear();
+  // The event of the day's own calendar, read into a copy: the shared event
+  // buffer is lent to the summary routines for the call and put back.
   const int col = std::clamp(WeekSelectedColumn, 0, 6);
   const std::string& daf = placement_.Files[size_t(col)];
   TEventRecord rec;
   if (daf.empty() || !ReadRecordAt(daf, HoverRecNum, "WShED1", rec)) return;
   {
-    // The summary routine reads the event buffer: it gets the record for
-    // the call, and the buffer is put back afterwards.
     ScopedRestore keep(Records.EventRec);
     Records.EventRec = rec;
-    eventDetail->Lines()->Add(rec.Description[0].str());
+    AddEventSummary(eventDetail, EventDetailBox);
   }
-  for (int i = 0; i < 16; ++i)
-    if (!rec.Description[size_t(i)].empty()) {
-      if (i > 0) eventDetail->Lines()->Add(rec.Description[size_t(i)].str());
-      ++DetailLineCount;
-    }
+  auto addLines = [this](const TEventRecord& r) {
+    for (const auto& line : r.Description)
+      if (!line.empty()) {
+        eventDetail->Lines()->Add(line.str());
+        ++DetailLineCount;
+      }
+  };
+  addLines(rec);
+  // A work-clock item of the log keeps the rest of its text in its companion,
+  // the next record.
+  TEventRecord companion;
+  if (State.LogMode && IsEventType(rec, 16) && ReadRecordAt(daf, HoverRecNum + 1, "WShED3", companion))
+    addLines(companion);
+  detailRec_ = rec;
   const double S = geometry_.S;
   WeekDetailY = WeekMouseY;
   WeekDetailX = R(WeekMouseX * S);
@@ -1197,10 +1214,43 @@ void TWeekScreen::ShowEventDetail(int x, int y) {
   const int top = std::min(std::min(std::max(y, R(S * 64)), H - R(S * 47)) - 19, H - (DetailLineCount * base + 83));
   EventDetailBox->SetBounds(left, top, 266, h * DetailLineCount + 26);
   eventDetail->SetBounds(3, 16, 259, h * DetailLineCount + 6);
+  eventDetail->SetSelStart(0);
+  eventDetail->SetSelLength(0);
   eventDetail->SetColor(PersonalConfig.DailyDetailColor);
   eventDetail->Font()->SetColor(EventColorOf(rec));
   eventDetail->Font()->SetStyle((rec.ItemFlags & 1) ? TFontStyles{fsBold} : TFontStyles{});
   EventDetailBox->SetVisible(true);
+}
+
+void TWeekScreen::eventDetailClick(TObject*) {
+  // The editor opens at the field the click points to.
+  const TEventRecord& rec = detailRec_;
+  auto& o = EditorOpener;
+  o.ClickedField = 11;
+  o.DetailSelLength = eventDetail->SelLength();
+  const int caret = eventDetail->SelStart();
+  const std::string first = eventDetail->Lines()->Count() > 0 ? eventDetail->Lines()->Strings(0) : std::string();
+  if (rec.ProjectNum.empty() && rec.Employees[0].empty() && rec.RemindDate != State.SelectedDay && rec.BeginTime == 0) {
+    o.DetailSelStart = caret;
+  } else if (int(first.size()) > caret) {
+    if (!rec.ProjectNum.empty())
+      o.ClickedField = 4;
+    else if (!rec.Employees[1].empty())
+      o.ClickedField = 10;
+  } else {
+    o.DetailSelStart = std::max(0, caret - int(first.size()) - 5);
+  }
+  if (View() == 0) {
+    WeekScreenDblClick(eventDetail);
+  } else if (CursorTime > 0 && !WeekRowInitials.empty()) {
+    if (FindEventAtTime(State.SelectedDay, CursorTime, AddMinutesHHMM(CursorTime, int(WeekSlotMinutes)), true,
+                        WeekRowInitials) > 0)
+      OpenEditorFromTimeBlock(LastIOResult == 1 ? 'R' : 'E');
+  } else {
+    HideEventDetail();
+  }
+  o.DetailSelStart = -1;
+  o.DetailSelLength = 0;
 }
 
 bool TWeekScreen::DropEventAt(int X, int Y) {

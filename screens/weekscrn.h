@@ -116,6 +116,7 @@ class TWeekScreen : public platform::TForm {
   void WeekScreenDblClick(platform::TObject* Sender);
   void MonthScreenImageDragDrop(platform::TObject* Sender, platform::TObject* Source, int X, int Y);
   void MonthScreenImageEndDrag(platform::TObject* Sender, platform::TObject* Target, int X, int Y);
+  void eventDetailClick(platform::TObject* Sender);
 
   // Operations.
   void LayoutWeekScreen();
@@ -166,6 +167,7 @@ class TWeekScreen : public platform::TForm {
   void HideButtonsFor(const std::function<void()>& action);
   TWeekPlacement placement_;
   TWeekGeometry geometry_;
+  TEventRecord detailRec_;  // the event the detail box shows
 };
 
 // Opens the week screen of State.SelectedDay modally (the entry

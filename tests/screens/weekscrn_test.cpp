@@ -13,6 +13,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/desk.h"
+#include "core/entries.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "events/moves.h"
@@ -396,6 +397,98 @@ TEST_F(WeekScreenTest, SavingAsAPictureAsksBeforeReplacingAndStaysOpenWhenItFail
     EXPECT_NE(w.ModalResult(), mrNone);
   });
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "WEEK2.BMP"));
+}
+
+}  // namespace
+}  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST_F(WeekScreenTest, PressesReleasesAndDoubleClicksOnTheDescriptionView) {
+  FillWeek();
+  PersonalConfig.WeekLayout = 0;
+  int dayScreens = 0;
+  int32_t dayScreenDay = 0;
+  char dayScreenKey = 0;
+  FormEntries.DayScreen = [&] {
+    ++dayScreens;
+    dayScreenDay = State.SelectedDay;
+    dayScreenKey = State.CommandKey;
+  };
+  struct {
+    std::string key, date, subject;
+  } opened;
+  WithScreen([&](TWeekScreen& w) {
+    // A press and release on Board's line: its detail box, right of the
+    // Monday column.
+    w.MouseDown(nullptr, mbLeft, {}, 100, 90);
+    w.MonthScreenImage->EndDrag(false);  // no drop: the drag ends
+    w.MonthScreenImageMouseUp(nullptr, mbLeft, {}, 100, 90);
+    EXPECT_TRUE(w.EventDetailBox->Visible());
+    EXPECT_EQ(w.EventDetailBox->Left(), 2 * 90 + 2);
+    bool board = false;
+    for (int i = 0; i < w.eventDetail->Lines()->Count(); ++i) board |= w.eventDetail->Lines()->Strings(i) == "Board";
+    EXPECT_TRUE(board);
+    // Moving away hides it.
+    w.MonthScreenImageMouseMove(nullptr, {}, 400, 300);
+    EXPECT_FALSE(w.EventDetailBox->Visible());
+
+    // The more mark of Friday opens the day screen of Friday.
+    w.MouseDown(nullptr, mbLeft, {}, 5 * 90 + 20, 85 + 11 * 28 + 3);
+    EXPECT_EQ(dayScreens, 1);
+    EXPECT_EQ(dayScreenDay, Day(2005, 3, 11));
+    EXPECT_EQ(dayScreenKey, 13);
+    EXPECT_EQ(w.DragRecNum, 0);
+
+    // A double click on Board opens it in the editor; one on an empty line
+    // of Tuesday makes a new event there.
+    test::TestUi ui;
+    auto capture = [&](TForm& f) {
+      auto& e = static_cast<TSchedEdit&>(f);
+      opened = {std::string(1, State.CommandKey), e.BeginDate->GetText(), e.Description->Lines()->Count() > 0 ? e.Description->Lines()->Strings(0) : ""};
+      e.CancelBtn->Click();
+    };
+    ui.Form("TSchedEdit", capture);
+    w.MouseDown(nullptr, mbLeft, {}, 100, 90);
+    w.MonthScreenImage->EndDrag(false);
+    w.WeekScreenDblClick(nullptr);
+    EXPECT_EQ(opened.key, std::string(1, GetText(56)[1]));
+    EXPECT_EQ(ParseDate(opened.date, "", false), Day(2005, 3, 7));
+    EXPECT_EQ(opened.subject, "Board");
+    ui.Form("TSchedEdit", capture);
+    w.MouseDown(nullptr, mbLeft, {}, 2 * 90 + 20, 200);
+    w.WeekScreenDblClick(nullptr);
+    EXPECT_EQ(opened.key, std::string(1, GetText(261)[0]));
+    EXPECT_EQ(ParseDate(opened.date, "", false), Day(2005, 3, 8));
+  });
+  FormEntries.DayScreen = nullptr;
+}
+
+TEST_F(WeekScreenTest, ADropOutsideTheDaysOrWhoseConflictEditorIsCancelledMovesNothing) {
+  FillWeek();
+  Add(Paths.SchedPath.str(), Day(2005, 3, 10), 1000, 1100, 'M', "Clash", {"AB"});
+  PersonalConfig.WeekLayout = 0;
+  const TEventRecord before = Record(Paths.SchedPath.str(), boardNo);
+  WithScreen([&](TWeekScreen& w) {
+    w.MouseDown(nullptr, mbLeft, {}, 100, 90);
+    ASSERT_EQ(w.DragRecNum, boardNo);
+    EXPECT_FALSE(w.DropEventAt(700, 200));  // right of the last column
+    w.MonthScreenImage->EndDrag(false);
+    EXPECT_EQ(RepaintViews, 1);
+    // Thursday: AB is busy at 10:00; the editor shows the clash and is
+    // cancelled.
+    RepaintViews = 0;
+    w.MouseDown(nullptr, mbLeft, {}, 100, 90);
+    ASSERT_EQ(w.DragRecNum, boardNo);
+    test::TestUi ui;
+    ui.Form("TSchedEdit", [](TForm& f) { static_cast<TSchedEdit&>(f).CancelBtn->Click(); });
+    EXPECT_FALSE(w.DropEventAt(4 * 90 + 20, 200));
+    EXPECT_EQ(RepaintViews, 1);
+  });
+  const TEventRecord after = Record(Paths.SchedPath.str(), boardNo);
+  EXPECT_EQ(after.BeginDate, before.BeginDate);
+  EXPECT_EQ(after.EndDate, before.EndDate);
 }
 
 }  // namespace
