@@ -646,6 +646,7 @@ void TWeekScreen::FormShow(TObject*) {
   PlaceControls();
   WeekShown = false;
   Closed = false;
+  dropped_ = false;
   WeekEntryDay = State.SelectedDay;
   LayoutWeekScreen();
   // The first day of the week is the selected day after opening.
@@ -668,6 +669,9 @@ void TWeekScreen::FormClose(TObject*, TCloseAction&) {
   EditorOpener.PresetFirstDay = EditorOpener.PresetLastDay = 0;
   EditorOpener.ClickedField = 0;
   EditorOpener.EditedWasRecurring = false;
+  // A drop changed the calendar: the main window paints its month again,
+  // also when a later layout of this screen cleared the request.
+  if (dropped_) RepaintViews = 1;
   WeekScreenOpen = false;
   Closed = true;
 }
@@ -913,6 +917,9 @@ void TWeekScreen::SelectWeekColumnAt(int x) {
   WeekSelectedColumn = c;
   State.SelectedDay = placement_.FirstDay + c;
   WeekRememberedDay = State.SelectedDay;
+  // A week of the log can hold two months: the look-ups and the editor use
+  // the log of the day picked.
+  if (State.LogMode) SetLogFileNames(State.SelectedDay);
 }
 
 void TWeekScreen::TimeAtMouse(char which) {
@@ -1323,6 +1330,7 @@ bool TWeekScreen::DropEventAt(int X, int Y) {
   }
   DragRecNum = 0;
   RepaintViews = 1;
+  dropped_ = true;
   return moved;
 }
 

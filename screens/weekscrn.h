@@ -168,6 +168,7 @@ class TWeekScreen : public platform::TForm {
   TWeekPlacement placement_;
   TWeekGeometry geometry_;
   TEventRecord detailRec_;  // the event the detail box shows
+  bool dropped_ = false;    // an event was dropped on the screen
 };
 
 // Opens the week screen of State.SelectedDay modally (the entry

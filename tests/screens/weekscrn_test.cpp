@@ -264,6 +264,34 @@ TEST_F(WeekScreenTest, TheScreenOpensOnItsWeekAnswersItsKeysAndIsPicturedInEachV
       EXPECT_EQ(State.SelectedDay, k.selected);
       EXPECT_EQ(State.ViewEmployeeIndex, k.viewIndex);
     }
+    // Printing hides the buttons for the picture and gives them back: the
+    // hour buttons only in the time-allocated view.
+    for (int v : {1, 0}) {
+      w.WViewClick(views[v]);
+      test::TestUi printUi;
+      printUi.Print(false);
+      w.DayPrintScreenClick(nullptr);
+      EXPECT_EQ(w.tenHrBtn->Visible(), v == 1);
+      EXPECT_EQ(w.twentyHrBtn->Visible(), v == 1);
+      EXPECT_TRUE(w.UpBtn->Visible());
+      EXPECT_TRUE(w.OKbtn->Visible());
+    }
+    // A blank typed on the screen opens the editor for a new event from the
+    // view.
+    {
+      test::TestUi editorUi;
+      char keySeen = 0;
+      bool fromView = false;
+      editorUi.Form("TSchedEdit", [&](TForm& f) {
+        keySeen = State.CommandKey;
+        fromView = EditorOpener.OpenedFromView;
+        static_cast<TSchedEdit&>(f).CancelBtn->Click();
+      });
+      char typed = ' ';
+      w.KeyPress(nullptr, typed);
+      EXPECT_EQ(keySeen, ' ');
+      EXPECT_TRUE(fromView);
+    }
     // A month on from 31 January is the last day of February.
     w.MoveWeek(TDayMove::Days(Day(2005, 1, 31) - State.SelectedDay));
     uint16_t key = VK_NEXT;
@@ -291,6 +319,8 @@ TEST_F(WeekScreenTest, ADragInTheDescriptionViewMovesTheEventToTheDayItIsDropped
     moved = w.DropEventAt(4 * 90 + 20, 200);
     EXPECT_EQ(LookUpWeekMapLine(Day(2005, 3, 10), 0), boardNo);  // painted again at its new day
     EXPECT_EQ(w.DragRecNum, 0);
+    // Another view afterwards does not take back the main window's repaint.
+    w.WViewClick(w.ViewTimeAlloc);
   });
   EXPECT_TRUE(moved);
   EXPECT_EQ(RepaintViews, 1);
