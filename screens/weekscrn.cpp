@@ -715,7 +715,6 @@ void TWeekScreen::KeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   auto isKey = [&](const std::string& t, size_t at) {
     return t.size() > at && Key == uint16_t(std::toupper(static_cast<unsigned char>(t[at])));
   };
-  bool handled = true;
   if (Key == VK_SNAPSHOT) {
     HideButtonsFor([] { PrintScreen(true); });
   } else if (ctrl && isKey(calc, 0)) {
@@ -740,10 +739,7 @@ void TWeekScreen::KeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   } else if (Key == VK_ESCAPE || Key == VK_RETURN || isKey(week, 0)) {
     WriterState.SelectedRecNum = -1;
     OKbtnClick(nullptr);
-  } else {
-    handled = false;
   }
-  (void)handled;
   EditorOpener.ChangedFirstDay = std::min<int32_t>(EditorOpener.ChangedFirstDay, State.SelectedDay);
   EditorOpener.ChangedLastDay = std::max<int32_t>(EditorOpener.ChangedLastDay, State.SelectedDay);
   if (!Closed) HideEventDetail();
@@ -803,9 +799,9 @@ void TWeekScreen::ChooseWeekPeople() {
 }
 
 void TWeekScreen::WriteViewSetting() {
-  if (!WritePersonalConfig()) {
-    // The setting stays in memory; the next write of the configuration takes it.
-  }
+  // A failed write is reported where it fails; the setting stays in memory
+  // and the next write of the configuration takes it.
+  (void)WritePersonalConfig();
 }
 
 void TWeekScreen::WViewClick(TObject* Sender) {
