@@ -164,7 +164,10 @@ void PaintDescriptionDay(TCanvas& c, const TWeekPaintInput& in, int32_t day, int
     const std::string& r = WeekMap.Read(WeekMapIndex(day, j));
     font->SetStyle({});
     const bool holiday = LookUpWeekMapLine(day, j) == kHolidayLineNo;
-    font->SetColor(holiday ? pc.OddsEndsColor : EventColor(uint8_t(r.size() > 46 ? r[46] : 0)));
+    // A line's colour comes from its colour key alone; key 0 is the mode's
+    // default colour (the shared event buffer plays no part in painting).
+    const uint8_t key = uint8_t(r.size() > 46 ? r[46] : 0);
+    font->SetColor(holiday ? pc.OddsEndsColor : key == 0 ? TypeColor(0) : EventColor(key));
     const uint8_t flags = r.size() > 47 ? uint8_t(r[47]) : 0;
     TFontStyles style;
     if (flags & 1) style = style | fsBold;

@@ -16,6 +16,7 @@
 #include "core/entries.h"
 #include "core/paths.h"
 #include "core/shared.h"
+#include "events/eventtypes.h"
 #include "events/moves.h"
 #include "events/schdedit.h"
 #include "platform/keys.h"
@@ -519,6 +520,28 @@ TEST_F(WeekScreenTest, ADropOutsideTheDaysOrWhoseConflictEditorIsCancelledMovesN
   const TEventRecord after = Record(Paths.SchedPath.str(), boardNo);
   EXPECT_EQ(after.BeginDate, before.BeginDate);
   EXPECT_EQ(after.EndDate, before.EndDate);
+}
+
+}  // namespace
+}  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST_F(WeekScreenTest, ALineWithoutAColourKeyIsPaintedInTheDefaultColourWhateverTheEventBufferHolds) {
+  Add(Paths.SchedPath.str(), Day(2005, 3, 12), 0, 0, 'Z', "Odd type");  // no type of that letter: key 0
+  Records.EventRec = TEventRecord{};
+  Records.EventRec.ColorLetter = 'L';  // red, as a hover might have left it
+  PersonalConfig.WeekLayout = 0;
+  TBitmap bmp(636, 455);
+  bmp.Canvas()->SetRecording(true);
+  TWeekPlacement p;
+  ASSERT_TRUE(PaintWeekOf(*bmp.Canvas(), State.SelectedDay, p).ok());
+  const TDrawRecord* odd = TextAt(*bmp.Canvas(), "Odd type", 6 * 90 + 5, 85);
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->FontColor, TypeColor(0));
+  EXPECT_NE(odd->FontColor, LetterColor('L', 0));
+  EXPECT_EQ(Records.EventRec.ColorLetter, 'L');
 }
 
 }  // namespace
