@@ -546,3 +546,24 @@ TEST_F(WeekScreenTest, ALineWithoutAColourKeyIsPaintedInTheDefaultColourWhatever
 
 }  // namespace
 }  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST_F(WeekScreenTest, AHolidayLineComesFirstAndHasNoEventBehindIt) {
+  PersonalConfig.ChristmasEaster = 1;
+  PersonalConfig.WeekLayout = 0;
+  State.SelectedDay = Day(2005, 3, 27);  // Easter Sunday
+  Add(Paths.SchedPath.str(), Day(2005, 3, 27), 0, 0, 'T', "Egg hunt");
+  WithScreen([&](TWeekScreen& w) {
+    EXPECT_EQ(LookUpWeekMapLine(Day(2005, 3, 27), 0), kHolidayLineNo);
+    EXPECT_GT(LookUpWeekMapLine(Day(2005, 3, 27), 1), 0);
+    w.MouseDown(nullptr, mbLeft, {}, 20, 90);
+    EXPECT_EQ(w.DragRecNum, 0);  // nothing to drag
+    w.WeekScreenDblClick(nullptr);
+  });
+  EXPECT_TRUE(Shown(GetText(1978)));
+}
+
+}  // namespace
+}  // namespace calvenor
