@@ -567,3 +567,33 @@ TEST_F(WeekScreenTest, AHolidayLineComesFirstAndHasNoEventBehindIt) {
 
 }  // namespace
 }  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST_F(WeekScreenTest, TheDescriptionViewShows29LinesADayAtScale1And36AtScale125) {
+  FillWeek();  // 35 items on Friday
+  PersonalConfig.WeekLayout = 0;
+  const int32_t friday = Day(2005, 3, 11);
+  struct {
+    double scale;
+    int moreLine;  // -1: no more mark
+  } const cases[] = {{1.0, 28}, {1.25, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    ScaleX = Layout.ViewScale = c.scale;
+    TBitmap bmp(800, 600);
+    TWeekPlacement p;
+    ASSERT_TRUE(PaintWeekOf(*bmp.Canvas(), State.SelectedDay, p).ok());
+    int more = -1;
+    for (int j = 0; j < kWeekDayLines; ++j)
+      if (LookUpWeekMapLine(friday, j) == kMoreLineNo) more = j;
+    EXPECT_EQ(more, c.moreLine);
+    if (c.moreLine < 0) {
+      EXPECT_GT(LookUpWeekMapLine(friday, 34), 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace calvenor
