@@ -362,7 +362,7 @@ TEST_F(WeekScreenTest, ALogDropMovesTheDraggedItemReadFromItsOwnMonthsLog) {
   EXPECT_EQ(Record(mar, marNo).Deleted, 0);
 }
 
-TEST_F(WeekScreenTest, ARangeDraggedAlongAPersonRowOpensTheEditorForANewEventOfThatPerson) {
+TEST_F(WeekScreenTest, ARangeDraggedAlongAPersonRowMakesANewEventOfThatPersonInTheSchedule) {
   FillWeek();
   PersonalConfig.WeekLayout = 1;
   PersonalConfig.WeekHourButton = 0;  // ten-hour scale: two units a quarter hour from 08:00
@@ -387,7 +387,8 @@ TEST_F(WeekScreenTest, ARangeDraggedAlongAPersonRowOpensTheEditorForANewEventOfT
       seen.date = e.BeginDate->GetText();
       seen.people = e.Emplye->GetText();
       seen.key = State.CommandKey;
-      e.CancelBtn->Click();
+      e.Description->SetText("Planning");
+      e.OKbtn->Click();
     });
     w.MonthScreenImageMouseUp(nullptr, mbLeft, {}, left + 20, 105);
     EXPECT_FALSE(w.BeginEndTime->Visible());
@@ -398,6 +399,14 @@ TEST_F(WeekScreenTest, ARangeDraggedAlongAPersonRowOpensTheEditorForANewEventOfT
   EXPECT_EQ(ParseDate(seen.date, "", false), Day(2005, 3, 8));
   EXPECT_EQ(seen.people, "AB");
   EXPECT_EQ(seen.key, GetText(261)[0]);
+  // Saved: the schedule's new last record.
+  const std::string sched = Paths.SchedPath.str();
+  const TEventRecord made = Record(sched, Count(sched) - 1);
+  EXPECT_EQ(made.Description[0].str(), "Planning");
+  EXPECT_EQ(made.BeginDate, Day(2005, 3, 8));
+  EXPECT_EQ(made.BeginTime, 915);
+  EXPECT_EQ(made.EndTime, 1030);
+  EXPECT_EQ(made.Employees[0].str(), "AB");
 }
 
 TEST_F(WeekScreenTest, SavingAsAPictureAsksBeforeReplacingAndStaysOpenWhenItFails) {
