@@ -49,7 +49,9 @@ class WeekSchedule {
     for (auto& s : MainConfig.EmployeeInitials) s.clear();
     const char* people[6] = {"JS", "AB", "CD", "EF", "GH", "IJ"};
     for (size_t i = 0; i < 6; ++i) MainConfig.EmployeeInitials[i] = people[i];
-    if (RecurTable.Count() == 0 && !BuildRecurTable().ok()) std::abort();
+    // The recurring table of this schedule (another benchmark may have left
+    // its own).
+    if (!BuildRecurTable().ok()) std::abort();
   }
 
  private:
