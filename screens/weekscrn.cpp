@@ -706,6 +706,7 @@ void TWeekScreen::KeyPress(TObject*, char& Key) {
       TimeSlipEventNum = 0;
       HideEventDetail();
     }
+    EditorOpener.OpenedFromView = false;  // the mode ends with the command
     Key = 0;
   }
 }
