@@ -33,6 +33,7 @@
 #include "platform/printer.h"
 #include "platform/scaling.h"
 #include "screens/layout.h"
+#include "screens/mainscrn_commands.h"
 #include "screens/monthgrid.h"
 #include "screens/screenmap.h"
 #include "screens/smallcal.h"
@@ -556,10 +557,7 @@ void TWeekScreen::BuildControls() {
 
 int TWeekScreen::View() const { return std::clamp<int>(PersonalConfig.WeekLayout, 0, kWeekViews - 1); }
 
-bool TWeekScreen::EditingAllowed() const {
-  return !Switches.ReadOnlyUser &&
-         !(EditorOpener.WorkClockView && !(State.CurrentUserInitials == MainConfig.MainUserInitials));
-}
+bool TWeekScreen::EditingAllowed() const { return MayChangeData(); }
 
 void TWeekScreen::PlaceControls() {
   geometry_ = CurrentWeekGeometry();
@@ -693,6 +691,7 @@ void TWeekScreen::RunEditor(char commandKey) {
 void TWeekScreen::KeyPress(TObject*, char& Key) {
   const char upper = char(std::toupper(static_cast<unsigned char>(Key)));
   State.CommandKey = upper;
+  Command.QueuedCommandKey = 0;
   const std::string make = calvenor::GetText(261);
   if ((Key == ' ' || (!make.empty() && upper == char(std::toupper(static_cast<unsigned char>(make[0]))))) &&
       EditingAllowed()) {
@@ -1278,7 +1277,9 @@ bool TWeekScreen::DropEventAt(int X, int Y) {
                                      ? LogFilePath(Paths.DataDir.view(), YearOf(DragSourceDay), MonthOf(DragSourceDay))
                                      : Paths.SchedPath.str();
       TEventRecord rec;
-      if (ReadRecordAt(source, DragRecNum, "WSDD1", rec)) {
+      // Another owner's locked event stays where it is (the user is told
+      // whose it is).
+      if (ReadRecordAt(source, DragRecNum, "WSDD1", rec) && MayChangeEvent(rec, true)) {
         bool go = true;
         int32_t target = dropDay;
         if (!State.LogMode) {

@@ -531,6 +531,24 @@ TEST_F(WeekScreenTest, ADropOutsideTheDaysOrWhoseConflictEditorIsCancelledMovesN
   EXPECT_EQ(after.EndDate, before.EndDate);
 }
 
+TEST_F(WeekScreenTest, AnotherOwnersLockedEventIsNotMovedByADrop) {
+  PersonalConfig.WeekLayout = 0;
+  TEventRecord r;
+  r.BeginDate = r.EndDate = int16_t(Day(2005, 3, 7));
+  r.EventType = 'T';
+  r.Owner = "CD";
+  r.Locked = 1;
+  r.Description[0] = "Locked";
+  int32_t n = 0;
+  ASSERT_TRUE(AppendCalRecordFrom(Paths.SchedPath.str(), r, "TEST", n).ok());
+  WithScreen([&](TWeekScreen& w) {
+    w.MouseDown(nullptr, mbLeft, {}, 100, 90);
+    ASSERT_EQ(w.DragRecNum, n);
+    EXPECT_FALSE(w.DropEventAt(4 * 90 + 20, 200));
+  });
+  EXPECT_EQ(Record(Paths.SchedPath.str(), n).BeginDate, Day(2005, 3, 7));
+}
+
 }  // namespace
 }  // namespace calvenor
 
