@@ -141,6 +141,21 @@ struct TFormEntries {
   TEntry<void()> NewItemsExport{"NewItemsExport"};
   // The week screen of State.SelectedDay.
   TEntry<void()> WeekScreen{"WeekScreen"};
+  // The transaction listing of the card in Records.CardRec for a document
+  // run (the "|TRANS=" and "|IF-TRA" template commands); its parameters are
+  // in the document run's state.
+  TEntry<void()> ProjectTransactions{"ProjectTransactions"};
+  // The page printer of the card list: prints the lines of a document run
+  // (one text line each, at most `width` characters) or writes them to the
+  // report output file. Until it is set a document run puts out its lines
+  // as plain pages itself.
+  TEntry<void(std::vector<std::string>& lines, int width)> PrintListPages{"PrintListPages"};
+  // The format-file editor on the file `path`: `kind` is the file kind
+  // (L document template, M macro, C cheque format, G log report form,
+  // S calendar report form, B bill format), `noteMode` 0 for those, 1 for an
+  // employee's note opened to be edited, 2 read-only; `employee` is the
+  // slot (1..50) whose note it is.
+  TEntry<void(const std::string& path, char kind, int noteMode, int employee)> FormatFileEditor{"FormatFileEditor"};
 
   // Every entry above, in order.
   std::vector<TEntryBase*> All();

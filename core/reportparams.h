@@ -24,6 +24,7 @@ struct TProjReportParams {
   std::array<uint8_t, 8> CardSortKeys{};  // sort priority of name, id, master id, balance, unpaid, zip, pay date, misc
   std::array<uint8_t, 4> ItemSortKeys{};  // sort priority of date, employee, type, category
   uint8_t IncludeOpen = 0;
+  int16_t StatementDate = 0;            // day number: the statement date of bills and documents
 };
 
 // The people filter of the calendar views.

@@ -292,7 +292,9 @@ struct TWorkTexts {
   ShortString<12> NewProjectId;  // [startup]
   std::array<ShortString<15>, 4> SearchWords;          // words of a search text [none yet]
   std::array<ShortString<15>, 8> ProjectSortKeyParts;  // parts of a card sort key [none yet]
-  std::array<char, 8192> ClipboardBuffer{};            // zero-terminated text for the clipboard [none yet]
+  std::array<char, 8192> ClipboardBuffer{};            // zero-terminated text for the clipboard
+                                                       // [cards/docdriver (the letter merge)]
+  int16_t ClipBufLen = 0;                              // characters in ClipboardBuffer [cards/docdriver]
 };
 
 // ---------------------------------------------------------------------------

@@ -114,6 +114,8 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.PrintedReport",  // the printed calendar and grid layouts of a report run
       "FormEntries.CardListWindow",  // the card list window running a user report file
       "FormEntries.NewItemsExport",  // the export of new items
+      "FormEntries.ProjectTransactions",  // the transaction listing of a card's documents
+      "FormEntries.PrintListPages",       // the page printer of the card list
   };
   return names;
 }
