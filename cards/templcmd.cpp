@@ -451,7 +451,6 @@ void Condition(bool holds) {
 void RunCommand(Cmd cmd) {
   TDocumentRun& run = DocRun;
   const TCardRecord& card = Records.CardRec;
-  platform::TFont* font = Printer()->Canvas()->Font();
   switch (cmd) {
     case Cmd::kTrans: TransCommand(); return;
     case Cmd::kHeader1: Header1Command(); return;
@@ -471,7 +470,7 @@ void RunCommand(Cmd cmd) {
     case Cmd::kLines: SetNumber(run.LinesPerPage, rest, 255, false); break;
     case Cmd::kLineHe: SetNumber(run.LineHeight, rest, 32767, false); break;
     case Cmd::kFontSi:
-      if (PrintingRun()) font->SetSize(int(std::max<int32_t>(CommandNumber(rest, 32767), 0)));
+      if (PrintingRun()) Printer()->Canvas()->Font()->SetSize(int(std::max<int32_t>(CommandNumber(rest, 32767), 0)));
       break;
     case Cmd::kPageM: PageMCommand(rest); break;
     case Cmd::kFontNa: FontNameCommand(rest); break;
