@@ -14,6 +14,7 @@
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
+#include "events/schdedit.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "platform/desktop.h"
@@ -227,7 +228,7 @@ std::string ListLineKey(int number) {
 
 std::string DocumentTemplatePath() {
   std::string name;
-  if (DocRun.ProjectListRequest != 0) {
+  if (EditorOpener.ProjectListRequest != 0) {
     name = Records.WorkstationInfo.JobOrderTemplate.str();
     if (name.empty()) name = "JOBORDER.DAS";
   } else if (Records.ProjReportParams.ReportType == 99) {

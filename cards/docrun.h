@@ -122,7 +122,6 @@ struct TDocumentRun {
   std::string TransactionSpec;  // the line spec of the last "|TRANS="
 
   // --- What started the run
-  int ProjectListRequest = 0;  // the event editor asked for the job order
   bool LetterMergeRun = false;  // lines go to the clipboard buffer
   bool EmailRunRequested = false;  // a batch run e-mails its documents
   bool ClipboardCut = false;   // the clipboard buffer was full: lines were left out

@@ -6,6 +6,7 @@
 #include "admin/filemnt.h"
 #include "cards/cardedit.h"
 #include "cards/catedit.h"
+#include "cards/editor.h"
 #include "core/entries.h"
 #include "core/shared.h"
 #include "core/startup.h"
@@ -65,6 +66,7 @@ void WireProgram() {
   FormEntries.HuntDialog = &ShowHuntDialog;
   FormEntries.ViewFilter = &ShowViewFilter;
   FormEntries.WeekScreen = &ShowWeekScreen;
+  FormEntries.FormatFileEditor = &RunFormatFileEditor;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
 }

@@ -7,6 +7,7 @@
 
 #include "cards/templcmd.h"
 #include "cards/templfield.h"
+#include "events/schdedit.h"
 #include "tests/cards/doctest.h"
 
 namespace calvenor {
@@ -119,12 +120,12 @@ TEST_F(FieldCodesTest, EffectiveRateTakesFlatRateOrTheEmployeesLevelCappedOrTheE
   card.RespEmployee = "ZZ";
   EXPECT_EQ(Field("("), "        ");
   // For the job order of an entry: the entry's employee, or its own rate.
-  DocRun.ProjectListRequest = 1;
+  EditorOpener.ProjectListRequest = 1;
   Records.EventRec.RespEmployee = "AB";
   EXPECT_DOUBLE_EQ(EffectiveRate(), 80);
   Records.EventRec.Rate = Real48(55);
   EXPECT_DOUBLE_EQ(EffectiveRate(), 55);
-  DocRun.ProjectListRequest = 0;
+  EditorOpener.ProjectListRequest = 0;
 }
 
 TEST_F(FieldCodesTest, PageBreakByDestination) {
