@@ -342,7 +342,11 @@ void SendTemplateEmail() {
   TDocumentRun& run = DocRun;
   const std::string bodyPath = DocumentScratchPath("EMAIL");
   if (EmailBodyOpen()) (void)ReportTextFile.Close();
-  if (Work.EmailSubject.empty() || (State.BatchRunActive && Records.CardRec.Email.empty())) return;
+  if (Work.EmailSubject.empty() || (State.BatchRunActive && Records.CardRec.Email.empty())) {
+    // A body nobody sends is not left in the shared directory.
+    if (platform::FileExists(bodyPath)) (void)platform::DeleteFile(bodyPath);
+    return;
+  }
   const std::string address = TrimStr(Work.EmailAddress.view());
   const std::string subject = Work.EmailSubject.str();
   while (run.List.size() < 2) run.List.emplace_back();

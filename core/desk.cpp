@@ -297,10 +297,15 @@ void LaunchWithShell(std::string_view file, std::string_view parameters, std::st
   bool done = false;
   if (kind == LaunchKind::kProgram) {
     const std::vector<std::string> args = SplitParameters(parameters);
-    if (!UserAgrees(GetText(1988), CommandText(path, args))) {
+    // Every program a macro, a template or a link asks to start is noted in
+    // the trace log with its command, started or refused.
+    const std::string command = CommandText(path, args);
+    if (!UserAgrees(GetText(1988), command)) {
+      WriteTraceLine(TraceLine("Refused", command, TraceSubject::kFile));
       LastIOResult = kLaunchRefused;
       return;
     }
+    WriteTraceLine(TraceLine("Starting", command, TraceSubject::kFile));
     done = platform::StartProgram(path, args, directory);
   } else {
     if (!UserAgrees(GetText(1989), path)) {

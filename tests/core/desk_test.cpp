@@ -287,6 +287,12 @@ TEST_F(MacroPlayer, RunProgramAsksFirstAndPassesAnArgumentList) {
   EXPECT_EQ(desktop.programs[0], (std::vector<std::string>{program, "a", "b c;d"}));
   EXPECT_GT(LastIOResult, 32);
   EXPECT_EQ(Work.WorkStr2.str(), program);
+  // Both the refusal and the start are in the trace log with the command.
+  std::string trace;
+  ASSERT_TRUE(platform::ReadWholeFile(TraceLogPath(), trace).ok());
+  const std::string command = program + " a \"b c;d\"";
+  EXPECT_NE(trace.find("Refused \"" + command + "\""), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Starting \"" + command + "\""), std::string::npos) << trace;
   // An unanswered question counts as No.
   dialogs.clear();
   desktop.programs.clear();
