@@ -76,19 +76,20 @@ void QueueCommand(std::function<void()> command) {
 }
 
 // "Run a program" in a macro: code 231, the program's path up to ")" or
-// ";", parameters after a ";" up to ")". Returns the index of the last byte
+// ";", parameters after a ";" up to ")". Returns the index of the last step
 // it took (the closing ")", or the end).
-size_t QueueRunProgram(const std::string& macro, size_t at) {
+size_t QueueRunProgram(const std::vector<TMacroStep>& macro, size_t at) {
+  auto ch = [&](size_t k) { return char(macro[k].Code); };
   size_t i = at + 1;
   std::string path;
-  while (i < macro.size() && macro[i] != ')' && macro[i] != ';') path += macro[i++];
+  while (i < macro.size() && ch(i) != ')' && ch(i) != ';') path += ch(i++);
   std::string parameters;
   // A ";" among the last two characters of the macro starts no parameters.
-  if (i < macro.size() && macro[i] == ';' && i + 2 < macro.size()) {
+  if (i < macro.size() && ch(i) == ';' && i + 2 < macro.size()) {
     ++i;
-    while (i < macro.size() && macro[i] != ')') parameters += macro[i++];
+    while (i < macro.size() && ch(i) != ')') parameters += ch(i++);
   }
-  while (i < macro.size() && macro[i] != ')') ++i;
+  while (i < macro.size() && ch(i) != ')') ++i;
   Work.WorkStr2 = path;
   Work.WorkStr = parameters;
   QueueCommand([path, parameters] {
@@ -166,10 +167,14 @@ MacroKey MacroKeyOf(uint8_t code) {
   }
 }
 
-void PlayMacro() {
-  const std::string macro = Work.MacroText.str();
+void PlayMacroSteps(const std::vector<TMacroStep>& macro) {
   for (size_t i = 0; i < macro.size(); ++i) {
-    const MacroKey key = MacroKeyOf(uint8_t(macro[i]));
+    const TMacroStep step = macro[i];
+    if (step.Literal && (step.Code < 32 || step.Code > 126)) {
+      platform::PostText(std::string(1, char(step.Code)));
+      continue;
+    }
+    const MacroKey key = MacroKeyOf(step.Code);
     switch (key.Action) {
       case MacroAction::kKey:
         platform::PostKey(key.VirtualKey, key.Shift);
@@ -178,9 +183,9 @@ void PlayMacro() {
         i = QueueRunProgram(macro, i);
         break;
       case MacroAction::kMessage: {
-        size_t end = macro.find('"', i + 1);
-        if (end == std::string::npos) end = macro.size();
-        const std::string text = macro.substr(i + 1, end - i - 1);
+        size_t end = i + 1;
+        std::string text;
+        while (end < macro.size() && macro[end].Code != '"') text += char(macro[end++].Code);
         QueueCommand([text] { ShowDialog(text, 0, GetText(29), {}, {}, 1); });
         i = end;
         break;
@@ -204,6 +209,12 @@ void PlayMacro() {
         break;
     }
   }
+}
+
+void PlayMacro() {
+  std::vector<TMacroStep> steps;
+  for (char c : Work.MacroText.view()) steps.push_back({uint8_t(c), false});
+  PlayMacroSteps(steps);
 }
 
 // ---------------------------------------------------------------------------

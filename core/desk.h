@@ -76,6 +76,21 @@ struct MacroKey {
 // The action or key of a macro byte (the key table of the player).
 MacroKey MacroKeyOf(uint8_t code);
 
+// One step of a macro as the notation gives it: a key code that a pair of
+// the notation made, or a character of the macro's own text. A character of
+// the text is always typed as that character: one the keyboard has a key for
+// as its key, any other (an accented letter, a control character) as text,
+// never as a key code or a command.
+struct TMacroStep {
+  uint8_t Code = 0;
+  bool Literal = false;
+  friend bool operator==(const TMacroStep&, const TMacroStep&) = default;
+};
+
+// Plays the steps as PlayMacro plays its codes; the characters after a "run
+// a program" or "message" code are read as its text, whatever their kind.
+void PlayMacroSteps(const std::vector<TMacroStep>& steps);
+
 // Plays Work.MacroText. Keys are queued to the control of this program that
 // has the focus when their turn comes (platform/keyqueue.h) and take effect
 // when the program next handles its events; the commands of the macro run in

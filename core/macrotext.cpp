@@ -4,6 +4,10 @@
 
 #include "core/desk.h"
 #include "core/shared.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "platform/files.h"
 
 namespace calvenor {
 
@@ -43,13 +47,14 @@ uint8_t TildeCode(char c) {
 
 }  // namespace
 
-std::string MacroCodes(std::string_view notation, std::string_view extraKeys) {
-  std::string codes;
+std::vector<TMacroStep> MacroSteps(std::string_view notation, std::string_view extraKeys) {
+  std::vector<TMacroStep> steps;
+  auto text = [&steps](char c) { steps.push_back({uint8_t(c), true}); };
   size_t i = 0;
   while (i < notation.size()) {
     const char lead = notation[i];
     if (lead != '#' && lead != '^' && lead != '`' && lead != '~') {
-      codes += lead;
+      text(lead);
       ++i;
       continue;
     }
@@ -75,23 +80,64 @@ std::string MacroCodes(std::string_view notation, std::string_view extraKeys) {
         break;
     }
     if (extra) {
-      codes += extraKeys;
+      for (char c : extraKeys) text(c);
       i += 2;
     } else if (code != 0) {
-      codes += char(uint8_t(code));
+      steps.push_back({uint8_t(code), false});
       i += 2;
     } else {
-      codes += lead;  // the lead is typed and the next character read again
+      text(lead);  // the lead is typed and the next character read again
       ++i;
     }
   }
-  if (codes.size() > 254) codes.resize(254);
+  if (steps.size() > 254) steps.resize(254);
+  return steps;
+}
+
+std::string MacroCodes(std::string_view notation, std::string_view extraKeys) {
+  std::string codes;
+  for (const TMacroStep& step : MacroSteps(notation, extraKeys)) codes += char(step.Code);
   return codes;
 }
 
 void EncodeMacroText() {
-  Work.MacroText = MacroCodes(Work.WorkStr.view(), Work.EmailExtraKeys.view());
-  PlayMacro();
+  const std::vector<TMacroStep> steps = MacroSteps(Work.WorkStr.view(), Work.EmailExtraKeys.view());
+  std::string codes;
+  for (const TMacroStep& step : steps) codes += char(step.Code);
+  Work.MacroText = codes;
+  PlayMacroSteps(steps);
+}
+
+void RunMacroFile() {
+  const std::string path = Work.WorkStr2.str();
+  if (path.empty() || !platform::FileExists(path)) return;
+  std::string content;
+  const platform::IoStatus read = platform::ReadWholeFile(path, content);
+  LastIOResult = read.code;
+  if (!read.ok()) return;
+  for (const std::string& line : SplitTextLines(content)) {
+    Work.WorkStr = line.substr(0, 254);
+    EncodeMacroText();
+  }
+}
+
+std::string StartMacroFile(std::string_view dataDir, std::string_view initials, std::string_view mainUser) {
+  const std::string own = TrimStr(initials);
+  if (!own.empty()) {
+    const std::string file = platform::FindFileNoCase(dataDir, "START" + platform::SafeNamePart(UpperCaseStr(own)) + ".DAM");
+    if (!file.empty() && platform::FileExists(file)) return file;
+  }
+  const std::string main = TrimStr(mainUser);
+  if (main.empty()) return {};
+  const std::string startup = platform::FindFileNoCase(dataDir, "STARTUP.DAM");
+  const std::string mainConfig =
+      platform::FindFileNoCase(dataDir, "CFG" + platform::SafeNamePart(UpperCaseStr(main)) + ".DAF");
+  if (startup.empty() || mainConfig.empty()) return {};
+  platform::FileInfo macro, config;
+  if (!platform::GetFileInfo(startup, macro).ok() || !macro.is_regular) return {};
+  if (!platform::GetFileInfo(mainConfig, config).ok() || !config.exists) return {};
+  if (macro.owner < 0 || macro.owner != config.owner) return {};
+  return startup;
 }
 
 }  // namespace calvenor

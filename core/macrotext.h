@@ -25,6 +25,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/desk.h"
 
 namespace calvenor {
 
@@ -32,8 +35,29 @@ namespace calvenor {
 // `extraKeys` stands for "~:".
 std::string MacroCodes(std::string_view notation, std::string_view extraKeys);
 
-// Translates Work.WorkStr into Work.MacroText and plays it (PlayMacro, also
-// when it is empty).
+// The steps of a line in the notation: each pair of the notation one key
+// code, every other character (and each character of `extraKeys`) a
+// character of the text, typed as it stands. So an accented letter of the
+// text is typed as that letter and never taken for the code with its number
+// (a "run a program", "reset" or "pause" code). At most 254 steps.
+std::vector<TMacroStep> MacroSteps(std::string_view notation, std::string_view extraKeys);
+
+// Translates Work.WorkStr into Work.MacroText and plays its steps (also when
+// there are none).
 void EncodeMacroText();
+
+// Plays the keyboard macro file named in Work.WorkStr2 line by line, each
+// line (at most 254 characters, its line end not counted) through
+// EncodeMacroText. A missing file does nothing. LastIOResult keeps the
+// result of the read.
+void RunMacroFile();
+
+// The start macro of this user in `dataDir`, or empty when there is none to
+// play: START<initials>.DAM of the user signed in, else STARTUP.DAM, but that
+// only when the main user set it up: it belongs to the same system account
+// as the main user's own configuration file CFG<main user>.DAF. Any user of
+// the office can write the data directory, and a start macro types into
+// every station that starts, so nobody else's STARTUP.DAM is played.
+std::string StartMacroFile(std::string_view dataDir, std::string_view initials, std::string_view mainUser);
 
 }  // namespace calvenor

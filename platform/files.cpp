@@ -267,6 +267,7 @@ IoStatus GetFileInfo(std::string_view path, FileInfo& info) {
   info.is_regular = S_ISREG(st.st_mode);
   info.size = st.st_size;
   info.mtime_ms = MtimeMs(st);
+  info.owner = int64_t(st.st_uid);
   return IoStatus::Ok();
 }
 

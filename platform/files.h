@@ -113,6 +113,7 @@ struct FileInfo {
   bool is_regular = false;
   int64_t size = 0;
   int64_t mtime_ms = 0;  // last change, milliseconds since 1970-01-01 UTC
+  int64_t owner = -1;    // the system account that owns the file (-1: none)
 };
 
 // Follows symbolic links. A missing path is ok() with exists false.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/internal/controlimpl.h"
+#include "platform/internal/qtbridge.h"
 
 // Offers a key to the shortcuts of the focused window (menu short cuts and
 // mnemonics) as a key from the keyboard is offered; true when a shortcut
@@ -34,7 +35,9 @@ struct QueuedKey : QEvent {
   }
   QueuedKey(uint16_t vk, TShiftState s) : QEvent(Kind()), key(vk), shift(s) {}
   explicit QueuedKey(std::function<void()> a) : QEvent(Kind()), action(std::move(a)) {}
+  explicit QueuedKey(QString t) : QEvent(Kind()), text(std::move(t)) {}
   uint16_t key = 0;
+  QString text;
   TShiftState shift;
   std::function<void()> action;
 };
@@ -91,6 +94,22 @@ void TypeKey(uint16_t vk, TShiftState shift) {
   QCoreApplication::sendEvent(target, &up);
 }
 
+// One character typed as text: no key of the keyboard, so no key handler
+// takes it for a key; the key-press handlers and the control see the
+// character.
+void TypeText(const QString& text) {
+  QWidget* target = FocusTarget();
+  if (target == nullptr) return;
+  QPointer<QWidget> guard(target);
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+  down.setTimestamp(++g_stamp);
+  QCoreApplication::sendEvent(target, &down);
+  if (!guard) return;
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+  up.setTimestamp(++g_stamp);
+  QCoreApplication::sendEvent(target, &up);
+}
+
 class KeyRelay : public QObject {
  public:
   bool event(QEvent* e) override {
@@ -98,6 +117,7 @@ class KeyRelay : public QObject {
     auto* q = static_cast<QueuedKey*>(e);
     --g_pending;
     if (q->action) q->action();
+    else if (!q->text.isEmpty()) TypeText(q->text);
     else TypeKey(q->key, q->shift);
     return true;
   }
@@ -125,6 +145,10 @@ void Post(QueuedKey* item) {
 }  // namespace
 
 void PostKey(uint16_t virtualKey, TShiftState shift) { Post(new QueuedKey(virtualKey, shift)); }
+
+void PostText(std::string_view text) {
+  for (char c : text) Post(new QueuedKey(internal::FromCp1252(std::string_view(&c, 1))));
+}
 
 void PostKeyAction(std::function<void()> action) {
   if (action) Post(new QueuedKey(std::move(action)));

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "platform/keys.h"
 
@@ -18,6 +19,12 @@ namespace calvenor::platform {
 
 // Queues a press and release of the key with the modifiers held.
 void PostKey(uint16_t virtualKey, TShiftState shift = {});
+
+// Queues the characters of `text` (Windows-1252), each typed as text into
+// the focused control: a character the keyboard has no key for (an accented
+// letter, a control character) arrives as the character itself and is
+// never read as a key or a command.
+void PostText(std::string_view text);
 
 // Queues an action that runs in turn with the queued keys (after the keys
 // posted before it have been handled).

@@ -222,6 +222,51 @@ TEST_F(MacroPlayer, NotationLinePlaysThroughTheEncoder) {
   EXPECT_EQ(form->keys[3], std::make_pair(uint16_t('A'), TShiftState{platform::ssAlt}));
 }
 
+TEST_F(MacroPlayer, AccentedLettersOfTheNotationAreTypedAsText) {
+  static int huntResets = 0;
+  huntResets = 0;
+  ResetHuntCriteria = [] { ++huntResets; };
+  const std::string program = MakeFile("x.sh", true);
+  Reset();
+  // c cedilla, e acute, y diaeresis: letters, not "run a program", "reset"
+  // or "pause"; the pairs around them still act.
+  Work.WorkStr = "Fran\xE7ois ~(" + program + ")\xE9t\xE9\xFF~/";
+  answers = {2};
+  EncodeMacroText();
+  platform::PumpEvents();
+  EXPECT_EQ(form->Edit1->Text(), "Fran\xE7ois \xE9t\xE9\xFF");
+  EXPECT_EQ(huntResets, 0);
+  ASSERT_EQ(dialogs.size(), 1u) << "only the pair ~( asks to run a program";
+  EXPECT_TRUE(desktop.programs.empty());
+  // The letters arrive as typed characters: no key of the form sees them.
+  const Keys expectedLast = {{uint16_t(platform::VK_RETURN), {}}};
+  ASSERT_FALSE(form->keys.empty());
+  EXPECT_EQ(Keys(form->keys.end() - 1, form->keys.end()), expectedLast);
+  EXPECT_EQ(form->keys.size(), 10u);  // F r a n o i s, the blank, t and Enter
+}
+
+TEST_F(MacroPlayer, MacroFilePlaysLineByLineAndAMissingFileNothing) {
+  Reset();
+  Work.WorkStr2 = (dir.path() / "none.DAM").string();
+  RunMacroFile();
+  platform::PumpEvents();
+  EXPECT_EQ(form->Edit1->Text(), "");
+  const fs::path file = dir.path() / "LETTER.DAM";
+  std::ofstream(file, std::ios::binary) << "Dear ~S\r\n\r\nAnna\xE9~>\nx";
+  Work.WorkStr2 = file.string();
+  RunMacroFile();
+  platform::PumpEvents();
+  EXPECT_EQ(form->Edit1->Text(), "Dear  Anna\xE9");
+  EXPECT_EQ(form->Edit2->Text(), "x");
+  EXPECT_EQ(LastIOResult, 0);
+  // Empty lines play nothing.
+  Reset();
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "\r\n\r\n";
+  RunMacroFile();
+  platform::PumpEvents();
+  EXPECT_TRUE(form->keys.empty());
+}
+
 TEST_F(MacroPlayer, MessageShowsOnceTheKeysBeforeItHaveArrived) {
   Reset();
   std::string boxAtMessage;
