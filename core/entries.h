@@ -156,6 +156,9 @@ struct TFormEntries {
   // employee's note opened to be edited, 2 read-only; `employee` is the
   // slot (1..50) whose note it is.
   TEntry<void(const std::string& path, char kind, int noteMode, int employee)> FormatFileEditor{"FormatFileEditor"};
+  // The card report dialog (bills, invoices and lists of the current card
+  // file) for the report kind in Records.ProjReportParams.
+  TEntry<void()> CardReport{"CardReport"};
 
   // Every entry above, in order.
   std::vector<TEntryBase*> All();

@@ -98,6 +98,8 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
   WireSwitches();
   WireMonthView();
   WireKeys();
+  BuildWatchMenus();
+  WireMenuCommands();
   SetKeyPreview(true);
 
   TrayIconMenu = new TPopupMenu(this);

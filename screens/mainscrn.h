@@ -247,6 +247,89 @@ class TMonthScreen : public platform::TForm {
   void DelPressed(platform::TObject* Sender);
   // The begin and end time of a new event from the selected day-list lines.
   void PresetTimesFromSelection();
+  // --- Menu and button commands (mainscrn_handlers.cpp)
+  // Each command that opens a form shows it with the day list in the busy
+  // colour and the toolbar off, inside the error guard, and puts the window
+  // back afterwards (RunMenuForm).
+  void RunMenuForm(const std::function<void()>& show);
+  // Inverts the toolbar buttons' Enabled state (the Schedule, Log and ledger
+  // buttons go off; SetFileBtns brings them back).
+  void ToggleToolbarButtons();
+  // The shown month painted again from the files.
+  void RepaintShownMonth();
+  // The schedule / log / general-ledger switch (Log and GenLedger menus and
+  // the three buttons, with the letter they leave in State.CommandKey).
+  void FileSwitchClick(platform::TObject* Sender);
+  void ScheduleBtnClick(platform::TObject* Sender);
+  void logBtnClick(platform::TObject* Sender);
+  void GenLdgrBtnClick(platform::TObject* Sender);
+  void EditConfigurationClick(platform::TObject* Sender);
+  void EditTemplateClick(platform::TObject* Sender);
+  // Card pick list, card editor and a card's plan.
+  void PrjctEditClick(platform::TObject* Sender);
+  void EditPlanClick(platform::TObject* Sender);
+  void OpenCardEditing(platform::TObject* Sender);
+  // The phone book or the payees, then the card commands.
+  void DatabaseClick(platform::TObject* Sender);
+  void MainMenuProjClick(platform::TObject* Sender);
+  // Card reports (bills, invoices, lists).
+  void PrjctHuntClick(platform::TObject* Sender);
+  void prjctBillClick(platform::TObject* Sender);
+  void billBtnClick(platform::TObject* Sender);
+  // The search and report dialog (or the quick-locate box).
+  void SearchReportClick(platform::TObject* Sender);
+  void HuntBtnClick(platform::TObject* Sender);
+  // The employee the views show (digit keys) or the view filter.
+  void ViewEmpClick(platform::TObject* Sender);
+  void ViewWeekClick(platform::TObject* Sender);
+  void ViewWorldTimesClick(platform::TObject* Sender);
+  void EditIncExpCatClick(platform::TObject* Sender);
+  void EditAccountsClick(platform::TObject* Sender);
+  // Text-file editors and the text database, through an open dialog.
+  void AccessEditor(platform::TObject* Sender);
+  void EditFindWordClick(platform::TObject* Sender);
+  void ToolChangePWClick(platform::TObject* Sender);
+  void ToolsColorsClick(platform::TObject* Sender);
+  void DialParamChangeClick(platform::TObject* Sender);
+  void CalcBtnClick(platform::TObject* Sender);
+  void MsgBtnClick(platform::TObject* Sender);
+  void ToolOptionsSwitch(platform::TObject* Sender);
+  // File maintenance and the date tools.
+  void ToolsDeleteClick(platform::TObject* Sender);
+  void HelpAboutClick(platform::TObject* Sender);
+  void HelpQuickHelpClick(platform::TObject* Sender);
+  void HelpTutorialClick(platform::TObject* Sender);
+  void FilePrinterSetupClick(platform::TObject* Sender);
+  // The menu items and buttons bound to the handlers above.
+  void WireMenuCommands();
+  // Shift state of the last key down: 1 Shift, 2 Alt, 4 Ctrl (the digit
+  // keys of the employee filter read it).
+  uint8_t LastKeyShift = 0;
+
+  // --- Stopwatch, Suspenses and Restore menus, macros (mainscrn_watch.cpp)
+  // The Suspenses menu (its nine items Suspns1 .. suspns9) and the Restore
+  // items FileRestore0 .. FileRestore4; the macro chooser's file list.
+  platform::TMenuItem* Suspns = nullptr;
+  platform::TFileListBox* LetterList = nullptr;
+  // The stopwatch button: starts the stopwatch, stops a running one (asking
+  // first with "/SW"), lets a paused one run on.
+  void WatchBtnClick(platform::TObject* Sender);
+  // The right button on the stopwatch: pauses it or lets it run on.
+  void ToggleStopwatch();
+  // The stopwatch, dial and e-mail buttons placed for the stopwatch's state,
+  // the stopwatch showing its time.
+  void PlaceWatchButtons();
+  // The Suspenses menu from the user's parked time slips.
+  void FillSuspenseMenu();
+  // The Restore menu from the backup sets there are.
+  void FillRestoreMenu();
+  // A Restore item: restores its backup set (asking first) and repaints.
+  void FileRestore1Click(platform::TObject* Sender);
+  // File / Macro and the K key: the list of the macro files to choose one
+  // from, or the macros' help page when there is none.
+  void FileMacroClick(platform::TObject* Sender);
+  // A chosen macro file is played.
+  void LetterListDblClick(platform::TObject* Sender);
 
  private:
   void PlaceWindow(bool stored);
@@ -264,6 +347,11 @@ class TMonthScreen : public platform::TForm {
   // The month view's navigation: the selected day moved (whole days, a
   // month or today) and the view repainted; the Up/Down and Today buttons.
   void WireMonthView();
+  // The Suspenses and Restore menus' items and the macro chooser's list.
+  void BuildWatchMenus();
+  // The control or menu item of that name, or nullptr.
+  platform::TControl* FindControl(std::string_view name) const;
+  int lastMacroIndex_ = 0;  // the macro chooser's line of the macro played last
   void UpDnBtnClick(platform::TObject* Sender);
   void TodayBtnClick(platform::TObject* Sender);
   void ApplyCompactSwitch(const TCompactSwitch& s);

@@ -118,6 +118,7 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.NewItemsExport",  // the export of new items
       "FormEntries.ProjectTransactions",  // the transaction listing of a card's documents
       "FormEntries.PrintListPages",       // the page printer of the card list
+      "FormEntries.CardReport",        // the card report dialog
   };
   return names;
 }

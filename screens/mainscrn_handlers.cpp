@@ -1,0 +1,681 @@
+// The main window's menu and button commands that are not event commands:
+// the data switch, the card files, reports, the employee filter, the week
+// screen, the editors of the office's tables and text files, the desk
+// tools, file maintenance and the date tools, help and printer setup.
+// Commands whose form another part of the program brings call its entry
+// (core/entries.h).
+
+#include <exception>
+#include <string>
+
+#include "cards/acctedit.h"
+#include "core/calfiles.h"
+#include "core/cards.h"
+#include "core/cfgstore.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/entries.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/pwdlg.h"
+#include "core/desk.h"
+#include "core/reportparams.h"
+#include "core/shared.h"
+#include "core/startup.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/tracelog.h"
+#include "core/usehtmlhelp.h"
+#include "events/colors.h"
+#include "events/eventtypes.h"
+#include "events/moves.h"
+#include "events/plans.h"
+#include "events/schdedit.h"
+#include "events/template.h"
+#include "office/about.h"
+#include "office/calc.h"
+#include "office/citytime.h"
+#include "office/ibase.h"
+#include "platform/dialogs.h"
+#include "platform/menus.h"
+#include "screens/mainscrn.h"
+#include "screens/menucmds.h"
+#include "screens/screenmap.h"
+#include "screens/monthview.h"
+
+namespace calvenor {
+
+namespace {
+
+// Another window of the program is open: the user is told and the command
+// does not run.
+bool NoOtherScreens() {
+  if (EditorOpener.OpenScreens == 0) return true;
+  ShowOpenScreensNotice();
+  return false;
+}
+
+bool IsMainUser() { return State.CurrentUserInitials.str() == MainConfig.MainUserInitials.str(); }
+
+// The refusal of a command kept for the main user (text `text`, the main
+// user's initials and `tail`).
+void TellMainUserOnly(int text, const std::string& between, const std::string& tail) {
+  ShowDialog(GetText(text) + between + MainConfig.MainUserInitials.str() + tail, 0, {}, {}, calvenor::GetText(29), 3);
+}
+
+void MarkCardListsStale() {
+  CardChanges.ProjectListStale = CardChanges.HuntProjectListStale = CardChanges.ProjectCardsChanged = true;
+  CardChanges.ReportCardListStale = CardChanges.PhonePickStale = CardChanges.PayeePickStale = true;
+  CardChanges.PhoneListStale = CardChanges.EmpPrjListStale = true;
+  EditorOpener.ProjectListStale = EditorOpener.CategoryListStale = EditorOpener.AccountListStale = true;
+}
+
+}  // namespace
+
+platform::TControl* TMonthScreen::FindControl(std::string_view name) const {
+  const auto it = controls_.find(name);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------------------
+// The frame of a command
+
+void TMonthScreen::ToggleToolbarButtons() {
+  const bool state0 = PersonalConfig.ScreenState == 0;
+  if (!state0) {
+    FullScrnClndrBtn->SetEnabled(!FullScrnClndrBtn->Enabled());
+    PhonBookClndrBtn->SetEnabled(!PhonBookClndrBtn->Enabled());
+  } else {
+    SpltScrnClndrBtn->SetEnabled(!SpltScrnClndrBtn->Enabled());
+  }
+  for (platform::TSpeedButton* b : {memoBtn, EmpFreeTimeBtn, DetailBtn, WeekBtn, DayBtn, NewBtn, delBtn, HuntBtn,
+                                     ProjBtn, billBtn, WatchBtn, MsgBtn, InOutBtn, CalcBtn})
+    b->SetEnabled(!b->Enabled());
+  for (const char* name : {"dialBtn", "emailBtn"})
+    if (platform::TControl* c = FindControl(name)) c->SetEnabled(!c->Enabled());
+  GenLdgrBtn->SetEnabled(false);
+  logBtn->SetEnabled(false);
+  ScheduleBtn->SetEnabled(false);
+  if (!FullScrnClndrBtn->Enabled() && !SpltScrnClndrBtn->Enabled() && WeekBtn->Enabled()) SetScreenStateButtons();
+}
+
+void TMonthScreen::RunMenuForm(const std::function<void()>& show) {
+  DailyListBox->SetColor(PersonalConfig.BackColor);
+  EventDetailBox->Hide();
+  const bool toolbarWasOn = WeekBtn->Enabled();
+  if (toolbarWasOn) ToggleToolbarButtons();
+  RunGuarded(show);
+  if (toolbarWasOn && !WeekBtn->Enabled()) ToggleToolbarButtons();
+  SetFileBtns();
+  if (State.LogMode) FillSuspenseMenu();
+  DailyListBox->SetColor(PersonalConfig.DailyDetailColor);
+}
+
+void TMonthScreen::RepaintShownMonth() {
+  Records.WorkstationInfo.DateText = FormatDate(State.SelectedDay, false, true);
+  ResetCellMap();
+  // A failed read was reported by the reader; the cells show what was read.
+  (void)PaintMonthOf(*MonthScreenImage->Canvas(), State.SelectedDay);
+  PaintSmallCalendars();
+  MonthScreenImage->Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Schedule, log and general ledger
+
+void TMonthScreen::FileSwitchClick(platform::TObject* Sender) {
+  if (!DataFilesReachable()) return;
+  Records.EventClipboard = TEventClipboard{};
+  const TDataModes before{State.LogMode, GenLedgerMode};
+  if (StartupServices.InitHuntParams) StartupServices.InitHuntParams();
+  if (Sender == MenuItem("GenLedgSwitch")) State.CommandKey = FileSwitchLetter(true, before);
+  else if (Sender == MenuItem("FileSwitch")) State.CommandKey = FileSwitchLetter(false, before);
+  const TDataModes after = SwitchedModes(State.CommandKey, before);
+  State.LogMode = after.Log;
+  GenLedgerMode = after.Ledger;
+  SetFileBtns();
+  if (State.LogMode) State.SelectedDay = LogSelectedDay(State.SelectedDay, State.Today);
+  SetLogFileNames(State.SelectedDay);
+  SelectCalendarFiles();
+  if (!State.LogMode || GenLedgerMode) EditorOpener.WorkClockView = false;
+  if (!(after == before)) {
+    DailyListBox->SetSorted(true);
+    DailyListBox->SetMultiSelect(true);
+    PersonalConfig.FreeTimeMode = 0;
+    ResetCellMap();
+    PaintMonth();
+  }
+  EditorOpener.CategoryListStale = true;
+}
+
+void TMonthScreen::ScheduleBtnClick(platform::TObject* Sender) {
+  if (!DataFilesReachable() || !State.LogMode) return;
+  State.CommandKey = CtrlLetterOfText(104);
+  FileSwitchClick(Sender);
+}
+
+void TMonthScreen::logBtnClick(platform::TObject* Sender) {
+  if (!DataFilesReachable() || (State.LogMode && !GenLedgerMode)) return;
+  State.CommandKey = CtrlLetterOfText(105);
+  FileSwitchClick(Sender);
+}
+
+void TMonthScreen::GenLdgrBtnClick(platform::TObject* Sender) {
+  if (!DataFilesReachable() || GenLedgerMode) return;
+  State.CommandKey = CtrlLetterOfText(988);
+  FileSwitchClick(Sender);
+}
+
+// ---------------------------------------------------------------------------
+// Configuration, templates and plans
+
+void TMonthScreen::EditConfigurationClick(platform::TObject*) {
+  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  RunMenuForm([] { FormEntries.ConfigEditor(); });
+  ResetCellMap();
+  PaintMonth();
+  RepaintShownMonth();
+}
+
+void TMonthScreen::EditTemplateClick(platform::TObject*) {
+  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  State.CommandKey = 'E';
+  RunMenuForm([] {
+    ShowTemplateList();
+    if (!ChosenTemplate.empty()) {
+      ProjectPlanMode = 0;
+      FormEntries.ProjectPlan();
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Card files
+
+void TMonthScreen::PrjctEditClick(platform::TObject* Sender) {
+  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  ProjectPlanMode = 0;
+  char letter = 'E';
+  if (Sender == MenuItem("FilePlan") || Sender == MenuItem("EditPlan")) {
+    ProjectPlanMode = 1;
+    letter = 'P';
+  } else if (Sender == MenuItem("PrjctMake")) {
+    letter = 'M';
+  } else if (Sender == MenuItem("PrjctTag")) {
+    letter = 'T';
+  }
+  State.CommandKey = letter;
+  const bool toolbarWasOn = WeekBtn->Enabled();
+  if (toolbarWasOn) ToggleToolbarButtons();
+  bool accepted = true;
+  if (letter == 'E' || letter == 'T' || ProjectPlanMode != 0) {
+    Cards.CurrentCardNum = 0;
+    EditorOpener.EditAccepted = false;
+    RunMenuForm([] { FormEntries.CardPickList(); });
+    accepted = EditorOpener.EditAccepted;
+    if (!accepted && ProjectPlanMode == 0) Cards.CurrentCardNum = 0;
+    if (RepaintViews) RepaintShownMonth();
+  }
+  if (letter == 'M' || (letter == 'E' && Cards.CurrentCardNum > 0 && Cards.CurrentCardNum < 32000)) {
+    State.CommandKey = letter;
+    RunMenuForm([] { FormEntries.CardEditor(); });
+  }
+  if (Cards.CurrentCardNum > 0 && Cards.CurrentCardNum < 32000 && ProjectPlanMode != 0) {
+    RunMenuForm([] { FormEntries.ProjectPlan(); });
+    RepaintShownMonth();
+  }
+  if (toolbarWasOn && !WeekBtn->Enabled()) ToggleToolbarButtons();
+  SetFileBtns();
+  Work.PresetCardId = "";
+  ProjectPlanMode = 0;
+}
+
+void TMonthScreen::EditPlanClick(platform::TObject* Sender) { PrjctEditClick(Sender); }
+
+void TMonthScreen::OpenCardEditing(platform::TObject* Sender) {
+  if (!NoOtherScreens()) return;
+  State.CommandKey = 'E';
+  PrjctEditClick(Sender);
+  State.CommandKey = 0;
+}
+
+void TMonthScreen::DatabaseClick(platform::TObject* Sender) {
+  if (!DataFilesReachable()) return;
+  const bool payees = Sender == MenuItem("DataPayees");
+  if (payees) {
+    if (Cards.CardFileKind != kPayeeCards) {
+      InitProjReportParams();
+      Records.ProjReportParams.DefaultType = Records.ProjReportParams.ReportType = 0;
+    }
+    Cards.CardFileKind = kPayeeCards;
+    AssignCardFiles();
+  } else {
+    if (Cards.CardFileKind != kPhoneBookCards)
+      Records.ProjReportParams.DefaultType = Records.ProjReportParams.ReportType = 0;
+    Cards.CardFileKind = kPhoneBookCards;
+    UsePhoneBookCards();
+  }
+  OpenCardEditing(Sender);
+  CardChanges.ProjectPickStale = true;
+  if (payees) CardChanges.PayeePickStale = true;
+  else CardChanges.PhonePickStale = true;
+  UseProjectCards();
+}
+
+void TMonthScreen::MainMenuProjClick(platform::TObject* Sender) {
+  if (!DataFilesReachable()) return;
+  OpenCardEditing(Sender);
+  if (Cards.CardFileKind != kProjectCards)
+    Records.ProjReportParams.DefaultType = Records.ProjReportParams.ReportType = 1;
+  CardChanges.PhonePickStale = CardChanges.PayeePickStale = true;
+}
+
+void TMonthScreen::PrjctHuntClick(platform::TObject* Sender) {
+  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  const std::string key(1, State.CommandKey);
+  bool exportItem = false;
+  for (const char* name : {"FileOutlookExportPhone", "FileOutlookExportProj", "FileExportPhone", "FileExportProj"})
+    if (Sender == MenuItem(name)) exportItem = true;
+  if (!exportItem) {
+    uint8_t type = Records.ProjReportParams.DefaultType;
+    if (State.CommandKey != 0 && calvenor::GetText(923).substr(0, 1) == key) type = 0;
+    else if (State.CommandKey != 0 && calvenor::GetText(926).substr(0, 1) == key) type = 3;
+    Records.ProjReportParams.ReportType = type;
+  }
+  RunMenuForm([] { FormEntries.CardReport(); });
+}
+
+void TMonthScreen::prjctBillClick(platform::TObject* Sender) {
+  State.CommandKey = Sender == MenuItem("prjctInvoice") ? 'I' : 'B';
+  PrjctHuntClick(Sender);
+}
+
+void TMonthScreen::billBtnClick(platform::TObject* Sender) {
+  if (!DataFilesReachable()) return;
+  State.CommandKey = calvenor::GetText(271).empty() ? 0 : calvenor::GetText(271)[0];
+  PrjctHuntClick(Sender);
+}
+
+// ---------------------------------------------------------------------------
+// Search and report, the employee filter, the week screen, world times
+
+void TMonthScreen::SearchReportClick(platform::TObject* Sender) {
+  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  const char huntLetter = calvenor::GetText(263).empty() ? 0 : calvenor::GetText(263)[0];
+  const bool always = Sender == MenuItem("SearchReport") || Sender == MenuItem("FileExportSchedLog") ||
+                      Sender == MenuItem("FileOutlookExportSchedLog");
+  if (!always && State.CommandKey != huntLetter) {
+    if (QuickLocate->CanFocus()) QuickLocate->SetFocus();
+    return;
+  }
+  RunMenuForm([] { FormEntries.HuntDialog(); });
+  if (RepaintViews) RepaintShownMonth();
+  DataChanged = 0;
+  RepaintViews = 0;
+  State.CommandKey = 0;
+}
+
+void TMonthScreen::HuntBtnClick(platform::TObject* Sender) {
+  if (!DataFilesReachable()) return;
+  State.CommandKey = calvenor::GetText(263).empty() ? 0 : calvenor::GetText(263)[0];
+  SearchReportClick(Sender);
+  if (Dummy->CanFocus()) Dummy->SetFocus();
+}
+
+void TMonthScreen::ViewEmpClick(platform::TObject*) {
+  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (Switches.KeepOwnPeople || State.OwnInitialsOnly) return;
+  int key = uint8_t(State.CommandKey);
+  if (key >= 96 && key <= 105) key = '0' + (key - 96);
+  if ((key >= '0' && key <= '9') || key == 192) {
+    const bool ctrl = (LastKeyShift & 4) != 0;
+    const bool alt = (LastKeyShift & 2) != 0;
+    const bool noFilter = State.ViewEmployeeInitials.empty() && Records.ViewFilter.PeopleList.empty();
+    const TEmployeeKey k =
+        EmployeeDigitKey(key, ctrl, alt, State.ViewEmployeeIndex, noFilter, State.CurrentUserSlot, MainConfig);
+    if (k.Acts) {
+      State.ViewEmployeeIndex = k.Slot;
+      State.ViewEmployeeInitials = "";
+      RepaintViews = 1;
+      State.CommandKey = 0;
+    }
+    Records.ViewFilter.PeopleList = "";
+  } else {
+    RunMenuForm([] { FormEntries.ViewFilter(); });
+  }
+  if (RepaintViews) RepaintShownMonth();
+  PaintDayListHeader();
+  RepaintViews = 0;
+}
+
+void TMonthScreen::ViewWeekClick(platform::TObject*) {
+  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  const int32_t before = State.SelectedDay;
+  RunMenuForm([] { FormEntries.WeekScreen(); });
+  if (State.SelectedDay != before) DataChanged = 1;
+  if (RepaintViews) RepaintShownMonth();
+  else if (DataChanged) MoveSelectedDay(TDayMove::Days(0));
+  else if (PersonalConfig.FreeTimeMode == 1) MoveSelectedDay(TDayMove::InPlace());
+  RepaintViews = 0;
+  DataChanged = 0;
+}
+
+void TMonthScreen::ViewWorldTimesClick(platform::TObject* Sender) {
+  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  const uint8_t mode = Sender == MenuItem("ToolsTimeZoneChange") ? 1 : 0;
+  RunMenuForm([mode] { ShowCityTimes(mode); });
+  (void)WriteMainConfig("WrldTime");
+}
+
+// ---------------------------------------------------------------------------
+// Categories, accounts, text files
+
+void TMonthScreen::EditIncExpCatClick(platform::TObject*) {
+  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (State.OnNetwork && !IsMainUser()) {
+    TellMainUserOnly(1731, "", ".");
+    return;
+  }
+  RunMenuForm([] { FormEntries.CategoryEditor(); });
+}
+
+void TMonthScreen::EditAccountsClick(platform::TObject*) {
+  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  ScopedLocks locks;
+  if (!locks.Take("ACCT", "MSAC !!")) return;
+  RunMenuForm([] { RunAccountsEditor(); });
+}
+
+void TMonthScreen::AccessEditor(platform::TObject* Sender) {
+  struct TItem {
+    const char* Name;
+    char Letter;
+  };
+  static constexpr TItem kItems[] = {{"EditLetter", 'L'},  {"EditCheck", 'C'},         {"EditLogForm", 'G'},
+                                     {"EditCalForm", 'S'}, {"InterOfficeTextDB", 'I'}, {"EditMacro", 'M'},
+                                     {"EditBillFormat", 'B'}};
+  char letter = State.CommandKey;
+  for (const TItem& item : kItems)
+    if (Sender != nullptr && Sender == MenuItem(item.Name)) letter = item.Letter;
+  if ((letter == 'G' || letter == 'S') && State.OnNetwork && !IsMainUser()) {
+    TellMainUserOnly(1731, "", ".");
+    return;
+  }
+  if (!NoOtherScreens()) return;
+  const TEditorFileKind kind = EditorFileKind(letter);
+  platform::TOpenDialog dialog(this);
+  dialog.SetInitialDir(Paths.DataDir.str());
+  dialog.SetFilter(kind.Filter);
+  dialog.SetDefaultExt(kind.DefaultExt);
+  Work.WorkStr = dialog.FileName();
+  if (!dialog.Execute()) return;
+  const std::string file = dialog.FileName();
+  Work.WorkStr2 = file;
+  if (letter == 'I' && file != Paths.LastInfobaseFile.str()) Paths.LastInfobaseFile = file;
+  State.CommandKey = letter;
+  RunMenuForm([letter, file] {
+    if (letter == 'I') ShowInfobase(file);
+    else FormEntries.FormatFileEditor();
+  });
+}
+
+void TMonthScreen::EditFindWordClick(platform::TObject*) {
+  EventDetailBox->Hide();
+  FindWordActive = 1;
+  if (AskSearchText(2)) FindTextInMemo(Memo);
+  FindWordActive = 0;
+  PWDlgMode = 0;
+}
+
+void TMonthScreen::ToolChangePWClick(platform::TObject*) {
+  if (!DataFilesReachable()) return;
+  ChangePassword();
+}
+
+void TMonthScreen::ToolsColorsClick(platform::TObject*) {
+  if (!DataFilesReachable()) return;
+  const bool memoShown = memoBox->Visible();
+  EventDetailBox->Hide();
+  // The dialog comes back after each colour chosen and ends on its own
+  // result (OK); the window is painted in the new colours before each round.
+  RunGuarded([this] {
+    RunColorSettings([this] {
+      ForceMemoPane = true;
+      PaintMonth();
+      ForceMemoPane = false;
+    });
+  });
+  memoBox->SetVisible(memoShown);
+  PaintMonth();
+}
+
+void TMonthScreen::DialParamChangeClick(platform::TObject*) {
+  if (!DataFilesReachable()) return;
+  RunMenuForm([] { FormEntries.Dialler(); });
+}
+
+void TMonthScreen::CalcBtnClick(platform::TObject*) {
+  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  iconTabulator->SetEnabled(false);
+  RunMenuForm([] { (void)ShowCalculator(true); });
+  iconTabulator->SetEnabled(true);
+}
+
+void TMonthScreen::MsgBtnClick(platform::TObject* Sender) {
+  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (Sender == MsgBtn || Sender == MenuItem("InterOfficeSend")) BoardMode = 0;
+  if (Sender == InOutBtn || Sender == MenuItem("InterOfficeLocate")) BoardMode = 1;
+  RunMenuForm([] { FormEntries.BoardWindow(); });
+}
+
+void TMonthScreen::ToolOptionsSwitch(platform::TObject* Sender) {
+  if (Sender == MenuItem("ToolOptionsBatchEntry"))
+    PersonalConfig.BatchEntryMode = PersonalConfig.BatchEntryMode != 0 ? 0 : 1;
+  else
+    PersonalConfig.BatchHuntMode = PersonalConfig.BatchHuntMode != 0 ? 0 : 1;
+  // A configuration that cannot be written was reported by the writer; the
+  // choice holds for this run.
+  (void)WritePersonalConfig();
+  MenuItem("ToolOptionsBatchEntry")->SetChecked(PersonalConfig.BatchEntryMode != 0);
+  MenuItem("ToolOptionsBatchHunt")->SetChecked(PersonalConfig.BatchHuntMode != 0);
+}
+
+// ---------------------------------------------------------------------------
+// File maintenance and the date tools
+
+void TMonthScreen::ToolsDeleteClick(platform::TObject* Sender) {
+  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  const char goTo = calvenor::GetText(264).empty() ? 0 : calvenor::GetText(264)[0];
+  if (Sender == MenuItem("ToolsFactor")) State.CommandKey = 'F';
+  if (Sender == MenuItem("SearchGoTo") || Sender == GoToBtn) {
+    State.CommandKey = goTo;
+    if (State.CompactMode) {
+      if (State.SelectedDay < 32000) MoveSelectedDay(TDayMove::Days(1));
+      return;
+    }
+  }
+  if (Sender == leftBtn) {
+    if (State.SelectedDay > 60) MoveSelectedDay(TDayMove::Days(-1));
+    return;
+  }
+  if (Sender == MenuItem("SearchAdd")) State.CommandKey = '+';
+  if (Sender == MenuItem("SearchSubtract")) State.CommandKey = '-';
+  if (Sender == MenuItem("ToolsDateCalc")) State.CommandKey = 'D';
+  const int32_t before = State.SelectedDay;
+  EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
+
+  char maintenance = 0;
+  if (Sender == MenuItem("FileDelete")) maintenance = 'O';
+  if (Sender == MenuItem("FileIndex")) maintenance = 'I';
+  if (Sender == MenuItem("FileBuild")) maintenance = 'B';
+  if (Sender == MenuItem("FileArchive")) maintenance = 'A';
+  if (maintenance != 0) {
+    // File maintenance changes every user's data: the main user's (and,
+    // with no main user set up, nobody's under view-only use).
+    if (!MainConfig.MainUserInitials.empty() && !IsMainUser()) {
+      TellMainUserOnly(775, " ", "");
+    } else if (Switches.ReadOnlyUser) {
+      TellMainUserOnly(775, " ", "");
+    } else {
+      ScopedLocks locks;
+      if (locks.Take("SCHED", "MSDC !!") && locks.Take("LOG", "MSDC !!") && locks.Take("PROJ", "MSDC !!") &&
+          locks.Take("MEMOLK", "MSDC !!") && locks.Take("LOCATELK", "MSDC !!")) {
+        State.CommandKey = maintenance;
+        RunMenuForm([] { FormEntries.MaintenanceDialog(); });
+      }
+    }
+    MarkCardListsStale();
+  } else if (State.CommandKey == '+' || State.CommandKey == '-' || State.CommandKey == 'D' ||
+             State.CommandKey == 'F' || (goTo != 0 && State.CommandKey == goTo)) {
+    if (State.CommandKey == goTo) State.CommandKey = 'G';
+    RunMenuForm([] { FormEntries.MaintenanceDialog(); });
+  }
+
+  Records.WorkstationInfo.DateText = FormatDate(State.SelectedDay, false, true);
+  if (RepaintViews) {
+    RepaintShownMonth();
+  } else if (MonthOf(State.SelectedDay) == MonthOf(before) && YearOf(State.SelectedDay) == YearOf(before)) {
+    const int32_t moved = State.SelectedDay - before;
+    State.SelectedDay = before;
+    MoveSelectedDay(moved == 0 ? TDayMove::InPlace() : TDayMove::Days(moved));
+  } else {
+    RepaintShownMonth();
+  }
+  DataChanged = 0;
+  RepaintViews = 0;
+  EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
+  if (Dummy->CanFocus()) Dummy->SetFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Help and printer setup
+
+void TMonthScreen::HelpAboutClick(platform::TObject*) {
+  if (!DataFilesReachable()) return;
+  EventDetailBox->Hide();
+  AboutFromMenu = 1;
+  RunGuarded([this] {
+    TAboutBox* box = platform::CreateForm<TAboutBox>(this);
+    box->Free();
+  });
+  AboutFromMenu = 0;
+}
+
+void TMonthScreen::HelpQuickHelpClick(platform::TObject*) {
+  if (!DataFilesReachable()) return;
+  try {
+    (void)HelpCommand(HELP_CONTEXT, 200);
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "\"EMSHLP\"");
+  }
+}
+
+void TMonthScreen::HelpTutorialClick(platform::TObject*) {
+  if (!DataFilesReachable()) return;
+  try {
+    (void)HelpCommand(HELP_CONTEXT, 120);
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "\"HlpTut\"");
+  }
+}
+
+void TMonthScreen::FilePrinterSetupClick(platform::TObject*) {
+  try {
+    platform::TPrinterSetupDialog dialog(this);
+    (void)dialog.Execute();
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "\"MSMPS\"");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The bindings
+
+void TMonthScreen::WireMenuCommands() {
+  using platform::TObject;
+  auto bindItem = [this](const char* name, void (TMonthScreen::*handler)(TObject*)) {
+    MenuItem(name)->OnClick = [this, handler](TObject* Sender) { (this->*handler)(Sender); };
+  };
+  auto bindButton = [this](platform::TSpeedButton* button, void (TMonthScreen::*handler)(TObject*)) {
+    button->OnClick = [this, handler](TObject* Sender) { (this->*handler)(Sender); };
+  };
+  struct TBinding {
+    const char* Item;
+    void (TMonthScreen::*Handler)(TObject*);
+  };
+  static const TBinding kItems[] = {
+      {"FileSwitch", &TMonthScreen::FileSwitchClick},
+      {"GenLedgSwitch", &TMonthScreen::FileSwitchClick},
+      {"EditConfig", &TMonthScreen::EditConfigurationClick},
+      {"ToolEditConfig", &TMonthScreen::EditConfigurationClick},
+      {"FilePlan", &TMonthScreen::EditPlanClick},
+      {"EditPlan", &TMonthScreen::EditPlanClick},
+      {"FileTemplate", &TMonthScreen::EditTemplateClick},
+      {"EditTemplate", &TMonthScreen::EditTemplateClick},
+      {"EditPrjct", &TMonthScreen::PrjctEditClick},
+      {"PrjctMake", &TMonthScreen::PrjctEditClick},
+      {"PrjctEdit", &TMonthScreen::PrjctEditClick},
+      {"PrjctTag", &TMonthScreen::PrjctEditClick},
+      {"DataPhonebook", &TMonthScreen::DatabaseClick},
+      {"DataPayees", &TMonthScreen::DatabaseClick},
+      {"PrjctSwitch", &TMonthScreen::MainMenuProjClick},
+      {"PrjctHunt", &TMonthScreen::PrjctHuntClick},
+      {"prjctBill", &TMonthScreen::prjctBillClick},
+      {"prjctInvoice", &TMonthScreen::prjctBillClick},
+      {"SearchReport", &TMonthScreen::SearchReportClick},
+      {"SearchQuick", &TMonthScreen::SearchReportClick},
+      {"ViewReport", &TMonthScreen::SearchReportClick},
+      {"FileOtherReports", &TMonthScreen::HuntBtnClick},
+      {"ViewEmp", &TMonthScreen::ViewEmpClick},
+      {"ViewWeek", &TMonthScreen::ViewWeekClick},
+      {"ViewWorldTimes", &TMonthScreen::ViewWorldTimesClick},
+      {"ToolsTimeZoneChange", &TMonthScreen::ViewWorldTimesClick},
+      {"EditIncExpCat", &TMonthScreen::EditIncExpCatClick},
+      {"EditAccounts", &TMonthScreen::EditAccountsClick},
+      {"EditBillFormat", &TMonthScreen::AccessEditor},
+      {"EditLetter", &TMonthScreen::AccessEditor},
+      {"EditCalForm", &TMonthScreen::AccessEditor},
+      {"EditLogForm", &TMonthScreen::AccessEditor},
+      {"EditCheck", &TMonthScreen::AccessEditor},
+      {"EditMacro", &TMonthScreen::AccessEditor},
+      {"InterOfficeTextDB", &TMonthScreen::AccessEditor},
+      {"EditFindWord", &TMonthScreen::EditFindWordClick},
+      {"ToolChangePW", &TMonthScreen::ToolChangePWClick},
+      {"ToolsColors", &TMonthScreen::ToolsColorsClick},
+      {"DialParamChange", &TMonthScreen::DialParamChangeClick},
+      {"toolsCalc", &TMonthScreen::CalcBtnClick},
+      {"InterOfficeSend", &TMonthScreen::MsgBtnClick},
+      {"InterOfficeLocate", &TMonthScreen::MsgBtnClick},
+      {"ToolOptionsBatchEntry", &TMonthScreen::ToolOptionsSwitch},
+      {"ToolOptionsBatchHunt", &TMonthScreen::ToolOptionsSwitch},
+      {"FileDelete", &TMonthScreen::ToolsDeleteClick},
+      {"FileIndex", &TMonthScreen::ToolsDeleteClick},
+      {"FileBuild", &TMonthScreen::ToolsDeleteClick},
+      {"FileArchive", &TMonthScreen::ToolsDeleteClick},
+      {"SearchGoTo", &TMonthScreen::ToolsDeleteClick},
+      {"SearchAdd", &TMonthScreen::ToolsDeleteClick},
+      {"SearchSubtract", &TMonthScreen::ToolsDeleteClick},
+      {"ToolsDateCalc", &TMonthScreen::ToolsDeleteClick},
+      {"ToolsFactor", &TMonthScreen::ToolsDeleteClick},
+      {"HelpAbout", &TMonthScreen::HelpAboutClick},
+      {"HelpQuickHelp", &TMonthScreen::HelpQuickHelpClick},
+      {"HelpTutorial", &TMonthScreen::HelpTutorialClick},
+      {"FilePrinterSetup", &TMonthScreen::FilePrinterSetupClick},
+  };
+  for (const TBinding& b : kItems) bindItem(b.Item, b.Handler);
+  // DataNotebook does nothing.
+  bindButton(ScheduleBtn, &TMonthScreen::ScheduleBtnClick);
+  bindButton(logBtn, &TMonthScreen::logBtnClick);
+  bindButton(GenLdgrBtn, &TMonthScreen::GenLdgrBtnClick);
+  bindButton(billBtn, &TMonthScreen::billBtnClick);
+  bindButton(HuntBtn, &TMonthScreen::HuntBtnClick);
+  bindButton(WeekBtn, &TMonthScreen::ViewWeekClick);
+  bindButton(CalcBtn, &TMonthScreen::CalcBtnClick);
+  bindButton(MsgBtn, &TMonthScreen::MsgBtnClick);
+  bindButton(InOutBtn, &TMonthScreen::MsgBtnClick);
+  bindButton(GoToBtn, &TMonthScreen::ToolsDeleteClick);
+  bindButton(leftBtn, &TMonthScreen::ToolsDeleteClick);
+}
+
+}  // namespace calvenor
