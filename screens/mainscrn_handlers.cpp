@@ -447,7 +447,6 @@ void TMonthScreen::ToolsColorsClick(platform::TObject*) {
     });
   });
   memoBox->SetVisible(memoShown);
-  PaintMonth();
 }
 
 void TMonthScreen::DialParamChangeClick(platform::TObject*) {

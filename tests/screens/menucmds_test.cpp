@@ -253,5 +253,385 @@ TEST_F(MenuRules, RestoreMenuListsTheSetsAndTheOnDemandSetOnlyOnItsDay) {
   platform::ClearTestClock();
 }
 
+// ---------------------------------------------------------------------------
+// The commands on the live main window: each menu item, what it opened (the
+// entry of the form, with the letter and modes the form gets) or changed.
+
+class MenuWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::InstallProgramFiles(prog_.path(), true);
+    platform::SetTestClock({2024, 3, 15, 10, 0, 0, 0});
+    today_ = DayNumberOfDate(2024, 3, 15);
+    Clean();
+    StartupInput.ProgramDir = prog_.str();
+    InstallAboutBoxSplash();
+    Record(FormEntries.CardPickList, "CardPickList");
+    Record(FormEntries.CardEditor, "CardEditor");
+    Record(FormEntries.ProjectPlan, "ProjectPlan");
+    Record(FormEntries.CardReport, "CardReport");
+    Record(FormEntries.HuntDialog, "HuntDialog");
+    Record(FormEntries.ViewFilter, "ViewFilter");
+    Record(FormEntries.WeekScreen, "WeekScreen");
+    Record(FormEntries.CategoryEditor, "CategoryEditor");
+    Record(FormEntries.ConfigEditor, "ConfigEditor");
+    Record(FormEntries.Dialler, "Dialler");
+    Record(FormEntries.BoardWindow, "BoardWindow");
+    Record(FormEntries.MaintenanceDialog, "MaintenanceDialog");
+    Record(FormEntries.FormatFileEditor, "FormatFileEditor");
+    FormEntries.RestoreBackup = [this](int n) { opened_.push_back({"RestoreBackup" + std::to_string(n), State.CommandKey}); };
+  }
+
+  void TearDown() override {
+    if (MonthScreen != nullptr) MonthScreen->Free();
+    MonthScreen = nullptr;
+    FormEntries.CardPickList = nullptr;
+    FormEntries.CardEditor = nullptr;
+    FormEntries.ProjectPlan = nullptr;
+    FormEntries.CardReport = nullptr;
+    FormEntries.HuntDialog = nullptr;
+    FormEntries.ViewFilter = nullptr;
+    FormEntries.WeekScreen = nullptr;
+    FormEntries.CategoryEditor = nullptr;
+    FormEntries.ConfigEditor = nullptr;
+    FormEntries.Dialler = nullptr;
+    FormEntries.BoardWindow = nullptr;
+    FormEntries.MaintenanceDialog = nullptr;
+    FormEntries.FormatFileEditor = nullptr;
+    FormEntries.RestoreBackup = nullptr;
+    platform::ClearQuitRequest();
+    Clean();
+    platform::ClearTestClock();
+    SetLockWaitUi(nullptr);
+  }
+
+  void Clean() {
+    test::ClearStartupState();
+    MainWindowLinks = TMainWindowLinks{};
+    CalFiles = TCalFileNames{};
+    MainScreenPainted = false;
+    Stopwatch = TStopwatchState{};
+    State.LogMode = false;
+    GenLedgerMode = false;
+  }
+
+  struct TOpened {
+    std::string Form;
+    char Key = 0;
+    friend bool operator==(const TOpened&, const TOpened&) = default;
+  };
+
+  void Record(TEntry<void()>& entry, const std::string& name) {
+    entry = [this, name] {
+      opened_.push_back({name, State.CommandKey});
+      // Locks held while the form is open.
+      locksHeld_ = platform::FileExists(LockFilePath("SCHED")) &&
+                   platform::FileExists(LockFilePath("LOCATELK"));
+    };
+  }
+  std::string JoinData(const std::string& name) { return (prog_.path() / name).string(); }
+
+  // The office: employees AB and CD, main user MU.
+  void WriteOffice() {
+    ASSERT_TRUE(LoadTexts(prog_ / "NOTICES.TXT"));
+    State.Today = today_;
+    InitMainConfig();
+    MainConfig.EmployeeInitials[0] = "AB";
+    MainConfig.EmployeeInitials[1] = "CD";
+    MainConfig.EmployeeInitials[14] = "OO";
+    MainConfig.MainUserInitials = "MU";
+    MainConfig.LastDayUsed = int16_t(today_);
+    test::WriteRecordFile(prog_ / "CFGMAIN.DAF", MainConfig);
+    MainConfig = TMainConfig{};
+  }
+
+  TMonthScreen* Open(std::vector<std::string> args) {
+    WriteOffice();
+    StartupInput.Args = std::move(args);
+    MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+    MonthScreen->Show();
+    platform::PumpEvents();
+    EXPECT_FALSE(State.FatalStop);
+    return MonthScreen;
+  }
+
+  void Click(const char* item) { MonthScreen->MenuItem(item)->Click(); }
+
+  test::TempDir prog_;
+  int today_ = 0;
+  std::vector<TOpened> opened_;
+  bool locksHeld_ = false;
+};
+
+TEST_F(MenuWindow, EachMenuItemOpensItsFormWithItsLetter) {
+  platform::ScriptedUi ui;
+  TMonthScreen* w = Open({"/TU=MU"});
+  struct Case {
+    const char* item;
+    std::vector<TOpened> opened;
+  };
+  const Case cases[] = {
+      {"ViewWeek", {{"WeekScreen", 0}}},
+      {"ViewEmp", {{"ViewFilter", 0}}},
+      {"SearchReport", {{"HuntDialog", 0}}},
+      {"PrjctHunt", {{"CardReport", 0}}},
+      {"prjctBill", {{"CardReport", 'B'}}},
+      {"prjctInvoice", {{"CardReport", 'I'}}},
+      {"InterOfficeSend", {{"BoardWindow", 0}}},
+      {"EditIncExpCat", {{"CategoryEditor", 0}}},
+      {"EditConfig", {{"ConfigEditor", 0}}},
+      {"ToolEditConfig", {{"ConfigEditor", 0}}},
+      {"DialParamChange", {{"Dialler", 0}}},
+      {"SearchAdd", {{"MaintenanceDialog", '+'}}},
+      {"SearchSubtract", {{"MaintenanceDialog", '-'}}},
+      {"ToolsDateCalc", {{"MaintenanceDialog", 'D'}}},
+      {"ToolsFactor", {{"MaintenanceDialog", 'F'}}},
+      {"SearchGoTo", {{"MaintenanceDialog", 'G'}}},
+      {"FileDelete", {{"MaintenanceDialog", 'O'}}},
+      {"FileIndex", {{"MaintenanceDialog", 'I'}}},
+      {"FileBuild", {{"MaintenanceDialog", 'B'}}},
+      {"FileArchive", {{"MaintenanceDialog", 'A'}}},
+      {"PrjctMake", {{"CardEditor", 'M'}}},
+      {"PrjctEdit", {{"CardPickList", 'E'}}},
+      {"PrjctTag", {{"CardPickList", 'T'}}},
+      {"FilePlan", {{"CardPickList", 'P'}}},
+      {"DataPhonebook", {{"CardPickList", 'E'}}},
+      {"DataNotebook", {}},
+  };
+  for (const Case& c : cases) {
+    opened_.clear();
+    State.CommandKey = 0;
+    Click(c.item);
+    EXPECT_EQ(opened_, c.opened) << c.item;
+    EXPECT_TRUE(w->WeekBtn->Enabled()) << c.item << ": the toolbar is back";
+  }
+  EXPECT_TRUE(ui.Shown().empty()) << ui.Shown()[0].Describe();
+}
+
+TEST_F(MenuWindow, CommandsSetTheModesTheirFormsRead) {
+  platform::ScriptedUi ui;
+  Open({"/TU=MU"});
+  // The card files: the phone book and the payees for the card commands,
+  // the project cards again afterwards.
+  int16_t kindSeen = -1;
+  FormEntries.CardPickList = [&] { kindSeen = Cards.CardFileKind; };
+  Click("DataPhonebook");
+  EXPECT_EQ(kindSeen, kPhoneBookCards);
+  Click("DataPayees");
+  EXPECT_EQ(kindSeen, kPayeeCards);
+  EXPECT_TRUE(CardChanges.PayeePickStale);
+  // The board opens on the messages or on the in/out list.
+  int16_t modeSeen = -1;
+  FormEntries.BoardWindow = [&] { modeSeen = BoardMode; };
+  Click("InterOfficeLocate");
+  EXPECT_EQ(modeSeen, 1);
+  Click("InterOfficeSend");
+  EXPECT_EQ(modeSeen, 0);
+  // The card report kind: bills and invoices only when their letters are the
+  // first letters of texts 923 and 926.
+  uint8_t typeSeen = 99;
+  FormEntries.CardReport = [&] { typeSeen = Records.ProjReportParams.ReportType; };
+  Records.ProjReportParams.DefaultType = 5;
+  State.CommandKey = GetText(926)[0];
+  MonthScreen->PrjctHuntClick(nullptr);
+  EXPECT_EQ(typeSeen, 3);
+  State.CommandKey = GetText(923)[0];
+  MonthScreen->PrjctHuntClick(nullptr);
+  EXPECT_EQ(typeSeen, 0);
+  State.CommandKey = 0;
+  Click("PrjctHunt");
+  EXPECT_EQ(typeSeen, 5);
+  EXPECT_TRUE(ui.Shown().empty());
+}
+
+TEST_F(MenuWindow, FileMaintenanceLocksAreHeldWhileItsDialogIsOpen) {
+  platform::ScriptedUi ui;
+  Open({"/TU=MU"});
+  Click("FileBuild");
+  ASSERT_EQ(opened_, (std::vector<TOpened>{{"MaintenanceDialog", 'B'}}));
+  EXPECT_TRUE(locksHeld_);
+  EXPECT_FALSE(platform::FileExists(LockFilePath("SCHED")));
+  EXPECT_FALSE(platform::FileExists(LockFilePath("LOCATELK")));
+  EXPECT_TRUE(CardChanges.PhoneListStale);
+}
+
+TEST_F(MenuWindow, CommandsKeptForTheMainUserTellOthersWhoMay) {
+  platform::ScriptedUi ui;
+  Open({"/TU=AB"});
+  ASSERT_TRUE(State.OnNetwork);
+  ui.Message(3, GetText(775));
+  Click("FileDelete");
+  ui.Message(3, GetText(1731));
+  Click("EditIncExpCat");
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_EQ(ui.Pending(), 0u);
+  ASSERT_EQ(ui.Shown().size(), 2u);
+  EXPECT_EQ(ui.Shown()[0].Text, GetText(775) + " MU");
+  EXPECT_EQ(ui.Shown()[1].Text, GetText(1731) + "MU.");
+  EXPECT_FALSE(platform::FileExists(LockFilePath("SCHED")));
+  // The date tools are open to everybody.
+  Click("SearchAdd");
+  EXPECT_EQ(opened_, (std::vector<TOpened>{{"MaintenanceDialog", '+'}}));
+}
+
+TEST_F(MenuWindow, QuickSearchItemsFocusTheLocateBoxUnlessTheSearchLetterIsGiven) {
+  platform::ScriptedUi ui;
+  TMonthScreen* w = Open({"/TU=MU"});
+  Click("SearchQuick");
+  Click("ViewReport");
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_TRUE(w->QuickLocate->Focused());
+  State.CommandKey = GetText(263)[0];
+  Click("ViewReport");
+  EXPECT_EQ(opened_, (std::vector<TOpened>{{"HuntDialog", GetText(263)[0]}}));
+  EXPECT_EQ(State.CommandKey, 0);
+}
+
+TEST_F(MenuWindow, LogMenuSwitchesTheViewsData) {
+  platform::ScriptedUi ui;
+  Open({"/TU=MU"});
+  State.SelectedDay = DayNumberOfDate(2024, 6, 10);
+  Click("FileSwitch");
+  EXPECT_TRUE(State.LogMode);
+  EXPECT_EQ(State.SelectedDay, today_) << "the log holds nothing that late";
+  EXPECT_EQ(CalFiles.CalDataFile, (prog_.path() / "MAR24LOG.DAF").string());
+  EXPECT_FALSE(MonthScreen->logBtn->Enabled());
+  Click("GenLedgSwitch");
+  EXPECT_TRUE(GenLedgerMode);
+  EXPECT_TRUE(State.LogMode);
+  Click("GenLedgSwitch");
+  EXPECT_FALSE(GenLedgerMode);
+  EXPECT_TRUE(State.LogMode);
+  Click("FileSwitch");
+  EXPECT_FALSE(State.LogMode);
+  EXPECT_EQ(CalFiles.CalDataFile, (prog_.path() / "SCHED.DAF").string());
+  EXPECT_FALSE(MonthScreen->ScheduleBtn->Enabled());
+}
+
+TEST_F(MenuWindow, DigitKeysChangeTheEmployeeShown) {
+  platform::ScriptedUi ui;
+  TMonthScreen* w = Open({"/TU=MU"});
+  struct Case {
+    char key;
+    uint8_t shift;
+    int shown;
+  };
+  const Case cases[] = {{'1', 0, 1}, {'5', 4, 15}, {'3', 4, 15}, {'0', 0, 0}, {'2', 0, 2}, {'2', 2, 2}};
+  for (const Case& c : cases) {
+    State.CommandKey = c.key;
+    w->LastKeyShift = c.shift;
+    w->ViewEmpClick(nullptr);
+    EXPECT_EQ(State.ViewEmployeeIndex, c.shown) << c.key << " shift " << int(c.shift);
+  }
+  EXPECT_TRUE(opened_.empty());
+}
+
+TEST_F(MenuWindow, OptionsCheckMarksAreStoredForTheUser) {
+  platform::ScriptedUi ui;
+  TMonthScreen* w = Open({"/TU=MU", "/OM"});
+  const uint8_t before = PersonalConfig.BatchEntryMode;
+  Click("ToolOptionsBatchEntry");
+  EXPECT_NE(PersonalConfig.BatchEntryMode, before);
+  EXPECT_EQ(w->MenuItem("ToolOptionsBatchEntry")->Checked(), PersonalConfig.BatchEntryMode != 0);
+  const auto stored = test::ReadRecordFile<TPersonalConfig>(Paths.PersonalConfigPath.str());
+  EXPECT_EQ(stored.BatchEntryMode, PersonalConfig.BatchEntryMode);
+}
+
+TEST_F(MenuWindow, TextEditorsOpenTheChosenFileAndCancelChangesNothing) {
+  platform::ScriptedUi ui;
+  Open({"/TU=MU"});
+  const std::string file = (prog_.path() / "LETTER.DAM").string();
+  ui.OpenFile(file);
+  Click("EditMacro");
+  EXPECT_EQ(opened_, (std::vector<TOpened>{{"FormatFileEditor", 'M'}}));
+  EXPECT_EQ(Work.WorkStr2.str(), file);
+  opened_.clear();
+  ui.OpenFile("");
+  Click("EditLetter");
+  EXPECT_TRUE(opened_.empty());
+}
+
+// ---------------------------------------------------------------------------
+// The stopwatch, Suspenses, Restore and the macro chooser on the window
+
+TEST_F(MenuWindow, StopwatchButtonRunsOnTheTestClockAndAsksBeforeStoppingWithSW) {
+  platform::ScriptedUi ui;
+  TMonthScreen* w = Open({"/TU=MU", "/SW"});
+  w->WatchBtn->Click();
+  EXPECT_TRUE(Stopwatch.Running());
+  EXPECT_EQ(w->WatchBtn->Hint(), GetText(1355));
+  EXPECT_EQ(w->WatchBtn->Left(), 562);
+  EXPECT_EQ(w->WatchBtn->Text(), "00:00:00");
+  platform::SetTestClock({2024, 3, 15, 10, 1, 5, 0});
+  TickStopwatch(Stopwatch, SecondsNow());
+  w->PlaceWatchButtons();
+  EXPECT_EQ(w->WatchBtn->Text(), "00:01:05");
+  platform::PumpEvents();
+  ASSERT_TRUE(w->SaveFormImage(test::TestImagePath("main-window-stopwatch-running.png").string()));
+  // Not confirmed: it keeps running.
+  ui.Message(2, GetText(1937));
+  w->WatchBtn->Click();
+  EXPECT_TRUE(Stopwatch.Running());
+  ui.Message(1, GetText(1937));
+  w->WatchBtn->Click();
+  EXPECT_FALSE(Stopwatch.On);
+  EXPECT_EQ(w->WatchBtn->Hint(), GetText(1353));
+  EXPECT_EQ(w->WatchBtn->Left(), 607);
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(MenuWindow, SuspensesAndRestoreMenusShowWhatTheFilesHold) {
+  platform::ScriptedUi ui;
+  TMonthScreen* w = Open({"/TU=MU"});
+  // No time-slip file: no Suspenses menu.
+  w->FillSuspenseMenu();
+  EXPECT_FALSE(w->Suspns->Visible());
+  std::string bytes(3 * TTimeSlipRecord::kSize, '\0');
+  TTimeSlipRecord slip{};
+  slip.EventNum = 7;
+  slip.Label = "ACME";
+  EncodeRecord(slip, reinterpret_cast<uint8_t*>(bytes.data()) + 2 * TTimeSlipRecord::kSize);
+  std::ofstream(Paths.TimeSlipPath.str(), std::ios::binary) << bytes;
+  w->FillSuspenseMenu();
+  EXPECT_TRUE(w->Suspns->Visible());
+  EXPECT_EQ(w->Suspns->Caption(), GetText(1358));
+  EXPECT_FALSE(w->MenuItem("Suspns1")->Visible());
+  EXPECT_TRUE(w->MenuItem("Suspns2")->Visible());
+  EXPECT_EQ(w->MenuItem("Suspns2")->Caption(), "ACME");
+  // Restore: the sets the backup directory holds; a click restores its set.
+  fs::create_directories(Paths.BackupDir.str());
+  std::ofstream(fs::path(Paths.BackupDir.str()) / "CFGMAIN.BA2") << "x";
+  Click("FileRestore");
+  EXPECT_TRUE(w->MenuItem("FileRestore2")->Visible());
+  EXPECT_FALSE(w->MenuItem("FileRestore0")->Visible());
+  Click("FileRestore2");
+  EXPECT_EQ(opened_, (std::vector<TOpened>{{"RestoreBackup2", '2'}}));
+  EXPECT_TRUE(w->WeekBtn->Enabled());
+}
+
+TEST_F(MenuWindow, MacroChooserListsTheMacroFilesAndPlaysTheChosenOne) {
+  platform::ScriptedUi ui;
+  TMonthScreen* w = Open({"/TU=MU"});
+  // No macro file: the macros' help page.
+  Click("FileMacro");
+  EXPECT_FALSE(w->LetterListBox->Visible());
+  std::ofstream(prog_.path() / "HELLO.DAM") << "x";
+  Click("FileMacro");
+  ASSERT_TRUE(w->LetterListBox->Visible());
+  EXPECT_EQ(w->LetterListBox->Text(), GetText(1751));
+  ASSERT_EQ(w->LetterList->Items()->Count(), 1);
+  EXPECT_EQ(w->LetterList->ItemIndex(), 0);
+  EXPECT_EQ(w->LetterListBox->Width(), 160);
+  EXPECT_EQ(w->LetterList->Left(), 3);
+  EXPECT_EQ(w->LetterList->Top(), 18);
+  platform::PumpEvents();
+  ASSERT_TRUE(w->SaveFormImage(test::TestImagePath("main-window-macro-chooser.png").string()));
+  w->LetterListDblClick(nullptr);
+  EXPECT_FALSE(w->LetterListBox->Visible());
+  EXPECT_EQ(Work.WorkStr2.str(), (prog_.path() / "HELLO.DAM").string());
+  EXPECT_EQ(Work.MacroText.str(), "x");
+  platform::PumpEvents();
+}
+
 }  // namespace
 }  // namespace calvenor
