@@ -159,6 +159,16 @@ struct TFormEntries {
   // The card report dialog (bills, invoices and lists of the current card
   // file) for the report kind in Records.ProjReportParams.
   TEntry<void()> CardReport{"CardReport"};
+  // The week screen around State.SelectedDay.
+  TEntry<void()> WeekScreen{"WeekScreen"};
+  // The editor of a text file (a template, a cheque or report form, a
+  // keyboard macro) named in Work.WorkStr2, of the kind in State.CommandKey.
+  TEntry<void()> FormatFileEditor{"FormatFileEditor"};
+  // The card list window running the report in Records.ProjReportParams
+  // (type 99: the project list the event editor asked for) to the
+  // destination of HuntParams; it opens and closes the report output file
+  // itself when the destination is a file.
+  TEntry<void()> CardListWindow{"CardListWindow"};
 
   // Every entry above, in order.
   std::vector<TEntryBase*> All();

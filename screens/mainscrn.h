@@ -300,6 +300,10 @@ class TMonthScreen : public platform::TForm {
   void HelpQuickHelpClick(platform::TObject* Sender);
   void HelpTutorialClick(platform::TObject* Sender);
   void FilePrinterSetupClick(platform::TObject* Sender);
+  // The project list the event editor asked for (EditorOpener.
+  // ProjectListRequest: 1 screen, 2 printer, 3 file), run in the card list
+  // window; the report criteria it borrows are put back.
+  void ShowProjectList();
   // The menu items and buttons bound to the handlers above.
   void WireMenuCommands();
   // Shift state of the last key down: 1 Shift, 2 Alt, 4 Ctrl (the digit

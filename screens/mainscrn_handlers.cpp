@@ -39,6 +39,7 @@
 #include "office/ibase.h"
 #include "platform/dialogs.h"
 #include "platform/menus.h"
+#include "reports/huntparams.h"
 #include "screens/mainscrn.h"
 #include "screens/menucmds.h"
 #include "screens/screenmap.h"
@@ -586,6 +587,22 @@ void TMonthScreen::FilePrinterSetupClick(platform::TObject*) {
   } catch (const std::exception& e) {
     ShowExceptionError(e, "\"MSMPS\"");
   }
+}
+
+// ---------------------------------------------------------------------------
+// The project list after an edit
+
+void TMonthScreen::ShowProjectList() {
+  const int request = EditorOpener.ProjectListRequest;
+  if (request == 0) return;
+  const uint8_t reportType = Records.ProjReportParams.ReportType;
+  const uint8_t destination = HuntParams.Destination;
+  Records.ProjReportParams.ReportType = 99;
+  HuntParams.Destination = uint8_t(request);
+  RunGuarded([] { FormEntries.CardListWindow(); });
+  Records.ProjReportParams.ReportType = reportType;
+  HuntParams.Destination = destination;
+  EditorOpener.ProjectListRequest = 0;
 }
 
 // ---------------------------------------------------------------------------

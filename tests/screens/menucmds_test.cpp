@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "platform/clock.h"
 #include "platform/menus.h"
 #include "platform/scriptedui.h"
+#include "reports/huntparams.h"
 #include "screens/mainscrn.h"
 #include "screens/stopwatch.h"
 #include "tests/support/lockwaits.h"
@@ -472,6 +474,51 @@ TEST_F(MenuWindow, CommandsKeptForTheMainUserTellOthersWhoMay) {
   // The date tools are open to everybody.
   Click("SearchAdd");
   EXPECT_EQ(opened_, (std::vector<TOpened>{{"MaintenanceDialog", '+'}}));
+}
+
+TEST_F(MenuWindow, DialogsOfTheDeskAndHelpItems) {
+  platform::ScriptedUi ui;
+  TMonthScreen* w = Open({"/TU=MU"});
+  State.LogMode = false;
+  ui.Form("TAboutBox", platform::mrOk);
+  Click("HelpAbout");
+  EXPECT_EQ(AboutFromMenu, 0);
+  ui.PrinterSetup(false);
+  Click("FilePrinterSetup");
+  // The colour dialog ends on its own result: closed once, the command is
+  // over and the modes are as before.
+  ui.Form("TColorForm", platform::mrCancel);
+  Click("ToolsColors");
+  EXPECT_FALSE(State.LogMode);
+  ui.Form("TCalculator", platform::mrCancel);
+  w->CalcBtn->Click();
+  EXPECT_TRUE(w->iconTabulator->Enabled());
+  EXPECT_EQ(ui.Pending(), 0u);
+  std::vector<std::string> kinds;
+  for (const platform::ShownDialog& d : ui.Shown()) kinds.push_back(d.Name);
+  EXPECT_EQ(kinds.size(), 4u);
+  EXPECT_TRUE(opened_.empty());
+}
+
+TEST_F(MenuWindow, ProjectListAfterAnEditBorrowsTheReportCriteria) {
+  platform::ScriptedUi ui;
+  TMonthScreen* w = Open({"/TU=MU"});
+  Records.ProjReportParams.ReportType = 4;
+  HuntParams.Destination = 1;
+  std::pair<int, int> seen;
+  FormEntries.CardListWindow = [&] { seen = {Records.ProjReportParams.ReportType, HuntParams.Destination}; };
+  EditorOpener.ProjectListRequest = 3;
+  w->ShowProjectList();
+  EXPECT_EQ(seen, std::make_pair(99, 3));
+  EXPECT_EQ(Records.ProjReportParams.ReportType, 4);
+  EXPECT_EQ(HuntParams.Destination, 1);
+  EXPECT_EQ(EditorOpener.ProjectListRequest, 0);
+  // A form that fails puts the criteria back too.
+  FormEntries.CardListWindow = [] { throw std::runtime_error("no printer"); };
+  EditorOpener.ProjectListRequest = 2;
+  w->ShowProjectList();
+  EXPECT_EQ(Records.ProjReportParams.ReportType, 4);
+  FormEntries.CardListWindow = nullptr;
 }
 
 TEST_F(MenuWindow, QuickSearchItemsFocusTheLocateBoxUnlessTheSearchLetterIsGiven) {
