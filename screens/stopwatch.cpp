@@ -96,7 +96,11 @@ std::vector<TRestoreItem> RestoreItems(std::string_view backupDir, int32_t today
     if (!platform::LocalFromEpochMs(info.mtime_ms, t)) continue;
     const int32_t day = DayNumberOfDate(t.year, t.month, t.day);
     if (n == 0 && day < today) continue;
-    items.push_back({n, GetText(n == 0 ? 1864 : 1747) + FormatDate(day, false, false)});
+    // The caption's text and the set's date, a blank between them.
+    std::string caption = n == 0 ? GetText(1864) : GetText(1747);
+    const std::string date = FormatDate(day, false, false);
+    if (!caption.empty() && caption.back() != ' ' && !date.empty() && date.front() != ' ') caption += ' ';
+    items.push_back({n, caption + date});
   }
   return items;
 }

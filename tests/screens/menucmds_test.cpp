@@ -250,8 +250,8 @@ TEST_F(MenuRules, RestoreMenuListsTheSetsAndTheOnDemandSetOnlyOnItsDay) {
   make(0, 15);
   EXPECT_EQ(sets(), (std::vector<int>{0, 1, 3}));
   const auto items = RestoreItems(dir.str(), today);
-  EXPECT_EQ(items[0].Caption, GetText(1864) + FormatDate(today, false, false));
-  EXPECT_EQ(items[1].Caption, GetText(1747) + FormatDate(today - 1, false, false));
+  EXPECT_EQ(items[0].Caption, GetText(1864) + " " + FormatDate(today, false, false));
+  EXPECT_EQ(items[1].Caption, GetText(1747) + " " + FormatDate(today - 1, false, false));
   platform::ClearTestClock();
 }
 
