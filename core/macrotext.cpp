@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include "core/config.h"
 #include "core/desk.h"
+#include "core/paths.h"
+#include "core/switches.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/textutil.h"
@@ -138,6 +141,15 @@ std::string StartMacroFile(std::string_view dataDir, std::string_view initials, 
   if (!platform::GetFileInfo(mainConfig, config).ok() || !config.exists) return {};
   if (macro.owner < 0 || macro.owner != config.owner) return {};
   return startup;
+}
+
+void RunStartMacro() {
+  if (!Switches.MacroAtStart) return;
+  const std::string file =
+      StartMacroFile(Paths.DataDir.view(), State.CurrentUserInitials.view(), MainConfig.MainUserInitials.view());
+  if (file.empty()) return;
+  Work.WorkStr2 = file;
+  RunMacroFile();
 }
 
 }  // namespace calvenor

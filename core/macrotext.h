@@ -60,4 +60,9 @@ void RunMacroFile();
 // every station that starts, so nobody else's STARTUP.DAM is played.
 std::string StartMacroFile(std::string_view dataDir, std::string_view initials, std::string_view mainUser);
 
+// The main timer's start macro (once a run): the start macro of the user
+// signed in (StartMacroFile of the data directory) is played with
+// RunMacroFile, unless "/UM" switched start macros off.
+void RunStartMacro();
+
 }  // namespace calvenor

@@ -267,6 +267,22 @@ TEST_F(MacroPlayer, MacroFilePlaysLineByLineAndAMissingFileNothing) {
   EXPECT_TRUE(form->keys.empty());
 }
 
+TEST_F(MacroPlayer, StartMacroIsTheUsersOwnAndOffWithUM) {
+  Paths.DataDir = dir.str();
+  State.CurrentUserInitials = "AB";
+  std::ofstream(dir.path() / "STARTAB.DAM") << "hi\r\n";
+  std::ofstream(dir.path() / "STARTCD.DAM") << "no\r\n";
+  Reset();
+  Switches.MacroAtStart = false;
+  RunStartMacro();
+  platform::PumpEvents();
+  EXPECT_EQ(form->Edit1->Text(), "");
+  Switches.MacroAtStart = true;
+  RunStartMacro();
+  platform::PumpEvents();
+  EXPECT_EQ(form->Edit1->Text(), "hi");
+}
+
 TEST_F(MacroPlayer, MessageShowsOnceTheKeysBeforeItHaveArrived) {
   Reset();
   std::string boxAtMessage;
