@@ -306,9 +306,6 @@ class TMonthScreen : public platform::TForm {
   void ShowProjectList();
   // The menu items and buttons bound to the handlers above.
   void WireMenuCommands();
-  // Shift state of the last key down: 1 Shift, 2 Alt, 4 Ctrl (the digit
-  // keys of the employee filter read it).
-  uint8_t LastKeyShift = 0;
 
   // --- Stopwatch, Suspenses and Restore menus, macros (mainscrn_watch.cpp)
   // The Suspenses menu (its nine items Suspns1 .. suspns9) and the Restore

@@ -41,6 +41,7 @@
 #include "platform/menus.h"
 #include "reports/huntparams.h"
 #include "screens/mainscrn.h"
+#include "screens/mainscrn_commands.h"
 #include "screens/menucmds.h"
 #include "screens/screenmap.h"
 #include "screens/monthview.h"
@@ -48,14 +49,6 @@
 namespace calvenor {
 
 namespace {
-
-// Another window of the program is open: the user is told and the command
-// does not run.
-bool NoOtherScreens() {
-  if (EditorOpener.OpenScreens == 0) return true;
-  ShowOpenScreensNotice();
-  return false;
-}
 
 bool IsMainUser() { return State.CurrentUserInitials.str() == MainConfig.MainUserInitials.str(); }
 
@@ -102,15 +95,9 @@ void TMonthScreen::ToggleToolbarButtons() {
 }
 
 void TMonthScreen::RunMenuForm(const std::function<void()>& show) {
-  DailyListBox->SetColor(PersonalConfig.BackColor);
-  EventDetailBox->Hide();
-  const bool toolbarWasOn = WeekBtn->Enabled();
-  if (toolbarWasOn) ToggleToolbarButtons();
-  RunGuarded(show);
-  if (toolbarWasOn && !WeekBtn->Enabled()) ToggleToolbarButtons();
-  SetFileBtns();
+  TMonthCommandWindow window(*this);
+  ShowCommandForm(window, show);
   if (State.LogMode) FillSuspenseMenu();
-  DailyListBox->SetColor(PersonalConfig.DailyDetailColor);
 }
 
 void TMonthScreen::RepaintShownMonth() {
@@ -172,7 +159,7 @@ void TMonthScreen::GenLdgrBtnClick(platform::TObject* Sender) {
 // Configuration, templates and plans
 
 void TMonthScreen::EditConfigurationClick(platform::TObject*) {
-  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (!DataFilesReachable() || OtherScreensOpen()) return;
   RunMenuForm([] { FormEntries.ConfigEditor(); });
   ResetCellMap();
   PaintMonth();
@@ -180,7 +167,7 @@ void TMonthScreen::EditConfigurationClick(platform::TObject*) {
 }
 
 void TMonthScreen::EditTemplateClick(platform::TObject*) {
-  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (!DataFilesReachable() || OtherScreensOpen()) return;
   State.CommandKey = 'E';
   RunMenuForm([] {
     ShowTemplateList();
@@ -195,7 +182,7 @@ void TMonthScreen::EditTemplateClick(platform::TObject*) {
 // Card files
 
 void TMonthScreen::PrjctEditClick(platform::TObject* Sender) {
-  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (!DataFilesReachable() || OtherScreensOpen()) return;
   ProjectPlanMode = 0;
   char letter = 'E';
   if (Sender == MenuItem("FilePlan") || Sender == MenuItem("EditPlan")) {
@@ -235,7 +222,7 @@ void TMonthScreen::PrjctEditClick(platform::TObject* Sender) {
 void TMonthScreen::EditPlanClick(platform::TObject* Sender) { PrjctEditClick(Sender); }
 
 void TMonthScreen::OpenCardEditing(platform::TObject* Sender) {
-  if (!NoOtherScreens()) return;
+  if (OtherScreensOpen()) return;
   State.CommandKey = 'E';
   PrjctEditClick(Sender);
   State.CommandKey = 0;
@@ -273,7 +260,7 @@ void TMonthScreen::MainMenuProjClick(platform::TObject* Sender) {
 }
 
 void TMonthScreen::PrjctHuntClick(platform::TObject* Sender) {
-  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (!DataFilesReachable() || OtherScreensOpen()) return;
   const std::string key(1, State.CommandKey);
   bool exportItem = false;
   for (const char* name : {"FileOutlookExportPhone", "FileOutlookExportProj", "FileExportPhone", "FileExportProj"})
@@ -302,7 +289,7 @@ void TMonthScreen::billBtnClick(platform::TObject* Sender) {
 // Search and report, the employee filter, the week screen, world times
 
 void TMonthScreen::SearchReportClick(platform::TObject* Sender) {
-  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (!DataFilesReachable() || OtherScreensOpen()) return;
   const char huntLetter = calvenor::GetText(263).empty() ? 0 : calvenor::GetText(263)[0];
   const bool always = Sender == MenuItem("SearchReport") || Sender == MenuItem("FileExportSchedLog") ||
                       Sender == MenuItem("FileOutlookExportSchedLog");
@@ -325,13 +312,13 @@ void TMonthScreen::HuntBtnClick(platform::TObject* Sender) {
 }
 
 void TMonthScreen::ViewEmpClick(platform::TObject*) {
-  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (!DataFilesReachable() || OtherScreensOpen()) return;
   if (Switches.KeepOwnPeople || State.OwnInitialsOnly) return;
   int key = uint8_t(State.CommandKey);
   if (key >= 96 && key <= 105) key = '0' + (key - 96);
   if ((key >= '0' && key <= '9') || key == 192) {
-    const bool ctrl = (LastKeyShift & 4) != 0;
-    const bool alt = (LastKeyShift & 2) != 0;
+    const bool ctrl = (Command.LastKeyShift & 4) != 0;
+    const bool alt = (Command.LastKeyShift & 2) != 0;
     const bool noFilter = State.ViewEmployeeInitials.empty() && Records.ViewFilter.PeopleList.empty();
     const TEmployeeKey k =
         EmployeeDigitKey(key, ctrl, alt, State.ViewEmployeeIndex, noFilter, State.CurrentUserSlot, MainConfig);
@@ -351,8 +338,9 @@ void TMonthScreen::ViewEmpClick(platform::TObject*) {
 }
 
 void TMonthScreen::ViewWeekClick(platform::TObject*) {
-  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (!DataFilesReachable() || OtherScreensOpen()) return;
   const int32_t before = State.SelectedDay;
+  Command.PrevSelectedDay = State.SelectedDay;
   RunMenuForm([] { FormEntries.WeekScreen(); });
   if (State.SelectedDay != before) DataChanged = 1;
   if (RepaintViews) RepaintShownMonth();
@@ -363,7 +351,7 @@ void TMonthScreen::ViewWeekClick(platform::TObject*) {
 }
 
 void TMonthScreen::ViewWorldTimesClick(platform::TObject* Sender) {
-  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (!DataFilesReachable() || OtherScreensOpen()) return;
   const uint8_t mode = Sender == MenuItem("ToolsTimeZoneChange") ? 1 : 0;
   RunMenuForm([mode] { ShowCityTimes(mode); });
   (void)WriteMainConfig("WrldTime");
@@ -373,7 +361,7 @@ void TMonthScreen::ViewWorldTimesClick(platform::TObject* Sender) {
 // Categories, accounts, text files
 
 void TMonthScreen::EditIncExpCatClick(platform::TObject*) {
-  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (!DataFilesReachable() || OtherScreensOpen() || !MayChangeData()) return;
   if (State.OnNetwork && !IsMainUser()) {
     TellMainUserOnly(1731, "", ".");
     return;
@@ -382,7 +370,7 @@ void TMonthScreen::EditIncExpCatClick(platform::TObject*) {
 }
 
 void TMonthScreen::EditAccountsClick(platform::TObject*) {
-  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (!DataFilesReachable() || OtherScreensOpen() || !MayChangeData()) return;
   ScopedLocks locks;
   if (!locks.Take("ACCT", "MSAC !!")) return;
   RunMenuForm([] { RunAccountsEditor(); });
@@ -403,7 +391,7 @@ void TMonthScreen::AccessEditor(platform::TObject* Sender) {
     TellMainUserOnly(1731, "", ".");
     return;
   }
-  if (!NoOtherScreens()) return;
+  if (OtherScreensOpen()) return;
   const TEditorFileKind kind = EditorFileKind(letter);
   platform::TOpenDialog dialog(this);
   dialog.SetInitialDir(Paths.DataDir.str());
@@ -456,14 +444,14 @@ void TMonthScreen::DialParamChangeClick(platform::TObject*) {
 }
 
 void TMonthScreen::CalcBtnClick(platform::TObject*) {
-  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (!DataFilesReachable() || OtherScreensOpen()) return;
   iconTabulator->SetEnabled(false);
   RunMenuForm([] { (void)ShowCalculator(true); });
   iconTabulator->SetEnabled(true);
 }
 
 void TMonthScreen::MsgBtnClick(platform::TObject* Sender) {
-  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (!DataFilesReachable() || OtherScreensOpen()) return;
   if (Sender == MsgBtn || Sender == MenuItem("InterOfficeSend")) BoardMode = 0;
   if (Sender == InOutBtn || Sender == MenuItem("InterOfficeLocate")) BoardMode = 1;
   RunMenuForm([] { FormEntries.BoardWindow(); });
@@ -485,7 +473,7 @@ void TMonthScreen::ToolOptionsSwitch(platform::TObject* Sender) {
 // File maintenance and the date tools
 
 void TMonthScreen::ToolsDeleteClick(platform::TObject* Sender) {
-  if (!DataFilesReachable() || !NoOtherScreens()) return;
+  if (!DataFilesReachable() || OtherScreensOpen()) return;
   const char goTo = calvenor::GetText(264).empty() ? 0 : calvenor::GetText(264)[0];
   if (Sender == MenuItem("ToolsFactor")) State.CommandKey = 'F';
   if (Sender == MenuItem("SearchGoTo") || Sender == GoToBtn) {
@@ -503,6 +491,7 @@ void TMonthScreen::ToolsDeleteClick(platform::TObject* Sender) {
   if (Sender == MenuItem("SearchSubtract")) State.CommandKey = '-';
   if (Sender == MenuItem("ToolsDateCalc")) State.CommandKey = 'D';
   const int32_t before = State.SelectedDay;
+  Command.PrevSelectedDay = State.SelectedDay;
   EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
 
   char maintenance = 0;
@@ -511,11 +500,10 @@ void TMonthScreen::ToolsDeleteClick(platform::TObject* Sender) {
   if (Sender == MenuItem("FileBuild")) maintenance = 'B';
   if (Sender == MenuItem("FileArchive")) maintenance = 'A';
   if (maintenance != 0) {
-    // File maintenance changes every user's data: the main user's (and,
-    // with no main user set up, nobody's under view-only use).
-    if (!MainConfig.MainUserInitials.empty() && !IsMainUser()) {
-      TellMainUserOnly(775, " ", "");
-    } else if (Switches.ReadOnlyUser) {
+    // File maintenance changes every user's data: only the main user's
+    // command, and never one without the right to change data (view only,
+    // also when no main user is set up).
+    if ((!MainConfig.MainUserInitials.empty() && !IsMainUser()) || !MayChangeData()) {
       TellMainUserOnly(775, " ", "");
     } else {
       ScopedLocks locks;

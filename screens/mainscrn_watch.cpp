@@ -21,6 +21,7 @@
 #include "platform/menus.h"
 #include "screens/layout.h"
 #include "screens/mainscrn.h"
+#include "screens/mainscrn_commands.h"
 #include "screens/screenmap.h"
 #include "screens/stopwatch.h"
 
@@ -141,11 +142,12 @@ void TMonthScreen::FillRestoreMenu() {
 }
 
 void TMonthScreen::FileRestore1Click(platform::TObject* Sender) {
-  if (DataFilesReachable()) {
+  if (DataFilesReachable() && MayChangeData()) {
     int set = 0;
     for (int n = 0; n <= 4; ++n)
       if (Sender == MenuItem("FileRestore" + std::to_string(n))) set = n;
     State.CommandKey = char('0' + set);
+    Command.PrevSelectedDay = State.SelectedDay;
     EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
     RunMenuForm([set] { FormEntries.RestoreBackup(set); });
     SetScreenStateButtons();

@@ -34,6 +34,7 @@
 #include "platform/scriptedui.h"
 #include "reports/huntparams.h"
 #include "screens/mainscrn.h"
+#include "screens/mainscrn_commands.h"
 #include "screens/stopwatch.h"
 #include "tests/support/lockwaits.h"
 #include "tests/support/programdir.h"
@@ -521,6 +522,23 @@ TEST_F(MenuWindow, ProjectListAfterAnEditBorrowsTheReportCriteria) {
   FormEntries.CardListWindow = nullptr;
 }
 
+TEST_F(MenuWindow, ViewOnlyUseChangesNoSharedData) {
+  platform::ScriptedUi ui;
+  TMonthScreen* w = Open({"/TU=MU", "/VO"});
+  ui.Message(3, GetText(775));
+  Click("FileIndex");
+  Click("EditAccounts");
+  Click("EditIncExpCat");
+  fs::create_directories(Paths.BackupDir.str());
+  std::ofstream(fs::path(Paths.BackupDir.str()) / "CFGMAIN.BA1") << "x";
+  Click("FileRestore");
+  Click("FileRestore1");
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_FALSE(platform::FileExists(LockFilePath("SCHED")));
+  EXPECT_TRUE(w->WeekBtn->Enabled());
+}
+
 TEST_F(MenuWindow, QuickSearchItemsFocusTheLocateBoxUnlessTheSearchLetterIsGiven) {
   platform::ScriptedUi ui;
   TMonthScreen* w = Open({"/TU=MU"});
@@ -566,7 +584,7 @@ TEST_F(MenuWindow, DigitKeysChangeTheEmployeeShown) {
   const Case cases[] = {{'1', 0, 1}, {'5', 4, 15}, {'3', 4, 15}, {'0', 0, 0}, {'2', 0, 2}, {'2', 2, 2}};
   for (const Case& c : cases) {
     State.CommandKey = c.key;
-    w->LastKeyShift = c.shift;
+    Command.LastKeyShift = c.shift;
     w->ViewEmpClick(nullptr);
     EXPECT_EQ(State.ViewEmployeeIndex, c.shown) << c.key << " shift " << int(c.shift);
   }
