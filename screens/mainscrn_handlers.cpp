@@ -401,7 +401,10 @@ void TMonthScreen::AccessEditor(platform::TObject* Sender) {
   if (!dialog.Execute()) return;
   const std::string file = dialog.FileName();
   Work.WorkStr2 = file;
-  if (letter == 'I' && file != Paths.LastInfobaseFile.str()) Paths.LastInfobaseFile = file;
+  if (letter == 'I' && file != Paths.LastInfobaseFile.str()) {
+    InfobaseItemIndex = 0;
+    Paths.LastInfobaseFile = file;
+  }
   State.CommandKey = letter;
   RunMenuForm([letter, file] {
     if (letter == 'I') ShowInfobase(file);
