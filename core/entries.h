@@ -132,9 +132,11 @@ struct TFormEntries {
   // types 2-6, 8-11 and the category statement of type 14) for
   // HuntParams.ReportType, drawn from the run's list and spool files.
   TEntry<void()> PrintedReport{"PrintedReport"};
-  // The card list window running the user report file named by
-  // Paths.HuntTemplateName (report type 99 of the Hunt dialog), with
-  // Records.ProjReportParams.ReportType 99.
+  // The card list window running the report in Records.ProjReportParams
+  // (type 99: the user report file named by Paths.HuntTemplateName from the
+  // Hunt dialog, or the project list the event editor asked for) to the
+  // destination of HuntParams; it opens and closes the report output file
+  // itself when the destination is a file.
   TEntry<void()> CardListWindow{"CardListWindow"};
   // The export of new items (report types 18 and 19 with only new items) to
   // the report output file, by the criteria of HuntParams.
@@ -159,16 +161,6 @@ struct TFormEntries {
   // The card report dialog (bills, invoices and lists of the current card
   // file) for the report kind in Records.ProjReportParams.
   TEntry<void()> CardReport{"CardReport"};
-  // The week screen around State.SelectedDay.
-  TEntry<void()> WeekScreen{"WeekScreen"};
-  // The editor of a text file (a template, a cheque or report form, a
-  // keyboard macro) named in Work.WorkStr2, of the kind in State.CommandKey.
-  TEntry<void()> FormatFileEditor{"FormatFileEditor"};
-  // The card list window running the report in Records.ProjReportParams
-  // (type 99: the project list the event editor asked for) to the
-  // destination of HuntParams; it opens and closes the report output file
-  // itself when the destination is a file.
-  TEntry<void()> CardListWindow{"CardListWindow"};
 
   // Every entry above, in order.
   std::vector<TEntryBase*> All();

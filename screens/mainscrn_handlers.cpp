@@ -392,7 +392,7 @@ void TMonthScreen::AccessEditor(platform::TObject* Sender) {
     return;
   }
   if (OtherScreensOpen()) return;
-  const TEditorFileKind kind = EditorFileKind(letter);
+  const TEditorFileKind kind = OpenDialogFileKind(letter);
   platform::TOpenDialog dialog(this);
   dialog.SetInitialDir(Paths.DataDir.str());
   dialog.SetFilter(kind.Filter);
@@ -408,7 +408,7 @@ void TMonthScreen::AccessEditor(platform::TObject* Sender) {
   State.CommandKey = letter;
   RunMenuForm([letter, file] {
     if (letter == 'I') ShowInfobase(file);
-    else FormEntries.FormatFileEditor();
+    else FormEntries.FormatFileEditor(file, letter, 0, 0);
   });
 }
 

@@ -59,16 +59,9 @@ TEmployeeKey EmployeeDigitKey(int key, bool ctrl, bool alt, int shownSlot, bool 
   return result;
 }
 
-TEditorFileKind EditorFileKind(char letter) {
-  switch (letter) {
-    case 'M': return {GetText(1751) + " (*.DAM)|*.DAM|", "DAM"};
-    case 'L': return {GetText(1255) + " (*.DAR)|*.DAR|", "DAR"};
-    case 'C': return {GetText(1256) + " (CHECK.DAK)|CHECK.DAK|", "DAK"};
-    case 'G': return {GetText(1257) + " (*.DAL)|*.DAL|", "DAL"};
-    case 'S': return {GetText(1258) + " (*.DAS)|*.DAS|", "DAS"};
-    case 'I': return {GetText(1556) + " (*.DAX)|*.DAX|", "DAX"};
-    default: return {GetText(1259) + " (*.DAB)|*.DAB|", "DAB"};
-  }
+TEditorFileKind OpenDialogFileKind(char letter) {
+  if (letter == 'I') return {GetText(1556) + " (*.DAX)|*.DAX|", "DAX"};
+  return EditorFileKind(letter, 0);
 }
 
 }  // namespace calvenor

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cards/editor.h"
+
 #include "core/config.h"
 
 namespace calvenor {
@@ -48,12 +50,8 @@ struct TEmployeeKey {
 TEmployeeKey EmployeeDigitKey(int key, bool ctrl, bool alt, int shownSlot, bool noPersonFilter,
                               int currentUserSlot, const TMainConfig& main);
 
-// The open dialog of a text editor command by its letter: the filter (the
-// numbered text and the file pattern) and the default extension.
-struct TEditorFileKind {
-  std::string Filter;
-  std::string DefaultExt;
-};
-TEditorFileKind EditorFileKind(char letter);
+// The open dialog of a text editor command by its letter: the format-file
+// editor's kinds, and 'I' a text database.
+TEditorFileKind OpenDialogFileKind(char letter);
 
 }  // namespace calvenor

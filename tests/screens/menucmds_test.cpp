@@ -132,12 +132,12 @@ TEST_F(MenuRules, TextEditorsOfferTheirKindOfFile) {
   const std::pair<char, std::string> cases[] = {{'M', "DAM"}, {'L', "DAR"}, {'C', "DAK"}, {'G', "DAL"},
                                                 {'S', "DAS"}, {'I', "DAX"}, {'B', "DAB"}, {'?', "DAB"}};
   for (const auto& [letter, ext] : cases) {
-    const TEditorFileKind kind = EditorFileKind(letter);
+    const TEditorFileKind kind = OpenDialogFileKind(letter);
     EXPECT_EQ(kind.DefaultExt, ext);
     EXPECT_NE(kind.Filter.find("." + ext + "|"), std::string::npos) << kind.Filter;
   }
-  EXPECT_EQ(EditorFileKind('M').Filter, GetText(1751) + " (*.DAM)|*.DAM|");
-  EXPECT_EQ(EditorFileKind('C').Filter, GetText(1256) + " (CHECK.DAK)|CHECK.DAK|");
+  EXPECT_EQ(OpenDialogFileKind('M').Filter, GetText(1751) + " (*.DAM)|*.DAM|");
+  EXPECT_EQ(OpenDialogFileKind('C').Filter, GetText(1256) + " (CHECK.DAK)|CHECK.DAK|");
 }
 
 // ---------------------------------------------------------------------------
@@ -281,7 +281,9 @@ class MenuWindow : public testing::Test {
     Record(FormEntries.Dialler, "Dialler");
     Record(FormEntries.BoardWindow, "BoardWindow");
     Record(FormEntries.MaintenanceDialog, "MaintenanceDialog");
-    Record(FormEntries.FormatFileEditor, "FormatFileEditor");
+    FormEntries.FormatFileEditor = [this](const std::string&, char kind, int, int) {
+      opened_.push_back({"FormatFileEditor", kind});
+    };
     FormEntries.RestoreBackup = [this](int n) { opened_.push_back({"RestoreBackup" + std::to_string(n), State.CommandKey}); };
   }
 
