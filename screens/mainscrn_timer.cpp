@@ -10,6 +10,7 @@
 #include "core/cfgstore.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
+#include "core/macrotext.h"
 #include "core/dates.h"
 #include "core/entries.h"
 #include "core/paths.h"
@@ -211,12 +212,6 @@ bool ImportCardFilesAtStart(bool deleteFiles, int& added) {
   }
   UseProjectCards();
   return true;
-}
-
-std::string StartMacroPath(std::string_view dataDir, std::string_view initials) {
-  const std::string who = platform::SafeNamePart(initials);
-  if (who.empty() || who != initials) return {};
-  return platform::FindFileNoCase(dataDir, "START" + UpperCaseStr(who) + ".DAM");
 }
 
 // ---------------------------------------------------------------------------
@@ -459,7 +454,8 @@ void TMonthScreen::TimerStartMacro() {
   if (!MainScreenPainted || TimerState.StartMacroDone) return;
   TimerState.StartMacroDone = true;
   if (!Switches.MacroAtStart) return;
-  const std::string path = StartMacroPath(Paths.DataDir.view(), State.CurrentUserInitials.view());
+  const std::string path =
+      StartMacroFile(Paths.DataDir.view(), State.CurrentUserInitials.view(), MainConfig.MainUserInitials.view());
   if (!path.empty()) MainCommands.RunMacroFile(path);
 }
 

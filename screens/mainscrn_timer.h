@@ -95,11 +95,4 @@ int ImportEventFileAtStart(const std::string& path);
 // added.
 bool ImportCardFilesAtStart(bool deleteFiles, int& added);
 
-// The start macro of the user: START<initials>.DAM of the data directory
-// when the user has initials that can name a file and it exists; "" when
-// there is none. A start macro shared by every user (STARTUP.DAM) is not
-// played: anyone who may write the data directory could script every
-// user's session with it.
-std::string StartMacroPath(std::string_view dataDir, std::string_view initials);
-
 }  // namespace calvenor

@@ -574,13 +574,13 @@ TEST_F(MainTimerTest, CardImportAtStartAddsNewKeysOnceUnderTheCardLock) {
 }
 
 // The start macro is the user's own START<initials>.DAM, played once; the
-// shared STARTUP.DAM is not played.
+// shared STARTUP.DAM of an office with no main user is not played.
 TEST_F(MainTimerTest, StartMacroIsTheUsersOwnAndPlaysOnce) {
   std::vector<std::string> played;
   MainCommands.RunMacroFile = [&](const std::string& path) { played.push_back(path); };
   ASSERT_TRUE(platform::ReplaceFile((prog_.path() / "STARTUP.DAM").string(), "x").ok());
   Open();
-  EXPECT_TRUE(played.empty());  // nothing of AB's own: the shared one is not played
+  EXPECT_TRUE(played.empty());  // nothing of AB's own, and no main user set the shared one up
   MonthScreen->Free();
   MonthScreen = nullptr;
   ASSERT_TRUE(platform::ReplaceFile((prog_.path() / "STARTAB.DAM").string(), "x").ok());
@@ -593,7 +593,6 @@ TEST_F(MainTimerTest, StartMacroIsTheUsersOwnAndPlaysOnce) {
   TickAt(15, 23, 58, 30);
   ASSERT_EQ(played.size(), 1u);
   EXPECT_EQ(fs::path(played[0]).filename(), "STARTAB.DAM");
-  EXPECT_EQ(StartMacroPath(prog_.str(), "../A"), "");
   MainCommands.RunMacroFile = nullptr;
 }
 
