@@ -317,6 +317,8 @@ class TMonthScreen : public platform::TForm {
   void WatchBtnClick(platform::TObject* Sender);
   // The right button on the stopwatch: pauses it or lets it run on.
   void ToggleStopwatch();
+  // The main timer's stopwatch step: a running stopwatch shows its time.
+  void StopwatchTick();
   // The stopwatch, dial and e-mail buttons placed for the stopwatch's state,
   // the stopwatch showing its time.
   void PlaceWatchButtons();

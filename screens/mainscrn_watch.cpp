@@ -88,6 +88,12 @@ void TMonthScreen::WatchBtnClick(platform::TObject*) {
   PlaceWatchButtons();
 }
 
+void TMonthScreen::StopwatchTick() {
+  if (!Stopwatch.Running()) return;
+  TickStopwatch(Stopwatch, SecondsNow());
+  PlaceWatchButtons();
+}
+
 void TMonthScreen::ToggleStopwatch() {
   calvenor::ToggleStopwatch(Stopwatch, SecondsNow());
   WatchBtn->Font()->SetColor(Stopwatch.Running() ? platform::clWindowText : platform::clGray);

@@ -7,6 +7,7 @@
 #include "cards/cardedit.h"
 #include "cards/catedit.h"
 #include "cards/editor.h"
+#include "core/macrotext.h"
 #include "core/entries.h"
 #include "core/shared.h"
 #include "core/startup.h"
@@ -69,6 +70,62 @@ void WireProgram() {
   FormEntries.FormatFileEditor = &RunFormatFileEditor;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
+  // The main window's handlers that its keys and its timer reach.
+  MainCommands.ViewWeekClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->ViewWeekClick(s);
+  };
+  MainCommands.OpenCardEditing = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->OpenCardEditing(s);
+  };
+  MainCommands.DatabaseClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->DatabaseClick(s);
+  };
+  MainCommands.FileSwitchClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->FileSwitchClick(s);
+  };
+  MainCommands.ToolsDeleteClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->ToolsDeleteClick(s);
+  };
+  MainCommands.SearchReportClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->SearchReportClick(s);
+  };
+  MainCommands.PrjctHuntClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->PrjctHuntClick(s);
+  };
+  MainCommands.FileMacroClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->FileMacroClick(s);
+  };
+  MainCommands.CalcBtnClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->CalcBtnClick(s);
+  };
+  MainCommands.MsgBtnClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->MsgBtnClick(s);
+  };
+  MainCommands.AccessEditor = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->AccessEditor(s);
+  };
+  MainCommands.ViewEmpClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->ViewEmpClick(s);
+  };
+  MainCommands.LetterListDblClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->LetterListDblClick(s);
+  };
+  MainCommands.ShowProjectList = [] {
+    if (MonthScreen != nullptr) MonthScreen->ShowProjectList();
+  };
+  MainCommands.PlaceWatchButtons = [] {
+    if (MonthScreen != nullptr) MonthScreen->PlaceWatchButtons();
+  };
+  MainCommands.StopwatchTick = [] {
+    if (MonthScreen != nullptr) MonthScreen->StopwatchTick();
+  };
+  MainCommands.FillSuspenseMenu = [] {
+    if (MonthScreen != nullptr) MonthScreen->FillSuspenseMenu();
+  };
+  MainCommands.RunMacroFile = [](const std::string& path) {
+    Work.WorkStr2 = path;
+    RunMacroFile();
+  };
 }
 
 const std::vector<std::string_view>& HooksNotAvailableYet() {
@@ -80,23 +137,10 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.ImportExport",
       // The main window's handlers that its keys reach, each set by the
       // part of the window that builds it.
-      "MainCommands.ViewWeekClick",
       "MainCommands.FocusQuickLocate",
-      "MainCommands.OpenCardEditing",
-      "MainCommands.DatabaseClick",
-      "MainCommands.FileSwitchClick",
-      "MainCommands.ToolsDeleteClick",
-      "MainCommands.SearchReportClick",
-      "MainCommands.PrjctHuntClick",
-      "MainCommands.FileMacroClick",
       "MainCommands.MemoPaneKey",
       "MainCommands.FilePrintClick",
-      "MainCommands.CalcBtnClick",
-      "MainCommands.MsgBtnClick",
-      "MainCommands.AccessEditor",
-      "MainCommands.ViewEmpClick",
       "MainCommands.DailyListBoxDblClick",
-      "MainCommands.LetterListDblClick",
       "MainCommands.PhoneListDblClick",
       "MainCommands.PhoneListMemoDblClick",
       "MainCommands.EditCopyClick",
@@ -107,11 +151,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.ToggleDeleteTag",
       "MainCommands.SortDayList",
       "MainCommands.FillDayList",
-      "MainCommands.ShowProjectList",
-      "MainCommands.PlaceWatchButtons",
-      "MainCommands.FillSuspenseMenu",
-      "MainCommands.StopwatchTick",
-      "MainCommands.RunMacroFile",
       "MainCommands.SyncSecondDataDir",
       "FormEntries.PrintedReport",  // the printed calendar and grid layouts of a report run
       "FormEntries.CardListWindow",  // the card list window running a user report file
