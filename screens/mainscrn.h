@@ -37,6 +37,7 @@
 #include "platform/timers.h"
 #include "platform/trayicon.h"
 #include "platform/menus.h"
+#include "screens/daylist.h"
 #include "screens/daymove.h"
 #include "screens/screenstate.h"
 #include "screens/smallcal.h"
@@ -163,6 +164,21 @@ class TMonthScreen : public platform::TForm {
   void PaintPaneLines();
   // The day list's header text and rule, and the partition button.
   void PaintDayListHeader();
+  // --- The day list of the split states (mainscrn_month.cpp)
+  // Names the event file the month painter scans (the log of the shown
+  // month in log mode, else the schedule) and measures it.
+  void OpenDayFiles();
+  // Fills the day list with the lines of `day` (see screens/daylist.h),
+  // paints the header strip above it (hour ruler and busy bar, or the
+  // ledger balances), scrolls to the current time and places the memo below
+  // the last line. An index that does not fit its data file is reported
+  // once per run.
+  void FillDayList(int32_t day);
+  // The owner drawing of one day-list line.
+  void DailyListBoxDrawItem(platform::TWinControl* Control, int Index, const platform::TRect& Rect,
+                            platform::TOwnerDrawState State);
+  // The lines of the last fill, as the list shows them.
+  const TDayListFill& DayListLines() const { return dayListFill_; }
   // --- Screen-state and view switches (mainscrn_switch.cpp)
   // The three screen-state buttons (and the compact window's variants).
   void MonthSelectClick(platform::TObject* Sender);
@@ -384,6 +400,8 @@ class TMonthScreen : public platform::TForm {
   void TimerStartMacro();
   void TimerCalculatorTotal();
   void TimerTrayFlash();
+  TDayListFill dayListFill_;  // the day list's lines of the last fill
+  void PaintDayListStrip();
 };
 
 // The main window while it exists.

@@ -1,0 +1,579 @@
+#include "screens/daylist.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/board.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/holidays.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/reindex.h"
+#include "core/shared.h"
+#include "core/suntimes.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "events/dayscan.h"
+#include "events/eventtypes.h"
+#include "events/findevent.h"
+#include "events/recur.h"
+#include "events/schdedit.h"
+#include "platform/files.h"
+
+namespace calvenor {
+
+int DayListSort = 0;
+int32_t DayListLastRecord = 0;
+int FreeTimeLineCount = 0;
+int32_t YearFirstDay = 0;
+int32_t MonthScanLastRecord = 0;
+int DayScanBlockCount = 0;
+
+namespace {
+
+bool mismatchReported = false;
+
+std::string Digits(int64_t v, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(v < 0 ? 0 : v));
+  return buf;
+}
+
+std::string Fit(std::string s, size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+std::string RightIn(const std::string& s, size_t n) { return s.size() >= n ? s : std::string(n - s.size(), ' ') + s; }
+
+std::string Trim(std::string_view s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string_view::npos) return {};
+  const size_t b = s.find_last_not_of(' ');
+  return std::string(s.substr(a, b - a + 1));
+}
+
+// The colour of an event as the views give it: the colour routines read the
+// event buffer, so they get a copy for the call and the buffer stays as it was.
+int32_t ColorOf(const TEventRecord& rec) {
+  ScopedRestore keep(Records.EventRec);
+  Records.EventRec = rec;
+  return EventColor(0);
+}
+
+uint8_t KeyOf(const TEventRecord& rec) {
+  ScopedRestore keep(Records.EventRec);
+  Records.EventRec = rec;
+  return PersonalConfig.ColorByEmployee == 1 ? EmployeeIndex(rec.Employees[0].view()) : EventTypeIndex(rec.EventType);
+}
+
+int32_t KeyColorOf(const TEventRecord& rec) { return TypeColor(KeyOf(rec)); }
+
+std::string FirstPerson(const TEventRecord& rec) {
+  for (const auto& p : rec.Employees)
+    if (!p.empty()) return p.str();
+  return {};
+}
+
+TEventFilter ViewFilterNow() {
+  return MakeEventFilter(uint8_t(std::clamp(State.ViewEmployeeIndex, 0, 255)),
+                         Records.ViewFilter.PersonFilter.view(), Work.ProjectFilter.view(), 0, 0);
+}
+
+// In the compact window the blanks at the start of the display part go, and
+// the fields behind character 224 keep their places.
+void CompactBlanks(std::string& line) {
+  const bool slotDigits = PersonalConfig.PartitionMinutes != 0;
+  int removed = 0;
+  while (line.size() > 21 && line[20] == ' ' && removed < 204) {
+    if (slotDigits && line[21] >= '0' && line[21] <= '9') break;
+    line.erase(20, 1);
+    line.insert(std::min<size_t>(223, line.size()), 1, ' ');
+    ++removed;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The kinds of item the mode lists, whatever the people filter says.
+bool OfTheModesKinds(const TEventRecord& rec) {
+  if (rec.Deleted || rec.Recurring) return false;
+  if (GenLedgerMode) {
+    if (rec.GL1.empty() && rec.GL2.empty()) return false;
+  } else if (State.LogMode) {
+    if (IsEventType(rec, 13)) return false;
+  }
+  if (IsEventType(rec, 16) && rec.BillMark != '-') return false;
+  if (State.LogMode && !GenLedgerMode && IsEventType(rec, 17) != EditorOpener.WorkClockView) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ShownInDayList(const TEventRecord& rec) { return OfTheModesKinds(rec) && EventMatches(PeopleOf(rec), ViewFilterNow()); }
+
+std::string DayListEventLine(const TEventRecord& rec, int32_t n, int32_t day) {
+  const TPersonalConfig& pc = PersonalConfig;
+  // 1. The subject, with the project in front when asked.
+  std::string text = Trim(rec.Description[0].view());
+  if (Switches.ShowProjectInDayList && !rec.ProjectNum.empty()) text = rec.ProjectNum.str() + ": " + text;
+  // 2. A reminder of a later event shows the event's date and no times.
+  int begin = rec.BeginTime, end = rec.EndTime;
+  const bool reminder = rec.RemindDate == day && rec.BeginDate > day;
+  if (reminder) {
+    text = "(" + FormatDate(rec.BeginDate, false, false) + ") " + text;
+    begin = end = 0;
+  }
+  // 3. The people mark.
+  std::vector<std::string> people;
+  for (const auto& p : rec.Employees)
+    if (!p.empty()) people.push_back(p.str());
+  std::string mark;
+  if (!people.empty() && !rec.Employees[0].empty()) {
+    if (Switches.NoEventMarks) {
+      std::string joined;
+      for (size_t i = 0; i < people.size(); ++i) joined += (i ? "," : "") + people[i];
+      mark = "(" + joined + ") ";
+    } else if (people.size() >= 2) {
+      mark = "(>>>) ";
+    } else if (State.ViewEmployeeIndex == 0) {
+      mark = "(" + people[0] + ") ";
+    }
+  }
+  text = " " + mark + text;
+  // 4. An event of several days runs to the end of its earlier days and from
+  // the start of its later ones.
+  const char singleDay = MainConfig.EventTypeName3.empty() ? char(0) : MainConfig.EventTypeName3[0];
+  if (rec.BeginDate < rec.EndDate && !rec.Recurring && !(singleDay != 0 && rec.EventType == singleDay)) {
+    if (rec.BeginDate < day && end > 0) begin = kEndOfDay;
+    if (rec.EndDate > day && begin > 0) end = kEndOfDay;
+  }
+  if (end == kEndOfDay) end = 2359;
+  if (begin == kEndOfDay && pc.EuroTimes) begin = 1;
+  // 5. The time key.
+  const bool clockItem = State.LogMode && IsEventType(rec, 16);
+  std::string timeKey = begin == kEndOfDay ? "0000" : Digits(begin, 4);
+  if (begin == 0 || rec.BeginDate > day) timeKey = "2900";
+  if (rec.Holiday) timeKey = std::string(1, '\x01') + "   ";
+  if (clockItem) timeKey = "3000";
+  // 6. The sort field.
+  std::string field;
+  switch (DayListSort) {
+    case 0: if (Switches.PeopleInDayList) field = FirstPerson(rec); break;
+    case 1: field = FirstPerson(rec); break;
+    case 2: field = GenLedgerMode ? rec.GL1.str() : rec.ProjectNum.str(); break;
+    case 3: field = rec.Description[0].str(); break;
+    case 4: field = rec.Category.str(); break;
+    default: break;
+  }
+  std::string key = Fit(field, 13) + timeKey;
+  // 7. The priority group.
+  const bool typed15 = IsEventType(rec, 1) || IsEventType(rec, 5);
+  const bool prioritised =
+      (pc.Clock24 != 0 && typed15 && rec.Priority != 'z' && rec.Priority != 0 &&
+       (rec.BeginTime == 0 || pc.PartitionChanged == 0)) ||
+      (State.LogMode && (IsEventType(rec, 10) || IsEventType(rec, 11)));
+  key = (prioritised ? std::string("1") + rec.Priority : std::string("2 ")) + key;
+  // 8. The time column.
+  std::string column;
+  if (begin > 0) {
+    column = RightIn(FormatTime(begin, false, true, false), 5);
+    if (end > begin || begin == kEndOfDay)
+      column += Fit("-" + FormatTime(end, false, true, false), 6);
+    else
+      column += std::string(6, ' ');
+  } else if (double(rec.Amount) != 0) {
+    const std::string sym = State.CurrencySymbol ? std::string(1, State.CurrencySymbol) : std::string();
+    column = RightIn(sym + FormatReal(2, rec.Amount), 11);
+  } else if (clockItem) {
+    column = Fit(GetText(1215), 11);
+  } else {
+    column = std::string(11, ' ');
+  }
+  // 9. The line with the further description lines.
+  std::string line = Fit(key, 19);
+  for (char& ch : line)
+    if (ch == ' ' && &ch >= &line[15]) ch = '0';
+  line += "1" + column + text;
+  const std::string doneBy = GetText(1725);
+  for (int i = 1; i < 16; ++i) {
+    const std::string d = Trim(rec.Description[size_t(i)].view());
+    if (d.empty() || IsUserTaggedText(d)) continue;
+    if (!doneBy.empty() && d.find(doneBy) != std::string::npos) continue;
+    line += " " + d;
+  }
+  // 10. The picture, reduced to characters that can only name a file of the
+  // picture folder.
+  std::string picture = platform::SafeNamePart(rec.Glyph.view());
+  if (picture.empty() && rec.Holiday) picture = "HOLIDAY";
+  // 11. The fields at fixed columns.
+  line = Fit(line, 224) + Digits(ColorOf(rec), 10) + Digits(n, 6) + Fit(picture, 8) + char(rec.ItemFlags);
+  if (State.CompactMode) CompactBlanks(line);
+  return line;
+}
+
+std::string DayListHolidayLine(std::string_view text, std::string_view symbol, bool& withSymbol) {
+  const int W = State.CompactMode ? 13 : 25;
+  const bool digit = !text.empty() && text[0] >= '0' && text[0] <= '9';
+  withSymbol = (!digit || symbol == "CROSS") && !(!text.empty() && text[0] == '<');
+  std::string line = std::string(6, ' ') + '\x04' + std::string(size_t(W), ' ');
+  line += Fit(std::string(text), size_t(227 - W));
+  line += "000000" + Fit(withSymbol ? std::string(symbol) : std::string(), 8) + '\0';
+  return line;
+}
+
+std::string DayListSunLine(std::string_view text) {
+  return std::string(6, ' ') + '\x01' + std::string(25, ' ') + Fit(std::string(text), 202) + "000000" +
+         std::string(8, ' ') + '\0';
+}
+
+std::string DayListSlotLine(int slot, int32_t lastRecord) {
+  std::string line = "2" + std::string(14, ' ') + Digits(slot, 4) + "2";
+  line += RightIn(FormatTime(slot == 0 ? kEndOfDay : slot, false, true, false), 5);
+  line = Fit(line, 234) + Digits(lastRecord + 1, 6) + std::string(8, ' ') + '\0';
+  return line;
+}
+
+std::string DayListStoredForm(const std::string& sortForm) {
+  std::string s = Fit(sortForm.size() > 20 ? sortForm.substr(20) : std::string(), 239);
+  const int b = ParseTime(s.substr(0, 5));
+  const int e = ParseTime(s.substr(6, 5));
+  return s + Digits(b, 4) + Digits(e, 4);
+}
+
+std::array<bool, 96> BusyQuarters(const TEventRecord& rec, int32_t day) {
+  std::array<bool, 96> out{};
+  if (rec.BeginTime <= 0) return out;
+  const char singleDay = MainConfig.EventTypeName3.empty() ? char(0) : MainConfig.EventTypeName3[0];
+  const bool edges = !rec.Recurring && (singleDay == 0 || rec.EventType != singleDay);
+  for (int i = 1; i <= 96; ++i) {
+    const int slotBegin = (i - 1) / 4 * 100 + (i - 1) % 4 * 15;
+    const int slotEnd = i / 4 * 100 + i % 4 * 15;
+    const bool startsBefore = rec.BeginTime < slotEnd ||
+                              (rec.BeginTime == kEndOfDay && rec.EndTime != kEndOfDay) ||
+                              (day > rec.BeginDate && edges);
+    const bool endsAfter = rec.EndTime == 0 || rec.EndTime > slotBegin || (day < rec.EndDate && edges);
+    out[size_t(i - 1)] = startsBefore && endsAfter;
+  }
+  return out;
+}
+
+int HundredthsOf(int hhmm) {
+  if (hhmm == kEndOfDay) return 1;
+  return hhmm / 100 * 100 + (hhmm % 100 * 5 + 1) / 3;
+}
+
+void PlaceDayListBars(std::vector<TDayListLine>& lines, int partitionMinutes) {
+  const int len = HundredthsOf(partitionMinutes / 60 * 100 + partitionMinutes % 60);
+  auto timeAt = [](const std::string& s, size_t pos) {
+    return s.size() >= pos + 4 ? std::atoi(s.substr(pos, 4).c_str()) : 0;
+  };
+  struct Running {
+    int Line, Begin, End, Column;
+  };
+  std::vector<Running> running;  // events longer than a slot, in line order
+  for (size_t i = 0; i < lines.size(); ++i) {
+    TDayListLine& line = lines[i];
+    line.Bars.clear();
+    const int b = HundredthsOf(timeAt(line.Text, 239));
+    const int f = HundredthsOf(timeAt(line.Text, 243));
+    const bool timed = timeAt(line.Text, 239) > 0;
+    if (line.Kind == TDayLineKind::kEvent && timed && f > 0 && b + len < f)
+      running.push_back({int(i), b, f, 0});
+    if (!timed) continue;
+    const int c = b;
+    int x = 37;
+    for (Running& r : running) {
+      if (!(r.Begin <= c && c < r.End)) continue;
+      if (r.Column == 0)
+        r.Column = x;
+      else
+        x = r.Column;
+      line.Bars.push_back({r.Line, x, r.End >= c && c + len >= r.End});
+      x += 3;
+    }
+    // An event whose time has passed no longer runs at later lines.
+    running.erase(std::remove_if(running.begin(), running.end(), [&](const Running& r) { return r.End <= c; }),
+                  running.end());
+  }
+}
+
+bool ReportDayIndexMismatch(std::string_view dafPath) {
+  if (mismatchReported) return false;
+  mismatchReported = true;
+  const int answer = ShowDialog(GetText(1661) + GetText(1662), 0, GetText(2530), GetText(29), {}, 0);
+  if (answer != 1) return true;
+  // The index is rebuilt under the set's lock, as the maintenance does it.
+  const std::string name(PathName(dafPath));
+  const std::string lock = name.substr(0, name.find('.'));
+  ScopedLocks locks{{lock, "DLRI"}};
+  if (!locks.Held()) return true;
+  const platform::IoStatus st = ReindexCalendarSet(dafPath);
+  if (!st.ok()) ReportIOError(st, "DLRI");
+  return true;
+}
+
+void ResetDayIndexMismatchNotice() { mismatchReported = false; }
+
+TDayListFill BuildDayList(int32_t day, int nowHHMM) {
+  TDayListFill fill;
+  const TPersonalConfig& pc = PersonalConfig;
+  const bool freeTime = pc.FreeTimeMode == 1;
+  const std::string daf = State.LogMode ? Paths.LogPath.str() : Paths.SchedPath.str();
+  std::vector<std::pair<std::string, int32_t>> sortLines;  // sort form and colour
+  std::vector<TDayLineKind> kinds;
+  auto add = [&](std::string line, int32_t color, TDayLineKind kind) {
+    sortLines.emplace_back(std::move(line), color);
+    kinds.push_back(kind);
+  };
+  // The events of the day that keep people busy (free-time bars).
+  std::vector<TEventRecord> busy;
+
+  const TEventFilter viewFilter = ViewFilterNow();
+  const TEventFilter projectOnly = MakeEventFilter(0, "", Work.ProjectFilter.view(), 0, 1);
+  // One-time events: the index in one pass, then only the records whose
+  // days or reminder day meet the day.
+  CalSetReader reader;
+  if (!daf.empty() && CalSetExists(daf) && reader.Open(daf, "GIFD2").ok()) {
+    int32_t count = 0;
+    fill.Status = reader.RecordCount(count);
+    fill.LastRecord = std::max<int32_t>(0, count - 1);
+    const int32_t last = std::min<int32_t>(fill.LastRecord, kMaxCalRecordNum);
+    TCalIndexRecord block;
+    TEventRecord rec;
+    const int blocks = last > 0 ? CalIndexBlock(last) + 1 : 0;
+    bool stop = false;
+    for (int b = 0; b < blocks && !stop; ++b) {
+      reader.SetTag("GIFD1");
+      bool pastEnd = false;
+      const platform::IoStatus st = reader.ReadIndexBlock(b, block, &pastEnd);
+      if (!st.ok()) {
+        if (fill.Status.ok()) fill.Status = st;
+        continue;
+      }
+      if (pastEnd) break;
+      const int32_t base = int32_t(b) * kIndexSlots;
+      const int slots = int(std::min<int32_t>(kIndexSlots, last - base));
+      reader.SetTag("GIFD2");
+      for (int s = 0; s < slots; ++s) {
+        const int start = block.StartDays[size_t(s)];
+        if (start <= 0) continue;
+        const int span = block.Spans[size_t(s)];
+        const int lead = block.RemindLeads[size_t(s)];
+        const bool covers = start <= day && (day - start <= span || span == 255);
+        const bool reminds = lead > 0 && start - lead == day;
+        if (!covers && !reminds) continue;
+        const int32_t n = base + s + 1;
+        const platform::IoStatus rs = reader.ReadRecord(n, rec);
+        if (!rs.ok()) {
+          if (fill.Status.ok()) fill.Status = rs;
+          continue;
+        }
+        if (rec.BeginDate != start) {
+          // The index does not fit its data file: what was found so far is
+          // listed; the notice comes once per run (the caller shows it).
+          fill.IndexMismatch = true;
+          stop = true;
+          break;
+        }
+        if (covers && rec.EndDate < day) continue;  // a capped span reaching past the event
+        if (!OfTheModesKinds(rec)) continue;
+        if (freeTime) {
+          // Every employee's busy time: each line picks its own person.
+          if (covers && EventMatches(PeopleOf(rec), projectOnly)) busy.push_back(rec);
+          continue;
+        }
+        if (!EventMatches(PeopleOf(rec), viewFilter)) continue;
+        add(DayListEventLine(rec, n, day), ColorOf(rec), TDayLineKind::kEvent);
+        if (covers) busy.push_back(rec);
+      }
+    }
+  }
+
+  // Recurring events from the in-memory table (not in the log): an
+  // occurrence of several days is listed on each of them, once.
+  if (!State.LogMode && !fill.IndexMismatch) {
+    const TRecurQuery query = MakeRecurQuery(uint8_t(std::clamp(State.ViewEmployeeIndex, 0, 255)), "",
+                                             Records.ViewFilter.PersonFilter.view(), "");
+    const TRecurQuery everyone = MakeRecurQuery(0, "", "", "");
+    TDayFactsBack facts(day);
+    TEventRecord rec;
+    for (int e = 1; e <= RecurTable.Count(); ++e) {
+      const TRecurEntry& entry = RecurTable.Entry(e);
+      if (entry.RecNum == 0) continue;
+      const int span = std::max<int>(1, entry.DaysInEvent);
+      for (int back = 0; back < span; ++back) {
+        if (!RecurOccurrence(e, facts.Get(back), freeTime ? everyone : query, rec)) continue;
+        if (IsExceptionDate(e, day)) continue;
+        if (!EventMatches(PeopleOf(rec), projectOnly)) break;
+        const int32_t n = std::abs(entry.RecNum);
+        if (!freeTime) add(DayListEventLine(rec, n, day), ColorOf(rec), TDayLineKind::kEvent);
+        busy.push_back(rec);
+        break;
+      }
+    }
+  }
+
+  if (!fill.IndexMismatch && !freeTime) {
+    // Holidays and the sun.
+    auto holiday = [&](std::string_view symbol) {
+      bool withSymbol = false;
+      std::string line = DayListHolidayLine(Paths.HolidayText.view(), symbol, withSymbol);
+      if (State.CompactMode) CompactBlanks(line);
+      add(std::move(line), withSymbol ? pc.OddsEndsColor : DefaultTextColor, TDayLineKind::kHoliday);
+    };
+    Paths.HolidayText.clear();
+    if ((pc.ChristianDates || pc.ChristmasEaster) && ChristianHolidays(day)) holiday("CROSS");
+    Paths.HolidayText.clear();
+    if (pc.JewishDates && HebrewDate(day)) holiday("STARDAVD");
+    Paths.HolidayText.clear();
+    if (pc.MuslimDates && IslamicDate(day)) holiday("MUSLIM");
+    Paths.HolidayText.clear();
+    if (pc.SunTimes) add(DayListSunLine(SunriseSunset(day)), DefaultTextColor, TDayLineKind::kSun);
+
+    // The time slots of the working day.
+    if (pc.PartitionChanged > 0 && pc.PartitionMinutes > 0 && !GenLedgerMode) {
+      int slot = pc.WorkDayBegin == kEndOfDay ? 0 : pc.WorkDayBegin;
+      for (int guard = 0; slot < pc.WorkDayEnd + pc.PartitionMinutes && guard < 200; ++guard) {
+        add(DayListSlotLine(slot, fill.LastRecord), DefaultTextColor, TDayLineKind::kTimeSlot);
+        const int next = NextTimeSlot(slot);
+        if (next <= slot) break;
+        slot = next;
+      }
+    }
+  }
+
+  // The list's order: as the sorted list compares, equal lines in the order
+  // they were made.
+  std::vector<size_t> order(sortLines.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return platform::CompareText(sortLines[a].first, sortLines[b].first) < 0;
+  });
+
+  for (size_t i : order) {
+    TDayListLine line;
+    line.Text = sortLines[i].first;
+    line.Color = sortLines[i].second;
+    line.Kind = kinds[i];
+    if (line.Kind == TDayLineKind::kEvent) line.RecNum = std::atoi(line.Text.substr(234, 6).c_str());
+    // A time-slot line that begins where the line before it begins gives
+    // way to it (an event at the slot's time, or a repeated slot).
+    if (line.Kind == TDayLineKind::kTimeSlot && !fill.Lines.empty()) {
+      const std::string& before = fill.Lines.back().Text;
+      if (before.size() >= 25 && line.Text.substr(20, 5) == before.substr(20, 5)) continue;
+    }
+    fill.Lines.push_back(std::move(line));
+  }
+
+  // Ditto marks: the time-slot lines right after a timed event that still
+  // fall within its time (their slot begins before the event ends).
+  if (pc.PartitionChanged == 2) {
+    const std::string ditto = GetText(607).size() > 15 ? GetText(607).substr(15) : std::string();
+    int runningEnd = 0;
+    int32_t runningColor = 0;
+    for (TDayListLine& line : fill.Lines) {
+      if (line.Kind == TDayLineKind::kEvent) {
+        const int begin = ParseTime(line.Text.substr(20, 5));
+        const int end = ParseTime(line.Text.substr(26, 5));
+        runningEnd = begin > 0 && end > pc.WorkDayBegin ? end : 0;
+        runningColor = line.Color;
+      } else if (line.Kind == TDayLineKind::kTimeSlot && runningEnd > 0) {
+        const int slot = std::atoi(line.Text.substr(15, 4).c_str());
+        if (slot < runningEnd) {
+          line.Text = Fit(line.Text.substr(0, 26) + ditto, 234) + line.Text.substr(234);
+          line.Ditto = true;
+          // The mark takes the colour of the event above it, known from its
+          // line: nothing is read while the list is painted.
+          line.Color = runningColor;
+        } else {
+          runningEnd = 0;
+        }
+      } else {
+        runningEnd = 0;
+      }
+    }
+  }
+
+  // The stored forms, and the line the list scrolls to.
+  for (size_t i = 0; i < fill.Lines.size(); ++i) {
+    TDayListLine& line = fill.Lines[i];
+    const std::string key = Trim(line.Text.substr(15, 4));
+    if (!key.empty() && IsNumberText(key, false) && std::atoi(key.c_str()) < nowHHMM) fill.CurrentTimeLine = int(i);
+    line.Text = DayListStoredForm(line.Text);
+  }
+
+  // Free-time mode: one line per employee shown, with the quarters that
+  // person is busy; the view's filter is read, never changed.
+  if (freeTime && !GenLedgerMode) {
+    const std::string filter = Records.ViewFilter.PersonFilter.str();
+    const int viewSlot = State.ViewEmployeeIndex;
+    TBoardFiles board = BoardFiles(TBoardKind::kInOut);
+    const bool signOuts = !State.LogMode && Switches.ShowAllOnBoard && platform::FileExists(board.Daf);
+    if (Tables.QuarterHours[96] != kEndOfDay) FillQuarterHours();
+    for (int e = 1; e <= 50; ++e) {
+      const std::string initials = MainConfig.EmployeeInitials[size_t(e - 1)].str();
+      bool shown = (viewSlot == 0 && filter.empty() && !initials.empty()) || e == viewSlot;
+      if (!shown && !initials.empty()) {
+        // A whole token of the filter.
+        const TEventFilter f = MakeEventFilter(0, filter, "", 0, 1);
+        for (int t = 0; t < f.TokenCount; ++t)
+          if (f.Tokens[size_t(t)] == initials) shown = true;
+      }
+      if (!shown) continue;
+      auto& row = fill.Busy[size_t(e - 1)];
+      row.fill(-1);
+      if (!initials.empty()) {
+        const TEventFilter person = MakeEventFilter(uint8_t(e), "", "", 0, 1);
+        for (const TEventRecord& rec : busy) {
+          if (!EventMatches(PeopleOf(rec), person)) continue;
+          const auto q = BusyQuarters(rec, day);
+          const int32_t color = KeyColorOf(rec);
+          for (size_t k = 0; k < 96; ++k)
+            if (q[k]) row[k] = color;
+        }
+        if (signOuts) {
+          TBoardRecord out;
+          if (ReadBoardRecord(board, e, out, "SSOWAT") == TBoardRead::kOk && out.Status == 0 && out.Time > 0) {
+            for (int k = 1; k <= 96; ++k) {
+              const int q0 = Tables.QuarterHours[size_t(k - 1)], q1 = Tables.QuarterHours[size_t(k)];
+              const bool gone = out.Day < day ||
+                                (out.Day == day && (q1 > out.Time || (out.Time == kEndOfDay && out.ReturnTime != kEndOfDay)));
+              const bool notBack = out.ReturnTime == 0 ||
+                                   (out.ReturnDay == day && (q0 < out.ReturnTime || q0 == kEndOfDay)) ||
+                                   (q0 == out.ReturnTime && out.ReturnTime == out.Time) || out.ReturnDay > day;
+              if (gone && notBack) row[size_t(k - 1)] = pc.OddsEndsColor;
+            }
+          }
+        }
+      }
+      TDayListLine line;
+      line.Kind = TDayLineKind::kFreeTime;
+      line.EmployeeSlot = e;
+      line.Color = DefaultTextColor;
+      line.Text = Switches.ShowEventAmounts ? MainConfig.EmployeeNames[size_t(e - 1)].str() : initials;
+      fill.Lines.push_back(std::move(line));
+    }
+  }
+
+  if (!freeTime) {
+    for (const TEventRecord& rec : busy) {
+      const uint8_t key = KeyOf(rec);
+      if (key == 0) continue;
+      const auto q = BusyQuarters(rec, day);
+      for (size_t k = 0; k < 96; ++k)
+        if (q[k]) fill.SlotKeys[k] = key;
+    }
+  }
+  if (!freeTime && pc.PartitionChanged == 1) PlaceDayListBars(fill.Lines, pc.PartitionMinutes);
+  return fill;
+}
+
+}  // namespace calvenor

@@ -1,0 +1,149 @@
+#pragma once
+// The day list of the selected day, beside the month grid in the split
+// screen states, without a window: which lines it holds, in which order and
+// colour, what each line carries at its fixed columns, the free-time bars of
+// the staff and the time bars of the partition display. The main window
+// puts the lines into DailyListBox and paints them (DailyListBoxDrawItem).
+//
+// Every line is first made in its sort form (249 characters) and the lines
+// are put in order by it, as the sorted list box compares (case-insensitive,
+// equal lines keep the order they were made in); then each line is
+// rewritten into its stored form (247 characters), which the list keeps:
+//
+//   1-11     time column: begin right-aligned in 5, "-" and the end left-
+//            aligned in 5 (or 6 blanks); without a begin time the amount
+//            right-aligned in 11, the clock word for work-clock items of the
+//            log, or blanks
+//   12       blank
+//   13-204   marks and text: people mark, reminder date, project, the
+//            description lines behind one blank each
+//   205-214  colour, 10 digits
+//   215-220  record number, 6 digits (0: holiday and sun lines; the file's
+//            last record + 1: time-slot lines)
+//   221-228  picture name (only letters, digits, "_" and "-")
+//   229      the event's ItemFlags as a character
+//   230-239  blanks
+//   240-243  begin time hhmm ("0000" when none)
+//   244-247  end time hhmm
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "platform/files.h"
+
+namespace calvenor {
+
+// The day list's order: 0 time, 1 people, 2 project (account in the ledger
+// view), 3 description, 4 category.
+extern int DayListSort;
+// Last record number of the event file as the last fill found it; lines that
+// carry DayListLastRecord + 1 are time-slot lines, 0 holiday and sun lines.
+extern int32_t DayListLastRecord;
+// Employee lines of the last fill in free-time mode.
+extern int FreeTimeLineCount;
+// 1 January of the year of the day last listed.
+extern int32_t YearFirstDay;
+// What OpenDayFiles found of the event file the month painter scans: its
+// last record number and the index blocks it has, minus one.
+extern int32_t MonthScanLastRecord;
+extern int DayScanBlockCount;
+
+inline constexpr int kDayListSortWidth = 249;
+inline constexpr int kDayListStoredWidth = 247;
+
+enum class TDayLineKind : uint8_t { kEvent, kHoliday, kSun, kTimeSlot, kFreeTime };
+
+// One time bar of the partition display: the line of the event that runs
+// through this line's slot, the bar's column (pixels from the line's left)
+// and whether the event ends within the slot.
+struct TDayListBar {
+  int Line = 0;
+  int Column = 37;
+  bool EndsInSlot = false;
+};
+
+struct TDayListLine {
+  std::string Text;            // the stored form (free-time lines: the employee's initials or name)
+  int32_t Color = 0;           // the line's text colour (the list item's object)
+  TDayLineKind Kind = TDayLineKind::kEvent;
+  int32_t RecNum = 0;          // event record number (0 = none)
+  int EmployeeSlot = 0;        // free-time lines: 1..50
+  bool Ditto = false;          // a time-slot line marked as still covered by the event above
+  std::vector<TDayListBar> Bars;  // partition mode 1: the events running at this line's time
+};
+
+struct TDayListFill {
+  std::vector<TDayListLine> Lines;
+  int32_t LastRecord = 0;       // DayListLastRecord of this fill
+  int CurrentTimeLine = 0;      // the last line whose time lies before now, 0 = none
+  bool IndexMismatch = false;   // the index named a record that does not fit it: the fill stopped there
+  platform::IoStatus Status;    // the first read that failed (reported by the reader)
+  // Free-time mode: per employee slot 1..50 (index slot - 1) and quarter hour
+  // 0..95 the colour of what keeps the employee busy, -1 = free.
+  std::array<std::array<int32_t, 96>, 50> Busy{};
+  // Outside free-time mode: the colour key (type, or employee when colouring
+  // by employee) of the listed event in each quarter hour 0..95, 0 = free;
+  // the busy bar of the header strip.
+  std::array<uint8_t, 96> SlotKeys{};
+};
+
+// Whether a one-time event the index found for `day` (its day range or its
+// reminder day) is listed: not deleted, not recurring, passing the view's
+// filter, of the mode's kinds (only account items in the ledger view, no
+// account items in the log, work-clock items exactly in the work-clock
+// view), and not an unbilled item of the 16th type.
+bool ShownInDayList(const TEventRecord& rec);
+
+// The sort form of an event's line on `day` (record n), as the settings and
+// the view hold them.
+std::string DayListEventLine(const TEventRecord& rec, int32_t n, int32_t day);
+
+// The sort forms of a holiday line (symbol "CROSS", "STARDAVD", "MUSLIM"; a
+// holiday text starting with "<" or, except for the Christian ones, with a
+// digit is a plain date and gets no symbol), of the sun line and of a
+// time-slot line.
+std::string DayListHolidayLine(std::string_view text, std::string_view symbol, bool& withSymbol);
+std::string DayListSunLine(std::string_view text);
+std::string DayListSlotLine(int slot, int32_t lastRecord);
+
+// The stored form of a sort-form line.
+std::string DayListStoredForm(const std::string& sortForm);
+
+// The quarter hours 0..95 an event keeps busy on `day`, by the busy-time
+// rules of the conflict check (an event of several days runs to the end of
+// its earlier days and from the start of its later ones).
+std::array<bool, 96> BusyQuarters(const TEventRecord& rec, int32_t day);
+
+// The lines of the day list of `day` from the event file of the mode (the
+// log of the day's month in log mode, else the schedule), the recurring
+// table, the holiday and sun routines and the partition settings, in list
+// order; `nowHHMM` marks the current-time line. In free-time mode one line
+// per employee shown (the view's employee, the people of the person filter,
+// or every employee with initials) with the quarters each is busy, the
+// in/out board's sign-outs included ("/SA"). Reads no window and changes no
+// filter of the view. Records are read through one open set.
+TDayListFill BuildDayList(int32_t day, int nowHHMM);
+
+// The time bars of the partition display for lines already in list order
+// (their stored forms): for each line, the events whose time covers the
+// line's begin and that last longer than one slot of `partitionMinutes`;
+// each event keeps the column it got on the first line it showed on. One
+// pass over the lines with the events still running: no line is compared
+// with every line above it.
+void PlaceDayListBars(std::vector<TDayListLine>& lines, int partitionMinutes);
+
+// Hundredths of an hour of an hhmm time (2400 counts as 1).
+int HundredthsOf(int hhmm);
+
+// Once per run: the index of the scanned file did not fit its data file.
+// Shows the notice with the offer to rebuild the index (under the set's
+// lock) the first time and returns true when it was shown.
+bool ReportDayIndexMismatch(std::string_view dafPath);
+// Forgets that the notice was shown (a new run, and tests).
+void ResetDayIndexMismatchNotice();
+
+}  // namespace calvenor

@@ -1,0 +1,363 @@
+#include "screens/daylist.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "core/calfiles.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "events/eventtypes.h"
+#include "events/recur.h"
+#include "platform/files.h"
+#include "tests/support/messageboxes.h"
+#include "tests/support/programdir.h"
+#include "tests/support/tempdir.h"
+
+namespace calvenor {
+namespace {
+
+int32_t Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+
+std::string Trimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
+}
+
+// A schedule of March 2027 written by the program's own append routine, and
+// the office's employees AB, CD and EF.
+class DayListTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kTypeNames[17] = {"To do", "Meeting", "Overnight", "Appointment", "Deadline",
+                                                 "Event", "Reminder", "Holiday", "Time", "Expense",
+                                                 "Payment", "No charge", "Cheque", "Adjustment", "Bill",
+                                                 "Work clock", "Leave"};
+  void SetUp() override {
+    test::InstallProgramFiles(prog_.path());
+    ASSERT_TRUE(LoadTexts(prog_.path() / "NOTICES.TXT"));
+    savedTables_ = Tables;
+    savedMain_ = MainConfig;
+    for (int i = 0; i < 17; ++i) Tables.EventTypeNames[size_t(i)] = kTypeNames[i];
+    Tables.MonthAbbrevs[2] = "Mar";
+    for (auto& s : MainConfig.EmployeeInitials) s.clear();
+    MainConfig.EmployeeInitials[0] = "AB";
+    MainConfig.EmployeeInitials[1] = "CD";
+    MainConfig.EmployeeInitials[2] = "EF";
+    PersonalConfig = TPersonalConfig{};
+    Paths.DataDir = dir_.str();
+    State.CurrentUserInitials = "AB";
+    daf_ = platform::DataFilePath(dir_.str(), "SCHED.DAF");
+    Paths.SchedPath = daf_;
+    ClearRecurTable();
+    ResetDayIndexMismatchNotice();
+  }
+  void TearDown() override {
+    Tables = savedTables_;
+    MainConfig = savedMain_;
+    PersonalConfig = TPersonalConfig{};
+    Paths.DataDir = "";
+    Paths.SchedPath = "";
+    State.CurrentUserInitials = "";
+    State.ViewEmployeeIndex = 0;
+    State.CompactMode = false;
+    Records.ViewFilter.PersonFilter.clear();
+    Switches = TSwitchFlags{};
+    DayListSort = 0;
+    ClearRecurTable();
+  }
+  int32_t Add(int d1, int d2, int begin, int end, char type, const char* text,
+              void (*more)(TEventRecord&) = nullptr) {
+    TEventRecord r;
+    r.BeginDate = int16_t(Day(2027, 3, d1));
+    r.EndDate = int16_t(Day(2027, 3, d2));
+    r.BeginTime = int16_t(begin);
+    r.EndTime = int16_t(end);
+    r.EventType = type;
+    r.Owner = "AB";
+    r.Priority = 'z';
+    r.Description[0] = text;
+    if (more) more(r);
+    int32_t n = 0;
+    EXPECT_TRUE(AppendCalRecordFrom(daf_, r, "TEST", n).ok());
+    if (r.Recurring) AddRecurEntry(r, n);
+    return n;
+  }
+  // The display part (characters 1-204) of each line, blanks at the end cut.
+  static std::vector<std::string> Shown(const TDayListFill& f) {
+    std::vector<std::string> out;
+    for (const auto& l : f.Lines) {
+      std::string t = l.Text.substr(0, 204);
+      t.erase(t.find_last_not_of(' ') + 1);
+      out.push_back(t);
+    }
+    return out;
+  }
+
+  test::TempDir prog_, dir_;
+  std::string daf_;
+  TSharedTables savedTables_;
+  TMainConfig savedMain_;
+};
+
+TEST_F(DayListTest, BusyDayListsItsLinesInOrderWithTheFieldsAtTheirColumns) {
+  PersonalConfig.EuroTimes = 1;
+  PersonalConfig.Clock24 = 1;  // priority sort
+  const int32_t board = Add(3, 3, 930, 1030, 'M', "Board", [](TEventRecord& r) { r.ItemFlags = 1; });
+  Add(3, 3, 800, 0, 'A', "Early call", [](TEventRecord& r) {
+    r.Employees[0] = "CD";
+    r.Employees[1] = "EF";
+  });
+  Add(3, 3, 0, 0, 'E', "Lunch", [](TEventRecord& r) { r.Amount = 12.5; });
+  Add(2, 4, 1000, 1100, 'A', "Fair");                        // runs through the 3rd
+  Add(3, 3, 0, 0, 'T', "Call bank", [](TEventRecord& r) { r.Priority = 'b'; });
+  Add(3, 3, 0, 0, 'T', "Pay rent", [](TEventRecord& r) { r.Priority = 'a'; });
+  Add(3, 3, 1200, 1300, 'A', "Gone", [](TEventRecord& r) { r.Deleted = 1; });
+  Add(3, 3, 1400, 1500, 'A', "Dentist", [](TEventRecord& r) {
+    r.Owner = "CD";
+    r.IsPrivate = 1;
+    r.Employees[0] = "CD";
+  });
+  Add(6, 6, 900, 1000, 'M', "Audit", [](TEventRecord& r) {
+    r.RemindDate = int16_t(Day(2027, 3, 3));
+    r.Description[1] = "Bring the books";
+    r.Description[2] = "(Done by AB)";
+    r.Glyph = "../X";
+  });
+  // Weekly on Wednesdays for two days, but not on 10 March.
+  const int32_t yoga = Add(1, 31, 1800, 1900, 'A', "Yoga", [](TEventRecord& r) {
+    r.Recurring = 1;
+    r.WeekdayUsed[2] = 1;
+    r.WeekdayCode[2] = 0;
+    r.DaysInEvent = 2;
+    r.ExceptionDates[0] = int16_t(Day(2027, 3, 10));
+  });
+
+  const TDayListFill f = BuildDayList(Day(2027, 3, 3), 1000);
+  ASSERT_FALSE(f.IndexMismatch);
+  EXPECT_EQ(Shown(f), (std::vector<std::string>{
+                          "            Pay rent",
+                          "            Call bank",
+                          " 0001-2359  Fair",
+                          " 0800       (>>>) Early call",
+                          " 0930-1030  Board",
+                          " 1800-1900  Yoga",
+                          "            (6 Mar 27) Audit Bring the books",
+                          "      12.50 Lunch",
+                      }));
+  const std::string& b = f.Lines[4].Text;
+  ASSERT_EQ(b.size(), size_t(kDayListStoredWidth));
+  EXPECT_EQ(std::stoi(b.substr(214, 6)), board);
+  EXPECT_EQ(b[228], '\x01');                        // highlighted: drawn bold
+  EXPECT_EQ(b.substr(239, 8), "09301030");
+  EXPECT_EQ(f.Lines[4].RecNum, board);
+  EXPECT_EQ(f.Lines[5].RecNum, yoga);
+  EXPECT_EQ(Trimmed(f.Lines[6].Text.substr(220, 8)), "X");  // the picture name keeps only safe characters
+  EXPECT_EQ(f.CurrentTimeLine, 4);                   // the last line that begins before 10:00
+  EXPECT_EQ(f.SlotKeys[4 * 9 + 2], EventTypeIndex('A'));   // 09:30-09:45: the fair, made after the meeting
+  EXPECT_EQ(BuildDayList(Day(2027, 3, 5), 0).SlotKeys, (std::array<uint8_t, 96>{}));
+
+  // The second day of the recurring event, and its exception a week later.
+  EXPECT_EQ(Shown(BuildDayList(Day(2027, 3, 4), 0)).at(1), " 1800-1900  Yoga");
+  for (const auto& l : BuildDayList(Day(2027, 3, 10), 0).Lines) EXPECT_NE(l.RecNum, yoga);
+}
+
+TEST_F(DayListTest, PeopleMarksSortOrdersAndTheCompactWindow) {
+  Add(3, 3, 900, 0, 'A', "Zeta", [](TEventRecord& r) { r.Employees[0] = "CD"; });
+  Add(3, 3, 1000, 0, 'A', "Alpha", [](TEventRecord& r) { r.Employees[0] = "AB"; });
+  Add(3, 3, 0, 0, 'T', "");
+  DayListSort = 3;
+  auto f = BuildDayList(Day(2027, 3, 3), 0);
+  ASSERT_EQ(f.Lines.size(), 3u);
+  EXPECT_EQ(Trimmed(f.Lines[1].Text.substr(11, 40)), "(AB) Alpha");
+  EXPECT_EQ(Trimmed(f.Lines[2].Text.substr(11, 40)), "(CD) Zeta");
+  // A view of one employee needs no single-person mark.
+  State.ViewEmployeeIndex = 2;
+  DayListSort = 0;
+  f = BuildDayList(Day(2027, 3, 3), 0);
+  ASSERT_EQ(f.Lines.size(), 2u);
+  EXPECT_EQ(Trimmed(f.Lines[0].Text.substr(11, 40)), "Zeta");
+  State.ViewEmployeeIndex = 0;
+  // Compact: the blanks at the start go, the fixed fields stay where they are
+  // (an untimed line with no text as well).
+  State.CompactMode = true;
+  f = BuildDayList(Day(2027, 3, 3), 0);
+  ASSERT_EQ(f.Lines.size(), 3u);
+  for (const auto& l : f.Lines) {
+    // A line with no text stays blank up to its fixed fields.
+    EXPECT_EQ(l.Text[0] == ' ', l.RecNum == 3);
+    EXPECT_EQ(l.Text.size(), size_t(kDayListStoredWidth));
+    EXPECT_EQ(l.RecNum, std::stoi(l.Text.substr(214, 6)));
+  }
+}
+
+TEST_F(DayListTest, PartitionedDayHasSlotLinesDittoMarksAndTimeBars) {
+  PersonalConfig.EuroTimes = 1;
+  PersonalConfig.PartitionMinutes = 60;
+  PersonalConfig.WorkDayBegin = 800;
+  PersonalConfig.WorkDayEnd = 1200;
+  PersonalConfig.PartitionChanged = 2;
+  const int32_t meeting = Add(3, 3, 900, 1130, 'M', "Long meeting");
+  Add(3, 3, 0, 0, 'T', "Untimed");
+
+  TDayListFill f = BuildDayList(Day(2027, 3, 3), 0);
+  std::vector<std::string> starts;
+  for (const auto& l : f.Lines) starts.push_back(l.Text.substr(0, 5));
+  // The 09:00 slot gives way to the meeting; 10:00 and 11:00 are still its time.
+  EXPECT_EQ(starts, (std::vector<std::string>{" 0800", " 0900", " 1000", " 1100", " 1200", "     "}));
+  EXPECT_EQ(f.Lines[1].RecNum, meeting);
+  EXPECT_FALSE(f.Lines[0].Ditto);
+  EXPECT_TRUE(f.Lines[2].Ditto);
+  EXPECT_TRUE(f.Lines[3].Ditto);
+  EXPECT_FALSE(f.Lines[4].Ditto);
+  EXPECT_EQ(f.Lines[2].Color, f.Lines[1].Color);   // the mark takes the event's colour
+  EXPECT_NE(f.Lines[2].Text.find('"'), std::string::npos);
+  EXPECT_EQ(std::stoi(f.Lines[0].Text.substr(214, 6)), f.LastRecord + 1);  // a slot line is no event line
+
+  // Partition mode 1: the meeting's bar on its own line and the slots it runs through.
+  PersonalConfig.PartitionChanged = 1;
+  f = BuildDayList(Day(2027, 3, 3), 0);
+  ASSERT_EQ(f.Lines.size(), 6u);
+  EXPECT_TRUE(f.Lines[0].Bars.empty());
+  for (int i : {1, 2, 3}) {
+    ASSERT_EQ(f.Lines[size_t(i)].Bars.size(), 1u) << i;
+    EXPECT_EQ(f.Lines[size_t(i)].Bars[0].Line, 1);
+    EXPECT_EQ(f.Lines[size_t(i)].Bars[0].Column, 37);
+  }
+  EXPECT_TRUE(f.Lines[3].Bars[0].EndsInSlot);
+  EXPECT_TRUE(f.Lines[4].Bars.empty());
+}
+
+TEST_F(DayListTest, TimeBarsOfOverlappingEventsKeepTheirColumns) {
+  auto line = [](int b, int e, TDayLineKind kind = TDayLineKind::kEvent) {
+    TDayListLine l;
+    l.Kind = kind;
+    char t[9];
+    std::snprintf(t, sizeof t, "%04d%04d", b, e);
+    l.Text = std::string(239, ' ') + t;
+    return l;
+  };
+  std::vector<TDayListLine> lines = {line(800, 1200), line(900, 1100), line(1000, 0, TDayLineKind::kTimeSlot),
+                                     line(1130, 0, TDayLineKind::kTimeSlot), line(1300, 0, TDayLineKind::kTimeSlot)};
+  PlaceDayListBars(lines, 30);
+  ASSERT_EQ(lines[1].Bars.size(), 2u);
+  EXPECT_EQ(lines[1].Bars[0].Column, 37);
+  EXPECT_EQ(lines[1].Bars[1].Column, 40);
+  ASSERT_EQ(lines[2].Bars.size(), 2u);
+  EXPECT_EQ(lines[2].Bars[1].Line, 1);
+  EXPECT_EQ(lines[2].Bars[1].Column, 40);
+  ASSERT_EQ(lines[3].Bars.size(), 1u);  // 11:30: only the long one runs
+  EXPECT_EQ(lines[3].Bars[0].Column, 37);
+  EXPECT_TRUE(lines[3].Bars[0].EndsInSlot);
+  EXPECT_TRUE(lines[4].Bars.empty());
+}
+
+TEST_F(DayListTest, FreeTimeDayShowsEachEmployeesBusyQuartersAndSignOuts) {
+  PersonalConfig.FreeTimeMode = 1;
+  PersonalConfig.OddsEndsColor = 0x123456;
+  Add(3, 3, 900, 1000, 'M', "AB meets", [](TEventRecord& r) { r.Employees[0] = "AB"; });
+  Add(3, 3, 1400, 1430, 'A', "CD private", [](TEventRecord& r) {
+    r.Owner = "CD";
+    r.IsPrivate = 1;
+    r.Employees[0] = "CD";
+  });
+  // EF signed out on the in/out board at 15:00, back at 16:00.
+  Switches.ShowAllOnBoard = true;
+  TBoardRecord out;
+  out.Initials = "EF";
+  out.Day = int16_t(Day(2027, 3, 3));
+  out.Time = 1500;
+  out.ReturnDay = out.Day;
+  out.ReturnTime = 1600;
+  out.Status = 0;
+  ASSERT_TRUE(WriteBoardRecord(BoardFiles(TBoardKind::kInOut), 3, out, -1, "TEST"));
+
+  auto busyQuarters = [](const TDayListFill& f, int slot) {
+    std::vector<int> q;
+    for (int k = 0; k < 96; ++k)
+      if (f.Busy[size_t(slot - 1)][size_t(k)] >= 0) q.push_back(k);
+    return q;
+  };
+  TDayListFill f = BuildDayList(Day(2027, 3, 3), 0);
+  ASSERT_EQ(f.Lines.size(), 3u);
+  EXPECT_EQ(f.Lines[0].Text, "AB");
+  EXPECT_EQ(f.Lines[2].EmployeeSlot, 3);
+  EXPECT_EQ(busyQuarters(f, 1), (std::vector<int>{36, 37, 38, 39}));
+  EXPECT_EQ(busyQuarters(f, 2), (std::vector<int>{56, 57}));  // another's private event is busy time too
+  EXPECT_EQ(busyQuarters(f, 3), (std::vector<int>{60, 61, 62, 63}));
+  EXPECT_EQ(f.Busy[2][60], 0x123456);
+
+  // A person filter naming two employees: their two lines, in slot order;
+  // the view's filter is the same afterwards.
+  Records.ViewFilter.PersonFilter = "EF,AB";
+  f = BuildDayList(Day(2027, 3, 3), 0);
+  ASSERT_EQ(f.Lines.size(), 2u);
+  EXPECT_EQ(f.Lines[0].EmployeeSlot, 1);
+  EXPECT_EQ(f.Lines[1].EmployeeSlot, 3);
+  EXPECT_EQ(Records.ViewFilter.PersonFilter.str(), "EF,AB");
+  EXPECT_EQ(State.ViewEmployeeIndex, 0);
+}
+
+TEST_F(DayListTest, AnIndexThatDoesNotFitIsReportedOncePerRun) {
+  Add(3, 3, 900, 0, 'A', "First");
+  Add(3, 3, 1000, 0, 'A', "Second");
+  // The second record's index slot names a day its record does not have.
+  const std::string dai = platform::DataFilePath(dir_.str(), "SCHED.DAI");
+  TCalIndexRecord block;
+  ASSERT_TRUE(ReadCalIndexInto(dai, 0, block, "TEST").ok());
+  block.StartDays[1] = int16_t(Day(2027, 3, 3) - 1);
+  block.Spans[1] = 1;
+  ASSERT_TRUE(WriteCalIndexFrom(dai, 0, block, "TEST").ok());
+
+  TDayListFill f = BuildDayList(Day(2027, 3, 3), 0);
+  EXPECT_TRUE(f.IndexMismatch);
+  ASSERT_EQ(f.Lines.size(), 1u);  // what was found before it
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(2);  // not now
+    EXPECT_TRUE(ReportDayIndexMismatch(daf_));
+    EXPECT_FALSE(ReportDayIndexMismatch(daf_));  // a refill says nothing
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].find(GetText(1661)), std::string::npos);
+  }
+  // Rebuilding the index on the offer mends the list.
+  ResetDayIndexMismatchNotice();
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    EXPECT_TRUE(ReportDayIndexMismatch(daf_));
+  }
+  f = BuildDayList(Day(2027, 3, 3), 0);
+  EXPECT_FALSE(f.IndexMismatch);
+  EXPECT_EQ(f.Lines.size(), 2u);
+}
+
+TEST_F(DayListTest, HolidayAndSlotLineForms) {
+  bool symbol = false;
+  const std::string h = DayListHolidayLine("Easter Sunday", "CROSS", symbol);
+  EXPECT_TRUE(symbol);
+  ASSERT_EQ(h.size(), size_t(kDayListSortWidth));
+  EXPECT_EQ(DayListStoredForm(h).substr(214, 6), "000000");
+  EXPECT_EQ(Trimmed(DayListStoredForm(h).substr(220, 8)), "CROSS");
+  DayListHolidayLine("<14 Adar", "STARDAVD", symbol);
+  EXPECT_FALSE(symbol);
+  DayListHolidayLine("3 Tammuz", "STARDAVD", symbol);
+  EXPECT_FALSE(symbol);
+  DayListHolidayLine("3 Kings", "CROSS", symbol);
+  EXPECT_TRUE(symbol);
+  EXPECT_EQ(DayListSunLine("Sunrise 6:30").size(), size_t(kDayListSortWidth));
+  const std::string s = DayListSlotLine(900, 41);
+  ASSERT_EQ(s.size(), size_t(kDayListSortWidth));
+  EXPECT_EQ(DayListStoredForm(s).substr(214, 6), "000042");
+  // Holiday and sun lines sort above the events, the sun first.
+  EXPECT_LT(DayListSunLine("x"), h);
+}
+
+}  // namespace
+}  // namespace calvenor

@@ -1,0 +1,154 @@
+// The day list in the main window: filled from the schedule beside the grid
+// and painted line by line, in each of its modes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/startup.h"
+#include "core/texts.h"
+#include "events/recur.h"
+#include "office/about.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "screens/daylist.h"
+#include "screens/layout.h"
+#include "screens/mainscrn.h"
+#include "tests/support/programdir.h"
+#include "tests/support/recordtest.h"
+#include "tests/support/startupstate.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/testui.h"
+
+namespace calvenor {
+namespace {
+
+class DayListWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::InstallProgramFiles(prog_.path(), true);
+    platform::SetTestClock({2024, 3, 15, 10, 0, 0, 0});
+    today_ = DayNumberOfDate(2024, 3, 15);
+    test::ClearStartupState();
+    MainWindowLinks = TMainWindowLinks{};
+    CalFiles = TCalFileNames{};
+    MainScreenPainted = false;
+    StartupInput.ProgramDir = prog_.str();
+    InstallAboutBoxSplash();
+    ASSERT_TRUE(LoadTexts(prog_.path() / "NOTICES.TXT"));
+    State.Today = today_;
+    InitMainConfig();
+    MainConfig.EmployeeInitials[0] = "AB";
+    MainConfig.EmployeeInitials[1] = "CD";
+    MainConfig.EmployeeInitials[2] = "EF";
+    MainConfig.MainUserInitials = "AB";
+    MainConfig.LastDayUsed = int16_t(today_);
+    test::WriteRecordFile(prog_.path() / "CFGMAIN.DAF", MainConfig);
+    MainConfig = TMainConfig{};
+  }
+  void TearDown() override {
+    if (MonthScreen != nullptr) MonthScreen->Free();
+    platform::ClearQuitRequest();
+    test::ClearStartupState();
+    MainWindowLinks = TMainWindowLinks{};
+    CalFiles = TCalFileNames{};
+    MainScreenPainted = false;
+    platform::ClearTestClock();
+  }
+  TMonthScreen* Open() {
+    StartupInput.Args = {"/TU=AB"};
+    MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+    MonthScreen->Show();
+    platform::PumpEvents();
+    return MonthScreen;
+  }
+  int32_t Add(int begin, int end, char type, const char* text, void (*more)(TEventRecord&) = nullptr) {
+    TEventRecord r;
+    r.BeginDate = r.EndDate = int16_t(today_);
+    r.BeginTime = int16_t(begin);
+    r.EndTime = int16_t(end);
+    r.EventType = type;
+    r.Owner = "AB";
+    r.Priority = 'z';
+    r.Description[0] = text;
+    if (more) more(r);
+    int32_t n = 0;
+    EXPECT_TRUE(AppendCalRecordFrom(Paths.SchedPath.view(), r, "TEST", n).ok());
+    return n;
+  }
+
+  test::TempDir prog_;
+  int today_ = 0;
+};
+
+TEST_F(DayListWindowTest, FillsAndPaintsTheDayListInItsModes) {
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open();
+  ASSERT_FALSE(State.FatalStop);
+  const int32_t meeting = Add(900, 1130, 'M', "Staff meeting", [](TEventRecord& r) { r.ItemFlags = 1; });
+  Add(1000, 1030, 'A', "Call supplier", [](TEventRecord& r) { r.Employees[0] = "CD"; });
+  Add(1400, 1500, 'A', "Dentist", [](TEventRecord& r) {
+    r.Employees[0] = "EF";
+    r.ItemFlags = 2;
+  });
+  Add(0, 0, 'T', "Order paper");
+  State.SelectedDay = today_;
+
+  struct Mode {
+    const char* name;
+    uint8_t freeTime, partition;
+    size_t lines;
+  } const modes[] = {
+      {"events", 0, 0, 4},
+      {"partitioned", 0, 1, 4 + 7},  // slots 08:00 .. 17:00; those of 09:00, 10:00 and 14:00 give way
+      {"free-time", 1, 0, 3},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    PersonalConfig.ScreenState = 1;
+    PersonalConfig.FreeTimeMode = m.freeTime;
+    PersonalConfig.PartitionChanged = m.partition;
+    PersonalConfig.PartitionMinutes = m.partition ? 60 : 0;
+    PersonalConfig.WorkDayBegin = 800;
+    PersonalConfig.WorkDayEnd = 1700;
+    w->PaintMonth();
+    platform::PumpEvents();
+    ASSERT_EQ(size_t(w->DailyListBox->Count()), m.lines);
+    ASSERT_EQ(w->DayListLines().Lines.size(), m.lines);
+    // Every line painted through the owner draw, on a recording canvas.
+    platform::TCanvas* c = w->DailyListBox->Canvas();
+    c->SetRecording(true);
+    for (int i = 0; i < w->DailyListBox->Count(); ++i)
+      w->DailyListBoxDrawItem(w->DailyListBox, i, w->DailyListBox->ItemRect(i), {});
+    bool boldMeeting = false, struckDentist = false;
+    for (const auto& r : c->Records()) {
+      if (r.Op != platform::TDrawOp::TextOut) continue;
+      if (r.Text.find("Staff meeting") != std::string::npos && r.FontStyle.Contains(platform::fsBold))
+        boldMeeting = true;
+      if (r.Text.find("Dentist") != std::string::npos && r.FontStyle.Contains(platform::fsStrikeOut))
+        struckDentist = true;
+    }
+    c->SetRecording(false);
+    if (m.freeTime) {
+      EXPECT_EQ(w->DailyListBox->Items()->Strings(0), "AB");
+      EXPECT_EQ(FreeTimeLineCount, 3);
+    } else {
+      EXPECT_TRUE(boldMeeting);
+      EXPECT_TRUE(struckDentist);
+      // The record number at its fixed place on the meeting's line.
+      const std::string& line = w->DayListLines().Lines[m.partition ? 1 : 0].Text;
+      EXPECT_NE(line.find("Staff meeting"), std::string::npos);
+      EXPECT_EQ(std::stoi(line.substr(214, 6)), meeting);
+    }
+    ASSERT_TRUE(w->SaveFormImage(test::TestImagePath(std::string("day-list-") + m.name + ".png").string()));
+  }
+}
+
+}  // namespace
+}  // namespace calvenor
