@@ -17,6 +17,7 @@
 #include "core/shared.h"
 #include "events/recur.h"
 #include "platform/graphics.h"
+#include "screens/daylist.h"
 #include "screens/daymove.h"
 #include "screens/monthgrid.h"
 #include "screens/monthview.h"
@@ -80,6 +81,26 @@ void BM_MonthLinesPlacedAndPainted(benchmark::State& state) {
   state.counters["recurring_entries"] = double(RecurTable.Count());
 }
 BENCHMARK(BM_MonthLinesPlacedAndPainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The day list of a day in the middle of the schedule (about fifty events a
+// day and the recurring ones): the index in one pass, the day's records,
+// the recurring table, sorted into the list's lines.
+void BM_DayListFilledForABusyDay(benchmark::State& state) {
+  MonthSchedule& s = MonthSchedule::Get();
+  if (!s.ok()) return state.SkipWithError("no schedule");
+  s.Use();
+  PersonalConfig.ScreenState = 1;
+  const int32_t day = DayNumberOfDate(2009, 1, 14);
+  size_t lines = 0;
+  for (auto _ : state) {
+    const TDayListFill fill = BuildDayList(day, 1200);
+    if (!fill.Status.ok()) return state.SkipWithError("read failed");
+    lines = fill.Lines.size();
+  }
+  state.counters["lines"] = double(lines);
+  PersonalConfig.ScreenState = 0;
+}
+BENCHMARK(BM_DayListFilledForABusyDay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A day step within the month: where the selection goes and which cells.
 void BM_PlanDayStep(benchmark::State& state) {
