@@ -179,6 +179,29 @@ class TMonthScreen : public platform::TForm {
                             platform::TOwnerDrawState State);
   // The lines of the last fill, as the list shows them.
   const TDayListFill& DayListLines() const { return dayListFill_; }
+  // --- Day selection (mainscrn_month.cpp)
+  int SelectedColumn = 0, SelectedRow = 0;  // the framed grid cell
+  bool DayCellHit = false;                  // the last SelectDayAt found a day under its point
+  int32_t HoverCalDay = 0;                  // the day under the pointer in a small calendar, 0 = none
+  // The days whose cells the last move within a month painted again, in
+  // order (empty after a move that painted the whole month).
+  std::vector<int32_t> LastRepaintedDays;
+  // Selects the day of the grid cell under the pixel (x, y) of the month
+  // picture: moves the frame, writes the date title of the split states and
+  // fills the day list. `press`: a mouse press, which in the full-month
+  // state opens the day screen when it lies in the cell's lower right
+  // corner. False (nothing selected) for an empty cell and while the year
+  // calendar is printed; in the compact window the selection stays and only
+  // the day list is filled.
+  bool SelectDayAt(int x, int y, bool press = false);
+  // Makes the day of the selected cell in the shown month the selected day
+  // (and the log of its month the log in use); true in every case.
+  bool SetDayFromGrid();
+  // Selects the selected day's cell again (after the screen state or the
+  // free-time mode changed, and after the month was painted).
+  void ShowHighlightedDay();
+  // A click in a small month calendar selects the day under the pointer.
+  void nextMoClndrClick(platform::TObject* Sender);
   // --- Screen-state and view switches (mainscrn_switch.cpp)
   // The three screen-state buttons (and the compact window's variants).
   void MonthSelectClick(platform::TObject* Sender);
@@ -402,6 +425,9 @@ class TMonthScreen : public platform::TForm {
   void TimerTrayFlash();
   TDayListFill dayListFill_;  // the day list's lines of the last fill
   void PaintDayListStrip();
+  void DrawSelectionFrame(int column, int row, platform::TColor color);
+  void PaintDateTitle();
+  int CellAtPixel(int x, int y, int& column, int& row) const;
 };
 
 // The main window while it exists.
@@ -423,6 +449,12 @@ platform::IoStatus CopyFileToSecondDataDir(std::string_view fileName);
 // Tells the user that another window of the program is still open (and,
 // when known, which ones by their bits).
 void ShowOpenScreensNotice();
+// True, after the open-windows notice, while a window that counts in
+// EditorOpener.OpenScreens is open: commands that open a window call it first
+// and stop on true.
+bool OtherScreensOpen();
+// Tells the user that the chosen line has no item behind it.
+void ShowNoRecordNotice();
 // Runs `show` (a form shown modally, a form made): an error whose text
 // contains the open-window text (numbered text 1886) shows that notice,
 // any other error is dropped, so no error leaves a handler.

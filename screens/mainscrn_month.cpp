@@ -14,7 +14,12 @@
 #include "core/textutil.h"
 #include "events/dayscan.h"
 #include "events/eventtypes.h"
+#include "core/clvdlg.h"
+#include "core/entries.h"
+#include "events/moves.h"
+#include "events/schdedit.h"
 #include "screens/daylist.h"
+#include "screens/monthgrid.h"
 #include "screens/layout.h"
 #include "screens/smallcal.h"
 #include "core/tracelog.h"
@@ -30,22 +35,43 @@ void TMonthScreen::WireMonthView() {
   UpBtn->OnClick = [this](TObject* Sender) { UpDnBtnClick(Sender); };
   DownBtn->OnClick = [this](TObject* Sender) { UpDnBtnClick(Sender); };
   TodayBtn->OnClick = [this](TObject* Sender) { TodayBtnClick(Sender); };
+  TopTodayBtn->OnClick = [this](TObject* Sender) { TodayBtnClick(Sender); };
+  for (platform::TImage* cal : {lastMoClndr, nextMoClndr, thisMoClndr})
+    cal->OnClick = [this](TObject* Sender) { nextMoClndrClick(Sender); };
   DailyListBox->OnDrawItem = [this](platform::TWinControl* Control, int Index, const platform::TRect& Rect,
                                     platform::TOwnerDrawState St) { DailyListBoxDrawItem(Control, Index, Rect, St); };
 }
 
 void TMonthScreen::MoveSelectedDay(const TDayMove& move) {
   EventDetailBox->Hide();
-  const TDayMovePlan plan = PlanDayMove(State.SelectedDay, move, State.Today, true, false, 0, 0);
+  const TPersonalConfig& pc = PersonalConfig;
+  const int32_t old = State.SelectedDay;
+  const bool cellsPainted = pc.ScreenState == 0 || (pc.FillSquares && !State.CompactMode);
+  const bool changed = DataChanged != 0;
+  const TDayMovePlan plan = PlanDayMove(old, move, State.Today, cellsPainted, changed, EditorOpener.ChangedFirstDay,
+                                        EditorOpener.ChangedLastDay);
   State.SelectedDay = plan.NewDay;
   Records.WorkstationInfo.DateText = FormatDate(State.SelectedDay, false, true);
   SetLogFileNames(State.SelectedDay);
-  if (plan.WholeMonth) ResetCellMap();
-  // The cells are painted from the map the placement fills; a failed read
-  // was reported by the reader and the cells show what was read.
-  (void)PaintMonthOf(*MonthScreenImage->Canvas(), State.SelectedDay);
-  PaintSmallCalendars();
-  if (PersonalConfig.ScreenState != 0) FillDayList(State.SelectedDay);
+  if (plan.WholeMonth) {
+    // Another month: its log in log mode, and the whole grid.
+    if (State.LogMode) SelectCalendarFiles();
+    OpenDayFiles();
+    LastRepaintedDays.clear();
+    ResetCellMap();
+    // The cells are painted from the map the placement fills; a failed read
+    // was reported by the reader and the cells show what was read.
+    (void)PaintMonthOf(*MonthScreenImage->Canvas(), State.SelectedDay);
+    PaintSmallCalendars();
+    ShowHighlightedDay();
+  } else {
+    // The same month: the cell left, the changed days and the new cell.
+    OpenDayFiles();
+    DrawSelectionFrame(SelectedColumn, SelectedRow, pc.BackColor);
+    (void)RepaintDayCells(*MonthScreenImage->Canvas(), plan.Repaint, changed);
+    LastRepaintedDays = plan.Repaint;
+    ShowHighlightedDay();
+  }
   MonthScreenImage->Invalidate();
 }
 
@@ -86,6 +112,154 @@ namespace {
 int Rd(double v) { return int(std::lround(v)); }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Day selection
+
+int TMonthScreen::CellAtPixel(int x, int y, int& column, int& row) const {
+  const double SX = ScaleX, SY = Layout.ScaleY;
+  column = int(std::trunc((x - 6 * SX) / (SX * CellWidth)));
+  row = int(std::trunc((y - 89 * SY) / (SY * CellHeight)));
+  if (column < 0 || column > 6 || row < 0 || row > 5) return 0;
+  return Tables.MonthGridDays[size_t(column * 6 + row)];
+}
+
+void TMonthScreen::DrawSelectionFrame(int column, int row, platform::TColor color) {
+  const TPersonalConfig& pc = PersonalConfig;
+  const double SX = ScaleX, SY = Layout.ScaleY;
+  const int CW = CellWidth, RH = CellHeight;
+  const int W = column == 6 && pc.ScreenState == 0 ? CW - 3 : CW - 1;
+  const int H = row == 5 && pc.ScreenState != 2 ? RH - 3 : RH - 1;
+  platform::TCanvas* c = MonthScreenImage->Canvas();
+  const int desk = Layout.DeskWidth > 0 ? Layout.DeskWidth : ClientWidth();
+  if (desk < 800)
+    c->Pen()->SetWidth(2);
+  else if (desk < 1400)
+    c->Pen()->SetWidth(4);
+  else if (desk < 3001)
+    c->Pen()->SetWidth(8);
+  const int x1 = Rd(SX * (column * CW + 6)), y1 = Rd(SY * (row * RH + 90));
+  const int x2 = Rd(SX * (column * CW + W + 1)), y2 = Rd(SY * (row * RH + H + 85));
+  c->Pen()->SetColor(color);
+  c->Polyline({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}});
+  c->Pen()->SetWidth(1);
+}
+
+void TMonthScreen::PaintDateTitle() {
+  using namespace platform;
+  const TPersonalConfig& pc = PersonalConfig;
+  DefaultTextColor = pc.FrameColor;
+  if (State.CompactMode) return;
+  const double SX = ScaleX, SY = Layout.ScaleY;
+  TCanvas* c = MonthScreenImage->Canvas();
+  c->Pen()->SetColor(ShadedButtonColor());
+  c->Brush()->SetColor(ShadedButtonColor());
+  c->Brush()->SetStyle(bsSolid);
+  c->Rectangle(Rd(288 * SX), Rd(31 * SY), Rd(631 * SX) - 1, Rd(51 * SY));
+  c->Font()->SetName("arial");
+  c->Font()->SetSize(int(std::trunc(Layout.WindowFontScale * 9)));
+  c->Font()->SetStyle({fsBold});
+  c->Font()->SetColor(pc.FrameColor);
+  c->Brush()->SetStyle(bsClear);
+  const int weekday = DayOfWeek7(State.SelectedDay);
+  const std::string first = (Tables.DayNames[size_t(weekday - 1)].str() + ", ").substr(0, 12) +
+                            FormatDate(State.SelectedDay, false, false);
+  c->TextOut(Rd(458 * SX - std::trunc(c->TextWidth(first) * 0.5)), Rd(32 * SY), first);
+  std::string filter;
+  const std::string word = calvenor::GetText(32);
+  if (!State.ViewEmployeeInitials.empty())
+    filter = word + " " + State.ViewEmployeeInitials.str();
+  else if (!Records.ViewFilter.PersonFilter.empty())
+    filter = word + " " + Records.ViewFilter.PersonFilter.str().substr(0, 12) + "...";
+  else if (State.ViewEmployeeIndex >= 1 && State.ViewEmployeeIndex <= 50)
+    filter = word + " " + MainConfig.EmployeeInitials[size_t(State.ViewEmployeeIndex - 1)].str();
+  if (!Work.ProjectFilter.empty()) filter += " (" + word + " " + Work.ProjectFilter.str() + ")";
+  if (!filter.empty()) c->TextOut(Rd(458 * SX - std::trunc(c->TextWidth(filter) * 0.5)), Rd(50 * SY), filter);
+  c->Font()->SetStyle({});
+  c->Brush()->SetStyle(bsSolid);
+}
+
+bool TMonthScreen::SelectDayAt(int x, int y, bool press) {
+  const TPersonalConfig& pc = PersonalConfig;
+  DayCellHit = false;
+  int column = 0, row = 0;
+  const int day = CellAtPixel(x, y, column, row);
+  if (day == 0 || CalendarPrinting) return false;
+  DayCellHit = true;
+  if (!State.CompactMode) {
+    DrawSelectionFrame(SelectedColumn, SelectedRow, pc.BackColor);
+    SelectedColumn = column;
+    SelectedRow = row;
+    SetDayFromGrid();
+    DrawSelectionFrame(SelectedColumn, SelectedRow, pc.BorderColor);
+  }
+  if (pc.ScreenState != 0) PaintDateTitle();
+  // A press in the lower right corner of the cell opens the day screen.
+  if (press && pc.ScreenState == 0 && !State.CompactMode) {
+    const double SX = ScaleX, SY = Layout.ScaleY;
+    const int cx = Rd(SX * (column * CellWidth + 82.5));
+    const int cy = Rd(SY * (row * CellHeight + CellHeight + 88.2) - 13 * Rd(Switches.CellScale));
+    if (x >= cx && x <= cx + 7 && y >= cy && y <= cy + 9) {
+      FillDayList(State.SelectedDay);
+      FormEntries.DayScreen();
+      return true;
+    }
+  }
+  FillDayList(State.SelectedDay);
+  return true;
+}
+
+bool TMonthScreen::SetDayFromGrid() {
+  const int day = Tables.MonthGridDays[size_t(SelectedColumn * 6 + SelectedRow)];
+  if (day == 0) return true;
+  const int32_t before = State.SelectedDay;
+  const int32_t first = before - DayOf(before) + 1;
+  State.SelectedDay = first + day - 1;
+  Records.WorkstationInfo.DateText = FormatDate(State.SelectedDay, false, true);
+  SetLogFileNames(State.SelectedDay);
+  return true;
+}
+
+void TMonthScreen::ShowHighlightedDay() {
+  const int cell = GridCellOfDay(State.SelectedDay);
+  if (cell < 0) return;
+  const int column = cell / 6, row = cell % 6;
+  const double SX = ScaleX, SY = Layout.ScaleY;
+  if (PersonalConfig.ScreenState != 0 && !State.CompactMode) {
+    platform::TCanvas* c = MonthScreenImage->Canvas();
+    c->Pen()->SetColor(ShadedButtonColor());
+    c->Brush()->SetColor(ShadedButtonColor());
+    c->Brush()->SetStyle(platform::bsSolid);
+    c->Rectangle(Rd(287 * SX), Rd(28 * SY), Rd(630 * SX), Rd(54 * SY));
+  }
+  Tables.MonthGridDays = MonthGridCells(State.SelectedDay - DayOf(State.SelectedDay) + 1).Days;
+  (void)SelectDayAt(Rd(8 * SX + column * CellWidth * SX), Rd(92 * SY + row * CellHeight * SY));
+}
+
+void TMonthScreen::nextMoClndrClick(platform::TObject*) {
+  if (!DataFilesReachable() || HoverCalDay == 0) return;
+  State.SelectedDay = HoverCalDay;
+  KeepSmallCalendars = true;
+  if (State.CompactMode) {
+    lastMoClndr->Hide();
+    nextMoClndr->Hide();
+    thisMoClndr->Hide();
+    DailyListBox->Show();
+    MonthScreenImage->Show();
+  }
+  ResetCellMap();
+  PaintMonth();
+}
+
+bool OtherScreensOpen() {
+  if (EditorOpener.OpenScreens <= 0) return false;
+  ShowOpenScreensNotice();
+  return true;
+}
+
+void ShowNoRecordNotice() {
+  ShowDialog(calvenor::GetText(1978) + calvenor::GetText(1979), 2, "", "", calvenor::GetText(29), 3);
+}
 
 void TMonthScreen::OpenDayFiles() {
   if (State.LogMode) {

@@ -629,8 +629,8 @@ void TMonthScreen::PaintMonth() {
   SetFileBtns();
   ApplyPanes();
   SetScreenStateButtons();
-  // The day list of the selected day beside the grid.
-  if (pc.ScreenState > 0 && State.SelectedDay > 0) FillDayList(State.SelectedDay);
+  // The selected day framed in the grid and listed beside it.
+  if (State.SelectedDay > 0) ShowHighlightedDay();
   MemoExitDone = true;
   MainScreenPainted = true;
   PaintSmallCalendars();

@@ -7,6 +7,7 @@
 // Where the lines come from is decided by screens/monthgrid.h.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -30,5 +31,14 @@ void PaintMonthView(platform::TCanvas& canvas, int32_t firstDay, const TMonthVie
 // first, through one open set for the whole month. A missing set shows an
 // empty month; a failed read is returned (and the cells show what was read).
 platform::IoStatus PaintMonthOf(platform::TCanvas& canvas, int32_t shownDay);
+
+// The grid cell (column x 6 + row) that shows `day` in its month's grid.
+int GridCellOfDay(int32_t day);
+
+// The cells of `days` (days of one month) painted again on the month's
+// picture, each cleared first; with `placeAgain` (their events changed) the
+// full-month state places their lines into the month map again from the
+// files first, through one open set. The status of the reads is returned.
+platform::IoStatus RepaintDayCells(platform::TCanvas& canvas, const std::vector<int32_t>& days, bool placeAgain);
 
 }  // namespace calvenor
