@@ -205,7 +205,8 @@ bool TMonthScreen::SelectDayAt(int x, int y, bool press) {
       return true;
     }
   }
-  FillDayList(State.SelectedDay);
+  // The full-month state hides the list: it is filled when it shows again.
+  if (pc.ScreenState != 0 || DailyListBox->Visible()) FillDayList(State.SelectedDay);
   return true;
 }
 
