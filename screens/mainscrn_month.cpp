@@ -20,6 +20,7 @@
 #include "events/schdedit.h"
 #include "screens/daylist.h"
 #include "screens/monthgrid.h"
+#include "screens/monthview.h"
 #include "screens/layout.h"
 #include "screens/smallcal.h"
 #include "core/tracelog.h"
@@ -165,15 +166,7 @@ void TMonthScreen::PaintDateTitle() {
   const std::string first = (Tables.DayNames[size_t(weekday - 1)].str() + ", ").substr(0, 12) +
                             FormatDate(State.SelectedDay, false, false);
   c->TextOut(Rd(458 * SX - std::trunc(c->TextWidth(first) * 0.5)), Rd(32 * SY), first);
-  std::string filter;
-  const std::string word = calvenor::GetText(32);
-  if (!State.ViewEmployeeInitials.empty())
-    filter = word + " " + State.ViewEmployeeInitials.str();
-  else if (!Records.ViewFilter.PersonFilter.empty())
-    filter = word + " " + Records.ViewFilter.PersonFilter.str().substr(0, 12) + "...";
-  else if (State.ViewEmployeeIndex >= 1 && State.ViewEmployeeIndex <= 50)
-    filter = word + " " + MainConfig.EmployeeInitials[size_t(State.ViewEmployeeIndex - 1)].str();
-  if (!Work.ProjectFilter.empty()) filter += " (" + word + " " + Work.ProjectFilter.str() + ")";
+  const std::string filter = ViewFilterText();
   if (!filter.empty()) c->TextOut(Rd(458 * SX - std::trunc(c->TextWidth(filter) * 0.5)), Rd(50 * SY), filter);
   c->Font()->SetStyle({});
   c->Brush()->SetStyle(bsSolid);
@@ -193,7 +186,10 @@ bool TMonthScreen::SelectDayAt(int x, int y, bool press) {
     SetDayFromGrid();
     DrawSelectionFrame(SelectedColumn, SelectedRow, pc.BorderColor);
   }
-  if (pc.ScreenState != 0) PaintDateTitle();
+  if (pc.ScreenState != 0) {
+    PaintDateTitle();
+    PaintDayHeaderPictures(*MonthScreenImage->Canvas(), State.SelectedDay, WideHeader, Layout.DeskWidth);
+  }
   // A press in the lower right corner of the cell opens the day screen.
   if (press && pc.ScreenState == 0 && !State.CompactMode) {
     const double SX = ScaleX, SY = Layout.ScaleY;

@@ -10,6 +10,8 @@
 #include "core/textutil.h"
 #include "events/dayscan.h"
 #include "events/recur.h"
+#include "platform/classes.h"
+#include "platform/files.h"
 #include "screens/screenmap.h"
 
 namespace calvenor {
@@ -115,16 +117,91 @@ char CellColorKey(const TEventRecord& rec) {
   return char(CurrentTypeOrColor());
 }
 
+bool AddDaySymbol(std::vector<TDayPicture>& table, std::string_view name, int32_t recNum, uint8_t kind) {
+  const std::string safe = platform::SafeNamePart(name.substr(0, 8));
+  if (safe.empty() || table.size() >= kDayPictureSlots) return false;
+  for (const TDayPicture& p : table)
+    if (platform::CompareText(p.Name, safe) == 0) return false;
+  table.push_back({safe, recNum, kind});
+  return true;
+}
+
+void AddEventMarks(TDayCellMarks& marks, const TEventRecord& rec, int32_t recNum, int32_t day, bool logMode) {
+  marks.Presence = true;
+  if (logMode && !IsEventType(rec, 9) && !IsEventType(rec, 12) && !IsEventType(rec, 16) && !IsEventType(rec, 17)) {
+    marks.Money = true;
+  } else if (rec.BeginTime > 0) {
+    if (Tables.QuarterHours[96] != kEndOfDay) FillQuarterHours();
+    const char third = MainConfig.EventTypeName3.empty() ? char(0) : MainConfig.EventTypeName3[0];
+    const bool edges = !rec.Recurring && !(third != 0 && rec.EventType == third);
+    uint8_t key;
+    {
+      ScopedRestore keep(Records.EventRec);
+      Records.EventRec = rec;
+      key = PersonalConfig.ColorByEmployee ? (rec.Employees[0].empty() ? uint8_t(255) : EmployeeIndex(rec.Employees[0].view()))
+                                           : EventTypeIndex(rec.EventType);
+    }
+    for (size_t q = 0; q < 96; ++q) {
+      const int from = Tables.QuarterHours[q], to = Tables.QuarterHours[q + 1];
+      const bool begun = to > rec.BeginTime || (rec.BeginTime == kEndOfDay && rec.EndTime != kEndOfDay) ||
+                         (day > rec.BeginDate && edges);
+      const bool notEnded = rec.EndTime == 0 || rec.EndTime > from || (rec.EndTime == from && rec.BeginTime == from) ||
+                            (day < rec.EndDate && edges);
+      if (begun && notEnded) marks.SlotKeys[q] = key;
+    }
+  }
+  if (!rec.Glyph.empty() && !rec.Holiday) (void)AddDaySymbol(marks.Pictures, rec.Glyph.view(), recNum, 0);
+}
+
+std::vector<std::string> ReligiousSymbolsOf(int32_t day) {
+  std::vector<std::string> out;
+  if (State.LogMode) return out;
+  const auto& pc = PersonalConfig;
+  auto text = [] { return Paths.HolidayText.view(); };
+  auto named = [&] { return !text().empty() && text()[0] != '<' && static_cast<unsigned char>(text()[0]) > '9'; };
+  bool any = false;
+  bool muslim = false, jewish = false, christian = false;
+  Paths.HolidayText.clear();
+  if (pc.MuslimDates && IslamicDate(day)) {
+    any = any || named();
+    muslim = !text().empty() && !(text()[0] >= '0' && text()[0] <= '9');
+  }
+  Paths.HolidayText.clear();
+  if (pc.JewishDates && HebrewDate(day)) {
+    any = any || named();
+    jewish = !text().empty() && !(text()[0] >= '0' && text()[0] <= '9') && text()[0] != '<';
+  }
+  Paths.HolidayText.clear();
+  if ((pc.ChristianDates || pc.ChristmasEaster) && ChristianHolidays(day)) {
+    any = any || named();
+    christian = !text().empty() && text()[0] != '<';
+  }
+  Paths.HolidayText.clear();
+  if (!any) return out;
+  if (muslim) out.emplace_back("MUSLIM");
+  if (jewish) out.emplace_back("STARDAVD");
+  if (christian) out.emplace_back("CROSS");
+  return out;
+}
+
 IoStatus PlaceMonthEvents(CalSetReader& reader, int32_t firstDay, int days, const TMonthCellView& view,
-                          const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts) {
+                          const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts,
+                          TMonthMarks* marks, bool* indexMismatch) {
   const int32_t lastDay = firstDay + days - 1;
   return ForEachEventOnDays(reader, firstDay, lastDay, "STB1", "STB2",
-                            [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
+                            [&](int32_t n, const TEventRecord& rec, const TIndexSlot& slot) {
+                              if (rec.BeginDate != slot.Start) {
+                                // The index does not fit its data file here.
+                                if (indexMismatch) *indexMismatch = true;
+                                return true;
+                              }
                               const int32_t from = std::max<int32_t>(firstDay, rec.BeginDate);
                               const int32_t to = std::min<int32_t>(lastDay, rec.EndDate);
                               for (int32_t day = from; day <= to; ++day) {
+                                if (!ShownInMonthCell(rec, day, view)) continue;
+                                if (marks) AddEventMarks((*marks)[size_t(DayOf(day) - 1)], rec, n, day, view.LogMode);
                                 int& line = lineCounts[size_t(day - firstDay)];
-                                if (line >= kMonthCellLines || !ShownInMonthCell(rec, day, view)) continue;
+                                if (line >= kMonthCellLines) continue;
                                 if (!view.FullMonth) continue;  // the split states list no lines
                                 AddEventLines(day, line, rec.BeginTime, n,
                                               WrapCellText(CellEventText(rec, day), fits), CellColorKey(rec),
@@ -157,8 +234,9 @@ void PlaceHolidayLines(int32_t firstDay, int days, std::array<int, 31>& lineCoun
 }
 
 void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view,
-                          const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts) {
-  if (view.LogMode || !view.FullMonth) return;
+                          const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts,
+                          TMonthMarks* marks) {
+  if (view.LogMode || (!view.FullMonth && marks == nullptr)) return;
   const TRecurQuery query = MakeRecurQuery(uint8_t(std::clamp(State.ViewEmployeeIndex, 0, 255)),
                                            Work.ProjectFilter.view(), Records.ViewFilter.PersonFilter.view(), "");
   TEventRecord rec;
@@ -166,15 +244,27 @@ void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view
     const int32_t day = firstDay + i;
     int& line = lineCounts[size_t(i)];
     TDayFactsBack facts(day);
-    for (int e = 1; e <= RecurTable.Count() && line < kMonthCellLines; ++e) {
+    for (int e = 1; e <= RecurTable.Count() && (line < kMonthCellLines || marks != nullptr); ++e) {
       const TRecurEntry& entry = RecurTable.Entry(e);
       const int span = std::max<int>(1, entry.DaysInEvent);
       for (int back = 0; back < span; ++back) {
         if (!RecurOccurrence(e, facts.Get(back), query, rec)) continue;
         if (IsExceptionDate(e, day)) continue;
         const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
-        AddEventLines(day, line, rec.BeginTime, n, WrapCellText(CellEventText(rec, day), fits), CellColorKey(rec),
-                      rec.ItemFlags);
+        if (marks) {
+          TDayCellMarks& m = (*marks)[size_t(DayOf(day) - 1)];
+          if (rec.Holiday) {
+            const std::string pic = platform::SafeNamePart(rec.Glyph.empty() ? std::string("HOLIDAY") : rec.Glyph.str());
+            if (!pic.empty()) {
+              m.StripPictures.push_back(pic);
+              if (AddDaySymbol(m.Pictures, pic, -1, 1)) m.Pictures.back().RecNum = n;
+            }
+          }
+          AddEventMarks(m, rec, n, day, false);
+        }
+        if (view.FullMonth && line < kMonthCellLines)
+          AddEventLines(day, line, rec.BeginTime, n, WrapCellText(CellEventText(rec, day), fits), CellColorKey(rec),
+                        rec.ItemFlags);
         break;
       }
     }
@@ -182,13 +272,15 @@ void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view
 }
 
 IoStatus PlaceMonthLines(CalSetReader& reader, int32_t firstDay, const TMonthCellView& view,
-                         const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts) {
+                         const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts,
+                         TMonthMarks* marks, bool* indexMismatch) {
   const int days = DaysInMonth(MonthOf(firstDay), YearOf(firstDay));
   lineCounts.fill(0);
   for (int i = 0; i < days; ++i) BlankDayMapLines(firstDay + i);
   if (view.FullMonth) PlaceHolidayLines(firstDay, days, lineCounts);
-  IoStatus st = PlaceMonthEvents(reader, firstDay, days, view, fits, lineCounts);
-  PlaceRecurringEvents(firstDay, days, view, fits, lineCounts);
+  if (marks) marks->fill(TDayCellMarks{});
+  IoStatus st = PlaceMonthEvents(reader, firstDay, days, view, fits, lineCounts, marks, indexMismatch);
+  PlaceRecurringEvents(firstDay, days, view, fits, lineCounts, marks);
   const IoStatus flushed = MonthMap.Flush();  // the file the pointer handlers read
   if (st.ok() && !flushed.ok()) st = flushed;
   return st;

@@ -79,14 +79,51 @@ std::vector<std::string> WrapCellText(std::string_view text, const std::function
 // type code the user's colouring gives), worked out from the record given.
 char CellColorKey(const TEventRecord& rec);
 
+// The marks a day cell gets beside its lines: in the split states the
+// presence and money marks and the quarter hours its events take, in every
+// state the day's picture table.
+struct TDayPicture {
+  std::string Name;      // picture name (letters, digits, "_" and "-" only)
+  int32_t RecNum = -1;   // the event behind it, -1 for a religious symbol
+  uint8_t Kind = 0;      // 1: drawn in the symbol strip already, 0: an event's picture still to draw
+};
+struct TDayCellMarks {
+  bool Presence = false;                 // an event on the day ("*")
+  bool Money = false;                    // in the log, an item with money (the currency sign)
+  std::array<uint8_t, 96> SlotKeys{};    // colour key per quarter hour, 0 = free
+  std::vector<TDayPicture> Pictures;     // the day picture table, at most 6 entries
+  std::vector<std::string> StripPictures;  // pictures of recurring holiday events, drawn in the strip
+};
+using TMonthMarks = std::array<TDayCellMarks, 31>;  // index: day of month - 1
+inline constexpr size_t kDayPictureSlots = 6;
+
+// Adds a picture to the day's table unless a picture of that name is there
+// (compared case-insensitively) or the table is full; the name is reduced
+// to safe file-name characters first. True when it was added.
+bool AddDaySymbol(std::vector<TDayPicture>& table, std::string_view name, int32_t recNum, uint8_t kind);
+
+// The marks one event leaves in its day's cell (presence, money, quarter
+// hours and picture); `rec` is the event as the cell sees it.
+void AddEventMarks(TDayCellMarks& marks, const TEventRecord& rec, int32_t recNum, int32_t day, bool logMode);
+
+// The religious symbols of a day, in the order they are drawn ("MUSLIM",
+// "STARDAVD", "CROSS"), for the calendars the user shows; none unless one
+// of them names a holiday on the day (not a plain date beginning with "<"
+// or a digit).
+std::vector<std::string> ReligiousSymbolsOf(int32_t day);
+
 // Places the month's one-time events into the month map: one pass over the
 // index and the records of the set open in `reader` for the days firstDay ..
 // firstDay + days - 1, in record order; each shown event's lines go to every
 // day it covers after the lines already there (`lineCounts`, per day of month
 // - 1, holds each cell's line counter; holiday lines come first). The status
 // of the scan is returned.
+// With `marks`, each shown event also leaves its marks in its day's cell
+// (all states). An index entry whose record does not begin on the day the
+// index gives is passed over and noted in `indexMismatch`.
 IoStatus PlaceMonthEvents(CalSetReader& reader, int32_t firstDay, int days, const TMonthCellView& view,
-                          const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts);
+                          const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts,
+                          TMonthMarks* marks = nullptr, bool* indexMismatch = nullptr);
 
 // The holiday lines of the full-month state (not in the log): the Christian,
 // Hebrew and Islamic holidays the user shows, each a line of its own before
@@ -98,13 +135,17 @@ void PlaceHolidayLines(int32_t firstDay, int days, std::array<int, 31>& lineCoun
 // recurring table, in table order after the day's one-time events: an
 // occurrence lasting several days shows on each of them; an exception date
 // hides it on that day only. No record is read.
+// With `marks` (all states), the occurrences leave their marks too, and a
+// recurring holiday event's picture (or "HOLIDAY") goes to the day's strip.
 void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view,
-                          const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts);
+                          const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts,
+                          TMonthMarks* marks = nullptr);
 
 // The lines of the whole month in the map, as the full-month state shows them:
 // every day's lines blank, then holidays, one-time events and recurring
 // events. The map is written to its file afterwards.
 IoStatus PlaceMonthLines(CalSetReader& reader, int32_t firstDay, const TMonthCellView& view,
-                         const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts);
+                         const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts,
+                         TMonthMarks* marks = nullptr, bool* indexMismatch = nullptr);
 
 }  // namespace calvenor

@@ -12,6 +12,8 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "events/eventtypes.h"
+#include "events/schdedit.h"
+#include "screens/daylist.h"
 #include "screens/layout.h"
 #include "screens/monthgrid.h"
 #include "screens/screenmap.h"
@@ -24,6 +26,130 @@ int R(double v) { return int(std::lround(v)); }
 int T(double v) { return int(std::trunc(v)); }
 
 std::string TwoWide(int n) { return n < 10 ? " " + std::to_string(n) : std::to_string(n); }
+
+// The marks of the month on show, placed with its lines.
+TMonthMarks shownMarks;
+int32_t shownMarksMonth = 0;  // first day of the month they belong to
+
+// The marks and pictures of a painted day cell (symbol strip, money and
+// presence marks, quarter-hour bars, pictures in the squares, the legend of
+// the full-month state), the week number and the day-of-year mark.
+void PaintCellMarks(platform::TCanvas& c, int32_t dayNo, int col, int row, const TMonthViewSize& size) {
+  using namespace platform;
+  const TPersonalConfig& pc = PersonalConfig;
+  const double SX = ScaleX, SY = Layout.ScaleY;
+  const int CW = size.CellWidth, RH = size.CellHeight;
+  const bool full = pc.ScreenState == 0;
+  const bool squares = pc.FillSquares && !State.CompactMode;
+  const bool cellPainted = full || squares;
+  const double fontScale = Switches.FontScale, wfs = Layout.WindowFontScale;
+  static const TDayCellMarks none;
+  const int32_t monthFirst = dayNo - DayOf(dayNo) + 1;
+  const TDayCellMarks& m = shownMarksMonth == monthFirst ? shownMarks[size_t(DayOf(dayNo) - 1)] : none;
+  TFont* font = c.Font();
+  int offset = 0;
+  bool drawn = false;
+  const int sx = R(SX * (col * CW + 8)), sy = R(SY * (row * RH + 92));
+  auto stripAt = [&](int designOffset) { return R(SX * (col * CW + 8 + designOffset)); };
+
+  // The week number on the first day of each week.
+  const int firstCode = pc.WeekStartsMonday ? 1 : 7;
+  if (pc.JulianWeeks && DayOfWeek7(dayNo) == firstCode && !State.CompactMode && !(cellPainted && State.LogMode)) {
+    const int32_t weekOne = WeekOneStartOf(DayNumberOfDate(YearOf(dayNo), 1, 1), pc.WeekStartsMonday != 0,
+                                           Switches.WeekNumberOffset);
+    font->SetName("courier new");
+    font->SetStyle({});
+    font->SetSize(T(fontScale * wfs * 6));
+    font->SetColor(pc.FrameColor);
+    c.Brush()->SetStyle(bsClear);
+    c.TextOut(sx, R(SY * (row * RH + 94)), std::to_string(WeekNumberOf(dayNo, weekOne)));
+    drawn = cellPainted;
+  }
+  if (squares) {
+    // Recurring holiday events' pictures, then the religious symbols.
+    for (const std::string& pic : m.StripPictures) {
+      DrawEventPicture(pic, stripAt(offset), sy, 9, 9, true, true, false, &c);
+      offset += full ? 12 : 9;
+      drawn = true;
+    }
+    const int s = full ? 12 : 9;
+    for (const std::string& sym : ReligiousSymbolsOf(dayNo)) {
+      DrawEventPicture(sym, stripAt(offset), sy, uint8_t(s), uint8_t(s), true, false, false, &c);
+      offset += s;
+      drawn = true;
+    }
+  }
+  if (cellPainted && !full) {
+    if (!pc.PicsInSquares) {
+      for (size_t i = 0; i < 2 && i < m.Pictures.size() && offset < 10; ++i) {
+        if (m.Pictures[i].Kind != 0) continue;
+        DrawEventPicture(m.Pictures[i].Name, stripAt(offset), sy, 9, 9, true, false, false, &c);
+        offset += 9;
+        drawn = true;
+      }
+    }
+    if (MonthMapWriting && (m.Money || (m.Presence && !drawn))) {
+      font->SetName("arial");
+      font->SetSize(T(fontScale * wfs * 8));
+      font->SetColor(pc.OddsEndsColor);
+      c.Brush()->SetStyle(bsClear);
+      const char sign = State.CurrencySymbol ? State.CurrencySymbol : '$';
+      c.TextOut(sx + offset, sy, m.Money ? std::string(1, sign) : std::string("*"));
+      font->SetColor(pc.FrameColor);
+    }
+    const bool secondState = pc.ScreenState == 2;
+    const bool marker = !pc.JulianDates.empty() && !State.LogMode;
+    if (!pc.PicsInSquares) {
+      // Quarter-hour bars: state 2 shows 06:00-18:00 in two rows, state 1
+      // the whole day in four; the day-of-year mark takes the last row.
+      const int firstRow = secondState ? 1 : 0, lastRow = secondState ? (marker ? 1 : 2) : (marker ? 2 : 3);
+      const int t = row == 5 ? 103 : 105;
+      for (int u = firstRow; u <= lastRow; ++u) {
+        const int top = secondState ? row * RH + 9 * u + 98 : t + 9 * u + row * RH;
+        c.Pen()->SetWidth(1);
+        c.Pen()->SetColor(ModeColor());
+        if ((Switches.HintStripAlways || pc.ScreenState == 0) && !GenLedgerMode) {
+          c.Brush()->SetStyle(bsClear);
+          c.Rectangle(R(SX * (col * 40 + 10)), R(SY * top), R(SX * (col * 40 + 35)), R(SY * (top + 8)));
+        }
+        c.Pen()->SetWidth(R(SX + 0.49));
+        for (int v = 1; v <= 24; ++v) {
+          const uint8_t key = m.SlotKeys[size_t(24 * u + v - 1)];
+          if (key == 0) continue;
+          c.Pen()->SetColor(TypeColor(key));
+          const int x = R(SX * (col * 40 + 10 + v));
+          c.MoveTo(x, R(SY * top) + 1);
+          c.LineTo(x, R(SY * (top + 8)) - 2);
+        }
+        c.Pen()->SetWidth(1);
+      }
+    } else {
+      const int t = row == 5 ? 103 : 105;
+      for (size_t i = 0, shown = 0; i < m.Pictures.size() && shown < 4; ++i) {
+        if (m.Pictures[i].Kind != 0) continue;
+        const int pcol = int(shown % 2), prow = int(shown / 2);
+        ++shown;
+        if (secondState)
+          DrawEventPicture(m.Pictures[i].Name, R(SX * (col * 40 + 10 + 15 * pcol)), R(SY * (row * RH + 12 * prow + 102)) + 1,
+                           12, 12, true, false, false, &c);
+        else
+          DrawEventPicture(m.Pictures[i].Name, R(SX * (col * 40 + 10 + 15 * pcol)) - 2, R(SY * (row * RH + 18 * prow + t)) + 1,
+                           15, 15, true, false, false, &c);
+      }
+    }
+  }
+  if (full) {
+    // The legend of the day's pictures behind what the strip holds.
+    const int C = std::min(5, 6 - offset / 9);
+    for (int u = 1; u <= C && size_t(u) <= m.Pictures.size(); ++u)
+      DrawEventPicture(m.Pictures[size_t(u - 1)].Name, R(SX * (col * CW + offset + 12 * u - 3)), sy, 15, 15, true, true,
+                       false, &c);
+  }
+  if (!pc.JulianDates.empty())
+    (void)PaintDayMarker(c, dayNo, col, row, CW, RH, !m.Pictures.empty() && (full || pc.PicsInSquares));
+  font->SetName("arial");
+  font->SetStyle({});
+}
 
 // One cell of the grid: its number (greyed for a neighbour month's day) and,
 // in the full-month state, its lines as the map holds them; `clear` paints
@@ -59,10 +185,37 @@ void PaintGridCell(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize&
     font->SetSize(numberSize);
     font->SetColor(day ? pc.FrameColor : ShadeColor(pc.FrameColor, 0.55));
     c.TextOut(R(SX * (col * CW + CW - 13)), R(SY * (row * RH + 95) - 5), TwoWide(day ? day : other));
-    if (day == 0 || !full) return;
+    if (day == 0) return;
+    const int32_t dayNo = firstDay + day - 1;
+    PaintCellMarks(c, dayNo, col, row, size);
+    if (!full) return;
+
+    if (!Switches.DayCellMapFile) {
+      // "/FM": the map's lines as they are stored, without sorting.
+      font->SetName("arial");
+      font->SetSize(R(ScreenFontScale * pct * 7));
+      for (int k = 0; k <= shown; ++k) {
+        const std::string rec = MonthMap.Read((day - 1) * kMonthCellLines + k);
+        if (rec.size() < 42) continue;
+        const uint8_t status = rec.size() >= 50 ? uint8_t(rec[49]) : 0;
+        font->SetColor(EventColor(uint8_t(rec.size() >= 49 ? rec[48] : 0)));
+        font->SetStyle((status & 2) ? TFontStyles{fsStrikeOut} : TFontStyles{});
+        std::string text = rec.substr(6, 36);
+        text.erase(text.find_last_not_of(' ') + 1);
+        while (!text.empty() && c.TextWidth(text) > SX * (CW - 10)) text.pop_back();
+        if (k < shown) c.TextOut(R(SX * (col * CW + 9)), R(SY * (row * RH + 104) + 10.33 * k * pct), text);
+        if (status & 4)
+          DrawEventPicture("CHECK", R(SX * (col * CW + 81)), R(SY * (row * RH + 103) + 10.33 * k * pct), 7, 9, false,
+                           true, false, &c);
+        if (k == shown && !text.empty())
+          DrawEventPicture("DWNARROW", R(SX * (col * CW + 81)), R(SY * ((row + 1) * RH + 89) - 25), 7, 9, false, true,
+                           false, &c);
+      }
+      font->SetStyle({});
+      return;
+    }
 
     // The day's lines, sorted as the map keeps them.
-    const int32_t dayNo = firstDay + day - 1;
     const std::vector<std::string> lines = SortDayLines(dayNo, shown);
     font->SetName("arial");
     font->SetSize(R(ScreenFontScale * pct * 7));
@@ -91,6 +244,50 @@ void PaintGridCell(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize&
 
 }  // namespace
 
+std::string ViewFilterText() {
+  std::string filter;
+  const std::string word = GetText(32);
+  if (!State.ViewEmployeeInitials.empty())
+    filter = word + " " + State.ViewEmployeeInitials.str();
+  else if (!Records.ViewFilter.PersonFilter.empty())
+    filter = word + " " + Records.ViewFilter.PersonFilter.str().substr(0, 12) + "...";
+  else if (State.ViewEmployeeIndex >= 1 && State.ViewEmployeeIndex <= 50)
+    filter = word + " " + MainConfig.EmployeeInitials[size_t(State.ViewEmployeeIndex - 1)].str();
+  if (!Work.ProjectFilter.empty()) filter += " (" + word + " " + Work.ProjectFilter.str() + ")";
+  return filter;
+}
+
+const TMonthMarks& ShownMonthMarks() { return shownMarks; }
+
+void PaintDayHeaderPictures(platform::TCanvas& c, int32_t day, bool wideHeader, int deskWidth) {
+  const TPersonalConfig& pc = PersonalConfig;
+  if (pc.ScreenState == 0) return;
+  const double SX = ScaleX, SY = Layout.ScaleY;
+  const int b = R(SX * 285);
+  c.Pen()->SetWidth(1);
+  c.Pen()->SetColor(ShadedButtonColor());
+  c.Brush()->SetColor(ShadedButtonColor());
+  c.Brush()->SetStyle(platform::bsSolid);
+  c.Rectangle(b - R(SX), R(SY * 27), b + R(SX * 106), R(SY * 70));
+  const int b2 = deskWidth - R(SX * 45);
+  if (wideHeader) c.Rectangle(b2 - R(SX * 72), R(SY * 27), deskWidth - R(SX * 10) - 2, R(SY * 70));
+  if (State.CompactMode) return;
+  const int32_t monthFirst = day - DayOf(day) + 1;
+  if (shownMarksMonth != monthFirst) return;
+  const auto& pics = shownMarks[size_t(DayOf(day) - 1)].Pictures;
+  const int side = R(SX * 34 * Switches.FontScale);
+  for (size_t v = 0; v < pics.size() && v < 6; ++v) {
+    int x;
+    if (v < 3)
+      x = wideHeader ? b2 - R(SX * 35 * double(v)) : b + R(SX * 35 * double(v));
+    else if (wideHeader)
+      x = R(SX * 181) + R(SX * 35 * double(v));
+    else
+      break;
+    DrawEventPicture(pics[v].Name, x, R(SY * 32), uint8_t(side), uint8_t(side), true, false, true, &c);
+  }
+}
+
 TMonthViewSize MonthViewSize(int screenState) {
   if (screenState == 0) return {90, 58};
   if (screenState == 1) return {40, 58};
@@ -113,7 +310,7 @@ void PaintMonthView(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize
   const int right = full ? R(SX * 631) - 1 : R(SX * 283);
   if (!State.CompactMode || full) c.Rectangle(R(SX * 3) + 1, R(SY * 26) + 1, right, R(SY * 87) - 1);
   const int year = YearOf(firstDay);
-  const int mode = State.LogMode ? 105 : 104;
+  const int mode = GenLedgerMode ? 988 : State.LogMode ? (EditorOpener.WorkClockView ? 1699 : 105) : 104;
   const std::string word = GetText(mode).substr(std::min<size_t>(1, GetText(mode).size()), 20);
   const std::string title = Tables.MonthNames[size_t(MonthOf(firstDay) - 1)].str() + " " + std::to_string(year) +
                             " " + word;
@@ -125,6 +322,9 @@ void PaintMonthView(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize
     font->SetColor(pc.FrameColor);
     c.Brush()->SetStyle(bsClear);
     c.TextOut(R(SX * centre - T(c.TextWidth(title) / 2.0)), R(SY * 32), title);
+    // The view's filter under the title.
+    const std::string filter = ViewFilterText();
+    if (!filter.empty()) c.TextOut(R(SX * centre - T(c.TextWidth(filter) / 2.0)), R(SY * 50), filter);
   }
 
   // Weekday names.
@@ -174,7 +374,7 @@ platform::IoStatus RepaintDayCells(platform::TCanvas& canvas, const std::vector<
   if (days.empty()) return st;
   const int32_t firstDay = days.front() - DayOf(days.front()) + 1;
   const TMonthViewSize size = MonthViewSize(PersonalConfig.ScreenState);
-  if (placeAgain && PersonalConfig.ScreenState == 0) {
+  if (placeAgain) {
     // The changed days' lines, placed again from the files through one open set.
     const std::string daf = !Paths.ScreenEventPath.empty() ? Paths.ScreenEventPath.str() : Paths.SchedPath.str();
     const double limit = ScaleX * (size.CellWidth - 15) / (Switches.CellTextPercent / 100.0);
@@ -187,15 +387,17 @@ platform::IoStatus RepaintDayCells(platform::TCanvas& canvas, const std::vector<
     CalSetReader reader;
     const bool open = !daf.empty() && CalSetExists(daf) && (st = reader.Open(daf, "STB1")).ok();
     const TMonthCellView view = CurrentMonthCellView();
+    TMonthMarks* marks = shownMarksMonth == firstDay ? &shownMarks : nullptr;
     for (int32_t d : days) {
       std::array<int, 31> counts{};
-      BlankDayMapLines(d);
-      PlaceHolidayLines(d, 1, counts);
+      if (view.FullMonth) BlankDayMapLines(d);
+      if (view.FullMonth) PlaceHolidayLines(d, 1, counts);
+      if (marks) (*marks)[size_t(DayOf(d) - 1)] = TDayCellMarks{};
       if (open) {
-        const platform::IoStatus placed = PlaceMonthEvents(reader, d, 1, view, fits, counts);
+        const platform::IoStatus placed = PlaceMonthEvents(reader, d, 1, view, fits, counts, marks);
         if (st.ok() && !placed.ok()) st = placed;
       }
-      PlaceRecurringEvents(d, 1, view, fits, counts);
+      PlaceRecurringEvents(d, 1, view, fits, counts, marks);
     }
     const platform::IoStatus flushed = MonthMap.Flush();
     if (st.ok() && !flushed.ok()) st = flushed;
@@ -214,27 +416,35 @@ platform::IoStatus PaintMonthOf(platform::TCanvas& canvas, int32_t shownDay) {
   const int32_t firstDay = shownDay - DayOf(shownDay) + 1;
   const TMonthViewSize size = MonthViewSize(PersonalConfig.ScreenState);
   platform::IoStatus st;
-  if (PersonalConfig.ScreenState == 0) {
-    const std::string daf = !Paths.ScreenEventPath.empty() ? Paths.ScreenEventPath.str() : Paths.SchedPath.str();
-    std::array<int, 31> counts{};
-    const double SX = ScaleX;
-    const double limit = SX * (size.CellWidth - 15) / (Switches.CellTextPercent / 100.0);
-    platform::TFont& font = *canvas.Font();
-    auto fits = [&](std::string_view text) {
-      font.SetName("arial");
-      font.SetSize(R(Switches.FontScale * ScreenFontScale * 7));
-      return canvas.TextWidth(std::string(text)) <= limit;
-    };
-    CalSetReader reader;
-    if (!daf.empty() && CalSetExists(daf)) {
-      st = reader.Open(daf, "STB1");
-      if (st.ok()) st = PlaceMonthLines(reader, firstDay, CurrentMonthCellView(), fits, counts);
-    } else {
-      for (int i = 0; i < DaysInMonth(MonthOf(firstDay), YearOf(firstDay)); ++i) BlankDayMapLines(firstDay + i);
-    }
+  const std::string daf = !Paths.ScreenEventPath.empty() ? Paths.ScreenEventPath.str() : Paths.SchedPath.str();
+  std::array<int, 31> counts{};
+  const double SX = ScaleX;
+  const double limit = SX * (size.CellWidth - 15) / (Switches.CellTextPercent / 100.0);
+  platform::TFont& font = *canvas.Font();
+  auto fits = [&](std::string_view text) {
+    font.SetName("arial");
+    font.SetSize(R(Switches.FontScale * ScreenFontScale * 7));
+    return canvas.TextWidth(std::string(text)) <= limit;
+  };
+  // The lines (full-month state) and the marks of every cell, through one
+  // open set for the whole month.
+  shownMarks.fill(TDayCellMarks{});
+  shownMarksMonth = firstDay;
+  bool mismatch = false;
+  CalSetReader reader;
+  if (!daf.empty() && CalSetExists(daf)) {
+    st = reader.Open(daf, "STB1");
+    if (st.ok()) st = PlaceMonthLines(reader, firstDay, CurrentMonthCellView(), fits, counts, &shownMarks, &mismatch);
+  } else {
+    for (int i = 0; i < DaysInMonth(MonthOf(firstDay), YearOf(firstDay)); ++i) BlankDayMapLines(firstDay + i);
+    std::array<int, 31> none{};
+    PlaceRecurringEvents(firstDay, DaysInMonth(MonthOf(firstDay), YearOf(firstDay)), CurrentMonthCellView(), fits,
+                         none, &shownMarks);
   }
+  reader.Close();
   // The measuring above is not part of the picture.
   PaintMonthView(canvas, firstDay, size);
+  if (mismatch) (void)ReportDayIndexMismatch(daf);
   return st;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/graphics.h"
+#include "screens/monthgrid.h"
 
 namespace calvenor {
 
@@ -31,6 +32,17 @@ void PaintMonthView(platform::TCanvas& canvas, int32_t firstDay, const TMonthVie
 // first, through one open set for the whole month. A missing set shows an
 // empty month; a failed read is returned (and the cells show what was read).
 platform::IoStatus PaintMonthOf(platform::TCanvas& canvas, int32_t shownDay);
+
+// The view filter as the title's second line and the day title show it
+// (empty when the view is not narrowed).
+std::string ViewFilterText();
+
+// The marks of the month painted last (its cells' strips, bars, pictures).
+const TMonthMarks& ShownMonthMarks();
+
+// The selected day's pictures drawn large in the header of the split states
+// (three, or six across a wide header).
+void PaintDayHeaderPictures(platform::TCanvas& canvas, int32_t day, bool wideHeader, int deskWidth);
 
 // The grid cell (column x 6 + row) that shows `day` in its month's grid.
 int GridCellOfDay(int32_t day);

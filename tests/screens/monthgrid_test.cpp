@@ -339,5 +339,133 @@ TEST_F(MonthCellsTest, PaintsTheMonthFromTheScheduleInEachScreenState) {
   Paths.ScreenEventPath = "";
 }
 
+// --- Marks of the split states and the picture table
+
+TEST(DayPictures, OnePerNameUpToSixWithSafeNames) {
+  std::vector<TDayPicture> table;
+  EXPECT_TRUE(AddDaySymbol(table, "Phone", 4, 0));
+  EXPECT_FALSE(AddDaySymbol(table, "PHONE", 5, 0));  // the same picture, another case
+  EXPECT_TRUE(AddDaySymbol(table, "../../x", 6, 0));
+  EXPECT_EQ(table.back().Name, "x");                 // no way out of the picture folder
+  EXPECT_FALSE(AddDaySymbol(table, "/..", 7, 0));     // nothing safe left
+  for (const char* n : {"a", "b", "c", "d", "e"}) (void)AddDaySymbol(table, n, 1, 0);
+  EXPECT_EQ(table.size(), kDayPictureSlots);
+  EXPECT_EQ(table.back().Name, "d");
+}
+
+TEST_F(MonthCellsTest, SplitStatesMarkPresenceTimeAndPicturesOfEachDay) {
+  PersonalConfig.ScreenState = 1;
+  Add(3, 3, 930, 'M', "Board", [](TEventRecord& r) {
+    r.EndTime = 1030;
+    r.Glyph = "phone";
+  });
+  Add(3, 3, 1400, 'M', "Call", [](TEventRecord& r) {
+    r.EndTime = 1415;
+    r.Glyph = "PHONE";
+  });
+  Add(5, 6, 2200, 'A', "Night shift", [](TEventRecord& r) { r.EndTime = 600; });
+  Add(8, 8, 0, 'T', "Untimed");
+  const int32_t fair = Add(1, 1, 0, 'H', "Fair", [](TEventRecord& r) {
+    r.BeginDate = int16_t(Day(2027, 1, 1));
+    r.EndDate = int16_t(Day(2027, 12, 31));
+    r.Recurring = 1;
+    r.RecurDay = 20;
+    r.Holiday = 1;
+  });
+  TEventRecord fairRec;
+  ASSERT_TRUE(ReadCalRecordInto(daf_, fair, fairRec, "TEST").ok());
+  ClearRecurTable();
+  AddRecurEntry(fairRec, fair);
+
+  CalSetReader reader;
+  ASSERT_TRUE(reader.Open(daf_, "TEST").ok());
+  TMonthMarks marks;
+  bool mismatch = false;
+  ASSERT_TRUE(PlaceMonthLines(reader, Day(2027, 3, 1), CurrentMonthCellView(), TwelveWide, counts_, &marks, &mismatch).ok());
+  ClearRecurTable();
+  EXPECT_FALSE(mismatch);
+  EXPECT_EQ(counts_[2], 0);  // no lines in the split states
+  const TDayCellMarks& third = marks[2];
+  EXPECT_TRUE(third.Presence);
+  EXPECT_FALSE(third.Money);
+  std::vector<int> busy;
+  for (int q = 0; q < 96; ++q)
+    if (third.SlotKeys[size_t(q)]) busy.push_back(q);
+  EXPECT_EQ(busy, (std::vector<int>{38, 39, 40, 41, 56}));
+  ASSERT_EQ(third.Pictures.size(), 1u);  // one picture per name
+  EXPECT_EQ(third.Pictures[0].RecNum, 1);
+  // An event past midnight runs to the end of its first day and from the start of its second.
+  EXPECT_NE(marks[4].SlotKeys[95], 0);
+  EXPECT_EQ(marks[4].SlotKeys[87], 0);
+  EXPECT_NE(marks[5].SlotKeys[0], 0);
+  EXPECT_EQ(marks[5].SlotKeys[24], 0);
+  EXPECT_TRUE(marks[7].Presence);
+  EXPECT_EQ(marks[7].SlotKeys, (std::array<uint8_t, 96>{}));
+  EXPECT_EQ(marks[19].StripPictures, (std::vector<std::string>{"HOLIDAY"}));
+  EXPECT_FALSE(marks[1].Presence);
+}
+
+TEST_F(MonthCellsTest, AnIndexEntryThatDoesNotFitItsRecordIsNoted) {
+  Add(3, 3, 930, 'M', "Board");
+  Add(4, 4, 930, 'M', "Other");
+  const std::string dai = platform::DataFilePath(dir_.str(), "SCHED.DAI");
+  TCalIndexRecord block;
+  ASSERT_TRUE(ReadCalIndexInto(dai, 0, block, "TEST").ok());
+  block.StartDays[1] = int16_t(Day(2027, 3, 3));  // record 2 begins on the 4th
+  ASSERT_TRUE(WriteCalIndexFrom(dai, 0, block, "TEST").ok());
+  CalSetReader reader;
+  ASSERT_TRUE(reader.Open(daf_, "TEST").ok());
+  bool mismatch = false;
+  ASSERT_TRUE(PlaceMonthEvents(reader, Day(2027, 3, 1), 31, CurrentMonthCellView(), TwelveWide, counts_, nullptr,
+                               &mismatch).ok());
+  EXPECT_TRUE(mismatch);
+  EXPECT_EQ(Texts(3), (std::vector<std::string>{"930A Board"}));
+}
+
+TEST_F(MonthCellsTest, FilledSquaresShowMarksBarsAndWeekNumbers) {
+  const char* months[12] = {"January", "February", "March", "April", "May", "June",
+                            "July", "August", "September", "October", "November", "December"};
+  const char* days[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+  for (int i = 0; i < 12; ++i) Tables.MonthNames[size_t(i)] = months[i];
+  for (int i = 0; i < 7; ++i) Tables.DayNames[size_t(i)] = days[i];
+  SetDefaultColors(platform::RGB(240, 240, 240));
+  Add(3, 3, 930, 'M', "Board", [](TEventRecord& r) { r.EndTime = 1130; });
+  Add(10, 10, 0, 'T', "Untimed");
+  Paths.ScreenEventPath = daf_;
+  ScaleX = 1.0;
+  Layout.ScaleY = 1.0;
+  PersonalConfig.FillSquares = 1;
+  PersonalConfig.JulianWeeks = 1;
+  State.ViewEmployeeInitials = "AB";
+  for (int state : {1, 2}) {
+    SCOPED_TRACE(state);
+    PersonalConfig.ScreenState = uint8_t(state);
+    platform::TBitmap bmp(640, 480);
+    platform::TCanvas& c = *bmp.Canvas();
+    c.Brush()->SetColor(platform::clWhite);
+    c.FillRect({0, 0, 640, 480});
+    c.SetRecording(true);
+    ASSERT_TRUE(PaintMonthOf(c, Day(2027, 3, 3)).ok());
+    int stars = 0, barLines = 0;
+    bool week10 = false, filter = false;
+    const std::string week = std::to_string(WeekNumberOf(Day(2027, 3, 7), WeekOneStartOf(Day(2027, 1, 1), false, 0)));
+    for (const auto& r : c.Records()) {
+      if (r.Op == platform::TDrawOp::TextOut && r.Text == "*") ++stars;
+      if (r.Op == platform::TDrawOp::TextOut && r.Text == week) week10 = week10 || r.FontName == "courier new";
+      if (r.Op == platform::TDrawOp::TextOut && r.Text.find("AB") != std::string::npos && r.Bounds.Top == 50) filter = true;
+      if (r.Op == platform::TDrawOp::Line && r.PenColor == platform::TColor(TypeColor(EventTypeIndex('M')))) ++barLines;
+    }
+    c.SetRecording(false);
+    EXPECT_EQ(stars, 2);                  // the 3rd and the 10th
+    EXPECT_EQ(barLines, 8);               // 09:30-11:30: eight quarter hours
+    EXPECT_EQ(week, "11");
+    EXPECT_TRUE(week10);                  // Sunday 7 March begins a week: its number is written
+    EXPECT_TRUE(filter);                  // the view's filter under the title
+    EXPECT_TRUE(bmp.SaveToFile(test::TestImagePath("month-view-squares-state" + std::to_string(state) + ".png").string()));
+  }
+  State.ViewEmployeeInitials = "";
+  Paths.ScreenEventPath = "";
+}
+
 }  // namespace
 }  // namespace calvenor
