@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "bench/benchdir.h"
@@ -16,6 +17,7 @@
 #include "core/paths.h"
 #include "core/shared.h"
 #include "events/recur.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "screens/daylist.h"
 #include "screens/daymove.h"
@@ -81,6 +83,55 @@ void BM_MonthLinesPlacedAndPainted(benchmark::State& state) {
   state.counters["recurring_entries"] = double(RecurTable.Count());
 }
 BENCHMARK(BM_MonthLinesPlacedAndPainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// File operations of one piece of work, counted through the platform's
+// file hook; with `delay`, every open and read waits that long first (a
+// network drive's round trip, through the platform's file routines).
+class FileCounts {
+ public:
+  explicit FileCounts(std::chrono::microseconds delay = {}) {
+    platform::SetFileLatencyForTests(delay.count());
+    platform::SetFileFaultHook([this](platform::FileOp op, std::string_view path) {
+      const bool index = path.size() > 4 && (path.substr(path.size() - 4) == ".DAI" || path.substr(path.size() - 4) == ".dai");
+      if (op == platform::FileOp::kOpen) ++opens;
+      if (op == platform::FileOp::kRead) ++(index ? indexReads : otherReads);
+      return 0;
+    });
+  }
+  ~FileCounts() {
+    platform::SetFileFaultHook(nullptr);
+    platform::SetFileLatencyForTests(0);
+  }
+  FileCounts(const FileCounts&) = delete;
+  FileCounts& operator=(const FileCounts&) = delete;
+  int64_t opens = 0, indexReads = 0, otherReads = 0;
+};
+
+// The whole month view as above, with the file operations of one paint
+// counted, against the least the paint needs: every index block once and
+// each record whose days meet the month once.
+void BM_MonthPaintFileOperations(benchmark::State& state) {
+  MonthSchedule& s = MonthSchedule::Get();
+  if (!s.ok()) return state.SkipWithError("no schedule");
+  s.Use();
+  platform::TBitmap bmp(640, 480);
+  const std::chrono::microseconds delay(state.range(0));
+  int64_t opens = 0, indexReads = 0, otherReads = 0, paints = 0;
+  for (auto _ : state) {
+    FileCounts counts(delay);
+    if (!PaintMonthOf(*bmp.Canvas(), s.NextMonth() + 14).ok()) return state.SkipWithError("read failed");
+    opens += counts.opens;
+    indexReads += counts.indexReads;
+    otherReads += counts.otherReads;
+    ++paints;
+  }
+  state.counters["opens"] = double(opens) / double(paints);
+  state.counters["index_block_reads"] = double(indexReads) / double(paints);
+  state.counters["other_reads"] = double(otherReads) / double(paints);
+  state.counters["index_blocks"] = double((kEvents + 4095) / 4096);
+}
+// Local disk, and 1 ms added to every open and read.
+BENCHMARK(BM_MonthPaintFileOperations)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The day list of a day in the middle of the schedule (about fifty events a
 // day and the recurring ones): the index in one pass, the day's records,

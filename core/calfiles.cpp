@@ -801,6 +801,58 @@ IoStatus CalSetReader::ReadRecord(int32_t n, TEventRecord& rec) {
   return st;
 }
 
+IoStatus CalSetReader::ReadRecords(const std::vector<int32_t>& ns,
+                                   const std::function<bool(int32_t, const IoStatus&, const TEventRecord&)>& fn) {
+  IoStatus result;
+  if (ns.empty()) return result;
+  int32_t highest = 0;
+  for (int32_t n : ns) highest = std::max(highest, n);
+  if (count_ < 0 || highest >= count_) {
+    int32_t count = 0;
+    (void)RecordCount(count);
+  }
+  constexpr size_t kBatch = 256;  // records read at once (256 KB)
+  std::vector<uint8_t> buf(kBatch * kCalRecordSize);
+  std::vector<File::ReadPiece> pieces;
+  TEventRecord rec;
+  for (size_t from = 0; from < ns.size(); from += kBatch) {
+    const size_t take = std::min(kBatch, ns.size() - from);
+    pieces.assign(take, {});
+    for (size_t i = 0; i < take; ++i) {
+      const int32_t n = ns[from + i];
+      pieces[i].offset = int64_t(n) * kCalRecordSize;
+      pieces[i].buf = buf.data() + i * kCalRecordSize;
+      pieces[i].size = kCalRecordSize;
+    }
+    // Records outside the file are not asked for.
+    std::vector<File::ReadPiece> asked;
+    std::vector<size_t> which;
+    for (size_t i = 0; i < take; ++i) {
+      const int32_t n = ns[from + i];
+      if (n < 0 || n >= count_) {
+        pieces[i].status = IoStatus::Code(kIoReadPastEnd);
+      } else {
+        asked.push_back(pieces[i]);
+        which.push_back(i);
+      }
+    }
+    (void)data_.ReadPiecesAt(asked);
+    for (size_t k = 0; k < asked.size(); ++k) pieces[which[k]].status = asked[k].status;
+    for (size_t i = 0; i < take; ++i) {
+      const int32_t n = ns[from + i];
+      const IoStatus& st = pieces[i].status;
+      if (st.ok())
+        DecodeRecord(static_cast<const uint8_t*>(pieces[i].buf), rec);
+      else {
+        Report(st, [&] { return ReadLoc("RCR1-", tag_, int64_t(count_) - 1, n, true); });
+        if (result.ok()) result = st;
+      }
+      if (!fn(n, st, rec)) return result;
+    }
+  }
+  return result;
+}
+
 IoStatus CalSetReader::ForEachRecord(int32_t first, const std::function<bool(int32_t, const TEventRecord&)>& fn) {
   int32_t count = 0;
   IoStatus st = RecordCount(count);

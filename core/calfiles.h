@@ -504,6 +504,13 @@ class CalSetReader {
   // .DAF is measured again only when n lies past the last known end, so a
   // record another station appended is still found.
   IoStatus ReadRecord(int32_t n, TEventRecord& rec);
+  // Records `ns` (in the order given), read several at once (each as
+  // ReadRecord reads it), which on a network drive takes a few round trips
+  // instead of one per record; fn(n, status, rec) for each, rec valid when
+  // the status is ok (a failure is reported as ReadRecord reports it); fn
+  // returns false to stop. The first failure is returned.
+  IoStatus ReadRecords(const std::vector<int32_t>& ns,
+                       const std::function<bool(int32_t, const IoStatus&, const TEventRecord&)>& fn);
   // Every whole record from `first` on, in order, read in pieces of 1 MB;
   // fn(n, rec) returns false to stop.
   IoStatus ForEachRecord(int32_t first, const std::function<bool(int32_t, const TEventRecord&)>& fn);

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <thread>
+#include <vector>
 #include <utility>
 
 #include "platform/codepage.h"
@@ -354,6 +356,37 @@ int InjectedFault(FileOp op, std::string_view path) {
 
 void SetFileFaultHook(FileFaultHook hook) { FaultHook() = std::move(hook); }
 
+namespace {
+
+std::atomic<int64_t>& LatencyMicros() {
+  static std::atomic<int64_t> micros{0};
+  return micros;
+}
+
+void WaitLatency() {
+  const int64_t us = LatencyMicros().load(std::memory_order_relaxed);
+  if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+// pread of all n bytes (again after an interruption); the bytes read in *got.
+int PreadWhole(int fd, void* buf, size_t n, int64_t offset, size_t& got) {
+  got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, static_cast<char*>(buf) + got, n - got, off_t(offset + int64_t(got)));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (r == 0) break;
+    got += size_t(r);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void SetFileLatencyForTests(int64_t microseconds) { LatencyMicros().store(microseconds < 0 ? 0 : microseconds); }
+
 IoStatus File::OpenFlags(std::string_view path, int flags, int permissions, bool writable, bool readable) {
   // A handle still open is let go first; a caller that needs its close
   // checked closes it itself.
@@ -361,6 +394,7 @@ IoStatus File::OpenFlags(std::string_view path, int flags, int permissions, bool
   path_ = std::string(path);
   if (path.empty()) return Done(IoStatus::Code(kIoFileNotAssigned));
   if (const int err = InjectedFault(FileOp::kOpen, path)) return Done(OpenError(err, path));
+  WaitLatency();
   // Opened without blocking, so that a FIFO or device planted under a data
   // file's name cannot hang the program; such names are refused below.
   const int fd = RetryOpen(Os(path), flags | O_NONBLOCK, permissions);
@@ -421,19 +455,64 @@ IoStatus File::ReadAt(int64_t offset, void* buf, size_t n, size_t* got) {
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
   if (const int err = InjectedFault(FileOp::kRead, path_)) return Done(IoStatus::FromErrno(err, IoDirection::kRead));
   if (!readable_) return Done(IoStatus::Code(kIoNotOpenForInput));
+  WaitLatency();
   size_t total = 0;
-  while (total < n) {
-    const ssize_t r = ::pread(fd_, static_cast<char*>(buf) + total, n - total, off_t(offset + int64_t(total)));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      if (got != nullptr) *got = total;
-      return Done(IoStatus::FromErrno(errno, IoDirection::kRead));
-    }
-    if (r == 0) break;
-    total += size_t(r);
-  }
+  const int err = PreadWhole(fd_, buf, n, offset, total);
   if (got != nullptr) *got = total;
+  if (err != 0) return Done(IoStatus::FromErrno(err, IoDirection::kRead));
   return Done(total < n ? IoStatus::Code(kIoReadPastEnd) : IoStatus::Ok());
+}
+
+IoStatus File::ReadPiecesAt(std::vector<ReadPiece>& pieces, int inFlight) {
+  if (fd_ < 0 || !readable_) {
+    const IoStatus st = IoStatus::Code(fd_ < 0 ? kIoFileNotOpen : kIoNotOpenForInput);
+    for (ReadPiece& p : pieces) p.status = st;
+    return Done(pieces.empty() ? IoStatus::Ok() : st);
+  }
+  // The fault hook is asked in the caller's thread, piece by piece in order,
+  // so that an injected fault hits the same piece however the reads overlap.
+  std::vector<int> faults(pieces.size(), 0);
+  for (size_t i = 0; i < pieces.size(); ++i) faults[i] = InjectedFault(FileOp::kRead, path_);
+  auto readOne = [&](size_t i) {
+    ReadPiece& p = pieces[i];
+    if (faults[i] != 0) {
+      p.status = IoStatus::FromErrno(faults[i], IoDirection::kRead);
+      return;
+    }
+    WaitLatency();
+    size_t got = 0;
+    const int err = PreadWhole(fd_, p.buf, p.size, p.offset, got);
+    p.status = err != 0 ? IoStatus::FromErrno(err, IoDirection::kRead)
+               : got < p.size ? IoStatus::Code(kIoReadPastEnd)
+                              : IoStatus::Ok();
+  };
+  // One after another while the file answers fast (a local disk: threads
+  // would cost more than they save); once a read takes longer than a local
+  // disk ever does, the rest go several at once.
+  size_t i = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (; i < pieces.size(); ++i) {
+    const auto elapsed = std::chrono::steady_clock::now() - t0;
+    if (i > 0 && inFlight > 1 && elapsed > std::chrono::microseconds(250) * int64_t(i)) break;
+    readOne(i);
+  }
+  const size_t rest = pieces.size() - i;
+  const size_t workers = std::min<size_t>(size_t(std::max(1, inFlight)), rest);
+  if (workers == 1) {
+    for (; i < pieces.size(); ++i) readOne(i);
+  } else if (workers > 1) {
+    std::atomic<size_t> next{i};
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (size_t w = 0; w < workers; ++w)
+      threads.emplace_back([&] {
+        for (size_t k = next++; k < pieces.size(); k = next++) readOne(k);
+      });
+    for (std::thread& t : threads) t.join();
+  }
+  for (const ReadPiece& p : pieces)
+    if (!p.status.ok()) return Done(p.status);
+  return Done(IoStatus::Ok());
 }
 
 IoStatus File::WriteAt(int64_t offset, const void* data, size_t n) {

@@ -170,6 +170,21 @@ class File {
   // kIoReadPastEnd, with the bytes that were there in buf and their count in
   // *got; an error of the system gives its code.
   IoStatus ReadAt(int64_t offset, void* buf, size_t n, size_t* got = nullptr);
+  // A piece for ReadPiecesAt: `size` bytes at `offset` into `buf`; `status`
+  // is what ReadAt would have given for it.
+  struct ReadPiece {
+    int64_t offset = 0;
+    void* buf = nullptr;
+    size_t size = 0;
+    IoStatus status;
+  };
+  // Reads every piece as ReadAt reads one. While the file answers as a
+  // local disk does they are read one after another; once the reads take
+  // longer (a file server answering each request after a round trip), the
+  // rest are read with up to `inFlight` reads under way at once, so that
+  // many scattered pieces take the time of a few. The status of the first
+  // piece (in order) that failed is returned and left as the last status.
+  IoStatus ReadPiecesAt(std::vector<ReadPiece>& pieces, int inFlight = 16);
   // Writes all n bytes at offset (the file grows as needed); on a file opened
   // with OpenAppend, at the end.
   IoStatus WriteAt(int64_t offset, const void* data, size_t n);
@@ -349,5 +364,9 @@ enum class FileOp { kOpen, kRead, kWrite, kResize, kFlush, kClose, kRename, kLin
 // hook may also end the process there, as a crash would. Null: no hook.
 using FileFaultHook = std::function<int(FileOp op, std::string_view path)>;
 void SetFileFaultHook(FileFaultHook hook);
+
+// A stand-in for a network drive in benchmarks and tests: every open and
+// every read of a File waits this many microseconds first (0: none).
+void SetFileLatencyForTests(int64_t microseconds);
 
 }  // namespace calvenor::platform

@@ -1,4 +1,5 @@
 #include "screens/daylist.h"
+#include "screens/monthgrid.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -345,56 +346,29 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
     int32_t count = 0;
     fill.Status = reader.RecordCount(count);
     fill.LastRecord = std::max<int32_t>(0, count - 1);
-    const int32_t last = std::min<int32_t>(fill.LastRecord, kMaxCalRecordNum);
-    TCalIndexRecord block;
-    TEventRecord rec;
-    const int blocks = last > 0 ? CalIndexBlock(last) + 1 : 0;
-    bool stop = false;
-    for (int b = 0; b < blocks && !stop; ++b) {
-      reader.SetTag("GIFD1");
-      bool pastEnd = false;
-      const platform::IoStatus st = reader.ReadIndexBlock(b, block, &pastEnd);
-      if (!st.ok()) {
-        if (fill.Status.ok()) fill.Status = st;
-        continue;
-      }
-      if (pastEnd) break;
-      const int32_t base = int32_t(b) * kIndexSlots;
-      const int slots = int(std::min<int32_t>(kIndexSlots, last - base));
-      reader.SetTag("GIFD2");
-      for (int s = 0; s < slots; ++s) {
-        const int start = block.StartDays[size_t(s)];
-        if (start <= 0) continue;
-        const int span = block.Spans[size_t(s)];
-        const int lead = block.RemindLeads[size_t(s)];
-        const bool covers = start <= day && (day - start <= span || span == 255);
-        const bool reminds = lead > 0 && start - lead == day;
-        if (!covers && !reminds) continue;
-        const int32_t n = base + s + 1;
-        const platform::IoStatus rs = reader.ReadRecord(n, rec);
-        if (!rs.ok()) {
-          if (fill.Status.ok()) fill.Status = rs;
-          continue;
-        }
-        if (rec.BeginDate != start) {
-          // The index does not fit its data file: what was found so far is
-          // listed; the notice comes once per run (the caller shows it).
-          fill.IndexMismatch = true;
-          stop = true;
-          break;
-        }
-        if (covers && rec.EndDate < day) continue;  // a capped span reaching past the event
-        if (!OfTheModesKinds(rec)) continue;
-        if (freeTime) {
-          // Every employee's busy time: each line picks its own person.
-          if (covers && EventMatches(PeopleOf(rec), projectOnly)) busy.push_back(rec);
-          continue;
-        }
-        if (!EventMatches(PeopleOf(rec), viewFilter)) continue;
-        add(DayListEventLine(rec, n, day), ColorOf(rec), TDayLineKind::kEvent);
-        if (covers) busy.push_back(rec);
-      }
-    }
+    reader.SetTag("GIFD2");
+    const platform::IoStatus st =
+        ScanEventsOnDays(reader, day, day, true, [&](int32_t n, const TEventRecord& rec, const TIndexSlot& slot) {
+          if (rec.BeginDate != slot.Start) {
+            // The index does not fit its data file: what was found so far is
+            // listed; the notice comes once per run (the caller shows it).
+            fill.IndexMismatch = true;
+            return false;
+          }
+          const bool covers = IndexCoversDay(slot, day) && rec.EndDate >= day;
+          if (!covers && rec.BeginDate - IndexRemindLead(rec) != day) return true;
+          if (!OfTheModesKinds(rec)) return true;
+          if (freeTime) {
+            // Every employee's busy time: each line picks its own person.
+            if (covers && EventMatches(PeopleOf(rec), projectOnly)) busy.push_back(rec);
+            return true;
+          }
+          if (!EventMatches(PeopleOf(rec), viewFilter)) return true;
+          add(DayListEventLine(rec, n, day), ColorOf(rec), TDayLineKind::kEvent);
+          if (covers) busy.push_back(rec);
+          return true;
+        });
+    if (fill.Status.ok()) fill.Status = st;
   }
 
   // Recurring events from the in-memory table (not in the log): an

@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/textutil.h"
+#include "core/tracelog.h"
 #include "events/dayscan.h"
 #include "events/recur.h"
 #include "platform/classes.h"
@@ -117,6 +118,60 @@ char CellColorKey(const TEventRecord& rec) {
   return char(CurrentTypeOrColor());
 }
 
+IoStatus ScanEventsOnDays(CalSetReader& reader, int32_t firstDay, int32_t lastDay, bool reminders,
+                          const std::function<bool(int32_t n, const TEventRecord& rec, const TIndexSlot& slot)>& fn) {
+  IoStatus result;
+  auto note = [&result](const IoStatus& st) {
+    if (!st.ok() && result.ok()) result = st;
+  };
+  int32_t count = 0;
+  IoStatus st = reader.RecordCount(count);
+  if (!st.ok()) {
+    ReportIOError(st, "RCR-STB2");
+    return st;
+  }
+  const int32_t last = std::min<int32_t>(count - 1, kMaxCalRecordNum);
+  if (last < 1 || firstDay > lastDay) return result;
+  // The index first: the records whose days (or reminder day) meet the range.
+  std::vector<int32_t> ns;
+  std::vector<TIndexSlot> slots;
+  TCalIndexRecord block;
+  const int blocks = CalIndexBlock(last) + 1;
+  for (int b = 0; b < blocks; ++b) {
+    bool pastEnd = false;
+    st = reader.ReadIndexBlock(b, block, &pastEnd);
+    if (!st.ok()) {
+      note(st);
+      continue;
+    }
+    if (pastEnd) break;
+    const int32_t base = int32_t(b) * kIndexSlots;
+    const int n = int(std::min<int32_t>(kIndexSlots, last - base));
+    for (int i = 0; i < n; ++i) {
+      const int start = block.StartDays[size_t(i)];
+      if (start <= 0) continue;
+      const int span = block.Spans[size_t(i)];
+      const bool covers = start <= lastDay && (firstDay - start <= span || span == 255);
+      const int lead = block.RemindLeads[size_t(i)];
+      const bool reminds = reminders && lead > 0 && start - lead >= firstDay && start - lead <= lastDay;
+      if (!covers && !reminds) continue;
+      ns.push_back(base + i + 1);
+      slots.push_back({block.StartDays[size_t(i)], block.Spans[size_t(i)]});
+    }
+  }
+  // Then the records, several at once.
+  size_t k = 0;
+  note(reader.ReadRecords(ns, [&](int32_t n, const IoStatus& rs, const TEventRecord& rec) {
+    const TIndexSlot& slot = slots[k++];
+    if (!rs.ok()) return true;
+    // A capped span says only "255 days or more": the record tells how far.
+    if (slot.Span == 255 && firstDay - slot.Start > 255 && rec.EndDate < firstDay && !reminders) return true;
+    return fn(n, rec, slot);
+  }));
+  LastIOResult = result.code;
+  return result;
+}
+
 bool AddDaySymbol(std::vector<TDayPicture>& table, std::string_view name, int32_t recNum, uint8_t kind) {
   const std::string safe = platform::SafeNamePart(name.substr(0, 8));
   if (safe.empty() || table.size() >= kDayPictureSlots) return false;
@@ -188,7 +243,8 @@ IoStatus PlaceMonthEvents(CalSetReader& reader, int32_t firstDay, int days, cons
                           const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts,
                           TMonthMarks* marks, bool* indexMismatch) {
   const int32_t lastDay = firstDay + days - 1;
-  return ForEachEventOnDays(reader, firstDay, lastDay, "STB1", "STB2",
+  reader.SetTag("STB2");
+  return ScanEventsOnDays(reader, firstDay, lastDay, false,
                             [&](int32_t n, const TEventRecord& rec, const TIndexSlot& slot) {
                               if (rec.BeginDate != slot.Start) {
                                 // The index does not fit its data file here.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/calfiles.h"
+#include "events/dayscan.h"
 #include "events/eventtypes.h"
 
 namespace calvenor {
@@ -78,6 +79,16 @@ std::vector<std::string> WrapCellText(std::string_view text, const std::function
 // The colour key of an event's line (its colour letter, or the employee or
 // type code the user's colouring gives), worked out from the record given.
 char CellColorKey(const TEventRecord& rec);
+
+// Calls fn(n, rec, slot) in record order for each record n whose index slot
+// covers one of the days firstDay .. lastDay (with `reminders`, also each
+// record whose reminder day is one of them), as ForEachEventOnDays does,
+// but the index is read first and the records it names are then read
+// several at once, so that a data directory on a network drive costs a few
+// round trips per screen instead of one per record. fn returns false to
+// end the scan; the first failure is returned (each reported by the reader).
+IoStatus ScanEventsOnDays(CalSetReader& reader, int32_t firstDay, int32_t lastDay, bool reminders,
+                          const std::function<bool(int32_t n, const TEventRecord& rec, const TIndexSlot& slot)>& fn);
 
 // The marks a day cell gets beside its lines: in the split states the
 // presence and money marks and the quarter hours its events take, in every

@@ -649,6 +649,20 @@ TEST_F(CalFilesTest, GarbageFilesAreReadWithoutHarm) {
   EXPECT_TRUE(HasEndMarker(Records.EventRec));
 }
 
+TEST_F(CalFilesTest, RecordsReadSeveralAtOnceComeInTheOrderAsked) {
+  for (int i = 1; i <= 6; ++i) Append([&](TEventRecord& r) { r.BeginDate = int16_t(7300 + i); });
+  CalSetReader reader;
+  ASSERT_TRUE(reader.Open(Sched(), "T15").ok());
+  std::vector<std::pair<int32_t, int>> seen;
+  const platform::IoStatus st = reader.ReadRecords({5, 2, 9, 6}, [&](int32_t n, const platform::IoStatus& rs, const TEventRecord& rec) {
+    seen.emplace_back(n, rs.ok() ? rec.BeginDate : -1);
+    return true;
+  });
+  EXPECT_EQ(st.code, platform::kIoReadPastEnd);  // record 9 is not in the file
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int>>{{5, 7305}, {2, 7302}, {9, -1}, {6, 7306}}));
+  EXPECT_TRUE(Reported("RCR1-T15"));
+}
+
 TEST_F(CalFilesTest, IndexBlocksBeyond256AreRefusedNotWrapped) {
   test::WriteSmallSchedule(dir_.str(), State.Today);
   const std::string dai = PathOf("SCHED.DAI");

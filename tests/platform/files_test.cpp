@@ -132,6 +132,42 @@ TEST(Files, ReadWriteAtOffsetsSizeAndResize) {
   EXPECT_EQ(ReadFile(path).substr(100), "ab");
 }
 
+TEST(Files, ScatteredPiecesReadOneByOneOrSeveralAtOnce) {
+  TempDir dir;
+  const std::string path = dir.str() + "/REC.DAF";
+  std::string content;
+  for (int i = 0; i < 64; ++i) content += std::string(16, char('A' + i % 26));
+  WriteFile(path, content);
+  File f;
+  ASSERT_TRUE(f.Open(path, OpenMode::kRead).ok());
+  // Local reads, then reads that answer slowly (several under way at once):
+  // the same bytes either way; a piece past the end says so.
+  for (int64_t latency : {0, 2000}) {
+    SCOPED_TRACE(latency);
+    SetFileLatencyForTests(latency);
+    std::vector<std::string> bufs(12, std::string(16, '?'));
+    std::vector<File::ReadPiece> pieces;
+    for (int i = 0; i < 11; ++i) pieces.push_back({int64_t(((i * 7) % 64) * 16), bufs[size_t(i)].data(), 16, {}});
+    pieces.push_back({int64_t(63 * 16 + 8), bufs[11].data(), 16, {}});
+    EXPECT_EQ(f.ReadPiecesAt(pieces, 4).code, kIoReadPastEnd);
+    for (int i = 0; i < 11; ++i) {
+      EXPECT_TRUE(pieces[size_t(i)].status.ok());
+      EXPECT_EQ(bufs[size_t(i)], content.substr(size_t(((i * 7) % 64) * 16), 16)) << i;
+    }
+    EXPECT_EQ(pieces[11].status.code, kIoReadPastEnd);
+  }
+  SetFileLatencyForTests(0);
+  // An injected fault hits the same piece whatever overlaps.
+  int reads = 0;
+  SetFileFaultHook([&](FileOp op, std::string_view) { return op == FileOp::kRead && ++reads == 3 ? EIO : 0; });
+  std::vector<std::string> bufs(5, std::string(16, '?'));
+  std::vector<File::ReadPiece> pieces;
+  for (int i = 0; i < 5; ++i) pieces.push_back({int64_t(i * 16), bufs[size_t(i)].data(), 16, {}});
+  EXPECT_FALSE(f.ReadPiecesAt(pieces).ok());
+  SetFileFaultHook(nullptr);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(pieces[size_t(i)].status.ok(), i != 2) << i;
+}
+
 TEST(Files, AFailedOrRepeatedOpenNeverTruncates) {
   TempDir dir;
   const std::string path = dir.str() + "/JOBNUM.DAF";
