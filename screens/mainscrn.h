@@ -449,10 +449,6 @@ platform::IoStatus CopyFileToSecondDataDir(std::string_view fileName);
 // Tells the user that another window of the program is still open (and,
 // when known, which ones by their bits).
 void ShowOpenScreensNotice();
-// True, after the open-windows notice, while a window that counts in
-// EditorOpener.OpenScreens is open: commands that open a window call it first
-// and stop on true.
-bool OtherScreensOpen();
 // Tells the user that the chosen line has no item behind it.
 void ShowNoRecordNotice();
 // Runs `show` (a form shown modally, a form made): an error whose text

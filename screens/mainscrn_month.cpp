@@ -248,12 +248,6 @@ void TMonthScreen::nextMoClndrClick(platform::TObject*) {
   PaintMonth();
 }
 
-bool OtherScreensOpen() {
-  if (EditorOpener.OpenScreens <= 0) return false;
-  ShowOpenScreensNotice();
-  return true;
-}
-
 void ShowNoRecordNotice() {
   ShowDialog(calvenor::GetText(1978) + calvenor::GetText(1979), 2, "", "", calvenor::GetText(29), 3);
 }

@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screens/mainscrn.h"
+#include "screens/mainscrn_commands.h"
 #include "screens/monthview.h"
 #include "screens/screenmap.h"
 #include "tests/fixtures/calfixtures.h"
