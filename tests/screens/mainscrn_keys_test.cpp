@@ -241,6 +241,7 @@ TEST_F(MainWindowKeysTest, EnterOnOneSelectedDayListLineOpensItsEvent) {
 
 TEST_F(MainWindowKeysTest, DeleteTagsEachSelectedEventOnceAndRefillsTheList) {
   TMonthScreen* w = Open();
+  w->DailyListBox->Items()->Clear();  // the day list now holds the day's own lines
   w->DailyListBox->Items()->Add(DayLine("09:00", 4));
   w->DailyListBox->Items()->Add(std::string(230, ' '));  // a blank line
   w->DailyListBox->Items()->Add(DayLine("11:00", 7));
@@ -261,6 +262,7 @@ TEST_F(MainWindowKeysTest, DeleteTagsEachSelectedEventOnceAndRefillsTheList) {
 
 TEST_F(MainWindowKeysTest, SelectedPartitionLinesPresetTheNewEventsTimes) {
   TMonthScreen* w = Open();
+  w->DailyListBox->Items()->Clear();  // the day list now holds the day's own lines
   w->DailyListBox->Items()->Add(DayLine(" 9:00", 0));
   w->DailyListBox->Items()->Add(DayLine(" 9:30", 0));
   w->DailyListBox->Items()->Add(DayLine("10:00", 0));
