@@ -116,6 +116,9 @@ void WireProgram() {
   MainCommands.PlaceWatchButtons = [] {
     if (MonthScreen != nullptr) MonthScreen->PlaceWatchButtons();
   };
+  MainCommands.FillDayList = [](int32_t day) {
+    if (MonthScreen != nullptr) MonthScreen->FillDayList(day);
+  };
   MainCommands.StopwatchTick = [] {
     if (MonthScreen != nullptr) MonthScreen->StopwatchTick();
   };
@@ -150,7 +153,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.ExpandShrinkMemo",
       "MainCommands.ToggleDeleteTag",
       "MainCommands.SortDayList",
-      "MainCommands.FillDayList",
       "MainCommands.SyncSecondDataDir",
       "FormEntries.PrintedReport",  // the printed calendar and grid layouts of a report run
       "FormEntries.CardListWindow",  // the card list window running a user report file
