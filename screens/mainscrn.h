@@ -276,6 +276,13 @@ class TMonthScreen : public platform::TForm {
   // Runs the command of the letter in State.CommandKey; Sender is the
   // control that received the key, or the window.
   void DoCommandKey(platform::TObject* Sender);
+  // Edit / Recurring events: the list of recurring events to pick one from.
+  void EditRecursClick(platform::TObject* Sender);
+  // The new-event button (a new event on the selected day); the phone
+  // list's new button makes a new phone card.
+  void NewBtnClick(platform::TObject* Sender);
+  // The project button: the project cards.
+  void ProjBtnClick(platform::TObject* Sender);
   // A typed character of the window, the day list, the phone list, the key
   // catchers and the day-list buttons: its command (not Enter, which the
   // key-down handler takes).

@@ -678,6 +678,10 @@ void TMonthScreen::WireMenuCommands() {
   bindButton(billBtn, &TMonthScreen::billBtnClick);
   bindButton(HuntBtn, &TMonthScreen::HuntBtnClick);
   bindButton(WeekBtn, &TMonthScreen::ViewWeekClick);
+  bindButton(NewBtn, &TMonthScreen::NewBtnClick);
+  bindButton(phoneListNewBtn, &TMonthScreen::NewBtnClick);
+  bindButton(ProjBtn, &TMonthScreen::ProjBtnClick);
+  bindItem("EditRecurs", &TMonthScreen::EditRecursClick);
   bindButton(CalcBtn, &TMonthScreen::CalcBtnClick);
   bindButton(MsgBtn, &TMonthScreen::MsgBtnClick);
   bindButton(InOutBtn, &TMonthScreen::MsgBtnClick);

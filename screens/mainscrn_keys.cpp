@@ -357,6 +357,27 @@ void TMonthScreen::FileMakeEditClick(platform::TObject* Sender) {
   (void)RunEventCommand(window, links, sender);
 }
 
+void TMonthScreen::EditRecursClick(platform::TObject*) {
+  State.CommandKey = CommandLetters().Recurring;
+  FileMakeEditClick(nullptr);
+}
+
+void TMonthScreen::NewBtnClick(platform::TObject* Sender) {
+  State.CommandKey = CommandLetters().Make;
+  if (Sender == phoneListNewBtn) {
+    MainCommands.PhoneListDblClick(Sender);
+    return;
+  }
+  FileMakeEditClick(nullptr);
+}
+
+void TMonthScreen::ProjBtnClick(platform::TObject* Sender) {
+  const char project = CommandLetters().Project;
+  if (project == 0) return;
+  State.CommandKey = char(project - 64);
+  DoCommandKey(Sender);
+}
+
 void TMonthScreen::DoCommandKey(platform::TObject* Sender) {
   const TCommandLetters L = CommandLetters();
   const bool compact = State.CompactMode;

@@ -35,6 +35,7 @@
 #include "reports/huntparams.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
+#include "screens/mainscrn_keys.h"
 #include "screens/stopwatch.h"
 #include "tests/support/lockwaits.h"
 #include "tests/support/programdir.h"
@@ -281,6 +282,7 @@ class MenuWindow : public testing::Test {
     Record(FormEntries.Dialler, "Dialler");
     Record(FormEntries.BoardWindow, "BoardWindow");
     Record(FormEntries.MaintenanceDialog, "MaintenanceDialog");
+    Record(FormEntries.DayScreen, "DayScreen");
     FormEntries.FormatFileEditor = [this](const std::string&, char kind, int, int) {
       opened_.push_back({"FormatFileEditor", kind});
     };
@@ -303,6 +305,7 @@ class MenuWindow : public testing::Test {
     FormEntries.BoardWindow = nullptr;
     FormEntries.MaintenanceDialog = nullptr;
     FormEntries.FormatFileEditor = nullptr;
+    FormEntries.DayScreen = nullptr;
     FormEntries.RestoreBackup = nullptr;
     platform::ClearQuitRequest();
     Clean();
@@ -410,6 +413,25 @@ TEST_F(MenuWindow, EachMenuItemOpensItsFormWithItsLetter) {
     EXPECT_EQ(opened_, c.opened) << c.item;
     EXPECT_TRUE(w->WeekBtn->Enabled()) << c.item << ": the toolbar is back";
   }
+  EXPECT_TRUE(ui.Shown().empty()) << ui.Shown()[0].Describe();
+}
+
+// Edit / Recurring events lists the recurring events in the day screen; the
+// project button opens the project cards as Ctrl with the project letter
+// does.
+TEST_F(MenuWindow, RecurringItemAndProjectButtonRunTheirCommands) {
+  platform::ScriptedUi ui;
+  TMonthScreen* w = Open({"/TU=MU"});
+  opened_.clear();
+  Click("EditRecurs");
+  ASSERT_FALSE(opened_.empty());
+  EXPECT_EQ(opened_[0], (TOpened{"DayScreen", CommandLetters().Recurring}));
+  opened_.clear();
+  MainCommands.OpenCardEditing = [w](platform::TObject* s) { w->OpenCardEditing(s); };
+  w->ProjBtn->Click();
+  MainCommands.OpenCardEditing = nullptr;
+  ASSERT_FALSE(opened_.empty());
+  EXPECT_EQ(opened_[0].Form, "CardPickList");
   EXPECT_TRUE(ui.Shown().empty()) << ui.Shown()[0].Describe();
 }
 
