@@ -119,7 +119,7 @@ struct TDocumentRun {
   bool DescriptionIsText = false;
   bool TransactionFound = false;
   bool TransactionTestOnly = false;
-  std::string TransactionSpec;  // the line spec of the last "|TRANS="
+  std::string TransactionLayout;  // the line layout of the last "|TRANS="
 
   // --- What started the run
   bool LetterMergeRun = false;  // lines go to the clipboard buffer

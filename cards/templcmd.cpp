@@ -150,17 +150,17 @@ void TransCommand() {
   const std::string options = ReadCommandRest();
   run.TransactionTypes = TransactionTypeMask(options);
   run.TransactionOptionC = options.find('C') != std::string::npos;
-  std::string spec;
-  (void)ReadTemplateLine(spec, true);
-  run.TransactionSpec = spec;
+  std::string layout;
+  (void)ReadTemplateLine(layout, true);
+  run.TransactionLayout = layout;
   if (!run.TransactionOptionC) {
-    for (size_t i = 0; i + 1 < spec.size(); ++i) {
-      if (spec[i] != '~') continue;
-      const char code = spec[i + 1];
+    for (size_t i = 0; i + 1 < layout.size(); ++i) {
+      if (layout[i] != '~') continue;
+      const char code = layout[i + 1];
       if (code != '1' && code != '7' && code != 'A' && code != 'a') continue;
       run.DescriptionColumn = int(i) + 1;
       run.DescriptionIndent = int(i) + 1;
-      const size_t next = spec.find('~', i + 1);
+      const size_t next = layout.find('~', i + 1);
       run.DescriptionWidth = next == std::string::npos ? 37 : int(next - i);
       run.DescriptionIsText = code == '1';
     }
