@@ -26,6 +26,7 @@
 #include "events/findevent.h"
 #include "events/notices.h"
 #include "platform/keys.h"
+#include "screens/dayscrn.h"
 #include "screens/layout.h"
 #include "screens/mainscrn.h"
 #include "screens/screenmap.h"
@@ -342,7 +343,24 @@ void TMonthScreen::FileMakeEditClick(platform::TObject* Sender) {
     if (Sender != nullptr && Sender == MenuItem(name)) sender = kind;
   TMonthCommandWindow window(*this);
   TEventCommandLinks links;
-  links.DayScreen = [] { FormEntries.DayScreen(); };
+  links.DayScreen = [] {
+    // The day screen reads the command's modes and the day to go back to,
+    // and leaves the command it queued and the days it showed or changed.
+    DayScreenLinks.ZipMode = WriterState.ZipMode;
+    DayScreenLinks.CloneMode = WriterState.CloneMode;
+    DayScreenLinks.ChequePickMode = Command.ChequePickMode;
+    DayScreenLinks.JobListMode = Command.JobListMode;
+    DayScreenLinks.PrevSelectedDay = Command.PrevSelectedDay;
+    DayScreenLinks.QueuedCommandKey = 0;
+    DayScreenLinks.ChangedFirstDay = 32767;
+    DayScreenLinks.ChangedLastDay = 0;
+    FormEntries.DayScreen();
+    Command.QueuedCommandKey = DayScreenLinks.QueuedCommandKey;
+    if (DayScreenLinks.ChangedFirstDay <= DayScreenLinks.ChangedLastDay) {
+      EditorOpener.ChangedFirstDay = std::min<int32_t>(EditorOpener.ChangedFirstDay, DayScreenLinks.ChangedFirstDay);
+      EditorOpener.ChangedLastDay = std::max<int32_t>(EditorOpener.ChangedLastDay, DayScreenLinks.ChangedLastDay);
+    }
+  };
   links.Editor = [] { (void)EnsureSchedEdit()->ShowModal(); };
   links.FreeTimeToggle = [this, Sender] { EmpFreeTimeBtnClick(Sender); };
   links.AfterDayScreen = [this] { PaintDayListHeader(); };

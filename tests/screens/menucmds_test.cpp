@@ -33,6 +33,7 @@
 #include "platform/menus.h"
 #include "platform/scriptedui.h"
 #include "reports/huntparams.h"
+#include "screens/dayscrn.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
@@ -433,6 +434,33 @@ TEST_F(MenuWindow, RecurringItemAndProjectButtonRunTheirCommands) {
   ASSERT_FALSE(opened_.empty());
   EXPECT_EQ(opened_[0].Form, "CardPickList");
   EXPECT_TRUE(ui.Shown().empty()) << ui.Shown()[0].Describe();
+}
+
+// The event command hands the day screen its modes and the day to go back
+// to, and takes the command the screen queued.
+TEST_F(MenuWindow, TheDayScreenGetsTheEventCommandsModes) {
+  platform::ScriptedUi ui;
+  TMonthScreen* w = Open({"/TU=MU"});
+  struct Seen {
+    bool Jobs = false, Cheque = false;
+    int32_t Prev = 0;
+  };
+  std::vector<Seen> seen;
+  FormEntries.DayScreen = [&] {
+    seen.push_back({DayScreenLinks.JobListMode, DayScreenLinks.ChequePickMode, DayScreenLinks.PrevSelectedDay});
+    DayScreenLinks.PrevSelectedDay = 1;  // what an earlier opening may have left
+  };
+  const int32_t day = State.SelectedDay;
+  Click("ViewJobs");
+  Click("PrintCheck");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].Jobs);
+  EXPECT_FALSE(seen[0].Cheque);
+  EXPECT_TRUE(seen[1].Cheque);
+  EXPECT_FALSE(seen[1].Jobs);
+  EXPECT_EQ(seen[0].Prev, day);
+  EXPECT_EQ(seen[1].Prev, day) << "each command gives the day it started on";
+  (void)w;
 }
 
 TEST_F(MenuWindow, CommandsSetTheModesTheirFormsRead) {
