@@ -370,6 +370,9 @@ class TMonthScreen : public platform::TForm {
   void PlaceWatchButtons();
   // The Suspenses menu from the user's parked time slips.
   void FillSuspenseMenu();
+  // A Suspenses item: the suspended time slip's item opened in the editor
+  // from its month's log, the modes put back afterwards.
+  void SuspenseClick(platform::TObject* Sender);
   // The Restore menu from the backup sets there are.
   void FillRestoreMenu();
   // A Restore item: restores its backup set (asking first) and repaints.

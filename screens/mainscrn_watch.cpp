@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "core/calfiles.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
@@ -16,6 +17,8 @@
 #include "core/texts.h"
 #include "core/tracelog.h"
 #include "core/usehtmlhelp.h"
+#include "events/alarms.h"
+#include "events/eventtypes.h"
 #include "events/schdedit.h"
 #include "platform/listbox.h"
 #include "platform/menus.h"
@@ -45,6 +48,7 @@ void TMonthScreen::BuildWatchMenus() {
     auto* item = new TMenuItem(this);
     item->SetName(name);
     item->SetVisible(false);
+    item->OnClick = [this](TObject* Sender) { SuspenseClick(Sender); };
     Suspns->Add(item);
   }
   Suspns->SetVisible(false);
@@ -120,6 +124,35 @@ void TMonthScreen::PlaceWatchButtons() {
 
 // ---------------------------------------------------------------------------
 // The Suspenses menu
+
+void TMonthScreen::SuspenseClick(platform::TObject* Sender) {
+  if (!DataFilesReachable()) return;
+  int slot = 0;
+  for (int i = 0; i < 9; ++i)
+    if (Sender != nullptr && Sender == MenuItem(kSuspenseItems[i])) slot = i + 1;
+  if (slot == 0) return;
+  // The suspended item is reopened in the editor from its month's log.
+  TimeSlipSlot = int16_t(slot);
+  if (!TimeSlipFile(slot, 'R').ok()) return;  // reported to the trace log by the slip routine
+  TimeSlipEventNum = Records.TimeSlipRec.EventNum;
+  const bool logBefore = State.LogMode;
+  const bool ledgerBefore = GenLedgerMode;
+  State.LogMode = true;
+  GenLedgerMode = false;
+  SetLogFileNames(Records.TimeSlipRec.SlipDate);
+  SelectCalendarFiles();
+  FileMakeEditClick(Sender);
+  State.CommandKey = 0;
+  const bool changed = State.LogMode != logBefore || GenLedgerMode != ledgerBefore;
+  State.LogMode = logBefore;
+  GenLedgerMode = ledgerBefore;
+  if (State.LogMode) SetLogFileNames(State.SelectedDay);
+  SelectCalendarFiles();
+  if (changed) {
+    ResetCellMap();
+    PaintMonth();
+  }
+}
 
 void TMonthScreen::FillSuspenseMenu() {
   Suspns->SetCaption(calvenor::GetText(1358));

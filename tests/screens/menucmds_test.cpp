@@ -715,6 +715,19 @@ TEST_F(MenuWindow, SuspensesAndRestoreMenusShowWhatTheFilesHold) {
   EXPECT_FALSE(w->MenuItem("Suspns1")->Visible());
   EXPECT_TRUE(w->MenuItem("Suspns2")->Visible());
   EXPECT_EQ(w->MenuItem("Suspns2")->Caption(), "ACME");
+  // An item reopens its slip's item in the editor from the log, and the
+  // schedule is current again afterwards.
+  bool editorInLog = false;
+  int32_t editorSlip = 0;
+  ui.Form("TSchedEdit", [&](platform::TForm& f) {
+    editorInLog = State.LogMode;
+    editorSlip = TimeSlipEventNum;
+    f.SetModalResult(platform::mrCancel);
+  });
+  Click("Suspns2");
+  EXPECT_TRUE(editorInLog);
+  EXPECT_EQ(editorSlip, 7);
+  EXPECT_FALSE(State.LogMode);
   // Restore: the sets the backup directory holds; a click restores its set.
   fs::create_directories(Paths.BackupDir.str());
   std::ofstream(fs::path(Paths.BackupDir.str()) / "CFGMAIN.BA2") << "x";
