@@ -550,4 +550,21 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
   return fill;
 }
 
+std::string CompactDayHeaderText(int32_t day, bool logMode, std::string_view viewEmployeeInitials,
+                                 std::string_view personFilter, int viewEmployeeIndex) {
+  const std::string kind = GetText(logMode ? 105 : 104);
+  std::string text = Tables.DayNames[size_t(DayOfWeek7(day) - 1)].str().substr(0, 3) + ", " +
+                     FormatDate(day, false, false) + " " + (kind.empty() ? std::string() : kind.substr(1));
+  text = UpperCaseStr(text);
+  std::string view;
+  if (!viewEmployeeInitials.empty()) {
+    view = GetText(32) + " " + std::string(viewEmployeeInitials);
+  } else if (!personFilter.empty()) {
+    view = GetText(32) + " " + std::string(personFilter.substr(0, 12)) + "...";
+  } else if (viewEmployeeIndex >= 1 && viewEmployeeIndex <= 50) {
+    view = GetText(32) + " " + MainConfig.EmployeeInitials[size_t(viewEmployeeIndex - 1)].str();
+  }
+  return text + " " + view;
+}
+
 }  // namespace calvenor

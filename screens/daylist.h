@@ -128,6 +128,13 @@ std::array<bool, 96> BusyQuarters(const TEventRecord& rec, int32_t day);
 // filter of the view. Records are read through one open set.
 TDayListFill BuildDayList(int32_t day, int nowHHMM);
 
+// The compact window's one-line header above the day list: the weekday's
+// first three letters, ", ", the date and the data kind (schedule or log) in
+// capitals, then whom the view shows: the initials it is limited to, else
+// the start of the people filter, else the employee slot shown.
+std::string CompactDayHeaderText(int32_t day, bool logMode, std::string_view viewEmployeeInitials,
+                                 std::string_view personFilter, int viewEmployeeIndex);
+
 // The time bars of the partition display for lines already in list order
 // (their stored forms): for each line, the events whose time covers the
 // line's begin and that last longer than one slot of `partitionMinutes`;

@@ -279,6 +279,20 @@ void TMonthScreen::FillDayList(int32_t day) {
   Paths.ListEventPath = State.LogMode ? Paths.LogPath : Paths.SchedPath;
   Paths.ListIndexPath = State.LogMode ? Paths.LogIndexPath : Paths.SchedIndexPath;
 
+  // The compact window has no title strip: one line above the list says
+  // which day, data and people it shows.
+  if (State.CompactMode) {
+    platform::TCanvas* c = MonthScreenImage->Canvas();
+    c->Brush()->SetColor(platform::clBtnFace);
+    c->Font()->SetName("arial");
+    c->Font()->SetStyle({platform::fsBold});
+    c->TextOut(2, 26,
+               CompactDayHeaderText(day, State.LogMode, State.ViewEmployeeInitials.view(),
+                                    Records.ViewFilter.PersonFilter.view(), State.ViewEmployeeIndex) +
+                   std::string(255, ' '));
+    c->Font()->SetStyle({});
+  }
+
   // The list's metrics.
   const int itemHeight = int(std::trunc(Layout.ListFontScale * (14 + 0.501)));
   DailyListBox->SetStyle(platform::lbOwnerDrawFixed);

@@ -9,6 +9,7 @@
 #include "core/calfiles.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/textutil.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -195,6 +196,36 @@ TEST_F(DayListTest, PeopleMarksSortOrdersAndTheCompactWindow) {
     EXPECT_EQ(l.Text.size(), size_t(kDayListStoredWidth));
     EXPECT_EQ(l.RecNum, std::stoi(l.Text.substr(214, 6)));
   }
+}
+
+// The compact window's header: weekday, date and data kind in capitals, then
+// whom the view shows, the initials first, then the people filter's start,
+// then the employee slot.
+TEST_F(DayListTest, CompactHeaderNamesTheDayTheDataAndThePeopleShown) {
+  const char* days[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+  for (int i = 0; i < 7; ++i) Tables.DayNames[size_t(i)] = days[i];
+  const int32_t day = Day(2027, 3, 3);  // a Wednesday
+  const std::string date = UpperCaseStr(FormatDate(day, false, false));
+  const std::string schedule = UpperCaseStr(GetText(104).substr(1));
+  const std::string log = UpperCaseStr(GetText(105).substr(1));
+  const std::string shows = GetText(32) + " ";
+  struct Case {
+    bool log;
+    const char* initials;
+    const char* filter;
+    int slot;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {false, "", "", 0, "WED, " + date + " " + schedule + " "},
+      {true, "", "", 0, "WED, " + date + " " + log + " "},
+      {false, "CD", "AB,CD", 2, "WED, " + date + " " + schedule + " " + shows + "CD"},
+      {false, "", "AB,CD,EF,GH,IJ", 2, "WED, " + date + " " + schedule + " " + shows + "AB,CD,EF,GH,..."},
+      {false, "", "", 3, "WED, " + date + " " + schedule + " " + shows + "EF"},
+      {false, "", "", 51, "WED, " + date + " " + schedule + " "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CompactDayHeaderText(day, c.log, c.initials, c.filter, c.slot), c.expected) << c.initials << c.filter;
 }
 
 TEST_F(DayListTest, PartitionedDayHasSlotLinesDittoMarksAndTimeBars) {
