@@ -368,7 +368,7 @@ TEST_F(TemplateCommandsTest, TransactionLineSpecAndTypeMask) {
     DocRun.List.push_back(ListLineKey(DocRun.LineKeyBase + 1) + "entry line");
   };
   const std::string first(1, Tables.EventTypeNames[3][0]);  // schedule type 4: bit 1
-  const Lines lines = Run({"before", "|TRANS=" + first + "C", "ignored spec", "after"});
+  const Lines lines = Run({"before", "|TRANS=" + first + "C", "ignored layout", "after"});
   EXPECT_EQ(lines, (Lines{"before", "entry line", "after"}));
   EXPECT_EQ(DocRun.TransactionTypes, 1);
   EXPECT_TRUE(DocRun.TransactionOptionC);
