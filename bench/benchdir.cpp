@@ -6,7 +6,10 @@
 #include <system_error>
 
 #include "core/clvdlg.h"
+#include "core/shared.h"
+#include "core/startup.h"
 #include "core/texts.h"
+#include "office/about.h"
 #include "platform/application.h"
 
 namespace calvenor::bench {
@@ -40,6 +43,22 @@ void EnsureApplication() {
   static char* argv[] = {name, nullptr};
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   platform::InitApplication(argc, argv);
+}
+
+void CopyProgramFiles(const std::string& dir) {
+  const std::filesystem::path resources = std::filesystem::path(CALVENOR_SOURCE_DIR) / "resources";
+  for (const char* file : {"NOTICES.TXT", "JWYEAR.LBF", "JWTYPE.LBF", "CALVENOR.ICO"})
+    std::filesystem::copy_file(resources / file, std::filesystem::path(dir) / file);
+}
+
+void PrepareMainWindowStart(const std::string& dir, const platform::LocalDateTime& now) {
+  CopyProgramFiles(dir);
+  platform::SetTestClock(now);
+  StartupInput = TStartupInput{};
+  StartupInput.ProgramDir = dir;
+  StartupServices = TStartupServices{};
+  InstallAboutBoxSplash();
+  State = TStartupState{};
 }
 
 }  // namespace calvenor::bench

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+
 namespace calvenor::bench {
 
 // A fresh directory "calvenor-<name>-XXXXXX" under the system's temporary
@@ -34,5 +36,14 @@ void NobodyToAsk();
 // The application object, on the offscreen platform unless QT_QPA_PLATFORM
 // names another: made by the first call, kept for the rest of the run.
 void EnsureApplication();
+
+// The program's own files (texts, calendar tables, icon) copied from the
+// source tree into `dir`.
+void CopyProgramFiles(const std::string& dir);
+
+// A main window's start from program directory `dir`: the program's files
+// copied there, the test clock at `now`, the start-up input, services and
+// state cleared and the about box installed as the splash.
+void PrepareMainWindowStart(const std::string& dir, const platform::LocalDateTime& now);
 
 }  // namespace calvenor::bench

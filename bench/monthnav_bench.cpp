@@ -38,17 +38,9 @@ class NavWindow {
     bench::NobodyToAsk();
     bench::EnsureApplication();
     if (!root_.made()) return;
-    const fs::path resources = fs::path(CALVENOR_SOURCE_DIR) / "resources";
-    for (const char* file : {"NOTICES.TXT", "JWYEAR.LBF", "JWTYPE.LBF", "CALVENOR.ICO"})
-      fs::copy_file(resources / file, fs::path(root_.str()) / file);
     const int32_t first = DayNumberOfDate(2004, 1, 1);
     if (!test::WriteLargeSchedule(root_.SchedDaf(), 100000, first, 3650, 11, first + 1825)) return;
-    platform::SetTestClock({2009, 1, 14, 10, 0, 0, 0});
-    StartupInput = TStartupInput{};
-    StartupInput.ProgramDir = root_.str();
-    StartupServices = TStartupServices{};
-    InstallAboutBoxSplash();
-    State = TStartupState{};
+    bench::PrepareMainWindowStart(root_.str(), {2009, 1, 14, 10, 0, 0, 0});
     MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
     MonthScreen->Show();
     platform::PumpEvents();

@@ -99,10 +99,8 @@ class Office {
     data_ = root_.str() + "/data";
     fs::create_directories(prog_);
     fs::create_directories(data_);
-    const fs::path resources = fs::path(CALVENOR_SOURCE_DIR) / "resources";
-    for (const char* file : {"NOTICES.TXT", "JWYEAR.LBF", "JWTYPE.LBF", "CALVENOR.ICO"})
-      fs::copy_file(resources / file, fs::path(prog_) / file);
-    fs::copy(resources / "help", fs::path(prog_) / "help", fs::copy_options::recursive);
+    bench::CopyProgramFiles(prog_);
+    fs::copy(fs::path(CALVENOR_SOURCE_DIR) / "resources" / "help", fs::path(prog_) / "help", fs::copy_options::recursive);
 
     now_ = {2024, 3, 15, 10, 0, 0, 0};
     const int today = DayNumberOfDate(2024, 3, 15);

@@ -26,15 +26,7 @@ void BM_IdleTimerTick(benchmark::State& state) {
   bench::EnsureApplication();
   bench::BenchDir root("timerbench");
   const std::string prog = root.str();
-  const fs::path resources = fs::path(CALVENOR_SOURCE_DIR) / "resources";
-  for (const char* file : {"NOTICES.TXT", "JWYEAR.LBF", "JWTYPE.LBF", "CALVENOR.ICO"})
-    fs::copy_file(resources / file, fs::path(prog) / file);
-  platform::SetTestClock({2024, 3, 15, 10, 0, 0, 0});
-  StartupInput = TStartupInput{};
-  StartupInput.ProgramDir = prog;
-  StartupServices = TStartupServices{};
-  InstallAboutBoxSplash();
-  State = TStartupState{};
+  bench::PrepareMainWindowStart(prog, {2024, 3, 15, 10, 0, 0, 0});
   FormEntries.ConfigEditor = [] {};
   MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
   MonthScreen->Show();

@@ -30,6 +30,7 @@
 #include "tests/support/programdir.h"
 #include "tests/support/recordtest.h"
 #include "tests/support/startupstate.h"
+#include "tests/screens/mainwindowoffice.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -53,25 +54,8 @@ std::string DayLine(const std::string& time, int32_t recNum) {
 class MainWindowKeysTest : public testing::Test {
  protected:
   void SetUp() override {
-    test::InstallProgramFiles(prog_.path(), true);
-    platform::SetTestClock({2024, 3, 15, 10, 0, 0, 0});
+    ASSERT_FALSE(test::PrepareMainWindowOffice(prog_.path(), {2024, 3, 15, 10, 0, 0, 0}).empty());
     today_ = DayNumberOfDate(2024, 3, 15);
-    test::ClearStartupState();
-    MainWindowLinks = TMainWindowLinks{};
-    CalFiles = TCalFileNames{};
-    Command = TCommandState{};
-    EditorOpener = TEditorOpener{};
-    StartupInput.ProgramDir = prog_.str();
-    InstallAboutBoxSplash();
-    ASSERT_TRUE(LoadTexts(prog_ / "NOTICES.TXT"));
-    State.Today = today_;
-    InitMainConfig();
-    MainConfig.EmployeeInitials[0] = "AB";
-    MainConfig.EmployeeInitials[1] = "CD";
-    MainConfig.LastDayUsed = int16_t(today_);
-    test::WriteRecordFile(prog_ / "CFGMAIN.DAF", MainConfig);
-    MainConfig = TMainConfig{};
-    test::WriteSmallSchedule(prog_.str(), today_);
     Note(MainCommands.ViewWeekClick, "week");
     Note(MainCommands.SearchReportClick, "search");
     Note(MainCommands.ToolsDeleteClick, "date tools");

@@ -41,6 +41,7 @@
 #include "tests/support/programdir.h"
 #include "tests/support/recordtest.h"
 #include "tests/support/startupstate.h"
+#include "tests/screens/mainwindowoffice.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -113,26 +114,9 @@ TEST(SignalRule, WhatEachSignalAsksFor) {
 class MainTimerTest : public testing::Test {
  protected:
   void SetUp() override {
-    test::InstallProgramFiles(prog_.path(), true);
-    platform::SetTestClock({2024, 3, 15, 23, 58, 0, 0});
+    sched_ = test::PrepareMainWindowOffice(prog_.path(), {2024, 3, 15, 23, 58, 0, 0}, "MU");
+    ASSERT_FALSE(sched_.empty());
     today_ = DayNumberOfDate(2024, 3, 15);
-    test::ClearStartupState();
-    MainWindowLinks = TMainWindowLinks{};
-    CalFiles = TCalFileNames{};
-    Command = TCommandState{};
-    EditorOpener = TEditorOpener{};
-    StartupInput.ProgramDir = prog_.str();
-    InstallAboutBoxSplash();
-    ASSERT_TRUE(LoadTexts(prog_ / "NOTICES.TXT"));
-    State.Today = today_;
-    InitMainConfig();
-    MainConfig.EmployeeInitials[0] = "AB";
-    MainConfig.EmployeeInitials[1] = "CD";
-    MainConfig.MainUserInitials = "MU";
-    MainConfig.LastDayUsed = int16_t(today_);
-    test::WriteRecordFile(prog_ / "CFGMAIN.DAF", MainConfig);
-    MainConfig = TMainConfig{};
-    sched_ = test::WriteSmallSchedule(prog_.str(), today_);
     MainCommands.FillDayList = [this](int32_t) { ++filled_; };
     MainCommands.ViewWeekClick = [this](platform::TObject*) { calls_.push_back("week"); };
     FormEntries.DayScreen = [this] { calls_.push_back("day screen"); };
