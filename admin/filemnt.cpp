@@ -257,6 +257,7 @@ void TFileMaint::FormShow(platform::TObject*) {
   RcrdNum->Hide();
   fieldEdited_ = false;
   GroupRefresh = false;
+  OmitCardEvents = true;
   MaintStep = 0;
   FileMaintDate->SetText(FormatDate(State.Today - 365, false, true));
   OKbtn->SetCaption(calvenor::GetText(343));
@@ -269,6 +270,12 @@ void TFileMaint::FormShow(platform::TObject*) {
     FileMaintDateBox->Show();
   };
   switch (mode_) {
+    case 'O':
+      SetCaption(calvenor::GetText(330));
+      MaintStep = 1;
+      Label1->SetCaption(calvenor::GetText(328) + "\r\n\r\n" + calvenor::GetText(329));
+      State.LogMode = false;
+      break;
     case 'I':
       SetCaption(calvenor::GetText(331));
       Label1->SetCaption(calvenor::GetText(348) + calvenor::GetText(349) + calvenor::GetText(350) + calvenor::GetText(351));
@@ -349,6 +356,26 @@ void TFileMaint::FormShow(platform::TObject*) {
 
 void TFileMaint::CloseWith(platform::TModalResult result) { SetModalResult(result); }
 
+void TFileMaint::ShowOmitStep(int step) {
+  MaintStep = step;
+  Calendar->SmClndrBox->Hide();
+  if (step == 2) {
+    State.LogMode = false;
+    Label1->SetCaption(calvenor::GetText(334) + "\r\n\r\n" + calvenor::GetText(335));
+    Label2->SetCaption(calvenor::GetText(337));
+    FileMaintDateBox->SetCaption(calvenor::GetText(336));
+    FileMaintDateBox->Show();
+    FileMaintDate->SetFocus();
+  } else {
+    State.LogMode = true;
+    SetLogFileNames(State.SelectedDay);
+    Label1->SetCaption(calvenor::GetText(338) + "\r\n\r\n" + calvenor::GetText(339));
+    Label2->SetCaption(calvenor::GetText(340));
+    FileMaintDateBox->Hide();
+    OKbtn->SetFocus();
+  }
+}
+
 void TFileMaint::ComputeDateOffset() {
   std::string text = UpperCaseStr(TrimStr(FileMaintDate->Text()));
   FileMaintDate->SetText(text);
@@ -422,6 +449,31 @@ void TFileMaint::OKBtnClick(platform::TObject*) {
         SetLogFileNames(MaintDate);
       }
       CloseWith(mrOk);
+      return;
+    }
+    case 'O': {
+      if (MaintStep == 2 && !NormaliseDateField(FileMaintDate)) return;
+      MaintDate = ParseDate(FileMaintDate->Text(), FileMaintDate->Text(), false);
+      // A cut-off within the last 30 days is asked about at every step.
+      if (MaintDate >= State.Today - 29 &&
+          ShowDialog(calvenor::GetText(1678) + " " + FormatDate(MaintDate, false, true) + "?", 3, calvenor::GetText(407),
+                     calvenor::GetText(408), {}, 2) != 1)
+        return;
+      RcrdNum->SetCaption(calvenor::GetText(347) + " ");
+      const TMaintRun run{false, MaintFreeSpace, OmitCardEvents};
+      if (MaintStep <= 1) {
+        (void)OmitCardsAndMessages(run);
+        ShowOmitStep(2);
+      } else if (MaintStep == 2) {
+        (void)OmitEventFile(Paths.SchedPath.view(), MaintDate, run);
+        ShowOmitStep(3);
+      } else {
+        // The log of the month the main window shows (leaving the date
+        // field may have pointed the names elsewhere).
+        SetLogFileNames(State.SelectedDay);
+        (void)OmitEventFile(Paths.LogPath.view(), MaintDate, run);
+        CloseWith(mrOk);
+      }
       return;
     }
     case 'A':
@@ -528,6 +580,12 @@ void TFileMaint::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShift
     cancelBtnClick(CancelBtn);
     return;
   }
+  if (Shift.Contains(ssCtrl) && Key == 'E') {
+    Key = 0;
+    OmitCardEvents = !OmitCardEvents;
+    SetColor(OmitCardEvents ? clBtnFace : clInfoBk);
+    return;
+  }
   if (Shift.Contains(ssCtrl) && Key == 'G' && mode_ == 'I') {
     Key = 0;
     GroupRefresh = true;
@@ -550,14 +608,8 @@ void TFileMaint::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShift
 }
 
 void ShowFileMaint(char mode) {
-  if (mode != 'I' && mode != 'B' && mode != 'A' && mode != 'F' && mode != 'G' && mode != 'M' && mode != 'D' && mode != '+' &&
-      mode != '-') {
-    // The omit of cards and messages comes with a later version.
-    ShowFormNotAvailable();
-    return;
-  }
   ScopedLocks locks;
-  if (mode == 'I' || mode == 'B' || mode == 'A') {
+  if (mode == 'O' || mode == 'I' || mode == 'B' || mode == 'A') {
     const std::string mainUser = TrimStr(MainConfig.MainUserInitials.view());
     if (!mainUser.empty() && mainUser != TrimStr(State.CurrentUserInitials.view())) {
       ShowDialog(calvenor::GetText(775) + " " + mainUser, 0, calvenor::GetText(29));
@@ -565,6 +617,9 @@ void ShowFileMaint(char mode) {
     }
     for (const char* name : {"SCHED", "LOG", "PROJ", "MEMOLK", "LOCATELK"})
       if (!locks.Take(name, "MSDC !!")) return;
+    // An omit cut short is finished (or undone) before the files are
+    // worked on again.
+    (void)FinishInterruptedOmit(true);
   }
   ScopedRestore keepKey(State.CommandKey, mode);
   auto* form = platform::CreateForm<TFileMaint>(nullptr);

@@ -3,6 +3,9 @@
 // repairs of the data files and for the date tools, by the mode letter its
 // opener leaves in State.CommandKey:
 //
+//   'O'  omit, in three steps, one OK press each: the tagged cards and the
+//        messages their senders deleted, then the schedule up to a date,
+//        then the shown month's log
 //   'I'  reindex: the companions of the card and board files, the schedule
 //        and the month logs around the shown date, built anew
 //   'B'  rebuild: the schedule, those month logs and the three card files
@@ -13,7 +16,7 @@
 //   'A'  archive: finished events of the schedule moved into the logs
 //   'F'  the repeat factor of every-N-days events changed
 //
-// 'I' and 'B' are for the main user (or everybody when no main user is
+// 'O', 'I', 'B' and 'A' are for the main user (or everybody when no main user is
 // set); the opener holds SCHED, LOG, PROJ, MEMOLK and LOCATELK meanwhile.
 // The repairs and the date arithmetic are plain routines below, which the
 // dialog calls.
@@ -24,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cards.h"
 #include "core/popcal.h"
 #include "core/rebuild.h"
 #include "core/reindex.h"
@@ -45,6 +49,9 @@ struct TMaintRun {
   // Free bytes of the data directory's file system when the dialog opened,
   // -1 when unknown.
   int64_t FreeSpace = -1;
+  // The omit of a card takes its schedule events and plan with it (Ctrl+E
+  // in the dialog turns this off: then only its note file goes).
+  bool OmitCardEvents = true;
 };
 
 // Reindexes one event file (SCHED.DAF or a month log) under its lock
@@ -74,6 +81,41 @@ bool RebuildCardFiles(const TMaintRun& run);
 // failure (reported) or a crash leaves the old file whole. Then the file is
 // reindexed and the alarm list built again. False when nothing was changed.
 bool OmitEventFile(std::string_view dafPath, int32_t cutOff, const TMaintRun& run);
+
+// Omit step 1: PAYEE, PHONBOOK and the project file compacted (record 0
+// cleared; the tagged cards and those with neither key nor name dropped,
+// with their note files and, with OmitCardEvents, their schedule events and
+// plans; a kept card's postal code tidied, and the plan of one whose tag box
+// was clicked dropped with its events), then MESSAGE.DAF (the messages their
+// senders deleted dropped, the bodies of the others following them), the
+// card and board companions built anew, then ACCT.DAF (accounts with a
+// removal mark dropped). Each file is kept as <BASE>.BAK and replaced in one
+// rename; what depends on the dropped records changes only after it, driven
+// by the journal OMIT.JNL, so that a run cut short is finished or undone by
+// FinishInterruptedOmit. A file too large for the free space is skipped
+// (text 345). False when an earlier run's journal could not be settled or a
+// step is left for later.
+bool OmitCardsAndMessages(const TMaintRun& run);
+
+// Marks deleted the schedule events of `card` (by its key; with `all` false
+// only those of its plan), under the SCHED lock, then erases its plan file.
+// A card without a key has no events, one without a plan no plan events.
+// False, with the plan file left, when the lock was refused or a write
+// failed.
+bool OmitCardSchedule(const TCardRecord& card, bool all);
+
+// True for a card omit drops: tagged, or neither key nor name.
+bool CardIsOmitted(const TCardRecord& card);
+// The postal code of a kept card tidied: with an empty code, the digits and
+// marks at the end of the city line become the code; a code shorter than 5
+// characters goes back to the end of the line.
+void TidyPostalCode(TCardRecord& card);
+
+// Settles the journal of an omit that was cut short: finishes it when its
+// file was replaced, else undoes its staging. Takes SCHED, PROJ, MEMOLK and
+// ACCT (waiting for them when `wait`, else only when they are free: another
+// station may be running it). True when no journal is left.
+bool FinishInterruptedOmit(bool wait);
 
 // The change of the repeat factor to the number typed, under the locks
 // CFGMAIN and SCHED: every recurring event that repeats every N days gets
@@ -195,10 +237,13 @@ class TFileMaint : public platform::TForm {
   int32_t DateCalcResult = 0;
   int64_t MaintFreeSpace = -1;
   bool GroupRefresh = false;
+  bool OmitCardEvents = true;
   bool SavedLogMode = false;
 
  private:
-  bool MaintenanceMode() const { return mode_ == 'I' || mode_ == 'B'; }
+  bool MaintenanceMode() const { return mode_ == 'I' || mode_ == 'B' || mode_ == 'O'; }
+  // Omit: shows what the next step (2 or 3) does.
+  void ShowOmitStep(int step);
   // Normalises a date field on leaving it; false (the field's value on entry
   // back, the focus kept) for a date that cannot be read.
   bool NormaliseDateField(platform::TEdit* field);

@@ -516,6 +516,7 @@ void ProgramStartup() {
 
   // A renaming of event types cut short finishes before any event is read.
   FinishTypeLetterRewrite();
+  if (StartupServices.FinishMaintenance) StartupServices.FinishMaintenance();
 
   State.SelectedDay = State.Today;
   if (StartupServices.BuildRecurTable) StartupServices.BuildRecurTable();

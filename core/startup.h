@@ -95,6 +95,9 @@ struct TStartupServices {
   std::function<void()> UpdateAlarmList;
   // Puts the Hunt criteria back to their defaults.
   std::function<void()> InitHuntParams;
+  // Finishes (or undoes) a file maintenance run that was cut short, unless
+  // another station is running one.
+  std::function<void()> FinishMaintenance;
 };
 extern TStartupServices StartupServices;
 

@@ -46,6 +46,7 @@ void WireProgram() {
   };
   InstallFirstStartOfDay();  // EarlyMorningStuff
   StartupServices.UpdateAlarmList = &UpdateAlarmList;
+  StartupServices.FinishMaintenance = [] { (void)FinishInterruptedOmit(false); };
   // The close's copy of the data set to the second data directory.
   MainWindowLinks.CopyToSecondDataDir = [](std::string_view name) { (void)CopyFileToSecondDataDir(name); };
   InstallHuntParams();  // InitHuntParams
@@ -176,6 +177,7 @@ std::vector<THookState> ProgramHooks() {
       {"StartupServices.EarlyMorningStuff", s.EarlyMorningStuff && !(pending && *pending == &FirstStartOfDayPending)},
       {"StartupServices.UpdateAlarmList", bool(s.UpdateAlarmList)},
       {"StartupServices.InitHuntParams", bool(s.InitHuntParams)},
+      {"StartupServices.FinishMaintenance", bool(s.FinishMaintenance)},
       {"MainWindowLinks.CopyToSecondDataDir", bool(MainWindowLinks.CopyToSecondDataDir)},
       {"MainWindowLinks.OutmarkOnExit", bool(MainWindowLinks.OutmarkOnExit)},
   };
