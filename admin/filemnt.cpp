@@ -615,8 +615,11 @@ void ShowFileMaint(char mode) {
       ShowDialog(calvenor::GetText(775) + " " + mainUser, 0, calvenor::GetText(29));
       return;
     }
-    for (const char* name : {"SCHED", "LOG", "PROJ", "MEMOLK", "LOCATELK"})
+    for (const char* name : {"SCHED", "LOG", "PROJ", "ACCT", "MEMOLK", "LOCATELK"}) {
+      // The omit also compacts the accounts file, so it holds ACCT too.
+      if (std::string_view(name) == "ACCT" && mode != 'O') continue;
       if (!locks.Take(name, "MSDC !!")) return;
+    }
     // An omit cut short is finished (or undone) before the files are
     // worked on again.
     (void)FinishInterruptedOmit(true);

@@ -258,10 +258,11 @@ bool SettleJournal(const TOmitJournal& j) {
 }
 
 // The locks every omit pass and the settling of a journal hold.
-// SCHED before PROJ and MEMOLK, as the maintenance dialog takes them.
+// In the one order every command takes locks in: SCHED, LOG, PROJ, ACCT,
+// MEMOLK, LOCATELK.
 bool TakeOmitLocks(ScopedLocks& locks, ScopedLocks::Taker taker) {
   return locks.TakeWith("SCHED", "FMOP !!", taker) && locks.TakeWith("PROJ", "FMOP !!", taker) &&
-         locks.TakeWith(kMessageBoardLock, "FMOP !!", taker) && locks.TakeWith("ACCT", "FMOP !!", taker);
+         locks.TakeWith("ACCT", "FMOP !!", taker) && locks.TakeWith(kMessageBoardLock, "FMOP !!", taker);
 }
 
 bool TakeWaiting(std::string_view name, std::string_view purpose) {

@@ -185,8 +185,16 @@ mode_t ProcessUmask() {
   return mask;
 }
 
+// Whether flushes reach the disk (tests of many simulated crashes turn
+// them off: a killed process loses nothing the kernel holds).
+std::atomic<bool>& FlushesToDisk() {
+  static std::atomic<bool> on{true};
+  return on;
+}
+
 // Flushes a directory, so that a rename or a new name in it survives a crash.
 void FlushDirectory(std::string_view dir) {
+  if (!FlushesToDisk().load(std::memory_order_relaxed)) return;
   const int fd = RetryOpen(Os(dir.empty() ? "." : dir), O_RDONLY | O_DIRECTORY, 0);
   if (fd < 0) return;
   ::fsync(fd);  // some file systems refuse to flush a directory; nothing to do then
@@ -385,6 +393,8 @@ int PreadWhole(int fd, void* buf, size_t n, int64_t offset, size_t& got) {
 
 }  // namespace
 
+void SetFlushToDiskForTests(bool on) { FlushesToDisk().store(on); }
+
 void SetFileLatencyForTests(int64_t microseconds) { LatencyMicros().store(microseconds < 0 ? 0 : microseconds); }
 
 IoStatus File::OpenFlags(std::string_view path, int flags, int permissions, bool writable, bool readable) {
@@ -572,6 +582,7 @@ IoStatus File::Resize(int64_t size) {
 IoStatus File::Flush() {
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
   if (const int err = InjectedFault(FileOp::kFlush, path_)) return Done(IoStatus::FromErrno(err, IoDirection::kWrite));
+  if (!FlushesToDisk().load(std::memory_order_relaxed)) return Done(IoStatus::Ok());
   int r;
   do {
     r = ::fsync(fd_);

@@ -369,4 +369,9 @@ void SetFileFaultHook(FileFaultHook hook);
 // every read of a File waits this many microseconds first (0: none).
 void SetFileLatencyForTests(int64_t microseconds);
 
+// Tests that end a process at every file operation turn the flushes to the
+// disk off (false) for speed: an ended process loses nothing the system
+// holds for it. On by default.
+void SetFlushToDiskForTests(bool on);
+
 }  // namespace calvenor::platform

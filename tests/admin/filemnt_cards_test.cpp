@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "platform/keys.h"
 #include "tests/fixtures/cardfixture.h"
 #include "tests/fixtures/recurfixtures.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/filefaults.h"
 #include "tests/support/lockwaits.h"
@@ -380,6 +382,7 @@ TEST_F(OmitCardsTest, FailuresAndCrashesAtEveryOperation) {
     EXPECT_FALSE(Exists(PathOf("OMIT.JNL")));
   };
 
+  platform::SetFlushToDiskForTests(false);
   const int ops = test::CountFileOperations([&] { (void)OmitCardsAndMessages(TMaintRun{}); });
   ASSERT_GT(ops, 20);
   for (int k = 1; k <= ops; ++k) {
@@ -411,6 +414,41 @@ TEST_F(OmitCardsTest, FailuresAndCrashesAtEveryOperation) {
     finalState();
     if (!killed) break;
   }
+  platform::SetFlushToDiskForTests(true);
+}
+
+// Two copies at once: one runs the omit again and again while the other, as
+// the messages' sender, deletes every second message (each found afresh by
+// its subject under the board's lock). Afterwards no delete is lost, no
+// message is lost or doubled, and every body is its own message's.
+TEST_F(OmitCardsTest, AnOmitWhileAnotherStationDeletesMessages) {
+  const TBoardFiles msg = BoardFiles(TBoardKind::kMessages);
+  for (int n = 0; n < 40; ++n) {
+    TBoardRecord r;
+    r.Initials = "AB";
+    r.Text = "m" + std::to_string(n);
+    ASSERT_TRUE(WriteBoardRecord(msg, n, r, -1, "T"));
+    ASSERT_TRUE(WriteBoardText(n, 0, {"body of m" + std::to_string(n)}));
+  }
+  test::TempDir out;
+  const auto station = [&](const char* initials, const char* command, int count) {
+    return std::make_unique<test::ChildProcess>(
+        test::HelperProgram("stations", "calvenor_maint_station"),
+        test::StationArgs(dir_.str(), initials,
+                          {(test::SourceDir() / "resources" / "NOTICES.TXT").string(), command, std::to_string(count)}),
+        (out.path() / command).string());
+  };
+  auto omit = station("AB", "omit", 12);
+  auto sender = station("AB", "delete", 20);
+  EXPECT_EQ(sender->Wait(), 0);
+  EXPECT_EQ(omit->Wait(), 0);
+  EXPECT_EQ(test::ReadFile(out.path() / "delete"), "done 20\n");
+  EXPECT_EQ(test::ReadFile(out.path() / "omit"), "done 12\n");
+  ASSERT_TRUE(OmitCardsAndMessages(TMaintRun{}));
+  std::vector<std::string> want;
+  for (int n = 1; n < 40; n += 2) want.push_back("m" + std::to_string(n) + ":body of m" + std::to_string(n));
+  EXPECT_EQ(Messages(), want);
+  EXPECT_EQ(BoardIndexCount(msg), 20);
 }
 
 }  // namespace
