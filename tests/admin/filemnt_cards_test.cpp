@@ -30,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "tests/fixtures/calfixtures.h"
 #include "tests/fixtures/cardfixture.h"
 #include "tests/fixtures/recurfixtures.h"
 #include "tests/support/childprocess.h"
@@ -449,6 +450,48 @@ TEST_F(OmitCardsTest, AnOmitWhileAnotherStationDeletesMessages) {
   for (int n = 1; n < 40; n += 2) want.push_back("m" + std::to_string(n) + ":body of m" + std::to_string(n));
   EXPECT_EQ(Messages(), want);
   EXPECT_EQ(BoardIndexCount(msg), 20);
+}
+
+// Two copies at once: one runs the reindex under the maintenance dialog's
+// locks again and again while another presses its work clock button. Both
+// take the locks in one order, so neither waits for the other for ever, and
+// every start and stop of the clock is in the month's log.
+TEST_F(OmitCardsTest, MaintenanceAndTheWorkClockTakeTurns) {
+  const char* initials[] = {"AB", "CD"};
+  for (int j = 0; j < 2; ++j) {
+    MainConfig.EmployeeInitials[size_t(j)] = initials[j];
+    MainConfig.EmployeeNames[size_t(j)] = initials[j];
+  }
+  test::WriteRecordFile(dir_.path() / "CFGMAIN.DAF", MainConfig);
+  const TBoardFiles loc = BoardFiles(TBoardKind::kInOut);
+  for (int j = 0; j <= 2; ++j) {
+    TBoardRecord r;
+    r.Status = 1;
+    if (j > 0) r.Initials = initials[j - 1];
+    ASSERT_TRUE(WriteBoardRecord(loc, j, r, -1, "T"));
+  }
+  test::TempDir out;
+  const auto station = [&](const char* who, const char* command, int count) {
+    return std::make_unique<test::ChildProcess>(
+        test::HelperProgram("stations", "calvenor_maint_station"),
+        test::StationArgs(dir_.str(), who,
+                          {(test::SourceDir() / "resources" / "NOTICES.TXT").string(), command, std::to_string(count)}),
+        (out.path() / command).string());
+  };
+  auto maintenance = station("AB", "reindex", 6);
+  auto clock = station("CD", "workclock", 10);
+  EXPECT_EQ(clock->Wait(), 0);
+  EXPECT_EQ(maintenance->Wait(), 0);
+  EXPECT_EQ(test::ReadFile(out.path() / "workclock"), "done 10\n");
+  EXPECT_EQ(test::ReadFile(out.path() / "reindex"), "done 6\n");
+  TBoardRecord cd;
+  ASSERT_EQ(ReadBoardRecord(loc, 2, cd, "T"), TBoardRead::kOk);
+  EXPECT_EQ(cd.WorkClockDay, 0) << "started and stopped five times";
+  const std::string log = LogFilePath(Paths.DataDir.view(), 2005, 3);
+  int32_t count = 0;
+  ASSERT_TRUE(CalRecordCount(log, count).ok());
+  EXPECT_EQ(count, 6) << "record 0 and one entry per start";
+  EXPECT_TRUE(test::CalSetDisagreements(log).empty());
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 //   omit <n>     n runs of the omit of cards, messages and accounts
 //   delete <n>   the sender deletes the messages "m0", "m2", ... "m<2n-2>",
 //                each found by its subject under the board's lock
+//   reindex <n>  n reindex runs, each under the locks the maintenance
+//                dialog holds (SCHED, LOG, PROJ, MEMOLK, LOCATELK)
+//   workclock <n> n presses of the work clock button on 10 March 2005
+//                (its questions answered Yes)
 //
 // It prints one line at the end: "done <n>" with the number of operations
 // done. Exit code 0, 2 for bad arguments.
@@ -17,8 +21,13 @@
 
 #include "admin/filemnt.h"
 #include "core/board.h"
+#include "core/cfgstore.h"
+#include "core/config.h"
+#include "core/dates.h"
 #include "core/locks.h"
 #include "core/texts.h"
+#include "office/boardlist.h"
+#include "office/inout.h"
 #include "tests/stations/station.h"
 
 using namespace calvenor;
@@ -49,6 +58,22 @@ int main(int argc, char** argv) {
         break;
       }
     }
+  } else if (command == "reindex") {
+    for (int i = 0; i < count; ++i) {
+      ScopedLocks locks;
+      bool held = true;
+      for (const char* name : {"SCHED", "LOG", "PROJ", "MEMOLK", "LOCATELK"}) held = held && locks.Take(name, "MSDC !!");
+      if (!held) continue;
+      RunReindex(TMaintRun{});
+      ++done;
+    }
+  } else if (command == "workclock") {
+    ReadMainConfig("STATION");
+    State.CurrentUserSlot = EmployeeSlotOf(State.CurrentUserInitials.view());
+    State.Today = DayNumberOfDate(2005, 3, 10);
+    State.SelectedDay = State.Today;
+    for (int i = 0; i < count; ++i)
+      if (WorkClockBtnClick() == TBoardOpResult::kDone) ++done;
   } else {
     return test::WrongArguments(argv[0]);
   }
