@@ -16,6 +16,7 @@
 #include "core/linktext.h"
 #include "core/paths.h"
 #include "core/shared.h"
+#include "events/moves.h"
 #include "core/switches.h"
 #include "core/texts.h"
 #include "core/textutil.h"
@@ -628,6 +629,8 @@ void TBigProjectRecord::FormShow(TObject*) {
     if (kind == kPhoneBookCards) PrivateBtn->SetVisible(State.OnNetwork && PrivateRule());
   }
   SavedHomeRecNum = card.HomeRecordNum;
+  LoadedCardFileId = {};
+  if (!State.NewItem) (void)platform::GetFileId(CardFilePath("DAF"), LoadedCardFileId);
   OpenedCardKey = card.CardId.str();
   OpenedPlanName = card.PlanFile.str();
 
@@ -1371,6 +1374,22 @@ void TBigProjectRecord::WriteProject(int32_t n) {
   if (c.NoteFile.view().empty() && Note->Lines()->Count() > 0 && !TrimStr(Note->Lines()->Text()).empty()) {
     const std::string base = kind == kProjectCards ? Trimmed(ClientNumber) : Trimmed(ClientName);
     c.NoteFile = UniqueNoteFileName(platform::SafeNamePart(base), 'N').substr(0, 8);
+  }
+  // The card file held from the check to the write (see LoadedCardFileId).
+  ScopedLocks fileHeld;
+  if (!isNew && LoadedCardFileId.inode != 0) {
+    if (!fileHeld.Take("PROJ", "PBWPF")) {
+      ShowMessage(calvenor::GetText(1681) + calvenor::GetText(1682));
+      return;
+    }
+    platform::FileId now;
+    (void)platform::GetFileId(CardFilePath("DAF"), now);
+    if (!(now == LoadedCardFileId)) {
+      ShowMessage(calvenor::GetText(2324));
+      RepaintViews = 1;
+      SetModalResult(mrCancel);
+      return;
+    }
   }
   const CardWrite result = WriteCardUnderLock(c, n, isNew, SavedHomeRecNum, idChange_);
   switch (result) {

@@ -194,6 +194,10 @@ class TBigProjectRecord : public platform::TForm {
   std::string OpenedCardKey;
   std::string OpenedPlanName;
   int32_t SavedHomeRecNum = 0;
+  // The card file as the card was read from it: a compacted or restored
+  // file put in its place by file maintenance renumbers the cards, and the
+  // card is then not saved to the number it was read from.
+  platform::FileId LoadedCardFileId;
   uint8_t OpenedTagged = 0, OpenedClosed = 0;
   char OpenedColorLetter = 0;
   std::string OpenedNameKey;  // Name and FirstName as opened, upper case

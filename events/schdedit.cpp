@@ -1136,6 +1136,8 @@ bool TSchedEdit::LoadRecord() {
     // Record 0 holds no item: without a record number the item is the one
     // the opener left.
     if (EditRecNum != 0 && !ReadCalRecordInto(path, EditRecNum, rec, "SEFS").ok()) return false;
+    LoadedFileId = {};
+    if (EditRecNum != 0) (void)platform::GetFileId(ResolveDataPath(path), LoadedFileId);
     if (WriterState.ZipMode) StashForZip();
     LoadedWithPlan = rec.PlanName.str().empty() ? 0 : 1;
     if (WriterState.CloneMode) rec.Deleted = 0;

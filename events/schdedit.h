@@ -49,6 +49,7 @@
 #include "core/locks.h"
 #include "core/popcal.h"
 #include "platform/buttons.h"
+#include "platform/files.h"
 #include "platform/forms.h"
 #include "platform/grids.h"
 #include "platform/image.h"
@@ -417,6 +418,10 @@ class TSchedEdit : public platform::TForm {
   uint8_t EditorLoaded = 0;
   int32_t LockedRecNum = -99;
   std::string LockedName;  // the record lock held, "" = none
+  // The event file as the item was read from it: file maintenance that puts
+  // a compacted or restored file in its place renumbers the records, and
+  // the item is then not saved to the number it was read from.
+  platform::FileId LoadedFileId;
   int32_t EditRecNum = 0;
   int32_t RecurRangeBegin = 0, RecurRangeEnd = 0;
   int32_t LoadedRemindDate = 0;

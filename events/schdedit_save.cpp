@@ -12,6 +12,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -784,6 +785,27 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   // 35. Today's alarms, once the record is complete.
   const bool alarmToday = !log && !zip && rec.BeginDate == State.Today;
   // 39. The write.
+  // The item's file held from here to the write: when file maintenance put
+  // a compacted or restored file in its place since the item was read, the
+  // record number no longer leads to it, and nothing is written.
+  ScopedLocks fileHeld;
+  if (!State.NewItem && EditRecNum != 0 && LoadedFileId.inode != 0) {
+    const std::string itemFile = ResolveDataPath(Paths.EditEventPath.view());
+    const bool inSchedule = itemFile == ResolveDataPath(Paths.SchedPath.view());
+    if (!fileHeld.Take(inSchedule ? "SCHED" : "LOG", "SEOKF")) {
+      LastRefusedField = kFocusNotSaved;
+      return;
+    }
+    platform::FileId now;
+    (void)platform::GetFileId(itemFile, now);
+    if (!(now == LoadedFileId)) {
+      ShowDialog(calvenor::GetText(2324), 0, calvenor::GetText(29));
+      RepaintViews = 1;
+      EditorOpener.ReopenEditor = false;
+      CloseEditor();
+      return;
+    }
+  }
   bool saved = true;
   if (!(EditorOpener.DropInProgress && !zip && !WriterState.CloneMode)) {
     WriterState.CalRecNum = EditRecNum;

@@ -548,6 +548,15 @@ IoStatus File::Append(const void* data, size_t n) {
   return Done(WriteWhole(data, n, [this](const char* from, size_t left, size_t) { return ::write(fd_, from, left); }));
 }
 
+IoStatus GetFileId(std::string_view path, FileId& id) {
+  id = FileId{};
+  struct stat st{};
+  if (::stat(Os(path).c_str(), &st) != 0) return IoStatus::FromErrno(errno);
+  id.device = uint64_t(st.st_dev);
+  id.inode = uint64_t(st.st_ino);
+  return IoStatus::Ok();
+}
+
 IoStatus File::Id(FileId& id) {
   id = FileId{};
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));

@@ -129,6 +129,11 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 
+// The identity of the file `path` leads to (following links); not ok() and
+// a zero identity when it cannot be had. A file put in place of another by a
+// rename has another identity, however alike their names and contents.
+IoStatus GetFileId(std::string_view path, FileId& id);
+
 // Age of the last change in milliseconds (system time now minus mtime; may be
 // negative when another machine's clock runs ahead). -1 when missing.
 int64_t FileAgeMs(std::string_view path);

@@ -600,6 +600,23 @@ TEST_F(CardEditorTest, ASaveWithoutTheCardLockKeepsTheEditorOpen) {
   EXPECT_EQ(ReadSet("PROJ")[0].Name.str(), "Smythe");
 }
 
+// File maintenance put a compacted card file in place while the card was
+// open: its record number may lead to another card now, so nothing is
+// written and the user is asked to open the card again.
+TEST_F(CardEditorTest, ACardWhoseFileWasReplacedMeanwhileIsNotSaved) {
+  const std::string before = test::ReadFile(Data("PROJ.DAF"));
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    Type(f, f.ClientName, "Smythe");
+    test::WriteFile(Data("PROJ.NEW"), before);
+    fs::rename(Data("PROJ.NEW"), Data("PROJ.DAF"));
+    f.OKbtn->Click();
+    EXPECT_FALSE(f.CardSaved);
+    EXPECT_EQ(f.ModalResult(), platform::mrCancel);
+  });
+  EXPECT_TRUE(Shown(GetText(2324)));
+  EXPECT_TRUE(test::ReadFile(Data("PROJ.DAF")) == before);
+}
+
 TEST_F(CardEditorTest, ACardOpenAtAnotherStationDoesNotOpen) {
   test::GiveUpWaitUi giveUp;
   SetLockWaitUi(&giveUp);

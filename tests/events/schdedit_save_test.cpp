@@ -463,6 +463,29 @@ TEST_F(EditorSaveTest, AWorkClockItemIsSavedAsAPairAndSuspendParksItsTimeSlip) {
   ResetStopwatch();
 }
 
+// File maintenance put a compacted copy of the schedule in its place while
+// the item was open: the item's record number may lead to another item now,
+// so the save writes nothing and asks for the item to be opened again.
+TEST_F(EditorSaveTest, AnItemWhoseFileWasReplacedMeanwhileIsNotSaved) {
+  New(4, [&](TSchedEdit& f) {
+    FillAppointment(f);
+    SetDescription(f, "\r\nDentist");
+    f.OKbtn->Click();
+  });
+  const std::string sched = Paths.SchedPath.str();
+  const int32_t n = Count(sched) - 1;
+  const std::string before = test::ReadFile(sched);
+  Existing(false, n, [&](TSchedEdit& f) {
+    test::WriteFile(sched + ".new", before);
+    std::filesystem::rename(sched + ".new", sched);
+    SetDescription(f, "\r\nDentist at four");
+    f.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), mrCancel);
+  }, {{1, GetText(2324)}});
+  EXPECT_TRUE(test::ReadFile(sched) == before);
+  EXPECT_FALSE(std::filesystem::exists(Paths.DataDir.str() + "/SCHED.LOK"));
+}
+
 TEST_F(EditorSaveTest, ACloneIsANewEntryAndTheOriginalStays) {
   const std::string march = test::OfficeLogPath(1);
   TEventRecord fee = test::OfficeLogItem(10, State.Today, 40, "GAMMA", "Parking");
