@@ -1,5 +1,7 @@
 #include "admin/eventcsv.h"
 
+#include "admin/calxchg.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -192,12 +194,7 @@ void ExportEventText(const TEventRecord& rec) {
       break;
     }
     case 20:
-      // The calendar exchange layout is written by a later part of the
-      // program; the run says so once.
-      if (!Listing.ExportWriterMissing) {
-        Listing.ExportWriterMissing = true;
-        ShowFormNotAvailable();
-      }
+      ExportCalendarEventText(rec);
       break;
     default:
       ReportTextFile.Write(EventCsvText(rec, Listing.ListDate, CsvMode != 0));

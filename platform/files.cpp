@@ -438,6 +438,10 @@ IoStatus File::OpenAppend(std::string_view path, int permissions) {
   return OpenFlags(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, permissions, true, false);
 }
 
+IoStatus File::OpenReadNoFollow(std::string_view path) {
+  return OpenFlags(path, O_RDONLY | O_NOFOLLOW, 0, false, true);
+}
+
 namespace {
 
 // Writes all n bytes by calls of `step` (one system write of `left` bytes
@@ -632,6 +636,26 @@ IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_b
   constexpr size_t kChunk = 64 * 1024;
   while (content.size() < max_bytes) {
     const size_t want = std::min(kChunk, max_bytes - content.size());
+    const size_t old = content.size();
+    content.resize(old + want);
+    size_t got = 0;
+    s = f.ReadAt(int64_t(old), content.data() + old, want, &got);
+    content.resize(old + got);
+    if (s.code == kIoReadPastEnd) break;
+    if (!s.ok()) return s;
+  }
+  return IoStatus::Ok();
+}
+
+IoStatus ReadUntrustedFile(std::string_view path, std::string& content, size_t max_bytes) {
+  content.clear();
+  File f;
+  IoStatus s = f.OpenReadNoFollow(path);
+  if (!s.ok()) return s;
+  const size_t cap = max_bytes + 1;
+  constexpr size_t kChunk = 64 * 1024;
+  while (content.size() < cap) {
+    const size_t want = std::min(kChunk, cap - content.size());
     const size_t old = content.size();
     content.resize(old + want);
     size_t got = 0;

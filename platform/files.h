@@ -170,6 +170,9 @@ class File {
   // writers), creating the file with `permissions` (less the umask) when
   // missing. Refuses a symbolic link as the last part of the path.
   IoStatus OpenAppend(std::string_view path, int permissions = 0666);
+  // Opens an existing regular file for reading, refusing a symbolic link as
+  // the last part of the path.
+  IoStatus OpenReadNoFollow(std::string_view path);
 
   // Reads n bytes at offset. Fewer bytes before the end of the file give
   // kIoReadPastEnd, with the bytes that were there in buf and their count in
@@ -255,6 +258,11 @@ IoStatus OpenLogForAppend(std::string_view path, File& file);
 IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_bytes = size_t(64) << 20);
 // The same, giving also which file was read (the one that was open).
 IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_bytes, FileId& id);
+// Reads a file that others may have put in place (a drop directory): only a
+// regular file is read, never through a symbolic link as the last part of
+// the path, and never a FIFO or device (kIoAccessDenied). At most
+// max_bytes + 1 bytes are read, so the caller can tell a file over its cap.
+IoStatus ReadUntrustedFile(std::string_view path, std::string& content, size_t max_bytes);
 
 // ---------------------------------------------------------------------------
 // Whole-file operations that other copies never see half done

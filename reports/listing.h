@@ -69,6 +69,7 @@ struct TListingState {
   bool ExtraLongPage = false;   // calendar pages with continuation lines
   bool ExportWriterMissing = false;  // an export found no export writer (said once): nothing was exported
   int32_t LastExportDate = 0;        // the day of the last event an export wrote a day line for
+  int32_t ExportRecNum = 0;          // the record number of the event an export writes (0 = none)
 };
 extern TListingState Listing;
 

@@ -754,6 +754,7 @@ void ExportLines(TReportList& list) {
       ShowFormNotAvailable();
       return;
     }
+    Listing.ExportRecNum = recNum > 0 ? recNum : 0;
     FormEntries.ExportEventText(rec);
   }
 }

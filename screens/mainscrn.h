@@ -322,6 +322,9 @@ class TMonthScreen : public platform::TForm {
   void PrjctHuntClick(platform::TObject* Sender);
   void prjctBillClick(platform::TObject* Sender);
   void billBtnClick(platform::TObject* Sender);
+  // The File menu's imports and exports and the drop directory import: the
+  // item's command letter goes to FormEntries.ImportExport.
+  void FileExchangeClick(platform::TObject* Sender);
   // The search and report dialog (or the quick-locate box).
   void SearchReportClick(platform::TObject* Sender);
   void HuntBtnClick(platform::TObject* Sender);

@@ -274,6 +274,28 @@ void TMonthScreen::PrjctHuntClick(platform::TObject* Sender) {
   RunMenuForm([] { FormEntries.CardReport(); });
 }
 
+void TMonthScreen::FileExchangeClick(platform::TObject* Sender) {
+  if (!DataFilesReachable() || OtherScreensOpen()) return;
+  // The command letter of each item (upper case the own layouts, lower case
+  // the other programs' column orders).
+  static constexpr std::pair<const char*, char> kLetters[] = {
+      {"FileImportSchedLog", 'S'},        {"FileImportProj", 'P'},           {"FileImportPhone", 'H'},
+      {"FileOutlookImportSchedLog", 's'}, {"FileOutlookImportProjects", 'p'}, {"FileOutlookImportPhone", 'h'},
+      {"FileImportEmail", 'D'},           {"FileExportSchedLog", 'E'},        {"FileOutlookExportSchedLog", 'e'},
+      {"FileExportProj", 'J'},            {"FileOutlookExportProj", 'j'},     {"FileExportPhone", 'B'},
+      {"FileOutlookExportPhone", 'b'},
+  };
+  char letter = 0;
+  for (const auto& [name, l] : kLetters)
+    if (Sender == MenuItem(name)) letter = l;
+  if (letter == 0) return;
+  State.CommandKey = letter;
+  RunMenuForm([] { FormEntries.ImportExport(); });
+  State.CommandKey = 0;
+  ResetCellMap();
+  PaintMonth();
+}
+
 void TMonthScreen::prjctBillClick(platform::TObject* Sender) {
   State.CommandKey = Sender == MenuItem("prjctInvoice") ? 'I' : 'B';
   PrjctHuntClick(Sender);
@@ -631,6 +653,19 @@ void TMonthScreen::WireMenuCommands() {
       {"prjctBill", &TMonthScreen::prjctBillClick},
       {"prjctInvoice", &TMonthScreen::prjctBillClick},
       {"SearchReport", &TMonthScreen::SearchReportClick},
+      {"FileImportSchedLog", &TMonthScreen::FileExchangeClick},
+      {"FileImportProj", &TMonthScreen::FileExchangeClick},
+      {"FileImportPhone", &TMonthScreen::FileExchangeClick},
+      {"FileOutlookImportSchedLog", &TMonthScreen::FileExchangeClick},
+      {"FileOutlookImportProjects", &TMonthScreen::FileExchangeClick},
+      {"FileOutlookImportPhone", &TMonthScreen::FileExchangeClick},
+      {"FileImportEmail", &TMonthScreen::FileExchangeClick},
+      {"FileExportSchedLog", &TMonthScreen::FileExchangeClick},
+      {"FileOutlookExportSchedLog", &TMonthScreen::FileExchangeClick},
+      {"FileExportProj", &TMonthScreen::FileExchangeClick},
+      {"FileOutlookExportProj", &TMonthScreen::FileExchangeClick},
+      {"FileExportPhone", &TMonthScreen::FileExchangeClick},
+      {"FileOutlookExportPhone", &TMonthScreen::FileExchangeClick},
       {"SearchQuick", &TMonthScreen::SearchReportClick},
       {"ViewReport", &TMonthScreen::SearchReportClick},
       {"FileOtherReports", &TMonthScreen::HuntBtnClick},

@@ -2,6 +2,8 @@
 
 #include "admin/cardcsv.h"
 #include "admin/customiz.h"
+#include "admin/exchange.h"
+#include "admin/secondmerge.h"
 #include "admin/eventcsv.h"
 #include "admin/filemnt.h"
 #include "cards/cardedit.h"
@@ -48,7 +50,11 @@ void WireProgram() {
   StartupServices.UpdateAlarmList = &UpdateAlarmList;
   StartupServices.FinishMaintenance = [] { (void)FinishInterruptedOmit(false); };
   // The close's copy of the data set to the second data directory.
-  MainWindowLinks.CopyToSecondDataDir = [](std::string_view name) { (void)CopyFileToSecondDataDir(name); };
+  MainWindowLinks.CopyToSecondDataDir = [](std::string_view name) {
+    // The content of each copied record file is noted for the merge's
+    // conflict check.
+    if (CopyFileToSecondDataDir(name).ok()) NoteSecondDirBaseline(name);
+  };
   InstallHuntParams();  // InitHuntParams
 
   // Form entries.
@@ -69,6 +75,11 @@ void WireProgram() {
   FormEntries.ViewFilter = &ShowViewFilter;
   FormEntries.WeekScreen = &ShowWeekScreen;
   FormEntries.FormatFileEditor = &RunFormatFileEditor;
+  // The import and export commands, by the letter in CommandKey; the new
+  // items of the second data directory; its merge from the main timer.
+  FormEntries.ImportExport = &ImportExportCommand;
+  FormEntries.NewItemsExport = [] { (void)ExportNewEventItems(false); };
+  MainCommands.SyncSecondDataDir = [] { (void)SyncSecondDataDir(); };
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
   // The main window's handlers that its keys and its timer reach.
@@ -138,7 +149,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "FormEntries.ProjectSchedule",  // the listing of one project's entries
       "FormEntries.BoardWindow",
       "FormEntries.BoardEntryForm",
-      "FormEntries.ImportExport",
       // The main window's handlers that its keys reach, each set by the
       // part of the window that builds it.
       "MainCommands.FocusQuickLocate",
@@ -154,10 +164,8 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.ExpandShrinkMemo",
       "MainCommands.ToggleDeleteTag",
       "MainCommands.SortDayList",
-      "MainCommands.SyncSecondDataDir",
       "FormEntries.PrintedReport",  // the printed calendar and grid layouts of a report run
       "FormEntries.CardListWindow",  // the card list window running a user report file
-      "FormEntries.NewItemsExport",  // the export of new items
       "FormEntries.ProjectTransactions",  // the transaction listing of a card's documents
       "FormEntries.PrintListPages",       // the page printer of the card list
       "FormEntries.CardReport",        // the card report dialog

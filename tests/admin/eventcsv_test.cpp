@@ -3,6 +3,8 @@
 
 #include "admin/eventcsv.h"
 
+#include "admin/calxchg.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -321,12 +323,13 @@ TEST_F(EventCsvTest, ListingExportWritesTheReportFile) {
   Listing.ListDate = Day(2005, 3, 14);
   const TEventRecord rec = Full(Listing.ListDate);
   ExportEventText(rec);
-  HuntParams.ReportType = 20;  // the calendar exchange layout: not built yet, said once
-  ExportEventText(rec);
+  HuntParams.ReportType = 20;  // the calendar exchange layout of record 7
+  Listing.ExportRecNum = 7;
   ExportEventText(rec);
   ASSERT_TRUE(ReportTextFile.Close().ok());
-  EXPECT_EQ(ReadFile(path), EventCsvText(rec, Listing.ListDate, true));
-  EXPECT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(ReadFile(path), EventCsvText(rec, Listing.ListDate, true) +
+                                CalendarExchangeText(rec, Listing.ListDate, 7, Switches.QuoteExportFields, true));
+  EXPECT_TRUE(shown_.empty());
   HuntParams = THuntParams{};
   Listing = TListingState{};
   CsvMode = 0;

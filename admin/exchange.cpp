@@ -1,0 +1,494 @@
+#include "admin/exchange.h"
+
+#include "admin/dropimport.h"
+
+#include <algorithm>
+
+#include "core/cfgstore.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/entries.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/reportparams.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "events/billing.h"
+#include "events/eventtypes.h"
+#include "events/notices.h"
+#include "events/recur.h"
+#include "events/schdedit.h"
+#include "events/writer.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "reports/huntparams.h"
+
+namespace calvenor {
+
+namespace {
+
+// The days an imported event may begin on.
+int32_t FirstImportDay() { return DayNumberOfDate(1985, 1, 1); }
+int32_t LastImportDay() { return DayNumberOfDate(2070, 12, 31); }
+
+bool SameRecord(const TEventRecord& a, const TEventRecord& b) {
+  std::array<uint8_t, TEventRecord::kSize> x{}, y{};
+  EncodeRecord(a, x.data());
+  EncodeRecord(b, y.data());
+  return x == y;
+}
+
+bool HasPeople(const TEventRecord& rec) {
+  return std::any_of(rec.Employees.begin(), rec.Employees.end(), [](const auto& e) { return !e.empty(); });
+}
+
+// The card of the event's project, looked up as the editor does; the search
+// leaves the command letter alone here.
+int32_t LookUpProjectCard(const TEventRecord& rec) {
+  ScopedRestore key(State.CommandKey);
+  if (rec.ProjectNum.empty()) {
+    Cards.CurrentCardNum = kCardNotFound;
+    return kCardNotFound;
+  }
+  return FindCardForward(TrimStr(rec.ProjectNum.view()), 0, 1);
+}
+
+// Writes Records.EventRec through the event writer: a new item appended, or
+// record `over` written in place with `loaded` as the item it replaces (the
+// writer posts the difference to what was posted for it).
+bool WriteThroughWriter(const TEventRecord& rec, int32_t over, const TEventRecord* loaded) {
+  WriterState = TWriterState{};
+  (void)LookUpProjectCard(rec);
+  if (over > 0 && loaded != nullptr) {
+    Records.EventRec = *loaded;
+    const int32_t postedCard = State.LogMode && !loaded->ProjectNum.empty() ? LookUpProjectCard(*loaded) : 0;
+    NoteLoadedItem(over, IsCardNumber(postedCard) ? postedCard : 0);
+    (void)LookUpProjectCard(rec);
+    WriterState.EditRecNum = over;
+    WriterState.CalRecNum = over;
+    State.NewItem = false;
+  } else {
+    Records.EventRec = rec;
+    NoteLoadedItem(0, 0);
+    WriterState.CalRecNum = 0;
+    State.NewItem = true;
+  }
+  // The writer puts back the entry stamps kept at load.
+  WriterState.SavedEntryDate = rec.EntryDate;
+  WriterState.SavedEntryTime = rec.EntryTime;
+  Records.EventRec = rec;
+  EventChanged = false;
+  const bool written = WriteEvent();
+  State.NewItem = false;
+  WriterState = TWriterState{};
+  return written;
+}
+
+void AddLine(TImportTally& tally, int64_t line, const std::string& reason) {
+  tally.Rejected.push_back("line " + std::to_string(line) + ": " + reason);
+}
+
+}  // namespace
+
+std::string ImportSummaryText(const TImportTally& tally) {
+  std::string text = GetText(1957);
+  text += "\r\n" + GetText(2805) + " " + std::to_string(tally.Stored + tally.Updated);
+  text += "\r\n" + GetText(2806) + " " + std::to_string(tally.Duplicates);
+  if (tally.GivenUp > 0) text += "\r\n" + GetText(2807) + " " + std::to_string(tally.GivenUp);
+  if (!tally.Rejected.empty()) {
+    text += "\r\n" + GetText(2808) + " " + std::to_string(tally.Rejected.size());
+    const size_t shown = std::min<size_t>(tally.Rejected.size(), 20);
+    for (size_t i = 0; i < shown; ++i) text += "\r\n  " + tally.Rejected[i];
+    if (shown < tally.Rejected.size()) text += "\r\n  ...";
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+platform::IoStatus TEventImportSession::CatchUp(const std::string& dafPath, TFileKeys*& keys) {
+  keys = &files_[dafPath];
+  if (!platform::FileExists(dafPath)) return {};
+  CalSetReader reader;
+  platform::IoStatus st = reader.Open(dafPath, "IMPDUP");
+  if (!st.ok()) return st;
+  TFileKeys& k = *keys;
+  st = reader.ForEachRecord(k.Loaded, [&](int32_t n, const TEventRecord& rec) {
+    k.Duplicates.Add(rec);
+    if (!rec.Recurring) k.Identities.emplace(std::make_tuple(int(rec.EntryDate), int(rec.EntryTime), rec.Employees[0].str()), n);
+    k.Loaded = n + 1;
+    return true;
+  });
+  reader.Close();
+  return st;
+}
+
+TStoreVerdict StoreImportedEvent(TEventRecord rec, bool toLog, const TEventIdentity& match,
+                                 TEventImportSession& session, std::string& reason) {
+  if (rec.BeginDate < FirstImportDay() || rec.BeginDate > LastImportDay()) {
+    reason = "the begin date is outside 1985 to 2070";
+    return TStoreVerdict::kRejected;
+  }
+  State.LogMode = toLog;
+  GenLedgerMode = toLog && rec.EventType != 0 && rec.EventType == EventTypeLetter(13);
+  if (GenLedgerMode) SplitAccountCodes(rec);
+  SetLogFileNames(rec.BeginDate);
+  SelectCalendarFiles();
+  const std::string path = CalFiles.CalDataFile;
+  // The lock of the file the event goes to, held across the duplicate check
+  // and the write so that another station cannot store the same line in
+  // between.
+  ScopedLocks locks;
+  if (!locks.Take(toLog ? "LOG" : "SCHED", "MSImC !!")) return TStoreVerdict::kGivenUp;
+  TEventImportSession::TFileKeys* keys = nullptr;
+  if (!session.CatchUp(path, keys).ok()) return TStoreVerdict::kGivenUp;
+
+  if (match.Present) {
+    // The line names the record it came from: its record number with the
+    // same entry stamps, or else a one-time record of those stamps and the
+    // line's first person.
+    int32_t count = 0;
+    (void)CalRecordCount(path, count);
+    int32_t found = 0;
+    TEventRecord stored;
+    if (match.RecNum > 0 && match.RecNum < count && ReadRecordAt(path, match.RecNum, "IMPM1", stored) &&
+        stored.EntryDate == match.EntryDate && stored.EntryTime == match.EntryTime) {
+      if (stored.Recurring) {
+        // A recurring event comes back as the occurrences it was listed on:
+        // nothing to store when it is the same event.
+        std::string storedKey;
+        for (const auto& d : stored.Description) storedKey += RemoveChar(' ', d.view());
+        std::string lineKey;
+        for (const auto& d : rec.Description) lineKey += RemoveChar(' ', d.view());
+        if (storedKey.starts_with(lineKey)) return TStoreVerdict::kDuplicate;
+      } else {
+        found = match.RecNum;
+      }
+    }
+    if (found == 0) {
+      auto range = keys->Identities.equal_range({match.EntryDate, match.EntryTime, rec.Employees[0].str()});
+      for (auto it = range.first; it != range.second && found == 0; ++it)
+        if (ReadRecordAt(path, it->second, "IMPM2", stored) && !stored.Recurring) found = it->second;
+    }
+    if (found > 0) {
+      std::string lineKey;
+      for (const auto& d : rec.Description) lineKey += RemoveChar(' ', d.view());
+      TEventRecord merged = stored;
+      OverlayImportedEvent(rec, lineKey, merged);
+      merged.Deleted = rec.Deleted;
+      if (SameRecord(merged, stored)) return TStoreVerdict::kDuplicate;
+      if (!WriteThroughWriter(merged, found, &stored)) return TStoreVerdict::kGivenUp;
+      keys->Duplicates.Add(merged);
+      return TStoreVerdict::kUpdated;
+    }
+  }
+  if (keys->Duplicates.Contains(rec)) return TStoreVerdict::kDuplicate;
+  if (!WriteThroughWriter(rec, 0, nullptr)) return TStoreVerdict::kGivenUp;
+  return TStoreVerdict::kStored;
+}
+
+TImportTally ImportEventText(std::string_view text, const TEventImportOptions& opt) {
+  TImportTally tally;
+  ScopedRestore logMode(State.LogMode);
+  ScopedRestore ledger(GenLedgerMode);
+  ScopedRestore running(State.ImportRunning, true);
+  TEventImportSession session;
+  TImportReader reader(text, opt.Csv || opt.Layout == TEventLayout::kCalendar);
+  bool recurring = false;
+  while (!reader.AtEnd()) {
+    const int64_t lineNo = reader.LineNo();
+    TEventRecord rec;
+    TImportResult result;
+    TEventIdentity identity;
+    bool askDelete = false;
+    State.LogMode = opt.LogFile == 1;
+    if (opt.Layout == TEventLayout::kCalendar) {
+      const TCalendarLine line = ImportCalendarExchangeLine(reader, rec);
+      result = line.Result;
+      identity = line.Identity;
+      askDelete = line.AskDelete;
+    } else {
+      result = ImportCalendarLine(reader, nullptr, rec);
+    }
+    ++tally.Lines;
+    if (result.Verdict == TImportVerdict::kRejected) {
+      AddLine(tally, lineNo, result.Reason);
+      continue;
+    }
+    if (result.Verdict == TImportVerdict::kSkipped) {
+      ++tally.Skipped;
+      continue;
+    }
+    if (!opt.Sender.empty() && !HasPeople(rec)) rec.Employees[0] = opt.Sender;
+    const bool toLog = opt.LogFile >= 0 ? opt.LogFile == 1 : (double(rec.Hours) != 0 || double(rec.Amount) != 0);
+    State.LogMode = toLog;
+    if (askDelete) (void)ConfirmDeleteImported(rec, true);
+    std::string reason;
+    switch (StoreImportedEvent(rec, toLog, identity, session, reason)) {
+      case TStoreVerdict::kStored:
+        ++tally.Stored;
+        recurring = recurring || rec.Recurring != 0;
+        break;
+      case TStoreVerdict::kUpdated:
+        ++tally.Updated;
+        break;
+      case TStoreVerdict::kDuplicate:
+        ++tally.Duplicates;
+        break;
+      case TStoreVerdict::kGivenUp:
+        ++tally.GivenUp;
+        break;
+      case TStoreVerdict::kRejected:
+        AddLine(tally, lineNo, reason);
+        break;
+    }
+  }
+  if (recurring) (void)BuildRecurTable();  // a table that cannot be read is reported where it fails
+  return tally;
+}
+
+// ---------------------------------------------------------------------------
+// Cards
+
+namespace {
+
+// Brings `keys` up to the records of the bound card file from keys.RecordCount
+// on (record 0 never holds a card).
+bool CatchUpCardKeys(TCardKeyIndex& keys) {
+  int64_t size = 0;
+  const std::string daf = CardFilePath("DAF");
+  if (platform::FileExists(daf)) {
+    platform::File f;
+    if (!f.Open(daf, platform::OpenMode::kRead).ok() || !f.Size(size).ok()) return false;
+  }
+  const int32_t count = int32_t(size / int64_t(TCardRecord::kSize));
+  for (int32_t n = std::max<int32_t>(keys.RecordCount, 1); n < count; ++n) {
+    TCardRecord card;
+    if (!ReadCardInto(n, card, "IMPPROJ0").ok()) return false;
+    if (card.Tagged == 0) keys.Add(UpperCaseStr(TrimStr(card.CardId.view())), n);
+  }
+  keys.RecordCount = std::max(keys.RecordCount, count);
+  return true;
+}
+
+bool TakeProj(ScopedLocks& locks, std::string_view purpose) { return locks.Take("PROJ", purpose); }
+
+}  // namespace
+
+bool ImportCardText(std::string_view text, const TCardImportOptions& opt, TImportTally& tally) {
+  if (opt.Kind == kPhoneBookCards) UsePhoneBookCards();
+  else UseProjectCards();
+  struct TBack {
+    ~TBack() { UseProjectCards(); }
+  } back;
+  ScopedLocks runLock;
+  if (!opt.LockPerLine && !TakeProj(runLock, "MSImC !!")) return false;
+  TCardKeyIndex keys;
+  if (!opt.LockPerLine && !CatchUpCardKeys(keys)) return false;
+  const std::string heading = UpperCaseStr(GetText(1948).substr(9, 10));
+  TImportReader reader(text, opt.Csv || opt.Contacts);
+  while (!reader.AtEnd()) {
+    const int64_t lineNo = reader.LineNo();
+    ScopedLocks lineLock;
+    if (opt.LockPerLine) {
+      if (!TakeProj(lineLock, "MSTT4 !!") || !CatchUpCardKeys(keys)) {
+        ++tally.Lines;
+        ++tally.GivenUp;
+        reader.SkipLine();
+        continue;
+      }
+    }
+    TCardRecord card;
+    TCardImportResult r;
+    if (opt.Contacts)
+      r = ImportContactLine(reader, keys, [](int32_t n, TCardRecord& c) { return ReadCardInto(n, c, "IMPPROJ3"); }, card);
+    else
+      r = ImportCardLine(reader, keys, card);
+    ++tally.Lines;
+    if (r.Verdict == TImportVerdict::kRejected) {
+      AddLine(tally, lineNo, r.Reason);
+      continue;
+    }
+    if (opt.Contacts && ((TrimStr(card.Name.view()).empty() && TrimStr(card.FirstName.view()).empty() &&
+                          TrimStr(card.Company.view()).empty()) ||
+                         UpperCaseStr(TrimStr(card.FirstName.view())) == heading)) {
+      ++tally.Skipped;
+      continue;
+    }
+    if (r.Verdict == TImportVerdict::kDuplicate || r.CardNum == kImportSkipLine) {
+      ++tally.Duplicates;
+      continue;
+    }
+    (void)ConfirmTagImported(r, card);
+    const std::string key = TrimStr(card.CardId.view());
+    const bool keyOk = !key.empty() && key.size() <= 12;
+    const size_t nameSize = TrimStr(card.Name.view()).size();
+    if (!keyOk && !(opt.Kind == kPhoneBookCards && key.empty() && nameSize >= 1 && nameSize <= 12)) {
+      ++tally.Skipped;
+      continue;
+    }
+    if (r.Merged && IsCardNumber(r.CardNum)) {
+      TCardRecord stored;
+      if (ReadCardInto(r.CardNum, stored, "IMPPROJ4").ok()) {
+        std::array<uint8_t, TCardRecord::kSize> a{}, b{};
+        EncodeRecord(stored, a.data());
+        EncodeRecord(card, b.data());
+        if (a == b) {
+          ++tally.Duplicates;
+          continue;
+        }
+      }
+      if (!WriteCardFrom(r.CardNum, card, "IMPPROJCT").ok()) {
+        ++tally.GivenUp;
+        continue;
+      }
+      ++tally.Updated;
+      continue;
+    }
+    const int32_t n = std::max<int32_t>(keys.RecordCount, 1);
+    if (!WriteCardFrom(n, card, "IMPPROJCT").ok()) {
+      ++tally.GivenUp;
+      continue;
+    }
+    if (!key.empty()) keys.Add(UpperCaseStr(key), n);
+    keys.RecordCount = n + 1;
+    ++tally.Stored;
+  }
+  if (opt.Kind == kProjectCards) {
+    CardChanges.ProjectPickStale = true;
+    CardChanges.ReportCardListStale = true;
+  } else {
+    CardChanges.PhonePickStale = true;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The commands
+
+TImportTally ImportFileByLetter(char letter, const std::string& path) {
+  TImportTally tally;
+  std::string text;
+  const platform::IoStatus read = platform::ReadWholeFile(path, text, kImportFileCap);
+  const bool csv = UpperCaseStr(path).ends_with("CSV");
+  bool done = true;
+  if (!read.ok()) {
+    LastIOResult = read.code;
+  } else if (letter == kImportOwnEvents || letter == kImportCalendarEvents) {
+    TEventImportOptions opt;
+    opt.Layout = letter == kImportCalendarEvents ? TEventLayout::kCalendar : TEventLayout::kOwn;
+    opt.Csv = csv;
+    tally = ImportEventText(text, opt);
+  } else {
+    TCardImportOptions opt;
+    opt.Kind = (letter == kImportOwnPhoneBook || letter == kImportContactPhoneBook) ? kPhoneBookCards : kProjectCards;
+    opt.Contacts = letter == kImportContactProjects || letter == kImportContactPhoneBook;
+    opt.Csv = csv;
+    done = ImportCardText(text, opt, tally);
+  }
+  if (done) ShowDialog(ImportSummaryText(tally), 2, GetText(29), {}, {}, 1);
+  SetLogFileNames(State.SelectedDay);
+  SelectCalendarFiles();
+  return tally;
+}
+
+void ImportClick(char letter) {
+  if (!DataFilesReachable()) return;
+  platform::TOpenDialog dialog(nullptr);
+  dialog.SetInitialDir(Paths.DataDir.str());
+  dialog.SetFilter(GetText(1640) + GetText(1641));
+  if (!dialog.Execute()) return;
+  (void)ImportFileByLetter(letter, dialog.FileName());
+}
+
+std::string DefaultExchangeExportFile(char letter) {
+  const bool events = letter == kExportCalendarEvents;
+  const ShortString<60>& remembered = events ? PersonalConfig.ExportFrom : PersonalConfig.ExportTo;
+  if (!TrimStr(remembered.view()).empty()) return TrimStr(remembered.view());
+  std::string stem = events ? (State.LogMode ? "LOG" : "CAL") : letter == kExportContactPhoneBook ? "PHON" : "PROJ";
+  if (State.OnNetwork && !State.CurrentUserInitials.empty()) stem += "-" + UpperCaseStr(State.CurrentUserInitials.view());
+  return platform::JoinPath(Paths.DataDir.view(), platform::SafeNamePart(stem) + ".CSV");
+}
+
+namespace {
+
+// `name` with ".CSV" for its last four characters.
+std::string AsCsvName(std::string name) {
+  if (name.size() >= 4) name.resize(name.size() - 4);
+  return name + ".CSV";
+}
+
+}  // namespace
+
+void ExportClick(char letter) {
+  if (!DataFilesReachable()) return;
+  ScopedRestore kind(ExportKind, int16_t(1));
+  const bool other = letter == kExportCalendarEvents || letter == kExportContactProjects ||
+                     letter == kExportContactPhoneBook;
+  if (letter == kExportOwnEvents || letter == kExportCalendarEvents) {
+    THuntBorrow borrow = BorrowForExport();
+    HuntParams.ReportType = 18;
+    HuntParams.Destination = 3;
+    HuntParams.FileName = AsCsvName(HuntParams.FileName);
+    if (other) {
+      HuntParams.ReportType = 20;
+      ExportKind = 2;
+      const int32_t days = Switches.ExportDaysAround;
+      HuntBeginDate = State.LogMode ? State.Today - days : State.Today;
+      HuntEndDate = State.LogMode ? State.Today : State.Today + days;
+      HuntParams.FileName = DefaultExchangeExportFile(letter);
+      if (State.OnNetwork) {
+        HuntParams.UserInitials = State.CurrentUserInitials;
+        HuntParams.Employees = State.CurrentUserInitials.str();
+      }
+    }
+    FormEntries.HuntDialog();
+    if (other) PersonalConfig.ExportFrom = std::string_view(HuntParams.FileName).substr(0, 60);
+  } else {
+    if (letter == kExportOwnPhoneBook || letter == kExportContactPhoneBook) UsePhoneBookCards();
+    TProjReportParams& p = Records.ProjReportParams;
+    ScopedRestore type(p.ReportType);
+    ScopedRestore destination(p.Destination);
+    ScopedRestore file(p.OutputFile);
+    p.ReportType = 8;
+    p.Destination = 3;
+    p.OutputFile = AsCsvName(TrimStr(p.OutputFile.view()));
+    if (other) {
+      ExportKind = 2;
+      p.ReportType = 6;
+      p.OutputFile = DefaultExchangeExportFile(letter);
+    }
+    FormEntries.CardReport();
+    if (other) PersonalConfig.ExportTo = std::string_view(TrimStr(p.OutputFile.view())).substr(0, 60);
+    UseProjectCards();
+  }
+  (void)WritePersonalConfig();  // a failure is reported where it happens
+}
+
+void ImportExportCommand() {
+  const char letter = State.CommandKey;
+  switch (letter) {
+    case kImportOwnEvents:
+    case kImportOwnProjects:
+    case kImportOwnPhoneBook:
+    case kImportCalendarEvents:
+    case kImportContactProjects:
+    case kImportContactPhoneBook:
+      ImportClick(letter);
+      break;
+    case kImportDropDirectory:
+      ImportDropDirectoryClick();
+      break;
+    default:
+      ExportClick(letter);
+      break;
+  }
+  State.CommandKey = 0;
+}
+
+}  // namespace calvenor

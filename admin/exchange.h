@@ -1,0 +1,163 @@
+#pragma once
+// The import and export commands of the File menu: events and cards read
+// from exchange files (the own layouts and the other programs' column
+// orders) and stored, and the exports run through the Hunt report and the
+// card report with a CSV file as their output.
+//
+// Every imported line is checked before it is stored: a line with a field
+// that does not read is rejected with its reason and the run goes on; an
+// event that the event file holds already, or a card whose key the card file
+// holds, is not stored again. Each event is stored under the lock of the
+// file it goes to (the schedule or its month's log), and the duplicate check
+// is made under that lock against the records other stations appended
+// meanwhile, so that two stations importing the same lines at once store
+// each of them once. No record of a shared file serves as scratch: the
+// parsed line stays in memory.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "admin/calxchg.h"
+#include "admin/cardcsv.h"
+#include "admin/eventcsv.h"
+#include "core/calfiles.h"
+#include "core/cards.h"
+
+namespace calvenor {
+
+// The largest exchange file an import reads.
+inline constexpr size_t kImportFileCap = size_t(256) << 20;
+
+// What an import did with the lines of one file.
+struct TImportTally {
+  int Lines = 0;       // lines read
+  int Stored = 0;      // new records written
+  int Updated = 0;     // stored records written over by a line matched to them
+  int Duplicates = 0;  // held already (or unchanged): not stored again
+  int Skipped = 0;     // marked to be skipped, heading lines, lines without a key
+  int GivenUp = 0;     // a lock not had or a write that failed: not stored
+  std::vector<std::string> Rejected;  // "line n: reason" of each rejected line
+  // Every line was dealt with (stored, found, skipped or rejected).
+  bool Complete() const { return GivenUp == 0; }
+};
+
+// The end message of an import: text 1957, then the counts, then the
+// rejected lines (at most 20 named; the rest counted).
+std::string ImportSummaryText(const TImportTally& tally);
+
+// ---------------------------------------------------------------------------
+// Events
+
+enum class TEventLayout {
+  kOwn,       // the own 35-field layout
+  kCalendar,  // the 22-column calendar exchange layout
+};
+
+struct TEventImportOptions {
+  TEventLayout Layout = TEventLayout::kOwn;
+  bool Csv = true;
+  // -1: a line with hours or an amount goes to the log, any other to the
+  // schedule; 0: every line to the schedule; 1: every line to the log.
+  int LogFile = -1;
+  // The sender's initials (drop import): the first person of an entry
+  // without people.
+  std::string Sender;
+};
+
+// The event files of one import run: per file the keys of its records for
+// the duplicate check and the identities (entry stamps and first person) of
+// its one-time records for the calendar layout's match, brought up to date
+// under the file's lock before each line.
+class TEventImportSession {
+ public:
+  struct TFileKeys {
+    TEventDuplicateIndex Duplicates;
+    std::multimap<std::tuple<int, int, std::string>, int32_t> Identities;  // (EntryDate, EntryTime, person 1)
+    int32_t Loaded = 1;  // records read so far (record 0 never holds an event)
+  };
+  // Reads the records of `dafPath` added since the last call.
+  platform::IoStatus CatchUp(const std::string& dafPath, TFileKeys*& keys);
+
+ private:
+  std::map<std::string, TFileKeys> files_;
+};
+
+enum class TStoreVerdict { kStored, kUpdated, kDuplicate, kGivenUp, kRejected };
+
+// Stores the imported event `rec`: into the log (`toLog`) or the schedule,
+// the file of its begin date's month, under that file's lock. A begin date
+// outside 1985-2070 rejects it (`reason`). With `match` (an identity taken
+// from a calendar-layout line) the stored one-time record of that identity
+// is overlaid by the line and written in place; an overlay that changes
+// nothing is a duplicate. Otherwise an event the file holds already is a
+// duplicate, and a new one is appended through the event writer, which posts
+// it to its card and accounts.
+TStoreVerdict StoreImportedEvent(TEventRecord rec, bool toLog, const TEventIdentity& match,
+                                 TEventImportSession& session, std::string& reason);
+
+// Imports the event lines of `text` as `opt` says.
+TImportTally ImportEventText(std::string_view text, const TEventImportOptions& opt);
+
+// ---------------------------------------------------------------------------
+// Cards
+
+struct TCardImportOptions {
+  int16_t Kind = kProjectCards;  // the card file (kProjectCards or kPhoneBookCards)
+  bool Contacts = false;         // the 92-column contacts layout, else the own layout
+  bool Csv = true;
+  // Take the lock "PROJ" for each line (drop import) rather than once for
+  // the whole run (menu import).
+  bool LockPerLine = false;
+};
+
+// Imports the card lines of `text` into the card file of opt.Kind, which is
+// selected for the run and the project cards afterwards. False with nothing
+// read when the lock of a whole run was given up.
+bool ImportCardText(std::string_view text, const TCardImportOptions& opt, TImportTally& tally);
+
+// ---------------------------------------------------------------------------
+// The commands
+
+// The command letters the main window leaves in State.CommandKey for
+// FormEntries.ImportExport.
+inline constexpr char kImportOwnEvents = 'S';
+inline constexpr char kImportOwnProjects = 'P';
+inline constexpr char kImportOwnPhoneBook = 'H';
+inline constexpr char kImportCalendarEvents = 's';
+inline constexpr char kImportContactProjects = 'p';
+inline constexpr char kImportContactPhoneBook = 'h';
+inline constexpr char kImportDropDirectory = 'D';
+inline constexpr char kExportOwnEvents = 'E';
+inline constexpr char kExportCalendarEvents = 'e';
+inline constexpr char kExportOwnProjects = 'J';
+inline constexpr char kExportContactProjects = 'j';
+inline constexpr char kExportOwnPhoneBook = 'B';
+inline constexpr char kExportContactPhoneBook = 'b';
+
+// Imports the file at `path` by the import letter; the end message is shown.
+// Returns the tally (empty when the file could not be read or the lock was
+// given up).
+TImportTally ImportFileByLetter(char letter, const std::string& path);
+
+// The menu import: asks for the file (text 1640 and 1641 as the filter, the
+// data directory to start in) and imports it.
+void ImportClick(char letter);
+
+// The default file of an export in the other column order: CAL.CSV or
+// LOG.CSV (events), PROJ.CSV or PHON.CSV (cards) in the data directory,
+// with "-<initials>" before the dot when networked; the remembered file of
+// the personal configuration wins when set.
+std::string DefaultExchangeExportFile(char letter);
+
+// The export: runs the Hunt report (events) or the card report (cards) with
+// the export's report type and a CSV output file, and puts back the criteria
+// it borrowed.
+void ExportClick(char letter);
+
+// FormEntries.ImportExport: the import or export of State.CommandKey.
+void ImportExportCommand();
+
+}  // namespace calvenor

@@ -1,0 +1,384 @@
+// The import commands: events and cards stored from exchange files of each
+// layout (round trips that store nothing twice), malformed files, the drop
+// directory and imports by two processes at once.
+
+#include "admin/exchange.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "admin/calxchg.h"
+#include "admin/cardcsv.h"
+#include "admin/dropimport.h"
+#include "admin/eventcsv.h"
+#include "core/clvdlg.h"
+#include "core/locks.h"
+#include "tests/events/office.h"
+#include "tests/support/childprocess.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/lockwaits.h"
+#include "tests/support/tempdir.h"
+
+namespace calvenor::test {
+namespace {
+
+class ExchangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool textsLoaded = LoadTexts(SourceDir() / "resources" / "NOTICES.TXT");
+    ASSERT_TRUE(textsLoaded);
+    MakeOfficeFiles(dir_.str());
+    SignInToOffice(dir_.str(), "AB");
+    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view, int b) {
+      shown_.emplace_back(text);
+      return b;
+    };
+  }
+  void TearDown() override {
+    DialogHandler = nullptr;
+    ReleaseCalFiles();
+    State = TStartupState{};
+    Paths = TPathTable{};
+  }
+
+  // The live (not deleted) records of a file, by description line 1.
+  static std::multiset<std::string> Descriptions(const std::string& daf) {
+    std::multiset<std::string> out;
+    for (const auto& [n, rec] : ReadAllRecords(daf))
+      if (!rec.Deleted) out.insert(TrimStr(rec.Description[0].view()));
+    return out;
+  }
+
+  // Events of the office written as the editor writes them.
+  void WriteOfficeEvents() {
+    ASSERT_TRUE(WriteNewItem(OfficeScheduleItem(State.Today + 1, "Board meeting", {"AB", "CD"}), false));
+    TEventRecord lunch = OfficeScheduleItem(State.Today + 2, "Lunch with the bank", {"CD"});
+    lunch.BeginTime = 1300;
+    lunch.EndTime = 1400;
+    lunch.Category = "CLIENT";
+    ASSERT_TRUE(WriteNewItem(lunch, false));
+    TEventRecord hours = OfficeLogItem(9, State.Today, 120.0, "ACME", "Drafting");
+    hours.Hours = 2;
+    ASSERT_TRUE(WriteNewItem(hours, true));
+  }
+
+  // A record entered on `day` at 7:00.
+  static TEventRecord Stamped(int day) {
+    TEventRecord rec;
+    ClearEventRecord(rec);
+    rec.EntryDate = int16_t(day);
+    rec.EntryTime = 700;
+    return rec;
+  }
+
+  TempDir dir_;
+  std::vector<std::string> shown_;
+};
+
+TEST_F(ExchangeTest, OwnLayoutRoundTripStoresEachEventOnce) {
+  WriteOfficeEvents();
+  std::string text;
+  for (const std::string& daf : {Paths.SchedPath.str(), OfficeLogPath(1)})
+    for (const auto& [n, rec] : ReadAllRecords(daf)) text += EventCsvText(rec, rec.BeginDate, true);
+  const double acme = StoredCard("ACME").Balance;
+
+  // Into an empty office: each line stored, the hours to the log and its
+  // amount posted once.
+  TempDir other;
+  MakeOfficeFiles(other.str());
+  SignInToOffice(other.str(), "AB");
+  TEventImportOptions opt;
+  TImportTally t = ImportEventText(text, opt);
+  EXPECT_EQ(t.Lines, 3);
+  EXPECT_EQ(t.Stored, 3);
+  EXPECT_TRUE(t.Rejected.empty());
+  EXPECT_EQ(Descriptions(Paths.SchedPath.str()), (std::multiset<std::string>{"Board meeting", "Lunch with the bank"}));
+  EXPECT_EQ(Descriptions(OfficeLogPath(1)), (std::multiset<std::string>{"Drafting"}));
+  EXPECT_DOUBLE_EQ(double(StoredCard("ACME").Balance), acme);
+  EXPECT_TRUE(TotalsDisagreements().empty());
+
+  // A second import of the same file changes no byte.
+  const std::string sched = ReadFile(Paths.SchedPath.str()), log = ReadFile(OfficeLogPath(1));
+  t = ImportEventText(text, opt);
+  EXPECT_EQ(t.Stored, 0);
+  EXPECT_EQ(t.Duplicates, 3);
+  EXPECT_EQ(ReadFile(Paths.SchedPath.str()), sched);
+  EXPECT_EQ(ReadFile(OfficeLogPath(1)), log);
+  EXPECT_DOUBLE_EQ(double(StoredCard("ACME").Balance), acme);
+}
+
+TEST_F(ExchangeTest, CalendarLayoutRoundTripUpdatesTheRecordsItCameFrom) {
+  WriteOfficeEvents();
+  const std::string sched = Paths.SchedPath.str();
+  std::string text;
+  for (const auto& [n, rec] : ReadAllRecords(sched)) text += CalendarExchangeText(rec, rec.BeginDate, n, true, true);
+  const auto before = ReadAllRecords(sched);
+
+  // The file as it went out: nothing to store, nothing appended.
+  TEventImportOptions opt;
+  opt.Layout = TEventLayout::kCalendar;
+  TImportTally t = ImportEventText(text, opt);
+  EXPECT_EQ(t.Lines, 2);
+  EXPECT_EQ(t.Duplicates, 2) << ImportSummaryText(t);
+  EXPECT_EQ(ReadAllRecords(sched).size(), before.size());
+
+  // Changed in the other program (a new time, a longer text): written over
+  // the record it came from, which keeps its entry stamps and owner.
+  const size_t at = text.find("1:00 PM");
+  ASSERT_NE(at, std::string::npos);
+  std::string changed = text;
+  changed.replace(at, 7, "2:00 PM");
+  const size_t subject = changed.find("Lunch with the bank");
+  changed.insert(subject + 19, " and the accountant");
+  t = ImportEventText(changed, opt);
+  EXPECT_EQ(t.Updated, 1) << ImportSummaryText(t);
+  EXPECT_EQ(t.Duplicates, 1);
+  EXPECT_EQ(t.Stored, 0);
+  const auto after = ReadAllRecords(sched);
+  ASSERT_EQ(after.size(), before.size());
+  const TEventRecord& lunch = after[1].second;
+  EXPECT_EQ(lunch.BeginTime, 1400);
+  EXPECT_EQ(TrimStr(lunch.Description[0].view()), "Lunch with the bank and the");
+  EXPECT_EQ(lunch.EntryDate, before[1].second.EntryDate);
+  EXPECT_EQ(lunch.EntryTime, before[1].second.EntryTime);
+  EXPECT_EQ(lunch.Owner.str(), "AB");
+  EXPECT_EQ(lunch.Category.str(), "CLIENT");
+  // Again: nothing changes.
+  const std::string bytes = ReadFile(sched);
+  t = ImportEventText(changed, opt);
+  EXPECT_EQ(t.Duplicates, 2);
+  EXPECT_EQ(ReadFile(sched), bytes);
+
+  // A line from another program (no identity) is new; its identity's record
+  // past the end is new too, owned by the user and entered now.
+  const std::string foreign =
+      "\"Dentist\",\"03/20/2005\",\"9:00 AM\",\"03/20/2005\",\"9:30 AM\",\"False\",\"False\",\"\",\"\",\"\",\"AB\","
+      "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"2\"\r\n"
+      "\"Optician\",\"03/21/2005\",\"9:00 AM\",\"03/21/2005\",\"9:30 AM\",\"False\",\"False\",\"\",\"\",\"\",\"AB\","
+      "\"\",\"\",\"\",\"\",\"\",\"\",\"" +
+      EventIdentityText(Stamped(State.Today - 100), 999) + "\",\"\",\"\",\"\",\"2\"\r\n";
+  t = ImportEventText(foreign, opt);
+  EXPECT_EQ(t.Stored, 2) << ImportSummaryText(t);
+  const auto last = ReadAllRecords(sched).back().second;
+  EXPECT_EQ(TrimStr(last.Description[0].view()), "Optician");
+  EXPECT_EQ(last.Owner.str(), "AB");
+  EXPECT_EQ(last.EntryDate, State.Today);
+}
+
+TEST_F(ExchangeTest, MalformedFilesStoreTheGoodLinesAndNameTheBadOnes) {
+  TEventRecord good = OfficeScheduleItem(State.Today + 3, "Good one", {"AB"});
+  TEventRecord late = OfficeScheduleItem(DayNumberOfDate(2071, 1, 5), "Too late", {"AB"});
+  std::string badDate = EventCsvText(good, good.BeginDate, true);
+  badDate.replace(badDate.find("\",\"") + 3, 7, "31/31/x");
+  std::string badNumber = EventCsvText(OfficeScheduleItem(State.Today + 4, "Bad amount", {"AB"}), State.Today, true);
+  const size_t amount = badNumber.find("0.00");
+  ASSERT_NE(amount, std::string::npos);
+  badNumber.replace(amount, 4, "1x2");
+  const std::string huge = "\"" + std::string(5000, 'h') + "\",\"x\"\r\n";
+  const std::string text = EventCsvText(good, good.BeginDate, true) + badDate + badNumber + huge +
+                           EventCsvText(late, late.BeginDate, true) +
+                           EventCsvText(OfficeScheduleItem(State.Today + 5, "After", {"AB"}), State.Today, true) +
+                           "\"unterminated, " + EventCsvText(good, good.BeginDate, true);
+  TImportTally t = ImportEventText(text, TEventImportOptions{});
+  EXPECT_EQ(Descriptions(Paths.SchedPath.str()), (std::multiset<std::string>{"Good one", "After"}));
+  ASSERT_GE(t.Rejected.size(), 4u) << ImportSummaryText(t);
+  EXPECT_NE(t.Rejected[0].find("line 2: field"), std::string::npos) << t.Rejected[0];
+  EXPECT_NE(t.Rejected[1].find("not a number"), std::string::npos) << t.Rejected[1];
+  EXPECT_NE(t.Rejected[2].find("longer than"), std::string::npos) << t.Rejected[2];
+  EXPECT_NE(t.Rejected[3].find("1985 to 2070"), std::string::npos) << t.Rejected[3];
+  // The summary names the counts and the rejected lines.
+  const std::string summary = ImportSummaryText(t);
+  EXPECT_NE(summary.find(GetText(1957)), std::string::npos);
+  EXPECT_NE(summary.find(t.Rejected[0]), std::string::npos);
+}
+
+TEST_F(ExchangeTest, CardsOfEachLayoutComeBackOntoTheirCards) {
+  UseProjectCards();
+  std::string own, contacts;
+  for (int32_t n = 1; n <= 3; ++n) {
+    TCardRecord card;
+    ASSERT_TRUE(ReadCardInto(n, card, "T").ok());
+    own += CardCsvText(card, true);
+    contacts += ContactLineText(card, n);
+  }
+  const std::string proj = ReadFile((std::filesystem::path(dir_.str()) / "PROJ.DAF").string());
+  struct Case {
+    const char* name;
+    bool contacts;
+    const std::string* text;
+  };
+  for (const Case& c : {Case{"own", false, &own}, Case{"contacts", true, &contacts}}) {
+    SCOPED_TRACE(c.name);
+    TCardImportOptions opt;
+    opt.Contacts = c.contacts;
+    TImportTally t;
+    ASSERT_TRUE(ImportCardText(*c.text, opt, t));
+    EXPECT_EQ(t.Lines, 3);
+    EXPECT_EQ(t.Stored, 0);
+    EXPECT_EQ(t.Duplicates, 3) << ImportSummaryText(t);
+    EXPECT_EQ(ReadFile((std::filesystem::path(dir_.str()) / "PROJ.DAF").string()), proj);
+  }
+  // A changed phone number comes back onto card 2 (contacts); a new card of
+  // the own layout is added once.
+  TCardRecord beta;
+  ASSERT_TRUE(ReadCardInto(2, beta, "T").ok());
+  beta.Phone = "555-0199";
+  TImportTally t;
+  TCardImportOptions opt;
+  opt.Contacts = true;
+  ASSERT_TRUE(ImportCardText(ContactLineText(beta, 2), opt, t));
+  EXPECT_EQ(t.Updated, 1);
+  TCardRecord back;
+  ASSERT_TRUE(ReadCardInto(2, back, "T").ok());
+  EXPECT_EQ(back.Phone.str(), "555-0199");
+  TCardRecord delta = NewCard("DELTA", "Client DELTA");
+  opt.Contacts = false;
+  for (int i = 0; i < 2; ++i) {
+    TImportTally d;
+    ASSERT_TRUE(ImportCardText(CardCsvText(delta, true), opt, d));
+    EXPECT_EQ(d.Stored, i == 0 ? 1 : 0);
+  }
+  EXPECT_EQ(OfficeCardNumber("DELTA"), 4);
+  // The phone book: the heading line of the contacts layout adds nothing.
+  opt.Kind = kPhoneBookCards;
+  opt.Contacts = true;
+  TImportTally h;
+  ASSERT_TRUE(ImportCardText(GetText(1948) + "\r\n", opt, h));
+  EXPECT_EQ(h.Stored, 0);
+  EXPECT_EQ(h.Skipped, 1);
+}
+
+TEST_F(ExchangeTest, DropFileNames) {
+  struct Case {
+    const char* name;
+    bool ok;
+    char kind;
+    const char* initials;
+  };
+  for (const Case& c : {Case{"SAB.TXT", true, 'S', "AB"}, Case{"lcd.csv", true, 'L', "CD"}, Case{"PABC.CSV", true, 'P', "ABC"},
+                        Case{"B.CSV", false, 0, ""}, Case{"SABCD.TXT", false, 0, ""}, Case{"XAB.TXT", false, 0, ""},
+                        Case{"SAB.DOC", false, 0, ""}, Case{"S-B.TXT", false, 0, ""}, Case{"SAB.TXT.BAK", false, 0, ""},
+                        Case{"S../.TXT", false, 0, ""}}) {
+    char kind = 0;
+    std::string initials;
+    EXPECT_EQ(ParseDropFileName(c.name, kind, initials), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(kind, c.kind);
+      EXPECT_EQ(initials, c.initials);
+    }
+  }
+}
+
+TEST_F(ExchangeTest, DropDirectoryImportsKnownSendersAndKeepsWhatItDidNotImport) {
+  const std::filesystem::path drop = std::filesystem::path(dir_.str()) / "DROP";
+  std::filesystem::create_directories(drop);
+  TEventRecord noPeople = OfficeScheduleItem(State.Today + 1, "From CD", {});
+  TEventRecord bad = noPeople;
+  std::string badLine = EventCsvText(bad, State.Today, true);
+  badLine.replace(badLine.find("\",\"") + 3, 5, "nodat");
+  WriteFile((drop / "SCD.CSV").string(), EventCsvText(noPeople, State.Today, true) + badLine);
+  WriteFile((drop / "SZZ.CSV").string(), EventCsvText(OfficeScheduleItem(State.Today, "Stranger", {}), State.Today, true));
+  WriteFile((drop / "S.CSV").string(), EventCsvText(OfficeScheduleItem(State.Today, "Nobody", {}), State.Today, true));
+  WriteFile((drop / "NOTES.TXT").string(), "not a drop file");
+  TCardRecord delta = NewCard("DELTA", "Client DELTA");
+  WriteFile((drop / "PAB.CSV").string(), CardCsvText(delta, true));
+  // A link to a file elsewhere and a FIFO under drop file names.
+  const std::string secret = (std::filesystem::path(dir_.str()) / "SECRET.TXT").string();
+  WriteFile(secret, EventCsvText(OfficeScheduleItem(State.Today, "Linked", {"AB"}), State.Today, true));
+  std::filesystem::create_symlink(secret, drop / "SAB.TXT");
+  ASSERT_EQ(::mkfifo((drop / "LAB.CSV").c_str(), 0600), 0);
+
+  const auto results = ImportDropDirectory(drop.string());
+  std::map<std::string, TDropOutcome> outcome;
+  for (const auto& r : results) {
+    outcome[r.Name] = r.Outcome;
+    if (r.Name == "SCD.CSV") {
+      EXPECT_EQ(r.Tally.Stored, 1) << ImportSummaryText(r.Tally);
+    }
+  }
+  EXPECT_EQ(outcome["SCD.CSV"], TDropOutcome::kImported);
+  EXPECT_EQ(outcome["PAB.CSV"], TDropOutcome::kImported);
+  EXPECT_EQ(outcome["SZZ.CSV"], TDropOutcome::kIgnored);
+  EXPECT_EQ(outcome["S.CSV"], TDropOutcome::kIgnored);
+  EXPECT_EQ(outcome["SAB.TXT"], TDropOutcome::kUnreadable);
+  EXPECT_EQ(outcome.count("LAB.CSV"), 0u);  // not a regular file: not even listed
+
+  // The event came in with its sender as first person; the card was added.
+  const auto sched = ReadAllRecords(Paths.SchedPath.str());
+  ASSERT_EQ(sched.size(), 1u);
+  EXPECT_EQ(sched[0].second.Employees[0].str(), "CD");
+  EXPECT_EQ(OfficeCardNumber("DELTA"), 4);
+  // Imported files moved away, the rejected line written with its reason,
+  // everything else where it was.
+  EXPECT_TRUE(std::filesystem::exists(drop / "PROCESSED" / "SCD.CSV"));
+  EXPECT_TRUE(std::filesystem::exists(drop / "PROCESSED" / "PAB.CSV"));
+  EXPECT_NE(ReadFile((drop / "REJECTED" / "SCD.CSV.ERR").string()).find("line 2: field"), std::string::npos);
+  for (const char* kept : {"SZZ.CSV", "S.CSV", "NOTES.TXT", "SAB.TXT", "LAB.CSV"})
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(drop / kept))) << kept;
+  EXPECT_FALSE(std::filesystem::exists(drop / "SCD.CSV"));
+  EXPECT_TRUE(std::filesystem::exists(secret));
+  // Run again: nothing more is stored.
+  (void)ImportDropDirectory(drop.string());
+  EXPECT_EQ(ReadAllRecords(Paths.SchedPath.str()).size(), 1u);
+}
+
+TEST_F(ExchangeTest, DropFileWithALineNotStoredStaysForTheNextRun) {
+  const std::filesystem::path drop = std::filesystem::path(dir_.str()) / "DROP";
+  std::filesystem::create_directories(drop);
+  WriteFile((drop / "PAB.CSV").string(),
+            CardCsvText(NewCard("DELTA", "Client DELTA"), true) + CardCsvText(NewCard("EPSILON", "Client E"), true));
+  // Another station holds "PROJ" and the wait is given up.
+  GiveUpWaitUi giveUp;
+  SetLockWaitUi(&giveUp);
+  {
+    ChildProcess holder(HelperProgram("tools", "calvenor_lock_driver"),
+                        StationArgs(dir_.str(), "CD", {"hold", "PROJ", "CARDEDIT"}));
+    ASSERT_EQ(holder.ReadLine(), "held");
+    const auto results = ImportDropDirectory(drop.string());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Outcome, TDropOutcome::kPartial);
+    EXPECT_EQ(results[0].Tally.GivenUp, 2);
+    EXPECT_TRUE(std::filesystem::exists(drop / "PAB.CSV"));
+    holder.CloseInput();
+    EXPECT_EQ(holder.Wait(), 0);
+  }
+  // Once the lock is free the file goes in whole, once.
+  const auto results = ImportDropDirectory(drop.string());
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].Outcome, TDropOutcome::kImported);
+  EXPECT_EQ(results[0].Tally.Stored, 2);
+  EXPECT_EQ(OfficeCardNumber("EPSILON"), 5);
+  SetLockWaitUi(nullptr);
+}
+
+TEST_F(ExchangeTest, TwoStationsImportingTheSameFileWhileAThirdAppendsStoreEachLineOnce) {
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += EventCsvText(OfficeScheduleItem(State.Today + i % 7, "Imported " + std::to_string(i), {"AB"}), State.Today, true);
+  const std::string file = (std::filesystem::path(dir_.str()) / "IMPORT.CSV").string();
+  WriteFile(file, text);
+  const std::string station = HelperProgram("stations", "calvenor_import_station");
+  const std::string out = dir_.str() + "/out";
+  ChildProcess a(station, StationArgs(dir_.str(), "AB", {"import", file}), out + "A");
+  ChildProcess b(station, StationArgs(dir_.str(), "CD", {"import", file}), out + "B");
+  ChildProcess c(station, StationArgs(dir_.str(), "EF", {"append", "40"}), out + "C");
+  EXPECT_EQ(a.Wait(), 0);
+  EXPECT_EQ(b.Wait(), 0);
+  EXPECT_EQ(c.Wait(), 0);
+  std::map<std::string, int> seen;
+  for (const auto& [n, rec] : ReadAllRecords(Paths.SchedPath.str())) ++seen[TrimStr(rec.Description[0].view())];
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(seen["Imported " + std::to_string(i)], 1) << i;
+    EXPECT_EQ(seen["Appended " + std::to_string(i)], 1) << i;
+  }
+  EXPECT_EQ(seen.size(), 80u);
+}
+
+}  // namespace
+}  // namespace calvenor::test
