@@ -112,20 +112,41 @@ std::string ImportSummaryText(const TImportTally& tally) {
 // Events
 
 platform::IoStatus TEventImportSession::CatchUp(const std::string& dafPath, TFileKeys*& keys) {
-  keys = &files_[dafPath];
-  if (!platform::FileExists(dafPath)) return {};
-  CalSetReader reader;
-  platform::IoStatus st = reader.Open(dafPath, "IMPDUP");
-  if (!st.ok()) return st;
-  TFileKeys& k = *keys;
-  st = reader.ForEachRecord(k.Loaded, [&](int32_t n, const TEventRecord& rec) {
+  TOpenFile& f = files_[dafPath];
+  keys = &f.Keys;
+  if (!f.Reader) {
+    if (!platform::FileExists(dafPath)) return {};
+    auto reader = std::make_unique<CalSetReader>();
+    const platform::IoStatus st = reader->Open(dafPath, "IMPDUP");
+    if (!st.ok()) return st;
+    f.Reader = std::move(reader);
+  }
+  TFileKeys& k = f.Keys;
+  // The file is measured again, so that records other stations appended
+  // since are read too.
+  int32_t count = 0;
+  platform::IoStatus st = f.Reader->RecordCount(count);
+  if (!st.ok() || count <= k.Loaded) return st;
+  st = f.Reader->ForEachRecord(k.Loaded, [&](int32_t n, const TEventRecord& rec) {
     k.Duplicates.Add(rec);
     if (!rec.Recurring) k.Identities.emplace(std::make_tuple(int(rec.EntryDate), int(rec.EntryTime), rec.Employees[0].str()), n);
     k.Loaded = n + 1;
     return true;
   });
-  reader.Close();
   return st;
+}
+
+std::string TEventImportSession::SelectFile(bool log, int32_t day) {
+  const int month = log ? YearOf(day) * 12 + MonthOf(day) : 0;
+  if (selectedPath_.empty() || log != selectedLog_ || month != selectedMonth_ || CalFiles.CalDataFile != selectedPath_) {
+    State.LogMode = log;
+    SetLogFileNames(day);
+    SelectCalendarFiles();
+    selectedLog_ = log;
+    selectedMonth_ = month;
+    selectedPath_ = CalFiles.CalDataFile;
+  }
+  return selectedPath_;
 }
 
 TStoreVerdict StoreImportedEvent(TEventRecord rec, bool toLog, const TEventIdentity& match,
@@ -137,9 +158,7 @@ TStoreVerdict StoreImportedEvent(TEventRecord rec, bool toLog, const TEventIdent
   State.LogMode = toLog;
   GenLedgerMode = toLog && rec.EventType != 0 && rec.EventType == EventTypeLetter(13);
   if (GenLedgerMode) SplitAccountCodes(rec);
-  SetLogFileNames(rec.BeginDate);
-  SelectCalendarFiles();
-  const std::string path = CalFiles.CalDataFile;
+  const std::string path = session.SelectFile(toLog, rec.BeginDate);
   // The lock of the file the event goes to, held across the duplicate check
   // and the write so that another station cannot store the same line in
   // between.

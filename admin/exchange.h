@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,9 +81,19 @@ class TEventImportSession {
   };
   // Reads the records of `dafPath` added since the last call.
   platform::IoStatus CatchUp(const std::string& dafPath, TFileKeys*& keys);
+  // The event file of the mode and the month of `day` chosen as the
+  // writer needs it (SelectCalendarFiles), again only when it changed.
+  std::string SelectFile(bool log, int32_t day);
 
  private:
-  std::map<std::string, TFileKeys> files_;
+  struct TOpenFile {
+    TFileKeys Keys;
+    std::unique_ptr<CalSetReader> Reader;
+  };
+  std::map<std::string, TOpenFile> files_;
+  bool selectedLog_ = false;
+  int selectedMonth_ = -1;
+  std::string selectedPath_;
 };
 
 enum class TStoreVerdict { kStored, kUpdated, kDuplicate, kGivenUp, kRejected };
