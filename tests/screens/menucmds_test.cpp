@@ -284,6 +284,7 @@ class MenuWindow : public testing::Test {
     Record(FormEntries.BoardWindow, "BoardWindow");
     Record(FormEntries.MaintenanceDialog, "MaintenanceDialog");
     Record(FormEntries.DayScreen, "DayScreen");
+    Record(FormEntries.ImportExport, "ImportExport");
     FormEntries.FormatFileEditor = [this](const std::string&, char kind, int, int) {
       opened_.push_back({"FormatFileEditor", kind});
     };
@@ -308,6 +309,7 @@ class MenuWindow : public testing::Test {
     FormEntries.FormatFileEditor = nullptr;
     FormEntries.DayScreen = nullptr;
     FormEntries.RestoreBackup = nullptr;
+    FormEntries.ImportExport = nullptr;
     platform::ClearQuitRequest();
     Clean();
     platform::ClearTestClock();
@@ -406,6 +408,19 @@ TEST_F(MenuWindow, EachMenuItemOpensItsFormWithItsLetter) {
       {"FilePlan", {{"CardPickList", 'P'}}},
       {"DataPhonebook", {{"CardPickList", 'E'}}},
       {"DataNotebook", {}},
+      {"FileImportSchedLog", {{"ImportExport", 'S'}}},
+      {"FileImportProj", {{"ImportExport", 'P'}}},
+      {"FileImportPhone", {{"ImportExport", 'H'}}},
+      {"FileOutlookImportSchedLog", {{"ImportExport", 's'}}},
+      {"FileOutlookImportProjects", {{"ImportExport", 'p'}}},
+      {"FileOutlookImportPhone", {{"ImportExport", 'h'}}},
+      {"FileImportEmail", {{"ImportExport", 'D'}}},
+      {"FileExportSchedLog", {{"ImportExport", 'E'}}},
+      {"FileOutlookExportSchedLog", {{"ImportExport", 'e'}}},
+      {"FileExportProj", {{"ImportExport", 'J'}}},
+      {"FileOutlookExportProj", {{"ImportExport", 'j'}}},
+      {"FileExportPhone", {{"ImportExport", 'B'}}},
+      {"FileOutlookExportPhone", {{"ImportExport", 'b'}}},
   };
   for (const Case& c : cases) {
     opened_.clear();
