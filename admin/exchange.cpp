@@ -469,11 +469,11 @@ void ExportClick(char letter) {
     FormEntries.HuntDialog();
     if (other) PersonalConfig.ExportFrom = std::string_view(HuntParams.FileName).substr(0, 60);
   } else {
+    // The card report's criteria as they were, put back after the export
+    // (the choice of the card file changes some of them too).
+    const TProjReportParams saved = Records.ProjReportParams;
     if (letter == kExportOwnPhoneBook || letter == kExportContactPhoneBook) UsePhoneBookCards();
     TProjReportParams& p = Records.ProjReportParams;
-    ScopedRestore type(p.ReportType);
-    ScopedRestore destination(p.Destination);
-    ScopedRestore file(p.OutputFile);
     p.ReportType = 8;
     p.Destination = 3;
     p.OutputFile = AsCsvName(TrimStr(p.OutputFile.view()));
@@ -485,6 +485,7 @@ void ExportClick(char letter) {
     FormEntries.CardReport();
     if (other) PersonalConfig.ExportTo = std::string_view(TrimStr(p.OutputFile.view())).substr(0, 60);
     UseProjectCards();
+    Records.ProjReportParams = saved;
   }
   (void)WritePersonalConfig();  // a failure is reported where it happens
 }

@@ -18,6 +18,9 @@
 #include "admin/dropimport.h"
 #include "admin/eventcsv.h"
 #include "core/clvdlg.h"
+#include "core/entries.h"
+#include "core/reportparams.h"
+#include "reports/huntparams.h"
 #include "core/locks.h"
 #include "tests/events/office.h"
 #include "tests/support/childprocess.h"
@@ -378,6 +381,69 @@ TEST_F(ExchangeTest, TwoStationsImportingTheSameFileWhileAThirdAppendsStoreEachL
     EXPECT_EQ(seen["Appended " + std::to_string(i)], 1) << i;
   }
   EXPECT_EQ(seen.size(), 80u);
+}
+
+
+TEST_F(ExchangeTest, ExportsRunTheReportsWithTheirTypesAndPutTheCriteriaBack) {
+  WriteFile(Paths.MainConfigPath.str(), "");  // the shared directory is reachable
+  HuntParams.ReportType = 3;
+  HuntParams.FileName = dir_.str() + "/REPRT.TXT";
+  HuntParams.Employees = "CD";
+  HuntBeginDate = 11;
+  Records.ProjReportParams.ReportType = 1;
+  Records.ProjReportParams.OutputFile = dir_.str() + "/PHUNT.TXT";
+  struct Seen {
+    int type = -1, kind = -1;
+    std::string file, employees;
+    int32_t from = 0, to = 0;
+    int16_t cards = -1;
+  } seen;
+  FormEntries.HuntDialog = [&] {
+    seen = {HuntParams.ReportType, ExportKind, HuntParams.FileName, HuntParams.Employees.str(), HuntBeginDate, HuntEndDate};
+  };
+  FormEntries.CardReport = [&] {
+    seen.type = Records.ProjReportParams.ReportType;
+    seen.kind = ExportKind;
+    seen.file = TrimStr(Records.ProjReportParams.OutputFile.view());
+    seen.cards = Cards.CardFileKind;
+  };
+  ExportClick(kExportOwnEvents);
+  EXPECT_EQ(seen.type, 18);
+  EXPECT_EQ(seen.kind, 1);
+  EXPECT_EQ(seen.file, dir_.str() + "/REPRT.CSV");
+  // The calendar layout: the days ahead, the networked user's own file and
+  // people.
+  ExportClick(kExportCalendarEvents);
+  EXPECT_EQ(seen.type, 20);
+  EXPECT_EQ(seen.kind, 2);
+  EXPECT_EQ(seen.file, dir_.str() + "/CAL-AB.CSV");
+  EXPECT_EQ(seen.employees, "AB");
+  EXPECT_EQ(seen.from, State.Today);
+  EXPECT_EQ(seen.to, State.Today + 60);
+  EXPECT_EQ(PersonalConfig.ExportFrom.str(), dir_.str() + "/CAL-AB.CSV");
+  ExportClick(kExportContactPhoneBook);
+  EXPECT_EQ(seen.type, 6);
+  EXPECT_EQ(seen.file, dir_.str() + "/PHON-AB.CSV");
+  EXPECT_EQ(seen.cards, kPhoneBookCards);
+  ExportClick(kExportOwnProjects);
+  EXPECT_EQ(seen.type, 8);
+  EXPECT_EQ(seen.kind, 1);
+  EXPECT_EQ(seen.file, dir_.str() + "/PHUNT.CSV");
+  // A remembered file wins; everything borrowed is back.
+  PersonalConfig.ExportTo = "/elsewhere/MINE.CSV";
+  ExportClick(kExportContactProjects);
+  EXPECT_EQ(seen.file, "/elsewhere/MINE.CSV");
+  EXPECT_EQ(HuntParams.ReportType, 3);
+  EXPECT_EQ(HuntParams.FileName, dir_.str() + "/REPRT.TXT");
+  EXPECT_EQ(HuntParams.Employees.str(), "CD");
+  EXPECT_EQ(HuntBeginDate, 11);
+  EXPECT_EQ(Records.ProjReportParams.ReportType, 1);
+  EXPECT_EQ(TrimStr(Records.ProjReportParams.OutputFile.view()), dir_.str() + "/PHUNT.TXT");
+  EXPECT_EQ(ExportKind, 0);
+  EXPECT_EQ(Cards.CardFileKind, kProjectCards);
+  FormEntries.HuntDialog = nullptr;
+  FormEntries.CardReport = nullptr;
+  HuntParams = THuntParams{};
 }
 
 }  // namespace
