@@ -60,8 +60,11 @@ int32_t LookUpProjectCard(const TEventRecord& rec) {
 // Writes Records.EventRec through the event writer: a new item appended, or
 // record `over` written in place with `loaded` as the item it replaces (the
 // writer posts the difference to what was posted for it).
-bool WriteThroughWriter(const TEventRecord& rec, int32_t over, const TEventRecord* loaded) {
+bool WriteThroughWriter(const TEventRecord& rec, int32_t over, const TEventRecord* loaded, const std::string& daf) {
   WriterState = TWriterState{};
+  // The file of the record written over (a log item whose month changed
+  // moves from it).
+  Paths.EditEventPath = daf;
   (void)LookUpProjectCard(rec);
   if (over > 0 && loaded != nullptr) {
     Records.EventRec = *loaded;
@@ -201,13 +204,13 @@ TStoreVerdict StoreImportedEvent(TEventRecord rec, bool toLog, const TEventIdent
       OverlayImportedEvent(rec, lineKey, merged);
       merged.Deleted = rec.Deleted;
       if (SameRecord(merged, stored)) return TStoreVerdict::kDuplicate;
-      if (!WriteThroughWriter(merged, found, &stored)) return TStoreVerdict::kGivenUp;
+      if (!WriteThroughWriter(merged, found, &stored, path)) return TStoreVerdict::kGivenUp;
       keys->Duplicates.Add(merged);
       return TStoreVerdict::kUpdated;
     }
   }
   if (keys->Duplicates.Contains(rec)) return TStoreVerdict::kDuplicate;
-  if (!WriteThroughWriter(rec, 0, nullptr)) return TStoreVerdict::kGivenUp;
+  if (!WriteThroughWriter(rec, 0, nullptr, path)) return TStoreVerdict::kGivenUp;
   return TStoreVerdict::kStored;
 }
 

@@ -143,8 +143,11 @@ std::string CardRefusal(const TCardRecord& card) {
 // The writer's store of an event over record `over` of the office's file
 // (`loaded` the record there now), or appended (over 0). Returns the record
 // written, 0 when it was not.
-int32_t WriteMergedEvent(const TEventRecord& rec, int32_t over, const TEventRecord* loaded) {
+int32_t WriteMergedEvent(const TEventRecord& rec, int32_t over, const TEventRecord* loaded, const std::string& daf) {
   WriterState = TWriterState{};
+  // The file of the record written over (a log item whose month changed
+  // moves from it).
+  Paths.EditEventPath = daf;
   {
     ScopedRestore key(State.CommandKey);
     Cards.CurrentCardNum = kCardNotFound;
@@ -251,10 +254,10 @@ void MergeEventFile(const std::string& name, bool fullMerge, TMergeTally& tally)
     if (conflict) {
       tally.Conflicts.push_back(name + " record " + std::to_string(n) + ": " + TrimStr(rec.Description[0].view()));
       toWrite.HomeRecNum = 0;
-      target = WriteMergedEvent(toWrite, 0, nullptr);
+      target = WriteMergedEvent(toWrite, 0, nullptr, mainPath);
     } else {
       toWrite.HomeRecNum = home;
-      target = WriteMergedEvent(toWrite, home, home != 0 ? &office : nullptr);
+      target = WriteMergedEvent(toWrite, home, home != 0 ? &office : nullptr, mainPath);
     }
     // The write is read back before the copy's mark is cleared.
     TEventRecord check;

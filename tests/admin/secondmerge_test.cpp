@@ -78,6 +78,11 @@ TEST_F(SecondMergeTest, ChangesOnBothSidesLoseNothingAndPostOnce) {
   Change(1, [](TEventRecord& r) { r.BeginTime = 1000; });
   Change(2, [](TEventRecord& r) { r.Description[0] = "Lunch offline"; });
   ASSERT_TRUE(WriteNewItem(OfficeLogItem(9, State.Today, 50.0, "ACME", "Offline work"), true));
+  // The hours already posted at the office, raised from 120 to 150.
+  SetLogFileNames(State.Today);
+  ASSERT_TRUE(LoadItem(OfficeLogPath(1), 1, true));
+  Records.EventRec.Amount = 150.0;
+  ASSERT_TRUE(SaveChange(true));
   // A record of the copy naming someone who is no employee is not merged.
   TEventRecord stranger = OfficeScheduleItem(State.Today + 3, "Stranger", {"ZZ"});
   stranger.OfflineChanged = 1;
@@ -96,12 +101,12 @@ TEST_F(SecondMergeTest, ChangesOnBothSidesLoseNothingAndPostOnce) {
 
   WorkInOffice("AB");
   const TMergeTally t = SyncSecondDataDir();
-  EXPECT_EQ(t.Merged, 2) << "board meeting and the card";
+  EXPECT_EQ(t.Merged, 3) << "board meeting, the hours and the card";
   EXPECT_EQ(t.Appended, 2) << "the offline log item and the lunch kept beside the office's";
   EXPECT_EQ(t.Refused, 1);
   ASSERT_EQ(t.Conflicts.size(), 1u);
   EXPECT_NE(t.Conflicts[0].find("Lunch offline"), std::string::npos);
-  ASSERT_EQ(shown_.size(), 1u);
+  ASSERT_EQ(shown_.size(), 1u) << shown_[0];
   EXPECT_NE(shown_[0].find(GetText(2810)), std::string::npos);
 
   const auto sched = ReadAllRecords(Paths.SchedPath.str());
@@ -112,7 +117,8 @@ TEST_F(SecondMergeTest, ChangesOnBothSidesLoseNothingAndPostOnce) {
   std::multiset<std::string> log;
   for (const auto& [n, r] : ReadAllRecords(OfficeLogPath(1))) log.insert(TrimStr(r.Description[0].view()));
   EXPECT_EQ(log, (std::multiset<std::string>{"Drafting", "Offline work"}));
-  EXPECT_NEAR(double(StoredCard("ACME").Balance), acme + 50.0, 0.005);
+  // Only the difference of the changed hours is posted.
+  EXPECT_NEAR(double(StoredCard("ACME").Balance), acme + 50.0 + 30.0, 0.005);
   EXPECT_TRUE(TotalsDisagreements().empty());
   EXPECT_EQ(StoredCard("BETA").Phone.str(), "555-0102");
 
@@ -127,7 +133,7 @@ TEST_F(SecondMergeTest, ChangesOnBothSidesLoseNothingAndPostOnce) {
   EXPECT_EQ(again.Merged + again.Appended, 0);
   EXPECT_EQ(ReadFile(Paths.SchedPath.str()), schedBytes);
   EXPECT_EQ(ReadFile(OfficeLogPath(1)), logBytes);
-  EXPECT_NEAR(double(StoredCard("ACME").Balance), acme + 50.0, 0.005);
+  EXPECT_NEAR(double(StoredCard("ACME").Balance), acme + 80.0, 0.005);
 
   // Changed offline once more: goes over its office record, no conflict.
   WorkOffline();
