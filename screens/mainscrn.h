@@ -386,6 +386,12 @@ class TMonthScreen : public platform::TForm {
   // A chosen macro file is played.
   void LetterListDblClick(platform::TObject* Sender);
 
+  // --- Picking with the mouse, the detail box and the day list's mouse
+  // (screens/monthpick, detailbox, daylistmouse, timepicks)
+  platform::TMemo* eventDetail = nullptr;    // the detail box's lines
+  platform::TEdit* HintBox = nullptr;        // the hint over the icon strip
+  platform::TLabel* BeginEndTime = nullptr;  // the time range being picked
+
  private:
   void PlaceWindow(bool stored);
   void BuildMainMenu();

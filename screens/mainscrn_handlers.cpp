@@ -45,6 +45,7 @@
 #include "screens/menucmds.h"
 #include "screens/screenmap.h"
 #include "screens/monthview.h"
+#include "screens/monthpick.h"
 
 namespace calvenor {
 
@@ -722,6 +723,8 @@ void TMonthScreen::WireMenuCommands() {
   bindButton(InOutBtn, &TMonthScreen::MsgBtnClick);
   bindButton(GoToBtn, &TMonthScreen::ToolsDeleteClick);
   bindButton(leftBtn, &TMonthScreen::ToolsDeleteClick);
+  // The mouse on the month picture, the detail box and the day list.
+  WireMousePicking(*this);
 }
 
 }  // namespace calvenor

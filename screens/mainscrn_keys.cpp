@@ -30,6 +30,8 @@
 #include "screens/layout.h"
 #include "screens/mainscrn.h"
 #include "screens/screenmap.h"
+#include "screens/detailbox.h"
+#include "screens/timepicks.h"
 
 namespace calvenor {
 
@@ -42,7 +44,7 @@ std::vector<TEntryBase*> TMainCommandLinks::All() {
           &DailyListBoxDblClick, &LetterListDblClick, &PhoneListDblClick, &PhoneListMemoDblClick,
           &EditCopyClick,    &EditCutClick,       &EditPasteClick,     &MemoSearchKey,  &ExpandShrinkMemo,
           &ToggleDeleteTag,  &SortDayList,        &FillDayList,        &ShowProjectList, &PlaceWatchButtons,
-          &FillSuspenseMenu, &StopwatchTick, &RunMacroFile, &SyncSecondDataDir};
+          &FillSuspenseMenu, &StopwatchTick, &RunMacroFile, &SyncSecondDataDir, &DayListPopAction};
 }
 
 namespace {
@@ -499,8 +501,16 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
     if (Key == VK_UP || Key == VK_DOWN) {
       Command.HoverRecNum = 0;
       const int next = DailyListBox->ItemIndex() + (Key == VK_UP ? -1 : 1);
-      if (next >= 0 && next <= 255 && next < DailyListBox->Items()->Count())
+      if (next >= 0 && next <= 255 && next < DailyListBox->Items()->Count()) {
         Command.HoverRecNum = DayListLineRecNum(DailyListBox->Items()->Strings(next));
+        // The detail box follows the line the key moves to.
+        Pointer.PressY += Key == VK_UP ? -13 : 13;
+        const int bih = std::max<int>(1, Switches.BaseItemHeight);
+        if (Command.HoverRecNum != 0 && Command.HoverRecNum <= DayListLastRecord)
+          ShowEventDetail(*this, -1, (Pointer.PressY / bih) * bih + DailyListBox->Top());
+        else
+          HideEventDetail(*this);
+      }
       Command.HotItemIndex = DailyListBox->ItemIndex();
     } else if (Key != VK_CONTROL && Key != VK_RETURN && Key != VK_DELETE && Key != VK_SHIFT &&
                DailyListBox->ItemIndex() >= 0) {

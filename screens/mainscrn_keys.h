@@ -132,6 +132,10 @@ struct TMainCommandLinks {
   // The delete tag of record `recNum` toggled with mark letter `mark` for
   // day `day`; `several` when more than one line is selected.
   TEntry<void(int32_t recNum, char mark, int32_t day, bool several)> ToggleDeleteTag{"ToggleDeleteTag"};
+  // An action of the day list's pop-up menu on its selected event, as the
+  // icon strip above the list asks for it: 'Z' zip to the log, 'C' clone,
+  // 'S' strike out (done mark), 'H' highlight.
+  TEntry<void(char action)> DayListPopAction{"DayListPopAction"};
   // The day list sorted by time, people, project, description or category
   // (0..4), the sort before kept as the second key.
   TEntry<void(int sort)> SortDayList{"SortDayList"};

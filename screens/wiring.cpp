@@ -26,6 +26,7 @@
 #include "reports/empprj.h"
 #include "reports/hunt.h"
 #include "reports/huntparams.h"
+#include "screens/daylistmouse.h"
 #include "screens/dayscrn.h"
 #include "reports/listscrn.h"
 #include "screens/mainscrn.h"
@@ -137,6 +138,12 @@ void WireProgram() {
   MainCommands.FillSuspenseMenu = [] {
     if (MonthScreen != nullptr) MonthScreen->FillSuspenseMenu();
   };
+  MainCommands.DailyListBoxDblClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) DailyListBoxDblClick(*MonthScreen, s);
+  };
+  MainCommands.SortDayList = [](int sort) {
+    if (MonthScreen != nullptr) SortDayList(*MonthScreen, sort);
+  };
   MainCommands.RunMacroFile = [](const std::string& path) {
     Work.WorkStr2 = path;
     RunMacroFile();
@@ -154,7 +161,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.FocusQuickLocate",
       "MainCommands.MemoPaneKey",
       "MainCommands.FilePrintClick",
-      "MainCommands.DailyListBoxDblClick",
       "MainCommands.PhoneListDblClick",
       "MainCommands.PhoneListMemoDblClick",
       "MainCommands.EditCopyClick",
@@ -163,7 +169,7 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.MemoSearchKey",
       "MainCommands.ExpandShrinkMemo",
       "MainCommands.ToggleDeleteTag",
-      "MainCommands.SortDayList",
+      "MainCommands.DayListPopAction",  // the day list's pop-up actions from the icon strip
       "FormEntries.PrintedReport",  // the printed calendar and grid layouts of a report run
       "FormEntries.CardListWindow",  // the card list window running a user report file
       "FormEntries.ProjectTransactions",  // the transaction listing of a card's documents

@@ -1,0 +1,619 @@
+#include "screens/daylistmouse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "core/cards.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/desk.h"
+#include "core/entries.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "events/eventtypes.h"
+#include "events/findevent.h"
+#include "events/moves.h"
+#include "events/schdedit.h"
+#include "events/writer.h"
+#include "platform/files.h"
+#include "platform/menus.h"
+#include "platform/scaling.h"
+#include "screens/daylist.h"
+#include "screens/detailbox.h"
+#include "screens/layout.h"
+#include "screens/mainscrn.h"
+#include "screens/mainscrn_commands.h"
+#include "screens/mainscrn_keys.h"
+#include "screens/timepicks.h"
+
+namespace calvenor {
+
+int DayListPrevSort = -1;
+
+namespace {
+
+int Rd(double v) { return platform::RoundHalfEven(v); }
+
+// The line that continues the time slot of the line above it.
+constexpr std::string_view kDittoText = "\"            \"";
+
+bool PartitionOn() { return PersonalConfig.PartitionChanged != 0; }
+bool FreeTime() { return PersonalConfig.FreeTimeMode == 1; }
+
+std::string LineOf(const TMonthScreen& w, int i) { return w.DailyListBox->Items()->Strings(i); }
+int32_t RecOf(const TMonthScreen& w, int i) { return DayListLineRecNum(LineOf(w, i)); }
+
+int LineTime(std::string_view line, size_t chars) { return ParseTime(line.substr(0, std::min(chars, line.size()))); }
+
+// The top of the detail box placed beside the list line under y.
+int DetailTopAt(const TMonthScreen& w, int y) {
+  const int bih = std::max<int>(1, Switches.BaseItemHeight);
+  return (y / bih) * bih + w.DailyListBox->Top();
+}
+
+void SelectNone(platform::TListBox* L) {
+  for (int i = 0; i < L->Count(); ++i)
+    if (L->Selected(i)) L->SetSelected(i, false);
+}
+
+void HideRangeLabel(TMonthScreen& w) { w.BeginEndTime->Hide(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Plain routines
+
+int ClickedFieldAt(int x, double f, bool viewEmployee) {
+  if (x > 115 * f) return 11;
+  if (x > 82 * f) return viewEmployee ? 11 : 10;
+  if (x > 36 * f) return 6;
+  return 5;
+}
+
+int SortHeadingAt(int x, int H, bool logMode, bool ledgerMode, bool narrowed) {
+  if (!(H < x && x < H + 212)) return -1;
+  const bool time = ledgerMode ? (H + 32 < x && x < H + 79) : logMode ? x < H + 80 : x < H + 42;
+  if (time) return 0;
+  if (!narrowed) {
+    if (H + 87 < x && x < H + 122) return 1;
+    if (H + 122 < x && x < H + 212) return 3;
+    return -1;
+  }
+  if (H + 82 < x && x < H + 167) return 3;
+  return -1;
+}
+
+bool SlotRangeOf(const std::vector<int>& times, const std::vector<bool>& selected,
+                 const std::vector<int32_t>& recNums, int32_t lastRecord, TSlotRange& out) {
+  out = TSlotRange{};
+  const int n = int(times.size());
+  for (int i = 0; i < n && out.First < 0; ++i)
+    if (selected[size_t(i)] && times[size_t(i)] != 0) out.First = i;
+  for (int i = 0; i < n; ++i) {
+    const bool before = i == 0 ? selected[0] : selected[size_t(i - 1)];
+    if (selected[size_t(i)] && times[size_t(i)] != 0 && before) out.Last = i;
+  }
+  if (out.First < 0 || out.Last < 0) return false;
+  out.Begin = times[size_t(out.First)];
+  const int q = out.Last;
+  if (q + 1 < n && recNums[size_t(q + 1)] > lastRecord && times[size_t(q + 1)] != 0) {
+    out.End = times[size_t(q + 1)];
+    if (out.End % 100 >= 60) out.End += 40;
+  } else {
+    out.End = NextTimeSlot(times[size_t(q)]);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The press
+
+void DayListPressLine(TMonthScreen& w, platform::TMouseButton Button, platform::TShiftState Shift, int X, int Y) {
+  TPointerState& p = Pointer;
+  platform::TListBox* L = w.DailyListBox;
+  const int i = L->ItemAtPos({X, Y}, true);
+  if (FreeTime()) {
+    p.FreeTimeDownItem = i;
+    return;
+  }
+  if (EventPicked == 0 && i >= 0) {
+    L->SetItemIndex(i);
+    L->SetSelected(i, true);
+    if (State.CompactMode) p.HoverLineIndex = i;
+    if (Shift.Contains(platform::ssShift)) {
+      int j = -1;
+      for (int k = 0; k < L->Count(); ++k)
+        if (k != i && L->Selected(k)) j = k;
+      if (j >= 0)
+        for (int k = std::min(i, j); k <= std::max(i, j); ++k) L->SetSelected(k, true);
+    }
+    Command.HoverRecNum = RecOf(w, i);
+    if (Command.HoverRecNum <= DayListLastRecord || i == Command.HotItemIndex) Command.HotItemIndex = -1;
+    if (Switches.DetailOnMove && State.CompactMode && Command.HoverRecNum <= DayListLastRecord)
+      ShowEventDetail(w, -1, DetailTopAt(w, p.MouseY));
+  }
+  // The right button picks the line for the pop-up menu.
+  if (Button == platform::mbRight && i >= 0 && MayChangeData()) WriterState.SelectedRecNum = Command.HoverRecNum;
+}
+
+void DayListPressBranch(TMonthScreen& w, platform::TShiftState Shift, int X, int Y) {
+  TPointerState& p = Pointer;
+  platform::TListBox* L = w.DailyListBox;
+  MoveContext.DragRecNum = 0;
+  if (FreeTime()) {
+    p.MouseX = p.HoverX = X;
+    p.MouseY = p.HoverY = Y;
+    FreeTimeAt(w, 'B');
+    return;
+  }
+  EditorOpener.ClickedField = ClickedFieldAt(X, Layout.ListFontScale, State.ViewEmployeeIndex != 0);
+  // The event commands for the selection: those that change data only for a
+  // user who may change it.
+  const bool any = L->SelCount() > 0;
+  const bool write = MayChangeData();
+  w.MenuItem("EditMoveEvents")->SetEnabled(any && write);
+  w.MenuItem("EditCopy")->SetEnabled(any && !State.LogMode);
+  w.MenuItem("EditCut")->SetEnabled(any && !State.LogMode && write);
+  w.MenuItem("EditPaste")->SetEnabled(any && !State.LogMode && write);
+  const bool shift = Shift.Contains(platform::ssShift), ctrl = Shift.Contains(platform::ssCtrl);
+  if (ctrl) MainCommands.EditCopyClick(L);
+  const int n = L->ItemAtPos({X, Y}, true);
+  if (n >= 0) p.PressedRecNum = RecOf(w, n);
+  if (PersonalConfig.DragAndDrop != 0 && !shift && !ctrl && write && MoveContext.DragRecNum == 0 && n >= 0 &&
+      EventPicked == 0) {
+    const int32_t rec = RecOf(w, n);
+    MoveContext.DragRecNum = rec;
+    MoveContext.DragSourceDay = State.SelectedDay;
+    if ((X <= 38 && PartitionOn()) || rec < 1 || rec > DayListLastRecord) {
+      MoveContext.DragRecNum = 0;
+    } else {
+      SelectNone(L);
+      p.DragStartIndex = n;
+      L->SetSelected(n, true);
+      p.DragArmed = true;
+      if (State.CompactMode) p.HoverY = Y;
+    }
+  }
+  if (EventPicked == 0 && L->CanFocus()) L->SetFocus();
+}
+
+void PhoneListPressBranch(TMonthScreen& w, platform::TShiftState Shift, int X, int Y) {
+  platform::TListBox* P = w.PhoneList;
+  const int i = P->ItemAtPos({X, Y}, true);
+  if (PersonalConfig.DragAndDrop == 0 || Shift.Contains(platform::ssShift) || Shift.Contains(platform::ssCtrl) ||
+      !MayChangeData() || MoveContext.DragRecNum != 0 || i < 0 || EventPicked != 0)
+    return;
+  // Characters 91-96 of a phone line hold its card's record number.
+  const std::string line = P->Items()->Strings(i);
+  int32_t card = 0;
+  if (line.size() > 90) card = int32_t(std::atol(TrimStr(line.substr(90, 6)).c_str()));
+  MoveContext.DragRecNum = card;
+  MoveContext.DragSourceDay = State.SelectedDay;
+  UsePhoneBookCards();
+  // The last card of the phone book: its file's size in 2048-byte records,
+  // less one.
+  int64_t size = 0;
+  int32_t last = 0;
+  platform::File file;
+  if (file.Open(Paths.CardPath.view(), platform::OpenMode::kRead).ok() && file.Size(size).ok())
+    last = int32_t(size / 2048) - 1;
+  if (card >= 1 && card <= last && ReadCardInto(card, Records.CardRec, "PhMD1").ok()) {
+    P->BeginDrag(true);
+    MoveContext.DraggingPhoneCard = true;
+  } else {
+    MoveContext.DragRecNum = 0;
+    MoveContext.DraggingPhoneCard = false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Moves and releases
+
+void DailyListBoxMouseMove(TMonthScreen& w, platform::TObject* Sender, platform::TShiftState Shift, int X, int Y) {
+  TPointerState& p = Pointer;
+  platform::TListBox* L = w.DailyListBox;
+  const bool left = Shift.Contains(platform::ssLeft);
+  if (!left) {
+    if (L->Dragging()) L->EndDrag(false);
+    MoveContext.DragRecNum = 0;
+  }
+  if (Sender == L && p.DragArmed) L->BeginDrag(false, 5);
+  w.BeginEndTime->Hide();
+  w.HintBox->Hide();
+  p.DragArmed = false;
+  p.MouseX = X;
+  p.MouseY = Y;
+  if (X < 10 && !State.CompactMode) p.HoverY = -99;
+  if (p.DetailMemoEntered ||
+      (FreeTime() && p.HoverY >= 0 && (X > p.HoverX + 5 || Y < p.HoverY - 5 || Y > p.HoverY + 5))) {
+    HideEventDetail(w);
+    p.HoverY = -99;
+  }
+  if (State.CompactMode && L->SelCount() == 1 && L->ItemIndex() >= 0 && L->Selected(L->ItemIndex())) {
+    if (p.HoverY > 0 && std::abs(Y - p.HoverY) > 1) HideEventDetail(w);
+    if (L->ItemAtPos({X, Y}, true) != L->ItemIndex() && p.DetailHoldMoves == 0) {
+      p.ShowHotAsSelected = false;
+      Command.HotItemIndex = L->ItemIndex();
+    }
+    p.HoverY = Y;
+  }
+  if (p.DetailHoldMoves > 0) --p.DetailHoldMoves;
+  TEditorOpener& o = EditorOpener;
+  if (o.PresetBeginTime > 0 && MayChangeData()) {
+    // The free-time range being dragged: its label below the pointer, or
+    // above it near the list's bottom.
+    p.HoverLineIndex = p.MouseY < L->Height() - 40 ? 20 : -20;
+    const int ih = std::max(1, L->ItemHeight());
+    if (left && p.MouseY >= p.OffsetY) {
+      if (p.MouseY > ih * p.FreeTimeLine) {
+        HideRangeLabel(w);
+      } else {
+        FreeTimeAt(w, 'E');
+        if (o.PresetEndTime > 0 && o.PresetEndTime < o.PresetBeginTime) o.PresetBeginTime = o.PresetEndTime;
+        if (o.PresetEndTime < o.PresetBeginTime) {
+          HideRangeLabel(w);
+        } else {
+          std::string text = FormatTime(o.PresetBeginTime, false, true, true);
+          if (o.PresetEndTime != o.PresetBeginTime) text += "-" + FormatTime(o.PresetEndTime, false, true, true);
+          w.BeginEndTime->SetCaption(text);
+          const int tw = L->Canvas()->TextWidth(text);
+          w.BeginEndTime->SetBounds(L->Left() + X - tw, L->Top() + Y + p.HoverLineIndex, tw + 5, 18);
+          w.BeginEndTime->Show();
+          w.BeginEndTime->BringToFront();
+        }
+      }
+    } else {
+      HideRangeLabel(w);
+    }
+  }
+  if (!FreeTime() && PersonalConfig.AutoDetail != 0 && !State.CompactMode) {
+    const int i = L->ItemAtPos({X, Y}, true);
+    p.HoverLineIndex = i;
+    if (i < 0) {
+      HideEventDetail(w);
+    } else {
+      const std::string line = LineOf(w, i);
+      if (PartitionOn() && TrimStr(line.substr(0, std::min<size_t>(50, line.size()))).size() <= 5) {
+        HideEventDetail(w);
+      } else {
+        p.HoverX = -99;
+        Command.HoverRecNum = RecOf(w, i);
+        if (Command.HoverRecNum == 0) HideEventDetail(w);
+        if (Command.HoverRecNum > 0 && Command.HoverRecNum != p.DetailRecNum &&
+            Command.HoverRecNum <= DayListLastRecord)
+          ShowEventDetail(w, -1, DetailTopAt(w, p.MouseY));
+        p.DetailRecNum = Command.HoverRecNum;
+      }
+    }
+  }
+  EventPicked = 0;
+}
+
+void ShowFreeTimeEvent(TMonthScreen& w) {
+  TPointerState& p = Pointer;
+  FreeTimeAt(w, 'X');
+  if (!p.PickedInitials.empty()) {
+    FreeTimeAt(w, 'B');
+    const int t = p.CursorTime;
+    if (FindEventAtTime(State.SelectedDay, t, LookUpEnd(t, ScaleX), false, p.PickedInitials) > 0) {
+      Command.HoverRecNum = WriterState.SelectedRecNum;
+      ShowEventDetail(w, w.DailyListBox->Left() + p.MouseX - 10, DetailTopAt(w, p.MouseY));
+    } else {
+      HideEventDetail(w);
+    }
+  }
+  EventPicked = 0;
+}
+
+void DailyListBoxMouseUp(TMonthScreen& w, platform::TObject*, platform::TMouseButton Button, platform::TShiftState,
+                         int X, int Y) {
+  TPointerState& p = Pointer;
+  TEditorOpener& o = EditorOpener;
+  platform::TListBox* L = w.DailyListBox;
+  p.DragArmed = false;
+  p.DetailMemoEntered = false;
+  if (OtherScreensOpen()) return;
+  if (FreeTime()) {
+    if (!MayChangeData()) {
+      ShowFreeTimeEvent(w);
+    } else {
+      p.MouseX = X;
+      p.MouseY = Y;
+      FreeTimeAt(w, 'E');
+      const int ih = std::max(1, L->ItemHeight());
+      if (o.PresetBeginTime > 0 && o.PresetBeginTime < o.PresetEndTime && p.MouseY >= p.OffsetY &&
+          ih * p.FreeTimeLine >= p.MouseY)
+        OpenEditorForTime(w, 'D', true);
+      else
+        ShowFreeTimeEvent(w);
+    }
+    HideRangeLabel(w);
+    o.PresetEndTime = 0;
+    return;
+  }
+  const int32_t hover = Command.HoverRecNum;
+  if (hover == 0 || hover > DayListLastRecord || Button != platform::mbLeft || (PartitionOn() && p.MouseX <= 38))
+    HideEventDetail(w);
+  else if (!Switches.DetailOnMove || p.PressPending)
+    ShowEventDetail(w, -1, DetailTopAt(w, p.MouseY));
+  p.PressPending = false;
+  if (PartitionOn() && L->ItemIndex() >= 0 && L->SelCount() > 1 && MayChangeData()) {
+    // A range of time-slot lines: a new event over it.
+    std::vector<int> times;
+    std::vector<bool> selected;
+    std::vector<int32_t> recs;
+    for (int i = 0; i < L->Count(); ++i) {
+      const std::string line = LineOf(w, i);
+      times.push_back(LineTime(line, 6));
+      selected.push_back(L->Selected(i));
+      recs.push_back(DayListLineRecNum(line));
+    }
+    TSlotRange range;
+    if (!SlotRangeOf(times, selected, recs, DayListLastRecord, range)) return;
+    WriterState.SelectedRecNum = p.MouseX <= 38 ? DayListLastRecord + 1 : recs[size_t(range.First)];
+    Command.PrevSelectedDay = State.SelectedDay;
+    o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+    o.PresetBeginTime = o.PresetEndTime = 0;
+    if (WriterState.SelectedRecNum <= DayListLastRecord) return;
+    State.CommandKey = MakeLetter();
+    o.PresetBeginTime = range.Begin;
+    o.PresetEndTime = range.End;
+    if (o.PresetEndTime <= 0) return;
+    RunTimeEditor(w);
+    if (L->Dragging()) L->EndDrag(false);
+    if (L->ItemIndex() >= 0)
+      for (int i = range.First; i <= range.Last && i < L->Count(); ++i) L->SetSelected(i, false);
+    if (w.Font1Dummy->CanFocus()) w.Font1Dummy->SetFocus();
+    o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+    return;
+  }
+  Command.HotItemIndex = L->ItemIndex();
+}
+
+// ---------------------------------------------------------------------------
+// Double click and click
+
+void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
+  TPointerState& p = Pointer;
+  TEditorOpener& o = EditorOpener;
+  platform::TListBox* L = w.DailyListBox;
+  if (OtherScreensOpen()) return;
+  p.PressPending = false;
+  FindFromDblClick = true;
+  const auto end = [&] {
+    o.EditedWasRecurring = false;
+    FindFromDblClick = false;
+    p.PressPending = false;
+  };
+  if (FreeTime()) {
+    if (MayChangeData() && !p.PickedInitials.empty()) {
+      const int t = p.CursorTime;
+      if (FindEventAtTime(State.SelectedDay, t, LookUpEnd(t, ScaleX), true, p.PickedInitials) > 0) {
+        OpenEditorForTime(w, LastIOResult == 1 ? 'R' : 'E', true);
+      } else if (EventPicked == 0) {
+        HideEventDetail(w);
+        OpenEditorForTime(w, 'M', true);
+      }
+    }
+    EventPicked = 0;
+    return end();
+  }
+  int i = L->ItemIndex();
+  if (i >= 0 && i < L->Count() && L->SelCount() == 1) {
+    if (PartitionOn() && !Switches.NoDetailOnDoubleClick && p.MouseX > 38)
+      while (i > 0 && LineOf(w, i).find(kDittoText) != std::string::npos) --i;
+    const std::string line = LineOf(w, i);
+    const int32_t rec = DayListLineRecNum(line);
+    WriterState.SelectedRecNum = rec;
+    if ((line.size() < 13 || line[12] != '(') && o.ClickedField == 10) o.ClickedField = 11;
+    bool recurring = false;
+    if (rec > 0 && rec <= DayListLastRecord && !AskRecurringPick(rec, recurring)) {
+      HideEventDetail(w);
+    } else {
+      o.PresetBeginTime = o.PresetEndTime = 0;
+      Command.PrevSelectedDay = o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+      if (rec != 0) {
+        if (State.CommandKey == ' ') o.OpenedFromView = true;
+        if (rec > DayListLastRecord || (PartitionOn() && p.MouseX < 38 && o.DetailSelStart == -1)) {
+          State.CommandKey = MakeLetter();
+          o.PresetBeginTime = LineTime(line, 5);
+          o.ClickedField = 0;
+          if (rec <= DayListLastRecord) WriterState.SelectedRecNum = DayListLastRecord + 1;
+        } else {
+          State.CommandKey = recurring ? EditLetter() : SeriesLetter();
+        }
+        if (MayChangeData()) {
+          RunTimeEditor(w);
+        } else {
+          // A user who may not write gets the refresh without the editor.
+          State.CommandKey = 0;
+          w.FillDayList(State.SelectedDay);
+          EventPicked = 1;
+        }
+      } else {
+        ShowNoRecordNotice();
+        State.CommandKey = MakeLetter();
+      }
+    }
+    if (L->Dragging()) L->EndDrag(false);
+    if (i < L->Count()) L->SetSelected(i, false);
+    if (w.Font1Dummy->CanFocus()) w.Font1Dummy->SetFocus();
+    o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+  } else if (L->SelCount() == 1) {
+    State.CommandKey = MakeLetter();
+    w.FileMakeEditClick(nullptr);
+  }
+  end();
+}
+
+void DailyListBoxClick(TMonthScreen& w, platform::TObject* Sender) {
+  platform::TListBox* L = w.DailyListBox;
+  if (Sender == L && Switches.DetailOnMove && State.CompactMode) HideEventDetail(w);
+  const int i = L->ItemIndex();
+  if (PersonalConfig.ScreenState != 2 || FreeTime() || i < 0 || L->SelCount() != 1) return;
+  if (PersonalConfig.ShowMemoPane == 0 && !(i < 231 * Layout.ScaleY / 13.6)) return;
+  const int32_t rec = RecOf(w, i);
+  WriterState.SelectedRecNum = rec;
+  if (rec <= 0 || rec > DayListLastRecord) return;
+  TEventRecord ev;
+  if (!ReadCalRecordInto(Paths.ListEventPath.view(), rec, ev, "DLBC").ok() || ev.ProjectNum.empty()) return;
+  // The project's card becomes the phone list's current line.
+  platform::TListBox* P = w.PhoneList;
+  const std::string project = TrimStr(ev.ProjectNum.str());
+  for (int k = 0; k < P->Count(); ++k) {
+    const std::string line = P->Items()->Strings(k);
+    if (line.size() > 78 && TrimStr(line.substr(78, 12)) == project) {
+      P->SetItemIndex(k);
+      if (P->OnClick) P->OnClick(P);
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The strip above the list
+
+namespace {
+
+// The event the icon acts on, read from the file of the mode in use; false
+// (after telling the user) when the user may not change it.
+bool EventForIcon(int32_t rec, TEventRecord& ev) {
+  if (rec <= 0 || rec > DayListLastRecord) return false;
+  const std::string daf(State.LogMode ? Paths.LogPath.view() : Paths.SchedPath.view());
+  if (!ReadCalRecordInto(daf, rec, ev, "MSIS1").ok()) return false;
+  return MayChangeEvent(ev, true);
+}
+
+// The colour icon: the picker chooses the event's colour letter, which is
+// written to the event as it is stored now, under the lock of its file.
+void ColourIcon(TMonthScreen& w, int32_t rec) {
+  TEventRecord ev;
+  if (!EventForIcon(rec, ev)) return;
+  char letter = 0;
+  {
+    ScopedRestore keep(Records.EventRec, ev);
+    FormEntries.EventColors();
+    letter = Records.EventRec.ColorLetter;
+  }
+  if (letter == ev.ColorLetter) return;
+  const std::string daf(State.LogMode ? Paths.LogPath.view() : Paths.SchedPath.view());
+  ScopedLocks locks({{State.LogMode ? "LOG" : "SCHED", "MSIS2"}});
+  if (!locks.Held()) return;
+  TEventRecord now;
+  if (!ReadCalRecordInto(daf, rec, now, "MSIS3").ok() || !MayChangeEvent(now, true)) return;
+  now.ColorLetter = letter;
+  if (!WriteCalRecordFrom(daf, rec, now, "MSIS4").ok()) return;
+  locks.Release();
+  w.FillDayList(State.SelectedDay);
+}
+
+}  // namespace
+
+void IconStripAction(TMonthScreen& w) {
+  TPointerState& p = Pointer;
+  platform::TListBox* L = w.DailyListBox;
+  const int x = p.MouseX;
+  const int R = L->Left() + L->Width();
+  const bool compact = State.CompactMode, log = State.LogMode;
+  const TStripIcon icon = StripIconAt(x, L->Left(), R, compact, log);
+  if (compact && !log && R - 114 < x && x < R - 96) {
+    if (MayChangeData()) w.delBtn->Click();
+  } else if (R - 97 < x && x < R - 79) {
+    w.NewBtnClick(w.NewBtn);
+  } else if (L->SelCount() == 1 && icon != TStripIcon::kNone && MayChangeData()) {
+    const int32_t rec = WriterState.SelectedRecNum;
+    TEventRecord ev;
+    switch (icon) {
+      case TStripIcon::kZip:
+        if (EventForIcon(rec, ev)) MainCommands.DayListPopAction('Z');
+        break;
+      case TStripIcon::kDelete: w.DelPressed(L); break;
+      case TStripIcon::kClone: MainCommands.DayListPopAction('C'); break;
+      case TStripIcon::kStrike:
+        if (EventForIcon(rec, ev)) MainCommands.DayListPopAction('S');
+        break;
+      case TStripIcon::kColours: ColourIcon(w, rec); break;
+      case TStripIcon::kHighlight:
+        if (EventForIcon(rec, ev)) MainCommands.DayListPopAction('H');
+        break;
+      default: break;
+    }
+  }
+  p.PressedRecNum = -1;
+}
+
+void MonthScreenImageClick(TMonthScreen& w, platform::TObject*) {
+  TPointerState& p = Pointer;
+  platform::TListBox* L = w.DailyListBox;
+  const int x = p.MouseX, y = p.MouseY;
+  const int top = L->Top(), R = L->Left() + L->Width();
+  const bool split = PersonalConfig.ScreenState != 0;
+  if (top - 18 < y && y < top) {
+    const bool onNew = R - 97 < x && x < R - 79;
+    const bool onCompactDelete = State.CompactMode && !State.LogMode && R - 114 < x && x < R - 96;
+    const bool withLine = split && !FreeTime() && L->SelCount() >= 1 && (x > 284 * ScaleX || State.CompactMode);
+    if (onNew || onCompactDelete || withLine) {
+      WriterState.SelectedRecNum = p.PressedRecNum;
+      if (WriterState.SelectedRecNum > 0 || (R - 94 < x && x < R - 81))
+        IconStripAction(w);
+      else
+        ShowDialog(GetText(2047), 0, {}, {}, GetText(29), 3);
+      return;
+    }
+  }
+  const int H = Rd(283 * ScaleX);
+  if (!(top - 15 < y && y < top && split)) return;
+  if (EventPicked == 0 && !FreeTime() && !State.CompactMode) {
+    const bool narrowed = State.ViewEmployeeIndex != 0 || !Records.ViewFilter.PersonFilter.empty();
+    const int sort = SortHeadingAt(x, H, State.LogMode, GenLedgerMode, narrowed);
+    if (sort >= 0) {
+      DayListPrevSort = sort == 0 && DayListSort == 0 ? -1 : DayListSort;
+      DayListSort = sort;
+      w.FillDayList(State.SelectedDay);
+    }
+  }
+  MoveContext.DragRecNum = 0;
+  if (w.MonthScreenImage->Dragging()) w.MonthScreenImage->EndDrag(false);
+  platform::Screen()->SetCursor(platform::crDefault);
+  HideRangeLabel(w);
+}
+
+void SortDayList(TMonthScreen& w, int sort) {
+  if (sort < 0 || sort > 4) return;
+  DayListPrevSort = DayListSort;
+  DayListSort = sort;
+  w.FillDayList(State.SelectedDay);
+}
+
+void WireDayListMouse(TMonthScreen& w) {
+  using namespace platform;
+  TMonthScreen* win = &w;
+  w.DailyListBox->OnMouseMove = [win](TObject* s, TShiftState sh, int x, int y) {
+    DailyListBoxMouseMove(*win, s, sh, x, y);
+  };
+  w.DailyListBox->OnMouseUp = [win](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    DailyListBoxMouseUp(*win, s, b, sh, x, y);
+  };
+  w.DailyListBox->OnDblClick = [win](TObject* s) { DailyListBoxDblClick(*win, s); };
+  w.DailyListBox->OnClick = [win](TObject* s) { DailyListBoxClick(*win, s); };
+  w.MonthScreenImage->OnClick = [win](TObject* s) { MonthScreenImageClick(*win, s); };
+  w.DailyListBoxMemo->OnClick = [win](TObject*) {
+    if (win->Dummy->CanFocus()) win->Dummy->SetFocus();
+  };
+  w.DailyListBoxMemo->OnDblClick = [win](TObject*) {
+    win->NewBtnClick(win->NewBtn);
+    if (win->Dummy->CanFocus()) win->Dummy->SetFocus();
+  };
+  for (TWinControl* c : std::initializer_list<TWinControl*>{w.Dummy, w.Font1Dummy})
+    c->OnEnter = [](TObject*) { WriterState.SelectedRecNum = 0; };
+}
+
+}  // namespace calvenor

@@ -1,0 +1,381 @@
+#include "screens/detailbox.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/calfiles.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/desk.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "events/eventtypes.h"
+#include "events/findevent.h"
+#include "events/schdedit.h"
+#include "events/writer.h"
+#include "platform/scaling.h"
+#include "platform/stdcontrols.h"
+#include "screens/daylist.h"
+#include "screens/mainscrn.h"
+#include "screens/mainscrn_commands.h"
+#include "screens/mainscrn_keys.h"
+#include "screens/monthpick.h"
+#include "screens/timepicks.h"
+
+namespace calvenor {
+
+namespace {
+
+int Rd(double v) { return platform::RoundHalfEven(v); }
+
+TDetailText shownText;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The box's text
+
+bool EventDetailText(std::string_view dafPath, int32_t recNum, int32_t day, TDetailText& out) {
+  out = TDetailText{};
+  if (recNum < 1 || dafPath.empty()) return false;
+  TEventRecord rec;
+  if (!ReadCalRecordInto(dafPath, recNum, rec, "MShED1").ok()) return false;
+  if (rec.Description[0].empty()) return false;
+  // The summary routines read the shared event buffer; it is lent the
+  // record for the call and given back as it was.
+  ScopedRestore keep(Records.EventRec, rec);
+  try {
+    out.Caption = EventSummaryCaption();
+    std::string summary;
+    if (EventSummaryLine(summary)) {
+      out.HasSummary = true;
+      out.Lines.push_back(summary);
+      out.Lines.push_back(" ");
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "\"MShED2\"");
+  }
+  const auto addLines = [&out](const TEventRecord& r) {
+    for (const auto& line : r.Description)
+      if (!line.empty() && !IsUserTaggedText(line.view())) out.Lines.push_back(line.str());
+  };
+  addLines(rec);
+  // A work-clock item keeps the rest of its text in its companion, the next
+  // record, when that record is its companion.
+  if (State.LogMode && IsEventType(rec, 16)) {
+    TEventRecord companion;
+    if (ReadCalRecordInto(dafPath, recNum + 1, companion, "MShED3").ok() && IsWorkClockCompanion(rec, companion))
+      addLines(companion);
+  }
+  (void)day;
+  out.Highlighted = (rec.ItemFlags & 1) != 0;
+  out.HasProject = !rec.ProjectNum.empty();
+  out.HasSecondPerson = !rec.Employees[1].empty();
+  out.Color = EventColor(0);
+  return true;
+}
+
+TDetailPlace PlaceDetailBox(const TDetailPlaceInput& in) {
+  TDetailPlace out;
+  const TBounds& L = in.List;
+  const int n = in.LineCount;
+  int x = in.X;
+  const int y = std::min(std::min(in.Y, L.Top + L.Height) - 19, in.DeskHeight - (n * 14 + 83));
+  if (x == -1) {
+    x = L.Left - 265;
+  } else if (in.ScreenState == 0) {
+    x = in.SelectedColumn > 2 ? Rd(in.ViewScale * in.SelectedColumn * in.CellWidth) - 268
+                              : Rd(in.ViewScale * ((in.SelectedColumn + 1) * in.CellWidth + 5));
+  } else if (x > 290 * in.ScaleX || in.MouseY < Rd(71 * in.ScaleY)) {
+    x -= 271;
+  } else if (in.SelectedColumn == 6) {
+    x = L.Left;
+  } else {
+    x = Rd(in.ViewScale * ((in.SelectedColumn + 1) * in.CellWidth + 5));
+  }
+  const int r = in.Highlighted ? 2 : 1;
+  const int bih = in.BaseItemHeight;
+  if (!in.Compact) {
+    out.Box = {x, y, 266, (bih + r) * n + 26};
+    return out;
+  }
+  out.MemoScrollBar = (bih + r) * n + 29 > L.Height - 5;
+  const int h = std::min(L.Height - 2, (bih - 2 + r) * n + 29);
+  if (in.CompactShowsCalendar)
+    out.Box = {1, L.Top - 14, std::min(194, in.ScreenWidthLimit - 50), h};
+  else
+    out.Box = {L.Width - std::min(194, L.Width - 50), L.Top - 14, std::min(194, in.ScreenWidthLimit - 49), h};
+  return out;
+}
+
+bool DetailBoxStays(int x, int y, int hoverX, int hoverY, int screenState, int listLeft, int listTop, int listRight,
+                    double sx, double sy) {
+  const bool split = screenState != 0;
+  if (hoverY > 70 * sy && !(x >= listLeft - 5 && split && y >= listTop)) {
+    const double reach = 87 * sx + 15;
+    if (hoverX == -99 || x > hoverX + reach || x < hoverX - reach || y > hoverY + 9 * sy || y < hoverY - 9 * sy)
+      return false;
+  }
+  if (x > listRight) return false;
+  if (!split || hoverY >= 70 * sy) return true;
+  return hoverY - 5 <= y && y <= hoverY + 25 && hoverX - 15 <= x && x <= hoverX + 10;
+}
+
+TStripIcon StripIconAt(int x, int listLeft, int listRight, bool compact, bool logMode) {
+  const int R = listRight;
+  const auto in = [x](int lo, int hi) { return lo < x && x < hi; };
+  if (!logMode && (compact ? in(R - 17, R) : in(listLeft + 74, listLeft + 88))) return TStripIcon::kZip;
+  if (!logMode && in(R - 114, R - 96)) return TStripIcon::kDelete;
+  if (in(R - 97, R - 79)) return TStripIcon::kNew;
+  if (in(R - 80, R - 63)) return TStripIcon::kClone;
+  if (in(R - 64, R - 49)) return TStripIcon::kStrike;
+  if (in(R - 50, R - 32)) return TStripIcon::kColours;
+  if (in(R - 33, R - 16)) return TStripIcon::kHighlight;
+  return TStripIcon::kNone;
+}
+
+int StripIconHintText(TStripIcon icon) {
+  switch (icon) {
+    case TStripIcon::kZip: return 2007;
+    case TStripIcon::kDelete: return 2009;
+    case TStripIcon::kClone: return 2013;
+    case TStripIcon::kStrike: return 2011;
+    case TStripIcon::kColours: return 2012;
+    case TStripIcon::kHighlight: return 2010;
+    default: return 0;
+  }
+}
+
+TDetailCaret DetailCaretAt(const TDetailText& text, int selStart, int firstLineLength) {
+  TDetailCaret c;
+  if (text.HasSummary && selStart < firstLineLength) {
+    c.Field = text.HasProject ? 4 : text.HasSecondPerson ? 10 : 11;
+    c.Caret = 0;
+  } else if (text.HasSummary) {
+    // The summary line, its line break, the blank line and its line break.
+    c.Caret = std::max(0, selStart - firstLineLength - 5);
+  } else {
+    c.Caret = selStart;
+  }
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// The box on the main window
+
+namespace {
+
+TBounds ListBounds(const TMonthScreen& w) {
+  const platform::TListBox* L = w.DailyListBox;
+  return {L->Left(), L->Top(), L->Width(), L->Height()};
+}
+
+}  // namespace
+
+const TDetailText& ShownDetailText() { return shownText; }
+
+void ShowEventDetail(TMonthScreen& w, int x, int y) {
+  if (!Layout.MemoNormalSize && !State.CompactMode) return;
+  DetailLineCount = 0;
+  w.eventDetail->Lines()->Clear();
+  if (State.CompactMode) Command.HotItemIndex = -1;
+  TDetailText text;
+  if (!EventDetailText(Paths.ListEventPath.view(), Command.HoverRecNum, State.SelectedDay, text)) return;
+  shownText = text;
+  w.EventDetailBox->SetCaption(text.Caption);
+  for (const std::string& line : text.Lines) w.eventDetail->Lines()->Add(line);
+  DetailLineCount = int(text.Lines.size());
+  TDetailPlaceInput in;
+  in.X = x;
+  in.Y = y;
+  in.LineCount = DetailLineCount;
+  in.Highlighted = text.Highlighted;
+  in.ScreenState = PersonalConfig.ScreenState;
+  in.Compact = State.CompactMode;
+  in.CompactShowsCalendar = Switches.CompactShowsCalendar;
+  in.SelectedColumn = w.SelectedColumn;
+  in.CellWidth = w.CellWidth;
+  in.MouseY = Pointer.MouseY;
+  in.ViewScale = Layout.ViewScale;
+  in.ScaleX = ScaleX;
+  in.ScaleY = Layout.ScaleY;
+  in.List = ListBounds(w);
+  in.DeskHeight = Layout.DeskHeight > 0 ? Layout.DeskHeight : w.ClientHeight();
+  in.BaseItemHeight = Switches.BaseItemHeight;
+  in.ScreenWidthLimit = PersonalConfig.ScreenWidthLimit > 0 ? PersonalConfig.ScreenWidthLimit : w.ClientWidth();
+  const TDetailPlace place = PlaceDetailBox(in);
+  platform::TMemo* memo = w.eventDetail;
+  memo->SetSelStart(0);
+  memo->SetSelLength(0);
+  memo->SetColor(PersonalConfig.DailyDetailColor);
+  memo->Font()->SetColor(text.Color);
+  memo->Font()->SetStyle(text.Highlighted ? platform::TFontStyles{platform::fsBold} : platform::TFontStyles{});
+  if (State.CompactMode) {
+    memo->Font()->SetName("arial");
+    memo->Font()->SetSize(7);
+    memo->Font()->SetStyle({platform::fsBold});
+    memo->Font()->SetColor(platform::clBlack);
+    memo->SetScrollBars(place.MemoScrollBar ? platform::ssVertical : platform::ssNone);
+    w.EventDetailBox->Font()->SetName("arial");
+    w.EventDetailBox->Font()->SetStyle({platform::fsBold});
+  }
+  const TBounds& b = place.Box;
+  w.EventDetailBox->SetBounds(b.Left, b.Top, b.Width, b.Height);
+  memo->SetBounds(3, 16, b.Width - 7, b.Height - 20);
+  w.EventDetailBox->Show();
+  w.EventDetailBox->BringToFront();
+}
+
+void HideEventDetail(TMonthScreen& w) {
+  if (State.CompactMode) {
+    Command.HotItemIndex = -99;
+    Pointer.ShowHotAsSelected = true;
+  }
+  w.EventDetailBox->Hide();
+  Pointer.DetailRecNum = -1;
+}
+
+void IconStripHint(TMonthScreen& w, int x, int y) {
+  w.HintBox->SetText("");
+  const TBounds L = ListBounds(w);
+  const bool split = PersonalConfig.ScreenState != 0;
+  const bool inStrip = split && PersonalConfig.FreeTimeMode == 0 && (x > 284 * ScaleX || State.CompactMode) &&
+                       L.Top - 18 < y && y < L.Top;
+  const TStripIcon icon =
+      inStrip ? StripIconAt(x, L.Left, L.Left + L.Width, State.CompactMode, State.LogMode) : TStripIcon::kNone;
+  if (icon == TStripIcon::kNone) {
+    w.HintBox->Hide();
+    return;
+  }
+  const int n = StripIconHintText(icon);
+  const std::string text = n != 0 ? GetText(n) : w.NewBtn->Hint();
+  if (text.empty()) {
+    w.HintBox->Hide();
+    return;
+  }
+  w.HintBox->SetText(text);
+  platform::TCanvas* c = w.MonthScreenImage->Canvas();
+  c->Font()->Assign(*w.HintBox->Font());
+  const int tw = c->TextWidth(text);
+  w.HintBox->SetBounds(x - tw, y + 20, tw + 5, 18);
+  w.HintBox->Show();
+  w.HintBox->BringToFront();
+}
+
+void DetailBoxFollow(TMonthScreen& w, int x, int y) {
+  TPointerState& p = Pointer;
+  const TBounds L = ListBounds(w);
+  const bool split = PersonalConfig.ScreenState != 0;
+  const double sx = ScaleX, sy = Layout.ScaleY;
+  if (p.HoverY == -99 && w.EventDetailBox->Visible() && split) {
+    p.HoverY = w.EventDetailBox->Top() + 14;
+    p.HoverX = L.Left;
+  }
+  if (PersonalConfig.AutoDetail != 0 && split && y < 71 * sy) {
+    // Over the title pictures the box shows the picture's event.
+    Command.HoverRecNum = 0;
+    p.MouseX = p.HoverX = x;
+    p.MouseY = p.HoverY = y;
+    const auto& pics = DayPictures(State.SelectedDay);
+    const int k = TitlePictureAt(x, y, pics, w.WideHeader, Layout.DeskWidth, sx, sy, false);
+    if (k >= 0) {
+      const int32_t rec = pics[size_t(k)].RecNum;
+      Command.HoverRecNum = rec;
+      EventPicked = 0;
+      if (rec > 0 && rec != p.DetailRecNum && !State.CompactMode) {
+        int b = 0, d = 0, j = 0;
+        TitlePicturePlace(k, w.WideHeader, Layout.DeskWidth, sx, b, d, j);
+        ShowEventDetail(w, b + Rd(sx * (d * j * 35 + 20)), Rd(64 * sy));
+        p.DetailRecNum = rec;
+      }
+    }
+    if (Command.HoverRecNum == 0) HideEventDetail(w);
+    return;
+  }
+  if (!w.EventDetailBox->Visible()) return;
+  if (!DetailBoxStays(x, y, p.HoverX, p.HoverY, PersonalConfig.ScreenState, L.Left, L.Top, L.Left + L.Width, sx, sy))
+    HideEventDetail(w);
+}
+
+namespace {
+
+void eventDetailClick(TMonthScreen& w) {
+  TEditorOpener& o = EditorOpener;
+  TPointerState& p = Pointer;
+  o.ClickedField = 11;
+  o.DetailSelLength = w.eventDetail->SelLength();
+  const int selStart = w.eventDetail->SelStart();
+  const int firstLength =
+      w.eventDetail->Lines()->Count() > 0 ? int(w.eventDetail->Lines()->Strings(0).size()) : 0;
+  const TDetailCaret caret = DetailCaretAt(shownText, selStart, firstLength);
+  o.ClickedField = caret.Field;
+  o.DetailSelStart = caret.Caret;
+  if (p.HoverX == -99) {
+    // The box came from the day list: its line is opened.
+    if (State.CompactMode) o.DetailSelStart = 0;
+    platform::TListBox* L = w.DailyListBox;
+    if (PersonalConfig.AutoDetail != 0 && p.HoverLineIndex >= 0 && p.HoverLineIndex < L->Count()) {
+      for (int i = 0; i < L->Count(); ++i) L->SetSelected(i, false);
+      L->SetItemIndex(p.HoverLineIndex);
+      L->SetSelected(p.HoverLineIndex, true);
+    }
+    MainCommands.DailyListBoxDblClick(w.eventDetail);
+  } else {
+    MonthScreenDblClick(w, w.eventDetail);
+  }
+  o.DetailSelStart = -1;
+  o.DetailSelLength = 0;
+}
+
+}  // namespace
+
+void BuildDetailBox(TMonthScreen& w) {
+  using namespace platform;
+  w.eventDetail = new TMemo(w.EventDetailBox);
+  w.eventDetail->SetName("eventDetail");
+  w.eventDetail->SetParent(w.EventDetailBox);
+  w.eventDetail->SetReadOnly(true);
+  w.eventDetail->SetMaxLength(1200);
+  w.eventDetail->SetWordWrap(false);
+  w.eventDetail->SetTabStop(false);
+  w.HintBox = new TEdit(&w);
+  w.HintBox->SetName("HintBox");
+  w.HintBox->SetParent(&w);
+  w.HintBox->SetReadOnly(true);
+  w.HintBox->SetTabStop(false);
+  w.HintBox->SetColor(clYellow);
+  w.HintBox->Hide();
+  w.BeginEndTime = new TLabel(&w);
+  w.BeginEndTime->SetName("BeginEndTime");
+  w.BeginEndTime->SetParent(&w);
+  w.BeginEndTime->SetAutoSize(false);
+  w.BeginEndTime->SetColor(clYellow);
+  w.BeginEndTime->SetTransparent(false);
+  w.BeginEndTime->Hide();
+  TMonthScreen* win = &w;
+  w.eventDetail->OnClick = [win](TObject*) { eventDetailClick(*win); };
+  const auto overBox = [](TObject*, TShiftState, int, int) {
+    if (State.CompactMode) Pointer.ShowHotAsSelected = true;
+    if (MonthScreen != nullptr) Command.HotItemIndex = MonthScreen->DailyListBox->ItemIndex();
+    Pointer.DetailHoldMoves = 2;
+  };
+  w.eventDetail->OnMouseMove = [overBox](TObject* s, TShiftState sh, int x, int y) {
+    if (PersonalConfig.AutoDetail == 0) Pointer.DetailMemoEntered = true;
+    overBox(s, sh, x, y);
+  };
+  w.EventDetailBox->OnMouseMove = overBox;
+  w.Memo->OnMouseMove = [win](TObject*, TShiftState, int, int) { HideEventDetail(*win); };
+  w.PhoneList->OnMouseMove = [win](TObject*, TShiftState, int, int y) {
+    HideEventDetail(*win);
+    if (State.CompactMode && win->PhoneList->ItemIndex() >= 0 &&
+        (y < Pointer.HoverY - 10 || y > Pointer.HoverY + 10)) {
+      win->PhoneListMemo->Hide();
+      Pointer.HoverY = y;
+    }
+  };
+}
+
+}  // namespace calvenor

@@ -1,0 +1,290 @@
+#include "screens/timepicks.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/desk.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "events/alarms.h"
+#include "events/eventtypes.h"
+#include "events/findevent.h"
+#include "events/moves.h"
+#include "events/recur.h"
+#include "events/schdedit.h"
+#include "events/writer.h"
+#include "platform/scaling.h"
+#include "screens/layout.h"
+#include "screens/mainscrn.h"
+#include "screens/mainscrn_commands.h"
+#include "screens/mainscrn_keys.h"
+#include "screens/detailbox.h"
+#include "screens/screenmap.h"
+
+namespace calvenor {
+
+TPointerState Pointer;
+
+namespace {
+
+int Rd(double v) { return platform::RoundHalfEven(v); }
+
+char TextLetter(int text, size_t at) {
+  const std::string t = GetText(text);
+  return t.size() > at ? t[at] : char(0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Time arithmetic
+
+int SlotMinutesFor(int partitionMode, int partitionMinutes) {
+  if (partitionMode == 0 || partitionMinutes <= 0) return 15;
+  return std::min(partitionMinutes, 15);
+}
+
+int AddMinutesHHMM(int hhmm, double minutes) {
+  const double total = (hhmm / 100) * 60 + (hhmm % 100) + minutes;
+  const int m = std::max(0, Rd(total));
+  return (m / 60) * 100 + m % 60;
+}
+
+int LookUpEnd(int t, double sx) {
+  const int hw = std::max(1, Rd(14 * sx));
+  return AddMinutesHHMM(t, 60.0 / hw);
+}
+
+int BandOffset(int mouseX, double sx, double origin, double kneeX, double kneeOff) {
+  int off = Rd(mouseX - origin * sx);
+  if (mouseX > kneeX * sx) off -= Rd(sx * 2 * (off - kneeOff) / kneeOff);
+  return off;
+}
+
+int BandTimeAt(int off, double sx, int slot, bool exact) {
+  if (off < 0 || off >= Rd(337 * sx)) return 0;
+  if (slot <= 0) slot = 15;
+  const int p = Rd(off - sx);
+  const int hw = std::max(1, Rd(14 * sx));
+  const int r = p % hw;
+  if (Rd((r * 60 / (14 * sx)) / slot) * slot == 60) return Rd(double(p) / hw) * 100;
+  const int hours = int(std::trunc(double(p) / hw));
+  if (exact) return hours * 100 + int(std::trunc(r * 60.0 / hw));
+  return hours * 100 + int(std::trunc(r * 60.0 / hw / slot)) * slot;
+}
+
+bool OnHourBand(int x, int y, double sx, double sy) {
+  return x >= Rd(291 * sx) && x <= Rd(627 * sx) && y >= Rd(79 * sy) && y <= Rd(86 * sy);
+}
+
+int HourGridTime(int mouseX, int mouseY, int column, int row, int cellHeight, int screenState, int slot, double sx,
+                 double sy, int& offsetX, int& offsetY) {
+  offsetX = mouseX - Rd(sx * (column * 40 + 12));
+  offsetY = mouseY - Rd(sy * (row * cellHeight + 89));
+  if (slot <= 0) slot = 15;
+  const int w = std::max(1, Rd(4 * sx));
+  const int m = Rd(((offsetX % w) * 15.0) / slot) * slot;
+  const int h0 = screenState == 2 ? int(std::trunc((offsetY - 18 * sy) / (9 * sy))) * 600 + 600
+                                  : int(std::trunc((offsetY - 16 * sy) / (9 * sy))) * 600;
+  if (m == 60) return h0 + Rd(double(offsetX) / w) * 100;
+  return h0 + int(std::trunc(double(offsetX) / w)) * 100 + m;
+}
+
+int MonthCellLine(int y, int cellHeight, int cellTextPercent, double sy) {
+  const double f = (cellTextPercent > 0 ? cellTextPercent : 100) * 0.01;
+  const int rowHeight = std::max(1, Rd(sy * cellHeight));
+  const int inRow = (y - Rd(sy * (4 * sy + 77))) % rowHeight;
+  const double line = (inRow / 10.33 - std::trunc(1.7 * sy)) / f + f;
+  return int(int8_t(int(std::trunc(line))));
+}
+
+// ---------------------------------------------------------------------------
+// The picks
+
+char MakeLetter() { return TextLetter(261, 0); }
+char EditLetter() { return TextLetter(262, 0); }
+char SeriesLetter() { return TextLetter(56, 1); }
+
+std::string ViewEmployeeInitials() {
+  const int e = State.ViewEmployeeIndex;
+  if (e < 1 || e > 50) return {};
+  return MainConfig.EmployeeInitials[size_t(e - 1)].str();
+}
+
+void HourBandTime(char letter) {
+  TPointerState& p = Pointer;
+  p.CursorTime = 0;
+  int32_t& preset = letter == 'B' ? EditorOpener.PresetBeginTime : EditorOpener.PresetEndTime;
+  preset = 0;
+  const double sx = ScaleX, sy = Layout.ScaleY;
+  if (!MayChangeData() || !OnHourBand(p.MouseX, p.MouseY, sx, sy)) return;
+  p.PickedInitials = ViewEmployeeInitials();
+  p.SlotMinutes = SlotMinutesFor(PersonalConfig.PartitionChanged, PersonalConfig.PartitionMinutes);
+  p.CursorTime = BandTimeAt(BandOffset(p.MouseX, sx, 291, 459, 168), sx, p.SlotMinutes, letter == 'X');
+  preset = p.CursorTime;
+}
+
+void FreeTimeAt(TMonthScreen& w, char letter) {
+  TPointerState& p = Pointer;
+  p.CursorTime = 0;
+  int32_t& preset = letter == 'B' ? EditorOpener.PresetBeginTime : EditorOpener.PresetEndTime;
+  preset = 0;
+  if (PersonalConfig.FreeTimeMode != 1 || !MayChangeData()) return;
+  p.PickedInitials.clear();
+  const double sx = ScaleX;
+  if (letter == 'B') {
+    p.FreeTimeLine = 0;
+    const int ih = std::max(1, w.DailyListBox->ItemHeight());
+    for (int i = 1; i <= FreeTimeLineCount; ++i)
+      if (ih * (i - 1) <= p.MouseY && p.MouseY <= ih * i) {
+        p.FreeTimeLine = p.FreeTimeDownItem + 1;
+        p.OffsetY = ih * (i - 1);
+      }
+  }
+  if (p.FreeTimeLine != 0) {
+    // The employee of the line: the slots the view shows, counted in order.
+    const std::string filter = Records.ViewFilter.PersonFilter.str();
+    const int view = State.ViewEmployeeIndex;
+    int counted = 0;
+    for (int slot = 1; slot <= 50; ++slot) {
+      const std::string initials = MainConfig.EmployeeInitials[size_t(slot - 1)].str();
+      if (initials.empty()) continue;
+      const bool shown = (!filter.empty() && filter.find(initials) != std::string::npos) ||
+                         (filter.empty() && view == 0) || slot == view;
+      if (!shown) continue;
+      if (++counted == p.FreeTimeLine) {
+        p.PickedInitials = initials;
+        break;
+      }
+    }
+  }
+  p.SlotMinutes = SlotMinutesFor(PersonalConfig.PartitionChanged, PersonalConfig.PartitionMinutes);
+  p.CursorTime = BandTimeAt(BandOffset(p.MouseX, sx, 7, 175, 175), sx, p.SlotMinutes, letter == 'X');
+  preset = p.CursorTime;
+}
+
+// ---------------------------------------------------------------------------
+// The openers
+
+namespace {
+
+// The views after an editor the openers showed: the time slips, the day
+// list or the moved selection.
+void AfterTimeEditor(TMonthScreen& w) {
+  HideEventDetail(w);
+  EditorOpener.PresetBeginTime = EditorOpener.PresetEndTime = 0;
+  if (EditorOpener.ProjectListRequest != 0) w.ShowProjectList();
+  if (TimeSlipEventNum != 0) {
+    TimeSlipEventNum = 0;
+    w.FillSuspenseMenu();
+  }
+}
+
+// The editor shown the way every command shows a form: the detail box
+// hidden, the day list busy, the toolbar off, inside the error guard.
+void ShowEditor(TMonthScreen& w) {
+  TMonthCommandWindow window(w);
+  ShowCommandForm(window, [] { (void)EnsureSchedEdit()->ShowModal(); });
+}
+
+}  // namespace
+
+bool AskRecurringPick(int32_t recNum, bool& recurring) {
+  recurring = false;
+  if (!State.LogMode)
+    for (int e = 1; e <= RecurTable.Count(); ++e)
+      if (std::abs(RecurTable.Entry(e).RecNum) == recNum) recurring = true;
+  if (!recurring) return true;
+  if (!Paths.RemoteDir.empty() && !State.InSecondDataDir) {
+    ShowDialog(GetText(1648), 0, {}, {}, GetText(29), 3);
+    EventPicked = 1;
+    return false;
+  }
+  const int a = ShowDialog(GetText(365) + GetText(366) + "\r\n\r\n" + GetText(367), 0, GetText(1971), GetText(1972),
+                           GetText(344), 3);
+  if (a == 1) return true;
+  EventPicked = 1;
+  recurring = false;
+  return a == 2;
+}
+
+void OpenEditorForTime(TMonthScreen& w, char letter, bool fromFreeTime) {
+  if (EventPicked != 0 || OtherScreensOpen()) return;
+  TEditorOpener& o = EditorOpener;
+  TPointerState& p = Pointer;
+  if (letter == 'E' || letter == 'R') o.PresetBeginTime = o.PresetEndTime = 0;
+  if (letter == 'M') o.PresetBeginTime = p.CursorTime;
+  if (letter == 'M' || letter == 'D') {
+    o.ClickedField = State.LogMode && !GenLedgerMode ? 4 : 6;
+    const std::string filter = Records.ViewFilter.PersonFilter.str();
+    Records.ViewFilter.ClickedPeople =
+        filter.empty() || (PersonalConfig.FreeTimeMode == 1 && fromFreeTime) ? p.PickedInitials : filter;
+  }
+  State.CommandKey = letter == 'M' || letter == 'D' ? MakeLetter() : letter == 'E' ? EditLetter() : SeriesLetter();
+  RunTimeEditor(w);
+}
+
+void RunTimeEditor(TMonthScreen& w) {
+  TEditorOpener& o = EditorOpener;
+  HideEventDetail(w);
+  Command.PrevSelectedDay = State.SelectedDay;
+  o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+  o.NextEntryPreset.BeginDate = 0;
+  ShowEditor(w);
+  AfterTimeEditor(w);
+  State.CommandKey = 0;
+  if (State.SelectedDay != Command.PrevSelectedDay) DataChanged = 1;
+  // The selection moves by the whole number of days the editor moved it.
+  if (RepaintViews != 0 || RecurringListMode) {
+    w.RepaintShownMonth();
+    RepaintViews = 0;
+  } else if (DataChanged != 0) {
+    w.MoveSelectedDay(TDayMove::Days(State.SelectedDay - Command.PrevSelectedDay));
+  } else {
+    w.FillDayList(State.SelectedDay);
+  }
+  DataChanged = 0;
+  w.PlaceWatchButtons();
+  EventPicked = 1;
+}
+
+bool OpenPickedEvent(TMonthScreen& w) {
+  if (OtherScreensOpen()) return false;
+  bool recurring = false;
+  if (!AskRecurringPick(WriterState.SelectedRecNum, recurring)) {
+    HideEventDetail(w);
+    return false;
+  }
+  TEditorOpener& o = EditorOpener;
+  o.PresetBeginTime = o.PresetEndTime = 0;
+  o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+  Command.PrevSelectedDay = State.SelectedDay;
+  State.CommandKey = recurring ? EditLetter() : SeriesLetter();
+  o.ClickedField = 11;
+  ShowEditor(w);
+  if (w.QuickLocate->Focused() && w.Dummy->CanFocus()) w.Dummy->SetFocus();
+  AfterTimeEditor(w);
+  w.PlaceWatchButtons();
+  State.CommandKey = 0;
+  if (RepaintViews != 0 || RecurringListMode) {
+    w.RepaintShownMonth();
+    RepaintViews = 0;
+  } else if (DataChanged != 0 || State.SelectedDay != Command.PrevSelectedDay) {
+    if (o.ChangedFirstDay == State.SelectedDay && o.ChangedLastDay == State.SelectedDay &&
+        State.SelectedDay == Command.PrevSelectedDay) {
+      w.MoveSelectedDay(TDayMove::InPlace());
+    } else {
+      ResetCellMap();
+      w.PaintMonth();
+    }
+  }
+  DataChanged = 0;
+  EventPicked = 1;
+  o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+  return true;
+}
+
+}  // namespace calvenor
