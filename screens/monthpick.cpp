@@ -1,5 +1,6 @@
 #include "screens/monthpick.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/calfiles.h"
@@ -134,9 +135,9 @@ int MapLineOfCellLine(int cellLine) { return cellLine >= 2 && cellLine <= 9 ? ce
 
 namespace {
 
-// The last record of the file the view shows: a larger number is a
-// time-slot or holiday line.
-int32_t ViewLastRecord() { return DayListLastRecord > 0 ? DayListLastRecord : MonthScanLastRecord; }
+// The last record of the file the view shows, as the day list or the month
+// painter found it last: a larger number is no event.
+int32_t ViewLastRecord() { return std::max(DayListLastRecord, MonthScanLastRecord); }
 
 void RefuseDrag() {
   MoveContext.DragRecNum = 0;
@@ -183,6 +184,9 @@ void GridPress(TMonthScreen& w, platform::TObject* Sender, platform::TShiftState
   p.CellLine = MonthCellLine(Y, w.CellHeight, Switches.CellTextPercent, sy);
   for (const char* name : {"EditCopy", "EditCut", "EditMoveEvents"}) w.MenuItem(name)->SetEnabled(false);
   if (w.Dummy->CanFocus()) w.Dummy->SetFocus();
+  // The event file's size as it is now: the full-month state fills no day
+  // list that would have measured it.
+  w.OpenDayFiles();
   (void)w.SelectDayAt(X, Y, true);
   if ((Shift.Contains(platform::ssShift) || Shift.Contains(platform::ssCtrl)) && w.DayCellHit && MayChangeData())
     MainCommands.EditPasteClick(Sender);

@@ -1,0 +1,354 @@
+#include "screens/monthpick.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/desk.h"
+#include "core/entries.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/startup.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "events/findevent.h"
+#include "events/moves.h"
+#include "events/schdedit.h"
+#include "events/writer.h"
+#include "office/about.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/scaling.h"
+#include "platform/scriptedui.h"
+#include "screens/daylist.h"
+#include "screens/daylistmouse.h"
+#include "screens/detailbox.h"
+#include "screens/layout.h"
+#include "screens/mainscrn.h"
+#include "screens/mainscrn_commands.h"
+#include "screens/mainscrn_keys.h"
+#include "screens/monthview.h"
+#include "screens/screenmap.h"
+#include "screens/timepicks.h"
+#include "tests/support/programdir.h"
+#include "tests/support/recordtest.h"
+#include "tests/support/startupstate.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/testui.h"
+
+namespace calvenor {
+namespace {
+
+using namespace platform;
+
+TEST(MonthPickZones, TitleAndStripPicturesAndTheCellsEightLines) {
+  const std::vector<TDayPicture> pics = {{"A", 5, 0}, {"B", -1, 0}, {"C", 7, 0}, {"D", 8, 0}};
+  // Without a wide header three pictures run right from 285, 35 apart.
+  EXPECT_EQ(TitlePictureAt(285, 40, pics, false, 640, 1.0, 1.0, false), 0);
+  EXPECT_EQ(TitlePictureAt(285, 40, pics, false, 640, 1.0, 1.0, true), -1);  // the double click's zone is narrower
+  EXPECT_EQ(TitlePictureAt(321, 40, pics, false, 640, 1.0, 1.0, false), 1);
+  EXPECT_EQ(TitlePictureAt(300, 66, pics, false, 640, 1.0, 1.0, false), -1);
+  // With a wide header the first three run left from the window's right end,
+  // the fourth from 286 on.
+  EXPECT_EQ(TitlePictureAt(640 - 45 + 10, 40, pics, true, 640, 1.0, 1.0, false), 0);
+  EXPECT_EQ(TitlePictureAt(640 - 45 - 20, 40, pics, true, 640, 1.0, 1.0, false), 1);
+  EXPECT_EQ(TitlePictureAt(290, 40, pics, true, 640, 1.0, 1.0, false), 3);
+  // The strip of the full-month cell (1, 2) behind an offset of 12.
+  EXPECT_EQ(StripPictureAt(90 + 12 + 9, 2 * 58 + 95, pics, 1, 2, 90, 58, 12, 1.0, 1.0), 0);
+  EXPECT_EQ(StripPictureAt(90 + 12 + 22, 2 * 58 + 95, pics, 1, 2, 90, 58, 12, 1.0, 1.0), 1);  // the last hit wins
+  EXPECT_EQ(StripPictureAt(90 + 12 + 9, 2 * 58 + 107, pics, 1, 2, 90, 58, 12, 1.0, 1.0), -1);
+  // A press and a double click agree: cell lines 2 to 9 are the day's eight lines.
+  EXPECT_EQ(MapLineOfCellLine(1), -1);
+  EXPECT_EQ(MapLineOfCellLine(2), 0);
+  EXPECT_EQ(MapLineOfCellLine(9), 7);
+  EXPECT_EQ(MapLineOfCellLine(10), -1);
+  EXPECT_TRUE(InPressGrid(4, 85, 0, 1.0, 1.0));
+  EXPECT_FALSE(InPressGrid(4, 84, 0, 1.0, 1.0));
+  EXPECT_FALSE(InPressGrid(300, 100, 1, 1.0, 1.0));
+  EXPECT_FALSE(InPressGrid(100, 360, 2, 1.0, 1.0));
+  EXPECT_TRUE(InLastStepGrid(100, 70, 1.0, 1.0));
+}
+
+// The main window on 15 March 2024 at 10:00, user AB (the main user) among
+// AB and CD, with a few events today; its mouse driven through the
+// platform's simulated input.
+class MonthPickTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::InstallProgramFiles(prog_.path(), true);
+    platform::SetTestClock({2024, 3, 15, 10, 0, 0, 0});
+    today_ = DayNumberOfDate(2024, 3, 15);
+    test::ClearStartupState();
+    MainWindowLinks = TMainWindowLinks{};
+    CalFiles = TCalFileNames{};
+    MainScreenPainted = false;
+    StartupInput.ProgramDir = prog_.str();
+    InstallAboutBoxSplash();
+    ASSERT_TRUE(LoadTexts(prog_.path() / "NOTICES.TXT"));
+    State.Today = today_;
+    InitMainConfig();
+    MainConfig.EmployeeInitials[0] = "AB";
+    MainConfig.EmployeeInitials[1] = "CD";
+    MainConfig.MainUserInitials = "AB";
+    MainConfig.LastDayUsed = int16_t(today_);
+    test::WriteRecordFile(prog_.path() / "CFGMAIN.DAF", MainConfig);
+    MainConfig = TMainConfig{};
+    MainCommands.DailyListBoxDblClick = [](TObject* s) { DailyListBoxDblClick(*MonthScreen, s); };
+    MainCommands.FillDayList = [](int32_t day) { MonthScreen->FillDayList(day); };
+    MainCommands.DayListPopAction = [this](char a) { actions_ += a; };
+    MainCommands.ToggleDeleteTag = [this](int32_t, char, int32_t, bool) { actions_ += 'T'; };
+    MainCommands.EditPasteClick = [this](TObject*) { actions_ += 'P'; };
+    FormEntries.EventColors = [] { Records.EventRec.ColorLetter = 'L'; };
+  }
+  void TearDown() override {
+    if (MonthScreen != nullptr) MonthScreen->Free();
+    MainCommands.DailyListBoxDblClick = nullptr;
+    MainCommands.FillDayList = nullptr;
+    MainCommands.DayListPopAction = nullptr;
+    MainCommands.ToggleDeleteTag = nullptr;
+    MainCommands.EditPasteClick = nullptr;
+    FormEntries.EventColors = nullptr;
+    platform::ClearQuitRequest();
+    test::ClearStartupState();
+    Switches = TSwitchFlags{};
+    Command = TCommandState{};
+    EditorOpener = TEditorOpener{};
+    Pointer = TPointerState{};
+    MoveContext = TMoveContext{};
+    MainWindowLinks = TMainWindowLinks{};
+    CalFiles = TCalFileNames{};
+    MainScreenPainted = false;
+    platform::ClearTestClock();
+  }
+  TMonthScreen* Open(int state) {
+    StartupInput.Args = {"/TU=AB"};
+    MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+    MonthScreen->Show();
+    platform::PumpEvents();
+    meeting_ = Add(930, 1030, 'M', "Staff meeting", "AB");
+    call_ = Add(1400, 1430, 'A', "Call the printer", "CD");
+    State.SelectedDay = today_;
+    PersonalConfig.ScreenState = uint8_t(state);
+    PersonalConfig.DragAndDrop = 1;
+    PersonalConfig.FreeTimeMode = 0;
+    PersonalConfig.PartitionChanged = 0;
+    PersonalConfig.FillSquares = 1;
+    ResetCellMap();
+    MonthScreen->PaintMonth();
+    platform::PumpEvents();
+    return MonthScreen;
+  }
+  int32_t Add(int begin, int end, char type, const char* text, const char* owner) {
+    TEventRecord r;
+    ClearEventRecord(r);
+    r.BeginDate = r.EndDate = int16_t(today_);
+    r.BeginTime = int16_t(begin);
+    r.EndTime = int16_t(end);
+    r.EventType = type;
+    r.Owner = owner;
+    r.Priority = 'z';
+    r.Description[0] = text;
+    r.EntryDate = int16_t(today_ - 1);
+    int32_t n = 0;
+    EXPECT_TRUE(AppendCalRecordFrom(Paths.SchedPath.view(), r, "TEST", n).ok());
+    return n;
+  }
+  TEventRecord Stored(int32_t n) {
+    TEventRecord r;
+    EXPECT_TRUE(ReadCalRecordInto(Paths.SchedPath.view(), n, r, "TEST").ok());
+    return r;
+  }
+  static int Px(double d) { return platform::RoundHalfEven(d * ScaleX); }
+  // The first x of the hour band that picks `time`.
+  static int BandX(int time) {
+    for (int x = Px(291); x <= Px(627); ++x)
+      if (BandTimeAt(BandOffset(x, ScaleX, 291, 459, 168), ScaleX, 15, false) == time) return x;
+    ADD_FAILURE() << "no band point for " << time;
+    return 0;
+  }
+  static int Py(double d) { return platform::RoundHalfEven(d * Layout.ScaleY); }
+  // A point of today's full-month cell on its cell line `line`.
+  TPoint CellPoint(int line) {
+    TMonthScreen* w = MonthScreen;
+    const int cell = GridCellOfDay(today_);
+    const int col = cell / 6, row = cell % 6;
+    const int x = Px(col * w->CellWidth + 40);
+    for (int y = Py(row * w->CellHeight + 90); y < Py((row + 1) * w->CellHeight + 88); ++y)
+      if (MonthCellLine(y, w->CellHeight, Switches.CellTextPercent, Layout.ScaleY) == line) return {x, y};
+    ADD_FAILURE() << "no cell line " << line;
+    return {x, 0};
+  }
+  // The cell line today's map shows record n on.
+  int LineOf(int32_t n) {
+    for (int k = 0; k < kMonthCellLines; ++k)
+      if (ReadCellMap(today_, k) == n) return k + 2;
+    ADD_FAILURE() << "record " << n << " not in today's cell";
+    return 2;
+  }
+  // Opens the editor through a double click and notes its letter and record.
+  struct EditorCall {
+    int shown = 0;
+    char letter = 0;
+    int32_t rec = -1;
+    int32_t begin = 0, end = 0;
+  };
+  void ExpectEditor(test::TestUi& ui, EditorCall& call) {
+    ui.Form("TSchedEdit", [&call](TForm& f) {
+      ++call.shown;
+      call.letter = State.CommandKey;
+      call.rec = WriterState.SelectedRecNum;
+      // The editor takes the presets into the new event.
+      call.begin = Records.EventRec.BeginTime;
+      call.end = Records.EventRec.EndTime;
+      f.Close();
+    });
+  }
+
+  test::TempDir prog_;
+  int today_ = 0;
+  int32_t meeting_ = 0, call_ = 0;
+  std::string actions_;
+};
+
+TEST_F(MonthPickTest, APressOnAnEventLineShowsItsDetailsAndArmsItsDrag) {
+  test::TestUi ui;
+  TMonthScreen* w = Open(0);
+  ASSERT_FALSE(State.FatalStop);
+  const TPoint p = CellPoint(LineOf(meeting_));
+  SimulateMouseDown(w->MonthScreenImage, mbLeft, {}, p.X, p.Y);
+  EXPECT_EQ(State.SelectedDay, today_);
+  EXPECT_EQ(MoveContext.DragRecNum, meeting_);
+  EXPECT_EQ(MoveContext.DragSourceDay, today_);
+  ASSERT_TRUE(w->EventDetailBox->Visible());
+  ASSERT_GE(w->eventDetail->Lines()->Count(), 1);
+  bool meetingShown = false;
+  for (int i = 0; i < w->eventDetail->Lines()->Count(); ++i)
+    meetingShown = meetingShown || w->eventDetail->Lines()->Strings(i) == "Staff meeting";
+  EXPECT_TRUE(meetingShown);
+  EXPECT_TRUE(w->SaveFormImage(test::TestImagePath("month-detail-box.png").string()));
+  // After the release a move without the button clears the armed drag.
+  SimulateMouseUp(w->MonthScreenImage, mbLeft, {}, p.X, p.Y);
+  SimulateMouseMove(w->MonthScreenImage, {}, p.X, p.Y);
+  EXPECT_EQ(MoveContext.DragRecNum, 0);
+  // Moving far from the pick hides the box.
+  SimulateMouseMove(w->MonthScreenImage, {}, p.X + Px(120), p.Y);
+  EXPECT_FALSE(w->EventDetailBox->Visible());
+
+  // A user who may not write arms no drag.
+  Switches.ReadOnlyUser = true;
+  SimulateMouseDown(w->MonthScreenImage, mbLeft, {}, p.X, p.Y);
+  EXPECT_EQ(MoveContext.DragRecNum, 0);
+  SimulateMouseUp(w->MonthScreenImage, mbLeft, {}, p.X, p.Y);
+  // Shift-click pastes the event clipboard onto the day, only for a user who
+  // may write.
+  SimulateMouseDown(w->MonthScreenImage, mbLeft, {ssShift}, p.X, p.Y);
+  SimulateMouseUp(w->MonthScreenImage, mbLeft, {}, p.X, p.Y);
+  Switches.ReadOnlyUser = false;
+  EXPECT_EQ(actions_, "");
+  SimulateMouseDown(w->MonthScreenImage, mbLeft, {ssShift}, p.X, p.Y);
+  SimulateMouseUp(w->MonthScreenImage, mbLeft, {}, p.X, p.Y);
+  EXPECT_EQ(actions_, "P");
+}
+
+TEST_F(MonthPickTest, ADoubleClickOpensTheLinesEventOrMakesOneOnAnEmptyLine) {
+  TMonthScreen* w = Open(0);
+  ASSERT_FALSE(State.FatalStop);
+  {
+    test::TestUi ui;
+    EditorCall call;
+    ExpectEditor(ui, call);
+    const TPoint p = CellPoint(LineOf(meeting_));
+    SimulateDblClick(w->MonthScreenImage, p.X, p.Y);
+    SimulateMouseMove(w->MonthScreenImage, {}, p.X, p.Y);
+    EXPECT_EQ(call.shown, 1);
+    EXPECT_EQ(call.letter, SeriesLetter());
+    EXPECT_EQ(call.rec, meeting_);
+  }
+  {
+    // An empty line makes a new event on the day, once.
+    test::TestUi ui;
+    EditorCall call;
+    ExpectEditor(ui, call);
+    int empty = 2;
+    while (empty < 9 && ReadCellMap(today_, empty - 2) != 0) ++empty;
+    const TPoint p = CellPoint(empty);
+    SimulateDblClick(w->MonthScreenImage, p.X, p.Y);
+    SimulateMouseMove(w->MonthScreenImage, {}, p.X, p.Y);
+    EXPECT_EQ(call.shown, 1);
+    EXPECT_EQ(call.letter, MakeLetter());
+    EXPECT_EQ(State.SelectedDay, today_);
+  }
+  {
+    // The eighth line of a cell (cell line 9) opens its event, as a press
+    // there drags it.
+    test::TestUi ui;
+    EditorCall call;
+    ExpectEditor(ui, call);
+    MonthMap.Write((DayOf(today_) - 1) * kMonthCellLines + 7, MonthEventRecord(1400, call_, "Call", 'A', 0));
+    Pointer.CellLine = 9;
+    w->DayCellHit = true;
+    MonthScreenDblClick(*w, w->MonthScreenImage);
+    EXPECT_EQ(call.shown, 1);
+    EXPECT_EQ(call.rec, call_);
+    EXPECT_EQ(call.letter, SeriesLetter());
+  }
+  {
+    // A user who may not write gets nothing from a double click.
+    test::TestUi ui;
+    Switches.ReadOnlyUser = true;
+    const TPoint p = CellPoint(LineOf(meeting_));
+    SimulateDblClick(w->MonthScreenImage, p.X, p.Y);
+    Switches.ReadOnlyUser = false;
+  }
+}
+
+TEST_F(MonthPickTest, ARangeDraggedAlongTheHourBandOpensTheEditorForItsTimes) {
+  TMonthScreen* w = Open(1);
+  ASSERT_FALSE(State.FatalStop);
+  const int y = Py(82);
+  const int x9 = BandX(900), x11 = BandX(1100);
+  {
+    test::TestUi ui;
+    EditorCall call;
+    ExpectEditor(ui, call);
+    SimulateMouseDown(w->MonthScreenImage, mbLeft, {}, x9, y);
+    EXPECT_EQ(EditorOpener.PresetBeginTime, 900);
+    SimulateMouseMove(w->MonthScreenImage, {ssLeft}, x11, y);
+    EXPECT_TRUE(w->BeginEndTime->Visible());
+    SimulateMouseUp(w->MonthScreenImage, mbLeft, {}, x11, y);
+    EXPECT_EQ(call.shown, 1);
+    EXPECT_EQ(call.letter, MakeLetter());
+    EXPECT_EQ(call.begin, 900);
+    EXPECT_EQ(call.end, 1100);
+    EXPECT_FALSE(w->BeginEndTime->Visible());
+    EXPECT_EQ(EditorOpener.PresetBeginTime, 0);
+  }
+  {
+    // A release at the press point opens nothing and shows the event at
+    // that time.
+    test::TestUi ui;
+    const int x945 = BandX(945);
+    SimulateMouseDown(w->MonthScreenImage, mbLeft, {}, x945, y);
+    SimulateMouseUp(w->MonthScreenImage, mbLeft, {}, x945, y);
+    EXPECT_TRUE(w->EventDetailBox->Visible());
+    EXPECT_EQ(Command.HoverRecNum, meeting_);
+  }
+  {
+    // A double click on the band opens the event at that time.
+    test::TestUi ui;
+    EditorCall call;
+    ExpectEditor(ui, call);
+    const int x945 = BandX(945);
+    SimulateDblClick(w->MonthScreenImage, x945, y);
+    EXPECT_EQ(call.shown, 1);
+    EXPECT_EQ(call.letter, EditLetter());
+    EXPECT_EQ(call.rec, meeting_);
+  }
+}
+
+}  // namespace
+}  // namespace calvenor
