@@ -59,6 +59,13 @@ int DetailTopAt(const TMonthScreen& w, int y) {
   return (y / bih) * bih + w.DailyListBox->Top();
 }
 
+// How many lines are selected (a list that selects one line at a time has
+// its current line selected).
+int SelectedCount(const platform::TListBox* L) {
+  if (!L->MultiSelect()) return L->ItemIndex() >= 0 ? 1 : 0;
+  return L->SelCount();
+}
+
 void SelectNone(platform::TListBox* L) {
   for (int i = 0; i < L->Count(); ++i)
     if (L->Selected(i)) L->SetSelected(i, false);
@@ -157,7 +164,7 @@ void DayListPressBranch(TMonthScreen& w, platform::TShiftState Shift, int X, int
   EditorOpener.ClickedField = ClickedFieldAt(X, Layout.ListFontScale, State.ViewEmployeeIndex != 0);
   // The event commands for the selection: those that change data only for a
   // user who may change it.
-  const bool any = L->SelCount() > 0;
+  const bool any = SelectedCount(L) > 0;
   const bool write = MayChangeData();
   w.MenuItem("EditMoveEvents")->SetEnabled(any && write);
   w.MenuItem("EditCopy")->SetEnabled(any && !State.LogMode);
@@ -237,7 +244,7 @@ void DailyListBoxMouseMove(TMonthScreen& w, platform::TObject* Sender, platform:
     HideEventDetail(w);
     p.HoverY = -99;
   }
-  if (State.CompactMode && L->SelCount() == 1 && L->ItemIndex() >= 0 && L->Selected(L->ItemIndex())) {
+  if (State.CompactMode && SelectedCount(L) == 1 && L->ItemIndex() >= 0 && L->Selected(L->ItemIndex())) {
     if (p.HoverY > 0 && std::abs(Y - p.HoverY) > 1) HideEventDetail(w);
     if (L->ItemAtPos({X, Y}, true) != L->ItemIndex() && p.DetailHoldMoves == 0) {
       p.ShowHotAsSelected = false;
@@ -345,7 +352,7 @@ void DailyListBoxMouseUp(TMonthScreen& w, platform::TObject*, platform::TMouseBu
   else if (!Switches.DetailOnMove || p.PressPending)
     ShowEventDetail(w, -1, DetailTopAt(w, p.MouseY));
   p.PressPending = false;
-  if (PartitionOn() && L->ItemIndex() >= 0 && L->SelCount() > 1 && MayChangeData()) {
+  if (PartitionOn() && L->ItemIndex() >= 0 && SelectedCount(L) > 1 && MayChangeData()) {
     // A range of time-slot lines: a new event over it.
     std::vector<int> times;
     std::vector<bool> selected;
@@ -407,7 +414,7 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
     return end();
   }
   int i = L->ItemIndex();
-  if (i >= 0 && i < L->Count() && L->SelCount() == 1) {
+  if (i >= 0 && i < L->Count() && SelectedCount(L) == 1) {
     if (PartitionOn() && !Switches.NoDetailOnDoubleClick && p.MouseX > 38)
       while (i > 0 && LineOf(w, i).find(kDittoText) != std::string::npos) --i;
     const std::string line = LineOf(w, i);
@@ -447,7 +454,7 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
     if (i < L->Count()) L->SetSelected(i, false);
     if (w.Font1Dummy->CanFocus()) w.Font1Dummy->SetFocus();
     o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
-  } else if (L->SelCount() == 1) {
+  } else if (SelectedCount(L) == 1) {
     State.CommandKey = MakeLetter();
     w.FileMakeEditClick(nullptr);
   }
@@ -458,7 +465,7 @@ void DailyListBoxClick(TMonthScreen& w, platform::TObject* Sender) {
   platform::TListBox* L = w.DailyListBox;
   if (Sender == L && Switches.DetailOnMove && State.CompactMode) HideEventDetail(w);
   const int i = L->ItemIndex();
-  if (PersonalConfig.ScreenState != 2 || FreeTime() || i < 0 || L->SelCount() != 1) return;
+  if (PersonalConfig.ScreenState != 2 || FreeTime() || i < 0 || SelectedCount(L) != 1) return;
   if (PersonalConfig.ShowMemoPane == 0 && !(i < 231 * Layout.ScaleY / 13.6)) return;
   const int32_t rec = RecOf(w, i);
   WriterState.SelectedRecNum = rec;
@@ -489,6 +496,8 @@ bool EventForIcon(int32_t rec, TEventRecord& ev) {
   if (rec <= 0 || rec > DayListLastRecord) return false;
   const std::string daf(State.LogMode ? Paths.LogPath.view() : Paths.SchedPath.view());
   if (!ReadCalRecordInto(daf, rec, ev, "MSIS1").ok()) return false;
+  // The owner's notice names the event in the shared buffer.
+  ScopedRestore keep(Records.EventRec, ev);
   return MayChangeEvent(ev, true);
 }
 
@@ -508,7 +517,11 @@ void ColourIcon(TMonthScreen& w, int32_t rec) {
   ScopedLocks locks({{State.LogMode ? "LOG" : "SCHED", "MSIS2"}});
   if (!locks.Held()) return;
   TEventRecord now;
-  if (!ReadCalRecordInto(daf, rec, now, "MSIS3").ok() || !MayChangeEvent(now, true)) return;
+  if (!ReadCalRecordInto(daf, rec, now, "MSIS3").ok()) return;
+  {
+    ScopedRestore keep(Records.EventRec, now);
+    if (!MayChangeEvent(now, true)) return;
+  }
   now.ColorLetter = letter;
   if (!WriteCalRecordFrom(daf, rec, now, "MSIS4").ok()) return;
   locks.Release();
@@ -528,14 +541,16 @@ void IconStripAction(TMonthScreen& w) {
     if (MayChangeData()) w.delBtn->Click();
   } else if (R - 97 < x && x < R - 79) {
     w.NewBtnClick(w.NewBtn);
-  } else if (L->SelCount() == 1 && icon != TStripIcon::kNone && MayChangeData()) {
+  } else if (SelectedCount(L) == 1 && icon != TStripIcon::kNone && MayChangeData()) {
     const int32_t rec = WriterState.SelectedRecNum;
     TEventRecord ev;
     switch (icon) {
       case TStripIcon::kZip:
         if (EventForIcon(rec, ev)) MainCommands.DayListPopAction('Z');
         break;
-      case TStripIcon::kDelete: w.DelPressed(L); break;
+      case TStripIcon::kDelete:
+        if (EventForIcon(rec, ev)) w.DelPressed(L);
+        break;
       case TStripIcon::kClone: MainCommands.DayListPopAction('C'); break;
       case TStripIcon::kStrike:
         if (EventForIcon(rec, ev)) MainCommands.DayListPopAction('S');
@@ -559,7 +574,7 @@ void MonthScreenImageClick(TMonthScreen& w, platform::TObject*) {
   if (top - 18 < y && y < top) {
     const bool onNew = R - 97 < x && x < R - 79;
     const bool onCompactDelete = State.CompactMode && !State.LogMode && R - 114 < x && x < R - 96;
-    const bool withLine = split && !FreeTime() && L->SelCount() >= 1 && (x > 284 * ScaleX || State.CompactMode);
+    const bool withLine = split && !FreeTime() && SelectedCount(L) >= 1 && (x > 284 * ScaleX || State.CompactMode);
     if (onNew || onCompactDelete || withLine) {
       WriterState.SelectedRecNum = p.PressedRecNum;
       if (WriterState.SelectedRecNum > 0 || (R - 94 < x && x < R - 81))

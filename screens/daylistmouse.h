@@ -41,13 +41,15 @@ int SortHeadingAt(int x, int H, bool logMode, bool ledgerMode, bool narrowed);
 // The range of time-slot lines of a day list to a new event: `times` holds
 // each line's time (0 when the line is no time), `selected` whether it is
 // selected, `recNums` its record number; lastRecord is the file's last
-// record. False when the selection holds no such range.
+// record. The end is the time of the slot line after the last selected one,
+// or the next slot of the partition after the list's last line. False when
+// the selection holds no such range.
 struct TSlotRange {
   int First = -1, Last = -1;  // lines p and q
   int Begin = 0, End = 0;     // hhmm
 };
 bool SlotRangeOf(const std::vector<int>& times, const std::vector<bool>& selected,
-                 const std::vector<int32_t>& recNums, int32_t lastRecord, int partitionMinutes, TSlotRange& out);
+                 const std::vector<int32_t>& recNums, int32_t lastRecord, TSlotRange& out);
 
 // ---------------------------------------------------------------------------
 // The handlers (the press is shared with the month picture)

@@ -1,0 +1,220 @@
+#include "screens/daylistmouse.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/clvdlg.h"
+#include "events/findevent.h"
+#include "platform/files.h"
+#include "screens/daylist.h"
+#include "screens/detailbox.h"
+#include "tests/screens/pickwindow.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/messageboxes.h"
+
+namespace calvenor {
+namespace {
+
+using namespace platform;
+
+TEST(DayListMouse, TheFieldFromXAndTheSortHeadings) {
+  EXPECT_EQ(ClickedFieldAt(20, 1.0, false), 5);
+  EXPECT_EQ(ClickedFieldAt(37, 1.0, false), 6);
+  EXPECT_EQ(ClickedFieldAt(90, 1.0, false), 10);
+  EXPECT_EQ(ClickedFieldAt(90, 1.0, true), 11);
+  EXPECT_EQ(ClickedFieldAt(116, 1.0, false), 11);
+  const int H = 283;
+  struct Case {
+    int x;
+    bool log, ledger, narrowed;
+    int sort;
+  } const cases[] = {
+      {H + 10, false, false, false, 0},  {H + 60, false, false, false, -1}, {H + 60, true, false, false, 0},
+      {H + 20, false, true, false, -1},  {H + 40, false, true, false, 0},   {H + 100, false, false, false, 1},
+      {H + 150, false, false, false, 3}, {H + 100, false, false, true, 3},  {H + 200, false, false, true, -1},
+      {H + 212, false, false, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(SortHeadingAt(c.x, H, c.log, c.ledger, c.narrowed), c.sort);
+  }
+}
+
+TEST(DayListMouse, SelectedTimeSlotsMakeARangeUpToTheSlotAfterTheLast) {
+  PersonalConfig.PartitionMinutes = 30;
+  // 9:00 and 9:30 slots selected, then the 10:00 slot line after them.
+  const std::vector<int> times = {900, 930, 1000, 1030};
+  const std::vector<int32_t> recs = {51, 51, 51, 51};
+  TSlotRange r;
+  ASSERT_TRUE(SlotRangeOf(times, {true, true, false, false}, recs, 50, r));
+  EXPECT_EQ(r.First, 0);
+  EXPECT_EQ(r.Last, 1);
+  EXPECT_EQ(r.Begin, 900);
+  EXPECT_EQ(r.End, 1000);
+  // Up to the list's last line: the slot after its time.
+  ASSERT_TRUE(SlotRangeOf(times, {false, false, true, true}, recs, 50, r));
+  EXPECT_EQ(r.Begin, 1000);
+  EXPECT_EQ(r.End, 1100);
+  EXPECT_FALSE(SlotRangeOf({0, 0}, {true, true}, {3, 4}, 50, r));
+  PersonalConfig = TPersonalConfig{};
+}
+
+class DayListWindowMouseTest : public test::PickWindowTest {
+ protected:
+  int LineOfRec(int32_t n) {
+    for (int i = 0; i < MonthScreen->DailyListBox->Count(); ++i)
+      if (DayListLineRecNum(MonthScreen->DailyListBox->Items()->Strings(i)) == n) return i;
+    ADD_FAILURE() << "no line of record " << n;
+    return 0;
+  }
+  TPoint PointOfLine(int i, int x = 150) {
+    const TRect r = MonthScreen->DailyListBox->ItemRect(i);
+    return {x, (r.Top + r.Bottom) / 2};
+  }
+  // Presses the line of record n and clicks the strip's icon at R - fromRight.
+  void ClickIcon(int32_t n, int fromRight) {
+    TMonthScreen* w = MonthScreen;
+    const TPoint p = PointOfLine(LineOfRec(n));
+    SimulateMouseDown(w->DailyListBox, mbLeft, {}, p.X, p.Y);
+    SimulateMouseUp(w->DailyListBox, mbLeft, {}, p.X, p.Y);
+    const int R = w->DailyListBox->Left() + w->DailyListBox->Width();
+    SimulateClick(w->MonthScreenImage, R - fromRight, w->DailyListBox->Top() - 9);
+  }
+};
+
+TEST_F(DayListWindowMouseTest, ADoubleClickOpensTheLinesEventAndAPressArmsItsDrag) {
+  TMonthScreen* w = Open(1);
+  ASSERT_FALSE(State.FatalStop);
+  ASSERT_EQ(w->DailyListBox->Count(), 2);
+  const TPoint p = PointOfLine(LineOfRec(meeting_));
+  {
+    test::TestUi ui;
+    SimulateMouseDown(w->DailyListBox, mbLeft, {}, p.X, p.Y);
+    EXPECT_TRUE(Pointer.DragArmed);
+    EXPECT_EQ(MoveContext.DragRecNum, meeting_);
+    EXPECT_EQ(Pointer.PressedRecNum, meeting_);
+    EXPECT_EQ(EditorOpener.ClickedField, 11);
+    SimulateMouseUp(w->DailyListBox, mbLeft, {}, p.X, p.Y);
+    // The release shows the event's details beside the list.
+    EXPECT_TRUE(w->EventDetailBox->Visible());
+    EXPECT_LT(w->EventDetailBox->Left(), w->DailyListBox->Left());
+    EXPECT_TRUE(w->SaveFormImage(test::TestImagePath("day-list-detail-box.png").string()));
+  }
+  {
+    test::TestUi ui;
+    EditorCall call;
+    ExpectEditor(ui, call);
+    SimulateDblClick(w->DailyListBox, p.X, p.Y);
+    EXPECT_EQ(call.shown, 1);
+    EXPECT_EQ(call.letter, SeriesLetter());
+    EXPECT_EQ(call.rec, meeting_);
+  }
+  {
+    // Ctrl copies the selected lines' events; a user who may not write arms
+    // no drag.
+    std::string copied;
+    MainCommands.EditCopyClick = [&copied](TObject*) { copied += "copy"; };
+    Switches.ReadOnlyUser = true;
+    SimulateMouseDown(w->DailyListBox, mbLeft, {ssCtrl}, p.X, p.Y);
+    SimulateMouseUp(w->DailyListBox, mbLeft, {}, p.X, p.Y);
+    Switches.ReadOnlyUser = false;
+    MainCommands.EditCopyClick = nullptr;
+    EXPECT_EQ(copied, "copy");
+    EXPECT_EQ(MoveContext.DragRecNum, 0);
+    EXPECT_FALSE(Pointer.DragArmed);
+  }
+}
+
+TEST_F(DayListWindowMouseTest, TheHeadingsAboveTheListSortIt) {
+  TMonthScreen* w = Open(1);
+  ASSERT_FALSE(State.FatalStop);
+  const int H = Px(283), y = w->DailyListBox->Top() - 8;
+  DayListSort = 0;
+  SimulateClick(w->MonthScreenImage, H + 150, y);
+  EXPECT_EQ(DayListSort, 3);
+  EXPECT_EQ(DayListPrevSort, 0);
+  SimulateClick(w->MonthScreenImage, H + 10, y);
+  EXPECT_EQ(DayListSort, 0);
+  EXPECT_EQ(DayListPrevSort, 3);
+  SimulateClick(w->MonthScreenImage, H + 10, y);
+  EXPECT_EQ(DayListPrevSort, -1);  // already by time
+  // Over the icons the hint names the icon under the pointer.
+  const int R = w->DailyListBox->Left() + w->DailyListBox->Width();
+  SimulateMouseMove(w->MonthScreenImage, {}, R - 105, y);
+  EXPECT_TRUE(w->HintBox->Visible());
+  EXPECT_EQ(w->HintBox->Text(), GetText(2009));
+  EXPECT_TRUE(w->SaveFormImage(test::TestImagePath("day-list-strip.png").string()));
+  SimulateMouseMove(w->MonthScreenImage, {}, R - 105, y - 30);
+  EXPECT_FALSE(w->HintBox->Visible());
+  // Ctrl+F-keys through the main window's hook.
+  SortDayList(*w, 2);
+  EXPECT_EQ(DayListSort, 2);
+  EXPECT_EQ(DayListPrevSort, 0);
+  SortDayList(*w, 0);
+}
+
+TEST_F(DayListWindowMouseTest, TheIconStripWritesNothingForAUserWhoMayNotChangeTheEvent) {
+  TMonthScreen* w = Open(1);
+  ASSERT_FALSE(State.FatalStop);
+  // CD's call is locked by its owner.
+  {
+    TEventRecord call = Stored(call_);
+    call.Locked = 1;
+    ASSERT_TRUE(WriteCalRecordFrom(Paths.SchedPath.view(), call_, call, "TEST").ok());
+  }
+  const std::string sched(Paths.SchedPath.view());
+  struct Icon {
+    const char* name;
+    int fromRight;
+    char action;  // the pop-up action asked for; 0 the colour, 'T' the delete tag
+  } const icons[] = {{"colours", 40, 0}, {"strike", 55, 'S'}, {"highlight", 20, 'H'}, {"zip", -1, 'Z'},
+                     {"delete", 105, 'T'}};
+  struct Case {
+    const char* who;
+    bool readOnly;
+    bool workClockOther;
+    bool lockedOther;
+    bool allowed;
+  } const cases[] = {
+      {"the owner", false, false, false, true},
+      {"a read-only user", true, false, false, false},
+      {"another user's locked event", false, false, true, false},
+      {"not the main user in the work-clock view", false, true, false, false},
+  };
+  std::deque<int> answers;
+  std::vector<std::string> shown;
+  test::AnswerMessageBoxes(answers, shown, test::Unanswered::kDefaultButton);
+  for (const Case& c : cases) {
+    for (const Icon& icon : icons) {
+      SCOPED_TRACE(std::string(c.who) + ", " + icon.name);
+      Switches.ReadOnlyUser = c.readOnly;
+      EditorOpener.WorkClockView = c.workClockOther;
+      MainConfig.MainUserInitials = c.workClockOther ? "CD" : "AB";
+      const int32_t rec = c.lockedOther ? call_ : meeting_;
+      const std::string before = test::ReadFile(sched);
+      actions_.clear();
+      const int R = w->DailyListBox->Left() + w->DailyListBox->Width();
+      ClickIcon(rec, icon.fromRight > 0 ? icon.fromRight : R - (w->DailyListBox->Left() + 80));
+      const bool written = test::ReadFile(sched) != before;
+      if (!c.allowed) {
+        EXPECT_FALSE(written);
+        EXPECT_EQ(actions_, "");
+      } else if (icon.action == 0) {
+        EXPECT_TRUE(written);
+        EXPECT_EQ(Stored(rec).ColorLetter, 'L');
+      } else {
+        EXPECT_FALSE(written);
+        EXPECT_EQ(actions_, std::string(1, icon.action));
+      }
+    }
+  }
+  DialogHandler = nullptr;
+  Switches.ReadOnlyUser = false;
+  EditorOpener.WorkClockView = false;
+}
+
+}  // namespace
+}  // namespace calvenor
