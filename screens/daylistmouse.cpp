@@ -301,6 +301,7 @@ void DailyListBoxMouseMove(TMonthScreen& w, platform::TObject* Sender, platform:
       }
     }
   }
+  HideSideCalendars(w);
   EventPicked = 0;
 }
 

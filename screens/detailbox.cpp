@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "core/calfiles.h"
 #include "core/clvdlg.h"
@@ -23,6 +24,7 @@
 #include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
 #include "screens/monthpick.h"
+#include "screens/smallcal.h"
 #include "screens/timepicks.h"
 
 namespace calvenor {
@@ -300,6 +302,120 @@ void DetailBoxFollow(TMonthScreen& w, int x, int y) {
     HideEventDetail(w);
 }
 
+void HideSideCalendars(TMonthScreen& w) {
+  if (PersonalConfig.ShowSideCalendars != 0 || State.CompactMode || !w.lastMoClndr->Visible()) return;
+  w.lastMoClndr->Hide();
+  w.nextMoClndr->Hide();
+  (void)DrawHintStrip(*w.MonthScreenImage->Canvas(), w.CellHeight, w.CalendarPrinting);
+  w.MonthScreenImage->Invalidate();
+}
+
+void SideCalendarsFollow(TMonthScreen& w, int x, int y) {
+  const TSmallCalZone z = SmallCalendarZone(PersonalConfig.ScreenState);
+  const double sx = ScaleX, sy = Layout.ScaleY;
+  const bool inside = Rd(z.Left * sx) < x && x < Rd((z.Left + 169) * sx) && Rd(z.Top * sy) < y &&
+                      y < Rd(sy * (z.Top + 40 * z.VScale));
+  if (!inside) {
+    HideSideCalendars(w);
+    return;
+  }
+  if (w.lastMoClndr->Visible() || w.CalendarPrinting || State.CompactMode) return;
+  if (PersonalConfig.ScreenState > 0) FrameSmallCalendars(*w.MonthScreenImage->Canvas());
+  for (const auto& [image, which] : {std::pair{w.lastMoClndr, TSmallCal::kLast}, {w.nextMoClndr, TSmallCal::kNext}}) {
+    const TSmallCalendar cal = LayoutSmallCalendar(which, State.SelectedDay, w.DailyListBox->Top());
+    if (!cal.Visible) continue;
+    image->SetBounds(cal.Bounds.Left, cal.Bounds.Top, cal.Bounds.Width, cal.Bounds.Height);
+    image->Bitmap()->SetSize(std::max(1, cal.Bounds.Width), std::max(1, cal.Bounds.Height));
+    PaintSmallCalendar(*image->Canvas(), cal, State.SelectedDay);
+    image->Show();
+    image->BringToFront();
+    image->Invalidate();
+  }
+  w.MonthScreenImage->Invalidate();
+}
+
+namespace {
+
+// The number under the pointer in a small calendar and the one before.
+struct TCalendarHover {
+  int Day = 0, Column = 0, Row = 0;
+  char Which = 0;
+  int PrevDay = 0, PrevColumn = 0, PrevRow = 0;
+  char PrevWhich = 0;
+};
+TCalendarHover calHover;
+
+}  // namespace
+
+void SmallCalendarMouseMove(TMonthScreen& w, platform::TObject* Sender, int x, int y) {
+  using namespace platform;
+  auto* image = dynamic_cast<TImage*>(Sender);
+  if (image == nullptr) return;
+  TCalendarHover& h = calHover;
+  HideEventDetail(w);
+  w.HoverCalDay = 0;
+  h.PrevDay = h.Day;
+  h.PrevColumn = h.Column;
+  h.PrevRow = h.Row;
+  h.Day = 0;
+  const TSmallCal which = image == w.lastMoClndr ? TSmallCal::kLast
+                          : image == w.nextMoClndr ? TSmallCal::kNext
+                                                   : TSmallCal::kThis;
+  h.Which = which == TSmallCal::kLast ? 'L' : which == TSmallCal::kNext ? 'N' : 'T';
+  const TSmallCalendar cal = LayoutSmallCalendar(which, State.SelectedDay, w.DailyListBox->Top());
+  const TSmallCalZone z = SmallCalendarZone(PersonalConfig.ScreenState);
+  const double sx = ScaleX, K = Layout.SmallCalendarScale * z.VScale;
+  TCanvas& c = *image->Canvas();
+  const TColor back = PersonalConfig.ScreenState == 0 ? ShadedButtonColor() : TColor(PersonalConfig.BackColor);
+  const TColor base = ModeColor();
+  c.Brush()->SetStyle(bsSolid);
+  c.Brush()->SetColor(back);
+  c.Font()->SetName(sx >= 1.4 ? "arial" : LucidaConsoleInstalled ? "Lucida Console" : "courier new");
+  c.Font()->SetStyle({});
+  c.Font()->SetSize(std::max({1, Rd(Layout.WindowFontScale * z.VScale * 3.6 * Switches.FontScale), Rd(K * 3.6)}));
+  const auto write = [&](int day, int column, int row, TColor color) {
+    c.Font()->SetColor(color);
+    c.TextOut(Rd(sx * (10 * column + 10)), Rd(K * 6 * (row + 1)), std::to_string(day));
+  };
+  const bool inDays = 8.3 * sx < x && x < 78 * sx && 5 * K < y && y < 40 * K;
+  if (inDays && cal.Visible) {
+    h.Column = std::clamp(int((x - 8.3 * sx) / (10 * sx)), 0, 6);
+    h.Row = std::clamp(int((y - 5 * K) / (6 * K)), 0, 5);
+    h.Day = cal.DayAt(h.Column, h.Row);
+    if (h.Which != h.PrevWhich && (h.PrevWhich == 'L' || h.PrevWhich == 'N')) {
+      // The pointer came from the other calendar: it is painted whole again.
+      TImage* other = h.PrevWhich == 'L' ? w.lastMoClndr : w.nextMoClndr;
+      const TSmallCalendar before =
+          LayoutSmallCalendar(h.PrevWhich == 'L' ? TSmallCal::kLast : TSmallCal::kNext, State.SelectedDay,
+                              w.DailyListBox->Top());
+      if (other != image && before.Visible) {
+        PaintSmallCalendar(*other->Canvas(), before, State.SelectedDay);
+        other->Invalidate();
+      }
+      h.PrevDay = 0;
+    }
+    if (h.Day == 0) {
+      if (h.PrevDay > 0) write(h.PrevDay, h.PrevColumn, h.PrevRow, base);
+      h.PrevDay = 0;
+    } else {
+      w.HoverCalDay = DayNumberOfDate(cal.Year, cal.Month, h.Day);
+      if (h.Day != h.PrevDay) {
+        if (h.PrevDay > 0) {
+          const bool marked =
+              State.CompactMode && which == TSmallCal::kThis && h.PrevDay == DayOf(State.SelectedDay);
+          write(h.PrevDay, h.PrevColumn, h.PrevRow, marked ? TColor(PersonalConfig.OddsEndsColor) : base);
+        }
+        write(h.Day, h.Column, h.Row, TColor(PersonalConfig.BorderColor));
+      }
+    }
+    h.PrevWhich = h.Which;
+  } else {
+    if (h.PrevDay > 0) write(h.PrevDay, h.PrevColumn, h.PrevRow, base);
+    h.PrevDay = 0;
+  }
+  image->Invalidate();
+}
+
 namespace {
 
 void eventDetailClick(TMonthScreen& w) {
@@ -367,9 +483,15 @@ void BuildDetailBox(TMonthScreen& w) {
     overBox(s, sh, x, y);
   };
   w.EventDetailBox->OnMouseMove = overBox;
-  w.Memo->OnMouseMove = [win](TObject*, TShiftState, int, int) { HideEventDetail(*win); };
+  for (TImage* cal : {w.lastMoClndr, w.nextMoClndr, w.thisMoClndr})
+    cal->OnMouseMove = [win](TObject* s, TShiftState, int x, int y) { SmallCalendarMouseMove(*win, s, x, y); };
+  w.Memo->OnMouseMove = [win](TObject*, TShiftState, int, int) {
+    HideEventDetail(*win);
+    HideSideCalendars(*win);
+  };
   w.PhoneList->OnMouseMove = [win](TObject*, TShiftState, int, int y) {
     HideEventDetail(*win);
+    HideSideCalendars(*win);
     if (State.CompactMode && win->PhoneList->ItemIndex() >= 0 &&
         (y < Pointer.HoverY - 10 || y > Pointer.HoverY + 10)) {
       win->PhoneListMemo->Hide();

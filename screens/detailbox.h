@@ -13,12 +13,15 @@
 // before every command and when another screen takes over; a click in it
 // opens the event in the editor at the clicked field and place.
 //
-// The hint over the icon strip above the day list lives here too.
+// The hints over the icon strip above the day list, the side calendars
+// shown as the pointer passes their area and the day under the pointer in a
+// small calendar live here too.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/classes.h"
 #include "screens/layout.h"
 
 namespace calvenor {
@@ -101,10 +104,21 @@ void HideEventDetail(TMonthScreen& w);
 // The text the box shows now.
 const TDetailText& ShownDetailText();
 
-// Steps of a move over the month picture: the icon strip's hint and the
-// box's follow-up (anchor, title pictures, keep or hide).
+// Steps of a move over the month picture: the icon strip's hint, the
+// box's follow-up (anchor, title pictures, keep or hide) and the side
+// calendars, shown while the pointer passes their area.
 void IconStripHint(TMonthScreen& w, int x, int y);
 void DetailBoxFollow(TMonthScreen& w, int x, int y);
+void SideCalendarsFollow(TMonthScreen& w, int x, int y);
+// The side calendars hidden again (unless they are kept shown) and the hint
+// strip they covered painted.
+void HideSideCalendars(TMonthScreen& w);
+
+// A move over a small calendar (x, y of its picture): the day number under
+// the pointer is highlighted and becomes the day a click selects
+// (TMonthScreen::HoverCalDay); the number highlighted before is written
+// back in the calendar's colour.
+void SmallCalendarMouseMove(TMonthScreen& w, platform::TObject* Sender, int x, int y);
 
 // Makes the box's text memo, the hint label and the range label, and binds
 // the box's own handlers.

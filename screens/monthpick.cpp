@@ -336,6 +336,7 @@ void MonthScreenImageMouseMove(TMonthScreen& w, platform::TObject*, platform::TS
       w.BeginEndTime->Hide();
     }
   }
+  SideCalendarsFollow(w, X, Y);
 }
 
 void MonthScreenImageMouseUp(TMonthScreen& w, platform::TObject*, platform::TMouseButton, platform::TShiftState,

@@ -33,6 +33,7 @@
 #include "screens/mainscrn_keys.h"
 #include "screens/monthview.h"
 #include "screens/screenmap.h"
+#include "screens/smallcal.h"
 #include "screens/timepicks.h"
 #include "tests/support/programdir.h"
 #include "tests/support/recordtest.h"
@@ -210,6 +211,36 @@ TEST_F(MonthPickTest, ARangeDraggedAlongTheHourBandOpensTheEditorForItsTimes) {
     EXPECT_EQ(call.letter, EditLetter());
     EXPECT_EQ(call.rec, meeting_);
   }
+}
+
+
+TEST_F(MonthPickTest, TheSideCalendarsShowOverTheirAreaAndAClickSelectsTheDayUnderThePointer) {
+  TMonthScreen* w = Open(1);
+  ASSERT_FALSE(State.FatalStop);
+  PersonalConfig.ShowSideCalendars = 0;
+  w->lastMoClndr->Hide();
+  w->nextMoClndr->Hide();
+  const TSmallCalZone z = SmallCalendarZone(1);
+  SimulateMouseMove(w->MonthScreenImage, {}, Px(z.Left + 100), Py(z.Top + 10));
+  ASSERT_TRUE(w->nextMoClndr->Visible());
+  EXPECT_TRUE(w->lastMoClndr->Visible());
+  // The tenth of the next month, under the pointer in its calendar.
+  const TSmallCalendar cal = LayoutSmallCalendar(TSmallCal::kNext, today_, w->DailyListBox->Top());
+  const double K = Layout.SmallCalendarScale * z.VScale;
+  int column = -1, row = -1;
+  for (int c = 0; c < 7; ++c)
+    for (int r = 0; r < 6; ++r)
+      if (cal.DayAt(c, r) == 10) column = c, row = r;
+  ASSERT_GE(column, 0);
+  const int x = int(8.3 * ScaleX + 10 * ScaleX * column + 5 * ScaleX);
+  const int y = int(5 * K + 6 * K * row + 3 * K);
+  SimulateMouseMove(w->nextMoClndr, {}, x, y);
+  EXPECT_EQ(w->HoverCalDay, DayNumberOfDate(2024, 4, 10));
+  SimulateClick(w->nextMoClndr, x, y);
+  EXPECT_EQ(State.SelectedDay, DayNumberOfDate(2024, 4, 10));
+  // Over the memo the side calendars go again.
+  SimulateMouseMove(w->Memo, {}, 5, 5);
+  EXPECT_FALSE(w->nextMoClndr->Visible());
 }
 
 }  // namespace
