@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/clvdlg.h"
+#include "core/dates.h"
 #include "events/findevent.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "screens/daylist.h"
 #include "screens/detailbox.h"
 #include "tests/screens/pickwindow.h"
@@ -214,6 +216,115 @@ TEST_F(DayListWindowMouseTest, TheIconStripWritesNothingForAUserWhoMayNotChangeT
   DialogHandler = nullptr;
   Switches.ReadOnlyUser = false;
   EditorOpener.WorkClockView = false;
+}
+
+
+TEST_F(DayListWindowMouseTest, RangesOfTimeSlotsAndOfTheFreeTimeListMakeNewEvents) {
+  TMonthScreen* w = Open(1);
+  ASSERT_FALSE(State.FatalStop);
+  PersonalConfig.PartitionChanged = 1;
+  PersonalConfig.PartitionMinutes = 60;
+  PersonalConfig.WorkDayBegin = 800;
+  PersonalConfig.WorkDayEnd = 1700;
+  w->PaintMonth();
+  platform::PumpEvents();
+  w->DailyListBox->SetMultiSelect(true);
+  const auto slotLine = [&](int time) {
+    for (int i = 0; i < w->DailyListBox->Count(); ++i) {
+      const std::string line = w->DailyListBox->Items()->Strings(i);
+      if (DayListLineRecNum(line) > DayListLastRecord && ParseTime(line.substr(0, 6)) == time) return i;
+    }
+    ADD_FAILURE() << "no slot line " << time;
+    return 0;
+  };
+  {
+    // 11:00 and 12:00 selected in the time column: a new event up to the
+    // slot after them.
+    test::TestUi ui;
+    EditorCall call;
+    ExpectEditor(ui, call);
+    const TPoint a = PointOfLine(slotLine(1100), 20), b = PointOfLine(slotLine(1200), 20);
+    SimulateMouseDown(w->DailyListBox, mbLeft, {}, a.X, a.Y);
+    SimulateMouseUp(w->DailyListBox, mbLeft, {}, a.X, a.Y);
+    SimulateMouseDown(w->DailyListBox, mbLeft, {ssShift}, b.X, b.Y);
+    SimulateMouseUp(w->DailyListBox, mbLeft, {ssShift}, b.X, b.Y);
+    EXPECT_EQ(call.shown, 1);
+    EXPECT_EQ(call.letter, MakeLetter());
+    EXPECT_EQ(call.begin, 1100);
+    EXPECT_EQ(call.end, 1300);
+  }
+  {
+    // The free-time list: a range dragged along CD's line makes CD's event,
+    // though the view shows both AB and CD.
+    PersonalConfig.PartitionChanged = 0;
+    PersonalConfig.FreeTimeMode = 1;
+    Records.ViewFilter.PersonFilter = "AB CD";
+    w->PaintMonth();
+    platform::PumpEvents();
+    ASSERT_EQ(w->DailyListBox->Count(), 2);
+    const auto freeX = [](int time) {
+      for (int x = 0; x < Px(400); ++x)
+        if (BandTimeAt(BandOffset(x, ScaleX, 7, 175, 175), ScaleX, 15, false) == time) return x;
+      ADD_FAILURE() << "no free-time point for " << time;
+      return 0;
+    };
+    const TRect r = w->DailyListBox->ItemRect(1);
+    const int y = (r.Top + r.Bottom) / 2;
+    test::TestUi ui;
+    EditorCall call;
+    ExpectEditor(ui, call);
+    SimulateMouseDown(w->DailyListBox, mbLeft, {}, freeX(900), y);
+    EXPECT_EQ(Pointer.PickedInitials, "CD");
+    SimulateMouseMove(w->DailyListBox, {ssLeft}, freeX(1100), y);
+    EXPECT_TRUE(w->BeginEndTime->Visible());
+    SimulateMouseUp(w->DailyListBox, mbLeft, {}, freeX(1100), y);
+    EXPECT_EQ(call.shown, 1);
+    EXPECT_EQ(call.begin, 900);
+    EXPECT_EQ(call.end, 1100);
+    EXPECT_EQ(call.people, "CD");
+    Records.ViewFilter.PersonFilter = "";
+    PersonalConfig.FreeTimeMode = 0;
+  }
+}
+
+TEST_F(DayListWindowMouseTest, AClickInTheDetailBoxOpensTheEventAtTheClickedField) {
+  TMonthScreen* w = Open(1);
+  ASSERT_FALSE(State.FatalStop);
+  PersonalConfig.AutoDetail = 1;
+  const int line = LineOfRec(meeting_);
+  const TPoint p = PointOfLine(line);
+  // Hovering shows the line's event beside the list; Up and Down move it.
+  SimulateMouseMove(w->DailyListBox, {}, p.X, p.Y);
+  ASSERT_TRUE(w->EventDetailBox->Visible());
+  EXPECT_EQ(Pointer.DetailRecNum, meeting_);
+  test::TestUi ui;
+  EditorCall call;
+  ExpectEditor(ui, call);
+  // A click in the summary line of an event with people: the people field.
+  w->eventDetail->SetSelStart(2);
+  w->eventDetail->OnClick(w->eventDetail);
+  EXPECT_EQ(call.shown, 1);
+  EXPECT_EQ(call.rec, meeting_);
+  EXPECT_EQ(EditorOpener.DetailSelStart, -1);
+}
+
+TEST_F(DayListWindowMouseTest, UpAndDownMoveTheDetailBoxAlongTheList) {
+  TMonthScreen* w = Open(1);
+  ASSERT_FALSE(State.FatalStop);
+  const TPoint p = PointOfLine(LineOfRec(meeting_));
+  SimulateMouseDown(w->DailyListBox, mbLeft, {}, p.X, p.Y);
+  SimulateMouseUp(w->DailyListBox, mbLeft, {}, p.X, p.Y);
+  SimulateKey(w->DailyListBox, VK_DOWN);
+  EXPECT_EQ(Command.HoverRecNum, call_);
+  ASSERT_TRUE(w->EventDetailBox->Visible());
+  bool callShown = false;
+  for (int i = 0; i < w->eventDetail->Lines()->Count(); ++i)
+    callShown = callShown || w->eventDetail->Lines()->Strings(i) == "Call the printer";
+  EXPECT_TRUE(callShown);
+  // Beyond the last line the box stays as it is.
+  SimulateKey(w->DailyListBox, VK_DOWN);
+  SimulateKey(w->DailyListBox, VK_DOWN);
+  EXPECT_TRUE(w->EventDetailBox->Visible());
 }
 
 }  // namespace

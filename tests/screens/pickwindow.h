@@ -166,6 +166,8 @@ class PickWindowTest : public testing::Test {
     char letter = 0;
     int32_t rec = -1;
     int32_t begin = 0, end = 0;
+    int field = 0;
+    std::string people;
   };
   void ExpectEditor(TestUi& ui, EditorCall& call) {
     ui.Form("TSchedEdit", [&call](TForm& f) {
@@ -175,6 +177,8 @@ class PickWindowTest : public testing::Test {
       // The editor takes the presets into the new event.
       call.begin = Records.EventRec.BeginTime;
       call.end = Records.EventRec.EndTime;
+      call.field = EditorOpener.ClickedField;
+      if (auto* e = dynamic_cast<TSchedEdit*>(&f)) call.people = e->Emplye->Text();
       f.Close();
     });
   }
