@@ -294,8 +294,8 @@ void DailyListBoxMouseMove(TMonthScreen& w, platform::TObject* Sender, platform:
         p.HoverX = -99;
         Command.HoverRecNum = RecOf(w, i);
         if (Command.HoverRecNum == 0) HideEventDetail(w);
-        if (Command.HoverRecNum > 0 && Command.HoverRecNum != p.DetailRecNum &&
-            Command.HoverRecNum <= DayListLastRecord)
+        if (Command.HoverRecNum > 0 && Command.HoverRecNum <= DayListLastRecord &&
+            (Command.HoverRecNum != p.DetailRecNum || !w.EventDetailBox->Visible()))
           ShowEventDetail(w, -1, DetailTopAt(w, p.MouseY));
         p.DetailRecNum = Command.HoverRecNum;
       }

@@ -185,7 +185,10 @@ void ShowEventDetail(TMonthScreen& w, int x, int y) {
   w.eventDetail->Lines()->Clear();
   if (State.CompactMode) Command.HotItemIndex = -1;
   TDetailText text;
-  if (!EventDetailText(Paths.ListEventPath.view(), Command.HoverRecNum, State.SelectedDay, text)) return;
+  // The file the views show in the mode in use (the day list's file is named
+  // only when the list is filled, which the full-month state does not do).
+  const std::string_view daf = State.LogMode ? Paths.LogPath.view() : Paths.SchedPath.view();
+  if (!EventDetailText(daf, Command.HoverRecNum, State.SelectedDay, text)) return;
   shownText = text;
   w.EventDetailBox->SetCaption(text.Caption);
   for (const std::string& line : text.Lines) w.eventDetail->Lines()->Add(line);
@@ -287,7 +290,7 @@ void DetailBoxFollow(TMonthScreen& w, int x, int y) {
       const int32_t rec = pics[size_t(k)].RecNum;
       Command.HoverRecNum = rec;
       EventPicked = 0;
-      if (rec > 0 && rec != p.DetailRecNum && !State.CompactMode) {
+      if (rec > 0 && (rec != p.DetailRecNum || !w.EventDetailBox->Visible()) && !State.CompactMode) {
         int b = 0, d = 0, j = 0;
         TitlePicturePlace(k, w.WideHeader, Layout.DeskWidth, sx, b, d, j);
         ShowEventDetail(w, b + Rd(sx * (d * j * 35 + 20)), Rd(64 * sy));

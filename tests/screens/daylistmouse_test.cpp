@@ -306,6 +306,10 @@ TEST_F(DayListWindowMouseTest, AClickInTheDetailBoxOpensTheEventAtTheClickedFiel
   EXPECT_EQ(call.shown, 1);
   EXPECT_EQ(call.rec, meeting_);
   EXPECT_EQ(EditorOpener.DetailSelStart, -1);
+  // The editor took the box away; the same line shows it again.
+  EXPECT_FALSE(w->EventDetailBox->Visible());
+  SimulateMouseMove(w->DailyListBox, {}, p.X, p.Y + 1);
+  EXPECT_TRUE(w->EventDetailBox->Visible());
 }
 
 TEST_F(DayListWindowMouseTest, UpAndDownMoveTheDetailBoxAlongTheList) {
