@@ -42,8 +42,13 @@ namespace {
 
 int Rd(double v) { return platform::RoundHalfEven(v); }
 
-// The line that continues the time slot of the line above it.
-constexpr std::string_view kDittoText = "\"            \"";
+// A time-slot line the day list marked as still covered by the event above
+// it (the fill's own mark, for the line the list shows at that place).
+bool IsDittoLine(const TMonthScreen& w, int i) {
+  const auto& lines = w.DayListLines().Lines;
+  if (i < 0 || size_t(i) >= lines.size()) return false;
+  return lines[size_t(i)].Ditto && lines[size_t(i)].Text == w.DailyListBox->Items()->Strings(i);
+}
 
 bool PartitionOn() { return PersonalConfig.PartitionChanged != 0; }
 bool FreeTime() { return PersonalConfig.FreeTimeMode == 1; }
@@ -417,7 +422,7 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
   int i = L->ItemIndex();
   if (i >= 0 && i < L->Count() && SelectedCount(L) == 1) {
     if (PartitionOn() && !Switches.NoDetailOnDoubleClick && p.MouseX > 38)
-      while (i > 0 && LineOf(w, i).find(kDittoText) != std::string::npos) --i;
+      while (i > 0 && IsDittoLine(w, i)) --i;
     const std::string line = LineOf(w, i);
     const int32_t rec = DayListLineRecNum(line);
     WriterState.SelectedRecNum = rec;

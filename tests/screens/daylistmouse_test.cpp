@@ -331,5 +331,41 @@ TEST_F(DayListWindowMouseTest, UpAndDownMoveTheDetailBoxAlongTheList) {
   EXPECT_TRUE(w->EventDetailBox->Visible());
 }
 
+
+TEST_F(DayListWindowMouseTest, ADoubleClickOnADittoLineOpensTheEventAboveAndOnTheTimeColumnMakesOne) {
+  TMonthScreen* w = Open(1);
+  ASSERT_FALSE(State.FatalStop);
+  PersonalConfig.PartitionChanged = 2;
+  PersonalConfig.PartitionMinutes = 60;
+  PersonalConfig.WorkDayBegin = 800;
+  PersonalConfig.WorkDayEnd = 1700;
+  w->PaintMonth();
+  platform::PumpEvents();
+  int ditto = -1;
+  for (int i = 0; i < int(w->DayListLines().Lines.size()); ++i)
+    if (w->DayListLines().Lines[size_t(i)].Ditto) ditto = i;
+  ASSERT_GE(ditto, 1);
+  {
+    test::TestUi ui;
+    EditorCall call;
+    ExpectEditor(ui, call);
+    const TPoint p = PointOfLine(ditto, 150);
+    SimulateDblClick(w->DailyListBox, p.X, p.Y);
+    EXPECT_EQ(call.shown, 1);
+    EXPECT_EQ(call.rec, meeting_);
+    EXPECT_EQ(call.letter, SeriesLetter());
+  }
+  {
+    test::TestUi ui;
+    EditorCall call;
+    ExpectEditor(ui, call);
+    const TPoint p = PointOfLine(ditto, 20);
+    SimulateDblClick(w->DailyListBox, p.X, p.Y);
+    EXPECT_EQ(call.shown, 1);
+    EXPECT_EQ(call.letter, MakeLetter());
+    EXPECT_EQ(call.begin, ParseTime(w->DailyListBox->Items()->Strings(ditto).substr(0, 5)));
+  }
+}
+
 }  // namespace
 }  // namespace calvenor
