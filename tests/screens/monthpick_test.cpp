@@ -243,5 +243,70 @@ TEST_F(MonthPickTest, TheSideCalendarsShowOverTheirAreaAndAClickSelectsTheDayUnd
   EXPECT_FALSE(w->nextMoClndr->Visible());
 }
 
+
+TEST_F(MonthPickTest, TheSelectedDaysHourGridAndTitlePicturesPickTheirEvents) {
+  TMonthScreen* w = Open(1);
+  ASSERT_FALSE(State.FatalStop);
+  // The meeting gets a picture: the title shows it large.
+  {
+    TEventRecord m = Stored(meeting_);
+    m.Glyph = "CLOCK";
+    ASSERT_TRUE(WriteCalRecordFrom(Paths.SchedPath.view(), meeting_, m, "TEST").ok());
+  }
+  ResetCellMap();
+  w->PaintMonth();
+  platform::PumpEvents();
+  // A point of today's hour grid at 9:45.
+  const int cell = GridCellOfDay(today_);
+  const int col = cell / 6, row = cell % 6;
+  TPoint at{0, 0};
+  for (int y = Py(row * w->CellHeight + 89 + 16); y < Py(row * w->CellHeight + 89 + 50) && at.X == 0; ++y)
+    for (int x = Px(col * 40 + 12); x < Px(col * 40 + 40) && at.X == 0; ++x) {
+      int ox = 0, oy = 0;
+      if (HourGridTime(x, y, col, row, w->CellHeight, 1, 15, ScaleX, Layout.ScaleY, ox, oy) == 945 &&
+          oy >= 16 * Layout.ScaleY)
+        at = {x, y};
+    }
+  ASSERT_NE(at.X, 0);
+  {
+    test::TestUi ui;
+    SimulateMouseDown(w->MonthScreenImage, mbLeft, {}, at.X, at.Y);
+    SimulateMouseUp(w->MonthScreenImage, mbLeft, {}, at.X, at.Y);
+    EXPECT_EQ(Command.HoverRecNum, meeting_);
+    EXPECT_TRUE(w->EventDetailBox->Visible());
+  }
+  {
+    test::TestUi ui;
+    EditorCall call;
+    ExpectEditor(ui, call);
+    SimulateDblClick(w->MonthScreenImage, at.X, at.Y);
+    EXPECT_EQ(call.shown, 1);
+    EXPECT_EQ(call.rec, meeting_);
+    EXPECT_EQ(call.letter, EditLetter());
+  }
+  // The first title picture: the press shows its event and arms its drag.
+  ASSERT_FALSE(DayPictures(today_).empty());
+  int b = 0, d = 0, j = 0;
+  TitlePicturePlace(0, w->WideHeader, Layout.DeskWidth, ScaleX, b, d, j);
+  const int tx = b + 5, ty = Py(40);
+  {
+    test::TestUi ui;
+    SimulateMouseDown(w->MonthScreenImage, mbLeft, {}, tx, ty);
+    EXPECT_EQ(MoveContext.DragRecNum, meeting_);
+    EXPECT_EQ(Pointer.DragStartIndex, 999);
+    EXPECT_TRUE(w->EventDetailBox->Visible());
+    SimulateMouseUp(w->MonthScreenImage, mbLeft, {}, tx, ty);
+  }
+  {
+    test::TestUi ui;
+    EditorCall call;
+    ExpectEditor(ui, call);
+    SimulateDblClick(w->MonthScreenImage, tx, ty);
+    EXPECT_EQ(call.shown, 1);
+    EXPECT_EQ(call.rec, meeting_);
+    EXPECT_EQ(call.letter, SeriesLetter());
+  }
+}
+
 }  // namespace
 }  // namespace calvenor
