@@ -264,8 +264,9 @@ void IconStripHint(TMonthScreen& w, int x, int y) {
   w.HintBox->SetText(text);
   platform::TCanvas* c = w.MonthScreenImage->Canvas();
   c->Font()->Assign(*w.HintBox->Font());
+  // The edit's frame and margins take a few pixels beside the text.
   const int tw = c->TextWidth(text);
-  w.HintBox->SetBounds(x - tw, y + 20, tw + 5, 18);
+  w.HintBox->SetBounds(x - tw, y + 20, tw + 5 + 8, 18);
   w.HintBox->Show();
   w.HintBox->BringToFront();
 }
