@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cards.h"
 #include "core/clvdlg.h"
 #include "core/dates.h"
 #include "events/findevent.h"
@@ -365,6 +366,40 @@ TEST_F(DayListWindowMouseTest, ADoubleClickOnADittoLineOpensTheEventAboveAndOnTh
     EXPECT_EQ(call.letter, MakeLetter());
     EXPECT_EQ(call.begin, ParseTime(w->DailyListBox->Items()->Strings(ditto).substr(0, 5)));
   }
+}
+
+
+TEST_F(DayListWindowMouseTest, APressOnThePhoneListStartsADragOfItsCard) {
+  TMonthScreen* w = Open(2);
+  ASSERT_FALSE(State.FatalStop);
+  PersonalConfig.PartitionChanged = 1;
+  UsePhoneBookCards();
+  ClearCardRec();
+  Records.CardRec.CardId = "B1";
+  Records.CardRec.Name = "Baker";
+  ASSERT_TRUE(WriteCard(1, "TEST").ok());
+  // A phone line: the card's record number in characters 91-96.
+  std::string line = "Baker";
+  line.resize(90, ' ');
+  line += "     1";
+  w->PhoneList->Items()->Clear();
+  w->PhoneList->Items()->Add(line);
+  w->PhoneList->Items()->Add(std::string(90, ' ') + "    99");  // no such card
+  w->PhoneList->Show();
+  w->PhoneList->SetFocus();
+  platform::PumpEvents();
+  ASSERT_TRUE(w->PhoneList->Focused());
+  const TRect r0 = w->PhoneList->ItemRect(0), r1 = w->PhoneList->ItemRect(1);
+  SimulateMouseDown(w->PhoneList, mbLeft, {}, 20, (r1.Top + r1.Bottom) / 2);
+  EXPECT_FALSE(MoveContext.DraggingPhoneCard);
+  EXPECT_EQ(MoveContext.DragRecNum, 0);
+  SimulateMouseUp(w->PhoneList, mbLeft, {}, 20, (r1.Top + r1.Bottom) / 2);
+  SimulateMouseDown(w->PhoneList, mbLeft, {}, 20, (r0.Top + r0.Bottom) / 2);
+  EXPECT_TRUE(MoveContext.DraggingPhoneCard);
+  EXPECT_EQ(MoveContext.DragRecNum, 1);
+  EXPECT_EQ(Records.CardRec.CardId.str(), "B1");
+  EXPECT_TRUE(w->PhoneList->Dragging());
+  SimulateMouseUp(w->PhoneList, mbLeft, {}, 20, (r0.Top + r0.Bottom) / 2);
 }
 
 }  // namespace
