@@ -439,6 +439,10 @@ bool RecordPasses(TRun& run, const TEventRecord& rec) {
 }
 
 void Dispatch(TRun& run, const TEventRecord& rec, int32_t n) {
+  if (ListingSteps.StaffGridEntry) {
+    ListingSteps.StaffGridEntry(rec, Listing.ListDate);
+    return;
+  }
   switch (Type()) {
     case 14: CategoryTotals(rec, RunCategories); break;
     case 16: AddPersonAmounts(rec); break;
@@ -508,6 +512,10 @@ void RecurringOccurrences(TRun& run) {
       const TEventRecord* rec = RecurringRecord(run, e);
       if (rec != nullptr && !IsExceptionDate(e, day) && ScheduleTypePasses(*rec, run.mode) &&
           ListProjectMatches(*rec) && WordPasses(*rec, false)) {
+        if (ListingSteps.StaffGridEntry) {
+          ListingSteps.StaffGridEntry(*rec, day);
+          break;
+        }
         AddEventLine(run.screen, *rec, n, 1);
         ++Listing.ListedEntryCount;
       }

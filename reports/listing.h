@@ -89,6 +89,9 @@ struct TListingSteps {
   // A full printed page of lines: its frame and grid, before the next page
   // begins (and at the end of the report).
   std::function<void()> PageFrame;
+  // Staff grids: an event that passes the criteria on the day being
+  // scanned. While set, it takes the event in place of a listing line.
+  std::function<void(const TEventRecord&, int32_t day)> StaffGridEntry;
 };
 extern TListingSteps ListingSteps;
 

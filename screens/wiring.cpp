@@ -29,6 +29,8 @@
 #include "screens/daylistmouse.h"
 #include "screens/dayscrn.h"
 #include "reports/listscrn.h"
+#include "reports/printrun.h"
+#include "reports/printservices.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_keys.h"
 #include "screens/weekscrn.h"
@@ -81,6 +83,9 @@ void WireProgram() {
   FormEntries.ImportExport = &ImportExportCommand;
   FormEntries.NewItemsExport = [] { (void)ExportNewEventItems(false); };
   MainCommands.SyncSecondDataDir = [] { (void)SyncSecondDataDir(); };
+  FormEntries.PrintedReport = &PrintReportLayout;
+  // The page header, captions, text-file header and frame of printed listings.
+  InstallPrintServices();
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
   // The main window's handlers that its keys and its timer reach.
@@ -170,7 +175,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.ExpandShrinkMemo",
       "MainCommands.ToggleDeleteTag",
       "MainCommands.DayListPopAction",  // the day list's pop-up actions from the icon strip
-      "FormEntries.PrintedReport",  // the printed calendar and grid layouts of a report run
       "FormEntries.CardListWindow",  // the card list window running a user report file
       "FormEntries.ProjectTransactions",  // the transaction listing of a card's documents
       "FormEntries.PrintListPages",       // the page printer of the card list

@@ -1,0 +1,557 @@
+#include "reports/printservices.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/desk.h"
+#include "core/paths.h"
+#include "core/pwdlg.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "events/eventtypes.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "reports/huntparams.h"
+#include "reports/listing.h"
+#include "reports/listrun.h"
+#include "reports/reportfile.h"
+
+namespace calvenor {
+
+TPrintState PrintState;
+
+using platform::TCanvas;
+using platform::TFontStyles;
+
+TPageGeometry PageGeometry() {
+  platform::TPrinter* p = platform::Printer();
+  return TPageGeometry{p->PageWidth(), p->PageHeight()};
+}
+
+int WeekColumn(int32_t day) {
+  int c = DayOfWeek7(day) + (PersonalConfig.WeekStartsMonday ? 0 : 1);
+  if (c > 7) c -= 7;
+  return c;
+}
+
+int CentredX(int centre, size_t length, int perChar) {
+  return std::max(0, centre - int(length) * perChar);
+}
+
+namespace {
+
+int Type() { return HuntParams.ReportType; }
+// The day in the numeric style ("3/7/05").
+std::string Numeric(int32_t day, bool withCentury = false) {
+  ScopedRestore numeric(NumericDateOutput, uint8_t(1));
+  return FormatDate(day, false, withCentury);
+}
+bool Printing() { return platform::Printer()->Printing(); }
+TCanvas* Canvas() { return platform::Printer()->Canvas(); }
+
+void Courier(int size, bool bold) {
+  TCanvas* c = Canvas();
+  c->Font()->SetName("courier new");
+  c->Font()->SetPitch(platform::fpFixed);
+  c->Font()->SetSize(size);
+  c->Font()->SetStyle(bold ? TFontStyles{platform::fsBold} : TFontStyles{});
+}
+
+// Bold only while the printed captions are bold ("/NB" clears it).
+TFontStyles BoldIfSet() { return Switches.DrawFontBold ? TFontStyles{platform::fsBold} : TFontStyles{}; }
+
+void Rule(int x1, int y1, int x2, int y2) {
+  Canvas()->MoveTo(x1, y1);
+  Canvas()->LineTo(x2, y2);
+}
+
+std::string Right(std::string_view s, int n) { return PadStr(s, -n); }
+
+std::string MonthName(int month) { return TrimStr(Tables.MonthNames[size_t(month - 1)].view()); }
+std::string MonthAbbrev(int month) { return TrimStr(Tables.MonthAbbrevs[size_t(month - 1)].view()); }
+
+// The heading of the personal record up to its first "//".
+std::string Heading() {
+  const std::string h = PersonalConfig.ReportHeading.str();
+  const size_t cut = h.find("//");
+  return cut == std::string::npos ? h : h.substr(0, cut);
+}
+
+// The people and project parts of a period line (with text 32, without a
+// leading "&").
+std::string FilterParts() {
+  std::string s;
+  if (!HuntParams.GroupCode.empty())
+    s += " " + GetText(32) + " " + HuntParams.GroupCode.str();
+  else if (!HuntParams.Employees.empty())
+    s += " " + GetText(32) + " " + HuntParams.Employees.str().substr(0, 12);
+  auto id = [](std::string v) {
+    if (!v.empty() && v[0] == '&') v.erase(0, 1);
+    return v;
+  };
+  if (!HuntParams.ProjectId.empty() && !GenLedgerMode)
+    s += " (" + GetText(32) + " " + id(HuntParams.ProjectId.str()) + ")";
+  if (!HuntParams.Account.empty() && GenLedgerMode)
+    s += " (" + GetText(32) + " " + id(HuntParams.Account.str()) + ")";
+  return s;
+}
+
+// The offset of the frame (type 10: the month grid fills the upper part).
+int FrameOffset(const TPageGeometry& g) { return Type() == 10 ? int(g.PH / 1.93) : 0; }
+// The offset of the header, captions and listing of type 10.
+int HeaderOffset(const TPageGeometry& g) { return Type() == 10 ? int(g.PH * 0.5) : 0; }
+
+void DayNumbers(const TPageGeometry& g, int pa) {
+  const int32_t from = Listing.ListFromDate;
+  const int c0 = WeekColumn(from);
+  const int days = DaysInMonth(MonthOf(from), YearOf(from));
+  const int perChar = int(g.PH / 83);
+  // Julian numbers: days of the year and week numbers (month page only).
+  const TPersonalConfig& pc = PersonalConfig;
+  const bool julian = Type() == 3 && (!pc.JulianDates.empty() || pc.JulianWeeks);
+  const int32_t y1 = DayNumberOfDate(YearOf(from), 1, 1);
+  int32_t weekBase = y1;
+  if (pc.WeekStartsMonday)
+    weekBase = y1 - DayOfWeek7(y1) + 1;
+  else
+    weekBase = y1 - DayOfWeek7(y1) + (DayOfWeek7(y1) == 7 ? 7 : 0);
+  const int dayNumberSize = Canvas()->Font()->Size();
+  int n = 1;
+  for (int r = 0; r < 6 && Printing(); ++r) {
+    for (int c = r == 0 ? c0 : 1; c <= 7 && Printing(); ++c, ++n) {
+      std::string text;
+      int w = 2;
+      if (Type() == 3) {
+        if (n > days) return;
+        text = Right(std::to_string(n), 2);
+      } else {
+        const int32_t d = from + 7 * r + c - 1;
+        text = Right(std::to_string(DayOf(d)), 2) + " " + MonthAbbrev(MonthOf(d));
+        w = 7;
+      }
+      const int cellTop = g.H2() + int(int64_t(pa - g.H2()) * r / 6);
+      if (Type() == 3 || PrintState.WeekRowOnPage == 1)
+        Canvas()->TextOut(std::max(0, c * g.W7() - perChar * w - 10), cellTop + g.dy(3), text);
+      if (julian) {
+        const int32_t d = from + n - 1;
+        std::string j;
+        if (!pc.JulianDates.empty()) j = GetText(763) + " " + std::to_string(d - y1 + 1);
+        const bool firstColumn = DayOfWeek7(d) == (pc.WeekStartsMonday ? 1 : 7);
+        if (pc.JulianWeeks && firstColumn)
+          j += (j.empty() ? "" : ", ") + GetText(764) + " " + std::to_string((d - weekBase) / 7 + 1);
+        if (!j.empty()) {
+          Canvas()->Font()->SetSize(int(ListRun.PrintFontSize * 0.75));
+          Canvas()->TextOut(g.W7() * (c - 1) + 5, g.H2() + g.dy(1) + int((pa - g.H2()) * r / 6.0 + 2), j);
+          Canvas()->Font()->SetSize(dayNumberSize);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+
+void PrintEventList() {
+  if (!Printing()) return;
+  const TPageGeometry g = PageGeometry();
+  TCanvas* c = Canvas();
+  c->Pen()->SetWidth(3);
+  c->Pen()->SetColor(platform::clBlack);
+  const int off = FrameOffset(g);
+  const int pa = HuntParams.ShortPage == 1 ? int(g.PH * 0.45) : g.PH;
+  PrintState.PrintAreaHeight = pa;
+  c->Polyline({{1, off + 1}, {g.PW - 4, off + 1}, {g.PW - 4, off + pa - 2}, {1, off + pa - 2}, {1, off + 1}});
+  if (Switches.TinyPrint) {
+    c->Font()->SetSize(5);
+    c->Font()->SetStyle(TFontStyles{});
+    const std::string stamp = Paths.ProgramTitle.str() + "  " + Numeric(State.Today) + ", " +
+                              FormatTime(LocalTimeHHMM(), true, true, false);
+    c->TextOut(g.PW - 8 - c->TextWidth(stamp), 4, stamp);
+  }
+  const int h1 = g.H1(), h2 = g.H2();
+  switch (Type()) {
+    case 2: {
+      c->Font()->SetSize(11);
+      c->Font()->SetStyle(BoldIfSet());
+      const int half = int(g.PW * 0.5);
+      Rule(half, h1, half, pa);
+      for (int i = 1; i <= 2; ++i) Rule(0, h1 + int(int64_t(pa - h1) * i / 3), g.PW - 4, h1 + int(int64_t(pa - h1) * i / 3));
+      const int lower = h1 + int(int64_t(pa - h1) * 5 / 6);
+      Rule(half, lower, g.PW - 4, lower);
+      for (int k = 0; k <= 6 && Printing(); ++k) {
+        const int32_t d = Listing.ListFromDate + k;
+        const std::string caption =
+            TrimStr(Tables.DayNames[size_t(DayOfWeek7(d) - 1)].view()) + ", " + FormatDate(d, true, false);
+        if (k < 6)
+          c->TextOut((k % 2) * half + g.dx(8) + 1, h1 + g.dy(2) + int(int64_t(pa - h1) * (k / 2) / 3), caption);
+        else
+          c->TextOut(g.dx(8) + half, h1 + g.dy(2) + int(int64_t(pa - h1) * 5 / 6), caption);
+      }
+      break;
+    }
+    case 3:
+    case 4: {
+      c->Font()->SetSize(HuntParams.PrintSize > 0 ? 11 : 9);
+      const int w7 = g.W7();
+      const int openTop = pa - int((pa - g.PH / 8.2) / 6);
+      for (int k = 1; k <= 6; ++k) Rule(k * w7, h2, k * w7, Type() == 3 && k >= 3 ? openTop : pa);
+      for (int j = 1; j <= 5; ++j) {
+        const int y = h2 + int(int64_t(pa - h2) * j / 6);
+        Rule(0, y, g.PW - 4, y);
+      }
+      DayNumbers(g, pa);
+      if (Type() == 3) {
+        // The months before and after, in the open cells of the bottom row.
+        const bool shortPage = HuntParams.ShortPage != 0;
+        c->Font()->SetSize(shortPage ? 6 : 7);
+        c->Font()->SetStyle(BoldIfSet());
+        const int u = shortPage ? g.dy(30) : g.dy(38);
+        const double f = HuntParams.Landscape == 1 ? 1.0 : shortPage ? 0.75 : 1.3;
+        const int step = int(f * u);
+        const int y = h2 + 1 + (shortPage ? 0 : u) + int(int64_t(pa - h2) * 5 / 6) + 2;
+        const int32_t first = Listing.ListFromDate - DayOf(Listing.ListFromDate) + 1;
+        const int32_t before = first - 1;
+        const int32_t next = first + DaysInMonth(MonthOf(first), YearOf(first));
+        PrintMonthHeader(y, int(g.PW * 3 / 7.0), before - DayOf(before) + 1, step);
+        c->Font()->SetStyle(BoldIfSet());
+        PrintMonthHeader(y, int(g.PW * 5 / 7.0), next, step);
+      }
+      break;
+    }
+    case 5:
+      Rule(0, int(g.PH * 0.5), g.PW, int(g.PH * 0.5));
+      Rule(int(g.PW * 0.5), 0, int(g.PW * 0.5), g.PH);
+      break;
+    case 6:
+      c->Pen()->SetWidth(3);
+      for (int k = 0; k <= 16; ++k) {
+        const int x = k * int(g.PW * 0.05) + int(g.PW / 7.2);
+        Rule(x, h2, x, g.PH - 2);
+      }
+      break;
+    case 8:
+    case 10:
+      c->Font()->SetSize(11);
+      c->Font()->SetStyle(BoldIfSet());
+      Rule(int(g.PW * 0.5), off + h2, int(g.PW * 0.5), off + pa);
+      break;
+    case 9:
+      c->Font()->SetSize(11);
+      c->Font()->SetStyle(BoldIfSet());
+      for (int k = 1; k <= 2; ++k) Rule(k * (g.PW / 3), h2, k * (g.PW / 3), pa);
+      Rule(1, int(g.PH * 0.67), g.PW / 3, int(g.PH * 0.67) - 5);
+      break;
+    default:
+      break;
+  }
+}
+
+void PrintMonthHeader(int y, int x, int32_t day, int step) {
+  if (!Printing()) return;
+  TCanvas* c = Canvas();
+  const int month = MonthOf(day), year = YearOf(day);
+  c->TextOut(x, y, "   " + UpperCaseStr(MonthName(month)));
+  std::string letters;
+  for (int col = 1; col <= 7; ++col) {
+    // Column 1 is Monday with Monday weeks, else Sunday.
+    int dow = PersonalConfig.WeekStartsMonday ? col : (col == 1 ? 7 : col - 1);
+    const std::string name = TrimStr(Tables.DayNames[size_t(dow - 1)].view());
+    letters += Right(name.substr(0, 1), 4);
+  }
+  c->TextOut(x, y + step, letters);
+  TFontStyles st = c->Font()->Style();
+  c->Font()->SetStyle(st >> platform::fsBold);
+  const int32_t first = day - DayOf(day) + 1;
+  const int c0 = WeekColumn(first);
+  const int days = DaysInMonth(month, year);
+  std::string row(size_t(4 * (c0 - 1)), ' ');
+  int col = c0, r = 0, d = 1;
+  std::vector<std::string> rows;
+  while (d <= days) {
+    row += Right(std::to_string(d), 4);
+    ++d;
+    if (++col > 7) {
+      rows.push_back(row);
+      row.clear();
+      col = 1;
+    }
+  }
+  if (!row.empty()) rows.push_back(row);
+  for (r = 0; r < 6; ++r) c->TextOut(x, y + 2 * step + r * step, r < int(rows.size()) ? rows[size_t(r)] : std::string());
+}
+
+std::string MonthRuler() {
+  PrintState.RulerMonth = std::clamp(PrintState.RulerMonth, 1, 12);
+  std::string s = Right("|", Listing.TimeChartIndent) + MonthAbbrev(PrintState.RulerMonth);
+  PrintState.RulerColumn = 4;
+  double boundary = 30.25;
+  while (PrintState.RulerColumn < Listing.TimeChartWidth - 4) {
+    if (double(Listing.TimeChartDaysPerChar) * (PrintState.RulerColumn + 1) > boundary) {
+      if (++PrintState.RulerMonth == 13) {
+        PrintState.RulerMonth = 1;
+        if (++PrintState.RulerYear == 100) PrintState.RulerYear = 0;
+      }
+      s += "|" + MonthAbbrev(PrintState.RulerMonth);
+      boundary += 30.25;
+      PrintState.RulerColumn += 3;
+    } else {
+      s += " ";
+    }
+    ++PrintState.RulerColumn;
+  }
+  return s;
+}
+
+void SetPrintFonts() {
+  if (HuntParams.Destination != 2 || !Printing()) return;
+  const TPageGeometry g = PageGeometry();
+  const int off = HeaderOffset(g);
+  Courier(ListRun.PrintFontSize, false);
+  if (HuntParams.WideLayout == 0) {
+    const bool euro = PersonalConfig.EuroTimes != 0;
+    if (Type() >= 8 && Type() <= 11) {
+      Canvas()->Font()->SetStyle(BoldIfSet());
+      const int left = Type() == 8 || Type() == 10 ? int(g.PW * 0.5) : 0;
+      Canvas()->TextOut(left + g.dx(20), off + int(g.PH * 0.1) + g.dy(18), GetText(euro ? 756 : 757));
+    } else {
+      Canvas()->TextOut(g.dx(20), int(g.PH * 0.1), GetText(euro ? 602 : 601));
+    }
+  }
+  Canvas()->Font()->SetSize(ListRun.PrintFontSize);
+}
+
+namespace {
+
+bool HeaderActs() { return Printing() && (HuntParams.Destination == 2 || PrintState.ListPrintActive); }
+
+}  // namespace
+
+void PrintPageHeader() {
+  if (!HeaderActs()) return;
+  const TPageGeometry g = PageGeometry();
+  TCanvas* c = Canvas();
+  const int type = Type();
+  const int off = HeaderOffset(g);
+  Courier(ListRun.PrintFontSize, false);
+  c->Font()->SetColor(platform::clBlack);
+  if (type == 0 || type == 1 || type == 6 || type == 7 || (type >= 12 && type <= 16))
+    c->TextOut(10, 10, GetText(725) + " " + std::to_string(platform::Printer()->PageNumber()));
+  c->Pen()->SetWidth(3);
+  if (type != 14) Rule(0, off + g.H1(), g.PW - 4, off + g.H1());
+  if (type != 2) Rule(0, off + g.H2(), g.PW - 4, off + g.H2());
+  if (type == 4 && PrintState.WeekRowOnPage != 1) return;
+  c->Font()->SetName("Arial");
+  c->Font()->SetPitch(platform::fpDefault);
+  c->Font()->SetStyle(TFontStyles{platform::fsBold});
+  c->Font()->SetSize(HuntParams.Landscape == 1 ? 12 : 15);
+  const int perChar = int(g.PH / 180);
+  const int centre = int(g.PW * 0.5);
+  const std::string fullHeading = PersonalConfig.ReportHeading.str();
+  const std::string heading = Heading();
+  c->TextOut(CentredX(centre, heading.size(), perChar), off + int(g.PH * 0.005), heading);
+  std::string line2;
+  if (type >= 8 && type <= 11) {
+    line2 = GetText(759);
+  } else if (type == 3) {
+    const int yy = YearOf2(Listing.ListFromDate);
+    line2 = MonthName(MonthOf(Listing.ListFromDate)) + " " + (yy <= 80 ? "20" : "19") + ZeroPad(std::to_string(yy), -2);
+  } else {
+    line2 = Paths.HuntTemplateName.str();
+  }
+  if (fullHeading.find("//2") == std::string::npos)
+    c->TextOut(CentredX(centre, line2.size(), perChar), off + int(g.PH * 0.03125), line2);
+  std::string line3;
+  if (type == 12)
+    line3 = Numeric(State.Today, true);
+  else if (type >= 8 && type <= 11)
+    line3 = GetText(752) + " " + FormatDate(State.Today, true, true);
+  else if (type != 3 && type != 4)
+    line3 = Numeric(Listing.ListFromDate) + " - " + Numeric(Listing.ListToDate);
+  line3 += FilterParts();
+  if (type != 15 && fullHeading.find("//3") == std::string::npos)
+    c->TextOut(CentredX(centre, line3.size(), perChar), off + int(g.PH / 17), line3);
+}
+
+void PrintReportTitle() {
+  if (!HeaderActs()) return;
+  const int type = Type();
+  if (type == 5 || type == 6 || type == 14 || type >= 18) return;
+  const TPageGeometry g = PageGeometry();
+  TCanvas* c = Canvas();
+  const int off = HeaderOffset(g);
+  Courier(type == 17 ? 10 : 12, false);
+  c->Font()->SetStyle(BoldIfSet());
+  PrintState.RulerMonth = PrintState.TimeChartStartMonth;
+  const int perChar = int(g.PH / 180);
+  auto centred = [&](int centre, int y, const std::string& text) {
+    c->TextOut(CentredX(centre, text.size(), perChar), y, text);
+  };
+  const int yLower = int(g.PH * 0.67 + g.PH * 5 / 3228.0);
+  switch (type) {
+    case 3:
+    case 4: {
+      c->Font()->SetSize(HuntParams.Landscape == 1 ? 9 : 12);
+      const int perDayChar = int(g.PH / 83);
+      for (int i = 1; i <= 7; ++i) {
+        const int dow = PersonalConfig.WeekStartsMonday ? i : (i == 1 ? 7 : i - 1);
+        const std::string name = TrimStr(Tables.DayNames[size_t(dow - 1)].view());
+        const int x = g.PW / 14 + int(g.PW * (i - 1) / 7.0) - int(name.size() / 2) * perDayChar;
+        c->TextOut(std::max(0, x), int(g.PH / 9.8), name);
+      }
+      break;
+    }
+    case 7:
+      c->TextOut(g.dx(4), int(g.PH * 0.1), MonthRuler());
+      break;
+    case 8:
+    case 10:
+      c->Font()->SetSize(HuntParams.Landscape == 1 ? 9 : 12);
+      centred(g.dx(8) + int(g.PW * 0.25), off + int(g.PH * 0.1), GetText(753));
+      if (!HuntParams.ShortPage) centred(g.dx(8) + int(g.PW * 0.75), yLower, GetText(758));
+      break;
+    case 9:
+      c->Font()->SetSize(9);
+      centred(g.dx(8) + int(g.PW * 0.5), int(g.PH * 0.1), GetText(753));
+      centred(g.dx(8) + int(g.PW * 0.82), int(g.PH * 0.1), GetText(755));
+      centred(g.dx(8) + int(g.PW * 0.17), yLower, GetText(754));
+      centred(g.dx(8) + int(g.PW * 0.82), int(g.PH * 0.5 + g.PH * 5 / 3228.0), GetText(758));
+      break;
+    case 12:
+      c->TextOut(g.dx(4), int(g.PH * 0.1), GetText(708));
+      break;
+    case 15:
+      c->TextOut(g.dx(4), off + int(g.PH * 0.1), GetText(1064));
+      break;
+    case 17:
+      c->TextOut(g.dx(4), off + int(g.PH * 0.1), GetText(1195));
+      break;
+    case 0:
+    case 1:
+    case 11:
+    case 13: {
+      const int text = GenLedgerMode ? 1001 : !State.LogMode ? 706 : type == 0 ? 1284 : 707;
+      c->TextOut(g.dx(4), off + int(g.PH * 0.1), GetText(text));
+      break;
+    }
+    default:
+      break;
+  }
+  c->Font()->SetStyle(TFontStyles{});
+}
+
+void WriteReportHeader(int32_t fromDay, int32_t toDay) {
+  if (HuntParams.Destination != 3) return;
+  const int type = Type();
+  if (type >= 18 && type <= 20) return;
+  const int width = type == 6 ? 120 : 80;
+  auto centred = [&](const std::string& text) {
+    const int pad = int(width * 0.5 - int(text.size() * 0.5));
+    ReportTextFile.WriteLine(std::string(size_t(std::max(0, pad)), ' ') + text);
+  };
+  centred(PersonalConfig.ReportHeading.str());
+  centred(Paths.HuntTemplateName.str());
+  std::string period = type == 12 ? Numeric(State.Today, true) : Numeric(fromDay) + " - " + Numeric(toDay);
+  if (!HuntParams.GroupCode.empty())
+    period += " " + HuntParams.GroupCode.str();
+  else if (!HuntParams.Employees.empty())
+    period += " " + HuntParams.Employees.str().substr(0, 12);
+  if (!HuntParams.ProjectId.empty() && !GenLedgerMode) period += " (" + HuntParams.ProjectId.str() + ")";
+  if (!HuntParams.Account.empty() && GenLedgerMode) period += " (" + HuntParams.Account.str() + ")";
+  centred(period);
+  const std::string dashes(size_t(width), '-');
+  ReportTextFile.WriteLine(dashes);
+  const bool euro = PersonalConfig.EuroTimes != 0;
+  PrintState.RulerMonth = PrintState.TimeChartStartMonth;
+  switch (type) {
+    case 6: ReportTextFile.WriteLine(euro ? GetText(419) + GetText(420) : GetText(417) + GetText(418)); break;
+    case 7: ReportTextFile.WriteLine(MonthRuler()); break;
+    case 12: ReportTextFile.WriteLine(GetText(708)); break;
+    case 15: ReportTextFile.WriteLine(GetText(1064)); break;
+    case 17: ReportTextFile.WriteLine(GetText(1190)); break;
+    case 2: case 3: case 4: case 14: case 16: break;
+    default: ReportTextFile.WriteLine(GetText(GenLedgerMode ? 1001 : State.LogMode ? 707 : 706));
+  }
+  if (type != 14) ReportTextFile.WriteLine(dashes);
+}
+
+void DrawPageGlyph(std::string_view name, int x, int y, int lineHeight) {
+  const std::string glyph = platform::SafeNamePart(TrimStr(name.substr(0, 8)));
+  if (glyph.empty()) return;
+  const std::string dir = FindPictureDir(glyph);
+  if (dir.empty()) return;
+  try {
+    TCanvas* c = Canvas();
+    c->Font()->SetColor(platform::clBlack);
+    PrintState.IconRect = platform::TRect{x, y, x + lineHeight, y + lineHeight};
+    platform::TBitmap picture;
+    if (picture.LoadFromFile(platform::JoinPath(dir, glyph + ".BMP"))) c->StretchDraw(PrintState.IconRect, picture);
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "LSSGLY");
+  }
+}
+
+void DrawListCaption(TCanvas& canvas) {
+  PrintState.RulerMonth = PrintState.TimeChartStartMonth;
+  const int type = Type();
+  std::string text;
+  if (type == 0 || type == 1 || type == 12 || type == 13)
+    text = GetText(GenLedgerMode ? 1001 : !State.LogMode ? 706 : type == 0 ? 1284 : 707);
+  else if (type == 7)
+    text = MonthRuler();
+  else if (type == 15)
+    text = GetText(1064);
+  else if (type == 17)
+    text = GetText(1190);
+  if (!text.empty()) canvas.TextOut(2, 63, text);
+}
+
+void DrawListHeader(TCanvas& canvas, int width) {
+  const TPersonalConfig& pc = PersonalConfig;
+  canvas.Brush()->SetColor(platform::clBtnFace);
+  canvas.Pen()->SetColor(platform::clBtnFace);
+  canvas.FillRect(platform::TRect{0, 0, width + 6, 80});
+  const int32_t view = GenLedgerMode ? pc.LedgerGridColor : State.LogMode ? pc.LogGridColor : pc.GridColor;
+  canvas.Pen()->SetColor(view);
+  if (Type() != 14 && Type() != 16) canvas.Rectangle(0, 60, width - 2, 80);
+  auto centred = [&](int y, const std::string& text) {
+    canvas.TextOut(std::max(0, 320 - int(canvas.TextWidth(text) * 0.5)), y, text);
+  };
+  canvas.Font()->SetColor(pc.FrameColor);
+  canvas.Font()->SetName("Arial");
+  canvas.Font()->SetStyle(TFontStyles{platform::fsBold});
+  canvas.Font()->SetSize(ScaledFontSize(12));
+  centred(3, PWDlgMode > 0 ? GetText(769) : Paths.HuntTemplateName.str());
+  canvas.Font()->SetSize(ScaledFontSize(8));
+  canvas.Font()->SetStyle(TFontStyles{});
+  if (PWDlgMode > 0) centred(43, GetText(1973));
+  canvas.Font()->SetSize(ScaledFontSize(12));
+  canvas.Font()->SetStyle(TFontStyles{platform::fsBold});
+  std::string period =
+      PWDlgMode > 0 ? std::string() : Numeric(Listing.ListFromDate) + " - " + Numeric(Listing.ListToDate);
+  period += FilterParts();
+  if (PWDlgMode > 0) period = "\"" + HuntParams.Words.str() + "\"";
+  if (Type() != 15) centred(28, period);
+  canvas.Font()->SetName("courier new");
+  canvas.Font()->SetSize(ScaledFontSize(10));
+  canvas.Font()->SetPitch(platform::fpFixed);
+  canvas.Font()->SetStyle(TFontStyles{});
+  canvas.Brush()->SetColor(platform::clBtnFace);
+  DrawListCaption(canvas);
+}
+
+void InstallPrintServices() {
+  ListingSteps.PrintPageHeader = [] {
+    PrintPageHeader();
+    PrintReportTitle();
+  };
+  ListingSteps.WriteReportHeader = [](int32_t from, int32_t to) { WriteReportHeader(from, to); };
+  ListingSteps.PageFrame = [] { PrintEventList(); };
+}
+
+}  // namespace calvenor
