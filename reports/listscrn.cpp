@@ -35,6 +35,7 @@
 #include "reports/listing.h"
 #include "reports/listrun.h"
 #include "reports/listtotals.h"
+#include "reports/printservices.h"
 
 namespace calvenor {
 
@@ -283,6 +284,7 @@ void TListScreen::RunReport() {
   HoverY = -99;
   HideListDetail();
   ListingSteps.HideListDetail = [this] { HideListDetail(); };
+  ListingSteps.DrawListHeader = [this] { DrawListHeader(*RptInfo->Canvas(), RptInfo->Width()); };
   // Every run starts from the mode the window was opened in (a category
   // statement or a person totals report switches to the log for its run).
   State.LogMode = savedLogMode_;
@@ -294,6 +296,7 @@ void TListScreen::RunReport() {
   }
   CloseDialogNotice();
   ListingSteps.HideListDetail = nullptr;
+  ListingSteps.DrawListHeader = nullptr;
   FillList();
 }
 
@@ -891,6 +894,7 @@ void TListScreen::RptEditCopyClick(TObject*) {
 void TListScreen::ListPrintClick(TObject*) {
   if (!DataFilesReachable()) return;
   ListPrintActive = true;
+  PrintState.ListPrintActive = true;
   PrintedLines = 0;
   TPrinter* printer = Printer();
   printer->SetOrientation(poPortrait);
@@ -927,6 +931,7 @@ void TListScreen::ListPrintClick(TObject*) {
     }
   }
   ListPrintActive = false;
+  PrintState.ListPrintActive = false;
 }
 
 void TListScreen::RptHelpClick(TObject*) {

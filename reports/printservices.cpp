@@ -39,6 +39,18 @@ int WeekColumn(int32_t day) {
   return c;
 }
 
+namespace {
+// The ruler starts at the time chart's first month.
+void ResetRuler() {
+  if (Listing.TimeChartMonthStart > 0) {
+    PrintState.RulerMonth = MonthOf(Listing.TimeChartMonthStart);
+    PrintState.RulerYear = YearOf2(Listing.TimeChartMonthStart);
+  } else {
+    ResetRuler();
+  }
+}
+}  // namespace
+
 int CentredX(int centre, size_t length, int perChar) {
   return std::max(0, centre - int(length) * perChar);
 }
@@ -387,7 +399,7 @@ void PrintReportTitle() {
   const int off = HeaderOffset(g);
   Courier(type == 17 ? 10 : 12, false);
   c->Font()->SetStyle(BoldIfSet());
-  PrintState.RulerMonth = PrintState.TimeChartStartMonth;
+  ResetRuler();
   const int perChar = int(g.PH / 180);
   auto centred = [&](int centre, int y, const std::string& text) {
     c->TextOut(CentredX(centre, text.size(), perChar), y, text);
@@ -467,7 +479,7 @@ void WriteReportHeader(int32_t fromDay, int32_t toDay) {
   const std::string dashes(size_t(width), '-');
   ReportTextFile.WriteLine(dashes);
   const bool euro = PersonalConfig.EuroTimes != 0;
-  PrintState.RulerMonth = PrintState.TimeChartStartMonth;
+  ResetRuler();
   switch (type) {
     case 6: ReportTextFile.WriteLine(euro ? GetText(419) + GetText(420) : GetText(417) + GetText(418)); break;
     case 7: ReportTextFile.WriteLine(MonthRuler()); break;
@@ -497,7 +509,7 @@ void DrawPageGlyph(std::string_view name, int x, int y, int lineHeight) {
 }
 
 void DrawListCaption(TCanvas& canvas) {
-  PrintState.RulerMonth = PrintState.TimeChartStartMonth;
+  ResetRuler();
   const int type = Type();
   std::string text;
   if (type == 0 || type == 1 || type == 12 || type == 13)

@@ -30,6 +30,7 @@
 #include "screens/dayscrn.h"
 #include "reports/listscrn.h"
 #include "reports/printrun.h"
+#include "reports/projsched.h"
 #include "reports/printservices.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_keys.h"
@@ -84,6 +85,7 @@ void WireProgram() {
   FormEntries.NewItemsExport = [] { (void)ExportNewEventItems(false); };
   MainCommands.SyncSecondDataDir = [] { (void)SyncSecondDataDir(); };
   FormEntries.PrintedReport = &PrintReportLayout;
+  FormEntries.ProjectSchedule = &ShowProjectSchedule;
   // The page header, captions, text-file header and frame of printed listings.
   InstallPrintServices();
   // The office board signs the user out as the program closes ("/SX").
@@ -158,7 +160,6 @@ void WireProgram() {
 const std::vector<std::string_view>& HooksNotAvailableYet() {
   static const std::vector<std::string_view> names = {
       "FormEntries.CardPickList",
-      "FormEntries.ProjectSchedule",  // the listing of one project's entries
       "FormEntries.BoardWindow",
       "FormEntries.BoardEntryForm",
       // The main window's handlers that its keys reach, each set by the

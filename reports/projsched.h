@@ -1,0 +1,152 @@
+#pragma once
+// The listing of one project's schedule or log entries (TProjSchedule): the
+// entries of the card in Records.CardRec, one line per entry and day of the
+// range (schedule: today to a year ahead; log: from the card's opening day
+// to a month ahead) with the further description lines of each entry,
+// sorted by day and time; in log mode a totals block with hours and amounts,
+// overall and per person. From the list the user edits an entry, marks
+// entries done, zips a schedule entry to the log, copies an entry, copies
+// lines to the clipboard and prints the list.
+//
+// The walk reads each file once: one pass over the set's key file finds the
+// project's records, which are read together; the days are then laid out in
+// memory. When the card has a colour letter, the listed entries whose colour
+// letter differs get the card's, written back under the set's lock after
+// the walk (the lock is held only for those writes); nothing is written for
+// a view-only user ("/VO"). Moving entries to a changed project ID is the
+// card editor's (cards/projrekey.h).
+//
+// A line as shown (columns from 1): 1-2 status, 3-10 day, 11-24 the log's
+// time column, 25-38 time (schedule) or amount (log), 39-42 people, 43-78
+// description; in log mode 80-84 the log month; 85-90 the record number,
+// 91-92 the type, then the highlight mark and the picture name.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "core/cards.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "platform/image.h"
+#include "platform/listbox.h"
+#include "platform/menus.h"
+#include "platform/stdcontrols.h"
+#include "platform/buttons.h"
+#include "platform/timers.h"
+
+namespace calvenor {
+
+// One entry of the project as the walk found it.
+struct TScheduleEntry {
+  std::string Path;  // the .DAF it lives in
+  int32_t RecNum = 0;
+  TEventRecord Rec;
+};
+
+// The entries of `cardId` in the set of `dafPath` that the listing shows:
+// not deleted, not recurring, not another user's private entry, of the
+// first seven types (schedule) or of the log's types, keyed exactly to the
+// card. One read of the key file; the records read together.
+std::vector<TScheduleEntry> FindProjectEntries(const std::string& dafPath, std::string_view cardId, bool logMode);
+
+// The lines of the listing, built by day: the sort key (31 characters)
+// followed by the shown line. `hours` and `amount` add the log totals.
+struct TScheduleBuild {
+  std::vector<std::string> Lines;  // keyed, unsorted
+  double Hours = 0;
+  double Amount = 0;
+};
+void AddScheduleLines(const TScheduleEntry& e, int32_t day, bool logMode, char& sequence, TScheduleBuild& out);
+// The totals block of the log (keyed lines).
+std::vector<std::string> ScheduleTotalsLines(double hours, double amount);
+
+// The whole listing of the card: the range, the walk, the lines sorted and
+// cut to their shown part; `entries` receives the entries listed.
+struct TScheduleListing {
+  int32_t From = 0;
+  int32_t To = 0;
+  std::vector<std::string> Lines;
+  std::vector<TScheduleEntry> Entries;
+};
+TScheduleListing BuildProjectSchedule(const TCardRecord& card, bool logMode);
+
+// Gives the listed entries the card's colour letter where they lack it,
+// under the set's lock; the number of entries written. Nothing for a
+// view-only user, for a card without a colour letter, or when no entry
+// needs it.
+int WriteBackColorLetter(const std::vector<TScheduleEntry>& entries, char letter, bool logMode);
+
+// The clipboard text of the selected lines: the first 80 characters of
+// each, each ended by CR LF, as long as the 8192-byte buffer holds them.
+std::string ScheduleCopyText(const std::vector<std::string>& lines);
+
+// The record number of a shown line (columns 85-90), 0 for none.
+int32_t ScheduleLineRecNum(const std::string& line);
+// The first day of the log month of a shown line (columns 80-84), 0 for none.
+int32_t ScheduleLineLogMonth(const std::string& line);
+
+class TProjSchedule : public platform::TForm {
+ public:
+  explicit TProjSchedule(platform::TComponent* AOwner);
+  ~TProjSchedule() override;
+
+  platform::TImage* RptInfo;
+  platform::TListBox* RptList;
+  platform::TBitBtn* OKbtn;
+  platform::TMainMenu* MainMenu1;
+  platform::TMenuItem* ListPrint;
+  platform::TMenuItem* RptEdit;
+  platform::TMenuItem* RptEditCopy;
+  platform::TMenuItem* RptHelp;
+  platform::TPopupMenu* PopMenu;
+  platform::TMenuItem* PopMenuEdit;
+  platform::TMenuItem* PopMenuDelete;
+  platform::TMenuItem* PopMenuZip;
+  platform::TMenuItem* PopMenuClone;
+  platform::TPrintDialog* PrintDialog1;
+  platform::TTimer* Timer1;
+
+  void FormShow(platform::TObject* Sender);
+  void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
+  void OKbtnClick(platform::TObject* Sender);
+  void RptEditCopyClick(platform::TObject* Sender);
+  void RptHelpClick(platform::TObject* Sender);
+  void ListPrintClick(platform::TObject* Sender);
+  void RptListMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift, int X,
+                        int Y);
+  void RptListKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void RptListDblClick(platform::TObject* Sender);
+  void PopMenuPopup(platform::TObject* Sender);
+  void PopMenuCloneClick(platform::TObject* Sender);
+  void DelPressed(platform::TObject* Sender);
+  void Timer1Timer(platform::TObject* Sender);
+  // The title band and its column caption.
+  void PaintScheduleHeading();
+
+  // The shown lines (item i is line i).
+  const std::vector<std::string>& Lines() const { return lines_; }
+  int32_t SelectedRecNum = 0;
+  int HotItemIndex = -1;
+  bool Shown = false;
+  bool Printing = false;
+  int ColorLettersWritten = 0;  // by the last walk
+  int PrintedLines = 0;         // by the last print
+
+ private:
+  void Fill();
+  void PlaceControls();
+  std::vector<int> SelectedIndexes() const;
+  std::string Title() const;
+  std::string RangeText() const;
+  std::vector<std::string> lines_;
+  int32_t from_ = 0, to_ = 0;
+  int frameWidth_ = 0, frameHeight_ = 0;
+};
+
+// Shows the listing of Records.CardRec (the log with State.LogMode).
+void ShowProjectSchedule();
+
+}  // namespace calvenor

@@ -1,0 +1,215 @@
+#include "reports/projsched.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/textutil.h"
+#include "platform/clipboard.h"
+#include "platform/printer.h"
+#include "platform/scriptedui.h"
+#include "reports/listtotals.h"
+#include "tests/reports/listingtest.h"
+#include "tests/support/filebytes.h"
+
+namespace calvenor::test {
+namespace {
+
+constexpr char kTime = 'I';
+
+class ProjScheduleTest : public ListingTest {
+ protected:
+  void SetUp() override {
+    ListingTest::SetUp();
+    const int32_t today = State.Today;  // Thursday 10 March 2005
+    std::vector<TEventRecord> s;
+    auto acme = [](TEventRecord r) {
+      r.ProjectNum = "ACME";
+      return r;
+    };
+    s.push_back(acme(WithTimes(OneTime(today + 4, today + 6, 'A', "Workshop"), 1000, 1500)));  // 1
+    TEventRecord five = acme(OneTime(today + 10, today + 10, 'A', "Kick-off"));
+    for (size_t k = 1; k < 5; ++k) five.Description[k] = "Point " + std::to_string(k);
+    s.push_back(five);                                                                       // 2
+    TEventRecord other = OneTime(today + 2, today + 2, 'A', "Other project");
+    other.ProjectNum = "BETA";
+    s.push_back(other);                                                                      // 3
+    TEventRecord weekly = acme(Weekly(today, today + 60, 2, "Weekly call"));
+    s.push_back(weekly);                                                                     // 4
+    TEventRecord hidden = acme(OneTime(today + 3, today + 3, 'A', "Private talk", {"MK"}));
+    hidden.IsPrivate = 1;
+    hidden.Owner = "MK";
+    s.push_back(hidden);                                                                     // 5
+    TEventRecord gone = acme(OneTime(today + 3, today + 3, 'A', "Deleted one"));
+    gone.Deleted = 1;
+    s.push_back(gone);                                                                       // 6
+    s.push_back(acme(OneTime(today - 5, today - 5, 'A', "Last week")));                      // 7
+    s.push_back(acme(WithTimes(OneTime(today + 1, today + 1, 'C', "Phone Acme"), 900, 930)));  // 8
+    MakeSchedule(s);
+    auto item = [&](int day, double hours, double amount, std::vector<std::string> people) {
+      TEventRecord rec = acme(OneTime(Day(2005, 3, day), Day(2005, 3, day), kTime, "Work " + std::to_string(day), people));
+      rec.Hours = hours;
+      rec.Amount = amount;
+      return rec;
+    };
+    Append(Log(), {item(8, 2, 160, {"JS"}), item(3, 1.5, 90, {"MK"}), item(9, 1, 50, {})});
+    card_.CardId = "ACME";
+    card_.DateOpened = int16_t(Day(2005, 3, 1));
+    PersonalConfig.EuroTimes = 1;
+  }
+  void TearDown() override {
+    Switches.ReadOnlyUser = false;
+    State.LogMode = false;
+    ListingTest::TearDown();
+  }
+  std::string Log() const { return LogFilePath(Paths.DataDir.view(), 2005, 3); }
+  static std::vector<std::string> With(const std::vector<std::string>& lines, const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+      if (l.find(text) != std::string::npos) out.push_back(l);
+    return out;
+  }
+  TCardRecord card_;
+};
+
+TEST_F(ProjScheduleTest, ScheduleLinesByDayWithTimesAcrossDaysAndFurtherLines) {
+  const TScheduleListing s = BuildProjectSchedule(card_, false);
+  EXPECT_EQ(s.From, State.Today);
+  EXPECT_EQ(s.To, State.Today + 365);
+  // A timed entry of three days: to 23:59 on the first, 00:01 to 23:59 in
+  // the middle, from 00:01 on the last.
+  const auto workshop = With(s.Lines, "Workshop");
+  ASSERT_EQ(workshop.size(), 3u);
+  EXPECT_EQ(TrimStr(workshop[0].substr(24, 14)), "10:00- 23:59");
+  EXPECT_EQ(TrimStr(workshop[1].substr(24, 14)), "00:01- 23:59");
+  EXPECT_EQ(TrimStr(workshop[2].substr(24, 14)), "00:01- 15:00");
+  EXPECT_EQ(workshop[0].substr(0, 2), "A ");
+  EXPECT_EQ(TrimStr(workshop[0].substr(2, 8)), "14Mar05");
+  EXPECT_EQ(workshop[0].substr(38, 4), "JS  ");
+  EXPECT_EQ(ScheduleLineRecNum(workshop[0]), 1);
+  EXPECT_EQ(workshop[0].substr(90, 2), "A ");
+  // The column caption stands over its columns.
+  EXPECT_EQ(GetText(1148).substr(24, 4), "Time");
+  EXPECT_EQ(GetText(1148).substr(38, 3), "Who");
+  EXPECT_EQ(GetText(1148).substr(42, 4), "Desc");
+  // One main line and its four further lines in a row.
+  auto at = std::find_if(s.Lines.begin(), s.Lines.end(), [](const std::string& l) { return l.find("Kick-off") != std::string::npos; });
+  ASSERT_NE(at, s.Lines.end());
+  for (int k = 1; k <= 4; ++k) {
+    ASSERT_NE(at + k, s.Lines.end());
+    EXPECT_EQ((at + k)->substr(0, 42), std::string(42, ' '));
+    EXPECT_EQ(TrimStr((at + k)->substr(42, 36)), "Point " + std::to_string(k));
+    EXPECT_EQ(ScheduleLineRecNum(*(at + k)), 2);
+  }
+  // In day order: the call of tomorrow first.
+  EXPECT_NE(s.Lines[0].find("Phone Acme"), std::string::npos);
+  // Never: another project, a recurring entry, someone else's private
+  // entry, a deleted one, one before today.
+  for (const char* never : {"Other project", "Weekly call", "Private talk", "Deleted one", "Last week"})
+    EXPECT_TRUE(With(s.Lines, never).empty()) << never;
+  EXPECT_EQ(s.Entries.size(), 3u);
+}
+
+TEST_F(ProjScheduleTest, LogLinesAscendWithTheTotalsBlockAfterThem) {
+  const TScheduleListing s = BuildProjectSchedule(card_, true);
+  EXPECT_EQ(s.From, Day(2005, 3, 1));
+  EXPECT_EQ(s.To, State.Today + 30);
+  ASSERT_GE(s.Lines.size(), 3u);
+  EXPECT_NE(s.Lines[0].find("Work 3"), std::string::npos);
+  EXPECT_NE(s.Lines[1].find("Work 8"), std::string::npos);
+  EXPECT_NE(s.Lines[2].find("Work 9"), std::string::npos);
+  // The time column and the hours with the amount; the log month.
+  EXPECT_EQ(s.Lines[1].substr(24, 4), " 2.0");
+  EXPECT_EQ(TrimStr(s.Lines[1].substr(28, 10)), "160.00");
+  EXPECT_EQ(s.Lines[1].substr(79, 5), "Mar05");
+  EXPECT_EQ(ScheduleLineLogMonth(s.Lines[1]), Day(2005, 3, 1));
+  // The totals: 4.5 hours, 300.00; then one line per employee and "all".
+  EXPECT_NE(s.Lines[3].find(GetText(1014)), std::string::npos);
+  EXPECT_EQ(TrimStr(s.Lines[4].substr(0, 28)), "4.5");
+  EXPECT_EQ(TrimStr(s.Lines[4].substr(28, 9)), "300.00");
+  EXPECT_EQ(ScheduleLineRecNum(s.Lines[4]), 0);
+  const auto js = std::find_if(s.Lines.begin(), s.Lines.end(), [](const std::string& l) { return l.rfind("JS ", 0) == 0; });
+  ASSERT_NE(js, s.Lines.end());
+  const auto total = std::find_if(s.Lines.begin(), s.Lines.end(), [](const std::string& l) { return l.find(GetText(797)) != std::string::npos; });
+  ASSERT_NE(total, s.Lines.end());
+  EXPECT_LT(js, total);
+  EXPECT_EQ(total + 1 + 1, s.Lines.end());
+  // The block sits below every entry line and carries no record number.
+  for (auto it = s.Lines.begin() + 3; it != s.Lines.end(); ++it) EXPECT_EQ(ScheduleLineRecNum(*it), 0) << *it;
+}
+
+TEST_F(ProjScheduleTest, CopiedLinesEndWithLineBreaks) {
+  EXPECT_EQ(ScheduleCopyText({}), "");
+  EXPECT_EQ(ScheduleCopyText({"first", std::string(100, 'x')}), "first\r\n" + std::string(80, 'x') + "\r\n");
+  const std::string many = ScheduleCopyText(std::vector<std::string>(200, std::string(90, 'y')));
+  EXPECT_LE(many.size() + 120, 8192u + 82u);
+  EXPECT_EQ(many.size() % 82, 0u);
+}
+
+TEST_F(ProjScheduleTest, ColourLetterIsWrittenOnlyWhereItChangesAndNeverForAViewOnlyUser) {
+  card_.ColorLetter = 'C';
+  TScheduleListing s = BuildProjectSchedule(card_, false);
+  const std::string before = ReadFile(Sched());
+  Switches.ReadOnlyUser = true;
+  EXPECT_EQ(WriteBackColorLetter(s.Entries, 'C', false), 0);
+  EXPECT_EQ(ReadFile(Sched()), before);
+  Switches.ReadOnlyUser = false;
+  EXPECT_EQ(WriteBackColorLetter(s.Entries, 'C', false), 3);
+  EXPECT_EQ(LockHeldCount("SCHED"), 0);
+  for (int32_t n : {1, 2, 8}) {
+    TEventRecord rec;
+    ASSERT_TRUE(ReadRecordAt(Sched(), n, "T", rec));
+    EXPECT_EQ(rec.ColorLetter, 'C') << n;
+  }
+  TEventRecord other;
+  ASSERT_TRUE(ReadRecordAt(Sched(), 3, "T", other));
+  EXPECT_EQ(other.ColorLetter, 0);
+  // Listed again, nothing changes and nothing is written.
+  s = BuildProjectSchedule(card_, false);
+  const std::string after = ReadFile(Sched());
+  EXPECT_EQ(WriteBackColorLetter(s.Entries, 'C', false), 0);
+  EXPECT_EQ(ReadFile(Sched()), after);
+  EXPECT_EQ(WriteBackColorLetter(s.Entries, 0, false), 0);
+}
+
+TEST_F(ProjScheduleTest, WindowListsCopiesAndPrintsTheEntries) {
+  Records.CardRec = card_;
+  Records.CardRec.ColorLetter = 'B';
+  const std::string pdf = (dir_.path() / "SCHEDULE.PDF").string();
+  platform::Printer()->SetOutputFile(pdf);
+  platform::ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+  ui.Form("TProjSchedule", [&](platform::TForm& f) {
+    auto& w = static_cast<TProjSchedule&>(f);
+    EXPECT_EQ(w.Caption(), GetText(1147) + " " + GetText(32) + " ACME");
+    ASSERT_EQ(w.RptList->Count(), int(w.Lines().size()));
+    EXPECT_EQ(w.ColorLettersWritten, 3);
+    const int first = 0, kick = int(std::find_if(w.Lines().begin(), w.Lines().end(), [](const std::string& l) {
+                                   return l.find("Kick-off") != std::string::npos;
+                                 }) - w.Lines().begin());
+    w.RptList->SetSelected(first, true);
+    w.RptList->SetSelected(kick, true);
+    w.RptEditCopyClick(w.RptEditCopy);
+    const std::string copied = platform::ClipboardText();
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 2);
+    EXPECT_NE(copied.find("Phone Acme"), std::string::npos);
+    w.RptList->SetSelected(first, false);
+    w.RptList->SetSelected(kick, false);
+    ASSERT_TRUE(w.SaveFormImage(TestImagePath("project-schedule.png").string()));
+    w.ListPrintClick(w.ListPrint);
+    EXPECT_EQ(w.PrintedLines, int(w.Lines().size()));
+    w.OKbtn->Click();
+  });
+  ui.Print(true);
+  ShowProjectSchedule();
+  EXPECT_EQ(ui.Pending(), 0u);
+  const std::string text = PdfText(pdf);
+  for (const std::string& want : {GetText(1147), std::string("Workshop"), std::string("Point 4"), GetText(1148).substr(2, 4)})
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+}
+
+}  // namespace
+}  // namespace calvenor::test
