@@ -103,9 +103,10 @@ void DrawCellLine(const TDayCells& cells, int32_t d, int line, int x, int y, int
   TFontStyles style;
   if (cell.Style & 1) style = style | platform::fsBold;
   if (cell.Style & 2) style = style | platform::fsStrikeOut;
-  c->Font()->SetStyle(style);
-  c->Font()->SetColor(cell.Color);
-  c->TextOut(x, y, cell.Text);
+  // The font is changed only where the line needs another one.
+  if (!(c->Font()->Style() == style)) c->Font()->SetStyle(style);
+  if (c->Font()->Color() != cell.Color) c->Font()->SetColor(cell.Color);
+  if (!cell.Text.empty()) c->TextOut(x, y, cell.Text);
   const int lh = Listing.LineHeight;
   if (arrowHere && int(day.size()) > line) Mark(x + width - lh, y, char(175));
   if (cell.Style & 4) Mark(x, y, char(214));
