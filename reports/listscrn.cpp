@@ -35,6 +35,7 @@
 #include "reports/listing.h"
 #include "reports/listrun.h"
 #include "reports/listtotals.h"
+#include "reports/printgrids.h"
 #include "reports/printservices.h"
 
 namespace calvenor {
@@ -720,6 +721,7 @@ void TListScreen::EditLine(int index) {
   if (!edit) return;
   EditorOpener.EditAccepted = false;
   RunEditor();
+  ShowProjectListAfterEdit();
   EditorOpener.PickedLineDate = 0;
   const bool changed = EditorOpener.EditAccepted || EventChanged;
   if (changed) RepaintViews = 1;

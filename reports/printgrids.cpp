@@ -7,6 +7,8 @@
 
 #include "core/clvdlg.h"
 #include "core/config.h"
+#include "core/entries.h"
+#include "core/reportparams.h"
 #include "core/dates.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -17,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/ospath.h"
 #include "platform/printer.h"
+#include "events/schdedit.h"
 #include "reports/cattable.h"
 #include "reports/huntparams.h"
 #include "reports/listing.h"
@@ -170,6 +173,7 @@ void PrintStaffGrid(TListTarget& target) {
       for (size_t i = 0; i < rows.size(); ++i) target.RptList.Add(Digits6(int32_t(i)) + rows[i], 0);
       for (int i = 0; i < target.RptList.Count(); ++i) target.RptList.At(i).Text.erase(0, 6);
     }
+    if (ListingSteps.DrawListHeader) ListingSteps.DrawListHeader();  // with the hour scale
     if (type == 6) PrintPageHeader();  // types 8-11: the page header is printed by the listing
     SetPrintFonts();
     WriteReportHeader(Listing.ListFromDate, Listing.ListToDate);
@@ -439,6 +443,23 @@ void PrintCategoryStatement(TListTarget& target) {
     } else {
       ReportTextFile.WriteLine(line.substr(0, std::min<size_t>(79, line.size())));
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The project list after an edit
+
+void ShowProjectListAfterEdit() {
+  const int request = EditorOpener.ProjectListRequest;
+  if (request == 0) return;
+  ScopedRestore reportType(Records.ProjReportParams.ReportType, uint8_t(99));
+  ScopedRestore destination(HuntParams.Destination, uint8_t(request));
+  const ReportFileResult opened = OpenReportFile();
+  if (opened != ReportFileResult::kCancelled && opened != ReportFileResult::kFailed) FormEntries.CardListWindow();
+  EditorOpener.ProjectListRequest = 0;
+  if (request == 3 && ReportTextFile.IsOpen()) {
+    const platform::IoStatus st = ReportTextFile.Close();
+    if (!st.ok()) ReportIOError(st, "PLAE");
   }
 }
 

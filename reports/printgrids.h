@@ -73,6 +73,11 @@ TStatementResult CategoryStatementLines();
 // The statement into the list, onto the printer or into the report file.
 void PrintCategoryStatement(TListTarget& target);
 
+// The project list the event editor asked for from the listing window
+// (EditorOpener.ProjectListRequest: 1 screen, 2 printer, 3 file), run in
+// the card list window as card report type 99; the request is cleared.
+void ShowProjectListAfterEdit();
+
 // Column k (1..n) of a one-column-per-person page for employee slot `slot`.
 void PrintPersonColumn(int k, int slot, int n);
 

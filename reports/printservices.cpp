@@ -394,6 +394,8 @@ void PrintReportTitle() {
   if (!HeaderActs()) return;
   const int type = Type();
   if (type == 5 || type == 6 || type == 14 || type >= 18) return;
+  // A six-week page gets its weekday captions once, with its first row.
+  if (type == 4 && PrintState.WeekRowOnPage != 1) return;
   const TPageGeometry g = PageGeometry();
   TCanvas* c = Canvas();
   const int off = HeaderOffset(g);
@@ -521,6 +523,23 @@ void DrawListCaption(TCanvas& canvas) {
   else if (type == 17)
     text = GetText(1190);
   if (!text.empty()) canvas.TextOut(2, 63, text);
+  if (type == 6) DrawStaffCaption(canvas);
+}
+
+void DrawStaffCaption(TCanvas& canvas) {
+  const bool euro = PersonalConfig.EuroTimes != 0;
+  canvas.Font()->SetName("courier new");
+  canvas.Brush()->SetColor(platform::clBtnFace);
+  canvas.Font()->SetPitch(platform::fpFixed);
+  canvas.Font()->SetStyle(TFontStyles{});
+  if (HuntParams.WideLayout) {
+    canvas.Font()->SetSize(ScaledFontSize(9));
+    canvas.TextOut(5, 64, euro ? GetText(419) + GetText(420) : GetText(417) + GetText(418));
+  } else {
+    canvas.Font()->SetSize(ScaledFontSize(10));
+    canvas.TextOut(5, 62, GetText(euro ? 602 : 601));
+  }
+  canvas.Font()->SetSize(ScaledFontSize(10));
 }
 
 void DrawListHeader(TCanvas& canvas, int width) {

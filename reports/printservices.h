@@ -76,6 +76,8 @@ void DrawPageGlyph(std::string_view name, int x, int y, int lineHeight);
 // canvas, and its column caption line.
 void DrawListHeader(platform::TCanvas& canvas, int width);
 void DrawListCaption(platform::TCanvas& canvas);
+// The staff grid's hour scale in the window's header (report type 6).
+void DrawStaffCaption(platform::TCanvas& canvas);
 
 // The x where a text of `length` characters centred on `centre` starts:
 // the half width is estimated as length x Trunc(PH / 180) (PH / 83 for the

@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "events/categories.h"
+#include "events/schdedit.h"
 #include "platform/printer.h"
 #include "reports/cattable.h"
 #include "reports/listrun.h"
@@ -460,9 +461,63 @@ TEST_F(PrintLayoutTest, MonthWeekAndSixWeekPagesReadBackFromThePdf) {
   HuntEndDate = Day(2005, 4, 20);  // seven weeks: two six-week pages
   text = RunToPdf(4);
   EXPECT_EQ(Pages(text), 2) << text;
+  EXPECT_EQ(CountOf(text, "Wednesday"), 2) << text;  // the captions once a page
   EXPECT_NE(text.find("7 Mar"), std::string::npos) << text;
   EXPECT_NE(text.find("Dentist"), std::string::npos) << text;
   EXPECT_TRUE(NoSpoolFilesLeft());
+}
+
+TEST_F(PrintLayoutTest, HolidaySymbolsStandAtTheTopOfTheBoxOutsideTheLog) {
+  platform::TBitmap cross;
+  cross.SetSize(8, 8);
+  ASSERT_TRUE(cross.SaveToFile((dir_.path() / "CROSS.BMP").string()));
+  PersonalConfig.HolidaysOnReports = 1;
+  PersonalConfig.ChristmasEaster = 1;
+  BeginRecording();
+  HuntParams.ReportType = 3;
+  Listing.PageLines = 48;
+  Listing.LineHeight = 30;
+  Listing.ListFromDate = Day(2005, 12, 1);
+  Listing.ListToDate = Day(2005, 12, 31);
+  PrintEventList();
+  const TPageGeometry g = PageGeometry();
+  const int h2 = g.PH * 5 / 41;
+  for (bool log : {false, true}) {
+    printer_->Canvas()->ClearRecords();
+    State.LogMode = log;
+    PrintMonthCalendar('M');
+    const auto pictures = Ops(TDrawOp::StretchDraw);
+    if (log) {
+      EXPECT_TRUE(pictures.empty());
+      continue;
+    }
+    // Christmas Day 2005, a Sunday: row 4, column 7 with Monday weeks.
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].Bounds, (platform::TRect{g.W7() * 6 + 8, (g.PH - h2) * 3 / 6 + h2 + 8,
+                                                   g.W7() * 6 + 8 + 30, (g.PH - h2) * 3 / 6 + h2 + 8 + 30}));
+  }
+}
+
+TEST_F(PrintLayoutTest, ProjectListAfterAnEditRunsInTheCardListWindow) {
+  std::vector<std::pair<int, int>> runs;
+  FormEntries.CardListWindow = [&] {
+    runs.emplace_back(Records.ProjReportParams.ReportType, HuntParams.Destination);
+    if (HuntParams.Destination == 3) {
+      EXPECT_TRUE(ReportTextFile.IsOpen());
+    }
+  };
+  Records.ProjReportParams.ReportType = 4;
+  HuntParams.FileName = (dir_.path() / "PROJLIST.TXT").string();
+  for (int request : {1, 3, 0}) {
+    EditorOpener.ProjectListRequest = request;
+    ShowProjectListAfterEdit();
+    EXPECT_EQ(EditorOpener.ProjectListRequest, 0);
+    EXPECT_FALSE(ReportTextFile.IsOpen());
+  }
+  FormEntries.CardListWindow = nullptr;
+  EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{99, 1}, {99, 3}}));
+  EXPECT_EQ(Records.ProjReportParams.ReportType, 4);
+  EXPECT_EQ(HuntParams.Destination, 2);
 }
 
 // ---------------------------------------------------------------------------
