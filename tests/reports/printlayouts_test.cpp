@@ -628,6 +628,21 @@ TEST_F(PrintLayoutTest, ColumnPagesPrintListingAndStaffRowsAndLeaveNoSpoolFiles)
   EXPECT_EQ(HuntParams.ShortPage, 0);
 }
 
+TEST_F(PrintLayoutTest, PersonColumnsPrintEachPersonsDayOnItsPage) {
+  MainConfig.EmployeeNames[0] = "Jo Smith";
+  MainConfig.EmployeeNames[1] = "Mary Kaye";
+  HuntParams.Employees = "JS,MK";
+  HuntBeginDate = Day(2005, 3, 9);
+  HuntEndDate = Day(2005, 3, 10);
+  const std::string text = RunToPdf(11);
+  EXPECT_EQ(Pages(text), 2) << text;
+  EXPECT_EQ(CountOf(text, "Jo Smith"), 2) << text;
+  EXPECT_EQ(CountOf(text, "Mary Kaye"), 2) << text;
+  EXPECT_NE(text.find("Staff review"), std::string::npos) << text;  // Jo's on the 9th
+  EXPECT_EQ(CountOf(text, "Trip to Lyon"), 2) << text;              // Mary's on both days
+  EXPECT_TRUE(NoSpoolFilesLeft());
+}
+
 TEST_F(PrintLayoutTest, PersonColumnsStandInTheirGridCell) {
   BeginRecording();
   HuntParams.ReportType = 11;
