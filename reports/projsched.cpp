@@ -596,7 +596,7 @@ void TProjSchedule::RptListKeyDown(TObject* Sender, uint16_t& Key, TShiftState S
 void TProjSchedule::RptListDblClick(TObject*) {
   if (!DataFilesReachable()) return;
   const int index = RptList->ItemIndex();
-  if (index < 0 || RptList->SelCount() != 1 || Switches.ReadOnlyUser) return;
+  if (index < 0 || RptList->SelCount() != 1 || Switches.ReadOnlyUser || !Work.NewProjectId.empty()) return;
   const std::string& line = lines_[size_t(index)];
   if (TrimStr(line.substr(0, std::min<size_t>(line.size(), 84))).empty()) return;
   const int32_t n = ScheduleLineRecNum(line);
