@@ -1,7 +1,8 @@
 // Printed reports and the project ID change on a generated office.
 //
 // BM_MonthCalendarPage: one month page from a month's listing to a PDF
-// file: the day spool files of a busy month (twenty lines a day) are there,
+// file: the day spool files of a busy month (twenty lines a day, one in
+// four in red, one in ten bold) are there,
 // as the listing builder leaves them; the page is begun, framed, headed,
 // filled from the spools and ended (the PDF written). Target: under 30 ms.
 //
@@ -69,7 +70,9 @@ void BM_MonthCalendarPage(benchmark::State& state) {
     if (!CreateSpoolFile(DaySpoolPath(d), file).ok()) return state.SkipWithError("no spool");
     for (int k = 1; k <= 20; ++k) {
       const std::string text = " 9:00A-10:00A JS  Meeting number " + std::to_string(k);
-      std::string record = text + std::string(216 - text.size(), ' ') + "        " + "255       " + char(k % 3);
+      // Mostly plain lines in the type colours; a highlighted (bold) one in ten.
+      const std::string color = k % 4 == 0 ? "255       " : "          ";
+      std::string record = text + std::string(216 - text.size(), ' ') + "        " + color + char(k % 10 == 0 ? 1 : 0);
       if (!WriteSpoolRecord(file, record).ok()) return state.SkipWithError("no spool");
     }
     (void)file.Close();
