@@ -574,6 +574,16 @@ void DrawListHeader(TCanvas& canvas, int width) {
   canvas.Font()->SetStyle(TFontStyles{});
   canvas.Brush()->SetColor(platform::clBtnFace);
   DrawListCaption(canvas);
+  if (ListRun.ListCompact) {
+    // The compact window's one line: what was looked for.
+    canvas.Font()->SetName("arial");
+    canvas.Font()->SetPitch(platform::fpDefault);
+    canvas.Font()->SetStyle(TFontStyles{platform::fsBold});
+    canvas.TextOut(0, -1, GetText(2058) + Records.WorkstationInfo.SearchText.str() + "\"" + std::string(255, ' '));
+    canvas.Font()->SetName("courier new");
+    canvas.Font()->SetPitch(platform::fpFixed);
+    canvas.Font()->SetStyle(TFontStyles{});
+  }
 }
 
 void InstallPrintServices() {
