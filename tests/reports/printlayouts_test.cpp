@@ -624,6 +624,7 @@ TEST_F(PrintLayoutTest, ColumnPagesPrintListingAndStaffRowsAndLeaveNoSpoolFiles)
     }
     EXPECT_EQ(Pages(text), 1) << type;
     EXPECT_TRUE(NoSpoolFilesLeft()) << type;
+    Picture("printed-column-page-" + std::to_string(type));
   }
   EXPECT_EQ(HuntParams.ShortPage, 0);
 }
