@@ -260,6 +260,17 @@ TEST_F(PrintLayoutTest, PageHeaderCentresByCharactersAndNeverStartsLeftOfThePage
   EXPECT_TRUE(printer_->Canvas()->Records().empty());
 }
 
+TEST_F(PrintLayoutTest, PrintedListingCarriesHeaderCaptionAndFrame) {
+  HuntBeginDate = Day(2005, 3, 1);
+  HuntEndDate = Day(2005, 3, 31);
+  const std::string text = RunToPdf(0);
+  EXPECT_EQ(Pages(text), 1) << text;
+  for (const std::string& want : {GetText(725) + " 1", std::string("Smith and Partners"), std::string("Printed report"),
+                                  std::string("3/1/05 - 3/31/05"), GetText(706), std::string("Budget meeting"),
+                                  std::string("Calvenor")})
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+}
+
 TEST_F(PrintLayoutTest, TextFileHeaderKeepsTheWholeHeadingAndItsCaption) {
   const std::string out = (dir_.path() / "HEAD.TXT").string();
   ASSERT_TRUE(ReportTextFile.Open(out, true).ok());
