@@ -100,6 +100,7 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
   WireKeys();
   BuildWatchMenus();
   WireMenuCommands();
+  WireDragDrop();
   SetKeyPreview(true);
 
   TrayIconMenu = new TPopupMenu(this);

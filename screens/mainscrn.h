@@ -391,6 +391,30 @@ class TMonthScreen : public platform::TForm {
   platform::TMemo* eventDetail = nullptr;    // the detail box's lines
   platform::TEdit* HintBox = nullptr;        // the hint over the icon strip
   platform::TLabel* BeginEndTime = nullptr;  // the time range being picked
+  // --- Drag and drop (mainscrn_drag.cpp; the rules in screens/dragdrop.h)
+  // Over the month picture: the detail box goes; near the small calendars
+  // they show.
+  void MonthScreenImageDragOver(platform::TObject* Sender, platform::TObject* Source, int X, int Y,
+                                platform::TDragState State, bool& Accept);
+  // Dropped on a day cell (the event to that day) or on the hour band (the
+  // event, or a new event for a phone card, at that time).
+  void MonthScreenImageDragDrop(platform::TObject* Sender, platform::TObject* Source, int X, int Y);
+  // Dropped on a line of the partitioned day list: at the line's time.
+  void DailyListBoxDragDrop(platform::TObject* Sender, platform::TObject* Source, int X, int Y);
+  // Dropped on a day of a small month calendar.
+  void nextMoClndrDragDrop(platform::TObject* Sender, platform::TObject* Source, int X, int Y);
+  // Dropped on the delete button: the event's delete tag toggled.
+  void delBtnDragDrop(platform::TObject* Sender, platform::TObject* Source, int X, int Y);
+  // The delete button: the selected line's delete tag toggled, or the delete
+  // command's day screen.
+  void delBtnClick(platform::TObject* Sender);
+  // The end of a drag from the lists and pictures, and from the phone list.
+  void DailyListBoxEndDrag(platform::TObject* Sender, platform::TObject* Target, int X, int Y);
+  void PhoneListEndDrag(platform::TObject* Sender, platform::TObject* Target, int X, int Y);
+  // A double click on a small calendar makes a new event.
+  void lastMoClndrDblClick(platform::TObject* Sender);
+  // Edit / Move Events: the selected day-list events to a date asked for.
+  void EditMoveEventsClick(platform::TObject* Sender);
 
  private:
   void PlaceWindow(bool stored);
@@ -429,6 +453,12 @@ class TMonthScreen : public platform::TForm {
   bool noQuestions_ = false;  // the close asks nothing
   // The key handlers on the window's lists, memos and buttons.
   void WireKeys();
+  // Drag and drop (mainscrn_drag.cpp): the handlers bound; the editor on
+  // a dropped event whose people are busy at the new place (false when
+  // cancelled); the cells of the days a drop changed painted again.
+  void WireDragDrop();
+  bool DropConflictEditor();
+  void RepaintDropDays(int32_t sourceDay, int32_t targetDay, bool wholeMonth);
   // The main timer's steps (mainscrn_timer.cpp).
   void TimerClock();
   void TimerRollOver();

@@ -16,6 +16,7 @@
 #include "events/alarms.h"
 #include "events/evntclrs.h"
 #include "events/firstday.h"
+#include "events/moves.h"
 #include "events/plans.h"
 #include "events/recur.h"
 #include "office/about.h"
@@ -33,6 +34,7 @@
 #include "reports/projsched.h"
 #include "reports/printservices.h"
 #include "screens/mainscrn.h"
+#include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
 #include "screens/weekscrn.h"
 
@@ -151,6 +153,11 @@ void WireProgram() {
   MainCommands.SortDayList = [](int sort) {
     if (MonthScreen != nullptr) SortDayList(*MonthScreen, sort);
   };
+  // The delete tag of an event of the day list (the delete key, the delete
+  // button and a drop on it): only for a user who may change data.
+  MainCommands.ToggleDeleteTag = [](int32_t recNum, char mark, int32_t day, bool several) {
+    if (MayChangeData()) (void)ToggleEventDone(recNum, mark, false, day, several);
+  };
   MainCommands.RunMacroFile = [](const std::string& path) {
     Work.WorkStr2 = path;
     RunMacroFile();
@@ -174,7 +181,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.EditPasteClick",
       "MainCommands.MemoSearchKey",
       "MainCommands.ExpandShrinkMemo",
-      "MainCommands.ToggleDeleteTag",
       "MainCommands.DayListPopAction",  // the day list's pop-up actions from the icon strip
       "FormEntries.CardListWindow",  // the card list window running a user report file
       "FormEntries.ProjectTransactions",  // the transaction listing of a card's documents
