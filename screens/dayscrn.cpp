@@ -199,6 +199,9 @@ bool CopyDayEvents(const std::vector<int32_t>& recNums, int32_t day, bool cut) {
       TEventRecord rec;
       if (!ReadCalRecordInto(path, r, rec, log ? "WTR1" : "WTR2").ok()) continue;
       if (!rec.PlanName.empty()) continue;  // an item of a plan stays where it is
+      // Another owner's locked event (or one the user is not among the
+      // people of, with "/PU") is neither tagged nor taken.
+      if (OwnerRefuses(rec)) continue;
       if (rec.Recurring == 0) {
         rec.Deleted = 1;
         if (!WriteCalRecordFrom(path, r, rec, log ? "WTR3" : "WTR4").ok()) continue;
@@ -214,16 +217,21 @@ bool CopyDayEvents(const std::vector<int32_t>& recNums, int32_t day, bool cut) {
 
 int PasteDayEvents(int32_t day, int beginTime) {
   const TEventClipboard clip = Records.EventClipboard;
-  if (clip.Day == 0 || State.LogMode) return 0;
-  const std::string path = Paths.SchedPath.str();
+  if (clip.Day == 0) return 0;
+  // In log mode the clipboard names items of the log of its day's month;
+  // the copies go into the log of the target day's month.
+  const bool log = State.LogMode;
+  const std::string source = log ? LogFilePath(Paths.DataDir.view(), YearOf(clip.Day), MonthOf(clip.Day))
+                                 : Paths.SchedPath.str();
+  const std::string path = log ? LogFilePath(Paths.DataDir.view(), YearOf(day), MonthOf(day)) : Paths.SchedPath.str();
   ScopedLocks locks;
-  if (!locks.Take("SCHED", "DSRT")) return 0;
+  if (!locks.Take(log ? "LOG" : "SCHED", log ? "MSRT" : "DSRT")) return 0;
   int written = 0;
   std::vector<std::pair<TEventRecord, int32_t>> added;
   for (int32_t r : clip.RecNums) {
     if (r <= 0) continue;
     TEventRecord rec;
-    if (!ReadCalRecordInto(path, r, rec, "DRTR2").ok()) continue;
+    if (!ReadCalRecordInto(source, r, rec, log ? "RTR1" : "DRTR2").ok()) continue;
     if (!rec.PlanName.empty()) continue;
     if (rec.Recurring != 0)
       rec.EndDate = int16_t(day + std::max<int>(1, rec.DaysInEvent) - 1);
@@ -233,6 +241,10 @@ int PasteDayEvents(int32_t day, int beginTime) {
     rec.BeginDate = int16_t(day);
     rec.Deleted = 0;
     rec.Recurring = 0;
+    if (log) {
+      rec.RemindDate = 0;
+      rec.EndDate = rec.BeginDate;
+    }
     // The copy is the pasting user's own new item: unlocked, and its people
     // are told of it.
     rec.Owner = State.CurrentUserInitials.str();
@@ -249,7 +261,7 @@ int PasteDayEvents(int32_t day, int beginTime) {
       rec = Records.EventRec;
     }
     int32_t n = 0;
-    if (!AppendCalRecordFrom(path, rec, "DRTR5", n).ok()) continue;
+    if (!AppendCalRecordFrom(path, rec, log ? "RTR5" : "DRTR5", n).ok()) continue;
     added.emplace_back(rec, n);
     ++written;
   }

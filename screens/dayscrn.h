@@ -85,13 +85,16 @@ bool ZipEventToLog(int32_t recNum);
 
 // The day screen's own event clipboard (Records.EventClipboard): the records
 // of `recNums` (at most 15) from `day`. With `cut` each one-time event is
-// tagged deleted; events with a plan are left out. False when the calendar
+// tagged deleted; events with a plan, and those the owner rule keeps from
+// the user (the user is told whose they are), are left out. False when the calendar
 // lock was not had (the clipboard is then unchanged).
 bool CopyDayEvents(const std::vector<int32_t>& recNums, int32_t day, bool cut);
 // Appends copies of the clipboard's events on `day`, each keeping its length
 // and reminder lead; with `beginTime` > 0 (one line selected) at that time.
-// The copies are the user's own, unlocked, and their people are told. The
-// number of copies written.
+// The copies are the user's own, unlocked, and their people are told. In
+// log mode the clipboard's items are read from the log of its day's month
+// and the copies, one-day items without a reminder, go into the log of
+// `day`'s month. The number of copies written.
 int PasteDayEvents(int32_t day, int beginTime);
 
 // ---------------------------------------------------------------------------

@@ -101,6 +101,7 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
   BuildWatchMenus();
   WireMenuCommands();
   WireDragDrop();
+  BuildDayPopup();
   SetKeyPreview(true);
 
   TrayIconMenu = new TPopupMenu(this);

@@ -416,6 +416,38 @@ class TMonthScreen : public platform::TForm {
   // Edit / Move Events: the selected day-list events to a date asked for.
   void EditMoveEventsClick(platform::TObject* Sender);
 
+  // --- The event clipboard and the day list's pop-up menu (mainscrn_clip.cpp)
+  platform::TMenuItem *PopMenuEdit = nullptr, *PopMenuDelete = nullptr, *PopMenuZip = nullptr,
+                      *PopMenuClone = nullptr, *popMenuHighlight = nullptr, *PopMenuStrikeOut = nullptr,
+                      *N19 = nullptr, *PopMenuProject = nullptr, *N18 = nullptr, *PopMenuHelp = nullptr;
+  // Shift+Delete or Shift+Insert reached the memo, which cuts or pastes by
+  // itself; the memo's one-step undo: where the last cut or paste began and
+  // its length (negative for a cut).
+  bool ClipKeyPending = false;
+  int EditUndoStart = 0;
+  int EditUndoLength = 0;
+  // Edit / Copy and Cut: the selected day-list events into the event
+  // clipboard (a cut tags them deleted) and their lines as text on the
+  // desktop's clipboard; in the memo its selection. Edit / Paste: copies of
+  // the clipboard's events on the selected day (refused in the log), or the
+  // clipboard's text into the memo. Each change needs the write permission.
+  void EditCopyClick(platform::TObject* Sender);
+  void EditCutClick(platform::TObject* Sender);
+  void EditPasteClick(platform::TObject* Sender);
+  // Copies of the clipboard's events on the selected day, at the time of
+  // the one selected line of the focused day list.
+  void PasteEventClipboard();
+  // The pop-up menu's items for the picked event (WriterState.SelectedRecNum).
+  void PopMenuPopup(platform::TObject* Sender);
+  // Zip to the log, clone (through the editor) and highlight.
+  void PopMenuCloneClick(platform::TObject* Sender);
+  // Strike-out or highlight toggled, under the event file's record lock and
+  // the calendar lock.
+  void PopMenuStrikeOutClick(platform::TObject* Sender);
+  // The event's project card.
+  void PopMenuProjectClick(platform::TObject* Sender);
+  void PopMenuHelpClick(platform::TObject* Sender);
+
  private:
   void PlaceWindow(bool stored);
   void BuildMainMenu();
@@ -457,6 +489,13 @@ class TMonthScreen : public platform::TForm {
   // a dropped event whose people are busy at the new place (false when
   // cancelled); the cells of the days a drop changed painted again.
   void WireDragDrop();
+  // The pop-up menu's items and the Edit menu's clipboard commands bound.
+  void BuildDayPopup();
+  // The event commands act on the day list (it or a key catcher has the
+  // focus and lines are selected); its selected events and lines.
+  bool DayListMeant() const;
+  std::vector<int32_t> SelectedDayListRecNums() const;
+  std::vector<std::string> SelectedDayListLines() const;
   bool DropConflictEditor();
   void RepaintDropDays(int32_t sourceDay, int32_t targetDay, bool wholeMonth);
   // The main timer's steps (mainscrn_timer.cpp).

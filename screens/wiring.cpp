@@ -153,6 +153,15 @@ void WireProgram() {
   MainCommands.SortDayList = [](int sort) {
     if (MonthScreen != nullptr) SortDayList(*MonthScreen, sort);
   };
+  MainCommands.EditCopyClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->EditCopyClick(s);
+  };
+  MainCommands.EditCutClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->EditCutClick(s);
+  };
+  MainCommands.EditPasteClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->EditPasteClick(s);
+  };
   // The delete tag of an event of the day list (the delete key, the delete
   // button and a drop on it): only for a user who may change data.
   MainCommands.ToggleDeleteTag = [](int32_t recNum, char mark, int32_t day, bool several) {
@@ -176,9 +185,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.FilePrintClick",
       "MainCommands.PhoneListDblClick",
       "MainCommands.PhoneListMemoDblClick",
-      "MainCommands.EditCopyClick",
-      "MainCommands.EditCutClick",
-      "MainCommands.EditPasteClick",
       "MainCommands.MemoSearchKey",
       "MainCommands.ExpandShrinkMemo",
       "MainCommands.DayListPopAction",  // the day list's pop-up actions from the icon strip

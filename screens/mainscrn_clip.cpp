@@ -1,0 +1,271 @@
+// The main window's Edit / Copy, Cut and Paste (the event clipboard, the
+// memo) and the day list's pop-up menu.
+
+#include <string>
+#include <vector>
+
+#include "core/cards.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/desk.h"
+#include "core/entries.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "core/usehtmlhelp.h"
+
+#include "events/findevent.h"
+#include "events/moves.h"
+#include "events/schdedit.h"
+#include "events/writer.h"
+#include "platform/clipboard.h"
+#include "screens/daylist.h"
+#include "screens/daypopup.h"
+#include "screens/dayscrn.h"
+#include "screens/evclip.h"
+#include "screens/mainscrn.h"
+#include "screens/mainscrn_commands.h"
+#include "screens/mainscrn_keys.h"
+
+namespace calvenor {
+
+namespace {
+
+using platform::TObject;
+
+void Refuse(const std::string& text) { (void)ShowDialog(text, 2, "", "", calvenor::GetText(29), 3); }
+
+}  // namespace
+
+void TMonthScreen::BuildDayPopup() {
+  auto item = [this](const char* name, std::function<void(TObject*)> click) {
+    auto* i = new platform::TMenuItem(this);
+    i->SetName(name);
+    if (click) i->OnClick = std::move(click);
+    PopMenu->Items()->Add(i);
+    return i;
+  };
+  PopMenu->SetName("PopMenu");
+  PopMenuEdit = item("PopMenuEdit", [](TObject* s) { MainCommands.DailyListBoxDblClick(s); });
+  PopMenuDelete = item("PopMenuDelete", [this](TObject* s) { DelPressed(s); });
+  PopMenuZip = item("PopMenuZip", [this](TObject* s) { PopMenuCloneClick(s); });
+  PopMenuClone = item("PopMenuClone", [this](TObject* s) { PopMenuCloneClick(s); });
+  popMenuHighlight = item("popMenuHighlight", [this](TObject* s) { PopMenuCloneClick(s); });
+  PopMenuStrikeOut = item("PopMenuStrikeOut", [this](TObject* s) { PopMenuStrikeOutClick(s); });
+  N19 = item("N19", {});
+  N19->SetCaption("-");
+  PopMenuProject = item("PopMenuProject", [this](TObject* s) { PopMenuProjectClick(s); });
+  N18 = item("N18", {});
+  N18->SetCaption("-");
+  PopMenuHelp = item("PopMenuHelp", [this](TObject* s) { PopMenuHelpClick(s); });
+  PopMenu->OnPopup = [this](TObject* s) { PopMenuPopup(s); };
+  MenuItem("EditCopy")->OnClick = [this](TObject* s) { EditCopyClick(s); };
+  MenuItem("EditCut")->OnClick = [this](TObject* s) { EditCutClick(s); };
+  MenuItem("EditPaste")->OnClick = [this](TObject* s) { EditPasteClick(s); };
+}
+
+// ---------------------------------------------------------------------------
+// The event clipboard
+
+bool TMonthScreen::DayListMeant() const {
+  // The two hidden memos hold the focus while the month picture is used.
+  return (DailyListBox->Focused() || Dummy->Focused() || Font1Dummy->Focused()) && DailyListBox->SelCount() > 0;
+}
+
+std::vector<int32_t> TMonthScreen::SelectedDayListRecNums() const {
+  std::vector<int32_t> out;
+  for (int i = 0; i < DailyListBox->Items()->Count(); ++i) {
+    if (!DailyListBox->Selected(i)) continue;
+    const int32_t n = DayListLineRecNum(DailyListBox->Items()->Strings(i));
+    // Holiday, sun and time-slot lines carry no event.
+    if (n > 0 && n <= DayListLastRecord) out.push_back(n);
+  }
+  return out;
+}
+
+std::vector<std::string> TMonthScreen::SelectedDayListLines() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < DailyListBox->Items()->Count(); ++i)
+    if (DailyListBox->Selected(i)) out.push_back(DailyListBox->Items()->Strings(i));
+  return out;
+}
+
+void TMonthScreen::EditCopyClick(TObject*) {
+  if (DataFilesReachable()) {
+    if (DayListMeant()) {
+      // A failed lock leaves the clipboard as it was (the wait told why).
+      (void)CopyDayEvents(SelectedDayListRecNums(), State.SelectedDay, false);
+      platform::SetClipboardText(DayLinesClipboardText(SelectedDayListLines()));
+    } else if (Memo->Focused()) {
+      Memo->CopyToClipboard();
+    }
+  }
+  ClipKeyPending = false;
+}
+
+void TMonthScreen::EditCutClick(TObject*) {
+  if (DataFilesReachable()) {
+    if (Memo->Focused()) {
+      // Shift+Delete: the memo cuts by itself; its undo is noted.
+      if (ClipKeyPending) {
+        EditUndoStart = Memo->SelStart();
+        EditUndoLength = -Memo->SelLength();
+      }
+    } else if (State.LogMode) {
+      Refuse(calvenor::GetText(1007));
+    } else if (DayListMeant() && MayChangeData()) {
+      const std::string text = DayLinesClipboardText(SelectedDayListLines());
+      if (CopyDayEvents(SelectedDayListRecNums(), State.SelectedDay, true)) {
+        platform::SetClipboardText(text);
+        FillDayList(State.SelectedDay);
+        RepaintDropDays(State.SelectedDay, 0, false);
+      }
+      DataChanged = 0;
+    }
+  }
+  ClipKeyPending = false;
+}
+
+void TMonthScreen::EditPasteClick(TObject*) {
+  const bool memo = Memo->Focused();
+  if (memo) {
+    EditUndoStart = Memo->SelStart();
+    EditUndoLength = int(platform::ClipboardText().size());
+    // Shift+Insert: the memo pastes by itself.
+    if (!ClipKeyPending) Memo->PasteFromClipboard();
+  }
+  if (DataFilesReachable() && !memo) {
+    if (State.LogMode) {
+      Refuse(calvenor::GetText(1644));
+    } else if (MayChangeData()) {
+      PasteEventClipboard();
+    }
+  }
+  ClipKeyPending = false;
+}
+
+void TMonthScreen::PasteEventClipboard() {
+  if (!MayChangeData()) return;
+  // With the day list focused and one line selected, the copies take that
+  // line's time.
+  int time = 0;
+  const int i = DailyListBox->ItemIndex();
+  if (DailyListBox->Focused() && DailyListBox->SelCount() == 1 && i >= 0 && i < DailyListBox->Items()->Count()) {
+    const std::string line = DailyListBox->Items()->Strings(i);
+    time = ParseTime(TrimStr(std::string_view(line).substr(0, std::min<size_t>(5, line.size()))));
+  }
+  if (PasteDayEvents(State.SelectedDay, time) > 0) RepaintDropDays(State.SelectedDay, 0, false);
+  DataChanged = 0;
+  FillDayList(State.SelectedDay);
+}
+
+// ---------------------------------------------------------------------------
+// The pop-up menu
+
+void TMonthScreen::PopMenuPopup(TObject*) {
+  PopMenuEdit->SetCaption(calvenor::GetText(1590));
+  PopMenuDelete->SetCaption(calvenor::GetText(1591));
+  PopMenuZip->SetCaption(calvenor::GetText(1592));
+  popMenuHighlight->SetCaption("&" + calvenor::GetText(766));
+  PopMenuClone->SetCaption(calvenor::GetText(1593));
+  PopMenuStrikeOut->SetCaption(calvenor::GetText(1689));
+  PopMenuHelp->SetCaption(calvenor::GetText(43));
+  const int32_t n = WriterState.SelectedRecNum;
+  TEventRecord rec;
+  const bool read = n > 0 && ReadRecordAt(State.LogMode ? Paths.LogPath.str() : Paths.SchedPath.str(), n, "PMP2", rec);
+  const TDayPopupItems m = DayPopupItems(n, read ? &rec : nullptr, State.LogMode, MainConfig.ProjectTerm.str());
+  PopMenuEdit->SetVisible(m.Edit);
+  PopMenuDelete->SetVisible(m.Delete);
+  PopMenuZip->SetVisible(m.Zip);
+  PopMenuClone->SetVisible(m.Clone);
+  popMenuHighlight->SetVisible(m.Highlight);
+  PopMenuStrikeOut->SetVisible(m.StrikeOut);
+  N18->SetVisible(m.HelpSeparator);
+  PopMenuHelp->SetVisible(m.Help);
+  N19->SetVisible(m.Project);
+  PopMenuProject->SetVisible(m.Project);
+  if (m.Project) PopMenuProject->SetCaption(m.ProjectCaption);
+}
+
+void TMonthScreen::PopMenuCloneClick(TObject* Sender) {
+  if (!DataFilesReachable() || OtherScreensOpen() || !MayChangeData()) return;
+  if (Sender == popMenuHighlight) {
+    PopMenuStrikeOutClick(Sender);
+    return;
+  }
+  const int32_t n = WriterState.SelectedRecNum;
+  if (n <= 0) return;
+  TEventRecord rec;
+  if (!ReadRecordAt(State.LogMode ? Paths.LogPath.str() : Paths.SchedPath.str(), n, "MSPM", rec)) return;
+  // A zip changes the event: the owner rule first. A clone makes the user's
+  // own new event.
+  if (Sender == PopMenuZip && !MayChangeEvent(rec, true)) return;
+  Command.CommandRunning = true;
+  State.NewItem = false;
+  Command.PrevSelectedDay = State.SelectedDay;
+  EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
+  EditorOpener.NextEntryPreset.BeginDate = 0;
+  const bool zipped = (rec.ItemFlags & 4) != 0;
+  TMonthCommandWindow window(*this);
+  if (Sender == PopMenuZip && (PersonalConfig.ZipOption == 0 || zipped)) {
+    if (rec.Recurring != 0 && !zipped)
+      Refuse(calvenor::GetText(1645) + calvenor::GetText(1646));
+    else
+      (void)ZipEventToLog(n);
+  } else {
+    ScopedRestore clone(WriterState.CloneMode, Sender == PopMenuClone);
+    ScopedRestore zip(WriterState.ZipMode, Sender == PopMenuZip);
+    State.CommandKey = Sender == PopMenuClone ? 'C' : 'Z';
+    ShowCommandForm(window, [] { (void)EnsureSchedEdit()->ShowModal(); });
+  }
+  State.CommandKey = 0;
+  if (RepaintViews != 0)
+    RepaintShownMonth();
+  else
+    window.MoveSelectedDay(State.SelectedDay - Command.PrevSelectedDay);
+  DataChanged = 0;
+  RepaintViews = 0;
+  EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
+  FillDayList(State.SelectedDay);
+  Command.CommandRunning = false;
+}
+
+void TMonthScreen::PopMenuStrikeOutClick(TObject* Sender) {
+  if (!DataFilesReachable() || !MayChangeData()) return;
+  const int32_t n = WriterState.SelectedRecNum;
+  // The record lock of the event's own file and the calendar lock every
+  // writer takes; the owner rule; a recurring event is not struck out.
+  if (n > 0 && ToggleDayItemFlag(n, Sender == popMenuHighlight ? 0 : 1)) {
+    FillDayList(State.SelectedDay);
+    RepaintDropDays(State.SelectedDay, 0, false);
+  }
+  DataChanged = 0;
+  if (Dummy->CanFocus()) Dummy->SetFocus();
+  WriterState.SelectedRecNum = n;
+}
+
+void TMonthScreen::PopMenuProjectClick(TObject* Sender) {
+  if (!DataFilesReachable()) return;
+  TEventRecord rec;
+  const int32_t n = WriterState.SelectedRecNum;
+  if (n <= 0 || !ReadRecordAt(State.LogMode ? Paths.LogPath.str() : Paths.SchedPath.str(), n, "PMP2", rec)) return;
+  {
+    ScopedRestore bound(Cards.BoundSet, std::string(CardSetBase(kProjectCards)));
+    Cards.CurrentCardNum = FindCardForward(rec.ProjectNum.view(), 0, 1);
+  }
+  PrjctEditClick(Sender);
+}
+
+void TMonthScreen::PopMenuHelpClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  try {
+    (void)HelpCommand(HELP_CONTEXT, 190);
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "\"PMHHLP\"");
+  }
+}
+
+}  // namespace calvenor
