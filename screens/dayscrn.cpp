@@ -260,6 +260,12 @@ int PasteDayEvents(int32_t day, int beginTime) {
       (void)MoveEvent(0, day, beginTime, true);
       rec = Records.EventRec;
     }
+    // The copy's home record is its own number; in the second data
+    // directory it has none in the main one yet.
+    int32_t count = 0;
+    if (!CalRecordCount(path, count).ok()) continue;
+    const bool secondDir = !Paths.RemoteDir.empty() && !State.InSecondDataDir;
+    rec.HomeRecNum = secondDir ? 0 : (count == 0 ? 1 : count);
     int32_t n = 0;
     if (!AppendCalRecordFrom(path, rec, log ? "RTR5" : "DRTR5", n).ok()) continue;
     added.emplace_back(rec, n);

@@ -50,8 +50,9 @@ int KeepDurationEndTime(int beginTime, int endTime, int t);
 // list: the band starts at design x 293 and holds 24 hours of 14 design
 // units each, the minutes snapped down to the slot (the partition's minutes,
 // at most 15, or 15 without a partition); a point in the last part of an
-// hour whose minutes round to 60 gives the next full hour. -1 outside the
-// band.
+// hour whose minutes round to 60 gives the next full hour. The hour's width
+// is not rounded to whole pixels, so the hours do not drift across a scaled
+// band. -1 outside the band.
 int HourBandTime(int x, double scaleX, int partitionMode, int partitionMinutes);
 
 // The day of month under a point (pixels of the small calendar's image) of a

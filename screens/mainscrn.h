@@ -487,7 +487,8 @@ class TMonthScreen : public platform::TForm {
   void WireKeys();
   // Drag and drop (mainscrn_drag.cpp): the handlers bound; the editor on
   // a dropped event whose people are busy at the new place (false when
-  // cancelled); the cells of the days a drop changed painted again.
+  // cancelled); the cells of the days a drop changed (those of the shown
+  // month, each once), or the whole month, painted again.
   void WireDragDrop();
   // The pop-up menu's items and the Edit menu's clipboard commands bound.
   void BuildDayPopup();
@@ -497,7 +498,7 @@ class TMonthScreen : public platform::TForm {
   std::vector<int32_t> SelectedDayListRecNums() const;
   std::vector<std::string> SelectedDayListLines() const;
   bool DropConflictEditor();
-  void RepaintDropDays(int32_t sourceDay, int32_t targetDay, bool wholeMonth);
+  void RepaintDropDays(const std::vector<int32_t>& changed, bool wholeMonth);
   // The main timer's steps (mainscrn_timer.cpp).
   void TimerClock();
   void TimerRollOver();

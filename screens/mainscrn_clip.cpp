@@ -121,7 +121,7 @@ void TMonthScreen::EditCutClick(TObject*) {
       if (CopyDayEvents(SelectedDayListRecNums(), State.SelectedDay, true)) {
         platform::SetClipboardText(text);
         FillDayList(State.SelectedDay);
-        RepaintDropDays(State.SelectedDay, 0, false);
+        RepaintDropDays({State.SelectedDay}, false);
       }
       DataChanged = 0;
     }
@@ -157,7 +157,7 @@ void TMonthScreen::PasteEventClipboard() {
     const std::string line = DailyListBox->Items()->Strings(i);
     time = ParseTime(TrimStr(std::string_view(line).substr(0, std::min<size_t>(5, line.size()))));
   }
-  if (PasteDayEvents(State.SelectedDay, time) > 0) RepaintDropDays(State.SelectedDay, 0, false);
+  if (PasteDayEvents(State.SelectedDay, time) > 0) RepaintDropDays({State.SelectedDay}, false);
   DataChanged = 0;
   FillDayList(State.SelectedDay);
 }
@@ -240,7 +240,7 @@ void TMonthScreen::PopMenuStrikeOutClick(TObject* Sender) {
   // writer takes; the owner rule; a recurring event is not struck out.
   if (n > 0 && ToggleDayItemFlag(n, Sender == popMenuHighlight ? 0 : 1)) {
     FillDayList(State.SelectedDay);
-    RepaintDropDays(State.SelectedDay, 0, false);
+    RepaintDropDays({State.SelectedDay}, false);
   }
   DataChanged = 0;
   if (Dummy->CanFocus()) Dummy->SetFocus();

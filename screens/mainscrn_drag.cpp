@@ -152,13 +152,13 @@ bool TMonthScreen::DropConflictEditor() {
   return !cancelled;
 }
 
-void TMonthScreen::RepaintDropDays(int32_t sourceDay, int32_t targetDay, bool wholeMonth) {
+void TMonthScreen::RepaintDropDays(const std::vector<int32_t>& changed, bool wholeMonth) {
   if (wholeMonth) {
     RepaintShownMonth();
     LastRepaintedDays.clear();
   } else {
     std::vector<int32_t> days;
-    for (int32_t d : {sourceDay, targetDay})
+    for (int32_t d : changed)
       if (d > 0 && SameMonth(d, State.SelectedDay) && std::find(days.begin(), days.end(), d) == days.end())
         days.push_back(d);
     OpenDayFiles();
@@ -189,7 +189,10 @@ void TMonthScreen::MonthScreenImageDragDrop(TObject*, TObject*, int X, int Y) {
       BlankDayMapLines(State.SelectedDay);
       const TDropOutcome out = DropDraggedEvent({first + dom - 1, 0, true, false}, editor);
       const bool several = MoveContext.MoveOldStartDay < MoveContext.MoveOldEndDay;
-      RepaintDropDays(State.SelectedDay, DragDrop.DropTargetDay, out == TDropOutcome::kMoved && several);
+      // The selected day (a recurring event's occurrence), the day the event
+      // was on and the day it went to.
+      RepaintDropDays({State.SelectedDay, MoveContext.MoveOldStartDay, DragDrop.DropTargetDay},
+                      out == TDropOutcome::kMoved && several);
       DragDrop.RepaintPending = true;
     }
   }
@@ -200,7 +203,8 @@ void TMonthScreen::MonthScreenImageDragDrop(TObject*, TObject*, int X, int Y) {
     const int t = HourBandTime(X, SX, pc.PartitionChanged, pc.PartitionMinutes);
     if (t >= 0) {
       const TDropOutcome out = DropDraggedEvent({State.SelectedDay, t, true, false}, editor);
-      if (out == TDropOutcome::kMoved) RepaintDropDays(MoveContext.DragSourceDay, State.SelectedDay, false);
+      if (out == TDropOutcome::kMoved)
+        RepaintDropDays({MoveContext.DragSourceDay, MoveContext.MoveOldStartDay, State.SelectedDay}, false);
       DragDrop.RepaintPending = true;
     }
   }
@@ -222,7 +226,10 @@ void TMonthScreen::DailyListBoxDragDrop(TObject*, TObject*, int X, int Y) {
         return DropConflictEditor();
       });
       const int32_t source = MoveContext.DragSourceDay;
-      RepaintDropDays(out == TDropOutcome::kMoved ? source : 0, State.SelectedDay, false);
+      if (out == TDropOutcome::kMoved)
+        RepaintDropDays({source, MoveContext.MoveOldStartDay, State.SelectedDay}, false);
+      else
+        RepaintDropDays({State.SelectedDay}, false);
       DragDrop.RepaintPending = true;
     }
   }
@@ -242,7 +249,8 @@ void TMonthScreen::nextMoClndrDragDrop(TObject* Sender, TObject*, int X, int Y) 
   const int32_t target = DayNumberOfDate(cal.Year, cal.Month, dom);
   const TDropOutcome out = DropDraggedEvent({target, 0, true, true}, [this] { return DropConflictEditor(); });
   if (out == TDropOutcome::kMoved) {
-    RepaintDropDays(State.SelectedDay, target, MoveContext.MoveOldStartDay < MoveContext.MoveOldEndDay);
+    RepaintDropDays({State.SelectedDay, MoveContext.MoveOldStartDay, target},
+                    MoveContext.MoveOldStartDay < MoveContext.MoveOldEndDay);
     DragDrop.RepaintPending = true;
   }
   // The drag's end (DailyListBoxEndDrag) clears the drag.
@@ -259,7 +267,7 @@ void TMonthScreen::delBtnDragDrop(TObject*, TObject*, int, int) {
   FillDayList(State.SelectedDay);
   if (PersonalConfig.ScreenState == 0) {
     BlankDayMapLines(State.SelectedDay);
-    RepaintDropDays(State.SelectedDay, 0, false);
+    RepaintDropDays({State.SelectedDay}, false);
   }
   DataChanged = 0;
   MoveContext.DragRecNum = 0;
@@ -360,7 +368,7 @@ void TMonthScreen::EditMoveEventsClick(TObject*) {
     (void)MoveEvent(n, target, 0, false);
   }
   const bool cellsPainted = PersonalConfig.ScreenState == 0 || (PersonalConfig.FillSquares != 0 && !State.CompactMode);
-  RepaintDropDays(State.SelectedDay, cellsPainted ? target : 0, false);
+  RepaintDropDays({State.SelectedDay, cellsPainted ? target : 0}, false);
   FillDayList(State.SelectedDay);
   DragDrop.RepaintPending = true;
   finish();

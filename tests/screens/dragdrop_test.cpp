@@ -29,7 +29,6 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/scriptedui.h"
-#include "platform/timers.h"
 #include "screens/layout.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
@@ -39,6 +38,7 @@
 #include "tests/fixtures/calfixtures.h"
 #include "tests/fixtures/cardfixture.h"
 #include "tests/screens/dragwindow.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/testui.h"
 
@@ -138,13 +138,11 @@ TEST_F(DragDropWindowTest, AnEventDraggedToAnotherDayKeepsItsLengthAndLeads) {
   EXPECT_EQ(test::CalSetDisagreements(Paths.SchedPath.str()), std::vector<std::string>{});
 
   // A cell of the neighbouring month shown in the grid changes nothing.
-  const std::string before = test::ReadFile(Paths.SchedPath.str());
-  Show(today_ + 5);
   const int32_t other = Add(today_ + 5, today_ + 5, 0, 0, "Letters");
   Show(today_ + 5);
-  DragLineToPoint(other, w->MonthScreenImage, CellPoint(0, 0).X, CellPoint(0, 0).Y);  // 26 February
-  EXPECT_EQ(Record(other).BeginDate, today_ + 5);
-  (void)before;
+  const std::string before = test::ReadFile(Paths.SchedPath.str());
+  DragLineToPoint(other, w->MonthScreenImage, CellPoint(0, 0).X, CellPoint(0, 0).Y);  // 25 February
+  EXPECT_EQ(test::ReadFile(Paths.SchedPath.str()), before);
 }
 
 TEST_F(DragDropWindowTest, AnEventDraggedToATimeOrTheHourBandKeepsItsDuration) {
@@ -328,6 +326,39 @@ TEST_F(DragDropWindowTest, ALogItemDropReadsTheItemFromItsOwnMonthsLog) {
   EXPECT_EQ(r.EndDate, today_ + 3);
   MoveContext = TMoveContext{};
   State.LogMode = false;
+}
+
+
+// Two copies on one data directory: this window drags an event from day to
+// day while another copy strikes the same record out and in again. Both
+// write the record under the calendar lock after reading it there, so
+// neither change is lost.
+TEST_F(DragDropWindowTest, ADragAndAnotherStationsStrikeOutOfOneEventBothStay) {
+  Open();
+  const int32_t n = Add(today_, today_, 900, 1000, "Weekly report");
+  test::ChildProcess other(test::HelperProgram("stations", "calvenor_strike_station"),
+                           {prog_.str(), "AB", std::to_string(n), "300"}, 60000);
+  ASSERT_EQ(other.ReadLine(), "struck 1");
+  int32_t day = today_;
+  for (int i = 0; i < 12; ++i) {
+    const int32_t to = day == today_ ? today_ + 1 : today_;
+    Show(day);
+    DragLineToCell(n, to);
+    ASSERT_EQ(Record(n).BeginDate, to) << "drag " << i;
+    day = to;
+  }
+  int struck = 1;
+  for (const std::string& line : other.Lines()) {
+    ASSERT_NE(line.rfind("bad", 0), 0u) << line;
+    if (line.rfind("struck", 0) == 0) ++struck;
+  }
+  EXPECT_EQ(other.Wait(), 0);
+  EXPECT_EQ(struck, 300);
+  const TEventRecord r = Record(n);
+  EXPECT_EQ(r.BeginDate, day);
+  EXPECT_EQ(r.BeginTime, 900);
+  EXPECT_EQ((r.ItemFlags & 2) != 0, struck % 2 == 1);
+  EXPECT_EQ(test::CalSetDisagreements(Paths.SchedPath.str()), std::vector<std::string>{});
 }
 
 }  // namespace

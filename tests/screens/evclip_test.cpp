@@ -28,6 +28,7 @@
 #include "platform/clipboard.h"
 #include "platform/scriptedui.h"
 #include "screens/daypopup.h"
+#include "screens/dayscrn.h"
 #include "screens/dragdrop.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
@@ -153,6 +154,8 @@ TEST_F(EventClipboardTest, CopyAndPasteSeveralEventsToAnotherDayAndToATime) {
   // The copy of another user's locked event is the paster's, unlocked.
   EXPECT_EQ(b.Owner.str(), "AB");
   EXPECT_EQ(b.Locked, 0);
+  EXPECT_EQ(b.HomeRecNum, before);
+  EXPECT_EQ(a.HomeRecNum, before + 1);
   EXPECT_EQ(b.Employees[0].str(), "CD");
   EXPECT_TRUE(ListShows("Fair in Leeds"));
   EXPECT_TRUE(ListShows("Call Miller"));
@@ -201,6 +204,39 @@ TEST_F(EventClipboardTest, CutTagsTheEventsAndLeavesPlannedOnesWhereTheyAre) {
   EXPECT_EQ(Record(before).Deleted, 0);
   EXPECT_EQ(Record(before).Description[0].str(), "First");
   EXPECT_TRUE(ListShows("Third"));
+}
+
+// A paste in log mode (a Shift- or Ctrl-click on a day cell) reads the items
+// from the log of the clipboard's month and writes one-day copies without a
+// reminder into the log of the target day's month.
+TEST_F(EventClipboardTest, ALogPasteGoesIntoTheLogOfTheTargetMonth) {
+  Open();
+  State.LogMode = true;
+  const std::string march = LogFilePath(Paths.DataDir.view(), 2024, 3);
+  const std::string april = LogFilePath(Paths.DataDir.view(), 2024, 4);
+  TEventRecord item;
+  item.BeginDate = int16_t(today_);
+  item.EndDate = int16_t(today_ + 1);
+  item.RemindDate = int16_t(today_ - 1);
+  item.BeginTime = 1000;
+  item.EndTime = 1100;
+  item.EventType = 'T';
+  item.Owner = "CD";
+  item.Description[0] = "Site visit";
+  int32_t n = 0;
+  ASSERT_TRUE(AppendCalRecordFrom(march, item, "TEST", n).ok());
+  Records.EventClipboard = TEventClipboard{};
+  Records.EventClipboard.Day = int16_t(today_);
+  Records.EventClipboard.RecNums[0] = n;
+  const int32_t target = DayNumberOfDate(2024, 4, 3);
+  EXPECT_EQ(PasteDayEvents(target, 0), 1);
+  const TEventRecord copy = Record(1, april);
+  EXPECT_EQ(copy.BeginDate, target);
+  EXPECT_EQ(copy.EndDate, target);
+  EXPECT_EQ(copy.RemindDate, 0);
+  EXPECT_EQ(copy.Owner.str(), "AB");
+  EXPECT_EQ(test::CalSetDisagreements(april), std::vector<std::string>{});
+  State.LogMode = false;
 }
 
 TEST_F(EventClipboardTest, OnlyFifteenEventsEnterTheClipboardAndTheLogRefusesCutAndPaste) {
