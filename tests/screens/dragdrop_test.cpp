@@ -22,6 +22,7 @@
 #include "core/startup.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "events/findevent.h"
 #include "events/moves.h"
 #include "events/schdedit.h"
 #include "events/writer.h"
@@ -328,6 +329,54 @@ TEST_F(DragDropWindowTest, ALogItemDropReadsTheItemFromItsOwnMonthsLog) {
   State.LogMode = false;
 }
 
+
+// While an event is dragged near the place of the small calendars they
+// show, so that it can be dropped on a day of the month before or after;
+// away from there they go again (unless the user keeps them shown). A
+// double click on a small calendar makes a new event.
+TEST_F(DragDropWindowTest, TheSmallCalendarsShowWhileADragIsNearThem) {
+  TMonthScreen* w = Open();
+  PersonalConfig.ShowSideCalendars = 0;
+  const int32_t n = Add(today_, today_, 900, 1000, "Filing");
+  Show(today_);
+  ASSERT_FALSE(w->lastMoClndr->Visible());
+  const TSmallCalZone zone = SmallCalendarZone(PersonalConfig.ScreenState);
+  TListBox* list = w->DailyListBox;
+  const TRect line = list->ItemRect(LineOfRecord(n));
+  const TMouseEvent saved = list->OnMouseDown;
+  list->OnMouseDown = [list, n](TObject*, TMouseButton, TShiftState, int, int) {
+    MoveContext.DragRecNum = n;
+    MoveContext.DragSourceDay = State.SelectedDay;
+    list->BeginDrag(false, 5);
+  };
+  SimulateMouseDown(list, mbLeft, {}, line.Left + 20, line.Top + 3);
+  list->OnMouseDown = saved;
+  auto over = [&](double x, double y) {
+    const TPoint p = list->ScreenToClient(w->MonthScreenImage->ClientToScreen(
+        {int(std::lround(x * ScaleX)), int(std::lround(y * Layout.ScaleY))}));
+    SimulateMouseMove(list, {ssLeft}, p.X, p.Y);
+  };
+  over(zone.Left + 60, zone.Top + 20);
+  EXPECT_TRUE(w->lastMoClndr->Visible());
+  EXPECT_TRUE(w->nextMoClndr->Visible());
+  over(150, 150);
+  EXPECT_FALSE(w->lastMoClndr->Visible());
+  list->EndDrag(false);
+  EXPECT_EQ(MoveContext.DragRecNum, 0);
+  EXPECT_EQ(Record(n).BeginDate, today_);
+
+  PersonalConfig.ShowSideCalendars = 1;
+  Show(today_);
+  test::TestUi ui;
+  char key = 0;
+  ui.Form("TSchedEdit", [&](TForm& f) {
+    key = State.CommandKey;
+    static_cast<TSchedEdit&>(f).CancelBtn->Click();
+  });
+  EventPicked = 0;
+  w->lastMoClndrDblClick(w->lastMoClndr);
+  EXPECT_EQ(key, GetText(261)[0]);
+}
 
 // Two copies on one data directory: this window drags an event from day to
 // day while another copy strikes the same record out and in again. Both
