@@ -485,20 +485,25 @@ class TMonthScreen : public platform::TForm {
   bool noQuestions_ = false;  // the close asks nothing
   // The key handlers on the window's lists, memos and buttons.
   void WireKeys();
-  // Drag and drop (mainscrn_drag.cpp): the handlers bound; the editor on
-  // a dropped event whose people are busy at the new place (false when
-  // cancelled); the cells of the days a drop changed (those of the shown
-  // month, each once), or the whole month, painted again.
+  // Drag and drop (mainscrn_drag.cpp): the handlers bound.
   void WireDragDrop();
-  // The pop-up menu's items and the Edit menu's clipboard commands bound.
+  // The editor on a dropped event whose people are busy at the new place;
+  // false when it was cancelled.
+  bool DropConflictEditor();
+  // The cells of the days a drop changed (those of the shown month, each
+  // once), or the whole month, painted again.
+  void RepaintDropDays(const std::vector<int32_t>& changed, bool wholeMonth);
+  // The pop-up menu's items and the Edit menu's clipboard commands bound
+  // (mainscrn_clip.cpp).
   void BuildDayPopup();
   // The event commands act on the day list (it or a key catcher has the
   // focus and lines are selected); its selected events and lines.
   bool DayListMeant() const;
   std::vector<int32_t> SelectedDayListRecNums() const;
   std::vector<std::string> SelectedDayListLines() const;
-  bool DropConflictEditor();
-  void RepaintDropDays(const std::vector<int32_t>& changed, bool wholeMonth);
+  // Shift+Delete or Shift+Insert typed in the memo (`Sender` is the control
+  // that got the key).
+  bool ShiftKeyInMemo(platform::TObject* Sender) const;
   // The main timer's steps (mainscrn_timer.cpp).
   void TimerClock();
   void TimerRollOver();

@@ -70,6 +70,12 @@ void TMonthScreen::BuildDayPopup() {
 // ---------------------------------------------------------------------------
 // The event clipboard
 
+bool TMonthScreen::ShiftKeyInMemo(TObject* Sender) const {
+  // The key handler passes the control that got the key; the memo itself
+  // cuts and pastes with Shift+Delete and Shift+Insert.
+  return Sender == Memo && (Command.LastKeyShift & 1) != 0;
+}
+
 bool TMonthScreen::DayListMeant() const {
   // The two hidden memos hold the focus while the month picture is used.
   return (DailyListBox->Focused() || Dummy->Focused() || Font1Dummy->Focused()) && DailyListBox->SelCount() > 0;
@@ -106,11 +112,11 @@ void TMonthScreen::EditCopyClick(TObject*) {
   ClipKeyPending = false;
 }
 
-void TMonthScreen::EditCutClick(TObject*) {
+void TMonthScreen::EditCutClick(TObject* Sender) {
   if (DataFilesReachable()) {
     if (Memo->Focused()) {
       // Shift+Delete: the memo cuts by itself; its undo is noted.
-      if (ClipKeyPending) {
+      if (ClipKeyPending || ShiftKeyInMemo(Sender)) {
         EditUndoStart = Memo->SelStart();
         EditUndoLength = -Memo->SelLength();
       }
@@ -129,13 +135,13 @@ void TMonthScreen::EditCutClick(TObject*) {
   ClipKeyPending = false;
 }
 
-void TMonthScreen::EditPasteClick(TObject*) {
+void TMonthScreen::EditPasteClick(TObject* Sender) {
   const bool memo = Memo->Focused();
   if (memo) {
     EditUndoStart = Memo->SelStart();
     EditUndoLength = int(platform::ClipboardText().size());
     // Shift+Insert: the memo pastes by itself.
-    if (!ClipKeyPending) Memo->PasteFromClipboard();
+    if (!ClipKeyPending && !ShiftKeyInMemo(Sender)) Memo->PasteFromClipboard();
   }
   if (DataFilesReachable() && !memo) {
     if (State.LogMode) {

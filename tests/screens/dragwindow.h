@@ -70,10 +70,16 @@ class DragWindowTest : public testing::Test {
     MainCommands.ToggleDeleteTag = [](int32_t n, char mark, int32_t day, bool several) {
       if (MayChangeData()) (void)ToggleEventDone(n, mark, false, day, several);
     };
+    MainCommands.EditCopyClick = [](platform::TObject* s) { MonthScreen->EditCopyClick(s); };
+    MainCommands.EditCutClick = [](platform::TObject* s) { MonthScreen->EditCutClick(s); };
+    MainCommands.EditPasteClick = [](platform::TObject* s) { MonthScreen->EditPasteClick(s); };
   }
   void TearDown() override {
     if (MonthScreen != nullptr) MonthScreen->Free();
     MainCommands.ToggleDeleteTag = nullptr;
+    MainCommands.EditCopyClick = nullptr;
+    MainCommands.EditCutClick = nullptr;
+    MainCommands.EditPasteClick = nullptr;
     platform::ClearQuitRequest();
     ClearStartupState();
     Switches = TSwitchFlags{};

@@ -26,6 +26,7 @@
 #include "events/schdedit.h"
 #include "events/writer.h"
 #include "platform/clipboard.h"
+#include "platform/keys.h"
 #include "platform/scriptedui.h"
 #include "screens/daypopup.h"
 #include "screens/dayscrn.h"
@@ -319,6 +320,39 @@ TEST_F(EventClipboardTest, ThePopupMenuStrikesOutHighlightsAndShowsTheProject) {
   for (TMenuItem* i : {w->PopMenuEdit, w->PopMenuDelete, w->PopMenuZip, w->PopMenuClone, w->popMenuHighlight,
                        w->PopMenuStrikeOut, w->PopMenuProject, w->PopMenuHelp, w->N18, w->N19})
     EXPECT_FALSE(i->Visible()) << i->Name();
+}
+
+// In the memo the commands work on its text, and note where the last paste
+// or cut was for the memo's one-step undo; Shift+Insert pastes once.
+TEST_F(EventClipboardTest, InTheMemoCopyCutAndPasteWorkOnItsText) {
+  TMonthScreen* w = Open();
+  Show(today_);
+  w->Memo->SetText("Call the bank");
+  w->Memo->SetFocus();
+  w->Memo->SetSelStart(5);
+  w->Memo->SetSelLength(3);
+  w->EditCopyClick(w->MenuItem("EditCopy"));
+  EXPECT_EQ(ClipboardText(), "the");
+  SetClipboardText("back ");
+  w->Memo->SetSelStart(0);
+  w->Memo->SetSelLength(0);
+  w->EditPasteClick(w->MenuItem("EditPaste"));
+  EXPECT_EQ(w->Memo->Text(), "back Call the bank");
+  EXPECT_EQ(w->EditUndoStart, 0);
+  EXPECT_EQ(w->EditUndoLength, 5);
+  // Shift+Insert: the key reaches the window's handler and the memo.
+  w->Memo->SetSelStart(0);
+  w->Memo->SetSelLength(0);
+  SimulateKey(w->Memo, VK_INSERT, {ssShift});
+  PumpEvents();
+  EXPECT_EQ(w->Memo->Text(), "back back Call the bank");
+  // Shift+Delete: the cut's place and length noted, negative.
+  w->Memo->SetSelStart(10);
+  w->Memo->SetSelLength(4);
+  SimulateKey(w->Memo, VK_DELETE, {ssShift});
+  PumpEvents();
+  EXPECT_EQ(w->EditUndoStart, 10);
+  EXPECT_EQ(w->EditUndoLength, -4);
 }
 
 // ---------------------------------------------------------------------------
