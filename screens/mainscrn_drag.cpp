@@ -179,8 +179,17 @@ void TMonthScreen::MonthScreenImageDragDrop(TObject*, TObject*, int X, int Y) {
   const double right = pc.ScreenState == 0 ? 633 : 284;
   const double bottom = pc.ScreenState == 2 ? 350 : 436;
   bool done = false;
+  // The icon strip above the day list: its icon acts on the pressed line,
+  // except the new-event icon.
+  const int listTop = DailyListBox->Top(), listRight = DailyListBox->Left() + DailyListBox->Width();
+  if (pc.ScreenState != 0 && pc.FreeTimeMode == 0 && DailyListBox->SelCount() > 0 &&
+      (X > Rd(284 * SX) || State.CompactMode) && Y > listTop - 18 && Y < listTop) {
+    done = true;
+    WriterState.SelectedRecNum = DragDrop.PressedRecNum;
+    if (!(X >= listRight - 94 && X <= listRight - 81)) MainCommands.IconStripAction(X, Y);
+  }
   // A day cell of the shown month: the event goes to that day.
-  if (!phone && X > Rd(3 * SX) && X < Rd(right * SX) && Y > Rd(87 * SY) && Y < Rd(bottom * SY)) {
+  if (!done && !phone && X > Rd(3 * SX) && X < Rd(right * SX) && Y > Rd(87 * SY) && Y < Rd(bottom * SY)) {
     int column = 0, row = 0;
     const int dom = CellAtPixel(X, Y, column, row);
     const int32_t first = State.SelectedDay - DayOf(State.SelectedDay) + 1;

@@ -44,7 +44,8 @@ std::vector<TEntryBase*> TMainCommandLinks::All() {
           &DailyListBoxDblClick, &LetterListDblClick, &PhoneListDblClick, &PhoneListMemoDblClick,
           &EditCopyClick,    &EditCutClick,       &EditPasteClick,     &MemoSearchKey,  &ExpandShrinkMemo,
           &ToggleDeleteTag,  &SortDayList,        &FillDayList,        &ShowProjectList, &PlaceWatchButtons,
-          &FillSuspenseMenu, &StopwatchTick, &RunMacroFile, &SyncSecondDataDir, &DayListPopAction};
+          &FillSuspenseMenu, &StopwatchTick, &RunMacroFile, &SyncSecondDataDir, &DayListPopAction,
+          &IconStripAction};
 }
 
 namespace {

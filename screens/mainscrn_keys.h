@@ -154,6 +154,10 @@ struct TMainCommandLinks {
   // The merge with the second data directory: its new and changed events
   // and cards, the memo and configuration files copied back when newer.
   TEntry<void()> SyncSecondDataDir{"SyncSecondDataDir"};
+  // The action of the icon under pixel (x, y) of the window on the strip
+  // above the day list, on the event WriterState.SelectedRecNum (a click,
+  // or an event dropped there).
+  TEntry<void(int x, int y)> IconStripAction{"IconStripAction"};
   // Every entry above, in order.
   std::vector<TEntryBase*> All();
 };

@@ -188,6 +188,7 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.MemoSearchKey",
       "MainCommands.ExpandShrinkMemo",
       "MainCommands.DayListPopAction",  // the day list's pop-up actions from the icon strip
+      "MainCommands.IconStripAction",  // the icon strip above the day list
       "FormEntries.CardListWindow",  // the card list window running a user report file
       "FormEntries.ProjectTransactions",  // the transaction listing of a card's documents
       "FormEntries.PrintListPages",       // the page printer of the card list

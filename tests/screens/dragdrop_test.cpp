@@ -378,6 +378,25 @@ TEST_F(DragDropWindowTest, TheSmallCalendarsShowWhileADragIsNearThem) {
   EXPECT_EQ(key, GetText(261)[0]);
 }
 
+// An event dropped on the icon strip above the day list: the icon under the
+// point acts on the pressed line; the new-event icon does nothing.
+TEST_F(DragDropWindowTest, ADropOnTheIconStripActsOnThePressedLine) {
+  TMonthScreen* w = Open();
+  const int32_t n = Add(today_, today_, 900, 1000, "Invoices");
+  Show(today_);
+  std::vector<std::string> calls;
+  MainCommands.IconStripAction = [&](int x, int) {
+    calls.push_back(std::to_string(WriterState.SelectedRecNum) + " at " + std::to_string(x));
+  };
+  SelectLine("Invoices");
+  const int top = w->DailyListBox->Top(), right = w->DailyListBox->Left() + w->DailyListBox->Width();
+  DragLineToPoint(n, w->MonthScreenImage, right - 61, top - 8);  // the strike-out icon
+  DragLineToPoint(n, w->MonthScreenImage, right - 90, top - 8);  // the new-event icon
+  MainCommands.IconStripAction = nullptr;
+  EXPECT_EQ(calls, std::vector<std::string>{std::to_string(n) + " at " + std::to_string(right - 61)});
+  EXPECT_EQ(Record(n).BeginDate, today_);
+}
+
 // Two copies on one data directory: this window drags an event from day to
 // day while another copy strikes the same record out and in again. Both
 // write the record under the calendar lock after reading it there, so
