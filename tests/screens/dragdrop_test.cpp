@@ -24,6 +24,7 @@
 #include "core/texts.h"
 #include "events/findevent.h"
 #include "events/moves.h"
+#include "events/recur.h"
 #include "events/schdedit.h"
 #include "events/writer.h"
 #include "office/about.h"
@@ -395,6 +396,35 @@ TEST_F(DragDropWindowTest, ADropOnTheIconStripActsOnThePressedLine) {
   MainCommands.IconStripAction = nullptr;
   EXPECT_EQ(calls, std::vector<std::string>{std::to_string(n) + " at " + std::to_string(right - 61)});
   EXPECT_EQ(Record(n).BeginDate, today_);
+}
+
+// A day of a recurring event dropped on another day: the series stays and
+// loses that day; a one-time copy is made on the target day.
+TEST_F(DragDropWindowTest, ARecurringEventsDayDroppedElsewhereBecomesACopy) {
+  Open();
+  const int32_t series = Add(today_ - 14, today_ + 300, 800, 830, "Stand-up", [](TEventRecord& r) {
+    r.Recurring = 1;
+    r.EveryDays = 7;
+    r.DaysInEvent = 1;
+  });
+  ASSERT_TRUE(BuildRecurTable().ok());
+  Show(today_);
+  ASSERT_TRUE(ListShows("Stand-up"));
+  int32_t count = 0;
+  ASSERT_TRUE(CalRecordCount(Paths.SchedPath.str(), count).ok());
+  DragLineToCell(series, today_ + 2);
+  const TEventRecord copy = Record(count);
+  EXPECT_EQ(copy.Recurring, 0);
+  EXPECT_EQ(copy.BeginDate, today_ + 2);
+  EXPECT_EQ(copy.BeginTime, 800);
+  const TEventRecord after = Record(series);
+  EXPECT_EQ(after.Recurring, 1);
+  EXPECT_EQ(after.BeginDate, today_ - 14);
+  EXPECT_EQ(after.ExceptionDates[0], today_);
+  EXPECT_FALSE(ListShows("Stand-up"));
+  EXPECT_EQ(MoveContext.DragRecNum, 0);
+  EXPECT_FALSE(DragDrop.RepaintPending);
+  EXPECT_EQ(WriterState.SelectedRecNum, 0);
 }
 
 // Two copies on one data directory: this window drags an event from day to
