@@ -36,6 +36,7 @@
 #include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
 #include "screens/monthview.h"
+#include "screens/screenmap.h"
 #include "screens/smallcal.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/fixtures/cardfixture.h"
@@ -425,6 +426,29 @@ TEST_F(DragDropWindowTest, ARecurringEventsDayDroppedElsewhereBecomesACopy) {
   EXPECT_EQ(MoveContext.DragRecNum, 0);
   EXPECT_FALSE(DragDrop.RepaintPending);
   EXPECT_EQ(WriterState.SelectedRecNum, 0);
+}
+
+// In the full-month state an event is dragged from its line in a day cell
+// to another cell: the screen map then names it on the target day's lines
+// and no longer on the source day's.
+TEST_F(DragDropWindowTest, InTheFullMonthAnEventMovesFromCellToCell) {
+  TMonthScreen* w = Open();
+  const int32_t n = Add(today_, today_, 1000, 1100, "Payroll");
+  Show(today_);
+  PersonalConfig.ScreenState = 0;
+  w->PaintMonth();
+  PumpEvents();
+  auto mapShows = [](int32_t day, int32_t rec) {
+    for (int line = 0; line < 8; ++line)
+      if (ReadCellMap(day, line) == rec) return true;
+    return false;
+  };
+  ASSERT_TRUE(mapShows(today_, n));
+  Drag(w->MonthScreenImage, DayPoint(today_), n, false, w->MonthScreenImage, DayPoint(today_ + 7));
+  EXPECT_EQ(Record(n).BeginDate, today_ + 7);
+  EXPECT_TRUE(mapShows(today_ + 7, n));
+  EXPECT_FALSE(mapShows(today_, n));
+  EXPECT_EQ(test::CalSetDisagreements(Paths.SchedPath.str()), std::vector<std::string>{});
 }
 
 // Two copies on one data directory: this window drags an event from day to
