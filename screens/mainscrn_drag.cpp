@@ -172,6 +172,7 @@ void TMonthScreen::RepaintDropDays(const std::vector<int32_t>& changed, bool who
 
 void TMonthScreen::MonthScreenImageDragDrop(TObject*, TObject*, int X, int Y) {
   DragDrop.DropInProgress = true;
+  platform::Screen()->SetCursor(platform::crHourGlass);
   const TPersonalConfig& pc = PersonalConfig;
   const double SX = ScaleX, SY = Layout.ScaleY;
   const bool phone = MoveContext.DraggingPhoneCard;
@@ -218,6 +219,7 @@ void TMonthScreen::MonthScreenImageDragDrop(TObject*, TObject*, int X, int Y) {
     }
   }
   MoveContext.DragRecNum = 0;
+  platform::Screen()->SetCursor(platform::crDefault);
   DragDrop.DropInProgress = false;
 }
 
