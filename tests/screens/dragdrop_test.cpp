@@ -264,6 +264,25 @@ TEST_F(DragDropWindowTest, APhoneCardDroppedOnATimeMakesAnEvent) {
   EXPECT_EQ(r.Owner.str(), "AB");
   EXPECT_NE(r.Description[0].str().find("Miller"), std::string::npos);
   EXPECT_TRUE(ListShows("Miller"));
+  // On a day of a small calendar: an event without a time on that day. On
+  // a day cell it is not taken.
+  PersonalConfig.ShowSideCalendars = 1;
+  Show(today_);
+  const TSmallCalendar cal = LayoutSmallCalendar(TSmallCal::kNext, today_, w->DailyListBox->Top());
+  const double k = Layout.SmallCalendarScale * SmallCalendarZone(PersonalConfig.ScreenState).VScale;
+  int cell = 0;
+  for (int i = 0; i < 42; ++i)
+    if (cal.Days[size_t(i)] == 10) cell = i;
+  DragCard(1, w->nextMoClndr,
+           {int(std::lround((8.3 + (cell / 6) * 10 + 5) * ScaleX)), int(std::lround((5 + (cell % 6) * 6 + 3) * k))});
+  ASSERT_TRUE(CalRecordCount(Paths.SchedPath.str(), after).ok());
+  ASSERT_EQ(after, count + 2);
+  const TEventRecord onCalendar = Record(after - 1);
+  EXPECT_EQ(onCalendar.BeginDate, DayNumberOfDate(2024, 4, 10));
+  EXPECT_EQ(onCalendar.BeginTime, 0);
+  DragCard(1, w->MonthScreenImage, DayPoint(today_ + 2));
+  ASSERT_TRUE(CalRecordCount(Paths.SchedPath.str(), after).ok());
+  EXPECT_EQ(after, count + 2);
   EXPECT_EQ(test::CalSetDisagreements(Paths.SchedPath.str()), std::vector<std::string>{});
 }
 
