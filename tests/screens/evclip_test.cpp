@@ -314,6 +314,31 @@ TEST_F(EventClipboardTest, ThePopupMenuStrikesOutHighlightsAndShowsTheProject) {
   w->PopMenuStrikeOutClick(w->PopMenuStrikeOut);
   EXPECT_EQ(Record(n).ItemFlags & 3, 1);
 
+  // Clone opens the editor on the event in clone mode; zip puts it into the
+  // log of its month, marked zipped in the schedule.
+  bool cloning = false;
+  int32_t editing = 0;
+  {
+    test::TestUi ui;
+    ui.Form("TSchedEdit", [&](TForm& f) {
+      cloning = WriterState.CloneMode;
+      editing = WriterState.SelectedRecNum;
+      static_cast<TSchedEdit&>(f).CancelBtn->Click();
+    });
+    WriterState.SelectedRecNum = n;
+    w->PopMenuClone->Click();
+  }
+  EXPECT_TRUE(cloning);
+  EXPECT_EQ(editing, n);
+  EXPECT_FALSE(WriterState.CloneMode);
+  EXPECT_FALSE(Command.CommandRunning);
+  WriterState.SelectedRecNum = n;
+  w->PopMenuZip->Click();
+  EXPECT_EQ(Record(n).ItemFlags & 4, 4);
+  int32_t logged = 0;
+  ASSERT_TRUE(CalRecordCount(LogFilePath(Paths.DataDir.view(), 2024, 3), logged).ok());
+  EXPECT_EQ(logged, 2);  // record 0 and the copy
+
   // Beside the lines: an empty menu.
   WriterState.SelectedRecNum = 0;
   w->PopMenuPopup(nullptr);
