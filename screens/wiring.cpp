@@ -36,6 +36,7 @@
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
+#include "screens/timepicks.h"
 #include "screens/weekscrn.h"
 
 namespace calvenor {
@@ -150,6 +151,25 @@ void WireProgram() {
   MainCommands.DailyListBoxDblClick = [](platform::TObject* s) {
     if (MonthScreen != nullptr) DailyListBoxDblClick(*MonthScreen, s);
   };
+  // The icon strip above the day list and the day list's pop-up menu act
+  // through the same commands.
+  MainCommands.DayListPopAction = [](char action) {
+    if (MonthScreen == nullptr) return;
+    TMonthScreen& w = *MonthScreen;
+    switch (action) {
+      case 'Z': w.PopMenuCloneClick(w.PopMenuZip); break;
+      case 'C': w.PopMenuCloneClick(w.PopMenuClone); break;
+      case 'S': w.PopMenuStrikeOutClick(w.PopMenuStrikeOut); break;
+      case 'H': w.PopMenuStrikeOutClick(w.popMenuHighlight); break;
+      default: break;
+    }
+  };
+  MainCommands.IconStripAction = [](int x, int y) {
+    if (MonthScreen == nullptr) return;
+    Pointer.MouseX = x;
+    Pointer.MouseY = y;
+    IconStripAction(*MonthScreen);
+  };
   MainCommands.SortDayList = [](int sort) {
     if (MonthScreen != nullptr) SortDayList(*MonthScreen, sort);
   };
@@ -187,8 +207,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.PhoneListMemoDblClick",
       "MainCommands.MemoSearchKey",
       "MainCommands.ExpandShrinkMemo",
-      "MainCommands.DayListPopAction",  // the day list's pop-up actions from the icon strip
-      "MainCommands.IconStripAction",  // the icon strip above the day list
       "FormEntries.CardListWindow",  // the card list window running a user report file
       "FormEntries.ProjectTransactions",  // the transaction listing of a card's documents
       "FormEntries.PrintListPages",       // the page printer of the card list
