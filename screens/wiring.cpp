@@ -9,6 +9,7 @@
 #include "cards/cardedit.h"
 #include "cards/catedit.h"
 #include "cards/editor.h"
+#include "cards/projtrans.h"
 #include "core/macrotext.h"
 #include "core/entries.h"
 #include "core/shared.h"
@@ -66,6 +67,7 @@ void WireProgram() {
 
   // Form entries.
   FormEntries.CategoryEditor = &RunCategoryEditor;
+  FormEntries.ProjectTransactions = &ListProjectTransactions;
   FormEntries.ConfigEditor = &ShowConfigEditor;
   FormEntries.EventColors = &ShowEventColors;
   FormEntries.ProjectPlan = &ShowPlanWindow;
@@ -208,7 +210,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.MemoSearchKey",
       "MainCommands.ExpandShrinkMemo",
       "FormEntries.CardListWindow",  // the card list window running a user report file
-      "FormEntries.ProjectTransactions",  // the transaction listing of a card's documents
       "FormEntries.PrintListPages",       // the page printer of the card list
       "FormEntries.CardReport",        // the card report dialog
   };

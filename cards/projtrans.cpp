@@ -1,0 +1,868 @@
+#include "cards/projtrans.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "cards/docrun.h"
+#include "cards/templfield.h"
+#include "core/cards.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/entries.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "events/billing.h"
+#include "events/eventtypes.h"
+#include "platform/files.h"
+#include "platform/ospath.h"
+#include "reports/cattable.h"
+#include "reports/huntparams.h"
+#include "reports/listtotals.h"
+
+namespace calvenor {
+
+TTransactionWalk TransactionWalk;
+
+namespace {
+
+constexpr int kMaxOutputLines = 65535;
+
+// ---------------------------------------------------------------------------
+// The months' maps: which records of each project start on which day.
+
+struct TFileStamp {
+  int64_t Size = -1;
+  int64_t Time = 0;
+  bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const std::string& path) {
+  TFileStamp s;
+  std::error_code ec;
+  const std::filesystem::path p = platform::ToOsPath(path);
+  const auto size = std::filesystem::file_size(p, ec);
+  if (ec) return s;
+  const auto time = std::filesystem::last_write_time(p, ec);
+  if (ec) return s;
+  s.Size = int64_t(size);
+  s.Time = int64_t(time.time_since_epoch().count());
+  return s;
+}
+
+using TDayRecords = std::vector<std::pair<int16_t, int32_t>>;  // (start day, record), in day and record order
+
+struct TMonthMap {
+  std::string Daf;
+  TFileStamp IndexStamp, KeyStamp;
+  int32_t LastRecord = 0;
+  std::unordered_map<std::string, TDayRecords> ByProject;
+  TDayRecords All;
+};
+
+std::map<int, TMonthMap> MonthMaps;
+int IndexReads = 0;
+
+void StampMap(TMonthMap& m) {
+  m.IndexStamp = StampOf(CalCompanionPath(m.Daf, "DAI"));
+  m.KeyStamp = StampOf(CalCompanionPath(m.Daf, "DAE"));
+}
+
+// Reads the index and key files of a log into its map.
+void LoadMonthMap(TMonthMap& m) {
+  m.ByProject.clear();
+  m.All.clear();
+  m.LastRecord = 0;
+  ++IndexReads;
+  StampMap(m);
+  int32_t count = 0;
+  if (!CalRecordCount(m.Daf, count).ok() || count < 2) return;
+  m.LastRecord = count - 1;
+  std::string index, keys;
+  const std::string dai = CalCompanionPath(m.Daf, "DAI");
+  const std::string dae = CalCompanionPath(m.Daf, "DAE");
+  if (!platform::ReadWholeFile(dai, index, size_t(kMaxIndexBlocks) * IndexBlockSize).ok()) index.clear();
+  const bool haveKeys = platform::ReadWholeFile(dae, keys, size_t(kMaxCalRecordNum + 1) * TCalKeyEntry::kSize).ok();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(index.data());
+  for (int32_t n = 1; n <= m.LastRecord; ++n) {
+    const size_t block = size_t(CalIndexBlock(n)) * IndexBlockSize;
+    const size_t at = block + size_t(CalIndexSlot(n)) * 2;
+    if (at + 2 > index.size()) break;
+    const int16_t start = int16_t(uint16_t(bytes[at]) | uint16_t(bytes[at + 1]) << 8);
+    if (start <= 0) continue;  // no record, or a recurring event
+    m.All.emplace_back(start, n);
+    // Without a key the record is read to know its project: it goes under
+    // the empty project, which every card looks through.
+    std::string key;
+    const size_t k = size_t(n) * TCalKeyEntry::kSize;
+    if (haveKeys && k + TCalKeyEntry::kSize <= keys.size())
+      key = DecodeRecord<TCalKeyEntry>(reinterpret_cast<const uint8_t*>(keys.data()) + k).ProjectNum.str();
+    else
+      key = "\x01";
+    m.ByProject[key].emplace_back(start, n);
+  }
+  auto order = [](TDayRecords& v) { std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.first < b.first; }); };
+  order(m.All);
+  for (auto& [key, v] : m.ByProject) order(v);
+}
+
+TMonthMap& MonthMapOf(const std::string& daf, int year, int month) {
+  TMonthMap& m = MonthMaps[year * 12 + month];
+  if (m.Daf != daf) {
+    m.Daf = daf;
+    LoadMonthMap(m);
+  } else if (!(m.IndexStamp == StampOf(CalCompanionPath(daf, "DAI"))) ||
+             !(m.KeyStamp == StampOf(CalCompanionPath(daf, "DAE")))) {
+    LoadMonthMap(m);  // another station changed the log
+  }
+  return m;
+}
+
+// The records of one day in a map: of the project, and of entries whose
+// project is unknown (no key).
+std::vector<int32_t> DayRecords(const TMonthMap& m, int32_t day, const std::string* project) {
+  std::vector<int32_t> out;
+  auto take = [&](const TDayRecords& v) {
+    auto it = std::lower_bound(v.begin(), v.end(), day, [](const auto& e, int32_t d) { return e.first < d; });
+    for (; it != v.end() && it->first == day; ++it) out.push_back(it->second);
+  };
+  if (project == nullptr) {
+    take(m.All);
+    return out;
+  }
+  if (auto it = m.ByProject.find(*project); it != m.ByProject.end()) take(it->second);
+  if (auto it = m.ByProject.find("\x01"); it != m.ByProject.end()) take(it->second);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Small text helpers
+
+std::string Digits(int64_t value, int width) {
+  std::string s = std::to_string(value < 0 ? -value : value);
+  if (int(s.size()) < width) s.insert(0, size_t(width - int(s.size())), '0');
+  if (int(s.size()) > width) s = s.substr(s.size() - size_t(width));
+  return s;
+}
+
+std::string Two(int v) { return Digits(v, 2); }
+
+std::string Money2(double v) { return FormatReal(2, v); }
+
+// The entry is of type n (1..17) by its type letter.
+bool OfType(const TEventRecord& e, int n) {
+  const char letter = EventTypeLetter(n);
+  return letter != 0 && e.EventType == letter;
+}
+
+// The type numbers of the log bits of a "|TRANS=" type mask.
+constexpr int kLogTypeOfBit[6] = {9, 10, 11, 14, 13, 16};
+
+bool TypeListed(const TEventRecord& e, uint8_t mask) {
+  for (int b = 0; b < 6; ++b)
+    if ((mask & (1u << b)) != 0 && OfType(e, kLogTypeOfBit[b])) return true;
+  return false;
+}
+
+bool PostedToAccount(const TEventRecord& e, const TCardRecord& card) {
+  return !card.RelatedAccount.empty() && (e.GL1 == card.RelatedAccount || e.GL2 == card.RelatedAccount);
+}
+
+bool ScreenTail() {
+  return Records.ProjReportParams.Destination == 1 && Records.ProjReportParams.ReportType != 6 && !CsvMode;
+}
+
+bool PreInvoice() { return Records.ProjReportParams.BillMode == 1; }
+
+bool HuntUserReport() { return Records.ProjReportParams.ReportType == 99; }
+
+int32_t LineDate(const TEventRecord& e) { return HuntUserReport() ? TransactionWalk.ListDate : e.BeginDate; }
+
+// ---------------------------------------------------------------------------
+// Description pieces
+
+std::string NextDescriptionPiece(const TEventRecord& e) {
+  TTransactionWalk& w = TransactionWalk;
+  const TDocumentRun& run = DocRun;
+  const size_t limit = CsvMode ? 254 : 120;
+  if (w.NoteLineIndex <= 16) {
+    if (run.OnlyOneDescriptionLine) w.PendingDescription.clear();
+    if (w.PeopleBeforeDescription && w.NoteLineIndex == 1) {
+      std::string people;
+      for (const auto& p : e.Employees)
+        if (!p.empty()) people += (people.empty() ? "" : ",") + p.str();
+      if (!people.empty()) w.PendingDescription = "(" + people + ") ";
+    }
+    bool taken = false;
+    while (w.NoteLineIndex <= 16 && w.PendingDescription.size() < limit && !(run.OnlyOneDescriptionLine && taken)) {
+      const std::string line = e.Description[size_t(w.NoteLineIndex - 1)].str();
+      if (!PreInvoice() && !line.empty() && line[0] == '{') break;
+      if (!line.empty() && !IsUserTaggedText(line)) {
+        if (!w.PendingDescription.empty() && w.PendingDescription.back() != ' ') w.PendingDescription += ' ';
+        w.PendingDescription += line;
+        taken = true;
+      }
+      if (!PreInvoice()) {
+        const size_t brace = w.PendingDescription.find('{');
+        if (brace != std::string::npos) w.PendingDescription.resize(brace);
+      }
+      ++w.NoteLineIndex;
+    }
+  }
+  std::string piece;
+  if (w.PendingDescription.empty()) return piece;
+  const size_t width = size_t(std::max(run.DescriptionWidth, 1));
+  piece = w.PendingDescription.substr(0, width);
+  if (piece.size() < w.PendingDescription.size() && w.PendingDescription[piece.size()] != ' ') {
+    while (piece.size() > 1 && piece.back() != ' ') piece.pop_back();
+  }
+  std::string rest = w.PendingDescription.substr(piece.size());
+  const size_t first = rest.find_first_not_of(' ');
+  rest = first == std::string::npos ? std::string() : rest.substr(first, 200);
+  w.PendingDescription = rest;
+  return piece;
+}
+
+// ---------------------------------------------------------------------------
+// Formatting
+
+// The amount text of "~h" (11 columns).
+std::string AmountText(const TEventRecord& e) {
+  const TTransactionWalk& w = TransactionWalk;
+  const TDocumentRun& run = DocRun;
+  const TCardRecord& card = Records.CardRec;
+  if (run.AccountMode) {
+    if (w.EntryAmount == 0 || Switches.NoRateTotals) return PadStr("", -11);
+    const bool negative = (e.GL1 == card.RelatedAccount && e.GL1Sign.view() == "-") ||
+                          (e.GL2 == card.RelatedAccount && e.GL2Sign.view() == "-");
+    const std::string t = PadStr(Money2(std::fabs(w.EntryAmount)), -10);
+    return PadStr(negative ? "<" + t.substr(t.size() - 9) + ">" : t + " ", -11);
+  }
+  if (w.CategorySubtotalMode) {
+    const double v = std::fabs(Tables.CategoryAmountTotals[size_t(w.CategoryLineIndex - 1)].value());
+    return PadStr(Money2(v), -11);
+  }
+  if (run.InterestPosted) return PadStr(Money2(std::fabs(run.InterestAmount)) + " ", -11);
+  if (run.UpliftPosted) return PadStr(Money2(std::fabs(run.UpliftAmount)) + " ", -11);
+  if (w.EntryAmount == 0 || Switches.NoRateTotals) return PadStr("", -11);
+  const std::string t = CsvMode ? Money2(std::fabs(w.EntryAmount)) : PadStr(Money2(std::fabs(w.EntryAmount)), -10);
+  std::string s;
+  if (w.EntryAmount < 0 || OfType(e, 11)) s = "<" + (t.size() > 9 ? t.substr(t.size() - 9) : t) + ">";
+  else s = t + " ";
+  const bool secondMark = OfType(e, 16) && e.BillMark == '2';
+  if (e.BillMark != '-' && !secondMark) s = " " + PadStr(GetText(1204), -10);
+  return PadStr(s, -11);
+}
+
+std::string DateText(char code, int32_t day) {
+  const int y = YearOf2(day), m = MonthOf(day), d = DayOf(day);
+  switch (code) {
+    case '2': return Two(d) + "-" + Two(m) + "-" + Two(y);
+    case 'B': return Two(m) + "-" + Two(d) + "-" + Two(y);
+    case '5': return Two(m) + "/" + Two(d) + "/" + Two(y);
+    case '6': return Two(y) + "/" + Two(m) + "/" + Two(d);
+    default: return std::to_string(m) + "/" + std::to_string(d) + "/" + Two(y);
+  }
+}
+
+std::string EuroTime(int hhmm) {
+  if (hhmm == 0) return std::string(5, ' ');
+  const uint8_t saved = PersonalConfig.EuroTimes;
+  PersonalConfig.EuroTimes = 1;
+  std::string t = FormatTime(hhmm, true, false, false);
+  PersonalConfig.EuroTimes = saved;
+  return PadStr(t, -5);
+}
+
+// One code's text and width; false for a code outside the table.
+bool CodeText(char code, const TEventRecord& e, std::string& text, int& width) {
+  TTransactionWalk& w = TransactionWalk;
+  TDocumentRun& run = DocRun;
+  const TCardRecord& card = Records.CardRec;
+  const int32_t day = LineDate(e);
+  const int k = run.ReportEmployeeIndex;
+  auto empTotal = [&](int col) { return k > 0 ? EmployeeTotals.Get(char('A' + col), k) : 0.0; };
+  width = 0;
+  switch (code) {
+    case '1': width = run.DescriptionWidth; text = e.Description[0].str(); return true;
+    case '7': w.PeopleBeforeDescription = true; [[fallthrough]];
+    case 'A':
+      if (code == 'A') run.OnlyOneDescriptionLine = true;
+      [[fallthrough]];
+    case 'a': width = run.DescriptionWidth; text = NextDescriptionPiece(e); return true;
+    case 'b':
+      width = 9;
+      text = OfType(e, 16) && e.BillMark == '2' ? std::string(9, ' ') : PadStr(FormatDate(day, false, false), -9);
+      return true;
+    case '2': case 'B': case '5': case '6': width = 8; text = DateText(code, day); return true;
+    case '3': text = DateText(code, day); width = int(text.size()); return true;
+    case '4': width = 9; text = PadStr(FormatDate(e.EntryDate, false, false), -9); return true;
+    case '\\': width = 9; text = PadStr(FormatDate(e.Recurring ? w.ListDate : e.EndDate, false, false), -9); return true;
+    case '&': width = 10; text = Tables.DayNames[size_t(WeekdayIndex(day))].str(); return true;
+    case '#': width = 3; text = Tables.DayNames[size_t(WeekdayIndex(day))].str().substr(0, 3); return true;
+    case '(': width = 12; text = e.ProjectNum.str(); return true;
+    case '*':
+      width = 30;
+      text = card.FirstName.empty() ? card.Name.str() : card.FirstName.str() + " " + card.Name.str();
+      return true;
+    case 'c': width = 3; text = e.Employees[0].str(); return true;
+    case 'd': case 'e': {
+      const int t = code == 'd' ? e.BeginTime : e.EndTime;
+      width = 5;
+      text = t == 0 ? std::string() : PadStr(FormatTime(t, true, false, false), -5);
+      return true;
+    }
+    case 'D': width = 5; text = EuroTime(e.BeginTime); return true;
+    case 'E': width = 5; text = EuroTime(e.EndTime); return true;
+    case ')': width = 6; text = e.AlarmTime == 0 ? "" : PadStr(FormatTime(e.AlarmTime, true, true, false), -6); return true;
+    case '^': width = 5; text = EuroTime(e.AlarmTime); return true;
+    case 'F': {
+      width = 5;
+      const double h = EntryHours(e);
+      text = h == 0 ? "" : PadStr(Money2(h), -5);
+      return true;
+    }
+    case 'f': {
+      width = 5;
+      double h = 0;
+      if (w.CategorySubtotalMode) h = std::fabs(Tables.CategoryHourTotals[size_t(w.CategoryLineIndex - 1)].value());
+      else if (OfType(e, 9)) h = e.Hours.value();
+      text = h == 0 || Switches.NoRateTotals ? "" : PadStr(Money2(h), -5);
+      return true;
+    }
+    case '=': width = 5; text = OfType(e, 10) ? PadStr(FormatReal(1, e.Hours.value()), -5) : ""; return true;
+    case 'g':
+      width = 6;
+      text = OfType(e, 9) && e.Rate.value() != 0 && e.Hours.value() != 0 ? PadStr(Money2(e.Rate.value()), -6) : "";
+      return true;
+    case 'h': width = 11; text = AmountText(e); return true;
+    case 'm': {
+      width = 11;
+      const double v = w.EntryAmount + e.Tax.value();
+      const std::string t = PadStr(Money2(std::fabs(v)), -10);
+      text = v == 0 ? "" : (v < 0 || OfType(e, 11) ? "<" + t.substr(1) + ">" : t + " ");
+      if (e.BillMark != '-' && !(OfType(e, 16) && e.BillMark == '2')) text = " " + PadStr(GetText(1204), -10);
+      text = PadStr(text, -11);
+      return true;
+    }
+    case 'k': width = 5; text = e.TaxRate.value() == 0 ? "" : PadStr(Money2(e.TaxRate.value()), -5); return true;
+    case 'l':
+      width = 6;
+      w.TaxShown = true;
+      text = e.Tax.value() == 0 ? "" : PadStr(Money2(e.Tax.value()), -6);
+      return true;
+    case 'i':
+      width = 12;
+      text = w.CategorySubtotalMode && RunCategories.Loaded() && w.CategoryLineIndex <= RunCategories.Count()
+                 ? RunCategories.Record(w.CategoryLineIndex).Code.str()
+                 : e.Category.str();
+      return true;
+    case 'I': {
+      width = 35;
+      text.clear();
+      if (w.CategorySubtotalMode && RunCategories.Loaded() && w.CategoryLineIndex <= RunCategories.Count()) {
+        std::string d = RunCategories.Record(w.CategoryLineIndex).Description.str();
+        d.erase(0, d.find_first_not_of('>') == std::string::npos ? d.size() : d.find_first_not_of('>'));
+        const size_t price = d.find(std::string("(") + State.CurrencySymbol);
+        if (price != std::string::npos) d.resize(price);
+        const size_t brace = d.find('{');
+        if (brace != std::string::npos) d.resize(brace);
+        text = d;
+      }
+      return true;
+    }
+    case 'j': width = 13; text = TypeName(e.EventType); return true;
+    case '_': width = 2; text = e.Priority == 'z' || e.Priority == 0 ? "  " : std::string(1, e.Priority) + " "; return true;
+    case '/': width = 6; text = e.InvoiceNum == 0 ? std::string(6, ' ') : Digits(e.InvoiceNum, 6); return true;
+    case '.': width = 8; text = e.JobNum == 0 ? "" : PadStr(std::to_string(e.JobNum), -8); return true;
+    case 'r': width = 12; text = k > 0 ? MainConfig.EmployeeInitials[size_t(k - 1)].str() : ""; return true;
+    case 's': width = 30; text = k > 0 ? MainConfig.EmployeeNames[size_t(k - 1)].str() : ""; return true;
+    case 't': case 'u': case 'w': {
+      width = 11;
+      const int col = code == 't' ? 0 : code == 'u' ? 1 : 3;
+      text = k > 0 ? PadStr(Money2(std::fabs(empTotal(col))), -10) + " " : "";
+      return true;
+    }
+    case 'v': width = 11; text = k > 0 ? "<" + PadStr(Money2(std::fabs(empTotal(2))), -9) + ">" : ""; return true;
+    case 'x': case 'y': width = 6; text = k > 0 ? PadStr(Money2(std::fabs(empTotal(code == 'x' ? 4 : 5))), -6) : ""; return true;
+    case 'z': width = 11; text = k > 0 ? SignedAmountText(empTotal(6), 11) : ""; return true;
+    case '>': width = 0; text.clear(); ++w.LineBreakCount; return true;
+    default:
+      if (code >= 'K' && code <= 'Z') {
+        width = 39;
+        text = e.Description[size_t(code - 'K')].str();
+        return true;
+      }
+      return false;
+  }
+}
+
+bool RightAligned(char code) {
+  return std::string_view("b4\\de)^Ffg=hmkl./tuvwxyzD E").find(code) != std::string_view::npos;
+}
+
+std::string FormatLine(std::string_view specIn, const TEventRecord& e) {
+  std::string spec(specIn);
+  if (!spec.empty() && spec.back() == '~') spec += ' ';
+  const bool narrow = CsvMode && !DocRun.ColumnMode;
+  std::string out;
+  for (size_t i = 0; i < spec.size(); ++i) {
+    if (spec[i] != '~' || i + 1 >= spec.size()) {
+      out += spec[i];
+      continue;
+    }
+    const char code = spec[++i];
+    std::string text;
+    int width = 0;
+    if (!CodeText(code, e, text, width)) continue;
+    const bool isDate = std::string_view("b2B5634\\").find(code) != std::string_view::npos;
+    if (narrow && !isDate && code != '>') width = 2;
+    if (code != '>' && width > 0) {
+      if (int(text.size()) > width) text.resize(size_t(width));
+      else text = PadStr(text, RightAligned(code) ? -width : width);
+    }
+    out += text;
+    if (width > 2) i += size_t(width - 2);
+  }
+  if (out.size() > kOutputLineMax) out.resize(kOutputLineMax);
+  return out;
+}
+
+// The date key of a line: day (6), begin time (4, 2900 for none), end time (4).
+std::string DateKey(const TEventRecord& e) {
+  const int begin = e.BeginTime == 0 ? 2900 : e.BeginTime;
+  return Digits(LineDate(e), 6) + Digits(begin, 4) + Digits(e.EndTime, 4);
+}
+
+std::string SortPart(const TEventRecord& e) {
+  const TTransactionWalk& w = TransactionWalk;
+  if (DocRun.EmployeeTotalsBill) return std::string(23, ' ');
+  if (w.CategorySubtotalMode) return PadStr(Digits(w.CategoryLineIndex, 14), 23);
+  const auto& order = DocRun.ItemSortOrder;
+  std::string part;
+  for (int p = 1; p <= 4; ++p) {
+    for (size_t k = 0; k < 4; ++k) {
+      if (order[k] != p) continue;
+      switch (k) {
+        case 0: part += DateKey(e); break;
+        case 1: part += PadStr(e.Employees[0].view(), 3); break;
+        case 2: part += e.EventType == 0 ? ' ' : e.EventType; break;
+        default: part += PadStr(e.Category.view(), 12); break;
+      }
+    }
+  }
+  if (order[0] == 0 && !HuntUserReport()) part += DateKey(e);
+  return PadStr(part, 23);
+}
+
+std::string ScreenTailOf(const TEventRecord& e, int32_t r) {
+  const int32_t begin = e.BeginDate;
+  return Tables.MonthAbbrevs[size_t(std::clamp(MonthOf(begin), 1, 12) - 1)].str() + Two(YearOf2(begin)) + Digits(r, 6) +
+         PadStr(std::string(1, e.EventType == 0 ? ' ' : e.EventType), 12);
+}
+
+// The bill totals of one emitted line.
+void AddLineTotals(const TEventRecord& e) {
+  const TTransactionWalk& w = TransactionWalk;
+  const TDocumentRun& run = DocRun;
+  auto add = [](int slot, double v) {
+    Real48& t = Tables.ListingTotals[size_t(slot)];
+    t = Real48(t.value() + v);
+  };
+  if (run.EmployeeTotalsBill) {
+    const int k = run.ReportEmployeeIndex;
+    if (k <= 0) return;
+    const int slots[7] = {0, 1, 2, 3, 4, 7, 5};
+    for (int c = 0; c < 7; ++c) add(slots[c], EmployeeTotals.Get(char('A' + c), k));
+    return;
+  }
+  if (run.AccountMode) {
+    add(6, w.EntryAmount);
+    return;
+  }
+  if (w.CategorySubtotalMode || Switches.NoRateTotals) return;
+  if (run.CategorySubtotals && !e.Category.empty()) CategoryTotals(e, RunCategories);
+  if ((!run.InterestPosted && !run.UpliftPosted && e.BillMark == '-') || HuntUserReport()) {
+    const double amount = e.Amount.value();
+    if (OfType(e, 9)) {
+      add(0, amount);
+      add(4, e.Hours.value());
+    } else if (OfType(e, 10)) {
+      add(1, amount);
+    } else if (OfType(e, 11)) {
+      add(2, amount);
+    } else if (OfType(e, 14)) {
+      add(3, amount);
+    }
+    add(13, EntryHours(e));
+    const double rate = e.TaxRate.value();
+    if (!w.TaxShown && Switches.ItemizedTotals && std::round(rate * amount) * 0.01 == e.Tax.value())
+      add(7, rate * amount * 0.01);
+    else
+      add(7, e.Tax.value());
+  }
+}
+
+// Adds a line to the list; false when the list is full (the walk ends).
+bool AddLine(std::string line) {
+  TTransactionWalk& w = TransactionWalk;
+  if (w.OutputLineCount > kMaxOutputLines) {
+    w.Ended = true;
+    return false;
+  }
+  if (line.size() > kOutputLineMax) line.resize(kOutputLineMax);
+  DocRun.List.push_back(std::move(line));
+  ++w.OutputLineCount;
+  return true;
+}
+
+void EmitLines(const TEventRecord& e, int32_t r) {
+  TTransactionWalk& w = TransactionWalk;
+  TDocumentRun& run = DocRun;
+  std::string spec = run.TransactionLayout;
+  while (!spec.empty() && spec.back() == ' ') spec.pop_back();
+  w.PendingDescription.clear();
+  w.SuppressLine = e.SuppressOnBills != 0;
+  w.EntryLineCounter = (w.EntryLineCounter + 1) % 256;
+  const std::string prefix =
+      Digits(run.LineKeyBase, 5) + SortPart(e) + PadStr(e.ProjectNum.view().substr(0, 5), 5);
+  w.NoteLineIndex = 1;
+  w.LineBreakCount = 0;
+  const std::string text = FormatLine(spec, e);
+  if (text.empty()) w.SuppressLine = true;
+  const std::string counter = Digits(w.EntryLineCounter, 3);
+  auto withTail = [&](std::string line) {
+    if (ScreenTail()) line = PadStr(line, 163) + ScreenTailOf(e, r);
+    return line;
+  };
+  std::string line = withTail(prefix + counter + '\x01' + "1" + text);
+  AddLineTotals(e);
+  if (w.SuppressLine && !run.EmployeeTotalsBill && !HuntUserReport()) return;
+  // A forced break: the text before the first "~>" of the layout on a line
+  // of its own, the rest on a second line.
+  std::string copy = spec;
+  while (copy.size() >= 2 && copy.compare(copy.size() - 2, 2, "~>") == 0) copy.resize(copy.size() - 2);
+  const size_t p0 = copy.find("~>");
+  if (p0 != std::string::npos) {
+    const size_t p = p0;  // characters of the layout before the break
+    if (!AddLine(line.substr(0, std::min(line.size(), p + 38)))) return;
+    const size_t tailKeep = 23;
+    std::string rest;
+    if (line.size() > p + 38 + tailKeep) rest = line.substr(p + 38, line.size() - tailKeep - (p + 38));
+    line = line.substr(0, 37) + "2" + rest + std::string(p, ' ') +
+           (line.size() >= tailKeep ? line.substr(line.size() - tailKeep) : std::string());
+    --w.LineBreakCount;
+    if (int(p) < run.DescriptionColumn) run.DescriptionIndent = run.DescriptionColumn - int(p) - 2;
+  }
+  if (!AddLine(line)) return;
+  int letter = 2;
+  if (!run.EmployeeTotalsBill && !run.InterestPosted && !run.UpliftPosted && !run.TransactionOptionC &&
+      !run.DescriptionIsText && !CsvMode) {
+    while (true) {
+      const std::string piece = NextDescriptionPiece(e);
+      if (piece.empty()) break;
+      std::string cont = prefix + counter + char(64 + letter) + "2" +
+                         std::string(size_t(std::max(run.DescriptionIndent - 1, 0)), ' ') +
+                         PadStr(piece, std::max(run.DescriptionWidth, 1));
+      ++letter;
+      if (!AddLine(withTail(cont))) return;
+    }
+  }
+  if (w.LineBreakCount > 0 && !spec.empty() && spec.back() == '>') {
+    for (int i = 0; i < w.LineBreakCount; ++i) {
+      if (!AddLine(prefix + counter + char(64 + letter) + "3")) return;
+      ++letter;
+    }
+  }
+}
+
+// The entry a posting line shows: interest or uplift of the bill.
+TEventRecord PostingEntry() {
+  TEventRecord e;
+  ClearEventRecord(e);
+  const TDocumentRun& run = DocRun;
+  e.ProjectNum = Records.CardRec.CardId;
+  e.BeginDate = e.EndDate = run.BillPeriodBegin;
+  e.EventType = EventTypeLetter(9);
+  e.AutoCharge = 1;
+  const double amount = run.InterestPosted ? run.InterestAmount : run.UpliftAmount;
+  e.Amount = Real48(amount);
+  e.Description[0] = (run.InterestPosted ? Paths.InterestText.str() : Paths.UpliftText.str()).substr(0, 41);
+  return e;
+}
+
+// ---------------------------------------------------------------------------
+// The day walk
+
+struct TWalkFiles {
+  std::string Daf;
+  CalSetReader Reader;
+  TMonthMap* Map = nullptr;
+};
+
+// The card of the walk read again, changed by `change` and written back;
+// Records.CardRec keeps the balance written.
+void ChangeCardBalance(double delta, std::string_view readTag, std::string_view writeTag) {
+  const int32_t n = Cards.CurrentCardNum;
+  if (!IsCardNumber(n)) return;
+  TCardRecord card;
+  if (!ReadCardInto(n, card, readTag).ok()) card = Records.CardRec;
+  card.Balance = Real48(card.Balance.value() + delta);
+  if (!WriteCardFrom(n, card, writeTag).ok()) return;
+  Records.CardRec.Balance = Real48(CutToCents(card.Balance.value()));
+}
+
+// Marks a listed entry billed (or gives it the invoice number) and writes it.
+void MarkListed(TWalkFiles& files, int32_t n, TEventRecord& e) {
+  if (Records.ProjReportParams.ReportType == 3) e.InvoiceNum = DocRun.CurrentInvoiceNumber;
+  else e.Billed = 1;
+  if (WriteCalRecordFrom(files.Daf, n, e, "ESTLI3").ok() && files.Map != nullptr) StampMap(*files.Map);
+}
+
+// The billing rule for one record of the day.
+void BillingRule(TWalkFiles& files, int32_t n, TEventRecord& e) {
+  TDocumentRun& run = DocRun;
+  const TCardRecord& card = Records.CardRec;
+  const bool test = run.TransactionTestOnly;
+  const bool ownEntry = e.ProjectNum == card.CardId;
+  // A retainer charge of an earlier run of this bill is taken back; only a
+  // bill run posts the charges again, so only a bill run takes them back.
+  if (e.AutoCharge != 0 && e.Deleted == 0 && !test && !PreInvoice() && !HuntUserReport() && ownEntry && (run.TransactionTypes & 1) != 0 &&
+      OfType(e, 9) && Records.ProjReportParams.ReportType == 0) {
+    ChangeCardBalance(-(e.Amount.value() + e.Tax.value()), "AdTr1", "AdTr2");
+    e.Deleted = 1;
+    e.Amount = Real48(0);
+    if (WriteCalRecordFrom(files.Daf, n, e, "ESTLI3").ok() && files.Map != nullptr) StampMap(*files.Map);
+  }
+  if (e.Deleted != 0) return;
+  if (e.AutoCharge != 0 && !test) return;
+  const bool taken = run.AccountMode ? PostedToAccount(e, card) : ownEntry && TypeListed(e, run.TransactionTypes);
+  if (!taken) return;
+  if (test) {
+    run.TransactionFound = true;  // a test lists and writes nothing
+    return;
+  }
+  Records.EventRec = e;
+  EmitTransactionLine(n);
+  // Only the card's own entries are marked by its bill.
+  if (!PreInvoice() && ownEntry && !HuntUserReport()) MarkListed(files, n, e);
+}
+
+void PostRetainer(TWalkFiles& files, int32_t day) {
+  TTransactionWalk& w = TransactionWalk;
+  TDocumentRun& run = DocRun;
+  const TCardRecord& card = Records.CardRec;
+  w.LastPeriodEnd = int16_t(day);
+  TEventRecord e;
+  ClearEventRecord(e);
+  e.ProjectNum = card.CardId;
+  e.BeginDate = e.EndDate = int16_t(day);
+  e.EventType = EventTypeLetter(9);
+  e.Amount = card.Retainer;
+  e.AutoCharge = 1;
+  e.TaxRate = MainConfig.TaxRate;
+  e.Tax = Real48(e.Amount.value() * e.TaxRate.value() * 0.01);
+  const int m = MonthOf(day);
+  e.Description[0] = (Paths.RetainerText.str() + " (" + Tables.MonthAbbrevs[size_t(m - 1)].str() + " " +
+                      Two(YearOf2(day)) + ")")
+                         .substr(0, 41);
+  if (!PreInvoice() && Records.ProjReportParams.ReportType != 3) e.Billed = 1;
+  int32_t n = files.Map != nullptr ? files.Map->LastRecord + 1 : 1;
+  if (!PreInvoice()) {
+    // The record and its index entry are written together: a pre-invoice
+    // writes neither, so the index never names a record that is not there.
+    if (!AppendCalRecordFrom(files.Daf, e, "IFRET-1", n).ok()) return;
+    if (files.Map != nullptr) {
+      files.Map->LastRecord = n;
+      files.Map->ByProject[card.CardId.str()].emplace_back(int16_t(day), n);
+      files.Map->All.emplace_back(int16_t(day), n);
+      StampMap(*files.Map);
+    }
+  }
+  w.RetainerCharged = true;
+  if (run.TransactionTestOnly) {
+    run.TransactionFound = true;
+    return;
+  }
+  Records.EventRec = e;
+  EmitTransactionLine(n);
+  if (!PreInvoice()) ChangeCardBalance(e.Amount.value() + e.Tax.value(), "ShTr-1", "ShTr-2");
+}
+
+bool RetainerDue(int32_t day) {
+  const TTransactionWalk& w = TransactionWalk;
+  const TDocumentRun& run = DocRun;
+  const TCardRecord& card = Records.CardRec;
+  if (card.Retainer.value() <= 0 || w.RetainerCharged || Records.ProjReportParams.ReportType != 0) return false;
+  if ((run.TransactionTypes & 1) == 0) return false;
+  if (run.TransactionTestOnly && run.TransactionFound) return false;
+  if (DayOf(day) != DaysInMonth(MonthOf(day), YearOf(day))) return false;
+  if (run.BillHistoryIndex <= 11 && w.LastPeriodEnd != 0 &&
+      double(day - w.LastPeriodEnd) < double(card.RetainerInterval) * 30.4375 - 15)
+    return false;
+  return true;
+}
+
+// Prints the lines gathered so far (a printed or filed bill or invoice
+// keeps one day's lines in the list).
+void FlushList() {
+  TDocumentRun& run = DocRun;
+  const int rt = Records.ProjReportParams.ReportType;
+  if (run.List.empty() || !PrinterOrFileRun() || (rt != 0 && rt != 3)) return;
+  std::stable_sort(run.List.begin(), run.List.end(),
+                   [](const std::string& a, const std::string& b) { return a.compare(0, 38, b, 0, 38) < 0; });
+  for (std::string& l : run.List) l.erase(0, std::min<size_t>(l.size(), 38));
+  FormEntries.PrintListPages(run.List, 255);
+  run.List.clear();
+  TransactionWalk.OutputLineCount = 0;
+}
+
+void DayWalk() {
+  TTransactionWalk& w = TransactionWalk;
+  TDocumentRun& run = DocRun;
+  const TCardRecord& card = Records.CardRec;
+  w.RetainerCharged = false;
+  if (run.BillHistoryIndex < 12) w.LastPeriodEnd = card.BillPeriodEnds[size_t(run.BillHistoryIndex)];
+  const std::string project = card.CardId.str();
+  TWalkFiles files;
+  int walkMonth = -1;
+  for (int32_t day = run.BillPeriodBegin; day <= run.BillPeriodEnd && !w.Ended; ++day) {
+    if (run.TransactionTestOnly && run.TransactionFound) break;
+    w.ListDate = day;
+    w.EntryLineCounter = 10;
+    const int monthKey = YearOf(day) * 12 + MonthOf(day);
+    if (monthKey != walkMonth) {
+      if (walkMonth != -1) FlushList();
+      files.Reader.Close();
+      files.Map = nullptr;
+      files.Daf = LogFilePath(Paths.DataDir.view(), YearOf(day), MonthOf(day));
+      walkMonth = monthKey;
+      w.RetainerCharged = false;
+      // A month without a log has no entries; its retainer charge makes it.
+      if (platform::FileExists(files.Daf)) {
+        files.Map = &MonthMapOf(files.Daf, YearOf(day), MonthOf(day));
+        if (!files.Reader.Open(files.Daf, "ESTLI1").ok()) files.Map = nullptr;
+      }
+    } else {
+      FlushList();
+    }
+    if (files.Map != nullptr) {
+      const std::vector<int32_t> ns = DayRecords(*files.Map, day, run.AccountMode ? nullptr : &project);
+      for (int32_t n : ns) {
+        if (w.Ended || (run.TransactionTestOnly && run.TransactionFound)) break;
+        TEventRecord e;
+        if (!files.Reader.ReadRecord(n, e).ok()) continue;
+        if (e.BeginDate != day) continue;
+        w.SuppressLine = e.SuppressOnBills != 0;
+        w.EntryAmount = e.Amount.value();
+        BillingRule(files, n, e);
+      }
+    }
+    if (RetainerDue(day)) {
+      if (files.Map == nullptr && !PreInvoice()) {
+        files.Daf = LogFilePath(Paths.DataDir.view(), YearOf(day), MonthOf(day));
+        if (!platform::FileExists(files.Daf) && !CreateCalendarSet(files.Daf, day).ok()) continue;
+        files.Map = &MonthMapOf(files.Daf, YearOf(day), MonthOf(day));
+      }
+      PostRetainer(files, day);
+    }
+  }
+  files.Reader.Close();
+}
+
+}  // namespace
+
+void ForgetTransactionMaps() {
+  MonthMaps.clear();
+  IndexReads = 0;
+}
+
+int TransactionIndexReads() { return IndexReads; }
+
+double EntryHours(const TEventRecord& e) {
+  if (e.EndDate > e.BeginDate) return 0;
+  auto value = [](int t) { return std::floor((t + 0.1) * 0.01) + (t * 0.01 - std::floor(t * 0.01)) * 5.0 / 3.0; };
+  return value(e.EndTime) - value(e.BeginTime);
+}
+
+std::string FormatTransactionLine(std::string_view spec, const TEventRecord& entry) { return FormatLine(spec, entry); }
+
+void EmitTransactionLine(int32_t r) {
+  TTransactionWalk& w = TransactionWalk;
+  try {
+    TEventRecord e = Records.EventRec;
+    if (DocRun.InterestPosted || DocRun.UpliftPosted) e = PostingEntry();
+    if (w.CategorySubtotalMode || DocRun.EmployeeTotalsBill) {
+      ClearEventRecord(e);
+      e.BeginDate = e.EndDate = int16_t(w.ListDate);
+    }
+    w.EntryAmount = w.CategorySubtotalMode || DocRun.EmployeeTotalsBill ? 0 : e.Amount.value();
+    if (DocRun.InterestPosted || DocRun.UpliftPosted) w.EntryAmount = e.Amount.value();
+    EmitLines(e, r);
+  } catch (const std::exception& ex) {
+    ShowExceptionError(ex, "ESTAI");
+    w.Ended = true;
+  }
+}
+
+void CategorySubtotalLines() {
+  TTransactionWalk& w = TransactionWalk;
+  if (!RunCategories.Loaded()) {
+    const std::string path = platform::DataFilePath(Paths.DataDir.view(), "CATGRY.DAF");
+    if (!RunCategories.Load(path)) return;
+  }
+  w.CategorySubtotalMode = true;
+  for (int i = 1; i <= 200 && !w.Ended; ++i) {
+    if (Tables.CategoryAmountTotals[size_t(i - 1)].value() == 0 && Tables.CategoryHourTotals[size_t(i - 1)].value() == 0)
+      continue;
+    if (i > RunCategories.Count()) continue;
+    const TCategoryRecord& c = RunCategories.Record(i);
+    if (c.Description.empty() || c.Code.view() == " ") continue;
+    w.CategoryLineIndex = i;
+    EmitTransactionLine(1);
+  }
+  w.CategorySubtotalMode = false;
+  w.CategoryLineIndex = 0;
+}
+
+void ListProjectTransactions() {
+  TTransactionWalk& w = TransactionWalk;
+  TDocumentRun& run = DocRun;
+  w.Ended = false;
+  w.TaxShown = false;
+  w.PeopleBeforeDescription = false;
+  run.OnlyOneDescriptionLine = false;
+  if (run.EmployeeTotalsBill) {
+    const int count = run.ReportEmployeeIndex;
+    for (int k = 1; k <= count && !w.Ended; ++k) {
+      run.ReportEmployeeIndex = k;
+      EmitTransactionLine(1);
+    }
+    run.ReportEmployeeIndex = 0;
+    return;
+  }
+  if (run.InterestPosted || run.UpliftPosted) {
+    if (run.TransactionTestOnly) run.TransactionFound = true;
+    else EmitTransactionLine(1);
+    return;
+  }
+  if (run.TransactionOptionC) {
+    CategorySubtotalLines();
+    run.TransactionOptionC = false;
+    return;
+  }
+  DayWalk();
+}
+
+}  // namespace calvenor

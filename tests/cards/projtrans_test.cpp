@@ -1,0 +1,247 @@
+// The transaction listing of a card and its billing walk, on the billing
+// fixture: lines, bill totals, billed marks, retainer charges taken back and
+// posted again, and the runs that must write nothing.
+
+#include <string>
+#include <vector>
+
+#include "cards/projtrans.h"
+#include "cards/templcmd.h"
+#include "tests/cards/billfixture.h"
+
+namespace calvenor {
+namespace {
+
+using test::BillDay;
+using Lines = std::vector<std::string>;
+
+// Date, description (21 columns) and amount (11 columns).
+const std::string kLayout = "~2xxxxxx ~axxxxxxxxxxxxxxxxxx ~hxxxxxxxxx";
+
+class TransactionWalkTest : public test::BillingTest {
+ protected:
+  // Walks card n over the period with the types given by their letters and
+  // returns the texts of the lines (the 38-character key removed).
+  Lines Walk(int32_t n, const std::string& types, int32_t from, int32_t to) {
+    Cards.CurrentCardNum = n;
+    Records.CardRec = StoredCard(n);
+    DocRun.List.clear();
+    DocRun.LineKeyBase = 1000;
+    DocRun.TransactionTypes = TransactionTypeMask(types);
+    DocRun.TransactionLayout = kLayout;
+    DocRun.DescriptionColumn = 10;
+    DocRun.DescriptionIndent = 10;
+    DocRun.DescriptionWidth = 21;
+    DocRun.BillPeriodBegin = int16_t(from);
+    DocRun.BillPeriodEnd = int16_t(to);
+    for (Real48& t : Tables.ListingTotals) t = Real48();
+    ListProjectTransactions();
+    Lines out;
+    std::vector<std::string> sorted = DocRun.List;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const std::string& a, const std::string& b) { return a.compare(0, 38, b, 0, 38) < 0; });
+    for (const std::string& l : sorted) {
+      // The text without the screen tail and its padding.
+      std::string text = l.substr(38, std::min<size_t>(l.size() - 38, 163 - 38));
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      out.push_back(text);
+    }
+    return out;
+  }
+  double Slot(int s) { return Tables.ListingTotals[size_t(s)].value(); }
+  int LiveCharges(int32_t card) {
+    int count = 0;
+    for (const TStored& s : Stored())
+      if (s.E.AutoCharge && !s.E.Deleted && s.E.ProjectNum == cards_[size_t(card - 1)].CardId) ++count;
+    return count;
+  }
+};
+
+TEST_F(TransactionWalkTest, BillListsTheCardsEntriesPostsRetainersAndMarksThemBilled) {
+  const Lines lines = Walk(1, "TEPA", BillDay(2, 1), BillDay(3, 31));
+  EXPECT_EQ(lines, (Lines{
+                       "05-02-24 Drafting the contract    160.00",
+                       "         with the other side",
+                       "         and their counsel",
+                       "10-02-24 Courier                   25.00",
+                       "12-02-24 Call not charged       no charge",
+                       "20-02-24 Payment, thank you   <   100.00>",
+                       "29-02-24 Monthly retainer (Feb    100.00",
+                       "         24)",
+                       "03-03-24 Review                    40.00",
+                       "06-03-24 Rounding             <     5.00>",
+                       "31-03-24 Monthly retainer (Mar    100.00",
+                       "         24)",
+                   }));
+  // The totals equal the records: the charges are in the logs now.
+  const TTotals t = Recompute("P100", BillDay(2, 1), BillDay(3, 31));
+  EXPECT_DOUBLE_EQ(t.Fees, 400);
+  EXPECT_DOUBLE_EQ(Slot(0), t.Fees);
+  EXPECT_DOUBLE_EQ(Slot(1), t.Costs);
+  EXPECT_DOUBLE_EQ(Slot(2), t.Payments);
+  EXPECT_DOUBLE_EQ(Slot(3), t.Adjustments);
+  EXPECT_DOUBLE_EQ(Slot(7), t.Tax);
+  EXPECT_DOUBLE_EQ(t.Tax, 20);
+  EXPECT_DOUBLE_EQ(Slot(4), 4);  // hours of the charged fees; the charge not made counts none
+  // The balance took the two charges with their tax.
+  EXPECT_DOUBLE_EQ(StoredCard(1).Balance.value(), 720);
+  EXPECT_DOUBLE_EQ(Records.CardRec.Balance.value(), 720);
+  // Every listed entry of the card is billed; nobody else's.
+  for (const TStored& s : Stored()) {
+    const bool own = s.E.ProjectNum.view() == "P100";
+    EXPECT_EQ(s.E.Billed, own ? 1 : 0) << s.E.Description[0].str();
+  }
+  EXPECT_EQ(LiveCharges(1), 2);
+  // The charges have their index entries.
+  TCalIndexRecord block;
+  const std::string feb = LogFilePath(dir_.str(), 2024, 2);
+  ASSERT_TRUE(ReadCalIndexInto(CalCompanionPath(feb, "DAI"), 0, block, "T").ok());
+  EXPECT_EQ(block.StartDays[size_t(CalIndexSlot(7))], BillDay(2, 29));
+}
+
+TEST_F(TransactionWalkTest, RunningTheBillAgainLeavesOneChargeAMonthAndTheSameBalance) {
+  (void)Walk(1, "TEPA", BillDay(2, 1), BillDay(3, 31));
+  const double fees = Slot(0);
+  (void)Walk(1, "TEPA", BillDay(2, 1), BillDay(3, 31));
+  EXPECT_DOUBLE_EQ(Slot(0), fees);
+  EXPECT_EQ(LiveCharges(1), 2);
+  EXPECT_DOUBLE_EQ(StoredCard(1).Balance.value(), 720);
+  EXPECT_DOUBLE_EQ(Slot(0), Recompute("P100", BillDay(2, 1), BillDay(3, 31)).Fees);
+}
+
+TEST_F(TransactionWalkTest, RetainerFollowsItsIntervalFromTheLastBill) {
+  // Billed 10 days before the month's end: no charge for February.
+  TCardRecord c = StoredCard(1);
+  c.BillPeriodEnds[0] = int16_t(BillDay(2, 19));
+  ASSERT_TRUE(WriteCardFrom(1, c, "T").ok());
+  (void)Walk(1, "T", BillDay(2, 20), BillDay(2, 29));
+  EXPECT_EQ(LiveCharges(1), 0);
+  // Two months' interval: March is due 60.875 - 15 days after January.
+  c.BillPeriodEnds[0] = int16_t(BillDay(1, 31));
+  c.RetainerInterval = 2;
+  ASSERT_TRUE(WriteCardFrom(1, c, "T").ok());
+  (void)Walk(1, "T", BillDay(2, 1), BillDay(3, 31));
+  EXPECT_EQ(LiveCharges(1), 1);
+}
+
+TEST_F(TransactionWalkTest, RunsThatMustWriteNothing) {
+  struct TCase {
+    const char* Name;
+    int BillMode;
+    bool TestOnly;
+  };
+  for (const TCase& c : {TCase{"pre-invoice", 1, false}, TCase{"test only", 2, true}}) {
+    SCOPED_TRACE(c.Name);
+    Records.ProjReportParams.BillMode = uint8_t(c.BillMode);
+    DocRun.TransactionTestOnly = c.TestOnly;
+    DocRun.TransactionFound = false;
+    const auto before = test::ReadFilesUnder(dir_.path());
+    const Lines lines = Walk(1, "TEPA", BillDay(2, 1), BillDay(3, 31));
+    EXPECT_EQ(test::ReadFilesUnder(dir_.path()), before);
+    if (c.TestOnly) {
+      EXPECT_TRUE(DocRun.TransactionFound);
+      EXPECT_TRUE(lines.empty());
+    } else {
+      // The charges are shown, and counted, but not posted.
+      ASSERT_EQ(lines.size(), 12u);
+      EXPECT_EQ(lines[6], "29-02-24 Monthly retainer (Feb    100.00");
+      EXPECT_DOUBLE_EQ(Slot(0), 400);
+    }
+    DocRun.TransactionTestOnly = false;
+  }
+}
+
+TEST_F(TransactionWalkTest, InvoiceRunNumbersEntriesAndKeepsTheBillsCharges) {
+  (void)Walk(1, "T", BillDay(2, 1), BillDay(2, 29));
+  ASSERT_EQ(LiveCharges(1), 1);
+  Records.ProjReportParams.ReportType = 3;
+  DocRun.CurrentInvoiceNumber = 4711;
+  (void)Walk(1, "TEP", BillDay(2, 1), BillDay(2, 29));
+  EXPECT_EQ(LiveCharges(1), 1);
+  EXPECT_DOUBLE_EQ(StoredCard(1).Balance.value(), 610);
+  for (const TStored& s : Stored()) {
+    const bool listed = s.E.ProjectNum.view() == "P100" && s.Month == 2 && !s.E.AutoCharge &&
+                        (s.E.EventType == EventTypeLetter(9) || s.E.EventType == EventTypeLetter(10) ||
+                         s.E.EventType == EventTypeLetter(11));
+    EXPECT_EQ(s.E.InvoiceNum, listed ? 4711 : 0) << s.E.Description[0].str();
+  }
+}
+
+TEST_F(TransactionWalkTest, AccountModeListsThePostingsButMarksOnlyTheCardsOwn) {
+  for (const TStored& s : Stored()) {
+    if (s.Month != 2 || s.E.EventType != EventTypeLetter(9)) continue;
+    TEventRecord e = s.E;
+    e.GL1 = "BANK";
+    ASSERT_TRUE(WriteCalRecordFrom(LogFilePath(dir_.str(), 2024, 2), s.N, e, "T").ok());
+  }
+  TCardRecord c = StoredCard(1);
+  c.RelatedAccount = "BANK";
+  c.Retainer = Real48(0);
+  ASSERT_TRUE(WriteCardFrom(1, c, "T").ok());
+  DocRun.AccountMode = true;
+  const Lines lines = Walk(1, "T", BillDay(2, 1), BillDay(2, 29));
+  DocRun.AccountMode = false;
+  EXPECT_EQ(lines.size(), 6u);  // P100 twice (one with two more lines), P200, P300
+  EXPECT_DOUBLE_EQ(Slot(6), 160 + 120 + 70 + 400);
+  for (const TStored& s : Stored()) {
+    if (s.Month != 2 || s.E.GL1.empty()) continue;
+    EXPECT_EQ(s.E.Billed, s.E.ProjectNum.view() == "P100" ? 1 : 0);
+  }
+}
+
+TEST_F(TransactionWalkTest, EachMonthsIndexIsReadOnceForManyCards) {
+  for (int32_t n = 1; n <= 4; ++n) (void)Walk(n, "TEPA", BillDay(2, 1), BillDay(3, 31));
+  EXPECT_EQ(TransactionIndexReads(), 2);
+  // Another station's entry: the month is read again and the entry found.
+  TEventRecord late = test::LogEntry("P400", 10, BillDay(3, 20), 7, "Late");
+  Add(late);
+  const Lines lines = Walk(4, "E", BillDay(3, 1), BillDay(3, 31));
+  EXPECT_EQ(lines.size(), 2u);
+  EXPECT_EQ(TransactionIndexReads(), 3);
+}
+
+TEST_F(TransactionWalkTest, LineFormatCodesAndScreenTail) {
+  Records.ProjReportParams.Destination = 1;
+  TEventRecord e = test::LogEntry("P100", 9, BillDay(2, 5), 100, "Fee");
+  e.Tax = Real48(10);
+  e.TaxRate = Real48(10);
+  e.InvoiceNum = 42;
+  TransactionWalk.EntryAmount = 100;
+  struct TCase {
+    std::string Spec, Text;
+  };
+  for (const TCase& c : {
+           TCase{"~h         |", "    100.00 |"},
+           TCase{"~5xxxxxx ~6xxxxxx ~B", "02/05/24 24/02/05 02-05-24"},
+           TCase{"~3xxxx ~Dxxx-~Exxx", "2/5/24 09:00-11:00"},
+           TCase{"~Fxxx ~fxxx ~gxxxx", " 2.00  2.00  50.00"},
+           TCase{"~kxxx ~lxxxx ~/xxxx ~(xxxxxxxxxx|", "10.00  10.00 000042 P100        |"},
+           TCase{"~Kxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx|", "Fee                                    |"},
+           TCase{"~mxxxxxxxxx", "    110.00 "},
+       }) {
+    EXPECT_EQ(FormatTransactionLine(c.Spec, e), c.Text) << c.Spec;
+  }
+  TEventRecord pay = test::LogEntry("P100", 11, BillDay(2, 5), 12.5, "Paid");
+  TransactionWalk.EntryAmount = 12.5;
+  EXPECT_EQ(FormatTransactionLine("~hxxxxxxxxx", pay), "<    12.50>");
+  // The screen tail names the entry's month and record for the list's
+  // double-click.
+  ASSERT_EQ(Walk(4, "E", BillDay(3, 1), BillDay(3, 31)).size(), 1u);
+  const std::string line = DocRun.List[0];
+  ASSERT_EQ(line.size(), size_t(163 + 23));
+  EXPECT_EQ(line.substr(163), Tables.MonthAbbrevs[2].str() + "24000002E" + std::string(11, ' '));
+  EXPECT_EQ(line.substr(0, 38), "01000" + std::to_string(BillDay(3, 4)).insert(0, 6 - std::to_string(BillDay(3, 4)).size(), '0') +
+                                    "29000000" + std::string(9, ' ') + "P400 011" + '\x01' + "1");
+}
+
+TEST_F(TransactionWalkTest, DurationOfAnEntry) {
+  TEventRecord e = test::LogEntry("P100", 9, BillDay(2, 5), 0, "x");
+  e.BeginTime = 930;
+  e.EndTime = 1115;
+  EXPECT_NEAR(EntryHours(e), 1.75, 1e-9);
+  e.EndDate = int16_t(e.BeginDate + 1);
+  EXPECT_DOUBLE_EQ(EntryHours(e), 0);
+}
+
+}  // namespace
+}  // namespace calvenor
