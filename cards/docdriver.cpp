@@ -284,10 +284,12 @@ void RunBillFormat() {
   run.WorkResult.clear();
 }
 
-void ExpandPageHeaderBlock() {
+void ExpandPageHeaderBlock() { ExpandBlockFile("HEADER2"); }
+
+void ExpandBlockFile(std::string_view base) {
   TDocumentRun& run = DocRun;
   TTemplateSource block;
-  if (!block.Open(DocumentScratchPath("HEADER2"))) return;
+  if (!block.Open(DocumentScratchPath(base))) return;
   std::swap(block, run.Template);
   const std::string keptLine = std::exchange(run.WorkResult, std::string());
   const bool keptContent = run.LineHasContent;

@@ -45,6 +45,8 @@ void RunBillFormat();
 // page: its lines go to HEADFOOT.<initials>, and its letterhead and picture
 // lines are drawn on the page.
 void ExpandPageHeaderBlock();
+// The same for any block of the user's (<base>.<initials>: HEADER2, FOOTER).
+void ExpandBlockFile(std::string_view base);
 
 // Adds `line` (with CR LF when endChar is 13) to the clipboard buffer. A
 // line that does not fit in whole is left out, and so is every line after

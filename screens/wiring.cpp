@@ -9,6 +9,7 @@
 #include "cards/cardedit.h"
 #include "cards/catedit.h"
 #include "cards/editor.h"
+#include "cards/listpages.h"
 #include "cards/projtrans.h"
 #include "core/macrotext.h"
 #include "core/entries.h"
@@ -68,6 +69,7 @@ void WireProgram() {
   // Form entries.
   FormEntries.CategoryEditor = &RunCategoryEditor;
   FormEntries.ProjectTransactions = &ListProjectTransactions;
+  FormEntries.PrintListPages = &PrintListPages;
   FormEntries.ConfigEditor = &ShowConfigEditor;
   FormEntries.EventColors = &ShowEventColors;
   FormEntries.ProjectPlan = &ShowPlanWindow;
@@ -210,7 +212,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.MemoSearchKey",
       "MainCommands.ExpandShrinkMemo",
       "FormEntries.CardListWindow",  // the card list window running a user report file
-      "FormEntries.PrintListPages",       // the page printer of the card list
       "FormEntries.CardReport",        // the card report dialog
   };
   return names;

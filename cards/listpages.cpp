@@ -1,0 +1,362 @@
+#include "cards/listpages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cards/docdriver.h"
+#include "cards/docrun.h"
+#include "core/cards.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/printer.h"
+#include "reports/huntparams.h"
+#include "reports/reportfile.h"
+
+namespace calvenor {
+
+TListPageState ListPages;
+
+namespace {
+
+using platform::TPrinter;
+
+TPrinter* ThePrinter() { return platform::Printer(); }
+
+int RT() { return Records.ProjReportParams.ReportType; }
+
+bool PrinterRun() {
+  const int rt = RT();
+  return (Records.ProjReportParams.Destination == 2 && rt != 99) || (HuntParams.Destination == 2 && rt == 99);
+}
+
+bool FileRun() {
+  const int rt = RT();
+  return ((Records.ProjReportParams.Destination == 3 || rt == 6) && rt != 99) ||
+         (HuntParams.Destination == 3 && rt == 99);
+}
+
+bool DocumentType() {
+  const int rt = RT();
+  return rt == 0 || rt == 3 || rt == 9 || rt == 99;
+}
+
+// The number in the decimal digits of a line (at most 12 digits, held at the
+// largest int); -1 when it holds none.
+int64_t LineNumber(std::string_view line) {
+  int64_t n = 0;
+  int digits = 0;
+  for (char c : line) {
+    if (c < '0' || c > '9') continue;
+    if (digits == 12) break;
+    n = n * 10 + (c - '0');
+    ++digits;
+  }
+  if (digits == 0) return -1;
+  return std::min<int64_t>(n, std::numeric_limits<int>::max());
+}
+
+bool Begins(std::string_view line, std::string_view head) { return line.substr(0, head.size()) == head; }
+
+int PW() { return ThePrinter()->PageWidth(); }
+int PH() { return ThePrinter()->PageHeight(); }
+int Dx(int n) { return int(int64_t(PW()) * n / 2454); }
+int Dy(int n) { return int(int64_t(PH()) * n / 3228); }
+
+// Prints a block of the user's (FOOTER or HEADER2) for the current card.
+void PrintBlock(std::string_view base) {
+  TDocumentRun& run = DocRun;
+  run.HeaderFooterRun = true;
+  const std::string path = DocumentScratchPath(base);
+  if (platform::FileExists(path) && ThePrinter()->PageNumber() > 0) {
+    if (base == "FOOTER") ++run.PrintLineNo;
+    ExpandBlockFile(base);
+  }
+  PrintHeadFootLines();
+  run.HeaderFooterRun = false;
+}
+
+void StartPendingPage() {
+  if (!ListPages.PendingNewPage) return;
+  ListPages.PendingNewPage = false;
+  if (ThePrinter()->Printing()) ThePrinter()->NewPage();
+}
+
+void WriteFormFeed() {
+  ReportTextFile.Write("\r\n\f");
+}
+
+}  // namespace
+
+void EndListPrintJob() {
+  ListPages.PendingNewPage = false;
+  if (ThePrinter()->Printing()) ThePrinter()->EndDoc();
+}
+
+void ParsePrinterFontSpec(std::string_view text) {
+  platform::TFont* font = ThePrinter()->Canvas()->Font();
+  std::string s(text);
+  while (!s.empty() && s.back() == '"') s.pop_back();
+  s = TrimStr(s);
+  const size_t quote = s.find('"');
+  if (quote != std::string::npos) s = s.substr(quote + 1);
+  s = s.substr(0, 99);
+  auto cut = [&]() {
+    const size_t bracket = s.find('[');
+    s = bracket != std::string::npos && bracket > 0 ? TrimStr(s.substr(0, bracket)) : std::string();
+  };
+  if (s.find("[B]") != std::string::npos) {
+    font->SetStyle(platform::TFontStyles{platform::fsBold});
+    cut();
+  }
+  if (s.find("[b]") != std::string::npos) {
+    font->SetStyle(platform::TFontStyles{});
+    cut();
+  }
+  if (!s.empty()) font->SetName(s);
+  font->SetPitch(platform::fpFixed);
+}
+
+void PrintHeadFootLines() {
+  const std::string path = DocumentScratchPath("HEADFOOT");
+  std::string content;
+  if (!platform::FileExists(path) || !platform::ReadWholeFile(path, content, size_t(1) << 20).ok()) return;
+  TDocumentRun& run = DocRun;
+  TPrinter* printer = ThePrinter();
+  size_t at = 0;
+  while (at < content.size() && printer->Printing()) {
+    size_t end = content.find('\n', at);
+    if (end == std::string::npos) end = content.size();
+    std::string line = content.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line.resize(std::min<size_t>(line.size(), 254));
+    if (!Begins(line, ".F")) {
+      printer->Canvas()->TextOut(run.LeftMargin, run.TopMargin + (run.PrintLineNo - 1) * run.LineHeight, line);
+      ++run.PrintLineNo;
+      continue;
+    }
+    if (Begins(line, ".FONTS")) {
+      const int64_t n = LineNumber(line);
+      if (n >= 0) printer->Canvas()->Font()->SetSize(int(n));
+    }
+    if (Begins(line, ".FONTN")) ParsePrinterFontSpec(line);
+  }
+  LastIOResult = platform::DeleteFile(path).code;
+}
+
+void DrawPageBorder() {
+  TPrinter* printer = ThePrinter();
+  platform::TCanvas* canvas = printer->Canvas();
+  const int pw = PW(), ph = PH();
+  canvas->Polyline({{1, 1}, {pw - 4, 1}, {pw - 4, ph - 2}, {1, ph - 2}, {1, 1}});
+  if (!Switches.TinyPrint) return;
+  canvas->Font()->SetSize(5);
+  const std::string stamp = Paths.ProgramTitle.str() + "  " + FormatDate(State.Today, false, false) + ", " +
+                            FormatTime(LocalTimeHHMM(), true, true, true);
+  DocRun.WorkResult = stamp;
+  canvas->TextOut(pw - 8 - canvas->TextWidth(stamp), 4, stamp);
+}
+
+std::string CardSortOrderLine() {
+  std::string line;
+  const auto& keys = Records.ProjReportParams.CardSortKeys;
+  for (int p = 1; p <= 8; ++p) {
+    for (int k = 1; k <= 8; ++k) {
+      if (keys[size_t(k - 1)] != p) continue;
+      if (p > 1) line += ", ";
+      line += k < 8 ? GetText(957 + k) : GetText(831).substr(std::min<size_t>(2, GetText(831).size()));
+    }
+  }
+  return line.substr(0, 99);
+}
+
+void PrintListPageHeader() {
+  TPrinter* printer = ThePrinter();
+  if (!printer->Printing()) return;
+  platform::TCanvas* canvas = printer->Canvas();
+  const int pw = PW(), ph = PH();
+  for (int y : {int(ph / 10.16), int(ph / 8.2)}) {
+    canvas->MoveTo(0, y);
+    canvas->LineTo(pw - 3, y);
+  }
+  platform::TFont* font = canvas->Font();
+  font->SetName("courier new");
+  font->SetPitch(platform::fpFixed);
+  font->SetStyle(platform::TFontStyles{});
+  font->SetSize(ListPages.ListPrintFontSize);
+  canvas->TextOut(10, 10, GetText(725) + " " + std::to_string(printer->PageNumber()));
+  font->SetName("Arial");
+  font->SetStyle(platform::TFontStyles{platform::fsBold});
+  font->SetSize(15);
+  const std::string title = Paths.CardTemplateName.str();
+  canvas->TextOut(int(pw * 0.5) - int(ph / 180) * int(title.size()), Dy(5), title);
+  if (ListPages.ProjectListColumn == 0) {
+    const std::string order = GetText(876) + " " + CardSortOrderLine();
+    canvas->TextOut(int(pw * 0.5) - int(ph / 180) * int(order.size()), int(ph / 32), order);
+  }
+  font->SetName("courier new");
+  font->SetPitch(platform::fpFixed);
+  font->SetSize(ListPages.ListPrintFontSize);
+  font->SetStyle(platform::TFontStyles{});
+  std::string headings;
+  if (Cards.CardFileKind != kProjectCards) headings = GetText(1127);
+  else if (RT() == 1) headings = GetText(1134);
+  else if (RT() == 2) headings = GetText(966);
+  if (!headings.empty()) canvas->TextOut(Dx(10), int(ph / 9.6), headings);
+}
+
+void WriteListFileHeader() {
+  const int rt = RT();
+  if (rt >= 6 && rt <= 8) return;
+  auto centred = [](const std::string& text) {
+    const int field = (105 - int(text.size())) / 2;
+    const int blanks = field - int(text.size());
+    return (blanks > 0 ? std::string(size_t(blanks), ' ') : std::string()) + text;
+  };
+  const std::string title = Paths.CardTemplateName.str();
+  ReportTextFile.Write(centred(title) + "\r\n");
+  if (ListPages.ProjectListColumn != 0) return;
+  std::string heading;
+  if (Cards.CardFileKind != kProjectCards) heading = GetText(1127);
+  else if (rt == 1) heading = GetText(1134);
+  else if (rt == 2) heading = GetText(966);
+  if (heading.empty()) return;
+  ReportTextFile.Write(centred(GetText(876) + " " + CardSortOrderLine()) + "\r\n\n\n");
+  ReportTextFile.Write(heading + "\r\n" + std::string(104, '-') + "\r\n");
+}
+
+void DrawCardListHeader(platform::TCanvas& canvas, int width) {
+  const int rt = RT();
+  canvas.Brush()->SetColor(platform::clBtnFace);
+  canvas.Pen()->SetColor(platform::clBtnFace);
+  canvas.Rectangle(0, 0, width + 16, 80);
+  canvas.Pen()->SetColor(platform::TColor(PersonalConfig.GridColor));
+  canvas.Rectangle(0, 60, width, 80);
+  platform::TFont* font = canvas.Font();
+  font->SetColor(platform::TColor(PersonalConfig.FrameColor));
+  font->SetName("Arial");
+  font->SetStyle(platform::TFontStyles{platform::fsBold});
+  font->SetSize(int(std::lround(ScreenFontScale * 12)));
+  const std::string title = rt == 1 || rt == 2 ? Paths.CardTemplateName.str() : std::string();
+  canvas.TextOut(320 - int(canvas.TextWidth(title) * 0.5), 3, title);
+  if (ListPages.ProjectListColumn == 0) {
+    const std::string second = rt == 1 || rt == 2 ? GetText(876) + " " + CardSortOrderLine() : GetText(969);
+    canvas.TextOut(320 - int(canvas.TextWidth(second) * 0.5), 28, second);
+  }
+  font->SetName("courier new");
+  font->SetStyle(platform::TFontStyles{});
+  font->SetSize(int(std::lround(ScreenFontScale * 10)));
+  font->SetPitch(platform::fpFixed);
+  std::string headings;
+  const bool projects = Cards.CardFileKind == kProjectCards;
+  if (rt == 0 || rt == 1 || rt == 3 || rt == 9)
+    headings = Switches.SmallFonts ? GetText(projects ? 1133 : 1128) : GetText(projects ? 1409 : 1408);
+  else if (rt == 2)
+    headings = GetText(965);
+  if (!headings.empty()) canvas.TextOut(2, 63, headings);
+  if (ListPages.CompactListLayout) {
+    font->SetName("arial");
+    font->SetStyle(platform::TFontStyles{platform::fsBold});
+    canvas.TextOut(0, -1, PadStr(GetText(2065) + ListPages.LocateSearchText + "\"", 255));
+  }
+}
+
+void PrintListPages(std::vector<std::string>& lines, int width) {
+  TDocumentRun& run = DocRun;
+  TPrinter* printer = ThePrinter();
+  const bool printerRun = PrinterRun();
+  const bool fileRun = FileRun();
+  const bool document = DocumentType();
+  const int rt = RT();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (!(printer->Printing() || fileRun)) continue;
+    if (printerRun && printer->Printing()) {
+      StartPendingPage();
+      if (Begins(line, ".FONTS")) {
+        --run.PrintLineNo;
+        const int64_t n = LineNumber(line);
+        if (n >= 0) printer->Canvas()->Font()->SetSize(int(n));
+      }
+      if (Begins(line, ".FONTN")) {
+        --run.PrintLineNo;
+        ParsePrinterFontSpec(line.substr(0, 254));
+      }
+    }
+    bool pageEnded = false;
+    if (Begins(line, ".FF")) {
+      --run.PrintLineNo;
+      const int64_t n = LineNumber(line);
+      if (n >= 0) {
+        if (run.LinesPerPage - n < run.PrintLineNo) {
+          run.PrintLineNo = run.LinesPerPage + 1;
+        } else if (printerRun && printer->Printing() &&
+                   printer->Canvas()->PenPos().Y + 2 * run.LineHeight > PH() - n * run.LineHeight) {
+          run.PrintLineNo = run.LinesPerPage + 1;
+        }
+      }
+    }
+    if (run.PrintLineNo <= run.LinesPerPage && !Begins(line, ".F")) {
+      platform::TCanvas* canvas = printer->Canvas();
+      if (printerRun && printer->Printing()) {
+        const size_t docWidth = size_t(std::min(width, 125));
+        if (run.LabelCounter < 99) {
+          const int across = std::max(run.LabelsAcross, 1);
+          canvas->TextOut(run.LeftMargin + ((run.LabelCounter - 1) % across) * (PW() / across),
+                          run.TopMargin + run.PrintLineNo * run.LineHeight, line.substr(0, docWidth));
+        } else if (document) {
+          canvas->TextOut(run.LeftMargin, run.TopMargin + run.PrintLineNo * run.LineHeight, line.substr(0, docWidth));
+        } else {
+          canvas->TextOut(Dx(10), int(PH() / 7.53) + (run.PrintLineNo - 1) * run.LineHeight,
+                          line.substr(0, size_t(std::max(width, 0))));
+        }
+      } else if (fileRun) {
+        ReportTextFile.WriteLine(rt == 0 || rt == 3 ? line.substr(0, 125) : line);
+      }
+    }
+    ++run.PrintLineNo;
+    const bool last = i + 1 == lines.size();
+    if (last && run.FormFeedAtEnd && width != 255) {
+      if (fileRun && !printerRun) {
+        if (Work.EmailSubject.empty()) WriteFormFeed();
+        pageEnded = true;
+      } else {
+        if (run.FooterPresent > 0 && Records.ProjReportParams.Destination == 2) {
+          run.PrintLineNo = run.LinesPerPage - run.FooterPresent;
+          PrintBlock("FOOTER");
+        }
+        if (printer->Printing() && document) ListPages.PendingNewPage = true;  // the next document begins a page
+        pageEnded = true;
+      }
+      run.PrintLineNo = 1;
+    }
+    if (fileRun && !printerRun) {
+      if (run.PrintLineNo >= run.LinesPerPage) {
+        if (run.PageBreaks && !pageEnded && Work.EmailSubject.empty()) WriteFormFeed();
+        run.PrintLineNo = 1;
+      }
+    } else if (printerRun && printer->Printing()) {
+      bool full = run.PrintLineNo >= run.LinesPerPage - run.FooterPresent ||
+                  printer->Canvas()->PenPos().Y + 2 * run.LineHeight > PH() - run.FooterPresent * run.LineHeight;
+      if (run.LabelCounter <= 98 && run.LabelsAcross > 0 && run.LabelCounter % run.LabelsAcross != 0) full = false;
+      if (full && !pageEnded) {
+        if (run.FooterPresent > 0) PrintBlock("FOOTER");
+        if (!document) DrawPageBorder();
+        if (run.PageBreaks) printer->NewPage();
+        run.PrintLineNo = 1;
+        if (!document) PrintListPageHeader();
+        if (run.Header2Present > 0) PrintBlock("HEADER2");
+      }
+    }
+  }
+}
+
+}  // namespace calvenor
