@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "cards/docrun.h"
+#include "cards/listpages.h"
 #include "cards/templfield.h"
 #include "core/cards.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
-#include "core/entries.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -723,7 +723,7 @@ void FlushList() {
   std::stable_sort(run.List.begin(), run.List.end(),
                    [](const std::string& a, const std::string& b) { return a.compare(0, 38, b, 0, 38) < 0; });
   for (std::string& l : run.List) l.erase(0, std::min<size_t>(l.size(), 38));
-  FormEntries.PrintListPages(run.List, 255);
+  PrintListPages(run.List, 255);
   run.List.clear();
   TransactionWalk.OutputLineCount = 0;
 }
