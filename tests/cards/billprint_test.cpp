@@ -14,6 +14,7 @@
 #include "core/textutil.h"
 #include "platform/printer.h"
 #include "tests/cards/billfixture.h"
+#include "tests/support/childprocess.h"
 
 namespace calvenor {
 namespace {
@@ -109,8 +110,9 @@ TEST_F(BillRunTest, NewBillsPostTheRecordsIntoTheHistoriesAndAgainTheSameDayRepl
   // A first bill starts on the day the card was opened.
   EXPECT_EQ(first[1].PeriodStart, BillDay(1, 2));
   EXPECT_EQ(StoredCard(2).BillPeriodEnds[1], BillDay(1, 1));
-  // The run is stopped after two cards and started again over all four: no
+  // A second run stopped after two cards and started again over all four: no
   // card is billed twice.
+  (void)RunAll(Request(0, kNewBill), 1, 2);
   const std::vector<TBillOutcome> again = RunAll(Request(0, kNewBill));
   ExpectBillsMatchTheRecords(again, before);
   for (int n = 1; n <= 4; ++n) {
@@ -281,6 +283,54 @@ TEST_F(BillRunTest, PrintedBillAndInvoiceReadBackFromThePdf) {
     (void)Shell("pdftoppm -png -r 60 -f 1 -singlefile '" + pdf + "' '" + stem + "' 2>&1");
     EXPECT_TRUE(std::filesystem::exists(png));
   }
+}
+
+}  // namespace
+}  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+// Two copies of the program make the invoices of different cards at once:
+// every number is given once, and the counter ends at the last one.
+TEST_F(BillRunTest, TwoStationsInvoicingAtOnceNeverShareANumber) {
+  std::vector<TCardRecord> cards;
+  for (int i = 1; i <= 40; ++i) {
+    TCardRecord c = test::NewCard("C" + std::to_string(100 + i), "Client");
+    c.DateOpened = int16_t(BillDay(1, 2));
+    cards.push_back(c);
+    Add(test::LogEntry(c.CardId.view(), 10, BillDay(3, 1 + i % 28), 10.0 + i, "Work"));
+  }
+  test::WriteCardSet(dir_.path(), "PROJ", cards);
+  const std::string texts = (test::SourceDir() / "resources" / "NOTICES.TXT").string();
+  const std::string program = test::HelperProgram("stations", "calvenor_bill_station");
+  auto args = [&](const char* who, int first, int last) {
+    return test::StationArgs(dir_.str(), who,
+                             {texts, "invoices", std::to_string(first), std::to_string(last), std::to_string(State.Today)});
+  };
+  test::ChildProcess a(program, args("AAA", 1, 20));
+  test::ChildProcess b(program, args("BBB", 21, 40));
+  std::vector<std::string> lines = a.Lines();
+  for (const std::string& l : b.Lines()) lines.push_back(l);
+  EXPECT_EQ(a.Wait(), 0);
+  EXPECT_EQ(b.Wait(), 0);
+  std::set<int32_t> numbers;
+  for (const std::string& l : lines) {
+    int card = 0, number = 0;
+    ASSERT_EQ(std::sscanf(l.c_str(), "invoice %d %d", &card, &number), 2) << l;
+    EXPECT_TRUE(numbers.insert(number).second) << "given twice: " << number;
+    EXPECT_EQ(StoredCard(card).InvoiceNumbers[0], number);
+    // The entries of the card carry the number of its invoice.
+    for (const TStored& s : Stored()) {
+      if (s.E.ProjectNum != cards[size_t(card - 1)].CardId) continue;
+      EXPECT_EQ(s.E.InvoiceNum, number);
+    }
+  }
+  EXPECT_EQ(numbers.size(), 40u);
+  EXPECT_EQ(*numbers.begin(), 101);
+  EXPECT_EQ(*numbers.rbegin(), 140);
+  ASSERT_TRUE(ReadMainConfig("T"));
+  EXPECT_EQ(MainConfig.LastInvoiceNumber, 140);
 }
 
 }  // namespace
