@@ -608,7 +608,18 @@ TEventRecord PostingEntry() {
 struct TWalkFiles {
   std::string Daf;
   CalSetReader Reader;
+  CalRecordMarker Marker;
   TMonthMap* Map = nullptr;
+  bool Changed = false;  // the walk changed the month's index or keys
+
+  // Done with the month: its map takes the files as the walk left them.
+  void Close() {
+    Reader.Close();
+    Marker.Close();
+    if (Changed && Map != nullptr) StampMap(*Map);
+    Changed = false;
+    Map = nullptr;
+  }
 };
 
 // The card of the walk read again, changed by `change` and written back;
@@ -625,9 +636,13 @@ void ChangeCardBalance(double delta, std::string_view readTag, std::string_view 
 
 // Marks a listed entry billed (or gives it the invoice number) and writes it.
 void MarkListed(TWalkFiles& files, int32_t n, TEventRecord& e) {
+  const TEventRecord before = e;
   if (Records.ProjReportParams.ReportType == 3) e.InvoiceNum = DocRun.CurrentInvoiceNumber;
   else e.Billed = 1;
-  if (WriteCalRecordFrom(files.Daf, n, e, "ESTLI3").ok() && files.Map != nullptr) StampMap(*files.Map);
+  // An entry that carries the mark already (the same bill made again) is
+  // left as it is.
+  if (e.InvoiceNum == before.InvoiceNum && e.Billed == before.Billed) return;
+  (void)files.Marker.Write(files.Daf, n, e, "ESTLI3");
 }
 
 // The billing rule for one record of the day.
@@ -643,7 +658,8 @@ void BillingRule(TWalkFiles& files, int32_t n, TEventRecord& e) {
     ChangeCardBalance(-(e.Amount.value() + e.Tax.value()), "AdTr1", "AdTr2");
     e.Deleted = 1;
     e.Amount = Real48(0);
-    if (WriteCalRecordFrom(files.Daf, n, e, "ESTLI3").ok() && files.Map != nullptr) StampMap(*files.Map);
+    (void)WriteCalRecordFrom(files.Daf, n, e, "ESTLI3");
+    files.Changed = true;
   }
   if (e.Deleted != 0) return;
   if (e.AutoCharge != 0 && !test) return;
@@ -687,7 +703,7 @@ void PostRetainer(TWalkFiles& files, int32_t day) {
       files.Map->LastRecord = n;
       files.Map->ByProject[card.CardId.str()].emplace_back(int16_t(day), n);
       files.Map->All.emplace_back(int16_t(day), n);
-      StampMap(*files.Map);
+      files.Changed = true;
     }
   }
   w.RetainerCharged = true;
@@ -744,8 +760,7 @@ void DayWalk() {
     const int monthKey = YearOf(day) * 12 + MonthOf(day);
     if (monthKey != walkMonth) {
       if (walkMonth != -1) FlushList();
-      files.Reader.Close();
-      files.Map = nullptr;
+      files.Close();
       files.Daf = LogFilePath(Paths.DataDir.view(), YearOf(day), MonthOf(day));
       walkMonth = monthKey;
       w.RetainerCharged = false;
@@ -778,7 +793,7 @@ void DayWalk() {
       PostRetainer(files, day);
     }
   }
-  files.Reader.Close();
+  files.Close();
 }
 
 }  // namespace

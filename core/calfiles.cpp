@@ -943,6 +943,37 @@ IoStatus HoldCalFilesOpen(std::string_view dafPath) {
   return st;
 }
 
+IoStatus CalRecordMarker::Write(std::string_view dafPath, int32_t n, const TEventRecord& rec, std::string_view tag) {
+  if (n < 1 || n > kMaxCalRecordNum) {
+    const IoStatus st = IoStatus::Code(kIoSeekError);
+    Report(st, [&] { return Cut25(LocN("WCR-", tag, n)); });
+    return st;
+  }
+  if (!data_.IsOpen() || path_ != dafPath) {
+    Close();
+    const std::string daf = ResolveDataPath(dafPath);
+    const IoStatus st = OpenRecordFileRetrying(daf, data_, false);
+    if (!st.ok()) {
+      TellRecordFileClosed(daf);
+      LastIOResult = st.code;
+      return st;
+    }
+    path_ = std::string(dafPath);
+  }
+  TEventRecord written = rec;
+  if (!Paths.RemoteDir.empty() && !State.InSecondDataDir && !State.CarryForwardActive) written.OfflineChanged = 1;
+  const auto bytes = EncodeRecord(written);
+  const IoStatus st = data_.WriteAt(int64_t(n) * kCalRecordSize, bytes.data(), bytes.size());
+  if (!st.ok()) Report(st, [&] { return Cut25(LocN("WCR-", tag, n)); });
+  LastIOResult = st.code;
+  return st;
+}
+
+void CalRecordMarker::Close() {
+  if (data_.IsOpen()) (void)data_.Close();
+  path_.clear();
+}
+
 void ReleaseCalFiles() {
   HeldSet().Close();
   HeldNamesKnown().Clear();

@@ -532,6 +532,26 @@ class CalSetReader {
   int32_t count_ = -1;     // whole records at the last measure, -1 = not measured
 };
 
+// Writes records of one set whose key and quick record do not change (a
+// billed mark, an invoice number) through the .DAF opened once, so that a
+// run marking many records does not open the file per record. The caller
+// holds the set's lock. Failures are reported with the location "WCR-" and
+// the tag.
+class CalRecordMarker {
+ public:
+  CalRecordMarker() = default;
+  CalRecordMarker(const CalRecordMarker&) = delete;
+  CalRecordMarker& operator=(const CalRecordMarker&) = delete;
+  // Writes `rec` as record n (1 and up, within the file) of the set at
+  // `dafPath`; the file is opened at the first write.
+  [[nodiscard]] IoStatus Write(std::string_view dafPath, int32_t n, const TEventRecord& rec, std::string_view tag);
+  void Close();
+
+ private:
+  platform::File data_;
+  std::string path_;
+};
+
 // While a set is held open, ReadCalRecord and ReadCalIndex of that set read
 // through the held files instead of opening and closing them per call (a
 // screen's scan holds the set for the scan). Each name a caller gives for the
