@@ -680,6 +680,11 @@ void PostRetainer(TWalkFiles& files, int32_t day) {
   TDocumentRun& run = DocRun;
   const TCardRecord& card = Records.CardRec;
   w.LastPeriodEnd = int16_t(day);
+  w.RetainerCharged = true;
+  if (run.TransactionTestOnly) {
+    run.TransactionFound = true;  // a charge is due: found, and nothing posted by a test
+    return;
+  }
   TEventRecord e;
   ClearEventRecord(e);
   e.ProjectNum = card.CardId;
@@ -705,11 +710,6 @@ void PostRetainer(TWalkFiles& files, int32_t day) {
       files.Map->All.emplace_back(int16_t(day), n);
       files.Changed = true;
     }
-  }
-  w.RetainerCharged = true;
-  if (run.TransactionTestOnly) {
-    run.TransactionFound = true;
-    return;
   }
   Records.EventRec = e;
   EmitTransactionLine(n);
@@ -785,7 +785,7 @@ void DayWalk() {
       }
     }
     if (RetainerDue(day)) {
-      if (files.Map == nullptr && !PreInvoice()) {
+      if (files.Map == nullptr && !PreInvoice() && !run.TransactionTestOnly) {
         files.Daf = LogFilePath(Paths.DataDir.view(), YearOf(day), MonthOf(day));
         if (!platform::FileExists(files.Daf) && !CreateCalendarSet(files.Daf, day).ok()) continue;
         files.Map = &MonthMapOf(files.Daf, YearOf(day), MonthOf(day));

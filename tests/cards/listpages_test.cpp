@@ -173,3 +173,34 @@ TEST_F(ListPagesTest, FileHeadingOfCardLists) {
 
 }  // namespace
 }  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+TEST_F(ListPagesTest, HeaderImageOfTheCardListWindow) {
+  struct TCase {
+    int Type;
+    bool SmallFonts;
+    std::string Title, Second, Headings;
+  };
+  Paths.CardTemplateName = "Clients";
+  Records.ProjReportParams.CardSortKeys = {1, 0, 0, 0, 0, 0, 0, 0};
+  for (const TCase& c : {TCase{0, true, "", GetText(969), GetText(1133)}, TCase{0, false, "", GetText(969), GetText(1409)},
+                         TCase{1, false, "Clients", GetText(876) + " " + GetText(958), GetText(1409)},
+                         TCase{2, false, "Clients", GetText(876) + " " + GetText(958), GetText(965)}}) {
+    SCOPED_TRACE(c.Type);
+    Switches.SmallFonts = c.SmallFonts;
+    Records.ProjReportParams.ReportType = uint8_t(c.Type);
+    platform::TBitmap image;
+    image.SetSize(625, 181);
+    image.Canvas()->SetRecording(true);
+    DrawCardListHeader(*image.Canvas(), 600);
+    std::vector<std::string> texts;
+    for (const auto& r : image.Canvas()->Records())
+      if (r.Op == platform::TDrawOp::TextOut) texts.push_back(r.Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{c.Title, c.Second, c.Headings}));
+  }
+}
+
+}  // namespace
+}  // namespace calvenor

@@ -141,6 +141,12 @@ TEST_F(TransactionWalkTest, RunsThatMustWriteNothing) {
     if (c.TestOnly) {
       EXPECT_TRUE(DocRun.TransactionFound);
       EXPECT_TRUE(lines.empty());
+      // A month with nothing of the card but a retainer charge due: found,
+      // and still nothing written.
+      DocRun.TransactionFound = false;
+      (void)Walk(1, "T", BillDay(4, 1), BillDay(4, 30));
+      EXPECT_TRUE(DocRun.TransactionFound);
+      EXPECT_EQ(test::ReadFilesUnder(dir_.path()), before);
     } else {
       // The charges are shown, and counted, but not posted.
       ASSERT_EQ(lines.size(), 12u);
