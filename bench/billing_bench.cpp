@@ -26,7 +26,7 @@ namespace calvenor {
 namespace {
 
 constexpr const char* kBillFormat =
-    "|FONTNAME \"Courier New\"\r\n|LINEHEIGHT 100\r\nBill for ~D\r\n|TRANS=TEP\r\n"
+    "|FONTNAME \"Courier New\"\r\n|LINEHEIGHT 90\r\n|LINES 66\r\nBill for ~D\r\n|TRANS=TEP\r\n"
     "~2xxxxxx ~axxxxxxxxxxxxxxxxxxxxxxxxxxxxx ~hxxxxxxxxx\r\n"
     "Previous balance     ~2\r\nFees                 ~3\r\nCosts                ~4\r\n"
     "Payments             ~5\r\nAmount due           ~8\r\n";
