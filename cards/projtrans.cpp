@@ -412,17 +412,17 @@ bool RightAligned(char code) {
   return std::string_view("b4\\de)^Ffg=hmkl./tuvwxyzD E").find(code) != std::string_view::npos;
 }
 
-std::string FormatLine(std::string_view specIn, const TEventRecord& e) {
-  std::string spec(specIn);
-  if (!spec.empty() && spec.back() == '~') spec += ' ';
+std::string FormatLine(std::string_view layoutIn, const TEventRecord& e) {
+  std::string layout(layoutIn);
+  if (!layout.empty() && layout.back() == '~') layout += ' ';
   const bool narrow = CsvMode && !DocRun.ColumnMode;
   std::string out;
-  for (size_t i = 0; i < spec.size(); ++i) {
-    if (spec[i] != '~' || i + 1 >= spec.size()) {
-      out += spec[i];
+  for (size_t i = 0; i < layout.size(); ++i) {
+    if (layout[i] != '~' || i + 1 >= layout.size()) {
+      out += layout[i];
       continue;
     }
-    const char code = spec[++i];
+    const char code = layout[++i];
     std::string text;
     int width = 0;
     if (!CodeText(code, e, text, width)) continue;
@@ -530,8 +530,8 @@ bool AddLine(std::string line) {
 void EmitLines(const TEventRecord& e, int32_t r) {
   TTransactionWalk& w = TransactionWalk;
   TDocumentRun& run = DocRun;
-  std::string spec = run.TransactionLayout;
-  while (!spec.empty() && spec.back() == ' ') spec.pop_back();
+  std::string layout = run.TransactionLayout;
+  while (!layout.empty() && layout.back() == ' ') layout.pop_back();
   w.PendingDescription.clear();
   w.SuppressLine = e.SuppressOnBills != 0;
   w.EntryLineCounter = (w.EntryLineCounter + 1) % 256;
@@ -539,7 +539,7 @@ void EmitLines(const TEventRecord& e, int32_t r) {
       Digits(run.LineKeyBase, 5) + SortPart(e) + PadStr(e.ProjectNum.view().substr(0, 5), 5);
   w.NoteLineIndex = 1;
   w.LineBreakCount = 0;
-  const std::string text = FormatLine(spec, e);
+  const std::string text = FormatLine(layout, e);
   if (text.empty()) w.SuppressLine = true;
   const std::string counter = Digits(w.EntryLineCounter, 3);
   auto withTail = [&](std::string line) {
@@ -551,7 +551,7 @@ void EmitLines(const TEventRecord& e, int32_t r) {
   if (w.SuppressLine && !run.EmployeeTotalsBill && !HuntUserReport()) return;
   // A forced break: the text before the first "~>" of the layout on a line
   // of its own, the rest on a second line.
-  std::string copy = spec;
+  std::string copy = layout;
   while (copy.size() >= 2 && copy.compare(copy.size() - 2, 2, "~>") == 0) copy.resize(copy.size() - 2);
   const size_t p0 = copy.find("~>");
   if (p0 != std::string::npos) {
@@ -579,7 +579,7 @@ void EmitLines(const TEventRecord& e, int32_t r) {
       if (!AddLine(withTail(cont))) return;
     }
   }
-  if (w.LineBreakCount > 0 && !spec.empty() && spec.back() == '>') {
+  if (w.LineBreakCount > 0 && !layout.empty() && layout.back() == '>') {
     for (int i = 0; i < w.LineBreakCount; ++i) {
       if (!AddLine(prefix + counter + char(64 + letter) + "3")) return;
       ++letter;
@@ -811,7 +811,7 @@ double EntryHours(const TEventRecord& e) {
   return value(e.EndTime) - value(e.BeginTime);
 }
 
-std::string FormatTransactionLine(std::string_view spec, const TEventRecord& entry) { return FormatLine(spec, entry); }
+std::string FormatTransactionLine(std::string_view layout, const TEventRecord& entry) { return FormatLine(layout, entry); }
 
 void EmitTransactionLine(int32_t r) {
   TTransactionWalk& w = TransactionWalk;

@@ -42,10 +42,10 @@ void ListProjectTransactions();
 // amounts to the totals.
 void EmitTransactionLine(int32_t r);
 
-// The line layout `spec` expanded for `entry` (the codes of the line
+// The line layout `layout` expanded for `entry` (the codes of the line
 // layouts), at most 254 characters. Description pieces are taken from the
 // pending description of the walk.
-std::string FormatTransactionLine(std::string_view spec, const TEventRecord& entry);
+std::string FormatTransactionLine(std::string_view layout, const TEventRecord& entry);
 
 // The entry's duration in hours: end time less begin time, hours and
 // minutes / 60; 0 for an entry that ends on a later day.

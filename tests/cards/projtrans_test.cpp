@@ -214,7 +214,7 @@ TEST_F(TransactionWalkTest, LineFormatCodesAndScreenTail) {
   e.InvoiceNum = 42;
   TransactionWalk.EntryAmount = 100;
   struct TCase {
-    std::string Spec, Text;
+    std::string Layout, Text;
   };
   for (const TCase& c : {
            TCase{"~h         |", "    100.00 |"},
@@ -225,7 +225,7 @@ TEST_F(TransactionWalkTest, LineFormatCodesAndScreenTail) {
            TCase{"~Kxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx|", "Fee                                    |"},
            TCase{"~mxxxxxxxxx", "    110.00 "},
        }) {
-    EXPECT_EQ(FormatTransactionLine(c.Spec, e), c.Text) << c.Spec;
+    EXPECT_EQ(FormatTransactionLine(c.Layout, e), c.Text) << c.Layout;
   }
   TEventRecord pay = test::LogEntry("P100", 11, BillDay(2, 5), 12.5, "Paid");
   TransactionWalk.EntryAmount = 12.5;
