@@ -84,7 +84,10 @@ bool BillPeriod(TCardRecord& card, const TBillRequest& request, TBillState& s) {
   }
   if (request.Mode == kReprintBill && PE(idx) <= 0) return false;
   if (idx > 0 && request.Mode != kDraftBill) s.Start = std::min<int32_t>(PE(idx) + 1, today);
-  if (request.Mode != kReprintBill && s.Start == today && PE(0) == today && PE(1) != 0 && idx < kHistory - 1) {
+  // Billed through today already: today's bill is made again over the same
+  // period (once; a bill already made again stays on its entry, so that the
+  // bill printed and the bill posted build on the same earlier balance).
+  if (request.Mode != kReprintBill && idx == 0 && s.Start == today && PE(0) == today && PE(1) != 0) {
     s.Start = std::min<int32_t>(PE(1) + 1, today);
     ++idx;
   }

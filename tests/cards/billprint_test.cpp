@@ -335,3 +335,22 @@ TEST_F(BillRunTest, TwoStationsInvoicingAtOnceNeverShareANumber) {
 
 }  // namespace
 }  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+// After today's bill a draft, and the bill made again, show the bill posted.
+TEST_F(BillRunTest, BilledTodayADraftAndTheBillMadeAgainShowThePostedBill) {
+  ASSERT_EQ(RunCardBill(1, Request(0, kNewBill)).Status, TBillStatus::kPrinted);
+  const double posted = StoredCard(1).BillBalances[0].value();
+  const TBillOutcome draft = RunCardBill(1, Request(0, kDraftBill));
+  EXPECT_EQ(draft.HistoryIndex, 1);
+  EXPECT_EQ(draft.PeriodStart, BillDay(2, 1));
+  EXPECT_EQ(After(draft.Lines, "Amount due"), FormatReal(2, posted));
+  const TBillOutcome again = RunCardBill(1, Request(0, kNewBill));
+  EXPECT_EQ(After(again.Lines, "Amount due"), FormatReal(2, posted));
+  EXPECT_NEAR(StoredCard(1).BillBalances[0].value(), posted, 0.005);
+}
+
+}  // namespace
+}  // namespace calvenor
