@@ -8,6 +8,7 @@
 #include "cards/docrun.h"
 #include "core/cards.h"
 #include "core/dates.h"
+#include "core/desk.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -276,6 +277,13 @@ void PrintListPages(std::vector<std::string>& lines, int width) {
   const bool fileRun = FileRun();
   const bool document = DocumentType();
   const int rt = RT();
+  // A printer run whose caller has not begun the print job yet begins it
+  // here (as a document run did before it printed through the page printer),
+  // so its lines are not lost.
+  if (printerRun && !printer->Printing() && !lines.empty() && printer->BeginDoc()) {
+    FixPrinterFont(printer);
+    run.PrintLineNo = 1;
+  }
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (!(printer->Printing() || fileRun)) continue;

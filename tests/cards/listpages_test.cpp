@@ -204,3 +204,26 @@ TEST_F(ListPagesTest, HeaderImageOfTheCardListWindow) {
 
 }  // namespace
 }  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+// A printed document run goes through the page printer, which begins the
+// print job when nobody has.
+TEST_F(ListPagesTest, PrintedDocumentThroughThePagePrinter) {
+  const std::string pdf = (dir_ / "LETTER.PDF").string();
+  platform::Printer()->SetOutputFile(pdf);
+  Records.ProjReportParams.Destination = 2;
+  Records.ProjReportParams.ReportType = 9;
+  FormEntries.PrintListPages = &PrintListPages;
+  Run({"|LINEHEIGHT 100", "Dear ~B,", "all is well."});
+  FormEntries.PrintListPages = nullptr;
+  ASSERT_TRUE(platform::Printer()->Printing());
+  EndListPrintJob();
+  const std::string text = test::PdfText(pdf);
+  if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(text.find("all is well."), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace calvenor
