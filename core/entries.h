@@ -161,6 +161,9 @@ struct TFormEntries {
   // The card report dialog (bills, invoices and lists of the current card
   // file) for the report kind in Records.ProjReportParams.
   TEntry<void()> CardReport{"CardReport"};
+  // The export of new and changed card items of the second data directory
+  // (card report type 8 with only new items) to the report output file.
+  TEntry<void()> NewCardItemsExport{"NewCardItemsExport"};
 
   // Every entry above, in order.
   std::vector<TEntryBase*> All();

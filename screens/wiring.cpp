@@ -11,6 +11,9 @@
 #include "cards/editor.h"
 #include "cards/listpages.h"
 #include "cards/projtrans.h"
+#include "cards/listproj.h"
+#include "cards/projrprt.h"
+#include "cards/projscrn.h"
 #include "core/macrotext.h"
 #include "core/entries.h"
 #include "core/shared.h"
@@ -95,6 +98,9 @@ void WireProgram() {
   FormEntries.ProjectSchedule = &ShowProjectSchedule;
   // The page header, captions, text-file header and frame of printed listings.
   InstallPrintServices();
+  FormEntries.CardListWindow = &ShowCardListWindow;
+  FormEntries.CardReport = &ShowCardReport;
+  FormEntries.CardPickList = &ShowCardPickList;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
   // The main window's handlers that its keys and its timer reach.
@@ -199,7 +205,6 @@ void WireProgram() {
 
 const std::vector<std::string_view>& HooksNotAvailableYet() {
   static const std::vector<std::string_view> names = {
-      "FormEntries.CardPickList",
       "FormEntries.BoardWindow",
       "FormEntries.BoardEntryForm",
       // The main window's handlers that its keys reach, each set by the
@@ -211,8 +216,7 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.PhoneListMemoDblClick",
       "MainCommands.MemoSearchKey",
       "MainCommands.ExpandShrinkMemo",
-      "FormEntries.CardListWindow",  // the card list window running a user report file
-      "FormEntries.CardReport",        // the card report dialog
+      "FormEntries.NewCardItemsExport",  // the export of new card items
   };
   return names;
 }

@@ -19,6 +19,7 @@
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "platform/graphics.h"
 #include "tests/fixtures/cardfixture.h"
 #include "tests/support/tempdir.h"
 
@@ -45,6 +46,7 @@ class CardListTest : public testing::Test {
     MainConfig.ExtraTerms[0] = "Misc one";
     MainConfig.ExtraTerms[1] = "Misc two";
     PersonalConfig = TPersonalConfig{};
+    SetDefaultColors(platform::RGB(240, 240, 240));
     CardChanges = TCardChangeFlags{};
     Records.CardRec = TCardRecord{};
     Cards = TCardFileState{};

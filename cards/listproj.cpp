@@ -1,0 +1,732 @@
+#include "cards/listproj.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cards/cardedit.h"
+#include "cards/cardselect.h"
+#include "cards/docdriver.h"
+#include "cards/docrun.h"
+#include "core/cards.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/desk.h"
+#include "core/entries.h"
+#include "core/paths.h"
+#include "core/reportparams.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "platform/clipboard.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/printer.h"
+#include "reports/huntparams.h"
+#include "reports/listing.h"
+#include "reports/reportfile.h"
+
+namespace calvenor {
+
+using namespace platform;
+
+namespace {
+
+constexpr size_t kListRecordSize = 256;
+constexpr size_t kReportRecordSize = 26;
+constexpr int kRangeLines = 450;
+
+std::string PadCut(std::string_view s, size_t n) {
+  std::string out(s.substr(0, n));
+  out.resize(n, ' ');
+  return out;
+}
+std::string RightAlign(std::string_view s, size_t n) {
+  std::string out(s);
+  if (out.size() < n) out.insert(0, n - out.size(), ' ');
+  return out;
+}
+
+std::string UserPart() { return SafeNamePart(State.CurrentUserInitials.view()); }
+
+// Makes `path` anew for this user: whatever stands there (a file, or a link
+// planted in its place) is removed, and the new file is created without
+// following a link, readable by its owner only.
+IoStatus CreateFresh(std::string_view path, File& file) {
+  (void)DeleteFile(path);  // a missing file is fine
+  return file.Create(path, 0600);
+}
+
+IoStatus WriteRecords(std::string_view path, const std::vector<std::string>& records, size_t size) {
+  File file;
+  IoStatus st = CreateFresh(path, file);
+  std::string bytes;
+  bytes.reserve(records.size() * size);
+  for (const std::string& r : records) {
+    std::string rec(size, '\0');
+    const size_t n = std::min(r.size(), size - 1);
+    rec[0] = char(n);
+    r.copy(rec.data() + 1, n);
+    bytes += rec;
+  }
+  if (st.ok() && !bytes.empty()) st = file.WriteAt(0, bytes.data(), bytes.size());
+  if (file.IsOpen()) {
+    const IoStatus closed = file.Close();
+    if (st.ok()) st = closed;
+  }
+  return st;
+}
+
+std::vector<std::string> ReadRecords(std::string_view path, size_t size) {
+  std::vector<std::string> out;
+  std::string content;
+  if (!ReadWholeFile(path, content).ok()) return out;
+  for (size_t at = 0; at + size <= content.size(); at += size) {
+    const size_t n = std::min<size_t>(uint8_t(content[at]), size - 1);
+    out.push_back(content.substr(at + 1, n));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ProjListPath() { return JoinUpperPath(Paths.DataDir.view(), "PROJLIST." + UserPart()); }
+std::string ReportListPath() { return JoinUpperPath(Paths.DataDir.view(), "RPRTLIST." + UserPart()); }
+
+std::string EncodeListRecord(std::string_view text) {
+  std::string rec(kListRecordSize, '\0');
+  const size_t n = std::min(text.size(), kListRecordSize - 1);
+  rec[0] = char(n);
+  text.copy(rec.data() + 1, n);
+  return rec;
+}
+
+std::string DecodeListRecord(const uint8_t* bytes) {
+  const size_t n = std::min<size_t>(bytes[0], kListRecordSize - 1);
+  return std::string(reinterpret_cast<const char*>(bytes) + 1, n);
+}
+
+bool ReadProjList(int32_t first, int32_t count, std::vector<std::string>& records) {
+  records.clear();
+  File file;
+  if (!file.Open(ProjListPath(), OpenMode::kRead).ok()) return false;
+  std::vector<uint8_t> buf(size_t(std::max(count, 0)) * kListRecordSize);
+  size_t got = 0;
+  const IoStatus st = file.ReadAt(int64_t(first) * int64_t(kListRecordSize), buf.data(), buf.size(), &got);
+  (void)file.Close();  // read only
+  if (!st.ok() && st.code != kIoReadPastEnd) return false;
+  for (size_t at = 0; at + kListRecordSize <= got; at += kListRecordSize) records.push_back(DecodeListRecord(&buf[at]));
+  return true;
+}
+
+bool WriteProjListRecord(int32_t n, std::string_view text) {
+  File file;
+  if (!file.Open(ProjListPath(), OpenMode::kReadWrite).ok()) return false;
+  const std::string rec = EncodeListRecord(text);
+  const IoStatus st = file.WriteAt(int64_t(n) * int64_t(kListRecordSize), rec.data(), rec.size());
+  (void)file.Close();  // the mark is a convenience: a failed close changes nothing
+  return st.ok();
+}
+
+int32_t ProjListCount() {
+  File file;
+  if (!file.Open(ProjListPath(), OpenMode::kRead).ok()) return 0;
+  int64_t size = 0;
+  const IoStatus st = file.Size(size);
+  (void)file.Close();
+  return st.ok() ? int32_t(size / int64_t(kListRecordSize)) : 0;
+}
+
+std::vector<std::string> ProjectListFooter(int kind) {
+  const auto total = [](size_t i) { return FormatReal(2, Tables.ListingTotals[i].value()); };
+  const std::string end = "000000";
+  std::vector<std::string> lines(3, std::string(120, ' ') + end);
+  if (kind == 1) {
+    lines.push_back(PadCut(calvenor::GetText(956), 120) + end);
+    lines.push_back(PadCut(calvenor::GetText(957), 120) + end);
+    lines.push_back(PadCut(calvenor::GetText(956), 120) + end);
+    lines.push_back(PadCut(RightAlign(total(12), 86) + RightAlign(total(0), 15), 118) + std::string(2, ' ') + end);
+  } else {
+    lines.push_back(PadCut(calvenor::GetText(956), 120) + end);
+    std::string t = PadCut(calvenor::GetText(967), 14) + RightAlign(total(12), 12) + RightAlign(total(0), 16) +
+                    RightAlign(total(1), 14) + RightAlign(total(2), 15) + RightAlign(total(3), 15) +
+                    RightAlign(total(6), 16);
+    lines.push_back(PadCut(t, 120) + end);
+    lines.push_back(PadCut(calvenor::GetText(956), 120) + end);
+  }
+  return lines;
+}
+
+std::vector<std::string> SaveReportList() {
+  std::vector<std::string> all;
+  const int32_t count = ProjListCount();
+  std::vector<std::pair<std::string, int32_t>> marked;
+  if (ReadProjList(0, count, all)) {
+    for (int32_t i = 0; i < int32_t(all.size()); ++i) {
+      const std::string& r = all[size_t(i)];
+      if (r.size() >= 33 && r[32] == '*') marked.emplace_back(PadCut(r.size() > 132 ? r.substr(132, 12) : "", 12), i);
+    }
+  }
+  std::stable_sort(marked.begin(), marked.end());
+  std::vector<std::string> saved;
+  for (const auto& [master, pos] : marked) {
+    // The card id and the card's own record number, as the list line holds
+    // them: every card-by-card run takes the card the line stands for.
+    const std::string& r = all[size_t(pos)];
+    saved.push_back(PadCut(r.size() > 20 ? r.substr(20, 12) : "", 12) + PadCut(r.size() > 126 ? r.substr(126, 6) : "", 6));
+  }
+  const IoStatus st = WriteRecords(ReportListPath(), saved, kReportRecordSize);
+  if (!st.ok()) ReportIOError(st, "ELP8");
+  return saved;
+}
+
+std::vector<std::string> ReadReportList() { return ReadRecords(ReportListPath(), kReportRecordSize); }
+
+std::vector<int> ReportEmployeeSlots(int first) {
+  std::vector<int> slots;
+  for (int k = std::max(first, 1); k <= 50; ++k)
+    if (!MainConfig.EmployeeInitials[size_t(k - 1)].empty()) slots.push_back(k);
+  return slots;
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+TListProject::TListProject(TComponent* AOwner) : TForm(AOwner) {
+  SetName("ListProject");
+  SetClientWidth(900);
+  SetClientHeight(420);
+  HuntList = new TListBox(this);
+  HuntList->SetName("HuntList");
+  HuntList->SetBounds(4, 4, 892, 370);
+  HuntList->SetMultiSelect(true);
+  HuntList->Font()->SetName("courier new");
+  HuntList->Font()->SetSize(8);
+  OKbtn = new TButton(this);
+  OKbtn->SetName("OKbtn");
+  OKbtn->SetBounds(726, 384, 80, 27);
+  CancelBtn = new TButton(this);
+  CancelBtn->SetName("CancelBtn");
+  CancelBtn->SetBounds(814, 384, 80, 27);
+  NewBtn = new TButton(this);
+  NewBtn->SetName("NewBtn");
+  NewBtn->SetBounds(4, 384, 80, 27);
+  BackBtn = new TButton(this);
+  BackBtn->SetName("BackBtn");
+  BackBtn->SetBounds(200, 384, 110, 27);
+  NextBtn = new TButton(this);
+  NextBtn->SetName("NextBtn");
+  NextBtn->SetBounds(316, 384, 110, 27);
+  ExitBtn = new TSpeedButton(this);
+  ExitBtn->SetName("ExitBtn");
+  ExitBtn->SetBounds(870, 2, 24, 20);
+  ExitBtn->Hide();
+  ProjDetailBox = new TGroupBox(this);
+  ProjDetailBox->SetName("ProjDetailBox");
+  ProjDetailBox->SetBounds(660, 4, 226, 100);
+  ProjDetailBox->Hide();
+  ProjDetail = new TMemo(ProjDetailBox);
+  ProjDetail->SetName("ProjDetail");
+  ProjDetail->SetReadOnly(true);
+  ProjDetail->SetBounds(3, 16, 219, 80);
+  MainMenu1 = new TMainMenu(this);
+  ListPrint = new TMenuItem(MainMenu1);
+  ProjCopy = new TMenuItem(MainMenu1);
+  HelpItem = new TMenuItem(MainMenu1);
+  MainMenu1->Items()->Add(ListPrint);
+  MainMenu1->Items()->Add(ProjCopy);
+  MainMenu1->Items()->Add(HelpItem);
+  SetMenu(MainMenu1);
+
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OKbtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
+  CancelBtn->OnClick = [this](TObject*) {
+    ListCancelled = true;
+    SetModalResult(mrCancel);
+  };
+  ExitBtn->OnClick = [this](TObject*) { SetModalResult(mrCancel); };
+  BackBtn->OnClick = [this](TObject* s) { BackBtnClick(s); };
+  NextBtn->OnClick = [this](TObject* s) { NextBtnClick(s); };
+  NewBtn->OnClick = [](TObject*) {
+    // A new schedule item for the card: the event editor through the
+    // card's editor opener is part of the window's run commands.
+    ShowFormNotAvailable();
+  };
+  HuntList->OnDblClick = [this](TObject* s) { HuntListDblClick(s); };
+  ListPrint->OnClick = [this](TObject* s) { ListPrintClick(s); };
+  ProjCopy->OnClick = [this](TObject* s) { ProjCopyClick(s); };
+  for (TWinControl* c : std::initializer_list<TWinControl*>{HuntList, BackBtn, NextBtn, OKbtn})
+    c->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { KeyDown(s, k, sh); };
+}
+
+std::vector<std::string> TListProject::Lines() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < HuntList->Items()->Count(); ++i) out.push_back(HuntList->Items()->Strings(i));
+  return out;
+}
+
+void TListProject::FormShow(TObject*) {
+  TProjReportParams& p = Records.ProjReportParams;
+  for (Real48& t : Tables.CategoryAmountTotals) t = Real48();
+  for (Real48& t : Tables.CategoryHourTotals) t = Real48();
+  for (Real48& t : Tables.ListingTotals) t = Real48();
+  SetScaled(State.FormsScaled);
+  DocRun.NoteContinues = false;
+  Work.EmailSubject.clear();
+  savedProjDest_ = p.Destination;
+  savedHuntDest_ = HuntParams.Destination;
+  savedEmployees_ = HuntParams.Employees.str();
+  Kind = p.ReportType;
+  Destination = Kind == 99 ? HuntParams.Destination : p.Destination;
+  if (Destination < 1 || Destination > 3) Destination = 1;
+  CardSelect.Destination = Destination;
+  Paths.RetainerText = calvenor::GetText(1196);
+  Paths.InterestText = calvenor::GetText(1136);
+  Paths.UpliftText = calvenor::GetText(1588);
+  savedLogMode_ = State.LogMode;
+  if (Kind != 99) State.LogMode = true;
+  ListWindowReady = false;
+  ReportListWritten = false;
+  // Layout and captions.
+  OKbtn->SetCaption(calvenor::GetText(343));
+  OKbtn->SetHint(calvenor::GetText(1925));
+  CancelBtn->SetCaption(calvenor::GetText(30));
+  CancelBtn->SetHint(calvenor::GetText(1924));
+  NewBtn->SetHint(calvenor::GetText(1198));
+  NewBtn->SetCaption(calvenor::GetText(1198));
+  NewBtn->SetVisible(Kind == 0 && !Switches.ReadOnlyUser);
+  BackBtn->SetCaption(calvenor::GetText(1202));
+  NextBtn->SetCaption(calvenor::GetText(1203));
+  BackBtn->Hide();
+  NextBtn->Hide();
+  HelpItem->SetCaption(calvenor::GetText(43));
+  ProjCopy->SetCaption(calvenor::GetText(86));
+  ListPrint->SetCaption(calvenor::GetText(721));
+  const std::string name = Paths.CardTemplateName.str();
+  SetCaption(Kind == 1 || Kind == 2 ? name : calvenor::GetText(968) + " \"" + name + "\"");
+  OKbtn->SetVisible(Kind != 1 && Kind != 2);
+  ListPrintFontSize = 11;
+  PageLineLimit = 56;
+  PrintLineNo = 1;
+  TPrinter* printer = Printer();
+  LineHeight = std::max(printer->PageHeight() / 54, 1);
+  switch (Kind) {
+    case 0: case 3: case 9:
+      PageLineLimit = 60;
+      LineHeight = std::max(printer->PageHeight() / 65, 1);
+      BuildProjectList();
+      break;
+    case 1: case 2:
+      ListPrintFontSize = 9;
+      LineHeight = std::max(printer->PageHeight() / 60, 1);
+      PageLineLimit = 54;
+      if (Destination == 2 && !printer->Printing()) {
+        if (printer->BeginDoc()) {
+          FixPrinterFont(printer);
+          printer->Canvas()->Font()->SetName("courier new");
+          printer->Canvas()->Font()->SetSize(ListPrintFontSize);
+          printer->FitCanvasFont();
+        }
+      }
+      BuildProjectList();
+      if (Destination == 2 && printer->Printing()) printer->EndDoc();
+      break;
+    case 6: case 7: case 8:
+      BuildProjectList();
+      break;
+    case 99:
+      RunHuntUserReport();
+      break;
+    default:
+      break;  // kinds 4 and 5 build nothing
+  }
+  ListWindowReady = true;
+  // Printed and filed lists are done once built: the window closes.
+  if (!OnScreen() && (Kind == 1 || Kind == 2 || Kind == 99 || Kind == 4 || Kind == 5)) SetModalResult(mrOk);
+}
+
+void TListProject::BuildProjectList() {
+  TProjReportParams& p = Records.ProjReportParams;
+  Screen()->SetCursor(crHourGlass);
+  const std::vector<TSortedCard> kept = SelectReportProjects(p, CurrentSelectContext());
+  File file;
+  IoStatus st = CreateFresh(ProjListPath(), file);
+  if (!st.ok()) ReportIOError(st, "FSRD0");
+  if (Kind == 6 && ReportTextFile.IsOpen()) {
+    ReportTextFile.WriteLine(calvenor::GetText(1948) + calvenor::GetText(1949) + calvenor::GetText(1959) + calvenor::GetText(1960) + calvenor::GetText(1961) +
+                             calvenor::GetText(1962));
+  }
+  std::string bytes;
+  for (const TSortedCard& s : kept) {
+    TCardRecord card;
+    if (!ReadCardInto(s.RecNum, card, "FSRD1").ok()) continue;
+    bytes += EncodeListRecord(s.SortLine + BuildProjectListLine(card, s.RecNum, p, Cards.CardFileKind, Destination,
+                                                                State.Today));
+    if (bytes.size() >= (size_t(1) << 20) && st.ok()) {
+      st = file.Append(bytes.data(), bytes.size());
+      bytes.clear();
+    }
+  }
+  if (st.ok() && !bytes.empty()) st = file.Append(bytes.data(), bytes.size());
+  if (file.IsOpen()) {
+    const IoStatus closed = file.Close();
+    if (st.ok()) st = closed;
+  }
+  if (!st.ok()) ReportIOError(st, "FSRD2");
+  ListFilePos = 0;
+  ListRangeCount = 0;
+  ListLineTotal = int32_t(kept.size());
+  ListRangeStart = 0;
+  if (ListLineTotal > 0) {
+    FillProjectListPage();
+    if (OnScreen() && (Kind == 0 || Kind == 3 || Kind == 9) && HuntList->Count() > 0) {
+      HuntList->SetItemIndex(0);
+      HuntList->SetSelected(0, true);
+    }
+    if (HuntList->Count() < ListLineTotal && OnScreen()) {
+      BackBtn->Show();
+      NextBtn->Show();
+      UpdateScrollButtons();
+    }
+  }
+  // The totals footer of printed and filed lists goes out after the lines.
+  if (HuntList->Count() > 0 && (!OnScreen() || Kind == 6) && Kind != 0 && Kind != 3 && !(Kind >= 6 && Kind <= 9)) {
+    for (int i = 0; i < HuntList->Count(); ++i) OutputLine(HuntList->Items()->Strings(i));
+    HuntList->Clear();
+  }
+  Screen()->SetCursor(crDefault);
+}
+
+void TListProject::OutputLine(const std::string& line) {
+  const std::string text = line.substr(0, 103);
+  if (Destination == 3) {
+    if (PrintLineNo <= PageLineLimit) ReportTextFile.WriteLine(text);
+    ++PrintLineNo;
+    if (PrintLineNo >= PageLineLimit && Work.EmailSubject.empty()) {
+      ReportTextFile.Write("\r\n\f");
+      PrintLineNo = 1;
+    }
+    return;
+  }
+  TPrinter* printer = Printer();
+  if (!printer->Printing()) return;
+  if (PrintLineNo <= PageLineLimit) {
+    const int x = printer->PageWidth() * 10 / 2454;
+    const int y = int(printer->PageHeight() / 7.53) + (PrintLineNo - 1) * LineHeight;
+    printer->Canvas()->TextOut(x, y, text);
+  }
+  ++PrintLineNo;
+  const int pen = int(printer->PageHeight() / 7.53) + (PrintLineNo - 1) * LineHeight;
+  if (PrintLineNo >= PageLineLimit || pen + 2 * LineHeight > printer->PageHeight()) EndPrinterPage();
+}
+
+void TListProject::EndPrinterPage() {
+  TPrinter* printer = Printer();
+  printer->NewPage();
+  PrintLineNo = 1;
+}
+
+void TListProject::FillProjectListPage() {
+  Screen()->SetCursor(crHourGlass);
+  HuntList->Clear();
+  const bool direct = !OnScreen() && Kind != 0 && Kind != 3 && !(Kind >= 6 && Kind <= 9);
+  const bool all = !OnScreen() || Kind == 6;
+  const int32_t want = all ? ListLineTotal - ListFilePos : std::min(ListLineTotal - ListFilePos, kRangeLines + 1);
+  std::vector<std::string> records;
+  if (!ReadProjList(ListFilePos, want, records)) records.clear();
+  for (const std::string& r : records) {
+    const std::string line = r.size() > 20 ? r.substr(20) : std::string();
+    if (direct) OutputLine(line);
+    else HuntList->Items()->Add(line);
+    ++ListFilePos;
+    ++ListRangeCount;
+  }
+  if (ListFilePos >= ListLineTotal && !(Kind >= 6 && Kind <= 8)) {
+    if (direct) HuntList->Clear();
+    if ((Kind == 1 && Cards.CardFileKind == kProjectCards) || Kind == 2)
+      for (const std::string& f : ProjectListFooter(Kind)) HuntList->Items()->Add(f);
+  }
+  Screen()->SetCursor(crDefault);
+}
+
+void TListProject::UpdateScrollButtons() {
+  BackBtn->SetEnabled(ListRangeStart != 0);
+  NextBtn->SetEnabled(ListRangeStart + 430 <= ListLineTotal);
+}
+
+void TListProject::BackBtnClick(TObject*) {
+  ListRangeStart = std::max(ListRangeStart - kRangeLines, 0);
+  ListFilePos = ListRangeStart;
+  ListRangeCount = 0;
+  FillProjectListPage();
+  if (HuntList->Count() > 0) HuntList->SetItemIndex(HuntList->Count() - 1);
+  UpdateScrollButtons();
+}
+
+void TListProject::NextBtnClick(TObject*) {
+  if (ListRangeStart + kRangeLines >= ListLineTotal) return;
+  ListRangeStart += kRangeLines;
+  ListFilePos = ListRangeStart;
+  ListRangeCount = 0;
+  FillProjectListPage();
+  if (HuntList->Count() > 0) HuntList->SetItemIndex(0);
+  UpdateScrollButtons();
+}
+
+void TListProject::HideProjectDetail() {
+  HotItemIndex = -99;
+  DetailHidden = true;
+  ProjDetailBox->Hide();
+}
+
+void TListProject::ShowProjectDetail(int y) {
+  ProjDetail->Lines()->Clear();
+  TCardRecord c;
+  if (!ReadCardInto(HoverRecNum, c, "PrED1").ok()) {
+    HideProjectDetail();
+    return;
+  }
+  std::vector<std::string> lines;
+  try {
+    auto add = [&](const std::string& first, const std::string& line) {
+      if (!TrimStr(first).empty()) lines.push_back(line);
+    };
+    add(c.Name.str(), (c.Name.str() + " " + c.FirstName.str()).substr(0, 51));
+    add(c.CaseName.str(), c.CaseName.str());
+    add(c.Company.str(), c.Company.str());
+    add(c.Address1.str(), c.Address1.str());
+    add(c.Address2.str(), c.Address2.str());
+    add(c.Address3.str(), (c.Address3.str() + " " + c.Zip.str()).substr(0, 43));
+    add(c.Phone.str(), c.Phone.str());
+    for (size_t i = 0; i < 8; ++i) add(c.Misc[i].str(), (c.Misc[i].str() + c.MiscTail[i].str()).substr(0, 60));
+    if (Cards.CardFileKind == kProjectCards) lines.push_back(calvenor::GetText(822) + ": $" + FormatReal(2, c.Balance.value()));
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "PrED2");
+  }
+  if (lines.empty()) {
+    HideProjectDetail();
+    return;
+  }
+  const int n = int(lines.size());
+  for (const std::string& l : lines) ProjDetail->Lines()->Add(l);
+  ProjDetailBox->SetCaption(c.CardId.str() + calvenor::GetText(1917));
+  const int w = std::min(HuntList->Width() - 40, 226);
+  const int h = std::min(HuntList->Height() - 2, 14 * n + 26);
+  const int top = std::max(HuntList->Top(), std::min(y, HuntList->Top() + HuntList->Height() - 14 * n - 26));
+  ProjDetailBox->SetBounds(HuntList->Width() - w, top, w, h);
+  ProjDetail->SetBounds(3, 16, w - 7, h - 20);
+  ProjDetail->SetScrollBars(14 * n + 26 > HuntList->Height() - 2 ? ssVertical : ssNone);
+  ProjDetail->SetColor(PersonalConfig.DailyDetailColor);
+  ProjDetailBox->Show();
+  DetailHidden = false;
+}
+
+void TListProject::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+  HideProjectDetail();
+  DetailHidden = false;
+  const bool ctrl = Shift.Contains(ssCtrl), alt = Shift.Contains(ssAlt), shift = Shift.Contains(ssShift);
+  if ((ctrl || alt) && !DataFilesReachable()) return;
+  HotItemIndex = -1;
+  if (Sender == HuntList) {
+    SavedItemIndex = HuntList->ItemIndex();
+    const int index = SavedItemIndex;
+    const int last = HuntList->Count() - 1;
+    const bool markKind = ListMarkFor(Kind) == '*';
+    if (Key == VK_MULTIPLY || (shift && Key == '8' && markKind)) {
+      if (index >= 0 && index <= last && HuntList->SelCount() == 1) {
+        std::string line = HuntList->Items()->Strings(index);
+        if (line.size() >= 13) {
+          const char mark = line[12] == '*' ? ' ' : '*';
+          line[12] = mark;
+          HuntList->Items()->SetStrings(index, line);
+          HuntList->SetItemIndex(index);
+          HuntList->SetSelected(index, true);
+          std::vector<std::string> rec;
+          if (ReadProjList(ListRangeStart + index, 1, rec) && rec.size() == 1 && rec[0].size() >= 33) {
+            rec[0][32] = mark;
+            (void)WriteProjListRecord(ListRangeStart + index, rec[0]);
+          }
+        }
+      }
+      Key = 0;
+    } else if (ctrl && Key == UpperCaseStr(calvenor::GetText(1499)).front()) {
+      FormEntries.Calculator();
+      Key = 0;
+    } else if (Key == VK_RETURN) {
+      HuntListDblClick(Sender);
+      Key = 0;
+    } else if (((Key == VK_UP && index == 0) || (Key == VK_PRIOR && index < 42)) && ListRangeStart > 0) {
+      BackBtnClick(Sender);
+      HotItemIndex = HuntList->ItemIndex();
+      Key = 0;
+    } else if (Key == VK_UP || Key == VK_DOWN) {
+      HotItemIndex = index;
+      const int target = std::clamp(index + (Key == VK_DOWN ? 1 : -1), 0, std::max(last, 0));
+      if (target <= last && target >= 0) {
+        const int32_t rec = ListLineCardNum(HuntList->Items()->Strings(target));
+        if (rec > 0) {
+          HoverRecNum = rec;
+          ShowProjectDetail(17 * index + HuntList->Top());
+        }
+      }
+    } else if (Key == VK_NEXT && last - index < 42 && HuntList->Count() + ListRangeStart < ListLineTotal) {
+      NextBtnClick(Sender);
+      Key = 0;
+    } else if (ctrl && Key == VK_INSERT) {
+      ProjCopyClick(Sender);
+      Key = 0;
+    }
+  }
+  if (Key == VK_SNAPSHOT || (ctrl && calvenor::GetText(721).size() > 1 && Key == UpperCaseStr(calvenor::GetText(721))[1])) {
+    ListPrintClick(Sender);
+    Key = 0;
+  } else if (Key == VK_ESCAPE) {
+    ListCancelled = true;
+    Cards.CurrentCardNum = -1;
+    Key = 0;
+    SetModalResult(mrCancel);
+  }
+  if (Key != 0 && Key == UpperCaseStr(calvenor::GetText(261)).front() && Kind == 0 && !Switches.ReadOnlyUser && !ctrl && !alt)
+    NewBtn->Click();
+  if (Sender == HuntList && SavedItemIndex >= 0 && SavedItemIndex < HuntList->Count())
+    HuntList->SetItemIndex(SavedItemIndex);
+}
+
+void TListProject::HuntListDblClick(TObject*) {
+  const int index = HuntList->ItemIndex();
+  if (index < 0 || index >= HuntList->Count()) return;
+  const int32_t rec = ListLineCardNum(HuntList->Items()->Strings(index));
+  if (rec <= 0) return;
+  Cards.CurrentCardNum = rec;
+  Work.PresetCardId = TrimStr(HuntList->Items()->Strings(index).substr(0, 12));
+  State.CommandKey = 'E';
+  FormEntries.CardEditor();
+}
+
+void TListProject::OKbtnClick(TObject*) {
+  if (Kind == 1 || Kind == 2) return;
+  if (!ReportListWritten) {
+    SaveReportList();
+    ReportListWritten = true;
+  }
+  RunCardByCard();
+  SetModalResult(mrOk);
+}
+
+void TListProject::RunCardByCard() {
+  const std::vector<std::string> saved = ReadReportList();
+  for (const std::string& entry : saved) {
+    const int32_t rec = entry.size() >= 18 ? std::atoi(entry.substr(12, 6).c_str()) : 0;
+    if (rec <= 0) continue;
+    if (!ReadCard(rec, "ELP9").ok()) continue;
+    if (Kind >= 6 && Kind <= 8) {
+      FormEntries.CardRecordText(Records.CardRec, rec);
+    } else if (Kind == 9) {
+      DocRun.List.clear();
+      RunDocumentTemplate();
+      if (OnScreen()) for (const std::string& l : DocRun.List) HuntList->Items()->Add(l);
+    } else {
+      // Bills and invoices are made by the billing run.
+      ShowFormNotAvailable();
+      return;
+    }
+  }
+  if (Kind == 9 && Destination == 2 && Printer()->Printing()) Printer()->EndDoc();
+}
+
+void TListProject::ListPrintClick(TObject*) {
+  TPrinter* printer = Printer();
+  if (!printer->BeginDoc()) return;
+  FixPrinterFont(printer);
+  printer->Canvas()->Font()->SetName("courier new");
+  printer->Canvas()->Font()->SetSize(ListPrintFontSize);
+  printer->FitCanvasFont();
+  const int saved = Destination;
+  Destination = 2;
+  PrintLineNo = 1;
+  for (int i = 0; i < HuntList->Count(); ++i) OutputLine(HuntList->Items()->Strings(i));
+  Destination = saved;
+  printer->EndDoc();
+}
+
+void TListProject::ProjCopyClick(TObject*) {
+  std::string text;
+  for (int i = 0; i < HuntList->Count(); ++i) {
+    if (!HuntList->Selected(i)) continue;
+    const std::string line = HuntList->Items()->Strings(i).substr(0, 105) + "\r\n";
+    if (text.size() + line.size() >= Work.ClipboardBuffer.size()) break;  // the 8 KB a copy holds
+    text += line;
+  }
+  SetClipboardText(text);
+}
+
+void TListProject::RunHuntUserReport() {
+  HuntList->SetTop(41);
+  OKbtn->Hide();
+  DocRun.BillPeriodBegin = int16_t(HuntBeginDate);
+  DocRun.BillPeriodEnd = int16_t(HuntEndDate);
+  SetCaption(Paths.HuntTemplateName.str());
+  TPrinter* printer = Printer();
+  if (Destination == 2 && !printer->Printing() && printer->BeginDoc()) FixPrinterFont(printer);
+  DocRun.ReportEmployeeIndex = HuntParams.FirstEmployee;
+  auto runOnce = [&] {
+    for (Real48& t : Tables.ListingTotals) t = Real48();
+    for (Real48& t : Tables.CategoryAmountTotals) t = Real48();
+    for (Real48& t : Tables.CategoryHourTotals) t = Real48();
+    RunDocumentTemplate();
+    if (OnScreen()) for (const std::string& l : DocRun.List) HuntList->Items()->Add(l);
+  };
+  const std::string savedProject = HuntParams.ProjectId.str();
+  if (HuntParams.HuntMethod == 1) {
+    // One pass per project card the project filter passes; a file of no
+    // cards has no pass.
+    int32_t count = 0;
+    {
+      File f;
+      int64_t size = 0;
+      if (f.Open(CardFilePath("DAF"), OpenMode::kRead).ok() && f.Size(size).ok()) count = int32_t(size / 2048);
+      if (f.IsOpen()) (void)f.Close();
+    }
+    for (int32_t r = 1; r < count; ++r) {
+      ClearCardRec();
+      if (!ReadCard(r, "LPS1").ok()) continue;
+      HuntParams.ProjectId = Records.CardRec.CardId;
+      if (ProjectFilterMatch(Records.CardRec)) runOnce();
+    }
+  } else if (HuntParams.HuntMethod == 2) {
+    // Every employee slot with initials, from the first one named to 50.
+    for (int k : ReportEmployeeSlots(HuntParams.FirstEmployee)) {
+      ClearCardRec();
+      DocRun.ReportEmployeeIndex = k;
+      HuntParams.Employees = MainConfig.EmployeeInitials[size_t(k - 1)];
+      runOnce();
+    }
+  } else {
+    ClearCardRec();
+    if (!HuntParams.ProjectId.empty()) {
+      const int32_t n = FindCardForward(HuntParams.ProjectId.view(), 0, 1);
+      if (IsCardNumber(n) && ReadCard(n, "LPS2").ok()) HuntParams.ProjectId = Records.CardRec.CardId;
+    }
+    runOnce();
+  }
+  HuntParams.ProjectId = savedProject;
+  if (Destination == 2 && printer->Printing()) printer->EndDoc();
+}
+
+void TListProject::FormClose(TObject*, TCloseAction&) {
+  Records.ProjReportParams.Destination = savedProjDest_;
+  HuntParams.Destination = savedHuntDest_;
+  HuntParams.Employees = savedEmployees_;
+  State.LogMode = savedLogMode_;
+  (void)DeleteFile(ProjListPath());
+  (void)DeleteFile(ReportListPath());
+}
+
+void ShowCardListWindow() {
+  TModalForm<TListProject> window(nullptr);
+  window->ShowModal();
+}
+
+}  // namespace calvenor

@@ -1,0 +1,132 @@
+#pragma once
+// The card list window TListProject ("List of Projects"). Shown, it carries
+// out the request in Records.ProjReportParams: it selects the cards of the
+// current card file, writes one line per card into the project list file
+// PROJLIST.<initials> in the data directory (256-byte records: the 20
+// character sort line, then the list line), and shows the lines in ranges of
+// at most 451, or prints them, or writes them to the report output file. A
+// Hunt user report (report type 99) runs the user's report template once,
+// per project card or per employee instead.
+//
+// For runs that act card by card the marked lines are saved, by master id,
+// as the saved report list RPRTLIST.<initials>, also in the data directory.
+// Both per-user files are made anew without following a link that stands in
+// their place.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/buttons.h"
+#include "platform/forms.h"
+#include "platform/listbox.h"
+#include "platform/menus.h"
+#include "platform/stdcontrols.h"
+
+namespace calvenor {
+
+// The per-user list files in the data directory.
+std::string ProjListPath();
+std::string ReportListPath();
+
+// A 256-byte project list record (length byte + 255 characters) and back.
+std::string EncodeListRecord(std::string_view text);
+std::string DecodeListRecord(const uint8_t* bytes);
+
+// Reads `count` project list records from record `first` on; false when
+// the file cannot be read.
+bool ReadProjList(int32_t first, int32_t count, std::vector<std::string>& records);
+// Rewrites record n of the project list.
+bool WriteProjListRecord(int32_t n, std::string_view text);
+// The number of records of the project list (0 when none).
+int32_t ProjListCount();
+
+// The totals lines under a card list (kind 1) or aged balances (kind 2),
+// from Tables.ListingTotals.
+std::vector<std::string> ProjectListFooter(int kind);
+
+// The saved order of a card-by-card run: the marked records (character 33
+// "*") of the project list, ordered by master id and list position; each
+// entry the card id (12) and the record number (6). Written to RPRTLIST.
+std::vector<std::string> SaveReportList();
+// The saved report list as written (26-byte records).
+std::vector<std::string> ReadReportList();
+
+// The employee slots a by-employee user report runs for: every slot from
+// `first` (at least 1) to 50 that holds initials.
+std::vector<int> ReportEmployeeSlots(int first);
+
+class TListProject : public platform::TForm {
+ public:
+  explicit TListProject(platform::TComponent* AOwner);
+
+  platform::TListBox* HuntList;
+  platform::TButton* OKbtn;
+  platform::TButton* CancelBtn;
+  platform::TButton* NewBtn;
+  platform::TButton* BackBtn;
+  platform::TButton* NextBtn;
+  platform::TSpeedButton* ExitBtn;
+  platform::TGroupBox* ProjDetailBox;
+  platform::TMemo* ProjDetail;
+  platform::TMainMenu* MainMenu1;
+  platform::TMenuItem* ListPrint;
+  platform::TMenuItem* ProjCopy;
+  platform::TMenuItem* HelpItem;
+
+  void FormShow(platform::TObject* Sender);
+  void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
+  void KeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void OKbtnClick(platform::TObject* Sender);
+  void HuntListDblClick(platform::TObject* Sender);
+  void ListPrintClick(platform::TObject* Sender);
+  void ProjCopyClick(platform::TObject* Sender);
+  void BackBtnClick(platform::TObject* Sender);
+  void NextBtnClick(platform::TObject* Sender);
+
+  void BuildProjectList();
+  void FillProjectListPage();
+  void ShowProjectDetail(int y);
+  void HideProjectDetail();
+  void UpdateScrollButtons();
+
+  // The lines of the list (the list box's items).
+  std::vector<std::string> Lines() const;
+
+  // Range state.
+  int32_t ListRangeStart = 0;  // first project list record of the range shown
+  int32_t ListFilePos = 0;     // next record to read
+  int32_t ListLineTotal = 0;   // records in the project list
+  int32_t ListRangeCount = 0;  // lines read into the current range
+  int PageLineLimit = 56;
+  int ListPrintFontSize = 11;
+  int PrintLineNo = 1;
+  int LineHeight = 50;
+  int SavedItemIndex = 0;
+  int HotItemIndex = -1;
+  int32_t HoverRecNum = 0;
+  bool DetailHidden = true;
+  bool ListCancelled = false;
+  bool ListWindowReady = false;
+  bool ReportListWritten = false;
+  int Kind = 1;  // the report type run
+  int Destination = 1;
+
+ private:
+  bool OnScreen() const { return Destination == 1; }
+  void OutputLine(const std::string& line);
+  void EndPrinterPage();
+  void RunHuntUserReport();
+  void RunCardByCard();
+  uint8_t savedProjDest_ = 0;
+  uint8_t savedHuntDest_ = 0;
+  std::string savedEmployees_;
+  bool savedLogMode_ = false;
+};
+
+// Shows the card list window modally and frees it (the entry
+// FormEntries.CardListWindow).
+void ShowCardListWindow();
+
+}  // namespace calvenor

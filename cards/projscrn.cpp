@@ -1,0 +1,710 @@
+#include "cards/projscrn.h"
+
+#include <algorithm>
+
+#include "cards/listproj.h"
+#include "cards/projrprt.h"
+#include "core/clvdlg.h"
+#include "core/config.h"
+#include "core/cfgstore.h"
+#include "core/entries.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/recordscan.h"
+#include "core/reportparams.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "core/textutil.h"
+#include "core/tracelog.h"
+#include "events/plans.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+
+namespace calvenor {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kPickWidth = 343;
+
+std::string PadCut(std::string_view s, size_t n) {
+  std::string out(s.substr(0, n));
+  out.resize(n, ' ');
+  return out;
+}
+
+std::string WithoutLeadingAmps(std::string s) {
+  while (!s.empty() && s[0] == '&') s.erase(0, 1);
+  return s;
+}
+
+bool Holds(std::string_view hay, std::string_view needle) {
+  return UpperCaseStr(hay).find(needle) != std::string::npos;
+}
+
+}  // namespace
+
+std::string PickListLine(const TCardRecord& card, int32_t recNum, bool searchByName) {
+  std::string name = card.Name.str();
+  if (!card.FirstName.empty()) name += ", " + card.FirstName.str();
+  name = name.substr(0, 20);
+  std::string line = searchByName ? PadCut(name, 21) + PadCut(card.CardId.view(), 13)
+                                  : PadCut(card.CardId.view(), 13) + PadCut(name, 21);
+  line += card.Tagged ? PadCut(calvenor::GetText(247), 5) : std::string(5, ' ');
+  line += std::string(52, ' ');
+  std::string digits = std::to_string(recNum);
+  if (digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
+  return line + digits.substr(0, 6) + (card.ColorLetter != 0 ? card.ColorLetter : ' ');
+}
+
+int32_t PickLineRecNum(std::string_view line) {
+  if (line.size() < 97) return 0;
+  const std::string digits(line.substr(91, 6));
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return 0;
+  return std::stoi(digits);
+}
+
+bool CardPassesPickFilter(const TCardRecord& card, const TPickFilter& f) {
+  if (f.PeopleFilter) {
+    const std::string resp = card.RespEmployee.str();
+    const bool byOne = !f.PeopleInitials.empty() && resp == f.PeopleInitials;
+    const bool inList = !resp.empty() && f.PeopleList.find(resp) != std::string::npos;
+    if (!byOne && !inList) return false;
+  }
+  if (!f.Search.empty()) {
+    bool hit = Holds(card.CardId.str() + card.Name.str() + card.FirstName.str(), f.Search);
+    if (!hit && f.AllFields) {
+      const std::string fields[] = {card.Name.str(),     card.FirstName.str(), card.Company.str(), card.Address1.str(),
+                                    card.Address2.str(), card.Address3.str(),  card.Zip.str(),     card.Phone.str(),
+                                    card.CellPhone.str(), card.Fax.str(),      card.Email.str(),   card.CaseName.str(),
+                                    card.Salutation.str()};
+      for (const std::string& t : fields) hit = hit || Holds(t, f.Search);
+      for (size_t i = 0; i < 8 && !hit; ++i) hit = Holds(card.Misc[i].str() + card.MiscTail[i].str(), f.Search);
+    }
+    if (!hit) return false;
+  }
+  // A private card shows to its owner and its responsible employee only.
+  if (card.Private && card.PrivateOwner.str() != f.CurrentUser && card.RespEmployee.str() != f.CurrentUser)
+    return false;
+  return true;
+}
+
+std::vector<std::string> FilterPickListByKey(const std::vector<std::string>& all, std::string_view key,
+                                             bool searchByName) {
+  const std::string k = WithoutLeadingAmps(UpperCaseStr(key)).substr(0, 12);
+  if (k.empty()) return all;
+  const size_t column = searchByName ? 21 : 0;
+  std::vector<std::string> out;
+  for (const std::string& line : all)
+    if (line.size() >= column + k.size() && UpperCaseStr(line.substr(column, k.size())) == k) out.push_back(line);
+  return out;
+}
+
+int32_t FindCardIdExact(std::string_view key) {
+  const std::string k(key.substr(0, 12));
+  RecordScan scan;
+  if (scan.Open(CardFilePath("DAI"), TCardIndexEntry::kSize).ok()) {
+    for (int64_t n = 0; n < scan.Count(); ++n) {
+      const uint8_t* bytes = scan.Record(n);
+      if (bytes == nullptr) break;
+      TCardIndexEntry e;
+      DecodeRecord(bytes, e);
+      if (n > 0 && e.CardId.str() == k) {
+        Cards.CurrentCardNum = int32_t(n);
+        return int32_t(n);
+      }
+    }
+  }
+  Cards.CurrentCardNum = kCardNotFound;
+  State.CommandKey = 'M';
+  return kCardNotFound;
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+TProjectScreen::TProjectScreen(TComponent* AOwner) : TForm(AOwner) {
+  SetName("ProjectScreen");
+  SetCaption("Project Editing");
+  SetClientWidth(kPickWidth - 8);
+  SetClientHeight(420);
+  ProjectInfo = new TImage(this);
+  ProjectInfo->SetName("ProjectInfo");
+  ProjectInfo->SetBounds(0, 0, kPickWidth - 10, 110);
+  EditList = new TListBox(this);
+  EditList->SetName("EditList");
+  EditList->SetBounds(0, 111, kPickWidth - 10, 220);
+  EditList->SetMultiSelect(true);
+  EditList->SetSorted(true);
+  EditList->Font()->SetName("courier new");
+  EditList->Font()->SetSize(9);
+  ProjectBox = new TGroupBox(this);
+  ProjectBox->SetName("ProjectBox");
+  ProjectBox->SetBounds(4, 4, 200, 46);
+  Project = new TEdit(ProjectBox);
+  Project->SetName("Project");
+  Project->SetBounds(50, 18, 100, 21);
+  Project->SetMaxLength(25);
+  AllFieldBtn = new TButton(ProjectBox);
+  AllFieldBtn->SetName("AllFieldBtn");
+  AllFieldBtn->SetBounds(154, 16, 44, 25);
+  AllFieldBtn->Hide();
+  QuickLocate = new TEdit(this);
+  QuickLocate->SetName("QuickLocate");
+  QuickLocate->SetBounds(210, 6, 115, 21);
+  QuickLocate->SetMaxLength(15);
+  makeBtn = new TButton(this);
+  makeBtn->SetName("makeBtn");
+  makeBtn->SetBounds(210, 31, 56, 25);
+  EditBtn = new TButton(this);
+  EditBtn->SetName("EditBtn");
+  EditBtn->SetBounds(270, 31, 56, 25);
+  SearchBtn = new TButton(this);
+  SearchBtn->SetName("SearchBtn");
+  SearchBtn->SetBounds(210, 60, 116, 25);
+  OKbtn = new TButton(this);
+  OKbtn->SetName("OKbtn");
+  OKbtn->SetBounds(80, 340, 75, 27);
+  OKbtn->SetDefault(true);
+  CancelBtn = new TButton(this);
+  CancelBtn->SetName("CancelBtn");
+  CancelBtn->SetBounds(170, 340, 75, 27);
+  ExitBtn = new TSpeedButton(this);
+  ExitBtn->SetName("ExitBtn");
+  ExitBtn->SetBounds(kPickWidth - 34, 2, 22, 20);
+  ExitBtn->Hide();
+  ProjDetailBox = new TGroupBox(this);
+  ProjDetailBox->SetName("ProjDetailBox");
+  ProjDetailBox->Hide();
+  ProjDetail = new TMemo(ProjDetailBox);
+  ProjDetail->SetName("ProjDetail");
+  ProjDetail->SetReadOnly(true);
+  Timer1 = new TTimer(this);
+  Timer1->SetInterval(1000);
+
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OKbtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
+  CancelBtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
+  ExitBtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
+  makeBtn->OnClick = [this](TObject* s) { makeBtnClick(s); };
+  EditBtn->OnClick = [this](TObject* s) { EditBtnClick(s); };
+  SearchBtn->OnClick = [this](TObject* s) { MenuSearchClick(s); };
+  AllFieldBtn->OnClick = [this](TObject* s) { AllFieldMatchBtnClick(s); };
+  EditList->OnDblClick = [this](TObject* s) { EditListDblClick(s); };
+  Project->OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { ProjectKeyUp(s, k, sh); };
+  Project->OnEnter = [this](TObject*) {
+    QuickLocate->SetText("");
+    for (int i = 0; i < EditList->Count(); ++i) EditList->SetSelected(i, false);
+  };
+  QuickLocate->OnEnter = [this](TObject*) {
+    Project->SetText("");
+    OKbtn->SetEnabled(false);
+  };
+  QuickLocate->OnExit = [this](TObject*) {
+    QuickLocate->SetText("");
+    Records.WorkstationInfo.SearchText.clear();
+  };
+  for (TWinControl* c : std::initializer_list<TWinControl*>{EditList, Project, OKbtn, CancelBtn, makeBtn, EditBtn,
+                                                           SearchBtn, QuickLocate})
+    c->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { KeyDown(s, k, sh); };
+  Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+}
+
+std::vector<std::string> TProjectScreen::Lines() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < EditList->Count(); ++i) out.push_back(EditList->Items()->Strings(i));
+  return out;
+}
+
+bool& TProjectScreen::StaleFlag() const {
+  switch (Cards.CardFileKind) {
+    case kPhoneBookCards: return CardChanges.PhonePickStale;
+    case kPayeeCards: return CardChanges.PayeePickStale;
+    default: return CardChanges.ProjectPickStale;
+  }
+}
+
+int TProjectScreen::SelectedIndex() const {
+  if (EditList->SelCount() != 1) return -1;
+  for (int i = 0; i < EditList->Count(); ++i)
+    if (EditList->Selected(i)) return i;
+  return -1;
+}
+
+void TProjectScreen::SetFilter(bool value) {
+  PickFilterOn = value;
+  if (!value && (State.OnNetwork || Visible())) StaleFlag() = true;
+}
+
+void TProjectScreen::FormShow(TObject*) {
+  SetScaled(State.FormsScaled);
+  EditAccepted = false;
+  PickTagRequest = false;
+  const WindowPlace3& place = PersonalConfig.CardPickWindow;
+  if (place[0] != 0) SetBounds(place[2], place[1], kPickWidth, place[0]);
+  else SetBounds(State.DeskLeft + (State.DeskWidth - kPickWidth) / 2, State.DeskTop, kPickWidth, 480);
+  EditList->SetBounds(0, 111, ClientWidth(), std::max(ClientHeight() - 111 - 60, 60));
+  OKbtn->SetTop(EditList->Top() + EditList->Height() + 8);
+  CancelBtn->SetTop(OKbtn->Top());
+  EditList->SetColor(PersonalConfig.DailyDetailColor);
+  SetFilter(false);
+  if (State.OnNetwork) StaleFlag() = true;
+  PickEditMode = State.CommandKey == 'E';
+  PickPlanMode = State.CommandKey == 'P' && ProjectPlanMode != 0;
+  SetPickListCaptions();
+  // The header.
+  TCanvas* c = ProjectInfo->Canvas();
+  c->Brush()->SetColor(PersonalConfig.DailyDetailColor);
+  c->FillRect(TRect{0, 0, ProjectInfo->Width(), ProjectInfo->Height()});
+  c->Font()->SetName("courier new");
+  c->Font()->SetSize(9);
+  const bool projects = Cards.CardFileKind == kProjectCards;
+  const int header = SearchByName ? (projects ? 1405 : 1406) : (projects ? 1775 : 1776);
+  c->TextOut(2, 93, calvenor::GetText(header));
+  PickCardCount = 0;
+  {
+    File f;
+    int64_t size = 0;
+    if (f.Open(CardFilePath("DAF"), OpenMode::kRead).ok() && f.Size(size).ok())
+      PickCardCount = std::max<int32_t>(int32_t(size / int64_t(TCardRecord::kSize)) - 1, 0);
+    if (f.IsOpen()) (void)f.Close();
+  }
+  Work.PresetCardId.clear();
+  Project->SetText("");
+  ListProjBtnClick(this);
+  for (int i = 0; i < EditList->Count(); ++i) EditList->SetSelected(i, false);
+  makeBtn->SetVisible(!Switches.ReadOnlyUser && !PickPlanMode);
+  SearchBtn->SetVisible(!PickPlanMode);
+  if (PickPlanMode) ProjectBox->SetCaption(calvenor::GetText(1407));
+  SetActiveControl(PickPlanMode ? static_cast<TWinControl*>(Project) : CancelBtn);
+  OKbtn->SetEnabled(false);
+  ProjDetailBox->SetColor(PersonalConfig.BorderColor);
+  ProjDetailBox->Hide();
+  PickLastTypedText.clear();
+  if (State.CompactMode) {
+    for (TControl* h : std::initializer_list<TControl*>{OKbtn, CancelBtn, SearchBtn, ProjectBox}) h->Hide();
+    ExitBtn->SetHint(calvenor::GetText(1894));
+    ExitBtn->Show();
+  }
+  Timer1->SetEnabled(!State.CompactMode);
+}
+
+void TProjectScreen::SetPickListCaptions() {
+  const bool projects = Cards.CardFileKind == kProjectCards;
+  OKbtn->SetCaption(calvenor::GetText(37));
+  CancelBtn->SetCaption(calvenor::GetText(30));
+  CancelBtn->SetVisible(PickEditMode || PickPlanMode);
+  ProjectBox->SetCaption(calvenor::GetText(projects ? 1401 : 1116));
+  makeBtn->SetCaption(calvenor::GetText(261));
+  makeBtn->SetHint(calvenor::GetText(projects ? 1412 : 1402));
+  EditBtn->SetCaption(calvenor::GetText(262));
+  EditBtn->SetHint(calvenor::GetText(projects ? 1413 : 1403));
+  SearchBtn->SetCaption(calvenor::GetText(263));
+  SearchBtn->SetHint(calvenor::GetText(1404));
+  QuickLocate->SetText("");
+  QuickLocate->SetHint(calvenor::GetText(2030));
+  Project->SetHint(calvenor::GetText(2031));
+  AllFieldBtn->SetCaption(calvenor::GetText(1938));
+  AllFieldBtn->SetHint(calvenor::GetText(1939));
+  if (PickEditMode) {
+    SetCaption(calvenor::GetText(Cards.CardFileKind == kPhoneBookCards ? 1106 : Cards.CardFileKind == kPayeeCards ? 1107 : 1380));
+    CancelBtn->Show();
+  } else if (PickPlanMode) {
+    SetCaption(calvenor::GetText(543));
+    CancelBtn->Show();
+  }
+}
+
+void TProjectScreen::ListProjBtnClick(TObject*) {
+  if (!DataFilesReachable() || !StaleFlag()) return;
+  Project->SetText(UpperCaseStr(TrimStr(Project->GetText())));
+  FillCardList(!PickFilterOn);
+  SetPickListCaptions();
+  CancelBtn->Show();
+  StaleFlag() = false;
+}
+
+void TProjectScreen::FillCardList(bool fullRefill) {
+  HideDetailBox();
+  const std::string text = Project->GetText();
+  const bool amp = !text.empty() && text[0] == '&';
+  TPickFilter filter;
+  filter.AllFields = (amp && !State.FindPartial) || (!amp && State.FindPartial);
+  if (!fullRefill) {
+    filter.Search = WithoutLeadingAmps(UpperCaseStr(TrimStr(text)));
+    if (!PickFilterOn) StaleFlag() = true;
+  }
+  filter.CurrentUser = State.CurrentUserInitials.str();
+  filter.PeopleFilter = State.ProjectFilterByPeople &&
+                        (State.ViewEmployeeIndex != 0 || !Records.ViewFilter.PersonFilter.empty());
+  if (State.ViewEmployeeIndex >= 1 && State.ViewEmployeeIndex <= 50)
+    filter.PeopleInitials = MainConfig.EmployeeInitials[size_t(State.ViewEmployeeIndex - 1)].str();
+  filter.PeopleList = Records.ViewFilter.PersonFilter.str();
+  std::vector<std::string> lines;
+  RecordScan scan;
+  if (scan.Open(CardFilePath("DAF"), TCardRecord::kSize).ok()) {
+    const int64_t last = std::min<int64_t>(scan.Count() - 1, std::max<int64_t>(PickCardCount, scan.Count() - 1));
+    for (int64_t n = 1; n <= last; ++n) {
+      const uint8_t* bytes = scan.Record(n);
+      if (bytes == nullptr) {
+        ReportIOError(scan.Status(), "SI2");
+        break;
+      }
+      TCardRecord card;
+      DecodeRecord(bytes, card);
+      if (CardPassesPickFilter(card, filter)) lines.push_back(PickListLine(card, int32_t(n), SearchByName));
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  GhostList = lines;
+  ShowFiltered(lines);
+}
+
+void TProjectScreen::ShowFiltered(const std::vector<std::string>& lines) {
+  EditList->Items()->Clear();
+  for (const std::string& l : lines) EditList->Items()->Add(l);
+}
+
+void TProjectScreen::ProjectKeyUp(TObject*, uint16_t& Key, TShiftState) {
+  const bool typing = Key == VK_DELETE || Key == VK_BACK || Key == VK_SPACE || (Key >= 48 && Key <= 122) ||
+                      Key == 187 || Key == 189;
+  const std::string text = Project->GetText();
+  if (!typing || text == PickLastTypedText) return;
+  if (PickRefillOnType) {
+    Project->SetText("");
+    FillCardList(true);
+    Project->SetText(text);
+  }
+  const bool allFieldOffer = text.size() >= 2 && text[0] == '&' && !State.FindPartial;
+  AllFieldBtn->SetVisible(allFieldOffer);
+  const std::string key = WithoutLeadingAmps(UpperCaseStr(text)).substr(0, 12);
+  if (!key.empty() || !PickLastTypedText.empty()) ShowFiltered(FilterPickListByKey(GhostList, key, SearchByName));
+  PickLastTypedText = text;
+  PickRefillOnType = false;
+  OKbtn->SetEnabled(!text.empty() || SelectedIndex() >= 0);
+}
+
+void TProjectScreen::AllFieldMatchBtnClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  const std::string text = Project->GetText();
+  PickFilterOn = (!text.empty() && text[0] == '&') || State.FindPartial;
+  FillCardList(false);
+  PickRefillOnType = true;
+}
+
+void TProjectScreen::GoToProject() {
+  ++EditorRuns;
+  FormEntries.CardEditor();
+  HideDetailBox();
+}
+
+void TProjectScreen::OKbtnClick(TObject* Sender) {
+  EditAccepted = true;
+  if (Sender == CancelBtn || Sender == ExitBtn) {
+    Cards.CurrentCardNum = -1;
+    State.CommandKey = 0;
+    SetModalResult(mrCancel);
+    return;
+  }
+  Cards.CurrentCardNum = 0;
+  std::string key = UpperCaseStr(TrimStr(Project->GetText()));
+  Project->SetText(key);
+  const int one = SelectedIndex();
+  if (one >= 0) {
+    const std::string line = EditList->Items()->Strings(one);
+    if (PickEditMode || PickPlanMode) {
+      Cards.CurrentCardNum = PickLineRecNum(line);
+      if (Cards.CurrentCardNum > PickCardCount) {
+        State.CommandKey = 'M';
+        SetModalResult(mrOk);
+        return;
+      }
+      Work.PresetCardId = UpperCaseStr(TrimStr(SearchByName ? line.substr(21, 12) : line.substr(0, 12)));
+      if (PickEditMode) {
+        State.CommandKey = 'E';
+        GoToProject();
+        Cards.CurrentCardNum = 0;
+        return;
+      }
+    }
+    SetModalResult(mrOk);
+    return;
+  }
+  if (key.empty()) {
+    SetModalResult(mrOk);
+    return;
+  }
+  if (key == "S") key = Records.RecentIds.CardId.str();
+  const int16_t kind = Cards.CardFileKind;
+  if (kind != kPayeeCards) State.CommandKey = 3;
+  while (true) {
+    State.PickSearchByText = true;
+    int32_t n;
+    if (kind == kPhoneBookCards) n = FindCardText(key, Cards.CurrentCardNum, State.CommandKey == 3 ? 1 : -1);
+    else if (kind == kProjectCards && State.CommandKey == 3) n = FindCardIdExact(key);
+    else n = FindCardForward(key, Cards.CurrentCardNum, -1);
+    State.PickSearchByText = false;
+    if (!IsCardNumber(n)) {
+      if (PickPlanMode) {
+        Cards.CurrentCardNum = PickCardCount + 1;
+        State.CommandKey = 'M';
+        break;
+      }
+      if (PickEditMode) {
+        if (kind == kProjectCards) {
+          ShowDialog("\"" + key + calvenor::GetText(394), 0, {}, {}, calvenor::GetText(29), 3);
+          State.CommandKey = 0;
+        } else {
+          ShowDialog(calvenor::GetText(1151) + key + "\".", 0, {}, {}, calvenor::GetText(29), 3);
+        }
+        EditAccepted = false;
+        return;
+      }
+      break;
+    }
+    Cards.CurrentCardNum = n;
+    if (kind == kPayeeCards || State.CommandKey == 'M' || PickPlanMode || n > PickCardCount) break;
+    State.CommandKey = 0;
+    GoToProject();
+    if (State.CommandKey == 3 || State.CommandKey == 18) {
+      ++Cards.CurrentCardNum;
+      continue;
+    }
+    Cards.CurrentCardNum = 0;
+    break;
+  }
+  Work.PresetCardId = key.substr(0, 12);
+  if (PickPlanMode) {
+    if (!key.empty()) Records.RecentIds.CardId = key.substr(0, 12);
+    SetModalResult(mrOk);
+  }
+}
+
+void TProjectScreen::EditListDblClick(TObject*) {
+  const int one = SelectedIndex();
+  if (PickPlanMode && one >= 0) {
+    OKbtnClick(OKbtn);
+    return;
+  }
+  if (PickEditMode && one >= 0 && !PickTagRequest) {
+    const std::string line = EditList->Items()->Strings(one);
+    Cards.CurrentCardNum = PickLineRecNum(line);
+    if (Cards.CurrentCardNum > PickCardCount) {
+      State.CommandKey = 'M';
+      Work.PresetCardId.clear();
+    } else {
+      State.CommandKey = 'E';
+      Work.PresetCardId = UpperCaseStr(TrimStr(SearchByName ? line.substr(21, 12) : line.substr(0, 12)));
+    }
+    if (State.CommandKey == 'M' || Cards.CurrentCardNum > 0) GoToProject();
+  } else if (PickTagRequest && one >= 0) {
+    const int32_t n = PickLineRecNum(EditList->Items()->Strings(one));
+    if (n >= 1 && n <= PickCardCount) ToggleCardTag(n);
+    PickTagRequest = false;
+    return;
+  }
+  ListProjBtnClick(this);
+  for (int i = 0; i < EditList->Count(); ++i) EditList->SetSelected(i, false);
+  if (!PickFilterOn) Project->SetText("");
+  SetActiveControl(CancelBtn);
+}
+
+void TProjectScreen::ToggleCardTag(int32_t n) {
+  ScopedLocks locks;
+  if (!locks.Take("PROJ", "PSOT")) return;
+  TCardRecord card;
+  if (!ReadCardInto(n, card, "OT1").ok()) return;
+  card.Tagged = card.Tagged ? 0 : 1;
+  if (!Paths.RemoteDir.empty() && !State.InSecondDataDir) {
+    card.OfflineChanged = 1;
+    card.HomeRecordNum = n;
+  }
+  const IoStatus st = WriteCardFrom(n, card, "OT3");
+  if (!st.ok()) return;
+  const int one = SelectedIndex();
+  if (one >= 0) {
+    std::string line = EditList->Items()->Strings(one);
+    line.replace(34, 5, card.Tagged ? PadCut(calvenor::GetText(247), 5) : std::string(5, ' '));
+    EditList->Items()->SetStrings(one, line);
+    for (std::string& g : GhostList)
+      if (PickLineRecNum(g) == n) g.replace(34, 5, line.substr(34, 5));
+  }
+}
+
+void TProjectScreen::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+  const bool alt = Shift.Contains(ssAlt), ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
+  const bool altAlone = alt && !ctrl;
+  if (Key == VK_RETURN) {
+    Key = 0;
+    if (Sender == EditList) EditListDblClick(Sender);
+    else if (Sender == QuickLocate && !TrimStr(QuickLocate->GetText()).empty()) QuickLocateListing(QuickLocate->GetText());
+    else if (Sender == Project) OKbtnClick(OKbtn);
+  } else if (Key == VK_DOWN && Sender == Project && EditList->Count() > 0) {
+    SetActiveControl(EditList);
+    EditList->SetItemIndex(0);
+    EditList->SetSelected(0, true);
+    Key = 0;
+  } else if ((Key == VK_UP || Key == VK_DOWN) && Sender == EditList) {
+    const int index = EditList->ItemIndex();
+    HotItemIndex = index;
+    const int target = std::clamp(index + (Key == VK_DOWN ? 1 : -1), 0, std::max(EditList->Count() - 1, 0));
+    if (target < EditList->Count()) {
+      HoverRecNum = PickLineRecNum(EditList->Items()->Strings(target));
+      if (HoverRecNum > 0) ShowProjDetail(target * 13 + EditList->Top());
+      else HideDetailBox();
+    }
+  } else if (Key == VK_DELETE && Sender == EditList && !(shift && !ctrl && !alt)) {
+    PickTagRequest = true;
+    EditListDblClick(Sender);
+    if (Cards.CardFileKind == kPhoneBookCards) {
+      CardChanges.PhonePickStale = true;
+      CardChanges.PhoneListStale = true;
+    }
+    Key = 0;
+  } else if (Key == VK_DELETE && Sender == Project) {
+    SetFilter(false);
+  } else if (Key == VK_ESCAPE) {
+    if (Sender == Project) Project->SetText("");
+    Cards.CurrentCardNum = -1;
+    State.CommandKey = 0;
+    SetModalResult(mrCancel);
+    Key = 0;
+  } else if (Key == 'L' && altAlone && !AllFieldBtn->Visible() && !State.CompactMode) {
+    AllFieldMatchBtnClick(Sender);
+    Key = 0;
+  } else if (Key == 'L' && !altAlone && !ctrl && Sender != Project && Sender != QuickLocate) {
+    SetActiveControl(QuickLocate);
+    Key = 0;
+  } else if (((Key >= 48 && Key <= 122) || Key == 187 || Key == 189) && !altAlone && Sender == Project) {
+    SetFilter(false);
+  } else if (Sender == CancelBtn && !ctrl && !alt) {
+    const auto first = [](int n) { return UpperCaseStr(calvenor::GetText(n)).front(); };
+    if (Key == first(261) && !Switches.ReadOnlyUser) makeBtnClick(Sender);
+    else if (Key == first(262) && !Switches.ReadOnlyUser && !State.CompactMode) EditBtnClick(Sender);
+    else if ((Key == 'R' || Key == first(263)) && !State.CompactMode) MenuSearchClick(Sender);
+  }
+  OKbtn->SetEnabled(ActiveControl() == EditList && (!Project->GetText().empty() || SelectedIndex() >= 0));
+}
+
+void TProjectScreen::makeBtnClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  SetFilter(false);
+  Cards.CurrentCardNum = std::max(PickCardCount, 0);
+  State.CommandKey = 'M';
+  Work.PresetCardId.clear();
+  const int32_t before = PickCardCount;
+  GoToProject();
+  File f;
+  int64_t size = 0;
+  if (f.Open(CardFilePath("DAF"), OpenMode::kRead).ok() && f.Size(size).ok() &&
+      size / int64_t(TCardRecord::kSize) - 1 > before) {
+    PickCardCount = int32_t(size / int64_t(TCardRecord::kSize) - 1);
+    StaleFlag() = true;
+    (void)f.Close();
+    ListProjBtnClick(this);
+  }
+}
+
+void TProjectScreen::EditBtnClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  if (SelectedIndex() >= 0) {
+    EditListDblClick(EditBtn);
+    for (int i = 0; i < EditList->Count(); ++i) EditList->SetSelected(i, false);
+    if (!PickFilterOn) Project->SetText("");
+    SetActiveControl(CancelBtn);
+  }
+  SetActiveControl(Project);
+}
+
+void TProjectScreen::MenuSearchClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  Records.ProjReportParams.ReportType = Records.ProjReportParams.DefaultType;
+  ShowCardReport();
+}
+
+void TProjectScreen::QuickLocateListing(const std::string& text) {
+  const std::string upper = UpperCaseStr(TrimStr(text));
+  Records.WorkstationInfo.SearchText = upper.substr(0, 15);
+  TProjReportParams& p = Records.ProjReportParams;
+  const uint8_t type = p.ReportType, destination = p.Destination;
+  InitProjReportParams();
+  p.ReportType = 1;
+  p.Misc[0] = ("&&" + upper).substr(0, 25);
+  ShowCardListWindow();
+  InitProjReportParams();
+  p.Misc[0].clear();
+  p.ReportType = type;
+  p.Destination = destination;
+  SetActiveControl(CancelBtn);
+}
+
+void TProjectScreen::HideDetailBox() {
+  HotItemIndex = -99;
+  ProjDetailBox->Hide();
+}
+
+void TProjectScreen::ShowProjDetail(int y) {
+  TCardRecord c;
+  if (!ReadCardInto(HoverRecNum, c, "PrED1").ok()) return HideDetailBox();
+  std::vector<std::string> lines;
+  auto add = [&](const std::string& text) {
+    if (!TrimStr(text).empty()) lines.push_back(text);
+  };
+  add(TrimStr(c.Name.str() + " " + c.FirstName.str()));
+  add(c.CaseName.str());
+  add(c.Company.str());
+  add(c.Address1.str());
+  add(c.Address2.str());
+  add(TrimStr(c.Address3.str() + " " + c.Zip.str()));
+  add(c.Phone.str());
+  for (size_t i = 0; i < 8; ++i) add(c.Misc[i].str() + c.MiscTail[i].str());
+  if (lines.empty()) return HideDetailBox();
+  ProjDetail->Lines()->Clear();
+  for (const std::string& l : lines) ProjDetail->Lines()->Add(l);
+  ProjDetailBox->SetCaption(c.CardId.str() + calvenor::GetText(1917));
+  const int w = std::min(EditList->Width() - 40, 226);
+  const int h = std::min(EditList->Height() - 2, int(lines.size()) * 14 + 26);
+  const int top = std::clamp(y, EditList->Top(), std::max(EditList->Top(), EditList->Top() + EditList->Height() - h));
+  ProjDetailBox->SetBounds(EditList->Left() + EditList->Width() - w, top, w, h);
+  ProjDetail->SetBounds(3, 16, w - 7, h - 20);
+  ProjDetail->SetColor(PersonalConfig.DailyDetailColor);
+  ProjDetailBox->Show();
+}
+
+void TProjectScreen::Timer1Timer(TObject*) {
+  if (!Visible() || State.CompactMode) return;
+  WindowPlace3& place = PersonalConfig.CardPickWindow;
+  if (Width() == kPickWidth && place[0] == Height() && place[1] == Top() && place[2] == Left()) return;
+  SetBounds(Left(), Top(), kPickWidth, Height());
+  place = {int16_t(Height()), int16_t(Top()), int16_t(Left())};
+  EditList->SetBounds(0, 111, ClientWidth(), std::max(ClientHeight() - 111 - 60, 60));
+  (void)WritePersonalConfig();
+}
+
+void TProjectScreen::FormClose(TObject*, TCloseAction&) {
+  if (PickEditMode && State.CommandKey != 'M' && EditAccepted) State.CommandKey = 'E';
+  else if (!EditAccepted && !PickPlanMode) {
+    Cards.CurrentCardNum = -1;
+    State.CommandKey = 0;
+  }
+  if (PickFilterOn) StaleFlag() = true;
+  HotItemIndex = -1;
+  Timer1->SetEnabled(false);
+}
+
+TProjectScreen* CardPickList() {
+  static TProjectScreen* screen = nullptr;
+  if (screen == nullptr || !FormAlive(screen)) {
+    screen = CreateForm<TProjectScreen>(nullptr);
+    // A new window has no list yet: its first showing builds it.
+    CardChanges.ProjectPickStale = CardChanges.PhonePickStale = CardChanges.PayeePickStale = true;
+  }
+  return screen;
+}
+
+void ShowCardPickList() { CardPickList()->ShowModal(); }
+
+}  // namespace calvenor

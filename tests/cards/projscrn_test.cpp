@@ -1,0 +1,214 @@
+#include "cards/projscrn.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cards/listproj.h"
+#include "core/entries.h"
+#include "events/plans.h"
+#include "core/textutil.h"
+#include "platform/keys.h"
+#include "platform/scriptedui.h"
+#include "tests/cards/cardlisttest.h"
+#include "tests/support/testui.h"
+
+namespace calvenor {
+namespace {
+
+using namespace platform;
+
+TEST(PickListLines, LinesAndTheKeyFilter) {
+  ASSERT_TRUE(LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT"));
+  TCardRecord card = test::NewCard("SMITH", "Smith", "Ann");
+  card.Tagged = 1;
+  card.ColorLetter = 'B';
+  const std::string byName = PickListLine(card, 42, true);
+  ASSERT_EQ(byName.size(), 98u);
+  EXPECT_EQ(byName.substr(0, 34), "Smith, Ann           SMITH        ");
+  EXPECT_EQ(byName.substr(34, 5), "Tag  ");
+  EXPECT_EQ(byName.substr(91, 7), "000042B");
+  EXPECT_EQ(PickLineRecNum(byName), 42);
+  EXPECT_EQ(PickListLine(card, 42, false).substr(0, 34), "SMITH        Smith, Ann           ");
+
+  const std::vector<std::string> all = {PickListLine(test::NewCard("ABC", "Zed"), 1, true),
+                                        PickListLine(test::NewCard("XY", "Abbot"), 2, true),
+                                        PickListLine(test::NewCard("ABD", "Young"), 3, true)};
+  struct Case {
+    const char* key;
+    std::vector<int> recs;
+  };
+  // The key matches the id column, not the name.
+  for (const Case& c : {Case{"ab", {1, 3}}, Case{"&ABC", {1}}, Case{"", {1, 2, 3}}, Case{"Q", {}}}) {
+    std::vector<int> recs;
+    for (const std::string& l : FilterPickListByKey(all, c.key, true)) recs.push_back(PickLineRecNum(l));
+    EXPECT_EQ(recs, c.recs) << c.key;
+  }
+}
+
+TEST(PickListLines, TheFilterKeepsPrivateCardsToTheirPeople) {
+  TCardRecord card = test::NewCard("ZED", "Zed");
+  card.Company = "Blue Boats";
+  card.Private = 1;
+  card.PrivateOwner = "XY";
+  TPickFilter f;
+  f.CurrentUser = "ABC";
+  EXPECT_FALSE(CardPassesPickFilter(card, f));
+  card.RespEmployee = "ABC";
+  EXPECT_TRUE(CardPassesPickFilter(card, f));
+  f.Search = "BOATS";
+  EXPECT_FALSE(CardPassesPickFilter(card, f));  // not in id and name
+  f.AllFields = true;
+  EXPECT_TRUE(CardPassesPickFilter(card, f));
+  f.PeopleFilter = true;
+  f.PeopleInitials = "XY";
+  EXPECT_FALSE(CardPassesPickFilter(card, f));
+  f.PeopleList = "AB,ABC";
+  EXPECT_TRUE(CardPassesPickFilter(card, f));
+}
+
+class PickListTest : public test::CardListTest {
+ protected:
+  void TearDown() override {
+    FormEntries.CardEditor = nullptr;
+    ProjectPlanMode = 0;
+    CardListTest::TearDown();
+  }
+  void Show(char commandKey, const std::function<void(TProjectScreen&)>& work,
+            const std::function<void(test::TestUi&)>& expect = {}) {
+    State.CommandKey = commandKey;
+    Cards.CurrentCardNum = 0;
+    test::TestUi ui;
+    ui.Form("TProjectScreen", [&](TForm& f) {
+      auto& w = static_cast<TProjectScreen&>(f);
+      work(w);
+      if (f.ModalResult() == mrNone) {
+        uint16_t esc = VK_ESCAPE;
+        w.KeyDown(w.CancelBtn, esc, TShiftState{});
+      }
+    });
+    if (expect) expect(ui);
+    ShowCardPickList();
+    EXPECT_EQ(ui.Pending(), 0u);
+  }
+  static std::vector<int32_t> Recs(const TProjectScreen& w) {
+    std::vector<int32_t> recs;
+    for (const std::string& l : w.Lines()) recs.push_back(PickLineRecNum(l));
+    return recs;
+  }
+  static void TypeKey(TProjectScreen& w, const std::string& text) {
+    w.Project->SetText(text);
+    uint16_t key = uint16_t(UpperCaseStr(text.substr(text.size() - 1))[0]);
+    w.ProjectKeyUp(w.Project, key, TShiftState{});
+  }
+};
+
+TEST_F(PickListTest, TheListItsFiltersAndItsPicture) {
+  Show('E', [&](TProjectScreen& w) {
+    // Every card but the private one of another user, by name.
+    EXPECT_EQ(Recs(w), (std::vector<int32_t>{2, 7, 3, 5, 6, 1, 8}));
+    EXPECT_NE(w.Lines()[2].find("Tag"), std::string::npos);  // Brown is tagged
+    ASSERT_TRUE(w.SaveFormImage(test::TestImagePath("cardpick_list.png").string()));
+    TypeKey(w, "S");
+    EXPECT_EQ(Recs(w), (std::vector<int32_t>{1, 8}));
+    TypeKey(w, "&ho");  // the key box filters ids; the all-field button is offered
+    EXPECT_TRUE(w.AllFieldBtn->Visible());
+    w.AllFieldBtn->Click();
+    EXPECT_EQ(Recs(w), (std::vector<int32_t>{7, 1}));  // "house" in Misc1
+  });
+}
+
+TEST_F(PickListTest, TheSearchLoopOpensEachMatch) {
+  std::vector<int32_t> opened;
+  FormEntries.CardEditor = [&] {
+    opened.push_back(Cards.CurrentCardNum);
+    // The editor asks for the next card with the same key once.
+    State.CommandKey = opened.size() == 1 ? 3 : 0;
+  };
+  Show('E', [&](TProjectScreen& w) {
+    w.Project->SetText("smith");
+    w.OKbtn->Click();
+    EXPECT_EQ(w.ModalResult(), mrNone);  // edit mode stays open
+    w.CancelBtn->Click();
+  });
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened[0], 1);
+  EXPECT_EQ(State.CommandKey, 'E');  // closed from edit mode
+
+  // A key no card has: the message, the list stays.
+  opened.clear();
+  Show(
+      'E',
+      [&](TProjectScreen& w) {
+        w.Project->SetText("NOPE");
+        w.OKbtn->Click();
+        EXPECT_EQ(w.ModalResult(), mrNone);
+        EXPECT_TRUE(opened.empty());
+      },
+      [](test::TestUi& ui) { ui.Message(3, "NOPE"); });
+
+  // Plan mode: an unknown key proposes a new card with that key.
+  ProjectPlanMode = 1;
+  Show('P', [&](TProjectScreen& w) {
+    w.Project->SetText("newkey");
+    w.OKbtn->Click();
+  });
+  EXPECT_EQ(State.CommandKey, 'M');
+  EXPECT_EQ(Work.PresetCardId.str(), "NEWKEY");
+  ProjectPlanMode = 0;
+
+  // Plan mode with a known key picks its card.
+  ProjectPlanMode = 1;
+  Show('P', [&](TProjectScreen& w) {
+    w.Project->SetText("ADAMS");
+    w.OKbtn->Click();
+  });
+  EXPECT_EQ(Cards.CurrentCardNum, 7);
+  EXPECT_EQ(Records.RecentIds.CardId.str(), "ADAMS");
+}
+
+TEST_F(PickListTest, DeleteTogglesTheTagAndDoubleClickOpensTheRightCard) {
+  int32_t openedCard = -1;
+  FormEntries.CardEditor = [&] { openedCard = Cards.CurrentCardNum; };
+  Show('E', [&](TProjectScreen& w) {
+    const int index = 1;  // Adams
+    w.SetActiveControl(w.EditList);
+    w.EditList->SetItemIndex(index);
+    w.EditList->SetSelected(index, true);
+    uint16_t del = VK_DELETE;
+    w.KeyDown(w.EditList, del, TShiftState{});
+    EXPECT_EQ(w.Lines()[size_t(index)].substr(34, 3), "Tag");
+    TCardRecord adams;
+    ASSERT_TRUE(ReadCardInto(7, adams, "T").ok());
+    EXPECT_EQ(adams.Tagged, 1);
+    w.EditListDblClick(w.EditList);
+    EXPECT_EQ(openedCard, 7);
+  });
+}
+
+TEST_F(PickListTest, QuickLocateListsEveryFieldAndPutsTheCriteriaBack) {
+  Records.ProjReportParams.ReportType = 3;
+  std::vector<std::string> listed;
+  Show(
+      'E',
+      [&](TProjectScreen& w) {
+        w.QuickLocate->SetText("party");
+        uint16_t enter = VK_RETURN;
+        w.KeyDown(w.QuickLocate, enter, TShiftState{});
+      },
+      [&](test::TestUi& ui) {
+        ui.Form("TListProject", [&](TForm& f) {
+          listed = static_cast<TListProject&>(f).Lines();
+          f.SetModalResult(mrCancel);
+        });
+      });
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed[0].substr(0, 5), "SMITH");  // its note holds "party"
+  EXPECT_EQ(Records.ProjReportParams.ReportType, 3);
+  EXPECT_TRUE(Records.ProjReportParams.Misc[0].empty());
+}
+
+}  // namespace
+}  // namespace calvenor
