@@ -393,7 +393,12 @@ void TListProject::BuildProjectList() {
   }
   // The totals footer of printed and filed lists goes out after the lines.
   if (HuntList->Count() > 0 && (!OnScreen() || Kind == 6) && Kind != 0 && Kind != 3 && !(Kind >= 6 && Kind <= 9)) {
-    for (int i = 0; i < HuntList->Count(); ++i) OutputLine(HuntList->Items()->Strings(i));
+    std::vector<std::string> footer = Lines();
+    if (FormEntries.PrintListPages.Wired()) {
+      FormEntries.PrintListPages(footer, 105);
+    } else {
+      for (const std::string& line : footer) OutputLine(line);
+    }
     HuntList->Clear();
   }
   Screen()->SetCursor(crDefault);
@@ -627,10 +632,13 @@ void TListProject::RunCardByCard() {
       DocRun.List.clear();
       RunDocumentTemplate();
       if (OnScreen()) for (const std::string& l : DocRun.List) HuntList->Items()->Add(l);
-    } else {
+    } else if (Kind == 0 || Kind == 3) {
       // Bills and invoices are made by the billing run.
-      ShowFormNotAvailable();
-      return;
+      if (!FormEntries.CardBill.Wired()) {
+        FormEntries.CardBill(rec);  // says it is not available, once
+        return;
+      }
+      FormEntries.CardBill(rec);
     }
   }
   if (Kind == 9 && Destination == 2 && Printer()->Printing()) Printer()->EndDoc();

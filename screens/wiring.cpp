@@ -217,6 +217,7 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.MemoSearchKey",
       "MainCommands.ExpandShrinkMemo",
       "FormEntries.NewCardItemsExport",  // the export of new card items
+      "FormEntries.CardBill",            // the bill or invoice of one card
   };
   return names;
 }

@@ -170,5 +170,42 @@ TEST_F(ListProjectTest, AByEmployeeUserReportGoesThroughEverySlot) {
   EXPECT_EQ(HuntParams.Employees.str(), "ABC");  // put back
 }
 
+TEST_F(ListProjectTest, CardByCardRunsTakeTheCardsTheMarkedLinesStandFor) {
+  // Exports: each marked card once, in the saved order, by its own record.
+  std::vector<int32_t> exported;
+  FormEntries.CardRecordText = [&](const TCardRecord& card, int32_t n) {
+    exported.push_back(n);
+    ReportTextFile.WriteLine(card.CardId.str());
+  };
+  Records.ProjReportParams.ReportType = 7;
+  Records.ProjReportParams.Destination = 3;
+  const std::string out = Data("PHUNT.TXT").string();
+  ASSERT_TRUE(ReportTextFile.Open(out, true).ok());
+  Show([&](TListProject& w) {
+    // Unmark INV (line 1): the run leaves it out and still exports the
+    // cards of the other lines, not the first lines of the list.
+    w.HuntList->SetItemIndex(1);
+    for (int i = 0; i < w.HuntList->Count(); ++i) w.HuntList->SetSelected(i, i == 1);
+    uint16_t key = VK_MULTIPLY;
+    w.KeyDown(w.HuntList, key, TShiftState{});
+    w.OKbtn->Click();
+  });
+  FormEntries.CardRecordText = nullptr;
+  ASSERT_TRUE(ReportTextFile.Close().ok());
+  EXPECT_EQ(exported, (std::vector<int32_t>{1, 8, 7}));
+  EXPECT_EQ(test::ReadFile(out), "SMITH\r\nSMITH\r\nADAMS\r\n");
+
+  // Documents to a file: the template merged for each marked card.
+  std::ofstream(Data("LETTER.DAR")) << "Dear ~D\r\n~ ";
+  Paths.CardTemplateName = "LETTER";
+  Records.ProjReportParams.ReportType = 9;
+  ASSERT_TRUE(ReportTextFile.Open(out, true).ok());
+  Show([&](TListProject& w) { w.OKbtn->Click(); });
+  ASSERT_TRUE(ReportTextFile.Close().ok());
+  const std::string letters = test::ReadFile(out);
+  EXPECT_NE(letters.find("Adams"), std::string::npos) << letters;
+  EXPECT_NE(letters.find("Invoice Co"), std::string::npos) << letters;
+}
+
 }  // namespace
 }  // namespace calvenor
