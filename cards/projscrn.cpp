@@ -1,6 +1,7 @@
 #include "cards/projscrn.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "cards/listproj.h"
 #include "cards/projrprt.h"
@@ -17,6 +18,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "events/eventtypes.h"
 #include "events/plans.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -138,6 +140,8 @@ TProjectScreen::TProjectScreen(TComponent* AOwner) : TForm(AOwner) {
   EditList->SetBounds(0, 111, kPickWidth - 10, 220);
   EditList->SetMultiSelect(true);
   EditList->SetSorted(true);
+  EditList->SetStyle(lbOwnerDrawFixed);
+  EditList->SetItemHeight(13);
   EditList->Font()->SetName("courier new");
   EditList->Font()->SetSize(9);
   ProjectBox = new TGroupBox(this);
@@ -211,6 +215,20 @@ TProjectScreen::TProjectScreen(TComponent* AOwner) : TForm(AOwner) {
                                                            SearchBtn, QuickLocate})
     c->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { KeyDown(s, k, sh); };
   Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+  ProjectInfo->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    ProjectInfoMouseUp(s, b, sh, x, y);
+  };
+  ProjectInfo->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { HideDetailBox(); };
+  EditList->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    EditListMouseDown(s, b, sh, x, y);
+  };
+  EditList->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) {
+    if (Switches.DetailOnMove) HideDetailBox();
+  };
+  EditList->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { EditListMouseMove(s, sh, x, y); };
+  EditList->OnDrawItem = [this](TWinControl* c, int i, const TRect& r, TOwnerDrawState st) {
+    EditListDrawItem(c, i, r, st);
+  };
 }
 
 std::vector<std::string> TProjectScreen::Lines() const {
@@ -639,6 +657,49 @@ void TProjectScreen::QuickLocateListing(const std::string& text) {
   p.ReportType = type;
   p.Destination = destination;
   SetActiveControl(CancelBtn);
+}
+
+void TProjectScreen::ProjectInfoMouseUp(TObject*, TMouseButton, TShiftState, int X, int Y) {
+  // A click on the second column's heading puts the other column first.
+  const bool onHeading = Y >= 95 && Y <= 107 && (SearchByName ? (X >= 170 && X <= 230) : (X >= 105 && X <= 140));
+  if (!onHeading || !DataFilesReachable()) return;
+  SearchByName = !SearchByName;
+  FillCardList(!PickFilterOn);
+  const std::string key = WithoutLeadingAmps(UpperCaseStr(Project->GetText())).substr(0, 12);
+  if (!key.empty()) ShowFiltered(FilterPickListByKey(GhostList, key, SearchByName));
+  TCanvas* c = ProjectInfo->Canvas();
+  c->FillRect(TRect{0, 80, ProjectInfo->Width(), ProjectInfo->Height()});
+  const bool projects = Cards.CardFileKind == kProjectCards;
+  c->TextOut(2, 93, calvenor::GetText(SearchByName ? (projects ? 1405 : 1406) : (projects ? 1775 : 1776)));
+}
+
+void TProjectScreen::EditListMouseDown(TObject*, TMouseButton Button, TShiftState, int, int Y) {
+  if (!DataFilesReachable() || Button != mbLeft) return;
+  MouseY = Y;
+  if (EditList->Count() == 0) {
+    AllFieldMatchBtnClick(EditList);
+    return;
+  }
+  const int row = EditList->TopIndex() + Y / std::max(EditList->ItemHeight(), 1);
+  if (row < 0 || row >= EditList->Count()) return;
+  HoverRecNum = PickLineRecNum(EditList->Items()->Strings(row));
+  if (HoverRecNum > 0) ShowProjDetail((row - EditList->TopIndex()) * 13 + EditList->Top());
+}
+
+void TProjectScreen::EditListMouseMove(TObject*, TShiftState, int, int Y) {
+  if (MouseY >= 0 && std::abs(Y - MouseY) > 1) HideDetailBox();
+  MouseY = Y;
+}
+
+void TProjectScreen::EditListDrawItem(TWinControl*, int Index, const TRect& Rect, TOwnerDrawState DrawState) {
+  TCanvas* c = EditList->Canvas();
+  c->FillRect(Rect);
+  const std::string line = EditList->Items()->Strings(Index);
+  const char letter = line.size() >= 98 ? line[97] : ' ';
+  c->Font()->SetColor(letter >= 'A' && letter <= 'P' ? LetterColor(letter, clBlack) : clBlack);
+  if (DrawState.Contains(odSelected) && Index != HotItemIndex) c->Font()->SetColor(clHighlightText);
+  c->TextOut(Rect.Left + 2, Rect.Top, line.substr(0, 40));
+  if (DrawState.Contains(odFocused) && DrawState.Contains(odSelected)) c->DrawFocusRect(Rect);
 }
 
 void TProjectScreen::HideDetailBox() {

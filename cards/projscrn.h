@@ -97,6 +97,7 @@ class TProjectScreen : public platform::TForm {
   std::vector<std::string> GhostList;  // the full list
   int HotItemIndex = -1;
   int32_t HoverRecNum = 0;
+  int MouseY = -1;              // where the last press or move over the list was
   // How many times the card editor was opened (the card asked for in
   // Cards.CurrentCardNum / Work.PresetCardId with State.CommandKey).
   int EditorRuns = 0;
@@ -120,6 +121,13 @@ class TProjectScreen : public platform::TForm {
   void ShowProjDetail(int y);
   void HideDetailBox();
   void Timer1Timer(platform::TObject* Sender);
+  void ProjectInfoMouseUp(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift, int X,
+                          int Y);
+  void EditListMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift, int X,
+                         int Y);
+  void EditListMouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
+  void EditListDrawItem(platform::TWinControl* Control, int Index, const platform::TRect& Rect,
+                        platform::TOwnerDrawState State);
 
   // The visible lines.
   std::vector<std::string> Lines() const;

@@ -117,6 +117,19 @@ TEST_F(PickListTest, TheListItsFiltersAndItsPicture) {
     EXPECT_TRUE(w.AllFieldBtn->Visible());
     w.AllFieldBtn->Click();
     EXPECT_EQ(Recs(w), (std::vector<int32_t>{7, 1}));  // "house" in Misc1
+    // A press on a line shows its card in the detail box.
+    w.EditListMouseDown(w.EditList, mbLeft, TShiftState{}, 10, 13 + 3);
+    EXPECT_EQ(w.HoverRecNum, 1);
+    EXPECT_TRUE(w.ProjDetailBox->Visible());
+    w.EditListMouseMove(w.EditList, TShiftState{}, 10, 30);
+    EXPECT_FALSE(w.ProjDetailBox->Visible());
+    // A click on the id heading puts the ids first.
+    w.Project->SetText("");
+    w.ProjectInfoMouseUp(w.ProjectInfo, mbLeft, TShiftState{}, 200, 100);
+    EXPECT_FALSE(w.SearchByName);
+    EXPECT_EQ(w.Lines().front().substr(0, 4), "ACME");
+    w.ProjectInfoMouseUp(w.ProjectInfo, mbLeft, TShiftState{}, 120, 100);
+    EXPECT_TRUE(w.SearchByName);
   });
 }
 
