@@ -20,6 +20,7 @@
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "events/recur.h"
+#include "events/schdedit.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -987,6 +988,7 @@ void ShowCardReport() {
   dialog->ShowModal();
   SetLogFileNames(State.SelectedDay);
   SelectCalendarFiles();
+  EditorOpener.EditedWasRecurring = false;
 }
 
 }  // namespace calvenor

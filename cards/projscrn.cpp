@@ -20,6 +20,7 @@
 #include "core/tracelog.h"
 #include "events/eventtypes.h"
 #include "events/plans.h"
+#include "events/schdedit.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 
@@ -259,7 +260,7 @@ void TProjectScreen::SetFilter(bool value) {
 
 void TProjectScreen::FormShow(TObject*) {
   SetScaled(State.FormsScaled);
-  EditAccepted = false;
+  EditorOpener.EditAccepted = false;
   PickTagRequest = false;
   const WindowPlace3& place = PersonalConfig.CardPickWindow;
   if (place[0] != 0) SetBounds(place[2], place[1], kPickWidth, place[0]);
@@ -420,7 +421,7 @@ void TProjectScreen::GoToProject() {
 }
 
 void TProjectScreen::OKbtnClick(TObject* Sender) {
-  EditAccepted = true;
+  EditorOpener.EditAccepted = true;
   if (Sender == CancelBtn || Sender == ExitBtn) {
     Cards.CurrentCardNum = -1;
     State.CommandKey = 0;
@@ -478,7 +479,7 @@ void TProjectScreen::OKbtnClick(TObject* Sender) {
         } else {
           ShowDialog(calvenor::GetText(1151) + key + "\".", 0, {}, {}, calvenor::GetText(29), 3);
         }
-        EditAccepted = false;
+        EditorOpener.EditAccepted = false;
         return;
       }
       break;
@@ -746,13 +747,14 @@ void TProjectScreen::Timer1Timer(TObject*) {
 }
 
 void TProjectScreen::FormClose(TObject*, TCloseAction&) {
-  if (PickEditMode && State.CommandKey != 'M' && EditAccepted) State.CommandKey = 'E';
-  else if (!EditAccepted && !PickPlanMode) {
+  if (PickEditMode && State.CommandKey != 'M' && EditorOpener.EditAccepted) State.CommandKey = 'E';
+  else if (!EditorOpener.EditAccepted && !PickPlanMode) {
     Cards.CurrentCardNum = -1;
     State.CommandKey = 0;
   }
   if (PickFilterOn) StaleFlag() = true;
   HotItemIndex = -1;
+  EditorOpener.EditedWasRecurring = false;
   Timer1->SetEnabled(false);
 }
 

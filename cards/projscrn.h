@@ -7,7 +7,8 @@
 // list-changed flag says so.
 //
 // What the opener sets and what the list leaves (State.CommandKey,
-// Cards.CurrentCardNum, Work.PresetCardId, State.EditAccepted-like flags):
+// Cards.CurrentCardNum, Work.PresetCardId, EditorOpener.EditAccepted, set
+// by OK, Cancel and the exit button):
 //   in  CommandKey 'E' edit mode, 'P' with ProjectPlanMode plan mode (pick a
 //       project), anything else plain mode (tagging with the Delete key);
 //   out CommandKey 'E' after an edit-mode list closed by OK or Cancel, 'M'
@@ -91,7 +92,6 @@ class TProjectScreen : public platform::TForm {
   bool PickTagRequest = false;
   bool PickRefillOnType = false;
   bool SearchByName = true;
-  bool EditAccepted = false;
   int32_t PickCardCount = 0;
   std::string PickLastTypedText;
   std::vector<std::string> GhostList;  // the full list

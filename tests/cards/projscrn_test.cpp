@@ -9,6 +9,7 @@
 #include "cards/listproj.h"
 #include "core/entries.h"
 #include "events/plans.h"
+#include "events/schdedit.h"
 #include "core/textutil.h"
 #include "platform/keys.h"
 #include "platform/scriptedui.h"
@@ -149,6 +150,7 @@ TEST_F(PickListTest, TheSearchLoopOpensEachMatch) {
   ASSERT_FALSE(opened.empty());
   EXPECT_EQ(opened[0], 1);
   EXPECT_EQ(State.CommandKey, 'E');  // closed from edit mode
+  EXPECT_TRUE(EditorOpener.EditAccepted);
 
   // A key no card has: the message, the list stays.
   opened.clear();
