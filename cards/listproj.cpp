@@ -19,6 +19,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "events/schdedit.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -289,7 +290,17 @@ void TListProject::FormShow(TObject*) {
   if (Kind != 99) State.LogMode = true;
   ListWindowReady = false;
   ReportListWritten = false;
-  // Layout and captions.
+  // The window's place: the one the listing windows share, unless none is
+  // stored or the main window is compact.
+  const auto& place = PersonalConfig.ListWindow;
+  if (place[3] != 0 && !State.CompactMode) SetBounds(place[0], place[1], place[2], place[3]);
+  else SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, Width(), Height());
+  const int w = ClientWidth(), h = ClientHeight();
+  HuntList->SetBounds(4, 4, std::max(w - 8, 100), std::max(h - 70, 60));
+  for (TButton* b : {NewBtn, BackBtn, NextBtn, OKbtn, CancelBtn}) b->SetTop(std::max(h - 58, 64));
+  CancelBtn->SetLeft(std::max(w - 86, 0));
+  OKbtn->SetLeft(std::max(w - 174, 0));
+  // Captions.
   OKbtn->SetCaption(calvenor::GetText(343));
   OKbtn->SetHint(calvenor::GetText(1925));
   CancelBtn->SetCaption(calvenor::GetText(30));

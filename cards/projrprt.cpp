@@ -358,6 +358,7 @@ void TProjectReport::FormShow(TObject*) {
   SetScaled(State.FormsScaled);
   p.BalanceOfLastBill = 0;
   PriorBillCardStale = true;
+  SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, Width(), Height());
   SetColor(PersonalConfig.DailyDetailColor);
   State.FieldEdited = false;
   EmailDocumentsRun = false;
