@@ -323,36 +323,42 @@ void TListProject::FormShow(TObject*) {
   PrintLineNo = 1;
   TPrinter* printer = Printer();
   LineHeight = std::max(printer->PageHeight() / 54, 1);
-  switch (Kind) {
-    case 0: case 3: case 9:
-      PageLineLimit = 60;
-      LineHeight = std::max(printer->PageHeight() / 65, 1);
-      BuildProjectList();
-      break;
-    case 1: case 2:
-      ListPrintFontSize = 9;
-      LineHeight = std::max(printer->PageHeight() / 60, 1);
-      PageLineLimit = 54;
-      if (Destination == 2 && !printer->Printing()) {
-        if (printer->BeginDoc()) {
-          FixPrinterFont(printer);
-          printer->Canvas()->Font()->SetName("courier new");
-          printer->Canvas()->Font()->SetSize(ListPrintFontSize);
-          printer->FitCanvasFont();
+  ShowDialog("*" + calvenor::GetText(736), 2, {}, {}, {});
+  try {
+    switch (Kind) {
+      case 0: case 3: case 9:
+        PageLineLimit = 60;
+        LineHeight = std::max(printer->PageHeight() / 65, 1);
+        BuildProjectList();
+        break;
+      case 1: case 2:
+        ListPrintFontSize = 9;
+        LineHeight = std::max(printer->PageHeight() / 60, 1);
+        PageLineLimit = 54;
+        if (Destination == 2 && !printer->Printing()) {
+          if (printer->BeginDoc()) {
+            FixPrinterFont(printer);
+            printer->Canvas()->Font()->SetName("courier new");
+            printer->Canvas()->Font()->SetSize(ListPrintFontSize);
+            printer->FitCanvasFont();
+          }
         }
-      }
-      BuildProjectList();
-      if (Destination == 2 && printer->Printing()) printer->EndDoc();
-      break;
-    case 6: case 7: case 8:
-      BuildProjectList();
-      break;
-    case 99:
-      RunHuntUserReport();
-      break;
-    default:
-      break;  // kinds 4 and 5 build nothing
+        BuildProjectList();
+        if (Destination == 2 && printer->Printing()) printer->EndDoc();
+        break;
+      case 6: case 7: case 8:
+        BuildProjectList();
+        break;
+      case 99:
+        RunHuntUserReport();
+        break;
+      default:
+        break;  // kinds 4 and 5 build nothing
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "FSRD4");
   }
+  CloseDialogNotice();
   ListWindowReady = true;
   // Printed and filed lists are done once built: the window closes.
   if (!OnScreen() && (Kind == 1 || Kind == 2 || Kind == 99 || Kind == 4 || Kind == 5)) SetModalResult(mrOk);
@@ -506,18 +512,18 @@ void TListProject::ShowProjectDetail(int y) {
   }
   std::vector<std::string> lines;
   try {
-    auto add = [&](const std::string& first, const std::string& line) {
-      if (!TrimStr(first).empty()) lines.push_back(line);
-    };
-    add(c.Name.str(), (c.Name.str() + " " + c.FirstName.str()).substr(0, 51));
-    add(c.CaseName.str(), c.CaseName.str());
-    add(c.Company.str(), c.Company.str());
-    add(c.Address1.str(), c.Address1.str());
-    add(c.Address2.str(), c.Address2.str());
-    add(c.Address3.str(), (c.Address3.str() + " " + c.Zip.str()).substr(0, 43));
-    add(c.Phone.str(), c.Phone.str());
-    for (size_t i = 0; i < 8; ++i) add(c.Misc[i].str(), (c.Misc[i].str() + c.MiscTail[i].str()).substr(0, 60));
-    if (Cards.CardFileKind == kProjectCards) lines.push_back(calvenor::GetText(822) + ": $" + FormatReal(2, c.Balance.value()));
+      auto add = [&](const std::string& first, const std::string& line) {
+        if (!TrimStr(first).empty()) lines.push_back(line);
+      };
+      add(c.Name.str(), (c.Name.str() + " " + c.FirstName.str()).substr(0, 51));
+      add(c.CaseName.str(), c.CaseName.str());
+      add(c.Company.str(), c.Company.str());
+      add(c.Address1.str(), c.Address1.str());
+      add(c.Address2.str(), c.Address2.str());
+      add(c.Address3.str(), (c.Address3.str() + " " + c.Zip.str()).substr(0, 43));
+      add(c.Phone.str(), c.Phone.str());
+      for (size_t i = 0; i < 8; ++i) add(c.Misc[i].str(), (c.Misc[i].str() + c.MiscTail[i].str()).substr(0, 60));
+      if (Cards.CardFileKind == kProjectCards) lines.push_back(calvenor::GetText(822) + ": $" + FormatReal(2, c.Balance.value()));
   } catch (const std::exception& e) {
     ShowExceptionError(e, "PrED2");
   }
@@ -627,7 +633,11 @@ void TListProject::OKbtnClick(TObject*) {
     SaveReportList();
     ReportListWritten = true;
   }
-  RunCardByCard();
+  try {
+    RunCardByCard();
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "ELP9");
+  }
   SetModalResult(mrOk);
 }
 

@@ -957,11 +957,15 @@ void TProjectReport::OKbtnClick(TObject* Sender) {
     SetModalResult(mrCancel);
     return;
   }
-  if (type == 8 && p.NewItemsOnly) {
-    FormEntries.NewCardItemsExport();
-  } else {
-    CardSelect.ProjectListColumn = 0;
-    ShowCardListWindow();
+  try {
+    if (type == 8 && p.NewItemsOnly) {
+      FormEntries.NewCardItemsExport();
+    } else {
+      CardSelect.ProjectListColumn = 0;
+      ShowCardListWindow();
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "PRRUN");
   }
   if (p.Destination != 1) ShowDialog(calvenor::GetText(1956), 2, {}, {}, calvenor::GetText(29), 3);
   if (p.Destination == 3) {
