@@ -91,6 +91,30 @@ TEST_F(ListProjectTest, ACardListToAFileAndToThePrinter) {
     EXPECT_NE(printed.find(expected), std::string::npos) << expected << "\n" << printed;
 }
 
+TEST_F(ListProjectTest, AgedBalancesAndAUserReportToAFile) {
+  const std::string out = Data("OUT.TXT").string();
+  Records.ProjReportParams.ReportType = 2;
+  Records.ProjReportParams.Destination = 3;
+  ASSERT_TRUE(ReportTextFile.Open(out, true).ok());
+  Show([](TListProject& w) { EXPECT_NE(w.ModalResult(), mrNone); });
+  ASSERT_TRUE(ReportTextFile.Close().ok());
+  std::string text = test::ReadFile(out);
+  // The file's columns are 3 wider than the screen's.
+  EXPECT_NE(text.find("SMITH           <    12.50>"), std::string::npos) << text;
+  EXPECT_NE(text.find(GetText(967)), std::string::npos) << text;
+
+  // A Hunt user report (type 99) to the file the Hunt dialog opened.
+  std::ofstream(Data("WHO.DAS")) << "Report line\r\n~ ";
+  Paths.HuntTemplateName = "WHO";
+  Records.ProjReportParams.ReportType = 99;
+  HuntParams.Destination = 3;
+  ASSERT_TRUE(ReportTextFile.Open(out, true).ok());
+  Show([](TListProject& w) { EXPECT_NE(w.ModalResult(), mrNone); });
+  ASSERT_TRUE(ReportTextFile.Close().ok());
+  text = test::ReadFile(out);
+  EXPECT_NE(text.find("Report line"), std::string::npos) << text;
+}
+
 TEST_F(ListProjectTest, TheMarkKeyChangesTheLineAndItsRecord) {
   Records.ProjReportParams.ReportType = 9;
   Show([&](TListProject& w) {
