@@ -26,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/help.h"
 #include "platform/keys.h"
+#include "platform/printer.h"
 #include "reports/huntparams.h"
 #include "reports/reportfile.h"
 
@@ -358,6 +359,7 @@ void TProjectReport::FormShow(TObject*) {
   SetScaled(State.FormsScaled);
   p.BalanceOfLastBill = 0;
   PriorBillCardStale = true;
+  if (Printer()->Printing()) Printer()->EndDoc();  // a print job left open by an earlier run
   SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, Width(), Height());
   SetColor(PersonalConfig.DailyDetailColor);
   State.FieldEdited = false;
