@@ -160,11 +160,7 @@ TProjectReport::TProjectReport(TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(bsDialog);
   SetClientWidth(620);
   SetClientHeight(500);
-  // Criteria: two columns of label + box.
-  struct Row {
-    TLabel** label;
-    const char* labelName;
-  };
+  // Criteria: a column of labels and boxes, the Misc boxes beside it.
   int y = 8;
   NumberLabel = NewLabel(this, "NumberLabel", 8, y + 3, 90);
   clientNumber = new TComboBox(this);
