@@ -19,6 +19,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "events/eventtypes.h"
 #include "events/schdedit.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
@@ -541,7 +542,13 @@ void TListProject::ShowProjectDetail(int y) {
   ProjDetail->SetBounds(3, 16, w - 7, h - 20);
   ProjDetail->SetScrollBars(14 * n + 26 > HuntList->Height() - 2 ? ssVertical : ssNone);
   ProjDetail->SetColor(PersonalConfig.DailyDetailColor);
+  ProjDetail->Font()->SetColor(EventColor(0));
   ProjDetailBox->Show();
+  // A box pushed far to the left has little room: a smaller font.
+  if (ProjDetailBox->Left() < 226) {
+    ProjDetail->Font()->SetName("arial");
+    ProjDetail->Font()->SetSize(7);
+  }
   DetailHidden = false;
 }
 

@@ -733,6 +733,11 @@ void TProjectScreen::ShowProjDetail(int y) {
   ProjDetailBox->SetBounds(EditList->Left() + EditList->Width() - w, top, w, h);
   ProjDetail->SetBounds(3, 16, w - 7, h - 20);
   ProjDetail->SetColor(PersonalConfig.DailyDetailColor);
+  ProjDetail->Font()->SetColor(EventColor(0));
+  if (w < 226) {
+    ProjDetail->Font()->SetName("arial");
+    ProjDetail->Font()->SetSize(7);
+  }
   ProjDetailBox->Show();
 }
 
