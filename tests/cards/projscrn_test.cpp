@@ -203,6 +203,18 @@ TEST_F(PickListTest, DeleteTogglesTheTagAndDoubleClickOpensTheRightCard) {
   });
 }
 
+TEST_F(PickListTest, ResizingKeepsTheWidthAndRemembersThePlace) {
+  Paths.PersonalConfigPath = Data("CFGABC.DAF").string();
+  Show('E', [&](TProjectScreen& w) {
+    w.SetBounds(40, 30, 500, 520);
+    w.Timer1Timer(nullptr);
+    EXPECT_EQ(w.Width(), 343);
+    EXPECT_EQ(PersonalConfig.CardPickWindow[0], w.Height());
+    EXPECT_EQ(PersonalConfig.CardPickWindow[2], w.Left());
+  });
+  EXPECT_TRUE(std::filesystem::exists(Data("CFGABC.DAF")));
+}
+
 TEST_F(PickListTest, QuickLocateListsEveryFieldAndPutsTheCriteriaBack) {
   Records.ProjReportParams.ReportType = 3;
   std::vector<std::string> listed;
