@@ -205,6 +205,8 @@ TListProject::TListProject(TComponent* AOwner) : TForm(AOwner) {
   HuntList->SetMultiSelect(true);
   HuntList->Font()->SetName("courier new");
   HuntList->Font()->SetSize(8);
+  HuntList->SetStyle(lbOwnerDrawFixed);
+  HuntList->SetItemHeight(17);
   OKbtn = new TButton(this);
   OKbtn->SetName("OKbtn");
   OKbtn->SetBounds(726, 384, 80, 27);
@@ -257,6 +259,10 @@ TListProject::TListProject(TComponent* AOwner) : TForm(AOwner) {
     ShowFormNotAvailable();
   };
   HuntList->OnDblClick = [this](TObject* s) { HuntListDblClick(s); };
+  HuntList->OnDrawItem = [this](TWinControl* c, int i, const TRect& r, TOwnerDrawState st) {
+    HuntListDrawItem(c, i, r, st);
+  };
+  HuntList->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { HuntListMouseMove(s, sh, x, y); };
   ListPrint->OnClick = [this](TObject* s) { ListPrintClick(s); };
   ProjCopy->OnClick = [this](TObject* s) { ProjCopyClick(s); };
   for (TWinControl* c : std::initializer_list<TWinControl*>{HuntList, BackBtn, NextBtn, OKbtn})
@@ -496,6 +502,32 @@ void TListProject::NextBtnClick(TObject*) {
   FillProjectListPage();
   if (HuntList->Count() > 0) HuntList->SetItemIndex(0);
   UpdateScrollButtons();
+}
+
+void TListProject::HuntListDrawItem(TWinControl*, int Index, const TRect& Rect, TOwnerDrawState DrawState) {
+  TCanvas* c = HuntList->Canvas();
+  c->FillRect(Rect);
+  const std::string line = HuntList->Items()->Strings(Index);
+  // A project card's line carries its colour letter in column 125 (113 in
+  // the aged balances).
+  const size_t at = Kind == 2 ? 112 : 124;
+  const char letter = Cards.CardFileKind == kProjectCards && line.size() > at ? line[at] : ' ';
+  c->Font()->SetColor(letter >= 'A' && letter <= 'P' ? LetterColor(letter, clBlack) : clBlack);
+  if (DrawState.Contains(odSelected) && Index != HotItemIndex) c->Font()->SetColor(clHighlightText);
+  c->TextOut(Rect.Left + 2, Rect.Top, line.substr(0, std::min<size_t>(line.size(), 124)));
+  if (DrawState.Contains(odFocused) && DrawState.Contains(odSelected)) c->DrawFocusRect(Rect);
+}
+
+void TListProject::HuntListMouseMove(TObject*, TShiftState, int, int Y) {
+  // The detail box follows the mouse over the card lines.
+  const int row = HuntList->TopIndex() + Y / std::max(HuntList->ItemHeight(), 1);
+  if (row < 0 || row >= HuntList->Count()) return HideProjectDetail();
+  if (row == HotItemIndex && !DetailHidden) return;
+  const int32_t rec = ListLineCardNum(HuntList->Items()->Strings(row));
+  if (rec <= 0) return HideProjectDetail();
+  HoverRecNum = rec;
+  ShowProjectDetail(HuntList->Top() + (row - HuntList->TopIndex()) * HuntList->ItemHeight());
+  HotItemIndex = row;
 }
 
 void TListProject::HideProjectDetail() {

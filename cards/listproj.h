@@ -83,6 +83,9 @@ class TListProject : public platform::TForm {
   void ListPrintClick(platform::TObject* Sender);
   void ProjCopyClick(platform::TObject* Sender);
   void BackBtnClick(platform::TObject* Sender);
+  void HuntListDrawItem(platform::TWinControl* Control, int Index, const platform::TRect& Rect,
+                        platform::TOwnerDrawState State);
+  void HuntListMouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
   void NextBtnClick(platform::TObject* Sender);
 
   void BuildProjectList();

@@ -173,6 +173,12 @@ TEST_F(ListProjectTest, TheDetailFollowsTheCursor) {
     EXPECT_TRUE(w.ProjDetailBox->Visible());
     EXPECT_NE(w.ProjDetailBox->GetText().find("SMITH"), std::string::npos);
     ASSERT_TRUE(w.SaveFormImage(test::TestImagePath("cardlist_detail.png").string()));
+    // The mouse over the first line shows Adams (card 7); over the footer nothing.
+    w.HuntListMouseMove(w.HuntList, TShiftState{}, 20, 3);
+    EXPECT_EQ(w.HoverRecNum, 7);
+    EXPECT_TRUE(w.ProjDetailBox->Visible());
+    w.HuntListMouseMove(w.HuntList, TShiftState{}, 20, w.HuntList->ItemHeight() * 5 + 3);
+    EXPECT_FALSE(w.ProjDetailBox->Visible());
   });
 }
 
