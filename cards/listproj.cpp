@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "cards/billprint.h"
 #include "cards/cardedit.h"
 #include "cards/cardselect.h"
 #include "cards/docdriver.h"
 #include "cards/docrun.h"
+#include "cards/listpages.h"
 #include "core/cards.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
@@ -680,6 +682,24 @@ void TListProject::OKbtnClick(TObject*) {
   SetModalResult(mrOk);
 }
 
+namespace {
+
+// The billing run's request from the card report criteria.
+TBillRequest BillRequestOf(const TProjReportParams& p, int kind, const TCardRecord& card) {
+  TBillRequest r;
+  r.ReportType = kind == 3 ? 3 : 0;
+  r.Mode = p.BillMode == 3 ? kReprintBill : p.BillMode == 2 ? kNewBill : kDraftBill;
+  r.PeriodIndex = p.PeriodIndex;
+  r.BillThrough = p.BillThrough;
+  r.StatementDate = p.StatementDate;
+  r.CardId = card.CardId.str();
+  r.Destination = p.Destination == 0 ? 1 : p.Destination;
+  r.ItemSortKeys = p.ItemSortKeys;
+  return r;
+}
+
+}  // namespace
+
 void TListProject::RunCardByCard() {
   const std::vector<std::string> saved = ReadReportList();
   for (const std::string& entry : saved) {
@@ -693,14 +713,12 @@ void TListProject::RunCardByCard() {
       RunDocumentTemplate();
       if (OnScreen()) for (const std::string& l : DocRun.List) HuntList->Items()->Add(l);
     } else if (Kind == 0 || Kind == 3) {
-      // Bills and invoices are made by the billing run.
-      if (!FormEntries.CardBill.Wired()) {
-        FormEntries.CardBill(rec);  // says it is not available, once
-        return;
-      }
-      FormEntries.CardBill(rec);
+      // The bill or invoice of the card, made and posted by the billing run.
+      const TBillOutcome out = RunCardBill(rec, BillRequestOf(Records.ProjReportParams, Kind, Records.CardRec));
+      if (OnScreen()) for (const std::string& l : out.Lines) HuntList->Items()->Add(l);
     }
   }
+  if (Kind == 0 || Kind == 3) EndListPrintJob();
   if (Kind == 9 && Destination == 2 && Printer()->Printing()) Printer()->EndDoc();
 }
 

@@ -164,10 +164,6 @@ struct TFormEntries {
   // The export of new and changed card items of the second data directory
   // (card report type 8 with only new items) to the report output file.
   TEntry<void()> NewCardItemsExport{"NewCardItemsExport"};
-  // The bill (report type 0) or invoice (type 3) of card `recNum` for the
-  // card list window's run in Records.ProjReportParams: printed or filed and
-  // posted by the billing run.
-  TEntry<void(int32_t recNum)> CardBill{"CardBill"};
 
   // Every entry above, in order.
   std::vector<TEntryBase*> All();

@@ -93,6 +93,7 @@ void WireProgram() {
   // items of the second data directory; its merge from the main timer.
   FormEntries.ImportExport = &ImportExportCommand;
   FormEntries.NewItemsExport = [] { (void)ExportNewEventItems(false); };
+  FormEntries.NewCardItemsExport = [] { (void)ExportNewCardItems(Cards.CardFileKind, false); };
   MainCommands.SyncSecondDataDir = [] { (void)SyncSecondDataDir(); };
   FormEntries.PrintedReport = &PrintReportLayout;
   FormEntries.ProjectSchedule = &ShowProjectSchedule;
@@ -216,8 +217,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.PhoneListMemoDblClick",
       "MainCommands.MemoSearchKey",
       "MainCommands.ExpandShrinkMemo",
-      "FormEntries.NewCardItemsExport",  // the export of new card items
-      "FormEntries.CardBill",            // the bill or invoice of one card
   };
   return names;
 }
