@@ -40,6 +40,12 @@ void Trace(std::string_view label) {
                    TraceTimeText(false));
 }
 
+}  // namespace
+
+void TraceBoard(std::string_view label) { Trace(label); }
+
+namespace {
+
 std::string SlotInitials(int j) {
   return j >= 1 && j <= 50 ? MainConfig.EmployeeInitials[size_t(j - 1)].str() : std::string();
 }

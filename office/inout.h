@@ -73,6 +73,10 @@ struct TOutButtonState {
 };
 TOutButtonState UpdateOutButton(int n);
 
+// A board operation's trace line (with verbose tracing): the label, the
+// user's initials, two blanks, the date, " : " and the time.
+void TraceBoard(std::string_view label);
+
 // ---------------------------------------------------------------------------
 // The work clock
 

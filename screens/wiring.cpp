@@ -28,6 +28,7 @@
 #include "office/calc.h"
 #include "office/ibase.h"
 #include "office/inout.h"
+#include "office/outmark.h"
 #include "office/phonedial.h"
 #include "reports/empprj.h"
 #include "reports/hunt.h"
@@ -102,6 +103,8 @@ void WireProgram() {
   FormEntries.CardListWindow = &ShowCardListWindow;
   FormEntries.CardReport = &ShowCardReport;
   FormEntries.CardPickList = &ShowCardPickList;
+  // The office board's entry form, for the board shown (BoardMode).
+  FormEntries.BoardEntryForm = [](char commandKey, int slot) { ShowBoardEntryForm(commandKey, slot); };
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
   // The main window's handlers that its keys and its timer reach.
@@ -207,7 +210,6 @@ void WireProgram() {
 const std::vector<std::string_view>& HooksNotAvailableYet() {
   static const std::vector<std::string_view> names = {
       "FormEntries.BoardWindow",
-      "FormEntries.BoardEntryForm",
       // The main window's handlers that its keys reach, each set by the
       // part of the window that builds it.
       "MainCommands.FocusQuickLocate",
