@@ -25,6 +25,7 @@
 #include "events/plans.h"
 #include "events/recur.h"
 #include "office/about.h"
+#include "office/bulbrd.h"
 #include "office/calc.h"
 #include "office/ibase.h"
 #include "office/inout.h"
@@ -105,6 +106,7 @@ void WireProgram() {
   FormEntries.CardPickList = &ShowCardPickList;
   // The office board's entry form, for the board shown (BoardMode).
   FormEntries.BoardEntryForm = [](char commandKey, int slot) { ShowBoardEntryForm(commandKey, slot); };
+  FormEntries.BoardWindow = &ShowBoardWindow;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
   // The main window's handlers that its keys and its timer reach.
@@ -209,7 +211,6 @@ void WireProgram() {
 
 const std::vector<std::string_view>& HooksNotAvailableYet() {
   static const std::vector<std::string_view> names = {
-      "FormEntries.BoardWindow",
       // The main window's handlers that its keys reach, each set by the
       // part of the window that builds it.
       "MainCommands.FocusQuickLocate",

@@ -1,0 +1,411 @@
+// The office board window: its key table, its place, the heading's sort
+// clicks, and the window driven as a user works it on both boards, the files
+// read back after each step; the printed list read back from the PDF.
+
+#include "office/bulbrd.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/entries.h"
+#include "core/shared.h"
+#include "core/switches.h"
+#include "core/texts.h"
+#include "events/eventtypes.h"
+#include "events/schdedit.h"
+#include "office/outmark.h"
+#include "platform/keys.h"
+#include "platform/printer.h"
+#include "tests/office/boardtest.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/messageboxes.h"
+#include "tests/support/testui.h"
+
+namespace calvenor {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::TForm;
+using platform::TShiftState;
+using A = TBoardKeyAction;
+using P = TBoardKeyPlace;
+
+TEST(BoardKeys, TheKeyTableAsCases) {
+  static const bool textsLoaded = LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT");
+  ASSERT_TRUE(textsLoaded);
+  using namespace platform;
+  const uint16_t newLetter = uint16_t(GetText(261)[0]);
+  const uint16_t inOutLetter = uint16_t(GetText(611).back());
+  const uint16_t boardLetter = uint16_t(GetText(610).back());
+  const uint16_t printLetter = uint16_t(GetText(721)[1] & ~0x20);
+  struct Case {
+    const char* name;
+    uint16_t key;
+    TShiftState shift;
+    P place;
+    bool inOut, archive, typeAhead, memoBig, autoArchive, lineReady;
+    A action;
+  };
+  const TShiftState none{}, ctrl{ssCtrl}, alt{ssAlt}, shift{ssShift};
+  const Case cases[] = {
+      {"Enter in the type-ahead box", VK_RETURN, none, P::kWho, true, false, true, false, false, false, A::kFocusNext},
+      {"Enter on a ready line", VK_RETURN, none, P::kList, false, false, false, false, false, true, A::kOpenLine},
+      {"Enter without a ready line", VK_RETURN, none, P::kList, false, false, false, false, false, false, A::kNone},
+      {"Enter in the lower list", VK_RETURN, none, P::kOldList, false, false, false, false, false, true, A::kNone},
+      {"Ctrl+Delete in a list", VK_DELETE, ctrl, P::kOldList, false, false, false, false, false, true,
+       A::kToggleDeletedView},
+      {"Delete in a list", VK_DELETE, none, P::kList, true, false, false, false, false, true, A::kDeleteLine},
+      {"Delete in the archive view", VK_DELETE, none, P::kList, false, true, false, false, false, true, A::kNone},
+      {"Delete on the form", VK_DELETE, none, P::kForm, false, false, false, false, false, true, A::kNone},
+      {"Down in a list", VK_DOWN, none, P::kList, false, false, false, false, false, true, A::kHideDial},
+      {"a letter with /SS on the in/out board", 'Q', none, P::kList, true, false, true, false, false, true,
+       A::kTypeAhead},
+      {"a shifted letter with /SS", 'Q', shift, P::kForm, true, false, true, false, false, false, A::kTypeAhead},
+      {"a letter with /SS in the box itself", 'Q', none, P::kWho, true, false, true, false, false, false, A::kNone},
+      {"a letter with /SS on the message board", 'Q', none, P::kList, false, false, true, false, false, true,
+       A::kNone},
+      {"Esc in the type-ahead box", VK_ESCAPE, none, P::kWho, true, false, true, false, false, false, A::kWhoCancel},
+      {"Esc with the memo enlarged", VK_ESCAPE, none, P::kMemo, false, false, false, true, false, false, A::kMemoExit},
+      {"Ctrl+A on the in/out board", 'A', ctrl, P::kForm, true, false, false, false, true, false, A::kToggleShowAll},
+      {"Alt+A on the in/out board", 'A', alt, P::kForm, true, false, false, false, false, false,
+       A::kToggleBlankEntries},
+      {"Ctrl+W on the in/out board", 'W', ctrl, P::kForm, true, false, false, false, false, false, A::kWorkClock},
+      {"Ctrl+W on the message board", 'W', ctrl, P::kForm, false, false, false, false, false, false, A::kNone},
+      {"Print Screen", VK_SNAPSHOT, none, P::kList, false, false, false, false, false, true, A::kPrint},
+      {"Ctrl + the print letter", printLetter, ctrl, P::kForm, true, false, false, false, false, false, A::kPrint},
+      {"Ctrl+A on an archiving message board", 'A', ctrl, P::kForm, false, false, false, false, true, false,
+       A::kToggleArchive},
+      {"Ctrl+A on a message board without archive", 'A', ctrl, P::kForm, false, false, false, false, false, false,
+       A::kNone},
+      {"Ctrl + the in/out letter", inOutLetter, ctrl, P::kForm, true, false, false, false, false, false,
+       A::kSignInOut},
+      {"the new-entry letter on the form", newLetter, none, P::kForm, false, false, false, false, false, false,
+       A::kNewEntry},
+      {"the new-entry letter in a list", newLetter, none, P::kList, false, false, false, false, false, true,
+       A::kNone},
+      {"the new-entry letter in the memo", newLetter, none, P::kMemo, false, false, false, false, false, false,
+       A::kNone},
+      {"Ctrl + the message board letter", boardLetter, ctrl, P::kForm, false, false, false, false, false, false,
+       A::kNewEntry},
+      {"any other key", 'Z', none, P::kForm, false, false, false, false, false, false, A::kNone},
+  };
+  for (const Case& c : cases) {
+    TBoardKeyInput in;
+    in.Key = c.key;
+    in.Shift = c.shift;
+    in.Place = c.place;
+    in.InOut = c.inOut;
+    in.ArchiveView = c.archive;
+    in.TypeAhead = c.typeAhead;
+    in.MemoEnlarged = c.memoBig;
+    in.AutoArchive = c.autoArchive;
+    in.LineReady = c.lineReady;
+    EXPECT_EQ(BoardKeyAction(in), c.action) << c.name;
+  }
+}
+
+TEST(BoardKeys, HeadingClicksPickTheSortOrder) {
+  struct Case {
+    int x, y, order;
+  };
+  for (const Case& c : {Case{30, 90, 2}, Case{300, 90, 0}, Case{74, 81, 2}, Case{75, 81, 0}, Case{456, 99, 1},
+                        Case{565, 90, 1}, Case{566, 90, 3}, Case{30, 80, 0}, Case{30, 100, 0}})
+    EXPECT_EQ(BoardHeadingSortOrder(c.x, c.y), c.order) << c.x << "," << c.y;
+}
+
+TEST(BoardPlace, CentredAtFirstThenWhereTheUserLeftItAndTheFormAreaWhenCompact) {
+  TBoardPlaceInput in;
+  in.DeskLeft = 100;
+  in.DeskTop = 50;
+  in.DeskWidth = 800;
+  in.DeskHeight = 600;
+  TBoardPlace p = BoardWindowPlace(in);
+  EXPECT_EQ(p.Width, 636);
+  EXPECT_EQ(p.Height, 600 - 80 + 8);
+  EXPECT_EQ(p.Left, 100 + (800 - 636 - 4) / 2 + 4);
+  EXPECT_EQ(p.Top, 50 + 44);  // rnd(20.5 + 23)
+  in.Stored = {600, 400, 70, 90};
+  p = BoardWindowPlace(in);
+  EXPECT_EQ(p.Left, 90);
+  EXPECT_EQ(p.Top, 70);
+  EXPECT_EQ(p.Width, 600);
+  EXPECT_EQ(p.Height, 400);
+  in.Compact = true;
+  in.AreaLeft = 10;
+  in.AreaTop = 20;
+  in.AreaWidth = 300;
+  in.AreaHeight = 350;
+  p = BoardWindowPlace(in);
+  EXPECT_EQ(p.Width, 200);
+  EXPECT_EQ(p.Left, 60);
+  EXPECT_EQ(p.Top, 20);
+  EXPECT_EQ(p.Height, 350);
+  EXPECT_EQ(RoundHalfEven(2.5), 2);
+  EXPECT_EQ(RoundHalfEven(3.5), 4);
+}
+
+class BoardWindowTest : public test::BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    PersonalConfig = TPersonalConfig{};
+    PersonalConfig.DailyDetailColor = 14678781;
+    PersonalConfig.FrameColor = 0x800000;
+    PersonalConfig.MemoColor = 0xF0F0F0;
+    Switches = TSwitchFlags{};
+    BoardSession = TBoardSession{};
+    BoardMode = 0;
+    MainConfig.InOutLog = 1;
+    test::WriteFile(fs::path(Paths.MainConfigPath.str()), "config");
+    Paths.PersonalConfigPath = (data_.path() / "CFGAB.DAF").string();
+    const char* months[] = {"January", "February", "March",     "April",   "May",      "June",
+                            "July",    "August",   "September", "October", "November", "December"};
+    for (size_t m = 0; m < 12; ++m) {
+      Tables.MonthNames[m] = months[m];
+      Tables.MonthAbbrevs[m] = std::string(months[m]).substr(0, 3);
+    }
+    State.DeskLeft = 0;
+    State.DeskTop = 0;
+    State.DeskWidth = 800;
+    State.DeskHeight = 600;
+    // The Out button reaches the entry form through its entry, as wired.
+    FormEntries.BoardEntryForm = [](char key, int slot) { ShowBoardEntryForm(key, slot); };
+  }
+  void TearDown() override {
+    FormEntries.BoardEntryForm = nullptr;
+    BoardMode = 0;
+    BoardShowing = false;
+    BoardSession = TBoardSession{};
+    Switches = TSwitchFlags{};
+    PersonalConfig = TPersonalConfig{};
+    BoardTest::TearDown();
+  }
+  // Shows the board in `mode` and works it with `work`.
+  void Board(int mode, const std::function<void(TBulBrd&)>& work) {
+    BoardMode = int16_t(mode);
+    test::TestUi ui;
+    ui.Form("TBulBrd", [&](TForm& f) {
+      work(static_cast<TBulBrd&>(f));
+      f.SetModalResult(platform::mrCancel);
+    });
+    ShowBoardWindow();
+  }
+  // The next entry form is worked with `work`.
+  static void EntryForm(test::TestUi& ui, std::function<void(TOutmarkBrd&)> work) {
+    ui.Form("TOutmarkBrd", [work](TForm& f) { work(static_cast<TOutmarkBrd&>(f)); });
+  }
+  static void Key(TBulBrd& b, platform::TObject* from, uint16_t key, TShiftState shift = {}) {
+    b.KeyDown(from, key, shift);
+  }
+  static int LineOf(platform::TListBox* list, const std::string& text) {
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->Items()->Strings(i).find(text) != std::string::npos) return i;
+    return -1;
+  }
+  static void Pick(platform::TListBox* list, int i) {
+    for (int j = 0; j < list->Count(); ++j) list->SetSelected(j, j == i);
+    list->SetItemIndex(i);
+  }
+};
+
+TEST_F(BoardWindowTest, MessagesSentReadMarkedUnreadByDragAndDeletedOnTheBoard) {
+  // AB writes to CD and EF with the new-message button.
+  Board(0, [&](TBulBrd& b) {
+    EXPECT_EQ(b.Caption(), GetText(1398));
+    EXPECT_TRUE(b.MsgBtn->Visible());
+    EXPECT_FALSE(b.OutBtn->Visible());
+    EXPECT_EQ(b.Width(), 636);
+    test::TestUi ui;
+    EntryForm(ui, [](TOutmarkBrd& o) {
+      o.EmpIn->SetText("CD,EF");
+      o.ReturnTime->SetText("Budget");
+      o.Location->Lines()->SetText("Numbers due Friday\r\nCall 555 123 4567");
+      o.OKbtn->Click();
+    });
+    b.MsgBtn->Click();
+    EXPECT_EQ(b.BBSlist->Count(), 0);
+    ASSERT_EQ(b.BBSoldList->Count(), 1) << "a message of his own is among the sent ones";
+    EXPECT_NE(b.BBSoldList->Items()->Strings(0).find("Budget"), std::string::npos);
+  });
+  EXPECT_EQ(Read(TBoardKind::kMessages, 0).Initials.str(), "AB");
+
+  // CD finds it new, opens it with Enter; it moves to the read list.
+  SignInAs("CD");
+  Board(0, [&](TBulBrd& b) {
+    ASSERT_EQ(b.BBSlist->Count(), 1);
+    EXPECT_TRUE(b.SaveFormImage(test::TestImagePath("board-window-messages.png").string()));
+    Pick(b.BBSlist, 0);
+    b.SetActiveControl(b.BBSlist);
+    test::TestUi ui;
+    EntryForm(ui, [](TOutmarkBrd& o) {
+      EXPECT_TRUE(o.ReadBtn->Checked());
+      o.CancelBtn->Click();
+    });
+    Key(b, b.BBSlist, platform::VK_RETURN);
+    EXPECT_EQ(b.BBSlist->Count(), 0);
+    ASSERT_EQ(b.BBSoldList->Count(), 1);
+    // Dragged back onto the upper list it is unread again, for CD only (the
+    // first press after an opened line starts no drag).
+    b.BBSlistMouseDown(b.BBSoldList, platform::mbLeft, {}, 5, b.BBSoldList->ItemRect(0).Top + 2);
+    EXPECT_EQ(BoardSession.DragRecNum, -1);
+    b.BBSlistMouseDown(b.BBSoldList, platform::mbLeft, {}, 5, b.BBSoldList->ItemRect(0).Top + 2);
+    EXPECT_EQ(BoardSession.DragRecNum, 0);
+    b.BBSlistDragDrop(b.BBSlist, b.BBSoldList, 5, 5);
+    EXPECT_EQ(b.BBSlist->Count(), 1);
+    EXPECT_EQ(BoardSession.DragRecNum, -1);
+  });
+  TBoardRecord m = Read(TBoardKind::kMessages, 0);
+  EXPECT_EQ(m.ReadStatus[2], 0);
+  EXPECT_EQ(m.FirstReadTime, 1405) << "the first read stays recorded";
+
+  // EF answers from the board: the form's reply opens a second form.
+  SignInAs("EF");
+  Board(0, [&](TBulBrd& b) {
+    Pick(b.BBSlist, 0);
+    test::TestUi ui;
+    EntryForm(ui, [](TOutmarkBrd& o) { o.MenuRply->Click(); });
+    EntryForm(ui, [](TOutmarkBrd& o) {
+      EXPECT_EQ(o.EmpIn->Text(), "AB");
+      o.Location->Lines()->SetText("Fine by me");
+      o.OKbtn->Click();
+    });
+    EntryForm(ui, [](TOutmarkBrd& o) { o.CancelBtn->Click(); });  // the loop shows the message again
+    b.BBSlistDblClick(b.BBSlist);
+  });
+  EXPECT_EQ(Read(TBoardKind::kMessages, 1).Text.str(), "Budget {1}");
+  EXPECT_EQ(Read(TBoardKind::kMessages, 1).Initials.str(), "EF");
+
+  // AB deletes his message with the Delete key; the line goes.
+  SignInAs("AB");
+  MainConfig.AutoArchive = 1;
+  Board(0, [&](TBulBrd& b) {
+    const int mine = LineOf(b.BBSoldList, "Budget  ");
+    ASSERT_GE(mine, 0);
+    Pick(b.BBSoldList, mine);
+    Key(b, b.BBSoldList, platform::VK_DELETE);
+    EXPECT_EQ(LineOf(b.BBSoldList, "Budget  "), -1);
+    // Ctrl+Delete shows the deleted ones.
+    Key(b, b.BBSoldList, platform::VK_DELETE, {platform::ssCtrl});
+    EXPECT_TRUE(b.DeletedView);
+    // A click on the heading's subject column sorts by subject and shows again.
+    b.BulBrdInfoMouseUp(b.BulBrdInfo, platform::mbLeft, {}, 30, 90);
+    EXPECT_EQ(b.SortOrder, 2);
+    EXPECT_FALSE(b.DeletedView);
+  });
+  EXPECT_EQ(Read(TBoardKind::kMessages, 0).Status, 1);
+  EXPECT_EQ(Read(TBoardKind::kArchive, 0).Text.str(), "Budget");
+}
+
+TEST_F(BoardWindowTest, TheInOutBoardSignsOutWithTheFormAndBackInAndAsksForOthers) {
+  FreshInOutBoard();
+  Board(1, [&](TBulBrd& b) {
+    EXPECT_EQ(b.Caption(), GetText(1396));
+    EXPECT_TRUE(b.OutBtn->Visible());
+    EXPECT_FALSE(b.DelBtn->Visible());
+    EXPECT_FALSE(b.BBSoldList->Visible());
+    ASSERT_EQ(b.BBSlist->Count(), 5);
+    // The Out button signs the user out through the entry form.
+    test::TestUi ui;
+    EntryForm(ui, [](TOutmarkBrd& o) {
+      o.ReturnTime->SetText("4:30P");
+      o.Location->Lines()->SetText("Dentist");
+      o.OKbtn->Click();
+    });
+    b.OutBtn->Click();
+    const int line = LineOf(b.BBSlist, "Dentist");
+    ASSERT_GE(line, 0);
+    EXPECT_EQ(b.LineNumber(b.BBSlist, line), 1);
+    EXPECT_TRUE(b.SaveFormImage(test::TestImagePath("board-window-in-out.png").string()));
+    // Delete on another's line asks first; No changes nothing.
+    test::MessageBoxes boxes;
+    boxes.Answer(2);
+    const int gus = LineOf(b.BBSlist, "Gus Hill");
+    Pick(b.BBSlist, gus);
+    Key(b, b.BBSlist, platform::VK_DELETE);
+    EXPECT_EQ(boxes.Shown(), std::vector<std::string>{GetText(1457)});
+    // Ctrl + the in/out letter signs the user back in.
+    Key(b, &b, uint16_t(GetText(611).back()), {platform::ssCtrl});
+    EXPECT_EQ(LineOf(b.BBSlist, "Dentist"), -1);
+  });
+  EXPECT_EQ(Read(TBoardKind::kInOut, 1).Status, 1);
+  EXPECT_EQ(Read(TBoardKind::kInOut, 4).Status, 1);
+  const std::string log = test::ReadFile(data_.path() / "INOUTAB.DAF");
+  EXPECT_NE(log.find(GetText(1487)), std::string::npos);
+  EXPECT_NE(log.find(GetText(1486)), std::string::npos);
+}
+
+TEST_F(BoardWindowTest, TypeAheadPicksAnEmployeeByInitialsAndRefusesUnknownOnes) {
+  FreshInOutBoard();
+  Switches.BoardTypeAhead = true;
+  Board(1, [&](TBulBrd& b) {
+    Key(b, b.BBSlist, 'Z');
+    EXPECT_TRUE(b.WhoBox->Visible());
+    EXPECT_EQ(b.WhoBox->Caption(), GetText(554));
+    EXPECT_EQ(b.Who->Text(), "Z");
+    b.Who->SetText("ZZ");
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    b.WhoExit(b.Who);
+    EXPECT_EQ(boxes.Shown(), std::vector<std::string>{GetText(215) + " ZZ."});
+    EXPECT_FALSE(b.WhoBox->Visible());
+    // Known initials sign that employee out (no question with type-ahead).
+    test::TestUi ui;
+    EntryForm(ui, [](TOutmarkBrd& o) {
+      EXPECT_EQ(o.EmpOut->Text(), "GH");
+      o.ReturnTime->SetText("5:00P");
+      o.Location->Lines()->SetText("Client");
+      o.OKbtn->Click();
+    });
+    b.Who->SetText("gh");
+    b.WhoExit(b.Who);
+  });
+  EXPECT_EQ(Read(TBoardKind::kInOut, 4).Text.str(), "Client");
+  EXPECT_EQ(Read(TBoardKind::kInOut, 4).EnteredBy.str(), "AB");
+}
+
+TEST_F(BoardWindowTest, TheWindowKeepsWhereTheUserPutItButNoWiderThanDesigned) {
+  Board(0, [&](TBulBrd& b) {
+    b.SetBounds(40, 30, 700, 420);
+    b.Timer2Timer(b.Timer2);
+    EXPECT_EQ(b.Width(), 636);
+    EXPECT_EQ(PersonalConfig.BoardWindow[0], 636);
+    EXPECT_EQ(PersonalConfig.BoardWindow[3], b.Left());
+    EXPECT_EQ(PersonalConfig.BoardWindow[2], b.Top());
+  });
+  Board(0, [&](TBulBrd& b) {
+    EXPECT_NEAR(b.Left(), PersonalConfig.BoardWindow[3], 4) << "the frame may shift what a shown window reports";
+    EXPECT_EQ(b.Height(), PersonalConfig.BoardWindow[1]);
+  });
+}
+
+TEST_F(BoardWindowTest, ThePrintedBoardCarriesItsHeadingAndTheLines) {
+  TBoardRecord r;
+  r.Initials = "CD";
+  r.Text = "Staff meeting";
+  r.Day = int16_t(State.Today);
+  r.Time = 900;
+  ASSERT_TRUE(WriteBoardRecord(BoardFiles(TBoardKind::kMessages), 0, r, -1, "T"));
+  const std::string pdf = (data_.path() / "board.pdf").string();
+  platform::Printer()->SetOutputFile(pdf);
+  Board(0, [&](TBulBrd& b) {
+    ASSERT_EQ(b.BBSlist->Count(), 1);
+    test::TestUi ui;
+    ui.Print(true);
+    Key(b, &b, platform::VK_SNAPSHOT);
+  });
+  const std::string text = test::PdfText(pdf);
+  EXPECT_NE(text.find(GetText(725) + " 1"), std::string::npos) << text;
+  EXPECT_NE(text.find(GetText(1382)), std::string::npos) << text;
+  EXPECT_NE(text.find(GetText(32) + " AB"), std::string::npos) << text;
+  EXPECT_NE(text.find("Staff meeting"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace calvenor
