@@ -53,6 +53,9 @@ std::string SlotInitials(int n) {
   return n >= 1 && n <= 50 ? MainConfig.EmployeeInitials[size_t(n - 1)].str() : std::string();
 }
 
+// The board window while it is open.
+TBulBrd* OpenBoard = nullptr;
+
 int Digits(const std::string& s) {
   return int(std::count_if(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }));
 }
@@ -171,10 +174,7 @@ TBulBrd::TBulBrd(platform::TComponent* AOwner) : TForm(AOwner) {
 
   Memo = new TMemo(this);
   Memo->SetScrollBars(ssVertical);
-  Memo->OnDblClick = [this](TObject*) {
-    BoardMemoSmall = !BoardMemoSmall;
-    LayOut();
-  };
+  Memo->OnDblClick = [this](TObject* s) { MemoDblClick(s); };
   keys(Memo);
 
   auto makeList = [this, &keys](bool owner) {
@@ -196,6 +196,8 @@ TBulBrd::TBulBrd(platform::TComponent* AOwner) : TForm(AOwner) {
     };
     l->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { BBSlistDragDrop(s, src, x, y); };
     l->OnEndDrag = [this](TObject* s, TObject* t, int x, int y) { BBSlistEndDrag(s, t, x, y); };
+    l->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { BBSlistMouseMove(s, sh, x, y); };
+    l->OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { BBSlistKeyUp(s, k, sh); };
     keys(l);
     return l;
   };
@@ -253,7 +255,9 @@ TBulBrd::TBulBrd(platform::TComponent* AOwner) : TForm(AOwner) {
   OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { KeyDown(s, k, sh); };
 }
 
-TBulBrd::~TBulBrd() = default;
+TBulBrd::~TBulBrd() {
+  if (OpenBoard == this) OpenBoard = nullptr;
+}
 
 TBoardView TBulBrd::View() const {
   TBoardView v;
@@ -418,6 +422,7 @@ void TBulBrd::FormShow(platform::TObject*) {
   QuickLocate->SetVisible(!inOut);
   ages_ = CurrentBoardFileAges(SelectBoardFiles(inOut, BoardSession.ArchiveView));
   shownOnce_ = true;
+  OpenBoard = this;
   SetActiveControl(OKbtn);
   BulBrdInfo->Invalidate();
 }
@@ -430,6 +435,7 @@ void TBulBrd::FormClose(platform::TObject*, platform::TCloseAction&) {
   lower_.clear();
   SearchWord.clear();
   BoardShowing = false;
+  if (OpenBoard == this) OpenBoard = nullptr;
   BoardSession.DragRecNum = 0;
   EventPicked = false;
   LastIOResult = 0;
@@ -1101,6 +1107,62 @@ void TBulBrd::MemoExit() {
   Memo->SetModified(false);
   BoardMemoSmall = true;
   LayOut();
+}
+
+void TBulBrd::MemoDblClick(platform::TObject*) {
+  if (!DataFilesReachable()) return;
+  BoardMemoSmall = !BoardMemoSmall;
+  // While the memo covers the list the line commands wait.
+  for (platform::TControl* c : std::initializer_list<platform::TControl*>{DelBtn, dialBtn, WorkClockBtn, OutBtn, MsgBtn})
+    c->SetEnabled(BoardMemoSmall);
+  OKbtn->SetEnabled(true);
+  LayOut();
+  Memo->SetSelStart(0);
+}
+
+void TBulBrd::BBSlistMouseMove(platform::TObject* Sender, platform::TShiftState, int X, int Y) {
+  auto* list = dynamic_cast<platform::TListBox*>(Sender);
+  const bool manyLines = BBSlist->Count() * 17 > BBSlist->Height();
+  const int zone = manyLines ? kNoteZone : 21;
+  const int i = list != nullptr ? list->ItemAtPos({X, Y}, true) : -1;
+  if (list != BBSlist || BoardMode != 1 || X < list->Width() - zone || i < 0 || i >= int(upper_.size())) {
+    PersMemoHint->Hide();
+    return;
+  }
+  const std::string text = TrimStr(upper_[size_t(i)].Text.substr(0, 23)) + " " + calvenor::GetText(1797);
+  const int width = int(7.3 * double(text.size()));
+  const int top = std::min(list->Top() + list->Height() - 18, Y + list->Top() + 23);
+  const int left = Y > list->Height() - 30 ? list->Width() - width - zone : std::min(list->Width(), X) - width + 15;
+  PersMemoHint->SetCaption(text);
+  PersMemoHint->SetBounds(left, top, width, 16);
+  PersMemoHint->Show();
+}
+
+void TBulBrd::BBSlistKeyUp(platform::TObject*, uint16_t&, platform::TShiftState) {
+  const int i = BBSlist->ItemIndex();
+  if (i >= 0 && BBSlist->Selected(i)) {
+    SetDialFrom(BBSlist, i);
+    return;
+  }
+  const int j = BBSoldList->ItemIndex();
+  if (j >= 0 && BBSoldList->Selected(j)) SetDialFrom(BBSoldList, j);
+}
+
+void TBulBrd::Signalled(bool message, bool announcement) {
+  if (message) {
+    if (BoardMode != 0) SwitchClick(nullptr);
+    else FillBoardLists();
+  }
+  if (announcement && !Memo->Modified()) {
+    std::string memo;
+    for (const std::string& l : GetAnnouncement()) memo += (memo.empty() ? "" : "\r\n") + l;
+    Memo->Lines()->SetText(memo);
+    Memo->SetModified(false);
+  }
+}
+
+void BoardWindowSignalled(bool message, bool announcement) {
+  if (OpenBoard != nullptr && BoardShowing) OpenBoard->Signalled(message, announcement);
 }
 
 void ShowBoardWindow() {

@@ -173,6 +173,13 @@ class TBulBrd : public platform::TForm {
   void Timer2Timer(platform::TObject* Sender);
   void QuickLocateKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
   void MemoExit();
+  void MemoDblClick(platform::TObject* Sender);
+  void BBSlistMouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
+  void BBSlistKeyUp(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  // A signal letter for the open window: "M" shows the messages (an in/out
+  // board switches over) and reloads them; "B" reloads the announcement
+  // unless the user is editing it.
+  void Signalled(bool message, bool announcement);
 
   // Rebuilds both lists from the board files.
   void FillBoardLists();
@@ -197,5 +204,9 @@ class TBulBrd : public platform::TForm {
 
 // Shows the board window modally in the mode BoardMode names.
 void ShowBoardWindow();
+
+// Passes the main window's signal letters to the board window when it is
+// open (TBulBrd::Signalled); nothing otherwise.
+void BoardWindowSignalled(bool message, bool announcement);
 
 }  // namespace calvenor

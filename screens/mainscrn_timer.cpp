@@ -28,6 +28,8 @@
 #include "events/writer.h"
 #include "admin/cardcsv.h"
 #include "admin/eventcsv.h"
+#include "office/bulbrd.h"
+#include "office/outmark.h"
 #include "core/locks.h"
 #include "core/textutil.h"
 #include "events/billing.h"
@@ -304,8 +306,11 @@ void TMonthScreen::TimerSignalFile() {
   if (a.Board) {
     if (!TrayMode()) RestoreFromTray();
     TimerState.TrayFlashState = 1;
-    if (!BoardShowing) {
+    if (BoardShowing) {
+      BoardWindowSignalled(true, false);
+    } else {
       BoardMode = 0;
+      BoardSession.ArchiveView = false;
       TMonthCommandWindow window(*this);
       ShowCommandForm(window, [] { FormEntries.BoardWindow(); });
     }
@@ -314,6 +319,7 @@ void TMonthScreen::TimerSignalFile() {
       RestoreFromTray();
     }
   }
+  if (a.Announcement) BoardWindowSignalled(false, true);
 }
 
 void TMonthScreen::TimerNoticeFile() {

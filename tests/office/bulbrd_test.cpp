@@ -370,6 +370,20 @@ TEST_F(BoardWindowTest, TypeAheadPicksAnEmployeeByInitialsAndRefusesUnknownOnes)
   EXPECT_EQ(Read(TBoardKind::kInOut, 4).EnteredBy.str(), "AB");
 }
 
+TEST_F(BoardWindowTest, SignalLettersSwitchAnOpenBoardToTheMessagesAndReloadTheAnnouncement) {
+  FreshInOutBoard();
+  BoardWindowSignalled(true, true);  // no board open: nothing happens
+  Board(1, [&](TBulBrd& b) {
+    test::WriteFile(fs::path(Paths.BoardMemoPath.str()), "Fire drill at ten\r\n");
+    BoardWindowSignalled(false, true);
+    EXPECT_EQ(b.Memo->Lines()->Strings(0), "Fire drill at ten");
+    EXPECT_EQ(BoardMode, 1);
+    BoardWindowSignalled(true, false);
+    EXPECT_EQ(BoardMode, 0);
+    EXPECT_EQ(b.Caption(), GetText(1398));
+  });
+}
+
 TEST_F(BoardWindowTest, TheWindowKeepsWhereTheUserPutItButNoWiderThanDesigned) {
   Board(0, [&](TBulBrd& b) {
     b.SetBounds(40, 30, 700, 420);

@@ -413,6 +413,91 @@ TEST_F(OutmarkInOutTest, ASignOutDuringAConfigurationRebuildWritesNothingAtAll) 
   EXPECT_EQ(Log("AB"), "");
 }
 
+TEST_F(OutmarkTest, WithShowAllOnBoardTheAlarmLetterGoesOnlyToTheRecipients) {
+  Switches.ShowAllOnBoard = true;
+  Compose("CD", "Visit", "Client at three");
+  EXPECT_EQ(Signal("CD").find('M') != std::string::npos && Signal("CD").find('A') != std::string::npos, true)
+      << Signal("CD");
+  for (const char* other : {"EF", "GH", "IJ", "AB"}) EXPECT_EQ(Signal(other), "") << other;
+}
+
+TEST_F(OutmarkTest, EscInAnEditedFieldRestoresItAndClosesTheFormOnce) {
+  Run(NewKey(), 0, [&](TOutmarkBrd& o) {
+    o.ReturnTime->SetText("Budget");
+    o.Enter(o.ReturnTime);
+    o.SetActiveControl(o.ReturnTime);
+    uint16_t key = 'X';
+    o.FormKeyDown(o.ReturnTime, key, {});
+    EXPECT_TRUE(State.FieldEdited);
+    o.ReturnTime->SetText("Budget changed");
+    key = platform::VK_ESCAPE;
+    o.FormKeyDown(o.ReturnTime, key, {});
+    EXPECT_EQ(o.ReturnTime->Text(), "Budget");
+    EXPECT_EQ(o.ModalResult(), platform::mrCancel);
+  });
+  EXPECT_EQ(BoardRecordCount(msg_), 0);
+}
+
+TEST_F(OutmarkInOutTest, TheFieldsExitRulesDestinationsAndTheDialButton) {
+  test::WriteFile(data_.path() / "PLACE.DAF", "Lunch <45>\r\nBank @2:30P!\r\n");
+  Run(NewKey(), 0, [&](TOutmarkBrd& o) {
+    EXPECT_TRUE(o.LocAbbBox->Visible());
+    // A date counted from the one on entry.
+    o.Enter(o.ReturnDate);
+    o.ReturnDate->SetText("+3");
+    o.Exit(o.ReturnDate);
+    EXPECT_EQ(o.ReturnDate->Text(), FormatDate(State.Today + 3, false, true));
+    o.ReturnDate->SetText(FormatDate(State.Today, false, true));
+    o.Exit(o.ReturnDate);
+    // A morning time already past today means the afternoon.
+    o.ReturnTime->SetText("3:00");
+    o.Exit(o.ReturnTime);
+    EXPECT_EQ(o.ReturnTime->Text(), "3:00 PM");
+    // A destination with a minutes code sets the place and the return.
+    o.LocAbb->SetItemIndex(0);
+    o.LocAbbChange(o.LocAbb);
+    EXPECT_EQ(o.Location->Lines()->Strings(0), "Lunch");
+    EXPECT_EQ(o.ReturnTime->Text(), "2:50 PM");
+    // A phone number in the note shows the dial button.
+    EXPECT_FALSE(o.dialBtn->Visible());
+    o.Location->Lines()->SetText("Lunch\r\ncall 555-1234");
+    o.Exit(o.Location);
+    EXPECT_TRUE(o.dialBtn->Visible());
+    o.OKbtn->Click();
+  });
+  const TBoardRecord r = Read(TBoardKind::kInOut, 1);
+  EXPECT_EQ(r.Text.str(), "Lunch");
+  EXPECT_EQ(r.ReturnTime, 1450);
+}
+
+TEST_F(OutmarkInOutTest, ASignOutKeepsARunningWorkClockAndRefusesInitialsNobodyHas) {
+  TBoardRecord mine = Read(TBoardKind::kInOut, 1);
+  mine.WorkClockSeconds = 8 * 3600;
+  mine.WorkClockDay = State.Today;
+  mine.WorkClockRecord = 17;
+  ASSERT_TRUE(WriteBoardRecord(loc_, 1, mine, -1, "T"));
+  SignOut(0, "", "4:00P", "Errand");
+  TBoardRecord r = Read(TBoardKind::kInOut, 1);
+  EXPECT_EQ(r.Text.str(), "Errand");
+  EXPECT_EQ(r.WorkClockSeconds, 8 * 3600);
+  EXPECT_EQ(r.WorkClockRecord, 17);
+
+  MainConfig.MainUserInitials = "AB";  // may change the employee of an entry
+  test::MessageBoxes boxes;
+  boxes.Answer(1);
+  Run(OpenKey(), 2, [&](TOutmarkBrd& o) {
+    EXPECT_TRUE(o.EmpOut->Enabled());
+    o.EmpOut->SetText("zz");
+    o.ReturnTime->SetText("4:00P");
+    o.Location->Lines()->SetText("Nowhere");
+    o.OKbtn->Click();
+    EXPECT_EQ(o.ModalResult(), platform::mrNone);
+    o.CancelBtn->Click();
+  });
+  EXPECT_EQ(boxes.Shown(), std::vector<std::string>{GetText(215) + " ZZ."});
+  EXPECT_EQ(Read(TBoardKind::kInOut, 2).Status, 1);
+}
+
 TEST_F(OutmarkInOutTest, AMorningTimeAlreadyPastMeansTheAfternoon) {
   struct Case {
     int typed, expected;
