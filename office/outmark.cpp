@@ -136,6 +136,17 @@ TBoardEntryResult WriteBoardEntry(TBoardEntrySave& s) {
       s.Rec.WorkClockRecord = disk.WorkClockRecord;
     }
   }
+  if (!inOut && !s.NewItem) {
+    // The sender's change keeps what readers did since the form opened:
+    // their marks and the first-read stamp as the file has them now.
+    TBoardRecord disk;
+    if (ReadBoardRecord(s.Files, s.RecNum, disk, "OK-0") == TBoardRead::kOk) {
+      for (size_t i = 0; i < disk.ReadStatus.size(); ++i)
+        if (int(i) != State.CurrentUserSlot) s.Rec.ReadStatus[i] = disk.ReadStatus[i];
+      s.Rec.FirstReadTime = disk.FirstReadTime;
+      s.Rec.FirstReadDay = disk.FirstReadDay;
+    }
+  }
   if (s.RecNum < (inOut ? 1 : 0)) return TBoardEntryResult::kFailed;
   TraceBoard("OKbtnClick Write: ");
   if (!WriteBoardRecord(s.Files, s.RecNum, s.Rec, -1, "OK-1")) return TBoardEntryResult::kFailed;

@@ -186,17 +186,23 @@ TEST_F(OutmarkTest, AMessageComposedReadByEachRecipientRepliedForwardedAndDelete
   EXPECT_NE(fwd.find("<<\nNumbers due Friday\nThanks\n>>"), std::string::npos) << fwd;
   EXPECT_NE(Signal("GH").find('M'), std::string::npos);
 
-  // AB deletes his message: marked deleted, archived, its body removed.
+  // AB deletes his message: marked deleted, archived, its body removed;
+  // GH's mark made while AB's form was open stays.
   SignInAs("AB");
   Run(OpenKey(), 0, [&](TOutmarkBrd& o) {
     EXPECT_TRUE(o.OKbtn->Visible());
     EXPECT_TRUE(o.DeleteBtn->Visible());
     EXPECT_FALSE(o.ReadBtn->Visible());
     EXPECT_TRUE(o.label2->Visible()) << "the first-read line";
+    TBoardRecord there = Read(TBoardKind::kMessages, 0);
+    there.ReadStatus[4] = 3;
+    ASSERT_TRUE(WriteBoardRecord(msg_, 0, there, -1, "T"));
     o.DeleteBtn->SetChecked(true);
     o.OKbtn->Click();
   });
   m = Read(TBoardKind::kMessages, 0);
+  EXPECT_EQ(m.ReadStatus[4], 3);
+  EXPECT_EQ(m.ReadStatus[2], 1);
   EXPECT_EQ(m.Status, 1);
   EXPECT_EQ(m.ReturnDay, 0);
   EXPECT_EQ(Entry(TBoardKind::kMessages, 0).Flags & 1, 1);
