@@ -217,7 +217,8 @@ TBulBrd::TBulBrd(platform::TComponent* AOwner) : TForm(AOwner) {
   OutBtn = button([this](TObject* s) { OutBtnClick(s); });
   OutBtn->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { OutBtnDragDrop(s, src, x, y); };
   MsgBtn = button([this](TObject* s) { OutBtnClick(s); });
-  DelBtn = button([this](TObject* s) { DelBtnClick(s); });
+  // The delete button takes lines dropped on it (and the Delete key).
+  DelBtn = button(nullptr);
   DelBtn->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { DelBtnDragDrop(s, src, x, y); };
   dialBtn = button([this](TObject* s) { dialBtnClick(s); });
   WorkClockBtn = button([this](TObject* s) { WorkClockBtnClick(s); });
@@ -910,14 +911,6 @@ void TBulBrd::OutBtnClick(platform::TObject* Sender) {
   TraceBoard("OutBtnClick: ");
   FillBoardLists();
   SetActiveControl(OKbtn);
-}
-
-void TBulBrd::DelBtnClick(platform::TObject*) {
-  // The button removes the selected message, as the Delete key does.
-  BoardDeleteRequest = true;
-  if (LineReady(BBSlist)) BBSlistDblClick(BBSlist);
-  else if (LineReady(BBSoldList)) BBSoldListDblClick(BBSoldList);
-  BoardDeleteRequest = false;
 }
 
 void TBulBrd::WorkClockBtnClick(platform::TObject*) {

@@ -159,7 +159,6 @@ class TBulBrd : public platform::TForm {
   void OutBtnDragDrop(platform::TObject* Sender, platform::TObject* Source, int X, int Y);
   void DelBtnDragDrop(platform::TObject* Sender, platform::TObject* Source, int X, int Y);
   void OutBtnClick(platform::TObject* Sender);
-  void DelBtnClick(platform::TObject* Sender);
   void WorkClockBtnClick(platform::TObject* Sender);
   void dialBtnClick(platform::TObject* Sender);
   void SwitchClick(platform::TObject* Sender);

@@ -341,6 +341,52 @@ TEST_F(BoardWindowTest, TheInOutBoardSignsOutWithTheFormAndBackInAndAsksForOther
   EXPECT_NE(log.find(GetText(1486)), std::string::npos);
 }
 
+TEST_F(BoardWindowTest, LinesDroppedOnTheDeleteAndOutButtons) {
+  TBoardRecord r;
+  r.Initials = "AB";
+  r.EnteredBy = "AB";
+  r.Text = "Lunch";
+  r.Day = int16_t(State.Today);
+  r.Time = 1100;  // to everybody
+  ASSERT_TRUE(WriteBoardRecord(BoardFiles(TBoardKind::kMessages), 0, r, -1, "T"));
+  // CD drops the message on the delete button: hidden for him alone.
+  SignInAs("CD");
+  Board(0, [&](TBulBrd& b) {
+    ASSERT_EQ(b.BBSlist->Count(), 1);
+    b.BBSlistMouseDown(b.BBSlist, platform::mbLeft, {}, 5, b.BBSlist->ItemRect(0).Top + 2);
+    b.DelBtnDragDrop(b.DelBtn, b.BBSlist, 5, 5);
+    EXPECT_EQ(b.BBSlist->Count(), 0);
+    EXPECT_EQ(BoardSession.DragRecNum, -1);
+  });
+  EXPECT_EQ(Read(TBoardKind::kMessages, 0).ReadStatus[2] & 2, 2);
+  EXPECT_EQ(Read(TBoardKind::kMessages, 0).Status, 0);
+
+  // On the in/out board AB drops Eva's line on the Out button: asked first
+  // (she has no entry today), then the entry form signs her out.
+  SignInAs("AB");
+  FreshInOutBoard();
+  Board(1, [&](TBulBrd& b) {
+    const int eva = LineOf(b.BBSlist, "Eva Fox");
+    ASSERT_GE(eva, 0);
+    b.BBSlistMouseDown(b.BBSlist, platform::mbLeft, {}, 5, b.BBSlist->ItemRect(eva).Top + 2);
+    EXPECT_EQ(BoardSession.DragRecNum, 3);
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    test::TestUi ui;
+    EntryForm(ui, [](TOutmarkBrd& o) {
+      EXPECT_EQ(o.EmpOut->Text(), "EF");
+      o.ReturnTime->SetText("5:00P");
+      o.Location->Lines()->SetText("Warehouse");
+      o.OKbtn->Click();
+    });
+    b.OutBtnDragDrop(b.OutBtn, b.BBSlist, 5, 5);
+    EXPECT_EQ(boxes.Shown(), std::vector<std::string>{GetText(1458)});
+    EXPECT_GE(LineOf(b.BBSlist, "Warehouse"), 0);
+  });
+  EXPECT_EQ(Read(TBoardKind::kInOut, 3).Text.str(), "Warehouse");
+  EXPECT_EQ(Read(TBoardKind::kInOut, 3).EnteredBy.str(), "AB");
+}
+
 TEST_F(BoardWindowTest, TypeAheadPicksAnEmployeeByInitialsAndRefusesUnknownOnes) {
   FreshInOutBoard();
   Switches.BoardTypeAhead = true;
