@@ -578,10 +578,11 @@ void TOutmarkBrd::CompactLayout() {
   MenuRply->SetVisible(false);
   menuFwd->SetVisible(false);
   CancelBtn->SetCaption("");
-  const int inner = w - 16;
+  const int cw = ClientWidth();
+  const int inner = cw - 16;
   int top = 36;
-  OKbtn->SetBounds(w - 60, 4, 44, 24);
-  CancelBtn->SetBounds(w - 84, 4, 20, 24);
+  OKbtn->SetBounds(cw - 52, 4, 48, 24);
+  CancelBtn->SetBounds(cw - 76, 4, 20, 24);
   for (platform::TGroupBox* g : {EmpOutBox, EmpInBox, ReturnDateBox, ReturnTimeBox, LocAbbBox}) {
     if (!g->Visible()) continue;
     g->SetBounds(4, top, inner + 8, 42);

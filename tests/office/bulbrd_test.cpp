@@ -387,6 +387,44 @@ TEST_F(BoardWindowTest, LinesDroppedOnTheDeleteAndOutButtons) {
   EXPECT_EQ(Read(TBoardKind::kInOut, 3).EnteredBy.str(), "AB");
 }
 
+TEST_F(BoardWindowTest, TheHeadingShowsTheSearchWordAndReturnTimesTakeTheBoardsColour) {
+  FreshInOutBoard();
+  TBoardRecord out = Read(TBoardKind::kInOut, 2);
+  out.Status = 0;
+  out.Text = "Bank";
+  out.Day = out.ReturnDay = int16_t(State.Today);
+  out.Time = 1300;
+  out.ReturnTime = 1630;
+  ASSERT_TRUE(WriteBoardRecord(BoardFiles(TBoardKind::kInOut), 2, out, -1, "T"));
+  Switches.InOutColorIndex = 12;  // red
+  Board(1, [&](TBulBrd& b) {
+    platform::TCanvas* c = b.BBSlist->Canvas();
+    auto colourOf = [&](const std::string& name) {
+      const int i = LineOf(b.BBSlist, name);
+      c->SetRecording(true);
+      c->ClearRecords();
+      b.BBSlistDrawItem(b.BBSlist, i, b.BBSlist->ItemRect(i), {});
+      c->SetRecording(false);
+      for (const platform::TDrawRecord& r : c->Records())
+        if (r.Op == platform::TDrawOp::TextOut) return r.FontColor;
+      return platform::TColor(-1);
+    };
+    EXPECT_EQ(colourOf("Carl Dunn"), platform::TColor(LetterColor('L', 0)));
+    EXPECT_NE(colourOf("Eva Fox"), platform::TColor(LetterColor('L', 0)));
+  });
+  Board(0, [&](TBulBrd& b) {
+    platform::TCanvas* c = b.BulBrdInfo->Canvas();
+    b.SearchWord = "BUDGET";
+    c->SetRecording(true, false);
+    b.PaintBoardHeading();
+    c->SetRecording(false);
+    std::vector<std::string> texts;
+    for (const platform::TDrawRecord& r : c->Records())
+      if (r.Op == platform::TDrawOp::TextOut) texts.push_back(r.Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{GetText(1494) + "BUDGET\"", GetText(1383)}));
+  });
+}
+
 TEST_F(BoardWindowTest, TypeAheadPicksAnEmployeeByInitialsAndRefusesUnknownOnes) {
   FreshInOutBoard();
   Switches.BoardTypeAhead = true;

@@ -20,6 +20,7 @@
 #include "core/texts.h"
 #include "events/eventtypes.h"
 #include "events/notices.h"
+#include "events/schdedit.h"
 #include "platform/clipboard.h"
 #include "platform/printer.h"
 #include "tests/office/boardtest.h"
@@ -533,6 +534,24 @@ TEST_F(OutmarkTest, AnEntryPrintsItsHeaderAndBody) {
   EXPECT_NE(text.find(GetText(1384) + ": CD"), std::string::npos) << text;
   EXPECT_NE(text.find(GetText(1386) + ": Budget"), std::string::npos) << text;
   EXPECT_NE(text.find("Numbers due Friday"), std::string::npos) << text;
+}
+
+TEST_F(OutmarkTest, TheCompactWindowStacksTheFieldsInTheFormArea) {
+  State.CompactMode = true;
+  EditorOpener.FormAreaLeft = 0;
+  EditorOpener.FormAreaTop = 0;
+  EditorOpener.FormAreaWidth = 240;
+  EditorOpener.FormAreaHeight = 460;
+  Run(NewKey(), 0, [&](TOutmarkBrd& o) {
+    EXPECT_EQ(o.Width(), 200);
+    EXPECT_EQ(o.CancelBtn->Caption(), "");
+    EXPECT_FALSE(o.MenuPrint->Visible());
+    EXPECT_LT(o.EmpInBox->Left() + o.EmpInBox->Width(), o.ClientWidth() + 1);
+    EXPECT_TRUE(o.SaveFormImage(test::TestImagePath("board-entry-compact.png").string()));
+    o.CancelBtn->Click();
+  });
+  State.CompactMode = false;
+  EditorOpener = TEditorOpener{};
 }
 
 TEST_F(OutmarkTest, ANewMessageFormPicture) {
