@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/editor.h"
 #include "core/board.h"
 #include "core/config.h"
 #include "core/dates.h"
@@ -422,6 +423,33 @@ TEST_F(BoardWindowTest, TheHeadingShowsTheSearchWordAndReturnTimesTakeTheBoardsC
     for (const platform::TDrawRecord& r : c->Records())
       if (r.Op == platform::TDrawOp::TextOut) texts.push_back(r.Text);
     EXPECT_EQ(texts, (std::vector<std::string>{GetText(1494) + "BUDGET\"", GetText(1383)}));
+  });
+}
+
+TEST_F(BoardWindowTest, AnEmployeesNoteOpensFromItsGlyphReadOnlyForOthers) {
+  FreshInOutBoard();
+  Board(1, [&](TBulBrd& b) {
+    const int carl = LineOf(b.BBSlist, "Carl Dunn");
+    const int anna = LineOf(b.BBSlist, "Anna Berg");
+    const int x = b.BBSlist->Width() - 10;
+    test::TestUi ui;
+    int modeCarl = -1, modeAnna = -1;
+    std::string path;
+    ui.Form("TEditForm", [&](TForm& f) {
+      modeCarl = static_cast<TEditForm&>(f).NoteMode;
+      path = static_cast<TEditForm&>(f).FilePath;
+      f.SetModalResult(platform::mrCancel);
+    });
+    ui.Form("TEditForm", [&](TForm& f) {
+      modeAnna = static_cast<TEditForm&>(f).NoteMode;
+      f.SetModalResult(platform::mrCancel);
+    });
+    b.BBSlistMouseDown(b.BBSlist, platform::mbLeft, {}, x, b.BBSlist->ItemRect(carl).Top + 2);
+    b.BBSlistMouseDown(b.BBSlist, platform::mbLeft, {}, x, b.BBSlist->ItemRect(anna).Top + 2);
+    EXPECT_EQ(modeCarl, 2) << "another's note is read only";
+    EXPECT_EQ(modeAnna, 1);
+    EXPECT_EQ(fs::path(path).filename().string(), "CD.DAN");
+    EXPECT_EQ(BoardSession.DragRecNum, -1) << "a press on the glyph starts no drag";
   });
 }
 
