@@ -1142,7 +1142,9 @@ void TBulBrd::BBSlistKeyUp(platform::TObject*, uint16_t&, platform::TShiftState)
 }
 
 void TBulBrd::Signalled(bool message, bool announcement) {
-  if (message) {
+  // An entry form open on the board keeps the board as it is: the lists
+  // are built again when it closes.
+  if (message && !BoardSession.FormOpen) {
     if (BoardMode != 0) SwitchClick(nullptr);
     else FillBoardLists();
   }

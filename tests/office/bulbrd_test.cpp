@@ -490,6 +490,10 @@ TEST_F(BoardWindowTest, SignalLettersSwitchAnOpenBoardToTheMessagesAndReloadTheA
     BoardWindowSignalled(false, true);
     EXPECT_EQ(b.Memo->Lines()->Strings(0), "Fire drill at ten");
     EXPECT_EQ(BoardMode, 1);
+    BoardSession.FormOpen = true;  // an entry form is open on the board
+    BoardWindowSignalled(true, false);
+    EXPECT_EQ(BoardMode, 1);
+    BoardSession.FormOpen = false;
     BoardWindowSignalled(true, false);
     EXPECT_EQ(BoardMode, 0);
     EXPECT_EQ(b.Caption(), GetText(1398));
