@@ -462,6 +462,11 @@ bool TBulBrd::LineMarkedX(platform::TListBox* list, int i) const {
   return i >= 0 && i < int(lines.size()) && lines[size_t(i)].Text.size() > 88 && lines[size_t(i)].Text[88] == 'X';
 }
 
+std::string TBulBrd::LineName(platform::TListBox* list, int i) const {
+  const std::vector<TBoardLine>& lines = list == BBSlist ? upper_ : lower_;
+  return i >= 0 && i < int(lines.size()) ? TrimStr(lines[size_t(i)].Text.substr(0, 23)) : std::string();
+}
+
 bool TBulBrd::LineReady(platform::TListBox* list) const {
   const int i = list->ItemIndex();
   return i >= 0 && list->Selected(i) && list->SelCount() == 1;
@@ -708,7 +713,7 @@ void TBulBrd::OpenLoop(platform::TListBox* list, int32_t n) {
   BoardSession.SelectedRecNum = n;
   for (;;) {
     if (BoardMode == 1 && LineMarkedX(list, list->ItemIndex())) {
-      (void)MorningSignIn(n, {}, Switches.OutmarkAllOnExit);
+      (void)MorningSignIn(n, LineName(list, list->ItemIndex()), Switches.OutmarkAllOnExit);
       break;
     }
     ShowBoardEntryForm(TextLetter(262, 0), n);
@@ -742,7 +747,7 @@ void TBulBrd::BBSlistDblClick(platform::TObject*) {
   if (BoardDeleteRequest) {
     BoardDeleteRequest = false;
     if (BoardMode == 1 && x) {
-      (void)MorningSignIn(n, {}, Switches.OutmarkAllOnExit);
+      (void)MorningSignIn(n, LineName(BBSlist, i), Switches.OutmarkAllOnExit);
       TraceBoard("NewListDblClick1: ");
     } else {
       (void)ToggleBoardEntry(SelectBoardFiles(BoardMode == 1, BoardSession.ArchiveView), n, true);

@@ -185,6 +185,8 @@ class TBulBrd : public platform::TForm {
   // The record or slot number of line i of a list; -1 when none.
   int32_t LineNumber(platform::TListBox* list, int i) const;
   bool LineMarkedX(platform::TListBox* list, int i) const;
+  // The employee's name on an in/out line (its first 23 characters, trimmed).
+  std::string LineName(platform::TListBox* list, int i) const;
 
  private:
   void LayOut();
