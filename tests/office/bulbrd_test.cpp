@@ -467,6 +467,33 @@ TEST_F(BoardWindowTest, OpeningALineNotSignedInTodaySignsTheEmployeeInForTheMorn
   EXPECT_EQ(Entry(TBoardKind::kInOut, 1).Flags & kBoardFlagNotSignedIn, 0);
 }
 
+TEST_F(BoardWindowTest, TheQuickSearchBoxFiltersTheMessagesWhileItHoldsText) {
+  for (int n = 0; n < 2; ++n) {
+    TBoardRecord r;
+    r.Initials = "CD";
+    r.Text = n == 0 ? "Budget review" : "Lunch";
+    r.Day = int16_t(State.Today);
+    r.Time = int16_t(900 + n);
+    ASSERT_TRUE(WriteBoardRecord(BoardFiles(TBoardKind::kMessages), n, r, -1, "T"));
+  }
+  Board(0, [&](TBulBrd& b) {
+    ASSERT_EQ(b.BBSlist->Count(), 2);
+    EXPECT_TRUE(b.QuickLocate->Visible());
+    b.QuickLocate->SetText("budget");
+    uint16_t enter = platform::VK_RETURN;
+    b.QuickLocateKeyDown(b.QuickLocate, enter, {});
+    EXPECT_EQ(b.SearchWord, "BUDGET");
+    ASSERT_EQ(b.BBSlist->Count(), 1);
+    EXPECT_NE(b.BBSlist->Items()->Strings(0).find("Budget review"), std::string::npos);
+    b.FillBoardLists();
+    EXPECT_EQ(b.BBSlist->Count(), 1) << "the filter stays while the box holds text";
+    b.QuickLocate->SetText("");
+    enter = platform::VK_RETURN;
+    b.QuickLocateKeyDown(b.QuickLocate, enter, {});
+    EXPECT_EQ(b.BBSlist->Count(), 2);
+  });
+}
+
 TEST_F(BoardWindowTest, TypeAheadPicksAnEmployeeByInitialsAndRefusesUnknownOnes) {
   FreshInOutBoard();
   Switches.BoardTypeAhead = true;
