@@ -102,6 +102,7 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
   WireMenuCommands();
   WireDragDrop();
   BuildDayPopup();
+  WirePhonePane();
   SetKeyPreview(true);
 
   TrayIconMenu = new TPopupMenu(this);

@@ -37,6 +37,7 @@
 #include "platform/timers.h"
 #include "platform/trayicon.h"
 #include "platform/menus.h"
+#include "cards/cardedit.h"
 #include "screens/daylist.h"
 #include "screens/daymove.h"
 #include "screens/screenstate.h"
@@ -447,6 +448,38 @@ class TMonthScreen : public platform::TForm {
   // The event's project card.
   void PopMenuProjectClick(platform::TObject* Sender);
   void PopMenuHelpClick(platform::TObject* Sender);
+  // --- The phone list pane (mainscrn_phone.cpp)
+  platform::TSpeedButton *dialBtn = nullptr, *emailBtn = nullptr;  // on the toolbar, shown for a number or address
+  int32_t LastPhoneRecNum = 0;  // the last record number of the card file listed
+  std::string PhoneNoteText;    // the note of the card whose details are shown
+  TEmailMark EmailBody;         // the e-mail text marked in that note
+  int PhoneDetailColumn = 0;    // the detail list's character column under the last press (from 0)
+  // Fills the phone list from the phone book (or the project cards when the
+  // phone book is not linked): every card, or with a search text the cards
+  // whose fields or note lines hold it; the new-entry line first.
+  void GetPhoneNums();
+  // The details of the card picked (or the pane put back when none is).
+  void PhoneListClick(platform::TObject* Sender);
+  // The card editor on the card picked, on a new card from the new-entry
+  // line or the new button; the list refilled afterwards when cards changed.
+  void phoneListDblClick(platform::TObject* Sender);
+  void PhoneListEnter(platform::TObject* Sender);
+  void PhoneListBoxEnter(platform::TObject* Sender);
+  // Leaving the pane puts it back to its narrow place and empties the search.
+  void PhoneListExit(platform::TObject* Sender);
+  void PhoneListKeyKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void PhoneListKeyExit(platform::TObject* Sender);
+  // Acts on the detail line's text from the word under the pointer (a
+  // number is dialled, an address mailed or opened after the user agrees).
+  void PhoneListMemoDblClick(platform::TObject* Sender);
+  // The dial and e-mail buttons for the number or address in view.
+  void UpdateContactButtons();
+  void dialBtnClick(platform::TObject* Sender);
+  void emailBtnClick(platform::TObject* Sender);
+  // Edit/Copy from the phone list: the letter forms (*.DAR) to merge the
+  // card into, or, when there are none, the window's image on the clipboard.
+  void ShowLetterList();
+  void HideLetterList();
 
  private:
   void PlaceWindow(bool stored);
@@ -466,6 +499,8 @@ class TMonthScreen : public platform::TForm {
   void WireMonthView();
   // The Suspenses and Restore menus' items and the macro chooser's list.
   void BuildWatchMenus();
+  // The phone list pane's handlers and its dial and e-mail buttons.
+  void WirePhonePane();
   // The control or menu item of that name, or nullptr.
   platform::TControl* FindControl(std::string_view name) const;
   int lastMacroIndex_ = 0;  // the macro chooser's line of the macro played last

@@ -298,6 +298,8 @@ void TMonthScreen::ApplyPanes() {
     Place(phoneListNewBtn, p.PhoneListNewBtn);
     if (p.PhoneKeyFontSize > 0) PhoneListKey->Font()->SetSize(p.PhoneKeyFontSize);
     if (p.PhoneNewBtnHint != 0) phoneListNewBtn->SetHint(calvenor::GetText(p.PhoneNewBtnHint));
+    // The list is read when it is shown first and again after cards changed.
+    if ((CardChanges.PhoneListStale || PhoneList->Items()->Count() == 0) && DataFilesReachable()) GetPhoneNums();
   }
   PartitionBtn->SetVisible(p.PartitionBtnVisible && !State.CompactMode);
   MemoLocate->SetVisible(p.MemoLocatePlaced);

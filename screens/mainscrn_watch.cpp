@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+#include "cards/docdriver.h"
+#include "cards/docrun.h"
 #include "core/calfiles.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
@@ -20,6 +22,7 @@
 #include "events/alarms.h"
 #include "events/eventtypes.h"
 #include "events/schdedit.h"
+#include "platform/clipboard.h"
 #include "platform/listbox.h"
 #include "platform/menus.h"
 #include "screens/layout.h"
@@ -76,7 +79,10 @@ void TMonthScreen::BuildWatchMenus() {
       LetterListDblClick(Sender);
     }
   };
-  LetterList->OnExit = [this](TObject*) { LetterListBox->Hide(); };
+  LetterList->OnExit = [this](TObject*) {
+    LetterListBox->Hide();
+    if (LetterList->Mask().find(".DAM") == std::string::npos && PhoneList->CanFocus()) PhoneList->SetFocus();
+  };
 }
 
 // ---------------------------------------------------------------------------
@@ -225,6 +231,23 @@ void TMonthScreen::FileMacroClick(platform::TObject*) {
 }
 
 void TMonthScreen::LetterListDblClick(platform::TObject*) {
+  if (LetterList->Mask().find(".DAM") == std::string::npos) {
+    // A letter form: the card merged into it onto the clipboard.
+    if (!DataFilesReachable() || LetterList->ItemIndex() < 0) return;
+    std::string name = LetterList->Items()->Strings(LetterList->ItemIndex());
+    if (name.size() > 4) name.resize(name.size() - 4);
+    Paths.CardTemplateName = name;
+    Work.ClipBufLen = 0;
+    Work.ClipboardBuffer.fill(0);
+    {
+      ScopedRestore merge(DocRun.LetterMergeRun, true);
+      RunGuarded([] { RunDocumentTemplate(); });
+    }
+    platform::SetClipboardText(std::string(Work.ClipboardBuffer.data()));
+    LetterListBox->Hide();
+    if (PhoneList->CanFocus()) PhoneList->SetFocus();
+    return;
+  }
   const std::string file = LetterList->FileName();
   Work.WorkStr2 = file;
   if (!file.empty() && platform::FileExists(file)) {

@@ -149,6 +149,12 @@ void WireProgram() {
   MainCommands.LetterListDblClick = [](platform::TObject* s) {
     if (MonthScreen != nullptr) MonthScreen->LetterListDblClick(s);
   };
+  MainCommands.PhoneListDblClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->phoneListDblClick(s);
+  };
+  MainCommands.PhoneListMemoDblClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->PhoneListMemoDblClick(s);
+  };
   MainCommands.ShowProjectList = [] {
     if (MonthScreen != nullptr) MonthScreen->ShowProjectList();
   };
@@ -216,8 +222,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
       "MainCommands.FocusQuickLocate",
       "MainCommands.MemoPaneKey",
       "MainCommands.FilePrintClick",
-      "MainCommands.PhoneListDblClick",
-      "MainCommands.PhoneListMemoDblClick",
       "MainCommands.MemoSearchKey",
       "MainCommands.ExpandShrinkMemo",
   };

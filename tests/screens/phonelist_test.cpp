@@ -1,0 +1,222 @@
+#include "screens/phonelist.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/shared.h"
+#include "core/textutil.h"
+#include "tests/fixtures/cardfixture.h"
+#include "tests/support/tempdir.h"
+
+namespace calvenor {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::vector<std::string> Texts(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    std::string t = l.substr(0, kPhoneLineTextWidth);
+    t.erase(t.find_last_not_of(' ') + 1);
+    out.push_back(t);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A phone book of six cards and a note folder: Smith only in a note, a
+// private card of another user, a private card of the user looking, a
+// tagged card, a card whose note name tries to leave the note folder.
+class PhoneListWalk : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(notes());
+    TCardRecord a = test::NewCard("ADAMS", "Adams", "Ann");
+    a.Phone = "555-1000";
+    TCardRecord b = test::NewCard("BROWN", "Brown");
+    b.NoteFile = "BROWN";
+    WriteText(notes() / "BROWN.DAW", "met at the fair\r\nsister of John Smith\r\n");
+    TCardRecord c = test::NewCard("CLARK", "Clark", "Carl");
+    c.Private = 1;
+    c.PrivateOwner = "CD";
+    c.RespEmployee = "CD";
+    c.Email = "carl.smith@example.org";
+    TCardRecord d = test::NewCard("DAVIS", "Davis");
+    d.Private = 1;
+    d.PrivateOwner = "CD";
+    d.RespEmployee = "AB";
+    d.Misc[2] = "golf with ";
+    d.MiscTail[2] = "Smith";
+    TCardRecord e = test::NewCard("EVANS", "Evans");
+    e.Tagged = 1;
+    e.Company = "Smith & Sons";
+    TCardRecord f = test::NewCard("FOX", "Fox");
+    f.NoteFile = "../OUT";
+    WriteText(dir_.path() / "OUT.DAW", "Smith\r\n");  // beside the note folder, not in it
+    test::WriteCardSet(dir_.path(), "PHONBOOK", {a, b, c, d, e, f}, kPhoneBookCards);
+  }
+  fs::path notes() const { return dir_.path() / "PROJNOTE"; }
+  TPhoneListResult Walk(const std::string& search, int16_t kind = kPhoneBookCards, const char* base = "PHONBOOK") {
+    TPhoneListQuery q;
+    q.SearchText = search;
+    q.UserInitials = "AB";
+    q.Kind = kind;
+    q.NoteDir = notes().string();
+    return ReadPhoneList(dir_.str(), base, q);
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(PhoneListWalk, PlainListingLeavesOutTaggedAndOthersPrivateCards) {
+  const TPhoneListResult r = Walk("");
+  ASSERT_TRUE(r.FilesOpened);
+  EXPECT_EQ(r.LastRecNum, 6);
+  EXPECT_EQ(Texts(r.Lines), (std::vector<std::string>{"ADAMS, ANN", "BROWN", "DAVIS", "FOX"}));
+  for (const std::string& l : r.Lines) {
+    ASSERT_EQ(l.size(), kPhoneLineLength);
+    if (l.rfind("DAVIS", 0) == 0) {
+      EXPECT_EQ(l.substr(78, 12), "DAVIS       ");
+      EXPECT_EQ(PhoneListLineRecNum(l), 4);
+    }
+  }
+}
+
+TEST_F(PhoneListWalk, SearchFindsFieldsAndNoteLinesButNotOutsideTheNoteFolder) {
+  // Brown only in a note line; Davis (private, but the user is responsible)
+  // in a miscellaneous field across its two parts; Clark is another's
+  // private card, Evans is tagged, Fox's note name is cut to OUT, which the
+  // note folder does not hold.
+  EXPECT_EQ(Texts(Walk("SMITH").Lines), (std::vector<std::string>{"BROWN", "DAVIS"}));
+  EXPECT_EQ(Texts(Walk("555-1").Lines), (std::vector<std::string>{"ADAMS, ANN"}));
+  EXPECT_TRUE(Walk("NOBODY").Lines.empty());
+}
+
+TEST_F(PhoneListWalk, AProjectCardWithACaseNameIsListedTwice) {
+  TCardRecord p = test::NewCard("P1", "Hughes", "Hal");
+  p.CaseName = "Hughes v. Smith";
+  test::WriteCardSet(dir_.path(), "PROJ", {p}, kProjectCards);
+  const TPhoneListResult r = Walk("SMITH", kProjectCards, "PROJ");
+  EXPECT_EQ(Texts(r.Lines), (std::vector<std::string>{"HUGHES V. SMITH", "HUGHES, HAL"}));
+  for (const std::string& l : r.Lines) EXPECT_EQ(PhoneListLineRecNum(l), 1);
+}
+
+TEST_F(PhoneListWalk, MissingFilesGiveNoLines) {
+  fs::remove(dir_.path() / "PHONBOOK.DAE");
+  const TPhoneListResult r = Walk("");
+  EXPECT_FALSE(r.FilesOpened);
+  EXPECT_TRUE(r.Lines.empty());
+}
+
+TEST(PhoneListLines, NewEntryLineComesFirstAndCarriesTheNextNumber) {
+  const std::string l = PhoneNewEntryLine("<<< New phone book entry >>>", 7);
+  ASSERT_EQ(l.size(), kPhoneLineLength);
+  EXPECT_EQ(l[0], ' ');
+  EXPECT_EQ(PhoneListLineRecNum(l), 7);
+  EXPECT_LT(l, PhoneListLine("AARON", "A", 1));
+  EXPECT_EQ(PhoneListLineRecNum("short"), 0);
+}
+
+TEST(PhoneDetails, LinesInOrderEachOnlyWhenSet) {
+  TCardRecord c = test::NewCard("X", "Smith", "Jo");
+  c.Phone = "555-1234";
+  c.Email = "jo@example.org";
+  c.Company = "Acme";
+  c.Address1 = "1 Mill Lane";
+  c.Address3 = "Town";
+  c.Zip = "12345";
+  c.Misc[1] = "first half ";
+  c.MiscTail[1] = "second half";
+  TPhoneLabels l{"Tel: ", "Cell: ", "Fax: ", "Mail: ", "Re", "Firm: "};
+  EXPECT_EQ(PhoneDetailLines(c, l, false),
+            (std::vector<std::string>{"Tel:      555-1234", "Mail:     jo@example.org", "Firm:     Acme",
+                                      "          1 Mill Lane", "          Town", "            12345",
+                                      "     first half second half"}));
+  c.Company = "";
+  const auto compact = PhoneDetailLines(c, l, true);
+  EXPECT_EQ(compact[0], "Smith, Jo");
+  EXPECT_EQ(compact[3], "Firm:     1 Mill Lane");
+}
+
+TEST(PhoneDetails, MarkedEmailText) {
+  const std::string marker = "E-MAIL\"";
+  const std::string note = "notes\r\nE-MAIL\"boss@example.org\" end";
+  EXPECT_EQ(EmailMarkText(note, FindEmailMark(note, marker)), "boss@example.org");
+  EXPECT_EQ(EmailMarkText("no marker", FindEmailMark("no marker", marker)), "");
+  EXPECT_EQ(EmailMarkText("E-MAIL\"open", FindEmailMark("E-MAIL\"open", marker)), "");
+}
+
+TEST(PhoneDetails, MailAddressEncodesEveryPart) {
+  // A crafted address or marked note text adds no header and no body.
+  const std::string url = PhoneMailAddress("a@example.org?cc=eve@evil.org&body=hi\r\nBcc: x");
+  EXPECT_EQ(url.rfind("mailto:", 0), 0u);
+  EXPECT_EQ(url.find("?cc"), std::string::npos);
+  EXPECT_EQ(url.find("&body"), std::string::npos);
+  EXPECT_EQ(url.find('\n'), std::string::npos);
+  EXPECT_NE(url.find("%3F"), std::string::npos);
+  EXPECT_NE(url.find("?Subject=%20"), std::string::npos);
+  EXPECT_EQ(PhoneMailAddress(" jo@example.org "), "mailto:jo@example.org?Subject=%20&Body=");
+}
+
+TEST(PhoneDetails, DoubleClickTakesTheTextFromTheWordOn) {
+  struct Case {
+    const char* line;
+    int column;
+    const char* text;
+  } const cases[] = {
+      {"Tel:      555-1234, 555-9876", 24, "555-9876"},
+      {"Tel:      555-1234, 555-9876", 12, "555-1234, 555-9876"},
+      {"Tel:      555-1234;555-9876", 22, "555-9876"},
+      // The start never moves left of the second character; a press right
+      // of the line's end counts as on its last character.
+      {"ab", 1, "b"},
+      {"abc", 40, "bc"},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DetailTextFromColumn(c.line, c.column), c.text) << c.line << " @" << c.column;
+}
+
+TEST(PhoneContacts, ButtonsByTheirSource) {
+  MinDialDigits = 7;
+  TContactInput card;
+  card.PhoneCardSource = true;
+  card.CardPhone = "555-1234";
+  card.CardEmail = "jo@example.org";
+  TContactButtons b = ContactButtonsFor(card);
+  EXPECT_TRUE(b.Dial);
+  EXPECT_EQ(b.Number, "5551234");
+  EXPECT_TRUE(b.Email);
+  EXPECT_EQ(b.EmailShown, "jo@example.org");
+
+  card.CardPhone = "12-34";
+  card.CardEmail = "";
+  b = ContactButtonsFor(card);
+  EXPECT_FALSE(b.Dial);
+  EXPECT_FALSE(b.Email);
+
+  TContactInput detail;
+  detail.DetailLineSource = true;
+  detail.DetailLine = "Mail:     someone@example.org";
+  b = ContactButtonsFor(detail);
+  EXPECT_TRUE(b.Email);
+  EXPECT_EQ(b.EmailShown, "someone@example.org");
+  EXPECT_FALSE(b.Dial);
+
+  TContactInput day;
+  day.DayLineSource = true;
+  day.DayLine = "0900 1000   call 555 1234 567 back";
+  day.DayListFocused = true;
+  EXPECT_FALSE(ContactButtonsFor(day).Dial);
+}
+
+}  // namespace
+}  // namespace calvenor
