@@ -103,6 +103,7 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
   WireDragDrop();
   BuildDayPopup();
   WirePhonePane();
+  WireMemoPane();
   SetKeyPreview(true);
 
   TrayIconMenu = new TPopupMenu(this);

@@ -481,6 +481,38 @@ class TMonthScreen : public platform::TForm {
   void ShowLetterList();
   void HideLetterList();
 
+  // --- The memo pane and the quick locate (mainscrn_memo.cpp)
+  bool MemoKeepEdited = false;  // the size buttons were used: entering the memo again keeps its edit
+  void MemoEnter(platform::TObject* Sender);
+  // Leaving the memo saves it (asking first about an edit typed since it
+  // was entered), unless a memo search is under way.
+  void MemoExit(platform::TObject* Sender);
+  // Acts on the word or quoted text at the caret (opened or mailed after the
+  // user agrees, a number dialled; a program is never run).
+  void MemoDblClick(platform::TObject* Sender);
+  // The memo box between its normal place and enlarged over the calendar.
+  void ExpandShrinkMemo();
+  void MemoUpBtnClick(platform::TObject* Sender);
+  // The memo pane on or off (stored with the personal settings).
+  void memobtnClick(platform::TObject* Sender);
+  // The memo shown enlarged (the memo key), even when the pane is off.
+  void OpenMemoPane();
+  void MemoLocateKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void MemoLocateExit(platform::TObject* Sender);
+  // Selects the next place of the memo search box's word in the memo.
+  void FindWordInMemo();
+  // The search key in the memo: the search goes on, or the search box takes
+  // the focus when it is empty.
+  void MemoSearchKey();
+  // The quick-locate box takes the focus (the dial and e-mail buttons make room).
+  void FocusQuickLocate();
+  void QuickLocateEnter(platform::TObject* Sender);
+  void QuickLocateExit(platform::TObject* Sender);
+  void QuickLocateKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  // Lists every event whose description holds the quick-locate word in the
+  // listing window; the search criteria are the user's own again afterwards.
+  void QuickLocateSearch();
+
  private:
   void PlaceWindow(bool stored);
   void BuildMainMenu();
@@ -501,6 +533,8 @@ class TMonthScreen : public platform::TForm {
   void BuildWatchMenus();
   // The phone list pane's handlers and its dial and e-mail buttons.
   void WirePhonePane();
+  // The memo pane's and the quick-locate box's handlers.
+  void WireMemoPane();
   // The control or menu item of that name, or nullptr.
   platform::TControl* FindControl(std::string_view name) const;
   int lastMacroIndex_ = 0;  // the macro chooser's line of the macro played last

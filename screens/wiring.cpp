@@ -155,6 +155,18 @@ void WireProgram() {
   MainCommands.PhoneListMemoDblClick = [](platform::TObject* s) {
     if (MonthScreen != nullptr) MonthScreen->PhoneListMemoDblClick(s);
   };
+  MainCommands.MemoPaneKey = [](platform::TObject*) {
+    if (MonthScreen != nullptr) MonthScreen->OpenMemoPane();
+  };
+  MainCommands.MemoSearchKey = [](platform::TObject*) {
+    if (MonthScreen != nullptr) MonthScreen->MemoSearchKey();
+  };
+  MainCommands.ExpandShrinkMemo = [](platform::TObject*) {
+    if (MonthScreen != nullptr) MonthScreen->ExpandShrinkMemo();
+  };
+  MainCommands.FocusQuickLocate = [](platform::TObject*) {
+    if (MonthScreen != nullptr) MonthScreen->FocusQuickLocate();
+  };
   MainCommands.ShowProjectList = [] {
     if (MonthScreen != nullptr) MonthScreen->ShowProjectList();
   };
@@ -219,11 +231,7 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
   static const std::vector<std::string_view> names = {
       // The main window's handlers that its keys reach, each set by the
       // part of the window that builds it.
-      "MainCommands.FocusQuickLocate",
-      "MainCommands.MemoPaneKey",
       "MainCommands.FilePrintClick",
-      "MainCommands.MemoSearchKey",
-      "MainCommands.ExpandShrinkMemo",
   };
   return names;
 }
