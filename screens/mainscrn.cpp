@@ -104,6 +104,7 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
   BuildDayPopup();
   WirePhonePane();
   WireMemoPane();
+  WirePrinting();
   SetKeyPreview(true);
 
   TrayIconMenu = new TPopupMenu(this);

@@ -513,6 +513,19 @@ class TMonthScreen : public platform::TForm {
   // listing window; the search criteria are the user's own again afterwards.
   void QuickLocateSearch();
 
+  // --- Printing and pictures of the window (mainscrn_print.cpp)
+  // Prints the window as it is seen.
+  void FilePrintClick(platform::TObject* Sender);
+  // Saves the window as a picture file the user names (asking before an
+  // existing file is replaced).
+  void FileScreenToFileClick(platform::TObject* Sender);
+  // Prints the selected day's year (FilePrintYear) or half year (any other
+  // sender) as month grids on one sheet, painted in black on white. The
+  // colours, the screen state, the selected day, the printer's orientation
+  // and the controls are put back from memory afterwards, also when the
+  // print fails; the user's stored settings are never written meanwhile.
+  void FilePrintYearClick(platform::TObject* Sender);
+
  private:
   void PlaceWindow(bool stored);
   void BuildMainMenu();
@@ -535,6 +548,8 @@ class TMonthScreen : public platform::TForm {
   void WirePhonePane();
   // The memo pane's and the quick-locate box's handlers.
   void WireMemoPane();
+  // The print and picture menu items.
+  void WirePrinting();
   // The control or menu item of that name, or nullptr.
   platform::TControl* FindControl(std::string_view name) const;
   int lastMacroIndex_ = 0;  // the macro chooser's line of the macro played last

@@ -167,6 +167,9 @@ void WireProgram() {
   MainCommands.FocusQuickLocate = [](platform::TObject*) {
     if (MonthScreen != nullptr) MonthScreen->FocusQuickLocate();
   };
+  MainCommands.FilePrintClick = [](platform::TObject* s) {
+    if (MonthScreen != nullptr) MonthScreen->FilePrintClick(s);
+  };
   MainCommands.ShowProjectList = [] {
     if (MonthScreen != nullptr) MonthScreen->ShowProjectList();
   };
@@ -231,7 +234,6 @@ const std::vector<std::string_view>& HooksNotAvailableYet() {
   static const std::vector<std::string_view> names = {
       // The main window's handlers that its keys reach, each set by the
       // part of the window that builds it.
-      "MainCommands.FilePrintClick",
   };
   return names;
 }
