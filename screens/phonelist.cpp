@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <unordered_map>
 
@@ -74,29 +75,6 @@ bool CardHiddenFrom(const TCardRecord& card, std::string_view initials) {
   return card.Private != 0 && card.PrivateOwner.view() != initials && card.RespEmployee.view() != initials;
 }
 
-bool CardFieldsContain(const TCardRecord& c, std::string_view s) {
-  if (ContainsUpper(c.Name.view(), s) || ContainsUpper(c.FirstName.view(), s)) return true;
-  std::string run;
-  for (size_t k = 0; k < c.Misc.size(); ++k) {
-    run.assign(c.Misc[k].view());
-    run += c.MiscTail[k].view();
-    if (ContainsUpper(run, s)) return true;
-  }
-  run.assign(c.Name.view());
-  run += c.CaseName.view();
-  if (ContainsUpper(run, s) || ContainsUpper(c.Company.view(), s)) return true;
-  run.assign(c.Address1.view());
-  run += c.Address2.view();
-  run += c.Address3.view();
-  run += c.Zip.view();
-  if (ContainsUpper(run, s)) return true;
-  run.assign(c.Phone.view());
-  run += c.CellPhone.view();
-  run += c.Fax.view();
-  run += c.Email.view();
-  return ContainsUpper(run, s);
-}
-
 std::string CardNotePath(const TCardRecord& card, int16_t kind, std::string_view noteDir) {
   const std::string name = platform::SafeNamePart(TrimStr(card.NoteFile.view()));
   if (name.empty() || noteDir.empty()) return {};
@@ -116,6 +94,132 @@ bool NoteTextContains(std::string_view note, std::string_view s) {
   return false;
 }
 
+namespace {
+
+// What the list needs of each card, kept between walks while the card file
+// is unchanged: the searched texts and the fields the lines and the private
+// filter use, all cards in one block of text. The search reads this instead
+// of the whole cards again (the card file holds 2 KB per card, of which a
+// few hundred bytes are searched).
+//
+// Per card: the searched runs, each ended by kRunEnd (a search text holds
+// no control character, so a match never spans two runs), then kMetaStart,
+// the private flag ('1' or '0') and the fields id, name, first name, case
+// name, note name, private owner and responsible employee, each ended by
+// kRunEnd.
+constexpr char kRunEnd = '\x01';
+constexpr char kMetaStart = '\x02';
+
+struct TPhoneCardCache {
+  std::string Path;
+  int64_t Size = -1, Mtime = 0;
+  std::string Text;
+  std::vector<uint32_t> Start;  // card n's text begins at Start[n]; Start[count] is the end
+  std::vector<uint32_t> Meta;   // where its fields after kMetaStart begin
+};
+
+TPhoneCardCache& Cache() {
+  static TPhoneCardCache cache;
+  return cache;
+}
+
+void AppendRun(std::string& out, std::string_view a, std::string_view b = {}, std::string_view c = {},
+               std::string_view d = {}) {
+  out += a;
+  out += b;
+  out += c;
+  out += d;
+  out += kRunEnd;
+}
+
+void AppendCard(TPhoneCardCache& cache, const TCardRecord& c) {
+  std::string& t = cache.Text;
+  cache.Start.push_back(uint32_t(t.size()));
+  AppendRun(t, c.Name.view());
+  AppendRun(t, c.FirstName.view());
+  for (size_t k = 0; k < c.Misc.size(); ++k) AppendRun(t, c.Misc[k].view(), c.MiscTail[k].view());
+  AppendRun(t, c.Name.view(), c.CaseName.view());
+  AppendRun(t, c.Company.view());
+  AppendRun(t, c.Address1.view(), c.Address2.view(), c.Address3.view(), c.Zip.view());
+  AppendRun(t, c.Phone.view(), c.CellPhone.view(), c.Fax.view(), c.Email.view());
+  t += kMetaStart;
+  cache.Meta.push_back(uint32_t(t.size()));
+  t += c.Private != 0 ? '1' : '0';
+  for (std::string_view f : {c.CardId.view(), c.Name.view(), c.FirstName.view(), c.CaseName.view()}) AppendRun(t, f);
+  AppendRun(t, platform::SafeNamePart(TrimStr(c.NoteFile.view())));
+  AppendRun(t, c.PrivateOwner.view());
+  AppendRun(t, c.RespEmployee.view());
+}
+
+// The fields of card n in the cache.
+struct TCachedCard {
+  std::string_view Search;  // the searched runs
+  bool Private = false;
+  std::string_view Id, Name, FirstName, CaseName, NoteName, Owner, Resp;
+};
+TCachedCard CachedCard(const TPhoneCardCache& cache, size_t n) {
+  TCachedCard c;
+  const std::string_view all(cache.Text);
+  const size_t meta = cache.Meta[n];
+  c.Search = all.substr(cache.Start[n], meta - 1 - cache.Start[n]);
+  c.Private = all[meta] == '1';
+  size_t pos = meta + 1;
+  for (std::string_view* f : {&c.Id, &c.Name, &c.FirstName, &c.CaseName, &c.NoteName, &c.Owner, &c.Resp}) {
+    const size_t end = all.find(kRunEnd, pos);
+    *f = all.substr(pos, end - pos);
+    pos = end + 1;
+  }
+  return c;
+}
+
+// Reads the cards of the data file into the cache, in pieces of many
+// cards. A card that cannot be read is kept as an empty card and named.
+void FillCache(TPhoneCardCache& cache, platform::File& daf, int32_t lastRecNum, std::vector<int32_t>& unreadable) {
+  cache.Text.clear();
+  cache.Start.clear();
+  cache.Meta.clear();
+  constexpr int32_t kPiece = 256;
+  std::vector<uint8_t> piece(size_t(kPiece) * TCardRecord::kSize);
+  TCardRecord card;
+  const TCardRecord empty{};
+  for (int32_t first = 0; first <= lastRecNum; first += kPiece) {
+    const int32_t count = std::min(kPiece, lastRecNum - first + 1);
+    size_t got = 0;
+    (void)daf.ReadAt(int64_t(first) * int64_t(TCardRecord::kSize), piece.data(), size_t(count) * TCardRecord::kSize,
+                     &got);
+    const int32_t whole = int32_t(got / TCardRecord::kSize);
+    for (int32_t i = 0; i < count; ++i) {
+      if (i < whole) {
+        DecodeRecord(piece.data() + size_t(i) * TCardRecord::kSize, card);
+        AppendCard(cache, card);
+      } else {
+        if (first + i > 0) unreadable.push_back(first + i);
+        AppendCard(cache, empty);
+      }
+    }
+  }
+  cache.Start.push_back(uint32_t(cache.Text.size()));
+}
+
+// Reads a note file whole (its size at once: notes are many and small).
+bool ReadNote(const std::string& path, std::string& content) {
+  platform::File f;
+  int64_t size = 0;
+  if (!f.Open(path, platform::OpenMode::kRead).ok() || !f.Size(size).ok()) return false;
+  content.resize(size_t(std::clamp<int64_t>(size, 0, int64_t(64) << 20)));
+  size_t got = 0;
+  const platform::IoStatus st = f.ReadAt(0, content.data(), content.size(), &got);
+  content.resize(got);
+  return st.ok() || got > 0 || content.empty();
+}
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
 TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, const TPhoneListQuery& q) {
   TPhoneListResult out;
   const std::string b(base);
@@ -131,14 +235,30 @@ TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, 
     out.LastRecNum = -1;
 
   std::string index, names;
-  if (!platform::ReadWholeFile(daiPath, index, size_t(1) << 30).ok() ||
-      !platform::ReadWholeFile(daePath, names, size_t(1) << 30).ok())
-    return out;
-  out.FilesOpened = true;
-  if (!daf.IsOpen()) return out;
-
+  if (!platform::ReadWholeFile(daiPath, index, size_t(1) << 30).ok()) return out;
   const bool search = !q.SearchText.empty();
-  const size_t entries = index.size() / TCardIndexEntry::kSize;
+  if (!search && !platform::ReadWholeFile(daePath, names, size_t(1) << 30).ok()) return out;
+  out.FilesOpened = true;
+  if (!daf.IsOpen() || out.LastRecNum < 0) return out;
+
+  // The cards are read again only when the file changed since the last walk.
+  // A file changed within the last seconds may change again within the same
+  // time stamp, so its copy is not trusted for the next walk.
+  TPhoneCardCache& cache = Cache();
+  platform::FileInfo info;
+  const bool known = platform::GetFileInfo(dafPath, info).ok() && info.exists;
+  const bool fresh = known && cache.Path == dafPath && cache.Size == dafSize && cache.Mtime == info.mtime_ms &&
+                     cache.Start.size() == size_t(out.LastRecNum) + 2;
+  if (!fresh) {
+    FillCache(cache, daf, out.LastRecNum, out.Unreadable);
+    const bool settled = known && NowMs() - info.mtime_ms > 2000;
+    cache.Path = settled ? dafPath : std::string();
+    cache.Size = dafSize;
+    cache.Mtime = known ? info.mtime_ms : 0;
+  }
+  (void)daf.Close();
+
+  const size_t entries = std::min(index.size() / TCardIndexEntry::kSize, size_t(out.LastRecNum) + 1);
 
   // The note files there are, by upper-case name, found once per walk.
   std::unordered_map<std::string, std::string> noteFiles;
@@ -148,31 +268,11 @@ TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, 
       for (const std::string& name : found) noteFiles.emplace(UpperCaseStr(name), name);
   }
   const std::string noteExt = "." + std::string(NoteFileExtension(q.Kind));
-
-  // The cards are read in pieces of many records.
-  constexpr int32_t kPiece = 256;
-  std::vector<uint8_t> piece(size_t(kPiece) * TCardRecord::kSize);
-  int32_t pieceFirst = -1, pieceCount = 0;
-  TCardRecord card;
-  const auto readCard = [&](int32_t n) -> bool {
-    if (n > out.LastRecNum) return false;
-    if (n < pieceFirst || n >= pieceFirst + pieceCount) {
-      pieceFirst = n;
-      pieceCount = std::min(kPiece, out.LastRecNum - n + 1);
-      size_t got = 0;
-      const size_t bytes = size_t(pieceCount) * TCardRecord::kSize;
-      const platform::IoStatus st = daf.ReadAt(int64_t(n) * int64_t(TCardRecord::kSize), piece.data(), bytes, &got);
-      if (!st.ok()) pieceCount = int32_t(got / TCardRecord::kSize);
-      if (pieceCount <= 0) {
-        pieceFirst = -1;
-        pieceCount = 0;
-        return false;
-      }
-    }
-    DecodeRecord(piece.data() + size_t(n - pieceFirst) * TCardRecord::kSize, card);
-    return true;
+  const auto hidden = [&](const TCachedCard& c) {
+    return c.Private && c.Owner != q.UserInitials && c.Resp != q.UserInitials;
   };
 
+  std::string content;
   for (size_t i = 1; i < entries; ++i) {
     const int32_t n = int32_t(i);
     const uint8_t flags = uint8_t(index[i * TCardIndexEntry::kSize + 14]);
@@ -183,35 +283,26 @@ TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, 
       const auto entry = DecodeRecord<TCardNameEntry>(reinterpret_cast<const uint8_t*>(names.data()) + at);
       const std::string name = TrimStr(entry.DisplayName.view());
       if (name.empty()) continue;
-      if (!readCard(n)) {
-        out.Unreadable.push_back(n);
-        continue;
-      }
-      if (CardHiddenFrom(card, q.UserInitials)) continue;
-      out.Lines.push_back(PhoneListLine(name, card.CardId.view(), n));
+      const TCachedCard c = CachedCard(cache, i);
+      if (hidden(c)) continue;
+      out.Lines.push_back(PhoneListLine(name, c.Id, n));
       continue;
     }
-    if (!readCard(n)) {
-      out.Unreadable.push_back(n);
-      continue;
-    }
-    if (TrimStr(card.Name.view()).empty() || CardHiddenFrom(card, q.UserInitials)) continue;
-    bool match = CardFieldsContain(card, q.SearchText);
-    if (!match && !noteFiles.empty()) {
-      const std::string noteName = platform::SafeNamePart(TrimStr(card.NoteFile.view()));
-      if (!noteName.empty()) {
-        const auto it = noteFiles.find(UpperCaseStr(noteName + noteExt));
-        std::string content;
-        if (it != noteFiles.end() && platform::ReadWholeFile(platform::JoinPath(q.NoteDir, it->second), content).ok())
-          match = NoteTextContains(content, q.SearchText);
-      }
+    const std::string_view text(cache.Text.data() + cache.Start[i], cache.Meta[i] - 1 - cache.Start[i]);
+    bool match = ContainsUpper(text, q.SearchText);
+    const TCachedCard c = CachedCard(cache, i);
+    if (TrimStr(c.Name).empty() || hidden(c)) continue;
+    if (!match && !noteFiles.empty() && !c.NoteName.empty()) {
+      const auto it = noteFiles.find(UpperCaseStr(std::string(c.NoteName) + noteExt));
+      if (it != noteFiles.end() && ReadNote(platform::JoinPath(q.NoteDir, it->second), content))
+        match = NoteTextContains(content, q.SearchText);
     }
     if (!match) continue;
-    if (q.Kind == kProjectCards && !card.CaseName.empty())
-      out.Lines.push_back(PhoneListLine(UpperCaseStr(card.CaseName.view()), card.CardId.view(), n));
-    std::string shown(card.Name.view());
-    if (!card.FirstName.empty()) shown += ", " + std::string(card.FirstName.view());
-    out.Lines.push_back(PhoneListLine(UpperCaseStr(shown), card.CardId.view(), n));
+    if (q.Kind == kProjectCards && !c.CaseName.empty())
+      out.Lines.push_back(PhoneListLine(UpperCaseStr(c.CaseName), c.Id, n));
+    std::string shown(c.Name);
+    if (!c.FirstName.empty()) shown += ", " + std::string(c.FirstName);
+    out.Lines.push_back(PhoneListLine(UpperCaseStr(shown), c.Id, n));
   }
   return out;
 }

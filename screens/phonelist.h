@@ -66,14 +66,6 @@ struct TPhoneListResult {
 // employee is `initials`.
 bool CardHiddenFrom(const TCardRecord& card, std::string_view initials);
 
-// True when `upperSearch` (upper case, not empty) occurs, ignoring letter
-// case, in one of the card's searched texts: name; first name; each
-// miscellaneous field (its two parts run together); name and case name run
-// together; company; the three address lines and the postal code run
-// together; phone, cell phone, fax and e-mail run together. The note file is
-// not looked at.
-bool CardFieldsContain(const TCardRecord& card, std::string_view upperSearch);
-
 // The note file of a card: `noteDir` / the card's note name reduced to
 // letters, digits, "_" and "-" (so that no name taken from a card leads out
 // of the note folder), with the extension of the card file kind. Empty when
@@ -86,10 +78,18 @@ bool NoteTextContains(std::string_view note, std::string_view upperSearch);
 
 // Reads the card set `base` (PHONBOOK, PROJ ...) of `dataDir` and makes the
 // list's lines: with no search text one line per card by its name entry,
-// with a search text the cards whose fields or note file lines contain it,
-// upper case (for project cards a case name gives a line of its own).
-// Tagged cards, cards without a name and other users' private cards are left
-// out. Reads the files in large pieces and each note file at most once.
+// with a search text the cards that hold it, ignoring letter case, in their
+// name; first name; a miscellaneous field (its two parts run together); name
+// and case name run together; company; the address lines and postal code
+// run together; phone, cell phone, fax and e-mail run together; or a line of
+// their note file. Those lines are upper case, and for project cards a case
+// name gives a line of its own. Tagged cards, cards without a name and other
+// users' private cards are left out.
+//
+// The cards are read in large pieces; the fields searched are kept in memory
+// and used again by the next walk while the card file is unchanged (its
+// size and time stamp, and not changed in the seconds before it was read).
+// Each note file is read at most once per walk.
 TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, const TPhoneListQuery& query);
 
 // ---------------------------------------------------------------------------

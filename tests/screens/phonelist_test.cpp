@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -108,6 +109,26 @@ TEST_F(PhoneListWalk, AProjectCardWithACaseNameIsListedTwice) {
   const TPhoneListResult r = Walk("SMITH", kProjectCards, "PROJ");
   EXPECT_EQ(Texts(r.Lines), (std::vector<std::string>{"HUGHES V. SMITH", "HUGHES, HAL"}));
   for (const std::string& l : r.Lines) EXPECT_EQ(PhoneListLineRecNum(l), 1);
+}
+
+TEST_F(PhoneListWalk, ACardChangedSinceTheLastWalkIsReadAgain) {
+  // A phone book written an hour ago: the second walk uses the fields kept
+  // from the first.
+  const fs::path daf = dir_.path() / "PHONBOOK.DAF";
+  fs::last_write_time(daf, fs::last_write_time(daf) - std::chrono::hours(1));
+  EXPECT_EQ(Texts(Walk("WEBER").Lines), std::vector<std::string>{});
+  EXPECT_EQ(Texts(Walk("ADAMS").Lines), (std::vector<std::string>{"ADAMS, ANN"}));
+  // Another station renames Adams in place: the file's size stays, its time
+  // changes.
+  TCardRecord a = test::NewCard("ADAMS", "Weber", "Ann");
+  {
+    std::fstream f(daf, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(std::streamoff(TCardRecord::kSize));
+    const auto bytes = EncodeRecord(a);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  EXPECT_EQ(Texts(Walk("WEBER").Lines), (std::vector<std::string>{"WEBER, ANN"}));
+  EXPECT_TRUE(Walk("ADAMS").Lines.empty());
 }
 
 TEST_F(PhoneListWalk, MissingFilesGiveNoLines) {
