@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "events/eventtypes.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "reports/huntparams.h"
 #include "screens/layout.h"
@@ -266,6 +268,41 @@ TEST_F(MemoPaneTest, QuickLocateBorrowsTheCriteriaAndGivesAllBack) {
   EXPECT_EQ(seen[0].caption, GetText(685));
   EXPECT_EQ(seen[0].type, 13);
   EXPECT_EQ(before.Employees.str(), "AB");
+}
+
+TEST_F(MemoPaneTest, ADoubleClickedWordNeverRunsAProgram) {
+  platform::DesktopRecord desk;
+  platform::RecordDesktopActions(&desk);
+  struct Case {
+    const char* text;
+    const char* word;            // the caret is put on it
+    std::vector<int> answers;    // to the boxes shown
+    size_t boxes;
+    size_t opened;
+  } const cases[] = {
+      {"start /bin/sh -c x now", "/bin/sh", {}, SIZE_MAX, 0},  // a program: never started
+      {"see www.example.org today", "www.", {2}, 1, 0},  // asked, declined
+      {"see www.example.org today", "www.", {1}, 1, 1},  // asked, opened
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    desk = platform::DesktopRecord{};
+    w_->Memo->SetText(c.text);
+    w_->Memo->SetSelStart(int(std::string(c.text).find(c.word)));
+    w_->Memo->SetSelLength(0);
+    std::deque<int> answers(c.answers.begin(), c.answers.end());
+    std::vector<std::string> shown;
+    test::AnswerMessageBoxes(answers, shown, test::Unanswered::kDefaultButton);
+    w_->MemoDblClick(w_->Memo);
+    DialogHandler = nullptr;
+    if (c.boxes != SIZE_MAX) {
+      EXPECT_EQ(shown.size(), c.boxes);
+    }
+    EXPECT_TRUE(desk.programs.empty());
+    EXPECT_EQ(desk.urls.size(), c.opened);
+  }
+  platform::RecordDesktopActions(nullptr);
+  w_->Memo->SetModified(false);
 }
 
 }  // namespace
