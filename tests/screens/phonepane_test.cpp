@@ -11,6 +11,8 @@
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "platform/clipbitmap.h"
+#include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "screens/mainscrn.h"
@@ -174,6 +176,25 @@ TEST_F(PhonePaneTest, ADetailLineActsFromTheWordUnderThePointer) {
   ASSERT_EQ(dialled.size(), 1u);
   EXPECT_EQ(dialled[0], "555123456");
   EXPECT_TRUE(desk_.programs.empty());
+}
+
+TEST_F(PhonePaneTest, LetterFormsMergeTheCardOntoTheClipboard) {
+  // No letter forms: the window's picture goes to the clipboard.
+  Pick("ADAMS, ANN");
+  platform::SetClipboardText("");
+  w_->ShowLetterList();
+  EXPECT_FALSE(w_->LetterListBox->Visible());
+  EXPECT_TRUE(platform::ClipboardHasBitmap());
+
+  std::ofstream(prog_.path() / "THANKS.DAR", std::ios::binary) << "Thank you for the order.\r\n";
+  w_->ShowLetterList();
+  ASSERT_TRUE(w_->LetterListBox->Visible());
+  EXPECT_EQ(w_->LetterListBox->Text(), GetText(1473) + " \"Adams\"");
+  ASSERT_EQ(w_->LetterList->Items()->Count(), 1);
+  w_->LetterListDblClick(w_->LetterList);
+  EXPECT_FALSE(w_->LetterListBox->Visible());
+  EXPECT_NE(platform::ClipboardText().find("Thank you for the order."), std::string::npos)
+      << platform::ClipboardText();
 }
 
 }  // namespace
