@@ -631,6 +631,7 @@ void TMonthScreen::PaintMonth() {
   SetFileBtns();
   ApplyPanes();
   SetScreenStateButtons();
+  UpdateContactButtons();
   // The selected day framed in the grid and listed beside it.
   if (State.SelectedDay > 0) ShowHighlightedDay();
   MemoExitDone = true;
