@@ -78,6 +78,11 @@ void TMonthScreen::WirePhonePane() {
   PhoneListKey->OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState shift) { PhoneListKeyKeyDown(s, key, shift); };
   PhoneListKey->OnExit = [this](TObject* s) { PhoneListKeyExit(s); };
   PhoneListMemo->OnDblClick = [this](TObject* s) { PhoneListMemoDblClick(s); };
+  // The compact window that shows the details while moving through the list
+  // hides them again when the button is let go.
+  PhoneList->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) {
+    if (State.CompactMode && Switches.DetailOnMove) PhoneListMemo->Hide();
+  };
   PhoneListMemo->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int x, int) {
     platform::TCanvas* c = Canvas();
     c->Font()->SetName(PhoneListMemo->Font()->Name());

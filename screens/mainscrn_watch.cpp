@@ -77,6 +77,12 @@ void TMonthScreen::BuildWatchMenus() {
     if (key == VK_RETURN) {
       key = 0;
       LetterListDblClick(Sender);
+    } else if (key == VK_ESCAPE) {
+      // Esc gives the list up: the letter forms go back to the phone list.
+      key = 0;
+      LetterListBox->Hide();
+      if (LetterList->Mask().find(".DAM") == std::string::npos && PhoneList->CanFocus()) PhoneList->SetFocus();
+      else if (Dummy->CanFocus()) Dummy->SetFocus();
     }
   };
   LetterList->OnExit = [this](TObject*) {
