@@ -19,7 +19,7 @@ constexpr uint32_t kPhoneCards = 100000;
 // A phone book of 100,000 sample cards; every tenth card names a note file
 // of a few lines. Two note folders: NOTES10 holds the notes of all those
 // cards (10,000 files), NOTES100 those of every hundredth card (1,000).
-// Made once per run.
+// Everything was last written an hour ago. Made once per run.
 class PhoneBookOnDisk {
  public:
   PhoneBookOnDisk() : dir_("phonebench") {
@@ -38,16 +38,17 @@ class PhoneBookOnDisk {
         c.NoteFile = "N" + std::to_string(i);
         for (const fs::path& notes : {notes10, notes100}) {
           if (notes == notes100 && i % 100 != 0) continue;
-          std::ofstream(notes / ("N" + std::to_string(i) + ".DAW"), std::ios::binary)
+          const fs::path note = notes / ("N" + std::to_string(i) + ".DAW");
+          std::ofstream(note, std::ios::binary)
               << "Called on " << i % 28 + 1 << " March about the order\r\n"
               << "Wants the catalogue sent to the office\r\n"
               << (i == kPhoneCards / 2 ? "Knows Mr Qxylo\r\n" : "Pays by the month\r\n");
+          fs::last_write_time(note, fs::last_write_time(note) - std::chrono::hours(1));
         }
       }
       cards.push_back(c);
     }
     test::WriteCardSet(dir_.str(), "PHONBOOK", cards, kPhoneBookCards);
-    // A phone book last written an hour ago, as between the office's edits.
     const fs::path daf = fs::path(dir_.str()) / "PHONBOOK.DAF";
     fs::last_write_time(daf, fs::last_write_time(daf) - std::chrono::hours(1));
   }
@@ -63,8 +64,8 @@ const PhoneBookOnDisk& Book() {
 }
 
 // A search text only one note line holds: every card's fields and every
-// note file are looked at. The first walk reads the cards; the walks after
-// it find the card file unchanged and search the fields kept from it.
+// note file are looked at. The first walk reads the cards and notes; the
+// walks after it find them unchanged and search what was kept from them.
 // The argument: one card in how many has its note file there.
 void BM_PhoneListSearch(benchmark::State& state) {
   TPhoneListQuery q;

@@ -218,6 +218,36 @@ int64_t NowMs() {
       .count();
 }
 
+// The note files read by earlier walks, each kept with its size and time
+// stamp: a note unchanged since (and not changed in the seconds before it
+// was read) is not read again.
+struct TCachedNote {
+  int64_t Size = -1, Mtime = 0;
+  std::string Text;
+};
+std::unordered_map<std::string, TCachedNote>& NoteCache() {
+  static std::unordered_map<std::string, TCachedNote> cache;
+  return cache;
+}
+constexpr int64_t kLargestCachedNote = 64 * 1024;
+
+// The text of the note at `path`: the kept copy, or the file read into
+// `scratch` (and kept when it is small and settled). nullptr when it cannot
+// be read.
+const std::string* CachedNote(const std::string& path, std::string& scratch) {
+  platform::FileInfo info;
+  if (!platform::GetFileInfo(path, info).ok() || !info.is_regular) return nullptr;
+  auto& cache = NoteCache();
+  const auto it = cache.find(path);
+  if (it != cache.end() && it->second.Size == info.size && it->second.Mtime == info.mtime_ms) return &it->second.Text;
+  if (!ReadNote(path, scratch)) return nullptr;
+  if (int64_t(scratch.size()) == info.size && info.size <= kLargestCachedNote && NowMs() - info.mtime_ms > 2000)
+    cache[path] = TCachedNote{info.size, info.mtime_ms, scratch};
+  else if (it != cache.end())
+    cache.erase(it);
+  return &scratch;
+}
+
 }  // namespace
 
 TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, const TPhoneListQuery& q) {
@@ -294,8 +324,10 @@ TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, 
     if (TrimStr(c.Name).empty() || hidden(c)) continue;
     if (!match && !noteFiles.empty() && !c.NoteName.empty()) {
       const auto it = noteFiles.find(UpperCaseStr(std::string(c.NoteName) + noteExt));
-      if (it != noteFiles.end() && ReadNote(platform::JoinPath(q.NoteDir, it->second), content))
-        match = NoteTextContains(content, q.SearchText);
+      if (it != noteFiles.end()) {
+        const std::string* note = CachedNote(platform::JoinPath(q.NoteDir, it->second), content);
+        if (note != nullptr) match = NoteTextContains(*note, q.SearchText);
+      }
     }
     if (!match) continue;
     if (q.Kind == kProjectCards && !c.CaseName.empty())

@@ -131,6 +131,18 @@ TEST_F(PhoneListWalk, ACardChangedSinceTheLastWalkIsReadAgain) {
   EXPECT_TRUE(Walk("ADAMS").Lines.empty());
 }
 
+TEST_F(PhoneListWalk, ANoteChangedSinceTheLastWalkIsReadAgain) {
+  const fs::path note = notes() / "BROWN.DAW";
+  fs::last_write_time(note, fs::last_write_time(note) - std::chrono::hours(1));
+  EXPECT_EQ(Texts(Walk("SMITH").Lines), (std::vector<std::string>{"BROWN", "DAVIS"}));
+  EXPECT_EQ(Texts(Walk("FAIR").Lines), (std::vector<std::string>{"BROWN"}));
+  // Rewritten to the same size: the time stamp tells.
+  std::string text = "met at the fair\r\nsister of John Jones\r\n";
+  WriteText(note, text);
+  EXPECT_EQ(Texts(Walk("SMITH").Lines), (std::vector<std::string>{"DAVIS"}));
+  EXPECT_EQ(Texts(Walk("JONES").Lines), (std::vector<std::string>{"BROWN"}));
+}
+
 TEST_F(PhoneListWalk, MissingFilesGiveNoLines) {
   fs::remove(dir_.path() / "PHONBOOK.DAE");
   const TPhoneListResult r = Walk("");
