@@ -230,6 +230,12 @@ std::unordered_map<std::string, TCachedNote>& NoteCache() {
   return cache;
 }
 constexpr int64_t kLargestCachedNote = 64 * 1024;
+// The notes kept take at most this much memory; the rest are read each time.
+constexpr int64_t kNoteCacheBytes = int64_t(16) << 20;
+int64_t& NoteCacheUsed() {
+  static int64_t used = 0;
+  return used;
+}
 
 // The text of the note at `path`: the kept copy, or the file read into
 // `scratch` (and kept when it is small and settled). nullptr when it cannot
@@ -240,11 +246,17 @@ const std::string* CachedNote(const std::string& path, std::string& scratch) {
   auto& cache = NoteCache();
   const auto it = cache.find(path);
   if (it != cache.end() && it->second.Size == info.size && it->second.Mtime == info.mtime_ms) return &it->second.Text;
-  if (!ReadNote(path, scratch)) return nullptr;
-  if (int64_t(scratch.size()) == info.size && info.size <= kLargestCachedNote && NowMs() - info.mtime_ms > 2000)
-    cache[path] = TCachedNote{info.size, info.mtime_ms, scratch};
-  else if (it != cache.end())
+  if (it != cache.end()) {
+    NoteCacheUsed() -= int64_t(it->second.Text.size());
     cache.erase(it);
+  }
+  if (!ReadNote(path, scratch)) return nullptr;
+  const int64_t size = int64_t(scratch.size());
+  if (size == info.size && size <= kLargestCachedNote && NoteCacheUsed() + size <= kNoteCacheBytes &&
+      NowMs() - info.mtime_ms > 2000) {
+    cache[path] = TCachedNote{info.size, info.mtime_ms, scratch};
+    NoteCacheUsed() += size;
+  }
   return &scratch;
 }
 

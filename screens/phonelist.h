@@ -89,7 +89,8 @@ bool NoteTextContains(std::string_view note, std::string_view upperSearch);
 // The cards are read in large pieces; the fields searched are kept in memory
 // and used again by the next walk while the card file is unchanged (its
 // size and time stamp, and not changed in the seconds before it was read).
-// Each note file is read at most once per walk.
+// A note file is read at most once per walk; small notes are kept too (16 MB
+// at most) and used again while their size and time stamp are unchanged.
 TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, const TPhoneListQuery& query);
 
 // ---------------------------------------------------------------------------
