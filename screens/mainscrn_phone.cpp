@@ -71,6 +71,21 @@ void TMonthScreen::WirePhonePane() {
   }
   dialBtn->OnClick = [this](TObject* s) { dialBtnClick(s); };
   emailBtn->OnClick = [this](TObject* s) { emailBtnClick(s); };
+  // Each line shows its display text; the card's id and number after it
+  // are for the program.
+  PhoneList->SetStyle(lbOwnerDrawFixed);
+  PhoneList->SetItemHeight(std::max(14, PhoneList->Canvas()->TextHeight("Wg") + 2));
+  PhoneList->OnDrawItem = [this](TWinControl*, int index, const TRect& r, TOwnerDrawState st) {
+    TCanvas* c = PhoneList->Canvas();
+    const bool selected = st.Contains(odSelected);
+    c->Brush()->SetColor(selected ? clHighlight : PhoneList->Color());
+    c->FillRect(r);
+    c->Font()->SetColor(selected ? clHighlightText : PhoneList->Font()->Color());
+    if (index < 0 || index >= PhoneList->Items()->Count()) return;
+    std::string text = PhoneList->Items()->Strings(index).substr(0, kPhoneLineTextWidth);
+    text.erase(text.find_last_not_of(' ') + 1);
+    c->TextOut(r.Left + 2, r.Top + 1, text);
+  };
   PhoneList->OnClick = [this](TObject* s) { PhoneListClick(s); };
   PhoneList->OnDblClick = [this](TObject* s) { phoneListDblClick(s); };
   PhoneList->OnEnter = [this](TObject* s) { PhoneListEnter(s); };
