@@ -24,6 +24,7 @@
 #include "reports/huntparams.h"
 #include "screens/layout.h"
 #include "screens/mainscrn.h"
+#include "screens/stopwatch.h"
 #include "tests/screens/mainwindowoffice.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/tempdir.h"
@@ -268,6 +269,21 @@ TEST_F(MemoPaneTest, QuickLocateBorrowsTheCriteriaAndGivesAllBack) {
   EXPECT_EQ(seen[0].caption, GetText(685));
   EXPECT_EQ(seen[0].type, 13);
   EXPECT_EQ(before.Employees.str(), "AB");
+}
+
+TEST_F(MemoPaneTest, QuickLocateTakesTheStopwatchsPlaceAndGivesItBack) {
+  Stopwatch.On = true;
+  w_->dialBtn->Show();
+  w_->FocusQuickLocate();
+  EXPECT_FALSE(w_->dialBtn->Visible());
+  EXPECT_FALSE(w_->WatchBtn->Visible());
+  EXPECT_EQ(w_->QuickLocate->Width(), 121);
+  w_->QuickLocate->SetText("x");
+  w_->QuickLocateExit(w_->QuickLocate);
+  EXPECT_TRUE(w_->WatchBtn->Visible());
+  EXPECT_EQ(w_->QuickLocate->Text(), "");
+  EXPECT_EQ(Records.WorkstationInfo.SearchText.str(), "");
+  Stopwatch = TStopwatchState{};
 }
 
 TEST_F(MemoPaneTest, ADoubleClickedWordNeverRunsAProgram) {
