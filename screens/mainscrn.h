@@ -453,7 +453,7 @@ class TMonthScreen : public platform::TForm {
   int32_t LastPhoneRecNum = 0;  // the last record number of the card file listed
   std::string PhoneNoteText;    // the note of the card whose details are shown
   TEmailMark EmailBody;         // the e-mail text marked in that note
-  int PhoneDetailColumn = 0;    // the detail list's character column under the last press (from 0)
+  int PhoneDetailColumn = 0;    // the detail list's character column of the last double click (from 0)
   // Fills the phone list from the phone book (or the project cards when the
   // phone book is not linked): every card, or with a search text the cards
   // whose fields or note lines hold it; the new-entry line first.

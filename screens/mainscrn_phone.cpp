@@ -98,13 +98,6 @@ void TMonthScreen::WirePhonePane() {
   PhoneList->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) {
     if (State.CompactMode && Switches.DetailOnMove) PhoneListMemo->Hide();
   };
-  PhoneListMemo->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int x, int) {
-    platform::TCanvas* c = Canvas();
-    c->Font()->SetName(PhoneListMemo->Font()->Name());
-    c->Font()->SetSize(PhoneListMemo->Font()->Size());
-    const int charWidth = std::max(1, c->TextWidth("0"));
-    PhoneDetailColumn = std::max(0, (x - 2) / charWidth);
-  };
 }
 
 void TMonthScreen::GetPhoneNums() {
@@ -269,8 +262,12 @@ void TMonthScreen::PhoneListKeyExit(platform::TObject*) {
 }
 
 void TMonthScreen::PhoneListMemoDblClick(platform::TObject*) {
-  const int line = PhoneListMemo->LineFromPos(PhoneListMemo->SelStart());
+  // The double click put the caret on (or selected) the word under the
+  // pointer: its column in the line.
+  const int caret = PhoneListMemo->SelStart();
+  const int line = PhoneListMemo->LineFromPos(caret);
   if (line < 0 || line >= PhoneListMemo->Lines()->Count()) return;
+  PhoneDetailColumn = std::max(0, caret - PhoneListMemo->LineStart(line));
   const std::string text = DetailTextFromColumn(PhoneListMemo->Lines()->Strings(line), PhoneDetailColumn);
   if (TrimStr(text).empty()) return;
   Work.WorkStr = text;

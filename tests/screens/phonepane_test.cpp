@@ -169,12 +169,12 @@ TEST_F(PhonePaneTest, ADetailLineActsFromTheWordUnderThePointer) {
   // dialler; nothing is started.
   std::vector<std::string> dialled;
   FormEntries.Dialler = [&] { dialled.push_back(Work.WorkResult.str()); };
-  w_->PhoneListMemo->SetSelStart(0);
-  w_->PhoneDetailColumn = 14;
+  w_->PhoneListMemo->SetSelStart(w_->PhoneListMemo->LineStart(0) + 14);
   w_->PhoneListMemoDblClick(w_->PhoneListMemo);
   FormEntries.Dialler = nullptr;
   ASSERT_EQ(dialled.size(), 1u);
   EXPECT_EQ(dialled[0], "555123456");
+  EXPECT_EQ(w_->PhoneDetailColumn, 14);
   EXPECT_TRUE(desk_.programs.empty());
 }
 
