@@ -15,6 +15,7 @@
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_keys.h"
 #include "screens/phonelist.h"
@@ -127,6 +128,28 @@ TEST_F(PhonePaneTest, ListsSearchesAndShowsTheDetails) {
   EXPECT_EQ(w_->emailBtn->Hint(), GetText(1703) + " ann@example.org");
   const fs::path png = test::TestImagePath("main-window-phone-pane.png");
   ASSERT_TRUE(w_->SaveFormImage(png.string()));
+}
+
+TEST_F(PhonePaneTest, TheSearchBoxKeysAndLeavingThePane) {
+  w_->PhoneListKey->SetText("brown");
+  w_->PhoneListKeyExit(w_->PhoneListKey);
+  ASSERT_EQ(Names(), (std::vector<std::string>{"BROWN, BEA"}));
+  // Esc puts the stored search back.
+  w_->PhoneListKey->SetText("zz");
+  uint16_t key = platform::VK_ESCAPE;
+  w_->PhoneListKeyKeyDown(w_->PhoneListKey, key, {});
+  EXPECT_EQ(w_->PhoneListKey->Text(), "BROWN");
+  // Leaving the pane empties the search (the whole list again) and takes
+  // the details and the contact buttons away.
+  Pick("BROWN, BEA");
+  ASSERT_TRUE(w_->emailBtn->Visible());
+  w_->PhoneListExit(w_->PhoneList);
+  EXPECT_EQ(w_->PhoneList->ItemIndex(), -1);
+  EXPECT_EQ(Names().size(), 3u);
+  EXPECT_EQ(Records.WorkstationInfo.PhoneSearchText.str(), "");
+  EXPECT_FALSE(w_->PhoneListMemo->Visible());
+  EXPECT_FALSE(w_->emailBtn->Visible());
+  EXPECT_FALSE(w_->dialBtn->Visible());
 }
 
 TEST_F(PhonePaneTest, TheMarkedMailTextIsSentEncoded) {
