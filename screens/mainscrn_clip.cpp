@@ -107,6 +107,8 @@ void TMonthScreen::EditCopyClick(TObject*) {
       platform::SetClipboardText(DayLinesClipboardText(SelectedDayListLines()));
     } else if (Memo->Focused()) {
       Memo->CopyToClipboard();
+    } else if (PhoneList->Focused() || PhoneListMemo->Focused()) {
+      ShowLetterList();
     }
   }
   ClipKeyPending = false;

@@ -210,7 +210,10 @@ TEST_F(PhonePaneTest, LetterFormsMergeTheCardOntoTheClipboard) {
   EXPECT_TRUE(platform::ClipboardHasBitmap());
 
   std::ofstream(prog_.path() / "THANKS.DAR", std::ios::binary) << "Thank you for the order.\r\n";
-  w_->ShowLetterList();
+  // Edit / Copy from the phone list opens the letter list.
+  w_->PhoneList->SetFocus();
+  ASSERT_TRUE(w_->PhoneList->Focused());
+  w_->EditCopyClick(nullptr);
   ASSERT_TRUE(w_->LetterListBox->Visible());
   EXPECT_EQ(w_->LetterListBox->Text(), GetText(1473) + " \"Adams\"");
   ASSERT_EQ(w_->LetterList->Items()->Count(), 1);
