@@ -557,7 +557,9 @@ bool OmitCardSchedule(const TCardRecord& card, bool all) {
 
 bool FinishInterruptedOmit(bool wait) {
   if (Paths.DataDir.empty()) return true;
-  if (platform::FindFileNoCase(Paths.DataDir.view(), kJournalName).empty()) return true;
+  // Asked at every start: the journal is only ever made under its upper-case
+  // name, so one look at that name does (no listing of the directory).
+  if (!platform::FileExists(platform::JoinPath(Paths.DataDir.view(), kJournalName))) return true;
   ScopedLocks locks;
   // At start another station may be running the maintenance: its journal
   // is left to it.
