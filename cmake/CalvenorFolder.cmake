@@ -20,6 +20,9 @@ endfunction()
 
 # calvenor_folder_tests(<folder> DEPENDS <libs...>)
 # One GoogleTest executable per source folder, discovered test by test.
+# Test code is compiled with -Og (set in tests/CMakeLists.txt): the code under
+# test keeps the program's optimisation, and the many small test bodies
+# compile about twice as fast as at -O2.
 function(calvenor_folder_tests folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

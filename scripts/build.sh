@@ -4,6 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
 args=()
+if [ "${CALVENOR_CI_BUILD:-0}" = 1 ]; then
+  # A cold one-off build: no debug information (a third of the compile
+  # time and most of the link time).
+  args+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
+fi
 if [ "${CALVENOR_SANITIZE:-0}" = 1 ]; then
   dir=build-asan
   args+=(-DCALVENOR_SANITIZE=ON -DCALVENOR_BENCH=OFF)
