@@ -6,6 +6,8 @@
 #include <exception>
 #include <memory>
 
+#include "cards/cardselect.h"
+#include "cards/listpages.h"
 #include "core/clvdlg.h"
 #include "core/cfgstore.h"
 #include "core/config.h"
@@ -35,7 +37,12 @@
 #include "platform/clipboard.h"
 #include "platform/clipbitmap.h"
 #include "platform/printer.h"
+#include "reports/huntparams.h"
+#include "reports/listing.h"
+#include "reports/printgrids.h"
+#include "reports/printservices.h"
 #include "screens/daymove.h"
+#include "screens/mainscrn.h"
 
 namespace calvenor {
 
@@ -61,7 +68,7 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
 std::string CalPath() { return State.LogMode ? Paths.LogPath.str() : Paths.SchedPath.str(); }
 
-int32_t ModeColor() {
+int32_t DayModeColor() {
   if (GenLedgerMode) return PersonalConfig.LedgerGridColor;
   if (State.LogMode) return PersonalConfig.LogGridColor;
   return PersonalConfig.GridColor;
@@ -180,6 +187,9 @@ bool ZipEventToLog(int32_t recNum) {
   ScopedRestore zip(WriterState.ZipMode, true);
   ScopedRestore oneTime(WriterState.OneTimeCopy, rec.Recurring != 0);
   ScopedRestore picked(WriterState.SelectedRecNum, recNum);
+  // With "/ZC" the writer applies the item's category to the log copy
+  // afresh: its rate (and the amount from it) as the editor applies them.
+  ScopedRestore reapply(Billing.CategoryReapply, Switches.ZipCategoryFill || Billing.CategoryReapply);
   const bool ok = WriteEvent();
   if (ok) DataChanged = 1;
   return ok;
@@ -730,7 +740,7 @@ void TDayScreen::DrawDayHeader() {
   c->Brush()->SetColor(clBtnFace);
   c->Pen()->SetColor(clBtnFace);
   c->Rectangle(0, 0, W - 4, R(100 * s));
-  c->Pen()->SetColor(ModeColor());
+  c->Pen()->SetColor(DayModeColor());
   c->Rectangle(1, R(80 * s), W - 4, R(100 * s));
   TFont* f = c->Font();
   f->SetColor(PersonalConfig.FrameColor);
@@ -826,7 +836,7 @@ void TDayScreen::EditListDrawItem(TWinControl*, int Index, const TRect& Rect, TO
     c->Pen()->SetColor(PersonalConfig.BackColor);
     c->MoveTo(Rect.Left, Rect.Top - 1);
     c->LineTo(Rect.Right, Rect.Top - 1);
-    c->Pen()->SetColor(ModeColor());
+    c->Pen()->SetColor(DayModeColor());
   } else {
     c->Pen()->SetColor(clSilver);
     c->MoveTo(Rect.Left, Rect.Top - 1);
@@ -845,6 +855,10 @@ void TDayScreen::EditListDrawItem(TWinControl*, int Index, const TRect& Rect, TO
   }
   if (flags & 4) {
     const int x = State.CompactMode ? Rect.Right - 11 : Rect.Left + (mode_ == M::kView ? 310 : 320);
+    // In the compact layout the mark sits over the end of the text: its
+    // place is blanked first, unless the selection's colour is shown there.
+    if (State.CompactMode && (!State_.Contains(odSelected) || Index == hotItemIndex_))
+      c->TextOut(x, Rect.Top + 1, std::string(8, ' '));
     DrawEventPicture("CHECK", x, Rect.Top + 1, 11, 11, false, false, true, c);
   }
 }
@@ -998,11 +1012,37 @@ void TDayScreen::EditFromTimeBar(char letter) {
   DayScreenLinks.ChangedLastDay = std::max(DayScreenLinks.ChangedLastDay, State.SelectedDay);
 }
 
+void ProjectListAfterScreenEdit() {
+  if (EditorOpener.ProjectListRequest == 0) return;
+  Screen()->SetCursor(crHourGlass);
+  CardSelect.ProjectListColumn = 0;
+  ListPages.ProjectListColumn = 0;
+  RunGuarded([] { ShowProjectListAfterEdit(); });
+  EditorOpener.ProjectListRequest = 0;
+  Screen()->SetCursor(crDefault);
+}
+
 void TDayScreen::RunEditor() {
   EditorOpener.NextEntryPreset.BeginDate = 0;
   EnsureSchedEdit()->ShowModal();
   WriterState.SelectedRecNum = 0;
+  ProjectListAfterScreenEdit();
   TimeSlipEventNum = 0;
+}
+
+void TDayScreen::EditFromDayList() {
+  EditorOpener.ReopenEditor = true;
+  if (State.CommandKey == ' ') EditorOpener.OpenedFromView = true;
+  const char key = State.CommandKey;
+  while (EditorOpener.ReopenEditor) {
+    // Only a save of a batch entry asks for the next run: a cancelled or
+    // closed editor ends the loop.
+    EditorOpener.ReopenEditor = false;
+    State.CommandKey = key;
+    if (EditList->Focused() && EditList->SelCount() == 1) WriterState.SelectedRecNum = SelectedLineRecNum();
+    EditorOpener.NewEventDate = State.SelectedDay;
+    RunEditor();
+  }
 }
 
 bool TDayScreen::AskRecurring(int32_t recNum, bool& series) {
@@ -1357,14 +1397,7 @@ void TDayScreen::popMenuCompletedClick(TObject* Sender) {
 void TDayScreen::NewBtnClick(TObject* Sender) {
   State.CommandKey = FirstOf(261);
   if (mode_ == M::kView) {
-    EditorOpener.ReopenEditor = true;
-    EditorOpener.OpenedFromView = true;
-    while (EditorOpener.ReopenEditor) {
-      EditorOpener.ReopenEditor = false;
-      WriterState.SelectedRecNum = 0;
-      EditorOpener.NewEventDate = State.SelectedDay;
-      RunEditor();
-    }
+    EditFromDayList();
     if (State.SelectedDay != DayScreenLinks.PrevSelectedDay) DataChanged = 1;
     BuildDayList();
   } else {
@@ -1454,7 +1487,7 @@ void TDayScreen::DayHelpClick(TObject*) {
 
 void TDayScreen::DayPrintDetailClick(TObject*) {
   if (!DataFilesReachable()) return;
-  PrintDialog1->SetOptions(0);
+  PrintDialog1->SetOptions(poPageNums | poSelection | poWarning);
   if (!PrintDialog1->Execute()) return;
   try {
     PrintDetail(PrintDialog1->PrintRange() == prSelection);
@@ -1479,6 +1512,15 @@ void TDayScreen::PrintDetail(bool selectionOnly) {
     return;
   }
   FixPrinterFont(p);
+  {
+    // The page frame of the printed reports, with the time stamp of a plain
+    // listing page printed today.
+    ScopedRestore type(HuntParams.ReportType, uint8_t(0));
+    ScopedRestore from(Listing.ListFromDate, int32_t(State.Today));
+    PrintEventList();
+  }
+  font->SetName("courier new");
+  font->SetSize(11);
   DrawDayHeader();
   const int pageLines = 48;
   const int lineHeight = int(p->PageHeight() / 54);
@@ -1657,7 +1699,10 @@ void TDayScreen::FormKeyPress(TObject*, char& Key) {
       if (c == Upper(FirstOf(t))) DayScreenLinks.QueuedCommandKey = c;
     if (c == '+' || c == '-') DayScreenLinks.QueuedCommandKey = c;
   } else if (c == make) {
-    NewBtnClick(nullptr);
+    State.CommandKey = c;
+    EditFromDayList();
+    if (State.SelectedDay != DayScreenLinks.PrevSelectedDay) DataChanged = 1;
+    BuildDayList();
   } else if (c == edit) {
     const int32_t r = SelectedLineRecNum();
     if (EditList->SelCount() == 1 && CurrentLine() > 0 && r > 0) {

@@ -207,6 +207,10 @@ class TDayScreen : public platform::TForm {
 
  private:
   void RunEditor();
+  // The editor for the make letter in State.CommandKey, again after each
+  // save of a batch entry; the one selected line of the focused list is
+  // handed to it.
+  void EditFromDayList();
   void SelectOnly(int index);
   int CurrentLine() const;
   int32_t SelectedLineRecNum() const;
@@ -246,5 +250,11 @@ class TDayScreen : public platform::TForm {
 // Opens the day screen for State.SelectedDay with the command letter in
 // State.CommandKey (the entry FormEntries.DayScreen).
 void ShowDayScreen();
+
+// After an editor run from the day or week screen: the card list that the
+// editor asked for (EditorOpener.ProjectListRequest: 1 screen, 2 printer,
+// 3 file), from the list's default information column, in the card list
+// window (FormEntries.CardListWindow). The request is cleared.
+void ProjectListAfterScreenEdit();
 
 }  // namespace calvenor

@@ -32,6 +32,7 @@
 #include "platform/ospath.h"
 #include "platform/printer.h"
 #include "platform/scaling.h"
+#include "screens/dayscrn.h"
 #include "screens/layout.h"
 #include "screens/mainscrn_commands.h"
 #include "screens/monthgrid.h"
@@ -686,6 +687,7 @@ void TWeekScreen::RunEditor(char commandKey) {
   State.CommandKey = commandKey;
   EditorOpener.NextEntryPreset.BeginDate = 0;
   EnsureSchedEdit()->ShowModal();
+  ProjectListAfterScreenEdit();
 }
 
 void TWeekScreen::KeyPress(TObject*, char& Key) {

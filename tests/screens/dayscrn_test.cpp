@@ -5,16 +5,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "cards/cardselect.h"
 #include "core/cfgstore.h"
 #include "core/entries.h"
 #include "core/locks.h"
+#include "events/billing.h"
+#include "events/categories.h"
 #include "events/moves.h"
 #include "events/schdedit.h"
 #include "platform/printer.h"
+#include "reports/huntparams.h"
+#include "reports/listing.h"
 #include "tests/screens/dayfixture.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/messageboxes.h"
@@ -275,17 +281,190 @@ TEST_F(DayScreenTest, ZipCopiesTheEventToTheLogAndTheTakeBackRemovesIt) {
 TEST_F(DayScreenTest, PrintedDailyDetailReadsBackFromThePdf) {
   const std::string pdf = (dir_.path() / "DAY.PDF").string();
   platform::Printer()->SetOutputFile(pdf);
+  // The page frame of the printed reports: its time stamp line names the
+  // program; the report settings it borrows are given back.
+  ScopedRestore title(Paths.ProgramTitle, DirSlot("Calvenor Office"));
+  HuntParams.ReportType = 4;
+  Listing.ListFromDate = today_ - 40;
+  platform::TCanvas* canvas = platform::Printer()->Canvas();
+  canvas->ClearRecords();
+  canvas->SetRecording(true);
   Run(13, [](TDayScreen& d) {
     EXPECT_TRUE(d.DayPrintDetail->Enabled());
     d.DayPrintDetailClick(d.DayPrintDetail);
     d.OKbtnClick(d.OKbtn);
   }, [](test::TestUi& ui) { ui.Print(true); });
+  canvas->SetRecording(false);
+  bool frame = false;
+  for (const platform::TDrawRecord& r : canvas->Records())
+    frame |= r.Op == platform::TDrawOp::Polyline && r.Points.size() == 5 && r.Points[0] == platform::TPoint{1, 1};
+  canvas->ClearRecords();
+  EXPECT_TRUE(frame) << "the page frame";
+  EXPECT_EQ(HuntParams.ReportType, 4);
+  EXPECT_EQ(Listing.ListFromDate, today_ - 40);
+  HuntParams.ReportType = 0;
+  Listing.ListFromDate = 0;
   const std::string text = RunCommand("pdftotext -layout '" + pdf + "' - 2>/dev/null");
   ASSERT_FALSE(text.empty());
-  for (const std::string& want : {GetText(253), std::string("Board meeting"), std::string("Room 4"),
+  for (const std::string& want : {std::string("Calvenor Office"), GetText(725) + " 1", GetText(253),
+                                  std::string("Board meeting"), std::string("Room 4"),
                                   std::string("(>>>) (AB,CD)"), std::string("Water plants"),
                                   std::string("9:00A-10:30A"), GetText(246).substr(2, 4)})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+}
+
+TEST_F(DayScreenTest, AZipWithoutTheEditorAppliesTheCategoryAgainWhenAskedTo) {
+  // CONSULT: a time category at 120 an hour. The meeting (9:00 to 10:30)
+  // carries it.
+  TCategoryRecord consult;
+  consult.Code = "CONSULT";
+  consult.Description = "Consulting";
+  consult.TypeLetter = GetText(788)[0];
+  consult.RateUnit = 'H';
+  consult.Rate = 120.0;
+  {
+    std::ofstream out(CategoryFilePath(), std::ios::binary | std::ios::trunc);
+    const auto bytes = EncodeRecord(consult);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  TEventRecord meeting = Sched()[test::kMeeting - 1].second;
+  meeting.Category = "CONSULT";
+  ASSERT_TRUE(WriteCalRecordFrom(Paths.SchedPath.view(), test::kMeeting, meeting, "TEST").ok());
+  const std::string log = test::OfficeLogPath(1);  // March 2005
+  struct Case {
+    const char* what;
+    bool zc;           // "/ZC"
+    double rate, amount;  // of the log copy
+  } cases[] = {
+      {"plain zip: the category as the editor left it (not applied)", false, 0, 0},
+      {"/ZC: the category's rate and the amount from it", true, 120, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Switches.ZipCategoryFill = c.zc;
+    Billing.CategoryReapply = false;
+    const size_t before = test::ReadAllRecords(log).size();
+    ASSERT_TRUE(ZipEventToLog(test::kMeeting));
+    const auto logRecs = test::ReadAllRecords(log);
+    ASSERT_EQ(logRecs.size(), before + 1);
+    const TEventRecord& copy = logRecs.back().second;
+    EXPECT_EQ(copy.Category.str(), "CONSULT");
+    EXPECT_DOUBLE_EQ(copy.Rate.value(), c.rate);
+    EXPECT_DOUBLE_EQ(copy.Amount.value(), c.amount);
+    EXPECT_FALSE(Billing.CategoryReapply) << "the editor's setting is given back";
+    ASSERT_TRUE(ZipEventToLog(test::kMeeting)) << "taken back for the next case";
+  }
+  Switches.ZipCategoryFill = false;
+}
+
+TEST_F(DayScreenTest, TheCompactLayoutBlanksBehindTheCheckMarkUnlessTheSelectionShows) {
+  ASSERT_TRUE(ZipEventToLog(test::kMeeting));  // the zipped mark
+  State.CompactMode = true;
+  PersonalConfig.ScreenWidthLimit = 640;
+  Run(13, [&](TDayScreen& d) {
+    const int i = LineOf(d, test::kMeeting);
+    ASSERT_GE(i, 0);
+    const platform::TRect r = d.EditList->ItemRect(i);
+    auto blanked = [&](platform::TOwnerDrawState st) {
+      platform::TCanvas* c = d.EditList->Canvas();
+      c->ClearRecords();
+      c->SetRecording(true);
+      d.EditListDrawItem(d.EditList, i, r, st);
+      c->SetRecording(false);
+      bool found = false;
+      for (const platform::TDrawRecord& rec : c->Records())
+        found |= rec.Op == platform::TDrawOp::TextOut && rec.Text == std::string(8, ' ') &&
+                 rec.Bounds.Left == r.Right - 11 && rec.Bounds.Top == r.Top + 1;
+      c->ClearRecords();
+      return found;
+    };
+    EXPECT_TRUE(blanked({})) << "a line not selected";
+    Pick(d, test::kMeeting);
+    d.HideDayDetail();  // no hot line
+    EXPECT_FALSE(blanked({platform::odSelected})) << "the selected line keeps its colour";
+    d.EditListMouseUp(d.EditList, platform::mbLeft, {}, 10, r.Top + 2);  // the hot line
+    EXPECT_TRUE(blanked({platform::odSelected})) << "the selected line under the mouse";
+    EXPECT_TRUE(d.SaveFormImage(test::TestImagePath("day-screen-compact-zipped.png").string()));
+    d.OKbtnClick(d.OKbtn);
+  });
+  State.CompactMode = false;
+}
+
+TEST_F(DayScreenTest, NewEventsRepeatForABatchAndTheCardListFollowsTheEdit) {
+  // The card list window tells what it was asked for.
+  struct List {
+    int type, destination, column;
+  };
+  std::vector<List> lists;
+  FormEntries.CardListWindow = [&] {
+    lists.push_back({Records.ProjReportParams.ReportType, HuntParams.Destination, CardSelect.ProjectListColumn});
+  };
+  Records.ProjReportParams.ReportType = 4;
+  HuntParams.Destination = 1;
+  CardSelect.ProjectListColumn = 3;
+  PersonalConfig.BatchEntryMode = 1;
+  const size_t before = Sched().size();
+  std::vector<std::pair<char, int32_t>> runs;  // command letter and record handed to the editor
+  Run(13, [&](TDayScreen& d) {
+    Pick(d, test::kMeeting);
+    d.EditList->SetFocus();
+    ASSERT_TRUE(d.EditList->Focused());
+    d.NewBtnClick(d.NewBtn);
+    EXPECT_TRUE(d.Visible()) << "the day view stays open";
+    EXPECT_GE(LineOf(d, int32_t(before) + 1), 0) << "the new event is listed";
+    d.OKbtnClick(d.OKbtn);
+  }, [&](test::TestUi& ui) {
+    // A batch entry: the save asks for the next entry and for the card
+    // list printed; the second run is cancelled.
+    ui.Form("TSchedEdit", [&](platform::TForm& f) {
+      auto& e = static_cast<TSchedEdit&>(f);
+      runs.emplace_back(State.CommandKey, WriterState.SelectedRecNum);
+      e.Description->SetText("Phone the bank");
+      EditorOpener.ProjectListRequest = 2;
+      e.OKbtn->Click();
+    });
+    ui.Form("TSchedEdit", [&](platform::TForm& f) {
+      runs.emplace_back(State.CommandKey, WriterState.SelectedRecNum);
+      static_cast<TSchedEdit&>(f).CancelBtn->Click();
+    });
+  });
+  FormEntries.CardListWindow = nullptr;
+  PersonalConfig.BatchEntryMode = 0;
+  ASSERT_EQ(runs.size(), 2u);
+  for (const auto& run : runs) EXPECT_EQ(run.first, First(261));
+  EXPECT_EQ(runs[0].second, test::kMeeting) << "the selected line of the focused list is handed to the editor";
+  const auto recs = Sched();
+  ASSERT_EQ(recs.size(), before + 1);
+  EXPECT_EQ(recs.back().second.Description[0].str(), "Phone the bank");
+  EXPECT_EQ(recs.back().second.BeginDate, today_);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].type, 99);
+  EXPECT_EQ(lists[0].destination, 2);
+  EXPECT_EQ(lists[0].column, 0) << "from the default column";
+  EXPECT_EQ(EditorOpener.ProjectListRequest, 0);
+  EXPECT_EQ(Records.ProjReportParams.ReportType, 4) << "given back";
+  EXPECT_EQ(HuntParams.Destination, 1);
+  FreeSchedEdit();
+
+  // The make letter in the open jobs runs the editor there too (the list
+  // stays open).
+  DayScreenLinks = TDayScreenLinks{};
+  DayScreenLinks.JobListMode = true;
+  DayScreenLinks.PrevSelectedDay = today_;
+  int shown = 0;
+  Run(0, [&](TDayScreen& d) {
+    char k = First(261);
+    d.FormKeyPress(&d, k);
+    EXPECT_TRUE(d.Visible());
+    d.OKbtnClick(d.OKbtn);
+  }, [&](test::TestUi& ui) {
+    ui.Form("TSchedEdit", [&](platform::TForm& f) {
+      ++shown;
+      static_cast<TSchedEdit&>(f).CancelBtn->Click();
+    });
+  });
+  EXPECT_EQ(shown, 1);
+  FreeSchedEdit();
 }
 
 TEST_F(DayScreenTest, MarksAreWrittenUnderTheLocksAndFollowTheOwnerRule) {

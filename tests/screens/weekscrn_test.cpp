@@ -20,6 +20,7 @@
 #include "events/moves.h"
 #include "events/schdedit.h"
 #include "platform/keys.h"
+#include "reports/huntparams.h"
 #include "screens/layout.h"
 #include "screens/screenmap.h"
 #include "tests/events/officetest.h"
@@ -503,6 +504,29 @@ TEST_F(WeekScreenTest, PressesReleasesAndDoubleClicksOnTheDescriptionView) {
     EXPECT_EQ(ParseDate(opened.date, "", false), Day(2005, 3, 8));
   });
   FormEntries.DayScreen = nullptr;
+}
+
+TEST_F(WeekScreenTest, AnEditFromTheWeekRunsTheCardListTheEditorAskedFor) {
+  FillWeek();
+  PersonalConfig.WeekLayout = 0;
+  std::vector<std::pair<int, int>> lists;
+  FormEntries.CardListWindow = [&] {
+    lists.emplace_back(Records.ProjReportParams.ReportType, HuntParams.Destination);
+  };
+  WithScreen([&](TWeekScreen& w) {
+    test::TestUi ui;
+    ui.Form("TSchedEdit", [](TForm& f) {
+      EditorOpener.ProjectListRequest = 1;  // the job list on the screen
+      static_cast<TSchedEdit&>(f).CancelBtn->Click();
+    });
+    w.MouseDown(nullptr, mbLeft, {}, 100, 90);  // Board
+    w.MonthScreenImage->EndDrag(false);
+    w.WeekScreenDblClick(nullptr);
+    EXPECT_EQ(lists.size(), 1u) << "while the week screen is open";
+  });
+  FormEntries.CardListWindow = nullptr;
+  EXPECT_EQ(lists, (std::vector<std::pair<int, int>>{{99, 1}}));
+  EXPECT_EQ(EditorOpener.ProjectListRequest, 0);
 }
 
 TEST_F(WeekScreenTest, ADropOutsideTheDaysOrWhoseConflictEditorIsCancelledMovesNothing) {
