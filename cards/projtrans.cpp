@@ -18,16 +18,19 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/paths.h"
+#include "core/pwdlg.h"
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "events/billing.h"
 #include "events/eventtypes.h"
+#include "events/recur.h"
 #include "platform/files.h"
 #include "platform/ospath.h"
 #include "reports/cattable.h"
 #include "reports/huntparams.h"
+#include "reports/listing.h"
 #include "reports/listtotals.h"
 
 namespace calvenor {
@@ -312,15 +315,25 @@ bool CodeText(char code, const TEventRecord& e, std::string& text, int& width) {
     case '&': width = 10; text = Tables.DayNames[size_t(WeekdayIndex(day))].str(); return true;
     case '#': width = 3; text = Tables.DayNames[size_t(WeekdayIndex(day))].str().substr(0, 3); return true;
     case '(': width = 12; text = e.ProjectNum.str(); return true;
-    case '*':
+    case '*': {
       width = 30;
-      text = card.FirstName.empty() ? card.Name.str() : card.FirstName.str() + " " + card.Name.str();
+      // A user report lists entries of many cards: the name is the entry's
+      // own card's (a by-project run has that card already).
+      TCardRecord looked;
+      const TCardRecord* named = &card;
+      if (HuntUserReport() && HuntParams.HuntMethod != 1 && !e.ProjectNum.empty()) {
+        const int32_t n = FindCardForward(e.ProjectNum.view(), 0, 1);
+        if (IsCardNumber(n) && ReadCardInto(n, looked, "LPEV1").ok()) named = &looked;
+      }
+      text = named->FirstName.empty() ? named->Name.str() : named->FirstName.str() + " " + named->Name.str();
       return true;
+    }
     case 'c': width = 3; text = e.Employees[0].str(); return true;
     case 'd': case 'e': {
       const int t = code == 'd' ? e.BeginTime : e.EndTime;
-      width = 5;
-      text = t == 0 ? std::string() : PadStr(FormatTime(t, true, false, false), -5);
+      // A user report shows the times with their am/pm suffix.
+      width = HuntUserReport() ? 6 : 5;
+      text = t == 0 ? std::string() : PadStr(FormatTime(t, true, HuntUserReport(), false), -width);
       return true;
     }
     case 'D': width = 5; text = EuroTime(e.BeginTime); return true;
@@ -527,6 +540,28 @@ bool AddLine(std::string line) {
   return true;
 }
 
+// The lines of the user's NEWDAY block before a day's first entry of a user
+// report, each formatted for the entry; they sort before the day's entries.
+// False when the list is full. A block that cannot be read adds nothing and
+// leaves the lines due.
+bool AddNewDayLines(const TEventRecord& e, const std::string& prefix) {
+  TTransactionWalk& w = TransactionWalk;
+  std::string block;
+  if (!platform::ReadWholeFile(DocumentScratchPath("NEWDAY"), block).ok()) return true;
+  w.NewDayPending = false;
+  const int32_t begin = e.BeginDate;
+  const std::string tail = CsvMode ? std::string()
+                                   : Tables.MonthAbbrevs[size_t(std::clamp(MonthOf(begin), 1, 12) - 1)].str() +
+                                         Two(YearOf2(begin)) + "000000" + std::string(12, ' ');
+  int number = 0;
+  for (std::string spec : SplitTextLines(block)) {
+    while (!spec.empty() && spec.back() == ' ') spec.pop_back();
+    const std::string text = PadStr(std::to_string(number++), -10) + FormatLine(spec, e);
+    if (!AddLine(prefix.substr(0, 11) + std::string(17, ' ') + PadStr(text.substr(0, 163), 163) + tail)) return false;
+  }
+  return true;
+}
+
 void EmitLines(const TEventRecord& e, int32_t r) {
   TTransactionWalk& w = TransactionWalk;
   TDocumentRun& run = DocRun;
@@ -566,6 +601,7 @@ void EmitLines(const TEventRecord& e, int32_t r) {
     if (int(p) < run.DescriptionColumn) run.DescriptionIndent = run.DescriptionColumn - int(p) - 2;
   }
   if (!AddLine(line)) return;
+  if (HuntUserReport() && w.NewDayPending && run.NewDayPresent > 0 && !AddNewDayLines(e, prefix)) return;
   int letter = 2;
   if (!run.EmployeeTotalsBill && !run.InterestPosted && !run.UpliftPosted && !run.TransactionOptionC &&
       !run.DescriptionIsText && !CsvMode) {
@@ -796,6 +832,244 @@ void DayWalk() {
   files.Close();
 }
 
+// ---------------------------------------------------------------------------
+// The user report walk (report type 99)
+
+// The type numbers of the schedule bits of a "|TRANS=" type mask.
+constexpr int kScheduleTypeOfBit[7] = {4, 5, 1, 6, 7, 2, 3};
+
+bool ScheduleTypeListed(const TEventRecord& e, uint8_t mask) {
+  for (int b = 0; b < 7; ++b)
+    if ((mask & (1u << b)) != 0 && OfType(e, kScheduleTypeOfBit[b])) return true;
+  return false;
+}
+
+// The type number of an entry among the schedule's types (1..8) or the
+// log's (9..17): the two sets may share letters. 0 when its letter names
+// none of them.
+int TypeNumberOf(const TEventRecord& e, bool logMode) {
+  for (int n = logMode ? 9 : 1; n <= (logMode ? 17 : 8); ++n)
+    if (OfType(e, n)) return n;
+  return 0;
+}
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// The criteria of the Hunt dialog, prepared once per walk.
+struct THuntCriteria {
+  std::string ProjectWord;  // HuntParams.ProjectId without a leading "&"
+  std::string AccountWord;  // HuntParams.Account likewise
+  std::string Words;        // HuntParams.Words, upper case
+  std::string Category;     // upper case
+  std::string Payee;
+  TEventFilter People;
+};
+
+THuntCriteria PrepareHuntCriteria() {
+  THuntCriteria c;
+  auto word = [](std::string_view v) { return std::string(!v.empty() && v[0] == '&' ? v.substr(1) : v); };
+  c.ProjectWord = word(HuntParams.ProjectId.view());
+  c.AccountWord = word(HuntParams.Account.view());
+  c.Words = UpperCaseStr(HuntParams.Words.view());
+  c.Category = HuntParams.Category.str();
+  c.Payee = UpperCaseStr(HuntParams.Payee.view());
+  c.People = MakeEventFilter(HuntParams.FirstEmployee, HuntParams.Employees.view(), c.ProjectWord, 1, 0);
+  return c;
+}
+
+// The type test of the criteria: the command's types and the Hunt dialog's
+// type boxes.
+bool HuntTypePasses(const TEventRecord& e, bool logMode) {
+  const TDocumentRun& run = DocRun;
+  const auto& include = HuntParams.IncludeType;
+  const int type = TypeNumberOf(e, logMode);
+  if (!logMode) {
+    if (ScheduleTypeListed(e, run.TransactionTypes) && type >= 1 && type <= 7 && include[size_t(type - 1)] != 0)
+      return true;
+    return include[14] != 0 && e.RemindDate == TransactionWalk.ListDate;
+  }
+  if (!TypeListed(e, run.TransactionTypes) && !(run.AccountMode && PostedToAccount(e, Records.CardRec))) return false;
+  if (HuntParams.ReportType == 16) return !OfType(e, 12) && !OfType(e, 13);
+  for (int t : {9, 10, 11, 12, 14, 16})
+    if (type == t && include[size_t(t - 1)] != 0) return true;
+  return include[12] != 0 && (!e.GL1.empty() || !e.GL2.empty());
+}
+
+// The criteria that the occurrences of recurring events are tested by too:
+// the account or project criterion and the words.
+bool HuntTextPasses(const TEventRecord& e, const THuntCriteria& c) {
+  const bool account = DocRun.AccountMode && PostedToAccount(e, Records.CardRec);
+  if (GenLedgerMode) {
+    if (!c.AccountWord.empty() && !Contains(e.GL1.view(), c.AccountWord) && !Contains(e.GL2.view(), c.AccountWord))
+      return false;
+  } else if (!c.ProjectWord.empty() && !Contains(e.ProjectNum.view(), c.ProjectWord) && !account) {
+    return false;
+  }
+  if (!c.Words.empty() && !EventTextMatches(e, c.Words) &&
+      !(PWDlgMode > 0 && Contains(UpperCaseStr(e.ProjectNum.view()), c.Words)))
+    return false;
+  return true;
+}
+
+// The whole filter of a user report for an entry found on the day.
+bool HuntFilterPasses(const TEventRecord& e, bool logMode, const THuntCriteria& c) {
+  const int32_t day = TransactionWalk.ListDate;
+  if ((e.Deleted != 0 && HuntParams.IncludeDeleted == 0) || e.Recurring != 0) return false;
+  if (logMode && e.BeginDate != day) return false;
+  if (!HuntTypePasses(e, logMode)) return false;
+  if (logMode) {
+    if (!c.Category.empty()) {
+      const std::string cat = UpperCaseStr(e.Category.view());
+      const bool pass = e.Category.view() == c.Category ||
+                        (c.Category.back() == '!' ? cat == std::string_view(c.Category).substr(0, c.Category.size() - 1)
+                                                  : Contains(cat, c.Category));
+      if (!pass) return false;
+    }
+    if (!c.Payee.empty() && !Contains(UpperCaseStr(e.Payee.view()), c.Payee)) return false;
+    const double amount = e.Amount.value();
+    if (HuntParams.LowAmount.value() != 0 && amount < HuntParams.LowAmount.value()) return false;
+    if (HuntParams.HighAmount.value() != 0 && amount > HuntParams.HighAmount.value()) return false;
+  }
+  if (!HuntTextPasses(e, c)) return false;
+  return EventMatches(PeopleOf(e), c.People) || (DocRun.AccountMode && PostedToAccount(e, Records.CardRec));
+}
+
+// The entries of a calendar set that are not recurring, by start day, with
+// the last day each one covers as its index gives it (255 and more days are
+// confirmed from the record).
+struct TSpanEntry {
+  int16_t Start;
+  int32_t Last;
+  int32_t N;
+};
+
+std::vector<TSpanEntry> ReadSpans(CalSetReader& reader, int32_t lastRecord) {
+  std::vector<TSpanEntry> out;
+  int blocks = 0;
+  if (!reader.IndexBlockCount(blocks).ok()) return out;
+  TCalIndexRecord block;
+  for (int b = 0; b < blocks; ++b) {
+    if (!reader.ReadIndexBlock(b, block).ok()) break;
+    for (int slot = 0; slot < kIndexSlots; ++slot) {
+      const int32_t n = int32_t(b) * kIndexSlots + slot + 1;
+      if (n > lastRecord) break;
+      const int16_t start = block.StartDays[size_t(slot)];
+      if (start <= 0) continue;
+      const int span = block.Spans[size_t(slot)];
+      out.push_back({start, span >= 255 ? INT32_MAX : start + span, n});
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const TSpanEntry& a, const TSpanEntry& b) { return a.Start < b.Start; });
+  return out;
+}
+
+// Adds the day's occurrences of the schedule's recurring events.
+void HuntRecurring(CalSetReader& reader, const THuntCriteria& c) {
+  TTransactionWalk& w = TransactionWalk;
+  TDocumentRun& run = DocRun;
+  const int32_t day = w.ListDate;
+  static const TRecurQuery anyone = MakeRecurQuery(0, "", "", "");
+  for (int k = 1; k <= RecurTable.Count() && !w.Ended; ++k) {
+    const TRecurEntry& entry = RecurTable.Entry(k);
+    if (entry.RecNum == 0) break;
+    const int days = std::max<int>(entry.DaysInEvent, 1);
+    for (int back = 0; back < days; ++back) {
+      if (!IsRecurDayInRange(day - back) || !RecurEntryOccurs(k, RecurDayFacts(day - back), anyone)) continue;
+      if (IsExceptionDate(k, day)) break;
+      const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
+      TEventRecord e;
+      if (!reader.ReadRecord(n, e).ok()) break;
+      const int type = TypeNumberOf(e, false);
+      const bool typePasses =
+          (ScheduleTypeListed(e, run.TransactionTypes) && type >= 1 && type <= 7 &&
+           HuntParams.IncludeType[size_t(type - 1)] != 0) ||
+          (HuntParams.IncludeType[14] != 0 && e.RemindDate == day);
+      if (typePasses && HuntTextPasses(e, c)) {
+        if (run.TransactionTestOnly) {
+          run.TransactionFound = true;
+        } else {
+          w.SuppressLine = e.SuppressOnBills != 0;
+          w.EntryAmount = e.Amount.value();
+          Records.EventRec = e;
+          EmitTransactionLine(n);
+        }
+      }
+      break;  // one line a day for an occurrence
+    }
+  }
+}
+
+// The walk of a user report: the schedule, or the months' logs in log mode,
+// day by day with the Hunt criteria. Nothing is written.
+void HuntDayWalk() {
+  TTransactionWalk& w = TransactionWalk;
+  TDocumentRun& run = DocRun;
+  const bool logMode = State.LogMode;
+  const THuntCriteria criteria = PrepareHuntCriteria();
+  CalSetReader reader;
+  std::vector<TSpanEntry> spans;
+  TMonthMap* month = nullptr;
+  int walkMonth = -1;
+  if (!logMode) {
+    const std::string sched = Paths.SchedPath.str();
+    if (platform::FileExists(sched) && reader.Open(sched, "ESTLI1").ok()) {
+      int32_t count = 0;
+      if (reader.RecordCount(count).ok() && count > 1) spans = ReadSpans(reader, count - 1);
+    }
+  }
+  // Entries longer than the index's span cap are looked at on every day.
+  std::vector<TSpanEntry> longOnes;
+  for (const TSpanEntry& s : spans)
+    if (s.Last == INT32_MAX) longOnes.push_back(s);
+  for (int32_t day = run.BillPeriodBegin; day <= run.BillPeriodEnd && !w.Ended; ++day) {
+    if (run.TransactionTestOnly && run.TransactionFound) break;
+    w.ListDate = day;
+    w.EntryLineCounter = 10;
+    w.NewDayPending = true;
+    std::vector<int32_t> ns;
+    if (logMode) {
+      const int monthKey = YearOf(day) * 12 + MonthOf(day);
+      if (monthKey != walkMonth) {
+        reader.Close();
+        month = nullptr;
+        walkMonth = monthKey;
+        const std::string daf = LogFilePath(Paths.DataDir.view(), YearOf(day), MonthOf(day));
+        if (platform::FileExists(daf) && reader.Open(daf, "ESTLI1").ok()) month = &MonthMapOf(daf, YearOf(day), MonthOf(day));
+      }
+      if (month != nullptr) ns = DayRecords(*month, day, nullptr);
+    } else {
+      // Entries that start on the day or earlier and still cover it.
+      const auto end = std::upper_bound(spans.begin(), spans.end(), day,
+                                        [](int32_t d, const TSpanEntry& s) { return d < s.Start; });
+      for (auto it = std::lower_bound(spans.begin(), end, day - 254,
+                                      [](const TSpanEntry& s, int32_t d) { return s.Start < d; });
+           it != end; ++it)
+        if (it->Last >= day && it->Last != INT32_MAX) ns.push_back(it->N);
+      for (const TSpanEntry& s : longOnes)
+        if (s.Start <= day) ns.push_back(s.N);
+      std::sort(ns.begin(), ns.end());
+    }
+    for (int32_t n : ns) {
+      if (w.Ended || (run.TransactionTestOnly && run.TransactionFound)) break;
+      TEventRecord e;
+      if (!reader.ReadRecord(n, e).ok()) continue;
+      if (e.Recurring == 0 && !logMode && (e.BeginDate > day || e.EndDate < day)) continue;
+      w.SuppressLine = e.SuppressOnBills != 0;
+      w.EntryAmount = e.Amount.value();
+      if (!HuntFilterPasses(e, logMode, criteria)) continue;
+      if (run.TransactionTestOnly) {
+        run.TransactionFound = true;
+        continue;
+      }
+      Records.EventRec = e;
+      EmitTransactionLine(n);
+    }
+    if (!logMode && reader.IsOpen() && !w.Ended && !(run.TransactionTestOnly && run.TransactionFound))
+      HuntRecurring(reader, criteria);
+  }
+  reader.Close();
+}
+
 }  // namespace
 
 void ForgetTransactionMaps() {
@@ -877,7 +1151,8 @@ void ListProjectTransactions() {
     run.TransactionOptionC = false;
     return;
   }
-  DayWalk();
+  if (HuntUserReport()) HuntDayWalk();
+  else DayWalk();
 }
 
 }  // namespace calvenor

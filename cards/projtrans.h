@@ -16,6 +16,13 @@
 //     the last day of each month of the period that is due one: running the
 //     same bill again leaves one charge a month and the same balance.
 //
+// A user report run for the Hunt dialog (report type 99) walks the schedule
+// (or, in log mode, the months' logs) with the Hunt criteria instead: every
+// entry of the day that the criteria pass, whatever its card, the days an
+// entry spans and, in the schedule, the occurrences of recurring events; it
+// marks and posts nothing. Before a day's first line come the lines of the
+// user's NEWDAY block, formatted for that entry.
+//
 // A list line is the sort key of the list (columns 1-38: the command's line
 // number base, the sort part by the item sort order, the first 5 characters
 // of the entry's project, the entry's line counter, the line's kind) and the
@@ -69,6 +76,7 @@ struct TTransactionWalk {
   bool PeopleBeforeDescription = false;
   int NoteLineIndex = 1;           // next description line (1..16)
   std::string PendingDescription;  // description text not yet put out
+  bool NewDayPending = false;      // a user report's NEWDAY lines are still due for the day
   int OutputLineCount = 0;         // lines added to the list in this document
   bool Ended = false;              // the walk was ended (too many lines)
 };

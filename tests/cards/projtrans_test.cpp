@@ -2,12 +2,15 @@
 // fixture: lines, bill totals, billed marks, retainer charges taken back and
 // posted again, and the runs that must write nothing.
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "cards/projtrans.h"
 #include "cards/templcmd.h"
+#include "events/recur.h"
 #include "tests/cards/billfixture.h"
+#include "tests/fixtures/recurfixtures.h"
 
 namespace calvenor {
 namespace {
@@ -238,6 +241,97 @@ TEST_F(TransactionWalkTest, LineFormatCodesAndScreenTail) {
   EXPECT_EQ(line.substr(163), Tables.MonthAbbrevs[2].str() + "24000002E" + std::string(11, ' '));
   EXPECT_EQ(line.substr(0, 38), "01000" + std::to_string(BillDay(3, 4)).insert(0, 6 - std::to_string(BillDay(3, 4)).size(), '0') +
                                     "29000000" + std::string(9, ' ') + "P400 011" + '\x01' + "1");
+}
+
+// A user report run for the Hunt dialog (report type 99) over the billing
+// fixture's logs: every card's entries that the criteria pass, nothing
+// marked or posted, and the NEWDAY block before each day's first entry.
+TEST_F(TransactionWalkTest, UserReportListsByTheHuntCriteriaAndWritesNothing) {
+  Records.ProjReportParams.ReportType = 99;
+  for (int t : {9, 10, 11, 14}) HuntParams.IncludeType[size_t(t - 1)] = 1;
+  const auto before = test::ReadFilesUnder(dir_.path());
+  struct TCase {
+    const char* Name;
+    std::string Project, Words, Types;
+    double Low;
+    size_t Entries;
+  };
+  for (const TCase& c : {
+           TCase{"every card", "", "", "TEPA", 0, 9},
+           TCase{"one card", "P1", "", "TEPA", 0, 6},
+           TCase{"fees only", "", "", "T", 0, 5},
+           TCase{"words", "", "COURIER", "TEPA", 0, 1},
+           TCase{"lowest amount", "", "", "TEPA", 100, 4},
+       }) {
+    SCOPED_TRACE(c.Name);
+    HuntParams.ProjectId = c.Project;
+    HuntParams.Words = c.Words;
+    HuntParams.LowAmount = Real48(c.Low);
+    const Lines lines = Walk(1, c.Types, BillDay(2, 1), BillDay(3, 31));
+    size_t entries = 0;
+    for (const std::string& l : DocRun.List) entries += l[36] == '\x01';
+    EXPECT_EQ(entries, c.Entries);
+    EXPECT_EQ(test::ReadFilesUnder(dir_.path()), before);
+  }
+  // Every entry counts into the totals, charged or not.
+  HuntParams.ProjectId = "P100";
+  HuntParams.Words = "";
+  HuntParams.LowAmount = Real48(0);
+  (void)Walk(1, "T", BillDay(2, 1), BillDay(2, 29));
+  EXPECT_DOUBLE_EQ(Slot(0), 160 + 70);
+
+  // The NEWDAY block: once before the first entry of each day.
+  std::ofstream(dir_.path() / "NEWDAY.ABC") << "Day ~2xxxxxx\r\n";
+  DocRun.NewDayPresent = 1;
+  HuntParams.ProjectId = "";
+  const Lines days = Walk(1, "TE", BillDay(2, 5), BillDay(2, 10));
+  EXPECT_EQ(days, (Lines{
+                      "Day 05-02-24",
+                      "05-02-24 Drafting the contract    160.00",
+                      "         with the other side",
+                      "         and their counsel",
+                      "05-02-24 Flat work                120.00",
+                      "Day 10-02-24",
+                      "10-02-24 Courier                   25.00",
+                  }));
+}
+
+// A user report over the schedule: an entry on every day it spans, the
+// occurrences of a recurring event (not on its exception date), and the
+// schedule's types by the command's letters and the Hunt dialog's boxes.
+TEST_F(TransactionWalkTest, UserReportOverTheScheduleTakesSpansAndRecurringEvents) {
+  State.LogMode = 0;
+  Records.ProjReportParams.ReportType = 99;
+  const char meeting = EventTypeLetter(4);
+  const char call = EventTypeLetter(5);
+  TEventRecord trip;
+  ClearEventRecord(trip);
+  trip.EventType = meeting;
+  trip.BeginDate = int16_t(BillDay(2, 5));
+  trip.EndDate = int16_t(BillDay(2, 7));
+  trip.Description[0] = "Trip";
+  TEventRecord other = trip;
+  other.EventType = call;
+  other.Description[0] = "Call";
+  other.EndDate = other.BeginDate;
+  TEventRecord weekly = test::RecurringEvent(BillDay(1, 1), BillDay(12, 31), "Weekly");
+  weekly.EventType = meeting;
+  test::UseWeekday(weekly, 2, 0);  // Tuesdays: 6, 13 Feb
+  weekly.ExceptionDates[0] = int16_t(BillDay(2, 13));
+  ASSERT_TRUE(test::WriteScheduleRecords(Paths.SchedPath.str(), {trip, other, weekly}, State.Today));
+  ASSERT_TRUE(BuildRecurTable().ok());
+  HuntParams.IncludeType[3] = 1;
+  HuntParams.IncludeType[4] = 1;
+  std::string both{meeting, call};
+  Lines lines = Walk(1, both, BillDay(2, 4), BillDay(2, 14));
+  std::vector<std::string> texts;
+  for (const std::string& l : lines) texts.push_back(l.substr(0, 8) + " " + TrimStr(l.substr(9, 21)));
+  EXPECT_EQ(texts, (std::vector<std::string>{"05-02-24 Trip", "05-02-24 Call", "06-02-24 Trip", "06-02-24 Weekly",
+                                             "07-02-24 Trip"}));
+  // The box of a type left off leaves its entries out.
+  HuntParams.IncludeType[4] = 0;
+  EXPECT_EQ(Walk(1, both, BillDay(2, 5), BillDay(2, 5)).size(), 1u);
+  ClearRecurTable();
 }
 
 TEST_F(TransactionWalkTest, DurationOfAnEntry) {
