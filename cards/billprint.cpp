@@ -52,7 +52,7 @@ struct TBillState {
 
 // The billing period and invoice number of a card. False when the card is
 // not billed (nothing to bill, or no earlier bill to print again).
-bool BillPeriod(TCardRecord& card, const TBillRequest& request, TBillState& s) {
+bool BillPeriod(TCardRecord& card, const TBillRequest& request, TBillState& s, bool summary) {
   const bool invoices = request.ReportType == 3;
   const int32_t today = State.Today;
   auto& pe = PeriodEnds(card, invoices);
@@ -78,11 +78,11 @@ bool BillPeriod(TCardRecord& card, const TBillRequest& request, TBillState& s) {
   }
   // Only an invoice takes a number of the office's counter: a bill showing
   // the next number without taking it would share it with the next invoice.
-  if (request.Mode == kNewBill && s.Number == 0 && invoices) {
+  if (request.Mode == kNewBill && s.Number == 0 && invoices && !summary) {
     s.DrawNumber = true;
     s.Sequence = card.InvoiceSequence[0] + 1;
   }
-  if (request.Mode == kReprintBill && PE(idx) <= 0) return false;
+  if (request.Mode == kReprintBill && PE(idx) <= 0 && !summary) return false;
   if (idx > 0 && request.Mode != kDraftBill) s.Start = std::min<int32_t>(PE(idx) + 1, today);
   // Billed through today already: today's bill is made again over the same
   // period (once; a bill already made again stays on its entry, so that the
@@ -99,7 +99,8 @@ bool BillPeriod(TCardRecord& card, const TBillRequest& request, TBillState& s) {
                                GetText(invoices ? 2050 : 1686) + FormatDate(s.Start, false, false) + ".";
       ShowDialog(text, 0, GetText(29));
     }
-    return false;
+    // A master's summary is made whatever the master card's own period.
+    return summary;
   }
   return true;
 }
@@ -265,7 +266,24 @@ std::string BillFormatPath(const TBillRequest& request, std::string_view formatN
   return platform::DataFilePath(Paths.DataDir.view(), name);
 }
 
-TBillOutcome RunCardBill(int32_t cardNum, const TBillRequest& request) {
+namespace {
+
+// The columns of the per-employee totals a summary bill's lines show, from
+// the members of the group: fees, costs, payments, adjustments, fee hours,
+// tax and new balance (the order the bill totals take them in).
+void FillSummaryColumns(const TMasterSummary& summary) {
+  EmployeeTotals = TEmployeeTotals{};
+  int k = 0;
+  for (const TMasterMember& m : summary.Members) {
+    if (++k > int(TMasterSummary::kMaxMembers)) break;
+    const double values[7] = {m.Fees, m.Costs, m.Payments, m.Adjustments, m.Hours, m.Tax, m.NewBalance};
+    for (int c = 0; c < 7; ++c) EmployeeTotals.At(char('A' + c), k) = Real48(values[c]);
+  }
+}
+
+// The bill of a card, or with `summary` the master summary bill of the
+// group on its master card (BILFMT99, one line per member, nothing posted).
+TBillOutcome RunBill(int32_t cardNum, const TBillRequest& request, const TMasterSummary* summary) {
   TBillOutcome out;
   const bool invoices = request.ReportType == 3;
   // A reprint names the earlier bill it prints.
@@ -295,12 +313,13 @@ TBillOutcome RunCardBill(int32_t cardNum, const TBillRequest& request) {
   }
   ClearBalancesBeforeOpening(card);
   TBillState s;
-  if (!BillPeriod(card, request, s)) return out;
-  const std::string format = BillFormatPath(request, (invoices ? card.InvoiceFormat : card.BillFormat).view());
+  if (!BillPeriod(card, request, s, summary != nullptr)) return out;
+  const std::string format = summary != nullptr ? platform::DataFilePath(Paths.DataDir.view(), "BILFMT99.DAB")
+                                                : BillFormatPath(request, (invoices ? card.InvoiceFormat : card.BillFormat).view());
   if (format.empty() || !platform::FileExists(format)) {
-    ShowDialog(card.CardId.str() + GetText(invoices ? 2048 : 1018) +
-                   (invoices ? card.InvoiceFormat : card.BillFormat).str() + ", " + GetText(19),
-               0, GetText(29));
+    const std::string number = summary != nullptr ? "99" : (invoices ? card.InvoiceFormat : card.BillFormat).str();
+    ShowDialog(card.CardId.str() + GetText(invoices && summary == nullptr ? 2048 : 1018) + number + ", " + GetText(19), 0,
+               GetText(29));
     out.Status = TBillStatus::kNoFormat;
     return out;
   }
@@ -312,6 +331,13 @@ TBillOutcome RunCardBill(int32_t cardNum, const TBillRequest& request) {
   ResetBillRun(request, s);
   Records.CardRec = card;
   TDocumentRun& run = DocRun;
+  if (summary != nullptr) {
+    FillSummaryColumns(*summary);
+    run.EmployeeTotalsBill = true;
+    run.SingleCardBill = true;
+    run.PrintedSummary = summary;
+    run.ReportEmployeeIndex = int(std::min(summary->Members.size(), TMasterSummary::kMaxMembers));
+  }
   BeginPrintJob();
   if (run.Template.Open(format)) {
     RunBillFormat();
@@ -329,6 +355,23 @@ TBillOutcome RunCardBill(int32_t cardNum, const TBillRequest& request) {
   out.InvoiceNumber = s.Number;
   out.InvoiceSequence = s.Sequence;
   out.NewBalance = (s.Index < kHistory ? card.BillBalances[size_t(s.Index)].value() : 0.0) + BillAmounts();
+  out.Fees = Slot(0);
+  out.Costs = Slot(1);
+  out.Payments = Slot(2);
+  out.Adjustments = Slot(3);
+  out.Hours = Slot(4);
+  out.Tax = Slot(7);
+  if (summary != nullptr) {
+    // The summary's amount due is the sum of its members' new balances.
+    out.NewBalance = Slot(5);
+    run.EmployeeTotalsBill = false;
+    run.SingleCardBill = false;
+    run.PrintedSummary = nullptr;
+    run.ReportEmployeeIndex = 0;
+    EmployeeTotals = TEmployeeTotals{};
+    DeleteDocumentTempFiles();
+    return out;
+  }
   if (request.Mode == kDraftBill) {
     DeleteDocumentTempFiles();
     return out;
@@ -346,6 +389,47 @@ TBillOutcome RunCardBill(int32_t cardNum, const TBillRequest& request) {
     Records.CardRec = posted;
   }
   DeleteDocumentTempFiles();
+  return out;
+}
+
+}  // namespace
+
+TBillOutcome RunCardBill(int32_t cardNum, const TBillRequest& request) { return RunBill(cardNum, request, nullptr); }
+
+bool AddMasterMember(TMasterSummary& summary, const TCardRecord& card, const TBillOutcome& bill) {
+  if (summary.Members.size() >= TMasterSummary::kMaxMembers) {
+    ShowDialog(GetText(1212) + card.MasterId.str() + "\".", 0, GetText(29));
+    return false;
+  }
+  summary.MasterId = card.MasterId.str();
+  TMasterMember m;
+  m.CardId = card.CardId.str();
+  m.Name = card.CaseName.str();
+  m.Fees = bill.Fees;
+  m.Costs = bill.Costs;
+  m.Payments = bill.Payments;
+  m.Adjustments = bill.Adjustments;
+  m.Tax = bill.Tax;
+  m.Hours = bill.Hours;
+  m.NewBalance = bill.NewBalance;
+  summary.Members.push_back(std::move(m));
+  return true;
+}
+
+TBillOutcome PrintMasterBill(TMasterSummary& summary, const TBillRequest& request) {
+  TBillOutcome out;
+  if (request.Destination != 2 && request.Destination != 3) {
+    summary.Clear();
+    return out;
+  }
+  const int32_t master = FindCardForward(summary.MasterId, 0, 1);
+  if (IsCardNumber(master)) {
+    TBillRequest r = request;
+    r.CardId.clear();  // the master is not told about its own period
+    out = RunBill(master, r, &summary);
+  }
+  summary.Clear();
+  for (Real48& t : Tables.ListingTotals) t = Real48();
   return out;
 }
 

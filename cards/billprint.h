@@ -32,6 +32,9 @@
 #include <string>
 #include <vector>
 
+#include "cards/docrun.h"
+#include "core/cards.h"
+
 namespace calvenor {
 
 inline constexpr int kDraftBill = 1;    // printed from BILFMT0/INVFMT0, nothing posted
@@ -66,6 +69,8 @@ struct TBillOutcome {
   int32_t InvoiceNumber = 0;
   int32_t InvoiceSequence = 0;
   double NewBalance = 0;       // the balance of the bill
+  // The bill's figures: fees, costs, payments, adjustments, tax, fee hours.
+  double Fees = 0, Costs = 0, Payments = 0, Adjustments = 0, Tax = 0, Hours = 0;
   std::vector<std::string> Lines;  // the document, for the screen list
 };
 
@@ -74,6 +79,25 @@ struct TBillOutcome {
 // lines are handed back for the screen list; on the printer or in the report
 // output file they are printed here.
 TBillOutcome RunCardBill(int32_t cardNum, const TBillRequest& request);
+
+// Master summary bills. The cards of a run that share a master id form a
+// group (the saved list is ordered by master id); each card's bill made in
+// the run is recorded in the group's summary (DocRun.MasterSummary). When
+// the group ends, a group of two cards or more gets a summary bill: the
+// master card's bill format BILFMT99.DAB run on the master card, whose
+// "|TRANS=" lines list the members (the codes of the per-employee lines:
+// "~r" card id, "~s" case name, "~t" fees, "~u" costs, "~v" payments,
+// "~w" adjustments, "~x" fee hours, "~y" tax, "~z" new balance) and whose
+// totals are the members' sums ("~8" the sum of their new balances). A
+// summary is printed or filed, never shown on the screen, takes no invoice
+// number and posts nothing.
+//
+// Records a card's bill in the summary; false, after telling the user, when
+// the summary holds 50 members already (the card is not recorded).
+bool AddMasterMember(TMasterSummary& summary, const TCardRecord& card, const TBillOutcome& bill);
+// Prints the summary bill of the group (printer or file requests only) and
+// empties the summary.
+TBillOutcome PrintMasterBill(TMasterSummary& summary, const TBillRequest& request);
 
 // The path of the bill format a request runs for a card, in the data
 // directory: BILFMT0/INVFMT0.DAB for drafts, else BILFMT<n>/INVFMT<n>.DAB

@@ -44,6 +44,25 @@ class TTemplateSource {
 // A line cut to the 254 characters an output line holds.
 inline constexpr size_t kOutputLineMax = 254;
 
+// The members of the master group being billed: each card of the group
+// whose bill was made in the run, with its bill's figures. A master summary
+// bill lists them (up to 50) on its master card.
+struct TMasterMember {
+  std::string CardId;
+  std::string Name;  // the card's case name
+  double Fees = 0, Costs = 0, Payments = 0, Adjustments = 0, Tax = 0, Hours = 0;
+  double NewBalance = 0;
+};
+struct TMasterSummary {
+  static constexpr size_t kMaxMembers = 50;
+  std::string MasterId;
+  std::vector<TMasterMember> Members;
+  void Clear() {
+    MasterId.clear();
+    Members.clear();
+  }
+};
+
 struct TDocumentRun {
   // --- Reading
   TTemplateSource Template;
@@ -105,6 +124,9 @@ struct TDocumentRun {
   double UpliftAmount = 0;
   double TaxAmount = 0;
   bool EmployeeTotalsBill = false;
+  bool SingleCardBill = false;   // a master summary bill is being made
+  const TMasterSummary* PrintedSummary = nullptr;  // ... of this group (its member lines)
+  TMasterSummary MasterSummary;  // the group of the card list's run, across its cards
   int ReportEmployeeIndex = 0;  // 1..50, 0 = none
   int32_t PostingMonthDay = 0;  // a day of the month whose log takes interest and uplift entries
 

@@ -702,6 +702,17 @@ TBillRequest BillRequestOf(const TProjReportParams& p, int kind, const TCardReco
 
 void TListProject::RunCardByCard() {
   const std::vector<std::string> saved = ReadReportList();
+  TMasterSummary& summary = DocRun.MasterSummary;
+  summary.Clear();
+  TBillRequest request;
+  auto printSummary = [&] {
+    // Summaries of groups of two cards or more, for bills that are posted.
+    if (request.Mode > kDraftBill && summary.Members.size() > 1) {
+      SetCaption(calvenor::GetText(32) + " " + summary.MasterId);
+      (void)PrintMasterBill(summary, request);
+    }
+    summary.Clear();
+  };
   for (const std::string& entry : saved) {
     const int32_t rec = entry.size() >= 18 ? std::atoi(entry.substr(12, 6).c_str()) : 0;
     if (rec <= 0) continue;
@@ -713,12 +724,20 @@ void TListProject::RunCardByCard() {
       RunDocumentTemplate();
       if (OnScreen()) for (const std::string& l : DocRun.List) HuntList->Items()->Add(l);
     } else if (Kind == 0 || Kind == 3) {
-      // The bill or invoice of the card, made and posted by the billing run.
-      const TBillOutcome out = RunCardBill(rec, BillRequestOf(Records.ProjReportParams, Kind, Records.CardRec));
+      // The bill or invoice of the card, made and posted by the billing run;
+      // a card of another master group ends the group before it.
+      const TCardRecord card = Records.CardRec;
+      request = BillRequestOf(Records.ProjReportParams, Kind, card);
+      if (card.MasterId.str() != summary.MasterId) printSummary();
+      const TBillOutcome out = RunCardBill(rec, request);
       if (OnScreen()) for (const std::string& l : out.Lines) HuntList->Items()->Add(l);
+      if (out.Status == TBillStatus::kPrinted) (void)AddMasterMember(summary, card, out);
     }
   }
-  if (Kind == 0 || Kind == 3) EndListPrintJob();
+  if (Kind == 0 || Kind == 3) {
+    printSummary();
+    EndListPrintJob();
+  }
   if (Kind == 9 && Destination == 2 && Printer()->Printing()) Printer()->EndDoc();
 }
 

@@ -399,8 +399,19 @@ bool CodeText(char code, const TEventRecord& e, std::string& text, int& width) {
     case '_': width = 2; text = e.Priority == 'z' || e.Priority == 0 ? "  " : std::string(1, e.Priority) + " "; return true;
     case '/': width = 6; text = e.InvoiceNum == 0 ? std::string(6, ' ') : Digits(e.InvoiceNum, 6); return true;
     case '.': width = 8; text = e.JobNum == 0 ? "" : PadStr(std::to_string(e.JobNum), -8); return true;
-    case 'r': width = 12; text = k > 0 ? MainConfig.EmployeeInitials[size_t(k - 1)].str() : ""; return true;
-    case 's': width = 30; text = k > 0 ? MainConfig.EmployeeNames[size_t(k - 1)].str() : ""; return true;
+    case 'r': case 's': {
+      // A master summary bill's lines are its members: their card ids and
+      // case names; a per-employee bill's lines its employees.
+      width = code == 'r' ? 12 : 30;
+      if (k <= 0) text.clear();
+      else if (run.SingleCardBill && run.PrintedSummary != nullptr) {
+        const auto& members = run.PrintedSummary->Members;
+        text = size_t(k) <= members.size() ? (code == 'r' ? members[size_t(k - 1)].CardId : members[size_t(k - 1)].Name) : "";
+      } else {
+        text = code == 'r' ? MainConfig.EmployeeInitials[size_t(k - 1)].str() : MainConfig.EmployeeNames[size_t(k - 1)].str();
+      }
+      return true;
+    }
     case 't': case 'u': case 'w': {
       width = 11;
       const int col = code == 't' ? 0 : code == 'u' ? 1 : 3;
@@ -1134,6 +1145,10 @@ void ListProjectTransactions() {
   run.OnlyOneDescriptionLine = false;
   if (run.EmployeeTotalsBill) {
     const int count = run.ReportEmployeeIndex;
+    if (run.TransactionTestOnly) {
+      run.TransactionFound = count > 0;
+      return;
+    }
     for (int k = 1; k <= count && !w.Ended; ++k) {
       run.ReportEmployeeIndex = k;
       EmitTransactionLine(1);

@@ -354,3 +354,107 @@ TEST_F(BillRunTest, BilledTodayADraftAndTheBillMadeAgainShowThePostedBill) {
 
 }  // namespace
 }  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+const Lines kSummaryFormat = {
+    "|FONTNAME \"Courier New\"",
+    "|FONTSIZE 10",
+    "|LINEHEIGHT 100",
+    "|TOP 300",
+    "|LEFTMARGIN 300",
+    "Summary for ~D",
+    "|TRANS=T",
+    "~rxxxxxxxxx ~txxxxxxxx ~zxxxxxxxx",
+    "Group fees           ~3",
+    "Group due            ~8",
+};
+
+// Three cards of master P200 billed to the printer: the master's summary
+// bill read back from the PDF lists each member's bill and comes to the sum
+// of their bills recomputed from the records; it posts nothing.
+TEST_F(BillRunTest, AMastersSummaryBillIsTheSumOfItsMembersBills) {
+  if (Shell("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+  test::WriteFile(dir_ / "BILFMT99.DAB", test::TemplateText(kSummaryFormat));
+  for (int n = 2; n <= 4; ++n) {
+    TCardRecord c = StoredCard(n);
+    c.MasterId = "P200";
+    ASSERT_TRUE(WriteCardFrom(n, c, "T").ok());
+  }
+  const std::string pdf = (dir_ / "SUMMARY.PDF").string();
+  platform::Printer()->SetOutputFile(pdf);
+  TBillRequest r = Request(0, kNewBill);
+  r.Destination = 2;
+  TMasterSummary summary;
+  std::vector<TBillOutcome> bills;
+  for (int n = 2; n <= 4; ++n) {
+    bills.push_back(RunCardBill(n, r));
+    ASSERT_EQ(bills.back().Status, TBillStatus::kPrinted);
+    ASSERT_TRUE(AddMasterMember(summary, StoredCard(n), bills.back()));
+  }
+  EXPECT_EQ(summary.MasterId, "P200");
+  const TCardRecord masterBefore = StoredCard(2);
+  const TBillOutcome total = PrintMasterBill(summary, r);
+  EndListPrintJob();
+  ASSERT_EQ(total.Status, TBillStatus::kPrinted);
+  EXPECT_TRUE(summary.Members.empty());
+  // Each member's bill is its records recomputed; the summary is their sum.
+  double due = 0, fees = 0;
+  for (int n = 2; n <= 4; ++n) {
+    const TBillOutcome& o = bills[size_t(n - 2)];
+    const TTotals t = Recompute(StoredCard(n).CardId.str(), o.PeriodStart, o.PeriodEnd);
+    EXPECT_NEAR(o.NewBalance, t.Balance(0), 0.005);
+    due += t.Balance(0);
+    fees += t.Fees;
+  }
+  EXPECT_NEAR(total.NewBalance, due, 0.005);
+  const std::string text = test::PdfText(pdf);
+  EXPECT_NE(text.find("Summary for"), std::string::npos) << text;
+  // Each line of the summary: its head, then the figures in that order.
+  auto lineOf = [&](const std::string& head) {
+    const size_t at = text.find("\n" + head);
+    return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+  };
+  struct TLine {
+    std::string Head, First, Second;
+  };
+  for (const TLine& l : {TLine{"P200", "120.00", "120.00"}, TLine{"P300", "400.00", "400.00"},
+                         TLine{"P400", "0.00", "12.50"}, TLine{"Group fees", FormatReal(2, fees), ""},
+                         TLine{"Group due", FormatReal(2, due), ""}}) {
+    const std::string line = lineOf(l.Head);
+    const size_t first = line.find(l.First);
+    EXPECT_NE(first, std::string::npos) << l.Head << "\n" << text;
+    if (first != std::string::npos) {
+      EXPECT_NE(line.find(l.Second, first + l.First.size()), std::string::npos) << line;
+    }
+  }
+  // The master card keeps its own bill: the summary posts nothing.
+  const TCardRecord masterAfter = StoredCard(2);
+  EXPECT_EQ(masterAfter.BillPeriodEnds, masterBefore.BillPeriodEnds);
+  EXPECT_DOUBLE_EQ(masterAfter.Balance.value(), masterBefore.Balance.value());
+  EXPECT_EQ(dialogs_.size(), 0u);
+}
+
+// A summary holds 50 members: the next card is refused with a message; a
+// summary for the screen is not made.
+TEST_F(BillRunTest, SummaryLimitsAndScreenRuns) {
+  TMasterSummary summary;
+  TCardRecord member = StoredCard(2);
+  member.MasterId = "P200";
+  TBillOutcome bill;
+  bill.NewBalance = 1;
+  for (size_t i = 0; i < TMasterSummary::kMaxMembers; ++i) ASSERT_TRUE(AddMasterMember(summary, member, bill));
+  EXPECT_FALSE(AddMasterMember(summary, member, bill));
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(dialogs_[0], GetText(1212) + "P200\".");
+  EXPECT_EQ(summary.Members.size(), TMasterSummary::kMaxMembers);
+  test::WriteFile(dir_ / "BILFMT99.DAB", test::TemplateText(kSummaryFormat));
+  const TBillOutcome screen = PrintMasterBill(summary, Request(0, kNewBill));
+  EXPECT_EQ(screen.Status, TBillStatus::kSkipped);
+  EXPECT_TRUE(screen.Lines.empty());
+  EXPECT_TRUE(summary.Members.empty());
+}
+
+}  // namespace
+}  // namespace calvenor
