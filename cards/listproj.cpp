@@ -11,9 +11,12 @@
 #include "cards/listpages.h"
 #include "core/cards.h"
 #include "core/clvdlg.h"
+#include "core/cfgstore.h"
 #include "core/config.h"
+#include "core/dates.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/locks.h"
 #include "core/paths.h"
 #include "core/reportparams.h"
 #include "core/shared.h"
@@ -244,6 +247,10 @@ TListProject::TListProject(TComponent* AOwner) : TForm(AOwner) {
   MainMenu1->Items()->Add(ProjCopy);
   MainMenu1->Items()->Add(HelpItem);
   SetMenu(MainMenu1);
+  Timer1 = new TTimer(this);
+  Timer1->SetInterval(500);
+  Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+  PrintDialog1 = new TPrintDialog(this);
 
   OnShow = [this](TObject* s) { FormShow(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
@@ -252,14 +259,12 @@ TListProject::TListProject(TComponent* AOwner) : TForm(AOwner) {
     ListCancelled = true;
     SetModalResult(mrCancel);
   };
-  ExitBtn->OnClick = [this](TObject*) { SetModalResult(mrCancel); };
+  ExitBtn->OnClick = [this](TObject*) {
+    if (DataFilesReachable()) SetModalResult(mrCancel);
+  };
   BackBtn->OnClick = [this](TObject* s) { BackBtnClick(s); };
   NextBtn->OnClick = [this](TObject* s) { NextBtnClick(s); };
-  NewBtn->OnClick = [](TObject*) {
-    // A new schedule item for the card: the event editor through the
-    // card's editor opener is part of the window's run commands.
-    ShowFormNotAvailable();
-  };
+  NewBtn->OnClick = [this](TObject* s) { NewBtnClick(s); };
   HuntList->OnDblClick = [this](TObject* s) { HuntListDblClick(s); };
   HuntList->OnDrawItem = [this](TWinControl* c, int i, const TRect& r, TOwnerDrawState st) {
     HuntListDrawItem(c, i, r, st);
@@ -299,16 +304,17 @@ void TListProject::FormShow(TObject*) {
   if (Kind != 99) State.LogMode = true;
   ListWindowReady = false;
   ReportListWritten = false;
+  RunStarted = RunFinished = RunPaused = AutoOkDone = CloseRequested = false;
+  SavedListPos = 0;
+  savedList_.clear();
+  DocRun.MasterSummary.Clear();
+  CompactListWindow = State.CompactMode && PersonalConfig.ScreenWidthLimit < 620;
   // The window's place: the one the listing windows share, unless none is
   // stored or the main window is compact.
   const auto& place = PersonalConfig.ListWindow;
   if (place[3] != 0 && !State.CompactMode) SetBounds(place[0], place[1], place[2], place[3]);
   else SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, Width(), Height());
-  const int w = ClientWidth(), h = ClientHeight();
-  HuntList->SetBounds(4, 4, std::max(w - 8, 100), std::max(h - 70, 60));
-  for (TButton* b : {NewBtn, BackBtn, NextBtn, OKbtn, CancelBtn}) b->SetTop(std::max(h - 58, 64));
-  CancelBtn->SetLeft(std::max(w - 86, 0));
-  OKbtn->SetLeft(std::max(w - 174, 0));
+  LayOutList();
   // Captions.
   OKbtn->SetCaption(calvenor::GetText(343));
   OKbtn->SetHint(calvenor::GetText(1925));
@@ -366,6 +372,22 @@ void TListProject::FormShow(TObject*) {
     }
   } catch (const std::exception& e) {
     ShowExceptionError(e, "FSRD4");
+  }
+  // The compact window: the list alone, at most 350 wide, in the middle of
+  // the main window's area, with a small button to close it.
+  if (CompactListWindow) {
+    SetMenu(nullptr);
+    OKbtn->Hide();
+    CancelBtn->Hide();
+    NewBtn->Hide();
+    const int width = std::min(ClientWidth(), 350);
+    SetClientWidth(width);
+    SetLeft(EditorOpener.FormAreaLeft + std::max((EditorOpener.FormAreaWidth - Width()) / 2, 0));
+    HuntList->SetBounds(0, 0, width, ClientHeight());
+    ExitBtn->SetBounds(width - 26, 2, 24, 20);
+    ExitBtn->SetCaption("X");
+    ExitBtn->Show();
+    ExitBtn->BringToFront();
   }
   CloseDialogNotice();
   ListWindowReady = true;
@@ -476,7 +498,7 @@ void TListProject::FillProjectListPage() {
   }
   if (ListFilePos >= ListLineTotal && !(Kind >= 6 && Kind <= 8)) {
     if (direct) HuntList->Clear();
-    if ((Kind == 1 && Cards.CardFileKind == kProjectCards) || Kind == 2)
+    if ((Kind == 1 && Cards.CardFileKind == kProjectCards && !CompactListWindow) || Kind == 2)
       for (const std::string& f : ProjectListFooter(Kind)) HuntList->Items()->Add(f);
   }
   Screen()->SetCursor(crDefault);
@@ -587,6 +609,9 @@ void TListProject::ShowProjectDetail(int y) {
 }
 
 void TListProject::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+  // Keys typed while a run works through its cards are the run's: Esc
+  // pauses it.
+  if (runStepActive_) return;
   HideProjectDetail();
   DetailHidden = false;
   const bool ctrl = Shift.Contains(ssCtrl), alt = Shift.Contains(ssAlt), shift = Shift.Contains(ssShift);
@@ -668,18 +693,21 @@ void TListProject::HuntListDblClick(TObject*) {
   FormEntries.CardEditor();
 }
 
-void TListProject::OKbtnClick(TObject*) {
-  if (Kind == 1 || Kind == 2) return;
-  if (!ReportListWritten) {
-    SaveReportList();
-    ReportListWritten = true;
+void TListProject::OKbtnClick(TObject* Sender) {
+  if (!DataFilesReachable()) return;
+  if (Sender == CancelBtn || RunFinished || CloseRequested) {
+    if (ReportListWritten) (void)DeleteFile(ReportListPath());
+    Cards.CurrentCardNum = -1;
+    SetModalResult(Sender == CancelBtn ? mrCancel : mrOk);
+    return;
   }
+  CloseRequested = false;
+  if (!(Kind == 0 || Kind == 3 || (Kind >= 6 && Kind <= 9))) return;
   try {
     RunCardByCard();
   } catch (const std::exception& e) {
     ShowExceptionError(e, "ELP9");
   }
-  SetModalResult(mrOk);
 }
 
 namespace {
@@ -700,60 +728,192 @@ TBillRequest BillRequestOf(const TProjReportParams& p, int kind, const TCardReco
 
 }  // namespace
 
+bool TListProject::PrinterOutput() const {
+  return Kind == 99 ? HuntParams.Destination == 2 : Records.ProjReportParams.Destination == 2;
+}
+
 void TListProject::RunCardByCard() {
-  const std::vector<std::string> saved = ReadReportList();
-  TMasterSummary& summary = DocRun.MasterSummary;
-  summary.Clear();
-  TBillRequest request;
-  auto printSummary = [&] {
-    // Summaries of groups of two cards or more, for bills that are posted.
-    if (request.Mode > kDraftBill && summary.Members.size() > 1) {
-      SetCaption(calvenor::GetText(32) + " " + summary.MasterId);
-      (void)PrintMasterBill(summary, request);
+  ScopedRestore stepActive(runStepActive_, true);
+  RunPaused = false;
+  while (true) {
+    for (TButton* b : {BackBtn, NextBtn, OKbtn, CancelBtn}) b->Hide();
+    Screen()->SetCursor(crHourGlass);
+    if (!RunStarted) {
+      // The first step: the marked cards are saved in master order.
+      (void)SaveReportList();
+      ReportListWritten = true;
+      savedList_ = ReadReportList();
+      SavedListPos = 0;
+      DocRun.MasterSummary.Clear();
+      HuntList->SetTop(31);
+      OKbtn->SetCaption(calvenor::GetText(1017));
+      OKbtn->SetHint(calvenor::GetText(1928));
+      RunStarted = true;
+      RunFinished = false;
     }
-    summary.Clear();
-  };
-  for (const std::string& entry : saved) {
-    const int32_t rec = entry.size() >= 18 ? std::atoi(entry.substr(12, 6).c_str()) : 0;
-    if (rec <= 0) continue;
-    if (!ReadCard(rec, "ELP9").ok()) continue;
-    if (Kind >= 6 && Kind <= 8) {
-      FormEntries.CardRecordText(Records.CardRec, rec);
-    } else if (Kind == 9) {
-      DocRun.List.clear();
-      RunDocumentTemplate();
-      if (OnScreen()) for (const std::string& l : DocRun.List) HuntList->Items()->Add(l);
-    } else if (Kind == 0 || Kind == 3) {
-      // The bill or invoice of the card, made and posted by the billing run;
-      // a card of another master group ends the group before it.
-      const TCardRecord card = Records.CardRec;
-      request = BillRequestOf(Records.ProjReportParams, Kind, card);
-      if (card.MasterId.str() != summary.MasterId) printSummary();
-      const TBillOutcome out = RunCardBill(rec, request);
-      if (OnScreen()) for (const std::string& l : out.Lines) HuntList->Items()->Add(l);
-      if (out.Status == TBillStatus::kPrinted) (void)AddMasterMember(summary, card, out);
+    if (SavedListPos >= savedList_.size()) RunFinished = true;
+    if (PrinterOutput() && !RunFinished && !Printer()->Printing() && Printer()->BeginDoc()) FixPrinterFont(Printer());
+    if (!RunFinished) {
+      const std::string& entry = savedList_[SavedListPos++];
+      const int32_t rec = entry.size() > 12 && entry[12] >= '0' && entry[12] <= '9' ? std::atoi(entry.substr(12, 6).c_str()) : 0;
+      if (rec > 0) RunOneCard(rec);
+    }
+    Screen()->SetCursor(crDefault);
+    if (RunFinished) {
+      FinishRun();
+      return;
+    }
+    OKbtn->Show();
+    CancelBtn->Show();
+    // On the screen one card a step; to the printer or a file all of them,
+    // unless Esc pauses the run (the next OK goes on with the next card).
+    if (OnScreen() && Kind != 6) return;
+    if (PumpMessages() && LastKeyChar == kEscKey) {
+      LastKeyChar = kNoKeyChar;
+      RunPaused = true;
+      return;
     }
   }
+}
+
+void TListProject::RunOneCard(int32_t rec) {
+  if (!ReadCard(rec, "SI2").ok()) return;
+  if (Kind >= 6 && Kind <= 8) {
+    FormEntries.CardRecordText(Records.CardRec, rec);
+  } else if (Kind == 9) {
+    DocRun.List.clear();
+    RunDocumentTemplate();
+    if (OnScreen()) for (const std::string& l : DocRun.List) HuntList->Items()->Add(l);
+  } else if (Kind == 0 || Kind == 3) {
+    // The bill or invoice of the card, made and posted by the billing run;
+    // a card of another master group ends the group before it.
+    const TCardRecord card = Records.CardRec;
+    billRequest_ = BillRequestOf(Records.ProjReportParams, Kind, card);
+    if (card.MasterId.str() != DocRun.MasterSummary.MasterId) PrintSummaryBill();
+    static constexpr int kBillModeTexts[3] = {911, 912, 913};
+    static constexpr int kInvoiceModeTexts[3] = {1889, 1528, 1529};
+    const int mode = std::clamp(billRequest_.Mode, 1, 3) - 1;
+    SetCaption(calvenor::GetText(Kind == 3 ? kInvoiceModeTexts[mode] : kBillModeTexts[mode]) + " " +
+               calvenor::GetText(32) + " " + card.CardId.str());
+    HuntList->Clear();
+    const TBillOutcome out = RunCardBill(rec, billRequest_);
+    if (OnScreen()) for (const std::string& l : out.Lines) HuntList->Items()->Add(l);
+    if (out.Status == TBillStatus::kPrinted) (void)AddMasterMember(DocRun.MasterSummary, card, out);
+  }
+}
+
+void TListProject::PrintSummaryBill() {
+  TMasterSummary& summary = DocRun.MasterSummary;
+  // Summaries of groups of two cards or more, for bills that are posted.
+  if (billRequest_.Mode > kDraftBill && summary.Members.size() > 1) {
+    SetCaption(calvenor::GetText(32) + " " + summary.MasterId);
+    (void)PrintMasterBill(summary, billRequest_);
+  }
+  summary.Clear();
+}
+
+void TListProject::FinishRun() {
+  for (Real48& t : Tables.ListingTotals) t = Real48();
   if (Kind == 0 || Kind == 3) {
-    printSummary();
+    PrintSummaryBill();
     EndListPrintJob();
   }
-  if (Kind == 9 && Destination == 2 && Printer()->Printing()) Printer()->EndDoc();
+  if (Kind == 9 && PrinterOutput() && Printer()->Printing()) Printer()->EndDoc();
+  (void)DeleteFile(ReportListPath());
+  ReportListWritten = false;
+  SetModalResult(mrOk);
+}
+
+void TListProject::Timer1Timer(TObject*) {
+  const bool runKind = Kind == 0 || Kind == 3 || (Kind >= 6 && Kind <= 9);
+  if (ListWindowReady && !AutoOkDone && Records.ProjReportParams.PreList == 0 && runKind) {
+    SetCaption(calvenor::GetText(736));
+    AutoOkDone = true;
+    if (HuntList->Count() > 0) {
+      OKbtnClick(Timer1);
+    } else {
+      // Nothing to run: said for five seconds, then the window closes.
+      RunFinished = true;
+      Beep();
+      ShowDialog("*" + calvenor::GetText(1789), 2, {}, {}, {});
+      Delay(5000);
+      CloseDialogNotice();
+      SetModalResult(mrOk);
+      return;
+    }
+  }
+  if (CompactListWindow || !ListWindowReady || ModalResult() != mrNone) return;
+  auto& place = PersonalConfig.ListWindow;
+  const std::array<int16_t, 4> now{int16_t(Left()), int16_t(Top()), int16_t(Width()), int16_t(Height())};
+  if (place == now) return;
+  place = now;
+  (void)WritePersonalConfig();
+  LayOutList();
+}
+
+void TListProject::LayOutList() {
+  const int w = ClientWidth(), h = ClientHeight();
+  const int top = Kind == 0 || Kind == 3 || (Kind >= 6 && Kind <= 9) ? (RunStarted ? 31 : 4) : Kind == 99 ? 41 : 4;
+  HuntList->SetBounds(4, top, std::max(w - 8, 100), std::max(h - top - 66, 60));
+  for (TButton* b : {NewBtn, BackBtn, NextBtn, OKbtn, CancelBtn}) b->SetTop(std::max(h - 58, 64));
+  CancelBtn->SetLeft(std::max(w - 86, 0));
+  OKbtn->SetLeft(std::max(w - 174, 0));
+}
+
+void TListProject::NewBtnClick(TObject*) {
+  if (Kind != 0 || Switches.ReadOnlyUser || !DataFilesReachable()) return;
+  const int32_t rec = ListLineCardNum(HuntList->ItemIndex() >= 0 ? HuntList->Items()->Strings(HuntList->ItemIndex()) : "");
+  TCardRecord card;
+  if (rec > 0 && ReadCardInto(rec, card, "LPNEW").ok()) Work.ProjectFilter = card.CardId;
+  else Work.ProjectFilter = Records.CardRec.CardId;
+  const std::string make = calvenor::GetText(261);
+  State.CommandKey = make.empty() ? 'M' : make[0];
+  State.FieldEdited = false;
+  try {
+    EnsureSchedEdit()->ShowModal();
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "LPNEW");
+  }
+  // A new item changes what the bills list: the request is run again.
+  if (State.FieldEdited) FormShow(this);
 }
 
 void TListProject::ListPrintClick(TObject*) {
+  if (!DataFilesReachable()) return;
   TPrinter* printer = Printer();
-  if (!printer->BeginDoc()) return;
-  FixPrinterFont(printer);
-  printer->Canvas()->Font()->SetName("courier new");
-  printer->Canvas()->Font()->SetSize(ListPrintFontSize);
-  printer->FitCanvasFont();
-  const int saved = Destination;
-  Destination = 2;
-  PrintLineNo = 1;
-  for (int i = 0; i < HuntList->Count(); ++i) OutputLine(HuntList->Items()->Strings(i));
-  Destination = saved;
-  printer->EndDoc();
+  printer->SetOrientation(poPortrait);
+  if (!PrintDialog1->Execute()) return;
+  try {
+    Screen()->SetCursor(crHourGlass);
+    // Bills, documents and user reports print their lines as they stand;
+    // card lists under the list's page heading.
+    const bool plain = Kind == 0 || Kind == 3 || Kind == 9 || Kind == 99;
+    if (!printer->Printing() && printer->BeginDoc()) FixPrinterFont(printer);
+    const int lineHeight = std::max(printer->PageHeight() / (plain ? 65 : 54), 1);
+    printer->Canvas()->Font()->SetName("courier new");
+    printer->Canvas()->Font()->SetSize(ListPrintFontSize);
+    printer->FitCanvasFont();
+    if (!plain) PrintListPageHeader();
+    bool anySelected = false;
+    for (int i = 0; i < HuntList->Count() && !anySelected; ++i) anySelected = HuntList->Selected(i);
+    const int x = printer->PageWidth() * 4 / 2454;
+    const int top = plain ? 0 : int(printer->PageHeight() / 7.53);
+    PrintLineNo = 1;
+    for (int i = 0; i < HuntList->Count() && printer->Printing(); ++i) {
+      if (anySelected && !HuntList->Selected(i)) continue;
+      const std::string line = HuntList->Items()->Strings(i);
+      printer->Canvas()->TextOut(x, top + (PrintLineNo - 1) * lineHeight, line.substr(0, plain ? 80 : 104));
+      if (++PrintLineNo >= PageLineLimit) {
+        printer->NewPage();
+        PrintLineNo = 1;
+        if (!plain) PrintListPageHeader();
+      }
+    }
+    if (printer->Printing()) printer->EndDoc();
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "LPPRSC");
+  }
+  Screen()->SetCursor(crDefault);
 }
 
 void TListProject::ProjCopyClick(TObject*) {

@@ -18,11 +18,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cards/billprint.h"
 #include "platform/buttons.h"
+#include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/listbox.h"
 #include "platform/menus.h"
 #include "platform/stdcontrols.h"
+#include "platform/timers.h"
 
 namespace calvenor {
 
@@ -74,6 +77,8 @@ class TListProject : public platform::TForm {
   platform::TMenuItem* ListPrint;
   platform::TMenuItem* ProjCopy;
   platform::TMenuItem* HelpItem;
+  platform::TTimer* Timer1;
+  platform::TPrintDialog* PrintDialog1;
 
   void FormShow(platform::TObject* Sender);
   void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
@@ -87,6 +92,11 @@ class TListProject : public platform::TForm {
                         platform::TOwnerDrawState State);
   void HuntListMouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
   void NextBtnClick(platform::TObject* Sender);
+  // Starts an unattended run once the list is ready (unless the request
+  // asks to see the list first) and keeps the window's place.
+  void Timer1Timer(platform::TObject* Sender);
+  // A new schedule item for the card (bill lists): the event editor.
+  void NewBtnClick(platform::TObject* Sender);
 
   void BuildProjectList();
   void FillProjectListPage();
@@ -113,6 +123,17 @@ class TListProject : public platform::TForm {
   bool ListCancelled = false;
   bool ListWindowReady = false;
   bool ReportListWritten = false;
+  // The card-by-card run: the first OK saves the marked cards and starts
+  // it; on the screen each OK makes one card's bill or document, to the
+  // printer or a file one OK runs them all (Esc pauses, OK goes on); the
+  // step that finds the saved cards used up finishes the run and closes.
+  bool RunStarted = false;
+  bool RunFinished = false;
+  bool RunPaused = false;      // Esc stopped a printer or file run
+  bool AutoOkDone = false;     // the timer has started the run
+  bool CloseRequested = false;
+  bool CompactListWindow = false;  // the compact main window: a small list window
+  size_t SavedListPos = 0;     // the next card of the saved list
   int Kind = 1;  // the report type run
   int Destination = 1;
 
@@ -122,6 +143,14 @@ class TListProject : public platform::TForm {
   void EndPrinterPage();
   void RunHuntUserReport();
   void RunCardByCard();
+  void RunOneCard(int32_t rec);
+  void FinishRun();
+  void PrintSummaryBill();
+  bool PrinterOutput() const;
+  void LayOutList();
+  std::vector<std::string> savedList_;
+  TBillRequest billRequest_;
+  bool runStepActive_ = false;
   uint8_t savedProjDest_ = 0;
   uint8_t savedHuntDest_ = 0;
   std::string savedEmployees_;

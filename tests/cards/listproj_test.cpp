@@ -11,7 +11,12 @@
 
 #include "cards/cardselect.h"
 #include "cards/docrun.h"
+#include "core/cards.h"
+#include "core/texts.h"
+#include "core/textutil.h"
 #include "core/entries.h"
+#include "platform/clock.h"
+#include "platform/keyqueue.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
 #include "platform/scriptedui.h"
@@ -235,6 +240,189 @@ TEST_F(ListProjectTest, CardByCardRunsTakeTheCardsTheMarkedLinesStandFor) {
   const std::string letters = test::ReadFile(out);
   EXPECT_NE(letters.find("Adams"), std::string::npos) << letters;
   EXPECT_NE(letters.find("Invoice Co"), std::string::npos) << letters;
+}
+
+}  // namespace
+}  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+// The bill runs of the window over the fixture's four marked cards (saved
+// in master order: SMITH 1, SMITH 8, INV, ADAMS), with a bill format that
+// names the card and, for cards of a master group, a summary format.
+class ListRunTest : public ListProjectTest {
+ protected:
+  void SetUp() override {
+    ListProjectTest::SetUp();
+    std::ofstream(Data("BILFMT1.DAB")) << "Bill for ~D\r\n|TRANS=T\r\n~2xxxxxx\r\n~ ";
+    std::ofstream(Data("BILFMT99.DAB")) << "Summary for ~D\r\n|TRANS=T\r\n~rxxxxxxxxx ~zxxxxxxxxx\r\n~ ";
+    FormEntries.ProjectTransactions = [this] {
+      ++walks_;
+      if (onWalk_) onWalk_();
+    };
+    Records.ProjReportParams.ReportType = 0;
+    Records.ProjReportParams.BillMode = 2;
+    Paths.PersonalConfigPath = Data("CFGABC.DAF").string();  // the timer keeps the window's place there
+  }
+  void TearDown() override {
+    FormEntries.ProjectTransactions = nullptr;
+    ListProjectTest::TearDown();
+  }
+  // The cards whose history holds today's bill.
+  std::vector<int32_t> BilledCards() {
+    std::vector<int32_t> billed;
+    for (int32_t n = 1; n <= 8; ++n) {
+      TCardRecord c;
+      if (ReadCardInto(n, c, "T").ok() && c.BillPeriodEnds[0] == State.Today) billed.push_back(n);
+    }
+    return billed;
+  }
+  std::function<void()> onWalk_;
+  int walks_ = 0;
+};
+
+TEST_F(ListRunTest, OnTheScreenTheTimerStartsTheRunAndEachOkMakesTheNextBill) {
+  Show([&](TListProject& w) {
+    ASSERT_EQ(w.HuntList->Count(), 4);
+    w.Timer1->Tick();
+    EXPECT_TRUE(w.AutoOkDone && w.RunStarted);
+    EXPECT_EQ(w.Lines().at(0), "Bill for Ann Smith");
+    EXPECT_EQ(w.Caption(), GetText(912) + " " + GetText(32) + " SMITH");
+    EXPECT_EQ(w.OKbtn->Caption(), GetText(1017));
+    ASSERT_TRUE(w.SaveFormImage(test::TestImagePath("cardlist_billrun.png").string()));
+    w.Timer1->Tick();  // the timer starts a run once
+    EXPECT_EQ(BilledCards(), (std::vector<int32_t>{1}));
+    for (const char* name : {"Bob Smith", "Invoice Co", "Adams"}) {
+      w.OKbtn->Click();
+      ASSERT_FALSE(w.Lines().empty());
+      EXPECT_EQ(w.Lines()[0], std::string("Bill for ") + name);
+      EXPECT_EQ(w.ModalResult(), mrNone);
+    }
+    EXPECT_TRUE(std::filesystem::exists(ReportListPath()));
+    w.OKbtn->Click();  // the saved list is used up: the run ends
+    EXPECT_TRUE(w.RunFinished);
+    EXPECT_EQ(w.ModalResult(), mrOk);
+    EXPECT_FALSE(std::filesystem::exists(ReportListPath()));
+  });
+  EXPECT_EQ(BilledCards(), (std::vector<int32_t>{1, 6, 7, 8}));
+}
+
+// To a file one OK runs every card; Esc pauses the run and OK goes on with
+// the next card: every card is billed once, and the two cards of master
+// SMITH (saved after masters M1 and M2) get their summary after them.
+TEST_F(ListRunTest, AFileRunPausedWithEscAndGoneOnBillsEachCardOnce) {
+  for (int32_t n : {1, 8}) {
+    TCardRecord c;
+    ASSERT_TRUE(ReadCardInto(n, c, "T").ok());
+    c.MasterId = "SMITH";
+    ASSERT_TRUE(WriteCardFrom(n, c, "T").ok());
+  }
+  Records.ProjReportParams.Destination = 3;
+  const std::string out = Data("BILLS.TXT").string();
+  ASSERT_TRUE(ReportTextFile.Open(out, true).ok());
+  Show([&](TListProject& w) {
+    onWalk_ = [&] {
+      if (walks_ == 2) PostKey(VK_ESCAPE);
+    };
+    w.HuntList->SetFocus();
+    w.OKbtn->Click();
+    EXPECT_TRUE(w.RunPaused);
+    EXPECT_EQ(w.ModalResult(), mrNone);
+    EXPECT_EQ(BilledCards(), (std::vector<int32_t>{6, 7}));
+    EXPECT_TRUE(w.OKbtn->Visible());
+    onWalk_ = nullptr;
+    w.OKbtn->Click();
+    EXPECT_EQ(w.ModalResult(), mrOk);
+  });
+  ASSERT_TRUE(ReportTextFile.Close().ok());
+  EXPECT_EQ(BilledCards(), (std::vector<int32_t>{1, 6, 7, 8}));
+  const std::string text = test::ReadFile(out);
+  std::vector<std::string> heads;
+  for (std::string l : SplitTextLines(text)) {
+    l.erase(0, l.find_first_not_of('\f') == std::string::npos ? l.size() : l.find_first_not_of('\f'));
+    if (l.rfind("Bill for", 0) == 0 || l.rfind("Summary for", 0) == 0) heads.push_back(TrimStr(l));
+  }
+  EXPECT_EQ(heads, (std::vector<std::string>{"Bill for Invoice Co", "Bill for Adams", "Bill for Ann Smith",
+                                             "Bill for Bob Smith", "Summary for Ann Smith"}))
+      << text;
+}
+
+TEST_F(ListRunTest, WhatTheTimerWaitsForAndKeeps) {
+  // A request that asks to see the list first waits for the user's OK.
+  Records.ProjReportParams.PreList = 1;
+  Show([&](TListProject& w) {
+    w.Timer1->Tick();
+    EXPECT_FALSE(w.AutoOkDone);
+    EXPECT_EQ(w.ModalResult(), mrNone);
+    // A moved window keeps its place.
+    w.SetBounds(40, 50, 700, 400);
+    w.Timer1->Tick();
+    EXPECT_EQ(PersonalConfig.ListWindow, (WindowPlace4{40, 50, int16_t(w.Width()), int16_t(w.Height())}));
+  });
+  // An unattended run over no cards says so for five seconds and closes.
+  Records.ProjReportParams.PreList = 0;
+  Records.ProjReportParams.CardId = "NOSUCHCARD";
+  SetTestClock({2026, 12, 15, 9, 0, 0, 0});
+  const int64_t before = MonotonicMs();
+  Show([&](TListProject& w) {
+    ASSERT_EQ(w.HuntList->Count(), 0);
+    w.Timer1->Tick();
+    EXPECT_TRUE(w.RunFinished);
+    EXPECT_EQ(w.ModalResult(), mrOk);
+  });
+  EXPECT_GE(MonotonicMs() - before, 5000);
+  ClearTestClock();
+  EXPECT_EQ(walks_, 0);
+}
+
+// "New" on a bill list opens the event editor for the card of the line.
+TEST_F(ListRunTest, NewMakesAnItemForTheCardOfTheLine) {
+  Records.ProjReportParams.PreList = 1;
+  Show([&](TListProject& w) {
+    ASSERT_TRUE(w.NewBtn->Visible());
+    w.HuntList->SetItemIndex(1);  // INV
+    test::TestUi ui;
+    ui.Form("TSchedEdit", mrCancel);
+    w.NewBtn->Click();
+    EXPECT_EQ(Work.ProjectFilter.str(), "INV");
+    EXPECT_EQ(State.CommandKey, GetText(261)[0]);
+  });
+}
+
+TEST_F(ListRunTest, ThePrintDialogComesFirstAndTheCompactWindow) {
+  Records.ProjReportParams.ReportType = 1;
+  const std::filesystem::path pdf = Data("LIST.PDF");
+  Printer()->SetOutputFile(pdf.string());
+  Show([&](TListProject& w) {
+    {
+      test::TestUi ui;
+      ui.Print(false);
+      w.ListPrintClick(&w);
+    }
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    test::TestUi ui;
+    ui.Print(true);
+    w.ListPrintClick(&w);
+  });
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
+    const std::string text = test::PdfText(pdf);
+    EXPECT_NE(text.find("ADAMS"), std::string::npos) << text;
+  }
+  // The compact main window: the list alone with a small close button.
+  State.CompactMode = true;
+  PersonalConfig.ScreenWidthLimit = 500;
+  Show([&](TListProject& w) {
+    EXPECT_TRUE(w.CompactListWindow);
+    EXPECT_TRUE(w.ExitBtn->Visible());
+    EXPECT_FALSE(w.OKbtn->Visible());
+    EXPECT_LE(w.ClientWidth(), 350);
+    EXPECT_EQ(w.HuntList->Count(), 4);  // no totals footer
+    ASSERT_TRUE(w.SaveFormImage(test::TestImagePath("cardlist_compact.png").string()));
+    w.ExitBtn->Click();
+    EXPECT_EQ(w.ModalResult(), mrCancel);
+  });
 }
 
 }  // namespace
