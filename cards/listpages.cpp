@@ -90,6 +90,32 @@ void StartPendingPage() {
   if (ThePrinter()->Printing()) ThePrinter()->NewPage();
 }
 
+void PrintLinePieces(platform::TCanvas* canvas, int x, int y, std::string_view text) {
+  constexpr size_t kSplitRun = 3;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t start = text.find_first_not_of(' ', at);
+    if (start == std::string_view::npos) break;
+    size_t end = start;
+    while (end < text.size()) {
+      const size_t blank = text.find(' ', end);
+      if (blank == std::string_view::npos) {
+        end = text.size();
+        break;
+      }
+      const size_t after = text.find_first_not_of(' ', blank);
+      if (after == std::string_view::npos || after - blank >= kSplitRun) {
+        end = blank;
+        break;
+      }
+      end = after;
+    }
+    const int offset = start == 0 ? 0 : canvas->TextWidth(std::string(text.substr(0, start)));
+    canvas->TextOut(x + offset, y, std::string(text.substr(start, end - start)));
+    at = end;
+  }
+}
+
 void WriteFormFeed() {
   ReportTextFile.Write("\r\n\f");
 }
@@ -284,6 +310,20 @@ void PrintListPages(std::vector<std::string>& lines, int width) {
     FixPrinterFont(printer);
     run.PrintLineNo = 1;
   }
+  // The lines are printed on the page as they are, without a box of the
+  // brush's colour behind each one: on paper the box shows nothing, and
+  // it would cover what the page holds beneath the line (a letterhead, a
+  // frame) and cost a filled rectangle in the page's drawing per line.
+  platform::TBrush* brush = printer->Canvas()->Brush();
+  const platform::TBrushStyle brushStyle = brush->Style();
+  if (printerRun && brushStyle != platform::bsClear) brush->SetStyle(platform::bsClear);
+  struct TPutBack {
+    platform::TBrush* Brush;
+    platform::TBrushStyle Style;
+    ~TPutBack() {
+      if (Brush->Style() != Style) Brush->SetStyle(Style);
+    }
+  } putBack{brush, brushStyle};
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (!(printer->Printing() || fileRun)) continue;
@@ -321,7 +361,7 @@ void PrintListPages(std::vector<std::string>& lines, int width) {
           canvas->TextOut(run.LeftMargin + ((run.LabelCounter - 1) % across) * (PW() / across),
                           run.TopMargin + run.PrintLineNo * run.LineHeight, line.substr(0, docWidth));
         } else if (document) {
-          canvas->TextOut(run.LeftMargin, run.TopMargin + run.PrintLineNo * run.LineHeight, line.substr(0, docWidth));
+          PrintLinePieces(canvas, run.LeftMargin, run.TopMargin + run.PrintLineNo * run.LineHeight, std::string_view(line).substr(0, docWidth));
         } else {
           canvas->TextOut(Dx(10), int(PH() / 7.53) + (run.PrintLineNo - 1) * run.LineHeight,
                           line.substr(0, size_t(std::max(width, 0))));

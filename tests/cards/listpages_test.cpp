@@ -75,6 +75,28 @@ TEST_F(ListPagesTest, FontDirectivesTakeNoPageLine) {
   EXPECT_EQ(DocRun.PrintLineNo, 1);
 }
 
+// A printed line goes on the page as its pieces between longer runs of
+// blanks, each where the whole line puts it, with no box behind the text;
+// the canvas's brush is put back afterwards.
+TEST_F(ListPagesTest, ALineIsPrintedAsItsPiecesInTheirColumns) {
+  BeginPrinted();
+  platform::TCanvas* canvas = platform::Printer()->Canvas();
+  canvas->Brush()->SetStyle(platform::bsSolid);
+  Lines lines = {"Fees      120.00 ", "  a b  c", "   "};
+  PrintListPages(lines, 254);
+  const auto texts = Texts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].Text, "Fees");
+  EXPECT_EQ(texts[0].Bounds.Left, 200);
+  EXPECT_EQ(texts[1].Text, "120.00");
+  EXPECT_EQ(texts[1].Bounds.Left, 200 + canvas->TextWidth("Fees      "));
+  EXPECT_EQ(texts[2].Text, "a b  c");
+  EXPECT_EQ(texts[2].Bounds.Left, 200 + canvas->TextWidth("  "));
+  EXPECT_EQ(texts[2].Bounds.Top, 100 + 2 * 60);
+  for (const auto& t : texts) EXPECT_EQ(t.BrushStyle, platform::bsClear) << t.Text;
+  EXPECT_EQ(canvas->Brush()->Style(), platform::bsSolid);
+}
+
 TEST_F(ListPagesTest, KeepTogetherEndsThePageWhenTooFewLinesAreLeft) {
   BeginPrinted();
   DocRun.PageBreaks = true;
