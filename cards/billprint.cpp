@@ -133,6 +133,7 @@ void ResetBillRun(const TBillRequest& request, const TBillState& s) {
   run.AccountMode = false;
   run.InterestPosted = run.UpliftPosted = false;
   run.InterestAmount = run.UpliftAmount = run.TaxAmount = 0;
+  run.PostedCharges.clear();
   run.EmployeeTotalsBill = false;
   run.ReportEmployeeIndex = 0;
   run.TransactionOptionC = false;

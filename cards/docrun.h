@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace calvenor {
@@ -129,6 +130,8 @@ struct TDocumentRun {
   TMasterSummary MasterSummary;  // the group of the card list's run, across its cards
   int ReportEmployeeIndex = 0;  // 1..50, 0 = none
   int32_t PostingMonthDay = 0;  // a day of the month whose log takes interest and uplift entries
+  // The interest and uplift entries this bill posted (log path, record).
+  std::vector<std::pair<std::string, int32_t>> PostedCharges;
 
   // --- Transaction listing parameters ("|TRANS=", "|IF-TRA")
   std::array<uint8_t, 4> ItemSortOrder{1, 0, 0, 0};  // date, employee, type, category

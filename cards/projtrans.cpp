@@ -700,8 +700,11 @@ void BillingRule(TWalkFiles& files, int32_t n, TEventRecord& e) {
   const bool ownEntry = e.ProjectNum == card.CardId;
   // A retainer charge of an earlier run of this bill is taken back; only a
   // bill run posts the charges again, so only a bill run takes them back.
+  // The interest and uplift this bill has just posted are not taken back.
+  const bool postedNow = std::find(run.PostedCharges.begin(), run.PostedCharges.end(),
+                                   std::make_pair(files.Daf, n)) != run.PostedCharges.end();
   if (e.AutoCharge != 0 && e.Deleted == 0 && !test && !PreInvoice() && !HuntUserReport() && ownEntry && (run.TransactionTypes & 1) != 0 &&
-      OfType(e, 9) && Records.ProjReportParams.ReportType == 0) {
+      OfType(e, 9) && Records.ProjReportParams.ReportType == 0 && !postedNow) {
     ChangeCardBalance(-(e.Amount.value() + e.Tax.value()), "AdTr1", "AdTr2");
     e.Deleted = 1;
     e.Amount = Real48(0);
@@ -1082,6 +1085,11 @@ void HuntDayWalk() {
 }
 
 }  // namespace
+
+std::vector<int32_t> ProjectRecordsOfDay(const std::string& daf, int32_t day, const std::string& project) {
+  if (!platform::FileExists(daf)) return {};
+  return DayRecords(MonthMapOf(daf, YearOf(day), MonthOf(day)), day, &project);
+}
 
 void ForgetTransactionMaps() {
   MonthMaps.clear();

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/calfiles.h"
 
@@ -81,6 +82,11 @@ struct TTransactionWalk {
   bool Ended = false;              // the walk was ended (too many lines)
 };
 extern TTransactionWalk TransactionWalk;
+
+// The records of `project` that start on `day` in the log at `daf` (in
+// record order), from the month's map: read once, again only when another
+// station has changed the log. None when the log is missing.
+std::vector<int32_t> ProjectRecordsOfDay(const std::string& daf, int32_t day, const std::string& project);
 
 // Forgets the months' maps (the next walk reads the logs' index and key
 // files again).

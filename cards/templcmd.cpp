@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cards/docrun.h"
+#include "cards/projtrans.h"
 #include "cards/templfield.h"
 #include "core/accounts.h"
 #include "core/calfiles.h"
@@ -26,6 +27,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "events/billing.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/station.h"
@@ -695,7 +697,9 @@ void PostBillCharge(double amount, std::string_view text, std::string_view tag) 
   entry.ProjectNum = Records.CardRec.CardId;
   entry.BeginDate = run.BillPeriodBegin;
   entry.EndDate = run.BillPeriodBegin;
-  entry.EventType = 'S';
+  // A charge of the fees type, as the retainer charges: a type every
+  // listing knows, and the one a bill made again takes back.
+  entry.EventType = EventTypeLetter(9);
   entry.Amount = Real48::FromDouble(amount);
   entry.AutoCharge = 1;
   entry.Description[0] = std::string(text.substr(0, 41));
@@ -704,15 +708,32 @@ void PostBillCharge(double amount, std::string_view text, std::string_view tag) 
   // on its own takes them here, as every writer of the log and the cards.
   ScopedLocks locks;
   if (!locks.Take("LOG", std::string(tag) + "-0") || !locks.Take("PROJ", std::string(tag) + "-0")) return;
+  // The same bill or invoice made again posts its charge again: the charge
+  // its earlier run posted (the card's automatic entry of the same text on
+  // the same day) is taken back first, so the card carries it once.
+  double takenBack = 0;
+  for (int32_t k : ProjectRecordsOfDay(log, entry.BeginDate, entry.ProjectNum.str())) {
+    TEventRecord earlier;
+    if (!ReadCalRecordInto(log, k, earlier, std::string(tag) + "-3").ok()) continue;
+    if (earlier.AutoCharge == 0 || earlier.Deleted != 0 || earlier.BeginDate != entry.BeginDate ||
+        earlier.ProjectNum != entry.ProjectNum || earlier.Description[0] != entry.Description[0] ||
+        earlier.EventType != entry.EventType)
+      continue;
+    const double amount = earlier.Amount.value();
+    earlier.Deleted = 1;
+    earlier.Amount = Real48(0);
+    if (WriteCalRecordFrom(log, k, earlier, std::string(tag) + "-4").ok()) takenBack += amount;
+  }
   // Appended with its index entry in its own slot, as every writer of the
   // calendar files appends.
   int32_t n = 0;
   if (!AppendCalRecordFrom(log, entry, std::string(tag) + "-1", n).ok()) return;
+  run.PostedCharges.emplace_back(log, n);
   const int32_t cardNum = Cards.CurrentCardNum;
   if (!IsCardNumber(cardNum)) return;
   TCardRecord card;
   if (!ReadCardInto(cardNum, card, tag == "IFINT" ? "AdIn-1" : "UAdIn-1").ok()) return;
-  card.Balance = Real48::FromDouble(card.Balance.value() + amount);
+  card.Balance = Real48::FromDouble(card.Balance.value() + amount - takenBack);
   if (!WriteCardFrom(cardNum, card, tag == "IFINT" ? "AdIn-2" : "UAdIn-2").ok()) return;
   Records.CardRec.Balance = card.Balance;
 }

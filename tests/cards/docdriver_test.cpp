@@ -11,6 +11,7 @@
 #include "cards/templfield.h"
 #include "core/calfiles.h"
 #include "platform/printer.h"
+#include "events/billing.h"
 #include "tests/cards/doctest.h"
 #include "tests/fixtures/cardfixture.h"
 
@@ -423,7 +424,7 @@ TEST_F(BillPostingTest, InterestAndUpliftArePostedWithTheirIndexEntries) {
   EXPECT_NEAR(interest.Amount.value(), 23.01, 1e-6);
   EXPECT_EQ(interest.Description[0].str(), "Interest on overdue balance");
   EXPECT_EQ(interest.ProjectNum.str(), "P100");
-  EXPECT_EQ(interest.EventType, 'S');
+  EXPECT_EQ(interest.EventType, EventTypeLetter(9));  // the fees type, as retainer charges
   EXPECT_EQ(interest.AutoCharge, 1);
   EXPECT_EQ(interest.Billed, 1);
   EXPECT_EQ(interest.BeginDate, DocRun.BillPeriodBegin);
@@ -436,6 +437,35 @@ TEST_F(BillPostingTest, InterestAndUpliftArePostedWithTheirIndexEntries) {
   EXPECT_EQ(block.StartDays[size_t(CalIndexSlot(3))], DocRun.BillPeriodBegin);
   EXPECT_NEAR(CardBalance(), 1053.01, 1e-6);
   EXPECT_NEAR(Records.CardRec.Balance.value(), 1053.01, 1e-6);
+}
+
+// The same bill or invoice made again posts its interest and uplift again,
+// taking back what the earlier run posted: one live entry of each, and the
+// card's balance as after the first run.
+TEST_F(BillPostingTest, MadeAgainTheChargesArePostedOnce) {
+  for (int type : {3, 0}) {
+    SCOPED_TRACE(type);
+    Records.ProjReportParams.ReportType = uint8_t(type);
+    for (int run = 0; run < 2; ++run) {
+      DocRun.PostedCharges.clear();
+      DocRun.InterestPosted = DocRun.UpliftPosted = false;
+      (void)Run({"|IF-INT", "Interest", "|ENDIF|", "|IF-UPL", "Uplift", "|ENDIF|"});
+    }
+    int live = 0;
+    double posted = 0;
+    int32_t count = 0;
+    ASSERT_TRUE(CalRecordCount(log_, count).ok());
+    for (int32_t n = 1; n < count; ++n) {
+      TEventRecord e;
+      ASSERT_TRUE(ReadRecordAt(log_, n, "T", e));
+      if (e.AutoCharge == 0 || e.Deleted != 0) continue;
+      ++live;
+      posted += e.Amount.value();
+    }
+    EXPECT_EQ(live, 2);
+    EXPECT_NEAR(posted, 23.01 + 30, 1e-6);
+    EXPECT_NEAR(CardBalance(), 1000 + posted, 1e-6);
+  }
 }
 
 TEST_F(BillPostingTest, APreInvoiceShowsTheInterestAndWritesNothing) {
