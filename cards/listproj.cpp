@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "cards/billprint.h"
 #include "cards/cardedit.h"
@@ -26,6 +27,7 @@
 #include "core/tracelog.h"
 #include "events/eventtypes.h"
 #include "events/schdedit.h"
+#include "events/writer.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -685,12 +687,48 @@ void TListProject::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
 void TListProject::HuntListDblClick(TObject*) {
   const int index = HuntList->ItemIndex();
   if (index < 0 || index >= HuntList->Count()) return;
+  if (Kind == 99) {
+    // A user report's transaction line names its month's log and record
+    // (the screen tail): the entry opens in the event editor.
+    if (!DataFilesReachable() || HuntList->SelCount() > 1) return;
+    OpenReportEntry(HuntList->Items()->Strings(index));
+    return;
+  }
   const int32_t rec = ListLineCardNum(HuntList->Items()->Strings(index));
   if (rec <= 0) return;
   Cards.CurrentCardNum = rec;
   Work.PresetCardId = TrimStr(HuntList->Items()->Strings(index).substr(0, 12));
   State.CommandKey = 'E';
   FormEntries.CardEditor();
+}
+
+void TListProject::OpenReportEntry(const std::string& line) {
+  if (line.size() <= 135 || line[125] == ' ' || Switches.ReadOnlyUser) return;
+  const int32_t n = std::atoi(line.substr(130, 6).c_str());
+  const int month = MonthFromAbbrev(line.substr(125, 3));
+  const std::string yy = line.substr(128, 2);
+  if (n <= 0 || month < 1 || !std::isdigit(static_cast<unsigned char>(yy[0])) ||
+      !std::isdigit(static_cast<unsigned char>(yy[1])))
+    return;
+  const int y = std::atoi(yy.c_str());
+  SetLogFileNames(DayNumberOfDate(y < 73 ? 2000 + y : 1900 + y, month, 1));
+  SelectCalendarFiles();
+  WriterState.SelectedRecNum = n;
+  const std::string open = calvenor::GetText(262);
+  State.CommandKey = open.empty() ? 'E' : open[0];
+  State.FieldEdited = false;
+  EditorOpener.NextEntryPreset = TEntryPreset{};
+  try {
+    EnsureSchedEdit()->ShowModal();
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "LPEDIT");
+    if (SchedEdit != nullptr && SchedEdit->Visible()) SchedEdit->Close();
+  }
+  // A changed entry changes the report: it is made again.
+  if (State.FieldEdited) {
+    HuntList->Clear();
+    FormShow(this);
+  }
 }
 
 void TListProject::OKbtnClick(TObject* Sender) {

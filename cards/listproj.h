@@ -144,6 +144,7 @@ class TListProject : public platform::TForm {
   void RunHuntUserReport();
   void RunCardByCard();
   void RunOneCard(int32_t rec);
+  void OpenReportEntry(const std::string& line);
   void FinishRun();
   void PrintSummaryBill();
   bool PrinterOutput() const;

@@ -183,7 +183,10 @@ bool PostedToAccount(const TEventRecord& e, const TCardRecord& card) {
 }
 
 bool ScreenTail() {
-  return Records.ProjReportParams.Destination == 1 && Records.ProjReportParams.ReportType != 6 && !CsvMode;
+  // A user report goes where the Hunt dialog sends it.
+  const int rt = Records.ProjReportParams.ReportType;
+  const int destination = rt == 99 ? HuntParams.Destination : Records.ProjReportParams.Destination;
+  return destination == 1 && rt != 6 && !CsvMode;
 }
 
 bool PreInvoice() { return Records.ProjReportParams.BillMode == 1; }
@@ -224,8 +227,10 @@ std::string NextDescriptionPiece(const TEventRecord& e) {
     }
   }
   std::string piece;
-  if (w.PendingDescription.empty()) return piece;
-  const size_t width = size_t(std::max(run.DescriptionWidth, 1));
+  // A layout without a description code has no width for its pieces: the
+  // description is not flowed onto lines of its own.
+  if (w.PendingDescription.empty() || run.DescriptionWidth <= 0) return piece;
+  const size_t width = size_t(run.DescriptionWidth);
   piece = w.PendingDescription.substr(0, width);
   if (piece.size() < w.PendingDescription.size() && w.PendingDescription[piece.size()] != ' ') {
     while (piece.size() > 1 && piece.back() != ' ') piece.pop_back();

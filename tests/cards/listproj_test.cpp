@@ -11,10 +11,15 @@
 
 #include "cards/cardselect.h"
 #include "cards/docrun.h"
+#include "cards/projtrans.h"
 #include "core/cards.h"
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/entries.h"
+#include "core/startup.h"
+#include "events/billing.h"
+#include "events/recur.h"
+#include "events/writer.h"
 #include "platform/clock.h"
 #include "platform/keyqueue.h"
 #include "platform/keys.h"
@@ -23,6 +28,7 @@
 #include "reports/huntparams.h"
 #include "reports/reportfile.h"
 #include "tests/cards/cardlisttest.h"
+#include "tests/fixtures/recurfixtures.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/testui.h"
 
@@ -203,6 +209,47 @@ TEST_F(ListProjectTest, AByEmployeeUserReportGoesThroughEverySlot) {
   Show([&](TListProject& w) { passes = w.HuntList->Count(); });
   EXPECT_GE(passes, 4);
   EXPECT_EQ(HuntParams.Employees.str(), "ABC");  // put back
+}
+
+// A user report's transaction line on the screen carries its entry's month
+// and record: a double-click opens that entry in the event editor. (A
+// layout without a description code puts no description lines under it.)
+TEST_F(ListProjectTest, DoubleClickingAUserReportLineOpensItsEntry) {
+  FillNameTables();
+  TEventRecord visit;
+  ClearEventRecord(visit);
+  visit.EventType = EventTypeLetter(1);
+  visit.BeginDate = visit.EndDate = int16_t(State.Today);
+  visit.Description[0] = "Visit";
+  ASSERT_TRUE(test::WriteScheduleRecords(Paths.SchedPath.str(), {visit, visit}, State.Today));
+  ClearRecurTable();
+  std::ofstream(Data("WHO.DAS")) << "|TRANS=" << EventTypeLetter(1) << "\r\n~2xxxxxx ~Kxxxxxxxxx\r\n~ ";
+  Paths.HuntTemplateName = "WHO";
+  Records.ProjReportParams.ReportType = 99;
+  HuntParams.Destination = 1;
+  HuntParams.IncludeType[0] = 1;
+  HuntBeginDate = HuntEndDate = State.Today;
+  FormEntries.ProjectTransactions = &ListProjectTransactions;
+  WriterState.SelectedRecNum = 0;
+  Show([&](TListProject& w) {
+    ASSERT_EQ(w.HuntList->Count(), 2);
+    const std::string line = w.Lines()[1];
+    EXPECT_EQ(line.substr(125, 11), "Dec26000002");
+    w.HuntList->SetItemIndex(1);
+    for (int i = 0; i < 2; ++i) w.HuntList->SetSelected(i, i == 1);
+    test::TestUi ui;
+    int32_t opened = 0;
+    char key = 0;
+    ui.Form("TSchedEdit", [&](TForm& f) {
+      opened = WriterState.SelectedRecNum;
+      key = char(State.CommandKey);
+      f.SetModalResult(mrCancel);
+    });
+    w.HuntListDblClick(w.HuntList);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(key, GetText(262)[0]);
+  });
+  FormEntries.ProjectTransactions = nullptr;
 }
 
 TEST_F(ListProjectTest, CardByCardRunsTakeTheCardsTheMarkedLinesStandFor) {
