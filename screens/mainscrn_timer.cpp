@@ -1,6 +1,7 @@
 #include "screens/mainscrn_timer.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "admin/eventcsv.h"
 #include "office/bulbrd.h"
 #include "office/outmark.h"
+#include "core/linktext.h"
 #include "core/locks.h"
 #include "core/textutil.h"
 #include "events/billing.h"
@@ -176,7 +178,7 @@ bool ReadCardKeys(TCardKeyIndex& keys) {
 
 }  // namespace
 
-bool ImportCardFilesAtStart(bool deleteFiles, int& added) {
+bool ImportCardFilesAtStart(bool deleteFiles, int& added, const std::function<void(int, const std::string&)>& progress) {
   added = 0;
   ScopedLocks locks;
   if (!locks.TakeWith("PROJ", "MSTT2 !!", [](std::string_view name, std::string_view purpose) {
@@ -189,6 +191,7 @@ bool ImportCardFilesAtStart(bool deleteFiles, int& added) {
     const std::string path = platform::FindFileNoCase(dir, name);
     if (path.empty()) continue;
     const bool phone = name[3] == 'P' && name[4] == 'H';
+    const bool phoneText = phone && std::string_view(name).substr(8) == "TXT";
     if (phone)
       UsePhoneBookCards();
     else
@@ -202,13 +205,18 @@ bool ImportCardFilesAtStart(bool deleteFiles, int& added) {
       TCardRecord card;
       const TCardImportResult r = ImportCardLine(reader, keys, card);
       if (r.Verdict != TImportVerdict::kImported || r.CardNum != kImportNewCard) continue;
+      // A card needs its key; a phone book text line may go by its name.
       const std::string key = TrimStr(card.CardId.view());
-      if (key.empty() || key.size() > 12 || keys.Find(key) != 0) continue;
+      const size_t nameSize = TrimStr(card.Name.view()).size();
+      const bool byName = key.empty() && phoneText && nameSize >= 1 && nameSize <= 12;
+      if (!byName && (key.empty() || key.size() > 12)) continue;
+      if (!key.empty() && keys.Find(key) != 0) continue;
       const int32_t n = std::max<int32_t>(keys.RecordCount, 1);
       if (!WriteCardFrom(n, card, "IMPPROJ1").ok()) break;
-      keys.Add(key, n);
+      if (!key.empty()) keys.Add(key, n);
       keys.RecordCount = n + 1;
       ++added;
+      if (progress) progress(added, key);
     }
     if (deleteFiles) (void)platform::DeleteFile(path);
   }
@@ -391,6 +399,9 @@ void TMonthScreen::TimerFirstRunOrAlarm() {
     ResetCellMap();
     PaintMonth();
     TimerState.AlarmCheckArmed = true;
+    // The new configuration's month, then the tutorial for the new user.
+    RepaintShownMonth();
+    HelpTutorialClick(nullptr);
     return;
   }
   const int index = Records.DueAlarmIndex;
@@ -400,11 +411,18 @@ void TMonthScreen::TimerFirstRunOrAlarm() {
   TimerState.AlarmCheckArmed = false;
   AlarmShownByTimer = 1;
   TimerState.TrayFlashState = 1;
+  // A macro link picked in the alarm window asks for its macro (its file in
+  // Work.WorkStr2); only a request made while this alarm was shown is played.
+  RunAlarmMacro = 0;
   try {
     window.HideEventDetail();
     ShowAlarmWindow();
   } catch (...) {
     // The alarm window closes itself on its way out; the timer goes on.
+  }
+  if (RunAlarmMacro != 0) {
+    RunAlarmMacro = 0;
+    MainCommands.RunMacroFile(Work.WorkStr2.str());
   }
   if (TrayMode()) {
     TimerState.TrayFlashState = 0;
@@ -424,7 +442,10 @@ void TMonthScreen::TimerCardImport() {
   int added = 0;
   DateReport->Show();
   // A busy lock leaves the request for the next tick.
-  if (ImportCardFilesAtStart(Switches.DeletePhoneImportFile, added)) Switches.ImportPhoneAtStart = false;
+  const auto progress = [this](int count, const std::string& key) {
+    DateReport->SetText(std::to_string(count) + ": " + key);
+  };
+  if (ImportCardFilesAtStart(Switches.DeletePhoneImportFile, added, progress)) Switches.ImportPhoneAtStart = false;
   DateReport->Hide();
 }
 

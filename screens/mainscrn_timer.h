@@ -23,6 +23,7 @@
 // records may have been renumbered since it was written.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -87,12 +88,17 @@ int ImportEventFileAtStart(const std::string& path);
 
 // The card import asked for at start ("/IP"): IMPPROJ.TXT and IMPPROJ.CSV
 // into the project cards, IMPPHON.TXT and IMPPHON.CSV into the phone book
-// (own layout, CSV for the .CSV files), each card appended after the last
-// one, under the lock "PROJ". A card whose key the file holds already (or an
-// earlier line of the import gave) is not added again. With `deleteFiles`
-// ("/IPX") each file read is deleted. False when the lock could not be had
-// (nothing was read; the import is tried again). `added` gets the cards
-// added.
-bool ImportCardFilesAtStart(bool deleteFiles, int& added);
+// (the own card layout, the one the card import reads when no other
+// program's column order was chosen; CSV for the .CSV files), each card
+// appended after the last one, under the lock "PROJ". A card is taken with
+// a key of 1 to 12 characters, or, from IMPPHON.TXT, without a key when its
+// name has 1 to 12 characters. A card whose key the file holds already (or
+// an earlier line of the import gave) is not added again. With
+// `deleteFiles` ("/IPX") each file read is deleted. False when the lock
+// could not be had (nothing was read; the import is tried again). `added`
+// gets the cards added; `progress`, when given, hears of each with the
+// count so far and its key.
+bool ImportCardFilesAtStart(bool deleteFiles, int& added,
+                            const std::function<void(int count, const std::string& key)>& progress = nullptr);
 
 }  // namespace calvenor

@@ -25,6 +25,7 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/help.h"
 #include "platform/scriptedui.h"
 #include "events/alarms.h"
 #include "screens/mainscrn.h"
@@ -32,6 +33,7 @@
 #include "admin/cardcsv.h"
 #include "admin/eventcsv.h"
 #include "core/cards.h"
+#include "core/linktext.h"
 #include "core/locks.h"
 #include "tests/fixtures/cardfixture.h"
 #include "tests/events/office.h"
@@ -138,6 +140,7 @@ class MainTimerTest : public testing::Test {
     MainWindowLinks = TMainWindowLinks{};
     CalFiles = TCalFileNames{};
     DialogHandler = nullptr;
+    platform::CloseHelp();
     platform::ClearTestClock();
   }
   TMonthScreen* Open() {
@@ -331,6 +334,65 @@ TEST_F(MainTimerTest, DueAlarmRingsOnceInTheAlarmWindow) {
   EXPECT_EQ(shown, 1);
   EXPECT_TRUE(TimerState.AlarmCheckArmed);
   EXPECT_EQ(AlarmShownByTimer, 0);
+}
+
+// A macro link picked in the alarm window plays its macro once the window
+// has closed; a request left from before the alarm is not played.
+TEST_F(MainTimerTest, MacroPickedInTheAlarmWindowPlaysAfterItCloses) {
+  Open();
+  std::vector<std::string> steps;
+  MainCommands.RunMacroFile = [&](const std::string& path) { steps.push_back("macro " + path); };
+  const std::string macro = (prog_.path() / "ALARM.DAM").string();
+  struct Case {
+    const char* what;
+    bool staleRequest;  // RunAlarmMacro set before the alarm rang
+    bool picked;        // the user picks the macro link in the alarm window
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"picked in the window", false, true, {"alarm", "macro " + macro}},
+      {"a request from before the alarm", true, false, {"alarm"}},
+  };
+  int second = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    steps.clear();
+    Work.WorkStr2 = macro;
+    RunAlarmMacro = c.staleRequest ? 1 : 0;
+    Records.DueAlarms.Time(1) = 2300;
+    Records.DueAlarms.RecNum(1) = 1;
+    Records.DueAlarmIndex = 1;
+    {
+      platform::ScriptedUi ui;
+      ui.Form("TAlarm", [&](platform::TForm& f) {
+        steps.push_back("alarm");
+        if (c.picked) {
+          Work.WorkStr2 = macro;
+          RunAlarmMacro = 1;
+        }
+        f.Close();
+      });
+      TickAt(15, 23, 58, second);
+      second += 10;
+    }
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(RunAlarmMacro, 0);
+  }
+  MainCommands.RunMacroFile = nullptr;
+}
+
+// The first tick after a new user's configuration was made opens the
+// configuration editor and then the tutorial, once.
+TEST_F(MainTimerTest, FirstRunShowsTheConfigurationThenTheTutorialOnce) {
+  platform::CloseHelp();
+  Open();  // the configuration editor on the first tick
+  ASSERT_FALSE(platform::HelpPageFor(120).empty());
+  EXPECT_EQ(platform::ShownHelpPage(), platform::HelpPageFor(120));
+  platform::CloseHelp();
+  TickAt(15, 23, 58, 10);
+  TickAt(15, 23, 58, 20);
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(platform::ShownHelpPage(), "");
 }
 
 TEST_F(MainTimerTest, CalculatorTotalGoesToTheClipboardWithAWord) {
@@ -555,6 +617,48 @@ TEST_F(MainTimerTest, CardImportAtStartAddsNewKeysOnceUnderTheCardLock) {
     ids.push_back(card.CardId.str());
   }
   EXPECT_EQ(ids, (std::vector<std::string>{"ACME", "NEWONE", "OTHER"}));
+}
+
+// The phone book's text file may give cards without a key by their names
+// (1 to 12 characters); its CSV file and the project files may not. The
+// window counts the cards taken with their keys.
+TEST_F(MainTimerTest, PhoneBookTextCardsWithoutAKeyGoByTheirNames) {
+  test::WriteCardSet(prog_.path(), "PROJ", {test::NewCard("ACME", "Acme")});
+  test::WriteCardSet(prog_.path(), "PHONBOOK", {test::NewCard("OLD", "Old")}, kPhoneBookCards);
+  StartupInput.Args = {"/TU=AB", "/IP"};
+  MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+  MonthScreen->Show();
+  platform::PumpEvents();
+  const auto write = [&](const char* name, std::vector<TCardRecord> cards, bool csv) {
+    std::string text;
+    for (const TCardRecord& c : cards) text += CardCsvText(c, csv);
+    ASSERT_TRUE(platform::ReplaceFile((prog_.path() / name).string(), text).ok());
+  };
+  write("IMPPHON.TXT", {test::NewCard("", "Jones"), test::NewCard("", "Name far too long"), test::NewCard("SMITH", "Smith")},
+        false);
+  write("IMPPHON.CSV", {test::NewCard("", "Brown")}, true);
+  write("IMPPROJ.TXT", {test::NewCard("", "Green")}, false);
+  MonthScreen->DateReport->SetText("");
+  Records.DueAlarmIndex = 0;
+  MonthScreen->Timer1->Tick();
+  EXPECT_FALSE(Switches.ImportPhoneAtStart);
+  const auto names = [](bool phone) {
+    if (phone) UsePhoneBookCards();
+    else UseProjectCards();
+    std::vector<std::string> got;
+    const auto size = fs::file_size(CardFilePath("DAF"));
+    for (int32_t n = 1; n < int32_t(size / TCardRecord::kSize); ++n) {
+      TCardRecord card;
+      EXPECT_TRUE(ReadCardInto(n, card, "TEST").ok());
+      got.push_back(card.Name.str());
+    }
+    UseProjectCards();
+    return got;
+  };
+  EXPECT_EQ(names(true), (std::vector<std::string>{"Old", "Jones", "Smith"}));
+  EXPECT_EQ(names(false), (std::vector<std::string>{"Acme"}));
+  EXPECT_EQ(MonthScreen->DateReport->Text(), "2: SMITH");
+  EXPECT_FALSE(MonthScreen->DateReport->Visible());
 }
 
 // The start macro is the user's own START<initials>.DAM, played once; the
