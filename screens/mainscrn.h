@@ -427,6 +427,8 @@ class TMonthScreen : public platform::TForm {
   bool ClipKeyPending = false;
   int EditUndoStart = 0;
   int EditUndoLength = 0;
+  // Alt+Backspace in the memo: undoes its last cut or paste (and redoes it).
+  void MemoUndoStep();
   // Edit / Copy and Cut: the selected day-list events into the event
   // clipboard (a cut tags them deleted) and their lines as text on the
   // desktop's clipboard; in the memo its selection. Edit / Paste: copies of

@@ -201,7 +201,11 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
   }
 
   while (!zipWithoutLog) {
-    // 6. The day screen picks the event.
+    // 6. The day screen picks the event. Each pass starts without the list
+    // positions an earlier opening remembered (another day, another list):
+    // it keeps and selects only the lines of its own rebuilds.
+    DayScreenLinks.KeepIndex = -1;
+    DayScreenLinks.ReselectIndex = -1;
     const char key = State.CommandKey;
     if (key == 13 || OneOf(key, {L.Edit, L.Tag, L.Recurring, L.ToDo, L.FreeTime}) || WriterState.ZipMode ||
         WriterState.CloneMode || Command.JobListMode || Command.ChequePickMode) {
@@ -526,7 +530,9 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
     if (Memo->Focused()) {
       if (Key == uint8_t(L.LocateBox))
         MainCommands.MemoSearchKey(Sender);
-      else if (Key != 'R' && Layout.MemoNormalSize && Memo->SelLength() == 0)
+      else if (Key == 'R')
+        MemoDblClick(Memo);  // the link under the caret
+      else if (Layout.MemoNormalSize && Memo->SelLength() == 0)
         catcher();
     } else {
       const bool phoneFocused = PhoneList->Focused() || PhoneListMemo->Focused() || PhoneListKey->Focused();
@@ -550,18 +556,31 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
   if (!Visible()) return finish();
 
   const bool inMemo = Sender == Memo;
-  const bool notListOrMemo = Sender != DailyListBox && Sender != Memo && Sender != PhoneList && Sender != PhoneListMemo;
-  const bool dayMovesAllowed = Sender != Memo && Sender != PhoneList;
+  const bool fromLetterList = LetterList != nullptr && Sender == LetterList;
+  const bool fromDetail = eventDetail != nullptr && Sender == eventDetail;
+  // Up and Down move in the lists and the memos; Page Up and Down, Left and
+  // Right move the day except in the memo and the phone and letter lists
+  // (Left and Right also in the event detail's lines).
+  const bool notListOrMemo = Sender != DailyListBox && Sender != Memo && Sender != PhoneList &&
+                             Sender != PhoneListMemo && !fromLetterList && !fromDetail;
+  const bool pageMovesAllowed = Sender != Memo && Sender != PhoneList && !fromLetterList;
+  const bool dayMovesAllowed = pageMovesAllowed && !fromDetail;
   const auto move = [&](const TDayMove& m) {
     MoveSelectedDay(m);
   };
   const uint16_t k = Key;
-  if (k == 'K' && Sender != Memo && Sender != PhoneList && !compact) {
+  // K opens the macros with any modifier but Ctrl when Ctrl+K is the
+  // calculator's key: the calculator's own row would never be reached.
+  if (k == 'K' && Sender != Memo && Sender != PhoneList && !compact && !(ctrl && L.Calculator == 'K')) {
     MainCommands.FileMacroClick(nullptr);
   } else if (k == 'M' && mods == ssAlt) {
     MainCommands.MemoPaneKey(Sender);
   } else if (k == VK_BACK && inMemo) {
     State.FieldEdited = true;
+    if (alt && EditUndoLength != 0) {
+      MemoUndoStep();
+      Key = 0;
+    }
   } else if (ctrl && !alt && !shift && k >= VK_F1 && k <= VK_F5) {
     MainCommands.SortDayList(int(k - VK_F1));
   } else if (k == VK_F5 && inMemo) {
@@ -609,7 +628,10 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
       MainCommands.PhoneListMemoDblClick(Sender);
   } else if (k == VK_RETURN && !PhoneList->Focused() && !PhoneListMemo->Focused() && !Memo->Focused() &&
              !Command.PhoneCardEditing) {
-    if (!compact) {
+    if (fromLetterList) {
+      Key = 0;
+      MainCommands.LetterListDblClick(Sender);
+    } else if (!compact) {
       State.CommandKey = 13;
       DoCommandKey(Sender == DailyListBox ? Sender : nullptr);
     }
@@ -621,10 +643,10 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
     } else {
       move(TDayMove::Days(7 * sign));
     }
-  } else if (k == VK_PRIOR && State.SelectedDay > 60 && dayMovesAllowed) {
+  } else if (k == VK_PRIOR && State.SelectedDay > 60 && pageMovesAllowed) {
     move(TDayMove::Months(-1));
     catcher();
-  } else if (k == VK_NEXT && State.SelectedDay < 32000 && dayMovesAllowed) {
+  } else if (k == VK_NEXT && State.SelectedDay < 32000 && pageMovesAllowed) {
     move(TDayMove::Months(1));
     catcher();
   } else if (k == VK_LEFT && State.SelectedDay > 60 && dayMovesAllowed) {
@@ -662,8 +684,22 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
     if (Memo->Focused() || Sender == MemoUpBtn || !Layout.MemoNormalSize) {
       MainCommands.ExpandShrinkMemo(Sender);
       catcher();
+    } else if (LetterList != nullptr && LetterList->Focused()) {
+      // The letter list is given up: a letter form goes back to the phone
+      // list it was opened from, the macro chooser to the key catcher.
+      Key = 0;
+      LetterListBox->Hide();
+      if (LetterList->Mask().find(".DAM") == std::string::npos && PhoneList->CanFocus())
+        PhoneList->SetFocus();
+      else
+        catcher();
     }
     if (PhoneList->Focused() || PhoneListMemo->Focused()) catcher();
+    // The compact window: Esc closes the memo pane and leaves the phone list.
+    if (compact && (memoBox->Visible() || PhoneListBox->Visible())) {
+      if (PersonalConfig.ShowMemoPane != 0) memobtnClick(memoBtn);
+      if (PersonalConfig.ScreenState == 2) MonthSelectClick(PhonBookClndrBtn);
+    }
   } else if ((((k >= '0' && k <= '9') || (k >= VK_NUMPAD0 && k <= VK_NUMPAD9) || k == VK_OEM_3) ||
               (L.EmpPrefix != 0 && k == uint8_t(L.EmpPrefix))) &&
              (Switches.KeyHelpShown || State.CommandKey == L.EmpPrefix) && !Command.PhoneCardEditing &&
@@ -674,6 +710,20 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
     State.FieldEdited = true;
   }
   finish();
+}
+
+void TMonthScreen::MemoUndoStep() {
+  // The last cut (a negative length: its text is on the clipboard) is pasted
+  // back; the last paste is selected and cut again. Another step redoes it.
+  Memo->SetSelStart(EditUndoStart);
+  if (EditUndoLength < 0) {
+    Memo->SetSelLength(0);
+    Memo->PasteFromClipboard();
+  } else {
+    Memo->SetSelLength(EditUndoLength);
+    Memo->CutToClipboard();
+  }
+  EditUndoLength = -EditUndoLength;
 }
 
 void TMonthScreen::DelPressed(platform::TObject*) {

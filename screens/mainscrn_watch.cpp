@@ -73,17 +73,9 @@ void TMonthScreen::BuildWatchMenus() {
   LetterList->SetName("LetterList");
   LetterList->SetParent(LetterListBox);
   LetterList->OnDblClick = [this](TObject* Sender) { LetterListDblClick(Sender); };
-  LetterList->OnKeyDown = [this](TObject* Sender, uint16_t& key, TShiftState) {
-    if (key == VK_RETURN) {
-      key = 0;
-      LetterListDblClick(Sender);
-    } else if (key == VK_ESCAPE) {
-      // Esc gives the list up: the letter forms go back to the phone list.
-      key = 0;
-      LetterListBox->Hide();
-      if (LetterList->Mask().find(".DAM") == std::string::npos && PhoneList->CanFocus()) PhoneList->SetFocus();
-      else if (Dummy->CanFocus()) Dummy->SetFocus();
-    }
+  // The main window's keys: Enter picks the line, Esc gives the list up.
+  LetterList->OnKeyDown = [this](TObject* Sender, uint16_t& key, TShiftState shift) {
+    MonthScreenKeyDown(Sender, key, shift);
   };
   LetterList->OnExit = [this](TObject*) {
     LetterListBox->Hide();

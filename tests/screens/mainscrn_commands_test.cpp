@@ -15,6 +15,7 @@
 #include "events/alarms.h"
 #include "events/moves.h"
 #include "events/writer.h"
+#include "screens/dayscrn.h"
 #include "screens/mainscrn_keys.h"
 #include "events/schdedit.h"
 #include "platform/files.h"
@@ -305,6 +306,27 @@ TEST_F(EventCommandTest, EditAlternatesDayScreenAndEditorUntilTheEditorIsCancell
   EXPECT_FALSE(Command.CommandRunning);
   // The edit changed days: the changed days are painted again.
   EXPECT_EQ(window_.steps.back(), "move 0");
+}
+
+// The day screen remembers the line picked to select it again after its
+// own rebuilds; the next pass (and the next command) starts without it.
+TEST_F(EventCommandTest, EachDayScreenPassStartsWithoutTheListPositionsOfTheLast) {
+  std::vector<std::pair<int32_t, int32_t>> seen;
+  const auto dayScreen = links_.DayScreen;
+  links_.DayScreen = [&] {
+    seen.push_back({DayScreenLinks.KeepIndex, DayScreenLinks.ReselectIndex});
+    DayScreenLinks.KeepIndex = 3;
+    DayScreenLinks.ReselectIndex = 4;
+    dayScreen();
+  };
+  picks = {5, 6};
+  accepts = {1, 0};
+  ASSERT_TRUE(Run(0, TEventSender::kFileEdit));
+  picks = {0};
+  ASSERT_TRUE(Run(13));
+  const std::pair<int32_t, int32_t> none{-1, -1};
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{none, none, none}));
+  DayScreenLinks = TDayScreenLinks{};
 }
 
 TEST_F(EventCommandTest, EachCommandTakesItsPasses) {

@@ -20,9 +20,11 @@
 #include "events/schdedit.h"
 #include "office/about.h"
 #include "platform/clock.h"
+#include "platform/clipboard.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/scriptedui.h"
+#include "screens/layout.h"
 #include "screens/mainscrn.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/lockwaits.h"
@@ -68,6 +70,7 @@ class MainWindowKeysTest : public testing::Test {
     Note(MainCommands.EditCopyClick, "copy");
     Note(MainCommands.EditPasteClick, "paste");
     Note(MainCommands.AccessEditor, "text database");
+    Note(MainCommands.LetterListDblClick, "letter list pick");
     MainCommands.ToggleDeleteTag = [this](int32_t n, char mark, int32_t day, bool several) {
       calls.push_back("tag " + std::to_string(n) + mark + (day == State.SelectedDay ? " day" : " ?") +
                       (several ? " several" : ""));
@@ -88,6 +91,7 @@ class MainWindowKeysTest : public testing::Test {
     EditorOpener = TEditorOpener{};
     MainWindowLinks = TMainWindowLinks{};
     CalFiles = TCalFileNames{};
+    Layout = TLayoutVars{};  // the window's tracked size outlives it
     SetLockWaitUi(nullptr);
     platform::ClearTestClock();
   }
@@ -169,10 +173,10 @@ TEST_F(MainWindowKeysTest, TypedLettersAndCtrlKeysReachTheirCommands) {
       {"bills letter", uint16_t(L.Bills), {}, "bills"},
       {"plus: the date tools", VK_ADD, {}, "date tools"},
       {"K: the macros", 'K', {}, "macros"},
+      {"Alt+K: the macros too", 'K', {ssAlt}, "macros"},
       {"Print Screen", VK_SNAPSHOT, {}, "print"},
-      // The plain K row comes first in the table: with the calculator on
-      // Ctrl+K in the texts, Ctrl+K opens the macros.
-      {"Ctrl + calculator letter", uint16_t(L.Calculator), {ssCtrl}, L.Calculator == 'K' ? "macros" : "calculator"},
+      // Ctrl+K is the calculator's key (its hint says so), not the macros'.
+      {"Ctrl + calculator letter", uint16_t(L.Calculator), {ssCtrl}, "calculator"},
       {"Ctrl+I: the text database", 'I', {ssCtrl}, "text database"},
       {"a digit chooses the employee", '3', {}, "employee"},
       {"Ctrl+Insert copies", VK_INSERT, {ssCtrl}, "copy"},
@@ -336,6 +340,95 @@ TEST_F(MainWindowKeysTest, MakeLetterOpensTheEditorForANewEventAndCtrlFKeysSortT
   w->MenuItem("EditPaste")->SetEnabled(true);
   Key(w->Dummy, VK_ESCAPE);
   EXPECT_FALSE(w->MenuItem("EditPaste")->Enabled());
+}
+
+// Alt+Backspace in the memo takes back its last cut or paste, and a second
+// press does it again; Ctrl+R acts on the link under the memo's caret.
+TEST_F(MainWindowKeysTest, MemoUndoesItsLastCutOrPasteAndCtrlRTakesTheLinkUnderTheCaret) {
+  TMonthScreen* w = Open();
+  w->OpenMemoPane();
+  ASSERT_TRUE(w->Memo->Focused());
+  struct Case {
+    const char* what;
+    std::string text;   // the memo after the cut or paste
+    int length;         // the undo length left by it: negative for a cut
+    std::string undone;
+  };
+  const Case cases[] = {
+      {"a cut is pasted back", "Hello world", -4, "Hello big world"},
+      {"a paste is cut again", "Hello big world", 4, "Hello world"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->Memo->SetText(c.text);
+    platform::SetClipboardText("big ");
+    w->EditUndoStart = 6;
+    w->EditUndoLength = c.length;
+    Key(w->Memo, VK_BACK, {ssAlt});
+    EXPECT_EQ(w->Memo->GetText(), c.undone);
+    EXPECT_EQ(w->EditUndoLength, -c.length);
+    Key(w->Memo, VK_BACK, {ssAlt});
+    EXPECT_EQ(w->Memo->GetText(), c.text);
+    EXPECT_EQ(platform::ClipboardText(), "big ");
+  }
+  w->Memo->SetText("Call KEYS.DAM today");
+  w->Memo->SetSelStart(5);
+  w->Memo->SetSelLength(0);
+  Key(w->Memo, 'R', {ssCtrl});
+  EXPECT_EQ(w->Memo->SelText(), "KEYS.DAM");
+  EXPECT_EQ(Work.WorkStr.str(), "KEYS.DAM");
+  EXPECT_TRUE(w->Memo->Focused());
+  EXPECT_TRUE(calls.empty());
+}
+
+// The macro chooser's list: Enter plays the macro picked, Esc gives the
+// list up, and the day keys stay the list's own.
+TEST_F(MainWindowKeysTest, LetterListKeysPickOrGiveUpAndLeaveTheDayAlone) {
+  ASSERT_TRUE(platform::ReplaceFile((prog_.path() / "MINE.DAM").string(), "x").ok());
+  TMonthScreen* w = Open();
+  w->FileMacroClick(nullptr);
+  ASSERT_TRUE(w->LetterListBox->Visible());
+  ASSERT_TRUE(w->LetterList->Focused());
+  State.SelectedDay = today_;
+  for (const uint16_t k : {VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT, VK_LEFT, VK_RIGHT}) Key(w->LetterList, k);
+  EXPECT_EQ(State.SelectedDay, today_);
+  Key(w->LetterList, VK_RETURN);
+  EXPECT_EQ(calls, (std::vector<std::string>{"letter list pick"}));
+  calls.clear();
+  Key(w->LetterList, VK_ESCAPE);
+  EXPECT_FALSE(w->LetterListBox->Visible());
+  EXPECT_FALSE(w->LetterList->Focused());
+  EXPECT_TRUE(calls.empty());
+}
+
+// In the compact window Esc closes the memo pane and leaves the phone list.
+TEST_F(MainWindowKeysTest, EscInTheCompactWindowClosesTheMemoAndLeavesThePhoneList) {
+  TMonthScreen* w = Open();
+  MainCommands.ExpandShrinkMemo = [w](TObject*) { w->ExpandShrinkMemo(); };
+  noted_.push_back(&MainCommands.ExpandShrinkMemo);
+  Switches.FirstRunPending = false;
+  Records.DueAlarmIndex = 0;
+  w->SetBounds(10, 10, 600, 450);
+  w->Timer1Timer(nullptr);
+  ASSERT_TRUE(State.CompactMode);
+  PersonalConfig.ShowMemoPane = 0;  // the compact window starts without the pane
+  w->memobtnClick(w->memoBtn);
+  ASSERT_NE(PersonalConfig.ShowMemoPane, 0);
+  ASSERT_TRUE(w->memoBox->Visible());
+  Key(w->Dummy, VK_ESCAPE);
+  EXPECT_EQ(PersonalConfig.ShowMemoPane, 0);
+  EXPECT_FALSE(w->memoBox->Visible());
+
+  w->MonthSelectClick(w->PhonBookClndrBtn);
+  ASSERT_EQ(PersonalConfig.ScreenState, 2);
+  ASSERT_TRUE(w->PhoneListBox->Visible());
+  Key(w->Dummy, VK_ESCAPE);
+  EXPECT_NE(PersonalConfig.ScreenState, 2);
+  EXPECT_EQ(PersonalConfig.ShowMemoPane, 0);
+  // Back at full size.
+  w->SetBounds(10, 10, 800, 600);
+  w->Timer1Timer(nullptr);
+  EXPECT_FALSE(State.CompactMode);
 }
 
 }  // namespace
