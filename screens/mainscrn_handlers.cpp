@@ -481,6 +481,10 @@ void TMonthScreen::MsgBtnClick(platform::TObject* Sender) {
   if (Sender == MsgBtn || Sender == MenuItem("InterOfficeSend")) BoardMode = 0;
   if (Sender == InOutBtn || Sender == MenuItem("InterOfficeLocate")) BoardMode = 1;
   RunMenuForm([] { FormEntries.BoardWindow(); });
+  // With "/SA" the day list shows the sign-outs: the in/out board may have
+  // changed them.
+  const bool inOutShown = BoardMode == 1 || Sender == MenuItem("InterOfficeLocate");
+  if (inOutShown && !State.LogMode && Switches.ShowAllOnBoard) FillDayList(State.SelectedDay);
 }
 
 void TMonthScreen::ToolOptionsSwitch(platform::TObject* Sender) {

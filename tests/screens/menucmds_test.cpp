@@ -514,6 +514,41 @@ TEST_F(MenuWindow, CommandsSetTheModesTheirFormsRead) {
   EXPECT_TRUE(ui.Shown().empty());
 }
 
+// With "/SA" the day list shows the office's sign-outs: it is filled again
+// after the in/out board, not after the messages nor in the log.
+TEST_F(MenuWindow, InOutBoardRefillsTheDayListWhenItShowsTheSignOuts) {
+  platform::ScriptedUi ui;
+  Open({"/TU=MU", "/SA"});
+  ASSERT_TRUE(Switches.ShowAllOnBoard);
+  FormEntries.BoardWindow = [] {};
+  struct Case {
+    const char* item;
+    bool log;
+    bool showAll;
+    bool refilled;
+  };
+  const Case cases[] = {
+      {"InterOfficeLocate", false, true, true},
+      {"InterOfficeSend", false, true, false},
+      {"InterOfficeLocate", true, true, false},
+      {"InterOfficeLocate", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + (c.log ? " log" : "") + (c.showAll ? " /SA" : ""));
+    State.LogMode = c.log;
+    Switches.ShowAllOnBoard = c.showAll;
+    platform::TListBox* list = MonthScreen->DailyListBox;
+    list->Items()->Add("a line from before");
+    Click(c.item);
+    bool before = false;
+    for (int i = 0; i < list->Items()->Count(); ++i) before = before || list->Items()->Strings(i) == "a line from before";
+    EXPECT_EQ(!before, c.refilled);
+    list->Items()->Clear();
+  }
+  State.LogMode = false;
+  EXPECT_TRUE(ui.Shown().empty());
+}
+
 TEST_F(MenuWindow, FileMaintenanceLocksAreHeldWhileItsDialogIsOpen) {
   platform::ScriptedUi ui;
   Open({"/TU=MU"});
