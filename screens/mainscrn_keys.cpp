@@ -686,15 +686,17 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
       catcher();
     } else if (LetterList != nullptr && LetterList->Focused()) {
       // The letter list is given up: a letter form goes back to the phone
-      // list it was opened from, the macro chooser to the key catcher.
+      // list it was opened from (which keeps the focus), the macro chooser
+      // to the key catcher.
       Key = 0;
       LetterListBox->Hide();
       if (LetterList->Mask().find(".DAM") == std::string::npos && PhoneList->CanFocus())
         PhoneList->SetFocus();
       else
         catcher();
+    } else if (PhoneList->Focused() || PhoneListMemo->Focused()) {
+      catcher();
     }
-    if (PhoneList->Focused() || PhoneListMemo->Focused()) catcher();
     // The compact window: Esc closes the memo pane and leaves the phone list.
     if (compact && (memoBox->Visible() || PhoneListBox->Visible())) {
       if (PersonalConfig.ShowMemoPane != 0) memobtnClick(memoBtn);

@@ -399,6 +399,16 @@ TEST_F(MainWindowKeysTest, LetterListKeysPickOrGiveUpAndLeaveTheDayAlone) {
   EXPECT_FALSE(w->LetterListBox->Visible());
   EXPECT_FALSE(w->LetterList->Focused());
   EXPECT_TRUE(calls.empty());
+
+  // The letter forms, opened from the phone list, give the focus back to it.
+  ASSERT_TRUE(platform::ReplaceFile((prog_.path() / "FORM.DAR").string(), "x").ok());
+  if (PersonalConfig.ScreenState != 2) w->MonthSelectClick(w->PhonBookClndrBtn);
+  ASSERT_EQ(PersonalConfig.ScreenState, 2);
+  w->ShowLetterList();
+  ASSERT_TRUE(w->LetterList->Focused());
+  Key(w->LetterList, VK_ESCAPE);
+  EXPECT_FALSE(w->LetterListBox->Visible());
+  EXPECT_TRUE(w->PhoneList->Focused());
 }
 
 // In the compact window Esc closes the memo pane and leaves the phone list.
