@@ -37,6 +37,7 @@
 #include "office/calc.h"
 #include "office/citytime.h"
 #include "office/ibase.h"
+#include "office/outmark.h"
 #include "platform/dialogs.h"
 #include "platform/menus.h"
 #include "reports/huntparams.h"
@@ -480,6 +481,7 @@ void TMonthScreen::MsgBtnClick(platform::TObject* Sender) {
   if (!DataFilesReachable() || OtherScreensOpen()) return;
   if (Sender == MsgBtn || Sender == MenuItem("InterOfficeSend")) BoardMode = 0;
   if (Sender == InOutBtn || Sender == MenuItem("InterOfficeLocate")) BoardMode = 1;
+  BoardSession.ArchiveView = false;  // the board opens on the current messages
   RunMenuForm([] { FormEntries.BoardWindow(); });
   // With "/SA" the day list shows the sign-outs: the in/out board may have
   // changed them.

@@ -29,6 +29,7 @@
 #include "events/moves.h"
 #include "events/schdedit.h"
 #include "office/about.h"
+#include "office/outmark.h"
 #include "platform/clock.h"
 #include "platform/menus.h"
 #include "platform/scriptedui.h"
@@ -514,13 +515,15 @@ TEST_F(MenuWindow, CommandsSetTheModesTheirFormsRead) {
   EXPECT_TRUE(ui.Shown().empty());
 }
 
-// With "/SA" the day list shows the office's sign-outs: it is filled again
-// after the in/out board, not after the messages nor in the log.
+// The board opens on the current messages, not the archive the last
+// session left. With "/SA" the day list shows the office's sign-outs: it is
+// filled again after the in/out board, not after the messages nor in the log.
 TEST_F(MenuWindow, InOutBoardRefillsTheDayListWhenItShowsTheSignOuts) {
   platform::ScriptedUi ui;
   Open({"/TU=MU", "/SA"});
   ASSERT_TRUE(Switches.ShowAllOnBoard);
-  FormEntries.BoardWindow = [] {};
+  bool archiveSeen = true;
+  FormEntries.BoardWindow = [&] { archiveSeen = BoardSession.ArchiveView; };
   struct Case {
     const char* item;
     bool log;
@@ -539,7 +542,9 @@ TEST_F(MenuWindow, InOutBoardRefillsTheDayListWhenItShowsTheSignOuts) {
     Switches.ShowAllOnBoard = c.showAll;
     platform::TListBox* list = MonthScreen->DailyListBox;
     list->Items()->Add("a line from before");
+    BoardSession.ArchiveView = true;  // left by the last session
     Click(c.item);
+    EXPECT_FALSE(archiveSeen);
     bool before = false;
     for (int i = 0; i < list->Items()->Count(); ++i) before = before || list->Items()->Strings(i) == "a line from before";
     EXPECT_EQ(!before, c.refilled);
