@@ -4,8 +4,11 @@
 // Every tick of the main window's timer runs these steps in this order:
 // the fatal stop, the window tracking, the clock, the stopwatch, the day
 // roll-over, a queued one-key command, the user's signal file, the user's
-// notice file, the first run or a due alarm, the lock sweep after a first
-// start of the day, the calculator's total, the tray icon's flashing.
+// notice file, the first run (the configuration editor, then the tutorial)
+// or a due alarm (and the macro a link in it asked for), the card import,
+// the merge with the second data directory, the event import, the start
+// macro, the lock sweep after a first start of the day, the calculator's
+// total, the tray icon's flashing.
 //
 // A step that opens a window runs the event loop, and with it further
 // ticks; each step keeps itself from running inside itself with its own
