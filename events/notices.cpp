@@ -335,4 +335,60 @@ void NotifyEventPeople(const TEventRecord& rec, int32_t recNum) {
   }
 }
 
+void NotifyEventsPeople(const std::vector<TNoticedEvent>& events) {
+  if (events.empty() || !State.OnNetwork || !(Switches.NotifyPeople || Switches.NotifyUnconditional)) return;
+  FlushPendingNotices();
+  // Per addressee, in the order first met: the day of his first event, the
+  // letters of all of them and his notices.
+  struct TWord {
+    std::string To;
+    int32_t Day = 0;
+    std::string Letters;
+    std::vector<TUserNotice> Notices;
+  };
+  std::vector<TWord> words;
+  for (const TNoticedEvent& e : events) {
+    const TEventRecord& rec = e.Rec;
+    const bool notice = e.Notice && Switches.NotifyUnconditional;
+    for (const std::string& to : EventAddressees(rec)) {
+      auto it = std::find_if(words.begin(), words.end(), [&](const TWord& w) { return w.To == to; });
+      if (it == words.end()) {
+        words.push_back({to, rec.BeginDate, {}, {}});
+        it = words.end() - 1;
+      }
+      for (char c : {kSignalAlarms, kSignalRecurring}) {
+        if (c == kSignalRecurring && rec.Recurring == 0) continue;
+        if (it->Letters.find(c) == std::string::npos) it->Letters += c;
+      }
+      if (notice && PersonInEvent(rec, to)) it->Notices.push_back({rec.BeginDate, rec.BeginTime, rec.Owner.str(), e.RecNum});
+    }
+  }
+  for (const TWord& w : words) {
+    const std::string lock = NoticeLockName(w.To);
+    // As for one event: the signal is written even when the lock cannot be had.
+    const bool locked = LockWithin(lock, "SEWC3", kNoticeLockWaitMs);
+    if (Switches.NotifyPeople) AddUserSignal(w.To, w.Day, w.Letters);
+    if (!w.Notices.empty()) {
+      std::string text;
+      for (const TUserNotice& n : w.Notices) text += UserNoticeText(n);
+      const std::string path = UserNoticePath(w.To);
+      IoStatus st = IoStatus::Code(platform::kIoFileNotFound);
+      if (locked && !path.empty()) {
+        platform::File file;
+        st = file.OpenAppend(path);
+        if (st.ok()) st = file.Append(text);
+        const IoStatus closed = file.Close();
+        if (st.ok()) st = closed;
+        LastIOResult = st.code;
+        MakeWritable(path);
+      }
+      if (!st.ok()) {
+        for (const TUserNotice& n : w.Notices) Pending().push_back({w.To, n});
+        WriteTraceLine("Notices for " + w.To + " pending: their notice file is busy");
+      }
+    }
+    if (locked) Unlock(lock);
+  }
+}
+
 }  // namespace calvenor

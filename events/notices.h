@@ -147,6 +147,25 @@ std::vector<std::string> EventAddressees(const TEventRecord& rec);
 // written by a later FlushPendingNotices, never dropped.
 void NotifyEventPeople(const TEventRecord& rec, int32_t recNum);
 
+// One event of several written at once (a batch of an import), as
+// NotifyEventPeople sees it: the record as written, its number, and whether
+// a notice goes with the signal (a new schedule item with
+// NotifyUnconditional set).
+struct TNoticedEvent {
+  TEventRecord Rec;
+  int32_t RecNum = 0;
+  bool Notice = false;
+};
+
+// Tells the addressees about several events written at once: each addressee
+// gets what NotifyEventPeople would leave for each of the events in turn
+// (the same signal letters, with the first event's day when his signal file
+// starts anew, and the same notices in the same order), but his signal file
+// is written once and his notices appended in one write under one take of
+// his lock. Notices whose lock cannot be had are queued as NotifyEventPeople
+// queues them.
+void NotifyEventsPeople(const std::vector<TNoticedEvent>& events);
+
 // Writes the notices still pending in this copy (their lock was busy when they
 // were made), each with a short wait for its lock; those that still cannot be
 // written stay queued. Called before each new round of notices and from the

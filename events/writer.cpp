@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/dates.h"
 #include "core/locks.h"
 #include "core/paths.h"
+#include "core/recordopen.h"
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
@@ -555,6 +557,331 @@ bool WriteEvent() {
   eventLock.Release();
   S.Saved = true;
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// Batches of new items
+
+namespace {
+
+constexpr std::string_view kBatchTag = "IMPB";
+
+// Where each of a slot's three values lies in an index block.
+struct TIndexOffsets {
+  size_t StartDays = 0, Spans = 0, RemindLeads = 0;
+};
+
+const TIndexOffsets& IndexOffsets() {
+  static const TIndexOffsets offsets = [] {
+    TIndexOffsets o;
+    for (const FieldInfo& f : FieldTable<TCalIndexRecord>()) {
+      if (f.name == "StartDays") o.StartDays = f.offset;
+      if (f.name == "Spans") o.Spans = f.offset;
+      if (f.name == "RemindLeads") o.RemindLeads = f.offset;
+    }
+    return o;
+  }();
+  return offsets;
+}
+
+std::string BatchLoc(std::string_view prefix, int64_t n) {
+  std::string s = std::string(prefix) + std::string(kBatchTag) + " (" + std::to_string(n) + ")";
+  if (s.size() > 25) s.resize(25);
+  return s;
+}
+
+bool Reported(const IoStatus& st, std::string_view prefix, int64_t n) {
+  LastIOResult = st.code;
+  if (st.ok()) return true;
+  ReportIOError(st, BatchLoc(prefix, n));
+  return false;
+}
+
+}  // namespace
+
+// One calendar set held open by a batch.
+struct TEventBatch::TSet {
+  std::string Given;  // the path the caller gave, found on disk as Daf
+  std::string Daf, Dae, Daq, Dai;
+  platform::File Data, Key, Quick, Index;
+  int32_t Count = 0;         // whole records in the .DAF
+  int Block = -1;            // the index block held in IndexBlock
+  bool BlockOnDisk = false;  // IndexBlock was written whole since it was read
+  TCalIndexRecord IndexBlock;
+
+  // Reads index block b as a single append reads it: past the end it is
+  // empty, a block cut short keeps what is there (the first write puts it
+  // back whole).
+  bool ReadBlock(int b) {
+    std::vector<uint8_t> buf(TCalIndexRecord::kSize);
+    size_t got = 0;
+    const IoStatus st = Index.ReadAt(int64_t(b) * IndexBlockSize, buf.data(), buf.size(), &got);
+    if (!st.ok() && st.code != platform::kIoReadPastEnd) return Reported(st, "RCIF-", b);
+    if (!st.ok()) std::memset(buf.data() + got, 0, buf.size() - got);
+    DecodeRecord(buf.data(), IndexBlock);
+    Block = b;
+    BlockOnDisk = false;
+    return true;
+  }
+
+  bool Close() {
+    bool ok = true;
+    const std::initializer_list<std::pair<platform::File*, const std::string*>> files = {
+        {&Data, &Daf}, {&Key, &Dae}, {&Quick, &Daq}, {&Index, &Dai}};
+    for (const auto& [file, path] : files) {
+      if (!file->IsOpen()) continue;
+      const IoStatus st = file->Close();
+      ok = Reported(st, "WCR-", Count) && ok;
+      MakeWritable(*path);
+    }
+    return ok;
+  }
+};
+
+TEventBatch::TEventBatch() = default;
+
+TEventBatch::~TEventBatch() {
+  if (!End()) WriteTraceLine("Batch of new items: a file did not close cleanly (reported)");
+}
+
+bool TEventBatch::Begin(bool log) {
+  if (active_ && log == log_) return true;
+  if (active_ && !End()) WriteTraceLine("Batch of new items: a file did not close cleanly (reported)");
+  LockBusy = 0;
+  if (!lock_.Take(log ? "LOG" : "SCHED", "SEWC1")) return false;
+  active_ = true;
+  log_ = log;
+  count_ = 0;
+  recurNums_.clear();
+  if (!log)
+    for (int e = 1; e <= RecurTable.Count(); ++e) recurNums_.insert(std::abs(RecurTable.Entry(e).RecNum));
+  return true;
+}
+
+TEventBatch::TSet* TEventBatch::OpenSet(std::string_view dafPath) {
+  for (const auto& set : sets_)
+    if (set->Given == dafPath) return set.get();
+  std::string daf = ResolveDataPath(dafPath);
+  for (const auto& set : sets_)
+    if (set->Daf == daf) return set.get();
+
+  // Made when missing, given its header when it has none, as an append does.
+  if (!PathTaken(daf)) {
+    if (!CreateCalendarSet(daf, State.Today).ok()) return nullptr;
+    daf = ResolveDataPath(daf);
+  }
+  platform::FileInfo info;
+  if (!Reported(platform::GetFileInfo(daf, info), "WCR-", 0)) return nullptr;
+  int32_t count = int32_t(info.size / kCalRecordSize);
+  if (info.size % kCalRecordSize != 0)
+    WriteTraceLine(TraceLine("CalData-Partial", daf, TraceSubject::kFile));  // the next record takes its place
+  if (count == 0) {
+    (void)CreateCalendarSet(daf, State.Today);  // a companion it cannot make shows in the writes
+    TEventRecord header;
+    ClearEventRecord(header);
+    header.BeginDate = int16_t(State.Today);
+    if (!WriteCalRecordFrom(daf, 0, header, kBatchTag).ok()) return nullptr;
+    count = 1;
+  }
+
+  auto set = std::make_unique<TSet>();
+  set->Given = dafPath;
+  set->Daf = daf;
+  set->Dae = CalCompanionPath(daf, "DAE");
+  set->Daq = CalCompanionPath(daf, "DAQ");
+  set->Dai = CalCompanionPath(daf, "DAI");
+  set->Count = count;
+  IoStatus st = OpenRecordFileRetrying(daf, set->Data, false);
+  if (!st.ok()) {
+    TellRecordFileClosed(daf);
+    MakeWritable(daf);
+    MakeWritable(set->Dae);
+    LastIOResult = st.code;
+    return nullptr;
+  }
+  bool gaveUp = false;
+  st = OpenRecordFileForWrite(set->Dae, set->Key, nullptr, &gaveUp);
+  if (!st.ok()) {
+    if (!gaveUp) (void)Reported(st, "WCR-", count);
+    (void)set->Close();
+    return nullptr;
+  }
+  // A missing .DAQ is not made here (the set's rebuild makes it).
+  if (PathTaken(set->Daq) && !Reported(set->Quick.Open(set->Daq, platform::OpenMode::kReadWrite), "WQR-", count)) {
+    (void)set->Close();
+    return nullptr;
+  }
+  if (!Reported(OpenRecordFileRetrying(set->Dai, set->Index, true), "WCIF-", count)) {
+    (void)set->Close();
+    return nullptr;
+  }
+  sets_.push_back(std::move(set));
+  return sets_.back().get();
+}
+
+bool TEventBatch::WriteItem(TSet& set, int32_t n, const TEventRecord& rec) {
+  const auto bytes = EncodeRecord(rec);
+  if (!Reported(set.Data.WriteAt(int64_t(n) * kCalRecordSize, bytes.data(), bytes.size()), "WCR-", n)) return false;
+  set.Count = std::max(set.Count, n + 1);
+  TCalKeyEntry entry;
+  entry.ProjectNum = rec.ProjectNum;
+  const auto keyBytes = EncodeRecord(entry);
+  if (!Reported(set.Key.WriteAt(int64_t(n) * int64_t(TCalKeyEntry::kSize), keyBytes.data(), keyBytes.size()), "WCR-",
+                n))
+    return false;
+  if (set.Quick.IsOpen()) {
+    TQuickRecord quick;
+    EventToQuick(rec, quick);
+    const auto quickBytes = EncodeRecord(quick);
+    if (!Reported(set.Quick.WriteAt(int64_t(n) * int64_t(TQuickRecord::kSize), quickBytes.data(), quickBytes.size()),
+                  "WQR-", n))
+      return false;
+  }
+  // The index slot: the block whole at its first write in the batch, then
+  // only the slot's three values.
+  const int b = CalIndexBlock(n);
+  const int slot = CalIndexSlot(n);
+  SetCalIndexSlot(set.IndexBlock, slot, rec);
+  const int64_t at = int64_t(b) * IndexBlockSize;
+  IoStatus st;
+  if (!set.BlockOnDisk) {
+    const auto block = EncodeRecord(set.IndexBlock);
+    st = set.Index.WriteAt(at, block.data(), block.size());
+    set.BlockOnDisk = st.ok();
+  } else {
+    const TIndexOffsets& o = IndexOffsets();
+    uint8_t start[2];
+    PutI16(start, set.IndexBlock.StartDays[size_t(slot)]);
+    st = set.Index.WriteAt(at + int64_t(o.StartDays) + 2 * slot, start, 2);
+    if (st.ok()) st = set.Index.WriteAt(at + int64_t(o.Spans) + slot, &set.IndexBlock.Spans[size_t(slot)], 1);
+    if (st.ok())
+      st = set.Index.WriteAt(at + int64_t(o.RemindLeads) + slot, &set.IndexBlock.RemindLeads[size_t(slot)], 1);
+  }
+  return Reported(st, "WCIF-", n);
+}
+
+TBatchAppend TEventBatch::Append(std::string_view dafPath, TEventRecord& rec, int32_t& n) {
+  n = 0;
+  if (!active_) return TBatchAppend::kFailed;
+  TWriterState& S = WriterState;
+  S = TWriterState{};
+  ScopedRestore newItem(State.NewItem, true);
+  ScopedRestore logMode(State.LogMode, log_);
+  EventChanged = false;
+  Records.EventRec = rec;
+  NoteLoadedItem(0, 0);
+  S.EventLockName = log_ ? "LOG" : "SCHED";
+  Paths.WriteEventPath = dafPath;
+
+  if (rec.IsPrivate != 0 && !(rec.Owner == State.CurrentUserInitials) &&
+      !PersonInEvent(State.CurrentUserInitials.view()))
+    return TBatchAppend::kPrivate;
+
+  // The locks of the postings, as WriteEvent takes them: all of them, or
+  // nothing is written.
+  const bool toProject = PostsToProject(rec, true);
+  const bool toAccounts = !rec.GL1.empty();
+  ScopedLocks more;
+  if ((toProject && !more.TakeWith("PROJ", "WPI", TakeBounded)) ||
+      (toAccounts && !more.TakeWith("ACCT", "WAI", TakeBounded)))
+    return TBatchAppend::kLocksBusy;
+
+  TSet* set = OpenSet(dafPath);
+  if (set == nullptr) {
+    (void)CloseFiles();  // reported
+    return TBatchAppend::kFailed;
+  }
+  n = set->Count;
+  if (n > kMaxCalRecordNum) {
+    (void)Reported(IoStatus::Code(platform::kIoSeekError), "WCR-", n);
+    n = 0;
+    return TBatchAppend::kFailed;
+  }
+  // The index block is read before anything is written: a set never holds a
+  // record its index cannot take.
+  if (set->Block != CalIndexBlock(n) && !set->ReadBlock(CalIndexBlock(n))) {
+    (void)CloseFiles();
+    n = 0;
+    return TBatchAppend::kFailed;
+  }
+  S.CalRecNum = S.EditRecNum = n;
+  TEventRecord written = rec;
+  written.HomeRecNum = InSecondDirectory() ? S.SavedHomeRecNum : n;
+  TEventRecord stored = written;  // marked changed away from the second data directory, as stored
+  if (!Paths.RemoteDir.empty() && !State.InSecondDataDir && !State.CarryForwardActive) stored.OfflineChanged = 1;
+  if (!WriteItem(*set, n, stored)) {
+    (void)CloseFiles();
+    return TBatchAppend::kFailed;
+  }
+  Records.EventRec = written;
+
+  // The recurring-event table of the schedule.
+  if (!log_) {
+    if (written.Recurring != 0) {
+      if (recurNums_.insert(n).second)
+        AddRecurEntry(written, n);
+      else
+        SetRecurEntry(n, written, 0);
+      recurring_ = true;
+    } else if (recurNums_.erase(n) != 0) {
+      SetRecurEntry(n, written, 1);
+    }
+  }
+
+  // Postings, as WriteEvent posts a new item.
+  const TEventRecord posted = written;
+  const double noted = S.OldPostedAmount;
+  const bool payment = IsEventType(posted, 11);
+  double old = noted;
+  if (payment) old = -old;
+  if (S.LoadedBillMark != '-') old = 0;
+  S.NewPostedAmount = posted.Amount.value() + posted.Tax.value();
+  if (payment) S.NewPostedAmount = -S.NewPostedAmount;
+  if (posted.BillMark != '-') S.NewPostedAmount = 0;
+  if (toProject) {
+    S.OldPostedAmount = old;
+    PostProjectTime(posted);
+  }
+  S.OldPostedAmount = noted;
+  S.NewPostedAmount = posted.Amount.value();
+  if (toAccounts) {
+    double oldAccount = noted;
+    const bool chequeOut = IsEventType(posted, 13) && posted.GL1Sign == "-";
+    if (!chequeOut) oldAccount -= S.OldTax;
+    if (posted.GL1Sign == "-" && !IsEventType(posted, 13)) oldAccount = -oldAccount;
+    Records.EventRec = posted;
+    S.OldPostedAmount = oldAccount;
+    PostAccountEntry(posted);
+    S.OldPostedAmount = noted;
+  }
+  more.Release();
+
+  told_.push_back({written, n, !log_});
+  Records.EventRec = written;
+  S.Saved = true;
+  rec = written;
+  ++count_;
+  return TBatchAppend::kWritten;
+}
+
+bool TEventBatch::CloseFiles() {
+  bool ok = true;
+  for (const auto& set : sets_) ok = set->Close() && ok;
+  sets_.clear();
+  return ok;
+}
+
+bool TEventBatch::End() {
+  if (!active_) return true;
+  const bool closed = CloseFiles();
+  {
+    ScopedRestore logMode(State.LogMode, log_);
+    NotifyEventsPeople(told_);
+  }
+  told_.clear();
+  lock_.Release();
+  active_ = false;
+  return closed;
 }
 
 // ---------------------------------------------------------------------------

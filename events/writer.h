@@ -32,11 +32,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "core/bytes.h"
 #include "core/calfiles.h"
+#include "core/locks.h"
+#include "events/notices.h"
 
 namespace calvenor {
 
@@ -155,5 +160,84 @@ bool CheckClosedPeriod(int32_t day);
 // Two records of a work-clock item: the second is the first's companion
 // (same owner and entry stamp, bill mark '2', not deleted).
 bool IsWorkClockCompanion(const TEventRecord& first, const TEventRecord& second);
+
+// ---------------------------------------------------------------------------
+// Batches of new items
+
+// What became of an item given to TEventBatch::Append.
+enum class TBatchAppend {
+  kWritten,    // written with its postings
+  kPrivate,    // a private item of others: refused, nothing written
+  kLocksBusy,  // the lock of its card ("PROJ") or accounts ("ACCT") could not be had: nothing written
+  kFailed,     // a file could not be opened or written (reported)
+};
+
+// Many new items (the lines of an import) written with the event lock taken
+// once per batch and the four files of each calendar set opened once for it,
+// rather than once per item. Each item is written as WriteEvent writes a new
+// item (State.NewItem, a schedule item or, in a log batch, a log item): the
+// same record bytes at the next record number with its key, quick record and
+// index slot, its entry in the recurring-event table, and its postings to its
+// project card (Cards.CurrentCardNum, which the caller looks up as for
+// WriteEvent) and its accounts. The people of the batch's items are told when
+// the batch ends, before the lock is released (NotifyEventsPeople: each
+// addressee once, with everything he would have been told item by item).
+//
+// A recurring item is put into the table as it is written; the caller
+// rebuilds the table once when its run is over (RecurringWritten), as
+// WriteEvent rebuilds it after each recurring item.
+//
+// The caller checks each item against the file under the held lock before
+// appending it, so that no other station can store the same item in
+// between, and ends the batch now and then so that the others get their
+// turn at the lock.
+class TEventBatch {
+ public:
+  TEventBatch();
+  ~TEventBatch();
+  TEventBatch(const TEventBatch&) = delete;
+  TEventBatch& operator=(const TEventBatch&) = delete;
+
+  // Takes the event lock, "LOG" for a batch of log items (`log`) or "SCHED",
+  // waiting as WriteEvent waits for it. False when it could not be had (the
+  // user gave up the wait).
+  [[nodiscard]] bool Begin(bool log);
+  bool Active() const { return active_; }
+  bool Log() const { return log_; }
+  // Items written since Begin.
+  int Count() const { return count_; }
+
+  // Appends `rec` as a new item to the calendar set of `dafPath` (the
+  // schedule, or a month's log in a log batch); `rec` becomes the record as
+  // written and `n` its number. After kFailed the set's files are closed, so
+  // that the next item measures them anew.
+  [[nodiscard]] TBatchAppend Append(std::string_view dafPath, TEventRecord& rec, int32_t& n);
+
+  // Closes the files held open; the next item opens and measures them again
+  // (after this copy wrote to them by other routines under the same lock).
+  // False when a file did not close cleanly (reported).
+  [[nodiscard]] bool CloseFiles();
+
+  // Closes the files, tells the people of the items and releases the lock.
+  // False when a file did not close cleanly (reported).
+  [[nodiscard]] bool End();
+
+  // A recurring item was written since the batch object was made.
+  bool RecurringWritten() const { return recurring_; }
+
+ private:
+  struct TSet;
+  TSet* OpenSet(std::string_view dafPath);
+  [[nodiscard]] bool WriteItem(TSet& set, int32_t n, const TEventRecord& rec);
+
+  std::vector<std::unique_ptr<TSet>> sets_;
+  ScopedLocks lock_;
+  std::vector<TNoticedEvent> told_;
+  std::unordered_set<int32_t> recurNums_;  // record numbers of the recurring table's entries
+  bool active_ = false;
+  bool log_ = false;
+  bool recurring_ = false;
+  int count_ = 0;
+};
 
 }  // namespace calvenor

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "core/accounts.h"
 #include "core/calfiles.h"
@@ -14,6 +17,8 @@
 #include "events/notices.h"
 #include "events/recur.h"
 #include "tests/events/officetest.h"
+#include "tests/fixtures/calfixtures.h"
+#include "tests/support/filebytes.h"
 
 namespace calvenor {
 namespace {
@@ -651,6 +656,167 @@ TEST_F(WriterTest, AWrittenEventSignalsAndTellsItsPeople) {
   EXPECT_FALSE(fs::exists(Path("TIMER.AB")));
   EXPECT_FALSE(fs::exists(Path("TIMER.GH")));
   EXPECT_FALSE(fs::exists(Path("NTFY.GH")));
+}
+
+// ---------------------------------------------------------------------------
+// Batches of new items
+
+class WriterBatchTest : public WriterTest {
+ protected:
+  struct Entry {
+    TEventRecord Rec;
+    bool Log;
+  };
+  // New items as an import brings them: schedule items for some people and
+  // for everybody, a recurring one, a private one, one with a reminder; log
+  // items of each posting kind with cards and accounts, in two months.
+  std::vector<Entry> Entries() {
+    std::vector<Entry> out;
+    auto sched = [&](TEventRecord rec) { out.push_back({rec, false}); };
+    auto log = [&](TEventRecord rec) { out.push_back({rec, true}); };
+    sched(test::OfficeScheduleItem(State.Today + 1, "planning", {"AB", "CD", "EF"}));
+    TEventRecord fee = Item(9, 120, "ACME", "fee");
+    fee.Hours = 2.0;
+    Accounts(fee, "+FEES", "+CASH");
+    log(fee);
+    sched(test::OfficeScheduleItem(State.Today + 2, "all hands", {}));
+    TEventRecord weekly = test::OfficeScheduleItem(State.Today, "weekly", {"CD"});
+    weekly.Recurring = 1;
+    weekly.EveryDays = 7;
+    weekly.EndDate = int16_t(State.Today + 84);
+    sched(weekly);
+    TEventRecord cost = Item(10, 50, "BETA", "cost");
+    Accounts(cost, "-CASH", nullptr);
+    log(cost);
+    TEventRecord payment = Item(11, 100, "ACME", "payment", Day(2005, 4, 5));
+    Accounts(payment, "+BANK", "-FEES");
+    log(payment);
+    TEventRecord secret = test::OfficeScheduleItem(State.Today + 3, "secret", {"AB", "GH"});
+    secret.IsPrivate = 1;
+    secret.RemindDate = int16_t(State.Today + 1);
+    sched(secret);
+    log(Item(14, -30, "GAMMA", "adjustment"));
+    TEventRecord billed = Item(9, 80, "ACME", "billed");
+    billed.BillMark = '*';
+    log(billed);
+    sched(test::OfficeScheduleItem(State.Today + 4, "review", {"EF"}));
+    sched(test::OfficeScheduleItem(State.Today + 5, "lunch", {"CD", "GH"}));
+    return out;
+  }
+  std::string LogOf(const TEventRecord& rec) const { return MonthOf(rec.BeginDate) == 4 ? April() : March(); }
+
+  // The files of a data directory with their bytes.
+  static std::map<std::string, std::string> Files(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.is_regular_file()) out[e.path().filename().string()] = test::ReadFile(e.path().string());
+    return out;
+  }
+};
+
+TEST_F(WriterBatchTest, ABatchWritesTheBytesThatWritingEachItemWrites) {
+  // A schedule whose next records cross from the first index block into the
+  // second.
+  ASSERT_TRUE(test::WriteLargeSchedule(Sched(), 4093, State.Today - 200, 400, 5, State.Today));
+  test::TempDir other;
+  fs::copy(dir.path(), other.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const std::vector<Entry> entries = Entries();
+
+  // Item by item through the writer, as an import stored them.
+  ASSERT_TRUE(BuildRecurTable().ok());
+  std::vector<int32_t> numbers;
+  for (const Entry& e : entries) {
+    State.ImportRunning = true;
+    ASSERT_TRUE(test::WriteNewItem(e.Rec, e.Log)) << e.Rec.Description[0].str();
+    numbers.push_back(WriterState.CalRecNum);
+  }
+  State.ImportRunning = false;
+  const auto oneByOne = Files(dir.path());
+
+  // The same items in batches of three (a batch also ends where the kind
+  // changes).
+  test::SignInToOffice(other.str(), "AB");
+  ASSERT_TRUE(BuildRecurTable().ok());
+  State.ImportRunning = true;
+  {
+    TEventBatch batch;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Entry& e = entries[i];
+      if (batch.Active() && batch.Count() == 3) {
+        ASSERT_TRUE(batch.End());
+      }
+      ASSERT_TRUE(batch.Begin(e.Log));
+      Cards.CurrentCardNum = test::OfficeCardNumber(e.Rec.ProjectNum.str());
+      TEventRecord rec = e.Rec;
+      int32_t n = 0;
+      ASSERT_EQ(batch.Append(e.Log ? LogOf(rec) : Sched(), rec, n), TBatchAppend::kWritten) << i;
+      EXPECT_EQ(n, numbers[i]) << i;
+      EXPECT_EQ(rec.HomeRecNum, n);
+    }
+    ASSERT_TRUE(batch.End());
+    EXPECT_TRUE(batch.RecurringWritten());
+  }
+  State.ImportRunning = false;
+  ASSERT_TRUE(BuildRecurTable().ok());
+  const auto batched = Files(other.path());
+
+  EXPECT_GT(numbers[0], 4093);
+  EXPECT_GT(numbers.back(), 4096);
+  std::vector<std::string> differ;
+  for (const auto& [name, bytes] : oneByOne) {
+    const auto it = batched.find(name);
+    if (it == batched.end() || it->second != bytes) differ.push_back(name);
+  }
+  for (const auto& [name, bytes] : batched)
+    if (!oneByOne.contains(name)) differ.push_back(name);
+  EXPECT_TRUE(differ.empty()) << ::testing::PrintToString(differ);
+  // What was compared: the calendar sets, the cards and accounts, and the
+  // signal and notice files of the people told.
+  for (const char* name : {"SCHED.DAI", "SCHED.DAQ", "PROJ.DAF", "ACCT.DAF", "TIMER.CD", "NTFY.CD", "NTFY.GH"})
+    EXPECT_TRUE(batched.contains(name)) << name;
+  EXPECT_TRUE(test::RecurTableDisagreements(Sched()).empty());
+  EXPECT_TRUE(test::CalSetDisagreements(Sched()).empty());
+  EXPECT_TRUE(LockFiles().empty());
+}
+
+TEST_F(WriterBatchTest, ABatchHoldsItsLockAndLeavesOutAnItemItMayNotWriteOrPost) {
+  HoldElsewhere("PROJ");
+  const int32_t before = Count(March());
+  TEventBatch batch;
+  ASSERT_TRUE(batch.Begin(true));
+  EXPECT_EQ(LockFiles(), (std::vector<std::string>{"LOG.LOK", "PROJ.LOK"}));
+
+  // A fee for a card whose lock another station holds: nothing written.
+  TEventRecord fee = Item(9, 60, "ACME", "fee");
+  Cards.CurrentCardNum = test::OfficeCardNumber("ACME");
+  int32_t n = -1;
+  EXPECT_EQ(batch.Append(March(), fee, n), TBatchAppend::kLocksBusy);
+  EXPECT_EQ(Count(March()), before);
+  // A private item of others: refused.
+  TEventRecord theirs = Item(12, 0, "", "theirs");
+  theirs.Owner = "GH";
+  theirs.Employees[0] = "GH";
+  theirs.IsPrivate = 1;
+  Cards.CurrentCardNum = kCardNotFound;
+  EXPECT_EQ(batch.Append(March(), theirs, n), TBatchAppend::kPrivate);
+  EXPECT_EQ(Count(March()), before);
+  // An item without postings goes in.
+  TEventRecord note = Item(12, 0, "", "no charge");
+  EXPECT_EQ(batch.Append(March(), note, n), TBatchAppend::kWritten);
+  EXPECT_EQ(n, before);
+  EXPECT_EQ(Record(March(), n).Description[0].str(), "no charge");
+  ASSERT_TRUE(batch.End());
+  EXPECT_EQ(LockFiles(), std::vector<std::string>{"PROJ.LOK"});
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), 0);
+
+  // A batch whose lock the user gives up waiting for writes nothing.
+  HoldElsewhere("SCHED");
+  waitUi.escAfter = 0;
+  EXPECT_FALSE(batch.Begin(false));
+  EXPECT_FALSE(batch.Active());
+  TEventRecord item = test::OfficeScheduleItem(State.Today, "late", {"AB"});
+  EXPECT_EQ(batch.Append(Sched(), item, n), TBatchAppend::kFailed);
+  EXPECT_EQ(Count(Sched()), 1);
 }
 
 }  // namespace
