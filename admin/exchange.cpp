@@ -101,7 +101,12 @@ std::string ImportSummaryText(const TImportTally& tally) {
   std::string text = GetText(1957);
   text += "\r\n" + GetText(2805) + " " + std::to_string(tally.Stored + tally.Updated);
   text += "\r\n" + GetText(2806) + " " + std::to_string(tally.Duplicates);
-  if (tally.GivenUp > 0) text += "\r\n" + GetText(2807) + " " + std::to_string(tally.GivenUp);
+  if (tally.GivenUp > 0) {
+    text += "\r\n" + GetText(2807) + " " + std::to_string(tally.GivenUp);
+    const size_t shown = std::min<size_t>(tally.GivenUpLines.size(), 20);
+    for (size_t i = 0; i < shown; ++i) text += "\r\n  line " + std::to_string(tally.GivenUpLines[i]);
+    if (shown < tally.GivenUpLines.size()) text += "\r\n  ...";
+  }
   if (!tally.Rejected.empty()) {
     text += "\r\n" + GetText(2808) + " " + std::to_string(tally.Rejected.size());
     const size_t shown = std::min<size_t>(tally.Rejected.size(), 20);
@@ -113,6 +118,12 @@ std::string ImportSummaryText(const TImportTally& tally) {
 
 // ---------------------------------------------------------------------------
 // Events
+
+void TEventImportSession::TFileKeys::Note(int32_t n, const TEventRecord& rec, bool identity) {
+  Duplicates.Add(rec);
+  if (identity && !rec.Recurring) Identities.emplace(std::make_tuple(int(rec.EntryDate), int(rec.EntryTime), rec.Employees[0].str()), n);
+  Loaded = n + 1;
+}
 
 platform::IoStatus TEventImportSession::CatchUp(const std::string& dafPath, TFileKeys*& keys) {
   TOpenFile& f = files_[dafPath];
@@ -131,12 +142,39 @@ platform::IoStatus TEventImportSession::CatchUp(const std::string& dafPath, TFil
   platform::IoStatus st = f.Reader->RecordCount(count);
   if (!st.ok() || count <= k.Loaded) return st;
   st = f.Reader->ForEachRecord(k.Loaded, [&](int32_t n, const TEventRecord& rec) {
-    k.Duplicates.Add(rec);
-    if (!rec.Recurring) k.Identities.emplace(std::make_tuple(int(rec.EntryDate), int(rec.EntryTime), rec.Employees[0].str()), n);
-    k.Loaded = n + 1;
+    k.Note(n, rec, identities_);
     return true;
   });
   return st;
+}
+
+platform::IoStatus TEventImportSession::KeysOf(const std::string& dafPath, TFileKeys*& keys) {
+  if (current_.contains(dafPath)) {
+    keys = &files_[dafPath].Keys;
+    return {};
+  }
+  const platform::IoStatus st = CatchUp(dafPath, keys);
+  if (st.ok()) current_.insert(dafPath);
+  return st;
+}
+
+bool TEventImportSession::EnterBatch(bool log) {
+  if (batch_.Active() && (batch_.Log() != log || batch_.Count() >= std::max(batchLines_, 1))) EndBatch();
+  if (batch_.Active()) return true;
+  current_.clear();
+  return batch_.Begin(log);
+}
+
+void TEventImportSession::EndBatch() {
+  // A file that did not close cleanly was reported; the lines stay counted
+  // as written, and a rerun finds them.
+  if (!batch_.End()) WriteTraceLine("Import: a file of a batch did not close cleanly");
+  current_.clear();
+}
+
+void TEventImportSession::WrittenElsewhere() {
+  if (!batch_.CloseFiles()) WriteTraceLine("Import: a file of a batch did not close cleanly");
+  current_.clear();
 }
 
 std::string TEventImportSession::SelectFile(bool log, int32_t day) {
@@ -162,13 +200,12 @@ TStoreVerdict StoreImportedEvent(TEventRecord rec, bool toLog, const TEventIdent
   GenLedgerMode = toLog && rec.EventType != 0 && rec.EventType == EventTypeLetter(13);
   if (GenLedgerMode) SplitAccountCodes(rec);
   const std::string path = session.SelectFile(toLog, rec.BeginDate);
-  // The lock of the file the event goes to, held across the duplicate check
-  // and the write so that another station cannot store the same line in
-  // between.
-  ScopedLocks locks;
-  if (!locks.Take(toLog ? "LOG" : "SCHED", "MSImC !!")) return TStoreVerdict::kGivenUp;
+  // The lock of the file the event goes to, held by the session's batch
+  // across the duplicate check and the write so that another station cannot
+  // store the same line in between.
+  if (!session.EnterBatch(toLog)) return TStoreVerdict::kGivenUp;
   TEventImportSession::TFileKeys* keys = nullptr;
-  if (!session.CatchUp(path, keys).ok()) return TStoreVerdict::kGivenUp;
+  if (!session.KeysOf(path, keys).ok()) return TStoreVerdict::kGivenUp;
 
   if (match.Present) {
     // The line names the record it came from: its record number with the
@@ -204,14 +241,37 @@ TStoreVerdict StoreImportedEvent(TEventRecord rec, bool toLog, const TEventIdent
       OverlayImportedEvent(rec, lineKey, merged);
       merged.Deleted = rec.Deleted;
       if (SameRecord(merged, stored)) return TStoreVerdict::kDuplicate;
-      if (!WriteThroughWriter(merged, found, &stored, path)) return TStoreVerdict::kGivenUp;
+      // The writer opens the files itself (a log item whose month changed is
+      // appended to another month's log): the batch's are closed first and
+      // measured again afterwards.
+      session.WrittenElsewhere();
+      const bool written = WriteThroughWriter(merged, found, &stored, path);
+      session.WrittenElsewhere();
+      if (!written) return TStoreVerdict::kGivenUp;
       keys->Duplicates.Add(merged);
       return TStoreVerdict::kUpdated;
     }
   }
   if (keys->Duplicates.Contains(rec)) return TStoreVerdict::kDuplicate;
-  if (!WriteThroughWriter(rec, 0, nullptr, path)) return TStoreVerdict::kGivenUp;
-  return TStoreVerdict::kStored;
+  (void)LookUpProjectCard(rec);
+  int32_t n = 0;
+  switch (session.Batch().Append(path, rec, n)) {
+    case TBatchAppend::kWritten:
+      // Under the batch's lock nothing else was appended since the keys were
+      // brought up to date.
+      if (keys->Loaded == n) keys->Note(n, rec, session.KeepsIdentities());
+      else keys->Duplicates.Add(rec);
+      return TStoreVerdict::kStored;
+    case TBatchAppend::kPrivate:
+      reason = GetText(1907);
+      return TStoreVerdict::kRejected;
+    case TBatchAppend::kLocksBusy:
+      return TStoreVerdict::kGivenUp;
+    case TBatchAppend::kFailed:
+      session.WrittenElsewhere();  // a record may be half there: measured again
+      return TStoreVerdict::kGivenUp;
+  }
+  return TStoreVerdict::kGivenUp;
 }
 
 TImportTally ImportEventText(std::string_view text, const TEventImportOptions& opt) {
@@ -219,7 +279,7 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
   ScopedRestore logMode(State.LogMode);
   ScopedRestore ledger(GenLedgerMode);
   ScopedRestore running(State.ImportRunning, true);
-  TEventImportSession session;
+  TEventImportSession session(opt.BatchLines, opt.Layout == TEventLayout::kCalendar);
   TImportReader reader(text, opt.Csv || opt.Layout == TEventLayout::kCalendar);
   bool recurring = false;
   while (!reader.AtEnd()) {
@@ -249,7 +309,11 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
     if (!opt.Sender.empty() && !HasPeople(rec)) rec.Employees[0] = opt.Sender;
     const bool toLog = opt.LogFile >= 0 ? opt.LogFile == 1 : (double(rec.Hours) != 0 || double(rec.Amount) != 0);
     State.LogMode = toLog;
-    if (askDelete) (void)ConfirmDeleteImported(rec, true);
+    if (askDelete) {
+      // Nobody waits for the lock while the user answers.
+      session.EndBatch();
+      (void)ConfirmDeleteImported(rec, true);
+    }
     std::string reason;
     switch (StoreImportedEvent(rec, toLog, identity, session, reason)) {
       case TStoreVerdict::kStored:
@@ -264,13 +328,17 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
         break;
       case TStoreVerdict::kGivenUp:
         ++tally.GivenUp;
+        tally.GivenUpLines.push_back(lineNo);
         break;
       case TStoreVerdict::kRejected:
         AddLine(tally, lineNo, reason);
         break;
     }
   }
-  if (recurring) (void)BuildRecurTable();  // a table that cannot be read is reported where it fails
+  session.EndBatch();
+  // The recurring table once for the run; a table that cannot be read is
+  // reported where it fails.
+  if (recurring || session.RecurringStored()) (void)BuildRecurTable();
   return tally;
 }
 

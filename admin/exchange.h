@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +27,16 @@
 #include "admin/eventcsv.h"
 #include "core/calfiles.h"
 #include "core/cards.h"
+#include "events/writer.h"
 
 namespace calvenor {
 
 // The largest exchange file an import reads.
 inline constexpr size_t kImportFileCap = size_t(256) << 20;
+// The event lines stored under one take of the event lock: enough that the
+// lock and the files are not taken per line, few enough that the other
+// stations wait a moment at most.
+inline constexpr int kImportBatchLines = 500;
 
 // What an import did with the lines of one file.
 struct TImportTally {
@@ -41,12 +47,14 @@ struct TImportTally {
   int Skipped = 0;     // marked to be skipped, heading lines, lines without a key
   int GivenUp = 0;     // a lock not had or a write that failed: not stored
   std::vector<std::string> Rejected;  // "line n: reason" of each rejected line
+  std::vector<int64_t> GivenUpLines;  // the line numbers of the lines given up
   // Every line was dealt with (stored, found, skipped or rejected).
   bool Complete() const { return GivenUp == 0; }
 };
 
-// The end message of an import: text 1957, then the counts, then the
-// rejected lines (at most 20 named; the rest counted).
+// The end message of an import: text 1957, then the counts (with the lines
+// not stored, at most 20 named), then the rejected lines (at most 20 named;
+// the rest counted).
 std::string ImportSummaryText(const TImportTally& tally);
 
 // ---------------------------------------------------------------------------
@@ -66,24 +74,53 @@ struct TEventImportOptions {
   // The sender's initials (drop import): the first person of an entry
   // without people.
   std::string Sender;
+  // Lines stored under one take of the event lock.
+  int BatchLines = kImportBatchLines;
 };
 
 // The event files of one import run: per file the keys of its records for
 // the duplicate check and the identities (entry stamps and first person) of
 // its one-time records for the calendar layout's match, brought up to date
-// under the file's lock before each line.
+// under the file's lock; and the batch the new lines are written in
+// (TEventBatch), whose lock is held across the check and the write of each
+// line and released every `batchLines` lines.
 class TEventImportSession {
  public:
+  // `identities`: the identities are kept (the calendar layout's match).
+  explicit TEventImportSession(int batchLines = kImportBatchLines, bool identities = true)
+      : batchLines_(batchLines), identities_(identities) {}
+
   struct TFileKeys {
     TEventDuplicateIndex Duplicates;
     std::multimap<std::tuple<int, int, std::string>, int32_t> Identities;  // (EntryDate, EntryTime, person 1)
     int32_t Loaded = 1;  // records read so far (record 0 never holds an event)
+    // Takes record n (read from the file, or just written) into the keys
+    // (with its identity when `identity`).
+    void Note(int32_t n, const TEventRecord& rec, bool identity);
   };
   // Reads the records of `dafPath` added since the last call.
   platform::IoStatus CatchUp(const std::string& dafPath, TFileKeys*& keys);
+  // The keys of `dafPath` for a line of the batch in hand: the records other
+  // stations appended are read once per batch, under its lock.
+  platform::IoStatus KeysOf(const std::string& dafPath, TFileKeys*& keys);
   // The event file of the mode and the month of `day` chosen as the
   // writer needs it (SelectCalendarFiles), again only when it changed.
   std::string SelectFile(bool log, int32_t day);
+
+  // A batch of the kind (`log`) holding its lock, for the next line: the
+  // batch in hand when it is of that kind and not full, otherwise a new one
+  // after the one in hand has ended. False when the lock was not had.
+  [[nodiscard]] bool EnterBatch(bool log);
+  // Ends the batch in hand: its people are told and its lock released.
+  void EndBatch();
+  TEventBatch& Batch() { return batch_; }
+  // Another routine of this copy wrote to the files under the batch's lock:
+  // they are measured and their keys brought up to date again.
+  void WrittenElsewhere();
+  // The identities of the one-time records are kept.
+  bool KeepsIdentities() const { return identities_; }
+  // A recurring event was stored in the run.
+  bool RecurringStored() const { return batch_.RecurringWritten(); }
 
  private:
   struct TOpenFile {
@@ -94,6 +131,10 @@ class TEventImportSession {
   bool selectedLog_ = false;
   int selectedMonth_ = -1;
   std::string selectedPath_;
+  int batchLines_;
+  bool identities_;
+  std::set<std::string> current_;  // the files whose keys the batch in hand brought up to date
+  TEventBatch batch_;              // ended (lock released) before the files' readers close
 };
 
 enum class TStoreVerdict { kStored, kUpdated, kDuplicate, kGivenUp, kRejected };
@@ -102,10 +143,11 @@ enum class TStoreVerdict { kStored, kUpdated, kDuplicate, kGivenUp, kRejected };
 // the file of its begin date's month, under that file's lock. A begin date
 // outside 1985-2070 rejects it (`reason`). With `match` (an identity taken
 // from a calendar-layout line) the stored one-time record of that identity
-// is overlaid by the line and written in place; an overlay that changes
-// nothing is a duplicate. Otherwise an event the file holds already is a
-// duplicate, and a new one is appended through the event writer, which posts
-// it to its card and accounts.
+// is overlaid by the line and written in place through the event writer; an
+// overlay that changes nothing is a duplicate. Otherwise an event the file
+// holds already is a duplicate, and a new one is appended in the session's
+// batch, which writes it as the event writer does and posts it to its card
+// and accounts.
 TStoreVerdict StoreImportedEvent(TEventRecord rec, bool toLog, const TEventIdentity& match,
                                  TEventImportSession& session, std::string& reason);
 

@@ -21,8 +21,9 @@ constexpr int32_t kScheduled = 100000;
 
 // The import command storing `lines` own-layout lines into a schedule of
 // 100,000 events: each line checked against the records of the file (read
-// once, then only what was appended since), stored through the event writer
-// under the schedule's lock. The schedule is made anew before each run.
+// once, then only what other stations appended since, once per batch),
+// stored in batches that hold the schedule's lock and its files open. The
+// schedule is made anew before each run.
 void BM_ImportEventFileStored(benchmark::State& state) {
   const int32_t lines = int32_t(state.range(0));
   bench::NobodyToAsk();

@@ -360,6 +360,54 @@ TEST_F(ExchangeTest, DropFileWithALineNotStoredStaysForTheNextRun) {
   SetLockWaitUi(nullptr);
 }
 
+TEST_F(ExchangeTest, LinesNotStoredInABatchAreNamedAndARerunStoresOnlyThem) {
+  // Schedule lines and hours for ACME (to the log, posted to the card),
+  // stored in batches of two lines.
+  std::string text;
+  for (int i = 1; i <= 6; ++i) {
+    TEventRecord rec = i % 3 == 2 ? OfficeLogItem(9, State.Today, 40.0 * i, "ACME", "Hours " + std::to_string(i))
+                                  : OfficeScheduleItem(State.Today + i, "Item " + std::to_string(i), {"AB"});
+    text += EventCsvText(rec, rec.BeginDate, true);
+  }
+  text += text.substr(0, text.find("\r\n") + 2);  // line 1 again
+  TEventImportOptions opt;
+  opt.BatchLines = 2;
+
+  // Another station holds the cards' lock, and the wait for it is given up:
+  // the hours are not stored, and the summary names their lines.
+  GiveUpWaitUi giveUp;
+  SetLockWaitUi(&giveUp);
+  {
+    ChildProcess holder(HelperProgram("tools", "calvenor_lock_driver"),
+                        StationArgs(dir_.str(), "CD", {"hold", "PROJ", "CARDEDIT"}));
+    ASSERT_EQ(holder.ReadLine(), "held");
+    const TImportTally t = ImportEventText(text, opt);
+    EXPECT_EQ(t.Stored, 4);
+    EXPECT_EQ(t.Duplicates, 1);
+    EXPECT_EQ(t.GivenUp, 2);
+    EXPECT_EQ(t.GivenUpLines, (std::vector<int64_t>{2, 5}));
+    const std::string summary = ImportSummaryText(t);
+    EXPECT_NE(summary.find(GetText(2807) + " 2\r\n  line 2\r\n  line 5"), std::string::npos) << summary;
+    holder.CloseInput();
+    EXPECT_EQ(holder.Wait(), 0);
+  }
+  SetLockWaitUi(nullptr);
+  EXPECT_EQ(Descriptions(OfficeLogPath(1)), (std::multiset<std::string>{}));
+
+  // The rerun stores only them, and posts them once.
+  const TImportTally t = ImportEventText(text, opt);
+  EXPECT_EQ(t.Stored, 2) << ImportSummaryText(t);
+  EXPECT_EQ(t.Duplicates, 5);
+  EXPECT_EQ(Descriptions(Paths.SchedPath.str()),
+            (std::multiset<std::string>{"Item 1", "Item 3", "Item 4", "Item 6"}));
+  EXPECT_EQ(Descriptions(OfficeLogPath(1)), (std::multiset<std::string>{"Hours 2", "Hours 5"}));
+  EXPECT_DOUBLE_EQ(double(StoredCard("ACME").Balance), 280.0);
+  EXPECT_TRUE(TotalsDisagreements().empty());
+  std::vector<std::string> locks;
+  ASSERT_TRUE(platform::ListFiles(dir_.str(), "*.LOK", locks).ok());
+  EXPECT_TRUE(locks.empty());
+}
+
 TEST_F(ExchangeTest, TwoStationsImportingTheSameFileWhileAThirdAppendsStoreEachLineOnce) {
   std::string text;
   for (int i = 0; i < 40; ++i)
