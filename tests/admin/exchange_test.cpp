@@ -409,26 +409,30 @@ TEST_F(ExchangeTest, LinesNotStoredInABatchAreNamedAndARerunStoresOnlyThem) {
 }
 
 TEST_F(ExchangeTest, TwoStationsImportingTheSameFileWhileAThirdAppendsStoreEachLineOnce) {
+  // Enough lines, in small batches, that the two imports overlap and the
+  // lock changes hands between them and the third many times.
+  const int lines = 400;
   std::string text;
-  for (int i = 0; i < 40; ++i)
+  for (int i = 0; i < lines; ++i)
     text += EventCsvText(OfficeScheduleItem(State.Today + i % 7, "Imported " + std::to_string(i), {"AB"}), State.Today, true);
   const std::string file = (std::filesystem::path(dir_.str()) / "IMPORT.CSV").string();
   WriteFile(file, text);
   const std::string station = HelperProgram("stations", "calvenor_import_station");
-  const std::string out = dir_.str() + "/out";
-  ChildProcess a(station, StationArgs(dir_.str(), "AB", {"import", file}), out + "A");
-  ChildProcess b(station, StationArgs(dir_.str(), "CD", {"import", file}), out + "B");
-  ChildProcess c(station, StationArgs(dir_.str(), "EF", {"append", "40"}), out + "C");
+  // The three start at one moment: each waits at its gate until its input
+  // closes.
+  ChildProcess a(station, StationArgs(dir_.str(), "AB", {"import", file, "7", "gate"}));
+  ChildProcess b(station, StationArgs(dir_.str(), "CD", {"import", file, "3", "gate"}));
+  ChildProcess c(station, StationArgs(dir_.str(), "EF", {"append", "40", "gate"}));
+  for (ChildProcess* p : {&a, &b, &c}) ASSERT_EQ(p->ReadLine(), "ready");
+  for (ChildProcess* p : {&a, &b, &c}) p->CloseInput();
   EXPECT_EQ(a.Wait(), 0);
   EXPECT_EQ(b.Wait(), 0);
   EXPECT_EQ(c.Wait(), 0);
   std::map<std::string, int> seen;
   for (const auto& [n, rec] : ReadAllRecords(Paths.SchedPath.str())) ++seen[TrimStr(rec.Description[0].view())];
-  for (int i = 0; i < 40; ++i) {
-    EXPECT_EQ(seen["Imported " + std::to_string(i)], 1) << i;
-    EXPECT_EQ(seen["Appended " + std::to_string(i)], 1) << i;
-  }
-  EXPECT_EQ(seen.size(), 80u);
+  for (int i = 0; i < lines; ++i) EXPECT_EQ(seen["Imported " + std::to_string(i)], 1) << i;
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(seen["Appended " + std::to_string(i)], 1) << i;
+  EXPECT_EQ(seen.size(), size_t(lines + 40));
 }
 
 

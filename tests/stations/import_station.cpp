@@ -3,8 +3,11 @@
 // layout, CSV) or appends events of its own as the editor writes them,
 // while other copies do the same on the same data directory.
 //
-//   calvenor_import_station <data dir> <initials> import <file>
-//   calvenor_import_station <data dir> <initials> append <count>
+//   calvenor_import_station <data dir> <initials> import <file> [<lines per batch> [gate]]
+//   calvenor_import_station <data dir> <initials> append <count> [gate]
+//
+// With "gate" it prints "ready" once signed in and starts when its standard
+// input closes, so that a test starts several stations at one moment.
 //
 // It prints "stored <n> duplicates <m> rejected <k> givenup <g>" after an
 // import, "appended <n>" after appending "Appended 0" .. "Appended <count-1>".
@@ -29,10 +32,19 @@ int main(int argc, char** argv) {
   test::SignInToOffice(argv[1], argv[2]);
   BoundedLockWaitMs = 20000;
   const std::string command = argv[3];
+  const bool gate = std::string(argv[argc - 1]) == "gate";
+  if (gate) {
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (std::fgetc(stdin) != EOF) {
+    }
+  }
   if (command == "import") {
     std::string text;
     if (!platform::ReadWholeFile(argv[4], text).ok()) return 1;
-    const TImportTally t = ImportEventText(text, TEventImportOptions{});
+    TEventImportOptions opt;
+    if (argc > 5 && std::string(argv[5]) != "gate") opt.BatchLines = std::atoi(argv[5]);
+    const TImportTally t = ImportEventText(text, opt);
     std::printf("stored %d duplicates %d rejected %zu givenup %d\n", t.Stored, t.Duplicates, t.Rejected.size(), t.GivenUp);
     return t.GivenUp == 0 && t.Rejected.empty() ? 0 : 1;
   }
