@@ -11,8 +11,10 @@
 // file it goes to (the schedule or its month's log), and the duplicate check
 // is made under that lock against the records other stations appended
 // meanwhile, so that two stations importing the same lines at once store
-// each of them once. No record of a shared file serves as scratch: the
-// parsed line stays in memory.
+// each of them once. The lock is taken once for a batch of lines, with the
+// files held open, and released between batches so that the other stations
+// get their turn. No record of a shared file serves as scratch: the parsed
+// line stays in memory.
 
 #include <cstdint>
 #include <map>

@@ -809,6 +809,22 @@ TEST_F(WriterBatchTest, ABatchHoldsItsLockAndLeavesOutAnItemItMayNotWriteOrPost)
   EXPECT_EQ(LockFiles(), std::vector<std::string>{"PROJ.LOK"});
   EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), 0);
 
+  // A companion of the set that does not open: reported, nothing written;
+  // the next item measures the set again and goes in once it opens.
+  const std::string daq = CalCompanionPath(April(), "DAQ");
+  fs::remove(daq);
+  fs::create_directory(daq);
+  const int32_t april = Count(April());
+  ASSERT_TRUE(batch.Begin(true));
+  TEventRecord later = Item(12, 0, "", "later", Day(2005, 4, 6));
+  EXPECT_EQ(batch.Append(April(), later, n), TBatchAppend::kFailed);
+  EXPECT_EQ(Count(April()), april);
+  EXPECT_FALSE(dialogs.empty());
+  fs::remove(daq);
+  EXPECT_EQ(batch.Append(April(), later, n), TBatchAppend::kWritten);
+  EXPECT_EQ(n, april);
+  ASSERT_TRUE(batch.End());
+
   // A batch whose lock the user gives up waiting for writes nothing.
   HoldElsewhere("SCHED");
   waitUi.escAfter = 0;
