@@ -91,6 +91,15 @@ bool WriteThroughWriter(const TEventRecord& rec, int32_t over, const TEventRecor
   return written;
 }
 
+// The entry is of a type of the log: time, expense, payment, cheque,
+// adjustment or leave.
+bool IsLogType(const TEventRecord& rec) {
+  if (rec.EventType == 0) return false;
+  for (const int n : {9, 10, 11, 13, 14, 17})
+    if (EventTypeLetter(n) == rec.EventType) return true;
+  return false;
+}
+
 void AddLine(TImportTally& tally, int64_t line, const std::string& reason) {
   tally.Rejected.push_back("line " + std::to_string(line) + ": " + reason);
 }
@@ -307,7 +316,9 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
       continue;
     }
     if (!opt.Sender.empty() && !HasPeople(rec)) rec.Employees[0] = opt.Sender;
-    const bool toLog = opt.LogFile >= 0 ? opt.LogFile == 1 : (double(rec.Hours) != 0 || double(rec.Amount) != 0);
+    const bool toLog = opt.LogFile >= 0 ? opt.LogFile == 1
+                                        : (double(rec.Hours) != 0 || double(rec.Amount) != 0 ||
+                                           (opt.LogTypesToLog && IsLogType(rec)));
     State.LogMode = toLog;
     if (askDelete) {
       // Nobody waits for the lock while the user answers.
@@ -340,6 +351,19 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
   // reported where it fails.
   if (recurring || session.RecurringStored()) (void)BuildRecurTable();
   return tally;
+}
+
+TImportTally ImportEventFileAtStartup(const std::string& path) {
+  std::string text;
+  const platform::IoStatus read = platform::ReadWholeFile(path, text, kImportFileCap);
+  if (!read.ok()) {
+    LastIOResult = read.code;
+    return {};
+  }
+  TEventImportOptions opt;
+  opt.Csv = UpperCaseStr(path).ends_with("CSV");
+  opt.LogTypesToLog = true;
+  return ImportEventText(text, opt);
 }
 
 // ---------------------------------------------------------------------------

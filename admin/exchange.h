@@ -78,6 +78,9 @@ struct TEventImportOptions {
   std::string Sender;
   // Lines stored under one take of the event lock.
   int BatchLines = kImportBatchLines;
+  // With LogFile -1, an entry of a type of the log (time, expense, payment,
+  // cheque, adjustment, leave) goes to the log too.
+  bool LogTypesToLog = false;
 };
 
 // The event files of one import run: per file the keys of its records for
@@ -155,6 +158,14 @@ TStoreVerdict StoreImportedEvent(TEventRecord rec, bool toLog, const TEventIdent
 
 // Imports the event lines of `text` as `opt` says.
 TImportTally ImportEventText(std::string_view text, const TEventImportOptions& opt);
+
+// The event import asked for at start ("/IA="): the events of the file at
+// `path` (the own layout, CSV when the name ends in "CSV") stored as the
+// menu import stores them, each checked against the file it goes to: the
+// schedule, or with hours, an amount or a type of the log, the log of its
+// month. Nothing is shown; the tally is returned (empty when the file could
+// not be read).
+TImportTally ImportEventFileAtStartup(const std::string& path);
 
 // ---------------------------------------------------------------------------
 // Cards

@@ -29,6 +29,7 @@
 #include "events/writer.h"
 #include "admin/cardcsv.h"
 #include "admin/eventcsv.h"
+#include "admin/exchange.h"
 #include "office/bulbrd.h"
 #include "office/outmark.h"
 #include "core/linktext.h"
@@ -455,7 +456,7 @@ void TMonthScreen::TimerEventImport() {
   const std::string path(Paths.SavedDir.view());
   DateReport->Show();
   if (!path.empty() && platform::FileExists(path)) {
-    (void)ImportEventFileAtStart(path);
+    (void)ImportEventFileAtStartup(path);
     if (Switches.DeleteImportFile) (void)platform::DeleteFile(path);
   }
   DateReport->Hide();

@@ -408,6 +408,29 @@ TEST_F(ExchangeTest, LinesNotStoredInABatchAreNamedAndARerunStoresOnlyThem) {
   EXPECT_TRUE(locks.empty());
 }
 
+TEST_F(ExchangeTest, TheImportAtStartStoresAsTheMenuImportAndSendsEntriesOfALogTypeToTheLog) {
+  const TEventRecord meeting = OfficeScheduleItem(State.Today + 1, "Meeting", {"AB"});
+  const TEventRecord time = OfficeLogItem(9, State.Today, 0.0, "", "Time without hours");
+  const TEventRecord late = OfficeScheduleItem(DayNumberOfDate(2071, 1, 5), "Too late", {"AB"});
+  const std::string file = (std::filesystem::path(dir_.str()) / "START.CSV").string();
+  WriteFile(file, EventCsvText(meeting, meeting.BeginDate, true) + EventCsvText(time, time.BeginDate, true) +
+                      EventCsvText(late, late.BeginDate, true) + EventCsvText(meeting, meeting.BeginDate, true));
+  TImportTally t = ImportEventFileAtStartup(file);
+  EXPECT_EQ(t.Stored, 2) << ImportSummaryText(t);
+  EXPECT_EQ(t.Duplicates, 1);
+  EXPECT_EQ(t.Rejected.size(), 1u);
+  EXPECT_EQ(Descriptions(Paths.SchedPath.str()), (std::multiset<std::string>{"Meeting"}));
+  EXPECT_EQ(Descriptions(OfficeLogPath(1)), (std::multiset<std::string>{"Time without hours"}));
+  EXPECT_TRUE(shown_.empty());
+  // Run again (the file was left): nothing is stored twice.
+  const std::string sched = ReadFile(Paths.SchedPath.str());
+  t = ImportEventFileAtStartup(file);
+  EXPECT_EQ(t.Stored, 0);
+  EXPECT_EQ(t.Duplicates, 3);
+  EXPECT_EQ(ReadFile(Paths.SchedPath.str()), sched);
+  EXPECT_EQ(ImportEventFileAtStartup(file + ".MISSING").Lines, 0);
+}
+
 TEST_F(ExchangeTest, TwoStationsImportingTheSameFileWhileAThirdAppendsStoreEachLineOnce) {
   // Enough lines, in small batches, that the two imports overlap and the
   // lock changes hands between them and the third many times.
