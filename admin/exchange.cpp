@@ -358,7 +358,11 @@ TImportTally ImportEventFileAtStartup(const std::string& path) {
   const platform::IoStatus read = platform::ReadWholeFile(path, text, kImportFileCap);
   if (!read.ok()) {
     LastIOResult = read.code;
-    return {};
+    // A file that cannot be read stored nothing: it counts as given up, so
+    // it is not deleted.
+    TImportTally unread;
+    unread.GivenUp = 1;
+    return unread;
   }
   TEventImportOptions opt;
   opt.Csv = UpperCaseStr(path).ends_with("CSV");

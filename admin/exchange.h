@@ -163,8 +163,8 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
 // `path` (the own layout, CSV when the name ends in "CSV") stored as the
 // menu import stores them, each checked against the file it goes to: the
 // schedule, or with hours, an amount or a type of the log, the log of its
-// month. Nothing is shown; the tally is returned (empty when the file could
-// not be read).
+// month. Nothing is shown; the tally is returned (a file that could not be
+// read counts as one given up, so that it is not taken as done).
 TImportTally ImportEventFileAtStartup(const std::string& path);
 
 // ---------------------------------------------------------------------------

@@ -103,61 +103,6 @@ bool NoticeMatchesRecord(const TUserNotice& n, std::string_view schedPath) {
   return rec.Deleted == 0 && rec.BeginDate == n.BeginDate && rec.Owner.view() == std::string_view(n.Owner);
 }
 
-int ImportEventFileAtStart(const std::string& path) {
-  std::string text;
-  const platform::IoStatus read = platform::ReadWholeFile(path, text);
-  if (!read.ok()) {
-    LastIOResult = read.code;
-    return 0;
-  }
-  const bool csv = path.size() >= 3 && UpperCaseStr(path.substr(path.size() - 3)) == "CSV";
-  ScopedRestore logMode(State.LogMode);
-  ScopedRestore ledger(GenLedgerMode);
-  ScopedRestore running(State.ImportRunning, true);
-  // The types that belong to the log.
-  std::string logLetters;
-  for (const int n : {9, 10, 11, 13, 14, 17})
-    if (const char l = EventTypeLetter(n); l != 0) logLetters += l;
-  TImportReader reader(text, csv);
-  int stored = 0;
-  bool recurring = false;
-  while (!reader.AtEnd()) {
-    TEventRecord rec;
-    const TImportResult r = ImportCalendarLine(reader, nullptr, rec);
-    if (r.Verdict != TImportVerdict::kImported) continue;
-    const bool toLog = double(rec.Hours) != 0 || double(rec.Amount) != 0 ||
-                       (rec.EventType != 0 && logLetters.find(rec.EventType) != std::string::npos);
-    State.LogMode = toLog;
-    GenLedgerMode = toLog && std::string(1, rec.EventType) == Tables.EventTypeNames[12].str();
-    if (GenLedgerMode) SplitAccountCodes(rec);
-    SetLogFileNames(rec.BeginDate);
-    SelectCalendarFiles();
-    WriterState = TWriterState{};
-    // The event's card, looked up as the editor does (the search leaves the
-    // command letter alone here).
-    {
-      ScopedRestore key(State.CommandKey);
-      if (rec.ProjectNum.empty())
-        Cards.CurrentCardNum = kCardNotFound;
-      else
-        (void)FindCardForward(TrimStr(rec.ProjectNum.view()), 0, 1);
-    }
-    State.NewItem = true;
-    EventChanged = false;
-    Records.EventRec = rec;
-    NoteLoadedItem(0, 0);
-    WriterState.CalRecNum = 0;
-    if (WriteEvent()) {
-      ++stored;
-      recurring = recurring || rec.Recurring != 0;
-    }
-    State.NewItem = false;
-  }
-  WriterState = TWriterState{};
-  if (recurring) (void)BuildRecurTable();  // a table that cannot be read is reported where it fails
-  return stored;
-}
-
 namespace {
 
 // The cards of the bound set (record 0 included) and their keys.
@@ -456,8 +401,11 @@ void TMonthScreen::TimerEventImport() {
   const std::string path(Paths.SavedDir.view());
   DateReport->Show();
   if (!path.empty() && platform::FileExists(path)) {
-    (void)ImportEventFileAtStartup(path);
-    if (Switches.DeleteImportFile) (void)platform::DeleteFile(path);
+    // "/IAX" deletes the file only when every line was dealt with: a file
+    // with lines not stored stays for the next start, which stores only
+    // what is missing.
+    const TImportTally tally = ImportEventFileAtStartup(path);
+    if (Switches.DeleteImportFile && tally.Complete()) (void)platform::DeleteFile(path);
   }
   DateReport->Hide();
   SetLogFileNames(State.SelectedDay);

@@ -81,14 +81,6 @@ std::string NoticeQuestion(const TUserNotice& notice);
 // deleted, begins on the notice's day and has the notice's owner.
 bool NoticeMatchesRecord(const TUserNotice& notice, std::string_view schedPath);
 
-// The event import asked for at start ("/IA="): the events of the file (the
-// own layout, CSV when the name ends in "CSV") each go to the schedule or,
-// with hours, an amount or a log type, to the log of their month, written as
-// the editor writes a new item: under the file's lock, with the record
-// number taken under it, the index entry and the people told. The recurring
-// table is built again afterwards. Returns how many were stored.
-int ImportEventFileAtStart(const std::string& path);
-
 // The card import asked for at start ("/IP"): IMPPROJ.TXT and IMPPROJ.CSV
 // into the project cards, IMPPHON.TXT and IMPPHON.CSV into the phone book
 // (the own card layout, the one the card import reads when no other

@@ -428,7 +428,11 @@ TEST_F(ExchangeTest, TheImportAtStartStoresAsTheMenuImportAndSendsEntriesOfALogT
   EXPECT_EQ(t.Stored, 0);
   EXPECT_EQ(t.Duplicates, 3);
   EXPECT_EQ(ReadFile(Paths.SchedPath.str()), sched);
-  EXPECT_EQ(ImportEventFileAtStartup(file + ".MISSING").Lines, 0);
+  EXPECT_TRUE(t.Complete());
+  // A file that cannot be read is not done: "/IAX" must not delete it.
+  const TImportTally unread = ImportEventFileAtStartup(file + ".MISSING");
+  EXPECT_EQ(unread.Lines, 0);
+  EXPECT_FALSE(unread.Complete());
 }
 
 TEST_F(ExchangeTest, TwoStationsImportingTheSameFileWhileAThirdAppendsStoreEachLineOnce) {
