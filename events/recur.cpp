@@ -314,6 +314,37 @@ uint32_t QuickMonthMask(const TRecurTable::TestFields& t, int32_t monthIndex) {
   return mask & upTo & fromOn;
 }
 
+// The days of a month (12 x year + month) on which entry e (its test fields
+// t) occurs, bit d for day d. Callers test every entry on one day after
+// another: the entry's days of the month are worked out once and kept with
+// it, while the same branches are taken.
+uint32_t EntryMonthMask(const TRecurTable::TestFields& t, const TRecurEntry& e, int32_t monthIndex) {
+  const double factor = Switches.UseFactorMenu ? MainConfig.RecurFactor.value() : 0.0;
+  if (t.MaskMonth != monthIndex || t.MaskFactor != factor) {
+    uint32_t mask = 0;
+    if (t.CanOccur && t.Quick) {
+      mask = QuickMonthMask(t, monthIndex);
+    } else if (t.CanOccur) {
+      // (Testing a rule never asks for a month's table, so `m` holds.)
+      const MonthTable& m = MonthTableOf(monthIndex);
+      for (int i = 0; i < m.length; ++i)
+        if (RuleWithMovesOccurs(t, e, m.days[size_t(i)])) mask |= uint32_t(1) << (i + 1);
+    }
+    t.Mask = mask;
+    t.MaskMonth = monthIndex;
+    t.MaskFactor = factor;
+  }
+  return t.Mask;
+}
+
+// Entry e (its test fields t) passes the query's filters.
+bool EntryPassesQuery(const TRecurTable::TestFields& t, const TRecurEntry& e, const TRecurQuery& q) {
+  // Without filters only a private event needs its people looked at.
+  if (q.AsksNothing && (t.ListsNobody || t.IsPrivate == 0 || q.People.PrivateAllowed)) return true;
+  if (!q.Category.empty() && e.Category.view().find(q.Category) == std::string_view::npos) return false;
+  return EventMatches(e.People, q.People);
+}
+
 // Entry e (its test fields t) occurs on day d and passes the query.
 bool EntryOccurs(const TRecurTable::TestFields& t, const TRecurEntry& e, const TRecurDayFacts& d,
                  const TRecurQuery& q) {
@@ -323,33 +354,11 @@ bool EntryOccurs(const TRecurTable::TestFields& t, const TRecurEntry& e, const T
     // Facts not filled in: worked out from the day, the rule tested alone.
     hit = RuleWithMovesOccurs(t, e, RecurDayFacts(d.Day));
   } else if (d.DayOfMonth >= 1 && d.DayOfMonth <= d.DaysInMonth && d.Month <= 12) {
-    // Callers test every entry on one day after another: the entry's days
-    // of the month are worked out once, while the same branches are taken.
-    const int32_t monthIndex = int32_t(d.Year) * 12 + d.Month;
-    const double factor = Switches.UseFactorMenu ? MainConfig.RecurFactor.value() : 0.0;
-    if (t.MaskMonth != monthIndex || t.MaskFactor != factor) {
-      uint32_t mask = 0;
-      if (t.CanOccur && t.Quick) {
-        mask = QuickMonthMask(t, monthIndex);
-      } else if (t.CanOccur) {
-        // (Testing a rule never asks for a month's table, so `m` holds.)
-        const MonthTable& m = MonthTableOf(monthIndex);
-        for (int i = 0; i < m.length; ++i)
-          if (RuleWithMovesOccurs(t, e, m.days[size_t(i)])) mask |= uint32_t(1) << (i + 1);
-      }
-      t.Mask = mask;
-      t.MaskMonth = monthIndex;
-      t.MaskFactor = factor;
-    }
-    hit = (t.Mask >> d.DayOfMonth) & 1;
+    hit = (EntryMonthMask(t, e, int32_t(d.Year) * 12 + d.Month) >> d.DayOfMonth) & 1;
   } else {
     hit = false;  // facts of no day
   }
-  if (!hit) return false;
-  // Without filters only a private event needs its people looked at.
-  if (q.AsksNothing && (t.ListsNobody || t.IsPrivate == 0 || q.People.PrivateAllowed)) return true;
-  if (!q.Category.empty() && e.Category.view().find(q.Category) == std::string_view::npos) return false;
-  return EventMatches(e.People, q.People);
+  return hit && EntryPassesQuery(t, e, q);
 }
 
 TRecurShown ShownOf(const TEventRecord& rec) {
@@ -787,6 +796,17 @@ TRecurQuery MakeRecurQuery(uint8_t empIndex, std::string_view keyword, std::stri
 bool RecurEntryOccurs(int e, const TRecurDayFacts& day, const TRecurQuery& query) {
   if (e < 1 || e > RecurTable.Count()) return false;
   return EntryOccurs(RecurTable.Test(e), RecurTable.Entry(e), day, query);
+}
+
+uint32_t RecurEntryMonthDays(int e, int year, int month, const TRecurQuery& query) {
+  if (e < 1 || e > RecurTable.Count() || month < 1 || month > 12) return 0;
+  const TRecurTable::TestFields& t = RecurTable.Test(e);
+  // The engine's range begins and ends with whole months.
+  if (State.LogMode || (HolidaysOnly != 0 && t.Holiday == 0) || !IsRecurDayInRange(DayNumberOfDate(year, month, 1)))
+    return 0;
+  const TRecurEntry& entry = RecurTable.Entry(e);
+  const uint32_t mask = EntryMonthMask(t, entry, int32_t(year) * 12 + month);
+  return mask != 0 && EntryPassesQuery(t, entry, query) ? mask : 0;
 }
 
 bool RecurEventOf(int e, TEventRecord& rec) {

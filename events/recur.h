@@ -297,6 +297,12 @@ TRecurQuery MakeRecurQuery(uint8_t empIndex, std::string_view keyword, std::stri
 // alone.
 bool RecurEntryOccurs(int e, const TRecurDayFacts& day, const TRecurQuery& query);
 
+// The days of a month on which entry e occurs and passes the query's filters
+// (bit d for day of the month d), as RecurEntryOccurs would answer for each
+// of them: a view that places a month asks once per entry instead of once
+// per entry and day. Exception dates are not looked at.
+uint32_t RecurEntryMonthDays(int e, int year, int month, const TRecurQuery& query);
+
 // The views' test of an occurrence: RecurEntryOccurs, and on a true result
 // entry e's event from the table into `rec` (RecurEventOf). No record is read
 // and EventRec is left alone; the month view and the day list paint a

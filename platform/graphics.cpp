@@ -8,8 +8,10 @@
 #include <QPolygon>
 #include <QRawFont>
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "platform/internal/qtbridge.h"
@@ -59,7 +61,31 @@ struct FontEntry {
   int underlineY = 0;   // from the top of the cell
   int strikeY = 0;
   int lineThickness = 1;
+  // Bytes without a printable glyph of their own (control characters, gaps
+  // of the face) are measured as text, as the painter would lay them out:
+  // that costs a layout each, so it is done when such a byte is first used.
+  std::bitset<256> unmeasured;
+  std::optional<QFontMetricsF> metrics;
 };
+
+// Measures the bytes of `text` that are still unmeasured.
+void MeasureRest(FontEntry& e, std::string_view text) {
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (!e.unmeasured.test(b)) continue;
+    e.unmeasured.reset(b);
+    const QString s = internal::DecodeForFace(std::string_view(&c, 1), e.glyphs);
+    e.widths[b] = int(std::lround(e.metrics->horizontalAdvance(s)));
+    const QList<quint32> index = e.raw.glyphIndexesForString(s);
+    e.glyphIndex[b] = index.isEmpty() ? 0 : index.first();
+  }
+}
+
+// The entry, with every byte of `text` measured.
+FontEntry& Measured(FontEntry& e, std::string_view text) {
+  if (e.unmeasured.any()) MeasureRest(e, text);
+  return e;
+}
 
 const std::vector<std::pair<int16_t, int16_t>>& GlyphDots(FontEntry& e, unsigned char b) {
   if (e.dotsReady[b]) return e.dots[b];
@@ -99,7 +125,8 @@ FontEntry& FontFor(const TFont& f) {
   // expect, the same pixels on every machine, and fast to draw.
   e.font.setStyleStrategy(QFont::NoAntialias);
   e.glyphs = face.glyphs;
-  const QFontMetricsF m(e.font);
+  e.metrics.emplace(e.font);
+  const QFontMetricsF& m = *e.metrics;
   e.ascent = int(std::lround(m.ascent()));
   e.height = e.ascent + int(std::lround(m.descent()));
   e.raw = QRawFont::fromFont(e.font);
@@ -108,7 +135,7 @@ FontEntry& FontFor(const TFont& f) {
   e.strikeY = e.ascent - std::max(1, int(std::lround(e.raw.xHeight() / 2)));
   // The glyph and advance of every byte in one pass over the raw font; a
   // byte without a glyph of its own, or a control character, is measured as
-  // text, as the painter would lay it out.
+  // text when it is first used (MeasureRest).
   char bytes[256];
   for (int b = 0; b < 256; ++b) bytes[b] = char(b);
   const QString all = internal::DecodeForFace(std::string_view(bytes, 256), e.glyphs);
@@ -124,10 +151,7 @@ FontEntry& FontFor(const TFont& f) {
       e.glyphIndex[b] = glyphs[b];
       continue;
     }
-    const QString s = internal::DecodeForFace(std::string_view(bytes + b, 1), e.glyphs);
-    e.widths[b] = int(std::lround(m.horizontalAdvance(s)));
-    const QList<quint32> index = e.raw.glyphIndexesForString(s);
-    e.glyphIndex[b] = index.isEmpty() ? 0 : index.first();
+    e.unmeasured.set(size_t(b));
   }
   return e;
 }
@@ -446,7 +470,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
 int TCanvas::TextWidth(const std::string& text) {
   if (impl_->fontEntry == nullptr) impl_->fontEntry = &FontFor(font_);
   int w = 0;
-  const int* widths = impl_->fontEntry->widths;
+  const int* widths = Measured(*impl_->fontEntry, text).widths;
   for (char c : text) w += widths[static_cast<unsigned char>(c)];
   return w;
 }
@@ -546,7 +570,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
   if (impl_->fontEntry == nullptr) impl_->fontEntry = &FontFor(font_);
-  const FontEntry& fe = *impl_->fontEntry;
+  const FontEntry& fe = Measured(*impl_->fontEntry, text);
   if (recording_) {
     TDrawRecord rec = Record(TDrawOp::TextRect, r);
     rec.Text = text;

@@ -24,6 +24,7 @@
 #include "events/findevent.h"
 #include "events/recur.h"
 #include "events/schdedit.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 
 namespace calvenor {
@@ -426,11 +427,14 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
 
   // The list's order: as the sorted list compares, equal lines in the order
   // they were made.
+  // The lines are compared without regard to case: each line's upper-case
+  // form is made once and compared byte by byte.
+  std::vector<std::string> keys;
+  keys.reserve(sortLines.size());
+  for (const auto& l : sortLines) keys.push_back(platform::UpperCp1252(l.first));
   std::vector<size_t> order(sortLines.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return platform::CompareText(sortLines[a].first, sortLines[b].first) < 0;
-  });
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
 
   for (size_t i : order) {
     TDayListLine line;

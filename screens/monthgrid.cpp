@@ -191,18 +191,25 @@ void AddEventMarks(TDayCellMarks& marks, const TEventRecord& rec, int32_t recNum
     const bool edges = !rec.Recurring && !(third != 0 && rec.EventType == third);
     uint8_t key;
     {
-      ScopedRestore keep(Records.EventRec);
-      Records.EventRec = rec;
+      // The type's colour key looks at the colour letter of the event
+      // buffer: it gets this event's for the look-up, and nothing else of
+      // the buffer changes.
+      ScopedRestore keep(Records.EventRec.ColorLetter);
+      Records.EventRec.ColorLetter = rec.ColorLetter;
       key = PersonalConfig.ColorByEmployee ? (rec.Employees[0].empty() ? uint8_t(255) : EmployeeIndex(rec.Employees[0].view()))
                                            : EventTypeIndex(rec.EventType);
     }
-    for (size_t q = 0; q < 96; ++q) {
-      const int from = Tables.QuarterHours[q], to = Tables.QuarterHours[q + 1];
-      const bool begun = to > rec.BeginTime || (rec.BeginTime == kEndOfDay && rec.EndTime != kEndOfDay) ||
-                         (day > rec.BeginDate && edges);
-      const bool notEnded = rec.EndTime == 0 || rec.EndTime > from || (rec.EndTime == from && rec.BeginTime == from) ||
-                            (day < rec.EndDate && edges);
-      if (begun && notEnded) marks.SlotKeys[q] = key;
+    // The quarter hours rise through the day: the covered ones are those
+    // from the first that has begun up to the last that has not ended.
+    const bool begunAll = (rec.BeginTime == kEndOfDay && rec.EndTime != kEndOfDay) || (day > rec.BeginDate && edges);
+    const bool endsNever = rec.EndTime == 0 || (day < rec.EndDate && edges);
+    size_t q = 0;
+    if (!begunAll)
+      while (q < 96 && Tables.QuarterHours[q + 1] <= rec.BeginTime) ++q;
+    for (; q < 96; ++q) {
+      const int from = Tables.QuarterHours[q];
+      if (!(endsNever || rec.EndTime > from || (rec.EndTime == from && rec.BeginTime == from))) break;
+      marks.SlotKeys[q] = key;
     }
   }
   if (!rec.Glyph.empty() && !rec.Holiday) (void)AddDaySymbol(marks.Pictures, rec.Glyph.view(), recNum, 0);
@@ -295,34 +302,54 @@ void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view
   if (view.LogMode || (!view.FullMonth && marks == nullptr)) return;
   const TRecurQuery query = MakeRecurQuery(uint8_t(std::clamp(State.ViewEmployeeIndex, 0, 255)),
                                            Work.ProjectFilter.view(), Records.ViewFilter.PersonFilter.view(), "");
+  const int year = YearOf(firstDay), month = MonthOf(firstDay);
+  // The facts of the days before each day of the month, for events whose
+  // occurrences last several days (made on first use).
+  std::vector<TDayFactsBack> facts;
   TEventRecord rec;
-  for (int i = 0; i < days; ++i) {
-    const int32_t day = firstDay + i;
-    int& line = lineCounts[size_t(i)];
-    TDayFactsBack facts(day);
-    for (int e = 1; e <= RecurTable.Count() && (line < kMonthCellLines || marks != nullptr); ++e) {
-      const TRecurEntry& entry = RecurTable.Entry(e);
-      const int span = std::max<int>(1, entry.DaysInEvent);
-      for (int back = 0; back < span; ++back) {
-        if (!RecurOccurrence(e, facts.Get(back), query, rec)) continue;
-        if (IsExceptionDate(e, day)) continue;
-        const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
-        if (marks) {
-          TDayCellMarks& m = (*marks)[size_t(DayOf(day) - 1)];
-          if (rec.Holiday) {
-            const std::string pic = platform::SafeNamePart(rec.Glyph.empty() ? std::string("HOLIDAY") : rec.Glyph.str());
-            if (!pic.empty()) {
-              m.StripPictures.push_back(pic);
-              if (AddDaySymbol(m.Pictures, pic, -1, 1)) m.Pictures.back().RecNum = n;
-            }
+  // Entry by entry: the days of the month an entry shows on are asked for
+  // once, and its event is taken from the table once. Each day still gets
+  // the entries in table order.
+  for (int e = 1; e <= RecurTable.Count(); ++e) {
+    const TRecurEntry& entry = RecurTable.Entry(e);
+    const int span = std::max<int>(1, entry.DaysInEvent);
+    uint32_t shown = 0;  // bit i + 1: the event shows on day firstDay + i
+    if (span == 1) {
+      shown = RecurEntryMonthDays(e, year, month, query);
+    } else {
+      if (facts.empty())
+        for (int i = 0; i < days; ++i) facts.emplace_back(firstDay + i);
+      for (int i = 0; i < days; ++i)
+        for (int back = 0; back < span; ++back)
+          if (RecurEntryOccurs(e, facts[size_t(i)].Get(back), query)) {
+            shown |= uint32_t(1) << (i + 1);
+            break;
           }
-          AddEventMarks(m, rec, n, day, false);
+    }
+    if (shown == 0) continue;
+    bool taken = false;
+    for (int i = 0; i < days; ++i) {
+      if (((shown >> (i + 1)) & 1) == 0) continue;
+      const int32_t day = firstDay + i;
+      int& line = lineCounts[size_t(i)];
+      if (line >= kMonthCellLines && marks == nullptr) continue;
+      if (IsExceptionDate(e, day)) continue;
+      if (!taken) taken = RecurEventOf(e, rec);
+      const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
+      if (marks) {
+        TDayCellMarks& m = (*marks)[size_t(DayOf(day) - 1)];
+        if (rec.Holiday) {
+          const std::string pic = platform::SafeNamePart(rec.Glyph.empty() ? std::string("HOLIDAY") : rec.Glyph.str());
+          if (!pic.empty()) {
+            m.StripPictures.push_back(pic);
+            if (AddDaySymbol(m.Pictures, pic, -1, 1)) m.Pictures.back().RecNum = n;
+          }
         }
-        if (view.FullMonth && line < kMonthCellLines)
-          AddEventLines(day, line, rec.BeginTime, n, WrapCellText(CellEventText(rec, day), fits), CellColorKey(rec),
-                        rec.ItemFlags);
-        break;
+        AddEventMarks(m, rec, n, day, false);
       }
+      if (view.FullMonth && line < kMonthCellLines)
+        AddEventLines(day, line, rec.BeginTime, n, WrapCellText(CellEventText(rec, day), fits), CellColorKey(rec),
+                      rec.ItemFlags);
     }
   }
 }
