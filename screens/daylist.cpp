@@ -138,7 +138,10 @@ std::string DayListEventLine(const TEventRecord& rec, int32_t n, int32_t day) {
   for (const auto& p : rec.Employees)
     if (!p.empty()) people.push_back(p.str());
   std::string mark;
-  if (!people.empty() && !rec.Employees[0].empty()) {
+  if (!rec.GroupCode.empty() && !Switches.NoEventMarks) {
+    // People given through a group show the group's code.
+    mark = "(" + rec.GroupCode.str() + ") ";
+  } else if (!people.empty() && !rec.Employees[0].empty()) {
     if (Switches.NoEventMarks) {
       std::string joined;
       for (size_t i = 0; i < people.size(); ++i) joined += (i ? "," : "") + people[i];

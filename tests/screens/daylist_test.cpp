@@ -169,6 +169,45 @@ TEST_F(DayListTest, BusyDayListsItsLinesInOrderWithTheFieldsAtTheirColumns) {
   for (const auto& l : BuildDayList(Day(2027, 3, 10), 0).Lines) EXPECT_NE(l.RecNum, yoga);
 }
 
+// People given through a group show the group's code, from a one-time event
+// and from a recurring one alike; "/ME" lists the people themselves.
+TEST_F(DayListTest, PeopleGivenThroughAGroupShowTheGroupsCode) {
+  auto sales = [](TEventRecord& r) {
+    r.GroupCode = "SAL";
+    r.Employees[0] = "CD";
+    r.Employees[1] = "EF";
+  };
+  Add(3, 3, 900, 0, 'A', "Pitch", sales);
+  Add(3, 3, 1000, 0, 'A', "Solo", [](TEventRecord& r) {
+    r.GroupCode = "ONE";
+    r.Employees[0] = "AB";
+  });
+  Add(1, 31, 1100, 0, 'A', "Weekly", [](TEventRecord& r) {
+    r.GroupCode = "SAL";
+    r.Employees[0] = "CD";
+    r.Recurring = 1;
+    r.WeekdayUsed[2] = 1;
+    r.WeekdayCode[2] = 0;
+  });
+  struct Case {
+    const char* what;
+    bool noMarks;
+    int viewEmployee;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"the group's code", false, 0, {"(SAL) Pitch", "(ONE) Solo", "(SAL) Weekly"}},
+      {"also in a view of one employee", false, 1, {"(ONE) Solo"}},
+      {"/ME: the people", true, 0, {"(CD,EF) Pitch", "(AB) Solo", "(CD) Weekly"}},
+  };
+  for (const Case& c : cases) {
+    Switches.NoEventMarks = c.noMarks;
+    State.ViewEmployeeIndex = c.viewEmployee;
+    std::vector<std::string> texts;
+    for (const auto& l : BuildDayList(Day(2027, 3, 3), 0).Lines) texts.push_back(Trimmed(l.Text.substr(11, 40)));
+    EXPECT_EQ(texts, c.texts) << c.what;
+  }
+}
+
 TEST_F(DayListTest, PeopleMarksSortOrdersAndTheCompactWindow) {
   Add(3, 3, 900, 0, 'A', "Zeta", [](TEventRecord& r) { r.Employees[0] = "CD"; });
   Add(3, 3, 1000, 0, 'A', "Alpha", [](TEventRecord& r) { r.Employees[0] = "AB"; });
