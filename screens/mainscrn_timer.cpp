@@ -79,7 +79,11 @@ TSignalActions SignalActions(const TUserSignal& signal, int32_t selectedDay) {
   TSignalActions a;
   a.RebuildRecurring = signal.Has(kSignalRecurring);
   a.UpdateAlarms = signal.Has(kSignalAlarms);
-  a.FillDayList = a.RebuildRecurring || (signal.Day != 0 && signal.Day == selectedDay);
+  // The day a signal names is only the first day of the first event written
+  // since the last look: an event running into the selected day from an
+  // earlier one, or a second event written before the look, names no day of
+  // its own. Any event written (A) therefore fills the list again.
+  a.FillDayList = a.RebuildRecurring || a.UpdateAlarms || (signal.Day != 0 && signal.Day == selectedDay);
   a.Board = signal.Has(kSignalMessage);
   a.Announcement = signal.Has(kSignalBoard);
   return a;

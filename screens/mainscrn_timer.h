@@ -67,7 +67,7 @@ void MidnightUpdate();
 struct TSignalActions {
   bool RebuildRecurring = false;  // R: the recurring table, then the day list
   bool UpdateAlarms = false;      // A: today's alarms
-  bool FillDayList = false;       // R, or the selected day's number
+  bool FillDayList = false;       // R, A, or the selected day's number
   bool Board = false;             // M: a message on the office board
   bool Announcement = false;      // B: the board's announcement changed
 };

@@ -95,7 +95,7 @@ TEST(SignalRule, WhatEachSignalAsksFor) {
   const Case cases[] = {
       {"14700A", false, true, true, false, false},
       {"14700", false, false, true, false, false},
-      {"14701A", false, true, false, false, false},
+      {"14701A", false, true, true, false, false},  // an event written for another day may run into this one
       {"14701R", true, false, true, false, false},
       {"M", false, false, false, true, false},
       {"B", false, false, false, false, true},
