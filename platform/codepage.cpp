@@ -1,5 +1,7 @@
 #include "platform/codepage.h"
 
+#include <array>
+
 namespace calvenor::platform {
 
 namespace {
@@ -107,8 +109,15 @@ std::string Utf8ToCp1252(std::string_view text) {
 bool FitsCp1252(std::string_view utf8) { return Cp1252ToUtf8(Utf8ToCp1252(utf8)) == utf8; }
 
 std::string UpperCp1252(std::string_view text) {
+  // Long texts (sort keys of whole lines) go through a table of the 256
+  // capitals, made once.
+  static const std::array<char, 256> capitals = [] {
+    std::array<char, 256> t{};
+    for (int b = 0; b < 256; ++b) t[size_t(b)] = UpperCp1252(char(b));
+    return t;
+  }();
   std::string out(text);
-  for (char& c : out) c = UpperCp1252(c);
+  for (char& c : out) c = capitals[static_cast<uint8_t>(c)];
   return out;
 }
 
