@@ -54,7 +54,8 @@ class MonthSchedule {
     State.CurrentUserInitials = "JS";
     PersonalConfig.ScreenState = 0;
     MonthMapWriting = true;
-    if (RecurTable.Count() == 0 && !BuildRecurTable().ok()) std::abort();
+    // The table of this schedule, whatever an earlier benchmark left.
+    if (!BuildRecurTable().ok()) std::abort();
   }
 
  private:

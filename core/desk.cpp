@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -349,7 +350,20 @@ platform::TColor ShadeColor(platform::TColor color, double factor) {
   return platform::TColor(result);
 }
 
-std::string FindPictureDir(std::string_view name) {
+namespace {
+
+// The lookups of the paints that run (nested paints share them).
+struct PictureLookups {
+  int paints = 0;
+  std::map<std::string, std::string, std::less<>> dirs;   // name: its folder, "" = none
+  std::map<std::string, std::string, std::less<>> files;  // folder + name: the file found, "" = none
+};
+PictureLookups& Lookups() {
+  static PictureLookups l;
+  return l;
+}
+
+std::string FindPictureDirNow(std::string_view name) {
   const std::string file = std::string(name.substr(0, 80)) + ".BMP";
   for (const DirSlot* dir : {&Paths.PictureDir, &Paths.DataDir, &Paths.ProgramDir}) {
     if (dir->empty()) continue;
@@ -360,6 +374,35 @@ std::string FindPictureDir(std::string_view name) {
     }
   }
   return {};
+}
+
+// The picture file <name>.BMP in `dir` in any case, remembered while a
+// paint runs.
+std::string PictureFile(const std::string& dir, const std::string& name) {
+  PictureLookups& l = Lookups();
+  if (l.paints == 0) return platform::FindFileNoCase(dir, name + ".BMP");
+  const std::string key = dir + '\n' + name;
+  auto it = l.files.find(key);
+  if (it == l.files.end()) it = l.files.emplace(key, platform::FindFileNoCase(dir, name + ".BMP")).first;
+  return it->second;
+}
+
+}  // namespace
+
+TPaintPictureLookups::TPaintPictureLookups() { ++Lookups().paints; }
+TPaintPictureLookups::~TPaintPictureLookups() {
+  PictureLookups& l = Lookups();
+  if (--l.paints > 0) return;
+  l.dirs.clear();
+  l.files.clear();
+}
+
+std::string FindPictureDir(std::string_view name) {
+  PictureLookups& l = Lookups();
+  if (l.paints == 0) return FindPictureDirNow(name);
+  auto it = l.dirs.find(name);
+  if (it == l.dirs.end()) it = l.dirs.emplace(std::string(name), FindPictureDirNow(name)).first;
+  return it->second;
 }
 
 void DrawEventPicture(std::string_view name, int left, int top, uint8_t width, uint8_t height, bool screenScale,
@@ -380,7 +423,7 @@ void DrawEventPicture(std::string_view name, int left, int top, uint8_t width, u
       }
     }
     IconRect = platform::Bounds(left, top, w, h);
-    const std::string path = platform::FindFileNoCase(dir, shortName + ".BMP");
+    const std::string path = PictureFile(dir, shortName);
     platform::TBitmap picture;
     if (path.empty() || !picture.LoadFromFile(path)) throw std::runtime_error("Cannot read the picture " + shortName);
     if ((picture.TransparentColor() & 0xFFFFFF) == 0xFFFFFF) picture.SetTransparent(true);

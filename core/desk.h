@@ -155,6 +155,18 @@ platform::TColor ShadeColor(platform::TColor color, double factor);
 // case), cut to 120 characters; empty when none does.
 std::string FindPictureDir(std::string_view name);
 
+// While an object of this kind lives (a paint of a view), the picture
+// files found (and not found) are remembered by name, so that a paint that
+// draws the same pictures in many cells looks for each in the folders once.
+// Each new paint looks again: a picture added between paints shows.
+class TPaintPictureLookups {
+ public:
+  TPaintPictureLookups();
+  ~TPaintPictureLookups();
+  TPaintPictureLookups(const TPaintPictureLookups&) = delete;
+  TPaintPictureLookups& operator=(const TPaintPictureLookups&) = delete;
+};
+
 // Draws <name>.BMP (name: its first 8 characters) at (left, top) into a
 // rectangle (kept in IconRect): width x height with fixedSize; otherwise in
 // the full-month layout (TPersonalConfig.ScreenState 0) a square of

@@ -295,6 +295,7 @@ TMonthViewSize MonthViewSize(int screenState) {
 }
 
 void PaintMonthView(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize& size) {
+  const TPaintPictureLookups pictures;  // each picture looked for once per paint
   using namespace platform;
   const TPersonalConfig& pc = PersonalConfig;
   const double SX = ScaleX, SY = Layout.ScaleY;
@@ -370,6 +371,7 @@ int GridCellOfDay(int32_t day) {
 }
 
 platform::IoStatus RepaintDayCells(platform::TCanvas& canvas, const std::vector<int32_t>& days, bool placeAgain) {
+  const TPaintPictureLookups pictures;  // each picture looked for once per paint
   platform::IoStatus st;
   if (days.empty()) return st;
   const int32_t firstDay = days.front() - DayOf(days.front()) + 1;
@@ -413,6 +415,7 @@ platform::IoStatus RepaintDayCells(platform::TCanvas& canvas, const std::vector<
 }
 
 platform::IoStatus PaintMonthOf(platform::TCanvas& canvas, int32_t shownDay) {
+  const TPaintPictureLookups pictures;  // each picture looked for once per paint
   const int32_t firstDay = shownDay - DayOf(shownDay) + 1;
   const TMonthViewSize size = MonthViewSize(PersonalConfig.ScreenState);
   platform::IoStatus st;

@@ -544,6 +544,27 @@ TEST_F(EventPictures, FoundInTheFirstDirectoryThatHoldsThemInAnyCase) {
   EXPECT_EQ(FindPictureDir("../PICTURES/CROSS"), "");
 }
 
+// Within one paint each picture is looked for once: one added during the
+// paint shows from the next paint on.
+TEST_F(EventPictures, APaintLooksForEachPictureOnceAndTheNextPaintLooksAgain) {
+  {
+    const TPaintPictureLookups paint;
+    EXPECT_EQ(FindPictureDir("LATE"), "");
+    EXPECT_TRUE(Draw("LATE", 8, 8, false, false, true).empty());
+    Picture("PICTURES", "LATE.BMP", 8, 8);
+    EXPECT_EQ(FindPictureDir("LATE"), "");
+    EXPECT_TRUE(Draw("LATE", 8, 8, false, false, true).empty());
+    {
+      const TPaintPictureLookups nested;  // a cell painted within the month's paint
+      EXPECT_EQ(FindPictureDir("LATE"), "");
+    }
+    EXPECT_EQ(FindPictureDir("LATE"), "");
+  }
+  EXPECT_EQ(FindPictureDir("LATE"), Paths.PictureDir.str());
+  const TPaintPictureLookups next;
+  EXPECT_EQ(Draw("LATE", 8, 8, false, false, true).size(), 1u);
+}
+
 TEST_F(EventPictures, SmallPicturesAreCentredAndLargeOnesStretched) {
   Picture("PICTURES", "SMALL.BMP", 32, 32);
   Picture("PICTURES", "LARGE.BMP", 64, 64);
