@@ -2,7 +2,6 @@
 #include "screens/monthgrid.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "core/board.h"
@@ -40,10 +39,18 @@ namespace {
 
 bool mismatchReported = false;
 
+// v (0 for a negative v) in decimal, with leading zeros to `width` digits.
 std::string Digits(int64_t v, int width) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(v < 0 ? 0 : v));
-  return buf;
+  uint64_t u = v < 0 ? 0 : uint64_t(v);
+  char buf[24];
+  int n = 0;
+  do {
+    buf[n++] = char('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  std::string out(size_t(std::max(width, n)), '0');
+  for (int i = 0; i < n; ++i) out[out.size() - 1 - size_t(i)] = buf[i];
+  return out;
 }
 
 std::string Fit(std::string s, size_t n) {
