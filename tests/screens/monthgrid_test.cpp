@@ -283,6 +283,43 @@ TEST_F(MonthCellsTest, HolidaysComeFirstAndRecurringEventsFollowTheOneTimeEvents
   EXPECT_EQ(Texts(18), (std::vector<std::string>{}));
 }
 
+// Several series on the same days: each day lists them in the table's
+// order, a series of two days each also on its second day, and a cell full
+// of lines takes no more lines (its marks still see every event).
+TEST_F(MonthCellsTest, RecurringEventsReachEachDayInTheTablesOrder) {
+  ClearRecurTable();
+  auto weekly = [&](const char* text, int days) {
+    static int span;
+    span = days;
+    const int32_t n = Add(1, 31, 0, 'T', text, [](TEventRecord& r) {
+      r.Recurring = 1;
+      r.WeekdayUsed[2] = 1;  // Wednesdays: 3, 10, 17, 24 and 31 March 2027
+      r.WeekdayCode[2] = 0;
+      r.DaysInEvent = uint8_t(span);
+    });
+    TEventRecord rec;
+    EXPECT_TRUE(ReadCalRecordInto(daf_, n, rec, "TEST").ok());
+    AddRecurEntry(rec, n);
+  };
+  const std::vector<std::string> names = {"Alpha", "Bravo", "Charlie", "Delta", "Echo",
+                                           "Foxtrot", "Golf", "Hotel", "India", "Juliet"};
+  for (const std::string& name : names) weekly(name.c_str(), name == "Bravo" ? 2 : 1);
+  CalSetReader reader;
+  ASSERT_TRUE(reader.Open(daf_, "TEST").ok());
+  TMonthMarks marks;
+  PersonalConfig.ScreenState = 0;
+  ASSERT_TRUE(PlaceMonthLines(reader, Day(2027, 3, 1), CurrentMonthCellView(), TwelveWide, counts_, &marks).ok());
+  ClearRecurTable();
+  for (int wednesday : {3, 10, 17, 24, 31}) {
+    SCOPED_TRACE(wednesday);
+    EXPECT_EQ(Texts(wednesday), std::vector<std::string>(names.begin(), names.begin() + kMonthCellLines));
+    EXPECT_TRUE(marks[size_t(wednesday - 1)].Presence);
+  }
+  for (int thursday : {4, 11, 18, 25}) EXPECT_EQ(Texts(thursday), (std::vector<std::string>{"Bravo"}));
+  // Bravo's second day of 31 March is 1 April: not in this month.
+  EXPECT_EQ(Texts(30), (std::vector<std::string>{}));
+}
+
 TEST_F(MonthCellsTest, PaintsTheMonthFromTheScheduleInEachScreenState) {
   const char* months[12] = {"January", "February", "March", "April", "May", "June",
                             "July", "August", "September", "October", "November", "December"};
