@@ -302,7 +302,10 @@ void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view
   if (view.LogMode || (!view.FullMonth && marks == nullptr)) return;
   const TRecurQuery query = MakeRecurQuery(uint8_t(std::clamp(State.ViewEmployeeIndex, 0, 255)),
                                            Work.ProjectFilter.view(), Records.ViewFilter.PersonFilter.view(), "");
-  const int year = YearOf(firstDay), month = MonthOf(firstDay);
+  const int year = YearOf(firstDay), month = MonthOf(firstDay), firstOfMonth = DayOf(firstDay);
+  // The days asked for lie in one month (a whole month, or single days):
+  // each entry's days of that month answer for all of them at once.
+  const bool oneMonth = firstOfMonth + days - 1 <= DaysInMonth(month, year);
   // The facts of the days before each day of the month, for events whose
   // occurrences last several days (made on first use).
   std::vector<TDayFactsBack> facts;
@@ -314,8 +317,8 @@ void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view
     const TRecurEntry& entry = RecurTable.Entry(e);
     const int span = std::max<int>(1, entry.DaysInEvent);
     uint32_t shown = 0;  // bit i + 1: the event shows on day firstDay + i
-    if (span == 1) {
-      shown = RecurEntryMonthDays(e, year, month, query);
+    if (span == 1 && oneMonth) {
+      shown = RecurEntryMonthDays(e, year, month, query) >> (firstOfMonth - 1);
     } else {
       if (facts.empty())
         for (int i = 0; i < days; ++i) facts.emplace_back(firstDay + i);

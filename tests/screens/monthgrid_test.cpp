@@ -309,7 +309,17 @@ TEST_F(MonthCellsTest, RecurringEventsReachEachDayInTheTablesOrder) {
   TMonthMarks marks;
   PersonalConfig.ScreenState = 0;
   ASSERT_TRUE(PlaceMonthLines(reader, Day(2027, 3, 1), CurrentMonthCellView(), TwelveWide, counts_, &marks).ok());
+  // Single days placed again (a cell repainted after a change): each gets
+  // the series of its own day.
+  for (int d : {16, 17, 18}) {
+    std::array<int, 31> one{};
+    BlankDayMapLines(Day(2027, 3, d));
+    PlaceRecurringEvents(Day(2027, 3, d), 1, CurrentMonthCellView(), TwelveWide, one, nullptr);
+    counts_[size_t(d - 1)] = one[0];
+  }
   ClearRecurTable();
+  EXPECT_EQ(Texts(16), (std::vector<std::string>{}));
+  EXPECT_EQ(Texts(18), (std::vector<std::string>{"Bravo"}));
   for (int wednesday : {3, 10, 17, 24, 31}) {
     SCOPED_TRACE(wednesday);
     EXPECT_EQ(Texts(wednesday), std::vector<std::string>(names.begin(), names.begin() + kMonthCellLines));
