@@ -241,9 +241,7 @@ void AddListSeparators(TListTarget& screen) {
   struct TPutBack {
     TReportList& list;
     std::vector<TListItem> merged;
-    ~TPutBack() {
-      for (TListItem& item : merged) list.Add(std::move(item.Text), item.Object);
-    }
+    ~TPutBack() { list.AddItems(std::move(merged)); }
   } out{list, {}};
   out.merged.reserve(items.size() + items.size() / 4);
   try {

@@ -42,6 +42,18 @@ void TReportList::Clear() {
   sorted_ = true;
 }
 
+void TReportList::AddItems(std::vector<TListItem> items) {
+  if (!items_.empty()) {
+    items_.reserve(items_.size() + items.size());
+    for (TListItem& item : items) Add(std::move(item.Text), item.Object);
+    return;
+  }
+  items_ = std::move(items);
+  sorted_ = true;
+  for (size_t i = 1; i < items_.size() && sorted_; ++i)
+    if (items_[i].Text < items_[i - 1].Text) sorted_ = false;
+}
+
 void TReportList::Sort() {
   if (sorted_) return;
   std::stable_sort(items_.begin(), items_.end(),

@@ -64,6 +64,9 @@ struct TListItem {
 class TReportList {
  public:
   void Add(std::string text, int32_t object);
+  // Adds the items at the end as Add does one by one (an empty list takes
+  // the vector whole).
+  void AddItems(std::vector<TListItem> items);
   void Clear();
   int Count() const { return int(items_.size()); }
   // The items in order.

@@ -315,11 +315,15 @@ void TListScreen::FillList() {
   TStrings* items = RptList->Items();
   items->BeginUpdate();
   RptList->Clear();
+  std::string shown;  // one buffer for every line's shown part
   for (const TListItem& l : lines_) {
     const size_t end = std::min<size_t>(l.Text.size(), 132);
     size_t last = l.Text.find_last_not_of(' ', end == 0 ? 0 : end - 1);
-    items->AddObject(last == std::string::npos ? std::string() : l.Text.substr(0, std::min(end, last + 1)),
-                     intptr_t(l.Object));
+    if (last == std::string::npos)
+      shown.clear();
+    else
+      shown.assign(l.Text, 0, std::min(end, last + 1));
+    items->AddObject(shown, intptr_t(l.Object));
   }
   items->EndUpdate();
   if (!lines_.empty()) {

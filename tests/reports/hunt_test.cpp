@@ -84,6 +84,7 @@ class HuntDialogTest : public ScheduleTest {
     HuntParams = THuntParams{};
     Listing = TListingState{};
     GenLedgerMode = false;
+    Records.WorkstationInfo.ProjectRunText.clear();  // a by-project run's filter stays with the station
     ScheduleTest::TearDown();
   }
 

@@ -1,0 +1,91 @@
+#include "reports/listlines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace calvenor::test {
+namespace {
+
+// The list's order is the order of the texts compared byte for byte (bytes
+// above 127 after the letters), equal texts in the order they were added.
+std::vector<TListItem> ReferenceOrder(std::vector<TListItem> items) {
+  std::stable_sort(items.begin(), items.end(), [](const TListItem& a, const TListItem& b) {
+    return std::lexicographical_compare(a.Text.begin(), a.Text.end(), b.Text.begin(), b.Text.end(),
+                                        [](char x, char y) { return uint8_t(x) < uint8_t(y); });
+  });
+  return items;
+}
+
+void ExpectSameItems(const std::vector<TListItem>& got, const std::vector<TListItem>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].Text, want[i].Text) << i;
+    EXPECT_EQ(got[i].Object, want[i].Object) << i;
+  }
+}
+
+TEST(ReportList, KeepsItsItemsInTheOrderOfTheirTexts) {
+  const std::string key16 = "0013870013870900";  // day, begin day and time: 16 bytes
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"in order already", {"a", "b", "c"}},
+      {"equal texts keep the order they came in", {"b", "a", "b", "a", "b"}},
+      {"texts agreeing in their first 16 bytes", {key16 + "1000Z", key16 + "0930", key16 + "1000A", key16}},
+      {"a text that is the start of another", {key16 + "x", key16, "0013", "001", key16 + "x" + '\0'}},
+      {"shorter than the compared bytes", {"", "z", "\x01", "", "ab"}},
+      {"accented letters after plain ones", {"\xe9t\xe9", "ete", "\xc9T\xc9", "ETE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TListItem> added;
+    TReportList list;
+    for (const std::string& t : c.texts) {
+      added.push_back({t, int32_t(added.size())});
+      list.Add(t, int32_t(added.size() - 1));
+    }
+    ExpectSameItems(list.Items(), ReferenceOrder(added));
+  }
+}
+
+TEST(ReportList, ALongListOfListingKeysAndItemsAddedInOneStep) {
+  // Lines of a listing made day by day: each day's lines out of order, many
+  // equal keys, some lines equal as a whole.
+  std::mt19937 rng(21);
+  std::vector<TListItem> added;
+  for (int day = 0; day < 300; ++day)
+    for (int i = 0; i < 40; ++i) {
+      const int time = 800 + 100 * int(rng() % 9);
+      std::string text = std::to_string(100000 + day) + std::to_string(100000 + day) + std::to_string(time) +
+                         "1000" + std::string(int(rng() % 3), 'x') + "2 001A1 " + std::to_string(rng() % 5);
+      added.push_back({text, int32_t(added.size())});
+    }
+  TReportList list;
+  for (const TListItem& item : added) list.Add(item.Text, item.Object);
+  const std::vector<TListItem> want = ReferenceOrder(added);
+  ExpectSameItems(list.Items(), want);
+
+  // Items put back in one step after the list was taken in order; more
+  // items after them are sorted in.
+  std::vector<TListItem> taken = list.TakeItems();
+  EXPECT_EQ(list.Count(), 0);
+  list.AddItems(taken);
+  ExpectSameItems(list.Items(), want);
+  list.AddItems({{"0", -1}, {want.back().Text, -2}});
+  std::vector<TListItem> more = want;
+  more.push_back({"0", -1});
+  more.push_back({want.back().Text, -2});
+  ExpectSameItems(list.Items(), ReferenceOrder(more));
+  // A vector out of order given to an empty list is sorted too.
+  TReportList other;
+  other.AddItems(added);
+  ExpectSameItems(other.Items(), want);
+}
+
+}  // namespace
+}  // namespace calvenor::test
