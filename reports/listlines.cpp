@@ -85,8 +85,9 @@ std::vector<TListItem> TReportList::TakeItems() {
 
 namespace {
 
-// The absolute value of v with leading zeros to n digits.
-std::string Digits(int64_t v, int n) {
+// Appends the absolute value of v with leading zeros to n digits (a longer
+// value keeps all its digits).
+void AppendDigits(std::string& out, int64_t v, int n) {
   uint64_t u = uint64_t(v < 0 ? -v : v);
   char buf[24];
   int i = 24;
@@ -95,7 +96,19 @@ std::string Digits(int64_t v, int n) {
     u /= 10;
   } while (u != 0 && i > 0);
   while (24 - i < n && i > 0) buf[--i] = '0';
-  return std::string(buf + i, size_t(24 - i));
+  out.append(buf + i, size_t(24 - i));
+}
+// The absolute value of v with leading zeros to n digits.
+std::string Digits(int64_t v, int n) {
+  std::string out;
+  AppendDigits(out, v, n);
+  return out;
+}
+// Appends s padded with blanks on the right and cut to n.
+void AppendFit(std::string& out, std::string_view s, size_t n) {
+  const size_t k = std::min(s.size(), n);
+  out.append(s.data(), k);
+  out.append(n - k, ' ');
 }
 // s padded with blanks on the right to n (never cut).
 std::string PadRight(std::string s, size_t n) {
@@ -176,7 +189,6 @@ std::string AmountKey(const TEventRecord& rec) {
 }
 
 std::string FirstPerson(const TEventRecord& rec) { return rec.Employees[0].str(); }
-std::string ProjectOrAccount(const TEventRecord& rec) { return GenLedgerMode ? rec.GL1.str() : rec.ProjectNum.str(); }
 
 // The colour of the event's lines, as EventColor gives it for the event in
 // the shared buffer, worked out from the record itself.
@@ -212,37 +224,69 @@ void BuildLineKey(const TEventRecord& rec) {
   if (PersonalConfig.PartitionChanged > 0 && !GenLedgerMode && IsTimeType3(rec) &&
       (Type() == 2 || (Type() == 0 && Switches.SequenceNumbers)))
     beginDate = Listing.ListDate;
-  const std::string timePart = Digits(beginTime, 4) + Digits(Lines.LineEndTime, 4);
   int32_t dayListed = Listing.ListDate;
   if (Type() == 13 && !Log() && Listing.LocateScanned) dayListed = beginDate;
   const std::string day = Digits(dayListed, 6);
-  std::string key = day + Digits(beginDate, 6) + timePart + Digits(Lines.LineEndDate, 6);
-  if (Switches.AlternateSort)
-    key = day + Fit(rec.ProjectNum.view(), 8) + Fit(rec.Description[0].view(), 8) + Digits(beginTime, 4);
-  if (Switches.PeopleInDayList) key = (Fit(FirstPerson(rec), 3) + key).substr(0, 26);
-  Lines.LineSortPerson = GenLedgerMode ? std::to_string(rec.CheckNum) : FirstPerson(rec).substr(0, 12);
-  const std::string tail = day + Digits(beginTime, 4);
+  const std::string_view person = rec.Employees[0].view();
+  const std::string_view projectOrAccount = GenLedgerMode ? rec.GL1.view() : rec.ProjectNum.view();
+  // The key is made in place in Lines.Key, whose room is kept from line to
+  // line.
+  std::string& key = Lines.Key;
+  key.clear();
+  if (Switches.AlternateSort) {
+    key += day;
+    AppendFit(key, rec.ProjectNum.view(), 8);
+    AppendFit(key, rec.Description[0].view(), 8);
+    AppendDigits(key, beginTime, 4);
+  } else {
+    key += day;
+    AppendDigits(key, beginDate, 6);
+    AppendDigits(key, beginTime, 4);
+    AppendDigits(key, Lines.LineEndTime, 4);
+    AppendDigits(key, Lines.LineEndDate, 6);
+  }
+  if (Switches.PeopleInDayList) {
+    std::string initials;
+    AppendFit(initials, person, 3);
+    key.insert(0, initials);
+    if (key.size() > 26) key.resize(26);
+  }
+  if (GenLedgerMode)
+    Lines.LineSortPerson = std::to_string(rec.CheckNum);
+  else
+    Lines.LineSortPerson.assign(person.substr(0, 12));
+  auto sortField = [&](std::string_view field) {
+    key.clear();
+    AppendFit(key, field, 16);
+    key += day;
+    AppendDigits(key, beginTime, 4);
+  };
   switch (HuntSortOrder) {
-    case 1: key = Fit(Lines.LineSortPerson, 16) + tail; break;
-    case 2: key = Fit(ProjectOrAccount(rec), 16) + tail; break;
-    case 3: key = Fit(rec.Description[0].view(), 16) + tail; break;
-    case 4: key = Fit(rec.Category.view(), 16) + tail; break;
-    case 5: key = Fit(Digits(Lines.LineRecordNo, 6), 26); break;
-    case 6: key = Fit(AmountKey(rec), 26); break;
+    case 1: sortField(Lines.LineSortPerson); break;
+    case 2: sortField(projectOrAccount); break;
+    case 3: sortField(rec.Description[0].view()); break;
+    case 4: sortField(rec.Category.view()); break;
+    case 5:
+      key.clear();
+      AppendFit(key, Digits(Lines.LineRecordNo, 6), 26);
+      break;
+    case 6:
+      key.clear();
+      AppendFit(key, AmountKey(rec), 26);
+      break;
     default: break;
   }
-  key = Fit(key, 26);
+  key.resize(26, ' ');
   switch (HuntSecondSortOrder) {
-    case 0: key = key.substr(0, 22) + Digits(beginTime, 4); break;
-    case 1: key = key.substr(0, 23) + Fit(FirstPerson(rec), 3); break;
-    case 2: key = key.substr(0, 14) + Fit(ProjectOrAccount(rec), 12); break;
-    case 3: key = key.substr(0, 16) + Fit(rec.Description[0].view(), 10); break;
-    case 4: key = key.substr(0, 16) + Fit(rec.Category.view(), 10); break;
-    case 5: key = key.substr(0, 16) + Digits(Lines.LineRecordNo, 10); break;
-    case 6: key = key.substr(0, 18) + Fit(AmountKey(rec), 8); break;
+    case 0: key.resize(22); AppendDigits(key, beginTime, 4); break;
+    case 1: key.resize(23); AppendFit(key, person, 3); break;
+    case 2: key.resize(14); AppendFit(key, projectOrAccount, 12); break;
+    case 3: key.resize(16); AppendFit(key, rec.Description[0].view(), 10); break;
+    case 4: key.resize(16); AppendFit(key, rec.Category.view(), 10); break;
+    case 5: key.resize(16); AppendDigits(key, Lines.LineRecordNo, 10); break;
+    case 6: key.resize(18); AppendFit(key, AmountKey(rec), 8); break;
     default: break;
   }
-  Lines.Key = key;
 }
 
 // ---------------------------------------------------------------------------
@@ -316,6 +360,13 @@ std::string HiddenTail(std::string line, const TEventRecord& rec, int32_t recNum
   return line;
 }
 
+// Buffers of the line maker kept from line to line (a listing makes
+// hundreds of thousands of lines).
+struct TLineBuffers {
+  std::string core;
+};
+TLineBuffers LineBuffers;
+
 bool AddLine(TListTarget& screen, std::string line) {
   if (line.size() <= 33 || line.find_first_not_of(' ', 33) == std::string::npos) return true;
   try {
@@ -368,7 +419,13 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
   const bool priority = TypeIn({0, 1, 7, 13}) &&
                         ((PersonalConfig.Clock24 && (IsOfEntry(rec, 0) || IsOfEntry(rec, 4))) ||
                          (Log() && (IsOfEntry(rec, 9) || IsOfEntry(rec, 10))));
-  const std::string head = Lines.Key + (priority ? std::string("1") + rec.Priority : std::string("2 "));
+  // Every line of the entry begins with its key and priority columns.
+  auto startLine = [&](std::string& text) {
+    text.reserve(200);
+    text += Lines.Key;
+    text += priority ? '1' : '2';
+    text += priority ? rec.Priority : ' ';
+  };
 
   LineHours = 0.0;
   if (Log() && !Switches.NoRateTotals && (IsOfEntry(rec, 8) || IsOfEntry(rec, 11) || IsOfEntry(rec, 16)))
@@ -381,7 +438,9 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
   if (TypeIn({18, 19, 20})) {
     const std::string_view d1 = Description(rec, 1);
     if (d1.empty() || IsUserTaggedText(d1)) return true;
-    return AddLine(screen, head + MonthYear(rec.BeginDate) + Digits(recNum, 6));
+    std::string text;
+    startLine(text);
+    return AddLine(screen, text + MonthYear(rec.BeginDate) + Digits(recNum, 6));
   }
 
   bool ok = true;
@@ -394,9 +453,8 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
       } else if (usable) {
         bool descFollows = false;
         std::string text;
-        text.reserve(200);
-        text += head;
-        text += Digits(Listing.DayLineCount, 3);
+        startLine(text);
+        AppendDigits(text, Listing.DayLineCount, 3);
         text += "A1";
         // 1. record number
         if (type >= 5 && !TypeIn({8, 9, 10, 11, 13})) text += Fit(std::to_string(std::abs(recNum)), 6);
@@ -480,7 +538,10 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           prefix = "(" + FormatDate(rec.BeginDate, false, false) + ") ";
           Lines.LineBeginTime = Lines.LineEndTime = 0;
         }
-        std::string core = prefix + std::string(desc);
+        // The text column is made in a buffer kept from line to line.
+        std::string& core = LineBuffers.core;
+        core.assign(prefix);
+        core.append(desc);
         const std::string project = rec.ProjectNum.str();
         if (fullName) {
           core = fullNameText;
@@ -511,7 +572,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
             core = "(" + Lines.LineAccount + ") " + core;
           }
         }
-        core = PadRight(core, 36);
+        if (core.size() < 36) core.append(36 - core.size(), ' ');
         // 7. reminder on the due day
         if (dueDay) {
           const size_t open = core.find('('), close = core.find(')');
@@ -521,7 +582,8 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           Lines.LineBeginTime = Lines.LineEndTime = 0;
           descFollows = true;
         }
-        text += people + core;
+        text += people;
+        text += core;
         // 8. the other account
         if (GenLedgerMode && kindColumns)
           text += " " + Right(account == 1 ? rec.GL2.view() : rec.GL1.view(), 8);
@@ -549,9 +611,8 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     if (!continuation) break;
     if (!usable) continue;
     std::string text;
-    text.reserve(200);
-    text += head;
-    text += Digits(Listing.DayLineCount, 3);
+    startLine(text);
+    AppendDigits(text, Listing.DayLineCount, 3);
     text += char(64 + b);
     text += '2';
     const int indent = type == 2 ? 20 : type == 11 ? 15 : TypeIn({8, 9, 10}) ? 26 : GenLedgerMode ? 33 : 41;

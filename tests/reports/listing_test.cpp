@@ -130,6 +130,8 @@ TEST_F(ListingScanTest, KeysFollowTheSortOrder) {
     int sort;
     std::string key;
     int second = -1;
+    bool alternate = false;  // "/AS"
+    bool people = false;     // "/PS"
   } cases[] = {
       {0, d7 + d7 + "09001000" + d7},
       {6, "10000000" + std::string(18, ' ')},
@@ -141,10 +143,20 @@ TEST_F(ListingScanTest, KeysFollowTheSortOrder) {
       {3, "Budget meeting  " + d7 + "0900"},
       {4, std::string(16, ' ') + d7 + "0900"},
       {5, "000001" + std::string(20, ' ')},
+      {0, d7 + d7 + "09001000" + d7.substr(0, 3) + "JS ", 1},
+      {0, d7 + d7 + "09" + "ACME        ", 2},
+      {0, d7 + d7 + "0900" + std::string(10, ' '), 4},
+      {0, d7 + d7 + "0900" + "0000000001", 5},
+      {0, d7 + d7 + "090010" + "10000000", 6},
+      {0, d7 + "ACME    Budget m0900", -1, true},
+      {0, "JS " + d7 + d7 + "09001000" + d7.substr(0, 3), -1, false, true},
+      {3, "Budget meeting  " + d7 + "0900", -1, false, true},
   };
   for (const Case& c : cases) {
     HuntSortOrder = uint8_t(c.sort);
     HuntSecondSortOrder = int8_t(c.second);
+    Switches.AlternateSort = c.alternate;
+    Switches.PeopleInDayList = c.people;
     bool seen = false;
     for (const TListed& l : Run(Day(2005, 3, 7), Day(2005, 3, 7))) {
       if (l.rec == 1 && l.letters == "A1") {
@@ -154,6 +166,7 @@ TEST_F(ListingScanTest, KeysFollowTheSortOrder) {
     }
     EXPECT_TRUE(seen);
   }
+  Switches.AlternateSort = Switches.PeopleInDayList = false;
 }
 
 TEST_F(ListingScanTest, LinesCarryTheirColumns) {
