@@ -236,39 +236,33 @@ void AddListSeparators(TListTarget& screen) {
   if (!(Type() == 7 || (TypeIn({0, 1}) && !Switches.PeopleInDayList)) || list.Count() == 0) return;
   // The lines are taken out in order and put back with each separator at the
   // place its key sorts to, so the list needs no new sort (a separator that
-  // lands out of order is still sorted into place by the list).
+  // lands out of order is still sorted into place by the list). The
+  // separators are made first, each with the line it goes before; the lines
+  // then move up in their own vector to make room for them (a listing holds
+  // 100,000 lines and more, and a second copy of them costs as much again).
   std::vector<TListItem> items = list.TakeItems();
-  struct TPutBack {
-    TReportList& list;
-    std::vector<TListItem> merged;
-    ~TPutBack() { list.AddItems(std::move(merged)); }
-  } out{list, {}};
-  out.merged.reserve(items.size() + items.size() / 4);
+  std::vector<std::pair<size_t, TListItem>> separators;  // (the line it goes before, the separator)
   try {
     if (Type() == 7) {
       int chartLines = 0;
-      for (TListItem& item : items) {
-        const bool chart = item.Text.size() >= 33 && item.Text[31] == '\x01';
-        std::string key = chart ? item.Text.substr(0, 32) + "3" : std::string();
-        const int32_t color = item.Object;
-        out.merged.push_back(std::move(item));
+      for (size_t i = 0; i < items.size(); ++i) {
+        const std::string& text = items[i].Text;
+        const bool chart = text.size() >= 33 && text[31] == '\x01';
         if (!chart || ++chartLines % 4 != 0) continue;
+        const std::string key = text.substr(0, 32) + "3";
         if (HuntParams.Destination == 1)
-          out.merged.push_back({Pad(std::move(key), 172) + kNoEventTail, color});
+          separators.emplace_back(i + 1, TListItem{Pad(key, 172) + kNoEventTail, items[i].Object});
         else
-          out.merged.push_back({key + std::string(121, '-'), color});
+          separators.emplace_back(i + 1, TListItem{key + std::string(121, '-'), items[i].Object});
       }
-      return;
-    }
-    const bool headings = Type() == 0 && State.LogMode && !GenLedgerMode && HuntSortOrder == 0;
-    const bool dashes = HuntParams.Destination == 1 && !PersonalConfig.HolidaysOnReports;
-    const int32_t color = SpecialColor();
-    std::string lastDay;  // columns 1-6 of the line before (moved out by now)
-    for (size_t i = 0; i < items.size(); ++i) {
-      const std::string& text = items[i].Text;
-      const bool newDay = i == 0 || lastDay.compare(0, 6, text, 0, 6) < 0;
-      lastDay.assign(text, 0, 6);
-      if (newDay) {
+    } else {
+      const bool headings = Type() == 0 && State.LogMode && !GenLedgerMode && HuntSortOrder == 0;
+      const bool dashes = HuntParams.Destination == 1 && !PersonalConfig.HolidaysOnReports;
+      const int32_t color = SpecialColor();
+      for (size_t i = 0; i < items.size(); ++i) {
+        const std::string& text = items[i].Text;
+        const bool newDay = i == 0 || items[i - 1].Text.compare(0, 6, text, 0, 6) < 0;
+        if (!newDay || !(headings || (dashes && i > 0))) continue;
         const std::string key = text.substr(0, 32);
         if (headings) {
           const int32_t day = std::atoi(text.substr(0, 6).c_str());
@@ -276,20 +270,31 @@ void AddListSeparators(TListTarget& screen) {
           NumericDateOutput = 1;
           const std::string date = Fit(FormatDate(day, false, false), 9);
           NumericDateOutput = saved;
-          out.merged.push_back({Pad(key, 33) + "--" + date + "--" + std::string(126, ' ') + kNoEventTail, color});
-          if (i > 0) out.merged.push_back({Pad(key + "0", 47) + std::string(125, ' ') + kNoEventTail, color});
+          separators.emplace_back(i, TListItem{Pad(key, 33) + "--" + date + "--" + std::string(126, ' ') + kNoEventTail, color});
+          if (i > 0) separators.emplace_back(i, TListItem{Pad(key + "0", 47) + std::string(125, ' ') + kNoEventTail, color});
         }
         if (dashes && i > 0)
-          out.merged.push_back({Pad(key + "0", 45) + std::string(50, '-') + std::string(75, ' ') + kNoEventTail, color});
+          separators.emplace_back(
+              i, TListItem{Pad(key + "0", 45) + std::string(50, '-') + std::string(75, ' ') + kNoEventTail, color});
       }
-      out.merged.push_back(std::move(items[i]));
+    }
+    if (!separators.empty()) {
+      // From the end: each line moves up by the separators before it, and
+      // the separators of a line go in just before it.
+      size_t to = items.size() + separators.size();
+      size_t from = items.size();
+      items.resize(to);
+      for (size_t k = separators.size(); k-- > 0;) {
+        const size_t before = separators[k].first;
+        while (from > before) items[--to] = std::move(items[--from]);
+        items[--to] = std::move(separators[k].second);
+      }
     }
   } catch (const std::exception& e) {
-    // What was not merged yet goes back as it was.
-    for (TListItem& item : items)
-      if (!item.Text.empty()) out.merged.push_back(std::move(item));
+    // The lines go back as they were, without separators.
     ShowExceptionError(e, "ELS1");
   }
+  list.AddItems(std::move(items));
 }
 
 // ---------------------------------------------------------------------------

@@ -200,6 +200,11 @@ TEST_F(ListRunTest, TimeChartBarsStartAtTheirDayAndAreMadeOnce) {
   EXPECT_EQ(trip.substr(at, 2), " 8");
   EXPECT_EQ(trip.substr(at + 2, 3), "-10");
   EXPECT_EQ(TrimStr(trip.substr(0, 37)), "Trip to Lyon");
+  // A blank line after every fourth bar: here after the last one.
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(RecOf(lines[3]), 4);
+  EXPECT_EQ(Visible(lines[4]), "");
+  EXPECT_EQ(RecOf(lines[4]), 0);
 }
 
 TEST_F(ListRunTest, TimeChartLeavesOutAnEventPastItsLastColumnAndBlanksAnEarlierStart) {
