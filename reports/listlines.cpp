@@ -1,6 +1,7 @@
 #include "reports/listlines.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -109,11 +110,6 @@ void AppendFit(std::string& out, std::string_view s, size_t n) {
   const size_t k = std::min(s.size(), n);
   out.append(s.data(), k);
   out.append(n - k, ' ');
-}
-// s padded with blanks on the right to n (never cut).
-std::string PadRight(std::string s, size_t n) {
-  if (s.size() < n) s.append(n - s.size(), ' ');
-  return s;
 }
 // s padded on the right and cut to n.
 std::string Fit(std::string_view s, int n) {
@@ -346,18 +342,34 @@ std::string JoinedPeople(const TEventRecord& rec, bool names) {
   return out;
 }
 
-// The hidden tail of a line of the listing window.
-std::string HiddenTail(std::string line, const TEventRecord& rec, int32_t recNum, bool first) {
-  if (Log()) line = PadRight(std::move(line), 165) + MonthYear(rec.BeginDate);
-  line = PadRight(std::move(line), 170) + Digits(recNum, 6) + Fit(Lines.SpoolLineKind, 2);
-  const std::string color = Fit(std::to_string(Lines.SpoolLineColor), 10);
-  if (first)
-    line += Fit(Lines.HolidaySymbol, 8) + color + char(Lines.SpoolLineFlags);
-  else if (Type() >= 3)
-    line += std::string(18, ' ') + '\0';
-  else
-    line += std::string(8, ' ') + color + char(Lines.SpoolLineFlags);
-  return line;
+// Appends the hidden tail of a line of the listing window to the line.
+void AppendHiddenTail(std::string& line, const TEventRecord& rec, int32_t recNum, bool first) {
+  auto padTo = [&line](size_t n) {
+    if (line.size() < n) line.append(n - line.size(), ' ');
+  };
+  if (Log()) {
+    padTo(165);
+    AppendFit(line, Tables.MonthAbbrevs[size_t(MonthOf(rec.BeginDate) - 1)].view(), 3);
+    AppendDigits(line, YearOf2(rec.BeginDate), 2);
+  }
+  padTo(170);
+  AppendDigits(line, recNum, 6);
+  AppendFit(line, Lines.SpoolLineKind, 2);
+  char color[16];
+  const auto written = std::to_chars(color, color + sizeof color, Lines.SpoolLineColor);
+  const std::string_view colorText(color, size_t(written.ptr - color));
+  if (first) {
+    AppendFit(line, Lines.HolidaySymbol, 8);
+    AppendFit(line, colorText, 10);
+    line += char(Lines.SpoolLineFlags);
+  } else if (Type() >= 3) {
+    line.append(18, ' ');
+    line += '\0';
+  } else {
+    line.append(8, ' ');
+    AppendFit(line, colorText, 10);
+    line += char(Lines.SpoolLineFlags);
+  }
 }
 
 // Buffers of the line maker kept from line to line (a listing makes
@@ -587,7 +599,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         // 8. the other account
         if (GenLedgerMode && kindColumns)
           text += " " + Right(account == 1 ? rec.GL2.view() : rec.GL1.view(), 8);
-        if (!TypeIn({8, 9, 10, 11})) text = HiddenTail(std::move(text), rec, recNum, true);
+        if (!TypeIn({8, 9, 10, 11})) AppendHiddenTail(text, rec, recNum, true);
         // The first line's totals, then the line.
         bool add = true;
         if (GenLedgerMode) {
@@ -619,7 +631,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     text.append(size_t(indent), ' ');
     text += desc;
     if (TypeIn({3, 4}) && !GenLedgerMode && b >= 2) text += "~~";
-    if (!TypeIn({8, 9, 10, 11})) text = HiddenTail(std::move(text), rec, recNum, false);
+    if (!TypeIn({8, 9, 10, 11})) AppendHiddenTail(text, rec, recNum, false);
     if (!GenLedgerMode || HuntParams.Account.empty() ||
         Lines.LineAccount.find(Listing.AccountFilterWord.view()) != std::string::npos)
       ok = AddLine(screen, std::move(text));
