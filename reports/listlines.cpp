@@ -55,10 +55,27 @@ void TReportList::AddItems(std::vector<TListItem> items) {
     if (items_[i].Text < items_[i - 1].Text) sorted_ = false;
 }
 
+// A listing adds its lines day after day: the list falls into stretches
+// (a day's lines) that need no sorting among each other. Each place where no
+// text before is greater than any text after ends a stretch, and each
+// stretch is sorted on its own, so the texts compared lie close together
+// instead of all over a list of 100,000 lines and more.
 void TReportList::Sort() {
-  if (sorted_) return;
-  std::stable_sort(items_.begin(), items_.end(),
-                   [](const TListItem& a, const TListItem& b) { return a.Text < b.Text; });
+  if (sorted_ || items_.empty()) return;
+  const size_t n = items_.size();
+  auto less = [](const TListItem& a, const TListItem& b) { return a.Text < b.Text; };
+  // suffixMin[i]: the place of a least text from i to the end.
+  std::vector<uint32_t> suffixMin(n);
+  suffixMin[n - 1] = uint32_t(n - 1);
+  for (size_t i = n - 1; i-- > 0;)
+    suffixMin[i] = less(items_[i], items_[suffixMin[i + 1]]) ? uint32_t(i) : suffixMin[i + 1];
+  size_t begin = 0, maxAt = 0;  // the stretch begun and the place of its greatest text
+  for (size_t i = 0; i < n; ++i) {
+    if (i == begin || less(items_[maxAt], items_[i])) maxAt = i;
+    if (i + 1 < n && less(items_[suffixMin[i + 1]], items_[maxAt])) continue;
+    std::stable_sort(items_.begin() + std::ptrdiff_t(begin), items_.begin() + std::ptrdiff_t(i + 1), less);
+    begin = i + 1;
+  }
   sorted_ = true;
 }
 

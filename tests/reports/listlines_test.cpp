@@ -40,6 +40,10 @@ TEST(ReportList, KeepsItsItemsInTheOrderOfTheirTexts) {
       {"a text that is the start of another", {key16 + "x", key16, "0013", "001", key16 + "x" + '\0'}},
       {"shorter than the compared bytes", {"", "z", "\x01", "", "ab"}},
       {"accented letters after plain ones", {"\xe9t\xe9", "ete", "\xc9T\xc9", "ETE"}},
+      {"days in order, each day's lines out of order", {"1b", "1a", "2c", "2a", "2b", "3a"}},
+      {"a later line sorting back before earlier days", {"1b", "1a", "2b", "2a", "1c", "3b", "3a"}},
+      {"reversed", {"d", "c", "b", "a"}},
+      {"equal texts across the days", {"2", "1", "2", "2", "3", "2", "3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
