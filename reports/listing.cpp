@@ -506,6 +506,11 @@ void RecurringOccurrences(TRun& run) {
     const TRecurEntry& entry = RecurTable.Entry(e);
     if (entry.RecNum == 0) break;
     const int days = std::max<int>(entry.DaysInEvent, 1);
+    // An occurrence begins within its entry's range: an entry whose range
+    // holds none of the days an occurrence covering this day begins on is
+    // passed over without testing its rule.
+    const TRecurTable::TestFields& range = RecurTable.Test(e);
+    if (day < range.BeginDate || day - (days - 1) > range.EndDate) continue;
     for (int back = 0; back < days; ++back) {
       if (!RecurEntryOccurs(e, facts.Get(back), run.recur)) continue;
       const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;

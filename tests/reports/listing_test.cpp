@@ -345,6 +345,18 @@ TEST_F(ListingScanTest, HolidaySunAndSlotLines) {
   EXPECT_EQ(continued, 1);
 }
 
+TEST_F(ListingTest, AnOccurrenceLastingPastTheEndOfItsRangeIsListedOnEachOfItsDays) {
+  TEventRecord fair = RecurringEvent(Day(2005, 3, 1), Day(2005, 3, 15), "Fair");  // Tuesdays to the 15th
+  UseWeekday(fair, 2, 0);
+  fair.DaysInEvent = 3;
+  fair.EventType = 'F';
+  MakeSchedule({fair});
+  Firsts got = FirstLines(Day(2005, 3, 13), Day(2005, 3, 19));
+  EXPECT_EQ(got, (Firsts{{15, 1}, {16, 1}, {17, 1}}));
+  got = FirstLines(Day(2005, 2, 25), Day(2005, 3, 2));
+  EXPECT_EQ(got, (Firsts{{1, 1}, {2, 1}}));
+}
+
 TEST_F(ListingTest, PrioritiesSortFirstAndTaggedDescriptionLinesAreLeftOut) {
   const int32_t d = Day(2005, 3, 8);
   TEventRecord b = OneTime(d, d, 'A', "Second to do");
