@@ -1,7 +1,6 @@
 #include "screens/phonelist.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <unordered_map>
@@ -10,29 +9,15 @@
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/textutil.h"
+#include "platform/bytesearch.h"
 #include "platform/desktop.h"
+#include "platform/heldir.h"
 
 namespace calvenor {
 
 namespace {
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-// True when `upperNeedle` occurs in `hay` with hay's letters a-z taken as
-// A-Z (the program's case folding).
-bool ContainsUpper(std::string_view hay, std::string_view upperNeedle) {
-  const size_t n = upperNeedle.size();
-  if (n == 0) return true;
-  if (hay.size() < n) return false;
-  const char first = upperNeedle[0];
-  for (size_t i = 0; i + n <= hay.size(); ++i) {
-    if (UpperAscii(hay[i]) != first) continue;
-    size_t k = 1;
-    while (k < n && UpperAscii(hay[i + k]) == upperNeedle[k]) ++k;
-    if (k == n) return true;
-  }
-  return false;
-}
 
 std::string Pad(std::string_view s, size_t width) {
   std::string out(s.substr(0, width));
@@ -81,41 +66,83 @@ std::string CardNotePath(const TCardRecord& card, int16_t kind, std::string_view
   return platform::DataFilePath(noteDir, name + "." + std::string(NoteFileExtension(kind)));
 }
 
-bool NoteTextContains(std::string_view note, std::string_view s) {
+namespace {
+
+void AppendUpper(std::string& out, std::string_view s) {
+  const size_t at = out.size();
+  out += s;
+  for (size_t i = at; i < out.size(); ++i) out[i] = UpperAscii(out[i]);
+}
+
+// A search text (upper case already) looked for in texts upper-cased once
+// when they were read: runs or lines each ended by one separator character,
+// a match lying within one of them.
+class TUpperSearch {
+ public:
+  explicit TUpperSearch(std::string_view needle) : needle_(needle) {}
+
+  // Where the search text first occurs in `hay` at or after `from` within
+  // one run ended by `sep`; npos when it does not. A search text holding the
+  // separator itself is found nowhere.
+  size_t Find(std::string_view hay, size_t from, char sep) const {
+    if (needle_.empty() || needle_.find(sep) != std::string::npos) return std::string::npos;
+    return platform::FindBytes(hay, needle_, from);
+  }
+
+ private:
+  std::string needle_;
+};
+
+// The searched form of a note: each line (without its line end) cut to its
+// first 254 characters, upper case, ended by '\n'.
+void NoteSearchForm(std::string_view note, std::string& out) {
+  out.clear();
+  out.reserve(note.size() + 1);
   size_t pos = 0;
   while (pos < note.size()) {
     size_t end = note.find('\n', pos);
     if (end == std::string_view::npos) end = note.size();
     size_t len = end - pos;
     if (len > 0 && note[pos + len - 1] == '\r') --len;
-    if (ContainsUpper(note.substr(pos, std::min<size_t>(len, 254)), s)) return true;
+    AppendUpper(out, note.substr(pos, std::min<size_t>(len, 254)));
+    out += '\n';
     pos = end + 1;
   }
-  return false;
+}
+
+}  // namespace
+
+bool NoteTextContains(std::string_view note, std::string_view s) {
+  if (s.empty()) return !note.empty();
+  std::string form;
+  NoteSearchForm(note, form);
+  return TUpperSearch(s).Find(form, 0, '\n') != std::string::npos;
 }
 
 namespace {
 
 // What the list needs of each card, kept between walks while the card file
-// is unchanged: the searched texts and the fields the lines and the private
-// filter use, all cards in one block of text. The search reads this instead
-// of the whole cards again (the card file holds 2 KB per card, of which a
-// few hundred bytes are searched).
+// is unchanged. The search reads this instead of the whole cards again (the
+// card file holds 2 KB per card, of which a few hundred bytes are searched).
 //
-// Per card: the searched runs, each ended by kRunEnd (a search text holds
-// no control character, so a match never spans two runs), then kMetaStart,
-// the private flag ('1' or '0') and the fields id, name, first name, case
-// name, note name, private owner and responsible employee, each ended by
-// kRunEnd.
+// `Upper` holds every card's searched runs in upper case, each run ended by
+// kRunEnd, so that one pass over it finds the cards holding a search text.
+// `Fields` holds per card the private flag ('1' or '0') and the fields id,
+// name, first name, case name, note name, private owner and responsible
+// employee as they stand, each ended by kRunEnd.
 constexpr char kRunEnd = '\x01';
-constexpr char kMetaStart = '\x02';
 
 struct TPhoneCardCache {
   std::string Path;
   int64_t Size = -1, Mtime = 0;
-  std::string Text;
-  std::vector<uint32_t> Start;  // card n's text begins at Start[n]; Start[count] is the end
-  std::vector<uint32_t> Meta;   // where its fields after kMetaStart begin
+  std::string Upper;
+  std::vector<uint32_t> Start;  // card n's runs begin at Start[n]; Start[count] is the end
+  std::string Fields;
+  std::vector<uint32_t> FieldStart;
+  // The entry of the note folder's listing each card's note file is (-1:
+  // none), made for the listing numbered `NoteListing`.
+  std::vector<int32_t> NoteEntry;
+  uint64_t NoteListing = 0;
 };
 
 TPhoneCardCache& Cache() {
@@ -125,15 +152,20 @@ TPhoneCardCache& Cache() {
 
 void AppendRun(std::string& out, std::string_view a, std::string_view b = {}, std::string_view c = {},
                std::string_view d = {}) {
-  out += a;
-  out += b;
-  out += c;
-  out += d;
+  AppendUpper(out, a);
+  AppendUpper(out, b);
+  AppendUpper(out, c);
+  AppendUpper(out, d);
+  out += kRunEnd;
+}
+
+void AppendField(std::string& out, std::string_view f) {
+  out += f;
   out += kRunEnd;
 }
 
 void AppendCard(TPhoneCardCache& cache, const TCardRecord& c) {
-  std::string& t = cache.Text;
+  std::string& t = cache.Upper;
   cache.Start.push_back(uint32_t(t.size()));
   AppendRun(t, c.Name.view());
   AppendRun(t, c.FirstName.view());
@@ -142,28 +174,26 @@ void AppendCard(TPhoneCardCache& cache, const TCardRecord& c) {
   AppendRun(t, c.Company.view());
   AppendRun(t, c.Address1.view(), c.Address2.view(), c.Address3.view(), c.Zip.view());
   AppendRun(t, c.Phone.view(), c.CellPhone.view(), c.Fax.view(), c.Email.view());
-  t += kMetaStart;
-  cache.Meta.push_back(uint32_t(t.size()));
-  t += c.Private != 0 ? '1' : '0';
-  for (std::string_view f : {c.CardId.view(), c.Name.view(), c.FirstName.view(), c.CaseName.view()}) AppendRun(t, f);
-  AppendRun(t, platform::SafeNamePart(TrimStr(c.NoteFile.view())));
-  AppendRun(t, c.PrivateOwner.view());
-  AppendRun(t, c.RespEmployee.view());
+  std::string& f = cache.Fields;
+  cache.FieldStart.push_back(uint32_t(f.size()));
+  f += c.Private != 0 ? '1' : '0';
+  for (std::string_view v : {c.CardId.view(), c.Name.view(), c.FirstName.view(), c.CaseName.view()}) AppendField(f, v);
+  AppendField(f, platform::SafeNamePart(TrimStr(c.NoteFile.view())));
+  AppendField(f, c.PrivateOwner.view());
+  AppendField(f, c.RespEmployee.view());
 }
 
 // The fields of card n in the cache.
 struct TCachedCard {
-  std::string_view Search;  // the searched runs
   bool Private = false;
   std::string_view Id, Name, FirstName, CaseName, NoteName, Owner, Resp;
 };
 TCachedCard CachedCard(const TPhoneCardCache& cache, size_t n) {
   TCachedCard c;
-  const std::string_view all(cache.Text);
-  const size_t meta = cache.Meta[n];
-  c.Search = all.substr(cache.Start[n], meta - 1 - cache.Start[n]);
-  c.Private = all[meta] == '1';
-  size_t pos = meta + 1;
+  const std::string_view all(cache.Fields);
+  const size_t at = cache.FieldStart[n];
+  c.Private = all[at] == '1';
+  size_t pos = at + 1;
   for (std::string_view* f : {&c.Id, &c.Name, &c.FirstName, &c.CaseName, &c.NoteName, &c.Owner, &c.Resp}) {
     const size_t end = all.find(kRunEnd, pos);
     *f = all.substr(pos, end - pos);
@@ -175,9 +205,12 @@ TCachedCard CachedCard(const TPhoneCardCache& cache, size_t n) {
 // Reads the cards of the data file into the cache, in pieces of many
 // cards. A card that cannot be read is kept as an empty card and named.
 void FillCache(TPhoneCardCache& cache, platform::File& daf, int32_t lastRecNum, std::vector<int32_t>& unreadable) {
-  cache.Text.clear();
+  cache.Upper.clear();
   cache.Start.clear();
-  cache.Meta.clear();
+  cache.Fields.clear();
+  cache.FieldStart.clear();
+  cache.NoteEntry.clear();
+  cache.NoteListing = 0;
   constexpr int32_t kPiece = 256;
   std::vector<uint8_t> piece(size_t(kPiece) * TCardRecord::kSize);
   TCardRecord card;
@@ -198,7 +231,29 @@ void FillCache(TPhoneCardCache& cache, platform::File& daf, int32_t lastRecNum, 
       }
     }
   }
-  cache.Start.push_back(uint32_t(cache.Text.size()));
+  cache.Start.push_back(uint32_t(cache.Upper.size()));
+  // The cache lives until the card file changes: it gives back what its
+  // growth left unused.
+  cache.Upper.shrink_to_fit();
+  cache.Fields.shrink_to_fit();
+  cache.Start.shrink_to_fit();
+  cache.FieldStart.shrink_to_fit();
+}
+
+// Which cards hold the search text in their searched fields.
+std::vector<uint8_t> FieldMatches(const TPhoneCardCache& cache, const TUpperSearch& search) {
+  std::vector<uint8_t> hit(cache.Start.size() - 1, 0);
+  const std::string_view all(cache.Upper);
+  size_t from = 0;
+  for (;;) {
+    const size_t pos = search.Find(all, from, kRunEnd);
+    if (pos == std::string::npos) break;
+    const size_t card = size_t(std::upper_bound(cache.Start.begin(), cache.Start.end(), uint32_t(pos)) -
+                               cache.Start.begin()) - 1;
+    hit[card] = 1;
+    from = cache.Start[card + 1];  // the card's other runs need no look
+  }
+  return hit;
 }
 
 // Reads a note file whole (its size at once: notes are many and small).
@@ -213,49 +268,144 @@ bool ReadNote(const std::string& path, std::string& content) {
   return st.ok() || got > 0 || content.empty();
 }
 
+// Reads the file at `path` whole into `content` (its size at once, 1 GB at
+// most); false when it cannot be opened or read.
+bool ReadWholeInto(const std::string& path, std::string& content) {
+  content.clear();
+  platform::File f;
+  int64_t size = 0;
+  if (!f.Open(path, platform::OpenMode::kRead).ok() || !f.Size(size).ok()) return false;
+  content.resize(size_t(std::clamp<int64_t>(size, 0, int64_t(1) << 30)));
+  size_t got = 0;
+  const platform::IoStatus st = f.ReadAt(0, content.data(), content.size(), &got);
+  content.resize(got);
+  return st.ok() || st.code == platform::kIoReadPastEnd;
+}
+
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
-// The note files read by earlier walks, each kept with its size and time
-// stamp: a note unchanged since (and not changed in the seconds before it
-// was read) is not read again.
-struct TCachedNote {
-  int64_t Size = -1, Mtime = 0;
-  std::string Text;
+// A change made in the last seconds may be followed by another within the
+// same time stamp; what was read then is not trusted for a later walk.
+constexpr int64_t kSettledMs = 2000;
+
+// The note folder as the last walk listed it, with the notes read by
+// earlier walks. The listing is made again only when the folder's stamp
+// changed (a note added, removed or renamed) or was too recent to trust; a
+// note's text is used again only while its own stamp is unchanged (a note
+// written again in place leaves the folder's stamp as it was), so each walk
+// looks at the stamp of every note whose text it searches.
+struct TNoteEntry {
+  std::string Name;             // as listed
+  bool Kept = false;            // Upper holds the note's searched form
+  platform::FileStamp Stamp;    // the note's stamp when it was read
+  std::string Upper;
 };
-std::unordered_map<std::string, TCachedNote>& NoteCache() {
-  static std::unordered_map<std::string, TCachedNote> cache;
-  return cache;
+struct TNoteFolder {
+  std::string Dir, Ext;
+  platform::FileStamp DirStamp;
+  bool Trusted = false;         // the folder's stamp was settled when it was listed
+  uint64_t Listing = 0;         // the number of the listing, new for each one
+  std::vector<TNoteEntry> Entries;
+  std::unordered_map<std::string, int32_t> ByUpperName;
+  int64_t KeptBytes = 0;
+};
+TNoteFolder& NoteFolder() {
+  static TNoteFolder folder;
+  return folder;
 }
-constexpr int64_t kLargestCachedNote = 64 * 1024;
+constexpr int64_t kLargestKeptNote = 64 * 1024;
 // The notes kept take at most this much memory; the rest are read each time.
-constexpr int64_t kNoteCacheBytes = int64_t(16) << 20;
-int64_t& NoteCacheUsed() {
-  static int64_t used = 0;
-  return used;
+constexpr int64_t kKeptNoteBytes = int64_t(16) << 20;
+
+// Brings the listing of the note folder held in `dir` up to date; false
+// when the folder cannot be listed. Notes still listed under the same name
+// keep what was read of them.
+bool ListNoteFolder(TNoteFolder& folder, const platform::HeldDirectory& dir, const std::string& path,
+                    const std::string& ext) {
+  static uint64_t listings = 0;
+  const bool same = folder.Dir == path && folder.Ext == ext;
+  if (same && folder.Trusted && folder.DirStamp == dir.Stamp()) return true;
+  std::vector<std::string> names;
+  if (!platform::ListFiles(path, "*." + ext, names).ok()) {
+    folder = TNoteFolder{};
+    return false;
+  }
+  std::vector<TNoteEntry> old = std::move(folder.Entries);
+  std::unordered_map<std::string, int32_t> oldByName = std::move(folder.ByUpperName);
+  if (!same) {
+    old.clear();
+    oldByName.clear();
+  }
+  folder.Dir = path;
+  folder.Ext = ext;
+  folder.DirStamp = dir.Stamp();
+  folder.Trusted = NowMs() - dir.Stamp().MtimeMs() > kSettledMs;
+  folder.Listing = ++listings;
+  folder.Entries.clear();
+  folder.ByUpperName.clear();
+  folder.KeptBytes = 0;
+  folder.Entries.reserve(names.size());
+  folder.ByUpperName.reserve(names.size());
+  for (std::string& name : names) {
+    std::string upper = UpperCaseStr(name);
+    // Names alike but for case: the first listed is the one used.
+    if (folder.ByUpperName.count(upper) != 0) continue;
+    TNoteEntry entry;
+    const auto was = oldByName.find(upper);
+    if (was != oldByName.end() && old[size_t(was->second)].Name == name) entry = std::move(old[size_t(was->second)]);
+    entry.Name = std::move(name);
+    if (entry.Kept) folder.KeptBytes += int64_t(entry.Upper.size());
+    folder.ByUpperName.emplace(std::move(upper), int32_t(folder.Entries.size()));
+    folder.Entries.push_back(std::move(entry));
+  }
+  return true;
 }
 
-// The text of the note at `path`: the kept copy, or the file read into
-// `scratch` (and kept when it is small and settled). nullptr when it cannot
-// be read.
-const std::string* CachedNote(const std::string& path, std::string& scratch) {
-  platform::FileInfo info;
-  if (!platform::GetFileInfo(path, info).ok() || !info.is_regular) return nullptr;
-  auto& cache = NoteCache();
-  const auto it = cache.find(path);
-  if (it != cache.end() && it->second.Size == info.size && it->second.Mtime == info.mtime_ms) return &it->second.Text;
-  if (it != cache.end()) {
-    NoteCacheUsed() -= int64_t(it->second.Text.size());
-    cache.erase(it);
+// Finds each card's note file in the folder's listing, once per listing.
+void MapCardNotes(TPhoneCardCache& cache, const TNoteFolder& folder) {
+  if (cache.NoteListing == folder.Listing && cache.NoteEntry.size() == cache.FieldStart.size()) return;
+  cache.NoteEntry.assign(cache.FieldStart.size(), -1);
+  const std::string ext = "." + folder.Ext;
+  std::string key;
+  for (size_t n = 0; n < cache.FieldStart.size(); ++n) {
+    const std::string_view note = CachedCard(cache, n).NoteName;
+    if (note.empty()) continue;
+    key.clear();
+    AppendUpper(key, note);
+    key += ext;
+    const auto it = folder.ByUpperName.find(key);
+    if (it != folder.ByUpperName.end()) cache.NoteEntry[n] = it->second;
   }
-  if (!ReadNote(path, scratch)) return nullptr;
+  cache.NoteListing = folder.Listing;
+}
+
+// The searched form of note entry `e`: the kept one while the note's stamp
+// is unchanged, else the file read again into `scratch` (and kept when it
+// is small and settled). nullptr when it is gone or cannot be read.
+const std::string* NoteText(TNoteFolder& folder, const platform::HeldDirectory& dir, int32_t e, std::string& raw,
+                            std::string& scratch) {
+  TNoteEntry& entry = folder.Entries[size_t(e)];
+  platform::FileStamp stamp;
+  if (!dir.StampOf(entry.Name, stamp).ok() || !stamp.is_regular) return nullptr;
+  if (entry.Kept && entry.Stamp == stamp) return &entry.Upper;
+  if (entry.Kept) {
+    folder.KeptBytes -= int64_t(entry.Upper.size());
+    entry.Kept = false;
+    std::string().swap(entry.Upper);
+  }
+  if (!ReadNote(platform::JoinPath(folder.Dir, entry.Name), raw)) return nullptr;
+  NoteSearchForm(raw, scratch);
   const int64_t size = int64_t(scratch.size());
-  if (size == info.size && size <= kLargestCachedNote && NoteCacheUsed() + size <= kNoteCacheBytes &&
-      NowMs() - info.mtime_ms > 2000) {
-    cache[path] = TCachedNote{info.size, info.mtime_ms, scratch};
-    NoteCacheUsed() += size;
+  if (int64_t(raw.size()) == stamp.size && stamp.size <= kLargestKeptNote &&
+      folder.KeptBytes + size <= kKeptNoteBytes && NowMs() - stamp.MtimeMs() > kSettledMs) {
+    entry.Upper = scratch;
+    entry.Stamp = stamp;
+    entry.Kept = true;
+    folder.KeptBytes += size;
+    return &entry.Upper;
   }
   return &scratch;
 }
@@ -276,10 +426,13 @@ TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, 
   else
     out.LastRecNum = -1;
 
-  std::string index, names;
-  if (!platform::ReadWholeFile(daiPath, index, size_t(1) << 30).ok()) return out;
+  // The index and name files are read whole at once into buffers kept for
+  // the next walk (a few MB for a large card file, not given back and taken
+  // again by every walk).
+  static std::string index, names;
+  if (!ReadWholeInto(daiPath, index)) return out;
   const bool search = !q.SearchText.empty();
-  if (!search && !platform::ReadWholeFile(daePath, names, size_t(1) << 30).ok()) return out;
+  if (!search && !ReadWholeInto(daePath, names)) return out;
   out.FilesOpened = true;
   if (!daf.IsOpen() || out.LastRecNum < 0) return out;
 
@@ -293,7 +446,7 @@ TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, 
                      cache.Start.size() == size_t(out.LastRecNum) + 2;
   if (!fresh) {
     FillCache(cache, daf, out.LastRecNum, out.Unreadable);
-    const bool settled = known && NowMs() - info.mtime_ms > 2000;
+    const bool settled = known && NowMs() - info.mtime_ms > kSettledMs;
     cache.Path = settled ? dafPath : std::string();
     cache.Size = dafSize;
     cache.Mtime = known ? info.mtime_ms : 0;
@@ -301,25 +454,15 @@ TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, 
   (void)daf.Close();
 
   const size_t entries = std::min(index.size() / TCardIndexEntry::kSize, size_t(out.LastRecNum) + 1);
-
-  // The note files there are, by upper-case name, found once per walk.
-  std::unordered_map<std::string, std::string> noteFiles;
-  if (search && !q.NoteDir.empty()) {
-    std::vector<std::string> found;
-    if (platform::ListFiles(q.NoteDir, "*." + std::string(NoteFileExtension(q.Kind)), found).ok())
-      for (const std::string& name : found) noteFiles.emplace(UpperCaseStr(name), name);
-  }
-  const std::string noteExt = "." + std::string(NoteFileExtension(q.Kind));
   const auto hidden = [&](const TCachedCard& c) {
     return c.Private && c.Owner != q.UserInitials && c.Resp != q.UserInitials;
   };
 
-  std::string content;
-  for (size_t i = 1; i < entries; ++i) {
-    const int32_t n = int32_t(i);
-    const uint8_t flags = uint8_t(index[i * TCardIndexEntry::kSize + 14]);
-    if (flags & kCardFlagTagged) continue;
-    if (!search) {
+  if (!search) {
+    out.Lines.reserve(entries);
+    for (size_t i = 1; i < entries; ++i) {
+      const uint8_t flags = uint8_t(index[i * TCardIndexEntry::kSize + 14]);
+      if (flags & kCardFlagTagged) continue;
       const size_t at = i * TCardNameEntry::kSize;
       if (at + TCardNameEntry::kSize > names.size()) continue;
       const auto entry = DecodeRecord<TCardNameEntry>(reinterpret_cast<const uint8_t*>(names.data()) + at);
@@ -327,21 +470,37 @@ TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, 
       if (name.empty()) continue;
       const TCachedCard c = CachedCard(cache, i);
       if (hidden(c)) continue;
-      out.Lines.push_back(PhoneListLine(name, c.Id, n));
-      continue;
+      out.Lines.push_back(PhoneListLine(name, c.Id, int32_t(i)));
     }
-    const std::string_view text(cache.Text.data() + cache.Start[i], cache.Meta[i] - 1 - cache.Start[i]);
-    bool match = ContainsUpper(text, q.SearchText);
+    return out;
+  }
+
+  // The note folder, held open for the walk: its listing is used again
+  // while the folder's stamp is unchanged, and each note is looked at by its
+  // name within it.
+  TNoteFolder& folder = NoteFolder();
+  platform::HeldDirectory noteDir;
+  const bool notes = !q.NoteDir.empty() && noteDir.Open(q.NoteDir).ok() &&
+                     ListNoteFolder(folder, noteDir, q.NoteDir, UpperCaseStr(NoteFileExtension(q.Kind)));
+  if (notes) MapCardNotes(cache, folder);
+
+  const TUpperSearch searchText(q.SearchText);
+  const std::vector<uint8_t> inFields = FieldMatches(cache, searchText);
+  std::string raw, scratch;
+  for (size_t i = 1; i < entries; ++i) {
+    const uint8_t flags = uint8_t(index[i * TCardIndexEntry::kSize + 14]);
+    if (flags & kCardFlagTagged) continue;
+    bool match = inFields[i] != 0;
+    const int32_t note = notes ? cache.NoteEntry[i] : -1;
+    if (!match && note < 0) continue;
     const TCachedCard c = CachedCard(cache, i);
     if (TrimStr(c.Name).empty() || hidden(c)) continue;
-    if (!match && !noteFiles.empty() && !c.NoteName.empty()) {
-      const auto it = noteFiles.find(UpperCaseStr(std::string(c.NoteName) + noteExt));
-      if (it != noteFiles.end()) {
-        const std::string* note = CachedNote(platform::JoinPath(q.NoteDir, it->second), content);
-        if (note != nullptr) match = NoteTextContains(*note, q.SearchText);
-      }
+    if (!match) {
+      const std::string* text = NoteText(folder, noteDir, note, raw, scratch);
+      match = text != nullptr && searchText.Find(*text, 0, '\n') != std::string::npos;
     }
     if (!match) continue;
+    const int32_t n = int32_t(i);
     if (q.Kind == kProjectCards && !c.CaseName.empty())
       out.Lines.push_back(PhoneListLine(UpperCaseStr(c.CaseName), c.Id, n));
     std::string shown(c.Name);

@@ -87,10 +87,13 @@ bool NoteTextContains(std::string_view note, std::string_view upperSearch);
 // users' private cards are left out.
 //
 // The cards are read in large pieces; the fields searched are kept in memory
-// and used again by the next walk while the card file is unchanged (its
-// size and time stamp, and not changed in the seconds before it was read).
-// A note file is read at most once per walk; small notes are kept too (16 MB
-// at most) and used again while their size and time stamp are unchanged.
+// in upper case and used again by the next walk while the card file is
+// unchanged (its size and time stamp, and not changed in the seconds before
+// it was read). The note folder's listing is kept while the folder's own
+// stamp is unchanged (no note added, removed or renamed since); small notes
+// are kept too, in upper case (16 MB at most), and used again while the
+// note's stamp (its identity, size and both of its times) is unchanged, so
+// that a note written over in place is read again by the next walk.
 TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, const TPhoneListQuery& query);
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "core/shared.h"
 #include "core/textutil.h"
 #include "tests/fixtures/cardfixture.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -37,13 +38,15 @@ std::vector<std::string> Texts(const std::vector<std::string>& lines) {
 
 // A phone book of six cards and a note folder: Smith only in a note, a
 // private card of another user, a private card of the user looking, a
-// tagged card, a card whose note name tries to leave the note folder.
+// tagged card, a card whose note name tries to leave the note folder, a
+// card whose note file is not there (yet).
 class PhoneListWalk : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(notes());
     TCardRecord a = test::NewCard("ADAMS", "Adams", "Ann");
     a.Phone = "555-1000";
+    a.NoteFile = "ADAMS";
     TCardRecord b = test::NewCard("BROWN", "Brown");
     b.NoteFile = "BROWN";
     WriteText(notes() / "BROWN.DAW", "met at the fair\r\nsister of John Smith\r\n");
@@ -67,6 +70,13 @@ class PhoneListWalk : public testing::Test {
     test::WriteCardSet(dir_.path(), "PHONBOOK", {a, b, c, d, e, f}, kPhoneBookCards);
   }
   fs::path notes() const { return dir_.path() / "PROJNOTE"; }
+  // The note folder and its notes as last changed an hour ago: what a walk
+  // reads of them is kept for the walks after it.
+  void SettleNotes() {
+    for (const fs::directory_entry& e : fs::directory_iterator(notes()))
+      fs::last_write_time(e.path(), fs::last_write_time(e.path()) - std::chrono::hours(1));
+    fs::last_write_time(notes(), fs::last_write_time(notes()) - std::chrono::hours(1));
+  }
   TPhoneListResult Walk(const std::string& search, int16_t kind = kPhoneBookCards, const char* base = "PHONBOOK") {
     TPhoneListQuery q;
     q.SearchText = search;
@@ -141,6 +151,65 @@ TEST_F(PhoneListWalk, ANoteChangedSinceTheLastWalkIsReadAgain) {
   WriteText(note, text);
   EXPECT_EQ(Texts(Walk("SMITH").Lines), (std::vector<std::string>{"DAVIS"}));
   EXPECT_EQ(Texts(Walk("JONES").Lines), (std::vector<std::string>{"BROWN"}));
+}
+
+TEST_F(PhoneListWalk, ANoteWrittenOverByAnotherProcessIsReadAgain) {
+  // The note is written over in place (same size, its time set back, the
+  // folder untouched), then replaced by a rename (same size and time, the
+  // folder's time set back): neither leaves a trace but in the note's own
+  // stamp, and each walk after it finds the new text.
+  SettleNotes();
+  const fs::path note = notes() / "BROWN.DAW";
+  const auto noteTime = fs::last_write_time(note);
+  const auto folderTime = fs::last_write_time(notes());
+  const auto size = fs::file_size(note);
+  EXPECT_EQ(Texts(Walk("SMITH").Lines), (std::vector<std::string>{"BROWN", "DAVIS"}));
+  EXPECT_TRUE(Walk("JONES").Lines.empty());
+
+  test::ChildProcess writer("/bin/sh", {"-c", "printf %s \"$1\" 1<> \"$2\"", "sh",
+                                        "met at the fair\r\nsister of John Jones\r\n", note.string()},
+                            (dir_.path() / "writer.out").string());
+  ASSERT_EQ(writer.Wait(), 0);
+  fs::last_write_time(note, noteTime);
+  ASSERT_EQ(fs::file_size(note), size);
+  ASSERT_EQ(fs::last_write_time(notes()), folderTime);
+  EXPECT_EQ(Texts(Walk("JONES").Lines), (std::vector<std::string>{"BROWN"}));
+  EXPECT_EQ(Texts(Walk("SMITH").Lines), (std::vector<std::string>{"DAVIS"}));
+
+  SettleNotes();
+  EXPECT_EQ(Texts(Walk("JONES").Lines), (std::vector<std::string>{"BROWN"}));
+  const fs::path next = dir_.path() / "BROWN.NEW";
+  WriteText(next, "met at the fair\r\nsister of John Perez\r\n");
+  fs::last_write_time(next, fs::last_write_time(note));
+  const auto settledFolderTime = fs::last_write_time(notes());
+  fs::rename(next, note);
+  fs::last_write_time(notes(), settledFolderTime);
+  ASSERT_EQ(fs::file_size(note), size);
+  EXPECT_EQ(Texts(Walk("PEREZ").Lines), (std::vector<std::string>{"BROWN"}));
+  EXPECT_TRUE(Walk("JONES").Lines.empty());
+}
+
+TEST_F(PhoneListWalk, ANoteFileAddedOrRemovedIsSeenByTheNextWalk) {
+  // Adams names a note that is not there: the walks keep the folder's
+  // listing while the folder is unchanged.
+  SettleNotes();
+  EXPECT_TRUE(Walk("ORCHARD").Lines.empty());
+  EXPECT_EQ(Texts(Walk("SMITH").Lines), (std::vector<std::string>{"BROWN", "DAVIS"}));
+  // Another station adds the note (in lower case, found all the same).
+  WriteText(notes() / "adams.daw", "lives by the orchard\r\n");
+  EXPECT_EQ(Texts(Walk("ORCHARD").Lines), (std::vector<std::string>{"ADAMS, ANN"}));
+  SettleNotes();
+  EXPECT_EQ(Texts(Walk("ORCHARD").Lines), (std::vector<std::string>{"ADAMS, ANN"}));
+  // ... and removes it again; then removes Brown's note with the folder's
+  // time set back, so that only the note's own look tells.
+  fs::remove(notes() / "adams.daw");
+  EXPECT_TRUE(Walk("ORCHARD").Lines.empty());
+  SettleNotes();
+  EXPECT_EQ(Texts(Walk("FAIR").Lines), (std::vector<std::string>{"BROWN"}));
+  const auto folderTime = fs::last_write_time(notes());
+  fs::remove(notes() / "BROWN.DAW");
+  fs::last_write_time(notes(), folderTime);
+  EXPECT_TRUE(Walk("FAIR").Lines.empty());
 }
 
 TEST_F(PhoneListWalk, MissingFilesGiveNoLines) {
