@@ -20,6 +20,8 @@ void FromStat(const struct stat& st, FileStamp& stamp) {
   stamp.exists = true;
   stamp.is_regular = S_ISREG(st.st_mode);
   stamp.is_directory = S_ISDIR(st.st_mode);
+  stamp.is_link = S_ISLNK(st.st_mode);
+  stamp.links = uint64_t(st.st_nlink);
   stamp.device = uint64_t(st.st_dev);
   stamp.inode = uint64_t(st.st_ino);
   stamp.size = int64_t(st.st_size);
@@ -74,10 +76,11 @@ void HeldDirectory::Close() {
   stamp_ = FileStamp{};
 }
 
-IoStatus HeldDirectory::StampOf(std::string_view name, FileStamp& stamp) const {
+IoStatus HeldDirectory::StampOf(std::string_view name, FileStamp& stamp, bool followLinks) const {
   stamp = FileStamp{};
   if (fd_ < 0) return IoStatus::Code(kIoFileNotOpen);
   if (!IsPlainFileName(name)) return IoStatus::FromErrno(EINVAL);
+  const int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
   struct stat st{};
   // A plain ASCII name is its own file-system form: it needs no conversion.
   char ascii[256];
@@ -85,9 +88,9 @@ IoStatus HeldDirectory::StampOf(std::string_view name, FileStamp& stamp) const {
       std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     std::memcpy(ascii, name.data(), name.size());
     ascii[name.size()] = '\0';
-    return StatResult(::fstatat(fd_, ascii, &st, 0), st, stamp);
+    return StatResult(::fstatat(fd_, ascii, &st, flags), st, stamp);
   }
-  const int result = ::fstatat(fd_, OsPath::FromProgramText(name).c_str(), &st, 0);
+  const int result = ::fstatat(fd_, OsPath::FromProgramText(name).c_str(), &st, flags);
   return StatResult(result, st, stamp);
 }
 

@@ -23,6 +23,8 @@ struct FileStamp {
   bool exists = false;
   bool is_regular = false;
   bool is_directory = false;
+  bool is_link = false;  // a symbolic link (only when links are not followed)
+  uint64_t links = 0;    // the names the file has
   uint64_t device = 0;
   uint64_t inode = 0;
   int64_t size = 0;
@@ -52,9 +54,9 @@ class HeldDirectory {
   const FileStamp& Stamp() const { return stamp_; }
 
   // The stamp of the entry `name` (a plain file name) of the directory,
-  // following links. A missing entry is ok() with exists false; a name
-  // that is no plain file name is refused.
-  IoStatus StampOf(std::string_view name, FileStamp& stamp) const;
+  // following links unless `followLinks` is false. A missing entry is ok()
+  // with exists false; a name that is no plain file name is refused.
+  IoStatus StampOf(std::string_view name, FileStamp& stamp, bool followLinks = true) const;
 
  private:
   int fd_ = -1;
