@@ -8,6 +8,7 @@
 
 #include "bench/benchdir.h"
 #include "core/cards.h"
+#include "platform/folderwatch.h"
 #include "screens/phonelist.h"
 #include "tests/fixtures/cardfixture.h"
 
@@ -65,7 +66,8 @@ const PhoneBookOnDisk& Book() {
 
 // A search text only one note line holds: every card's fields and every
 // note file are looked at. The first walk reads the cards and notes; the
-// walks after it find them unchanged and search what was kept from them.
+// walks after it find them unchanged (the folder's watch saw no change on
+// this local disk) and search what was kept from them.
 // The argument: one card in how many has its note file there.
 void BM_PhoneListSearch(benchmark::State& state) {
   TPhoneListQuery q;
@@ -83,6 +85,50 @@ void BM_PhoneListSearch(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPhoneCards));
 }
 BENCHMARK(BM_PhoneListSearch)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The same search where the system cannot report the note folder's changes
+// (a network disk): each note whose text is searched is looked at by every
+// walk.
+void BM_PhoneListSearchUnwatched(benchmark::State& state) {
+  platform::SetFolderWatchesForTests(false);
+  BM_PhoneListSearch(state);
+  platform::SetFolderWatchesForTests(true);
+}
+BENCHMARK(BM_PhoneListSearchUnwatched)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The same search after each change of the note folder's names (a note
+// added or removed by another station before every walk): the folder is
+// listed again and the cards' notes found in the new listing; the notes'
+// texts kept from earlier walks are used again.
+void BM_PhoneListSearchAfterNoteAdded(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  TPhoneListQuery q;
+  q.SearchText = "QXYLO";
+  q.UserInitials = "AB";
+  q.Kind = kPhoneBookCards;
+  q.NoteDir = Book().Dir() + "/NOTES10";
+  const fs::path extra = fs::path(q.NoteDir) / "EXTRA.DAW";
+  size_t lines = ReadPhoneList(Book().Dir(), "PHONBOOK", q).Lines.size();
+  bool add = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (add)
+      std::ofstream(extra, std::ios::binary) << "Added\r\n";
+    else
+      fs::remove(extra);
+    add = !add;
+    // The folder's time an hour back: a listing made now is trusted.
+    fs::last_write_time(q.NoteDir, fs::last_write_time(q.NoteDir) - std::chrono::hours(1));
+    state.ResumeTiming();
+    lines = ReadPhoneList(Book().Dir(), "PHONBOOK", q).Lines.size();
+    benchmark::DoNotOptimize(lines);
+  }
+  std::error_code ec;
+  fs::remove(extra, ec);
+  if (lines != 1) state.SkipWithError("the search did not find the one note line");
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPhoneCards));
+}
+BENCHMARK(BM_PhoneListSearchAfterNoteAdded)->Unit(benchmark::kMillisecond);
 
 // The plain list of every card by its name entry.
 void BM_PhoneListAll(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "core/textutil.h"
 #include "platform/bytesearch.h"
 #include "platform/desktop.h"
+#include "platform/folderwatch.h"
 #include "platform/heldir.h"
 
 namespace calvenor {
@@ -293,13 +294,15 @@ constexpr int64_t kSettledMs = 2000;
 
 // The note folder as the last walk listed it, with the notes read by
 // earlier walks. The listing is made again only when the folder's stamp
-// changed (a note added, removed or renamed) or was too recent to trust; a
-// note's text is used again only while its own stamp is unchanged (a note
-// written again in place leaves the folder's stamp as it was), so each walk
-// looks at the stamp of every note whose text it searches.
+// changed (a note added, removed or renamed) or was too recent to trust. A
+// note written again in place leaves the folder's stamp as it was: a note's
+// text is used again only while its own stamp is unchanged, or, on a local
+// disk, while the folder's watch has reported no change to it since it was
+// read (then the note needs no look of its own).
 struct TNoteEntry {
   std::string Name;             // as listed
   bool Kept = false;            // Upper holds the note's searched form
+  bool Watched = false;         // the watch ran, and saw no change, since Stamp was taken
   platform::FileStamp Stamp;    // the note's stamp when it was read
   std::string Upper;
 };
@@ -311,6 +314,7 @@ struct TNoteFolder {
   std::vector<TNoteEntry> Entries;
   std::unordered_map<std::string, int32_t> ByUpperName;
   int64_t KeptBytes = 0;
+  platform::FolderWatch Watch;  // runs for Dir while the system can report its changes
 };
 TNoteFolder& NoteFolder() {
   static TNoteFolder folder;
@@ -330,7 +334,11 @@ bool ListNoteFolder(TNoteFolder& folder, const platform::HeldDirectory& dir, con
   if (same && folder.Trusted && folder.DirStamp == dir.Stamp()) return true;
   std::vector<std::string> names;
   if (!platform::ListFiles(path, "*." + ext, names).ok()) {
-    folder = TNoteFolder{};
+    folder.Dir.clear();
+    folder.Entries.clear();
+    folder.ByUpperName.clear();
+    folder.KeptBytes = 0;
+    folder.Watch.Stop();
     return false;
   }
   std::vector<TNoteEntry> old = std::move(folder.Entries);
@@ -364,6 +372,25 @@ bool ListNoteFolder(TNoteFolder& folder, const platform::HeldDirectory& dir, con
   return true;
 }
 
+// Takes the changes the folder's watch saw since the last walk: a note
+// changed is looked at again. Without a watch running for the folder (a new
+// folder, a network disk, or a watch that lost track) no kept note is known
+// unchanged; the watch is started again, before this walk lists the folder
+// and reads its notes.
+void TakeNoteChanges(TNoteFolder& folder, const std::string& path, const std::string& ext) {
+  std::vector<std::string> changed;
+  if (folder.Dir == path && folder.Ext == ext && folder.Watch.Watching() && folder.Watch.TakeChanges(changed)) {
+    for (const std::string& name : changed) {
+      const auto it = folder.ByUpperName.find(UpperCaseStr(name));
+      if (it != folder.ByUpperName.end() && folder.Entries[size_t(it->second)].Name == name)
+        folder.Entries[size_t(it->second)].Watched = false;
+    }
+    return;
+  }
+  for (TNoteEntry& e : folder.Entries) e.Watched = false;
+  (void)folder.Watch.Start(path);  // false: each note is looked at by every walk
+}
+
 // Finds each card's note file in the folder's listing, once per listing.
 void MapCardNotes(TPhoneCardCache& cache, const TNoteFolder& folder) {
   if (cache.NoteListing == folder.Listing && cache.NoteEntry.size() == cache.FieldStart.size()) return;
@@ -388,9 +415,18 @@ void MapCardNotes(TPhoneCardCache& cache, const TNoteFolder& folder) {
 const std::string* NoteText(TNoteFolder& folder, const platform::HeldDirectory& dir, int32_t e, std::string& raw,
                             std::string& scratch) {
   TNoteEntry& entry = folder.Entries[size_t(e)];
+  if (entry.Kept && entry.Watched && folder.Watch.Watching()) return &entry.Upper;
+  // A note that is a link, or has other names, may be changed where the
+  // folder's watch does not see it: it is looked at by every walk.
   platform::FileStamp stamp;
-  if (!dir.StampOf(entry.Name, stamp).ok() || !stamp.is_regular) return nullptr;
-  if (entry.Kept && entry.Stamp == stamp) return &entry.Upper;
+  if (!dir.StampOf(entry.Name, stamp, false).ok()) return nullptr;
+  const bool watchable = folder.Watch.Watching() && stamp.is_regular && stamp.links == 1;
+  if (stamp.is_link && !dir.StampOf(entry.Name, stamp).ok()) return nullptr;
+  if (!stamp.is_regular) return nullptr;
+  if (entry.Kept && entry.Stamp == stamp) {
+    entry.Watched = watchable;
+    return &entry.Upper;
+  }
   if (entry.Kept) {
     folder.KeptBytes -= int64_t(entry.Upper.size());
     entry.Kept = false;
@@ -404,6 +440,7 @@ const std::string* NoteText(TNoteFolder& folder, const platform::HeldDirectory& 
     entry.Upper = scratch;
     entry.Stamp = stamp;
     entry.Kept = true;
+    entry.Watched = watchable;
     folder.KeptBytes += size;
     return &entry.Upper;
   }
@@ -480,8 +517,12 @@ TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, 
   // name within it.
   TNoteFolder& folder = NoteFolder();
   platform::HeldDirectory noteDir;
-  const bool notes = !q.NoteDir.empty() && noteDir.Open(q.NoteDir).ok() &&
-                     ListNoteFolder(folder, noteDir, q.NoteDir, UpperCaseStr(NoteFileExtension(q.Kind)));
+  const std::string noteExt = UpperCaseStr(NoteFileExtension(q.Kind));
+  bool notes = !q.NoteDir.empty() && noteDir.Open(q.NoteDir).ok();
+  if (notes) {
+    TakeNoteChanges(folder, q.NoteDir, noteExt);
+    notes = ListNoteFolder(folder, noteDir, q.NoteDir, noteExt);
+  }
   if (notes) MapCardNotes(cache, folder);
 
   const TUpperSearch searchText(q.SearchText);

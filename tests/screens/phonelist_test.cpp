@@ -11,6 +11,7 @@
 
 #include "core/shared.h"
 #include "core/textutil.h"
+#include "platform/folderwatch.h"
 #include "tests/fixtures/cardfixture.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
@@ -153,7 +154,21 @@ TEST_F(PhoneListWalk, ANoteChangedSinceTheLastWalkIsReadAgain) {
   EXPECT_EQ(Texts(Walk("JONES").Lines), (std::vector<std::string>{"BROWN"}));
 }
 
-TEST_F(PhoneListWalk, ANoteWrittenOverByAnotherProcessIsReadAgain) {
+// The walks over notes changed between them, with the note folder watched
+// (a local disk: the system reports each change) and without a watch (a
+// network disk: each note is looked at by every walk).
+class PhoneListNoteChanges : public PhoneListWalk, public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    platform::SetFolderWatchesForTests(GetParam());
+    PhoneListWalk::SetUp();
+  }
+  void TearDown() override { platform::SetFolderWatchesForTests(true); }
+};
+INSTANTIATE_TEST_SUITE_P(FolderWatch, PhoneListNoteChanges, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Watched" : "NotWatched"; });
+
+TEST_P(PhoneListNoteChanges, ANoteWrittenOverByAnotherProcessIsReadAgain) {
   // The note is written over in place (same size, its time set back, the
   // folder untouched), then replaced by a rename (same size and time, the
   // folder's time set back): neither leaves a trace but in the note's own
@@ -189,7 +204,7 @@ TEST_F(PhoneListWalk, ANoteWrittenOverByAnotherProcessIsReadAgain) {
   EXPECT_TRUE(Walk("JONES").Lines.empty());
 }
 
-TEST_F(PhoneListWalk, ANoteFileAddedOrRemovedIsSeenByTheNextWalk) {
+TEST_P(PhoneListNoteChanges, ANoteFileAddedOrRemovedIsSeenByTheNextWalk) {
   // Adams names a note that is not there: the walks keep the folder's
   // listing while the folder is unchanged.
   SettleNotes();
@@ -210,6 +225,27 @@ TEST_F(PhoneListWalk, ANoteFileAddedOrRemovedIsSeenByTheNextWalk) {
   fs::remove(notes() / "BROWN.DAW");
   fs::last_write_time(notes(), folderTime);
   EXPECT_TRUE(Walk("FAIR").Lines.empty());
+}
+
+TEST_P(PhoneListNoteChanges, ANoteWithANameOutsideTheFolderIsLookedAtByEveryWalk) {
+  // Adams's note is a link to a file beside the folder, Brown's note has a
+  // second name there: both are written over through those other names,
+  // which a watch of the note folder does not see.
+  const fs::path outside = dir_.path() / "ADAMS.TXT";
+  WriteText(outside, "lives by the orchard\r\n");
+  fs::create_symlink(outside, notes() / "ADAMS.DAW");
+  fs::create_hard_link(notes() / "BROWN.DAW", dir_.path() / "BROWN.TXT");
+  SettleNotes();
+  EXPECT_EQ(Texts(Walk("ORCHARD").Lines), (std::vector<std::string>{"ADAMS, ANN"}));
+  EXPECT_EQ(Texts(Walk("FAIR").Lines), (std::vector<std::string>{"BROWN"}));
+  for (const fs::path& other : {outside, dir_.path() / "BROWN.TXT"}) {
+    const auto time = fs::last_write_time(other);
+    std::fstream f(other, std::ios::in | std::ios::out | std::ios::binary);
+    f << "moved to ";
+    f.close();
+    fs::last_write_time(other, time);
+  }
+  EXPECT_EQ(Texts(Walk("MOVED").Lines), (std::vector<std::string>{"ADAMS, ANN", "BROWN"}));
 }
 
 TEST_F(PhoneListWalk, MissingFilesGiveNoLines) {
