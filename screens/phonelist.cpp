@@ -324,13 +324,21 @@ constexpr int64_t kLargestKeptNote = 64 * 1024;
 // The notes kept take at most this much memory; the rest are read each time.
 constexpr int64_t kKeptNoteBytes = int64_t(16) << 20;
 
+// True when the folder cache was made for the folder `dir` holds (the same
+// path and the same folder: not one put in its place) and the notes `ext`.
+bool SameNoteFolder(const TNoteFolder& folder, const platform::HeldDirectory& dir, const std::string& path,
+                    const std::string& ext) {
+  return folder.Dir == path && folder.Ext == ext && folder.DirStamp.device == dir.Stamp().device &&
+         folder.DirStamp.inode == dir.Stamp().inode;
+}
+
 // Brings the listing of the note folder held in `dir` up to date; false
 // when the folder cannot be listed. Notes still listed under the same name
 // keep what was read of them.
 bool ListNoteFolder(TNoteFolder& folder, const platform::HeldDirectory& dir, const std::string& path,
                     const std::string& ext) {
   static uint64_t listings = 0;
-  const bool same = folder.Dir == path && folder.Ext == ext;
+  const bool same = SameNoteFolder(folder, dir, path, ext);
   if (same && folder.Trusted && folder.DirStamp == dir.Stamp()) return true;
   std::vector<std::string> names;
   if (!platform::ListFiles(path, "*." + ext, names).ok()) {
@@ -377,9 +385,10 @@ bool ListNoteFolder(TNoteFolder& folder, const platform::HeldDirectory& dir, con
 // folder, a network disk, or a watch that lost track) no kept note is known
 // unchanged; the watch is started again, before this walk lists the folder
 // and reads its notes.
-void TakeNoteChanges(TNoteFolder& folder, const std::string& path, const std::string& ext) {
+void TakeNoteChanges(TNoteFolder& folder, const platform::HeldDirectory& dir, const std::string& path,
+                     const std::string& ext) {
   std::vector<std::string> changed;
-  if (folder.Dir == path && folder.Ext == ext && folder.Watch.Watching() && folder.Watch.TakeChanges(changed)) {
+  if (SameNoteFolder(folder, dir, path, ext) && folder.Watch.Watching() && folder.Watch.TakeChanges(changed)) {
     for (const std::string& name : changed) {
       const auto it = folder.ByUpperName.find(UpperCaseStr(name));
       if (it != folder.ByUpperName.end() && folder.Entries[size_t(it->second)].Name == name)
@@ -520,7 +529,7 @@ TPhoneListResult ReadPhoneList(std::string_view dataDir, std::string_view base, 
   const std::string noteExt = UpperCaseStr(NoteFileExtension(q.Kind));
   bool notes = !q.NoteDir.empty() && noteDir.Open(q.NoteDir).ok();
   if (notes) {
-    TakeNoteChanges(folder, q.NoteDir, noteExt);
+    TakeNoteChanges(folder, noteDir, q.NoteDir, noteExt);
     notes = ListNoteFolder(folder, noteDir, q.NoteDir, noteExt);
   }
   if (notes) MapCardNotes(cache, folder);

@@ -227,6 +227,21 @@ TEST_P(PhoneListNoteChanges, ANoteFileAddedOrRemovedIsSeenByTheNextWalk) {
   EXPECT_TRUE(Walk("FAIR").Lines.empty());
 }
 
+TEST_P(PhoneListNoteChanges, ANoteFolderPutInPlaceOfAnotherIsListedAndReadAgain) {
+  SettleNotes();
+  EXPECT_EQ(Texts(Walk("FAIR").Lines), (std::vector<std::string>{"BROWN"}));
+  // Another station moves the folder away and puts one with a note of the
+  // same name, size and time in its place.
+  const auto time = fs::last_write_time(notes() / "BROWN.DAW");
+  fs::rename(notes(), dir_.path() / "OLDNOTES");
+  fs::create_directories(notes());
+  WriteText(notes() / "BROWN.DAW", "met at the zoo!\r\nsister of John Smith\r\n");
+  fs::last_write_time(notes() / "BROWN.DAW", time);
+  SettleNotes();
+  EXPECT_TRUE(Walk("FAIR").Lines.empty());
+  EXPECT_EQ(Texts(Walk("ZOO").Lines), (std::vector<std::string>{"BROWN"}));
+}
+
 TEST_P(PhoneListNoteChanges, ANoteWithANameOutsideTheFolderIsLookedAtByEveryWalk) {
   // Adams's note is a link to a file beside the folder, Brown's note has a
   // second name there: both are written over through those other names,
