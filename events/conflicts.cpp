@@ -29,6 +29,11 @@ bool TimeMapStale = false;
 
 namespace {
 
+// The day the busy-time strip or the conflict check read last: the save's
+// check of the day the editor's strip showed reads no record again while
+// the set is unchanged.
+TKeptDay KeptDay;
+
 constexpr size_t kConflictKeyWidth = 20;
 constexpr size_t kVisibleWidth = 99;  // characters 21-119 of a line
 constexpr int kLastMinute = 2359;
@@ -172,9 +177,9 @@ bool CheckConflicts(int beginTime, int endTime, const std::array<ShortString<3>,
       CalSetReader reader;
       if (reader.Open(daf, "TC2").ok()) {
         // A block or record that cannot be read is reported by the reader and passed over.
-        (void)ForEachEventOnDays(reader, day, day, "TC1", "TC2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
-          if (rec.Recurring || rec.Deleted || n == editRecNum) return true;
-          if (!EventMatches(PeopleOf(rec), oneTimeFilter)) return true;
+        (void)ForEachEventOnDayKept(reader, day, "TC1", "TC2", KeptDay, [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
+          if (rec.Recurring || rec.Deleted || n == editRecNum) return;
+          if (!EventMatches(PeopleOf(rec), oneTimeFilter)) return;
           int B = rec.BeginTime, E = rec.EndTime;
           if (B == E && B != 0) {
             E = B + 1;
@@ -189,7 +194,6 @@ bool CheckConflicts(int beginTime, int endTime, const std::array<ShortString<3>,
             Records.EventRec = rec;
             AddConflictLine();
           }
-          return true;
         });
         reader.Close();
       }
@@ -283,12 +287,11 @@ void DayTimeMap(int32_t day, uint8_t empIndex, std::string_view keyword, std::st
     CalSetReader reader;
     if (reader.Open(daf, "GTB2").ok()) {
       // A block or record that cannot be read is reported by the reader and passed over.
-      (void)ForEachEventOnDays(reader, day, day, "GTB1", "GTB2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
-        if (n == skip || rec.Deleted || rec.BeginDate > day || rec.Recurring) return true;
-        if (!EventMatches(PeopleOf(rec), filter)) return true;
+      (void)ForEachEventOnDayKept(reader, day, "GTB1", "GTB2", KeptDay, [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
+        if (n == skip || rec.Deleted || rec.BeginDate > day || rec.Recurring) return;
+        if (!EventMatches(PeopleOf(rec), filter)) return;
         Records.EventRec = rec;
         MarkBusySlots(day);
-        return true;
       });
       reader.Close();
     }

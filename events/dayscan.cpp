@@ -75,6 +75,48 @@ IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t last
   return result;
 }
 
+namespace {
+
+// The stamps of a set's .DAF and .DAI; false when either cannot be had (a
+// set without an index is not kept).
+bool StampSet(const CalSetReader& reader, platform::FileStamp& data, platform::FileStamp& index) {
+  return !reader.IndexPath().empty() && platform::GetFileStamp(reader.DataPath(), data).ok() &&
+         platform::GetFileStamp(reader.IndexPath(), index).ok();
+}
+
+}  // namespace
+
+IoStatus ForEachEventOnDayKept(CalSetReader& reader, int32_t day, std::string_view indexTag,
+                               std::string_view recordTag, TKeptDay& kept,
+                               const std::function<void(int32_t n, const TEventRecord& rec, const TIndexSlot& slot)>& fn) {
+  // The stamps are taken after the set was opened, which on a network drive
+  // brings the file server's latest word on them.
+  platform::FileStamp data, index;
+  const bool stamped = StampSet(reader, data, index);
+  IoStatus result = IoStatus::Ok();
+  if (!(stamped && kept.Valid && kept.DafPath == reader.DataPath() && kept.Day == day && kept.Data == data &&
+        kept.Index == index)) {
+    kept.Valid = false;
+    kept.Items.clear();
+    result = ForEachEventOnDays(reader, day, day, indexTag, recordTag,
+                                [&kept](int32_t n, const TEventRecord& rec, const TIndexSlot& slot) {
+                                  kept.Items.push_back({n, rec, slot});
+                                  return true;
+                                });
+    platform::FileStamp dataAfter, indexAfter;
+    kept.Valid = result.ok() && stamped && StampSet(reader, dataAfter, indexAfter) && dataAfter == data &&
+                 indexAfter == index;
+    kept.DafPath = reader.DataPath();
+    kept.Day = day;
+    kept.Data = data;
+    kept.Index = index;
+  } else {
+    LastIOResult = 0;
+  }
+  for (const TKeptDay::TItem& item : kept.Items) fn(item.N, item.Rec, item.Slot);
+  return result;
+}
+
 bool CalSetExists(std::string_view dafPath) {
   if (PathDir(dafPath).empty() || PathName(dafPath).empty()) return false;
   return !platform::FindFileNoCase(PathDir(dafPath), PathName(dafPath)).empty();

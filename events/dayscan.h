@@ -22,6 +22,8 @@
 
 #include "core/calfiles.h"
 #include "events/recur.h"
+#include "platform/files.h"
+#include "platform/heldir.h"
 
 namespace calvenor {
 
@@ -48,6 +50,34 @@ inline bool IndexCoversDay(const TIndexSlot& slot, int32_t day) {
 IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t lastDay, std::string_view indexTag,
                             std::string_view recordTag,
                             const std::function<bool(int32_t n, const TEventRecord& rec, const TIndexSlot& slot)>& fn);
+
+// The records that ForEachEventOnDays passes for one day of one calendar
+// set, kept with the stamps of the .DAF and .DAI they were read from. The
+// editor's busy-time strip reads the item's day when it opens and the
+// conflict check of its save reads the same day again; the second finds the
+// day kept while neither file has been written since.
+struct TKeptDay {
+  struct TItem {
+    int32_t N = 0;
+    TEventRecord Rec;
+    TIndexSlot Slot;
+  };
+  std::string DafPath;
+  int32_t Day = 0;
+  platform::FileStamp Data, Index;
+  bool Valid = false;
+  std::vector<TItem> Items;
+};
+
+// Calls fn(n, rec, slot) as ForEachEventOnDays(reader, day, day, ...) does,
+// from `kept` when it holds that day of the set open in `reader` and both
+// files carry the stamps they had when it was read; otherwise the day is
+// read through `reader` and kept (only when it was read whole and neither
+// file changed during the reading). Every record is passed, whatever fn
+// returns. Failures are reported and returned as ForEachEventOnDays does.
+IoStatus ForEachEventOnDayKept(CalSetReader& reader, int32_t day, std::string_view indexTag,
+                               std::string_view recordTag, TKeptDay& kept,
+                               const std::function<void(int32_t n, const TEventRecord& rec, const TIndexSlot& slot)>& fn);
 
 // The .DAF of a calendar set exists, in whatever case its name has on disk
 // (a scan of a missing set would be reported as a failure).

@@ -121,6 +121,37 @@ TEST_F(ConflictsTest, OneTimeEventsOfThePeopleThatOverlapAreListed) {
   EXPECT_EQ(LinesWith("Open end"), 1) << AllLines();
 }
 
+// The day is read once for the busy-time strip and the check of the same
+// day; a record written in between is seen by the next check at once, the
+// file no longer being as it was read.
+TEST_F(ConflictsTest, ARecordWrittenBetweenTwoLooksAtTheDayIsSeen) {
+  const int today = State.Today;
+  WriteSchedule({
+      WithTimes(OneTime(today, today, 'A', "Budget review"), 1030, 1200),  // 1
+      WithTimes(OneTime(today, today, 'A', "Lunch"), 1300, 1400),          // 2
+  });
+  DayTimeMap(today, 0, "", "", 0, 0);
+  EXPECT_TRUE(CheckConflicts(1000, 1100, People({"JS"}), today));
+  EXPECT_EQ(LinesWith("Budget review"), 1) << AllLines();
+  // Moved away, and another moved in: in place, the file keeps its size.
+  ASSERT_TRUE(WriteRecordAt(Sched(), 1, WithTimes(OneTime(today, today, 'A', "Budget review"), 1500, 1600), "T"));
+  ASSERT_TRUE(WriteRecordAt(Sched(), 2, WithTimes(OneTime(today, today, 'A', "Lunch"), 1000, 1030), "T"));
+  EXPECT_TRUE(CheckConflicts(1000, 1100, People({"JS"}), today));
+  EXPECT_EQ(LinesWith("Budget review"), 0) << AllLines();
+  EXPECT_EQ(LinesWith("Lunch"), 1) << AllLines();
+  // Checked again unchanged, and for another day and back: the same answers.
+  EXPECT_TRUE(CheckConflicts(1000, 1100, People({"JS"}), today));
+  EXPECT_EQ(ConflictList.size(), 1u) << AllLines();
+  EXPECT_FALSE(CheckConflicts(1000, 1100, People({"JS"}), today + 1));
+  EXPECT_TRUE(CheckConflicts(1500, 1530, People({"JS"}), today));
+  EXPECT_EQ(LinesWith("Budget review"), 1) << AllLines();
+  // An item added by appending.
+  int32_t n = 0;
+  ASSERT_TRUE(AppendCalRecordFrom(Sched(), WithTimes(OneTime(today, today, 'A', "Visitor"), 1530, 1700), "T", n).ok());
+  EXPECT_TRUE(CheckConflicts(1500, 1600, People({"JS"}), today));
+  EXPECT_EQ(LinesWith("Visitor"), 1) << AllLines();
+}
+
 TEST_F(ConflictsTest, ThePeopleOfTheEventDecide) {
   const int today = State.Today;
   WriteSchedule({WithTimes(OneTime(today, today, 'A', "MK's meeting", {"MK"}), 1000, 1100),
