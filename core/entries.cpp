@@ -13,7 +13,7 @@ std::vector<TEntryBase*> TFormEntries::All() {
   return {&CardEditor,   &CardPickList,  &CategoryEditor,    &ProjectPlan,  &ProjectSchedule, &ListingWindow,
           &Dialler,      &Calculator,    &BoardWindow,       &BoardEntryForm, &TextDatabase, &ConfigEditor,
           &MaintenanceDialog, &RestoreBackup, &ImportExport, &HuntDialog, &ViewFilter, &ExportEventText, &EventColors,
-          &DayScreen, &CardRecordText, &PrintedReport, &CardListWindow, &NewItemsExport, &WeekScreen, &ProjectTransactions, &PrintListPages, &FormatFileEditor, &CardReport, &NewCardItemsExport};
+          &DayScreen, &CardRecordText, &PrintedReport, &CardListWindow, &NewItemsExport, &WeekScreen, &ProjectTransactions, &PrintListPages, &FormatFileEditor, &CardReport, &NewCardItemsExport, &MainStopwatch};
 }
 
 }  // namespace calvenor

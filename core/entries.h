@@ -71,6 +71,17 @@ class TEntry<R(Args...)> : public TEntryBase {
   Fn fn_;
 };
 
+// The main window's stopwatch as it stands: seconds since midnight when it
+// was switched on and when its current run began (0 while paused or off),
+// the seconds of its earlier runs and the seconds it shows now. All 0 while
+// it is off.
+struct TStopwatchValues {
+  int32_t Start = 0;
+  int32_t RunStart = 0;
+  int32_t Carry = 0;
+  int32_t Elapsed = 0;
+};
+
 // The forms and commands reached through an entry. Each opens its form (most
 // modally) and returns when the form has closed.
 struct TFormEntries {
@@ -164,6 +175,9 @@ struct TFormEntries {
   // The export of new and changed card items of the second data directory
   // (card report type 8 with only new items) to the report output file.
   TEntry<void()> NewCardItemsExport{"NewCardItemsExport"};
+  // The main window's stopwatch now, for the event editor's time slip to
+  // take it over.
+  TEntry<TStopwatchValues()> MainStopwatch{"MainStopwatch"};
 
   // Every entry above, in order.
   std::vector<TEntryBase*> All();

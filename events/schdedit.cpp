@@ -82,6 +82,68 @@ bool VisibleOnForm(const TControl* c) {
   return true;
 }
 
+// The pictures of the three tool buttons, 16 x 16 on a see-through ground.
+constexpr TColor kSeeThrough = clFuchsia;
+
+TCanvas* StartToolPicture(TBitmap& picture) {
+  picture.SetSize(16, 16);
+  TCanvas* c = picture.Canvas();
+  c->Brush()->SetColor(kSeeThrough);
+  c->FillRect(TRect{0, 0, 16, 16});
+  c->Pen()->SetWidth(1);
+  return c;
+}
+
+void EndToolPicture(TBitmap& picture) {
+  picture.SetTransparentColor(kSeeThrough);
+  picture.SetTransparent(true);
+}
+
+// The colour button: four colour patches in a frame.
+void DrawColorPicture(TBitmap& picture) {
+  TCanvas* c = StartToolPicture(picture);
+  c->Pen()->SetColor(clBlack);
+  const TColor patches[4] = {clRed, clYellow, clLime, clBlue};
+  for (int i = 0; i < 4; ++i) {
+    const int x = 1 + (i % 2) * 7, y = 1 + (i / 2) * 7;
+    c->Brush()->SetColor(patches[i]);
+    c->Rectangle(x, y, x + 7, y + 7);
+  }
+  EndToolPicture(picture);
+}
+
+// The calculator button: a case with a display and three rows of keys.
+void DrawCalculatorPicture(TBitmap& picture) {
+  TCanvas* c = StartToolPicture(picture);
+  c->Pen()->SetColor(clBlack);
+  c->Brush()->SetColor(clSilver);
+  c->Rectangle(2, 0, 14, 16);
+  c->Brush()->SetColor(clMoneyGreen);
+  c->Rectangle(4, 2, 12, 6);
+  c->Brush()->SetColor(clNavy);
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) c->FillRect(TRect{4 + col * 3, 7 + row * 3, 6 + col * 3, 9 + row * 3});
+  EndToolPicture(picture);
+}
+
+// The time-slip button: a stopwatch with its crown and hands.
+void DrawStopwatchPicture(TBitmap& picture) {
+  TCanvas* c = StartToolPicture(picture);
+  c->Pen()->SetColor(clBlack);
+  c->Brush()->SetColor(clBlack);
+  c->FillRect(TRect{6, 0, 10, 2});
+  c->FillRect(TRect{7, 2, 9, 4});
+  c->Brush()->SetColor(clWhite);
+  c->Ellipse(1, 3, 15, 16);
+  c->Pen()->SetColor(clRed);
+  c->MoveTo(8, 9);
+  c->LineTo(8, 5);
+  c->Pen()->SetColor(clBlack);
+  c->MoveTo(8, 9);
+  c->LineTo(11, 11);
+  EndToolPicture(picture);
+}
+
 }  // namespace
 
 int32_t RecurRangeFirstDay() { return DayNumberOfDate(1985, 1, 1); }
@@ -515,6 +577,9 @@ void TSchedEdit::BuildControls() {
   DialBtn->Hide();
   suspendBtn = NewIn<TSpeedButton>(this, 411, 2, 70, 24);
   suspendBtn->Hide();
+  DrawColorPicture(*colorBtn->Glyph());
+  DrawCalculatorPicture(*calcBtn->Glyph());
+  DrawStopwatchPicture(*TmSlpBtn->Glyph());
 
   Note = NewIn<TMemo>(this, 0, 0, 10, 10);
   Note->Hide();

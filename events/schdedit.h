@@ -529,6 +529,13 @@ class TSchedEdit : public platform::TForm {
   void EmplyeListDblClick(platform::TObject* Sender);
   void TmSlpBtnMouseDown(platform::TObject* Sender, platform::TMouseButton Button);
   void HelpQuickHelpClick(platform::TObject* Sender);
+  // The picture of the item: the button opens the list of the pictures
+  // (the one named in the box selected) and closes it again; choosing from
+  // the list, or leaving it, puts the chosen name into the box; a click on
+  // the picture steps to the next one of the list.
+  void GlyphBtnClick(platform::TObject* Sender);
+  void GlyphDirExit(platform::TObject* Sender);
+  void glyphImageClick(platform::TObject* Sender);
   void MakePrintJobClick(platform::TObject* Sender);
 
   // Field state.
@@ -598,6 +605,13 @@ class TSchedEdit : public platform::TForm {
   bool DateExit(platform::TMaskEdit* box);
   void TimeExit(platform::TMaskEdit* box);
   void AlarmExit();
+  // After a time box was left: the running time slip stops when the user
+  // typed into the box.
+  void StopSlipAfterTyping(platform::TObject* box);
+  // The pictures of the picture directory (*.BMP) read into GlyphDir, and
+  // the line of the picture `name` (any case) there, -1 when not listed.
+  void FillGlyphList();
+  int GlyphListIndex(std::string_view name) const;
   void TypeExit();
   void PeopleExit(platform::TObject* Sender);
   void MoneyExit(platform::TMaskEdit* box);

@@ -457,6 +457,7 @@ void TSchedEdit::TimeExit(TMaskEdit* box) {
     Tax->SetText(EditorBoxes.Tax);
   }
   Keep(text, 7);
+  StopSlipAfterTyping(box);
 }
 
 void TSchedEdit::AlarmExit() {
@@ -480,6 +481,7 @@ void TSchedEdit::AlarmExit() {
       }
     }
     Keep(text, 9);
+    StopSlipAfterTyping(AlarmTime);
     return;
   }
   if (!TimeTextValid(text)) {
@@ -508,6 +510,13 @@ void TSchedEdit::AlarmExit() {
     Description->SetText(joined);
   }
   SetFieldTabStops();
+  StopSlipAfterTyping(AlarmTime);
+}
+
+void TSchedEdit::StopSlipAfterTyping(TObject* box) {
+  // A time or hours typed while the time slip runs ends the slip: the
+  // typed value stands instead of the running clock.
+  if (FieldEdited && Records.TimeSlipRec.Running != 0 && Records.TimeSlipRec.RunStart > 0) TmSlpBtnClick(box);
 }
 
 void TSchedEdit::TypeExit() {

@@ -57,6 +57,11 @@ char FirstUpperOf(const std::string& s) {
   return s.empty() ? 0 : char(std::toupper(static_cast<unsigned char>(s[0])));
 }
 
+// The main window's stopwatch now; all 0 where no main window gives one.
+TStopwatchValues MainStopwatchNow() {
+  return FormEntries.MainStopwatch.Wired() ? FormEntries.MainStopwatch() : TStopwatchValues{};
+}
+
 }  // namespace
 
 // The text of CATGRY.DAF's entry for `word` (upper case): its description,
@@ -230,7 +235,13 @@ void TSchedEdit::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  if (Key == VK_INSERT && (Sender == BeginTime || Sender == EndTime || Sender == AlarmTime)) return;
+  if (Key == VK_INSERT && (Sender == BeginTime || Sender == EndTime || Sender == AlarmTime)) {
+    // The entry takes over the main window's running stopwatch.
+    if (State.LogMode && !GenLedgerMode && Records.TimeSlipRec.Running == 0 && MainStopwatchNow().RunStart > 0)
+      TmSlpBtnClick(nullptr);
+    Key = 0;
+    return;
+  }
   if (Key == VK_DELETE) {
     if (description) {
       if (Shift.Contains(ssShift)) ClipKeyPending = true;
@@ -471,11 +482,18 @@ void TSchedEdit::TmSlpBtnClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
   TTimeSlipRecord& slip = Records.TimeSlipRec;
   if (!(State.NewItem || TimeSlipEventNum != 0 || Records.EventRec.TimeSlipFlag != 0)) return;
-  (void)Sender;
   if (slip.Running == 0) {
     slip.Running = 1;
     const int32_t now = SecondsNow();
-    if (Records.EventRec.TimeSlipFlag != 0) {
+    // Started from a box or a key rather than the button: the slip takes
+    // over the main window's stopwatch when that has counted time.
+    const TStopwatchValues main = Sender != TmSlpBtn ? MainStopwatchNow() : TStopwatchValues{};
+    if (main.Elapsed > 0) {
+      slip.StartSecs = main.Start;
+      slip.RunStart = main.RunStart;
+      slip.CarrySecs = main.Carry;
+      slip.ElapsedSecs = main.Elapsed;
+    } else if (Records.EventRec.TimeSlipFlag != 0) {
       const int begin = ParseTime(Trim(BeginTime->Text()));
       slip.StartSecs = (begin / 100) * 3600 + (begin % 100) * 60;
       slip.ElapsedSecs = now - slip.StartSecs;
@@ -484,10 +502,12 @@ void TSchedEdit::TmSlpBtnClick(TObject* Sender) {
       slip.StartSecs = now;
       slip.ElapsedSecs = 0;
     }
-    slip.RunStart = slip.StartSecs;
-    slip.CarrySecs = 0;
+    if (main.Elapsed <= 0) {
+      slip.RunStart = slip.StartSecs;
+      slip.CarrySecs = 0;
+    }
     TmSlpBtn->SetHint(calvenor::GetText(1355));
-    TmSlpBtn->Font()->SetColor(clWindowText);
+    TmSlpBtn->Font()->SetColor(slip.RunStart > 0 ? clWindowText : clGray);
     Billing.HoursTyped = true;
     SyncBoxes();
     ShowTimeSlip();
@@ -510,6 +530,59 @@ void TSchedEdit::TmSlpBtnClick(TObject* Sender) {
   }
   LayoutToolButtons();
   EventChanged = true;
+}
+
+// ---------------------------------------------------------------------------
+// The picture of the item
+
+void TSchedEdit::FillGlyphList() {
+  GlyphDir->SetMask(JoinPath(Paths.PictureDir.str(), "*.BMP"));
+}
+
+int TSchedEdit::GlyphListIndex(std::string_view name) const {
+  const std::string wanted = UpperCaseStr(Trim(name));
+  if (wanted.empty()) return -1;
+  TStrings* items = GlyphDir->Items();
+  for (int i = 0; i < items->Count(); ++i) {
+    const std::string file = items->Strings(i);
+    if (file.size() > 4 && UpperCaseStr(file.substr(0, file.size() - 4)) == wanted) return i;
+  }
+  return -1;
+}
+
+void TSchedEdit::GlyphBtnClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  if (GlyphDir->Visible()) {
+    GlyphDirExit(GlyphDir);
+    return;
+  }
+  FillGlyphList();
+  GlyphDir->SetItemIndex(GlyphListIndex(glyph->Text()));
+  GlyphDir->Show();
+  GlyphDir->BringToFront();
+}
+
+void TSchedEdit::GlyphDirExit(TObject*) {
+  if (!GlyphDir->Visible()) return;
+  // Leaving the list without a picture chosen keeps the name typed.
+  const int index = GlyphDir->ItemIndex();
+  if (index >= 0) {
+    const std::string file = GlyphDir->Items()->Strings(index);
+    glyph->SetText(file.size() > 4 ? file.substr(0, file.size() - 4) : std::string());
+  }
+  GlyphDir->Hide();
+}
+
+void TSchedEdit::glyphImageClick(TObject*) {
+  if (!DataFilesReachable()) return;
+  FillGlyphList();
+  const int count = GlyphDir->Items()->Count();
+  if (count == 0) return;
+  // The next picture of the list after the one shown, round to the first.
+  const int next = (GlyphListIndex(glyph->Text()) + 1) % count;
+  const std::string file = GlyphDir->Items()->Strings(next);
+  glyph->SetText(file.size() > 4 ? file.substr(0, file.size() - 4) : std::string());
+  glyphChange(glyph);
 }
 
 void TSchedEdit::ConflictButtonClick(TObject* Sender) {
@@ -713,6 +786,10 @@ void TSchedEdit::MakePrintJobClick(TObject*) {
 
 void TSchedEdit::BindCommandHandlers() {
   RecurCheckBox->OnClick = [this](TObject* s) { RecurCheckBoxClick(s); };
+  GlyphBtn->OnClick = [this](TObject* s) { GlyphBtnClick(s); };
+  GlyphDir->OnClick = [this](TObject* s) { GlyphDirExit(s); };
+  GlyphDir->OnExit = [this](TObject* s) { GlyphDirExit(s); };
+  glyphImage->OnClick = [this](TObject* s) { glyphImageClick(s); };
   EmplyeList->OnClick = [this](TObject* s) { EmplyeListClick(s); };
   EmplyeList->OnDblClick = [this](TObject* s) { EmplyeListDblClick(s); };
   TmSlpBtn->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState, int, int) { TmSlpBtnMouseDown(s, b); };

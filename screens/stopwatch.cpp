@@ -22,6 +22,16 @@ void TickStopwatch(TStopwatchState& s, int32_t now) {
   if (s.On) s.Elapsed = StopwatchElapsedAt(s, now);
 }
 
+TStopwatchValues StopwatchValuesAt(const TStopwatchState& s, int32_t now) {
+  TStopwatchValues v;
+  if (!s.On) return v;
+  v.Start = s.Start;
+  v.RunStart = s.RunStart;
+  v.Carry = s.Carry;
+  v.Elapsed = StopwatchElapsedAt(s, now);
+  return v;
+}
+
 void ToggleStopwatch(TStopwatchState& s, int32_t now) {
   if (s.RunStart <= 0) {
     s.RunStart = now;

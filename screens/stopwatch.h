@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/entries.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 
@@ -34,6 +35,10 @@ int32_t StopwatchElapsedAt(const TStopwatchState& s, int32_t now);
 
 // The main timer's step: Elapsed brought up to `now`.
 void TickStopwatch(TStopwatchState& s, int32_t now);
+
+// The stopwatch's values at `now` as the event editor's time slip takes
+// them over (all 0 while it is off).
+TStopwatchValues StopwatchValuesAt(const TStopwatchState& s, int32_t now);
 
 // Pauses a running stopwatch (its time kept) or lets a paused one run on.
 void ToggleStopwatch(TStopwatchState& s, int32_t now);

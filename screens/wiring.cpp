@@ -15,6 +15,7 @@
 #include "cards/projrprt.h"
 #include "cards/projscrn.h"
 #include "core/macrotext.h"
+#include "core/dates.h"
 #include "core/entries.h"
 #include "core/shared.h"
 #include "core/startup.h"
@@ -43,6 +44,7 @@
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
+#include "screens/stopwatch.h"
 #include "screens/timepicks.h"
 #include "screens/weekscrn.h"
 
@@ -78,6 +80,7 @@ void WireProgram() {
   FormEntries.ConfigEditor = &ShowConfigEditor;
   FormEntries.EventColors = &ShowEventColors;
   FormEntries.ProjectPlan = &ShowPlanWindow;
+  FormEntries.MainStopwatch = [] { return StopwatchValuesAt(Stopwatch, SecondsNow()); };
   FormEntries.TextDatabase = &RunTextDatabase;
   FormEntries.ExportEventText = &ExportEventText;
   // File maintenance and the date tools, by the mode letter in CommandKey.

@@ -463,6 +463,111 @@ TEST_F(EditorSaveTest, AWorkClockItemIsSavedAsAPairAndSuspendParksItsTimeSlip) {
   ResetStopwatch();
 }
 
+// A log entry's time slip started from a time box or a key takes over the
+// main window's stopwatch; started from its button it counts from now.
+TEST_F(EditorSaveTest, TheTimeSlipTakesOverTheMainWindowsStopwatch) {
+  enum How { kInsertBegin, kInsertEnd, kInsertHours, kCtrlT, kButton };
+  struct Case {
+    const char* what;
+    int type;
+    How how;
+    TStopwatchValues main;
+    TTimeSlipRecord want;  // Running, StartSecs, RunStart, CarrySecs, ElapsedSecs
+  };
+  auto slip = [](int running, int32_t start, int32_t runStart, int32_t carry, int32_t elapsed) {
+    TTimeSlipRecord r;
+    r.Running = uint8_t(running);
+    r.StartSecs = start;
+    r.RunStart = runStart;
+    r.CarrySecs = carry;
+    r.ElapsedSecs = elapsed;
+    return r;
+  };
+  const TStopwatchValues running{28800, 30000, 600, 3000}, paused{28800, 0, 900, 900}, off{};
+  const int32_t now = 9 * 3600;  // the test clock
+  const Case cases[] = {
+      {"Insert in the begin time", 9, kInsertBegin, running, slip(1, 28800, 30000, 600, 3000)},
+      {"Insert in the end time", 9, kInsertEnd, running, slip(1, 28800, 30000, 600, 3000)},
+      {"Insert in the hours", 9, kInsertHours, running, slip(1, 28800, 30000, 600, 3000)},
+      {"Insert, the stopwatch paused", 9, kInsertBegin, paused, slip(0, 0, 0, 0, 0)},
+      {"Insert, the stopwatch off", 9, kInsertBegin, off, slip(0, 0, 0, 0, 0)},
+      {"Insert in the schedule", 4, kInsertBegin, running, slip(0, 0, 0, 0, 0)},
+      {"Ctrl+T in the description, the stopwatch paused", 9, kCtrlT, paused, slip(1, 28800, 0, 900, 900)},
+      {"Ctrl+T, the stopwatch off", 9, kCtrlT, off, slip(1, now, now, 0, 0)},
+      {"the button", 9, kButton, running, slip(1, now, now, 0, 0)},
+  };
+  TStopwatchValues main;
+  FormEntries.MainStopwatch = [&main] { return main; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetStopwatch();
+    main = c.main;
+    New(c.type, [&](TSchedEdit& f) {
+      switch (c.how) {
+        case kInsertBegin: SimulateKey(f.BeginTime, VK_INSERT); break;
+        case kInsertEnd: SimulateKey(f.EndTime, VK_INSERT); break;
+        case kInsertHours: SimulateKey(f.AlarmTime, VK_INSERT); break;
+        case kCtrlT: SimulateKey(f.Description, 'T', {ssCtrl}); break;
+        case kButton: f.TmSlpBtn->Click(); break;
+      }
+      const TTimeSlipRecord& got = Records.TimeSlipRec;
+      EXPECT_EQ(got.Running, c.want.Running);
+      EXPECT_EQ(got.StartSecs, c.want.StartSecs);
+      EXPECT_EQ(got.RunStart, c.want.RunStart);
+      EXPECT_EQ(got.CarrySecs, c.want.CarrySecs);
+      EXPECT_EQ(got.ElapsedSecs, c.want.ElapsedSecs);
+      // The entry begins when the slip's time began.
+      if (got.Running != 0) {
+        EXPECT_EQ(ParseTime(TrimStr(f.BeginTime->Text())), MinutesToHHMM(got.StartSecs / 60));
+      }
+      // A running slip is not started again by Insert.
+      if (got.Running != 0 && c.how != kButton) {
+        SimulateKey(f.BeginTime, VK_INSERT);
+        EXPECT_EQ(Records.TimeSlipRec.StartSecs, c.want.StartSecs);
+      }
+    });
+  }
+  FormEntries.MainStopwatch = nullptr;
+  ResetStopwatch();
+}
+
+// An end time or hours typed while the time slip runs stop the slip; a box
+// only passed through leaves it running.
+TEST_F(EditorSaveTest, ATimeTypedWhileTheTimeSlipRunsStopsIt) {
+  struct Case {
+    const char* what;
+    bool hours;   // the hours box, else the end time
+    bool typed;
+    int running;  // the slip afterwards
+  };
+  const Case cases[] = {
+      {"end time typed", false, true, 0},
+      {"hours typed", true, true, 0},
+      {"end time passed through", false, false, 1},
+      {"hours passed through", true, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetStopwatch();
+    New(9, [&](TSchedEdit& f) {
+      f.TmSlpBtn->Click();
+      ASSERT_EQ(Records.TimeSlipRec.Running, 1);
+      TMaskEdit* box = c.hours ? f.AlarmTime : f.EndTime;
+      box->SetFocus();
+      if (c.typed) {
+        box->SetText(c.hours ? "1.50" : "10:30");
+        f.FieldEdited = true;
+      }
+      f.Description->SetFocus();
+      EXPECT_EQ(Records.TimeSlipRec.Running, c.running);
+      if (c.typed) {
+        EXPECT_EQ(Records.TimeSlipRec.RunStart, 0);
+      }
+    });
+  }
+  ResetStopwatch();
+}
+
 // File maintenance put a compacted copy of the schedule in its place while
 // the item was open: the item's record number may lead to another item now,
 // so the save writes nothing and asks for the item to be opened again.

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/entries.h"
 #include "core/locks.h"
+#include "core/textutil.h"
 #include "events/alarms.h"
 #include "events/billing.h"
 #include "events/eventtypes.h"
@@ -733,11 +735,101 @@ TEST_F(EditorTest, DesignedFontSizesFollowTheScreenFontScale) {
 // ---------------------------------------------------------------------------
 // Pictures
 
+// The picture of an item: the button opens the list of the pictures of the
+// picture directory with the named one selected, a choice puts its name
+// into the box (and the picture shows), a click on the picture steps to the
+// next one of the list.
+TEST_F(EditorTest, ThePicturePickerListsChoosesAndSteps) {
+  const fs::path pictures = fs::path(Paths.DataDir.str()) / "PICTURES";
+  fs::create_directories(pictures);
+  const char* names[] = {"Sun.BMP", "CAKE.BMP", "flag.bmp"};
+  for (const char* name : names) {
+    TBitmap b(8, 8);
+    b.Canvas()->Brush()->SetColor(clRed);
+    b.Canvas()->FillRect(TRect{0, 0, 8, 8});
+    ASSERT_TRUE(b.SaveToFile((pictures / "made.bmp").string()));
+    fs::rename(pictures / "made.bmp", pictures / name);
+  }
+  std::ofstream(pictures / "notes.txt") << "not a picture";
+  const std::string keptDir = Paths.PictureDir.str();
+  Paths.PictureDir = pictures.string();
+  // The office's configuration file: the picker acts only while the data
+  // directory is reachable.
+  std::ofstream(Paths.MainConfigPath.str()) << "";
+  auto stem = [](const std::string& file) { return file.substr(0, file.size() - 4); };
+  Show([&](TSchedEdit& f) {
+    f.glyph->SetText("cake");
+    EXPECT_TRUE(f.glyphImage->Visible());
+    f.GlyphBtn->Click();
+    ASSERT_TRUE(f.GlyphDir->Visible());
+    ASSERT_EQ(f.GlyphDir->Items()->Count(), 3);  // the pictures only
+    ASSERT_GE(f.GlyphDir->ItemIndex(), 0);
+    EXPECT_EQ(UpperCaseStr(f.GlyphDir->Items()->Strings(f.GlyphDir->ItemIndex())), "CAKE.BMP");
+    // A click on another line chooses it.
+    const int other = (f.GlyphDir->ItemIndex() + 1) % 3;
+    const std::string chosen = f.GlyphDir->Items()->Strings(other);
+    f.GlyphDir->SetItemIndex(other);
+    f.GlyphDir->OnClick(f.GlyphDir);
+    EXPECT_FALSE(f.GlyphDir->Visible());
+    EXPECT_EQ(f.glyph->Text(), stem(chosen));
+    EXPECT_TRUE(f.glyphImage->Visible());
+    // The button opens the list and closes it again; left without a choice
+    // the name stays.
+    f.glyph->SetText("none");
+    EXPECT_FALSE(f.glyphImage->Visible());
+    f.GlyphBtn->Click();
+    EXPECT_EQ(f.GlyphDir->ItemIndex(), -1);
+    f.GlyphBtn->Click();
+    EXPECT_FALSE(f.GlyphDir->Visible());
+    EXPECT_EQ(f.glyph->Text(), "none");
+    // A click on the picture: the next of the list, round to the first; from
+    // an unknown or empty name the first.
+    TStrings* list = f.GlyphDir->Items();
+    const std::string first = stem(list->Strings(0)), last = stem(list->Strings(2));
+    f.glyph->SetText("");
+    f.glyphImageClick(f.glyphImage);
+    EXPECT_EQ(f.glyph->Text(), first);
+    f.glyphImageClick(f.glyphImage);
+    EXPECT_EQ(f.glyph->Text(), stem(list->Strings(1)));
+    f.glyph->SetText(last);
+    f.glyphImageClick(f.glyphImage);
+    EXPECT_EQ(f.glyph->Text(), first);
+    EXPECT_TRUE(f.glyphImage->Visible());
+    f.GlyphBtn->Click();
+    Picture(f, "editor-picture-list.png");
+  });
+  // Without pictures a click on the picture changes nothing.
+  fs::remove_all(pictures);
+  fs::create_directories(pictures);
+  Show([&](TSchedEdit& f) {
+    f.glyph->SetText("cake");
+    f.glyphImageClick(f.glyphImage);
+    EXPECT_EQ(f.glyph->Text(), "cake");
+  });
+  Paths.PictureDir = keptDir;
+}
+
 TEST_F(EditorTest, PicturesOfEachMode) {
   Show([&](TSchedEdit& f) { Picture(f, "editor-schedule.png"); });
   State.LogMode = true;
   Work.ProjectFilter = "ACME";
   Show([&](TSchedEdit& f) { Picture(f, "editor-log.png"); });
+  // A time entry of today: the time-slip button beside the calculator and
+  // colour buttons, stopped and then running.
+  const int32_t selected = State.SelectedDay;
+  State.SelectedDay = State.Today;
+  std::ofstream(Paths.MainConfigPath.str()) << "";  // the data directory is reachable
+  Show([&](TSchedEdit& f) {
+    f.EventType->SetText(Tables.EventTypeNames[8].str());
+    f.LayoutToolButtons();
+    ASSERT_TRUE(f.TmSlpBtn->Showing());
+    Picture(f, "editor-tool-buttons.png");
+    f.TmSlpBtn->Click();
+    EXPECT_EQ(f.TmSlpBtn->Caption(), "00:00:00");
+    Picture(f, "editor-time-slip.png");
+  });
+  ResetStopwatch();
+  State.SelectedDay = selected;
   GenLedgerMode = true;
   Show([&](TSchedEdit& f) { Picture(f, "editor-ledger.png"); });
   GenLedgerMode = false;
