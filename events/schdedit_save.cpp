@@ -402,8 +402,11 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
                                         keep.Employees, day, check);
       rec = keep;
       if (found) {
-        ConflictListBox->Items()->Clear();
-        for (const std::string& line : ConflictList) ConflictListBox->Items()->Add(line);
+        TStrings* lines = ConflictListBox->Items();
+        lines->BeginUpdate();
+        lines->Clear();
+        for (const std::string& line : ConflictList) lines->Add(line);
+        lines->EndUpdate();
         ConflictBox->Show();
         ConflictBox->BringToFront();
         if (OKbtn->Visible()) OKbtn->SetEnabled(false);
@@ -925,7 +928,16 @@ bool TSchedEdit::NormaliseEmployees() {
 void TSchedEdit::SaveSameDescription() {
   TStringList lines;
   for (const std::string& l : MemoLines()) lines.Add(l);
-  if (!lines.SaveToFile(UserDataFile("SAMEDESC."))) (void)WriteTraceLine("SEOK SAMEDESC not written");
+  const std::string text = lines.Text();
+  // Written over the old text and cut to its new length rather than
+  // emptied first: a file emptied and written again is put on the disk at
+  // once by some file systems, which would make every save wait for it.
+  platform::File file;
+  IoStatus st = file.OpenOrCreate(UserDataFile("SAMEDESC."));
+  if (st.ok()) st = file.WriteAt(0, text.data(), text.size());
+  if (st.ok()) st = file.Resize(int64_t(text.size()));
+  const IoStatus closed = file.Close();
+  if (!st.ok() || !closed.ok()) (void)WriteTraceLine("SEOK SAMEDESC not written");
 }
 
 }  // namespace calvenor

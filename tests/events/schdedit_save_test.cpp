@@ -994,6 +994,15 @@ TEST_F(EditorSaveTest, ADescriptionLeftIsKeptAndAFirstLineSRecallsIt) {
     f.Description->SetText("s");
     f.Emplye->SetFocus();
     EXPECT_EQ(f.Description->GetText(), "Call the bank\r\nabout the loan");
+    // A shorter one left later is kept whole, nothing of the longer after it.
+    f.Description->SetText("Fax");
+    f.Emplye->SetFocus();
+  });
+  New(4, [&](TSchedEdit& f) {
+    f.Description->SetFocus();
+    f.Description->SetText("s");
+    f.Emplye->SetFocus();
+    EXPECT_EQ(f.Description->GetText(), "Fax");
   });
 }
 
