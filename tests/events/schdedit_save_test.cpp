@@ -995,6 +995,7 @@ TEST_F(EditorSaveTest, ADescriptionLeftIsKeptAndAFirstLineSRecallsIt) {
     f.Emplye->SetFocus();
     EXPECT_EQ(f.Description->GetText(), "Call the bank\r\nabout the loan");
     // A shorter one left later is kept whole, nothing of the longer after it.
+    f.Description->SetFocus();
     f.Description->SetText("Fax");
     f.Emplye->SetFocus();
   });
