@@ -570,9 +570,9 @@ bool AddNewDayLines(const TEventRecord& e, const std::string& prefix) {
                                    : Tables.MonthAbbrevs[size_t(std::clamp(MonthOf(begin), 1, 12) - 1)].str() +
                                          Two(YearOf2(begin)) + "000000" + std::string(12, ' ');
   int number = 0;
-  for (std::string spec : SplitTextLines(block)) {
-    while (!spec.empty() && spec.back() == ' ') spec.pop_back();
-    const std::string text = PadStr(std::to_string(number++), -10) + FormatLine(spec, e);
+  for (std::string layout : SplitTextLines(block)) {
+    while (!layout.empty() && layout.back() == ' ') layout.pop_back();
+    const std::string text = PadStr(std::to_string(number++), -10) + FormatLine(layout, e);
     if (!AddLine(prefix.substr(0, 11) + std::string(17, ' ') + PadStr(text.substr(0, 163), 163) + tail)) return false;
   }
   return true;

@@ -215,6 +215,42 @@ bool PostsToProject(const TEventRecord& p, bool appended) {
   return State.ImportRunning || (!Switches.BillUnbilledOnly && (S.EditRecNum > 0 || appended));
 }
 
+// The postings of a written item `posted`: the amount as loaded taken off
+// and the new one put on, on its card and on its accounts. A zip keeps the
+// new card amount the caller set; a new copy (clone, zip) has nothing on
+// the accounts yet.
+void PostWrittenAmounts(const TEventRecord& posted, bool toProject, bool toAccounts, bool zip, bool newCopy) {
+  TWriterState& S = WriterState;
+  const double noted = S.OldPostedAmount;
+  const bool payment = IsEventType(posted, 11);
+  double old = noted;
+  if (payment) old = -old;
+  if (S.LoadedBillMark != '-') old = 0;
+  if (!zip) {
+    S.NewPostedAmount = posted.Amount.value() + posted.Tax.value();
+    if (payment) S.NewPostedAmount = -S.NewPostedAmount;
+    if (posted.BillMark != '-') S.NewPostedAmount = 0;
+  }
+  if (toProject) {
+    S.OldPostedAmount = old;
+    PostProjectTime(posted);
+  }
+  S.OldPostedAmount = noted;
+  S.NewPostedAmount = posted.Amount.value();
+  if (toAccounts) {
+    // Old and new amounts on one basis, without tax as the new one is.
+    double oldAccount = noted;
+    const bool chequeOut = IsEventType(posted, 13) && posted.GL1Sign == "-";
+    if (!chequeOut) oldAccount -= S.OldTax;
+    if (posted.GL1Sign == "-" && !IsEventType(posted, 13)) oldAccount = -oldAccount;
+    if (newCopy) oldAccount = 0;
+    Records.EventRec = posted;
+    S.OldPostedAmount = oldAccount;
+    PostAccountEntry(posted);
+    S.OldPostedAmount = noted;
+  }
+}
+
 void TraceSkipped(std::string_view what, int64_t n) {
   WriteTraceLine("NoPost " + std::string(what) + " " + std::to_string(n) + " " + TraceTail());
 }
@@ -509,35 +545,7 @@ bool WriteEvent() {
   // Postings: the old amount as loaded off, the new one on.
   Records.EventRec = S.ZipMode ? logCopy : written;
   const TEventRecord posted = Records.EventRec;
-  const double noted = S.OldPostedAmount;
-  const bool payment = IsEventType(posted, 11);
-  double old = noted;
-  if (payment) old = -old;
-  if (S.LoadedBillMark != '-') old = 0;
-  if (!S.ZipMode) {
-    S.NewPostedAmount = posted.Amount.value() + posted.Tax.value();
-    if (payment) S.NewPostedAmount = -S.NewPostedAmount;
-    if (posted.BillMark != '-') S.NewPostedAmount = 0;
-  }
-  if (toProject) {
-    S.OldPostedAmount = old;
-    PostProjectTime(posted);
-  }
-  S.OldPostedAmount = noted;
-  S.NewPostedAmount = posted.Amount.value();
-  if (toAccounts) {
-    // Old and new amounts on one basis, without tax as the new one is; a
-    // new copy (clone, zip) has nothing posted yet.
-    double oldAccount = noted;
-    const bool chequeOut = IsEventType(posted, 13) && posted.GL1Sign == "-";
-    if (!chequeOut) oldAccount -= S.OldTax;
-    if (posted.GL1Sign == "-" && !IsEventType(posted, 13)) oldAccount = -oldAccount;
-    if (S.CloneMode || S.ZipMode) oldAccount = 0;
-    Records.EventRec = posted;
-    S.OldPostedAmount = oldAccount;
-    PostAccountEntry(posted);
-    S.OldPostedAmount = noted;
-  }
+  PostWrittenAmounts(posted, toProject, toAccounts, S.ZipMode, S.CloneMode || S.ZipMode);
   more.Release();
 
   // The other people of the event (of the series, when an occurrence left
@@ -829,31 +837,7 @@ TBatchAppend TEventBatch::Append(std::string_view dafPath, TEventRecord& rec, in
   }
 
   // Postings, as WriteEvent posts a new item.
-  const TEventRecord posted = written;
-  const double noted = S.OldPostedAmount;
-  const bool payment = IsEventType(posted, 11);
-  double old = noted;
-  if (payment) old = -old;
-  if (S.LoadedBillMark != '-') old = 0;
-  S.NewPostedAmount = posted.Amount.value() + posted.Tax.value();
-  if (payment) S.NewPostedAmount = -S.NewPostedAmount;
-  if (posted.BillMark != '-') S.NewPostedAmount = 0;
-  if (toProject) {
-    S.OldPostedAmount = old;
-    PostProjectTime(posted);
-  }
-  S.OldPostedAmount = noted;
-  S.NewPostedAmount = posted.Amount.value();
-  if (toAccounts) {
-    double oldAccount = noted;
-    const bool chequeOut = IsEventType(posted, 13) && posted.GL1Sign == "-";
-    if (!chequeOut) oldAccount -= S.OldTax;
-    if (posted.GL1Sign == "-" && !IsEventType(posted, 13)) oldAccount = -oldAccount;
-    Records.EventRec = posted;
-    S.OldPostedAmount = oldAccount;
-    PostAccountEntry(posted);
-    S.OldPostedAmount = noted;
-  }
+  PostWrittenAmounts(written, toProject, toAccounts, false, false);
   more.Release();
 
   told_.push_back({written, n, !log_});
