@@ -620,6 +620,27 @@ IoStatus File::Close() {
 
 IoStatus OpenLogForAppend(std::string_view path, File& file) { return file.OpenAppend(path, 0600); }
 
+namespace {
+
+// Reads the open file `f` from its start into `content`, in 64 KB pieces,
+// up to its end or `cap` bytes.
+IoStatus ReadToEnd(File& f, std::string& content, size_t cap) {
+  constexpr size_t kChunk = 64 * 1024;
+  while (content.size() < cap) {
+    const size_t want = std::min(kChunk, cap - content.size());
+    const size_t old = content.size();
+    content.resize(old + want);
+    size_t got = 0;
+    const IoStatus s = f.ReadAt(int64_t(old), content.data() + old, want, &got);
+    content.resize(old + got);
+    if (s.code == kIoReadPastEnd) break;
+    if (!s.ok()) return s;
+  }
+  return IoStatus::Ok();
+}
+
+}  // namespace
+
 IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_bytes) {
   FileId id;
   return ReadWholeFile(path, content, max_bytes, id);
@@ -633,18 +654,7 @@ IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_b
   if (!s.ok()) return s;
   s = f.Id(id);
   if (!s.ok()) return s;
-  constexpr size_t kChunk = 64 * 1024;
-  while (content.size() < max_bytes) {
-    const size_t want = std::min(kChunk, max_bytes - content.size());
-    const size_t old = content.size();
-    content.resize(old + want);
-    size_t got = 0;
-    s = f.ReadAt(int64_t(old), content.data() + old, want, &got);
-    content.resize(old + got);
-    if (s.code == kIoReadPastEnd) break;
-    if (!s.ok()) return s;
-  }
-  return IoStatus::Ok();
+  return ReadToEnd(f, content, max_bytes);
 }
 
 IoStatus ReadUntrustedFile(std::string_view path, std::string& content, size_t max_bytes) {
@@ -652,19 +662,7 @@ IoStatus ReadUntrustedFile(std::string_view path, std::string& content, size_t m
   File f;
   IoStatus s = f.OpenReadNoFollow(path);
   if (!s.ok()) return s;
-  const size_t cap = max_bytes + 1;
-  constexpr size_t kChunk = 64 * 1024;
-  while (content.size() < cap) {
-    const size_t want = std::min(kChunk, cap - content.size());
-    const size_t old = content.size();
-    content.resize(old + want);
-    size_t got = 0;
-    s = f.ReadAt(int64_t(old), content.data() + old, want, &got);
-    content.resize(old + got);
-    if (s.code == kIoReadPastEnd) break;
-    if (!s.ok()) return s;
-  }
-  return IoStatus::Ok();
+  return ReadToEnd(f, content, max_bytes + 1);
 }
 
 // ---------------------------------------------------------------------------
