@@ -609,7 +609,12 @@ TEST_F(MainWindowTest, TheTickFollowsTheWindowAndWritesOnlyAfterAChange) {
   ASSERT_TRUE(MainScreenPainted);
   const int sw = platform::Screen()->Width(), sh = platform::Screen()->Height();
   w->SetBounds(10, 10, 700, 400);
+  // A new user's first tick also opens the configuration editor.
+  int configShown = 0;
+  FormEntries.ConfigEditor = [&] { ++configShown; };
   w->Timer1Timer(nullptr);
+  FormEntries.ConfigEditor = nullptr;
+  EXPECT_EQ(configShown, int(SetupMode));
   EXPECT_EQ(w->Width(), std::min(sw, 702));  // ScaleX 700 / 640: kept in the design proportion
   EXPECT_EQ(PersonalConfig.MainWindowWidth, w->Width());
   const fs::path cfg = prog_ / "CFGAB.DAF";
@@ -807,7 +812,12 @@ TEST_F(MainWindowTest, CompactWindowAndBack) {
   ASSERT_FALSE(State.FatalStop);
   PersonalConfig.ScreenState = 2;
   w->SetBounds(10, 10, 600, 450);
+  // A new user's first tick also opens the configuration editor.
+  int configShown = 0;
+  FormEntries.ConfigEditor = [&] { ++configShown; };
   w->Timer1Timer(nullptr);
+  FormEntries.ConfigEditor = nullptr;
+  EXPECT_EQ(configShown, int(SetupMode));
   ASSERT_TRUE(State.CompactMode);
   EXPECT_EQ(PersonalConfig.ScreenState, 1) << "the compact window shows the day list";
   EXPECT_EQ(w->Width(), 600);

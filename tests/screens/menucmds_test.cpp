@@ -39,6 +39,7 @@
 #include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
 #include "screens/stopwatch.h"
+#include "tests/fixtures/calfixtures.h"
 #include "tests/support/lockwaits.h"
 #include "tests/support/programdir.h"
 #include "tests/support/recordtest.h"
@@ -758,9 +759,14 @@ TEST_F(MenuWindow, SuspensesAndRestoreMenusShowWhatTheFilesHold) {
   // No time-slip file: no Suspenses menu.
   w->FillSuspenseMenu();
   EXPECT_FALSE(w->Suspns->Visible());
+  // The slip's item is record 2 of March's log.
+  const std::string log = test::WriteMonthLog(Paths.DataDir.str(), 2024, 3);
+  ASSERT_FALSE(log.empty());
+  const std::vector<TEventRecord> logItems = test::MonthLogItems(2024, 3);
   std::string bytes(3 * TTimeSlipRecord::kSize, '\0');
   TTimeSlipRecord slip{};
-  slip.EventNum = 7;
+  slip.EventNum = 2;
+  slip.SlipDate = int16_t(logItems[1].BeginDate);
   slip.Label = "ACME";
   EncodeRecord(slip, reinterpret_cast<uint8_t*>(bytes.data()) + 2 * TTimeSlipRecord::kSize);
   std::ofstream(Paths.TimeSlipPath.str(), std::ios::binary) << bytes;
@@ -774,14 +780,18 @@ TEST_F(MenuWindow, SuspensesAndRestoreMenusShowWhatTheFilesHold) {
   // schedule is current again afterwards.
   bool editorInLog = false;
   int32_t editorSlip = 0;
+  std::string editorItem;
   ui.Form("TSchedEdit", [&](platform::TForm& f) {
     editorInLog = State.LogMode;
     editorSlip = TimeSlipEventNum;
+    editorItem = Records.EventRec.Description[0].str();
     f.SetModalResult(platform::mrCancel);
   });
   Click("Suspns2");
   EXPECT_TRUE(editorInLog);
-  EXPECT_EQ(editorSlip, 7);
+  EXPECT_EQ(editorSlip, 2);
+  EXPECT_EQ(editorItem, logItems[1].Description[0].str());
+  EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_FALSE(State.LogMode);
   // Restore: the sets the backup directory holds; a click restores its set.
   fs::create_directories(Paths.BackupDir.str());
