@@ -121,8 +121,13 @@ void PaintSmallCalendar(platform::TCanvas& c, const TSmallCalendar& cal, int32_t
   f->SetStyle({});
   // The digits grow with the calendar as its rows do: on a large window
   // (without "/FF") the designed size alone would leave dots in wide rows.
-  // At the design size both give the same.
-  f->SetSize(std::max({1, R(Layout.WindowFontScale * zone.VScale * 3.6 * Switches.FontScale), R(K * 3.6)}));
+  // At the design size both give the same. Grown digits stay within their
+  // columns: where the rows grow more than the columns (the compact window's
+  // tall calendars) two digits would run into the next day's.
+  const int designed = std::max(1, R(Layout.WindowFontScale * zone.VScale * 3.6 * Switches.FontScale));
+  int size = std::max(designed, R(K * 3.6));
+  f->SetSize(size);
+  while (size > designed && c.TextWidth("30") > R(10 * SX) - 2) f->SetSize(--size);
   const platform::TColor base = ModeColor();
   f->SetColor(base);
   c.Brush()->SetStyle(platform::bsClear);

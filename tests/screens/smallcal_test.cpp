@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <tuple>
 
 #include "core/config.h"
 #include "core/dates.h"
@@ -185,6 +187,30 @@ TEST_F(SmallCalTest, DigitsGrowWithTheCalendar) {
         ++digits;
       }
     EXPECT_EQ(digits, 1);
+  }
+}
+
+// The compact window's calendars grow taller than wide: their digits grow
+// only as far as two of them still fit a day's column with room between.
+TEST_F(SmallCalTest, GrownDigitsStayInTheirColumns) {
+  for (const auto& [compact, sx, k] : {std::tuple{false, 1.0, 1.0}, std::tuple{true, 1.0, 2.09}, std::tuple{false, 3.0, 3.0}}) {
+    const ScopedRestore compactMode(State.CompactMode, compact);
+    ScaleX = sx;
+    Layout.ScaleY = k;
+    Layout.SmallCalendarScale = k;
+    const int32_t day = DayNumberOfDate(2024, 3, 15);
+    const TSmallCalendar cal = LayoutSmallCalendar(TSmallCal::kThis, day, 0);
+    platform::TBitmap bmp(std::max(1, cal.Bounds.Width), std::max(1, cal.Bounds.Height));
+    platform::TCanvas& c = *bmp.Canvas();
+    c.SetRecording(true);
+    PaintSmallCalendar(c, cal, day);
+    int widest = 0, fontSize = 0;
+    for (const platform::TDrawRecord& r : c.Records())
+      if (r.Op == platform::TDrawOp::TextOut && r.Text == "30") fontSize = r.FontSize;
+    ASSERT_GT(fontSize, 0) << compact;
+    c.Font()->SetSize(fontSize);
+    widest = c.TextWidth("30");
+    EXPECT_LE(widest, int(std::lround(10 * sx)) - 2) << compact << " " << k << ": " << fontSize << " points";
   }
 }
 
