@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <unordered_map>
 
 #include "core/clvdlg.h"
 #include "core/config.h"
@@ -226,7 +227,6 @@ bool ReminderLine(const TEventRecord& rec) {
 
 }  // namespace
 
-void ResetListingTexts() { TextCache = TTextCache{}; }
 
 // ---------------------------------------------------------------------------
 // The key
@@ -410,7 +410,38 @@ bool AddLine(TListTarget& screen, std::string line) {
   }
 }
 
+// The lines of a recurring entry as made for one of its days. Its
+// occurrences in a run differ only in the day: the key, the day's line count
+// and the date column. The next occurrence copies these lines and patches
+// those columns instead of formatting the entry again (a year's listing
+// lists most recurring entries on dozens of days). Kept for one run only.
+struct TLineTemplate {
+  const TEventRecord* Rec = nullptr;  // the entry's record as the run holds it
+  const TListTarget* Screen = nullptr;
+  int Type = -1;
+  uint8_t Destination = 0;
+  bool Compact = false;
+  // What the lines were made from, besides the record.
+  int32_t Color = 0;
+  std::string Kind;
+  int BeginTime = 0;
+  int EndTime = 0;
+  std::vector<std::string> Texts;  // every line given to the list, in order
+  size_t DateAt = std::string::npos;  // the first line's date column (8 characters), when it shows the day
+  bool DateShown = false;             // the first line set Listing.DayDateShown
+};
+std::unordered_map<int32_t, TLineTemplate> LineTemplates;
+
+// Report types whose lines of a recurring entry depend on the day only
+// through the key, the line count and the date column.
+bool TemplatedType(int type) { return type == 0 || type == 1 || type == 12 || type == 13 || type == 16; }
+
 }  // namespace
+
+void ResetListingTexts() {
+  TextCache = TTextCache{};
+  LineTemplates.clear();
+}
 
 bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account) {
   const int type = Type();
@@ -445,6 +476,54 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     Lines.SpoolLineKind += "*";
   }
   BuildLineKey(rec);
+  // A recurring occurrence on a day past the entry's first day, outside its
+  // reminder day, in the schedule: the entry's lines of an earlier day serve
+  // when they were made from the same values.
+  const bool templated = rec.Recurring && !Log() && !GenLedgerMode && TemplatedType(type) && !reminder &&
+                         day != rec.RemindDate && day >= rec.BeginDate && account == 1 && Lines.Key.size() == 26;
+  TLineTemplate* recording = nullptr;
+  if (templated) {
+    TLineTemplate& t = LineTemplates[recNum];
+    if (t.Rec == &rec && t.Screen == &screen && t.Type == type && t.Destination == HuntParams.Destination &&
+        t.Compact == screen.ListCompact && t.Color == Lines.SpoolLineColor && t.Kind == Lines.SpoolLineKind &&
+        t.BeginTime == Lines.LineBeginTime && t.EndTime == Lines.LineEndTime) {
+      LineHours = 0.0;
+      if (t.DateShown) Listing.DayDateShown = true;
+      bool ok = true;
+      for (size_t i = 0; i < t.Texts.size() && ok; ++i) {
+        std::string text = t.Texts[i];
+        Lines.Key.copy(text.data(), 26);
+        char count[3];
+        count[0] = char('0' + Listing.DayLineCount / 100);
+        count[1] = char('0' + Listing.DayLineCount / 10 % 10);
+        count[2] = char('0' + Listing.DayLineCount % 10);
+        text.replace(28, 3, count, 3);
+        if (i == 0 && t.DateAt != std::string::npos) {
+          std::string date = Right(NumericDate(day), 7);
+          date += ' ';
+          text.replace(t.DateAt, 8, date);
+        }
+        ok = AddLine(screen, std::move(text));
+      }
+      return ok;
+    }
+    t = TLineTemplate{};
+    t.Rec = &rec;
+    t.Screen = &screen;
+    t.Type = type;
+    t.Destination = HuntParams.Destination;
+    t.Compact = screen.ListCompact;
+    t.Color = Lines.SpoolLineColor;
+    t.Kind = Lines.SpoolLineKind;
+    t.BeginTime = Lines.LineBeginTime;
+    t.EndTime = Lines.LineEndTime;
+    recording = &t;
+  }
+  // Adds a line, keeping it for the entry's later occurrences.
+  auto emit = [&](std::string text) {
+    if (recording != nullptr) recording->Texts.push_back(text);
+    return AddLine(screen, std::move(text));
+  };
   const bool priority = TypeIn({0, 1, 7, 13}) &&
                         ((PersonalConfig.Clock24 && (IsOfEntry(rec, 0) || IsOfEntry(rec, 4))) ||
                          (Log() && (IsOfEntry(rec, 9) || IsOfEntry(rec, 10))));
@@ -508,9 +587,12 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
             text += " " + Fit(RemoveSpaces(rec.Category.view()), 6) + " ";
           else if (HuntParams.Destination == 2 && !TypeIn({1, 8, 9, 10, 11}))
             text += std::string(7, ' ');
-          else
+          else {
+            if (recording != nullptr) recording->DateAt = text.size();
             text += Right(NumericDate(day), 7) + " ";
+          }
           Listing.DayDateShown = true;
+          if (recording != nullptr) recording->DateShown = true;
         }
         // 4. time or amount
         if (day < rec.BeginDate && type != 13) {
@@ -631,7 +713,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         } else if (Log()) {
           AddListingTotals(rec);
         }
-        if (add) ok = AddLine(screen, std::move(text));
+        if (add) ok = emit(std::move(text));
         if (descFollows) --b;
       }
       if (screen.ListCompact) break;
@@ -651,8 +733,10 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     if (!TypeIn({8, 9, 10, 11})) AppendHiddenTail(text, rec, recNum, false);
     if (!GenLedgerMode || HuntParams.Account.empty() ||
         Lines.LineAccount.find(Listing.AccountFilterWord.view()) != std::string::npos)
-      ok = AddLine(screen, std::move(text));
+      ok = emit(std::move(text));
   }
+  // A line that could not be added leaves no half set of lines to copy.
+  if (!ok && recording != nullptr) recording->Rec = nullptr;
   return ok;
 }
 

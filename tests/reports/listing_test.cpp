@@ -357,6 +357,43 @@ TEST_F(ListingTest, AnOccurrenceLastingPastTheEndOfItsRangeIsListedOnEachOfItsDa
   EXPECT_EQ(got, (Firsts{{1, 1}, {2, 1}}));
 }
 
+// A recurring entry listed on many days makes on each day the lines a run
+// of that day alone makes: its key, the day's line count and the date
+// column follow the day (entries of other days change the line count).
+TEST_F(ListingTest, ARecurringEntryListsOnEachDayTheLinesOfThatDayAlone) {
+  TEventRecord weekly = Weekly(Day(2005, 3, 1), Day(2005, 4, 30), 2, "Weekly review", {"JS", "MK"});
+  weekly.Description[1] = "Agenda";
+  weekly.Description[2] = "Minutes";
+  weekly.BeginTime = 930;
+  weekly.EndTime = 1030;
+  weekly.Priority = 'B';
+  weekly.ColorLetter = 'C';
+  TEventRecord fair = RecurringEvent(Day(2005, 3, 1), Day(2005, 4, 30), "Fair");  // Thursdays, three days
+  UseWeekday(fair, 4, 0);
+  fair.DaysInEvent = 3;
+  fair.EventType = 'B';
+  fair.RemindDate = int16_t(Day(2005, 3, 9));
+  TEventRecord daily = RecurringEvent(Day(2005, 3, 5), Day(2005, 4, 30), "Mail");
+  for (int w = 1; w <= 7; ++w) UseWeekday(daily, w, 0);
+  daily.EventType = 'A';
+  std::vector<TEventRecord> records = {weekly, fair, daily};
+  for (int d : {8, 10, 15, 17, 22})
+    records.push_back(OneTime(Day(2005, 3, d), Day(2005, 3, d), 'A', "Visit " + std::to_string(d)));
+  MakeSchedule(records);
+  const int32_t from = Day(2005, 3, 1), to = Day(2005, 3, 31);
+  for (int type : {0, 1})
+    for (int clock24 : {0, 1}) {
+      HuntParams.ReportType = uint8_t(type);
+      PersonalConfig.Clock24 = uint8_t(clock24);
+      std::vector<std::string> whole, dayByDay;
+      for (const TListed& l : Run(from, to)) whole.push_back(l.line);
+      for (int32_t day = from; day <= to; ++day)
+        for (const TListed& l : Run(day, day)) dayByDay.push_back(l.line);
+      EXPECT_GT(whole.size(), 40u);
+      EXPECT_EQ(whole, dayByDay) << "type " << type << " clock " << clock24;
+    }
+}
+
 TEST_F(ListingTest, PrioritiesSortFirstAndTaggedDescriptionLinesAreLeftOut) {
   const int32_t d = Day(2005, 3, 8);
   TEventRecord b = OneTime(d, d, 'A', "Second to do");
