@@ -389,6 +389,18 @@ void TListBox::SetBorderStyle(TBorderStyle style) {
 
 void TListBox::Clear() { items_->Clear(); }
 
+void TListBox::SetLines(std::vector<std::string> texts, const std::vector<intptr_t>& data) {
+  std::vector<Line> lines(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    lines[i].text = std::move(texts[i]);
+    if (i < data.size()) lines[i].data = data[i];
+  }
+  if (sorted_)
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return CompareText(a.text, b.text) < 0; });
+  Box(this)->lineModel->ReplaceAll(std::move(lines));
+}
+
 void TListBox::BeforeMouseDown(int x, int y) {
   Synced(this);
   if (Box(this)->indexAt(QPoint(x, y)).isValid()) Click();

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/controls.h"
 
@@ -58,6 +59,11 @@ class TListBox : public TWinControl {
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle style);
   void Clear();
+  // Replaces every line at once, the view told once (a list of a hundred
+  // thousand lines fills without work per line): texts[i] with data[i]
+  // attached (0 where data is shorter); a sorted list sorts them. No line
+  // is current afterwards.
+  void SetLines(std::vector<std::string> texts, const std::vector<intptr_t>& data);
   // The canvas OnDrawItem draws on (measuring works at any time).
   TCanvas* Canvas();
 

@@ -312,20 +312,17 @@ void TListScreen::FillList() {
     const std::string& t = lines_[i].Text;
     if (slots && t.size() > 144 && t[42] == '"' && i > 0) colors_[i] = colors_[i - 1];
   }
-  TStrings* items = RptList->Items();
-  items->BeginUpdate();
-  RptList->Clear();
-  std::string shown;  // one buffer for every line's shown part
-  for (const TListItem& l : lines_) {
-    const size_t end = std::min<size_t>(l.Text.size(), 132);
-    size_t last = l.Text.find_last_not_of(' ', end == 0 ? 0 : end - 1);
-    if (last == std::string::npos)
-      shown.clear();
-    else
-      shown.assign(l.Text, 0, std::min(end, last + 1));
-    items->AddObject(shown, intptr_t(l.Object));
+  // The box gets every line's shown part at once.
+  std::vector<std::string> shown(lines_.size());
+  std::vector<intptr_t> objects(lines_.size());
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const std::string& t = lines_[i].Text;
+    const size_t end = std::min<size_t>(t.size(), 132);
+    const size_t last = t.find_last_not_of(' ', end == 0 ? 0 : end - 1);
+    if (last != std::string::npos) shown[i].assign(t, 0, std::min(end, last + 1));
+    objects[i] = intptr_t(lines_[i].Object);
   }
-  items->EndUpdate();
+  RptList->SetLines(std::move(shown), objects);
   if (!lines_.empty()) {
     RptList->SetItemIndex(0);
     RptList->SetSelected(0, false);

@@ -155,6 +155,43 @@ TEST_F(ListFixture, LinesChangedDuringAnUpdateReachTheViewWhole) {
   EXPECT_EQ(list->ItemIndex(), -1);
 }
 
+// Lines set whole replace the old ones in one step, in a shown list and in
+// the middle of an update, with their numbers; a sorted list sorts them.
+TEST_F(ListFixture, LinesSetWholeReplaceTheListInOneStep) {
+  for (const char* s : {"old", "older"}) list->Items()->Add(s);
+  list->SetItemIndex(1);
+  form->Show();
+  PumpEvents();
+  std::vector<std::string> texts;
+  for (int i = 0; i < 5000; ++i) texts.push_back("line " + std::to_string(i));
+  list->SetLines(texts, {7, 8});
+  EXPECT_EQ(list->Count(), 5000);
+  EXPECT_EQ(list->Items()->Strings(4999), "line 4999");
+  EXPECT_EQ(list->Items()->ObjectData(1), 8);
+  EXPECT_EQ(list->Items()->ObjectData(2), 0);  // past the numbers given
+  EXPECT_EQ(list->ItemIndex(), -1);
+  list->SetTopIndex(4000);
+  EXPECT_EQ(list->TopIndex(), 4000);
+  EXPECT_EQ(list->ItemAtPos({5, 1}, true), 4000);
+  list->SetItemIndex(4001);
+  EXPECT_TRUE(list->Selected(4001));
+
+  list->Items()->BeginUpdate();
+  list->Items()->Add("added first");
+  list->SetLines({"b", "a"}, {});
+  list->Items()->Add("c");
+  list->Items()->EndUpdate();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_EQ(list->ItemAtPos({5, 10000}, false), 3);
+
+  list->SetSorted(true);
+  list->SetLines({"pear", "Apple", "fig", "apple"}, {1, 2, 3, 4});
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"Apple", "apple", "fig", "pear"}));
+  EXPECT_EQ(list->Items()->ObjectData(1), 4);
+  list->SetLines({}, {});
+  EXPECT_EQ(list->Count(), 0);
+}
+
 TEST_F(ListFixture, AClickOnALineSelectsItBeforeOnMouseDownAndCountsAsAClick) {
   for (const char* s : {"one", "two", "three"}) list->Items()->Add(s);
   list->SetItemHeight(14);
