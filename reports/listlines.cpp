@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <unordered_map>
 
@@ -70,11 +71,48 @@ void TReportList::Sort() {
   suffixMin[n - 1] = uint32_t(n - 1);
   for (size_t i = n - 1; i-- > 0;)
     suffixMin[i] = less(items_[i], items_[suffixMin[i + 1]]) ? uint32_t(i) : suffixMin[i + 1];
+  // A stretch is sorted through the first 24 characters of each text, read
+  // as three numbers that compare as the characters do (texts compared in
+  // full only where those agree), and then its items are put in that order.
+  struct TPrefix {
+    uint64_t part[3];
+    uint32_t at;
+  };
+  std::vector<TPrefix> order;
+  std::vector<TListItem> moved;
+  auto sortStretch = [&](size_t from, size_t to) {
+    if (to - from < 2) return;
+    order.resize(to - from);
+    for (size_t i = from; i < to; ++i) {
+      unsigned char bytes[24] = {};
+      const std::string& t = items_[i].Text;
+      std::memcpy(bytes, t.data(), std::min<size_t>(t.size(), 24));
+      TPrefix& p = order[i - from];
+      for (int w = 0; w < 3; ++w) {
+        uint64_t v = 0;
+        for (int b = 0; b < 8; ++b) v = (v << 8) | bytes[w * 8 + b];
+        p.part[w] = v;
+      }
+      p.at = uint32_t(i);
+    }
+    std::sort(order.begin(), order.end(), [this](const TPrefix& a, const TPrefix& b) {
+      for (int w = 0; w < 3; ++w)
+        if (a.part[w] != b.part[w]) return a.part[w] < b.part[w];
+      const std::string& x = items_[a.at].Text;
+      const std::string& y = items_[b.at].Text;
+      const int c = x.size() > 24 || y.size() > 24 ? x.compare(y) : int(x.size()) - int(y.size());
+      if (c != 0) return c < 0;
+      return a.at < b.at;  // equal texts keep the order they were added in
+    });
+    moved.clear();
+    for (const TPrefix& p : order) moved.push_back(std::move(items_[p.at]));
+    std::move(moved.begin(), moved.end(), items_.begin() + std::ptrdiff_t(from));
+  };
   size_t begin = 0, maxAt = 0;  // the stretch begun and the place of its greatest text
   for (size_t i = 0; i < n; ++i) {
     if (i == begin || less(items_[maxAt], items_[i])) maxAt = i;
     if (i + 1 < n && less(items_[suffixMin[i + 1]], items_[maxAt])) continue;
-    std::stable_sort(items_.begin() + std::ptrdiff_t(begin), items_.begin() + std::ptrdiff_t(i + 1), less);
+    sortStretch(begin, i + 1);
     begin = i + 1;
   }
   sorted_ = true;
@@ -123,12 +161,6 @@ std::string Digits(int64_t v, int n) {
   AppendDigits(out, v, n);
   return out;
 }
-// Appends s padded with blanks on the right and cut to n.
-void AppendFit(std::string& out, std::string_view s, size_t n) {
-  const size_t k = std::min(s.size(), n);
-  out.append(s.data(), k);
-  out.append(n - k, ' ');
-}
 // s padded on the right and cut to n.
 std::string Fit(std::string_view s, int n) {
   std::string r(size_t(n), ' ');
@@ -151,8 +183,11 @@ std::string Sub(const std::string& s, size_t col, size_t len) {  // columns from
 char Col(const std::string& s, size_t col) { return col - 1 < s.size() ? s[col - 1] : '\0'; }
 
 int Type() { return HuntParams.ReportType; }
-bool TypeIn(std::initializer_list<int> types) {
-  return std::find(types.begin(), types.end(), Type()) != types.end();
+// Whether the run's report type is one of T (asked many times a line).
+template <int... T>
+bool TypeIn() {
+  const int type = Type();
+  return ((type == T) || ...);
 }
 bool Log() { return State.LogMode; }
 
@@ -231,6 +266,65 @@ bool ReminderLine(const TEventRecord& rec) {
 // ---------------------------------------------------------------------------
 // The key
 
+namespace {
+
+// A key being made: characters in a fixed buffer, appended without
+// allocating (a listing makes a key for every entry of every day).
+class TKeyText {
+ public:
+  void Clear() { n_ = 0; }
+  size_t Size() const { return n_; }
+  std::string_view View() const { return {b_, n_}; }
+  void Append(std::string_view s) {
+    const size_t k = std::min(s.size(), sizeof b_ - n_);
+    s.copy(b_ + n_, k);
+    n_ += k;
+  }
+  // s padded with blanks on the right and cut to w.
+  void Fit(std::string_view s, size_t w) {
+    const size_t k = std::min(s.size(), w);
+    Append(s.substr(0, k));
+    Pad(w - k);
+  }
+  void Pad(size_t k) {
+    k = std::min(k, sizeof b_ - n_);
+    std::fill_n(b_ + n_, k, ' ');
+    n_ += k;
+  }
+  // The absolute value of v with leading zeros to w digits (a longer value
+  // keeps all its digits).
+  void Digits(int64_t v, int w) {
+    uint64_t u = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+    char buf[24];
+    int i = 24;
+    do {
+      buf[--i] = char('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    while (24 - i < w && i > 0) buf[--i] = '0';
+    Append({buf + i, size_t(24 - i)});
+  }
+  // Cut to k, or padded with blanks to k.
+  void Resize(size_t k) {
+    if (k < n_)
+      n_ = k;
+    else
+      Pad(k - n_);
+  }
+  void Prepend(std::string_view s) {
+    const size_t k = std::min(s.size(), sizeof b_ - n_);
+    std::memmove(b_ + k, b_, n_);
+    s.copy(b_, k);
+    n_ += k;
+  }
+
+ private:
+  char b_[192];
+  size_t n_ = 0;
+};
+
+}  // namespace
+
 void BuildLineKey(const TEventRecord& rec) {
   int32_t beginDate = Lines.LineBeginDate;
   const int beginTime = Lines.LineBeginTime == 2400 ? 0 : Lines.LineBeginTime;
@@ -239,67 +333,69 @@ void BuildLineKey(const TEventRecord& rec) {
     beginDate = Listing.ListDate;
   int32_t dayListed = Listing.ListDate;
   if (Type() == 13 && !Log() && Listing.LocateScanned) dayListed = beginDate;
-  const std::string day = Digits(dayListed, 6);
+  TKeyText dayText;
+  dayText.Digits(dayListed, 6);
+  const std::string_view day = dayText.View();
   const std::string_view person = rec.Employees[0].view();
   const std::string_view projectOrAccount = GenLedgerMode ? rec.GL1.view() : rec.ProjectNum.view();
-  // The key is made in place in Lines.Key, whose room is kept from line to
-  // line.
-  std::string& key = Lines.Key;
-  key.clear();
+  TKeyText key;
+  key.Append(day);
   if (Switches.AlternateSort) {
-    key += day;
-    AppendFit(key, rec.ProjectNum.view(), 8);
-    AppendFit(key, rec.Description[0].view(), 8);
-    AppendDigits(key, beginTime, 4);
+    key.Fit(rec.ProjectNum.view(), 8);
+    key.Fit(rec.Description[0].view(), 8);
+    key.Digits(beginTime, 4);
   } else {
-    key += day;
-    AppendDigits(key, beginDate, 6);
-    AppendDigits(key, beginTime, 4);
-    AppendDigits(key, Lines.LineEndTime, 4);
-    AppendDigits(key, Lines.LineEndDate, 6);
+    key.Digits(beginDate, 6);
+    key.Digits(beginTime, 4);
+    key.Digits(Lines.LineEndTime, 4);
+    key.Digits(Lines.LineEndDate, 6);
   }
   if (Switches.PeopleInDayList) {
-    std::string initials;
-    AppendFit(initials, person, 3);
-    key.insert(0, initials);
-    if (key.size() > 26) key.resize(26);
+    TKeyText initials;
+    initials.Fit(person, 3);
+    key.Prepend(initials.View());
+    if (key.Size() > 26) key.Resize(26);
   }
   if (GenLedgerMode)
     Lines.LineSortPerson = std::to_string(rec.CheckNum);
   else
     Lines.LineSortPerson.assign(person.substr(0, 12));
   auto sortField = [&](std::string_view field) {
-    key.clear();
-    AppendFit(key, field, 16);
-    key += day;
-    AppendDigits(key, beginTime, 4);
+    key.Clear();
+    key.Fit(field, 16);
+    key.Append(day);
+    key.Digits(beginTime, 4);
   };
   switch (HuntSortOrder) {
     case 1: sortField(Lines.LineSortPerson); break;
     case 2: sortField(projectOrAccount); break;
     case 3: sortField(rec.Description[0].view()); break;
     case 4: sortField(rec.Category.view()); break;
-    case 5:
-      key.clear();
-      AppendFit(key, Digits(Lines.LineRecordNo, 6), 26);
+    case 5: {
+      TKeyText number;
+      number.Digits(Lines.LineRecordNo, 6);
+      key.Clear();
+      key.Fit(number.View(), 26);
       break;
+    }
     case 6:
-      key.clear();
-      AppendFit(key, AmountKey(rec), 26);
+      key.Clear();
+      key.Fit(AmountKey(rec), 26);
       break;
     default: break;
   }
-  key.resize(26, ' ');
+  key.Resize(26);
   switch (HuntSecondSortOrder) {
-    case 0: key.resize(22); AppendDigits(key, beginTime, 4); break;
-    case 1: key.resize(23); AppendFit(key, person, 3); break;
-    case 2: key.resize(14); AppendFit(key, projectOrAccount, 12); break;
-    case 3: key.resize(16); AppendFit(key, rec.Description[0].view(), 10); break;
-    case 4: key.resize(16); AppendFit(key, rec.Category.view(), 10); break;
-    case 5: key.resize(16); AppendDigits(key, Lines.LineRecordNo, 10); break;
-    case 6: key.resize(18); AppendFit(key, AmountKey(rec), 8); break;
+    case 0: key.Resize(22); key.Digits(beginTime, 4); break;
+    case 1: key.Resize(23); key.Fit(person, 3); break;
+    case 2: key.Resize(14); key.Fit(projectOrAccount, 12); break;
+    case 3: key.Resize(16); key.Fit(rec.Description[0].view(), 10); break;
+    case 4: key.Resize(16); key.Fit(rec.Category.view(), 10); break;
+    case 5: key.Resize(16); key.Digits(Lines.LineRecordNo, 10); break;
+    case 6: key.Resize(18); key.Fit(AmountKey(rec), 8); break;
     default: break;
   }
+  Lines.Key.assign(key.View());
 }
 
 // ---------------------------------------------------------------------------
@@ -317,7 +413,7 @@ std::string AmountColumn(const TEventRecord& rec, int account) {
       (Switches.NoRateTotals && (time || IsOfEntry(rec, 9) || IsOfEntry(rec, 10))))
     amount.clear();
   amount += (GenLedgerMode && rec.CheckNum >= 1 && rec.ChequeCleared) ? "^" : " ";
-  const bool calendar = TypeIn({3, 4});
+  const bool calendar = TypeIn<3, 4>();
   if (GenLedgerMode) {
     std::string cheque;
     if (rec.CheckNum != 0) {
@@ -359,34 +455,51 @@ std::string JoinedPeople(const TEventRecord& rec, bool names) {
   return out;
 }
 
-// Appends the hidden tail of a line of the listing window to the line.
-void AppendHiddenTail(std::string& line, const TEventRecord& rec, int32_t recNum, bool first) {
-  auto padTo = [&line](size_t n) {
-    if (line.size() < n) line.append(n - line.size(), ' ');
-  };
-  if (Log()) {
-    padTo(165);
-    AppendFit(line, Tables.MonthAbbrevs[size_t(MonthOf(rec.BeginDate) - 1)].view(), 3);
-    AppendDigits(line, YearOf2(rec.BeginDate), 2);
+// The hidden tail of an entry's lines, made once for all of them: the log
+// month (columns 166-170, log mode only) and the columns from 171 on of its
+// first line and of its other lines.
+struct THiddenTail {
+  bool log = false;
+  TKeyText month;
+  TKeyText first;
+  TKeyText other;
+};
+
+void MakeHiddenTail(THiddenTail& tail, const TEventRecord& rec, int32_t recNum) {
+  tail.log = Log();
+  tail.month.Clear();
+  if (tail.log) {
+    tail.month.Fit(Tables.MonthAbbrevs[size_t(MonthOf(rec.BeginDate) - 1)].view(), 3);
+    tail.month.Digits(YearOf2(rec.BeginDate), 2);
   }
-  padTo(170);
-  AppendDigits(line, recNum, 6);
-  AppendFit(line, Lines.SpoolLineKind, 2);
   char color[16];
   const auto written = std::to_chars(color, color + sizeof color, Lines.SpoolLineColor);
   const std::string_view colorText(color, size_t(written.ptr - color));
-  if (first) {
-    AppendFit(line, Lines.HolidaySymbol, 8);
-    AppendFit(line, colorText, 10);
-    line += char(Lines.SpoolLineFlags);
-  } else if (Type() >= 3) {
-    line.append(18, ' ');
-    line += '\0';
+  tail.first.Clear();
+  tail.first.Digits(recNum, 6);
+  tail.first.Fit(Lines.SpoolLineKind, 2);
+  tail.other = tail.first;
+  tail.first.Fit(Lines.HolidaySymbol, 8);
+  tail.first.Fit(colorText, 10);
+  tail.first.Append(std::string_view(reinterpret_cast<const char*>(&Lines.SpoolLineFlags), 1));
+  if (Type() >= 3) {
+    tail.other.Pad(18);
+    tail.other.Append(std::string_view("\0", 1));
   } else {
-    line.append(8, ' ');
-    AppendFit(line, colorText, 10);
-    line += char(Lines.SpoolLineFlags);
+    tail.other.Pad(8);
+    tail.other.Fit(colorText, 10);
+    tail.other.Append(std::string_view(reinterpret_cast<const char*>(&Lines.SpoolLineFlags), 1));
   }
+}
+
+// Appends the hidden tail of a line of the listing window to the line.
+void AppendHiddenTail(std::string& line, const THiddenTail& tail, bool first) {
+  if (tail.log) {
+    if (line.size() < 165) line.append(165 - line.size(), ' ');
+    line += tail.month.View();
+  }
+  if (line.size() < 170) line.append(170 - line.size(), ' ');
+  line += first ? tail.first.View() : tail.other.View();
 }
 
 // Buffers of the line maker kept from line to line (a listing makes
@@ -519,12 +632,20 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     t.EndTime = Lines.LineEndTime;
     recording = &t;
   }
+  // The hidden tail, made at the first line that needs it.
+  THiddenTail tail;
+  bool tailMade = false;
+  auto HiddenTail = [&]() -> const THiddenTail& {
+    if (!tailMade) MakeHiddenTail(tail, rec, recNum);
+    tailMade = true;
+    return tail;
+  };
   // Adds a line, keeping it for the entry's later occurrences.
   auto emit = [&](std::string text) {
     if (recording != nullptr) recording->Texts.push_back(text);
     return AddLine(screen, std::move(text));
   };
-  const bool priority = TypeIn({0, 1, 7, 13}) &&
+  const bool priority = TypeIn<0, 1, 7, 13>() &&
                         ((PersonalConfig.Clock24 && (IsOfEntry(rec, 0) || IsOfEntry(rec, 4))) ||
                          (Log() && (IsOfEntry(rec, 9) || IsOfEntry(rec, 10))));
   // Every line of the entry begins with its key and priority columns.
@@ -540,10 +661,10 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     LineHours = rec.Hours;
 
   // Which lines the entry makes.
-  bool continuation = TypeIn({0, 8, 9, 10, 11, 13}) || (type == 2 && Switches.WrapListNames) ||
-                      (TypeIn({3, 4}) && Listing.ExtraLongPage);
-  if (day == rec.RemindDate) continuation = continuation && Switches.ReminderOnDueDay && TypeIn({0, 13});
-  if (TypeIn({18, 19, 20})) {
+  bool continuation = TypeIn<0, 8, 9, 10, 11, 13>() || (type == 2 && Switches.WrapListNames) ||
+                      (TypeIn<3, 4>() && Listing.ExtraLongPage);
+  if (day == rec.RemindDate) continuation = continuation && Switches.ReminderOnDueDay && TypeIn<0, 13>();
+  if (TypeIn<18, 19, 20>()) {
     const std::string_view d1 = Description(rec, 1);
     if (d1.empty() || IsUserTaggedText(d1)) return true;
     std::string text;
@@ -565,13 +686,13 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         AppendDigits(text, Listing.DayLineCount, 3);
         text += "A1";
         // 1. record number
-        if (type >= 5 && !TypeIn({8, 9, 10, 11, 13})) text += Fit(std::to_string(std::abs(recNum)), 6);
+        if (type >= 5 && !TypeIn<8, 9, 10, 11, 13>()) text += Fit(std::to_string(std::abs(recNum)), 6);
         // 2. kind and project
-        const bool kindColumns = !TypeIn({2, 3, 4, 8, 9, 10, 11}) && !screen.ListCompact;
+        const bool kindColumns = !TypeIn<2, 3, 4, 8, 9, 10, 11>() && !screen.ListCompact;
         if (kindColumns) {
           if (rec.Deleted)
             text += "- ";
-          else if (!TypeIn({0, 1, 13}))
+          else if (!TypeIn<0, 1, 13>())
             text += "    ";
           else if (IsOfEntry(rec, 15) && rec.BillMark != '-')
             text += "  ";
@@ -580,12 +701,12 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           text += GenLedgerMode ? Fit(Lines.LineAccount, 8) : Fit(rec.ProjectNum.view(), 12);
         }
         // 3. date
-        if (!TypeIn({2, 3, 4, 11})) {
+        if (!TypeIn<2, 3, 4, 11>()) {
           if (type == 13 && !rec.Recurring)
             text += Right(NumericDate(rec.BeginDate), 7) + " ";
           else if (Log() && type == 0 && !rec.Recurring && !GenLedgerMode)
             text += " " + Fit(RemoveSpaces(rec.Category.view()), 6) + " ";
-          else if (HuntParams.Destination == 2 && !TypeIn({1, 8, 9, 10, 11}))
+          else if (HuntParams.Destination == 2 && !TypeIn<1, 8, 9, 10, 11>())
             text += std::string(7, ' ');
           else {
             if (recording != nullptr) recording->DateAt = text.size();
@@ -599,7 +720,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           text += std::string(14, ' ');
         } else if (!Log()) {
           const bool range = Lines.LineBeginTime < Lines.LineEndTime || Lines.LineBeginTime == 2400;
-          if (!TypeIn({3, 4}))
+          if (!TypeIn<3, 4>())
             text += range ? Right(ShortTime(Lines.LineBeginTime), 6) + "-" + Right(ShortTime(Lines.LineEndTime), 6) + " "
                           : Right(ShortTime(Lines.LineBeginTime), 6) + std::string(8, ' ');
           else if (Lines.LineBeginTime != 0)
@@ -614,10 +735,10 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         std::string fullNameText;
         const bool hasFirst = !rec.Employees[0].empty(), hasSecond = !rec.Employees[1].empty();
         const bool peopleWanted =
-            (!TypeIn({3, 4}) || (hasFirst && (HuntParams.FirstEmployee == 0 || HuntParams.Employees.size() > 4))) &&
-            !(Listing.GridLineVariant && TypeIn({2, 3, 4}));
+            (!TypeIn<3, 4>() || (hasFirst && (HuntParams.FirstEmployee == 0 || HuntParams.Employees.size() > 4))) &&
+            !(Listing.GridLineVariant && TypeIn<2, 3, 4>());
         if (peopleWanted) {
-          if (!TypeIn({3, 4, 11}) && !GenLedgerMode) {
+          if (!TypeIn<3, 4, 11>() && !GenLedgerMode) {
             if (!rec.GroupCode.empty()) {
               people = Fit(rec.GroupCode.view(), 4);
             } else if (hasSecond) {
@@ -631,7 +752,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
                 people = Fit(FirstPerson(rec), 4);
               }
             }
-          } else if (TypeIn({3, 4})) {
+          } else if (TypeIn<3, 4>()) {
             if (!rec.GroupCode.empty())
               people = "(" + rec.GroupCode.str() + ") ";
             else
@@ -644,7 +765,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         }
         // 6. the text
         std::string prefix;
-        const bool dueDay = reminder && TypeIn({0, 1, 13}) && Switches.ReminderOnDueDay;
+        const bool dueDay = reminder && TypeIn<0, 1, 13>() && Switches.ReminderOnDueDay;
         if (reminder && !dueDay) {
           prefix = "(" + FormatDate(rec.BeginDate, false, false) + ") ";
           Lines.LineBeginTime = Lines.LineEndTime = 0;
@@ -657,7 +778,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         if (fullName) {
           core = fullNameText;
           descFollows = true;
-        } else if (hasSecond && TypeIn({0, 1, 2, 7, 13}) && !GenLedgerMode) {
+        } else if (hasSecond && TypeIn<0, 1, 2, 7, 13>() && !GenLedgerMode) {
           std::string brackets = "(" + JoinedPeople(rec, false) + ") ";
           if (type == 2 && !project.empty()) brackets += " (" + project + ")";
           if (reminder && Lines.SpoolLineKind == "R") {
@@ -673,13 +794,13 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
             core = project;
             descFollows = true;
           }
-        } else if (!GenLedgerMode && !project.empty() && TypeIn({3, 4}) && HuntParams.ProjectId.empty()) {
+        } else if (!GenLedgerMode && !project.empty() && TypeIn<3, 4>() && HuntParams.ProjectId.empty()) {
           core = "(" + project + ") " + core;
-        } else if (GenLedgerMode && !Lines.LineAccount.empty() && TypeIn({2, 3, 4})) {
+        } else if (GenLedgerMode && !Lines.LineAccount.empty() && TypeIn<2, 3, 4>()) {
           if (type == 2 && TrimStr(core).size() + Lines.LineAccount.size() > 35) {
             core = Lines.LineAccount;
             descFollows = true;
-          } else if (TypeIn({3, 4}) && HuntParams.Account.empty()) {
+          } else if (TypeIn<3, 4>() && HuntParams.Account.empty()) {
             core = "(" + Lines.LineAccount + ") " + core;
           }
         }
@@ -698,7 +819,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         // 8. the other account
         if (GenLedgerMode && kindColumns)
           text += " " + Right(account == 1 ? rec.GL2.view() : rec.GL1.view(), 8);
-        if (!TypeIn({8, 9, 10, 11})) AppendHiddenTail(text, rec, recNum, true);
+        if (!TypeIn<8, 9, 10, 11>()) AppendHiddenTail(text, HiddenTail(), true);
         // The first line's totals, then the line.
         bool add = true;
         if (GenLedgerMode) {
@@ -726,11 +847,11 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     AppendDigits(text, Listing.DayLineCount, 3);
     text += char(64 + b);
     text += '2';
-    const int indent = type == 2 ? 20 : type == 11 ? 15 : TypeIn({8, 9, 10}) ? 26 : GenLedgerMode ? 33 : 41;
+    const int indent = type == 2 ? 20 : type == 11 ? 15 : TypeIn<8, 9, 10>() ? 26 : GenLedgerMode ? 33 : 41;
     text.append(size_t(indent), ' ');
     text += desc;
-    if (TypeIn({3, 4}) && !GenLedgerMode && b >= 2) text += "~~";
-    if (!TypeIn({8, 9, 10, 11})) AppendHiddenTail(text, rec, recNum, false);
+    if (TypeIn<3, 4>() && !GenLedgerMode && b >= 2) text += "~~";
+    if (!TypeIn<8, 9, 10, 11>()) AppendHiddenTail(text, HiddenTail(), false);
     if (!GenLedgerMode || HuntParams.Account.empty() ||
         Lines.LineAccount.find(Listing.AccountFilterWord.view()) != std::string::npos)
       ok = emit(std::move(text));
@@ -760,9 +881,9 @@ void AddHolidayLine(TListTarget& screen, std::string_view symbol) {
 
 void AddReportHolidayLine(TListTarget& screen, std::string_view symbol, char kind, bool numericDate) {
   const std::string text = Paths.HolidayText.str();
-  if (TypeIn({0, 1, 13})) {
+  if (TypeIn<0, 1, 13>()) {
     AddHolidayLine(screen, symbol);
-  } else if (TypeIn({2, 3, 4})) {
+  } else if (TypeIn<2, 3, 4>()) {
     screen.RptList.Add(Fit(Lines.Key + kind, 33) + text, 0);
   } else if (Type() == 20) {
     if (text.empty() || text[0] == '<' || (kind != 5 && numericDate)) return;
@@ -771,7 +892,7 @@ void AddReportHolidayLine(TListTarget& screen, std::string_view symbol, char kin
 }
 
 void AddSunTimeLine(TListTarget& screen, std::string_view text) {
-  if (TypeIn({0, 1, 13})) {
+  if (TypeIn<0, 1, 13>()) {
     Lines.HolidaySymbol.clear();
     std::string line = Fit(Lines.Key + "\x01", 27) + std::string(18, ' ') + Lines.ListColumnText +
                        std::string(19, ' ') + Fit(text, 99) + "000000" + '\0';
@@ -952,8 +1073,8 @@ void PrintListing(TListTarget& screen) {
   const int type = Type();
   if (list.Count() == 0 || Listing.ScanMonth == 0) return;
   if (!(HuntParams.Destination == 2 || HuntParams.Destination == 3 || type == 20)) return;
-  if (!TypeIn({0, 1, 7, 18, 19, 20})) return;
-  if (TypeIn({18, 19, 20})) {
+  if (!TypeIn<0, 1, 7, 18, 19, 20>()) return;
+  if (TypeIn<18, 19, 20>()) {
     ExportLines(list);
     list.Clear();
     return;
@@ -973,7 +1094,7 @@ void PrintListing(TListTarget& screen) {
     if (toFile)
       ReportTextFile.WriteLine(cut.substr(0, 80));
     else
-      PaperLine(cut, "PI1", type != 7, TypeIn({0, 1}));
+      PaperLine(cut, "PI1", type != 7, TypeIn<0, 1>());
   }
   list.Clear();
 }
@@ -1131,8 +1252,8 @@ void WriteEndOfRunOutput(TListTarget& screen, char mode) {
   TReportList& list = screen.RptList;
   const int type = Type();
   if (list.Count() == 0 || !(HuntParams.Destination == 2 || HuntParams.Destination == 3)) return;
-  if (type == 14 || TypeIn({18, 19, 20})) return;
-  if (TypeIn({8, 9, 10, 11})) {
+  if (type == 14 || TypeIn<18, 19, 20>()) return;
+  if (TypeIn<8, 9, 10, 11>()) {
     platform::File file;
     platform::IoStatus st = CreateSpoolFile(ColumnSpoolPath(mode), file);
     for (const TListItem& item : list.Items()) {
@@ -1148,7 +1269,7 @@ void WriteEndOfRunOutput(TListTarget& screen, char mode) {
     if (HuntParams.Destination == 3) {
       ReportTextFile.WriteLine(item.Text.substr(0, 80));
     } else {
-      const bool symbol = TypeIn({0, 1, 13}) && !(item.Text.compare(0, 1, "R") == 0 && !State.LogMode);
+      const bool symbol = TypeIn<0, 1, 13>() && !(item.Text.compare(0, 1, "R") == 0 && !State.LogMode);
       PaperLine(item.Text, "EPGRPIC", symbol, false);
     }
   }

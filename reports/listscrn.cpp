@@ -1,6 +1,7 @@
 #include "reports/listscrn.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 
@@ -316,10 +317,14 @@ void TListScreen::FillList() {
   std::vector<std::string> shown(lines_.size());
   std::vector<intptr_t> objects(lines_.size());
   for (size_t i = 0; i < lines_.size(); ++i) {
+    // The first 132 characters without the blanks at their end (eight
+    // characters a step while they are all blanks).
     const std::string& t = lines_[i].Text;
-    const size_t end = std::min<size_t>(t.size(), 132);
-    const size_t last = t.find_last_not_of(' ', end == 0 ? 0 : end - 1);
-    if (last != std::string::npos) shown[i].assign(t, 0, std::min(end, last + 1));
+    size_t end = std::min<size_t>(t.size(), 132);
+    const char* p = t.data();
+    while (end >= 8 && std::memcmp(p + end - 8, "        ", 8) == 0) end -= 8;
+    while (end > 0 && p[end - 1] == ' ') --end;
+    if (end > 0) shown[i].assign(p, end);
     objects[i] = intptr_t(lines_[i].Object);
   }
   RptList->SetLines(std::move(shown), objects);

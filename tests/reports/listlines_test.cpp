@@ -44,6 +44,10 @@ TEST(ReportList, KeepsItsItemsInTheOrderOfTheirTexts) {
       {"a later line sorting back before earlier days", {"1b", "1a", "2b", "2a", "1c", "3b", "3a"}},
       {"reversed", {"d", "c", "b", "a"}},
       {"equal texts across the days", {"2", "1", "2", "2", "3", "2", "3"}},
+      {"texts agreeing in their first 24 bytes",
+       {key16 + "00001000B", key16 + "00001000", key16 + "00001000A", key16 + "0000100", key16 + "00001000A"}},
+      {"nul bytes against shorter texts", {std::string("ab\0", 3), "ab", std::string("ab\0\0", 4), "ab", "a"}},
+      {"high bytes after low ones", {"\xff", "\x7f", "\x80" "a", "\x80", key16 + "\xff\x01", key16 + "\x01\xff"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -163,6 +163,13 @@ TEST_F(ListScreenTest, EachReportTypeShowsItsLines) {
         return all;
       }();
       EXPECT_EQ(w.RptList->Count(), int(w.ListLines().size()));
+      // The box holds each line's first 132 characters without the blanks
+      // at their end.
+      for (int i = 0; i < w.RptList->Count(); ++i) {
+        std::string want = w.ListLines()[size_t(i)].Text.substr(0, 132);
+        want.erase(want.find_last_not_of(' ') + 1);
+        ASSERT_EQ(w.RptList->Items()->Strings(i), want) << i;
+      }
       Picture(w, "listscrn_type" + std::to_string(c.type) + ".png");
     });
     EXPECT_EQ(State.LogMode, c.log);  // the window puts back the mode it found
