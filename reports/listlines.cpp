@@ -1,6 +1,7 @@
 #include "reports/listlines.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -65,53 +66,50 @@ void TReportList::AddItems(std::vector<TListItem> items) {
 void TReportList::Sort() {
   if (sorted_ || items_.empty()) return;
   const size_t n = items_.size();
-  auto less = [](const TListItem& a, const TListItem& b) { return a.Text < b.Text; };
+  // Each text's first 16 characters as two numbers that compare as the
+  // characters do; texts are compared in full only where those agree.
+  struct TPrefix {
+    uint64_t part[2];
+    uint32_t at;
+  };
+  std::vector<TPrefix> keys(n);
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char bytes[16] = {};
+    const std::string& t = items_[i].Text;
+    std::memcpy(bytes, t.data(), std::min<size_t>(t.size(), 16));
+    for (int w = 0; w < 2; ++w) {
+      uint64_t v;
+      std::memcpy(&v, bytes + 8 * w, 8);
+      if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+      keys[i].part[w] = v;
+    }
+    keys[i].at = uint32_t(i);
+  }
+  auto less = [this](const TPrefix& a, const TPrefix& b) {
+    if (a.part[0] != b.part[0]) return a.part[0] < b.part[0];
+    if (a.part[1] != b.part[1]) return a.part[1] < b.part[1];
+    return items_[a.at].Text < items_[b.at].Text;
+  };
   // suffixMin[i]: the place of a least text from i to the end.
   std::vector<uint32_t> suffixMin(n);
   suffixMin[n - 1] = uint32_t(n - 1);
   for (size_t i = n - 1; i-- > 0;)
-    suffixMin[i] = less(items_[i], items_[suffixMin[i + 1]]) ? uint32_t(i) : suffixMin[i + 1];
-  // A stretch is sorted through the first 24 characters of each text, read
-  // as three numbers that compare as the characters do (texts compared in
-  // full only where those agree), and then its items are put in that order.
-  struct TPrefix {
-    uint64_t part[3];
-    uint32_t at;
-  };
-  std::vector<TPrefix> order;
+    suffixMin[i] = less(keys[i], keys[suffixMin[i + 1]]) ? uint32_t(i) : suffixMin[i + 1];
+  // A stretch is sorted as the keys of its items (moving a key costs less
+  // than moving an item), and its items are then put in that order.
   std::vector<TListItem> moved;
   auto sortStretch = [&](size_t from, size_t to) {
     if (to - from < 2) return;
-    order.resize(to - from);
-    for (size_t i = from; i < to; ++i) {
-      unsigned char bytes[24] = {};
-      const std::string& t = items_[i].Text;
-      std::memcpy(bytes, t.data(), std::min<size_t>(t.size(), 24));
-      TPrefix& p = order[i - from];
-      for (int w = 0; w < 3; ++w) {
-        uint64_t v = 0;
-        for (int b = 0; b < 8; ++b) v = (v << 8) | bytes[w * 8 + b];
-        p.part[w] = v;
-      }
-      p.at = uint32_t(i);
-    }
-    std::sort(order.begin(), order.end(), [this](const TPrefix& a, const TPrefix& b) {
-      for (int w = 0; w < 3; ++w)
-        if (a.part[w] != b.part[w]) return a.part[w] < b.part[w];
-      const std::string& x = items_[a.at].Text;
-      const std::string& y = items_[b.at].Text;
-      const int c = x.size() > 24 || y.size() > 24 ? x.compare(y) : int(x.size()) - int(y.size());
-      if (c != 0) return c < 0;
-      return a.at < b.at;  // equal texts keep the order they were added in
-    });
+    const auto first = keys.begin() + std::ptrdiff_t(from), last = keys.begin() + std::ptrdiff_t(to);
+    std::stable_sort(first, last, less);
     moved.clear();
-    for (const TPrefix& p : order) moved.push_back(std::move(items_[p.at]));
+    for (auto k = first; k != last; ++k) moved.push_back(std::move(items_[k->at]));
     std::move(moved.begin(), moved.end(), items_.begin() + std::ptrdiff_t(from));
   };
   size_t begin = 0, maxAt = 0;  // the stretch begun and the place of its greatest text
   for (size_t i = 0; i < n; ++i) {
-    if (i == begin || less(items_[maxAt], items_[i])) maxAt = i;
-    if (i + 1 < n && less(items_[suffixMin[i + 1]], items_[maxAt])) continue;
+    if (i == begin || less(keys[maxAt], keys[i])) maxAt = i;
+    if (i + 1 < n && less(keys[suffixMin[i + 1]], keys[maxAt])) continue;
     sortStretch(begin, i + 1);
     begin = i + 1;
   }
