@@ -293,6 +293,14 @@ class TKeyText {
   // keeps all its digits).
   void Digits(int64_t v, int w) {
     uint64_t u = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+    static constexpr uint32_t kLimit[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (w >= 1 && w <= 8 && u < kLimit[w] && n_ + size_t(w) <= sizeof b_) {
+      // The usual case: the value fits the width.
+      uint32_t x = uint32_t(u);
+      for (char* p = b_ + n_ + w; p != b_ + n_; x /= 10) *--p = char('0' + x % 10);
+      n_ += size_t(w);
+      return;
+    }
     char buf[24];
     int i = 24;
     do {
