@@ -296,8 +296,17 @@ class TKeyText {
     static constexpr uint32_t kLimit[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     if (w >= 1 && w <= 8 && u < kLimit[w] && n_ + size_t(w) <= sizeof b_) {
       // The usual case: the value fits the width.
+      static constexpr char kPairs[] =
+          "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+          "8081828384858687888990919293949596979899";
       uint32_t x = uint32_t(u);
-      for (char* p = b_ + n_ + w; p != b_ + n_; x /= 10) *--p = char('0' + x % 10);
+      char* p = b_ + n_ + w;
+      for (int k = w; k >= 2; k -= 2, x /= 100) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * (x % 100), 2);
+      }
+      if (w % 2 == 1) *--p = char('0' + x);
       n_ += size_t(w);
       return;
     }
