@@ -174,6 +174,21 @@ std::string Right(std::string_view s, int n) {
     s.copy(r.data() + (size_t(n) - s.size()), s.size());
   return r;
 }
+// Appends s padded on the right and cut to n.
+void AppendFit(std::string& out, std::string_view s, size_t n) {
+  const size_t k = std::min(s.size(), n);
+  out.append(s.data(), k);
+  out.append(n - k, ' ');
+}
+// Appends s right-aligned in n, or its first n characters when it is longer.
+void AppendRight(std::string& out, std::string_view s, size_t n) {
+  if (s.size() >= n) {
+    out.append(s.data(), n);
+  } else {
+    out.append(n - s.size(), ' ');
+    out.append(s);
+  }
+}
 std::string Sub(const std::string& s, size_t col, size_t len) {  // columns from 1
   if (col - 1 >= s.size()) return {};
   return s.substr(col - 1, len);
@@ -712,8 +727,11 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           else if (IsOfEntry(rec, 15) && rec.BillMark != '-')
             text += "  ";
           else
-            text += Fit(Lines.SpoolLineKind, 2);
-          text += GenLedgerMode ? Fit(Lines.LineAccount, 8) : Fit(rec.ProjectNum.view(), 12);
+            AppendFit(text, Lines.SpoolLineKind, 2);
+          if (GenLedgerMode)
+            AppendFit(text, Lines.LineAccount, 8);
+          else
+            AppendFit(text, rec.ProjectNum.view(), 12);
         }
         // 3. date
         if (!TypeIn<2, 3, 4, 11>()) {
@@ -725,7 +743,8 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
             text += std::string(7, ' ');
           else {
             if (recording != nullptr) recording->DateAt = text.size();
-            text += Right(NumericDate(day), 7) + " ";
+            AppendRight(text, NumericDate(day), 7);
+            text += ' ';
           }
           Listing.DayDateShown = true;
           if (recording != nullptr) recording->DateShown = true;
@@ -736,8 +755,15 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         } else if (!Log()) {
           const bool range = Lines.LineBeginTime < Lines.LineEndTime || Lines.LineBeginTime == 2400;
           if (!TypeIn<3, 4>())
-            text += range ? Right(ShortTime(Lines.LineBeginTime), 6) + "-" + Right(ShortTime(Lines.LineEndTime), 6) + " "
-                          : Right(ShortTime(Lines.LineBeginTime), 6) + std::string(8, ' ');
+            if (range) {
+              AppendRight(text, ShortTime(Lines.LineBeginTime), 6);
+              text += '-';
+              AppendRight(text, ShortTime(Lines.LineEndTime), 6);
+              text += ' ';
+            } else {
+              AppendRight(text, ShortTime(Lines.LineBeginTime), 6);
+              text.append(8, ' ');
+            }
           else if (Lines.LineBeginTime != 0)
             text += range ? ShortTime(Lines.LineBeginTime) + "-" + ShortTime(Lines.LineEndTime) + " "
                           : ShortTime(Lines.LineBeginTime) + " ";
