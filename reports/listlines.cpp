@@ -567,6 +567,7 @@ struct TLineTemplate {
   // What the lines were made from, besides the record.
   int32_t Color = 0;
   std::string Kind;
+  std::string FirstLine;  // the record's first description line, a check that it is the same record
   int BeginTime = 0;
   int EndTime = 0;
   std::vector<std::string> Texts;  // every line given to the list, in order
@@ -629,7 +630,8 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     TLineTemplate& t = LineTemplates[recNum];
     if (t.Rec == &rec && t.Screen == &screen && t.Type == type && t.Destination == HuntParams.Destination &&
         t.Compact == screen.ListCompact && t.Color == Lines.SpoolLineColor && t.Kind == Lines.SpoolLineKind &&
-        t.BeginTime == Lines.LineBeginTime && t.EndTime == Lines.LineEndTime) {
+        t.BeginTime == Lines.LineBeginTime && t.EndTime == Lines.LineEndTime &&
+        t.FirstLine == rec.Description[0].view()) {
       LineHours = 0.0;
       if (t.DateShown) Listing.DayDateShown = true;
       bool ok = true;
@@ -660,6 +662,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     t.Kind = Lines.SpoolLineKind;
     t.BeginTime = Lines.LineBeginTime;
     t.EndTime = Lines.LineEndTime;
+    t.FirstLine = rec.Description[0].view();
     recording = &t;
   }
   // The hidden tail, made at the first line that needs it.
