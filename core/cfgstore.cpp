@@ -1,5 +1,6 @@
 #include "core/cfgstore.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -82,6 +83,16 @@ template <class R>
 IoStatus ReplaceWithRecord(const std::string& path, const R& record) {
   const auto bytes = EncodeRecord(record);
   return platform::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The file holds exactly the record's bytes (read whole; a file of another
+// size, or one that cannot be read, does not).
+template <class R>
+bool FileHoldsRecord(const std::string& path, const R& record) {
+  std::string content;
+  if (!platform::ReadWholeFile(path, content, R::kSize + 1).ok() || content.size() != R::kSize) return false;
+  const auto bytes = EncodeRecord(record);
+  return std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const uint8_t*>(content.data()));
 }
 
 // Writes MainConfig while the caller holds "MCFG".
@@ -284,7 +295,9 @@ bool UpdateMainConfig(std::string_view source, const std::function<void(TMainCon
   bool ok = ReadMainConfigBody(tag);
   if (ok) {
     change(MainConfig);
-    ok = WriteMainConfigHeld(tag);
+    // A change that leaves the file's bytes as they are is not written: every
+    // start stores its values this way, and a replace flushes the disk.
+    if (!FileHoldsRecord(MainConfigFile(), MainConfig)) ok = WriteMainConfigHeld(tag);
   }
   Unlock("MCFG");
   return ok;

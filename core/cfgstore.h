@@ -107,7 +107,8 @@ bool ReadMainConfig(std::string_view source);
 // Read-modify-write of shared fields: takes "MCFG", reads the file into
 // MainConfig, lets `change` change its fields, writes the record and releases
 // the lock. Nothing is written when the lock is not had or the file cannot be
-// read; the result tells whether the change was stored.
+// read, nor when the file already holds the changed record byte for byte;
+// the result tells whether the change is stored.
 [[nodiscard]] bool UpdateMainConfig(std::string_view source, const std::function<void(TMainConfig&)>& change);
 
 // The start-up and configuration-editor entry. Level 2 writes. Any other

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <deque>
@@ -320,6 +321,33 @@ TEST_F(ConfigStoreTest, UpdateKeepsAnotherStationsChange) {
   EXPECT_EQ(stored.LastInvoiceNumber, 11);
   EXPECT_EQ(stored.BoardPollSeconds, 9);
   EXPECT_EQ(MainConfig.BoardPollSeconds, 9);
+}
+
+// A change that leaves the record as the file holds it is not written (the
+// file is not replaced); a real change, or a file of another size holding the
+// same record, is.
+TEST_F(ConfigStoreTest, UpdateReplacesTheFileOnlyWhenItsBytesChange) {
+  State.OnNetwork = true;
+  WriteFile(Data("CFGMAIN.DAF"), MainRecord(10));
+  const auto inode = [this] {
+    struct stat st {};
+    return ::stat(Data("CFGMAIN.DAF").c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  const ino_t first = inode();
+  ASSERT_NE(first, ino_t(0));
+  ASSERT_TRUE(UpdateMainConfig("Initlz", [](TMainConfig& c) { c.LastInvoiceNumber = 10; }));
+  EXPECT_EQ(inode(), first);
+  EXPECT_EQ(ReadFile(Data("CFGMAIN.DAF")), MainRecord(10));
+
+  ASSERT_TRUE(UpdateMainConfig("PrntBill", [](TMainConfig& c) { ++c.LastInvoiceNumber; }));
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(InvoiceOf(ReadFile(Data("CFGMAIN.DAF"))), 11);
+
+  // The same record followed by stray bytes is written back at its size.
+  WriteFile(Data("CFGMAIN.DAF"), MainRecord(11) + "xyz");
+  ASSERT_TRUE(UpdateMainConfig("Initlz", [](TMainConfig&) {}));
+  EXPECT_EQ(ReadFile(Data("CFGMAIN.DAF")), MainRecord(11));
+  EXPECT_FALSE(fs::exists(Data("MCFG.LOK")));
 }
 
 TEST_F(ConfigStoreTest, UpdateWritesNothingWithoutTheLockOrTheRecord) {
