@@ -1,8 +1,11 @@
 #include "events/recur.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #include "core/clvdlg.h"
 #include "core/config.h"
@@ -555,10 +558,15 @@ TRecurTable::TextPlace TRecurTable::StoreTexts(const TEventRecord& rec) {
   int lines = int(rec.Description.size());
   while (lines > 0 && rec.Description[size_t(lines - 1)].empty()) --lines;
   place.Lines = uint8_t(lines);
+  size_t bytes = 0;
+  for (int k = 0; k < lines; ++k) bytes += 1 + rec.Description[size_t(k)].view().size();
+  store_.resize(store_.size() + bytes);
+  char* out = store_.data() + place.At;
   for (int k = 0; k < lines; ++k) {
     const std::string_view line = rec.Description[size_t(k)].view();
-    store_.push_back(char(uint8_t(line.size())));
-    store_.insert(store_.end(), line.begin(), line.end());
+    *out++ = char(uint8_t(line.size()));
+    std::memcpy(out, line.data(), line.size());
+    out += line.size();
   }
   return place;
 }
@@ -674,6 +682,51 @@ TRecurEntry RecurEntryFromRecord(const TEventRecord& rec, int32_t recNum) {
 
 void AddRecurEntry(const TEventRecord& rec, int32_t recNum) { RecurTable.Add(RecurEntryFromRecord(rec, recNum), rec); }
 
+namespace {
+
+// The fields of a schedule record that an entry is made of: the rule, what
+// the filters read, what the views show (RecurEventOf) and the description
+// lines. The table's build decodes only these.
+constexpr std::string_view kEntryFields[] = {
+    "BeginDate",  "EndDate",      "Deleted",     "ProjectNum",  "EventType",    "Owner",
+    "IsPrivate",  "BeginTime",    "EndTime",     "Employees",   "Description",  "ColorLetter",
+    "Locked",     "Amount",       "AlarmTime",   "Priority",    "Category",     "RemindDate",
+    "Recurring",  "Holiday",      "SkipWeekends", "RecurDay",   "RecurMonth",   "EveryMonths",
+    "DaysInEvent", "EveryDays",   "WeekdayUsed", "WeekdayCode", "ExceptionDates", "BillMark",
+    "CheckNum",   "GroupCode",    "Hours",       "ItemFlags",   "GL1",          "Glyph"};
+
+struct TEntryFieldOffsets {
+  std::bitset<TEventRecord::kSize> Kept;
+  size_t Deleted = 0;
+  size_t Recurring = 0;
+};
+
+const TEntryFieldOffsets& EntryFieldOffsets() {
+  static const TEntryFieldOffsets offsets = [] {
+    TEntryFieldOffsets o;
+    for (const FieldInfo& f : FieldTable<TEventRecord>()) {
+      if (std::find(std::begin(kEntryFields), std::end(kEntryFields), f.name) != std::end(kEntryFields))
+        o.Kept.set(f.offset);
+      if (f.name == "Deleted") o.Deleted = f.offset;
+      if (f.name == "Recurring") o.Recurring = f.offset;
+    }
+    return o;
+  }();
+  return offsets;
+}
+
+// Decodes the entry's fields of the record at `p` into `rec`; its other
+// fields are left as they are.
+void DecodeEntryFields(const uint8_t* p, TEventRecord& rec) {
+  const std::bitset<TEventRecord::kSize>& kept = EntryFieldOffsets().Kept;
+  TEventRecord::Layout(rec, [p, &kept](size_t off, const char*, auto& field) {
+    if (kept.test(off)) detail::DecodeField(p + off, field);
+  });
+}
+
+}  // namespace
+
+
 IoStatus BuildRecurTable() {
   ClearRecurTable();
   QuickReader().Close();
@@ -738,6 +791,7 @@ IoStatus BuildRecurTable() {
   RecurTable.Reserve(int(wanted.size()));
   const size_t span = wanted.empty() ? 0 : size_t(std::min(wanted.back() - wanted.front() + 1, kRunRecords));
   std::vector<uint8_t, platform::LargePageAllocator<uint8_t>> buf(span * kCalRecordSize);
+  const TEntryFieldOffsets& fields = EntryFieldOffsets();
   TEventRecord rec;
   for (size_t i = 0; i < wanted.size();) {
     size_t j = i + 1;
@@ -754,8 +808,12 @@ IoStatus BuildRecurTable() {
     for (size_t k = i; k < j; ++k) {
       const size_t offset = size_t(wanted[k] - first) * kCalRecordSize;
       if (offset + kCalRecordSize > got) break;
-      DecodeRecord(buf.data() + offset, rec);
-      if (rec.Deleted == 0 && rec.Recurring == 1) AddRecurEntry(rec, wanted[k]);
+      // Deleted and non-recurring records are passed over before anything
+      // else of them is decoded; of the others only what an entry keeps.
+      const uint8_t* p = buf.data() + offset;
+      if (p[fields.Deleted] != 0 || p[fields.Recurring] != 1) continue;
+      DecodeEntryFields(p, rec);
+      AddRecurEntry(rec, wanted[k]);
     }
     i = j;
   }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <type_traits>
 #include <set>
 #include <string>
 #include <vector>
@@ -564,6 +566,57 @@ TEST_F(RecurTest, TheBuildKeepsWhatEverySeriesShowsHoweverScatteredTheyLie) {
   EXPECT_EQ(RecurTable.DescriptionLine(3, 2), "third line of 3");
   EXPECT_EQ(RecurTable.DescriptionLine(3, 3), "");
   EXPECT_EQ(RecurTable.DescriptionLine(1, 2), "");
+}
+
+// The build decodes only what an entry keeps of a record: on records whose
+// every field holds something, its entries give the events that entries made
+// from the whole records give.
+TEST_F(RecurTest, TheBuildKeepsWhatAnEntryOfTheWholeRecordKeeps) {
+  std::vector<TEventRecord> records;
+  for (int i = 0; i < 4; ++i) {
+    std::array<uint8_t, TEventRecord::kSize> bytes{};
+    for (size_t b = 0; b < bytes.size(); ++b) bytes[b] = uint8_t(0x21 + (b * 7 + size_t(i)) % 90);
+    TEventRecord r = DecodeRecord<TEventRecord>(bytes.data());
+    TEventRecord::Layout(r, [](size_t, const char*, auto& field) {
+      using F = std::remove_cvref_t<decltype(field)>;
+      if constexpr (detail::IsShortString<F>) field.len = uint8_t(field.len % (field.chars.size() + 1));
+      if constexpr (std::is_same_v<F, std::array<ShortString<3>, 15>> ||
+                    std::is_same_v<F, std::array<ShortString<41>, 16>>)
+        for (auto& s : field) s.len = uint8_t(s.len % (s.chars.size() + 1));
+    });
+    const TEventRecord rule = test::GeneratedRecurringEvent(i + 1, Day(2005, 1, 1), 300, 5);
+    r.BeginDate = rule.BeginDate;
+    r.EndDate = rule.EndDate;
+    r.Deleted = 0;
+    r.Recurring = 1;
+    r.Holiday = 0;
+    r.SkipWeekends = rule.SkipWeekends;
+    r.RecurDay = rule.RecurDay;
+    r.RecurMonth = rule.RecurMonth;
+    r.EveryMonths = rule.EveryMonths;
+    r.EveryDays = rule.EveryDays;
+    r.DaysInEvent = rule.DaysInEvent;
+    r.WeekdayUsed = rule.WeekdayUsed;
+    r.WeekdayCode = rule.WeekdayCode;
+    r.ExceptionDates = rule.ExceptionDates;
+    records.push_back(r);
+  }
+  BuildFrom(records);
+  ASSERT_EQ(RecurTable.Count(), int(records.size()));
+  std::vector<std::array<uint8_t, TEventRecord::kSize>> built;
+  for (int e = 1; e <= RecurTable.Count(); ++e) {
+    TEventRecord shown;
+    ASSERT_TRUE(RecurEventOf(e, shown));
+    built.push_back(EncodeRecord(shown));
+  }
+  ClearRecurTable();
+  for (size_t k = 0; k < records.size(); ++k) AddRecurEntry(records[k], int32_t(k + 1));
+  for (int e = 1; e <= RecurTable.Count(); ++e) {
+    TEventRecord shown;
+    ASSERT_TRUE(RecurEventOf(e, shown));
+    EXPECT_EQ(EncodeRecord(shown), built[size_t(e - 1)]) << e;
+    EXPECT_NE(shown.Glyph.view(), "");
+  }
 }
 
 TEST_F(RecurTest, AnotherStationsChangeShowsOnceTheTableIsRebuiltOrTheEventIsRead) {
