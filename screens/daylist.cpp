@@ -253,6 +253,21 @@ std::string DayListSlotLine(int slot, int32_t lastRecord) {
   return line;
 }
 
+size_t CharsBeginningWithin(std::string_view text, int width, const std::function<int(std::string_view)>& widthOf) {
+  if (width <= 0 || text.empty()) return 0;
+  // The longest start whose width stays left of the edge: the character
+  // after it begins there and is the last that shows.
+  size_t lo = 0, hi = text.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (widthOf(text.substr(0, mid)) < width)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return std::min(text.size(), lo + 1);
+}
+
 std::string DayListStoredForm(const std::string& sortForm) {
   std::string s = Fit(sortForm.size() > 20 ? sortForm.substr(20) : std::string(), 239);
   const int b = ParseTime(s.substr(0, 5));

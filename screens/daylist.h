@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +113,12 @@ std::string DayListSlotLine(int slot, int32_t lastRecord);
 
 // The stored form of a sort-form line.
 std::string DayListStoredForm(const std::string& sortForm);
+
+// How many characters of a line `width` pixels wide show: those that begin
+// left of its right edge, the last perhaps cut there. `widthOf` gives the
+// width of a start of the text (widths add up character by character). The
+// owner draw writes only these, not the characters past the edge.
+size_t CharsBeginningWithin(std::string_view text, int width, const std::function<int(std::string_view)>& widthOf);
 
 // The quarter hours 0..95 an event keeps busy on `day`, by the busy-time
 // rules of the conflict check (an event of several days runs to the end of

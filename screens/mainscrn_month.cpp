@@ -464,7 +464,12 @@ void TMonthScreen::DailyListBoxDrawItem(platform::TWinControl*, int Index, const
   if (event && (flags & 1)) style << fsBold;
   if (event && (flags & 2)) style << fsStrikeOut;
   c->Font()->SetStyle(style);
-  c->TextOut(Rect.Left, Rect.Top, line.Text.substr(0, 204));
+  // Only the characters that begin inside the line are written: a line's
+  // text is far wider than the list, and the rest would fall past its edge.
+  const std::string text = line.Text.substr(0, 204);
+  const size_t shown = CharsBeginningWithin(text, Rect.Right - Rect.Left,
+                                            [c](std::string_view s) { return c->TextWidth(std::string(s)); });
+  c->TextOut(Rect.Left, Rect.Top, text.substr(0, shown));
 
   // The partition display: silver rules between the slots and, in the first
   // partition mode, a bar for each event running through the line's time.

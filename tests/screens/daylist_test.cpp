@@ -429,5 +429,26 @@ TEST_F(DayListTest, HolidayAndSlotLineForms) {
   EXPECT_LT(DayListSunLine("x"), h);
 }
 
+// The owner draw writes the characters that begin left of the line's right
+// edge: with widths of 7 pixels a character (10 for "W"), a line 30 pixels
+// wide shows the characters beginning at 0, 7, 14, 21 and 28.
+TEST(DayListDraw, OnlyTheCharactersBeginningInsideTheLineAreWritten) {
+  const auto widthOf = [](std::string_view s) {
+    int w = 0;
+    for (char c : s) w += c == 'W' ? 10 : 7;
+    return w;
+  };
+  struct Case {
+    std::string text;
+    int width;
+    size_t shown;
+  } cases[] = {
+      {"abcdefghij", 30, 5}, {"abcdefghij", 28, 4}, {"abcdefghij", 29, 5}, {"abcdefghij", 1, 1},
+      {"abc", 300, 3},       {"", 30, 0},           {"abc", 0, 0},         {"WWWa", 30, 3},
+      {"WWWa", 31, 4},       {std::string(204, 'x'), 700, 100},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CharsBeginningWithin(c.text, c.width, widthOf), c.shown) << c.text << " " << c.width;
+}
+
 }  // namespace
 }  // namespace calvenor
