@@ -159,9 +159,6 @@ LockWaitUi& FlashNoticeWaitUi() {
   return ui;
 }
 
-void InstallFlashNotice() {
-  FlashNotice();
-  SetLockWaitUi(&FlashNoticeWaitUi());
-}
+void InstallFlashNotice() { SetLockWaitUi(&FlashNoticeWaitUi()); }
 
 }  // namespace calvenor

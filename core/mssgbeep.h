@@ -3,12 +3,13 @@
 // waiting for (a lock another workstation holds) and how to answer it: Esc
 // gives up the wait, Ctrl+F breaks the lock. It never takes the keyboard;
 // the wait reads the keys typed into the program's windows meanwhile. One
-// instance, BeepMssg, lives from start-up to the end of the program.
+// instance, BeepMssg, lives from its first flash to the end of the program.
 //
 // The lock waits reach it through LockWaitUi (core/locks.h). Start-up makes
 // them use it with one call, InstallFlashNotice, before it takes its first
 // lock; until then (and in tests that script the waits) the waits flash
-// nothing.
+// nothing. The window itself is made when a wait first flashes it, not at
+// the start.
 
 #include <cstdint>
 #include <string_view>
@@ -59,7 +60,8 @@ TBeepMssg& FlashNotice();
 // been asked to end.
 LockWaitUi& FlashNoticeWaitUi();
 
-// Creates BeepMssg (once) and makes every lock wait use the flash notice.
+// Makes every lock wait use the flash notice (BeepMssg is made at the first
+// flash).
 void InstallFlashNotice();
 
 }  // namespace calvenor

@@ -463,13 +463,11 @@ void CreateProgramWindows() {
   platform::SetEndRequestHandler([] {
     if (MonthScreen != nullptr) MonthScreen->CloseWithoutQuestions();
   });
-  // The flash notice lives as long as the program (made by the main
-  // window's start already; there is one for the whole program). The event
-  // editor, the alarm window, the pop-up message, the Hunt dialog, the card
-  // screen and the office board are made when first used (the editor through
+  // The flash notice (at a lock wait's first flash), the event editor, the
+  // alarm window, the pop-up message, the Hunt dialog, the card screen and
+  // the office board are made when first used (the editor through
   // EnsureSchedEdit, and then kept), so the main window shows without
   // waiting for forms the user has not asked for.
-  FlashNotice();
 }
 
 }  // namespace calvenor

@@ -73,6 +73,8 @@ class MainWindowTest : public testing::Test {
     Clean();
     platform::ClearTestClock();
     SetLockWaitUi(nullptr);
+    // The flash notice lives to the program's end: each test is a program.
+    if (BeepMssg != nullptr) BeepMssg->Free();
   }
 
   void Clean() {
@@ -135,9 +137,12 @@ TEST_F(MainWindowTest, StartShowsTheNoticeAndThenTheReadyWindow) {
   EXPECT_EQ(CalFiles.CalDataFile, (prog_ / "SCHED.DAF").string());
   EXPECT_EQ(Paths.LogPath.str(), (prog_ / "MAR24LOG.DAF").string());
   EXPECT_TRUE(none.Shown().empty());
-  // Lock waits flash their notice.
-  EXPECT_NE(BeepMssg, nullptr);
+  // Lock waits flash their notice, made at its first flash.
+  EXPECT_EQ(BeepMssg, nullptr);
   EXPECT_EQ(&CurrentLockWaitUi(), &FlashNoticeWaitUi());
+  CurrentLockWaitUi().Flash("waiting", 100);
+  ASSERT_NE(BeepMssg, nullptr);
+  EXPECT_TRUE(BeepMssg->Visible());
   // The stored place of the window.
   EXPECT_EQ(w->Width(), PersonalConfig.MainWindowWidth);
   EXPECT_EQ(w->Height(), PersonalConfig.MainWindowHeight);
@@ -446,7 +451,7 @@ TEST_F(MainWindowTest, ProgramWindowsAreCreatedAndShown) {
   EXPECT_TRUE(MonthScreen->Visible());
   EXPECT_EQ(platform::Application()->HintPause(), 1);
   EXPECT_EQ(SchedEdit, nullptr) << "the event editor is made at its first use";
-  EXPECT_NE(BeepMssg, nullptr);
+  EXPECT_EQ(BeepMssg, nullptr) << "the flash notice is made at its first flash";
   TSchedEdit* editor = EnsureSchedEdit();
   EXPECT_EQ(EnsureSchedEdit(), editor) << "and then kept";
   MonthScreen->Free();
