@@ -330,17 +330,22 @@ void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view
           }
     }
     if (shown == 0) continue;
+    // The entry's exception days among the days asked for (bit i + 1 for
+    // day firstDay + i), looked up once for all its occurrences.
+    uint32_t exceptions = 0;
+    for (int16_t d : entry.ExceptionDates)
+      if (d != 0 && d >= firstDay && d < firstDay + days) exceptions |= uint32_t(1) << (d - firstDay + 1);
+    shown &= ~exceptions;
     bool taken = false;
     for (int i = 0; i < days; ++i) {
       if (((shown >> (i + 1)) & 1) == 0) continue;
       const int32_t day = firstDay + i;
       int& line = lineCounts[size_t(i)];
       if (line >= kMonthCellLines && marks == nullptr) continue;
-      if (IsExceptionDate(e, day)) continue;
       if (!taken) taken = RecurEventOf(e, rec);
       const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
       if (marks) {
-        TDayCellMarks& m = (*marks)[size_t(DayOf(day) - 1)];
+        TDayCellMarks& m = (*marks)[size_t((oneMonth ? firstOfMonth + i : DayOf(day)) - 1)];
         if (rec.Holiday) {
           const std::string pic = platform::SafeNamePart(rec.Glyph.empty() ? std::string("HOLIDAY") : rec.Glyph.str());
           if (!pic.empty()) {
