@@ -82,6 +82,9 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
   SetText("");
 
   SmallFontTest = new TLabel(this);
+  // Only its font's point size is read (StartProg): the hidden label keeps
+  // its empty bounds instead of measuring its text at 80 pixels.
+  SmallFontTest->SetAutoSize(false);
   SmallFontTest->SetBounds(0, 0, 0, 0);
   SmallFontTest->Font()->SetHeight(-80);
   SmallFontTest->SetText("W");
