@@ -81,8 +81,6 @@ uint8_t KeyOf(const TEventRecord& rec) {
   return PersonalConfig.ColorByEmployee == 1 ? EmployeeIndex(rec.Employees[0].view()) : EventTypeIndex(rec.EventType);
 }
 
-int32_t KeyColorOf(const TEventRecord& rec) { return TypeColor(KeyOf(rec)); }
-
 std::string FirstPerson(const TEventRecord& rec) {
   for (const auto& p : rec.Employees)
     if (!p.empty()) return p.str();
@@ -360,8 +358,18 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
     sortLines.emplace_back(std::move(line), color);
     kinds.push_back(kind);
   };
-  // The events of the day that keep people busy (free-time bars).
-  std::vector<TEventRecord> busy;
+  // What the events of the day that keep people busy give the free-time
+  // bars and the header strip, taken as each event is listed (the events
+  // themselves are not kept).
+  struct TBusyEvent {
+    TEventPeople People;
+    std::array<bool, 96> Quarters;
+    uint8_t Key;
+  };
+  std::vector<TBusyEvent> busy;
+  auto keepBusy = [&busy, day](const TEventRecord& rec) {
+    busy.push_back({PeopleOf(rec), BusyQuarters(rec, day), KeyOf(rec)});
+  };
 
   const TEventFilter viewFilter = ViewFilterNow();
   const TEventFilter projectOnly = MakeEventFilter(0, "", Work.ProjectFilter.view(), 0, 1);
@@ -386,12 +394,12 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
           if (!OfTheModesKinds(rec)) return true;
           if (freeTime) {
             // Every employee's busy time: each line picks its own person.
-            if (covers && EventMatches(PeopleOf(rec), projectOnly)) busy.push_back(rec);
+            if (covers && EventMatches(PeopleOf(rec), projectOnly)) keepBusy(rec);
             return true;
           }
           if (!EventMatches(PeopleOf(rec), viewFilter)) return true;
           add(DayListEventLine(rec, n, day), ColorOf(rec), TDayLineKind::kEvent);
-          if (covers) busy.push_back(rec);
+          if (covers) keepBusy(rec);
           return true;
         });
     if (fill.Status.ok()) fill.Status = st;
@@ -415,7 +423,7 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
         if (!EventMatches(PeopleOf(rec), projectOnly)) break;
         const int32_t n = std::abs(entry.RecNum);
         if (!freeTime) add(DayListEventLine(rec, n, day), ColorOf(rec), TDayLineKind::kEvent);
-        busy.push_back(rec);
+        keepBusy(rec);
         break;
       }
     }
@@ -463,7 +471,7 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
 
   for (size_t i : order) {
     TDayListLine line;
-    line.Text = sortLines[i].first;
+    line.Text = std::move(sortLines[i].first);  // each line is taken once
     line.Color = sortLines[i].second;
     line.Kind = kinds[i];
     if (line.Kind == TDayLineKind::kEvent) line.RecNum = std::atoi(line.Text.substr(234, 6).c_str());
@@ -535,12 +543,11 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
       row.fill(-1);
       if (!initials.empty()) {
         const TEventFilter person = MakeEventFilter(uint8_t(e), "", "", 0, 1);
-        for (const TEventRecord& rec : busy) {
-          if (!EventMatches(PeopleOf(rec), person)) continue;
-          const auto q = BusyQuarters(rec, day);
-          const int32_t color = KeyColorOf(rec);
+        for (const TBusyEvent& b : busy) {
+          if (!EventMatches(b.People, person)) continue;
+          const int32_t color = TypeColor(b.Key);
           for (size_t k = 0; k < 96; ++k)
-            if (q[k]) row[k] = color;
+            if (b.Quarters[k]) row[k] = color;
         }
         if (signOuts) {
           TBoardRecord out;
@@ -567,12 +574,10 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
   }
 
   if (!freeTime) {
-    for (const TEventRecord& rec : busy) {
-      const uint8_t key = KeyOf(rec);
-      if (key == 0) continue;
-      const auto q = BusyQuarters(rec, day);
+    for (const TBusyEvent& b : busy) {
+      if (b.Key == 0) continue;
       for (size_t k = 0; k < 96; ++k)
-        if (q[k]) fill.SlotKeys[k] = key;
+        if (b.Quarters[k]) fill.SlotKeys[k] = b.Key;
     }
   }
   if (!freeTime && pc.PartitionChanged == 1) PlaceDayListBars(fill.Lines, pc.PartitionMinutes);
