@@ -671,9 +671,17 @@ void TControl::ParentFontChanged(const TFont& font) {
 void TControl::FontChanged() {
   QWidget* w = internal::Widget(this);
   if (w == nullptr) return;
-  w->setFont(internal::ToQFont(font_));
-  QPalette pal = w->palette();
+  // A font or text colour the widget already holds as its own is not set
+  // again: every setting resolves the widget's font or palette anew, and a
+  // window's controls hear of each change of their parent's font.
+  const QFont font = internal::ToQFont(font_);
+  if (!w->testAttribute(Qt::WA_SetFont) || w->font() != font) w->setFont(font);
   const QColor c = internal::ToQColor(font_.Color());
+  const QPalette& now = w->palette();
+  if (w->testAttribute(Qt::WA_SetPalette) && now.color(QPalette::WindowText) == c && now.color(QPalette::Text) == c &&
+      now.color(QPalette::ButtonText) == c)
+    return;
+  QPalette pal = now;
   pal.setColor(QPalette::WindowText, c);
   pal.setColor(QPalette::Text, c);
   pal.setColor(QPalette::ButtonText, c);
