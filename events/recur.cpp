@@ -1,7 +1,6 @@
 #include "events/recur.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -696,7 +695,7 @@ constexpr std::string_view kEntryFields[] = {
     "CheckNum",   "GroupCode",    "Hours",       "ItemFlags",   "GL1",          "Glyph"};
 
 struct TEntryFieldOffsets {
-  std::bitset<TEventRecord::kSize> Kept;
+  std::array<bool, TEventRecord::kSize> Kept{};  // by the offset a field begins at
   size_t Deleted = 0;
   size_t Recurring = 0;
 };
@@ -706,7 +705,7 @@ const TEntryFieldOffsets& EntryFieldOffsets() {
     TEntryFieldOffsets o;
     for (const FieldInfo& f : FieldTable<TEventRecord>()) {
       if (std::find(std::begin(kEntryFields), std::end(kEntryFields), f.name) != std::end(kEntryFields))
-        o.Kept.set(f.offset);
+        o.Kept[f.offset] = true;
       if (f.name == "Deleted") o.Deleted = f.offset;
       if (f.name == "Recurring") o.Recurring = f.offset;
     }
@@ -718,9 +717,9 @@ const TEntryFieldOffsets& EntryFieldOffsets() {
 // Decodes the entry's fields of the record at `p` into `rec`; its other
 // fields are left as they are.
 void DecodeEntryFields(const uint8_t* p, TEventRecord& rec) {
-  const std::bitset<TEventRecord::kSize>& kept = EntryFieldOffsets().Kept;
-  TEventRecord::Layout(rec, [p, &kept](size_t off, const char*, auto& field) {
-    if (kept.test(off)) detail::DecodeField(p + off, field);
+  const bool* kept = EntryFieldOffsets().Kept.data();
+  TEventRecord::Layout(rec, [p, kept](size_t off, const char*, auto& field) {
+    if (kept[off]) detail::DecodeField(p + off, field);
   });
 }
 
