@@ -2,6 +2,8 @@
 // buttons that do it.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/calfiles.h"
 #include "core/config.h"
@@ -316,9 +318,17 @@ void TMonthScreen::FillDayList(int32_t day) {
     for (size_t k = 0; k < 96; ++k) Tables.SlotRecordMap[size_t(l.EmployeeSlot - 1)][k] = dayListFill_.Busy[size_t(l.EmployeeSlot - 1)][k];
   }
   DailyListBox->SetSorted(false);
-  DailyListBox->Clear();
-  platform::TStrings* items = DailyListBox->Items();
-  for (const TDayListLine& l : dayListFill_.Lines) items->AddObject(l.Text, intptr_t(l.Color));
+  {
+    std::vector<std::string> texts;
+    std::vector<intptr_t> colors;
+    texts.reserve(dayListFill_.Lines.size());
+    colors.reserve(dayListFill_.Lines.size());
+    for (const TDayListLine& l : dayListFill_.Lines) {
+      texts.push_back(l.Text);
+      colors.push_back(intptr_t(l.Color));
+    }
+    DailyListBox->SetLines(std::move(texts), colors);  // all lines in one step
+  }
 
   // Free-time lines share the list's height when there are few of them.
   if (freeTime && FreeTimeLineCount >= 1) {
