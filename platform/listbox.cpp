@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -31,14 +32,42 @@ struct Line {
 class LineModel : public QAbstractListModel {
  public:
   std::vector<Line> lines;
+  // Lines kept by the box's owner (SetLineSource): while sourceCount >= 0,
+  // `lines` is empty and the owner's routines give each line on demand.
+  int sourceCount = -1;
+  std::function<std::string(int)> sourceText;
+  std::function<intptr_t(int)> sourceData;
   int published = 0;
   int updateDepth = 0;
   bool resetPending = false;
 
+  int Size() const { return sourceCount >= 0 ? sourceCount : int(lines.size()); }
+  std::string TextAt(int i) const {
+    if (i < 0 || i >= Size()) return {};
+    return sourceCount >= 0 ? sourceText(i) : lines[size_t(i)].text;
+  }
+  intptr_t DataAt(int i) const {
+    if (i < 0 || i >= Size()) return 0;
+    return sourceCount >= 0 ? (sourceData ? sourceData(i) : 0) : lines[size_t(i)].data;
+  }
+  // Takes the owner's lines into the box (before a line is changed here).
+  void Materialize() {
+    if (sourceCount < 0) return;
+    std::vector<Line> all(static_cast<size_t>(sourceCount));
+    for (int i = 0; i < sourceCount; ++i) all[size_t(i)] = Line{TextAt(i), DataAt(i)};
+    DropSource();
+    lines = std::move(all);
+  }
+  void DropSource() {
+    sourceCount = -1;
+    sourceText = nullptr;
+    sourceData = nullptr;
+  }
+
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : published; }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= int(lines.size())) return {};
-    if (role == Qt::DisplayRole) return internal::FromCp1252(lines[size_t(index.row())].text);
+    if (!index.isValid() || index.row() >= Size()) return {};
+    if (role == Qt::DisplayRole) return internal::FromCp1252(TextAt(index.row()));
     return {};
   }
 
@@ -46,16 +75,17 @@ class LineModel : public QAbstractListModel {
   void Publish() {
     if (resetPending) {
       beginResetModel();
-      published = int(lines.size());
+      published = Size();
       resetPending = false;
       endResetModel();
-    } else if (published < int(lines.size())) {
-      beginInsertRows(QModelIndex(), published, int(lines.size()) - 1);
-      published = int(lines.size());
+    } else if (published < Size()) {
+      beginInsertRows(QModelIndex(), published, Size() - 1);
+      published = Size();
       endInsertRows();
     }
   }
   void Insert(int index, Line line) {
+    Materialize();
     if (updateDepth > 0) {
       if (index != int(lines.size())) resetPending = true;
       lines.insert(lines.begin() + index, std::move(line));
@@ -68,6 +98,7 @@ class LineModel : public QAbstractListModel {
     endInsertRows();
   }
   void Remove(int index) {
+    Materialize();
     if (updateDepth > 0) {
       lines.erase(lines.begin() + index);
       resetPending = true;
@@ -80,6 +111,7 @@ class LineModel : public QAbstractListModel {
     endRemoveRows();
   }
   void ReplaceAll(std::vector<Line> all) {
+    DropSource();
     if (updateDepth > 0) {
       lines = std::move(all);
       resetPending = true;
@@ -88,6 +120,25 @@ class LineModel : public QAbstractListModel {
     beginResetModel();
     lines = std::move(all);
     published = int(lines.size());
+    resetPending = false;
+    endResetModel();
+  }
+  // Shows the owner's lines instead of the box's own.
+  void ReplaceBySource(int count, std::function<std::string(int)> text, std::function<intptr_t(int)> data) {
+    if (updateDepth > 0) {
+      lines = {};
+      sourceCount = count;
+      sourceText = std::move(text);
+      sourceData = std::move(data);
+      resetPending = true;
+      return;
+    }
+    beginResetModel();
+    lines = {};
+    sourceCount = count;
+    sourceText = std::move(text);
+    sourceData = std::move(data);
+    published = count;
     resetPending = false;
     endResetModel();
   }
@@ -185,22 +236,18 @@ class TListBoxItems : public TStrings {
  public:
   explicit TListBoxItems(TListBox* lb) : lb_(lb) {}
   LineModel* M() const { return Box(lb_)->lineModel; }
-  int Count() const override { return int(M()->lines.size()); }
-  std::string Strings(int index) const override {
-    const auto& lines = M()->lines;
-    return index >= 0 && size_t(index) < lines.size() ? lines[size_t(index)].text : std::string();
-  }
+  int Count() const override { return M()->Size(); }
+  std::string Strings(int index) const override { return M()->TextAt(index); }
   void SetStrings(int index, const std::string& s) override {
+    M()->Materialize();
     auto& lines = M()->lines;
     if (index < 0 || size_t(index) >= lines.size()) return;
     lines[size_t(index)].text = s;
     M()->Changed(index);
   }
-  intptr_t ObjectData(int index) const override {
-    const auto& lines = M()->lines;
-    return index >= 0 && size_t(index) < lines.size() ? lines[size_t(index)].data : 0;
-  }
+  intptr_t ObjectData(int index) const override { return M()->DataAt(index); }
   void SetObjectData(int index, intptr_t data) override {
+    M()->Materialize();
     auto& lines = M()->lines;
     if (index >= 0 && size_t(index) < lines.size()) lines[size_t(index)].data = data;
   }
@@ -208,6 +255,7 @@ class TListBoxItems : public TStrings {
     M()->Insert(std::clamp(index, 0, Count()), Line{s, data});
   }
   int AddObject(const std::string& s, intptr_t data) override {
+    M()->Materialize();
     const auto& lines = M()->lines;
     int index = Count();
     if (lb_->sorted_) {
@@ -274,7 +322,7 @@ TListBox::TListBox(TComponent* AOwner)
 TListBox::~TListBox() = default;
 
 TStrings* TListBox::Items() { return items_.get(); }
-int TListBox::Count() const { return int(Box(this)->lineModel->lines.size()); }
+int TListBox::Count() const { return Box(this)->lineModel->Size(); }
 TCanvas* TListBox::Canvas() {
   if (canvas_->Font()->Name() != Font()->Name() || canvas_->Font()->Height() != Font()->Height())
     canvas_->Font()->Assign(*Font());
@@ -332,6 +380,7 @@ void TListBox::SetMultiSelect(bool on) {
 void TListBox::SetSorted(bool on) {
   if (on && !sorted_) {
     LineModel* m = Box(this)->lineModel;
+    m->Materialize();
     std::vector<Line> lines = m->lines;
     std::stable_sort(lines.begin(), lines.end(),
                      [](const Line& a, const Line& b) { return CompareText(a.text, b.text) < 0; });
@@ -399,6 +448,16 @@ void TListBox::SetLines(std::vector<std::string> texts, const std::vector<intptr
     std::stable_sort(lines.begin(), lines.end(),
                      [](const Line& a, const Line& b) { return CompareText(a.text, b.text) < 0; });
   Box(this)->lineModel->ReplaceAll(std::move(lines));
+}
+
+void TListBox::SetLineSource(int count, std::function<std::string(int)> text, std::function<intptr_t(int)> data) {
+  LineModel* m = Box(this)->lineModel;
+  m->ReplaceBySource(std::max(0, count), std::move(text), std::move(data));
+  // A sorted list keeps its lines in its own order: it takes them in.
+  if (sorted_) {
+    sorted_ = false;
+    SetSorted(true);
+  }
 }
 
 void TListBox::BeforeMouseDown(int x, int y) {

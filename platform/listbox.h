@@ -6,6 +6,7 @@
 // insensitively by character code (CompareText); equal lines keep the order
 // they were added in. A file list box lists a directory through a mask.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,14 @@ class TListBox : public TWinControl {
   // attached (0 where data is shorter); a sorted list sorts them. No line
   // is current afterwards.
   void SetLines(std::vector<std::string> texts, const std::vector<intptr_t>& data);
+  // Shows count lines that the caller keeps instead of copies of them: the
+  // box asks text(i) and data(i) (may be empty: 0) for line i whenever it
+  // needs it (Items(), drawing without OnDrawItem, a search by typing). Both
+  // answer for every i below count until the lines are replaced or cleared;
+  // changing or adding a line through Items() first copies them all into
+  // the box, and a sorted list copies and sorts them at once. No line is
+  // current afterwards.
+  void SetLineSource(int count, std::function<std::string(int)> text, std::function<intptr_t(int)> data);
   // The canvas OnDrawItem draws on (measuring works at any time).
   TCanvas* Canvas();
 

@@ -85,6 +85,16 @@ std::string ListLineEventPath(const std::string& line) {
   return LogFilePath(Paths.DataDir.view(), YearOf(month), MonthOf(month));
 }
 
+std::string ListLineShown(const std::string& line) {
+  // The first 132 characters without the blanks at their end (eight
+  // characters a step while they are all blanks).
+  size_t end = std::min<size_t>(line.size(), 132);
+  const char* p = line.data();
+  while (end >= 8 && std::memcmp(p + end - 8, "        ", 8) == 0) end -= 8;
+  while (end > 0 && p[end - 1] == ' ') --end;
+  return std::string(p, end);
+}
+
 bool ListLineBlank(const std::string& line) {
   const std::string visible = line.substr(0, std::min<size_t>(line.size(), 132));
   return visible.find_first_not_of(' ') == std::string::npos;
@@ -205,7 +215,9 @@ TListScreen::TListScreen(TComponent* AOwner) : TForm(AOwner) {
   eventDetail->OnClick = [this](TObject* s) { RptListDblClick(s); };
 }
 
-TListScreen::~TListScreen() = default;
+// The list asks the window for its lines: it lets go of them before the
+// window's lines go.
+TListScreen::~TListScreen() { RptList->Clear(); }
 
 bool TListScreen::Compact() const { return ListRun.ListCompact; }
 
@@ -313,21 +325,11 @@ void TListScreen::FillList() {
     const std::string& t = lines_[i].Text;
     if (slots && t.size() > 144 && t[42] == '"' && i > 0) colors_[i] = colors_[i - 1];
   }
-  // The box gets every line's shown part at once.
-  std::vector<std::string> shown(lines_.size());
-  std::vector<intptr_t> objects(lines_.size());
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    // The first 132 characters without the blanks at their end (eight
-    // characters a step while they are all blanks).
-    const std::string& t = lines_[i].Text;
-    size_t end = std::min<size_t>(t.size(), 132);
-    const char* p = t.data();
-    while (end >= 8 && std::memcmp(p + end - 8, "        ", 8) == 0) end -= 8;
-    while (end > 0 && p[end - 1] == ' ') --end;
-    if (end > 0) shown[i].assign(p, end);
-    objects[i] = intptr_t(lines_[i].Object);
-  }
-  RptList->SetLines(std::move(shown), objects);
+  // The box keeps no copy of the lines: it asks the window for a line's
+  // shown part when it needs one (the window draws them itself).
+  RptList->SetLineSource(
+      int(lines_.size()), [this](int i) { return ListLineShown(Line(i)); },
+      [this](int i) { return intptr_t(i >= 0 && size_t(i) < lines_.size() ? lines_[size_t(i)].Object : 0); });
   if (!lines_.empty()) {
     RptList->SetItemIndex(0);
     RptList->SetSelected(0, false);

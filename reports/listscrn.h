@@ -55,6 +55,9 @@ int32_t ListLineDay(const std::string& line, bool compact);
 // The event file of the line: the month's log in log mode, else the
 // schedule.
 std::string ListLineEventPath(const std::string& line);
+// The part of a line the list shows: its first 132 characters without the
+// blanks at their end.
+std::string ListLineShown(const std::string& line);
 // A line with nothing but blanks in its visible part.
 bool ListLineBlank(const std::string& line);
 

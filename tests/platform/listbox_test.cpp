@@ -192,6 +192,65 @@ TEST_F(ListFixture, LinesSetWholeReplaceTheListInOneStep) {
   EXPECT_EQ(list->Count(), 0);
 }
 
+// Lines kept by the owner: the box shows them without copies, asks for
+// each as it needs it, and takes them in before one of them is changed, so
+// the owner's store is never written through the box. A sorted list takes
+// them in and sorts them at once.
+TEST_F(ListFixture, LinesKeptByTheOwnerAreAskedForAndTakenInBeforeAChange) {
+  std::vector<std::string> store;
+  for (int i = 0; i < 3000; ++i) store.push_back("kept " + std::to_string(i));
+  int asked = 0;
+  auto text = [&](int i) {
+    ++asked;
+    return store[size_t(i)];
+  };
+  list->Items()->Add("old");
+  list->SetItemIndex(0);
+  form->Show();
+  PumpEvents();
+  list->SetLineSource(int(store.size()), text, [](int i) { return intptr_t(i * 2); });
+  EXPECT_EQ(list->Count(), 3000);
+  EXPECT_EQ(list->ItemIndex(), -1);
+  EXPECT_EQ(list->Items()->Strings(2999), "kept 2999");
+  EXPECT_EQ(list->Items()->Strings(3000), "");
+  EXPECT_EQ(list->Items()->ObjectData(7), 14);
+  EXPECT_LT(asked, 3000);  // nothing copied
+  list->SetTopIndex(2000);
+  EXPECT_EQ(list->TopIndex(), 2000);
+  list->SetItemIndex(2001);
+  EXPECT_TRUE(list->Selected(2001));
+
+  // The owner's change shows; a change through the box takes the lines in first.
+  store[5] = "changed by the owner";
+  EXPECT_EQ(list->Items()->Strings(5), "changed by the owner");
+  list->Items()->SetStrings(6, "changed in the box");
+  list->Items()->Delete(0);
+  list->Items()->Add("added");
+  store.assign(3, "gone");
+  EXPECT_EQ(list->Count(), 3000);
+  EXPECT_EQ(list->Items()->Strings(0), "kept 1");
+  EXPECT_EQ(list->Items()->Strings(4), "changed by the owner");
+  EXPECT_EQ(list->Items()->Strings(5), "changed in the box");
+  EXPECT_EQ(list->Items()->ObjectData(6), 14);
+  EXPECT_EQ(list->Items()->Strings(2999), "added");
+
+  // Without numbers, in an update, and cleared.
+  store = {"b", "a"};
+  list->Items()->BeginUpdate();
+  list->SetLineSource(2, text, nullptr);
+  list->Items()->EndUpdate();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(list->Items()->ObjectData(1), 0);
+  list->SetSorted(true);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"a", "b"}));
+  store = {"pear", "Apple", "fig"};
+  list->SetLineSource(3, text, nullptr);
+  store.clear();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"Apple", "fig", "pear"}));
+  list->Clear();
+  EXPECT_EQ(list->Count(), 0);
+}
+
 TEST_F(ListFixture, AClickOnALineSelectsItBeforeOnMouseDownAndCountsAsAClick) {
   for (const char* s : {"one", "two", "three"}) list->Items()->Add(s);
   list->SetItemHeight(14);
