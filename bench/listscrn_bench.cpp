@@ -2,9 +2,13 @@
 // from the Hunt dialog's OK (the run called with the stored criteria) to the
 // window showing a year's listing, and the first paint of a window holding
 // a long listing (the lines the window shows are drawn from memory: no
-// record is read while painting). Counters: the lines of the listing.
+// record is read while painting). Counters: the lines of the listing, and
+// the page faults of a Hunt OK (memory the run touches for the first time:
+// each fault costs as much as thousands of instructions).
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <string>
 
@@ -62,6 +66,13 @@ class WindowOffice {
   bool ok_ = false;
 };
 
+// The page faults of this process so far.
+int64_t PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return int64_t(usage.ru_minflt) + int64_t(usage.ru_majflt);
+}
+
 void Criteria(int type, int32_t from, int32_t to) {
   InitHuntParams();
   HuntParams.ReportType = uint8_t(type);
@@ -82,12 +93,14 @@ void BM_HuntOkToListingYear(benchmark::State& state) {
   if (!office.ok()) return state.SkipWithError("no office");
   office.Use();
   const int first = office.firstDay() + 366;
-  int64_t lines = 0;
+  int64_t lines = 0, faults = 0;
   for (auto _ : state) {
     Criteria(0, first, first + 364);
+    const int64_t faultsBefore = PageFaults();
     auto* window = platform::CreateForm<TListScreen>(nullptr);
     window->Show();  // the run and the filling of the list
     platform::PumpEvents();  // the first paint
+    faults += PageFaults() - faultsBefore;
     lines = int64_t(window->ListLines().size());
     state.PauseTiming();
     window->Free();
@@ -95,6 +108,7 @@ void BM_HuntOkToListingYear(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["lines"] = double(lines);
+  state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HuntOkToListingYear)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -36,7 +36,34 @@ std::unordered_set<int32_t> ListedMultiDayRecords;
 // ---------------------------------------------------------------------------
 // The list
 
+namespace {
+// The storage KeepListStorage took: an empty vector with its capacity.
+std::vector<TListItem> KeptStorage;
+
+// A text's first 16 characters as two numbers that compare as the
+// characters do, and the text's place.
+struct TSortPrefix {
+  uint64_t part[2];
+  uint32_t at;
+};
+// The sort's work space, kept from sort to sort (made afresh for a list of
+// 100,000 lines, its pages cost more than the sort itself).
+struct TSortSpace {
+  std::vector<TSortPrefix> keys;
+  std::vector<uint32_t> suffixMin;
+  std::vector<TListItem> moved;
+};
+TSortSpace SortSpace;
+}  // namespace
+
+void KeepListStorage(std::vector<TListItem>& items) {
+  items.clear();
+  if (items.capacity() > KeptStorage.capacity()) std::swap(items, KeptStorage);
+  std::vector<TListItem>().swap(items);
+}
+
 void TReportList::Add(std::string text, int32_t object) {
+  if (items_.capacity() == 0 && KeptStorage.capacity() > 0) std::swap(items_, KeptStorage);
   if (!items_.empty() && sorted_ && text < items_.back().Text) sorted_ = false;
   items_.push_back({std::move(text), object});
 }
@@ -68,11 +95,9 @@ void TReportList::Sort() {
   const size_t n = items_.size();
   // Each text's first 16 characters as two numbers that compare as the
   // characters do; texts are compared in full only where those agree.
-  struct TPrefix {
-    uint64_t part[2];
-    uint32_t at;
-  };
-  std::vector<TPrefix> keys(n);
+  using TPrefix = TSortPrefix;
+  std::vector<TPrefix>& keys = SortSpace.keys;
+  keys.resize(n);
   for (size_t i = 0; i < n; ++i) {
     unsigned char bytes[16] = {};
     const std::string& t = items_[i].Text;
@@ -91,13 +116,14 @@ void TReportList::Sort() {
     return items_[a.at].Text < items_[b.at].Text;
   };
   // suffixMin[i]: the place of a least text from i to the end.
-  std::vector<uint32_t> suffixMin(n);
+  std::vector<uint32_t>& suffixMin = SortSpace.suffixMin;
+  suffixMin.resize(n);
   suffixMin[n - 1] = uint32_t(n - 1);
   for (size_t i = n - 1; i-- > 0;)
     suffixMin[i] = less(keys[i], keys[suffixMin[i + 1]]) ? uint32_t(i) : suffixMin[i + 1];
   // A stretch is sorted as the keys of its items (moving a key costs less
   // than moving an item), and its items are then put in that order.
-  std::vector<TListItem> moved;
+  std::vector<TListItem>& moved = SortSpace.moved;
   auto sortStretch = [&](size_t from, size_t to) {
     if (to - from < 2) return;
     const auto first = keys.begin() + std::ptrdiff_t(from), last = keys.begin() + std::ptrdiff_t(to);

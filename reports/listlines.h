@@ -84,6 +84,13 @@ class TReportList {
   bool sorted_ = true;
 };
 
+// Takes the items' storage for the next list that fills: the items go and
+// the vector is left empty without storage. A year's listing fills a vector of
+// megabytes; made afresh for every run, each of its pages costs a fault, and
+// a run that reuses the last one's storage costs none. The larger storage
+// is kept.
+void KeepListStorage(std::vector<TListItem>& items);
+
 // What a listing is built into: the listing window's list and layout.
 struct TListTarget {
   TReportList RptList;

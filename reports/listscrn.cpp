@@ -217,7 +217,10 @@ TListScreen::TListScreen(TComponent* AOwner) : TForm(AOwner) {
 
 // The list asks the window for its lines: it lets go of them before the
 // window's lines go.
-TListScreen::~TListScreen() { RptList->Clear(); }
+TListScreen::~TListScreen() {
+  RptList->Clear();
+  KeepListStorage(lines_);
+}
 
 bool TListScreen::Compact() const { return ListRun.ListCompact; }
 
@@ -315,6 +318,7 @@ void TListScreen::RunReport() {
 }
 
 void TListScreen::FillList() {
+  KeepListStorage(lines_);
   lines_ = target_.RptList.TakeItems();
   colors_.assign(lines_.size(), 0);
   // A time-slot line is drawn in the colour of its entry's first line: the
@@ -347,8 +351,8 @@ void TListScreen::FormClose(TObject*, TCloseAction& Action) {
   EditorOpener.ClickedField = 0;
   ProjectFilterContains = false;
   HotItemIndex = -1;
-  lines_.clear();
   RptList->Clear();
+  KeepListStorage(lines_);
   ListRun.ListReady = false;
   // The window is freed by its opener once its modal showing ends.
   Action = caHide;

@@ -95,5 +95,33 @@ TEST(ReportList, ALongListOfListingKeysAndItemsAddedInOneStep) {
   ExpectSameItems(other.Items(), want);
 }
 
+// The storage of a list that went is taken by the next list that fills:
+// the items are gone and a second, smaller storage does not replace it.
+TEST(ReportList, TheNextListFillsTheStorageOfOneThatWent) {
+  std::vector<TListItem> old;
+  for (int i = 0; i < 5000; ++i) old.push_back({"line " + std::to_string(i), i});
+  const size_t capacity = old.capacity();
+  KeepListStorage(old);
+  EXPECT_TRUE(old.empty());
+  EXPECT_EQ(old.capacity(), 0u);
+  std::vector<TListItem> small(10, TListItem{"small", 0});
+  KeepListStorage(small);
+  EXPECT_EQ(small.capacity(), 0u);
+
+  TReportList list;
+  std::vector<TListItem> added;
+  for (const char* t : {"c", "a", "b"}) {
+    added.push_back({t, int32_t(added.size())});
+    list.Add(t, added.back().Object);
+  }
+  std::vector<TListItem> taken = list.TakeItems();
+  EXPECT_GE(taken.capacity(), capacity);
+  ExpectSameItems(taken, ReferenceOrder(added));
+  // The storage went with the items taken: the next list makes its own.
+  TReportList next;
+  next.Add("x", 0);
+  EXPECT_LT(next.TakeItems().capacity(), capacity);
+}
+
 }  // namespace
 }  // namespace calvenor::test
