@@ -661,18 +661,33 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
       LineHours = 0.0;
       if (t.DateShown) Listing.DayDateShown = true;
       bool ok = true;
+      // The day's columns are written over in place (a kept line holds its
+      // key, line count and date column whole).
+      char count[3];
+      count[0] = char('0' + Listing.DayLineCount / 100);
+      count[1] = char('0' + Listing.DayLineCount / 10 % 10);
+      count[2] = char('0' + Listing.DayLineCount % 10);
+      char date[8];
+      if (t.DateAt != std::string::npos) {
+        const std::string d = NumericDate(day);
+        std::memset(date, ' ', 8);
+        if (d.size() >= 7)
+          std::memcpy(date, d.data(), 7);
+        else
+          std::memcpy(date + 7 - d.size(), d.data(), d.size());
+      }
       for (size_t i = 0; i < t.Texts.size() && ok; ++i) {
         std::string text = t.Texts[i];
         Lines.Key.copy(text.data(), 26);
-        char count[3];
-        count[0] = char('0' + Listing.DayLineCount / 100);
-        count[1] = char('0' + Listing.DayLineCount / 10 % 10);
-        count[2] = char('0' + Listing.DayLineCount % 10);
-        text.replace(28, 3, count, 3);
+        if (text.size() >= 31)
+          std::memcpy(text.data() + 28, count, 3);
+        else
+          text.replace(28, 3, count, 3);
         if (i == 0 && t.DateAt != std::string::npos) {
-          std::string date = Right(NumericDate(day), 7);
-          date += ' ';
-          text.replace(t.DateAt, 8, date);
+          if (text.size() >= t.DateAt + 8)
+            std::memcpy(text.data() + t.DateAt, date, 8);
+          else
+            text.replace(t.DateAt, 8, date, 8);
         }
         ok = AddLine(screen, std::move(text));
       }
