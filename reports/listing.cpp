@@ -19,6 +19,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "core/textutil.h"
+#include "events/billing.h"
 #include "events/dayscan.h"
 #include "events/eventtypes.h"
 #include "events/findevent.h"
@@ -166,8 +167,37 @@ namespace {
 
 int Type() { return HuntParams.ReportType; }
 bool TypeIn(std::initializer_list<int> types) { return std::find(types.begin(), types.end(), Type()) != types.end(); }
-bool Entry(const TEventRecord& rec, int k) { return IsOfEntry(rec, k); }
 bool Switch(int k) { return HuntParams.IncludeType[size_t(k)] != 0; }
+
+// The event-type entries and the type tests of a run, worked out once per
+// run for each type letter (the names and the switches do not change during
+// a run): an event is of entry k when its letter is the first letter of
+// name k, and most events pass or fail the type tests by their letter alone.
+struct TRunTypes {
+  std::array<uint32_t, 256> Entries{};    // bit k: the letter is entry k's
+  std::array<bool, 256> Schedule{};       // the schedule type test, mode '0'
+  std::array<bool, 256> ScheduleD{};      // ... mode 'D' (entries 0 and 4 only)
+  std::array<bool, 256> Log{};            // the log type test but for the ledger rule
+
+  void Make() {
+    Entries.fill(0);
+    for (int k = 0; k < 17; ++k) {
+      const char letter = EventTypeLetter(k + 1);
+      if (letter != 0) Entries[uint8_t(letter)] |= uint32_t(1) << k;
+    }
+    for (size_t c = 0; c < 256; ++c) {
+      auto of = [&](int k) { return (Entries[c] >> k & 1) != 0; };
+      auto on = [&](int k) { return of(k) && Switch(k); };
+      ScheduleD[c] = on(0) || on(4);
+      Schedule[c] = ScheduleD[c] || on(3) || on(5) || on(6) || on(1) || on(2);
+      Log[c] = (Type() == 16 && !of(11) && !of(12)) || on(8) || on(9) || on(10) || on(11) || on(15) ||
+               (of(16) && HuntParams.OnlyNewItems && Switches.WorkClockOn) || on(13);
+    }
+  }
+};
+TRunTypes RunTypes;
+
+bool Entry(const TEventRecord& rec, int k) { return (RunTypes.Entries[uint8_t(rec.EventType)] >> k & 1) != 0; }
 
 // One calendar set as the run reads it: the index kept whole, the records
 // of the days read once and kept while they cover days to come.
@@ -374,20 +404,14 @@ bool CategoryPasses(const TEventRecord& rec) {
 }
 
 bool ScheduleTypePasses(const TEventRecord& rec, char mode) {
-  if ((Entry(rec, 0) && Switch(0)) || (Entry(rec, 4) && Switch(4))) return true;
+  const uint8_t letter = uint8_t(rec.EventType);
+  if (RunTypes.ScheduleD[letter]) return true;
   if (mode == 'D') return false;
-  for (int k : {3, 5, 6, 1, 2})
-    if (Entry(rec, k) && Switch(k)) return true;
-  return Switch(14) && Listing.ListDate == rec.RemindDate;
+  return RunTypes.Schedule[letter] || (Switch(14) && Listing.ListDate == rec.RemindDate);
 }
 
 bool LogTypePasses(const TEventRecord& rec) {
-  if (Type() == 16 && !Entry(rec, 11) && !Entry(rec, 12)) return true;
-  for (int k : {8, 9, 10, 11, 15})
-    if (Entry(rec, k) && Switch(k)) return true;
-  if (Entry(rec, 16) && HuntParams.OnlyNewItems && Switches.WorkClockOn) return true;
-  if (Switch(12) && (!rec.GL1.empty() || !rec.GL2.empty())) return true;
-  return Entry(rec, 13) && Switch(13);
+  return RunTypes.Log[uint8_t(rec.EventType)] || (Switch(12) && (!rec.GL1.empty() || !rec.GL2.empty()));
 }
 
 // The word test; `full` adds the dates, the payee and the amounts to the
@@ -658,6 +682,7 @@ void BuildListing(TListTarget& screen, char mode) {
   Listing.LastExportDate = 0;
   State.BatchRunActive = true;
   ResetListingTexts();
+  RunTypes.Make();
   RunCategories.Load(CategoryFilePath());
   ResolveCategoryRange(RunCategories);
   run.people = MakeEventFilter(uint8_t(Listing.ReportEmployeeIndex), HuntParams.Employees.view(),
