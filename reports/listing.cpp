@@ -382,6 +382,29 @@ struct TRun {
   TEventFilter people;
   TRecurQuery recur;
   std::vector<std::unique_ptr<TEventRecord>> recurring;  // per table entry: its event, once taken this run
+  // Per table entry: the days of two months on which it occurs and passes
+  // the run's filters (bit d for day of the month d), the months by parity,
+  // so that an occurrence stepping back into the month before finds it too.
+  struct MonthDays {
+    std::array<int32_t, 2> month{-1, -1};  // year * 12 + month, -1 = none yet
+    std::array<uint32_t, 2> days{};
+  };
+  std::vector<MonthDays> recurDays;
+
+  // Entry e occurs on the day the facts describe, as RecurEntryOccurs
+  // answers, from the entry's days of that month worked out once a run.
+  bool RecurOccurs(int e, const TRecurDayFacts& f) {
+    if (f.Month < 1 || f.Month > 12 || f.DayOfMonth < 1 || f.DayOfMonth > f.DaysInMonth) return false;
+    if (recurDays.size() <= size_t(e)) recurDays.resize(size_t(RecurTable.Count()) + 1);
+    MonthDays& m = recurDays[size_t(e)];
+    const int32_t month = int32_t(f.Year) * 12 + f.Month;
+    const size_t slot = size_t(month & 1);
+    if (m.month[slot] != month) {
+      m.days[slot] = RecurEntryMonthDays(e, f.Year, f.Month, recur);
+      m.month[slot] = month;
+    }
+    return (m.days[slot] >> f.DayOfMonth & 1) != 0;
+  }
 };
 
 bool CategoryPasses(const TEventRecord& rec) {
@@ -526,6 +549,7 @@ void RecurringOccurrences(TRun& run) {
   if (Type() == 13 && !(State.Today - 32 < day && day < State.Today + 366)) return;
   Listing.DayDateShown = false;
   TDayFactsBack facts(day);
+  const TRecurDayFacts today = facts.Get(0);
   for (int e = 1; e <= RecurTable.Count(); ++e) {
     const TRecurEntry& entry = RecurTable.Entry(e);
     if (entry.RecNum == 0) break;
@@ -536,7 +560,7 @@ void RecurringOccurrences(TRun& run) {
     const TRecurTable::TestFields& range = RecurTable.Test(e);
     if (day < range.BeginDate || day - (days - 1) > range.EndDate) continue;
     for (int back = 0; back < days; ++back) {
-      if (!RecurEntryOccurs(e, facts.Get(back), run.recur)) continue;
+      if (!run.RecurOccurs(e, back == 0 ? today : facts.Get(back))) continue;
       const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
       const TEventRecord* rec = RecurringRecord(run, e);
       if (rec != nullptr && !IsExceptionDate(e, day) && ScheduleTypePasses(*rec, run.mode) &&
@@ -670,7 +694,7 @@ void OpenMonth(TRun& run, int32_t day) {
 }  // namespace
 
 void BuildListing(TListTarget& screen, char mode) {
-  TRun run{screen, mode, {}, {}, {}, {}};
+  TRun run{screen, mode, {}, {}, {}, {}, {}};
   if (ListingSteps.HideListDetail) ListingSteps.HideListDetail();
   Listing.SearchAllWords = Listing.SearchAnyWord = false;
   for (auto& w : Work.SearchWords) w.clear();

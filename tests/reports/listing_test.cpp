@@ -394,6 +394,25 @@ TEST_F(ListingTest, ARecurringEntryListsOnEachDayTheLinesOfThatDayAlone) {
     }
 }
 
+TEST_F(ListingTest, OccurrencesReachingIntoTheNextMonthOrYearAreListedOnEachOfTheirDays) {
+  TEventRecord course = RecurringEvent(Day(2005, 12, 1), Day(2006, 1, 31), "Course");  // Tuesdays, six days each
+  UseWeekday(course, 2, 0);
+  course.DaysInEvent = 6;
+  course.EventType = 'F';
+  MakeSchedule({course});
+  Firsts want{{1, 1}};  // 1 January: the occurrence of Tuesday 27 December
+  for (int tuesday : {3, 10, 17, 24})
+    for (int d = tuesday; d < tuesday + 6; ++d) want.emplace_back(d, 1);
+  for (int d : {31, 1, 2, 3, 4, 5}) want.emplace_back(d, 1);  // 31 January into February
+  EXPECT_EQ(FirstLines(Day(2006, 1, 1), Day(2006, 2, 6)), want);
+  // A period reaching back over the turn of the year, day by day the same.
+  Firsts days;
+  for (int32_t d = Day(2005, 12, 26); d <= Day(2006, 1, 4); ++d)
+    for (const auto& f : FirstLines(d, d)) days.push_back(f);
+  EXPECT_EQ(FirstLines(Day(2005, 12, 26), Day(2006, 1, 4)), days);
+  EXPECT_EQ(days, (Firsts{{27, 1}, {28, 1}, {29, 1}, {30, 1}, {31, 1}, {1, 1}, {3, 1}, {4, 1}}));
+}
+
 TEST_F(ListingTest, PrioritiesSortFirstAndTaggedDescriptionLinesAreLeftOut) {
   const int32_t d = Day(2005, 3, 8);
   TEventRecord b = OneTime(d, d, 'A', "Second to do");
