@@ -853,6 +853,48 @@ IoStatus CalSetReader::ReadRecords(const std::vector<int32_t>& ns,
   return result;
 }
 
+IoStatus CalSetReader::ReadRecordRuns(const std::vector<int32_t>& ns,
+                                      const std::function<void(int32_t, const TEventRecord&)>& fn) {
+  // Up to kRunGap records between two wanted ones are read along: reading
+  // a few kilobytes more costs less than another read. A run is at most
+  // kRunRecords long.
+  constexpr int32_t kRunGap = 8;
+  constexpr int32_t kRunRecords = 256;
+  IoStatus result;
+  if (ns.empty()) return result;
+  if (count_ < 0 || ns.back() >= count_) {
+    int32_t count = 0;
+    (void)RecordCount(count);  // a failure shows below, record by record
+  }
+  std::vector<uint8_t> buf;
+  TEventRecord rec;
+  for (size_t i = 0; i < ns.size();) {
+    size_t j = i;
+    while (j + 1 < ns.size() && ns[j + 1] - ns[j] <= kRunGap && ns[j + 1] - ns[i] < kRunRecords) ++j;
+    const int32_t first = ns[i], last = ns[j];
+    IoStatus st = first >= 0 && last < count_ ? IoStatus() : IoStatus::Code(kIoReadPastEnd);
+    if (st.ok()) {
+      buf.resize(size_t(last - first + 1) * kCalRecordSize);
+      st = data_.ReadAt(int64_t(first) * kCalRecordSize, buf.data(), buf.size());
+    }
+    for (size_t k = i; k <= j; ++k) {
+      const int32_t n = ns[k];
+      if (st.ok()) {
+        DecodeRecord(buf.data() + size_t(n - first) * kCalRecordSize, rec);
+        fn(n, rec);
+      } else {
+        const IoStatus one = ReadRecord(n, rec);
+        if (one.ok())
+          fn(n, rec);
+        else if (result.ok())
+          result = one;
+      }
+    }
+    i = j + 1;
+  }
+  return result;
+}
+
 IoStatus CalSetReader::ForEachRecord(int32_t first, const std::function<bool(int32_t, const TEventRecord&)>& fn) {
   int32_t count = 0;
   IoStatus st = RecordCount(count);

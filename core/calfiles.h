@@ -511,6 +511,14 @@ class CalSetReader {
   // returns false to stop. The first failure is returned.
   IoStatus ReadRecords(const std::vector<int32_t>& ns,
                        const std::function<bool(int32_t, const IoStatus&, const TEventRecord&)>& fn);
+  // Records `ns` (in ascending order) read in runs: records lying close
+  // together in the .DAF are read with one read, the records between them
+  // read along and passed over, so that a scan wanting many records of a
+  // file reads it in a few large pieces instead of one read per record.
+  // fn(n, rec) for each record read. A run that cannot be read whole is read
+  // again record by record through ReadRecord, which reports a record that
+  // cannot be read; such a record is left out. The first failure is returned.
+  IoStatus ReadRecordRuns(const std::vector<int32_t>& ns, const std::function<void(int32_t, const TEventRecord&)>& fn);
   // Every whole record from `first` on, in order, read in pieces of 1 MB;
   // fn(n, rec) returns false to stop.
   IoStatus ForEachRecord(int32_t first, const std::function<bool(int32_t, const TEventRecord&)>& fn);

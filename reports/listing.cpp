@@ -241,6 +241,7 @@ class TScanSet {
     starts_.assign(days, {});
     reminders_.assign(days, {});
     active_.clear();
+    ClearCache();
     firstDayOnly_ = firstDayOnly;
     if (byEntryDate) {
       (void)reader_.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
@@ -285,10 +286,14 @@ class TScanSet {
     return out;
   }
 
-  // The candidates of `day` in record order.
+  // The candidates of `day` in record order. The records of the day that
+  // are not kept yet are read, with those of the days after it, ahead in
+  // record order (ReadAhead); the kept records that end before the day are
+  // let go.
   std::vector<int32_t> Day(int32_t day) {
     std::vector<int32_t> out;
     if (day < from_ || day > to_) return out;
+    LetGoBefore(day);
     for (int32_t n : starts_[size_t(day - from_)])
       if (firstDayOnly_)
         out.push_back(n);
@@ -306,14 +311,7 @@ class TScanSet {
     for (int32_t n : reminders_[size_t(day - from_)]) out.push_back(n);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
-    for (auto it = cache_.begin(); it != cache_.end();) {
-      if (EndOf(it->first) < day) {
-        freeSlots_.push_back(it->second);
-        it = cache_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    ReadAhead(day, out);
     return out;
   }
 
@@ -326,19 +324,7 @@ class TScanSet {
     auto end = ends_.find(n);
     if (end != ends_.end()) end->second = scratch_.EndDate;
     if (!keep || EndOf(n) <= day) return &scratch_;
-    // Kept records live in reused slots: a year's run keeps thousands of
-    // records for a few days each, and a slot costs no allocation once made.
-    size_t slot;
-    if (!freeSlots_.empty()) {
-      slot = freeSlots_.back();
-      freeSlots_.pop_back();
-      pool_[slot] = scratch_;
-    } else {
-      slot = pool_.size();
-      pool_.push_back(scratch_);
-    }
-    cache_.emplace(n, slot);
-    return &pool_[slot];
+    return &pool_[Keep(n, scratch_, day)];
   }
 
   CalSetReader& Reader() { return reader_; }
@@ -356,6 +342,77 @@ class TScanSet {
     return block.StartDays[size_t(slot)] + block.Spans[size_t(slot)];
   }
 
+  // Keeps record n in a slot of the pool until the day after its last day
+  // (or after the day it is wanted, when that is later); returns the slot. Kept records live in reused slots: a year's run keeps
+  // thousands of records for a few days each, and a slot costs no
+  // allocation once made.
+  size_t Keep(int32_t n, const TEventRecord& rec, int32_t wanted) {
+    size_t slot;
+    if (!freeSlots_.empty()) {
+      slot = freeSlots_.back();
+      freeSlots_.pop_back();
+      pool_[slot] = rec;
+    } else {
+      slot = pool_.size();
+      pool_.push_back(rec);
+    }
+    cache_.emplace(n, slot);
+    // (A record listed by its entry date may end before the day it is wanted.)
+    const int32_t end = std::clamp(std::max(EndOf(n), wanted), from_, to_ + 1);
+    if (lastDays_.size() < size_t(to_ - from_ + 2)) lastDays_.resize(size_t(to_ - from_ + 2));
+    lastDays_[size_t(end - from_)].push_back(n);
+    return slot;
+  }
+
+  // Lets go of the kept records whose last day lies before `day`.
+  void LetGoBefore(int32_t day) {
+    letGoThrough_ = std::max(letGoThrough_, from_);
+    for (; letGoThrough_ < day && letGoThrough_ <= to_; ++letGoThrough_) {
+      if (size_t(letGoThrough_ - from_) >= lastDays_.size()) continue;
+      for (int32_t n : lastDays_[size_t(letGoThrough_ - from_)]) {
+        auto it = cache_.find(n);
+        if (it == cache_.end()) continue;
+        freeSlots_.push_back(it->second);
+        cache_.erase(it);
+      }
+      lastDays_[size_t(letGoThrough_ - from_)].clear();
+    }
+  }
+
+  // Reads the day's records that are not kept yet, and with them the
+  // records that begin (or are reminded of) on the days after it, up to
+  // kReadAhead records, in record order in a few large reads (records lying
+  // close together in the file are read with one read). Each is kept until
+  // its last day.
+  void ReadAhead(int32_t day, const std::vector<int32_t>& today) {
+    // At most this many records are read ahead at once (about 8 MB).
+    constexpr size_t kReadAhead = 8192;
+    std::vector<std::pair<int32_t, int32_t>> want;  // record, the first day it is wanted
+    for (int32_t n : today)
+      if (cache_.find(n) == cache_.end()) want.emplace_back(n, day);
+    if (want.empty()) return;
+    for (int32_t d = day + 1; d <= to_ && want.size() < kReadAhead; ++d) {
+      for (int32_t n : starts_[size_t(d - from_)])
+        if (cache_.find(n) == cache_.end()) want.emplace_back(n, d);
+      for (int32_t n : reminders_[size_t(d - from_)])
+        if (cache_.find(n) == cache_.end()) want.emplace_back(n, d);
+    }
+    std::sort(want.begin(), want.end());
+    want.erase(std::unique(want.begin(), want.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+               want.end());
+    std::vector<int32_t> ns(want.size());
+    for (size_t i = 0; i < want.size(); ++i) ns[i] = want[i].first;
+    size_t at = 0;
+    // A record that cannot be read is reported here and read again (and
+    // reported) when its day asks for it.
+    (void)reader_.ReadRecordRuns(ns, [&](int32_t n, const TEventRecord& rec) {
+      while (at < want.size() && want[at].first != n) ++at;
+      auto end = ends_.find(n);
+      if (end != ends_.end()) end->second = rec.EndDate;
+      Keep(n, rec, at < want.size() ? want[at].second : day);
+    });
+  }
+
   CalSetReader reader_;
   std::vector<TCalIndexRecord> blocks_;
   int32_t last_ = 0;
@@ -368,7 +425,11 @@ class TScanSet {
     cache_.clear();
     pool_.clear();
     freeSlots_.clear();
+    lastDays_.clear();
+    letGoThrough_ = INT32_MIN;
   }
+  std::vector<std::vector<int32_t>> lastDays_;  // kept records by their last day (from_ .. to_ + 1)
+  int32_t letGoThrough_ = INT32_MIN;            // the kept records ending before this day are let go
   std::unordered_map<int32_t, size_t> cache_;  // record number -> its slot in pool_
   std::deque<TEventRecord> pool_;               // stable addresses while slots are added
   std::vector<size_t> freeSlots_;

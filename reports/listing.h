@@ -9,12 +9,14 @@
 // Reading. The index blocks are the filter of first resort: each block of
 // the .DAI is read once per run (once per month for the logs) and kept, and
 // a 1024-byte record is read only when its index slot places it on a day of
-// the period (or on its reminder day). A record that covers several days is
-// read once and kept while it still covers days to come; recurring events
-// come from the recurring-event table, which keeps what their lines show, so
-// their records are not read at all. The files are opened once for the run; the run sees the record count
-// taken when it opened them (for a log, when its month began). A capped span
-// (255 days or more) is confirmed from the record's own last day.
+// the period (or on its reminder day). The records of a day are read with
+// those of the days after it (a few thousand at most) in record order, in a
+// few large reads, and each is kept until its last day has been listed;
+// recurring events come from the recurring-event table, which keeps what
+// their lines show, so their records are not read at all. The files are
+// opened once for the run; the run sees the record count taken when it
+// opened them (for a log, when its month began). A capped span (255 days or
+// more) is confirmed from the record's own last day.
 //
 // The small filter services that other screens share are here too: the
 // search words, the project/account test, the project filter of a

@@ -778,6 +778,42 @@ TEST_F(CalFilesTest, WorkInTheSecondDataDirectoryMarksRecordsAsChangedOffline) {
   }
 }
 
+TEST_F(CalFilesTest, RecordsReadInRunsComeWholeAndInOrder) {
+  const int first = DayNumberOfDate(2004, 1, 1);
+  ASSERT_TRUE(test::WriteLargeSchedule(Sched(), 2000, first, 700, 13, State.Today));
+  CalSetReader reader;
+  ASSERT_TRUE(reader.Open(Sched(), "T18").ok());
+  struct Case {
+    const char* what;
+    std::vector<int32_t> ns;
+    std::vector<int32_t> missing;  // past the end: reported, left out
+  };
+  std::vector<int32_t> longRun, spread;
+  for (int32_t n = 100; n < 700; ++n) longRun.push_back(n);  // longer than one read takes
+  for (int32_t n = 1; n <= 2000; n += 3 + n % 17) spread.push_back(n);  // gaps below and above the read-along limit
+  const Case cases[] = {
+      {"one record", {1}, {}},
+      {"neighbours and far apart", {2, 3, 5, 9, 18, 40, 1999, 2000}, {}},
+      {"a long run", longRun, {}},
+      {"spread over the file", spread, {}},
+      {"a run reaching past the end", {1995, 1998, 2000, 2001, 2004}, {2001, 2004}},
+  };
+  for (const Case& c : cases) {
+    dialogs_.clear();
+    std::vector<int32_t> seen;
+    const platform::IoStatus st = reader.ReadRecordRuns(c.ns, [&](int32_t n, const TEventRecord& rec) {
+      seen.push_back(n);
+      EXPECT_EQ(EncodeRecord(rec), EncodeRecord(test::GeneratedEvent(n, first, 700, 13))) << c.what << " " << n;
+    });
+    std::vector<int32_t> want;
+    for (int32_t n : c.ns)
+      if (std::find(c.missing.begin(), c.missing.end(), n) == c.missing.end()) want.push_back(n);
+    EXPECT_EQ(seen, want) << c.what;
+    EXPECT_EQ(st.ok(), c.missing.empty()) << c.what;
+    EXPECT_EQ(Reported("RCR1-T18"), !c.missing.empty()) << c.what;
+  }
+}
+
 TEST_F(CalFilesTest, AScanReadsEveryRecordInOrderInLargePieces) {
   const int first = DayNumberOfDate(2004, 1, 1);
   ASSERT_TRUE(test::WriteLargeSchedule(Sched(), 5000, first, 700, 11, State.Today));
