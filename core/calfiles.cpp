@@ -866,7 +866,7 @@ IoStatus CalSetReader::ReadRecordRuns(const std::vector<int32_t>& ns,
     int32_t count = 0;
     (void)RecordCount(count);  // a failure shows below, record by record
   }
-  std::vector<uint8_t> buf;
+  std::vector<uint8_t> buf(size_t(kRunRecords) * kCalRecordSize);
   TEventRecord rec;
   for (size_t i = 0; i < ns.size();) {
     size_t j = i;
@@ -874,8 +874,7 @@ IoStatus CalSetReader::ReadRecordRuns(const std::vector<int32_t>& ns,
     const int32_t first = ns[i], last = ns[j];
     IoStatus st = first >= 0 && last < count_ ? IoStatus() : IoStatus::Code(kIoReadPastEnd);
     if (st.ok()) {
-      buf.resize(size_t(last - first + 1) * kCalRecordSize);
-      st = data_.ReadAt(int64_t(first) * kCalRecordSize, buf.data(), buf.size());
+      st = data_.ReadAt(int64_t(first) * kCalRecordSize, buf.data(), size_t(last - first + 1) * kCalRecordSize);
     }
     for (size_t k = i; k <= j; ++k) {
       const int32_t n = ns[k];

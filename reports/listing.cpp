@@ -318,8 +318,7 @@ class TScanSet {
   // Record n, read once while it covers days to come (keep) or read for
   // this day only; nullptr when it cannot be read (reported by the reader).
   const TEventRecord* Record(int32_t n, int32_t day, bool keep = true) {
-    auto it = cache_.find(n);
-    if (it != cache_.end()) return &pool_[it->second];
+    if (Kept(n)) return &pool_[size_t(slotOf_[size_t(n)])];
     if (!reader_.ReadRecord(n, scratch_).ok()) return nullptr;
     auto end = ends_.find(n);
     if (end != ends_.end()) end->second = scratch_.EndDate;
@@ -356,7 +355,8 @@ class TScanSet {
       slot = pool_.size();
       pool_.push_back(rec);
     }
-    cache_.emplace(n, slot);
+    if (slotOf_.size() <= size_t(n)) slotOf_.resize(size_t(std::max(n, last_)) + 1, -1);
+    slotOf_[size_t(n)] = int32_t(slot);
     // (A record listed by its entry date may end before the day it is wanted.)
     const int32_t end = std::clamp(std::max(EndOf(n), wanted), from_, to_ + 1);
     if (lastDays_.size() < size_t(to_ - from_ + 2)) lastDays_.resize(size_t(to_ - from_ + 2));
@@ -370,10 +370,9 @@ class TScanSet {
     for (; letGoThrough_ < day && letGoThrough_ <= to_; ++letGoThrough_) {
       if (size_t(letGoThrough_ - from_) >= lastDays_.size()) continue;
       for (int32_t n : lastDays_[size_t(letGoThrough_ - from_)]) {
-        auto it = cache_.find(n);
-        if (it == cache_.end()) continue;
-        freeSlots_.push_back(it->second);
-        cache_.erase(it);
+        if (!Kept(n)) continue;
+        freeSlots_.push_back(size_t(slotOf_[size_t(n)]));
+        slotOf_[size_t(n)] = -1;
       }
       lastDays_[size_t(letGoThrough_ - from_)].clear();
     }
@@ -389,13 +388,13 @@ class TScanSet {
     constexpr size_t kReadAhead = 8192;
     std::vector<std::pair<int32_t, int32_t>> want;  // record, the first day it is wanted
     for (int32_t n : today)
-      if (cache_.find(n) == cache_.end()) want.emplace_back(n, day);
+      if (!Kept(n)) want.emplace_back(n, day);
     if (want.empty()) return;
     for (int32_t d = day + 1; d <= to_ && want.size() < kReadAhead; ++d) {
       for (int32_t n : starts_[size_t(d - from_)])
-        if (cache_.find(n) == cache_.end()) want.emplace_back(n, d);
+        if (!Kept(n)) want.emplace_back(n, d);
       for (int32_t n : reminders_[size_t(d - from_)])
-        if (cache_.find(n) == cache_.end()) want.emplace_back(n, d);
+        if (!Kept(n)) want.emplace_back(n, d);
     }
     std::sort(want.begin(), want.end());
     want.erase(std::unique(want.begin(), want.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
@@ -422,7 +421,7 @@ class TScanSet {
   std::vector<Active> active_;
   std::unordered_map<int32_t, int32_t> ends_;  // records whose span is capped: their end once read
   void ClearCache() {
-    cache_.clear();
+    slotOf_.clear();
     pool_.clear();
     freeSlots_.clear();
     lastDays_.clear();
@@ -430,7 +429,8 @@ class TScanSet {
   }
   std::vector<std::vector<int32_t>> lastDays_;  // kept records by their last day (from_ .. to_ + 1)
   int32_t letGoThrough_ = INT32_MIN;            // the kept records ending before this day are let go
-  std::unordered_map<int32_t, size_t> cache_;  // record number -> its slot in pool_
+  bool Kept(int32_t n) const { return n >= 0 && size_t(n) < slotOf_.size() && slotOf_[size_t(n)] >= 0; }
+  std::vector<int32_t> slotOf_;  // by record number: its slot in pool_, -1 = not kept
   std::deque<TEventRecord> pool_;               // stable addresses while slots are added
   std::vector<size_t> freeSlots_;
   TEventRecord scratch_;
