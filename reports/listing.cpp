@@ -451,6 +451,16 @@ struct TRun {
     std::array<uint32_t, 2> days{};
   };
   std::vector<MonthDays> recurDays;
+  // Per table entry (index e - 1, up to the end of the table): the days on
+  // which an occurrence of the entry can be under way, from the first day
+  // of its range to the last day of an occurrence beginning on the last.
+  struct RecurSpan {
+    int32_t First;
+    int32_t Last;
+    int Days;  // days each occurrence lasts (at least 1)
+  };
+  std::vector<RecurSpan> recurSpans;
+  bool recurSpansMade = false;
 
   // Entry e occurs on the day the facts describe, as RecurEntryOccurs
   // answers, from the entry's days of that month worked out once a run.
@@ -611,18 +621,25 @@ void RecurringOccurrences(TRun& run) {
   Listing.DayDateShown = false;
   TDayFactsBack facts(day);
   const TRecurDayFacts today = facts.Get(0);
-  for (int e = 1; e <= RecurTable.Count(); ++e) {
-    const TRecurEntry& entry = RecurTable.Entry(e);
-    if (entry.RecNum == 0) break;
-    const int days = std::max<int>(entry.DaysInEvent, 1);
-    // An occurrence begins within its entry's range: an entry whose range
-    // holds none of the days an occurrence covering this day begins on is
-    // passed over without testing its rule.
-    const TRecurTable::TestFields& range = RecurTable.Test(e);
-    if (day < range.BeginDate || day - (days - 1) > range.EndDate) continue;
-    for (int back = 0; back < days; ++back) {
+  // An occurrence begins within its entry's range: an entry whose range
+  // holds none of the days an occurrence covering this day begins on is
+  // passed over without testing its rule.
+  if (!run.recurSpansMade) {
+    for (int e = 1; e <= RecurTable.Count() && RecurTable.Entry(e).RecNum != 0; ++e) {
+      const int days = std::max<int>(RecurTable.Entry(e).DaysInEvent, 1);
+      const TRecurTable::TestFields& range = RecurTable.Test(e);
+      run.recurSpans.push_back({int32_t(range.BeginDate), int32_t(range.EndDate) + days - 1, days});
+    }
+    run.recurSpansMade = true;
+  }
+  for (size_t i = 0; i < run.recurSpans.size(); ++i) {
+    const TRun::RecurSpan& span = run.recurSpans[i];
+    if (day < span.First || day > span.Last) continue;
+    const int e = int(i) + 1;
+    for (int back = 0; back < span.Days; ++back) {
       if (!run.RecurOccurs(e, back == 0 ? today : facts.Get(back))) continue;
-      const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
+      const int32_t recNum = RecurTable.Entry(e).RecNum;
+      const int32_t n = recNum < 0 ? -recNum : recNum;
       const TEventRecord* rec = RecurringRecord(run, e);
       if (rec != nullptr && !IsExceptionDate(e, day) && ScheduleTypePasses(*rec, run.mode) &&
           ListProjectMatches(*rec) && WordPasses(*rec, false)) {
@@ -755,7 +772,7 @@ void OpenMonth(TRun& run, int32_t day) {
 }  // namespace
 
 void BuildListing(TListTarget& screen, char mode) {
-  TRun run{screen, mode, {}, {}, {}, {}, {}};
+  TRun run{screen, mode, {}, {}, {}, {}, {}, {}, false};
   if (ListingSteps.HideListDetail) ListingSteps.HideListDetail();
   Listing.SearchAllWords = Listing.SearchAnyWord = false;
   for (auto& w : Work.SearchWords) w.clear();
