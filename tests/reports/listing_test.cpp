@@ -10,6 +10,7 @@
 #include "core/entries.h"
 #include "core/pwdlg.h"
 #include "platform/printer.h"
+#include "tests/fixtures/calfixtures.h"
 #include "tests/reports/listingtest.h"
 
 namespace calvenor::test {
@@ -411,6 +412,25 @@ TEST_F(ListingTest, OccurrencesReachingIntoTheNextMonthOrYearAreListedOnEachOfTh
     for (const auto& f : FirstLines(d, d)) days.push_back(f);
   EXPECT_EQ(FirstLines(Day(2005, 12, 26), Day(2006, 1, 4)), days);
   EXPECT_EQ(days, (Firsts{{27, 1}, {28, 1}, {29, 1}, {30, 1}, {31, 1}, {1, 1}, {3, 1}, {4, 1}}));
+}
+
+TEST_F(ListingTest, APeriodListsWhatItsDaysListOneByOne) {
+  // A generated schedule: one-day and multi-day items, spans past 255 days,
+  // reminders, and weekly recurring events lasting one to four days.
+  const int first = Day(2004, 1, 1);
+  ASSERT_TRUE(WriteLargeSchedule(Sched(), 3000, first, 2 * 365, 5, State.Today, [](int32_t n, TEventRecord& rec) {
+    if (rec.Recurring) rec.DaysInEvent = uint8_t(1 + n % 4);
+  }));
+  ASSERT_TRUE(BuildRecurTable().ok());
+  HuntParams.IncludeType[14] = 1;  // reminder lines too
+  const int32_t from = Day(2004, 11, 20), to = Day(2005, 3, 10);
+  std::vector<std::string> days;
+  for (int32_t d = from; d <= to; ++d)
+    for (const TListed& l : Run(d, d)) days.push_back(l.line);
+  std::vector<std::string> period;
+  for (const TListed& l : Run(from, to)) period.push_back(l.line);
+  EXPECT_GT(period.size(), 2000u);
+  EXPECT_EQ(period, days);
 }
 
 TEST_F(ListingTest, PrioritiesSortFirstAndTaggedDescriptionLinesAreLeftOut) {
