@@ -386,30 +386,28 @@ class TScanSet {
   void ReadAhead(int32_t day, const std::vector<int32_t>& today) {
     // At most this many records are read ahead at once (about 8 MB).
     constexpr size_t kReadAhead = 8192;
-    std::vector<std::pair<int32_t, int32_t>> want;  // record, the first day it is wanted
-    for (int32_t n : today)
-      if (!Kept(n)) want.emplace_back(n, day);
+    std::vector<int32_t> want;
+    if (wantedOn_.size() < size_t(last_) + 1) wantedOn_.assign(size_t(last_) + 1, 0);
+    auto add = [&](int32_t n, int32_t d) {
+      if (Kept(n) || n < 0 || n > last_ || wantedOn_[size_t(n)] != 0) return;
+      wantedOn_[size_t(n)] = d;  // the first day it is wanted
+      want.push_back(n);
+    };
+    for (int32_t n : today) add(n, day);
     if (want.empty()) return;
     for (int32_t d = day + 1; d <= to_ && want.size() < kReadAhead; ++d) {
-      for (int32_t n : starts_[size_t(d - from_)])
-        if (!Kept(n)) want.emplace_back(n, d);
-      for (int32_t n : reminders_[size_t(d - from_)])
-        if (!Kept(n)) want.emplace_back(n, d);
+      for (int32_t n : starts_[size_t(d - from_)]) add(n, d);
+      for (int32_t n : reminders_[size_t(d - from_)]) add(n, d);
     }
     std::sort(want.begin(), want.end());
-    want.erase(std::unique(want.begin(), want.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
-               want.end());
-    std::vector<int32_t> ns(want.size());
-    for (size_t i = 0; i < want.size(); ++i) ns[i] = want[i].first;
-    size_t at = 0;
     // A record that cannot be read is reported here and read again (and
     // reported) when its day asks for it.
-    (void)reader_.ReadRecordRuns(ns, [&](int32_t n, const TEventRecord& rec) {
-      while (at < want.size() && want[at].first != n) ++at;
+    (void)reader_.ReadRecordRuns(want, [&](int32_t n, const TEventRecord& rec) {
       auto end = ends_.find(n);
       if (end != ends_.end()) end->second = rec.EndDate;
-      Keep(n, rec, at < want.size() ? want[at].second : day);
+      Keep(n, rec, wantedOn_[size_t(n)]);
     });
+    for (int32_t n : want) wantedOn_[size_t(n)] = 0;
   }
 
   CalSetReader reader_;
@@ -422,6 +420,7 @@ class TScanSet {
   std::unordered_map<int32_t, int32_t> ends_;  // records whose span is capped: their end once read
   void ClearCache() {
     slotOf_.clear();
+    wantedOn_.clear();
     pool_.clear();
     freeSlots_.clear();
     lastDays_.clear();
@@ -431,6 +430,7 @@ class TScanSet {
   int32_t letGoThrough_ = INT32_MIN;            // the kept records ending before this day are let go
   bool Kept(int32_t n) const { return n >= 0 && size_t(n) < slotOf_.size() && slotOf_[size_t(n)] >= 0; }
   std::vector<int32_t> slotOf_;  // by record number: its slot in pool_, -1 = not kept
+  std::vector<int32_t> wantedOn_;  // by record number: the day a read ahead wants it for, 0 = none
   std::deque<TEventRecord> pool_;               // stable addresses while slots are added
   std::vector<size_t> freeSlots_;
   TEventRecord scratch_;
