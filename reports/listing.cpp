@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/clvdlg.h"
@@ -319,6 +320,7 @@ class TScanSet {
   // this day only; nullptr when it cannot be read (reported by the reader).
   const TEventRecord* Record(int32_t n, int32_t day, bool keep = true) {
     if (Kept(n)) return &pool_[size_t(slotOf_[size_t(n)])];
+    if (unreadable_.count(n) != 0) return nullptr;  // reported when the read ahead failed
     if (!reader_.ReadRecord(n, scratch_).ok()) return nullptr;
     auto end = ends_.find(n);
     if (end != ends_.end()) end->second = scratch_.EndDate;
@@ -389,7 +391,7 @@ class TScanSet {
     std::vector<int32_t> want;
     if (wantedOn_.size() < size_t(last_) + 1) wantedOn_.assign(size_t(last_) + 1, 0);
     auto add = [&](int32_t n, int32_t d) {
-      if (Kept(n) || n < 0 || n > last_ || wantedOn_[size_t(n)] != 0) return;
+      if (Kept(n) || n < 0 || n > last_ || wantedOn_[size_t(n)] != 0 || unreadable_.count(n) != 0) return;
       wantedOn_[size_t(n)] = d;  // the first day it is wanted
       want.push_back(n);
     };
@@ -400,14 +402,17 @@ class TScanSet {
       for (int32_t n : reminders_[size_t(d - from_)]) add(n, d);
     }
     std::sort(want.begin(), want.end());
-    // A record that cannot be read is reported here and read again (and
-    // reported) when its day asks for it.
+    // A record that cannot be read is reported here, once, and left out of
+    // the days that ask for it.
     (void)reader_.ReadRecordRuns(want, [&](int32_t n, const TEventRecord& rec) {
       auto end = ends_.find(n);
       if (end != ends_.end()) end->second = rec.EndDate;
       Keep(n, rec, wantedOn_[size_t(n)]);
     });
-    for (int32_t n : want) wantedOn_[size_t(n)] = 0;
+    for (int32_t n : want) {
+      wantedOn_[size_t(n)] = 0;
+      if (!Kept(n)) unreadable_.insert(n);
+    }
   }
 
   CalSetReader reader_;
@@ -421,6 +426,7 @@ class TScanSet {
   void ClearCache() {
     slotOf_.clear();
     wantedOn_.clear();
+    unreadable_.clear();
     pool_.clear();
     freeSlots_.clear();
     lastDays_.clear();
@@ -431,6 +437,7 @@ class TScanSet {
   bool Kept(int32_t n) const { return n >= 0 && size_t(n) < slotOf_.size() && slotOf_[size_t(n)] >= 0; }
   std::vector<int32_t> slotOf_;  // by record number: its slot in pool_, -1 = not kept
   std::vector<int32_t> wantedOn_;  // by record number: the day a read ahead wants it for, 0 = none
+  std::unordered_set<int32_t> unreadable_;  // records a read ahead could not read (reported)
   std::deque<TEventRecord> pool_;               // stable addresses while slots are added
   std::vector<size_t> freeSlots_;
   TEventRecord scratch_;

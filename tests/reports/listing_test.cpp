@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -431,6 +432,20 @@ TEST_F(ListingTest, APeriodListsWhatItsDaysListOneByOne) {
   for (const TListed& l : Run(from, to)) period.push_back(l.line);
   EXPECT_GT(period.size(), 2000u);
   EXPECT_EQ(period, days);
+}
+
+TEST_F(ListingTest, ARecordCutOffTheFileDuringARunIsReportedOnceAndLeftOut) {
+  MakeSchedule({OneTime(Day(2005, 3, 7), Day(2005, 3, 7), 'A', "Kept"),
+                OneTime(Day(2005, 3, 9), Day(2005, 3, 9), 'A', "Also kept"),
+                OneTime(Day(2005, 3, 8), Day(2005, 3, 10), 'A', "Cut off")});
+  // Another station shortens the file after the run has read the index.
+  ListingSteps.DrawListHeader = [this] { std::filesystem::resize_file(Sched(), 3 * 1024); };
+  shown_.clear();
+  EXPECT_EQ(FirstLines(Day(2005, 3, 7), Day(2005, 3, 11)), (Firsts{{7, 1}, {9, 2}}));
+  int reports = 0;
+  for (const std::string& text : shown_)
+    if (text.find("LI2") != std::string::npos) ++reports;
+  EXPECT_EQ(reports, 1);
 }
 
 TEST_F(ListingTest, PrioritiesSortFirstAndTaggedDescriptionLinesAreLeftOut) {
