@@ -316,15 +316,15 @@ class TScanSet {
     return out;
   }
 
-  // Record n, read once while it covers days to come (keep) or read for
-  // this day only; nullptr when it cannot be read (reported by the reader).
-  const TEventRecord* Record(int32_t n, int32_t day, bool keep = true) {
+  // Record n, read once while it covers days to come or read for this day
+  // only; nullptr when it cannot be read (reported by the reader).
+  const TEventRecord* Record(int32_t n, int32_t day) {
     if (Kept(n)) return &pool_[size_t(slotOf_[size_t(n)])];
     if (unreadable_.count(n) != 0) return nullptr;  // reported when the read ahead failed
     if (!reader_.ReadRecord(n, scratch_).ok()) return nullptr;
     auto end = ends_.find(n);
     if (end != ends_.end()) end->second = scratch_.EndDate;
-    if (!keep || EndOf(n) <= day) return &scratch_;
+    if (EndOf(n) <= day) return &scratch_;
     return &pool_[Keep(n, scratch_, day)];
   }
 
@@ -599,9 +599,17 @@ void IndexScan(TRun& run) {
   } else {
     candidates = run.set.Day(day);
   }
-  const bool wholePeriod = Type() == 13 && !Listing.ListByEntryDate;
+  if (Type() == 13 && !Listing.ListByEntryDate) {
+    // The whole period at once: its records in record order, read in runs
+    // and taken as they come (a record that cannot be read is reported and
+    // left out).
+    (void)run.set.Reader().ReadRecordRuns(candidates, [&](int32_t n, const TEventRecord& rec) {
+      if (RecordPasses(run, rec)) Dispatch(run, rec, n);
+    });
+    return;
+  }
   for (int32_t n : candidates) {
-    const TEventRecord* rec = run.set.Record(n, day, !wholePeriod);
+    const TEventRecord* rec = run.set.Record(n, day);
     if (rec == nullptr) continue;
     if (rec->EndDate < day && !rec->Recurring && Type() != 13 && !Listing.ListByEntryDate &&
         day != rec->RemindDate)
