@@ -344,9 +344,9 @@ class TScanSet {
   }
 
   // Keeps record n in a slot of the pool until the day after its last day
-  // (or after the day it is wanted, when that is later); returns the slot. Kept records live in reused slots: a year's run keeps
-  // thousands of records for a few days each, and a slot costs no
-  // allocation once made.
+  // (or after the day it is wanted, when that is later); returns the slot.
+  // Kept records live in reused slots: a year's run keeps thousands of
+  // records for a few days each, and a slot costs no allocation once made.
   size_t Keep(int32_t n, const TEventRecord& rec, int32_t wanted) {
     size_t slot;
     if (!freeSlots_.empty()) {
