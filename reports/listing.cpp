@@ -386,8 +386,10 @@ class TScanSet {
   // close together in the file are read with one read). Each is kept until
   // its last day.
   void ReadAhead(int32_t day, const std::vector<int32_t>& today) {
-    // At most this many records are read ahead at once (about 8 MB).
-    constexpr size_t kReadAhead = 8192;
+    // At most this many records are read ahead at once (about 32 MB): the
+    // more of the file's records a read ahead wants, the closer together
+    // they lie and the fewer reads take them.
+    constexpr size_t kReadAhead = 32768;
     std::vector<int32_t> want;
     if (wantedOn_.size() < size_t(last_) + 1) wantedOn_.assign(size_t(last_) + 1, 0);
     auto add = [&](int32_t n, int32_t d) {

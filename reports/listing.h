@@ -10,7 +10,7 @@
 // the .DAI is read once per run (once per month for the logs) and kept, and
 // a 1024-byte record is read only when its index slot places it on a day of
 // the period (or on its reminder day). The records of a day are read with
-// those of the days after it (a few thousand at most) in record order, in a
+// those of the days after it (up to 32,768 records) in record order, in a
 // few large reads, and each is kept until its last day has been listed;
 // recurring events come from the recurring-event table, which keeps what
 // their lines show, so their records are not read at all. The files are
