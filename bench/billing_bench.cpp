@@ -98,7 +98,12 @@ void BM_MonthBillRunToPdf(benchmark::State& state) {
   state.counters["index reads"] = reads;
   state.SetItemsProcessed(state.iterations() * cards);
 }
-BENCHMARK(BM_MonthBillRunToPdf)->Args({1000, 50000, 2})->Args({1000, 50000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MonthBillRunToPdf)
+    ->Args({1000, 50000, 2})
+    ->Args({1000, 50000, 1})
+    ->Args({100, 5000, 2})  // a smaller run, for instruction counts
+    ->Args({100, 5000, 1})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace calvenor

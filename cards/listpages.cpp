@@ -90,8 +90,13 @@ void StartPendingPage() {
   if (ThePrinter()->Printing()) ThePrinter()->NewPage();
 }
 
+// A document line on the page: its pieces between runs of three blanks or
+// more, each in the column the whole line gives it, drawn together as one
+// text of the line.
 void PrintLinePieces(platform::TCanvas* canvas, int x, int y, std::string_view text) {
   constexpr size_t kSplitRun = 3;
+  static std::vector<platform::TCanvas::TTextPiece> pieces;
+  pieces.clear();
   size_t at = 0;
   while (at < text.size()) {
     const size_t start = text.find_first_not_of(' ', at);
@@ -110,10 +115,10 @@ void PrintLinePieces(platform::TCanvas* canvas, int x, int y, std::string_view t
       }
       end = after;
     }
-    const int offset = start == 0 ? 0 : canvas->TextWidth(std::string(text.substr(0, start)));
-    canvas->TextOut(x + offset, y, std::string(text.substr(start, end - start)));
+    pieces.push_back({start, end});
     at = end;
   }
+  if (!pieces.empty()) canvas->TextOutPieces(x, y, text, pieces);
 }
 
 void WriteFormFeed() {

@@ -568,6 +568,69 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   impl_->Changed();
 }
 
+void TCanvas::TextOutPieces(int x, int y, std::string_view line, const std::vector<TTextPiece>& pieces) {
+  if (impl_->fontEntry == nullptr) impl_->fontEntry = &FontFor(font_);
+  const FontEntry& fe = Measured(*impl_->fontEntry, line);
+  const bool underlined = font_.Style().Contains(fsUnderline) || font_.Style().Contains(fsStrikeOut);
+  QPainter* painter = Drawing() && impl_->external != nullptr ? impl_->Painter() : nullptr;
+  if (painter == nullptr || brush_.Style() != bsClear || underlined) {
+    // A bitmap, a filled box behind the text or a line under it: each piece
+    // on its own, as TextOut draws it.
+    for (const TTextPiece& piece : pieces) {
+      if (piece.End <= piece.Start || piece.Start >= line.size()) continue;
+      const std::string before(line.substr(0, piece.Start));
+      TextOut(x + TextWidth(before), y, std::string(line.substr(piece.Start, piece.End - piece.Start)));
+    }
+    return;
+  }
+  // The glyphs of the pieces' characters but their blanks, each at the
+  // advance the whole line gives it.
+  qsizetype n = 0;
+  if (impl_->glyphs.size() < qsizetype(line.size())) {
+    impl_->glyphs.resize(qsizetype(line.size()));
+    impl_->positions.resize(qsizetype(line.size()));
+  }
+  int advance = 0;
+  size_t at = 0;
+  for (const TTextPiece& piece : pieces) {
+    const size_t end = std::min(piece.End, line.size());
+    if (end <= piece.Start) continue;
+    for (; at < piece.Start; ++at) advance += fe.widths[static_cast<unsigned char>(line[at])];
+    const int left = advance;
+    for (; at < end; ++at) {
+      const auto b = static_cast<unsigned char>(line[at]);
+      if (b != ' ') {
+        impl_->glyphs[n] = fe.glyphIndex[b];
+        impl_->positions[n] = QPointF(advance, 0);
+        ++n;
+      }
+      advance += fe.widths[b];
+    }
+    if (recording_) {
+      TDrawRecord r = Record(TDrawOp::TextOut, {x + left, y, x + advance, y + fe.height});
+      r.Text = std::string(line.substr(piece.Start, end - piece.Start));
+      records_.push_back(std::move(r));
+    }
+    penPos_ = {x + advance, y};
+  }
+  if (n == 0) return;
+  TEXT_PAINTER();
+  if (p == nullptr) return;
+  impl_->run.setRawFont(fe.raw);
+  impl_->run.setRawData(impl_->glyphs.constData(), impl_->positions.constData(), int(n));
+  impl_->run.setUnderline(false);
+  impl_->run.setStrikeOut(false);
+  const TColor color = ColorToRGB(font_.Color());
+  if (!impl_->textPen || impl_->textColor != color) {
+    p->setPen(internal::ToQColor(color));
+    impl_->textPen = true;
+    impl_->textColor = color;
+    impl_->penDirty = true;  // shapes set their pen again
+  }
+  p->drawGlyphRun(QPointF(x, y + fe.ascent), impl_->run);
+  impl_->Changed();
+}
+
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
   if (impl_->fontEntry == nullptr) impl_->fontEntry = &FontFor(font_);
   const FontEntry& fe = Measured(*impl_->fontEntry, text);

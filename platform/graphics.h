@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/classes.h"
@@ -223,6 +224,16 @@ class TCanvas : public TObject {
   // Text with its top-left corner at (x, y); a solid brush fills the text's
   // cell first. The pen position moves to the end of the text.
   void TextOut(int x, int y, const std::string& text);
+  // Pieces of one line of text, each where TextOut(x, y, line) would put
+  // it: piece k is the characters Starts[k] .. Ends[k] - 1 of the line. The
+  // same as a TextOut of each piece at its place (and recorded so), drawn
+  // as one text of the line: a printer gets one run of glyphs for the whole
+  // line instead of one per piece, and no glyphs for its blanks, which draw
+  // nothing. The pen position moves to the end of the last piece.
+  struct TTextPiece {
+    size_t Start = 0, End = 0;
+  };
+  void TextOutPieces(int x, int y, std::string_view line, const std::vector<TTextPiece>& pieces);
   // Text at (x, y) clipped to the rectangle, which a solid brush fills first.
   void TextRect(const TRect& r, int x, int y, const std::string& text);
   int TextWidth(const std::string& text);

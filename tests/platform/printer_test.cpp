@@ -4,6 +4,12 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "tests/support/tempdir.h"
@@ -100,6 +106,58 @@ TEST(Printer, CanvasFontKeepsItsPointSizeAtThePrintersResolution) {
   p->FitCanvasFont();  // twice changes nothing
   EXPECT_EQ(font->Height(), -167);
   p->Abort();
+}
+
+// The page of `draw` at 100 dots per inch, as PNG bytes.
+std::string PrintedPage(const test::TempDir& dir, const std::string& name, const std::function<void(TCanvas*)>& draw) {
+  TPrinter* p = Printer();
+  const std::string pdf = (dir / (name + ".PDF")).string();
+  p->SetOutputFile(pdf);
+  if (!p->BeginDoc()) return {};
+  TCanvas* c = p->Canvas();
+  c->Font()->SetName("Courier New");
+  c->Font()->SetSize(10);
+  c->Brush()->SetStyle(bsClear);
+  draw(c);
+  p->EndDoc();
+  const std::string stem = (dir / name).string();
+  const std::string command = "pdftoppm -png -r 100 -singlefile '" + pdf + "' '" + stem + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return {};
+  std::ifstream in(stem + ".png", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A line's pieces drawn as one text land on the page exactly where a
+// TextOut of each piece puts them (its blanks draw nothing), and are
+// recorded as those TextOuts.
+TEST(Printer, LinePiecesDrawnTogetherPrintAsEachPieceAlone) {
+  if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
+  test::TempDir dir;
+  const std::string line = "05-02-24 Drafting the contract    Caf\xE9    160.00 ";
+  const std::vector<TCanvas::TTextPiece> pieces = {{0, 30}, {34, 38}, {42, 48}};
+  const std::string alone = PrintedPage(dir, "ALONE", [&](TCanvas* c) {
+    for (const auto& piece : pieces)
+      c->TextOut(300 + c->TextWidth(line.substr(0, piece.Start)), 400, line.substr(piece.Start, piece.End - piece.Start));
+  });
+  TPoint pen;
+  std::vector<TDrawRecord> records;
+  const std::string together = PrintedPage(dir, "TOGETHER", [&](TCanvas* c) {
+    c->SetRecording(true);
+    c->TextOutPieces(300, 400, line, pieces);
+    c->SetRecording(false);
+    records = c->Records();
+    c->ClearRecords();
+    pen = c->PenPos();
+  });
+  ASSERT_FALSE(alone.empty());
+  EXPECT_TRUE(alone != PrintedPage(dir, "BLANK", [](TCanvas*) {}));
+  EXPECT_TRUE(alone == together);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].Text, "05-02-24 Drafting the contract");
+  EXPECT_EQ(records[2].Text, "160.00");
+  EXPECT_EQ(records[2].Bounds.Left, 300 + 42 * 50);  // Courier: 50 dots a character at 10 points
+  EXPECT_EQ(pen.X, 300 + 48 * 50);
+  EXPECT_EQ(pen.Y, 400);
 }
 
 }  // namespace
