@@ -246,6 +246,16 @@ struct TCanvas::Impl {
   QGlyphRun run;
   bool textPen = false;   // the painter's pen is the text colour below
   TColor textColor = 0;
+  // Lines of TextOutPieces not handed to the painter yet: on a painter (a
+  // printer's page) the lines that follow one another in one font and
+  // colour go to it together as one run of glyphs, each glyph at its own
+  // place on the page (a PDF page then holds one text object instead of one
+  // per line). Any other drawing, a new page and the painter's end hand
+  // them over first, so what is drawn later still covers them.
+  const FontEntry* pendingFont = nullptr;
+  TColor pendingColor = 0;
+  QPointF pendingOrigin;
+  qsizetype pendingGlyphs = 0;
 
   QPainter* Painter() {
     if (external != nullptr) return external;
@@ -265,6 +275,26 @@ struct TCanvas::Impl {
   }
   void Changed() {
     if (changed) changed();
+  }
+  // Hands the pending lines to the painter.
+  void FlushText() {
+    if (pendingGlyphs == 0) return;
+    const qsizetype n = pendingGlyphs;
+    pendingGlyphs = 0;
+    QPainter* p = external;
+    if (p == nullptr || pendingFont == nullptr) return;
+    run.setRawFont(pendingFont->raw);
+    run.setRawData(glyphs.constData(), positions.constData(), int(n));
+    run.setUnderline(false);
+    run.setStrikeOut(false);
+    if (!textPen || textColor != pendingColor) {
+      p->setPen(internal::ToQColor(pendingColor));
+      textPen = true;
+      textColor = pendingColor;
+      penDirty = true;  // shapes set their pen again
+    }
+    p->drawGlyphRun(pendingOrigin, run);
+    Changed();
   }
 };
 
@@ -351,6 +381,7 @@ void TCanvas::SetRecording(bool on, bool draw) {
 // The painter with the canvas pen and brush in force (for shapes), and with
 // the brush only (for text, which sets its own pen).
 #define CANVAS_PAINTER()                                \
+  impl_->FlushText();                                   \
   QPainter* p = Drawing() ? impl_->Painter() : nullptr; \
   if (p != nullptr && impl_->penDirty) {                \
     ApplyPen(p, pen_);                                  \
@@ -362,6 +393,7 @@ void TCanvas::SetRecording(bool on, bool draw) {
     impl_->brushDirty = false;                          \
   }
 #define TEXT_PAINTER()                                  \
+  impl_->FlushText();                                   \
   QPainter* p = Drawing() ? impl_->Painter() : nullptr; \
   if (p != nullptr && impl_->brushDirty) {              \
     ApplyBrush(p, brush_);                              \
@@ -584,12 +616,24 @@ void TCanvas::TextOutPieces(int x, int y, std::string_view line, const std::vect
     return;
   }
   // The glyphs of the pieces' characters but their blanks, each at the
-  // advance the whole line gives it.
-  qsizetype n = 0;
-  if (impl_->glyphs.size() < qsizetype(line.size())) {
-    impl_->glyphs.resize(qsizetype(line.size()));
-    impl_->positions.resize(qsizetype(line.size()));
+  // advance the whole line gives it, after the pending lines of the same
+  // font and colour.
+  Impl& im = *impl_;
+  const TColor color = ColorToRGB(font_.Color());
+  if (im.pendingGlyphs > 0 && (im.pendingFont != &fe || im.pendingColor != color)) im.FlushText();
+  if (im.pendingGlyphs == 0) {
+    im.pendingFont = &fe;
+    im.pendingColor = color;
+    im.pendingOrigin = QPointF(x, y + fe.ascent);
   }
+  const qsizetype need = im.pendingGlyphs + qsizetype(line.size());
+  if (im.glyphs.size() < need) {
+    im.glyphs.resize(need);
+    im.positions.resize(need);
+  }
+  const qreal dx = x - im.pendingOrigin.x();
+  const qreal dy = y + fe.ascent - im.pendingOrigin.y();
+  qsizetype n = im.pendingGlyphs;
   int advance = 0;
   size_t at = 0;
   for (const TTextPiece& piece : pieces) {
@@ -600,8 +644,8 @@ void TCanvas::TextOutPieces(int x, int y, std::string_view line, const std::vect
     for (; at < end; ++at) {
       const auto b = static_cast<unsigned char>(line[at]);
       if (b != ' ') {
-        impl_->glyphs[n] = fe.glyphIndex[b];
-        impl_->positions[n] = QPointF(advance, 0);
+        im.glyphs[n] = fe.glyphIndex[b];
+        im.positions[n] = QPointF(dx + advance, dy);
         ++n;
       }
       advance += fe.widths[b];
@@ -613,22 +657,7 @@ void TCanvas::TextOutPieces(int x, int y, std::string_view line, const std::vect
     }
     penPos_ = {x + advance, y};
   }
-  if (n == 0) return;
-  TEXT_PAINTER();
-  if (p == nullptr) return;
-  impl_->run.setRawFont(fe.raw);
-  impl_->run.setRawData(impl_->glyphs.constData(), impl_->positions.constData(), int(n));
-  impl_->run.setUnderline(false);
-  impl_->run.setStrikeOut(false);
-  const TColor color = ColorToRGB(font_.Color());
-  if (!impl_->textPen || impl_->textColor != color) {
-    p->setPen(internal::ToQColor(color));
-    impl_->textPen = true;
-    impl_->textColor = color;
-    impl_->penDirty = true;  // shapes set their pen again
-  }
-  p->drawGlyphRun(QPointF(x, y + fe.ascent), impl_->run);
-  impl_->Changed();
+  im.pendingGlyphs = n;
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
@@ -746,15 +775,20 @@ TRect TCanvas::ClipRect() const {
 namespace internal {
 
 void AttachCanvas(TCanvas& canvas, QPainter* painter) {
+  canvas.impl()->FlushText();
   canvas.impl()->End();
   canvas.impl()->external = painter;
   canvas.impl()->penDirty = canvas.impl()->brushDirty = true;
+  canvas.impl()->textPen = false;
 }
 
 void DetachCanvas(TCanvas& canvas) {
+  canvas.impl()->FlushText();
   canvas.impl()->external = nullptr;
   canvas.impl()->penDirty = canvas.impl()->brushDirty = true;
 }
+
+void FlushCanvasText(TCanvas& canvas) { canvas.impl()->FlushText(); }
 
 void SetCanvasImage(TCanvas& canvas, QImage* image, std::function<void()> changed) {
   canvas.impl()->End();

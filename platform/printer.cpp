@@ -95,6 +95,14 @@ bool TPrinter::BeginDoc() {
   }
   p->setDocName(internal::FromCp1252(title_));
   if (!impl_->painter.begin(p)) return false;
+  // The PDF writer keeps the pen and brush of the document before, while a
+  // painter begun again takes its own defaults to be in force and would
+  // not send them: they are sent, so that the first text of this document
+  // is not printed in the colour the last one ended with.
+  impl_->painter.setPen(Qt::NoPen);
+  impl_->painter.setPen(QPen());
+  impl_->painter.setBrush(Qt::SolidPattern);
+  impl_->painter.setBrush(QBrush());
   printing_ = true;
   aborted_ = false;
   pageNumber_ = 1;
@@ -112,6 +120,7 @@ void TPrinter::FitCanvasFont() {
 
 void TPrinter::NewPage() {
   if (!printing_) return;
+  internal::FlushCanvasText(canvas_);
   impl_->printer->newPage();
   ++pageNumber_;
 }

@@ -55,6 +55,8 @@ const QImage& BitmapMaskedImage(const TBitmap& bitmap);
 // owner-drawn control's paint, a printer page); Detach ends that.
 void AttachCanvas(TCanvas& canvas, QPainter* painter);
 void DetachCanvas(TCanvas& canvas);
+// Hands the canvas's pending text to its painter (before a new page).
+void FlushCanvasText(TCanvas& canvas);
 // Points a canvas at an image (the bitmap's); changed is told after every
 // drawing call. EndCanvas ends a painter the canvas holds open on its image.
 void SetCanvasImage(TCanvas& canvas, QImage* image, std::function<void()> changed);

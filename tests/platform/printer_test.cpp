@@ -108,8 +108,8 @@ TEST(Printer, CanvasFontKeepsItsPointSizeAtThePrintersResolution) {
   p->Abort();
 }
 
-// The page of `draw` at 100 dots per inch, as PNG bytes.
-std::string PrintedPage(const test::TempDir& dir, const std::string& name, const std::function<void(TCanvas*)>& draw) {
+// The pages of `draw` at 100 dots per inch, as the bytes of their PNGs.
+std::string PrintedPages(const test::TempDir& dir, const std::string& name, const std::function<void(TCanvas*)>& draw) {
   TPrinter* p = Printer();
   const std::string pdf = (dir / (name + ".PDF")).string();
   p->SetOutputFile(pdf);
@@ -117,46 +117,71 @@ std::string PrintedPage(const test::TempDir& dir, const std::string& name, const
   TCanvas* c = p->Canvas();
   c->Font()->SetName("Courier New");
   c->Font()->SetSize(10);
+  c->Font()->SetColor(clBlack);
   c->Brush()->SetStyle(bsClear);
   draw(c);
   p->EndDoc();
   const std::string stem = (dir / name).string();
-  const std::string command = "pdftoppm -png -r 100 -singlefile '" + pdf + "' '" + stem + "' 2>/dev/null";
+  const std::string command = "pdftoppm -png -r 100 '" + pdf + "' '" + stem + "' 2>/dev/null";
   if (std::system(command.c_str()) != 0) return {};
-  std::ifstream in(stem + ".png", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string out;
+  for (int page = 1; page <= 2; ++page) {
+    std::ifstream in(stem + "-" + std::to_string(page) + ".png", std::ios::binary);
+    out += std::string(std::istreambuf_iterator<char>(in), {}) + "|";
+  }
+  return out;
 }
 
-// A line's pieces drawn as one text land on the page exactly where a
-// TextOut of each piece puts them (its blanks draw nothing), and are
-// recorded as those TextOuts.
+// Lines' pieces drawn together land on the pages exactly where a TextOut of
+// each piece puts them (their blanks draw nothing), under what is drawn
+// after them, in their own font and colour, and each on its own page; they
+// are recorded as those TextOuts. The first document ends in red: the
+// second still begins in black.
 TEST(Printer, LinePiecesDrawnTogetherPrintAsEachPieceAlone) {
   if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
   test::TempDir dir;
   const std::string line = "05-02-24 Drafting the contract    Caf\xE9    160.00 ";
   const std::vector<TCanvas::TTextPiece> pieces = {{0, 30}, {34, 38}, {42, 48}};
-  const std::string alone = PrintedPage(dir, "ALONE", [&](TCanvas* c) {
-    for (const auto& piece : pieces)
-      c->TextOut(300 + c->TextWidth(line.substr(0, piece.Start)), 400, line.substr(piece.Start, piece.End - piece.Start));
+  auto page = [&](TCanvas* c, const std::function<void(int y)>& print) {
+    print(400);
+    c->Pen()->SetWidth(20);
+    c->Rectangle(250, 380, 1200, 700);  // over the first line and under the second
+    print(500);
+    c->Font()->SetSize(12);
+    print(600);
+    c->Font()->SetColor(clRed);
+    print(700);
+    Printer()->NewPage();
+    print(400);
+  };
+  const std::string alone = PrintedPages(dir, "ALONE", [&](TCanvas* c) {
+    page(c, [&](int y) {
+      for (const auto& piece : pieces)
+        c->TextOut(300 + c->TextWidth(line.substr(0, piece.Start)), y, line.substr(piece.Start, piece.End - piece.Start));
+    });
   });
   TPoint pen;
   std::vector<TDrawRecord> records;
-  const std::string together = PrintedPage(dir, "TOGETHER", [&](TCanvas* c) {
+  const std::string together = PrintedPages(dir, "TOGETHER", [&](TCanvas* c) {
     c->SetRecording(true);
-    c->TextOutPieces(300, 400, line, pieces);
+    page(c, [&](int y) {
+      c->TextOutPieces(300, y, line, pieces);
+      pen = c->PenPos();
+    });
     c->SetRecording(false);
-    records = c->Records();
+    for (const TDrawRecord& r : c->Records())
+      if (r.Op == TDrawOp::TextOut) records.push_back(r);
     c->ClearRecords();
-    pen = c->PenPos();
   });
   ASSERT_FALSE(alone.empty());
-  EXPECT_TRUE(alone != PrintedPage(dir, "BLANK", [](TCanvas*) {}));
+  EXPECT_TRUE(alone != PrintedPages(dir, "BLANK", [](TCanvas*) {}));
   EXPECT_TRUE(alone == together);
-  ASSERT_EQ(records.size(), 3u);
+  ASSERT_EQ(records.size(), 15u);
   EXPECT_EQ(records[0].Text, "05-02-24 Drafting the contract");
   EXPECT_EQ(records[2].Text, "160.00");
   EXPECT_EQ(records[2].Bounds.Left, 300 + 42 * 50);  // Courier: 50 dots a character at 10 points
-  EXPECT_EQ(pen.X, 300 + 48 * 50);
+  EXPECT_EQ(records[14].Bounds.Top, 400);
+  EXPECT_EQ(pen.X, 300 + 48 * 60);                   // 60 dots at 12 points
   EXPECT_EQ(pen.Y, 400);
 }
 
