@@ -8,13 +8,34 @@
 #include <QPrinterInfo>
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "platform/internal/qtbridge.h"
 
 namespace calvenor::platform {
 
 namespace {
 constexpr int kResolution = 600;
+
+// A print job builds each page in memory and compresses it into the file
+// when the next page begins, in buffers of several megabytes. The memory
+// freed after a page is kept for the next one instead of being handed back
+// to the system and asked for again page after page (which costs more than
+// the pages' drawing on a long run of bills). Up to 64 MB of freed memory
+// stay with the program once it has printed.
+void KeepFreedMemoryForNextPages() {
+#ifdef __GLIBC__
+  static const bool done = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    return true;
+  }();
+  (void)done;
+#endif
 }
+}  // namespace
 
 struct TPrinter::Impl {
   std::unique_ptr<QPrinter> printer;
@@ -94,6 +115,7 @@ bool TPrinter::BeginDoc() {
     p->setOutputFileName(internal::QtPathOf(outputFile_));
   }
   p->setDocName(internal::FromCp1252(title_));
+  KeepFreedMemoryForNextPages();
   if (!impl_->painter.begin(p)) return false;
   // The PDF writer keeps the pen and brush of the document before, while a
   // painter begun again takes its own defaults to be in force and would
