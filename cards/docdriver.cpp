@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "cards/docrun.h"
 #include "cards/templcmd.h"
@@ -17,6 +18,7 @@
 #include "events/schdedit.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/printer.h"
@@ -375,8 +377,24 @@ void SendTemplateEmail() {
 
 void DeleteDocumentTempFiles() {
   DocRun.Template.Close();
-  const platform::IoStatus footer = platform::DeleteFile(DocumentScratchPath("FOOTER"));
-  const platform::IoStatus header = platform::DeleteFile(DocumentScratchPath("HEADER2"));
+  // Both blocks are looked for in one look at the user's files of the data
+  // directory (any case), not in a search each: a bill run clears them
+  // before and after every card's bill, and mostly finds neither.
+  const std::string initials = State.CurrentUserInitials.str();
+  const std::string dir = Paths.DataDir.str();
+  std::vector<std::string> names;
+  const platform::IoStatus listed = platform::ListFiles(dir, initials.empty() ? "*" : "*." + initials, names);
+  auto erase = [&](std::string_view base) {
+    std::string wanted(base);
+    if (!initials.empty()) wanted += "." + initials;
+    wanted = platform::UpperCp1252(wanted);
+    if (listed.ok())
+      for (const std::string& name : names)
+        if (platform::UpperCp1252(name) == wanted) return platform::DeleteFile(platform::JoinPath(dir, name));
+    return platform::IoStatus::Code(listed.ok() ? platform::kIoFileNotFound : listed.code);
+  };
+  const platform::IoStatus footer = erase("FOOTER");
+  const platform::IoStatus header = erase("HEADER2");
   LastIOResult = header.ok() ? footer.code : header.code;
 }
 

@@ -10,6 +10,7 @@
 #include "cards/templcmd.h"
 #include "cards/templfield.h"
 #include "core/calfiles.h"
+#include "core/tracelog.h"
 #include "platform/printer.h"
 #include "events/billing.h"
 #include "tests/cards/doctest.h"
@@ -320,6 +321,21 @@ TEST_F(DocumentDriverTest, FileTargetIsWrittenWholeInTheDataDirectory) {
   // Without a form feed at the end.
   Run({"|TO-FILE(OUT.TXT)", "|NOFF", "x"});
   EXPECT_EQ(test::ReadFile(dir_ / "OUT.TXT"), "x\r\n");
+}
+
+// The user's FOOTER and HEADER2 blocks are erased whatever the case of
+// their names; other users' blocks and the user's other files are kept.
+TEST_F(DocumentDriverTest, ClearingTheBlocksErasesOnlyTheUsersFooterAndHeader) {
+  State.CurrentUserInitials = "ABC";
+  for (const char* name : {"FOOTER.ABC", "header2.abc", "HEADER2.XYZ", "NEWDAY.ABC", "FOOTER"})
+    test::WriteFile(dir_ / name, "block");
+  DeleteDocumentTempFiles();
+  EXPECT_EQ(LastIOResult, 0);
+  for (const char* name : {"FOOTER.ABC", "header2.abc"}) EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+  for (const char* name : {"HEADER2.XYZ", "NEWDAY.ABC", "FOOTER"}) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+  // Nothing left to erase.
+  DeleteDocumentTempFiles();
+  EXPECT_EQ(LastIOResult, platform::kIoFileNotFound);
 }
 
 TEST_F(DocumentDriverTest, LetterMergeFillsTheClipboardBufferUpToWholeLines) {
