@@ -70,6 +70,38 @@ TEST(Canvas, TextWidthsAreWholePixelSumsOfTheMetricCompatibleFace) {
   EXPECT_GT(c.TextHeight("A"), 10);
 }
 
+// On a bitmap, with a box behind the text, a line's pieces are drawn as a
+// TextOut of each piece at its place in the line.
+TEST(Canvas, LinePiecesOnABitmapAreEachPieceAlone) {
+  const std::string line = "Fees      120.00  a b";
+  const std::vector<TCanvas::TTextPiece> pieces = {{0, 4}, {10, 16}, {18, 21}};
+  auto draw = [&](TBitmap& bmp, bool together) {
+    TCanvas* c = bmp.Canvas();
+    c->Brush()->SetColor(clWhite);
+    c->FillRect({0, 0, 400, 40});
+    c->Font()->SetName("Courier New");
+    c->Font()->SetSize(10);
+    c->Brush()->SetColor(clYellow);
+    if (together) {
+      c->TextOutPieces(3, 5, line, pieces);
+    } else {
+      for (const auto& p : pieces) c->TextOut(3 + c->TextWidth(line.substr(0, p.Start)), 5, line.substr(p.Start, p.End - p.Start));
+    }
+    return c->PenPos();
+  };
+  TBitmap alone(400, 40), together(400, 40);
+  const TPoint penAlone = draw(alone, false);
+  const TPoint penTogether = draw(together, true);
+  EXPECT_EQ(penAlone.X, penTogether.X);
+  int inked = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 400; ++x) {
+      ASSERT_EQ(alone.Canvas()->Pixels(x, y), together.Canvas()->Pixels(x, y)) << x << "," << y;
+      if (alone.Canvas()->Pixels(x, y) != clWhite) ++inked;
+    }
+  EXPECT_GT(inked, 100);
+}
+
 TEST(Canvas, RecordsWhatIsDrawnWithFontAndColours) {
   TBitmap bmp(200, 100);
   TCanvas* c = bmp.Canvas();
