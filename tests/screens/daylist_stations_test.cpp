@@ -25,6 +25,7 @@
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_keys.h"
 #include "tests/events/office.h"
+#include "tests/screens/mainwindowoffice.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/programdir.h"
 #include "tests/support/recordtest.h"
@@ -52,25 +53,8 @@ bool Listed(const TMonthScreen& w, int32_t n) {
 // for and whatever day it began on; an event of another day is not.
 TEST(DayListStations, AnotherStationsNewEventIsListedAfterTheNextTick) {
   test::TempDir dir;
-  test::InstallProgramFiles(dir.path(), true);
-  ASSERT_TRUE(LoadTexts(dir / "NOTICES.TXT"));
-  test::MakeOfficeFiles(dir.str());
-  test::ClearStartupState();
-  MainWindowLinks = TMainWindowLinks{};
-  CalFiles = TCalFileNames{};
-  const int today = test::OfficeToday();
-  platform::SetTestClock({2005, 3, 10, 8, 0, 0, 0});
-  StartupInput.ProgramDir = dir.str();
-  InstallAboutBoxSplash();
-  ASSERT_TRUE(LoadTexts(dir / "NOTICES.TXT"));
-  State.Today = today;
-  InitMainConfig();
-  for (size_t i = 0; i < 4; ++i) MainConfig.EmployeeInitials[i] = test::kOfficePeople[i];
-  MainConfig.MainUserInitials = "MU";
-  MainConfig.LastDayUsed = int16_t(today);
-  test::WriteRecordFile(dir / "CFGMAIN.DAF", MainConfig);
-  MainConfig = TMainConfig{};
-  FormEntries.ConfigEditor = [] {};
+  const int today = test::PrepareStationOffice(dir.path());
+  ASSERT_NE(today, 0);
   // The notices of the events made for AB are answered No: the list is what
   // is looked at here.
   DialogHandler = [](std::string_view, int, std::string_view, std::string_view, std::string_view, int) { return 2; };

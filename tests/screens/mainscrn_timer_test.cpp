@@ -418,27 +418,8 @@ TEST_F(MainTimerTest, CalculatorTotalGoesToTheClipboardWithAWord) {
 // none is lost; the signal and notice files are consumed.
 TEST(MainTimerStations, NoticesFromAnotherStationAreShownOnceAndNoneIsLost) {
   test::TempDir dir;
-  test::InstallProgramFiles(dir.path(), true);
-  ASSERT_TRUE(LoadTexts(dir / "NOTICES.TXT"));
-  test::MakeOfficeFiles(dir.str());
-  test::ClearStartupState();
-  MainWindowLinks = TMainWindowLinks{};
-  CalFiles = TCalFileNames{};
-  Command = TCommandState{};
-  EditorOpener = TEditorOpener{};
-  const int today = test::OfficeToday();
-  platform::SetTestClock({2005, 3, 10, 8, 0, 0, 0});
-  StartupInput.ProgramDir = dir.str();
-  InstallAboutBoxSplash();
-  ASSERT_TRUE(LoadTexts(dir / "NOTICES.TXT"));
-  State.Today = today;
-  InitMainConfig();
-  for (size_t i = 0; i < 4; ++i) MainConfig.EmployeeInitials[i] = test::kOfficePeople[i];
-  MainConfig.MainUserInitials = "MU";
-  MainConfig.LastDayUsed = int16_t(today);
-  test::WriteRecordFile(dir / "CFGMAIN.DAF", MainConfig);
-  MainConfig = TMainConfig{};
-  FormEntries.ConfigEditor = [] {};
+  const int today = test::PrepareStationOffice(dir.path());
+  ASSERT_NE(today, 0);
   int filled = 0;
   MainCommands.FillDayList = [&](int32_t) { ++filled; };
 
