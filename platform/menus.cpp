@@ -207,9 +207,16 @@ bool CaptionIs(const std::string& caption, const std::string& plain) {
 }  // namespace
 
 TMenuItem* TMenuItem::FindIn(const std::string& name, const std::string& plain) {
+  // A name matches only at its own length, and a caption only between the
+  // plain text's length and twice it (each character behind its own "&"):
+  // the lengths turn most items away before their letters are compared.
+  const size_t shortest = plain.size(), longest = 2 * plain.size();
   for (TMenuItem* item : items_) {
-    if (SameText(item->Name(), name) || CaptionIs(item->caption_, plain)) return item;
-    if (TMenuItem* found = item->FindIn(name, plain)) return found;
+    if (item->Name().size() == name.size() && SameText(item->Name(), name)) return item;
+    const size_t length = item->caption_.size();
+    if (length >= shortest && length <= longest && CaptionIs(item->caption_, plain)) return item;
+    if (!item->items_.empty())
+      if (TMenuItem* found = item->FindIn(name, plain)) return found;
   }
   return nullptr;
 }

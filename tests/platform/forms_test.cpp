@@ -347,6 +347,41 @@ TEST(Forms, MenuShortCutsClickTheirItemBeforeOnKeyDown) {
   form->Free();
 }
 
+// Find takes the first item, depth first, whose name (ignoring case) or
+// caption without its "&" marks (ignoring case) is the text: captions of
+// every length the marks allow, and names beside captions.
+TEST(Menus, FindMatchesNamesAndCaptionsOfEveryMarkedLength) {
+  auto* menu = new TPopupMenu(nullptr);
+  const auto add = [&](TMenuItem* parent, const std::string& name, const std::string& caption) {
+    auto* item = new TMenuItem(menu);
+    item->SetName(name);
+    item->SetCaption(caption);
+    parent->Add(item);
+    return item;
+  };
+  TMenuItem* file = add(menu->Items(), "MenuFile", "&File");
+  TMenuItem* open = add(file, "FileOpen", "&Open...");
+  TMenuItem* marked = add(file, "FileMarked", "&A&B&C");
+  TMenuItem* amps = add(file, "FileAmps", "&&&&");
+  TMenuItem* trailing = add(file, "FileTrailing", "Save&");
+  TMenuItem* empty = add(menu->Items(), "EmptyCaption", "");
+  TMenuItem* edit = add(menu->Items(), "MenuEdit", "&Edit");
+  TMenuItem* byCaption = add(edit, "EditFile", "FileOpen");  // a caption that is another item's name
+  TMenuItem* deep = add(add(edit, "EditSub", "&Sub"), "SubDeep", "&Deep one");
+  const struct {
+    const char* text;
+    TMenuItem* expected;
+  } cases[] = {
+      {"file", file},          {"&FILE", file},         {"MENUFILE", file},     {"open...", open},
+      {"fileopen", open},      {"ABC", marked},         {"a&bc", marked},       {"&&", nullptr},
+      {"&&&&", amps},          {"&", nullptr},          {"save&", trailing},    {"save", nullptr},
+      {"", empty},             {"Deep One", deep},      {"subdeep", deep},      {"EditFile", byCaption},
+      {"Deep", nullptr},       {"Deep one too", nullptr}, {"ABCD", nullptr},    {"xfile", nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(menu->Find(c.text), c.expected) << c.text;
+  menu->Free();
+}
+
 TEST(Forms, SwitchingBetweenTheProgramsWindowsActivatesAndDeactivates) {
   auto* main = CreateForm<TSampleForm>(nullptr);
   auto* other = CreateForm<TSampleForm>(nullptr);
