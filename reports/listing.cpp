@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <unordered_map>
@@ -319,13 +318,13 @@ class TScanSet {
   // Record n, read once while it covers days to come or read for this day
   // only; nullptr when it cannot be read (reported by the reader).
   const TEventRecord* Record(int32_t n, int32_t day) {
-    if (Kept(n)) return &pool_[size_t(slotOf_[size_t(n)])];
+    if (Kept(n)) return &Slot(size_t(slotOf_[size_t(n)]));
     if (unreadable_.count(n) != 0) return nullptr;  // reported when the read ahead failed
     if (!reader_.ReadRecord(n, scratch_).ok()) return nullptr;
     auto end = ends_.find(n);
     if (end != ends_.end()) end->second = scratch_.EndDate;
     if (EndOf(n) <= day) return &scratch_;
-    return &pool_[Keep(n, scratch_, day)];
+    return &Slot(Keep(n, scratch_, day));
   }
 
   CalSetReader& Reader() { return reader_; }
@@ -352,10 +351,14 @@ class TScanSet {
     if (!freeSlots_.empty()) {
       slot = freeSlots_.back();
       freeSlots_.pop_back();
-      pool_[slot] = rec;
+      Slot(slot) = rec;
     } else {
-      slot = pool_.size();
-      pool_.push_back(rec);
+      slot = poolSize_++;
+      if (poolBlocks_.empty() || poolBlocks_.back().size() == kPoolBlock) {
+        poolBlocks_.emplace_back();
+        poolBlocks_.back().reserve(kPoolBlock);
+      }
+      poolBlocks_.back().push_back(rec);
     }
     if (slotOf_.size() <= size_t(n)) slotOf_.resize(size_t(std::max(n, last_)) + 1, -1);
     slotOf_[size_t(n)] = int32_t(slot);
@@ -429,7 +432,8 @@ class TScanSet {
     slotOf_.clear();
     wantedOn_.clear();
     unreadable_.clear();
-    pool_.clear();
+    poolBlocks_.clear();
+    poolSize_ = 0;
     freeSlots_.clear();
     lastDays_.clear();
     letGoThrough_ = INT32_MIN;
@@ -437,10 +441,17 @@ class TScanSet {
   std::vector<std::vector<int32_t>> lastDays_;  // kept records by their last day (from_ .. to_ + 1)
   int32_t letGoThrough_ = INT32_MIN;            // the kept records ending before this day are let go
   bool Kept(int32_t n) const { return n >= 0 && size_t(n) < slotOf_.size() && slotOf_[size_t(n)] >= 0; }
-  std::vector<int32_t> slotOf_;  // by record number: its slot in pool_, -1 = not kept
+  std::vector<int32_t> slotOf_;  // by record number: its slot in the pool, -1 = not kept
   std::vector<int32_t> wantedOn_;  // by record number: the day a read ahead wants it for, 0 = none
   std::unordered_set<int32_t> unreadable_;  // records a read ahead could not read (reported)
-  std::deque<TEventRecord> pool_;               // stable addresses while slots are added
+  // The kept records' slots, in blocks of kPoolBlock records: a block is
+  // made once its room is needed and never grows, so a slot keeps its
+  // address while slots are added, and a run keeping tens of thousands of
+  // records at once makes a few hundred allocations instead of one a record.
+  static constexpr size_t kPoolBlock = 64;
+  std::vector<std::vector<TEventRecord>> poolBlocks_;
+  size_t poolSize_ = 0;
+  TEventRecord& Slot(size_t slot) { return poolBlocks_[slot / kPoolBlock][slot % kPoolBlock]; }
   std::vector<size_t> freeSlots_;
   TEventRecord scratch_;
 };
