@@ -829,8 +829,10 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
             } else if (hasSecond) {
               people = ">>> ";
             } else {
-              const uint8_t slot = hasFirst ? EmployeeIndex(rec.Employees[0].view()) : 0;
-              if (Switches.FullPeopleInListing && type == 0 && slot > 0) {
+              // The person's slot matters only for the full names.
+              const uint8_t slot =
+                  hasFirst && Switches.FullPeopleInListing && type == 0 ? EmployeeIndex(rec.Employees[0].view()) : 0;
+              if (slot > 0) {
                 fullName = true;
                 fullNameText = "    " + TrimStr(MainConfig.EmployeeNames[size_t(slot - 1)].view()) + ":";
               } else {
