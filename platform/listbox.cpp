@@ -393,7 +393,17 @@ void TListBox::SetStyle(TListBoxStyle style) {
   style_ = style;
   // Lines of one height let the view skip measuring each.
   Box(this)->setUniformItemSizes(style != lbOwnerDrawVariable);
+  PlaceLinesOnGrid();
   Box(this)->doItemsLayout();
+}
+
+// An owner-drawn line of fixed height is as wide as the list and ItemHeight
+// high: the view places its lines on a grid of that height, stepping down a
+// line at a time without asking for any line's size (a list of a hundred
+// thousand lines is laid out without work per line beyond its place). The
+// grid is one pixel wide: each line still takes the list's whole width.
+void TListBox::PlaceLinesOnGrid() {
+  Box(this)->setGridSize(style_ == lbOwnerDrawFixed ? QSize(1, itemHeight_) : QSize());
 }
 
 void TListBox::RemeasureItems() {
@@ -403,6 +413,7 @@ void TListBox::RemeasureItems() {
 
 void TListBox::SetItemHeight(int height) {
   itemHeight_ = std::max(1, height);
+  PlaceLinesOnGrid();
   Box(this)->doItemsLayout();
 }
 

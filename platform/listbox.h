@@ -93,6 +93,7 @@ class TListBox : public TWinControl {
  private:
   friend class TListBoxItems;
   friend struct ListBoxAccess;
+  void PlaceLinesOnGrid();
   std::unique_ptr<TListBoxItems> items_;
   std::unique_ptr<TCanvas> canvas_;
   bool multiSelect_ = false;

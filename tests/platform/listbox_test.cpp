@@ -69,6 +69,45 @@ TEST_F(ListFixture, OwnerDrawnLinesPaintIntoTheRecordingCanvas) {
   EXPECT_EQ(list->ItemRect(2), Rect(0, 32, list->ItemRect(2).Right, 48));
 }
 
+// An owner-drawn list places its lines by the line height and style of the
+// moment: changing either lays the lines out again, each as wide as the list.
+TEST_F(ListFixture, OwnerDrawnLinesFollowTheLineHeightAndStyleOfTheMoment) {
+  for (int i = 0; i < 40; ++i) list->Items()->Add("Line " + std::to_string(i));
+  list->OnMeasureItem = [](TWinControl*, int index, int& height) { height = 10 + index % 3; };
+  form->Show();
+  PumpEvents();
+  const int width = list->ItemRect(0).Right;
+  struct Case {
+    TListBoxStyle style;
+    int height;
+    std::vector<int> tops;  // of lines 0..3
+  };
+  const Case cases[] = {{lbOwnerDrawFixed, 16, {0, 16, 32, 48}},
+                        {lbOwnerDrawFixed, 21, {0, 21, 42, 63}},
+                        {lbOwnerDrawVariable, 21, {0, 10, 21, 33}},
+                        {lbOwnerDrawFixed, 21, {0, 21, 42, 63}},
+                        {lbStandard, 21, {0, 21, 42, 63}},
+                        {lbOwnerDrawFixed, 9, {0, 9, 18, 27}}};
+  for (const Case& c : cases) {
+    list->SetStyle(c.style);
+    list->SetItemHeight(c.height);
+    PumpEvents();
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE("style " + std::to_string(c.style) + " height " + std::to_string(c.height) + " line " +
+                   std::to_string(i));
+      const TRect r = list->ItemRect(i);
+      EXPECT_EQ(r.Top, c.tops[size_t(i)]);
+      EXPECT_EQ(r.Left, 0);
+      EXPECT_EQ(r.Right, width);
+      EXPECT_EQ(list->ItemAtPos({5, c.tops[size_t(i)] + 1}, true), i);
+    }
+  }
+  list->SetTopIndex(25);
+  PumpEvents();
+  EXPECT_EQ(list->TopIndex(), 25);
+  EXPECT_EQ(list->ItemAtPos({5, 10}, true), 26);
+}
+
 TEST_F(ListFixture, SortingAndMultipleSelectionSwitchAtRunTime) {
   for (const char* s : {"pear", "Apple", "banana", "apple"}) list->Items()->AddObject(s, intptr_t(s[0]));
   list->SetSorted(true);
