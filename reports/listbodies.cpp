@@ -242,6 +242,7 @@ void AddListSeparators(TListTarget& screen) {
   // 100,000 lines and more, and a second copy of them costs as much again).
   std::vector<TListItem> items = list.TakeItems();
   std::vector<std::pair<size_t, TListItem>> separators;  // (the line it goes before, the separator)
+  std::vector<size_t> placed;                            // where the separators went
   try {
     if (Type() == 7) {
       int chartLines = 0;
@@ -283,18 +284,23 @@ void AddListSeparators(TListTarget& screen) {
       // the separators of a line go in just before it.
       size_t to = items.size() + separators.size();
       size_t from = items.size();
+      placed.reserve(separators.size());
       items.resize(to);
       for (size_t k = separators.size(); k-- > 0;) {
         const size_t before = separators[k].first;
         while (from > before) items[--to] = std::move(items[--from]);
         items[--to] = std::move(separators[k].second);
+        placed.push_back(to);
       }
+      std::reverse(placed.begin(), placed.end());
     }
   } catch (const std::exception& e) {
     // The lines go back as they were, without separators.
     ShowExceptionError(e, "ELS1");
   }
-  list.AddItems(std::move(items));
+  // The lines came in order: only the separators are checked against their
+  // neighbours (one that lands out of order is still sorted into place).
+  list.PutBack(std::move(items), placed);
 }
 
 // ---------------------------------------------------------------------------

@@ -85,6 +85,21 @@ void TReportList::AddItems(std::vector<TListItem> items) {
     if (items_[i].Text < items_[i - 1].Text) sorted_ = false;
 }
 
+void TReportList::PutBack(std::vector<TListItem> items, const std::vector<size_t>& added) {
+  if (!items_.empty()) {
+    AddItems(std::move(items));
+    return;
+  }
+  items_ = std::move(items);
+  sorted_ = true;
+  for (size_t i = 0; i < added.size() && sorted_; ++i) {
+    const size_t at = added[i];
+    if (at >= items_.size()) continue;
+    if (at > 0 && items_[at].Text < items_[at - 1].Text) sorted_ = false;
+    if (at + 1 < items_.size() && items_[at + 1].Text < items_[at].Text) sorted_ = false;
+  }
+}
+
 // A listing adds its lines day after day: the list falls into stretches
 // (a day's lines) that need no sorting among each other. Each place where no
 // text before is greater than any text after ends a stretch, and each

@@ -67,6 +67,11 @@ class TReportList {
   // Adds the items at the end as Add does one by one (an empty list takes
   // the vector whole).
   void AddItems(std::vector<TListItem> items);
+  // Makes an empty list hold `items`: what TakeItems gave, in its order,
+  // with new items put in at the places `added` (ascending). Only the new
+  // items are compared with their neighbours to learn whether the list is
+  // still in order (the others were in order and only moved apart).
+  void PutBack(std::vector<TListItem> items, const std::vector<size_t>& added);
   void Clear();
   int Count() const { return int(items_.size()); }
   // The items in order.

@@ -95,6 +95,45 @@ TEST(ReportList, ALongListOfListingKeysAndItemsAddedInOneStep) {
   ExpectSameItems(other.Items(), want);
 }
 
+// Lines taken in order and put back with new items at given places: a new
+// item that lands out of order (before or after its neighbours, first or
+// last) is still sorted into place; the other items keep their order.
+TEST(ReportList, ItemsPutBackWithNewOnesAtGivenPlaces) {
+  const std::vector<std::string> taken = {"1a", "1b", "2a", "2b", "3a"};
+  struct Case {
+    const char* name;
+    std::vector<std::pair<size_t, std::string>> added;  // (place in the result, text)
+  } cases[] = {
+      {"nothing new", {}},
+      {"separators in order", {{2, "2"}, {5, "3"}}},
+      {"one sorting after its next neighbour", {{2, "2c"}}},
+      {"one sorting before its last neighbour", {{3, "1"}}},
+      {"first and too great", {{0, "9"}}},
+      {"last and too small", {{5, "0"}}},
+      {"equal to both neighbours", {{2, "1b"}, {4, "2a"}}},
+      {"one in order, then one out of order", {{2, "2"}, {4, "0"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TReportList list;
+    std::vector<TListItem> all;  // in the order added: the taken lines, then the new ones
+    for (const std::string& t : taken) {
+      all.push_back({t, int32_t(all.size())});
+      list.Add(t, all.back().Object);
+    }
+    std::vector<TListItem> items = list.TakeItems();
+    std::vector<size_t> places;
+    for (const auto& [at, text] : c.added) {
+      items.insert(items.begin() + std::ptrdiff_t(at), TListItem{text, int32_t(100 + places.size())});
+      places.push_back(at);
+    }
+    // The reference: every item in the order it stands, sorted stably.
+    std::vector<TListItem> standing = items;
+    list.PutBack(std::move(items), places);
+    ExpectSameItems(list.Items(), ReferenceOrder(standing));
+  }
+}
+
 // The storage of a list that went is taken by the next list that fills:
 // the items are gone and a second, smaller storage does not replace it.
 TEST(ReportList, TheNextListFillsTheStorageOfOneThatWent) {
