@@ -406,7 +406,15 @@ class TScanSet {
       for (int32_t n : starts_[size_t(d - from_)]) add(n, d);
       for (int32_t n : reminders_[size_t(d - from_)]) add(n, d);
     }
-    std::sort(want.begin(), want.end());
+    if (want.size() * 8 >= size_t(last_)) {
+      // Many records wanted: they are the marked ones, found in record order
+      // by one pass over the marks (cheaper than sorting the list).
+      size_t k = 0;
+      for (int32_t n = 0; n <= last_ && k < want.size(); ++n)
+        if (wantedOn_[size_t(n)] != 0) want[k++] = n;
+    } else {
+      std::sort(want.begin(), want.end());
+    }
     // A record that cannot be read is reported here, once, and left out of
     // the days that ask for it.
     (void)reader_.ReadRecordRuns(want, [&](int32_t n, const TEventRecord& rec) {
