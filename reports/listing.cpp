@@ -489,6 +489,35 @@ struct TRun {
   };
   std::vector<RecurSpan> recurSpans;
   bool recurSpansMade = false;
+  // The entries whose days reach the day listed, in entry order, kept from
+  // day to day as the run moves on: the entries by their first day, and how
+  // many of them have begun.
+  std::vector<uint32_t> recurActive;
+  std::vector<uint32_t> recurByFirst;
+  size_t recurBegun = 0;
+  int32_t recurDay = INT32_MIN;  // the day recurActive was brought to
+  // Brings recurActive to `day`: drops the entries whose last day lies
+  // before it, takes in those whose first day has come and whose last day
+  // has not passed, and keeps them in entry order. (A day before the last
+  // one starts the list again.)
+  void RecurActiveOn(int32_t day) {
+    if (day < recurDay) {
+      recurActive.clear();
+      recurBegun = 0;
+    }
+    recurDay = day;
+    recurActive.erase(std::remove_if(recurActive.begin(), recurActive.end(),
+                                     [&](uint32_t i) { return recurSpans[i].Last < day; }),
+                      recurActive.end());
+    const size_t old = recurActive.size();
+    for (; recurBegun < recurByFirst.size() && recurSpans[recurByFirst[recurBegun]].First <= day; ++recurBegun)
+      if (recurSpans[recurByFirst[recurBegun]].Last >= day) recurActive.push_back(recurByFirst[recurBegun]);
+    if (recurActive.size() > old) {
+      const auto mid = recurActive.begin() + std::ptrdiff_t(old);
+      std::sort(mid, recurActive.end());
+      std::inplace_merge(recurActive.begin(), mid, recurActive.end());
+    }
+  }
 
   // Entry e occurs on the day the facts describe, as RecurEntryOccurs
   // answers, from the entry's days of that month worked out once a run.
@@ -666,11 +695,15 @@ void RecurringOccurrences(TRun& run) {
       const TRecurTable::TestFields& range = RecurTable.Test(e);
       run.recurSpans.push_back({int32_t(range.BeginDate), int32_t(range.EndDate) + days - 1, days});
     }
+    run.recurByFirst.resize(run.recurSpans.size());
+    for (size_t i = 0; i < run.recurSpans.size(); ++i) run.recurByFirst[i] = uint32_t(i);
+    std::stable_sort(run.recurByFirst.begin(), run.recurByFirst.end(),
+                     [&](uint32_t a, uint32_t b) { return run.recurSpans[a].First < run.recurSpans[b].First; });
     run.recurSpansMade = true;
   }
-  for (size_t i = 0; i < run.recurSpans.size(); ++i) {
+  run.RecurActiveOn(day);
+  for (const uint32_t i : run.recurActive) {
     const TRun::RecurSpan& span = run.recurSpans[i];
-    if (day < span.First || day > span.Last) continue;
     const int e = int(i) + 1;
     for (int back = 0; back < span.Days; ++back) {
       if (!run.RecurOccurs(e, back == 0 ? today : facts.Get(back))) continue;
@@ -808,7 +841,7 @@ void OpenMonth(TRun& run, int32_t day) {
 }  // namespace
 
 void BuildListing(TListTarget& screen, char mode) {
-  TRun run{screen, mode, {}, {}, {}, {}, {}, {}, false};
+  TRun run{screen, mode, {}, {}, {}, {}, {}, {}, false, {}, {}, 0, INT32_MIN};
   if (ListingSteps.HideListDetail) ListingSteps.HideListDetail();
   Listing.SearchAllWords = Listing.SearchAnyWord = false;
   for (auto& w : Work.SearchWords) w.clear();
