@@ -346,8 +346,9 @@ class TKeyText {
     n_ += k;
   }
   // The absolute value of v with leading zeros to w digits (a longer value
-  // keeps all its digits).
-  void Digits(int64_t v, int w) {
+  // keeps all its digits). Made in place where it is asked for, with the
+  // width known there: every line's key holds several numbers.
+  [[gnu::always_inline]] void Digits(int64_t v, int w) {
     uint64_t u = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
     static constexpr uint32_t kLimit[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     if (w >= 1 && w <= 8 && u < kLimit[w] && n_ + size_t(w) <= sizeof b_) {
