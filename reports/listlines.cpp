@@ -323,24 +323,25 @@ bool ReminderLine(const TEventRecord& rec) {
 namespace {
 
 // A key being made: characters in a fixed buffer, appended without
-// allocating (a listing makes a key for every entry of every day).
+// allocating (a listing makes a key for every entry of every day), each
+// step made in place where it is asked for.
 class TKeyText {
  public:
   void Clear() { n_ = 0; }
   size_t Size() const { return n_; }
   std::string_view View() const { return {b_, n_}; }
-  void Append(std::string_view s) {
+  [[gnu::always_inline]] void Append(std::string_view s) {
     const size_t k = std::min(s.size(), sizeof b_ - n_);
-    s.copy(b_ + n_, k);
+    if (k != 0) std::memcpy(b_ + n_, s.data(), k);
     n_ += k;
   }
   // s padded with blanks on the right and cut to w.
-  void Fit(std::string_view s, size_t w) {
+  [[gnu::always_inline]] void Fit(std::string_view s, size_t w) {
     const size_t k = std::min(s.size(), w);
     Append(s.substr(0, k));
     Pad(w - k);
   }
-  void Pad(size_t k) {
+  [[gnu::always_inline]] void Pad(size_t k) {
     k = std::min(k, sizeof b_ - n_);
     std::fill_n(b_ + n_, k, ' ');
     n_ += k;
