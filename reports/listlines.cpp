@@ -582,8 +582,23 @@ struct TLineBuffers {
 };
 TLineBuffers LineBuffers;
 
+// Whether the text holds only blanks from `from` on, looked at eight
+// characters at a time (a line's indent is dozens of blanks).
+bool BlankFrom(const std::string& text, size_t from) {
+  size_t i = from;
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t v;
+    std::memcpy(&v, text.data() + i, 8);
+    if (v != kBlanks) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (text[i] != ' ') return false;
+  return true;
+}
+
 bool AddLine(TListTarget& screen, std::string line) {
-  if (line.size() <= 33 || line.find_first_not_of(' ', 33) == std::string::npos) return true;
+  if (line.size() <= 33 || BlankFrom(line, 33)) return true;
   try {
     screen.RptList.Add(std::move(line), Lines.SpoolLineColor);
     ++Listing.RunLineCount;
@@ -637,10 +652,17 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
   Lines.LineRecordNo = recNum;
   Lines.LineAccount = account == 1 ? rec.GL1.str() : rec.GL2.str();
   if (++Listing.DayLineCount > 254) Listing.DayLineCount = 0;
-  Lines.HolidaySymbol = TrimStr(rec.Glyph.view()).substr(0, 8);
+  {
+    // The symbol name without its blanks, at most 8 characters.
+    const std::string_view glyph = rec.Glyph.view();
+    size_t b = 0, e = glyph.size();
+    while (b < e && glyph[b] == ' ') ++b;
+    while (e > b && glyph[e - 1] == ' ') --e;
+    Lines.HolidaySymbol.assign(glyph.substr(b, std::min<size_t>(e - b, 8)));
+  }
   Lines.SpoolLineFlags = rec.ItemFlags;
   Lines.SpoolLineColor = LineColorOf(rec);
-  Lines.SpoolLineKind = std::string(1, rec.EventType);
+  Lines.SpoolLineKind.assign(1, rec.EventType);
   const bool reminder = ReminderLine(rec);
   if (reminder) Lines.SpoolLineKind = "R";
   if (PersonalConfig.Clock24 && (type == 0 || type == 1) && (IsOfEntry(rec, 0) || IsOfEntry(rec, 4)) &&
