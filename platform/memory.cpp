@@ -9,7 +9,7 @@ namespace calvenor::platform {
 
 namespace {
 
-constexpr size_t kLargeBlock = size_t(1) << 20;  // from here on blocks are mapped
+constexpr size_t kLargeBlock = size_t(256) << 10;  // from here on blocks are mapped
 constexpr size_t kLargePage = size_t(2) << 20;
 
 // Prefaulting a range for writing (Linux 5.14 on; older systems refuse the

@@ -9,7 +9,8 @@ namespace calvenor::platform {
 namespace {
 
 TEST(LargePageAllocatorTest, BlocksOnEitherSideOfTheMappedSizeHoldWhatIsWritten) {
-  for (size_t bytes : {size_t(2), size_t(4096), (size_t(1) << 20) - 1, size_t(1) << 20, (size_t(5) << 20) + 3}) {
+  for (size_t bytes : {size_t(2), size_t(4096), (size_t(256) << 10) - 1, size_t(256) << 10, (size_t(1) << 20) - 1,
+                       size_t(1) << 20, (size_t(5) << 20) + 3}) {
     auto* block = static_cast<uint8_t*>(AllocateLargeBlock(bytes));
     ASSERT_NE(block, nullptr);
     block[0] = 1;
