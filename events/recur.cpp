@@ -538,7 +538,6 @@ TRecurTable::TestFields TestFieldsOf(const TRecurEntry& e) {
 void TRecurTable::Clear() {
   entries_.clear();
   tests_.clear();
-  texts_.clear();
   store_.clear();
   holidays_.clear();
 }
@@ -547,7 +546,6 @@ void TRecurTable::Reserve(int entries) {
   const size_t n = size_t(std::max(entries, 0));
   entries_.reserve(n);
   tests_.reserve(n);
-  texts_.reserve(n);
   store_.reserve(n * kTextsPerEntry);
 }
 
@@ -571,7 +569,7 @@ TRecurTable::TextPlace TRecurTable::StoreTexts(const TEventRecord& rec) {
 }
 
 std::string_view TRecurTable::DescriptionLine(int e, int k) const {
-  const TextPlace& place = texts_[size_t(e - 1)];
+  const TextPlace& place = entries_[size_t(e - 1)].Texts;
   if (k < 0 || k >= place.Lines) return {};
   size_t at = place.At;
   for (int i = 0; i < k; ++i) at += 1 + uint8_t(store_[at]);
@@ -579,20 +577,19 @@ std::string_view TRecurTable::DescriptionLine(int e, int k) const {
 }
 
 void TRecurTable::Add(const TRecurEntry& entry, const TEventRecord& rec) {
-  entries_.push_back(entry);
+  entries_.push_back({entry, StoreTexts(rec)});
   tests_.push_back(TestFieldsOf(entry));
-  texts_.push_back(StoreTexts(rec));
   if (entry.Holiday) holidays_.push_back(Count());
 }
 
 void TRecurTable::Set(int e, const TRecurEntry& entry, const TEventRecord& rec) {
   SetKeepingTexts(e, entry);
-  texts_[size_t(e - 1)] = StoreTexts(rec);
+  entries_[size_t(e - 1)].Texts = StoreTexts(rec);
 }
 
 void TRecurTable::SetKeepingTexts(int e, const TRecurEntry& entry) {
-  const bool wasHoliday = entries_[size_t(e - 1)].Holiday != 0;
-  entries_[size_t(e - 1)] = entry;
+  const bool wasHoliday = entries_[size_t(e - 1)].Entry.Holiday != 0;
+  entries_[size_t(e - 1)].Entry = entry;
   tests_[size_t(e - 1)] = TestFieldsOf(entry);
   if (wasHoliday != (entry.Holiday != 0)) ReindexHolidays();
 }
@@ -600,14 +597,13 @@ void TRecurTable::SetKeepingTexts(int e, const TRecurEntry& entry) {
 void TRecurTable::Remove(int e) {
   entries_.erase(entries_.begin() + (e - 1));
   tests_.erase(tests_.begin() + (e - 1));
-  texts_.erase(texts_.begin() + (e - 1));
   ReindexHolidays();
 }
 
 void TRecurTable::ReindexHolidays() {
   holidays_.clear();
   for (int e = 1; e <= Count(); ++e)
-    if (entries_[size_t(e - 1)].Holiday) holidays_.push_back(e);
+    if (entries_[size_t(e - 1)].Entry.Holiday) holidays_.push_back(e);
 }
 
 void ClearRecurTable() { RecurTable.Clear(); }

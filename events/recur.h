@@ -199,7 +199,7 @@ class TRecurTable {
   // Entries 1..Count(); no free entries inside.
   int Count() const { return int(entries_.size()); }
   // Entry e, 1 <= e <= Count().
-  const TRecurEntry& Entry(int e) const { return entries_[size_t(e - 1)]; }
+  const TRecurEntry& Entry(int e) const { return entries_[size_t(e - 1)].Entry; }
   const TestFields& Test(int e) const { return tests_[size_t(e - 1)]; }
   // The entries of holiday events, in table order.
   const std::vector<int>& HolidayEntries() const { return holidays_; }
@@ -207,7 +207,7 @@ class TRecurTable {
   // The description lines of entry e that the store keeps (up to the last
   // line that is not empty), and line k (0 = the subject) of them; a line
   // past them is empty.
-  int DescriptionLines(int e) const { return texts_[size_t(e - 1)].Lines; }
+  int DescriptionLines(int e) const { return entries_[size_t(e - 1)].Texts.Lines; }
   std::string_view DescriptionLine(int e, int k) const;
 
   void Clear();
@@ -229,11 +229,16 @@ class TRecurTable {
     uint32_t At = 0;
     uint8_t Lines = 0;
   };
+  // An entry with the place of its lines, kept together so that the table
+  // needs no block of memory of its own for the places.
+  struct StoredEntry {
+    TRecurEntry Entry;
+    TextPlace Texts;
+  };
   TextPlace StoreTexts(const TEventRecord& rec);
   void ReindexHolidays();
-  std::vector<TRecurEntry, platform::LargePageAllocator<TRecurEntry>> entries_;
+  std::vector<StoredEntry, platform::LargePageAllocator<StoredEntry>> entries_;
   std::vector<TestFields, platform::LargePageAllocator<TestFields>> tests_;
-  std::vector<TextPlace, platform::LargePageAllocator<TextPlace>> texts_;
   // The description lines of every entry. A replaced or removed entry's
   // lines stay until the table is cleared.
   std::vector<char, platform::LargePageAllocator<char>> store_;

@@ -718,20 +718,26 @@ TEST_F(RecurTest, SetRecurEntryAddsUpdatesAndRemoves) {
   a.RecurDay = 1;
   TEventRecord b = a, c = a;
   b.RecurDay = 2;
+  b.Description[0] = "b";
   c.RecurDay = 3;
+  c.Description[0] = "c";
+  c.Description[1] = "c's second line";
   BuildFrom({a, b, c});
   ASSERT_EQ(RecurTable.Count(), 3);
 
   TEventRecord changed = b;
   changed.RecurDay = 20;
   changed.SkipWeekends = 1;
+  changed.Description[0] = "b changed";
   SetRecurEntry(2, changed, 0);
   ASSERT_EQ(RecurTable.Count(), 3);
   EXPECT_EQ(RecurTable.Entry(2).RecurDay, 20);
   EXPECT_EQ(RecurTable.Entry(2).RecNum, -2);
+  EXPECT_EQ(RecurTable.DescriptionLine(2, 0), "b changed");
 
   TEventRecord added = a;
   added.RecurDay = 9;
+  added.Description[0] = "added";
   SetRecurEntry(7, added, 0);  // a record without an entry gets one at the end
   ASSERT_EQ(RecurTable.Count(), 4);
   EXPECT_EQ(RecurTable.Entry(4).RecNum, 7);
@@ -741,6 +747,13 @@ TEST_F(RecurTest, SetRecurEntryAddsUpdatesAndRemoves) {
   EXPECT_EQ(RecurTable.Entry(1).RecNum, 1);
   EXPECT_EQ(RecurTable.Entry(2).RecNum, 3);
   EXPECT_EQ(RecurTable.Entry(3).RecNum, 7);
+  // Each entry keeps its own description lines as the entries move up.
+  EXPECT_EQ(RecurTable.DescriptionLine(1, 0), "a");
+  EXPECT_EQ(RecurTable.DescriptionLines(2), 2);
+  EXPECT_EQ(RecurTable.DescriptionLine(2, 0), "c");
+  EXPECT_EQ(RecurTable.DescriptionLine(2, 1), "c's second line");
+  EXPECT_EQ(RecurTable.DescriptionLines(3), 1);
+  EXPECT_EQ(RecurTable.DescriptionLine(3, 0), "added");
   EXPECT_TRUE(Occurrences(3, Day(2005, 1, 1), Day(2005, 1, 31)).count(Day(2005, 1, 9)));
   SetRecurEntry(99, added, 1);  // nothing to remove
   EXPECT_EQ(RecurTable.Count(), 3);
