@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "platform/internal/qtbridge.h"
+#include "platform/memory.h"
 
 namespace calvenor::platform {
 
@@ -822,12 +823,49 @@ TCanvas* TBitmap::Canvas() {
   return canvas_.get();
 }
 
+namespace {
+
+// The pixels of a picture in memory of its own, given back when the last
+// image sharing them goes.
+struct TPixelBlock {
+  void* Data;
+  size_t Bytes;
+};
+
+void FreePixelBlock(void* info) {
+  auto* block = static_cast<TPixelBlock*>(info);
+  FreeLargeBlock(block->Data, block->Bytes);
+  delete block;
+}
+
+// A new RGB32 picture of w x h pixels (contents undefined). A picture of a
+// megabyte and more (a window-sized one) takes its pixels from a large
+// block, made present at once: one page fault per 4 KB page as the picture
+// is first drawn would cost more than the drawing. The rows lie as in any
+// RGB32 picture, so that what is drawn on it is the same.
+QImage NewPicture(int w, int h) {
+  const qsizetype rowBytes = qsizetype(w) * 4;
+  const size_t bytes = size_t(rowBytes) * size_t(h);
+  constexpr size_t kLargePicture = size_t(1) << 20;
+  if (bytes < kLargePicture) return QImage(w, h, QImage::Format_RGB32);
+  void* data = nullptr;
+  try {
+    data = AllocateLargeBlock(bytes);
+  } catch (const std::bad_alloc&) {
+    return QImage(w, h, QImage::Format_RGB32);  // as any picture: null when memory is short
+  }
+  auto* block = new TPixelBlock{data, bytes};
+  return QImage(static_cast<uchar*>(block->Data), w, h, rowBytes, QImage::Format_RGB32, &FreePixelBlock, block);
+}
+
+}  // namespace
+
 void TBitmap::SetSize(int w, int h) {
   w = std::max(0, w);
   h = std::max(0, h);
   if (w == Width() && h == Height()) return;
   if (canvas_) internal::EndCanvas(*canvas_);
-  QImage next(w, h, QImage::Format_RGB32);
+  QImage next = NewPicture(w, h);
   next.fill(Qt::white);
   if (!impl_->image.isNull()) {
     QPainter p(&next);

@@ -201,6 +201,47 @@ TEST(Bitmap, TransparentDrawLeavesTheKeyColourOutAndFilesRoundTrip) {
   EXPECT_EQ(again.Canvas()->Pixels(1, 1), clRed);
 }
 
+// A window-sized picture (a megabyte and more, its pixels in memory of its
+// own) is white when made, keeps what was drawn when it grows or shrinks,
+// and draws exactly as a smaller one does.
+TEST(Bitmap, AWindowSizedPictureDrawsAsASmallOneAndKeepsItsPixelsWhenResized) {
+  auto draw = [](TCanvas& c) {
+    c.Pen()->SetColor(clRed);
+    c.MoveTo(3, 5);
+    c.LineTo(300, 350);
+    c.Brush()->SetColor(clNavy);
+    c.Rectangle(40, 20, 90, 60);
+    c.Font()->SetName("arial");
+    c.Font()->SetSize(9);
+    c.Font()->SetColor(clGreen);
+    c.Brush()->SetStyle(bsClear);
+    c.TextOut(100, 200, "Dentist 930A");
+  };
+  TBitmap small(640, 400);  // just under a megabyte
+  TBitmap large(632, 431);  // the main window's picture
+  TBitmap wide(1200, 900);
+  for (TBitmap* b : {&small, &large, &wide}) {
+    ASSERT_EQ(b->Canvas()->Pixels(0, 0), clWhite);
+    ASSERT_EQ(b->Canvas()->Pixels(b->Width() - 1, b->Height() - 1), clWhite);
+    draw(*b->Canvas());
+  }
+  for (int y = 0; y < 400; y += 1)
+    for (int x = 0; x < 632; x += 1) {
+      ASSERT_EQ(large.Canvas()->Pixels(x, y), small.Canvas()->Pixels(x, y)) << x << "," << y;
+      ASSERT_EQ(wide.Canvas()->Pixels(x, y), small.Canvas()->Pixels(x, y)) << x << "," << y;
+    }
+  // Grown: the drawing stays, the new pixels are white; shrunk: the part
+  // that is left stays.
+  small.SetSize(700, 500);
+  EXPECT_EQ(small.Canvas()->Pixels(699, 499), clWhite);
+  EXPECT_EQ(small.Canvas()->Pixels(50, 30), large.Canvas()->Pixels(50, 30));
+  wide.SetSize(632, 431);
+  for (int y = 0; y < 431; y += 7)
+    for (int x = 0; x < 632; x += 3) ASSERT_EQ(wide.Canvas()->Pixels(x, y), large.Canvas()->Pixels(x, y));
+  large.SetSize(20, 10);
+  EXPECT_EQ(large.Canvas()->Pixels(19, 9), wide.Canvas()->Pixels(19, 9));
+}
+
 }  // namespace
 }  // namespace calvenor::platform
 
