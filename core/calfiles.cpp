@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -812,7 +813,28 @@ IoStatus CalSetReader::ReadRecords(const std::vector<int32_t>& ns,
     (void)RecordCount(count);
   }
   constexpr size_t kBatch = 256;  // records read at once (256 KB)
-  std::vector<uint8_t> buf(kBatch * kCalRecordSize);
+  // The batch buffer is kept for the thread's next call: a fresh 256 KB
+  // block, cleared first, cost more than the reads of a screen's records
+  // (each page faulted in anew). Only the bytes read are looked at. A call
+  // made from inside fn while the kept one is in use gets one of its own.
+  thread_local std::unique_ptr<uint8_t[]> keptBuffer;
+  thread_local bool keptInUse = false;
+  std::unique_ptr<uint8_t[]> ownBuffer;
+  uint8_t* buf = nullptr;
+  if (!keptInUse) {
+    if (!keptBuffer) keptBuffer.reset(new uint8_t[kBatch * kCalRecordSize]);
+    buf = keptBuffer.get();
+    keptInUse = true;
+  } else {
+    ownBuffer.reset(new uint8_t[kBatch * kCalRecordSize]);
+    buf = ownBuffer.get();
+  }
+  struct Release {
+    bool mine;
+    ~Release() {
+      if (mine) keptInUse = false;
+    }
+  } release{ownBuffer == nullptr};
   std::vector<File::ReadPiece> pieces;
   TEventRecord rec;
   for (size_t from = 0; from < ns.size(); from += kBatch) {
@@ -821,7 +843,7 @@ IoStatus CalSetReader::ReadRecords(const std::vector<int32_t>& ns,
     for (size_t i = 0; i < take; ++i) {
       const int32_t n = ns[from + i];
       pieces[i].offset = int64_t(n) * kCalRecordSize;
-      pieces[i].buf = buf.data() + i * kCalRecordSize;
+      pieces[i].buf = buf + i * kCalRecordSize;
       pieces[i].size = kCalRecordSize;
     }
     // Records outside the file are not asked for.

@@ -661,6 +661,25 @@ TEST_F(CalFilesTest, RecordsReadSeveralAtOnceComeInTheOrderAsked) {
   EXPECT_EQ(st.code, platform::kIoReadPastEnd);  // record 9 is not in the file
   EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int>>{{5, 7305}, {2, 7302}, {9, -1}, {6, 7306}}));
   EXPECT_TRUE(Reported("RCR1-T15"));
+
+  // The next call, and a call made from inside the function while a call
+  // is under way, each get their own records (the batch memory is kept
+  // from call to call), and a record past the end is never one read before.
+  seen.clear();
+  std::vector<std::pair<int32_t, int>> inner;
+  CalSetReader other;
+  ASSERT_TRUE(other.Open(Sched(), "T15").ok());
+  (void)reader.ReadRecords({9, 1, 3}, [&](int32_t n, const platform::IoStatus& rs, const TEventRecord& rec) {
+    if (n == 1)
+      (void)other.ReadRecords({4, 9, 5}, [&](int32_t m, const platform::IoStatus& ms, const TEventRecord& r) {
+        inner.emplace_back(m, ms.ok() ? r.BeginDate : -1);
+        return true;
+      });
+    seen.emplace_back(n, rs.ok() ? rec.BeginDate : -1);
+    return true;
+  });
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int>>{{9, -1}, {1, 7301}, {3, 7303}}));
+  EXPECT_EQ(inner, (std::vector<std::pair<int32_t, int>>{{4, 7304}, {9, -1}, {5, 7305}}));
 }
 
 TEST_F(CalFilesTest, IndexBlocksBeyond256AreRefusedNotWrapped) {
