@@ -203,9 +203,12 @@ void AddEventMarks(TDayCellMarks& marks, const TEventRecord& rec, int32_t recNum
     // from the first that has begun up to the last that has not ended.
     const bool begunAll = (rec.BeginTime == kEndOfDay && rec.EndTime != kEndOfDay) || (day > rec.BeginDate && edges);
     const bool endsNever = rec.EndTime == 0 || (day < rec.EndDate && edges);
+    // The first is the one after the last quarter hour that begins at or
+    // before the event's begin (found by halving: the table rises).
     size_t q = 0;
     if (!begunAll)
-      while (q < 96 && Tables.QuarterHours[q + 1] <= rec.BeginTime) ++q;
+      q = size_t(std::upper_bound(Tables.QuarterHours.begin() + 1, Tables.QuarterHours.begin() + 97, rec.BeginTime) -
+                 (Tables.QuarterHours.begin() + 1));
     for (; q < 96; ++q) {
       const int from = Tables.QuarterHours[q];
       if (!(endsNever || rec.EndTime > from || (rec.EndTime == from && rec.BeginTime == from))) break;

@@ -452,6 +452,36 @@ TEST_F(MonthCellsTest, SplitStatesMarkPresenceTimeAndPicturesOfEachDay) {
   EXPECT_FALSE(marks[1].Presence);
 }
 
+// The quarter hours an event marks, from the first that has begun at its
+// begin to the last that has not ended before its end, at the day's edges
+// and on the quarters' own boundaries.
+TEST_F(MonthCellsTest, QuarterHoursRunFromTheBeginToTheEnd) {
+  struct Case {
+    int Begin, End;
+    int First, Last;  // -1: none
+  } cases[] = {
+      {1, 15, 0, 0},    {15, 30, 1, 1},     {14, 16, 0, 1},    {930, 1030, 38, 41}, {929, 931, 37, 38},
+      {2345, 2400, 95, 95}, {2344, 0, 94, 95}, {2359, 2400, 95, 95}, {1200, 1200, 48, 48}, {600, 615, 24, 24},
+  };
+  for (const Case& c : cases) {
+    TEventRecord rec;
+    rec.BeginDate = rec.EndDate = 9000;
+    rec.BeginTime = int16_t(c.Begin);
+    rec.EndTime = int16_t(c.End);
+    rec.EventType = 'M';
+    TDayCellMarks marks;
+    AddEventMarks(marks, rec, 1, 9000, false);
+    int first = -1, last = -1;
+    for (int q = 0; q < 96; ++q)
+      if (marks.SlotKeys[size_t(q)] != 0) {
+        if (first < 0) first = q;
+        last = q;
+      }
+    EXPECT_EQ(first, c.First) << c.Begin << "-" << c.End;
+    EXPECT_EQ(last, c.Last) << c.Begin << "-" << c.End;
+  }
+}
+
 TEST_F(MonthCellsTest, AnIndexEntryThatDoesNotFitItsRecordIsNoted) {
   Add(3, 3, 930, 'M', "Board");
   Add(4, 4, 930, 'M', "Other");
