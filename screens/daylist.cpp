@@ -60,12 +60,15 @@ std::string Fit(std::string s, size_t n) {
 
 std::string RightIn(const std::string& s, size_t n) { return s.size() >= n ? s : std::string(n - s.size(), ' ') + s; }
 
-std::string Trim(std::string_view s) {
+// `s` without its leading and trailing blanks (a view into `s`).
+std::string_view TrimmedView(std::string_view s) {
   const size_t a = s.find_first_not_of(' ');
   if (a == std::string_view::npos) return {};
   const size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
+  return s.substr(a, b - a + 1);
 }
+
+std::string Trim(std::string_view s) { return std::string(TrimmedView(s)); }
 
 // The colour of an event as the views give it: the colour routines read the
 // event buffer, so they get a copy for the call and the buffer stays as it was.
@@ -214,10 +217,11 @@ std::string DayListEventLine(const TEventRecord& rec, int32_t n, int32_t day) {
   line += "1" + column + text;
   const std::string doneBy = GetText(1725);
   for (int i = 1; i < 16; ++i) {
-    const std::string d = Trim(rec.Description[size_t(i)].view());
+    const std::string_view d = TrimmedView(rec.Description[size_t(i)].view());
     if (d.empty() || IsUserTaggedText(d)) continue;
-    if (!doneBy.empty() && d.find(doneBy) != std::string::npos) continue;
-    line += " " + d;
+    if (!doneBy.empty() && d.find(doneBy) != std::string_view::npos) continue;
+    line += ' ';
+    line += d;
   }
   // 10. The picture, reduced to characters that can only name a file of the
   // picture folder.
@@ -267,10 +271,18 @@ size_t CharsBeginningWithin(std::string_view text, int width, const std::functio
 }
 
 std::string DayListStoredForm(const std::string& sortForm) {
-  std::string s = Fit(sortForm.size() > 20 ? sortForm.substr(20) : std::string(), 239);
-  const int b = ParseTime(s.substr(0, 5));
-  const int e = ParseTime(s.substr(6, 5));
-  return s + Digits(b, 4) + Digits(e, 4);
+  // Characters 21.. of the sort form in 239 columns, then the begin and
+  // end times of its time column as hhmm; made in place, in one piece.
+  std::string s;
+  s.reserve(239 + 8);
+  if (sortForm.size() > 20) s.append(sortForm, 20, 239);
+  s.resize(239, ' ');
+  const std::string_view view(s);
+  const int b = ParseTime(view.substr(0, 5));
+  const int e = ParseTime(view.substr(6, 5));
+  s += Digits(b, 4);
+  s += Digits(e, 4);
+  return s;
 }
 
 std::array<bool, 96> BusyQuarters(const TEventRecord& rec, int32_t day) {
