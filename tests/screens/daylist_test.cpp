@@ -237,6 +237,18 @@ TEST_F(DayListTest, PeopleMarksSortOrdersAndTheCompactWindow) {
   }
 }
 
+// The list compares its lines without regard to case, each byte as an
+// unsigned character ("\xE9" "clair" after "zebra"), in Windows-1252 capitals.
+TEST_F(DayListTest, LinesAreOrderedWithoutRegardToCaseAndAccentsAfterZ) {
+  for (const char* text : {"zebra", "\xE9" "clair", "Banana", "apple", "Apple", "\xE0 la carte", "Mango", "mango"})
+    Add(3, 3, 0, 0, 'T', text);
+  DayListSort = 3;
+  std::vector<std::string> order;
+  for (const TDayListLine& l : BuildDayList(Day(2027, 3, 3), 0).Lines) order.push_back(Trimmed(l.Text.substr(11, 40)));
+  EXPECT_EQ(order, (std::vector<std::string>{"apple", "Apple", "Banana", "Mango", "mango", "zebra", "\xE0 la carte",
+                                             "\xE9" "clair"}));
+}
+
 // The compact window's header: weekday, date and data kind in capitals, then
 // whom the view shows, the initials first, then the people filter's start,
 // then the employee slot.
