@@ -23,7 +23,7 @@
 #include "events/findevent.h"
 #include "events/recur.h"
 #include "events/schdedit.h"
-#include "platform/codepage.h"
+#include "platform/classes.h"
 #include "platform/files.h"
 
 namespace calvenor {
@@ -472,25 +472,10 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
 
   // The list's order: as the sorted list compares, equal lines in the order
   // they were made.
-  // The lines are compared without regard to case, byte by byte as
-  // unsigned characters, each byte through the table of capitals (made
-  // once): no upper-case copy of the lines is made (fresh memory for a
-  // copy of every line of a busy day costs more than comparing).
-  static const std::array<uint8_t, 256> capitals = [] {
-    std::array<uint8_t, 256> t{};
-    for (int b = 0; b < 256; ++b) t[size_t(b)] = uint8_t(platform::UpperCp1252(char(b)));
-    return t;
-  }();
-  auto before = [&](size_t a, size_t b) {
-    const std::string& x = sortLines[a].first;
-    const std::string& y = sortLines[b].first;
-    const size_t n = std::min(x.size(), y.size());
-    for (size_t k = 0; k < n; ++k) {
-      const uint8_t cx = capitals[uint8_t(x[k])], cy = capitals[uint8_t(y[k])];
-      if (cx != cy) return cx < cy;
-    }
-    return x.size() < y.size();
-  };
+  // The lines are compared without regard to case (CompareText), without
+  // an upper-case copy of the lines (fresh memory for a copy of every line
+  // of a busy day costs more than comparing).
+  auto before = [&](size_t a, size_t b) { return platform::CompareText(sortLines[a].first, sortLines[b].first) < 0; };
   std::vector<size_t> order(sortLines.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), before);
