@@ -3,6 +3,9 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -76,10 +79,31 @@ unsigned char FoldLower(unsigned char c) {
 
 int CompareText(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const int ca = static_cast<unsigned char>(UpperCp1252(a[i]));
-    const int cb = static_cast<unsigned char>(UpperCp1252(b[i]));
-    if (ca != cb) return ca - cb;
+  const char* pa = a.data();
+  const char* pb = b.data();
+  size_t i = 0;
+  while (i < n) {
+    // Equal characters are equal in any case: texts that share a long start
+    // (the lines of a sorted list) pass over it eight characters at a time,
+    // and only a character that differs is folded.
+    if constexpr (std::endian::native == std::endian::little) {
+      if (i + 8 <= n) {
+        uint64_t x = 0, y = 0;
+        std::memcpy(&x, pa + i, 8);
+        std::memcpy(&y, pb + i, 8);
+        if (x == y) {
+          i += 8;
+          continue;
+        }
+        i += size_t(std::countr_zero(x ^ y)) / 8;  // the first character that differs
+      }
+    }
+    if (pa[i] != pb[i]) {
+      const int ca = static_cast<unsigned char>(UpperCp1252(pa[i]));
+      const int cb = static_cast<unsigned char>(UpperCp1252(pb[i]));
+      if (ca != cb) return ca - cb;
+    }
+    ++i;
   }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;

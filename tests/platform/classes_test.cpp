@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/codepage.h"
+
 #include "platform/scaling.h"
 #include "tests/support/tempdir.h"
 
@@ -21,6 +27,50 @@ TEST(CompareText, FoldsWindows1252LettersAndComparesCodes) {
     const int c = CompareText(r.a, r.b);
     EXPECT_EQ((c > 0) - (c < 0), r.sign) << r.a << " / " << r.b;
   }
+}
+
+// Long texts that share a start, differ in case only in places and then
+// really differ, at every position around the eight-character steps the
+// comparison takes: the same order as folding and comparing one character
+// at a time.
+TEST(CompareText, LongSharedStartsOrderAsCharacterByCharacter) {
+  auto reference = [](const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+      const int ca = static_cast<unsigned char>(UpperCp1252(a[i]));
+      const int cb = static_cast<unsigned char>(UpperCp1252(b[i]));
+      if (ca != cb) return (ca > cb) - (ca < cb);
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+  };
+  const std::string base = std::string("2 0900 1 900A-230P (JS) Generated item 59442 \xE9t\xE9 ") + '\0' + "x\xFF\x9Azz";
+  // Pairs of characters put at one position: equal, case only, different.
+  const std::pair<char, char> swaps[] = {{'a', 'a'}, {'a', 'A'}, {'a', 'b'}, {'B', 'a'}, {'\xE9', '\xC9'},
+                                         {'\xFF', '\x9F'}, {'\x9A', '\x8A'}, {'_', 'a'}, {'\0', ' '}, {'\xF7', '\xD7'}};
+  int checked = 0;
+  for (size_t pos = 0; pos < base.size(); ++pos)
+    for (const auto& [x, y] : swaps)
+      for (size_t later : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9)}) {
+        std::string a = base, b = base;
+        a[pos] = x;
+        b[pos] = y;
+        // A second difference after the first (case only or real).
+        if (pos + later < base.size() && later != 0) {
+          a[pos + later] = 'q';
+          b[pos + later] = later % 2 ? 'Q' : 'r';
+        }
+        for (size_t cut : {base.size(), pos + 1, pos + 3}) {
+          const std::string ac = a.substr(0, std::min(cut, a.size()));
+          for (const std::string& bc : {b, b.substr(0, std::min(cut + 1, b.size()))}) {
+            const int c = CompareText(ac, bc);
+            ASSERT_EQ((c > 0) - (c < 0), reference(ac, bc)) << "position " << pos << " later " << later;
+            const int d = CompareText(bc, ac);
+            ASSERT_EQ((d > 0) - (d < 0), reference(bc, ac)) << "position " << pos << " later " << later;
+            ++checked;
+          }
+        }
+      }
+  EXPECT_GT(checked, 1000);
 }
 
 TEST(StringList, SortedListsKeepEqualEntriesInOrderAndObjectsAttached) {
