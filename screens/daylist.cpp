@@ -70,19 +70,24 @@ std::string_view TrimmedView(std::string_view s) {
 
 std::string Trim(std::string_view s) { return std::string(TrimmedView(s)); }
 
-// The colour of an event as the views give it: the colour routines read the
-// event buffer, so they get a copy for the call and the buffer stays as it was.
-int32_t ColorOf(const TEventRecord& rec) {
+// The colour of an event as the views give it and its colour key (type, or
+// employee when colouring by employee): the colour routines read the event
+// buffer, so it is lent to them with a copy of the event once for both, and
+// stays as it was.
+struct TEventLook {
+  int32_t Color = 0;
+  uint8_t Key = 0;
+};
+TEventLook LookOf(const TEventRecord& rec) {
   ScopedRestore keep(Records.EventRec);
   Records.EventRec = rec;
-  return EventColor(0);
+  TEventLook look;
+  look.Color = EventColor(0);
+  look.Key = PersonalConfig.ColorByEmployee == 1 ? EmployeeIndex(rec.Employees[0].view()) : EventTypeIndex(rec.EventType);
+  return look;
 }
 
-uint8_t KeyOf(const TEventRecord& rec) {
-  ScopedRestore keep(Records.EventRec);
-  Records.EventRec = rec;
-  return PersonalConfig.ColorByEmployee == 1 ? EmployeeIndex(rec.Employees[0].view()) : EventTypeIndex(rec.EventType);
-}
+int32_t ColorOf(const TEventRecord& rec) { return LookOf(rec).Color; }
 
 std::string FirstPerson(const TEventRecord& rec) {
   for (const auto& p : rec.Employees)
@@ -129,7 +134,10 @@ bool OfTheModesKinds(const TEventRecord& rec) {
 
 bool ShownInDayList(const TEventRecord& rec) { return OfTheModesKinds(rec) && EventMatches(PeopleOf(rec), ViewFilterNow()); }
 
-std::string DayListEventLine(const TEventRecord& rec, int32_t n, int32_t day) {
+namespace {
+
+// The sort form of an event's line, its colour already known.
+std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, int32_t color) {
   const TPersonalConfig& pc = PersonalConfig;
   // 1. The subject, with the project in front when asked.
   std::string text = Trim(rec.Description[0].view());
@@ -228,9 +236,15 @@ std::string DayListEventLine(const TEventRecord& rec, int32_t n, int32_t day) {
   std::string picture = platform::SafeNamePart(rec.Glyph.view());
   if (picture.empty() && rec.Holiday) picture = "HOLIDAY";
   // 11. The fields at fixed columns.
-  line = Fit(line, 224) + Digits(ColorOf(rec), 10) + Digits(n, 6) + Fit(picture, 8) + char(rec.ItemFlags);
+  line = Fit(line, 224) + Digits(color, 10) + Digits(n, 6) + Fit(picture, 8) + char(rec.ItemFlags);
   if (State.CompactMode) CompactBlanks(line);
   return line;
+}
+
+}  // namespace
+
+std::string DayListEventLine(const TEventRecord& rec, int32_t n, int32_t day) {
+  return EventLineOfColor(rec, n, day, ColorOf(rec));
 }
 
 std::string DayListHolidayLine(std::string_view text, std::string_view symbol, bool& withSymbol) {
@@ -371,16 +385,25 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
     kinds.push_back(kind);
   };
   // What the events of the day that keep people busy give the free-time
-  // bars and the header strip, taken as each event is listed (the events
-  // themselves are not kept).
+  // bars, taken as each event is listed (the events themselves are not
+  // kept). Outside free-time mode only the header strip takes them: each
+  // event's key goes straight into the quarters it keeps busy, a later
+  // event's over an earlier one's, and nothing is kept.
   struct TBusyEvent {
     TEventPeople People;
     std::array<bool, 96> Quarters;
     uint8_t Key;
   };
   std::vector<TBusyEvent> busy;
-  auto keepBusy = [&busy, day](const TEventRecord& rec) {
-    busy.push_back({PeopleOf(rec), BusyQuarters(rec, day), KeyOf(rec)});
+  auto keepBusy = [&busy, &fill, freeTime, day](const TEventRecord& rec, uint8_t key) {
+    if (freeTime) {
+      busy.push_back({PeopleOf(rec), BusyQuarters(rec, day), key});
+      return;
+    }
+    if (key == 0) return;
+    const std::array<bool, 96> quarters = BusyQuarters(rec, day);
+    for (size_t k = 0; k < 96; ++k)
+      if (quarters[k]) fill.SlotKeys[k] = key;
   };
 
   const TEventFilter viewFilter = ViewFilterNow();
@@ -406,12 +429,13 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
           if (!OfTheModesKinds(rec)) return true;
           if (freeTime) {
             // Every employee's busy time: each line picks its own person.
-            if (covers && EventMatches(PeopleOf(rec), projectOnly)) keepBusy(rec);
+            if (covers && EventMatches(PeopleOf(rec), projectOnly)) keepBusy(rec, LookOf(rec).Key);
             return true;
           }
           if (!EventMatches(PeopleOf(rec), viewFilter)) return true;
-          add(DayListEventLine(rec, n, day), ColorOf(rec), TDayLineKind::kEvent);
-          if (covers) keepBusy(rec);
+          const TEventLook look = LookOf(rec);
+          add(EventLineOfColor(rec, n, day, look.Color), look.Color, TDayLineKind::kEvent);
+          if (covers) keepBusy(rec, look.Key);
           return true;
         });
     if (fill.Status.ok()) fill.Status = st;
@@ -434,8 +458,9 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
         if (IsExceptionDate(e, day)) continue;
         if (!EventMatches(PeopleOf(rec), projectOnly)) break;
         const int32_t n = std::abs(entry.RecNum);
-        if (!freeTime) add(DayListEventLine(rec, n, day), ColorOf(rec), TDayLineKind::kEvent);
-        keepBusy(rec);
+        const TEventLook look = LookOf(rec);
+        if (!freeTime) add(EventLineOfColor(rec, n, day, look.Color), look.Color, TDayLineKind::kEvent);
+        keepBusy(rec, look.Key);
         break;
       }
     }
@@ -585,13 +610,6 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
     }
   }
 
-  if (!freeTime) {
-    for (const TBusyEvent& b : busy) {
-      if (b.Key == 0) continue;
-      for (size_t k = 0; k < 96; ++k)
-        if (b.Quarters[k]) fill.SlotKeys[k] = b.Key;
-    }
-  }
   if (!freeTime && pc.PartitionChanged == 1) PlaceDayListBars(fill.Lines, pc.PartitionMinutes);
   return fill;
 }
