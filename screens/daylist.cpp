@@ -39,8 +39,9 @@ namespace {
 
 bool mismatchReported = false;
 
-// v (0 for a negative v) in decimal, with leading zeros to `width` digits.
-std::string Digits(int64_t v, int width) {
+// v (0 for a negative v) in decimal, with leading zeros to `width` digits,
+// appended to `out`.
+void AppendDigits(std::string& out, int64_t v, int width) {
   uint64_t u = v < 0 ? 0 : uint64_t(v);
   char buf[24];
   int n = 0;
@@ -48,8 +49,13 @@ std::string Digits(int64_t v, int width) {
     buf[n++] = char('0' + u % 10);
     u /= 10;
   } while (u != 0);
-  std::string out(size_t(std::max(width, n)), '0');
-  for (int i = 0; i < n; ++i) out[out.size() - 1 - size_t(i)] = buf[i];
+  if (width > n) out.append(size_t(width - n), '0');
+  for (int i = n - 1; i >= 0; --i) out += buf[i];
+}
+
+std::string Digits(int64_t v, int width) {
+  std::string out;
+  AppendDigits(out, v, width);
   return out;
 }
 
@@ -88,12 +94,6 @@ TEventLook LookOf(const TEventRecord& rec) {
 }
 
 int32_t ColorOf(const TEventRecord& rec) { return LookOf(rec).Color; }
-
-std::string FirstPerson(const TEventRecord& rec) {
-  for (const auto& p : rec.Employees)
-    if (!p.empty()) return p.str();
-  return {};
-}
 
 TEventFilter ViewFilterNow() {
   return MakeEventFilter(uint8_t(std::clamp(State.ViewEmployeeIndex, 0, 255)),
@@ -136,40 +136,37 @@ bool ShownInDayList(const TEventRecord& rec) { return OfTheModesKinds(rec) && Ev
 
 namespace {
 
-// The sort form of an event's line, its colour already known.
-std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, int32_t color) {
+// `text` appended to `out`, cut or padded with blanks to exactly n characters.
+void AppendFit(std::string& out, std::string_view text, size_t n) {
+  const size_t k = std::min(text.size(), n);
+  out.append(text.data(), k);
+  out.append(n - k, ' ');
+}
+
+// `text` appended to `out` right-aligned in n characters (a longer text whole).
+void AppendRightIn(std::string& out, std::string_view text, size_t n) {
+  if (text.size() < n) out.append(n - text.size(), ' ');
+  out.append(text);
+}
+
+// The initials of the event's first person named, empty when none.
+std::string_view FirstPersonView(const TEventRecord& rec) {
+  for (const auto& p : rec.Employees)
+    if (!p.empty()) return p.view();
+  return {};
+}
+
+// The sort form of an event's line, its colour and the text that marks a
+// description line as done by someone (left out of the line) already known.
+// The line is written in one piece of its full width, without copies of its
+// parts.
+std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, int32_t color, std::string_view doneBy) {
   const TPersonalConfig& pc = PersonalConfig;
-  // 1. The subject, with the project in front when asked.
-  std::string text = Trim(rec.Description[0].view());
-  if (Switches.ShowProjectInDayList && !rec.ProjectNum.empty()) text = rec.ProjectNum.str() + ": " + text;
-  // 2. A reminder of a later event shows the event's date and no times.
+  // A reminder of a later event shows the event's date and no times.
   int begin = rec.BeginTime, end = rec.EndTime;
   const bool reminder = rec.RemindDate == day && rec.BeginDate > day;
-  if (reminder) {
-    text = "(" + FormatDate(rec.BeginDate, false, false) + ") " + text;
-    begin = end = 0;
-  }
-  // 3. The people mark.
-  std::vector<std::string> people;
-  for (const auto& p : rec.Employees)
-    if (!p.empty()) people.push_back(p.str());
-  std::string mark;
-  if (!rec.GroupCode.empty() && !Switches.NoEventMarks) {
-    // People given through a group show the group's code.
-    mark = "(" + rec.GroupCode.str() + ") ";
-  } else if (!people.empty() && !rec.Employees[0].empty()) {
-    if (Switches.NoEventMarks) {
-      std::string joined;
-      for (size_t i = 0; i < people.size(); ++i) joined += (i ? "," : "") + people[i];
-      mark = "(" + joined + ") ";
-    } else if (people.size() >= 2) {
-      mark = "(>>>) ";
-    } else if (State.ViewEmployeeIndex == 0) {
-      mark = "(" + people[0] + ") ";
-    }
-  }
-  text = " " + mark + text;
-  // 4. An event of several days runs to the end of its earlier days and from
+  if (reminder) begin = end = 0;
+  // An event of several days runs to the end of its earlier days and from
   // the start of its later ones.
   const char singleDay = MainConfig.EventTypeName3.empty() ? char(0) : MainConfig.EventTypeName3[0];
   if (rec.BeginDate < rec.EndDate && !rec.Recurring && !(singleDay != 0 && rec.EventType == singleDay)) {
@@ -178,52 +175,106 @@ std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, in
   }
   if (end == kEndOfDay) end = 2359;
   if (begin == kEndOfDay && pc.EuroTimes) begin = 1;
-  // 5. The time key.
   const bool clockItem = State.LogMode && IsEventType(rec, 16);
-  std::string timeKey = begin == kEndOfDay ? "0000" : Digits(begin, 4);
-  if (begin == 0 || rec.BeginDate > day) timeKey = "2900";
-  if (rec.Holiday) timeKey = std::string(1, '\x01') + "   ";
-  if (clockItem) timeKey = "3000";
-  // 6. The sort field.
-  std::string field;
-  switch (DayListSort) {
-    case 0: if (Switches.PeopleInDayList) field = FirstPerson(rec); break;
-    case 1: field = FirstPerson(rec); break;
-    case 2: field = GenLedgerMode ? rec.GL1.str() : rec.ProjectNum.str(); break;
-    case 3: field = rec.Description[0].str(); break;
-    case 4: field = rec.Category.str(); break;
-    default: break;
-  }
-  std::string key = Fit(field, 13) + timeKey;
-  // 7. The priority group.
+
+  std::string line;
+  line.reserve(kDayListSortWidth);
+  // 1. The key: the priority group, the sort field in 13 and the time key,
+  // 19 characters with the blanks of the time key as zeros.
   const bool typed15 = IsEventType(rec, 1) || IsEventType(rec, 5);
   const bool prioritised =
       (pc.Clock24 != 0 && typed15 && rec.Priority != 'z' && rec.Priority != 0 &&
        (rec.BeginTime == 0 || pc.PartitionChanged == 0)) ||
       (State.LogMode && (IsEventType(rec, 10) || IsEventType(rec, 11)));
-  key = (prioritised ? std::string("1") + rec.Priority : std::string("2 ")) + key;
-  // 8. The time column.
-  std::string column;
+  if (prioritised) {
+    line += '1';
+    line += rec.Priority;
+  } else {
+    line += "2 ";
+  }
+  std::string_view field;
+  switch (DayListSort) {
+    case 0: if (Switches.PeopleInDayList) field = FirstPersonView(rec); break;
+    case 1: field = FirstPersonView(rec); break;
+    case 2: field = GenLedgerMode ? rec.GL1.view() : rec.ProjectNum.view(); break;
+    case 3: field = rec.Description[0].view(); break;
+    case 4: field = rec.Category.view(); break;
+    default: break;
+  }
+  AppendFit(line, field, 13);
+  if (clockItem)
+    line += "3000";
+  else if (rec.Holiday)
+    line += "\x01   ";
+  else if (begin == 0 || rec.BeginDate > day)
+    line += "2900";
+  else if (begin == kEndOfDay)
+    line += "0000";
+  else
+    AppendDigits(line, begin, 4);
+  line.resize(19, ' ');
+  for (size_t i = 15; i < 19; ++i)
+    if (line[i] == ' ') line[i] = '0';
+  line += '1';
+  // 2. The time column.
   if (begin > 0) {
-    column = RightIn(FormatTime(begin, false, true, false), 5);
-    if (end > begin || begin == kEndOfDay)
-      column += Fit("-" + FormatTime(end, false, true, false), 6);
-    else
-      column += std::string(6, ' ');
+    AppendRightIn(line, FormatTime(begin, false, true, false), 5);
+    if (end > begin || begin == kEndOfDay) {
+      line += '-';
+      AppendFit(line, FormatTime(end, false, true, false), 5);
+    } else {
+      line.append(6, ' ');
+    }
   } else if (double(rec.Amount) != 0) {
     const std::string sym = State.CurrencySymbol ? std::string(1, State.CurrencySymbol) : std::string();
-    column = RightIn(sym + FormatReal(2, rec.Amount), 11);
+    AppendRightIn(line, sym + FormatReal(2, rec.Amount), 11);
   } else if (clockItem) {
-    column = Fit(GetText(1215), 11);
+    AppendFit(line, GetText(1215), 11);
   } else {
-    column = std::string(11, ' ');
+    line.append(11, ' ');
   }
-  // 9. The line with the further description lines.
-  std::string line = Fit(key, 19);
-  for (char& ch : line)
-    if (ch == ' ' && &ch >= &line[15]) ch = '0';
-  line += "1" + column + text;
-  const std::string doneBy = GetText(1725);
+  // 3. The people mark: the group's code for people given through a group,
+  // else the people (all of them, or ">>>" for several, or the one person
+  // when the view shows everybody).
+  line += ' ';
+  int people = 0;
+  for (const auto& p : rec.Employees)
+    if (!p.empty()) ++people;
+  if (!rec.GroupCode.empty() && !Switches.NoEventMarks) {
+    line += '(';
+    line += rec.GroupCode.view();
+    line += ") ";
+  } else if (people > 0 && !rec.Employees[0].empty()) {
+    if (Switches.NoEventMarks) {
+      line += '(';
+      bool first = true;
+      for (const auto& p : rec.Employees) {
+        if (p.empty()) continue;
+        if (!first) line += ',';
+        line += p.view();
+        first = false;
+      }
+      line += ") ";
+    } else if (people >= 2) {
+      line += "(>>>) ";
+    } else if (State.ViewEmployeeIndex == 0) {
+      line += '(';
+      line += rec.Employees[0].view();
+      line += ") ";
+    }
+  }
+  // 4. The subject, after the event's date on a reminder and the project
+  // when asked, then the further description lines.
+  if (reminder) {
+    line += '(';
+    line += FormatDate(rec.BeginDate, false, false);
+    line += ") ";
+  }
+  if (Switches.ShowProjectInDayList && !rec.ProjectNum.empty()) {
+    line += rec.ProjectNum.view();
+    line += ": ";
+  }
+  line += TrimmedView(rec.Description[0].view());
   for (int i = 1; i < 16; ++i) {
     const std::string_view d = TrimmedView(rec.Description[size_t(i)].view());
     if (d.empty() || IsUserTaggedText(d)) continue;
@@ -231,12 +282,15 @@ std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, in
     line += ' ';
     line += d;
   }
-  // 10. The picture, reduced to characters that can only name a file of the
-  // picture folder.
+  // 5. The fields at fixed columns; the picture reduced to characters that
+  // can only name a file of the picture folder.
   std::string picture = platform::SafeNamePart(rec.Glyph.view());
   if (picture.empty() && rec.Holiday) picture = "HOLIDAY";
-  // 11. The fields at fixed columns.
-  line = Fit(line, 224) + Digits(color, 10) + Digits(n, 6) + Fit(picture, 8) + char(rec.ItemFlags);
+  line.resize(224, ' ');
+  AppendDigits(line, color, 10);
+  AppendDigits(line, n, 6);
+  AppendFit(line, picture, 8);
+  line += char(rec.ItemFlags);
   if (State.CompactMode) CompactBlanks(line);
   return line;
 }
@@ -244,7 +298,7 @@ std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, in
 }  // namespace
 
 std::string DayListEventLine(const TEventRecord& rec, int32_t n, int32_t day) {
-  return EventLineOfColor(rec, n, day, ColorOf(rec));
+  return EventLineOfColor(rec, n, day, ColorOf(rec), GetText(1725));
 }
 
 std::string DayListHolidayLine(std::string_view text, std::string_view symbol, bool& withSymbol) {
@@ -406,6 +460,7 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
       if (quarters[k]) fill.SlotKeys[k] = key;
   };
 
+  const std::string doneBy = GetText(1725);
   const TEventFilter viewFilter = ViewFilterNow();
   const TEventFilter projectOnly = MakeEventFilter(0, "", Work.ProjectFilter.view(), 0, 1);
   // One-time events: the index in one pass, then only the records whose
@@ -434,7 +489,7 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
           }
           if (!EventMatches(PeopleOf(rec), viewFilter)) return true;
           const TEventLook look = LookOf(rec);
-          add(EventLineOfColor(rec, n, day, look.Color), look.Color, TDayLineKind::kEvent);
+          add(EventLineOfColor(rec, n, day, look.Color, doneBy), look.Color, TDayLineKind::kEvent);
           if (covers) keepBusy(rec, look.Key);
           return true;
         });
@@ -459,7 +514,7 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
         if (!EventMatches(PeopleOf(rec), projectOnly)) break;
         const int32_t n = std::abs(entry.RecNum);
         const TEventLook look = LookOf(rec);
-        if (!freeTime) add(EventLineOfColor(rec, n, day, look.Color), look.Color, TDayLineKind::kEvent);
+        if (!freeTime) add(EventLineOfColor(rec, n, day, look.Color, doneBy), look.Color, TDayLineKind::kEvent);
         keepBusy(rec, look.Key);
         break;
       }
