@@ -338,18 +338,31 @@ size_t CharsBeginningWithin(std::string_view text, int width, const std::functio
   return std::min(text.size(), lo + 1);
 }
 
-std::string DayListStoredForm(const std::string& sortForm) {
-  // Characters 21.. of the sort form in 239 columns, then the begin and
-  // end times of its time column as hhmm; made in place, in one piece.
-  std::string s;
-  s.reserve(239 + 8);
-  if (sortForm.size() > 20) s.append(sortForm, 20, 239);
-  s.resize(239, ' ');
-  const std::string_view view(s);
+namespace {
+
+// A sort-form line turned into its stored form in its own memory: characters
+// 21.. in 239 columns, then the begin and end times of its time column as
+// hhmm. A sort form has room for the stored form, which is shorter.
+void ToStoredForm(std::string& line) {
+  if (line.size() > 20)
+    line.erase(0, 20);
+  else
+    line.clear();
+  line.resize(239, ' ');
+  const std::string_view view(line);
   const int b = ParseTime(view.substr(0, 5));
   const int e = ParseTime(view.substr(6, 5));
-  s += Digits(b, 4);
-  s += Digits(e, 4);
+  AppendDigits(line, b, 4);
+  AppendDigits(line, e, 4);
+}
+
+}  // namespace
+
+std::string DayListStoredForm(const std::string& sortForm) {
+  std::string s;
+  s.reserve(kDayListSortWidth);
+  s.append(sortForm, 0, 20 + 239);
+  ToStoredForm(s);
   return s;
 }
 
@@ -610,7 +623,7 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
     TDayListLine& line = fill.Lines[i];
     const std::string key = Trim(line.Text.substr(15, 4));
     if (!key.empty() && IsNumberText(key, false) && std::atoi(key.c_str()) < nowHHMM) fill.CurrentTimeLine = int(i);
-    line.Text = DayListStoredForm(line.Text);
+    ToStoredForm(line.Text);
   }
 
   // Free-time mode: one line per employee shown, with the quarters that
