@@ -318,17 +318,15 @@ void TMonthScreen::FillDayList(int32_t day) {
     for (size_t k = 0; k < 96; ++k) Tables.SlotRecordMap[size_t(l.EmployeeSlot - 1)][k] = dayListFill_.Busy[size_t(l.EmployeeSlot - 1)][k];
   }
   DailyListBox->SetSorted(false);
-  {
-    std::vector<std::string> texts;
-    std::vector<intptr_t> colors;
-    texts.reserve(dayListFill_.Lines.size());
-    colors.reserve(dayListFill_.Lines.size());
-    for (const TDayListLine& l : dayListFill_.Lines) {
-      texts.push_back(l.Text);
-      colors.push_back(intptr_t(l.Color));
-    }
-    DailyListBox->SetLines(std::move(texts), colors);  // all lines in one step
-  }
+  // All lines in one step, and the box keeps no copy of them: it asks the
+  // window for a line's text and colour when it needs one (the window draws
+  // them itself from the same lines).
+  DailyListBox->SetLineSource(
+      int(dayListFill_.Lines.size()),
+      [this](int i) { return i >= 0 && size_t(i) < dayListFill_.Lines.size() ? dayListFill_.Lines[size_t(i)].Text : std::string(); },
+      [this](int i) {
+        return intptr_t(i >= 0 && size_t(i) < dayListFill_.Lines.size() ? dayListFill_.Lines[size_t(i)].Color : 0);
+      });
 
   // Free-time lines share the list's height when there are few of them.
   if (freeTime && FreeTimeLineCount >= 1) {
