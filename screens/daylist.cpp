@@ -366,20 +366,35 @@ std::string DayListStoredForm(const std::string& sortForm) {
   return s;
 }
 
+namespace {
+
+// The begin and end (hhmm) of each quarter hour of the day, 0..95.
+struct TQuarterBounds {
+  std::array<int, 96> Begin{}, End{};
+};
+constexpr TQuarterBounds kQuarterBounds = [] {
+  TQuarterBounds q;
+  for (int i = 1; i <= 96; ++i) {
+    q.Begin[size_t(i - 1)] = (i - 1) / 4 * 100 + (i - 1) % 4 * 15;
+    q.End[size_t(i - 1)] = i / 4 * 100 + i % 4 * 15;
+  }
+  return q;
+}();
+
+}  // namespace
+
 std::array<bool, 96> BusyQuarters(const TEventRecord& rec, int32_t day) {
   std::array<bool, 96> out{};
   if (rec.BeginTime <= 0) return out;
   const char singleDay = MainConfig.EventTypeName3.empty() ? char(0) : MainConfig.EventTypeName3[0];
   const bool edges = !rec.Recurring && (singleDay == 0 || rec.EventType != singleDay);
-  for (int i = 1; i <= 96; ++i) {
-    const int slotBegin = (i - 1) / 4 * 100 + (i - 1) % 4 * 15;
-    const int slotEnd = i / 4 * 100 + i % 4 * 15;
-    const bool startsBefore = rec.BeginTime < slotEnd ||
-                              (rec.BeginTime == kEndOfDay && rec.EndTime != kEndOfDay) ||
-                              (day > rec.BeginDate && edges);
-    const bool endsAfter = rec.EndTime == 0 || rec.EndTime > slotBegin || (day < rec.EndDate && edges);
-    out[size_t(i - 1)] = startsBefore && endsAfter;
-  }
+  // What holds for every quarter is worked out once; each quarter then only
+  // compares the event's times with its bounds.
+  const int begin = rec.BeginTime, end = rec.EndTime;
+  const bool startsBeforeAll = (begin == kEndOfDay && end != kEndOfDay) || (day > rec.BeginDate && edges);
+  const bool endsAfterAll = end == 0 || (day < rec.EndDate && edges);
+  for (size_t k = 0; k < 96; ++k)
+    out[k] = (startsBeforeAll || begin < kQuarterBounds.End[k]) && (endsAfterAll || end > kQuarterBounds.Begin[k]);
   return out;
 }
 

@@ -444,6 +444,56 @@ TEST_F(DayListTest, HolidayAndSlotLineForms) {
 // The owner draw writes the characters that begin left of the line's right
 // edge: with widths of 7 pixels a character (10 for "W"), a line 30 pixels
 // wide shows the characters beginning at 0, 7, 14, 21 and 28.
+// The quarter hours an event keeps busy on a day, as the first and last
+// quarter (0..95) of the one run of busy quarters, -1 -1 for none.
+TEST(DayListBusy, QuartersRunFromTheBeginToTheEndOfTheEventsTimeOnThatDay) {
+  const TMainConfig saved = MainConfig;
+  MainConfig.EventTypeName3 = "Overnight";
+  const int32_t d = Day(2027, 3, 10);
+  struct Row {
+    int beginDay, endDay, begin, end;
+    char type;
+    bool recurring;
+    int first, last;
+  } rows[] = {
+      {0, 0, 930, 1100, 'M', false, 38, 43},     // 09:30-11:00
+      {0, 0, 930, 945, 'M', false, 38, 38},      // within one quarter
+      {0, 0, 940, 950, 'M', false, 38, 39},      // across a quarter's end
+      {0, 0, 1200, 0, 'M', false, 48, 95},       // no end: to the end of the day
+      {0, 0, 1200, 1200, 'M', false, -1, -1},    // ends where it begins
+      {0, 0, 0, 1000, 'M', false, -1, -1},       // no begin time: not busy
+      {0, 0, 2400, 100, 'M', false, 0, 3},       // begins at midnight
+      {0, 0, 2400, 2400, 'M', false, -1, -1},   // midnight to midnight: no time
+      {-1, 0, 2200, 300, 'M', false, 0, 11},     // from the day before: from midnight
+      {0, 1, 2200, 300, 'M', false, 88, 95},     // into the next day: to midnight
+      {-1, 1, 2200, 300, 'M', false, 0, 95},     // through the whole day
+      {-1, 1, 2200, 300, 'O', false, -1, -1},    // the third type keeps its times on each day
+      {-1, 1, 900, 1000, 'M', true, 36, 39},     // a recurring event keeps its times
+      {0, 0, 2345, 2359, 'M', false, 95, 95},    // the last quarter
+  };
+  for (const Row& r : rows) {
+    TEventRecord rec;
+    rec.BeginDate = int16_t(d + r.beginDay);
+    rec.EndDate = int16_t(d + r.endDay);
+    rec.BeginTime = int16_t(r.begin);
+    rec.EndTime = int16_t(r.end);
+    rec.EventType = r.type;
+    rec.Recurring = r.recurring;
+    const std::array<bool, 96> q = BusyQuarters(rec, d);
+    int first = -1, last = -1, runs = 0;
+    for (int k = 0; k < 96; ++k) {
+      if (!q[size_t(k)]) continue;
+      if (k == 0 || !q[size_t(k - 1)]) ++runs;
+      if (first < 0) first = k;
+      last = k;
+    }
+    EXPECT_LE(runs, 1) << r.begin << "-" << r.end;
+    EXPECT_EQ(first, r.first) << r.begin << "-" << r.end << " days " << r.beginDay << ".." << r.endDay;
+    EXPECT_EQ(last, r.last) << r.begin << "-" << r.end << " days " << r.beginDay << ".." << r.endDay;
+  }
+  MainConfig = saved;
+}
+
 TEST(DayListDraw, OnlyTheCharactersBeginningInsideTheLineAreWritten) {
   const auto widthOf = [](std::string_view s) {
     int w = 0;
