@@ -102,7 +102,9 @@ bool BlockInRange(int block) { return block >= 0 && block < kMaxIndexBlocks; }
 IoStatus ReadBlockFrom(File& file, const std::string& path, int block, TCalIndexRecord& rec, bool* pastEnd,
                        std::string_view tag) {
   if (pastEnd) *pastEnd = false;
-  std::array<uint8_t, TCalIndexRecord::kSize> buf{};
+  // Not cleared first: a whole read fills it, and a block cut short has the
+  // rest cleared below (clearing 16 KB per block cost as much as the read).
+  std::array<uint8_t, TCalIndexRecord::kSize> buf;
   size_t got = 0;
   const IoStatus st = file.ReadAt(int64_t(block) * IndexBlockSize, buf.data(), buf.size(), &got);
   if (st.ok()) {
