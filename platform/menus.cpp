@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/forms.h"
@@ -14,9 +16,58 @@
 
 namespace calvenor::platform {
 
+namespace {
+
+// A sub-menu that takes its actions when it is first measured or about to
+// show: the menu bar and the parent menu measure a sub-menu before they
+// place it, so it is complete before anything depends on its size.
+class LazyMenu : public QMenu {
+ public:
+  explicit LazyMenu(std::function<void()> fill) : fill_(std::move(fill)) {
+    QObject::connect(this, &QMenu::aboutToShow, this, [this] { Fill(); });
+  }
+  QSize sizeHint() const override {
+    Fill();
+    return QMenu::sizeHint();
+  }
+
+ private:
+  void Fill() const {
+    if (!fill_) return;
+    const std::function<void()> fill = std::move(fill_);
+    fill_ = nullptr;
+    fill();
+  }
+  mutable std::function<void()> fill_;
+};
+
+}  // namespace
+
+// An item's Qt objects are made only when a menu that can show it needs
+// them: the items right under a menu bar or pop-up menu at once, those of a
+// sub-menu when the sub-menu is first measured or about to show. Until then
+// the item's own fields are all there is of it (short cuts and look-ups use
+// only them), and what the Qt objects get when they are made is the same
+// as what the setters would have given them one by one.
 struct TMenuItem::Impl {
   QAction* action = nullptr;
   QMenu* submenu = nullptr;
+  bool checkable = false;     // checked once: the item keeps its check box
+  bool hasSubmenu = false;    // had children once: the item keeps its sub-menu
+  bool submenuFilled = false; // the sub-menu holds the children's actions
+
+  // Whether the item is the root of a menu: its children sit in the bar or
+  // the pop-up itself.
+  static bool IsMenuRoot(const TMenuItem* item);
+  // Where the children's actions are shown now: the bar or pop-up of a root,
+  // the sub-menu once it has been filled, else nothing yet.
+  static QWidget* ShownContainer(const TMenuItem* item);
+  // The item's action, made with the item's state when first needed.
+  static QAction* MakeAction(TMenuItem* item);
+  // The item's sub-menu, made (empty) once the item has an action; it takes
+  // the children's actions when it is first measured or about to show.
+  static void MakeSubmenu(TMenuItem* item);
+  static void FillSubmenu(TMenuItem* item);
 };
 
 struct TMenu::Impl {
@@ -63,13 +114,7 @@ QKeySequence KeySequenceOf(TShortCut sc) {
 
 // ---- TMenuItem
 
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), impl_(std::make_unique<Impl>()) {
-  impl_->action = new QAction(nullptr);
-  QObject::connect(impl_->action, &QAction::triggered, impl_->action, [this] {
-    if (impl_->action->isCheckable()) impl_->action->setChecked(checked_);
-    Click();
-  });
-}
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), impl_(std::make_unique<Impl>()) {}
 
 TMenuItem::~TMenuItem() {
   for (TMenuItem* child : items_) child->parent_ = nullptr;
@@ -89,32 +134,37 @@ QString ActionText(const std::string& caption, TShortCut sc) {
 
 void TMenuItem::SetCaption(const std::string& caption) {
   caption_ = caption;
-  impl_->action->setSeparator(caption == "-");
-  impl_->action->setText(ActionText(caption_, shortCut_));
+  if (QAction* action = impl_->action) {
+    action->setSeparator(caption == "-");
+    action->setText(ActionText(caption_, shortCut_));
+  }
 }
 
 void TMenuItem::SetVisible(bool visible) {
   visible_ = visible;
-  impl_->action->setVisible(visible);
+  if (impl_->action != nullptr) impl_->action->setVisible(visible);
   if (menu_ != nullptr && parent_ != nullptr && parent_->parent_ == nullptr) menu_->impl()->Relayout();
 }
 
 void TMenuItem::SetEnabled(bool enabled) {
   enabled_ = enabled;
-  impl_->action->setEnabled(enabled);
+  if (impl_->action != nullptr) impl_->action->setEnabled(enabled);
 }
 
 void TMenuItem::SetChecked(bool checked) {
   checked_ = checked;
-  if (checked) impl_->action->setCheckable(true);
-  impl_->action->setChecked(checked);
+  if (checked) impl_->checkable = true;
+  if (QAction* action = impl_->action) {
+    if (checked) action->setCheckable(true);
+    action->setChecked(checked);
+  }
 }
 
 void TMenuItem::SetShortCut(TShortCut shortCut) {
   // Short cuts are matched by the key dispatch (before OnKeyDown, and also
   // while the menu bar is hidden), so the menu only shows them.
   shortCut_ = shortCut;
-  impl_->action->setText(ActionText(caption_, shortCut_));
+  if (impl_->action != nullptr) impl_->action->setText(ActionText(caption_, shortCut_));
 }
 
 int TMenuItem::MenuIndex() const { return parent_ != nullptr ? parent_->IndexOf(this) : -1; }
@@ -124,24 +174,51 @@ int TMenuItem::IndexOf(const TMenuItem* item) const {
   return it == items_.end() ? -1 : int(it - items_.begin());
 }
 
-namespace {
-
-// Where an item's children are shown: the menu bar or pop-up for a menu's
-// root, else the item's own sub-menu.
-QWidget* Container(TMenuItem* item, TMenu* menu) {
-  if (item->Parent() == nullptr && menu != nullptr && menu->Items() == item) {
-    if (menu->impl()->bar != nullptr) return menu->impl()->bar;
-    return menu->impl()->popup;
-  }
-  auto* impl = item->impl();
-  if (impl->submenu == nullptr) {
-    impl->submenu = new QMenu;
-    impl->action->setMenu(impl->submenu);
-  }
-  return impl->submenu;
+bool TMenuItem::Impl::IsMenuRoot(const TMenuItem* item) {
+  return item->parent_ == nullptr && item->menu_ != nullptr && item->menu_->Items() == item;
 }
 
-}  // namespace
+QWidget* TMenuItem::Impl::ShownContainer(const TMenuItem* item) {
+  if (IsMenuRoot(item)) {
+    if (item->menu_->impl()->bar != nullptr) return item->menu_->impl()->bar;
+    return item->menu_->impl()->popup;
+  }
+  return item->impl_->submenuFilled ? item->impl_->submenu : nullptr;
+}
+
+QAction* TMenuItem::Impl::MakeAction(TMenuItem* item) {
+  Impl* impl = item->impl_.get();
+  if (impl->action != nullptr) return impl->action;
+  auto* action = new QAction(nullptr);
+  impl->action = action;
+  QObject::connect(action, &QAction::triggered, action, [item] {
+    if (item->impl_->action->isCheckable()) item->impl_->action->setChecked(item->checked_);
+    item->Click();
+  });
+  if (item->caption_ == "-") action->setSeparator(true);
+  if (!item->caption_.empty() || item->shortCut_ != 0) action->setText(ActionText(item->caption_, item->shortCut_));
+  if (!item->visible_) action->setVisible(false);
+  if (!item->enabled_) action->setEnabled(false);
+  if (impl->checkable) action->setCheckable(true);
+  if (item->checked_) action->setChecked(true);
+  if (impl->hasSubmenu) MakeSubmenu(item);
+  return action;
+}
+
+void TMenuItem::Impl::MakeSubmenu(TMenuItem* item) {
+  Impl* impl = item->impl_.get();
+  impl->hasSubmenu = true;
+  if (impl->submenu != nullptr || impl->action == nullptr) return;
+  impl->submenu = new LazyMenu([item] { FillSubmenu(item); });
+  impl->action->setMenu(impl->submenu);
+}
+
+void TMenuItem::Impl::FillSubmenu(TMenuItem* item) {
+  Impl* impl = item->impl_.get();
+  if (impl->submenuFilled || impl->submenu == nullptr) return;
+  impl->submenuFilled = true;
+  for (TMenuItem* child : item->items_) impl->submenu->addAction(MakeAction(child));
+}
 
 void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
 
@@ -149,13 +226,14 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
   if (item == nullptr || item == this) return;
   if (item->parent_ != nullptr) item->parent_->Remove(item);
   index = std::clamp(index, 0, Count());
-  QWidget* container = Container(this, menu_);
-  QAction* before = index < Count() ? items_[size_t(index)]->impl_->action : nullptr;
+  if (!Impl::IsMenuRoot(this)) Impl::MakeSubmenu(this);
+  QWidget* container = Impl::ShownContainer(this);
+  QAction* before = container != nullptr && index < Count() ? items_[size_t(index)]->impl_->action : nullptr;
   items_.insert(items_.begin() + index, item);
   item->parent_ = this;
-  container->insertAction(before, item->impl_->action);
   item->menu_ = menu_;
   for (TMenuItem* child : item->items_) child->menu_ = menu_;
+  if (container != nullptr) container->insertAction(before, Impl::MakeAction(item));
   if (menu_ != nullptr && parent_ == nullptr) menu_->impl()->Relayout();
 }
 
@@ -164,9 +242,7 @@ void TMenuItem::Remove(TMenuItem* item) {
   if (it == items_.end()) return;
   items_.erase(it);
   item->parent_ = nullptr;
-  if (QWidget* container = (parent_ == nullptr && menu_ != nullptr && menu_->Items() == this)
-                               ? Container(this, menu_)
-                               : impl_->submenu)
+  if (QWidget* container = Impl::ShownContainer(this); container != nullptr && item->impl_->action != nullptr)
     container->removeAction(item->impl_->action);
 }
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <filesystem>
 
 #include "platform/dialogs.h"
 #include "platform/image.h"
+#include "platform/internal/controlimpl.h"
 #include "platform/listbox.h"
 #include "platform/menus.h"
 #include "platform/scaling.h"
@@ -380,6 +384,85 @@ TEST(Menus, FindMatchesNamesAndCaptionsOfEveryMarkedLength) {
   };
   for (const auto& c : cases) EXPECT_EQ(menu->Find(c.text), c.expected) << c.text;
   menu->Free();
+}
+
+// What a menu shows of its items, one line per action: the text, then
+// s(eparator), h(idden), d(isabled), c(heck box), x (checked), > (sub-menu).
+std::vector<std::string> ShownItems(QWidget* container) {
+  std::vector<std::string> lines;
+  for (QAction* a : container->actions()) {
+    std::string line = a->text().toStdString() + " ";
+    if (a->isSeparator()) line += "s";
+    if (!a->isVisible()) line += "h";
+    if (!a->isEnabled()) line += "d";
+    if (a->isCheckable()) line += "c";
+    if (a->isChecked()) line += "x";
+    if (a->menu() != nullptr) line += ">";
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The actions of a sub-menu are made when the sub-menu is first measured or
+// opened: they show every state their items were given before, in order,
+// whether it was set before or after the items were put in their places,
+// and they follow the items from then on.
+TEST(Menus, ASubMenuMadeWhenFirstNeededShowsEveryStateItsItemsWereGiven) {
+  auto* form = CreateForm<TSampleForm>(nullptr);
+  auto* menu = new TMainMenu(form);
+  const auto add = [&](TMenuItem* parent, const std::string& caption) {
+    auto* item = new TMenuItem(form);
+    item->SetCaption(caption);
+    parent->Add(item);
+    return item;
+  };
+  TMenuItem* file = add(menu->Items(), "&File");
+  TMenuItem* open = add(file, "&Open");
+  open->SetShortCut(ShortCut('O', {ssCtrl}));
+  open->SetEnabled(false);
+  add(file, "-");
+  add(file, "Hidden")->SetVisible(false);
+  TMenuItem* once = add(file, "Checked once");
+  once->SetChecked(true);
+  once->SetChecked(false);  // keeps its check box
+  add(file, "Checked")->SetChecked(true);
+  TMenuItem* sub = add(file, "&Sub");
+  add(sub, "Deep");
+  TMenuItem* emptied = add(file, "Emptied");  // had a child once: keeps its sub-menu
+  add(emptied, "Gone");
+  emptied->Delete(0);
+  auto* late = new TMenuItem(form);  // given its state before it is placed
+  late->SetCaption("Late");
+  late->SetEnabled(false);
+  file->Insert(1, late);
+  form->SetMenu(menu);
+
+  auto* bar = static_cast<QMenuBar*>(internal::MenuBarWidget(menu));
+  ASSERT_EQ(bar->actions().size(), 1);
+  QMenu* fileMenu = bar->actions()[0]->menu();
+  ASSERT_NE(fileMenu, nullptr);
+  EXPECT_GT(fileMenu->sizeHint().height(), 8 * 10);  // measured with its items
+  const std::vector<std::string> expected = {
+      "&Open\tCtrl+O d", "Late d", "- s", "Hidden hd", "Checked once c", "Checked cx", "&Sub >", "Emptied >"};
+  EXPECT_EQ(ShownItems(fileMenu), expected);
+  QMenu* subMenu = fileMenu->actions()[6]->menu();
+  emit subMenu->aboutToShow();
+  EXPECT_EQ(ShownItems(subMenu), std::vector<std::string>{"Deep "});
+  EXPECT_TRUE(ShownItems(fileMenu->actions()[7]->menu()).empty());
+
+  // Once made, the actions follow their items.
+  open->SetEnabled(true);
+  once->SetChecked(true);
+  file->Delete(file->IndexOf(late));
+  add(sub, "Deeper");
+  TMenuItem* last = new TMenuItem(form);
+  last->SetCaption("First");
+  file->Insert(0, last);
+  const std::vector<std::string> after = {
+      "First ", "&Open\tCtrl+O ", "- s", "Hidden hd", "Checked once cx", "Checked cx", "&Sub >", "Emptied >"};
+  EXPECT_EQ(ShownItems(fileMenu), after);
+  EXPECT_EQ(ShownItems(subMenu), (std::vector<std::string>{"Deep ", "Deeper "}));
+  form->Free();
 }
 
 TEST(Forms, SwitchingBetweenTheProgramsWindowsActivatesAndDeactivates) {
