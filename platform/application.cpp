@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <cerrno>
 #include <utility>
 
@@ -59,6 +64,76 @@ bool WatchEndRequests() {
   return true;
 }
 
+// The icon of a menu bar's overflow button, read from the style when it is
+// first measured or drawn. The button shows only when the menu titles do
+// not fit the window; reading the icon at once would read its pictures and
+// load every picture format module at each start. Until then the icon is
+// known not to be empty, as the style's own icon is not.
+class DeferredStyleIcon : public QIconEngine {
+ public:
+  DeferredStyleIcon(const QStyle* style, QStyle::StandardPixmap which, Qt::LayoutDirection direction,
+                    const QWidget* widget)
+      : style_(const_cast<QStyle*>(style)), which_(which), direction_(direction),
+        widget_(const_cast<QWidget*>(widget)) {}
+
+  // As the style's icon paints: its picture for the rectangle's size at the
+  // painter's pixel ratio, drawn into the rectangle.
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const QPaintDevice* device = painter->device();
+    const qreal ratio = device != nullptr ? device->devicePixelRatio() : qApp->devicePixelRatio();
+    painter->drawPixmap(rect, Real().pixmap(rect.size(), ratio, mode, state));
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Real().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Real().pixmap(size, 1.0, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return Real().pixmap(size / scale, scale, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Real().availableSizes(mode, state);
+  }
+  bool isNull() override { return false; }
+  QIconEngine* clone() const override { return new DeferredStyleIcon(*this); }
+
+ private:
+  const QIcon& Real() {
+    if (!read_ && style_ != nullptr) {
+      read_ = true;
+      // The style decides the picture by the direction alone; the option
+      // carries the direction the button had when it asked.
+      QStyleOption option;
+      option.direction = direction_;
+      real_ = style_->standardIcon(which_, &option, widget_.data());
+    }
+    return real_;
+  }
+  QPointer<QStyle> style_;
+  QStyle::StandardPixmap which_;
+  Qt::LayoutDirection direction_;
+  QPointer<QWidget> widget_;
+  bool read_ = false;
+  QIcon real_;
+};
+
+// The program's look: the Fusion style, with the overflow buttons' icons
+// read when first needed.
+class ProgramStyle : public QProxyStyle {
+ public:
+  explicit ProgramStyle(QStyle* fusion) : QProxyStyle(fusion) {}
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    // At a device pixel ratio of 1 the deferred icon hands out exactly the
+    // pictures the style's icon would.
+    const bool overflow = which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton;
+    const bool deferred = overflow && qApp->devicePixelRatio() == 1.0;
+    if (!deferred) return QProxyStyle::standardIcon(which, option, widget);
+    const Qt::LayoutDirection direction = option != nullptr ? option->direction : QGuiApplication::layoutDirection();
+    return QIcon(new DeferredStyleIcon(baseStyle(), which, direction, widget));
+  }
+};
+
 }  // namespace
 
 void InitApplication(int& argc, char** argv) {
@@ -66,7 +141,7 @@ void InitApplication(int& argc, char** argv) {
   g_app = new QApplication(argc, argv);
   // One look and one set of metrics on every desktop; the program ends when
   // its main window closes, not when the last window is hidden.
-  if (QStyle* style = QStyleFactory::create("Fusion")) QApplication::setStyle(style);
+  if (QStyle* style = QStyleFactory::create("Fusion")) QApplication::setStyle(new ProgramStyle(style));
   QApplication::setFont(internal::ToQFont(TFont()));
   QApplication::setQuitOnLastWindowClosed(false);
 }

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTimer>
 #include <filesystem>
+#include <memory>
 
 #include "platform/dialogs.h"
 #include "platform/image.h"
@@ -463,6 +469,39 @@ TEST(Menus, ASubMenuMadeWhenFirstNeededShowsEveryStateItsItemsWereGiven) {
   EXPECT_EQ(ShownItems(fileMenu), after);
   EXPECT_EQ(ShownItems(subMenu), (std::vector<std::string>{"Deep ", "Deeper "}));
   form->Free();
+}
+
+// The program's style reads the icon of a menu bar's overflow button only
+// when it is first measured or drawn: the icon it hands out measures and
+// draws exactly as the Fusion style's own, in each direction, size and mode.
+TEST(Menus, TheOverflowButtonsIconIsTheStylesOwn) {
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+  ASSERT_NE(fusion, nullptr);
+  for (const QStyle::StandardPixmap which :
+       {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+      QStyleOption option;
+      option.direction = direction;
+      const QIcon ours = QApplication::style()->standardIcon(which, &option);
+      const QIcon theirs = fusion->standardIcon(which, &option);
+      const std::string what = std::to_string(int(which)) + (direction == Qt::RightToLeft ? " rtl" : " ltr");
+      EXPECT_FALSE(ours.isNull()) << what;
+      EXPECT_EQ(ours.availableSizes(), theirs.availableSizes()) << what;
+      for (const int side : {8, 12, 16, 24, 32, 48}) {
+        const QSize size(side, side);
+        EXPECT_EQ(ours.actualSize(size), theirs.actualSize(size)) << what << " " << side;
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
+          EXPECT_EQ(ours.pixmap(size, mode).toImage(), theirs.pixmap(size, mode).toImage()) << what << " " << side;
+        const auto painted = [&](const QIcon& icon) {
+          QImage image(64, 56, QImage::Format_ARGB32_Premultiplied);
+          image.fill(Qt::white);
+          QPainter painter(&image);
+          icon.paint(&painter, QRect(3, 2, side, side + 5));
+          return image;
+        };
+        EXPECT_EQ(painted(ours), painted(theirs)) << what << " " << side;
+      }
+    }
 }
 
 TEST(Forms, SwitchingBetweenTheProgramsWindowsActivatesAndDeactivates) {
