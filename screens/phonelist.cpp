@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 
 #include "core/bytes.h"
@@ -213,18 +214,23 @@ void FillCache(TPhoneCardCache& cache, platform::File& daf, int32_t lastRecNum, 
   cache.NoteEntry.clear();
   cache.NoteListing = 0;
   constexpr int32_t kPiece = 256;
-  std::vector<uint8_t> piece(size_t(kPiece) * TCardRecord::kSize);
+  // Room for one piece, or for the whole file when it is smaller, left
+  // uncleared: only the cards a read brings are decoded. A buffer cleared in
+  // full would touch half a megabyte of fresh memory for a file of a few
+  // cards.
+  const size_t pieceCards = size_t(std::clamp(lastRecNum + 1, 1, kPiece));
+  const auto piece = std::make_unique_for_overwrite<uint8_t[]>(pieceCards * TCardRecord::kSize);
   TCardRecord card;
   const TCardRecord empty{};
   for (int32_t first = 0; first <= lastRecNum; first += kPiece) {
     const int32_t count = std::min(kPiece, lastRecNum - first + 1);
     size_t got = 0;
-    (void)daf.ReadAt(int64_t(first) * int64_t(TCardRecord::kSize), piece.data(), size_t(count) * TCardRecord::kSize,
+    (void)daf.ReadAt(int64_t(first) * int64_t(TCardRecord::kSize), piece.get(), size_t(count) * TCardRecord::kSize,
                      &got);
     const int32_t whole = int32_t(got / TCardRecord::kSize);
     for (int32_t i = 0; i < count; ++i) {
       if (i < whole) {
-        DecodeRecord(piece.data() + size_t(i) * TCardRecord::kSize, card);
+        DecodeRecord(piece.get() + size_t(i) * TCardRecord::kSize, card);
         AppendCard(cache, card);
       } else {
         if (first + i > 0) unreadable.push_back(first + i);

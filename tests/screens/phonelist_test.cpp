@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -268,6 +269,40 @@ TEST_F(PhoneListWalk, MissingFilesGiveNoLines) {
   const TPhoneListResult r = Walk("");
   EXPECT_FALSE(r.FilesOpened);
   EXPECT_TRUE(r.Lines.empty());
+}
+
+// The cards are read in pieces of many cards: a file of several pieces whose
+// last card is cut short lists each whole card once and leaves the cut one
+// out; a file of one card read after it lists that card alone.
+TEST(PhoneListPieces, EveryWholeCardOfAManyPieceFileIsListedAndACutCardIsLeftOut) {
+  test::TempDir dir;
+  std::vector<TCardRecord> cards;
+  for (int n = 1; n <= 600; ++n) {
+    char id[8];
+    std::snprintf(id, sizeof id, "C%04d", n);
+    cards.push_back(test::NewCard(id, id));
+  }
+  test::WriteCardSet(dir.path(), "PHONBOOK", cards, kPhoneBookCards);
+  const fs::path daf = dir.path() / "PHONBOOK.DAF";
+  fs::resize_file(daf, fs::file_size(daf) - TCardRecord::kSize / 2);
+  TPhoneListQuery q;
+  q.UserInitials = "AB";
+  q.Kind = kPhoneBookCards;
+  TPhoneListResult r = ReadPhoneList(dir.str(), "PHONBOOK", q);
+  ASSERT_TRUE(r.FilesOpened);
+  EXPECT_EQ(r.LastRecNum, 599);
+  EXPECT_TRUE(r.Unreadable.empty());
+  const std::vector<std::string> texts = Texts(r.Lines);
+  ASSERT_EQ(texts.size(), 599u);
+  EXPECT_EQ(texts.front(), "C0001");
+  EXPECT_EQ(texts[255], "C0256");
+  EXPECT_EQ(texts[256], "C0257");
+  EXPECT_EQ(texts.back(), "C0599");
+
+  test::TempDir one;
+  test::WriteCardSet(one.path(), "PHONBOOK", {test::NewCard("SOLE", "Sole")}, kPhoneBookCards);
+  r = ReadPhoneList(one.str(), "PHONBOOK", q);
+  EXPECT_EQ(Texts(r.Lines), (std::vector<std::string>{"SOLE"}));
 }
 
 TEST(PhoneListLines, NewEntryLineComesFirstAndCarriesTheNextNumber) {
