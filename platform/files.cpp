@@ -246,10 +246,23 @@ std::string FindFileNoCase(std::string_view dir, std::string_view name) {
   DIR* d = ::opendir(Os(dir.empty() ? "." : dir).c_str());
   if (d == nullptr) return {};
   std::string best;
+  std::string cp_name;
   while (const dirent* e = ::readdir(d)) {
-    std::string cp_name;
-    if (!OsPath::FromSystem(std::string(e->d_name)).ToProgramTextExact(cp_name)) continue;
-    if (UpperCp1252(cp_name) == upper_name && (best.empty() || cp_name < best)) best = cp_name;
+    const std::string_view os_name(e->d_name);
+    if (std::all_of(os_name.begin(), os_name.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+      // A name of plain ASCII (nearly every name of a data directory) is its
+      // own program text, and its capitals are ASCII too: only a name of the
+      // sought length can match, and it is compared without a copy.
+      if (os_name.size() != upper_name.size() ||
+          !std::equal(os_name.begin(), os_name.end(), upper_name.begin(),
+                      [](char a, char b) { return UpperCp1252(a) == b; }))
+        continue;
+      cp_name.assign(os_name);
+    } else {
+      if (!OsPath::FromSystem(std::string(os_name)).ToProgramTextExact(cp_name)) continue;
+      if (UpperCp1252(cp_name) != upper_name) continue;
+    }
+    if (best.empty() || cp_name < best) best = cp_name;
   }
   ::closedir(d);
   return best.empty() ? std::string() : JoinPath(dir, best);

@@ -333,6 +333,17 @@ TEST(Files, CaseInsensitiveLookupAndUpperCaseCreation) {
   EXPECT_EQ(FindFileNoCase(dir.str(), "CAF\xC9.DAT"), dir.str() + "/Caf\xE9.dat");
   EXPECT_EQ(FindFileNoCase(dir.str(), "LOG.DAF"), "");
   EXPECT_EQ(FindFileNoCase(dir.str() + "/missing", "LOG.DAF"), "");
+  // Of several spellings the least one is taken; a plain ASCII name never
+  // stands for an accented one of the same length, nor a longer or shorter
+  // name for the sought one.
+  WriteFile(dir / "mEMO.txt", "m");
+  WriteFile(dir / "Memo.txt", "n");
+  WriteFile(dir / "Memo.txt~", "o");
+  WriteFile(dir / "CafE.dat", "e");
+  EXPECT_EQ(FindFileNoCase(dir.str(), "memo.TXT"), dir.str() + "/Memo.txt");
+  EXPECT_EQ(FindFileNoCase(dir.str(), "CAF\xC9.DAT"), dir.str() + "/Caf\xE9.dat");
+  EXPECT_EQ(FindFileNoCase(dir.str(), "cafe.dat"), dir.str() + "/CafE.dat");
+  EXPECT_EQ(FindFileNoCase(dir.str(), "memo.tx"), "");
   EXPECT_EQ(DataFilePath(dir.str(), "sched.daf"), dir.str() + "/Sched.daf");
   EXPECT_EQ(DataFilePath(dir.str(), "jan26log.daf"), dir.str() + "/JAN26LOG.DAF");
   EXPECT_EQ(DataFilePath(dir.str() + "/", "x\xE9.daf"), dir.str() + "/X\xC9.DAF");
