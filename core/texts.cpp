@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 #include <set>
+#include <system_error>
 
 namespace calvenor {
 
@@ -44,7 +45,19 @@ void NoteMissing(int n, const std::string& reason) {
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  out.clear();
+  // A regular file is read in one piece into a string of its size; what is
+  // no regular file (a pipe), and what a file gained since its size was
+  // taken, is read to its end after it.
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > 0) {
+    out.resize(size_t(size));
+    in.read(out.data(), std::streamsize(size));
+    out.resize(size_t(in.gcount()));
+    if (!in) return !in.bad();  // it ended before its size: all of it is read
+  }
+  out.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
 }
 
@@ -57,6 +70,9 @@ std::string CutTo(std::string s, size_t n) {
 
 std::vector<std::string> SplitTextLines(std::string_view contents) {
   std::vector<std::string> lines;
+  // One line per line end, and one more for a last line without it: the
+  // list is made at its size instead of growing by copies.
+  lines.reserve(size_t(std::count(contents.begin(), contents.end(), '\n')) + 1);
   size_t start = 0;
   while (start < contents.size()) {
     size_t end = contents.find('\n', start);

@@ -185,6 +185,15 @@ TEST_F(TextsTest, MissingTextsShowPlaceholderAndAreNotedOnce) {
   EXPECT_EQ(missed_.size(), 4u);
 }
 
+// The file is read whole, whatever its bytes: an empty file gives no text,
+// a NUL byte and a last line without a line end are kept.
+TEST_F(TextsTest, LoadTakesEveryByteOfTheFile) {
+  Load("");
+  EXPECT_TRUE(TextList.empty());
+  Load(std::string("one\0two\r\nlast", 13));
+  EXPECT_EQ(TextList, (std::vector<std::string>{std::string("one\0two", 7), "last"}));
+}
+
 TEST_F(TextsTest, MissingFileLoadsNothing) {
   EXPECT_FALSE(LoadTexts(dir_ / "NONE.TXT"));
   EXPECT_TRUE(TextList.empty());
