@@ -308,6 +308,10 @@ int32_t DayNumberOfDate(int year, int month, int day) {
 int MonthOf(int32_t day) { return Decode(day).month; }
 int DayOf(int32_t day) { return Decode(day).day; }
 int YearOf(int32_t day) { return Decode(day).year; }
+TDayDate DateOfDay(int32_t day) {
+  const CivilDate d = Decode(day);
+  return {d.year, d.month, d.day};
+}
 int YearOf2(int32_t day) {
   const int y = YearOf(day);
   return y < 2000 ? y - 1900 : y - 2000;

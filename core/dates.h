@@ -70,6 +70,14 @@ int DayOf(int32_t day);
 int YearOf(int32_t day);
 // The two-digit year: year - 1900 before 2000, year - 2000 from 2000 on.
 int YearOf2(int32_t day);
+// The three calendar parts of a day number at once (as YearOf, MonthOf and
+// DayOf give them one by one), for callers that need more than one.
+struct TDayDate {
+  int Year = 0;
+  int Month = 0;
+  int Day = 0;
+};
+TDayDate DateOfDay(int32_t day);
 
 // Weekdays in the three numberings: 0 Saturday, 1 Sunday ... 6 Friday;
 // 1 Monday ... 7 Sunday; 0 for the first day of the user's week (Sunday, or

@@ -577,7 +577,8 @@ std::string_view TRecurTable::DescriptionLine(int e, int k) const {
 }
 
 void TRecurTable::Add(const TRecurEntry& entry, const TEventRecord& rec) {
-  entries_.push_back({entry, StoreTexts(rec)});
+  // Made in its place, without a copy of the entry on the way.
+  entries_.emplace_back(entry, StoreTexts(rec));
   tests_.push_back(TestFieldsOf(entry));
   if (entry.Holiday) holidays_.push_back(Count());
 }
@@ -615,10 +616,14 @@ TRecurEntry RecurEntryFromRecord(const TEventRecord& rec, int32_t recNum) {
   e.DaysInEvent = rec.DaysInEvent;
   e.FirstDay = rec.BeginDate;
   e.RecNum = rec.SkipWeekends || rec.EveryDays ? -recNum : recNum;
-  if (rec.EveryMonths != 0 && rec.RecurDay == 0 && IsRecurDayInRange(rec.BeginDate)) {
-    // An every-N-months rule without a day repeats the day of its first date.
-    e.AnchorDay = uint8_t(DayOf(rec.BeginDate));
-    e.FirstDay = int16_t(DayNumberOfDate(YearOf(rec.BeginDate), MonthOf(rec.BeginDate), 1));
+  // The calendar parts of the first date, worked out once.
+  const bool beginInRange = IsRecurDayInRange(rec.BeginDate);
+  const TDayDate begin = beginInRange ? DateOfDay(rec.BeginDate) : TDayDate{};
+  if (rec.EveryMonths != 0 && rec.RecurDay == 0 && beginInRange) {
+    // An every-N-months rule without a day repeats the day of its first date;
+    // its series counts from the first day of that month.
+    e.AnchorDay = uint8_t(begin.Day);
+    e.FirstDay = int16_t(rec.BeginDate - (begin.Day - 1));
     e.RecurDay = e.AnchorDay;
   }
   bool anySlot = false;
@@ -637,8 +642,7 @@ TRecurEntry RecurEntryFromRecord(const TEventRecord& rec, int32_t recNum) {
   e.SkipWeekends = rec.SkipWeekends;
   e.EveryMonths = rec.EveryMonths;
   e.EveryDays = rec.EveryDays;
-  if (IsRecurDayInRange(rec.BeginDate))
-    e.BeginMonthIndex = YearOf(rec.BeginDate) * 12 + MonthOf(rec.BeginDate);
+  if (beginInRange) e.BeginMonthIndex = begin.Year * 12 + begin.Month;
   e.ExceptionDates = rec.ExceptionDates;
   e.Category = rec.Category;
   e.People = PeopleOf(rec);
@@ -712,8 +716,8 @@ const TEntryFieldOffsets& EntryFieldOffsets() {
 
 // Decodes the entry's fields of the record at `p` into `rec`; its other
 // fields are left as they are.
-void DecodeEntryFields(const uint8_t* p, TEventRecord& rec) {
-  const bool* kept = EntryFieldOffsets().Kept.data();
+void DecodeEntryFields(const uint8_t* p, const TEntryFieldOffsets& fields, TEventRecord& rec) {
+  const bool* kept = fields.Kept.data();
   TEventRecord::Layout(rec, [p, kept](size_t off, const char*, auto& field) {
     if (kept[off]) detail::DecodeField(p + off, field);
   });
@@ -807,7 +811,7 @@ IoStatus BuildRecurTable() {
       // else of them is decoded; of the others only what an entry keeps.
       const uint8_t* p = buf.data() + offset;
       if (p[fields.Deleted] != 0 || p[fields.Recurring] != 1) continue;
-      DecodeEntryFields(p, rec);
+      DecodeEntryFields(p, fields, rec);
       AddRecurEntry(rec, wanted[k]);
     }
     i = j;

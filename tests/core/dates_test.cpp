@@ -101,6 +101,10 @@ TEST_F(DatesTest, CalendarPartsAndFormatDateAgreeOnEveryDay) {
   for (int32_t day = kFirstFormattedDay; day <= kLastFormattedDay; ++day) {
     const int y = YearOf(day), m = MonthOf(day), d = DayOf(day);
     ASSERT_EQ(D(y, m, d), day);
+    const TDayDate all = DateOfDay(day);
+    ASSERT_EQ(all.Year, y) << day;
+    ASSERT_EQ(all.Month, m) << day;
+    ASSERT_EQ(all.Day, d) << day;
     char want[24];
     std::snprintf(want, sizeof want, "%d/%d/%02d", m, d, y % 100);
     ASSERT_EQ(FormatDate(day, false, false), want) << day;
