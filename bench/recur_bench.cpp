@@ -18,6 +18,7 @@
 #include "core/shared.h"
 #include "events/recur.h"
 #include "platform/files.h"
+#include "tests/fixtures/calfixtures.h"
 #include "tests/fixtures/recurfixtures.h"
 
 namespace calvenor {
@@ -69,6 +70,54 @@ void BM_BuildRecurTable(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * (int64_t(kSeries + 1) * kCalRecordSize + IndexBlockSize * 3));
 }
 BENCHMARK(BM_BuildRecurTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A schedule of 100,000 events of which about one in ten recurs (every week
+// on a working day for a year), scattered through it: the start's build of
+// the table reads the stretch that holds them in large pieces and decodes the
+// recurring records among them.
+class ScatteredSchedule {
+ public:
+  static ScatteredSchedule& Get() {
+    static ScatteredSchedule schedule;
+    return schedule;
+  }
+  bool ok() const { return ok_; }
+  void UseAsDataDir() const {
+    Paths.DataDir = dir_.str();
+    if (!SetDataDirPaths()) std::abort();
+    State.LogMode = false;
+  }
+
+ private:
+  ScatteredSchedule() {
+    if (!dir_.made()) return;
+    const int today = DayNumberOfDate(2024, 3, 15);
+    State.Today = today;
+    ok_ = test::WriteLargeSchedule(dir_.SchedDaf(), 100000, today - 2 * 365, 3 * 365, 17, today,
+                                   [](int32_t n, TEventRecord& rec) {
+                                     const uint32_t h = uint32_t(n) * 2654435761u;
+                                     if ((h >> 16) % 10 != 0) return;
+                                     rec.Recurring = 1;
+                                     rec.EndDate = int16_t(rec.BeginDate + 365);
+                                     test::UseWeekday(rec, 1 + int((h >> 8) % 5), 0);
+                                   });
+  }
+
+  bench::BenchDir dir_{"recurscattered"};
+  bool ok_ = false;
+};
+
+void BM_BuildRecurTableScattered(benchmark::State& state) {
+  ScatteredSchedule& s = ScatteredSchedule::Get();
+  if (!s.ok()) return state.SkipWithError("no schedule");
+  s.UseAsDataDir();
+  for (auto _ : state) {
+    if (!BuildRecurTable().ok()) return state.SkipWithError("the recurring table could not be built");
+    benchmark::DoNotOptimize(RecurTable.Count());
+  }
+  state.counters["entries"] = double(RecurTable.Count());
+}
+BENCHMARK(BM_BuildRecurTableScattered)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Floor of the build: the index and the records read raw, in large reads.
 void BM_BuildFloorRawRead(benchmark::State& state) {
