@@ -684,11 +684,11 @@ void AddRecurEntry(const TEventRecord& rec, int32_t recNum) { RecurTable.Add(Rec
 namespace {
 
 // The fields of a schedule record that an entry is made of: the rule, what
-// the filters read, what the views show (RecurEventOf) and the description
-// lines. The table's build decodes only these.
+// the filters read and what the views show (RecurEventOf). The table's build
+// decodes only these, and the description lines (DecodeDescriptionLines).
 constexpr std::string_view kEntryFields[] = {
     "BeginDate",  "EndDate",      "Deleted",     "ProjectNum",  "EventType",    "Owner",
-    "IsPrivate",  "BeginTime",    "EndTime",     "Employees",   "Description",  "ColorLetter",
+    "IsPrivate",  "BeginTime",    "EndTime",     "Employees",   "ColorLetter",
     "Locked",     "Amount",       "AlarmTime",   "Priority",    "Category",     "RemindDate",
     "Recurring",  "Holiday",      "SkipWeekends", "RecurDay",   "RecurMonth",   "EveryMonths",
     "DaysInEvent", "EveryDays",   "WeekdayUsed", "WeekdayCode", "ExceptionDates", "BillMark",
@@ -698,6 +698,7 @@ struct TEntryFieldOffsets {
   std::array<bool, TEventRecord::kSize> Kept{};  // by the offset a field begins at
   size_t Deleted = 0;
   size_t Recurring = 0;
+  size_t Description = 0;
 };
 
 const TEntryFieldOffsets& EntryFieldOffsets() {
@@ -708,6 +709,7 @@ const TEntryFieldOffsets& EntryFieldOffsets() {
         o.Kept[f.offset] = true;
       if (f.name == "Deleted") o.Deleted = f.offset;
       if (f.name == "Recurring") o.Recurring = f.offset;
+      if (f.name == "Description") o.Description = f.offset;
     }
     return o;
   }();
@@ -721,6 +723,19 @@ void DecodeEntryFields(const uint8_t* p, const TEntryFieldOffsets& fields, TEven
   TEventRecord::Layout(rec, [p, kept](size_t off, const char*, auto& field) {
     if (kept[off]) detail::DecodeField(p + off, field);
   });
+}
+
+// Decodes the description lines of the record at `p` into `rec` up to the
+// last line that holds a character, which is what the table's text store
+// keeps of them; the lines after it are only marked empty (their length
+// cleared), so that nothing of a record decoded into `rec` before shows.
+void DecodeDescriptionLines(const uint8_t* p, const TEntryFieldOffsets& fields, TEventRecord& rec) {
+  using Line = decltype(rec.Description)::value_type;
+  const uint8_t* lines = p + fields.Description;
+  size_t count = rec.Description.size();
+  while (count > 0 && lines[(count - 1) * Line::kSize] == 0) --count;  // a length byte 0: an empty line
+  for (size_t k = 0; k < count; ++k) detail::DecodeField(lines + k * Line::kSize, rec.Description[k]);
+  for (size_t k = count; k < rec.Description.size(); ++k) rec.Description[k].len = 0;
 }
 
 }  // namespace
@@ -812,6 +827,7 @@ IoStatus BuildRecurTable() {
       const uint8_t* p = buf.data() + offset;
       if (p[fields.Deleted] != 0 || p[fields.Recurring] != 1) continue;
       DecodeEntryFields(p, fields, rec);
+      DecodeDescriptionLines(p, fields, rec);
       AddRecurEntry(rec, wanted[k]);
     }
     i = j;

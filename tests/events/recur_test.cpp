@@ -548,6 +548,10 @@ TEST_F(RecurTest, TheBuildKeepsWhatEverySeriesShowsHoweverScatteredTheyLie) {
     TEventRecord r = test::GeneratedRecurringEvent(++series, Day(2005, 1, 1), 300, 5);
     r.Description[0] = "series " + std::to_string(series);
     if (series % 3 == 0) r.Description[2] = "third line of " + std::to_string(series);
+    // Lines after empty ones, and a series of every line after it.
+    if (series % 5 == 0) r.Description[7] = "eighth line of " + std::to_string(series);
+    if (series % 7 == 0)
+      for (size_t k = 0; k < r.Description.size(); ++k) r.Description[k] = std::string(41, char('a' + k));
     r.BeginTime = int16_t(800 + series % 10 * 100);
     r.ColorLetter = char('A' + series % 16);
     r.ItemFlags = uint8_t(series % 8);
@@ -566,6 +570,11 @@ TEST_F(RecurTest, TheBuildKeepsWhatEverySeriesShowsHoweverScatteredTheyLie) {
   EXPECT_EQ(RecurTable.DescriptionLine(3, 2), "third line of 3");
   EXPECT_EQ(RecurTable.DescriptionLine(3, 3), "");
   EXPECT_EQ(RecurTable.DescriptionLine(1, 2), "");
+  EXPECT_EQ(RecurTable.DescriptionLines(5), 8);
+  EXPECT_EQ(RecurTable.DescriptionLine(5, 7), "eighth line of 5");
+  EXPECT_EQ(RecurTable.DescriptionLines(7), 16);
+  EXPECT_EQ(RecurTable.DescriptionLines(8), 1);  // nothing of the series before it is left
+  EXPECT_EQ(RecurTable.DescriptionLine(8, 15), "");
 }
 
 // The build decodes only what an entry keeps of a record: on records whose
