@@ -15,6 +15,7 @@
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
+#include "platform/memory.h"
 
 namespace calvenor {
 
@@ -815,28 +816,13 @@ IoStatus CalSetReader::ReadRecords(const std::vector<int32_t>& ns,
     (void)RecordCount(count);
   }
   constexpr size_t kBatch = 256;  // records read at once (256 KB)
-  // The batch buffer is kept for the thread's next call: a fresh 256 KB
-  // block, cleared first, cost more than the reads of a screen's records
-  // (each page faulted in anew). Only the bytes read are looked at. A call
-  // made from inside fn while the kept one is in use gets one of its own.
-  thread_local std::unique_ptr<uint8_t[]> keptBuffer;
-  thread_local bool keptInUse = false;
-  std::unique_ptr<uint8_t[]> ownBuffer;
-  uint8_t* buf = nullptr;
-  if (!keptInUse) {
-    if (!keptBuffer) keptBuffer.reset(new uint8_t[kBatch * kCalRecordSize]);
-    buf = keptBuffer.get();
-    keptInUse = true;
-  } else {
-    ownBuffer.reset(new uint8_t[kBatch * kCalRecordSize]);
-    buf = ownBuffer.get();
-  }
-  struct Release {
-    bool mine;
-    ~Release() {
-      if (mine) keptInUse = false;
-    }
-  } release{ownBuffer == nullptr};
+  // The batch memory is the thread's kept read block (the one the start's
+  // reads used before): a fresh 256 KB block cost more than the reads of a
+  // screen's records (each page faulted in anew). Only the bytes read are
+  // looked at. A call made from inside fn while the kept block is in use
+  // gets one of its own.
+  const platform::TReadBlock block(kBatch * kCalRecordSize);
+  uint8_t* buf = block.data();
   std::vector<File::ReadPiece> pieces;
   TEventRecord rec;
   for (size_t from = 0; from < ns.size(); from += kBatch) {

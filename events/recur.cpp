@@ -804,7 +804,9 @@ IoStatus BuildRecurTable() {
   constexpr int32_t kRunRecords = 1024;
   RecurTable.Reserve(int(wanted.size()));
   const size_t span = wanted.empty() ? 0 : size_t(std::min(wanted.back() - wanted.front() + 1, kRunRecords));
-  std::vector<uint8_t, platform::LargePageAllocator<uint8_t>> buf(span * kCalRecordSize);
+  // The thread's kept read block: the screens' reads after the start use the
+  // same memory again.
+  const platform::TReadBlock buf(span * kCalRecordSize);
   const TEntryFieldOffsets& fields = EntryFieldOffsets();
   TEventRecord rec;
   for (size_t i = 0; i < wanted.size();) {

@@ -50,6 +50,47 @@ void* AllocateLargeBlock(size_t bytes) {
   return block;
 }
 
+namespace {
+
+// The thread's kept read block.
+struct TKeptReadBlock {
+  unsigned char* Data = nullptr;
+  size_t Size = 0;
+  bool InUse = false;
+  ~TKeptReadBlock() { FreeLargeBlock(Data, Size); }
+};
+thread_local TKeptReadBlock keptReadBlock;
+
+}  // namespace
+
+TReadBlock::TReadBlock(size_t bytes) {
+  if (bytes == 0) bytes = 1;
+  TKeptReadBlock& kept = keptReadBlock;
+  if (kept.InUse) {
+    data_ = static_cast<unsigned char*>(AllocateLargeBlock(bytes));
+    own_ = bytes;
+    return;
+  }
+  if (kept.Size < bytes) {
+    // A mapped block is whole large pages: a later reader may use all of
+    // them, though only the bytes asked for now are made present.
+    const size_t size = bytes < kLargeBlock ? bytes : MappedSize(bytes);
+    void* block = AllocateLargeBlock(bytes);
+    FreeLargeBlock(kept.Data, kept.Size);
+    kept.Data = static_cast<unsigned char*>(block);
+    kept.Size = size;
+  }
+  kept.InUse = true;
+  data_ = kept.Data;
+}
+
+TReadBlock::~TReadBlock() {
+  if (own_ != 0)
+    FreeLargeBlock(data_, own_);
+  else
+    keptReadBlock.InUse = false;
+}
+
 void FreeLargeBlock(void* block, size_t bytes) {
   if (block == nullptr) return;
   if (bytes == 0) bytes = 1;

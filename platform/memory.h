@@ -23,6 +23,26 @@ namespace calvenor::platform {
 void* AllocateLargeBlock(size_t bytes);
 void FreeLargeBlock(void* block, size_t bytes);
 
+// A block for reads that are decoded as soon as they are read (runs of
+// records): the thread's kept block when it is free, else one of its own
+// that goes with it. The kept block stays for the thread's next reads, so
+// that the start's reads and the screens' reads after them use the same
+// memory instead of each touching fresh pages; it grows to the largest
+// block asked for (the callers read in pieces of at most a megabyte). Its
+// bytes are whatever the last reads left in it.
+class TReadBlock {
+ public:
+  explicit TReadBlock(size_t bytes);
+  ~TReadBlock();
+  TReadBlock(const TReadBlock&) = delete;
+  TReadBlock& operator=(const TReadBlock&) = delete;
+  unsigned char* data() const { return data_; }
+
+ private:
+  unsigned char* data_ = nullptr;
+  size_t own_ = 0;  // the size of a block of its own; 0 when it holds the kept one
+};
+
 // A standard allocator over AllocateLargeBlock, for std::vector and friends.
 template <class T>
 struct LargePageAllocator {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 namespace calvenor::platform {
@@ -30,6 +32,45 @@ TEST(LargePageAllocatorTest, AVectorGrowingPastTheMappedSizeKeepsItsElements) {
   v.clear();
   v.shrink_to_fit();
   EXPECT_EQ(v.capacity(), 0u);
+}
+
+}  // namespace
+}  // namespace calvenor::platform
+
+namespace calvenor::platform {
+namespace {
+
+// The thread's kept read block serves one reader at a time: the next reader
+// gets the same memory (grown when it asks for more), a reader inside
+// another gets a block of its own, and another thread its own kept block.
+TEST(ReadBlockTest, TheKeptBlockIsUsedAgainAndNeverByTwoReadersAtOnce) {
+  unsigned char* first = nullptr;
+  {
+    const TReadBlock a(256 << 10);
+    first = a.data();
+    std::memset(a.data(), 0x5A, 256 << 10);
+    const TReadBlock inner(1000);
+    EXPECT_NE(inner.data(), a.data());
+    std::memset(inner.data(), 0x11, 1000);
+    EXPECT_EQ(a.data()[0], 0x5A);
+  }
+  {
+    const TReadBlock again(1 << 20);  // within the large pages the first one took
+    EXPECT_EQ(again.data(), first);
+    std::memset(again.data(), 0x22, 1 << 20);
+  }
+  {
+    const TReadBlock grown(3 << 20);
+    std::memset(grown.data(), 0x33, 3 << 20);
+    EXPECT_EQ(grown.data()[(3 << 20) - 1], 0x33);
+  }
+  unsigned char* other = nullptr;
+  std::thread([&] {
+    const TReadBlock b(1000);
+    other = b.data();
+  }).join();
+  const TReadBlock mine(1000);
+  EXPECT_NE(other, mine.data());
 }
 
 }  // namespace
