@@ -62,10 +62,14 @@ struct FontEntry {
   int underlineY = 0;   // from the top of the cell
   int strikeY = 0;
   int lineThickness = 1;
-  // Bytes without a printable glyph of their own (control characters, gaps
-  // of the face) are measured as text, as the painter would lay them out:
-  // that costs a layout each, so it is done when such a byte is first used.
+  // Bytes whose width is not known yet: each is measured when first used.
+  // A byte with a printable glyph of its own (`ownGlyph`) takes the glyph's
+  // advance from the raw font; reading an advance loads the glyph, so a
+  // face measures only the bytes it is asked about. Other bytes (control
+  // characters, gaps of the face) are measured as text, as the painter
+  // would lay them out.
   std::bitset<256> unmeasured;
+  std::bitset<256> ownGlyph;
   std::optional<QFontMetricsF> metrics;
 };
 
@@ -75,6 +79,14 @@ void MeasureRest(FontEntry& e, std::string_view text) {
     const auto b = static_cast<unsigned char>(c);
     if (!e.unmeasured.test(b)) continue;
     e.unmeasured.reset(b);
+    if (e.ownGlyph.test(b)) {
+      QPointF advance;
+      if (e.raw.advancesForGlyphIndexes(&e.glyphIndex[b], &advance, 1)) {
+        e.widths[b] = int(std::lround(advance.x()));
+        continue;
+      }
+      e.ownGlyph.reset(b);
+    }
     const QString s = internal::DecodeForFace(std::string_view(&c, 1), e.glyphs);
     e.widths[b] = int(std::lround(e.metrics->horizontalAdvance(s)));
     const QList<quint32> index = e.raw.glyphIndexesForString(s);
@@ -134,26 +146,21 @@ FontEntry& FontFor(const TFont& f) {
   e.lineThickness = std::max(1, int(std::lround(e.raw.lineThickness())));
   e.underlineY = e.ascent + std::max(1, int(std::lround(e.raw.underlinePosition())));
   e.strikeY = e.ascent - std::max(1, int(std::lround(e.raw.xHeight() / 2)));
-  // The glyph and advance of every byte in one pass over the raw font; a
-  // byte without a glyph of its own, or a control character, is measured as
-  // text when it is first used (MeasureRest).
+  // The glyph of every byte in one pass over the raw font; every width is
+  // measured when its byte is first used (MeasureRest): from the glyph's
+  // advance where the byte has a printable glyph of its own, else as text.
   char bytes[256];
   for (int b = 0; b < 256; ++b) bytes[b] = char(b);
   const QString all = internal::DecodeForFace(std::string_view(bytes, 256), e.glyphs);
   QList<quint32> glyphs;
-  QList<QPointF> advances;
-  if (all.size() == 256) {
-    glyphs = e.raw.glyphIndexesForString(all);
-    if (glyphs.size() == 256) advances = e.raw.advancesForGlyphIndexes(glyphs);
-  }
+  if (all.size() == 256 && e.raw.isValid()) glyphs = e.raw.glyphIndexesForString(all);
   for (int b = 0; b < 256; ++b) {
-    if (advances.size() == 256 && glyphs[b] != 0 && all[b].isPrint()) {
-      e.widths[b] = int(std::lround(advances[b].x()));
+    if (glyphs.size() == 256 && glyphs[b] != 0 && all[b].isPrint()) {
       e.glyphIndex[b] = glyphs[b];
-      continue;
+      e.ownGlyph.set(size_t(b));
     }
-    e.unmeasured.set(size_t(b));
   }
+  e.unmeasured.set();
   return e;
 }
 

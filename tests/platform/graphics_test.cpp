@@ -6,6 +6,8 @@
 #include "platform/internal/qtbridge.h"
 
 #include <QPainter>
+#include <QRawFont>
+#include <cmath>
 #include <filesystem>
 #include "tests/support/tempdir.h"
 
@@ -68,6 +70,49 @@ TEST(Canvas, TextWidthsAreWholePixelSumsOfTheMetricCompatibleFace) {
   c.Font()->SetStyle({fsBold});
   EXPECT_GE(c.TextWidth("abc"), plain);
   EXPECT_GT(c.TextHeight("A"), 10);
+}
+
+// A byte's width is its glyph's advance where the face has a printable glyph
+// for it, whichever bytes were measured before it and in whatever order; a
+// text's width is the sum of its bytes' widths.
+TEST(Canvas, EachBytesWidthIsItsGlyphsAdvanceInAnyOrderOfMeasuring) {
+  struct Row {
+    const char* name;
+    int points;
+    TFontStyles style;
+  } rows[] = {{"Arial", 8, {}}, {"Courier New", 10, {fsBold}}, {"Times New Roman", 12, {fsItalic}},
+              {"Wingdings", 9, {}}, {"MS Sans Serif", 7, {fsBold, fsItalic}}};
+  char bytes[256];
+  for (int b = 0; b < 256; ++b) bytes[b] = char(b);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TCanvas c;
+    c.Font()->SetName(row.name);
+    c.Font()->SetSize(row.points);
+    c.Font()->SetStyle(row.style);
+    QFont qf = internal::ToQFont(*c.Font());
+    qf.setStyleStrategy(QFont::NoAntialias);
+    const QRawFont raw = QRawFont::fromFont(qf);
+    const QString all = internal::DecodeForFace(std::string_view(bytes, 256),
+                                                MapFontName(c.Font()->Name(), c.Font()->Pitch() == fpFixed).glyphs);
+    ASSERT_EQ(all.size(), 256);
+    const QList<quint32> glyphs = raw.glyphIndexesForString(all);
+    ASSERT_EQ(glyphs.size(), 256);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+    // A few words first, then every byte alone in a scattered order.
+    const int words = c.TextWidth("Meeting 10:30");
+    int sum = 0;
+    for (int k = 0; k < 256; ++k) {
+      const auto b = static_cast<unsigned char>((k * 97 + 13) % 256);
+      const int w = c.TextWidth(std::string(1, char(b)));
+      if (glyphs[b] != 0 && all[b].isPrint()) {
+        EXPECT_EQ(w, int(std::lround(advances[b].x()))) << int(b);
+      }
+      sum += w;
+    }
+    EXPECT_EQ(c.TextWidth(std::string(bytes + 1, 255)) + c.TextWidth(std::string(1, '\0')), sum);
+    EXPECT_EQ(c.TextWidth("Meeting 10:30"), words);
+  }
 }
 
 // On a bitmap, with a box behind the text, a line's pieces are drawn as a
