@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "core/config.h"
 #include "core/dates.h"
@@ -89,12 +90,55 @@ std::string TScreenMap::FileImage() const {
   return image;
 }
 
+namespace {
+
+// Whether the file under `path` itself (not a file a link under that name
+// points to) holds exactly `image`.
+bool FileHolds(const std::string& path, const std::string& image) {
+  platform::File file;
+  if (!file.OpenReadNoFollow(path).ok()) return false;
+  int64_t size = 0;
+  bool same = file.Size(size).ok() && size == int64_t(image.size());
+  // Compared a piece at a time through a small buffer.
+  char piece[4096];
+  for (size_t at = 0; same && at < image.size(); at += sizeof piece) {
+    const size_t n = std::min(sizeof piece, image.size() - at);
+    size_t got = 0;
+    same = file.ReadAt(int64_t(at), piece, n, &got).ok() && got == n && image.compare(at, n, piece, n) == 0;
+  }
+  (void)file.Close();  // read only: nothing to lose
+  return same;
+}
+
+}  // namespace
+
 platform::IoStatus TScreenMap::Flush() {
   if (!dirty_) return {};
-  platform::IoStatus st =
-      platform::ReplaceFile(ScreenMapPath(which_), FileImage(), platform::FileDurability::kVisible);
+  const std::string path = ScreenMapPath(which_);
+  const std::string image = FileImage();
+  const size_t hash = std::hash<std::string>{}(image);
+  // A file that holds this map already is left as it is: a paint that
+  // changed no line (the split states record none) costs a read of the
+  // file instead of a new file put in its place. The file is read only when
+  // it may hold the map: at the first flush, or when the map is the one the
+  // file got last.
+  const bool maybeHeld = !fileKnown_ || (path == filePath_ && hash == fileHash_);
+  if (maybeHeld && FileHolds(path, image)) {
+    LastIOResult = platform::IoStatus::Ok().code;
+    dirty_ = false;
+    fileKnown_ = true;
+    filePath_ = path;
+    fileHash_ = hash;
+    return {};
+  }
+  platform::IoStatus st = platform::ReplaceFile(path, image, platform::FileDurability::kVisible);
   LastIOResult = st.code;
-  if (st.ok()) dirty_ = false;
+  fileKnown_ = st.ok();
+  if (st.ok()) {
+    dirty_ = false;
+    filePath_ = path;
+    fileHash_ = hash;
+  }
   return st;
 }
 

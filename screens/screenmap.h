@@ -47,8 +47,8 @@ class TScreenMap {
   void Fill(std::string_view record);
   const std::string& Read(int n) const;
   void Write(int n, std::string_view record);  // cut to 50 characters
-  // Writes the map to its file when it changed since the last write; the
-  // status goes to LastIOResult too.
+  // Writes the map to its file when it changed since the last write and
+  // the file does not hold it already; the status goes to LastIOResult too.
   platform::IoStatus Flush();
   // The file image: 256 records of a length byte and 50 characters.
   std::string FileImage() const;
@@ -57,6 +57,11 @@ class TScreenMap {
   char which_;
   bool dirty_ = true;
   std::array<std::string, kMapRecords> records_;
+  // The file this map wrote or found holding it last, and the hash of that
+  // image (unknown after a failed write).
+  bool fileKnown_ = false;
+  std::string filePath_;
+  size_t fileHash_ = 0;
 };
 
 extern TScreenMap MonthMap;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/startup.h"
+#include "core/tracelog.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -178,6 +180,57 @@ TEST_F(ScreenMapTest, MapIsNeverWrittenThroughALinkUnderItsName) {
   std::ifstream in(target);
   std::string kept((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(kept, "keep me");
+}
+
+// A flush whose map the file holds already leaves the file in place; any
+// difference, a missing file or a link under the map's name is written anew.
+TEST_F(ScreenMapTest, FlushRewritesTheFileOnlyWhenItDoesNotHoldTheMap) {
+  namespace fs = std::filesystem;
+  PersonalConfig.ScreenState = 0;
+  ResetCellMap();
+  const fs::path file = dir_ / "MB.AB", second = dir_ / "second-name";
+  fs::create_hard_link(file, second);  // a file put in place drops this name
+  auto flushed = [] {
+    const platform::IoStatus st = MonthMap.Flush();
+    return st.ok() && LastIOResult == 0;
+  };
+
+  MonthMap.Write(3, MonthMap.Read(3));  // the same line again
+  ASSERT_TRUE(flushed());
+  EXPECT_EQ(fs::hard_link_count(file), 2u);
+
+  int line = 0;
+  AddEventLines(may1_, line, 800, 42, {"Visit"}, 'A', 0);
+  ASSERT_TRUE(flushed());
+  EXPECT_EQ(fs::hard_link_count(file), 1u);
+  EXPECT_EQ(FileBytes("MB.AB"), MonthMap.FileImage());
+
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  } changes[] = {
+      {"changed by another", [&] { std::ofstream(file, std::ios::binary) << MonthMap.FileImage().substr(0, 51); }},
+      {"same length, one byte differs",
+       [&] {
+         std::string bytes = MonthMap.FileImage();
+         bytes[7] = 'x';
+         std::ofstream(file, std::ios::binary) << bytes;
+       }},
+      {"removed", [&] { fs::remove(file); }},
+      {"a link to a file holding the map",
+       [&] {
+         { std::ofstream(dir_ / "elsewhere", std::ios::binary) << MonthMap.FileImage(); }
+         fs::remove(file);
+         fs::create_symlink(dir_ / "elsewhere", file);
+       }},
+  };
+  for (const Change& c : changes) {
+    c.apply();
+    MonthMap.Write(3, MonthMap.Read(3));
+    ASSERT_TRUE(flushed()) << c.name;
+    EXPECT_FALSE(fs::is_symlink(file)) << c.name;
+    EXPECT_EQ(FileBytes("MB.AB"), MonthMap.FileImage()) << c.name;
+  }
 }
 
 }  // namespace
