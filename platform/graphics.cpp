@@ -408,9 +408,55 @@ void TCanvas::SetRecording(bool on, bool draw) {
     impl_->brushDirty = false;                          \
   }
 
+namespace {
+
+// A line along a row or a column of a bitmap, one pixel wide, solid and
+// copied, has its pixels written straight into the bitmap: the pixels the
+// painter sets for it, from its lower end up to but not including its
+// higher end, or the one pixel of a line without length. False, with
+// nothing drawn, for any other line or canvas.
+bool DrawAxisLine(TCanvas::Impl& impl, const TPen& pen, TPoint from, TPoint to) {
+  if ((from.X != to.X && from.Y != to.Y) || pen.Width() != 1 || pen.Style() != psSolid || pen.Mode() != pmCopy)
+    return false;
+  if (impl.external != nullptr || impl.image == nullptr || impl.image->isNull() ||
+      impl.image->format() != QImage::Format_RGB32)
+    return false;
+  impl.End();
+  QImage& img = *impl.image;
+  const int w = img.width(), h = img.height();
+  const QRgb ink = internal::ToQColor(pen.Color()).rgb();
+  int x1 = std::min(from.X, to.X), x2 = std::max(from.X, to.X);
+  int y1 = std::min(from.Y, to.Y), y2 = std::max(from.Y, to.Y);
+  if (x1 == x2 && y1 == y2) {
+    ++x2;
+    ++y2;
+  } else if (x1 == x2) {
+    ++x2;
+  } else {
+    ++y2;
+  }
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, w);
+  y2 = std::min(y2, h);
+  for (int yy = y1; yy < y2; ++yy) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(yy));
+    std::fill(line + x1, line + std::max(x1, x2), ink);
+  }
+  return true;
+}
+
+}  // namespace
+
 void TCanvas::LineTo(int x, int y) {
   const TPoint from = penPos_;
   if (recording_) records_.push_back(Record(TDrawOp::Line, {from.X, from.Y, x, y}));
+  impl_->FlushText();
+  if (Drawing() && DrawAxisLine(*impl_, pen_, from, {x, y})) {
+    impl_->Changed();
+    penPos_ = {x, y};
+    return;
+  }
   CANVAS_PAINTER();
   if (p != nullptr) {
     p->drawLine(from.X, from.Y, x, y);

@@ -333,5 +333,73 @@ TEST(Canvas, TextOnABitmapMatchesTextDrawnThroughAPainter) {
   EXPECT_TRUE(direct.SaveToFile(png.string()));
 }
 
+TEST(Canvas, LinesOnABitmapMatchLinesDrawnThroughAPainter) {
+  // Lines along a row or a column of a bitmap get their pixels written
+  // directly; other canvases draw them through a painter. Both must give the
+  // same pixels: each direction, no length, ends outside the picture, and
+  // shapes and text drawn between them.
+  constexpr int kW = 60, kH = 40;
+  TBitmap direct(kW, kH);
+  TBitmap painted(kW, kH);
+  auto draw = [](TCanvas* c) {
+    c->Brush()->SetColor(clWhite);
+    c->Pen()->SetColor(clWhite);
+    c->Rectangle(0, 0, kW, kH);
+    struct Line {
+      int x1, y1, x2, y2;
+      TColor color;
+    } lines[] = {
+        {5, 5, 5, 20, clRed},     {8, 20, 8, 5, clBlue},      {10, 3, 30, 3, clGreen}, {30, 6, 10, 6, clMaroon},
+        {12, 12, 12, 12, clNavy}, {-5, 9, 70, 9, clPurple},   {40, -9, 40, 99, clTeal}, {-9, 2, -1, 2, clRed},
+        {70, 1, 80, 1, clRed},    {50, 30, 50, 45, clOlive},  {1, 39, 1, 45, clFuchsia}, {20, 30, 35, 36, clBlack},
+    };
+    for (const Line& l : lines) {
+      c->Pen()->SetColor(l.color);
+      c->MoveTo(l.x1, l.y1);
+      c->LineTo(l.x2, l.y2);
+      // A shape and text between the lines.
+      c->Brush()->SetColor(clYellow);
+      c->Rectangle(l.x1 + 2, 32, l.x1 + 5, 35);
+    }
+    c->Font()->SetName("Arial");
+    c->Font()->SetSize(7);
+    c->Brush()->SetStyle(bsClear);
+    c->TextOut(14, 14, "ab");
+    c->Pen()->SetColor(clBlue);
+    c->MoveTo(20, 10);
+    c->LineTo(20, 28);  // over the text
+    c->Pen()->SetWidth(2);
+    c->MoveTo(25, 10);
+    c->LineTo(25, 28);  // wider: through the painter on both
+    c->Pen()->SetWidth(1);
+    c->Pen()->SetMode(pmXor);
+    c->MoveTo(2, 25);
+    c->LineTo(45, 25);  // not copied: through the painter on both
+    c->Pen()->SetMode(pmCopy);
+    c->Pen()->SetStyle(psDot);
+    c->MoveTo(2, 27);
+    c->LineTo(45, 27);
+  };
+  draw(direct.Canvas());
+  {
+    QImage& target = internal::BitmapImage(painted);
+    QPainter p(&target);
+    TCanvas through;
+    internal::AttachCanvas(through, &p);
+    draw(&through);
+    internal::DetachCanvas(through);
+  }
+  int differing = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) differing += direct.Canvas()->Pixels(x, y) != painted.Canvas()->Pixels(x, y);
+  EXPECT_EQ(differing, 0);
+  // The first line: from its first end up to, not including, its last.
+  EXPECT_EQ(direct.Canvas()->Pixels(5, 5), clRed);
+  EXPECT_EQ(direct.Canvas()->Pixels(5, 19), clRed);
+  EXPECT_EQ(direct.Canvas()->Pixels(5, 20), clWhite);
+  EXPECT_EQ(direct.Canvas()->Pixels(12, 12), clNavy);  // a line without length: its one pixel
+  EXPECT_EQ(direct.Canvas()->PenPos().X, 45);
+}
+
 }  // namespace
 }  // namespace calvenor::platform
