@@ -1,6 +1,7 @@
 #include "events/recur.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -279,9 +280,10 @@ uint32_t QuickRuleMask(const TRecurTable::TestFields& t, int32_t monthIndex) {
   if (!MonthMatches(t, month) || !MonthStepMatches(t, year, month)) return 0;
   const MonthTable& m = MonthTableOf(monthIndex);
   uint32_t mask = 0;
+  // Only the week classes a slot names (most rules name none or one).
   for (size_t k = 0; k < 7; ++k)
-    for (size_t b = 0; b < 7; ++b)
-      if (t.QuickWeekBits[k] & (1 << b)) mask |= m.byWeekClass[k][b];
+    for (unsigned bits = t.QuickWeekBits[k]; bits != 0; bits &= bits - 1)
+      mask |= m.byWeekClass[k][size_t(std::countr_zero(bits))];
   if (t.QuickWorkBits & 1) mask |= m.byWorkClass[0];
   if (t.QuickWorkBits & 2) mask |= m.byWorkClass[1];
   if (t.QuickDay != 0 && t.QuickDay <= m.length) mask |= uint32_t(1) << t.QuickDay;
@@ -876,17 +878,23 @@ bool RecurEntryOccurs(int e, const TRecurDayFacts& day, const TRecurQuery& query
 uint32_t RecurEntryMonthDays(int e, int year, int month, const TRecurQuery& query) {
   if (e < 1 || e > RecurTable.Count() || month < 1 || month > 12) return 0;
   const TRecurTable::TestFields& t = RecurTable.Test(e);
-  // The engine's range begins and ends with whole months.
-  if (State.LogMode || (HolidaysOnly != 0 && t.Holiday == 0) || !IsRecurDayInRange(DayNumberOfDate(year, month, 1)))
+  // The engine's range begins and ends with whole months: the month is in it
+  // when it lies between the range's first and last months.
+  static const int32_t firstMonth = int32_t(YearOf(kFirstRecurDay)) * 12 + MonthOf(kFirstRecurDay);
+  static const int32_t lastMonth = int32_t(YearOf(kLastRecurDay)) * 12 + MonthOf(kLastRecurDay);
+  const int32_t monthIndex = int32_t(year) * 12 + month;
+  if (State.LogMode || (HolidaysOnly != 0 && t.Holiday == 0) || monthIndex < firstMonth || monthIndex > lastMonth)
     return 0;
   const TRecurEntry& entry = RecurTable.Entry(e);
-  const uint32_t mask = EntryMonthMask(t, entry, int32_t(year) * 12 + month);
+  const uint32_t mask = EntryMonthMask(t, entry, monthIndex);
   return mask != 0 && EntryPassesQuery(t, entry, query) ? mask : 0;
 }
 
-bool RecurEventOf(int e, TEventRecord& rec) {
-  ClearEventRecord(rec);
-  if (e < 1 || e > RecurTable.Count()) return false;
+namespace {
+
+// Sets every field of `rec` that entry e keeps (the description lines past
+// the entry's lines cleared); the other fields are left as they are.
+void SetKeptFields(int e, TEventRecord& rec) {
   const TRecurEntry& entry = RecurTable.Entry(e);
   const TRecurShown& v = entry.Shown;
   rec.BeginDate = entry.BeginDate;
@@ -899,8 +907,13 @@ bool RecurEventOf(int e, TEventRecord& rec) {
   rec.BeginTime = v.BeginTime;
   rec.EndTime = v.EndTime;
   rec.Employees = entry.People.Employees;
-  for (int k = 0; k < RecurTable.DescriptionLines(e); ++k)
-    rec.Description[size_t(k)] = RecurTable.DescriptionLine(e, k);
+  const int lines = RecurTable.DescriptionLines(e);
+  for (int k = 0; k < int(rec.Description.size()); ++k) {
+    if (k < lines)
+      rec.Description[size_t(k)] = RecurTable.DescriptionLine(e, k);
+    else
+      rec.Description[size_t(k)].clear();
+  }
   rec.ColorLetter = v.ColorLetter;
   rec.Locked = v.Locked;
   rec.Amount = v.Amount;
@@ -926,6 +939,23 @@ bool RecurEventOf(int e, TEventRecord& rec) {
   rec.ItemFlags = v.ItemFlags;
   rec.GL1 = v.GL1;
   rec.Glyph = v.Glyph;
+}
+
+}  // namespace
+
+bool RecurEventOf(int e, TEventRecord& rec) {
+  ClearEventRecord(rec);
+  if (e < 1 || e > RecurTable.Count()) return false;
+  SetKeptFields(e, rec);
+  return true;
+}
+
+bool RecurEventInto(int e, TEventRecord& rec) {
+  if (e < 1 || e > RecurTable.Count()) {
+    ClearEventRecord(rec);
+    return false;
+  }
+  SetKeptFields(e, rec);
   return true;
 }
 

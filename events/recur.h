@@ -273,6 +273,13 @@ IoStatus BuildRecurTable();
 // description lines. Fields the table does not keep stay as cleared. False,
 // with `rec` cleared, for an entry outside 1..Count().
 bool RecurEventOf(int e, TEventRecord& rec);
+// RecurEventOf for a caller that takes one event after another into the same
+// record: every field of `rec` that the table does not keep must be as
+// ClearEventRecord leaves it (a cleared record, or one that RecurEventOf or
+// RecurEventInto filled), so only the fields the table keeps are set and the
+// record is not cleared as a whole first. The result is the record
+// RecurEventOf gives.
+bool RecurEventInto(int e, TEventRecord& rec);
 
 // Brings the entry of record recNum up to date from `rec` (the record as
 // written): remove 0 fills it (adding an entry when the record has none),

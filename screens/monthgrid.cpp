@@ -312,7 +312,10 @@ void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view
   // The facts of the days before each day of the month, for events whose
   // occurrences last several days (made on first use).
   std::vector<TDayFactsBack> facts;
+  // Each entry's event is taken into this one record: cleared once, then
+  // only the fields the table keeps are set for each entry.
   TEventRecord rec;
+  ClearEventRecord(rec);
   // Entry by entry: the days of the month an entry shows on are asked for
   // once, and its event is taken from the table once. Each day still gets
   // the entries in table order.
@@ -345,7 +348,7 @@ void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view
       const int32_t day = firstDay + i;
       int& line = lineCounts[size_t(i)];
       if (line >= kMonthCellLines && marks == nullptr) continue;
-      if (!taken) taken = RecurEventOf(e, rec);
+      if (!taken) taken = RecurEventInto(e, rec);
       const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
       if (marks) {
         TDayCellMarks& m = (*marks)[size_t((oneMonth ? firstOfMonth + i : DayOf(day)) - 1)];

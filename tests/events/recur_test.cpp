@@ -628,6 +628,40 @@ TEST_F(RecurTest, TheBuildKeepsWhatAnEntryOfTheWholeRecordKeeps) {
   }
 }
 
+// One record that takes one entry's event after another gets, each time,
+// the record RecurEventOf gives: nothing of an entry taken before stays
+// (more description lines, a picture, times, people).
+TEST_F(RecurTest, EventsTakenOneAfterAnotherIntoOneRecordAreEachTheTablesEvent) {
+  std::vector<TEventRecord> records;
+  for (int i = 0; i < 6; ++i) {
+    TEventRecord r = RecurringEvent(Day(2005, 1, 1), Day(2006, 1, 1), "subject " + std::to_string(i));
+    r.RecurDay = uint8_t(i + 1);
+    for (int k = 1; k < (i * 5) % 16; ++k) r.Description[size_t(k)] = "line " + std::to_string(k);
+    if (i % 2 == 0) {
+      r.Glyph = "CAKE";
+      r.BeginTime = int16_t(800 + i);
+      r.EndTime = 1700;
+      r.Employees[0] = "AB";
+      r.ColorLetter = 'C';
+    }
+    records.push_back(r);
+  }
+  BuildFrom(records);
+  ASSERT_EQ(RecurTable.Count(), 6);
+  TEventRecord reused;
+  ClearEventRecord(reused);
+  for (int e : {1, 4, 2, 3, 6, 5, 1, 6}) {
+    TEventRecord fresh;
+    ASSERT_TRUE(RecurEventOf(e, fresh));
+    ASSERT_TRUE(RecurEventInto(e, reused));
+    EXPECT_EQ(EncodeRecord(reused), EncodeRecord(fresh)) << e;
+  }
+  EXPECT_FALSE(RecurEventInto(7, reused));
+  TEventRecord cleared;
+  ClearEventRecord(cleared);
+  EXPECT_EQ(EncodeRecord(reused), EncodeRecord(cleared));
+}
+
 TEST_F(RecurTest, AnotherStationsChangeShowsOnceTheTableIsRebuiltOrTheEventIsRead) {
   TEventRecord a = RecurringEvent(Day(2005, 1, 1), Day(2006, 1, 1), "monthly on the 3rd");
   a.RecurDay = 3;
