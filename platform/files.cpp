@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/io_uring.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -404,6 +407,123 @@ int PreadWhole(int fd, void* buf, size_t n, int64_t offset, size_t& got) {
   return 0;
 }
 
+// A thread's submission ring: many small reads handed to the kernel in one
+// call (one system call per batch instead of one per read, which counts
+// where every call into the kernel is dear). Made at the first batch of a
+// thread and kept for the thread's later reads; where the system refuses it,
+// the reads are made one by one.
+class ReadRing {
+ public:
+  static constexpr unsigned kEntries = 128;
+  ~ReadRing() {
+    if (sq_ != nullptr) ::munmap(sq_, sqBytes_);
+    if (cq_ != nullptr) ::munmap(cq_, cqBytes_);
+    if (sqes_ != nullptr) ::munmap(sqes_, sqesBytes_);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  static ReadRing* OfThread() {
+    thread_local ReadRing ring;
+    thread_local bool tried = false;
+    if (!tried) {
+      tried = true;
+      ring.Setup();
+    }
+    return ring.fd_ >= 0 ? &ring : nullptr;
+  }
+  // Reads n bytes at `offset` of `fd` into `buf` for each of `count` reads
+  // (at most kEntries): res[i] gets the bytes read or a negated error code.
+  // False when the ring failed: nothing is known of the reads.
+  bool Read(int fd, const std::vector<std::pair<int64_t, std::pair<void*, size_t>>>& reads, size_t from, size_t count,
+            std::vector<int>& res) {
+    unsigned tail = *sqTail_;
+    for (size_t i = 0; i < count; ++i) {
+      const unsigned idx = (tail + unsigned(i)) & *sqMask_;
+      io_uring_sqe& e = sqes_[idx];
+      std::memset(&e, 0, sizeof e);
+      e.opcode = IORING_OP_READ;
+      e.fd = fd;
+      e.addr = reinterpret_cast<uint64_t>(reads[from + i].second.first);
+      e.len = unsigned(reads[from + i].second.second);
+      e.off = uint64_t(reads[from + i].first);
+      e.user_data = from + i;
+      sqArray_[idx] = idx;
+    }
+    __atomic_store_n(sqTail_, tail + unsigned(count), __ATOMIC_RELEASE);
+    size_t submitted = 0, done = 0;
+    while (done < count) {
+      const unsigned toSubmit = unsigned(count - submitted);
+      const long r = ::syscall(__NR_io_uring_enter, fd_, toSubmit, unsigned(std::min<size_t>(count - done, 1)),
+                               IORING_ENTER_GETEVENTS, nullptr, 0);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        Drop();
+        return false;
+      }
+      submitted += size_t(r);
+      unsigned head = *cqHead_;
+      const unsigned ctail = __atomic_load_n(cqTail_, __ATOMIC_ACQUIRE);
+      for (; head != ctail; ++head) {
+        const io_uring_cqe& c = cqes_[head & *cqMask_];
+        res[size_t(c.user_data)] = c.res;
+        ++done;
+      }
+      __atomic_store_n(cqHead_, head, __ATOMIC_RELEASE);
+    }
+    return true;
+  }
+
+ private:
+  void Setup() {
+    io_uring_params p{};
+    const long fd = ::syscall(__NR_io_uring_setup, kEntries, &p);
+    if (fd < 0) return;
+    fd_ = int(fd);
+    sqBytes_ = p.sq_off.array + p.sq_entries * sizeof(unsigned);
+    cqBytes_ = p.cq_off.cqes + p.cq_entries * sizeof(io_uring_cqe);
+    sqesBytes_ = p.sq_entries * sizeof(io_uring_sqe);
+    auto map = [this](size_t bytes, off_t what) -> void* {
+      void* m = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_, what);
+      return m == MAP_FAILED ? nullptr : m;
+    };
+    sq_ = static_cast<char*>(map(sqBytes_, IORING_OFF_SQ_RING));
+    cq_ = static_cast<char*>(map(cqBytes_, IORING_OFF_CQ_RING));
+    sqes_ = static_cast<io_uring_sqe*>(map(sqesBytes_, IORING_OFF_SQES));
+    if (sq_ == nullptr || cq_ == nullptr || sqes_ == nullptr || p.sq_entries < kEntries) {
+      Drop();
+      return;
+    }
+    sqTail_ = reinterpret_cast<unsigned*>(sq_ + p.sq_off.tail);
+    sqMask_ = reinterpret_cast<unsigned*>(sq_ + p.sq_off.ring_mask);
+    sqArray_ = reinterpret_cast<unsigned*>(sq_ + p.sq_off.array);
+    cqHead_ = reinterpret_cast<unsigned*>(cq_ + p.cq_off.head);
+    cqTail_ = reinterpret_cast<unsigned*>(cq_ + p.cq_off.tail);
+    cqMask_ = reinterpret_cast<unsigned*>(cq_ + p.cq_off.ring_mask);
+    cqes_ = reinterpret_cast<io_uring_cqe*>(cq_ + p.cq_off.cqes);
+  }
+  // The ring is given up: later reads of the thread go one by one.
+  void Drop() {
+    if (sq_ != nullptr) ::munmap(sq_, sqBytes_);
+    if (cq_ != nullptr) ::munmap(cq_, cqBytes_);
+    if (sqes_ != nullptr) ::munmap(sqes_, sqesBytes_);
+    if (fd_ >= 0) ::close(fd_);
+    sq_ = cq_ = nullptr;
+    sqes_ = nullptr;
+    fd_ = -1;
+  }
+  int fd_ = -1;
+  char* sq_ = nullptr;
+  char* cq_ = nullptr;
+  io_uring_sqe* sqes_ = nullptr;
+  size_t sqBytes_ = 0, cqBytes_ = 0, sqesBytes_ = 0;
+  unsigned* sqTail_ = nullptr;
+  unsigned* sqMask_ = nullptr;
+  unsigned* sqArray_ = nullptr;
+  unsigned* cqHead_ = nullptr;
+  unsigned* cqTail_ = nullptr;
+  unsigned* cqMask_ = nullptr;
+  io_uring_cqe* cqes_ = nullptr;
+};
+
 }  // namespace
 
 void SetFlushToDiskForTests(bool on) { FlushesToDisk().store(on); }
@@ -490,6 +610,9 @@ IoStatus File::ReadAt(int64_t offset, void* buf, size_t n, size_t* got) {
   return Done(total < n ? IoStatus::Code(kIoReadPastEnd) : IoStatus::Ok());
 }
 
+// Pieces from this many on go through the thread's ring.
+constexpr size_t kRingPieces = 8;
+
 IoStatus File::ReadPiecesAt(std::vector<ReadPiece>& pieces, int inFlight) {
   if (fd_ < 0 || !readable_) {
     const IoStatus st = IoStatus::Code(fd_ < 0 ? kIoFileNotOpen : kIoNotOpenForInput);
@@ -513,6 +636,56 @@ IoStatus File::ReadPiecesAt(std::vector<ReadPiece>& pieces, int inFlight) {
                : got < p.size ? IoStatus::Code(kIoReadPastEnd)
                               : IoStatus::Ok();
   };
+  // Many pieces go to the kernel in batches through the thread's ring, each
+  // finished as ReadAt would (a short read completed, an interrupted one
+  // made again); a ring that fails leaves the pieces to the reads below.
+  std::vector<bool> ringDone;
+  if (pieces.size() >= kRingPieces && LatencyMicros().load(std::memory_order_relaxed) == 0) {
+    if (ReadRing* ring = ReadRing::OfThread()) {
+      std::vector<size_t> which;
+      std::vector<std::pair<int64_t, std::pair<void*, size_t>>> reads;
+      for (size_t k = 0; k < pieces.size(); ++k)
+        if (faults[k] == 0 && pieces[k].size > 0) {
+          which.push_back(k);
+          reads.push_back({pieces[k].offset, {pieces[k].buf, pieces[k].size}});
+        }
+      std::vector<int> res(reads.size(), 0);
+      bool ok = true;
+      for (size_t from = 0; ok && from < reads.size(); from += ReadRing::kEntries)
+        ok = ring->Read(fd_, reads, from, std::min<size_t>(ReadRing::kEntries, reads.size() - from), res);
+      if (ok) {
+        ringDone.assign(pieces.size(), false);
+        for (size_t r = 0; r < reads.size(); ++r) {
+          ReadPiece& p = pieces[which[r]];
+          int err = 0;
+          size_t got = 0;
+          if (res[r] == -EINTR || res[r] == -EAGAIN) {
+            err = PreadWhole(fd_, p.buf, p.size, p.offset, got);
+          } else if (res[r] < 0) {
+            err = -res[r];
+          } else {
+            got = size_t(res[r]);
+            if (got > 0 && got < p.size) {
+              size_t more = 0;
+              err = PreadWhole(fd_, static_cast<char*>(p.buf) + got, p.size - got, p.offset + int64_t(got), more);
+              got += more;
+            }
+          }
+          p.status = err != 0 ? IoStatus::FromErrno(err, IoDirection::kRead)
+                     : got < p.size ? IoStatus::Code(kIoReadPastEnd)
+                                    : IoStatus::Ok();
+          ringDone[which[r]] = true;
+        }
+      }
+    }
+  }
+  if (!ringDone.empty()) {
+    for (size_t k = 0; k < pieces.size(); ++k)
+      if (!ringDone[k]) readOne(k);
+    for (const ReadPiece& p : pieces)
+      if (!p.status.ok()) return Done(p.status);
+    return Done(IoStatus::Ok());
+  }
   // One after another while the file answers fast (a local disk: threads
   // would cost more than they save); once a read takes longer than a local
   // disk ever does, the rest go several at once.

@@ -168,6 +168,48 @@ TEST(Files, ScatteredPiecesReadOneByOneOrSeveralAtOnce) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(pieces[size_t(i)].status.ok(), i != 2) << i;
 }
 
+// Many pieces (several batches of the kernel's reads): each piece gets what
+// ReadAt gives for it, bytes and status, a piece past the end or across it
+// and a piece with an injected fault among them.
+TEST(Files, ManyScatteredPiecesGiveWhatReadAtGivesForEach) {
+  TempDir dir;
+  const std::string path = dir.str() + "/SCHED.DAF";
+  std::string content;
+  for (int i = 0; i < 4000; ++i) content += std::string(16, char('!' + (i * 13) % 90));
+  WriteFile(path, content);
+  File f;
+  ASSERT_TRUE(f.Open(path, OpenMode::kRead).ok());
+  constexpr int kPieces = 300;
+  auto offsetOf = [&](int i) -> int64_t {
+    if (i == 7) return int64_t(content.size()) - 5;  // across the end
+    if (i == 250) return int64_t(content.size()) + 100;  // past it
+    return int64_t((i * 977) % 4000) * 16 + i % 3;
+  };
+  int reads = 0;
+  SetFileFaultHook([&](FileOp op, std::string_view) { return op == FileOp::kRead && ++reads == 151 ? EIO : 0; });
+  std::vector<std::string> bufs(kPieces, std::string(16, '?'));
+  std::vector<File::ReadPiece> pieces;
+  for (int i = 0; i < kPieces; ++i) pieces.push_back({offsetOf(i), bufs[size_t(i)].data(), 16, {}});
+  const IoStatus all = f.ReadPiecesAt(pieces);
+  SetFileFaultHook(nullptr);
+  EXPECT_EQ(all.code, kIoReadPastEnd);  // the first piece that failed, in order
+  for (int i = 0; i < kPieces; ++i) {
+    SCOPED_TRACE(i);
+    std::string want(16, '?');
+    size_t got = 0;
+    const IoStatus one = f.ReadAt(offsetOf(i), want.data(), 16, &got);
+    if (i == 150) {
+      EXPECT_EQ(pieces[size_t(i)].status.code, IoStatus::FromErrno(EIO, IoDirection::kRead).code);
+      continue;
+    }
+    EXPECT_EQ(pieces[size_t(i)].status.code, one.code);
+    EXPECT_EQ(bufs[size_t(i)].substr(0, got), want.substr(0, got));
+  }
+  EXPECT_EQ(pieces[7].status.code, kIoReadPastEnd);
+  EXPECT_EQ(bufs[7].substr(0, 5), content.substr(content.size() - 5));
+  EXPECT_EQ(pieces[250].status.code, kIoReadPastEnd);
+}
+
 TEST(Files, AFailedOrRepeatedOpenNeverTruncates) {
   TempDir dir;
   const std::string path = dir.str() + "/JOBNUM.DAF";
