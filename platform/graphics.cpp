@@ -116,9 +116,10 @@ const std::vector<std::pair<int16_t, int16_t>>& GlyphDots(FontEntry& e, unsigned
     run.setRawData(&glyph, &origin, 1);
     p.drawGlyphRun(QPointF(pad, pad + e.ascent), run);
   }
-  for (int y = 0; y < img.height(); ++y) {
+  const int width = img.width(), height = img.height();
+  for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    for (int x = 0; x < img.width(); ++x)
+    for (int x = 0; x < width; ++x)
       if (qAlpha(line[x]) >= 128) e.dots[b].emplace_back(int16_t(x - pad), int16_t(y - pad));
   }
   return e.dots[b];
@@ -1001,9 +1002,10 @@ const QImage& BitmapMaskedImage(const TBitmap& bitmap) {
   if (!impl->maskedValid) {
     const QRgb key = ToQColor(bitmap.TransparentColor()).rgb() & 0xFFFFFF;
     QImage masked = source.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < masked.height(); ++y) {
+    const int width = masked.width(), height = masked.height();
+    for (int y = 0; y < height; ++y) {
       auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
-      for (int x = 0; x < masked.width(); ++x)
+      for (int x = 0; x < width; ++x)
         if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
     }
     impl->masked = std::move(masked);
