@@ -186,12 +186,14 @@ class File {
     size_t size = 0;
     IoStatus status;
   };
-  // Reads every piece as ReadAt reads one. While the file answers as a
-  // local disk does they are read one after another; once the reads take
-  // longer (a file server answering each request after a round trip), the
-  // rest are read with up to `inFlight` reads under way at once, so that
-  // many scattered pieces take the time of a few. The status of the first
-  // piece (in order) that failed is returned and left as the last status.
+  // Reads every piece as ReadAt reads one. Eight pieces or more go to the
+  // kernel in batches, one call per batch, where the system allows it.
+  // Otherwise, while the file answers as a local disk does they are read
+  // one after another; once the reads take longer (a file server answering
+  // each request after a round trip), the rest are read with up to
+  // `inFlight` reads under way at once, so that many scattered pieces take
+  // the time of a few. The status of the first piece (in order) that failed
+  // is returned and left as the last status.
   IoStatus ReadPiecesAt(std::vector<ReadPiece>& pieces, int inFlight = 16);
   // Writes all n bytes at offset (the file grows as needed); on a file opened
   // with OpenAppend, at the end.
