@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <chrono>
 #include <thread>
 #include <vector>
 #include <utility>
@@ -450,16 +451,7 @@ class ReadRing {
     }
     __atomic_store_n(sqTail_, tail + unsigned(count), __ATOMIC_RELEASE);
     size_t submitted = 0, done = 0;
-    while (done < count) {
-      const unsigned toSubmit = unsigned(count - submitted);
-      const long r = ::syscall(__NR_io_uring_enter, fd_, toSubmit, unsigned(std::min<size_t>(count - done, 1)),
-                               IORING_ENTER_GETEVENTS, nullptr, 0);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        Drop();
-        return false;
-      }
-      submitted += size_t(r);
+    auto reap = [&] {
       unsigned head = *cqHead_;
       const unsigned ctail = __atomic_load_n(cqTail_, __ATOMIC_ACQUIRE);
       for (; head != ctail; ++head) {
@@ -468,6 +460,32 @@ class ReadRing {
         ++done;
       }
       __atomic_store_n(cqHead_, head, __ATOMIC_RELEASE);
+    };
+    int retries = 0;
+    while (done < count) {
+      const unsigned toSubmit = unsigned(count - submitted);
+      const long r = ::syscall(__NR_io_uring_enter, fd_, toSubmit, unsigned(std::min<size_t>(count - done, 1)),
+                               IORING_ENTER_GETEVENTS, nullptr, 0);
+      if (r < 0) {
+        const int err = errno;
+        // Interrupted, or short of resources for the moment: what has
+        // completed is taken, and the call made again (a shortage that
+        // lasts gives the ring up).
+        if (err == EINTR || ((err == EAGAIN || err == EBUSY) && ++retries < 1000)) {
+          reap();
+          if (err != EINTR) std::this_thread::yield();
+          continue;
+        }
+        // The ring cannot be used any more. Reads it has taken still write
+        // into the caller's buffers: their completions are awaited in the
+        // ring's memory before the ring is given up and the buffers handed
+        // back.
+        for (reap(); done < submitted; reap()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+        Drop();
+        return false;
+      }
+      submitted += size_t(r);
+      reap();
     }
     return true;
   }
