@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/calfiles.h"
 #include "core/clvdlg.h"
 #include "core/shared.h"
 #include "core/startup.h"
 #include "core/texts.h"
 #include "office/about.h"
 #include "platform/application.h"
+#include "tests/fixtures/recurfixtures.h"
 
 namespace calvenor::bench {
 
@@ -59,6 +61,14 @@ void PrepareMainWindowStart(const std::string& dir, const platform::LocalDateTim
   StartupServices = TStartupServices{};
   InstallAboutBoxSplash();
   State = TStartupState{};
+}
+
+void MakeScatteredRecurring(int32_t n, TEventRecord& rec) {
+  const uint32_t h = uint32_t(n) * 2654435761u;
+  if ((h >> 16) % 10 != 0) return;
+  rec.Recurring = 1;
+  rec.EndDate = int16_t(rec.BeginDate + 365);
+  test::UseWeekday(rec, 1 + int((h >> 8) % 5), 0);
 }
 
 }  // namespace calvenor::bench

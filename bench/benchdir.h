@@ -2,10 +2,15 @@
 // What the benchmarks share: the directories they make their data files in,
 // nobody to answer their boxes, and the application their windows need.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/clock.h"
+
+namespace calvenor {
+struct TEventRecord;
+}
 
 namespace calvenor::bench {
 
@@ -45,5 +50,10 @@ void CopyProgramFiles(const std::string& dir);
 // copied there, the test clock at `now`, the start-up input, services and
 // state cleared and the about box installed as the splash.
 void PrepareMainWindowStart(const std::string& dir, const platform::LocalDateTime& now);
+
+// The large offices' scattered recurring events: about one record in ten,
+// chosen by its record number `n`, is made to recur every week on a working
+// day for a year from its first day (for test::WriteLargeSchedule).
+void MakeScatteredRecurring(int32_t n, TEventRecord& rec);
 
 }  // namespace calvenor::bench

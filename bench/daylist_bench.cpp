@@ -62,15 +62,7 @@ class StartDaySchedule {
     if (!LoadTexts(std::filesystem::path(CALVENOR_SOURCE_DIR) / "resources" / "NOTICES.TXT")) return;
     today_ = DayNumberOfDate(2024, 3, 15);
     ok_ = test::WriteLargeSchedule(dir_.SchedDaf(), kEvents, today_ - 2 * 365, 3 * 365, 17, today_,
-                                   [](int32_t n, TEventRecord& rec) {
-                                     // One event in ten recurs every week on a working
-                                     // day for a year from its first day.
-                                     const uint32_t h = uint32_t(n) * 2654435761u;
-                                     if ((h >> 16) % 10 != 0) return;
-                                     rec.Recurring = 1;
-                                     rec.EndDate = int16_t(rec.BeginDate + 365);
-                                     test::UseWeekday(rec, 1 + int((h >> 8) % 5), 0);
-                                   });
+                                   bench::MakeScatteredRecurring);
   }
   bench::BenchDir dir_{"daylistbench"};
   int32_t today_ = 0;

@@ -94,13 +94,7 @@ class ScatteredSchedule {
     const int today = DayNumberOfDate(2024, 3, 15);
     State.Today = today;
     ok_ = test::WriteLargeSchedule(dir_.SchedDaf(), 100000, today - 2 * 365, 3 * 365, 17, today,
-                                   [](int32_t n, TEventRecord& rec) {
-                                     const uint32_t h = uint32_t(n) * 2654435761u;
-                                     if ((h >> 16) % 10 != 0) return;
-                                     rec.Recurring = 1;
-                                     rec.EndDate = int16_t(rec.BeginDate + 365);
-                                     test::UseWeekday(rec, 1 + int((h >> 8) % 5), 0);
-                                   });
+                                   bench::MakeScatteredRecurring);
   }
 
   bench::BenchDir dir_{"recurscattered"};

@@ -61,16 +61,6 @@ bool WriteRecord(const std::string& path, const R& rec) {
       .ok();
 }
 
-// About one event in ten of the scattered-recurring schedule recurs, every
-// week on a working day for a year from their first day.
-void MakeScatteredRecurring(int32_t n, TEventRecord& rec) {
-  const uint32_t h = uint32_t(n) * 2654435761u;
-  if ((h >> 16) % 10 != 0) return;
-  rec.Recurring = 1;
-  rec.EndDate = int16_t(rec.BeginDate + 365);
-  test::UseWeekday(rec, 1 + int((h >> 8) % 5), 0);
-}
-
 // The program directory (installed files) and the office's data directory,
 // made once per kind of schedule.
 class Office {
@@ -108,7 +98,7 @@ class Office {
     Paths.DataDir = data_;
     if (!SetDataDirPaths()) std::abort();
     const auto adjust = [this, scattered](int32_t n, TEventRecord& rec) {
-      if (scattered) MakeScatteredRecurring(n, rec);
+      if (scattered) bench::MakeScatteredRecurring(n, rec);
       if (rec.Recurring != 0) ++recurring_;
     };
     if (!test::WriteLargeSchedule(data_ + "/SCHED.DAF", kEvents, today - 2 * 365, 3 * 365, 17, today, adjust))
