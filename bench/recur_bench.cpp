@@ -58,15 +58,29 @@ class RecurringSchedule {
   bool ok_ = false;
 };
 
-void BM_BuildRecurTable(benchmark::State& state) {
-  RecurringSchedule& s = RecurringSchedule::Get();
-  if (!s.ok()) return state.SkipWithError("no schedule");
+// Builds the table of schedule `Schedule` over and over; false when it
+// could not be built (the benchmark is then marked so).
+template <class Schedule>
+bool BuildTableOf(benchmark::State& state) {
+  Schedule& s = Schedule::Get();
+  if (!s.ok()) {
+    state.SkipWithError("no schedule");
+    return false;
+  }
   s.UseAsDataDir();
   for (auto _ : state) {
-    if (!BuildRecurTable().ok()) return state.SkipWithError("the recurring table could not be built");
+    if (!BuildRecurTable().ok()) {
+      state.SkipWithError("the recurring table could not be built");
+      return false;
+    }
     benchmark::DoNotOptimize(RecurTable.Count());
   }
   state.counters["entries"] = double(RecurTable.Count());
+  return true;
+}
+
+void BM_BuildRecurTable(benchmark::State& state) {
+  if (!BuildTableOf<RecurringSchedule>(state)) return;
   state.SetBytesProcessed(int64_t(state.iterations()) * (int64_t(kSeries + 1) * kCalRecordSize + IndexBlockSize * 3));
 }
 BENCHMARK(BM_BuildRecurTable)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -101,16 +115,7 @@ class ScatteredSchedule {
   bool ok_ = false;
 };
 
-void BM_BuildRecurTableScattered(benchmark::State& state) {
-  ScatteredSchedule& s = ScatteredSchedule::Get();
-  if (!s.ok()) return state.SkipWithError("no schedule");
-  s.UseAsDataDir();
-  for (auto _ : state) {
-    if (!BuildRecurTable().ok()) return state.SkipWithError("the recurring table could not be built");
-    benchmark::DoNotOptimize(RecurTable.Count());
-  }
-  state.counters["entries"] = double(RecurTable.Count());
-}
+void BM_BuildRecurTableScattered(benchmark::State& state) { (void)BuildTableOf<ScatteredSchedule>(state); }
 BENCHMARK(BM_BuildRecurTableScattered)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Floor of the build: the index and the records read raw, in large reads.

@@ -293,6 +293,18 @@ TEST(Bitmap, AWindowSizedPictureDrawsAsASmallOneAndKeepsItsPixelsWhenResized) {
 namespace calvenor::platform {
 namespace {
 
+// Draws into `bitmap` through a painter, as controls and the printer draw,
+// instead of writing into its pixels.
+template <class Draw>
+void DrawThroughPainter(TBitmap& bitmap, const Draw& draw) {
+  QImage& target = internal::BitmapImage(bitmap);
+  QPainter p(&target);
+  TCanvas through;
+  internal::AttachCanvas(through, &p);
+  draw(&through);
+  internal::DetachCanvas(through);
+}
+
 TEST(Canvas, TextOnABitmapMatchesTextDrawnThroughAPainter) {
   // Bitmaps get their glyphs written directly; other canvases (controls,
   // the printer) draw through a painter. Both must give the same pixels.
@@ -312,14 +324,7 @@ TEST(Canvas, TextOnABitmapMatchesTextDrawnThroughAPainter) {
     c->TextOut(3, 30, "Lunch");
   };
   draw(direct.Canvas());
-  {
-    QImage& target = internal::BitmapImage(painted);
-    QPainter p(&target);
-    TCanvas through;
-    internal::AttachCanvas(through, &p);
-    draw(&through);
-    internal::DetachCanvas(through);
-  }
+  DrawThroughPainter(painted, draw);
   int differing = 0, inked = 0;
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 300; ++x) {
@@ -381,14 +386,7 @@ TEST(Canvas, LinesOnABitmapMatchLinesDrawnThroughAPainter) {
     c->LineTo(45, 27);
   };
   draw(direct.Canvas());
-  {
-    QImage& target = internal::BitmapImage(painted);
-    QPainter p(&target);
-    TCanvas through;
-    internal::AttachCanvas(through, &p);
-    draw(&through);
-    internal::DetachCanvas(through);
-  }
+  DrawThroughPainter(painted, draw);
   int differing = 0;
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) differing += direct.Canvas()->Pixels(x, y) != painted.Canvas()->Pixels(x, y);
