@@ -13,6 +13,7 @@
 // the schedule and its recurring events, and writes the two screen maps.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -160,16 +162,56 @@ BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(
 
 extern "C" char** environ;
 
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 // Runs a program and waits for its end: its exit status, -1 when it could not
 // be started or did not end normally. `cpuMs`, when given, receives the
 // processor time (user and system) the program used: on a loaded machine it
-// grows far less than the time on the clock.
-int RunProgram(std::vector<std::string> args, double* cpuMs = nullptr) {
+// grows far less than the time on the clock. `shownMs`, when given, receives
+// the time from just before the program was started to the moment it said
+// its window was shown (bench/shownsignal.h), or to its end when it never
+// said so.
+int RunProgram(std::vector<std::string> args, double* cpuMs = nullptr, double* shownMs = nullptr) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The pipe's writing end becomes the program's descriptor 3, named in its
+  // environment; the reading end stays here.
+  int fds[2] = {-1, -1};
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  std::string shownVar = "CALVENOR_SHOWN_FD=3";
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "CALVENOR_SHOWN_FD=", 18) != 0) env.push_back(*e);
+  env.push_back(shownVar.data());
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+  const auto begin = std::chrono::steady_clock::now();
   pid_t pid = -1;
-  if (posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (spawned != 0) {
+    ::close(fds[0]);
+    return -1;
+  }
+  // One byte when the window is shown; none (the end of the pipe) when the
+  // program ends without it.
+  char byte = 0;
+  while (::read(fds[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  if (shownMs != nullptr)
+    *shownMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  ::close(fds[0]);
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0)
@@ -190,10 +232,13 @@ std::string ProbeDate(const Office& office) {
 }
 
 // Runs the start probe on the office and waits for its end.
-int RunStartProbe(const Office& office, double* cpuMs = nullptr) {
-  return RunProgram({CALVENOR_START_PROBE, office.programDir(), office.dataDir(), ProbeDate(office)}, cpuMs);
+int RunStartProbe(const Office& office, double* cpuMs = nullptr, double* shownMs = nullptr) {
+  return RunProgram({CALVENOR_START_PROBE, office.programDir(), office.dataDir(), ProbeDate(office)}, cpuMs,
+                    shownMs);
 }
 
+// The time of each iteration is the probe's, from its start to its window
+// shown; `to_end_ms` is the median of the whole process, to its end.
 void BM_ProcessStartToMainWindowShown(benchmark::State& state) {
   Office& office = Office::Get();
   if (!office.ok()) {
@@ -201,25 +246,29 @@ void BM_ProcessStartToMainWindowShown(benchmark::State& state) {
     return;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::vector<double> ends;
   for (auto _ : state) {
-    const int status = RunStartProbe(office);
+    double shown = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    const int status = RunStartProbe(office, nullptr, &shown);
+    ends.push_back(MillisecondsSince(begin));
     if (status != 0) {
       state.SkipWithError(("the start probe ended with status " + std::to_string(status)).c_str());
       return;
     }
+    state.SetIterationTime(shown / 1000.0);
   }
+  state.counters["to_end_ms"] = Median(ends);
 }
-BENCHMARK(BM_ProcessStartToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+BENCHMARK(BM_ProcessStartToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 // The whole start on the schedule with many scattered recurring events, and
 // the empty program, one after the other in each iteration: the time is the
-// start's; the counters give the medians of the start, of the floor and of
-// the start above the floor, in milliseconds, on the clock and (cpu_) in
-// processor time.
+// start's, from the process's start to its window shown. The counters give
+// the medians of the start, of the floor and of the start above the floor,
+// in milliseconds: to the window shown (start_ms, floor_ms, above_floor_ms),
+// to each process's end (..._end_ms), and in processor time of the whole
+// process (cpu_...).
 void BM_ProcessStartAboveFloor(benchmark::State& state) {
   Office& office = Office::ScatteredRecurring();
   if (!office.ok()) {
@@ -227,19 +276,19 @@ void BM_ProcessStartAboveFloor(benchmark::State& state) {
     return;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::vector<double> starts, floors, startCpus, floorCpus;
+  std::vector<double> starts, floors, startEnds, floorEnds, startCpus, floorCpus;
   for (auto _ : state) {
-    double startCpu = 0, floorCpu = 0;
+    double startCpu = 0, floorCpu = 0, start = 0, floor = 0;
     auto begin = std::chrono::steady_clock::now();
-    int status = RunStartProbe(office, &startCpu);
-    const double start = MillisecondsSince(begin);
+    int status = RunStartProbe(office, &startCpu, &start);
+    startEnds.push_back(MillisecondsSince(begin));
     if (status != 0) {
       state.SkipWithError(("the start probe ended with status " + std::to_string(status)).c_str());
       return;
     }
     begin = std::chrono::steady_clock::now();
-    status = RunProgram({CALVENOR_EMPTY_PROGRAM}, &floorCpu);
-    const double floor = MillisecondsSince(begin);
+    status = RunProgram({CALVENOR_EMPTY_PROGRAM}, &floorCpu, &floor);
+    floorEnds.push_back(MillisecondsSince(begin));
     if (status != 0) {
       state.SkipWithError(("the empty program ended with status " + std::to_string(status)).c_str());
       return;
@@ -250,16 +299,15 @@ void BM_ProcessStartAboveFloor(benchmark::State& state) {
     startCpus.push_back(startCpu);
     floorCpus.push_back(floorCpu);
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-  };
-  state.counters["start_ms"] = median(starts);
-  state.counters["floor_ms"] = median(floors);
-  state.counters["above_floor_ms"] = median(starts) - median(floors);
-  state.counters["cpu_start_ms"] = median(startCpus);
-  state.counters["cpu_floor_ms"] = median(floorCpus);
-  state.counters["cpu_above_floor_ms"] = median(startCpus) - median(floorCpus);
+  state.counters["start_ms"] = Median(starts);
+  state.counters["floor_ms"] = Median(floors);
+  state.counters["above_floor_ms"] = Median(starts) - Median(floors);
+  state.counters["start_end_ms"] = Median(startEnds);
+  state.counters["floor_end_ms"] = Median(floorEnds);
+  state.counters["above_floor_end_ms"] = Median(startEnds) - Median(floorEnds);
+  state.counters["cpu_start_ms"] = Median(startCpus);
+  state.counters["cpu_floor_ms"] = Median(floorCpus);
+  state.counters["cpu_above_floor_ms"] = Median(startCpus) - Median(floorCpus);
   state.counters["recurring"] = office.recurring();
 }
 BENCHMARK(BM_ProcessStartAboveFloor)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();

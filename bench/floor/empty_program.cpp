@@ -1,5 +1,6 @@
 // An empty program: it makes the application, shows one empty window,
-// lets it be painted and ends. The start benchmark times it beside the start
+// lets it be painted, says so to the benchmark (bench/shownsignal.h) and
+// ends. The start benchmark times it beside the start
 // probe, as the least any start of a program with these libraries costs.
 //
 //   calvenor_empty_program
@@ -8,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "bench/shownsignal.h"
 #include "platform/application.h"
 #include "platform/forms.h"
 
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
   form->Show();
   platform::PumpEvents();
   const bool shown = form->Visible();
+  if (shown) bench::TellWindowShown();
   form->Free();
   return shown ? 0 : 1;
 }

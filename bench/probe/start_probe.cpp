@@ -1,6 +1,7 @@
 // The program's start as its own main does it, ending as soon as the main
 // window is shown: the benchmark of a whole start times this process from
-// its creation to its end.
+// its creation to the moment the window is shown (bench/shownsignal.h), and
+// to its end.
 //
 //   calvenor_start_probe <program directory> <data directory> <yyyy-mm-dd>
 //
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/shownsignal.h"
 #include "core/shared.h"
 #include "core/startup.h"
 #include "platform/application.h"
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
   CreateProgramWindows();
   platform::PumpEvents();
   const bool shown = MonthScreen != nullptr && MonthScreen->Visible() && !State.FatalStop;
+  if (shown) bench::TellWindowShown();
   if (MonthScreen != nullptr) MonthScreen->Free();
   return shown ? 0 : 1;
 }
