@@ -106,7 +106,7 @@ void TAboutBox::FormCreate(platform::TObject*) {
   Version->SetText(AboutVersionLine());
   Language->SetText(calvenor::GetText(11));
   const std::string icon = platform::FindFileNoCase(Paths.ProgramDir.view(), kIconFileName);
-  if (!icon.empty()) (void)k->LoadFromFile(icon);  // an icon that cannot be read leaves the picture empty
+  if (!icon.empty()) k->LoadFromFileWhenShown(icon);  // an icon that cannot be read leaves the picture empty
   Panel1->Show();
 
   if (fromMenu) {

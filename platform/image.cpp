@@ -1,5 +1,6 @@
 #include "platform/image.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -9,7 +10,15 @@
 namespace calvenor::platform {
 
 struct ImageAccess {
-  static void PaintImage(TImage* image, QWidget* w) {
+  static void PaintImage(TImage* image, QWidget* w, const QRect& area) {
+    if (!image->pendingFile_.empty()) {
+      // The picture read now is painted at once where this paint reaches;
+      // the rest of the image is painted anew after it.
+      image->painting_ = true;
+      image->ReadPendingPicture();
+      image->painting_ = false;
+      if (!area.contains(w->rect())) w->update();
+    }
     TBitmap* bmp = image->bitmap_.get();
     if (bmp->Empty()) return;
     QPainter p(w);
@@ -69,10 +78,10 @@ class ImageWidget : public internal::Hooked<QWidget> {
   ImageWidget(TControl* c, Painted kind) : Hooked<QWidget>(c), kind_(kind) {}
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
     if (control == nullptr) return;
     switch (kind_) {
-      case Painted::Image: ImageAccess::PaintImage(static_cast<TImage*>(control), this); break;
+      case Painted::Image: ImageAccess::PaintImage(static_cast<TImage*>(control), this, e->rect()); break;
       case Painted::Shape: ImageAccess::PaintShape(static_cast<TShape*>(control), this); break;
       case Painted::Box: ImageAccess::PaintBox(static_cast<TPaintBox*>(control), this); break;
     }
@@ -97,15 +106,32 @@ TImage::~TImage() { bitmap_->OnChange = nullptr; }
 void TImage::PictureChanged() {
   if (autoSize_ && !bitmap_->Empty() && (bitmap_->Width() != width_ || bitmap_->Height() != height_))
     SetBounds(left_, top_, bitmap_->Width(), bitmap_->Height());
+  if (painting_) return;
   if (QWidget* w = internal::Widget(this)) w->update();
 }
 
+void TImage::ReadPendingPicture() {
+  if (pendingFile_.empty()) return;
+  const std::string path = std::move(pendingFile_);
+  pendingFile_.clear();
+  (void)bitmap_->LoadFromFile(path);  // a file that cannot be read leaves the picture as it was
+}
+
+void TImage::LoadFromFileWhenShown(const std::string& path) {
+  pendingFile_ = path;
+  if (autoSize_) ReadPendingPicture();
+}
+
 TCanvas* TImage::Canvas() {
+  ReadPendingPicture();
   if (bitmap_->Empty()) bitmap_->SetSize(std::max(1, width_), std::max(1, height_));
   return bitmap_->Canvas();
 }
 
-bool TImage::LoadFromFile(const std::string& path) { return bitmap_->LoadFromFile(path); }
+bool TImage::LoadFromFile(const std::string& path) {
+  pendingFile_.clear();
+  return bitmap_->LoadFromFile(path);
+}
 
 void TImage::SetStretch(bool on) {
   stretch_ = on;
@@ -121,6 +147,7 @@ void TImage::SetTransparent(bool on) {
 }
 void TImage::SetAutoSize(bool on) {
   autoSize_ = on;
+  if (on) ReadPendingPicture();
   PictureChanged();
 }
 

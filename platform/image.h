@@ -19,8 +19,18 @@ class TImage : public TControl {
   ~TImage() override;
   TCanvas* Canvas();
   // The picture the image shows; its canvas is Canvas().
-  TBitmap* Bitmap() { return bitmap_.get(); }
+  TBitmap* Bitmap() {
+    ReadPendingPicture();
+    return bitmap_.get();
+  }
   [[nodiscard]] bool LoadFromFile(const std::string& path);
+  // Names the file of the picture and reads it when the image is first
+  // painted or its picture or canvas is first asked for: a form that is made
+  // and freed unseen (a notice shown while the program starts) reads no file
+  // and loads no picture decoder. A file that cannot be read then leaves the
+  // picture as it was. An image that takes its picture's size reads the file
+  // at once, as its size must be known.
+  void LoadFromFileWhenShown(const std::string& path);
   bool Stretch() const { return stretch_; }
   void SetStretch(bool on);
   bool Center() const { return center_; }
@@ -34,7 +44,10 @@ class TImage : public TControl {
  private:
   friend struct ImageAccess;
   void PictureChanged();
+  void ReadPendingPicture();
   std::unique_ptr<TBitmap> bitmap_;
+  std::string pendingFile_;  // read when first needed (LoadFromFileWhenShown)
+  bool painting_ = false;    // the widget paints: a picture read now needs no further repaint
   bool stretch_ = false;
   bool center_ = false;
   bool transparent_ = false;

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "platform/buttons.h"
 #include "platform/clipbitmap.h"
@@ -183,6 +185,73 @@ TEST_F(ControlsFixture, AlignedControlsShareTheirParentsClientArea) {
   EXPECT_EQ(image->BoundsRect(), Rect(100, 30, form->ClientWidth(), form->ClientHeight()));
   form->SetBounds(0, 0, 400, 300);  // the window shrinks: they follow
   EXPECT_EQ(image->BoundsRect(), Rect(100, 30, 392, 269));
+}
+
+// A picture named by LoadFromFileWhenShown is read when it is first needed
+// and then shows exactly what a picture read at once shows.
+TEST_F(ControlsFixture, APictureReadWhenShownShowsWhatAPictureReadAtOnceShows) {
+  test::TempDir dir;
+  auto writePicture = [&](const std::string& name, TColor face, TColor mark) {
+    TBitmap bmp;
+    bmp.SetSize(40, 30);
+    bmp.Canvas()->Brush()->SetColor(face);
+    bmp.Canvas()->FillRect(Rect(0, 0, 40, 30));
+    for (int i = 0; i < 30; ++i) bmp.Canvas()->SetPixels(i, i, mark);
+    const std::string path = (dir / name).string();
+    EXPECT_TRUE(bmp.SaveToFile(path));
+    return path;
+  };
+  const std::string picture = writePicture("picture.bmp", clYellow, clNavy);
+  form->SetColor(clWhite);
+  struct Shown {
+    TImage* image;
+    bool atOnce;
+  };
+  std::vector<Shown> shown;
+  for (bool atOnce : {true, false})
+    for (int kind = 0; kind < 3; ++kind) {  // plain, stretched, centred
+      auto* image = new TImage(form);
+      image->SetBounds(10 + 70 * kind, atOnce ? 10 : 80, 60, 50);
+      if (kind == 1) image->SetStretch(true);
+      if (kind == 2) image->SetCenter(true);
+      if (atOnce)
+        ASSERT_TRUE(image->LoadFromFile(picture));
+      else
+        image->LoadFromFileWhenShown(picture);
+      shown.push_back({image, atOnce});
+    }
+  // Not read before it is needed: the file changed after it was named shows
+  // as it is when the image is first painted.
+  const std::string later = writePicture("later.bmp", clLime, clRed);
+  auto* changed = new TImage(form);
+  changed->SetBounds(220, 80, 40, 30);
+  changed->LoadFromFileWhenShown(later);
+  std::filesystem::copy_file(picture, later, std::filesystem::copy_options::overwrite_existing);
+  // Asking for the picture reads it; an image that takes its picture's size
+  // reads it at once; a file that cannot be read leaves the picture empty.
+  auto* asked = new TImage(form);
+  asked->LoadFromFileWhenShown(picture);
+  EXPECT_EQ(asked->Bitmap()->Width(), 40);
+  EXPECT_EQ(asked->Canvas()->Pixels(5, 5), clNavy);
+  auto* sized = new TImage(form);
+  sized->SetAutoSize(true);
+  sized->LoadFromFileWhenShown(picture);
+  EXPECT_EQ(sized->Width(), 40);
+  EXPECT_EQ(sized->Height(), 30);
+  auto* missing = new TImage(form);
+  missing->SetBounds(300, 10, 40, 30);
+  missing->LoadFromFileWhenShown((dir / "none.bmp").string());
+  form->Show();
+  PumpEvents();
+  std::unique_ptr<TBitmap> shot(form->GetFormImage());
+  for (int kind = 0; kind < 3; ++kind)
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 60; ++x)
+        ASSERT_EQ(shot->Canvas()->Pixels(10 + 70 * kind + x, 80 + y), shot->Canvas()->Pixels(10 + 70 * kind + x, 10 + y))
+            << "kind " << kind << " at " << x << "," << y;
+  EXPECT_EQ(shot->Canvas()->Pixels(220 + 20, 80 + 5), clYellow);  // the picture the file held when painted
+  EXPECT_EQ(shot->Canvas()->Pixels(300 + 5, 10 + 5), clWhite);    // nothing to show: the form's colour
+  EXPECT_TRUE(missing->Bitmap()->Empty());
 }
 
 TEST_F(ControlsFixture, LabelsSizeToTheirTextAndWrap) {
