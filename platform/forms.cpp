@@ -312,8 +312,58 @@ void TForm::SetActiveControl(TWinControl* control) {
 
 bool TForm::Active() const { return state_->window != nullptr && state_->window->isActiveWindow(); }
 
+namespace internal {
+
+QList<QImage> ReadPlainIconFile(const std::string& path) {
+  QFile file(QtPathOf(path));
+  if (!file.open(QIODevice::ReadOnly) || file.size() > (1 << 22)) return {};
+  const QByteArray bytes = file.readAll();
+  const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+  const qsizetype size = bytes.size();
+  auto u16 = [data](qsizetype at) { return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8; };
+  auto u32 = [data, &u16](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+  if (size < 6 || u16(0) != 0 || u16(2) != 1) return {};
+  const qsizetype count = u16(4);
+  if (count == 0 || size < 6 + 16 * count) return {};
+  QList<QImage> pictures;
+  for (qsizetype i = 0; i < count; ++i) {
+    const qsizetype entry = 6 + 16 * i;
+    const int w = data[entry] == 0 ? 256 : data[entry];
+    const int h = data[entry + 1] == 0 ? 256 : data[entry + 1];
+    const qsizetype at = u32(entry + 12);
+    // A bitmap header of 40 bytes, one plane, 32 bits, no compression, no
+    // colour table, the sizes the entry names (the height counts the mask).
+    if (at < 0 || at > size - 40 || u32(at) != 40 || int32_t(u32(at + 4)) != w || int32_t(u32(at + 8)) != 2 * h ||
+        u16(at + 12) != 1 || u16(at + 14) != 32 || u32(at + 16) != 0 || u32(at + 32) != 0)
+      return {};
+    const qsizetype pixels = at + 40;
+    if (size - pixels < qsizetype(w) * h * 4) return {};
+    QImage image(w, h, QImage::Format_ARGB32);
+    bool anyAlpha = false;
+    for (int y = 0; y < h; ++y) {
+      const uchar* row = data + pixels + qsizetype(h - 1 - y) * w * 4;  // rows from the bottom up
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < w; ++x, row += 4) {
+        line[x] = qRgba(row[2], row[1], row[0], row[3]);
+        anyAlpha = anyAlpha || row[3] != 0;
+      }
+    }
+    if (!anyAlpha) return {};  // the mask would decide what shows
+    pictures.push_back(std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  }
+  return pictures;
+}
+
+}  // namespace internal
+
 bool TForm::LoadIcon(const std::string& path) {
-  QIcon icon(internal::QtPathOf(path));
+  // The program's icons are plain 32-bit pictures, read here without the
+  // picture format modules (loading them costs more than the pictures);
+  // anything else is read by the general readers.
+  QIcon icon;
+  const QList<QImage> pictures = internal::ReadPlainIconFile(path);
+  for (const QImage& picture : pictures) icon.addPixmap(QPixmap::fromImage(picture));
+  if (pictures.isEmpty()) icon = QIcon(internal::QtPathOf(path));
   if (icon.isNull() || state_->window == nullptr) return false;
   state_->window->setWindowIcon(icon);
   return true;

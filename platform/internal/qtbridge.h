@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <string>
@@ -50,6 +51,12 @@ QImage& BitmapImage(TBitmap& bitmap);
 const QImage& BitmapImage(const TBitmap& bitmap);
 // The image as drawn with its transparent colour made see-through.
 const QImage& BitmapMaskedImage(const TBitmap& bitmap);
+
+// The pictures of an icon file whose every picture is an uncompressed 32-bit
+// bitmap with its own alpha, in the file's order, as premultiplied images,
+// read straight from the file's bytes (forms.cpp). Empty for any other file,
+// which is then read by Qt's picture readers.
+QList<QImage> ReadPlainIconFile(const std::string& path);
 
 // Lets a canvas draw through a painter that someone else opened (an
 // owner-drawn control's paint, a printer page); Detach ends that.

@@ -5,19 +5,26 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/image.h"
 #include "platform/internal/controlimpl.h"
+#include "platform/internal/qtbridge.h"
 #include "platform/listbox.h"
 #include "platform/menus.h"
 #include "platform/scaling.h"
@@ -567,6 +574,98 @@ TEST(Forms, APaintedWindowRendersToPng) {
   EXPECT_EQ(shot.Canvas()->Pixels(3, 120), clGray);  // the first cell's frame
   EXPECT_EQ(shot.Canvas()->Pixels(30, 130), clCream);
   form->Free();
+}
+
+}  // namespace
+}  // namespace calvenor::platform
+
+namespace calvenor::platform {
+namespace {
+
+// An icon file of pictures w x h at bits per pixel, each pixel's colour and
+// alpha made by pixel(x, y, i) for picture i, and an empty mask.
+std::string IconFileBytes(const std::vector<QSize>& sizes, int bits, const std::function<QRgb(int, int, int)>& pixel) {
+  auto put16 = [](std::string& s, uint32_t v) { s += char(v & 0xFF), s += char(v >> 8 & 0xFF); };
+  auto put32 = [&](std::string& s, uint32_t v) { put16(s, v & 0xFFFF), put16(s, v >> 16); };
+  std::string head, body;
+  put16(head, 0);
+  put16(head, 1);
+  put16(head, uint32_t(sizes.size()));
+  const uint32_t first = 6 + 16 * uint32_t(sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const int w = sizes[i].width(), h = sizes[i].height();
+    std::string bmp;
+    put32(bmp, 40);
+    put32(bmp, uint32_t(w));
+    put32(bmp, uint32_t(2 * h));
+    put16(bmp, 1);
+    put16(bmp, uint32_t(bits));
+    for (int k = 0; k < 6; ++k) put32(bmp, 0);
+    const int rowBytes = (w * bits / 8 + 3) / 4 * 4;
+    for (int y = h - 1; y >= 0; --y) {
+      std::string row;
+      for (int x = 0; x < w; ++x) {
+        const QRgb p = pixel(x, y, int(i));
+        row += char(qBlue(p)), row += char(qGreen(p)), row += char(qRed(p));
+        if (bits == 32) row += char(qAlpha(p));
+      }
+      row.resize(size_t(rowBytes), '\0');
+      bmp += row;
+    }
+    const int maskBytes = (w + 31) / 32 * 4;
+    for (int y = 0; y < h; ++y)
+      for (int b = 0; b < maskBytes; ++b) bmp += char(b == 0 && y == 0 ? 0xC0 : 0);  // two pixels masked out
+    head += char(w >= 256 ? 0 : w), head += char(h >= 256 ? 0 : h), head += '\0', head += '\0';
+    put16(head, 1);
+    put16(head, uint32_t(bits));
+    put32(head, uint32_t(bmp.size()));
+    put32(head, first + uint32_t(body.size()));
+    body += bmp;
+  }
+  return head + body;
+}
+
+// A window's icon read from a file holds the pictures Qt's own readers make
+// of the file, whichever way it was read.
+TEST(Forms, AWindowsIconHoldsThePicturesOfItsFile) {
+  test::TempDir dir;
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  auto shaded = [](int x, int y, int i) { return qRgba(40 * x % 256, 255 - 9 * y, 60 * i, (x * 37 + y * 11) % 256); };
+  auto clear = [](int x, int y, int) { return qRgba(x * 16, y * 16, 200, 0); };
+  const std::string twoSizes = IconFileBytes({QSize(16, 16), QSize(7, 5)}, 32, shaded);
+  struct Case {
+    const char* name;
+    std::string path;
+    bool plain;  // read without Qt's picture readers
+  };
+  const Case cases[] = {
+      {"the program's icon", (test::SourceDir() / "resources" / "CALVENOR.ICO").string(), true},
+      {"32-bit pictures with partial alpha", write("shaded.ico", twoSizes), true},
+      {"32-bit pictures without alpha (the mask decides)", write("clear.ico", IconFileBytes({QSize(8, 8)}, 32, clear)),
+       false},
+      {"24-bit pictures", write("rgb.ico", IconFileBytes({QSize(8, 8)}, 24, shaded)), false},
+      {"a file cut short", write("short.ico", twoSizes.substr(0, twoSizes.size() - 200)), false},
+      {"not an icon", write("text.ico", "not an icon at all"), false},
+      {"no file", (dir / "none.ico").string(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(internal::ReadPlainIconFile(c.path).isEmpty(), !c.plain);
+    const QIcon expected(internal::QtPathOf(c.path));
+    auto* form = CreateForm<TForm>(nullptr);
+    EXPECT_EQ(form->LoadIcon(c.path), !expected.isNull());
+    const QIcon icon = internal::Widget(form)->windowIcon();
+    ASSERT_EQ(icon.availableSizes(), expected.availableSizes());
+    for (const QSize& size : expected.availableSizes())
+      EXPECT_EQ(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                expected.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied))
+          << size.width() << "x" << size.height();
+    form->Free();
+  }
 }
 
 }  // namespace
