@@ -312,15 +312,14 @@ void UpdateAlarmList() {
     CalSetReader reader;
     result = reader.Open(daf, "GAL1");
     if (result.ok()) {
-      result = ForEachEventOnDays(reader, pass.Today - 1, pass.Today, "GAL2", "GAL1",
-                                  [&pass](int32_t n, const TEventRecord& rec, const TIndexSlot& slot) {
-                                    bool today = IndexCoversDay(slot, pass.Today);
-                                    if (today && slot.Span == 255 && pass.Today - slot.Start > 255)
-                                      today = rec.EndDate >= pass.Today;
-                                    Records.EventRec = rec;
-                                    OfferAlarm(n, !today, pass);
-                                    return true;
-                                  });
+      result = ForEachEventOnDaysAtOnce(reader, pass.Today - 1, pass.Today, "GAL2", "GAL1",
+                                        [&pass](int32_t n, const TEventRecord& rec, const TIndexSlot& slot) {
+                                          bool today = IndexCoversDay(slot, pass.Today);
+                                          if (today && slot.Span == 255 && pass.Today - slot.Start > 255)
+                                            today = rec.EndDate >= pass.Today;
+                                          Records.EventRec = rec;
+                                          OfferAlarm(n, !today, pass);
+                                        });
       reader.Close();
       OfferRecurringAlarms(pass);
     }

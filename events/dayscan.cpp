@@ -10,36 +10,23 @@
 
 namespace calvenor {
 
-IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t lastDay, std::string_view indexTag,
-                            std::string_view recordTag,
-                            const std::function<bool(int32_t n, const TEventRecord& rec, const TIndexSlot& slot)>& fn) {
-  IoStatus result = IoStatus::Ok();
-  auto note = [&result](const IoStatus& st) {
-    if (!st.ok() && result.ok()) result = st;
-  };
+namespace {
 
-  int32_t count = 0;
-  IoStatus st = reader.RecordCount(count);
-  if (!st.ok()) {
-    reader.SetTag(recordTag);
-    ReportIOError(st, "RCR-" + std::string(recordTag));
-    LastIOResult = st.code;
-    return st;
-  }
-  const int32_t last = std::min<int32_t>(count - 1, kMaxCalRecordNum);
-  if (last < 1 || firstDay > lastDay) {
-    LastIOResult = 0;
-    return result;
-  }
-
+// Reads the index blocks of records 1 .. last in order, with the location tag
+// `indexTag`, and calls covered(n, slot) in record order for each record
+// whose slot covers one of the days firstDay .. lastDay (only a few in a
+// thousand do). A block that cannot be read is reported by the reader, given
+// to note and passed over. covered returns false to end the scan.
+template <class Note, class Covered>
+void ForEachCoveringSlot(CalSetReader& reader, int32_t firstDay, int32_t lastDay, int32_t last,
+                         std::string_view indexTag, Note&& note, Covered&& covered) {
   TCalIndexRecord block;
-  TEventRecord rec;
   std::array<uint8_t, kIndexSlots> covers{};
   const int blocks = CalIndexBlock(last) + 1;
   for (int b = 0; b < blocks; ++b) {
     reader.SetTag(indexTag);
     bool pastEnd = false;
-    st = reader.ReadIndexBlock(b, block, &pastEnd);
+    const IoStatus st = reader.ReadIndexBlock(b, block, &pastEnd);
     if (!st.ok()) {
       note(st);
       continue;
@@ -53,24 +40,92 @@ IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t last
     }
     const int32_t base = int32_t(b) * kIndexSlots;
     const int slots = int(std::min<int32_t>(kIndexSlots, last - base));
-    reader.SetTag(recordTag);
     for (int s = 0; s < slots; ++s) {
       if (!covers[size_t(s)]) continue;
-      const int32_t n = base + s + 1;
-      st = reader.ReadRecord(n, rec);
-      if (!st.ok()) {
-        note(st);
-        continue;
-      }
-      const TIndexSlot slot{block.StartDays[size_t(s)], block.Spans[size_t(s)]};
-      // A capped span says only "255 days or more": the record tells how far.
-      if (slot.Span == 255 && firstDay - slot.Start > 255 && rec.EndDate < firstDay) continue;
-      if (!fn(n, rec, slot)) {
-        LastIOResult = result.code;
-        return result;
-      }
+      if (!covered(base + s + 1, TIndexSlot{block.StartDays[size_t(s)], block.Spans[size_t(s)]})) return;
     }
   }
+}
+
+// The last record number a scan of the set looks at (count - 1, at most
+// kMaxCalRecordNum); false, with the failure reported under "RCR-" and the
+// record tag and left in `result`, when the .DAF cannot be measured.
+bool LastRecordOfScan(CalSetReader& reader, std::string_view recordTag, int32_t& last, IoStatus& result) {
+  int32_t count = 0;
+  const IoStatus st = reader.RecordCount(count);
+  if (!st.ok()) {
+    reader.SetTag(recordTag);
+    ReportIOError(st, "RCR-" + std::string(recordTag));
+    LastIOResult = st.code;
+    result = st;
+    return false;
+  }
+  last = std::min<int32_t>(count - 1, kMaxCalRecordNum);
+  return true;
+}
+
+}  // namespace
+
+IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t lastDay, std::string_view indexTag,
+                            std::string_view recordTag,
+                            const std::function<bool(int32_t n, const TEventRecord& rec, const TIndexSlot& slot)>& fn) {
+  IoStatus result = IoStatus::Ok();
+  auto note = [&result](const IoStatus& st) {
+    if (!st.ok() && result.ok()) result = st;
+  };
+  int32_t last = 0;
+  if (!LastRecordOfScan(reader, recordTag, last, result)) return result;
+  if (last < 1 || firstDay > lastDay) {
+    LastIOResult = 0;
+    return result;
+  }
+  TEventRecord rec;
+  ForEachCoveringSlot(reader, firstDay, lastDay, last, indexTag, note, [&](int32_t n, const TIndexSlot& slot) {
+    reader.SetTag(recordTag);
+    const IoStatus st = reader.ReadRecord(n, rec);
+    if (!st.ok()) {
+      note(st);
+      return true;
+    }
+    // A capped span says only "255 days or more": the record tells how far.
+    if (slot.Span == 255 && firstDay - slot.Start > 255 && rec.EndDate < firstDay) return true;
+    return fn(n, rec, slot);
+  });
+  LastIOResult = result.code;
+  return result;
+}
+
+IoStatus ForEachEventOnDaysAtOnce(CalSetReader& reader, int32_t firstDay, int32_t lastDay, std::string_view indexTag,
+                                  std::string_view recordTag,
+                                  const std::function<void(int32_t n, const TEventRecord& rec, const TIndexSlot& slot)>& fn) {
+  IoStatus result = IoStatus::Ok();
+  auto note = [&result](const IoStatus& st) {
+    if (!st.ok() && result.ok()) result = st;
+  };
+  int32_t last = 0;
+  if (!LastRecordOfScan(reader, recordTag, last, result)) return result;
+  if (last < 1 || firstDay > lastDay) {
+    LastIOResult = 0;
+    return result;
+  }
+  // The whole index first, then the records it names, several at once.
+  std::vector<int32_t> ns;
+  std::vector<TIndexSlot> slots;
+  ForEachCoveringSlot(reader, firstDay, lastDay, last, indexTag, note, [&](int32_t n, const TIndexSlot& slot) {
+    ns.push_back(n);
+    slots.push_back(slot);
+    return true;
+  });
+  reader.SetTag(recordTag);
+  size_t k = 0;
+  note(reader.ReadRecords(ns, [&](int32_t n, const IoStatus& st, const TEventRecord& rec) {
+    const TIndexSlot& slot = slots[k++];
+    if (!st.ok()) return true;  // reported by the reader
+    // A capped span says only "255 days or more": the record tells how far.
+    if (slot.Span == 255 && firstDay - slot.Start > 255 && rec.EndDate < firstDay) return true;
+    fn(n, rec, slot);
+    return true;
+  }));
   LastIOResult = result.code;
   return result;
 }

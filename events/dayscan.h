@@ -51,6 +51,17 @@ IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t last
                             std::string_view recordTag,
                             const std::function<bool(int32_t n, const TEventRecord& rec, const TIndexSlot& slot)>& fn);
 
+// As ForEachEventOnDays, for a scan that takes every record it is given: the
+// whole index is read first, and the records it names are then read several
+// at once (CalSetReader::ReadRecords), a few calls into the system instead of
+// one per record. fn gets the same records in the same order, a record that
+// cannot be read is reported as ForEachEventOnDays reports it and passed
+// over, and the status of the first failure is returned (an index block's
+// failure, reported as its block is read, comes before any record's).
+IoStatus ForEachEventOnDaysAtOnce(CalSetReader& reader, int32_t firstDay, int32_t lastDay, std::string_view indexTag,
+                                  std::string_view recordTag,
+                                  const std::function<void(int32_t n, const TEventRecord& rec, const TIndexSlot& slot)>& fn);
+
 // The records that ForEachEventOnDays passes for one day of one calendar
 // set, kept with the stamps of the .DAF and .DAI they were read from. The
 // editor's busy-time strip reads the item's day when it opens and the
