@@ -411,20 +411,47 @@ void TCanvas::SetRecording(bool on, bool draw) {
 
 namespace {
 
+// The bitmap of a canvas whose drawing calls may write its pixels directly:
+// an RGB32 bitmap without a painter of someone else's. The canvas's own
+// painter is ended first, so that what it drew is in the pixels. Null for
+// any other canvas (nothing is ended then).
+QImage* DirectImage(TCanvas::Impl& impl) {
+  if (impl.external != nullptr || impl.image == nullptr || impl.image->isNull() ||
+      impl.image->format() != QImage::Format_RGB32)
+    return nullptr;
+  impl.End();
+  return impl.image;
+}
+
+// Sets the pixels left <= x < right, top <= y < bottom of `img` (clipped to
+// it) to `color`.
+void FillPixels(QImage& img, int left, int top, int right, int bottom, QRgb color) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, img.width());
+  bottom = std::min(bottom, img.height());
+  if (left >= right || top >= bottom) return;
+  uchar* bits = img.bits();
+  const qsizetype stride = img.bytesPerLine();
+  for (int y = top; y < bottom; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+    std::fill(line + left, line + right, color);
+  }
+}
+
+// A pen the pixels of whose lines are written straight into a bitmap: solid,
+// copied and one pixel wide.
+bool PlainPen(const TPen& pen) { return pen.Width() == 1 && pen.Style() == psSolid && pen.Mode() == pmCopy; }
+
 // A line along a row or a column of a bitmap, one pixel wide, solid and
 // copied, has its pixels written straight into the bitmap: the pixels the
 // painter sets for it, from its lower end up to but not including its
 // higher end, or the one pixel of a line without length. False, with
 // nothing drawn, for any other line or canvas.
 bool DrawAxisLine(TCanvas::Impl& impl, const TPen& pen, TPoint from, TPoint to) {
-  if ((from.X != to.X && from.Y != to.Y) || pen.Width() != 1 || pen.Style() != psSolid || pen.Mode() != pmCopy)
-    return false;
-  if (impl.external != nullptr || impl.image == nullptr || impl.image->isNull() ||
-      impl.image->format() != QImage::Format_RGB32)
-    return false;
-  impl.End();
-  QImage& img = *impl.image;
-  const int w = img.width(), h = img.height();
+  if ((from.X != to.X && from.Y != to.Y) || !PlainPen(pen)) return false;
+  QImage* img = DirectImage(impl);
+  if (img == nullptr) return false;
   const QRgb ink = internal::ToQColor(pen.Color()).rgb();
   int x1 = std::min(from.X, to.X), x2 = std::max(from.X, to.X);
   int y1 = std::min(from.Y, to.Y), y2 = std::max(from.Y, to.Y);
@@ -436,14 +463,29 @@ bool DrawAxisLine(TCanvas::Impl& impl, const TPen& pen, TPoint from, TPoint to) 
   } else {
     ++y2;
   }
-  x1 = std::max(x1, 0);
-  y1 = std::max(y1, 0);
-  x2 = std::min(x2, w);
-  y2 = std::min(y2, h);
-  for (int yy = y1; yy < y2; ++yy) {
-    auto* line = reinterpret_cast<QRgb*>(img.scanLine(yy));
-    std::fill(line + x1, line + std::max(x1, x2), ink);
-  }
+  FillPixels(*img, x1, y1, x2, y2, ink);
+  return true;
+}
+
+// A rectangle inside a bitmap drawn with such a pen and a solid brush or
+// none has its pixels written straight into the bitmap, as the painter sets
+// them: the outline on the outermost pixels of x1 <= x < x2, y1 <= y < y2,
+// the brush's colour inside it. False, with nothing drawn, for any other
+// rectangle or canvas (the painter leaves out a corner of some rectangles
+// that reach past the picture's edge).
+bool DrawPlainRectangle(TCanvas::Impl& impl, const TPen& pen, const TBrush& brush, int x1, int y1, int x2, int y2) {
+  if (!PlainPen(pen) || (brush.Style() != bsSolid && brush.Style() != bsClear) || x2 - x1 < 2 || y2 - y1 < 2 ||
+      x1 < 0 || y1 < 0)
+    return false;
+  if (impl.image == nullptr || x2 > impl.image->width() || y2 > impl.image->height()) return false;
+  QImage* img = DirectImage(impl);
+  if (img == nullptr) return false;
+  if (brush.Style() == bsSolid) FillPixels(*img, x1 + 1, y1 + 1, x2 - 1, y2 - 1, internal::ToQColor(brush.Color()).rgb());
+  const QRgb ink = internal::ToQColor(pen.Color()).rgb();
+  FillPixels(*img, x1, y1, x2, y1 + 1, ink);
+  FillPixels(*img, x1, y2 - 1, x2, y2, ink);
+  FillPixels(*img, x1, y1 + 1, x1 + 1, y2 - 1, ink);
+  FillPixels(*img, x2 - 1, y1 + 1, x2, y2 - 1, ink);
   return true;
 }
 
@@ -468,6 +510,11 @@ void TCanvas::LineTo(int x, int y) {
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (recording_) records_.push_back(Record(TDrawOp::Rectangle, {x1, y1, x2, y2}));
+  impl_->FlushText();
+  if (Drawing() && DrawPlainRectangle(*impl_, pen_, brush_, x1, y1, x2, y2)) {
+    impl_->Changed();
+    return;
+  }
   CANVAS_PAINTER();
   if (p == nullptr || x2 <= x1 || y2 <= y1) return;
   if (pen_.Style() == psClear) {
@@ -619,16 +666,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     QImage& img = *impl_->image;
     const int iw = img.width(), ih = img.height();
     const QRgb ink = internal::ToQColor(font_.Color()).rgb();
-    auto fill = [&](int left, int top, int right, int bottom, QRgb color) {
-      left = std::max(left, 0);
-      top = std::max(top, 0);
-      right = std::min(right, iw);
-      bottom = std::min(bottom, ih);
-      for (int yy = top; yy < bottom; ++yy) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(yy));
-        std::fill(line + left, line + std::max(left, right), color);
-      }
-    };
+    auto fill = [&](int left, int top, int right, int bottom, QRgb color) { FillPixels(img, left, top, right, bottom, color); };
     if (brush_.Style() != bsClear) fill(x, y, x + w, y + fe.height, internal::ToQColor(brush_.Color()).rgb());
     FontEntry& entry = *impl_->fontEntry;
     uchar* bits = img.bits();

@@ -399,5 +399,73 @@ TEST(Canvas, LinesOnABitmapMatchLinesDrawnThroughAPainter) {
   EXPECT_EQ(direct.Canvas()->PenPos().X, 45);
 }
 
+TEST(Canvas, RectanglesOnABitmapMatchRectanglesDrawnThroughAPainter) {
+  // Rectangles with a solid copied pen one pixel wide, filled solid or not
+  // at all, get their pixels written directly on a bitmap; other canvases
+  // draw them through a painter. Both must give the same pixels: every size
+  // from none to a few pixels, either corner first, partly or wholly outside
+  // the picture, and the rectangles the painter draws on both.
+  constexpr int kW = 90, kH = 70;
+  TBitmap direct(kW, kH);
+  TBitmap painted(kW, kH);
+  auto draw = [](TCanvas* c) {
+    c->Brush()->SetColor(clWhite);
+    c->Pen()->SetColor(clWhite);
+    c->Rectangle(0, -1, kW + 1, kH + 1);
+    struct Box {
+      int x1, y1, x2, y2;
+      TBrushStyle brush;
+      int penWidth;
+      TPenMode mode;
+    } boxes[] = {
+        {2, 2, 2, 9, bsSolid, 1, pmCopy},     {4, 2, 5, 9, bsSolid, 1, pmCopy},    {7, 2, 9, 9, bsSolid, 1, pmCopy},
+        {11, 2, 14, 9, bsSolid, 1, pmCopy},   {16, 2, 20, 3, bsSolid, 1, pmCopy},  {16, 5, 20, 7, bsSolid, 1, pmCopy},
+        {22, 2, 30, 10, bsClear, 1, pmCopy},  {40, 9, 32, 2, bsSolid, 1, pmCopy},  {-5, 12, 6, 20, bsSolid, 1, pmCopy},
+        {80, 60, 95, 75, bsSolid, 1, pmCopy}, {-9, -9, -2, -2, bsSolid, 1, pmCopy}, {10, 12, 30, 30, bsSolid, 2, pmCopy},
+        {33, 12, 50, 30, bsCross, 1, pmCopy}, {52, 12, 70, 30, bsSolid, 1, pmXor}, {0, 33, kW, kH, bsClear, 1, pmCopy},
+        {5, 36, 25, 50, bsSolid, 1, pmCopy},  {8, 40, 60, 45, bsClear, 1, pmCopy},   {0, 0, 6, 6, bsSolid, 1, pmCopy},
+        {kW - 7, kH - 9, kW, kH, bsSolid, 1, pmCopy}, {0, 52, kW, 60, bsSolid, 1, pmCopy}, {61, 50, 63, 69, bsSolid, 1, pmCopy},
+        {66, 50, 67, 52, bsSolid, 1, pmCopy}, {70, 50, 73, 51, bsSolid, 1, pmCopy}, {75, 50, 75, 50, bsSolid, 1, pmCopy},
+    };
+    TColor colors[] = {clRed, clBlue, clGreen, clMaroon, clNavy, clPurple, clTeal, clOlive, clBlack};
+    int i = 0;
+    for (const Box& b : boxes) {
+      c->Pen()->SetColor(colors[i % 9]);
+      c->Brush()->SetColor(colors[(i + 4) % 9]);
+      c->Brush()->SetStyle(b.brush);
+      c->Pen()->SetWidth(b.penWidth);
+      c->Pen()->SetMode(b.mode);
+      c->Rectangle(b.x1, b.y1, b.x2, b.y2);
+      // Text and a line between them.
+      if (i % 4 == 0) {
+        c->Font()->SetName("Arial");
+        c->Font()->SetSize(7);
+        c->Brush()->SetStyle(bsClear);
+        c->TextOut(b.x1 + 1, b.y1 + 1, "x");
+        c->MoveTo(b.x1, b.y2);
+        c->LineTo(b.x2, b.y2);
+      }
+      ++i;
+    }
+    c->Pen()->SetWidth(1);
+    c->Pen()->SetMode(pmCopy);
+  };
+  draw(direct.Canvas());
+  DrawThroughPainter(painted, draw);
+  int differing = 0;
+  std::string first;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (direct.Canvas()->Pixels(x, y) != painted.Canvas()->Pixels(x, y) && differing++ == 0)
+        first = std::to_string(x) + "," + std::to_string(y);
+  EXPECT_EQ(differing, 0) << "first at " << first;
+  // The fourth box: its outline on x 11..13 and y 2..8, its fill inside.
+  EXPECT_EQ(direct.Canvas()->Pixels(11, 2), clMaroon);
+  EXPECT_EQ(direct.Canvas()->Pixels(13, 8), clMaroon);
+  EXPECT_EQ(direct.Canvas()->Pixels(12, 5), clOlive);
+  EXPECT_EQ(direct.Canvas()->Pixels(14, 5), clWhite);
+  EXPECT_EQ(direct.Canvas()->Pixels(12, 9), clWhite);
+}
+
 }  // namespace
 }  // namespace calvenor::platform
