@@ -181,41 +181,76 @@ bool AddDaySymbol(std::vector<TDayPicture>& table, std::string_view name, int32_
   return true;
 }
 
-void AddEventMarks(TDayCellMarks& marks, const TEventRecord& rec, int32_t recNum, int32_t day, bool logMode) {
-  marks.Presence = true;
+namespace {
+
+// What an event adds to a day cell's marks on one day besides its presence
+// and its picture: the money mark, or the quarter hours From <= q < To it
+// keeps busy, each given `Key`.
+struct TEventDayMarks {
+  bool Money = false;
+  uint8_t Key = 0;
+  uint8_t From = 0, To = 0;
+};
+
+// A one-time event of another than the third type keeps busy the whole of
+// the days between its first and last; the others (recurring events, whose
+// occurrences each lie within a day, and the third type) keep busy the same
+// quarter hours on each day they show on.
+bool BusyByDay(const TEventRecord& rec) {
+  const char third = MainConfig.EventTypeName3.empty() ? char(0) : MainConfig.EventTypeName3[0];
+  return !rec.Recurring && !(third != 0 && rec.EventType == third);
+}
+
+TEventDayMarks EventDayMarks(const TEventRecord& rec, int32_t day, bool logMode) {
+  TEventDayMarks out;
   if (logMode && !IsEventType(rec, 9) && !IsEventType(rec, 12) && !IsEventType(rec, 16) && !IsEventType(rec, 17)) {
-    marks.Money = true;
-  } else if (rec.BeginTime > 0) {
-    if (Tables.QuarterHours[96] != kEndOfDay) FillQuarterHours();
-    const char third = MainConfig.EventTypeName3.empty() ? char(0) : MainConfig.EventTypeName3[0];
-    const bool edges = !rec.Recurring && !(third != 0 && rec.EventType == third);
-    uint8_t key;
-    {
-      // The type's colour key looks at the colour letter of the event
-      // buffer: it gets this event's for the look-up, and nothing else of
-      // the buffer changes.
-      ScopedRestore keep(Records.EventRec.ColorLetter);
-      Records.EventRec.ColorLetter = rec.ColorLetter;
-      key = PersonalConfig.ColorByEmployee ? (rec.Employees[0].empty() ? uint8_t(255) : EmployeeIndex(rec.Employees[0].view()))
-                                           : EventTypeIndex(rec.EventType);
-    }
-    // The quarter hours rise through the day: the covered ones are those
-    // from the first that has begun up to the last that has not ended.
-    const bool begunAll = (rec.BeginTime == kEndOfDay && rec.EndTime != kEndOfDay) || (day > rec.BeginDate && edges);
-    const bool endsNever = rec.EndTime == 0 || (day < rec.EndDate && edges);
-    // The first is the one after the last quarter hour that begins at or
-    // before the event's begin (found by halving: the table rises).
-    size_t q = 0;
-    if (!begunAll)
-      q = size_t(std::upper_bound(Tables.QuarterHours.begin() + 1, Tables.QuarterHours.begin() + 97, rec.BeginTime) -
-                 (Tables.QuarterHours.begin() + 1));
-    for (; q < 96; ++q) {
-      const int from = Tables.QuarterHours[q];
-      if (!(endsNever || rec.EndTime > from || (rec.EndTime == from && rec.BeginTime == from))) break;
-      marks.SlotKeys[q] = key;
-    }
+    out.Money = true;
+    return out;
   }
+  if (rec.BeginTime <= 0) return out;
+  if (Tables.QuarterHours[96] != kEndOfDay) FillQuarterHours();
+  const bool edges = BusyByDay(rec);
+  {
+    // The type's colour key looks at the colour letter of the event
+    // buffer: it gets this event's for the look-up, and nothing else of
+    // the buffer changes.
+    ScopedRestore keep(Records.EventRec.ColorLetter);
+    Records.EventRec.ColorLetter = rec.ColorLetter;
+    out.Key = PersonalConfig.ColorByEmployee ? (rec.Employees[0].empty() ? uint8_t(255) : EmployeeIndex(rec.Employees[0].view()))
+                                             : EventTypeIndex(rec.EventType);
+  }
+  // The quarter hours rise through the day: the covered ones are those
+  // from the first that has begun up to the last that has not ended.
+  const bool begunAll = (rec.BeginTime == kEndOfDay && rec.EndTime != kEndOfDay) || (day > rec.BeginDate && edges);
+  const bool endsNever = rec.EndTime == 0 || (day < rec.EndDate && edges);
+  // The first is the one after the last quarter hour that begins at or
+  // before the event's begin (found by halving: the table rises).
+  size_t q = 0;
+  if (!begunAll)
+    q = size_t(std::upper_bound(Tables.QuarterHours.begin() + 1, Tables.QuarterHours.begin() + 97, rec.BeginTime) -
+               (Tables.QuarterHours.begin() + 1));
+  out.From = uint8_t(q);
+  for (; q < 96; ++q) {
+    const int from = Tables.QuarterHours[q];
+    if (!(endsNever || rec.EndTime > from || (rec.EndTime == from && rec.BeginTime == from))) break;
+  }
+  out.To = uint8_t(q);
+  return out;
+}
+
+void PutEventMarks(TDayCellMarks& marks, const TEventDayMarks& m, const TEventRecord& rec, int32_t recNum) {
+  marks.Presence = true;
+  if (m.Money)
+    marks.Money = true;
+  else
+    std::fill(marks.SlotKeys.begin() + m.From, marks.SlotKeys.begin() + std::max(m.From, m.To), m.Key);
   if (!rec.Glyph.empty() && !rec.Holiday) (void)AddDaySymbol(marks.Pictures, rec.Glyph.view(), recNum, 0);
+}
+
+}  // namespace
+
+void AddEventMarks(TDayCellMarks& marks, const TEventRecord& rec, int32_t recNum, int32_t day, bool logMode) {
+  PutEventMarks(marks, EventDayMarks(rec, day, logMode), rec, recNum);
 }
 
 std::vector<std::string> ReligiousSymbolsOf(int32_t day) {
@@ -343,6 +378,10 @@ void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view
       if (d != 0 && d >= firstDay && d < firstDay + days) exceptions |= uint32_t(1) << (d - firstDay + 1);
     shown &= ~exceptions;
     bool taken = false;
+    // The entry's marks, worked out on its first day shown and kept for the
+    // others when they are the same on every day.
+    TEventDayMarks dayMarks;
+    bool marksKept = false;
     for (int i = 0; i < days; ++i) {
       if (((shown >> (i + 1)) & 1) == 0) continue;
       const int32_t day = firstDay + i;
@@ -359,7 +398,11 @@ void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view
             if (AddDaySymbol(m.Pictures, pic, -1, 1)) m.Pictures.back().RecNum = n;
           }
         }
-        AddEventMarks(m, rec, n, day, false);
+        if (!marksKept) {
+          dayMarks = EventDayMarks(rec, day, false);
+          marksKept = !BusyByDay(rec);
+        }
+        PutEventMarks(m, dayMarks, rec, n);
       }
       if (view.FullMonth && line < kMonthCellLines)
         AddEventLines(day, line, rec.BeginTime, n, WrapCellText(CellEventText(rec, day), fits), CellColorKey(rec),

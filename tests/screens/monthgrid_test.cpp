@@ -16,6 +16,7 @@
 #include "screens/layout.h"
 #include "screens/screenmap.h"
 #include "core/desk.h"
+#include "tests/fixtures/recurfixtures.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -450,6 +451,79 @@ TEST_F(MonthCellsTest, SplitStatesMarkPresenceTimeAndPicturesOfEachDay) {
   EXPECT_EQ(marks[7].SlotKeys, (std::array<uint8_t, 96>{}));
   EXPECT_EQ(marks[19].StripPictures, (std::vector<std::string>{"HOLIDAY"}));
   EXPECT_FALSE(marks[1].Presence);
+}
+
+// A recurring event shows on several days of the month: each gets the marks
+// the event gives that day on its own (its quarter hours, presence and
+// picture), whether its occurrences last one day or several, of the third
+// type or not.
+TEST_F(MonthCellsTest, EachDayOfARecurringEventGetsTheMarksOfThatDay) {
+  PersonalConfig.ScreenState = 1;
+  auto weekly = [](TEventRecord& r) {
+    r = test::RecurringEvent(Day(2027, 1, 1), Day(2027, 12, 31), "Weekly");
+    test::UseWeekday(r, 3, 0);  // Wednesdays
+    r.EventType = 'M';
+    r.BeginTime = 930;
+    r.EndTime = 1030;
+    r.Glyph = "phone";
+  };
+  auto overnight = [](TEventRecord& r) {
+    r = test::RecurringEvent(Day(2027, 1, 1), Day(2027, 12, 31), "Overnight");
+    test::UseWeekday(r, 5, 0);  // Fridays, into Saturday
+    r.EventType = 'O';          // the third type
+    r.BeginTime = 2200;
+    r.EndTime = 600;
+    r.DaysInEvent = 2;
+  };
+  auto daily = [](TEventRecord& r) {
+    r = test::RecurringEvent(Day(2027, 3, 10), Day(2027, 3, 12), "Daily");
+    r.EveryDays = 1;
+    r.EventType = 'A';
+    r.BeginTime = 1400;
+    r.EndTime = 0;
+  };
+  ClearRecurTable();
+  std::vector<std::pair<int32_t, TEventRecord>> events;
+  for (void (*more)(TEventRecord&) : {+weekly, +overnight, +daily}) {
+    const int32_t n = Add(1, 1, 0, 'M', "", more);
+    TEventRecord rec;
+    ASSERT_TRUE(ReadCalRecordInto(daf_, n, rec, "TEST").ok());
+    AddRecurEntry(rec, n);
+    events.emplace_back(n, rec);
+  }
+  ASSERT_EQ(RecurTable.Count(), 3);
+  TMonthMarks marks;
+  marks.fill(TDayCellMarks{});
+  std::array<int, 31> counts{};
+  PlaceRecurringEvents(Day(2027, 3, 1), 31, CurrentMonthCellView(), TwelveWide, counts, &marks);
+  ClearRecurTable();
+  // The same marks made day by day from the events.
+  TMonthMarks expected;
+  expected.fill(TDayCellMarks{});
+  int shownDays = 0;
+  for (int d = 1; d <= 31; ++d) {
+    const int32_t day = Day(2027, 3, d);
+    for (const auto& [n, rec] : events) {
+      const bool wednesday = DayOfWeek7(day) == 3, friday = DayOfWeek7(day) == 5, saturday = DayOfWeek7(day) == 6;
+      const bool shows = rec.Description[0].str() == "Weekly"      ? wednesday
+                         : rec.Description[0].str() == "Overnight" ? friday || saturday
+                                                                   : d >= 10 && d <= 12;
+      if (!shows) continue;
+      AddEventMarks(expected[size_t(d - 1)], rec, n, day, false);
+      ++shownDays;
+    }
+  }
+  EXPECT_EQ(shownDays, 5 + 4 + 4 + 3);  // five Wednesdays, four Fridays and Saturdays, three days
+  for (int d = 1; d <= 31; ++d) {
+    const TDayCellMarks& got = marks[size_t(d - 1)];
+    const TDayCellMarks& want = expected[size_t(d - 1)];
+    EXPECT_EQ(got.Presence, want.Presence) << d;
+    EXPECT_EQ(got.SlotKeys, want.SlotKeys) << d;
+    ASSERT_EQ(got.Pictures.size(), want.Pictures.size()) << d;
+    for (size_t i = 0; i < got.Pictures.size(); ++i) EXPECT_EQ(got.Pictures[i].Name, want.Pictures[i].Name) << d;
+  }
+  EXPECT_NE(marks[2].SlotKeys[38], 0);  // Wednesday 3 March, 9:30
+  EXPECT_NE(marks[10].SlotKeys[95], 0);  // Thursday 11 March, 14:00 to the end of the day
 }
 
 // The quarter hours an event marks, from the first that has begun at its
