@@ -136,6 +136,7 @@ IoStatus ScanEventsOnDays(CalSetReader& reader, int32_t firstDay, int32_t lastDa
   std::vector<int32_t> ns;
   std::vector<TIndexSlot> slots;
   TCalIndexRecord block;
+  std::array<uint8_t, kIndexSlots> hits{};
   const int blocks = CalIndexBlock(last) + 1;
   for (int b = 0; b < blocks; ++b) {
     bool pastEnd = false;
@@ -147,14 +148,21 @@ IoStatus ScanEventsOnDays(CalSetReader& reader, int32_t firstDay, int32_t lastDa
     if (pastEnd) break;
     const int32_t base = int32_t(b) * kIndexSlots;
     const int n = int(std::min<int32_t>(kIndexSlots, last - base));
+    // Every slot of the block first, without branches (only a few in a
+    // thousand qualify); the slots past the last record are not looked at.
+    for (size_t i = 0; i < size_t(kIndexSlots); ++i) {
+      const int start = block.StartDays[i];
+      const int span = block.Spans[i];
+      hits[i] = uint8_t((start > 0) & (start <= lastDay) & ((firstDay - start <= span) | (span == 255)));
+    }
+    if (reminders)
+      for (size_t i = 0; i < size_t(kIndexSlots); ++i) {
+        const int start = block.StartDays[i];
+        const int lead = block.RemindLeads[i];
+        hits[i] |= uint8_t((start > 0) & (lead > 0) & (start - lead >= firstDay) & (start - lead <= lastDay));
+      }
     for (int i = 0; i < n; ++i) {
-      const int start = block.StartDays[size_t(i)];
-      if (start <= 0) continue;
-      const int span = block.Spans[size_t(i)];
-      const bool covers = start <= lastDay && (firstDay - start <= span || span == 255);
-      const int lead = block.RemindLeads[size_t(i)];
-      const bool reminds = reminders && lead > 0 && start - lead >= firstDay && start - lead <= lastDay;
-      if (!covers && !reminds) continue;
+      if (!hits[size_t(i)]) continue;
       ns.push_back(base + i + 1);
       slots.push_back({block.StartDays[size_t(i)], block.Spans[size_t(i)]});
     }
@@ -288,6 +296,10 @@ IoStatus PlaceMonthEvents(CalSetReader& reader, int32_t firstDay, int days, cons
                           const std::function<bool(std::string_view)>& fits, std::array<int, 31>& lineCounts,
                           TMonthMarks* marks, bool* indexMismatch) {
   const int32_t lastDay = firstDay + days - 1;
+  // The days asked for lie in one month (a whole month, or single days):
+  // a day's place in the marks is then counted from the first.
+  const int firstOfMonth = DayOf(firstDay);
+  const bool oneMonth = firstOfMonth + days - 1 <= DaysInMonth(MonthOf(firstDay), YearOf(firstDay));
   reader.SetTag("STB2");
   return ScanEventsOnDays(reader, firstDay, lastDay, false,
                             [&](int32_t n, const TEventRecord& rec, const TIndexSlot& slot) {
@@ -300,7 +312,10 @@ IoStatus PlaceMonthEvents(CalSetReader& reader, int32_t firstDay, int days, cons
                               const int32_t to = std::min<int32_t>(lastDay, rec.EndDate);
                               for (int32_t day = from; day <= to; ++day) {
                                 if (!ShownInMonthCell(rec, day, view)) continue;
-                                if (marks) AddEventMarks((*marks)[size_t(DayOf(day) - 1)], rec, n, day, view.LogMode);
+                                if (marks) {
+                                  const int dayOfMonth = oneMonth ? firstOfMonth + int(day - firstDay) : DayOf(day);
+                                  AddEventMarks((*marks)[size_t(dayOfMonth - 1)], rec, n, day, view.LogMode);
+                                }
                                 int& line = lineCounts[size_t(day - firstDay)];
                                 if (line >= kMonthCellLines) continue;
                                 if (!view.FullMonth) continue;  // the split states list no lines
