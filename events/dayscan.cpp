@@ -40,10 +40,10 @@ void ForEachCoveringSlot(CalSetReader& reader, int32_t firstDay, int32_t lastDay
     }
     const int32_t base = int32_t(b) * kIndexSlots;
     const int slots = int(std::min<int32_t>(kIndexSlots, last - base));
-    for (int s = 0; s < slots; ++s) {
-      if (!covers[size_t(s)]) continue;
-      if (!covered(base + s + 1, TIndexSlot{block.StartDays[size_t(s)], block.Spans[size_t(s)]})) return;
-    }
+    const bool more = ForEachFlagged(covers.data(), slots, [&](int s) {
+      return covered(base + s + 1, TIndexSlot{block.StartDays[size_t(s)], block.Spans[size_t(s)]});
+    });
+    if (!more) return;
   }
 }
 

@@ -15,6 +15,7 @@
 // every later day too and the record's own EndDate decides.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,25 @@ struct TIndexSlot {
 // 255 days counts as covering; the record confirms it).
 inline bool IndexCoversDay(const TIndexSlot& slot, int32_t day) {
   return slot.Start > 0 && slot.Start <= day && (day - slot.Start <= slot.Span || slot.Span == 255);
+}
+
+// Calls fn(i) for each i < n, in rising order, whose byte in `flags` is
+// not 0, until fn returns false (false is then returned). Eight bytes that
+// are all 0 are passed over at once: a scan of the index flags only a few
+// slots in a thousand.
+template <class Fn>
+bool ForEachFlagged(const uint8_t* flags, int n, Fn&& fn) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, flags + i, sizeof eight);
+    if (eight == 0) continue;
+    for (int k = i; k < i + 8; ++k)
+      if (flags[k] != 0 && !fn(k)) return false;
+  }
+  for (; i < n; ++i)
+    if (flags[i] != 0 && !fn(i)) return false;
+  return true;
 }
 
 // Calls fn(n, rec, slot) in record order for each record n (1 up to the

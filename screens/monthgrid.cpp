@@ -161,11 +161,11 @@ IoStatus ScanEventsOnDays(CalSetReader& reader, int32_t firstDay, int32_t lastDa
         const int lead = block.RemindLeads[i];
         hits[i] |= uint8_t((start > 0) & (lead > 0) & (start - lead >= firstDay) & (start - lead <= lastDay));
       }
-    for (int i = 0; i < n; ++i) {
-      if (!hits[size_t(i)]) continue;
+    (void)ForEachFlagged(hits.data(), n, [&](int i) {
       ns.push_back(base + i + 1);
       slots.push_back({block.StartDays[size_t(i)], block.Spans[size_t(i)]});
-    }
+      return true;
+    });
   }
   // Then the records, several at once.
   size_t k = 0;

@@ -42,6 +42,32 @@ void PrintTo(const TScan& s, std::ostream* os) {
   *os << " shown " << s.Shown.size();
 }
 
+TEST(ForEachFlagged, GivesEachFlaggedPlaceInOrderAndStopsWhenAsked) {
+  struct Case {
+    std::vector<int> Flagged;  // places set among n
+    int N;
+    int StopAfter;  // fn returns false at this call (1 = the first), 0: never
+  } cases[] = {
+      {{}, 0, 0},           {{}, 21, 0},          {{0}, 1, 0},         {{7, 8}, 16, 0},
+      {{0, 1, 2, 3, 4, 5, 6, 7}, 8, 0}, {{3, 15, 16, 19, 20}, 21, 0},  {{20}, 21, 0},
+      {{5, 9, 30}, 31, 2},  {{5, 9, 30}, 31, 1},  {{2, 40}, 40, 0},   // a flag past n is not looked at
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> flags(64, 0);
+    for (int i : c.Flagged) flags[size_t(i)] = uint8_t(1 + i % 3);
+    std::vector<int> seen;
+    const bool all = ForEachFlagged(flags.data(), c.N, [&](int i) {
+      seen.push_back(i);
+      return int(seen.size()) != c.StopAfter;
+    });
+    std::vector<int> expected;
+    for (int i : c.Flagged)
+      if (i < c.N && (c.StopAfter == 0 || int(expected.size()) < c.StopAfter)) expected.push_back(i);
+    EXPECT_EQ(seen, expected) << c.N;
+    EXPECT_EQ(all, c.StopAfter == 0) << c.N;
+  }
+}
+
 class DayScanTest : public test::ScheduleTest {
  protected:
   // A schedule with many events on a few days around today (more than a
