@@ -1,6 +1,7 @@
 #include "screens/monthgrid.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/config.h"
 #include "core/dates.h"
@@ -397,8 +398,9 @@ void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view
     // others when they are the same on every day.
     TEventDayMarks dayMarks;
     bool marksKept = false;
-    for (int i = 0; i < days; ++i) {
-      if (((shown >> (i + 1)) & 1) == 0) continue;
+    // The days the entry shows on, from the first (bit i: day firstDay + i).
+    for (uint32_t left = (shown >> 1) & ((uint32_t(1) << days) - 1); left != 0; left &= left - 1) {
+      const int i = std::countr_zero(left);
       const int32_t day = firstDay + i;
       int& line = lineCounts[size_t(i)];
       if (line >= kMonthCellLines && marks == nullptr) continue;
