@@ -239,11 +239,16 @@ TEventDayMarks EventDayMarks(const TEventRecord& rec, int32_t day, bool logMode)
     q = size_t(std::upper_bound(Tables.QuarterHours.begin() + 1, Tables.QuarterHours.begin() + 97, rec.BeginTime) -
                (Tables.QuarterHours.begin() + 1));
   out.From = uint8_t(q);
-  for (; q < 96; ++q) {
-    const int from = Tables.QuarterHours[q];
-    if (!(endsNever || rec.EndTime > from || (rec.EndTime == from && rec.BeginTime == from))) break;
+  // The last is the one before the first quarter hour that begins at or
+  // after the event's end (found by halving too), or that one itself when
+  // the event is a moment that begins with it.
+  size_t to = 96;
+  if (!endsNever) {
+    const auto quarters = Tables.QuarterHours.begin();
+    to = size_t(std::lower_bound(quarters + std::ptrdiff_t(q), quarters + 96, rec.EndTime) - quarters);
+    if (to < 96 && Tables.QuarterHours[to] == rec.EndTime && rec.BeginTime == rec.EndTime) ++to;
   }
-  out.To = uint8_t(q);
+  out.To = uint8_t(std::max(to, q));
   return out;
 }
 
