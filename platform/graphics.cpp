@@ -116,9 +116,14 @@ const std::vector<std::pair<int16_t, int16_t>>& GlyphDots(FontEntry& e, unsigned
     run.setRawData(&glyph, &origin, 1);
     p.drawGlyphRun(QPointF(pad, pad + e.ascent), run);
   }
+  // A pixel is a dot when its alpha is 128 or more (the alpha's top bit);
+  // most rows of the padded picture have none and are passed over whole.
   const int width = img.width(), height = img.height();
   for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    QRgb any = 0;
+    for (int x = 0; x < width; ++x) any |= line[x];
+    if ((any & 0x80000000u) == 0) continue;
     for (int x = 0; x < width; ++x)
       if (qAlpha(line[x]) >= 128) e.dots[b].emplace_back(int16_t(x - pad), int16_t(y - pad));
   }
