@@ -64,6 +64,26 @@ bool LastRecordOfScan(CalSetReader& reader, std::string_view recordTag, int32_t&
   return true;
 }
 
+// The start of a scan of days firstDay .. lastDay: the last record it looks
+// at in `last`; false when there is nothing to scan, either because the .DAF
+// cannot be measured (the failure is in `result`) or because the set or the
+// days are empty.
+bool StartScan(CalSetReader& reader, int32_t firstDay, int32_t lastDay, std::string_view recordTag, int32_t& last,
+               IoStatus& result) {
+  if (!LastRecordOfScan(reader, recordTag, last, result)) return false;
+  if (last < 1 || firstDay > lastDay) {
+    LastIOResult = 0;
+    return false;
+  }
+  return true;
+}
+
+// A capped span says only "255 days or more": the record tells whether the
+// event ends before firstDay.
+bool EndsBefore(const TIndexSlot& slot, const TEventRecord& rec, int32_t firstDay) {
+  return slot.Span == 255 && firstDay - slot.Start > 255 && rec.EndDate < firstDay;
+}
+
 }  // namespace
 
 IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t lastDay, std::string_view indexTag,
@@ -74,11 +94,7 @@ IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t last
     if (!st.ok() && result.ok()) result = st;
   };
   int32_t last = 0;
-  if (!LastRecordOfScan(reader, recordTag, last, result)) return result;
-  if (last < 1 || firstDay > lastDay) {
-    LastIOResult = 0;
-    return result;
-  }
+  if (!StartScan(reader, firstDay, lastDay, recordTag, last, result)) return result;
   TEventRecord rec;
   ForEachCoveringSlot(reader, firstDay, lastDay, last, indexTag, note, [&](int32_t n, const TIndexSlot& slot) {
     reader.SetTag(recordTag);
@@ -87,8 +103,7 @@ IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t last
       note(st);
       return true;
     }
-    // A capped span says only "255 days or more": the record tells how far.
-    if (slot.Span == 255 && firstDay - slot.Start > 255 && rec.EndDate < firstDay) return true;
+    if (EndsBefore(slot, rec, firstDay)) return true;
     return fn(n, rec, slot);
   });
   LastIOResult = result.code;
@@ -103,11 +118,7 @@ IoStatus ForEachEventOnDaysAtOnce(CalSetReader& reader, int32_t firstDay, int32_
     if (!st.ok() && result.ok()) result = st;
   };
   int32_t last = 0;
-  if (!LastRecordOfScan(reader, recordTag, last, result)) return result;
-  if (last < 1 || firstDay > lastDay) {
-    LastIOResult = 0;
-    return result;
-  }
+  if (!StartScan(reader, firstDay, lastDay, recordTag, last, result)) return result;
   // The whole index first, then the records it names, several at once.
   std::vector<int32_t> ns;
   std::vector<TIndexSlot> slots;
@@ -121,8 +132,7 @@ IoStatus ForEachEventOnDaysAtOnce(CalSetReader& reader, int32_t firstDay, int32_
   note(reader.ReadRecords(ns, [&](int32_t n, const IoStatus& st, const TEventRecord& rec) {
     const TIndexSlot& slot = slots[k++];
     if (!st.ok()) return true;  // reported by the reader
-    // A capped span says only "255 days or more": the record tells how far.
-    if (slot.Span == 255 && firstDay - slot.Start > 255 && rec.EndDate < firstDay) return true;
+    if (EndsBefore(slot, rec, firstDay)) return true;
     fn(n, rec, slot);
     return true;
   }));

@@ -305,6 +305,18 @@ void DrawThroughPainter(TBitmap& bitmap, const Draw& draw) {
   internal::DetachCanvas(through);
 }
 
+// The pixels of two w x h bitmaps that differ: none gives "", otherwise how
+// many and where the first is.
+std::string PixelDifferences(TBitmap& a, TBitmap& b, int w, int h) {
+  int differing = 0;
+  std::string first;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (a.Canvas()->Pixels(x, y) != b.Canvas()->Pixels(x, y) && differing++ == 0)
+        first = std::to_string(x) + "," + std::to_string(y);
+  return differing == 0 ? std::string() : std::to_string(differing) + " differ, the first at " + first;
+}
+
 TEST(Canvas, TextOnABitmapMatchesTextDrawnThroughAPainter) {
   // Bitmaps get their glyphs written directly; other canvases (controls,
   // the printer) draw through a painter. Both must give the same pixels.
@@ -387,10 +399,7 @@ TEST(Canvas, LinesOnABitmapMatchLinesDrawnThroughAPainter) {
   };
   draw(direct.Canvas());
   DrawThroughPainter(painted, draw);
-  int differing = 0;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) differing += direct.Canvas()->Pixels(x, y) != painted.Canvas()->Pixels(x, y);
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(PixelDifferences(direct, painted, kW, kH), "");
   // The first line: from its first end up to, not including, its last.
   EXPECT_EQ(direct.Canvas()->Pixels(5, 5), clRed);
   EXPECT_EQ(direct.Canvas()->Pixels(5, 19), clRed);
@@ -452,13 +461,7 @@ TEST(Canvas, RectanglesOnABitmapMatchRectanglesDrawnThroughAPainter) {
   };
   draw(direct.Canvas());
   DrawThroughPainter(painted, draw);
-  int differing = 0;
-  std::string first;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x)
-      if (direct.Canvas()->Pixels(x, y) != painted.Canvas()->Pixels(x, y) && differing++ == 0)
-        first = std::to_string(x) + "," + std::to_string(y);
-  EXPECT_EQ(differing, 0) << "first at " << first;
+  EXPECT_EQ(PixelDifferences(direct, painted, kW, kH), "");
   // The fourth box: its outline on x 11..13 and y 2..8, its fill inside.
   EXPECT_EQ(direct.Canvas()->Pixels(11, 2), clMaroon);
   EXPECT_EQ(direct.Canvas()->Pixels(13, 8), clMaroon);
