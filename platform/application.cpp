@@ -18,6 +18,7 @@
 
 #include "platform/graphics.h"
 #include "platform/internal/qtbridge.h"
+#include "platform/uiprobe.h"
 
 namespace calvenor::platform {
 
@@ -144,6 +145,7 @@ void InitApplication(int& argc, char** argv) {
   if (QStyle* style = QStyleFactory::create("Fusion")) QApplication::setStyle(new ProgramStyle(style));
   QApplication::setFont(internal::ToQFont(TFont()));
   QApplication::setQuitOnLastWindowClosed(false);
+  WatchUiProbeRequests();
 }
 
 int RunEventLoop() { return QApplication::exec(); }

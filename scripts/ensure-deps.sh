@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
+  xvfb openbox libxdo-dev libx11-dev
 )
 optional=(ccache)
 

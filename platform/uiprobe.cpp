@@ -1,0 +1,282 @@
+#include "platform/uiprobe.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "platform/forms.h"
+#include "platform/grids.h"
+#include "platform/internal/controlimpl.h"
+#include "platform/internal/qtbridge.h"
+#include "platform/listbox.h"
+
+namespace calvenor::platform {
+
+namespace {
+
+int g_requestPipe[2] = {-1, -1};
+long g_seq = 0;
+
+void OnProbeSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  if (::write(g_requestPipe[1], &byte, 1) < 0) {
+    // The pipe is full: a request is waiting already.
+  }
+  errno = saved;
+}
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out;
+}
+
+std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
+std::string ProgramText(const std::string& s) { return Utf8(internal::FromCp1252(s)); }
+
+// One line of the snapshot: its kind, then key=value fields.
+class Line {
+ public:
+  Line(std::ostringstream& out, const char* kind) : out_(out) { out_ << kind; }
+  ~Line() { out_ << '\n'; }
+  Line& F(const char* key, const std::string& value) {
+    out_ << '\t' << key << '=' << Escape(value);
+    return *this;
+  }
+  Line& F(const char* key, long value) {
+    out_ << '\t' << key << '=' << value;
+    return *this;
+  }
+  Line& Rect(const QRect& r) { return F("x", r.x()).F("y", r.y()).F("w", r.width()).F("h", r.height()); }
+
+ private:
+  std::ostringstream& out_;
+};
+
+QRect GlobalRect(const QWidget* w) {
+  if (w == nullptr) return {};
+  return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+class Snapshot {
+ public:
+  std::string Take() {
+    QWidget* active = QApplication::activeWindow();
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* popup = QApplication::activePopupWidget();
+    QWidget* focusWidget = QApplication::focusWidget();
+    TControl* focus = internal::ControlOf(focusWidget);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->isVisible()) WriteWindow(top);
+    }
+    std::ostringstream head;
+    {
+      Line l(head, "snapshot");
+      l.F("seq", g_seq).F("active", WindowId(active)).F("focus", ControlId(focus));
+      l.F("focusclass", focus != nullptr ? focus->ClassName() : std::string());
+      l.F("focusname", focus != nullptr ? focus->Name() : std::string());
+      l.F("focuswidget", focusWidget != nullptr ? focusWidget->metaObject()->className() : "");
+      l.F("modal", WindowId(modal)).F("popup", WindowId(popup));
+    }
+    return head.str() + body_.str();
+  }
+
+ private:
+  long WindowId(QWidget* w) const {
+    auto it = windows_.find(w);
+    return it != windows_.end() ? it->second : -1;
+  }
+  long ControlId(TControl* c) const {
+    auto it = controls_.find(c);
+    return it != controls_.end() ? it->second : -1;
+  }
+
+  void WriteWindow(QWidget* top) {
+    const long id = long(windows_.size());
+    windows_[top] = id;
+    TControl* c = internal::ControlOf(top);
+    auto* form = dynamic_cast<TForm*>(c);
+    {
+      Line l(body_, "window");
+      l.F("id", id);
+      l.F("class", form != nullptr ? form->ClassName() : std::string(top->metaObject()->className()));
+      l.F("name", form != nullptr ? form->Name() : Utf8(top->objectName()));
+      l.F("caption", form != nullptr ? ProgramText(form->Caption()) : Utf8(top->windowTitle()));
+      l.F("title", Utf8(top->windowTitle()));
+      l.Rect(top->geometry());
+      const QRect f = top->frameGeometry();
+      l.F("fx", f.x()).F("fy", f.y()).F("fw", f.width()).F("fh", f.height());
+      l.F("visible", top->isVisible() ? 1 : 0).F("enabled", top->isEnabled() ? 1 : 0);
+      l.F("xid", long(top->internalWinId()));
+    }
+    for (QMenuBar* bar : top->findChildren<QMenuBar*>()) {
+      if (bar->isVisible()) WriteMenuItems(id, bar);
+    }
+    if (auto* menu = qobject_cast<QMenu*>(top)) WriteMenuItems(id, menu);
+    if (form != nullptr) {
+      for (int i = 0; i < form->ControlCount(); ++i) WriteControl(id, -1, form->Controls(i));
+    } else {
+      WriteQtChildren(id, top);
+    }
+  }
+
+  void WriteMenuItems(long window, QWidget* menu) {
+    auto* bar = qobject_cast<QMenuBar*>(menu);
+    auto* popup = qobject_cast<QMenu*>(menu);
+    for (QAction* a : menu->actions()) {
+      if (!a->isVisible() || a->isSeparator()) continue;
+      const QRect r = bar != nullptr ? bar->actionGeometry(a) : popup->actionGeometry(a);
+      if (r.isEmpty()) continue;
+      Line l(body_, "item");
+      l.F("window", window).F("control", -1L).F("text", Utf8(a->text()));
+      l.Rect(QRect(menu->mapToGlobal(r.topLeft()), r.size()));
+      l.F("enabled", a->isEnabled() ? 1 : 0).F("checked", a->isChecked() ? 1 : 0);
+      l.F("submenu", a->menu() != nullptr ? 1 : 0);
+    }
+  }
+
+  void WriteControl(long window, long parent, TControl* c) {
+    const long id = next_++;
+    controls_[c] = id;
+    QWidget* w = internal::Widget(c);
+    const bool shown = w != nullptr ? w->isVisible() : c->Showing();
+    QWidget* focusWidget = QApplication::focusWidget();
+    {
+      Line l(body_, "control");
+      l.F("id", id).F("window", window).F("parent", parent);
+      l.F("class", c->ClassName()).F("name", c->Name()).F("text", ProgramText(c->GetText()));
+      l.Rect(GlobalRect(w));
+      l.F("visible", shown ? 1 : 0).F("enabled", c->Enabled() ? 1 : 0);
+      l.F("focused", focusWidget != nullptr && internal::ControlOf(focusWidget) == c ? 1 : 0);
+    }
+    if (shown) WriteCells(id, c);
+    if (auto* wc = dynamic_cast<TWinControl*>(c)) {
+      for (int i = 0; i < wc->ControlCount(); ++i) WriteControl(window, id, wc->Controls(i));
+    }
+  }
+
+  void Cell(long control, int col, int row, const TControl* c, const TRect& r, const std::string& text) {
+    const TPoint at = c->ClientToScreen({r.Left, r.Top});
+    Line l(body_, "cell");
+    l.F("control", control).F("col", col).F("row", row);
+    l.Rect(QRect(at.X, at.Y, r.Width(), r.Height()));
+    l.F("text", ProgramText(text));
+  }
+
+  // The cells of a grid and the lines of a list box that are on the screen.
+  void WriteCells(long id, TControl* c) {
+    if (auto* g = dynamic_cast<TStringGrid*>(c)) {
+      std::vector<int> rows, cols;
+      for (int r = 0; r < g->FixedRows() && r < g->RowCount(); ++r) rows.push_back(r);
+      for (int r = g->TopRow(); r < g->RowCount() && r <= g->TopRow() + g->VisibleRowCount(); ++r) rows.push_back(r);
+      for (int k = 0; k < g->FixedCols() && k < g->ColCount(); ++k) cols.push_back(k);
+      for (int k = g->LeftCol(); k < g->ColCount() && k <= g->LeftCol() + g->VisibleColCount(); ++k) cols.push_back(k);
+      for (int r : rows) {
+        for (int k : cols) {
+          const TRect rect = g->CellRect(k, r);
+          if (rect.Width() > 0 && rect.Height() > 0) Cell(id, k, r, c, rect, g->Cells(k, r));
+        }
+      }
+    } else if (auto* lb = dynamic_cast<TListBox*>(c)) {
+      const int count = lb->Items()->Count();
+      for (int i = std::max(0, lb->TopIndex()); i < count; ++i) {
+        const TRect rect = lb->ItemRect(i);
+        if (rect.Top >= lb->ClientHeight()) break;
+        if (rect.Height() > 0) Cell(id, 0, i, c, rect, lb->Items()->Strings(i));
+      }
+    }
+  }
+
+  // A window that is no form: its buttons, edits, labels, combo boxes and
+  // lists, by their Qt class and object name.
+  void WriteQtChildren(long window, QWidget* top) {
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+      std::string text;
+      if (auto* b = qobject_cast<QAbstractButton*>(w)) text = Utf8(b->text());
+      else if (auto* e = qobject_cast<QLineEdit*>(w)) text = Utf8(e->text());
+      else if (auto* lab = qobject_cast<QLabel*>(w)) text = Utf8(lab->text());
+      else if (auto* cb = qobject_cast<QComboBox*>(w)) text = Utf8(cb->currentText());
+      else if (qobject_cast<QAbstractItemView*>(w) == nullptr) continue;
+      if (!w->isVisible()) continue;
+      const long id = next_++;
+      Line l(body_, "control");
+      l.F("id", id).F("window", window).F("parent", -1L);
+      l.F("class", w->metaObject()->className()).F("name", Utf8(w->objectName())).F("text", text);
+      l.Rect(GlobalRect(w));
+      l.F("visible", 1L).F("enabled", w->isEnabled() ? 1 : 0);
+      l.F("focused", w == QApplication::focusWidget() ? 1 : 0);
+    }
+  }
+
+  std::ostringstream body_;
+  std::map<QWidget*, long> windows_;
+  std::map<TControl*, long> controls_;
+  long next_ = 0;
+};
+
+void WriteSnapshot(const QString& path) {
+  const std::string text = UiSnapshot();
+  const QString tmp = path + ".tmp";
+  QFile f(tmp);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  f.write(text.data(), qint64(text.size()));
+  f.close();
+  ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData());
+}
+
+}  // namespace
+
+std::string UiSnapshot() {
+  ++g_seq;
+  return Snapshot().Take();
+}
+
+void WatchUiProbeRequests() {
+  static bool watching = false;
+  const char* path = std::getenv("CALVENOR_UI_PROBE");
+  if (watching || path == nullptr || *path == 0) return;
+  auto* app = QCoreApplication::instance();
+  if (app == nullptr || ::pipe2(g_requestPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  watching = true;
+  const QString target = QFile::decodeName(path);
+  auto* notifier = new QSocketNotifier(g_requestPipe[0], QSocketNotifier::Read, app);
+  QObject::connect(notifier, &QSocketNotifier::activated, app, [target] {
+    char buf[64];
+    while (::read(g_requestPipe[0], buf, sizeof buf) > 0) {
+    }
+    WriteSnapshot(target);
+  });
+  struct sigaction sa {};
+  sa.sa_handler = &OnProbeSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGUSR1, &sa, nullptr);
+  // The first snapshot tells the tests that requests are taken from now on.
+  WriteSnapshot(target);
+}
+
+}  // namespace calvenor::platform
