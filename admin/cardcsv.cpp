@@ -213,7 +213,9 @@ std::string ContactLineText(const TCardRecord& card, int32_t recordNum) {
   c[10] = card.Address2.str();
   c[12] = card.Address3.str();
   c[13] = card.State.str();
-  c[15] = card.Zip.str();
+  // The postal code stands in the column the import reads it from, so that a
+  // card sent out and read back keeps it.
+  c[14] = card.Zip.str();
   c[31] = card.Fax.str();
   c[32] = card.Phone.str();
   c[41] = card.CellPhone.str();
@@ -278,7 +280,8 @@ std::string ContactCardKey(std::string_view name, std::string_view firstName, st
   return key;
 }
 
-TCardImportResult ImportCardLine(TImportReader& reader, const TCardKeyIndex& keys, TCardRecord& card) {
+TCardImportResult ImportCardLine(TImportReader& reader, const TCardKeyIndex& keys, const TStoredCardReader& readStored,
+                                 TCardRecord& card) {
   ClearCardRecord(card);
   std::array<std::string, kCardCsvFields + 1> f;  // f[1] .. f[33]
   TCardImportResult result;
@@ -344,12 +347,55 @@ TCardImportResult ImportCardLine(TImportReader& reader, const TCardKeyIndex& key
   else card.FlatRate = rate;
 
   result.CardNum = kImportNewCard;
-  if (const int32_t found = keys.Find(card.CardId.view()); found > 0) {
-    result.Verdict = TImportVerdict::kDuplicate;
-    result.CardNum = found;
+  result.Verdict = TImportVerdict::kImported;
+  const int32_t found = keys.Find(card.CardId.view());
+  if (found <= 0) return result;
+  // A card with this ID is in the file: the line's fields go onto it and the
+  // card keeps what the layout does not carry (its note, billing history,
+  // tag and the like).
+  TCardRecord stored;
+  if (!readStored(found, stored).ok()) {
+    result.Verdict = TImportVerdict::kRejected;
+    result.Reason = "card " + card.CardId.str() + ": the stored card cannot be read";
     return result;
   }
-  result.Verdict = TImportVerdict::kImported;
+  stored.CardId = card.CardId;
+  stored.MasterId = card.MasterId;
+  stored.Name = card.Name;
+  stored.FirstName = card.FirstName;
+  stored.Address1 = card.Address1;
+  stored.Address2 = card.Address2;
+  stored.Address3 = card.Address3;
+  stored.Zip = card.Zip;
+  stored.Phone = card.Phone;
+  stored.CellPhone = card.CellPhone;
+  stored.Fax = card.Fax;
+  stored.Email = card.Email;
+  stored.Company = card.Company;
+  stored.Salutation = card.Salutation;
+  stored.CaseName = card.CaseName;
+  stored.RelatedAccount = card.RelatedAccount;
+  stored.RespEmployee = card.RespEmployee;
+  stored.DateOpened = card.DateOpened;
+  stored.LastPayDate = card.LastPayDate;
+  stored.Misc = card.Misc;
+  stored.MiscTail = card.MiscTail;
+  stored.Balance = card.Balance;
+  stored.Retainer = card.Retainer;
+  stored.ContingentPercent = card.ContingentPercent;
+  stored.FixedFee = card.FixedFee;
+  stored.InterestRate = card.InterestRate;
+  // The rate: the level that gives it, unless the card's own flat rate
+  // already does; else the flat rate.
+  if (level > 0) {
+    stored.RateLevel = int16_t(level);
+    if (double(stored.FlatRate) > 0 && !SameRate(double(stored.FlatRate), rate)) stored.FlatRate = 0.0;
+  } else {
+    stored.FlatRate = rate;
+  }
+  card = stored;
+  result.CardNum = found;
+  result.Merged = true;
   return result;
 }
 
@@ -376,8 +422,10 @@ TCardImportResult ImportContactLine(TImportReader& reader, const TCardKeyIndex& 
   in.Company = text(6, 50);
   in.Address1 = text(9, 30);
   in.Address2 = text(10, 30);
+  // The state goes after the city, unless the city's column carries it
+  // already (as a card sent out by this program does).
   std::string city = c[12];
-  if (!c[13].empty()) city += ", " + c[13];
+  if (!c[13].empty() && !TrimStr(city).ends_with(", " + TrimStr(c[13]))) city += ", " + c[13];
   in.Address3 = std::string_view(city).substr(0, 30);
   in.State = text(13, 2);
   in.Zip = text(14, 12);

@@ -93,14 +93,17 @@ struct TCardImportResult {
   bool Merged = false;              // the line was matched to a stored card
 };
 
-// Parses the next own-layout line (33 fields) into `card` (cleared first).
-// A date or amount that does not read rejects the line. A line whose card ID
-// the file holds already is a duplicate (CardNum names the card), so that an
-// import of the same file twice adds nothing.
-TCardImportResult ImportCardLine(TImportReader& reader, const TCardKeyIndex& keys, TCardRecord& card);
-
 // Reads stored card `n` of the file being imported into.
 using TStoredCardReader = std::function<platform::IoStatus(int32_t n, TCardRecord& card)>;
+
+// Parses the next own-layout line (33 fields) into `card` (cleared first).
+// A date or amount that does not read rejects the line. A line whose card ID
+// the file holds already updates that card: the stored card (read through
+// `readStored`) takes the line's fields and keeps the rest, and becomes
+// `card` (Merged, CardNum its number), so that an import of the same file
+// twice adds nothing and an edited file brings its changes in.
+TCardImportResult ImportCardLine(TImportReader& reader, const TCardKeyIndex& keys, const TStoredCardReader& readStored,
+                                 TCardRecord& card);
 
 // Parses the next contacts line into `card`. With a valid record number whose
 // card (or failing that, the first card with the line's key) is found, the

@@ -426,7 +426,7 @@ bool ImportCardText(std::string_view text, const TCardImportOptions& opt, TImpor
     if (opt.Contacts)
       r = ImportContactLine(reader, keys, [](int32_t n, TCardRecord& c) { return ReadCardInto(n, c, "IMPPROJ3"); }, card);
     else
-      r = ImportCardLine(reader, keys, card);
+      r = ImportCardLine(reader, keys, [](int32_t n, TCardRecord& c) { return ReadCardInto(n, c, "IMPPROJ3"); }, card);
     ++tally.Lines;
     if (r.Verdict == TImportVerdict::kRejected) {
       AddLine(tally, lineNo, r.Reason);

@@ -397,6 +397,37 @@ void TListProject::FormShow(TObject*) {
   if (!OnScreen() && (Kind == 1 || Kind == 2 || Kind == 99 || Kind == 4 || Kind == 5)) SetModalResult(mrOk);
 }
 
+std::string ContactHeadingLine() {
+  // The column names, in the order the texts hold them.
+  std::vector<std::string> names;
+  for (int t : {1948, 1949, 1959, 1960, 1961, 1962}) {
+    const std::string text = calvenor::GetText(t);
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t comma = text.find(',', at);
+      std::string name = TrimStr(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+      if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+      if (!name.empty()) names.push_back(name);
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+  }
+  // Where each named column stands in a card's line (0: the line has no
+  // such column, and the name is left out).
+  static constexpr int kColumnOfName[] = {1,  2,  3,  4,  5,  6,  7, 8, 9, 10, 12,
+                                          13, 14, 15, 31, 32, 41, 0, 58, 0, 0, 72};
+  std::array<std::string, 93> heading;  // [1] .. [92]
+  for (size_t i = 0; i < names.size() && i < std::size(kColumnOfName); ++i)
+    if (kColumnOfName[i] != 0) heading[size_t(kColumnOfName[i])] = names[i];
+  heading[77] = calvenor::GetText(2817);
+  std::string line;
+  for (size_t c = 1; c <= 92; ++c) {
+    if (c > 1) line += ',';
+    line += '"' + heading[c] + '"';
+  }
+  return line;
+}
+
 void TListProject::BuildProjectList() {
   TProjReportParams& p = Records.ProjReportParams;
   Screen()->SetCursor(crHourGlass);
@@ -404,10 +435,7 @@ void TListProject::BuildProjectList() {
   File file;
   IoStatus st = CreateFresh(ProjListPath(), file);
   if (!st.ok()) ReportIOError(st, "FSRD0");
-  if (Kind == 6 && ReportTextFile.IsOpen()) {
-    ReportTextFile.WriteLine(calvenor::GetText(1948) + calvenor::GetText(1949) + calvenor::GetText(1959) + calvenor::GetText(1960) + calvenor::GetText(1961) +
-                             calvenor::GetText(1962));
-  }
+  if (Kind == 6 && ReportTextFile.IsOpen()) ReportTextFile.WriteLine(ContactHeadingLine());
   std::string bytes;
   for (const TSortedCard& s : kept) {
     TCardRecord card;

@@ -49,6 +49,15 @@ int32_t ProjListCount();
 // from Tables.ListingTotals.
 std::vector<std::string> ProjectListFooter(int kind);
 
+// The heading line of a contacts export (card report type 6): the names of
+// the 92 columns its card lines have, each over the column that holds that
+// field (the first name in column 2, the name in 4, the company in 6, the
+// address in 9, 10 and 12, the state in 13, the postal code in 14, the fax
+// in 31, the phone in 32, the cell phone in 41, the e-mail address in 58,
+// the card ID in 72, the card's record number in 77), the others empty;
+// quoted and comma-separated, without the line end.
+std::string ContactHeadingLine();
+
 // The saved order of a card-by-card run: the marked records (character 33
 // "*") of the project list, ordered by master id and list position; each
 // entry the card id (12) and the record number (6). Written to RPRTLIST.

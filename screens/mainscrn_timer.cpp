@@ -153,7 +153,9 @@ bool ImportCardFilesAtStart(bool deleteFiles, int& added, const std::function<vo
     TImportReader reader(text, std::string_view(name).substr(8) == "CSV");
     while (!reader.AtEnd()) {
       TCardRecord card;
-      const TCardImportResult r = ImportCardLine(reader, keys, card);
+      const TCardImportResult r = ImportCardLine(
+          reader, keys, [](int32_t n, TCardRecord& c) { return ReadCardInto(n, c, "IMPPROJ3"); }, card);
+      // The pick-up at start adds new cards only; a known card ID is left alone.
       if (r.Verdict != TImportVerdict::kImported || r.CardNum != kImportNewCard) continue;
       // A card needs its key; a phone book text line may go by its name.
       const std::string key = TrimStr(card.CardId.view());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cards/listproj.h"
 #include "core/paths.h"
 #include "core/reportparams.h"
 #include "core/shared.h"
+#include "core/textutil.h"
 #include "reports/huntparams.h"
 #include "reports/reportfile.h"
 #include "tests/events/scheduletest.h"
@@ -69,12 +72,19 @@ class CardCsvTest : public ScheduleTest {
   }
 
   static std::vector<TCardImportResult> ImportAll(const std::string& text, bool csv, const TCardKeyIndex& keys,
-                                                  std::vector<TCardRecord>& cards) {
+                                                  std::vector<TCardRecord>& cards,
+                                                  const std::map<int32_t, TCardRecord>& stored = {}) {
     TImportReader reader(text, csv);
     std::vector<TCardImportResult> results;
+    auto read = [&](int32_t n, TCardRecord& c) {
+      auto it = stored.find(n);
+      if (it == stored.end()) return platform::IoStatus::Code(5);
+      c = it->second;
+      return platform::IoStatus{};
+    };
     while (!reader.AtEnd()) {
       TCardRecord c;
-      results.push_back(ImportCardLine(reader, keys, c));
+      results.push_back(ImportCardLine(reader, keys, read, c));
       cards.push_back(c);
     }
     return results;
@@ -148,17 +158,39 @@ TEST_F(CardCsvTest, ImportedRateGivesLevelOrFlatRate) {
   }
 }
 
-TEST_F(CardCsvTest, OwnLayoutLineWithAKnownCardIdIsNotAddedAgain) {
-  const std::string text = CardCsvText(Full(), true);
+TEST_F(CardCsvTest, OwnLayoutLineWithAKnownCardIdUpdatesThatCard) {
+  // The stored card holds what the layout does not carry.
+  TCardRecord stored = Full();
+  stored.NoteFile = "NOTE12";
+  stored.ChargesToDate = 395.5;
+  stored.BillBalances[0] = 120.0;
+  stored.Tagged = 0;
+  stored.FlatRate = 80;  // replaced by the line's rate, which is a level's
+  TCardRecord edited = Full();
+  edited.Phone = "0113 555 0199";
+  edited.Zip = "LS2 9JT";
   TCardKeyIndex keys;
   keys.Add("smith-7 ", 12);
   std::vector<TCardRecord> back;
-  const auto results = ImportAll(text + text, true, keys, back);
+  const std::string line = CardCsvText(edited, true);
+  const auto results = ImportAll(line + line, true, keys, back, {{12, stored}});
   ASSERT_EQ(results.size(), 2u);
-  for (const auto& r : results) {
-    EXPECT_EQ(r.Verdict, TImportVerdict::kDuplicate);
-    EXPECT_EQ(r.CardNum, 12);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(results[i].Verdict, TImportVerdict::kImported) << results[i].Reason;
+    EXPECT_TRUE(results[i].Merged);
+    EXPECT_EQ(results[i].CardNum, 12);
+    EXPECT_EQ(back[i].Phone.str(), "0113 555 0199");
+    EXPECT_EQ(back[i].Zip.str(), "LS2 9JT");
+    EXPECT_EQ(back[i].NoteFile.str(), "NOTE12");
+    EXPECT_EQ(double(back[i].ChargesToDate), 395.5);
+    EXPECT_EQ(double(back[i].BillBalances[0]), 120.0);
+    int slot = -1;
+    EXPECT_DOUBLE_EQ(CardChargeRate(back[i], slot), 150.0);
   }
+  // A stored card that cannot be read: the line is refused, not added again.
+  const auto unread = ImportAll(line, true, keys, back);
+  EXPECT_EQ(unread[0].Verdict, TImportVerdict::kRejected);
 }
 
 TEST_F(CardCsvTest, MalformedLinesAreRejectedAndTheRunGoesOn) {
@@ -258,6 +290,35 @@ TEST_F(ContactImportTest, RoundTripMergesOntoTheStoredCard) {
   EXPECT_EQ(edited.Address3.str(), "Leeds, WY");
 }
 
+TEST_F(ContactImportTest, PostalCodeAndStateSurviveRepeatedTrips) {
+  struct Case {
+    const char* city;
+    const char* state;
+    const char* zip;
+    const char* want;
+  };
+  for (const Case& c : {Case{"Leeds", "WY", "LS1 4AB", "Leeds, WY"}, Case{"Leeds, WY", "WY", "LS1 4AB", "Leeds, WY"},
+                        Case{"Leeds", "", "LS1 4AB", "Leeds"}, Case{"Leeds, NY", "WY", "", "Leeds, NY, WY"}}) {
+    SCOPED_TRACE(c.city);
+    stored_.clear();
+    keys_ = TCardKeyIndex{};
+    TCardRecord card = Full();
+    card.Address3 = c.city;
+    card.State = c.state;
+    card.Zip = c.zip;
+    Store(3, card);
+    for (int trip = 1; trip <= 3; ++trip) {
+      TCardRecord got;
+      const auto r = Import(ContactLineText(stored_[3], 3), got);
+      ASSERT_EQ(r.CardNum, 3);
+      stored_[3] = got;
+      EXPECT_EQ(got.Zip.str(), c.zip) << trip;
+      EXPECT_EQ(got.State.str(), c.state) << trip;
+      EXPECT_EQ(got.Address3.str(), c.want) << trip;
+    }
+  }
+}
+
 TEST_F(ContactImportTest, MatchingCases) {
   TCardRecord a = Full();
   a.CardId = "SMIT ANN";
@@ -321,6 +382,50 @@ TEST_F(ContactImportTest, ShortAndOverlongLines) {
   // An unterminated quote running on past the cap rejects its line.
   const auto bad = Import("\" \",\"" + std::string(kImportFieldCap + 5, 'a'), got);
   EXPECT_EQ(bad.Verdict, TImportVerdict::kRejected);
+}
+
+TEST_F(CardCsvTest, TheContactsHeadingNamesTheColumnsOfTheLinesUnderIt) {
+  auto columns = [](std::string line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::vector<std::string> out;
+    size_t at = 1;  // past the opening quote
+    for (size_t end; (end = line.find("\",\"", at)) != std::string::npos; at = end + 3) out.push_back(line.substr(at, end - at));
+    out.push_back(line.substr(at, line.size() - at - 1));
+    return out;
+  };
+  TCardRecord card = Full();
+  card.State = "WY";
+  const std::vector<std::string> heading = columns(ContactHeadingLine());
+  const std::vector<std::string> row = columns(ContactLineText(card, 9));
+  ASSERT_EQ(row.size(), size_t(kContactColumns));
+  ASSERT_EQ(heading.size(), row.size());
+  struct Case {
+    std::string name, value;
+  };
+  for (const Case& c : {Case{"First Name", "Ann Marie"}, Case{"Last Name", "Smith"}, Case{"Company", "Smith, Jones & Co"},
+                        Case{"Business Street", "12 High Street"}, Case{"Business Street 2", "Unit 4"},
+                        Case{"Business City", "Leeds"}, Case{"Business State", "WY"},
+                        Case{"Business Postal Code", "LS1 4AB"}, Case{"Business Fax", "0113 555 0102"},
+                        Case{"Business Phone", "0113 555 0101"}, Case{"Mobile Phone", "07700 900123"},
+                        Case{"E-mail Address", "ann@example.com"}, Case{"Account", "SMITH-7"},
+                        Case{GetText(2817), CheckedRecordNumberText(9)}}) {
+    const auto at = std::find(heading.begin(), heading.end(), c.name);
+    ASSERT_NE(at, heading.end()) << c.name;
+    EXPECT_EQ(row[size_t(at - heading.begin())], c.value) << c.name;
+  }
+  // Every value of the line stands under a heading.
+  for (size_t i = 0; i < row.size(); ++i) {
+    if (!TrimStr(row[i]).empty()) {
+      EXPECT_FALSE(heading[i].empty()) << "column " << i + 1 << ": " << row[i];
+    }
+  }
+  // The import takes the heading line for what it is.
+  const std::string headingLine = ContactHeadingLine() + "\r\n";
+  TImportReader reader(headingLine, true);
+  TCardRecord got;
+  TCardKeyIndex keys;
+  (void)ImportContactLine(reader, keys, [](int32_t, TCardRecord&) { return platform::IoStatus{}; }, got);
+  EXPECT_EQ(UpperCaseStr(TrimStr(got.FirstName.view())), UpperCaseStr(GetText(1948).substr(9, 10)));
 }
 
 TEST_F(CardCsvTest, CardReportLine) {

@@ -207,6 +207,11 @@ TEST_F(ExchangeTest, CardsOfEachLayoutComeBackOntoTheirCards) {
   for (int32_t n = 1; n <= 3; ++n) {
     TCardRecord card;
     ASSERT_TRUE(ReadCardInto(n, card, "T").ok());
+    // A postal address in full, which a trip must leave as it is.
+    card.Address3 = "Leeds, WY";
+    card.State = "WY";
+    card.Zip = "LS1 4AB";
+    ASSERT_TRUE(WriteCardFrom(n, card, "T").ok());
     own += CardCsvText(card, true);
     contacts += ContactLineText(card, n);
   }
@@ -240,8 +245,17 @@ TEST_F(ExchangeTest, CardsOfEachLayoutComeBackOntoTheirCards) {
   TCardRecord back;
   ASSERT_TRUE(ReadCardInto(2, back, "T").ok());
   EXPECT_EQ(back.Phone.str(), "555-0199");
-  TCardRecord delta = NewCard("DELTA", "Client DELTA");
+  // An own-layout line of a known card ID brings its changes onto that card.
+  beta.Phone = "555-0200";
   opt.Contacts = false;
+  TImportTally u;
+  ASSERT_TRUE(ImportCardText(CardCsvText(beta, true), opt, u));
+  EXPECT_EQ(u.Updated, 1) << ImportSummaryText(u);
+  EXPECT_EQ(u.Stored, 0);
+  ASSERT_TRUE(ReadCardInto(2, back, "T").ok());
+  EXPECT_EQ(back.Phone.str(), "555-0200");
+  EXPECT_EQ(OfficeCardNumber(TrimStr(beta.CardId.view())), 2);
+  TCardRecord delta = NewCard("DELTA", "Client DELTA");
   for (int i = 0; i < 2; ++i) {
     TImportTally d;
     ASSERT_TRUE(ImportCardText(CardCsvText(delta, true), opt, d));
