@@ -8,8 +8,10 @@
 #include "core/calfiles.h"
 #include "core/locks.h"
 #include "core/paths.h"
+#include "core/reindex.h"
 #include "core/textutil.h"
 #include "platform/files.h"
+#include "reports/projsched.h"
 
 namespace calvenor {
 
@@ -33,18 +35,15 @@ TReKeyCount ReKeyCalendarSet(std::string_view dafPath, std::string_view lockName
                              std::string_view newId) {
   TReKeyCount count;
   if (oldId.empty() || !platform::FileExists(dafPath)) return count;
+  // A missing or short key file is rebuilt before the set is locked for the
+  // move (the rebuild takes the lock itself).
+  (void)RepairCalendarCompanions(dafPath);
   ScopedLocks locks;
   if (!locks.Take(lockName, "PBRK")) {
     count.LockBusy = true;
     return count;
   }
-  std::string keys;
-  if (!platform::ReadWholeFile(CalCompanionPath(dafPath, "DAE"), keys).ok()) return count;
-  const size_t entries = keys.size() / TCalKeyEntry::kSize;
-  for (size_t n = 1; n < entries; ++n) {
-    const char* e = keys.data() + n * TCalKeyEntry::kSize;
-    const size_t len = std::min<size_t>(uint8_t(e[0]), 12);
-    if (std::string_view(e + 1, len) != oldId) continue;
+  for (const int32_t n : ProjectRecordNumbers(std::string(dafPath), oldId, false)) {
     TEventRecord rec;
     if (!ReadRecordAt(dafPath, int32_t(n), "PBRK1", rec)) {
       ++count.Failed;

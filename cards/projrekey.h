@@ -6,8 +6,10 @@
 //
 // The move is maintenance, not a view: it takes every entry of the old ID
 // (recurring ones, other users' private ones, deleted-tagged ones and past
-// ones alike), found through each set's key file (.DAE). The schedule is
-// rewritten under its lock "SCHED", each month's log under "LOG".
+// ones alike), found through each set's key file (.DAE); a key file that is
+// missing or short is rebuilt first, and one that still cannot be read is
+// passed over for the records themselves. The schedule is rewritten under
+// its lock "SCHED", each month's log under "LOG".
 
 #include <string>
 #include <string_view>

@@ -15,6 +15,7 @@
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/pwdlg.h"
+#include "core/reindex.h"
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
@@ -65,18 +66,37 @@ std::string LogMonthText(int32_t day) {
 // ---------------------------------------------------------------------------
 // The walk
 
+std::vector<int32_t> ProjectRecordNumbers(const std::string& dafPath, std::string_view cardId, bool repair) {
+  std::vector<int32_t> numbers;
+  if (cardId.empty() || !platform::FileExists(dafPath)) return numbers;
+  if (repair) (void)RepairCalendarCompanions(dafPath);
+  int32_t count = 0;
+  if (!CalRecordCount(dafPath, count).ok()) return numbers;
+  std::string keys;
+  const bool keysRead = platform::ReadWholeFile(CalCompanionPath(dafPath, "DAE"), keys).ok();
+  if (keysRead && keys.size() / TCalKeyEntry::kSize >= size_t(std::max(count, 0))) {
+    const size_t entries = keys.size() / TCalKeyEntry::kSize;
+    for (size_t n = 1; n < entries; ++n) {
+      const char* e = keys.data() + n * TCalKeyEntry::kSize;
+      const size_t len = std::min<size_t>(uint8_t(e[0]), 12);
+      if (std::string_view(e + 1, len) == cardId) numbers.push_back(int32_t(n));
+    }
+    return numbers;
+  }
+  // No usable key file: the records tell their project themselves.
+  CalSetReader reader;
+  if (!reader.Open(dafPath, "LI2").ok()) return numbers;
+  (void)reader.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
+    if (rec.ProjectNum.view() == cardId) numbers.push_back(n);
+    return true;
+  });
+  reader.Close();
+  return numbers;
+}
+
 std::vector<TScheduleEntry> FindProjectEntries(const std::string& dafPath, std::string_view cardId, bool logMode) {
   std::vector<TScheduleEntry> out;
-  if (cardId.empty() || !platform::FileExists(dafPath)) return out;
-  std::string keys;
-  if (!platform::ReadWholeFile(CalCompanionPath(dafPath, "DAE"), keys).ok()) return out;
-  std::vector<int32_t> numbers;
-  const size_t entries = keys.size() / TCalKeyEntry::kSize;
-  for (size_t n = 1; n < entries; ++n) {
-    const char* e = keys.data() + n * TCalKeyEntry::kSize;
-    const size_t len = std::min<size_t>(uint8_t(e[0]), 12);
-    if (std::string_view(e + 1, len) == cardId) numbers.push_back(int32_t(n));
-  }
+  const std::vector<int32_t> numbers = ProjectRecordNumbers(dafPath, cardId, true);
   if (numbers.empty()) return out;
   CalSetReader reader;
   if (!reader.Open(dafPath, "LI2").ok()) return out;
@@ -265,7 +285,14 @@ TScheduleListing BuildProjectSchedule(const TCardRecord& card, bool logMode) {
           ShowExceptionError(e, "PELAI");
           break;
         }
-        if (logMode) PersonHourTotals(rec);
+        if (logMode) {
+          // The hours a person row takes are those of the time entries, as
+          // in the listings.
+          LineHours = !Switches.NoRateTotals && (OfEntry(rec, 8) || OfEntry(rec, 11) || OfEntry(rec, 16))
+                          ? double(rec.Hours)
+                          : 0.0;
+          PersonHourTotals(rec);
+        }
         counted[i] = 1;
       }
     }
@@ -449,9 +476,11 @@ void TProjSchedule::Fill() {
   ColorLettersWritten = WriteBackColorLetter(listing.Entries, Records.CardRec.ColorLetter, log);
   lines_ = std::move(listing.Lines);
   RptList->Items()->Clear();
+  // The list shows the columns a reader needs; the log month, the record
+  // number and the marks after column 79 stay in the kept lines.
   for (const std::string& l : lines_) {
-    const size_t end = l.find_last_not_of(' ', std::min<size_t>(l.size(), 84) - 1);
-    RptList->Items()->Add(end == std::string::npos ? std::string() : l.substr(0, std::min<size_t>(end + 1, 84)));
+    const size_t end = l.empty() ? std::string::npos : l.find_last_not_of(' ', std::min<size_t>(l.size(), 79) - 1);
+    RptList->Items()->Add(end == std::string::npos ? std::string() : l.substr(0, end + 1));
   }
   PaintScheduleHeading();
 }

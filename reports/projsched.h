@@ -46,6 +46,16 @@ struct TScheduleEntry {
   TEventRecord Rec;
 };
 
+// The record numbers (ascending) of the set of `dafPath` whose key-file
+// entry names `cardId`. A key file that is missing or short is rebuilt first
+// when `repair` is set (the user is told, and the set's lock is taken for
+// it); a key file that still cannot be read, or does not cover every record,
+// is passed over and the records themselves are read for their project, so
+// that no entry of the project is missed. The numbers found through the key
+// file may include entries keyed by an older write: the caller checks the
+// record's project.
+std::vector<int32_t> ProjectRecordNumbers(const std::string& dafPath, std::string_view cardId, bool repair);
+
 // The entries of `cardId` in the set of `dafPath` that the listing shows:
 // not deleted, not recurring, not another user's private entry, of the
 // first seven types (schedule) or of the log's types, keyed exactly to the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -138,8 +139,39 @@ TEST_F(ProjScheduleTest, LogLinesAscendWithTheTotalsBlockAfterThem) {
   ASSERT_NE(total, s.Lines.end());
   EXPECT_LT(js, total);
   EXPECT_EQ(total + 1 + 1, s.Lines.end());
+  // The person rows carry the hours of their time entries (third value,
+  // right-aligned in columns 28-37): JS 2, everybody 4.5.
+  EXPECT_EQ(TrimStr(js->substr(27, 10)), "2.00") << *js;
+  EXPECT_EQ(TrimStr((total + 1)->substr(27, 10)), "4.50") << *(total + 1);
   // The block sits below every entry line and carries no record number.
   for (auto it = s.Lines.begin() + 3; it != s.Lines.end(); ++it) EXPECT_EQ(ScheduleLineRecNum(*it), 0) << *it;
+}
+
+TEST_F(ProjScheduleTest, AKeyFileMissingOrUnreadableLosesNoEntry) {
+  // Each way the schedule's and the log's key file can be lost: the entries
+  // are listed all the same, from a rebuilt key file or from the records.
+  struct Case {
+    const char* name;
+    bool asFolder;  // a folder stands where the key file was: it cannot be read nor rebuilt
+    bool told;      // the user is told of the rebuild
+  };
+  for (const Case& c : {Case{"missing", false, true}, Case{"unreadable", true, false}}) {
+    SCOPED_TRACE(c.name);
+    shown_.clear();
+    for (const std::string& daf : {Sched(), Log()}) {
+      const std::filesystem::path dae = CalCompanionPath(daf, "DAE");
+      std::filesystem::remove_all(dae);
+      if (c.asFolder) std::filesystem::create_directory(dae);
+    }
+    const TScheduleListing schedule = BuildProjectSchedule(card_, false);
+    EXPECT_EQ(schedule.Entries.size(), 3u);
+    EXPECT_EQ(With(schedule.Lines, "Workshop").size(), 3u);
+    const TScheduleListing log = BuildProjectSchedule(card_, true);
+    EXPECT_EQ(log.Entries.size(), 3u);
+    EXPECT_EQ(With(log.Lines, "Work 8").size(), 1u);
+    EXPECT_EQ(Shown(GetText(1912)), c.told);
+    for (const std::string& daf : {Sched(), Log()}) std::filesystem::remove_all(CalCompanionPath(daf, "DAE"));
+  }
 }
 
 TEST_F(ProjScheduleTest, CopiedLinesEndWithLineBreaks) {
@@ -209,6 +241,30 @@ TEST_F(ProjScheduleTest, WindowListsCopiesAndPrintsTheEntries) {
   const std::string text = PdfText(pdf);
   for (const std::string& want : {GetText(1147), std::string("Workshop"), std::string("Point 4"), GetText(1148).substr(2, 4)})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+}
+
+TEST_F(ProjScheduleTest, TheWindowShowsTheLinesWithoutTheirInternalColumns) {
+  // The log month, the record number and the marks stay out of sight; the
+  // lines keep them for the commands.
+  for (const bool log : {false, true}) {
+    SCOPED_TRACE(log);
+    State.LogMode = log;
+    Records.CardRec = card_;
+    platform::ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+    ui.Form("TProjSchedule", [&](platform::TForm& f) {
+      auto& w = static_cast<TProjSchedule&>(f);
+      ASSERT_EQ(w.RptList->Count(), int(w.Lines().size()));
+      ASSERT_GT(w.RptList->Count(), 0);
+      for (int i = 0; i < w.RptList->Count(); ++i) {
+        const std::string shown = w.RptList->Items()->Strings(i);
+        EXPECT_LE(shown.size(), 79u) << shown;
+      }
+      EXPECT_NE(ScheduleLineRecNum(w.Lines()[0]), 0);
+      w.OKbtn->Click();
+    });
+    ShowProjectSchedule();
+    EXPECT_EQ(ui.Pending(), 0u);
+  }
 }
 
 }  // namespace
