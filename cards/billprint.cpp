@@ -318,9 +318,15 @@ TBillOutcome RunBill(int32_t cardNum, const TBillRequest& request, const TMaster
   const std::string format = summary != nullptr ? platform::DataFilePath(Paths.DataDir.view(), "BILFMT99.DAB")
                                                 : BillFormatPath(request, (invoices ? card.InvoiceFormat : card.BillFormat).view());
   if (format.empty() || !platform::FileExists(format)) {
-    const std::string number = summary != nullptr ? "99" : (invoices ? card.InvoiceFormat : card.BillFormat).str();
-    ShowDialog(card.CardId.str() + GetText(invoices && summary == nullptr ? 2048 : 1018) + number + ", " + GetText(19), 0,
-               GetText(29));
+    // The message names the format the run needed (a draft's is 0) and its
+    // file, so the user knows which file to write.
+    const std::string number = summary != nullptr         ? std::string("99")
+                               : request.Mode == kDraftBill ? std::string("0")
+                                                           : TrimStr((invoices ? card.InvoiceFormat : card.BillFormat).view());
+    const std::string file = format.empty() ? std::string() : " (" + std::string(PathName(format)) + ")";
+    ShowDialog(card.CardId.str() + GetText(invoices && summary == nullptr ? 2048 : 1018) + " " + number + file + ", " +
+                   GetText(19),
+               0, GetText(29));
     out.Status = TBillStatus::kNoFormat;
     return out;
   }

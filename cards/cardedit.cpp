@@ -564,7 +564,12 @@ void TBigProjectRecord::FormShow(TObject*) {
   NextApptLbl->SetText(calvenor::GetText(852));
   DateOpenedLbl->SetText(calvenor::GetText(854));
   BalanceLbl->SetText(calvenor::GetText(822));
-  for (int i = 0; i < 4; ++i) BalLbl[size_t(i)]->SetText(calvenor::GetText(823 + i));
+  // The four boxes show the unpaid part of the bills by age (AmountBefore 0,
+  // 30, 60 and 90 days); their captions say so.
+  BalLbl[0]->SetText(calvenor::GetText(903));
+  BalLbl[1]->SetText(calvenor::GetText(2811));
+  BalLbl[2]->SetText(calvenor::GetText(2812));
+  BalLbl[3]->SetText(calvenor::GetText(2813));
   LastPayDateLbl->SetText(calvenor::GetText(828));
   LastBillDateLbl->SetText(calvenor::GetText(827));
   DeleteBtn->SetText(calvenor::GetText(199));

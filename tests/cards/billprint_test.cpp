@@ -4,6 +4,7 @@
 // printed bill is read back from the PDF.
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -234,13 +235,25 @@ TEST_F(BillRunTest, RefusalsAndSkips) {
   early.CardId.clear();
   EXPECT_EQ(RunCardBill(2, early).Status, TBillStatus::kSkipped);
   EXPECT_EQ(dialogs_.size(), 1u);
-  // A missing format is named.
+  // A missing format is named as the run needed it: a draft's is format 0
+  // whatever the card's number.
   TCardRecord c = StoredCard(3);
   c.BillFormat = "7";
   ASSERT_TRUE(WriteCardFrom(3, c, "T").ok());
-  EXPECT_EQ(RunCardBill(3, Request(0, kNewBill)).Status, TBillStatus::kNoFormat);
-  ASSERT_EQ(dialogs_.size(), 2u);
-  EXPECT_EQ(dialogs_[1], "P300" + GetText(1018) + "7, " + GetText(19));
+  std::filesystem::remove(dir_ / "BILFMT0.DAB");
+  std::filesystem::remove(dir_ / "INVFMT0.DAB");
+  struct Case {
+    int type, mode;
+    std::string said;
+  };
+  for (const Case& m : {Case{0, kNewBill, "P300" + GetText(1018) + " 7 (BILFMT7.DAB), " + GetText(19)},
+                        Case{0, kDraftBill, "P300" + GetText(1018) + " 0 (BILFMT0.DAB), " + GetText(19)},
+                        Case{3, kDraftBill, "P300" + GetText(2048) + " 0 (INVFMT0.DAB), " + GetText(19)}}) {
+    dialogs_.clear();
+    EXPECT_EQ(RunCardBill(3, Request(m.type, m.mode)).Status, TBillStatus::kNoFormat);
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0], m.said);
+  }
   EXPECT_EQ(StoredCard(3).BillPeriodEnds[0], 0);
 }
 

@@ -341,6 +341,31 @@ TEST_F(CardEditorTest, AProjectShowsItsFieldsMoneyAndBalances) {
   EXPECT_EQ(Records.RecentIds.CardId.str(), "SMITH");
 }
 
+TEST_F(CardEditorTest, TheBalanceBoxesAreCaptionedWithTheUnpaidAmountsTheyShow) {
+  // Everything billed: the boxes show what the bills left unpaid, by age,
+  // and no caption calls it unbilled.
+  TCardRecord smith = test::NewCard("SMITH", "Smith", "Ann");
+  const int32_t today = State.Today;
+  smith.BillPeriodEnds[0] = int16_t(today - 10);
+  smith.BillUnpaid[0] = 395.5;
+  smith.BillPeriodEnds[1] = int16_t(today - 45);
+  smith.BillUnpaid[1] = 300;
+  smith.BillPeriodEnds[2] = int16_t(today - 100);
+  smith.BillUnpaid[2] = 50;
+  test::WriteCardSet(dir_ / "data", "PROJ", {smith});
+  struct Row {
+    std::string value, caption;
+  };
+  const Row rows[4] = {{"395.50", GetText(903)}, {"300.00", GetText(2811)}, {"50.00", GetText(2812)}, {"50.00", GetText(2813)}};
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(f.ClientBal[i]->GetText(), rows[i].value) << i;
+      EXPECT_EQ(f.BalLbl[i]->GetText(), rows[i].caption) << i;
+      EXPECT_EQ(f.BalLbl[i]->GetText().find("nbilled"), std::string::npos) << i;
+    }
+  });
+}
+
 TEST_F(CardEditorTest, TheCompactLayoutIsAtMost200WideAndCentred) {
   State.CompactMode = true;
   PersonalConfig.ScreenWidthLimit = 400;
