@@ -23,12 +23,16 @@
 // the name <m>.DA0. No body is ever attached to another message, whatever
 // moment a run is cut short at.
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "admin/filemnt.h"
+#include "cards/projrekey.h"
 #include "core/accounts.h"
 #include "core/board.h"
 #include "core/calfiles.h"
@@ -387,6 +391,78 @@ bool SwapInCompacted(const std::string& target, std::string_view scratchName, co
   return true;
 }
 
+// The entries of each of `ids` that the months' logs hold, not deleted,
+// found through each log's key file (or its records, when the key file does
+// not cover them).
+std::map<std::string, int> LiveLogEntries(const std::set<std::string>& ids) {
+  std::map<std::string, int> count;
+  if (ids.empty()) return count;
+  for (const std::string& log : LogFilesOfDataDir()) {
+    int32_t records = 0;
+    if (!CalRecordCount(log, records).ok() || records < 2) continue;
+    std::vector<int32_t> candidates;
+    std::string keys;
+    const bool keysRead = platform::ReadWholeFile(CalCompanionPath(log, "DAE"), keys).ok() &&
+                          keys.size() / TCalKeyEntry::kSize >= size_t(records);
+    CalSetReader reader;
+    if (!reader.Open(log, "FMOP9").ok()) continue;
+    const auto take = [&](int32_t, const TEventRecord& rec) {
+      if (!rec.Deleted && ids.count(rec.ProjectNum.str()) != 0) ++count[rec.ProjectNum.str()];
+    };
+    if (keysRead) {
+      for (int32_t n = 1; n < records; ++n) {
+        const char* e = keys.data() + size_t(n) * TCalKeyEntry::kSize;
+        const size_t len = std::min<size_t>(uint8_t(e[0]), 12);
+        if (ids.count(std::string(e + 1, len)) != 0) candidates.push_back(n);
+      }
+      (void)reader.ReadRecordRuns(candidates, take);
+    } else {
+      (void)reader.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
+        take(n, rec);
+        return true;
+      });
+    }
+  }
+  return count;
+}
+
+// The tagged project cards that bills or log entries still name: each is
+// asked about (Yes omits it with the others, No keeps it, tagged); the
+// record numbers of those to keep.
+std::set<int32_t> TaggedCardsToKeep(const std::string& daf) {
+  struct TAsk {
+    int32_t n;
+    std::string id, name;
+    double balance;
+  };
+  std::vector<TAsk> tagged;
+  if (!ForEachRawRecord(daf, TCardRecord::kSize, "FMOP1", [&](int32_t n, const uint8_t* p) {
+        if (n == 0) return true;
+        const TCardRecord card = DecodeRecord<TCardRecord>(p);
+        if (card.Tagged != 0 && !TrimStr(card.CardId.view()).empty())
+          tagged.push_back({n, card.CardId.str(), TrimStr(card.Name.str() + " " + card.FirstName.str()),
+                            double(card.Balance)});
+        return true;
+      }))
+    return {};
+  std::set<std::string> ids;
+  for (const TAsk& t : tagged) ids.insert(t.id);
+  const std::map<std::string, int> entries = LiveLogEntries(ids);
+  std::set<int32_t> keep;
+  for (const TAsk& t : tagged) {
+    const auto e = entries.find(t.id);
+    const int logEntries = e == entries.end() ? 0 : e->second;
+    const bool balance = std::llround(t.balance * 100) != 0;
+    if (!balance && logEntries == 0) continue;
+    std::string text = "\"" + t.id + (t.name.empty() ? "" : " " + t.name) + "\"\r\n";
+    if (balance) text += GetText(2814) + FormatReal(2, t.balance) + "\r\n";
+    if (logEntries > 0) text += GetText(2815) + std::to_string(logEntries) + "\r\n";
+    text += "\r\n" + GetText(2816);
+    if (ShowDialog(text, 3, GetText(407), GetText(408), {}, 2) != 1) keep.insert(t.n);
+  }
+  return keep;
+}
+
 // Compacts the card file of `kind`.
 void OmitCardFile(int16_t kind, const TMaintRun& run) {
   std::string daf;
@@ -400,6 +476,9 @@ void OmitCardFile(int16_t kind, const TMaintRun& run) {
   if (!platform::GetFileInfo(daf, info).ok() || !info.is_regular) return;
   const int64_t bytes = info.size / int64_t(TCardRecord::kSize) * int64_t(TCardRecord::kSize);
   if (FreeSpaceRefuses(bytes, run)) return;
+  // A tagged project that still has a balance or log entries goes only when
+  // the user says so.
+  const std::set<int32_t> keep = kind == kProjectCards ? TaggedCardsToKeep(daf) : std::set<int32_t>{};
   const std::string ext(NoteFileExtension(kind));
   std::string out;
   out.reserve(size_t(bytes));
@@ -416,7 +495,7 @@ void OmitCardFile(int16_t kind, const TMaintRun& run) {
       return true;
     }
     TCardRecord card = DecodeRecord<TCardRecord>(p);
-    if (CardIsOmitted(card)) {
+    if (CardIsOmitted(card) && keep.count(n) == 0) {
       if (run.OmitCardEvents) journal.Steps.push_back({"MARK", {"1", card.CardId.str(), card.PlanFile.str()}});
       if (!TrimStr(card.NoteFile.str()).empty()) journal.Steps.push_back({"NOTE", {ext, card.NoteFile.str()}});
       return true;

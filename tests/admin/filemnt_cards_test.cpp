@@ -256,6 +256,59 @@ TEST_F(OmitCardsTest, CardsMessagesAndAccountsCompacted) {
   EXPECT_EQ(BoardIndexCount(BoardFiles(TBoardKind::kMessages)), 3);
 }
 
+// A tagged project that still has a balance or live log entries is omitted
+// only when the user says so; No keeps it, tagged. Cards without either go
+// without a question, and a deleted log entry does not count.
+TEST_F(OmitCardsTest, ATaggedCardWithABalanceOrLogEntriesIsAskedAbout) {
+  struct Case {
+    const char* name;
+    double balance;
+    bool liveEntry, deletedEntry;
+    int answer;  // 1 Yes, 2 No; 0: no question expected
+    bool kept;
+  };
+  const Case cases[] = {
+      {"nothing left", 0, false, true, 0, false},
+      {"balance, yes", 12.5, false, false, 1, false},
+      {"balance, no", -0.5, false, false, 2, true},
+      {"log entry, no", 0, true, false, 2, true},
+      {"log entry, yes", 0, true, false, 1, false},
+      {"less than a cent", 0.004, false, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCardRecord gone = Card("GONE", "Gone Ltd");
+    gone.Tagged = 1;
+    gone.Balance = c.balance;
+    test::WriteCardSet(dir_.path(), "PROJ", {Card("KEEP", "Keep Co"), gone}, kProjectCards);
+    std::vector<TEventRecord> log;
+    TEventRecord live = CardEvent("work", "GONE");
+    TEventRecord deleted = CardEvent("gone work", "GONE");
+    deleted.Deleted = 1;
+    if (c.liveEntry) log.push_back(live);
+    if (c.deletedEntry) log.push_back(deleted);
+    log.push_back(CardEvent("other work", "KEEP"));
+    ASSERT_TRUE(test::WriteScheduleRecords(LogFilePath(dir_.str(), 2005, 4), log, State.Today));
+    std::vector<std::string> asked;
+    DialogHandler = [&](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
+      asked.emplace_back(text);
+      return c.answer;
+    };
+    ASSERT_TRUE(OmitCardsAndMessages(TMaintRun{}));
+    DialogHandler = nullptr;
+    ASSERT_EQ(asked.size(), c.answer == 0 ? 0u : 1u);
+    if (!asked.empty()) {
+      EXPECT_NE(asked[0].find("GONE Gone Ltd"), std::string::npos) << asked[0];
+      EXPECT_EQ(asked[0].find(GetText(2814)) != std::string::npos, c.balance != 0) << asked[0];
+      EXPECT_EQ(asked[0].find(GetText(2815) + "1") != std::string::npos, c.liveEntry) << asked[0];
+    }
+    EXPECT_EQ(CardIds("PROJ"), c.kept ? (std::vector<std::string>{"KEEP", "GONE"}) : std::vector<std::string>{"KEEP"});
+    if (c.kept) {
+      EXPECT_EQ(CardAt("PROJ", 2).Tagged, 1);
+    }
+  }
+}
+
 // With Ctrl+E the omitted cards keep their events and plans; their note
 // files still go.
 TEST_F(OmitCardsTest, WithoutCardEventsOnlyTheNotesGo) {
