@@ -455,9 +455,9 @@ std::set<int32_t> TaggedCardsToKeep(const std::string& daf) {
     const bool balance = std::llround(t.balance * 100) != 0;
     if (!balance && logEntries == 0) continue;
     std::string text = "\"" + t.id + (t.name.empty() ? "" : " " + t.name) + "\"\r\n";
-    if (balance) text += GetText(2814) + FormatReal(2, t.balance) + "\r\n";
-    if (logEntries > 0) text += GetText(2815) + std::to_string(logEntries) + "\r\n";
-    text += "\r\n" + GetText(2816);
+    if (balance) text += GetText(2834) + FormatReal(2, t.balance) + "\r\n";
+    if (logEntries > 0) text += GetText(2835) + std::to_string(logEntries) + "\r\n";
+    text += "\r\n" + GetText(2836);
     if (ShowDialog(text, 3, GetText(407), GetText(408), {}, 2) != 1) keep.insert(t.n);
   }
   return keep;

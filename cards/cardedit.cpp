@@ -567,9 +567,9 @@ void TBigProjectRecord::FormShow(TObject*) {
   // The four boxes show the unpaid part of the bills by age (AmountBefore 0,
   // 30, 60 and 90 days); their captions say so.
   BalLbl[0]->SetText(calvenor::GetText(903));
-  BalLbl[1]->SetText(calvenor::GetText(2811));
-  BalLbl[2]->SetText(calvenor::GetText(2812));
-  BalLbl[3]->SetText(calvenor::GetText(2813));
+  BalLbl[1]->SetText(calvenor::GetText(2831));
+  BalLbl[2]->SetText(calvenor::GetText(2832));
+  BalLbl[3]->SetText(calvenor::GetText(2833));
   LastPayDateLbl->SetText(calvenor::GetText(828));
   LastBillDateLbl->SetText(calvenor::GetText(827));
   DeleteBtn->SetText(calvenor::GetText(199));

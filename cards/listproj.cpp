@@ -419,7 +419,7 @@ std::string ContactHeadingLine() {
   std::array<std::string, 93> heading;  // [1] .. [92]
   for (size_t i = 0; i < names.size() && i < std::size(kColumnOfName); ++i)
     if (kColumnOfName[i] != 0) heading[size_t(kColumnOfName[i])] = names[i];
-  heading[77] = calvenor::GetText(2817);
+  heading[77] = calvenor::GetText(2837);
   std::string line;
   for (size_t c = 1; c <= 92; ++c) {
     if (c > 1) line += ',';

@@ -408,7 +408,7 @@ TEST_F(CardCsvTest, TheContactsHeadingNamesTheColumnsOfTheLinesUnderIt) {
                         Case{"Business Postal Code", "LS1 4AB"}, Case{"Business Fax", "0113 555 0102"},
                         Case{"Business Phone", "0113 555 0101"}, Case{"Mobile Phone", "07700 900123"},
                         Case{"E-mail Address", "ann@example.com"}, Case{"Account", "SMITH-7"},
-                        Case{GetText(2817), CheckedRecordNumberText(9)}}) {
+                        Case{GetText(2837), CheckedRecordNumberText(9)}}) {
     const auto at = std::find(heading.begin(), heading.end(), c.name);
     ASSERT_NE(at, heading.end()) << c.name;
     EXPECT_EQ(row[size_t(at - heading.begin())], c.value) << c.name;

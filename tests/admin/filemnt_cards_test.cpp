@@ -299,8 +299,8 @@ TEST_F(OmitCardsTest, ATaggedCardWithABalanceOrLogEntriesIsAskedAbout) {
     ASSERT_EQ(asked.size(), c.answer == 0 ? 0u : 1u);
     if (!asked.empty()) {
       EXPECT_NE(asked[0].find("GONE Gone Ltd"), std::string::npos) << asked[0];
-      EXPECT_EQ(asked[0].find(GetText(2814)) != std::string::npos, c.balance != 0) << asked[0];
-      EXPECT_EQ(asked[0].find(GetText(2815) + "1") != std::string::npos, c.liveEntry) << asked[0];
+      EXPECT_EQ(asked[0].find(GetText(2834)) != std::string::npos, c.balance != 0) << asked[0];
+      EXPECT_EQ(asked[0].find(GetText(2835) + "1") != std::string::npos, c.liveEntry) << asked[0];
     }
     EXPECT_EQ(CardIds("PROJ"), c.kept ? (std::vector<std::string>{"KEEP", "GONE"}) : std::vector<std::string>{"KEEP"});
     if (c.kept) {

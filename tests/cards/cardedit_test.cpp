@@ -356,7 +356,7 @@ TEST_F(CardEditorTest, TheBalanceBoxesAreCaptionedWithTheUnpaidAmountsTheyShow) 
   struct Row {
     std::string value, caption;
   };
-  const Row rows[4] = {{"395.50", GetText(903)}, {"300.00", GetText(2811)}, {"50.00", GetText(2812)}, {"50.00", GetText(2813)}};
+  const Row rows[4] = {{"395.50", GetText(903)}, {"300.00", GetText(2831)}, {"50.00", GetText(2832)}, {"50.00", GetText(2833)}};
   RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
     for (size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(f.ClientBal[i]->GetText(), rows[i].value) << i;
