@@ -255,6 +255,10 @@ struct TTextCache {
 };
 TTextCache TextCache;
 
+// The width of the date column of an event line: a numeric date with a
+// two-digit year and two-digit month and day ("12/15/26") whole.
+constexpr size_t kDateColumn = 8;
+
 // The date as numeric text without blanks.
 std::string NumericDate(int32_t day) {
   if (day == TextCache.day) return TextCache.dayText;
@@ -629,7 +633,7 @@ struct TLineTemplate {
   int BeginTime = 0;
   int EndTime = 0;
   std::vector<std::string> Texts;  // every line given to the list, in order
-  size_t DateAt = std::string::npos;  // the first line's date column (8 characters), when it shows the day
+  size_t DateAt = std::string::npos;  // the first line's date column (9 characters with its blank), when it shows the day
   bool DateShown = false;             // the first line set Listing.DayDateShown
 };
 std::unordered_map<int32_t, TLineTemplate> LineTemplates;
@@ -706,14 +710,14 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
       count[0] = char('0' + Listing.DayLineCount / 100);
       count[1] = char('0' + Listing.DayLineCount / 10 % 10);
       count[2] = char('0' + Listing.DayLineCount % 10);
-      char date[8];
+      char date[kDateColumn + 1];
       if (t.DateAt != std::string::npos) {
         const std::string d = NumericDate(day);
-        std::memset(date, ' ', 8);
-        if (d.size() >= 7)
-          std::memcpy(date, d.data(), 7);
+        std::memset(date, ' ', kDateColumn + 1);
+        if (d.size() >= kDateColumn)
+          std::memcpy(date, d.data(), kDateColumn);
         else
-          std::memcpy(date + 7 - d.size(), d.data(), d.size());
+          std::memcpy(date + kDateColumn - d.size(), d.data(), d.size());
       }
       for (size_t i = 0; i < t.Texts.size() && ok; ++i) {
         std::string text = t.Texts[i];
@@ -723,10 +727,10 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         else
           text.replace(28, 3, count, 3);
         if (i == 0 && t.DateAt != std::string::npos) {
-          if (text.size() >= t.DateAt + 8)
-            std::memcpy(text.data() + t.DateAt, date, 8);
+          if (text.size() >= t.DateAt + kDateColumn + 1)
+            std::memcpy(text.data() + t.DateAt, date, kDateColumn + 1);
           else
-            text.replace(t.DateAt, 8, date, 8);
+            text.replace(t.DateAt, kDateColumn + 1, date, kDateColumn + 1);
         }
         ok = AddLine(screen, std::move(text));
       }
@@ -819,14 +823,14 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         // 3. date
         if (!TypeIn<2, 3, 4, 11>()) {
           if (type == 13 && !rec.Recurring)
-            text += Right(NumericDate(rec.BeginDate), 7) + " ";
+            text += Right(NumericDate(rec.BeginDate), kDateColumn) + " ";
           else if (Log() && type == 0 && !rec.Recurring && !GenLedgerMode)
             text += " " + Fit(RemoveSpaces(rec.Category.view()), 6) + " ";
           else if (HuntParams.Destination == 2 && !TypeIn<1, 8, 9, 10, 11>())
             text += std::string(7, ' ');
           else {
             if (recording != nullptr) recording->DateAt = text.size();
-            AppendRight(text, NumericDate(day), 7);
+            AppendRight(text, NumericDate(day), kDateColumn);
             text += ' ';
           }
           Listing.DayDateShown = true;
@@ -1103,6 +1107,15 @@ void PaperHeading(const std::string& heading) {
 // its colour, bold and strike-out from the style byte (styles), the check
 // mark, and its picture in a square of the line's height (symbols). Only
 // the visible columns are printed, never the hidden ones.
+// The part of a cut line a reader sees (its first 132 columns, before the
+// hidden tail), without the blanks at its end: what a report file gets, so
+// that no amount or date loses its last characters.
+std::string ShownPart(const std::string& cut) {
+  size_t end = std::min<size_t>(cut.size(), 132);
+  while (end > 0 && cut[end - 1] == ' ') --end;
+  return cut.substr(0, end);
+}
+
 void PaperLine(const std::string& cut, std::string_view pictureTag, bool symbols, bool styles) {
   platform::TCanvas* c = platform::Printer()->Canvas();
   c->Brush()->SetColor(platform::clWhite);
@@ -1218,7 +1231,7 @@ void PrintListing(TListTarget& screen) {
   for (const TListItem& item : list.Items()) {
     const std::string cut = item.Text.size() > 33 ? item.Text.substr(33, 229) : std::string();
     if (toFile)
-      ReportTextFile.WriteLine(cut.substr(0, 80));
+      ReportTextFile.WriteLine(ShownPart(cut));
     else
       PaperLine(cut, "PI1", type != 7, TypeIn<0, 1>());
   }
@@ -1393,7 +1406,7 @@ void WriteEndOfRunOutput(TListTarget& screen, char mode) {
   }
   for (const TListItem& item : list.Items()) {
     if (HuntParams.Destination == 3) {
-      ReportTextFile.WriteLine(item.Text.substr(0, 80));
+      ReportTextFile.WriteLine(ShownPart(item.Text));
     } else {
       const bool symbol = TypeIn<0, 1, 13>() && !(item.Text.compare(0, 1, "R") == 0 && !State.LogMode);
       PaperLine(item.Text, "EPGRPIC", symbol, false);

@@ -72,7 +72,7 @@ int32_t ListLineLogMonth(const std::string& line) {
 }
 
 int32_t ListLineDay(const std::string& line, bool compact) {
-  const std::string text = TrimStr(Sub(line, compact ? 1 : 15, 7));
+  const std::string text = TrimStr(Sub(line, compact ? 1 : 15, 8));
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return 0;
   const int32_t day = ParseDate(text, {}, false);
   return day == 32767 ? 0 : day;

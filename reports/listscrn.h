@@ -17,8 +17,8 @@
 // its first paint: only screen listings stay open.
 //
 // The columns of a line the window reads (counted from 1, after the run cut
-// its lines to their visible part and hidden tail): 1-7 the day of a line
-// in the compact layout, 15-21 otherwise; 131-136 the day of a staff grid
+// its lines to their visible part and hidden tail): 1-8 the day of a line
+// in the compact layout, 15-22 otherwise; 131-136 the day of a staff grid
 // line; 133-137 the log month (month abbreviation and two-digit year);
 // 138-143 the record number; 146-153 the symbol name; 164 the style byte
 // (bit 0 bold, bit 1 struck out, bit 2 check mark).
@@ -49,7 +49,7 @@ namespace calvenor {
 int32_t ListLineRecNum(const std::string& line);
 // The first day of the log month of the line (columns 133-137), 0 for none.
 int32_t ListLineLogMonth(const std::string& line);
-// The day of the line (columns 15-21, or 1-7 in the compact layout), 0 when
+// The day of the line (columns 15-22, or 1-8 in the compact layout), 0 when
 // it holds no date.
 int32_t ListLineDay(const std::string& line, bool compact);
 // The event file of the line: the month's log in log mode, else the

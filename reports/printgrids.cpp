@@ -441,7 +441,8 @@ void PrintCategoryStatement(TListTarget& target) {
         PlainCourier(ListRun.PrintFontSize);
       }
     } else {
-      ReportTextFile.WriteLine(line.substr(0, std::min<size_t>(79, line.size())));
+      // The whole line: a report file keeps every amount whole.
+      ReportTextFile.WriteLine(line.substr(0, line.find_last_not_of(' ') + 1));
     }
   }
 }

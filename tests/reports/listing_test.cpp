@@ -179,12 +179,13 @@ TEST_F(ListingScanTest, LinesCarryTheirColumns) {
   ASSERT_FALSE(meeting.empty());
   EXPECT_EQ(meeting.substr(26, 7), "2 001A1");
   EXPECT_EQ(meeting.substr(33, 14), "A ACME        ");
-  EXPECT_EQ(meeting.substr(47, 8), " 3/7/05 ");
-  EXPECT_EQ(meeting.substr(55, 14), " 9:00A-10:00A ");
-  EXPECT_EQ(meeting.substr(69, 4), "JS  ");
-  EXPECT_EQ(meeting.substr(73, 36), PadStr("Budget meeting", 36));
+  EXPECT_EQ(meeting.substr(47, 9), "  3/7/05 ");  // room for a date of two-digit month and day
+  EXPECT_EQ(meeting.substr(56, 14), " 9:00A-10:00A ");
+  EXPECT_EQ(meeting.substr(70, 4), "JS  ");
+  EXPECT_EQ(meeting.substr(74, 36), PadStr("Budget meeting", 36));
   EXPECT_EQ(meeting.substr(170, 8), "000001A ");
-  // The second description line follows as a continuation line.
+  // The second description line follows as a continuation line, under the
+  // first.
   EXPECT_EQ(byTag["7/1/B2"].substr(33 + 41, 13), "Room 4 review");
   // Two people: the first line names them, the description follows.
   EXPECT_NE(byTag["9/4/A1"].find("(JS,MK) "), std::string::npos);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <map>
 
+#include "platform/files.h"
+#include "reports/listbodies.h"
+#include "reports/listscrn.h"
 #include "tests/reports/listingtest.h"
 
 namespace calvenor::test {
@@ -98,6 +101,43 @@ TEST_F(ListingLogTest, PayeeAndAmountFiltersAndTheLedgerView) {
   lines = 0;
   for (const TListed& l : Run(Day(2005, 3, 12), Day(2005, 3, 12))) lines += l.rec == 4 && l.letters == "A1";
   EXPECT_EQ(lines, 1);
+}
+
+// A log listing of a day with a two-digit month and day: in the window and
+// in a report file every date is whole, and the file keeps the whole totals
+// lines (the amounts with all their digits).
+TEST_F(ListingLogTest, DatesAndTotalsLinesAreWholeOnTheScreenAndInAFile) {
+  TEventRecord slip = OneTime(Day(2005, 12, 15), Day(2005, 12, 15), kTime, "Drafting the lease", {"JS"});
+  slip.Hours = 3.5;
+  slip.Amount = 350;
+  Append(LogFilePath(dir_.str(), 2005, 12), {slip});
+  InstallListingBodies(target_);
+  HuntParams.ReportType = 1;
+  HuntParams.IncludeType[16] = 1;  // the totals
+  // On the screen: the date column holds the whole date, read back as the day.
+  Run(Day(2005, 12, 1), Day(2005, 12, 31));
+  bool dated = false;
+  for (const TListItem& item : target_.RptList.Items()) {
+    if (item.Text.find("Drafting the lease") == std::string::npos) continue;
+    EXPECT_NE(item.Text.find(" 12/15/05 "), std::string::npos) << item.Text;
+    EXPECT_EQ(ListLineDay(item.Text, false), Day(2005, 12, 15)) << item.Text;
+    dated = true;
+  }
+  EXPECT_TRUE(dated);
+  // To a file: the same lines, and the totals with their last digits.
+  ClearRunTotals();
+  HuntParams.Destination = 3;
+  ASSERT_EQ(OpenReportFile(), ReportFileResult::kOpened);
+  Run(Day(2005, 12, 1), Day(2005, 12, 31));
+  ASSERT_TRUE(ReportTextFile.Close().ok());
+  std::string content;
+  ASSERT_TRUE(platform::ReadWholeFile(HuntParams.FileName, content).ok());
+  EXPECT_NE(content.find(" 12/15/05 "), std::string::npos) << content;
+  const size_t at = content.find(GetText(1221));
+  ASSERT_NE(at, std::string::npos) << content;
+  const std::string line = content.substr(at, content.find('\r', at) - at);
+  EXPECT_TRUE(line.ends_with(" 350.00")) << "[" << line << "]";
+  EXPECT_NE(line.find(" 3.50"), std::string::npos) << line;
 }
 
 TEST_F(ListingLogTest, TotalsAgreeWithTheFixturesRecords) {
