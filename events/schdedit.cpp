@@ -632,6 +632,21 @@ void TSchedEdit::BuildControls() {
   for (TCheckBox* c : {PrivateBtn, EventLockBtn, DeleteBtn, DragCheckBox, BannerCheckBox, HolidayCheckBox,
                        NoWkndCheckBox, SuppressBox})
     c->OnClick = changed;
+
+  // The entry fields and buttons go by their names (the desktop tests find
+  // them so).
+  const std::pair<const char*, TComponent*> named[] = {
+      {"BeginDate", BeginDate},     {"EndDate", EndDate},         {"EventType", EventType},
+      {"Project", Project},         {"Emplye", Emplye},           {"EmplyeList", EmplyeList},
+      {"BeginTime", BeginTime},     {"EndTime", EndTime},         {"AlarmTime", AlarmTime},
+      {"Category", Category},       {"Description", Description}, {"SubDate1", SubDate1},
+      {"Priority", Priority},       {"PrivateBtn", PrivateBtn},   {"RecurCheckBox", RecurCheckBox},
+      {"RecurGrid1", RecurGrid1},   {"RecurGrid2", RecurGrid2},   {"RecurEdit1", RecurEdit1},
+      {"RecurEdit2", RecurEdit2},   {"DurEdit", DurEdit},         {"glyph", glyph},
+      {"Amount", Amount},           {"Rate", Rate},               {"OKbtn", OKbtn},
+      {"CancelBtn", CancelBtn},     {"ConflictListBox", ConflictListBox},
+  };
+  for (const auto& [name, c] : named) c->SetName(name);
 }
 
 bool TSchedEdit::TypeIs(int n) const { return BoxTypeIs(EventType->Text(), n); }

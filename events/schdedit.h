@@ -182,6 +182,11 @@ int AddTimeStep(int t, int stepMinutes);
 // or two digits, at most 24) or as hhmm with minutes up to 59 and at most
 // 24:00. An empty text (no time) passes.
 bool TimeTextValid(std::string_view text);
+// Whether a character typed into a time box (begin, end, alarm) can be part
+// of what the box holds: a time ("9:30a", "10:15 PM", "0930", "9.30"), the
+// letters S and L that recall the last times, and in the log the hours or
+// sum the boxes hold there ("-1,5"). Control characters (Backspace) pass.
+bool TimeBoxTakes(char c);
 
 // One description line of a work-clock item as its two record lines of at
 // most 37 characters: a longer line is cut after the last blank or mark of

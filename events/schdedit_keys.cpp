@@ -352,6 +352,11 @@ void TSchedEdit::Keypress(TObject* Sender, char& Key) {
     Key = 0;
     return;
   }
+  // A time box takes only what a time can hold.
+  if ((Sender == BeginTime || Sender == EndTime || Sender == AlarmTime) && !TimeBoxTakes(Key)) {
+    Key = 0;
+    return;
+  }
   if (Key == 13 && Sender != Description) {
     Key = 0;
     if (auto* c = dynamic_cast<TWinControl*>(Sender)) FocusNextBox(c);

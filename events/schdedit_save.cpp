@@ -82,6 +82,11 @@ bool TimeTextValid(std::string_view text) {
   return m <= 59 && (h < 24 || (h == 24 && m == 0));
 }
 
+bool TimeBoxTakes(char c) {
+  if (static_cast<unsigned char>(c) < 32 || (c >= '0' && c <= '9')) return true;
+  return std::string_view(":., -aApPmMsSlL").find(c) != std::string_view::npos;
+}
+
 std::pair<std::string, std::string> WrapWorkClockLine(std::string_view line) {
   constexpr size_t kWidth = 37;
   if (line.size() <= kWidth) return {std::string(line), std::string()};

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -379,10 +380,34 @@ class TMemoLines : public TStrings {
   TMemo* memo_;
 };
 
+namespace {
+
+// A memo's editor. It pastes and takes drops of the clipboard's text alone:
+// the memo holds plain text, and the editor's own insertion reads the list of
+// formats offered and fails on an empty one (the desktop's clipboard when
+// nothing was copied).
+class MemoWidget : public internal::Hooked<QPlainTextEdit> {
+ public:
+  using Hooked<QPlainTextEdit>::Hooked;
+
+ protected:
+  bool canInsertFromMimeData(const QMimeData* source) const override {
+    return source != nullptr && source->hasText();
+  }
+  void insertFromMimeData(const QMimeData* source) override {
+    if (source == nullptr || !source->hasText()) return;
+    QMimeData text;
+    text.setText(source->text());
+    Hooked<QPlainTextEdit>::insertFromMimeData(&text);
+  }
+};
+
+}  // namespace
+
 TMemo::TMemo(TComponent* AOwner) : TMemo(AOwner, false) {}
 
 TMemo::TMemo(TComponent* AOwner, bool) : TWinControl(AOwner), lines_(std::make_unique<TMemoLines>(this)) {
-  auto* w = new internal::Hooked<QPlainTextEdit>(this);
+  auto* w = new MemoWidget(this);
   w->setTabChangesFocus(true);
   w->setFrameShape(QFrame::StyledPanel);
   w->document()->setDocumentMargin(1);

@@ -39,18 +39,22 @@ std::vector<TDesktop*>& LiveDesktops() {
   return desktops;
 }
 
-std::string CurrentTestName() {
-  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  if (info == nullptr) {
-    const testing::TestSuite* suite = testing::UnitTest::GetInstance()->current_test_suite();
-    return suite != nullptr ? std::string(suite->name()) + ".suite" : "no-test";
-  }
-  return std::string(info->test_suite_name()) + "." + info->name();
+// The test running now, as the listener below hears of it (asking gtest
+// from inside its report of a failure would wait on its own lock).
+std::string& CurrentTest() {
+  static std::string name = "no-test";
+  return name;
 }
+
+std::string CurrentTestName() { return CurrentTest(); }
 
 // A failed assertion in a test that holds a desktop leaves a screenshot
 // (a failed step has taken its own already and says so in its message).
 class ShotOnFailure : public testing::EmptyTestEventListener {
+  void OnTestSuiteStart(const testing::TestSuite& suite) override { CurrentTest() = std::string(suite.name()) + ".suite"; }
+  void OnTestStart(const testing::TestInfo& info) override {
+    CurrentTest() = std::string(info.test_suite_name()) + "." + info.name();
+  }
   void OnTestPartResult(const testing::TestPartResult& result) override {
     if (!result.failed()) return;
     const std::string message = result.message() != nullptr ? result.message() : "";
@@ -63,6 +67,11 @@ class ShotOnFailure : public testing::EmptyTestEventListener {
     }
   }
 };
+
+const bool kListening = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new ShotOnFailure);
+  return true;
+}();
 
 std::string SignalText(int sig) {
   const char* abbrev = sigabbrev_np(sig);
@@ -187,11 +196,7 @@ struct TDesktop::X {
 };
 
 TDesktop::TDesktop(int width, int height) : width_(width), height_(height) {
-  static bool listening = false;
-  if (!listening) {
-    testing::UnitTest::GetInstance()->listeners().Append(new ShotOnFailure);
-    listening = true;
-  }
+  (void)kListening;
   if (const char* ms = std::getenv("CALVENOR_DESKTOP_STEP_MS")) stepDelayMs_ = std::atoi(ms);
   if (const char* shots = std::getenv("CALVENOR_DESKTOP_SHOTS")) shotEveryStep_ = std::string(shots) == "all";
   for (const char* sub : {"office", "home", "run"}) std::filesystem::create_directories(data_.path() / sub);
@@ -540,9 +545,9 @@ TUiRect TDesktop::CellRect(const TWindow& window, const std::string& control, in
   const TUiSnapshot s = Snapshot();
   const TUiWindow* w = s.FindWindow(window.Key);
   if (w == nullptr) Fail("no window \"" + window.Key + "\" shows\n" + s.Describe());
-  const TUiControl* c = nullptr;
+  const TUiControl* c = s.FindControl(*w, control);
   for (const TUiControl& k : s.Controls)
-    if (k.Window == w->Id && (k.Name == control || (k.Name.empty() && k.Class == control)) && k.Visible) c = &k;
+    if (c == nullptr && k.Window == w->Id && k.Name.empty() && k.Class == control && k.Visible) c = &k;
   if (c == nullptr) Fail("the window \"" + window.Key + "\" shows no control \"" + control + "\"\n" + s.DescribeWindow(*w));
   const TUiCell* cell = s.FindCell(*c, col, row);
   if (cell == nullptr)

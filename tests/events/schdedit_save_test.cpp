@@ -687,6 +687,15 @@ TEST(EditorArithmetic, TimeTextsAreTimesOfDayOrRefused) {
   for (const char* bad : {"25:00", "9:75", "2401", "99", "123456", "24:30"}) EXPECT_FALSE(TimeTextValid(bad)) << bad;
 }
 
+// Every character of what a time box holds can be typed (times as people
+// write them, the recall letters, the log's hours and sums); the letters of
+// a description typed into the wrong box cannot.
+TEST(EditorArithmetic, ATimeBoxTakesTheCharactersOfATimeAndNoOthers) {
+  for (const char* text : {"9:30a", "10:15 PM", "12:00 am", "0930", "9.30", "S", "l", "-1,50", "\b"})
+    for (const char* c = text; *c != 0; ++c) EXPECT_TRUE(TimeBoxTakes(*c)) << text;
+  for (const char c : std::string("DentoWxyz!/+\xe9")) EXPECT_FALSE(TimeBoxTakes(c)) << c;
+}
+
 TEST(EditorArithmetic, AWorkClockLineIsCutAtAMarkWithinItsFirst37Characters) {
   struct Row {
     const char* line;

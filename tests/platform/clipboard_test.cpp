@@ -4,6 +4,12 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <functional>
+
+#include "platform/forms.h"
+#include "platform/stdcontrols.h"
 
 namespace calvenor::platform {
 namespace {
@@ -19,6 +25,50 @@ TEST(Clipboard, TextRoundTripsThroughUtf8) {
   EXPECT_EQ(ClipboardText(), "na\xEFve ?");
   SetClipboardText("");
   EXPECT_EQ(ClipboardText(), "");
+}
+
+// A memo pastes (Shift+Insert, Ctrl+V or the program's Paste) whatever the
+// desktop's clipboard holds: nothing at all (nothing was copied since the
+// desktop started), text, text with a richer form beside it, or a picture.
+TEST(Clipboard, AMemoPastesTheTextOfWhatTheClipboardHoldsAndNothingElse) {
+  struct Row {
+    const char* holds;
+    std::function<QMimeData*()> make;
+    const char* pasted;
+  } rows[] = {
+      {"nothing", [] { return new QMimeData; }, ""},
+      {"text", [] {
+         auto* m = new QMimeData;
+         m->setText("x y");
+         return m;
+       }, "x y"},
+      {"html and text", [] {
+         auto* m = new QMimeData;
+         m->setHtml("<b>bold</b>");
+         m->setText("bold");
+         return m;
+       }, "bold"},
+      {"a picture", [] {
+         auto* m = new QMimeData;
+         m->setImageData(QImage(4, 4, QImage::Format_RGB32));
+         return m;
+       }, ""},
+  };
+  auto* form = CreateForm<TForm>(nullptr);
+  auto* memo = new TMemo(form);
+  form->Show();
+  for (const Row& row : rows) {
+    for (const bool byKey : {true, false}) {
+      memo->SetText("ab");
+      memo->SetFocus();
+      memo->SetSelStart(1);
+      QGuiApplication::clipboard()->setMimeData(row.make());
+      if (byKey) SimulateKey(memo, VK_INSERT, TShiftState{ssShift});
+      else memo->PasteFromClipboard();
+      EXPECT_EQ(memo->Text(), std::string("a") + row.pasted + "b") << row.holds << (byKey ? " by key" : " by Paste");
+    }
+  }
+  form->Free();
 }
 
 }  // namespace

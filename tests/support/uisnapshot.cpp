@@ -1,5 +1,7 @@
 #include "tests/support/uisnapshot.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -59,6 +61,13 @@ class Fields {
 };
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+// Component names are found in any case, as the program finds them.
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 std::string RectText(const TUiRect& r) {
   return std::to_string(r.X) + "," + std::to_string(r.Y) + " " + std::to_string(r.W) + "x" + std::to_string(r.H);
@@ -174,7 +183,7 @@ const TUiControl* TUiSnapshot::FindControl(const TUiWindow& window, const std::s
     const TUiControl* found = nullptr;
     for (const TUiControl& c : Controls) {
       if (c.Window != window.Id) continue;
-      if (byText ? WithoutAccelerator(c.Text) != name : c.Name != name) continue;
+      if (byText ? WithoutAccelerator(c.Text) != name : !SameName(c.Name, name)) continue;
       if (c.Visible) return &c;
       if (found == nullptr) found = &c;
     }

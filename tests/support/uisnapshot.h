@@ -60,7 +60,8 @@ struct TUiSnapshot {
   const TUiWindow* FindWindow(const std::string& key) const;
   const TUiWindow* WindowById(long id) const;
   const TUiWindow* ActiveWindow() const;
-  // The control of the window named `name` (its component name), or, when
+  // The control of the window named `name` (its component name, in any
+  // case), or, when
   // no control has that name, whose text is `name` with the accelerator
   // marks (&) left out; visible ones first. nullptr when there is none.
   const TUiControl* FindControl(const TUiWindow& window, const std::string& name) const;
