@@ -76,7 +76,7 @@ TRebuildReport RebuildEventFile(std::string_view dafPath, const TMaintRun& run) 
   return report;
 }
 
-bool RebuildCardFiles(const TMaintRun& run) {
+bool RebuildCardFiles(const TMaintRun& run, std::vector<std::pair<std::string, TRebuildReport>>* reports) {
   bool room = true;
   for (int16_t kind : {kPayeeCards, kPhoneBookCards, kProjectCards}) {
     std::string daf;
@@ -88,6 +88,7 @@ bool RebuildCardFiles(const TMaintRun& run) {
     }
     const TRebuildReport report =
         RebuildRecordFile(daf, {int(TCardRecord::kSize), FirstCardBytes(), "FMRBPR", run.FreeSpace});
+    if (reports != nullptr) reports->emplace_back(daf, report);
     if (report.Result == TRebuildResult::kNoSpace) room = false;
     if (report.Result == TRebuildResult::kRepaired || report.Result == TRebuildResult::kWhole)
       (void)ReindexCardFiles();
@@ -125,11 +126,29 @@ void RunReindex(const TMaintRun& run) {
   for (const std::string& log : MaintenanceLogs()) (void)ReindexEventFile(log, run);
 }
 
-void RunRebuild(const TMaintRun& run) {
+std::vector<std::pair<std::string, TRebuildReport>> RunRebuild(const TMaintRun& run) {
   ScopedRestore batch(State.BatchRunActive, true);
-  (void)RebuildEventFile(Paths.SchedPath.view(), run);
-  for (const std::string& log : MaintenanceLogs()) (void)RebuildEventFile(log, run);
-  (void)RebuildCardFiles(run);
+  std::vector<std::pair<std::string, TRebuildReport>> reports;
+  reports.emplace_back(Paths.SchedPath.str(), RebuildEventFile(Paths.SchedPath.view(), run));
+  for (const std::string& log : MaintenanceLogs()) reports.emplace_back(log, RebuildEventFile(log, run));
+  (void)RebuildCardFiles(run, &reports);
+  return reports;
+}
+
+std::string RebuildOutcomeText(const std::vector<std::pair<std::string, TRebuildReport>>& reports) {
+  int cuts = 0;
+  int64_t bytes = 0;
+  std::string files;
+  for (const auto& [path, report] : reports) {
+    if (report.Cuts == 0) continue;
+    cuts += report.Cuts;
+    bytes += report.CutBytes;
+    if (!files.empty()) files += ", ";
+    files += path.substr(path.find_last_of('/') + 1);
+  }
+  if (cuts == 0) return calvenor::GetText(2904);
+  return calvenor::GetText(2900) + std::to_string(cuts) + calvenor::GetText(2901) + std::to_string(bytes) +
+         calvenor::GetText(2902) + files + calvenor::GetText(2903) + BuildErrPath() + ".";
 }
 
 // ---------------------------------------------------------------------------
@@ -492,10 +511,12 @@ void TFileMaint::OKBtnClick(platform::TObject*) {
       RcrdNum->SetCaption(calvenor::GetText(347) + " ");
       RcrdNum->Show();
       const TMaintRun run{GroupRefresh, MaintFreeSpace};
-      if (mode_ == 'I')
+      if (mode_ == 'I') {
         RunReindex(run);
-      else
-        RunRebuild(run);
+      } else {
+        const auto reports = RunRebuild(run);
+        ShowDialog(RebuildOutcomeText(reports), 0, calvenor::GetText(29));
+      }
       CloseWith(mrOk);
       return;
     }

@@ -70,7 +70,9 @@ TRebuildReport RebuildEventFile(std::string_view dafPath, const TMaintRun& run);
 // Rebuilds PAYEE, PHONBOOK and the project file in that order, reindexing
 // the card and board files after each file it went through (not after one
 // refused or missing). True when no file was refused for lack of space.
-bool RebuildCardFiles(const TMaintRun& run);
+// Each file it went through and its report go to `reports` when given.
+bool RebuildCardFiles(const TMaintRun& run,
+                      std::vector<std::pair<std::string, TRebuildReport>>* reports = nullptr);
 
 // Compacts one event file (SCHED.DAF or a month log) under its lock: record
 // 0 cleared, then every record kept in order with its new number as its home
@@ -149,8 +151,13 @@ std::vector<std::string> LogsToSweep(int32_t from, int32_t to, int32_t before);
 // Mode 'I': card and board files, the schedule, then the month logs from
 // 2000 days before the shown day to 70 days after it.
 void RunReindex(const TMaintRun& run);
-// Mode 'B': the schedule, the same month logs, then the card files.
-void RunRebuild(const TMaintRun& run);
+// Mode 'B': the schedule, the same month logs, then the card files. Each
+// file it went through and its report, in that order.
+std::vector<std::pair<std::string, TRebuildReport>> RunRebuild(const TMaintRun& run);
+// What a rebuild run tells the user at its end: how many damaged pieces
+// (and bytes) it set aside, of which files, and that BUILDERR keeps them;
+// or that every record was whole.
+std::string RebuildOutcomeText(const std::vector<std::pair<std::string, TRebuildReport>>& reports);
 
 // ---------------------------------------------------------------------------
 // The restore

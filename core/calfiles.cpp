@@ -424,6 +424,9 @@ IoStatus WriteRecordOf(std::string_view path, int32_t n, TEventRecord& rec, std:
   const std::string& daq = CalFiles.CalQuickFile;
 
   if (!Paths.RemoteDir.empty() && !State.InSecondDataDir && !State.CarryForwardActive) rec.OfflineChanged = 1;
+  // Every record goes out whole: a rebuild keeps only stretches that end
+  // with the marker, so a record written without it would be cut out.
+  std::copy(kEventEndMarker.begin(), kEventEndMarker.end(), rec.EndMarker.begin());
 
   // The record.
   File data;

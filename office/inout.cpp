@@ -264,6 +264,7 @@ TBoardOpResult WorkClockBtnClick() {
     if (ShowDialog(GetText(1695), 3, GetText(407), GetText(408), {}, 1) != 1) return TBoardOpResult::kCancelled;
     const std::string log = LogOfDay(State.Today);
     TEventRecord e;
+    ClearEventRecord(e);
     e.BeginDate = e.EndDate = int16_t(State.Today);
     e.BeginTime = e.EndTime = int16_t(LocalTimeHHMM());
     e.EventType = Tables.EventTypeNames[16].empty() ? ' ' : Tables.EventTypeNames[16].view()[0];

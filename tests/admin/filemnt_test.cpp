@@ -255,9 +255,22 @@ TEST_F(FileMaintTest, ReindexAndRebuildRuns) {
   }
   EXPECT_EQ(test::ReadFile(BuildErrPath()), "");
   test::WriteFile(daf, test::ReadFile(daf) + "cut off");
-  Open('B', [](TFileMaint& f) { f.OKbtn->Click(); });
+  {
+    // The run ends by saying what it set aside and where it is kept.
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    Open('B', [](TFileMaint& f) { f.OKbtn->Click(); });
+    EXPECT_EQ(boxes.Shown(), std::vector<std::string>{GetText(2900) + "1" + GetText(2901) + "7" + GetText(2902) +
+                                                      "SCHED.DAF" + GetText(2903) + BuildErrPath() + "."});
+  }
   EXPECT_EQ(test::ReadFile(BuildErrPath()), "cut off");
   EXPECT_TRUE(test::CalSetDisagreements(daf).empty());
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    Open('B', [](TFileMaint& f) { f.OKbtn->Click(); });
+    EXPECT_EQ(boxes.Shown(), std::vector<std::string>{GetText(2904)});
+  }
 }
 
 // Only the main user runs the repairs; the others are told who may.

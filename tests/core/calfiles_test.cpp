@@ -609,6 +609,42 @@ TEST_F(CalFilesTest, ATruncatedIndexKeepsWhatIsLeftAndIsNoted) {
   EXPECT_EQ(GetI16(&repaired[2 * size_t(n - 1)]), 7300);
 }
 
+// A record that reaches a writer without its end marker (built from a bare
+// record instead of a cleared one) still goes out whole, whichever write
+// takes it, so that a rebuild does not cut it out.
+TEST_F(CalFilesTest, EveryWriteGivesTheRecordItsEndMarker) {
+  Append([](TEventRecord& r) { r.BeginDate = 7300; });
+  struct Case {
+    const char* name;
+    std::function<bool(const TEventRecord&, int32_t&)> write;
+  };
+  const std::vector<Case> cases = {
+      {"AppendCalRecordFrom", [&](const TEventRecord& r, int32_t& n) { return AppendCalRecordFrom(Sched(), r, "T", n).ok(); }},
+      {"WriteCalRecordFrom", [&](const TEventRecord& r, int32_t& n) { n = 1; return WriteCalRecordFrom(Sched(), n, r, "T").ok(); }},
+      {"WriteRecordAt", [&](const TEventRecord& r, int32_t& n) { n = 1; return WriteRecordAt(Sched(), n, r, "T"); }},
+      {"WriteCalRecord", [&](const TEventRecord& r, int32_t& n) {
+         Records.EventRec = r;
+         n = 1;
+         return WriteCalRecord(Sched(), n, "T").ok();
+       }},
+      {"AppendCalRecord", [&](const TEventRecord& r, int32_t& n) {
+         Records.EventRec = r;
+         return AppendCalRecord(Sched(), "T", n).ok();
+       }},
+  };
+  for (const Case& c : cases) {
+    TEventRecord bare;
+    bare.BeginDate = bare.EndDate = 7301;
+    bare.Description[0] = c.name;
+    int32_t n = -1;
+    ASSERT_TRUE(c.write(bare, n)) << c.name;
+    TEventRecord back;
+    ASSERT_TRUE(ReadCalRecordInto(Sched(), n, back, "T").ok()) << c.name;
+    EXPECT_TRUE(HasEndMarker(back)) << c.name;
+    EXPECT_EQ(back.Description[0].str(), c.name);
+  }
+}
+
 TEST_F(CalFilesTest, GarbageFilesAreReadWithoutHarm) {
   WriteBytes(Sched(), RandomBytes(3 * 1024, 4));
   WriteBytes(PathOf("SCHED.DAI"), RandomBytes(16384, 5));

@@ -10,6 +10,7 @@
 
 #include "core/calfiles.h"
 #include "core/entries.h"
+#include "core/rebuild.h"
 #include "events/notices.h"
 #include "office/boardlist.h"
 #include "tests/office/boardtest.h"
@@ -236,6 +237,10 @@ TEST_F(InOutTest, AWorkClockStoppedAfterItsLogWasRenumberedIsFoundAgain) {
   EXPECT_EQ(r.WorkClockRecord, 3);
   EXPECT_EQ(Entry(TBoardKind::kInOut, 1).Flags, 3) << "the not-signed-in flag survives";
   EXPECT_TRUE(UpdateOutButton(1).ClockRunning);
+  // The clock's entry is a whole record: a rebuild of the log keeps it.
+  const TRebuildReport rebuilt = RebuildRecordFile(log, {int(TEventRecord::kSize), std::string(), "T", -1});
+  EXPECT_EQ(rebuilt.Result, TRebuildResult::kWhole);
+  EXPECT_EQ(rebuilt.Records, 4);
 
   // An omit removes record 1: the clock's entry is now record 2.
   std::string bytes = test::ReadFile(log);
