@@ -677,8 +677,9 @@ void TCustom::FormShow(TObject*) {
   NothingBtn->SetCaption(GetText(1965));
   PicsBtn->SetCaption(GetText(1964));
   AllocatedTimeBtn->SetCaption(GetText(1966));
-  SundayBtn->SetCaption(Tables.DayNames[0].str());
-  MondayBtn->SetCaption(Tables.DayNames[6].str());
+  // The names run Monday to Sunday: each button is captioned with its day.
+  SundayBtn->SetCaption(Tables.DayNames[6].str());
+  MondayBtn->SetCaption(Tables.DayNames[0].str());
 
   // 3. Controls from the records.
   const TPersonalConfig& p = PersonalConfig;
@@ -828,6 +829,22 @@ void TCustom::CompactGrid(TStringGrid* grid) {
 
 bool TCustom::BuildSharedRecord(TMainConfig& next) {
   using calvenor::GetText;
+  // An employee is known by his initials: a row with a name or rates but
+  // no initials would be dropped by the compaction below, or kept as an
+  // employee nobody can sign in as.
+  for (int r = 1; r < kEmployeeRows; ++r) {
+    if (!Trim(EmpGrid->Cells(0, r)).empty()) continue;
+    bool filled = false;
+    for (int c = 1; c < EmpGrid->ColCount(); ++c) filled = filled || !Trim(EmpGrid->Cells(c, r)).empty();
+    if (!filled) continue;
+    const std::string name = Trim(EmpGrid->Cells(1, r));
+    Warn(GetText(2905) + std::to_string(r) + (name.empty() ? std::string() : " (" + name + ")") + GetText(2906));
+    PrevRow = -1;
+    EmpGrid->SetRow(r);
+    EmpGrid->SetCol(0);
+    EmpGrid->SetFocus();
+    return false;
+  }
   CompactGrid(EmpGrid);
   CompactGrid(GrpGrid);
   for (int r = 1; r < kEmployeeRows; ++r) {
@@ -1368,7 +1385,9 @@ void TCustom::latlongboxExit(TObject*) {
 void TCustom::NumberFieldExit(TObject* Sender) {
   auto* e = static_cast<TEdit*>(Sender);
   const std::string t = Trim(e->Text());
-  if (t.empty() || IsNumberText(t, true)) return;
+  // One message, in the field's own terms: the days are a whole number.
+  const bool valid = e == IntFree ? t.find_first_not_of("0123456789") == std::string::npos : IsNumberText(t, false);
+  if (t.empty() || valid) return;
   const int text = e == Tax ? 1207 : e == IntFree ? 1075 : 1272;
   Warn("\"" + t + "\"" + calvenor::GetText(text));
   e->SetFocus();

@@ -259,6 +259,9 @@ void TPWDlg::OKBtnClick(TObject* Sender) {
     const bool stored = PasswordStored();
     if (entry.empty() && (SignInMode || (stored && (!PasswordChangeRequested || PasswordStep == 1)))) {
       Beep();
+      // A beep alone says nothing on a desktop without sound: the sign-in
+      // says what it wants.
+      if (SignInMode) ShowDialog(calvenor::GetText(2907), 0, calvenor::GetText(29), {}, {}, 1);
     } else if (SignInMode) {
       SignInPass(UpperCaseStr(entry));
     } else if (PasswordStep == 1 || (stored && !PasswordChangeRequested)) {
@@ -277,6 +280,7 @@ void TPWDlg::OKBtnClick(TObject* Sender) {
 void TPWDlg::SignInPass(const std::string& entry) {
   if (!InitialsWellFormed(entry)) {
     Beep();
+    ShowDialog(calvenor::GetText(2907), 0, calvenor::GetText(29), {}, {}, 1);
     return;
   }
   if (!InitialsMaySignIn(entry)) {

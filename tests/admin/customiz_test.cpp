@@ -185,7 +185,8 @@ class ConfigEditorTest : public ::testing::Test {
     for (size_t i = 0; i < 3; ++i) Tables.EventTypeNames[i] = GetText(127 + int(i));
     const char* fixed[] = {"Holiday", "Deadline", "Reminder", "Log", "Expense"};
     for (size_t i = 0; i < 5; ++i) Tables.EventTypeNames[3 + i] = fixed[i];
-    const char* days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    // As the start-up reads them: Monday first.
+    const char* days[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
     for (size_t i = 0; i < 7; ++i) Tables.DayNames[i] = days[i];
     ASSERT_TRUE(WriteMainConfig("T"));
     InitPersonalConfig(DesktopDefaults{});
@@ -392,6 +393,43 @@ TEST_F(ConfigEditorTest, AnEmployeeTypedIntoTheGridIsStored) {
   EXPECT_EQ(StringAt(m, 6 + 3 * 4), "GH");
   EXPECT_EQ(StringAt(m, 206 + 3 * 21), "Gus Hill");
   EXPECT_EQ(test::ReadFile(data_ / "EMPGH"), "1");  // the in/out board was rebuilt
+}
+
+// Each week-start button is captioned with its own day and ticked as the
+// file says.
+TEST_F(ConfigEditorTest, TheWeekStartButtonsNameTheirDays) {
+  for (const uint8_t monday : {uint8_t(0), uint8_t(1)}) {
+    PersonalConfig.WeekStartsMonday = monday;
+    Open([monday](TCustom& f) {
+      EXPECT_EQ(f.SundayBtn->Caption(), "Sunday");
+      EXPECT_EQ(f.MondayBtn->Caption(), "Monday");
+      EXPECT_EQ(f.MondayBtn->Checked(), monday == 1);
+      EXPECT_EQ(f.SundayBtn->Checked(), monday == 0);
+      f.SetModalResult(platform::mrCancel);
+    });
+  }
+}
+
+// A row with a name (or rates) and no initials is refused with a word on
+// what is missing; nothing is stored until it is mended.
+TEST_F(ConfigEditorTest, AnEmployeeWithoutInitialsIsRefused) {
+  test::MessageBoxes boxes;
+  boxes.Answer(1);
+  const std::string before = MainFile();
+  Open([](TCustom& f) {
+    f.EmpGrid->SetCells(1, 5, "Nora Nobody");
+    f.OKBtnClick(f.OKbtn);
+    EXPECT_EQ(f.ModalResult(), platform::mrNone);
+    EXPECT_EQ(f.EmpGrid->Row(), 5);
+    EXPECT_EQ(f.EmpGrid->Col(), 0);
+    EXPECT_EQ(f.EmpGrid->Cells(1, 5), "Nora Nobody") << "the row is kept for mending";
+    f.EmpGrid->SetCells(0, 5, "NN");
+    f.OKBtnClick(f.OKbtn);
+    EXPECT_EQ(f.ModalResult(), platform::mrOk);
+  });
+  EXPECT_EQ(boxes.Shown(), std::vector<std::string>{GetText(2905) + "5 (Nora Nobody)" + GetText(2906)});
+  EXPECT_NE(MainFile(), before);
+  EXPECT_EQ(StringAt(MainFile(), 6 + 3 * 4), "NN");
 }
 
 TEST_F(ConfigEditorTest, ASaveKeepsWhatAnotherStationStoredMeanwhile) {
@@ -866,6 +904,9 @@ TEST_F(ConfigEditorTest, FieldsLeftWithNoNumberOrAMissingSoundAreRefused) {
     f.Tax->SetText("");
     f.IntFree->SetText("3");
     f.NumberFieldExit(f.IntFree);  // a number: nothing said
+    f.IntFree->SetText("xy");
+    f.NumberFieldExit(f.IntFree);  // one message, about days
+    f.IntFree->SetText("3");
     // A location of no degrees stores nothing.
     f.RiseSetCheckBox->SetChecked(true);
     f.latitude->SetText("N:00:00:00");
@@ -882,7 +923,8 @@ TEST_F(ConfigEditorTest, FieldsLeftWithNoNumberOrAMissingSoundAreRefused) {
     EXPECT_EQ(f.ModalResult(), platform::mrOk);
   });
   ASSERT_EQ(boxes.Shown().size(), 3u);
-  EXPECT_EQ(boxes.Shown()[1], "\"7x\"" + GetText(1207));
+  EXPECT_EQ(boxes.Shown()[0], "\"7x\"" + GetText(1207));
+  EXPECT_EQ(boxes.Shown()[1], "\"xy\"" + GetText(1075));
   EXPECT_EQ(boxes.Shown().back(), "\"" + (sounds / "bell.wav").string() + GetText(933));
   const std::string p = PersonalFile();
   EXPECT_EQ(StringAt(p, 901), (sounds / "gong.wav").string().substr(0, 40));

@@ -173,19 +173,25 @@ TEST_F(PWDlgTest, SignInAcceptsEmployeesTheMainUserAndAnyInitialsWhileSettingUp)
 }
 
 TEST_F(PWDlgTest, SignInRefusesUnknownEmptyAndUnsafeInitialsAndStaysOpen) {
-  answers_ = {1};
+  answers_ = {1, 1, 1};
   test::TestUi ui;
   ui.Form("TPWDlg", [&](TForm& f) {
     TPWDlg& d = Dlg(f);
-    Enter(d, "");  // nothing typed
+    // Nothing typed, or pasted initials that are not letters and digits:
+    // a beep and a word on what is wanted.
+    Enter(d, "");
     EXPECT_EQ(desk_.beeps, 1);
-    d.PasWrd->SetText("A/B");  // pasted: not letters and digits
+    d.PasWrd->SetText("A/B");
     platform::SimulateKey(d.PasWrd, platform::VK_RETURN);
     EXPECT_EQ(desk_.beeps, 2);
-    EXPECT_TRUE(boxes_.empty());
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].Text, GetText(2907));
+    EXPECT_EQ(boxes_[1].Text, GetText(2907));
+    boxes_.clear();
     Enter(d, "zz");  // not an employee, not the main user
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].Text, GetText(556) + GetText(2023) + "MU" + GetText(2024));
+    EXPECT_NE(boxes_[0].Text.find(" MU."), std::string::npos) << "the initials stand apart";
     EXPECT_EQ(boxes_[0].Caption1, GetText(29));
     EXPECT_TRUE(StillOpen(d));
     EXPECT_EQ(d.PasWrd->Text(), "");
