@@ -6,6 +6,8 @@ cd "$(dirname "$0")"
 scripts/ensure-deps.sh
 dir=$(scripts/build.sh | tail -n 1)
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+# Under the sanitizers the first report ends the process, so its test fails.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:halt_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 cd "$dir"
 ctest --output-on-failure -j "${CALVENOR_JOBS:-$(nproc)}" --timeout 600 "$@"

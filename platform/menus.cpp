@@ -311,9 +311,16 @@ TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), impl_(std::make_unique<Im
 
 TMenu::~TMenu() {
   // The items go with the menu's owner or with the menu; the widgets now.
+  // No item may reach the menu from here on: the items the menu owns are
+  // freed after this body, when the menu is no longer a menu.
   if (items_ != nullptr) {
     TMenuItem* root = items_;
     items_ = nullptr;
+    std::function<void(TMenuItem*)> forget = [&forget](TMenuItem* item) {
+      item->menu_ = nullptr;
+      for (TMenuItem* child : item->items_) forget(child);
+    };
+    forget(root);
     root->Free();
   }
   delete impl_->bar;

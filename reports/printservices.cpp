@@ -40,13 +40,14 @@ int WeekColumn(int32_t day) {
 }
 
 namespace {
-// The ruler starts at the time chart's first month.
+// The ruler starts at the time chart's first month; before a chart has been
+// laid out, at the first month of the period the report run set.
 void ResetRuler() {
   if (Listing.TimeChartMonthStart > 0) {
     PrintState.RulerMonth = MonthOf(Listing.TimeChartMonthStart);
     PrintState.RulerYear = YearOf2(Listing.TimeChartMonthStart);
   } else {
-    ResetRuler();
+    PrintState.RulerMonth = PrintState.TimeChartStartMonth;
   }
 }
 }  // namespace

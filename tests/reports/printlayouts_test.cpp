@@ -305,6 +305,37 @@ TEST_F(PrintLayoutTest, MonthRulerRunsOnPastDecember) {
   EXPECT_EQ(PrintState.RulerYear, 0);
 }
 
+// The ruler line under a time chart's text-file header starts at the chart's
+// first month, or at the period's first month before a chart is laid out.
+TEST_F(PrintLayoutTest, TimeChartCaptionStartsAtTheChartsMonthOrElseThePeriods) {
+  const std::string out = (dir_.path() / "CHART.TXT").string();
+  HuntParams.Destination = 3;
+  HuntParams.ReportType = 7;
+  Listing.TimeChartIndent = 1;
+  Listing.TimeChartDaysPerChar = 1;
+  const struct {
+    int32_t chartMonthStart;
+    int periodMonth;
+    const char* caption;
+  } cases[] = {
+      {0, 11, "|Nov"},
+      {0, 1, "|Jan"},
+      {Day(2005, 3, 1), 11, "|Mar"},
+      {Day(2005, 12, 1), 12, "|Dec"},
+  };
+  for (const auto& c : cases) {
+    Listing.TimeChartMonthStart = c.chartMonthStart;
+    PrintState.TimeChartStartMonth = c.periodMonth;
+    PrintState.RulerMonth = 6;  // left over from an earlier ruler
+    ASSERT_TRUE(ReportTextFile.Open(out, true).ok());
+    WriteReportHeader(Day(2005, 3, 7), Day(2005, 3, 11));
+    ASSERT_TRUE(ReportTextFile.Close().ok());
+    const std::string text = ReadFile(out);
+    const std::string dashes(80, '-');
+    EXPECT_NE(text.find(dashes + "\r\n" + c.caption + "  "), std::string::npos) << c.caption << "\n" << text;
+  }
+}
+
 TEST_F(PrintLayoutTest, JulianWeeksOfSundayWeeksCountFromTheWeekOfFirstJanuary) {
   BeginRecording();
   HuntParams.ReportType = 3;
