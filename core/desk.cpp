@@ -22,6 +22,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "platform/buttons.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
@@ -439,6 +440,14 @@ void DrawEventPicture(std::string_view name, int left, int top, uint8_t width, u
     ShowExceptionError(e, "\"MSSGLY\"");
   }
   canvas->Brush()->SetColor(brushColor);
+}
+
+bool ShowButtonPicture(platform::TSpeedButton& button, std::string_view name) {
+  const std::string dir = platform::JoinPath(Paths.ProgramDir.view(), "toolbar");
+  const std::string path = platform::FindFileNoCase(dir, std::string(name) + ".BMP");
+  if (path.empty() || !button.Glyph()->LoadFromFile(path)) return false;
+  button.SetText("");
+  return true;
 }
 
 // ---------------------------------------------------------------------------

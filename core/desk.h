@@ -8,6 +8,7 @@
 //                      has agreed
 //   ShadeColor         a colour moved towards white or black
 //   DrawEventPicture   draws an event picture (<name>.BMP)
+//   ShowButtonPicture  a tool button's picture
 //   GetVolumeSerial    the identity of this station
 //   FixPrinterFont     printer fonts at the printer's resolution
 //   PrintScreen        prints the captured window image (ScreenBitmap)
@@ -35,6 +36,7 @@ namespace calvenor {
 namespace platform {
 class TMemo;
 class TPrinter;
+class TSpeedButton;
 }  // namespace platform
 
 // ---------------------------------------------------------------------------
@@ -176,6 +178,11 @@ class TPaintPictureLookups {
 // nothing drawn. Errors are reported ("MSSGLY") and drawing goes on.
 void DrawEventPicture(std::string_view name, int left, int top, uint8_t width, uint8_t height, bool screenScale,
                       bool fontZoom, bool fixedSize, platform::TCanvas* canvas);
+
+// Gives a tool button the picture toolbar/<name>.BMP of the program
+// directory in place of its caption, and returns true; without that picture
+// (or when it cannot be read) the button keeps its caption.
+bool ShowButtonPicture(platform::TSpeedButton& button, std::string_view name);
 
 // ---------------------------------------------------------------------------
 // Station identity

@@ -359,6 +359,7 @@ TDayScreen::TDayScreen(TComponent* AOwner) : TForm(AOwner) {
   RightBtn = speed("RightBtn");
   NewBtn = speed("NewBtn");
   NewBtn->SetText("+");
+  ShowButtonPicture(*NewBtn, "NewBtn");
   ExitBtn = speed("ExitBtn");
   ExitBtn->SetText("x");
   ExitBtn->Hide();
@@ -389,6 +390,7 @@ TDayScreen::TDayScreen(TComponent* AOwner) : TForm(AOwner) {
   dialBtn = speed("dialBtn");
   dialBtn->SetBounds(84, 4, 22, 23);
   dialBtn->SetText("#");
+  ShowButtonPicture(*dialBtn, "dialBtn");
   dialBtn->Hide();
   EventDetailBox = new TGroupBox(this);
   EventDetailBox->SetName("EventDetailBox");

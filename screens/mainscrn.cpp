@@ -185,6 +185,7 @@ void TMonthScreen::StartProg() {
   }
   SetText(title);
   SetMenuCaptions();
+  ShowToolPictures();
   SetColor(PersonalConfig.BackColor);
   PersonalConfig.FreeTimeMode = 0;
   try {

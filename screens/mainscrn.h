@@ -532,6 +532,8 @@ class TMonthScreen : public platform::TForm {
   void PlaceWindow(bool stored);
   void BuildMainMenu();
   void BuildControls();
+  // The tool buttons show their pictures from the program directory.
+  void ShowToolPictures();
   void ApplyRules();
   void PlaceToolbar();
   void PlaceHeader();

@@ -42,8 +42,9 @@ void Place(platform::TControl* c, const TBounds& b) { c->SetBounds(b.Left, b.Top
 
 TBounds BoundsOf(const platform::TControl* c) { return {c->Left(), c->Top(), c->Width(), c->Height()}; }
 
-// The toolbar buttons' faces: a few characters each, in the order of the
-// toolbar.
+// The buttons' faces: a few characters each, in the order of the toolbar.
+// The tool buttons show their pictures instead (ShowButtonPicture); the
+// characters stay where a button has no picture.
 struct TFace {
   const char* Name;
   const char* Text;
@@ -58,6 +59,40 @@ constexpr TFace kFaces[] = {
     {"smClndrBtn", "c"},       {"GoToBtn", "g"},          {"PartitionBtn", "|"},     {"MemoUpBtn", "^"},
     {"memoDnBtn", "v"},        {"phoneListNewBtn", "+"},
 };
+
+// The pictures of the icons above the day list, where `d` places them.
+void DrawDayListIconPictures(platform::TCanvas& c, const TDayListIcons& d) {
+  // Each icon from the picture folder that holds it: one that is not there
+  // is left out; one that cannot be read is reported, and the icons after
+  // it stay undrawn.
+  auto load = [](const std::string& name, platform::TBitmap& picture) {
+    const std::string dir = FindPictureDir(name);
+    if (dir.empty()) return false;
+    const std::string path = platform::FindFileNoCase(dir, name + ".BMP");
+    if (path.empty() || !picture.LoadFromFile(path)) throw std::runtime_error("Cannot read the picture " + name);
+    return true;
+  };
+  try {
+    platform::TBitmap colors;
+    if (load("colors", colors)) c.StretchDraw({d.ColorsLeft, d.ColorsTop, d.ColorsRight, d.ColorsBottom}, colors);
+    const struct {
+      const char* Name;
+      int X, Y;
+      bool Shown;
+    } icons[] = {{"clone", d.CloneX, d.IconY, true},
+                 {"bulb", d.BulbX, d.IconY, true},
+                 {"check", d.CheckX, d.CheckY, d.CheckAndTrash},
+                 {"Trash", d.TrashX, d.IconY, d.CheckAndTrash}};
+    for (const auto& icon : icons) {
+      platform::TBitmap picture;
+      if (!icon.Shown || !load(icon.Name, picture)) continue;
+      picture.SetTransparent(true);
+      c.Draw(icon.X, icon.Y, picture);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError(e, "\"PrMoCk\"");
+  }
+}
 
 }  // namespace
 
@@ -157,6 +192,13 @@ void TMonthScreen::BuildControls() {
 
   for (const TFace& f : kFaces) Control(f.Name)->SetText(f.Text);
   for (auto& [name, c] : controls_) c->SetShowHint(true);
+}
+
+void TMonthScreen::ShowToolPictures() {
+  for (const TFace& f : kFaces)
+    if (auto* b = dynamic_cast<platform::TSpeedButton*>(Control(f.Name))) ShowButtonPicture(*b, f.Name);
+  for (const char* name : {"dialBtn", "emailBtn"})
+    if (auto* b = dynamic_cast<platform::TSpeedButton*>(FindControl(name))) ShowButtonPicture(*b, name);
 }
 
 platform::TControl* TMonthScreen::Control(std::string_view name) const {
@@ -404,6 +446,7 @@ void TMonthScreen::DrawDayListIcons() {
   c->MoveTo(d.LineX1, d.LineY);
   c->LineTo(d.LineX2, d.LineY);
   GetPenColor();
+  DrawDayListIconPictures(*c, d);
 }
 
 void TMonthScreen::PaintFrameAndGrid() {

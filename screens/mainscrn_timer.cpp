@@ -456,8 +456,12 @@ void TMonthScreen::TimerTrayFlash() {
   const char* name = TimerState.TrayFlashState == 1 ? "CALVENOR.ICO" : "FLASH.ICO";
   TimerState.TrayFlashState = TimerState.TrayFlashState == 1 ? 2 : 1;
   const std::string icon = platform::FindFileNoCase(Paths.ProgramDir.view(), name);
-  if (icon.empty() || !TrayIcon->LoadIcon(icon))
-    ShowExceptionError(std::runtime_error(std::string("Cannot read the icon file ") + name + "."), "\"MODICO\"");
+  if (!icon.empty() && TrayIcon->LoadIcon(icon)) return;
+  // The flash goes on every tick: an icon that cannot be read is reported
+  // once, and the tray keeps the icon it shows.
+  if (TimerState.TrayFlashIconReported) return;
+  TimerState.TrayFlashIconReported = true;
+  ShowExceptionError(std::runtime_error(std::string("Cannot read the icon file ") + name + "."), "\"MODICO\"");
 }
 
 }  // namespace calvenor

@@ -43,6 +43,7 @@ struct TTimerState {
   bool NoticeInProgress = false;  // the notices are being shown
   bool AlarmCheckArmed = true;    // the first-run and alarm step may run
   int TrayFlashState = 0;         // 0 no flashing, 1 and 2 alternate
+  bool TrayFlashIconReported = false;  // an icon the flash could not read was reported once
   bool StartMacroDone = false;    // the start macro step has run
   int SignalFileChecks = 0;       // how many minutes looked for the files (for the tests)
 };

@@ -609,6 +609,41 @@ TEST_F(EventPictures, UnreadablePictureIsReportedAndDrawingGoesOn) {
   EXPECT_NE(dialogs[0].text.find("MSSGLY"), std::string::npos);
 }
 
+// The pictures shipped beside the program fit the smallest place each is
+// drawn in without stretching, and have a white background (left out where
+// they are drawn transparent).
+TEST(ShippedPictures, FitTheirPlacesOnAWhiteBackground) {
+  const struct {
+    const char* file;
+    int width, height;  // the most that is drawn unscaled
+  } cases[] = {
+      {"CHECK.BMP", 8, 10},    // a day cell's 7 x 9 place (a pixel more still centres)
+      {"DWNARROW.BMP", 8, 10},
+      {"HOLIDAY.BMP", 12, 12}, // the day list's 11-pixel column
+      {"MUSLIM.BMP", 12, 12},
+      {"STARDAVD.BMP", 12, 12},
+      {"CROSS.BMP", 12, 12},
+      {"colors.BMP", 12, 12},  // stretched into 12 x 12
+      {"clone.BMP", 17, 14},   // above the day list: 14 rows, between their neighbours
+      {"bulb.BMP", 16, 14},
+      {"check.BMP", 14, 13},
+      {"Trash.BMP", 16, 14},
+      {"toolbar/delBtn.BMP", 16, 16},        // a 19 x 19 button
+      {"toolbar/EmpFreeTimeBtn.BMP", 12, 14},  // 16 pixels wide
+      {"toolbar/DetailBtn.BMP", 12, 14},
+      {"toolbar/NewBtn.BMP", 16, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    platform::TBitmap picture;
+    ASSERT_TRUE(picture.LoadFromFile((test::BinaryDir() / c.file).string()));
+    EXPECT_GT(picture.Width(), 0);
+    EXPECT_LE(picture.Width(), c.width);
+    EXPECT_LE(picture.Height(), c.height);
+    EXPECT_EQ(picture.TransparentColor() & 0xFFFFFF, 0xFFFFFF);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Station identity
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "events/recur.h"
 #include "office/about.h"
 #include "platform/clock.h"
+#include "platform/buttons.h"
 #include "platform/files.h"
 #include "screens/daylist.h"
 #include "screens/layout.h"
@@ -148,6 +150,65 @@ TEST_F(DayListWindowTest, FillsAndPaintsTheDayListInItsModes) {
     }
     ASSERT_TRUE(w->SaveFormImage(test::TestImagePath(std::string("day-list-") + m.name + ".png").string()));
   }
+}
+
+// With the program's pictures beside it, the tool buttons show pictures
+// instead of letters, and the icons above the day list stand at their
+// places: colour, clone and new item always, zip and delete outside the log.
+TEST_F(DayListWindowTest, ToolButtonsAndDayListIconsShowTheShippedPictures) {
+  test::InstallProgramPictures(prog_.path());
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open();
+  ASSERT_FALSE(State.FatalStop);
+  for (const char* name : {"FullScrnClndrBtn", "SpltScrnClndrBtn", "PhonBookClndrBtn", "memoBtn", "EmpFreeTimeBtn",
+                           "DetailBtn", "WeekBtn", "DayBtn", "NewBtn", "delBtn", "HuntBtn", "billBtn", "CalcBtn",
+                           "MsgBtn", "InOutBtn", "ProjBtn", "ScheduleBtn", "logBtn", "GenLdgrBtn", "WatchBtn",
+                           "ExitBtn", "leftBtn", "dialBtn", "emailBtn"}) {
+    SCOPED_TRACE(name);
+    auto* b = dynamic_cast<platform::TSpeedButton*>(w->FindComponent(name));
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->Glyph()->Empty());
+    EXPECT_EQ(b->Text(), "");
+  }
+  const struct {
+    const char* name;
+    bool logMode;
+    std::vector<std::string> drawn;  // in the order drawn
+  } cases[] = {
+      {"schedule", false, {"colors.BMP", "clone.BMP", "bulb.BMP", "check.BMP", "Trash.BMP"}},
+      {"log", true, {"colors.BMP", "clone.BMP", "bulb.BMP"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    State.LogMode = c.logMode;
+    PersonalConfig.ScreenState = 1;
+    platform::TCanvas* canvas = w->MonthScreenImage->Canvas();
+    canvas->SetRecording(true);
+    w->PaintMonth();
+    canvas->SetRecording(false);
+    const platform::TControl* list = w->DailyListBox;
+    const TDayListIcons d = DayListIconPlaces(list->Left(), list->Top(), list->Width(), w->delBtn->Left());
+    const std::map<std::string, platform::TPoint> places = {{"colors.BMP", {d.ColorsLeft, d.ColorsTop}},
+                                                            {"clone.BMP", {d.CloneX, d.IconY}},
+                                                            {"bulb.BMP", {d.BulbX, d.IconY}},
+                                                            {"check.BMP", {d.CheckX, d.CheckY}},
+                                                            {"Trash.BMP", {d.TrashX, d.IconY}}};
+    std::vector<std::string> drawn;
+    for (const platform::TDrawRecord& r : canvas->Records()) {
+      if (r.Op != platform::TDrawOp::Draw && r.Op != platform::TDrawOp::StretchDraw) continue;
+      const std::string file = std::filesystem::path(r.Source).filename().string();
+      const auto place = places.find(file);
+      if (place == places.end()) continue;
+      drawn.push_back(file);
+      EXPECT_EQ(r.Op == platform::TDrawOp::StretchDraw, file == "colors.BMP") << file;
+      EXPECT_EQ((platform::TPoint{r.Bounds.Left, r.Bounds.Top}), place->second) << file;
+      EXPECT_LE(r.Bounds.Bottom, list->Top()) << file;  // inside the strip above the list
+    }
+    canvas->ClearRecords();
+    EXPECT_EQ(drawn, c.drawn);
+  }
+  State.LogMode = false;
+  ASSERT_TRUE(w->SaveFormImage(test::TestImagePath("day-list-icons.png").string()));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/help.h"
 #include "platform/scriptedui.h"
+#include "platform/trayicon.h"
 #include "events/alarms.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_keys.h"
@@ -406,6 +407,31 @@ TEST_F(MainTimerTest, CalculatorTotalGoesToTheClipboardWithAWord) {
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_NE(boxes.Shown()[0].find("1234.50"), std::string::npos);
   EXPECT_TRUE(Records.WorkstationInfo.PendingKeystrokes.empty());
+}
+
+// The tray icon flashes on every tick, between the program's icon and
+// FLASH.ICO; an icon that cannot be read is reported once, never on each
+// tick.
+TEST_F(MainTimerTest, TrayFlashReportsAnIconItCannotReadOnce) {
+  const std::filesystem::path flash = prog_.path() / "FLASH.ICO";
+  std::filesystem::copy_file(test::BinaryDir() / "FLASH.ICO", flash);
+  TMonthScreen* w = Open();
+  Switches.TrayIconOn = Switches.StartInTray = true;
+  w->TrayIcon = new platform::TTrayIcon(w);
+  TimerState.TrayFlashState = 1;
+  {
+    test::MessageBoxes none;
+    for (int second = 1; second <= 4; ++second) TickAt(15, 23, 58, second);
+    EXPECT_TRUE(none.Shown().empty());
+  }
+  std::filesystem::remove(flash);
+  test::MessageBoxes boxes;
+  boxes.Answer(1);
+  for (int second = 5; second <= 12; ++second) TickAt(15, 23, 58, second);
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_NE(boxes.Shown()[0].find("FLASH.ICO"), std::string::npos) << boxes.Shown()[0];
+  EXPECT_NE(boxes.Shown()[0].find("MODICO"), std::string::npos) << boxes.Shown()[0];
+  EXPECT_GT(TimerState.TrayFlashState, 0);
 }
 
 

@@ -11,4 +11,9 @@ namespace calvenor::test {
 // `helpPages`, the help pages) into the directory `dir`.
 void InstallProgramFiles(const std::filesystem::path& dir, bool helpPages = false);
 
+// Copies the pictures of the build (the day cells' and the day list's
+// pictures, FLASH.ICO and the tool buttons' pictures in toolbar/) into the
+// directory `dir`.
+void InstallProgramPictures(const std::filesystem::path& dir);
+
 }  // namespace calvenor::test
