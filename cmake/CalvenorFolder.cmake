@@ -35,7 +35,8 @@ function(calvenor_folder_tests folder)
     CALVENOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     CALVENOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_dependencies(test_${folder} calvenor_resources)
+  math(EXPR timeout "300 * ${CALVENOR_TEST_TIMEOUT_SCALE}")
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout})
 endfunction()
