@@ -7,6 +7,8 @@
 
 #include "cards/cardcopy.h"
 #include "cards/projrekey.h"
+#include "core/calfiles.h"
+#include "core/cfgstore.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/desk.h"
@@ -1297,6 +1299,8 @@ void TBigProjectRecord::CollectFields() {
   if (PhoneBookCopyOn) c.KeepInPhoneBook = 1;
   c.RateLevel = int16_t(std::atoi(Trimmed(ClientChargeRateLevel).c_str()));
   if (kind == kProjectCards && Trimmed(ClientMasterNumber).empty()) ClientMasterNumber->SetText(ClientNumber->GetText());
+  // A project that was its own master stays its own master under its new ID.
+  if (idChange_ && UpperCaseStr(Trimmed(ClientMasterNumber)) == OpenedCardKey) ClientMasterNumber->SetText(newId);
   c.MasterId = UpperCaseStr(Trimmed(ClientMasterNumber)).substr(0, 12);
   c.Salutation = Trimmed(ClientSalute).substr(0, 30);
   for (size_t i = 0; i < 8; ++i) {
@@ -1432,10 +1436,12 @@ void TBigProjectRecord::MoveEntriesToNewId(const std::string& oldId, const std::
   const TReKeyCount sched = ReKeySchedule(oldId, newId);
   ShowDialog(calvenor::GetText(2045), 3, "", "", calvenor::GetText(29), 3);
   const TReKeyCount logs = ReKeyLogs(oldId, newId);
+  // The projects grouped under this one as their master follow it.
+  const TReKeyCount members = ReKeyMasterIds(oldId, newId);
   Work.NewProjectId = "";
   std::string text = calvenor::GetText(2240) + " " + std::to_string(sched.Moved) + "\r\n" + calvenor::GetText(2241) +
                      " " + std::to_string(logs.Moved);
-  if (sched.Failed + logs.Failed > 0 || sched.LockBusy || logs.LockBusy)
+  if (sched.Failed + logs.Failed + members.Failed > 0 || sched.LockBusy || logs.LockBusy || members.LockBusy)
     text += "\r\n" + calvenor::GetText(2242) + " " + oldId;
   ShowDialog(text, 3, "", "", calvenor::GetText(29), 3);
   idChange_ = false;
@@ -1663,15 +1669,26 @@ void TBigProjectRecord::ProjTransClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
   // The listing of this project's schedule or log entries is its own
   // window; it reads the card from the buffer.
-  ScopedRestore keepLog(State.LogMode, Sender == ProjLog);
   ScopedRestore keepWork(Work.WorkStr);
   const int32_t kept = Cards.CurrentCardNum;
-  FormEntries.ProjectSchedule();
-  if (Cards.CurrentCardNum != kept) {
-    Cards.CurrentCardNum = kept;
-    State.CommandKey = 0;
-    FormShow(this);
+  {
+    ScopedRestore keepLog(State.LogMode, Sender == ProjLog);
+    SelectCalendarFiles();
+    FormEntries.ProjectSchedule();
+    if (Cards.CurrentCardNum != kept) {
+      Cards.CurrentCardNum = kept;
+      State.CommandKey = 0;
+      FormShow(this);
+    }
+    // The office configuration as stored (the listing worked with its own
+    // totals; another station may have changed it meanwhile).
+    (void)ReadMainConfig("PrjTrnsClk");
   }
+  // The calendar files of the mode the screens are in, for the day they show.
+  SetLogFileNames(State.SelectedDay);
+  SelectCalendarFiles();
+  Paths.ListEventPath = State.LogMode ? Paths.LogPath : Paths.SchedPath;
+  Paths.ListIndexPath = State.LogMode ? Paths.LogIndexPath : Paths.SchedIndexPath;
 }
 
 void TBigProjectRecord::PlanBtnClick(TObject*) {

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/bytes.h"
 #include "core/calfiles.h"
+#include "core/cards.h"
+#include "core/shared.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/reindex.h"
@@ -66,6 +69,54 @@ void Add(TReKeyCount& total, const TReKeyCount& part) {
 }
 
 }  // namespace
+
+TReKeyCount ReKeyMasterIds(std::string_view oldId, std::string_view newId) {
+  TReKeyCount count;
+  if (oldId.empty()) return count;
+  ScopedRestore keepKind(Cards.CardFileKind, kProjectCards);
+  ScopedRestore keepSet(Cards.BoundSet);
+  AssignCardFiles();
+  ScopedLocks locks;
+  if (!locks.Take("PROJ", "PBRK3")) {
+    count.LockBusy = true;
+    return count;
+  }
+  // The cards naming the old master, found in one pass over the file.
+  std::vector<int32_t> found;
+  platform::File file;
+  int64_t size = 0;
+  if (!file.Open(CardFilePath("DAF"), platform::OpenMode::kRead).ok() || !file.Size(size).ok()) return count;
+  const int64_t cards = size / int64_t(TCardRecord::kSize);
+  constexpr int64_t kPiece = 512;
+  std::string buf;
+  for (int64_t first = 1; first < cards; first += kPiece) {
+    const int64_t n = std::min(kPiece, cards - first);
+    buf.resize(size_t(n) * TCardRecord::kSize);
+    size_t got = 0;
+    if (!file.ReadAt(first * int64_t(TCardRecord::kSize), buf.data(), buf.size(), &got).ok() || got != buf.size()) {
+      ++count.Failed;
+      break;
+    }
+    for (int64_t k = 0; k < n; ++k) {
+      const TCardRecord card =
+          DecodeRecord<TCardRecord>(reinterpret_cast<const uint8_t*>(buf.data()) + size_t(k) * TCardRecord::kSize);
+      if (card.MasterId.view() == oldId && card.CardId.view() != oldId) found.push_back(int32_t(first + k));
+    }
+  }
+  (void)file.Close();
+  for (const int32_t n : found) {
+    TCardRecord card;
+    if (!ReadCardInto(n, card, "PBRK4").ok()) {
+      ++count.Failed;
+      continue;
+    }
+    if (card.MasterId.view() != oldId) continue;
+    card.MasterId = std::string(newId);
+    if (WriteCardFrom(n, card, "PBRK5").ok()) ++count.Moved;
+    else ++count.Failed;
+  }
+  return count;
+}
 
 TReKeyCount ReKeySchedule(std::string_view oldId, std::string_view newId) {
   return ReKeyCalendarSet(ResolveDataPath(Paths.SchedPath.view()), "SCHED", oldId, newId);

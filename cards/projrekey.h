@@ -31,6 +31,11 @@ std::vector<std::string> LogFilesOfDataDir();
 TReKeyCount ReKeyCalendarSet(std::string_view dafPath, std::string_view lockName, std::string_view oldId,
                              std::string_view newId);
 
+// Gives every other project card whose master ID is `oldId` the master ID
+// `newId`, under the lock "PROJ"; the number of cards written (Failed and
+// LockBusy as above).
+TReKeyCount ReKeyMasterIds(std::string_view oldId, std::string_view newId);
+
 // The schedule, and every log of the data directory.
 TReKeyCount ReKeySchedule(std::string_view oldId, std::string_view newId);
 TReKeyCount ReKeyLogs(std::string_view oldId, std::string_view newId);

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "cards/cardcopy.h"
+#include "core/calfiles.h"
+#include "core/cfgstore.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/entries.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -364,6 +367,44 @@ TEST_F(CardEditorTest, TheBalanceBoxesAreCaptionedWithTheUnpaidAmountsTheyShow) 
       EXPECT_EQ(f.BalLbl[i]->GetText().find("nbilled"), std::string::npos) << i;
     }
   });
+}
+
+// The Calendar and Log menus list the card's entries in the mode they name;
+// afterwards the screens' mode, their calendar files and the office
+// configuration are as they were (the listing works with totals of its own).
+TEST_F(CardEditorTest, TheEntryListingsLeaveTheModeFilesAndConfigurationAsTheyWere) {
+  MainConfig.EmployeeRates[0][0] = 75;
+  ASSERT_TRUE(WriteMainConfig("T"));
+  State.LogMode = false;
+  State.SelectedDay = State.Today;
+  SetLogFileNames(State.SelectedDay);
+  SelectCalendarFiles();
+  const std::string sched = CalFiles.CalDataFile;
+  struct Seen {
+    bool log;
+    std::string daf;
+  };
+  std::vector<Seen> seen;
+  FormEntries.ProjectSchedule = [&] {
+    seen.push_back({State.LogMode, CalFiles.CalDataFile});
+    MainConfig.EmployeeRates[0][0] = 999;  // changed meanwhile, not stored
+    SelectCalendarFiles();                  // as the listing's window does when it closes
+  };
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    for (platform::TMenuItem* item : {f.ProjLog, f.ProjCalendar}) {
+      f.ProjTransClick(item);
+      EXPECT_FALSE(State.LogMode);
+      EXPECT_EQ(CalFiles.CalDataFile, sched);
+      EXPECT_EQ(Paths.ListEventPath.str(), Paths.SchedPath.str());
+      EXPECT_DOUBLE_EQ(MainConfig.EmployeeRates[0][0], 75);
+    }
+  });
+  FormEntries.ProjectSchedule = nullptr;
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].log);
+  EXPECT_EQ(seen[0].daf, Paths.LogPath.str());
+  EXPECT_FALSE(seen[1].log);
+  EXPECT_EQ(seen[1].daf, sched);
 }
 
 TEST_F(CardEditorTest, TheCompactLayoutIsAtMost200WideAndCentred) {
@@ -899,6 +940,11 @@ class CardIdChangeTest : public CardEditorTest {
     ASSERT_TRUE(test::WriteLargeSchedule(sched_, 300, State.Today - 400, 700, 7, State.Today, adjust));
     ASSERT_TRUE(test::WriteLargeSchedule(log_, 90, State.Today - 40, 30, 8, State.Today, adjust));
     Switches.AutoIncrementIds = false;
+    // SMITH is a master: its own and CHILD's master ID.
+    TCardRecord smith;
+    ASSERT_TRUE(ReadCardInto(1, smith, "T").ok());
+    smith.MasterId = "SMITH";
+    ASSERT_TRUE(WriteCardFrom(1, smith, "T").ok());
   }
   void TearDown() override {
     Switches.AutoIncrementIds = false;
@@ -939,6 +985,12 @@ TEST_F(CardIdChangeTest, TheCardAndEveryEntryMoveToTheNewId) {
   ChangeId("smyth");
   const auto cards = ReadSet("PROJ");
   EXPECT_EQ(cards[0].CardId.str(), "SMYTH");
+  // Its own master under its new ID, and so is the card grouped under it;
+  // another master's group is left alone.
+  EXPECT_EQ(cards[0].MasterId.str(), "SMYTH");
+  EXPECT_EQ(cards[1].CardId.str(), "CHILD");
+  EXPECT_EQ(cards[1].MasterId.str(), "SMYTH");
+  EXPECT_EQ(cards[2].MasterId.str(), "MASTER");
   ExpectSetAgrees("PROJ", kProjectCards);
   EXPECT_EQ(Carrying(sched_, "SMITH"), 0);
   EXPECT_EQ(Carrying(sched_, "SMYTH"), 100);
