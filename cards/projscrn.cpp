@@ -225,6 +225,8 @@ TProjectScreen::TProjectScreen(TComponent* AOwner) : TForm(AOwner) {
   };
   EditList->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) {
     if (Switches.DetailOnMove) HideDetailBox();
+    // A line picked with the mouse can be taken with the Pick button.
+    OKbtn->SetEnabled(!Project->GetText().empty() || SelectedIndex() >= 0);
   };
   EditList->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { EditListMouseMove(s, sh, x, y); };
   EditList->OnDrawItem = [this](TWinControl* c, int i, const TRect& r, TOwnerDrawState st) {
@@ -661,8 +663,12 @@ void TProjectScreen::QuickLocateListing(const std::string& text) {
 }
 
 void TProjectScreen::ProjectInfoMouseUp(TObject*, TMouseButton, TShiftState, int X, int Y) {
-  // A click on the second column's heading puts the other column first.
-  const bool onHeading = Y >= 95 && Y <= 107 && (SearchByName ? (X >= 170 && X <= 230) : (X >= 105 && X <= 140));
+  // A click on the second column's heading puts the other column first. The
+  // headings stand over their columns (the ID at column 22 with names first,
+  // the name at column 14 with IDs first), in the header's fixed-pitch font.
+  const int cw = std::max(ProjectInfo->Canvas()->TextWidth("0"), 1);
+  const int from = 2 + (SearchByName ? 21 : 13) * cw, to = 2 + 34 * cw;
+  const bool onHeading = Y >= 95 && Y <= 107 && X >= from && X <= to;
   if (!onHeading || !DataFilesReachable()) return;
   SearchByName = !SearchByName;
   FillCardList(!PickFilterOn);
@@ -727,10 +733,14 @@ void TProjectScreen::ShowProjDetail(int y) {
   ProjDetail->Lines()->Clear();
   for (const std::string& l : lines) ProjDetail->Lines()->Add(l);
   ProjDetailBox->SetCaption(c.CardId.str() + calvenor::GetText(1917));
-  const int w = std::min(EditList->Width() - 40, 226);
+  // The box lies over the name column, so that the lines' ID and tag
+  // columns stay in sight (names first: columns 1-21; IDs first: 14-34).
+  const int charWidth = std::max(EditList->Canvas()->TextWidth("0"), 1);
+  const int nameLeft = SearchByName ? 0 : 2 + 13 * charWidth;  // the lines are drawn 2 pixels in
+  const int w = std::min({EditList->Width() - 40, 226, 21 * charWidth});
   const int h = std::min(EditList->Height() - 2, int(lines.size()) * 14 + 26);
   const int top = std::clamp(y, EditList->Top(), std::max(EditList->Top(), EditList->Top() + EditList->Height() - h));
-  ProjDetailBox->SetBounds(EditList->Left() + EditList->Width() - w, top, w, h);
+  ProjDetailBox->SetBounds(EditList->Left() + nameLeft, top, w, h);
   ProjDetail->SetBounds(3, 16, w - 7, h - 20);
   ProjDetail->SetColor(PersonalConfig.DailyDetailColor);
   ProjDetail->Font()->SetColor(EventColor(0));

@@ -184,6 +184,57 @@ TEST_F(PickListTest, TheSearchLoopOpensEachMatch) {
   EXPECT_EQ(Records.RecentIds.CardId.str(), "ADAMS");
 }
 
+// The headings stand over the columns of the lines, in both orders and for
+// every kind of card.
+TEST_F(PickListTest, TheHeadingsStandOverTheirColumns) {
+  TCardRecord card = test::NewCard("ACME1", "Acme Ltd");
+  card.Tagged = 1;
+  for (const bool byName : {true, false}) {
+    const std::string line = PickListLine(card, 1, byName);
+    for (int text : byName ? std::vector<int>{1405, 1406} : std::vector<int>{1775, 1776}) {
+      SCOPED_TRACE(text);
+      const std::string heading = GetText(text);
+      EXPECT_EQ(heading.find("ID"), line.find("ACME1"));
+      EXPECT_EQ(heading.find("Name"), line.find("Acme Ltd"));
+      EXPECT_EQ(heading.find("Tag"), line.find(GetText(247)));
+    }
+  }
+}
+
+// A line picked with the mouse is taken by the Pick button; its detail box
+// leaves the lines' ID and tag columns in sight.
+TEST_F(PickListTest, PickTakesTheLineClickedAndTheDetailLeavesTheIdsInSight) {
+  int32_t openedCard = -1;
+  FormEntries.CardEditor = [&] { openedCard = Cards.CurrentCardNum; };
+  for (const bool byName : {true, false}) {
+    SCOPED_TRACE(byName);
+    openedCard = -1;
+    Show('E', [&](TProjectScreen& w) {
+      if (w.SearchByName != byName) w.ProjectInfoMouseUp(w.ProjectInfo, mbLeft, TShiftState{}, 200, 100);
+      ASSERT_EQ(w.SearchByName, byName);
+      const int row = 1;
+      const int y = row * w.EditList->ItemHeight() + 3;
+      w.SetActiveControl(w.EditList);
+      w.EditList->SetItemIndex(row);
+      w.EditList->SetSelected(row, true);
+      w.EditListMouseDown(w.EditList, mbLeft, TShiftState{}, 10, y);
+      ASSERT_TRUE(w.ProjDetailBox->Visible());
+      const int cw = w.EditList->Canvas()->TextWidth("0");
+      const int idLeft = w.EditList->Left() + 2 + (byName ? 21 : 0) * cw;
+      const int idRight = w.EditList->Left() + 2 + (byName ? 34 : 13) * cw;
+      const int box0 = w.ProjDetailBox->Left(), box1 = box0 + w.ProjDetailBox->Width();
+      EXPECT_TRUE(box1 <= idLeft || box0 >= idRight) << box0 << "-" << box1 << " over " << idLeft << "-" << idRight;
+      EXPECT_LE(box1, w.EditList->Left() + 2 + 34 * cw);  // the tag column
+      ASSERT_TRUE(w.EditList->OnMouseUp);
+      w.EditList->OnMouseUp(w.EditList, mbLeft, TShiftState{}, 10, y);
+      EXPECT_TRUE(w.OKbtn->Enabled());
+      const int32_t picked = PickLineRecNum(w.Lines()[size_t(row)]);
+      w.OKbtn->Click();
+      EXPECT_EQ(openedCard, picked);
+    });
+  }
+}
+
 TEST_F(PickListTest, DeleteTogglesTheTagAndDoubleClickOpensTheRightCard) {
   int32_t openedCard = -1;
   FormEntries.CardEditor = [&] { openedCard = Cards.CurrentCardNum; };
