@@ -11,6 +11,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/desk.h"
 #include "core/entries.h"
 #include "core/paths.h"
 #include "core/reportparams.h"
@@ -310,6 +311,16 @@ TProjectReport::TProjectReport(TComponent* AOwner) : TForm(AOwner) {
   MainMenu1->Items()->Add(ProjRprtHelp);
   SetMenu(MainMenu1);
 
+  // The pop-up month calendar, over the card sort box while a date is being
+  // entered (beside the pay date, above the billing dates).
+  PopCalendar = new TPopCalendar(this);
+  PopCalendar->SmClndrBox->SetBounds(212, 146, PopCalendar->SmClndrBox->Width(), PopCalendar->SmClndrBox->Height());
+  PopCalendar->SmClndrBox->Hide();
+  PopCalendar->OnDateToField = [this](const std::string& dateText) {
+    if (calendarField_ != nullptr) calendarField_->SetText(dateText);
+    return true;
+  };
+
   OnShow = [this](TObject* s) { FormShow(s); };
   OKbtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
   CancelBtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
@@ -571,6 +582,14 @@ void TProjectReport::Enter(TObject* Sender) {
   if (Sender == clientNumber && CardChanges.ReportCardListStale) RefreshCardIdList();
   if (Sender == ThruDate && TrimStr(ThruDate->GetText()).empty())
     ThruDate->SetText(TrimStr(FormatDate(State.Today, false, false)));
+  if (Sender == ClientPayDate || Sender == BillDate || Sender == ThruDate) {
+    // The calendar, titled as the field, opens at the field's date.
+    calendarField_ = static_cast<TEdit*>(c);
+    TLabel* label = Sender == ClientPayDate ? PayDateLabel : Sender == BillDate ? BillDateLabel : ThruLabel;
+    PopCalendar->SmClndrBox->SetText(label->GetText());
+    PopCalendar->ShowCalendarForField(TrimStr(c->GetText()));
+    PopCalendar->SmClndrBox->BringToFront();
+  }
   const auto inGroup = [&](const std::vector<TEdit*>& group) {
     return std::find(group.begin(), group.end(), Sender) != group.end();
   };
@@ -597,8 +616,11 @@ void TProjectReport::Exit(TObject* Sender) {
     const size_t colon = text.find(':');
     if (State.ShowClientNumbers && colon != std::string::npos) text = text.substr(colon + 1, 12);
   } else if (dateBox && !TrimStr(text).empty()) {
+    // "+3", "-2" or "+5W" count from the calendar's date.
     std::string moved;
-    const std::string base = TrimStr(FormatDate(ParseDate(EntryValue.empty() ? "T" : EntryValue, {}, false), false, false));
+    std::string base = PopCalendar->SmClndrBox->Visible() ? PopCalendar->PickedDateText() : std::string();
+    if (base.empty())
+      base = TrimStr(FormatDate(ParseDate(EntryValue.empty() ? "T" : EntryValue, {}, false), false, false));
     if (DateArith(base.empty() ? "T" : base, TrimStr(text), moved)) text = moved;
   } else if (Sender == OldBillNum) {
     if (text == calvenor::GetText(1072) || text == calvenor::GetText(1599)) text = "1";
@@ -636,14 +658,23 @@ void TProjectReport::Exit(TObject* Sender) {
       (SavedInvoiceMode == 'O' ? OldBillBtn : NewBillBtn)->SetChecked(true);
     }
   } else if (dateBox) {
+    PopCalendar->SmClndrBox->Hide();
+    calendarField_ = nullptr;
     if (UpperCaseStr(text) == "S") text = Records.RecentIds.Date.str();
     if (Sender == ThruDate && text.empty()) return;
     int32_t day = ParseDate(text, {}, true);
     if (day <= 0 || day == 32767) {
       static_cast<TEdit*>(c)->SetText(EntryValue);
+      calendarField_ = static_cast<TEdit*>(c);
+      PopCalendar->ShowCalendarForField(EntryValue);
       return refocus();
     }
-    if (Sender != ClientPayDate) day = std::min<int32_t>(day, State.Today);
+    if (Sender != ClientPayDate && day > State.Today) {
+      // A bill is neither dated nor billed through a day to come: the date
+      // becomes today's, and the user is told.
+      ShowDialog(TrimStr(FormatDate(day, false, false)) + calvenor::GetText(2838), 2, {}, {}, calvenor::GetText(29), 3);
+      day = State.Today;
+    }
     static_cast<TEdit*>(c)->SetText(TrimStr(FormatDate(day, false, false)));
     Records.RecentIds.Date = text.substr(0, 12);
     const int32_t thru = ParseDate(ThruDate->GetText(), {}, false);
@@ -687,6 +718,15 @@ void TProjectReport::Exit(TObject* Sender) {
   }
 }
 
+void TProjectReport::OpenCalendarAt(TEdit* box) {
+  calendarField_ = box;
+  if (PopCalendar->SmClndrBox->Visible()) return;
+  // A box without a date steps from today.
+  const int32_t day = ParseDate(TrimStr(box->GetText()), {}, false);
+  const bool dated = day > 0 && day != 32767;
+  PopCalendar->ShowCalendarForField(TrimStr(FormatDate(dated ? day : State.Today, false, false)));
+}
+
 void TProjectReport::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
   const bool ctrl = Shift.Contains(ssCtrl), alt = Shift.Contains(ssAlt);
   if ((ctrl || alt) && !DataFilesReachable()) return;
@@ -698,27 +738,19 @@ void TProjectReport::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) 
   } else if (Key == VK_RETURN && Sender == BillDate) {
     SetActiveControl(ItemSortBoxes[0]);
     Key = 0;
-  } else if (dateBox && box != nullptr && !State.FieldEdited &&
-             (Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT || Key == VK_LEFT ||
-              Key == VK_RIGHT || Key == VK_HOME)) {
-    int32_t day = ParseDate(box->GetText(), {}, false);
-    if (day <= 0 || day == 32767) day = State.Today;
-    switch (Key) {
-      case VK_UP: day -= 7; break;
-      case VK_DOWN: day += 7; break;
-      case VK_LEFT: day -= 1; break;
-      case VK_RIGHT: day += 1; break;
-      case VK_HOME: day = State.Today; break;
-      default: {
-        int y = YearOf(day), m = MonthOf(day);
-        const int d = DayOf(day);
-        m += Key == VK_NEXT ? 1 : -1;
-        if (m > 12) m = 1, ++y;
-        if (m < 1) m = 12, --y;
-        day = DayNumberOfDate(y, m, std::min(d, DaysInMonth(m, y)));
-      }
-    }
-    box->SetText(TrimStr(FormatDate(day, false, false)));
+  } else if (Key == VK_SNAPSHOT) {
+    // Print Screen: the dialog's picture on one page.
+    Key = 0;
+    ScreenBitmap.reset(GetFormImage());
+    PrintScreen(true);
+  } else if (dateBox && box != nullptr && Key == VK_HOME) {
+    OpenCalendarAt(box);
+    PopCalendar->StepCalendarDate(kCalendarToday);
+    Key = 0;
+  } else if (dateBox && box != nullptr && !State.FieldEdited && CalendarStepForKey(Key) != 0) {
+    // The calendar and the field step together: a day, a week, a month.
+    OpenCalendarAt(box);
+    PopCalendar->StepCalendarDate(CalendarStepForKey(Key));
     Key = 0;
   } else if (Key == VK_DELETE) {
     State.FieldEdited = true;

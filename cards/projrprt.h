@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/popcal.h"
 #include "platform/forms.h"
 #include "platform/menus.h"
 #include "platform/stdcontrols.h"
@@ -132,6 +133,8 @@ class TProjectReport : public platform::TForm {
   platform::TMenuItem* MenuReset;
   platform::TMenuItem* menuResetParameters;
   platform::TMenuItem* ProjRprtHelp;
+  // The pop-up month calendar beside the three date boxes.
+  TPopCalendar* PopCalendar;
 
   // Dialog state.
   bool PriorBillCardStale = true;
@@ -164,7 +167,10 @@ class TProjectReport : public platform::TForm {
   bool StoreDate(platform::TEdit* box, int16_t& field, bool emptyIsZero);
   bool OpenOutputFile();
   int32_t PriorBillEnd(int n) const;
+  // Opens the calendar, when it is not open, at the box's date or today.
+  void OpenCalendarAt(platform::TEdit* box);
   std::vector<int16_t> priorEnds_;  // period ends of the prior bills listed
+  platform::TEdit* calendarField_ = nullptr;  // the date box the calendar writes into
 };
 
 // The card report command: shows the dialog modally and frees it (the entry

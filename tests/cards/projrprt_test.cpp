@@ -201,7 +201,10 @@ TEST_F(CardReportTest, ADocumentTemplateAndRefusals) {
 
 TEST_F(CardReportTest, InvoiceNumbersDatesAndKeys) {
   Records.ProjReportParams.ReportType = 3;
-  auto expect = [](test::TestUi& ui) { ui.Message(3, ""); };  // the invalid pay date
+  auto expect = [](test::TestUi& ui) {
+    ui.Message(3, GetText(2838));  // a statement date after today
+    ui.Message(3, "");             // the invalid pay date
+  };
   Show(expect, [&](TProjectReport& d) {
     EXPECT_TRUE(d.BillBox->Visible());
     EXPECT_EQ(d.BillBox->GetText(), GetText(1527));
@@ -216,7 +219,7 @@ TEST_F(CardReportTest, InvoiceNumbersDatesAndKeys) {
     Type(d, d.ThruDate, "10 Dec 26");
     Type(d, d.BillDate, "5 Dec 26");
     EXPECT_EQ(d.ThruDate->GetText(), "5 Dec 26");
-    // No date after today.
+    // No date after today: it becomes today's, and the user is told.
     Type(d, d.BillDate, "20 Dec 26");
     EXPECT_EQ(d.BillDate->GetText(), "15 Dec 26");
     // Ctrl+U twice leaves the balance of the last bill off.
@@ -226,11 +229,34 @@ TEST_F(CardReportTest, InvoiceNumbersDatesAndKeys) {
     key = 'U';
     d.KeyDown(d.clientName, key, TShiftState{ssCtrl});
     EXPECT_EQ(Records.ProjReportParams.BalanceOfLastBill, 0);
-    // A date box steps by keys while nothing is typed.
+    // A date box steps by keys while nothing is typed, with the calendar
+    // beside it, which goes when the box is left.
     d.Enter(d.ClientPayDate);
     key = VK_DOWN;
     d.KeyDown(d.ClientPayDate, key, TShiftState{});
     EXPECT_EQ(d.ClientPayDate->GetText(), "22 Dec 26");
+    EXPECT_TRUE(d.PopCalendar->SmClndrBox->Visible());
+    struct Step {
+      uint16_t key;
+      const char* want;
+    };
+    for (const Step& st : {Step{VK_RIGHT, "23 Dec 26"}, Step{VK_LEFT, "22 Dec 26"}, Step{VK_UP, "15 Dec 26"},
+                           Step{VK_NEXT, "15 Jan 27"}, Step{VK_PRIOR, "15 Dec 26"}, Step{VK_HOME, "15 Dec 26"}}) {
+      key = st.key;
+      d.KeyDown(d.ClientPayDate, key, TShiftState{});
+      EXPECT_EQ(d.ClientPayDate->GetText(), st.want) << st.key;
+    }
+    for (TEdit* box : {d.BillDate, d.ThruDate}) {
+      d.Exit(d.ClientPayDate);
+      EXPECT_FALSE(d.PopCalendar->SmClndrBox->Visible());
+      box->SetText("10 Dec 26");
+      d.Enter(box);
+      EXPECT_TRUE(d.PopCalendar->SmClndrBox->Visible());
+      key = VK_LEFT;
+      d.KeyDown(box, key, TShiftState{});
+      EXPECT_EQ(box->GetText(), "9 Dec 26");
+      d.Exit(box);
+    }
     // An invalid pay date stops Cancel.
     d.ClientPayDate->SetText("99 Xyz");
     d.CancelBtn->Click();
