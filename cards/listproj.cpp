@@ -558,6 +558,14 @@ void TListProject::NextBtnClick(TObject*) {
   UpdateScrollButtons();
 }
 
+size_t ShownLength(const std::string& line) {
+  // A card's line keeps its record number, master ID and colour letter in
+  // columns 107-125 for the window's own use; the reader sees columns 1-106.
+  bool cardLine = line.size() >= 112;
+  for (size_t i = 106; cardLine && i < 112; ++i) cardLine = line[i] >= '0' && line[i] <= '9';
+  return std::min<size_t>(line.size(), cardLine ? 106 : 124);
+}
+
 void TListProject::HuntListDrawItem(TWinControl*, int Index, const TRect& Rect, TOwnerDrawState DrawState) {
   TCanvas* c = HuntList->Canvas();
   c->FillRect(Rect);
@@ -568,7 +576,7 @@ void TListProject::HuntListDrawItem(TWinControl*, int Index, const TRect& Rect, 
   const char letter = Cards.CardFileKind == kProjectCards && line.size() > at ? line[at] : ' ';
   c->Font()->SetColor(letter >= 'A' && letter <= 'P' ? LetterColor(letter, clBlack) : clBlack);
   if (DrawState.Contains(odSelected) && Index != HotItemIndex) c->Font()->SetColor(clHighlightText);
-  c->TextOut(Rect.Left + 2, Rect.Top, line.substr(0, std::min<size_t>(line.size(), 124)));
+  c->TextOut(Rect.Left + 2, Rect.Top, line.substr(0, ShownLength(line)));
   if (DrawState.Contains(odFocused) && DrawState.Contains(odSelected)) c->DrawFocusRect(Rect);
 }
 

@@ -49,6 +49,11 @@ int32_t ProjListCount();
 // from Tables.ListingTotals.
 std::vector<std::string> ProjectListFooter(int kind);
 
+// How much of a line of the window's list is drawn: the first 106 columns
+// of a card's line (its record number, master ID and colour letter after
+// them are the window's own), the first 124 of any other line.
+size_t ShownLength(const std::string& line);
+
 // The heading line of a contacts export (card report type 6): the names of
 // the 92 columns its card lines have, each over the column that holds that
 // field (the first name in column 2, the name in 4, the company in 6, the

@@ -74,6 +74,13 @@ TEST_F(ListProjectTest, ACardListOnTheScreenWithItsTotals) {
     EXPECT_EQ(Ids(lines), (std::vector<std::string>{"ADAMS", "INV", "SMITH", "SMITH"}));
     ASSERT_EQ(lines.size(), 4u + 7u);  // the cards and the totals footer
     EXPECT_NE(lines[10].find("1072.50"), std::string::npos) << lines[10];
+    // A card's line is shown without its record number, master ID and
+    // colour letter; the totals lines whole.
+    for (const std::string& l : lines) {
+      const std::string shown = l.substr(0, ShownLength(l));
+      if (ListLineCardNum(l) > 0) EXPECT_EQ(shown, l.substr(0, 106)) << l;
+      else EXPECT_EQ(shown, l.substr(0, std::min<size_t>(l.size(), 124))) << l;
+    }
     EXPECT_FALSE(w.OKbtn->Visible());
     EXPECT_EQ(ProjListCount(), 4);
     ASSERT_TRUE(w.SaveFormImage(test::TestImagePath("cardlist_window.png").string()));
