@@ -333,7 +333,8 @@ void TListProject::FormShow(TObject*) {
   ProjCopy->SetCaption(calvenor::GetText(86));
   ListPrint->SetCaption(calvenor::GetText(721));
   const std::string name = Paths.CardTemplateName.str();
-  SetCaption(Kind == 1 || Kind == 2 ? name : calvenor::GetText(968) + " \"" + name + "\"");
+  runCaption_ = Kind == 1 || Kind == 2 ? name : calvenor::GetText(968) + " \"" + name + "\"";
+  SetCaption(runCaption_);
   OKbtn->SetVisible(Kind != 1 && Kind != 2);
   ListPrintFontSize = 11;
   PageLineLimit = 56;
@@ -820,14 +821,19 @@ void TListProject::RunCardByCard() {
       SavedListPos = 0;
       DocRun.MasterSummary.Clear();
       HuntList->SetTop(31);
-      OKbtn->SetCaption(calvenor::GetText(1017));
-      OKbtn->SetHint(calvenor::GetText(1928));
+      // Bills and invoices are posted one by one; any other run goes on to
+      // the next card.
+      const bool bills = Kind == 0 || Kind == 3;
+      OKbtn->SetCaption(calvenor::GetText(bills ? 1017 : 1203));
+      OKbtn->SetHint(bills ? calvenor::GetText(1928) : std::string());
       RunStarted = true;
       RunFinished = false;
     }
     if (SavedListPos >= savedList_.size()) RunFinished = true;
     if (PrinterOutput() && !RunFinished && !Printer()->Printing() && Printer()->BeginDoc()) FixPrinterFont(Printer());
     if (!RunFinished) {
+      // The list shows the step's card alone (its letter or bill).
+      HuntList->Clear();
       const std::string& entry = savedList_[SavedListPos++];
       const int32_t rec = entry.size() > 12 && entry[12] >= '0' && entry[12] <= '9' ? std::atoi(entry.substr(12, 6).c_str()) : 0;
       if (rec > 0) RunOneCard(rec);
@@ -855,6 +861,8 @@ void TListProject::RunOneCard(int32_t rec) {
   if (Kind >= 6 && Kind <= 8) {
     FormEntries.CardRecordText(Records.CardRec, rec);
   } else if (Kind == 9) {
+    // The window says whose document it shows.
+    SetCaption(runCaption_ + " " + calvenor::GetText(32) + " " + Records.CardRec.CardId.str());
     DocRun.List.clear();
     RunDocumentTemplate();
     if (OnScreen()) for (const std::string& l : DocRun.List) HuntList->Items()->Add(l);

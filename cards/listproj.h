@@ -164,6 +164,7 @@ class TListProject : public platform::TForm {
   bool PrinterOutput() const;
   void LayOutList();
   std::vector<std::string> savedList_;
+  std::string runCaption_;  // the window's caption as the run began
   TBillRequest billRequest_;
   bool runStepActive_ = false;
   uint8_t savedProjDest_ = 0;

@@ -243,10 +243,13 @@ std::vector<int> TListScreen::SelectedIndexes() const {
 bool TListScreen::MayWrite() const { return !Switches.ReadOnlyUser; }
 
 void TListScreen::PlaceControls() {
-  const int w = ListFrameWidth, h = ListFrameHeight;
-  RptList->SetBounds(0, 81, w - 12, std::max(40, h - (State.FontHeightExtra + State.FrameHeightExtra + 126)));
-  RptInfo->SetBounds(0, 0, w - 12, 80);
-  Okbtn->SetBounds((w - 12) / 2 - 44, RptList->Top() + RptList->Height() + 4, 89, 25);
+  // The header, the list and under it the close button, inside the window's
+  // client area (what the frame, the title and the menu leave), so that the
+  // button is always in sight.
+  const int w = ClientWidth(), h = ClientHeight();
+  RptList->SetBounds(0, 81, w, std::max(40, h - 81 - 33));
+  RptInfo->SetBounds(0, 0, w, 80);
+  Okbtn->SetBounds(w / 2 - 44, RptList->Top() + RptList->Height() + 4, 89, 25);
 }
 
 // ---------------------------------------------------------------------------

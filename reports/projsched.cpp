@@ -431,10 +431,12 @@ std::vector<int> TProjSchedule::SelectedIndexes() const {
 }
 
 void TProjSchedule::PlaceControls() {
-  const int w = frameWidth_, h = frameHeight_;
-  RptList->SetBounds(0, 81, w - 8, std::max(40, h - int(std::lround(State.FontHeightExtra + 126 + State.FrameHeightExtra))));
-  RptInfo->SetBounds(0, 0, w - 8, 80);
-  OKbtn->SetBounds((w - 8) / 2 - 44, RptList->Top() + RptList->Height() + 4, 89, 25);
+  // The header, the list and under it the close button, inside the window's
+  // client area, so that the button is always in sight.
+  const int w = ClientWidth(), h = ClientHeight();
+  RptList->SetBounds(0, 81, w, std::max(40, h - 81 - 33));
+  RptInfo->SetBounds(0, 0, w, 80);
+  OKbtn->SetBounds(w / 2 - 44, RptList->Top() + RptList->Height() + 4, 89, 25);
 }
 
 void TProjSchedule::FormShow(TObject*) {

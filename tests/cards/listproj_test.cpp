@@ -336,6 +336,26 @@ class ListRunTest : public ListProjectTest {
   int walks_ = 0;
 };
 
+// A letter run on the screen: the window names the card whose letter it
+// shows, and its button goes on to the next card (nothing is posted).
+TEST_F(ListRunTest, ALetterRunOnTheScreenNamesItsCardAndGoesOnWithNext) {
+  std::ofstream(Data("LETTER.DAR")) << "Dear ~D\r\n~ ";
+  Paths.CardTemplateName = "LETTER";
+  Records.ProjReportParams.ReportType = 9;
+  Show([&](TListProject& w) {
+    w.Timer1->Tick();
+    ASSERT_TRUE(w.RunStarted);
+    EXPECT_EQ(w.OKbtn->Caption(), GetText(1203));
+    EXPECT_NE(w.Caption(), GetText(736));
+    EXPECT_NE(w.Caption().find(GetText(32) + " SMITH"), std::string::npos) << w.Caption();
+    ASSERT_FALSE(w.Lines().empty());
+    EXPECT_EQ(w.Lines()[0], "Dear Ann Smith");
+    w.OKbtn->Click();
+    EXPECT_NE(w.Caption().find(GetText(32) + " SMITH"), std::string::npos) << w.Caption();  // the second SMITH
+    w.CancelBtn->Click();
+  });
+}
+
 TEST_F(ListRunTest, OnTheScreenTheTimerStartsTheRunAndEachOkMakesTheNextBill) {
   Show([&](TListProject& w) {
     ASSERT_EQ(w.HuntList->Count(), 4);

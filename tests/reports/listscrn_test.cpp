@@ -441,6 +441,23 @@ TEST_F(ListScreenTest, TimerKeepsTheWidthAndStoresANewHeight) {
   });
 }
 
+// Whatever its height, the window shows its list and under it the close
+// button, inside what the frame, the title and the menu leave.
+TEST_F(ListScreenTest, TheCloseButtonStaysInsideTheWindow) {
+  EditorOpener.FormAreaWidth = 636;
+  for (const int height : {465, 300, 760}) {
+    SCOPED_TRACE(height);
+    EditorOpener.FormAreaHeight = height;
+    PersonalConfig.ListWindow = {};
+    Show([&](TListScreen& w) {
+      EXPECT_TRUE(w.Okbtn->Visible());
+      EXPECT_LE(w.RptList->Top() + w.RptList->Height(), w.Okbtn->Top());
+      EXPECT_LE(w.Okbtn->Top() + w.Okbtn->Height(), w.ClientHeight());
+      EXPECT_LE(w.RptList->Width(), w.ClientWidth());
+    });
+  }
+}
+
 TEST_F(ListScreenTest, PrinterAndFileOutputCloseTheWindowAtOnce) {
   HuntParams.Destination = 3;
   const std::string out = Path("REPORT.TXT");

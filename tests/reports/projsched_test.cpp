@@ -255,6 +255,9 @@ TEST_F(ProjScheduleTest, TheWindowShowsTheLinesWithoutTheirInternalColumns) {
       auto& w = static_cast<TProjSchedule&>(f);
       ASSERT_EQ(w.RptList->Count(), int(w.Lines().size()));
       ASSERT_GT(w.RptList->Count(), 0);
+      // The close button under the list, inside the window.
+      EXPECT_LE(w.RptList->Top() + w.RptList->Height(), w.OKbtn->Top());
+      EXPECT_LE(w.OKbtn->Top() + w.OKbtn->Height(), w.ClientHeight());
       for (int i = 0; i < w.RptList->Count(); ++i) {
         const std::string shown = w.RptList->Items()->Strings(i);
         EXPECT_LE(shown.size(), 79u) << shown;
