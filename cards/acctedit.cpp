@@ -204,6 +204,13 @@ TAccounts::TAccounts(TComponent* AOwner) : TForm(AOwner) {
   };
   acctGrid->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { acctGridKeyDown(s, k, sh); };
   acctGrid->OnGetEditText = [this](TObject* s, int c, int r, std::string& v) { acctGridGetEditText(s, c, r, v); };
+  // The row commands act on the row the user is on, however it was reached
+  // (the keys move the current cell as the mouse does).
+  acctGrid->OnSelectCell = [this](TObject*, int c, int r, bool&) {
+    currentCol_ = c;
+    currentRow_ = r;
+    SetRowCommands(r > 0);
+  };
   acctGrid->OnSetEditText = [this](TObject* s, int c, int r, const std::string& v) {
     acctGridSetEditText(s, c, r, v);
   };

@@ -267,6 +267,12 @@ TCategories::TCategories(TComponent* AOwner) : TForm(AOwner) {
   };
   catgrid->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { catgridKeyDown(s, k, sh); };
   catgrid->OnGetEditText = [this](TObject* s, int c, int r, std::string& v) { catgridGetEditText(s, c, r, v); };
+  // The row commands act on the row the user is on, however it was reached.
+  catgrid->OnSelectCell = [this](TObject*, int c, int r, bool&) {
+    currentCol_ = c;
+    currentRow_ = r;
+    if (r > 0) SetRowCommands(true);
+  };
   catgrid->OnSetEditText = [this](TObject* s, int c, int r, const std::string& v) {
     catgridSetEditText(s, c, r, v);
   };

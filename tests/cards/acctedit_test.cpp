@@ -279,6 +279,28 @@ TEST_F(AccountsEditorTest, RowCommandsMoveWholeRowsAndNeverPushAnAccountOffTheTa
   EXPECT_EQ(cells.Cell(0, 4), "KEPT");
 }
 
+// Delete Row acts on the row the current cell was moved to with the keys,
+// and asks first when that row holds an account.
+TEST_F(AccountsEditorTest, DeleteRowTakesTheRowReachedWithTheKeysAndAsksFirst) {
+  WriteAccounts(File(), {Account("A", "First", 'D', 1), Account("B", "Second", 'C', 2), Account("C", "Third", 'C', 3)});
+  RunEditor([](TAccounts& f) {
+    std::string unused;
+    f.acctGridGetEditText(&f, 0, 1, unused);  // a cell of the first row opened
+    f.acctGrid->SetRow(3);                   // then the keys went down to C
+    f.CatMenuDeleteLine->Click();            // asks about C, and No keeps it
+    EXPECT_EQ(f.acctGrid->Cells(0, 3), "C");
+    f.acctGrid->SetRow(2);
+    f.CatMenuDeleteLine->Click();            // asks about B, and Yes deletes it
+    EXPECT_EQ(f.acctGrid->Cells(0, 1), "A");
+    EXPECT_EQ(f.acctGrid->Cells(0, 2), "C");
+    f.CancelBtn->Click();
+  }, [&](test::TestUi& ui) {
+    ui.Message(platform::mrNo, " C?");
+    ui.Message(platform::mrYes, " B?");
+    ui.Message(platform::mrYes, "");  // give up the change
+  });
+}
+
 TEST_F(AccountsEditorTest, EscapeClosesAtOnceWithoutChangesAndAsksAfterOne) {
   WriteAccounts(File(), {Account("A", "First", 'D', 1)});
   const std::string bytes = test::ReadFile(File());
