@@ -1154,8 +1154,7 @@ void PaperLine(const std::string& cut, std::string_view pictureTag, bool symbols
   TurnPageWhenFull();
 }
 
-std::string DayHeading(const std::string& firstLine) {
-  const int32_t day = std::atoi(Sub(firstLine, 1, 6).c_str());
+std::string DayHeading(int32_t day) {
   const std::string name = TrimStr(Tables.DayNames[size_t(DayOfWeek7(day) - 1)].view());
   const int dashes = 23 - int(name.size() / 2);
   const std::string run(size_t(std::max(dashes, 0)), '-');
@@ -1220,7 +1219,11 @@ void PrintListing(TListTarget& screen) {
   }
   const bool toFile = HuntParams.Destination == 3;
   if (type == 0 && !Switches.PeopleInDayList) {
-    const std::string heading = DayHeading(list.Items().front().Text);
+    // The list holds the lines of the day before the one the scan has come
+    // to; in the chronological order their keys begin with it too.
+    const std::string& first = list.Items().front().Text;
+    const int32_t keyDay = HuntSortOrder == 0 ? std::atoi(Sub(first, 1, 6).c_str()) : 0;
+    const std::string heading = DayHeading(keyDay > 0 ? keyDay : Listing.ListDate - 1);
     if (toFile) {
       ReportTextFile.WriteLine("");
       ReportTextFile.WriteLine(heading);

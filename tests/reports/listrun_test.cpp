@@ -365,6 +365,46 @@ TEST_F(ListRunTest, PersonColumnsLeaveOutGroupsAndGoOnOnFurtherPages) {
     EXPECT_EQ(name.find(".RPT"), std::string::npos) << name;
 }
 
+// A printed listing gives each day that has lines its heading, with the
+// weekday and the date, in the schedule and in the log (whose days also
+// carry their own date separators), in every sort order.
+TEST_F(ListRunTest, APrintedListingHeadsEachDayWithItsWeekdayAndDate) {
+  Append(LogFilePath(dir_.str(), 2005, 3), RunLog());
+  for (const auto& [log, sort] : {std::pair{false, 0}, std::pair{true, 0}, std::pair{false, 1}, std::pair{true, 1},
+                                  std::pair{false, 3}}) {
+    SCOPED_TRACE(std::to_string(log) + " sort " + std::to_string(sort));
+    HuntSortOrder = uint8_t(sort);
+    State.LogMode = log;
+    HuntBeginDate = log ? Day(2005, 3, 1) : Day(2005, 3, 7);
+    HuntEndDate = log ? Day(2005, 3, 31) : Day(2005, 3, 11);
+    HuntParams.IncludeType[16] = log ? 1 : 0;
+    platform::TPrinter* printer = platform::Printer();
+    printer->SetOutputFile(dir_.str() + "/LISTING.PDF");
+    ASSERT_TRUE(printer->BeginDoc());
+    platform::TCanvas* canvas = printer->Canvas();
+    canvas->SetRecording(true, false);
+    canvas->ClearRecords();
+    HuntParams.Destination = 2;
+    RunType(0);
+    std::vector<std::string> texts;
+    for (const platform::TDrawRecord& r : canvas->Records())
+      if (r.Op == platform::TDrawOp::TextOut) texts.push_back(r.Text);
+    canvas->SetRecording(false);
+    if (printer->Printing()) printer->EndDoc();
+    const std::vector<std::string> days =
+        log ? std::vector<std::string>{"Thursday, 3/3/05", "Friday, 3/4/05", "Thursday, 3/10/05", "Saturday, 3/12/05"}
+            : std::vector<std::string>{"Monday, 3/7/05", "Tuesday, 3/8/05", "Wednesday, 3/9/05", "Thursday, 3/10/05",
+                                       "Friday, 3/11/05"};
+    for (const std::string& day : days) EXPECT_TRUE(Has(texts, day)) << day;
+    // Every heading names a date.
+    for (const std::string& t : texts) {
+      if (t.find(std::string(10, '-')) != std::string::npos && t.find(", ") != std::string::npos) {
+        EXPECT_NE(t.find("/05"), std::string::npos) << t;
+      }
+    }
+  }
+}
+
 TEST_F(ListRunTest, RuledFormWritesPageLinesRowsToTheFile) {
   HuntParams.Destination = 3;
   const std::string out = (dir_.path() / "FORM.TXT").string();
