@@ -217,6 +217,39 @@ TEST_F(BillRunTest, TheHistoryKeepsTheElevenNewestBillsWhenItMoves) {
   EXPECT_NEAR(after.BillBalances[0].value(), 120 + 12.5, 0.005);
 }
 
+// After a posting no older bill shows more unpaid than a newer one: an
+// older bill's unpaid part is lowered to the newer one's, from the newest
+// down, whatever the history held.
+TEST_F(BillRunTest, UnpaidNeverRisesFromNewerToOlderBills) {
+  struct Case {
+    const char* name;
+    std::vector<double> unpaid;  // entries 0.. before the bill, newest first
+    int mode;
+  };
+  const Case cases[] = {
+      {"older bills owing more", {40, 300, 250, 600}, kNewBill},
+      {"already falling", {90, 80, 70, 0}, kNewBill},
+      {"a reprint of the bill before", {40, 300, 250, 600}, kReprintBill},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TCardRecord c = StoredCard(4);
+    for (size_t i = 0; i < 12; ++i) {
+      c.BillPeriodEnds[i] = i < k.unpaid.size() ? int16_t(BillDay(2, 29) - 30 * int(i)) : int16_t(0);
+      c.BillBalances[i] = Real48(i < k.unpaid.size() ? 1000.0 : 0.0);
+      c.BillUnpaid[i] = Real48(i < k.unpaid.size() ? k.unpaid[i] : 0.0);
+    }
+    c.DateOpened = int16_t(BillDay(2, 29) - 400);
+    ASSERT_TRUE(WriteCardFrom(4, c, "T").ok());
+    TBillRequest r = Request(0, k.mode);
+    r.PeriodIndex = k.mode == kReprintBill ? 1 : 0;
+    ASSERT_EQ(RunCardBill(4, r).Status, TBillStatus::kPrinted);
+    const TCardRecord after = StoredCard(4);
+    for (size_t i = 0; i + 1 < 12; ++i)
+      EXPECT_LE(after.BillUnpaid[i + 1].value(), after.BillUnpaid[i].value() + 0.005) << "entry " << i + 1;
+  }
+}
+
 TEST_F(BillRunTest, RefusalsAndSkips) {
   // A reprint without a chosen earlier bill is refused, whatever the card.
   TBillRequest reprint = Request(0, kReprintBill);

@@ -138,6 +138,20 @@ TEST_F(CardSelectTest, SortKeysAndTotals) {
   payDay.insert(0, 6 - payDay.size(), '0');
   EXPECT_EQ(BuildProjectSortKey(smith, p, kProjectCards, State.Today, 0).substr(0, 29),
             "00000013" "12345          " + payDay);
+  // The balance part: "1" for a balance of 0 or more, "0" for a negative
+  // one, then the whole amount in 7 digits; so a zero balance sorts with the
+  // positive ones, before every card that is owed money.
+  p.CardSortKeys = {0, 0, 0, 1, 0, 0, 0, 0};
+  struct Balance {
+    double balance;
+    const char* key;
+  };
+  for (const Balance& b : {Balance{0, "10000000"}, Balance{-0.0, "10000000"}, Balance{0.4, "10000000"},
+                           Balance{1234.6, "10001235"}, Balance{-12.5, "00000013"}, Balance{-0.4, "00000000"}}) {
+    TCardRecord c = smith;
+    c.Balance = b.balance;
+    EXPECT_EQ(BuildProjectSortKey(c, p, kProjectCards, State.Today, 0).substr(0, 8), b.key) << b.balance;
+  }
   p.CardSortKeys = {0, 0, 0, 0, 0, 0, 0, 1};
   EXPECT_EQ(Selected(), (V{"SMITH#1", "ADAMS", "INV", "SMITH#8"}));  // empty Misc1 last
   EXPECT_EQ(BuildProjectSortKey(smith, p, kProjectCards, State.Today, 4).substr(0, 15), "0         12.50");
