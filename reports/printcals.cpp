@@ -1,5 +1,6 @@
 #include "reports/printcals.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
@@ -92,6 +93,19 @@ void Mark(int x, int y, char ch) {
   c->Font()->SetColor(color);
 }
 
+// The text of a cell line as it fits in `room` pixels of the canvas's
+// fixed-pitch font: a one-day entry stays inside its day's box; the bar of
+// an entry over several days ("<---...--->", "|---...---|") runs across the
+// days it covers, as it was made to.
+std::string FitToCell(const std::string& text, int room) {
+  const bool bar = text.size() >= 2 && (text.front() == '<' || text.front() == '|') &&
+                   (text.back() == '>' || text.back() == '|');
+  if (bar || room <= 0) return text;
+  const int cw = std::max(Canvas()->TextWidth("0"), 1);
+  const size_t fits = size_t(std::max(room / cw, 1));
+  return text.size() <= fits ? text : text.substr(0, fits);
+}
+
 // Line L (1-based) of day d at (x, y) in a box `width` wide; `arrowHere`
 // when this slot is where the box shows that the day holds more lines.
 void DrawCellLine(const TDayCells& cells, int32_t d, int line, int x, int y, int width, bool arrowHere,
@@ -106,7 +120,7 @@ void DrawCellLine(const TDayCells& cells, int32_t d, int line, int x, int y, int
   // The font is changed only where the line needs another one.
   if (!(c->Font()->Style() == style)) c->Font()->SetStyle(style);
   if (c->Font()->Color() != cell.Color) c->Font()->SetColor(cell.Color);
-  if (!cell.Text.empty()) c->TextOut(x, y, cell.Text);
+  if (!cell.Text.empty()) c->TextOut(x, y, FitToCell(cell.Text, width - 16));
   const int lh = Listing.LineHeight;
   if (arrowHere && int(day.size()) > line) Mark(x + width - lh, y, char(175));
   if (cell.Style & 4) Mark(x, y, char(214));

@@ -100,9 +100,19 @@ TSlotWindow StaffWindow(int type, bool wide) {
   return {25, 92};
 }
 
+// The date of a staff grid row in its six columns: the numeric date without
+// its year (the period heads the page and the window), so that every date
+// of the grid shows whole and alike ("12/15/26" is "12/15").
+std::string StaffRowDate(int32_t day) {
+  std::string date = NumericDay(day);
+  const size_t last = date.find_last_of("/.-");
+  if (last != std::string::npos && last > 0 && last + 1 < date.size()) date = date.substr(0, last);
+  return PadStr(date.substr(0, 6), -6);
+}
+
 std::string StaffGridRow(int32_t day, const TDaySlots& slots, TSlotWindow window, char mark) {
   const std::string key = Digits6(day);
-  std::string row = key + PadStr(NumericDay(day).substr(0, 6), -6) + " ";
+  std::string row = key + StaffRowDate(day) + " ";
   for (int s = window.First; s <= window.Last; ++s) row += slots[size_t(s)] != 0 ? mark : ' ';
   return Fit(row, 136) + key;
 }

@@ -446,6 +446,7 @@ TEST_F(PrintLayoutTest, MonthStartingInTheLastColumnFillsTheSixthRow) {
   HuntParams.ReportType = 3;
   Listing.PageLines = 48;
   Listing.LineHeight = 30;
+  ListRun.PrintFontSize = 4;  // a month page's size
   // May 2005 begins on a Sunday: with Monday weeks its 31st stands in row 6.
   Listing.ListFromDate = Day(2005, 5, 1);
   Listing.ListToDate = Day(2005, 5, 31);
@@ -476,6 +477,54 @@ TEST_F(PrintLayoutTest, MonthStartingInTheLastColumnFillsTheSixthRow) {
   PrintMonthCalendar('W');
   ASSERT_NE(Text("Quarter close"), nullptr);
   EXPECT_EQ(Text("Quarter close")->Bounds.Top, (pa - h2) * 3 / 6 + h2 + g.dy(50));
+}
+
+// A day's line stays inside its box on the month page (an entry over
+// several days keeps its bar across the days it covers).
+TEST_F(PrintLayoutTest, AMonthBoxKeepsItsDaysLinesInside) {
+  BeginRecording();
+  HuntParams.ReportType = 3;
+  Listing.PageLines = 48;
+  Listing.LineHeight = 30;
+  ListRun.PrintFontSize = 4;
+  Listing.ListFromDate = Day(2005, 5, 1);
+  Listing.ListToDate = Day(2005, 5, 31);
+  const std::string longLine = "9:00A-10:00A (JS) (ACME1) Searching the register at the county hall";
+  const std::string bar = "<------ Trip to Lyon (5/10 - 5/12) ------>";
+  WriteDay(Day(2005, 5, 10), {longLine, bar});
+  PrintEventList();
+  printer_->Canvas()->ClearRecords();
+  PrintMonthCalendar('M');
+  const int w7 = PageGeometry().W7();
+  bool seenLong = false, seenBar = false;
+  for (const TDrawRecord& r : Ops(TDrawOp::TextOut)) {
+    if (longLine.rfind(r.Text, 0) == 0 && r.Text.size() > 10) {
+      seenLong = true;
+      const int boxRight = (r.Bounds.Left / w7 + 1) * w7;
+      EXPECT_LE(r.Bounds.Left + printer_->Canvas()->TextWidth(r.Text), boxRight) << r.Text;
+    }
+    if (r.Text == bar) seenBar = true;
+  }
+  EXPECT_TRUE(seenLong);
+  EXPECT_TRUE(seenBar);
+}
+
+// In the log the month page lists the log's entries.
+TEST_F(PrintLayoutTest, TheLogsMonthPageListsItsEntries) {
+  TEventRecord slip = OneTime(Day(2005, 3, 15), Day(2005, 3, 15), 'I', "Drafting the lease", {"JS"});
+  slip.Hours = 2.5;
+  slip.Amount = 250;
+  TEventRecord fee = OneTime(Day(2005, 3, 15), Day(2005, 3, 15), 'J', "Registry fee", {"JS"});
+  fee.Amount = 45.5;
+  Append(LogFilePath(dir_.str(), 2005, 3), {slip, fee});
+  State.LogMode = true;
+  HuntBeginDate = Day(2005, 3, 1);
+  HuntEndDate = Day(2005, 3, 10);
+  const std::string text = RunToPdf(3);
+  for (const std::string& want : {std::string("Drafting the lease"), std::string("Registry fee"), std::string("March 2005")})
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+  EXPECT_TRUE(NoSpoolFilesLeft());
+  Picture("printed-month-calendar-log");
 }
 
 TEST_F(PrintLayoutTest, MonthWeekAndSixWeekPagesReadBackFromThePdf) {
@@ -581,7 +630,7 @@ TEST_F(PrintLayoutTest, StaffGridRowsMarkTheQuarterHoursOfTheirWindow) {
     const std::string row = StaffGridRow(Day(2005, 3, 9), slots, StaffWindow(c.type, c.wide), '#');
     ASSERT_EQ(row.size(), 142u);
     EXPECT_EQ(row.substr(0, 6), std::to_string(Day(2005, 3, 9)).insert(0, 6 - std::to_string(Day(2005, 3, 9)).size(), '0'));
-    EXPECT_EQ(row.substr(6, 6), "3/9/05");
+    EXPECT_EQ(row.substr(6, 6), "   3/9");
     const std::string grid = row.substr(13, 123);
     EXPECT_EQ(grid.find('#'), size_t(c.first - 1)) << c.type << c.wide;
     EXPECT_EQ(grid.rfind('#'), size_t(c.last - 1)) << c.type << c.wide;
@@ -616,7 +665,7 @@ TEST_F(PrintLayoutTest, StaffGridRowsMarkTheQuarterHoursOfTheirWindow) {
     if (r.days == 9) {
       EXPECT_EQ(rows[4], std::string(6, ' ') + std::string(134, '-'));
       EXPECT_EQ(rows[9], rows[4]);
-      EXPECT_EQ(rows[5].substr(0, 6), "1/5/05");  // the key is off
+      EXPECT_EQ(rows[5].substr(0, 6), "   1/5");  // the key is off
     }
   }
   // Types 8-11 stop after PageLines + 1 rows.
@@ -629,7 +678,7 @@ TEST_F(PrintLayoutTest, StaffGridPrintsItsDaysAndFillsTheListOnScreen) {
   HuntEndDate = Day(2005, 3, 11);
   std::string text = RunToPdf(6);
   EXPECT_EQ(Pages(text), 1) << text;
-  for (const std::string& want : {std::string("3/7/05"), std::string("3/11/0"), GetText(725) + " 1"})
+  for (const std::string& want : {std::string(" 3/7 "), std::string(" 3/11"), GetText(725) + " 1"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   Picture("printed-staff-grid");
   // On screen: five rows, a separator after the fourth, the keys taken off.
@@ -639,9 +688,9 @@ TEST_F(PrintLayoutTest, StaffGridPrintsItsDaysAndFillsTheListOnScreen) {
   RunListingReport(target_);
   const auto& items = target_.RptList.Items();
   ASSERT_EQ(items.size(), 6u);
-  EXPECT_EQ(items[0].Text.substr(0, 6), "3/7/05");
+  EXPECT_EQ(items[0].Text.substr(0, 6), "   3/7");  // the dates whole, their year in the heading
   EXPECT_EQ(TrimStr(items[4].Text), "");
-  EXPECT_EQ(items[5].Text.substr(0, 6), "3/11/0");  // the first six characters of the date
+  EXPECT_EQ(items[5].Text.substr(0, 6), "  3/11");
   // 9:00-10:00 on Monday 7 March: slots 37-40, grid characters 21-24.
   EXPECT_EQ(items[0].Text.substr(7 + 20, 4), std::string(4, ListRun.StaffSlotChar));
   EXPECT_EQ(items[0].Text[7 + 19], ' ');
