@@ -406,7 +406,11 @@ void TEditForm::FilePrintClick(platform::TObject*) {
     font->SetName("Courier New");
     font->SetSize(10);
     font->SetPitch(platform::fpFixed);
-    if (!printer->BeginDoc()) throw std::runtime_error("the printer cannot be opened");
+    if (!printer->BeginDoc()) {
+      // The user chose no PDF file for want of a printer: nothing to report.
+      if (printer->Declined()) return;
+      throw std::runtime_error("the printer cannot be opened");
+    }
     FixPrinterFont(printer);
     const int step = printer->PageHeight() / 60;
     int page = 1;

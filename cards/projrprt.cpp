@@ -987,6 +987,7 @@ void TProjectReport::OKbtnClick(TObject* Sender) {
     SetModalResult(mrCancel);
     return;
   }
+  const int documentsBefore = platform::Printer()->DocumentsMade();
   try {
     if (type == 8 && p.NewItemsOnly) {
       FormEntries.NewCardItemsExport();
@@ -997,7 +998,10 @@ void TProjectReport::OKbtnClick(TObject* Sender) {
   } catch (const std::exception& e) {
     ShowExceptionError(e, "PRRUN");
   }
-  if (p.Destination != 1) ShowDialog(calvenor::GetText(1956), 2, {}, {}, calvenor::GetText(29), 3);
+  // A run for the printer made something only when a document was printed.
+  const bool printed = platform::Printer()->DocumentsMade() != documentsBefore || platform::Printer()->Printing();
+  if (p.Destination != 1 && (p.Destination != 2 || printed))
+    ShowDialog(calvenor::GetText(1956), 2, {}, {}, calvenor::GetText(29), 3);
   if (p.Destination == 3) {
     const IoStatus st = ReportTextFile.Close();
     if (!st.ok()) ReportIOError(st, "PRRPTC");

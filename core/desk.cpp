@@ -1,5 +1,6 @@
 #include "core/desk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "platform/buttons.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/forms.h"
 #include "platform/keyqueue.h"
@@ -469,6 +471,22 @@ void FixPrinterFont(platform::TPrinter* printer) {
   if (printer != nullptr) printer->FitCanvasFont();
 }
 
+std::string AskForPrintFile(platform::TPrintFileReason reason) {
+  using namespace platform;
+  if (reason == TPrintFileReason::NoPrinter && MessageDlg(GetText(2811), mtConfirmation, mbYes | mbNo) != mrYes)
+    return {};
+  TSaveDialog dialog(nullptr);
+  dialog.SetTitle(GetText(2812));
+  dialog.SetInitialDir(Paths.DataDir.str());
+  dialog.SetFilter(GetText(2813) + " (*.pdf)|*.pdf|");
+  dialog.SetDefaultExt("pdf");
+  dialog.SetOptions(dialog.Options() | ofOverwritePrompt);
+  if (!dialog.Execute()) return {};
+  return dialog.FileName();
+}
+
+void InstallPrintFileChooser() { platform::SetPrintFileChooser(&AskForPrintFile); }
+
 void PrintLinePrinterLabel(const std::vector<std::string>& lines, int pointSize, std::string_view where) {
   try {
     platform::TPrinter* p = platform::Printer();
@@ -490,29 +508,51 @@ void PrintLinePrinterLabel(const std::vector<std::string>& lines, int pointSize,
   }
 }
 
+platform::TRect ScreenPrintRect(int screenWidth, int screenHeight, int pageWidth, int pageHeight, bool landscape) {
+  const double sw = screenWidth > 0 ? screenWidth : 1;
+  const double sh = screenHeight > 0 ? screenHeight : 1;
+  int width = 0, height = 0;
+  if (landscape) {
+    width = int(std::trunc(sw / sh * pageHeight)) - 140;
+    height = pageHeight - 20;
+  } else {
+    width = pageWidth - 20;
+    height = int(std::trunc(sh / sw * pageWidth)) - 20;
+  }
+  // A screen wider (or taller) than the page keeps its proportions inside
+  // the page instead of running off its edge.
+  if (width > pageWidth) {
+    height = int(std::trunc(double(height) * pageWidth / width));
+    width = pageWidth;
+  }
+  if (height > pageHeight) {
+    width = int(std::trunc(double(width) * pageHeight / height));
+    height = pageHeight;
+  }
+  return platform::Rect(0, 0, std::max(width, 0), std::max(height, 0));
+}
+
 void PrintScreen(bool endDocument) {
   platform::TScreen* screen = platform::Screen();
   const platform::TCursor cursor = screen->Cursor();
   screen->SetCursor(platform::crHourGlass);
   try {
     platform::TPrinter* printer = platform::Printer();
-    if (!printer->Printing()) {
-      if (!printer->BeginDoc()) throw std::runtime_error("The printer cannot begin the document.");
-      FixPrinterFont(printer);
+    bool begun = printer->Printing();
+    if (!begun) {
+      begun = printer->BeginDoc();
+      // The user chose no PDF file for want of a printer: nothing to report.
+      if (!begun && !printer->Declined()) throw std::runtime_error("The printer cannot begin the document.");
+      if (begun) FixPrinterFont(printer);
     }
-    const double sw = screen->Width() > 0 ? screen->Width() : 1;
-    const double sh = screen->Height() > 0 ? screen->Height() : 1;
-    platform::TRect rect;
-    if (printer->Orientation() == platform::poLandscape)
-      rect = platform::Rect(0, 0, int(std::trunc(sw / sh * printer->PageHeight())) - 140, printer->PageHeight() - 20);
-    else
-      rect = platform::Rect(0, 0, printer->PageWidth() - 20, int(std::trunc(sh / sw * printer->PageWidth())) - 20);
+    const platform::TRect rect = ScreenPrintRect(screen->Width(), screen->Height(), printer->PageWidth(),
+                                                 printer->PageHeight(), printer->Orientation() == platform::poLandscape);
     // Printed from memory: no copy of the image is written anywhere.
-    if (ScreenBitmap) {
+    if (begun && ScreenBitmap) {
       if (Switches.ScreenPrintStretch) printer->Canvas()->StretchDraw(rect, *ScreenBitmap);
       else printer->Canvas()->Draw(0, 0, *ScreenBitmap);
     }
-    Delay(2000);
+    if (begun) Delay(2000);
     if (endDocument && printer->Printing()) printer->EndDoc();
   } catch (const std::exception& e) {
     ShowExceptionError(e, "\"PRSCRN\"");

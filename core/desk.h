@@ -12,6 +12,7 @@
 //   GetVolumeSerial    the identity of this station
 //   FixPrinterFont     printer fonts at the printer's resolution
 //   PrintScreen        prints the captured window image (ScreenBitmap)
+//   AskForPrintFile    the PDF file a document goes to when no printer takes it
 //   FindTextInMemo     the next place of the search text in a memo
 //
 // Macros and the files and programs they name come from the shared data
@@ -37,6 +38,7 @@ namespace platform {
 class TMemo;
 class TPrinter;
 class TSpeedButton;
+enum class TPrintFileReason;
 }  // namespace platform
 
 // ---------------------------------------------------------------------------
@@ -202,12 +204,25 @@ void SetMachineIdentity();
 // keeping the font's point size (the printer's FitCanvasFont).
 void FixPrinterFont(platform::TPrinter* printer);
 
+// Asks for the PDF file a document is written to, when the system has no
+// printer (the user is told so first and may decline) or when "PDF file" is
+// the chosen printer: a save dialog in the data directory that asks before
+// replacing a file. Returns the file, or empty when the user declines.
+// Installed as the printer's file chooser (InstallPrintFileChooser).
+std::string AskForPrintFile(platform::TPrintFileReason reason);
+void InstallPrintFileChooser();
+
 // Prints an address label on the line printer ("/LP="): the line printer is
 // chosen for the document and the printer in use is chosen again after it;
 // the lines, in "courier new" of `pointSize` points, stand a sixty-first of
 // the page apart from the top left corner. An error is shown with the
 // location code `where`.
 void PrintLinePrinterLabel(const std::vector<std::string>& lines, int pointSize, std::string_view where);
+
+// Where PrintScreen puts a picture of the screen on the page: across the
+// page's width (portrait) or down its height (landscape), in the screen's
+// proportions, and never past the page's edges.
+platform::TRect ScreenPrintRect(int screenWidth, int screenHeight, int pageWidth, int pageHeight, bool landscape);
 
 // Prints ScreenBitmap on one page (beginning a document when none is open,
 // stretched into the page unless "/NS"), from memory; ends the document

@@ -730,7 +730,11 @@ void TCalculator::PrintTape() {
     platform::TPrinter* printer = platform::Printer();
     printer->SetOrientation(platform::poPortrait);
     const bool ownDocument = !printer->Printing();
-    if (ownDocument && !printer->BeginDoc()) throw std::runtime_error("The printer cannot begin the document.");
+    if (ownDocument && !printer->BeginDoc()) {
+      // The user chose no PDF file for want of a printer: nothing to report.
+      if (printer->Declined()) return;
+      throw std::runtime_error("The printer cannot begin the document.");
+    }
     platform::TFont* font = printer->Canvas()->Font();
     font->SetName("courier new");
     font->SetPitch(platform::fpFixed);
@@ -762,7 +766,8 @@ void TCalculator::PrinterRoutine() {
     printer->SetPrinterIndex(Switches.LinePrinterIndex);
     if (!printer->BeginDoc()) {
       printer->SetPrinterIndex(savedPrinter_);
-      ShowExceptionError("EPrinter", "The line printer cannot begin the document.", "\"CALCPR\"");
+      if (!printer->Declined())
+        ShowExceptionError("EPrinter", "The line printer cannot begin the document.", "\"CALCPR\"");
       return;
     }
     platform::TFont* font = printer->Canvas()->Font();

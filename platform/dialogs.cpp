@@ -5,16 +5,17 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 
 #include "platform/internal/qtbridge.h"
+#include "platform/printer.h"
 #include "platform/scriptedui.h"
 
 namespace calvenor::platform {
 
 namespace internal {
 QPrinter* PrinterDevice();
-void UseChosenPrinter(bool on);
 }  // namespace internal
 
 namespace {
@@ -163,10 +164,19 @@ bool TPrintDialog::Execute() {
     ShownDialog shown;
     shown.Kind = DialogKind::Print;
     const std::optional<DialogAnswer> answer = TakeScriptedAnswer(shown);
-    return answer && answer->Result != 0;
+    if (!answer || answer->Result == 0) return false;
+    if (!answer->FileName.empty()) Printer()->ChooseFileForNextDocument(answer->FileName);
+    return true;
   }
+  TPrinter* target = Printer();
   QPrinter* printer = internal::PrinterDevice();
+  // The dialog opens on the printer in use (the system's default unless
+  // another was chosen); with no printer it offers a PDF file.
+  const std::string current = target->PrinterIndex() > 0 ? target->Printers()[size_t(target->PrinterIndex())]
+                                                         : DefaultPrinterName();
+  printer->setOutputFileName(QString());
   printer->setOutputFormat(QPrinter::NativeFormat);
+  if (!current.empty()) printer->setPrinterName(internal::FromCp1252(current));
   QPrintDialog dialog(printer);
   QAbstractPrintDialog::PrintDialogOptions opts = QAbstractPrintDialog::PrintShowPageSize;
   if (options_ & poPageNums) opts |= QAbstractPrintDialog::PrintPageRange;
@@ -174,11 +184,13 @@ bool TPrintDialog::Execute() {
   if (!(options_ & poDisablePrintToFile)) opts |= QAbstractPrintDialog::PrintToFile;
   dialog.setOptions(opts);
   if (maxPage_ > 0) dialog.setMinMax(minPage_, maxPage_);
-  if (dialog.exec() != QDialog::Accepted) {
-    internal::UseChosenPrinter(false);
-    return false;
-  }
-  internal::UseChosenPrinter(true);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  // A file chosen here takes this one document; a printer stays chosen.
+  if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+    target->ChooseFileForNextDocument(internal::ToCp1252(printer->outputFileName()));
+  else
+    target->ChoosePrinter(internal::ToCp1252(printer->printerName()));
+  target->SetOrientation(printer->pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait);
   printRange_ = dialog.printRange() == QAbstractPrintDialog::Selection   ? prSelection
                 : dialog.printRange() == QAbstractPrintDialog::PageRange ? prPageNums
                                                                          : prAllPages;

@@ -85,8 +85,8 @@ enum TPrintRange { prAllPages, prSelection, prPageNums };
 enum TPrintDialogOption : uint32_t { poPrintToFile = 1, poPageNums = 2, poSelection = 4, poWarning = 8, poHelp = 16,
                                      poDisablePrintToFile = 32 };
 
-// Choosing a printer here makes the printer print on it (otherwise the
-// printer writes a PDF file).
+// Choosing a printer here makes the printer print on it from now on;
+// choosing a PDF file writes the next document to that file.
 class TPrintDialog : public TComponent {
  public:
   explicit TPrintDialog(TComponent* AOwner);

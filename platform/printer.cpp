@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -42,23 +44,50 @@ struct TPrinter::Impl {
   QPainter painter;
 };
 
+namespace {
+
+TPrintFileChooser& FileChooser() {
+  static TPrintFileChooser chooser;
+  return chooser;
+}
+
+// Every printed page keeps a margin of its own: printers cannot print to
+// the paper's edge, and text set at the origin of the page would touch it.
+constexpr double kMarginMillimetres = 10.0;
+
+void FitPage(QPrinter* p) {
+  p->setResolution(kResolution);
+  p->setFullPage(false);
+  p->setPageMargins(QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres, kMarginMillimetres),
+                    QPageLayout::Millimeter);
+}
+
+bool PrinterInstalled(const std::string& name) {
+  return !name.empty() && QPrinterInfo::availablePrinterNames().contains(internal::FromCp1252(name));
+}
+
+}  // namespace
+
+void SetPrintFileChooser(TPrintFileChooser chooser) { FileChooser() = std::move(chooser); }
+
+std::string DefaultPrinterName() {
+  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  return info.isNull() ? std::string() : internal::ToCp1252(info.printerName());
+}
+
 struct PrinterAccess {
   static QPrinter* Q(TPrinter* p) { return p->impl_->printer.get(); }
-  static void UsePrinter(TPrinter* p, bool on) { p->usingPrinter_ = on; }
 };
 
 namespace internal {
 QPrinter* PrinterDevice() { return PrinterAccess::Q(Printer()); }
-void UseChosenPrinter(bool on) { PrinterAccess::UsePrinter(Printer(), on); }
 }  // namespace internal
 
 TPrinter::TPrinter() : impl_(std::make_unique<Impl>()) {
   impl_->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   impl_->printer->setOutputFormat(QPrinter::PdfFormat);
-  impl_->printer->setResolution(kResolution);
   impl_->printer->setPageSize(QPageSize(QPageSize::A4));
-  impl_->printer->setPageMargins(QMarginsF(0, 0, 0, 0));
-  impl_->printer->setFullPage(true);
+  FitPage(impl_->printer.get());
 }
 
 TPrinter::~TPrinter() {
@@ -72,8 +101,8 @@ TPrinter* Printer() {
 
 int TPrinter::Resolution() const { return impl_->printer->resolution(); }
 
-int TPrinter::PageWidth() const { return impl_->printer->pageLayout().fullRectPixels(Resolution()).width(); }
-int TPrinter::PageHeight() const { return impl_->printer->pageLayout().fullRectPixels(Resolution()).height(); }
+int TPrinter::PageWidth() const { return impl_->printer->pageLayout().paintRectPixels(Resolution()).width(); }
+int TPrinter::PageHeight() const { return impl_->printer->pageLayout().paintRectPixels(Resolution()).height(); }
 
 void TPrinter::SetOrientation(TPrinterOrientation o) {
   orientation_ = o;
@@ -82,10 +111,14 @@ void TPrinter::SetOrientation(TPrinterOrientation o) {
 
 void TPrinter::SetOutputFile(const std::string& path) {
   outputFile_ = path;
-  usingPrinter_ = false;
-  printerIndex_ = 0;
-  impl_->printer->setOutputFormat(QPrinter::PdfFormat);
-  impl_->printer->setResolution(kResolution);
+  nextFile_.clear();
+  printerName_.clear();
+  printerIndex_ = path.empty() ? -1 : 0;
+}
+
+bool TPrinter::UsingPrinter() const {
+  if (printing_) return documentFile_.empty();
+  return printerIndex_ != 0 && nextFile_.empty();
 }
 
 std::vector<std::string> TPrinter::Printers() const {
@@ -95,28 +128,70 @@ std::vector<std::string> TPrinter::Printers() const {
 }
 
 void TPrinter::SetPrinterIndex(int index) {
+  nextFile_.clear();
   const std::vector<std::string> names = Printers();
-  if (index <= 0 || index >= int(names.size())) {
-    SetOutputFile(outputFile_);
+  if (index < 0 || index >= int(names.size())) {
+    printerIndex_ = -1;
+    printerName_.clear();
     return;
   }
   printerIndex_ = index;
-  impl_->printer->setOutputFormat(QPrinter::NativeFormat);
-  impl_->printer->setPrinterName(internal::FromCp1252(names[size_t(index)]));
-  usingPrinter_ = true;
+  printerName_ = index == 0 ? std::string() : names[size_t(index)];
 }
+
+void TPrinter::ChoosePrinter(const std::string& name) {
+  nextFile_.clear();
+  const std::vector<std::string> names = Printers();
+  const auto it = std::find(names.begin() + 1, names.end(), name);
+  printerIndex_ = it == names.end() ? -1 : int(it - names.begin());
+  printerName_ = it == names.end() ? std::string() : name;
+}
+
+void TPrinter::ChooseFileForNextDocument(const std::string& path) { nextFile_ = path; }
 
 bool TPrinter::BeginDoc() {
   if (printing_) return true;
   QPrinter* p = impl_->printer.get();
-  if (!usingPrinter_) {
-    if (outputFile_.empty()) return false;
-    p->setOutputFormat(QPrinter::PdfFormat);
-    p->setOutputFileName(internal::QtPathOf(outputFile_));
+  // Where this document goes: a file the user picked for it, the program's
+  // file, or a printer; without a printer the user may pick a file.
+  declined_ = false;
+  std::string file;
+  std::string printer;
+  const auto ask = [this](TPrintFileReason reason) {
+    std::string chosen = FileChooser() ? FileChooser()(reason) : std::string();
+    declined_ = chosen.empty();
+    return chosen;
+  };
+  if (!nextFile_.empty()) {
+    file = std::exchange(nextFile_, std::string());
+  } else if (printerIndex_ == 0) {
+    file = outputFile_.empty() ? ask(TPrintFileReason::PdfChosen) : outputFile_;
+    if (file.empty()) return false;
+  } else {
+    printer = printerIndex_ > 0 ? printerName_ : DefaultPrinterName();
+    if (!PrinterInstalled(printer)) {
+      printer.clear();
+      file = ask(TPrintFileReason::NoPrinter);
+      if (file.empty()) return false;
+    }
   }
+  if (!file.empty()) {
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setOutputFileName(internal::QtPathOf(file));
+  } else {
+    p->setOutputFormat(QPrinter::NativeFormat);
+    p->setPrinterName(internal::FromCp1252(printer));
+    p->setOutputFileName(QString());
+  }
+  FitPage(p);
+  p->setPageOrientation(orientation_ == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  documentFile_ = file;
   p->setDocName(internal::FromCp1252(title_));
   KeepFreedMemoryForNextPages();
-  if (!impl_->painter.begin(p)) return false;
+  if (!impl_->painter.begin(p)) {
+    documentFile_.clear();
+    return false;
+  }
   // The PDF writer keeps the pen and brush of the document before, while a
   // painter begun again takes its own defaults to be in force and would
   // not send them: they are sent, so that the first text of this document
@@ -152,6 +227,8 @@ void TPrinter::EndDoc() {
   internal::DetachCanvas(canvas_);
   impl_->painter.end();
   printing_ = false;
+  documentFile_.clear();
+  ++documentsMade_;
 }
 
 void TPrinter::Abort() {
@@ -161,7 +238,8 @@ void TPrinter::Abort() {
   impl_->painter.end();
   printing_ = false;
   aborted_ = true;
-  if (!usingPrinter_) QFile::remove(internal::QtPathOf(outputFile_));
+  if (!documentFile_.empty()) QFile::remove(internal::QtPathOf(documentFile_));
+  documentFile_.clear();
 }
 
 }  // namespace calvenor::platform

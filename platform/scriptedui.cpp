@@ -129,6 +129,14 @@ ScriptedUi& ScriptedUi::Print(bool ok) {
   return Answer(std::move(a));
 }
 
+ScriptedUi& ScriptedUi::PrintToFile(const std::string& fileName) {
+  DialogAnswer a;
+  a.Kind = DialogKind::Print;
+  a.Result = 1;
+  a.FileName = fileName;
+  return Answer(std::move(a));
+}
+
 ScriptedUi& ScriptedUi::PrinterSetup(bool ok) {
   DialogAnswer a;
   a.Kind = DialogKind::PrinterSetup;

@@ -44,7 +44,7 @@ struct DialogAnswer {
   DialogKind Kind = DialogKind::Form;
   std::string Match;                        // form: class or form name; message: part of the text; "" = any
   int Result = 0;                           // form and message: the modal result; print dialogs: 1 OK, 0 cancel
-  std::string FileName;                     // open and save: the file chosen ("" = cancelled)
+  std::string FileName;                     // open and save: the file chosen ("" = cancelled); print: a PDF file chosen
   std::optional<TColor> Color;              // colour dialog (nullopt = cancelled)
   std::string Item;                         // pop-up: name or caption of the item chosen ("" = none)
   std::function<void(TForm&)> WhileShown;   // form: runs while the form is open
@@ -65,6 +65,9 @@ class ScriptedUi {
   ScriptedUi& OpenFile(const std::string& fileName);
   ScriptedUi& SaveFile(const std::string& fileName);
   ScriptedUi& Print(bool ok);
+  // The print dialog answered with "print to file": the next document goes
+  // to that PDF file.
+  ScriptedUi& PrintToFile(const std::string& fileName);
   ScriptedUi& PrinterSetup(bool ok);
   ScriptedUi& Color(std::optional<TColor> color);
   ScriptedUi& Popup(const std::string& item);

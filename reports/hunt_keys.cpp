@@ -411,6 +411,7 @@ void THunt::RunReport() {
   // rates are never used as totals.
   ClearRunTotals();
   Screen()->SetCursor(crHourGlass);
+  const int documentsBefore = Printer()->DocumentsMade();
   {
     ScopedRestore<bool> byEntry(Listing.ListByEntryDate, ListByEntryDate);
     ScopedRestore<bool> gridVariant(Listing.GridLineVariant, GridLineVariant);
@@ -423,6 +424,10 @@ void THunt::RunReport() {
     RunEntry()();
   }
   bool written = true;
+  // A run for the printer made something only when a document was printed
+  // (none is begun without a printer when the user declines a PDF file).
+  if (HuntParams.Destination == 2 && Printer()->DocumentsMade() == documentsBefore && !Printer()->Printing())
+    written = false;
   if (HuntParams.Destination == 3 && ReportTextFile.IsOpen()) {
     const IoStatus closed = ReportTextFile.Close();
     if (!closed.ok()) {

@@ -53,10 +53,10 @@ void TMonthScreen::FileScreenToFileClick(platform::TObject*) {
   dialog.SetDefaultExt("BMP");
   if (!dialog.Execute()) return;
   try {
-    // The file's own name in upper case, in the folder chosen.
+    // The name as the user typed it: a name the user chooses keeps its case.
     std::filesystem::path chosen = ToOsPath(dialog.FileName());
     if (!chosen.has_extension()) chosen += ".BMP";
-    const std::string name = UpperCaseStr(FromOsPath(chosen.filename())).substr(0, 254);
+    const std::string name = FromOsPath(chosen.filename()).substr(0, 254);
     const std::string path = FromOsPath(chosen.parent_path() / ToOsPath(name));
     Work.WorkStr2 = path;
     // An existing file is replaced only when the user says so.
@@ -152,9 +152,14 @@ void TMonthScreen::FilePrintYearClick(platform::TObject* Sender) {
 
     // Second pass: the pictures stretched into their cells of the sheet.
     if (!printer->Printing()) {
-      if (!printer->BeginDoc()) throw std::runtime_error("The printer cannot begin the document.");
-      begunHere = true;
-      FixPrinterFont(printer);
+      if (!printer->BeginDoc()) {
+        // The user chose no PDF file for want of a printer: nothing to report.
+        if (!printer->Declined()) throw std::runtime_error("The printer cannot begin the document.");
+        pictures.clear();
+      } else {
+        begunHere = true;
+        FixPrinterFont(printer);
+      }
     }
     for (size_t i = 0; i < pictures.size(); ++i) {
       try {

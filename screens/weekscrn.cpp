@@ -890,10 +890,10 @@ void TWeekScreen::FileScreenToFileClick(TObject*) {
   dialog.SetFilter(calvenor::GetText(1255) + " (*.BMP)|*.BMP|");
   dialog.SetDefaultExt("BMP");
   if (!dialog.Execute()) return;  // cancelled: the screen stays open
-  // The file's own name in upper case, in the folder chosen.
+  // The name as the user typed it: a name the user chooses keeps its case.
   std::filesystem::path chosen = ToOsPath(dialog.FileName());
   if (!chosen.has_extension()) chosen += ".BMP";
-  const std::string name = UpperCaseStr(FromOsPath(chosen.filename()));
+  const std::string name = FromOsPath(chosen.filename());
   const std::string path = FromOsPath(chosen.parent_path() / ToOsPath(name));
   std::error_code ec;
   if (std::filesystem::exists(ToOsPath(path), ec) &&

@@ -14,6 +14,7 @@
 #include "cards/listproj.h"
 #include "cards/projrprt.h"
 #include "cards/projscrn.h"
+#include "core/desk.h"
 #include "core/macrotext.h"
 #include "core/dates.h"
 #include "core/entries.h"
@@ -72,6 +73,9 @@ void WireProgram() {
     if (CopyFileToSecondDataDir(name).ok()) NoteSecondDirBaseline(name);
   };
   InstallHuntParams();  // InitHuntParams
+  // A document for a printer when the system has none: the user may write
+  // it to a PDF file instead.
+  InstallPrintFileChooser();
 
   // Form entries.
   FormEntries.CategoryEditor = &RunCategoryEditor;

@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
   }
+  // Tests never print on a real printer: the print system they ask is one
+  // that is not there, so the machine has no printer for them (a test that
+  // prints names its PDF file, or answers the question for one).
+  setenv("CUPS_SERVER", (own_home ? home + "/run/no-print-server" : std::string("/nonexistent/cups.sock")).c_str(), 1);
 
   testing::InitGoogleTest(&argc, argv);
   calvenor::platform::InitApplication(argc, argv);

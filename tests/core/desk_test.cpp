@@ -33,6 +33,7 @@
 #include "platform/printer.h"
 #include "platform/stdcontrols.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/testui.h"
 
 namespace calvenor {
 namespace {
@@ -765,6 +766,61 @@ TEST_F(DeskTest, ScreenPrintThatCannotBeginIsReported) {
   EXPECT_EQ(ScreenBitmap, nullptr);
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_NE(dialogs[0].text.find("PRSCRN"), std::string::npos);
+}
+
+// With no printer installed, a document asks for a PDF file: the user is
+// told and may decline (nothing is printed, nothing reported), or picks a
+// file in the data directory; "PDF file" as the chosen printer asks for the
+// file alone.
+TEST_F(DeskTest, WithoutAPrinterTheUserMayWriteAPdfFileOrNothing) {
+  platform::SetTestClock({2024, 3, 5, 9, 0, 0, 0});
+  Paths.DataDir = dir.str();
+  InstallPrintFileChooser();
+  platform::Printer()->SetOutputFile("");
+  {
+    test::TestUi ui;
+    ui.Message(platform::mrNo, GetText(2811));
+    ScreenBitmap = std::make_unique<platform::TBitmap>(10, 10);
+    PrintScreen(true);
+    EXPECT_EQ(ScreenBitmap, nullptr);
+    EXPECT_TRUE(dialogs.empty());  // declining is not a failure
+    EXPECT_FALSE(platform::Printer()->Printing());
+  }
+  const std::string pdf = (dir / "Window print.pdf").string();
+  {
+    test::TestUi ui;
+    ui.Message(platform::mrYes, GetText(2811)).SaveFile(pdf);
+    EXPECT_EQ(AskForPrintFile(platform::TPrintFileReason::NoPrinter), pdf);
+    ui.SaveFile("");
+    EXPECT_EQ(AskForPrintFile(platform::TPrintFileReason::PdfChosen), "");
+    ui.Message(platform::mrYes, GetText(2811)).SaveFile(pdf);
+    ScreenBitmap = std::make_unique<platform::TBitmap>(10, 10);
+    PrintScreen(true);
+  }
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(fs::is_regular_file(pdf));
+  platform::SetPrintFileChooser(nullptr);
+}
+
+// Where the picture of the screen lies on the page: across the page in
+// the screen's proportions, inside the page even when the screen is wider
+// than a landscape page or taller than a portrait one.
+TEST(ScreenPrintRect, FollowsTheScreensProportionsInsideThePage) {
+  struct Case {
+    int sw, sh, pw, ph;
+    bool landscape;
+    platform::TRect rect;
+  } const cases[] = {
+      {1024, 768, 4488, 6543, false, platform::Rect(0, 0, 4468, 3346)},  // 4488 x 3/4 - 20
+      {640, 480, 6543, 4488, true, platform::Rect(0, 0, 5844, 4468)},    // 4488 x 4/3 - 140
+      {1280, 800, 6543, 4488, true, platform::Rect(0, 0, 6543, 4152)},   // 7040 wide: shrunk into 6543
+      {800, 1280, 4488, 6543, false, platform::Rect(0, 0, 4082, 6543)},  // 7160 high: shrunk into 6543
+      {0, 0, 4488, 6543, false, platform::Rect(0, 0, 4468, 4468)},       // no screen size: a square
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh));
+    EXPECT_EQ(ScreenPrintRect(c.sw, c.sh, c.pw, c.ph, c.landscape), c.rect);
+  }
 }
 
 // ---------------------------------------------------------------------------

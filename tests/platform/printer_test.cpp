@@ -12,6 +12,8 @@
 #include <vector>
 #include <memory>
 
+#include "platform/dialogs.h"
+#include "platform/scriptedui.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::platform {
@@ -65,6 +67,108 @@ TEST(Printer, WritesATwoPagePdfWhoseTextReadsBack) {
   p->SetOrientation(poPortrait);
 }
 
+// The tests run with no printer installed (tests/testmain.cpp): a document
+// for the printer asks for a PDF file. The chooser below answers from a
+// list and notes each question.
+class PrinterDestination : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetPrintFileChooser([this](TPrintFileReason reason) {
+      asked_.push_back(reason);
+      if (answers_.empty()) return std::string();
+      std::string a = answers_.front();
+      answers_.erase(answers_.begin());
+      return a;
+    });
+    Printer()->SetOutputFile("");
+  }
+  void TearDown() override {
+    SetPrintFileChooser(nullptr);
+    Printer()->SetOutputFile("");
+  }
+  // Prints one page reading `text`; false when nothing was begun.
+  static bool PrintOne(const std::string& text) {
+    TPrinter* p = Printer();
+    if (!p->BeginDoc()) return false;
+    p->Canvas()->Font()->SetName("Courier New");
+    p->Canvas()->Font()->SetSize(12);
+    p->Canvas()->TextOut(0, 0, text);
+    p->EndDoc();
+    return true;
+  }
+  std::string File(const std::string& name) const { return (dir_ / name).string(); }
+  static void ChooseFileForNextDocumentByDialog(const std::string& file) {
+    ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+    ui.PrintToFile(file);
+    TPrintDialog dialog(nullptr);
+    EXPECT_TRUE(dialog.Execute());
+  }
+
+  test::TempDir dir_;
+  std::vector<std::string> answers_;
+  std::vector<TPrintFileReason> asked_;
+};
+
+// Each document goes where the user sent it; a PDF file the user picked for
+// one document never takes a later one without a word.
+TEST_F(PrinterDestination, AFileTheUserPicksTakesOneDocumentOnly) {
+  ASSERT_TRUE(DefaultPrinterName().empty());
+  TPrinter* p = Printer();
+  const int made = p->DocumentsMade();
+  // No printer: the user is asked, and picks a file.
+  answers_ = {File("BILL.PDF")};
+  ASSERT_TRUE(PrintOne("The bill"));
+  EXPECT_EQ(asked_, std::vector<TPrintFileReason>{TPrintFileReason::NoPrinter});
+  EXPECT_EQ(p->DocumentsMade(), made + 1);
+  // The next document asks again; declined, nothing is begun or made and
+  // the bill's file keeps the bill.
+  EXPECT_FALSE(PrintOne("The search"));
+  EXPECT_TRUE(p->Declined());
+  EXPECT_EQ(asked_.size(), 2u);
+  EXPECT_EQ(p->DocumentsMade(), made + 1);
+  EXPECT_NE(PdfText(File("BILL.PDF")).find("The bill"), std::string::npos);
+  // A file picked in the print dialog ("print to file") takes the next
+  // document without a question; the one after asks again.
+  ChooseFileForNextDocumentByDialog(File("LETTER.PDF"));
+  answers_ = {File("SEARCH.PDF")};
+  ASSERT_TRUE(PrintOne("The letter"));
+  EXPECT_EQ(asked_.size(), 2u);
+  ASSERT_TRUE(PrintOne("The search"));
+  EXPECT_EQ(asked_.size(), 3u);
+  EXPECT_NE(PdfText(File("LETTER.PDF")).find("The letter"), std::string::npos);
+  EXPECT_EQ(PdfText(File("LETTER.PDF")).find("The search"), std::string::npos);
+  EXPECT_NE(PdfText(File("SEARCH.PDF")).find("The search"), std::string::npos);
+  // "PDF file" chosen as the printer, with no file named: the user is asked
+  // for one (without being told of a missing printer).
+  p->SetPrinterIndex(0);
+  answers_ = {File("TAPE.PDF")};
+  ASSERT_TRUE(PrintOne("The tape"));
+  EXPECT_EQ(asked_.back(), TPrintFileReason::PdfChosen);
+  // A printer index outside the list is the default printer again.
+  p->SetPrinterIndex(-1);
+  EXPECT_FALSE(PrintOne("Nothing"));
+  EXPECT_EQ(asked_.back(), TPrintFileReason::NoPrinter);
+  // A file the program names takes every document until it is changed.
+  p->SetOutputFile(File("RUN.PDF"));
+  const size_t questions = asked_.size();
+  ASSERT_TRUE(PrintOne("First"));
+  ASSERT_TRUE(PrintOne("Second"));
+  EXPECT_EQ(asked_.size(), questions);
+  EXPECT_NE(PdfText(File("RUN.PDF")).find("Second"), std::string::npos);
+}
+
+// A document begun and aborted leaves no file behind, and counts as nothing
+// made.
+TEST_F(PrinterDestination, AnAbortedDocumentLeavesNoFile) {
+  const int made = Printer()->DocumentsMade();
+  answers_ = {File("ABORTED.PDF")};
+  ASSERT_TRUE(Printer()->BeginDoc());
+  Printer()->Canvas()->TextOut(10, 10, "never printed");
+  Printer()->Abort();
+  EXPECT_FALSE(std::filesystem::exists(File("ABORTED.PDF")));
+  EXPECT_EQ(Printer()->DocumentsMade(), made);
+}
+
 TEST(Printer, WithoutAnOutputFileNothingIsBegun) {
   TPrinter* p = Printer();
   p->SetOutputFile("");
@@ -106,6 +210,66 @@ TEST(Printer, CanvasFontKeepsItsPointSizeAtThePrintersResolution) {
   p->FitCanvasFont();  // twice changes nothing
   EXPECT_EQ(font->Height(), -167);
   p->Abort();
+}
+
+// The first page of a PDF in grey at `dpi` dots per inch: width, height and
+// one byte a dot.
+struct GreyPage {
+  int width = 0, height = 0;
+  std::string dots;
+  int At(int x, int y) const { return static_cast<unsigned char>(dots[size_t(y) * size_t(width) + size_t(x)]); }
+};
+GreyPage ReadGreyPage(const test::TempDir& dir, const std::string& pdf, int dpi) {
+  GreyPage page;
+  const std::string stem = (dir / "PAGE").string();
+  const std::string command =
+      "pdftoppm -gray -r " + std::to_string(dpi) + " -f 1 -singlefile '" + pdf + "' '" + stem + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return page;
+  std::ifstream in(stem + ".pgm", std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> page.width >> page.height >> maxValue;
+  in.get();
+  page.dots.assign(std::istreambuf_iterator<char>(in), {});
+  if (magic != "P5" || page.dots.size() < size_t(page.width) * size_t(page.height)) return GreyPage{};
+  return page;
+}
+
+// The printable area lies inside a margin of 10 mm on every side: what is
+// drawn over the whole area leaves the paper's edges blank, in either
+// orientation.
+TEST(Printer, PagesKeepTheirMargins) {
+  if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
+  test::TempDir dir;
+  TPrinter* p = Printer();
+  for (TPrinterOrientation o : {poPortrait, poLandscape}) {
+    SCOPED_TRACE(o);
+    const std::string pdf = (dir / "MARGINS.PDF").string();
+    p->SetOutputFile(pdf);
+    p->SetOrientation(o);
+    ASSERT_TRUE(p->BeginDoc());
+    // A4 less 20 mm each way, at 600 dots per inch (the margins are kept in
+    // whole points).
+    EXPECT_NEAR(p->PageWidth(), (o == poPortrait ? 190 : 277) / 25.4 * 600, 12);
+    EXPECT_NEAR(p->PageHeight(), (o == poPortrait ? 277 : 190) / 25.4 * 600, 12);
+    p->Canvas()->Brush()->SetColor(clBlack);
+    p->Canvas()->FillRect(Rect(0, 0, p->PageWidth(), p->PageHeight()));
+    p->EndDoc();
+    // At 127 dots per inch a millimetre is 5 dots: 10 mm is 50.
+    const GreyPage page = ReadGreyPage(dir, pdf, 127);
+    ASSERT_GT(page.width, 0);
+    EXPECT_EQ(page.width > page.height, o == poLandscape);
+    const int w = page.width, h = page.height;
+    struct Dot {
+      int x, y;
+      bool inked;
+    } const dots[] = {{45, 45, false},        {55, 55, true},        {w - 46, h - 46, false}, {w - 56, h - 56, true},
+                      {w / 2, 45, false},     {w / 2, 55, true},     {45, h / 2, false},      {w - 46, h / 2, false},
+                      {w / 2, h - 46, false}, {w / 2, h - 56, true}};
+    for (const Dot& d : dots) EXPECT_EQ(page.At(d.x, d.y) < 128, d.inked) << d.x << "," << d.y;
+  }
+  p->SetOrientation(poPortrait);
+  p->SetOutputFile("");
 }
 
 // The pages of `draw` at 100 dots per inch, as the bytes of their PNGs.

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "core/entries.h"
+#include "core/desk.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "events/categories.h"
+#include "platform/files.h"
 #include "platform/keys.h"
+#include "platform/printer.h"
 #include "reports/huntparams.h"
 #include "reports/listing.h"
 #include "reports/reportfile.h"
@@ -68,14 +71,23 @@ class HuntDialogTest : public ScheduleTest {
         s.byEntryDate = Listing.ListByEntryDate;
         s.fileOpen = ReportTextFile.IsOpen();
         if (s.fileOpen) ReportTextFile.WriteLine("REPORT");
+        // A run for the printer prints its page, when the printer begins.
+        platform::TPrinter* printer = platform::Printer();
+        if (s.destination == 2 && printer->BeginDoc()) {
+          printer->Canvas()->TextOut(0, 0, "REPORT");
+          printer->EndDoc();
+        }
         runs_.push_back(s);
       };
     };
     FormEntries.ListingWindow = record("listing");
     FormEntries.CardListWindow = record("cards");
     FormEntries.NewItemsExport = record("new");
+    platform::Printer()->SetOutputFile(dir_.str() + "/REPORT.PDF");
   }
   void TearDown() override {
+    platform::Printer()->SetOutputFile("");
+    platform::SetPrintFileChooser(nullptr);
     FreeHunt();
     (void)ReportTextFile.Close();
     FormEntries.ListingWindow = nullptr;
@@ -315,6 +327,34 @@ TEST_F(HuntDialogTest, EveryReportTypeRunsThroughItsEntryWithItsCriteria) {
     }
     EXPECT_EQ(Shown(GetText(1956)), dest != 1);
     EXPECT_FALSE(ReportTextFile.IsOpen());
+  }
+}
+
+// A run for the printer with no printer installed: the user declines the
+// PDF file offered instead, and is not told that the report is done; with a
+// file chosen, the report is printed into it and done.
+TEST_F(HuntDialogTest, APrinterRunIsDoneOnlyWhenItPrinted) {
+  platform::Printer()->SetOutputFile("");
+  InstallPrintFileChooser();
+  const std::string pdf = dir_.str() + "/Search.pdf";
+  for (bool chosen : {false, true}) {
+    SCOPED_TRACE(chosen);
+    runs_.clear();
+    shown_.clear();
+    HuntParams.Destination = 2;
+    TestUi ui;
+    ui.Form("THunt", [&](TForm& f) {
+      auto& h = static_cast<THunt&>(f);
+      h.OKbtnClick(h.OKbtn);
+      h.OKbtnClick(h.CancelBtn);
+    });
+    if (chosen) ui.Message(platform::mrYes, GetText(2811)).SaveFile(pdf);
+    else ui.Message(platform::mrNo, GetText(2811));
+    ShowHuntDialog();
+    ASSERT_EQ(runs_.size(), 1u);
+    EXPECT_EQ(runs_[0].destination, 2);
+    EXPECT_EQ(Shown(GetText(1956)), chosen);
+    EXPECT_EQ(platform::FileExists(pdf), chosen);
   }
 }
 

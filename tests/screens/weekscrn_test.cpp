@@ -432,12 +432,13 @@ TEST_F(WeekScreenTest, SavingAsAPictureAsksBeforeReplacingAndStaysOpenWhenItFail
     ui.SaveFile("");
     w.FileScreenToFileClick(nullptr);
     EXPECT_EQ(w.ModalResult(), mrNone);
-    // A new file, its name in capitals: saved, and the screen closes.
-    ui.SaveFile((dir.path() / "week2.bmp").string()).Message(mrOk, "WEEK2.BMP");
+    // A new file: saved under the name as typed, and the screen closes.
+    ui.SaveFile((dir.path() / "week2.bmp").string()).Message(mrOk, "week2.bmp");
     w.FileScreenToFileClick(nullptr);
     EXPECT_NE(w.ModalResult(), mrNone);
   });
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "WEEK2.BMP"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "week2.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "WEEK2.BMP"));
 }
 
 }  // namespace

@@ -247,12 +247,15 @@ TEST_F(WindowPrintTest, AFailedPrintPutsEverythingBack) {
 
 TEST_F(WindowPrintTest, SavedPictureAsksBeforeReplacing) {
   test::TestUi ui;
-  const fs::path chosen = prog_.path() / "screen shot";
+  // The name keeps the case the user typed; a name without an extension
+  // gets the picture's.
+  const fs::path chosen = prog_.path() / "Screen shot";
   ui.SaveFile(chosen.string());
-  ui.Message(platform::mrOk, "SCREEN SHOT.BMP");
+  ui.Message(platform::mrOk, "Screen shot.BMP");
   w_->FileScreenToFileClick(w_);
-  const fs::path saved = prog_.path() / "SCREEN SHOT.BMP";
+  const fs::path saved = prog_.path() / "Screen shot.BMP";
   ASSERT_TRUE(fs::is_regular_file(saved));
+  EXPECT_FALSE(fs::exists(prog_.path() / "SCREEN SHOT.BMP"));
   platform::TBitmap back;
   ASSERT_TRUE(back.LoadFromFile(saved.string()));
   EXPECT_EQ(back.Width(), w_->ClientWidth());
@@ -260,7 +263,7 @@ TEST_F(WindowPrintTest, SavedPictureAsksBeforeReplacing) {
   // Saved again under the name: asked first; No leaves the file alone.
   const auto size = fs::file_size(saved);
   ui.SaveFile(saved.string());
-  ui.Message(platform::mrNo, "SCREEN SHOT.BMP");
+  ui.Message(platform::mrNo, "Screen shot.BMP");
   std::ofstream(saved, std::ios::trunc) << "x";
   w_->FileScreenToFileClick(w_);
   EXPECT_EQ(fs::file_size(saved), 1u);
