@@ -478,7 +478,7 @@ std::string AskForPrintFile(platform::TPrintFileReason reason) {
   TSaveDialog dialog(nullptr);
   dialog.SetTitle(GetText(2812));
   dialog.SetInitialDir(Paths.DataDir.str());
-  dialog.SetFilter(GetText(2813) + " (*.pdf)|*.pdf|");
+  dialog.SetFilter(GetText(2813) + "|*.pdf|");
   dialog.SetDefaultExt("pdf");
   dialog.SetOptions(dialog.Options() | ofOverwritePrompt);
   if (!dialog.Execute()) return {};

@@ -143,7 +143,7 @@ void InitApplication(int& argc, char** argv) {
   // One look and one set of metrics on every desktop; the program ends when
   // its main window closes, not when the last window is hidden.
   if (QStyle* style = QStyleFactory::create("Fusion")) QApplication::setStyle(new ProgramStyle(style));
-  QApplication::setFont(internal::ToQFont(TFont()));
+  QApplication::setFont(internal::ToWidgetFont(TFont()));
   QApplication::setQuitOnLastWindowClosed(false);
   WatchUiProbeRequests();
 }

@@ -493,7 +493,7 @@ void InitControl(TControl* c, QWidget* w, QWidget* input, bool nativeClick) {
   c->impl()->nativeClick = nativeClick;
   w->setAttribute(Qt::WA_MouseTracking, true);
   if (input != nullptr) input->setAttribute(Qt::WA_MouseTracking, true);
-  w->setFont(ToQFont(*c->Font()));
+  w->setFont(ToWidgetFont(*c->Font()));
   if (auto* parent = dynamic_cast<TWinControl*>(c->Owner()); parent != nullptr && dynamic_cast<TForm*>(c) == nullptr)
     c->SetParent(parent);
 }
@@ -674,7 +674,7 @@ void TControl::FontChanged() {
   // A font or text colour the widget already holds as its own is not set
   // again: every setting resolves the widget's font or palette anew, and a
   // window's controls hear of each change of their parent's font.
-  const QFont font = internal::ToQFont(font_);
+  const QFont font = internal::ToWidgetFont(font_);
   if (!w->testAttribute(Qt::WA_SetFont) || w->font() != font) w->setFont(font);
   const QColor c = internal::ToQColor(font_.Color());
   const QPalette& now = w->palette();

@@ -79,19 +79,20 @@ char16_t OemGlyph(unsigned char b) {
 
 FontFace MapFontName(std::string_view name, bool fixedPitch) {
   const std::string n = Lower(name);
-  if (n == "arial" || n == "helvetica" || n == "ms sans serif" || n == "ms shell dlg" ||
-      n == "ms shell dlg 2" || n == "tahoma" || n == "verdana" || n == "system" || n == "small fonts" ||
-      n == "liberation sans" || n == "arial narrow")
-    return {kSans, GlyphSet::Windows1252};
   if (n == "courier new" || n == "courier" || n == "fixedsys" || n == "liberation mono")
     return {kMono, GlyphSet::Windows1252};
   if (n == "lucida console" || n == "dejavu sans mono") return {kConsole, GlyphSet::Windows1252};
-  if (n == "times new roman" || n == "times" || n == "ms serif" || n == "liberation serif")
-    return {kSerif, GlyphSet::Windows1252};
   if (n == "symbol") return {kGlyphs, GlyphSet::Symbol};
   if (n == "terminal") return {kConsole, GlyphSet::Oem437};
-  return {fixedPitch ? kMono : kSans, GlyphSet::Windows1252};
+  // A font asked for with a fixed pitch has one, whatever face is named:
+  // the columns of a text laid out with blanks line up only so.
+  if (fixedPitch) return {kMono, GlyphSet::Windows1252};
+  if (n == "times new roman" || n == "times" || n == "ms serif" || n == "liberation serif")
+    return {kSerif, GlyphSet::Windows1252};
+  return {kSans, GlyphSet::Windows1252};
 }
+
+bool FixedPitchFamily(std::string_view family) { return family == kMono || family == kConsole; }
 
 std::string GlyphsToUtf8(std::string_view text, GlyphSet glyphs) {
   return internal::DecodeForFace(text, glyphs).toUtf8().toStdString();

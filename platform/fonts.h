@@ -3,7 +3,8 @@
 // faces so that text widths (and with them word wrapping and truncation) are
 // the same on every machine: Arial and the other common sans-serif faces to
 // Liberation Sans, Courier New to Liberation Mono, Lucida Console to DejaVu
-// Sans Mono. The symbol face and the terminal face keep their own character
+// Sans Mono; a font asked for with a fixed pitch is drawn in a fixed-pitch
+// face. The symbol face and the terminal face keep their own character
 // sets: their bytes are read as symbol or OEM (code page 437) glyphs and drawn
 // with the Unicode characters they stand for (175 in the symbol face is a down
 // arrow, 214 a check mark; 26 and 27 in the terminal face are arrows).
@@ -21,9 +22,13 @@ struct FontFace {
 };
 
 // The installed face for a face name as the program writes it (any case).
-// Unknown names fall back to the sans-serif face, or to the fixed-pitch one
-// when fixedPitch is asked for.
+// Unknown names fall back to the sans-serif face. A fixed pitch asked for
+// gives the fixed-pitch face whatever proportional face is named (the
+// symbol and terminal faces keep theirs).
 FontFace MapFontName(std::string_view name, bool fixedPitch = false);
+
+// True for the installed fixed-pitch families MapFontName gives.
+bool FixedPitchFamily(std::string_view family);
 
 // The text as UTF-8, each byte read in the glyph set.
 std::string GlyphsToUtf8(std::string_view text, GlyphSet glyphs);

@@ -141,8 +141,12 @@ FontEntry& FontFor(const TFont& f) {
   FontEntry& e = cache[key];
   e.font = internal::ToQFont(f);
   // Canvas text is drawn without smoothing: crisp as the program's painters
-  // expect, the same pixels on every machine, and fast to draw.
+  // expect, the same pixels on every machine, and fast to draw. Its glyphs
+  // are fitted to the rows of pixels (a small "1" or "8" keeps its shape
+  // instead of coming out as an "L" or a "B"), its advances are not: text
+  // widths stay those of the face's design.
   e.font.setStyleStrategy(QFont::NoAntialias);
+  e.font.setHintingPreference(QFont::PreferVerticalHinting);
   e.glyphs = face.glyphs;
   e.metrics.emplace(e.font);
   const QFontMetricsF& m = *e.metrics;
@@ -228,6 +232,16 @@ QFont ToQFont(const TFont& f) {
   q.setStrikeOut(f.Style().Contains(fsStrikeOut));
   q.setKerning(false);
   q.setHintingPreference(QFont::PreferNoHinting);
+  return q;
+}
+
+QFont ToWidgetFont(const TFont& f) {
+  QFont q = ToQFont(f);
+  // A control's text in a fixed-pitch face takes whole pixels a character,
+  // as the canvas measures it: columns of text in a list line up with
+  // widths counted in character cells.
+  if (FixedPitchFamily(MapFontName(f.Name(), f.Pitch() == fpFixed).family))
+    q.setHintingPreference(QFont::PreferFullHinting);
   return q;
 }
 

@@ -44,6 +44,9 @@ TColor FromQColor(const QColor& color);
 // The Qt font for a font description, with the face mapped to an installed
 // metric-compatible one. pixelsPerInch converts a point size.
 QFont ToQFont(const TFont& font);
+// The same for a control's text: a fixed-pitch face in whole pixels a
+// character.
+QFont ToWidgetFont(const TFont& font);
 GlyphSet GlyphsOf(const TFont& font);
 
 // The image behind a bitmap (any painter on it is ended first).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/fonts.h"
 #include "platform/internal/qtbridge.h"
 
@@ -45,6 +47,14 @@ TEST(Fonts, NamesMapToInstalledFacesAndGlyphs) {
       {"Terminal", false, "DejaVu Sans Mono", GlyphSet::Oem437},
       {"No Such Face", false, "Liberation Sans", GlyphSet::Windows1252},
       {"No Such Face", true, "Liberation Mono", GlyphSet::Windows1252},
+      // A fixed pitch asked for wins over a proportional face's name; the
+      // symbol and terminal faces keep their glyphs.
+      {"arial", true, "Liberation Mono", GlyphSet::Windows1252},
+      {"Times New Roman", true, "Liberation Mono", GlyphSet::Windows1252},
+      {"Lucida Console", true, "DejaVu Sans Mono", GlyphSet::Windows1252},
+      {"symbol", true, "DejaVu Sans", GlyphSet::Symbol},
+      {"Terminal", true, "DejaVu Sans Mono", GlyphSet::Oem437},
+      {"Times New Roman", false, "Liberation Serif", GlyphSet::Windows1252},
   };
   for (const Row& r : rows) {
     const FontFace face = MapFontName(r.name, r.fixed);
@@ -348,6 +358,45 @@ TEST(Canvas, TextOnABitmapMatchesTextDrawnThroughAPainter) {
   EXPECT_GT(inked, 50);
   const std::filesystem::path png = test::TestImagePath("canvas-text.png");
   EXPECT_TRUE(direct.SaveToFile(png.string()));
+}
+
+// Small text keeps the shapes of its characters: at the sizes of the hour
+// ruler above the day list a "1" keeps its flag or its centred foot and is
+// not drawn as an "L" (a stem with a foot to its right and nothing else).
+TEST(Canvas, ASmallOneIsNoL) {
+  const auto lShaped = [](TBitmap& bmp) {
+    int left = 99, right = -1, top = 99, bottom = -1;
+    for (int y = 0; y < bmp.Height(); ++y)
+      for (int x = 0; x < bmp.Width(); ++x)
+        if (bmp.Canvas()->Pixels(x, y) == clBlack) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    if (right < 0) return false;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) {
+        const bool inked = bmp.Canvas()->Pixels(x, y) == clBlack;
+        if (inked != (x == left || y == bottom)) return false;
+      }
+    return right > left;
+  };
+  TBitmap l(20, 20);
+  l.Canvas()->Font()->SetName("arial");
+  l.Canvas()->Font()->SetSize(5);
+  l.Canvas()->Font()->SetColor(clBlack);
+  l.Canvas()->TextOut(2, 2, "L");
+  ASSERT_TRUE(lShaped(l));  // the test's own yardstick
+  for (const char* face : {"arial", "courier new"}) {
+    for (int points : {5, 6, 7, 8}) {
+      SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
+      TBitmap one(20, 20);
+      one.Canvas()->Font()->SetName(face);
+      one.Canvas()->Font()->SetSize(points);
+      one.Canvas()->Font()->SetColor(clBlack);
+      one.Canvas()->TextOut(2, 2, "1");
+      EXPECT_FALSE(lShaped(one));
+    }
+  }
 }
 
 TEST(Canvas, LinesOnABitmapMatchLinesDrawnThroughAPainter) {
