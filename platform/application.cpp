@@ -143,7 +143,12 @@ void InitApplication(int& argc, char** argv) {
   // One look and one set of metrics on every desktop; the program ends when
   // its main window closes, not when the last window is hidden.
   if (QStyle* style = QStyleFactory::create("Fusion")) QApplication::setStyle(new ProgramStyle(style));
-  QApplication::setFont(internal::ToWidgetFont(TFont()));
+  // The desktop's own widgets (the dialogs of the print system among them)
+  // scale their fonts from the application font's point size: it is given
+  // in points, the size the program's default font names.
+  QFont font = internal::ToWidgetFont(TFont());
+  font.setPointSize(TFont().Size());
+  QApplication::setFont(font);
   QApplication::setQuitOnLastWindowClosed(false);
   WatchUiProbeRequests();
 }

@@ -16,6 +16,9 @@ namespace calvenor::platform {
 
 namespace internal {
 QPrinter* PrinterDevice();
+// The page of the printer device as the printer keeps it, and back.
+void FitPrinterPage();
+void KeepPrinterPage();
 }  // namespace internal
 
 namespace {
@@ -190,7 +193,7 @@ bool TPrintDialog::Execute() {
     target->ChooseFileForNextDocument(internal::ToCp1252(printer->outputFileName()));
   else
     target->ChoosePrinter(internal::ToCp1252(printer->printerName()));
-  target->SetOrientation(printer->pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait);
+  internal::KeepPrinterPage();
   printRange_ = dialog.printRange() == QAbstractPrintDialog::Selection   ? prSelection
                 : dialog.printRange() == QAbstractPrintDialog::PageRange ? prPageNums
                                                                          : prAllPages;
@@ -209,8 +212,23 @@ bool TPrinterSetupDialog::Execute() {
     const std::optional<DialogAnswer> answer = TakeScriptedAnswer(shown);
     return answer && answer->Result != 0;
   }
-  QPageSetupDialog dialog(internal::PrinterDevice());
-  return dialog.exec() == QDialog::Accepted;
+  TPrinter* target = Printer();
+  QPrinter* printer = internal::PrinterDevice();
+  // The page of the printer in use (the system's default unless another
+  // was chosen); its orientation and margins are kept for the documents
+  // that follow.
+  const std::string current = target->PrinterIndex() > 0 ? target->Printers()[size_t(target->PrinterIndex())]
+                                                         : DefaultPrinterName();
+  if (!current.empty()) {
+    printer->setOutputFileName(QString());
+    printer->setOutputFormat(QPrinter::NativeFormat);
+    printer->setPrinterName(internal::FromCp1252(current));
+  }
+  internal::FitPrinterPage();
+  QPageSetupDialog dialog(printer);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  internal::KeepPrinterPage();
+  return true;
 }
 
 }  // namespace calvenor::platform

@@ -39,9 +39,15 @@ void KeepFreedMemoryForNextPages() {
 }
 }  // namespace
 
+// Every printed page keeps a margin: printers cannot print to the paper's
+// edge, and text set at the origin of the page would touch it. 10 mm on
+// every side unless the page set-up dialog gave others.
+constexpr double kMarginMillimetres = 10.0;
+
 struct TPrinter::Impl {
   std::unique_ptr<QPrinter> printer;
   QPainter painter;
+  QMarginsF margins{kMarginMillimetres, kMarginMillimetres, kMarginMillimetres, kMarginMillimetres};
 };
 
 namespace {
@@ -51,15 +57,10 @@ TPrintFileChooser& FileChooser() {
   return chooser;
 }
 
-// Every printed page keeps a margin of its own: printers cannot print to
-// the paper's edge, and text set at the origin of the page would touch it.
-constexpr double kMarginMillimetres = 10.0;
-
-void FitPage(QPrinter* p) {
+void FitPage(QPrinter* p, const QMarginsF& margins) {
   p->setResolution(kResolution);
   p->setFullPage(false);
-  p->setPageMargins(QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres, kMarginMillimetres),
-                    QPageLayout::Millimeter);
+  p->setPageMargins(margins, QPageLayout::Millimeter);
 }
 
 bool PrinterInstalled(const std::string& name) {
@@ -77,17 +78,29 @@ std::string DefaultPrinterName() {
 
 struct PrinterAccess {
   static QPrinter* Q(TPrinter* p) { return p->impl_->printer.get(); }
+  static void FitPage(TPrinter* p) {
+    calvenor::platform::FitPage(p->impl_->printer.get(), p->impl_->margins);
+    p->impl_->printer->setPageOrientation(p->orientation_ == poLandscape ? QPageLayout::Landscape
+                                                                         : QPageLayout::Portrait);
+  }
+  static void KeepPage(TPrinter* p) {
+    const QPageLayout layout = p->impl_->printer->pageLayout();
+    p->impl_->margins = layout.margins(QPageLayout::Millimeter);
+    p->SetOrientation(layout.orientation() == QPageLayout::Landscape ? poLandscape : poPortrait);
+  }
 };
 
 namespace internal {
 QPrinter* PrinterDevice() { return PrinterAccess::Q(Printer()); }
+void FitPrinterPage() { PrinterAccess::FitPage(Printer()); }
+void KeepPrinterPage() { PrinterAccess::KeepPage(Printer()); }
 }  // namespace internal
 
 TPrinter::TPrinter() : impl_(std::make_unique<Impl>()) {
   impl_->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   impl_->printer->setOutputFormat(QPrinter::PdfFormat);
   impl_->printer->setPageSize(QPageSize(QPageSize::A4));
-  FitPage(impl_->printer.get());
+  FitPage(impl_->printer.get(), impl_->margins);
 }
 
 TPrinter::~TPrinter() {
@@ -183,8 +196,7 @@ bool TPrinter::BeginDoc() {
     p->setPrinterName(internal::FromCp1252(printer));
     p->setOutputFileName(QString());
   }
-  FitPage(p);
-  p->setPageOrientation(orientation_ == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  PrinterAccess::FitPage(this);
   documentFile_ = file;
   p->setDocName(internal::FromCp1252(title_));
   KeepFreedMemoryForNextPages();

@@ -10,6 +10,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
   xvfb openbox libxdo-dev libx11-dev
+  cups-daemon cups-client cups-filters printer-driver-cups-pdf
 )
 optional=(ccache)
 

@@ -12,6 +12,9 @@
 #include <vector>
 #include <memory>
 
+#include <QPageSetupDialog>
+#include <QPrinter>
+
 #include "platform/dialogs.h"
 #include "platform/scriptedui.h"
 #include "tests/support/tempdir.h"
@@ -270,6 +273,25 @@ TEST(Printer, PagesKeepTheirMargins) {
   }
   p->SetOrientation(poPortrait);
   p->SetOutputFile("");
+}
+
+// The print system's own dialogs scale their fonts from the application's
+// font: painting the page set-up dialog (its page preview writes in a font a
+// quarter of that size) makes no font of a size of zero or less.
+TEST(Printer, ThePageSetUpDialogPaintsWithFontsOfAPositiveSize) {
+  static std::vector<std::string> warnings;
+  warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+    warnings.push_back(m.toStdString());
+  });
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    QPageSetupDialog dialog(&printer);
+    dialog.resize(600, 500);
+    (void)dialog.grab();
+  }
+  qInstallMessageHandler(previous);
+  for (const std::string& w : warnings) EXPECT_EQ(w.find("Point size"), std::string::npos) << w;
 }
 
 // The pages of `draw` at 100 dots per inch, as the bytes of their PNGs.
