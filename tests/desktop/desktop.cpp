@@ -536,7 +536,21 @@ TUiControl TDesktop::Control(const TWindow& window, const std::string& control) 
 }
 
 TUiRect TDesktop::ControlRect(const TWindow& window, const std::string& control) {
-  const TUiControl c = Control(window, control);
+  // A window just mapped may still be laid out or moved by the window
+  // manager: the place is taken once two looks in a row agree on it.
+  auto same = [](const TUiRect& a, const TUiRect& b) { return a.X == b.X && a.Y == b.Y && a.W == b.W && a.H == b.H; };
+  TUiControl c = Control(window, control);
+  TUiRect frame = Window(window).Frame;
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const TUiControl again = Control(window, control);
+    const TUiRect frameAgain = Window(window).Frame;
+    const bool settled = same(again.Rect, c.Rect) && same(frameAgain, frame) && again.Rect.W > 1 && again.Rect.H > 1;
+    c = again;
+    frame = frameAgain;
+    if (settled) break;
+  }
   if (!c.Visible) Fail("the control \"" + control + "\" of \"" + window.Key + "\" is hidden");
   return c.Rect;
 }
