@@ -532,7 +532,9 @@ TEST_F(PrintLayoutTest, MonthWeekAndSixWeekPagesReadBackFromThePdf) {
   HuntEndDate = Day(2005, 3, 11);
   std::string text = RunToPdf(3);
   EXPECT_EQ(Pages(text), 1) << text;
-  for (const std::string& want : {std::string("March 2005"), std::string("Budget meeting"), std::string("Dentist"),
+  // A day's line is cut to its box: the week's first day holds the
+  // meeting's times, initials and the start of its name.
+  for (const std::string& want : {std::string("March 2005"), std::string("(JS) Budget meet"), std::string("Dentist"),
                                   std::string("Call the bank"), std::string("Wednesday"), std::string("FEBRUARY"),
                                   std::string("APRIL"), std::string("31")})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
