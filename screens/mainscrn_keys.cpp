@@ -317,6 +317,22 @@ bool TypingKey(uint16_t k) {
          (k >= 96 && k <= 107) || k == 109 || k == 111 || (k >= 186 && k <= 192) || k == 220 || k == 222;
 }
 
+// The keys the memo keeps when Ctrl is held: the modifier keys themselves
+// (the chord is not made yet), the caret and editing keys, and the text
+// box's own chords (select all, copy, paste, cut, undo).
+bool MemoCtrlKey(uint16_t k) {
+  using namespace platform;
+  switch (k) {
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU:
+    case VK_HOME: case VK_END: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT:
+    case VK_BACK: case VK_DELETE: case VK_INSERT:
+    case 'A': case 'C': case 'V': case 'X': case 'Z':
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void TMonthScreen::WireKeys() {
@@ -532,8 +548,20 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
         MainCommands.MemoSearchKey(Sender);
       else if (Key == 'R')
         MemoDblClick(Memo);  // the link under the caret
-      else if (Layout.MemoNormalSize && Memo->SelLength() == 0)
+      else if (Layout.MemoNormalSize && Memo->SelLength() == 0 && !MemoCtrlKey(Key)) {
+        // A command chord typed in the memo belongs to the key catcher: it
+        // takes the focus and the chord, as if the chord had been typed
+        // there, and the memo does not see it.
         catcher();
+        if (Dummy->Focused()) {
+          uint16_t chord = Key;
+          Key = 0;
+          MonthScreenKeyDown(Dummy, chord, Shift);
+          char typed = chord == 0 ? 0 : platform::TypedChar(chord, Shift, U'\0');
+          if (typed != 0) MonthScreenKeyPress(Dummy, typed);
+          return;
+        }
+      }
     } else {
       const bool phoneFocused = PhoneList->Focused() || PhoneListMemo->Focused() || PhoneListKey->Focused();
       if (Key == uint8_t(L.LocateBox)) {
@@ -655,7 +683,8 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
   } else if (k == VK_RIGHT && State.SelectedDay < 32000 && dayMovesAllowed) {
     move(ctrl ? TDayMove::Months(1) : TDayMove::Days(1));
     catcher();
-  } else if (k == VK_HOME) {
+  } else if (k == VK_HOME && !inMemo) {
+    // In the memo Home moves the caret to the line's start.
     TodayBtnClick(Sender);
   } else if (k == VK_INSERT) {
     if (Memo->Focused() && mods == ssShift) State.FieldEdited = true;

@@ -381,6 +381,70 @@ TEST_F(MainWindowKeysTest, MemoUndoesItsLastCutOrPasteAndCtrlRTakesTheLinkUnderT
   EXPECT_TRUE(calls.empty());
 }
 
+// In the memo at its normal size the caret and editing keys, with Ctrl or
+// without, are the memo's: the caret moves, the memo keeps the focus and no
+// command of the window runs. A Ctrl chord of a window command goes to the
+// key catcher, which takes the focus and runs it.
+TEST_F(MainWindowKeysTest, MemoKeepsItsCaretKeysAndHandsCommandChordsToTheKeyCatcher) {
+  TMonthScreen* w = Open();
+  ASSERT_TRUE(w->Memo->CanFocus());
+  ASSERT_TRUE(Layout.MemoNormalSize);
+  const std::string text = "Call the bank\r\nat 9";
+  struct Case {
+    const char* what;
+    uint16_t key;
+    TShiftState shift;
+    int caret;  // where the caret is after the key, from position 17 ("at |9")
+  };
+  const Case cases[] = {
+      {"Ctrl+End", VK_END, {ssCtrl}, 19},
+      {"Ctrl+Home", VK_HOME, {ssCtrl}, 0},
+      {"Home", VK_HOME, {}, 15},
+      {"End", VK_END, {}, 19},
+      {"Ctrl+Left", VK_LEFT, {ssCtrl}, 15},
+      {"Left", VK_LEFT, {}, 16},
+      {"Insert", VK_INSERT, {}, 17},
+  };
+  const int32_t day = State.SelectedDay;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->Memo->SetText(text);
+    w->Memo->SetSelStart(17);
+    w->Memo->SetSelLength(0);
+    Key(w->Memo, c.key, c.shift);
+    EXPECT_TRUE(w->Memo->Focused());
+    EXPECT_EQ(w->Memo->SelStart(), c.caret);
+    EXPECT_EQ(w->Memo->GetText(), text);
+    EXPECT_EQ(State.SelectedDay, day);
+  }
+  EXPECT_TRUE(calls.empty());
+
+  // The window shows the phone list beside the month (screen state 2):
+  // Ctrl + the phone book letter, a letter command, gives the list the focus.
+  ASSERT_EQ(PersonalConfig.ScreenState, 2);
+  const TCommandLetters L = CommandLetters();
+  const struct {
+    const char* what;
+    uint16_t key;
+    TWinControl* focus;
+    std::vector<std::string> calls;
+  } chords[] = {
+      {"Ctrl+I: the text database", 'I', w->Dummy, {"text database"}},
+      {"Ctrl + phone book letter", uint16_t(L.PhoneBook), w->PhoneList, {}},
+  };
+  for (const auto& c : chords) {
+    SCOPED_TRACE(c.what);
+    calls.clear();
+    w->Memo->SetFocus();
+    w->Memo->SetText(text);
+    w->Memo->SetSelStart(17);
+    Key(w->Memo, c.key, {ssCtrl});
+    EXPECT_TRUE(c.focus->Focused());
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(w->Memo->GetText(), text);
+  }
+}
+
 // The macro chooser's list: Enter plays the macro picked, Esc gives the
 // list up, and the day keys stay the list's own.
 TEST_F(MainWindowKeysTest, LetterListKeysPickOrGiveUpAndLeaveTheDayAlone) {
