@@ -462,6 +462,7 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
   // Third column: the shared tables and the network.
   TermSubsBox = box(this, 394, 4, 542, kTermBoxShort);
   TermSubsGrid = new TStringGrid(this);
+  TermSubsGrid->SetName("TermSubsGrid");
   TermSubsGrid->SetParent(TermSubsBox);
   TermSubsGrid->SetBounds(6, 16, 530, kTermGridShort);
   TermSubsGrid->SetColCount(2);
@@ -475,6 +476,7 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
 
   EmpBox = box(this, 394, 74, kEmpBoxNarrow, 252);
   EmpGrid = new TStringGrid(this);
+  EmpGrid->SetName("EmpGrid");
   EmpGrid->SetParent(EmpBox);
   EmpGrid->SetBounds(4, 16, kEmpGridNarrow, 230);
   EmpGrid->SetRowCount(kEmployeeRows);
@@ -489,6 +491,7 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
 
   GrpBox = box(this, 644, 74, 228, 252);
   GrpGrid = new TStringGrid(this);
+  GrpGrid->SetName("GrpGrid");
   GrpGrid->SetParent(GrpBox);
   GrpGrid->SetBounds(4, 16, 220, 230);
   GrpGrid->SetRowCount(kGroupRows);

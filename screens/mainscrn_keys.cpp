@@ -317,10 +317,9 @@ bool TypingKey(uint16_t k) {
          (k >= 96 && k <= 107) || k == 109 || k == 111 || (k >= 186 && k <= 192) || k == 220 || k == 222;
 }
 
-// The keys the memo keeps when Ctrl is held: the modifier keys themselves
-// (the chord is not made yet), the caret and editing keys, and the text
-// box's own chords (select all, copy, paste, cut, undo).
-bool MemoCtrlKey(uint16_t k) {
+}  // namespace
+
+bool TextBoxCtrlKey(uint16_t k) {
   using namespace platform;
   switch (k) {
     case VK_SHIFT: case VK_CONTROL: case VK_MENU:
@@ -332,8 +331,6 @@ bool MemoCtrlKey(uint16_t k) {
       return false;
   }
 }
-
-}  // namespace
 
 void TMonthScreen::WireKeys() {
   using platform::TObject;
@@ -548,7 +545,7 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
         MainCommands.MemoSearchKey(Sender);
       else if (Key == 'R')
         MemoDblClick(Memo);  // the link under the caret
-      else if (Layout.MemoNormalSize && Memo->SelLength() == 0 && !MemoCtrlKey(Key)) {
+      else if (Layout.MemoNormalSize && Memo->SelLength() == 0 && !TextBoxCtrlKey(Key)) {
         // A command chord typed in the memo belongs to the key catcher: it
         // takes the focus and the chord, as if the chord had been typed
         // there, and the memo does not see it.

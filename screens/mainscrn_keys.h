@@ -67,6 +67,12 @@ TCommandLetters CommandLetters();
 // is none.
 int32_t DayListLineRecNum(std::string_view line);
 
+// The keys a text box or memo of the main window keeps when Ctrl is held:
+// the modifier keys themselves (the chord is not made yet), the caret and
+// editing keys, and the box's own chords (select all, copy, paste, cut,
+// undo). Any other Ctrl key is a command of the window.
+bool TextBoxCtrlKey(uint16_t key);
+
 // Ctrl+Alt+Shift+P on an event: under the lock "SCHED" the schedule record
 // `recNum` is read as it is stored now and, when it has a plan and the user
 // may change it, its plan name and plan step are emptied and it is written

@@ -25,6 +25,7 @@
 #include "platform/scaling.h"
 #include "screens/layout.h"
 #include "screens/mainscrn.h"
+#include "screens/mainscrn_keys.h"
 #include "screens/mainscrn_commands.h"
 #include "screens/memopane.h"
 #include "screens/screenstate.h"
@@ -263,7 +264,9 @@ void TMonthScreen::QuickLocateExit(platform::TObject*) {
 
 void TMonthScreen::QuickLocateKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftState Shift) {
   using namespace platform;
-  if ((Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) && Key != VK_CONTROL && Key != VK_MENU) {
+  // Ctrl or Alt with a key the box does not keep leaves it for the key catcher.
+  if ((Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) && Key != VK_CONTROL && Key != VK_MENU &&
+      (Shift.Contains(ssAlt) || !TextBoxCtrlKey(Key))) {
     if (Dummy->CanFocus()) Dummy->SetFocus();
     return;
   }

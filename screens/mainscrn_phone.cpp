@@ -246,7 +246,9 @@ void TMonthScreen::PhoneListKeyKeyDown(platform::TObject*, uint16_t& Key, platfo
     Key = 0;
     PhoneListKey->SetText(Records.WorkstationInfo.PhoneSearchText.str());
     if (Dummy->CanFocus()) Dummy->SetFocus();
-  } else if (Shift.Contains(ssCtrl) && Key != VK_CONTROL) {
+  } else if (Shift.Contains(ssCtrl) && !TextBoxCtrlKey(Key)) {
+    // A command chord leaves the box for the key catcher; the box keeps its
+    // own editing keys.
     if (Dummy->CanFocus()) Dummy->SetFocus();
   }
 }

@@ -66,5 +66,66 @@ TEST_F(FocusJourneys, TypedTextLandsInTheNotesAndIsSaved) {
             "Notes: " + before + "\r\n1. Call the bank at 9, then Insert the visit\r\n");
 }
 
+// The text of the short string (a length byte and its characters) at
+// `offset` of a record.
+std::string StoredString(const std::string& record, size_t offset) {
+  if (offset >= record.size()) return {};
+  const size_t length = static_cast<unsigned char>(record[offset]);
+  return record.substr(offset + 1, length);
+}
+
+// A click gives the keyboard to the box, list or grid cell clicked, and what
+// is typed lands there: the month view's letter and digit commands do not
+// run, and a box keeps its own Ctrl keys. Esc in the search boxes and the
+// phone list hands the keyboard back to the month view. An employee typed
+// into the cells of the configuration's staff grid is saved, the name with
+// its blank.
+TEST_F(FocusJourneys, AClickGivesTheKeyboardToTheBoxListOrCellClicked) {
+  TDesktop& d = Office();
+  struct Box {
+    const char* name;
+    const char* typed;
+    const char* retyped;  // over the whole text, selected with Ctrl+A
+  };
+  for (const Box& box : {Box{"QuickLocate", "Dentist 9", "Dr Lee"}, Box{"PhoneListKey", "Smith", "Jones"}}) {
+    SCOPED_TRACE(box.name);
+    d.Click("TMonthScreen", box.name);
+    d.WaitForFocus("TMonthScreen", box.name);
+    d.Type(box.typed);
+    EXPECT_EQ(d.Text("TMonthScreen", box.name), box.typed);
+    d.Key("ctrl+a");
+    d.Type(box.retyped);
+    EXPECT_EQ(d.Text("TMonthScreen", box.name), box.retyped);
+    EXPECT_EQ(d.Snapshot().Windows.size(), 1u) << "a window opened while typing into " << box.name;
+    d.Key("Escape");
+    d.WaitForFocus("TMonthScreen", "Dummy");
+  }
+  d.Click("TMonthScreen", "PhoneList");
+  d.WaitForFocus("TMonthScreen", "PhoneList");
+  d.Type("e2");
+  EXPECT_EQ(d.Snapshot().Windows.size(), 1u) << "a window opened while typing into the phone list";
+  d.Key("Escape");
+  d.WaitForFocus("TMonthScreen", "Dummy");
+
+  d.ClickMenu("TMonthScreen", "Edit");
+  d.ClickMenuItem("Configuration...");
+  const TWindow config = d.WaitForWindow("Configuration");
+  d.WaitForActive(config);
+  d.ClickCell(config, "EmpGrid", 0, 3);
+  d.WaitForFocus(config, "EmpGrid");
+  d.Type("AL");
+  d.Key("Tab");
+  d.Type("Ann Lee");
+  d.Key("Return");
+  d.Click(config, "Save");
+  d.WaitForWindowGone("Configuration", 20000);
+  const std::string stored = FileText(d.DataDir() / "CFGMAIN.DAF");
+  // The employee typed in, in whichever slot the saved table gives it.
+  std::string name = "(no employee AL)";
+  for (size_t slot = 0; slot < 50; ++slot)
+    if (StoredString(stored, 6 + slot * 4) == "AL") name = StoredString(stored, 206 + slot * 21);
+  EXPECT_EQ(name, "Ann Lee");
+}
+
 }  // namespace
 }  // namespace calvenor::test

@@ -445,6 +445,36 @@ TEST_F(MainWindowKeysTest, MemoKeepsItsCaretKeysAndHandsCommandChordsToTheKeyCat
   }
 }
 
+// The search boxes above the day list and over the phone list keep their
+// own Ctrl keys (select all, the caret by words, Ctrl+Shift for a
+// selection); a Ctrl chord of a window command leaves the box for the key
+// catcher.
+TEST_F(MainWindowKeysTest, SearchBoxesKeepTheirCtrlKeysAndLeaveOnACommandChord) {
+  TMonthScreen* w = Open();
+  struct Case {
+    const char* what;
+    uint16_t key;
+    TShiftState shift;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"Ctrl+A", 'A', {ssCtrl}, true},
+      {"Ctrl+Left", VK_LEFT, {ssCtrl}, true},
+      {"Ctrl+Shift", VK_SHIFT, {ssCtrl, ssShift}, true},
+      {"Ctrl+I", 'I', {ssCtrl}, false},
+  };
+  for (TEdit* box : {w->QuickLocate, w->PhoneListKey}) {
+    ASSERT_TRUE(box->CanFocus());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(box->Name() + " " + c.what);
+      box->SetText("bank");
+      Key(box, c.key, c.shift);
+      EXPECT_EQ(box->Focused(), c.stays);
+      EXPECT_EQ(w->Dummy->Focused(), !c.stays);
+    }
+  }
+}
+
 // The macro chooser's list: Enter plays the macro picked, Esc gives the
 // list up, and the day keys stay the list's own.
 TEST_F(MainWindowKeysTest, LetterListKeysPickOrGiveUpAndLeaveTheDayAlone) {
