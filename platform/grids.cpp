@@ -171,6 +171,21 @@ struct GridAccess {
     }
     internal::DetachCanvas(*canvas);
   }
+  // The cell's text as typed. Under a mask the desktop's own text drops
+  // every blank character, and the forms' masks use the blank as theirs, so
+  // "Bank account" would come back as "Bankaccount": the shown text is taken
+  // instead, its blank characters as blanks, without the places left empty
+  // at its end.
+  static std::string EditorText(const QLineEdit* edit) {
+    const QString mask = edit->inputMask();
+    if (mask.isEmpty()) return internal::ToCp1252(edit->text());
+    std::string shown = internal::ToCp1252(edit->displayText());
+    const char blank = internal::ToCp1252(mask.right(1)).c_str()[0];
+    for (char& c : shown)
+      if (c == blank) c = ' ';
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    return shown;
+  }
   static QWidget* Editor(TStringGrid* g, QWidget* parent, int col, int row) {
     auto* edit = new QLineEdit(parent);
     std::string mask;
@@ -183,7 +198,7 @@ struct GridAccess {
     return edit;
   }
   static void Commit(TStringGrid* g, QWidget* editor, int col, int row) {
-    const std::string text = internal::ToCp1252(static_cast<QLineEdit*>(editor)->text());
+    const std::string text = EditorText(static_cast<QLineEdit*>(editor));
     g->SetCells(col, row, text);
     if (g->OnSetEditText) g->OnSetEditText(g, col, row, text);
   }

@@ -343,10 +343,13 @@ void TDesktop::StartOffice(const std::vector<std::string>& args) {
       for (const TUiControl& c : s.Controls)
         if (c.Window == zone->Id && c.Class == "TListBox" && c.Visible) list = &c;
       if (list == nullptr) Fail("the time zone window shows no list");
-      // The first city (Accra, on universal time) chosen by a double click.
+      // The first city (Accra, on universal time) chosen by a double click,
+      // once the window manager has placed and activated the window.
+      WaitForActive("Time zone");
       DoubleClickCell("Time zone", list->Name.empty() ? "TListBox" : list->Name, 0, 0);
       WaitForWindowGone("Time zone", 20000);
     } else if (s.FindWindow("Configuration") != nullptr) {
+      WaitForActive("Configuration");
       Click("Configuration", "Save");
       WaitUntil("the configuration saved", [](const TUiSnapshot& n) {
         return n.FindWindow("Configuration") == nullptr || n.FindWindow("Time zone") != nullptr;

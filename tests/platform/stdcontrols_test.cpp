@@ -285,7 +285,7 @@ TEST_F(ControlsFixture, StringGridCellsHeadingsAndMaskedEditing) {
     log.push_back("select " + std::to_string(c) + "," + std::to_string(r));
     can = r != 3;
   };
-  grid->OnGetEditMask = [](TObject*, int, int, std::string& mask) { mask = "###"; };
+  grid->OnGetEditMask = [](TObject*, int c, int, std::string& mask) { mask = c == 2 ? std::string(30, 'c') : "###"; };
   grid->OnSetEditText = [&](TObject*, int c, int r, const std::string& v) {
     log.push_back("set " + std::to_string(c) + "," + std::to_string(r) + "=" + v);
   };
@@ -302,6 +302,18 @@ TEST_F(ControlsFixture, StringGridCellsHeadingsAndMaskedEditing) {
   EXPECT_EQ(grid->Cells(1, 2), "42");
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "set 1,2=42");
+  // A blank typed between words is kept, whatever character stands for the
+  // places left empty; the empty places at the end are not.
+  for (char blank : {' ', '_'}) {
+    SetDefaultMaskBlank(blank);
+    grid->SetCol(2);
+    grid->SetEditorMode(true);
+    ASSERT_TRUE(grid->EditorMode());
+    SimulateTyping(grid, "Bank account");
+    grid->SetEditorMode(false);
+    EXPECT_EQ(grid->Cells(2, 2), "Bank account") << "blank '" << blank << "'";
+  }
+  SetDefaultMaskBlank('_');
   int col = 0, row = 0;
   const TRect r = grid->CellRect(2, 1);
   grid->MouseToCell(r.Left + 1, r.Top + 1, col, row);
