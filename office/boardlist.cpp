@@ -69,8 +69,10 @@ std::string MessageSortKey(const TBoardRecord& rec, int sortOrder, bool upperLis
 }
 
 std::string MessageLine(const TBoardRecord& rec, int32_t n) {
+  // A date of eight characters and a time of six would run together: the
+  // time takes one of the blanks before the sender.
   return Left(rec.Text.view(), 53) + (rec.Status == 1 ? " * " : "   ") + Left(ListDate(rec.Day), 8) +
-         Right(ListTime(rec.Time), 6) + "  " + Left(rec.Initials.view(), 11) + Digits(n, 5);
+         Right(ListTime(rec.Time), 7) + " " + Left(rec.Initials.view(), 11) + Digits(n, 5);
 }
 
 std::string InOutLine(const TBoardRecord& rec, int32_t n, uint8_t flags, std::string_view name,
@@ -267,6 +269,8 @@ void FillInOut(const TBoardView& view, const TBoardFiles& files, TBoardLists& li
     std::string name = EmployeeNameOf(rec.Initials.view());
     if (rec.Initials.empty() && j <= 50 && !TrimStr(MainConfig.EmployeeNames[size_t(j - 1)].view()).empty())
       name = MainConfig.EmployeeNames[size_t(j - 1)].str();
+    // A slot of no employee (neither initials nor a name) is nobody's line.
+    if (rec.Initials.empty() && TrimStr(name).empty()) continue;
     const bool notSignedIn = (entry.Flags & kBoardFlagNotSignedIn) != 0;
     if (!view.ListBlankEntries && rec.Text.empty() && !notSignedIn) continue;
     TBoardLine line;

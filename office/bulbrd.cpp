@@ -7,6 +7,7 @@
 #include "core/board.h"
 #include "core/cfgstore.h"
 #include "core/clvdlg.h"
+#include "core/dates.h"
 #include "core/desk.h"
 #include "core/entries.h"
 #include "core/linktext.h"
@@ -19,6 +20,7 @@
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "cards/editor.h"
+#include "events/alarms.h"
 #include "events/eventtypes.h"
 #include "events/notices.h"
 #include "events/schdedit.h"
@@ -29,8 +31,14 @@
 #include "platform/files.h"
 #include "platform/help.h"
 #include "platform/printer.h"
+#include "platform/sound.h"
+#include "reports/huntparams.h"
+#include "reports/listing.h"
+#include "reports/printservices.h"
 
 namespace calvenor {
+
+bool BoardAlertPending = false;
 
 namespace {
 
@@ -250,6 +258,9 @@ TBulBrd::TBulBrd(platform::TComponent* AOwner) : TForm(AOwner) {
   Timer2 = new TTimer(this);
   Timer2->SetInterval(1000);
   Timer2->OnTimer = [this](TObject* s) { Timer2Timer(s); };
+  AlertTimer = new TTimer(this);
+  AlertTimer->SetEnabled(false);
+  AlertTimer->OnTimer = [this](TObject*) { PlayNextAlert(); };
 
   OnShow = [this](TObject* s) { FormShow(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
@@ -416,6 +427,7 @@ void TBulBrd::FormShow(platform::TObject*) {
     const std::string signal = UserSignalPath(State.CurrentUserInitials.view());
     if (!signal.empty() && platform::FileExists(signal)) (void)platform::DeleteFile(signal);
   }
+  EmployeeWarningShown = false;
   HotItemIndex = -1;
   BoardShowing = true;
   QuickLocate->Clear();
@@ -429,6 +441,8 @@ void TBulBrd::FormShow(platform::TObject*) {
 }
 
 void TBulBrd::FormClose(platform::TObject*, platform::TCloseAction&) {
+  AlertTimer->SetEnabled(false);
+  alertPlaysLeft_ = 0;
   MemoExit();
   BBSlist->Items()->Clear();
   BBSoldList->Items()->Clear();
@@ -581,9 +595,11 @@ void TBulBrd::BBSlistDrawItem(platform::TWinControl*, int Index, const platform:
 void TBulBrd::UpdateOutButtonFor(int n) {
   if (BoardMode != 1) {
     WorkClockBtn->Hide();
+    clock_ = TOutButtonState{};
     return;
   }
   const TOutButtonState st = UpdateOutButton(n);
+  if (n == State.CurrentUserSlot) clock_ = st;
   OutBtn->SetHint(st.OutHint);
   OutBtn->SetCaption(st.OutHint.empty() ? calvenor::GetText(1394) : st.OutHint);
   if (!Switches.WorkClockOn || State.CompactMode) {
@@ -713,7 +729,7 @@ void TBulBrd::OpenLoop(platform::TListBox* list, int32_t n) {
   BoardSession.SelectedRecNum = n;
   for (;;) {
     if (BoardMode == 1 && LineMarkedX(list, list->ItemIndex())) {
-      (void)MorningSignIn(n, LineName(list, list->ItemIndex()), Switches.OutmarkAllOnExit);
+      (void)MorningSignIn(n, LineName(list, list->ItemIndex()), Switches.BoardSignInAsk);
       break;
     }
     ShowBoardEntryForm(TextLetter(262, 0), n);
@@ -747,7 +763,7 @@ void TBulBrd::BBSlistDblClick(platform::TObject*) {
   if (BoardDeleteRequest) {
     BoardDeleteRequest = false;
     if (BoardMode == 1 && x) {
-      (void)MorningSignIn(n, LineName(BBSlist, i), Switches.OutmarkAllOnExit);
+      (void)MorningSignIn(n, LineName(BBSlist, i), Switches.BoardSignInAsk);
       TraceBoard("NewListDblClick1: ");
     } else {
       (void)ToggleBoardEntry(SelectBoardFiles(BoardMode == 1, BoardSession.ArchiveView), n, true);
@@ -995,7 +1011,15 @@ void TBulBrd::BBSPrintDetailClick(platform::TObject*) {
       if (p->Printing() || p->BeginDoc()) {
         const int pw = p->PageWidth();
         const int ph = p->PageHeight();
+        // The page frame of the printed reports, with the time stamp of a
+        // page printed today.
+        auto frame = [] {
+          ScopedRestore type(HuntParams.ReportType, uint8_t(0));
+          ScopedRestore from(Listing.ListFromDate, int32_t(State.Today));
+          PrintEventList();
+        };
         int page = 1;
+        frame();
         PaintHeadingOn(c, true, pw, ph, page);
         c->Font()->SetName("courier new");
         c->Font()->SetSize(11);
@@ -1008,6 +1032,7 @@ void TBulBrd::BBSPrintDetailClick(platform::TObject*) {
           c->TextOut(4, int(ph * 0.1328) + (counter - 1) * lineHeight, upper_[size_t(i)].Text.substr(0, 80));
           if (++counter == 48) {
             p->NewPage();
+            frame();
             PaintHeadingOn(c, true, pw, ph, ++page);
             c->Font()->SetName("courier new");
             c->Font()->SetSize(11);
@@ -1056,10 +1081,35 @@ void TBulBrd::BulBrdInfoMouseUp(platform::TObject*, platform::TMouseButton, plat
 }
 
 void TBulBrd::Timer1Timer(platform::TObject*) {
+  // The poll follows the office's setting as it is now.
+  const int interval = (MainConfig.BoardPollSeconds + 1) * 1000;
+  if (Timer1->Interval() != interval) Timer1->SetInterval(interval);
+  // A fatal stop (a password check that failed) closes the board too.
+  if (State.FatalStop && PasswordDialogClosed) {
+    SetModalResult(platform::mrCancel);
+    return;
+  }
   // The reload flag of a rebuilt configuration: an entry form open now must
   // not write into a slot that may have moved.
   if (TakeBoardReloadFlag("BBTM") && BoardSession.FormOpen) BoardSession.LocateRebuilt = true;
   if (!BoardShowing || BoardSession.FormOpen) return;
+  // The running work clock counts on its button.
+  if (BoardMode == 1 && clock_.ClockRunning && Switches.WorkClockOn && WorkClockBtn->Visible()) {
+    const auto now = platform::Now();
+    WorkClockBtn->SetCaption(WorkClockCaption(clock_.ClockStartDay, clock_.ClockStartSeconds, State.Today,
+                                              now.hour * 3600 + now.minute * 60 + now.second));
+  }
+  // An office without employees is told where to enter them, once a showing.
+  if (MainConfig.EmployeeInitials[0].empty() && !EmployeeWarningShown) {
+    EmployeeWarningShown = true;
+    ShowDialog(calvenor::GetText(1467) + calvenor::GetText(1468), 0, calvenor::GetText(29));
+  }
+  // "/SX": the user marked present, the in/out list showing it.
+  if (Switches.BoardSignInAsk && State.CurrentUserSlot >= 1 && State.CurrentUserSlot <= 50) {
+    BoardSignInAtStart();
+    if (BoardMode == 1) FillBoardLists();
+    UpdateOutButtonFor(State.CurrentUserSlot);
+  }
   const TBoardFiles files = SelectBoardFiles(BoardMode == 1, BoardSession.ArchiveView);
   const TBoardFileAges now = CurrentBoardFileAges(files);
   int64_t nowMs = 0;
@@ -1078,6 +1128,7 @@ void TBulBrd::Timer1Timer(platform::TObject*) {
 }
 
 void TBulBrd::Timer2Timer(platform::TObject*) {
+  if (BoardAlertPending && BoardShowing) PlayBoardAlert();
   WindowPlace4& kept = PersonalConfig.BoardWindow;
   if (Width() == kept[0] && Height() == kept[1] && Top() == kept[2] && Left() == kept[3]) return;
   if (!shownOnce_ || State.CompactMode) return;
@@ -1153,12 +1204,44 @@ void TBulBrd::Signalled(bool message, bool announcement) {
     if (BoardMode != 0) SwitchClick(nullptr);
     else FillBoardLists();
   }
+  if (message) PlayBoardAlert();
   if (announcement && !Memo->Modified()) {
     std::string memo;
     for (const std::string& l : GetAnnouncement()) memo += (memo.empty() ? "" : "\r\n") + l;
     Memo->Lines()->SetText(memo);
     Memo->SetModified(false);
   }
+}
+
+void TBulBrd::PlayBoardAlert() {
+  BoardAlertPending = false;
+  alertSound_ = AlarmSoundFile();
+  if (alertSound_.size() <= 1 || !platform::FileExists(alertSound_)) alertSound_.clear();
+  alertPlaysLeft_ = std::max<int>(0, PersonalConfig.AlarmBeeps);
+  AlertTimer->SetInterval(alertSound_.empty() ? 500 : 1000);
+  PlayNextAlert();
+}
+
+void TBulBrd::PlayNextAlert() {
+  if (alertPlaysLeft_ <= 0) {
+    AlertTimer->SetEnabled(false);
+    return;
+  }
+  --alertPlaysLeft_;
+  if (alertSound_.empty()) {
+    platform::Beep();
+  } else {
+    LastSoundTime = SecondsNow();
+    platform::PlaySoundFile(alertSound_);  // a file it cannot play gives a beep
+  }
+  AlertTimer->SetEnabled(alertPlaysLeft_ > 0);
+}
+
+void BoardSignInAtStart() {
+  const int slot = State.CurrentUserSlot;
+  if (!Switches.BoardSignInAsk || slot < 1 || slot > 50 || State.FatalStop) return;
+  // A busy board is tried again at the next tick; anything else ends it.
+  if (MorningSignIn(slot, {}, true) != TBoardOpResult::kBusy) Switches.BoardSignInAsk = false;
 }
 
 void BoardWindowSignalled(bool message, bool announcement) {

@@ -16,6 +16,7 @@
 
 #include "core/config.h"
 #include "office/boardlist.h"
+#include "office/inout.h"
 #include "platform/forms.h"
 #include "platform/image.h"
 #include "platform/keys.h"
@@ -127,6 +128,7 @@ class TBulBrd : public platform::TForm {
   platform::TMenuItem* BBShelp;
   platform::TTimer* Timer1;
   platform::TTimer* Timer2;
+  platform::TTimer* AlertTimer;  // spaces the repeats of the new-message alert
 
   // The window's state.
   double BoardScale = 1.0;
@@ -143,6 +145,7 @@ class TBulBrd : public platform::TForm {
   bool BlankEntries = true;
   int SortOrder = 1;
   std::string SearchWord;
+  bool EmployeeWarningShown = false;  // the empty employee table was pointed out since the window opened
 
   void FormShow(platform::TObject* Sender);
   void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
@@ -179,6 +182,10 @@ class TBulBrd : public platform::TForm {
   // board switches over) and reloads them; "B" reloads the announcement
   // unless the user is editing it.
   void Signalled(bool message, bool announcement);
+  // The new-message alert: the user's alarm sound (or a beep when it is not
+  // there) as many times as his alarm beeps, one a second (a beep every
+  // half second).
+  void PlayBoardAlert();
 
   // Rebuilds both lists from the board files.
   void FillBoardLists();
@@ -198,10 +205,24 @@ class TBulBrd : public platform::TForm {
   void UpdateOutButtonFor(int n);
   TBoardView View() const;
 
+  void PlayNextAlert();
+
   std::vector<TBoardLine> upper_, lower_;
   TBoardFileAges ages_;
   bool shownOnce_ = false;
+  TOutButtonState clock_;      // the user's work clock, as the out button last read it
+  std::string alertSound_;     // the sound of the alert being played; empty: beeps
+  int alertPlaysLeft_ = 0;
 };
+
+// Set by the main window when a message signal opens the board: the board
+// plays its new-message alert on its next tick.
+extern bool BoardAlertPending;
+
+// The step of the board's timer that runs also while the window is not
+// shown (the main window's timer calls it): with "/SX" the user is marked
+// present on the in/out board once, shortly after the start.
+void BoardSignInAtStart();
 
 // Shows the board window modally in the mode BoardMode names.
 void ShowBoardWindow();

@@ -13,6 +13,7 @@
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
+#include "core/switches.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
 #include "events/notices.h"
@@ -131,6 +132,8 @@ TBoardOpResult MorningSignIn(int n, std::string_view lineName, bool markPresent)
     if (!WriteBoardRecord(files, n, rec, -1, "MSignIn2")) return TBoardOpResult::kFailed;
     (void)WriteInOutLogLine('I', rec);  // a log line that fails is reported; the sign-in stands
   }
+  // The user has come in: later sign-ins of the run are plain ones.
+  Switches.BoardSignInAsk = false;
   return TBoardOpResult::kDone;
 }
 
@@ -163,6 +166,8 @@ TBoardOpResult OutmarkOnExit(int n) {
 }
 
 TBoardOpResult OutBtnClick(int slot, bool lineMarkedX, bool typeAhead) {
+  // A slot of no employee has nobody to sign out or in.
+  if (SlotInitials(slot).empty()) return TBoardOpResult::kNotFound;
   const TBoardFiles files = BoardFiles(TBoardKind::kInOut);
   TBoardIndexRecord entry;
   if (ReadBoardIndexEntry(files, slot, entry) == TBoardRead::kError) return TBoardOpResult::kFailed;

@@ -234,6 +234,8 @@ void TMonthScreen::Timer1Timer(platform::TObject*) {
   TimerSync();
   TimerEventImport();
   TimerStartMacro();
+  if (MainScreenPainted && Switches.BoardSignInAsk && MainWindowLinks.BoardSignInAtStart)
+    MainWindowLinks.BoardSignInAtStart();
   if (State.LockSweepDue) {
     State.LockSweepDue = false;
     SweepStaleLocks();

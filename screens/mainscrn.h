@@ -67,6 +67,9 @@ struct TMainWindowLinks {
   std::function<void(std::string_view fileName)> CopyToSecondDataDir;
   // The office board signs the user of employee slot `slot` out.
   std::function<void(int slot)> OutmarkOnExit;
+  // The office board's step that runs while its window is not shown: the
+  // user marked present shortly after a start with "/SX".
+  std::function<void()> BoardSignInAtStart;
 };
 extern TMainWindowLinks MainWindowLinks;
 

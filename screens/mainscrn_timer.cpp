@@ -269,6 +269,7 @@ void TMonthScreen::TimerSignalFile() {
     if (BoardShowing) {
       BoardWindowSignalled(true, false);
     } else {
+      BoardAlertPending = true;  // the board plays it as it shows
       BoardMode = 0;
       BoardSession.ArchiveView = false;
       TMonthCommandWindow window(*this);

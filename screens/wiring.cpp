@@ -116,6 +116,7 @@ void WireProgram() {
   FormEntries.BoardWindow = &ShowBoardWindow;
   // The office board signs the user out as the program closes ("/SX").
   MainWindowLinks.OutmarkOnExit = [](int slot) { (void)OutmarkOnExit(slot); };
+  MainWindowLinks.BoardSignInAtStart = &BoardSignInAtStart;
   // The main window's handlers that its keys and its timer reach.
   MainCommands.ViewWeekClick = [](platform::TObject* s) {
     if (MonthScreen != nullptr) MonthScreen->ViewWeekClick(s);
@@ -260,6 +261,7 @@ std::vector<THookState> ProgramHooks() {
       {"StartupServices.FinishMaintenance", bool(s.FinishMaintenance)},
       {"MainWindowLinks.CopyToSecondDataDir", bool(MainWindowLinks.CopyToSecondDataDir)},
       {"MainWindowLinks.OutmarkOnExit", bool(MainWindowLinks.OutmarkOnExit)},
+      {"MainWindowLinks.BoardSignInAtStart", bool(MainWindowLinks.BoardSignInAtStart)},
   };
   for (const TEntryBase* e : FormEntries.All()) hooks.push_back({"FormEntries." + e->Name(), e->Wired()});
   for (const TEntryBase* e : MainCommands.All()) hooks.push_back({"MainCommands." + e->Name(), e->Wired()});

@@ -60,6 +60,10 @@ TEST_F(BoardListTest, MessagesGoToTheNewOrTheReadListByTheUsersMark) {
   EXPECT_EQ(Subjects(lists.Lower), (std::vector<std::string>{"Read it", "My own"})) << "newest first";
   EXPECT_EQ(lists.Upper[0].Text.substr(lists.Upper[0].Text.size() - 5), "00000");
   EXPECT_EQ(lists.Upper[0].Text.substr(53, 3), "   ");
+  // The date and the time stand apart, also when both fill their places.
+  TBoardRecord late = Msg("CD", "Late", 0, 2337);
+  late.Day = int16_t(DayNumberOfDate(2005, 12, 15));
+  EXPECT_EQ(MessageLine(late, 4).substr(56), "12/15/05 11:37P CD         00004");
 
   view.DeletedView = true;
   lists = FillBoardLists(view);
@@ -207,9 +211,12 @@ TEST_F(BoardListTest, OnlyMissingOrBrokenInOutFilesAreRebuilt) {
   EXPECT_EQ(BoardIndexCount(loc), 51);
   EXPECT_EQ(Read(TBoardKind::kInOut, 3).Initials.str(), "EF");
   EXPECT_EQ(Read(TBoardKind::kInOut, 3).Status, 1);
-  ASSERT_EQ(lists.Upper.size(), 50u) << "every slot, as everybody is listed";
-  EXPECT_EQ(lists.Upper[47].Text.substr(0, 7), "Eva Fox") << "blank names sort first";
-  EXPECT_EQ(lists.Upper[47].RecNum, 3);
+  // Everybody of the office is listed, and only they: the slots of no
+  // employee give no blank lines.
+  ASSERT_EQ(lists.Upper.size(), 5u);
+  EXPECT_EQ(lists.Upper[0].Text.substr(0, 9), "Anna Berg");
+  EXPECT_EQ(lists.Upper[2].Text.substr(0, 7), "Eva Fox");
+  EXPECT_EQ(lists.Upper[2].RecNum, 3);
 
   // Broken (not whole records): made anew as well.
   TBoardRecord out;

@@ -21,7 +21,9 @@
 #include "core/texts.h"
 #include "events/eventtypes.h"
 #include "events/schdedit.h"
+#include "office/inout.h"
 #include "office/outmark.h"
+#include "platform/desktop.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
 #include "tests/office/boardtest.h"
@@ -565,17 +567,113 @@ TEST_F(BoardWindowTest, ThePrintedBoardCarriesItsHeadingAndTheLines) {
   ASSERT_TRUE(WriteBoardRecord(BoardFiles(TBoardKind::kMessages), 0, r, -1, "T"));
   const std::string pdf = (data_.path() / "board.pdf").string();
   platform::Printer()->SetOutputFile(pdf);
+  platform::TCanvas* canvas = platform::Printer()->Canvas();
+  canvas->ClearRecords();
+  canvas->SetRecording(true);
   Board(0, [&](TBulBrd& b) {
     ASSERT_EQ(b.BBSlist->Count(), 1);
     test::TestUi ui;
     ui.Print(true);
     Key(b, &b, platform::VK_SNAPSHOT);
   });
+  canvas->SetRecording(false);
+  bool frame = false;
+  for (const platform::TDrawRecord& rec : canvas->Records())
+    frame |= rec.Op == platform::TDrawOp::Polyline && rec.Points.size() == 5 && rec.Points[0] == platform::TPoint{1, 1};
+  canvas->ClearRecords();
+  EXPECT_TRUE(frame) << "the page frame of the printed reports";
   const std::string text = test::PdfText(pdf);
   EXPECT_NE(text.find(GetText(725) + " 1"), std::string::npos) << text;
   EXPECT_NE(text.find(GetText(1382)), std::string::npos) << text;
   EXPECT_NE(text.find(GetText(32) + " AB"), std::string::npos) << text;
   EXPECT_NE(text.find("Staff meeting"), std::string::npos) << text;
+}
+
+// The board's timer: a message signal plays the alert (a beep for each of
+// the user's alarm beeps when his sound is not there), an office without
+// employees is pointed to the configuration once, and the work clock's
+// button counts on.
+TEST_F(BoardWindowTest, TheTimerAlertsWarnsAndCountsTheWorkClock) {
+  FreshInOutBoard();
+  PersonalConfig.AlarmBeeps = 3;
+  PersonalConfig.AlarmSound = "no-such-sound.wav";
+  platform::DesktopRecord desk;
+  platform::RecordDesktopActions(&desk);
+  BoardAlertPending = true;  // the main window opened the board on a message
+  Board(0, [&](TBulBrd& b) {
+    b.Timer2Timer(b.Timer2);
+    EXPECT_FALSE(BoardAlertPending);
+    EXPECT_EQ(desk.beeps, 1);
+    EXPECT_TRUE(b.AlertTimer->Enabled());
+    EXPECT_EQ(b.AlertTimer->Interval(), 500);
+    b.AlertTimer->Tick();
+    b.AlertTimer->Tick();
+    EXPECT_EQ(desk.beeps, 3);
+    EXPECT_FALSE(b.AlertTimer->Enabled());
+    // A message arriving while the board shows plays it again.
+    BoardWindowSignalled(true, false);
+    EXPECT_EQ(desk.beeps, 4);
+  });
+  platform::RecordDesktopActions(nullptr);
+
+  // The poll interval follows the office's setting.
+  MainConfig.BoardPollSeconds = 9;
+  const std::string slot1 = MainConfig.EmployeeInitials[0].str();
+  MainConfig.EmployeeInitials[0].clear();
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    Board(1, [&](TBulBrd& b) {
+      b.Timer1Timer(b.Timer1);
+      b.Timer1Timer(b.Timer1);  // once a showing
+      EXPECT_EQ(b.Timer1->Interval(), 10000);
+    });
+    EXPECT_EQ(boxes.Shown(), std::vector<std::string>{GetText(1467) + GetText(1468)});
+  }
+  MainConfig.EmployeeInitials[0] = slot1;
+
+  // The running clock counts on its button at every tick.
+  Switches.WorkClockOn = true;
+  TBoardRecord mine = Read(TBoardKind::kInOut, 1);
+  mine.WorkClockDay = State.Today;
+  mine.WorkClockSeconds = 13 * 3600;
+  mine.WorkClockRecord = 1;
+  ASSERT_TRUE(WriteBoardRecord(BoardFiles(TBoardKind::kInOut), 1, mine, -1, "T"));
+  Board(1, [&](TBulBrd& b) {
+    EXPECT_EQ(b.WorkClockBtn->Caption(), "01:05");
+    platform::SetTestClock({2005, 3, 10, 15, 40, 0, 0});
+    b.Timer1Timer(b.Timer1);
+    EXPECT_EQ(b.WorkClockBtn->Caption(), "02:40");
+  });
+}
+
+// "/SX": shortly after the start the user is marked present on the in/out
+// board with the sign-in text, once, whether the board is shown or not.
+TEST_F(BoardWindowTest, AStartWithSXMarksTheUserPresentOnce) {
+  FreshInOutBoard();
+  Switches.BoardSignInAsk = true;
+  BoardSignInAtStart();
+  EXPECT_FALSE(Switches.BoardSignInAsk);
+  TBoardRecord r = Read(TBoardKind::kInOut, 1);
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Text.str().rfind(GetText(2068), 0), 0u) << r.Text.str();
+  EXPECT_EQ(Entry(TBoardKind::kInOut, 1).Flags & 2, 0);
+  // Once only: the user's own sign-out text later stays.
+  r.Text = "Lunch";
+  ASSERT_TRUE(WriteBoardRecord(BoardFiles(TBoardKind::kInOut), 1, r, -1, "T"));
+  BoardSignInAtStart();
+  EXPECT_EQ(Read(TBoardKind::kInOut, 1).Text.str(), "Lunch");
+
+  // With the board open the timer does it and the list shows it.
+  FreshInOutBoard();
+  Switches.BoardSignInAsk = true;
+  Board(1, [&](TBulBrd& b) {
+    b.Timer1Timer(b.Timer1);
+    EXPECT_FALSE(Switches.BoardSignInAsk);
+    const int i = LineOf(b.BBSlist, "Anna Berg");
+    ASSERT_GE(i, 0);
+    EXPECT_NE(b.BBSlist->Items()->Strings(i).find(GetText(2068)), std::string::npos);
+  });
 }
 
 }  // namespace

@@ -127,6 +127,13 @@ TEST_F(InOutTest, TheOutButtonAsksForOthersAndActsByTheEntrysState) {
   EXPECT_EQ(OutBtnClick(1, true, false), TBoardOpResult::kDone);
   EXPECT_EQ(Entry(TBoardKind::kInOut, 1).Flags, 1);
 
+  // A slot of no employee asks nothing and changes nothing.
+  {
+    test::MessageBoxes boxes;
+    EXPECT_EQ(OutBtnClick(20, false, false), TBoardOpResult::kNotFound);
+    EXPECT_TRUE(boxes.Shown().empty());
+  }
+
   // A slot past the end of the board is signed in as a cleared record with
   // its own initials, never with the record read before.
   MainConfig.EmployeeInitials[6] = "KL";
