@@ -125,8 +125,10 @@ bool CalcTape::TakeEntry(bool withKey, char key, bool fromEnter) {
     if (IsTapeOperator(text[0])) {
       if (cell.empty()) {
         // The operator alone: it stays as the operator, without amount; a
-        // "=" from Enter leaves no operator (an empty line).
-        if (fromEnter && key == '=') {
+        // "=" from Enter on a line with no operator waiting leaves no
+        // operator (an empty line). After a trailing operator ("7.5+")
+        // Enter asks for the total, as "=" does.
+        if (fromEnter && key == '=' && (in.Op == ' ' || in.Op == 0)) {
           in.Op = ' ';
           body.clear();
         } else {

@@ -82,6 +82,8 @@ TEST_F(CalcTapeTest, EntriesMakeTheTape) {
       {"a lone = after an entry writes the total line", {"100", "+", "50", "+", "="},
        {" 100.00", "+50.00", "=150.00"}, "", "150.00"},
       {"Enter on an empty input line adds an empty line", {"7", "Enter", "Enter"}, {" 7.00", "=7.00", " "}, "", ""},
+      {"Enter after a trailing operator gives the total", {"12.5", "+", "7.5", "+", "Enter"},
+       {" 12.50", "+7.50", "=20.00"}, "", "20.00"},
       {"dividing by 0 gives 0", {"10", "/", "0", "="}, {" 10.00", "/0.00", "=0.00"}, "", "0.00"},
       {"a tape begun with - counts from the negative amount", {"-", "100", "+", "30", "="},
        {"-100.00", "+30.00", "=-70.00"}, "", "-70.00"},
