@@ -1,5 +1,7 @@
 #include "office/phonedial.h"
 
+#include <cerrno>
+
 #include "core/cfgstore.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
@@ -25,8 +27,12 @@ constexpr int kHeight = 224;
 // Waits for the port at most this long when it opens and when it writes.
 constexpr int kPortOpenMs = 1000;
 constexpr int kPortWriteMs = 2000;
+// A modem answers "AT" at once; this long is given to it.
+constexpr int kModemAnswerMs = 1500;
 
-constexpr const char* kPortErrorText = "The modem port could not be used: ";
+bool ModemAnswered(std::string_view received) {
+  return received.find("OK") != std::string_view::npos || received.find("0\r") != std::string_view::npos;
+}
 
 bool IsDialChar(char c) {
   return (c >= '0' && c <= '9') || std::string_view("*#,WwPp!@").find(c) != std::string_view::npos;
@@ -108,10 +114,32 @@ TPhoneDial::TPhoneDial(platform::TComponent* AOwner) : TForm(AOwner) {
 
 TPhoneDial::~TPhoneDial() = default;
 
+std::string PortFailureText(const platform::IoStatus& status) {
+  switch (status.sys_error) {
+    case ENOENT: return calvenor::GetText(2914);
+    case EACCES:
+    case EPERM: return calvenor::GetText(2911);
+    case EBUSY: return calvenor::GetText(2912);
+    case ENOTTY: return calvenor::GetText(2913);
+    case ETIMEDOUT: return calvenor::GetText(2910);
+    default: break;
+  }
+  if (status.code == platform::kIoDeviceNotReady) return calvenor::GetText(2910);
+  if (status.code == platform::kIoSharingViolation) return calvenor::GetText(2912);
+  if (status.code == platform::kIoAccessDenied) return calvenor::GetText(2911);
+  if (status.code == platform::kIoFileNotFound || status.code == platform::kIoPathNotFound)
+    return calvenor::GetText(2914);
+  // Anything else in the system's own words.
+  std::string words = status.Describe();
+  const size_t blank = words.find(' ');
+  return calvenor::GetText(2915) + (blank == std::string::npos ? words : words.substr(blank + 1));
+}
+
 void TPhoneDial::ReportPortError(const std::string& path, const platform::IoStatus& status) {
   LastIOResult = status.code;
-  ShowDialog(kPortErrorText + (path.empty() ? std::string("-") : path) + "\r\n" + status.Describe(), 1,
-             calvenor::GetText(29));
+  const std::string port = path.empty() ? calvenor::GetText(2919) + " " + std::string(1, PersonalConfig.DialPort) : path;
+  const std::string why = path.empty() ? calvenor::GetText(2909) : PortFailureText(status);
+  ShowDialog(calvenor::GetText(2908) + port + ": " + why + ".", 1, calvenor::GetText(29));
 }
 
 void TPhoneDial::FormShow(platform::TObject*) {
@@ -140,7 +168,7 @@ void TPhoneDial::FormShow(platform::TObject*) {
     const std::string command =
         BuildDialCommand(PersonalConfig.DialTone, PersonalConfig.DialPrefix.view(), number_);
     if (command.empty()) {
-      ShowDialog(std::string("The number with its prefix is too long to dial: ") + number_, 1, calvenor::GetText(29));
+      ShowDialog(calvenor::GetText(2918) + number_, 1, calvenor::GetText(29));
       return;
     }
     port_.reset();
@@ -152,7 +180,26 @@ void TPhoneDial::FormShow(platform::TObject*) {
     auto port = std::make_unique<platform::SerialPort>();
     platform::IoStatus status = port->Open(portPath_, kPortOpenMs, true);
     if (status.ok()) status = port->Configure({});
-    if (status.ok()) status = port->Write("ATH\r\n", kPortWriteMs);
+    if (!status.ok()) {
+      ReportPortError(portPath_, status);
+      return;
+    }
+    // A serial port takes what is written whether a modem is behind it or
+    // not: only a modem's answer to "AT" tells that one is there.
+    std::string answer;
+    status = port->Write("AT\r\n", kPortWriteMs);
+    if (status.ok()) status = port->ReadUntil(answer, kModemAnswerMs, &ModemAnswered);
+    if (!status.ok()) {
+      port->Close(0);
+      LastIOResult = status.code;
+      const std::string text = calvenor::GetText(2916) + portPath_ + calvenor::GetText(2917);
+      SetCaption(calvenor::GetText(1375));
+      HangUpBtn->SetCaption(calvenor::GetText(30));
+      Label1->SetCaption(text);
+      ShowDialog(text, 1, calvenor::GetText(29));
+      return;
+    }
+    status = port->Write("ATH\r\n", kPortWriteMs);
     if (status.ok()) status = port->Write(command + "\r\n", kPortWriteMs);
     if (status.ok()) status = port->WaitSent(kPortWriteMs);
     if (!status.ok()) {

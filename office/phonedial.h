@@ -39,6 +39,10 @@ std::string BuildDialCommand(char dialTone, std::string_view prefix, std::string
 // platform::ModemPortPath by default; tests point it elsewhere.
 extern std::function<std::string(int port)> DialPortPath;
 
+// The reason a modem port could not be used, in words (the system's own
+// words for a failure that has none of ours).
+std::string PortFailureText(const platform::IoStatus& status);
+
 class TPhoneDial : public platform::TForm {
  public:
   explicit TPhoneDial(platform::TComponent* AOwner);

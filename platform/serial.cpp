@@ -215,6 +215,25 @@ IoStatus SerialPort::WaitSent(int timeout_ms) {
   }
 }
 
+IoStatus SerialPort::ReadUntil(std::string& out, int timeout_ms, bool (*done)(std::string_view received)) {
+  if (fd_ < 0) return IoStatus::Code(kIoFileNotOpen);
+  const int64_t start = MonotonicMs();
+  for (;;) {
+    if (done != nullptr && done(out)) return IoStatus::Ok();
+    char buf[128];
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, size_t(n));
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return IoStatus::FromErrno(errno, IoDirection::kRead);
+    const int left = Remaining(start, timeout_ms);
+    if (left == 0) return {kIoDeviceNotReady, ETIMEDOUT};
+    pollfd p{fd_, POLLIN, 0};
+    ::poll(&p, 1, std::min(left, 50));
+  }
+}
+
 IoStatus SerialPort::ModemStatus(int& lines) {
   lines = 0;
   if (fd_ < 0) return IoStatus::Code(kIoFileNotOpen);

@@ -57,6 +57,9 @@ class SerialPort {
   IoStatus Write(std::string_view data, int timeout_ms = 2000);
   // Waits until everything written has left the port, at most timeout_ms.
   IoStatus WaitSent(int timeout_ms);
+  // Appends what the port receives to `out` until `done` holds for it or
+  // timeout_ms has passed (then kIoDeviceNotReady with ETIMEDOUT).
+  IoStatus ReadUntil(std::string& out, int timeout_ms, bool (*done)(std::string_view received));
   // The modem status lines as ModemLine bits.
   IoStatus ModemStatus(int& lines);
   // Gives what was written up to drain_timeout_ms to leave the port, drops

@@ -26,6 +26,25 @@ namespace {
 
 using platform::TForm;
 
+// Why a port could not be used, in words, never as a bare number.
+TEST(DialPort, FailuresInWords) {
+  ASSERT_TRUE(LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT"));
+  using platform::IoStatus;
+  struct Case {
+    IoStatus status;
+    int text;
+  };
+  const Case cases[] = {
+      {IoStatus::FromErrno(ENOENT), 2914},        {IoStatus::FromErrno(EACCES), 2911},
+      {IoStatus::FromErrno(EBUSY), 2912},         {IoStatus::FromErrno(ENOTTY), 2913},
+      {{platform::kIoDeviceNotReady, ETIMEDOUT}, 2910}, {IoStatus::Code(platform::kIoDeviceNotReady), 2910},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PortFailureText(c.status), GetText(c.text)) << c.status.Describe();
+  const std::string other = PortFailureText(IoStatus::FromErrno(EIO));
+  EXPECT_EQ(other.rfind(GetText(2915), 0), 0u);
+  EXPECT_EQ(other.find_first_of("0123456789"), std::string::npos) << other;
+}
+
 TEST(DialCommand, DigitsAndDialCharactersOnly) {
   struct Case {
     char tone;
@@ -91,6 +110,7 @@ class PhoneDialTest : public testing::Test {
 };
 
 TEST_F(PhoneDialTest, DialsTheNumberAndHangsUp) {
+  pty_.AnswerOnce("\r\nOK\r\n");
   Dial("Call 555-1234 today", [&](TPhoneDial& d) {
     EXPECT_TRUE(d.Dialling());
     EXPECT_EQ(pty_.Received(20), "ATH\r\nATDT,95551234\r\n");
@@ -104,8 +124,22 @@ TEST_F(PhoneDialTest, DialsTheNumberAndHangsUp) {
     platform::SimulateClick(d.HangUpBtn, 5, 5);
   });
   EXPECT_EQ(pty_.Received(5), "ATH\r\n");
+  EXPECT_EQ(pty_.Command(), "AT\r\n") << "the modem was asked first";
   EXPECT_EQ(ports_, std::vector<int>{2});
   EXPECT_TRUE(boxes_.empty());
+}
+
+// A serial port with no modem behind it takes what is written and answers
+// nothing: the user is told so and nothing is dialled.
+TEST_F(PhoneDialTest, APortWhereNoModemAnswersDialsNothingAndSaysSo) {
+  answers_ = {1};
+  Dial("555-1234", [&](TPhoneDial& d) {
+    EXPECT_EQ(d.Caption(), GetText(1375));
+    EXPECT_EQ(d.HangUpBtn->Caption(), GetText(30));
+    platform::SimulateClick(d.HangUpBtn, 5, 5);
+  });
+  EXPECT_EQ(pty_.Received(20, 300), "AT\r\n") << "only the question";
+  EXPECT_EQ(boxes_, std::vector<std::string>{GetText(2916) + pty_.path() + GetText(2917)});
 }
 
 TEST_F(PhoneDialTest, ATextWithoutANumberDialsNothing) {
@@ -127,7 +161,7 @@ TEST_F(PhoneDialTest, PortErrorsAreShown) {
     platform::SimulateClick(d.HangUpBtn, 5, 5);
   });
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].rfind("The modem port could not be used: " + dir_.str() + "/no-such-port", 0), 0u) << boxes_[0];
+  EXPECT_EQ(boxes_[0], GetText(2908) + dir_.str() + "/no-such-port: " + GetText(2914) + ".");
   EXPECT_NE(LastIOResult, 0);
 
   // A number too long for the modem is refused with a message, nothing sent.
@@ -178,6 +212,7 @@ TEST_F(PhoneDialTest, WithoutAPortTheSettingsShowAndOkStoresThem) {
 }
 
 TEST_F(PhoneDialTest, WithoutAStoredPortTheModemIsLookedForFirst) {
+  pty_.AnswerOnce("\r\nOK\r\n");
   PersonalConfig.DialPort = 0;
   std::vector<int> probed;
   ModemPortProbe = [&](int port) {
@@ -195,6 +230,7 @@ TEST_F(PhoneDialTest, WithoutAStoredPortTheModemIsLookedForFirst) {
 }
 
 TEST_F(PhoneDialTest, APhoneNumberInATextIsDialledThroughTheContactActions) {
+  pty_.AnswerOnce("\r\nOK\r\n");
   InstallPhoneDial();
   test::TestUi ui;
   ui.Form("TPhoneDial", [&](TForm& f) {
