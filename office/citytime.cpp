@@ -12,6 +12,7 @@
 #include "core/suntimes.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 
@@ -167,6 +168,23 @@ void TakeCityZone(std::string_view pickLine) {
   MainConfig.DstEndRule = Trimmed(Columns(pickLine, 104, 6));
 }
 
+int OfficeZoneCity(const std::vector<CityEntry>& cities, double zoneDifference, std::string_view dstStart,
+                   std::string_view dstEnd, std::string_view systemZone) {
+  const bool officeHasZone = zoneDifference > -90;
+  for (size_t i = 0; i < cities.size(); ++i) {
+    const CityEntry& c = cities[i];
+    if (TrimStr(c.Line).empty()) continue;
+    if (officeHasZone) {
+      if (c.Offset.Value == -zoneDifference && Trimmed(c.DstStart) == Trimmed(dstStart) &&
+          Trimmed(c.DstEnd) == Trimmed(dstEnd))
+        return int(i);
+    } else if (!systemZone.empty() && Trimmed(Columns(c.Line, 40, 25)) == systemZone) {
+      return int(i);
+    }
+  }
+  return -1;
+}
+
 bool ReadCitiesFile(std::string_view path, std::vector<std::string>& lines) {
   lines.clear();
   std::string content;
@@ -288,8 +306,19 @@ void TCityTimes::FormShow(platform::TObject*) {
     CityListBox->SetFocus();
   else
     OKbtn->SetFocus();
-  // Nothing selected (focusing the list must not pick its first city).
+  // Nothing selected (focusing the list must not pick its first city),
+  // except in the pick, where the office's own zone (or, for a new office,
+  // this machine's) is selected and shown, so that Save keeps it.
   CityListBox->SetItemIndex(-1);
+  if (pick) {
+    const int current = OfficeZoneCity(cities_, MainConfig.ZoneDifference.value(), MainConfig.DstStartRule.view(),
+                                       MainConfig.DstEndRule.view(), platform::SystemTimeZoneName());
+    if (current >= 0) {
+      CityListBox->SetItemIndex(current);
+      CityListBox->SetSelected(current, true);
+      CityListBox->SetTopIndex(std::max(0, current - 5));
+    }
+  }
 }
 
 void TCityTimes::CityLine(int i) {
@@ -334,6 +363,7 @@ void TCityTimes::OKbtnClick(platform::TObject*) {
   }
   if (SelectedCity() < 0) {
     Beep();
+    ShowDialog(calvenor::GetText(2920), 0, calvenor::GetText(29));
     return;
   }
   ChooseSelected();

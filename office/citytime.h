@@ -91,6 +91,13 @@ std::string PlainCityLine(const CityEntry& city, int officeHHMM, double zoneDiff
 // and 104-109).
 std::string PickCityLine(std::string_view fileLine);
 
+// The city of the list that stands for the office's zone: the first whose
+// offset is the office's (its zone difference negated) with the same
+// daylight-saving rules; while the office has no zone yet (-99), the first
+// whose zone name (columns 40-64) is `systemZone`. -1 when none is.
+int OfficeZoneCity(const std::vector<CityEntry>& cities, double zoneDifference, std::string_view dstStart,
+                   std::string_view dstEnd, std::string_view systemZone);
+
 // Takes the city of a pick line into MainConfig: ZoneDifference the negated
 // offset (exact, fractions included), DstStartRule and DstEndRule the rules
 // (empty for a city without daylight saving).

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include <QTimeZone>
+
 namespace calvenor::platform {
 
 namespace {
@@ -103,5 +105,7 @@ int64_t MonotonicMs() {
 }
 
 void SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+std::string SystemTimeZoneName() { return QTimeZone::systemTimeZoneId().toStdString(); }
 
 }  // namespace calvenor::platform

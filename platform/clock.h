@@ -4,6 +4,7 @@
 // at midnight) runs without waiting.
 
 #include <cstdint>
+#include <string>
 
 namespace calvenor::platform {
 
@@ -32,6 +33,10 @@ void SetTestClock(const LocalDateTime& t);
 void AdvanceTestClock(int64_t milliseconds);
 void ClearTestClock();
 bool TestClockSet();
+
+// The name of this machine's time zone ("Europe/Berlin"); empty when the
+// system does not tell.
+std::string SystemTimeZoneName();
 
 // Milliseconds from an arbitrary start, never going backwards.
 int64_t MonotonicMs();

@@ -21,6 +21,7 @@
 #include "platform/keys.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/testui.h"
 
 namespace calvenor {
@@ -59,8 +60,8 @@ TEST(CityTimes, OffsetsReadAsWholeAndHalfHours) {
 
 // A city line of the file's columns.
 std::string CityFileLine(const std::string& name, const std::string& offset, const std::string& start = "",
-                         const std::string& end = "") {
-  std::string line = PadStr(name, 34) + PadStr(offset, -5) + std::string(25, ' ');
+                         const std::string& end = "", const std::string& zone = "") {
+  std::string line = PadStr(name, 34) + PadStr(offset, -5) + " " + PadStr(zone, 24);
   if (!start.empty()) line += start + "   " + end;
   return line;
 }
@@ -242,6 +243,7 @@ TEST_F(CityTimesForm, PlainModeListsEachCitysTimeNow) {
                CityFileLine("Honolulu", "-10"), "", CityFileLine("Auckland", "12", "090105", "040101")});
   Open([](TCityTimes& f) {
     EXPECT_EQ(f.Caption(), GetText(513));
+    EXPECT_NE(f.Caption(), GetText(516)) << "the world's times, not the zone pick";
     EXPECT_EQ(f.HeadingLabel->Caption(), GetText(518));
     EXPECT_EQ(f.OKbtn->Caption(), GetText(29));
     EXPECT_FALSE(f.CancelBtn->Visible());
@@ -280,7 +282,14 @@ TEST_F(CityTimesForm, PickModeSetsTheOfficesZone) {
     EXPECT_EQ(f.OKbtn->Caption(), GetText(74));
     EXPECT_EQ(f.CityListBox->Items()->Strings(1), PickCityLine(CityFileLine("St. John's", "-3.5", "030102", "110101")));
     EXPECT_FALSE(f.CityListBox->Selected(0));
-    platform::SimulateClick(f.OKbtn, 5, 5);  // nothing selected: a beep, the window stays
+    EXPECT_FALSE(f.CityListBox->Selected(1)) << "the office's zone is in no line";
+    {
+      // Nothing selected: a beep and a word on what to do; the window stays.
+      test::MessageBoxes boxes;
+      boxes.Answer(1);
+      platform::SimulateClick(f.OKbtn, 5, 5);
+      EXPECT_EQ(boxes.Shown(), std::vector<std::string>{GetText(2920)});
+    }
     EXPECT_EQ(desktop_.beeps, 1);
     EXPECT_EQ(f.ModalResult(), platform::mrNone);
     f.CityListBox->SetItemIndex(1);
@@ -289,23 +298,56 @@ TEST_F(CityTimesForm, PickModeSetsTheOfficesZone) {
   EXPECT_DOUBLE_EQ(MainConfig.ZoneDifference.value(), 3.5);
   EXPECT_EQ(MainConfig.DstStartRule.str(), "030102");
 
-  // Cancel changes nothing.
+  // Cancel changes nothing. The office's zone is selected as the pick opens.
   Open([&](TCityTimes& f) {
+    EXPECT_EQ(f.CityListBox->ItemIndex(), 1);
+    EXPECT_TRUE(f.CityListBox->Selected(1));
     f.CityListBox->SetItemIndex(0);
     platform::SimulateClick(f.CancelBtn, 5, 5);
   });
   EXPECT_DOUBLE_EQ(MainConfig.ZoneDifference.value(), 3.5);
 
-  // During the first setup there is no Cancel: Esc presses OK.
+  // During the first setup (no zone yet) there is no Cancel: Esc presses OK.
   SetupMode = true;
+  MainConfig.ZoneDifference = -99;
   Open([&](TCityTimes& f) {
     EXPECT_FALSE(f.CancelBtn->Visible());
-    platform::SimulateKey(&f, platform::VK_ESCAPE);
+    {
+      test::MessageBoxes boxes;
+      boxes.Answer(1);
+      platform::SimulateKey(&f, platform::VK_ESCAPE);
+    }
     EXPECT_EQ(desktop_.beeps, 2);
     f.CityListBox->SetItemIndex(0);
     platform::SimulateKey(&f, platform::VK_ESCAPE);
   });
   EXPECT_DOUBLE_EQ(MainConfig.ZoneDifference.value(), -9);
+}
+
+// The city that stands for the office's zone: by offset and rules, or for
+// an office without a zone yet by the machine's zone name.
+TEST(CityTimes, TheOfficesZoneCity) {
+  const std::vector<CityEntry> cities = {
+      ParseCityLine(""),
+      ParseCityLine(CityFileLine("Lagos", "1", "", "", "Africa/Lagos")),
+      ParseCityLine(CityFileLine("Berlin", "1", "030105", "100105", "Europe/Berlin")),
+      ParseCityLine(CityFileLine("Mumbai", "5.5", "", "", "Asia/Kolkata")),
+  };
+  struct Case {
+    double zone;
+    const char* start;
+    const char* end;
+    const char* system;
+    int city;
+  };
+  const Case cases[] = {
+      {-1, "030105", "100105", "", 2},        {-1, "", "", "", 1},
+      {-5.5, "", "", "Europe/Berlin", 3},     {-99, "", "", "Europe/Berlin", 2},
+      {-99, "", "", "Asia/Kolkata", 3},       {-99, "", "", "", -1},
+      {-3, "", "", "", -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OfficeZoneCity(cities, c.zone, c.start, c.end, c.system), c.city) << c.zone << " " << c.system;
 }
 
 TEST_F(CityTimesForm, PicturesOfBothModes) {
