@@ -252,6 +252,7 @@ TFileMaint::TFileMaint(platform::TComponent* AOwner) : TForm(AOwner) {
   for (TEdit* e : {FileMaintDate, EndDate}) {
     e->OnEnter = [this](TObject* Sender) { Enter(Sender); };
     e->OnExit = [this](TObject* Sender) { Exit(Sender); };
+    e->OnChange = [this, e](TObject*) { FollowTypedDate(e); };
   }
   OKbtn->OnEnter = [this](TObject* Sender) { Enter(Sender); };
   OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
@@ -557,6 +558,18 @@ bool TFileMaint::NormaliseDateField(platform::TEdit* field) {
   return true;
 }
 
+void TFileMaint::FollowTypedDate(platform::TEdit* field) {
+  if (!fieldEdited_ || !field->Focused() || mode_ == '+' || mode_ == '-' || mode_ == 'F') return;
+  const std::string text = TrimStr(field->Text());
+  if (text.empty()) return;
+  const int32_t day = ParseDate(text, entryValue_, false);
+  if (day <= 0 || day == 32767) return;
+  // A date half typed may read as one that the date texts cannot name.
+  const std::string shown = FormatDate(day, false, true);
+  if (ParseDate(shown, {}, false) != day) return;
+  Calendar->ShowCalendarForField(shown);
+}
+
 void TFileMaint::Enter(platform::TObject* Sender) {
   if (Sender == OKbtn) {
     if (mode_ == 'G' || mode_ == 'M') OKBtnClick(Sender);
@@ -590,8 +603,14 @@ void TFileMaint::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShift
       // The factor is no date: nothing to read on leaving it.
     } else if (first && (mode_ == 'G' || mode_ == 'M')) {
       OKBtnClick(OKbtn);
-    } else if (NormaliseDateField(first ? FileMaintDate : EndDate) && mode_ == 'D') {
-      (first ? static_cast<TWinControl*>(EndDate) : OKbtn)->SetFocus();
+    } else if (NormaliseDateField(first ? FileMaintDate : EndDate)) {
+      if (mode_ == 'D') {
+        (first ? static_cast<TWinControl*>(EndDate) : OKbtn)->SetFocus();
+      } else {
+        // The date is taken: the calendar has done its work, OK is next.
+        Calendar->SmClndrBox->Hide();
+        OKbtn->SetFocus();
+      }
     }
     fieldEdited_ = false;
     return;

@@ -254,6 +254,8 @@ class TFileMaint : public platform::TForm {
   // Normalises a date field on leaving it; false (the field's value on entry
   // back, the focus kept) for a date that cannot be read.
   bool NormaliseDateField(platform::TEdit* field);
+  // The small calendar shows the day typed so far, once it reads as a date.
+  void FollowTypedDate(platform::TEdit* field);
   void CloseWith(platform::TModalResult result);
   char mode_ = 0;
   bool fieldEdited_ = false;

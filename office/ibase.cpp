@@ -114,6 +114,12 @@ int32_t InfobaseRecordCount(std::string_view path) {
   return int32_t(info.size / int64_t(TInfobaseRecord::kSize));
 }
 
+TInfobaseFileKind InfobaseFileKind(std::string_view path) {
+  platform::FileInfo info;
+  if (!platform::GetFileInfo(path, info).ok() || !info.exists || info.size == 0) return TInfobaseFileKind::kNew;
+  return info.size < int64_t(TInfobaseRecord::kSize) ? TInfobaseFileKind::kTooShort : TInfobaseFileKind::kDatabase;
+}
+
 platform::IoStatus InfobaseFileStamp(std::string_view path, platform::FileId& stamp) {
   platform::File f;
   platform::IoStatus s = f.Open(path, platform::OpenMode::kRead);
@@ -835,6 +841,13 @@ Tinfobase::Tinfobase(platform::TComponent* AOwner) : TForm(AOwner) {
   QuickLocate->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) {
     QuickLocateKeyDown(Sender, Key, Shift);
   };
+  // A box emptied by the user takes its filter away at once: the whole
+  // list is back without a search.
+  QuickLocate->OnChange = [this](TObject*) {
+    if (!QuickLocate->GetText().empty() || Records.WorkstationInfo.SearchText.empty()) return;
+    Records.WorkstationInfo.SearchText.clear();
+    showItems();
+  };
   QuickLocate->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
     QuickLocate->SetColor(ShadeColor(TColor(PersonalConfig.MemoColor), 0.5));
   };
@@ -967,7 +980,7 @@ void Tinfobase::FormShow(platform::TObject*) {
     // The file on disk in whatever case it has; a new one is named in upper
     // case. The folders keep their own case.
     Paths.InfobasePath.assign(ResolveDataPath(Work.WorkStr2.view()));
-    newDatabase_ = !platform::FileExists(Paths.InfobasePath.str());
+    newDatabase_ = InfobaseFileKind(Paths.InfobasePath.str()) != TInfobaseFileKind::kDatabase;
     Label1->SetCaption(InfobaseTitle(Paths.InfobasePath.str()));
     Label1->Font()->SetSize(12);
     Label1->Font()->SetStyle({platform::fsBold});
@@ -1081,28 +1094,39 @@ void Tinfobase::OpenRecord(bool newRecord) {
   if (DataChanged != 0) PaintScreen();
 }
 
+bool Tinfobase::MakeNewDatabase() {
+  TInfobaseRecord header;
+  ClearInfobaseRec(header);
+  for (int n = 1; n <= 10; ++n) header.Field(n) = (calvenor::GetText(1558) + " " + std::to_string(n)).substr(0, 65);
+  header.Field(11) = calvenor::GetText(1564);
+  // The file may be there already, empty; when another station has made
+  // the database meanwhile its header stays.
+  platform::File f;
+  platform::IoStatus s = f.OpenOrCreate(Paths.InfobasePath.str());
+  if (s.ok()) {
+    int64_t size = 0;
+    s = f.Size(size);
+    if (s.ok() && size == 0) {
+      const auto bytes = EncodeRecord(header);
+      s = f.WriteAt(0, bytes.data(), bytes.size());
+    }
+    const platform::IoStatus closed = f.Close();
+    if (s.ok()) s = closed;
+  }
+  if (!s.ok()) {
+    ReportIOError(s, "IBEDIT1");
+    return false;
+  }
+  (void)platform::MakeWritable(Paths.InfobasePath.str());
+  newDatabase_ = false;
+  return true;
+}
+
 void Tinfobase::NewEditBtnClick(platform::TObject* Sender) {
   const std::string newLetter = calvenor::GetText(261);
   const bool newRecord = Sender == NewBtn || (!newLetter.empty() && State.CommandKey == FoldCase(newLetter[0]));
   if (newDatabase_) {
-    TInfobaseRecord header;
-    ClearInfobaseRec(header);
-    for (int n = 1; n <= 10; ++n) header.Field(n) = (calvenor::GetText(1558) + " " + std::to_string(n)).substr(0, 65);
-    header.Field(11) = calvenor::GetText(1564);
-    platform::File f;
-    platform::IoStatus s = f.Create(Paths.InfobasePath.str());
-    if (s.ok()) {
-      const auto bytes = EncodeRecord(header);
-      s = f.WriteAt(0, bytes.data(), bytes.size());
-      const platform::IoStatus closed = f.Close();
-      if (s.ok()) s = closed;
-    }
-    if (!s.ok()) {
-      ReportIOError(s, "IBEDIT1");
-      return;
-    }
-    (void)platform::MakeWritable(Paths.InfobasePath.str());
-    newDatabase_ = false;
+    if (!MakeNewDatabase()) return;
     editHeadingsClick(editHeadings);
     ShowDialog(calvenor::GetText(1578) + calvenor::GetText(1579), 0, calvenor::GetText(29));
   }
@@ -1121,6 +1145,9 @@ void Tinfobase::ListDblClick(platform::TObject*) {
 }
 
 void Tinfobase::editHeadingsClick(platform::TObject*) {
+  // The headings of a database still to be made are saved into the header
+  // record that making it writes.
+  if (newDatabase_ && !MakeNewDatabase()) return;
   ClearInfobaseRec(InfobaseRec);
   (void)ReadInfobaseRecord(Paths.InfobasePath.str(), 0, InfobaseRec);
   InfobaseRecNo = 0;
@@ -1318,17 +1345,18 @@ void Tinfobase::PrintListLines(const std::vector<std::string>& lines) {
     if (!p->BeginDoc()) return;
     const auto pages = InfobasePrintPages(lines);
     const int lineHeight = p->PageHeight() / 54;
+    const int left = InfobasePrintLeft(p->PageWidth());
     for (size_t page = 0; page < pages.size(); ++page) {
       if (page > 0) p->NewPage();
       platform::TCanvas* c = p->Canvas();
       c->Font()->SetName("courier new");
       c->Font()->SetSize(size);
       c->Font()->SetStyle({});
-      c->TextOut(10, 10, calvenor::GetText(725) + " " + std::to_string(page + 1));
-      c->MoveTo(0, int(p->PageHeight() / 10.16));
-      c->LineTo(p->PageWidth() - 3, int(p->PageHeight() / 10.16));
-      c->MoveTo(0, int(p->PageHeight() / 8.2));
-      c->LineTo(p->PageWidth() - 3, int(p->PageHeight() / 8.2));
+      c->TextOut(left + 10, 10, calvenor::GetText(725) + " " + std::to_string(page + 1));
+      c->MoveTo(left, int(p->PageHeight() / 10.16));
+      c->LineTo(p->PageWidth() - left, int(p->PageHeight() / 10.16));
+      c->MoveTo(left, int(p->PageHeight() / 8.2));
+      c->LineTo(p->PageWidth() - left, int(p->PageHeight() / 8.2));
       const std::string title = UpperCaseStr(InfobaseTitle(Paths.InfobasePath.str()));
       c->Font()->SetName("Arial");
       c->Font()->SetSize(15);
@@ -1341,10 +1369,10 @@ void Tinfobase::PrintListLines(const std::vector<std::string>& lines) {
       std::string captions;
       for (const THeaderSection& s : sections_)
         if (s.Width > 16) captions += PadCut(s.Text, SectionChars(s.Width)) + "  ";
-      c->TextOut(4, p->PageHeight() / 10, captions);
+      c->TextOut(left + 4, p->PageHeight() / 10, captions);
       int lineNo = 1;
       for (const std::string& line : pages[page]) {
-        c->TextOut(4, int(p->PageHeight() / 7.53) + (lineNo - 1) * lineHeight, line);
+        c->TextOut(left + 4, int(p->PageHeight() / 7.53) + (lineNo - 1) * lineHeight, line);
         ++lineNo;
       }
     }
@@ -1393,6 +1421,10 @@ void Tinfobase::FormClose(platform::TObject*, platform::TCloseAction&) {
 }
 
 void ShowInfobase(const std::string& path) {
+  if (InfobaseFileKind(ResolveDataPath(path)) == TInfobaseFileKind::kTooShort) {
+    ShowDialog(calvenor::GetText(2921) + ResolveDataPath(path) + calvenor::GetText(2922), 2, calvenor::GetText(29));
+    return;
+  }
   Work.WorkStr2 = path;
   platform::TModalForm<Tinfobase> form(nullptr);
   form.ShowModal();

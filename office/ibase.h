@@ -88,6 +88,12 @@ extern int32_t InfobaseItemIndex;     // the list line selected before the edito
 [[nodiscard]] platform::IoStatus WriteInfobaseRecord(std::string_view path, int32_t n, const TInfobaseRecord& rec);
 // The number of whole records in the file (0 when it cannot be read).
 int32_t InfobaseRecordCount(std::string_view path);
+// What a chosen file holds: nothing yet (no file, or an empty one: the
+// first new-record or edit command makes the database), a database, or a
+// few bytes too short for the header record, which are no database and are
+// left alone.
+enum class TInfobaseFileKind { kNew, kDatabase, kTooShort };
+TInfobaseFileKind InfobaseFileKind(std::string_view path);
 // Which file the name leads to now: a compaction puts a new file in its place.
 [[nodiscard]] platform::IoStatus InfobaseFileStamp(std::string_view path, platform::FileId& stamp);
 
@@ -237,6 +243,11 @@ TRecoverOutcome RecoverInfobaseCompaction();
 // characters; a listing of exactly 47 x k lines ends with a page of no lines.
 std::vector<std::vector<std::string>> InfobasePrintPages(const std::vector<std::string>& lines);
 
+// The left margin of the printed lists and records in printer pixels: the
+// page is printed to the paper's edge, so the text starts about a
+// centimetre in.
+inline int InfobasePrintLeft(int pageWidth) { return pageWidth / 21; }
+
 // The printed lines of one record: for each field with a heading (and every
 // memo field), the heading and ':' right-aligned in 19 characters, a blank
 // and the text; then the note lines beyond the 19 memo fields, from column
@@ -322,6 +333,9 @@ class Tinfobase : public platform::TForm {
   bool MayTag(const TInfobaseRecord& rec) const;
   bool HeaderRights() const;
   void OpenRecord(bool newRecord);
+  // Writes the header record of a database still to be made (default
+  // headings); false, with the error reported, when it cannot be written.
+  bool MakeNewDatabase();
   void PrintListLines(const std::vector<std::string>& lines);
   TInfobaseListInput ListInput() const;
   int SelectedRecordLine() const;  // the one selected record line's index, or -1

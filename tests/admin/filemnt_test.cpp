@@ -293,6 +293,35 @@ TEST_F(FileMaintTest, PicturesOfTheDateModes) {
   }
 }
 
+// A date typed into the cut-off field moves the small calendar to it as soon
+// as it reads as a date; Enter takes it, puts the calendar away and leaves
+// OK next.
+TEST_F(FileMaintTest, ATypedCutOffMovesTheCalendar) {
+  for (char mode : {'O', 'A'}) {
+    SCOPED_TRACE(mode);
+    Open(mode, [&](TFileMaint& f) {
+      f.FileMaintDate->SetFocus();
+      ASSERT_TRUE(f.FileMaintDate->Focused());
+      const auto key = [&](uint16_t k) { f.OnKeyDown(&f, k, {}); };
+      // Each key as the field sees it: the first empties the field.
+      const std::string typed = "8/17/2003";
+      for (size_t n = 1; n <= typed.size(); ++n) {
+        key(typed[n - 1] == '/' ? uint16_t(platform::VK_OEM_2) : uint16_t(typed[n - 1]));
+        f.FileMaintDate->SetText(typed.substr(0, n));
+      }
+      EXPECT_TRUE(f.Calendar->SmClndrBox->Visible());
+      EXPECT_EQ(f.Calendar->PickMonth(), 8);
+      EXPECT_EQ(f.Calendar->PickDay(), 17);
+      EXPECT_EQ(f.Calendar->PickYear(), 3);
+      key(platform::VK_RETURN);
+      EXPECT_EQ(f.FileMaintDate->Text(), FormatDate(Day(2003, 8, 17), false, true));
+      EXPECT_FALSE(f.Calendar->SmClndrBox->Visible());
+      EXPECT_TRUE(f.OKbtn->Focused());
+      f.SetModalResult(platform::mrCancel);
+    });
+  }
+}
+
 // The subjects of an event file's records 1, 2, ...
 std::vector<std::string> Subjects(const std::string& daf) {
   int32_t count = 0;

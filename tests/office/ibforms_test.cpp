@@ -298,15 +298,29 @@ TEST_F(InfobaseForms, QuickLocateWidthsAndOneRecordPrint) {
     enter = platform::VK_RETURN;
     list.QuickLocateKeyDown(list.QuickLocate, enter, {});
     ASSERT_EQ(list.List->Count(), 3);
+    // Emptying the box is enough to have the whole list back.
+    list.QuickLocate->SetText("jones");
+    enter = platform::VK_RETURN;
+    list.QuickLocateKeyDown(list.QuickLocate, enter, {});
+    ASSERT_EQ(list.List->Count(), 1);
+    list.QuickLocate->SetText("");
+    ASSERT_EQ(list.List->Count(), 3);
+    EXPECT_EQ(Records.WorkstationInfo.SearchText.str(), "");
     // One record line selected: Print Selected Records prints that record
     // as stored and changes nothing.
     SelectRecord(list, 2);
     platform::Printer()->Canvas()->SetRecording(true, false);
     list.filePrint->Click();
     std::string printed;
-    for (const platform::TDrawRecord& r : platform::Printer()->Canvas()->Records()) printed += r.Text + "\n";
+    int left = platform::Printer()->PageWidth();
+    for (const platform::TDrawRecord& r : platform::Printer()->Canvas()->Records()) {
+      printed += r.Text + "\n";
+      if (r.Op == platform::TDrawOp::TextOut && !r.Text.empty()) left = std::min(left, r.Bounds.Left);
+    }
     platform::Printer()->Canvas()->SetRecording(false);
     EXPECT_NE(printed.find("              Name: Jones"), std::string::npos) << printed;
+    // The page is printed to the paper's edge: the lines keep a margin.
+    EXPECT_GE(left, platform::Printer()->PageWidth() / 25);
     EXPECT_EQ(test::ReadFile(DbPath()), before);
     // A wider first column, saved with Set Field Widths.
     list.ListHeaderSectionResize(0, 160);
@@ -436,6 +450,39 @@ TEST_F(InfobaseForms, RightsOfOthersAndViewOnlyUse) {
     list.SetModalResult(platform::mrCancel);
   });
   ShowInfobase(DbPath());
+}
+
+// An empty file is a database still to be made: the headings are asked
+// for and saved. A few bytes that cannot be a database are named and left
+// as they are.
+TEST_F(InfobaseForms, AnEmptyFileIsMadeADatabaseAndAShortOneIsLeftAlone) {
+  const std::string empty = DbPath("EMPTY.DAX"), shortFile = DbPath("SHORT.DAX");
+  test::WriteFile(empty, "");
+  test::WriteFile(shortFile, "not a database");
+  test::TestUi ui;
+  ui.Form("Tinfobase", [&](TForm& f) {
+    Tinfobase& list = ListOf(f);
+    EXPECT_TRUE(list.NewDatabase());
+    EXPECT_NE(BoxesText().find(GetText(1580)), std::string::npos);
+    list.editHeadings->Click();
+    EXPECT_FALSE(list.NewDatabase()) << BoxesText();
+    EXPECT_EQ(list.Sections()[0].Text, "Name");
+    list.SetModalResult(platform::mrCancel);
+  });
+  ui.Form("TIBeditForm", [&](TForm& f) {
+    TIBeditForm& e = EditorOf(f);
+    e.Edits[0]->SetText("Name");
+    e.OKbtn->Click();
+  });
+  ShowInfobase(empty);
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_EQ(Read(empty, 0).Field(1).str(), "Name");
+  EXPECT_EQ(BoxesText().find(GetText(2362)), std::string::npos) << BoxesText();
+
+  boxes_.clear();
+  ShowInfobase(shortFile);
+  EXPECT_EQ(boxes_, std::vector<std::string>{GetText(2921) + shortFile + GetText(2922)});
+  EXPECT_EQ(test::ReadFile(shortFile), "not a database");
 }
 
 TEST_F(InfobaseForms, TheMainWindowsCommandAsksForTheDatabase) {
