@@ -241,6 +241,20 @@ std::string ParseImportedTitle(std::string_view subject, TEventRecord& rec, bool
   return key;
 }
 
+bool IsCalendarHeadingLine(std::string_view first, std::string_view second) {
+  // The heading's names as the export writes them: "Subject","Start Date",...
+  const std::string heading = GetText(1946);
+  std::vector<std::string> names;
+  for (size_t at = heading.find('"'); at != std::string::npos && names.size() < 2;) {
+    const size_t end = heading.find('"', at + 1);
+    if (end == std::string::npos) break;
+    names.push_back(heading.substr(at + 1, end - at - 1));
+    at = heading.find('"', end + 1);
+  }
+  return names.size() == 2 && UpperCaseStr(TrimStr(first)) == UpperCaseStr(names[0]) &&
+         UpperCaseStr(TrimStr(second)) == UpperCaseStr(names[1]);
+}
+
 TCalendarLine ImportCalendarExchangeLine(TImportReader& reader, TEventRecord& rec) {
   ClearEventRecord(rec);
   rec.Owner = State.CurrentUserInitials;
@@ -266,6 +280,11 @@ TCalendarLine ImportCalendarExchangeLine(TImportReader& reader, TEventRecord& re
     return out;
   };
 
+  // The heading line of an exported file names the columns: no entry.
+  if (IsCalendarHeadingLine(c[1], c[2])) {
+    out.Result.Verdict = TImportVerdict::kSkipped;
+    return out;
+  }
   const std::string subject = c[1];
   out.SubjectKey = ParseImportedTitle(subject, rec, out.AskDelete, out.Identity);
   rec.EventType = Tables.EventTypeNames[State.LogMode ? 8 : 3][0];

@@ -65,6 +65,11 @@ struct TCalendarLine {
   bool AskDelete = false;   // the subject began with "XXX"
 };
 
+// True for the heading line of an exported file: its first two columns
+// hold the names the export writes over them ("Subject", "Start Date"), in
+// any case.
+bool IsCalendarHeadingLine(std::string_view first, std::string_view second);
+
 // Parses the next 22-column line into `rec` (cleared first; owner the user,
 // entered today now). A date or time that does not read rejects the line.
 // A line that ends before column 22 keeps what it had.

@@ -22,12 +22,16 @@
 #include "core/tracelog.h"
 #include "core/typeletters.h"
 #include "core/usehtmlhelp.h"
+#include "events/schdedit.h"
 #include "office/citytime.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/pwhash.h"
 
 namespace calvenor {
+
+// The configuration editor's bit in the open windows of the main window.
+constexpr int kConfigOpenScreenBit = 64;
 
 namespace {
 
@@ -615,8 +619,10 @@ void TCustom::FormShow(TObject*) {
   EditorShown = false;
   SettingsChanged = false;
   TimeZonePickMode = 1;
-  SetBounds(State.DeskLeft, State.DeskTop, Width(), Height());
+  // In the form area, where the other forms of the main window open.
+  SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, Width(), Height());
   SetColor(PersonalConfig.DailyDetailColor != 0 ? PersonalConfig.DailyDetailColor : clBtnFace);
+  EditorOpener.OpenScreens |= kConfigOpenScreenBit;
   sharedRight_ = SharedSettingsRight(StoredMainUserInitials.view(), State.CurrentUserInitials.view(),
                                      !Paths.RemoteDir.empty(), State.InSecondDataDir);
   mainUserRight_ = MainUserChangeRight(StoredMainUserInitials.view(), State.CurrentUserInitials.view());
@@ -800,7 +806,7 @@ void TCustom::ShowWorkDayTimes() {
   WorkDayEndTime->SetText(FormatTime(PersonalConfig.WorkDayEnd, true, false, true));
 }
 
-void TCustom::FormClose(TObject*, TCloseAction&) {}
+void TCustom::FormClose(TObject*, TCloseAction&) { EditorOpener.OpenScreens &= ~kConfigOpenScreenBit; }
 
 // ---------------------------------------------------------------------------
 // OK and Cancel

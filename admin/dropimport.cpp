@@ -68,7 +68,14 @@ std::vector<TDropFileResult> ImportDropDirectory(const std::string& dir) {
     r.Name = name;
     char kind = 0;
     std::string initials;
-    if (!ParseDropFileName(name, kind, initials) || !IsEmployee(initials)) {
+    if (!ParseDropFileName(name, kind, initials)) {
+      results.push_back(std::move(r));
+      continue;
+    }
+    if (!IsEmployee(initials)) {
+      // Nobody's file: it stays for the office to look at, and is named.
+      r.Outcome = TDropOutcome::kUnknownSender;
+      r.Sender = initials;
       results.push_back(std::move(r));
       continue;
     }
@@ -120,6 +127,10 @@ void ImportDropDirectoryClick() {
     text += r.Name + ": ";
     if (r.Outcome == TDropOutcome::kUnreadable) {
       text += GetText(2809) + "\r\n";
+      continue;
+    }
+    if (r.Outcome == TDropOutcome::kUnknownSender) {
+      text += GetText(2928) + r.Sender + GetText(2929) + "\r\n";
       continue;
     }
     text += GetText(2805) + " " + std::to_string(r.Tally.Stored + r.Tally.Updated) + ", " + GetText(2806) + " " +

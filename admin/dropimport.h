@@ -35,12 +35,14 @@ bool ParseDropFileName(std::string_view name, char& kind, std::string& initials)
 enum class TDropOutcome {
   kImported,   // every line dealt with; moved to PROCESSED
   kPartial,    // some lines could not be stored; left in place
-  kIgnored,    // not a drop file name, or initials that are no employee's; left alone
+  kIgnored,    // not a drop file name; left alone
+  kUnknownSender,  // a drop file name whose initials are no employee's; left in place
   kUnreadable, // a link, not a regular file, over the cap, or a read error; left in place
 };
 
 struct TDropFileResult {
   std::string Name;
+  std::string Sender;  // the initials of the file's name
   TDropOutcome Outcome = TDropOutcome::kIgnored;
   TImportTally Tally;
 };

@@ -100,8 +100,26 @@ bool IsLogType(const TEventRecord& rec) {
   return false;
 }
 
+// A reason quotes the line's own bytes: a control character, or a byte that
+// stands for no character, is written as \xNN, so that a line of a binary
+// file reads as text in the message.
+std::string PrintableReason(std::string_view reason) {
+  std::string out;
+  for (const unsigned char c : reason) {
+    if (c < 32 || c == 127 || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
 void AddLine(TImportTally& tally, int64_t line, const std::string& reason) {
-  tally.Rejected.push_back("line " + std::to_string(line) + ": " + reason);
+  tally.Rejected.push_back("line " + std::to_string(line) + ": " + PrintableReason(reason));
 }
 
 }  // namespace

@@ -487,6 +487,12 @@ TMergeTally ExportNewCardItems(int16_t kind, bool fullMerge) {
   return tally;
 }
 
+std::string MergeSummaryText(const TMergeTally& t) {
+  if (t.Merged + t.Appended + t.Exported + t.Refused + t.GivenUp == 0) return {};
+  return GetText(2923) + std::to_string(t.Merged) + GetText(2924) + std::to_string(t.Appended) + GetText(2925) +
+         std::to_string(t.Exported) + GetText(2926) + std::to_string(t.Refused + t.GivenUp) + GetText(2927);
+}
+
 TMergeTally SyncSecondDataDir() {
   TMergeTally all = ExportNewEventItems(Switches.ReindexAfterSync);
   for (const int16_t kind : {kProjectCards, kPhoneBookCards, kPayeeCards}) {
@@ -499,6 +505,8 @@ TMergeTally SyncSecondDataDir() {
     all.Conflicts.insert(all.Conflicts.end(), t.Conflicts.begin(), t.Conflicts.end());
   }
   UseProjectCards();
+  const std::string summary = MergeSummaryText(all);
+  if (!summary.empty()) ShowDialog(summary, 2, GetText(29), {}, {}, 1);
   if (!all.Conflicts.empty()) {
     std::string text = GetText(2810);
     const size_t shown = std::min<size_t>(all.Conflicts.size(), 20);

@@ -57,6 +57,11 @@ TMergeTally ExportNewEventItems(bool fullMerge);
 // The same for the cards of one card file kind.
 TMergeTally ExportNewCardItems(int16_t kind, bool fullMerge);
 
+// What a merge did, in words for the user: how many records went over the
+// office's, were added, were written as text and were not merged; empty
+// when the merge found nothing to do.
+std::string MergeSummaryText(const TMergeTally& t);
+
 // The main timer's synchronisation: events, then project cards, phone book
 // and payees; the conflicts, when any, are shown. Returns the tally.
 TMergeTally SyncSecondDataDir();

@@ -210,7 +210,9 @@ TBulBrd::TBulBrd(platform::TComponent* AOwner) : TForm(AOwner) {
     return l;
   };
   BBSlist = makeList(true);
+  BBSlist->SetName("BBSlist");
   BBSoldList = makeList(false);
+  BBSoldList->SetName("BBSoldList");
   Label1 = new TLabel(this);
 
   auto button = [this, &keys](std::function<void(TObject*)> click) {
@@ -225,12 +227,14 @@ TBulBrd::TBulBrd(platform::TComponent* AOwner) : TForm(AOwner) {
   OutBtn = button([this](TObject* s) { OutBtnClick(s); });
   OutBtn->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { OutBtnDragDrop(s, src, x, y); };
   MsgBtn = button([this](TObject* s) { OutBtnClick(s); });
+  MsgBtn->SetName("MsgBtn");
   // The delete button takes lines dropped on it (and the Delete key).
   DelBtn = button(nullptr);
   DelBtn->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { DelBtnDragDrop(s, src, x, y); };
   dialBtn = button([this](TObject* s) { dialBtnClick(s); });
   WorkClockBtn = button([this](TObject* s) { WorkClockBtnClick(s); });
   OKbtn = button([this](TObject*) { SetModalResult(mrCancel); });
+  OKbtn->SetName("OKbtn");
   OKbtn->SetCancel(true);
 
   QuickLocate = new TEdit(this);

@@ -17,6 +17,7 @@
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "events/moves.h"
+#include "events/schdedit.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/help.h"
@@ -30,6 +31,8 @@ namespace {
 // The editor's place when it opens: the form area of the main window.
 constexpr int kAreaWidth = 636;
 constexpr int kAreaHeight = 465;
+// The editor's bit in the open windows of the main window.
+constexpr int kEditorOpenScreenBit = 128;
 constexpr int kBoxTops[10] = {45, 64, 83, 102, 121, 139, 158, 177, 196, 215};
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
@@ -270,13 +273,17 @@ TIBeditForm::TIBeditForm(platform::TComponent* AOwner) : TForm(AOwner) {
   OnClose = [this](TObject*, TCloseAction&) {
     if (deleteBox->Checked() != shownDeleted_ || PrivateBox->Checked() != shownPrivate_) DataChanged = 1;
     State.InfobaseNoteMode = false;
+    EditorOpener.OpenScreens &= ~kEditorOpenScreenBit;
   };
 }
 
 TIBeditForm::~TIBeditForm() { State.InfobaseNoteMode = false; }
 
 void TIBeditForm::FormShow(platform::TObject*) {
-  SetBounds(State.DeskLeft, State.DeskTop, kAreaWidth, kAreaHeight);
+  // In the form area, where the other forms of the main window open.
+  SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, std::max(EditorOpener.FormAreaWidth, kAreaWidth),
+            std::max(EditorOpener.FormAreaHeight, kAreaHeight));
+  EditorOpener.OpenScreens |= kEditorOpenScreenBit;
   lastW_ = Width(), lastH_ = Height(), lastT_ = Top(), lastL_ = Left();
   SetColor(platform::TColor(PersonalConfig.BackColor));
   Font()->SetName("arial");

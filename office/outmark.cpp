@@ -238,6 +238,7 @@ TOutmarkBrd::TOutmarkBrd(platform::TComponent* AOwner) : TForm(AOwner) {
 
   EmpInBox = box(8, 54, 614, 46);
   EmpIn = new TEdit(EmpInBox);
+  EmpIn->SetName("EmpIn");
   EmpIn->SetBounds(8, 18, 296, 21);
   EmpIn->SetMaxLength(120);
   EmployeeIn = new TComboBox(EmpInBox);
@@ -253,6 +254,7 @@ TOutmarkBrd::TOutmarkBrd(platform::TComponent* AOwner) : TForm(AOwner) {
 
   ReturnTimeBox = box(8, 104, 614, 46);
   ReturnTime = new TComboBox(ReturnTimeBox);
+  ReturnTime->SetName("ReturnTime");
   ReturnTime->SetStyle(csSimple);
   ReturnTime->SetMaxLength(60);
   ReturnTime->SetBounds(8, 18, 598, 21);
@@ -266,6 +268,7 @@ TOutmarkBrd::TOutmarkBrd(platform::TComponent* AOwner) : TForm(AOwner) {
 
   LocationBox = box(8, 154, 614, 180);
   Location = new TMemo(LocationBox);
+  Location->SetName("Location");
   Location->SetBounds(8, 18, 598, 154);
   Location->SetScrollBars(ssVertical);
   Location->SetWordWrap(false);
@@ -289,6 +292,7 @@ TOutmarkBrd::TOutmarkBrd(platform::TComponent* AOwner) : TForm(AOwner) {
   CancelBtn->SetBounds(446, 12, 84, 26);
   CancelBtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
   OKbtn = new TButton(this);
+  OKbtn->SetName("OKbtn");
   OKbtn->SetBounds(538, 12, 84, 26);
   OKbtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
 

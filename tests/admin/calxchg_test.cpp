@@ -86,6 +86,38 @@ TEST_F(CalXchgTest, ExportColumns) {
   EXPECT_EQ(c[21], "3");
 }
 
+// An exported file read back: the heading names each of the 22 columns and
+// is passed over; the event comes back with its people, group, category,
+// dates and times.
+TEST_F(CalXchgTest, AnExportedFileComesBackPastItsHeading) {
+  const std::string heading = GetText(1946) + GetText(1958);
+  EXPECT_EQ(Columns(heading + "\r\n").size(), 22u) << heading;
+  const TEventRecord rec = Meeting();
+  const std::string file = heading + "\r\n" + CalendarExchangeText(rec, rec.BeginDate, 42, true, true);
+  TImportReader reader(file, true);
+  TEventRecord back;
+  EXPECT_EQ(ImportCalendarExchangeLine(reader, back).Result.Verdict, TImportVerdict::kSkipped);
+  const TCalendarLine line = ImportCalendarExchangeLine(reader, back);
+  ASSERT_EQ(line.Result.Verdict, TImportVerdict::kImported) << line.Result.Reason;
+  EXPECT_EQ(back.GroupCode.str(), "GRP");
+  EXPECT_EQ(back.Employees[0].str(), "AB");
+  EXPECT_EQ(back.Employees[1].str(), "CD");
+  EXPECT_EQ(back.Employees[2].str(), "");
+  EXPECT_EQ(back.Category.str(), "SALES");
+  EXPECT_EQ(back.Description[0].str(), "Plan the budget");
+  EXPECT_EQ(back.BeginDate, rec.BeginDate);
+  EXPECT_EQ(back.EndDate, rec.EndDate);
+  EXPECT_EQ(back.BeginTime, rec.BeginTime);
+  EXPECT_EQ(back.EndTime, rec.EndTime);
+  EXPECT_EQ(back.AlarmTime, rec.AlarmTime);
+  EXPECT_EQ(back.RemindDate, rec.RemindDate);
+  EXPECT_TRUE(line.Identity.Present);
+  EXPECT_EQ(line.Identity.RecNum, 42);
+  // A line that only looks like the heading in its first column is an entry.
+  TImportReader other("\"Subject\",\"05/12/1998\"\r\n", true);
+  EXPECT_EQ(ImportCalendarExchangeLine(other, back).Result.Verdict, TImportVerdict::kImported);
+}
+
 TEST_F(CalXchgTest, IdentityNumberCarriesStampsAndRecordNumber) {
   const TEventRecord rec = Meeting();
   for (const int32_t n : {1, 42, 999999}) {

@@ -22,6 +22,7 @@
 #include "core/startup.h"
 #include "core/texts.h"
 #include "core/typeletters.h"
+#include "events/schdedit.h"
 #include "office/citytime.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -453,10 +454,19 @@ TEST_F(ConfigEditorTest, ASaveKeepsWhatAnotherStationStoredMeanwhile) {
 
 TEST_F(ConfigEditorTest, CancelStoresNothingAndAsksOnlyAfterAChange) {
   const std::string before = MainFile();
+  // The editor opens in the form area and is counted among the open
+  // windows while it is shown.
+  EditorOpener.FormAreaLeft = 37;
+  EditorOpener.FormAreaTop = 61;
   Open([](TCustom& f) {
+    EXPECT_NEAR(f.Left(), 37, 4) << "its frame may stand a little out";
+    EXPECT_NEAR(f.Top(), 61, 4);
+    EXPECT_NE(EditorOpener.OpenScreens & 64, 0);
     f.OKBtnClick(f.CancelBtn);
     EXPECT_EQ(f.ModalResult(), platform::mrCancel);
   });
+  EXPECT_EQ(EditorOpener.OpenScreens & 64, 0);
+  EditorOpener.FormAreaLeft = EditorOpener.FormAreaTop = 0;
   {
     test::MessageBoxes boxes;
     boxes.Answer(2).Answer(1);

@@ -321,7 +321,7 @@ TEST_F(ExchangeTest, DropDirectoryImportsKnownSendersAndKeepsWhatItDidNotImport)
   }
   EXPECT_EQ(outcome["SCD.CSV"], TDropOutcome::kImported);
   EXPECT_EQ(outcome["PAB.CSV"], TDropOutcome::kImported);
-  EXPECT_EQ(outcome["SZZ.CSV"], TDropOutcome::kIgnored);
+  EXPECT_EQ(outcome["SZZ.CSV"], TDropOutcome::kUnknownSender);
   EXPECT_EQ(outcome["S.CSV"], TDropOutcome::kIgnored);
   EXPECT_EQ(outcome["SAB.TXT"], TDropOutcome::kUnreadable);
   EXPECT_EQ(outcome.count("LAB.CSV"), 0u);  // not a regular file: not even listed
@@ -340,9 +340,17 @@ TEST_F(ExchangeTest, DropDirectoryImportsKnownSendersAndKeepsWhatItDidNotImport)
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(drop / kept))) << kept;
   EXPECT_FALSE(std::filesystem::exists(drop / "SCD.CSV"));
   EXPECT_TRUE(std::filesystem::exists(secret));
-  // Run again: nothing more is stored.
-  (void)ImportDropDirectory(drop.string());
+  // Run again from the menu: nothing more is stored, and the file of
+  // initials that are nobody's is named with what was done with it.
+  Paths.EmailDropDir.assign(drop.string());
+  shown_.clear();
+  const bool network = State.OnNetwork;
+  State.OnNetwork = false;  // the click asks for the office's configuration on a network
+  ImportDropDirectoryClick();
+  State.OnNetwork = network;
   EXPECT_EQ(ReadAllRecords(Paths.SchedPath.str()).size(), 1u);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].find("SZZ.CSV: " + GetText(2928) + "ZZ" + GetText(2929)), std::string::npos) << shown_[0];
 }
 
 TEST_F(ExchangeTest, DropFileWithALineNotStoredStaysForTheNextRun) {
@@ -537,6 +545,16 @@ TEST_F(ExchangeTest, ExportsRunTheReportsWithTheirTypesAndPutTheCriteriaBack) {
   FormEntries.HuntDialog = nullptr;
   FormEntries.CardReport = nullptr;
   HuntParams = THuntParams{};
+}
+
+// A line of bytes that are no text is named with those bytes written out,
+// not put raw into the message.
+TEST_F(ExchangeTest, ARejectedLineOfBinaryBytesIsShownAsText) {
+  const std::string text = "\"\x01\x02\x1B\x7F\x81zz\",\"x\"\r\n";
+  const TImportTally t = ImportEventText(text, TEventImportOptions{});
+  ASSERT_EQ(t.Rejected.size(), 1u) << ImportSummaryText(t);
+  for (const char c : t.Rejected[0]) EXPECT_FALSE((unsigned char)c < 32 || c == 127) << t.Rejected[0];
+  EXPECT_NE(t.Rejected[0].find("\\x01\\x02\\x1B\\x7F\\x81zz"), std::string::npos) << t.Rejected[0];
 }
 
 }  // namespace

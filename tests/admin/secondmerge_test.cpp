@@ -106,8 +106,11 @@ TEST_F(SecondMergeTest, ChangesOnBothSidesLoseNothingAndPostOnce) {
   EXPECT_EQ(t.Refused, 1);
   ASSERT_EQ(t.Conflicts.size(), 1u);
   EXPECT_NE(t.Conflicts[0].find("Lunch offline"), std::string::npos);
-  ASSERT_EQ(shown_.size(), 1u) << shown_[0];
-  EXPECT_NE(shown_[0].find(GetText(2810)), std::string::npos);
+  // What was merged, then the conflict.
+  ASSERT_EQ(shown_.size(), 2u) << shown_[0];
+  EXPECT_EQ(shown_[0], GetText(2923) + "3" + GetText(2924) + "2" + GetText(2925) + "0" + GetText(2926) + "1" +
+                           GetText(2927));
+  EXPECT_EQ(shown_[1].find(GetText(2810)), 0u) << shown_[1];
 
   const auto sched = ReadAllRecords(Paths.SchedPath.str());
   ASSERT_EQ(sched.size(), 3u);
@@ -131,6 +134,9 @@ TEST_F(SecondMergeTest, ChangesOnBothSidesLoseNothingAndPostOnce) {
   const std::string schedBytes = ReadFile(Paths.SchedPath.str()), logBytes = ReadFile(OfficeLogPath(1));
   const TMergeTally again = SyncSecondDataDir();
   EXPECT_EQ(again.Merged + again.Appended, 0);
+  EXPECT_EQ(shown_, std::vector<std::string>{GetText(2923) + "0" + GetText(2924) + "0" + GetText(2925) + "0" +
+                                             GetText(2926) + "1" + GetText(2927)})
+      << "only the record still refused";
   EXPECT_EQ(ReadFile(Paths.SchedPath.str()), schedBytes);
   EXPECT_EQ(ReadFile(OfficeLogPath(1)), logBytes);
   EXPECT_NEAR(double(StoredCard("ACME").Balance), acme + 80.0, 0.005);

@@ -1,0 +1,102 @@
+// The office board in real windows: two stations, each on a desktop of its
+// own, working on one data directory as a small office does.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/cfgstore.h"
+#include "core/config.h"
+#include "core/paths.h"
+#include "core/texts.h"
+#include "tests/support/tempdir.h"
+#include "tests/desktop/desktop.h"
+
+namespace calvenor::test {
+namespace {
+
+// An office of Ann Baker (AB, the main user) and Carl Dunn (CD) that both
+// have worked in before, written with the program's own writers before
+// either station starts.
+void WriteTwoPersonOffice(const std::filesystem::path& dir) {
+  ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+  Paths = TPathTable{};
+  Paths.DataDir.assign(dir.string());
+  ASSERT_TRUE(SetDataDirPaths());
+  InitMainConfig();
+  MainConfig.EmployeeInitials[0] = "AB";
+  MainConfig.EmployeeNames[0] = "Ann Baker";
+  MainConfig.EmployeeInitials[1] = "CD";
+  MainConfig.EmployeeNames[1] = "Carl Dunn";
+  MainConfig.MainUserInitials = "AB";
+  MainConfig.ZoneDifference = 0;
+  ASSERT_TRUE(WriteMainConfig("T"));
+  for (const char* who : {"AB", "CD"}) {
+    ASSERT_TRUE(SetUserPaths(who));
+    InitPersonalConfig(DesktopDefaults{1280, 800});
+    ASSERT_TRUE(WritePersonalConfig());
+  }
+  Paths = TPathTable{};
+}
+
+// True when the window's list `list` shows a line holding `text`.
+bool ListShows(const TUiSnapshot& s, const std::string& window, const std::string& list, const std::string& text) {
+  const TUiWindow* w = s.FindWindow(window);
+  const TUiControl* c = w != nullptr ? s.FindControl(*w, list) : nullptr;
+  if (c == nullptr) return false;
+  for (const TUiCell& cell : s.Cells)
+    if (cell.Control == c->Id && cell.Text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Ann writes Carl a message on her station; Carl's message board, opened on
+// the other station, lists it with its sender, and Ann's lists it too.
+TEST(BoardJourneys, AMessageWrittenOnOneStationIsOnTheOthersBoard) {
+  TDesktop ann;
+  WriteTwoPersonOffice(ann.DataDir());
+  ann.StartOffice({"/TU=AB"});
+  TDesktop carl;
+  carl.StartOffice({"/MD=" + ann.DataDir().string(), "/TU=CD"});
+
+  ann.Key("ctrl+e");  // Office, Message board
+  const TWindow board = ann.WaitForWindow("BulBrd");
+  ann.Click(board, "MsgBtn");
+  const TWindow form = ann.WaitForWindow("OutmarkBrd");
+  ann.Click(form, "EmpIn");
+  ann.WaitForFocus(form, "EmpIn");
+  ann.Type("CD");
+  ann.Click(form, "ReturnTime");
+  ann.Type("Lunch at noon");
+  ann.Click(form, "Location");
+  ann.WaitForFocus(form, "Location");
+  ann.Type("Meet at the door.");
+  ann.Shot("message-written");
+  ann.Click(form, "OKbtn");
+  ann.WaitForWindowGone("OutmarkBrd");
+  ann.WaitUntil("the message on Ann's board", [](const TUiSnapshot& s) {
+    return ListShows(s, "BulBrd", "BBSlist", "Lunch at noon") || ListShows(s, "BulBrd", "BBSoldList", "Lunch at noon");
+  });
+
+  carl.Key("ctrl+e");
+  carl.WaitForWindow("BulBrd");
+  carl.WaitUntil("Ann's message on Carl's board", [](const TUiSnapshot& s) {
+    return ListShows(s, "BulBrd", "BBSlist", "Lunch at noon");
+  });
+  carl.Shot("message-arrived");
+  const TUiSnapshot s = carl.Snapshot();
+  bool fromAnn = false;
+  const TUiWindow* w = s.FindWindow("BulBrd");
+  const TUiControl* list = s.FindControl(*w, "BBSlist");
+  for (const TUiCell& cell : s.Cells)
+    if (cell.Control == list->Id && cell.Text.find("Lunch at noon") != std::string::npos)
+      fromAnn = cell.Text.find("AB") != std::string::npos;
+  EXPECT_TRUE(fromAnn) << "the line names its sender";
+  carl.Click("BulBrd", "OKbtn");
+  carl.WaitForWindowGone("BulBrd");
+  ann.Click(board, "OKbtn");
+  ann.WaitForWindowGone("BulBrd");
+}
+
+}  // namespace
+}  // namespace calvenor::test
