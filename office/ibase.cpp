@@ -1345,18 +1345,17 @@ void Tinfobase::PrintListLines(const std::vector<std::string>& lines) {
     if (!p->BeginDoc()) return;
     const auto pages = InfobasePrintPages(lines);
     const int lineHeight = p->PageHeight() / 54;
-    const int left = InfobasePrintLeft(p->PageWidth());
     for (size_t page = 0; page < pages.size(); ++page) {
       if (page > 0) p->NewPage();
       platform::TCanvas* c = p->Canvas();
       c->Font()->SetName("courier new");
       c->Font()->SetSize(size);
       c->Font()->SetStyle({});
-      c->TextOut(left + 10, 10, calvenor::GetText(725) + " " + std::to_string(page + 1));
-      c->MoveTo(left, int(p->PageHeight() / 10.16));
-      c->LineTo(p->PageWidth() - left, int(p->PageHeight() / 10.16));
-      c->MoveTo(left, int(p->PageHeight() / 8.2));
-      c->LineTo(p->PageWidth() - left, int(p->PageHeight() / 8.2));
+      c->TextOut(10, 10, calvenor::GetText(725) + " " + std::to_string(page + 1));
+      c->MoveTo(0, int(p->PageHeight() / 10.16));
+      c->LineTo(p->PageWidth() - 3, int(p->PageHeight() / 10.16));
+      c->MoveTo(0, int(p->PageHeight() / 8.2));
+      c->LineTo(p->PageWidth() - 3, int(p->PageHeight() / 8.2));
       const std::string title = UpperCaseStr(InfobaseTitle(Paths.InfobasePath.str()));
       c->Font()->SetName("Arial");
       c->Font()->SetSize(15);
@@ -1369,10 +1368,10 @@ void Tinfobase::PrintListLines(const std::vector<std::string>& lines) {
       std::string captions;
       for (const THeaderSection& s : sections_)
         if (s.Width > 16) captions += PadCut(s.Text, SectionChars(s.Width)) + "  ";
-      c->TextOut(left + 4, p->PageHeight() / 10, captions);
+      c->TextOut(4, p->PageHeight() / 10, captions);
       int lineNo = 1;
       for (const std::string& line : pages[page]) {
-        c->TextOut(left + 4, int(p->PageHeight() / 7.53) + (lineNo - 1) * lineHeight, line);
+        c->TextOut(4, int(p->PageHeight() / 7.53) + (lineNo - 1) * lineHeight, line);
         ++lineNo;
       }
     }

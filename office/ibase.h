@@ -243,11 +243,6 @@ TRecoverOutcome RecoverInfobaseCompaction();
 // characters; a listing of exactly 47 x k lines ends with a page of no lines.
 std::vector<std::vector<std::string>> InfobasePrintPages(const std::vector<std::string>& lines);
 
-// The left margin of the printed lists and records in printer pixels: the
-// page is printed to the paper's edge, so the text starts about a
-// centimetre in.
-inline int InfobasePrintLeft(int pageWidth) { return pageWidth / 21; }
-
 // The printed lines of one record: for each field with a heading (and every
 // memo field), the heading and ':' right-aligned in 19 characters, a blank
 // and the text; then the note lines beyond the 19 memo fields, from column

@@ -179,7 +179,7 @@ void PrintInfobaseRecord(const TInfobaseRecord& header) {
     const int lineHeight = p->PageHeight() / 54;
     int lineNo = 1;
     for (const std::string& line : lines) {
-      p->Canvas()->TextOut(InfobasePrintLeft(p->PageWidth()) + 4, p->PageHeight() / 15 + (lineNo - 1) * lineHeight, line);
+      p->Canvas()->TextOut(4, p->PageHeight() / 15 + (lineNo - 1) * lineHeight, line);
       if (++lineNo == 48) {
         p->NewPage();
         lineNo = 1;
