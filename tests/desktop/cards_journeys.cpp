@@ -17,6 +17,41 @@ namespace {
 
 class CardJourneys : public DesktopGroup {};
 
+// The accounts of the office's ACCT.DAF, read with the program's codec.
+std::vector<TAccountRecord> Accounts(TDesktop& d) {
+  std::ifstream in(d.DataDir() / "ACCT.DAF", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<TAccountRecord> accounts;
+  for (size_t at = 0; at + TAccountRecord::kSize <= bytes.size(); at += TAccountRecord::kSize)
+    accounts.push_back(DecodeRecord<TAccountRecord>(bytes.data() + at));
+  return accounts;
+}
+
+// An account typed into the accounts table keeps the blanks between the
+// words of its name.
+TEST_F(CardJourneys, AnAccountNameTypedIntoTheTableKeepsItsBlanks) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "General ledger");
+  d.ClickMenuItem("Accounts");
+  const TWindow table = d.WaitForWindow("TAccounts");
+  d.WaitForActive(table);
+  d.ClickCell(table, "acctGrid", 0, 1);
+  d.WaitForFocus(table, "acctGrid");
+  d.Key("F2");
+  d.Type("1000");
+  d.Key("Tab");
+  d.Type("Bank account");
+  d.Key("Tab");
+  d.Type("D");
+  d.Click(table, "OKbtn");
+  d.WaitForWindowGone("TAccounts");
+  const std::vector<TAccountRecord> accounts = Accounts(d);
+  ASSERT_FALSE(accounts.empty());
+  EXPECT_EQ(accounts[0].Code.str(), "1000");
+  EXPECT_EQ(accounts[0].Name.str(), "Bank account");
+  EXPECT_EQ(accounts[0].TypeLetter, 'D');
+}
+
 // A new project is made from the Project menu; the pick list then lists it,
 // a click on its line shows its detail, and Pick opens the line clicked in
 // the card editor.
@@ -53,41 +88,6 @@ TEST_F(CardJourneys, AProjectMadeIsPickedFromThePickListAndOpens) {
   d.WaitForWindowGone("BigProjectRecord");
   d.Click(pick, "CancelBtn");
   d.WaitForWindowGone("ProjectScreen");
-}
-
-// The accounts of the office's ACCT.DAF, read with the program's codec.
-std::vector<TAccountRecord> Accounts(TDesktop& d) {
-  std::ifstream in(d.DataDir() / "ACCT.DAF", std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::vector<TAccountRecord> accounts;
-  for (size_t at = 0; at + TAccountRecord::kSize <= bytes.size(); at += TAccountRecord::kSize)
-    accounts.push_back(DecodeRecord<TAccountRecord>(bytes.data() + at));
-  return accounts;
-}
-
-// An account typed into the accounts table keeps the blanks between the
-// words of its name.
-TEST_F(CardJourneys, AnAccountNameTypedIntoTheTableKeepsItsBlanks) {
-  TDesktop& d = Office();
-  d.ClickMenu("TMonthScreen", "General ledger");
-  d.ClickMenuItem("Accounts");
-  const TWindow table = d.WaitForWindow("TAccounts");
-  d.WaitForActive(table);
-  d.ClickCell(table, "acctGrid", 0, 1);
-  d.WaitForFocus(table, "acctGrid");
-  d.Key("F2");
-  d.Type("1000");
-  d.Key("Tab");
-  d.Type("Bank account");
-  d.Key("Tab");
-  d.Type("D");
-  d.Click(table, "OKbtn");
-  d.WaitForWindowGone("TAccounts");
-  const std::vector<TAccountRecord> accounts = Accounts(d);
-  ASSERT_FALSE(accounts.empty());
-  EXPECT_EQ(accounts[0].Code.str(), "1000");
-  EXPECT_EQ(accounts[0].Name.str(), "Bank account");
-  EXPECT_EQ(accounts[0].TypeLetter, 'D');
 }
 
 }  // namespace
