@@ -110,6 +110,31 @@ std::string StaffRowDate(int32_t day) {
   return PadStr(date.substr(0, 6), -6);
 }
 
+int StaffHourRuleX(int left, int charWidth, int k) { return left + (7 + 4 * k) * charWidth; }
+
+int StaffGridHours() {
+  const TSlotWindow w = StaffWindow(6, HuntParams.WideLayout != 0);
+  return (w.Last - w.First + 1) / 4;
+}
+
+void FitStaffGridFont() {
+  if (!Printing()) return;
+  const TPageGeometry g = PageGeometry();
+  TCanvas* c = Canvas();
+  c->Font()->SetName("courier new");
+  c->Font()->SetPitch(platform::fpFixed);
+  const std::string row(size_t(7 + 4 * StaffGridHours()), '0');
+  // The frame's right edge stands at PW - 4.
+  const int room = g.PW - 4 - g.dx(4) - 2;
+  int size = ListRun.PrintFontSize;
+  for (; size > 4; --size) {
+    c->Font()->SetSize(size);
+    if (c->TextWidth(row) <= room) break;
+  }
+  ListRun.PrintFontSize = size;
+  c->Font()->SetSize(size);
+}
+
 std::string StaffGridRow(int32_t day, const TDaySlots& slots, TSlotWindow window, char mark) {
   const std::string key = Digits6(day);
   std::string row = key + StaffRowDate(day) + " ";
@@ -194,8 +219,10 @@ void PrintStaffGrid(TListTarget& target) {
       // sign one character wide.
       Canvas()->Font()->SetName("terminal");
       Canvas()->Font()->SetPitch(platform::fpFixed);
+      // On paper a row ends with the grid, the separators' dashes too.
+      const size_t width = printer ? size_t(7 + 4 * StaffGridHours()) : 120;
       for (const std::string& row : rows) {
-        const std::string text = row.substr(0, std::min<size_t>(120, row.size()));
+        const std::string text = row.substr(0, std::min(width, row.size()));
         if (printer) {
           if (!Printing()) break;
           Canvas()->TextOut(g.dx(4), int(g.PH / 7.53) + (Listing.PrintLineNo - 1) * Listing.LineHeight, text);

@@ -38,6 +38,17 @@ struct TSlotWindow {
 // to 23:00 for type 6, 06:00 to 23:00 for types 8-11.
 TSlotWindow StaffWindow(int type, bool wide);
 
+// The printed staff grid of type 6 (the rows at dx(4), a day's date and a
+// blank before the slots, four slots an hour): the x of the rule that opens
+// hour column k of the window, k = 0 .. its hours (the last closes the last
+// hour), for characters `charWidth` wide.
+int StaffHourRuleX(int left, int charWidth, int k);
+// The hours of the printed staff grid's window.
+int StaffGridHours();
+// The report's font size steps down from PrintFontSize until a printed row
+// of the staff grid, up to the rule after its last hour, fits the page.
+void FitStaffGridFont();
+
 // The row of day d (key 1-6, date 7-12, blank, one character per slot of
 // the window, blanks to 136, the key again at 137-142).
 std::string StaffGridRow(int32_t day, const TDaySlots& slots, TSlotWindow window, char mark);

@@ -198,6 +198,7 @@ void StaffGridAlone(TListTarget& target) {
     Listing.LineHeight = Printer()->PageWidth() / 59;
     Listing.PageLines = 40;
   }
+  if (ToPrinter()) FitStaffGridFont();
   PrintStaffGrid(target);
   if (ToPrinter()) {
     PrintEventList();

@@ -19,6 +19,7 @@
 #include "reports/huntparams.h"
 #include "reports/listing.h"
 #include "reports/listrun.h"
+#include "reports/printgrids.h"
 #include "reports/reportfile.h"
 
 namespace calvenor {
@@ -241,13 +242,18 @@ void PrintEventList() {
       Rule(0, int(g.PH * 0.5), g.PW, int(g.PH * 0.5));
       Rule(int(g.PW * 0.5), 0, int(g.PW * 0.5), g.PH);
       break;
-    case 6:
+    case 6: {
+      // A rule before each hour column of the rows and after the last, at
+      // the rows' font size.
+      Courier(ListRun.PrintFontSize, false);
+      const int cw = std::max(c->TextWidth("0"), 1);
       c->Pen()->SetWidth(3);
-      for (int k = 0; k <= 16; ++k) {
-        const int x = k * int(g.PW * 0.05) + int(g.PW / 7.2);
+      for (int k = 0; k <= StaffGridHours(); ++k) {
+        const int x = StaffHourRuleX(g.dx(4), cw, k);
         Rule(x, h2, x, g.PH - 2);
       }
       break;
+    }
     case 8:
     case 10:
       c->Font()->SetSize(11);

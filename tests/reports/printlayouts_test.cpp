@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,9 +159,6 @@ TEST_F(PrintLayoutTest, FramesAndGridsStandOnTheDesignPageFractions) {
       {"week page: half rule of the shared box", 2, false, PH - 2,
        {{PW / 2, h1, PW / 2, PH}, {0, h1 + (PH - h1) / 3, PW - 4, h1 + (PH - h1) / 3},
         {PW / 2, h1 + (PH - h1) * 5 / 6, PW - 4, h1 + (PH - h1) * 5 / 6}}},
-      {"staff grid: 17 rules a twentieth apart", 6, false, PH - 2,
-       {{int(PW / 7.2), h2, int(PW / 7.2), PH - 2}, {16 * int(PW * 0.05) + int(PW / 7.2), h2,
-                                                     16 * int(PW * 0.05) + int(PW / 7.2), PH - 2}}},
       {"three columns: the closing stroke of the left column", 9, false, PH - 2,
        {{PW / 3, h2, PW / 3, PH}, {1, int(PH * 0.67), PW / 3, int(PH * 0.67) - 5}}},
       {"year calendar: quadrants", 5, false, PH - 2, {{0, PH / 2, PW, PH / 2}, {PW / 2, 0, PW / 2, PH}}},
@@ -683,6 +681,36 @@ TEST_F(PrintLayoutTest, StaffGridPrintsItsDaysAndFillsTheListOnScreen) {
   for (const std::string& want : {std::string(" 3/7 "), std::string(" 3/11"), GetText(725) + " 1"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   Picture("printed-staff-grid");
+  // On paper every hour column of the window, 4a to 10p, stands inside the
+  // frame between two rules, and a row's marks start at the rule of their
+  // hour.
+  printer_->Canvas()->SetRecording(true);
+  printer_->Canvas()->ClearRecords();
+  for (int size : {12, 9}) {
+    SCOPED_TRACE(size);
+    ListRun.PrintFontSize = size;
+    printer_->Canvas()->ClearRecords();
+    text = RunToPdf(6);
+    const int pw = printer_->PageWidth();
+    std::vector<int> rules;
+    for (const TDrawRecord& r : Ops(TDrawOp::Line))
+      if (r.Bounds.Left == r.Bounds.Right) rules.push_back(r.Bounds.Left);
+    ASSERT_EQ(rules.size(), 20u);  // 19 hours
+    EXPECT_LE(rules.back(), pw - 4);
+    std::optional<TDrawRecord> monday;
+    for (const TDrawRecord& r : Ops(TDrawOp::TextOut)) {
+      if (r.Text.find(ListRun.StaffSlotChar) != std::string::npos || r.Text.find(GetText(601).substr(7, 2)) == 7) {
+        EXPECT_LE(r.Bounds.Left + printer_->Canvas()->TextWidth(r.Text), pw - 4) << r.Text;
+      }
+      if (r.Text.rfind("   3/7 ", 0) == 0) monday = r;
+    }
+    ASSERT_TRUE(monday.has_value());
+    const int cw = (rules[1] - rules[0]) / 4;
+    // 9:00 is the sixth hour of the window (4a 5a 6a 7a 8a 9a).
+    EXPECT_EQ(monday->Bounds.Left + int(monday->Text.find(ListRun.StaffSlotChar)) * cw, rules[5]);
+    EXPECT_NE(text.find(GetText(601).substr(GetText(601).size() - 4, 3)), std::string::npos) << text;
+  }
+  printer_->Canvas()->SetRecording(false);
   // On screen: five rows, a separator after the fourth, the keys taken off.
   HuntParams.Destination = 1;
   HuntParams.ReportType = 6;
