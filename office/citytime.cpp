@@ -169,8 +169,9 @@ void TakeCityZone(std::string_view pickLine) {
 }
 
 int OfficeZoneCity(const std::vector<CityEntry>& cities, double zoneDifference, std::string_view dstStart,
-                   std::string_view dstEnd, std::string_view systemZone) {
+                   std::string_view dstEnd, std::string_view systemZone, double systemOffsetHours) {
   const bool officeHasZone = zoneDifference > -90;
+  int sameOffset = -1;
   for (size_t i = 0; i < cities.size(); ++i) {
     const CityEntry& c = cities[i];
     if (TrimStr(c.Line).empty()) continue;
@@ -180,9 +181,11 @@ int OfficeZoneCity(const std::vector<CityEntry>& cities, double zoneDifference, 
         return int(i);
     } else if (!systemZone.empty() && Trimmed(Columns(c.Line, 40, 25)) == systemZone) {
       return int(i);
+    } else if (sameOffset < 0 && systemOffsetHours > -90 && c.Offset.Value == systemOffsetHours) {
+      sameOffset = int(i);
     }
   }
-  return -1;
+  return officeHasZone ? -1 : sameOffset;
 }
 
 bool ReadCitiesFile(std::string_view path, std::vector<std::string>& lines) {
@@ -312,7 +315,8 @@ void TCityTimes::FormShow(platform::TObject*) {
   CityListBox->SetItemIndex(-1);
   if (pick) {
     const int current = OfficeZoneCity(cities_, MainConfig.ZoneDifference.value(), MainConfig.DstStartRule.view(),
-                                       MainConfig.DstEndRule.view(), platform::SystemTimeZoneName());
+                                       MainConfig.DstEndRule.view(), platform::SystemTimeZoneName(),
+                                       platform::SystemZoneStandardOffsetSeconds() / 3600.0);
     if (current >= 0) {
       CityListBox->SetItemIndex(current);
       CityListBox->SetSelected(current, true);

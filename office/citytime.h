@@ -94,9 +94,11 @@ std::string PickCityLine(std::string_view fileLine);
 // The city of the list that stands for the office's zone: the first whose
 // offset is the office's (its zone difference negated) with the same
 // daylight-saving rules; while the office has no zone yet (-99), the first
-// whose zone name (columns 40-64) is `systemZone`. -1 when none is.
+// whose zone name (columns 40-64) is `systemZone`, else, when no city has
+// that name ("UTC"), the first whose offset is `systemOffsetHours`. -1 when
+// none is.
 int OfficeZoneCity(const std::vector<CityEntry>& cities, double zoneDifference, std::string_view dstStart,
-                   std::string_view dstEnd, std::string_view systemZone);
+                   std::string_view dstEnd, std::string_view systemZone, double systemOffsetHours = -99);
 
 // Takes the city of a pick line into MainConfig: ZoneDifference the negated
 // offset (exact, fractions included), DstStartRule and DstEndRule the rules

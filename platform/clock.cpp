@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include <QDateTime>
 #include <QTimeZone>
 
 namespace calvenor::platform {
@@ -107,5 +108,9 @@ int64_t MonotonicMs() {
 void SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 std::string SystemTimeZoneName() { return QTimeZone::systemTimeZoneId().toStdString(); }
+
+int SystemZoneStandardOffsetSeconds() {
+  return QTimeZone::systemTimeZone().standardTimeOffset(QDateTime::currentDateTime());
+}
 
 }  // namespace calvenor::platform

@@ -37,6 +37,9 @@ bool TestClockSet();
 // The name of this machine's time zone ("Europe/Berlin"); empty when the
 // system does not tell.
 std::string SystemTimeZoneName();
+// The standard (not daylight-saving) offset of this machine's time zone from
+// universal time now, in seconds east.
+int SystemZoneStandardOffsetSeconds();
 
 // Milliseconds from an arbitrary start, never going backwards.
 int64_t MonotonicMs();

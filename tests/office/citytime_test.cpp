@@ -348,6 +348,12 @@ TEST(CityTimes, TheOfficesZoneCity) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(OfficeZoneCity(cities, c.zone, c.start, c.end, c.system), c.city) << c.zone << " " << c.system;
+  // A machine whose zone has no city of its name ("UTC"): the first city of
+  // its offset; an office with a zone of its own keeps to that.
+  EXPECT_EQ(OfficeZoneCity(cities, -99, "", "", "Etc/GMT-1", 1), 1);
+  EXPECT_EQ(OfficeZoneCity(cities, -99, "", "", "UTC", 5.5), 3);
+  EXPECT_EQ(OfficeZoneCity(cities, -99, "", "", "UTC", 0), -1);
+  EXPECT_EQ(OfficeZoneCity(cities, -3, "", "", "UTC", 1), -1);
 }
 
 TEST_F(CityTimesForm, PicturesOfBothModes) {
