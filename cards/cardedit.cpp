@@ -529,7 +529,8 @@ void TBigProjectRecord::FormShow(TObject*) {
               EditorOpener.FormAreaHeight);
 
   EditorShown = false;
-  CardEdited = CardChangedByPlan = NoteFileNamed = PhoneBookCopyOn = CardSaved = false;
+  CardEdited = NoteFileNamed = PhoneBookCopyOn = CardSaved = false;
+  CardChangedByPlan = 0;
   State.FieldEdited = false;
 
   // Captions.
@@ -1237,7 +1238,7 @@ void TBigProjectRecord::OKbtnClick(TObject* Sender) {
   } else if (Sender == OKbtn) {
     CollectFields();
   }
-  CardChangedByPlan = false;
+  CardChangedByPlan = 0;
   NoteFileNamed = false;
 }
 

@@ -209,7 +209,6 @@ class TBigProjectRecord : public platform::TForm {
   bool EditorShown = false;
   bool NoteFileNamed = false;
   bool MasterCopyMode = false;
-  bool CardChangedByPlan = false;
   bool LockRefused = false;  // the editor lock stayed with another station: nothing opened
   TEmailMark EmailMark;
 

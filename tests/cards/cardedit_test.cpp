@@ -24,6 +24,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "core/textutil.h"
+#include "events/plans.h"
 #include "events/schdedit.h"
 #include "platform/printer.h"
 #include "platform/station.h"
@@ -923,6 +924,29 @@ TEST_F(CardEditorTest, TheBillingHistoryIsClearedInTheBufferOnly) {
     f.CancelBtn->Click();
   });
   EXPECT_EQ(test::ReadFile(Data("PROJ.DAF")), before);
+}
+
+// The plan window, opened from the card, names the card's plan file and says
+// so through the flag it shares with the card editor: the first Cancel then
+// only clears the flag and keeps the editor open, and OK saves the card with
+// the plan file's name.
+TEST_F(CardEditorTest, APlanMadeFromTheCardIsKeptByTheCardEditor) {
+  FormEntries.ProjectPlan = [] {
+    Records.CardRec.PlanFile = "SMITHPLN";
+    CardChangedByPlan = 1;
+  };
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    f.PlanBtn->Click();
+    f.CancelBtn->Click();
+    EXPECT_EQ(f.ModalResult(), platform::mrNone);
+    EXPECT_EQ(CardChangedByPlan, 0);
+    f.OKbtn->Click();
+    EXPECT_TRUE(f.CardSaved);
+  });
+  FormEntries.ProjectPlan = nullptr;
+  const auto cards = ReadSet("PROJ");
+  ASSERT_FALSE(cards.empty());
+  EXPECT_EQ(cards[0].PlanFile.str(), "SMITHPLN");
 }
 
 // The entries of SMITH in a schedule and a month's log: every third record
