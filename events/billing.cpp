@@ -258,6 +258,24 @@ void AdvanceFromDeposit() {
   Work.NumberText = BoxMoney(advance);
 }
 
+char CardBillingMark(const TCardRecord& card, int type) {
+  const bool terms = card.Retainer.value() > 0 ||
+                     (card.ContingentPercent.value() > 0 && !Switches.CardExtraIsCustomer) ||
+                     card.FixedFee.value() > 0;
+  bool kind = false;
+  if (type == 10) {
+    kind = card.ChargeDisbursements == 0;
+  } else if (type != 11) {
+    kind = terms;
+  }
+  if (!kind) return '-';
+  char mark = 'X';
+  if (card.Retainer.value() != 0) mark = 'R';
+  if (card.ContingentPercent.value() != 0) mark = 'C';
+  if (card.FixedFee.value() != 0) mark = 'F';
+  return mark;
+}
+
 void SetChargeBox() {
   TEditorBoxes& b = EditorBoxes;
   const TCardRecord& card = Records.CardRec;
@@ -265,21 +283,8 @@ void SetChargeBox() {
   if (b.ChargeBoxVisible) {
     b.EditorBillMark = '-';
     if (Billing.ProjectLoaded) {
-      const bool terms = card.Retainer.value() > 0 ||
-                         (card.ContingentPercent.value() > 0 && !Switches.CardExtraIsCustomer) ||
-                         card.FixedFee.value() > 0;
-      bool kind = false;
-      if (BoxTypeNameIs(b.EventType, 10)) {
-        kind = card.ChargeDisbursements == 0;
-      } else if (!BoxTypeNameIs(b.EventType, 11)) {
-        kind = terms;
-      }
-      if (kind) {
-        b.EditorBillMark = 'X';
-        if (card.Retainer.value() != 0) b.EditorBillMark = 'R';
-        if (card.ContingentPercent.value() != 0) b.EditorBillMark = 'C';
-        if (card.FixedFee.value() != 0) b.EditorBillMark = 'F';
-      }
+      const int type = BoxTypeNameIs(b.EventType, 10) ? 10 : BoxTypeNameIs(b.EventType, 11) ? 11 : 0;
+      b.EditorBillMark = CardBillingMark(card, type);
     }
   }
   const bool chargeType = BoxTypeNameIs(b.EventType, 9) || BoxTypeNameIs(b.EventType, 10);

@@ -25,6 +25,8 @@
 
 namespace calvenor {
 
+struct TCardRecord;
+
 // ---------------------------------------------------------------------------
 // The editor's boxes as plain values
 
@@ -137,6 +139,16 @@ void ComputeTax();
 // the amount, or the card's deposit when that is smaller; into
 // Work.NumberText with two decimals.
 void AdvanceFromDeposit();
+
+// The billing mark an entry of `type` (10 disbursements, 11 payments, any
+// other number the other types) takes from its project card: '-' (still to
+// bill) unless the card bills it otherwise: 'X', replaced by 'R' for a
+// retainer, then 'C' for a contingent percent, then 'F' for a fixed fee (the
+// last that applies wins). Disbursements take a letter exactly when the card
+// does not charge them; payments never; the other types when the card has
+// billing terms (a retainer, a contingent percent unless the card's extra
+// field holds the customer, or a fixed fee).
+char CardBillingMark(const TCardRecord& card, int type);
 
 // The Charge Client box, its default and EditorBillMark (the billing kind
 // of the card's terms).

@@ -197,7 +197,12 @@ TEventRecord BuildLogCopy(TEventRecord copy, bool oneTimeCopy) {
     copy.TaxRate = MainConfig.TaxRate;
     copy.Tax = BoxValue(b.Tax);
   }
-  S.NewPostedAmount = copy.Amount.value() + copy.Tax.value();
+  // The copy is a time entry of the item's project: the card's billing terms
+  // mark it as they mark a time entry typed into the log (a retainer, a
+  // contingent percent or a fixed fee bills it that way, not by its
+  // amount), and only an entry still to be billed moves the card's totals.
+  if (Billing.ProjectLoaded && copy.BillMark == '-') copy.BillMark = CardBillingMark(Records.CardRec, 9);
+  S.NewPostedAmount = copy.BillMark == '-' ? copy.Amount.value() + copy.Tax.value() : 0;
   ComputeHours();
   copy.Hours = BoxValue(b.Hours);
   copy.Rate = BoxValue(b.Rate);

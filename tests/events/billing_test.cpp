@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cards.h"
+#include "core/switches.h"
 #include "events/categories.h"
 #include "tests/events/officetest.h"
 
@@ -226,7 +227,8 @@ TEST_F(BillingTest, TheChargeBoxFollowsTheCardsBillingTerms) {
   } cases[] = {
       {"Time", 0, 0, 0, 1, '-'},     {"Time", 100, 0, 0, 1, 'R'},  {"Time", 100, 5, 0, 1, 'C'},
       {"Time", 0, 0, 250, 1, 'F'},   {"Expense", 0, 0, 0, 0, 'X'}, {"Expense", 100, 0, 0, 1, '-'},
-      {"Payment", 100, 0, 0, 0, '-'},
+      {"Payment", 100, 0, 0, 0, '-'}, {"Time", 0, 5, 250, 1, 'F'},   {"Time", 100, 5, 250, 1, 'F'},
+      {"Time", 100, 5, 0, 1, 'C'},
   };
   for (const Case& c : cases) {
     Card() = test::NewCard("ACME");
@@ -248,6 +250,25 @@ TEST_F(BillingTest, TheChargeBoxFollowsTheCardsBillingTerms) {
   EditorBoxes.Amount = "0.00";
   SetChargeBox();
   EXPECT_FALSE(EditorBoxes.ChargeBoxVisible);
+}
+
+// The card's terms give a time entry its mark; a contingent percent counts
+// as a term only while the card's extra field is not the customer, but it
+// still names the mark when another term applies.
+TEST_F(BillingTest, AContingentPercentIsNoTermWhenTheExtraFieldHoldsTheCustomer) {
+  struct Case {
+    bool extraIsCustomer;
+    double retainer, contingent;
+    char mark;
+  } cases[] = {{false, 0, 5, 'C'}, {true, 0, 5, '-'}, {true, 100, 5, 'C'}, {true, 100, 0, 'R'}};
+  for (const Case& c : cases) {
+    Switches.CardExtraIsCustomer = c.extraIsCustomer;
+    TCardRecord card = test::NewCard("ACME");
+    card.Retainer = c.retainer;
+    card.ContingentPercent = c.contingent;
+    EXPECT_EQ(CardBillingMark(card, 9), c.mark) << c.extraIsCustomer << " " << c.retainer << " " << c.contingent;
+  }
+  Switches.CardExtraIsCustomer = false;
 }
 
 }  // namespace

@@ -187,9 +187,13 @@ TEST_F(CategoriesTest, ColourAndTaxRateComeWithTheCategory) {
 }
 
 TEST_F(CategoriesTest, OnlyTheFirst201RecordsAreSearched) {
-  std::vector<TCategoryRecord> many(201, Category("", "", 0));
+  // The 201st record is still found; the 202nd is not.
+  std::vector<TCategoryRecord> many(200, Category("", "", 0));
+  many.push_back(Category("LAST", "Last searched", 788));
   many.push_back(Category("LATE", "Late", 788));
   Write(many);
+  EXPECT_EQ(ApplyCategory("LAST", 1), 1);
+  EXPECT_TRUE(dialogs.empty());
   answers = {2};
   EXPECT_EQ(ApplyCategory("LATE", 1), 0);
   EXPECT_EQ(dialogs.size(), 1u);

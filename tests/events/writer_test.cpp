@@ -258,6 +258,41 @@ TEST_F(WriterTest, AZipCopiesTheItemToTheLogBeforeMarkingIt) {
   ExpectTotalsAgree();
 }
 
+// The log copy of a zipped item is billed as the card's terms bill a time
+// entry: a retainer, contingent or fixed-fee card marks it (the last term
+// that applies wins), and a marked copy moves no card total.
+TEST_F(WriterTest, AZippedCopyTakesItsCardsBillMark) {
+  struct Case {
+    double retainer, contingent, fixed;
+    char mark;
+  } cases[] = {{0, 0, 0, '-'}, {500, 0, 0, 'R'}, {0, 30, 0, 'C'}, {0, 0, 900, 'F'}, {500, 30, 900, 'F'}};
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mark);
+    const int32_t card = test::OfficeCardNumber("ACME");
+    TCardRecord acme = test::StoredCard("ACME");
+    acme.Retainer = c.retainer;
+    acme.ContingentPercent = c.contingent;
+    acme.FixedFee = c.fixed;
+    {
+      ScopedRestore bound(Cards.BoundSet);
+      Cards.BoundSet = "PROJ";
+      ASSERT_TRUE(WriteCardFrom(card, acme, "T").ok());
+    }
+    const double fees = acme.FeesToDate.value(), balance = acme.Balance.value();
+    TEventRecord rec = test::OfficeScheduleItem(State.Today, "client meeting", {"AB"});
+    rec.ProjectNum = "ACME";
+    ASSERT_TRUE(test::WriteNewItem(rec, false));
+    ASSERT_TRUE(test::ZipFromScreen(++n));
+    const TEventRecord copy = Record(March(), Count(March()) - 1);
+    EXPECT_EQ(copy.BillMark, c.mark);
+    EXPECT_GT(copy.Amount.value(), 0);
+    const TCardRecord after = test::StoredCard("ACME");
+    EXPECT_DOUBLE_EQ(after.FeesToDate.value() - fees, c.mark == '-' ? copy.Amount.value() : 0);
+    EXPECT_DOUBLE_EQ(after.Balance.value() - balance, c.mark == '-' ? copy.Amount.value() : 0);
+  }
+}
+
 TEST_F(WriterTest, ZippingAnOccurrenceCopiesItFirstAndTakesTheDayOutOfTheSeries) {
   TEventRecord series = test::OfficeScheduleItem(Day(2005, 3, 3), "weekly", {"AB"});
   series.Recurring = 1;
