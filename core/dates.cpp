@@ -166,7 +166,7 @@ void InvalidDateMessage(std::string_view shown) {
 
 // The date of a text after the quiet steps of ParseDate; 0 when the text is
 // not a date.
-int32_t ReadDate(DateText t, DateText r) {
+int32_t ReadDate(DateText t, DateText r, bool* pastMonthEnd = nullptr) {
   // A first character standing alone gets a "0" in front: 5/3/97 reads as 05/3/97.
   if (t.Len() < 2 || !IsDigit(t.At(2))) t.Insert(1, '0');
   if (r.Len() < 2 || !IsDigit(r.At(2))) r.Insert(1, '0');
@@ -280,6 +280,7 @@ int32_t ReadDate(DateText t, DateText r) {
   // into the next month (31 Feb 97 is 3 March 1997).
   if (month < 1 || month > 12 || day < 1 || day > 31 || year < 84 || year > 172 || (n >= 1 && n <= 3) || n == 5)
     return 0;
+  if (pastMonthEnd != nullptr) *pastMonthEnd = day > DaysInMonth(int(month), int(year) + 1900);
   const long y = year - 84;
   long result = 365 * y + (y > 0 ? (y - 1) / 4 : 0) + kMonthStarts[month] + day;
   if (y > 0) ++result;
@@ -450,6 +451,23 @@ int32_t ParseDate(std::string_view text, std::string_view reference, bool showMe
   }
   if (showMessage) {
     InvalidDateMessage(t.View());
+    return kInvalidDate;
+  }
+  return 0;
+}
+
+int32_t ParseEnteredDate(std::string_view text, std::string_view reference, bool showMessage) {
+  DateText t(Head(text, 20));
+  t.TrimBlanks();
+  if (t.Empty() || IsTodayWord(t.View())) return ParseDate(text, reference, showMessage);
+  DateText r(Head(reference, 20));
+  r.TrimBlanks();
+  bool pastMonthEnd = false;
+  if (ReadDate(t, r, &pastMonthEnd) == 0 || !pastMonthEnd) return ParseDate(text, reference, showMessage);
+  ParsedDate = 0;
+  if (showMessage) {
+    InvalidDateMessage(t.View());
+    ParsedDate = kInvalidDate;
     return kInvalidDate;
   }
   return 0;

@@ -116,6 +116,12 @@ std::string FormatDate(int32_t day, bool longMonth, bool withCentury);
 // 32767, otherwise a quiet 0. The result is also left in ParsedDate.
 int32_t ParseDate(std::string_view text, std::string_view reference, bool showMessage);
 
+// A date as a person types it into a form that stores it: read as ParseDate
+// reads it, except that a day past the end of its month ("31 Feb 2027"),
+// which ParseDate carries into the next month, is unreadable (the message
+// with `showMessage`, and 32767; else a quiet 0).
+int32_t ParseEnteredDate(std::string_view text, std::string_view reference, bool showMessage);
+
 // ---------------------------------------------------------------------------
 // Times of day.
 

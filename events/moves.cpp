@@ -714,7 +714,10 @@ void AddChangeStamp() {
     if (!TrimStr(lines[size_t(i)].view()).empty()) last = i;
   if (last < 0) return;
   const int now = LocalTimeHHMM();  // may move Today across midnight first
-  const std::string stamp = GetText(1725) + State.CurrentUserInitials.str() + " " +
+  // A single user works without initials: the stamp then names the day and
+  // time alone, without an empty place for them.
+  const std::string who = TrimStr(State.CurrentUserInitials.view());
+  const std::string stamp = GetText(1725) + (who.empty() ? std::string() : who + " ") +
                             FormatDate(State.Today, false, false) + " " + FormatTime(now, true, true, false) + ")";
   lines[size_t(last + 1)] = stamp.substr(0, 41);
 }

@@ -435,7 +435,8 @@ void TSchedEdit::BuildControls() {
   Description->Font()->SetName("Courier New");
   Description->Font()->SetSize(10);
   Description->SetScrollBars(ssVertical);
-  Description->SetWantReturns(false);
+  // Enter begins a new line of the description (the other boxes move on).
+  Description->SetWantReturns(true);
   Description->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { MiscBoxMouseMove(s, sh, x, y); };
   zipLabel = NewIn<TLabel>(DescriptionBox, 1, 1, 12, 14);
   zipLabel->Hide();
@@ -869,6 +870,12 @@ void TSchedEdit::LayoutToolButtons() {
   suspendBtn->SetVisible(slipOn && slipVisible);
 }
 
+void TSchedEdit::TabToTheButtonsLast() {
+  // Tab reads the form as it is read: the boxes, the description, the box
+  // of check marks below them, then Save and Cancel.
+  for (TWinControl* c : std::initializer_list<TWinControl*>{MiscBox, OKbtn, CancelBtn}) c->SetTabOrder(1000);
+}
+
 void TSchedEdit::SetDescriptionLayout() {
   if (CompactEditor != 0) return;
   if (State.LogMode && TypeIs(16)) {
@@ -897,6 +904,7 @@ void TSchedEdit::SetDescriptionLayout() {
     Emplye->SetWidth(263);
     EmplyeList->SetWidth(193);
   }
+  TabToTheButtonsLast();
 }
 
 void TSchedEdit::EventTypeChange(TObject*) {
@@ -1482,8 +1490,10 @@ void TSchedEdit::FillControls() {
   // 14. Conflict box, calendar, time line; money captions.
   ConflictBox->SetBounds(2, 259, 623, 148);
   smClndrBox->SetBounds(294, 19, smClndrBox->Width(), smClndrBox->Height());
-  TimeLineBox->SetBounds(5, 266, 274, 29);
-  TimeLine->SetBounds(4, 265, 275, 29);
+  // The time line goes over the top edge of the box of check marks, under
+  // the category row: the category stays where the user can use it.
+  TimeLineBox->SetBounds(5, 296, 274, 29);
+  TimeLine->SetBounds(4, 295, 275, 29);
   TimeLine->Bitmap()->SetSize(275, 29);
   TimeLine->Canvas()->Brush()->SetColor(kYellow);
   TimeLine->Canvas()->FillRect({0, 0, 275, 29});
@@ -1760,6 +1770,7 @@ void TSchedEdit::FillControls() {
   }
   if (Switches.EventPeopleFixed) EmployeeBox->SetEnabled(false);
   if (log && IsEventType(rec, 16)) SetDescriptionLayout();
+  TabToTheButtonsLast();
   // 33. Focus by origin.
   if (State.NewItem && EditorOpener.OpenedFromView) {
     if (log && State.CommandKey != ' ') BeginTime->SetText(TimeText(LocalTimeHHMM()));
@@ -1842,6 +1853,14 @@ void TSchedEdit::FillControls() {
       if (Billing.ProjectLoaded) FillDescriptionFromTemplateNow();
     }
     rec = keep;
+  }
+  // The label beside the project names the card of an item loaded with one,
+  // as leaving the project box names a card typed there.
+  if (CompactEditor == 0 && Billing.ProjectLoaded && !Trim(Project->Text()).empty() &&
+      UpperCaseStr(Trim(Records.CardRec.CardId.str())) == UpperCaseStr(Trim(Project->Text()))) {
+    ProjectBox->SetHeight(57);
+    ProjectBalLabel->Show();
+    ShowProjectBalance();
   }
   // 37.
   for (size_t i = 0; i < 50; ++i)
@@ -2062,10 +2081,6 @@ void TSchedEdit::PaintTimeLine(uint8_t markPick) {
     for (int t : {1, 4, 5, 8, 10, 11})
       if (letter != 0 && letter == FirstUpper(std::string(1, EventTypeLetter(t)))) allowed = true;
     if (!allowed) return;
-  }
-  if (Category->Visible()) {
-    Category->Hide();
-    CatLabel->Hide();
   }
   const int32_t d = ParseDate(Trim(BeginDate->Text()), "", false);
   if (TimeMapStale) {

@@ -180,7 +180,8 @@ int SubtractLeadTime(int t, int leadMinutes);
 int AddTimeStep(int t, int stepMinutes);
 // Whether a time box's text is a time of day: its digits as whole hours (one
 // or two digits, at most 24) or as hhmm with minutes up to 59 and at most
-// 24:00. An empty text (no time) passes.
+// 24:00, followed at most by the half-day mark (A, P, AM, PM). An empty text
+// (no time) passes; letters without digits ("noon") do not.
 bool TimeTextValid(std::string_view text);
 // Whether a character typed into a time box (begin, end, alarm) can be part
 // of what the box holds: a time ("9:30a", "10:15 PM", "0930", "9.30"), the
@@ -490,6 +491,8 @@ class TSchedEdit : public platform::TForm {
   void SetChargeBox();
   void LayoutToolButtons();
   void SetDescriptionLayout();
+  // The check-mark box and the buttons last in the Tab order.
+  void TabToTheButtonsLast();
   void glyphChange(platform::TObject* Sender);
   void RecolorFields();
   void ToggleTimeSlipRun();

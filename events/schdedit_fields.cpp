@@ -130,7 +130,13 @@ void TSchedEdit::OpenDateCalendar(TMaskEdit* box) {
     const int top = box == SubDate1 ? MiscBox->Top() - 16 - cal->Height() : under->Top() + under->Height() + 2;
     cal->SetBounds(under->Left(), top, cal->Width(), cal->Height());
   } else {
-    cal->SetBounds(smClndrBox->Left(), smClndrBox->Top(), cal->Width(), cal->Height());
+    // At the lower right of the form, ending with the box of check marks:
+    // clear of the boxes read before the description and of the
+    // description's first lines, a click meant for them never lands on the
+    // calendar. What it covers (the picture, the delete mark) comes last.
+    const int left = std::max(0, ClientWidth() - cal->Width() - 6);
+    const int top = std::max(0, MiscBox->Top() + MiscBox->Height() - cal->Height());
+    cal->SetBounds(left, top, cal->Width(), cal->Height());
   }
   PopCalendar->ShowCalendarForField(Trim(box->Text()));
   cal->BringToFront();
@@ -231,11 +237,10 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
 void TSchedEdit::FieldExit(TObject* Sender) {
   PlanPromptPending = 0;
   if (Sender == BeginDate || Sender == EndDate || Sender == SubDate1) PopCalendar->SmClndrBox->Hide();
-  if (Sender == BeginDate || Sender == EndDate) {
-    DateExit(static_cast<TMaskEdit*>(Sender));
-  } else if (Sender == SubDate1) {
-    DateExit(SubDate1);
-  } else if (Sender == BeginTime || Sender == EndTime) {
+  // A box left for the Cancel button is not checked: the user is giving the
+  // item up, and a refusal would keep the caret in the box and the editor
+  // open. A save checks every box again.
+  if (Sender == BeginTime || Sender == EndTime) {
     TWinControl* other = Sender == BeginTime ? static_cast<TWinControl*>(EndTime) : BeginTime;
     if (!State.LogMode && Screen()->ActiveControl() != other && TimeLine->Visible()) {
       TimeLine->Hide();
@@ -243,6 +248,13 @@ void TSchedEdit::FieldExit(TObject* Sender) {
       Category->Show();
       CatLabel->Show();
     }
+  }
+  if (Sender != ConflictBox && Screen()->ActiveControl() == CancelBtn) return;
+  if (Sender == BeginDate || Sender == EndDate) {
+    DateExit(static_cast<TMaskEdit*>(Sender));
+  } else if (Sender == SubDate1) {
+    DateExit(SubDate1);
+  } else if (Sender == BeginTime || Sender == EndTime) {
     TimeExit(static_cast<TMaskEdit*>(Sender));
   } else if (Sender == AlarmTime) {
     AlarmExit();
@@ -310,7 +322,8 @@ bool TSchedEdit::DateExit(TMaskEdit* box) {
     if (text != EnteredFieldText) EventChanged = true;
     if (text.empty() || (State.LogMode && !SelectLogForDate(text))) text = entry;
   }
-  int32_t day = text.empty() ? 0 : ParseDate(text, entry, true);
+  // A day past its month's end is refused, not carried into the next month.
+  int32_t day = text.empty() ? 0 : ParseEnteredDate(text, entry, true);
   if (day == 32767 || (text.empty() && box == SubDate1)) {
     if (day == 32767) {
       box->SetText(entry);
@@ -708,9 +721,12 @@ void TSchedEdit::ShowProjectBalance() {
   const TCardRecord& card = Records.CardRec;
   Work.NumberText = FormatReal(2, card.Balance.value()).substr(0, 12);
   switch (PersonalConfig.ProjectBalanceView) {
-    case 0:
-      ProjectBalLabel->SetText(RemoveSpaces(card.FirstName.str() + card.Name.str()).substr(0, 30));
+    case 0: {
+      // The person's name as it is written: first name, a blank, name.
+      const std::string first = Trim(card.FirstName.str()), name = Trim(card.Name.str());
+      ProjectBalLabel->SetText((first.empty() || name.empty() ? first + name : first + " " + name).substr(0, 30));
       break;
+    }
     case 1:
       ProjectBalLabel->SetText(Work.NumberText.str());
       break;
@@ -943,13 +959,10 @@ void TSchedEdit::SetEndAfterBegin(int t) {
 }
 
 void TSchedEdit::SetFieldTabStops() {
-  SubDate1->SetTabStop(false);
-  PrivateBtn->SetTabStop(false);
-  if (PersonalConfig.Reminders != 0 && !State.LogMode) {
-    PrivateBtn->SetTabStop(PrivateBtn->Visible());
-    const int32_t begin = ParseDate(Trim(BeginDate->Text()), {}, false);
-    SubDate1->SetTabStop(SubDateBox->Visible() && begin != 32767 && begin > State.Today + 1);
-  }
+  // Every box the user sees is reached with Tab: the reminder date and the
+  // private mark as well, whatever the day and the reminders option.
+  SubDate1->SetTabStop(SubDateBox->Visible());
+  PrivateBtn->SetTabStop(PrivateBtn->Visible());
 }
 
 // ---------------------------------------------------------------------------

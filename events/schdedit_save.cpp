@@ -1,6 +1,7 @@
 // The event editor's save: OK, Suspend and Cancel (OKBtnClick), with the
 // plain routines the save uses.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -71,9 +72,18 @@ int AddTimeStep(int t, int stepMinutes) {
 }
 
 bool TimeTextValid(std::string_view text) {
-  std::string digits;
-  for (char c : text)
-    if (c >= '0' && c <= '9') digits += c;
+  std::string digits, mark;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (!mark.empty()) return false;  // the half-day mark ends the time
+      digits += c;
+    } else if (std::isalpha(static_cast<unsigned char>(c))) {
+      mark += char(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  // Letters are only the half-day mark after the digits ("9:30 PM", "8a"):
+  // a word such as "noon" is no time, and is not taken as none.
+  if (!mark.empty() && (digits.empty() || (mark != "A" && mark != "P" && mark != "AM" && mark != "PM"))) return false;
   if (digits.empty()) return true;  // no time
   if (digits.size() > 4) return false;
   const int n = std::stoi(digits);
@@ -321,10 +331,11 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   if (Sender == CancelBtn || CancelRequested != 0) {
     CancelRequested = 0;
     EditorOpener.EditAccepted = false;
-    if (FieldEdited) {
-      FieldEdited = false;
-      return;
-    }
+    // Text typed into the box just left is a change like any other: one
+    // press asks (or, unchanged, closes); none is lost to a silent first
+    // press.
+    if (FieldEdited) EventChanged = true;
+    FieldEdited = false;
     if (EventChanged || TimeSlipEventNum != 0) {
       if (ShowDialog(calvenor::GetText(28), 0, calvenor::GetText(407), calvenor::GetText(408), {}, 2) != 1) {
         return;
@@ -427,7 +438,7 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   rec.Recurring = RecurCheckBox->Checked() ? 1 : 0;
   EditorOpener.EditedWasRecurring = rec.Recurring != 0;
   // 12. Dates.
-  int32_t begin = ParseDate(beginRef, Work.WorkStr.view(), true);
+  int32_t begin = ParseEnteredDate(beginRef, Work.WorkStr.view(), true);
   if (begin == 32767) {
     rec.BeginDate = 0;
     FocusField(kFocusBeginDate);
@@ -440,7 +451,7 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   rec.BeginDate = int16_t(begin);
   if (EndBeforeBeginAccepted != 0) EndDate->SetText(FormatDate(begin + 1, false, true));
   const std::string endText = Trim(EndDate->Text());
-  int32_t end = ParseDate(endText, beginRef, true);
+  int32_t end = ParseEnteredDate(endText, beginRef, true);
   if (end == 32767) {
     rec.EndDate = rec.BeginDate;
     FocusField(kFocusEndDate);
@@ -457,7 +468,7 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   if (!EndDateBox->Visible() && EndBeforeBeginAccepted == 0) end = begin;
   rec.EndDate = int16_t(end);
   // 13.
-  int32_t remind = rec.Recurring != 0 ? 0 : ParseDate(Trim(SubDate1->Text()), beginRef, true);
+  int32_t remind = rec.Recurring != 0 ? 0 : ParseEnteredDate(Trim(SubDate1->Text()), beginRef, true);
   if (remind == 32767) {
     rec.RemindDate = 0;
     FocusField(kFocusSubDate);

@@ -801,11 +801,19 @@ void TWinControl::SetTabStop(bool stop) {
 }
 
 void TWinControl::ApplyTabOrder() {
+  // A box that takes no focus itself (a group box, a panel) holds its place
+  // in the order with the controls inside it, as a block.
+  const auto takesPart = [](QWidget* w) {
+    if (w->focusPolicy() != Qt::NoFocus) return true;
+    for (QWidget* child : w->findChildren<QWidget*>())
+      if (child->focusPolicy() != Qt::NoFocus) return true;
+    return false;
+  };
   QWidget* previous = nullptr;
   for (TControl* c : controls_) {
     if (dynamic_cast<TWinControl*>(c) == nullptr) continue;
     QWidget* w = internal::Widget(c);
-    if (w == nullptr || w->focusPolicy() == Qt::NoFocus) continue;
+    if (w == nullptr || !takesPart(w)) continue;
     if (previous != nullptr) QWidget::setTabOrder(previous, w);
     previous = w;
   }

@@ -301,6 +301,34 @@ TEST_F(DatesTest, ParseDateRefusesWhatIsNoDate) {
   }
 }
 
+// A date typed into a form that stores it: a day past its month's end is
+// refused (ParseDate carries it into the next month); every other text reads
+// as ParseDate reads it.
+TEST_F(DatesTest, AnEnteredDateMayNotRunPastItsMonth) {
+  struct Case {
+    const char* text;
+    const char* reference;
+    int32_t want;  // 0: refused
+  } const cases[] = {
+      {"31 Feb 2027", "", 0},  {"29 Feb 2027", "", 0},  {"29 Feb 2028", "", DayNumberOfDate(2028, 2, 29)},
+      {"31 Apr 27", "", 0},    {"30 Apr 27", "", DayNumberOfDate(2027, 4, 30)},
+      {"31", "05 Jun 2027", 0}, {"30", "05 Jun 2027", DayNumberOfDate(2027, 6, 30)},
+      {"2/30/27", "", 0},      {"0227", "", DayNumberOfDate(2027, 2, 1)},
+      {"T", "", State.Today},  {"", "", 0},
+  };
+  for (const Case& c : cases) {
+    ClearDialogs();
+    EXPECT_EQ(ParseEnteredDate(c.text, c.reference, false), c.want) << c.text;
+    EXPECT_TRUE(Dialogs().empty()) << c.text;
+    const bool refused = c.want == 0 && *c.text != 0;
+    EXPECT_EQ(ParseEnteredDate(c.text, c.reference, true), refused ? kInvalidDate : c.want) << c.text;
+    EXPECT_EQ(Dialogs().size(), refused ? 1u : 0u) << c.text;
+    if (!refused) {
+      EXPECT_EQ(ParseEnteredDate(c.text, c.reference, false), ParseDate(c.text, c.reference, false)) << c.text;
+    }
+  }
+}
+
 TEST_F(DatesTest, TheInvalidDateMessageIsAnInformationBoxWithOneButton) {
   EXPECT_EQ(ParseDate("  31/13/99 ", "", true), kInvalidDate);
   ASSERT_EQ(Dialogs().size(), 1u);

@@ -837,6 +837,17 @@ TEST_F(MovesTest, TheChangeStampGoesAfterTheLastLine) {
                        .substr(0, 41));
   EXPECT_TRUE(Records.EventRec.Description[4].empty());
 
+  // A single user has no initials: no empty place for them.
+  {
+    ScopedRestore user(State.CurrentUserInitials);
+    State.CurrentUserInitials = "";
+    Records.EventRec = Meeting(State.Today, "one");
+    AddChangeStamp();
+    EXPECT_EQ(Records.EventRec.Description[1].str(),
+              (GetText(1725) + FormatDate(State.Today, false, false) + " " + FormatTime(900, true, true, false) + ")")
+                  .substr(0, 41));
+  }
+
   // Line 15 used: the stamp takes line 16. No lines: no stamp.
   Records.EventRec = Meeting(State.Today, "");
   Records.EventRec.Description[14] = "fifteen";

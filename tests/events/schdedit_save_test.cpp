@@ -3,6 +3,7 @@
 // the message boxes answered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -186,6 +187,9 @@ TEST_F(EditorSaveTest, EachCheckRefusesWithItsMessageAndCaretAndWritesNothing) {
        kFocusSubDate},
       {"hour 25", [](TSchedEdit& f) { f.BeginTime->SetText("25:00"); }, GetText(2121), kFocusBeginTime},
       {"minute 75", [](TSchedEdit& f) { f.EndTime->SetText("9:75"); }, GetText(2121), kFocusEndTime},
+      {"a word for a time", [](TSchedEdit& f) { f.BeginTime->SetText("noon"); }, GetText(2121), kFocusBeginTime},
+      {"a day past the month's end", [](TSchedEdit& f) { f.BeginDate->SetText("31 Feb 2005"); }, GetText(31),
+       kFocusBeginDate},
       {"type of no kind", [](TSchedEdit& f) { f.EventType->SetText("Zebra"); }, GetText(225), kFocusEventType},
       {"log type in the schedule", [](TSchedEdit& f) { f.EventType->SetText(TypeName(11)); }, GetText(225),
        kFocusEventType},
@@ -682,9 +686,10 @@ TEST(EditorArithmetic, LeadsAndStepsCarryThroughTheHour) {
 }
 
 TEST(EditorArithmetic, TimeTextsAreTimesOfDayOrRefused) {
-  for (const char* ok : {"", "9", "09:45", "0945", "24:00", "2400", "12:30 PM", "8:30A", "0:00"})
+  for (const char* ok : {"", "9", "09:45", "0945", "24:00", "2400", "12:30 PM", "8:30A", "0:00", "9 pm", "12a"})
     EXPECT_TRUE(TimeTextValid(ok)) << ok;
-  for (const char* bad : {"25:00", "9:75", "2401", "99", "123456", "24:30"}) EXPECT_FALSE(TimeTextValid(bad)) << bad;
+  for (const char* bad : {"25:00", "9:75", "2401", "99", "123456", "24:30", "noon", "9h30", "9:30 pm 5", "9 o'clock"})
+    EXPECT_FALSE(TimeTextValid(bad)) << bad;
 }
 
 // Every character of what a time box holds can be typed (times as people
@@ -925,17 +930,49 @@ TEST_F(EditorSaveTest, TimeBoxesMoveTheAlarmAndTheEnd) {
   }, {{1, GetText(1452)}});
 }
 
-TEST_F(EditorSaveTest, TheTimeLineShowsWhileATimeIsTyped) {
+// The time line shows while a time is typed and the pop-up calendar while a
+// date is; neither covers a box read before the description, nor the
+// description's first lines: a click meant for them lands on them.
+TEST_F(EditorSaveTest, TheTimeLineAndTheCalendarLeaveTheBoxesInUseClear) {
+  TSchedEdit* form = nullptr;
+  // A control's place in the form's client area.
+  const auto rectOf = [&form](TControl* c) {
+    TRect r{c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()};
+    for (TWinControl* p = c->Parent(); p != nullptr && p != form; p = p->Parent())
+      r = {r.Left + p->Left(), r.Top + p->Top(), r.Right + p->Left(), r.Bottom + p->Top()};
+    return r;
+  };
+  const auto meets = [](const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+  };
   New(4, [&](TSchedEdit& f) {
+    form = &f;
+    TRect descriptionTop = rectOf(f.DescriptionBox);
+    descriptionTop.Bottom = descriptionTop.Top + descriptionTop.Height() / 2;
+    const std::vector<TControl*> inUse = {f.BeginDateBox, f.EndDateBox, f.EventTypeBox, f.ProjectBox, f.EmployeeBox,
+                                          f.BeginTimeBox, f.EndTimeBox, f.AlarmTimeBox, f.Category, f.CatLabel};
     f.BeginDate->SetText("14 Mar 2005");
     f.BeginTime->SetFocus();
     EXPECT_TRUE(f.TimeLine->Visible());
-    EXPECT_FALSE(f.Category->Visible());
+    EXPECT_TRUE(f.Category->Visible());
+    for (TControl* c : inUse) EXPECT_FALSE(meets(rectOf(f.TimeLine), rectOf(c))) << c->Name();
+    EXPECT_FALSE(meets(rectOf(f.TimeLine), rectOf(f.DescriptionBox)));
     f.EndTime->SetFocus();  // from one time box to the other: it stays
     EXPECT_TRUE(f.TimeLine->Visible());
     f.Description->SetFocus();
     EXPECT_FALSE(f.TimeLine->Visible());
     EXPECT_TRUE(f.Category->Visible());
+    for (TMaskEdit* date : {f.BeginDate, f.SubDate1}) {
+      date->SetFocus();
+      const TRect calendar = rectOf(f.PopCalendar->SmClndrBox);
+      EXPECT_TRUE(f.PopCalendar->SmClndrBox->Visible());
+      for (TControl* c : inUse) EXPECT_FALSE(meets(calendar, rectOf(c))) << c->Name();
+      EXPECT_FALSE(meets(calendar, descriptionTop));
+      EXPECT_FALSE(meets(calendar, rectOf(f.SubDateBox)));
+      EXPECT_LE(calendar.Right, f.ClientWidth());
+      EXPECT_LE(calendar.Bottom, f.ClientHeight());
+      f.Description->SetFocus();
+    }
   });
 }
 
@@ -975,7 +1012,7 @@ TEST_F(EditorSaveTest, PeopleTypeAndProjectBoxesExpandRecallAndAsk) {
     // shows the next view and keeps it in the personal configuration.
     Type(f.Project, "acme", f.Description);
     EXPECT_TRUE(f.ProjectBalLabel->Visible());
-    EXPECT_EQ(f.ProjectBalLabel->Caption(), "ClientACME");  // first name and name without blanks
+    EXPECT_EQ(f.ProjectBalLabel->Caption(), "Client ACME");  // the name as written
     f.ProjectBalLabel->Click();
     EXPECT_EQ(f.ProjectBalLabel->Caption(), FormatReal(2, Records.CardRec.Balance.value()));
     f.ProjectBalLabel->Click();
@@ -984,6 +1021,24 @@ TEST_F(EditorSaveTest, PeopleTypeAndProjectBoxesExpandRecallAndAsk) {
   }, {{2, GetText(320)}, {1, GetText(320)}});
   PersonalConfig.ProjectBalanceView = 0;
   FormEntries.CardEditor = nullptr;
+  // An item opened with its project: the label names the card's person,
+  // first name and name with the blank between them.
+  {
+    const int32_t card = test::OfficeCardNumber("ACME");
+    TCardRecord acme = test::StoredCard("ACME");
+    acme.FirstName = "Wile";
+    acme.Name = "Coyote";
+    ScopedRestore bound(Cards.BoundSet);
+    Cards.BoundSet = "PROJ";
+    ASSERT_TRUE(WriteCardFrom(card, acme, "T").ok());
+  }
+  TEventRecord item = test::OfficeScheduleItem(State.Today, "Visit ACME", {"AB"});
+  item.ProjectNum = "ACME";
+  const int32_t n = Append(Paths.SchedPath.str(), item);
+  Existing(false, n, [&](TSchedEdit& f) {
+    EXPECT_TRUE(f.ProjectBalLabel->Visible());
+    EXPECT_EQ(f.ProjectBalLabel->Caption(), "Wile Coyote");
+  });
 }
 
 TEST_F(EditorSaveTest, ADescriptionLeftIsKeptAndAFirstLineSRecallsIt) {
@@ -1101,6 +1156,117 @@ TEST_F(EditorSaveTest, KeysTypeTypesRestoreCancelAndSave) {
     EXPECT_EQ(f.ModalResult(), mrOk);
   });
   EXPECT_EQ(Count(Paths.SchedPath.str()), n + 1);
+}
+
+// Cancel gives the item up in one press: the box it leaves is not checked
+// (a bad date or time there brings no message and keeps no caret), a change
+// asks once (text 28), and nothing is written.
+TEST_F(EditorSaveTest, CancelLeavesWithoutCheckingTheBoxItLeaves) {
+  struct Case {
+    const char* what;
+    std::function<void(TSchedEdit&)> type;  // what the user did before Cancel
+    Answers asked;
+  } cases[] = {
+      {"unchanged", [](TSchedEdit&) {}, {}},
+      {"a date of no day", [](TSchedEdit& f) {
+         f.BeginDate->SetFocus();
+         f.BeginDate->SetText("");
+         SimulateTyping(f.BeginDate, "31 Feb 2005");
+       },
+       {{1, GetText(28)}}},
+      {"a word for a time", [](TSchedEdit& f) {
+         f.BeginTime->SetFocus();
+         f.BeginTime->SetText("");
+         SimulateTyping(f.BeginTime, "noon");
+       },
+       {{1, GetText(28)}}},
+      {"a description typed", [](TSchedEdit& f) {
+         f.Description->SetFocus();
+         SimulateTyping(f.Description, "Lunch");
+       },
+       {{1, GetText(28)}}},
+  };
+  const auto before = DataSet(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    New(4, [&](TSchedEdit& f) {
+      c.type(f);
+      f.CancelBtn->SetFocus();  // a press on the button takes the focus first
+      f.CancelBtn->Click();
+      EXPECT_EQ(f.ModalResult(), mrCancel);
+    }, c.asked);
+  }
+  // Answered No, the editor stays open with what was typed.
+  New(4, [&](TSchedEdit& f) {
+    f.Description->SetFocus();
+    SimulateTyping(f.Description, "Lunch");
+    f.CancelBtn->SetFocus();
+    f.CancelBtn->Click();
+    EXPECT_EQ(f.ModalResult(), mrNone);
+    EXPECT_EQ(f.Description->GetText(), "Lunch");
+  }, {{2, GetText(28)}});
+  EXPECT_EQ(DataSet(dir.path()), before);
+}
+
+// Tab follows the form as it is read: the boxes, the description, the
+// reminder date below them, and Save and Cancel last.
+TEST_F(EditorSaveTest, TabReadsTheFormInOrder) {
+  New(4, [&](TSchedEdit& f) {
+    f.BeginDate->SetFocus();
+    std::vector<TWinControl*> reached;
+    for (int i = 0; i < 40 && reached.size() < 40; ++i) {
+      TWinControl* now = f.ActiveControl();
+      SimulateKey(now, VK_TAB);
+      if (f.ActiveControl() == now) break;
+      reached.push_back(f.ActiveControl());
+      if (f.ActiveControl() == f.CancelBtn) break;
+    }
+    const auto at = [&](TWinControl* c) {
+      return std::find(reached.begin(), reached.end(), c) - reached.begin();
+    };
+    const long end = long(reached.size());
+    std::string names;
+    const std::vector<std::pair<TWinControl*, const char*>> known = {
+        {f.BeginDate, "BeginDate"}, {f.EndDate, "EndDate"},   {f.EventType, "EventType"}, {f.Project, "Project"},
+        {f.Emplye, "Emplye"},       {f.EmplyeList, "EmplyeList"}, {f.BeginTime, "BeginTime"}, {f.EndTime, "EndTime"},
+        {f.AlarmTime, "AlarmTime"}, {f.Category, "Category"}, {f.Description, "Description"},
+        {f.SubDate1, "SubDate1"},   {f.OKbtn, "OKbtn"},       {f.CancelBtn, "CancelBtn"}};
+    for (TWinControl* c : reached) {
+      std::string n = "?";
+      for (const auto& [k, name] : known)
+        if (k == c) n = name;
+      names += n + " ";
+    }
+    ASSERT_LT(at(f.Description), end) << names;
+    EXPECT_LT(at(f.EndTime), at(f.Description));
+    EXPECT_LT(at(f.Description), at(f.SubDate1));
+    EXPECT_LT(at(f.SubDate1), at(f.OKbtn));
+    EXPECT_LT(at(f.OKbtn), at(f.CancelBtn));
+    EXPECT_EQ(at(f.CancelBtn), end - 1);
+  });
+}
+
+// Enter in the description begins a new line; in the other boxes it moves on.
+TEST_F(EditorSaveTest, EnterInTheDescriptionBeginsANewLine) {
+  const int32_t n = Count(Paths.SchedPath.str());
+  New(4, [&](TSchedEdit& f) {
+    FillAppointment(f);
+    f.Description->SetText("");
+    f.Description->SetFocus();
+    SimulateTyping(f.Description, "line 1\rline 2");
+    ASSERT_EQ(f.Description->Lines()->Count(), 2);
+    EXPECT_EQ(f.Description->Lines()->Strings(1), "line 2");
+    f.Emplye->SetFocus();
+    SimulateKey(f.Emplye, VK_RETURN);
+    EXPECT_NE(f.ActiveControl(), f.Emplye);
+    EXPECT_EQ(f.ModalResult(), mrNone);
+    f.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  });
+  ASSERT_EQ(Count(Paths.SchedPath.str()), n + 1);
+  const TEventRecord saved = Stored(Paths.SchedPath.str(), n);
+  EXPECT_EQ(saved.Description[0].str(), "line 1");
+  EXPECT_EQ(saved.Description[1].str(), "line 2");
 }
 
 TEST_F(EditorSaveTest, KeysInADateBoxStepThePopUpCalendarAndTheDate) {

@@ -703,7 +703,7 @@ TEST_F(EditorTest, DraggingOnTheTimeLinePicksTimes) {
   Show([&](TSchedEdit& f) {
     f.PaintTimeLine(1);
     EXPECT_TRUE(f.TimeLine->Visible());
-    EXPECT_FALSE(f.Category->Visible());
+    EXPECT_TRUE(f.Category->Visible());  // the strip goes below the category row
     SimulateMouseDown(f.TimeLine, mbLeft, {ssLeft}, 110, 20);
     SimulateMouseMove(f.TimeLine, {ssLeft}, 140, 20);
     SimulateMouseUp(f.TimeLine, mbLeft, {}, 140, 20);
