@@ -500,6 +500,32 @@ void TDayScreen::ShowNoRecordNotice() {
   (void)ShowDialog(calvenor::GetText(1978) + calvenor::GetText(1979), 2, "", "", calvenor::GetText(29), 3);
 }
 
+namespace {
+
+// A date button's arrow: the character `code` of the "Terminal" font (its
+// arrows: 27 left, 26 right) drawn as the button's picture.
+void DrawDateArrow(TSpeedButton& button, char code) {
+  button.SetCaption("");
+  TBitmap* g = button.Glyph();
+  g->SetSize(14, 14);
+  TCanvas* c = g->Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->Brush()->SetStyle(bsSolid);
+  c->FillRect(TRect{0, 0, 14, 14});
+  c->Font()->SetName("Terminal");
+  c->Font()->SetSize(10);
+  c->Font()->SetStyle({fsBold});
+  c->Font()->SetColor(clBlack);
+  c->Brush()->SetStyle(bsClear);
+  const std::string arrow(1, code);
+  c->TextOut((14 - c->TextWidth(arrow)) / 2, (14 - c->TextHeight(arrow)) / 2, arrow);
+  c->Brush()->SetStyle(bsSolid);
+  g->SetTransparentColor(clWhite);
+  g->SetTransparent(true);
+}
+
+}  // namespace
+
 void TDayScreen::FormShow(TObject*) {
   const double s = 1.0;  // the screen works in its own pixels
   SetScaled(State.FormsScaled);
@@ -616,9 +642,9 @@ void TDayScreen::FormShow(TObject*) {
 
   LeftBtn->SetBounds(4, 5, 21, 21);
   RightBtn->SetBounds(29, 5, 21, 21);
-  // The date arrows (single angle quotes: the text has no arrow characters).
-  LeftBtn->SetCaption("\x8b");
-  RightBtn->SetCaption("\x9b");
+  // The date arrows: characters 27 and 26 of the "Terminal" font.
+  DrawDateArrow(*LeftBtn, '\x1b');
+  DrawDateArrow(*RightBtn, '\x1a');
   LeftBtn->SetHint(calvenor::GetText(1280));
   RightBtn->SetHint(calvenor::GetText(1279));
   LeftBtn->SetVisible(mode_ != M::kRecurring && mode_ != M::kJobs);

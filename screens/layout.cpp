@@ -9,6 +9,7 @@
 #include "core/shared.h"
 #include "core/switches.h"
 #include "events/eventtypes.h"
+#include "events/schdedit.h"
 #include "platform/scaling.h"
 #include "screens/mainscrn.h"
 
@@ -36,12 +37,12 @@ void SetListFontScale() {
 }
 
 void PlaceFormArea() {
-  Layout.FormAreaTop = Layout.DeskTop + Layout.FrameHeightExtra + Layout.FontHeightExtra + 23;
-  Layout.FormAreaLeft = Layout.DeskLeft + 2;
+  EditorOpener.FormAreaTop = Layout.DeskTop + Layout.FrameHeightExtra + Layout.FontHeightExtra + 23;
+  EditorOpener.FormAreaLeft = Layout.DeskLeft + 2;
   if (ScaleX > 1.0) {
-    Layout.FormAreaLeft = Layout.DeskLeft + R((Layout.DeskWidth - Layout.FormAreaWidth) * 0.5);
-    Layout.FormAreaTop =
-        Layout.DeskTop + T((Layout.DeskHeight - Layout.FormAreaHeight - 23) * 0.5 + 23);
+    EditorOpener.FormAreaLeft = Layout.DeskLeft + R((Layout.DeskWidth - EditorOpener.FormAreaWidth) * 0.5);
+    EditorOpener.FormAreaTop =
+        Layout.DeskTop + T((Layout.DeskHeight - EditorOpener.FormAreaHeight - 23) * 0.5 + 23);
   }
 }
 
@@ -78,8 +79,8 @@ void InitWindowLayout(int mode, TBounds& window, int screenWidth, int screenHeig
   if (Layout.DeskHeight > 0 &&
       static_cast<double>(Layout.DeskWidth) / Layout.DeskHeight > 4.0 / 3.0)
     Switches.FontScale = Layout.DeskHeight * 1.3 / Layout.DeskWidth;
-  Layout.FormAreaWidth = 636;
-  Layout.FormAreaHeight = Layout.FrameHeightExtra + 457 + Layout.FontHeightExtra;
+  EditorOpener.FormAreaWidth = 636;
+  EditorOpener.FormAreaHeight = Layout.FrameHeightExtra + 457 + Layout.FontHeightExtra;
   window = {0, 0, screenWidth, screenHeight + Layout.FontHeightExtra + Layout.FrameHeightExtra};
 }
 
@@ -172,12 +173,12 @@ TTrackResult TrackWindow(const TBounds& window, TWinState state, int screenWidth
       pc.MainWindowHeight = static_cast<int16_t>(w.Height);
     }
     if (State.CompactMode) {
-      Layout.FormAreaTop = Layout.DeskTop;
-      Layout.FormAreaLeft = Layout.DeskLeft;
+      EditorOpener.FormAreaTop = Layout.DeskTop;
+      EditorOpener.FormAreaLeft = Layout.DeskLeft;
       if (ScaleX > 1.0) {
-        Layout.FormAreaLeft = Layout.DeskLeft + R((Layout.DeskWidth - Layout.FormAreaWidth) * 0.5);
-        Layout.FormAreaTop =
-            Layout.DeskTop + T((Layout.DeskHeight - Layout.FormAreaHeight - 23) * 0.5 + 23);
+        EditorOpener.FormAreaLeft = Layout.DeskLeft + R((Layout.DeskWidth - EditorOpener.FormAreaWidth) * 0.5);
+        EditorOpener.FormAreaTop =
+            Layout.DeskTop + T((Layout.DeskHeight - EditorOpener.FormAreaHeight - 23) * 0.5 + 23);
       }
     } else {
       PlaceFormArea();

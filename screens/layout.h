@@ -37,7 +37,6 @@ struct TLayoutVars {
   int FontHeightExtra = 0;          // extra height larger system fonts need
   int FrameHeightExtra = 8;
   int DeskLeft = 0, DeskTop = 0, DeskWidth = 0, DeskHeight = 0;
-  int FormAreaLeft = 0, FormAreaTop = 0, FormAreaWidth = 636, FormAreaHeight = 465;
   int TrackedWidth = 0, TrackedHeight = 0, TrackedTop = 0, TrackedLeft = 0;
   TWinState WindowStateBefore = TWinState::kNormal;
   bool MaximizeHandled = false;  // the tick that shrank a newly maximised window

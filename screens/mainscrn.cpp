@@ -225,6 +225,19 @@ void TMonthScreen::Timer1Timer(platform::TObject*) {
   }
   TrackTick();
   TimerClock();
+  // A tick that comes while a window opened by an earlier tick is showing
+  // (the office board, the alarm, the configuration editor, an event a
+  // notice named, a box of the day's roll-over) follows the window and the
+  // clock only: no command, notice, import or flashing starts over that
+  // window. A due alarm still rings over the office board.
+  if (TimerState.TickDepth > 0) {
+    if (TimerState.BoardFromTimer) TimerFirstRunOrAlarm();
+    return;
+  }
+  ++TimerState.TickDepth;
+  struct TickEnd {
+    ~TickEnd() { --TimerState.TickDepth; }
+  } tickEnd;
   TimerRollOver();
   TimerQueuedCommand();
   TimerSignalFile();

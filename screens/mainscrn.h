@@ -131,6 +131,9 @@ class TMonthScreen : public platform::TForm {
   platform::TSpeedButton *FullScrnClndrBtn, *SpltScrnClndrBtn, *PhonBookClndrBtn, *memoBtn, *EmpFreeTimeBtn,
       *DetailBtn, *WeekBtn, *DayBtn, *NewBtn, *delBtn, *HuntBtn, *billBtn, *CalcBtn, *MsgBtn, *InOutBtn, *ProjBtn,
       *ScheduleBtn, *logBtn, *GenLdgrBtn, *WatchBtn, *ExitBtn, *leftBtn;
+  // The edit-an-item and to-do buttons, at the right end of the toolbar
+  // where its length leaves room for them.
+  platform::TSpeedButton *OldBtn, *ToDoBtn;
   platform::TEdit* QuickLocate;
   platform::TSpeedButton *TodayBtn, *TopTodayBtn, *UpBtn, *DownBtn, *smClndrBtn, *GoToBtn, *PartitionBtn;
   platform::TLabel* TopTimeLbl;
@@ -176,8 +179,10 @@ class TMonthScreen : public platform::TForm {
   // paints the header strip above it (hour ruler and busy bar, or the
   // ledger balances), scrolls to the current time and places the memo below
   // the last line. An index that does not fit its data file is reported
-  // once per run.
+  // once per run. The day's grid cell is painted again from the files.
   void FillDayList(int32_t day);
+  // The day list alone, for a selection whose cell was just painted.
+  void FillDayListLines(int32_t day);
   // The owner drawing of one day-list line.
   void DailyListBoxDrawItem(platform::TWinControl* Control, int Index, const platform::TRect& Rect,
                             platform::TOwnerDrawState State);
@@ -287,6 +292,11 @@ class TMonthScreen : public platform::TForm {
   void NewBtnClick(platform::TObject* Sender);
   // The project button: the project cards.
   void ProjBtnClick(platform::TObject* Sender);
+  // The edit button: the selected day-list line's event when exactly one is
+  // selected, else the day screen to pick the event to edit.
+  void oldBtnClick(platform::TObject* Sender);
+  // The to-do button: the to-do list in the day screen.
+  void ToDoBtnClick(platform::TObject* Sender);
   // A typed character of the window, the day list, the phone list, the key
   // catchers and the day-list buttons: its command (not Enter, which the
   // key-down handler takes).
@@ -409,6 +419,9 @@ class TMonthScreen : public platform::TForm {
   void nextMoClndrDragDrop(platform::TObject* Sender, platform::TObject* Source, int X, int Y);
   // Dropped on the delete button: the event's delete tag toggled.
   void delBtnDragDrop(platform::TObject* Sender, platform::TObject* Source, int X, int Y);
+  // Dropped on the edit button: the dropped event opened as a double click
+  // on the day list (split states) or the month picture (full month) opens it.
+  void oldBtnDragDrop(platform::TObject* Sender, platform::TObject* Source, int X, int Y);
   // The delete button: the selected line's delete tag toggled, or the delete
   // command's day screen.
   void delBtnClick(platform::TObject* Sender);

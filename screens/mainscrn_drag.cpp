@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "admin/filemnt.h"
+#include "core/calfiles.h"
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/desk.h"
@@ -25,11 +26,13 @@
 #include "events/schdedit.h"
 #include "events/writer.h"
 #include "platform/application.h"
+#include "screens/daylistmouse.h"
 #include "screens/dragdrop.h"
 #include "screens/layout.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
+#include "screens/monthpick.h"
 #include "screens/monthview.h"
 #include "screens/screenmap.h"
 #include "screens/smallcal.h"
@@ -75,8 +78,8 @@ void TMonthScreen::WireDragDrop() {
     c->OnDragDrop = imageDrop;
   }
   for (platform::TControl* c : std::initializer_list<platform::TControl*>{MonthScreenImage, DailyListBox, delBtn,
-                                                                          lastMoClndr, nextMoClndr, thisMoClndr,
-                                                                          Dummy, Font1Dummy})
+                                                                          OldBtn, lastMoClndr, nextMoClndr,
+                                                                          thisMoClndr, Dummy, Font1Dummy})
     c->OnEndDrag = endDrag;
   DailyListBox->OnDragOver = hideOver;
   DailyListBox->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { DailyListBoxDragDrop(s, src, x, y); };
@@ -84,6 +87,8 @@ void TMonthScreen::WireDragDrop() {
                                                                           PhoneListMemo, memoBox, Memo})
     c->OnDragOver = hideOver;
   delBtn->OnDragOver = acceptOver;
+  OldBtn->OnDragOver = acceptOver;
+  OldBtn->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { oldBtnDragDrop(s, src, x, y); };
   delBtn->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { delBtnDragDrop(s, src, x, y); };
   delBtn->OnClick = [this](TObject* s) { delBtnClick(s); };
   for (platform::TImage* cal : {lastMoClndr, nextMoClndr, thisMoClndr}) {
@@ -286,6 +291,21 @@ void TMonthScreen::delBtnDragDrop(TObject*, TObject*, int, int) {
   const int i = DailyListBox->ItemIndex();
   if (i >= 0 && i < DailyListBox->Items()->Count()) DailyListBox->SetSelected(i, false);
   if (Font1Dummy->CanFocus()) Font1Dummy->SetFocus();
+}
+
+void TMonthScreen::oldBtnDragDrop(TObject* Sender, TObject*, int, int) {
+  if (PersonalConfig.ScreenState != 0) {
+    DailyListBoxDblClick(*this, Sender);
+    return;
+  }
+  MonthScreenDblClick(*this, Sender);
+  BlankDayMapLines(State.SelectedDay);
+  RepaintDropDays({State.SelectedDay}, false);
+  if (CalFilesHeldOpen()) ReleaseCalFiles();
+  DataChanged = 0;
+  MoveContext.DragRecNum = 0;
+  DragDrop.RepaintPending = true;
+  EventPicked = 0;
 }
 
 void TMonthScreen::delBtnClick(TObject* Sender) {

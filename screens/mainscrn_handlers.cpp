@@ -104,10 +104,17 @@ void TMonthScreen::RunMenuForm(const std::function<void()>& show) {
 
 void TMonthScreen::RepaintShownMonth() {
   Records.WorkstationInfo.DateText = FormatDate(State.SelectedDay, false, true);
+  // The month of the selected day, which a command may have moved to
+  // another month: its files (the log of that month in log mode), its grid,
+  // and the selected day framed and listed.
+  SetLogFileNames(State.SelectedDay);
+  if (State.LogMode) SelectCalendarFiles();
+  OpenDayFiles();
   ResetCellMap();
   // A failed read was reported by the reader; the cells show what was read.
   (void)PaintMonthOf(*MonthScreenImage->Canvas(), State.SelectedDay);
   PaintSmallCalendars();
+  if (State.SelectedDay > 0) ShowHighlightedDay();
   MonthScreenImage->Invalidate();
 }
 
@@ -343,7 +350,9 @@ void TMonthScreen::ViewEmpClick(platform::TObject*) {
   if ((key >= '0' && key <= '9') || key == 192) {
     const bool ctrl = (Command.LastKeyShift & 4) != 0;
     const bool alt = (Command.LastKeyShift & 2) != 0;
-    const bool noFilter = State.ViewEmployeeInitials.empty() && Records.ViewFilter.PeopleList.empty();
+    // The person filter of the view (several people chosen in the filter
+    // dialog): a digit replaces it.
+    const bool noFilter = State.ViewEmployeeInitials.empty() && Records.ViewFilter.PersonFilter.empty();
     const TEmployeeKey k =
         EmployeeDigitKey(key, ctrl, alt, State.ViewEmployeeIndex, noFilter, State.CurrentUserSlot, MainConfig);
     if (k.Acts) {
@@ -352,7 +361,7 @@ void TMonthScreen::ViewEmpClick(platform::TObject*) {
       RepaintViews = 1;
       State.CommandKey = 0;
     }
-    Records.ViewFilter.PeopleList = "";
+    Records.ViewFilter.PersonFilter = "";
   } else {
     RunMenuForm([] { FormEntries.ViewFilter(); });
   }
@@ -723,6 +732,8 @@ void TMonthScreen::WireMenuCommands() {
   bindButton(NewBtn, &TMonthScreen::NewBtnClick);
   bindButton(phoneListNewBtn, &TMonthScreen::NewBtnClick);
   bindButton(ProjBtn, &TMonthScreen::ProjBtnClick);
+  bindButton(OldBtn, &TMonthScreen::oldBtnClick);
+  bindButton(ToDoBtn, &TMonthScreen::ToDoBtnClick);
   bindItem("EditRecurs", &TMonthScreen::EditRecursClick);
   bindButton(CalcBtn, &TMonthScreen::CalcBtnClick);
   bindButton(MsgBtn, &TMonthScreen::MsgBtnClick);

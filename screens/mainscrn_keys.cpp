@@ -409,6 +409,24 @@ void TMonthScreen::NewBtnClick(platform::TObject* Sender) {
   FileMakeEditClick(nullptr);
 }
 
+void TMonthScreen::oldBtnClick(platform::TObject* Sender) {
+  if (DataFilesReachable()) {
+    State.CommandKey = CommandLetters().Edit;
+    const int i = DailyListBox->ItemIndex();
+    if (i >= 0 && i < DailyListBox->Items()->Count() && DailyListBox->SelCount() == 1)
+      MainCommands.DailyListBoxDblClick(Sender);
+    else
+      FileMakeEditClick(Sender);
+  }
+  if (Dummy->CanFocus()) Dummy->SetFocus();
+}
+
+void TMonthScreen::ToDoBtnClick(platform::TObject* Sender) {
+  if (!DataFilesReachable()) return;
+  State.CommandKey = CommandLetters().ToDo;
+  DoCommandKey(Sender);
+}
+
 void TMonthScreen::ProjBtnClick(platform::TObject* Sender) {
   const char project = CommandLetters().Project;
   if (project == 0) return;

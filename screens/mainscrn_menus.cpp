@@ -215,6 +215,7 @@ void TMonthScreen::SetMenuCaptions() {
       {"HuntBtn", 1200},   {"delBtn", 1201},          {"WatchBtn", 1353},         {"billBtn", 1336},
       {"ProjBtn", 1337},   {"CalcBtn", 1499},         {"WeekBtn", 1324},          {"FullScrnClndrBtn", 1325},
       {"SpltScrnClndrBtn", 1326}, {"PhonBookClndrBtn", 1930}, {"InOutBtn", 1424}, {"MsgBtn", 1423},
+      {"OldBtn", 85},      {"ToDoBtn", 77},
   };
   for (const THint& h : kHints) Control(h.Name)->SetHint(GetText(h.Text));
   MemoUpBtn->Show();

@@ -198,13 +198,13 @@ bool TMonthScreen::SelectDayAt(int x, int y, bool press) {
     const int cx = Rd(SX * (column * CellWidth + 82.5));
     const int cy = Rd(SY * (row * CellHeight + CellHeight + 88.2) - 13 * Rd(Switches.CellScale));
     if (x >= cx && x <= cx + 7 && y >= cy && y <= cy + 9) {
-      FillDayList(State.SelectedDay);
+      FillDayListLines(State.SelectedDay);
       FormEntries.DayScreen();
       return true;
     }
   }
   // The full-month state hides the list: it is filled when it shows again.
-  if (pc.ScreenState != 0 || DailyListBox->Visible()) FillDayList(State.SelectedDay);
+  if (pc.ScreenState != 0 || DailyListBox->Visible()) FillDayListLines(State.SelectedDay);
   return true;
 }
 
@@ -276,6 +276,21 @@ void TMonthScreen::OpenDayFiles() {
 }
 
 void TMonthScreen::FillDayList(int32_t day) {
+  FillDayListLines(day);
+  // The day's cell shows what its list shows: a change the list was filled
+  // again for (a delete, a strike-out, another station's write) shows in
+  // the grid at once.
+  if (!MainScreenPainted || MonthOf(day) != MonthOf(State.SelectedDay) || YearOf(day) != YearOf(State.SelectedDay) ||
+      GridCellOfDay(day) < 0)
+    return;
+  OpenDayFiles();
+  // A failed read was reported by the reader; the cell shows what was read.
+  (void)RepaintDayCells(*MonthScreenImage->Canvas(), {day}, true);
+  if (!State.CompactMode) DrawSelectionFrame(SelectedColumn, SelectedRow, PersonalConfig.BorderColor);
+  MonthScreenImage->Invalidate();
+}
+
+void TMonthScreen::FillDayListLines(int32_t day) {
   const TPersonalConfig& pc = PersonalConfig;
   const bool freeTime = pc.FreeTimeMode == 1;
   Paths.ListEventPath = State.LogMode ? Paths.LogPath : Paths.SchedPath;

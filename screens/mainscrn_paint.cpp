@@ -27,6 +27,7 @@
 #include "screens/layout.h"
 #include "screens/monthview.h"
 #include "screens/mainscrn.h"
+#include "screens/mainscrn_commands.h"
 #include "screens/repaint.h"
 #include "screens/screenmap.h"
 #include "screens/screenstate.h"
@@ -57,7 +58,7 @@ constexpr TFace kFaces[] = {
     {"ScheduleBtn", "Sc"},     {"logBtn", "Lg"},          {"GenLdgrBtn", "GL"},      {"WatchBtn", "T"},
     {"ExitBtn", "X"},          {"leftBtn", "<"},          {"UpBtn", "^"},            {"DownBtn", "v"},
     {"smClndrBtn", "c"},       {"GoToBtn", "g"},          {"PartitionBtn", "|"},     {"MemoUpBtn", "^"},
-    {"memoDnBtn", "v"},        {"phoneListNewBtn", "+"},
+    {"memoDnBtn", "v"},        {"phoneListNewBtn", "+"},  {"OldBtn", "E"},           {"ToDoBtn", "Do"},
 };
 
 // The pictures of the icons above the day list, where `d` places them.
@@ -130,6 +131,9 @@ void TMonthScreen::BuildControls() {
     *slots[i] = Make<TSpeedButton>(toolbar[i], SpeedBtnBox);
     (*slots[i])->SetFlat(true);
   }
+  OldBtn = Make<TSpeedButton>("OldBtn", SpeedBtnBox);
+  ToDoBtn = Make<TSpeedButton>("ToDoBtn", SpeedBtnBox);
+  for (TSpeedButton* b : {OldBtn, ToDoBtn}) b->SetFlat(true);
   leftBtn->SetParent(this);  // beside the day list of the compact window
   WatchBtn->SetBounds(606, 0, 23, 22);
   ExitBtn->Hide();
@@ -276,6 +280,11 @@ void TMonthScreen::PlaceHeader() {
   in.Compact = State.CompactMode;
   const THeaderLayout h = HeaderLayout(in);
   WideHeader = h.WideHeader;
+  const TToolEnd end = ToolbarEndButtons(h, Layout.DeskWidth, State.CompactMode);
+  Place(OldBtn, end.OldBtn);
+  Place(ToDoBtn, end.ToDoBtn);
+  OldBtn->SetVisible(end.Visible && MayChangeData());
+  ToDoBtn->SetVisible(end.Visible && !GenLedgerMode);
   Place(TodayBtn, h.TodayBtn);
   TodayBtn->SetText(FormatDate(State.Today, false, false));
   TodayBtn->Font()->SetSize(h.TodayFontSize);
@@ -293,7 +302,8 @@ void TMonthScreen::PlaceHeader() {
   TimeBox->SetHint(calvenor::GetText(1921));
   TopTimeLbl->SetHint(TimeBox->Hint());
   TimeBox->SetColor(PersonalConfig.BackColor);
-  const std::string now = FormatTime(LocalTimeHHMM(), true, true, false);
+  // The clock as the timer writes it every minute (colon, long suffix).
+  const std::string now = FormatTime(LocalTimeHHMM(), true, false, true);
   TimeBox->SetText(now);
   TopTimeLbl->SetText(now);
   TodayBtn->SetVisible(h.TodayBtnVisible);
@@ -596,15 +606,15 @@ void TMonthScreen::PaintMonth() {
     Layout.DeskTop = Top();
     Layout.DeskWidth = Width();
     Layout.DeskHeight = Height();
-    Layout.FormAreaHeight = pc.ScreenHeightLimit;
-    Layout.FormAreaWidth = pc.ScreenWidthLimit;
-    Layout.FormAreaTop = Layout.DeskTop;
-    Layout.FormAreaLeft = Layout.DeskLeft;
+    EditorOpener.FormAreaHeight = pc.ScreenHeightLimit;
+    EditorOpener.FormAreaWidth = pc.ScreenWidthLimit;
+    EditorOpener.FormAreaTop = Layout.DeskTop;
+    EditorOpener.FormAreaLeft = Layout.DeskLeft;
     DailyListBox->Font()->SetName("arial");
     if (pc.ScreenWidthLimit > 320) CompactFontFactor = 1.5;
   } else {
-    Layout.FormAreaWidth = 636;
-    Layout.FormAreaHeight = Layout.FrameHeightExtra + 457 + Layout.FontHeightExtra;
+    EditorOpener.FormAreaWidth = 636;
+    EditorOpener.FormAreaHeight = Layout.FrameHeightExtra + 457 + Layout.FontHeightExtra;
   }
   Switches.CellScale = Layout.DeskHeight / 480.0;
   Switches.PaneScale = Layout.DeskWidth / 640.0;

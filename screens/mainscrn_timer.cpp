@@ -273,6 +273,7 @@ void TMonthScreen::TimerSignalFile() {
       BoardMode = 0;
       BoardSession.ArchiveView = false;
       TMonthCommandWindow window(*this);
+      ScopedRestore boardFromTimer(TimerState.BoardFromTimer, true);
       ShowCommandForm(window, [] { FormEntries.BoardWindow(); });
     }
     if (TrayMode()) {

@@ -46,6 +46,8 @@ struct TTimerState {
   bool TrayFlashIconReported = false;  // an icon the flash could not read was reported once
   bool StartMacroDone = false;    // the start macro step has run
   int SignalFileChecks = 0;       // how many minutes looked for the files (for the tests)
+  int TickDepth = 0;              // ticks under way: above 1 inside a window a tick opened
+  bool BoardFromTimer = false;    // the office board a message signal opened is showing
 };
 extern TTimerState TimerState;
 

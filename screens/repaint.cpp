@@ -78,6 +78,17 @@ TBounds ToolbarQuickLocate(const TBounds& watchBtn) {
   return {510, watchBtn.Top + 1, 92, watchBtn.Height - 2};
 }
 
+TToolEnd ToolbarEndButtons(const THeaderLayout& h, int deskWidth, bool compact) {
+  TToolEnd e;
+  e.OldBtn = {632, 0, 23, 22};
+  e.ToDoBtn = {657, 0, 23, 22};
+  // What the top row holds at its right: the clock and the date of a wide
+  // header, else nothing before the window's edge.
+  const int limit = h.TopTimeLblVisible ? h.TopTimeLbl.Left : h.TopTodayBtnVisible ? h.TopTodayBtn.Left : deskWidth;
+  e.Visible = !compact && e.ToDoBtn.Left + e.ToDoBtn.Width + 4 <= limit;
+  return e;
+}
+
 THeaderLayout HeaderLayout(const THeaderInput& in) {
   THeaderLayout h;
   const double SX = in.SX, SY = in.SY;

@@ -68,6 +68,16 @@ struct THeaderLayout {
 };
 THeaderLayout HeaderLayout(const THeaderInput& in);
 
+// The edit and to-do buttons (OldBtn, ToDoBtn), 23 x 22 at 632 and 657 of
+// the toolbar: after its fixed row and the stopwatch, where the bar is long
+// enough for them before the clock and date of a wide header (or the
+// window's right edge). Never in the compact layout.
+struct TToolEnd {
+  TBounds OldBtn, ToDoBtn;
+  bool Visible = false;
+};
+TToolEnd ToolbarEndButtons(const THeaderLayout& h, int deskWidth, bool compact);
+
 // The compact control set (pixels) for a window `widthLimit` wide.
 struct TCompactPlace {
   const char* Name;

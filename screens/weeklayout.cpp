@@ -78,7 +78,19 @@ TWeekPeople CurrentWeekPeople() {
   return {State.ViewEmployeeIndex, Records.ViewFilter.PersonFilter.str()};
 }
 
+bool OfficeHasEmployees() {
+  for (const auto& initials : MainConfig.EmployeeInitials)
+    if (!initials.empty()) return true;
+  return false;
+}
+
+std::string WeekRowName(int slot) {
+  if (!OfficeHasEmployees()) return State.CurrentUserInitials.str();
+  return slot >= 1 && slot <= kWeekPersonSlots ? MainConfig.EmployeeInitials[size_t(slot - 1)].str() : std::string();
+}
+
 std::vector<int> WeekRowSlots(const TWeekPeople& people) {
+  if (!OfficeHasEmployees()) return {1};
   std::vector<int> slots;
   const bool noFilter = people.ViewEmployeeIndex == 0 && people.PersonFilter.empty();
   for (int k = 1; k <= kWeekPersonSlots; ++k) {
@@ -281,6 +293,8 @@ std::vector<TEventFilter> WeekSlotFilters(const TWeekView& view) {
   std::vector<TEventFilter> filters;
   filters.reserve(kWeekPersonSlots);
   for (int j = 1; j <= kWeekPersonSlots; ++j) filters.push_back(MakeEventFilter(uint8_t(j), "", view.ProjectFilter, 1, 0));
+  // Without employees the one row (slot 1) takes everyone's events.
+  if (!OfficeHasEmployees()) filters[0] = MakeEventFilter(0, "", view.ProjectFilter, 1, 0);
   return filters;
 }
 
@@ -302,9 +316,10 @@ void MarkWeekSlots(TWeekSlotColors& slots, const TEventRecord& rec, int32_t day,
 void AddWeekLetters(int32_t day, const TEventRecord& rec, const TWeekView& view) {
   const std::string subject = rec.Description[0].str();
   const char letter = view.Layout == 2 ? rec.EventType : (subject.empty() ? ' ' : subject[0]);
+  const bool everyone = !OfficeHasEmployees();  // the one row of an office without employees
   for (int j = 1; j <= kWeekLetterSlots; ++j) {
     const std::string initials = MainConfig.EmployeeInitials[size_t(j - 1)].str();
-    if (initials.empty() || !PersonInEvent(rec, initials)) continue;
+    if (everyone ? j != 1 : (initials.empty() || !PersonInEvent(rec, initials))) continue;
     const int index = WeekMapIndex(day, j - 1);
     std::string r = WeekMap.Read(index);
     if (!r.empty()) r += ',';

@@ -56,8 +56,15 @@ TWeekPeople CurrentWeekPeople();
 
 // The employee slots (1..50) that get a row, in slot order: a slot with
 // initials gets one when no filter is in force, when it is the viewed
-// employee, or when its initials occur in the person filter.
+// employee, or when its initials occur in the person filter. An office
+// without employees (one user working alone) has one row, slot 1, that
+// shows every event and is named after the user.
 std::vector<int> WeekRowSlots(const TWeekPeople& people);
+// Whether any employee slot of the office holds initials.
+bool OfficeHasEmployees();
+// The name a person row shows: the slot's initials, or the user's own in an
+// office without employees.
+std::string WeekRowName(int slot);
 // The row height in design units: 8 without rows, else 380 x aspect spread
 // over the rows, kept within 7..28.
 int WeekRowHeightFor(int rows, double aspectFactor);

@@ -402,8 +402,7 @@ void PaintWeekOn(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p)
     c.Brush()->SetColor(band);
     for (size_t row = 0; row < in.RowSlots.size(); ++row) {
       if (R(S * ((int(row) + 1) * in.RowHeight + 93)) >= H - R(S * 48)) break;
-      c.TextOut(1, R(S * (int(row) * in.RowHeight + 95)),
-                MainConfig.EmployeeInitials[size_t(in.RowSlots[row] - 1)].str());
+      c.TextOut(1, R(S * (int(row) * in.RowHeight + 95)), WeekRowName(in.RowSlots[row]));
     }
   }
   for (int col = 0; col < 7; ++col) PaintDay(c, in, p, col);

@@ -169,6 +169,22 @@ TEST_F(DayListTest, BusyDayListsItsLinesInOrderWithTheFieldsAtTheirColumns) {
   for (const auto& l : BuildDayList(Day(2027, 3, 10), 0).Lines) EXPECT_NE(l.RecNum, yoga);
 }
 
+// The middle day of an event over several days sorts as beginning at the
+// day's start (time key "0000"), before an event of the first minutes of the
+// day; with European times it shows from 0001 and still sorts first.
+TEST_F(DayListTest, TheMiddleDayOfAMultiDayEventSortsBeforeTheDaysFirstMinutes) {
+  Add(3, 3, 15, 45, 'A', "Night call");
+  Add(2, 4, 1000, 1100, 'A', "Fair");
+  for (int euro : {0, 1}) {
+    SCOPED_TRACE(euro);
+    PersonalConfig.EuroTimes = uint8_t(euro);
+    const std::vector<std::string> shown = Shown(BuildDayList(Day(2027, 3, 3), 1200));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("Fair"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[1].find("Night call"), std::string::npos) << shown[1];
+  }
+}
+
 // People given through a group show the group's code, from a one-time event
 // and from a recurring one alike; "/ME" lists the people themselves.
 TEST_F(DayListTest, PeopleGivenThroughAGroupShowTheGroupsCode) {

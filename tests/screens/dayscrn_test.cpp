@@ -134,6 +134,29 @@ TEST_F(DayScreenTest, EachModeOpensWithItsCaptionButtonsAndLines) {
   }
 }
 
+// The date buttons show the arrows of the "Terminal" font: the left one
+// points back (its head, the heavier end, on the left), the right one on.
+TEST_F(DayScreenTest, TheDateButtonsShowArrows) {
+  Run(13, [&](TDayScreen& d) {
+    const auto inked = [](platform::TBitmap* g, int x0, int x1) {
+      int n = 0;
+      for (int x = x0; x < x1; ++x)
+        for (int y = 0; y < g->Height(); ++y)
+          if (g->Canvas()->Pixels(x, y) != platform::clWhite) ++n;
+      return n;
+    };
+    for (const auto& [button, back] : {std::pair{d.LeftBtn, true}, std::pair{d.RightBtn, false}}) {
+      EXPECT_TRUE(button->Caption().empty());
+      platform::TBitmap* g = button->Glyph();
+      ASSERT_EQ(g->Width(), 14);
+      const int left = inked(g, 0, 5), right = inked(g, 9, 14);
+      EXPECT_GT(left + right, 0);
+      EXPECT_EQ(left > right, back);
+    }
+    d.OKbtnClick(d.OKbtn);
+  });
+}
+
 TEST_F(DayScreenTest, OkAndCancelLeaveThePickForTheOpener) {
   struct Case {
     const char* what;

@@ -33,6 +33,7 @@
 #include "screens/dragdrop.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
+#include "screens/monthview.h"
 #include "screens/smallcal.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/screens/dragwindow.h"
@@ -108,6 +109,32 @@ class EventClipboardTest : public test::DragWindowTest {
     return n;
   }
 };
+
+// A deleted or struck-out event of the selected day leaves its cell's marks
+// (the busy quarters and the presence mark) at once, not after the month is
+// painted again.
+TEST_F(EventClipboardTest, TheCellOfTheSelectedDayFollowsAChangeAtOnce) {
+  TMonthScreen* w = Open();
+  PersonalConfig.FillSquares = 1;
+  const int32_t n = Add(today_, today_, 900, 1000, "Board meeting");
+  Show(today_);
+  const auto marks = [&] { return ShownMonthMarks()[size_t(DayOf(today_) - 1)]; };
+  ASSERT_TRUE(marks().Presence);
+  ASSERT_NE(marks().SlotKeys[36], 0);  // 9:00
+  MainCommands.FillDayList = [](int32_t d) { MonthScreen->FillDayList(d); };
+  SelectInList({"Board meeting"});
+  w->DelPressed(w->DailyListBox);
+  EXPECT_FALSE(marks().Presence);
+  EXPECT_EQ(marks().SlotKeys[36], 0);
+  // Tagged again: back in the cell.
+  TEventRecord rec;
+  ASSERT_TRUE(ReadRecordAt(Paths.SchedPath.str(), n, "T", rec));
+  rec.Deleted = 0;
+  ASSERT_TRUE(WriteCalRecordFrom(Paths.SchedPath.str(), n, rec, "T").ok());
+  w->FillDayList(today_);
+  EXPECT_TRUE(marks().Presence);
+  MainCommands.FillDayList = nullptr;
+}
 
 TEST_F(EventClipboardTest, CopyAndPasteSeveralEventsToAnotherDayAndToATime) {
   TMonthScreen* w = Open();

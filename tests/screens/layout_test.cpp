@@ -10,6 +10,7 @@
 #include "core/shared.h"
 #include "core/switches.h"
 #include "events/eventtypes.h"
+#include "events/schdedit.h"
 #include "screens/mainscrn.h"
 
 namespace calvenor {
@@ -19,6 +20,9 @@ class LayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Layout = TLayoutVars{};
+    // The forms' area as the window's start sets it (no larger fonts).
+    EditorOpener.FormAreaWidth = 636;
+    EditorOpener.FormAreaHeight = 465;
     PersonalConfig = TPersonalConfig{};
     Switches = TSwitchFlags{};
     State.CompactMode = false;
@@ -68,8 +72,8 @@ TEST_F(LayoutTest, ScaleFactorsOverWindowSizes) {
     EXPECT_DOUBLE_EQ(Layout.ScaleXUnclamped, c.unclamped) << c.win.Width;
     EXPECT_DOUBLE_EQ(Layout.ScaleXApplied, c.scaleX);
     EXPECT_DOUBLE_EQ(Layout.ScaleY, Layout.AspectFactor * ScaleX);
-    EXPECT_EQ(Layout.FormAreaLeft, c.areaLeft) << c.win.Width;
-    EXPECT_EQ(Layout.FormAreaTop, c.areaTop) << c.win.Width;
+    EXPECT_EQ(EditorOpener.FormAreaLeft, c.areaLeft) << c.win.Width;
+    EXPECT_EQ(EditorOpener.FormAreaTop, c.areaTop) << c.win.Width;
   }
 }
 
@@ -172,7 +176,7 @@ TEST_F(LayoutTest, StartLayoutTakesStoredBoundsOnlyWhenPresent) {
     EXPECT_EQ((TBounds{Layout.DeskLeft, Layout.DeskTop, Layout.DeskWidth, Layout.DeskHeight}), c.desk);
     EXPECT_EQ(w, (TBounds{0, 0, 1280, 1024 + 8}));
     EXPECT_EQ(Switches.BaseFontSize, 9);
-    EXPECT_EQ(Layout.FormAreaHeight, 465);
+    EXPECT_EQ(EditorOpener.FormAreaHeight, 465);
   }
   SetUp();
   TBounds w{0, 0, 640, 480};

@@ -227,6 +227,30 @@ TEST_F(MainWindowKeysTest, EnterOnOneSelectedDayListLineOpensItsEvent) {
   EXPECT_EQ(calls[0], "day screen 13");
 }
 
+// The edit button opens the one selected line's event, else the day screen
+// to pick the event to edit; the to-do button the day screen's to-do list.
+TEST_F(MainWindowKeysTest, TheEditAndToDoButtonsOpenTheirCommands) {
+  TMonthScreen* w = Open();
+  const TCommandLetters L = CommandLetters();
+  w->DailyListBox->Items()->Add(DayLine("09:00", 4));
+  w->DailyListBox->Items()->Add(DayLine("10:00", 5));
+  w->DailyListBox->SetItemIndex(0);
+  w->DailyListBox->SetSelected(0, true);
+  w->DailyListBox->SetSelected(1, false);
+  w->OldBtn->Click();
+  EXPECT_EQ(calls, (std::vector<std::string>{"open line"}));
+  EXPECT_EQ(State.CommandKey, L.Edit);
+  calls.clear();
+  w->DailyListBox->SetSelected(1, true);
+  w->OldBtn->Click();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0], "day screen " + std::to_string(int(L.Edit)));
+  calls.clear();
+  w->ToDoBtn->Click();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0], "day screen " + std::to_string(int(L.ToDo)));
+}
+
 TEST_F(MainWindowKeysTest, DeleteTagsEachSelectedEventOnceAndRefillsTheList) {
   TMonthScreen* w = Open();
   w->DailyListBox->Items()->Clear();  // the day list now holds the day's own lines

@@ -337,6 +337,57 @@ TEST_F(MainTimerTest, DueAlarmRingsOnceInTheAlarmWindow) {
   EXPECT_EQ(AlarmShownByTimer, 0);
 }
 
+// A tick that comes inside a window an earlier tick opened follows the
+// clock only: a queued command waits until the window has closed. Over the
+// office board that a message opened, a due alarm still rings.
+TEST_F(MainTimerTest, ATickInsideAWindowTheTimerOpenedStartsNothingElse) {
+  Open();
+  const char week = CommandLetters().Week;
+  Records.DueAlarms.Time(1) = 2300;
+  Records.DueAlarms.RecNum(1) = 1;
+  Records.DueAlarmIndex = 0;
+  // The board of a message: the alarm rings inside it, nothing else runs.
+  int rung = 0;
+  FormEntries.BoardWindow = [&] {
+    Command.QueuedCommandKey = week;
+    Records.DueAlarmIndex = 1;
+    platform::ScriptedUi ui;
+    ui.Form("TAlarm", [&](platform::TForm& f) {
+      ++rung;
+      Records.DueAlarmIndex = 0;  // dismissed
+      f.Close();
+    });
+    TickAt(15, 23, 59, 5);
+    EXPECT_TRUE(calls_.empty());
+  };
+  ASSERT_TRUE(AddUserSignal("AB", State.SelectedDay, "M"));
+  TickAt(15, 23, 59);
+  FormEntries.BoardWindow = nullptr;
+  EXPECT_EQ(rung, 1);
+  EXPECT_TRUE(calls_.empty());
+  TickAt(15, 23, 59, 10);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"week"}));
+
+  // The alarm window: a tick inside it runs no command either.
+  calls_.clear();
+  Records.DueAlarmIndex = 1;
+  {
+    platform::ScriptedUi ui;
+    ui.Form("TAlarm", [&](platform::TForm& f) {
+      Command.QueuedCommandKey = week;
+      TickAt(15, 23, 59, 30);
+      EXPECT_TRUE(calls_.empty());
+      EXPECT_EQ(MonthScreen->TimeBox->Text(), FormatTime(2359, true, false, true));
+      Records.DueAlarmIndex = 0;  // dismissed
+      f.Close();
+    });
+    TickAt(15, 23, 59, 20);
+  }
+  EXPECT_EQ(Command.QueuedCommandKey, week);
+  TickAt(15, 23, 59, 40);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"week"}));
+}
+
 // A macro link picked in the alarm window plays its macro once the window
 // has closed; a request left from before the alarm is not played.
 TEST_F(MainTimerTest, MacroPickedInTheAlarmWindowPlaysAfterItCloses) {

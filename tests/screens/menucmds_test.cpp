@@ -38,6 +38,7 @@
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
+#include "screens/monthview.h"
 #include "screens/stopwatch.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/lockwaits.h"
@@ -695,6 +696,18 @@ TEST_F(MenuWindow, DigitKeysChangeTheEmployeeShown) {
     Command.LastKeyShift = c.shift;
     w->ViewEmpClick(nullptr);
     EXPECT_EQ(State.ViewEmployeeIndex, c.shown) << c.key << " shift " << int(c.shift);
+  }
+  // After a view of several people (the filter dialog's person filter) a
+  // digit shows one person again, 0 everybody, and the filter is gone.
+  for (char key : {'0', '2'}) {
+    State.ViewEmployeeIndex = 0;
+    Records.ViewFilter.PersonFilter = "MU,AB";
+    State.CommandKey = key;
+    Command.LastKeyShift = 0;
+    w->ViewEmpClick(nullptr);
+    EXPECT_EQ(State.ViewEmployeeIndex, key - '0') << key;
+    EXPECT_TRUE(Records.ViewFilter.PersonFilter.empty()) << key;
+    EXPECT_EQ(ViewFilterText(), key == '0' ? "" : GetText(32) + " " + MainConfig.EmployeeInitials[1].str()) << key;
   }
   EXPECT_TRUE(opened_.empty());
 }

@@ -110,6 +110,20 @@ TEST_F(MonthNavigationTest, ButtonsStepMonthsAndTodayFollowsMidnight) {
 
 int32_t D(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
 
+// The clock of the toolbar keeps the timer's form (the timer's tests see it
+// there) when the window is painted.
+TEST_F(MonthNavigationTest, TheClockKeepsOneForm) {
+  TMonthScreen* w = Open();
+  ASSERT_FALSE(State.FatalStop);
+  const std::string clock = FormatTime(2359, true, false, true);
+  EXPECT_EQ(w->TimeBox->Text(), clock);
+  EXPECT_EQ(w->TopTimeLbl->Text(), clock);
+  w->PaintMonth();
+  EXPECT_EQ(w->TimeBox->Text(), clock);
+  EXPECT_EQ(w->TopTimeLbl->Text(), clock);
+}
+
+
 TEST_F(MonthNavigationTest, StepsRepaintOnlyTheCellsTheyChange) {
   TMonthScreen* w = Open();
   ASSERT_FALSE(State.FatalStop);
@@ -235,6 +249,37 @@ TEST_F(MonthNavigationTest, TheSplitStateShowsTheDateTitleAndTheSmallCalendarSel
   w->HoverCalDay = 0;
   w->nextMoClndrClick(w->nextMoClndr);
   EXPECT_EQ(State.SelectedDay, D(2024, 4, 2));
+}
+
+// Go To a day of another month: the grid, the frame, the date title and the
+// day list all show the day gone to, in both screen states.
+TEST_F(MonthNavigationTest, GoingToADayOfAnotherMonthSelectsItEverywhere) {
+  TMonthScreen* w = Open();
+  ASSERT_FALSE(State.FatalStop);
+  int32_t target = 0;
+  FormEntries.MaintenanceDialog = [&target] {  // the date dialog, answered with `target`
+    State.SelectedDay = target;
+    SetLogFileNames(target);
+  };
+  for (int state : {0, 1}) {
+    SCOPED_TRACE(state);
+    PersonalConfig.ScreenState = uint8_t(state);
+    w->PaintMonth();
+    for (int32_t day : {D(2024, 1, 20), D(2024, 3, 19), D(2024, 3, 5)}) {
+      SCOPED_TRACE(FormatDate(day, false, true));
+      target = day;
+      w->ToolsDeleteClick(w->MenuItem("SearchGoTo"));
+      EXPECT_EQ(State.SelectedDay, day);
+      EXPECT_EQ(w->SelectedColumn * 6 + w->SelectedRow, GridCellOfDay(day));
+      EXPECT_EQ(Tables.MonthGridDays[size_t(GridCellOfDay(day))], DayOf(day));
+      if (state == 1) {
+        bool trip = false;
+        for (const auto& l : w->DayListLines().Lines) trip = trip || l.Text.find("Trade fair") != std::string::npos;
+        EXPECT_EQ(trip, day == D(2024, 3, 19));  // the trip runs from the 18th to the 21st
+      }
+    }
+  }
+  FormEntries.MaintenanceDialog = nullptr;
 }
 
 TEST_F(MonthNavigationTest, AMonthStepInTheLogUsesThatMonthsLog) {

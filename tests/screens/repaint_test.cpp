@@ -90,6 +90,32 @@ TEST(Repaint, HeaderControlsAndTheWideHeader) {
   }
 }
 
+// The edit and to-do buttons follow the toolbar's fixed row where the top
+// row leaves them room: not in a window of the design width, nor over the
+// clock of a wide header, nor in the compact layout.
+TEST(Repaint, TheEditAndToDoButtonsShowWhereTheToolbarHasRoom) {
+  struct Case {
+    THeaderInput in;
+    bool shown;
+  } cases[] = {
+      {{1, 1, 1, 1, 1, 642, 0, false}, false}, {{1, 1, 1, 1, 1, 690, 0, false}, true},
+      {{1, 1, 1, 1, 1, 760, 1, false}, false}, {{2, 2, 2, 1, 1, 1282, 2, false}, true},
+      {{1, 1, 1, 1, 1, 700, 1, true}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in.DeskWidth);
+    const THeaderLayout h = HeaderLayout(c.in);
+    const TToolEnd e = ToolbarEndButtons(h, c.in.DeskWidth, c.in.Compact);
+    EXPECT_EQ(e.Visible, c.shown);
+    // Right of the stopwatch button (607, 23 wide), side by side.
+    EXPECT_GE(e.OldBtn.Left, 607 + 23);
+    EXPECT_EQ(e.ToDoBtn.Left, e.OldBtn.Left + e.OldBtn.Width + 2);
+    if (e.Visible && h.TopTimeLblVisible) {
+      EXPECT_LT(e.ToDoBtn.Left + e.ToDoBtn.Width, h.TopTimeLbl.Left);
+    }
+  }
+}
+
 TEST(Repaint, CompactControlSet) {
   const auto places = CompactControlPlaces(400, 0);
   std::map<std::string, TBounds> at;

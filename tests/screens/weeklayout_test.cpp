@@ -366,6 +366,30 @@ TEST_F(WeekPlaceTest, EachViewPlacesTheWeekFromTheSchedule) {
   EXPECT_EQ(Records.ViewFilter.PersonFilter.str(), "AB");
 }
 
+// An office without employees (one user alone) has one person row in the
+// person views, named after the user, with everybody's events in it.
+TEST_F(WeekPlaceTest, WithoutEmployeesThePersonViewsShowTheUsersOwnRow) {
+  const std::string sched = Paths.SchedPath.str();
+  Add(sched, first_ + 1, 930, 'M', "Board");
+  Add(sched, first_ + 1, 1400, 'A', "Dentist", {"XY"});
+  for (auto& initials : MainConfig.EmployeeInitials) initials.clear();
+  State.CurrentUserInitials = "";
+  EXPECT_EQ(WeekRowSlots({}), std::vector<int>{1});
+  EXPECT_EQ(WeekRowName(1), "");
+  TWeekView view;
+  TWeekPlacement p;
+  view.Layout = 1;
+  ASSERT_TRUE(PlaceWeek(first_, view, Sources(), p).ok());
+  ASSERT_TRUE(p.Slots);
+  const auto& monday = (*p.Slots)[1];
+  EXPECT_EQ(monday[0][38], 0x0000FF);  // 09:30, the meeting
+  EXPECT_EQ(monday[0][56], 0x00FF00);  // 14:00, the dentist, whoever it is for
+  EXPECT_EQ(monday[0][50], -1);
+  view.Layout = 2;
+  ASSERT_TRUE(PlaceWeek(first_, view, Sources(), p).ok());
+  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 1, 0)), "M,A");
+}
+
 TEST_F(WeekPlaceTest, InLogModeAWeekAcrossAMonthEndReadsEachMonthsLog) {
   State.LogMode = true;
   const std::string feb = LogFilePath(dir_.str(), 2027, 2), mar = LogFilePath(dir_.str(), 2027, 3);
