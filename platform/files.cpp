@@ -99,6 +99,8 @@ IoStatus IoStatus::FromErrno(int sys_error, IoDirection direction) {
   return {IoCodeFromErrno(sys_error, direction), sys_error};
 }
 
+bool IoStatus::IsLink() const { return sys_error == ELOOP; }
+
 std::string IoStatus::Describe() const {
   std::string out = std::to_string(code);
   if (sys_error != 0) {
@@ -170,24 +172,28 @@ int64_t NowMs() {
 int64_t MtimeMs(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000; }
 
 // The process's umask, read without changing it (umask(2) cannot be read
-// without setting it, which would race with other threads).
+// without setting it, which would race with other threads). Read at each
+// use, so that a umask changed while the program runs counts.
 mode_t ProcessUmask() {
-  static const mode_t mask = [] {
-    mode_t m = 022;
-    if (FILE* f = std::fopen("/proc/self/status", "re")) {
-      char line[256];
-      while (std::fgets(line, sizeof line, f) != nullptr) {
-        if (std::strncmp(line, "Umask:", 6) == 0) {
-          m = mode_t(std::strtoul(line + 6, nullptr, 8));
-          break;
-        }
+  mode_t m = 022;
+  if (FILE* f = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      if (std::strncmp(line, "Umask:", 6) == 0) {
+        m = mode_t(std::strtoul(line + 6, nullptr, 8));
+        break;
       }
-      std::fclose(f);
     }
-    return m;
-  }();
-  return mask;
+    std::fclose(f);
+  }
+  return m;
 }
+
+// The mode a file or folder of the shared data directory is made with: what
+// the caller asks less write permission for others, whatever the umask (the
+// umask takes its share at the system call). The owner and the group (the
+// office's users, where it shares by group) may write; nobody else ever may.
+mode_t SharedMode(int permissions) { return mode_t(permissions) & ~mode_t(S_IWOTH); }
 
 // Whether flushes reach the disk (tests of many simulated crashes turn
 // them off: a killed process loses nothing the kernel holds).
@@ -298,6 +304,11 @@ IoStatus GetFileInfo(std::string_view path, FileInfo& info) {
   return IoStatus::Ok();
 }
 
+bool IsSymbolicLink(std::string_view path) {
+  struct stat st{};
+  return ::lstat(Os(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool FileExists(std::string_view path) {
   FileInfo info;
   return GetFileInfo(path, info).ok() && info.is_regular;
@@ -315,7 +326,7 @@ int64_t FileAgeMs(std::string_view path) {
 }
 
 IoStatus TouchFile(std::string_view path) {
-  if (::utimensat(AT_FDCWD, Os(path).c_str(), nullptr, 0) != 0) return IoStatus::FromErrno(errno);
+  if (::utimensat(AT_FDCWD, Os(path).c_str(), nullptr, AT_SYMLINK_NOFOLLOW) != 0) return IoStatus::FromErrno(errno);
   return IoStatus::Ok();
 }
 
@@ -576,17 +587,24 @@ IoStatus File::OpenFlags(std::string_view path, int flags, int permissions, bool
 
 IoStatus File::Open(std::string_view path, OpenMode mode) {
   const bool rw = mode == OpenMode::kReadWrite;
+  return OpenFlags(path, (rw ? O_RDWR : O_RDONLY) | O_NOFOLLOW, 0, rw, true);
+}
+
+IoStatus File::OpenFollowingLinks(std::string_view path, OpenMode mode) {
+  const bool rw = mode == OpenMode::kReadWrite;
   return OpenFlags(path, rw ? O_RDWR : O_RDONLY, 0, rw, true);
 }
 
 IoStatus File::Create(std::string_view path, int permissions) {
-  return OpenFlags(path, O_RDWR | O_CREAT | O_EXCL, permissions, true, true);
+  return OpenFlags(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, SharedMode(permissions), true, true);
 }
 
-IoStatus File::OpenOrCreate(std::string_view path) { return OpenFlags(path, O_RDWR | O_CREAT, 0666, true, true); }
+IoStatus File::OpenOrCreate(std::string_view path) {
+  return OpenFlags(path, O_RDWR | O_CREAT | O_NOFOLLOW, SharedMode(0666), true, true);
+}
 
 IoStatus File::OpenAppend(std::string_view path, int permissions) {
-  return OpenFlags(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, permissions, true, false);
+  return OpenFlags(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, SharedMode(permissions), true, false);
 }
 
 IoStatus File::OpenReadNoFollow(std::string_view path) {
@@ -765,6 +783,22 @@ IoStatus GetFileId(std::string_view path, FileId& id) {
   return IoStatus::Ok();
 }
 
+IoStatus GetFileWriteState(std::string_view path, FileWriteState& state) {
+  state = FileWriteState{};
+  struct stat st{};
+  if (::lstat(Os(path).c_str(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return IoStatus::Ok();
+    return IoStatus::FromErrno(err);
+  }
+  state.exists = true;
+  state.id.device = uint64_t(st.st_dev);
+  state.id.inode = uint64_t(st.st_ino);
+  state.size = st.st_size;
+  state.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return IoStatus::Ok();
+}
+
 IoStatus File::Id(FileId& id) {
   id = FileId{};
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
@@ -861,6 +895,14 @@ IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_b
   return ReadToEnd(f, content, max_bytes);
 }
 
+IoStatus ReadWholeFileFollowingLinks(std::string_view path, std::string& content, size_t max_bytes) {
+  content.clear();
+  File f;
+  const IoStatus s = f.OpenFollowingLinks(path, OpenMode::kRead);
+  if (!s.ok()) return s;
+  return ReadToEnd(f, content, max_bytes);
+}
+
 IoStatus ReadUntrustedFile(std::string_view path, std::string& content, size_t max_bytes) {
   content.clear();
   File f;
@@ -888,12 +930,12 @@ IoStatus MakeTemp(std::string_view path, File& file, std::string& temp) {
     const std::string name = ProcessTempPath(std::string(kTempPrefix) + std::string(base) + "." +
                                              std::to_string(counter.fetch_add(1) + 1));
     const std::string candidate = JoinPath(DirPart(path), name);
-    const int fd = RetryOpen(Os(candidate), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    const int fd = RetryOpen(Os(candidate), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, SharedMode(0666));
     if (fd < 0) {
       if (errno == EEXIST) continue;  // left by an earlier process of this number
       return OpenError(errno, path);
     }
-    ::fchmod(fd, 0666 & ~ProcessUmask());
+    ::fchmod(fd, SharedMode(0666) & ~ProcessUmask());
     temp = candidate;
     FileAccess::Adopt(file, fd, temp);
     return IoStatus::Ok();
@@ -948,16 +990,31 @@ IoStatus AtomicFileWriter::Begin(std::string_view path) {
   IoStatus s = MakeTemp(path, file_, temp_);
   if (!s.ok()) return s;
   target_ = std::string(path);
+  // The file replaced keeps its permissions (not those of a file a link
+  // under its name leads to), less any write permission for others.
   struct stat st{};
-  if (::stat(Os(path).c_str(), &st) == 0) ::fchmod(FileAccess::Fd(file_), st.st_mode & 07777);
+  if (::lstat(Os(path).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    ::fchmod(FileAccess::Fd(file_), SharedMode(int(st.st_mode & 07777)));
   return IoStatus::Ok();
+}
+
+IoStatus AtomicFileWriter::Prepare() {
+  if (temp_.empty()) return IoStatus::Code(kIoFileNotOpen);
+  if (!file_.IsOpen()) return IoStatus::Ok();
+  IoStatus s = file_.Flush();
+  if (s.ok()) s = file_.Close();
+  if (!s.ok()) Abort();
+  return s;
 }
 
 IoStatus AtomicFileWriter::Commit(FileDurability durability) {
   if (temp_.empty()) return IoStatus::Code(kIoFileNotOpen);
   const bool onDisk = durability == FileDurability::kOnDisk;
-  IoStatus s = onDisk ? file_.Flush() : IoStatus::Ok();
-  if (s.ok()) s = file_.Close();
+  IoStatus s;
+  if (file_.IsOpen()) {  // not made ready by Prepare
+    s = onDisk ? file_.Flush() : IoStatus::Ok();
+    if (s.ok()) s = file_.Close();
+  }
   if (s.ok()) {
     if (const int err = InjectedFault(FileOp::kRename, target_)) s = IoStatus::FromErrno(err);
     else if (::rename(Os(temp_).c_str(), Os(target_).c_str()) != 0) s = IoStatus::FromErrno(errno);
@@ -1095,8 +1152,11 @@ IoStatus DeleteFile(std::string_view path) {
 IoStatus MakeWritable(std::string_view path) {
   struct stat st{};
   const OsPath os = Os(path);
-  if (::stat(os.c_str(), &st) != 0) return OpenError(errno, path);
-  const mode_t want = st.st_mode | S_IWUSR | S_IWGRP;
+  if (::lstat(os.c_str(), &st) != 0) return OpenError(errno, path);
+  // A link is left as it is (its mode is not the file's); so is anything
+  // that is not a plain file.
+  if (!S_ISREG(st.st_mode)) return IoStatus::Ok();
+  const mode_t want = SharedMode(int(st.st_mode | S_IWUSR | S_IWGRP));
   if ((st.st_mode & 07777) == (want & 07777)) return IoStatus::Ok();
   if (::chmod(os.c_str(), want & 07777) != 0) return IoStatus::FromErrno(errno);
   return IoStatus::Ok();
@@ -1119,6 +1179,10 @@ void RemoveStaleTempFiles(std::string_view dir, int64_t min_age_ms) {
 }
 
 int RemoveEndedProcessTempFiles(std::string_view dir, std::string_view prefix) {
+  return RemoveEndedProcessTempFiles(dir, prefix, {});
+}
+
+int RemoveEndedProcessTempFiles(std::string_view dir, std::string_view prefix, const std::vector<std::string>& keep) {
   const OsPath os_dir = Os(dir.empty() ? "." : dir);
   DIR* d = ::opendir(os_dir.c_str());
   if (d == nullptr) return 0;
@@ -1129,6 +1193,7 @@ int RemoveEndedProcessTempFiles(std::string_view dir, std::string_view prefix) {
     std::string name;
     if (!OsPath::FromSystem(std::string(os_name)).ToProgramTextExact(name)) continue;
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
     StationIdentity id;
     if (!ParseProcessTempName(name, id)) continue;
     if (SameProcess(id, ThisStation()) || ProcessLiveness(id) != Liveness::kDead) continue;
@@ -1167,7 +1232,7 @@ IoStatus MakeDirectory(std::string_view path, int permissions) {
     const IoStatus s = MakeDirectory(parent, permissions);
     if (!s.ok()) return s;
   }
-  if (::mkdir(os.c_str(), mode_t(permissions)) != 0) {
+  if (::mkdir(os.c_str(), SharedMode(permissions)) != 0) {
     const int err = errno;
     if (err == EEXIST && ::stat(os.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return IoStatus::Ok();
     return IoStatus::FromErrno(err);

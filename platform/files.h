@@ -58,6 +58,8 @@ struct [[nodiscard]] IoStatus {
   int sys_error = 0;  // the errno behind it; 0 when the code is the layer's own
 
   bool ok() const { return code == kIoOk; }
+  // The name is a symbolic link, which the opens of this unit refuse.
+  bool IsLink() const;
   // The code and the system's wording, for trace lines ("2 No such file or directory").
   std::string Describe() const;
 
@@ -118,6 +120,8 @@ struct FileInfo {
 
 // Follows symbolic links. A missing path is ok() with exists false.
 IoStatus GetFileInfo(std::string_view path, FileInfo& info);
+// True when `path` itself is a symbolic link (to anything, or to nothing).
+bool IsSymbolicLink(std::string_view path);
 bool FileExists(std::string_view path);       // an existing regular file
 bool DirectoryExists(std::string_view path);  // an existing directory
 
@@ -133,6 +137,19 @@ struct FileId {
 // a zero identity when it cannot be had. A file put in place of another by a
 // rename has another identity, however alike their names and contents.
 IoStatus GetFileId(std::string_view path, FileId& id);
+
+// What tells whether a file was written since it was last looked at: which
+// file the name leads to, its size and the time of its last change in
+// nanoseconds. A link is not followed (its own facts are given); a missing
+// name gives exists false.
+struct FileWriteState {
+  bool exists = false;
+  FileId id;
+  int64_t size = 0;
+  int64_t mtime_ns = 0;
+  bool operator==(const FileWriteState&) const = default;
+};
+IoStatus GetFileWriteState(std::string_view path, FileWriteState& state);
 
 // Age of the last change in milliseconds (system time now minus mtime; may be
 // negative when another machine's clock runs ahead). -1 when missing.
@@ -156,19 +173,30 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // Opens an existing file; never creates it and never truncates it.
+  // Opens an existing file; never creates it and never truncates it. A
+  // symbolic link as the last part of the path is refused (IsLink() of the
+  // status): the files of the shared data directory are never read or
+  // written through a link that someone put in their place, which could lead
+  // to any file the user may read or write.
   IoStatus Open(std::string_view path, OpenMode mode);
+  // The same, following a symbolic link: only for a file the user names
+  // himself (an import file picked in a dialog or given on the command
+  // line), where a link leads where he meant.
+  IoStatus OpenFollowingLinks(std::string_view path, OpenMode mode);
   // Creates a new empty file for reading and writing; fails with
   // kIoFileExists when the name exists already (it is left untouched; a
   // symbolic link counts as existing and is never followed). The file gets
-  // `permissions` less the umask.
+  // `permissions` less the umask, and never write permission for others
+  // (as every file and folder this unit makes).
   IoStatus Create(std::string_view path, int permissions = 0666);
   // Opens the file for reading and writing, creating it empty only when it
-  // does not exist; an existing file keeps its content.
+  // does not exist; an existing file keeps its content. Refuses a symbolic
+  // link as the last part of the path.
   IoStatus OpenOrCreate(std::string_view path);
   // Opens for appending (every write lands at the end, also with other
-  // writers), creating the file with `permissions` (less the umask) when
-  // missing. Refuses a symbolic link as the last part of the path.
+  // writers), creating the file with `permissions` (less the umask and
+  // others' write permission) when missing. Refuses a symbolic link as the
+  // last part of the path.
   IoStatus OpenAppend(std::string_view path, int permissions = 0666);
   // Opens an existing regular file for reading, refusing a symbolic link as
   // the last part of the path.
@@ -256,8 +284,12 @@ class ExclusiveFileLock {
 // 0600 when missing, never through a symbolic link.
 IoStatus OpenLogForAppend(std::string_view path, File& file);
 
-// Reads the whole file; a file longer than max_bytes is cut there.
+// Reads the whole file; a file longer than max_bytes is cut there. A
+// symbolic link is refused, as File::Open refuses it.
 IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_bytes = size_t(64) << 20);
+// The same for a file the user names himself (File::OpenFollowingLinks).
+IoStatus ReadWholeFileFollowingLinks(std::string_view path, std::string& content,
+                                     size_t max_bytes = size_t(64) << 20);
 // The same, giving also which file was read (the one that was open).
 IoStatus ReadWholeFile(std::string_view path, std::string& content, size_t max_bytes, FileId& id);
 // Reads a file that others may have put in place (a drop directory): only a
@@ -304,6 +336,12 @@ class AtomicFileWriter {
 
   IoStatus Begin(std::string_view path);
   File& file() { return file_; }  // the temporary file, open for writing
+  // The temporary file's path (empty when none is open or it was committed).
+  const std::string& TempPath() const { return temp_; }
+  // Flushes and closes the temporary file, leaving it under its temporary
+  // name until Commit: several files made ready first are then put in place
+  // one right after the other.
+  IoStatus Prepare();
   IoStatus Commit(FileDurability durability = FileDurability::kOnDisk);
   void Abort();
 
@@ -315,7 +353,9 @@ class AtomicFileWriter {
 
 // Copies `from` to `to` through a temporary file renamed over `to`, so that
 // `to` is the old file or the whole new copy. The copy keeps the source's
-// modification time.
+// modification time. A source that is a symbolic link is refused (nothing is
+// copied through it); a link under the name `to` is replaced, not written
+// through.
 IoStatus CopyFileAtomic(std::string_view from, std::string_view to);
 
 // Renames `from` to `to`, replacing `to` when it exists (atomic on one
@@ -336,7 +376,8 @@ IoStatus LinkFile(std::string_view from, std::string_view to);
 IoStatus DeleteFile(std::string_view path);
 
 // Gives the user and the group write permission on a file this user owns,
-// so that the other workstations' users (in the same group) can write it.
+// so that the other workstations' users (in the same group) can write it;
+// others lose any write permission. A symbolic link is left as it is.
 IoStatus MakeWritable(std::string_view path);
 
 // Removes the temporary files this unit left in `dir` (after a crash) that
@@ -348,11 +389,16 @@ void RemoveStaleTempFiles(std::string_view dir, int64_t min_age_ms);
 // never one of a live process, of this process or of another machine. Only
 // names beginning with `prefix` are looked at. Returns how many it removed.
 int RemoveEndedProcessTempFiles(std::string_view dir, std::string_view prefix = {});
+// The same, leaving the names in `keep` where they are (files a journal
+// still needs).
+int RemoveEndedProcessTempFiles(std::string_view dir, std::string_view prefix, const std::vector<std::string>& keep);
 
 // ---------------------------------------------------------------------------
 // Directories
 
-// Creates the directory and any missing parents; an existing directory is ok.
+// Creates the directory and any missing parents; an existing directory is
+// ok. New folders get `permissions` less the umask and less write
+// permission for others.
 IoStatus MakeDirectory(std::string_view path, int permissions = 0777);
 
 // Names (not paths) of the regular files in `dir` that match `mask`, ignoring

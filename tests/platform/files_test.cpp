@@ -439,6 +439,99 @@ TEST(Files, AppendOnlyLogIsPrivateAndRefusesASymbolicLink) {
   EXPECT_EQ(ReadFile(victim), "untouched");
 }
 
+// A data file replaced by a link to another file (one only the link's
+// owner's victim may read) is never read, written or copied through: every
+// open refuses the link and tells so, a copy from it copies nothing and a
+// write under its name replaces the link. Only a file the user names
+// himself follows a link.
+TEST(Files, LinksInPlaceOfDataFilesAreNeverFollowed) {
+  TempDir dir;
+  const std::string victim = dir.str() + "/outside.txt";
+  const std::string link = dir.str() + "/PAYEE.DAF";
+  struct Case {
+    const char* what;
+    std::function<IoStatus()> op;
+    bool link;  // refused as a link (else: another refusal)
+  };
+  const Case cases[] = {
+      {"open to read", [&] { File f; return f.Open(link, OpenMode::kRead); }, true},
+      {"open to write", [&] { File f; return f.Open(link, OpenMode::kReadWrite); }, true},
+      {"open or create", [&] { File f; return f.OpenOrCreate(link); }, true},
+      {"create", [&] { File f; return f.Create(link); }, false},
+      {"read whole", [&] { std::string c; return ReadWholeFile(link, c); }, true},
+      {"copy from", [&] { return CopyFileAtomic(link, dir.str() + "/BACKUP.BA1"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(victim, "secret");
+    fs::remove(link);
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    const IoStatus st = c.op();
+    EXPECT_FALSE(st.ok());
+    EXPECT_EQ(st.IsLink(), c.link);
+    EXPECT_EQ(ReadFile(victim), "secret");
+    EXPECT_TRUE(IsSymbolicLink(link));
+  }
+  EXPECT_FALSE(fs::exists(dir / "BACKUP.BA1"));
+  EXPECT_FALSE(IsSymbolicLink(victim));
+
+  // A whole-file write under the name replaces the link, not the file it
+  // leads to; the permissions taken over are not the victim's.
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);
+  ASSERT_TRUE(ReplaceFile(link, "records").ok());
+  EXPECT_FALSE(IsSymbolicLink(link));
+  EXPECT_EQ(ReadFile(link), "records");
+  EXPECT_EQ(ReadFile(victim), "secret");
+  struct stat st{};
+  ASSERT_EQ(stat(link.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & S_IWOTH, 0u);
+
+  // A file the user names himself.
+  const std::string chosen = dir.str() + "/import.csv";
+  ASSERT_EQ(symlink(victim.c_str(), chosen.c_str()), 0);
+  std::string content;
+  EXPECT_TRUE(ReadWholeFileFollowingLinks(chosen, content).ok());
+  EXPECT_EQ(content, "secret");
+  File f;
+  EXPECT_TRUE(f.OpenFollowingLinks(chosen, OpenMode::kRead).ok());
+}
+
+// With any umask, what this unit makes in the shared directory (files,
+// temporary files renamed into place, lock files, folders) is never
+// writable by others; the owner and the group keep what they are given.
+TEST(Files, NothingMadeIsWritableByOthersWhateverTheUmask) {
+  TempDir dir;
+  const std::vector<int> codes = RunChildren(1, [&](int) {
+    umask(0);
+    const std::string d = dir.str();
+    File a, b, c;
+    AtomicFileWriter w;
+    ExclusiveFileLock lock;
+    bool ok = a.Create(d + "/CREATED").ok() && b.OpenOrCreate(d + "/OPENED").ok() &&
+              c.OpenAppend(d + "/APPENDED").ok() && ReplaceFile(d + "/REPLACED", "x").ok() &&
+              CreateFileExclusive(d + "/EXCLUSIVE.LOK", "x").ok() && w.Begin(d + "/WRITTEN").ok() &&
+              w.Commit().ok() && CopyFileAtomic(d + "/REPLACED", d + "/COPIED").ok() &&
+              MakeDirectory(d + "/FOLDER/INNER").ok() && lock.Take(d + "/TOKEN", 0).ok();
+    // A file left writable by others (made before) loses that when it is
+    // made writable for the office.
+    WriteFile(d + "/OLD", "x");
+    ::chmod((d + "/OLD").c_str(), 0666);
+    ok = ok && MakeWritable(d + "/OLD").ok();
+    return ok ? 0 : 1;
+  });
+  ASSERT_EQ(codes, std::vector<int>{0});
+  for (const char* name : {"CREATED", "OPENED", "APPENDED", "REPLACED", "EXCLUSIVE.LOK", "WRITTEN", "COPIED",
+                           "FOLDER", "FOLDER/INNER", "TOKEN", "OLD"}) {
+    struct stat st{};
+    ASSERT_EQ(stat((dir / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & S_IWOTH, 0u) << name;
+    EXPECT_NE(st.st_mode & S_IWUSR, 0u) << name;
+  }
+  struct stat st{};
+  ASSERT_EQ(stat((dir / "OLD").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IWGRP, 0u);  // the office's users share it by group
+}
+
 TEST(Files, ListFilesByMask) {
   TempDir dir;
   for (const char* n : {"SCHED.DAF", "proj.daf", "Notes.txt", "JAN26LOG.DAF", "A.DAFX", ".~SCHED.DAF.abc123"})

@@ -244,15 +244,15 @@ TEST_P(PhoneListNoteChanges, ANoteFolderPutInPlaceOfAnotherIsListedAndReadAgain)
 }
 
 TEST_P(PhoneListNoteChanges, ANoteWithANameOutsideTheFolderIsLookedAtByEveryWalk) {
-  // Adams's note is a link to a file beside the folder, Brown's note has a
-  // second name there: both are written over through those other names,
-  // which a watch of the note folder does not see.
+  // Brown's note has a second name beside the folder and is written over
+  // through it, which a watch of the note folder does not see. Adams's note
+  // is a link to a file there: it is never read through the link.
   const fs::path outside = dir_.path() / "ADAMS.TXT";
   WriteText(outside, "lives by the orchard\r\n");
   fs::create_symlink(outside, notes() / "ADAMS.DAW");
   fs::create_hard_link(notes() / "BROWN.DAW", dir_.path() / "BROWN.TXT");
   SettleNotes();
-  EXPECT_EQ(Texts(Walk("ORCHARD").Lines), (std::vector<std::string>{"ADAMS, ANN"}));
+  EXPECT_TRUE(Walk("ORCHARD").Lines.empty());
   EXPECT_EQ(Texts(Walk("FAIR").Lines), (std::vector<std::string>{"BROWN"}));
   for (const fs::path& other : {outside, dir_.path() / "BROWN.TXT"}) {
     const auto time = fs::last_write_time(other);
@@ -261,7 +261,7 @@ TEST_P(PhoneListNoteChanges, ANoteWithANameOutsideTheFolderIsLookedAtByEveryWalk
     f.close();
     fs::last_write_time(other, time);
   }
-  EXPECT_EQ(Texts(Walk("MOVED").Lines), (std::vector<std::string>{"ADAMS, ANN", "BROWN"}));
+  EXPECT_EQ(Texts(Walk("MOVED").Lines), (std::vector<std::string>{"BROWN"}));
 }
 
 TEST_F(PhoneListWalk, MissingFilesGiveNoLines) {

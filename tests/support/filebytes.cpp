@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace calvenor::test {
 
@@ -21,6 +22,18 @@ std::map<std::string, std::string> ReadFilesUnder(const std::filesystem::path& d
 void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+void AppendToFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string NoiseBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string out(n, '\0');
+  for (char& c : out) c = char(rng() & 0xff);
+  return out;
 }
 
 std::string PdfText(const std::filesystem::path& path) {

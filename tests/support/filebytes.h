@@ -19,6 +19,13 @@ std::map<std::string, std::string> ReadFilesUnder(const std::filesystem::path& d
 // Replaces (or creates) a file with exactly `bytes`.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
+// Adds `bytes` at the end of a file (a file damaged by stray bytes).
+void AppendToFile(const std::filesystem::path& path, std::string_view bytes);
+
+// `n` bytes of noise, the same for the same seed (a file of random bytes in
+// a data file's place).
+std::string NoiseBytes(size_t n, unsigned seed);
+
 // The text of a printed PDF, laid out as on the page ("" when it cannot be
 // read).
 std::string PdfText(const std::filesystem::path& path);
