@@ -16,6 +16,7 @@
 #include "core/dates.h"
 #include "core/locks.h"
 #include "core/paths.h"
+#include "core/recordopen.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
@@ -101,6 +102,9 @@ IoStatus MoveGeneration(BackupNames& names, std::string_view base, std::string_v
 // The rotation of one file (see RotateBackups).
 bool Rotate(BackupNames& names, char mode, const std::string& work, const std::string& base,
             const std::string& prefix) {
+  // A link where the file should be is not copied through (it could lead to
+  // any file of the user's, which would land in the shared backups).
+  if (!work.empty() && TellLinkedFile(work)) return false;
   if (work.empty() || !platform::FileExists(work)) return true;
   const std::string target = GenerationPath(names, base, prefix, mode == kBackupOnDemand ? '0' : '1');
   // The new copy is made complete under a name of its own first, so that a
@@ -334,10 +338,13 @@ void DailyConfigCopy() {
   const std::string daf = platform::DataFilePath(dir, "CFGMAIN.DAF");
   const std::string bak = platform::DataFilePath(dir, "CFGMAIN.BAK");
   const std::string bac = platform::DataFilePath(dir, "CFGMAIN.BAC");
-  if (platform::FileExists(bak) && FileDayNumber(bak) >= State.Today) return;
+  if (platform::FileExists(bak) && !platform::IsSymbolicLink(bak) && FileDayNumber(bak) >= State.Today) return;
+  // Nothing is copied through a link: the configuration's own is told; a
+  // link in place of a copy is not moved down but replaced below.
+  if (TellLinkedFile(daf)) return;
   // When the older copy cannot be moved down, .BAK is kept as it is rather
   // than overwritten: the two copies stay of two different days.
-  if (platform::FileExists(bak)) {
+  if (platform::FileExists(bak) && !platform::IsSymbolicLink(bak)) {
     const IoStatus s = platform::CopyFileAtomic(bak, bac);
     if (!s.ok()) {
       ReportIOError(s, "DCC-BAC");
@@ -355,9 +362,14 @@ bool RestoreMainConfig(char code) {
   const std::string dir(PathDir(target));
   const std::string_view name = PathName(target);
   const std::string stem(name.substr(0, name.size() >= 3 ? name.size() - 3 : 0));
+  // A copy that is no configuration record (a file of other bytes) is no
+  // copy to restore from.
+  const auto usable = [](const std::string& copy) {
+    return platform::FileExists(copy) && !MainConfigFileFailsChecks(copy);
+  };
   std::string source = platform::DataFilePath(dir, stem + "BAK");
-  if (!platform::FileExists(source)) source = platform::DataFilePath(dir, stem + "BAC");
-  if (!platform::FileExists(source)) return false;
+  if (!usable(source)) source = platform::DataFilePath(dir, stem + "BAC");
+  if (!usable(source)) return false;
 
   // Under the writers' lock, so that a configuration another station writes
   // meanwhile is not replaced by the older copy.
@@ -365,12 +377,14 @@ bool RestoreMainConfig(char code) {
   if (LockBusy != 0) return false;
   bool restored = false;
   const std::string tag = std::string("   ") + code;
-  if (ReadsWhole(target, TMainConfig::kSize)) {
+  if (ReadsWhole(target, TMainConfig::kSize) && !MainConfigFileFailsChecks(target)) {
     // It reads whole now: it is the current configuration and stays.
     WriteTraceLine(tag + " KeepMCFG  " + target + "  reads whole");
   } else {
     platform::FileInfo info;
     const int64_t size = platform::GetFileInfo(target, info).ok() && info.exists ? info.size : -9;
+    // A file of other bytes in its place is kept aside for a look.
+    if (MainConfigFileFailsChecks(target)) (void)PutAside(target);
     const IoStatus copied = platform::CopyFileAtomic(source, target);
     WriteTraceLine(tag + " RestoreMCFG  " + source + "->" + target + "    Cls:Del:Cpy[0:0:" +
                    std::to_string(copied.code) + "]  sz=" + std::to_string(size));

@@ -281,7 +281,35 @@ void EncodeField(uint8_t* p, const T& f) {
   }
 }
 
+template <class T>
+bool StringsWithinCapacity(const T& f) {
+  if constexpr (IsByteArray<T>::value) {
+    return true;
+  } else if constexpr (IsStdArray<T>::value) {
+    for (const auto& e : f)
+      if (!StringsWithinCapacity(e)) return false;
+    return true;
+  } else if constexpr (HasLayout<T>) {
+    bool ok = true;
+    T::Layout(f, [&ok](size_t, const char*, const auto& field) { ok = ok && StringsWithinCapacity(field); });
+    return ok;
+  } else if constexpr (IsShortString<T>) {
+    return f.len <= T::kCapacity;
+  } else {
+    return true;
+  }
+}
+
 }  // namespace detail
+
+// True when every short string of the record has a length byte within its
+// capacity. Every record this program writes (and any that keeps its layout)
+// passes; a file of other bytes in a record's place (random, or of another
+// layout) almost never does.
+template <class R>
+bool ShortStringsWithinCapacity(const R& rec) {
+  return detail::StringsWithinCapacity(rec);
+}
 
 // Fills `rec` from exactly R::kSize bytes at `p`.
 template <class R>

@@ -659,6 +659,11 @@ void OpenCalendarFiles(std::string_view base) {
   for (;;) {
     // The data file.
     const std::string daf = ResolveDataPath(baseText + ".DAF");
+    if (TellLinkedFile(daf)) {
+      // Never read or written through the link: the program stops.
+      State.FatalStop = true;
+      return;
+    }
     File data;
     IoStatus st = data.Open(daf, OpenMode::kReadWrite);
     if (st.ok()) {
@@ -678,10 +683,13 @@ void OpenCalendarFiles(std::string_view base) {
       if (State.ImportRunning) Records.EventRec.BeginDate = 0;
     }
 
-    // The index and the other companions: rebuilt from the records when
-    // they are missing or shorter than the records need, so that no event
-    // of an intact .DAF becomes invisible.
-    if (!State.FatalStop) RepairCalendarCompanions(daf);
+    // A damaged data file is named to the user, and nothing is written into
+    // its set until it is repaired (the maintenance's rebuild builds its
+    // companions with it); its whole records are read as before. Otherwise
+    // the index and the other companions are rebuilt from the records when
+    // they are missing or do not fit the records, so that no event of an
+    // intact .DAF becomes invisible.
+    if (!State.FatalStop && !HoldDamagedRecordFile(daf, kCalRecordSize)) RepairCalendarCompanions(daf);
     const std::string dai = ResolveDataPath(baseText + ".DAI");
     File probe;
     st = probe.Open(dai, OpenMode::kRead);
@@ -726,7 +734,7 @@ void SelectCalendarFiles() {
   const std::string daf = ResolveDataPath(Paths.LogPath.view());
   PointCalFilesAt(daf);
   if (PathTaken(daf)) {
-    RepairCalendarCompanions(daf);
+    if (!HoldDamagedRecordFile(daf, kCalRecordSize)) RepairCalendarCompanions(daf);
     static_cast<void>(ReadCalIndex(Paths.LogIndexPath.view(), 0, "SoL1"));
   } else if (!State.BatchRunActive) {
     OpenCalendarFiles(SetBase(daf));
@@ -759,7 +767,12 @@ IoStatus CalSetReader::Open(std::string_view dafPath, std::string_view tag) {
   quick_path_ = CalCompanionPath(data_path_, "DAQ");
   key_path_ = CalCompanionPath(data_path_, "DAE");
   index_status_ = index_.Open(index_path_, OpenMode::kRead);
-  if (!index_status_.ok()) {
+  if (index_status_.IsLink()) {
+    // Not read through the link: told once, and read as no index (the
+    // start's repair puts a real one in its place).
+    (void)TellLinkedFile(index_path_);
+    index_status_ = IoStatus::Ok();
+  } else if (!index_status_.ok()) {
     if (!PathTaken(index_path_)) {
       index_status_ = IoStatus::Ok();  // no index yet: every block is empty
     } else {

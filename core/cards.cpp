@@ -395,8 +395,9 @@ IoStatus WriteCardOf(int32_t n, TCardRecord& card, std::string_view tag) {
   if (!st.ok()) {
     LastIOResult = st.code;
     // An existing file that stayed closed has been named already and stops
-    // the program; any other failure is reported here.
-    if (!gaveUp) ReportIOError(st, location);
+    // the program, as has a damaged one (nothing is written into it); any
+    // other failure is reported here.
+    if (!gaveUp && !RecordFileWritesHeld(dataPath)) ReportIOError(st, location);
     return st;
   }
 

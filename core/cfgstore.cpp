@@ -10,6 +10,7 @@
 #include "core/dates.h"
 #include "core/locks.h"
 #include "core/paths.h"
+#include "core/recordopen.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
@@ -52,23 +53,57 @@ struct RecordAttempt {
   IoStatus read;     // the read's status (only after a successful open)
   IoStatus close;    // the close's status
   int64_t size = -9;  // the file's size, -9 when it could not be opened
+  bool damaged = false;  // read whole, but the record fails its checks
 };
+
+// The checks a configuration record passes when it is one: every short
+// string within its capacity (a file of other bytes almost never is), and
+// for the personal record a window layout the main window has.
+bool RecordPasses(const TMainConfig& c) { return ShortStringsWithinCapacity(c); }
+bool RecordPasses(const TPersonalConfig& c) { return ShortStringsWithinCapacity(c) && c.ScreenState <= 2; }
 
 template <class R>
 RecordAttempt ReadRecordFile(const std::string& path, R& record) {
   RecordAttempt a;
   File f;
   a.open = f.Open(path, OpenMode::kRead);
+  if (a.open.IsLink()) (void)TellLinkedFile(path);  // never read through; told once
   if (!a.open.ok()) return a;
   int64_t size = 0;
   if (f.Size(size).ok()) a.size = size;
   std::array<uint8_t, R::kSize> buf{};
   a.read = f.ReadAt(0, buf.data(), buf.size());
-  // The buffer changes only when the whole record was read.
-  if (a.read.ok()) DecodeRecord(buf.data(), record);
+  // The buffer changes only when the whole record was read and passes its
+  // checks.
+  if (a.read.ok()) {
+    const R read = DecodeRecord<R>(buf.data());
+    if (RecordPasses(read)) record = read;
+    else a.damaged = true;
+  }
   a.close = f.Close();
   return a;
 }
+
+// True when the record file at `path` reads whole but fails its checks.
+template <class R>
+bool RecordFileFailsChecks(const std::string& path) {
+  R scratch;
+  return ReadRecordFile(path, scratch).damaged;
+}
+
+}  // namespace
+
+std::string PutAside(const std::string& path) {
+  const std::string_view name = PathName(path);
+  const size_t dot = name.find('.');
+  const std::string bad =
+      platform::DataFilePath(PathDir(path), std::string(dot == std::string_view::npos ? name : name.substr(0, dot)) + ".BAD");
+  const IoStatus st = platform::RenameFile(path, bad);
+  WriteTraceLine("PutAside \"" + path + "\" -> \"" + bad + "\"  " + st.Describe());
+  return st.ok() ? bad : std::string();
+}
+
+namespace {
 
 std::string ShortDate(int day) { return FormatDate(day, false, false); }
 std::string ClockText() { return FormatTime(LocalTimeHHMM(), true, true, false); }
@@ -124,10 +159,22 @@ bool ReadMainConfigBody(const std::string& tag) {
       lastCode = a.open.code;
       WriteTraceLine("CantReset " + ConfigTraceStamp() + "  Src=" + tag + "  Attmpt=" + std::to_string(n) +
                      "  ERR=" + std::to_string(a.open.code));
-    } else if (a.read.ok()) {
+    } else if (a.read.ok() && !a.damaged) {
       ConfigReadOK = true;
       lastCode = a.close.code;
       break;
+    } else if (a.read.ok()) {
+      // Read whole, but no configuration record: never taken into the
+      // buffer; restored from a daily copy that is one, else given up.
+      restoreCode = '2';
+      WriteTraceLine(" BadMCFG " + ConfigTraceStamp() + "  Src=" + tag + "  Attmpt=" + std::to_string(n) +
+                     "  Sz=" + std::to_string(a.size));
+      if (n % kConfigRestoreEvery == 0) {
+        if (!RestoreMainConfig(restoreCode)) break;
+        continue;
+      }
+      ConfigRetryWait(kConfigRetryMs);
+      continue;
     } else {
       restoreCode = '2';
       lastCode = a.read.code;
@@ -196,6 +243,8 @@ void CopyEventTypeNames() {
 
 }  // namespace
 
+bool MainConfigFileFailsChecks(const std::string& path) { return RecordFileFailsChecks<TMainConfig>(path); }
+
 std::string ConfigTraceStamp() {
   return PadStr(State.CurrentUserInitials.view(), -3) + " " + PadStr(ShortDate(State.Today), -9) + " : " +
          PadStr(ClockText(), 6) + " lastDate=" + PadStr(ShortDate(MainConfig.LastDayUsed), -9) +
@@ -209,7 +258,7 @@ bool ReadPersonalConfig() {
   ConfigReadOK = false;
   const RecordAttempt a = ReadRecordFile(PersonalConfigFile(), PersonalConfig);
   if (!a.open.ok()) return false;
-  if (a.read.ok()) {
+  if (a.read.ok() && !a.damaged) {
     ConfigReadOK = true;
     PersonalConfigWriteHeld = false;
   }
@@ -237,15 +286,24 @@ void WorkPersonalConfig(int level) {
     if (!ConfigReadOK && level > 1) {
       const std::string path = PersonalConfigFile();
       // An existing file that could not be read is tried again: a network
-      // hiccup or a copy in progress must not cost the user's settings.
-      for (int n = 2; n <= kPersonalReadAttempts && StateOf(path) != PathState::kMissing; ++n) {
+      // hiccup or a copy in progress must not cost the user's settings. One
+      // that reads whole but is no settings record is not read again.
+      bool garbage = RecordFileFailsChecks<TPersonalConfig>(path);
+      for (int n = 2; !garbage && n <= kPersonalReadAttempts && StateOf(path) != PathState::kMissing; ++n) {
         ConfigRetryWait(kConfigRetryMs);
         if (ReadPersonalConfig()) break;
+        garbage = RecordFileFailsChecks<TPersonalConfig>(path);
       }
       if (!ConfigReadOK) {
         const bool missing = StateOf(path) == PathState::kMissing;
-        const bool damaged = !missing && PersonalFileShort(path);
+        const bool damaged = !missing && (garbage || PersonalFileShort(path));
         InitPersonalConfig(ConfigDesktop);
+        if (damaged) {
+          // Kept aside for a look; the user is told his settings start anew.
+          const std::string bad = PutAside(path);
+          if (!bad.empty())
+            ShowDialog(GetText(2938) + path + GetText(2939) + std::string(PathName(bad)) + GetText(2940), 0, GetText(29));
+        }
         if (missing || damaged) {
           SetupMode = true;
           PersonalConfigWriteHeld = false;
@@ -309,11 +367,34 @@ void WorkMainConfig(int level) {
   // must not keep the start going round.
   constexpr int kRepairPasses = 4;
   const std::string lvl = std::to_string(level);
+  std::string putAside;  // where a damaged configuration was kept
   if (level != 2) {
     State.FatalStop = false;
+    // A file that reads whole but is no configuration record is put aside
+    // at the start; the repair below puts a daily copy (one that is a
+    // record) or the defaults in its place, and the user is told.
+    if (level >= 3) {
+      const std::string daf = MainConfigFile();
+      Lock("MCFG", "MCFG - BadMCFG");
+      if (LockBusy == 0) {
+        if (RecordFileFailsChecks<TMainConfig>(daf)) putAside = PutAside(daf);
+        for (const char* copy : {"CFGMAIN.BAK", "CFGMAIN.BAC"}) {
+          const std::string path = platform::DataFilePath(Paths.DataDir.view(), copy);
+          if (RecordFileFailsChecks<TMainConfig>(path)) (void)platform::DeleteFile(path);  // no copy of anything
+        }
+        Unlock("MCFG");
+      }
+    }
+    const auto tellPutAside = [&] {
+      if (putAside.empty()) return;
+      ShowDialog(GetText(2941) + MainConfigFile() + GetText(2939) + std::string(PathName(putAside)) +
+                     GetText(SetupMode ? 2943 : 2942),
+                 0, GetText(29));
+    };
     for (int pass = 0;; ++pass) {
       ReadMainConfig("Work R: (" + lvl + ")");
       if (ConfigReadOK || level < 3 || State.FatalStop) {
+        if (ConfigReadOK) tellPutAside();
         CopyEventTypeNames();
         MakeWritable(MainConfigFile());
         return;
@@ -372,6 +453,7 @@ void WorkMainConfig(int level) {
         return;
       }
       WriteTraceLine(" NEWmcfgFyl: " + WorkFields(level));
+      tellPutAside();
       break;
     }
   }

@@ -121,6 +121,16 @@ bool ReadMainConfig(std::string_view source);
 // Tables.EventTypeNames.
 void WorkMainConfig(int level);
 
+// True when the file at `path` reads whole as an office configuration
+// record but fails the checks a record passes (a short string longer than
+// its capacity: a file of other bytes in its place).
+bool MainConfigFileFailsChecks(const std::string& path);
+
+// Puts a damaged configuration file aside as <STEM>.BAD in its folder (an
+// older one there replaced); the name it now has, or "" when it could not
+// be moved.
+std::string PutAside(const std::string& path);
+
 // The stamp of the configuration's trace lines: initials, today, the time,
 // the last day used and the initials of employee slot 1.
 std::string ConfigTraceStamp();

@@ -1,9 +1,12 @@
 #include "core/recordopen.h"
 
+#include <map>
+#include <set>
 #include <string>
 
 #include "core/clvdlg.h"
 #include "core/dates.h"
+#include "core/rebuild.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
@@ -25,14 +28,76 @@ bool PathTaken(std::string_view path) {
   return platform::GetFileInfo(path, info).ok() && info.exists;
 }
 
+namespace {
+
+// The record files whose writes are held, by path, with their record size.
+std::map<std::string, int>& HeldFiles() {
+  static std::map<std::string, int> held;
+  return held;
+}
+
+void TellDamage(const std::string& path, TRecordFileDamage damage) {
+  static std::set<std::string> told;
+  if (!told.insert(path).second) return;
+  const int what = damage == TRecordFileDamage::kPartialRecord   ? 2934
+                   : damage == TRecordFileDamage::kBadFirstRecord ? 2935
+                                                                 : 2936;
+  WriteTraceLine("Damaged \"" + path + "\"  " + GetText(what));
+  Beep();
+  ShowDialog(GetText(2932) + path + GetText(2933) + GetText(what) + GetText(2937), 0, GetText(29));
+}
+
+}  // namespace
+
+TRecordFileDamage RecordFileDamage(std::string_view path, int recordSize) {
+  File f;
+  int64_t size = 0;
+  if (recordSize <= 0 || !f.Open(path, OpenMode::kRead).ok() || !f.Size(size).ok() || size == 0)
+    return TRecordFileDamage::kNone;  // a file that cannot be read is told by its readers
+  if (size % recordSize != 0) return TRecordFileDamage::kPartialRecord;
+  const size_t m = kRecordEndMarker.size();
+  std::string tail(m, '\0');
+  const auto endsWell = [&](int64_t record) {
+    return f.ReadAt((record + 1) * recordSize - int64_t(m), tail.data(), m).ok() && tail == kRecordEndMarker;
+  };
+  if (!endsWell(0)) return TRecordFileDamage::kBadFirstRecord;
+  if (!endsWell(size / recordSize - 1)) return TRecordFileDamage::kBadLastRecord;
+  return TRecordFileDamage::kNone;
+}
+
+bool HoldDamagedRecordFile(std::string_view path, int recordSize) {
+  const TRecordFileDamage damage = RecordFileDamage(path, recordSize);
+  if (damage == TRecordFileDamage::kNone) return false;
+  HeldFiles()[std::string(path)] = recordSize;
+  TellDamage(std::string(path), damage);
+  return true;
+}
+
+bool RecordFileWritesHeld(std::string_view path) {
+  auto it = HeldFiles().find(std::string(path));
+  if (it == HeldFiles().end()) return false;
+  if (RecordFileDamage(path, it->second) != TRecordFileDamage::kNone) return true;
+  HeldFiles().erase(it);  // repaired
+  return false;
+}
+
 IoStatus OpenRecordFileRetrying(std::string_view path, File& file, bool create, bool* created, bool* gaveUp) {
   if (created) *created = false;
   if (gaveUp) *gaveUp = false;
+  if (!HeldFiles().empty() && RecordFileWritesHeld(path)) {
+    TellDamage(std::string(path), RecordFileDamage(path, HeldFiles()[std::string(path)]));
+    return IoStatus::Code(platform::kIoAccessDenied);
+  }
   // Two rounds: a file that another station makes between the look and the
   // create is opened (with its retries) in the second.
   for (int round = 0; round < 2; ++round) {
     IoStatus st = file.Open(path, OpenMode::kReadWrite);
     if (st.ok()) return st;
+    if (st.IsLink()) {
+      // Never opened through a link, however often it is tried.
+      if (gaveUp) *gaveUp = true;
+      return st;
+    }
     if (PathTaken(path)) {
       for (int attempt = 0; attempt < kOpenRetries; ++attempt) {
         Beep();
@@ -52,9 +117,23 @@ IoStatus OpenRecordFileRetrying(std::string_view path, File& file, bool create, 
 }
 
 void TellRecordFileClosed(std::string_view path) {
-  Beep();
-  ShowDialog(GetText(1901) + "\"" + std::string(path) + GetText(1902) + GetText(1903), 0, {}, {}, GetText(29), 3);
+  if (RecordFileWritesHeld(path)) return;  // told of its damage: the program goes on
+  if (!TellLinkedFile(path)) {
+    Beep();
+    ShowDialog(GetText(1901) + "\"" + std::string(path) + GetText(1902) + GetText(1903), 0, {}, {}, GetText(29), 3);
+  }
   State.FatalStop = true;
+}
+
+bool TellLinkedFile(std::string_view path) {
+  if (!platform::IsSymbolicLink(path)) return false;
+  static std::set<std::string> told;
+  if (told.insert(std::string(path)).second) {
+    WriteTraceLine("LinkRefused \"" + std::string(path) + "\"");
+    Beep();
+    ShowDialog(GetText(2930) + std::string(path) + GetText(2931), 0, GetText(29));
+  }
+  return true;
 }
 
 IoStatus OpenRecordFileForWrite(std::string_view path, File& file, bool* created, bool* gaveUp) {

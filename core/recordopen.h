@@ -18,7 +18,9 @@ bool PathTaken(std::string_view path);
 
 // Opens `path` for reading and writing. An existing file that does not open
 // is tried 10 more times (beep, wait 1000 ms, open again); `gaveUp` tells
-// that it still did not open. A missing file is made empty when `create` is
+// that it still did not open. A symbolic link is refused at once (gaveUp). A
+// file whose writes are held (HoldDamagedRecordFile) is refused with
+// kIoAccessDenied, the user told once. A missing file is made empty when `create` is
 // set (`created` tells so); when another station makes it first, that file is
 // opened as an existing one. Without `create` a missing file gives the
 // failed open. Nothing is shown or reported here.
@@ -27,8 +29,41 @@ platform::IoStatus OpenRecordFileRetrying(std::string_view path, platform::File&
 
 // The message of a record file that stays closed to writing: a beep, texts
 // 1901, a double quote, the path, 1902 and 1903 with the single button text
-// 29; State.FatalStop is set, so the program stops.
+// 29; State.FatalStop is set, so the program stops. A file that is a link
+// is told as such (TellLinkedFile). A file whose writes are held for damage
+// was told of already and does not stop the program.
 void TellRecordFileClosed(std::string_view path);
+
+// When `path` is a symbolic link (which no file of the program is ever read,
+// written or copied through: it could lead to any file the user may read or
+// write), tells the user so, naming it (texts 2930 and 2931, once per path
+// in a run) and returns true.
+bool TellLinkedFile(std::string_view path);
+
+// ---------------------------------------------------------------------------
+// Damaged record files
+
+// What is wrong with the shape of a record file whose records end with the
+// record-end marker (event and card files).
+enum class TRecordFileDamage {
+  kNone,           // whole records only (or no file, or an empty one)
+  kPartialRecord,  // its size is not a whole number of records
+  kBadFirstRecord, // record 0 does not end with the marker (bytes put in front, a header of another kind)
+  kBadLastRecord,  // the last record does not end with the marker
+};
+TRecordFileDamage RecordFileDamage(std::string_view path, int recordSize);
+
+// The check of a record file when it is opened (the start, the choice of a
+// month's log): a damaged file is named to the user with what is wrong and
+// what he can do (texts 2932-2937: File, Rebuild, or File, Restore; once a
+// run) and nothing is written into it (every writer opens it through
+// OpenRecordFileRetrying, which refuses) until it is whole again. Reading it
+// goes on as before: the whole records are read. True when damaged.
+bool HoldDamagedRecordFile(std::string_view path, int recordSize);
+
+// True while writes into `path` are held. A held file that is whole again
+// (repaired here or by another copy of the program) is released.
+bool RecordFileWritesHeld(std::string_view path);
 
 // OpenRecordFileRetrying with `create`; when it gave up on an existing file,
 // TellRecordFileClosed names it and the path is made writable for the other

@@ -14,6 +14,7 @@
 #include "core/desk.h"
 #include "core/holidays.h"
 #include "core/locks.h"
+#include "core/recordopen.h"
 #include "core/paths.h"
 #include "core/pwdlg.h"
 #include "core/reportparams.h"
@@ -319,6 +320,9 @@ void OpenCardFiles() {
       ClearCardRec();
       static_cast<void>(WriteCard(0, "OCLNTF1"));  // a failure is reported by the write
     }
+    // A damaged card file is named to the user and not written into until
+    // it is repaired.
+    (void)HoldDamagedRecordFile(CardFilePath("DAF"), int(TCardRecord::kSize));
   }
   BuildNameList();
 

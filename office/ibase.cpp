@@ -1419,9 +1419,36 @@ void Tinfobase::FormClose(platform::TObject*, platform::TCloseAction&) {
   Records.WorkstationInfo.SearchText.clear();
 }
 
+int InfobaseDamage(std::string_view path) {
+  platform::File f;
+  int64_t size = 0;
+  if (!f.Open(path, platform::OpenMode::kRead).ok() || !f.Size(size).ok() || size == 0) return 0;
+  constexpr int64_t kSize = int64_t(TInfobaseRecord::kSize);
+  if (size % kSize != 0) return 2934;
+  // The header and the last record: a file of other bytes in a database's
+  // place almost never has every short string within its capacity.
+  for (const int64_t n : {int64_t(0), size / kSize - 1}) {
+    std::array<uint8_t, TInfobaseRecord::kSize> buf{};
+    if (!f.ReadAt(n * kSize, buf.data(), buf.size()).ok() ||
+        !ShortStringsWithinCapacity(DecodeRecord<TInfobaseRecord>(buf.data())))
+      return 2945;
+  }
+  return 0;
+}
+
 void ShowInfobase(const std::string& path) {
-  if (InfobaseFileKind(ResolveDataPath(path)) == TInfobaseFileKind::kTooShort) {
-    ShowDialog(calvenor::GetText(2921) + ResolveDataPath(path) + calvenor::GetText(2922), 2, calvenor::GetText(29));
+  const std::string found = ResolveDataPath(path);
+  if (InfobaseFileKind(found) == TInfobaseFileKind::kTooShort) {
+    ShowDialog(calvenor::GetText(2921) + found + calvenor::GetText(2922), 2, calvenor::GetText(29));
+    return;
+  }
+  // A damaged database is named with what is wrong and not opened, so that
+  // nothing is shown from it or written into it.
+  if (const int what = InfobaseDamage(found); what != 0) {
+    Beep();
+    ShowDialog(calvenor::GetText(2932) + found + calvenor::GetText(2933) + calvenor::GetText(what) +
+                   calvenor::GetText(2944),
+               0, calvenor::GetText(29));
     return;
   }
   Work.WorkStr2 = path;

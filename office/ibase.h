@@ -358,5 +358,10 @@ class Tinfobase : public platform::TForm {
 void RunTextDatabase();
 // Shows the list window of the database `path` modally.
 void ShowInfobase(const std::string& path);
+// What is wrong with a database file, as the number of the text that says
+// so (2934: its size is not a whole number of records; 2945: its records
+// do not read as a database's), or 0 when nothing is (a missing or empty
+// file included). ShowInfobase does not open a damaged database.
+int InfobaseDamage(std::string_view path);
 
 }  // namespace calvenor

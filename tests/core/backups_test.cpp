@@ -277,6 +277,48 @@ TEST_F(BackupTest, FamiliesAndTheirPrefixes) {
   EXPECT_TRUE(dialogs_.empty());  // missing files are left out quietly
 }
 
+// A data file, a note or the configuration replaced by a link to a file
+// outside the data directory (one only some user may read): the backup run
+// and the daily configuration copy never copy through it into the shared
+// backups, and they name the link; the other files are backed up.
+TEST_F(BackupTest, LinksInPlaceOfDataFilesAreNeverCopiedThrough) {
+  test::TempDir elsewhere;
+  const fs::path secret = elsewhere.path() / "secret.txt";
+  WriteFile(secret, "only the user may read this");
+  struct Case {
+    const char* name;  // below the data directory
+    const char* backup;  // its generation 1
+  };
+  const Case cases[] = {{"PAYEE.DAF", "PAYEE.BA1"}, {"PROJNOTE/N1.DAN", "PROJNOTE/N1.BA1"}, {"HANDBOOK.DAX", "HANDBOOK.XA1"}};
+  PutData("CFGMAIN.DAF", "config", State.Today);
+  PutData("PHONBOOK.DAF", "phones", State.Today);
+  fs::create_directories(data_ / "PROJNOTE");
+  for (const Case& c : cases) {
+    fs::create_symlink(secret, data_ / c.name);
+    Answer(1);
+  }
+  EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kIncomplete);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Backup(c.backup), "(none)");
+    EXPECT_NE(std::find(dialogs_.begin(), dialogs_.end(), GetText(2930) + (data_ / c.name).string() + GetText(2931)),
+              dialogs_.end());
+  }
+  EXPECT_EQ(Backup("PHONBOOK.BA1"), "phones");
+  EXPECT_EQ(Backup("CFGMAIN.BA1"), "config");
+
+  // The configuration itself a link: no daily copy of it.
+  dialogs_.clear();
+  fs::remove(data_ / "CFGMAIN.DAF");
+  fs::create_symlink(secret, data_ / "CFGMAIN.DAF");
+  Answer(1);
+  DailyConfigCopy();
+  EXPECT_FALSE(fs::exists(data_ / "CFGMAIN.BAK"));
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(dialogs_[0], GetText(2930) + (data_ / "CFGMAIN.DAF").string() + GetText(2931));
+  EXPECT_EQ(ReadFile(secret), "only the user may read this");
+}
+
 TEST_F(BackupTest, WorkFileTable) {
   Paths.LogPath = (data_ / "MAR24LOG.DAF").string();
   MainConfig.EmployeeInitials[0] = "AB";

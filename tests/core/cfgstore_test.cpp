@@ -169,14 +169,58 @@ TEST_F(ConfigStoreTest, LongAndGarbageFilesReadTheirFirstRecord) {
   EXPECT_EQ(MainConfig.LastInvoiceNumber, 12);
   EXPECT_EQ(fs::file_size(Data("CFGMAIN.DAF")), 6244u);
 
-  // A record of the right size full of garbage reads without harm: short
-  // strings never read past their capacity.
+  // A file of the right size full of other bytes is no configuration: it
+  // is never taken into the buffer (which keeps the record read before);
+  // without a daily copy to restore from, the read gives up at the ninth
+  // attempt.
   std::string garbage(6144, '\xff');
   WriteFile(Data("CFGMAIN.DAF"), garbage);
-  ASSERT_TRUE(ReadMainConfig("MScrnTimer"));
-  EXPECT_EQ(MainConfig.EmployeeInitials[0].size(), 3u);
-  EXPECT_EQ(MainConfig.MainUserInitials.str(), "\xff\xff\xff");
-  EXPECT_EQ(waits_, 0);
+  EXPECT_FALSE(ReadMainConfig("MScrnTimer"));
+  EXPECT_EQ(MainConfig.LastInvoiceNumber, 12);
+  EXPECT_EQ(waits_, 8);
+  EXPECT_EQ(ReadFile(Data("CFGMAIN.DAF")), garbage);
+}
+
+// A configuration of random bytes met at the start is kept aside as
+// CFGMAIN.BAD and replaced by its daily copy (one that is a record: a copy
+// of random bytes is no copy), else by the default settings; the user is
+// told which. A running station that meets one mid-run restores it from the
+// copy, keeping it aside too.
+TEST_F(ConfigStoreTest, AConfigurationOfRandomBytesIsKeptAsideAndReplaced) {
+  const std::string noise = test::NoiseBytes(6144, 7);
+  struct Case {
+    const char* what;
+    bool goodCopy;
+  };
+  for (const Case c : {Case{"with its daily copy", true}, Case{"without one", false}}) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(data_)) fs::remove_all(e.path());
+    WriteFile(Data("CFGMAIN.DAF"), noise);
+    WriteFile(Data("CFGMAIN.BAK"), c.goodCopy ? MainRecord(55) : test::NoiseBytes(6144, 8));
+    SetupMode = false;
+    State.FatalStop = false;
+    MainConfig = TMainConfig{};
+    Answer(1);
+    WorkMainConfig(3);
+    EXPECT_FALSE(State.FatalStop);
+    EXPECT_EQ(ReadFile(Data("CFGMAIN.BAD")), noise);
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0], GetText(2941) + Data("CFGMAIN.DAF").string() + GetText(2939) + "CFGMAIN.BAD" +
+                               GetText(c.goodCopy ? 2942 : 2943));
+    EXPECT_EQ(MainConfig.LastInvoiceNumber, c.goodCopy ? 55 : 0);
+    EXPECT_EQ(SetupMode, !c.goodCopy);
+    EXPECT_TRUE(ShortStringsWithinCapacity(DecodeRecord<TMainConfig>(
+        reinterpret_cast<const uint8_t*>(ReadFile(Data("CFGMAIN.DAF")).data()))));
+    dialogs_.clear();
+  }
+  // Mid-run.
+  WriteFile(Data("CFGMAIN.BAK"), MainRecord(66));
+  WriteFile(Data("CFGMAIN.DAF"), noise);
+  fs::remove(Data("CFGMAIN.BAD"));
+  EXPECT_TRUE(ReadMainConfig("MScrnTimer"));
+  EXPECT_EQ(MainConfig.LastInvoiceNumber, 66);
+  EXPECT_EQ(ReadFile(Data("CFGMAIN.BAD")), noise);
+  EXPECT_TRUE(dialogs_.empty());
 }
 
 // A reader meets the file short while it is being replaced by a copy of an
@@ -235,13 +279,15 @@ TEST_F(ConfigStoreTest, UnopenableFileRestoredOnlyWhenTheUserSaysSo) {
   WriteFile(Data("CFGMAIN.BAK"), MainRecord(1));
   fs::create_symlink("CFGMAIN.DAF", Data("CFGMAIN.DAF"));  // a loop: exists, never opens
 
+  Answer(1);  // a link (to itself): said once, never followed
   Answer(2);  // stop
   Answer(1);  // the fatal stop
   EXPECT_FALSE(ReadMainConfig("MScrnTimer"));
   EXPECT_EQ(waits_, 17);  // attempts 1-17 waited, the ninth too (nothing restored)
-  ASSERT_EQ(dialogs_.size(), 2u);
-  EXPECT_EQ(dialogs_[0], GetText(1720) + Data("CFGMAIN.DAF").string() + GetText(1721));
-  EXPECT_EQ(dialogs_[1].substr(0, GetText(1995).size()), GetText(1995));
+  ASSERT_EQ(dialogs_.size(), 3u);
+  EXPECT_EQ(dialogs_[0], GetText(2930) + Data("CFGMAIN.DAF").string() + GetText(2931));
+  EXPECT_EQ(dialogs_[1], GetText(1720) + Data("CFGMAIN.DAF").string() + GetText(1721));
+  EXPECT_EQ(dialogs_[2].substr(0, GetText(1995).size()), GetText(1995));
   EXPECT_TRUE(State.FatalStop);
   EXPECT_TRUE(fs::is_symlink(Data("CFGMAIN.DAF")));
 
@@ -502,17 +548,35 @@ TEST_F(ConfigStoreTest, PersonalDefaultsOnlyForAMissingOrDamagedFile) {
   const Case cases[] = {
       {"missing", [] {}, true},
       {"short for good", [this] { WriteFile(Data("CFGABC.DAF"), PersonalRecord(4).substr(0, 100)); }, true},
+      {"random bytes", [this] { WriteFile(Data("CFGABC.DAF"), test::NoiseBytes(1024, 3)); }, true},
+      {"a layout the window has not", [this] {
+         TPersonalConfig c;
+         c.ScreenState = 7;
+         WriteFile(Data("CFGABC.DAF"), RecordBytes(c));
+       }, true},
       {"unopenable", [this] { fs::create_symlink("CFGABC.DAF", Data("CFGABC.DAF")); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(Data("CFGABC.DAF"));
+    fs::remove(Data("CFGABC.BAD"));
     c.make();
+    const bool damaged = !fs::is_symlink(Data("CFGABC.DAF")) && fs::exists(Data("CFGABC.DAF"));
+    const std::string before = ReadFile(Data("CFGABC.DAF"));
+    // A damaged file is kept aside and the user told; a link is told once.
+    if (damaged || std::string(c.name) == "unopenable") Answer(1);
     SetupMode = false;
     PersonalConfigWriteHeld = false;
     PersonalConfig = TPersonalConfig{};
+    dialogs_.clear();
     WorkPersonalConfig(3);
     EXPECT_FALSE(ConfigReadOK);
+    if (damaged) {
+      EXPECT_EQ(ReadFile(Data("CFGABC.BAD")), before);
+      ASSERT_EQ(dialogs_.size(), 1u);
+      EXPECT_EQ(dialogs_[0],
+                GetText(2938) + Data("CFGABC.DAF").string() + GetText(2939) + "CFGABC.BAD" + GetText(2940));
+    }
     EXPECT_EQ(PersonalConfig.AlarmBeeps, 2);  // defaults in memory in every case
     EXPECT_EQ(SetupMode, c.defaultsWritten);
     EXPECT_EQ(PersonalConfigWriteHeld, !c.defaultsWritten);

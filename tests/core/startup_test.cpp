@@ -22,6 +22,7 @@
 #include "core/password.h"
 #include "core/paths.h"
 #include "core/pwdlg.h"
+#include "core/rebuild.h"
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
@@ -556,8 +557,10 @@ TEST_F(StartupTest, UnreadableConfigurationWithoutCopiesStopsTheStartAndIsKept) 
 
 TEST_F(StartupTest, DamagedCardSetsAreMadeWholeWithoutLosingCards) {
   // A project file with two cards whose index has gone, and a phone book
-  // whose card file has gone.
-  const std::string cards(3 * TCardRecord::kSize, 'c');
+  // whose card file has gone. Each card ends with the record-end marker, as
+  // every card the program writes does.
+  std::string cards;
+  for (int n = 0; n < 3; ++n) cards += std::string(TCardRecord::kSize - kRecordEndMarker.size(), 'c') + std::string(kRecordEndMarker);
   WriteFile(prog_ / "PROJ.DAF", cards);
   WriteFile(prog_ / "PHONBOOK.DAI", std::string(2 * TCardIndexEntry::kSize, 'i'));
   Start();

@@ -12,7 +12,9 @@
 #include "core/textutil.h"
 #include "office/ibedit.h"
 #include "tests/office/ibasetest.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/recordtest.h"
+#include "tests/support/testui.h"
 
 namespace calvenor {
 namespace {
@@ -433,6 +435,45 @@ TEST(InfobaseCopying, StopsAtTheLastWholeLineThatFits) {
   const std::string text = InfobaseCopyText(many, 100, 8191, &cut);
   EXPECT_TRUE(cut);
   EXPECT_EQ(text.size(), 80u * 102u);
+}
+
+}  // namespace
+}  // namespace calvenor
+
+namespace calvenor {
+namespace {
+
+// A database file damaged, or of random bytes in a database's place, is
+// named with what is wrong and not opened: nothing of it is listed or
+// written. A whole database, an empty one and a new name open as before.
+TEST_F(InfobaseList, ADamagedDatabaseIsNamedAndNotOpened) {
+  MakeDatabase(DbPath(), Header({"Name", "Phone"}), {{{"Ann", "1"}}, {{"Bob", "2"}}});
+  const std::string whole = test::ReadFile(DbPath());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int told;  // 0: opens
+  };
+  const Case cases[] = {
+      {"whole", whole, 0},
+      {"empty", "", 0},
+      {"cut to an odd size", whole.substr(0, whole.size() - 5), 2934},
+      {"random bytes", test::NoiseBytes(3 * TInfobaseRecord::kSize, 4), 2945},
+      {"random bytes after its records", whole + test::NoiseBytes(TInfobaseRecord::kSize, 5), 2945},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFile(DbPath(), c.bytes);
+    EXPECT_EQ(InfobaseDamage(DbPath()), c.told);
+    if (c.told == 0) continue;
+    boxes_.clear();
+    test::TestUi ui;  // the list window, were it opened, would fail the test
+    ShowInfobase(DbPath());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], GetText(2932) + DbPath() + GetText(2933) + GetText(c.told) + GetText(2944));
+    EXPECT_EQ(test::ReadFile(DbPath()), c.bytes);
+  }
+  EXPECT_EQ(InfobaseDamage(DbPath("NEW.DAX")), 0);
 }
 
 }  // namespace
