@@ -12,6 +12,7 @@
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/rebuild.h"
+#include "core/setswap.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/textutil.h"
@@ -69,10 +70,17 @@ std::string FirstCardBytes() {
 }  // namespace
 
 TRebuildReport RebuildEventFile(std::string_view dafPath, const TMaintRun& run) {
-  const TRebuildReport report =
-      RebuildRecordFile(dafPath, {int(TEventRecord::kSize), ClearedEventBytes(), "FMRB", run.FreeSpace});
+  const std::string daf = ResolveDataPath(dafPath);
+  TRecordFileShape shape{int(TEventRecord::kSize), ClearedEventBytes(), "FMRB", run.FreeSpace};
+  shape.StageCompanions = [&daf](const std::string& staged, TSetSwap& swap) {
+    return StageCalendarCompanions(staged, daf, swap);
+  };
+  const TRebuildReport report = RebuildRecordFile(daf, shape);
   if (report.Result == TRebuildResult::kWhole || report.Result == TRebuildResult::kRepaired)
     (void)ReindexEventFile(dafPath, run);
+  // A failure leaves the old records; a companion put in place before it is
+  // built again from them.
+  if (report.Result == TRebuildResult::kFailed) (void)RepairCalendarCompanions(daf);
   return report;
 }
 
@@ -86,10 +94,14 @@ bool RebuildCardFiles(const TMaintRun& run, std::vector<std::pair<std::string, T
       AssignCardFiles();
       daf = CardFilePath("DAF");
     }
-    const TRebuildReport report =
-        RebuildRecordFile(daf, {int(TCardRecord::kSize), FirstCardBytes(), "FMRBPR", run.FreeSpace});
+    TRecordFileShape shape{int(TCardRecord::kSize), FirstCardBytes(), "FMRBPR", run.FreeSpace};
+    shape.StageCompanions = [kind](const std::string& staged, TSetSwap& swap) {
+      return StageCardCompanions(staged, kind, swap);
+    };
+    const TRebuildReport report = RebuildRecordFile(daf, shape);
     if (reports != nullptr) reports->emplace_back(daf, report);
     if (report.Result == TRebuildResult::kNoSpace) room = false;
+    if (report.Result == TRebuildResult::kFailed) (void)RepairCardCompanions(kind);
     if (report.Result == TRebuildResult::kRepaired || report.Result == TRebuildResult::kWhole)
       (void)ReindexCardFiles();
   }

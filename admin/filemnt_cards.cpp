@@ -636,13 +636,25 @@ bool OmitCardSchedule(const TCardRecord& card, bool all) {
 
 bool FinishInterruptedOmit(bool wait) {
   if (Paths.DataDir.empty()) return true;
-  // Asked at every start: the journal is only ever made under its upper-case
-  // name, so one look at that name does (no listing of the directory).
-  if (!platform::FileExists(platform::JoinPath(Paths.DataDir.view(), kJournalName))) return true;
+  // Asked at every start: the journal and the scratch copies are only ever
+  // made under their upper-case names, so one look at each name does (no
+  // listing of the directory).
+  const auto there = [](std::string_view name) {
+    return platform::FileExists(platform::JoinPath(Paths.DataDir.view(), name));
+  };
+  const bool journal = there(kJournalName);
+  if (!journal && !there(kCardScratch) && !there(kBoardScratch)) return true;
   ScopedLocks locks;
   // At start another station may be running the maintenance: its journal
-  // is left to it.
+  // and its scratch copies are left to it.
   if (!TakeOmitLocks(locks, wait ? &TakeWaiting : &TakeOnce)) return false;
+  if (!journal) {
+    // A scratch copy without a journal: a pass cut short before its file
+    // was replaced; the file stands as it was.
+    (void)EraseIfThere(DataPath(kCardScratch), "FMOPJ");
+    (void)EraseIfThere(DataPath(kBoardScratch), "FMOPJ");
+    return true;
+  }
   bool settled = false;
   const bool done = SettleLeftJournal(settled);
   if (settled) (void)ReindexCardFiles();

@@ -17,6 +17,8 @@
 #include "core/dates.h"
 #include "core/locks.h"
 #include "core/paths.h"
+#include "core/reindex.h"
+#include "core/setswap.h"
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
@@ -30,18 +32,20 @@ using platform::IoStatus;
 
 namespace {
 
-// Writes the event file anew through a temporary file put in its place in
-// one rename: record 0 cleared, then each record that `keep` keeps (it may
-// change it) in order. With `backup` the old file is kept under that name
-// first. A read or write failure is reported with `readTag`/`writeTag` and
-// leaves the file (and the backup) as they were.
+// Writes the event file anew: record 0 cleared, then each record that
+// `keep` keeps (it may change it) in order, with the companions of the new
+// records, all under staging names put in place together (core/setswap.h).
+// With `backup` the old file is kept under that name first. A read or write
+// failure is reported with `readTag`/`writeTag` and leaves the file, its
+// companions (and the backup) as they were.
 bool RewriteEventFile(const std::string& daf, std::string_view readTag, std::string_view writeTag,
                       const std::string& backup, const std::function<bool(int32_t, TEventRecord&)>& keep) {
   CalSetReader reader;
   IoStatus st = reader.Open(daf, readTag);
   if (!st.ok()) return false;
-  platform::AtomicFileWriter out;
-  st = out.Begin(daf);
+  TSetSwap swap(daf);
+  platform::File* out = nullptr;
+  st = swap.Stage(daf, out);
   if (!st.ok()) {
     ReportIOError(st, writeTag);
     return false;
@@ -51,7 +55,7 @@ bool RewriteEventFile(const std::string& daf, std::string_view readTag, std::str
     const auto bytes = EncodeRecord(rec);
     buffer.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (buffer.size() >= (size_t(1) << 20)) {
-      if (st.ok()) st = out.file().Append(buffer);
+      if (st.ok()) st = out->Append(buffer);
       buffer.clear();
     }
   };
@@ -65,7 +69,12 @@ bool RewriteEventFile(const std::string& daf, std::string_view readTag, std::str
   });
   reader.Close();
   if (!rs.ok()) return false;  // reported by the reader
-  if (st.ok() && !buffer.empty()) st = out.file().Append(buffer);
+  if (st.ok() && !buffer.empty()) st = out->Append(buffer);
+  if (!st.ok()) {
+    ReportIOError(st, writeTag);
+    return false;
+  }
+  if (!StageCalendarCompanions(swap.StagedPath(daf), daf, swap).ok()) return false;  // reported
   if (st.ok() && !backup.empty()) {
     if (platform::FileExists(backup)) st = platform::DeleteFile(backup);
     if (st.ok()) {
@@ -73,12 +82,16 @@ bool RewriteEventFile(const std::string& daf, std::string_view readTag, std::str
       if (!st.ok() && st.code != platform::kIoFileExists) st = platform::CopyFileAtomic(daf, backup);
     }
   }
-  if (st.ok()) st = out.Commit();
+  if (st.ok()) st = swap.Commit();
   if (!st.ok()) {
     ReportIOError(st, writeTag);
+    // The old records stay; a companion put in place before the failure is
+    // built again from them.
+    (void)RepairCalendarCompanions(daf);
     return false;
   }
   MakeWritable(daf);
+  for (const char* ext : {"DAI", "DAE", "DAQ"}) MakeWritable(CalCompanionPath(daf, ext));
   return true;
 }
 

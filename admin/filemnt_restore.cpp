@@ -1,5 +1,6 @@
 // File maintenance: the restore of a backup generation.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,12 @@
 #include "core/paths.h"
 #include "core/pwdlg.h"
 #include "core/rebuild.h"
+#include "core/reindex.h"
+#include "core/setswap.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
+#include "platform/station.h"
 
 namespace calvenor {
 
@@ -79,10 +83,14 @@ std::string CopyFailure(const IoStatus& st, const std::string& path, int text) {
 }
 
 struct TRestoreFile {
+  int Kind = 0;
   std::string Data;    // the data file
   std::string Backup;  // its copy of the generation restored
   std::string Safety;  // its BA9 copy
   std::string Staged;  // the backup copy staged beside the data file
+  // An event file and the companions built from its staged copy, put in
+  // place together.
+  std::unique_ptr<TSetSwap> Set;
 };
 
 }  // namespace
@@ -117,6 +125,7 @@ bool RestoreFromBackup(int generation) {
   for (int kind = 0; kind < kWorkFiles; ++kind) {
     SetWorkFile(kind);
     TRestoreFile f;
+    f.Kind = kind;
     f.Data = FindDataFile(Paths.WorkFilePath.view());
     if (PathName(f.Data) == "@.@") continue;
     const std::string base = platform::JoinPath(backupDir, PathName(f.Data));
@@ -126,18 +135,31 @@ bool RestoreFromBackup(int generation) {
       ShowDialog(GetText(2322) + " \"" + f.Backup + "\"", 1, GetText(29));
       return false;
     }
-    files.push_back(f);
+    files.push_back(std::move(f));
   }
-  // Staged: each backup copied beside its data file, so that the swap is a
-  // rename on one file system.
+  // Staged: each backup copied beside its data file under a name of this
+  // run (what a run that died left is swept away later), so that the swap is
+  // a rename on one file system; an event file with the companions of its
+  // records.
   const auto dropStaged = [&] {
-    for (const TRestoreFile& f : files)
-      if (!f.Staged.empty()) (void)platform::DeleteFile(f.Staged);
+    for (TRestoreFile& f : files) {
+      if (f.Set) f.Set->Abort();
+      else if (!f.Staged.empty()) (void)platform::DeleteFile(f.Staged);
+    }
   };
   for (TRestoreFile& f : files) {
     if (!platform::FileExists(f.Backup)) continue;
-    const std::string staged = f.Data + ".RST";
-    const IoStatus st = platform::CopyFileAtomic(f.Backup, staged);
+    const bool eventFile = f.Kind == 1 || f.Kind == 2;
+    const std::string staged =
+        eventFile ? TSetSwap::StagingPathFor(f.Data) : platform::ProcessTempPath(f.Data);
+    IoStatus st = platform::CopyFileAtomic(f.Backup, staged);
+    if (st.ok() && eventFile) {
+      f.Set = std::make_unique<TSetSwap>(f.Data);
+      f.Set->Adopt(staged, f.Data);
+      st = StageCalendarCompanions(staged, f.Data, *f.Set);
+    } else if (!st.ok()) {
+      (void)platform::DeleteFile(staged);
+    }
     if (!st.ok()) {
       ShowDialog(CopyFailure(st, f.Data, 1728), 1, GetText(29));
       dropStaged();
@@ -159,7 +181,7 @@ bool RestoreFromBackup(int generation) {
   }
   for (TRestoreFile& f : files) {
     if (f.Staged.empty()) continue;
-    const IoStatus st = platform::RenameFile(f.Staged, f.Data);
+    const IoStatus st = f.Set ? f.Set->Commit() : platform::RenameFile(f.Staged, f.Data);
     if (!st.ok()) ShowDialog(CopyFailure(st, f.Data, 1728), 1, GetText(29));
     f.Staged.clear();
   }

@@ -40,6 +40,8 @@ namespace {
 // The designed size of a button of the box.
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
+// What a button needs beside its caption: its frame and the margins inside.
+constexpr int kButtonMargins = 20;
 // Waits that find nothing to do rest this long before they look again.
 constexpr int kIdleWaitMs = 10;
 
@@ -173,13 +175,18 @@ void TCalvenorDialog::FormShow(TObject*) {
   const int H = DlgMessage->Height();
   height = Trunc(1.8 * buttonHeight) + H + A;
 
-  // Every button as wide as the widest caption needs.
+  // Every button as wide as the widest caption needs: the whole caption
+  // (an accelerator mark is not shown) and the button's frame and margins
+  // on both sides, so that no caption is cut.
   TCanvas measure;
   measure.Font()->Assign(*Font());
   int widest = 0;
-  for (const auto& caption : Work.DialogCaptions)
-    if (caption.size() > 1) widest = std::max(widest, measure.TextWidth(caption.str().substr(1)));
-  const int buttonWidth = std::max(widest + 4, std::min(kButtonWidth, Trunc(0.1875 * width)));
+  for (const auto& caption : Work.DialogCaptions) {
+    std::string shown = caption.str();
+    shown.erase(std::remove(shown.begin(), shown.end(), '&'), shown.end());
+    if (!shown.empty()) widest = std::max(widest, measure.TextWidth(shown) + kButtonMargins);
+  }
+  const int buttonWidth = std::max(widest, std::min(kButtonWidth, Trunc(0.1875 * width)));
   for (TButton* b : {Button1, Button2, Button3}) b->SetBounds(b->Left(), b->Top(), buttonWidth, buttonHeight);
   Button1->SetBounds(Trunc(0.2 * width - buttonWidth / 2.0 - 2), H + 5, buttonWidth, buttonHeight);
   Button2->SetLeft(Trunc(0.8 * width - buttonWidth / 2.0 - 2));

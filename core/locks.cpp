@@ -9,6 +9,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/paths.h"
+#include "core/setswap.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
@@ -535,8 +536,10 @@ int SweepStaleLocks() {
 void SweepEndedProcessTemps() {
   const std::string dir = Paths.DataDir.str();
   if (dir.empty()) return;
-  // Break files, the configuration's and other files' replacements.
-  platform::RemoveEndedProcessTempFiles(dir);
+  // Break files, the configuration's and other files' replacements, the
+  // staging files of a maintenance run cut short (except those a journal
+  // still needs: the next use of their set finishes the swap with them).
+  platform::RemoveEndedProcessTempFiles(dir, {}, SetSwapStagingNames(dir));
   // Staged backup copies, and a backup directory being made beside its place.
   std::string backupDir = Paths.BackupDir.empty() ? platform::JoinPath(dir, "BACKUP") : Paths.BackupDir.str();
   while (backupDir.size() > 1 && backupDir.back() == '/') backupDir.pop_back();

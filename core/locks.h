@@ -103,9 +103,11 @@ int LockHeldCount(std::string_view name);
 int SweepStaleLocks();
 
 // Removes the temporary files of processes of this machine that have ended
-// (platform::ProcessTempPath names): break files and replacements in the
-// data directory, staged copies in the backup directory and a backup
-// directory left half made. Never one of a live process.
+// (platform::ProcessTempPath names): break files, replacements and the
+// staging files of maintenance runs in the data directory (not those a
+// journal of core/setswap.h still names), staged copies in the backup
+// directory and a backup directory left half made. Never one of a live
+// process. Run at every start and by SweepStaleLocks.
 void SweepEndedProcessTemps();
 
 // ---------------------------------------------------------------------------

@@ -6,12 +6,12 @@
 
 #include "core/clvdlg.h"
 #include "core/paths.h"
+#include "core/setswap.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
 
 namespace calvenor {
 
-using platform::AtomicFileWriter;
 using platform::File;
 using platform::FileInfo;
 using platform::IoStatus;
@@ -102,10 +102,11 @@ TRebuildReport RebuildRecordFile(std::string_view pathIn, const TRecordFileShape
   File in;
   IoStatus st = in.Open(path, platform::OpenMode::kRead);
   if (!st.ok()) return fail(st, '1');
-  AtomicFileWriter outWriter;
-  st = outWriter.Begin(path);
+  TSetSwap swap(path);
+  File* outFile = nullptr;
+  st = swap.Stage(path, outFile);
   if (!st.ok()) return fail(st, '2');
-  BufferedOut out(outWriter.file());
+  BufferedOut out(*outFile);
   std::string cut;  // what this run cuts out, in the order met
 
   // `pending` holds the bytes since the last marker (from `start` on); the
@@ -182,12 +183,16 @@ TRebuildReport RebuildRecordFile(std::string_view pathIn, const TRecordFileShape
 
   report.CutBytes = int64_t(cut.size());
   if (cut.empty()) {
-    outWriter.Abort();
+    swap.Abort();
     report.Result = TRebuildResult::kWhole;
     report.Records = records;
     return report;
   }
   if (!(st = out.Flush()).ok()) return fail(st, '2');
+  if (shape.StageCompanions) {
+    st = shape.StageCompanions(swap.StagedPath(path), swap);
+    if (!st.ok()) return fail(st, '2');
+  }
 
   // BUILDERR first: once the repaired file is in place, what it lost is on
   // record (a crash in between lists the cut twice at worst, never loses it).
@@ -205,7 +210,7 @@ TRebuildReport RebuildRecordFile(std::string_view pathIn, const TRecordFileShape
   const std::string bak = BackupNameOf(path);
   st = KeepBackup(path, bak);
   if (!st.ok()) return fail(st, '5');
-  st = outWriter.Commit();
+  st = swap.Commit();
   if (!st.ok()) {
     // The .BAK may be a second name of the file still in use: it is no
     // backup of anything then.

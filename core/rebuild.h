@@ -10,19 +10,23 @@
 // is cut out and appended, raw, to BUILDERR in the data directory.
 //
 // The repaired file is written whole under a temporary name and put in place
-// of the old one in one rename, after the old file was kept as <BASE>.BAK
-// beside it; a read or write failure anywhere leaves the old file, its .BAK
-// and BUILDERR as they were. Every whole record is kept in its order (also
+// of the old one in one rename (with the companions the caller builds from
+// it, all together: core/setswap.h), after the old file was kept as
+// <BASE>.BAK beside it; a read or write failure anywhere leaves the old
+// file, its .BAK and BUILDERR as they were. Every whole record is kept in its order (also
 // one whose subject is blank); record 0, when damaged, is replaced by the
 // record the caller gives, so that the records keep their places after it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/files.h"
 
 namespace calvenor {
+
+class TSetSwap;
 
 // The record-end marker of event and card records.
 inline constexpr std::string_view kRecordEndMarker = "*ZUV7837*";
@@ -58,6 +62,10 @@ struct TRecordFileShape {
   // smaller than this, is refused with text 345 and its size and the free
   // space.
   int64_t FreeSpace = -1;
+  // Stages the companions of the repaired records (read from the repaired
+  // file, staged at `staged`) in `swap`, so that the file and its companions
+  // are put in place together; none when empty.
+  std::function<platform::IoStatus(const std::string& staged, TSetSwap& swap)> StageCompanions = nullptr;
 };
 
 // Repairs the record file at `path` as described above.

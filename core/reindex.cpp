@@ -1,6 +1,7 @@
 #include "core/reindex.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/recordopen.h"
+#include "core/setswap.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
@@ -28,13 +30,13 @@ using platform::FileInfo;
 
 namespace {
 
-// A companion written in one sequential pass: entries gather in a buffer
-// that goes to the temporary file in large pieces.
+// A companion written in one sequential pass into a staging file of a set
+// swap: entries gather in a buffer that goes to the file in large pieces.
 class CompanionWriter {
  public:
-  IoStatus Begin(const std::string& path) {
-    path_ = path;
-    return writer_.Begin(path);
+  IoStatus Begin(TSetSwap& swap, const std::string& path) {
+    status_ = swap.Stage(path, file_);
+    return status_;
   }
   template <class R>
   void Add(const R& rec) {
@@ -42,24 +44,18 @@ class CompanionWriter {
     buffer_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (buffer_.size() >= (size_t(1) << 20)) Flush();
   }
-  IoStatus Commit() {
+  // The staging file complete; the swap puts it in place.
+  IoStatus Finish() {
     Flush();
-    if (!status_.ok()) {
-      writer_.Abort();
-      return status_;
-    }
-    const IoStatus st = writer_.Commit();
-    if (st.ok()) MakeWritable(path_);
-    return st;
+    return status_;
   }
 
  private:
   void Flush() {
-    if (status_.ok() && !buffer_.empty()) status_ = writer_.file().Append(buffer_);
+    if (status_.ok() && file_ != nullptr && !buffer_.empty()) status_ = file_->Append(buffer_);
     buffer_.clear();
   }
-  AtomicFileWriter writer_;
-  std::string path_;
+  platform::File* file_ = nullptr;
   std::string buffer_;
   IoStatus status_;
 };
@@ -132,6 +128,48 @@ bool CalCompanionsShort(std::string_view dafPath) {
   return false;
 }
 
+bool CalCompanionsOutOfStep(std::string_view dafPath) {
+  if (CalCompanionsShort(dafPath)) return true;
+  const std::string daf = ResolveDataPath(dafPath);
+  FileInfo info;
+  if (!platform::GetFileInfo(daf, info).ok() || !info.is_regular || platform::IsSymbolicLink(daf)) return false;
+  // A companion that is a link is never read through: a real one is built
+  // in its place.
+  for (const char* ext : {"DAI", "DAE", "DAQ"})
+    if (platform::IsSymbolicLink(CalCompanionPath(daf, ext))) return true;
+  const int32_t count = int32_t(info.size / kCalRecordSize);
+  // Longer than the records: the companions of a longer file (one the
+  // records were compacted from). Something else in a companion's place is
+  // not judged here (opening it reports it).
+  const auto longer = [](const std::string& path, int64_t need) {
+    const int64_t size = SizeOf(path);
+    return size != INT64_MAX && size > need;
+  };
+  const std::string dai = CalCompanionPath(daf, "DAI");
+  if (longer(dai, int64_t(BlocksFor(count)) * IndexBlockSize) ||
+      longer(CalCompanionPath(daf, "DAE"), int64_t(count) * int64_t(TCalKeyEntry::kSize)) ||
+      longer(CalCompanionPath(daf, "DAQ"), int64_t(count) * int64_t(TQuickRecord::kSize)))
+    return true;
+  if (count <= 1) return false;
+  // The index slots of the first and the last record hold those records'
+  // days: an index of other records (written for another file of the same
+  // length) shows there.
+  platform::File data, index;
+  if (!data.Open(daf, platform::OpenMode::kRead).ok() || !index.Open(dai, platform::OpenMode::kRead).ok()) return false;
+  for (const int32_t n : {int32_t(1), count - 1}) {
+    std::array<uint8_t, TEventRecord::kSize> rec{};
+    std::array<uint8_t, 3> slot{};
+    const int64_t block = int64_t(CalIndexBlock(n)) * IndexBlockSize;
+    const int s = CalIndexSlot(n);
+    if (!data.ReadAt(int64_t(n) * kCalRecordSize, rec.data(), rec.size()).ok() ||
+        !index.ReadAt(block + 2 * s, slot.data(), 2).ok() || !index.ReadAt(block + 8192 + s, slot.data() + 2, 1).ok())
+      return false;  // a read that fails is reported where the set is read
+    const TEventRecord r = DecodeRecord<TEventRecord>(rec.data());
+    if (GetI16(slot.data()) != IndexStartDay(r) || slot[2] != IndexSpan(r)) return true;
+  }
+  return false;
+}
+
 bool RefreshGroupPeople(TEventRecord& rec) {
   const auto groupOf = [](std::string_view code) -> int {
     for (size_t g = 0; g < MainConfig.GroupCodes.size(); ++g)
@@ -160,32 +198,27 @@ bool RefreshGroupPeople(TEventRecord& rec) {
   return found;
 }
 
-IoStatus ReindexCalendarSet(std::string_view dafPath, TReindexReport* report, const TReindexOptions& options) {
-  const std::string daf = ResolveDataPath(dafPath);
-  CalSetReader reader;
-  IoStatus st = reader.Open(daf, "RI1");
-  if (!st.ok()) return st;
-  int32_t count = 0;
-  st = reader.RecordCount(count);
-  if (!st.ok()) return st;
+namespace {
 
-  std::vector<TCalIndexRecord> blocks(size_t(BlocksFor(count)));
-  CompanionWriter keys, quicks;
-  const std::string daePath = CalCompanionPath(daf, "DAE");
-  const std::string daqPath = CalCompanionPath(daf, "DAQ");
-  const std::string daiPath = CalCompanionPath(daf, "DAI");
-  st = keys.Begin(daePath);
-  if (st.ok()) st = quicks.Begin(daqPath);
+// The companions of the records `forEach` goes through (from record 0 on,
+// the mends of `options` applied on the way and kept in `mended`), staged in
+// `swap` for the set at `daf`. The number of records goes to `count`.
+IoStatus StageCompanionsOf(const std::string& daf, TSetSwap& swap, const TReindexOptions& options,
+                           const std::function<IoStatus(const std::function<bool(int32_t, const TEventRecord&)>&)>& forEach,
+                           std::vector<std::pair<int32_t, TEventRecord>>& mended, std::vector<const char*>& mendTags,
+                           int32_t& count) {
+  count = 0;
+  CompanionWriter keys, quicks, index;
+  IoStatus st = keys.Begin(swap, CalCompanionPath(daf, "DAE"));
+  if (st.ok()) st = quicks.Begin(swap, CalCompanionPath(daf, "DAQ"));
+  if (st.ok()) st = index.Begin(swap, CalCompanionPath(daf, "DAI"));
   if (!st.ok()) {
     ReportIOError(st.code, "RI2");
     return st;
   }
-  int32_t seen = 0;
+  std::vector<TCalIndexRecord> blocks(1);
   TQuickRecord quick;
-  // Records mended on the way, written back once the pass is done.
-  std::vector<std::pair<int32_t, TEventRecord>> mended;
-  std::vector<const char*> mendTags;
-  st = reader.ForEachRecord(0, [&](int32_t n, const TEventRecord& stored) {
+  st = forEach([&](int32_t n, const TEventRecord& stored) {
     TCalKeyEntry key;
     const TEventRecord* recp = &stored;
     if (n > 0 && (options.RepairDates || options.GroupRefresh)) {
@@ -205,57 +238,101 @@ IoStatus ReindexCalendarSet(std::string_view dafPath, TReindexReport* report, co
     const TEventRecord& rec = *recp;
     if (n > 0) {
       key.ProjectNum = rec.ProjectNum;
-      SetCalIndexSlot(blocks[size_t(CalIndexBlock(n))], CalIndexSlot(n), rec);
+      const size_t b = size_t(CalIndexBlock(n));
+      if (b >= blocks.size()) blocks.resize(b + 1);
+      SetCalIndexSlot(blocks[b], CalIndexSlot(n), rec);
     }
     keys.Add(key);
     EventToQuick(rec, quick);
     quicks.Add(quick);
-    seen = n + 1;
+    count = n + 1;
     return true;
   });
+  if (!st.ok()) return st;  // reported by the reader
+  for (const TCalIndexRecord& block : blocks) index.Add(block);
+  st = keys.Finish();
+  if (st.ok()) st = quicks.Finish();
+  if (st.ok()) st = index.Finish();
+  if (!st.ok()) ReportIOError(st.code, "RI2");
+  return st;
+}
+
+// Puts the staged companions of `daf` in place; reported with "RI2".
+IoStatus CommitCompanions(const std::string& daf, TSetSwap& swap) {
+  const IoStatus st = swap.Commit();
+  if (!st.ok()) {
+    ReportIOError(st.code, "RI2");
+    return st;
+  }
+  for (const char* ext : {"DAI", "DAE", "DAQ"}) MakeWritable(CalCompanionPath(daf, ext));
+  return st;
+}
+
+}  // namespace
+
+IoStatus ReindexCalendarSet(std::string_view dafPath, TReindexReport* report, const TReindexOptions& options) {
+  const std::string daf = ResolveDataPath(dafPath);
+  CalSetReader reader;
+  IoStatus st = reader.Open(daf, "RI1");
+  if (!st.ok()) return st;
+  int32_t count = 0;
+  st = reader.RecordCount(count);
+  if (!st.ok()) return st;
+
+  TSetSwap swap(daf);
+  int32_t seen = 0;
+  // Records mended on the way, written back once the pass is done.
+  std::vector<std::pair<int32_t, TEventRecord>> mended;
+  std::vector<const char*> mendTags;
+  st = StageCompanionsOf(daf, swap, options,
+                         [&](const std::function<bool(int32_t, const TEventRecord&)>& fn) {
+                           return reader.ForEachRecord(0, fn);
+                         },
+                         mended, mendTags, seen);
   reader.Close();
-  if (!st.ok()) return st;  // reported by the reader; the companions stay as they were
+  if (!st.ok()) return st;  // reported; the companions stay as they were
   if (seen != count) return IoStatus::Code(platform::kIoReadPastEnd);
   for (size_t i = 0; i < mended.size(); ++i) {
     st = WriteCalRecordFrom(daf, mended[i].first, mended[i].second, mendTags[i]);
     if (!st.ok()) return st;  // reported by the writer; the companions stay as they were
   }
-
-  st = keys.Commit();
-  if (st.ok()) st = quicks.Commit();
-  if (st.ok()) {
-    CompanionWriter index;
-    st = index.Begin(daiPath);
-    if (st.ok()) {
-      for (const TCalIndexRecord& block : blocks) index.Add(block);
-      st = index.Commit();
-    }
-  }
-  if (!st.ok()) {
-    ReportIOError(st.code, "RI2");
-    return st;
-  }
+  st = CommitCompanions(daf, swap);
+  if (!st.ok()) return st;
   if (report != nullptr) {
     report->Records = count;
-    report->Blocks = int(blocks.size());
+    report->Blocks = BlocksFor(count);
   }
   return IoStatus::Ok();
 }
 
-IoStatus ReindexCardSet(int16_t kind, int32_t* records) {
-  ScopedRestore keepKind(Cards.CardFileKind, kind);
-  ScopedRestore keepSet(Cards.BoundSet);
-  AssignCardFiles();
-  const std::string daf = CardFilePath("DAF");
+IoStatus StageCalendarCompanions(std::string_view sourceDaf, std::string_view targetDaf, TSetSwap& swap) {
+  const std::string source(sourceDaf);
+  std::vector<std::pair<int32_t, TEventRecord>> mended;
+  std::vector<const char*> mendTags;
+  int32_t count = 0;
+  return StageCompanionsOf(std::string(targetDaf), swap, TReindexOptions{},
+                           [&](const std::function<bool(int32_t, const TEventRecord&)>& fn) {
+                             return ForEachRecordOf<TEventRecord>(source, "RI1", [&](int32_t n, const TEventRecord& r) {
+                               (void)fn(n, r);
+                             });
+                           },
+                           mended, mendTags, count);
+}
+
+namespace {
+
+// The .DAI and .DAE of the card set of `kind` (its files bound), built from
+// the cards of `source`, staged in `swap`.
+IoStatus StageCardCompanionsOf(const std::string& source, int16_t kind, TSetSwap& swap, int32_t& count) {
+  count = 0;
   CompanionWriter index, names;
-  IoStatus st = index.Begin(CardFilePath("DAI"));
-  if (st.ok()) st = names.Begin(CardFilePath("DAE"));
+  IoStatus st = index.Begin(swap, CardFilePath("DAI"));
+  if (st.ok()) st = names.Begin(swap, CardFilePath("DAE"));
   if (!st.ok()) {
     ReportIOError(st, "RI2");
     return st;
   }
-  int32_t count = 0;
-  st = ForEachRecordOf<TCardRecord>(daf, "RIP1", [&](int32_t, const TCardRecord& card) {
+  st = ForEachRecordOf<TCardRecord>(source, "RIP1", [&](int32_t, const TCardRecord& card) {
     index.Add(CardIndexEntryOf(card));
     TCardNameEntry name;
     name.DisplayName = CardDisplayName(card, kind);
@@ -263,14 +340,40 @@ IoStatus ReindexCardSet(int16_t kind, int32_t* records) {
     ++count;
   });
   if (!st.ok()) return st;
-  st = index.Commit();
-  if (st.ok()) st = names.Commit();
+  st = index.Finish();
+  if (st.ok()) st = names.Finish();
+  if (!st.ok()) ReportIOError(st, "RI2");
+  return st;
+}
+
+}  // namespace
+
+IoStatus ReindexCardSet(int16_t kind, int32_t* records) {
+  ScopedRestore keepKind(Cards.CardFileKind, kind);
+  ScopedRestore keepSet(Cards.BoundSet);
+  AssignCardFiles();
+  const std::string daf = CardFilePath("DAF");
+  TSetSwap swap(daf);
+  int32_t count = 0;
+  IoStatus st = StageCardCompanionsOf(daf, kind, swap, count);
+  if (!st.ok()) return st;
+  st = swap.Commit();
   if (!st.ok()) {
     ReportIOError(st, "RI2");
     return st;
   }
+  MakeWritable(CardFilePath("DAI"));
+  MakeWritable(CardFilePath("DAE"));
   if (records != nullptr) *records = count;
   return IoStatus::Ok();
+}
+
+IoStatus StageCardCompanions(std::string_view sourceDaf, int16_t kind, TSetSwap& swap) {
+  ScopedRestore keepKind(Cards.CardFileKind, kind);
+  ScopedRestore keepSet(Cards.BoundSet);
+  AssignCardFiles();
+  int32_t count = 0;
+  return StageCardCompanionsOf(std::string(sourceDaf), kind, swap, count);
 }
 
 namespace {
@@ -278,8 +381,9 @@ namespace {
 IoStatus ReindexBoard(TBoardKind kind) {
   const TBoardFiles files = BoardFiles(kind);
   if (!platform::FileExists(files.Daf)) return IoStatus::Ok();
+  TSetSwap swap(files.Daf);
   CompanionWriter index;
-  IoStatus st = index.Begin(files.Dai);
+  IoStatus st = index.Begin(swap, files.Dai);
   if (!st.ok()) {
     ReportIOError(st, "RIP3");
     return st;
@@ -288,8 +392,10 @@ IoStatus ReindexBoard(TBoardKind kind) {
     index.Add(BoardIndexEntryOf(files, rec, -1));
   });
   if (!st.ok()) return st;
-  st = index.Commit();
+  st = index.Finish();
+  if (st.ok()) st = swap.Commit();
   if (!st.ok()) ReportIOError(st, "RIP3");
+  else MakeWritable(files.Dai);
   return st;
 }
 
@@ -304,21 +410,82 @@ IoStatus ReindexBoardFiles() {
 IoStatus ReindexBoardArchive() { return ReindexBoard(TBoardKind::kArchive); }
 
 bool RepairCalendarCompanions(std::string_view dafPath) {
-  if (!CalCompanionsShort(dafPath)) return false;
   const std::string daf = ResolveDataPath(dafPath);
+  const std::string journal = SetSwapJournalPath(daf);
+  const bool swapLeft = platform::FileExists(journal);
+  if (!swapLeft && !CalCompanionsOutOfStep(daf)) return false;
   const bool schedule = daf == ResolveDataPath(Paths.SchedPath.view());
   const char* lock = schedule ? "SCHED" : "LOG";
   Lock(lock, "FMRIE !!");
   if (LockBusy != 0) return false;
+  // A swap of the set cut short is finished (or undone) first; what still
+  // does not fit afterwards is built from the records.
+  if (swapLeft) (void)SettleSetSwap(journal);
   bool rebuilt = false;
   TReindexReport report;
-  if (CalCompanionsShort(daf) && ReindexCalendarSet(daf, &report).ok()) {
+  if (CalCompanionsOutOfStep(daf) && ReindexCalendarSet(daf, &report).ok()) {
     rebuilt = true;
     WriteTraceLine("Reindex  " + daf + "  records=" + std::to_string(report.Records));
     if (report.Records > 1) ShowDialog(GetText(1912) + daf + GetText(1913), 0, GetText(29));
   }
   Unlock(lock);
   return rebuilt;
+}
+
+}  // namespace calvenor
+
+namespace calvenor {
+
+bool CardCompanionsOutOfStep(int16_t kind) {
+  ScopedRestore keepKind(Cards.CardFileKind, kind);
+  ScopedRestore keepSet(Cards.BoundSet);
+  AssignCardFiles();
+  const std::string daf = CardFilePath("DAF");
+  FileInfo info;
+  if (!platform::GetFileInfo(daf, info).ok() || !info.is_regular) return false;
+  const int32_t count = int32_t(info.size / int64_t(TCardRecord::kSize));
+  const std::string dai = CardFilePath("DAI");
+  // An entry for every card; names may be fewer (a name file shorter than
+  // the cards keeps its length), never more. Something else in a
+  // companion's place is not judged here (opening it reports it).
+  const int64_t daiSize = SizeOf(dai), daeSize = SizeOf(CardFilePath("DAE"));
+  if (daiSize == INT64_MAX || daeSize == INT64_MAX) return false;
+  if (daiSize != int64_t(count) * int64_t(TCardIndexEntry::kSize) ||
+      daeSize > int64_t(count) * int64_t(TCardNameEntry::kSize))
+    return true;
+  if (count <= 1) return false;
+  platform::File data, index;
+  if (!data.Open(daf, platform::OpenMode::kRead).ok() || !index.Open(dai, platform::OpenMode::kRead).ok()) return false;
+  for (const int32_t n : {int32_t(1), count - 1}) {
+    std::array<uint8_t, TCardRecord::kSize> card{};
+    std::array<uint8_t, TCardIndexEntry::kSize> entry{};
+    if (!data.ReadAt(int64_t(n) * int64_t(TCardRecord::kSize), card.data(), card.size()).ok() ||
+        !index.ReadAt(int64_t(n) * int64_t(TCardIndexEntry::kSize), entry.data(), entry.size()).ok())
+      return false;  // a read that fails is reported where the cards are read
+    if (EncodeRecord(CardIndexEntryOf(DecodeRecord<TCardRecord>(card.data()))) != entry) return true;
+  }
+  return false;
+}
+
+bool RepairCardCompanions(int16_t kind) {
+  std::string daf;
+  {
+    ScopedRestore keepKind(Cards.CardFileKind, kind);
+    ScopedRestore keepSet(Cards.BoundSet);
+    AssignCardFiles();
+    daf = CardFilePath("DAF");
+  }
+  const std::string journal = SetSwapJournalPath(daf);
+  const bool swapLeft = platform::FileExists(journal);
+  if (!swapLeft && !CardCompanionsOutOfStep(kind)) return false;
+  ScopedLocks locks;
+  if (!locks.Take("PROJ", "FMRIP !!")) return false;
+  if (swapLeft) (void)SettleSetSwap(journal);
+  int32_t records = 0;
+  if (!CardCompanionsOutOfStep(kind) || !ReindexCardSet(kind, &records).ok()) return false;
+  WriteTraceLine("Reindex  " + daf + "  records=" + std::to_string(records));
+  if (records > 1) ShowDialog(GetText(1912) + daf + GetText(1913), 0, GetText(29));
+  return true;
 }
 
 }  // namespace calvenor

@@ -10,8 +10,9 @@
 // Calendar sets (core/calfiles.h): the .DAI gets every record's start day,
 // span and reminder lead, the .DAE every record's key and the .DAQ every
 // record's quick record, in one sequential pass over the .DAF. Each
-// companion is written under a temporary name and put in place whole, so a
-// reader sees the old companion or the new one, never a part.
+// companion is written under a temporary name, and the three are put in
+// place together (core/setswap.h), so a reader sees the old companions or the
+// new ones, never a part.
 
 #include <cstdint>
 #include <string_view>
@@ -32,6 +33,12 @@ struct TReindexReport {
 // than its whole records need (an index block for every record, a key and
 // a quick record for each record, the header included).
 bool CalCompanionsShort(std::string_view dafPath);
+
+// True when the .DAF exists and its companions do not fit its records: short
+// (CalCompanionsShort), longer than the records (left from a longer file),
+// or with index slots of the first and the last record that do not hold
+// those records' days.
+bool CalCompanionsOutOfStep(std::string_view dafPath);
 
 // What the maintenance's reindex mends in the records on the way; the
 // start's repair changes no record.
@@ -54,6 +61,13 @@ struct TReindexOptions {
 platform::IoStatus ReindexCalendarSet(std::string_view dafPath, TReindexReport* report = nullptr,
                                       const TReindexOptions& options = {});
 
+class TSetSwap;
+// Stages the .DAI, .DAE and .DAQ of the calendar set at `targetDaf` in
+// `swap`, built from every whole record of `sourceDaf` (the set's new .DAF,
+// staged beside it), so that the records and their companions are put in
+// place together. Reported with "RI1" (reading) and "RI2" (writing).
+platform::IoStatus StageCalendarCompanions(std::string_view sourceDaf, std::string_view targetDaf, TSetSwap& swap);
+
 // The people of an item assigned through group `code`, from the groups of
 // the configuration: the 15 people slots emptied and filled again from each
 // group of that code, member entry by member entry; a member entry that is
@@ -71,6 +85,10 @@ bool RefreshGroupPeople(TEventRecord& rec);
 // on a failure the companions stay as they were.
 platform::IoStatus ReindexCardSet(int16_t kind, int32_t* records = nullptr);
 
+// Stages the .DAI and .DAE of the card set of `kind` in `swap`, built from
+// the cards of `sourceDaf` (the set's new .DAF, staged beside it).
+platform::IoStatus StageCardCompanions(std::string_view sourceDaf, int16_t kind, TSetSwap& swap);
+
 // Builds the .DAI of the message board and the in/out board anew from their
 // .DAF (the archive is left to ReindexBoardArchive). An entry carries what
 // the record gives: the in/out board's mark for an employee not yet signed
@@ -80,12 +98,24 @@ platform::IoStatus ReindexBoardFiles();
 // The same for the message archive MESSARC.
 platform::IoStatus ReindexBoardArchive();
 
-// The start's repair of a calendar set: when its companions are short (see
-// CalCompanionsShort), takes the set's lock ("SCHED" for the schedule, "LOG"
-// for a monthly log), looks again (another copy may have rebuilt them
-// meanwhile) and rebuilds them. When the .DAF holds events, the user is told
+// The start's repair of a calendar set: when a swap of the set was cut short
+// (its journal is there) or its companions do not fit its records (see
+// CalCompanionsOutOfStep), takes the set's lock ("SCHED" for the schedule,
+// "LOG" for a monthly log), settles the swap (SettleSetSwap), looks again
+// (another copy may have rebuilt them meanwhile) and rebuilds them. When the .DAF holds events, the user is told
 // once (texts 1912 and 1913); a set with its header only gets its empty
 // companions without a word. True when the companions were rebuilt.
 bool RepairCalendarCompanions(std::string_view dafPath);
+
+// True when the .DAF of the card set of `kind` exists and its .DAI does not
+// hold one entry for each card, its .DAE holds more names than cards, or the
+// index entries of the first and the last card are not those cards'.
+bool CardCompanionsOutOfStep(int16_t kind);
+
+// The start's repair of a card set, as RepairCalendarCompanions, under the
+// lock "PROJ": a swap cut short settled, then companions that do not fit
+// rebuilt, and the user told once when the set holds cards. True when the
+// companions were rebuilt.
+bool RepairCardCompanions(int16_t kind);
 
 }  // namespace calvenor

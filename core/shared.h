@@ -258,7 +258,7 @@ struct TSharedRecords {
 
 struct TWorkTexts {
   ShortString<254> DialogText;                  // text of the message box [clvdlg, events/conflicts]
-  std::array<ShortString<12>, 3> DialogCaptions;  // button captions of the message box [clvdlg]
+  std::array<ShortString<60>, 3> DialogCaptions;  // button captions of the message box [clvdlg]
   ShortString<254> WorkStr;  // [desk, linktext, events/billing, events/categories]
   ShortString<254> WorkStr2;  // [desk, linktext, events/jobnum]
   ShortString<254> WorkStr3;  // [the editor form (the payee box); read by events/writer]

@@ -15,6 +15,7 @@
 #include "core/holidays.h"
 #include "core/locks.h"
 #include "core/recordopen.h"
+#include "core/reindex.h"
 #include "core/paths.h"
 #include "core/pwdlg.h"
 #include "core/reportparams.h"
@@ -321,8 +322,9 @@ void OpenCardFiles() {
       static_cast<void>(WriteCard(0, "OCLNTF1"));  // a failure is reported by the write
     }
     // A damaged card file is named to the user and not written into until
-    // it is repaired.
-    (void)HoldDamagedRecordFile(CardFilePath("DAF"), int(TCardRecord::kSize));
+    // it is repaired; a rebuild cut short is finished; an index that does
+    // not fit the cards is built anew from them.
+    if (!HoldDamagedRecordFile(CardFilePath("DAF"), int(TCardRecord::kSize))) (void)RepairCardCompanions(kind);
   }
   BuildNameList();
 
@@ -521,6 +523,10 @@ void ProgramStartup() {
   // A renaming of event types cut short finishes before any event is read.
   FinishTypeLetterRewrite();
   if (StartupServices.FinishMaintenance) StartupServices.FinishMaintenance();
+  // What copies of the program that have ended left half made (the staging
+  // file of an omit or a rebuild may be as large as the schedule) goes now,
+  // not only at the next first start of a day.
+  SweepEndedProcessTemps();
 
   State.SelectedDay = State.Today;
   if (StartupServices.BuildRecurTable) StartupServices.BuildRecurTable();

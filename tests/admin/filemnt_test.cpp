@@ -17,6 +17,7 @@
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/rebuild.h"
+#include "core/reindex.h"
 #include "core/shared.h"
 #include "core/startup.h"
 #include "core/switches.h"
@@ -430,6 +431,82 @@ TEST_F(FileMaintTest, AnOmitFailingOrKilledLeavesAWholeSchedule) {
     EXPECT_EQ(Subjects(daf), std::vector<std::string>{"kept"});
     EXPECT_TRUE(test::CalSetDisagreements(daf).empty());
     if (!killed) break;
+  }
+}
+
+// The omit, the rebuild and the restore of the schedule killed before any
+// one of their file operations: the next start (which settles a swap cut
+// short and sweeps what the killed run left) finds the schedule's old
+// records or its new ones, with companions that fit them (the calendar shows
+// every event), and no journal or staging file left behind.
+TEST_F(FileMaintTest, AKilledRunLeavesTheScheduleAndItsIndexTogetherAfterTheNextStart) {
+  const int32_t cut = Day(2005, 1, 31);
+  const std::string daf = PathOf("SCHED.DAF");
+  const std::vector<TEventRecord> events = {Item("gone", Day(2005, 1, 3), Day(2005, 1, 4)),
+                                            Item("kept", Day(2005, 4, 1), Day(2005, 4, 1)),
+                                            Item("also kept", Day(2005, 5, 1), Day(2005, 5, 3))};
+  const auto fresh = [&] {
+    for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove_all(e.path());
+    ASSERT_TRUE(test::WriteScheduleRecords(daf, events, State.Today));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::function<void()> run;
+    std::vector<std::string> now;  // the records of the new set
+  };
+  const Case cases[] = {
+      {"omit", fresh, [&] { (void)OmitEventFile(daf, cut, TMaintRun{}); }, {"kept", "also kept"}},
+      {"rebuild",
+       [&] {
+         // Garbage before the second event: it goes with the record it ends.
+         fresh();
+         std::string bytes = test::ReadFile(daf);
+         bytes.insert(2 * TEventRecord::kSize, std::string(300, 'g'));
+         test::WriteFile(daf, bytes);
+         for (const char* ext : {"DAI", "DAE", "DAQ"}) fs::remove(CalCompanionPath(daf, ext));
+         ASSERT_TRUE(ReindexCalendarSet(daf).ok());
+       },
+       [&] { (void)RebuildEventFile(daf, TMaintRun{}); },
+       {"gone", "also kept"}},
+      {"restore",
+       [&] {
+         fresh();
+         MainConfig.MainUserInitials = "ABC";
+         State.CurrentUserInitials = "ABC";
+         ASSERT_TRUE(WriteMainConfig("T"));
+         fs::create_directories(dir_.path() / "BACKUP");
+         fs::copy_file(PathOf("CFGMAIN.DAF"), dir_.path() / "BACKUP" / "CFGMAIN.BA1");
+         ASSERT_TRUE(test::WriteScheduleRecords((dir_.path() / "BACKUP" / "SCHED.BA1").string(),
+                                                {Item("then", Day(2005, 2, 1), Day(2005, 2, 1))}, State.Today));
+       },
+       [&] {
+         DialogHandler = [](std::string_view, int, std::string_view, std::string_view, std::string_view, int) {
+           return 1;
+         };
+         (void)RestoreFromBackup(1);
+       },
+       {"then"}},
+  };
+  for (const Case& c : cases) {
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE(std::string(c.what) + " killed before operation " + std::to_string(k));
+      c.prepare();
+      const std::string old = test::ReadFile(daf);
+      const bool killed = test::RunKilledBefore(k, c.run);
+      // The next start.
+      std::vector<test::ShownBox> shown;
+      test::CollectMessageBoxes(shown);
+      (void)RepairCalendarCompanions(daf);
+      SweepEndedProcessTemps();
+      DialogHandler = nullptr;
+      EXPECT_TRUE(test::ReadFile(daf) == old || Subjects(daf) == c.now);
+      EXPECT_EQ(test::CalSetDisagreements(daf), std::vector<std::string>{});
+      EXPECT_FALSE(fs::exists(PathOf("SCHED.JNL")));
+      for (const auto& e : fs::directory_iterator(dir_.path()))
+        EXPECT_NE(e.path().filename().string().back(), '~') << e.path();
+      if (!killed || HasFailure()) break;
+    }
   }
 }
 

@@ -105,13 +105,14 @@ TEST_F(ProjectReKeyTest, ABusyLockOrAnUnreadableEntryIsReportedAndMovesNothingWr
   EXPECT_TRUE(busy.LockBusy);
   EXPECT_EQ(busy.Moved, 0);
   EXPECT_EQ(Carrying(Sched(), "ACME").size(), 2u);
-  // The key file names a record the data file no longer holds: counted as
-  // failed, the others move.
+  // The key file names a record the data file no longer holds: it does not
+  // fit the records, so it is built anew from them first, and the record
+  // still there moves.
   const std::string bytes = ReadFile(Sched());
   WriteFile(Sched(), bytes.substr(0, bytes.size() - kCalRecordSize));
   const TReKeyCount cut = ReKeySchedule("ACME", "ACME2");
   EXPECT_EQ(cut.Moved, 1);
-  EXPECT_EQ(cut.Failed, 1);
+  EXPECT_EQ(cut.Failed, 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -165,15 +167,26 @@ TEST_F(DialogTest, EscAndClosingAnswerZero) {
   }
 }
 
+// A caption longer than the usual width widens every button so that the
+// whole caption shows with room for the button's frame: none is cut (an
+// accelerator mark "&" is not shown and takes no room).
 TEST_F(DialogTest, WideCaptionsWidenEveryButton) {
-  const BoxLayout l = Show("Which?", 3, "&WWWWWWWWWWWWWW", "&No", "", 1, 1);  // cut to 12
   platform::TCanvas canvas;
   canvas.Font()->SetName("Arial");
   canvas.Font()->SetHeight(-13);
-  const int needed = canvas.TextWidth("WWWWWWWWWWW") + 4;
-  EXPECT_GT(needed, 75);
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(l.button[i].Width(), needed);
-  EXPECT_EQ(l.button[0].Left, int(0.2 * 400 - needed / 2.0 - 2));
+  for (const char* caption : {"&WWWWWWWWWWWWWW", "Rebuild the index now"}) {
+    SCOPED_TRACE(caption);
+    const BoxLayout l = Show("Which?", 3, caption, "&No", "", 1, 1);
+    std::string shown(caption);
+    shown.erase(std::remove(shown.begin(), shown.end(), '&'), shown.end());
+    const int text = canvas.TextWidth(shown);
+    EXPECT_GT(text, 75);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_GE(l.button[i].Width(), text + 16);
+      EXPECT_EQ(l.button[i].Width(), l.button[0].Width());
+    }
+    EXPECT_EQ(l.button[0].Left, int(0.2 * 400 - l.button[0].Width() / 2.0 - 2));
+  }
 }
 
 TEST_F(DialogTest, CompactLayoutFitsTheSmallScreen) {
@@ -220,14 +233,15 @@ TEST_F(DialogTest, TextAndCaptionsAreKeptCutToTheirRoom) {
   test::TestUi ui;
   ui.Message(1);
   const std::string text(300, 'x');
-  EXPECT_EQ(ShowDialog(text, 2, "A very long caption", "", "", 1), 1);
+  const std::string caption = "Rebuild the index now, " + std::string(50, 'y');
+  EXPECT_EQ(ShowDialog(text, 2, caption, "", "", 1), 1);
   EXPECT_EQ(Work.DialogText.str(), std::string(254, 'x'));
-  EXPECT_EQ(Work.DialogCaptions[0].str(), "A very long ");
+  EXPECT_EQ(Work.DialogCaptions[0].str(), caption.substr(0, 60));
   EXPECT_TRUE(Work.DialogCaptions[1].empty());
   EXPECT_EQ(DialogKind, 2);
   EXPECT_EQ(DialogDefault, 1);
   EXPECT_EQ(ui.Shown()[0].Text, std::string(254, 'x'));
-  EXPECT_EQ(ui.Shown()[0].Choices, std::vector<std::string>{"A very long "});
+  EXPECT_EQ(ui.Shown()[0].Choices, std::vector<std::string>{caption.substr(0, 60)});
   EXPECT_EQ(CalvenorDialog, nullptr);  // a modal box is gone once answered
 }
 

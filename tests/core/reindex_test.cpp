@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,6 +108,83 @@ TEST_F(ReindexTest, ShortCompanionsAreRebuiltFromTheRecordsAtTheStart) {
     EXPECT_FALSE(CalCompanionsShort(daf));
     OpenCalendarFiles(PathOf("SCHED"));
     EXPECT_TRUE(dialogs_.empty());
+  }
+}
+
+// Companions that are whole but do not fit the records (left from a longer
+// file, as a compaction cut short leaves them, or written for another file,
+// or garbage, or a link to another file) are built again at the start, as
+// short ones are: the calendar shows every event, and the user is told once.
+TEST_F(ReindexTest, CompanionsThatDoNotFitTheRecordsAreRebuiltAtTheStart) {
+  const std::string daf = PathOf("SCHED.DAF");
+  const std::string outside = PathOf("outside.txt");
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"companions of a longer file",
+       [&] { fs::resize_file(daf, fs::file_size(daf) - 7 * TEventRecord::kSize); }},
+      {"an index of another file of the same length",
+       [&] {
+         const std::string other = PathOf("OTHER.DAF");
+         ASSERT_TRUE(test::WriteLargeSchedule(other, 5000, State.Today - 100, 300, 99, State.Today));
+         fs::copy_file(CalCompanionPath(other, "DAI"), CalCompanionPath(daf, "DAI"), fs::copy_options::overwrite_existing);
+       }},
+      {"an index of random bytes", [&] {
+         test::WriteFile(CalCompanionPath(daf, "DAI"), test::NoiseBytes(2 * IndexBlockSize, 5));
+       }},
+      {"keys of more records", [&] { test::AppendToFile(CalCompanionPath(daf, "DAE"), std::string(13 * 3, '\0')); }},
+      {"an index that is a link", [&] {
+         fs::remove(CalCompanionPath(daf, "DAI"));
+         fs::create_symlink(outside, CalCompanionPath(daf, "DAI"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(test::WriteLargeSchedule(daf, 5000, State.Today - 200, 400, 7, State.Today));
+    test::WriteFile(outside, std::string(2 * IndexBlockSize, 'o'));
+    c.spoil();
+    EXPECT_TRUE(CalCompanionsOutOfStep(daf));
+    dialogs_.clear();
+    OpenCalendarFiles(PathOf("SCHED"));
+    EXPECT_EQ(test::CalSetDisagreements(daf), std::vector<std::string>{});
+    EXPECT_FALSE(CalCompanionsOutOfStep(daf));
+    EXPECT_FALSE(fs::is_symlink(CalCompanionPath(daf, "DAI")));
+    EXPECT_EQ(test::ReadFile(outside), std::string(2 * IndexBlockSize, 'o'));  // nothing written through the link
+    ASSERT_FALSE(dialogs_.empty());
+    EXPECT_EQ(dialogs_.back(), Told(daf));
+  }
+}
+
+// A card index that does not fit its cards (random bytes, or the index of a
+// longer file) is built anew at the start from the cards, with a word.
+TEST_F(ReindexTest, CardIndexesThatDoNotFitTheCardsAreRebuiltAtTheStart) {
+  std::vector<TCardRecord> cards;
+  for (int i = 1; i <= 40; ++i) cards.push_back(test::NewCard("K" + std::to_string(i), "Name " + std::to_string(i)));
+  const auto spoils = std::vector<std::pair<const char*, std::function<void(const std::string&)>>>{
+      {"random bytes", [](const std::string& dai) { test::WriteFile(dai, test::NoiseBytes(41 * 15, 9)); }},
+      {"the index of more cards", [](const std::string& dai) { test::AppendToFile(dai, std::string(15 * 4, 'k')); }},
+      {"an index of other cards",
+       [](const std::string& dai) {
+         std::string bytes = test::ReadFile(dai);
+         std::reverse(bytes.begin() + 15, bytes.end());
+         test::WriteFile(dai, bytes);
+       }},
+  };
+  for (const auto& [what, spoil] : spoils) {
+    SCOPED_TRACE(what);
+    test::WriteCardSet(dir_.path(), "PROJ", cards);
+    const std::string dai = PathOf("PROJ.DAI");
+    const std::string good = test::ReadFile(dai);
+    spoil(dai);
+    EXPECT_TRUE(CardCompanionsOutOfStep(kProjectCards));
+    dialogs_.clear();
+    EXPECT_TRUE(RepairCardCompanions(kProjectCards));
+    EXPECT_EQ(test::ReadFile(dai), good);
+    EXPECT_FALSE(CardCompanionsOutOfStep(kProjectCards));
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0], Told(ResolveDataPath(PathOf("PROJ.DAF"))));
   }
 }
 

@@ -1,8 +1,11 @@
 #include "core/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,8 +33,11 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/station.h"
 #include "platform/keys.h"
 #include "platform/userdirs.h"
+#include "tests/fixtures/calfixtures.h"
+#include "tests/fixtures/recurfixtures.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/lockwaits.h"
 #include "tests/support/messageboxes.h"
@@ -224,6 +230,57 @@ TEST_F(StartupTest, FirstStartOnAnEmptyDataDirectoryMakesTheOfficesFiles) {
   EXPECT_EQ(Records.ProjReportParams.PayDate, today_);
   EXPECT_EQ(calls_, (std::vector<std::string>{"splash", "recur", "first start of day", "alarms", "hunt"}));
   EXPECT_EQ(probes_, 0) << "no modem probe at start";
+}
+
+// A start that is not the day's first finds what a killed omit left: its
+// staging copy of the schedule (as large as the schedule) is removed, and
+// the schedule's index left from the longer file it was compacted from is
+// built anew, so that the calendar shows every event.
+TEST_F(StartupTest, AStartRemovesTheStagingFileOfAKilledRunAndRebuildsAnIndexThatDoesNotFit) {
+  WriteOffice(prog_.path(), [](TMainConfig&) {});
+  TPersonalConfig mine;
+  mine.LastDayUsed = int16_t(today_);
+  WriteRecordFile(prog_ / "CFG.DAF", mine);
+  // The schedule: 20 events, then compacted to 12 with the old companions
+  // left beside it.
+  std::vector<TEventRecord> events;
+  for (int i = 0; i < 20; ++i) {
+    TEventRecord rec;
+    ClearEventRecord(rec);
+    rec.BeginDate = rec.EndDate = int16_t(today_ + i);
+    rec.Description[0] = "Event " + std::to_string(i);
+    events.push_back(rec);
+  }
+  const std::string sched = (prog_ / "SCHED.DAF").string();
+  ASSERT_TRUE(test::WriteScheduleRecords(sched, events, today_));
+  fs::resize_file(sched, 13 * kCalRecordSize);
+  // A staging copy of a copy of the program that has ended.
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string staged = platform::ProcessTempPath((prog_ / ".~SCHED.DAF.1").string());
+    platform::File f;
+    if (f.Create(staged).ok()) (void)f.Append(std::string(20 * kCalRecordSize, 'r'));
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  const auto leftovers = [&] {
+    int n = 0;
+    for (const std::string& name : Names(prog_.path())) n += name.back() == '~' ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(leftovers(), 1);
+  std::vector<std::string> shown;
+  std::deque<int> answers;
+  test::AnswerMessageBoxes(answers, shown, test::Unanswered::kDefaultButton);
+  Start();
+  DialogHandler = nullptr;
+  ASSERT_FALSE(State.FatalStop);
+  EXPECT_EQ(leftovers(), 0);
+  EXPECT_EQ(test::CalSetDisagreements(sched), std::vector<std::string>{});
+  EXPECT_EQ(fs::file_size(CalCompanionPath(sched, "DAQ")), 13 * TQuickRecord::kSize);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], GetText(1912) + sched + GetText(1913));
 }
 
 TEST_F(StartupTest, SecondStartOfTheDayRunsNoFirstStartWork) {
@@ -563,13 +620,20 @@ TEST_F(StartupTest, DamagedCardSetsAreMadeWholeWithoutLosingCards) {
   for (int n = 0; n < 3; ++n) cards += std::string(TCardRecord::kSize - kRecordEndMarker.size(), 'c') + std::string(kRecordEndMarker);
   WriteFile(prog_ / "PROJ.DAF", cards);
   WriteFile(prog_ / "PHONBOOK.DAI", std::string(2 * TCardIndexEntry::kSize, 'i'));
+  test::MessageBoxes boxes;
+  boxes.Answer(1);
   Start();
   ASSERT_FALSE(State.FatalStop);
+  // The project file's index is built anew from its cards, and the user told.
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0], GetText(1912) + (prog_ / "PROJ.DAF").string() + GetText(1913));
   EXPECT_EQ(fs::file_size(prog_ / "PROJ.DAF"), cards.size());
   EXPECT_EQ(ReadFile(prog_ / "PROJ.DAF").substr(TCardRecord::kSize), cards.substr(TCardRecord::kSize));
   EXPECT_TRUE(fs::exists(prog_ / "PROJ.DAI"));
   EXPECT_EQ(fs::file_size(prog_ / "PHONBOOK.DAF"), TCardRecord::kSize);
-  EXPECT_EQ(fs::file_size(prog_ / "PHONBOOK.DAI"), 2 * TCardIndexEntry::kSize);
+  // The phone book's index of two cards that are gone fits its new file of
+  // the header card alone.
+  EXPECT_EQ(fs::file_size(prog_ / "PHONBOOK.DAI"), TCardIndexEntry::kSize);
 }
 
 TEST_F(StartupTest, ScreenMapsAreWrittenAnewInTheCaseTheyHave) {

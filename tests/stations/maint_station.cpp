@@ -11,35 +11,98 @@
 //                dialog holds (SCHED, LOG, PROJ, MEMOLK, LOCATELK)
 //   workclock <n> n presses of the work clock button on 10 March 2005
 //                (its questions answered Yes)
+//   omitsched <day>   one omit of the schedule with the cut-off day <day>
+//   rebuildsched <n>  one rebuild of the schedule (n unused)
+//   archive <day>     one archive with the cut-off day <day>
+//   restore <gen>     one restore of backup generation <gen> by the main user
+//                     (its questions answered Yes)
+//
+// Options after the count:
+//   kill=<op>:<k>  the station kills itself with SIGKILL right before its
+//                  k-th file operation of the kind <op> (open, read, write,
+//                  resize, flush, close, rename, link, delete, or any)
+//   noflush        nothing is flushed to the disk (a killed process loses
+//                  nothing the system holds for it)
 //
 // It prints one line at the end: "done <n>" with the number of operations
 // done. Exit code 0, 2 for bad arguments.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "admin/filemnt.h"
 #include "core/board.h"
 #include "core/cfgstore.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/calfiles.h"
 #include "core/locks.h"
+#include "core/paths.h"
+#include "core/rebuild.h"
+#include "core/shared.h"
 #include "core/texts.h"
 #include "office/boardlist.h"
 #include "office/inout.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "tests/stations/station.h"
 
 using namespace calvenor;
 
+namespace {
+
+int killCount = 0;
+
+int32_t TodayFromClock() {
+  const platform::LocalDateTime now = platform::Now();
+  return DayNumberOfDate(now.year, now.month, now.day);
+}
+
+// The kind of a file operation by its name in the "kill=" option; -1 any.
+bool OpByName(std::string_view name, int& op) {
+  static constexpr const char* kNames[] = {"open", "read", "write", "resize", "flush", "close", "rename", "link", "delete"};
+  if (name == "any") {
+    op = -1;
+    return true;
+  }
+  for (int i = 0; i < int(std::size(kNames)); ++i)
+    if (name == kNames[i]) {
+      op = i;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (!test::HasArguments(argc, argv, 6, "<data dir> <initials> <texts file> <command> <count>")) return 2;
+  if (!test::HasArguments(argc, argv, 6, "<data dir> <initials> <texts file> <command> <count> [options]")) return 2;
   test::StartStation();
   test::EchoMessageBoxes();
   if (!LoadTexts(argv[3])) return 3;
   test::JoinDataDir(argv[1], argv[2]);
   const std::string command = argv[4];
   const int count = int(std::strtol(argv[5], nullptr, 10));
+  for (int i = 6; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "noflush") {
+      platform::SetFlushToDiskForTests(false);
+    } else if (option.rfind("kill=", 0) == 0 && option.find(':') != std::string::npos) {
+      const size_t colon = option.find(':');
+      int op = 0;
+      if (!OpByName(std::string_view(option).substr(5, colon - 5), op)) return test::WrongArguments(argv[0]);
+      const int k = int(std::strtol(option.c_str() + colon + 1, nullptr, 10));
+      platform::SetFileFaultHook([op, k](platform::FileOp what, std::string_view) {
+        if ((op < 0 || int(what) == op) && ++killCount == k) std::raise(SIGKILL);
+        return 0;
+      });
+    } else {
+      return test::WrongArguments(argv[0]);
+    }
+  }
   int done = 0;
   if (command == "omit") {
     for (int i = 0; i < count; ++i)
@@ -74,6 +137,33 @@ int main(int argc, char** argv) {
     State.SelectedDay = State.Today;
     for (int i = 0; i < count; ++i)
       if (WorkClockBtnClick() == TBoardOpResult::kDone) ++done;
+  } else if (command == "omitsched" || command == "rebuildsched" || command == "archive") {
+    // As the maintenance dialog runs them: under the locks it holds.
+    ReadMainConfig("STATION");
+    State.Today = TodayFromClock();
+    State.SelectedDay = State.Today;
+    SetLogFileNames(State.SelectedDay);
+    ScopedLocks locks;
+    bool held = true;
+    for (const char* name : {"SCHED", "LOG", "PROJ", "MEMOLK", "LOCATELK"}) held = held && locks.Take(name, "MSDC !!");
+    TMaintRun run;
+    if (held && command == "omitsched" && OmitEventFile(Paths.SchedPath.view(), count, run)) ++done;
+    if (held && command == "rebuildsched") {
+      const TRebuildResult r = RebuildEventFile(Paths.SchedPath.view(), run).Result;
+      if (r == TRebuildResult::kWhole || r == TRebuildResult::kRepaired) ++done;
+    }
+    if (held && command == "archive" && ArchiveOldEvents(count, run)) ++done;
+  } else if (command == "restore") {
+    ReadMainConfig("STATION");
+    State.Today = TodayFromClock();
+    State.SelectedDay = State.Today;
+    SetLogFileNames(State.SelectedDay);
+    // Both questions answered Yes.
+    DialogHandler = [](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
+      std::fprintf(stderr, "message box: %.*s\n", int(text.size()), text.data());
+      return 1;
+    };
+    if (RestoreFromBackup(count)) ++done;
   } else {
     return test::WrongArguments(argv[0]);
   }
