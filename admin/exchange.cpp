@@ -538,6 +538,8 @@ void ImportClick(char letter) {
   platform::TOpenDialog dialog(nullptr);
   dialog.SetInitialDir(Paths.DataDir.str());
   dialog.SetFilter(GetText(1640) + GetText(1641));
+  dialog.SetOptions(dialog.Options() | platform::ofFileMustExist | platform::ofPathMustExist);
+  dialog.SetTitle(GetText(2946));
   if (!dialog.Execute()) return;
   (void)ImportFileByLetter(letter, dialog.FileName());
 }

@@ -80,6 +80,18 @@ char WaitChar(const platform::TTypedKey& key) {
   return key.Char;
 }
 
+// The width of the widest run of the text without a blank or line end.
+int WidestWord(TCanvas& canvas, const std::string& text) {
+  int widest = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find_first_of(" \n", start), text.size());
+    if (end > start) widest = std::max(widest, canvas.TextWidth(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  return widest;
+}
+
 // Answers the box through the scripted answers of a test: the box is laid
 // out and shown, the script gives the button (or works the box itself).
 int AnswerScripted(TCalvenorDialog& box) {
@@ -94,7 +106,11 @@ int AnswerScripted(TCalvenorDialog& box) {
   for (TButton* b : buttons)
     if (b->Visible()) shown.Choices.push_back(b->Caption());
   const std::optional<platform::DialogAnswer> answer = platform::TakeScriptedAnswer(shown);
-  if (answer) {
+  if (answer && answer->TakeDefault) {
+    // Nobody to answer: the focused button, as Enter would choose it.
+    if (DialogDefault >= 1 && DialogDefault <= 3 && buttons[DialogDefault - 1]->Visible())
+      buttons[DialogDefault - 1]->Click();
+  } else if (answer) {
     if (answer->WhileShown) {
       answer->WhileShown(box);
     } else if (answer->Result >= 1 && answer->Result <= 3 && buttons[answer->Result - 1]->Visible()) {
@@ -166,12 +182,23 @@ void TCalvenorDialog::FormShow(TObject*) {
   Button1->SetHeight(Font()->Size() < 10 ? 20 : kButtonHeight);
   const int buttonHeight = Button1->Height();
 
+  // The message stays inside the box's frame; a word too wide for it (a
+  // file's path) widens the box, as far as the screen allows.
+  const int frame = Width() - ClientWidth();
+  const std::string shownText = ScreenLineEnds(text);
+  if (!State.CompactMode) {
+    TCanvas words;
+    words.Font()->Assign(*DlgMessage->Font());
+    const int widest = WidestWord(words, shownText);
+    width = std::max(width, std::min(widest + frame + 6, platform::Screen()->WorkAreaWidth()));
+  }
+
   // Centred on the main window.
   int left = State.DeskLeft + RoundHalfEven((State.DeskWidth - width - 4) / 2.0 + 2);
   const int top = State.DeskTop + RoundHalfEven((State.DeskHeight - height - A) / 2.0 + A) - 7;
 
-  DlgMessage->SetBounds(1, 1, width - 4, DlgMessage->Height());
-  DlgMessage->SetCaption(ScreenLineEnds(text));
+  DlgMessage->SetBounds(1, 1, std::min(width - 4, width - frame - 2), DlgMessage->Height());
+  DlgMessage->SetCaption(shownText);
   const int H = DlgMessage->Height();
   height = Trunc(1.8 * buttonHeight) + H + A;
 

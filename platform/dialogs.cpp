@@ -7,7 +7,9 @@
 #include <QPrinter>
 #include <QPageLayout>
 #include <QPageSetupDialog>
+#include <memory>
 
+#include "platform/files.h"
 #include "platform/internal/qtbridge.h"
 #include "platform/printer.h"
 #include "platform/scriptedui.h"
@@ -48,6 +50,17 @@ const char* TypeName(TMsgDlgType type) {
   }
 }
 
+// The answer of a box left to its default button: OK, else Yes, else Retry,
+// else its first button.
+TModalResult DefaultResult(TMsgDlgButtons buttons) {
+  for (const TMsgDlgBtn preferred : {mbOK, mbYes, mbRetry})
+    for (const ButtonRow& b : kButtons)
+      if (b.button == preferred && (buttons & b.button)) return b.result;
+  for (const ButtonRow& b : kButtons)
+    if (buttons & b.button) return b.result;
+  return mrCancel;
+}
+
 // "Text files (*.TXT)|*.TXT|All|*.*" as the desktop's dialogs write it.
 QString QtFilter(const std::string& filter) {
   const QStringList parts = internal::FromCp1252(filter).split('|');
@@ -55,7 +68,9 @@ QString QtFilter(const std::string& filter) {
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QString patterns = parts[i + 1];
     patterns.replace(';', ' ');
-    out << parts[i] + " (" + patterns + ")";
+    // A description that names its patterns already keeps them once.
+    const bool named = parts[i].endsWith("(" + patterns + ")") || parts[i].endsWith("(" + parts[i + 1] + ")");
+    out << (named ? parts[i] : parts[i] + " (" + patterns + ")");
   }
   return out.join(";;");
 }
@@ -73,6 +88,7 @@ TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButton
       if (buttons & b.button) shown.Choices.push_back(b.name);
     const std::optional<DialogAnswer> answer = TakeScriptedAnswer(shown);
     if (!answer) return mrCancel;
+    if (answer->TakeDefault) return DefaultResult(buttons);
     for (const ButtonRow& b : kButtons)
       if ((buttons & b.button) && b.result == answer->Result) return answer->Result;
     ReportScriptFailure("Scripted answer " + std::to_string(answer->Result) + " is not a button of " +
@@ -107,29 +123,61 @@ TSaveDialog::TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
 bool TOpenDialog::Execute() { return Run(false); }
 bool TSaveDialog::Execute() { return Run(true); }
 
+namespace {
+// Whether the dialog takes a name that does not exist yet.
+bool TakesNewName(const TOpenDialog& d, bool save) { return save || !(d.Options() & ofFileMustExist); }
+}  // namespace
+
+namespace internal {
+
+// The desktop's file dialog for an open or save dialog of the program: its
+// title, folder, name, filters and the names it takes. An open dialog
+// without ofFileMustExist takes a name that does not exist yet (the file is
+// made by the form it opens); the desktop's own native choosers know no such
+// mode, so that dialog is always Qt's.
+std::unique_ptr<QFileDialog> MakeFileDialog(const TOpenDialog& d, bool save) {
+  const bool inDir = !d.InitialDir().empty() && d.FileName().find('/') == std::string::npos;
+  auto dialog = std::make_unique<QFileDialog>(nullptr, FromCp1252(d.Title()),
+                                              QtPathOf(inDir ? d.InitialDir() + "/" + d.FileName() : d.FileName()),
+                                              QtFilter(d.Filter()));
+  dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setFileMode(TakesNewName(d, save) ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  QFileDialog::Options opts;
+  if (!(d.Options() & ofOverwritePrompt)) opts |= QFileDialog::DontConfirmOverwrite;
+  if (!save && TakesNewName(d, save)) opts |= QFileDialog::DontUseNativeDialog;
+  dialog->setOptions(opts);
+  return dialog;
+}
+
+}  // namespace internal
+
 bool TOpenDialog::Run(bool save) {
+  const bool newName = TakesNewName(*this, save);
   std::string chosen;
   if (DialogsScripted()) {
     ShownDialog shown;
     shown.Kind = save ? DialogKind::SaveFile : DialogKind::OpenFile;
     shown.Caption = title_;
     shown.Text = fileName_;
+    shown.NewName = newName;
     if (!filter_.empty()) shown.Choices.push_back(filter_);
     const std::optional<DialogAnswer> answer = TakeScriptedAnswer(shown);
     if (!answer) return false;
     chosen = answer->FileName;
+    if (!chosen.empty() && !newName && !FileExists(chosen)) {
+      ReportScriptFailure("Scripted answer " + chosen + " does not exist, and " + shown.Describe() +
+                          " takes only existing files");
+      return false;
+    }
   } else {
-    const bool inDir = !initialDir_.empty() && fileName_.find('/') == std::string::npos;
-    const QString start = internal::QtPathOf(inDir ? initialDir_ + "/" + fileName_ : fileName_);
-    QFileDialog::Options opts;
-    if (!(options_ & ofOverwritePrompt)) opts |= QFileDialog::DontConfirmOverwrite;
-    const QString title = internal::FromCp1252(title_);
-    const QString name = save ? QFileDialog::getSaveFileName(nullptr, title, start, QtFilter(filter_), nullptr, opts)
-                              : QFileDialog::getOpenFileName(nullptr, title, start, QtFilter(filter_), nullptr, opts);
-    chosen = internal::OsPathOfQt(name).ToProgramText();
+    const std::unique_ptr<QFileDialog> dialog = internal::MakeFileDialog(*this, save);
+    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+      chosen = internal::OsPathOfQt(dialog->selectedFiles().constFirst()).ToProgramText();
   }
   if (chosen.empty()) return false;
-  if (save && !defaultExt_.empty()) {
+  // A name typed without an extension takes the default one; an open
+  // dialog leaves an existing file's name as it is.
+  if (newName && !defaultExt_.empty() && (save || !FileExists(chosen))) {
     const size_t slash = chosen.find_last_of("/\\");
     const std::string base = chosen.substr(slash == std::string::npos ? 0 : slash + 1);
     if (base.find('.') == std::string::npos) chosen += "." + defaultExt_;

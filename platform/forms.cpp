@@ -228,8 +228,18 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   top_ = top;
   width_ = std::max(0, width);
   height_ = std::max(0, height);
+  if (visible_ && state_->window != nullptr && state_->window->isVisible()) FitOnScreen();
   ApplyGeometry();
   Realign();
+}
+
+void TForm::FitOnScreen() {
+  if (windowState_ != wsNormal) return;
+  const TRect fitted = FitWindowInArea(BoundsRect(), Screen()->WorkAreaRect());
+  left_ = fitted.Left;
+  top_ = fitted.Top;
+  width_ = fitted.Width();
+  height_ = fitted.Height();
 }
 
 int TForm::ClientWidth() const { return std::max(0, width_ - 2 * FrameWidth()); }
@@ -418,6 +428,12 @@ void TForm::Show() {
   ApplyGeometry();
   if (OnShow) OnShow(this);
   if (!visible_) return;  // OnShow hid it again
+  // Wholly on the screen, where the form placed itself: the window manager
+  // is told the place was chosen (else it places the window by its own rule).
+  FitOnScreen();
+  ApplyGeometry();
+  Realign();
+  w->move(left_, top_);
   // A disabled form (a notice) shows without taking the keyboard.
   w->setAttribute(Qt::WA_ShowWithoutActivating, !Enabled());
   w->setWindowFlag(Qt::WindowDoesNotAcceptFocus, !Enabled());
@@ -678,6 +694,21 @@ void ClearQuitRequest() { g_quit = false; }
 TScreen* Screen() {
   static TScreen* screen = new TScreen;
   return screen;
+}
+
+TRect FitWindowInArea(const TRect& window, const TRect& area) {
+  const int width = std::min(window.Width(), area.Width());
+  const int height = std::min(window.Height(), area.Height());
+  const int left = std::clamp(window.Left, area.Left, area.Right - width);
+  const int top = std::clamp(window.Top, area.Top, area.Bottom - height);
+  return Bounds(left, top, width, height);
+}
+
+TRect TScreen::WorkAreaRect() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (s == nullptr) return Bounds(0, 0, 640, 480);
+  const QRect a = s->availableGeometry();
+  return Bounds(a.x(), a.y(), a.width(), a.height());
 }
 
 int TScreen::Width() const {

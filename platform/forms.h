@@ -136,6 +136,8 @@ class TForm : public TWinControl {
   bool CloseQuery();
   void CloseModal();
   void PlaceOnShow();
+  // Brings the bounds inside the screen's work area (a normal window).
+  void FitOnScreen();
   void ApplyGeometry();
   int FrameWidth() const;
   int CaptionHeight() const;
@@ -252,6 +254,12 @@ class TScreen : public TObject {
  public:
   int Width() const;
   int Height() const;
+  // The part of the screen windows may take (without the desktop's panels).
+  TRect WorkAreaRect() const;
+  int WorkAreaLeft() const { return WorkAreaRect().Left; }
+  int WorkAreaTop() const { return WorkAreaRect().Top; }
+  int WorkAreaWidth() const { return WorkAreaRect().Width(); }
+  int WorkAreaHeight() const { return WorkAreaRect().Height(); }
   int PixelsPerInch() const { return 96; }
   // The font names the program may ask for (those it maps to installed faces).
   const std::vector<std::string>& Fonts() const;
@@ -269,6 +277,12 @@ class TScreen : public TObject {
 };
 
 TScreen* Screen();
+
+// A window's bounds brought wholly inside an area of the screen: a window
+// wider or higher than the area takes the area's width or height, and one
+// that reaches past an edge moves back in. Every form is placed so when it
+// is shown and whenever its bounds change while it shows.
+TRect FitWindowInArea(const TRect& window, const TRect& area);
 
 // Dispatches every waiting event (timers, paints, input) and returns; the
 // keys typed meanwhile are appended to typed when given. False when the

@@ -17,6 +17,9 @@ namespace calvenor::platform {
 
 namespace {
 
+// The frame a window manager gives a window: its borders and its title.
+constexpr int kFrameWidth = 8, kFrameHeight = 31;
+
 std::string g_dir;
 QPointer<QTextBrowser> g_window;
 std::string g_shown;
@@ -47,7 +50,17 @@ bool Open(const std::string& page) {
     g_window->setAttribute(Qt::WA_DeleteOnClose);
     g_window->setOpenExternalLinks(false);
     g_window->setWindowTitle(internal::FromCp1252(Application()->Title()));
-    g_window->resize(640, 480);
+    // 640 x 480 inside its frame, centred on the program's window and
+    // wholly on the screen.
+    const TRect area = Screen()->WorkAreaRect();
+    const TForm* main = Application()->MainForm();
+    const TRect around = main != nullptr && main->Visible() ? main->BoundsRect() : area;
+    const int width = 640 + kFrameWidth, height = 480 + kFrameHeight;
+    const TRect placed = FitWindowInArea(Bounds(around.Left + (around.Width() - width) / 2,
+                                                around.Top + (around.Height() - height) / 2, width, height),
+                                         area);
+    g_window->move(placed.Left, placed.Top);
+    g_window->resize(placed.Width() - kFrameWidth, placed.Height() - kFrameHeight);
     QObject::connect(g_window.data(), &QObject::destroyed, [] { g_shown.clear(); });
   }
   QUrl url = QUrl::fromLocalFile(internal::QtPathOf(file));

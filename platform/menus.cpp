@@ -210,6 +210,11 @@ void TMenuItem::Impl::MakeSubmenu(TMenuItem* item) {
   impl->hasSubmenu = true;
   if (impl->submenu != nullptr || impl->action == nullptr) return;
   impl->submenu = new LazyMenu([item] { FillSubmenu(item); });
+  // After the menu has taken its actions: the handler changes them as it
+  // would change items already shown.
+  QObject::connect(impl->submenu, &QMenu::aboutToShow, impl->submenu, [item] {
+    if (item->OnPopup) item->OnPopup(item);
+  });
   impl->action->setMenu(impl->submenu);
 }
 
@@ -361,6 +366,16 @@ void TPopupMenu::Popup(int X, int Y) {
     return;
   }
   impl_->popup->exec(QPoint(X, Y));
+}
+
+void SimulateMenuPopup(TMenuItem* item) {
+  std::vector<TMenuItem*> path;
+  for (TMenuItem* i = item; i != nullptr && !TMenuItem::Impl::IsMenuRoot(i); i = i->Parent()) path.push_back(i);
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    TMenuItem::Impl* impl = (*it)->impl();
+    if (impl->submenu == nullptr) return;  // an item without a sub-menu opens nothing
+    emit impl->submenu->aboutToShow();
+  }
 }
 
 namespace internal {

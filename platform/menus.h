@@ -69,6 +69,10 @@ class TMenuItem : public TComponent {
   // What choosing the item does: fires OnClick.
   void Click();
   TNotifyEvent OnClick;
+  // Fires each time the item's sub-menu is about to show, before it is laid
+  // out: the place to fill or change the items it shows (choosing an item
+  // that opens a sub-menu is not a click).
+  TNotifyEvent OnPopup;
 
   struct Impl;
   Impl* impl() const { return impl_.get(); }
@@ -127,5 +131,9 @@ class TPopupMenu : public TMenu {
  private:
   TComponent* popupComponent_ = nullptr;
 };
+
+// Opens the item's sub-menu as a person does, each menu above it first:
+// their OnPopup handlers fire as they would on the screen (for tests).
+void SimulateMenuPopup(TMenuItem* item);
 
 }  // namespace calvenor::platform

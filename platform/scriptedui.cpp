@@ -54,6 +54,7 @@ std::string DialogKindName(DialogKind kind) {
 std::string ShownDialog::Describe() const {
   std::string s = DialogKindName(Kind);
   if (!Name.empty()) s += " " + Name;
+  if (Kind == DialogKind::OpenFile && !NewName) s += " (existing files only)";
   if (!Caption.empty()) s += " \"" + Caption + "\"";
   if (!Text.empty()) s += ": " + Text;
   if (!Choices.empty()) {
@@ -167,6 +168,14 @@ bool DialogsScripted() { return g_current != nullptr || Headless(); }
 
 std::optional<DialogAnswer> TakeScriptedAnswer(const ShownDialog& shown) {
   if (g_current == nullptr) {
+    if (shown.Kind == DialogKind::Message) {
+      std::fprintf(stderr, "%s (nobody to answer: the default answer is taken)\n", shown.Describe().c_str());
+      std::fflush(stderr);
+      DialogAnswer a;
+      a.Kind = DialogKind::Message;
+      a.TakeDefault = true;
+      return a;
+    }
     std::fprintf(stderr, "Unexpected %s (no scripted answers)\n", shown.Describe().c_str());
     std::fflush(stderr);
     std::abort();

@@ -4,8 +4,9 @@
 // menus. In tests (the offscreen platform) nothing waits for a person: a
 // ScriptedUi holds the answers, in the order the dialogs are expected, and
 // records what was shown. A dialog without an answer fails the test with its
-// text and takes its cancel path; without any ScriptedUi it ends the test
-// program with the text.
+// text and takes its cancel path; without any ScriptedUi a message box is
+// printed on standard error and takes its default answer, and any other
+// dialog ends the program with its text.
 //
 //   ScriptedUi ui(onFailure);
 //   ui.Message(mrYes, "Delete");                   // next message box: Yes
@@ -37,6 +38,7 @@ struct ShownDialog {
   std::string Caption;               // the window caption
   std::string Text;                  // message: its text; form: its visible labels; file dialog: the file name offered
   std::vector<std::string> Choices;  // message: buttons; pop-up: visible items; file dialog: filter
+  bool NewName = false;              // open and save dialogs: a name that does not exist yet is taken
   std::string Describe() const;
 };
 
@@ -48,6 +50,7 @@ struct DialogAnswer {
   std::optional<TColor> Color;              // colour dialog (nullopt = cancelled)
   std::string Item;                         // pop-up: name or caption of the item chosen ("" = none)
   std::function<void(TForm&)> WhileShown;   // form: runs while the form is open
+  bool TakeDefault = false;                 // message: no script at all; the box takes its default answer
 };
 
 class ScriptedUi {
@@ -93,6 +96,10 @@ bool DialogsScripted();
 
 // For the platform's dialogs: the answer for a dialog about to be shown.
 // nullopt when there is none (the failure is reported; the caller cancels).
+// Where nothing may wait for a person and no ScriptedUi exists (the program
+// started on the offscreen platform), a message box is printed on standard
+// error and answered with TakeDefault; any other dialog ends the program
+// with its text.
 std::optional<DialogAnswer> TakeScriptedAnswer(const ShownDialog& shown);
 // Reports a failure of a scripted run (a scripted answer that cannot apply).
 void ReportScriptFailure(const std::string& message);

@@ -10,6 +10,7 @@
 #include "core/switches.h"
 #include "events/eventtypes.h"
 #include "events/schdedit.h"
+#include "platform/forms.h"
 #include "platform/scaling.h"
 #include "screens/mainscrn.h"
 
@@ -57,6 +58,19 @@ void SetDesk(const TBounds& w) {
 
 }  // namespace
 
+void ShareLayout() {
+  State.DeskLeft = Layout.DeskLeft;
+  State.DeskTop = Layout.DeskTop;
+  State.DeskWidth = Layout.DeskWidth;
+  State.DeskHeight = Layout.DeskHeight;
+  State.FontHeightExtra = int16_t(Layout.FontHeightExtra);
+  State.FrameHeightExtra = int16_t(Layout.FrameHeightExtra);
+  EditorOpener.FormAreaLeft = Layout.FormAreaLeft;
+  EditorOpener.FormAreaTop = Layout.FormAreaTop;
+  EditorOpener.FormAreaWidth = Layout.FormAreaWidth;
+  EditorOpener.FormAreaHeight = Layout.FormAreaHeight;
+}
+
 double AspectFactorFor(int screenWidth, int screenHeight, bool compact) {
   if (compact || screenWidth <= 0) return 1.0;
   double ratio = static_cast<double>(screenHeight) / screenWidth;
@@ -64,13 +78,18 @@ double AspectFactorFor(int screenWidth, int screenHeight, bool compact) {
   return ratio * 4.0 / 3.0;
 }
 
-void InitWindowLayout(int mode, TBounds& window, int screenWidth, int screenHeight) {
+void InitWindowLayout(int mode, TBounds& window, int screenWidth, int screenHeight, const TBounds& workArea) {
   double fontScale = ScreenFontScale > 0 ? ScreenFontScale : 1.0;
   Layout.FontHeightExtra = R(40 / fontScale) - 40;
   Layout.FrameHeightExtra = 8;
   const TPersonalConfig& pc = PersonalConfig;
-  if (mode == 2 && (pc.MainWindowLeft != 0 || pc.MainWindowWidth > 630))
-    window = {pc.MainWindowLeft, pc.MainWindowTop, pc.MainWindowWidth, pc.MainWindowHeight};
+  if (mode == 2 && (pc.MainWindowLeft != 0 || pc.MainWindowWidth > 630)) {
+    // Kept from another screen or another size of this one: brought inside.
+    const platform::TRect stored = platform::FitWindowInArea(
+        platform::Bounds(pc.MainWindowLeft, pc.MainWindowTop, pc.MainWindowWidth, pc.MainWindowHeight),
+        platform::Bounds(workArea.Left, workArea.Top, workArea.Width, workArea.Height));
+    window = {stored.Left, stored.Top, stored.Width(), stored.Height()};
+  }
   if (screenWidth > 1152 || screenHeight > 864) {
     Switches.BaseFontSize = 9;
     Switches.BaseItemHeight = 14;
@@ -82,6 +101,7 @@ void InitWindowLayout(int mode, TBounds& window, int screenWidth, int screenHeig
   EditorOpener.FormAreaWidth = 636;
   EditorOpener.FormAreaHeight = Layout.FrameHeightExtra + 457 + Layout.FontHeightExtra;
   window = {0, 0, screenWidth, screenHeight + Layout.FontHeightExtra + Layout.FrameHeightExtra};
+  ShareLayout();
 }
 
 void ComputeScaleFactors(const TBounds& window, TWinState state, int screenWidth,
@@ -98,6 +118,7 @@ void ComputeScaleFactors(const TBounds& window, TWinState state, int screenWidth
   Layout.AspectFactor = AspectFactorFor(screenWidth, screenHeight, State.CompactMode);
   Layout.ScaleY = Layout.AspectFactor * ScaleX;
   Layout.SmallCalendarScale = Layout.ScaleY;
+  ShareLayout();
 }
 
 TTrackResult TrackWindow(const TBounds& window, TWinState state, int screenWidth,
@@ -105,7 +126,10 @@ TTrackResult TrackWindow(const TBounds& window, TWinState state, int screenWidth
   TTrackResult out;
   Layout.DeskLeft = window.Left;
   Layout.DeskTop = window.Top;
-  if (!painted) return out;
+  if (!painted) {
+    ShareLayout();
+    return out;
+  }
   out.HideDetail = !active;
 
   ScaleFromWindow(window);
@@ -189,6 +213,7 @@ TTrackResult TrackWindow(const TBounds& window, TWinState state, int screenWidth
   }
   Layout.TrackedWidth = w.Width;
   Layout.TrackedHeight = w.Height;
+  ShareLayout();
   return out;
 }
 

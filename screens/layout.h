@@ -44,6 +44,12 @@ struct TLayoutVars {
 };
 extern TLayoutVars Layout;
 
+// Hands the main window's bounds, the extra heights and the form area to
+// the other windows (State.Desk*, State.*HeightExtra, EditorOpener.FormArea*),
+// which place themselves by them. The routines below call it after each
+// change; a caller that sets Layout's values itself calls it afterwards.
+void ShareLayout();
+
 // 1.0 when the screen's height / width lies in 0.73 .. 0.77 or in compact
 // mode, else (height / width) x 4/3.
 double AspectFactorFor(int screenWidth, int screenHeight, bool compact);
@@ -51,9 +57,9 @@ double AspectFactorFor(int screenWidth, int screenHeight, bool compact);
 // The start-up layout (mode 1 before the core start-up, 2 after it).
 // `window` is the window's bounds and is changed to what the window must be
 // set to: with mode 2 the stored bounds of the personal configuration when
-// they are present, then the whole screen (the first painting puts the
-// window back to DeskLeft .. DeskHeight).
-void InitWindowLayout(int mode, TBounds& window, int screenWidth, int screenHeight);
+// they are present (brought inside the screen's work area), then the whole
+// screen (the first painting puts the window back to DeskLeft .. DeskHeight).
+void InitWindowLayout(int mode, TBounds& window, int screenWidth, int screenHeight, const TBounds& workArea);
 
 // Computes the scale factors from the window (start-up and the repaint).
 void ComputeScaleFactors(const TBounds& window, TWinState state, int screenWidth,

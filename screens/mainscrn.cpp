@@ -130,14 +130,13 @@ TMonthScreen::TMonthScreen(platform::TComponent* AOwner) : TForm(AOwner) {
   };
 }
 
-void TMonthScreen::PlaceWindow(bool stored) {
-  if (!stored) {
-    SetBounds(1, 1, platform::kDesignWidth, platform::kDesignHeight);
-    return;
-  }
-  const TPersonalConfig& p = PersonalConfig;
-  if (p.MainWindowWidth >= platform::kDesignWidth && p.MainWindowHeight >= platform::kDesignHeight)
-    SetBounds(p.MainWindowLeft, p.MainWindowTop, p.MainWindowWidth, p.MainWindowHeight);
+void TMonthScreen::StartLayout(int mode) {
+  if (mode == 1) SetBounds(1, 1, platform::kDesignWidth, platform::kDesignHeight);
+  TBounds w{Left(), Top(), Width(), Height()};
+  const platform::TRect area = platform::Screen()->WorkAreaRect();
+  InitWindowLayout(mode, w, platform::Screen()->Width(), platform::Screen()->Height(),
+                   {area.Left, area.Top, area.Width(), area.Height()});
+  SetBounds(w.Left, w.Top, w.Width, w.Height);
 }
 
 void TMonthScreen::FormCreate(platform::TObject*) {
@@ -152,7 +151,7 @@ void TMonthScreen::StartProg() {
   Switches.SmallFonts = points == 60;
   ScreenFontScale = points / 60.0;
   MainScreenPainted = false;
-  PlaceWindow(false);
+  StartLayout(1);
   // The lock waits of the start flash their notices.
   InstallFlashNotice();
 
@@ -164,7 +163,7 @@ void TMonthScreen::StartProg() {
 
   CompactModeBefore = Switches.CompactMode;
   if (Switches.DefaultPrinterIndex != -99) platform::Printer()->SetPrinterIndex(Switches.DefaultPrinterIndex);
-  PlaceWindow(true);
+  StartLayout(2);
   if (State.FatalStop) return;
   ComputeScaleFactors({Left(), Top(), Width(), Height()}, TWinState(WindowState()),
                       platform::Screen()->Width(), platform::Screen()->Height());

@@ -545,7 +545,9 @@ class TMonthScreen : public platform::TForm {
   void FilePrintYearClick(platform::TObject* Sender);
 
  private:
-  void PlaceWindow(bool stored);
+  // The start-up layout of the window (mode 1 before the core start-up,
+  // mode 2 after it, with the user's stored bounds).
+  void StartLayout(int mode);
   void BuildMainMenu();
   void BuildControls();
   // The tool buttons show their pictures from the program directory.

@@ -616,6 +616,7 @@ void TMonthScreen::PaintMonth() {
     EditorOpener.FormAreaWidth = 636;
     EditorOpener.FormAreaHeight = Layout.FrameHeightExtra + 457 + Layout.FontHeightExtra;
   }
+  ShareLayout();
   Switches.CellScale = Layout.DeskHeight / 480.0;
   Switches.PaneScale = Layout.DeskWidth / 640.0;
   EventDetailBox->Hide();

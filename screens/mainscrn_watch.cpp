@@ -55,8 +55,10 @@ void TMonthScreen::BuildWatchMenus() {
     Suspns->Add(item);
   }
   Suspns->SetVisible(false);
+  // Both lists are read again each time their menu opens.
+  Suspns->OnPopup = [this](TObject*) { FillSuspenseMenu(); };
   TMenuItem* restore = MenuItem("FileRestore");
-  restore->OnClick = [this](TObject*) { FillRestoreMenu(); };
+  restore->OnPopup = [this](TObject*) { FillRestoreMenu(); };
   for (int n = 0; n <= 4; ++n) {
     auto* item = new TMenuItem(this);
     item->SetName("FileRestore" + std::to_string(n));
@@ -160,15 +162,19 @@ void TMonthScreen::SuspenseClick(platform::TObject* Sender) {
 
 void TMonthScreen::FillSuspenseMenu() {
   Suspns->SetCaption(calvenor::GetText(1358));
-  Suspns->SetVisible(false);
-  for (const char* name : kSuspenseItems) MenuItem(name)->SetVisible(false);
+  // Each item and the menu take their state once: the menu may be opening.
+  bool shown[9] = {};
   platform::IoStatus status;
   for (const TSuspenseItem& item : SuspenseItems(Paths.TimeSlipPath.view(), status)) {
-    platform::TMenuItem* menuItem = MenuItem(kSuspenseItems[item.Slot - 1]);
-    menuItem->SetCaption(item.Caption);
-    menuItem->SetVisible(true);
-    Suspns->SetVisible(true);
+    MenuItem(kSuspenseItems[item.Slot - 1])->SetCaption(item.Caption);
+    shown[item.Slot - 1] = true;
   }
+  bool any = false;
+  for (int i = 0; i < 9; ++i) {
+    MenuItem(kSuspenseItems[i])->SetVisible(shown[i]);
+    any = any || shown[i];
+  }
+  Suspns->SetVisible(any);
   LastIOResult = status.code;
 }
 

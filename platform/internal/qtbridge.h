@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,14 @@
 #include "platform/graphics.h"
 #include "platform/ospath.h"
 
+class QFileDialog;
 class QImage;
 class QPainter;
 class QWidget;
+
+namespace calvenor::platform {
+class TOpenDialog;
+}  // namespace calvenor::platform
 
 namespace calvenor::platform::internal {
 
@@ -71,5 +77,9 @@ void FlushCanvasText(TCanvas& canvas);
 // drawing call. EndCanvas ends a painter the canvas holds open on its image.
 void SetCanvasImage(TCanvas& canvas, QImage* image, std::function<void()> changed);
 void EndCanvas(TCanvas& canvas);
+
+// The desktop's file dialog that an open (save false) or save dialog of the
+// program runs (dialogs.cpp).
+std::unique_ptr<QFileDialog> MakeFileDialog(const TOpenDialog& dialog, bool save);
 
 }  // namespace calvenor::platform::internal

@@ -22,6 +22,8 @@
 #include "core/reportparams.h"
 #include "reports/huntparams.h"
 #include "core/locks.h"
+#include "core/texts.h"
+#include "platform/scriptedui.h"
 #include "tests/events/office.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
@@ -455,6 +457,30 @@ TEST_F(ExchangeTest, TheImportAtStartStoresAsTheMenuImportAndSendsEntriesOfALogT
   const TImportTally unread = ImportEventFileAtStartup(file + ".MISSING");
   EXPECT_EQ(unread.Lines, 0);
   EXPECT_FALSE(unread.Complete());
+}
+
+// The menu's import takes only a file that exists, and its dialog says so.
+TEST_F(ExchangeTest, TheMenuImportAsksForAnExistingFile) {
+  State.OnNetwork = false;  // the reachability of the office is not what is tried here
+  const TEventRecord meeting = OfficeScheduleItem(State.Today + 1, "Meeting", {"AB"});
+  const std::string file = (std::filesystem::path(dir_.str()) / "IN.CSV").string();
+  WriteFile(file, EventCsvText(meeting, meeting.BeginDate, true));
+  std::vector<std::string> failures;
+  {
+    platform::ScriptedUi ui([&](const std::string& m) { failures.push_back(m); });
+    ui.OpenFile(file + ".MISSING").OpenFile(file);
+    ImportClick(kImportOwnEvents);  // a name that does not exist: nothing is read
+    EXPECT_TRUE(Descriptions(Paths.SchedPath.str()).empty());
+    ImportClick(kImportOwnEvents);
+    ASSERT_EQ(ui.Shown().size(), 2u);
+    for (const platform::ShownDialog& shown : ui.Shown()) {
+      EXPECT_FALSE(shown.NewName);
+      EXPECT_EQ(shown.Caption, GetText(2946));
+    }
+  }
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("takes only existing files"), std::string::npos) << failures[0];
+  EXPECT_EQ(Descriptions(Paths.SchedPath.str()), (std::multiset<std::string>{"Meeting"}));
 }
 
 TEST_F(ExchangeTest, TwoStationsImportingTheSameFileWhileAThirdAppendsStoreEachLineOnce) {

@@ -13,6 +13,7 @@
 #include "core/locks.h"
 #include "core/shared.h"
 #include "core/texts.h"
+#include "platform/scaling.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -32,6 +33,7 @@ struct BoxLayout {
   std::string caption;
   int left = 0, top = 0, width = 0, height = 0;
   int messageTop = 0, messageHeight = 0;
+  int messageLeft = 0, messageWidth = 0, clientWidth = 0;
   bool visible[3] = {};
   platform::TRect button[3];
   int focused = 0;  // the button with the focus, 0 = none
@@ -48,6 +50,9 @@ BoxLayout Read(TCalvenorDialog& box) {
   l.height = box.Height();
   l.messageTop = box.DlgMessage->Top();
   l.messageHeight = box.DlgMessage->Height();
+  l.messageLeft = box.DlgMessage->Left();
+  l.messageWidth = box.DlgMessage->Width();
+  l.clientWidth = box.ClientWidth();
   TButton* buttons[] = {box.Button1, box.Button2, box.Button3};
   for (int i = 0; i < 3; ++i) {
     l.visible[i] = buttons[i]->Visible();
@@ -213,6 +218,53 @@ TEST_F(DialogTest, CompactLayoutFitsTheSmallScreen) {
   EXPECT_EQ(Show("Delete?", 3, "Yes", "No", "", 1, 1).fontSize, 7);  // narrower than 210
 }
 
+// The message stays inside the box's frame; a word wider than the box (a
+// file's path) widens the box to show it whole, as far as the screen allows.
+TEST_F(DialogTest, TheMessageStaysInsideTheBox) {
+  const std::string path = "/home/office/shared/calvenor/" + std::string(20, 'W') + "/SCHED.DAF";
+  const std::string endless(200, 'W');
+  const struct {
+    const char* what;
+    std::string text;
+    bool wider;
+  } cases[] = {
+      {"sentence", "Items of the last 30 days would be removed. Omit up to 10 Dec 2026?", false},
+      {"path", "The file " + path + " cannot be opened.", true},
+      {"wider than the screen", endless, true},
+  };
+  platform::TCanvas canvas;
+  canvas.Font()->SetName("Arial");
+  canvas.Font()->SetHeight(-13);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const BoxLayout l = Show(c.text, 2, {}, {}, "OK", 3, 3);
+    EXPECT_GE(l.messageLeft, 1);
+    EXPECT_LE(l.messageLeft + l.messageWidth, l.clientWidth - 1);
+    EXPECT_EQ(l.width > 400, c.wider);
+    EXPECT_LE(l.width, platform::Screen()->WorkAreaWidth());
+    if (c.text.find(path) != std::string::npos) {
+      EXPECT_LE(canvas.TextWidth(path), l.messageWidth);  // shown whole
+    }
+  }
+}
+
+// Started with nobody to answer (the offscreen platform, no script), a box
+// is told on standard error and takes its focused button, as Enter would.
+TEST_F(DialogTest, WithNobodyToAnswerTheBoxIsToldOnStandardErrorAndTakesItsFocusedButton) {
+  const struct {
+    const char* c1;
+    const char* c3;
+    int defaultButton;
+    int expected;
+  } cases[] = {{"Yes", "", 2, 2}, {"", "OK", 3, 3}, {"Yes", "Cancel", 0, 0}, {"", "OK", 1, 0}};
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ShowDialog("Nobody reads this", 3, c.c1, "No", c.c3, c.defaultButton), c.expected) << c.defaultButton;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Nobody reads this"), std::string::npos);
+    EXPECT_EQ(DialogResult, c.expected);
+  }
+}
+
 TEST_F(DialogTest, KindNamesTheWindow) {
   const struct {
     int kind;
@@ -289,12 +341,18 @@ TEST_F(DialogTest, NoticeShowsWithoutWaiting) {
   EXPECT_NE(CalvenorDialog, nullptr);
   EXPECT_EQ(CalvenorDialog->Width(), 150);
   EXPECT_EQ(CalvenorDialog->Left(), test::ShownAt((640 - 150 - 4) / 2 + 2, 0).X);
-  const std::string wide = "*" + std::string(120, 'W');
+  const std::string wide = "*" + std::string(40, 'W');
   ShowDialog(wide, 2, {}, {}, {}, 0);
   platform::TCanvas canvas;
   canvas.Font()->Assign(*CalvenorDialog->DlgMessage->Font());
-  EXPECT_EQ(CalvenorDialog->Width(), canvas.TextWidth(wide) + 30);
-  EXPECT_EQ(CalvenorDialog->Left(), test::ShownAt(0, 0).X);  // never left of the main window
+  const int width = canvas.TextWidth(wide) + 30;
+  EXPECT_EQ(CalvenorDialog->Width(), width);
+  EXPECT_EQ(CalvenorDialog->Left(), test::ShownAt(platform::RoundHalfEven((640 - width - 4) / 2.0 + 2), 0).X);
+  // One wider than the main window starts at its left; one wider than the
+  // screen is cut to the screen.
+  ShowDialog("*" + std::string(120, 'W'), 2, {}, {}, {}, 0);
+  EXPECT_EQ(CalvenorDialog->Width(), platform::Screen()->WorkAreaWidth());
+  EXPECT_EQ(CalvenorDialog->Left(), test::ShownAt(0, 0).X);
 
   CloseDialogNotice();
   EXPECT_EQ(CalvenorDialog, nullptr);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -492,6 +493,26 @@ TEST_F(InfobaseForms, TheMainWindowsCommandAsksForTheDatabase) {
   FormEntries.TextDatabase();
   FormEntries.TextDatabase = nullptr;
   EXPECT_EQ(Paths.InfobasePath.str(), DbPath());
+}
+
+// A new database is made by typing a name that does not exist yet; without
+// an extension it takes the databases' own.
+TEST_F(InfobaseForms, TheMainWindowsCommandTakesTheNameOfANewDatabase) {
+  const std::string typed = (std::filesystem::path(DbPath()).parent_path() / "Clients").string();
+  FormEntries.TextDatabase = &RunTextDatabase;
+  test::TestUi ui;
+  ui.OpenFile(typed);
+  std::string opened;
+  ui.Form("Tinfobase", [&](TForm& f) {
+    opened = Work.WorkStr2.str();
+    f.SetModalResult(platform::mrCancel);
+  });
+  FormEntries.TextDatabase();
+  FormEntries.TextDatabase = nullptr;
+  ASSERT_FALSE(ui.Shown().empty());
+  EXPECT_TRUE(ui.Shown()[0].NewName);
+  EXPECT_EQ(opened, typed + ".DAX");
+  EXPECT_EQ(Paths.LastInfobaseFile.str(), typed + ".DAX");
 }
 
 }  // namespace

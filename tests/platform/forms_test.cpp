@@ -5,8 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -30,6 +32,7 @@
 #include "platform/scaling.h"
 #include "platform/stdcontrols.h"
 #include "platform/timers.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -224,8 +227,125 @@ TEST(ScriptedDialogs, AnUnexpectedDialogFailsWithItsTextAndCancels) {
   EXPECT_NE(failures[2].find("never used"), std::string::npos);
 }
 
-TEST(ScriptedDialogs, ADialogWithoutAnyScriptEndsTheTestProgram) {
-  EXPECT_DEATH(MessageDlg("Nobody answers this", mtInformation, mbOK), "Nobody answers this");
+// Started on the offscreen platform with nobody to answer, a message box is
+// told on standard error and takes its default button; any other dialog
+// still ends the program with its text.
+TEST(ScriptedDialogs, WithoutAnyScriptAMessageBoxTakesItsDefaultAndOtherDialogsEndTheProgram) {
+  const struct {
+    TMsgDlgButtons buttons;
+    TModalResult expected;
+  } cases[] = {
+      {mbOK, mrOk},           {mbYes | mbNo, mrYes},  {mbOKCancel, mrOk},      {mbYesNoCancel, mrYes},
+      {mbAbortRetryIgnore, mrRetry}, {mbNo | mbCancel, mrNo}, {mbIgnore, mrIgnore},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageDlg("Nobody answers this", mtWarning, c.buttons), c.expected) << c.buttons;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Nobody answers this"), std::string::npos);
+  }
+  EXPECT_DEATH(
+      {
+        TOpenDialog open(nullptr);
+        open.SetTitle("Pick a file nobody picks");
+        (void)open.Execute();
+      },
+      "Pick a file nobody picks");
+}
+
+// An open dialog takes a name that does not exist yet (the file is made by
+// the form it opens) unless it takes only existing files; the desktop's
+// dialog is set up the same way.
+TEST(FileDialogs, AnOpenDialogTakesANewNameUnlessItTakesOnlyExistingFiles) {
+  test::TempDir dir;
+  test::WriteFile(dir.path() / "OLD.DAX", "x");
+  test::WriteFile(dir.path() / "README", "x");
+  const struct {
+    uint32_t options;
+    std::string typed, chosen;  // "" = refused
+  } cases[] = {
+      {ofHideReadOnly, "Clients", "Clients.DAX"},
+      {ofHideReadOnly, "Clients.txt", "Clients.txt"},
+      {ofHideReadOnly, "README", "README"},  // an existing file keeps its name
+      {ofHideReadOnly, "OLD.DAX", "OLD.DAX"},
+      {ofFileMustExist, "OLD.DAX", "OLD.DAX"},
+      {ofFileMustExist, "Clients", ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> failures;
+    ScriptedUi ui([&](const std::string& m) { failures.push_back(m); });
+    ui.OpenFile((dir.path() / c.typed).string());
+    TOpenDialog open(nullptr);
+    open.SetInitialDir(dir.str());
+    open.SetFilter("Text databases (*.DAX)|*.DAX|");
+    open.SetDefaultExt("DAX");
+    open.SetOptions(c.options);
+    EXPECT_EQ(open.Execute(), !c.chosen.empty()) << c.typed;
+    if (!c.chosen.empty()) {
+      EXPECT_EQ(open.FileName(), (dir.path() / c.chosen).string());
+    }
+    ASSERT_EQ(ui.Shown().size(), 1u);
+    EXPECT_EQ(ui.Shown()[0].NewName, !(c.options & ofFileMustExist));
+    EXPECT_EQ(failures.size(), c.chosen.empty() ? 1u : 0u) << c.typed;
+  }
+
+  TOpenDialog open(nullptr);
+  open.SetInitialDir(dir.str());
+  open.SetFilter("Text databases (*.DAX)|*.DAX|All files|*|");
+  const std::unique_ptr<QFileDialog> mayBeNew = internal::MakeFileDialog(open, false);
+  EXPECT_EQ(mayBeNew->acceptMode(), QFileDialog::AcceptOpen);
+  EXPECT_EQ(mayBeNew->fileMode(), QFileDialog::AnyFile);
+  EXPECT_EQ(mayBeNew->nameFilters(), (QStringList{"Text databases (*.DAX)", "All files (*)"}));
+  mayBeNew->open();
+  auto* name = mayBeNew->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  name->setText("Clients");
+  QMetaObject::invokeMethod(mayBeNew.get(), "accept");  // the Open button
+  EXPECT_EQ(mayBeNew->result(), QDialog::Accepted);
+  EXPECT_EQ(mayBeNew->selectedFiles(), QStringList{QString::fromStdString((dir.path() / "Clients").string())});
+
+  open.SetOptions(ofFileMustExist);
+  open.SetTitle("Choose an existing file");
+  const std::unique_ptr<QFileDialog> existing = internal::MakeFileDialog(open, false);
+  EXPECT_EQ(existing->fileMode(), QFileDialog::ExistingFile);
+  EXPECT_EQ(existing->windowTitle(), "Choose an existing file");
+  EXPECT_EQ(internal::MakeFileDialog(open, true)->acceptMode(), QFileDialog::AcceptSave);
+}
+
+TEST(Forms, AWindowIsBroughtWhollyInsideTheScreensWorkArea) {
+  const TRect area = Bounds(0, 30, 1280, 770);  // a panel above
+  const struct {
+    const char* what;
+    TRect window, expected;
+  } cases[] = {
+      {"inside", Bounds(100, 100, 640, 480), Bounds(100, 100, 640, 480)},
+      {"past the right edge", Bounds(900, 100, 640, 480), Bounds(640, 100, 640, 480)},
+      {"past the bottom", Bounds(100, 500, 640, 480), Bounds(100, 320, 640, 480)},
+      {"above and left of the area", Bounds(-314, -182, 640, 480), Bounds(0, 30, 640, 480)},
+      {"wider than the area", Bounds(-20, 40, 1400, 480), Bounds(0, 40, 1280, 480)},
+      {"larger in both ways", Bounds(10, 10, 1400, 900), Bounds(0, 30, 1280, 770)},
+      {"on the edges exactly", Bounds(0, 30, 1280, 770), Bounds(0, 30, 1280, 770)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FitWindowInArea(c.window, area), c.expected) << c.what;
+}
+
+// Wherever a form places itself, it shows wholly on the screen, and stays
+// there when its bounds change while it shows; the window is put where the
+// form is (not where the window manager would put it).
+TEST(Forms, AFormShowsWhollyOnTheScreenWhereverItPlacesItself) {
+  const TRect area = Screen()->WorkAreaRect();
+  auto* form = CreateForm<TSampleForm>(nullptr);
+  form->SetBorderStyle(bsNone);  // shown where it is placed, frame or no frame
+  form->OnShow = [form, area](TObject*) { form->SetBounds(area.Left - 314, area.Top - 182, 500, area.Height() + 50); };
+  form->Show();  // (as placed: the platform's frame may shift what a shown window reports later)
+  EXPECT_EQ(form->BoundsRect(), Bounds(area.Left, area.Top, 500, area.Height()));
+  EXPECT_TRUE(internal::Widget(form)->testAttribute(Qt::WA_Moved));
+  PumpEvents();
+  form->SetBounds(area.Right - 100, area.Top + 20, 300, 200);
+  EXPECT_EQ(form->BoundsRect(), Bounds(area.Right - 300, area.Top + 20, 300, 200));
+  form->Hide();
+  form->SetBounds(area.Right + 500, area.Top, 300, 200);  // hidden: kept as set until it shows
+  EXPECT_EQ(form->Left(), area.Right + 500);
+  form->Free();
 }
 
 TEST(Forms, FocusChangesTellTheControlThatReceivesTheFocus) {
@@ -475,6 +595,58 @@ TEST(Menus, ASubMenuMadeWhenFirstNeededShowsEveryStateItsItemsWereGiven) {
       "First ", "&Open\tCtrl+O ", "- s", "Hidden hd", "Checked once cx", "Checked cx", "&Sub >", "Emptied >"};
   EXPECT_EQ(ShownItems(fileMenu), after);
   EXPECT_EQ(ShownItems(subMenu), (std::vector<std::string>{"Deep ", "Deeper "}));
+  form->Free();
+}
+
+// A sub-menu whose items depend on files is filled when it is about to show
+// (each time), not when its item is chosen: choosing an item that opens a
+// sub-menu is no click.
+TEST(Menus, ASubMenuIsFilledEachTimeItIsAboutToShow) {
+  auto* form = CreateForm<TSampleForm>(nullptr);
+  auto* menu = new TMainMenu(form);
+  const auto add = [&](TMenuItem* parent, const std::string& caption) {
+    auto* item = new TMenuItem(form);
+    item->SetCaption(caption);
+    parent->Add(item);
+    return item;
+  };
+  TMenuItem* file = add(menu->Items(), "&File");
+  TMenuItem* restore = add(file, "&Restore");
+  TMenuItem* set1 = add(restore, "Set 1");
+  set1->SetVisible(false);
+  std::vector<std::string> sets;  // what the "files" hold
+  std::string log;
+  file->OnPopup = [&](TObject*) { log += "file;"; };
+  restore->OnPopup = [&](TObject*) {
+    log += "restore;";
+    set1->SetVisible(!sets.empty());
+    if (!sets.empty()) set1->SetCaption(sets.back());
+  };
+  restore->OnClick = [&](TObject*) { log += "click;"; };
+  form->SetMenu(menu);
+
+  auto* bar = static_cast<QMenuBar*>(internal::MenuBarWidget(menu));
+  QMenu* fileMenu = bar->actions()[0]->menu();
+  ASSERT_NE(fileMenu, nullptr);
+  emit fileMenu->aboutToShow();
+  QMenu* restoreMenu = fileMenu->actions()[0]->menu();
+  ASSERT_NE(restoreMenu, nullptr);
+  EXPECT_EQ(log, "file;");
+  emit restoreMenu->aboutToShow();
+  EXPECT_EQ(ShownItems(restoreMenu), std::vector<std::string>{"Set 1 hd"});
+  sets.push_back("Monday's set");
+  emit restoreMenu->aboutToShow();
+  EXPECT_EQ(ShownItems(restoreMenu), std::vector<std::string>{"Monday's set "});
+  EXPECT_EQ(log, "file;restore;restore;");
+
+  // The same path for a test, each menu above it first.
+  log.clear();
+  sets.push_back("Tuesday's set");
+  SimulateMenuPopup(restore);
+  EXPECT_EQ(log, "file;restore;");
+  EXPECT_EQ(ShownItems(restoreMenu), std::vector<std::string>{"Tuesday's set "});
+  SimulateMenuPopup(set1);  // an item without a sub-menu opens nothing
+  EXPECT_EQ(log, "file;restore;file;restore;");
   form->Free();
 }
 

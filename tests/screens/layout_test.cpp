@@ -32,7 +32,22 @@ class LayoutTest : public ::testing::Test {
     ScaleX = 1.0;
     ScreenFontScale = 1.0;
   }
-  void TearDown() override { SetUp(); }
+  void TearDown() override {
+    SetUp();
+    // The bounds the routines handed to the other windows, as a start finds them.
+    const TStartupState fresh;
+    State.DeskLeft = fresh.DeskLeft;
+    State.DeskTop = fresh.DeskTop;
+    State.DeskWidth = fresh.DeskWidth;
+    State.DeskHeight = fresh.DeskHeight;
+    State.FontHeightExtra = fresh.FontHeightExtra;
+    State.FrameHeightExtra = fresh.FrameHeightExtra;
+    const TEditorOpener opener;
+    EditorOpener.FormAreaLeft = opener.FormAreaLeft;
+    EditorOpener.FormAreaTop = opener.FormAreaTop;
+    EditorOpener.FormAreaWidth = opener.FormAreaWidth;
+    EditorOpener.FormAreaHeight = opener.FormAreaHeight;
+  }
 
   // The start as the window does it: the scale from the window, then ticks
   // until the layout settles.
@@ -159,21 +174,30 @@ TEST_F(LayoutTest, BeforeTheFirstPaintingOnlyThePlaceIsTracked) {
   EXPECT_TRUE(TrackWindow({7, 9, 500, 300}, TWinState::kNormal, 800, 600, true, false).HideDetail);
 }
 
-TEST_F(LayoutTest, StartLayoutTakesStoredBoundsOnlyWhenPresent) {
-  struct Case { int16_t left, width; TBounds window; TBounds desk; } cases[] = {
-      {0, 630, {1, 2, 640, 480}, {1, 2, 640, 480}},      // absent: the designed bounds stay
-      {0, 631, {1, 2, 640, 480}, {0, 50, 631, 400}},
-      {20, 500, {1, 2, 640, 480}, {20, 50, 500, 400}},
+TEST_F(LayoutTest, StartLayoutTakesStoredBoundsOnlyWhenPresentAndInsideTheWorkArea) {
+  const TBounds screen{0, 0, 1280, 1024}, panelAbove{0, 30, 1280, 994};
+  struct Case { int16_t left, top, width; TBounds workArea; TBounds desk; } cases[] = {
+      {0, 50, 630, screen, {1, 2, 640, 480}},      // absent: the designed bounds stay
+      {0, 50, 631, screen, {0, 50, 631, 400}},
+      {20, 50, 500, screen, {20, 50, 500, 400}},
+      // Kept on a larger screen or another screen beside this one.
+      {1500, 50, 700, screen, {580, 50, 700, 400}},
+      {-300, 900, 700, screen, {0, 624, 700, 400}},
+      {20, 50, 1400, screen, {0, 50, 1280, 400}},
+      {20, 0, 700, panelAbove, {20, 30, 700, 400}},
   };
   for (const Case& c : cases) {
     SetUp();
     PersonalConfig.MainWindowLeft = c.left;
-    PersonalConfig.MainWindowTop = 50;
+    PersonalConfig.MainWindowTop = c.top;
     PersonalConfig.MainWindowWidth = c.width;
     PersonalConfig.MainWindowHeight = 400;
-    TBounds w = c.window;
-    InitWindowLayout(2, w, 1280, 1024);
-    EXPECT_EQ((TBounds{Layout.DeskLeft, Layout.DeskTop, Layout.DeskWidth, Layout.DeskHeight}), c.desk);
+    TBounds w{1, 2, 640, 480};
+    InitWindowLayout(2, w, 1280, 1024, c.workArea);
+    EXPECT_EQ((TBounds{Layout.DeskLeft, Layout.DeskTop, Layout.DeskWidth, Layout.DeskHeight}), c.desk)
+        << c.left << "," << c.top << " " << c.width;
+    // The other windows place themselves by the same bounds.
+    EXPECT_EQ((TBounds{State.DeskLeft, State.DeskTop, State.DeskWidth, State.DeskHeight}), c.desk);
     EXPECT_EQ(w, (TBounds{0, 0, 1280, 1024 + 8}));
     EXPECT_EQ(Switches.BaseFontSize, 9);
     EXPECT_EQ(EditorOpener.FormAreaHeight, 465);
@@ -181,7 +205,7 @@ TEST_F(LayoutTest, StartLayoutTakesStoredBoundsOnlyWhenPresent) {
   SetUp();
   TBounds w{0, 0, 640, 480};
   ScreenFontScale = 1.25;  // larger system fonts
-  InitWindowLayout(1, w, 800, 600);
+  InitWindowLayout(1, w, 800, 600, {0, 0, 800, 600});
   EXPECT_EQ(Layout.FontHeightExtra, -8);
   EXPECT_EQ(Switches.BaseFontSize, 8);
 }

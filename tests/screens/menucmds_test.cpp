@@ -640,7 +640,7 @@ TEST_F(MenuWindow, ViewOnlyUseChangesNoSharedData) {
   Click("EditIncExpCat");
   fs::create_directories(Paths.BackupDir.str());
   std::ofstream(fs::path(Paths.BackupDir.str()) / "CFGMAIN.BA1") << "x";
-  Click("FileRestore");
+  platform::SimulateMenuPopup(w->MenuItem("FileRestore"));
   Click("FileRestore1");
   EXPECT_TRUE(opened_.empty());
   EXPECT_EQ(ui.Pending(), 0u);
@@ -737,6 +737,27 @@ TEST_F(MenuWindow, TextEditorsOpenTheChosenFileAndCancelChangesNothing) {
   EXPECT_TRUE(opened_.empty());
 }
 
+// Each editor's dialog takes a name that does not exist yet (the editor
+// makes the file when it is saved); a name typed without an extension
+// takes the kind's own.
+TEST_F(MenuWindow, TextEditorsTakeTheNameOfANewFile) {
+  platform::ScriptedUi ui;
+  Open({"/TU=MU"});
+  const std::pair<const char*, char> cases[] = {{"EditLetter", 'L'},  {"EditCheck", 'C'}, {"EditLogForm", 'G'},
+                                                {"EditCalForm", 'S'}, {"EditMacro", 'M'}, {"EditBillFormat", 'B'}};
+  for (const auto& [item, letter] : cases) {
+    opened_.clear();
+    const std::string typed = (prog_.path() / "New form").string();
+    ui.OpenFile(typed);
+    Click(item);
+    ASSERT_FALSE(ui.Shown().empty());
+    EXPECT_TRUE(ui.Shown().back().NewName) << item;
+    EXPECT_EQ(opened_, (std::vector<TOpened>{{"FormatFileEditor", letter}})) << item;
+    EXPECT_EQ(Work.WorkStr2.str(), typed + "." + OpenDialogFileKind(letter).DefaultExt) << item;
+  }
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
 // ---------------------------------------------------------------------------
 // The stopwatch, Suspenses, Restore and the macro chooser on the window
 
@@ -766,7 +787,7 @@ TEST_F(MenuWindow, StopwatchButtonRunsOnTheTestClockAndAsksBeforeStoppingWithSW)
   EXPECT_EQ(ui.Pending(), 0u);
 }
 
-TEST_F(MenuWindow, SuspensesAndRestoreMenusShowWhatTheFilesHold) {
+TEST_F(MenuWindow, SuspensesAndRestoreMenusShowWhatTheFilesHoldWhenTheyOpen) {
   platform::ScriptedUi ui;
   TMonthScreen* w = Open({"/TU=MU"});
   // No time-slip file: no Suspenses menu.
@@ -789,6 +810,14 @@ TEST_F(MenuWindow, SuspensesAndRestoreMenusShowWhatTheFilesHold) {
   EXPECT_FALSE(w->MenuItem("Suspns1")->Visible());
   EXPECT_TRUE(w->MenuItem("Suspns2")->Visible());
   EXPECT_EQ(w->MenuItem("Suspns2")->Caption(), "ACME");
+  // A slip parked since is listed when the menu opens.
+  slip.Label = "BETA";
+  EncodeRecord(slip, reinterpret_cast<uint8_t*>(bytes.data()) + TTimeSlipRecord::kSize);
+  std::ofstream(Paths.TimeSlipPath.str(), std::ios::binary) << bytes;
+  platform::SimulateMenuPopup(w->Suspns);
+  EXPECT_TRUE(w->MenuItem("Suspns1")->Visible());
+  EXPECT_EQ(w->MenuItem("Suspns1")->Caption(), "BETA");
+  EXPECT_TRUE(w->MenuItem("Suspns2")->Visible());
   // An item reopens its slip's item in the editor from the log, and the
   // schedule is current again afterwards.
   bool editorInLog = false;
@@ -809,7 +838,7 @@ TEST_F(MenuWindow, SuspensesAndRestoreMenusShowWhatTheFilesHold) {
   // Restore: the sets the backup directory holds; a click restores its set.
   fs::create_directories(Paths.BackupDir.str());
   std::ofstream(fs::path(Paths.BackupDir.str()) / "CFGMAIN.BA2") << "x";
-  Click("FileRestore");
+  platform::SimulateMenuPopup(w->MenuItem("FileRestore"));
   EXPECT_TRUE(w->MenuItem("FileRestore2")->Visible());
   EXPECT_FALSE(w->MenuItem("FileRestore0")->Visible());
   Click("FileRestore2");
