@@ -119,6 +119,7 @@ TEditForm::TEditForm(platform::TComponent* AOwner) : TForm(AOwner) {
   SetMenu(MainMenu1);
 
   EditBox = new TMemo(this);
+  EditBox->SetName("EditBox");
   EditBox->SetParent(this);
   EditBox->SetScrollBars(ssBoth);
   EditBox->SetWordWrap(false);
@@ -132,9 +133,11 @@ TEditForm::TEditForm(platform::TComponent* AOwner) : TForm(AOwner) {
   SaveDialog1->SetOptions(ofHideReadOnly | ofNoChangeDir | ofCreatePrompt);
   PrintDialog1 = new TPrintDialog(this);
   OKbtn = new TBitBtn(this);
+  OKbtn->SetName("OKbtn");
   OKbtn->SetParent(this);
   OKbtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
   CancelBtn = new TBitBtn(this);
+  CancelBtn->SetName("CancelBtn");
   CancelBtn->SetParent(this);
   CancelBtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
   Timer1 = new TTimer(this);

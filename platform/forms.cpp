@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/internal/controlimpl.h"
@@ -215,7 +216,12 @@ void TForm::ApplyGeometry() {
   const int fw = FrameWidth();
   const int cw = std::max(0, width_ - 2 * fw);
   const int ch = std::max(0, height_ - 2 * fw - CaptionHeight());
-  if (win->pos() != QPoint(left_, top_)) win->move(left_, top_);
+  if (win->pos() != QPoint(left_, top_)) {
+    // A window on the screen is placed by its frame's corner, as the
+    // window manager frames it (whether or not its frame is known yet).
+    if (win->isVisible() && win->windowHandle() != nullptr) win->windowHandle()->setFramePosition(QPoint(left_, top_));
+    else win->move(left_, top_);
+  }
   if (win->size() != QSize(cw, ch)) win->resize(cw, ch);
   const int mh = MenuHeight();
   if (menu_ != nullptr)

@@ -67,6 +67,7 @@ bool Open(const std::string& page) {
   if (hash != std::string::npos) url.setFragment(QString::fromStdString(page.substr(hash + 1)));
   g_window->setSource(url);
   g_window->show();
+  g_window->raise();  // in front of the window it was asked from
   g_window->activateWindow();
   g_shown = page;
   return true;
