@@ -1,0 +1,124 @@
+// Every main form of the program, opened through its menu item or key on a
+// real desktop, shows wholly inside the screen: on the common laptop screens
+// of 1280 x 800 and 1366 x 768 and on a large one, where the main window
+// fills the screen and the other forms place themselves by it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/texts.h"
+#include "tests/desktop/desktop.h"
+#include "tests/support/tempdir.h"
+
+namespace calvenor::test {
+namespace {
+
+// How a form is opened: a key on the main window, or a menu title and item.
+struct TOpener {
+  std::string What;
+  std::string Key;    // a key chord on the main window, or
+  std::string Menu;   // the menu bar's title
+  int Item = 0;       // and the text of the item
+};
+
+// The program's windows that show now, but the menus, by X window.
+std::set<unsigned long> ShownWindows(const TUiSnapshot& s) {
+  std::set<unsigned long> shown;
+  for (const TUiWindow& w : s.Windows)
+    if (w.Visible && w.Class != "QMenu") shown.insert(w.Xid);
+  return shown;
+}
+
+std::string Describe(const TUiWindow& w) {
+  return "\"" + w.Caption + "\" (" + (w.Name.empty() ? w.Class : w.Name) + ") at " + std::to_string(w.Frame.X) + "," +
+         std::to_string(w.Frame.Y) + " " + std::to_string(w.Frame.W) + "x" + std::to_string(w.Frame.H);
+}
+
+// Opens each form in turn from the main window alone and checks that every
+// window it shows lies wholly on the screen, frame included; closes them as
+// the window frame's button does.
+void EveryFormOpensInsideTheScreen(TDesktop& d) {
+  ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+  const std::vector<TOpener> openers = {
+      {"the event editor", "Insert", "", 0},
+      {"the week screen", "", "View", 65},
+      {"the day screen", "", "View", 66},
+      {"the phone book", "", "Edit", 1104},
+      {"the search and report criteria", "", "Search", 67},
+      {"the world times", "", "View", 91},
+      {"the calculator", "", "Tools", 1508},
+      {"the time zone picker", "", "Tools", 515},
+      {"the configuration", "", "Tools", 50},
+      {"the help page", "", "Help", 45},
+  };
+  const TUiWindow main = d.Window("TMonthScreen");
+  const std::set<unsigned long> before = ShownWindows(d.Snapshot());
+  for (const TOpener& o : openers) {
+    SCOPED_TRACE(o.What);
+    if (!o.Key.empty()) {
+      d.ActivateWindow("TMonthScreen");
+      d.WaitForActive("TMonthScreen");
+      d.Key(o.Key);
+    } else {
+      d.ClickMenu("TMonthScreen", o.Menu);
+      d.ClickMenuItem(WithoutAccelerator(GetText(o.Item)));
+    }
+    d.WaitUntil(o.What + " opens", [&](const TUiSnapshot& now) {
+      return ShownWindows(now).size() > before.size() && now.Popup < 0;
+    });
+    // Settled where the window manager put it.
+    const TUiSnapshot settled = d.Snapshot();
+    for (const TUiWindow& w : settled.Windows) {
+      if (!w.Visible || w.Class == "QMenu" || before.count(w.Xid) > 0) continue;
+      EXPECT_GE(w.Frame.X, 0) << Describe(w);
+      EXPECT_GE(w.Frame.Y, 0) << Describe(w);
+      EXPECT_LE(w.Frame.X + w.Frame.W, d.Width()) << Describe(w);
+      EXPECT_LE(w.Frame.Y + w.Frame.H, d.Height()) << Describe(w);
+    }
+    // Closed from the frame, the newest first, until the main window is alone.
+    for (int tries = 0; tries < 6; ++tries) {
+      const TUiSnapshot now = d.Snapshot();
+      const TUiWindow* newest = nullptr;
+      for (const TUiWindow& w : now.Windows)
+        if (w.Visible && w.Class != "QMenu" && before.count(w.Xid) == 0) newest = &w;
+      if (newest == nullptr) break;
+      const std::string key = newest->Name.empty() ? newest->Class : newest->Name;
+      d.CloseWindow(key);
+      d.WaitUntil(o.What + " closes", [&, xid = newest->Xid](const TUiSnapshot& after) {
+        return ShownWindows(after).count(xid) == 0;
+      });
+    }
+    ASSERT_EQ(ShownWindows(d.Snapshot()), before) << d.Snapshot().Describe();
+  }
+  // The main window itself.
+  EXPECT_GE(main.Frame.X, 0);
+  EXPECT_GE(main.Frame.Y, 0);
+  EXPECT_LE(main.Frame.X + main.Frame.W, d.Width());
+  EXPECT_LE(main.Frame.Y + main.Frame.H, d.Height());
+}
+
+TEST(FormsOnA1280x800Screen, EveryFormOpensWhollyInsideTheScreen) {
+  TDesktop d(1280, 800);
+  d.StartOffice();
+  EveryFormOpensInsideTheScreen(d);
+}
+
+TEST(FormsOnA1366x768Screen, EveryFormOpensWhollyInsideTheScreen) {
+  TDesktop d(1366, 768);
+  d.StartOffice();
+  EveryFormOpensInsideTheScreen(d);
+}
+
+// A large screen: the main window scales up and the forms follow it.
+TEST(FormsOnA1920x1080Screen, EveryFormOpensWhollyInsideTheScreen) {
+  TDesktop d(1920, 1080);
+  d.StartOffice();
+  EveryFormOpensInsideTheScreen(d);
+}
+
+}  // namespace
+}  // namespace calvenor::test
