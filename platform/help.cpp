@@ -5,11 +5,13 @@
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QWindow>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "platform/forms.h"
+#include "platform/internal/controlimpl.h"
 #include "platform/internal/qtbridge.h"
 #include "platform/ospath.h"
 
@@ -46,7 +48,19 @@ bool Open(const std::string& page) {
       !QFileInfo::exists(internal::QtPathOf(file)))
     return false;
   if (!g_window) {
+    // A window that belongs to the program's main window, so the window
+    // manager keeps it above it: it is asked for from there, often just as a
+    // dialog closes and the main window takes the keyboard back, and a window
+    // of its own would open behind it. It keeps the buttons of a window.
     g_window = new QTextBrowser;
+    g_window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                             Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    const TForm* owner = Application()->MainForm();
+    QWidget* ownerWindow = owner != nullptr ? internal::Widget(owner) : nullptr;
+    if (ownerWindow != nullptr && ownerWindow->windowHandle() != nullptr) {
+      g_window->winId();  // its window, to be given its owner
+      g_window->windowHandle()->setTransientParent(ownerWindow->windowHandle());
+    }
     g_window->setAttribute(Qt::WA_DeleteOnClose);
     g_window->setOpenExternalLinks(false);
     g_window->setWindowTitle(internal::FromCp1252(Application()->Title()));

@@ -355,7 +355,13 @@ void TDesktop::StartOffice(const std::vector<std::string>& args) {
         return n.FindWindow("Configuration") == nullptr || n.FindWindow("Time zone") != nullptr;
       }, 20000);
     } else if (const TUiWindow* help = s.FindWindow("QTextBrowser")) {
-      // A new office opens the help's first page behind the main window.
+      // A new office opens the help's first page, in front of the main window.
+      WaitUntil("the help page in front of the main window",
+                [&](const TUiSnapshot& n) {
+                  const TUiWindow* shown = n.FindWindow("QTextBrowser");
+                  const TUiWindow* behind = n.FindWindow("TMonthScreen");
+                  return shown == nullptr || behind == nullptr || StackedAbove(*shown, *behind);
+                });
       CloseWindow(TWindow(help->Class));
       WaitForWindowGone(help->Class);
     } else if (main != nullptr && s.Windows.size() == 1 && s.Active == main->Id) {
@@ -708,6 +714,38 @@ void TDesktop::ActivateWindow(const TWindow& window) {
   if (w.Xid == 0) Fail("the window \"" + window.Key + "\" has no X window");
   xdo_activate_window(x_->xdo, w.Xid);
   AfterStep();
+}
+
+namespace {
+
+// The window's place in the stacking order of the root's children (its
+// frame's, as the window manager reparents it); -1 when not found.
+int StackingPlace(::Display* dpy, ::Window window) {
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  // Up to the root's child that holds the window.
+  for (::Window w = window;; w = parent) {
+    if (XQueryTree(dpy, w, &root, &parent, &children, &count) == 0) return -1;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) {
+      window = w;
+      break;
+    }
+  }
+  if (XQueryTree(dpy, root, &root, &parent, &children, &count) == 0) return -1;
+  int place = -1;
+  for (unsigned int i = 0; i < count; ++i)
+    if (children[i] == window) place = int(i);  // bottom first
+  if (children != nullptr) XFree(children);
+  return place;
+}
+
+}  // namespace
+
+bool TDesktop::StackedAbove(const TUiWindow& upper, const TUiWindow& lower) {
+  if (upper.Xid == 0 || lower.Xid == 0) return false;
+  const int up = StackingPlace(x_->dpy(), upper.Xid), low = StackingPlace(x_->dpy(), lower.Xid);
+  return up >= 0 && low >= 0 && up > low;
 }
 
 // --- keyboard

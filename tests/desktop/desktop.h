@@ -145,6 +145,9 @@ class TDesktop {
   // Asks the window manager to activate the window (raise it and give it
   // the keyboard).
   void ActivateWindow(const TWindow& window);
+  // Whether the window manager stacks the first window over the second (as
+  // shown in a snapshot).
+  bool StackedAbove(const TUiWindow& upper, const TUiWindow& lower);
 
   // --- keyboard: to whatever has the X input focus, as a person types
   // Key chords, one or more separated by spaces: "Return", "shift+Insert",
