@@ -459,8 +459,11 @@ TEST_F(ConfigEditorTest, CancelStoresNothingAndAsksOnlyAfterAChange) {
   EditorOpener.FormAreaLeft = 37;
   EditorOpener.FormAreaTop = 61;
   Open([](TCustom& f) {
-    EXPECT_NEAR(f.Left(), 37, 4) << "its frame may stand a little out";
-    EXPECT_NEAR(f.Top(), 61, 4);
+    // (brought inside the screen where the form area would push it out)
+    const platform::TRect at =
+        platform::FitWindowInArea(platform::Bounds(37, 61, f.Width(), f.Height()), platform::Screen()->WorkAreaRect());
+    EXPECT_NEAR(f.Left(), at.Left, 4) << "its frame may stand a little out";
+    EXPECT_NEAR(f.Top(), at.Top, 4);
     EXPECT_NE(EditorOpener.OpenScreens & 64, 0);
     f.OKBtnClick(f.CancelBtn);
     EXPECT_EQ(f.ModalResult(), platform::mrCancel);
