@@ -65,10 +65,6 @@ void ShareLayout() {
   State.DeskHeight = Layout.DeskHeight;
   State.FontHeightExtra = int16_t(Layout.FontHeightExtra);
   State.FrameHeightExtra = int16_t(Layout.FrameHeightExtra);
-  EditorOpener.FormAreaLeft = Layout.FormAreaLeft;
-  EditorOpener.FormAreaTop = Layout.FormAreaTop;
-  EditorOpener.FormAreaWidth = Layout.FormAreaWidth;
-  EditorOpener.FormAreaHeight = Layout.FormAreaHeight;
 }
 
 double AspectFactorFor(int screenWidth, int screenHeight, bool compact) {
