@@ -24,6 +24,7 @@
 #include "platform/clipboard.h"
 #include "screens/daylist.h"
 #include "screens/daypopup.h"
+#include "screens/detailbox.h"
 #include "screens/dayscrn.h"
 #include "screens/evclip.h"
 #include "screens/mainscrn.h"
@@ -128,6 +129,8 @@ void TMonthScreen::EditCutClick(TObject* Sender) {
       const std::string text = DayLinesClipboardText(SelectedDayListLines());
       if (CopyDayEvents(SelectedDayListRecNums(), State.SelectedDay, true)) {
         platform::SetClipboardText(text);
+        // The box would go on showing an event that is no longer listed.
+        calvenor::HideEventDetail(*this);
         FillDayList(State.SelectedDay);
         RepaintDropDays({State.SelectedDay}, false);
       }

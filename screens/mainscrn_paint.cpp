@@ -161,6 +161,8 @@ void TMonthScreen::BuildControls() {
 
   DailyListBox = Make<TListBox>("DailyListBox", this);
   DailyListBox->SetTabStop(false);
+  // Several lines at once are picked for a copy, cut or move of events.
+  DailyListBox->SetMultiSelect(true);
   DailyListBoxMemo = Make<TMemo>("DailyListBoxMemo", this);
   DailyListBoxMemo->SetReadOnly(true);
   DailyListBoxMemo->SetTabStop(false);

@@ -997,6 +997,8 @@ TEST_F(MainWindowTest, ScreenStateButtonsSwitchRepaintAndStore) {
   platform::ScriptedUi none;
   TMonthScreen* w = Open({"/TU=AB"});
   ASSERT_FALSE(State.FatalStop);
+  // The day list picks several lines for a copy, cut or move from the start.
+  EXPECT_TRUE(w->DailyListBox->MultiSelect());
   const fs::path cfg = prog_ / "CFGAB.DAF";
   PersonalConfig.ScreenState = 0;
   w->PaintMonth();
