@@ -681,10 +681,14 @@ void TControl::FontChanged() {
   if (w->testAttribute(Qt::WA_SetPalette) && now.color(QPalette::WindowText) == c && now.color(QPalette::Text) == c &&
       now.color(QPalette::ButtonText) == c)
     return;
+  // The colour is the control's while it is enabled; a disabled control
+  // keeps the style's dimmed text, so that it shows it takes no input.
   QPalette pal = now;
-  pal.setColor(QPalette::WindowText, c);
-  pal.setColor(QPalette::Text, c);
-  pal.setColor(QPalette::ButtonText, c);
+  for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    pal.setColor(g, QPalette::WindowText, c);
+    pal.setColor(g, QPalette::Text, c);
+    pal.setColor(g, QPalette::ButtonText, c);
+  }
   w->setPalette(pal);
 }
 

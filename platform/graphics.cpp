@@ -654,8 +654,6 @@ void DrawGlyphs(QPainter* p, TCanvas::Impl* impl, const FontEntry& fe, const TFo
   }
   impl->run.setRawFont(fe.raw);
   impl->run.setRawData(impl->glyphs.constData(), impl->positions.constData(), int(n));
-  impl->run.setUnderline(font.Style().Contains(fsUnderline));
-  impl->run.setStrikeOut(font.Style().Contains(fsStrikeOut));
   const TColor color = ColorToRGB(font.Color());
   if (!impl->textPen || impl->textColor != color) {
     p->setPen(internal::ToQColor(color));
@@ -664,6 +662,11 @@ void DrawGlyphs(QPainter* p, TCanvas::Impl* impl, const FontEntry& fe, const TFo
     impl->penDirty = true;  // shapes set their pen again
   }
   p->drawGlyphRun(QPointF(x, y + fe.ascent), impl->run);
+  // The lines under and through the text are drawn here, at the places a
+  // bitmap gets them: a glyph run drawn by the painter leaves them out.
+  const QColor ink = internal::ToQColor(color);
+  if (font.Style().Contains(fsUnderline)) p->fillRect(QRect(x, y + fe.underlineY, advance, fe.lineThickness), ink);
+  if (font.Style().Contains(fsStrikeOut)) p->fillRect(QRect(x, y + fe.strikeY, advance, fe.lineThickness), ink);
 }
 
 }  // namespace

@@ -623,6 +623,15 @@ void WireDayListMouse(TMonthScreen& w) {
   w.DailyListBox->OnMouseUp = [win](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
     DailyListBoxMouseUp(*win, s, b, sh, x, y);
   };
+  // The box stands beside a line: once the lines scroll it would name
+  // another line's event.
+  w.DailyListBox->OnMouseWheel = [win](TObject*, TShiftState, int, TPoint, bool&) { HideEventDetail(*win); };
+  // The memo below the last line is the list's area where no line is.
+  w.DailyListBoxMemo->OnMouseMove = [win](TObject* s, TShiftState sh, int x, int y) {
+    const TListBox* L = win->DailyListBox;
+    const TMemo* m = win->DailyListBoxMemo;
+    DailyListBoxMouseMove(*win, s, sh, x + m->Left() - L->Left(), y + m->Top() - L->Top());
+  };
   w.DailyListBox->OnDblClick = [win](TObject* s) { DailyListBoxDblClick(*win, s); };
   w.DailyListBox->OnClick = [win](TObject* s) { DailyListBoxClick(*win, s); };
   w.MonthScreenImage->OnClick = [win](TObject* s) { MonthScreenImageClick(*win, s); };

@@ -353,9 +353,11 @@ void TMonthScreen::FillDayListLines(int32_t day) {
     }
   }
 
-  // Scrolled to the current time.
+  // Scrolled to the current time: its line four lines above the list's
+  // bottom (as many lines as the list's height holds at its line height).
   if (Switches.TimeBarsInDayList || pc.PartitionMinutes == 0)
-    DailyListBox->SetTopIndex(std::max(dayListFill_.CurrentTimeLine - DailyListBox->Height() / 13 + 4, 0));
+    DailyListBox->SetTopIndex(
+        std::max(dayListFill_.CurrentTimeLine - DailyListBox->Height() / std::max(1, DailyListBox->ItemHeight()) + 4, 0));
 
   if (pc.ScreenState != 0) PaintDayListStrip();
 

@@ -628,6 +628,13 @@ void TDesktop::ShiftClickIn(const TWindow& window, const std::string& control, T
   Button(1, 1, "shift");
 }
 
+void TDesktop::MoveIn(const TWindow& window, const std::string& control, TAt at) {
+  Step("move-in-" + control);
+  const TUiRect r = ControlRect(window, control);
+  MoveTo(r.X + at.X, r.Y + at.Y);
+  AfterStep();
+}
+
 void TDesktop::RightClickIn(const TWindow& window, const std::string& control, TAt at) {
   Step("right-click-in-" + control);
   const TUiRect r = ControlRect(window, control);

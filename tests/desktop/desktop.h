@@ -127,6 +127,8 @@ class TDesktop {
   void ClickAt(const TWindow& window, TAt at);
   void DoubleClickIn(const TWindow& window, const std::string& control, TAt at);
   void ShiftClickIn(const TWindow& window, const std::string& control, TAt at);
+  // The pointer moved onto a place in the control, no button held (hovering).
+  void MoveIn(const TWindow& window, const std::string& control, TAt at);
   void RightClickIn(const TWindow& window, const std::string& control, TAt at);
   // A click in a grid's cell or a list box's line (col 0), as shown now.
   void ClickCell(const TWindow& window, const std::string& control, int col, int row);

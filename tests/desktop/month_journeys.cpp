@@ -1,5 +1,6 @@
 // The main window's month view and day list on a real desktop: the event
-// clipboard (Edit › Cut, Copy, Paste and a Shift-click on a day cell).
+// clipboard (Edit › Cut, Copy, Paste and a Shift-click on a day cell), the
+// detail box that follows the pointer, and where a busy day's list opens.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 #include <vector>
 
 #include "core/calfiles.h"
+#include "core/dates.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "tests/desktop/desktop.h"
 
 namespace calvenor::test {
@@ -127,6 +131,109 @@ TEST_F(MonthViewJourneys, EventsAreCutCopiedAndPastedOnOtherDays) {
   live = Live(RecordsNamed(d, subject));
   ASSERT_EQ(live.size(), 3u);
   EXPECT_EQ(live[2].BeginTime, 1430);
+}
+
+bool DetailBoxShown(const TUiSnapshot& s) {
+  const TUiWindow* w = s.FindWindow("TMonthScreen");
+  const TUiControl* box = w != nullptr ? s.FindControl(*w, "EventDetailBox") : nullptr;
+  return box != nullptr && box->Visible;
+}
+
+// With the details shown at once (the new office's setting), the box comes
+// beside the day list while the pointer rests on an item's line and goes
+// when it moves on below the last line or away over the month; a click on
+// the line shows it again.
+TEST_F(MonthViewJourneys, TheDetailBoxFollowsThePointerOverTheDayList) {
+  TDesktop& d = Office();
+  d.Key("Home");
+  const std::string subject = "Lunch with Ann";
+  MakeItem(d, "1:00p", subject);
+  const TUiSnapshot s = d.Snapshot();
+  const TUiCell* line = nullptr;
+  const TUiWindow* w = s.FindWindow("TMonthScreen");
+  const TUiControl* list = s.FindControl(*w, "DailyListBox");
+  for (const TUiCell& c : s.Cells)
+    if (c.Control == list->Id && c.Text.find(subject) != std::string::npos) line = &c;
+  ASSERT_NE(line, nullptr);
+  const TAt onLine{list->Rect.W / 2, line->Rect.Y - list->Rect.Y + line->Rect.H / 2};
+
+  d.MoveIn("TMonthScreen", "DailyListBox", onLine);
+  d.WaitUntil("the detail box shown", DetailBoxShown);
+  EXPECT_LT(d.Control("TMonthScreen", "EventDetailBox").Rect.X, list->Rect.X) << "the box stands left of the list";
+  d.MoveIn("TMonthScreen", "DailyListBox", {list->Rect.W / 2, list->Rect.H - 20});
+  d.WaitUntil("the box gone below the last line", [](const TUiSnapshot& n) { return !DetailBoxShown(n); });
+
+  d.MoveIn("TMonthScreen", "DailyListBox", onLine);
+  d.WaitUntil("the detail box shown again", DetailBoxShown);
+  const TUiControl image = d.Control("TMonthScreen", "MonthScreenImage");
+  d.MoveIn("TMonthScreen", "MonthScreenImage", {image.Rect.W / 10, image.Rect.H / 2});
+  d.WaitUntil("the box gone over the month", [](const TUiSnapshot& n) { return !DetailBoxShown(n); });
+
+  d.ClickIn("TMonthScreen", "DailyListBox", onLine);
+  d.WaitUntil("the detail box shown by the click", DetailBoxShown);
+  d.MoveIn("TMonthScreen", "MonthScreenImage", {image.Rect.W / 10, image.Rect.H / 2});
+  d.WaitUntil("the box gone", [](const TUiSnapshot& n) { return !DetailBoxShown(n); });
+}
+
+// The time of day now, as HHMM.
+int NowHHMM() {
+  const platform::LocalDateTime t = platform::Now();
+  return t.hour * 100 + t.minute;
+}
+
+// A day with more items than its list shows opens with the line of the
+// current time on the screen (the first line before the first item's time),
+// not scrolled to its evening.
+TEST_F(MonthViewJourneys, ABusyDaysListOpensAtTheCurrentTime) {
+  TDesktop& d = Office();
+  d.Key("Home");
+  // Today + 3: forty items every half hour from 4:15 on, written as another
+  // copy of the program writes them.
+  const std::string daf = platform::DataFilePath(d.DataDir().string(), "SCHED.DAF");
+  const platform::LocalDateTime now = platform::Now();
+  const int today = DayNumberOfDate(now.year, now.month, now.day);
+  std::vector<int> times;
+  for (int i = 0; i < 40; ++i) {
+    const int minutes = 4 * 60 + 15 + 30 * i;
+    times.push_back((minutes / 60) * 100 + minutes % 60);
+    TEventRecord rec;
+    ClearEventRecord(rec);
+    rec.BeginDate = rec.EndDate = int16_t(today + 3);
+    rec.BeginTime = int16_t(times.back());
+    rec.EndTime = int16_t(times.back() + 10);
+    rec.EventType = 'A';
+    rec.Description[0] = "Busy " + std::to_string(i);
+    rec.EntryDate = int16_t(today);
+    int32_t n = 0;
+    ASSERT_TRUE(AppendCalRecordFrom(daf, rec, "TEST", n).ok());
+  }
+  const int before = NowHHMM();
+  d.Key("Right Right Right");
+  const TUiSnapshot s = d.WaitUntil("the busy day listed", [](const TUiSnapshot& n) {
+    for (const TUiCell& c : n.Cells)
+      if (c.Text.find("Busy ") != std::string::npos) return true;
+    return false;
+  });
+  const int after = NowHHMM();
+  d.Shot("busy-day");
+  // The last item begun before now (the first when none has), by the clock
+  // before and after the list was filled.
+  auto lineAt = [&](int now) {
+    int last = 0;
+    for (size_t i = 0; i < times.size(); ++i)
+      if (times[i] < now) last = int(i);
+    return "Busy " + std::to_string(last);
+  };
+  bool shown = false;
+  for (const TUiCell& c : s.Cells) {
+    for (const std::string& want : {lineAt(before), lineAt(after)}) {
+      const size_t at = c.Text.find(want);
+      // "Busy 1" is not "Busy 12": the subject ends the line's text.
+      if (at != std::string::npos && (at + want.size() == c.Text.size() || c.Text[at + want.size()] == ' '))
+        shown = true;
+    }
+  }
+  EXPECT_TRUE(shown) << "the list does not show " << lineAt(before) << " at " << before;
 }
 
 }  // namespace

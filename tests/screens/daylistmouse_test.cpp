@@ -313,6 +313,26 @@ TEST_F(DayListWindowMouseTest, AClickInTheDetailBoxOpensTheEventAtTheClickedFiel
   EXPECT_TRUE(w->EventDetailBox->Visible());
 }
 
+// The box shown by hovering a line goes when the pointer moves on below the
+// last line (over the blank area under the lines) and when the lines scroll
+// under it.
+TEST_F(DayListWindowMouseTest, TheHoverBoxGoesBelowTheLastLineAndWhenTheListScrolls) {
+  TMonthScreen* w = Open(1);
+  ASSERT_FALSE(State.FatalStop);
+  PersonalConfig.AutoDetail = 1;
+  const TPoint p = PointOfLine(LineOfRec(meeting_));
+  SimulateMouseMove(w->DailyListBox, {}, p.X, p.Y);
+  ASSERT_TRUE(w->EventDetailBox->Visible());
+  ASSERT_TRUE(w->DailyListBoxMemo->Visible());
+  SimulateMouseMove(w->DailyListBoxMemo, {}, p.X, 10);
+  EXPECT_FALSE(w->EventDetailBox->Visible());
+  SimulateMouseMove(w->DailyListBox, {}, p.X, p.Y);
+  ASSERT_TRUE(w->EventDetailBox->Visible());
+  SimulateMouseWheel(w->DailyListBox, {}, -120, p.X, p.Y);
+  EXPECT_FALSE(w->EventDetailBox->Visible());
+  PersonalConfig.AutoDetail = 0;
+}
+
 TEST_F(DayListWindowMouseTest, UpAndDownMoveTheDetailBoxAlongTheList) {
   TMonthScreen* w = Open(1);
   ASSERT_FALSE(State.FatalStop);

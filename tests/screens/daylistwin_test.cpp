@@ -155,6 +155,42 @@ TEST_F(DayListWindowTest, FillsAndPaintsTheDayListInItsModes) {
 // With the program's pictures beside it, the tool buttons show pictures
 // instead of letters, and the icons above the day list stand at their
 // places: colour, clone and new item always, zip and delete outside the log.
+// A busy day opens with the line of the current time four lines above the
+// list's bottom, at the list's own line height (lines taller than 13 pixels
+// on a large screen too); before the day's first item, at its first line.
+TEST_F(DayListWindowTest, ABusyDayOpensWithTheCurrentTimesLineInView) {
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open();
+  ASSERT_FALSE(State.FatalStop);
+  for (int i = 0; i < 60; ++i) Add(400 + (i / 4) * 100 + (i % 4) * 15, 0, 'A', "Busy");
+  State.SelectedDay = today_;
+  PersonalConfig.ScreenState = 1;
+  PersonalConfig.PartitionMinutes = 0;
+  for (double scale : {1.0, 1.6}) {
+    SCOPED_TRACE(scale);
+    ScopedRestore font(Layout.ListFontScale, scale);
+    for (const int now : {300, 1000, 1900}) {
+      SCOPED_TRACE(now);
+      platform::SetTestClock({2024, 3, 15, now / 100, now % 100, 0, 0});
+      w->FillDayList(today_);
+      const platform::TListBox* L = w->DailyListBox;
+      // The last line begun before now (0 before the first one).
+      int current = 0;
+      const std::vector<TDayListLine>& lines = w->DayListLines().Lines;
+      ASSERT_EQ(lines.size(), 60u);
+      for (size_t i = 0; i < lines.size(); ++i)
+        if (std::atoi(lines[i].Text.substr(239, 4).c_str()) < now) current = int(i);
+      const int shown = L->Height() / L->ItemHeight();
+      ASSERT_GT(shown, 8);
+      EXPECT_LE(L->TopIndex(), current);
+      EXPECT_LT(current, L->TopIndex() + shown);
+      if (current > shown && current + 4 < L->Count()) {
+        EXPECT_EQ(L->TopIndex() + shown - 4, current);
+      }
+    }
+  }
+}
+
 TEST_F(DayListWindowTest, ToolButtonsAndDayListIconsShowTheShippedPictures) {
   test::InstallProgramPictures(prog_.path());
   platform::ScriptedUi none;
