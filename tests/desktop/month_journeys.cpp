@@ -1,6 +1,7 @@
 // The main window's month view and day list on a real desktop: the event
 // clipboard (Edit › Cut, Copy, Paste and a Shift-click on a day cell), the
-// detail box that follows the pointer, and where a busy day's list opens.
+// detail box that follows the pointer, where a busy day's list opens, and
+// pictures of the calendar screens (build/desktop-shots/) to look at.
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,82 @@ TEST_F(MonthViewJourneys, ABusyDaysListOpensAtTheCurrentTime) {
     }
   }
   EXPECT_TRUE(shown) << "the list does not show " << lineAt(before) << " at " << before;
+}
+
+// Pictures of the calendar screens at 1280 x 800 with highlighted, done and
+// zipped items: the month view with the day list and alone, the day screen
+// and the to-do list, the week screen's four views (the two of them kept
+// for "/SD"). Each screen must show; the pictures are for looking at.
+TEST(CalendarPictures, TheCalendarScreensWithHighlightedDoneAndZippedItems) {
+  TDesktop d(1280, 800);
+  d.StartOffice({"/SD"});
+  const platform::LocalDateTime now = platform::Now();
+  const int today = DayNumberOfDate(now.year, now.month, now.day);
+  const std::string daf = platform::DataFilePath(d.DataDir().string(), "SCHED.DAF");
+  struct Item {
+    int begin, end, from, to;
+    uint8_t flags;
+    const char* subject;
+  } const items[] = {
+      {900, 1030, 0, 0, 1, "Board meeting (highlighted)"},
+      {1100, 0, 0, 0, 2, "Send the invoices (done)"},
+      {1400, 1415, 0, 0, 4, "Call the bank (zipped)"},
+      {1600, 1700, 0, 0, 6, "Client visit (done, zipped)"},
+      {0, 0, 0, 0, 0, "Order paper"},
+      {1000, 1100, -1, 1, 0, "Trade fair"},
+      {1500, 1530, 1, 1, 2, "Dentist (done)"},
+  };
+  for (const Item& i : items) {
+    TEventRecord rec;
+    ClearEventRecord(rec);
+    rec.BeginDate = int16_t(today + i.from);
+    rec.EndDate = int16_t(today + i.to);
+    rec.BeginTime = int16_t(i.begin);
+    rec.EndTime = int16_t(i.end);
+    rec.EventType = 'A';
+    rec.ItemFlags = i.flags;
+    rec.Description[0] = i.subject;
+    rec.EntryDate = int16_t(today);
+    int32_t n = 0;
+    ASSERT_TRUE(AppendCalRecordFrom(daf, rec, "TEST", n).ok());
+  }
+  d.Key("Right Left");
+  d.WaitUntil("today's items listed", [](const TUiSnapshot& s) { return DayListRow(s, "Send the invoices") >= 0; });
+  d.Shot("month-and-day-list");
+  d.Click("TMonthScreen", "FullScrnClndrBtn");
+  d.WaitUntil("the whole month", [](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("TMonthScreen");
+    const TUiControl* list = w != nullptr ? s.FindControl(*w, "DailyListBox") : nullptr;
+    return list != nullptr && !list->Visible;
+  });
+  d.Shot("whole-month");
+  d.Click("TMonthScreen", "SpltScrnClndrBtn");
+  d.WaitUntil("the day list back", [](const TUiSnapshot& s) { return DayListRow(s, "Send the invoices") >= 0; });
+
+  for (const char* item : {"Day", "To-do list"}) {
+    d.ClickMenu("TMonthScreen", "View");
+    d.ClickMenuItem(item);
+    const TWindow day = d.WaitForWindow("TDayScreen");
+    d.WaitForActive(day);
+    d.Shot(std::string("day-screen-") + (item[0] == 'D' ? "day" : "to-do"));
+    d.CloseWindow(day);
+    d.WaitForWindowGone("TDayScreen");
+  }
+
+  d.ClickMenu("TMonthScreen", "View");
+  d.ClickMenuItem("Week");
+  const TWindow week = d.WaitForWindow("Week");
+  d.WaitForActive(week);
+  const char* views[] = {"Descriptions", "Time allocated, by person", "Event types, by person",
+                         "Initial letters, by person"};
+  for (const char* view : views) {
+    d.ClickMenu(week, "View");
+    d.ClickMenuItem(view);
+    d.Shot(std::string("week-") + view);
+  }
+  d.CloseWindow(week);
+  d.WaitForWindowGone("Week");
+  EXPECT_TRUE(d.ProgramRunning());
 }
 
 }  // namespace
