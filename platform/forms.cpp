@@ -25,6 +25,7 @@ struct TForm::FormState {
   QPointer<QWidget> window;
   QPointer<QWidget> client;
   QEventLoop* loop = nullptr;
+  QPointer<QWindow> owner;  // the window a modal form belongs to while it shows
   TWinControl* lastFocused = nullptr;
   TWinControl* activeControl = nullptr;
   bool freeAfterClose = false;
@@ -44,7 +45,14 @@ std::vector<QEventLoop*> g_loops;
 std::vector<TTypedKey>* g_typed = nullptr;
 std::vector<TForm*> g_scripted;  // modal forms whose scripted answer runs
 
+std::vector<TForm*> g_modalForms;  // the modal forms showing, the innermost last
+
 bool Alive(TForm* form) { return std::find(g_forms.begin(), g_forms.end(), form) != g_forms.end(); }
+
+void ForgetModal(TForm* form) {
+  const auto it = std::find(g_modalForms.rbegin(), g_modalForms.rend(), form);
+  if (it != g_modalForms.rend()) g_modalForms.erase(std::next(it).base());
+}
 
 // Turns the desktop's request to end into a cancel of the waits and modal
 // loops under way; the program's main loop ends once they have unwound.
@@ -440,6 +448,12 @@ void TForm::Show() {
   ApplyGeometry();
   Realign();
   w->move(left_, top_);
+  // A modal form belongs to the window it was opened from (given once its
+  // place is set, so that it is placed by its frame's corner as any window).
+  if (state_->owner != nullptr) {
+    w->winId();
+    if (QWindow* own = w->windowHandle(); own != nullptr && own != state_->owner) own->setTransientParent(state_->owner);
+  }
   // A disabled form (a notice) shows without taking the keyboard.
   w->setAttribute(Qt::WA_ShowWithoutActivating, !Enabled());
   w->setWindowFlag(Qt::WindowDoesNotAcceptFocus, !Enabled());
@@ -486,6 +500,28 @@ void TForm::CloseModal() {
   else if (action == caFree) state_->freeAfterClose = true;
 }
 
+namespace {
+
+// The window a modal form belongs to while it shows: the form it was asked
+// from (the active one), else the innermost modal form showing, else the
+// main window. The window manager keeps a window in front of the window it
+// belongs to, so a click on the main window cannot bring it over a dialog
+// that holds the keyboard, and closing a window of the chain hands the
+// keyboard back to the one under it.
+QWindow* ModalOwnerWindow(TForm* form, TForm* active) {
+  std::vector<TForm*> candidates{active};
+  for (auto it = g_modalForms.rbegin(); it != g_modalForms.rend(); ++it) candidates.push_back(*it);
+  candidates.push_back(Application()->MainForm());
+  for (TForm* owner : candidates) {
+    if (owner == nullptr || owner == form || !Alive(owner) || !owner->Visible()) continue;
+    QWidget* ow = internal::Widget(owner);
+    if (ow != nullptr && ow->isVisible() && ow->windowHandle() != nullptr) return ow->windowHandle();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 TModalResult TForm::ShowModal() {
   QWidget* w = state_->window;
   if (w == nullptr) return mrCancel;
@@ -494,6 +530,8 @@ TModalResult TForm::ShowModal() {
   ++modalDepth_;
   ++g_modalLoops;
   w->setWindowModality(Qt::ApplicationModal);
+  state_->owner = ModalOwnerWindow(this, previous);
+  g_modalForms.push_back(this);
   Show();
   if (DialogsScripted()) {
     QCoreApplication::processEvents();
@@ -512,12 +550,15 @@ TModalResult TForm::ShowModal() {
         // The showing ends with the exception: the form is no longer modal
         // and can be freed on the way out.
         --g_modalLoops;
+        ForgetModal(this);
         if (Alive(this)) {
           g_scripted.erase(std::remove(g_scripted.begin(), g_scripted.end(), this), g_scripted.end());
           --modalDepth_;
           w->hide();
           visible_ = false;
           w->setWindowModality(Qt::NonModal);
+          state_->owner = nullptr;
+          if (QWindow* own = w->windowHandle()) own->setTransientParent(nullptr);
         }
         throw;
       }
@@ -554,11 +595,14 @@ TModalResult TForm::ShowModal() {
     if (Alive(this)) state_->loop = nullptr;
   }
   --g_modalLoops;
+  ForgetModal(this);
   if (!Alive(this)) return mrCancel;
   --modalDepth_;
   w->hide();
   visible_ = false;
   w->setWindowModality(Qt::NonModal);
+  state_->owner = nullptr;
+  if (QWindow* own = w->windowHandle()) own->setTransientParent(nullptr);
   if (OnHide) OnHide(this);
   if (previous != nullptr && previous != this && Alive(previous) && previous->Visible()) previous->BringToFront();
   if (g_quit && g_modalLoops == 0) EndMainLoopSoon();

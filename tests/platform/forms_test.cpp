@@ -17,6 +17,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -700,6 +701,38 @@ TEST(Forms, SwitchingBetweenTheProgramsWindowsActivatesAndDeactivates) {
   PumpEvents();
   EXPECT_EQ(log, "main active;main inactive;other active;main active;");
   other->Free();
+  main->Free();
+}
+
+// A modal form belongs to the window it was opened from while it shows (the
+// window manager keeps it in front of that window): a dialog to the main
+// window, a window opened from the dialog to the dialog. Once closed it
+// belongs to none, so a later showing can belong elsewhere.
+TEST(Forms, AModalFormBelongsToTheWindowItWasOpenedFromWhileItShows) {
+  test::TestUi ui;
+  auto* main = CreateForm<TSampleForm>(nullptr);
+  auto* dialog = CreateForm<TSampleForm>(nullptr);
+  auto* inner = CreateForm<TSampleForm>(nullptr);
+  dialog->SetCaption("Dialog");
+  inner->SetCaption("Inner");
+  const auto windowOf = [](TForm* f) { return internal::Widget(f)->windowHandle(); };
+  main->Show();
+  PumpEvents();
+  ui.Form("Dialog", [&](TForm&) {
+    PumpEvents();
+    EXPECT_EQ(windowOf(dialog)->transientParent(), windowOf(main));
+    EXPECT_EQ(inner->ShowModal(), mrOk);
+  });
+  ui.Form("Inner", [&](TForm& f) {
+    EXPECT_EQ(windowOf(inner)->transientParent(), windowOf(dialog));
+    f.SetModalResult(mrOk);
+  });
+  dialog->ShowModal();
+  EXPECT_EQ(ui.Shown().size(), 2u);
+  EXPECT_EQ(windowOf(dialog)->transientParent(), nullptr);
+  EXPECT_EQ(windowOf(inner)->transientParent(), nullptr);
+  inner->Free();
+  dialog->Free();
   main->Free();
 }
 
