@@ -1,0 +1,247 @@
+// Billing in a real window, as a new office starts it: the bill formats
+// written with the format editor under names that do not exist yet, a
+// project and a time slip, then a pre-bill and a bill of the project from
+// the card report dialog.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/bytes.h"
+#include "core/cards.h"
+#include "tests/desktop/desktop.h"
+
+namespace calvenor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BillingJourneys : public DesktopGroup {};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The card `id` of the office's project cards, read with the program's
+// codec (a cleared record when there is none).
+TCardRecord ProjectCard(TDesktop& d, const std::string& id) {
+  const std::string bytes = ReadAll(d.DataDir() / "PROJ.DAF");
+  for (size_t at = TCardRecord::kSize; at + TCardRecord::kSize <= bytes.size(); at += TCardRecord::kSize) {
+    const TCardRecord card = DecodeRecord<TCardRecord>(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
+    if (card.CardId.str() == id) return card;
+  }
+  return TCardRecord{};
+}
+
+// The lines of the list box `list` of the window, as shown now.
+std::vector<std::string> ListLines(TDesktop& d, const std::string& window, const std::string& list) {
+  const TUiSnapshot s = d.Snapshot();
+  const TUiWindow* w = s.FindWindow(window);
+  const TUiControl* c = w != nullptr ? s.FindControl(*w, list) : nullptr;
+  std::vector<std::string> lines;
+  if (c == nullptr) return lines;
+  for (const TUiCell& cell : s.Cells)
+    if (cell.Control == c->Id && cell.Col == 0) lines.push_back(cell.Text);
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+// The texts of a window's controls (a message box's text among them).
+std::string WindowText(TDesktop& d, const std::string& key) {
+  const TUiSnapshot s = d.Snapshot();
+  const TUiWindow* w = s.FindWindow(key);
+  std::string text;
+  if (w == nullptr) return text;
+  for (const TUiControl& c : s.Controls)
+    if (c.Window == w->Id) text += c.Text + "\n";
+  return text;
+}
+
+// Edit › Bill formats: the name typed into the file dialog opens the format
+// editor empty; the lines typed are saved under that name.
+void WriteBillFormat(TDesktop& d, const std::string& name, const std::vector<std::string>& lines) {
+  d.ClickMenu("TMonthScreen", "Edit");
+  d.ClickMenuItem("Bill formats");
+  const TWindow dialog = d.WaitForWindow("QFileDialog");
+  d.WaitForActive(dialog);
+  d.Type(name);
+  d.Key("Return");
+  const TWindow editor = d.WaitForWindow("EditForm");
+  d.WaitForActive(editor);
+  EXPECT_NE(d.Window(editor).Caption.find(name), std::string::npos) << d.Window(editor).Caption;
+  d.WaitForFocus(editor, "EditBox");
+  EXPECT_EQ(d.Text(editor, "EditBox"), "") << "a new format opens empty";
+  for (const std::string& line : lines) {
+    d.Type(line);
+    d.Key("Return");
+  }
+  d.Click(editor, "OKbtn");
+  // Saved through its save dialog, offered with the file's name.
+  const TWindow save = d.WaitForWindow("QFileDialog");
+  d.WaitForActive(save);
+  d.Key("Return");
+  d.WaitForWindowGone("EditForm");
+  d.WaitForFile(d.DataDir() / name);
+}
+
+// Runs the card report dialog's bill run of the kind `mode` ("PreBillBtn",
+// "NewBillBtn") for the card typed into its card box.
+void RunBills(TDesktop& d, const std::string& mode) {
+  const TWindow report = "ProjectReport";
+  d.WaitForActive(report);
+  d.Click(report, mode);
+  d.Click(report, "OKbtn");
+}
+
+// A fresh office writes its bill formats with the format editor, makes a
+// project and a time slip, and bills it: the pre-bill shows the draft
+// format's document for the card (and, while the draft format is missing,
+// names the file it needs); the bill shows format 1's document and, once
+// posted, the card holds the bill.
+TEST_F(BillingJourneys, AFreshOfficeWritesItsBillFormatsAndBillsAProject) {
+  TDesktop& d = Office();
+  const std::vector<std::string> format = {"Bill for ~D", "|TRANS=TE",
+                                           "~5xxxxxx ~1xxxxxxxxxxxxxxxxxxxxxxxxxxxxx ~hxxxxxxxxx", "Total due ~8"};
+  WriteBillFormat(d, "BILFMT1.DAB", format);
+  EXPECT_EQ(ReadAll(d.DataDir() / "BILFMT1.DAB"),
+            "Bill for ~D\r\n|TRANS=TE\r\n~5xxxxxx ~1xxxxxxxxxxxxxxxxxxxxxxxxxxxxx ~hxxxxxxxxx\r\nTotal due ~8\r\n");
+
+  // The project, billed with format 1 as a new card is.
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("New Project");
+  const TWindow card = d.WaitForWindow("BigProjectRecord");
+  d.WaitForFocus(card, "ClientNumber");
+  d.Type("ACME1");
+  d.Click(card, "ClientName");
+  d.WaitForFocus(card, "ClientName");
+  d.Type("Acme");
+  EXPECT_EQ(d.Text(card, "ClientBillFormat"), "1");
+  d.Click(card, "OKbtn");
+  d.WaitForWindowGone("BigProjectRecord");
+
+  // A time slip of today for it, typed into the log.
+  d.ClickMenu("TMonthScreen", "Log");
+  d.ClickMenuItem("Back to the log");
+  d.Key("Insert");
+  const TWindow slip = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(slip);
+  d.Click(slip, "Project");
+  d.WaitForFocus(slip, "Project");
+  d.Type("ACME1");
+  d.Click(slip, "AlarmTime");  // the hours of a time slip
+  d.WaitForFocus(slip, "AlarmTime");
+  d.Key("ctrl+a");
+  d.Type("2.5");
+  d.Click(slip, "Rate");
+  d.WaitForFocus(slip, "Rate");
+  d.Key("ctrl+a");
+  d.Type("100");
+  d.Click(slip, "Description");
+  d.WaitForFocus(slip, "Description");
+  d.Type("Drafting the lease");
+  d.Click(slip, "OKbtn");
+  d.WaitForWindowGone("TSchedEdit");
+
+  // Project › Bill: a pre-bill needs the draft format, which is not written
+  // yet; the message names it and its file.
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("Bill");
+  const TWindow report = d.WaitForWindow("ProjectReport");
+  d.WaitForActive(report);
+  d.Click(report, "clientNumber");
+  d.Key("ctrl+a");
+  d.Type("ACME1");
+  RunBills(d, "PreBillBtn");
+  const TWindow missing = d.WaitForWindow("Information");
+  EXPECT_NE(WindowText(d, "Information").find("ACME1: bill format 0 (BILFMT0.DAB), that format file is missing"),
+            std::string::npos)
+      << WindowText(d, "Information");
+  d.Click(missing, "OK");
+  d.WaitForWindowGone("Information");
+  const TWindow list = d.WaitForWindow("ListProject");
+  d.Click(list, "CancelBtn");
+  d.WaitForWindowGone("ListProject");
+  d.Click(report, "CancelBtn");
+  d.WaitForWindowGone("ProjectReport");
+
+  // The draft format written, the pre-bill lists the slip in it.
+  std::vector<std::string> draft = format;
+  draft[0] = "Draft for ~D";
+  WriteBillFormat(d, "BILFMT0.DAB", draft);
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("Bill");
+  d.WaitForWindow("ProjectReport");
+  EXPECT_EQ(d.Text(report, "clientNumber"), "ACME1");
+  RunBills(d, "PreBillBtn");
+  d.WaitUntil("the pre-bill of ACME1 listed", [](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("ListProject");
+    return w != nullptr && w->Caption.find("ACME1") != std::string::npos;
+  });
+  d.WaitUntil("the pre-bill's lines", [&](const TUiSnapshot&) {
+    return Joined(ListLines(d, "ListProject", "HuntList")).find("Total due") != std::string::npos;
+  });
+  const std::string prebill = Joined(ListLines(d, "ListProject", "HuntList"));
+  d.Shot("pre-bill");
+  EXPECT_NE(prebill.find("Draft for Acme"), std::string::npos) << prebill;
+  EXPECT_NE(prebill.find("Drafting the lease"), std::string::npos) << prebill;
+  EXPECT_NE(prebill.find("250.00"), std::string::npos) << prebill;
+  // A click on the main window while the pre-bill shows brings neither the
+  // main window over the dialogs nor the dialog over the pre-bill. Closed
+  // from its frame, the pre-bill gives the keyboard back to the card report
+  // dialog, still in front of the main window.
+  d.ClickAt("TMonthScreen", {60, 400});
+  const auto inFront = [&](const std::string& upper, const std::string& lower) {
+    return [&d, upper, lower](const TUiSnapshot& s) {
+      const TUiWindow* u = s.FindWindow(upper);
+      const TUiWindow* l = s.FindWindow(lower);
+      return u != nullptr && l != nullptr && d.StackedAbove(*u, *l);
+    };
+  };
+  d.WaitUntil("the pre-bill in front of the card report dialog", inFront("ListProject", "ProjectReport"));
+  d.WaitUntil("the card report dialog in front of the main window", inFront("ProjectReport", "TMonthScreen"));
+  d.CloseWindow("ListProject");
+  d.WaitForWindowGone("ListProject");
+  d.WaitForActive(report);
+  d.WaitUntil("the card report dialog still in front of the main window", inFront("ProjectReport", "TMonthScreen"));
+  EXPECT_EQ(ProjectCard(d, "ACME1").BillDates[0], 0) << "a pre-bill posts nothing";
+
+  // The bill: format 1's document, posted to the card.
+  RunBills(d, "NewBillBtn");
+  d.WaitUntil("the bill's lines", [&](const TUiSnapshot&) {
+    return Joined(ListLines(d, "ListProject", "HuntList")).find("Bill for Acme") != std::string::npos;
+  });
+  const std::string bill = Joined(ListLines(d, "ListProject", "HuntList"));
+  d.Shot("bill");
+  EXPECT_NE(bill.find("Drafting the lease"), std::string::npos) << bill;
+  EXPECT_NE(bill.find("Total due     250.00"), std::string::npos) << bill;
+  d.Click("ListProject", "OKbtn");  // Post
+  d.WaitForWindowGone("ListProject");
+  d.Click(report, "CancelBtn");
+  d.WaitForWindowGone("ProjectReport");
+  const TCardRecord billed = ProjectCard(d, "ACME1");
+  EXPECT_NE(billed.BillDates[0], 0);
+  EXPECT_NEAR(billed.BillBalances[0].value(), 250.0, 0.005);
+  EXPECT_NEAR(billed.Balance.value(), 250.0, 0.005);
+
+  // Back to the schedule for the journeys after this one.
+  d.ClickMenu("TMonthScreen", "Schedule");
+  d.ClickMenuItem("Switch to the schedule");
+}
+
+}  // namespace
+}  // namespace calvenor::test
