@@ -155,18 +155,20 @@ void TEventImportSession::TFileKeys::Note(int32_t n, const TEventRecord& rec, bo
 platform::IoStatus TEventImportSession::CatchUp(const std::string& dafPath, TFileKeys*& keys) {
   TOpenFile& f = files_[dafPath];
   keys = &f.Keys;
-  if (!f.Reader) {
-    if (!platform::FileExists(dafPath)) return {};
-    auto reader = std::make_unique<CalSetReader>();
-    const platform::IoStatus st = reader->Open(dafPath, "IMPDUP");
-    if (!st.ok()) return st;
-    f.Reader = std::move(reader);
+  if (!platform::FileExists(dafPath)) return {};
+  // Opened anew (under the file's lock) at every call: a network drive's
+  // client fetches a file's size and drops what it kept of its contents only
+  // when the file is opened, so records other stations appended since are
+  // read as they are.
+  if (!f.Reader) f.Reader = std::make_unique<CalSetReader>();
+  platform::IoStatus st = f.Reader->Open(dafPath, "IMPDUP");
+  if (!st.ok()) {
+    f.Reader.reset();
+    return st;
   }
   TFileKeys& k = f.Keys;
-  // The file is measured again, so that records other stations appended
-  // since are read too.
   int32_t count = 0;
-  platform::IoStatus st = f.Reader->RecordCount(count);
+  st = f.Reader->RecordCount(count);
   if (!st.ok() || count <= k.Loaded) return st;
   st = f.Reader->ForEachRecord(k.Loaded, [&](int32_t n, const TEventRecord& rec) {
     k.Note(n, rec, identities_);

@@ -39,4 +39,16 @@ function(calvenor_folder_tests folder)
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout})
+  # The cases whose stations work through a network drive (named
+  # ".../NetworkDrive", tests/support/netdrive.h) get the label "network":
+  # `ctest -L network` runs them alone. Read by ctest after the cases are
+  # discovered.
+  set(labels "${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_labels.cmake")
+  file(WRITE "${labels}"
+    "foreach(name IN LISTS test_${folder}_TESTS)\n"
+    "  if(name MATCHES \"/NetworkDrive$\")\n"
+    "    set_tests_properties(\"\${name}\" PROPERTIES LABELS network)\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels}")
 endfunction()

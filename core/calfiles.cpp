@@ -20,7 +20,6 @@
 namespace calvenor {
 
 using platform::File;
-using platform::FileInfo;
 using platform::IoDirection;
 using platform::kIoFileExists;
 using platform::kIoFileNotFound;
@@ -300,11 +299,28 @@ std::string LogFilePath(std::string_view dir, int year, int month) {
 // ---------------------------------------------------------------------------
 // Reading and writing
 
+namespace {
+
+// The size of the file at `path`, measured from the file opened now (a
+// network drive's client may hold an older size for the name); 0 and ok
+// for a missing file.
+IoStatus MeasureFile(const std::string& path, int64_t& size) {
+  size = 0;
+  File file;
+  IoStatus st = file.Open(path, OpenMode::kRead);
+  if (!st.ok()) return st.code == kIoFileNotFound || st.code == platform::kIoPathNotFound ? IoStatus::Ok() : st;
+  st = file.Size(size);
+  (void)file.Close();  // opened for reading only
+  return st;
+}
+
+}  // namespace
+
 IoStatus CalRecordCount(std::string_view dafPath, int32_t& count) {
   count = 0;
-  FileInfo info;
-  const IoStatus st = platform::GetFileInfo(ResolveDataPath(dafPath), info);
-  if (st.ok() && info.exists) count = int32_t(info.size / kCalRecordSize);
+  int64_t size = 0;
+  const IoStatus st = MeasureFile(ResolveDataPath(dafPath), size);
+  count = int32_t(size / kCalRecordSize);
   return st;
 }
 
@@ -515,14 +531,14 @@ IoStatus AppendRecordOf(std::string_view dafPath, TEventRecord& rec, TCalIndexRe
     daf = ResolveDataPath(daf);
   }
   int32_t count = 0;
-  FileInfo info;
-  IoStatus st = platform::GetFileInfo(daf, info);
+  int64_t size = 0;
+  IoStatus st = MeasureFile(daf, size);
   if (!st.ok()) {
     Report(st, [&] { return Cut25(Loc("WCR-", tag)); });
     return st;
   }
-  count = int32_t(info.size / kCalRecordSize);
-  if (info.size % kCalRecordSize != 0) {
+  count = int32_t(size / kCalRecordSize);
+  if (size % kCalRecordSize != 0) {
     // The end of a write that never finished: the new record takes its place.
     NoteDamage("CalData-Partial", daf);
   }

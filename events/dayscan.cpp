@@ -168,9 +168,12 @@ IoStatus ForEachEventOnDayKept(CalSetReader& reader, int32_t day, std::string_vi
                                   kept.Items.push_back({n, rec, slot});
                                   return true;
                                 });
+    // Kept only while both files' times are settled: a file written again
+    // within its time's resolution would keep the stamps it has now.
     platform::FileStamp dataAfter, indexAfter;
     kept.Valid = result.ok() && stamped && StampSet(reader, dataAfter, indexAfter) && dataAfter == data &&
-                 indexAfter == index;
+                 indexAfter == index && platform::FileTimeSettled(data.MtimeMs()) &&
+                 platform::FileTimeSettled(index.MtimeMs());
     kept.DafPath = reader.DataPath();
     kept.Day = day;
     kept.Data = data;

@@ -103,8 +103,9 @@ struct TKeptDay {
 // Calls fn(n, rec, slot) as ForEachEventOnDays(reader, day, day, ...) does,
 // from `kept` when it holds that day of the set open in `reader` and both
 // files carry the stamps they had when it was read; otherwise the day is
-// read through `reader` and kept (only when it was read whole and neither
-// file changed during the reading). Every record is passed, whatever fn
+// read through `reader` and kept (only when it was read whole, neither
+// file changed during the reading and both files' times are settled, so
+// that a later write shows in their stamps, platform::FileTimeSettled). Every record is passed, whatever fn
 // returns. Failures are reported and returned as ForEachEventOnDays does.
 IoStatus ForEachEventOnDayKept(CalSetReader& reader, int32_t day, std::string_view indexTag,
                                std::string_view recordTag, TKeptDay& kept,

@@ -683,10 +683,18 @@ TEventBatch::TSet* TEventBatch::OpenSet(std::string_view dafPath) {
     if (!CreateCalendarSet(daf, State.Today).ok()) return nullptr;
     daf = ResolveDataPath(daf);
   }
-  platform::FileInfo info;
-  if (!Reported(platform::GetFileInfo(daf, info), "WCR-", 0)) return nullptr;
-  int32_t count = int32_t(info.size / kCalRecordSize);
-  if (info.size % kCalRecordSize != 0)
+  // Measured from the file opened now, under the lock: a network drive's
+  // client may hold an older size for the name.
+  int64_t size = 0;
+  {
+    platform::File probe;
+    IoStatus st = probe.Open(daf, platform::OpenMode::kRead);
+    if (st.ok()) st = probe.Size(size);
+    (void)probe.Close();  // opened for reading only
+    if (!Reported(st, "WCR-", 0)) return nullptr;
+  }
+  int32_t count = int32_t(size / kCalRecordSize);
+  if (size % kCalRecordSize != 0)
     WriteTraceLine(TraceLine("CalData-Partial", daf, TraceSubject::kFile));  // the next record takes its place
   if (count == 0) {
     (void)CreateCalendarSet(daf, State.Today);  // a companion it cannot make shows in the writes

@@ -344,12 +344,13 @@ TBoardFileAges CurrentBoardFileAges(const TBoardFiles& files) {
   platform::FileInfo info;
   if (platform::GetFileInfo(files.Daf, info).ok() && info.exists) ages.Daf = {info.size, info.mtime_ms};
   if (platform::GetFileInfo(files.Dai, info).ok() && info.exists) ages.Dai = {info.size, info.mtime_ms};
+  ages.Settled = platform::FileTimeSettled(ages.Daf.MtimeMs) && platform::FileTimeSettled(ages.Dai.MtimeMs);
   return ages;
 }
 
 bool BoardPollDue(const TBoardFileAges& seen, const TBoardFileAges& now, int64_t nowMs, int slot,
                   bool skipMemoPoll) {
-  if (seen == now) return false;
+  if (seen.Daf == now.Daf && seen.Dai == now.Dai && seen.Settled) return false;
   if (!skipMemoPoll) return true;
   const int64_t wait = int64_t(slot) * 1000;
   return nowMs - now.Daf.MtimeMs >= wait && nowMs - now.Dai.MtimeMs >= wait;

@@ -91,8 +91,7 @@ TBoardLists FillBoardLists(const TBoardView& view);
 // ---------------------------------------------------------------------------
 // The poll
 
-// What the poll remembers of a file: size, change time and file number, so
-// that a rewrite within the file system's time resolution is still seen.
+// What the poll remembers of a file: size and change time.
 struct TBoardFileStamp {
   int64_t Size = -1;
   int64_t MtimeMs = -1;
@@ -100,11 +99,17 @@ struct TBoardFileStamp {
 };
 struct TBoardFileAges {
   TBoardFileStamp Daf, Dai;
+  // Both times were settled when they were taken (platform::FileTimeSettled):
+  // a rewrite since would show in them. Ages taken sooner after a write do
+  // not tell a rewrite within the file system's time resolution.
+  bool Settled = true;
   bool operator==(const TBoardFileAges&) const = default;
 };
 TBoardFileAges CurrentBoardFileAges(const TBoardFiles& files);
 
-// Whether the poll reloads the in/out list now. Unchanged ages: no. Changed:
+// Whether the poll reloads the in/out list now. Unchanged settled ages: no.
+// Unchanged ages taken while a file's time was not settled yet: yes, a
+// rewrite may hide in them. Changed:
 // at once, unless `skipMemoPoll` staggers the stations: station `slot` then
 // waits until both files are at least `slot` seconds old, so up to 50
 // stations read one after another.

@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -325,6 +326,8 @@ int64_t FileAgeMs(std::string_view path) {
   return NowMs() - info.mtime_ms;
 }
 
+bool FileTimeSettled(int64_t mtime_ms) { return NowMs() - mtime_ms > kFileTimeSettleMs; }
+
 IoStatus TouchFile(std::string_view path) {
   if (::utimensat(AT_FDCWD, Os(path).c_str(), nullptr, AT_SYMLINK_NOFOLLOW) != 0) return IoStatus::FromErrno(errno);
   return IoStatus::Ok();
@@ -559,6 +562,30 @@ void SetFlushToDiskForTests(bool on) { FlushesToDisk().store(on); }
 
 void SetFileLatencyForTests(int64_t microseconds) { LatencyMicros().store(microseconds < 0 ? 0 : microseconds); }
 
+namespace {
+
+// The facts of an open file as the file server has them now. A network
+// client may answer from sizes and times it cached before another machine
+// changed the file (and then also reads nothing past the size it believes);
+// it is told to fetch them anew. A local file system answers as fstat does.
+int FreshStat(int fd, struct stat& st) {
+  struct statx sx{};
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &sx) != 0) return ::fstat(fd, &st);
+  st = {};
+  st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  st.st_ino = sx.stx_ino;
+  st.st_mode = sx.stx_mode;
+  st.st_nlink = sx.stx_nlink;
+  st.st_uid = sx.stx_uid;
+  st.st_gid = sx.stx_gid;
+  st.st_size = off_t(sx.stx_size);
+  st.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+  st.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
+  return 0;
+}
+
+}  // namespace
+
 IoStatus File::OpenFlags(std::string_view path, int flags, int permissions, bool writable, bool readable) {
   // A handle still open is let go first; a caller that needs its close
   // checked closes it itself.
@@ -571,8 +598,10 @@ IoStatus File::OpenFlags(std::string_view path, int flags, int permissions, bool
   // file's name cannot hang the program; such names are refused below.
   const int fd = RetryOpen(Os(path), flags | O_NONBLOCK, permissions);
   if (fd < 0) return Done(OpenError(errno, path));
+  // The size and times are fetched from the server here, so that what the
+  // file is measured and read as from now on is the file as it is.
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (FreshStat(fd, st) != 0 || !S_ISREG(st.st_mode)) {
     const int err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     ::close(fd);
     return Done(IoStatus::FromErrno(err));
@@ -813,8 +842,21 @@ IoStatus File::Size(int64_t& size) {
   size = 0;
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
   struct stat st{};
-  if (::fstat(fd_, &st) != 0) return Done(IoStatus::FromErrno(errno));
+  if (FreshStat(fd_, st) != 0) return Done(IoStatus::FromErrno(errno));
   size = st.st_size;
+  return Done(IoStatus::Ok());
+}
+
+IoStatus File::Info(FileInfo& info) {
+  info = FileInfo{};
+  if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
+  struct stat st{};
+  if (FreshStat(fd_, st) != 0) return Done(IoStatus::FromErrno(errno));
+  info.exists = true;
+  info.is_regular = S_ISREG(st.st_mode);
+  info.size = st.st_size;
+  info.mtime_ms = MtimeMs(st);
+  info.owner = int64_t(st.st_uid);
   return Done(IoStatus::Ok());
 }
 

@@ -155,6 +155,15 @@ IoStatus GetFileWriteState(std::string_view path, FileWriteState& state);
 // negative when another machine's clock runs ahead). -1 when missing.
 int64_t FileAgeMs(std::string_view path);
 
+// Some file systems keep a file's times to the whole second (network drives
+// among them), and a file server's clock may run a little apart from this
+// machine's: a file written again soon after it was looked at may show the
+// same size and time as then. A cache that knows a file by its size and
+// time trusts them only once the time is settled, this far in the past;
+// only then does every later change show in it.
+inline constexpr int64_t kFileTimeSettleMs = 2000;
+bool FileTimeSettled(int64_t mtime_ms);
+
 // Sets the file's times to now (the file server's time on a network share),
 // so that its age shows a holder is still alive.
 IoStatus TouchFile(std::string_view path);
@@ -229,7 +238,10 @@ class File {
   // Writes all n bytes at the end of the file.
   IoStatus Append(const void* data, size_t n);
   IoStatus Append(std::string_view data) { return Append(data.data(), data.size()); }
+  // The size and the facts of the open file as the file server has them
+  // now (a network client is made to ask it, not to answer from its cache).
   IoStatus Size(int64_t& size);
+  IoStatus Info(FileInfo& info);
   // Which file is open: its device and inode.
   IoStatus Id(FileId& id);
   // Shortens or lengthens the file to `size` bytes.

@@ -11,6 +11,7 @@ packages=(
   poppler-utils
   xvfb openbox libxdo-dev libx11-dev
   cups-daemon cups-client cups-filters printer-driver-cups-pdf
+  sshfs openssh-server
 )
 optional=(ccache)
 

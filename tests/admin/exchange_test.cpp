@@ -28,6 +28,7 @@
 #include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/lockwaits.h"
+#include "tests/support/netdrive.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::test {
@@ -483,7 +484,16 @@ TEST_F(ExchangeTest, TheMenuImportAsksForAnExistingFile) {
   EXPECT_EQ(Descriptions(Paths.SchedPath.str()), (std::multiset<std::string>{"Meeting"}));
 }
 
-TEST_F(ExchangeTest, TwoStationsImportingTheSameFileWhileAThirdAppendsStoreEachLineOnce) {
+class ExchangeStationsTest : public ExchangeTest, public OnDrives {
+ protected:
+  void SetUp() override {
+    ExchangeTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (!ReachDataDir(dir_.path())) GTEST_SKIP() << WhyNotReached();
+  }
+};
+
+TEST_P(ExchangeStationsTest, TwoStationsImportingTheSameFileWhileAThirdAppendsStoreEachLineOnce) {
   // Enough lines, in small batches, that the two imports overlap and the
   // lock changes hands between them and the third many times.
   const int lines = 400;
@@ -495,9 +505,9 @@ TEST_F(ExchangeTest, TwoStationsImportingTheSameFileWhileAThirdAppendsStoreEachL
   const std::string station = HelperProgram("stations", "calvenor_import_station");
   // The three start at one moment: each waits at its gate until its input
   // closes.
-  ChildProcess a(station, StationArgs(dir_.str(), "AB", {"import", file, "7", "gate"}));
-  ChildProcess b(station, StationArgs(dir_.str(), "CD", {"import", file, "3", "gate"}));
-  ChildProcess c(station, StationArgs(dir_.str(), "EF", {"append", "40", "gate"}));
+  ChildProcess a(station, StationArgs(StationDir(0), "AB", {"import", StationDir(0) + "/IMPORT.CSV", "7", "gate"}));
+  ChildProcess b(station, StationArgs(StationDir(1), "CD", {"import", StationDir(1) + "/IMPORT.CSV", "3", "gate"}));
+  ChildProcess c(station, StationArgs(StationDir(2), "EF", {"append", "40", "gate"}));
   for (ChildProcess* p : {&a, &b, &c}) ASSERT_EQ(p->ReadLine(), "ready");
   for (ChildProcess* p : {&a, &b, &c}) p->CloseInput();
   EXPECT_EQ(a.Wait(), 0);
@@ -509,6 +519,8 @@ TEST_F(ExchangeTest, TwoStationsImportingTheSameFileWhileAThirdAppendsStoreEachL
   for (int i = 0; i < 40; ++i) EXPECT_EQ(seen["Appended " + std::to_string(i)], 1) << i;
   EXPECT_EQ(seen.size(), size_t(lines + 40));
 }
+
+CALVENOR_ON_BOTH_DRIVES(ExchangeStationsTest);
 
 
 TEST_F(ExchangeTest, ExportsRunTheReportsWithTheirTypesAndPutTheCriteriaBack) {

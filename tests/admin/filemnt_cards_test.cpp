@@ -38,6 +38,7 @@
 #include "tests/support/filefaults.h"
 #include "tests/support/lockwaits.h"
 #include "tests/support/messageboxes.h"
+#include "tests/support/netdrive.h"
 #include "tests/support/recordtest.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
@@ -475,7 +476,27 @@ TEST_F(OmitCardsTest, FailuresAndCrashesAtEveryOperation) {
 // the messages' sender, deletes every second message (each found afresh by
 // its subject under the board's lock). Afterwards no delete is lost, no
 // message is lost or doubled, and every body is its own message's.
-TEST_F(OmitCardsTest, AnOmitWhileAnotherStationDeletesMessages) {
+class OmitCardsStationsTest : public OmitCardsTest, public test::OnDrives {
+ protected:
+  void SetUp() override {
+    OmitCardsTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (!ReachDataDir(dir_.path())) GTEST_SKIP() << WhyNotReached();
+  }
+  // The next station, on the drive's mounts in turn; its output goes to the
+  // file named after its command in `out`.
+  std::unique_ptr<test::ChildProcess> Station(const test::TempDir& out, const char* initials, const char* command,
+                                              int count) {
+    return std::make_unique<test::ChildProcess>(
+        test::HelperProgram("stations", "calvenor_maint_station"),
+        test::StationArgs(StationDir(started_++), initials,
+                          {(test::SourceDir() / "resources" / "NOTICES.TXT").string(), command, std::to_string(count)}),
+        (out.path() / command).string());
+  }
+  size_t started_ = 0;
+};
+
+TEST_P(OmitCardsStationsTest, AnOmitWhileAnotherStationDeletesMessages) {
   const TBoardFiles msg = BoardFiles(TBoardKind::kMessages);
   for (int n = 0; n < 40; ++n) {
     TBoardRecord r;
@@ -485,15 +506,8 @@ TEST_F(OmitCardsTest, AnOmitWhileAnotherStationDeletesMessages) {
     ASSERT_TRUE(WriteBoardText(n, 0, {"body of m" + std::to_string(n)}));
   }
   test::TempDir out;
-  const auto station = [&](const char* initials, const char* command, int count) {
-    return std::make_unique<test::ChildProcess>(
-        test::HelperProgram("stations", "calvenor_maint_station"),
-        test::StationArgs(dir_.str(), initials,
-                          {(test::SourceDir() / "resources" / "NOTICES.TXT").string(), command, std::to_string(count)}),
-        (out.path() / command).string());
-  };
-  auto omit = station("AB", "omit", 12);
-  auto sender = station("AB", "delete", 20);
+  auto omit = Station(out, "AB", "omit", 12);
+  auto sender = Station(out, "AB", "delete", 20);
   EXPECT_EQ(sender->Wait(), 0);
   EXPECT_EQ(omit->Wait(), 0);
   EXPECT_EQ(test::ReadFile(out.path() / "delete"), "done 20\n");
@@ -509,7 +523,7 @@ TEST_F(OmitCardsTest, AnOmitWhileAnotherStationDeletesMessages) {
 // locks again and again while another presses its work clock button. Both
 // take the locks in one order, so neither waits for the other for ever, and
 // every start and stop of the clock is in the month's log.
-TEST_F(OmitCardsTest, MaintenanceAndTheWorkClockTakeTurns) {
+TEST_P(OmitCardsStationsTest, MaintenanceAndTheWorkClockTakeTurns) {
   const char* initials[] = {"AB", "CD"};
   for (int j = 0; j < 2; ++j) {
     MainConfig.EmployeeInitials[size_t(j)] = initials[j];
@@ -524,15 +538,8 @@ TEST_F(OmitCardsTest, MaintenanceAndTheWorkClockTakeTurns) {
     ASSERT_TRUE(WriteBoardRecord(loc, j, r, -1, "T"));
   }
   test::TempDir out;
-  const auto station = [&](const char* who, const char* command, int count) {
-    return std::make_unique<test::ChildProcess>(
-        test::HelperProgram("stations", "calvenor_maint_station"),
-        test::StationArgs(dir_.str(), who,
-                          {(test::SourceDir() / "resources" / "NOTICES.TXT").string(), command, std::to_string(count)}),
-        (out.path() / command).string());
-  };
-  auto maintenance = station("AB", "reindex", 6);
-  auto clock = station("CD", "workclock", 10);
+  auto maintenance = Station(out, "AB", "reindex", 6);
+  auto clock = Station(out, "CD", "workclock", 10);
   EXPECT_EQ(clock->Wait(), 0);
   EXPECT_EQ(maintenance->Wait(), 0);
   EXPECT_EQ(test::ReadFile(out.path() / "workclock"), "done 10\n");
@@ -546,6 +553,8 @@ TEST_F(OmitCardsTest, MaintenanceAndTheWorkClockTakeTurns) {
   EXPECT_EQ(count, 6) << "record 0 and one entry per start";
   EXPECT_TRUE(test::CalSetDisagreements(log).empty());
 }
+
+CALVENOR_ON_BOTH_DRIVES(OmitCardsStationsTest);
 
 }  // namespace
 }  // namespace calvenor

@@ -18,6 +18,7 @@
 #include "core/dates.h"
 #include "tests/events/officetest.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/support/netdrive.h"
 
 namespace calvenor {
 namespace {
@@ -44,13 +45,21 @@ std::vector<std::string> Split(const std::string& list) {
   return out;
 }
 
-class MovingStationsTest : public test::OfficeTest {};
+class MovingStationsTest : public test::OfficeTest, public test::OnDrives {
+ protected:
+  void SetUp() override {
+    OfficeTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (!ReachDataDir(dir.path())) GTEST_SKIP() << WhyNotReached();
+  }
+};
 
-TEST_F(MovingStationsTest, CopiesMovingAndMarkingEachOthersEventsLoseNothing) {
+TEST_P(MovingStationsTest, CopiesMovingAndMarkingEachOthersEventsLoseNothing) {
   const std::vector<std::string> people = {"AB", "CD", "EF", "GH"};
   constexpr int kRounds = 70;
   test::TempDir outputs;
-  const auto stations = test::StartWriterStations(dir.str(), people, 101, kRounds, {"--moves"}, outputs);
+  const auto stations = test::StartWriterStations([&](size_t i) { return StationDir(i); }, people, 101, kRounds,
+                                                  {"--moves"}, outputs);
   for (auto& s : stations) EXPECT_EQ(s->Wait(), 0);
 
   std::map<std::string, TagFacts> tags;
@@ -156,6 +165,8 @@ TEST_F(MovingStationsTest, CopiesMovingAndMarkingEachOthersEventsLoseNothing) {
   EXPECT_TRUE(diffs.empty()) << ::testing::PrintToString(diffs);
   EXPECT_TRUE(LockFiles().empty()) << ::testing::PrintToString(LockFiles());
 }
+
+CALVENOR_ON_BOTH_DRIVES(MovingStationsTest);
 
 }  // namespace
 }  // namespace calvenor

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,18 +99,17 @@ class OfficeTest : public ::testing::Test {
 
 // Writer stations (tests/stations/writer_station.cpp) started at once on the
 // office's data directory, one per person of `people`, each told of the
-// other people: person i runs `rounds` rounds from seed firstSeed + i, and
-// its facts go to the file named after its initials in `outputs`. The
-// `options` (such as "--moves") come before the other people.
-inline std::vector<std::unique_ptr<ChildProcess>> StartWriterStations(const std::string& dataDir,
-                                                                      const std::vector<std::string>& people,
-                                                                      int firstSeed, int rounds,
-                                                                      const std::vector<std::string>& options,
-                                                                      const TempDir& outputs) {
+// other people: person i reaches the directory as dataDir(i), runs `rounds`
+// rounds from seed firstSeed + i, and its facts go to the file named after
+// its initials in `outputs`. The `options` (such as "--moves") come before
+// the other people.
+inline std::vector<std::unique_ptr<ChildProcess>> StartWriterStations(
+    const std::function<std::string(size_t)>& dataDir, const std::vector<std::string>& people, int firstSeed,
+    int rounds, const std::vector<std::string>& options, const TempDir& outputs) {
   std::vector<std::unique_ptr<ChildProcess>> stations;
   for (size_t i = 0; i < people.size(); ++i) {
     std::vector<std::string> args =
-        StationArgs(dataDir, people[i], {std::to_string(firstSeed + int(i)), std::to_string(rounds)});
+        StationArgs(dataDir(i), people[i], {std::to_string(firstSeed + int(i)), std::to_string(rounds)});
     args.insert(args.end(), options.begin(), options.end());
     for (const std::string& p : people)
       if (p != people[i]) args.push_back(p);

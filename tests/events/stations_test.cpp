@@ -12,17 +12,26 @@
 
 #include "tests/events/officetest.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/support/netdrive.h"
 
 namespace calvenor {
 namespace {
 
-class StationsTest : public test::OfficeTest {};
+class StationsTest : public test::OfficeTest, public test::OnDrives {
+ protected:
+  void SetUp() override {
+    OfficeTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (!ReachDataDir(dir.path())) GTEST_SKIP() << WhyNotReached();
+  }
+};
 
-TEST_F(StationsTest, CopiesWritingAtOnceLoseDuplicateAndSwapNothing) {
+TEST_P(StationsTest, CopiesWritingAtOnceLoseDuplicateAndSwapNothing) {
   const std::vector<std::string> people = {"AB", "CD", "EF", "GH"};
   constexpr int kRounds = 60;
   test::TempDir outputs;
-  const auto stations = test::StartWriterStations(dir.str(), people, 17, kRounds, {}, outputs);
+  const auto stations =
+      test::StartWriterStations([&](size_t i) { return StationDir(i); }, people, 17, kRounds, {}, outputs);
   for (auto& s : stations) EXPECT_EQ(s->Wait(), 0);
 
   std::map<std::string, int> logTags, schedTags, zippedTags;
@@ -75,6 +84,8 @@ TEST_F(StationsTest, CopiesWritingAtOnceLoseDuplicateAndSwapNothing) {
   EXPECT_TRUE(diffs.empty()) << ::testing::PrintToString(diffs);
   EXPECT_TRUE(LockFiles().empty()) << ::testing::PrintToString(LockFiles());
 }
+
+CALVENOR_ON_BOTH_DRIVES(StationsTest);
 
 }  // namespace
 }  // namespace calvenor

@@ -266,6 +266,10 @@ TEST_F(BoardListTest, AnInOutBoardThatCannotBeReadForAWhileIsNeverWipedAndTellsO
 TEST_F(BoardListTest, ThePollReloadsOnlyOnOthersChangesAndStaggersStations) {
   FreshInOutBoard();
   const TBoardFiles loc = BoardFiles(TBoardKind::kInOut);
+  // Just written, the files' times do not tell a rewrite in the same second:
+  // the poll reloads while they are that young.
+  EXPECT_TRUE(BoardPollDue(CurrentBoardFileAges(loc), CurrentBoardFileAges(loc), 0, 3, false));
+  test::AgeFiles(data_.path(), 10);
   const TBoardFileAges seen = CurrentBoardFileAges(loc);
   EXPECT_FALSE(BoardPollDue(seen, CurrentBoardFileAges(loc), 0, 3, false));
   TBoardRecord out;

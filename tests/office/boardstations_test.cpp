@@ -11,6 +11,7 @@
 #include "office/boardlist.h"
 #include "tests/office/boardtest.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/netdrive.h"
 #include "tests/support/recordtest.h"
 
 namespace calvenor {
@@ -18,17 +19,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BoardStationsTest : public test::BoardTest {
+class BoardStationsTest : public test::BoardTest, public test::OnDrives {
  protected:
   void SetUp() override {
     test::BoardTest::SetUp();
+    if (HasFatalFailure()) return;
     MainConfig.InOutLog = 1;
     test::WriteRecordFile(data_.path() / "CFGMAIN.DAF", MainConfig);
+    if (!ReachDataDir(data_.path())) GTEST_SKIP() << WhyNotReached();
   }
+  // The next station, on the drive's mounts in turn.
   std::unique_ptr<test::ChildProcess> Station(const char* initials, const char* command, int count) {
     return std::make_unique<test::ChildProcess>(
         test::HelperProgram("stations", "calvenor_board_station"),
-        test::StationArgs(data_.str(), initials,
+        test::StationArgs(StationDir(started_++), initials,
                           {(test::SourceDir() / "resources" / "NOTICES.TXT").string(), command, std::to_string(count)}),
         (out_.path() / (std::string(initials) + command)).string());
   }
@@ -39,9 +43,10 @@ class BoardStationsTest : public test::BoardTest {
     return lines;
   }
   test::TempDir out_;
+  size_t started_ = 0;
 };
 
-TEST_F(BoardStationsTest, OneSignsPeopleInAndOutWhileAnotherPolls) {
+TEST_P(BoardStationsTest, OneSignsPeopleInAndOutWhileAnotherPolls) {
   FreshInOutBoard();
   auto writer = Station("AB", "inout", 40);
   auto poller = Station("CD", "poll", 200);
@@ -61,7 +66,7 @@ TEST_F(BoardStationsTest, OneSignsPeopleInAndOutWhileAnotherPolls) {
   }
 }
 
-TEST_F(BoardStationsTest, AReaderHidingWhileTheSenderDeletesLosesNeither) {
+TEST_P(BoardStationsTest, AReaderHidingWhileTheSenderDeletesLosesNeither) {
   const TBoardFiles msg = BoardFiles(TBoardKind::kMessages);
   constexpr int kMessages = 60;
   for (int n = 0; n < kMessages; ++n) {
@@ -86,6 +91,8 @@ TEST_F(BoardStationsTest, AReaderHidingWhileTheSenderDeletesLosesNeither) {
     EXPECT_EQ(Entry(TBoardKind::kMessages, n).Flags, 1);
   }
 }
+
+CALVENOR_ON_BOTH_DRIVES(BoardStationsTest);
 
 }  // namespace
 }  // namespace calvenor

@@ -13,6 +13,7 @@
 #include "office/ibedit.h"
 #include "tests/office/ibasetest.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/netdrive.h"
 #include "tests/support/testui.h"
 
 namespace calvenor {
@@ -21,8 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::TestRecord;
 
-class InfobaseStations : public test::InfobaseTest {
+class InfobaseStations : public test::InfobaseTest, public test::OnDrives {
  protected:
+  void SetUp() override {
+    test::InfobaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (!ReachDataDir(data_.path())) GTEST_SKIP() << WhyNotReached();
+  }
   // Six records, 2 and 4 tagged; each record's note names its record.
   void SixRecords() {
     std::vector<TestRecord> recs;
@@ -35,9 +41,9 @@ class InfobaseStations : public test::InfobaseTest {
   std::vector<std::string> Compact(int stopAt) {
     const fs::path out = outDir_.path() / ("compact" + std::to_string(stopAt));
     test::ChildProcess station(test::HelperProgram("stations", "calvenor_ibase_station"),
-                               test::StationArgs(data_.str(), "XYZ",
+                               test::StationArgs(StationDir(1), "XYZ",
                                                  {(test::SourceDir() / "resources" / "NOTICES.TXT").string(),
-                                                  "compact", DbPath(), std::to_string(stopAt)}),
+                                                  "compact", StationDir(1) + "/PHONES.DAX", std::to_string(stopAt)}),
                                out.string());
     station.Wait();
     std::vector<std::string> lines;
@@ -60,7 +66,7 @@ class InfobaseStations : public test::InfobaseTest {
   test::TempDir outDir_;
 };
 
-TEST_F(InfobaseStations, ADeletionKilledAtAnyStepIsFinishedOrUndoneAtTheNextOpen) {
+TEST_P(InfobaseStations, ADeletionKilledAtAnyStepIsFinishedOrUndoneAtTheNextOpen) {
   using P = std::pair<std::string, std::string>;
   const std::vector<P> all = {{"Record 1", "Note of record 1"}, {"Record 2", "Note of record 2"},
                               {"Record 3", "Note of record 3"}, {"Record 4", "Note of record 4"},
@@ -95,7 +101,7 @@ TEST_F(InfobaseStations, ADeletionKilledAtAnyStepIsFinishedOrUndoneAtTheNextOpen
   }
 }
 
-TEST_F(InfobaseStations, AnEditorRefusesToWriteAfterAnotherCopyDeleted) {
+TEST_P(InfobaseStations, AnEditorRefusesToWriteAfterAnotherCopyDeleted) {
   SixRecords();
   State.OnNetwork = true;
   test::TestUi ui;
@@ -130,6 +136,8 @@ TEST_F(InfobaseStations, AnEditorRefusesToWriteAfterAnotherCopyDeleted) {
                                        {"Record 6", "Note of record 6"}}))
       << "nothing written to the wrong record";
 }
+
+CALVENOR_ON_BOTH_DRIVES(InfobaseStations);
 
 }  // namespace
 }  // namespace calvenor

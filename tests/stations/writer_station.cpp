@@ -118,6 +118,8 @@ class Station {
       }
       std::fflush(stdout);
     }
+    // Notices whose addressee's file was busy are written before the end.
+    while (FlushPendingNotices() != 0) platform::SleepMs(20);
     return bad_ ? 1 : 0;
   }
 

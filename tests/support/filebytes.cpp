@@ -1,5 +1,6 @@
 #include "tests/support/filebytes.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -46,6 +47,15 @@ std::string PdfText(const std::filesystem::path& path) {
   while ((got = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, got);
   (void)pclose(pipe);
   return text;
+}
+
+void AgeFiles(const std::filesystem::path& dir, int seconds) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const auto time = std::filesystem::last_write_time(entry.path(), ec);
+    if (!ec) std::filesystem::last_write_time(entry.path(), time - std::chrono::seconds(seconds), ec);
+  }
 }
 
 }  // namespace calvenor::test

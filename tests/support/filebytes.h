@@ -26,6 +26,11 @@ void AppendToFile(const std::filesystem::path& path, std::string_view bytes);
 // a data file's place).
 std::string NoiseBytes(size_t n, unsigned seed);
 
+// Sets the modification time of every file under `dir` `seconds` back:
+// files whose size and time a cache may trust (it trusts no time younger
+// than the file system's resolution).
+void AgeFiles(const std::filesystem::path& dir, int seconds);
+
 // The text of a printed PDF, laid out as on the page ("" when it cannot be
 // read).
 std::string PdfText(const std::filesystem::path& path);

@@ -6,8 +6,13 @@
 
 namespace calvenor::test {
 
+std::filesystem::path TempRoot() {
+  if (const char* dir = std::getenv("CALVENOR_TEST_TMPDIR"); dir != nullptr && *dir != '\0') return dir;
+  return std::filesystem::temp_directory_path();
+}
+
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "calvenor-test-XXXXXX").string();
+  std::string pattern = (TempRoot() / "calvenor-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

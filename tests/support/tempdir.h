@@ -5,8 +5,14 @@
 
 namespace calvenor::test {
 
-// A fresh directory under the system temp directory, removed with everything
-// in it when the object goes out of scope.
+// Where temporary directories are made: the directory named by the
+// environment variable CALVENOR_TEST_TMPDIR when it is set (to run the tests
+// with their files on another file system, such as a network drive), else
+// the system's temporary directory.
+std::filesystem::path TempRoot();
+
+// A fresh directory under TempRoot(), removed with everything in it when the
+// object goes out of scope.
 class TempDir {
  public:
   TempDir();
