@@ -46,16 +46,20 @@ constexpr int kMaxOutputLines = 65535;
 
 struct TFileStamp {
   int64_t Size = -1;
-  int64_t Time = 0;  // ms since 1970
+  int64_t Time = 0;
   bool operator==(const TFileStamp&) const = default;
 };
 
 TFileStamp StampOf(const std::string& path) {
   TFileStamp s;
-  platform::FileInfo info;
-  if (!platform::GetFileInfo(path, info).ok() || !info.exists) return s;
-  s.Size = info.size;
-  s.Time = info.mtime_ms;
+  std::error_code ec;
+  const std::filesystem::path p = platform::ToOsPath(path);
+  const auto size = std::filesystem::file_size(p, ec);
+  if (ec) return s;
+  const auto time = std::filesystem::last_write_time(p, ec);
+  if (ec) return s;
+  s.Size = int64_t(size);
+  s.Time = int64_t(time.time_since_epoch().count());
   return s;
 }
 
@@ -64,9 +68,6 @@ using TDayRecords = std::vector<std::pair<int16_t, int32_t>>;  // (start day, re
 struct TMonthMap {
   std::string Daf;
   TFileStamp IndexStamp, KeyStamp;
-  // Both times were settled when the map was read (platform::FileTimeSettled):
-  // a later write shows in the stamps. Otherwise the next look reads again.
-  bool Settled = false;
   int32_t LastRecord = 0;
   std::unordered_map<std::string, TDayRecords> ByProject;
   TDayRecords All;
@@ -78,7 +79,6 @@ int IndexReads = 0;
 void StampMap(TMonthMap& m) {
   m.IndexStamp = StampOf(CalCompanionPath(m.Daf, "DAI"));
   m.KeyStamp = StampOf(CalCompanionPath(m.Daf, "DAE"));
-  m.Settled = platform::FileTimeSettled(m.IndexStamp.Time) && platform::FileTimeSettled(m.KeyStamp.Time);
 }
 
 // Reads the index and key files of a log into its map.
@@ -124,7 +124,7 @@ TMonthMap& MonthMapOf(const std::string& daf, int year, int month) {
   if (m.Daf != daf) {
     m.Daf = daf;
     LoadMonthMap(m);
-  } else if (!m.Settled || !(m.IndexStamp == StampOf(CalCompanionPath(daf, "DAI"))) ||
+  } else if (!(m.IndexStamp == StampOf(CalCompanionPath(daf, "DAI"))) ||
              !(m.KeyStamp == StampOf(CalCompanionPath(daf, "DAE")))) {
     LoadMonthMap(m);  // another station changed the log
   }

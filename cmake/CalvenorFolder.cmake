@@ -46,7 +46,7 @@ function(calvenor_folder_tests folder)
   set(labels "${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_labels.cmake")
   file(WRITE "${labels}"
     "foreach(name IN LISTS test_${folder}_TESTS)\n"
-    "  if(name MATCHES \"/NetworkDrive$\")\n"
+    "  if(name MATCHES \"/NetworkDrive\")\n"
     "    set_tests_properties(\"\${name}\" PROPERTIES LABELS network)\n"
     "  endif()\n"
     "endforeach()\n")

@@ -11,7 +11,6 @@
 #include "events/recur.h"
 #include "tests/cards/billfixture.h"
 #include "tests/fixtures/recurfixtures.h"
-#include "tests/support/filebytes.h"
 
 namespace calvenor {
 namespace {
@@ -200,8 +199,6 @@ TEST_F(TransactionWalkTest, AccountModeListsThePostingsButMarksOnlyTheCardsOwn) 
 }
 
 TEST_F(TransactionWalkTest, EachMonthsIndexIsReadOnceForManyCards) {
-  // Files written long enough ago that a change would show in their times.
-  test::AgeFiles(dir_.path(), 10);
   for (int32_t n = 1; n <= 4; ++n) (void)Walk(n, "TEPA", BillDay(2, 1), BillDay(3, 31));
   EXPECT_EQ(TransactionIndexReads(), 2);
   // Another station's entry: the month is read again and the entry found.

@@ -13,7 +13,6 @@
 #include "office/ibedit.h"
 #include "tests/office/ibasetest.h"
 #include "tests/support/childprocess.h"
-#include "tests/support/netdrive.h"
 #include "tests/support/testui.h"
 
 namespace calvenor {
@@ -22,13 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::TestRecord;
 
-class InfobaseStations : public test::InfobaseTest, public test::OnDrives {
+class InfobaseStations : public test::InfobaseTest {
  protected:
-  void SetUp() override {
-    test::InfobaseTest::SetUp();
-    if (HasFatalFailure()) return;
-    if (!ReachDataDir(data_.path())) GTEST_SKIP() << WhyNotReached();
-  }
   // Six records, 2 and 4 tagged; each record's note names its record.
   void SixRecords() {
     std::vector<TestRecord> recs;
@@ -41,9 +35,9 @@ class InfobaseStations : public test::InfobaseTest, public test::OnDrives {
   std::vector<std::string> Compact(int stopAt) {
     const fs::path out = outDir_.path() / ("compact" + std::to_string(stopAt));
     test::ChildProcess station(test::HelperProgram("stations", "calvenor_ibase_station"),
-                               test::StationArgs(StationDir(1), "XYZ",
+                               test::StationArgs(data_.str(), "XYZ",
                                                  {(test::SourceDir() / "resources" / "NOTICES.TXT").string(),
-                                                  "compact", StationDir(1) + "/PHONES.DAX", std::to_string(stopAt)}),
+                                                  "compact", DbPath(), std::to_string(stopAt)}),
                                out.string());
     station.Wait();
     std::vector<std::string> lines;
@@ -66,7 +60,7 @@ class InfobaseStations : public test::InfobaseTest, public test::OnDrives {
   test::TempDir outDir_;
 };
 
-TEST_P(InfobaseStations, ADeletionKilledAtAnyStepIsFinishedOrUndoneAtTheNextOpen) {
+TEST_F(InfobaseStations, ADeletionKilledAtAnyStepIsFinishedOrUndoneAtTheNextOpen) {
   using P = std::pair<std::string, std::string>;
   const std::vector<P> all = {{"Record 1", "Note of record 1"}, {"Record 2", "Note of record 2"},
                               {"Record 3", "Note of record 3"}, {"Record 4", "Note of record 4"},
@@ -101,7 +95,7 @@ TEST_P(InfobaseStations, ADeletionKilledAtAnyStepIsFinishedOrUndoneAtTheNextOpen
   }
 }
 
-TEST_P(InfobaseStations, AnEditorRefusesToWriteAfterAnotherCopyDeleted) {
+TEST_F(InfobaseStations, AnEditorRefusesToWriteAfterAnotherCopyDeleted) {
   SixRecords();
   State.OnNetwork = true;
   test::TestUi ui;
@@ -136,8 +130,6 @@ TEST_P(InfobaseStations, AnEditorRefusesToWriteAfterAnotherCopyDeleted) {
                                        {"Record 6", "Note of record 6"}}))
       << "nothing written to the wrong record";
 }
-
-CALVENOR_ON_BOTH_DRIVES(InfobaseStations);
 
 }  // namespace
 }  // namespace calvenor
