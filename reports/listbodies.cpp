@@ -62,9 +62,11 @@ void SectionLine(TListTarget& screen, char key, char section, const std::string&
   screen.RptList.Add(Pad(std::string(32, key) + section + text, width) + kNoEventTail, color);
 }
 
-// The same with a 30-character run (account list and person tables).
+// The same with a 30-character run (account list and person tables). Once
+// the run cuts the key off, the "no record" tail stands in the record number
+// columns (138-143), out of sight like that of every other line.
 void ShortSectionLine(TListTarget& screen, char key, char section, const std::string& text) {
-  screen.RptList.Add(Pad(std::string(30, key) + section + text, 115) + kNoEventTail, SpecialColor());
+  screen.RptList.Add(Pad(std::string(30, key) + section + text, 168) + kNoEventTail, SpecialColor());
 }
 
 void CutLines(TListTarget& screen, size_t from) {

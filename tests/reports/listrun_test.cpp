@@ -264,6 +264,31 @@ TEST_F(ListRunTest, PlainListingsAccountListAndPersonTables) {
   EXPECT_TRUE(Has(tables, GetText(1076)));
   EXPECT_TRUE(Has(tables, GetText(1086)));
   EXPECT_TRUE(std::any_of(tables.begin(), tables.end(), [](const std::string& l) { return l.compare(0, 4, " JS ") == 0; }));
+  // Their lines name no record, out of sight.
+  for (const std::string& l : tables) {
+    EXPECT_EQ(l.substr(0, 132).find("000000"), std::string::npos) << l;
+    EXPECT_EQ(RecOf(l), 0) << l;
+  }
+  // Each table's heading names every value of its rows and of its totals
+  // line, a word ending in the column where the value ends.
+  const auto ends = [](const std::string& whole) {
+    const std::string line = whole.substr(0, 80);  // the part a reader sees
+    std::vector<size_t> at;
+    for (size_t i = 4; i < line.size(); ++i)
+      if (line[i] != ' ' && (i + 1 == line.size() || line[i + 1] == ' ')) at.push_back(i);
+    return at;
+  };
+  for (const std::string& heading : {GetText(1079), GetText(1084)}) {
+    SCOPED_TRACE(heading);
+    const auto head = std::find_if(tables.begin(), tables.end(), [&](const std::string& l) { return l.rfind(heading, 0) == 0; });
+    ASSERT_NE(head, tables.end());
+    const auto row = std::find_if(head, tables.end(), [](const std::string& l) { return l.compare(0, 4, " JS ") == 0; });
+    const auto total = std::find_if(head, tables.end(), [](const std::string& l) { return l.rfind(GetText(1086), 0) == 0; });
+    ASSERT_NE(row, tables.end());
+    ASSERT_NE(total + 1, tables.end());
+    EXPECT_EQ(ends(*row), ends(heading)) << *row;
+    EXPECT_EQ(ends(*(total + 1)), ends(heading)) << *(total + 1);
+  }
 }
 
 TEST_F(ListRunTest, WeeklySheetPlacesTimesAndHoursOfTheSecondTypeUnderTheirDay) {
