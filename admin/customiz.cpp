@@ -41,11 +41,10 @@ constexpr int kEmployeeRows = 51;  // heading + 50 slots
 constexpr int kGroupRows = 21;     // heading + 20 groups
 constexpr int kTermRows = 13;
 
-// Narrow and wide sizes of the employee box and grid; the wide one shows
-// the rates (and the ledger column on a network).
-constexpr int kEmpBoxNarrow = 243, kEmpGridNarrow = 235;
-constexpr int kEmpBoxWide = 493, kEmpGridWide = 485;
-constexpr int kEmpBoxWideNet = 542, kEmpGridWideNet = 534;
+// The employees and the employee groups stand one above the other across
+// the right-hand column, each whole: the employees' grid shows its rate
+// columns (and the ledger column of a network) without covering the groups.
+constexpr int kEmpBoxWidth = 542, kEmpGridWidth = 534;
 constexpr int kTermBoxShort = 65, kTermGridShort = 47;
 
 const int kTermLabels[kTermRows] = {139, 140, 141, 142, 143, 1296, 1297, 1298, 1299, 1300, 1301, 1302, 1303};
@@ -478,11 +477,11 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
   TermSubsGrid->SetDefaultRowHeight(20);
   TermSubsGrid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goEditing);
 
-  EmpBox = box(this, 394, 74, kEmpBoxNarrow, 252);
+  EmpBox = box(this, 394, 74, kEmpBoxWidth, 150);
   EmpGrid = new TStringGrid(this);
   EmpGrid->SetName("EmpGrid");
   EmpGrid->SetParent(EmpBox);
-  EmpGrid->SetBounds(4, 16, kEmpGridNarrow, 230);
+  EmpGrid->SetBounds(4, 16, kEmpGridWidth, 128);
   EmpGrid->SetRowCount(kEmployeeRows);
   EmpGrid->SetColCount(8);
   EmpGrid->SetFixedRows(1);
@@ -493,26 +492,26 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
   for (int c = 2; c < 8; ++c) EmpGrid->SetColWidths(c, 49);
   EmpGrid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goEditing | goTabs);
 
-  GrpBox = box(this, 644, 74, 228, 252);
+  GrpBox = box(this, 394, 228, kEmpBoxWidth, 154);
   GrpGrid = new TStringGrid(this);
   GrpGrid->SetName("GrpGrid");
   GrpGrid->SetParent(GrpBox);
-  GrpGrid->SetBounds(4, 16, 220, 230);
+  GrpGrid->SetBounds(4, 16, kEmpGridWidth, 132);
   GrpGrid->SetRowCount(kGroupRows);
   GrpGrid->SetColCount(2);
   GrpGrid->SetFixedRows(1);
   GrpGrid->SetFixedCols(0);
   GrpGrid->SetDefaultRowHeight(20);
   GrpGrid->SetColWidths(0, 40);
-  GrpGrid->SetColWidths(1, 160);
+  GrpGrid->SetColWidths(1, 470);
   GrpGrid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goEditing | goTabs);
 
-  MultiUserBox = box(this, 394, 332, 230, 82);
+  MultiUserBox = box(this, 394, 388, 230, 82);
   MultiUserCheckBox = check(MultiUserBox, 10, 18, 210);
   MainUserLbl = label(MultiUserBox, 10, 48, 120);
   MainUserInitials = edit(MultiUserBox, 140, 46, 50);
   MainUserInitials->SetMaxLength(3);
-  DragBox = box(this, 644, 332, 292, 104);
+  DragBox = box(this, 644, 388, 292, 104);
   DragDeadLn = check(DragBox, 10, 16, 224);
   DragRmndr = check(DragBox, 10, 36, 224);
   DragPlan = check(DragBox, 10, 56, 224);
@@ -1147,22 +1146,12 @@ void TCustom::TmClick(TObject*) {
   MarkChange();
 }
 
-void TCustom::SetGridWide(bool wide) {
-  const bool net = EmpGrid->ColCount() > 7;
-  const int boxWidth = wide ? (net ? kEmpBoxWideNet : kEmpBoxWide) : kEmpBoxNarrow;
-  const int gridWidth = wide ? (net ? kEmpGridWideNet : kEmpGridWide) : kEmpGridNarrow;
-  EmpBox->SetWidth(boxWidth);
-  EmpGrid->SetWidth(gridWidth);
-  if (wide) EmpBox->BringToFront();
-}
-
-void TCustom::EmpGridEnter(TObject* Sender) {
+void TCustom::EmpGridEnter(TObject*) {
   PrevRow = -1;
   PrevCol = -1;
   if (Guard(144)) {
     MenuEditInsert->SetEnabled(true);
     MenuEditDelete->SetEnabled(true);
-    if (Sender == EmpGrid) SetGridWide(true);
   }
   LocateRebuildPending = true;
 }
@@ -1216,7 +1205,6 @@ void TCustom::EmpGridExit(TObject*) {
       }
     }
   }
-  SetGridWide(false);
 }
 
 bool TCustom::GroupCheck() {

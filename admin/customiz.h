@@ -234,7 +234,6 @@ class TCustom : public platform::TForm {
  private:
   void MarkChange();
   bool Guard(int text);
-  void SetGridWide(bool wide);
   void RowCommand(bool insert);
   bool GroupCheck();
   void CompactGrid(platform::TStringGrid* grid);

@@ -658,8 +658,17 @@ TEST_F(ConfigEditorTest, RowCommandsAndDuplicateInitials) {
 
     // Initials typed in lower case become upper case on leaving the cell;
     // a second AB is refused there.
+    // The employees' box stands whole above the groups' box, as wide as the
+    // column so that the rates show, and entering its grid covers nothing.
+    const auto below = [](platform::TControl* upper, platform::TControl* lower) {
+      return upper->Top() + upper->Height() <= lower->Top();
+    };
+    EXPECT_TRUE(below(f.EmpBox, f.GrpBox));
+    EXPECT_TRUE(below(f.GrpBox, f.MultiUserBox));
+    EXPECT_TRUE(below(f.GrpBox, f.DragBox));
     f.EmpGridEnter(f.EmpGrid);
-    EXPECT_EQ(f.EmpBox->Width(), 542);
+    EXPECT_TRUE(below(f.EmpBox, f.GrpBox));
+    EXPECT_GE(f.EmpGrid->Width(), 50 + 160 + 6 * 49);  // initials, name and the rate columns
     bool ok = true;
     f.EmpGrid->SetCells(0, 4, "ab");
     f.EmpGridSelectCell(f.EmpGrid, 0, 4, ok);
@@ -669,7 +678,7 @@ TEST_F(ConfigEditorTest, RowCommandsAndDuplicateInitials) {
     f.EmpGrid->SetCells(0, 4, "gh");
     f.EmpGridExit(f.EmpGrid);
     EXPECT_EQ(f.EmpGrid->Cells(0, 4), "GH");
-    EXPECT_EQ(f.EmpBox->Width(), 243);
+    EXPECT_TRUE(below(f.EmpBox, f.GrpBox));
     f.SetModalResult(platform::mrCancel);
   });
   ASSERT_EQ(boxes.Shown().size(), 1u);
