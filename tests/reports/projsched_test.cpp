@@ -249,6 +249,9 @@ TEST_F(ProjScheduleTest, TheWindowShowsTheLinesWithoutTheirInternalColumns) {
   for (const bool log : {false, true}) {
     SCOPED_TRACE(log);
     State.LogMode = log;
+    // The log of the day the screens go back to when the window closes, in
+    // the office's directory.
+    SetLogFileNames(State.Today);
     Records.CardRec = card_;
     platform::ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
     ui.Form("TProjSchedule", [&](platform::TForm& f) {
