@@ -503,15 +503,16 @@ void TForm::CloseModal() {
 namespace {
 
 // The window a modal form belongs to while it shows: the form it was asked
-// from (the active one), else the innermost modal form showing, else the
-// main window. The window manager keeps a window in front of the window it
-// belongs to, so a click on the main window cannot bring it over a dialog
-// that holds the keyboard, and closing a window of the chain hands the
-// keyboard back to the one under it.
+// from (the active one), else the innermost modal form on the screen. The
+// window manager keeps a window in front of the window it belongs to, so a
+// click on the main window cannot bring it over a dialog that holds the
+// keyboard, and closing a window of the chain hands the keyboard back to the
+// one under it. A form asked for while no window of the program is active
+// (as a dialog closes) belongs to none: the window manager then gives it the
+// keyboard as it gives it to a new window of the program.
 QWindow* ModalOwnerWindow(TForm* form, TForm* active) {
   std::vector<TForm*> candidates{active};
   for (auto it = g_modalForms.rbegin(); it != g_modalForms.rend(); ++it) candidates.push_back(*it);
-  candidates.push_back(Application()->MainForm());
   for (TForm* owner : candidates) {
     if (owner == nullptr || owner == form || !Alive(owner) || !owner->Visible()) continue;
     QWidget* ow = internal::Widget(owner);
