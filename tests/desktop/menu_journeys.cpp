@@ -141,6 +141,7 @@ TEST_F(MenuJourneys, ANewTextDatabaseByTypingANameThatDoesNotExistYet) {
            (s.FindWindow("infobase") != nullptr || s.FindWindow("TCalvenorDialog") != nullptr);
   });
   while (d.Snapshot().FindWindow("TCalvenorDialog") != nullptr) {
+    d.WaitForActive(TWindow("TCalvenorDialog"));  // a key pressed before it is active goes elsewhere
     d.Key("Return");
     d.WaitUntil("the notice answered", [](const TUiSnapshot& s) { return s.FindWindow("infobase") != nullptr; });
   }
