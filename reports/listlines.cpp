@@ -1084,6 +1084,19 @@ namespace {
 int PaperX() { return int(platform::Printer()->PageWidth() * 4 * 0.000407497963); }
 int PaperTop() { return int(platform::Printer()->PageHeight() * 0.1328021248); }
 
+// The columns of the widest line a listing prints in its totals block (a
+// caption, hours and an amount).
+constexpr size_t kPaperColumns = 81;
+
+// Steps the canvas's fixed-pitch font down until a line of kPaperColumns
+// stands inside the page's frame (its right edge 4 points in from the
+// page's), so that no amount of a totals line is cut at the edge.
+void FitPaperFont(platform::TCanvas* c) {
+  const int room = platform::Printer()->PageWidth() - 4 - PaperX() - 2;
+  const std::string line(kPaperColumns, '0');
+  for (int size = c->Font()->Size(); size > 4 && c->TextWidth(line) > room;) c->Font()->SetSize(--size);
+}
+
 void TurnPageWhenFull() {
   if (Listing.PageLines <= 0 || Listing.PrintLineNo < Listing.PageLines) return;
   if (ListingSteps.PageFrame) ListingSteps.PageFrame();
@@ -1131,6 +1144,7 @@ void PaperLine(const std::string& cut, std::string_view pictureTag, bool symbols
   if (styles && (style & 2)) fs = fs | platform::fsStrikeOut;
   c->Font()->SetStyle(fs);
   c->Font()->SetColor(color);
+  FitPaperFont(c);
   const int x = PaperX(), y = PaperTop() + (Listing.PrintLineNo - 1) * Listing.LineHeight;
   c->TextOut(x, y, cut.substr(0, 132));
   if (styles && (style & 4)) {

@@ -439,6 +439,35 @@ TEST_F(PrintLayoutTest, WeekBoxesShowTheArrowOnlyWhenTheDayHoldsMore) {
   EXPECT_EQ(arrows, (std::vector<platform::TPoint>{{half + 8 + half - lh, y(1, 0, 10)}, {half + 8 + half - lh, y(3, 0, 3)}}));
 }
 
+// A printed log listing with its totals on a portrait page: every line of
+// the totals block, the widest the listing prints, ends inside the frame, so
+// that no amount loses its last digits at the page's edge.
+TEST_F(PrintLayoutTest, TheTotalsLinesOfAPrintedListingStandInsideTheFrame) {
+  TEventRecord slip = OneTime(Day(2005, 3, 9), Day(2005, 3, 9), 'I', "Drafting the lease", {"JS"});
+  slip.Hours = 2.5;
+  slip.Amount = 250;
+  Append(LogFilePath(dir_.str(), 2005, 3), {slip});
+  State.LogMode = true;
+  HuntParams.ReportType = 0;
+  HuntParams.Destination = 2;
+  HuntParams.IncludeType[16] = 1;  // the totals
+  BeginRecording();
+  target_.RptList.Clear();
+  RunListingReport(target_);
+  const int frameRight = PageGeometry().PW - 4;
+  int totalsLines = 0;
+  for (const TDrawRecord& r : Ops(TDrawOp::TextOut)) {
+    if (r.Text.find(GetText(1221)) == std::string::npos && r.Text.find(GetText(1228)) == std::string::npos) continue;
+    ++totalsLines;
+    // The right edge of its last character (the font has a fixed pitch; the
+    // blanks after it are drawn too).
+    const size_t used = r.Text.find_last_not_of(' ') + 1;
+    const int right = r.Bounds.Left + int(int64_t(r.Bounds.Right - r.Bounds.Left) * int64_t(used) / int64_t(r.Text.size()));
+    EXPECT_LE(right, frameRight) << r.Text;
+  }
+  EXPECT_EQ(totalsLines, 2);
+}
+
 TEST_F(PrintLayoutTest, MonthStartingInTheLastColumnFillsTheSixthRow) {
   BeginRecording();
   HuntParams.ReportType = 3;
