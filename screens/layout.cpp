@@ -144,6 +144,15 @@ TTrackResult TrackWindow(const TBounds& window, TWinState state, int screenWidth
     TPersonalConfig& pc = PersonalConfig;
     CompactModeBefore = State.CompactMode;
     State.CompactMode = w.Width < 640;
+    // The compact window shows the day list whatever the state; made
+    // full-size again it shows what it showed before (the phone pane, the
+    // whole month).
+    if (State.CompactMode && !CompactModeBefore) {
+      Layout.ScreenStateBeforeCompact = pc.ScreenState;
+    } else if (!State.CompactMode && CompactModeBefore && Layout.ScreenStateBeforeCompact >= 0) {
+      pc.ScreenState = static_cast<uint8_t>(Layout.ScreenStateBeforeCompact);
+      Layout.ScreenStateBeforeCompact = -1;
+    }
     bool scaleChanged = Layout.ScaleXApplied != Layout.ScaleXUnclamped;
     if (scaleChanged || State.CompactMode) {
       if (State.CompactMode) {
@@ -178,7 +187,7 @@ TTrackResult TrackWindow(const TBounds& window, TWinState state, int screenWidth
       Layout.MaximizeHandled = false;
     }
     SetDesk(w);
-    out.Repaint = scaleChanged || State.CompactMode;
+    out.Repaint = scaleChanged || State.CompactMode || CompactModeBefore;
     out.FillDayList = pc.FreeTimeMode == 1;
     Layout.ScaleXApplied = ScaleX;
     Layout.ViewScale = ScaleX;

@@ -41,6 +41,10 @@ struct TLayoutVars {
   TWinState WindowStateBefore = TWinState::kNormal;
   bool MaximizeHandled = false;  // the tick that shrank a newly maximised window
   bool MemoNormalSize = true;
+  // The screen state the window had when it became compact (the compact
+  // window shows the split state with the day list); the window returns to
+  // it when it is made full-size again. -1 when none is kept.
+  int ScreenStateBeforeCompact = -1;
 };
 extern TLayoutVars Layout;
 
@@ -71,7 +75,7 @@ struct TTrackResult {
   bool Applied = false;       // the layout was applied again
   TBounds Bounds;             // the window's new bounds (when Applied)
   bool FullMenus = false;     // outside compact mode after a change: main menus shown, leftBtn/ExitBtn hidden, smClndrBtn shown
-  bool Repaint = false;       // ResetCellMap and PaintMonth
+  bool Repaint = false;       // ResetCellMap and PaintMonth (also when the window left compact mode)
   bool FillDayList = false;   // the day list in free-time mode is refilled
   bool WriteConfig = false;   // the personal configuration is written
 };

@@ -264,10 +264,18 @@ void TMonthScreen::TrackTick() {
   if (!r.Applied) return;
   if (r.Bounds != TBounds{Left(), Top(), Width(), Height()})
     SetBounds(r.Bounds.Left, r.Bounds.Top, r.Bounds.Width, r.Bounds.Height);
-  if (r.FullMenus)
+  if (r.FullMenus) {
     for (const char* name : {"MainMenuFile", "MainMenuEdit", "MainMenuSearch", "MainMenuView", "MainMenuProj",
                              "MainMenuInterOffice", "MainMenuTools", "MainMenuHelp"})
       MenuItem(name)->SetVisible(true);
+    // The compact window's own buttons go; the ones it hid that the
+    // painting's rules do not show again come back (the painting hides
+    // the small-calendar button again where the date buttons are off).
+    leftBtn->Hide();
+    ExitBtn->Hide();
+    smClndrBtn->Show();
+    CalcBtn->Show();
+  }
   if (r.Repaint) {
     ResetCellMap();
     PaintMonth();

@@ -161,6 +161,8 @@ void TMonthScreen::BuildControls() {
 
   DailyListBox = Make<TListBox>("DailyListBox", this);
   DailyListBox->SetTabStop(false);
+  // Borderless beside the month; the compact window gives it a border of its own.
+  DailyListBox->SetBorderStyle(bsNoBorder);
   // Several lines at once are picked for a copy, cut or move of events.
   DailyListBox->SetMultiSelect(true);
   DailyListBoxMemo = Make<TMemo>("DailyListBoxMemo", this);

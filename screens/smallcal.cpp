@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string>
 
 #include "core/config.h"
 #include "core/dates.h"
@@ -121,13 +122,32 @@ void PaintSmallCalendar(platform::TCanvas& c, const TSmallCalendar& cal, int32_t
   f->SetStyle({});
   // The digits grow with the calendar as its rows do: on a large window
   // (without "/FF") the designed size alone would leave dots in wide rows.
-  // At the design size both give the same. Grown digits stay within their
-  // columns: where the rows grow more than the columns (the compact window's
-  // tall calendars) two digits would run into the next day's.
+  // At the design size both give the same. The digits stay within their
+  // columns with a gap to the next day's: where the rows grow more than the
+  // columns (the compact window's tall calendars, whose columns keep their
+  // design width) they are made smaller, below the design size when that is
+  // still too wide.
   const int designed = std::max(1, R(Layout.WindowFontScale * zone.VScale * 3.6 * Switches.FontScale));
-  int size = std::max(designed, R(K * 3.6));
-  f->SetSize(size);
-  while (size > designed && c.TextWidth("30") > R(10 * SX) - 2) f->SetSize(--size);
+  const int grown = std::max(designed, R(K * 3.6));
+  const int room = R(10 * SX) - 2;
+  auto fit = [&] {
+    int size = grown;
+    f->SetSize(size);
+    while (size > 1 && c.TextWidth("30") > room) f->SetSize(--size);
+    return size;
+  };
+  // Where the fixed-pitch digits had to be made smaller than the rows would
+  // have them, the narrower digits of "arial" are taken when they fit the
+  // columns at a larger size (the compact window's calendars).
+  const int fixedSize = fit();
+  if (fixedSize < grown && f->Name() != "arial") {
+    const std::string fixedName = f->Name();
+    f->SetName("arial");
+    if (fit() <= fixedSize) {
+      f->SetName(fixedName);
+      f->SetSize(fixedSize);
+    }
+  }
   const platform::TColor base = ModeColor();
   f->SetColor(base);
   c.Brush()->SetStyle(platform::bsClear);

@@ -723,6 +723,15 @@ void TDesktop::ActivateWindow(const TWindow& window) {
   AfterStep();
 }
 
+void TDesktop::ResizeWindow(const TWindow& window, int width, int height) {
+  Step("resize-" + window.Key);
+  const TUiWindow w = Window(window);
+  if (w.Xid == 0) Fail("the window \"" + window.Key + "\" has no X window");
+  xdo_set_window_size(x_->xdo, w.Xid, width, height, 0);
+  XFlush(x_->dpy());
+  AfterStep();
+}
+
 namespace {
 
 // The window's place in the stacking order of the root's children (its

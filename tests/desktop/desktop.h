@@ -147,6 +147,9 @@ class TDesktop {
   // Asks the window manager to activate the window (raise it and give it
   // the keyboard).
   void ActivateWindow(const TWindow& window);
+  // Asks the window manager to give the window's client area this size, as
+  // a drag of the frame's edge does.
+  void ResizeWindow(const TWindow& window, int width, int height);
   // Whether the window manager stacks the first window over the second (as
   // shown in a snapshot).
   bool StackedAbove(const TUiWindow& upper, const TUiWindow& lower);

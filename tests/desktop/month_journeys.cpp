@@ -3,9 +3,14 @@
 // detail box that follows the pointer, where a busy day's list opens, and
 // pictures of the calendar screens (build/desktop-shots/) to look at.
 
+#include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/calfiles.h"
@@ -311,6 +316,109 @@ TEST(CalendarPictures, TheCalendarScreensWithHighlightedDoneAndZippedItems) {
   d.CloseWindow(week);
   d.WaitForWindowGone("Week");
   EXPECT_TRUE(d.ProgramRunning());
+}
+
+}  // namespace
+}  // namespace calvenor::test
+
+namespace calvenor::test {
+namespace {
+
+// The main window below its toolbar (the toolbar's buttons are dimmed while
+// another window is open, and its clock goes on): the month grid and the panes.
+TUiRect BelowTheToolbar(TDesktop& d) {
+  const TUiRect client = d.Window("TMonthScreen").Client;
+  const TUiRect bar = d.Control("TMonthScreen", "SpeedBtnBox").Rect;
+  const int top = bar.Y + bar.H;
+  return {client.X, top, client.W, client.Y + client.H - top};
+}
+
+// How many pixels of the two pictures differ left of column `right`.
+int PixelsChanged(const QImage& a, const QImage& b, int right) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int changed = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < std::min(right, a.width()); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) ++changed;
+  return changed;
+}
+
+// The screen's `rect` once it shows `want` left of column `right` (what a
+// window shown or closed a moment ago leaves to repaint), or as it is after
+// two seconds; kept as the picture `name`.
+QImage PartOnceSettled(TDesktop& d, const std::string& name, const TUiRect& rect, const QImage& want, int right) {
+  QImage part;
+  for (int i = 0; i < 20; ++i) {
+    const QImage screen(QString::fromStdString(d.Shot(name).string()));
+    part = screen.copy(rect.X, rect.Y, rect.W, rect.H);
+    if (PixelsChanged(part, want, right) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return part;
+}
+
+QImage PartNow(TDesktop& d, const std::string& name, const TUiRect& rect) {
+  const QImage screen(QString::fromStdString(d.Shot(name).string()));
+  return screen.copy(rect.X, rect.Y, rect.W, rect.H);
+}
+
+// The month window keeps its layout, painted as the screen state it is in
+// (two boxes per day cell and the "Type a name" pane of the phone-list
+// state): behind the day screen, after an item is saved in the editor, and
+// after the window was made compact (620 x 480, the small calendars beside
+// the day list) and full-size again.
+TEST(MonthLayoutJourneys, TheMonthKeepsItsLayoutBehindOtherWindowsAndAfterTheCompactWindow) {
+  TDesktop d(1280, 800);
+  d.StartOffice();
+  const TUiRect area = BelowTheToolbar(d);
+  const QImage month = PartNow(d, "month", area);
+
+  d.ClickMenu("TMonthScreen", "View");
+  d.ClickMenuItem("Day");
+  const TWindow day = d.WaitForWindow("TDayScreen");
+  d.WaitForActive(day);
+  const int dayLeft = d.Window(day).Frame.X - area.X;
+  EXPECT_EQ(PixelsChanged(PartOnceSettled(d, "behind-the-day-screen", area, month, dayLeft), month, dayLeft), 0)
+      << "the month changed behind the day screen";
+  d.CloseWindow(day);
+  d.WaitForWindowGone("TDayScreen");
+
+  // An item saved in the editor: the panes below the grid are whole again
+  // (the selected day's cell and list change).
+  d.Key("Insert");
+  const TWindow editor = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(editor);
+  d.Click(editor, "Description");
+  d.WaitForFocus(editor, "Description");
+  d.Type("Dentist");
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("TSchedEdit");
+  const TUiRect pane = d.Control("TMonthScreen", "PhoneListBox").Rect;
+  const TUiRect below = {area.X, pane.Y, area.W, area.Y + area.H - pane.Y};
+  const QImage panes = month.copy(0, pane.Y - area.Y, area.W, below.H);
+  EXPECT_EQ(PixelsChanged(PartOnceSettled(d, "after-the-save", below, panes, below.W), panes, below.W), 0)
+      << "the panes below the month are not painted again after the save";
+  const QImage saved = PartNow(d, "saved", area);
+
+  const TUiWindow full = d.Window("TMonthScreen");
+  d.ResizeWindow("TMonthScreen", 620, 480);
+  d.WaitUntil("the compact window", [](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("TMonthScreen");
+    const TUiControl* left = w != nullptr ? s.FindControl(*w, "leftBtn") : nullptr;
+    return left != nullptr && left->Visible;
+  });
+  d.Shot("compact");
+  d.ResizeWindow("TMonthScreen", full.Client.W, full.Client.H);
+  d.WaitUntil("the full window with the phone pane", [&](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("TMonthScreen");
+    const TUiControl* pane = w != nullptr ? s.FindControl(*w, "PhoneListBox") : nullptr;
+    const TUiControl* left = w != nullptr ? s.FindControl(*w, "leftBtn") : nullptr;
+    return w->Client.W == full.Client.W && pane != nullptr && pane->Visible && left != nullptr && !left->Visible;
+  });
+  for (const char* button : {"smClndrBtn", "CalcBtn", "WeekBtn", "HuntBtn"})
+    EXPECT_TRUE(d.Control("TMonthScreen", button).Visible) << button << " is not back";
+  EXPECT_EQ(PixelsChanged(PartOnceSettled(d, "full-size-again", area, saved, area.W), saved, area.W), 0)
+      << "the month is not painted as before the compact window";
 }
 
 }  // namespace

@@ -140,6 +140,40 @@ TEST_F(LayoutTest, DraggingTheBottomEdgeScalesFromTheHeight) {
   EXPECT_TRUE(r.FullMenus);
 }
 
+// The compact window shows the day list (its painting sets state 1); made
+// full-size again, the window shows the state it had before and is painted
+// again, also when its scale stays 1.0 (640 wide).
+TEST_F(LayoutTest, LeavingTheCompactWindowBringsBackTheScreenStateAndRepaints) {
+  struct Case {
+    int state; TBounds full; int sw, sh;
+  } cases[] = {
+      {2, {0, 0, 1274, 794}, 1280, 800},
+      {0, {0, 0, 1274, 794}, 1280, 800},
+      {1, {0, 0, 1274, 794}, 1280, 800},
+      {2, {0, 0, 640, 480}, 800, 600},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Layout.AspectFactor = AspectFactorFor(c.sw, c.sh, false);
+    PersonalConfig.ScreenState = uint8_t(c.state);
+    TTrackResult r = Settle(c.full, c.sw, c.sh);
+    ASSERT_FALSE(State.CompactMode);
+    r = TrackWindow({0, 0, 620, 480}, TWinState::kNormal, c.sw, c.sh, true, true);
+    ASSERT_TRUE(State.CompactMode) << c.state;
+    EXPECT_TRUE(r.Repaint);
+    PersonalConfig.ScreenState = 1;  // as the compact painting leaves it
+    r = TrackWindow(c.full, TWinState::kNormal, c.sw, c.sh, true, true);
+    EXPECT_FALSE(State.CompactMode);
+    EXPECT_EQ(PersonalConfig.ScreenState, c.state) << c.full.Width;
+    EXPECT_TRUE(r.Repaint) << c.state << " " << c.full.Width;
+    EXPECT_TRUE(r.WriteConfig);
+    // The state chosen afterwards stays: nothing is kept to bring back.
+    PersonalConfig.ScreenState = 0;
+    r = TrackWindow({0, 0, c.full.Width, c.full.Height + 50}, TWinState::kNormal, c.sw, c.sh, true, true);
+    EXPECT_EQ(PersonalConfig.ScreenState, 0);
+  }
+}
+
 TEST_F(LayoutTest, MaximisingShrinksOncePerMaximising) {
   Settle({0, 0, 800, 600}, 800, 600);
   TTrackResult r = TrackWindow({0, 0, 800, 600}, TWinState::kMaximized, 800, 600, true, true);

@@ -191,10 +191,17 @@ TEST_F(SmallCalTest, DigitsGrowWithTheCalendar) {
 }
 
 // The compact window's calendars grow taller than wide: their digits grow
-// only as far as two of them still fit a day's column with room between.
+// only as far as two of them still fit a day's column with room between,
+// smaller than the design size where that is too wide, in "arial" where its
+// digits fit at a larger size than the fixed-pitch ones. The Saturday
+// column's dates end inside the 81 pixels left of the compact window's day
+// list.
 TEST_F(SmallCalTest, GrownDigitsStayInTheirColumns) {
-  for (const auto& [compact, sx, k] : {std::tuple{false, 1.0, 1.0}, std::tuple{true, 1.0, 2.09}, std::tuple{false, 3.0, 3.0}}) {
+  for (const auto& [compact, sx, k, fontScale] :
+       {std::tuple{false, 1.0, 1.0, 1.0}, std::tuple{true, 1.0, 2.09, 1.0}, std::tuple{false, 3.0, 3.0, 1.0},
+        std::tuple{true, 1.0, 3.27, 0.81}, std::tuple{true, 1.0, 3.27, 1.3}}) {
     const ScopedRestore compactMode(State.CompactMode, compact);
+    Switches.FontScale = fontScale;
     ScaleX = sx;
     Layout.ScaleY = k;
     Layout.SmallCalendarScale = k;
@@ -205,12 +212,20 @@ TEST_F(SmallCalTest, GrownDigitsStayInTheirColumns) {
     c.SetRecording(true);
     PaintSmallCalendar(c, cal, day);
     int widest = 0, fontSize = 0;
+    std::string fontName;
     for (const platform::TDrawRecord& r : c.Records())
-      if (r.Op == platform::TDrawOp::TextOut && r.Text == "30") fontSize = r.FontSize;
+      if (r.Op == platform::TDrawOp::TextOut && r.Text == "30") {
+        fontSize = r.FontSize;
+        fontName = r.FontName;
+      }
     ASSERT_GT(fontSize, 0) << compact;
+    c.Font()->SetName(fontName);
     c.Font()->SetSize(fontSize);
     widest = c.TextWidth("30");
     EXPECT_LE(widest, int(std::lround(10 * sx)) - 2) << compact << " " << k << ": " << fontSize << " points";
+    if (compact) {
+      EXPECT_LE(cal.Bounds.Left + 70 + widest, 81) << k;
+    }
   }
 }
 
