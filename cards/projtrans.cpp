@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <filesystem>
 #include <map>
-#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,7 +25,7 @@
 #include "events/eventtypes.h"
 #include "events/recur.h"
 #include "platform/files.h"
-#include "platform/ospath.h"
+#include "platform/heldir.h"
 #include "reports/cattable.h"
 #include "reports/huntparams.h"
 #include "reports/listing.h"
@@ -46,21 +44,33 @@ constexpr int kMaxOutputLines = 65535;
 
 struct TFileStamp {
   int64_t Size = -1;
-  int64_t Time = 0;
+  int64_t Time = 0;  // ns since 1970
   bool operator==(const TFileStamp&) const = default;
 };
 
+// The size and time of a log's companion as the file server has them now:
+// the file is opened first, which has a network drive's client fetch them
+// anew (a look by name alone may be answered from what it kept).
 TFileStamp StampOf(const std::string& path) {
   TFileStamp s;
-  std::error_code ec;
-  const std::filesystem::path p = platform::ToOsPath(path);
-  const auto size = std::filesystem::file_size(p, ec);
-  if (ec) return s;
-  const auto time = std::filesystem::last_write_time(p, ec);
-  if (ec) return s;
-  s.Size = int64_t(size);
-  s.Time = int64_t(time.time_since_epoch().count());
+  platform::File file;
+  if (!file.Open(path, platform::OpenMode::kRead).ok()) return s;
+  platform::FileStamp stamp;
+  if (platform::GetFileStamp(path, stamp).ok() && stamp.exists) {
+    s.Size = stamp.size;
+    s.Time = stamp.mtime_ns;
+  }
+  (void)file.Close();  // opened for reading only
   return s;
+}
+
+// Whether every later change of the file shows in its stamp. A file system
+// that keeps times to the whole second shows a file rewritten within the
+// same second with the same size and time; a time with a fraction of a
+// second comes from one that keeps finer times, and a time that has settled
+// (platform::FileTimeSettled) lies before any write still to come.
+bool StampSettled(const TFileStamp& s) {
+  return s.Size < 0 || s.Time % 1000000000 != 0 || platform::FileTimeSettled(s.Time / 1000000);
 }
 
 using TDayRecords = std::vector<std::pair<int16_t, int32_t>>;  // (start day, record), in day and record order
@@ -68,6 +78,9 @@ using TDayRecords = std::vector<std::pair<int16_t, int32_t>>;  // (start day, re
 struct TMonthMap {
   std::string Daf;
   TFileStamp IndexStamp, KeyStamp;
+  // Both stamps were settled when the map was read (StampSettled): a later
+  // change shows in them. Otherwise the next look reads the map again.
+  bool Settled = false;
   int32_t LastRecord = 0;
   std::unordered_map<std::string, TDayRecords> ByProject;
   TDayRecords All;
@@ -79,6 +92,7 @@ int IndexReads = 0;
 void StampMap(TMonthMap& m) {
   m.IndexStamp = StampOf(CalCompanionPath(m.Daf, "DAI"));
   m.KeyStamp = StampOf(CalCompanionPath(m.Daf, "DAE"));
+  m.Settled = StampSettled(m.IndexStamp) && StampSettled(m.KeyStamp);
 }
 
 // Reads the index and key files of a log into its map.
@@ -124,7 +138,7 @@ TMonthMap& MonthMapOf(const std::string& daf, int year, int month) {
   if (m.Daf != daf) {
     m.Daf = daf;
     LoadMonthMap(m);
-  } else if (!(m.IndexStamp == StampOf(CalCompanionPath(daf, "DAI"))) ||
+  } else if (!m.Settled || !(m.IndexStamp == StampOf(CalCompanionPath(daf, "DAI"))) ||
              !(m.KeyStamp == StampOf(CalCompanionPath(daf, "DAE")))) {
     LoadMonthMap(m);  // another station changed the log
   }

@@ -2,8 +2,10 @@
 // fixture: lines, bill totals, billed marks, retainer charges taken back and
 // posted again, and the runs that must write nothing.
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cards/projtrans.h"
@@ -11,6 +13,7 @@
 #include "events/recur.h"
 #include "tests/cards/billfixture.h"
 #include "tests/fixtures/recurfixtures.h"
+#include "tests/support/filebytes.h"
 
 namespace calvenor {
 namespace {
@@ -207,6 +210,42 @@ TEST_F(TransactionWalkTest, EachMonthsIndexIsReadOnceForManyCards) {
   const Lines lines = Walk(4, "E", BillDay(3, 1), BillDay(3, 31));
   EXPECT_EQ(lines.size(), 2u);
   EXPECT_EQ(TransactionIndexReads(), 3);
+}
+
+// A file system that keeps times to the whole second shows a log rewritten
+// in place within the second its map was read in with the same size and
+// time: such a map is read again at every look until its time has settled,
+// and from then on it serves every card.
+TEST_F(TransactionWalkTest, AMonthRewrittenWithinTheSecondOfItsTimeIsReadAgain) {
+  const std::string march = LogFilePath(dir_.str(), 2024, 3);
+  int32_t copies = 0;
+  TEventRecord entry;
+  for (const TStored& s : Stored())
+    if (s.Month == 3 && s.E.Description[0].view() == "Copies") std::tie(copies, entry) = std::tie(s.N, s.E);
+  ASSERT_NE(copies, 0);
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  const int64_t second = now / 1000 * 1000;
+
+  // Times of the second to come (a file server's clock a little ahead).
+  test::SetFilesTime(dir_.path(), second + 1000);
+  Lines lines = Walk(4, "E", BillDay(3, 1), BillDay(3, 31));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 8), "04-03-24");
+  // Another station moves the entry within the month: every file keeps its
+  // size, and its time stays in the same second.
+  entry.BeginDate = entry.EndDate = int16_t(BillDay(3, 25));
+  ASSERT_TRUE(WriteRecordAt(march, copies, entry, "T"));
+  test::SetFilesTime(dir_.path(), second + 1000);
+  lines = Walk(4, "E", BillDay(3, 1), BillDay(3, 31));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 8), "25-03-24");
+
+  // Whole seconds long past: the map is read once.
+  test::SetFilesTime(dir_.path(), second - 10000);
+  ForgetTransactionMaps();
+  for (int32_t n = 1; n <= 4; ++n) (void)Walk(n, "TEPA", BillDay(3, 1), BillDay(3, 31));
+  EXPECT_EQ(TransactionIndexReads(), 1);
 }
 
 TEST_F(TransactionWalkTest, LineFormatCodesAndScreenTail) {

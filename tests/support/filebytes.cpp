@@ -58,4 +58,13 @@ void AgeFiles(const std::filesystem::path& dir, int seconds) {
   }
 }
 
+void SetFilesTime(const std::filesystem::path& dir, int64_t ms) {
+  const auto time = std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(ms)));
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    std::filesystem::last_write_time(entry.path(), time, ec);
+  }
+}
+
 }  // namespace calvenor::test

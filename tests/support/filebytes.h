@@ -31,6 +31,11 @@ std::string NoiseBytes(size_t n, unsigned seed);
 // than the file system's resolution).
 void AgeFiles(const std::filesystem::path& dir, int seconds);
 
+// Sets the modification time of every file under `dir` to `ms` since
+// 1970-01-01 UTC (a whole second for files as a file system of one-second
+// times keeps them).
+void SetFilesTime(const std::filesystem::path& dir, int64_t ms);
+
 // The text of a printed PDF, laid out as on the page ("" when it cannot be
 // read).
 std::string PdfText(const std::filesystem::path& path);
