@@ -916,7 +916,8 @@ TEST_F(ConfigEditorTest, TheFirstRunPicksTheOfficesTimeZone) {
 }
 
 TEST_F(ConfigEditorTest, FieldsLeftWithNoNumberOrAMissingSoundAreRefused) {
-  test::TempDir sounds;
+  // The setting keeps 40 characters of the path: the files lie in a short one.
+  test::TempDir sounds(test::ShortTempRoot());
   test::WriteFile(sounds / "gong.wav", "RIFF");
   test::MessageBoxes boxes;
   boxes.Answer(1).Answer(1).Answer(1);

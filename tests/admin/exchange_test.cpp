@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -312,7 +314,8 @@ TEST_F(ExchangeTest, DropDirectoryImportsKnownSendersAndKeepsWhatItDidNotImport)
   const std::string secret = (std::filesystem::path(dir_.str()) / "SECRET.TXT").string();
   WriteFile(secret, EventCsvText(OfficeScheduleItem(State.Today, "Linked", {"AB"}), State.Today, true));
   std::filesystem::create_symlink(secret, drop / "SAB.TXT");
-  ASSERT_EQ(::mkfifo((drop / "LAB.CSV").c_str(), 0600), 0);
+  if (::mkfifo((drop / "LAB.CSV").c_str(), 0600) != 0)
+    GTEST_SKIP() << "the file system of " << drop << " makes no named pipes: " << std::strerror(errno);
 
   const auto results = ImportDropDirectory(drop.string());
   std::map<std::string, TDropOutcome> outcome;

@@ -23,6 +23,7 @@
 #include "tests/events/scheduletest.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/lockwaits.h"
+#include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
 namespace calvenor {
@@ -643,7 +644,9 @@ TEST_F(AlarmWindowTest, BeepsWithoutASoundAndRingsAgainAfterTheReAlarmMinutes) {
 TEST_F(AlarmWindowTest, TheSoundFileIsPlayedAndABeepStandsInForAMissingFileOrDevice) {
   const int today = State.Today;
   WriteSchedule({WithTimes(OneTime(today, today, 'A', "one"), 0, 0, 1000)});
-  const std::string sound = (dir_.path() / "CHIME.WAV").string();
+  // The setting keeps 40 characters of the path: the file lies in a short one.
+  const test::TempDir sounds(test::ShortTempRoot());
+  const std::string sound = (sounds.path() / "CHIME.WAV").string();
   test::WriteFile(sound, "RIFF....WAVE");
   struct Case {
     const char* name;
@@ -653,7 +656,7 @@ TEST_F(AlarmWindowTest, TheSoundFileIsPlayedAndABeepStandsInForAMissingFileOrDev
   };
   const Case cases[] = {{"a full path", sound, true, 1, 0},
                         {"a bare name in the program directory that is not there", "nosuch.wav", true, 0, 1},
-                        {"a missing file", (dir_.path() / "GONE.WAV").string(), true, 0, 1},
+                        {"a missing file", (sounds.path() / "GONE.WAV").string(), true, 0, 1},
                         {"no audio output", sound, false, 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -734,7 +737,10 @@ TEST_F(AlarmWindowTest, ABusyScheduleLeavesTheRecordAndMovesOnlyTheSlot) {
 
 TEST_F(AlarmWindowTest, ALinkIsOfferedShowingItsTargetAndNeverOpenedUnasked) {
   const int today = State.Today;
-  const std::string script = (dir_.path() / "run.sh").string();
+  // The link and its path fit one description line: the file lies in a
+  // short path.
+  const test::TempDir scripts(test::ShortTempRoot());
+  const std::string script = (scripts.path() / "run.sh").string();
   test::WriteFile(script, "#!/bin/sh\necho planted\n");
   struct Case {
     const char* name;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -229,15 +230,16 @@ TEST(Files, AFailedOrRepeatedOpenNeverTruncates) {
   EXPECT_TRUE(f.Size(size).ok());
   EXPECT_EQ(size, 0);
 
+  // A replace into a missing directory fails and leaves nothing behind.
+  EXPECT_EQ(ReplaceFile(dir.str() + "/NODIR/CFGMAIN.DAF", "x").code, kIoPathNotFound);
+
   // A FIFO planted under a data file's name is refused at once instead of
   // hanging the open.
   const std::string fifo = dir.str() + "/SCHED.DAF";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  if (mkfifo(fifo.c_str(), 0666) != 0)
+    GTEST_SKIP() << "the file system of " << dir.str() << " makes no named pipes: " << std::strerror(errno);
   EXPECT_EQ(f.Open(fifo, OpenMode::kRead).code, kIoAccessDenied);
   EXPECT_FALSE(f.OpenAppend(fifo).ok());  // no reader: refused by the system already
-
-  // A replace into a missing directory fails and leaves nothing behind.
-  EXPECT_EQ(ReplaceFile(dir.str() + "/NODIR/CFGMAIN.DAF", "x").code, kIoPathNotFound);
 }
 
 TEST(Files, ExclusiveCreateRaceHasOneWinnerWithWholeContent) {
@@ -489,6 +491,8 @@ TEST(Files, LinksInPlaceOfDataFilesAreNeverFollowed) {
   // A file the user names himself.
   const std::string chosen = dir.str() + "/import.csv";
   ASSERT_EQ(symlink(victim.c_str(), chosen.c_str()), 0);
+  if (char target[512]; readlink(chosen.c_str(), target, sizeof target) < 0)
+    GTEST_SKIP() << "the file system of " << dir.str() << " reads no symbolic links: " << std::strerror(errno);
   std::string content;
   EXPECT_TRUE(ReadWholeFileFollowingLinks(chosen, content).ok());
   EXPECT_EQ(content, "secret");

@@ -11,8 +11,12 @@ std::filesystem::path TempRoot() {
   return std::filesystem::temp_directory_path();
 }
 
-TempDir::TempDir() {
-  std::string pattern = (TempRoot() / "calvenor-test-XXXXXX").string();
+std::filesystem::path ShortTempRoot() { return std::filesystem::temp_directory_path(); }
+
+TempDir::TempDir() : TempDir(TempRoot()) {}
+
+TempDir::TempDir(const std::filesystem::path& root) {
+  std::string pattern = (root / "calvenor-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

@@ -11,11 +11,19 @@ namespace calvenor::test {
 // the system's temporary directory.
 std::filesystem::path TempRoot();
 
+// The system's temporary directory, whatever CALVENOR_TEST_TMPDIR names: for
+// files whose whole path a test stores in a field of a few dozen characters
+// (an alarm sound, a link in a description line), which the deeper
+// directories of another file system would not fit.
+std::filesystem::path ShortTempRoot();
+
 // A fresh directory under TempRoot(), removed with everything in it when the
 // object goes out of scope.
 class TempDir {
  public:
   TempDir();
+  // A fresh directory under `root` (ShortTempRoot(), for one).
+  explicit TempDir(const std::filesystem::path& root);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
