@@ -136,7 +136,7 @@ void TMenuItem::SetCaption(const std::string& caption) {
   caption_ = caption;
   if (QAction* action = impl_->action) {
     action->setSeparator(caption == "-");
-    action->setText(ActionText(caption_, shortCut_));
+    action->setText(caption == "-" ? QString() : ActionText(caption_, shortCut_));
   }
 }
 
@@ -195,8 +195,10 @@ QAction* TMenuItem::Impl::MakeAction(TMenuItem* item) {
     if (item->impl_->action->isCheckable()) item->impl_->action->setChecked(item->checked_);
     item->Click();
   });
+  // A separator is a line without a text (a style that shows a separator's
+  // text would show the "-").
   if (item->caption_ == "-") action->setSeparator(true);
-  if (!item->caption_.empty() || item->shortCut_ != 0) action->setText(ActionText(item->caption_, item->shortCut_));
+  else if (!item->caption_.empty() || item->shortCut_ != 0) action->setText(ActionText(item->caption_, item->shortCut_));
   if (!item->visible_) action->setVisible(false);
   if (!item->enabled_) action->setEnabled(false);
   if (impl->checkable) action->setCheckable(true);

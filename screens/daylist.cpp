@@ -335,7 +335,9 @@ size_t CharsBeginningWithin(std::string_view text, int width, const std::functio
     else
       hi = mid - 1;
   }
-  return std::min(text.size(), lo + 1);
+  size_t shown = std::min(text.size(), lo + 1);
+  while (shown > 0 && text[shown - 1] == ' ') --shown;
+  return shown;
 }
 
 namespace {

@@ -115,9 +115,11 @@ std::string DayListSlotLine(int slot, int32_t lastRecord);
 std::string DayListStoredForm(const std::string& sortForm);
 
 // How many characters of a line `width` pixels wide show: those that begin
-// left of its right edge, the last perhaps cut there. `widthOf` gives the
-// width of a start of the text (widths add up character by character). The
-// owner draw writes only these, not the characters past the edge.
+// left of its right edge, the last perhaps cut there, without the blanks
+// that end them. `widthOf` gives the width of a start of the text (widths
+// add up character by character). The owner draw writes only these, not the
+// characters past the edge nor the trailing blanks (a done item is struck
+// out under its text only).
 size_t CharsBeginningWithin(std::string_view text, int width, const std::function<int(std::string_view)>& widthOf);
 
 // The quarter hours 0..95 an event keeps busy on `day`, by the busy-time

@@ -859,7 +859,10 @@ void TDayScreen::EditListDrawItem(TWinControl*, int Index, const TRect& Rect, TO
   if (flags & 1) style = style | fsBold;
   if (flags & 2) style = style | fsStrikeOut;
   c->Font()->SetStyle(style);
-  c->TextOut(Rect.Left, Rect.Top, line.substr(0, 91));
+  // Without the blanks that end it: a done item is struck out under its text only.
+  std::string text = line.substr(0, 91);
+  text.erase(text.find_last_not_of(' ') + 1);
+  c->TextOut(Rect.Left, Rect.Top, text);
   if (DayLineContinues(line)) {
     c->Pen()->SetColor(PersonalConfig.BackColor);
     c->MoveTo(Rect.Left, Rect.Top - 1);

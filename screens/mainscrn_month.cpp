@@ -530,7 +530,9 @@ void TMonthScreen::DailyListBoxDrawItem(platform::TWinControl*, int Index, const
       }
       if (!line.Bars.empty() && line.Text.size() > 5) {
         c->Font()->SetColor(font);
-        c->TextOut(Rect.Left + x + 4, Rect.Top, line.Text.substr(5, 199));
+        std::string rest = line.Text.substr(5, 199);
+        rest.erase(rest.find_last_not_of(' ') + 1);  // struck out under the text only
+        c->TextOut(Rect.Left + x + 4, Rect.Top, rest);
       }
     }
     if (!GenLedgerMode && !selected) {
@@ -551,12 +553,20 @@ void TMonthScreen::DailyListBoxDrawItem(platform::TWinControl*, int Index, const
   if (!picture.empty() && platform::IsSafeNamePart(picture) && !FindPictureDir(picture).empty())
     DrawEventPicture(picture, Rect.Right - 12, Rect.Top + 1, 11, uint8_t(std::max(1, Rect.Height() - 2)), false,
                      false, true, c);
-  // The zipped mark.
+  // The zipped mark: at the line's right end in the compact window, behind
+  // the partition bar, else in the blank column between the time and the
+  // text, no wider than that blank so that it covers neither (the line's
+  // font as drawn gives the column's place).
   if ((flags & 4) && event && pc.ScreenState != 0) {
-    const int cx = State.CompactMode ? Rect.Right - 11
-                   : pc.PartitionChanged == 1 ? Rect.Left + 41 + x
-                                              : Rect.Left + 76;
-    DrawEventPicture("CHECK", cx, Rect.Top + 1, 11, 11, false, false, true, c);
+    if (State.CompactMode || pc.PartitionChanged == 1) {
+      const int cx = State.CompactMode ? Rect.Right - 11 : Rect.Left + 41 + x;
+      DrawEventPicture("CHECK", cx, Rect.Top + 1, 11, 11, false, false, true, c);
+    } else {
+      const int from = c->TextWidth(text.substr(0, 11));
+      const int side = std::clamp(c->TextWidth(text.substr(0, 12)) - from, 1, 11);
+      DrawEventPicture("CHECK", Rect.Left + from, Rect.Top + std::max(1, (Rect.Height() - side) / 2), uint8_t(side),
+                       uint8_t(side), false, false, true, c);
+    }
   }
   c->Font()->SetStyle({});
   if (St.Contains(odSelected) && St.Contains(odFocused)) c->DrawFocusRect(Rect);

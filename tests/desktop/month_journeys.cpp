@@ -400,6 +400,23 @@ TEST(MonthLayoutJourneys, TheMonthKeepsItsLayoutBehindOtherWindowsAndAfterTheCom
       << "the panes below the month are not painted again after the save";
   const QImage saved = PartNow(d, "saved", area);
 
+  // The day list's pop-up menu on the item, its separators as lines (a
+  // picture to look at), and closed again.
+  {
+    const TUiSnapshot s = d.Snapshot();
+    const TUiControl* list = s.FindControl(*s.FindWindow("TMonthScreen"), "DailyListBox");
+    ASSERT_NE(list, nullptr);
+    const TUiCell* line = nullptr;
+    for (const TUiCell& c : s.Cells)
+      if (c.Control == list->Id && c.Text.find("Dentist") != std::string::npos) line = &c;
+    ASSERT_NE(line, nullptr);
+    d.RightClickIn("TMonthScreen", "DailyListBox", {line->Rect.X - list->Rect.X + 60, line->Rect.CenterY() - list->Rect.Y});
+  }
+  d.WaitUntil("the pop-up menu", [](const TUiSnapshot& s) { return s.Popup >= 0; });
+  d.Shot("day-list-menu");
+  d.Key("Escape");
+  d.WaitUntil("the pop-up menu closed", [](const TUiSnapshot& s) { return s.Popup < 0; });
+
   const TUiWindow full = d.Window("TMonthScreen");
   d.ResizeWindow("TMonthScreen", 620, 480);
   d.WaitUntil("the compact window", [](const TUiSnapshot& s) {

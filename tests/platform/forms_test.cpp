@@ -577,7 +577,7 @@ TEST(Menus, ASubMenuMadeWhenFirstNeededShowsEveryStateItsItemsWereGiven) {
   ASSERT_NE(fileMenu, nullptr);
   EXPECT_GT(fileMenu->sizeHint().height(), 8 * 10);  // measured with its items
   const std::vector<std::string> expected = {
-      "&Open\tCtrl+O d", "Late d", "- s", "Hidden hd", "Checked once c", "Checked cx", "&Sub >", "Emptied >"};
+      "&Open\tCtrl+O d", "Late d", " s", "Hidden hd", "Checked once c", "Checked cx", "&Sub >", "Emptied >"};
   EXPECT_EQ(ShownItems(fileMenu), expected);
   QMenu* subMenu = fileMenu->actions()[6]->menu();
   emit subMenu->aboutToShow();
@@ -593,7 +593,7 @@ TEST(Menus, ASubMenuMadeWhenFirstNeededShowsEveryStateItsItemsWereGiven) {
   last->SetCaption("First");
   file->Insert(0, last);
   const std::vector<std::string> after = {
-      "First ", "&Open\tCtrl+O ", "- s", "Hidden hd", "Checked once cx", "Checked cx", "&Sub >", "Emptied >"};
+      "First ", "&Open\tCtrl+O ", " s", "Hidden hd", "Checked once cx", "Checked cx", "&Sub >", "Emptied >"};
   EXPECT_EQ(ShownItems(fileMenu), after);
   EXPECT_EQ(ShownItems(subMenu), (std::vector<std::string>{"Deep ", "Deeper "}));
   form->Free();

@@ -510,7 +510,7 @@ TEST(DayListBusy, QuartersRunFromTheBeginToTheEndOfTheEventsTimeOnThatDay) {
   MainConfig = saved;
 }
 
-TEST(DayListDraw, OnlyTheCharactersBeginningInsideTheLineAreWritten) {
+TEST(DayListDraw, OnlyTheCharactersBeginningInsideTheLineAreWrittenWithoutTrailingBlanks) {
   const auto widthOf = [](std::string_view s) {
     int w = 0;
     for (char c : s) w += c == 'W' ? 10 : 7;
@@ -524,6 +524,8 @@ TEST(DayListDraw, OnlyTheCharactersBeginningInsideTheLineAreWritten) {
       {"abcdefghij", 30, 5}, {"abcdefghij", 28, 4}, {"abcdefghij", 29, 5}, {"abcdefghij", 1, 1},
       {"abc", 300, 3},       {"", 30, 0},           {"abc", 0, 0},         {"WWWa", 30, 3},
       {"WWWa", 31, 4},       {std::string(204, 'x'), 700, 100},
+      // Trailing blanks are not written; blanks between words are.
+      {"ab  cd    ", 300, 6}, {"ab  cd    ", 21, 2}, {"     ", 300, 0}, {"abc" + std::string(200, ' '), 700, 3},
   };
   for (const Case& c : cases) EXPECT_EQ(CharsBeginningWithin(c.text, c.width, widthOf), c.shown) << c.text << " " << c.width;
 }

@@ -14,6 +14,7 @@
 #include "core/shared.h"
 #include "core/startup.h"
 #include "core/texts.h"
+#include "core/textutil.h"
 #include "events/recur.h"
 #include "office/about.h"
 #include "platform/clock.h"
@@ -149,6 +150,66 @@ TEST_F(DayListWindowTest, FillsAndPaintsTheDayListInItsModes) {
       EXPECT_EQ(std::stoi(line.substr(214, 6)), meeting);
     }
     ASSERT_TRUE(w->SaveFormImage(test::TestImagePath(std::string("day-list-") + m.name + ".png").string()));
+  }
+}
+
+// A done item is struck out under its text only (the blanks that end its
+// line are not written); a zipped item's check mark stands in the blank
+// column between the time and the text and covers neither, also after a
+// time whose end fills its column.
+TEST_F(DayListWindowTest, DoneItemsAreStruckUnderTheirTextAndTheZippedMarkCoversNoText) {
+  test::InstallProgramPictures(prog_.path());
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open();
+  ASSERT_FALSE(State.FatalStop);
+  Add(1030, 1159, 'A', "Call the bank", [](TEventRecord& r) { r.ItemFlags = 4; });
+  Add(1400, 1500, 'A', "Client visit", [](TEventRecord& r) { r.ItemFlags = 6; });
+  Add(1600, 1700, 'A', "Board meeting", [](TEventRecord& r) { r.ItemFlags = 5; });
+  State.SelectedDay = today_;
+  PersonalConfig.ScreenState = 1;
+  PersonalConfig.PartitionChanged = 0;
+  PersonalConfig.FreeTimeMode = 0;
+  w->PaintMonth();
+  platform::PumpEvents();
+  ASSERT_EQ(w->DailyListBox->Count(), 3);
+  platform::TCanvas* c = w->DailyListBox->Canvas();
+  for (int i = 0; i < 3; ++i) {
+    const platform::TRect rect = w->DailyListBox->ItemRect(i);
+    c->ClearRecords();
+    c->SetRecording(true);
+    w->DailyListBoxDrawItem(w->DailyListBox, i, rect, {});
+    c->SetRecording(false);
+    std::string text;
+    platform::TFontStyles style;
+    std::string font;
+    int size = 0;
+    std::vector<platform::TRect> marks;
+    for (const platform::TDrawRecord& r : c->Records()) {
+      if (r.Op == platform::TDrawOp::TextOut && r.Bounds.Left == rect.Left && text.empty()) {
+        text = r.Text;
+        style = r.FontStyle;
+        font = r.FontName;
+        size = r.FontSize;
+      }
+      if ((r.Op == platform::TDrawOp::Draw || r.Op == platform::TDrawOp::StretchDraw) &&
+          UpperCaseStr(std::filesystem::path(r.Source).filename().string()) == "CHECK.BMP")
+        marks.push_back(r.Bounds);
+    }
+    SCOPED_TRACE(text);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.back(), ' ');
+    ASSERT_FALSE(marks.empty());
+    // The time column's 11 characters and the blank, in the font the line was written in.
+    c->Font()->SetName(font);
+    c->Font()->SetSize(size);
+    c->Font()->SetStyle(style);
+    const int timeEnd = rect.Left + c->TextWidth(text.substr(0, 11));
+    const int textStart = rect.Left + c->TextWidth(text.substr(0, 12));
+    for (const platform::TRect& m : marks) {
+      EXPECT_GE(m.Left, timeEnd);
+      EXPECT_LE(m.Right, textStart);
+      EXPECT_GT(m.Right - m.Left, 3);
+    }
   }
 }
 
