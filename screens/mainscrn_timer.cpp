@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/calfiles.h"
@@ -250,19 +251,39 @@ void TMonthScreen::TimerQueuedCommand() {
 void TMonthScreen::TimerSignalFile() {
   // The gate of the signal and the notice file: once a minute.
   if (!State.OnNetwork || !Switches.NotifyPeople || TimerState.LastSignalMinute == TimerState.NowHHMM ||
-      !MainScreenPainted || EditorOpener.EditorOpen)
+      !MainScreenPainted)
     return;
+  // While the user's own editor is open the day list still follows what the
+  // other stations wrote; the office board and the notices, which open
+  // windows of their own, wait until the editor has closed.
+  const bool editorOpen = EditorOpener.EditorOpen;
   TimerState.LastSignalMinute = TimerState.NowHHMM;
-  TimerState.NoticeCheckDue = true;
   ++TimerState.SignalFileChecks;
+  TSignalActions a;
+  if (!editorOpen) {
+    TimerState.NoticeCheckDue = true;
+    a.Board = std::exchange(TimerState.BoardSignalWaiting, false);
+    a.Announcement = std::exchange(TimerState.AnnouncementWaiting, false);
+  }
   TUserSignal signal;
   bool found = false;
   // A claim that fails leaves the file for the next minute.
-  if (!ClaimUserSignal(State.CurrentUserInitials.view(), signal, found) || !found) return;
-  const TSignalActions a = SignalActions(signal, State.SelectedDay);
+  if (ClaimUserSignal(State.CurrentUserInitials.view(), signal, found) && found) {
+    const TSignalActions read = SignalActions(signal, State.SelectedDay);
+    a.RebuildRecurring = read.RebuildRecurring;
+    a.UpdateAlarms = read.UpdateAlarms;
+    a.FillDayList = read.FillDayList;
+    a.Board = a.Board || read.Board;
+    a.Announcement = a.Announcement || read.Announcement;
+  }
   if (a.RebuildRecurring) (void)BuildRecurTable();  // a table that cannot be read is reported where it fails
   if (a.UpdateAlarms) UpdateAlarmList();
   if (a.FillDayList && MainCommands.FillDayList.Wired()) MainCommands.FillDayList(State.SelectedDay);
+  if (editorOpen) {
+    TimerState.BoardSignalWaiting = TimerState.BoardSignalWaiting || a.Board;
+    TimerState.AnnouncementWaiting = TimerState.AnnouncementWaiting || a.Announcement;
+    return;
+  }
   if (a.Board) {
     if (!TrayMode()) RestoreFromTray();
     TimerState.TrayFlashState = 1;

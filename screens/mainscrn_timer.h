@@ -21,7 +21,10 @@
 // minute. The signal and notice files that other stations write are looked
 // at once a minute; each is claimed whole (renamed to a name of this
 // program's own) and consumed, so a letter or notice written meanwhile goes
-// into a new file and is read the next minute, never lost. A notice opens
+// into a new file and is read the next minute, never lost. While the user's
+// own editor is open the signal still refills the day list; the office
+// board it asks for opens, and the notices are shown, once the editor has
+// closed. A notice opens
 // the event only when the record still is that event (its date and owner);
 // records may have been renumbered since it was written.
 
@@ -48,6 +51,8 @@ struct TTimerState {
   int SignalFileChecks = 0;       // how many minutes looked for the files (for the tests)
   int TickDepth = 0;              // ticks under way: above 1 inside a window a tick opened
   bool BoardFromTimer = false;    // the office board a message signal opened is showing
+  bool BoardSignalWaiting = false;   // a message signal read while the editor was open: the board opens after it
+  bool AnnouncementWaiting = false;  // an announcement signal read while the editor was open
 };
 extern TTimerState TimerState;
 

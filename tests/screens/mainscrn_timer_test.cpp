@@ -237,6 +237,39 @@ TEST_F(MainTimerTest, SignalFileIsClaimedAndHandledOncePerMinute) {
   EXPECT_EQ(filled_, 1);
 }
 
+// Another station changed the selected day and left a message while this
+// user's editor is open: the day list follows at once; the board and the
+// notice wait until the editor has closed.
+TEST_F(MainTimerTest, WhileTheEditorIsOpenTheDayListFollowsAndTheBoardAndNoticesWait) {
+  Open();
+  TickAt(15, 23, 57);  // this minute's look
+  int boards = 0;
+  FormEntries.BoardWindow = [&] { ++boards; };
+  TEventRecord rec;
+  ASSERT_TRUE(ReadCalRecordInto(sched_, 1, rec, "TEST").ok());
+  const TUserNotice notice{rec.BeginDate, 0, rec.Owner.str(), 1};
+  ASSERT_TRUE(AppendUserNotice("AB", notice));
+  ASSERT_TRUE(AddUserSignal("AB", State.SelectedDay, "M"));
+  test::MessageBoxes boxes;
+  boxes.Answer(2);  // the notice is declined
+  EditorOpener.EditorOpen = true;
+  TickAt(15, 23, 58);
+  EXPECT_EQ(filled_, 1) << "the selected day was changed elsewhere";
+  EXPECT_EQ(boards, 0);
+  EXPECT_TRUE(boxes.Shown().empty());
+  EXPECT_TRUE(platform::FileExists(UserNoticePath("AB")));
+  TickAt(15, 23, 58, 30);
+  EXPECT_EQ(boards, 0);
+  EditorOpener.EditorOpen = false;
+  TickAt(15, 23, 59);
+  EXPECT_EQ(boards, 1) << "the message read during the edit";
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0], NoticeQuestion(notice) + "?");
+  TickAt(16, 0, 0);
+  EXPECT_EQ(boards, 1);
+  FormEntries.BoardWindow = nullptr;
+}
+
 TEST_F(MainTimerTest, NoticeOpensItsEventOnlyWhileTheRecordIsThatEvent) {
   Open();
   TEventRecord rec;
