@@ -64,6 +64,15 @@ struct KeySeen {
   int type = 0;
 } g_keySeen;
 bool g_bypassKeys = false;
+// An Alt chord (Alt without Ctrl) is offered to the key-down handlers before
+// the menu bar may take it for a mnemonic: the chord already offered, and
+// whether a handler took it, so that its key press is not offered again.
+struct AltChord {
+  bool pending = false;
+  int key = 0;
+  Qt::KeyboardModifiers modifiers;
+  bool taken = false;
+} g_altChord;
 quint64 g_simulatedStamp = 1000000000ull;
 
 TShiftState ShiftFrom(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
@@ -229,8 +238,23 @@ void DragMove(const QPoint& global) {
   DragTo(global);
 }
 
+bool IsAltChord(const QKeyEvent* k) {
+  const Qt::KeyboardModifiers m = k->modifiers();
+  return (m & Qt::AltModifier) && !(m & Qt::ControlModifier) && k->key() != Qt::Key_Alt &&
+         k->key() != Qt::Key_Shift && k->key() != Qt::Key_unknown;
+}
+
 bool KeyDown(TControl* c, QWidget* target, QKeyEvent* k) {
   if (g_bypassKeys) return false;
+  if (k->type() == QEvent::KeyPress && g_altChord.pending && g_altChord.key == k->key() &&
+      g_altChord.modifiers == k->modifiers()) {
+    // The handlers had this chord before the menu bar: no second time, also
+    // not for the parent Qt hands the press on to.
+    g_altChord.pending = false;
+    g_keySeen = {k, k->timestamp(), k->key(), int(k->type())};
+    return g_altChord.taken;
+  }
+  if (k->type() == QEvent::KeyRelease && g_altChord.key == k->key()) g_altChord.pending = false;
   if (g_keySeen.event == k && g_keySeen.timestamp == k->timestamp() && g_keySeen.key == k->key() &&
       g_keySeen.type == int(k->type()))
     return false;  // handed on from a child that ignored it
@@ -263,6 +287,10 @@ bool KeyDown(TControl* c, QWidget* target, QKeyEvent* k) {
       if (key == 0) return true;
     }
   }
+  // An Alt chord offered before the menu bar: a handler that turned it into
+  // another key took it; otherwise the menu bar may have it, and it types
+  // nothing.
+  if (k->type() == QEvent::ShortcutOverride) return key != vk;
   if ((vk == VK_RETURN || vk == VK_ESCAPE) && form != nullptr && shift.Empty() &&
       HandleDialogKey(form, wc != nullptr && wc != form ? wc : nullptr, vk))
     return true;
@@ -293,6 +321,20 @@ bool KeyDown(TControl* c, QWidget* target, QKeyEvent* k) {
   return true;
 }
 
+// An Alt chord goes to the key-down handlers before the menu bar's mnemonics
+// see it, as the key-down handlers of a form see every key first: a handler
+// that takes the chord keeps it from the menu; otherwise Alt and a menu's
+// underlined letter open that menu.
+bool AltChordDown(TControl* c, QWidget* target, QKeyEvent* k) {
+  if (g_bypassKeys || !IsAltChord(k)) return false;
+  if (g_keySeen.event == k && g_keySeen.type == int(k->type())) return false;  // a parent of the control
+  g_altChord = {false, k->key(), k->modifiers(), false};
+  const bool taken = KeyDown(c, target, k);
+  g_altChord = {true, k->key(), k->modifiers(), taken};
+  if (taken) k->accept();
+  return taken;
+}
+
 }  // namespace
 
 TWinControl* FocusedControl() { return g_focused; }
@@ -304,6 +346,8 @@ bool PreEvent(TControl* c, QWidget* target, QEvent* e) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
       return KeyDown(c, target, static_cast<QKeyEvent*>(e));
+    case QEvent::ShortcutOverride:
+      return AltChordDown(c, target, static_cast<QKeyEvent*>(e));
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
       g_lastPressGlobal = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
@@ -427,7 +471,8 @@ namespace {
 class KeyRouter : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease && e->type() != QEvent::ShortcutOverride)
+      return false;
     auto* w = qobject_cast<QWidget*>(watched);
     TControl* c = ControlOf(w);
     return c != nullptr && w != nullptr && PreEvent(c, w, e);

@@ -80,6 +80,9 @@ int DesktopKeyOf(uint16_t vk, bool& keypad) {
 }
 
 char TypedChar(uint16_t vk, TShiftState shift, char32_t typed) {
+  // Alt without Ctrl types nothing: the chord is a command or a menu's
+  // underlined letter (Ctrl+Alt is AltGr, which types).
+  if (shift.Contains(ssAlt) && !shift.Contains(ssCtrl)) return 0;
   if (shift.Contains(ssCtrl) && !shift.Contains(ssAlt) && vk >= 'A' && vk <= 'Z') return char(vk - 64);
   switch (vk) {
     case VK_RETURN: return 13;

@@ -52,7 +52,8 @@ int DesktopKeyOf(uint16_t virtualKey, bool& keypad);
 
 // The character a key press types, as the program reads it: Ctrl with a
 // letter gives its control code (1..26), Enter 13, Esc 27, Backspace 8,
-// Tab 9; otherwise the typed text's first character (Windows-1252), or 0.
+// Tab 9; Alt without Ctrl types nothing (a command or a menu's letter);
+// otherwise the typed text's first character (Windows-1252), or 0.
 char TypedChar(uint16_t virtualKey, TShiftState shift, char32_t typed);
 
 }  // namespace calvenor::platform

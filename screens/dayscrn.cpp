@@ -1592,6 +1592,12 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
       } else if (!listFocused && EditList->Count() > 0) {
         SelectOnly(std::clamp(CurrentLine(), 0, EditList->Count() - 1));
         if (EditList->CanFocus()) EditList->SetFocus();
+      } else if (EditList->Count() > 0 && EditList->SelCount() == 0) {
+        // Nothing selected yet (the list opens so): the key selects the
+        // current line, so that Enter and Delete act on a line the user sees.
+        SelectOnly(std::clamp(CurrentLine(), 0, EditList->Count() - 1));
+        hotItemIndex_ = CurrentLine();
+        Key = 0;
       } else {
         // The detail box follows the line the key moves to.
         const int next = CurrentLine() + (key == VK_UP ? -1 : 1);

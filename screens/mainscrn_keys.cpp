@@ -747,7 +747,8 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
       if (PersonalConfig.ScreenState == 2) MonthSelectClick(PhonBookClndrBtn);
     }
   } else if ((((k >= '0' && k <= '9') || (k >= VK_NUMPAD0 && k <= VK_NUMPAD9) || k == VK_OEM_3) ||
-              (L.EmpPrefix != 0 && k == uint8_t(L.EmpPrefix))) &&
+              // the letter itself; with Alt it is the View menu's letter
+              (L.EmpPrefix != 0 && k == uint8_t(L.EmpPrefix) && !(alt && !ctrl))) &&
              (Switches.KeyHelpShown || State.CommandKey == L.EmpPrefix) && !Command.PhoneCardEditing &&
              !PhoneList->Focused() && !Memo->Focused()) {
     State.CommandKey = char(k);

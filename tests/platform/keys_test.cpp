@@ -48,6 +48,10 @@ TEST(Keys, TypedCharactersFollowControlAndSpecialKeys) {
   EXPECT_EQ(TypedChar('A', {ssCtrl}, U'a'), 1);
   EXPECT_EQ(TypedChar('Z', {ssCtrl}, 0), 26);
   EXPECT_EQ(TypedChar('A', {ssCtrl, ssAlt}, U'a'), 'a');  // AltGr combinations type their character
+  // Alt alone with a key types nothing: the chord is a command or opens a menu.
+  EXPECT_EQ(TypedChar('F', {ssAlt}, U'f'), 0);
+  EXPECT_EQ(TypedChar('S', {ssAlt, ssShift}, U'S'), 0);
+  EXPECT_EQ(TypedChar(VK_RETURN, {ssAlt}, U'\r'), 0);
   EXPECT_EQ(TypedChar(VK_RETURN, {}, U'\r'), 13);
   EXPECT_EQ(TypedChar(VK_ESCAPE, {}, 0), 27);
   EXPECT_EQ(TypedChar('A', {ssShift}, U'A'), 'A');

@@ -808,6 +808,38 @@ TEST_F(DayScreenTest, ADoubleClickInTheDayViewOpensTheEditorOnTheLine) {
   FreeSchedEdit();
 }
 
+TEST_F(DayScreenTest, TheKeyboardOpensTheLineItSelects) {
+  // The list opens with nothing selected: Down selects the line the list
+  // stands on and Enter opens it in the editor; the next Down moves on.
+  int32_t opened = -1;
+  int32_t first = 0;
+  Run(13, [&](TDayScreen& d) {
+    ASSERT_GT(d.EditList->Count(), 1);
+    EXPECT_EQ(d.EditList->SelCount(), 0);
+    platform::SimulateKey(d.EditList, platform::VK_DOWN);
+    ASSERT_EQ(d.EditList->SelCount(), 1);
+    const int line = d.EditList->ItemIndex();
+    EXPECT_TRUE(d.EditList->Selected(line));
+    first = DayLineRecNum(d.Line(line));
+    platform::SimulateKey(d.EditList, platform::VK_RETURN);
+    EXPECT_TRUE(d.Visible()) << "the day view stays open after the editor";
+    d.EditList->SetFocus();
+    platform::SimulateKey(d.EditList, platform::VK_DOWN);
+    platform::SimulateKey(d.EditList, platform::VK_DOWN);
+    ASSERT_EQ(d.EditList->SelCount(), 1) << "the next Down moves on";
+    EXPECT_NE(DayLineRecNum(d.Line(d.EditList->ItemIndex())), first);
+    d.OKbtnClick(d.OKbtn);
+  }, [&](test::TestUi& ui) {
+    ui.Form("TSchedEdit", [&](platform::TForm& f) {
+      opened = WriterState.SelectedRecNum;
+      f.SetModalResult(platform::mrCancel);
+    });
+  });
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(opened, first);
+  FreeSchedEdit();
+}
+
 TEST_F(DayScreenTest, ATypedRecordNumberIsPickedWhenTheFileHasIt) {
   struct Case {
     const char* typed;

@@ -179,6 +179,7 @@ TEST_F(MainWindowKeysTest, TypedLettersAndCtrlKeysReachTheirCommands) {
       {"Ctrl + calculator letter", uint16_t(L.Calculator), {ssCtrl}, "calculator"},
       {"Ctrl+I: the text database", 'I', {ssCtrl}, "text database"},
       {"a digit chooses the employee", '3', {}, "employee"},
+      {"the employee prefix letter", uint16_t(GetText(276)[0]), {}, "employee"},
       {"Ctrl+Insert copies", VK_INSERT, {ssCtrl}, "copy"},
       {"Shift+Insert pastes", VK_INSERT, {ssShift}, "paste"},
       {"Enter shows the day", VK_RETURN, {}, "day screen 13"},
@@ -190,6 +191,18 @@ TEST_F(MainWindowKeysTest, TypedLettersAndCtrlKeysReachTheirCommands) {
     Key(w->Dummy, k.key, k.shift);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0], k.call);
+  }
+}
+
+// Alt with a menu's underlined letter runs no command of the main window:
+// the chord is the menu bar's (the employee prefix letter's too).
+TEST_F(MainWindowKeysTest, AltWithAMenusLetterRunsNoCommand) {
+  TMonthScreen* w = Open();
+  for (const char c : std::string("FESVOTH")) {
+    calls.clear();
+    State.CommandKey = 0;
+    Key(w->Dummy, uint16_t(c), {ssAlt});
+    EXPECT_TRUE(calls.empty()) << "Alt+" << c << ": " << (calls.empty() ? "" : calls[0]);
   }
 }
 
