@@ -485,6 +485,9 @@ void TSchedEdit::BuildControls() {
   RecurGrid2->SetFixedRows(1);
   RecurGrid2->SetDefaultRowHeight(16);
   RecurGrid2->SetDefaultColWidth(19);
+  // Both rule grids are typed into in place (the masks of the cells below).
+  for (TStringGrid* g : {RecurGrid1, RecurGrid2})
+    g->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goEditing);
   RecurLabel3 = NewIn<TLabel>(RecurBox, 4, 62, 66, 14);
   RecurEdit1 = NewIn<TMaskEdit>(RecurBox, 70, 60, 28, 16);
   RecurEdit1->SetMaxLength(3);
@@ -1394,6 +1397,7 @@ void TSchedEdit::FormShow(TObject*) {
   SetColor(PersonalConfig.DailyDetailColor != 0 ? PersonalConfig.DailyDetailColor : clBtnFace);
   MiscBox->SetColor(clBtnFace);
   TypeKeySwallow = 0;
+  TimeBoxRefusalTold = false;
 
   FillControls();
   Screen()->SetCursor(crDefault);

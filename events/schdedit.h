@@ -630,6 +630,7 @@ class TSchedEdit : public platform::TForm {
   void TypeLetterKey(uint16_t key);
   void FocusNextBox(platform::TWinControl* from);
   bool ChequeKeyTaken = false;
+  bool TimeBoxRefusalTold = false;  // a time box refused a character of this item with a message
   void BindCommandHandlers();
   void OpenDateCalendar(platform::TMaskEdit* box);
   std::string KeptBeginDate, KeptEndDate;  // the dates before the recurring box was checked

@@ -352,9 +352,16 @@ void TSchedEdit::Keypress(TObject* Sender, char& Key) {
     Key = 0;
     return;
   }
-  // A time box takes only what a time can hold.
+  // A time box takes only what a time can hold. The first character it
+  // refuses in this item says why; later ones only beep.
   if ((Sender == BeginTime || Sender == EndTime || Sender == AlarmTime) && !TimeBoxTakes(Key)) {
     Key = 0;
+    if (TimeBoxRefusalTold) {
+      Beep();
+    } else {
+      TimeBoxRefusalTold = true;
+      ShowDialog(calvenor::GetText(2121), 0, calvenor::GetText(29));
+    }
     return;
   }
   if (Key == 13 && Sender != Description) {

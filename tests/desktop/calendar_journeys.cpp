@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,15 @@ TAt SecondWeekCell(TDesktop& d) {
   return {image.Rect.W * 225 / 1000, image.Rect.H * 336 / 1000};
 }
 
+// Whether a control of the window named `window` shows `text` in its text.
+bool ShowsText(const TUiSnapshot& s, const std::string& window, const std::string& text) {
+  const TUiWindow* w = s.FindWindow(window);
+  if (w == nullptr) return false;
+  for (const TUiControl& c : s.Controls)
+    if (c.Window == w->Id && c.Text.find(text) != std::string::npos) return true;
+  return false;
+}
+
 // Shift+Insert pastes an event on the selected day: after a click on a day
 // cell nothing may hold the keyboard that cannot take it.
 TEST_F(CalendarJourneys, ShiftInsertAfterAClickOnADayCellKeepsTheProgramRunning) {
@@ -71,7 +81,16 @@ TEST_F(CalendarJourneys, AnEventMadeWithInsertHoldsTheTypedTimesAndDescription) 
   d.WaitForFocus(editor, "EndTime");
   EXPECT_EQ(d.Text(editor, "EndTime"), "9:30 AM");
   d.Type("10:15a");
-  d.Type("Dr");
+  // A letter meant for the description is refused there and says why; a
+  // second one only beeps.
+  d.Type("D");
+  (void)d.WaitForWindow("TCalvenorDialog");
+  EXPECT_TRUE(ShowsText(d.Snapshot(), "TCalvenorDialog", "not a time of day"));
+  d.Key("Return");
+  d.WaitForWindowGone("TCalvenorDialog");
+  d.WaitForFocus(editor, "EndTime");
+  d.Type("r");
+  EXPECT_EQ(d.Snapshot().FindWindow("TCalvenorDialog"), nullptr);
   EXPECT_EQ(d.Text(editor, "EndTime"), "10:15a");
   d.Click(editor, "Description");
   d.WaitForFocus(editor, "Description");
@@ -83,6 +102,127 @@ TEST_F(CalendarJourneys, AnEventMadeWithInsertHoldsTheTypedTimesAndDescription) 
   EXPECT_EQ(made[0].BeginTime, 930);
   EXPECT_EQ(made[0].EndTime, 1015);
   EXPECT_EQ(made[0].Description[1].str(), "");
+}
+
+// The weekday column of today in the editor's weekday grid (Monday first).
+int TodaysWeekdayColumn() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return (local.tm_wday + 6) % 7;
+}
+
+// Whether a line of the main window's day list holds `text`.
+bool DayListShows(const TUiSnapshot& s, const std::string& text) {
+  const TUiWindow* main = s.FindWindow("TMonthScreen");
+  const TUiControl* list = main != nullptr ? s.FindControl(*main, "DailyListBox") : nullptr;
+  if (list == nullptr) return false;
+  for (const TUiCell& c : s.Cells)
+    if (c.Control == list->Id && c.Text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A weekly item made in the editor's weekday grid: with Recurring checked, a
+// click on today's weekday cell and "0" typed there (that weekday of every
+// week), the item is saved with its rule, and the day list of the same
+// weekday two weeks on shows it.
+TEST_F(CalendarJourneys, AWeeklyRuleTypedIntoTheWeekdayGridIsSavedAndShowsEveryWeek) {
+  TDesktop& d = Office();
+  d.Key("Insert");
+  const TWindow editor = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(editor);
+  d.Click(editor, "Description");
+  d.WaitForFocus(editor, "Description");
+  d.Type("Team meeting");
+  d.Click(editor, "RecurCheckBox");
+  d.WaitUntil("the weekday grid shows", [&](const TUiSnapshot&) { return d.Control(editor, "RecurGrid2").Visible; });
+  const int column = TodaysWeekdayColumn();
+  d.ClickCell(editor, "RecurGrid2", column, 1);
+  d.WaitForFocus(editor, "RecurGrid2");
+  d.Type("0");
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("TSchedEdit");
+  const std::vector<TEventRecord> made = EventsNamed(d, "Team meeting");
+  ASSERT_EQ(made.size(), 1u) << "events in the schedule: " << ScheduleEvents(d).size();
+  EXPECT_EQ(made[0].Recurring, 1);
+  for (int k = 0; k < 7; ++k) {
+    EXPECT_EQ(made[0].WeekdayUsed[size_t(k)], k == column ? 1 : 0) << "weekday slot " << k + 1;
+    EXPECT_EQ(made[0].WeekdayCode[size_t(k)], k == column ? 0 : 9) << "weekday slot " << k + 1;
+  }
+  // Down moves the selected day a week on, twice.
+  d.Key("Down Down");
+  d.WaitUntil("the day list two weeks on shows the item",
+              [&](const TUiSnapshot& s) { return DayListShows(s, "Team meeting"); });
+  d.Key("Home");
+}
+
+// Whether an open menu lists `item`.
+bool MenuOpenWith(const TUiSnapshot& s, const std::string& item) {
+  const TUiWindow* popup = s.WindowById(s.Popup);
+  return popup != nullptr && s.FindItem(*popup, item) != nullptr;
+}
+
+// Alt with a menu's underlined letter opens that menu, and types nothing
+// and runs no command of the main window; Esc closes the menu again.
+TEST_F(CalendarJourneys, AltAndAMenusUnderlinedLetterOpensThatMenu) {
+  TDesktop& d = Office();
+  const struct {
+    const char* keys;
+    const char* item;  // an item of that menu
+  } menus[] = {{"alt+f", "Exit"},           {"alt+e", "Configuration..."}, {"alt+s", "Find..."},
+               {"alt+v", "Other month view"}, {"alt+o", "Text database"}, {"alt+t", "Dialling settings"},
+               {"alt+h", "Read Me"}};
+  for (const auto& m : menus) {
+    d.Key(m.keys);
+    d.WaitUntil(std::string("the menu of ") + m.keys, [&](const TUiSnapshot& s) { return MenuOpenWith(s, m.item); });
+    d.Key("Escape");
+    d.Key("Escape");
+    d.WaitUntil("the menu closed", [](const TUiSnapshot& s) { return s.Popup == -1; });
+    const TUiSnapshot s = d.Snapshot();
+    EXPECT_EQ(s.Windows.size(), 1u) << m.keys << " opened a window:\n" << s.Describe();
+  }
+}
+
+// The selected day's item by the keyboard alone: Enter on the main window
+// opens the day's list, Down selects the item and Enter opens it in the
+// editor; a changed description is saved; Delete in the list marks it
+// deleted.
+TEST_F(CalendarJourneys, TheKeyboardOpensChangesAndDeletesTheSelectedDaysItem) {
+  TDesktop& d = Office();
+  d.Key("Insert");
+  TWindow editor = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(editor);
+  d.Click(editor, "Description");
+  d.WaitForFocus(editor, "Description");
+  d.Type("Call the printer");
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("TSchedEdit");
+  ASSERT_EQ(EventsNamed(d, "Call the printer").size(), 1u);
+
+  d.Key("Return");
+  const TWindow day = d.WaitForWindow("TDayScreen");
+  d.WaitForActive(day);
+  d.Key("Down");
+  d.Key("Return");
+  editor = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(editor);
+  d.Click(editor, "Description");
+  d.WaitForFocus(editor, "Description");
+  d.Key("ctrl+End");
+  d.Type(" about toner");
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("TSchedEdit");
+  EXPECT_EQ(EventsNamed(d, "Call the printer about toner").size(), 1u);
+
+  // Back in the day's list (it opens again after an edit): the item goes.
+  d.WaitForActive(day);
+  d.Key("Down");
+  d.Key("Delete");
+  d.WaitUntil("the item is deleted", [&](const TUiSnapshot&) {
+    return EventsNamed(d, "Call the printer about toner").empty();
+  });
+  d.Key("Escape");
+  d.WaitForWindowGone("TDayScreen");
 }
 
 }  // namespace

@@ -1107,6 +1107,24 @@ TEST_F(EditorSaveTest, AccountMoneyAndChequeBoxesFollowTheirRules) {
   GenLedgerMode = false;
 }
 
+// A word typed into a time box ("noon"): no letter lands there; the first
+// one of the item says why, the later ones only beep, and the time typed
+// after it is kept. The next item says it again.
+TEST_F(EditorSaveTest, ALetterInATimeBoxIsRefusedWithOneMessageAnItem) {
+  for (int item = 0; item < 2; ++item) {
+    New(4, [&](TSchedEdit& f) {
+      f.BeginTime->SetFocus();
+      f.BeginTime->SetText("");
+      SimulateTyping(f.BeginTime, "noon");
+      EXPECT_EQ(TrimStr(f.BeginTime->Text()), "");
+      f.EndTime->SetFocus();
+      f.EndTime->SetText("");
+      SimulateTyping(f.EndTime, "x12:00p");
+      EXPECT_EQ(f.EndTime->Text(), "12:00p");
+    }, {{1, GetText(2121)}});
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Keys on the live form
 
@@ -1179,7 +1197,7 @@ TEST_F(EditorSaveTest, CancelLeavesWithoutCheckingTheBoxItLeaves) {
          f.BeginTime->SetText("");
          SimulateTyping(f.BeginTime, "noon");
        },
-       {{1, GetText(28)}}},
+       {{1, GetText(2121)}, {1, GetText(28)}}},  // the letters are refused, the first with a message
       {"a description typed", [](TSchedEdit& f) {
          f.Description->SetFocus();
          SimulateTyping(f.Description, "Lunch");
