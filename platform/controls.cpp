@@ -328,6 +328,12 @@ bool KeyDown(TControl* c, QWidget* target, QKeyEvent* k) {
 bool AltChordDown(TControl* c, QWidget* target, QKeyEvent* k) {
   if (g_bypassKeys || !IsAltChord(k)) return false;
   if (g_keySeen.event == k && g_keySeen.type == int(k->type())) return false;  // a parent of the control
+  if (g_altChord.pending && g_altChord.key == k->key() && g_altChord.modifiers == k->modifiers()) {
+    // The same press offered again (a key press sent by the program is
+    // offered to the shortcuts once more): the handlers had it already.
+    if (g_altChord.taken) k->accept();
+    return g_altChord.taken;
+  }
   g_altChord = {false, k->key(), k->modifiers(), false};
   const bool taken = KeyDown(c, target, k);
   g_altChord = {true, k->key(), k->modifiers(), taken};
