@@ -540,9 +540,10 @@ void TSchedEdit::BuildControls() {
   AdvanceBox = NewBox(this, 96, 354, 91, 49);
   Advance = NewIn<TMaskEdit>(AdvanceBox, 6, 24, 79, 22);
   AdvanceBalLbl = NewIn<TLabel>(AdvanceBox, 6, 2, 79, 14);
+  // Yes and No side by side, each wide enough for its caption.
   ChargeBox = NewBox(this, 190, 304, 103, 49);
-  ChargeBtn = NewIn<TRadioButton>(ChargeBox, 6, 18, 44, 22);
-  NoChargeBtn = NewIn<TRadioButton>(ChargeBox, 54, 18, 44, 22);
+  ChargeBtn = NewIn<TRadioButton>(ChargeBox, 4, 18, 52, 22);
+  NoChargeBtn = NewIn<TRadioButton>(ChargeBox, 58, 18, 43, 22);
   PayeeBox = NewBox(this, 4, 358, 184, 49);
   payee = NewIn<TComboBox>(PayeeBox, 6, 18, 172, 24);
   payee->SetStyle(csSimple);

@@ -168,6 +168,42 @@ TEST_F(EditorTest, BoxesCaptionsAndPlacesFollowModeAndType) {
   }
 }
 
+// The Charge Client box shows its caption whole and its Yes and No side by
+// side in the font the form has, and stays clear of the boxes beside it, in
+// each layout it takes (time and expenses; the tall description).
+TEST_F(EditorTest, TheChargeBoxShowsItsCaptionAndButtonsWhole) {
+  const auto width = [](TControl* c, const std::string& text) {
+    TCanvas measure;
+    measure.Font()->Assign(*c->Font());
+    return measure.TextWidth(text);
+  };
+  const auto apart = [](TControl* a, TControl* b) {
+    return a->Left() + a->Width() <= b->Left() || b->Left() + b->Width() <= a->Left() ||
+           a->Top() + a->Height() <= b->Top() || b->Top() + b->Height() <= a->Top();
+  };
+  State.LogMode = true;
+  State.CommandKey = ' ';
+  for (const auto& [type, tall] : {std::pair{9, false}, std::pair{10, false}, std::pair{10, true}}) {
+    SCOPED_TRACE(std::to_string(type) + (tall ? " tall" : ""));
+    const ScopedRestore<bool> layout(Switches.TallDescription, tall);
+    Switches.NewEventTypeLetter = EventTypeLetter(type);
+    Show([&](TSchedEdit& f) {
+      TGroupBox* box = f.ChargeBox;
+      EXPECT_LE(width(box, box->Caption()) + 16, box->Width()) << box->Caption();
+      for (TRadioButton* b : {f.ChargeBtn, f.NoChargeBtn}) {
+        EXPECT_LE(width(b, b->Caption()) + 20, b->Width()) << b->Caption();
+        EXPECT_LE(b->Left() + b->Width(), box->Width() - 2) << b->Caption();
+      }
+      EXPECT_LE(f.ChargeBtn->Left() + f.ChargeBtn->Width(), f.NoChargeBtn->Left());
+      for (TControl* beside : std::initializer_list<TControl*>{f.GL1Box, f.SuppressBox, f.AmountBox, f.TaxBox})
+        if (beside->Visible()) {
+          EXPECT_TRUE(apart(box, beside)) << Rect(box) << " " << Rect(beside);
+        }
+    });
+  }
+  State.LogMode = false;
+}
+
 TEST_F(EditorTest, RecurringShowsRangeBoxesAndAChangedTypeRelaysTheLog) {
   Switches.NewEventTypeLetter = EventTypeLetter(1);
   Show([&](TSchedEdit& f) {
