@@ -279,6 +279,12 @@ TCalendarLine ImportCalendarExchangeLine(TImportReader& reader, TEventRecord& re
     out.Result.Reason = "column " + std::to_string(n) + ": " + std::string(what) + " \"" + c[size_t(n)].substr(0, 40) + "\"";
     return out;
   };
+  // A NUL byte is no character of a text: the line is not taken as text.
+  for (int n = 1; n <= read; ++n)
+    if (c[size_t(n)].find('\0') != std::string::npos) {
+      out.Result.Reason = "column " + std::to_string(n) + ": holds a NUL byte";
+      return out;
+    }
 
   // The heading line of an exported file names the columns: no entry.
   if (IsCalendarHeadingLine(c[1], c[2])) {
@@ -291,7 +297,7 @@ TCalendarLine ImportCalendarExchangeLine(TImportReader& reader, TEventRecord& re
 
   auto date = [&](int n, int16_t& into) {
     const std::string& t = c[size_t(n)];
-    const int32_t d = t.empty() ? 0 : ParseDate(t, "", false);
+    const int32_t d = t.empty() ? 0 : ParseExistingDate(t);
     if (!t.empty() && (d <= 0 || d == kInvalidDate)) return false;
     into = int16_t(d);
     return true;

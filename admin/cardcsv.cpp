@@ -285,14 +285,37 @@ TCardImportResult ImportCardLine(TImportReader& reader, const TCardKeyIndex& key
   ClearCardRecord(card);
   std::array<std::string, kCardCsvFields + 1> f;  // f[1] .. f[33]
   TCardImportResult result;
+  if (reader.Csv() && reader.AtBlankLine()) {
+    // A blank line is no line of the layout: passed over without a word.
+    reader.SkipLine();
+    result.Verdict = TImportVerdict::kSkipped;
+    return result;
+  }
   for (int n = 1; n <= kCardCsvFields; ++n) {
     f[size_t(n)] = reader.ReadImportField();
     if (reader.TooLong() && result.Reason.empty()) {
       result.Reason = "field " + std::to_string(n) + ": longer than " + std::to_string(kImportFieldCap) + " characters";
       if (reader.Csv()) return result;
     }
+    if (reader.Csv() && reader.LineEnded() && n < kCardCsvFields) {
+      // The line ended early: its fields are not taken from the next line.
+      result.Reason = std::to_string(n) + (n == 1 ? " field" : " fields") + " where the layout has " +
+                      std::to_string(kCardCsvFields);
+      return result;
+    }
+  }
+  if (reader.Csv() && !reader.LineEnded() && !reader.AtEnd()) {
+    reader.SkipLine();
+    result.Reason = "more fields than the " + std::to_string(kCardCsvFields) + " of the layout";
+    return result;
   }
   if (!result.Reason.empty()) return result;
+  for (int n = 1; n <= kCardCsvFields; ++n)
+    if (f[size_t(n)].find('\0') != std::string::npos) {
+      // A NUL byte is no character of a text: the line is not taken as text.
+      result.Reason = "field " + std::to_string(n) + ": holds a NUL byte";
+      return result;
+    }
   auto reject = [&](int n, std::string_view what) {
     result.Verdict = TImportVerdict::kRejected;
     result.Reason = "field " + std::to_string(n) + ": " + std::string(what) + " \"" + f[size_t(n)].substr(0, 40) + "\"";
@@ -319,7 +342,7 @@ TCardImportResult ImportCardLine(TImportReader& reader, const TCardKeyIndex& key
   int16_t* dates[] = {&card.DateOpened, &card.LastPayDate};
   for (int n = 18; n <= 19; ++n) {
     const std::string& t = f[size_t(n)];
-    const int32_t d = t.empty() ? 0 : ParseDate(t, "", false);
+    const int32_t d = t.empty() ? 0 : ParseExistingDate(t);
     if (!t.empty() && (d == 0 || d == kInvalidDate)) return reject(n, "not a date");
     *dates[n - 18] = int16_t(d);
   }
@@ -413,6 +436,12 @@ TCardImportResult ImportContactLine(TImportReader& reader, const TCardKeyIndex& 
     if (reader.LineEnded()) break;
   }
   if (!reader.LineEnded() && !reader.AtEnd()) reader.SkipLine();
+  for (int n = 1; n <= kContactColumns; ++n)
+    if (c[size_t(n)].find('\0') != std::string::npos) {
+      // A NUL byte is no character of a text: the line is not taken as text.
+      result.Reason = "column " + std::to_string(n) + ": holds a NUL byte";
+      return result;
+    }
   result.AskDelete = UpperCaseStr(c[1]).starts_with("XXX");
   auto text = [&](int n, size_t width) { return std::string_view(c[size_t(n)]).substr(0, width); };
   TCardRecord in;

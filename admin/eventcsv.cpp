@@ -243,6 +243,11 @@ std::string TImportReader::ReadImportField() {
         }
       } else if (c == '\n') {
         ++line_no_;
+        if (!lineBreaksInQuotes_) {
+          // A quote left open ends with its line.
+          line_ended_ = true;
+          return TrimStr(raw_);
+        }
       } else if (c != '\r') {
         keep(c);
       }
@@ -260,6 +265,12 @@ std::string TImportReader::ReadImportField() {
   }
   if (too_long_) SkipLine();
   return TrimStr(raw_);
+}
+
+bool TImportReader::AtBlankLine() const {
+  for (size_t i = pos_; i < text_.size() && text_[i] != '\n'; ++i)
+    if (text_[i] != ' ' && text_[i] != '\r' && text_[i] != '\t') return false;
+  return true;
 }
 
 void TImportReader::SkipLine() {
@@ -341,6 +352,12 @@ TImportResult ImportCalendarLine(TImportReader& reader, const TEventDuplicateInd
   std::array<std::string, kEventCsvFields + 1> f;  // f[1] .. f[35]
   std::array<std::string, kEventCsvFields + 1> raw;
   TImportResult result;
+  if (reader.Csv() && reader.AtBlankLine()) {
+    // A blank line is no line of the layout: passed over without a word.
+    reader.SkipLine();
+    result.Verdict = TImportVerdict::kSkipped;
+    return result;
+  }
   for (int n = 1; n <= kEventCsvFields; ++n) {
     f[size_t(n)] = reader.ReadImportField();
     raw[size_t(n)] = reader.Raw();
@@ -350,8 +367,25 @@ TImportResult ImportCalendarLine(TImportReader& reader, const TEventDuplicateInd
       // line reads the rest of the line's fields first.
       if (reader.Csv()) return result;
     }
+    if (reader.Csv() && reader.LineEnded() && n < kEventCsvFields) {
+      // The line ended early: its fields are not taken from the next line.
+      result.Reason = std::to_string(n) + (n == 1 ? " field" : " fields") + " where the layout has " +
+                      std::to_string(kEventCsvFields);
+      return result;
+    }
+  }
+  if (reader.Csv() && !reader.LineEnded() && !reader.AtEnd()) {
+    reader.SkipLine();
+    result.Reason = "more fields than the " + std::to_string(kEventCsvFields) + " of the layout";
+    return result;
   }
   if (!result.Reason.empty()) return result;
+  for (int n = 1; n <= kEventCsvFields; ++n)
+    if (f[size_t(n)].find('\0') != std::string::npos) {
+      // A NUL byte is no character of a text: the line is not taken as text.
+      result.Reason = "field " + std::to_string(n) + ": holds a NUL byte";
+      return result;
+    }
   auto reject = [&](int n, std::string_view what) {
     result.Verdict = TImportVerdict::kRejected;
     result.Reason = "field " + std::to_string(n) + ": " + std::string(what) + " \"" + f[size_t(n)].substr(0, 40) + "\"";
@@ -361,7 +395,7 @@ TImportResult ImportCalendarLine(TImportReader& reader, const TEventDuplicateInd
   int16_t* dates[] = {&rec.EntryDate, &rec.BeginDate, &rec.EndDate};
   for (int n = 1; n <= 3; ++n) {
     const std::string& t = f[size_t(n)];
-    const int32_t d = t.empty() ? 0 : ParseDate(t, "", false);
+    const int32_t d = t.empty() ? 0 : ParseExistingDate(t);
     if (!t.empty() && (d == 0 || d == kInvalidDate)) return reject(n, "not a date");
     *dates[n - 1] = int16_t(d);
   }

@@ -60,12 +60,16 @@ std::string RemoveChar(char ch, std::string_view text);
 // Import
 
 // Reads fields from text. In CSV mode a field is quoted (a doubled quote
-// inside stands for one quote, commas and line ends inside belong to the
-// field) or runs to the next comma or line end; line ends inside a field are
-// dropped. Outside CSV mode each line is one field.
+// inside stands for one quote, commas inside belong to the field) or runs to
+// the next comma or line end. A line end inside quotes belongs to the field
+// (and is dropped from it) only in a layout whose fields may hold line
+// breaks (`lineBreaksInQuotes`, the other programs' layouts); otherwise a
+// quote left open ends at the end of its line, so that the lines after it
+// stand on their own. Outside CSV mode each line is one field.
 class TImportReader {
  public:
-  TImportReader(std::string_view text, bool csv) : text_(text), csv_(csv) {}
+  TImportReader(std::string_view text, bool csv, bool lineBreaksInQuotes = true)
+      : text_(text), csv_(csv), lineBreaksInQuotes_(lineBreaksInQuotes) {}
   bool AtEnd() const { return pos_ >= text_.size(); }
   bool Csv() const { return csv_; }
   // The next field, blanks trimmed at both ends. A field over the cap is
@@ -81,10 +85,13 @@ class TImportReader {
   int64_t LineNo() const { return line_no_; }
   // Skips the rest of the current line.
   void SkipLine();
+  // The line the reader is at holds nothing but blanks (a blank line).
+  bool AtBlankLine() const;
 
  private:
   std::string_view text_;
   bool csv_;
+  bool lineBreaksInQuotes_;
   size_t pos_ = 0;
   int64_t line_no_ = 1;
   bool line_ended_ = false;
@@ -133,13 +140,14 @@ class TEventDuplicateIndex {
 // joined.
 std::string EventDescriptionKey(const TEventRecord& rec);
 
-// Parses the next own-layout line (35 fields, taken across line ends) into
-// `rec`: owner the user, entry time now, the first person "*" the user, an
-// empty type the first letter of the 9th type name in log mode and of the
-// 4th otherwise. A field that does not read (a date, time or number) rejects
-// the line once its 35 fields are read; so does a field over the cap, which
-// in CSV mode rejects it at once (the reader goes on at the next line). `duplicates`
-// may be null (no duplicate check).
+// Parses the next own-layout line into `rec`: owner the user, entry time
+// now, the first person "*" the user, an empty type the first letter of the
+// 9th type name in log mode and of the 4th otherwise. In CSV mode a line
+// stands alone: it must hold the 35 fields, no fewer and no more (else it is
+// rejected and the next line is read on its own); one field per line takes
+// the next 35 lines. A field that does not read (a date that does not exist,
+// a time or number that does not read), holds a NUL byte or is over the cap
+// rejects the line. `duplicates` may be null (no duplicate check).
 TImportResult ImportCalendarLine(TImportReader& reader, const TEventDuplicateIndex* duplicates, TEventRecord& rec);
 
 // ---------------------------------------------------------------------------

@@ -309,7 +309,9 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
   ScopedRestore ledger(GenLedgerMode);
   ScopedRestore running(State.ImportRunning, true);
   TEventImportSession session(opt.BatchLines, opt.Layout == TEventLayout::kCalendar);
-  TImportReader reader(text, opt.Csv || opt.Layout == TEventLayout::kCalendar);
+  // A line of the own layout stands alone; the calendar layout's fields may
+  // hold line breaks (as its writers put notes).
+  TImportReader reader(text, opt.Csv || opt.Layout == TEventLayout::kCalendar, opt.Layout == TEventLayout::kCalendar);
   bool recurring = false;
   while (!reader.AtEnd()) {
     const int64_t lineNo = reader.LineNo();
@@ -375,13 +377,14 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
 
 TImportTally ImportEventFileAtStartup(const std::string& path) {
   std::string text;
-  const platform::IoStatus read = platform::ReadWholeFile(path, text, kImportFileCap);
+  const platform::IoStatus read = platform::ReadWholeFileFollowingLinks(path, text, kImportFileCap);
   if (!read.ok()) {
     LastIOResult = read.code;
     // A file that cannot be read stored nothing: it counts as given up, so
     // it is not deleted.
     TImportTally unread;
     unread.GivenUp = 1;
+    unread.Unread = true;
     return unread;
   }
   TEventImportOptions opt;
@@ -429,7 +432,7 @@ bool ImportCardText(std::string_view text, const TCardImportOptions& opt, TImpor
   TCardKeyIndex keys;
   if (!opt.LockPerLine && !CatchUpCardKeys(keys)) return false;
   const std::string heading = UpperCaseStr(GetText(1948).substr(9, 10));
-  TImportReader reader(text, opt.Csv || opt.Contacts);
+  TImportReader reader(text, opt.Csv || opt.Contacts, opt.Contacts);
   while (!reader.AtEnd()) {
     const int64_t lineNo = reader.LineNo();
     ScopedLocks lineLock;
@@ -450,6 +453,10 @@ bool ImportCardText(std::string_view text, const TCardImportOptions& opt, TImpor
     ++tally.Lines;
     if (r.Verdict == TImportVerdict::kRejected) {
       AddLine(tally, lineNo, r.Reason);
+      continue;
+    }
+    if (r.Verdict == TImportVerdict::kSkipped) {
+      ++tally.Skipped;
       continue;
     }
     if (opt.Contacts && ((TrimStr(card.Name.view()).empty() && TrimStr(card.FirstName.view()).empty() &&
@@ -512,7 +519,7 @@ bool ImportCardText(std::string_view text, const TCardImportOptions& opt, TImpor
 TImportTally ImportFileByLetter(char letter, const std::string& path) {
   TImportTally tally;
   std::string text;
-  const platform::IoStatus read = platform::ReadWholeFile(path, text, kImportFileCap);
+  const platform::IoStatus read = platform::ReadWholeFileFollowingLinks(path, text, kImportFileCap);
   const bool csv = UpperCaseStr(path).ends_with("CSV");
   bool done = true;
   if (!read.ok()) {

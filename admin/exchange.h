@@ -50,6 +50,7 @@ struct TImportTally {
   int GivenUp = 0;     // a lock not had or a write that failed: not stored
   std::vector<std::string> Rejected;  // "line n: reason" of each rejected line
   std::vector<int64_t> GivenUpLines;  // the line numbers of the lines given up
+  bool Unread = false;  // the file could not be read (nothing was done)
   // Every line was dealt with (stored, found, skipped or rejected).
   bool Complete() const { return GivenUp == 0; }
 };

@@ -473,6 +473,16 @@ int32_t ParseEnteredDate(std::string_view text, std::string_view reference, bool
   return 0;
 }
 
+int32_t ParseExistingDate(std::string_view text) {
+  DateText t(Head(text, 20));
+  t.TrimBlanks();
+  if (t.Empty()) return kNoDate;
+  if (IsTodayWord(t.View())) return State.Today;
+  bool pastMonthEnd = false;
+  const int32_t day = ReadDate(t, DateText(std::string_view()), &pastMonthEnd);
+  return pastMonthEnd ? 0 : day;
+}
+
 // ---------------------------------------------------------------------------
 // Times of day
 

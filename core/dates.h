@@ -122,6 +122,12 @@ int32_t ParseDate(std::string_view text, std::string_view reference, bool showMe
 // with `showMessage`, and 32767; else a quiet 0).
 int32_t ParseEnteredDate(std::string_view text, std::string_view reference, bool showMessage);
 
+// ParseDate of a date text from a file (an import), without a reference and
+// without a message, where a day past the end of its month (31 February, 29
+// February of a year that has none) is no date (0) instead of a day of the
+// next month. Leaves ParsedDate alone.
+int32_t ParseExistingDate(std::string_view text);
+
 // ---------------------------------------------------------------------------
 // Times of day.
 

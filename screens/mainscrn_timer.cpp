@@ -129,8 +129,9 @@ bool ReadCardKeys(TCardKeyIndex& keys) {
 
 }  // namespace
 
-bool ImportCardFilesAtStart(bool deleteFiles, int& added, const std::function<void(int, const std::string&)>& progress) {
-  added = 0;
+bool ImportCardFilesAtStart(bool deleteFiles, TImportTally& tally,
+                            const std::function<void(int, const std::string&)>& progress) {
+  tally = TImportTally{};
   ScopedLocks locks;
   if (!locks.TakeWith("PROJ", "MSTT2 !!", [](std::string_view name, std::string_view purpose) {
         TryLock(name, purpose);
@@ -148,30 +149,63 @@ bool ImportCardFilesAtStart(bool deleteFiles, int& added, const std::function<vo
     else
       UseProjectCards();
     std::string text;
-    if (!platform::ReadWholeFile(path, text).ok()) continue;
     TCardKeyIndex keys;
-    if (!ReadCardKeys(keys)) continue;
-    TImportReader reader(text, std::string_view(name).substr(8) == "CSV");
+    if (!platform::ReadWholeFile(path, text).ok() || !ReadCardKeys(keys)) {
+      // Not read: left in place for the next start, and said so.
+      tally.Rejected.push_back(std::string(PathName(path)) + ": " + GetText(2809));
+      ++tally.GivenUp;
+      continue;
+    }
+    const auto fileLine = [&](int64_t line) { return std::string(PathName(path)) + ", line " + std::to_string(line); };
+    bool whole = true;  // every line of the file stored or found already
+    TImportReader reader(text, std::string_view(name).substr(8) == "CSV", false);
     while (!reader.AtEnd()) {
+      const int64_t lineNo = reader.LineNo();
       TCardRecord card;
       const TCardImportResult r = ImportCardLine(
           reader, keys, [](int32_t n, TCardRecord& c) { return ReadCardInto(n, c, "IMPPROJ3"); }, card);
+      ++tally.Lines;
+      if (r.Verdict == TImportVerdict::kRejected) {
+        tally.Rejected.push_back(fileLine(lineNo) + ": " + r.Reason);
+        whole = false;
+        continue;
+      }
+      if (r.Verdict == TImportVerdict::kSkipped) {
+        ++tally.Skipped;
+        continue;
+      }
       // The pick-up at start adds new cards only; a known card ID is left alone.
-      if (r.Verdict != TImportVerdict::kImported || r.CardNum != kImportNewCard) continue;
+      if (r.Verdict != TImportVerdict::kImported || r.CardNum != kImportNewCard) {
+        ++tally.Duplicates;
+        continue;
+      }
       // A card needs its key; a phone book text line may go by its name.
       const std::string key = TrimStr(card.CardId.view());
       const size_t nameSize = TrimStr(card.Name.view()).size();
       const bool byName = key.empty() && phoneText && nameSize >= 1 && nameSize <= 12;
-      if (!byName && (key.empty() || key.size() > 12)) continue;
-      if (!key.empty() && keys.Find(key) != 0) continue;
+      if (!byName && (key.empty() || key.size() > 12)) {
+        ++tally.Skipped;
+        continue;
+      }
+      if (!key.empty() && keys.Find(key) != 0) {
+        ++tally.Duplicates;
+        continue;
+      }
       const int32_t n = std::max<int32_t>(keys.RecordCount, 1);
-      if (!WriteCardFrom(n, card, "IMPPROJ1").ok()) break;
+      if (!WriteCardFrom(n, card, "IMPPROJ1").ok()) {
+        ++tally.GivenUp;
+        tally.GivenUpLines.push_back(lineNo);
+        whole = false;
+        break;
+      }
       if (!key.empty()) keys.Add(key, n);
       keys.RecordCount = n + 1;
-      ++added;
-      if (progress) progress(added, key);
+      ++tally.Stored;
+      if (progress) progress(tally.Stored, key);
     }
-    if (deleteFiles) (void)platform::DeleteFile(path);
+    // "/IPX" deletes only a file whose every line was stored or found: one
+    // with lines rejected or not stored stays, so that nothing of it is lost.
+    if (deleteFiles && whole) (void)platform::DeleteFile(path);
   }
   UseProjectCards();
   return true;
@@ -414,14 +448,18 @@ void TMonthScreen::TimerFirstRunOrAlarm() {
 
 void TMonthScreen::TimerCardImport() {
   if (!Switches.ImportPhoneAtStart || !MainScreenPainted) return;
-  int added = 0;
+  TImportTally tally;
   DateReport->Show();
   // A busy lock leaves the request for the next tick.
   const auto progress = [this](int count, const std::string& key) {
     DateReport->SetText(std::to_string(count) + ": " + key);
   };
-  if (ImportCardFilesAtStart(Switches.DeletePhoneImportFile, added, progress)) Switches.ImportPhoneAtStart = false;
+  const bool ran = ImportCardFilesAtStart(Switches.DeletePhoneImportFile, tally, progress);
   DateReport->Hide();
+  if (!ran) return;
+  Switches.ImportPhoneAtStart = false;
+  // What the import did, as the menu's import tells it.
+  if (tally.Lines > 0 || !tally.Rejected.empty()) ShowDialog(ImportSummaryText(tally), 2, calvenor::GetText(29), {}, {}, 1);
 }
 
 void TMonthScreen::TimerEventImport() {
@@ -434,7 +472,13 @@ void TMonthScreen::TimerEventImport() {
     // with lines not stored stays for the next start, which stores only
     // what is missing.
     const TImportTally tally = ImportEventFileAtStartup(path);
-    if (Switches.DeleteImportFile && tally.Complete()) (void)platform::DeleteFile(path);
+    // A file with lines rejected or not stored stays, so that nothing of it
+    // is lost; the next start stores only what is missing.
+    if (Switches.DeleteImportFile && tally.Complete() && tally.Rejected.empty()) (void)platform::DeleteFile(path);
+    DateReport->Hide();
+    // What the import did, as the menu's import tells it.
+    ShowDialog(std::string(PathName(path)) + ": " + (tally.Unread ? calvenor::GetText(2809) : ImportSummaryText(tally)),
+               2, calvenor::GetText(29), {}, {}, 1);
   }
   DateReport->Hide();
   SetLogFileNames(State.SelectedDay);

@@ -33,6 +33,7 @@
 #include <string>
 #include <string_view>
 
+#include "admin/exchange.h"
 #include "events/notices.h"
 
 namespace calvenor {
@@ -97,11 +98,14 @@ bool NoticeMatchesRecord(const TUserNotice& notice, std::string_view schedPath);
 // a key of 1 to 12 characters, or, from IMPPHON.TXT, without a key when its
 // name has 1 to 12 characters. A card whose key the file holds already (or
 // an earlier line of the import gave) is not added again. With
-// `deleteFiles` ("/IPX") each file read is deleted. False when the lock
-// could not be had (nothing was read; the import is tried again). `added`
-// gets the cards added; `progress`, when given, hears of each with the
-// count so far and its key.
-bool ImportCardFilesAtStart(bool deleteFiles, int& added,
+// `deleteFiles` ("/IPX") each file whose every line was stored or found
+// already is deleted (one with lines rejected or not stored stays). Each
+// line stands alone: a line that does not read is rejected with its file
+// and line number, and the lines after it are read on their own. False when
+// the lock could not be had (nothing was read; the import is tried again).
+// `tally` gets what was done with the lines; `progress`, when given, hears
+// of each card added with the count so far and its key.
+bool ImportCardFilesAtStart(bool deleteFiles, TImportTally& tally,
                             const std::function<void(int count, const std::string& key)>& progress = nullptr);
 
 }  // namespace calvenor

@@ -74,7 +74,7 @@ class CardCsvTest : public ScheduleTest {
   static std::vector<TCardImportResult> ImportAll(const std::string& text, bool csv, const TCardKeyIndex& keys,
                                                   std::vector<TCardRecord>& cards,
                                                   const std::map<int32_t, TCardRecord>& stored = {}) {
-    TImportReader reader(text, csv);
+    TImportReader reader(text, csv, false);
     std::vector<TCardImportResult> results;
     auto read = [&](int32_t n, TCardRecord& c) {
       auto it = stored.find(n);

@@ -52,7 +52,7 @@ class EventCsvTest : public ScheduleTest {
   // Parses every line of `text`.
   std::vector<TImportResult> ImportAll(std::string_view text, bool csv, std::vector<TEventRecord>& out,
                                        const TEventDuplicateIndex* dup = nullptr) {
-    TImportReader reader(text, csv);
+    TImportReader reader(text, csv, false);
     std::vector<TImportResult> results;
     while (!reader.AtEnd()) {
       TEventRecord rec;
@@ -157,6 +157,17 @@ TEST_F(EventCsvTest, FieldReaderCases) {
     while (!reader.AtEnd()) got.push_back(reader.ReadImportField());
     EXPECT_EQ(got, c.fields) << c.text;
   }
+  // In a layout whose fields hold no line breaks, a quote left open ends
+  // with its line.
+  TImportReader own("\"open\nb,\"c\"\n", true, false);
+  std::vector<std::string> got;
+  std::vector<bool> ended;
+  while (!own.AtEnd()) {
+    got.push_back(own.ReadImportField());
+    ended.push_back(own.LineEnded());
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"open", "b", "c"}));
+  EXPECT_EQ(ended, (std::vector<bool>{true, false, true}));
   // Outside CSV a field is a whole line.
   TImportReader lines("a, b\r\n\"c\"\r\n", false);
   EXPECT_EQ(lines.ReadImportField(), "a, b");
@@ -185,18 +196,25 @@ TEST_F(EventCsvTest, DescriptionWrap) {
   for (size_t i = 3; i < 16; ++i) EXPECT_FALSE(lines[i].empty()) << i;
 }
 
-TEST_F(EventCsvTest, ShortLineTakesItsLastFieldsFromTheNextLine) {
+// A line stands alone: one broken after field 20 is rejected (its fields
+// are not taken from the next line, which would lose that line too), and
+// the next line is read on its own.
+TEST_F(EventCsvTest, AShortLineIsRejectedAndTheNextLineStandsAlone) {
   const int32_t listed = Day(2005, 3, 14);
   const TEventRecord rec = Full(listed);
   std::string text = EventCsvText(rec, listed, true);
   // Break the line after field 20.
   size_t at = 0;
   for (int i = 0; i < 20; ++i) at = text.find("\",\"", at) + 3;
-  text = text.substr(0, at - 2) + "\r\n" + text.substr(at - 1);
+  text = text.substr(0, at - 2) + "\r\n" + text.substr(at - 1) + EventCsvText(rec, listed, true);
   std::vector<TEventRecord> back;
   const auto results = ImportAll(text, true, back);
-  ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(RecordBytes(back[0]), RecordBytes(rec));
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].Verdict, TImportVerdict::kRejected);
+  EXPECT_EQ(results[0].Reason, "20 fields where the layout has 35");
+  EXPECT_EQ(results[1].Verdict, TImportVerdict::kRejected);  // the other half of the broken line
+  EXPECT_EQ(results[2].Verdict, TImportVerdict::kImported);
+  EXPECT_EQ(RecordBytes(back[2]), RecordBytes(rec));
 }
 
 TEST_F(EventCsvTest, BadLinesAreRejectedAndTheRunGoesOn) {

@@ -206,6 +206,88 @@ TEST_F(ExchangeTest, MalformedFilesStoreTheGoodLinesAndNameTheBadOnes) {
   EXPECT_NE(summary.find(t.Rejected[0]), std::string::npos);
 }
 
+// Field n (from 1) of a quoted line of the own layouts set to `value`.
+std::string WithField(std::string line, int n, const std::string& value) {
+  size_t begin = 1;
+  for (int i = 1; i < n; ++i) begin = line.find("\",\"", begin) + 3;
+  const size_t end = line.find('"', begin);
+  return line.replace(begin, end - begin, value);
+}
+
+// Each line of an own-layout file stands alone: a line with too few or too
+// many fields, a quote left open, a date that does not exist (never rolled
+// over into the next month) or a NUL byte rejects that line only, named with
+// its number and why, and every good line after it is stored; a blank line
+// is passed over. The same holds for the card layout.
+TEST_F(ExchangeTest, EachLineStandsAloneAndTheGoodLinesAfterABadOneAreStored) {
+  const auto good = [&](const std::string& tag) {
+    return EventCsvText(OfficeScheduleItem(State.Today + 3, tag, {"AB"}), State.Today, true);
+  };
+  const std::string model = good("model");
+  size_t cut = 0;
+  for (int i = 0; i < 20; ++i) cut = model.find("\",\"", cut) + 3;
+  struct Bad {
+    std::string text;
+    const char* reason;  // "" for a line passed over without a word
+  };
+  const Bad bads[] = {
+      {model.substr(0, cut - 2) + "\r\n", "20 fields where the layout has 35"},
+      {model.substr(0, model.size() - 2) + ",\"extra\"\r\n", "more fields than the 35"},
+      {"", ""},  // the open quote, made below
+      {WithField(model, 2, "02/31/26"), "field 2: not a date"},
+      {WithField(model, 3, "2/29/27"), "field 3: not a date"},
+      {WithField(model, 8, std::string("nul\0byte", 8)), "field 8: holds a NUL byte"},
+      {"\r\n", ""},
+  };
+  // The open quote: the closing quote of field 8 and everything after it
+  // on the line gone.
+  std::string openQuote = WithField(model, 8, "open quote");
+  openQuote = openQuote.substr(0, openQuote.find("open quote") + 10) + "\r\n";
+  std::string text = good("first");
+  std::multiset<std::string> want = {"first"};
+  int line = 1;
+  std::vector<std::string> reasons;
+  for (size_t i = 0; i < std::size(bads); ++i) {
+    const std::string bad = i == 2 ? openQuote : bads[i].text;
+    const std::string reason = i == 2 ? "8 fields where the layout has 35" : bads[i].reason;
+    text += bad;
+    ++line;
+    if (!reason.empty()) reasons.push_back("line " + std::to_string(line) + ": " + reason);
+    const std::string tag = "after " + std::to_string(i);
+    text += good(tag);
+    ++line;
+    want.insert(tag);
+  }
+  // The leap day of a leap year is a day.
+  text += WithField(good("leap day"), 2, "2/29/28");
+  want.insert("leap day");
+  const TImportTally t = ImportEventText(text, TEventImportOptions{});
+  EXPECT_EQ(Descriptions(Paths.SchedPath.str()), want) << ImportSummaryText(t);
+  EXPECT_EQ(t.Stored, int(want.size()));
+  ASSERT_EQ(t.Rejected.size(), reasons.size()) << ImportSummaryText(t);
+  for (size_t i = 0; i < reasons.size(); ++i)
+    EXPECT_EQ(t.Rejected[i].substr(0, reasons[i].size()), reasons[i]) << t.Rejected[i];
+
+  // Cards: a short line, a date that does not exist, a NUL byte.
+  const std::string card = CardCsvText(NewCard("MODEL", "Model"), true);
+  size_t cardCut = 0;
+  for (int i = 0; i < 5; ++i) cardCut = card.find("\",\"", cardCut) + 3;
+  const std::string cardText = CardCsvText(NewCard("ONE", "One"), true) + card.substr(0, cardCut - 2) + "\r\n" +
+                               CardCsvText(NewCard("TWO", "Two"), true) +
+                               WithField(CardCsvText(NewCard("BAD", "Bad"), true), 18, "02/31/26") +
+                               CardCsvText(NewCard("THREE", "Three"), true) +
+                               WithField(CardCsvText(NewCard("NUL", "Nul"), true), 3, std::string("a\0b", 3)) +
+                               CardCsvText(NewCard("FOUR", "Four"), true);
+  TImportTally c;
+  ASSERT_TRUE(ImportCardText(cardText, TCardImportOptions{}, c));
+  EXPECT_EQ(c.Stored, 4) << ImportSummaryText(c);
+  for (const char* id : {"ONE", "TWO", "THREE", "FOUR"}) EXPECT_NE(OfficeCardNumber(id), kCardNotFound) << id;
+  ASSERT_EQ(c.Rejected.size(), 3u) << ImportSummaryText(c);
+  EXPECT_EQ(c.Rejected[0].substr(0, 7), "line 2:");
+  EXPECT_NE(c.Rejected[1].find("line 4: field 18: not a date"), std::string::npos) << c.Rejected[1];
+  EXPECT_NE(c.Rejected[2].find("line 6: field 3: holds a NUL byte"), std::string::npos) << c.Rejected[2];
+}
+
 TEST_F(ExchangeTest, CardsOfEachLayoutComeBackOntoTheirCards) {
   UseProjectCards();
   std::string own, contacts;
@@ -589,9 +671,12 @@ TEST_F(ExchangeTest, ExportsRunTheReportsWithTheirTypesAndPutTheCriteriaBack) {
 }
 
 // A line of bytes that are no text is named with those bytes written out,
-// not put raw into the message.
+// not put raw into the message (a line of the layout's 35 fields, whose
+// first field, a date, quotes them).
 TEST_F(ExchangeTest, ARejectedLineOfBinaryBytesIsShownAsText) {
-  const std::string text = "\"\x01\x02\x1B\x7F\x81zz\",\"x\"\r\n";
+  std::string text = "\"\x01\x02\x1B\x7F\x81zz\"";
+  for (int n = 2; n <= 35; ++n) text += ",\"x\"";
+  text += "\r\n";
   const TImportTally t = ImportEventText(text, TEventImportOptions{});
   ASSERT_EQ(t.Rejected.size(), 1u) << ImportSummaryText(t);
   for (const char c : t.Rejected[0]) EXPECT_FALSE((unsigned char)c < 32 || c == 127) << t.Rejected[0];

@@ -643,7 +643,15 @@ TEST_F(MainTimerTest, EventImportAtStartAppendsUnderTheLockWhileAnotherStationAp
   test::ChildProcess other(test::HelperProgram("stations", "calvenor_calfiles_station"),
                            {prog_.str(), "ZZ", "append", "150", "5", "1"}, 60000);
   ASSERT_TRUE(Switches.ImportAtStart);
-  MonthScreen->Timer1->Tick();
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    MonthScreen->Timer1->Tick();
+    // The tally, as the menu's import shows it.
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].find("IMPORT.TXT: " + calvenor::GetText(1957)), std::string::npos) << boxes.Shown()[0];
+    EXPECT_NE(boxes.Shown()[0].find(calvenor::GetText(2805) + " 40"), std::string::npos) << boxes.Shown()[0];
+  }
   EXPECT_FALSE(Switches.ImportAtStart);
   EXPECT_FALSE(platform::FileExists(importFile.string()));
   const std::vector<std::string> appended = other.Lines();
@@ -694,7 +702,14 @@ TEST_F(MainTimerTest, CardImportAtStartAddsNewKeysOnceUnderTheCardLock) {
   EXPECT_TRUE(platform::FileExists(importFile));
   ASSERT_TRUE(platform::DeleteFile(LockFilePath("PROJ")).ok());
   Records.DueAlarmIndex = 0;
-  MonthScreen->Timer1->Tick();
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    MonthScreen->Timer1->Tick();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].find(calvenor::GetText(2805) + " 2"), std::string::npos) << boxes.Shown()[0];
+    EXPECT_NE(boxes.Shown()[0].find(calvenor::GetText(2806) + " 2"), std::string::npos) << boxes.Shown()[0];
+  }
   EXPECT_FALSE(Switches.ImportPhoneAtStart);
   EXPECT_FALSE(platform::FileExists(importFile));
   EXPECT_FALSE(platform::FileExists(LockFilePath("PROJ")));
@@ -731,7 +746,12 @@ TEST_F(MainTimerTest, PhoneBookTextCardsWithoutAKeyGoByTheirNames) {
   write("IMPPROJ.TXT", {test::NewCard("", "Green")}, false);
   MonthScreen->DateReport->SetText("");
   Records.DueAlarmIndex = 0;
-  MonthScreen->Timer1->Tick();
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    MonthScreen->Timer1->Tick();
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+  }
   EXPECT_FALSE(Switches.ImportPhoneAtStart);
   const auto names = [](bool phone) {
     if (phone) UsePhoneBookCards();
@@ -750,6 +770,51 @@ TEST_F(MainTimerTest, PhoneBookTextCardsWithoutAKeyGoByTheirNames) {
   EXPECT_EQ(names(false), (std::vector<std::string>{"Acme"}));
   EXPECT_EQ(MonthScreen->DateReport->Text(), "2: SMITH");
   EXPECT_FALSE(MonthScreen->DateReport->Visible());
+}
+
+// The imports at start tell what they did, as the menu's imports do: the
+// lines stored, those held already and the rejected ones with their line
+// numbers and reasons; the good lines after a bad one are stored. A file
+// with rejected lines is not deleted by "/IAX" or "/IPX" (nothing of it is
+// lost); a file that cannot be read is named.
+TEST_F(MainTimerTest, ImportsAtStartTellTheirTallyAndKeepAFileWithRejectedLines) {
+  const fs::path events = prog_.path() / "IMPORT.CSV";
+  StartupInput.Args = {"/TU=AB", "/IA=" + events.string(), "/IAX", "/IP", "/IPX"};
+  MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+  MonthScreen->Show();
+  platform::PumpEvents();
+  const auto item = [&](const std::string& tag) {
+    TEventRecord rec;
+    ClearEventRecord(rec);
+    rec.BeginDate = rec.EndDate = int16_t(today_ + 1);
+    rec.EventType = EventTypeLetter(2);
+    rec.Description[0] = tag;
+    return EventCsvText(rec, rec.BeginDate, true);
+  };
+  std::string bad = item("impossible");
+  bad.replace(bad.find("\",\"") + 3, bad.find("\",\"", bad.find("\",\"") + 3) - bad.find("\",\"") - 3, "2/30/24");
+  ASSERT_TRUE(platform::ReplaceFile(events.string(), item("one") + bad + item("two")).ok());
+  const std::string cards = (prog_.path() / "IMPPROJ.CSV").string();
+  ASSERT_TRUE(platform::ReplaceFile(cards, CardCsvText(test::NewCard("NEWONE", "New"), true) + "\"SHORT\",\"line\"\r\n" +
+                                               CardCsvText(test::NewCard("LATER", "Later"), true))
+                  .ok());
+  Records.DueAlarmIndex = 0;
+  test::MessageBoxes boxes;
+  boxes.Answer(1).Answer(1);
+  MonthScreen->Timer1->Tick();
+  ASSERT_EQ(boxes.Shown().size(), 2u);
+  for (const std::string& shown : boxes.Shown()) {
+    EXPECT_NE(shown.find(calvenor::GetText(2805) + " 2"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(calvenor::GetText(2808) + " 1"), std::string::npos) << shown;
+  }
+  // The cards first (the timer's order), then the events.
+  EXPECT_NE(boxes.Shown()[0].find("IMPPROJ.CSV, line 2: 2 fields where the layout has 33"), std::string::npos)
+      << boxes.Shown()[0];
+  EXPECT_NE(boxes.Shown()[1].find("line 2: field 2: not a date"), std::string::npos) << boxes.Shown()[1];
+  EXPECT_TRUE(platform::FileExists(events.string()));
+  EXPECT_TRUE(platform::FileExists(cards));
+  UseProjectCards();
+  for (const char* id : {"NEWONE", "LATER"}) EXPECT_NE(FindCardForward(id, 0, 1), kCardNotFound) << id;
 }
 
 // The start macro is the user's own START<initials>.DAM, played once; the
