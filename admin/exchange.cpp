@@ -1,6 +1,7 @@
 #include "admin/exchange.h"
 
 #include "admin/dropimport.h"
+#include "admin/importrpt.h"
 
 #include <algorithm>
 
@@ -119,10 +120,18 @@ std::string PrintableReason(std::string_view reason) {
 }
 
 void AddLine(TImportTally& tally, int64_t line, const std::string& reason) {
-  tally.Rejected.push_back("line " + std::to_string(line) + ": " + PrintableReason(reason));
+  AddRejectedLine(tally, "line " + std::to_string(line), reason);
 }
 
 }  // namespace
+
+void AddRejectedLine(TImportTally& tally, const std::string& where, std::string_view reason) {
+  if (tally.Rejected.size() >= kRejectedListed) {
+    ++tally.RejectedUnlisted;
+    return;
+  }
+  tally.Rejected.push_back(where + ": " + PrintableReason(reason));
+}
 
 std::string ImportSummaryText(const TImportTally& tally) {
   std::string text = GetText(1957);
@@ -130,15 +139,14 @@ std::string ImportSummaryText(const TImportTally& tally) {
   text += "\r\n" + GetText(2806) + " " + std::to_string(tally.Duplicates);
   if (tally.GivenUp > 0) {
     text += "\r\n" + GetText(2807) + " " + std::to_string(tally.GivenUp);
-    const size_t shown = std::min<size_t>(tally.GivenUpLines.size(), 20);
+    const size_t shown = std::min(tally.GivenUpLines.size(), kRejectedListed);
     for (size_t i = 0; i < shown; ++i) text += "\r\n  line " + std::to_string(tally.GivenUpLines[i]);
     if (shown < tally.GivenUpLines.size()) text += "\r\n  ...";
   }
   if (!tally.Rejected.empty()) {
-    text += "\r\n" + GetText(2808) + " " + std::to_string(tally.Rejected.size());
-    const size_t shown = std::min<size_t>(tally.Rejected.size(), 20);
-    for (size_t i = 0; i < shown; ++i) text += "\r\n  " + tally.Rejected[i];
-    if (shown < tally.Rejected.size()) text += "\r\n  ...";
+    text += "\r\n" + GetText(2808) + " " + std::to_string(tally.Rejected.size() + size_t(tally.RejectedUnlisted));
+    for (const std::string& line : tally.Rejected) text += "\r\n  " + line;
+    if (tally.RejectedUnlisted > 0) text += "\r\n" + GetText(2947) + " " + std::to_string(tally.RejectedUnlisted);
   }
   return text;
 }
@@ -329,6 +337,7 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
       result = ImportCalendarLine(reader, nullptr, rec);
     }
     ++tally.Lines;
+    if (opt.Progress) opt.Progress(std::to_string(tally.Lines) + ": " + TrimStr(FormatDate(rec.BeginDate, false, true)));
     if (result.Verdict == TImportVerdict::kRejected) {
       AddLine(tally, lineNo, result.Reason);
       continue;
@@ -375,7 +384,7 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
   return tally;
 }
 
-TImportTally ImportEventFileAtStartup(const std::string& path) {
+TImportTally ImportEventFileAtStartup(const std::string& path, const TImportProgress& progress) {
   std::string text;
   const platform::IoStatus read = platform::ReadWholeFileFollowingLinks(path, text, kImportFileCap);
   if (!read.ok()) {
@@ -390,6 +399,7 @@ TImportTally ImportEventFileAtStartup(const std::string& path) {
   TEventImportOptions opt;
   opt.Csv = UpperCaseStr(path).ends_with("CSV");
   opt.LogTypesToLog = true;
+  opt.Progress = progress;
   return ImportEventText(text, opt);
 }
 
@@ -451,6 +461,7 @@ bool ImportCardText(std::string_view text, const TCardImportOptions& opt, TImpor
     else
       r = ImportCardLine(reader, keys, [](int32_t n, TCardRecord& c) { return ReadCardInto(n, c, "IMPPROJ3"); }, card);
     ++tally.Lines;
+    if (opt.Progress) opt.Progress(std::to_string(tally.Lines) + ": " + TrimStr(card.CardId.view()));
     if (r.Verdict == TImportVerdict::kRejected) {
       AddLine(tally, lineNo, r.Reason);
       continue;
@@ -516,7 +527,7 @@ bool ImportCardText(std::string_view text, const TCardImportOptions& opt, TImpor
 // ---------------------------------------------------------------------------
 // The commands
 
-TImportTally ImportFileByLetter(char letter, const std::string& path) {
+TImportTally ImportFileByLetter(char letter, const std::string& path, const TImportProgress& progress) {
   TImportTally tally;
   std::string text;
   const platform::IoStatus read = platform::ReadWholeFileFollowingLinks(path, text, kImportFileCap);
@@ -528,21 +539,23 @@ TImportTally ImportFileByLetter(char letter, const std::string& path) {
     TEventImportOptions opt;
     opt.Layout = letter == kImportCalendarEvents ? TEventLayout::kCalendar : TEventLayout::kOwn;
     opt.Csv = csv;
+    opt.Progress = progress;
     tally = ImportEventText(text, opt);
   } else {
     TCardImportOptions opt;
     opt.Kind = (letter == kImportOwnPhoneBook || letter == kImportContactPhoneBook) ? kPhoneBookCards : kProjectCards;
     opt.Contacts = letter == kImportContactProjects || letter == kImportContactPhoneBook;
     opt.Csv = csv;
+    opt.Progress = progress;
     done = ImportCardText(text, opt, tally);
   }
-  if (done) ShowDialog(ImportSummaryText(tally), 2, GetText(29), {}, {}, 1);
+  if (done) ShowImportSummary(ImportSummaryText(tally));
   SetLogFileNames(State.SelectedDay);
   SelectCalendarFiles();
   return tally;
 }
 
-void ImportClick(char letter) {
+void ImportClick(char letter, const TImportProgress& progress) {
   if (!DataFilesReachable()) return;
   platform::TOpenDialog dialog(nullptr);
   dialog.SetInitialDir(Paths.DataDir.str());
@@ -550,7 +563,7 @@ void ImportClick(char letter) {
   dialog.SetOptions(dialog.Options() | platform::ofFileMustExist | platform::ofPathMustExist);
   dialog.SetTitle(GetText(2946));
   if (!dialog.Execute()) return;
-  (void)ImportFileByLetter(letter, dialog.FileName());
+  (void)ImportFileByLetter(letter, dialog.FileName(), progress);
 }
 
 std::string DefaultExchangeExportFile(char letter) {
@@ -618,7 +631,7 @@ void ExportClick(char letter) {
   (void)WritePersonalConfig();  // a failure is reported where it happens
 }
 
-void ImportExportCommand() {
+void ImportExportCommand(const TImportProgress& progress) {
   const char letter = State.CommandKey;
   switch (letter) {
     case kImportOwnEvents:
@@ -627,7 +640,7 @@ void ImportExportCommand() {
     case kImportCalendarEvents:
     case kImportContactProjects:
     case kImportContactPhoneBook:
-      ImportClick(letter);
+      ImportClick(letter, progress);
       break;
     case kImportDropDirectory:
       ImportDropDirectoryClick();

@@ -17,6 +17,7 @@
 // line stays in memory.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,12 +34,21 @@
 
 namespace calvenor {
 
+// Hears of each line an import reads, with the progress line to show: the
+// count of lines so far, ": " and the entry's begin date (events) or the
+// card's key (cards).
+using TImportProgress = std::function<void(const std::string& line)>;
+
 // The largest exchange file an import reads.
 inline constexpr size_t kImportFileCap = size_t(256) << 20;
 // The event lines stored under one take of the event lock: enough that the
 // lock and the files are not taken per line, few enough that the other
 // stations wait a moment at most.
 inline constexpr int kImportBatchLines = 500;
+// The rejected lines an import names one by one; those past them are
+// counted (a file of nothing but garbage would otherwise fill the memory
+// with their texts).
+inline constexpr size_t kRejectedListed = 10000;
 
 // What an import did with the lines of one file.
 struct TImportTally {
@@ -48,16 +58,23 @@ struct TImportTally {
   int Duplicates = 0;  // held already (or unchanged): not stored again
   int Skipped = 0;     // marked to be skipped, heading lines, lines without a key
   int GivenUp = 0;     // a lock not had or a write that failed: not stored
-  std::vector<std::string> Rejected;  // "line n: reason" of each rejected line
+  std::vector<std::string> Rejected;  // "line n: reason" of each rejected line (the first kRejectedListed)
+  int RejectedUnlisted = 0;           // rejected lines past those listed
   std::vector<int64_t> GivenUpLines;  // the line numbers of the lines given up
   bool Unread = false;  // the file could not be read (nothing was done)
   // Every line was dealt with (stored, found, skipped or rejected).
   bool Complete() const { return GivenUp == 0; }
 };
 
-// The end message of an import: text 1957, then the counts (with the lines
-// not stored, at most 20 named), then the rejected lines (at most 20 named;
-// the rest counted).
+// Adds a rejected line to the tally as "<where>: <reason>", each byte of
+// the reason that stands for no character (a control byte, a NUL) written as
+// \xNN, so that the line of a binary file reads as text; past
+// kRejectedListed lines it is only counted.
+void AddRejectedLine(TImportTally& tally, const std::string& where, std::string_view reason);
+
+// The end message of an import: text 1957, then the counts with every line
+// not stored named, then every rejected line listed (and the count of those
+// past the list). ShowImportSummary (admin/importrpt.h) shows it whole.
 std::string ImportSummaryText(const TImportTally& tally);
 
 // ---------------------------------------------------------------------------
@@ -82,6 +99,8 @@ struct TEventImportOptions {
   // With LogFile -1, an entry of a type of the log (time, expense, payment,
   // cheque, adjustment, leave) goes to the log too.
   bool LogTypesToLog = false;
+  // Told of each line read, when set.
+  TImportProgress Progress;
 };
 
 // The event files of one import run: per file the keys of its records for
@@ -165,8 +184,9 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
 // menu import stores them, each checked against the file it goes to: the
 // schedule, or with hours, an amount or a type of the log, the log of its
 // month. Nothing is shown; the tally is returned (a file that could not be
-// read counts as one given up, so that it is not taken as done).
-TImportTally ImportEventFileAtStartup(const std::string& path);
+// read counts as one given up, so that it is not taken as done). `progress`
+// is told of each line.
+TImportTally ImportEventFileAtStartup(const std::string& path, const TImportProgress& progress = nullptr);
 
 // ---------------------------------------------------------------------------
 // Cards
@@ -178,6 +198,8 @@ struct TCardImportOptions {
   // Take the lock "PROJ" for each line (drop import) rather than once for
   // the whole run (menu import).
   bool LockPerLine = false;
+  // Told of each line read, when set.
+  TImportProgress Progress;
 };
 
 // Imports the card lines of `text` into the card file of opt.Kind, which is
@@ -204,14 +226,15 @@ inline constexpr char kExportContactProjects = 'j';
 inline constexpr char kExportOwnPhoneBook = 'B';
 inline constexpr char kExportContactPhoneBook = 'b';
 
-// Imports the file at `path` by the import letter; the end message is shown.
-// Returns the tally (empty when the file could not be read or the lock was
-// given up).
-TImportTally ImportFileByLetter(char letter, const std::string& path);
+// Imports the file at `path` by the import letter, telling `progress` of
+// each line; the end message is shown (ShowImportSummary). Returns the tally
+// (empty when the file could not be read or the lock was given up).
+TImportTally ImportFileByLetter(char letter, const std::string& path, const TImportProgress& progress = nullptr);
 
 // The menu import: asks for the file (text 1640 and 1641 as the filter, the
-// data directory to start in) and imports it.
-void ImportClick(char letter);
+// data directory to start in) and imports it, telling `progress` of each
+// line.
+void ImportClick(char letter, const TImportProgress& progress = nullptr);
 
 // The default file of an export in the other column order: CAL.CSV or
 // LOG.CSV (events), PROJ.CSV or PHON.CSV (cards) in the data directory,
@@ -224,7 +247,8 @@ std::string DefaultExchangeExportFile(char letter);
 // it borrowed.
 void ExportClick(char letter);
 
-// FormEntries.ImportExport: the import or export of State.CommandKey.
-void ImportExportCommand();
+// FormEntries.ImportExport: the import or export of State.CommandKey; an
+// import tells `progress` of each line it reads.
+void ImportExportCommand(const TImportProgress& progress = nullptr);
 
 }  // namespace calvenor

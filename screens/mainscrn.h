@@ -103,6 +103,9 @@ class TMonthScreen : public platform::TForm {
   // data set is copied to the second data directory only with "/CM". Does
   // nothing once the window's close has run.
   void CloseWithoutQuestions();
+  // The import's progress line in DateReport, shown and painted at once (a
+  // few times a second at the most); an empty line hides it.
+  void ShowImportProgress(const std::string& line);
   // File / Copy Main Database: copies the data set to the second data
   // directory under the locks SCHED, LOG, PROJ, ACCT and CFGMAIN.
   void FileCopyMainClick(platform::TObject* Sender);
@@ -588,6 +591,7 @@ class TMonthScreen : public platform::TForm {
   void TrackTick();
   bool shownOnce_ = false;
   bool closed_ = false;      // FormClose has run
+  int64_t importProgressPainted_ = 0;  // when the import's progress line was last painted
   bool noQuestions_ = false;  // the close asks nothing
   // The key handlers on the window's lists, memos and buttons.
   void WireKeys();

@@ -31,6 +31,7 @@
 #include "admin/cardcsv.h"
 #include "admin/eventcsv.h"
 #include "admin/exchange.h"
+#include "admin/importrpt.h"
 #include "office/bulbrd.h"
 #include "office/outmark.h"
 #include "core/linktext.h"
@@ -166,7 +167,7 @@ bool ImportCardFilesAtStart(bool deleteFiles, TImportTally& tally,
           reader, keys, [](int32_t n, TCardRecord& c) { return ReadCardInto(n, c, "IMPPROJ3"); }, card);
       ++tally.Lines;
       if (r.Verdict == TImportVerdict::kRejected) {
-        tally.Rejected.push_back(fileLine(lineNo) + ": " + r.Reason);
+        AddRejectedLine(tally, fileLine(lineNo), r.Reason);
         whole = false;
         continue;
       }
@@ -452,14 +453,29 @@ void TMonthScreen::TimerCardImport() {
   DateReport->Show();
   // A busy lock leaves the request for the next tick.
   const auto progress = [this](int count, const std::string& key) {
-    DateReport->SetText(std::to_string(count) + ": " + key);
+    ShowImportProgress(std::to_string(count) + ": " + key);
   };
   const bool ran = ImportCardFilesAtStart(Switches.DeletePhoneImportFile, tally, progress);
   DateReport->Hide();
   if (!ran) return;
   Switches.ImportPhoneAtStart = false;
   // What the import did, as the menu's import tells it.
-  if (tally.Lines > 0 || !tally.Rejected.empty()) ShowDialog(ImportSummaryText(tally), 2, calvenor::GetText(29), {}, {}, 1);
+  if (tally.Lines > 0 || !tally.Rejected.empty()) ShowImportSummary(ImportSummaryText(tally));
+}
+
+void TMonthScreen::ShowImportProgress(const std::string& line) {
+  if (line.empty()) {
+    DateReport->Hide();
+    return;
+  }
+  DateReport->SetText(line);
+  // The caption is painted at once (the import holds the event loop), a few
+  // times a second: painting every line would slow a long import down.
+  const int64_t now = platform::MonotonicMs();
+  if (DateReport->Visible() && now - importProgressPainted_ < 100) return;
+  DateReport->Show();
+  DateReport->Repaint();
+  importProgressPainted_ = now;
 }
 
 void TMonthScreen::TimerEventImport() {
@@ -471,14 +487,15 @@ void TMonthScreen::TimerEventImport() {
     // "/IAX" deletes the file only when every line was dealt with: a file
     // with lines not stored stays for the next start, which stores only
     // what is missing.
-    const TImportTally tally = ImportEventFileAtStartup(path);
+    const TImportTally tally =
+        ImportEventFileAtStartup(path, [this](const std::string& line) { ShowImportProgress(line); });
     // A file with lines rejected or not stored stays, so that nothing of it
     // is lost; the next start stores only what is missing.
     if (Switches.DeleteImportFile && tally.Complete() && tally.Rejected.empty()) (void)platform::DeleteFile(path);
     DateReport->Hide();
     // What the import did, as the menu's import tells it.
-    ShowDialog(std::string(PathName(path)) + ": " + (tally.Unread ? calvenor::GetText(2809) : ImportSummaryText(tally)),
-               2, calvenor::GetText(29), {}, {}, 1);
+    ShowImportSummary(std::string(PathName(path)) + ": " +
+                      (tally.Unread ? calvenor::GetText(2809) : ImportSummaryText(tally)));
   }
   DateReport->Hide();
   SetLogFileNames(State.SelectedDay);

@@ -100,7 +100,14 @@ void WireProgram() {
   FormEntries.FormatFileEditor = &RunFormatFileEditor;
   // The import and export commands, by the letter in CommandKey; the new
   // items of the second data directory; its merge from the main timer.
-  FormEntries.ImportExport = &ImportExportCommand;
+  FormEntries.ImportExport = [] {
+    // An import shows its progress in the main window's caption line.
+    const auto progress = [](const std::string& line) {
+      if (MonthScreen != nullptr) MonthScreen->ShowImportProgress(line);
+    };
+    ImportExportCommand(progress);
+    progress({});
+  };
   FormEntries.NewItemsExport = [] { (void)ExportNewEventItems(false); };
   FormEntries.NewCardItemsExport = [] { (void)ExportNewCardItems(Cards.CardFileKind, false); };
   MainCommands.SyncSecondDataDir = [] { (void)SyncSecondDataDir(); };

@@ -19,6 +19,7 @@
 #include "admin/cardcsv.h"
 #include "admin/dropimport.h"
 #include "admin/eventcsv.h"
+#include "admin/importrpt.h"
 #include "core/clvdlg.h"
 #include "core/entries.h"
 #include "core/reportparams.h"
@@ -286,6 +287,68 @@ TEST_F(ExchangeTest, EachLineStandsAloneAndTheGoodLinesAfterABadOneAreStored) {
   EXPECT_EQ(c.Rejected[0].substr(0, 7), "line 2:");
   EXPECT_NE(c.Rejected[1].find("line 4: field 18: not a date"), std::string::npos) << c.Rejected[1];
   EXPECT_NE(c.Rejected[2].find("line 6: field 3: holds a NUL byte"), std::string::npos) << c.Rejected[2];
+}
+
+// The end of a menu import tells every line it rejected, however many: a
+// tally that fits the message box is shown there, a longer one in the import
+// report window, whose list holds every rejected line, the bytes of a binary
+// file written as \xNN. Each line read is told to the progress line as its
+// count and its begin date.
+TEST_F(ExchangeTest, TheEndOfAnImportTellsEveryRejectedLineWhole) {
+  const TEventRecord good = OfficeScheduleItem(State.Today + 3, "Good", {"AB"});
+  const std::string goodLine = EventCsvText(good, good.BeginDate, true);
+  const std::string file = (std::filesystem::path(dir_.str()) / "IN.CSV").string();
+  std::vector<std::string> progress;
+  const auto tell = [&](const std::string& line) { progress.push_back(line); };
+
+  // Three lines, one of them bad: the message box.
+  WriteFile(file, goodLine + "\"short\"\r\n" + goodLine);
+  TImportTally t = ImportFileByLetter(kImportOwnEvents, file, tell);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].find("line 2: 1 field where the layout has 35"), std::string::npos) << shown_[0];
+  ASSERT_EQ(progress.size(), 3u);
+  EXPECT_EQ(progress[2], "3: " + TrimStr(FormatDate(good.BeginDate, false, true)));
+
+  // Forty lines of binary garbage between good ones: every one of them
+  // named, in the report window (their first field, a date, quoted).
+  std::string text = goodLine;
+  for (int i = 0; i < 40; ++i) {
+    text += "\"" + std::string("\x01\x81\x7F garbage ", 12) + std::to_string(i) + "\"";
+    for (int n = 2; n <= 35; ++n) text += ",\"x\"";
+    text += "\r\n";
+  }
+  text += goodLine;
+  WriteFile(file, text);
+  shown_.clear();
+  std::string report;
+  {
+    platform::ScriptedUi ui;
+    ui.Form("TImportReport", [&](platform::TForm& f) {
+      auto& box = static_cast<TImportReport&>(f);
+      report = box.ReportLines->Text();
+      platform::SimulateClick(box.OkBtn, 5, 5);
+    });
+    t = ImportFileByLetter(kImportOwnEvents, file);
+    EXPECT_EQ(ui.Pending(), 0u);
+  }
+  EXPECT_TRUE(shown_.empty());
+  ASSERT_EQ(t.Rejected.size(), 40u);
+  for (int i = 0; i < 40; ++i) {
+    const std::string line = "line " + std::to_string(i + 2) + ": ";
+    EXPECT_NE(report.find(line), std::string::npos) << line << report;
+  }
+  EXPECT_NE(report.find("\\x01\\x81\\x7F garbage 39"), std::string::npos) << report;
+  EXPECT_EQ(report.find('\x01'), std::string::npos);
+
+  // Past the lines a report lists, the rest are counted.
+  std::string garbage;
+  for (size_t i = 0; i < kRejectedListed + 3; ++i) garbage += "x\r\n";
+  const TImportTally many = ImportEventText(garbage, TEventImportOptions{});
+  EXPECT_EQ(many.Rejected.size(), kRejectedListed);
+  EXPECT_EQ(many.RejectedUnlisted, 3);
+  const std::string summary = ImportSummaryText(many);
+  EXPECT_EQ(summary.substr(summary.size() - GetText(2947).size() - 2), GetText(2947) + " 3");
+  EXPECT_NE(summary.find(GetText(2808) + " " + std::to_string(kRejectedListed + 3)), std::string::npos);
 }
 
 TEST_F(ExchangeTest, CardsOfEachLayoutComeBackOntoTheirCards) {

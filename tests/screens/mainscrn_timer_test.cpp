@@ -811,6 +811,9 @@ TEST_F(MainTimerTest, ImportsAtStartTellTheirTallyAndKeepAFileWithRejectedLines)
   EXPECT_NE(boxes.Shown()[0].find("IMPPROJ.CSV, line 2: 2 fields where the layout has 33"), std::string::npos)
       << boxes.Shown()[0];
   EXPECT_NE(boxes.Shown()[1].find("line 2: field 2: not a date"), std::string::npos) << boxes.Shown()[1];
+  // The progress line told each event line read; it is hidden at the end.
+  EXPECT_EQ(MonthScreen->DateReport->Text(), "3: " + TrimStr(FormatDate(today_ + 1, false, true)));
+  EXPECT_FALSE(MonthScreen->DateReport->Visible());
   EXPECT_TRUE(platform::FileExists(events.string()));
   EXPECT_TRUE(platform::FileExists(cards));
   UseProjectCards();
