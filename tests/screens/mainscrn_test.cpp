@@ -1085,5 +1085,31 @@ TEST_F(MainWindowTest, WithoutEmployeesTheFreeTimeButtonsStayHidden) {
   }
 }
 
+// The program itself, started where nobody can answer (the offscreen
+// platform: its message boxes take their default answer, its timers tick
+// only by hand), ends after a start that cannot go on, with a code that says
+// so, instead of running on without a window to work in.
+TEST(ProgramStart, AStartThatCannotGoOnEndsTheProgram) {
+  test::TempDir dir;
+  const fs::path notADirectory = dir / "not-a-directory";
+  WriteFile(notADirectory, "x");
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : {"XDG_RUNTIME_DIR", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+    const fs::path own = dir / name;
+    fs::create_directories(own);
+    fs::permissions(own, fs::perms::owner_all);
+    saved.emplace_back(name, getenv(name) != nullptr ? getenv(name) : "");
+    setenv(name, own.c_str(), 1);
+  }
+  test::ChildProcess program((test::BinaryDir() / "calvenor").string(), {"/MD=" + notADirectory.string()}, 60000);
+  for (const auto& [name, value] : saved) {
+    if (value.empty()) unsetenv(name.c_str());
+    else setenv(name.c_str(), value.c_str(), 1);
+  }
+  (void)program.Lines();  // until it ends, or a minute without a word
+  program.Kill();         // one still running fails below
+  EXPECT_EQ(program.Wait(), 1);
+}
+
 }  // namespace
 }  // namespace calvenor
