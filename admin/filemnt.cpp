@@ -616,8 +616,14 @@ void TFileMaint::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShift
     } else if (first && (mode_ == 'G' || mode_ == 'M')) {
       OKBtnClick(OKbtn);
     } else if (NormaliseDateField(first ? FileMaintDate : EndDate)) {
-      if (mode_ == 'D') {
-        (first ? static_cast<TWinControl*>(EndDate) : OKbtn)->SetFocus();
+      if (mode_ == 'D' && first) {
+        EndDate->SetFocus();
+      } else if (mode_ == 'D') {
+        // The second date is taken: the calendar goes and OK runs its first
+        // step, so the next Enter (on OK) counts the days.
+        Calendar->SmClndrBox->Hide();
+        OKbtn->SetFocus();
+        OKBtnClick(OKbtn);
       } else {
         // The date is taken: the calendar has done its work, OK is next.
         Calendar->SmClndrBox->Hide();

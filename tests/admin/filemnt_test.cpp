@@ -198,6 +198,28 @@ TEST_F(FileMaintTest, DaysBetweenCountsOnTheSecondPress) {
   EXPECT_EQ(boxes.Shown()[0], GetText(211));
 }
 
+// 'D' by the keyboard: Enter in the first date goes to the second; Enter in
+// the second takes it, puts the calendar away and runs OK's first step, so
+// Enter on OK counts.
+TEST_F(FileMaintTest, DaysBetweenByEnterKeys) {
+  Open('D', [](TFileMaint& f) {
+    const auto key = [&](uint16_t k) { f.OnKeyDown(&f, k, {}); };
+    f.FileMaintDate->SetFocus();
+    f.FileMaintDate->SetText(FormatDate(Day(2005, 3, 7), false, true));
+    key(platform::VK_RETURN);
+    ASSERT_TRUE(f.EndDate->Focused());
+    f.EndDate->SetText("3/15/2005");
+    key(platform::VK_RETURN);
+    EXPECT_EQ(f.EndDate->Text(), FormatDate(Day(2005, 3, 15), false, true));
+    EXPECT_FALSE(f.Calendar->SmClndrBox->Visible());
+    EXPECT_TRUE(f.OKbtn->Focused());
+    EXPECT_EQ(f.MaintStep, 2);
+    f.OKbtn->Click();  // Enter on the focused OK
+    EXPECT_EQ(f.Label2->Caption(), GetText(526) + " 8 " + GetText(527) + " 5 " + GetText(528));
+    f.SetModalResult(platform::mrCancel);
+  });
+}
+
 // 'G' moves the shown day and selects that month's log; 'M' hands the date
 // to the move of events.
 TEST_F(FileMaintTest, GoToAndTakeADate) {
