@@ -68,17 +68,29 @@ std::string MessageSortKey(const TBoardRecord& rec, int sortOrder, bool upperLis
   return Digits(yy, 2) + Digits(mm, 2) + Digits(dd, 2) + Digits(t, 4);
 }
 
-std::string MessageLine(const TBoardRecord& rec, int32_t n) {
-  // A date of eight characters and a time of six would run together: the
-  // time takes one of the blanks before the sender.
-  return Left(rec.Text.view(), 53) + (rec.Status == 1 ? " * " : "   ") + Left(ListDate(rec.Day), 8) +
-         Right(ListTime(rec.Time), 7) + " " + Left(rec.Initials.view(), 11) + Digits(n, 5);
+TBoardLine MessageLine(const TBoardRecord& rec, int32_t n, int sortOrder, bool upperList) {
+  TBoardLine line;
+  line.Layout = TBoardLineLayout::kMessage;
+  line.SortKey = MessageSortKey(rec, sortOrder, upperList);
+  line.Name = rec.Initials.str();
+  line.Text = rec.Text.str();
+  line.Deleted = rec.Status == 1;
+  line.Day = rec.Day;
+  line.Time = rec.Time;
+  line.RecNum = n;
+  return line;
 }
 
-std::string InOutLine(const TBoardRecord& rec, int32_t n, uint8_t flags, std::string_view name,
-                      const TBoardView& view, int32_t today) {
-  const bool notSignedIn = (flags & kBoardFlagNotSignedIn) != 0;
-  std::string location = notSignedIn ? GetText(1445) : rec.Text.str();
+TBoardLine InOutLine(const TBoardRecord& rec, int32_t n, uint8_t flags, std::string_view name,
+                     const TBoardView& view, int32_t today) {
+  TBoardLine line;
+  line.Layout = view.Compact       ? TBoardLineLayout::kInOutCompact
+                : view.ReturnTimes ? TBoardLineLayout::kInOutReturnTimes
+                                   : TBoardLineLayout::kInOut;
+  line.SortKey = Left(name, 10);
+  line.Name = std::string(name);
+  line.NotSignedIn = (flags & kBoardFlagNotSignedIn) != 0;
+  std::string location = line.NotSignedIn ? GetText(1445) : rec.Text.str();
   if (view.ShowOutTime && rec.Day != 0 && rec.Time != 0) {
     if (rec.Day == today) {
       location = "(" + ListTime(rec.Time) + ") " + location;
@@ -87,19 +99,39 @@ std::string InOutLine(const TBoardRecord& rec, int32_t n, uint8_t flags, std::st
       location = "(" + date + "/" + ListTime(rec.Time) + ") " + location;
     }
   }
-  const std::string returnDate = (rec.ReturnDay == today || rec.ReturnDay == 32765) ? "" : ListDate(rec.ReturnDay);
-  const std::string returnTime = Right(ListTime(rec.ReturnTime), 6);
-  std::string line;
-  if (view.Compact) {
-    line = Left(name, 10) + Left(TrimStr(name) + ": " + location + "  " + returnTime + Right(returnDate, 8), 93);
-  } else if (view.ReturnTimes) {
-    const std::string ret = notSignedIn ? location : returnTime + Right(returnDate, 8) + "   ";
-    line = Left(name, 10) + Left(ret, 17) + Left(name, 23) + Left(location, 36) + "  " + "     ";
-  } else {
-    line = Left(name, 10) + Left(name, 23) + Left(location, 36) + " " + returnTime + Right(returnDate, 8) +
-           std::string(9, ' ');
+  line.Text = std::move(location);
+  line.ReturnDate = (rec.ReturnDay == today || rec.ReturnDay == 32765) ? "" : ListDate(rec.ReturnDay);
+  line.ReturnTime = ListTime(rec.ReturnTime);
+  line.RecNum = n;
+  return line;
+}
+
+std::string BoardLineText(const TBoardLine& line) {
+  const std::string returnTime = Right(line.ReturnTime, 6);
+  switch (line.Layout) {
+    case TBoardLineLayout::kMessage:
+      // A date of eight characters and a time of six would run together:
+      // the time takes one of the blanks before the sender.
+      return Left(line.Text, 53) + (line.Deleted ? " * " : "   ") + Left(ListDate(line.Day), 8) +
+             Right(ListTime(line.Time), 7) + " " + Left(line.Name, 11);
+    case TBoardLineLayout::kInOutCompact:
+      return Left(TrimStr(line.Name) + ": " + line.Text + "  " + returnTime + Right(line.ReturnDate, 8), 93);
+    case TBoardLineLayout::kInOutReturnTimes: {
+      const std::string ret = line.NotSignedIn ? line.Text : returnTime + Right(line.ReturnDate, 8) + "   ";
+      return Left(ret, 17) + Left(line.Name, 23) + Left(line.Text, 36) + "  " + "     ";
+    }
+    case TBoardLineLayout::kInOut:
+      break;
   }
-  return line + Digits(n, 5) + (notSignedIn ? "X" : " ");
+  return Left(line.Name, 23) + Left(line.Text, 36) + " " + returnTime + Right(line.ReturnDate, 8) +
+         std::string(9, ' ');
+}
+
+bool BoardLineShowsReturn(const TBoardLine& line) {
+  if (line.Layout == TBoardLineLayout::kMessage) return false;
+  if (line.Layout == TBoardLineLayout::kInOutReturnTimes && line.NotSignedIn)
+    return !TrimStr(Left(line.Text, 5)).empty();
+  return !TrimStr(line.ReturnTime).empty();
 }
 
 std::string EmployeeNameOf(std::string_view initials) {
@@ -163,9 +195,9 @@ TBoardRecord RecordAt(const std::string& daf, int32_t j) {
 
 bool ConfiguredInitials(std::string_view initials) { return EmployeeSlotOf(initials) != 0; }
 
-void SortAndCut(std::vector<std::pair<std::string, TBoardLine>>& keyed, std::vector<TBoardLine>& out) {
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& k : keyed) out.push_back(std::move(k.second));
+void SortByKey(std::vector<TBoardLine>& lines) {
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const TBoardLine& a, const TBoardLine& b) { return a.SortKey < b.SortKey; });
 }
 
 // Reads the in/out pair, retrying for a while. Missing or broken files are
@@ -201,7 +233,6 @@ void FillInOut(const TBoardView& view, const TBoardFiles& files, TBoardLists& li
   if (lists.Status == TBoardListStatus::kUnavailable) return;
   const int32_t today = State.Today;
   const int32_t count = int32_t(dai.size() / TBoardIndexRecord::kSize);
-  std::vector<std::pair<std::string, TBoardLine>> keyed;
   for (int32_t j = 1; j < count; ++j) {
     TBoardIndexRecord entry =
         DecodeRecord<TBoardIndexRecord>(reinterpret_cast<const uint8_t*>(dai.data() + size_t(j) * 3));
@@ -273,14 +304,11 @@ void FillInOut(const TBoardView& view, const TBoardFiles& files, TBoardLists& li
     if (rec.Initials.empty() && TrimStr(name).empty()) continue;
     const bool notSignedIn = (entry.Flags & kBoardFlagNotSignedIn) != 0;
     if (!view.ListBlankEntries && rec.Text.empty() && !notSignedIn) continue;
-    TBoardLine line;
-    const std::string text = InOutLine(rec, j, entry.Flags, name, view, today);
-    line.Text = text.substr(10);
+    TBoardLine line = InOutLine(rec, j, entry.Flags, name, view, today);
     line.Color = EmployeeColor(rec.Initials.view());
-    line.RecNum = j;
-    keyed.emplace_back(text.substr(0, 10), std::move(line));
+    lists.Upper.push_back(std::move(line));
   }
-  SortAndCut(keyed, lists.Upper);
+  SortByKey(lists.Upper);
 }
 
 void FillMessages(const TBoardView& view, const TBoardFiles& files, TBoardLists& lists) {
@@ -290,7 +318,6 @@ void FillMessages(const TBoardView& view, const TBoardFiles& files, TBoardLists&
   const std::string_view user = State.CurrentUserInitials.view();
   const int slot = State.CurrentUserSlot;
   const int32_t count = int32_t(dai.size() / TBoardIndexRecord::kSize);
-  std::vector<std::pair<std::string, TBoardLine>> upper, lower;
   for (int32_t j = 0; j < count; ++j) {
     TBoardIndexRecord entry =
         DecodeRecord<TBoardIndexRecord>(reinterpret_cast<const uint8_t*>(dai.data() + size_t(j) * 3));
@@ -312,18 +339,15 @@ void FillMessages(const TBoardView& view, const TBoardFiles& files, TBoardLists&
     if (!IsBoardRecipient(rec, user) && !sender) continue;
     if (!view.Search.empty() && !BoardEntryMatches(rec, j, view.Search, view.ArchiveView)) continue;
     const uint8_t mark = slot >= 1 && slot <= 50 ? rec.ReadStatus[size_t(slot)] : 0;
-    TBoardLine line;
-    line.Text = MessageLine(rec, j);
-    line.RecNum = j;
     if (mark != 1 && !sender) {
       if ((mark & 2) != 0) continue;  // hidden by this reader
-      upper.emplace_back(MessageSortKey(rec, view.SortOrder, true), std::move(line));
+      lists.Upper.push_back(MessageLine(rec, j, view.SortOrder, true));
     } else {
-      lower.emplace_back(MessageSortKey(rec, view.SortOrder, false), std::move(line));
+      lists.Lower.push_back(MessageLine(rec, j, view.SortOrder, false));
     }
   }
-  SortAndCut(upper, lists.Upper);
-  SortAndCut(lower, lists.Lower);
+  SortByKey(lists.Upper);
+  SortByKey(lists.Lower);
 }
 
 }  // namespace

@@ -33,9 +33,28 @@ struct TBoardView {
   bool AutoArchive = false;      // expired messages are copied to the archive
 };
 
-// One list line and its colour (in/out lines: the employee's colour).
+// How a board line is laid out when it is painted.
+enum class TBoardLineLayout {
+  kMessage,           // subject, deleted mark, date, time, sender
+  kInOut,             // name, location, return time and date
+  kInOutReturnTimes,  // name, return time and date (or the not-signed-in text), name, location
+  kInOutCompact,      // "name: location  return" in one run
+};
+
+// One list line: its fields, its sort key and its colour (in/out lines: the
+// employee's colour). The fixed columns are made only when the line is
+// painted (`BoardLineText`).
 struct TBoardLine {
-  std::string Text;
+  TBoardLineLayout Layout = TBoardLineLayout::kMessage;
+  std::string SortKey;       // 10 characters; the list is ordered by it
+  std::string Name;          // in/out: the employee's configured name; messages: the sender's initials
+  std::string Text;          // messages: the subject; in/out: the location (after the out time when shown)
+  bool Deleted = false;      // messages: marked deleted
+  int32_t Day = 0;           // messages: the day it was sent
+  int Time = 0;              // messages: the time it was sent
+  std::string ReturnTime;    // in/out: the return time as shown, blank when none
+  std::string ReturnDate;    // in/out: the return date as shown, empty when back today or open
+  bool NotSignedIn = false;  // in/out: the employee has not signed in today
   int32_t Color = 0;
   int32_t RecNum = 0;
 };
@@ -55,14 +74,20 @@ struct TBoardLists {
 // The 10-character sort key of a message line: by date (upper list oldest
 // first, lower list newest first), by subject, or by sender and subject.
 std::string MessageSortKey(const TBoardRecord& rec, int sortOrder, bool upperList);
-// A message line without its key: subject, the deleted mark, date, time,
-// sender and the record number in 5 digits.
-std::string MessageLine(const TBoardRecord& rec, int32_t n);
-// An in/out line including its 10-character key: name, location, return
-// time and date, the slot number in 5 digits and "X" when the employee has
-// not signed in today. `name` is the employee's configured name.
-std::string InOutLine(const TBoardRecord& rec, int32_t n, uint8_t flags, std::string_view name,
-                      const TBoardView& view, int32_t today);
+// The message line of record `n`, with the sort key of its list.
+TBoardLine MessageLine(const TBoardRecord& rec, int32_t n, int sortOrder, bool upperList);
+// The in/out line of slot `n` in the view's layout, its key the employee's
+// name. `name` is the employee's configured name.
+TBoardLine InOutLine(const TBoardRecord& rec, int32_t n, uint8_t flags, std::string_view name,
+                     const TBoardView& view, int32_t today);
+// The line as painted, in fixed columns: a message's subject (53), the
+// deleted mark (" * "), date (8), time (7), sender (11); an in/out line
+// in its layout.
+std::string BoardLineText(const TBoardLine& line);
+// Whether an in/out line shows something in its return column (a return
+// time, or in the return-time layout the not-signed-in text): such lines
+// may take the configured colour of employees who are out.
+bool BoardLineShowsReturn(const TBoardLine& line);
 
 // The configured name of the employee with these initials (up to 20
 // characters); empty when none has them.

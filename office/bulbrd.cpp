@@ -465,9 +465,9 @@ void TBulBrd::FillBoardLists() {
   upper_ = lists.Upper;
   lower_ = lists.Lower;
   BBSlist->Items()->Clear();
-  for (const TBoardLine& l : upper_) BBSlist->Items()->Add(l.Text);
+  for (const TBoardLine& l : upper_) BBSlist->Items()->Add(BoardLineText(l));
   BBSoldList->Items()->Clear();
-  for (const TBoardLine& l : lower_) BBSoldList->Items()->Add(l.Text);
+  for (const TBoardLine& l : lower_) BBSoldList->Items()->Add(BoardLineText(l));
 }
 
 int32_t TBulBrd::LineNumber(platform::TListBox* list, int i) const {
@@ -477,12 +477,12 @@ int32_t TBulBrd::LineNumber(platform::TListBox* list, int i) const {
 
 bool TBulBrd::LineMarkedX(platform::TListBox* list, int i) const {
   const std::vector<TBoardLine>& lines = list == BBSlist ? upper_ : lower_;
-  return i >= 0 && i < int(lines.size()) && lines[size_t(i)].Text.size() > 88 && lines[size_t(i)].Text[88] == 'X';
+  return i >= 0 && i < int(lines.size()) && lines[size_t(i)].NotSignedIn;
 }
 
 std::string TBulBrd::LineName(platform::TListBox* list, int i) const {
   const std::vector<TBoardLine>& lines = list == BBSlist ? upper_ : lower_;
-  return i >= 0 && i < int(lines.size()) ? TrimStr(lines[size_t(i)].Text.substr(0, 23)) : std::string();
+  return i >= 0 && i < int(lines.size()) ? TrimStr(PadStr(lines[size_t(i)].Name, 23)) : std::string();
 }
 
 bool TBulBrd::LineReady(platform::TListBox* list) const {
@@ -563,9 +563,7 @@ void TBulBrd::BBSlistDrawItem(platform::TWinControl*, int Index, const platform:
     int32_t color = line.Color;
     const int ci = Switches.InOutColorIndex;
     if (BoardMode == 1 && ci >= 1) {
-      const size_t from = Switches.ReturnTimesOnBoard ? 0 : 59;
-      const std::string part = line.Text.size() > from ? line.Text.substr(from, 5) : std::string();
-      if (!TrimStr(part).empty()) color = LetterColor(char(64 + ci), color);
+      if (BoardLineShowsReturn(line)) color = LetterColor(char(64 + ci), color);
     }
     c->Brush()->SetColor(platform::TColor(BBSlist->Color()));
     c->Font()->SetColor(platform::TColor(color));
@@ -573,7 +571,7 @@ void TBulBrd::BBSlistDrawItem(platform::TWinControl*, int Index, const platform:
     c->Font()->SetColor(platform::clHighlightText);
   }
   c->FillRect(Rect);
-  c->TextOut(Rect.Left, Rect.Top, line.Text.substr(0, 80));
+  c->TextOut(Rect.Left, Rect.Top, BoardLineText(line).substr(0, 80));
   if (BoardMode == 1) {
     try {
       // The note glyph: a small page at the right end of the line.
@@ -820,7 +818,7 @@ void TBulBrd::BBSoldListDblClick(platform::TObject*) {
 void TBulBrd::SetDialFrom(platform::TListBox* list, int i) {
   const std::vector<TBoardLine>& lines = list == BBSlist ? upper_ : lower_;
   if (i < 0 || i >= int(lines.size())) return;
-  Work.WorkStr = lines[size_t(i)].Text.substr(0, 80);
+  Work.WorkStr = BoardLineText(lines[size_t(i)]).substr(0, 80);
   ExtractPhone();
   const std::string number = Work.WorkResult.str();
   dialBtn->SetHint(calvenor::GetText(1377) + " " + number);
@@ -1033,7 +1031,7 @@ void TBulBrd::BBSPrintDetailClick(platform::TObject*) {
         const bool selection = dialog.PrintRange() == platform::prSelection;
         for (int i = 0; i < BBSlist->Count(); ++i) {
           if (selection && !BBSlist->Selected(i)) continue;
-          c->TextOut(4, int(ph * 0.1328) + (counter - 1) * lineHeight, upper_[size_t(i)].Text.substr(0, 80));
+          c->TextOut(4, int(ph * 0.1328) + (counter - 1) * lineHeight, BoardLineText(upper_[size_t(i)]).substr(0, 80));
           if (++counter == 48) {
             p->NewPage();
             frame();
@@ -1126,9 +1124,9 @@ void TBulBrd::Timer1Timer(platform::TObject*) {
   upper_ = lists.Upper;
   lower_ = lists.Lower;
   BBSlist->Items()->Clear();
-  for (const TBoardLine& l : upper_) BBSlist->Items()->Add(l.Text);
+  for (const TBoardLine& l : upper_) BBSlist->Items()->Add(BoardLineText(l));
   BBSoldList->Items()->Clear();
-  for (const TBoardLine& l : lower_) BBSoldList->Items()->Add(l.Text);
+  for (const TBoardLine& l : lower_) BBSoldList->Items()->Add(BoardLineText(l));
 }
 
 void TBulBrd::Timer2Timer(platform::TObject*) {
@@ -1182,7 +1180,7 @@ void TBulBrd::BBSlistMouseMove(platform::TObject* Sender, platform::TShiftState,
     PersMemoHint->Hide();
     return;
   }
-  const std::string text = TrimStr(upper_[size_t(i)].Text.substr(0, 23)) + " " + calvenor::GetText(1797);
+  const std::string text = LineName(BBSlist, i) + " " + calvenor::GetText(1797);
   const int width = int(7.3 * double(text.size()));
   const int top = std::min(list->Top() + list->Height() - 18, Y + list->Top() + 23);
   const int left = Y > list->Height() - 30 ? list->Width() - width - zone : std::min(list->Width(), X) - width + 15;

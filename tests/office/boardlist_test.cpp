@@ -31,7 +31,7 @@ class BoardListTest : public test::BoardTest {
   }
   static std::vector<std::string> Subjects(const std::vector<TBoardLine>& lines) {
     std::vector<std::string> out;
-    for (const TBoardLine& l : lines) out.push_back(TrimStr(l.Text.substr(0, 53)));
+    for (const TBoardLine& l : lines) out.push_back(TrimStr(l.Text));
     return out;
   }
 };
@@ -58,17 +58,21 @@ TEST_F(BoardListTest, MessagesGoToTheNewOrTheReadListByTheUsersMark) {
   TBoardLists lists = FillBoardLists(view);
   EXPECT_EQ(Subjects(lists.Upper), (std::vector<std::string>{"To all", "Newer"})) << "oldest first";
   EXPECT_EQ(Subjects(lists.Lower), (std::vector<std::string>{"Read it", "My own"})) << "newest first";
-  EXPECT_EQ(lists.Upper[0].Text.substr(lists.Upper[0].Text.size() - 5), "00000");
-  EXPECT_EQ(lists.Upper[0].Text.substr(53, 3), "   ");
+  EXPECT_EQ(lists.Upper[0].RecNum, 0);
+  EXPECT_FALSE(lists.Upper[0].Deleted);
+  EXPECT_EQ(BoardLineText(lists.Upper[0]).substr(53, 3), "   ");
   // The date and the time stand apart, also when both fill their places.
   TBoardRecord late = Msg("CD", "Late", 0, 2337);
   late.Day = int16_t(DayNumberOfDate(2005, 12, 15));
-  EXPECT_EQ(MessageLine(late, 4).substr(56), "12/15/05 11:37P CD         00004");
+  const TBoardLine lateLine = MessageLine(late, 4, 1, true);
+  EXPECT_EQ(lateLine.RecNum, 4);
+  EXPECT_EQ(BoardLineText(lateLine), PadStr("Late", 53) + "   12/15/05 11:37P CD         ");
 
   view.DeletedView = true;
   lists = FillBoardLists(view);
   ASSERT_EQ(Subjects(lists.Upper), (std::vector<std::string>{"Deleted"}));
-  EXPECT_EQ(lists.Upper[0].Text.substr(53, 3), " * ");
+  EXPECT_TRUE(lists.Upper[0].Deleted);
+  EXPECT_EQ(BoardLineText(lists.Upper[0]).substr(53, 3), " * ");
 
   // The hidden message still shows for the sender.
   SignInAs("CD");
@@ -110,7 +114,7 @@ TEST_F(BoardListTest, InOutLinesInTheirThreeLayouts) {
   r.Time = 1300;
   r.ReturnDay = int16_t(State.Today + 1);
   r.ReturnTime = 1500;
-  const std::string retDate = TrimStr(InOutLine(r, 2, 0, "Carl Dunn", {}, State.Today).substr(10 + 23 + 36 + 7, 8));
+  const std::string retDate = InOutLine(r, 2, 0, "Carl Dunn", {}, State.Today).ReturnDate;
   ASSERT_FALSE(retDate.empty());
   const std::string retTime = PadStr(FormatTime(1500, true, true, false), -6);
   struct Case {
@@ -119,17 +123,16 @@ TEST_F(BoardListTest, InOutLinesInTheirThreeLayouts) {
     uint8_t flags;
     std::string expected;
   };
-  const std::string name10 = PadStr("Carl Dunn", 10), name23 = PadStr("Carl Dunn", 23);
+  const std::string name23 = PadStr("Carl Dunn", 23);
   const Case cases[] = {
       {"normal", false, false, 0,
-       name10 + name23 + PadStr("Bank", 36) + " " + retTime + PadStr(retDate, -8) + std::string(9, ' ') + "00002 "},
+       name23 + PadStr("Bank", 36) + " " + retTime + PadStr(retDate, -8) + std::string(9, ' ')},
       {"not signed in", false, false, 2,
-       name10 + name23 + PadStr(GetText(1445), 36) + " " + retTime + PadStr(retDate, -8) + std::string(9, ' ') +
-           "00002X"},
+       name23 + PadStr(GetText(1445), 36) + " " + retTime + PadStr(retDate, -8) + std::string(9, ' ')},
       {"return times", false, true, 0,
-       name10 + PadStr(retTime + PadStr(retDate, -8) + "   ", 17) + name23 + PadStr("Bank", 36) + "       00002 "},
+       PadStr(retTime + PadStr(retDate, -8) + "   ", 17) + name23 + PadStr("Bank", 36) + "       "},
       {"compact", true, false, 0,
-       name10 + PadStr("Carl Dunn: Bank  " + retTime + PadStr(retDate, -8), 93) + "00002 "},
+       PadStr("Carl Dunn: Bank  " + retTime + PadStr(retDate, -8), 93)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,15 +140,54 @@ TEST_F(BoardListTest, InOutLinesInTheirThreeLayouts) {
     view.InOut = true;
     view.Compact = c.compact;
     view.ReturnTimes = c.returnTimes;
-    EXPECT_EQ(InOutLine(r, 2, c.flags, "Carl Dunn", view, State.Today), c.expected);
+    const TBoardLine line = InOutLine(r, 2, c.flags, "Carl Dunn", view, State.Today);
+    EXPECT_EQ(BoardLineText(line), c.expected);
+    EXPECT_EQ(line.SortKey, PadStr("Carl Dunn", 10));
+    EXPECT_EQ(line.Name, "Carl Dunn");
+    EXPECT_EQ(line.RecNum, 2);
+    EXPECT_EQ(line.NotSignedIn, c.flags == 2);
   }
   // Back today, or on 32765: no return date.
   r.ReturnDay = int16_t(State.Today);
-  EXPECT_EQ(InOutLine(r, 2, 0, "Carl Dunn", {}, State.Today).substr(10 + 23 + 36 + 7, 8), std::string(8, ' '));
+  EXPECT_EQ(InOutLine(r, 2, 0, "Carl Dunn", {}, State.Today).ReturnDate, "");
+  EXPECT_EQ(BoardLineText(InOutLine(r, 2, 0, "Carl Dunn", {}, State.Today)).substr(23 + 36 + 7, 8), std::string(8, ' '));
   TBoardView outTime;
   outTime.ShowOutTime = true;
-  EXPECT_EQ(InOutLine(r, 2, 0, "Carl Dunn", outTime, State.Today).substr(33, 12),
+  EXPECT_EQ(InOutLine(r, 2, 0, "Carl Dunn", outTime, State.Today).Text,
             "(" + FormatTime(1300, true, true, false) + ") Bank");
+}
+
+// The colour of employees who are out goes to lines that show something in
+// their return column.
+TEST_F(BoardListTest, InOutLinesShowingAReturnTakeTheOutColour) {
+  TBoardRecord r;
+  r.Initials = "CD";
+  r.Text = "Bank";
+  struct Case {
+    const char* what;
+    bool compact, returnTimes;
+    uint8_t flags;
+    int returnTime;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"returning", false, false, 0, 1500, true},
+      {"no return time", false, false, 0, 0, false},
+      {"return times, returning", false, true, 0, 1500, true},
+      {"return times, no return time", false, true, 0, 0, false},
+      {"return times, not signed in", false, true, 2, 0, true},
+      {"compact, returning", true, false, 0, 1500, true},
+      {"compact, no return time", true, true, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TBoardView view;
+    view.InOut = true;
+    view.Compact = c.compact;
+    view.ReturnTimes = c.returnTimes;
+    r.ReturnTime = int16_t(c.returnTime);
+    EXPECT_EQ(BoardLineShowsReturn(InOutLine(r, 2, c.flags, "Carl Dunn", view, State.Today)), c.shows);
+  }
 }
 
 TEST_F(BoardListTest, StaleEntriesAreSignedBackInKeepingTheirWorkClock) {
@@ -214,8 +256,8 @@ TEST_F(BoardListTest, OnlyMissingOrBrokenInOutFilesAreRebuilt) {
   // Everybody of the office is listed, and only they: the slots of no
   // employee give no blank lines.
   ASSERT_EQ(lists.Upper.size(), 5u);
-  EXPECT_EQ(lists.Upper[0].Text.substr(0, 9), "Anna Berg");
-  EXPECT_EQ(lists.Upper[2].Text.substr(0, 7), "Eva Fox");
+  EXPECT_EQ(lists.Upper[0].Name, "Anna Berg");
+  EXPECT_EQ(lists.Upper[2].Name, "Eva Fox");
   EXPECT_EQ(lists.Upper[2].RecNum, 3);
 
   // Broken (not whole records): made anew as well.

@@ -456,17 +456,26 @@ TEST_F(BoardWindowTest, AnEmployeesNoteOpensFromItsGlyphReadOnlyForOthers) {
 }
 
 TEST_F(BoardWindowTest, OpeningALineNotSignedInTodaySignsTheEmployeeInForTheMorning) {
-  FreshInOutBoard();
-  ASSERT_TRUE(WriteBoardIndexEntry(BoardFiles(TBoardKind::kInOut), 1,
-                                   TBoardIndexRecord{0, uint8_t(kBoardFlagIn | kBoardFlagNotSignedIn)}, "T"));
-  Board(1, [&](TBulBrd& b) {
-    const int anna = LineOf(b.BBSlist, "Anna Berg");
-    ASSERT_TRUE(b.LineMarkedX(b.BBSlist, anna));
-    Pick(b.BBSlist, anna);
-    Key(b, b.BBSlist, platform::VK_RETURN);  // no form: the morning sign-in
-    EXPECT_FALSE(b.LineMarkedX(b.BBSlist, LineOf(b.BBSlist, "Anna Berg")));
-  });
-  EXPECT_EQ(Entry(TBoardKind::kInOut, 1).Flags & kBoardFlagNotSignedIn, 0);
+  // Also where the office asks each employee to sign in only himself: the
+  // line names its employee in either layout of the board.
+  for (const bool returnTimes : {false, true}) {
+    SCOPED_TRACE(returnTimes ? "return-time layout" : "plain layout");
+    Switches.ReturnTimesOnBoard = returnTimes;
+    MainConfig.MorningSignInAsk = 1;
+    MainConfig.MainUserInitials = "CD";
+    FreshInOutBoard();
+    ASSERT_TRUE(WriteBoardIndexEntry(BoardFiles(TBoardKind::kInOut), 1,
+                                     TBoardIndexRecord{0, uint8_t(kBoardFlagIn | kBoardFlagNotSignedIn)}, "T"));
+    Board(1, [&](TBulBrd& b) {
+      const int anna = LineOf(b.BBSlist, "Anna Berg");
+      ASSERT_TRUE(b.LineMarkedX(b.BBSlist, anna));
+      EXPECT_EQ(b.LineName(b.BBSlist, anna), "Anna Berg");
+      Pick(b.BBSlist, anna);
+      Key(b, b.BBSlist, platform::VK_RETURN);  // no form: the morning sign-in
+      EXPECT_FALSE(b.LineMarkedX(b.BBSlist, LineOf(b.BBSlist, "Anna Berg")));
+    });
+    EXPECT_EQ(Entry(TBoardKind::kInOut, 1).Flags & kBoardFlagNotSignedIn, 0);
+  }
 }
 
 TEST_F(BoardWindowTest, TheQuickSearchBoxFiltersTheMessagesWhileItHoldsText) {
