@@ -87,18 +87,29 @@ inline int UpperCode(char c) {
   return (u >= 'a' && u <= 'z') ? u - 32 : u;
 }
 
-// Case-insensitive code order, as the list sorts.
-bool LineBefore(const TDayLine& a, const TDayLine& b) {
-  const size_t n = std::min(a.Text.size(), b.Text.size());
+// Case-insensitive code order: -1, 0 or 1.
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const int x = UpperCode(a.Text[i]);
-    const int y = UpperCode(b.Text[i]);
-    if (x != y) return x < y;
+    const int x = UpperCode(a[i]);
+    const int y = UpperCode(b[i]);
+    if (x != y) return x < y ? -1 : 1;
   }
-  return a.Text.size() < b.Text.size();
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+// The list's order: the sort key, then the visible text, the record
+// number, the picture and the flags, without regard to case.
+bool LineBefore(const TDayLine& a, const TDayLine& b) {
+  if (const int k = CompareNoCase(a.SortKey, b.SortKey); k != 0) return k < 0;
+  if (const int t = CompareNoCase(a.Text, b.Text); t != 0) return t < 0;
+  if (a.RecNum != b.RecNum) return a.RecNum < b.RecNum;
+  if (const int g = CompareNoCase(a.Glyph, b.Glyph); g != 0) return g < 0;
+  return a.Flags < b.Flags;
 }
 
 constexpr size_t kKeyLength = 27;
+constexpr size_t kVisibleLength = 91;
 
 }  // namespace
 
@@ -128,7 +139,19 @@ TDayListView CurrentDayListView(TDayMode mode, int32_t listDate, int sortKind, i
   return v;
 }
 
-void TDayLineBuilder::Add(std::string text, int32_t color) { lines_.push_back({std::move(text), color}); }
+void TDayLineBuilder::Add(std::string_view keyed, int32_t recNum, std::string_view glyph, uint8_t flags,
+                          int beginTime, int32_t color) {
+  TDayLine line;
+  line.SortKey = Fit(keyed, kKeyLength);
+  line.Text = Fit(keyed.size() > kKeyLength ? keyed.substr(kKeyLength) : std::string_view(), kVisibleLength);
+  line.RecNum = recNum;
+  line.Glyph = TrimStr(glyph);
+  line.Flags = flags;
+  line.Continues = line.Text.substr(0, 41).find_first_not_of(' ') == std::string::npos;
+  line.BeginTime = beginTime;
+  line.Color = color;
+  lines_.push_back(std::move(line));
+}
 
 void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occurrence) {
   const M mode = v_.Mode;
@@ -223,10 +246,9 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
   bool numberShifted = false;
   int32_t lineRec = r;
 
-  auto finish = [&](const std::string& keyed, bool first) {
-    std::string s = Fit(keyed, 118) + Zeros(lineRec, 6) + Fit(first ? rec.Glyph.str() : "", 8);
-    s += char(first ? rec.ItemFlags : (rec.ItemFlags & ~4));
-    Add(std::move(s), color);
+  auto finish = [&](const std::string& keyed, bool first, int beginTime = 0) {
+    Add(keyed, lineRec, first ? Fit(rec.Glyph.str(), 8) : std::string(), uint8_t(first ? rec.ItemFlags : (rec.ItemFlags & ~4)),
+        beginTime, color);
   };
 
   for (int c = 1; c <= 16; ++c) {
@@ -296,6 +318,7 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
 
     // Time, or the money columns in the log.
     std::string time;
+    int shownBegin = 0;
     if (rec.BeginDate > L) {
       time = std::string(14, ' ');
     } else if (v_.LogMode) {
@@ -322,10 +345,13 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
         time = Pad(hours, 5) + Right(amount, 9);
       else
         time = Right(hours, 4) + Right(amount, 10);
-    } else if (lb < le || lb == 2400) {
-      time = Right(FormatTime(lb, true, true, false), 6) + "-" + Right(FormatTime(le, true, true, false), 6) + " ";
     } else {
-      time = Right(FormatTime(lb, true, true, false), 6) + std::string(8, ' ');
+      const std::string begin = FormatTime(lb, true, true, false);
+      if (!begin.empty()) shownBegin = ParseTime(begin);
+      if (lb < le || lb == 2400)
+        time = Right(begin, 6) + "-" + Right(FormatTime(le, true, true, false), 6) + " ";
+      else
+        time = Right(begin, 6) + std::string(8, ' ');
     }
     body = time + body;
 
@@ -357,7 +383,7 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
       lineRec = r - 1;
       numberShifted = true;
     }
-    finish(key + counter + letter + "1" + body, true);
+    finish(key + counter + letter + "1" + body, true, shownBegin);
     if (restart) c = 0;  // the description follows on the repeat line
   }
 }
@@ -366,21 +392,18 @@ void TDayLineBuilder::AddHoliday(std::string_view text, std::string_view symbol)
   if (text.empty() || text[0] == '<') return;
   const bool digit = text[0] >= '0' && text[0] <= '9';
   if (digit && symbol != "CROSS") return;
-  std::string s = std::string(24, ' ') + char(3) + std::string(42, ' ') + Fit(text, 41) + Right("000000", 16) +
-                  Fit(digit ? "" : symbol, 8) + char(0);
-  Add(std::move(s), digit ? EventColor(255) : v_.AccentColor);
+  const std::string keyed = std::string(24, ' ') + char(3) + std::string(42, ' ') + Fit(text, 41);
+  Add(keyed, 0, digit ? "" : symbol, 0, 0, digit ? EventColor(255) : v_.AccentColor);
 }
 
 void TDayLineBuilder::AddSunLine(std::string_view sunText) {
-  std::string s = std::string(1, char(1)) + std::string(24, ' ') + std::string(42, ' ') + Fit(sunText, 41) +
-                  Right("000000", 16) + std::string(8, ' ') + char(0);
-  Add(std::move(s), EventColor(255));
+  const std::string keyed = std::string(1, char(1)) + std::string(24, ' ') + std::string(42, ' ') + Fit(sunText, 41);
+  Add(keyed, 0, "", 0, 0, EventColor(255));
 }
 
 std::vector<TDayLine> TDayLineBuilder::Finish() {
   std::vector<TDayLine> out = lines_;
   std::stable_sort(out.begin(), out.end(), LineBefore);
-  for (TDayLine& l : out) l.Text = l.Text.size() > kKeyLength ? l.Text.substr(kKeyLength, 106) : std::string();
   return out;
 }
 
@@ -529,39 +552,6 @@ IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vec
   }
   lines = b.Finish();
   return result;
-}
-
-int32_t DayLineRecNum(std::string_view line) {
-  if (line.size() < 97) return 0;
-  int32_t n = 0;
-  for (char ch : line.substr(91, 6)) {
-    if (ch == ' ') continue;
-    if (ch < '0' || ch > '9') return 0;
-    n = n * 10 + (ch - '0');
-  }
-  return n;
-}
-
-int DayLineBeginTime(std::string_view line) {
-  if (line.size() < 21) return 0;
-  std::string t;
-  for (char ch : line.substr(15, 6))
-    if (ch != ' ') t += ch;
-  return t.empty() ? 0 : ParseTime(t);
-}
-
-std::string DayLineGlyph(std::string_view line) {
-  if (line.size() < 105) return {};
-  std::string g(line.substr(97, 8));
-  while (!g.empty() && g.back() == ' ') g.pop_back();
-  while (!g.empty() && g.front() == ' ') g.erase(0, 1);
-  return g;
-}
-
-uint8_t DayLineFlags(std::string_view line) { return line.size() >= 106 ? uint8_t(line[105]) : 0; }
-
-bool DayLineContinues(std::string_view line) {
-  return line.size() >= 41 && line.substr(0, 41).find_first_not_of(' ') == std::string_view::npos;
 }
 
 int32_t MoveDayDelta(int32_t day, int delta, int32_t today) {

@@ -6,19 +6,16 @@
 // values: the screen (screens/dayscrn.h) reads the files through them and
 // paints what they return.
 //
-// A stored line (what the list holds once the key is cut off) has this
-// layout, positions 1-based:
+// Each line is kept as its fields: the sort key, the visible text (the
+// mode's columns and the description, 91 characters), the record number, the
+// picture and the event's ItemFlags (bit 0 bold, bit 1 struck out, bit 2
+// zipped to the log).
 //
-//   1..91    the visible text: the mode's columns and the description
-//   92..97   the record number, six digits ("000000" on holiday and sun lines)
-//   98..105  the picture name of the line, padded with blanks
-//   106      one character whose code is the event's ItemFlags (bit 0 bold,
-//            bit 1 struck out, bit 2 zipped to the log)
-//
-// While the list is built each line starts with a 27-character sort key:
-// group (2), sort field (20), event counter (3), description line letter (1:
-// "@" for an extra first line, "A" for line 1 .. "P" for line 16) and "1" for
-// an event's first line or "2" for its continuation lines.
+// The 27-character sort key: group (2), sort field (20), event counter (3),
+// description line letter (1: "@" for an extra first line, "A" for line 1 ..
+// "P" for line 16) and "1" for an event's first line or "2" for its
+// continuation lines. The list is ordered by the key, then the visible text,
+// without regard to case.
 
 #include <cstdint>
 #include <string>
@@ -60,7 +57,13 @@ TDayListView CurrentDayListView(TDayMode mode, int32_t listDate, int sortKind, i
 
 // One line of the list and its text colour.
 struct TDayLine {
-  std::string Text;
+  std::string SortKey;       // 27 characters
+  std::string Text;          // the visible text, 91 characters
+  int32_t RecNum = 0;        // the event's record number, 0 on holiday and sun lines
+  std::string Glyph;         // the picture name of the line, empty when none
+  uint8_t Flags = 0;         // the event's ItemFlags (the zipped bit only on an event's first line)
+  bool Continues = false;    // a continuation line: its first 41 characters are blanks
+  int BeginTime = 0;         // the begin time its time column shows (hhmm), 0 none
   int32_t Color = 0;
   friend bool operator==(const TDayLine&, const TDayLine&) = default;
 };
@@ -79,13 +82,15 @@ class TDayLineBuilder {
   void AddHoliday(std::string_view text, std::string_view symbol);
   // The sun-time line.
   void AddSunLine(std::string_view sunText);
-  // The keyed lines so far, in the order added.
+  // The lines so far, in the order added.
   const std::vector<TDayLine>& Keyed() const { return lines_; }
-  // The lines in list order, each with its key cut off.
+  // The lines in list order.
   std::vector<TDayLine> Finish();
 
  private:
-  void Add(std::string text, int32_t color);
+  // `keyed`: the sort key followed by the visible text.
+  void Add(std::string_view keyed, int32_t recNum, std::string_view glyph, uint8_t flags, int beginTime,
+           int32_t color);
   TDayListView v_;
   int counter_ = 0;
   std::vector<TDayLine> lines_;
@@ -99,19 +104,11 @@ bool DayListShows(const TDayListView& v, const TEventRecord& rec);
 
 // The lines of the set at `dafPath` for the view: candidates through the
 // index (one pass, one open set), recurring occurrences from the recurring
-// table, holiday and sun lines in the day view; sorted, keys cut off.
+// table, holiday and sun lines in the day view; sorted.
 // `lastRecord` gets the set's last record number. A read failure is reported
 // where it happens; what was read is listed.
 IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vector<TDayLine>& lines,
                        int32_t& lastRecord);
-
-// Fields of a stored line.
-int32_t DayLineRecNum(std::string_view line);    // positions 92..97, 0 when none
-int DayLineBeginTime(std::string_view line);     // the time text at 16..21 read as hhmm, 0 none
-std::string DayLineGlyph(std::string_view line); // 98..105 trimmed
-uint8_t DayLineFlags(std::string_view line);     // position 106
-// A continuation line: its first 41 characters are blanks.
-bool DayLineContinues(std::string_view line);
 
 // The day a date move of `delta` from `day` leads to: +30 / -30 a calendar
 // month (the day cut to the new month's length), 9 today, any other value

@@ -466,22 +466,23 @@ TDayScreen::TDayScreen(TComponent* AOwner) : TForm(AOwner) {
   Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
 }
 
-std::string TDayScreen::Line(int i) const {
-  return i >= 0 && i < EditList->Count() ? EditList->Items()->Strings(i) : std::string();
+const TDayLine& TDayScreen::Line(int i) const {
+  static const TDayLine none;
+  return i >= 0 && size_t(i) < lines_.size() ? lines_[size_t(i)] : none;
 }
 
 int TDayScreen::CurrentLine() const { return EditList->ItemIndex(); }
 
 int32_t TDayScreen::SelectedLineRecNum() const {
   const int i = CurrentLine();
-  return i >= 0 && EditList->Selected(i) ? DayLineRecNum(Line(i)) : 0;
+  return i >= 0 && EditList->Selected(i) ? Line(i).RecNum : 0;
 }
 
 std::vector<int32_t> TDayScreen::SelectedRecNums() const {
   std::vector<int32_t> out;
   for (int i = 0; i < EditList->Count() && i < 256; ++i) {
     if (!EditList->Selected(i)) continue;
-    const int32_t r = DayLineRecNum(Line(i));
+    const int32_t r = Line(i).RecNum;
     if (r > 0 && (out.empty() || out.back() != r)) out.push_back(r);
   }
   return out;
@@ -696,13 +697,12 @@ void TDayScreen::BuildDayList() {
   if (State.LogMode) SetLogFileNames(State.SelectedDay);
   const TDayListView v =
       CurrentDayListView(mode_, State.SelectedDay, DayScreenKeep.SortKind, DayScreenKeep.PrevSort);
-  std::vector<TDayLine> lines;
   // A read failure is reported where it happened; what was read is listed.
-  (void)BuildDayLines(v, CalPath(), lines, lastRecord_);
+  (void)BuildDayLines(v, CalPath(), lines_, lastRecord_);
   DayPrintDetail->SetEnabled(false);
   EditList->Items()->BeginUpdate();
   EditList->Clear();
-  for (const TDayLine& l : lines) (void)EditList->Items()->AddObject(l.Text, intptr_t(l.Color));
+  for (const TDayLine& l : lines_) (void)EditList->Items()->AddObject(l.Text, intptr_t(l.Color));
   EditList->Items()->EndUpdate();
   DrawDayHeader();
   if (EditList->Count() > 0) {
@@ -849,21 +849,21 @@ void TDayScreen::DrawDayHeader() {
 
 void TDayScreen::EditListDrawItem(TWinControl*, int Index, const TRect& Rect, TOwnerDrawState State_) {
   TCanvas* c = EditList->Canvas();
-  const std::string line = Line(Index);
+  const TDayLine& line = Line(Index);
   c->FillRect(Rect);
   c->Font()->SetColor(TColor(EditList->Items()->ObjectData(Index)));
   if (State_.Contains(odSelected) && EditList->SelCount() == 1 && (Index != hotItemIndex_ || hoverOff_))
     c->Font()->SetColor(clHighlightText);
-  const uint8_t flags = DayLineFlags(line);
+  const uint8_t flags = line.Flags;
   TFontStyles style{};
   if (flags & 1) style = style | fsBold;
   if (flags & 2) style = style | fsStrikeOut;
   c->Font()->SetStyle(style);
   // Without the blanks that end it: a done item is struck out under its text only.
-  std::string text = line.substr(0, 91);
+  std::string text = line.Text;
   text.erase(text.find_last_not_of(' ') + 1);
   c->TextOut(Rect.Left, Rect.Top, text);
-  if (DayLineContinues(line)) {
+  if (line.Continues) {
     c->Pen()->SetColor(PersonalConfig.BackColor);
     c->MoveTo(Rect.Left, Rect.Top - 1);
     c->LineTo(Rect.Right, Rect.Top - 1);
@@ -875,7 +875,7 @@ void TDayScreen::EditListDrawItem(TWinControl*, int Index, const TRect& Rect, TO
     c->MoveTo(Rect.Left, Rect.Bottom - 1);
     c->LineTo(Rect.Right, Rect.Bottom - 1);
   }
-  const std::string glyph = DayLineGlyph(line);
+  const std::string& glyph = line.Glyph;
   if (mode_ == M::kView && !glyph.empty()) {
     try {
       DrawEventPicture(glyph, Rect.Left, Rect.Top + 1, uint8_t(Rect.Bottom - Rect.Top - 2),
@@ -1157,6 +1157,7 @@ void TDayScreen::FormClose(TObject*, TCloseAction& Action) {
     SelectCalendarFiles();
   }
   EditList->Clear();
+  lines_.clear();
   DayScreenLinks.ZipMode = false;
   DayScreenLinks.CloneMode = false;
   // A pick from the recurring events goes on to the editor with the mode
@@ -1220,7 +1221,7 @@ void TDayScreen::EditListDblClick(TObject* Sender) {
     if (std::abs(RecurTable.Entry(e).RecNum) == r) recurring = true;
   if (r > lastRecord_) {
     State.CommandKey = FirstOf(261);
-    EditorOpener.PresetBeginTime = DayLineBeginTime(Line(index));
+    EditorOpener.PresetBeginTime = Line(index).BeginTime;
   } else {
     State.CommandKey = (recurring && !series) ? FirstOf(262) : SecondOf(56);
   }
@@ -1263,7 +1264,7 @@ void TDayScreen::EditListMouseDown(TObject*, TMouseButton Button, TShiftState, i
     if (i >= 0) {
       detailX_ = X;
       detailY_ = Y;
-      const int32_t r = DayLineRecNum(Line(i));
+      const int32_t r = Line(i).RecNum;
       if (r > 0) {
         hoverRecNum_ = r;
         ShowDayDetail(X, Y - 10);
@@ -1288,7 +1289,7 @@ void TDayScreen::EditListMouseDown(TObject*, TMouseButton Button, TShiftState, i
   }
   if (Button == mbRight && i >= 0 && mode_ == M::kView && DayEditingAllowed()) {
     SelectOnly(i);
-    popupRecord_ = DayLineRecNum(Line(i));
+    popupRecord_ = Line(i).RecNum;
     EditList->SetPopupMenu(popupRecord_ != 0 ? PopMenu : nullptr);
   }
   EventPicked = 0;
@@ -1353,7 +1354,7 @@ void TDayScreen::HideDayDetail() {
 std::string TDayScreen::LinePhone() const {
   const int i = CurrentLine();
   if (i < 0 || !EditList->Selected(i)) return {};
-  const std::string line = Line(i);
+  const std::string& line = Line(i).Text;
   if (line.size() < 77) return {};
   Work.WorkStr = line.substr(40, 37);
   ExtractPhone();
@@ -1461,7 +1462,7 @@ std::string TDayScreen::SelectedLinesText() const {
   std::string text;
   for (int i = 0; i < EditList->Count() && i < 256; ++i) {
     if (!EditList->Selected(i)) continue;
-    const std::string l = Line(i);
+    const std::string& l = Line(i).Text;
     if (text.size() + std::min<size_t>(l.size(), 130) >= Work.ClipboardBuffer.size()) break;
     text += l.substr(0, 80) + "\r\n";
   }
@@ -1492,7 +1493,7 @@ void TDayScreen::DayEditPasteClick(TObject*) {
     Warn(1644);
     return;
   }
-  const int time = EditList->SelCount() == 1 ? DayLineBeginTime(Line(CurrentLine())) : 0;
+  const int time = EditList->SelCount() == 1 ? Line(CurrentLine()).BeginTime : 0;
   if (PasteDayEvents(State.SelectedDay, time) > 0) BuildDayList();
 }
 
@@ -1563,7 +1564,7 @@ void TDayScreen::PrintDetail(bool selectionOnly) {
     font->SetSize(11);
     font->SetPitch(fpFixed);
     font->SetStyle({});
-    p->Canvas()->TextOut(4, top + (lineNo - 1) * lineHeight, Line(i).substr(0, 80));
+    p->Canvas()->TextOut(4, top + (lineNo - 1) * lineHeight, Line(i).Text.substr(0, 80));
     if (++lineNo >= pageLines) {
       p->NewPage();
       lineNo = 1;
@@ -1604,7 +1605,7 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
         hotItemIndex_ = CurrentLine();
         hoverRecNum_ = 0;
         if (next >= 0 && next < EditList->Count()) {
-          hoverRecNum_ = DayLineRecNum(Line(next));
+          hoverRecNum_ = Line(next).RecNum;
           detailY_ += key == VK_UP ? -17 : 17;
           if (hoverRecNum_ >= 1 && hoverRecNum_ <= lastRecord_ + 1)
             ShowDayDetail(detailX_, detailY_ - 10);

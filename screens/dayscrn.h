@@ -202,8 +202,8 @@ class TDayScreen : public platform::TForm {
 
   TDayMode Mode() const { return mode_; }
   int32_t LastRecord() const { return lastRecord_; }
-  // The stored line of list line i.
-  std::string Line(int i) const;
+  // List line i (an empty line past the list's end).
+  const TDayLine& Line(int i) const;
 
  private:
   void RunEditor();
@@ -231,6 +231,7 @@ class TDayScreen : public platform::TForm {
   bool entryLogMode_ = false;
   bool printing_ = false;
   int32_t lastRecord_ = 0;
+  std::vector<TDayLine> lines_;  // the list's lines, in the list's order
   int32_t popupRecord_ = 0;
   int32_t pickedIndex_ = -1;
   int formWidth_ = 0, formHeight_ = 0;

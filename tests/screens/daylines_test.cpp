@@ -34,7 +34,7 @@ class DayLines : public DayFixture {
   // The record numbers of the lines, in list order.
   static std::vector<int32_t> Numbers(const std::vector<TDayLine>& lines) {
     std::vector<int32_t> n;
-    for (const TDayLine& l : lines) n.push_back(DayLineRecNum(l.Text));
+    for (const TDayLine& l : lines) n.push_back(l.RecNum);
     return n;
   }
 };
@@ -64,12 +64,26 @@ TEST_F(DayLines, DayViewListsEachDescriptionLineInTimeOrder) {
   for (size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Visible(lines[i]), want[i].visible);
-    EXPECT_EQ(DayLineRecNum(lines[i].Text), want[i].rec);
-    EXPECT_EQ(lines[i].Text.size(), 106u);
+    EXPECT_EQ(lines[i].RecNum, want[i].rec);
+    EXPECT_EQ(lines[i].Text.size(), 91u);
   }
-  EXPECT_FALSE(DayLineContinues(lines[1].Text));
-  EXPECT_TRUE(DayLineContinues(lines[2].Text));
-  EXPECT_EQ(DayLineBeginTime(lines[1].Text), 900);
+  EXPECT_FALSE(lines[1].Continues);
+  EXPECT_TRUE(lines[2].Continues);
+  EXPECT_EQ(lines[1].BeginTime, 900);
+  EXPECT_EQ(lines[2].BeginTime, 0) << "a continuation line shows no time";
+  EXPECT_EQ(lines[6].BeginTime, 0) << "an event without a time";
+
+  // The time its time column shows, also where a record number column leads
+  // the line (a picking mode) or the project column is left out (compact).
+  auto meetingBegin = [&](TDayMode mode) {
+    for (const TDayLine& l : List(mode, today_))
+      if (l.RecNum == test::kMeeting && !l.Continues) return l.BeginTime;
+    return -1;
+  };
+  EXPECT_EQ(meetingBegin(TDayMode::kEdit), 900);
+  State.CompactMode = true;
+  EXPECT_EQ(meetingBegin(TDayMode::kView), 900);
+  State.CompactMode = false;
 }
 
 TEST_F(DayLines, EachModeListsItsOwnEvents) {
@@ -97,7 +111,7 @@ TEST_F(DayLines, EachModeListsItsOwnEvents) {
     State.LogMode = c.log;
     std::vector<int32_t> firsts;  // each event once, in list order
     for (const TDayLine& l : List(c.mode, today_))
-      if (firsts.empty() || firsts.back() != DayLineRecNum(l.Text)) firsts.push_back(DayLineRecNum(l.Text));
+      if (firsts.empty() || firsts.back() != l.RecNum) firsts.push_back(l.RecNum);
     EXPECT_EQ(firsts, c.numbers);
   }
 }
@@ -115,14 +129,14 @@ TEST_F(DayLines, ToDoListHasOneLinePerOccurrenceWithItsDate) {
   // 10 March to 9 April: 31 occurrences of the daily to-do, the call-back on
   // the 12th and the deadline on the 15th.
   int plants = 0;
-  for (const TDayLine& l : lines) plants += DayLineRecNum(l.Text) == test::kPlants && !DayLineContinues(l.Text);
+  for (const TDayLine& l : lines) plants += l.RecNum == test::kPlants && !l.Continues;
   EXPECT_EQ(plants, 31);
   // Date (10), project (13), time (14), people (4), then the description.
   EXPECT_EQ(Visible(lines[0]), "10 Mar 05" + std::string(32, ' ') + "Water plants");
   EXPECT_EQ(Visible(lines[1]), "11 Mar 05" + std::string(32, ' ') + "Water plants");
   // On the 12th the call-back, counted first, before that day's to-do.
   EXPECT_EQ(Visible(lines[2]), "12 Mar 05" + std::string(32, ' ') + "Call back");
-  EXPECT_EQ(DayLineRecNum(lines[3].Text), test::kPlants);
+  EXPECT_EQ(lines[3].RecNum, test::kPlants);
 }
 
 TEST_F(DayLines, SortKindsAndTheSecondaryKey) {
@@ -155,7 +169,7 @@ TEST_F(DayLines, MultiDayTimesFollowTheClockStyle) {
   PersonalConfig.EuroTimes = 1;
   const auto lines = List(TDayMode::kView, today_);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(DayLineRecNum(lines[0].Text), test::kTrip);
+  EXPECT_EQ(lines[0].RecNum, test::kTrip);
   EXPECT_EQ(Visible(lines[0]), "M               00:01- 23:59            Trip");
 }
 
@@ -179,11 +193,11 @@ TEST_F(DayLines, HolidayAndSunLinesLeadTheDay) {
   EXPECT_EQ(Visible(lines[0]), std::string(40, ' ') + "Sunrise 6:12 Sunset 17:58");
   // Holiday lines in the order of their texts.
   EXPECT_EQ(Visible(lines[1]), std::string(40, ' ') + "3rd Sunday");
-  EXPECT_EQ(DayLineGlyph(lines[1].Text), "");  // the numbered day has no picture
+  EXPECT_EQ(lines[1].Glyph, "");  // the numbered day has no picture
   EXPECT_EQ(Visible(lines[2]), std::string(40, ' ') + "Purim");
-  EXPECT_EQ(DayLineGlyph(lines[2].Text), "STARDAVD");
-  EXPECT_EQ(DayLineRecNum(lines[1].Text), 0);
-  EXPECT_EQ(DayLineRecNum(lines[3].Text), 12);
+  EXPECT_EQ(lines[2].Glyph, "STARDAVD");
+  EXPECT_EQ(lines[1].RecNum, 0);
+  EXPECT_EQ(lines[3].RecNum, 12);
 }
 
 TEST_F(DayLines, LogLinesShowTheMoneyColumns) {

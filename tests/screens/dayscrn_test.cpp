@@ -74,7 +74,7 @@ class DayScreenTest : public test::DayFixture {
 
   static int LineOf(TDayScreen& d, int32_t rec) {
     for (int i = 0; i < d.EditList->Count(); ++i)
-      if (DayLineRecNum(d.Line(i)) == rec) return i;
+      if (d.Line(i).RecNum == rec) return i;
     return -1;
   }
   static void Pick(TDayScreen& d, int32_t rec) {
@@ -274,7 +274,7 @@ TEST_F(DayScreenTest, ZipCopiesTheEventToTheLogAndTheTakeBackRemovesIt) {
     d.OKbtnClick(d.OKbtn);  // zips and stays open
     EXPECT_TRUE(d.Visible());
     Pick(d, test::kMeeting);
-    EXPECT_EQ(DayLineFlags(d.Line(LineOf(d, test::kMeeting))) & 4, 4) << "the line shows the zipped mark";
+    EXPECT_EQ(d.Line(LineOf(d, test::kMeeting)).Flags & 4, 4) << "the line shows the zipped mark";
   });
   // The log holds the copy with the link to the schedule item, which is marked zipped.
   auto logRecs = test::ReadAllRecords(log);
@@ -652,7 +652,7 @@ TEST_F(DayScreenTest, KeysMoveTheDateSortAndNarrowTheView) {
   Run(13, [&](TDayScreen& d) {
     char k = '2';
     d.FormKeyPress(&d, k);
-    for (int i = 0; i < d.EditList->Count(); ++i) listed.push_back(DayLineRecNum(d.Line(i)));
+    for (int i = 0; i < d.EditList->Count(); ++i) listed.push_back(d.Line(i).RecNum);
     d.OKbtnClick(d.OKbtn);
   });
   EXPECT_EQ(State.ViewEmployeeIndex, 2);
@@ -700,7 +700,7 @@ TEST_F(DayScreenTest, ThePopUpMenuMarksTheRightClickedEvent) {
   PersonalConfig.SunTimes = 1;
   Run(13, [&](TDayScreen& d) {
     // The sun-time line has no event: no pop-up menu.
-    ASSERT_EQ(DayLineRecNum(d.Line(0)), 0);
+    ASSERT_EQ(d.Line(0).RecNum, 0);
     const platform::TRect sun = d.EditList->ItemRect(0);
     d.EditListMouseDown(d.EditList, platform::mbRight, {}, 100, sun.Top + 2);
     EXPECT_EQ(d.EditList->PopupMenu(), nullptr);
@@ -711,7 +711,7 @@ TEST_F(DayScreenTest, ThePopUpMenuMarksTheRightClickedEvent) {
     EXPECT_EQ(d.popMenuCompleted->Caption(), GetText(1689));
     EXPECT_TRUE(d.PopMenuZip->Visible());
     d.popMenuCompleted->Click();
-    EXPECT_EQ(DayLineFlags(d.Line(LineOf(d, test::kMeeting))) & 2, 2) << "drawn struck out";
+    EXPECT_EQ(d.Line(LineOf(d, test::kMeeting)).Flags & 2, 2) << "drawn struck out";
     // The line is drawn struck out.
     platform::TCanvas* c = d.EditList->Canvas();
     c->SetRecording(true);
@@ -820,14 +820,14 @@ TEST_F(DayScreenTest, TheKeyboardOpensTheLineItSelects) {
     ASSERT_EQ(d.EditList->SelCount(), 1);
     const int line = d.EditList->ItemIndex();
     EXPECT_TRUE(d.EditList->Selected(line));
-    first = DayLineRecNum(d.Line(line));
+    first = d.Line(line).RecNum;
     platform::SimulateKey(d.EditList, platform::VK_RETURN);
     EXPECT_TRUE(d.Visible()) << "the day view stays open after the editor";
     d.EditList->SetFocus();
     platform::SimulateKey(d.EditList, platform::VK_DOWN);
     platform::SimulateKey(d.EditList, platform::VK_DOWN);
     ASSERT_EQ(d.EditList->SelCount(), 1) << "the next Down moves on";
-    EXPECT_NE(DayLineRecNum(d.Line(d.EditList->ItemIndex())), first);
+    EXPECT_NE(d.Line(d.EditList->ItemIndex()).RecNum, first);
     d.OKbtnClick(d.OKbtn);
   }, [&](test::TestUi& ui) {
     ui.Form("TSchedEdit", [&](platform::TForm& f) {
