@@ -120,8 +120,8 @@ TWeekLineOptions CurrentWeekLineOptions() {
   return o;
 }
 
-std::string WeekLineOf(const TEventRecord& rec, int32_t recNo, int32_t day, char colorKey,
-                       const TWeekLineOptions& o) {
+TWeekLine WeekLineOf(const TEventRecord& rec, int32_t recNo, int32_t day, char colorKey,
+                     const TWeekLineOptions& o) {
   // The time the line sorts by: none on a reminder day before the event.
   int t = rec.BeginTime;
   if (day == rec.RemindDate && rec.BeginDate > day) t = 0;
@@ -164,39 +164,53 @@ std::string WeekLineOf(const TEventRecord& rec, int32_t recNo, int32_t day, char
   }
   if (o.LineLength > 0) text = text.substr(0, size_t(o.LineLength));
 
-  std::string line = key + "1" + Padded(text, 73) + Number6(recNo);
-  line += colorKey;
-  line += char(rec.ItemFlags);
+  TWeekLine line;
+  line.SortKey = key + "1";
+  line.Text = TrimRight(std::string_view(text).substr(0, std::min<size_t>(text.size(), 73)));
+  line.RecNum = recNo;
+  line.ColorKey = colorKey;
+  line.Flags = rec.ItemFlags;
   return line;
 }
 
-std::string WeekHolidayLineOf(std::string_view holidayText) {
-  return "0000000" + Padded(holidayText, 73) + "-32766" + "00";
+TWeekLine WeekHolidayLineOf(std::string_view holidayText) {
+  TWeekLine line;
+  line.SortKey = "0000000";
+  line.Text = TrimRight(holidayText.substr(0, std::min<size_t>(holidayText.size(), 73)));
+  line.RecNum = kHolidayLineNo;
+  // A holiday line's colour key and flags are the digit "0": the map
+  // records them as they stand.
+  line.ColorKey = '0';
+  line.Flags = '0';
+  return line;
 }
 
-void SortWeekLines(std::vector<std::string>& lines, size_t first) {
-  // Each line's upper-case form once; equal lines keep the order they came in.
+void SortWeekLines(std::vector<TWeekLine>& lines, size_t first) {
+  // Each line's upper-case order form once; equal lines keep the order they
+  // came in.
   std::vector<std::pair<std::string, size_t>> keys;
   keys.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) keys.emplace_back(CaseKey(lines[i]), i);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TWeekLine& l = lines[i];
+    keys.emplace_back(CaseKey(l.SortKey + Padded(l.Text, 73) + Number6(l.RecNum) + l.ColorKey + char(l.Flags)), i);
+  }
   const size_t n = std::min(first, keys.size());
   std::partial_sort(keys.begin(), keys.begin() + std::ptrdiff_t(n), keys.end());
-  std::vector<std::string> sorted;
+  std::vector<TWeekLine> sorted;
   sorted.reserve(n);
   for (size_t i = 0; i < n; ++i) sorted.push_back(std::move(lines[keys[i].second]));
   lines = std::move(sorted);
 }
 
-int PlaceWeekDayLines(int32_t day, const std::vector<std::string>& sortedLines,
+int PlaceWeekDayLines(int32_t day, const std::vector<TWeekLine>& sortedLines,
                       const std::function<bool(std::string_view)>& fits) {
   int counter = 0;
-  for (const std::string& line : sortedLines) {
+  for (const TWeekLine& line : sortedLines) {
     if (counter >= kWeekDayLines) break;
-    if (line.size() < 88) continue;
-    std::string text = TrimRight(std::string_view(line).substr(7, 73));
-    const int32_t number = int32_t(std::strtol(line.substr(80, 6).c_str(), nullptr, 10));
-    const char colorKey = line[86];
-    const uint8_t flags = uint8_t(line[87]);
+    std::string text = line.Text;
+    const int32_t number = line.RecNum;
+    const char colorKey = line.ColorKey;
+    const uint8_t flags = line.Flags;
     for (int i = counter; i < kWeekDayLines; ++i) {
       // The longest start of the text that fits; cut inside a word, it ends
       // at its last blank when one lies at its third character or later.
@@ -331,7 +345,7 @@ void AddWeekLetters(int32_t day, const TEventRecord& rec, const TWeekView& view)
 namespace {
 
 // The holiday lines of a day, as the description view lists them.
-void AddHolidayLines(int32_t day, std::vector<std::string>& lines) {
+void AddHolidayLines(int32_t day, std::vector<TWeekLine>& lines) {
   const TPersonalConfig& pc = PersonalConfig;
   auto shown = [](bool digitsAreDates) {
     const std::string_view t = Paths.HolidayText.view();
@@ -369,7 +383,7 @@ IoStatus PlaceWeek(int32_t firstDay, const TWeekView& view, const TWeekSources& 
   const std::vector<TEventFilter> slotFilters = view.Layout == 1 ? WeekSlotFilters(view) : std::vector<TEventFilter>{};
   const TEventFilter lettersFilter =
       MakeEventFilter(uint8_t(std::clamp(view.People.ViewEmployeeIndex, 0, 255)), "", view.ProjectFilter, 0, 0);
-  std::array<std::vector<std::string>, 7> lines;
+  std::array<std::vector<TWeekLine>, 7> lines;
 
   // The days grouped by the calendar that holds them, in day order.
   std::map<std::string, std::pair<int, int>> groups;  // file -> first and last column
@@ -451,7 +465,7 @@ IoStatus PlaceWeek(int32_t firstDay, const TWeekView& view, const TWeekSources& 
         sources.Fits ? sources.Fits : [](std::string_view) { return true; };
     for (int c = 0; c < 7; ++c) {
       const int32_t day = firstDay + c;
-      std::vector<std::string> dayLines;
+      std::vector<TWeekLine> dayLines;
       AddHolidayLines(day, dayLines);
       dayLines.insert(dayLines.end(), lines[size_t(c)].begin(), lines[size_t(c)].end());
       // Every line takes at least one of the day's 36 places: only the first

@@ -82,17 +82,26 @@ struct TWeekLineOptions {
 };
 TWeekLineOptions CurrentWeekLineOptions();
 
-// The 88-character sorted line of an event on `day`: 1-6 the sort key, 7
-// "1", 8-80 the text (times or amount, project, person, description line
-// 1), 81-86 the record number, 87 the colour key, 88 the item flags.
-std::string WeekLineOf(const TEventRecord& rec, int32_t recNo, int32_t day, char colorKey,
-                       const TWeekLineOptions& o);
+// A line of the description view before it is wrapped into the week map.
+struct TWeekLine {
+  std::string SortKey;    // 7 characters: the group and time ("0000000" on a holiday line)
+  std::string Text;       // times or amount, project, person, description line 1 (73 at most)
+  int32_t RecNum = 0;     // the event's record number, kHolidayLineNo on a holiday line
+  char ColorKey = 0;
+  uint8_t Flags = 0;      // the event's ItemFlags
+  friend bool operator==(const TWeekLine&, const TWeekLine&) = default;
+};
+
+// The line of an event on `day`: the sort key is the priority group and the
+// time the event sorts by, then "1".
+TWeekLine WeekLineOf(const TEventRecord& rec, int32_t recNo, int32_t day, char colorKey, const TWeekLineOptions& o);
 // A holiday line: sorts before every event line.
-std::string WeekHolidayLineOf(std::string_view holidayText);
-// Sorts the lines as the screen lists them: case-insensitively by their whole
-// text, equal lines in the order they came; only the first `first` lines in
-// that order are kept.
-void SortWeekLines(std::vector<std::string>& lines, size_t first = SIZE_MAX);
+TWeekLine WeekHolidayLineOf(std::string_view holidayText);
+// Sorts the lines as the screen lists them: case-insensitively by key, text
+// (as 73 columns), record number (6 digits), colour key and flags, equal
+// lines in the order they came; only the first `first` lines in that order
+// are kept.
+void SortWeekLines(std::vector<TWeekLine>& lines, size_t first = SIZE_MAX);
 
 // Wraps the day's sorted lines into the week map's 36 lines of the day:
 // each event from the line after the previous event's last text line, its
@@ -100,7 +109,7 @@ void SortWeekLines(std::vector<std::string>& lines, size_t first = SIZE_MAX);
 // carries its record number, colour key and flags; the lines after its text
 // carry blank text and its number until the next event. Returns the number
 // of lines holding text.
-int PlaceWeekDayLines(int32_t day, const std::vector<std::string>& sortedLines,
+int PlaceWeekDayLines(int32_t day, const std::vector<TWeekLine>& sortedLines,
                       const std::function<bool(std::string_view)>& fits);
 
 // --- The view's events

@@ -116,22 +116,18 @@ TEST_F(WeekTest, WeekLinesShowTimesAcrossSeveralDaysAndSortByTheirKey) {
   for (const auto& c : cases) {
     PersonalConfig.EuroTimes = c.euro ? 1 : 0;
     o.EuroTimes = c.euro;
-    const std::string line = WeekLineOf(trip, 12, c.day, 'M', o);
-    ASSERT_EQ(line.size(), 88u) << c.what;
-    EXPECT_EQ(line.substr(0, 6), c.key) << c.what;
-    EXPECT_EQ(line[6], '1');
-    std::string text = line.substr(7, 73);
-    text.erase(text.find_last_not_of(' ') + 1);
-    EXPECT_EQ(text, c.text) << c.what;
-    EXPECT_EQ(line.substr(80, 6), "000012");
-    EXPECT_EQ(line[86], 'M');
+    const TWeekLine line = WeekLineOf(trip, 12, c.day, 'M', o);
+    EXPECT_EQ(line.SortKey, c.key + "1") << c.what;
+    EXPECT_EQ(line.Text, c.text) << c.what;
+    EXPECT_EQ(line.RecNum, 12);
+    EXPECT_EQ(line.ColorKey, 'M');
   }
   PersonalConfig.EuroTimes = 0;
 
   // The third type shows its own times every day: its begin time alone, as
   // its end lies before it.
   trip.EventType = 'O';
-  EXPECT_EQ(WeekLineOf(trip, 12, Day(2027, 3, 2), 'M', TWeekLineOptions{}).substr(7, 10), "200P Trip ");
+  EXPECT_EQ(WeekLineOf(trip, 12, Day(2027, 3, 2), 'M', TWeekLineOptions{}).Text, "200P Trip");
 
   // People, project, amount, a cut line, the priority and the holiday keys.
   TEventRecord call;
@@ -142,26 +138,33 @@ TEST_F(WeekTest, WeekLinesShowTimesAcrossSeveralDaysAndSortByTheirKey) {
   call.ProjectNum = "ACME";
   call.Amount = 12.5;
   call.Priority = 'B';
-  std::string line = WeekLineOf(call, 3, Day(2027, 3, 2), 'T', TWeekLineOptions{});
-  EXPECT_EQ(line.substr(0, 6), "2 2900");  // no time
-  EXPECT_EQ(line.substr(7, 42), "12.50 (ACME) (CD) Call the bank about the ");
+  TWeekLine line = WeekLineOf(call, 3, Day(2027, 3, 2), 'T', TWeekLineOptions{});
+  EXPECT_EQ(line.SortKey, "2 29001");  // no time
+  EXPECT_EQ(line.Text, "12.50 (ACME) (CD) Call the bank about the loan");
   TWeekLineOptions cut;
   cut.LineLength = 20;
   cut.ShowPerson = false;
   cut.PrioritySort = true;
   line = WeekLineOf(call, 3, Day(2027, 3, 2), 'T', cut);
-  EXPECT_EQ(line.substr(0, 6), "1B2900");  // a to-do sorts by its priority first
-  EXPECT_EQ(line.substr(7, 21), "12.50 (ACME) Call th ");
+  EXPECT_EQ(line.SortKey, "1B29001");  // a to-do sorts by its priority first
+  EXPECT_EQ(line.Text, "12.50 (ACME) Call th");
   call.Holiday = 1;
-  EXPECT_EQ(WeekLineOf(call, 3, Day(2027, 3, 2), 'T', TWeekLineOptions{}).substr(0, 6), "2 Q   ");
+  EXPECT_EQ(WeekLineOf(call, 3, Day(2027, 3, 2), 'T', TWeekLineOptions{}).SortKey, "2 Q   1");
 
-  std::vector<std::string> lines = {WeekLineOf(trip, 1, Day(2027, 3, 2), 'M', o),
+  std::vector<TWeekLine> lines = {WeekLineOf(trip, 1, Day(2027, 3, 2), 'M', o),
                                     WeekLineOf(call, 3, Day(2027, 3, 2), 'T', TWeekLineOptions{}),
                                     WeekHolidayLineOf("Saint's day")};
   SortWeekLines(lines);
-  EXPECT_EQ(lines[0].substr(0, 18), "0000000Saint's day");
-  EXPECT_EQ(lines[0].substr(80, 8), "-3276600");
-  EXPECT_EQ(lines[1].substr(80, 6), "000001");
+  EXPECT_EQ(lines[0].Text, "Saint's day");
+  EXPECT_EQ(lines[0].RecNum, kHolidayLineNo);
+  EXPECT_EQ(lines[1].RecNum, 1);
+  // Placed in the map, the holiday line is the map's holiday record, byte
+  // for byte, and the event line carries its number, colour key and flags.
+  ResetWeekMap(0);
+  PlaceWeekDayLines(Day(2027, 3, 2), lines, [](std::string_view) { return true; });
+  EXPECT_EQ(WeekMap.Read(WeekMapIndex(Day(2027, 3, 2), 0)), WeekHolidayRecord("Saint's day"));
+  EXPECT_EQ(WeekMap.Read(WeekMapIndex(Day(2027, 3, 2), 1)),
+            WeekEventRecord(lines[1].Text, 1, 'M', 0));
 }
 
 // Twelve characters fit a line.
@@ -179,7 +182,7 @@ TEST_F(WeekTest, DayLinesWrapAtBlanksAndEveryLineOfAnEventKeepsItsNumber) {
   a.ItemFlags = 1;
   b.BeginTime = 930;
   b.Description[0] = "Board";
-  std::vector<std::string> lines = {WeekLineOf(a, 7, day, 'T', o), WeekLineOf(b, 8, day, 'M', o)};
+  std::vector<TWeekLine> lines = {WeekLineOf(a, 7, day, 'T', o), WeekLineOf(b, 8, day, 'M', o)};
   SortWeekLines(lines);
   EXPECT_EQ(PlaceWeekDayLines(day, lines, TwelveWide), 4);
   auto text = [&](int j) {
@@ -201,7 +204,7 @@ TEST_F(WeekTest, DayLinesWrapAtBlanksAndEveryLineOfAnEventKeepsItsNumber) {
   EXPECT_EQ(LookUpWeekMapLine(day, 20), 0);
 
   // More events than lines: the day stops at 36.
-  std::vector<std::string> many;
+  std::vector<TWeekLine> many;
   for (int i = 0; i < 40; ++i) many.push_back(WeekLineOf(b, 100 + i, day, 'M', o));
   SortWeekLines(many);
   EXPECT_EQ(PlaceWeekDayLines(day, many, TwelveWide), kWeekDayLines);
