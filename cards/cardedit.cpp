@@ -25,7 +25,7 @@
 #include "core/tracelog.h"
 #include "core/usehtmlhelp.h"
 #include "events/eventtypes.h"
-#include "events/plans.h"
+#include "events/planwindow.h"
 #include "events/schdedit.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"

@@ -1,5 +1,8 @@
 #pragma once
-// Plans and templates: the files behind the plan window.
+// Plans and templates: the files behind the plan window, their loading and
+// saving, the events a project plan writes, and the check for clashes with
+// the schedule. The rules over the window's rows are events/planrows.h, the
+// window itself events/planwindow.h.
 //
 // A plan is a numbered list of steps (a description, a person or group, an
 // event type, a date given absolutely or counted from an earlier step, a
@@ -38,16 +41,6 @@
 
 #include "core/bytes.h"
 #include "core/calfiles.h"
-#include "core/cards.h"
-#include "core/locks.h"
-#include "core/popcal.h"
-#include "platform/dialogs.h"
-#include "platform/forms.h"
-#include "platform/grids.h"
-#include "platform/menus.h"
-#include "platform/listbox.h"
-#include "platform/stdcontrols.h"
-#include "platform/timers.h"
 
 namespace calvenor {
 
@@ -225,6 +218,9 @@ struct TPlanSaveResult {
 // description.
 int PlanStepCount(const TPlanRows& rows);
 
+// A number cell's text: a whole number of 16 bits with an optional sign.
+bool ParseWhole16(const std::string& text, int16_t& value);
+
 // Checks the steps a save keeps, without showing anything: every step needs
 // a description (a blank one before a later step would drop or renumber the
 // steps after it), every date cell (7, 9, 11) that is not blank must be a
@@ -306,201 +302,5 @@ bool CheckPlanConflicts(const TPlanRow& row, int begin, int end, std::string_vie
 bool RedatePlanStep(const TEventRecord& rec);
 // The same for Records.EventRec.
 bool RedatePlanStep();
-
-// ---------------------------------------------------------------------------
-// The plan window's rules (plain routines over the grid's rows)
-//
-// The window's grid has heading rows 0 and 1, step rows 2..99 (step n in
-// row n + 1) and row 100, the row clipboard of Copy Row and Undelete Row.
-// The routines below take the rows 2..100 as a table: rows[r - 2] is grid
-// row r.
-
-inline constexpr int kPlanLastStepRow = 99;
-inline constexpr int kPlanClipboardRow = 100;
-inline constexpr int kPlanGridRows = 101;
-// The table of grid rows 2..100.
-TPlanRows EmptyPlanGridRows();
-
-// The date of a step counted `count` units from its base step's date:
-// 'D' days; 'W' working days (Monday to Friday without a holiday event),
-// counted one day at a time in the count's direction; 'M' months, the day
-// kept where the new month has it, else its last day. 0 when the date falls
-// outside the dates the program takes.
-int32_t StepDateAfter(int32_t base, int count, char unit);
-
-// The skip marker (text 1610) in a step's description lines: the text after
-// it naming text 1611 skips to the end (255); its digits N skip the rows
-// below grid row N + 1 (the rows of steps up to N - 1). Returns the new
-// skip row: the larger of `skipUntilRow` and the marker's; `skipUntilRow`
-// when there is no marker.
-int SkipMarkerTarget(std::string_view description, std::string_view description2, int skipUntilRow);
-
-// What the window's editing has touched, for OK processing.
-struct TPlanEditState {
-  bool ProjectMode = true;
-  int FirstRow = 255;            // lowest grid row entered since the window opened (255 = none)
-  bool Resume = false;           // processing stopped at FirstRow and goes on after it
-  bool DatesTouched = false;     // a count, unit, after-step or date cell was entered
-  bool Changed = false;          // something was typed
-  bool ProcessingStarted = false;
-  int SkipUntilRow = 0;          // rows below this grid row lose their dates
-};
-
-// Where OK processing stopped.
-enum class PlanStop : uint8_t {
-  kNone,      // every row passed: the plan may be saved
-  kRefused,   // a row was refused (its message shown)
-  kQuestion,  // the user stopped at a step on a day off
-  kConflict,  // a step clashes with schedule events
-};
-struct TPlanProcessResult {
-  PlanStop Stop = PlanStop::kNone;
-  int Row = -1;  // grid row and column of the cell to select
-  int Col = -1;
-  std::string ConflictLabel;           // kConflict: the box's heading
-  std::vector<std::string> Conflicts;  // kConflict: the clashing events
-};
-
-// OK processing (the rows must be trimmed and checked one by one before the
-// plan is saved): from row FirstRow + Resume to the last step, each step is
-// checked (unit, type, person, days, reminder lead, times), its date
-// computed from its base step when the dates were touched, the skip markers
-// applied, and, in a project plan, the step date asked about when it falls
-// on a holiday or a weekend and checked for conflicts. A refused row shows
-// its message. A stop for a question or a conflict sets FirstRow to the row
-// and Resume, so that the next OK goes on after it. `okButton` is true for
-// the OK button itself (it clears the skip row), false for the conflict
-// box's Keep.
-TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& state, std::string_view planName,
-                                   bool okButton);
-
-// A new step's defaults when a cell of a row without a description is
-// entered (every cell but the one entered): after-step the step before and
-// its person (from grid row 3 on), type "D", unit "D", days "1".
-void FillNewStepDefaults(TPlanRows& rows, int row, int enteredCol);
-
-// The hidden end and reminder dates of a step from its date, days and lead.
-void SetStepEndDates(TPlanRow& row);
-
-// Inserts n empty rows at grid row r: the rows from r on move down (false,
-// nothing moved, when a step would be pushed past the last step row); the
-// after-step numbers above r - 2 in the moved rows grow by n. Step numbers
-// stay with their grid rows.
-bool InsertPlanRows(TPlanRows& rows, int r, int n);
-// Deletes grid row r: it goes to the clipboard row, the rows below move up,
-// after-step numbers above r - 2 shrink by one. False, and nothing deleted,
-// for a step that wrote an event (its loaded date is set).
-bool DeletePlanRow(TPlanRows& rows, int r);
-// Copies grid row r to the clipboard row.
-void CopyPlanRow(TPlanRows& rows, int r);
-// Inserts the clipboard row at grid row r (after-step numbers as an insert
-// of one); false when the grid is full.
-bool UndeletePlanRow(TPlanRows& rows, int r);
-// Inserts the steps of a template at grid row r, each after-step shifted by
-// r - 2 so that it points into the inserted copy; false when they do not fit.
-bool InsertTemplateSteps(TPlanRows& rows, int r, const std::vector<TPlanLine>& lines);
-// Gives every row after grid row r that has a description and the person
-// `oldInitials` the person `newInitials`.
-void PropagatePlanEmployee(TPlanRows& rows, int r, std::string_view oldInitials, std::string_view newInitials);
-
-// The printed lines of the plan: the heading row (texts 627 + 2c), then
-// every row whose description is set (the second heading row first), as
-// fields of fixed width.
-std::vector<std::string> PlanPrintLines(const TPlanRows& rows);
-
-// ---------------------------------------------------------------------------
-// The plan window
-
-// Set while the plan window changed the card in Records.CardRec.
-extern uint8_t CardChangedByPlan;
-
-class TPlan : public platform::TForm {
- public:
-  explicit TPlan(platform::TComponent* AOwner);
-  ~TPlan() override;
-
-  platform::TLabel* Label1;
-  platform::TCheckBox* deleteBtn;  // the project card's tag mark
-  platform::TStringGrid* PlanGrid;
-  platform::TButton* Button1;      // progress line
-  platform::TPanel* ConflictBox;
-  platform::TLabel* ConflictLabel;
-  platform::TListBox* ConflictListBox;
-  platform::TButton* ConflictAccept;
-  platform::TButton* ConflictChange;
-  platform::TButton* CancelBtn;
-  platform::TButton* OKbtn;
-  platform::TMainMenu* MainMenu1;
-  platform::TMenuItem* PlanFile;
-  platform::TMenuItem* PlanFilePrint;
-  platform::TMenuItem* PlanMenuEdit;
-  platform::TMenuItem* PlanMenuInsertLine;
-  platform::TMenuItem* PlanMenuDeleteLine;
-  platform::TMenuItem* PlanMenuCopyRow;
-  platform::TMenuItem* PlanMenuUndeleteRow;
-  platform::TMenuItem* InsertTemplate;
-  platform::TMenuItem* PlanHelp;
-  platform::TTimer* Timer1;
-  platform::TPrintDialog* PrintDialog1;
-
-  void FormShow(platform::TObject* Sender);
-  void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
-  // OK, Cancel, Esc and the conflict box's Keep.
-  void OKbtnClick(platform::TObject* Sender);
-  void PlanGridGetEditText(platform::TObject* Sender, int ACol, int ARow, std::string& Value);
-  void PlanGridSetEditText(platform::TObject* Sender, int ACol, int ARow, const std::string& Value);
-  void PlanGridSelectCell(platform::TObject* Sender, int ACol, int ARow, bool& CanSelect);
-  void PlanGridMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
-                         int X, int Y);
-  void FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
-  void PlanEditClick(platform::TObject* Sender);  // Insert Line, Delete Line
-  void PlanMenuCopyRowClick(platform::TObject* Sender);
-  void PlanMenuUndeleteRowClick(platform::TObject* Sender);
-  void InsertTemplateClick(platform::TObject* Sender);
-  void PlanFilePrintClick(platform::TObject* Sender);
-  void PlanHelpClick(platform::TObject* Sender);
-  void conflicbButtonClick(platform::TObject* Sender);
-  void Timer1Timer(platform::TObject* Sender);
-
-  // Enters a cell as the user does (the grid's editor opening on it).
-  void EnterCell(int col, int row);
-  void SelectPlanCell(int col, int row);
-  // The grid's step rows 2..100 as a table, and back.
-  TPlanRows GridRows() const;
-  void SetGridRows(const TPlanRows& rows);
-  const TPlanEditState& EditState() const { return state_; }
-  // The name the window edits (the template or the card's plan file).
-  const std::string& PlanName() const { return planName_; }
-
- private:
-  void PropagateEmployeeChange();
-  void PlaceControls();
-  void EnableRowItems(int row);
-  void PrintPlan();
-  bool LoadCard();
-  void SaveCard(std::string_view purpose, std::string_view tag);
-  void Relayout();
-  TPlanEditState state_;
-  ScopedLocks planLock_;
-  TPopCalendar* calendar_ = nullptr;
-  std::string lockName_;
-  std::string planName_;
-  std::string cardId_;
-  int32_t cardNum_ = 0;
-  TCardRecord card_;
-  std::string rememberedEmployee_ = "\\";
-  bool closeRequest_ = false;
-  bool ready_ = false;
-  bool lockHeld_ = false;
-  bool cancelling_ = false;
-  int curCol_ = 1;
-  int curRow_ = 2;
-  int lastWidth_ = 0, lastHeight_ = 0, lastTop_ = 0, lastLeft_ = 0;
-};
-
-// The plan window: a project's plan (ProjectPlanMode 1, the card in
-// Work.PresetCardId or Cards.CurrentCardNum) or the template ChosenTemplate
-// (ProjectPlanMode 0). FormEntries.ProjectPlan.
-void ShowPlanWindow();
 
 }  // namespace calvenor

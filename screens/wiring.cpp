@@ -24,7 +24,7 @@
 #include "events/evntclrs.h"
 #include "events/firstday.h"
 #include "events/moves.h"
-#include "events/plans.h"
+#include "events/planwindow.h"
 #include "events/recur.h"
 #include "office/about.h"
 #include "office/bulbrd.h"

@@ -24,7 +24,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "core/textutil.h"
-#include "events/plans.h"
+#include "events/planwindow.h"
 #include "events/schdedit.h"
 #include "platform/printer.h"
 #include "platform/station.h"
