@@ -9,7 +9,8 @@
 #include "bench/benchdir.h"
 #include "core/paths.h"
 #include "core/shared.h"
-#include "office/ibase.h"
+#include "office/iblist.h"
+#include "office/ibwindow.h"
 #include "platform/files.h"
 #include "platform/forms.h"
 

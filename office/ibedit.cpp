@@ -18,6 +18,8 @@
 #include "core/tracelog.h"
 #include "events/moves.h"
 #include "events/schdedit.h"
+#include "office/ibcompact.h"
+#include "office/iblist.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/help.h"

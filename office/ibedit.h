@@ -16,7 +16,11 @@
 
 #include "core/shared.h"
 #include "office/ibase.h"
+#include "platform/forms.h"
 #include "platform/maskedit.h"
+#include "platform/menus.h"
+#include "platform/stdcontrols.h"
+#include "platform/timers.h"
 
 namespace calvenor {
 

@@ -36,7 +36,7 @@
 #include "office/about.h"
 #include "office/calc.h"
 #include "office/citytime.h"
-#include "office/ibase.h"
+#include "office/ibwindow.h"
 #include "office/outmark.h"
 #include "platform/dialogs.h"
 #include "platform/menus.h"

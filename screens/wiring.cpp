@@ -29,7 +29,7 @@
 #include "office/about.h"
 #include "office/bulbrd.h"
 #include "office/calc.h"
-#include "office/ibase.h"
+#include "office/ibwindow.h"
 #include "office/inout.h"
 #include "office/outmark.h"
 #include "office/phonedial.h"

@@ -18,7 +18,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "events/moves.h"
-#include "office/ibase.h"
+#include "office/ibcompact.h"
 #include "platform/files.h"
 #include "platform/station.h"
 #include "tests/support/filebytes.h"

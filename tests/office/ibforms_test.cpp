@@ -8,7 +8,7 @@
 
 #include "core/entries.h"
 #include "core/locks.h"
-#include "office/ibase.h"
+#include "office/ibwindow.h"
 #include "office/ibedit.h"
 #include "platform/clipboard.h"
 #include "platform/keys.h"

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "office/ibase.h"
+#include "office/ibcompact.h"
+#include "office/ibwindow.h"
 #include "office/ibedit.h"
 #include "tests/office/ibasetest.h"
 #include "tests/support/childprocess.h"

@@ -17,7 +17,7 @@
 
 #include "core/shared.h"
 #include "core/texts.h"
-#include "office/ibase.h"
+#include "office/ibcompact.h"
 #include "tests/stations/station.h"
 
 using namespace calvenor;
