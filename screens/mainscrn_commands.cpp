@@ -67,37 +67,6 @@ void ShowCommandForm(TCommandWindow& window, const std::function<void()>& show) 
   window.SetDayListBusy(false);
 }
 
-void RefreshAfterCommand(TCommandWindow& window) {
-  if (RepaintViews != 0) {
-    window.RepaintMonth();
-  } else if (DataChanged != 0) {
-    window.MoveSelectedDay(State.SelectedDay - Command.PrevSelectedDay);
-  }
-  RepaintViews = 0;
-  DataChanged = 0;
-  EditorOpener.ChangedFirstDay = State.SelectedDay;
-  EditorOpener.ChangedLastDay = State.SelectedDay;
-  Command.PrevSelectedDay = State.SelectedDay;
-}
-
-TCommandOutcome RunCommand(TCommandWindow& window, const TCommand& command) {
-  if (!DataFilesReachable()) return TCommandOutcome::Unreachable;
-  if (command.OpensScreen && OtherScreensOpen()) return TCommandOutcome::ScreensOpen;
-  if (command.ChangesData && !MayChangeData()) return TCommandOutcome::NotAllowed;
-  Command.PrevSelectedDay = State.SelectedDay;
-  EditorOpener.ChangedFirstDay = State.SelectedDay;
-  EditorOpener.ChangedLastDay = State.SelectedDay;
-  {
-    ScopedLocks locks;
-    for (const auto& [name, purpose] : command.Locks)
-      if (!locks.Take(name, purpose)) return TCommandOutcome::LockBusy;
-    ShowCommandForm(window, command.Show);
-  }
-  if (command.Refresh) RefreshAfterCommand(window);
-  if (command.FromButton) window.FocusKeyCatcher();
-  return TCommandOutcome::Ran;
-}
-
 // ---------------------------------------------------------------------------
 // The main window's side
 

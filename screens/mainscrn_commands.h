@@ -1,33 +1,29 @@
 #pragma once
-// How every command of the main window runs.
+// What the commands of the main window share.
 //
-// A command that opens a form or changes shared files goes through
-// RunCommand, which does the same steps around it each time:
+// Each command is a handler of TMonthScreen (screens/mainscrn_*.cpp) that
+// does its own steps, in this order:
 //
-//   1. guards, each ending the command quietly (a guard shows its own
-//      notice): the data directory must be reachable; a command that opens
-//      a screen waits for no other screen to be open; a command that
-//      changes data needs the write permission (MayChangeData);
-//   2. its locks, in the order given; one that cannot be had ends the
-//      command and releases those taken before it, last first;
-//   3. the event detail box goes, the day list takes the busy colour and
-//      the toolbar is disabled (when it was enabled);
-//   4. the form is shown inside the error guard: an error whose text names
-//      an open window (numbered text 1886) shows the open-screens notice,
-//      any other is dropped, so no lock stays taken and no error leaves a
-//      handler;
-//   5. the toolbar comes back, the Schedule / Log / ledger buttons are set
-//      for the mode, the day list takes the panel colour again, the locks
-//      go, last first;
-//   6. the window is brought up to date: the whole month when the command
-//      asked for it (RepaintViews), else the changed days and the new
-//      selected day (DataChanged), by the whole number of days the
-//      selection moved;
-//   7. a command started by a button gives the focus back to the key
-//      catcher.
+//   - its guards, in its first line, each ending the command quietly (a
+//     guard that refuses shows its own notice): DataFilesReachable (the data
+//     directory must be reachable), OtherScreensOpen for a command that
+//     opens a screen, MayChangeData for one that changes data;
+//   - the locks it needs, in a ScopedLocks that releases them, last first,
+//     on every way out;
+//   - its form shown through ShowCommandForm (the menu commands through
+//     TMonthScreen::RunMenuForm, which calls it): the event detail box goes,
+//     the day list takes the busy colour and the toolbar is disabled while
+//     the form is shown inside the error guard, and all of it comes back
+//     afterwards;
+//   - the window brought up to date by the handler itself, as far as its
+//     form changed it: the whole month when the form asked for it
+//     (RepaintViews), else the changed days and the selection's move
+//     (DataChanged), and both flags cleared.
 //
-// The window side of these steps is TCommandWindow, so that the rules can be
-// run without a window; the main window's side is TMonthCommandWindow.
+// The event command (RunEventCommand, screens/mainscrn_keys.h) pairs the day
+// screen with the event editor in passes of its own. The window side of
+// ShowCommandForm is TCommandWindow, so that the event command can be run
+// without a window; the main window's side is TMonthCommandWindow.
 
 #include <cstdint>
 #include <functional>
@@ -107,30 +103,13 @@ class TCommandWindow {
   virtual void FocusKeyCatcher() = 0;
 };
 
-// One command: its guards, its locks (name and purpose, taken in this
-// order) and the form it shows.
-struct TCommand {
-  bool OpensScreen = false;  // waits for no other screen to be open
-  bool ChangesData = false;  // needs MayChangeData
-  std::vector<std::pair<std::string, std::string>> Locks;
-  std::function<void()> Show;  // shows the form modally; may be empty
-  bool FromButton = false;     // gives the focus back to the key catcher
-  bool Refresh = true;         // brings the window up to date afterwards
-};
-
-enum class TCommandOutcome { Ran, Unreachable, ScreensOpen, NotAllowed, LockBusy };
-
-// Runs `command` in the steps at the top of this unit.
-TCommandOutcome RunCommand(TCommandWindow& window, const TCommand& command);
-
-// Steps 3 to 5 without the locks: the form shown with the busy colour and
-// the toolbar off, inside the error guard, and the window put back.
+// The form shown by `show` with the busy colour and the toolbar off, inside
+// the error guard: an error whose text names an open window (numbered text
+// 1886) shows the open-screens notice, any other is dropped, so that no
+// error leaves a handler. Afterwards the toolbar comes back (when it was
+// enabled), the Schedule / Log / ledger buttons are set for the mode and the
+// day list takes the panel colour again.
 void ShowCommandForm(TCommandWindow& window, const std::function<void()>& show);
-
-// Step 6: the window brought up to date after a command and the change
-// flags cleared (RepaintViews, DataChanged; the changed range back to the
-// selected day).
-void RefreshAfterCommand(TCommandWindow& window);
 
 // The main window's side of the commands.
 class TMonthCommandWindow : public TCommandWindow {

@@ -12,6 +12,7 @@
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "core/tracelog.h"
 #include "events/alarms.h"
 #include "events/moves.h"
 #include "events/writer.h"
@@ -85,111 +86,47 @@ class CommandPatternTest : public testing::Test {
   RecordingWindow window_;
 };
 
-TEST_F(CommandPatternTest, FormRunsBetweenTheWindowStepsAndTheLocksInOrder) {
-  std::vector<int> heldWhileShown;
-  TCommand c;
-  c.ChangesData = true;
-  c.FromButton = true;
-  c.Locks = {{"SCHED", "MSDC !!"}, {"LOG", "MSDC !!"}};
-  c.Show = [&] {
-    window_.steps.push_back("form");
-    heldWhileShown = {LockHeldCount("SCHED"), LockHeldCount("LOG")};
-    DataChanged = 1;
-    State.SelectedDay = 10009;  // the form moved the selection nine days
-  };
-  EXPECT_EQ(RunCommand(window_, c), TCommandOutcome::Ran);
-  EXPECT_EQ(heldWhileShown, (std::vector<int>{1, 1}));
-  EXPECT_EQ(LockHeldCount("SCHED"), 0);
-  EXPECT_EQ(LockHeldCount("LOG"), 0);
-  // Nine days are nine days, not "today".
+TEST_F(CommandPatternTest, FormRunsBetweenTheWindowSteps) {
+  ShowCommandForm(window_, [&] { window_.steps.push_back("form"); });
   EXPECT_EQ(window_.steps, (std::vector<std::string>{"hide detail", "busy", "toolbar off", "form", "toolbar on",
-                                                     "file buttons", "panel", "move 9", "focus"}));
-  EXPECT_EQ(DataChanged, 0);
-  EXPECT_EQ(EditorOpener.ChangedFirstDay, 10009);
+                                                     "file buttons", "panel"}));
 }
 
-TEST_F(CommandPatternTest, RepaintOfTheWholeMonthWinsAndFarMovesStayWhole) {
-  TCommand c;
-  c.Show = [] {
-    RepaintViews = 1;
-    DataChanged = 1;
-  };
-  ASSERT_EQ(RunCommand(window_, c), TCommandOutcome::Ran);
-  EXPECT_EQ(window_.steps.back(), "month");
-  window_.steps.clear();
-  c.Show = [] {
-    DataChanged = 1;
-    State.SelectedDay -= 300;
-  };
-  ASSERT_EQ(RunCommand(window_, c), TCommandOutcome::Ran);
-  EXPECT_EQ(window_.steps.back(), "move -300");
-  EXPECT_EQ(RepaintViews, 0);
-}
-
-TEST_F(CommandPatternTest, GuardsEndTheCommandBeforeAnyStep) {
+TEST_F(CommandPatternTest, GuardsRefuseWithTheirNotice) {
   struct Case {
     const char* what;
     std::function<void()> arrange;
-    TCommandOutcome outcome;
+    bool reachable;
+    bool screensOpen;
+    bool mayChange;
     size_t boxes;
   };
   const std::vector<Case> cases = {
-      {"data directory gone", [this] { (void)platform::DeleteFile(Paths.MainConfigPath.str()); },
-       TCommandOutcome::Unreachable, 1},
-      {"another screen open", [] { EditorOpener.OpenScreens = 4; }, TCommandOutcome::ScreensOpen, 1},
-      {"view-only", [] { Switches.ReadOnlyUser = true; }, TCommandOutcome::NotAllowed, 0},
-      {"work-clock view, not the main user", [] { EditorOpener.WorkClockView = true; }, TCommandOutcome::NotAllowed,
-       0},
+      {"nothing in the way", [] {}, true, false, true, 0},
+      {"data directory gone", [this] { (void)platform::DeleteFile(Paths.MainConfigPath.str()); }, false, false,
+       true, 1},
+      {"another screen open", [] { EditorOpener.OpenScreens = 4; }, true, true, true, 1},
+      {"view-only", [] { Switches.ReadOnlyUser = true; }, true, false, false, 0},
+      {"work-clock view, not the main user", [] { EditorOpener.WorkClockView = true; }, true, false, false, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     Reset();
     boxes_.clear();
     k.arrange();
-    bool shown = false;
-    TCommand c;
-    c.OpensScreen = true;
-    c.ChangesData = true;
-    c.Locks = {{"SCHED", "MSDC !!"}};
-    c.Show = [&] { shown = true; };
-    EXPECT_EQ(RunCommand(window_, c), k.outcome);
-    EXPECT_FALSE(shown);
-    EXPECT_TRUE(window_.steps.empty());
+    EXPECT_EQ(DataFilesReachable(), k.reachable);
+    EXPECT_EQ(OtherScreensOpen(), k.screensOpen);
+    EXPECT_EQ(MayChangeData(), k.mayChange);
     EXPECT_EQ(boxes_.size(), k.boxes);
-    EXPECT_EQ(LockHeldCount("SCHED"), 0);
-    window_.steps.clear();
   }
 }
 
-TEST_F(CommandPatternTest, MainUserMayChangeDataInTheWorkClockViewAndReadersMayLook) {
+TEST_F(CommandPatternTest, MainUserMayChangeDataInTheWorkClockView) {
   EditorOpener.WorkClockView = true;
   State.CurrentUserInitials = "MU";
   EXPECT_TRUE(MayChangeData());
   Switches.ReadOnlyUser = true;
   EXPECT_FALSE(MayChangeData());
-  // A command that only shows something runs for a view-only user.
-  bool shown = false;
-  TCommand c;
-  c.Show = [&] { shown = true; };
-  EXPECT_EQ(RunCommand(window_, c), TCommandOutcome::Ran);
-  EXPECT_TRUE(shown);
-}
-
-TEST_F(CommandPatternTest, BusyLockReleasesTheLocksTakenAndShowsNothing) {
-  // Another station holds LOG.
-  const std::string other = "ZZ  MSDC !!         ffffff.1        ffffff-boot-1-1\r\n";
-  ASSERT_TRUE(platform::ReplaceFile(LockFilePath("LOG"), other).ok());
-  test::GiveUpWaitUi giveUp;
-  SetLockWaitUi(&giveUp);
-  bool shown = false;
-  TCommand c;
-  c.Locks = {{"SCHED", "MSDC !!"}, {"LOG", "MSDC !!"}};
-  c.Show = [&] { shown = true; };
-  EXPECT_EQ(RunCommand(window_, c), TCommandOutcome::LockBusy);
-  EXPECT_FALSE(shown);
-  EXPECT_EQ(LockHeldCount("SCHED"), 0);
-  EXPECT_FALSE(platform::FileExists(LockFilePath("SCHED")));
-  EXPECT_TRUE(window_.steps.empty());
 }
 
 TEST_F(CommandPatternTest, AnErrorInTheFormIsCaughtAndTheWindowPutBack) {
@@ -197,14 +134,10 @@ TEST_F(CommandPatternTest, AnErrorInTheFormIsCaughtAndTheWindowPutBack) {
     SCOPED_TRACE(namesOpenWindow);
     boxes_.clear();
     window_.steps.clear();
-    TCommand c;
-    c.Locks = {{"SCHED", "MSDC !!"}};
-    c.Show = [&] {
+    ShowCommandForm(window_, [&] {
       throw std::runtime_error(namesOpenWindow ? "X " + GetText(1886) + " Y" : std::string("disk full"));
-    };
-    EXPECT_EQ(RunCommand(window_, c), TCommandOutcome::Ran);
+    });
     EXPECT_EQ(boxes_.size(), namesOpenWindow ? 1u : 0u);
-    EXPECT_EQ(LockHeldCount("SCHED"), 0);
     EXPECT_TRUE(window_.toolbar);
     EXPECT_EQ(window_.steps, (std::vector<std::string>{"hide detail", "busy", "toolbar off", "toolbar on",
                                                        "file buttons", "panel"}));
@@ -213,9 +146,7 @@ TEST_F(CommandPatternTest, AnErrorInTheFormIsCaughtAndTheWindowPutBack) {
 
 TEST_F(CommandPatternTest, ToolbarAlreadyOffStaysOff) {
   window_.toolbar = false;
-  TCommand c;
-  c.Show = [] {};
-  (void)RunCommand(window_, c);
+  ShowCommandForm(window_, [] {});
   EXPECT_FALSE(window_.toolbar);
 }
 
