@@ -612,7 +612,7 @@ void TCustom::MarkChange() {
 }
 
 void TCustom::FormShow(TObject*) {
-  // 1. Window and state.
+  // Window and state.
   SetAutoScroll(false);
   platform::SetDefaultMaskBlank(' ');
   EditorShown = false;
@@ -627,7 +627,7 @@ void TCustom::FormShow(TObject*) {
   mainUserRight_ = MainUserChangeRight(StoredMainUserInitials.view(), State.CurrentUserInitials.view());
   networkAtShow_ = State.OnNetwork;
 
-  // 2. Captions.
+  // Captions.
   using calvenor::GetText;
   SetCaption(GetText(112));
   PartitionCheckBox->SetCaption(GetText(604));
@@ -689,7 +689,7 @@ void TCustom::FormShow(TObject*) {
   SundayBtn->SetCaption(Tables.DayNames[6].str());
   MondayBtn->SetCaption(Tables.DayNames[0].str());
 
-  // 3. Controls from the records.
+  // Controls from the records.
   const TPersonalConfig& p = PersonalConfig;
   const TMainConfig& m = MainConfig;
   (p.EuroTimes != 0 ? EuroTm : NonEuroTm)->SetChecked(true);
@@ -772,7 +772,7 @@ void TCustom::FormShow(TObject*) {
     GrpGrid->SetCells(1, r, JoinGroupMembers(m.GroupMembers[size_t(r - 1)]));
   }
 
-  // 4. What shows.
+  // What shows.
   latlongbox->SetVisible(RiseSetCheckBox->Checked());
   PartitionBox->SetVisible(PartitionCheckBox->Checked());
   PartitionInterval->SetVisible(PartitionCheckBox->Checked());
@@ -781,7 +781,7 @@ void TCustom::FormShow(TObject*) {
   MainUserLbl->SetVisible(State.OnNetwork);
   MainUserInitials->SetVisible(State.OnNetwork);
 
-  // 5. The shared controls are open only to those who may change them.
+  // The shared controls are open only to those who may change them.
   for (TWinControl* c : std::initializer_list<TWinControl*>{EmpGrid, GrpGrid, TermSubsGrid, AutoUpdateGL, DoubleEntry,
                                                              Tax, IntFree, latitude, Longitude, DragBox, DragDeadLn,
                                                              DragRmndr, DragPlan, dragConfirm})
@@ -794,7 +794,7 @@ void TCustom::FormShow(TObject*) {
   MultiUserCheckBox->SetEnabled(mainUserRight_);
   MainUserInitials->SetEnabled(mainUserRight_);
 
-  // 6. Ready.
+  // Ready.
   CancelBtn->SetFocus();
   EditorShown = true;
   LocateRebuildPending = false;
@@ -946,7 +946,7 @@ void TCustom::OKBtnClick(TObject* Sender) {
     if (groupFault_) return;
   }
 
-  // 3. The first run picks the office's time zone.
+  // The first run picks the office's time zone.
   if (SetupMode) {
     if (MainConfig.DstStartRule.empty()) {
       // The pick sets the zone in memory; it is held here and stored with
@@ -964,7 +964,7 @@ void TCustom::OKBtnClick(TObject* Sender) {
   SetupMode = false;
   TimeZonePickMode = 0;
 
-  // 4. Cancel stores nothing.
+  // Cancel stores nothing.
   if (Sender == CancelBtn) {
     if (SettingsChanged && ShowDialog(GetText(28), 3, GetText(407), GetText(408), {}, 2) != 1) {
       CancelBtn->SetFocus();
@@ -1057,7 +1057,7 @@ void TCustom::OKBtnClick(TObject* Sender) {
   if (personal.PartitionMinutes != 0 && PartitionAtShow == 0) personal.PartitionChanged = 1;
   if (personal.PartitionMinutes == 0 && PartitionAtShow != 0) personal.PartitionChanged = 0;
 
-  // 16. Several users need a main user.
+  // Several users need a main user.
   const bool network = mainUserRight_ ? MultiUserCheckBox->Checked() : State.OnNetwork;
   if (mainUserRight_ && network && Trim(MainUserInitials->Text()).empty()) {
     Warn(GetText(2022) + " " + Paths.ProgramTitle.str() + ".");
@@ -1065,7 +1065,7 @@ void TCustom::OKBtnClick(TObject* Sender) {
     return;
   }
 
-  // 17. The shared record, for those who have the right.
+  // The shared record, for those who have the right.
   bool sharedChanged = false;
   if (sharedRight_) {
     if (!BuildSharedRecord(next)) return;
@@ -1075,7 +1075,7 @@ void TCustom::OKBtnClick(TObject* Sender) {
     if (sharedChanged && MainUserPasswordSet() && !AskMainUserPassword()) return;
   }
 
-  // 15. The personal record.
+  // The personal record.
   PersonalConfig = personal;
   if (PasswordCheckBox->Checked() == false) ClearPassword();
   WorkPersonalConfig(2);
@@ -1114,7 +1114,7 @@ void TCustom::OKBtnClick(TObject* Sender) {
     }
   }
 
-  // 18. The in/out board follows the employees.
+  // The in/out board follows the employees.
   if (LocateRebuildPending) static_cast<void>(RebuildLocateFiles());
   SetModalResult(mrOk);
 }

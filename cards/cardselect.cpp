@@ -208,7 +208,7 @@ bool CardMatchesSearchWords(const TCardRecord& card, bool everyField) {
 }
 
 bool CardPassesCriteria(const TCardRecord& card, TProjReportParams& p, const TSelectContext& ctx) {
-  // 1. A bill-number search names the card whose invoice it was.
+  // A bill-number search names the card whose invoice it was.
   if (p.BillNumber != 0) {
     for (size_t i = 1; i <= 10; ++i) {
       if (card.InvoiceNumbers[i - 1] == p.BillNumber) {
@@ -222,7 +222,7 @@ bool CardPassesCriteria(const TCardRecord& card, TProjReportParams& p, const TSe
   // A private card is listed to its owner only, whatever the criteria.
   if (card.Private && card.PrivateOwner.str() != ctx.CurrentUser) return false;
   if (card.Closed && p.IncludeClosed == 0 && noId) return false;
-  // 5. Bill runs: a retainer card whose last period ended too recently.
+  // Bill runs: a retainer card whose last period ended too recently.
   if (noId && p.ReportType == 0 && p.PeriodIndex <= 11 && p.BillThrough != 0 &&
       card.BillPeriodEnds[p.PeriodIndex] != 0 && card.RetainerInterval != 0) {
     const double since = double(p.BillThrough) - double(card.BillPeriodEnds[p.PeriodIndex]);
@@ -241,7 +241,7 @@ bool CardPassesCriteria(const TCardRecord& card, TProjReportParams& p, const TSe
   if (!p.Company.empty() && !Contains(UpperCaseStr(card.Company.view()), p.Company.view())) return false;
   if (!p.Address.empty() && !Contains(AddressText(card), p.Address.view())) return false;
   if (!p.Phone.empty() && !Contains(PhoneText(card), p.Phone.view())) return false;
-  // 14. Misc1, with "&" through every Misc text, with "&&" every text and
+  // Misc1, with "&" through every Misc text, with "&&" every text and
   // the note.
   const std::string misc1 = p.Misc[0].str();
   if (!misc1.empty()) {
@@ -263,7 +263,7 @@ bool CardPassesCriteria(const TCardRecord& card, TProjReportParams& p, const TSe
   for (size_t i = 1; i < 8; ++i)
     if (!p.Misc[i].empty() && !Contains(UpperCaseStr(MiscText(card, i)), p.Misc[i].view())) return false;
   if (!p.Matter.empty() && p.Matter.str() != card.MatterCode.str()) return false;
-  // 17. Balance range (or the newest bill's unpaid part).
+  // Balance range (or the newest bill's unpaid part).
   auto inRange = [&](double v) {
     return (p.BalanceFrom == 0 || v >= p.BalanceFrom) && (p.BalanceTo == 0 || v <= p.BalanceTo);
   };

@@ -154,18 +154,18 @@ void Call(const std::function<void()>& f) {
 
 bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TEventSender sender) {
   const TCommandLetters L = CommandLetters();
-  // 1. The entry test: showing the day is always allowed.
+  // The entry test: showing the day is always allowed.
   const bool showDay = State.CommandKey == 13 || sender == TEventSender::kViewDay;
   if (!showDay && (OtherScreensOpen() || !DataFilesReachable() || !MayChangeData())) return false;
 
-  // 2. The command runs.
+  // The command runs.
   Command.QueuedCommandKey = 0;
   Command.CommandRunning = true;
   Command.PrevSelectedDay = State.SelectedDay;
   EditorOpener.ChangedFirstDay = State.SelectedDay;
   EditorOpener.ChangedLastDay = State.SelectedDay;
 
-  // 3. The sender sets the command.
+  // The sender sets the command.
   switch (sender) {
     case TEventSender::kViewJobs: Command.JobListMode = true; break;
     case TEventSender::kViewDay: State.CommandKey = 13; break;
@@ -181,7 +181,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
     case TEventSender::kOther: break;
   }
 
-  // 4. The letter's own modes.
+  // The letter's own modes.
   const char letter = State.CommandKey;
   bool editAgain = letter != 0 && letter == L.Edit;
   const bool tagging = letter != 0 && letter == L.Tag;
@@ -192,7 +192,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
   if (letter != 0 && letter == L.FreeTime) Call(links.FreeTimeToggle);
 
   bool queued = false;
-  // 5. Zipping needs the month's log.
+  // Zipping needs the month's log.
   const std::string logPath(Paths.LogPath.view());
   const bool zipWithoutLog = WriterState.ZipMode && (logPath.empty() || !platform::FileExists(logPath));
   if (zipWithoutLog) {
@@ -201,7 +201,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
   }
 
   while (!zipWithoutLog) {
-    // 6. The day screen picks the event. Each pass starts without the list
+    // The day screen picks the event. Each pass starts without the list
     // positions an earlier opening remembered (another day, another list):
     // it keeps and selects only the lines of its own rebuilds.
     DayScreenLinks.KeepIndex = -1;
@@ -219,14 +219,14 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
       Call(links.AfterDayScreen);
     }
 
-    // 7. Whether the editor follows.
+    // Whether the editor follows.
     const char picked = State.CommandKey;
     const bool editPick = WriterState.SelectedRecNum > 0 &&
                           (picked == 13 || picked == 'C' || picked == 'Z' || OneOf(picked, {L.Edit, L.Recurring, L.ToDo}));
     const bool newItem = picked == ' ' || OneOf(picked, {L.Make}) || TimeSlipEventNum > 0 || EditorOpener.QuickAlarmMode;
     if (!editPick && !newItem) break;
 
-    // 8. The editor, again while it asks to be shown again (batch entry).
+    // The editor, again while it asks to be shown again (batch entry).
     const char saved = picked;
     EditorOpener.ReopenEditor = true;
     EditorOpener.NextEntryPreset = TEntryPreset{};
@@ -253,7 +253,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
       }
     }
 
-    // 9. Another pass?
+    // Another pass?
     if (editAgain) {
       State.CommandKey = L.Edit;
     } else if (WriterState.ZipMode || WriterState.CloneMode || Command.ChequePickMode) {
@@ -266,7 +266,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
   }
 
   if (!queued) {
-    // 10. The window brought up to date.
+    // The window brought up to date.
     if (State.SelectedDay != Command.PrevSelectedDay || editAgain || tagging || WriterState.ZipMode ||
         WriterState.CloneMode)
       DataChanged = 1;
@@ -277,7 +277,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
     Call(links.EndOfCommand);
   }
 
-  // 11. Clean-up, on every way out.
+  // Clean-up, on every way out.
   EditorOpener.NewEventDate = 0;
   if (WriterState.ZipMode) SetLogFileNames(State.SelectedDay);
   DataChanged = 0;
@@ -443,28 +443,28 @@ void TMonthScreen::DoCommandKey(platform::TObject* Sender) {
   const auto ctrlIs = [](char letter) { return letter != 0 && State.CommandKey == char(letter - 64); };
   const auto dayListLine = [this] { return DailyListBox->ItemIndex() >= 0; };
 
-  // 1. Enter on one selected day-list line opens its event.
+  // Enter on one selected day-list line opens its event.
   if (key() == 13 && (Sender == DailyListBox || DailyListBox->Focused()) && dayListLine() &&
       SelectedLines(DailyListBox) == 1) {
     MainCommands.DailyListBoxDblClick(Sender);
     return;
   }
-  // 2. The week screen.
+  // The week screen.
   if (is(L.Week) && !compact) MainCommands.ViewWeekClick(Sender);
-  // 3. The quick-locate box.
+  // The quick-locate box.
   if (is(L.Locate)) MainCommands.FocusQuickLocate(Sender);
-  // 4. A new event whose alarm time comes first.
+  // A new event whose alarm time comes first.
   if (key() == 'A' && !State.LogMode) {
     EditorOpener.QuickAlarmMode = true;
     FileMakeEditClick(this);
   }
-  // 5. Project cards (Ctrl+C stays copy, except from the project button).
+  // Project cards (Ctrl+C stays copy, except from the project button).
   if (ctrlIs(L.Project) && (L.Project != 'C' || Sender == ProjBtn)) {
     MainCommands.OpenCardEditing(Sender);
     CardChanges.PhonePickStale = true;
     CardChanges.PayeePickStale = true;
   }
-  // 6. Phone book cards.
+  // Phone book cards.
   if (ctrlIs(L.PhoneBook) && !compact) {
     if (screenState == 2) {
       if (PhoneList->CanFocus()) PhoneList->SetFocus();
@@ -472,10 +472,10 @@ void TMonthScreen::DoCommandKey(platform::TObject* Sender) {
       MainCommands.DatabaseClick(Sender);
     }
   }
-  // 7. The free time of the staff in the day list.
+  // The free time of the staff in the day list.
   if (is(L.FreeTime) && !GenLedgerMode && (screenState == 1 || screenState == 2) && !compact)
     EmpFreeTimeBtnClick(Sender);
-  // 8. The event commands.
+  // The event commands.
   if (key() == 13 || is(L.Make) || is(L.Edit) || ((is(L.ToDo) || (is(L.ToDo2) && !compact)) && !GenLedgerMode) ||
       (is(L.Tag) && !compact && !State.LogMode)) {
     if (Switches.DayListKeyPrompt && Sender == DailyListBox && is(L.Make) && PersonalConfig.PartitionChanged != 0 &&
@@ -483,25 +483,25 @@ void TMonthScreen::DoCommandKey(platform::TObject* Sender) {
       PresetTimesFromSelection();
     FileMakeEditClick(this);
   }
-  // 9. A new event from the view, at the time of the selected partition line.
+  // A new event from the view, at the time of the selected partition line.
   if (key() == ' ') {
     if (Sender == DailyListBox && PersonalConfig.PartitionChanged != 0 && dayListLine() &&
         SelectedLines(DailyListBox) == 1 && !Switches.ReadOnlyUser)
       PresetTimesFromSelection();
     FileMakeEditClick(this);
   }
-  // 10. Schedule, log and ledger.
+  // Schedule, log and ledger.
   if ((ctrlIs(L.Schedule) && State.LogMode) ||
       (ctrlIs(L.Log) && (!State.LogMode || GenLedgerMode) && Switches.ShowLogButton) ||
       (ctrlIs(L.Ledger) && !GenLedgerMode && State.UserMayUseLedger))
     MainCommands.FileSwitchClick(Sender);
-  // 11. The date tools.
+  // The date tools.
   if ((key() == '+' || key() == '-' || is(L.GoTo)) && !compact) MainCommands.ToolsDeleteClick(Sender);
-  // 12. Search and report.
+  // Search and report.
   if (is(L.Hunt) && !compact) MainCommands.SearchReportClick(Sender);
-  // 13. Bills and invoices.
+  // Bills and invoices.
   if ((is(L.Bills) || is(L.Invoices)) && !compact) MainCommands.PrjctHuntClick(Sender);
-  // 14. The day list hands the keys on to the second key catcher.
+  // The day list hands the keys on to the second key catcher.
   if (Sender == DailyListBox && Font1Dummy->CanFocus()) Font1Dummy->SetFocus();
 }
 
