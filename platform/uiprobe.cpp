@@ -4,8 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -15,6 +19,7 @@
 #include <QMenuBar>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -255,20 +260,129 @@ std::string UiSnapshot() {
   return Snapshot().Take();
 }
 
+namespace {
+
+// A request is answered once the program has handled every X event the X
+// server sent it before the request: the window system's events reach the
+// program in the order they were sent, and Qt hands them on in that order,
+// but a request (a signal through a pipe) may be served before the events
+// already waiting on the X connection, typed keys among them. So a request
+// sends a marker to the program itself through the X server, behind every
+// event the server has sent so far (the tests make a round trip to the
+// server after their input, before they ask). When the marker comes back,
+// every event before it has been read and queued for delivery; a second
+// marker then comes back once the event loop has gone on for two turns, in
+// which the queued events are delivered to the windows (a key that opens a
+// modal window runs that window's own loop, which goes on answering). Then
+// the snapshot is written, from the event loop and never inside a loop of
+// its own.
+class TRequestMarker : public QAbstractNativeEventFilter {
+ public:
+  TRequestMarker(xcb_connection_t* connection, QString target) : connection_(connection), target_(std::move(target)) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const char name[] = "_CALVENOR_UI_PROBE";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (screen == nullptr || atom == nullptr) {
+      free(atom);
+      return;
+    }
+    atom_ = atom->atom;
+    free(atom);
+    // A window of its own that is never shown: the markers go to it, and
+    // an event sent to a window with no event mask goes to its maker.
+    window_ = xcb_generate_id(connection);
+    xcb_create_window(connection, 0, window_, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_flush(connection);
+    if (auto* loop = QAbstractEventDispatcher::instance()) {
+      QObject::connect(loop, &QAbstractEventDispatcher::awake, [this] { ++turns_; });
+      QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [this] { ++turns_; });
+    }
+  }
+
+  bool Usable() const { return window_ != 0; }
+
+  void Request() {
+    ++requested_;
+    Send(1, requested_);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    auto* marker = reinterpret_cast<xcb_client_message_event_t*>(event);
+    if (marker->window != window_ || marker->type != atom_) return false;
+    const uint32_t phase = marker->data.data32[0];
+    const uint32_t request = marker->data.data32[1];
+    if (phase == 1) {
+      queuedAt_ = turns_;
+      Send(2, request);
+    } else if (turns_ < queuedAt_ + 2) {
+      Send(2, request);
+    } else if (request == requested_) {
+      // Only the latest request is answered: an earlier one still on its
+      // way would answer with an older look.
+      WriteSnapshot(target_);
+    }
+    return true;
+  }
+
+ private:
+  void Send(uint32_t phase, uint32_t request) {
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = window_;
+    e.type = atom_;
+    e.data.data32[0] = phase;
+    e.data.data32[1] = request;
+    xcb_send_event(connection_, 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(connection_);
+  }
+
+  xcb_connection_t* connection_;
+  QString target_;
+  xcb_atom_t atom_ = 0;
+  xcb_window_t window_ = 0;
+  uint32_t requested_ = 0;
+  uint64_t turns_ = 0;     // turns of the event loop so far
+  uint64_t queuedAt_ = 0;  // the turn the first marker came back in
+};
+
+}  // namespace
+
 void WatchUiProbeRequests() {
   static bool watching = false;
   const char* path = std::getenv("CALVENOR_UI_PROBE");
   if (watching || path == nullptr || *path == 0) return;
-  auto* app = QCoreApplication::instance();
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   if (app == nullptr || ::pipe2(g_requestPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   watching = true;
   const QString target = QFile::decodeName(path);
+  // On the X window system the requests wait for the X events before them;
+  // elsewhere (no window system, as in the headless tests) they are
+  // answered at once.
+  TRequestMarker* marker = nullptr;
+  if (auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>()) {
+    if (xcb_connection_t* connection = x11->connection()) {
+      marker = new TRequestMarker(connection, target);
+      if (marker->Usable()) {
+        app->installNativeEventFilter(marker);
+      } else {
+        delete marker;
+        marker = nullptr;
+      }
+    }
+  }
   auto* notifier = new QSocketNotifier(g_requestPipe[0], QSocketNotifier::Read, app);
-  QObject::connect(notifier, &QSocketNotifier::activated, app, [target] {
+  QObject::connect(notifier, &QSocketNotifier::activated, app, [target, marker] {
     char buf[64];
     while (::read(g_requestPipe[0], buf, sizeof buf) > 0) {
     }
-    WriteSnapshot(target);
+    if (marker != nullptr) marker->Request();
+    else WriteSnapshot(target);
   });
   struct sigaction sa {};
   sa.sa_handler = &OnProbeSignal;

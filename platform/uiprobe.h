@@ -8,7 +8,11 @@
 // keyboard focus. With CALVENOR_UI_PROBE=<path> set, the signal SIGUSR1
 // asks for a snapshot: the signal handler only writes a byte to a pipe, the
 // event loop reads it and writes the snapshot to <path>.tmp, then renames
-// it to <path> (a reader never sees half a file).
+// it to <path> (a reader never sees half a file). On the X window system
+// the snapshot is written once the program has handled every X event that
+// the X server sent it before the request (keys typed, clicks): a test that
+// makes a round trip to the X server after its input and then asks sees
+// what that input did.
 //
 // The snapshot is UTF-8 text, one item per line, fields separated by tabs,
 // each field key=value with the value escaped (\\ \t \n); the first field of

@@ -54,6 +54,17 @@ bool ShowsText(const TUiSnapshot& s, const std::string& window, const std::strin
   return false;
 }
 
+// Whether the list or grid `control` of the window shows a line or cell
+// holding `text`.
+bool ShowsCell(const TUiSnapshot& s, const std::string& window, const std::string& control, const std::string& text) {
+  const TUiWindow* w = s.FindWindow(window);
+  const TUiControl* c = w != nullptr ? s.FindControl(*w, control) : nullptr;
+  if (c == nullptr) return false;
+  for (const TUiCell& cell : s.Cells)
+    if (cell.Control == c->Id && cell.Text.find(text) != std::string::npos) return true;
+  return false;
+}
+
 // Shift+Insert pastes an event on the selected day: after a click on a day
 // cell nothing may hold the keyboard that cannot take it.
 TEST_F(CalendarJourneys, ShiftInsertAfterAClickOnADayCellKeepsTheProgramRunning) {
@@ -214,8 +225,11 @@ TEST_F(CalendarJourneys, TheKeyboardOpensChangesAndDeletesTheSelectedDaysItem) {
   d.WaitForWindowGone("TSchedEdit");
   EXPECT_EQ(EventsNamed(d, "Call the printer about toner").size(), 1u);
 
-  // Back in the day's list (it opens again after an edit): the item goes.
+  // Back in the day's list (it opens again after an edit, and reads the
+  // day's items again): the item goes.
   d.WaitForActive(day);
+  d.WaitUntil("the day list shows the changed item",
+              [](const TUiSnapshot& s) { return ShowsCell(s, "TDayScreen", "EditList", "about toner"); });
   d.Key("Down");
   d.Key("Delete");
   d.WaitUntil("the item is deleted", [&](const TUiSnapshot&) {

@@ -195,8 +195,14 @@ struct TDesktop::X {
   }
 };
 
+// A window of the program may be gone by the time the harness asks the X
+// server about it: the request fails, which is an answer, not the end of the
+// tests (Xlib's own handler ends the process).
+int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
+
 TDesktop::TDesktop(int width, int height) : width_(width), height_(height) {
   (void)kListening;
+  XSetErrorHandler(&IgnoreXError);
   if (const char* ms = std::getenv("CALVENOR_DESKTOP_STEP_MS")) stepDelayMs_ = std::atoi(ms);
   if (const char* shots = std::getenv("CALVENOR_DESKTOP_SHOTS")) shotEveryStep_ = std::string(shots) == "all";
   for (const char* sub : {"office", "home", "run"}) std::filesystem::create_directories(data_.path() / sub);
@@ -424,8 +430,50 @@ void TDesktop::Step(const std::string& name) {
   if (stepDelayMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(stepDelayMs_));
 }
 
+void TDesktop::WindowManagerRoundTrip() {
+  // The window manager sees a click before the program does (it raises and
+  // activates the window clicked, then lets the click go on to it) and
+  // acts on the requests made to it (close, activate, resize) in its own
+  // time. A request to it that it answers, made after the input, is
+  // answered once it has done with everything before: it tells the frame's
+  // sizes of a window of the harness's own by setting a property there.
+  if (wmAnswers_ < 0) return;
+  ::Display* dpy = x_->dpy();
+  const Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+  if (wmProbe_ == 0) {
+    wmProbe_ = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(dpy, wmProbe_, PropertyChangeMask);
+  }
+  XEvent e{};
+  while (XCheckTypedWindowEvent(dpy, wmProbe_, PropertyNotify, &e)) {
+  }
+  e = XEvent{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = wmProbe_;
+  e.xclient.message_type = XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
+  e.xclient.format = 32;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSync(dpy, False);
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < until) {
+    while (XCheckTypedWindowEvent(dpy, wmProbe_, PropertyNotify, &e)) {
+      if (e.xproperty.atom == extents) {
+        wmAnswers_ = 1;
+        return;
+      }
+    }
+    pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+    ::poll(&p, 1, kPollMs);
+  }
+  // A window manager that never answers (one of the developer's own, on
+  // CALVENOR_DESKTOP_DISPLAY): the steps go on without the round trip.
+  std::printf("step %d: the window manager does not answer\n", step_);
+  if (wmAnswers_ == 0) wmAnswers_ = -1;
+}
+
 void TDesktop::AfterStep() {
   XSync(x_->dpy(), False);
+  WindowManagerRoundTrip();
   TrySnapshot();  // the program has taken the input (or has ended)
   if (shotEveryStep_) {
     char name[96];
@@ -509,8 +557,27 @@ TWindow TDesktop::WaitForWindow(const std::string& key, int ms) {
 }
 
 void TDesktop::WaitForWindowGone(const std::string& key, int ms) {
-  WaitUntil("the window \"" + key + "\" to close", [&](const TUiSnapshot& s) { return s.FindWindow(key) == nullptr; },
-            ms);
+  unsigned long xid = 0;
+  WaitUntil("the window \"" + key + "\" to close", [&](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow(key);
+    if (w != nullptr) xid = w->Xid;
+    return w == nullptr;
+  }, ms);
+  // The window manager takes the window's frame off the screen after the
+  // program has hidden the window: until then a click there reaches the
+  // frame, and the windows below are not painted again.
+  // (A window that shows on under another caption stays, of course.)
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
+  while (xid != 0 && OnScreen(xid)) {
+    const TUiSnapshot s = Snapshot();
+    if (std::any_of(s.Windows.begin(), s.Windows.end(), [&](const TUiWindow& w) { return w.Xid == xid; })) return;
+    if (Clock::now() > until) {
+      std::printf("step %d: the frame of \"%s\" stays on the screen\n", step_, key.c_str());
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+  if (xid != 0) Snapshot();  // the program has painted what the frame left
 }
 
 void TDesktop::WaitForActive(const TWindow& window, int ms) {
@@ -544,9 +611,40 @@ TUiControl TDesktop::Control(const TWindow& window, const std::string& control) 
   return *c;
 }
 
+bool TDesktop::OnScreen(unsigned long xid) {
+  ::Display* dpy = x_->dpy();
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  // Up to the root's child that holds the window (its frame).
+  ::Window top = xid;
+  for (::Window w = xid;; w = parent) {
+    if (XQueryTree(dpy, w, &root, &parent, &children, &count) == 0) return false;  // destroyed
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) {
+      top = w;
+      break;
+    }
+  }
+  XWindowAttributes a{};
+  return XGetWindowAttributes(dpy, top, &a) != 0 && a.map_state == IsViewable;
+}
+
+bool TDesktop::ShownWhereSaid(const TUiWindow& w) {
+  if (w.Xid == 0) return true;
+  ::Display* dpy = x_->dpy();
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(dpy, w.Xid, &a) == 0 || a.map_state != IsViewable) return false;
+  int x = 0, y = 0;
+  ::Window child = 0;
+  if (!XTranslateCoordinates(dpy, w.Xid, DefaultRootWindow(dpy), 0, 0, &x, &y, &child)) return false;
+  return x == w.Client.X && y == w.Client.Y && a.width == w.Client.W && a.height == w.Client.H;
+}
+
 TUiRect TDesktop::ControlRect(const TWindow& window, const std::string& control) {
-  // A window just mapped may still be laid out or moved by the window
-  // manager: the place is taken once two looks in a row agree on it.
+  // A window just mapped may still be laid out, or placed by the window
+  // manager after the program put it somewhere: the place is taken once the
+  // X server shows the window where the program says it is, and two looks
+  // in a row agree on the control's place.
   auto same = [](const TUiRect& a, const TUiRect& b) { return a.X == b.X && a.Y == b.Y && a.W == b.W && a.H == b.H; };
   TUiControl c = Control(window, control);
   TUiRect frame = Window(window).Frame;
@@ -554,17 +652,35 @@ TUiRect TDesktop::ControlRect(const TWindow& window, const std::string& control)
   while (Clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const TUiControl again = Control(window, control);
-    const TUiRect frameAgain = Window(window).Frame;
-    const bool settled = same(again.Rect, c.Rect) && same(frameAgain, frame) && again.Rect.W > 1 && again.Rect.H > 1;
+    const TUiWindow shown = Window(window);
+    const bool settled = same(again.Rect, c.Rect) && same(shown.Frame, frame) && again.Rect.W > 1 &&
+                         again.Rect.H > 1 && ShownWhereSaid(shown);
     c = again;
-    frame = frameAgain;
+    frame = shown.Frame;
     if (settled) break;
   }
   if (!c.Visible) Fail("the control \"" + control + "\" of \"" + window.Key + "\" is hidden");
+  if (!ShownWhereSaid(Window(window)))
+    std::printf("step %d: \"%s\" is not shown where the program says\n", step_, window.Key.c_str());
   return c.Rect;
 }
 
+TUiWindow TDesktop::PlacedWindow(const TWindow& window) {
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  TUiWindow w = Window(window);
+  while (!ShownWhereSaid(w)) {
+    if (Clock::now() > until) {
+      std::printf("step %d: \"%s\" is not shown where the program says\n", step_, window.Key.c_str());
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    w = Window(window);
+  }
+  return w;
+}
+
 TUiRect TDesktop::CellRect(const TWindow& window, const std::string& control, int col, int row) {
+  PlacedWindow(window);
   const TUiSnapshot s = Snapshot();
   const TUiWindow* w = s.FindWindow(window.Key);
   if (w == nullptr) Fail("no window \"" + window.Key + "\" shows\n" + s.Describe());
@@ -585,6 +701,58 @@ void TDesktop::MoveTo(int x, int y) {
   XSync(x_->dpy(), False);
 }
 
+namespace {
+
+// The root's child (a frame of the window manager, or an override-redirect
+// window such as a menu) that holds the X window; 0 when it is gone.
+::Window TopLevel(::Display* dpy, ::Window window) {
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  for (::Window w = window;; w = parent) {
+    if (XQueryTree(dpy, w, &root, &parent, &children, &count) == 0) return 0;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) return w;
+  }
+}
+
+// The root's child that is uppermost at the place of the screen.
+::Window TopLevelAt(::Display* dpy, int x, int y) {
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count) == 0) return 0;
+  ::Window found = 0;
+  for (unsigned int i = count; i-- > 0 && found == 0;) {  // top first
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(dpy, children[i], &a) == 0 || a.map_state != IsViewable || a.c_class == InputOnly)
+      continue;
+    const int b = a.border_width;
+    if (x >= a.x && y >= a.y && x < a.x + a.width + 2 * b && y < a.y + a.height + 2 * b) found = children[i];
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+void TDesktop::PointAt(const TWindow& window, int x, int y) { PointAt(Window(window).Xid, x, y); }
+
+void TDesktop::PointAt(unsigned long xid, int x, int y) {
+  // A window that closed a moment ago may still cover the place (the window
+  // manager takes its frame away after the program has hidden it), and a
+  // window just shown may not be there yet: the pointer goes there once the
+  // window is the uppermost at that place.
+  ::Display* dpy = x_->dpy();
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (xid != 0 && TopLevelAt(dpy, x, y) != TopLevel(dpy, xid)) {
+    if (Clock::now() > until) {
+      std::printf("step %d: another window covers %d,%d\n", step_, x, y);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+  MoveTo(x, y);
+}
+
 void TDesktop::Button(int button, int clicks, const char* held) {
   if (held != nullptr) xdo_send_keysequence_window_down(x_->xdo, CURRENTWINDOW, held, 0);
   if (clicks == 1) xdo_click_window(x_->xdo, CURRENTWINDOW, button);
@@ -596,63 +764,63 @@ void TDesktop::Button(int button, int clicks, const char* held) {
 void TDesktop::Click(const TWindow& window, const std::string& control) {
   Step("click-" + control);
   const TUiRect r = ControlRect(window, control);
-  MoveTo(r.CenterX(), r.CenterY());
+  PointAt(window, r.CenterX(), r.CenterY());
   Button(1, 1, nullptr);
 }
 
 void TDesktop::ClickIn(const TWindow& window, const std::string& control, TAt at) {
   Step("click-in-" + control);
   const TUiRect r = ControlRect(window, control);
-  MoveTo(r.X + at.X, r.Y + at.Y);
+  PointAt(window, r.X + at.X, r.Y + at.Y);
   Button(1, 1, nullptr);
 }
 
 void TDesktop::ClickAt(const TWindow& window, TAt at) {
   Step("click-at");
-  const TUiWindow w = Window(window);
-  MoveTo(w.Client.X + at.X, w.Client.Y + at.Y);
+  const TUiWindow w = PlacedWindow(window);
+  PointAt(window, w.Client.X + at.X, w.Client.Y + at.Y);
   Button(1, 1, nullptr);
 }
 
 void TDesktop::DoubleClickIn(const TWindow& window, const std::string& control, TAt at) {
   Step("double-click-in-" + control);
   const TUiRect r = ControlRect(window, control);
-  MoveTo(r.X + at.X, r.Y + at.Y);
+  PointAt(window, r.X + at.X, r.Y + at.Y);
   Button(1, 2, nullptr);
 }
 
 void TDesktop::ShiftClickIn(const TWindow& window, const std::string& control, TAt at) {
   Step("shift-click-in-" + control);
   const TUiRect r = ControlRect(window, control);
-  MoveTo(r.X + at.X, r.Y + at.Y);
+  PointAt(window, r.X + at.X, r.Y + at.Y);
   Button(1, 1, "shift");
 }
 
 void TDesktop::MoveIn(const TWindow& window, const std::string& control, TAt at) {
   Step("move-in-" + control);
   const TUiRect r = ControlRect(window, control);
-  MoveTo(r.X + at.X, r.Y + at.Y);
+  PointAt(window, r.X + at.X, r.Y + at.Y);
   AfterStep();
 }
 
 void TDesktop::RightClickIn(const TWindow& window, const std::string& control, TAt at) {
   Step("right-click-in-" + control);
   const TUiRect r = ControlRect(window, control);
-  MoveTo(r.X + at.X, r.Y + at.Y);
+  PointAt(window, r.X + at.X, r.Y + at.Y);
   Button(3, 1, nullptr);
 }
 
 void TDesktop::ClickCell(const TWindow& window, const std::string& control, int col, int row) {
   Step("click-cell-" + control);
   const TUiRect r = CellRect(window, control, col, row);
-  MoveTo(r.CenterX(), r.CenterY());
+  PointAt(window, r.CenterX(), r.CenterY());
   Button(1, 1, nullptr);
 }
 
 void TDesktop::DoubleClickCell(const TWindow& window, const std::string& control, int col, int row) {
   Step("double-click-cell-" + control);
   const TUiRect r = CellRect(window, control, col, row);
-  MoveTo(r.CenterX(), r.CenterY());
+  PointAt(window, r.CenterX(), r.CenterY());
   Button(1, 2, nullptr);
 }
 
@@ -662,9 +830,10 @@ void TDesktop::Drag(const TWindow& window, const std::string& control, TAt from,
   const TUiRect a = ControlRect(window, control);
   const TUiRect b = ControlRect(window, toControl);
   const int x0 = a.X + from.X, y0 = a.Y + from.Y, x1 = b.X + to.X, y1 = b.Y + to.Y;
-  MoveTo(x0, y0);
+  PointAt(window, x0, y0);
   xdo_mouse_down(x_->xdo, CURRENTWINDOW, 1);
   XSync(x_->dpy(), False);
+  WindowManagerRoundTrip();
   Snapshot();
   constexpr int kSteps = 8;
   for (int i = 1; i <= kSteps; ++i) {
@@ -677,12 +846,13 @@ void TDesktop::Drag(const TWindow& window, const std::string& control, TAt from,
 
 void TDesktop::ClickMenu(const TWindow& window, const std::string& title) {
   Step("menu-" + title);
+  PlacedWindow(window);
   const TUiSnapshot s = Snapshot();
   const TUiWindow* w = s.FindWindow(window.Key);
   if (w == nullptr) Fail("no window \"" + window.Key + "\" shows\n" + s.Describe());
   const TUiItem* item = s.FindItem(*w, title);
   if (item == nullptr) Fail("the menu bar of \"" + window.Key + "\" has no title \"" + title + "\"");
-  MoveTo(item->Rect.CenterX(), item->Rect.CenterY());
+  PointAt(window, item->Rect.CenterX(), item->Rect.CenterY());
   Button(1, 1, nullptr);
 }
 
@@ -692,8 +862,9 @@ void TDesktop::ClickMenuItem(const std::string& text) {
     const TUiWindow* popup = snap.WindowById(snap.Popup);
     return popup != nullptr && snap.FindItem(*popup, text) != nullptr;
   });
-  const TUiItem* item = s.FindItem(*s.WindowById(s.Popup), text);
-  MoveTo(item->Rect.CenterX(), item->Rect.CenterY());
+  const TUiWindow* popup = s.WindowById(s.Popup);
+  const TUiItem* item = s.FindItem(*popup, text);
+  PointAt(popup->Xid, item->Rect.CenterX(), item->Rect.CenterY());
   Button(1, 1, nullptr);
 }
 
@@ -766,8 +937,26 @@ bool TDesktop::StackedAbove(const TUiWindow& upper, const TUiWindow& lower) {
 
 // --- keyboard
 
+void TDesktop::WaitForKeyboard() {
+  // Keys go to the window that has the X input focus. A window shown a
+  // moment ago gets it from the window manager a little later; until then
+  // the keys reach the window below, and a window that a modal one blocks
+  // drops them.
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (true) {
+    const TUiSnapshot s = Snapshot();
+    if (s.Active >= 0 && (s.Modal < 0 || s.Modal == s.Active)) return;
+    if (Clock::now() > until) {
+      std::printf("step %d: keys sent with no window of the program taking them\n", step_);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+}
+
 void TDesktop::Key(const std::string& chords) {
   Step("key-" + chords);
+  WaitForKeyboard();
   std::istringstream in(chords);
   std::string chord;
   while (in >> chord) {
@@ -779,6 +968,7 @@ void TDesktop::Key(const std::string& chords) {
 
 void TDesktop::Type(const std::string& text) {
   Step("type");
+  WaitForKeyboard();
   xdo_enter_text_window(x_->xdo, CURRENTWINDOW, text.c_str(), kKeyDelayUs);
   AfterStep();
 }

@@ -180,9 +180,27 @@ class TDesktop {
   std::optional<TUiSnapshot> TrySnapshot();
   void Step(const std::string& name);
   void AfterStep();
+  // Waits until the window manager has handled what the X server sent it so
+  // far (a click it passes on, a request to close or activate a window).
+  void WindowManagerRoundTrip();
   void CheckAlive();
+  // Waits until a window of the program takes keys: one is active, and it
+  // is the modal window when one shows.
+  void WaitForKeyboard();
   void MoveTo(int x, int y);
+  // The pointer to a place of the screen, once the window (or the X window)
+  // is uppermost there.
+  void PointAt(const TWindow& window, int x, int y);
+  void PointAt(unsigned long xid, int x, int y);
   void Button(int button, int clicks, const char* held);
+  // Whether the X server shows the window mapped, its client area where
+  // the snapshot says.
+  bool ShownWhereSaid(const TUiWindow& w);
+  // Whether the X window, or the frame around it, is on the screen.
+  bool OnScreen(unsigned long xid);
+  // The window once the X server shows it where the program says (after
+  // the window manager has placed it), or as it is after 10 s.
+  TUiWindow PlacedWindow(const TWindow& window);
   TUiRect ControlRect(const TWindow& window, const std::string& control);
   TUiRect CellRect(const TWindow& window, const std::string& control, int col, int row);
   void StartServer();
@@ -196,6 +214,8 @@ class TDesktop {
   std::unique_ptr<X> x_;
   pid_t xvfb_ = -1;
   pid_t wm_ = -1;
+  unsigned long wmProbe_ = 0;  // a window of the harness's own, never shown
+  int wmAnswers_ = 0;          // the window manager answers round trips (1), does not (-1)
   pid_t program_ = -1;
   std::string programEnd_;  // how the program ended, once it has
   int endStatus_ = 0;       // its wait status then

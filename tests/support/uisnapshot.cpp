@@ -218,6 +218,14 @@ std::string TUiSnapshot::Describe() const {
     out += "\n  " + Quote(w.Caption) + " (" + w.Class + (w.Name.empty() ? "" : " " + w.Name) + ") at " +
            RectText(w.Frame) + (w.Id == Active ? " active" : "") + (w.Id == Modal ? " modal" : "");
   }
+  // What a modal window says (a message box's text) tells why a journey
+  // could not go on.
+  if (const TUiWindow* modal = WindowById(Modal)) {
+    std::string texts;
+    for (const TUiControl& c : Controls)
+      if (c.Window == modal->Id && c.Visible && !c.Text.empty()) texts += " " + Quote(c.Text.substr(0, 200));
+    if (!texts.empty()) out += "\n" + Quote(modal->Caption) + " says:" + texts;
+  }
   if (const TUiControl* f = Focused()) out += "\nfocus: " + f->Class + " " + Quote(f->Name) + " text " + Quote(f->Text);
   else out += "\nfocus: " + (FocusClass.empty() ? std::string("none") : FocusClass + " (in no window shown)");
   return out;
