@@ -33,7 +33,7 @@
 #include "office/inout.h"
 #include "office/outmark.h"
 #include "office/phonedial.h"
-#include "reports/empprj.h"
+#include "reports/viewfilter.h"
 #include "reports/hunt.h"
 #include "reports/huntparams.h"
 #include "screens/daylistmouse.h"

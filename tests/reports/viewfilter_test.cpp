@@ -1,4 +1,4 @@
-#include "reports/empprj.h"
+#include "reports/viewfilter.h"
 
 #include <gtest/gtest.h>
 

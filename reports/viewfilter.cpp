@@ -1,4 +1,4 @@
-#include "reports/empprj.h"
+#include "reports/viewfilter.h"
 
 #include "core/cards.h"
 #include "core/config.h"
