@@ -1,7 +1,7 @@
 #include "screens/wiring.h"
 
 #include "admin/cardcsv.h"
-#include "admin/customiz.h"
+#include "admin/configeditor.h"
 #include "admin/exchange.h"
 #include "admin/secondmerge.h"
 #include "admin/eventcsv.h"

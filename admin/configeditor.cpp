@@ -1,4 +1,4 @@
-#include "admin/customiz.h"
+#include "admin/configeditor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "admin/customiz.h"
+#include "admin/configeditor.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
