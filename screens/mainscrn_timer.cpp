@@ -32,7 +32,7 @@
 #include "admin/eventcsv.h"
 #include "admin/exchange.h"
 #include "admin/importrpt.h"
-#include "office/bulbrd.h"
+#include "office/boardwindow.h"
 #include "office/outmark.h"
 #include "core/linktext.h"
 #include "core/locks.h"

@@ -27,7 +27,7 @@
 #include "events/planwindow.h"
 #include "events/recur.h"
 #include "office/about.h"
-#include "office/bulbrd.h"
+#include "office/boardwindow.h"
 #include "office/calc.h"
 #include "office/ibwindow.h"
 #include "office/inout.h"

@@ -1,4 +1,4 @@
-#include "office/bulbrd.h"
+#include "office/boardwindow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // clicks, and the window driven as a user works it on both boards, the files
 // read back after each step; the printed list read back from the PDF.
 
-#include "office/bulbrd.h"
+#include "office/boardwindow.h"
 
 #include <gtest/gtest.h>
 
