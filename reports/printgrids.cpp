@@ -65,6 +65,20 @@ void PlainCourier(int size) {
   c->Font()->SetColor(platform::clBlack);
 }
 
+// Steps the plain courier font down until the widest of `lines`, printed
+// from `left`, stands inside the page's frame (4 pixels in from the page's
+// right edge), so that no amount runs over the frame or off the paper.
+void FitLinesInFrame(const std::vector<std::string>& lines, int left) {
+  TCanvas* c = Canvas();
+  std::string widest;
+  for (const std::string& l : lines) {
+    const std::string shown = TrimRight(l);
+    if (shown.size() > widest.size()) widest = shown;
+  }
+  const int room = platform::Printer()->PageWidth() - 4 - left - 2;
+  for (int size = c->Font()->Size(); size > 4 && c->TextWidth(widest) > room;) c->Font()->SetSize(--size);
+}
+
 void RemoveFile(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove(platform::ToOsPath(path), ec);
@@ -267,6 +281,9 @@ void PrintListColumn(int maxLines, char mode) {
   const TPageGeometry g = PageGeometry();
   const int yOff = Type() == 10 ? int(g.PH * 0.5) : 0;
   const int xOff = Type() == 9 ? int(g.PW * 0.335) : 0;
+  // The rule on the column's right: on the three-column page the first
+  // column's (the to-do list) or the second's, else the middle of the page.
+  const int columnRight = (Type() != 9 ? g.PW / 2 : mode == 'D' ? g.PW / 3 : int(g.PW * 0.67)) - 2;
   const std::vector<std::string> records = TakeSpool(path);
   TCanvas* c = Canvas();
   c->Brush()->SetColor(platform::clWhite);
@@ -276,10 +293,13 @@ void PrintListColumn(int maxLines, char mode) {
        ++Listing.PrintLineNo) {
     std::string text = TrimRight(records[size_t(Listing.PrintLineNo - 1)].substr(0, 173));
     text = text.substr(0, std::min<size_t>(text.size(), Type() == 8 ? 62 : 77));
+    // A line ends where its column does, not over the next column's text.
+    const int x = mode == 'D' ? g.dx(8) : g.dx(8) + xOff;
+    while (!text.empty() && c->TextWidth(text) > columnRight - x) text.pop_back();
     if (mode == 'D')
-      c->TextOut(g.dx(8), int(g.PH * 0.67) + yOff + Listing.LineHeight * (Listing.PrintLineNo + 2), text);
+      c->TextOut(x, int(g.PH * 0.67) + yOff + Listing.LineHeight * (Listing.PrintLineNo + 2), text);
     else
-      c->TextOut(g.dx(8) + xOff, g.H2() + yOff + Listing.LineHeight * Listing.PrintLineNo, text);
+      c->TextOut(x, g.H2() + yOff + Listing.LineHeight * Listing.PrintLineNo, text);
   }
 }
 
@@ -294,20 +314,28 @@ void PrintStaffColumn(int maxLines) {
   const int left = Type() == 8 || Type() == 10 ? int(g.PW * 0.5) : 0;
   const std::vector<std::string> records = TakeSpool(path);
   Canvas()->Font()->SetName("terminal");
+  const size_t columns = Landscape() ? 68 : 62;
+  const int size = Canvas()->Font()->Size();
+  Canvas()->Font()->SetSize(StaffColumnFontSize(left + g.dx(10), columns));
   for (Listing.PrintLineNo = 1; Printing() && Listing.PrintLineNo <= maxLines &&
                                 Listing.PrintLineNo <= int(records.size());
        ++Listing.PrintLineNo) {
     const std::string& r = records[size_t(Listing.PrintLineNo - 1)];
     Canvas()->TextOut(left + g.dx(10), g.H2() + yOff + Listing.LineHeight * Listing.PrintLineNo,
-                      r.substr(0, std::min<size_t>(r.size(), Landscape() ? 68 : 62)));
+                      r.substr(0, std::min<size_t>(r.size(), columns)));
   }
+  Canvas()->Font()->SetSize(size);
   Canvas()->Font()->SetName("courier new");
 }
 
 namespace {
 
 void NoteLines(int count, int x, int y0) {
-  const std::string line(size_t(std::max(0, Lines.CalendarCellChars)), '_');
+  // As many underscores as the cell allows, but never past the page's frame
+  // (4 pixels in from its right edge).
+  std::string line(size_t(std::max(0, Lines.CalendarCellChars)), '_');
+  const int room = platform::Printer()->PageWidth() - 4 - x - 2;
+  while (!line.empty() && Canvas()->TextWidth(line) > room) line.pop_back();
   for (int k = 0; k < count && Printing(); ++k) {
     Listing.PrintLineNo = 1 + 2 * k;
     Canvas()->TextOut(x, y0 + Listing.LineHeight * (Listing.PrintLineNo + 1), line);
@@ -352,7 +380,7 @@ void PrintThreeColumnPage(TListTarget& target) {
   for (int i = 0; i < 6 && Printing(); ++i) {
     Canvas()->Font()->SetSize(int(ListRun.PrintFontSize * 1.2));
     Canvas()->Font()->SetStyle(Switches.DrawFontBold ? TFontStyles{platform::fsBold} : TFontStyles{});
-    PrintMonthHeader(g.H2() + lh + lh * 11 * (i / 2), int(g.PW * (4 + i % 2) / 6.0) + 4, month, lh);
+    PrintMonthHeader(g.H2() + lh + lh * 11 * (i / 2), int(g.PW * (4 + i % 2) / 6.0) + 4, month, lh, g.PW / 6 - 8);
     month += DaysInMonth(MonthOf(month), YearOf(month));
   }
   PlainCourier(ListRun.PrintFontSize);
@@ -462,7 +490,10 @@ void PrintCategoryStatement(TListTarget& target) {
   const bool printer = HuntParams.Destination == 2;
   if (!printer && HuntParams.Destination != 3) return;
   const TPageGeometry g = PageGeometry();
-  if (printer) PlainCourier(ListRun.PrintFontSize);
+  if (printer) {
+    PlainCourier(ListRun.PrintFontSize);
+    FitLinesInFrame(statement.Lines, g.dx(4));
+  }
   Listing.PrintLineNo = 1;
   for (const std::string& line : statement.Lines) {
     if (printer) {
@@ -476,6 +507,7 @@ void PrintCategoryStatement(TListTarget& target) {
         PrintPageHeader();
         PrintReportTitle();
         PlainCourier(ListRun.PrintFontSize);
+        FitLinesInFrame(statement.Lines, g.dx(4));
       }
     } else {
       // The whole line: a report file keeps every amount whole.

@@ -271,9 +271,12 @@ void PrintEventList() {
   }
 }
 
-void PrintMonthHeader(int y, int x, int32_t day, int step) {
+void PrintMonthHeader(int y, int x, int32_t day, int step, int room) {
   if (!Printing()) return;
   TCanvas* c = Canvas();
+  const int size = c->Font()->Size();
+  if (room > 0)
+    for (int s = size; s > 4 && c->TextWidth(std::string(28, '0')) > room;) c->Font()->SetSize(--s);
   const int month = MonthOf(day), year = YearOf(day);
   c->TextOut(x, y, "   " + UpperCaseStr(MonthName(month)));
   std::string letters;
@@ -303,6 +306,7 @@ void PrintMonthHeader(int y, int x, int32_t day, int step) {
   }
   if (!row.empty()) rows.push_back(row);
   for (r = 0; r < 6; ++r) c->TextOut(x, y + 2 * step + r * step, r < int(rows.size()) ? rows[size_t(r)] : std::string());
+  c->Font()->SetSize(size);
 }
 
 std::string MonthRuler() {
@@ -327,6 +331,21 @@ std::string MonthRuler() {
   return s;
 }
 
+int StaffColumnRight() {
+  const TPageGeometry g = PageGeometry();
+  return Type() == 9 ? g.PW / 3 - 2 : g.PW - 6;
+}
+
+int StaffColumnFontSize(int left, size_t columns) {
+  TCanvas* c = Canvas();
+  const int size = c->Font()->Size();
+  const int room = StaffColumnRight() - left;
+  int fitted = size;
+  while (fitted > 4 && c->TextWidth(std::string(columns, '0')) > room) c->Font()->SetSize(--fitted);
+  c->Font()->SetSize(size);
+  return fitted;
+}
+
 void SetPrintFonts() {
   if (HuntParams.Destination != 2 || !Printing()) return;
   const TPageGeometry g = PageGeometry();
@@ -337,7 +356,16 @@ void SetPrintFonts() {
     if (Type() >= 8 && Type() <= 11) {
       Canvas()->Font()->SetStyle(BoldIfSet());
       const int left = Type() == 8 || Type() == 10 ? int(g.PW * 0.5) : 0;
-      Canvas()->TextOut(left + g.dx(20), off + int(g.PH * 0.1) + g.dy(18), GetText(euro ? 756 : 757));
+      // The hour scale takes the staff rows' size and is cut where their
+      // column ends, so it runs neither over the frame nor into the next
+      // column.
+      std::string scale = GetText(euro ? 756 : 757);
+      if (Type() != 11) {
+        Canvas()->Font()->SetSize(StaffColumnFontSize(left + g.dx(10), platform::Printer()->Orientation() ==
+                                                                              platform::poLandscape ? 68 : 62));
+        while (!scale.empty() && Canvas()->TextWidth(scale) > StaffColumnRight() - left - g.dx(20)) scale.pop_back();
+      }
+      Canvas()->TextOut(left + g.dx(20), off + int(g.PH * 0.1) + g.dy(18), scale);
     } else {
       Canvas()->TextOut(g.dx(20), int(g.PH * 0.1), GetText(euro ? 602 : 601));
     }

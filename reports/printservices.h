@@ -51,12 +51,22 @@ extern TPrintState PrintState;
 // is Monday with weeks starting on Monday, else Sunday.
 int WeekColumn(int32_t day);
 
+// The staff rows of a column page (types 8-10) and their hour scale: the
+// right edge they must end at (the three-column page's first column rule,
+// else the page's frame) and the font size, at most the one set, at which a
+// row of `columns` characters drawn from `left` ends there.
+int StaffColumnRight();
+int StaffColumnFontSize(int left, size_t columns);
+
 // The page frame, the time stamp and the grid of HuntParams.ReportType;
 // sets PrintState.PrintAreaHeight.
 void PrintEventList();
 // One small month calendar with its top-left text at (x, y), `step` pixels
 // between lines: the month name, the weekday letters and six rows of days.
-void PrintMonthHeader(int y, int x, int32_t day, int step);
+// With `room` (pixels) above 0 the font steps down for the calendar, until
+// its seven columns of four characters stand within that width (the size
+// is put back afterwards).
+void PrintMonthHeader(int y, int x, int32_t day, int step, int room = 0);
 // The month ruler of the time chart, from PrintState.RulerMonth on.
 std::string MonthRuler();
 // The printer font of a report; the staff grid's hour scale unless

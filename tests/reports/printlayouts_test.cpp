@@ -779,6 +779,55 @@ TEST_F(PrintLayoutTest, ColumnPagesPrintListingAndStaffRowsAndLeaveNoSpoolFiles)
   EXPECT_EQ(HuntParams.ShortPage, 0);
 }
 
+// The column pages on portrait paper: every text ends inside the page's
+// frame (hour scale, staff rows, note lines and small months), the texts of
+// a column end before the next column begins (on the three-column page the
+// staff rows, their hour scale and the to-do list before the first rule, the
+// listing before the calendars), and the left small months end before the
+// right ones begin.
+TEST_F(PrintLayoutTest, TheColumnPagesStandInsideTheirFrameAndColumns) {
+  MakeSchedule({WithTimes(OneTime(Day(2005, 3, 8), Day(2005, 3, 8), 'A',
+                                  "A meeting with a description long enough to run past its column"),
+                          600, 2300)});
+  for (int type : {8, 9, 10}) {
+    SCOPED_TRACE(type);
+    printer_->Canvas()->SetRecording(true);
+    printer_->Canvas()->ClearRecords();
+    (void)RunToPdf(type);
+    const TPageGeometry g = PageGeometry();
+    const int firstRule = g.PW / 3, secondRule = int(g.PW * 0.67), half = g.PW / 2;
+    const int rightMonths = int(g.PW * 5 / 6.0) + 4;
+    int months = 0, staffRows = 0;
+    for (const TDrawRecord& r : Ops(TDrawOp::TextOut)) {
+      const size_t used = r.Text.find_last_not_of(' ') + 1;
+      if (used == 0 || r.Text.size() == 0) continue;
+      const int right =
+          r.Bounds.Left + int(int64_t(r.Bounds.Right - r.Bounds.Left) * int64_t(used) / int64_t(r.Text.size()));
+      EXPECT_LE(right, g.PW - 4) << r.Text;
+      const bool staffRow = r.Text.find("3/8") != std::string::npos && r.Text.find(ListRun.StaffSlotChar) != std::string::npos;
+      staffRows += staffRow ? 1 : 0;
+      if (type == 9) {
+        // Below the page header; the column captions are centred on their rules.
+        const bool inColumns = r.Bounds.Top > g.H1() && r.Text != GetText(753) && r.Text != GetText(754);
+        if (inColumns && r.Bounds.Left < firstRule) {
+          EXPECT_LE(right, firstRule) << r.Text;
+        }
+        if (inColumns && r.Bounds.Left > firstRule && r.Bounds.Left < int(g.PW * 4 / 6.0)) {
+          EXPECT_LE(right, secondRule) << r.Text;
+        }
+        if (r.Bounds.Left == int(g.PW * 4 / 6.0) + 4) {  // a small month of the left column
+          EXPECT_LE(right, rightMonths) << r.Text;
+          if (r.Text.find("FEBRUARY") != std::string::npos || r.Text.find("APRIL") != std::string::npos) ++months;
+        }
+      } else if (r.Bounds.Left < half && r.Text.find("meeting") != std::string::npos) {
+        EXPECT_LE(right, half) << r.Text;
+      }
+    }
+    EXPECT_EQ(months, type == 9 ? 2 : 0);
+    EXPECT_EQ(staffRows, 1);
+  }
+}
+
 TEST_F(PrintLayoutTest, PersonColumnsPrintEachPersonsDayOnItsPage) {
   MainConfig.EmployeeNames[0] = "Jo Smith";
   MainConfig.EmployeeNames[1] = "Mary Kaye";
@@ -904,6 +953,7 @@ TEST_F(CategoryStatementTest, StatementPrintsToThePdf) {
   ReportRunTarget = &target_;
   ASSERT_TRUE(printer_->BeginDoc());
   printer_->FitCanvasFont();
+  printer_->Canvas()->SetRecording(true);
   ListRun.PrintFontSize = 12;
   Listing.PageLines = 48;
   Listing.LineHeight = printer_->PageHeight() / 54;
@@ -916,6 +966,19 @@ TEST_F(CategoryStatementTest, StatementPrintsToThePdf) {
                                   std::string("42.00"), GetText(1056), std::string("Smith and Partners")})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   EXPECT_EQ(Pages(text), 1);
+  // Every statement line, amounts included, ends inside the page's frame
+  // (the font is fixed-pitch: the blanks after the last character are
+  // drawn too).
+  const int frameRight = PageGeometry().PW - 4;
+  int amountLines = 0;
+  for (const TDrawRecord& r : Ops(TDrawOp::TextOut)) {
+    if (r.Text.find("1500.00") == std::string::npos && r.Text.find("42.00") == std::string::npos) continue;
+    ++amountLines;
+    const size_t used = r.Text.find_last_not_of(' ') + 1;
+    const int right = r.Bounds.Left + int(int64_t(r.Bounds.Right - r.Bounds.Left) * int64_t(used) / int64_t(r.Text.size()));
+    EXPECT_LE(right, frameRight) << r.Text;
+  }
+  EXPECT_GE(amountLines, 3);
   Picture("printed-category-statement");
   // The window's list holds the same lines in the order built.
   ASSERT_GT(target_.RptList.Count(), 3);
