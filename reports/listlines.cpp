@@ -802,9 +802,9 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         startLine(text);
         AppendDigits(text, Listing.DayLineCount, 3);
         text += "A1";
-        // 1. record number
+        // The record number
         if (type >= 5 && !TypeIn<8, 9, 10, 11, 13>()) text += Fit(std::to_string(std::abs(recNum)), 6);
-        // 2. kind and project
+        // The kind and project
         const bool kindColumns = !TypeIn<2, 3, 4, 8, 9, 10, 11>() && !screen.ListCompact;
         if (kindColumns) {
           if (rec.Deleted)
@@ -820,7 +820,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           else
             AppendFit(text, rec.ProjectNum.view(), 12);
         }
-        // 3. date
+        // The date
         if (!TypeIn<2, 3, 4, 11>()) {
           if (type == 13 && !rec.Recurring)
             text += Right(NumericDate(rec.BeginDate), kDateColumn) + " ";
@@ -836,7 +836,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           Listing.DayDateShown = true;
           if (recording != nullptr) recording->DateShown = true;
         }
-        // 4. time or amount
+        // The time or amount
         if (day < rec.BeginDate && type != 13) {
           text += std::string(14, ' ');
         } else if (!Log()) {
@@ -857,7 +857,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         } else {
           text += AmountColumn(rec, account);
         }
-        // 5. people
+        // The people
         std::string people;
         bool fullName = false;
         std::string fullNameText;
@@ -893,7 +893,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
                        ") ";
           }
         }
-        // 6. the text
+        // The text
         std::string prefix;
         const bool dueDay = reminder && TypeIn<0, 1, 13>() && Switches.ReminderOnDueDay;
         if (reminder && !dueDay) {
@@ -935,7 +935,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           }
         }
         if (core.size() < 36) core.append(36 - core.size(), ' ');
-        // 7. reminder on the due day
+        // The reminder on the due day
         if (dueDay) {
           const size_t open = core.find('('), close = core.find(')');
           core = (open == std::string::npos || close == std::string::npos) ? std::string() : core.substr(0, close + 1);
@@ -946,7 +946,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         }
         text += people;
         text += core;
-        // 8. the other account
+        // The other account
         if (GenLedgerMode && kindColumns)
           text += " " + Right(account == 1 ? rec.GL2.view() : rec.GL1.view(), 8);
         if (!TypeIn<8, 9, 10, 11>()) AppendHiddenTail(text, HiddenTail(), true);

@@ -179,7 +179,7 @@ std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, in
 
   std::string line;
   line.reserve(kDayListSortWidth);
-  // 1. The key: the priority group, the sort field in 13 and the time key,
+  // The key: the priority group, the sort field in 13 and the time key,
   // 19 characters with the blanks of the time key as zeros.
   const bool typed15 = IsEventType(rec, 1) || IsEventType(rec, 5);
   const bool prioritised =
@@ -216,7 +216,7 @@ std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, in
   for (size_t i = 15; i < 19; ++i)
     if (line[i] == ' ') line[i] = '0';
   line += '1';
-  // 2. The time column.
+  // The time column.
   if (begin > 0) {
     AppendRightIn(line, FormatTime(begin, false, true, false), 5);
     if (end > begin || begin == kEndOfDay) {
@@ -233,7 +233,7 @@ std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, in
   } else {
     line.append(11, ' ');
   }
-  // 3. The people mark: the group's code for people given through a group,
+  // The people mark: the group's code for people given through a group,
   // else the people (all of them, or ">>>" for several, or the one person
   // when the view shows everybody).
   line += ' ';
@@ -263,7 +263,7 @@ std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, in
       line += ") ";
     }
   }
-  // 4. The subject, after the event's date on a reminder and the project
+  // The subject, after the event's date on a reminder and the project
   // when asked, then the further description lines.
   if (reminder) {
     line += '(';
@@ -282,7 +282,7 @@ std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, in
     line += ' ';
     line += d;
   }
-  // 5. The fields at fixed columns; the picture reduced to characters that
+  // The fields at fixed columns; the picture reduced to characters that
   // can only name a file of the picture folder.
   std::string picture = platform::SafeNamePart(rec.Glyph.view());
   if (picture.empty() && rec.Holiday) picture = "HOLIDAY";
