@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/syscall.h>
@@ -564,11 +565,38 @@ void SetFileLatencyForTests(int64_t microseconds) { LatencyMicros().store(micros
 
 namespace {
 
+// A client of a file system in user space (sshfs among them) may keep a
+// file's size and times by name in a cache of its own and answer from it even
+// for an open file told to ask the server: for a while after another machine
+// changed the file it gives the old size, also to a file opened just now when
+// another program on this computer wrote through the same client meanwhile.
+// A change of the file's links through the client makes it drop what it
+// holds: the open file gets a second name of this process's own, removed at
+// once (a name left by a process that ended is swept with the other temporary
+// files). Where that cannot be done (no hard links, no right to the folder)
+// the file is asked as it is. Local and kernel network file systems are left
+// alone: they fetch a file's facts anew on open and when told to.
+void DropClientCachedFacts(int fd, std::string_view path) {
+  constexpr int64_t kUserSpaceFileSystem = 0x65735546;  // FUSE
+  struct statfs fs{};
+  if (path.empty() || ::fstatfs(fd, &fs) != 0 || int64_t(fs.f_type) != kUserSpaceFileSystem) return;
+  const std::string_view base = BasePart(path);
+  if (!IsPlainFileName(base)) return;
+  static std::atomic<uint64_t> counter{0};
+  const std::string name =
+      ProcessTempPath(std::string(kTempPrefix) + std::string(base) + ".f" + std::to_string(counter.fetch_add(1) + 1));
+  const OsPath second = Os(JoinPath(DirPart(path), name));
+  // The open file itself, also when its name was given to another file since.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, second.c_str(), AT_SYMLINK_FOLLOW) == 0) ::unlink(second.c_str());
+}
+
 // The facts of an open file as the file server has them now. A network
 // client may answer from sizes and times it cached before another machine
 // changed the file (and then also reads nothing past the size it believes);
 // it is told to fetch them anew. A local file system answers as fstat does.
-int FreshStat(int fd, struct stat& st) {
+int FreshStat(int fd, std::string_view path, struct stat& st) {
+  DropClientCachedFacts(fd, path);
   struct statx sx{};
   if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &sx) != 0) return ::fstat(fd, &st);
   st = {};
@@ -601,7 +629,7 @@ IoStatus File::OpenFlags(std::string_view path, int flags, int permissions, bool
   // The size and times are fetched from the server here, so that what the
   // file is measured and read as from now on is the file as it is.
   struct stat st{};
-  if (FreshStat(fd, st) != 0 || !S_ISREG(st.st_mode)) {
+  if (FreshStat(fd, path, st) != 0 || !S_ISREG(st.st_mode)) {
     const int err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     ::close(fd);
     return Done(IoStatus::FromErrno(err));
@@ -842,7 +870,7 @@ IoStatus File::Size(int64_t& size) {
   size = 0;
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
   struct stat st{};
-  if (FreshStat(fd_, st) != 0) return Done(IoStatus::FromErrno(errno));
+  if (FreshStat(fd_, path_, st) != 0) return Done(IoStatus::FromErrno(errno));
   size = st.st_size;
   return Done(IoStatus::Ok());
 }
@@ -851,7 +879,7 @@ IoStatus File::Info(FileInfo& info) {
   info = FileInfo{};
   if (fd_ < 0) return Done(IoStatus::Code(kIoFileNotOpen));
   struct stat st{};
-  if (FreshStat(fd_, st) != 0) return Done(IoStatus::FromErrno(errno));
+  if (FreshStat(fd_, path_, st) != 0) return Done(IoStatus::FromErrno(errno));
   info.exists = true;
   info.is_regular = S_ISREG(st.st_mode);
   info.size = st.st_size;
