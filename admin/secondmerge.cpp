@@ -11,6 +11,7 @@
 #include "core/dates.h"
 #include "core/locks.h"
 #include "core/paths.h"
+#include "core/recordopen.h"
 #include "core/reportparams.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -404,9 +405,8 @@ TMergeTally ExportNewCardItems(int16_t kind, bool fullMerge) {
     }
     int32_t mainCount = 0;
     {
-      platform::FileInfo info;
-      if (platform::GetFileInfo(CardFilePath("DAF"), info).ok() && info.exists)
-        mainCount = int32_t(info.size / int64_t(TCardRecord::kSize));
+      int64_t size = 0;
+      if (MeasureFile(CardFilePath("DAF"), size).ok()) mainCount = int32_t(size / int64_t(TCardRecord::kSize));
     }
     const std::string key = UpperCaseStr(TrimStr(card.CardId.view()));
     int32_t home = 0;

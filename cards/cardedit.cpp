@@ -17,6 +17,7 @@
 #include "core/entries.h"
 #include "core/linktext.h"
 #include "core/paths.h"
+#include "core/recordopen.h"
 #include "core/shared.h"
 #include "events/moves.h"
 #include "core/switches.h"
@@ -98,10 +99,10 @@ int32_t FindCardKey(std::string_view id) {
 }
 
 IoStatus CardRecordCount(int32_t& count) {
-  platform::FileInfo info;
-  const IoStatus st = platform::GetFileInfo(CardFilePath("DAF"), info);
+  int64_t size = 0;
+  const IoStatus st = MeasureFile(CardFilePath("DAF"), size);
   if (!st.ok()) return st;
-  count = info.exists ? std::max<int32_t>(1, int32_t(info.size / int64_t(TCardRecord::kSize))) : 1;
+  count = std::max<int32_t>(1, int32_t(size / int64_t(TCardRecord::kSize)));
   return IoStatus::Ok();
 }
 

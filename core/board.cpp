@@ -9,6 +9,7 @@
 #include "core/dates.h"
 #include "core/locks.h"
 #include "core/paths.h"
+#include "core/recordopen.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/textutil.h"
@@ -117,11 +118,12 @@ void DeleteBoardText(int32_t n, int which) {
 
 namespace {
 
+// The entries of a board file as the file server has them (a new message is
+// numbered by them); 0 for a missing file, -1 when it cannot be measured.
 int32_t CountOf(const std::string& path, size_t size) {
-  platform::FileInfo info;
-  if (!platform::GetFileInfo(path, info).ok()) return -1;
-  if (!info.exists) return 0;
-  return int32_t(info.size / int64_t(size));
+  int64_t length = 0;
+  if (!MeasureFile(path, length).ok()) return -1;
+  return int32_t(length / int64_t(size));
 }
 
 TBoardPairState FileState(const std::string& path, size_t size) {
@@ -192,17 +194,22 @@ TBoardPairState BoardPairState(const TBoardFiles& files) {
 
 TBoardRead ReadBoardRecord(const TBoardFiles& files, int32_t n, TBoardRecord& rec, std::string_view tag) {
   rec = TBoardRecord{};
-  const int32_t count = BoardRecordCount(files);
-  if (count < 0) {
-    ReportIOError(platform::kIoDeviceReadFault, ReadLocation(tag, 0, n));
-    return TBoardRead::kError;
-  }
-  if (n < 0 || n >= count) return TBoardRead::kNotFound;
+  // Measured from the file opened for the read (a network drive's client may
+  // still hold an older size for the name).
   platform::File file;
   platform::IoStatus st = file.Open(files.Daf, platform::OpenMode::kRead);
+  if (st.code == platform::kIoFileNotFound) return TBoardRead::kNotFound;
+  int64_t length = 0;
+  if (st.ok()) st = file.Size(length);
+  if (!st.ok()) {
+    ReportIOError(st, ReadLocation(tag, 0, n));
+    return TBoardRead::kError;
+  }
+  const int32_t count = int32_t(length / int64_t(TBoardRecord::kSize));
+  if (n < 0 || n >= count) return TBoardRead::kNotFound;
   std::array<uint8_t, TBoardRecord::kSize> bytes{};
-  if (st.ok()) st = file.ReadAt(int64_t(n) * int64_t(TBoardRecord::kSize), bytes.data(), bytes.size());
-  if (file.IsOpen()) (void)file.Close();  // read only: the read's status is what counts
+  st = file.ReadAt(int64_t(n) * int64_t(TBoardRecord::kSize), bytes.data(), bytes.size());
+  (void)file.Close();  // read only: the read's status is what counts
   if (!st.ok()) {
     ReportIOError(st, ReadLocation(tag, count, n));
     return TBoardRead::kError;
@@ -213,14 +220,16 @@ TBoardRead ReadBoardRecord(const TBoardFiles& files, int32_t n, TBoardRecord& re
 
 TBoardRead ReadBoardIndexEntry(const TBoardFiles& files, int32_t n, TBoardIndexRecord& entry) {
   entry = TBoardIndexRecord{};
-  const int32_t count = BoardIndexCount(files);
-  if (count < 0) return TBoardRead::kError;
-  if (n < 0 || n >= count) return TBoardRead::kNotFound;
   platform::File file;
   platform::IoStatus st = file.Open(files.Dai, platform::OpenMode::kRead);
+  if (st.code == platform::kIoFileNotFound) return TBoardRead::kNotFound;
+  int64_t length = 0;
+  if (st.ok()) st = file.Size(length);
+  if (!st.ok()) return TBoardRead::kError;
+  if (n < 0 || n >= int32_t(length / int64_t(TBoardIndexRecord::kSize))) return TBoardRead::kNotFound;
   std::array<uint8_t, TBoardIndexRecord::kSize> bytes{};
-  if (st.ok()) st = file.ReadAt(int64_t(n) * int64_t(TBoardIndexRecord::kSize), bytes.data(), bytes.size());
-  if (file.IsOpen()) (void)file.Close();  // read only: the read's status is what counts
+  st = file.ReadAt(int64_t(n) * int64_t(TBoardIndexRecord::kSize), bytes.data(), bytes.size());
+  (void)file.Close();  // read only: the read's status is what counts
   if (!st.ok()) return TBoardRead::kError;
   entry = DecodeRecord<TBoardIndexRecord>(bytes.data());
   return TBoardRead::kOk;

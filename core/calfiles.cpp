@@ -299,23 +299,6 @@ std::string LogFilePath(std::string_view dir, int year, int month) {
 // ---------------------------------------------------------------------------
 // Reading and writing
 
-namespace {
-
-// The size of the file at `path`, measured from the file opened now (a
-// network drive's client may hold an older size for the name); 0 and ok
-// for a missing file.
-IoStatus MeasureFile(const std::string& path, int64_t& size) {
-  size = 0;
-  File file;
-  IoStatus st = file.Open(path, OpenMode::kRead);
-  if (!st.ok()) return st.code == kIoFileNotFound || st.code == platform::kIoPathNotFound ? IoStatus::Ok() : st;
-  st = file.Size(size);
-  (void)file.Close();  // opened for reading only
-  return st;
-}
-
-}  // namespace
-
 IoStatus CalRecordCount(std::string_view dafPath, int32_t& count) {
   count = 0;
   int64_t size = 0;

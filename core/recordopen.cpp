@@ -28,6 +28,16 @@ bool PathTaken(std::string_view path) {
   return platform::GetFileInfo(path, info).ok() && info.exists;
 }
 
+IoStatus MeasureFile(std::string_view path, int64_t& size) {
+  size = 0;
+  File file;
+  IoStatus st = file.Open(path, OpenMode::kRead);
+  if (!st.ok()) return st.code == platform::kIoFileNotFound || st.code == platform::kIoPathNotFound ? IoStatus::Ok() : st;
+  st = file.Size(size);
+  (void)file.Close();  // opened for reading only
+  return st;
+}
+
 namespace {
 
 // The record files whose writes are held, by path, with their record size.

@@ -6,6 +6,7 @@
 // is not there is made empty, and only then: an existing file is never
 // replaced.
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/files.h"
@@ -15,6 +16,12 @@ namespace calvenor {
 // True when something has the name `path`: a file, or anything else that
 // then fails to open rather than being replaced by a new file.
 bool PathTaken(std::string_view path);
+
+// The size of the file at `path` as the file server has it, measured from the
+// file opened now: a network drive's client may still hold an older size for
+// the name, and a record numbered by it would land on one another station
+// wrote. 0 and ok for a missing file.
+platform::IoStatus MeasureFile(std::string_view path, int64_t& size);
 
 // Opens `path` for reading and writing. An existing file that does not open
 // is tried 10 more times (beep, wait 1000 ms, open again); `gaveUp` tells

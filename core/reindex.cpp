@@ -26,7 +26,6 @@
 namespace calvenor {
 
 using platform::AtomicFileWriter;
-using platform::FileInfo;
 
 namespace {
 
@@ -60,14 +59,20 @@ class CompanionWriter {
   IoStatus status_;
 };
 
-// The size of a companion; -1 when it is missing. Something else in its
-// place (a directory, a file that cannot be looked at) is never taken for a
-// short companion: it is not replaced, and opening it reports it.
+// The size of a file of the set as the file server has it, measured from the
+// file opened now (a network drive's client may still hold an older size for
+// the name, which would take a set another station is writing for one out of
+// step); -1 when it is missing. Something else in its place (a directory, a
+// link, a file that cannot be opened) is never taken for a short companion:
+// it is not replaced, and opening it reports it.
 int64_t SizeOf(const std::string& path) {
-  FileInfo info;
-  if (!platform::GetFileInfo(path, info).ok()) return INT64_MAX;
-  if (!info.exists) return -1;
-  return info.is_regular ? info.size : INT64_MAX;
+  platform::File file;
+  const IoStatus opened = file.Open(path, platform::OpenMode::kRead);
+  if (opened.code == platform::kIoFileNotFound) return -1;
+  int64_t size = 0;
+  if (!opened.ok() || !file.Size(size).ok()) return INT64_MAX;
+  (void)file.Close();  // opened for reading only
+  return size;
 }
 
 // The index blocks a set of `count` records needs (at least block 0).
@@ -115,10 +120,8 @@ bool RepairDates(TEventRecord& rec) {
 
 bool CalCompanionsShort(std::string_view dafPath) {
   const std::string daf = ResolveDataPath(dafPath);
-  FileInfo info;
-  if (!platform::GetFileInfo(daf, info).ok() || !info.is_regular) return false;
-  const int64_t size = info.size;
-  if (size < 0) return false;
+  const int64_t size = SizeOf(daf);
+  if (size < 0 || size == INT64_MAX) return false;
   const int32_t count = int32_t(size / kCalRecordSize);
   const int64_t need[3] = {int64_t(BlocksFor(count)) * IndexBlockSize, int64_t(count) * int64_t(TCalKeyEntry::kSize),
                            int64_t(count) * int64_t(TQuickRecord::kSize)};
@@ -131,13 +134,13 @@ bool CalCompanionsShort(std::string_view dafPath) {
 bool CalCompanionsOutOfStep(std::string_view dafPath) {
   if (CalCompanionsShort(dafPath)) return true;
   const std::string daf = ResolveDataPath(dafPath);
-  FileInfo info;
-  if (!platform::GetFileInfo(daf, info).ok() || !info.is_regular || platform::IsSymbolicLink(daf)) return false;
+  const int64_t size = SizeOf(daf);
+  if (size < 0 || size == INT64_MAX) return false;
   // A companion that is a link is never read through: a real one is built
   // in its place.
   for (const char* ext : {"DAI", "DAE", "DAQ"})
     if (platform::IsSymbolicLink(CalCompanionPath(daf, ext))) return true;
-  const int32_t count = int32_t(info.size / kCalRecordSize);
+  const int32_t count = int32_t(size / kCalRecordSize);
   // Longer than the records: the companions of a longer file (one the
   // records were compacted from). Something else in a companion's place is
   // not judged here (opening it reports it).
@@ -441,9 +444,9 @@ bool CardCompanionsOutOfStep(int16_t kind) {
   ScopedRestore keepSet(Cards.BoundSet);
   AssignCardFiles();
   const std::string daf = CardFilePath("DAF");
-  FileInfo info;
-  if (!platform::GetFileInfo(daf, info).ok() || !info.is_regular) return false;
-  const int32_t count = int32_t(info.size / int64_t(TCardRecord::kSize));
+  const int64_t size = SizeOf(daf);
+  if (size < 0 || size == INT64_MAX) return false;
+  const int32_t count = int32_t(size / int64_t(TCardRecord::kSize));
   const std::string dai = CardFilePath("DAI");
   // An entry for every card; names may be fewer (a name file shorter than
   // the cards keeps its length), never more. Something else in a

@@ -26,6 +26,7 @@
 #include "tests/support/recordtest.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/netdrive.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -187,6 +188,40 @@ TEST_F(ReindexTest, CardIndexesThatDoNotFitTheCardsAreRebuiltAtTheStart) {
     EXPECT_EQ(dialogs_[0], Told(ResolveDataPath(PathOf("PROJ.DAF"))));
   }
 }
+
+// A set that one station keeps adding to, looked at by another station
+// through another mount of a network drive whose client still holds an older
+// size for the .DAF's name (it looked at the name before the records were
+// added), is no set out of step: nothing is rebuilt and nobody is told.
+class ReindexOnDrivesTest : public ReindexTest, public test::OnDrives {
+ protected:
+  void SetUp() override {
+    ReindexTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (!ReachDataDir(dir_.path())) GTEST_SKIP() << WhyNotReached();
+  }
+};
+
+TEST_P(ReindexOnDrivesTest, ASetGrownByAnotherStationIsNotTakenForOneOutOfStep) {
+  const std::string written = platform::JoinPath(StationDir(0), "SCHED.DAF");
+  const std::string seen = platform::JoinPath(StationDir(1), "SCHED.DAF");
+  ASSERT_TRUE(test::WriteLargeSchedule(written, 100, State.Today - 100, 200, 3, State.Today));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    platform::FileInfo looked;
+    ASSERT_TRUE(platform::GetFileInfo(seen, looked).ok());
+    for (int32_t i = 0; i < 5; ++i) {
+      int32_t n = 0;
+      ASSERT_TRUE(AppendCalRecordFrom(written, test::GeneratedEvent(100 + 5 * round + i, State.Today, 30, 5), "T", n).ok());
+    }
+    EXPECT_FALSE(CalCompanionsOutOfStep(seen));
+    EXPECT_FALSE(RepairCalendarCompanions(seen));
+  }
+  EXPECT_TRUE(dialogs_.empty()) << ::testing::PrintToString(dialogs_);
+  EXPECT_TRUE(test::CalSetDisagreements(written).empty());
+}
+
+CALVENOR_ON_BOTH_DRIVES(ReindexOnDrivesTest);
 
 // A log selected in log mode is repaired the same way; a set holding only its
 // header gets empty companions without a word; a .DAF that is missing is no
