@@ -195,12 +195,12 @@ void PaintGridCell(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize&
       font->SetName("arial");
       font->SetSize(R(ScreenFontScale * pct * 7));
       for (int k = 0; k <= shown; ++k) {
-        const std::string rec = MonthMap.Read((day - 1) * kMonthCellLines + k);
-        if (rec.size() < 42) continue;
-        const uint8_t status = rec.size() >= 50 ? uint8_t(rec[49]) : 0;
-        font->SetColor(EventColor(uint8_t(rec.size() >= 49 ? rec[48] : 0)));
+        const TMapLine& rec = MonthMap.Read((day - 1) * kMonthCellLines + k);
+        if (rec.Form != TMapLineForm::kMonth) continue;
+        const uint8_t status = rec.Status;
+        font->SetColor(EventColor(uint8_t(rec.ColorKey)));
         font->SetStyle((status & 2) ? TFontStyles{fsStrikeOut} : TFontStyles{});
-        std::string text = rec.substr(6, 36);
+        std::string text = rec.Text.substr(0, std::min<size_t>(36, rec.Text.size()));
         text.erase(text.find_last_not_of(' ') + 1);
         while (!text.empty() && c.TextWidth(text) > SX * (CW - 10)) text.pop_back();
         if (k < shown) c.TextOut(R(SX * (col * CW + 9)), R(SY * (row * RH + 104) + 10.33 * k * pct), text);
@@ -216,17 +216,27 @@ void PaintGridCell(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize&
     }
 
     // The day's lines, sorted as the map keeps them.
-    const std::vector<std::string> lines = SortDayLines(dayNo, shown);
+    const std::vector<TMapLine> lines = SortDayLines(dayNo, shown);
     font->SetName("arial");
     font->SetSize(R(ScreenFontScale * pct * 7));
     const double limit = SX * (CW - 10.7);
     for (size_t k = 0; k < lines.size(); ++k) {
-      const std::string& rec = lines[k];
+      const TMapLine& rec = lines[k];
       const bool holiday = MonthRecordNo(rec) == kHolidayLineNo;
-      const uint8_t status = rec.size() >= 50 ? uint8_t(rec[49]) : 0;
-      font->SetColor(holiday ? pc.OddsEndsColor : EventColor(uint8_t(rec.size() >= 49 ? rec[48] : 0)));
+      const bool month = rec.Form == TMapLineForm::kMonth;
+      const uint8_t status = month ? rec.Status : 0;
+      font->SetColor(holiday ? pc.OddsEndsColor : EventColor(month ? uint8_t(rec.ColorKey) : 0));
       font->SetStyle((status & 2) ? TFontStyles{fsStrikeOut} : TFontStyles{});
-      std::string text = rec[6] == 'z' ? " " + rec.substr(7, 35) : rec.substr(6, 36);
+      // A continuation line shows its text behind a blank; a line of another
+      // form shows characters 7-42 of its record.
+      std::string text;
+      if (month) {
+        text = rec.Text.substr(0, std::min<size_t>(36, rec.Text.size()));
+      } else {
+        const std::string record = MapRecordText(rec);
+        text = record.size() > 6 ? record.substr(6, 36) : std::string();
+        if (!text.empty() && text[0] == 'z') text[0] = ' ';
+      }
       text.erase(text.find_last_not_of(' ') + 1);
       while (!text.empty() && c.TextWidth(text) > limit) text.pop_back();
       const int y = R(SY * (row * RH + 104) + 10.33 * double(k) * pct);

@@ -57,32 +57,58 @@ std::string Upper(std::string_view s) {
 
 }  // namespace
 
-TScreenMap::TScreenMap(char which) : which_(which) {
-  std::string startForm(kScreenMapBlankLine);
-  Fill(startForm);
+std::string MapRecordText(const TMapLine& line) {
+  std::string r;
+  switch (line.Form) {
+    case TMapLineForm::kText:
+      r = line.Text;
+      break;
+    case TMapLineForm::kMonth:
+      r = Padded(line.SortKey, 6) +
+          Padded(line.Continues && !line.Text.empty() ? "z" + line.Text.substr(1) : line.Text, 36) +
+          Number6(line.RecNum).substr(0, 6) + line.ColorKey + char(line.Status);
+      break;
+    case TMapLineForm::kWeek:
+      r = Padded(line.Text, 40) + Number6(line.RecNum).substr(0, 6) + line.ColorKey + char(line.Status);
+      break;
+    case TMapLineForm::kWeekNoKey:
+      r = Padded(line.Text, 40) + Number6(line.RecNum).substr(0, 6);
+      break;
+  }
+  if (r.size() > size_t(kMapRecordChars)) r.resize(size_t(kMapRecordChars));
+  return r;
 }
 
-void TScreenMap::Fill(std::string_view record) {
-  for (std::string& r : records_) r = std::string(record.substr(0, kMapRecordChars));
+TMapLine MapTextLine(std::string_view text) {
+  TMapLine line;
+  line.Text = std::string(text.substr(0, std::min<size_t>(text.size(), kMapRecordChars)));
+  return line;
+}
+
+TScreenMap::TScreenMap(char which) : which_(which) { Fill(MapTextLine(kScreenMapBlankLine)); }
+
+void TScreenMap::Fill(const TMapLine& line) {
+  for (TMapLine& r : records_) r = line;
   dirty_ = true;
 }
 
-const std::string& TScreenMap::Read(int n) const {
-  static const std::string empty;
+const TMapLine& TScreenMap::Read(int n) const {
+  static const TMapLine empty;
   if (n < 0 || n >= kMapRecords) return empty;
   return records_[size_t(n)];
 }
 
-void TScreenMap::Write(int n, std::string_view record) {
+void TScreenMap::Write(int n, const TMapLine& line) {
   if (n < 0 || n >= kMapRecords) return;
-  records_[size_t(n)] = std::string(record.substr(0, kMapRecordChars));
+  records_[size_t(n)] = line;
   dirty_ = true;
 }
 
 std::string TScreenMap::FileImage() const {
   std::string image;
   image.reserve(size_t(kMapRecords) * (kMapRecordChars + 1));
-  for (const std::string& r : records_) {
+  for (const TMapLine& line : records_) {
+    const std::string r = MapRecordText(line);
     image += char(r.size());
     image += r;
     image.append(size_t(kMapRecordChars) - r.size(), '\0');
@@ -142,17 +168,25 @@ platform::IoStatus TScreenMap::Flush() {
   return st;
 }
 
-std::string BlankMonthRecord() { return std::string(42, ' ') + "000000" + std::string(2, '\0'); }
+TMapLine BlankMonthRecord() {
+  TMapLine line;
+  line.Form = TMapLineForm::kMonth;
+  line.SortKey = std::string(6, ' ');
+  return line;
+}
 
-std::string MonthEventRecord(int beginTime, int32_t recordNo, std::string_view text, char colorKey,
-                             uint8_t status) {
+TMapLine MonthEventRecord(int beginTime, int32_t recordNo, std::string_view text, char colorKey, uint8_t status) {
   char time[8];
   std::snprintf(time, sizeof time, "%04d", std::clamp(beginTime, 0, 9999));
   const std::string no = Number6(recordNo);
-  std::string r = std::string(time) + no.substr(no.size() - 2) + Padded(text, 36) + no.substr(0, 6);
-  r += colorKey;
-  r += static_cast<char>(status);
-  return r;
+  TMapLine line;
+  line.Form = TMapLineForm::kMonth;
+  line.SortKey = std::string(time) + no.substr(no.size() - 2);
+  line.Text = std::string(text.substr(0, std::min<size_t>(text.size(), 36)));
+  line.RecNum = recordNo;
+  line.ColorKey = colorKey;
+  line.Status = status;
+  return line;
 }
 
 std::string ShortHolidayText(std::string_view holidayText) {
@@ -162,13 +196,17 @@ std::string ShortHolidayText(std::string_view holidayText) {
   return s;
 }
 
-std::string HolidayMonthRecord(std::string_view shortText) {
-  return "000000" + Padded(shortText, 36) + "-32766" + "00";
+TMapLine HolidayMonthRecord(std::string_view shortText) {
+  TMapLine line = MonthEventRecord(0, kHolidayLineNo, shortText, '0', '0');
+  line.SortKey = "000000";
+  return line;
 }
 
-int32_t MonthRecordNo(std::string_view record) {
-  if (record.size() < 48) return 0;
-  return FieldValue(record.substr(42, 6));
+int32_t MonthRecordNo(const TMapLine& line) {
+  if (line.Form == TMapLineForm::kMonth) return line.RecNum;
+  // Another form read as the month record it was written as.
+  const std::string record = MapRecordText(line);
+  return record.size() < 48 ? 0 : FieldValue(std::string_view(record).substr(42, 6));
 }
 
 void ResetCellMap() {
@@ -199,20 +237,31 @@ void AddEventLines(int32_t day, int& line, int beginTime, int32_t recordNo,
   }
 }
 
-std::vector<std::string> SortDayLines(int32_t day, int count) {
-  std::vector<std::string> lines;
+std::vector<TMapLine> SortDayLines(int32_t day, int count) {
+  std::vector<TMapLine> lines;
   count = std::min(count, kMonthCellLines);
   for (int i = 0; i < count; ++i) {
-    std::string r = MonthMap.Read(MonthIndex(day, i));
-    std::string_view text = std::string_view(r).substr(std::min<size_t>(6, r.size()), 36);
+    TMapLine r = MonthMap.Read(MonthIndex(day, i));
+    const std::string record = MapRecordText(r);
+    std::string_view text = std::string_view(record).substr(std::min<size_t>(6, record.size()), 36);
     if (text.find_first_not_of(' ') == std::string_view::npos) continue;
-    if (r.size() > 6 && r[6] == ' ') r[6] = 'z';
+    if (r.Form == TMapLineForm::kMonth) {
+      if (record[6] == ' ') r.Continues = true;
+    } else if (r.Text.size() > 6 && r.Text[6] == ' ') {
+      r.Text[6] = 'z';
+    }
     lines.push_back(std::move(r));
   }
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
-  for (size_t i = 0; i < lines.size(); ++i) MonthMap.Write(MonthIndex(day, int(i)), lines[i]);
-  return lines;
+  // In the order of the records the lines are written as.
+  std::vector<std::pair<std::string, size_t>> keys;
+  keys.reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) keys.emplace_back(Upper(MapRecordText(lines[i])), i);
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<TMapLine> sorted;
+  sorted.reserve(lines.size());
+  for (const auto& k : keys) sorted.push_back(std::move(lines[k.second]));
+  for (size_t i = 0; i < sorted.size(); ++i) MonthMap.Write(MonthIndex(day, int(i)), sorted[i]);
+  return sorted;
 }
 
 void BlankDayMapLines(int32_t day) {
@@ -227,46 +276,64 @@ void ClearMonthMapEntries(int32_t day, int32_t recordNo) {
       MonthMap.Write(MonthIndex(day, i), BlankMonthRecord());
 }
 
-std::string BlankWeekRecord() { return std::string(40, ' ') + "000000" + std::string(2, '\0'); }
-
-std::string WeekEventRecord(std::string_view text, int32_t recordNo, char colorKey, uint8_t status) {
-  std::string r = Padded(text, 40) + Number6(recordNo).substr(0, 6);
-  r += colorKey;
-  r += static_cast<char>(status);
-  return r;
+TMapLine BlankWeekRecord() {
+  TMapLine line;
+  line.Form = TMapLineForm::kWeek;
+  return line;
 }
 
-std::string WeekNoTextRecord(int32_t recordNo) {
-  return std::string(40, ' ') + Number6(recordNo).substr(0, 6);
+TMapLine WeekEventRecord(std::string_view text, int32_t recordNo, char colorKey, uint8_t status) {
+  TMapLine line;
+  line.Form = TMapLineForm::kWeek;
+  line.Text = std::string(text.substr(0, std::min<size_t>(text.size(), 40)));
+  line.RecNum = recordNo;
+  line.ColorKey = colorKey;
+  line.Status = status;
+  return line;
 }
 
-std::string WeekHolidayRecord(std::string_view text) { return Padded(text, 40) + "-32766" + "00"; }
+TMapLine WeekNoTextRecord(int32_t recordNo) {
+  TMapLine line;
+  line.Form = TMapLineForm::kWeekNoKey;
+  line.RecNum = recordNo;
+  return line;
+}
 
-std::string WeekMoreRecord() { return std::string(39, ' ') + "*-32767"; }
+TMapLine WeekHolidayRecord(std::string_view text) { return WeekEventRecord(text, kHolidayLineNo, '0', '0'); }
 
-std::string PersonLettersRecord(const std::vector<char>& letters) {
+TMapLine WeekMoreRecord() {
+  TMapLine line;
+  line.Form = TMapLineForm::kWeekNoKey;
+  line.Text = std::string(39, ' ') + "*";
+  line.RecNum = kMoreLineNo;
+  return line;
+}
+
+TMapLine PersonLettersRecord(const std::vector<char>& letters) {
   std::string r;
   for (char c : letters) {
     if (!r.empty()) r += ',';
     r += c;
   }
-  return r.substr(0, kMapRecordChars);
+  return MapTextLine(r);
 }
 
 int WeekMapIndex(int32_t day, int line) { return (DayOfWeek7(day) - 1) * kWeekDayLines + line; }
 
 void ResetWeekMap(int weekLayout) {
-  WeekMap.Fill(weekLayout == 0 ? BlankWeekRecord() : std::string());
+  WeekMap.Fill(weekLayout == 0 ? BlankWeekRecord() : TMapLine{});
   (void)WeekMap.Flush();  // the map is in memory; the file is written again after the next painting
 }
 
 int32_t LookUpWeekMapLine(int32_t day, int line) {
   if (line < 0 || line >= kWeekDayLines) return 0;
-  const std::string& r = WeekMap.Read(WeekMapIndex(day, line));
-  std::string_view text = std::string_view(r).substr(0, 40);
+  const TMapLine& r = WeekMap.Read(WeekMapIndex(day, line));
+  const std::string_view text = std::string_view(r.Text).substr(0, std::min<size_t>(r.Text.size(), 40));
   if (text.find_first_not_of(' ') == std::string_view::npos) return 0;
-  if (r.size() < 46) return 0;
-  return FieldValue(std::string_view(r).substr(40, 6));
+  if (r.Form != TMapLineForm::kText) return r.RecNum;
+  // Letters read as the description record they are not: a number only
+  // where characters 41-46 hold one.
+  return r.Text.size() < 46 ? 0 : FieldValue(std::string_view(r.Text).substr(40, 6));
 }
 
 }  // namespace calvenor

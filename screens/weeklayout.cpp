@@ -335,10 +335,10 @@ void AddWeekLetters(int32_t day, const TEventRecord& rec, const TWeekView& view)
     const std::string initials = MainConfig.EmployeeInitials[size_t(j - 1)].str();
     if (everyone ? j != 1 : (initials.empty() || !PersonInEvent(rec, initials))) continue;
     const int index = WeekMapIndex(day, j - 1);
-    std::string r = WeekMap.Read(index);
+    std::string r = WeekMap.Read(index).Text;
     if (!r.empty()) r += ',';
     r += letter;
-    WeekMap.Write(index, r.substr(0, kMapRecordChars));
+    WeekMap.Write(index, MapTextLine(r));
   }
 }
 
@@ -369,7 +369,7 @@ IoStatus PlaceWeek(int32_t firstDay, const TWeekView& view, const TWeekSources& 
   for (int c = 0; c < 7; ++c) out.DayNumbers[size_t(c)] = uint8_t(DayOf(firstDay + c));
   out.TextLines.fill(0);
   // The map is reset in memory; its file is written once the week is painted.
-  WeekMap.Fill(view.Layout == 0 ? BlankWeekRecord() : std::string());
+  WeekMap.Fill(view.Layout == 0 ? BlankWeekRecord() : TMapLine{});
   if (view.Layout == 1) {
     if (!out.Slots) out.Slots = std::make_unique<std::array<TWeekSlotColors, 7>>();
     for (auto& day : *out.Slots)

@@ -163,19 +163,20 @@ void PaintDescriptionDay(TCanvas& c, const TWeekPaintInput& in, int32_t day, int
   const int x = R(S * (90 * col + 5));
   int shown = 0;
   for (int j = 0; j <= last && j < R(S * 29); ++j) {
-    const std::string& r = WeekMap.Read(WeekMapIndex(day, j));
+    const TMapLine& r = WeekMap.Read(WeekMapIndex(day, j));
     font->SetStyle({});
     const bool holiday = LookUpWeekMapLine(day, j) == kHolidayLineNo;
     // A line's colour comes from its colour key alone; key 0 is the mode's
     // default colour (the shared event buffer plays no part in painting).
-    const uint8_t key = uint8_t(r.size() > 46 ? r[46] : 0);
+    const bool keyed = r.Form == TMapLineForm::kWeek;
+    const uint8_t key = keyed ? uint8_t(r.ColorKey) : 0;
     font->SetColor(holiday ? pc.OddsEndsColor : key == 0 ? TypeColor(0) : EventColor(key));
-    const uint8_t flags = r.size() > 47 ? uint8_t(r[47]) : 0;
+    const uint8_t flags = keyed ? r.Status : 0;
     TFontStyles style;
     if (flags & 1) style = style | fsBold;
     if (flags & 2) style = style | fsStrikeOut;
     font->SetStyle(style);
-    std::string text = r.substr(0, std::min<size_t>(40, r.size()));
+    std::string text = r.Text.substr(0, std::min<size_t>(40, r.Text.size()));
     text.erase(text.find_last_not_of(' ') + 1);
     while (!text.empty() && c.TextWidth(text) > limit) text.pop_back();
     const int y = R(S * 85) + 11 * j;
@@ -233,7 +234,7 @@ void PaintPersonRows(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement
         i = j;
       }
     } else if (k <= kWeekLetterSlots) {
-      std::string letters = WeekMap.Read(WeekMapIndex(day, k - 1));
+      std::string letters = WeekMap.Read(WeekMapIndex(day, k - 1)).Text;
       font->SetName("arial");
       font->SetColor(pc.FrameColor);
       c.Brush()->SetStyle(bsClear);

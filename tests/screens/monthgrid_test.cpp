@@ -173,13 +173,13 @@ class MonthCellsTest : public ::testing::Test {
   std::vector<std::string> Texts(int d) {
     std::vector<std::string> out;
     for (int i = 0; i < counts_[size_t(d - 1)]; ++i) {
-      std::string t = MonthMap.Read((d - 1) * kMonthCellLines + i).substr(6, 36);
+      std::string t = MonthMap.Read((d - 1) * kMonthCellLines + i).Text;
       t.erase(t.find_last_not_of(' ') + 1);
       out.push_back(t);
     }
     return out;
   }
-  const std::string& Rec(int d, int line) { return MonthMap.Read((d - 1) * kMonthCellLines + line); }
+  const TMapLine& Rec(int d, int line) { return MonthMap.Read((d - 1) * kMonthCellLines + line); }
 
   test::TempDir dir_;
   std::string daf_;
@@ -218,14 +218,14 @@ TEST_F(MonthCellsTest, ListsEachDaysEventsInRecordOrderWithTimesAmountsAndWraps)
   EXPECT_EQ(Texts(6), (std::vector<std::string>{"Trip", "800A Shift"}));
   EXPECT_EQ(Texts(7), (std::vector<std::string>{"Trip"}));
   EXPECT_EQ(Texts(12), (std::vector<std::string>{"Done"}));   // the deleted one is left out
-  EXPECT_EQ(Rec(12, 0)[49], '\x02');                          // completed: struck out when painted
+  EXPECT_EQ(Rec(12, 0).Status, 2);                          // completed: struck out when painted
   EXPECT_EQ(Texts(14), (std::vector<std::string>{}));         // another user's private event
   EXPECT_EQ(Texts(15), (std::vector<std::string>{"Quarterly", " review of"}));
   EXPECT_EQ(Texts(17), (std::vector<std::string>{}));         // a reminder day is not a day of the event
   EXPECT_EQ(Texts(20), (std::vector<std::string>{"Later"}));
   EXPECT_EQ(MonthRecordNo(Rec(3, 0)), 1);
   EXPECT_EQ(MonthRecordNo(Rec(3, 1)), 2);
-  EXPECT_EQ(Rec(3, 0).substr(0, 6), "093001");                // sort key: time and record number
+  EXPECT_EQ(Rec(3, 0).SortKey, "093001");                // sort key: time and record number
 }
 
 TEST_F(MonthCellsTest, AFullDayKeepsEightLinesAndAFreshOfficeShowsEverything) {

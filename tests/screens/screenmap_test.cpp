@@ -26,8 +26,8 @@ class ScreenMapTest : public ::testing::Test {
     Paths.DataDir = dir_.str();
     State.CurrentUserInitials = "AB";
     MonthMapWriting = true;
-    MonthMap.Fill(std::string(kScreenMapBlankLine));
-    WeekMap.Fill(std::string(kScreenMapBlankLine));
+    MonthMap.Fill(MapTextLine(kScreenMapBlankLine));
+    WeekMap.Fill(MapTextLine(kScreenMapBlankLine));
   }
   void TearDown() override {
     PersonalConfig = TPersonalConfig{};
@@ -45,25 +45,28 @@ class ScreenMapTest : public ::testing::Test {
 };
 
 TEST_F(ScreenMapTest, MonthRecordLayouts) {
-  std::string ev = MonthEventRecord(930, 1234, "Dentist", 'C', 2);
+  const TMapLine evLine = MonthEventRecord(930, 1234, "Dentist", 'C', 2);
+  std::string ev = MapRecordText(evLine);
   ASSERT_EQ(ev.size(), 50u);
   EXPECT_EQ(ev.substr(0, 6), "093034");
   EXPECT_EQ(ev.substr(6, 36), "Dentist" + std::string(29, ' '));
   EXPECT_EQ(ev.substr(42, 6), "001234");
   EXPECT_EQ(ev[48], 'C');
   EXPECT_EQ(ev[49], '\x02');
-  EXPECT_EQ(MonthRecordNo(ev), 1234);
-  EXPECT_EQ(MonthEventRecord(0, 5, std::string(40, 'x'), 'A', 0).substr(0, 6), "000005");
-  EXPECT_EQ(MonthEventRecord(0, 5, std::string(40, 'x'), 'A', 0).size(), 50u);  // text cut to 36
+  EXPECT_EQ(MonthRecordNo(evLine), 1234);
+  EXPECT_EQ(MapRecordText(MonthEventRecord(0, 5, std::string(40, 'x'), 'A', 0)).substr(0, 6), "000005");
+  EXPECT_EQ(MapRecordText(MonthEventRecord(0, 5, std::string(40, 'x'), 'A', 0)).size(), 50u);  // text cut to 36
 
-  std::string blank = BlankMonthRecord();
-  EXPECT_EQ(blank.size(), 50u);
-  EXPECT_EQ(MonthRecordNo(blank), 0);
-  std::string hol = HolidayMonthRecord("Easter");
+  std::string blank = MapRecordText(BlankMonthRecord());
+  EXPECT_EQ(blank, std::string(42, ' ') + "000000" + std::string(2, '\0'));
+  EXPECT_EQ(MonthRecordNo(BlankMonthRecord()), 0);
+  std::string hol = MapRecordText(HolidayMonthRecord("Easter"));
   EXPECT_EQ(hol.substr(0, 6), "000000");
+  EXPECT_EQ(hol.substr(6, 36), "Easter" + std::string(30, ' '));
   EXPECT_EQ(hol.substr(42), "-3276600");
-  EXPECT_EQ(MonthRecordNo(hol), kHolidayLineNo);
-  EXPECT_EQ(MonthRecordNo(std::string(kScreenMapBlankLine)), 0);  // the start-up form is shorter
+  EXPECT_EQ(MonthRecordNo(HolidayMonthRecord("Easter")), kHolidayLineNo);
+  EXPECT_EQ(MonthRecordNo(MapTextLine(kScreenMapBlankLine)), 0);  // the start-up form is shorter
+  EXPECT_EQ(MapRecordText(MapTextLine(kScreenMapBlankLine)), kScreenMapBlankLine);
 }
 
 TEST_F(ScreenMapTest, HolidayTextIsShortened) {
@@ -87,12 +90,12 @@ TEST_F(ScreenMapTest, CellHoldsEightLinesAndKeepsTwoPerEvent) {
   int line = 0;
   AddEventLines(may31_, line, 800, 11, {"first part", "second", "third is dropped"}, 'A', 0);
   EXPECT_EQ(line, 2);
-  EXPECT_EQ(MonthMap.Read(240).substr(6, 10), "first part");
-  EXPECT_EQ(MonthMap.Read(241).substr(6, 7), " second");  // a continuation line
+  EXPECT_EQ(MonthMap.Read(240).Text, "first part");
+  EXPECT_EQ(MonthMap.Read(241).Text, " second");  // a continuation line
   for (int32_t no = 20; no < 30; ++no) AddEventLines(may31_, line, 900, no, {"ev"}, 'A', 0);
   EXPECT_EQ(line, 8);  // the 31st uses records 240..247 and no more
   EXPECT_EQ(ReadCellMap(may31_, 7), 25);
-  EXPECT_EQ(MonthMap.Read(248), std::string(kScreenMapBlankLine));
+  EXPECT_EQ(MonthMap.Read(248), MapTextLine(kScreenMapBlankLine));
   EXPECT_EQ(ReadCellMap(may1_, 3), 0);  // a line never painted
 
   MonthMapWriting = false;  // the year print paints without event lines
@@ -107,13 +110,25 @@ TEST_F(ScreenMapTest, DayLinesSortHolidayFirstThenTimeWithContinuations) {
   AddEventLines(may1_, line, 900, 123456, {"morning meeting", "with the board"}, 'B', 4);
   WriteHolidayLine(may1_, "Labour Day", line);
   MonthMap.Write((DayOf(may1_) - 1) * 8 + line++, BlankMonthRecord());
-  std::vector<std::string> sorted = SortDayLines(may1_, line);
+  std::vector<TMapLine> sorted = SortDayLines(may1_, line);
   ASSERT_EQ(sorted.size(), 4u);  // the blank line is dropped
   EXPECT_EQ(ReadCellMap(may1_, 0), kHolidayLineNo);
   EXPECT_EQ(ReadCellMap(may1_, 1), 123456);
-  EXPECT_EQ(MonthMap.Read(2).substr(6, 15), "zwith the board");
+  EXPECT_TRUE(MonthMap.Read(2).Continues);
+  EXPECT_EQ(MapRecordText(MonthMap.Read(2)).substr(6, 15), "zwith the board");  // as the file holds it
+  EXPECT_EQ(sorted[2].Text, " with the board");
   EXPECT_EQ(ReadCellMap(may1_, 2), 123456);
   EXPECT_EQ(ReadCellMap(may1_, 3), 7);
+}
+
+// A text that begins with "z" is the text of a first line, shown whole.
+TEST_F(ScreenMapTest, ALineBeginningWithZIsNoContinuation) {
+  int line = 0;
+  AddEventLines(may1_, line, 0, 9, {"zoo trip"}, 'A', 0);
+  const std::vector<TMapLine> sorted = SortDayLines(may1_, line);
+  ASSERT_EQ(sorted.size(), 1u);
+  EXPECT_FALSE(sorted[0].Continues);
+  EXPECT_EQ(sorted[0].Text, "zoo trip");
 }
 
 TEST_F(ScreenMapTest, BlankingAndResetOnlyInTheFullMonthState) {
@@ -138,7 +153,7 @@ TEST_F(ScreenMapTest, BlankingAndResetOnlyInTheFullMonthState) {
   std::string bytes = FileBytes("MB.AB");
   ASSERT_EQ(bytes.size(), 256u * 51);
   EXPECT_EQ(bytes[0], char(50));
-  EXPECT_EQ(bytes.substr(1, 50), BlankMonthRecord());
+  EXPECT_EQ(bytes.substr(1, 50), MapRecordText(BlankMonthRecord()));
 }
 
 TEST_F(ScreenMapTest, WeekRecordsAndLookup) {
@@ -146,25 +161,30 @@ TEST_F(ScreenMapTest, WeekRecordsAndLookup) {
   ASSERT_EQ(WeekMapIndex(monday, 0), 0);
   ASSERT_EQ(WeekMapIndex(monday + 6, 35), 251);
   ResetWeekMap(0);
-  struct Case { std::string record; int32_t want; } cases[] = {
+  struct Case { TMapLine record; int32_t want; } cases[] = {
       {WeekEventRecord("Visit", 77, 'A', 0), 77},
       {WeekNoTextRecord(88), 0},  // blank text: 0 even with digits behind it
       {WeekHolidayRecord("Whit Monday"), kHolidayLineNo},
       {WeekMoreRecord(), kMoreLineNo},
       {BlankWeekRecord(), 0},
-      {"", 0},
+      {TMapLine{}, 0},
   };
   int line = 0;
   for (const Case& c : cases) WeekMap.Write(WeekMapIndex(monday + 2, line++), c.record);
   line = 0;
-  for (const Case& c : cases) EXPECT_EQ(LookUpWeekMapLine(monday + 2, line++), c.want) << c.record;
-  EXPECT_EQ(WeekMoreRecord().size(), 46u);
-  EXPECT_EQ(WeekEventRecord("Visit", 77, 'A', 0).size(), 48u);
-  EXPECT_EQ(PersonLettersRecord({'A', 'B', 'C'}), "A,B,C");
-  EXPECT_EQ(PersonLettersRecord(std::vector<char>(40, 'x')).size(), 50u);
+  for (const Case& c : cases) EXPECT_EQ(LookUpWeekMapLine(monday + 2, line++), c.want) << MapRecordText(c.record);
+  // The records as the file holds them.
+  const std::string blank40(40, ' ');
+  EXPECT_EQ(MapRecordText(WeekEventRecord("Visit", 77, 'A', 1)), "Visit" + std::string(35, ' ') + "000077A\x01");
+  EXPECT_EQ(MapRecordText(WeekNoTextRecord(88)), blank40 + "000088");
+  EXPECT_EQ(MapRecordText(WeekHolidayRecord("Whit Monday")), "Whit Monday" + std::string(29, ' ') + "-3276600");
+  EXPECT_EQ(MapRecordText(WeekMoreRecord()), std::string(39, ' ') + "*-32767");
+  EXPECT_EQ(MapRecordText(BlankWeekRecord()), blank40 + "000000" + std::string(2, '\0'));
+  EXPECT_EQ(MapRecordText(PersonLettersRecord({'A', 'B', 'C'})), "A,B,C");
+  EXPECT_EQ(MapRecordText(PersonLettersRecord(std::vector<char>(40, 'x'))).size(), 50u);
 
   ResetWeekMap(2);  // the time-block views: empty records
-  EXPECT_EQ(WeekMap.Read(0), "");
+  EXPECT_EQ(WeekMap.Read(0).Text, "");
   std::string bytes = FileBytes("WB.AB");
   ASSERT_EQ(bytes.size(), 256u * 51);
   EXPECT_EQ(bytes[0], '\0');

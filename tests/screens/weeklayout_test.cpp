@@ -186,7 +186,7 @@ TEST_F(WeekTest, DayLinesWrapAtBlanksAndEveryLineOfAnEventKeepsItsNumber) {
   SortWeekLines(lines);
   EXPECT_EQ(PlaceWeekDayLines(day, lines, TwelveWide), 4);
   auto text = [&](int j) {
-    std::string t = WeekMap.Read(WeekMapIndex(day, j)).substr(0, 40);
+    std::string t = WeekMap.Read(WeekMapIndex(day, j)).Text;
     t.erase(t.find_last_not_of(' ') + 1);
     return t;
   };
@@ -197,7 +197,7 @@ TEST_F(WeekTest, DayLinesWrapAtBlanksAndEveryLineOfAnEventKeepsItsNumber) {
   EXPECT_EQ(LookUpWeekMapLine(day, 0), 8);
   for (int j = 1; j <= 3; ++j) {
     EXPECT_EQ(LookUpWeekMapLine(day, j), 7) << j;
-    EXPECT_EQ(WeekMap.Read(WeekMapIndex(day, j))[47], '\x01') << j;  // bold on every line
+    EXPECT_EQ(WeekMap.Read(WeekMapIndex(day, j)).Status, 1) << j;  // bold on every line
   }
   // The lines after the last text carry blank text and its number.
   EXPECT_EQ(WeekMap.Read(WeekMapIndex(day, 20)), WeekNoTextRecord(7));
@@ -297,7 +297,7 @@ class WeekPlaceTest : public WeekTest {
     return s;
   }
   std::string Text(int32_t day, int line) {
-    std::string t = WeekMap.Read(WeekMapIndex(day, line)).substr(0, 40);
+    std::string t = WeekMap.Read(WeekMapIndex(day, line)).Text;
     t.erase(t.find_last_not_of(' ') + 1);
     return t;
   }
@@ -349,23 +349,23 @@ TEST_F(WeekPlaceTest, EachViewPlacesTheWeekFromTheSchedule) {
   EXPECT_EQ(monday[0][42], -1);
   EXPECT_EQ((*p.Slots)[2][0][40], 0x00FF00);  // the rent, everybody's, 10:00
   EXPECT_EQ((*p.Slots)[2][3][40], 0x00FF00);
-  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 1, 0)), "");  // the time view writes no lines
+  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 1, 0)).Text, "");  // the time view writes no lines
 
   view.Layout = 2;
   ASSERT_TRUE(PlaceWeek(first_, view, Sources(), p).ok());
-  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 1, 0)), "M");    // AB's letters on Monday
-  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 1, 1)), "T");    // CD's
-  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 2, 0)), "");     // no recurring events in the letters
+  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 1, 0)).Text, "M");    // AB's letters on Monday
+  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 1, 1)).Text, "T");    // CD's
+  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 2, 0)).Text, "");     // no recurring events in the letters
   view.Layout = 3;
   ASSERT_TRUE(PlaceWeek(first_, view, Sources(), p).ok());
-  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 3, 1)), "D");
+  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 3, 1)).Text, "D");
 
   // With a person filter each row keeps its own letters, and the filter
   // given is the filter used: nothing shared changes.
   view.People = {0, "CD"};
   Records.ViewFilter.PersonFilter = "AB";
   ASSERT_TRUE(PlaceWeek(first_, view, Sources(), p).ok());
-  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 1, 1)), "P");
+  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 1, 1)).Text, "P");
   EXPECT_EQ(Records.ViewFilter.PersonFilter.str(), "AB");
 }
 
@@ -390,7 +390,7 @@ TEST_F(WeekPlaceTest, WithoutEmployeesThePersonViewsShowTheUsersOwnRow) {
   EXPECT_EQ(monday[0][50], -1);
   view.Layout = 2;
   ASSERT_TRUE(PlaceWeek(first_, view, Sources(), p).ok());
-  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 1, 0)), "M,A");
+  EXPECT_EQ(WeekMap.Read(WeekMapIndex(first_ + 1, 0)).Text, "M,A");
 }
 
 TEST_F(WeekPlaceTest, InLogModeAWeekAcrossAMonthEndReadsEachMonthsLog) {
