@@ -521,6 +521,40 @@ QWindow* ModalOwnerWindow(TForm* form, TForm* active) {
   return nullptr;
 }
 
+// While a modal form's OnShow runs its window is not up yet, so the window
+// system does not yet keep the pointer from the windows behind it; OnShow
+// may wait (for a lock) and dispatch events meanwhile. The mouse input of
+// those windows is dropped until the form shows, as it is while it shows:
+// the release of the double click that opened it, or a click on the window
+// behind, would otherwise run a handler there under the opening form.
+class ModalOpeningMouseGuard : public QObject {
+ public:
+  ModalOpeningMouseGuard() : before_(QApplication::activeModalWidget()) { qApp->installEventFilter(this); }
+  ~ModalOpeningMouseGuard() override { qApp->removeEventFilter(this); }
+  ModalOpeningMouseGuard(const ModalOpeningMouseGuard&) = delete;
+  ModalOpeningMouseGuard& operator=(const ModalOpeningMouseGuard&) = delete;
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        break;
+      default:
+        return false;
+    }
+    QWidget* target = qobject_cast<QWidget*>(watched);
+    if (target == nullptr) return false;
+    // A window the opening shows meanwhile (a message) takes its clicks.
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal == nullptr || modal == before_ || target->window() != modal->window();
+  }
+
+ private:
+  QPointer<QWidget> before_;
+};
+
 }  // namespace
 
 TModalResult TForm::ShowModal() {
@@ -533,7 +567,10 @@ TModalResult TForm::ShowModal() {
   w->setWindowModality(Qt::ApplicationModal);
   state_->owner = ModalOwnerWindow(this, previous);
   g_modalForms.push_back(this);
-  Show();
+  {
+    ModalOpeningMouseGuard guard;
+    Show();
+  }
   if (DialogsScripted()) {
     QCoreApplication::processEvents();
     ShownDialog shown;
