@@ -46,6 +46,7 @@
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
+#include "screens/monthview.h"
 #include "screens/screenmap.h"
 
 namespace calvenor {
@@ -86,6 +87,10 @@ TSignalActions SignalActions(const TUserSignal& signal, int32_t selectedDay) {
   // earlier one, or a second event written before the look, names no day of
   // its own. Any event written (A) therefore fills the list again.
   a.FillDayList = a.RebuildRecurring || a.UpdateAlarms || (signal.Day != 0 && signal.Day == selectedDay);
+  // For the same reason the whole shown month is placed again, not only the
+  // named day's cell.
+  a.PlaceMonth = a.FillDayList || (signal.Day > 0 && MonthOf(signal.Day) == MonthOf(selectedDay) &&
+                                   YearOf(signal.Day) == YearOf(selectedDay));
   a.Board = signal.Has(kSignalMessage);
   a.Announcement = signal.Has(kSignalBoard);
   return a;
@@ -308,12 +313,25 @@ void TMonthScreen::TimerSignalFile() {
     a.RebuildRecurring = read.RebuildRecurring;
     a.UpdateAlarms = read.UpdateAlarms;
     a.FillDayList = read.FillDayList;
+    a.PlaceMonth = read.PlaceMonth;
     a.Board = a.Board || read.Board;
     a.Announcement = a.Announcement || read.Announcement;
   }
   if (a.RebuildRecurring) (void)BuildRecurTable();  // a table that cannot be read is reported where it fails
   if (a.UpdateAlarms) UpdateAlarmList();
   if (a.FillDayList && MainCommands.FillDayList.Wired()) MainCommands.FillDayList(State.SelectedDay);
+  if (a.PlaceMonth && !State.LogMode) {
+    // The cells are painted from the month map and the day marks, which are
+    // read from the files only when the month is placed: another station's
+    // items show in the cells once the shown month is placed again (one pass
+    // over the month through the index, as paging to it does).
+    OpenDayFiles();
+    ResetCellMap();
+    // A failed read was reported by the reader; the cells show what was read.
+    (void)PaintMonthOf(*MonthScreenImage->Canvas(), State.SelectedDay);
+    if (!State.CompactMode) DrawSelectionFrame(SelectedColumn, SelectedRow, PersonalConfig.BorderColor);
+    MonthScreenImage->Invalidate();
+  }
   if (editorOpen) {
     TimerState.BoardSignalWaiting = TimerState.BoardSignalWaiting || a.Board;
     TimerState.AnnouncementWaiting = TimerState.AnnouncementWaiting || a.Announcement;

@@ -77,6 +77,7 @@ struct TSignalActions {
   bool RebuildRecurring = false;  // R: the recurring table, then the day list
   bool UpdateAlarms = false;      // A: today's alarms
   bool FillDayList = false;       // R, A, or the selected day's number
+  bool PlaceMonth = false;        // R, A, or a day of the selected day's month: its cells placed again
   bool Board = false;             // M: a message on the office board
   bool Announcement = false;      // B: the board's announcement changed
 };

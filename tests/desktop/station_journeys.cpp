@@ -2,10 +2,14 @@
 // a desktop of its own, working on one data directory as a small office
 // does.
 
+#include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "core/calfiles.h"
 #include "core/cfgstore.h"
@@ -143,6 +147,94 @@ TEST(StationJourneys, AnItemOpenOnOneStationMakesTheOtherWaitForItsHolder) {
   EXPECT_EQ(s.FindWindow("TSchedEdit"), nullptr) << "the given-up command does not run by itself";
   EXPECT_FALSE(MessageShown(s));
   EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
+// The month grid of the main window on the screen: the month image below
+// the toolbar, left of the day list and down to the list's foot (the panes
+// below start there).
+TUiRect MonthGrid(TDesktop& d) {
+  const TUiRect image = d.Control("TMonthScreen", "MonthScreenImage").Rect;
+  const TUiRect list = d.Control("TMonthScreen", "DailyListBox").Rect;
+  const TUiRect bar = d.Control("TMonthScreen", "SpeedBtnBox").Rect;
+  const int top = bar.Y + bar.H;
+  return {image.X, top, std::min(image.W, list.X - image.X), list.Y + list.H - top};
+}
+
+QImage ScreenPart(TDesktop& d, const std::string& name, const TUiRect& rect) {
+  const QImage screen(QString::fromStdString(d.Shot(name).string()));
+  return screen.copy(rect.X, rect.Y, rect.W, rect.H);
+}
+
+bool Overlap(const TUiRect& a, const TUiRect& b) {
+  return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
+}
+
+// The day cells are painted on the month image: no edit box of the main
+// window lies over the grid, none there has the keyboard, so no caret shows
+// in a cell. (The two boxes of a cell in the split states are its morning
+// and afternoon time bars; an item of a quarter hour is one thin bar in
+// them.)
+void ExpectNoEditBoxInTheGrid(TDesktop& d) {
+  const TUiRect grid = MonthGrid(d);
+  const TUiSnapshot s = d.Snapshot();
+  const TUiWindow* w = s.FindWindow("TMonthScreen");
+  ASSERT_NE(w, nullptr);
+  for (const TUiControl& c : s.Controls) {
+    if (c.Window != w->Id || !c.Visible || c.Rect.W <= 0 || c.Rect.H <= 0) continue;
+    if (c.Class != "TEdit" && c.Class != "TMemo" && c.Class != "TMaskEdit") continue;
+    EXPECT_FALSE(Overlap(c.Rect, grid)) << c.Class << " " << c.Name << " lies over the month grid";
+    EXPECT_FALSE(c.Focused && Overlap(c.Rect, grid)) << c.Name << " has the keyboard in the grid";
+  }
+}
+
+// Ann makes an item on another day of the month. Carl's station, which
+// shows the month with today selected, paints it in that day's cell once
+// it has read the signal Ann's station left (at most a minute later).
+TEST(StationJourneys, AnItemMadeOnOneStationShowsInTheOthersMonthCell) {
+  TDesktop ann;
+  WriteTwoPersonOffice(ann.DataDir());
+  ann.StartOffice({"/TU=AB"});
+  TDesktop carl;
+  carl.StartOffice({"/MD=" + ann.DataDir().string(), "/TU=CD"});
+  // Carl's grid once the window's first paintings are done (two looks agree).
+  const TUiRect grid = MonthGrid(carl);
+  QImage before = ScreenPart(carl, "carl-before", grid);
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const QImage again = ScreenPart(carl, "carl-before", grid);
+    if (again == before) break;
+    before = again;
+  }
+
+  // Another day of this month on Ann's station.
+  const platform::LocalDateTime now = platform::Now();
+  ann.Key(now.day < 15 ? "Right" : "Left");
+  ann.Key("Insert");
+  const TWindow editor = ann.WaitForWindow("TSchedEdit");
+  ann.WaitForActive(editor);
+  ann.Click(editor, "BeginTime");
+  ann.WaitForFocus(editor, "BeginTime");
+  ann.Type("9:00a");
+  ann.Click(editor, "Description");
+  ann.WaitForFocus(editor, "Description");
+  ann.Type("Stocktaking");
+  ann.Click(editor, "OKbtn");
+  ann.WaitForWindowGone("TSchedEdit");
+  ann.WaitUntil("Ann's day list shows the item", [](const TUiSnapshot& s) { return DayListRow(s, "Stocktaking") >= 0; });
+  ExpectNoEditBoxInTheGrid(ann);
+
+  // Carl's station reads the signal within the minute, and its grid then
+  // shows the item's bar.
+  const std::filesystem::path signal = ann.DataDir() / "TIMER.CD";
+  EXPECT_TRUE(std::filesystem::exists(signal)) << "Ann's station left Carl a signal";
+  carl.WaitUntil("Carl's station read the signal", [&](const TUiSnapshot&) { return !std::filesystem::exists(signal); },
+                 75000);
+  bool changed = false;
+  for (int i = 0; i < 20 && !changed; ++i) {
+    changed = ScreenPart(carl, "carl-after", grid) != before;
+    if (!changed) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  EXPECT_TRUE(changed) << "Carl's month grid did not change after the signal";
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "events/alarms.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_keys.h"
+#include "screens/monthview.h"
 #include "admin/cardcsv.h"
 #include "admin/eventcsv.h"
 #include "core/cards.h"
@@ -89,24 +90,31 @@ TEST(RollOverRule, StationTimesAndWhenTheDayIsDue) {
 
 TEST(SignalRule, WhatEachSignalAsksFor) {
   struct Case {
-    std::string text;
-    bool recur, alarms, fill, board, announcement;
+    int day;  // from the selected day (15 March 2024); none without
+    std::string letters;
+    bool recur, alarms, fill, place, board, announcement;
   };
-  const int32_t selected = 14700;
+  constexpr int kNone = -99;
+  const int32_t selected = DayNumberOfDate(2024, 3, 15);
   const Case cases[] = {
-      {"14700A", false, true, true, false, false},
-      {"14700", false, false, true, false, false},
-      {"14701A", false, true, true, false, false},  // an event written for another day may run into this one
-      {"14701R", true, false, true, false, false},
-      {"M", false, false, false, true, false},
-      {"B", false, false, false, false, true},
+      {0, "A", false, true, true, true, false, false},
+      {0, "", false, false, true, true, false, false},
+      {1, "A", false, true, true, true, false, false},  // an event written for another day may run into this one
+      {1, "R", true, false, true, true, false, false},
+      {3, "", false, false, false, true, false, false},  // another day of the month: its cell
+      {20, "", false, false, false, false, false, false},  // a day of April
+      {-15, "", false, false, false, false, false, false},  // a day of February
+      {kNone, "M", false, false, false, false, true, false},
+      {kNone, "B", false, false, false, false, false, true},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.text);
-    const TSignalActions a = SignalActions(ParseUserSignal(k.text), selected);
+    const std::string text = (k.day == kNone ? "" : std::to_string(selected + k.day)) + k.letters;
+    SCOPED_TRACE(text);
+    const TSignalActions a = SignalActions(ParseUserSignal(text), selected);
     EXPECT_EQ(a.RebuildRecurring, k.recur);
     EXPECT_EQ(a.UpdateAlarms, k.alarms);
     EXPECT_EQ(a.FillDayList, k.fill);
+    EXPECT_EQ(a.PlaceMonth, k.place);
     EXPECT_EQ(a.Board, k.board);
     EXPECT_EQ(a.Announcement, k.announcement);
   }
@@ -235,6 +243,34 @@ TEST_F(MainTimerTest, SignalFileIsClaimedAndHandledOncePerMinute) {
   TickAt(16, 0, 0);
   EXPECT_FALSE(platform::FileExists(path));
   EXPECT_EQ(filled_, 1);
+}
+
+// Another station wrote an item on another day of the shown month: the
+// signal it left places the month again, so the item's cell shows it.
+TEST_F(MainTimerTest, AnotherStationsItemShowsInItsCellAtTheSignal) {
+  Open();
+  // Early in the day, so that the alarm list the signal renews rings none.
+  TickAt(15, 6, 0);  // this minute's look
+  int32_t day = today_ + 1;  // a free day of the month after today
+  while (DayOf(day) > 1 && ShownMonthMarks()[size_t(DayOf(day) - 1)].Presence) ++day;
+  ASSERT_GT(DayOf(day), 1) << "the small schedule leaves a day of March free";
+  TEventRecord rec;
+  ClearEventRecord(rec);
+  rec.BeginDate = rec.EndDate = int16_t(day);
+  rec.BeginTime = 900;
+  rec.EndTime = 1000;
+  rec.EventType = 'A';
+  rec.Description[0] = "Written elsewhere";
+  int32_t n = 0;
+  ASSERT_TRUE(AppendCalRecordFrom(sched_, rec, "TEST", n).ok());
+  TickAt(15, 6, 0, 30);
+  EXPECT_FALSE(ShownMonthMarks()[size_t(DayOf(day) - 1)].Presence) << "nothing said yet";
+  ASSERT_TRUE(AddUserSignal("AB", day, "A"));
+  TickAt(15, 6, 1);
+  const TDayCellMarks& marks = ShownMonthMarks()[size_t(DayOf(day) - 1)];
+  EXPECT_TRUE(marks.Presence);
+  EXPECT_EQ(marks.SlotKeys[9 * 4], marks.SlotKeys[9 * 4 + 3]);
+  EXPECT_NE(marks.SlotKeys[9 * 4], 0) << "the 9:00-10:00 bar";
 }
 
 // Another station changed the selected day and left a message while this
