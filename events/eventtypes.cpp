@@ -8,6 +8,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "events/billing.h"
+#include "events/ownerrule.h"
 
 namespace calvenor {
 
@@ -234,10 +235,10 @@ bool PersonInEvent(const TEventRecord& ev, std::string_view initials) {
   return false;
 }
 
-bool EventVisibleToUser() {
-  const std::string_view filter = Records.WorkstationInfo.PersonFilter.view();
+bool EventVisibleToUser() { return EventVisibleToStation(Records.EventRec, Records.WorkstationInfo.PersonFilter.view()); }
+
+bool EventVisibleToStation(const TEventRecord& ev, std::string_view filter) {
   if (filter == "-") return false;
-  const TEventRecord& ev = Records.EventRec;
   if (ev.Employees[0].empty()) return true;
   for (const auto& slot : ev.Employees)
     if (!slot.empty() && IsTokenOf(slot.view(), filter)) return true;

@@ -24,6 +24,7 @@
 #include "events/eventtypes.h"
 #include "events/lockwait.h"
 #include "events/notices.h"
+#include "events/ownerrule.h"
 #include "events/plans.h"
 #include "events/recur.h"
 #include "events/writer.h"
@@ -181,15 +182,7 @@ void WrapEndTime(TEventRecord& rec) {
 
 // The owner rule of the done mark: true when the user may not change the
 // event.
-bool OwnerRefuses(const TEventRecord& rec) {
-  if (Switches.AnyoneEditsEvents) return false;
-  const std::string_view user = State.CurrentUserInitials.view();
-  const bool owner = !user.empty() && rec.Owner.view() == user;
-  if (Switches.WarnOthersEvents && PeopleCount(rec) > 0 && !user.empty() && !rec.Owner.empty() &&
-      !Listed(rec, user) && !owner)
-    return true;
-  return rec.Locked != 0 && !owner;
-}
+bool OwnerRefuses(const TEventRecord& rec) { return OwnerRuleRefusesNow(rec, false); }
 
 // The second-directory marks of a record written there.
 void MarkOffline(TEventRecord& rec, int32_t n) {

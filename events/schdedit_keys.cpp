@@ -26,6 +26,7 @@
 #include "events/eventtypes.h"
 #include "events/moves.h"
 #include "events/notices.h"
+#include "events/ownerrule.h"
 #include "events/plans.h"
 #include "events/schdedit.h"
 #include "events/writer.h"
@@ -471,16 +472,7 @@ void TSchedEdit::Timer1Timer(TObject*) {
 
 int OpeningCheckRefusal(const TEventRecord& rec) {
   const std::string user = State.CurrentUserInitials.str();
-  const bool isOwner = rec.Owner.str() == user;
-  if (!Switches.AnyoneEditsEvents) {
-    bool listsPeople = false;
-    for (const auto& e : rec.Employees)
-      if (!e.empty()) listsPeople = true;
-    if (Switches.WarnOthersEvents && listsPeople && !user.empty() && !rec.Owner.empty() &&
-        !PersonInEvent(rec, user) && !isOwner)
-      return 1;
-    if (rec.Locked != 0 && !isOwner) return 1;
-  }
+  if (OwnerRuleRefusesNow(rec, true)) return 1;
   const bool mainUser = user == MainConfig.MainUserInitials.str();
   if (BoxTypeIs(std::string(1, rec.EventType), 17) && State.OnNetwork && !mainUser) return 2;
   if (MainConfig.EditLockDays > 0 && !mainUser && rec.BeginDate < State.Today - MainConfig.EditLockDays) return 3;

@@ -31,6 +31,7 @@
 #include "events/findevent.h"
 #include "events/moves.h"
 #include "events/notices.h"
+#include "events/ownerrule.h"
 #include "events/recur.h"
 #include "events/schdedit.h"
 #include "events/writer.h"
@@ -79,16 +80,10 @@ void Warn(int text) { (void)ShowDialog(calvenor::GetText(text), 2, "", "", calve
 // The owner rule of marks: an event of another owner is refused when it is
 // locked, or (with "/PU") when it has people and the user is not among them.
 bool OwnerRefuses(const TEventRecord& rec) {
-  if (Switches.AnyoneEditsEvents) return false;
-  const std::string user = State.CurrentUserInitials.str();
-  ScopedRestore keep(Records.EventRec);
-  Records.EventRec = rec;
-  const bool hasPeople = !rec.Employees[0].empty();
-  const bool other = (Switches.WarnOthersEvents && hasPeople && !user.empty() && !rec.Owner.empty() &&
-                      !EventVisibleToUser() && !PersonInEvent(rec, user) && rec.Owner.str() != user) ||
-                     (rec.Locked != 0 && rec.Owner.str() != user);
-  if (other) ShowEventOwnerNotice(calvenor::GetText(1857), calvenor::GetText(777));
-  return other;
+  if (!OwnerRuleRefusesNow(rec, true)) return false;
+  ScopedRestore keep(Records.EventRec, rec);
+  ShowEventOwnerNotice(calvenor::GetText(1857), calvenor::GetText(777));
+  return true;
 }
 
 }  // namespace

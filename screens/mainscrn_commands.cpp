@@ -9,6 +9,7 @@
 #include "core/tracelog.h"
 #include "events/eventtypes.h"
 #include "events/moves.h"
+#include "events/ownerrule.h"
 #include "events/schdedit.h"
 #include "platform/buttons.h"
 #include "screens/daymove.h"
@@ -29,20 +30,7 @@ bool MayChangeData() {
 
 bool MayChangeEvent(const TEventRecord& rec, bool tell) {
   if (!MayChangeData()) return false;
-  if (Switches.AnyoneEditsEvents) return true;
-  const std::string_view user = State.CurrentUserInitials.view();
-  const bool owner = !user.empty() && rec.Owner.view() == user;
-  if (owner) return true;
-  bool listed = false;
-  bool anyone = false;
-  for (const auto& person : rec.Employees) {
-    if (person.empty()) continue;
-    anyone = true;
-    if (person.view() == user) listed = true;
-  }
-  const bool refused = rec.Locked != 0 || (Switches.WarnOthersEvents && anyone && !user.empty() &&
-                                           !rec.Owner.empty() && !listed);
-  if (!refused) return true;
+  if (!OwnerRuleRefusesNow(rec, false)) return true;
   if (tell) {
     ScopedRestore keep(Records.EventRec, rec);
     ShowEventOwnerNotice(GetText(1858), GetText(776));
