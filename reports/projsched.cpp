@@ -23,6 +23,7 @@
 #include "core/tracelog.h"
 #include "events/alarms.h"
 #include "events/eventtypes.h"
+#include "events/logzip.h"
 #include "events/moves.h"
 #include "events/recur.h"
 #include "events/schdedit.h"
@@ -694,26 +695,11 @@ void TProjSchedule::PopMenuCloneClick(TObject* Sender) {
   if (!clone) {
     TEventRecord rec;
     if (ReadCalRecordInto(Paths.SchedPath.view(), n, rec, "MSPMA").ok()) {
-      const bool unzipping = (rec.ItemFlags & 4) != 0;
+      const bool unzipping = IsZipped(rec);
       if (PersonalConfig.ZipOption == 0 || unzipping) {
-        if (rec.Recurring && !unzipping) {
+        const TZipOutcome done = unzipping ? UnzipFromLog(n, "MSPMB") : ZipToLog(n, rec, Switches.ZipCategoryFill);
+        if (done == TZipOutcome::RecurringRefused)
           ShowDialog(calvenor::GetText(1645) + calvenor::GetText(1646), 0, {}, {}, calvenor::GetText(29), 3);
-        } else if (unzipping) {
-          ScopedLocks lock;
-          if (lock.Take("SCHED", "MSPMB") && ReadCalRecordInto(Paths.SchedPath.view(), n, rec, "MSPMB").ok()) {
-            rec.ItemFlags = uint8_t(rec.ItemFlags & ~4);
-            if (WriteCalRecordFrom(Paths.SchedPath.view(), n, rec, "MSPMB").ok()) {
-              lock.Release();
-              Records.EventRec = rec;
-              (void)DeleteLinkedLogEntry();
-            }
-          }
-        } else {
-          Records.EventRec = rec;
-          Work.WorkStr3 = rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
-          WriterState.SelectedRecNum = n;
-          (void)WriteEvent();
-        }
       } else {
         viaEditor = true;
       }

@@ -29,6 +29,7 @@
 #include "events/dayscan.h"
 #include "events/eventtypes.h"
 #include "events/findevent.h"
+#include "events/logzip.h"
 #include "events/moves.h"
 #include "events/notices.h"
 #include "events/ownerrule.h"
@@ -154,40 +155,18 @@ bool ToggleDayItemFlag(int32_t recNum, int bit) {
 
 bool ZipEventToLog(int32_t recNum) {
   if (recNum <= 0 || State.LogMode) return false;
-  TEventRecord rec;
-  if (!ReadCalRecordInto(Paths.SchedPath.view(), recNum, rec, "DSZR").ok()) return false;
-  const bool unzipping = (rec.ItemFlags & 4) != 0;
-  if (rec.Recurring != 0 && !unzipping) {
-    Warn(1062);
-    return false;
+  switch (ZipOrUnzipNow(recNum, "DSZR", "DSY", Switches.ZipCategoryFill)) {
+    case TZipOutcome::Zipped:
+    case TZipOutcome::Unzipped:
+      DataChanged = 1;
+      return true;
+    case TZipOutcome::RecurringRefused:
+      Warn(1062);
+      return false;
+    case TZipOutcome::Failed:
+      break;
   }
-  if (unzipping) {
-    {
-      ScopedLocks locks;
-      if (!locks.Take("SCHED", "DSY")) return false;
-      if (!ReadCalRecordInto(Paths.SchedPath.view(), recNum, rec, "DSY").ok()) return false;
-      rec.ItemFlags = uint8_t(rec.ItemFlags & ~4u);
-      if (!WriteCalRecordFrom(Paths.SchedPath.view(), recNum, rec, "DSY").ok()) return false;
-    }
-    ScopedRestore keep(Records.EventRec, rec);
-    (void)DeleteLinkedLogEntry();  // tells the user itself when no single log copy is found
-    DataChanged = 1;
-    return true;
-  }
-  // The writer copies the item to its month's log and marks it zipped, under
-  // its locks; the link key of the log copy goes in WorkStr3.
-  Records.EventRec = rec;
-  Work.WorkStr3 = rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
-  NoteLoadedItem(recNum, 0);
-  ScopedRestore zip(WriterState.ZipMode, true);
-  ScopedRestore oneTime(WriterState.OneTimeCopy, rec.Recurring != 0);
-  ScopedRestore picked(WriterState.SelectedRecNum, recNum);
-  // With "/ZC" the writer applies the item's category to the log copy
-  // afresh: its rate (and the amount from it) as the editor applies them.
-  ScopedRestore reapply(Billing.CategoryReapply, Switches.ZipCategoryFill || Billing.CategoryReapply);
-  const bool ok = WriteEvent();
-  if (ok) DataChanged = 1;
-  return ok;
+  return false;
 }
 
 bool CopyDayEvents(const std::vector<int32_t>& recNums, int32_t day, bool cut) {

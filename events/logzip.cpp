@@ -1,0 +1,59 @@
+#include "events/logzip.h"
+
+#include <string>
+
+#include "core/calfiles.h"
+#include "core/kinds.h"
+#include "core/locks.h"
+#include "core/paths.h"
+#include "core/shared.h"
+#include "events/billing.h"
+#include "events/moves.h"
+#include "events/writer.h"
+
+namespace calvenor {
+
+bool IsZipped(const TEventRecord& rec) { return (rec.ItemFlags & ifZipped) != 0; }
+
+TZipOutcome ZipToLog(int32_t recNum, const TEventRecord& rec, bool reapplyCategory) {
+  if (rec.Recurring != 0) return TZipOutcome::RecurringRefused;
+  // The writer copies the item to its month's log and marks it zipped, under
+  // its locks; the link key of the log copy goes in WorkStr3.
+  Records.EventRec = rec;
+  Work.WorkStr3 = rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
+  NoteLoadedItem(recNum, 0);
+  ScopedRestore zip(WriterState.ZipMode, true);
+  ScopedRestore oneTime(WriterState.OneTimeCopy, false);
+  ScopedRestore picked(WriterState.SelectedRecNum, recNum);
+  // With "/ZC" the writer applies the item's category to the log copy
+  // afresh: its rate (and the amount from it) as the editor applies them.
+  ScopedRestore reapply(Billing.CategoryReapply, reapplyCategory || Billing.CategoryReapply);
+  return WriteEvent() ? TZipOutcome::Zipped : TZipOutcome::Failed;
+}
+
+TZipOutcome UnzipFromLog(int32_t recNum, std::string_view tag) {
+  TEventRecord rec;
+  {
+    ScopedLocks locks;
+    if (!locks.Take("SCHED", tag)) return TZipOutcome::Failed;
+    if (!ReadCalRecordInto(Paths.SchedPath.view(), recNum, rec, tag).ok()) return TZipOutcome::Failed;
+    rec.ItemFlags = uint8_t(rec.ItemFlags & ~ifZipped);
+    // The zip set the event's drag-forward aside (the log copy is not dragged
+    // on); the event takes it up again.
+    if (rec.DragForwardArmed != 0) rec.DragForward = 1;
+    rec.DragForwardArmed = 0;
+    if (!WriteCalRecordFrom(Paths.SchedPath.view(), recNum, rec, tag).ok()) return TZipOutcome::Failed;
+  }
+  ScopedRestore keep(Records.EventRec, rec);
+  (void)DeleteLinkedLogEntry();  // tells the user itself when no single log copy is found
+  return TZipOutcome::Unzipped;
+}
+
+TZipOutcome ZipOrUnzipNow(int32_t recNum, std::string_view readTag, std::string_view unzipTag, bool reapplyCategory) {
+  TEventRecord rec;
+  if (recNum <= 0 || !ReadCalRecordInto(Paths.SchedPath.view(), recNum, rec, readTag).ok()) return TZipOutcome::Failed;
+  if (IsZipped(rec)) return UnzipFromLog(recNum, unzipTag);
+  return ZipToLog(recNum, rec, reapplyCategory);
+}
+
+}  // namespace calvenor
