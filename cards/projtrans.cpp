@@ -22,6 +22,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "events/billing.h"
+#include "events/categories.h"
 #include "events/eventtypes.h"
 #include "events/recur.h"
 #include "platform/files.h"
@@ -1146,8 +1147,7 @@ void EmitTransactionLine(int32_t r) {
 void CategorySubtotalLines() {
   TTransactionWalk& w = TransactionWalk;
   if (!RunCategories.Loaded()) {
-    const std::string path = platform::DataFilePath(Paths.DataDir.view(), "CATGRY.DAF");
-    if (!RunCategories.Load(path)) return;
+    if (!RunCategories.Load(CategoryFilePath())) return;
   }
   w.CategorySubtotalMode = true;
   for (int i = 1; i <= 200 && !w.Ended; ++i) {

@@ -13,6 +13,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "events/billing.h"
+#include "events/catfile.h"
 #include "platform/files.h"
 
 namespace calvenor {
@@ -99,22 +100,20 @@ uint8_t ApplyCategory(std::string_view name, uint8_t apply) {
   uint8_t result = 0;
   if (search.empty()) return 1;
 
-  RecordScan file;
-  if (!file.Open(CategoryFilePath(), TCategoryRecord::kSize).ok()) {
+  std::vector<TCategoryRecord> table;
+  if (!ReadCategoryFile(table, kCategorySearchLimit)) {
     OfferNewCategory();
     return 0;
   }
+  // Not found, CategoryRec is left as the last record looked at.
   bool found = false;
-  for (int64_t n = 0; n < file.Count() && n < kCategorySearchLimit; ++n) {
-    const uint8_t* bytes = file.Record(n);
-    if (bytes == nullptr) break;
-    DecodeRecord(bytes, CategoryRec);
+  for (const TCategoryRecord& cat : table) {
+    CategoryRec = cat;
     if (Matches(CategoryRec, search)) {
       found = true;
       break;
     }
   }
-  file.Close();
 
   if (found) {
     result = 1;

@@ -1,3 +1,4 @@
+#include "events/catfile.h"
 #include "events/schdedit.h"
 
 #include <algorithm>
@@ -268,9 +269,8 @@ bool ReadPayeeList(std::vector<std::string>& lines) {
 }
 
 bool ReadCategoryList(std::string_view typeText, std::vector<std::string>& lines) {
-  const std::string path = CategoryFilePath();
-  RecordScan scan;
-  if (path.empty() || !scan.Open(path, TCategoryRecord::kSize).ok()) return false;
+  std::vector<TCategoryRecord> table;
+  if (!ReadCategoryFile(table)) return false;
   char wanted = typeText.empty() ? char(0) : typeText[0];
   if (wanted == FirstUpper(calvenor::GetText(205)) || wanted == (calvenor::GetText(205) + " ")[0]) wanted = State.IncomeLetter;
   if (wanted == (calvenor::GetText(206) + " ")[0]) wanted = State.ExpenseLetter;
@@ -278,11 +278,7 @@ bool ReadCategoryList(std::string_view typeText, std::vector<std::string>& lines
   const char kind789 = (calvenor::GetText(789) + " ")[0];
   const bool adjustment = BoxTypeIs(typeText, 14);
   std::vector<std::string> out;
-  for (int64_t n = 0; n < scan.Count(); ++n) {
-    const uint8_t* bytes = scan.Record(n);
-    if (bytes == nullptr) break;
-    TCategoryRecord cat;
-    DecodeRecord(bytes, cat);
+  for (const TCategoryRecord& cat : table) {
     const char letter = cat.TypeLetter;
     bool listed = false;
     if (State.LogMode) {
@@ -295,29 +291,13 @@ bool ReadCategoryList(std::string_view typeText, std::vector<std::string>& lines
     if (!listed || letter == 0) continue;
     const std::string code = Trim(cat.Code.str());
     if (code.empty() || code == "\"") continue;
-    std::string line = (cat.Code.str() + ": " + cat.Description.str()).substr(0, 48);
-    std::replace(line.begin(), line.end(), '>', ' ');
-    out.push_back(line);
+    out.push_back(CategoryPickLine(cat));
   }
   lines = std::move(out);
   return true;
 }
 
-bool ReadAccountList(std::vector<std::string>& codes) {
-  const std::string path = FindFileNoCase(Paths.DataDir.view(), "ACCT.DAF");
-  RecordScan scan;
-  if (path.empty() || !scan.Open(path, TAccountRecord::kSize).ok()) return false;
-  std::vector<std::string> out;
-  for (int64_t n = 0; n < scan.Count(); ++n) {
-    const uint8_t* bytes = scan.Record(n);
-    if (bytes == nullptr) break;
-    TAccountRecord acct;
-    DecodeRecord(bytes, acct);
-    if (!Trim(acct.Code.str()).empty()) out.push_back(acct.Code.str());
-  }
-  codes = std::move(out);
-  return true;
-}
+bool ReadAccountList(std::vector<std::string>& codes) { return ReadAccountCodes(codes); }
 
 // ---------------------------------------------------------------------------
 // Time line arithmetic
@@ -1123,14 +1103,10 @@ int AlarmBefore(int begin, int leadMinutes) {
 // The category code is in CATGRY.DAF (true also when the file cannot be
 // read: nothing is known to be wrong then).
 bool CategoryExists(const std::string& code) {
-  const std::string path = CategoryFilePath();
-  RecordScan scan;
-  if (path.empty() || !scan.Open(path, TCategoryRecord::kSize).ok()) return true;
+  std::vector<TCategoryRecord> table;
+  if (!ReadCategoryFile(table, kCategorySearchLimit)) return true;
   const std::string wanted = UpperCaseStr(code);
-  for (int64_t n = 0; n < scan.Count() && n < kCategorySearchLimit; ++n) {
-    const uint8_t* bytes = scan.Record(n);
-    if (bytes == nullptr) break;
-    const TCategoryRecord cat = DecodeRecord<TCategoryRecord>(bytes);
+  for (const TCategoryRecord& cat : table) {
     if (UpperCaseStr(Trim(cat.Code.str())) == wanted) return true;
   }
   return false;

@@ -23,6 +23,7 @@
 #include "events/alarms.h"
 #include "events/billing.h"
 #include "events/categories.h"
+#include "events/catfile.h"
 #include "events/eventtypes.h"
 #include "events/moves.h"
 #include "events/notices.h"
@@ -70,16 +71,7 @@ TStopwatchValues MainStopwatchNow() {
 // double quote, leading ">" removed; empty when the word is not a code.
 std::string GlossaryText(std::string_view word) {
   std::vector<TCategoryRecord> rows;
-  RecordScan file;
-  if (!file.Open(CategoryFilePath(), TCategoryRecord::kSize).ok()) return {};
-  for (int64_t n = 0; n < file.Count(); ++n) {
-    const uint8_t* bytes = file.Record(n);
-    if (bytes == nullptr) break;
-    TCategoryRecord r;
-    DecodeRecord(bytes, r);
-    rows.push_back(r);
-  }
-  file.Close();
+  if (!ReadCategoryFile(rows)) return {};
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].Code.empty() || !(rows[i].Code.str() == word)) continue;
     std::string text = rows[i].Description.str();

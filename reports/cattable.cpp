@@ -4,6 +4,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "reports/huntparams.h"
+#include "events/catfile.h"
 
 namespace calvenor {
 
@@ -13,14 +14,8 @@ bool TCategoryTable::Load(std::string_view path) {
   records_.clear();
   upperCodes_.clear();
   loaded_ = false;
-  RecordScan scan;
-  if (!scan.Open(path, TCategoryRecord::kSize).ok()) return false;
-  for (int64_t n = 0; n < scan.Count(); ++n) {
-    const uint8_t* bytes = scan.Record(n);
-    if (bytes == nullptr) break;
-    records_.push_back(DecodeRecord<TCategoryRecord>(bytes));
-    upperCodes_.push_back(UpperCaseStr(records_.back().Code.view()));
-  }
+  if (!ReadCategoryFile(path, records_)) return false;
+  for (const TCategoryRecord& c : records_) upperCodes_.push_back(UpperCaseStr(c.Code.view()));
   loaded_ = true;
   return true;
 }

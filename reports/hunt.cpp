@@ -15,6 +15,7 @@
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "events/categories.h"
+#include "events/catfile.h"
 #include "events/eventtypes.h"
 #include "events/schdedit.h"
 #include "platform/files.h"
@@ -149,20 +150,13 @@ std::string ExpandGroupText(std::string_view text, std::string& groupCode) {
 }
 
 bool ReadHuntCategoryList(std::vector<std::string>& lines) {
-  const std::string path = CategoryFilePath();
-  RecordScan scan;
-  if (path.empty() || !scan.Open(path, TCategoryRecord::kSize).ok()) return false;
+  std::vector<TCategoryRecord> table;
+  if (!ReadCategoryFile(table)) return false;
   std::vector<std::string> out;
-  for (int64_t n = 0; n < scan.Count(); ++n) {
-    const uint8_t* bytes = scan.Record(n);
-    if (bytes == nullptr) break;
-    TCategoryRecord cat;
-    DecodeRecord(bytes, cat);
+  for (const TCategoryRecord& cat : table) {
     if (cat.TypeLetter == 0 || cat.TypeLetter == ' ') continue;
     if (TrimStr(cat.Code.str()) == "\"") continue;
-    std::string line = (cat.Code.str() + ": " + cat.Description.str()).substr(0, 48);
-    std::replace(line.begin(), line.end(), '>', ' ');
-    out.push_back(line);
+    out.push_back(CategoryPickLine(cat));
   }
   lines = std::move(out);
   return true;
