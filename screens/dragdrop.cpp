@@ -19,24 +19,8 @@ namespace calvenor {
 
 TDragDropState DragDrop;
 
-namespace {
-
-int Minutes(int hhmm) { return hhmm / 100 * 60 + hhmm % 100; }
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Times
-
-int KeepDurationEndTime(int beginTime, int endTime, int t) {
-  if (endTime == 0) return 0;
-  // The length in whole minutes, counted across the hour (an hhmm value is
-  // never added to as a number).
-  const int begin = beginTime == kEndOfDay ? 0 : Minutes(beginTime);
-  const int length = std::max(0, Minutes(endTime) - begin);
-  const int end = Minutes(t) + length;
-  return end / 60 * 100 + end % 60;
-}
 
 int HourBandTime(int x, double scaleX, int partitionMode, int partitionMinutes) {
   const int offset = int(std::lround(x - 293 * scaleX));
@@ -74,13 +58,7 @@ bool ReadDraggedEvent(int32_t recNum, int32_t sourceDay, TEventRecord& rec) {
   return recNum > 0 && ReadRecordAt(DraggedEventPath(sourceDay), recNum, "MSDD1", rec);
 }
 
-bool MayMoveEvent(const TEventRecord& rec) {
-  if (!MayChangeData()) return false;
-  if (MayChangeEvent(rec, false)) return true;
-  ScopedRestore keep(Records.EventRec, rec);
-  ShowEventOwnerNotice(GetText(1859), GetText(1860));
-  return false;
-}
+bool MayMoveEvent(const TEventRecord& rec) { return MayChangeData() && !OwnerRuleRefusesMove(rec); }
 
 // ---------------------------------------------------------------------------
 // A drop
@@ -104,52 +82,19 @@ TDropOutcome DropDraggedEvent(const TDropRequest& q, const TConflictEditor& edit
     return MoveEvent(r, q.TargetDay, q.Time, false) ? TDropOutcome::kMoved : TDropOutcome::kNotWritten;
   }
 
-  // The event as its own file holds it (not whatever a paint or a hover
-  // left in the shared buffer).
-  TEventRecord rec;
-  if (!ReadDraggedEvent(r, M.DragSourceDay, rec)) return TDropOutcome::kNotWritten;
-  M.MoveOldStartDay = rec.BeginDate;
-  M.MoveOldEndDay = rec.EndDate;
-  if (!MayMoveEvent(rec)) return TDropOutcome::kRefused;
-
-  int32_t target = q.TargetDay;
-  const bool checked = !State.LogMode && q.CheckConflicts && !(q.OneDayCheckOnly && rec.BeginDate != rec.EndDate) &&
-                       EditorOpener.OpenScreens == 0;
-  if (checked) {
-    if (q.Time > 0) {
-      rec.EndTime = int16_t(KeepDurationEndTime(rec.BeginTime, rec.EndTime, q.Time));
-      rec.BeginTime = int16_t(q.Time);
-    }
-    const int32_t dropEndDay =
-        rec.Recurring != 0 ? target + std::max<int>(1, rec.DaysInEvent) - 1 : rec.EndDate - rec.BeginDate + target;
-    const int32_t savedPick = WriterState.SelectedRecNum;
-    WriterState.SelectedRecNum = r;
-    WriterState.EditRecNum = r;
-    State.NewItem = false;
-    EditorOpener.DropStartTime = rec.BeginTime;
-    EditorOpener.DropEndTime = rec.EndTime;
-    TConflictCheck check;
-    check.EditRecNum = r;
-    check.LoadedItemFlags = rec.ItemFlags;
-    if (CheckConflicts(rec.BeginTime, rec.EndTime, rec.Employees, target, check)) {
-      // The people are busy there: the editor shows the event at its new
-      // place with the conflicts; saving it lets the move go on.
-      EditorOpener.PresetBeginTime = 0;
-      EditorOpener.PresetEndTime = 0;
-      EditorOpener.DropStartDay = target;
-      EditorOpener.DropEndDay = dropEndDay;
-      const bool saved = editor ? editor() : false;
-      EditorOpener.DropStartDay = -1;
-      if (!saved) return TDropOutcome::kCancelled;
-      TEventRecord after;
-      if (ReadDraggedEvent(r, M.DragSourceDay, after)) target = after.BeginDate;
-    } else {
-      WriterState.SelectedRecNum = savedPick;
-    }
-  }
-  if (q.Time > 0) EditorOpener.PresetBeginTime = q.Time;
-  DragDrop.DropTargetDay = target;
-  return MoveEvent(r, target, q.Time, false) ? TDropOutcome::kMoved : TDropOutcome::kNotWritten;
+  TEventDrop d;
+  d.RecNum = r;
+  d.SourceDay = M.DragSourceDay;
+  d.SourcePath = DraggedEventPath(M.DragSourceDay);
+  d.ReadTag = "MSDD1";
+  d.TargetDay = q.TargetDay;
+  d.Time = q.Time;
+  d.CheckConflicts = !State.LogMode && q.CheckConflicts && EditorOpener.OpenScreens == 0;
+  d.OneDayCheckOnly = q.OneDayCheckOnly;
+  d.PresetBeginTime = q.Time > 0 ? q.Time : -1;
+  const TDropResult done = DropEventOnDay(d, editor);
+  DragDrop.DropTargetDay = done.Target;
+  return done.Outcome;
 }
 
 }  // namespace calvenor

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "core/calfiles.h"
+#include "events/eventdrop.h"
 
 namespace calvenor {
 
@@ -40,11 +41,6 @@ extern TDragDropState DragDrop;
 
 // ---------------------------------------------------------------------------
 // Times
-
-// The end time (hhmm) an event from `beginTime` to `endTime` gets when it
-// begins at `t` and keeps its length; minutes past 59 carry into the hour
-// (09:50 plus 0:20 gives 10:10). An event without an end time keeps none.
-int KeepDurationEndTime(int beginTime, int endTime, int t);
 
 // The time (hhmm) under pixel x of the window on the hour band above the day
 // list: the band starts at design x 293 and holds 24 hours of 14 design
@@ -86,23 +82,14 @@ struct TDropRequest {
   bool OneDayCheckOnly = false;  // only a one-day event is checked (the small calendars)
 };
 
-enum class TDropOutcome { kMoved, kNothingDragged, kNotAllowed, kRefused, kCancelled, kNotWritten };
-
-// Shows the event editor on the dragged event with the conflicts found
-// (EditorOpener.DropStartDay .. DropEndTime preset); false when the user
-// cancelled it.
-using TConflictEditor = std::function<bool()>;
+using TDropOutcome = TEventDropOutcome;
 
 // Moves the dragged event (MoveContext) to the request's day and time:
 //   - a phone card makes a new event for the card on that day (no owner rule,
 //     no conflict check);
-//   - an event is read from its own file (DraggedEventPath), must pass
-//     MayMoveEvent, and in schedule mode, when its people are busy at the new
-//     place and no other screen is open, the editor is shown on it; a
-//     cancelled editor gives the drop up, a saved one moves the event to the
-//     day the editor left it on;
-//   - then MoveEvent keeps its length in days, its times' distances and its
-//     leads.
+//   - an event is read from its own file (DraggedEventPath) and dropped by
+//     DropEventOnDay, which checks conflicts in schedule mode while no other
+//     screen is open.
 // MoveContext.MoveOldStartDay / MoveOldEndDay are left as the event had them,
 // DragDrop.DropTargetDay as the day it went to.
 TDropOutcome DropDraggedEvent(const TDropRequest& request, const TConflictEditor& editor);

@@ -11,6 +11,7 @@
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -21,6 +22,7 @@
 #include "events/alarms.h"
 #include "events/conflicts.h"
 #include "events/dayscan.h"
+#include "events/eventdrop.h"
 #include "events/eventtypes.h"
 #include "events/findevent.h"
 #include "events/moves.h"
@@ -1275,59 +1277,40 @@ bool TWeekScreen::DropEventAt(int X, int Y) {
       const int32_t dropDay = placement_.FirstDay + c;
       // The dragged event as its own calendar holds it: the schedule, or in
       // log mode the log of the month it was dragged from.
-      const std::string source = State.LogMode
-                                     ? LogFilePath(Paths.DataDir.view(), YearOf(DragSourceDay), MonthOf(DragSourceDay))
-                                     : Paths.SchedPath.str();
-      TEventRecord rec;
-      // Another owner's locked event stays where it is (the user is told
-      // whose it is).
-      if (ReadRecordAt(source, DragRecNum, "WSDD1", rec) && MayChangeEvent(rec, true)) {
-        bool go = true;
-        int32_t target = dropDay;
-        if (!State.LogMode) {
-          // Conflicts at the new day: the editor opens on the event there,
-          // and a cancelled editor gives the drop up.
-          const int32_t saveSelected = WriterState.SelectedRecNum;
-          WriterState.SelectedRecNum = DragRecNum;
-          WriterState.EditRecNum = DragRecNum;
-          State.NewItem = false;
-          EditorOpener.DropStartTime = rec.BeginTime;
-          EditorOpener.DropEndTime = rec.EndTime;
-          TConflictCheck check;
-          check.EditRecNum = DragRecNum;
-          check.LoadedItemFlags = rec.ItemFlags;
-          if (CheckConflicts(rec.BeginTime, rec.EndTime, rec.Employees, dropDay, check)) {
-            EditorOpener.PresetBeginTime = 0;
-            EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
-            EditorOpener.DropStartDay = dropDay;
-            RunEditor(calvenor::GetText(262).empty() ? 0 : calvenor::GetText(262)[0]);
-            if (State.CommandKey == 26) go = false;
-            EditorOpener.DropStartDay = -1;
-            TEventRecord after;
-            if (ReadRecordAt(source, DragRecNum, "WSDD1", after)) target = after.BeginDate;
-            TimeSlipEventNum = 0;
-            if (DataChanged || WeekEditedRecurring) RepaintWeek();
-            DataChanged = 0;
-            EventPicked = 1;
-            EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
-            HideEventDetail();
-          } else {
-            WriterState.SelectedRecNum = saveSelected;
-          }
-        }
-        if (go) {
-          EditorOpener.PresetBeginTime = CursorTime;
-          MoveContext.DragRecNum = DragRecNum;
-          MoveContext.DragSourceDay = DragSourceDay;
-          MoveContext.MoveOldStartDay = rec.BeginDate;
-          MoveContext.MoveOldEndDay = rec.EndDate;
-          // The move reads the item from the month's log in use: that of the
-          // day it was dragged from.
-          if (State.LogMode) SetLogFileNames(DragSourceDay);
-          moved = MoveEvent(DragRecNum, target, 0, false);
-          MoveContext.DragRecNum = 0;
-          RepaintWeek();
-        }
+      TEventDrop d;
+      d.RecNum = DragRecNum;
+      d.SourceDay = DragSourceDay;
+      d.SourcePath = State.LogMode ? LogFilePath(Paths.DataDir.view(), YearOf(DragSourceDay), MonthOf(DragSourceDay))
+                                   : Paths.SchedPath.str();
+      d.ReadTag = "WSDD1";
+      d.TargetDay = dropDay;
+      d.CheckConflicts = !State.LogMode;
+      d.PresetBeginTime = CursorTime;
+      // Conflicts at the new day: the editor opens on the event there, and a
+      // cancelled editor gives the drop up.
+      const auto editor = [this] {
+        EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
+        RunEditor(calvenor::GetText(262).empty() ? 0 : calvenor::GetText(262)[0]);
+        const bool saved = State.CommandKey != ckEditorCancelled;
+        TimeSlipEventNum = 0;
+        if (DataChanged || WeekEditedRecurring) RepaintWeek();
+        DataChanged = 0;
+        EventPicked = 1;
+        EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
+        HideEventDetail();
+        return saved;
+      };
+      // Another owner's event stays where it is (the user is told whose it
+      // is). The move reads a log item from the month's log in use: that of
+      // the day it was dragged from.
+      if (MayChangeData()) {
+        MoveContext.DragRecNum = DragRecNum;
+        MoveContext.DragSourceDay = DragSourceDay;
+        if (State.LogMode) SetLogFileNames(DragSourceDay);
+        const TDropResult done = DropEventOnDay(d, editor);
+        moved = done.Outcome == TEventDropOutcome::kMoved;
+        MoveContext.DragRecNum = 0;
+        if (moved || done.Outcome == TEventDropOutcome::kNotWritten) RepaintWeek();
       }
     }
   }

@@ -54,20 +54,6 @@ using namespace platform;
 // The rules of a drop
 
 TEST(DropRules, TimesAndSmallCalendarDays) {
-  struct EndCase {
-    int begin, end, t, expected;
-  } const ends[] = {
-      {900, 1015, 1330, 1445},  // the length kept
-      {900, 920, 950, 1010},    // minutes past 59 carry into the hour
-      {958, 1002, 1158, 1202},  // across the hour both ways
-      {1400, 0, 900, 0},        // no end time: none after the move
-      {2330, 2400, 1000, 1030},
-  };
-  for (const EndCase& c : ends) {
-    SCOPED_TRACE(c.begin * 10000 + c.t);
-    EXPECT_EQ(KeepDurationEndTime(c.begin, c.end, c.t), c.expected);
-  }
-
   // The band starts at design x 293; 14 units an hour.
   struct BandCase {
     double x;  // design units
