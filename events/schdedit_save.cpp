@@ -411,6 +411,7 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
         (EditorOpener.DropStartDay == -1 || EditorOpener.DropStartDay != State.SelectedDay)) {
       const int32_t day = ParseDate(beginRef, beginRef, false);
       TConflictCheck check;
+      check.EditRecNum = State.NewItem ? 0 : EditRecNum;  // the item never clashes with itself
       check.LoadedItemFlags = rec.ItemFlags;
       const TEventRecord keep = rec;
       const bool found = day > 0 && day != 32767 &&

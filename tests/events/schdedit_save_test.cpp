@@ -293,6 +293,26 @@ TEST_F(EditorSaveTest, AConflictShowsTheBoxAndAcceptSavesWithoutAskingAgain) {
   EXPECT_EQ(Count(Paths.SchedPath.str()), before + 1);
 }
 
+// An item changed and saved again does not clash with itself: only other
+// items that overlap are listed.
+TEST_F(EditorSaveTest, AChangedItemDoesNotConflictWithItself) {
+  New(4, [&](TSchedEdit& f) {
+    FillAppointment(f);
+    f.Emplye->SetText("");  // an office without employees: the item names nobody
+    f.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  });
+  const int32_t n = Count(Paths.SchedPath.str()) - 1;
+  Existing(false, n, [&](TSchedEdit& f) {
+    f.EndTime->SetText("15:30");
+    f.EndTime->SetModified(true);  // as typing leaves it
+    f.OKbtn->Click();
+    EXPECT_FALSE(f.ConflictBox->Visible()) << f.ConflictListBox->Items()->Count();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  });
+  EXPECT_EQ(Count(Paths.SchedPath.str()), n + 1);
+}
+
 // ---------------------------------------------------------------------------
 // A saved item, read back from the files
 
