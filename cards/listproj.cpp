@@ -341,6 +341,12 @@ void TListProject::FormShow(TObject*) {
   PrintLineNo = 1;
   TPrinter* printer = Printer();
   LineHeight = std::max(printer->PageHeight() / 54, 1);
+  // A document run (templates, report 99) prints through the run's own
+  // layout: it starts from the report type's line height and lines per page,
+  // not from a fixed pixel count that stacks the lines of a fine printer on
+  // one another.
+  DocRun.LineHeight = LineHeight;
+  DocRun.LinesPerPage = PageLineLimit;
   ShowDialog("*" + calvenor::GetText(736), 2, {}, {}, {});
   try {
     switch (Kind) {

@@ -109,6 +109,32 @@ TEST_F(ListProjectTest, ACardListToAFileAndToThePrinter) {
     EXPECT_NE(printed.find(expected), std::string::npos) << expected << "\n" << printed;
 }
 
+// A user report printed from its template: each line stands below the one
+// before, a whole line height apart, on the printer's own scale.
+TEST_F(ListProjectTest, APrintedUserReportKeepsItsLinesApart) {
+  std::ofstream(Data("WHO.DAS")) << "First line\r\nSecond line\r\n~ ";
+  Paths.HuntTemplateName = "WHO";
+  Records.ProjReportParams.ReportType = 99;
+  Records.ProjReportParams.Destination = 2;
+  HuntParams.Destination = 2;
+  Printer()->SetOutputFile(Data("WHO.PDF").string());
+  Printer()->Canvas()->SetRecording(true);
+  Printer()->Canvas()->ClearRecords();
+  Show([](TListProject&) {});
+  if (Printer()->Printing()) Printer()->EndDoc();
+  std::vector<int> tops;
+  int height = 0;
+  for (const platform::TDrawRecord& r : Printer()->Canvas()->Records())
+    if (r.Op == platform::TDrawOp::TextOut && (r.Text == "First line" || r.Text == "Second line")) {
+      tops.push_back(r.Bounds.Top);
+      height = r.Bounds.Bottom - r.Bounds.Top;
+    }
+  Printer()->Canvas()->SetRecording(false);
+  Printer()->Canvas()->ClearRecords();
+  ASSERT_EQ(tops.size(), 2u);
+  EXPECT_GE(tops[1] - tops[0], height);
+}
+
 TEST_F(ListProjectTest, AgedBalancesAndAUserReportToAFile) {
   const std::string out = Data("OUT.TXT").string();
   Records.ProjReportParams.ReportType = 2;
