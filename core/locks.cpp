@@ -348,6 +348,7 @@ class DefaultLockWaitUi final : public LockWaitUi {
     }
   }
   char TakeAnswer() override { return std::exchange(pending_, 0); }
+  bool AnswerPending() const override { return pending_ != 0; }
   bool QuitRequested() override { return false; }
   void Pause(int milliseconds) override {
     const int64_t until = platform::MonotonicMs() + milliseconds;
@@ -426,6 +427,13 @@ void Lock(std::string_view name, std::string_view purpose) {
     }
     if (LockAnswer == kEscKey) return;
     ui.Pause(pause);
+    // An Esc typed during the pause gives the wait up before the next
+    // attempt, also when the holder has let go meanwhile.
+    if (ui.AnswerPending()) {
+      const char answer = ui.TakeAnswer();
+      if (answer != 0) LockAnswer = answer;
+      if (LockAnswer == kEscKey) return;
+    }
     pause = std::min(pause * 2, kLastPauseMs);
   }
 }

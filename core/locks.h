@@ -149,6 +149,8 @@ class LockWaitUi {
   // The answer typed since the last call and not yet taken: kForceLockKey,
   // kEscKey or 0 (other keys are ignored).
   virtual char TakeAnswer() = 0;
+  // Whether an answer waits to be taken (a wait that cannot tell says no).
+  virtual bool AnswerPending() const { return false; }
   // True once the program has been asked to quit: the wait then gives up,
   // so the caller unwinds and releases what it holds.
   virtual bool QuitRequested() = 0;

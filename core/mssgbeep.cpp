@@ -46,6 +46,8 @@ class FlashNoticeWait final : public LockWaitUi {
 
   char TakeAnswer() override { return std::exchange(pending_, 0); }
 
+  bool AnswerPending() const override { return pending_ != 0; }
+
   bool QuitRequested() override { return platform::QuitRequested(); }
 
   void Pause(int milliseconds) override {

@@ -257,6 +257,31 @@ TEST_F(LockTest, LockNamesStayInTheDataDirectory) {
   EXPECT_TRUE(NoLockFilesIn(data_));
 }
 
+// Esc typed while the wait pauses gives it up, even when the holder lets go
+// during that pause: the lock is not taken behind the user's back.
+TEST_F(LockTest, EscTypedDuringAPauseGivesUpThoughTheHolderLetGo) {
+  class EscDuringPause final : public ScriptedWaitUi {
+   public:
+    std::function<void()> release;
+    char pending = 0;
+    char TakeAnswer() override { return std::exchange(pending, 0); }
+    bool AnswerPending() const override { return pending != 0; }
+    void Pause(int) override {
+      pending = kEscKey;
+      if (release) release();
+    }
+  } ui;
+  PlantLock("SCHED.LOK", "JD", "SEWC1", LiveOtherProcess());
+  ui.release = [&] { fs::remove(LockPath("SCHED.LOK")); };
+  SetLockWaitUi(&ui);
+  Lock("SCHED", "SEWC1");
+  SetLockWaitUi(&ui_);
+  EXPECT_EQ(LockBusy, 1);
+  EXPECT_EQ(LockAnswer, kEscKey);
+  EXPECT_EQ(LockHeldCount("SCHED"), 0);
+  EXPECT_FALSE(fs::exists(LockPath("SCHED.LOK")));
+}
+
 TEST_F(LockTest, BusyWaitFlashesTheHolderAndEscGivesUp) {
   PlantLock("SCHED.LOK", "JD", "SEWC1", LiveOtherProcess());
   const std::string planted = ReadFile(LockPath("SCHED.LOK"));
