@@ -20,34 +20,11 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/desktop/desktop.h"
+#include "tests/desktop/twooffice.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::test {
 namespace {
-
-// An office of Ann Baker (AB, the main user) and Carl Dunn (CD) that both
-// have worked in before, written with the program's own writers before
-// either station starts.
-void WriteTwoPersonOffice(const std::filesystem::path& dir) {
-  ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
-  Paths = TPathTable{};
-  Paths.DataDir.assign(dir.string());
-  ASSERT_TRUE(SetDataDirPaths());
-  InitMainConfig();
-  MainConfig.EmployeeInitials[0] = "AB";
-  MainConfig.EmployeeNames[0] = "Ann Baker";
-  MainConfig.EmployeeInitials[1] = "CD";
-  MainConfig.EmployeeNames[1] = "Carl Dunn";
-  MainConfig.MainUserInitials = "AB";
-  MainConfig.ZoneDifference = 0;
-  ASSERT_TRUE(WriteMainConfig("T"));
-  for (const char* who : {"AB", "CD"}) {
-    ASSERT_TRUE(SetUserPaths(who));
-    InitPersonalConfig(DesktopDefaults{1280, 800});
-    ASSERT_TRUE(WritePersonalConfig());
-  }
-  Paths = TPathTable{};
-}
 
 int Today() {
   const platform::LocalDateTime now = platform::Now();
