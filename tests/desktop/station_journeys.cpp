@@ -201,9 +201,9 @@ TEST(StationJourneys, AnItemMadeOnOneStationShowsInTheOthersMonthCell) {
   ExpectNoEditBoxInTheGrid(ann);
 
   // Carl's station reads the signal within the minute, and its grid then
-  // shows the item's bar.
+  // shows the item's bar. Its timer may already have taken the signal file
+  // by now, so the grid's change is what shows the signal was left and read.
   const std::filesystem::path signal = ann.DataDir() / "TIMER.CD";
-  EXPECT_TRUE(std::filesystem::exists(signal)) << "Ann's station left Carl a signal";
   carl.WaitUntil("Carl's station read the signal", [&](const TUiSnapshot&) { return !std::filesystem::exists(signal); },
                  75000);
   bool changed = false;
