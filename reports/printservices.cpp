@@ -590,6 +590,8 @@ void DrawListHeader(TCanvas& canvas, int width) {
   };
   canvas.Font()->SetColor(pc.FrameColor);
   canvas.Font()->SetName("Arial");
+  // The last painting left the list's fixed pitch on the canvas.
+  canvas.Font()->SetPitch(platform::fpDefault);
   canvas.Font()->SetStyle(TFontStyles{platform::fsBold});
   canvas.Font()->SetSize(ScaledFontSize(12));
   centred(3, PWDlgMode > 0 ? GetText(769) : Paths.HuntTemplateName.str());

@@ -258,6 +258,36 @@ TEST_F(PrintLayoutTest, PageHeaderCentresByCharactersAndNeverStartsLeftOfThePage
   EXPECT_TRUE(printer_->Canvas()->Records().empty());
 }
 
+// The listing window repaints its heading after every change of the list
+// (an item edited from it): the second painting must look like the first,
+// although the first ends with the fixed-pitch face the list uses.
+TEST_F(PrintLayoutTest, TheListingWindowsHeadingKeepsItsFaceWhenPaintedAgain) {
+  HuntParams.ReportType = 0;
+  Listing.ListFromDate = Day(2005, 3, 7);
+  Listing.ListToDate = Day(2005, 3, 11);
+  platform::TBitmap header(640, 80);
+  platform::TCanvas& canvas = *header.Canvas();
+  auto paint = [&] {
+    canvas.SetRecording(true);
+    canvas.ClearRecords();
+    DrawListHeader(canvas, 640);
+    std::vector<TDrawRecord> texts;
+    for (const TDrawRecord& r : canvas.Records())
+      if (r.Op == TDrawOp::TextOut) texts.push_back(r);
+    canvas.SetRecording(false);
+    return texts;
+  };
+  const std::vector<TDrawRecord> first = paint();
+  const std::vector<TDrawRecord> second = paint();
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(second[i].Text, first[i].Text);
+    EXPECT_EQ(second[i].Bounds.Left, first[i].Bounds.Left) << first[i].Text;
+    EXPECT_EQ(second[i].Bounds.Right, first[i].Bounds.Right) << first[i].Text;
+  }
+}
+
 TEST_F(PrintLayoutTest, PrintedListingCarriesHeaderCaptionAndFrame) {
   HuntBeginDate = Day(2005, 3, 1);
   HuntEndDate = Day(2005, 3, 31);
