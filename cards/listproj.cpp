@@ -756,13 +756,13 @@ void TListProject::OpenReportEntry(const std::string& line) {
   const int y = std::atoi(yy.c_str());
   SetLogFileNames(DayNumberOfDate(y < 73 ? 2000 + y : 1900 + y, month, 1));
   SelectCalendarFiles();
-  WriterState.SelectedRecNum = n;
   const std::string open = calvenor::GetText(262);
-  State.CommandKey = open.empty() ? 'E' : open[0];
+  TEditorRequest request;
+  request.CommandKey = open.empty() ? 'E' : open[0];
+  request.RecNum = n;
   State.FieldEdited = false;
-  EditorOpener.NextEntryPreset = TEntryPreset{};
   try {
-    EnsureSchedEdit()->ShowModal();
+    (void)RunEventEditor(request);
   } catch (const std::exception& e) {
     ShowExceptionError(e, "LPEDIT");
     if (SchedEdit != nullptr && SchedEdit->Visible()) SchedEdit->Close();
@@ -955,10 +955,12 @@ void TListProject::NewBtnClick(TObject*) {
   if (rec > 0 && ReadCardInto(rec, card, "LPNEW").ok()) Work.ProjectFilter = card.CardId;
   else Work.ProjectFilter = Records.CardRec.CardId;
   const std::string make = calvenor::GetText(261);
-  State.CommandKey = make.empty() ? 'M' : make[0];
+  TEditorRequest request;
+  request.CommandKey = make.empty() ? 'M' : make[0];
+  request.KeepEntryPreset = true;
   State.FieldEdited = false;
   try {
-    EnsureSchedEdit()->ShowModal();
+    (void)RunEventEditor(request);
   } catch (const std::exception& e) {
     ShowExceptionError(e, "LPNEW");
   }

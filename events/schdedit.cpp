@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/desk.h"
 #include "core/locks.h"
 #include "core/paths.h"
@@ -2184,6 +2185,37 @@ void TSchedEdit::TimeLineMouseUp(TObject*, TMouseButton Button, TShiftState, int
 TSchedEdit* EnsureSchedEdit() {
   if (SchedEdit == nullptr) SchedEdit = CreateForm<TSchedEdit>(nullptr);
   return SchedEdit;
+}
+
+TEditorResult RunEventEditor(const TEditorRequest& request) {
+  TEditorOpener& o = EditorOpener;
+  State.CommandKey = request.CommandKey;
+  if (request.RecNum) WriterState.SelectedRecNum = *request.RecNum;
+  if (request.NewEventDate) o.NewEventDate = *request.NewEventDate;
+  if (request.PickedLineDate) o.PickedLineDate = *request.PickedLineDate;
+  if (request.PresetBeginTime) o.PresetBeginTime = *request.PresetBeginTime;
+  if (request.PresetEndTime) o.PresetEndTime = *request.PresetEndTime;
+  if (request.ClickedField) o.ClickedField = *request.ClickedField;
+  if (request.OpenedFromView) o.OpenedFromView = true;
+  if (!request.KeepEntryPreset) o.NextEntryPreset = TEntryPreset{};
+  if (request.ChangedFromDay) o.ChangedFirstDay = o.ChangedLastDay = *request.ChangedFromDay;
+  // The modes hold for this showing only; a mode the view's own command set
+  // stays on.
+  ScopedRestore zip(WriterState.ZipMode, WriterState.ZipMode || request.ZipMode);
+  ScopedRestore clone(WriterState.CloneMode, WriterState.CloneMode || request.CloneMode);
+  o.EditAccepted = false;
+  o.ReopenEditor = false;
+  const TModalResult modal = EnsureSchedEdit()->ShowModal();
+  TEditorResult result;
+  result.Saved = modal == mrOk;
+  result.Accepted = o.EditAccepted;
+  result.Cancelled = State.CommandKey == ckEditorCancelled;
+  result.ReopenForNext = o.ReopenEditor;
+  result.ProjectListRequest = o.ProjectListRequest;
+  result.SlipChanged = TimeSlipEventNum != 0;
+  result.ChangedFirstDay = o.ChangedFirstDay;
+  result.ChangedLastDay = o.ChangedLastDay;
+  return result;
 }
 
 void FreeSchedEdit() {

@@ -2,10 +2,12 @@
 // The event editor TSchedEdit: the one dialog in which a schedule item or a
 // log item is made, changed, copied or zipped from the schedule to the log.
 //
-// The opener leaves a command letter in State.CommandKey and its modes and
-// presets in EditorOpener (and WriterState.ZipMode / CloneMode /
-// SelectedRecNum, State.LogMode, GenLedgerMode, RecurringListMode) and shows
-// the form modally. FormShow picks the path:
+// An opener calls RunEventEditor with a TEditorRequest (the command letter,
+// the item, the zip or clone mode, the presets of a new item) and reads the
+// TEditorResult it returns. RunEventEditor puts the request where the form
+// reads it (State.CommandKey, EditorOpener, WriterState) and shows the form
+// modally; the view's modes (State.LogMode, GenLedgerMode,
+// RecurringListMode) are the view's own. FormShow picks the path:
 //
 //   new item       ' ', '&', the first letter of text 261, or any key under
 //                  QuickAlarmMode: a cleared record with the presets of the
@@ -38,6 +40,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -124,6 +127,48 @@ struct TEditorOpener {
   int FormAreaHeight = 480;
 };
 extern TEditorOpener EditorOpener;
+
+// ---------------------------------------------------------------------------
+// Opening the editor: a request in, a result out
+
+// What an opener asks of the editor. A field left unset keeps what the view
+// already holds there (the item it picked, the presets its pointer left).
+struct TEditorRequest {
+  // The command letter: a new item (' ', '&', the first letter of text 261),
+  // an existing one (the first letter of text 262, Enter, the second
+  // character of text 56, 'C' clone, 'Z' zip), as FormShow reads it.
+  char CommandKey = 0;
+  std::optional<int32_t> RecNum;  // the item picked (its absolute value counts); unset: the view's pick
+  // The item is zipped to the log, or saved as a new copy. Off here leaves
+  // the mode as the command that opened the view set it.
+  bool ZipMode = false;
+  bool CloneMode = false;
+  std::optional<int32_t> NewEventDate;     // the begin date of a new item
+  std::optional<int32_t> PickedLineDate;   // the day of the line picked (the occurrence of a recurring item)
+  std::optional<int32_t> PresetBeginTime;  // the times of a new item picked on a time bar
+  std::optional<int32_t> PresetEndTime;
+  std::optional<int> ClickedField;         // the field that receives the focus (see ClickedField)
+  bool OpenedFromView = false;             // a new item with the view's presets (the editor ends the mode)
+  bool KeepEntryPreset = false;            // the presets a batch entry left for its next item apply
+  std::optional<int32_t> ChangedFromDay;   // the days changed start as this day alone (else they add up)
+};
+
+// What the editor leaves its opener.
+struct TEditorResult {
+  bool Saved = false;        // the item was written (OK, Suspend or a save key)
+  bool Accepted = false;     // the editor was closed by its OK button and not cancelled after
+  bool Cancelled = false;    // Cancel, Esc or a confirmed discard closed it: nothing written
+  bool ReopenForNext = false;  // a batch entry was saved: the opener shows the editor again for the next item
+  int ProjectListRequest = 0;  // the job list the save's job keys asked for (EditorOpener.ProjectListRequest)
+  bool SlipChanged = false;    // a time slip was parked or taken up (TimeSlipEventNum is set)
+  int32_t ChangedFirstDay = 32767;  // the days the item covered before and after (first > last: none)
+  int32_t ChangedLastDay = 0;
+};
+
+// Shows the editor (made at its first use) for `request` and returns when it
+// has closed. An exception of the form reaches the caller, which reports it
+// under its own location code.
+TEditorResult RunEventEditor(const TEditorRequest& request);
 
 // The full date range of a recurring item: 1 January 1985 to 31 December 2070.
 int32_t RecurRangeFirstDay();

@@ -669,13 +669,14 @@ void TListScreen::eventDetailMouseMove(TObject*, TShiftState, int, int) {
 // ---------------------------------------------------------------------------
 // Editing
 
-void TListScreen::RunEditor() {
+TEditorResult TListScreen::RunEditor(const TEditorRequest& request) {
   try {
-    EnsureSchedEdit()->ShowModal();
+    return RunEventEditor(request);
   } catch (const std::exception& e) {
     if (UpperCaseStr(e.what()).find(calvenor::GetText(1886)) != std::string::npos) ShowDialog(calvenor::GetText(1886), 0, calvenor::GetText(29));
     if (SchedEdit != nullptr && SchedEdit->Visible()) SchedEdit->Close();
   }
+  return {};
 }
 
 void TListScreen::RptListDblClick(TObject*) {
@@ -690,6 +691,7 @@ void TListScreen::EditLine(int index) {
   const std::string line = Line(index);
   const int t = Type();
   bool edit = false;
+  TEditorRequest request;
   if (t == 0 || t == 1 || t == 7 || t == 13) {
     const int32_t n = ListLineRecNum(line);
     WriterState.SelectedRecNum = n;
@@ -721,25 +723,23 @@ void TListScreen::EditLine(int index) {
         }
       }
     }
-    State.CommandKey = key;
-    EditorOpener.NextEntryPreset = TEntryPreset{};
-    if (!State.LogMode && (t == 0 || t == 1 || t == 13)) EditorOpener.PickedLineDate = ListLineDay(line, Compact());
+    request.CommandKey = key;
+    request.RecNum = n;
+    if (!State.LogMode && (t == 0 || t == 1 || t == 13)) request.PickedLineDate = ListLineDay(line, Compact());
     edit = true;
   } else if (t == 6) {
     const int32_t day = std::atoi(TrimStr(Sub(line, 131, 6)).c_str());
     if (day >= 1) {
-      EditorOpener.NewEventDate = day;
-      State.CommandKey = FirstLetter(261);
-      EditorOpener.NextEntryPreset = TEntryPreset{};
+      request.NewEventDate = day;
+      request.CommandKey = FirstLetter(261);
       edit = true;
     }
   }
   if (!edit) return;
-  EditorOpener.EditAccepted = false;
-  RunEditor();
+  const TEditorResult result = RunEditor(request);
   ShowProjectListAfterEdit();
   EditorOpener.PickedLineDate = 0;
-  const bool changed = EditorOpener.EditAccepted || EventChanged;
+  const bool changed = result.Accepted || EventChanged;
   if (changed) RepaintViews = 1;
   TimeSlipEventNum = 0;
   if (changed) {
@@ -820,9 +820,13 @@ void TListScreen::PopMenuCloneClick(TObject* Sender) {
         SelectCalendarFiles();
       }
     }
-    WriterState.SelectedRecNum = n;
-    State.CommandKey = FirstLetter(262);
-    RunEditor();
+    TEditorRequest request;
+    request.CommandKey = FirstLetter(262);
+    request.RecNum = n;
+    request.ZipMode = !clone;
+    request.CloneMode = clone;
+    request.KeepEntryPreset = true;
+    (void)RunEditor(request);
   }
   WriterState.CloneMode = false;
   WriterState.ZipMode = false;

@@ -42,6 +42,9 @@
 
 namespace calvenor {
 
+struct TEditorRequest;
+struct TEditorResult;
+
 // ---------------------------------------------------------------------------
 // Reading a line
 
@@ -170,7 +173,7 @@ class TListScreen : public platform::TForm {
   std::vector<int> SelectedIndexes() const;
   bool MayWrite() const;
   void EditLine(int index);
-  void RunEditor();
+  TEditorResult RunEditor(const TEditorRequest& request);
   void DetachPlan();
   void ToggleChequeCleared();
   void SelectAgain(int index);

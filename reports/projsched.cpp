@@ -661,10 +661,11 @@ void TProjSchedule::RptListDblClick(TObject*) {
         return;
     }
   }
-  State.CommandKey = key;
-  EditorOpener.NextEntryPreset = TEntryPreset{};
+  TEditorRequest request;
+  request.CommandKey = key;
+  request.RecNum = n;
   try {
-    EnsureSchedEdit()->ShowModal();
+    (void)RunEventEditor(request);
   } catch (const std::exception& e) {
     if (UpperCaseStr(e.what()).find(calvenor::GetText(1886)) != std::string::npos) ShowDialog(calvenor::GetText(1886), 0, calvenor::GetText(29));
   }
@@ -714,10 +715,14 @@ void TProjSchedule::PopMenuCloneClick(TObject* Sender) {
         SelectCalendarFiles();
       }
     }
-    WriterState.SelectedRecNum = n;
-    State.CommandKey = calvenor::GetText(262).empty() ? char(0) : calvenor::GetText(262)[0];
+    TEditorRequest request;
+    request.CommandKey = calvenor::GetText(262).empty() ? char(0) : calvenor::GetText(262)[0];
+    request.RecNum = n;
+    request.ZipMode = !clone;
+    request.CloneMode = clone;
+    request.KeepEntryPreset = true;
     try {
-      EnsureSchedEdit()->ShowModal();
+      (void)RunEventEditor(request);
     } catch (const std::exception& e) {
       if (UpperCaseStr(e.what()).find(calvenor::GetText(1886)) != std::string::npos) ShowDialog(calvenor::GetText(1886), 0, calvenor::GetText(29));
     }

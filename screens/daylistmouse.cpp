@@ -376,11 +376,12 @@ void DailyListBoxMouseUp(TMonthScreen& w, platform::TObject*, platform::TMouseBu
     o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
     o.PresetBeginTime = o.PresetEndTime = 0;
     if (WriterState.SelectedRecNum <= DayListLastRecord) return;
-    State.CommandKey = MakeLetter();
-    o.PresetBeginTime = range.Begin;
-    o.PresetEndTime = range.End;
-    if (o.PresetEndTime <= 0) return;
-    RunTimeEditor(w);
+    if (range.End <= 0) return;
+    TEditorRequest request;
+    request.CommandKey = MakeLetter();
+    request.PresetBeginTime = range.Begin;
+    request.PresetEndTime = range.End;
+    RunTimeEditor(w, request);
     if (L->Dragging()) L->EndDrag(false);
     if (L->ItemIndex() >= 0)
       for (int i = range.First; i <= range.Last && i < L->Count(); ++i) L->SetSelected(i, false);
@@ -434,17 +435,18 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
       o.PresetBeginTime = o.PresetEndTime = 0;
       Command.PrevSelectedDay = o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
       if (rec != 0) {
-        if (State.CommandKey == ' ') o.OpenedFromView = true;
+        TEditorRequest request;
+        request.OpenedFromView = State.CommandKey == ' ';
         if (rec > DayListLastRecord || (PartitionOn() && p.MouseX < 38 && o.DetailSelStart == -1)) {
-          State.CommandKey = MakeLetter();
-          o.PresetBeginTime = LineTime(line, 5);
-          o.ClickedField = 0;
+          request.CommandKey = MakeLetter();
+          request.PresetBeginTime = LineTime(line, 5);
+          request.ClickedField = 0;
           if (rec <= DayListLastRecord) WriterState.SelectedRecNum = DayListLastRecord + 1;
         } else {
-          State.CommandKey = recurring ? EditLetter() : SeriesLetter();
+          request.CommandKey = recurring ? EditLetter() : SeriesLetter();
         }
         if (MayChangeData()) {
-          RunTimeEditor(w);
+          RunTimeEditor(w, request);
         } else {
           // A user who may not write gets the refresh without the editor.
           State.CommandKey = 0;

@@ -992,23 +992,24 @@ void TDayScreen::TimeFromHeaderX(char letter) {
 
 void TDayScreen::EditFromTimeBar(char letter) {
   if (EventPicked) return;
-  if (letter == 'E') EditorOpener.PresetBeginTime = EditorOpener.PresetEndTime = 0;
-  if (letter == 'M') EditorOpener.PresetBeginTime = EditorOpener.CursorTime;
+  TEditorRequest request;
+  if (letter == 'E') request.PresetBeginTime = request.PresetEndTime = 0;
+  if (letter == 'M') request.PresetBeginTime = EditorOpener.CursorTime;
   if (letter == 'M' || letter == 'D') {
-    EditorOpener.ClickedField = (State.LogMode && !GenLedgerMode) ? 4 : 6;
+    request.ClickedField = (State.LogMode && !GenLedgerMode) ? 4 : 6;
     Records.ViewFilter.ClickedPeople =
         !Records.ViewFilter.PersonFilter.empty() ? Records.ViewFilter.PersonFilter.str() : viewEmployee_;
     letter = 'M';
   }
-  State.CommandKey = letter == 'M' ? FirstOf(261) : letter == 'E' ? FirstOf(262) : SecondOf(56);
+  request.CommandKey = letter == 'M' ? FirstOf(261) : letter == 'E' ? FirstOf(262) : SecondOf(56);
   if (letter == 'M') {
-    WriterState.SelectedRecNum = 0;
-    EditorOpener.OpenedFromView = true;
-    EditorOpener.NewEventDate = State.SelectedDay;
+    request.RecNum = 0;
+    request.OpenedFromView = true;
+    request.NewEventDate = State.SelectedDay;
   }
-  EditorOpener.PickedLineDate = State.SelectedDay;
+  request.PickedLineDate = State.SelectedDay;
   DataChanged = 0;
-  RunEditor();
+  (void)RunEditor(request);
   EventPicked = 0;
   EditorOpener.PresetBeginTime = EditorOpener.PresetEndTime = 0;
   WriterState.SelectedRecNum = 0;
@@ -1027,26 +1028,25 @@ void ProjectListAfterScreenEdit() {
   Screen()->SetCursor(crDefault);
 }
 
-void TDayScreen::RunEditor() {
-  EditorOpener.NextEntryPreset.BeginDate = 0;
-  EnsureSchedEdit()->ShowModal();
+TEditorResult TDayScreen::RunEditor(const TEditorRequest& request) {
+  const TEditorResult result = RunEventEditor(request);
   WriterState.SelectedRecNum = 0;
   ProjectListAfterScreenEdit();
   TimeSlipEventNum = 0;
+  return result;
 }
 
-void TDayScreen::EditFromDayList() {
-  EditorOpener.ReopenEditor = true;
-  if (State.CommandKey == ' ') EditorOpener.OpenedFromView = true;
-  const char key = State.CommandKey;
-  while (EditorOpener.ReopenEditor) {
+void TDayScreen::EditFromDayList(char key) {
+  bool again = true;
+  for (bool first = true; again; first = false) {
     // Only a save of a batch entry asks for the next run: a cancelled or
     // closed editor ends the loop.
-    EditorOpener.ReopenEditor = false;
-    State.CommandKey = key;
-    if (EditList->Focused() && EditList->SelCount() == 1) WriterState.SelectedRecNum = SelectedLineRecNum();
-    EditorOpener.NewEventDate = State.SelectedDay;
-    RunEditor();
+    TEditorRequest request;
+    request.CommandKey = key;
+    request.OpenedFromView = first && key == ' ';
+    if (EditList->Focused() && EditList->SelCount() == 1) request.RecNum = SelectedLineRecNum();
+    request.NewEventDate = State.SelectedDay;
+    again = RunEditor(request).ReopenForNext;
   }
 }
 
@@ -1193,23 +1193,25 @@ void TDayScreen::EditListDblClick(TObject* Sender) {
   bool recurring = false;
   for (int e = 1; e <= RecurTable.Count(); ++e)
     if (std::abs(RecurTable.Entry(e).RecNum) == r) recurring = true;
+  TEditorRequest request;
   if (r > lastRecord_) {
-    State.CommandKey = FirstOf(261);
-    EditorOpener.PresetBeginTime = Line(index).BeginTime;
+    request.CommandKey = FirstOf(261);
+    request.PresetBeginTime = Line(index).BeginTime;
   } else {
-    State.CommandKey = (recurring && !series) ? FirstOf(262) : SecondOf(56);
+    request.CommandKey = (recurring && !series) ? FirstOf(262) : SecondOf(56);
   }
   if (mode_ == M::kClone) {
-    State.CommandKey = 'C';
-    WriterState.CloneMode = true;
+    request.CommandKey = 'C';
+    request.CloneMode = true;
   }
-  EditorOpener.PickedLineDate = State.SelectedDay;
+  request.PickedLineDate = State.SelectedDay;
   DayScreenLinks.KeepIndex = index;
   DataChanged = 0;
-  RunEditor();
+  const TEditorResult result = RunEditor(request);
+  // The clone of the day screen's clone mode is made: the command's mode ends.
   WriterState.CloneMode = false;
   if (EditList->Count() > index) EditList->SetSelected(index, false);
-  if (DataChanged || EditorOpener.EditAccepted) BuildDayList();
+  if (DataChanged || result.Accepted) BuildDayList();
   DayScreenLinks.KeepIndex = -1;
   WriterState.SelectedRecNum = -1;
 }
@@ -1221,8 +1223,10 @@ void TDayScreen::ZipSelectedEvent() {
   if (PersonalConfig.ZipOption == 0 || State.CompactMode) {
     (void)ZipEventToLog(r);
   } else {
-    ScopedRestore zip(WriterState.ZipMode, true);
-    RunEditor();
+    TEditorRequest request;
+    request.CommandKey = 'Z';
+    request.ZipMode = true;
+    (void)RunEditor(request);
   }
   SelectOnly(pickedIndex_);
   WriterState.SelectedRecNum = 0;
@@ -1375,18 +1379,19 @@ void TDayScreen::PopMenuCloneClick(TObject* Sender) {
     popMenuCompletedClick(Sender);
     return;
   }
-  EditorOpener.NextEntryPreset.BeginDate = 0;
   WriterState.SelectedRecNum = popupRecord_;
+  TEditorRequest request;
+  request.RecNum = popupRecord_;
   if (Sender == PopMenuClone) {
-    ScopedRestore clone(WriterState.CloneMode, true);
-    State.CommandKey = 'C';
-    RunEditor();
+    request.CommandKey = 'C';
+    request.CloneMode = true;
+    (void)RunEditor(request);
   } else if (PersonalConfig.ZipOption == 0) {
     (void)ZipEventToLog(popupRecord_);
   } else {
-    ScopedRestore zip(WriterState.ZipMode, true);
-    State.CommandKey = 'Z';
-    RunEditor();
+    request.CommandKey = 'Z';
+    request.ZipMode = true;
+    (void)RunEditor(request);
   }
   DataChanged = 1;
   BuildDayList();
@@ -1403,7 +1408,7 @@ void TDayScreen::popMenuCompletedClick(TObject* Sender) {
 void TDayScreen::NewBtnClick(TObject* Sender) {
   State.CommandKey = FirstOf(261);
   if (mode_ == M::kView) {
-    EditFromDayList();
+    EditFromDayList(State.CommandKey);
     if (State.SelectedDay != DayScreenLinks.PrevSelectedDay) DataChanged = 1;
     BuildDayList();
   } else {
@@ -1712,15 +1717,16 @@ void TDayScreen::FormKeyPress(TObject*, char& Key) {
     if (c == '+' || c == '-') DayScreenLinks.QueuedCommandKey = c;
   } else if (c == make) {
     State.CommandKey = c;
-    EditFromDayList();
+    EditFromDayList(c);
     if (State.SelectedDay != DayScreenLinks.PrevSelectedDay) DataChanged = 1;
     BuildDayList();
   } else if (c == edit) {
     const int32_t r = SelectedLineRecNum();
     if (EditList->SelCount() == 1 && CurrentLine() > 0 && r > 0) {
-      WriterState.SelectedRecNum = r;
-      State.CommandKey = FirstOf(262);
-      RunEditor();
+      TEditorRequest request;
+      request.CommandKey = FirstOf(262);
+      request.RecNum = r;
+      (void)RunEditor(request);
       BuildDayList();
     } else {
       DayScreenLinks.QueuedCommandKey = c;

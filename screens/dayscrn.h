@@ -34,6 +34,9 @@
 
 namespace calvenor {
 
+struct TEditorRequest;
+struct TEditorResult;
+
 // What the opener leaves for the day screen, and what the screen leaves back.
 struct TDayScreenLinks {
   // The command's mode flags (the command switch sets them; the screen clears
@@ -206,11 +209,11 @@ class TDayScreen : public platform::TForm {
   const TDayLine& Line(int i) const;
 
  private:
-  void RunEditor();
-  // The editor for the make letter in State.CommandKey, again after each
+  TEditorResult RunEditor(const TEditorRequest& request);
+  // The editor for the make letter `key`, again after each
   // save of a batch entry; the one selected line of the focused list is
   // handed to it.
-  void EditFromDayList();
+  void EditFromDayList(char key);
   void SelectOnly(int index);
   int CurrentLine() const;
   int32_t SelectedLineRecNum() const;

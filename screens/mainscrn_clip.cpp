@@ -218,7 +218,6 @@ void TMonthScreen::PopMenuCloneClick(TObject* Sender) {
   State.NewItem = false;
   Command.PrevSelectedDay = State.SelectedDay;
   EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
-  EditorOpener.NextEntryPreset.BeginDate = 0;
   const bool zipped = (rec.ItemFlags & 4) != 0;
   TMonthCommandWindow window(*this);
   if (Sender == PopMenuZip && (PersonalConfig.ZipOption == 0 || zipped)) {
@@ -227,10 +226,12 @@ void TMonthScreen::PopMenuCloneClick(TObject* Sender) {
     else
       (void)ZipEventToLog(n);
   } else {
-    ScopedRestore clone(WriterState.CloneMode, Sender == PopMenuClone);
-    ScopedRestore zip(WriterState.ZipMode, Sender == PopMenuZip);
-    State.CommandKey = Sender == PopMenuClone ? 'C' : 'Z';
-    ShowCommandForm(window, [] { (void)EnsureSchedEdit()->ShowModal(); });
+    TEditorRequest request;
+    request.CommandKey = Sender == PopMenuClone ? 'C' : 'Z';
+    request.RecNum = n;
+    request.CloneMode = Sender == PopMenuClone;
+    request.ZipMode = Sender == PopMenuZip;
+    ShowCommandForm(window, [&request] { (void)RunEventEditor(request); });
   }
   State.CommandKey = 0;
   if (RepaintViews != 0)

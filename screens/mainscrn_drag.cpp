@@ -134,11 +134,14 @@ bool TMonthScreen::DropConflictEditor() {
   // The editor opens on the dragged event at its new place, as the edit
   // command would; the day list shows its busy colour meanwhile.
   Command.PrevSelectedDay = State.SelectedDay;
-  EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
-  State.CommandKey = FirstLetterOf(262);
+  TEditorRequest request;
+  request.CommandKey = FirstLetterOf(262);
+  request.ChangedFromDay = State.SelectedDay;
+  request.KeepEntryPreset = true;
+  TEditorResult result;
   TMonthCommandWindow window(*this);
-  ShowCommandForm(window, [] { (void)EnsureSchedEdit()->ShowModal(); });
-  const bool cancelled = State.CommandKey == 26;
+  ShowCommandForm(window, [&] { result = RunEventEditor(request); });
+  const bool cancelled = result.Cancelled;
   if (EditorOpener.ProjectListRequest != 0) ShowProjectList();
   if (TimeSlipEventNum != 0) {
     TimeSlipEventNum = 0;

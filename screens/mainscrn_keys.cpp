@@ -188,7 +188,8 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
   if (letter != 0 && letter == L.Recurring) RecurringListMode = true;
   if (letter == 'Z') WriterState.ZipMode = true;
   if (letter == 'C') WriterState.CloneMode = true;
-  if (letter == ' ') EditorOpener.OpenedFromView = true;
+  // A new item of the space bar takes the view's presets (its first editor only).
+  bool openedFromView = letter == ' ';
   if (letter != 0 && letter == L.FreeTime) Call(links.FreeTimeToggle);
 
   bool queued = false;
@@ -228,12 +229,18 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
 
     // The editor, again while it asks to be shown again (batch entry).
     const char saved = picked;
-    EditorOpener.ReopenEditor = true;
-    EditorOpener.NextEntryPreset = TEntryPreset{};
-    while (EditorOpener.ReopenEditor) {
-      State.CommandKey = saved;
-      EditorOpener.EditAccepted = false;
-      ShowCommandForm(window, links.Editor);
+    bool again = true;
+    for (bool first = true; again; first = false) {
+      TEditorRequest request;
+      request.CommandKey = saved;
+      request.OpenedFromView = openedFromView;
+      request.KeepEntryPreset = !first;  // the presets a batch entry leaves for its next item
+      openedFromView = false;
+      TEditorResult result;
+      ShowCommandForm(window, [&] {
+        if (links.Editor) result = links.Editor(request);
+      });
+      again = result.ReopenForNext;
       window.HideEventDetail();
       Call(links.AfterEditor);
       if (TimeSlipEventNum != 0) {
@@ -247,9 +254,9 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
           window.MoveSelectedDay(State.SelectedDay - Command.PrevSelectedDay);
         Command.PrevSelectedDay = State.SelectedDay;
       }
-      if (!EditorOpener.EditAccepted) {
+      if (!result.Accepted) {
         editAgain = false;
-        EditorOpener.ReopenEditor = false;
+        again = false;
       }
     }
 
@@ -381,7 +388,7 @@ void TMonthScreen::FileMakeEditClick(platform::TObject* Sender) {
       EditorOpener.ChangedLastDay = std::max<int32_t>(EditorOpener.ChangedLastDay, DayScreenLinks.ChangedLastDay);
     }
   };
-  links.Editor = [] { (void)EnsureSchedEdit()->ShowModal(); };
+  links.Editor = [](const TEditorRequest& request) { return RunEventEditor(request); };
   links.FreeTimeToggle = [this, Sender] { EmpFreeTimeBtnClick(Sender); };
   links.AfterDayScreen = [this] { PaintDayListHeader(); };
   links.AfterEditor = [] {

@@ -29,6 +29,9 @@
 
 namespace calvenor {
 
+struct TEditorRequest;
+struct TEditorResult;
+
 // ---------------------------------------------------------------------------
 // Command letters
 
@@ -92,7 +95,7 @@ enum class TEventSender {
 // The forms and window steps the event command calls.
 struct TEventCommandLinks {
   std::function<void()> DayScreen;       // shown modally, leaves its pick in WriterState.SelectedRecNum
-  std::function<void()> Editor;          // the event editor shown modally
+  std::function<TEditorResult(const TEditorRequest&)> Editor;  // the event editor shown modally
   std::function<void()> FreeTimeToggle;  // the day list between events and free time
   std::function<void()> AfterDayScreen;  // the day list's heading painted again
   std::function<void()> AfterEditor;     // the project list asked for, the stopwatch buttons

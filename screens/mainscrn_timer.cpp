@@ -384,14 +384,15 @@ void TMonthScreen::TimerNoticeFile() {
           ShowDialog(calvenor::GetText(2560), 0, calvenor::GetText(29), {}, {}, 1);
           continue;
         }
-        WriterState.SelectedRecNum = n.RecNum;
-        EditorOpener.PresetBeginTime = 0;
-        EditorOpener.PresetEndTime = 0;
         Command.PrevSelectedDay = State.SelectedDay;
-        EditorOpener.ChangedFirstDay = State.SelectedDay;
-        EditorOpener.ChangedLastDay = State.SelectedDay;
-        State.CommandKey = L.Edit;
-        ShowCommandForm(window, [] { (void)EnsureSchedEdit()->ShowModal(); });
+        TEditorRequest request;
+        request.CommandKey = L.Edit;
+        request.RecNum = n.RecNum;
+        request.PresetBeginTime = 0;
+        request.PresetEndTime = 0;
+        request.ChangedFromDay = State.SelectedDay;
+        request.KeepEntryPreset = true;
+        ShowCommandForm(window, [&request] { (void)RunEventEditor(request); });
         window.HideEventDetail();
         if (EditorOpener.ProjectListRequest != 0) MainCommands.ShowProjectList();
         if (TimeSlipEventNum != 0) {

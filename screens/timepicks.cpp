@@ -185,9 +185,9 @@ void AfterTimeEditor(TMonthScreen& w) {
 
 // The editor shown the way every command shows a form: the detail box
 // hidden, the day list busy, the toolbar off, inside the error guard.
-void ShowEditor(TMonthScreen& w) {
+void ShowEditor(TMonthScreen& w, const TEditorRequest& request) {
   TMonthCommandWindow window(w);
-  ShowCommandForm(window, [] { (void)EnsureSchedEdit()->ShowModal(); });
+  ShowCommandForm(window, [&request] { (void)RunEventEditor(request); });
 }
 
 }  // namespace
@@ -213,27 +213,25 @@ bool AskRecurringPick(int32_t recNum, bool& recurring) {
 
 void OpenEditorForTime(TMonthScreen& w, char letter, bool fromFreeTime) {
   if (EventPicked != 0 || OtherScreensOpen()) return;
-  TEditorOpener& o = EditorOpener;
   TPointerState& p = Pointer;
-  if (letter == 'E' || letter == 'R') o.PresetBeginTime = o.PresetEndTime = 0;
-  if (letter == 'M') o.PresetBeginTime = p.CursorTime;
+  TEditorRequest request;
+  if (letter == 'E' || letter == 'R') request.PresetBeginTime = request.PresetEndTime = 0;
+  if (letter == 'M') request.PresetBeginTime = p.CursorTime;
   if (letter == 'M' || letter == 'D') {
-    o.ClickedField = State.LogMode && !GenLedgerMode ? 4 : 6;
+    request.ClickedField = State.LogMode && !GenLedgerMode ? 4 : 6;
     const std::string filter = Records.ViewFilter.PersonFilter.str();
     Records.ViewFilter.ClickedPeople =
         filter.empty() || (PersonalConfig.FreeTimeMode == 1 && fromFreeTime) ? p.PickedInitials : filter;
   }
-  State.CommandKey = letter == 'M' || letter == 'D' ? MakeLetter() : letter == 'E' ? EditLetter() : SeriesLetter();
-  RunTimeEditor(w);
+  request.CommandKey = letter == 'M' || letter == 'D' ? MakeLetter() : letter == 'E' ? EditLetter() : SeriesLetter();
+  RunTimeEditor(w, request);
 }
 
-void RunTimeEditor(TMonthScreen& w) {
-  TEditorOpener& o = EditorOpener;
+void RunTimeEditor(TMonthScreen& w, TEditorRequest request) {
   HideEventDetail(w);
   Command.PrevSelectedDay = State.SelectedDay;
-  o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
-  o.NextEntryPreset.BeginDate = 0;
-  ShowEditor(w);
+  request.ChangedFromDay = State.SelectedDay;
+  ShowEditor(w, request);
   AfterTimeEditor(w);
   State.CommandKey = 0;
   if (State.SelectedDay != Command.PrevSelectedDay) DataChanged = 1;
@@ -259,12 +257,14 @@ bool OpenPickedEvent(TMonthScreen& w) {
     return false;
   }
   TEditorOpener& o = EditorOpener;
-  o.PresetBeginTime = o.PresetEndTime = 0;
-  o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
   Command.PrevSelectedDay = State.SelectedDay;
-  State.CommandKey = recurring ? EditLetter() : SeriesLetter();
-  o.ClickedField = 11;
-  ShowEditor(w);
+  TEditorRequest request;
+  request.CommandKey = recurring ? EditLetter() : SeriesLetter();
+  request.PresetBeginTime = request.PresetEndTime = 0;
+  request.ClickedField = 11;
+  request.ChangedFromDay = State.SelectedDay;
+  request.KeepEntryPreset = true;
+  ShowEditor(w, request);
   if (w.QuickLocate->Focused() && w.Dummy->CanFocus()) w.Dummy->SetFocus();
   AfterTimeEditor(w);
   w.PlaceWatchButtons();

@@ -21,6 +21,8 @@
 
 namespace calvenor {
 
+struct TEditorRequest;
+
 class TMonthScreen;
 
 // ---------------------------------------------------------------------------
@@ -120,10 +122,11 @@ void FreeTimeAt(TMonthScreen& w, char letter);
 // Nothing when the gesture already acted or another screen is open.
 void OpenEditorForTime(TMonthScreen& w, char letter, bool fromFreeTime);
 
-// The editor shown for the letter in State.CommandKey with the presets set,
-// then the views brought up to date (the day list, or the selection moved
-// by the whole number of days the editor moved it); the gesture has acted.
-void RunTimeEditor(TMonthScreen& w);
+// The editor shown for `request` (its changed days starting at the selected
+// day), then the views brought up to date (the day list, or the selection
+// moved by the whole number of days the editor moved it); the gesture has
+// acted.
+void RunTimeEditor(TMonthScreen& w, TEditorRequest request);
 
 // Opens the event WriterState.SelectedRecNum that a double click picked on
 // the month picture, asking first for a recurring event; true when the

@@ -685,11 +685,10 @@ void TWeekScreen::OKbtnClick(TObject*) {
   Close();
 }
 
-void TWeekScreen::RunEditor(char commandKey) {
-  State.CommandKey = commandKey;
-  EditorOpener.NextEntryPreset.BeginDate = 0;
-  EnsureSchedEdit()->ShowModal();
+TEditorResult TWeekScreen::RunEditor(const TEditorRequest& request) {
+  const TEditorResult result = RunEventEditor(request);
   ProjectListAfterScreenEdit();
+  return result;
 }
 
 void TWeekScreen::KeyPress(TObject*, char& Key) {
@@ -699,17 +698,17 @@ void TWeekScreen::KeyPress(TObject*, char& Key) {
   const std::string make = calvenor::GetText(261);
   if ((Key == ' ' || (!make.empty() && upper == char(std::toupper(static_cast<unsigned char>(make[0]))))) &&
       EditingAllowed()) {
-    EditorOpener.ReopenEditor = true;
-    if (Key == ' ') EditorOpener.OpenedFromView = true;
-    while (EditorOpener.ReopenEditor) {
-      EditorOpener.ReopenEditor = false;
-      RunEditor(upper);
+    bool again = true;
+    for (bool first = true; again; first = false) {
+      TEditorRequest request;
+      request.CommandKey = upper;
+      request.OpenedFromView = first && Key == ' ';
+      again = RunEditor(request).ReopenForNext;
       if (DataChanged) RepaintWeek();
       DataChanged = 0;
       TimeSlipEventNum = 0;
       HideEventDetail();
     }
-    EditorOpener.OpenedFromView = false;  // the mode ends with the command
     Key = 0;
   }
 }
@@ -1076,19 +1075,19 @@ void TWeekScreen::MonthScreenImageMouseUp(TObject*, TMouseButton Button, TShiftS
 void TWeekScreen::OpenEditorFromTimeBlock(char code) {
   if (EventPicked || View() != 1) return;
   auto& o = EditorOpener;
-  if (code == 'E') o.PresetBeginTime = o.PresetEndTime = 0;
-  if (code == 'M') o.PresetBeginTime = CursorTime;
+  TEditorRequest request;
+  if (code == 'E') request.PresetBeginTime = request.PresetEndTime = 0;
+  if (code == 'M') request.PresetBeginTime = CursorTime;
   if (code == 'M' || code == 'D') {
-    o.ClickedField = State.LogMode && !GenLedgerMode ? 4 : 6;
+    request.ClickedField = State.LogMode && !GenLedgerMode ? 4 : 6;
     Records.ViewFilter.ClickedPeople = WeekRowInitials;
     code = 'M';
   }
-  char key = 0;
-  if (code == 'M') key = calvenor::GetText(261).empty() ? 0 : calvenor::GetText(261)[0];
-  if (code == 'E') key = calvenor::GetText(262).empty() ? 0 : calvenor::GetText(262)[0];
-  if (code == 'R') key = calvenor::GetText(56).size() > 1 ? calvenor::GetText(56)[1] : 0;
-  o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
-  RunEditor(key);
+  if (code == 'M') request.CommandKey = calvenor::GetText(261).empty() ? 0 : calvenor::GetText(261)[0];
+  if (code == 'E') request.CommandKey = calvenor::GetText(262).empty() ? 0 : calvenor::GetText(262)[0];
+  if (code == 'R') request.CommandKey = calvenor::GetText(56).size() > 1 ? calvenor::GetText(56)[1] : 0;
+  request.ChangedFromDay = State.SelectedDay;
+  (void)RunEditor(request);
   EventPicked = 0;
   o.PresetBeginTime = o.PresetEndTime = 0;
   TimeSlipEventNum = 0;
@@ -1108,7 +1107,9 @@ void TWeekScreen::WeekScreenDblClick(TObject*) {
     const int32_t r = CellLine < 2 ? 0 : LookUpWeekMapLine(State.SelectedDay, CellLine - 2);
     WriterState.SelectedRecNum = r;
     if (r == 0) {
-      RunEditor(calvenor::GetText(261).empty() ? 0 : calvenor::GetText(261)[0]);
+      TEditorRequest request;
+      request.CommandKey = calvenor::GetText(261).empty() ? 0 : calvenor::GetText(261)[0];
+      (void)RunEditor(request);
       if (DataChanged) RepaintWeek();
       DataChanged = 0;
       TimeSlipEventNum = 0;
@@ -1149,11 +1150,14 @@ void TWeekScreen::WeekScreenDblClick(TObject*) {
         }
       }
       if (!cancelled) {
-        o.PresetBeginTime = 0;
-        o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
         const std::string edit = calvenor::GetText(262), series = calvenor::GetText(56);
-        RunEditor(WeekEditedRecurring && asSeries ? (edit.empty() ? 0 : edit[0])
-                                                  : (series.size() > 1 ? series[1] : 0));
+        TEditorRequest request;
+        request.CommandKey = WeekEditedRecurring && asSeries ? (edit.empty() ? 0 : edit[0])
+                                                             : (series.size() > 1 ? series[1] : 0);
+        request.RecNum = r;
+        request.PresetBeginTime = 0;
+        request.ChangedFromDay = State.SelectedDay;
+        (void)RunEditor(request);
         TimeSlipEventNum = 0;
         if (DataChanged || WeekEditedRecurring) RepaintWeek();
         DataChanged = 0;
@@ -1289,9 +1293,10 @@ bool TWeekScreen::DropEventAt(int X, int Y) {
       // Conflicts at the new day: the editor opens on the event there, and a
       // cancelled editor gives the drop up.
       const auto editor = [this] {
-        EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
-        RunEditor(calvenor::GetText(262).empty() ? 0 : calvenor::GetText(262)[0]);
-        const bool saved = State.CommandKey != ckEditorCancelled;
+        TEditorRequest request;
+        request.CommandKey = calvenor::GetText(262).empty() ? 0 : calvenor::GetText(262)[0];
+        request.ChangedFromDay = State.SelectedDay;
+        const bool saved = !RunEditor(request).Cancelled;
         TimeSlipEventNum = 0;
         if (DataChanged || WeekEditedRecurring) RepaintWeek();
         DataChanged = 0;

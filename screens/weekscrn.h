@@ -35,6 +35,9 @@
 
 namespace calvenor {
 
+struct TEditorRequest;
+struct TEditorResult;
+
 // Set while the week screen is open (the day screen captions its OK button
 // for the way back to the week).
 extern bool WeekScreenOpen;
@@ -160,7 +163,7 @@ class TWeekScreen : public platform::TForm {
   void PlaceControls();
   void SetButtonStates();
   void RepaintWeek();
-  void RunEditor(char commandKey);
+  TEditorResult RunEditor(const TEditorRequest& request);
   void WriteViewSetting();
   bool EditingAllowed() const;
   int View() const;

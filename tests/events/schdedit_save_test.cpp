@@ -89,18 +89,21 @@ class EditorSaveTest : public test::OfficeTest {
 
   void New(int type, const std::function<void(TSchedEdit&)>& work, const Answers& answers = {}) {
     State.LogMode = type >= 9;
-    State.CommandKey = ' ';
+    next_.CommandKey = ' ';
     Switches.NewEventTypeLetter = EventTypeLetter(type);
     Run(work, answers);
   }
   void Existing(bool log, int32_t n, const std::function<void(TSchedEdit&)>& work, const Answers& answers = {},
                 char key = 13) {
     State.LogMode = log;
-    State.CommandKey = key;
-    WriterState.SelectedRecNum = n;
+    next_.CommandKey = key;
+    next_.RecNum = n;
     if (log) SetLogFileNames(State.Today);
     Run(work, answers);
   }
+  // The request of the next showing (New and Existing set its letter and
+  // item; a test sets its modes); each showing uses it up.
+  TEditorRequest next_;
   void Run(const std::function<void(TSchedEdit&)>& work, const Answers& messages) {
     // Each showing is a new form: its lists are filled afresh.
     EditorOpener.ProjectListStale = EditorOpener.CategoryListStale = EditorOpener.AccountListStale = true;
@@ -117,7 +120,9 @@ class EditorSaveTest : public test::OfficeTest {
         e.CancelBtn->Click();
       }
     });
-    EnsureSchedEdit()->ShowModal();
+    const TEditorRequest request = next_;
+    next_ = TEditorRequest{};
+    (void)RunEventEditor(request);
     // A form made for each showing: the focus of one showing is not the next one's.
     FreeSchedEdit();
     EXPECT_EQ(ui.Pending(), 0u);
@@ -620,13 +625,12 @@ TEST_F(EditorSaveTest, ACloneIsANewEntryAndTheOriginalStays) {
   TEventRecord fee = test::OfficeLogItem(10, State.Today, 40, "GAMMA", "Parking");
   ASSERT_TRUE(test::WriteNewItem(fee, true));
   const int32_t n = Count(march) - 1;
-  WriterState.CloneMode = true;
+  next_.CloneMode = true;
   Existing(true, n, [&](TSchedEdit& f) {
     EXPECT_EQ(f.Amount->Text(), "40.00");
     f.OKbtn->Click();
     EXPECT_EQ(f.ModalResult(), mrOk);
   });
-  WriterState.CloneMode = false;
   ASSERT_EQ(Count(march), n + 2);
   EXPECT_EQ(Stored(march, n + 1).Description[0].str(), "Parking");
   EXPECT_EQ(Stored(march, n).Deleted, 0);
@@ -641,24 +645,22 @@ TEST_F(EditorSaveTest, AZipCopiesTheItemToTheLogAndAZipAgainTakesItBack) {
   const std::string march = test::OfficeLogPath(1);
   const int32_t logBefore = Count(march);
   PersonalConfig.ZipOption = 1;
-  WriterState.ZipMode = true;
+  next_.ZipMode = true;
   Existing(false, n, [&](TSchedEdit& f) {
     f.Amount->SetText("75");
     f.OKbtn->Click();
     EXPECT_EQ(f.ModalResult(), mrOk);
   });
-  WriterState.ZipMode = false;
   ASSERT_EQ(Count(march), logBefore + 1);
   EXPECT_NE(Stored(Paths.SchedPath.str(), n).ItemFlags & 4, 0);
   EXPECT_EQ(Stored(march, logBefore).Deleted, 0);
   ExpectTotalsAgree();
   // Zipped again: the schedule item loses its mark and its log copy goes.
-  WriterState.ZipMode = true;
+  next_.ZipMode = true;
   Existing(false, n, [&](TSchedEdit& f) {
     f.OKbtn->Click();
     EXPECT_EQ(f.ModalResult(), mrOk);
   });
-  WriterState.ZipMode = false;
   EXPECT_EQ(Stored(Paths.SchedPath.str(), n).ItemFlags & 4, 0);
   EXPECT_EQ(Stored(Paths.SchedPath.str(), n).EntryTime, item.EntryTime);
   EXPECT_NE(Stored(march, logBefore).Deleted + (Stored(march, logBefore).ItemFlags & 2), 0);

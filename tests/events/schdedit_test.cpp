@@ -53,7 +53,6 @@ class EditorTest : public test::OfficeTest {
     Work.ProjectFilter = "";
     Records.ViewFilter = TViewFilter{};
     Records.WorkstationInfo.PersonFilter = "-";
-    State.CommandKey = ' ';
   }
   void TearDown() override {
     FreeSchedEdit();
@@ -69,22 +68,33 @@ class EditorTest : public test::OfficeTest {
     return n;
   }
 
-  // Shows the editor as its openers do; `inspect` runs while it is open and
-  // the editor is then cancelled (unless `inspect` closed it).
+  // A new item, as the space bar asks for it.
+  static TEditorRequest NewItem() {
+    TEditorRequest r;
+    r.CommandKey = ' ';
+    return r;
+  }
+  // Shows the editor for the next request (a new item unless OpenExisting
+  // asked for another) as its openers do; `inspect` runs while it is open
+  // and the editor is then cancelled (unless `inspect` closed it).
   TModalResult Show(const std::function<void(TSchedEdit&)>& inspect) {
     ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
     ui.Form("TSchedEdit", [&](TForm& f) {
       inspect(static_cast<TSchedEdit&>(f));
       if (f.ModalResult() == mrNone) static_cast<TSchedEdit&>(f).CancelBtn->Click();
     });
-    return EnsureSchedEdit()->ShowModal();
+    const TEditorRequest request = next_;
+    next_ = NewItem();
+    return RunEventEditor(request).Saved ? mrOk : mrCancel;
   }
   void OpenExisting(bool log, int32_t n, char key = 13) {
     State.LogMode = log;
-    State.CommandKey = key;
-    WriterState.SelectedRecNum = n;
+    next_.CommandKey = key;
+    next_.RecNum = n;
     if (log) SetLogFileNames(State.Today);
   }
+
+  TEditorRequest next_ = NewItem();
   void Picture(TSchedEdit& f, const std::string& name) {
     const std::string png = test::TestImagePath(name).string();
     ASSERT_TRUE(f.SaveFormImage(png));
@@ -145,7 +155,6 @@ TEST_F(EditorTest, BoxesCaptionsAndPlacesFollowModeAndType) {
     SCOPED_TRACE(std::string(row.mode) + std::to_string(row.type));
     State.LogMode = row.mode[0] != 'S';
     GenLedgerMode = row.mode[0] == 'G';
-    State.CommandKey = ' ';
     Switches.NewEventTypeLetter = EventTypeLetter(row.type);
     Show([&](TSchedEdit& f) {
       EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[size_t(row.type - 1)].str());
@@ -182,10 +191,11 @@ TEST_F(EditorTest, TheChargeBoxShowsItsCaptionAndButtonsWhole) {
            a->Top() + a->Height() <= b->Top() || b->Top() + b->Height() <= a->Top();
   };
   State.LogMode = true;
-  State.CommandKey = ' ';
   for (const auto& [type, tall] : {std::pair{9, false}, std::pair{10, false}, std::pair{10, true}}) {
     SCOPED_TRACE(std::to_string(type) + (tall ? " tall" : ""));
     const ScopedRestore<bool> layout(Switches.TallDescription, tall);
+    // The tall layout is tried without the ledger's account boxes.
+    const ScopedRestore<uint8_t> ledger(MainConfig.AutoUpdateGL, tall ? uint8_t(0) : MainConfig.AutoUpdateGL);
     Switches.NewEventTypeLetter = EventTypeLetter(type);
     Show([&](TSchedEdit& f) {
       TGroupBox* box = f.ChargeBox;
@@ -221,7 +231,6 @@ TEST_F(EditorTest, RecurringShowsRangeBoxesAndAChangedTypeRelaysTheLog) {
     EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[0].str());
   });
   State.LogMode = true;
-  State.CommandKey = ' ';  // the opener's command letter for each showing
   Switches.NewEventTypeLetter = EventTypeLetter(9);
   Work.ProjectFilter = "ACME";
   Show([&](TSchedEdit& f) {
@@ -269,7 +278,6 @@ TEST_F(EditorTest, LedgerBoxesOfStoredAndSpecialEntries) {
   Switches.TallDescription = true;
   MainConfig.TaxRate = 8.0;
   State.LogMode = true;
-  State.CommandKey = ' ';
   Work.ProjectFilter = "ACME";
   Switches.NewEventTypeLetter = EventTypeLetter(11);
   Show([&](TSchedEdit& f) {
@@ -278,7 +286,6 @@ TEST_F(EditorTest, LedgerBoxesOfStoredAndSpecialEntries) {
     EXPECT_FALSE(f.CheckNumBox->Showing());
     EXPECT_DOUBLE_EQ(Records.EventRec.TaxRate.value(), 8.0);
   });
-  State.CommandKey = ' ';  // the opener's command letter for each showing
   Switches.NewEventTypeLetter = EventTypeLetter(10);
   Show([&](TSchedEdit& f) {
     EXPECT_TRUE(f.TaxRateBox->Showing());
@@ -287,7 +294,6 @@ TEST_F(EditorTest, LedgerBoxesOfStoredAndSpecialEntries) {
     EXPECT_EQ(Rect(f.ChargeBox), "369,304,103,49");
   });
   Work.ProjectFilter = "";
-  State.CommandKey = ' ';  // the opener's command letter for each showing
   Switches.NewEventTypeLetter = EventTypeLetter(11);
   Show([&](TSchedEdit& f) { EXPECT_FALSE(f.AdvanceBox->Showing()); });
   Switches.AdvanceBoxShown = false;
@@ -437,13 +443,13 @@ TEST_F(EditorTest, LookupListsComeFromTheirFiles) {
 TEST_F(EditorTest, NewItemPresets) {
   struct Case {
     const char* name;
-    std::function<void()> setup;
+    std::function<void(TEditorRequest&)> setup;
     std::function<void(TSchedEdit&)> check;
   };
   const int today = State.Today;
   const Case cases[] = {
       {"plain new item",
-       [] {},
+       [](TEditorRequest&) {},
        [&](TSchedEdit& f) {
          EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[3].str());
          EXPECT_EQ(f.BeginDate->Text(), FormatDate(today, false, true));
@@ -453,10 +459,10 @@ TEST_F(EditorTest, NewItemPresets) {
          EXPECT_EQ(f.ActiveControl(), f.EventType);
        }},
       {"from the month view with a time",
-       [] {
-         EditorOpener.OpenedFromView = true;
-         EditorOpener.NewEventDate = Day(2005, 3, 14);
-         EditorOpener.PresetBeginTime = 1230;
+       [](TEditorRequest& r) {
+         r.OpenedFromView = true;
+         r.NewEventDate = Day(2005, 3, 14);
+         r.PresetBeginTime = 1230;
          Switches.ShowTimeFirst = true;
        },
        [&](TSchedEdit& f) {
@@ -467,11 +473,11 @@ TEST_F(EditorTest, NewItemPresets) {
          Switches.ShowTimeFirst = false;
        }},
       {"a time range over days",
-       [] {
+       [](TEditorRequest& r) {
          EditorOpener.PresetFirstDay = Day(2005, 3, 14);
          EditorOpener.PresetLastDay = Day(2005, 3, 16);
-         EditorOpener.PresetBeginTime = 900;
-         EditorOpener.PresetEndTime = 1275;
+         r.PresetBeginTime = 900;
+         r.PresetEndTime = 1275;
        },
        [&](TSchedEdit& f) {
          EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[5].str());
@@ -480,7 +486,7 @@ TEST_F(EditorTest, NewItemPresets) {
          EXPECT_EQ(f.EndTime->Text(), FormatTime(1315, true, false, true));
        }},
       {"from a card with a person filter",
-       [] {
+       [](TEditorRequest&) {
          Work.ProjectFilter = "BETA";
          Records.ViewFilter.PersonFilter = "CD EF";
        },
@@ -489,17 +495,18 @@ TEST_F(EditorTest, NewItemPresets) {
          EXPECT_EQ(f.Emplye->Text(), "CD,EF");
        }},
       {"batch entry preset",
-       [] {
+       [](TEditorRequest& r) {
          EditorOpener.NextEntryPreset = {int16_t(Day(2005, 3, 20)), int16_t(Day(2005, 3, 21)), EventTypeLetter(2), "", "", ""};
+         r.KeepEntryPreset = true;
        },
        [&](TSchedEdit& f) {
          EXPECT_EQ(f.BeginDate->Text(), FormatDate(Day(2005, 3, 20), false, true));
          EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[1].str());
        }},
       {"a click in a person's column",
-       [] {
-         EditorOpener.ClickedField = 6;
-         EditorOpener.PresetBeginTime = 1000;
+       [](TEditorRequest& r) {
+         r.ClickedField = 6;
+         r.PresetBeginTime = 1000;
          Records.ViewFilter.ClickedPeople = "CD";
        },
        [&](TSchedEdit& f) {
@@ -508,7 +515,7 @@ TEST_F(EditorTest, NewItemPresets) {
          EXPECT_EQ(Records.ViewFilter.ClickedPeople.str(), "");
        }},
       {"a log entry of a project whose description comes from its template",
-       [] {
+       [](TEditorRequest&) {
          State.LogMode = true;
          Switches.LogFromTemplate = true;
          Work.ProjectFilter = "ACME";
@@ -521,10 +528,10 @@ TEST_F(EditorTest, NewItemPresets) {
          EXPECT_TRUE(Billing.ProjectLoaded);
        }},
       {"quick alarm",
-       [] {
+       [](TEditorRequest& r) {
          EditorOpener.QuickAlarmMode = true;
          State.SelectedDay = Day(2005, 3, 18);
-         State.CommandKey = 'x';
+         r.CommandKey = 'x';
        },
        [&](TSchedEdit& f) {
          EXPECT_EQ(f.BeginDate->Text(), FormatDate(today, false, true));
@@ -539,11 +546,10 @@ TEST_F(EditorTest, NewItemPresets) {
     Work.ProjectFilter = "";
     Records.ViewFilter = TViewFilter{};
     State.SelectedDay = today;
-    State.CommandKey = ' ';
     State.LogMode = false;
     State.CurrentUserInitials = "AB";
     Switches.LogFromTemplate = false;
-    c.setup();
+    c.setup(next_);
     Show(c.check);
     // The focus is read from a fresh form each time: the offscreen platform
     // does not hand the keyboard to a window shown a second time.
@@ -578,7 +584,8 @@ TEST_F(EditorTest, ExistingItemIsReadUnderItsLockAndCancelWritesNothing) {
   OpenExisting(false, n);
   ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
   ui.Form("TSchedEdit", [](TForm& f) { f.Close(); });
-  EnsureSchedEdit()->ShowModal();
+  (void)RunEventEditor(next_);
+  next_ = NewItem();
   EXPECT_EQ(LockHeldCount(lock), 0);
   EXPECT_EQ(DataSet(dir.path()), before);
 }
@@ -626,7 +633,7 @@ TEST_F(EditorTest, RecurringOccurrenceOpensAsAOneTimeCopy) {
   series.WeekdayUsed[0] = 1;
   series.WeekdayCode = {19, -19, 3, 9, 9, 9, 9};
   const int32_t n = Append(Paths.SchedPath.str(), series);
-  EditorOpener.PickedLineDate = Day(2005, 3, 14);
+  next_.PickedLineDate = Day(2005, 3, 14);
   OpenExisting(false, n, GetText(262)[0]);
   Show([&](TSchedEdit& f) {
     EXPECT_EQ(f.OneTimeCopy, 1);
@@ -706,7 +713,7 @@ TEST_F(EditorTest, DamagedRecordsShowWhatTheyCanAndWriteNothing) {
 TEST_F(EditorTest, ZipKeepsItsStashInMemory) {
   const int32_t n = Append(Paths.SchedPath.str(), test::OfficeScheduleItem(Day(2005, 3, 10), "zip me", {"AB"}));
   const auto before = DataSet(dir.path());
-  WriterState.ZipMode = true;
+  next_.ZipMode = true;
   OpenExisting(false, n, 'z');
   State.LogMode = false;
   Show([&](TSchedEdit& f) {
@@ -716,7 +723,6 @@ TEST_F(EditorTest, ZipKeepsItsStashInMemory) {
     EXPECT_FALSE(f.SubDateBox->Showing());
     EXPECT_EQ(f.Amount->Text(), "");
   });
-  WriterState.ZipMode = false;
   EXPECT_EQ(DataSet(dir.path()), before);
 }
 

@@ -201,12 +201,14 @@ class EventCommandTest : public CommandPatternTest {
       WriterState.SelectedRecNum = picks.empty() ? 0 : picks.front();
       if (!picks.empty()) picks.erase(picks.begin());
     };
-    links_.Editor = [this] {
+    links_.Editor = [this](const TEditorRequest&) {
       passes.push_back("editor " + std::to_string(WriterState.SelectedRecNum));
       const int a = accepts.empty() ? 0 : accepts.front();
       if (!accepts.empty()) accepts.erase(accepts.begin());
-      EditorOpener.EditAccepted = a != 0;
-      EditorOpener.ReopenEditor = a == 2;  // 2: accepted, batch entry asks for the next
+      TEditorResult result;
+      result.Accepted = a != 0;
+      result.ReopenForNext = a == 2;  // 2: accepted, batch entry asks for the next
+      return result;
     };
     links_.EndOfCommand = [this] { passes.push_back("end"); };
   }
