@@ -53,19 +53,6 @@ void AppendDigits(std::string& out, int64_t v, int width) {
   for (int i = n - 1; i >= 0; --i) out += buf[i];
 }
 
-std::string Digits(int64_t v, int width) {
-  std::string out;
-  AppendDigits(out, v, width);
-  return out;
-}
-
-std::string Fit(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-std::string RightIn(const std::string& s, size_t n) { return s.size() >= n ? s : std::string(n - s.size(), ' ') + s; }
-
 // `s` without its leading and trailing blanks (a view into `s`).
 std::string_view TrimmedView(std::string_view s) {
   const size_t a = s.find_first_not_of(' ');
@@ -100,16 +87,32 @@ TEventFilter ViewFilterNow() {
                          Records.ViewFilter.PersonFilter.view(), Work.ProjectFilter.view(), 0, 0);
 }
 
-// In the compact window the blanks at the start of the display part go, and
-// the fields behind character 224 keep their places.
-void CompactBlanks(std::string& line) {
+// The line's shown text cut to its width: its time column and its text cut
+// so that both fit.
+void CutToShownWidth(TDayListLine& line) {
+  const size_t lead = line.Time.empty() ? 0 : line.Time.size() + 1;
+  if (line.Time.size() > kDayListShownWidth) line.Time.resize(kDayListShownWidth);
+  if (lead + line.Text.size() > kDayListShownWidth) line.Text.resize(lead < kDayListShownWidth ? kDayListShownWidth - lead : 0);
+}
+
+// In the compact window the blanks at the start of the shown text go; with
+// the day partitioned a blank right before a digit stays (the times keep
+// their column). What is left of the time column stays in it; a time column
+// of blanks goes whole, and its text takes the blanks that stay.
+void CompactBlanks(TDayListLine& line) {
   const bool slotDigits = PersonalConfig.PartitionMinutes != 0;
-  int removed = 0;
-  while (line.size() > 21 && line[20] == ' ' && removed < 204) {
-    if (slotDigits && line[21] >= '0' && line[21] <= '9') break;
-    line.erase(20, 1);
-    line.insert(std::min<size_t>(223, line.size()), 1, ' ');
-    ++removed;
+  const std::string shown = DayListShownText(line);
+  size_t k = 0;
+  while (k < shown.size() && shown[k] == ' ') {
+    if (slotDigits && k + 1 < shown.size() && shown[k + 1] >= '0' && shown[k + 1] <= '9') break;
+    ++k;
+  }
+  if (k == 0) return;
+  if (k < line.Time.size()) {
+    line.Time.erase(0, k);
+  } else {
+    line.Text = shown.substr(k);
+    line.Time.clear();
   }
 }
 
@@ -156,11 +159,10 @@ std::string_view FirstPersonView(const TEventRecord& rec) {
   return {};
 }
 
-// The sort form of an event's line, its colour and the text that marks a
-// description line as done by someone (left out of the line) already known.
-// The line is written in one piece of its full width, without copies of its
-// parts.
-std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, int32_t color, std::string_view doneBy) {
+// The line of an event, its colour and the text that marks a description
+// line as done by someone (left out of the line) already known. The text is
+// written in one piece, without copies of its parts.
+TDayListLine EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, int32_t color, std::string_view doneBy) {
   const TPersonalConfig& pc = PersonalConfig;
   // A reminder of a later event shows the event's date and no times.
   int begin = rec.BeginTime, end = rec.EndTime;
@@ -177,8 +179,10 @@ std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, in
   if (begin == kEndOfDay && pc.EuroTimes) begin = 1;
   const bool clockItem = State.LogMode && IsEventType(rec, 16);
 
-  std::string line;
-  line.reserve(kDayListSortWidth);
+  TDayListLine line;
+  line.Kind = TDayLineKind::kEvent;
+  std::string& key = line.SortKey;
+  key.reserve(20);
   // The key: the priority group, the sort field in 13 and the time key,
   // 19 characters with the blanks of the time key as zeros.
   const bool typed15 = IsEventType(rec, 1) || IsEventType(rec, 5);
@@ -187,10 +191,10 @@ std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, in
        (rec.BeginTime == 0 || pc.PartitionChanged == 0)) ||
       (State.LogMode && (IsEventType(rec, 10) || IsEventType(rec, 11)));
   if (prioritised) {
-    line += '1';
-    line += rec.Priority;
+    key += '1';
+    key += rec.Priority;
   } else {
-    line += "2 ";
+    key += "2 ";
   }
   std::string_view field;
   switch (DayListSort) {
@@ -201,126 +205,194 @@ std::string EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, in
     case 4: field = rec.Category.view(); break;
     default: break;
   }
-  AppendFit(line, field, 13);
+  AppendFit(key, field, 13);
   if (clockItem)
-    line += "3000";
+    key += "3000";
   else if (rec.Holiday)
-    line += "\x01   ";
+    key += "\x01   ";
   else if (begin == 0 || rec.BeginDate > day)
-    line += "2900";
+    key += "2900";
   else if (begin == kEndOfDay)
-    line += "0000";
+    key += "0000";
   else
-    AppendDigits(line, begin, 4);
-  line.resize(19, ' ');
+    AppendDigits(key, begin, 4);
+  key.resize(19, ' ');
   for (size_t i = 15; i < 19; ++i)
-    if (line[i] == ' ') line[i] = '0';
-  line += '1';
-  // The time column.
+    if (key[i] == ' ') key[i] = '0';
+  key += '1';
+  // The time column, and the times it shows.
+  std::string& time = line.Time;
   if (begin > 0) {
-    AppendRightIn(line, FormatTime(begin, false, true, false), 5);
+    const std::string from = FormatTime(begin, false, true, false);
+    AppendRightIn(time, from, 5);
+    line.BeginTime = ParseTime(std::string_view(time).substr(0, 5));
     if (end > begin || begin == kEndOfDay) {
-      line += '-';
-      AppendFit(line, FormatTime(end, false, true, false), 5);
+      time += '-';
+      const std::string to = FormatTime(end, false, true, false);
+      AppendFit(time, to, 5);
+      line.EndTime = ParseTime(std::string_view(time).substr(6, 5));
     } else {
-      line.append(6, ' ');
+      time.append(6, ' ');
     }
   } else if (double(rec.Amount) != 0) {
     const std::string sym = State.CurrencySymbol ? std::string(1, State.CurrencySymbol) : std::string();
-    AppendRightIn(line, sym + FormatReal(2, rec.Amount), 11);
+    AppendRightIn(time, sym + FormatReal(2, rec.Amount), 11);
   } else if (clockItem) {
-    AppendFit(line, GetText(1215), 11);
+    AppendFit(time, GetText(1215), 11);
   } else {
-    line.append(11, ' ');
+    time.append(11, ' ');
   }
   // The people mark: the group's code for people given through a group,
   // else the people (all of them, or ">>>" for several, or the one person
   // when the view shows everybody).
-  line += ' ';
+  std::string& text = line.Text;
   int people = 0;
   for (const auto& p : rec.Employees)
     if (!p.empty()) ++people;
   if (!rec.GroupCode.empty() && !Switches.NoEventMarks) {
-    line += '(';
-    line += rec.GroupCode.view();
-    line += ") ";
+    text += '(';
+    text += rec.GroupCode.view();
+    text += ") ";
   } else if (people > 0 && !rec.Employees[0].empty()) {
     if (Switches.NoEventMarks) {
-      line += '(';
+      text += '(';
       bool first = true;
       for (const auto& p : rec.Employees) {
         if (p.empty()) continue;
-        if (!first) line += ',';
-        line += p.view();
+        if (!first) text += ',';
+        text += p.view();
         first = false;
       }
-      line += ") ";
+      text += ") ";
     } else if (people >= 2) {
-      line += "(>>>) ";
+      text += "(>>>) ";
     } else if (State.ViewEmployeeIndex == 0) {
-      line += '(';
-      line += rec.Employees[0].view();
-      line += ") ";
+      text += '(';
+      text += rec.Employees[0].view();
+      text += ") ";
     }
   }
   // The subject, after the event's date on a reminder and the project
   // when asked, then the further description lines.
   if (reminder) {
-    line += '(';
-    line += FormatDate(rec.BeginDate, false, false);
-    line += ") ";
+    text += '(';
+    text += FormatDate(rec.BeginDate, false, false);
+    text += ") ";
   }
   if (Switches.ShowProjectInDayList && !rec.ProjectNum.empty()) {
-    line += rec.ProjectNum.view();
-    line += ": ";
+    text += rec.ProjectNum.view();
+    text += ": ";
   }
-  line += TrimmedView(rec.Description[0].view());
+  text += TrimmedView(rec.Description[0].view());
   for (int i = 1; i < 16; ++i) {
     const std::string_view d = TrimmedView(rec.Description[size_t(i)].view());
     if (d.empty() || IsUserTaggedText(d)) continue;
     if (!doneBy.empty() && d.find(doneBy) != std::string_view::npos) continue;
-    line += ' ';
-    line += d;
+    text += ' ';
+    text += d;
   }
-  // The fields at fixed columns; the picture reduced to characters that
-  // can only name a file of the picture folder.
-  std::string picture = platform::SafeNamePart(rec.Glyph.view());
-  if (picture.empty() && rec.Holiday) picture = "HOLIDAY";
-  line.resize(224, ' ');
-  AppendDigits(line, color, 10);
-  AppendDigits(line, n, 6);
-  AppendFit(line, picture, 8);
-  line += char(rec.ItemFlags);
+  CutToShownWidth(line);
+  // The picture reduced to characters that can only name a file of the
+  // picture folder.
+  line.Picture = platform::SafeNamePart(rec.Glyph.view());
+  if (line.Picture.empty() && rec.Holiday) line.Picture = "HOLIDAY";
+  if (line.Picture.size() > 8) line.Picture.resize(8);
+  line.Color = color;
+  line.RecNum = n;
+  line.Flags = uint8_t(rec.ItemFlags);
   if (State.CompactMode) CompactBlanks(line);
   return line;
 }
 
 }  // namespace
 
-std::string DayListEventLine(const TEventRecord& rec, int32_t n, int32_t day) {
+TDayListLine DayListEventLine(const TEventRecord& rec, int32_t n, int32_t day) {
   return EventLineOfColor(rec, n, day, ColorOf(rec), GetText(1725));
 }
 
-std::string DayListHolidayLine(std::string_view text, std::string_view symbol, bool& withSymbol) {
-  const int W = State.CompactMode ? 13 : 25;
+TDayListLine DayListHolidayLine(std::string_view text, std::string_view symbol) {
   const bool digit = !text.empty() && text[0] >= '0' && text[0] <= '9';
-  withSymbol = (!digit || symbol == "CROSS") && !(!text.empty() && text[0] == '<');
-  std::string line = std::string(6, ' ') + '\x04' + std::string(size_t(W), ' ');
-  line += Fit(std::string(text), size_t(227 - W));
-  line += "000000" + Fit(withSymbol ? std::string(symbol) : std::string(), 8) + '\0';
+  const bool withSymbol = (!digit || symbol == "CROSS") && !(!text.empty() && text[0] == '<');
+  TDayListLine line;
+  line.Kind = TDayLineKind::kHoliday;
+  line.SortKey = std::string(6, ' ') + '\x04' + std::string(13, ' ');
+  // In the compact window the text has no time column before it.
+  if (!State.CompactMode) line.Time.assign(11, ' ');
+  line.Text = text;
+  CutToShownWidth(line);
+  if (withSymbol) line.Picture = symbol.substr(0, 8);
+  if (State.CompactMode) CompactBlanks(line);
   return line;
 }
 
-std::string DayListSunLine(std::string_view text) {
-  return std::string(6, ' ') + '\x01' + std::string(25, ' ') + Fit(std::string(text), 202) + "000000" +
-         std::string(8, ' ') + '\0';
+TDayListLine DayListSunLine(std::string_view text) {
+  TDayListLine line;
+  line.Kind = TDayLineKind::kSun;
+  line.SortKey = std::string(6, ' ') + '\x01' + std::string(13, ' ');
+  line.Time.assign(11, ' ');
+  line.Text = text;
+  CutToShownWidth(line);
+  return line;
 }
 
-std::string DayListSlotLine(int slot, int32_t lastRecord) {
-  std::string line = "2" + std::string(14, ' ') + Digits(slot, 4) + "2";
-  line += RightIn(FormatTime(slot == 0 ? kEndOfDay : slot, false, true, false), 5);
-  line = Fit(line, 234) + Digits(lastRecord + 1, 6) + std::string(8, ' ') + '\0';
+TDayListLine DayListSlotLine(int slot, int32_t lastRecord) {
+  TDayListLine line;
+  line.Kind = TDayLineKind::kTimeSlot;
+  line.SortKey = "2" + std::string(14, ' ');
+  AppendDigits(line.SortKey, slot, 4);
+  line.SortKey += '2';
+  AppendRightIn(line.Time, FormatTime(slot == 0 ? kEndOfDay : slot, false, true, false), 5);
+  line.BeginTime = ParseTime(std::string_view(line.Time).substr(0, 5));
+  line.RecNum = lastRecord + 1;
   return line;
+}
+
+std::string DayListShownText(const TDayListLine& line) {
+  if (line.Time.empty()) return line.Text.substr(0, kDayListShownWidth);
+  std::string s;
+  s.reserve(line.Time.size() + 1 + line.Text.size());
+  s += line.Time;
+  s += ' ';
+  s += line.Text;
+  if (s.size() > kDayListShownWidth) s.resize(kDayListShownWidth);
+  return s;
+}
+
+namespace {
+
+// What the list compares of a line: the key, the shown text filled with
+// blanks to its width, the colour of an event line in 10 digits (blanks on
+// other lines), the record number in 6, the picture in 8 and the flags.
+std::string CompareForm(const TDayListLine& line) {
+  std::string s;
+  s.reserve(20 + kDayListShownWidth + 25);
+  AppendFit(s, line.SortKey, 20);
+  if (!line.Time.empty()) {
+    s += line.Time;
+    s += ' ';
+  }
+  s += line.Text;
+  s.resize(20 + kDayListShownWidth, ' ');
+  if (line.Kind == TDayLineKind::kEvent)
+    AppendDigits(s, line.Color, 10);
+  else
+    s.append(10, ' ');
+  AppendDigits(s, line.RecNum, 6);
+  AppendFit(s, line.Picture, 8);
+  s += char(line.Flags);
+  return s;
+}
+
+// The time key of a line's sort key (blanks when it has none).
+std::string_view KeyTimeText(const TDayListLine& line) {
+  return line.SortKey.size() >= 19 ? std::string_view(line.SortKey).substr(15, 4) : std::string_view();
+}
+int KeyTime(const TDayListLine& line) { return std::atoi(std::string(KeyTimeText(line)).c_str()); }
+
+}  // namespace
+
+bool DayListLineBefore(const TDayListLine& a, const TDayListLine& b) {
+  return platform::CompareText(CompareForm(a), CompareForm(b)) < 0;
 }
 
 size_t CharsBeginningWithin(std::string_view text, int width, const std::function<int(std::string_view)>& widthOf) {
@@ -338,34 +410,6 @@ size_t CharsBeginningWithin(std::string_view text, int width, const std::functio
   size_t shown = std::min(text.size(), lo + 1);
   while (shown > 0 && text[shown - 1] == ' ') --shown;
   return shown;
-}
-
-namespace {
-
-// A sort-form line turned into its stored form in its own memory: characters
-// 21.. in 239 columns, then the begin and end times of its time column as
-// hhmm. A sort form has room for the stored form, which is shorter.
-void ToStoredForm(std::string& line) {
-  if (line.size() > 20)
-    line.erase(0, 20);
-  else
-    line.clear();
-  line.resize(239, ' ');
-  const std::string_view view(line);
-  const int b = ParseTime(view.substr(0, 5));
-  const int e = ParseTime(view.substr(6, 5));
-  AppendDigits(line, b, 4);
-  AppendDigits(line, e, 4);
-}
-
-}  // namespace
-
-std::string DayListStoredForm(const std::string& sortForm) {
-  std::string s;
-  s.reserve(kDayListSortWidth);
-  s.append(sortForm, 0, 20 + 239);
-  ToStoredForm(s);
-  return s;
 }
 
 namespace {
@@ -407,9 +451,6 @@ int HundredthsOf(int hhmm) {
 
 void PlaceDayListBars(std::vector<TDayListLine>& lines, int partitionMinutes) {
   const int len = HundredthsOf(partitionMinutes / 60 * 100 + partitionMinutes % 60);
-  auto timeAt = [](const std::string& s, size_t pos) {
-    return s.size() >= pos + 4 ? std::atoi(s.substr(pos, 4).c_str()) : 0;
-  };
   struct Running {
     int Line, Begin, End, Column;
   };
@@ -417,9 +458,9 @@ void PlaceDayListBars(std::vector<TDayListLine>& lines, int partitionMinutes) {
   for (size_t i = 0; i < lines.size(); ++i) {
     TDayListLine& line = lines[i];
     line.Bars.clear();
-    const int b = HundredthsOf(timeAt(line.Text, 239));
-    const int f = HundredthsOf(timeAt(line.Text, 243));
-    const bool timed = timeAt(line.Text, 239) > 0;
+    const int b = HundredthsOf(line.BeginTime);
+    const int f = HundredthsOf(line.EndTime);
+    const bool timed = line.BeginTime > 0;
     if (line.Kind == TDayLineKind::kEvent && timed && f > 0 && b + len < f)
       running.push_back({int(i), b, f, 0});
     if (!timed) continue;
@@ -462,11 +503,10 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
   const TPersonalConfig& pc = PersonalConfig;
   const bool freeTime = pc.FreeTimeMode == 1;
   const std::string daf = State.LogMode ? Paths.LogPath.str() : Paths.SchedPath.str();
-  std::vector<std::pair<std::string, int32_t>> sortLines;  // sort form and colour
-  std::vector<TDayLineKind> kinds;
-  auto add = [&](std::string line, int32_t color, TDayLineKind kind) {
-    sortLines.emplace_back(std::move(line), color);
-    kinds.push_back(kind);
+  std::vector<TDayListLine> made;  // in the order made
+  auto add = [&made](TDayListLine line, int32_t color) {
+    line.Color = color;
+    made.push_back(std::move(line));
   };
   // What the events of the day that keep people busy give the free-time
   // bars, taken as each event is listed (the events themselves are not
@@ -519,7 +559,7 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
           }
           if (!EventMatches(PeopleOf(rec), viewFilter)) return true;
           const TEventLook look = LookOf(rec);
-          add(EventLineOfColor(rec, n, day, look.Color, doneBy), look.Color, TDayLineKind::kEvent);
+          add(EventLineOfColor(rec, n, day, look.Color, doneBy), look.Color);
           if (covers) keepBusy(rec, look.Key);
           return true;
         });
@@ -544,7 +584,7 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
         if (!EventMatches(PeopleOf(rec), projectOnly)) break;
         const int32_t n = std::abs(entry.RecNum);
         const TEventLook look = LookOf(rec);
-        if (!freeTime) add(EventLineOfColor(rec, n, day, look.Color, doneBy), look.Color, TDayLineKind::kEvent);
+        if (!freeTime) add(EventLineOfColor(rec, n, day, look.Color, doneBy), look.Color);
         keepBusy(rec, look.Key);
         break;
       }
@@ -554,10 +594,9 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
   if (!fill.IndexMismatch && !freeTime) {
     // Holidays and the sun.
     auto holiday = [&](std::string_view symbol) {
-      bool withSymbol = false;
-      std::string line = DayListHolidayLine(Paths.HolidayText.view(), symbol, withSymbol);
-      if (State.CompactMode) CompactBlanks(line);
-      add(std::move(line), withSymbol ? pc.OddsEndsColor : DefaultTextColor, TDayLineKind::kHoliday);
+      TDayListLine line = DayListHolidayLine(Paths.HolidayText.view(), symbol);
+      const bool withSymbol = !line.Picture.empty();
+      add(std::move(line), withSymbol ? pc.OddsEndsColor : DefaultTextColor);
     };
     Paths.HolidayText.clear();
     if ((pc.ChristianDates || pc.ChristmasEaster) && ChristianHolidays(day)) holiday("CROSS");
@@ -566,13 +605,13 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
     Paths.HolidayText.clear();
     if (pc.MuslimDates && IslamicDate(day)) holiday("MUSLIM");
     Paths.HolidayText.clear();
-    if (pc.SunTimes) add(DayListSunLine(SunriseSunset(day)), DefaultTextColor, TDayLineKind::kSun);
+    if (pc.SunTimes) add(DayListSunLine(SunriseSunset(day)), DefaultTextColor);
 
     // The time slots of the working day.
     if (pc.PartitionChanged > 0 && pc.PartitionMinutes > 0 && !GenLedgerMode) {
       int slot = pc.WorkDayBegin == kEndOfDay ? 0 : pc.WorkDayBegin;
       for (int guard = 0; slot < pc.WorkDayEnd + pc.PartitionMinutes && guard < 200; ++guard) {
-        add(DayListSlotLine(slot, fill.LastRecord), DefaultTextColor, TDayLineKind::kTimeSlot);
+        add(DayListSlotLine(slot, fill.LastRecord), DefaultTextColor);
         const int next = NextTimeSlot(slot);
         if (next <= slot) break;
         slot = next;
@@ -581,28 +620,26 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
   }
 
   // The list's order: as the sorted list compares, equal lines in the order
-  // they were made.
-  // The lines are compared without regard to case (CompareText), without
-  // an upper-case copy of the lines (fresh memory for a copy of every line
-  // of a busy day costs more than comparing).
-  auto before = [&](size_t a, size_t b) { return platform::CompareText(sortLines[a].first, sortLines[b].first) < 0; };
-  std::vector<size_t> order(sortLines.size());
+  // they were made. Each line's compared form is made once; the forms are
+  // compared without regard to case (CompareText), without an upper-case
+  // copy of them (fresh memory for a copy of every line of a busy day costs
+  // more than comparing).
+  std::vector<std::string> forms;
+  forms.reserve(made.size());
+  for (const TDayListLine& l : made) forms.push_back(CompareForm(l));
+  auto before = [&forms](size_t a, size_t b) { return platform::CompareText(forms[a], forms[b]) < 0; };
+  std::vector<size_t> order(made.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), before);
 
   fill.Lines.reserve(order.size());
   for (size_t i : order) {
-    TDayListLine line;
-    line.Text = std::move(sortLines[i].first);  // each line is taken once
-    line.Color = sortLines[i].second;
-    line.Kind = kinds[i];
-    if (line.Kind == TDayLineKind::kEvent) line.RecNum = std::atoi(line.Text.substr(234, 6).c_str());
+    TDayListLine& line = made[i];  // each line is taken once
     // A time-slot line that begins where the line before it begins gives
     // way to it (an event at the slot's time, or a repeated slot).
-    if (line.Kind == TDayLineKind::kTimeSlot && !fill.Lines.empty()) {
-      const std::string& before = fill.Lines.back().Text;
-      if (before.size() >= 25 && line.Text.substr(20, 5) == before.substr(20, 5)) continue;
-    }
+    if (line.Kind == TDayLineKind::kTimeSlot && !fill.Lines.empty() && fill.Lines.back().BeginTime != 0 &&
+        fill.Lines.back().BeginTime == line.BeginTime)
+      continue;
     fill.Lines.push_back(std::move(line));
   }
 
@@ -614,14 +651,12 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
     int32_t runningColor = 0;
     for (TDayListLine& line : fill.Lines) {
       if (line.Kind == TDayLineKind::kEvent) {
-        const int begin = ParseTime(line.Text.substr(20, 5));
-        const int end = ParseTime(line.Text.substr(26, 5));
-        runningEnd = begin > 0 && end > pc.WorkDayBegin ? end : 0;
+        runningEnd = line.BeginTime > 0 && line.EndTime > pc.WorkDayBegin ? line.EndTime : 0;
         runningColor = line.Color;
       } else if (line.Kind == TDayLineKind::kTimeSlot && runningEnd > 0) {
-        const int slot = std::atoi(line.Text.substr(15, 4).c_str());
-        if (slot < runningEnd) {
-          line.Text = Fit(line.Text.substr(0, 26) + ditto, 234) + line.Text.substr(234);
+        if (KeyTime(line) < runningEnd) {
+          line.Text = ditto;
+          CutToShownWidth(line);
           line.Ditto = true;
           // The mark takes the colour of the event above it, known from its
           // line: nothing is read while the list is painted.
@@ -635,12 +670,10 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
     }
   }
 
-  // The stored forms, and the line the list scrolls to.
+  // The line the list scrolls to: the last whose time key lies before now.
   for (size_t i = 0; i < fill.Lines.size(); ++i) {
-    TDayListLine& line = fill.Lines[i];
-    const std::string key = Trim(line.Text.substr(15, 4));
+    const std::string key = Trim(KeyTimeText(fill.Lines[i]));
     if (!key.empty() && IsNumberText(key, false) && std::atoi(key.c_str()) < nowHHMM) fill.CurrentTimeLine = int(i);
-    ToStoredForm(line.Text);
   }
 
   // Free-time mode: one line per employee shown, with the quarters that

@@ -1,30 +1,31 @@
 #pragma once
 // The day list of the selected day, beside the month grid in the split
 // screen states, without a window: which lines it holds, in which order and
-// colour, what each line carries at its fixed columns, the free-time bars of
+// colour, what each line carries, the free-time bars of
 // the staff and the time bars of the partition display. The main window
 // puts the lines into DailyListBox and paints them (DailyListBoxDrawItem).
 //
-// Every line is first made in its sort form (249 characters) and the lines
-// are put in order by it, as the sorted list box compares (case-insensitive,
-// equal lines keep the order they were made in); then each line is
-// rewritten into its stored form (247 characters), which the list keeps:
+// Each line is kept as its fields: the sort key, the time column, the text
+// that follows it, the times the column shows, the record number, the
+// picture and the event's ItemFlags. The text a line shows (its time column,
+// a blank and its text, at most 204 characters) is put together only where
+// the line is painted, put on the clipboard or searched by typing
+// (DayListShownText). The list is ordered by the sort key, then the shown
+// text, then the fields behind it, as the sorted list box compares (case-
+// insensitive, equal lines keep the order they were made in).
 //
-//   1-11     time column: begin right-aligned in 5, "-" and the end left-
-//            aligned in 5 (or 6 blanks); without a begin time the amount
-//            right-aligned in 11, the clock word for work-clock items of the
-//            log, or blanks
-//   12       blank
-//   13-204   marks and text: people mark, reminder date, project, the
-//            description lines behind one blank each
-//   205-214  colour, 10 digits
-//   215-220  record number, 6 digits (0: holiday and sun lines; the file's
-//            last record + 1: time-slot lines)
-//   221-228  picture name (only letters, digits, "_" and "-")
-//   229      the event's ItemFlags as a character
-//   230-239  blanks
-//   240-243  begin time hhmm ("0000" when none)
-//   244-247  end time hhmm
+// The 20-character sort key: the priority group (2: "1" and the priority
+// letter, or "2 "), the sort field (13: the first person, project, account,
+// description or category by the list's sort), the time key (4: the begin
+// time hhmm, "0000" on a day an event of several days runs through from the
+// day's start, "2900" no time, "3000" a work-clock item of the log, \x01 and
+// blanks a holiday item) and "1" for an event, "2" for a time slot. Holiday lines have 6 blanks, \x04 and
+// blanks as their key, the sun line 6 blanks, \x01 and blanks: they sort
+// above the events, the sun first.
+//
+// In the compact window the blanks at the start of an event's or holiday's
+// shown text go when the line is made (a blank right before a digit stays
+// when the day is partitioned, so that the times stay in their column).
 
 #include <array>
 #include <cstdint>
@@ -53,8 +54,8 @@ extern int32_t YearFirstDay;
 extern int32_t MonthScanLastRecord;
 extern int DayScanBlockCount;
 
-inline constexpr int kDayListSortWidth = 249;
-inline constexpr int kDayListStoredWidth = 247;
+// The most characters a line shows.
+inline constexpr size_t kDayListShownWidth = 204;
 
 enum class TDayLineKind : uint8_t { kEvent, kHoliday, kSun, kTimeSlot, kFreeTime };
 
@@ -68,14 +69,43 @@ struct TDayListBar {
 };
 
 struct TDayListLine {
-  std::string Text;            // the stored form (free-time lines: the employee's initials or name)
-  int32_t Color = 0;           // the line's text colour (the list item's object)
   TDayLineKind Kind = TDayLineKind::kEvent;
-  int32_t RecNum = 0;          // event record number (0 = none)
+  std::string SortKey;         // 20 characters, see above
+  // The time column: the begin right-aligned in 5, "-" and the end left-
+  // aligned in 5 (or 6 blanks); without a begin time the amount right-
+  // aligned in 11, the clock word for work-clock items of the log, or 11
+  // blanks. A time-slot line's time right-aligned in 5; holiday and sun
+  // lines 11 blanks. Empty when the line shows its text alone (free-time
+  // lines, and in the compact window a line whose leading blanks took the
+  // whole column).
+  std::string Time;
+  // What follows the time column and a blank: the people mark, the event's
+  // date on a reminder, the project and the description lines; the holiday
+  // or sun text; the ditto mark of a time-slot line; a free-time line's
+  // initials or name.
+  std::string Text;
+  int BeginTime = 0;           // the begin time the time column shows (hhmm), 0 none
+  int EndTime = 0;             // the end time it shows, 0 none
+  int32_t Color = 0;           // the line's text colour (the list item's object)
+  // The event's record number; a time-slot line carries DayListLastRecord + 1
+  // (a new item at its time), holiday, sun and free-time lines 0.
+  int32_t RecNum = 0;
+  std::string Picture;         // the picture name (only letters, digits, "_" and "-"), empty when none
+  uint8_t Flags = 0;           // the event's ItemFlags: bit 0 bold, bit 1 struck out, bit 2 zipped to the log
   int EmployeeSlot = 0;        // free-time lines: 1..50
   bool Ditto = false;          // a time-slot line marked as still covered by the event above
   std::vector<TDayListBar> Bars;  // partition mode 1: the events running at this line's time
 };
+
+// The text a line shows: its time column, a blank and its text (the text
+// alone when the line has no time column), cut to kDayListShownWidth.
+std::string DayListShownText(const TDayListLine& line);
+
+// Whether line a comes before line b in the list: the sort key, the shown
+// text as if filled with blanks to its full width, then the colour of an
+// event line, the record number, the picture and the flags, without regard
+// to case (Windows-1252 capitals).
+bool DayListLineBefore(const TDayListLine& a, const TDayListLine& b);
 
 struct TDayListFill {
   std::vector<TDayListLine> Lines;
@@ -99,20 +129,17 @@ struct TDayListFill {
 // view), and not an unbilled item of the 16th type.
 bool ShownInDayList(const TEventRecord& rec);
 
-// The sort form of an event's line on `day` (record n), as the settings and
-// the view hold them.
-std::string DayListEventLine(const TEventRecord& rec, int32_t n, int32_t day);
+// The line of an event on `day` (record n), as the settings and the view
+// hold them.
+TDayListLine DayListEventLine(const TEventRecord& rec, int32_t n, int32_t day);
 
-// The sort forms of a holiday line (symbol "CROSS", "STARDAVD", "MUSLIM"; a
+// A holiday line (symbol "CROSS", "STARDAVD", "MUSLIM" as its picture; a
 // holiday text starting with "<" or, except for the Christian ones, with a
-// digit is a plain date and gets no symbol), of the sun line and of a
-// time-slot line.
-std::string DayListHolidayLine(std::string_view text, std::string_view symbol, bool& withSymbol);
-std::string DayListSunLine(std::string_view text);
-std::string DayListSlotLine(int slot, int32_t lastRecord);
-
-// The stored form of a sort-form line.
-std::string DayListStoredForm(const std::string& sortForm);
+// digit is a plain date and gets no picture), the sun line and a time-slot
+// line.
+TDayListLine DayListHolidayLine(std::string_view text, std::string_view symbol);
+TDayListLine DayListSunLine(std::string_view text);
+TDayListLine DayListSlotLine(int slot, int32_t lastRecord);
 
 // How many characters of a line `width` pixels wide show: those that begin
 // left of its right edge, the last perhaps cut there, without the blanks
@@ -144,8 +171,8 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM);
 std::string CompactDayHeaderText(int32_t day, bool logMode, std::string_view viewEmployeeInitials,
                                  std::string_view personFilter, int viewEmployeeIndex);
 
-// The time bars of the partition display for lines already in list order
-// (their stored forms): for each line, the events whose time covers the
+// The time bars of the partition display for lines already in list order:
+// for each line, the events whose time covers the
 // line's begin and that last longer than one slot of `partitionMinutes`;
 // each event keeps the column it got on the first line it showed on. One
 // pass over the lines with the events still running: no line is compared

@@ -45,18 +45,19 @@ int Rd(double v) { return platform::RoundHalfEven(v); }
 // A time-slot line the day list marked as still covered by the event above
 // it (the fill's own mark, for the line the list shows at that place).
 bool IsDittoLine(const TMonthScreen& w, int i) {
-  const auto& lines = w.DayListLines().Lines;
-  if (i < 0 || size_t(i) >= lines.size()) return false;
-  return lines[size_t(i)].Ditto && lines[size_t(i)].Text == w.DailyListBox->Items()->Strings(i);
+  return w.DayListLine(i).Ditto;
 }
 
 bool PartitionOn() { return PersonalConfig.PartitionChanged != 0; }
 bool FreeTime() { return PersonalConfig.FreeTimeMode == 1; }
 
-std::string LineOf(const TMonthScreen& w, int i) { return w.DailyListBox->Items()->Strings(i); }
-int32_t RecOf(const TMonthScreen& w, int i) { return DayListLineRecNum(LineOf(w, i)); }
+int32_t RecOf(const TMonthScreen& w, int i) { return w.DayListLine(i).RecNum; }
 
-int LineTime(std::string_view line, size_t chars) { return ParseTime(line.substr(0, std::min(chars, line.size()))); }
+// A line whose first 50 shown characters hold no more than a time (a
+// time-slot line without a ditto mark): the pointer over it shows no detail.
+bool ShowsTimeAlone(const TDayListLine& line) {
+  return TrimStr(std::string_view(DayListShownText(line)).substr(0, 50)).size() <= 5;
+}
 
 // The top of the detail box placed beside the list line under y.
 int DetailTopAt(const TMonthScreen& w, int y) {
@@ -292,8 +293,7 @@ void DailyListBoxMouseMove(TMonthScreen& w, platform::TObject* Sender, platform:
     if (i < 0) {
       HideEventDetail(w);
     } else {
-      const std::string line = LineOf(w, i);
-      if (PartitionOn() && TrimStr(line.substr(0, std::min<size_t>(50, line.size()))).size() <= 5) {
+      if (PartitionOn() && ShowsTimeAlone(w.DayListLine(i))) {
         HideEventDetail(w);
       } else {
         p.HoverX = -99;
@@ -364,10 +364,10 @@ void DailyListBoxMouseUp(TMonthScreen& w, platform::TObject*, platform::TMouseBu
     std::vector<bool> selected;
     std::vector<int32_t> recs;
     for (int i = 0; i < L->Count(); ++i) {
-      const std::string line = LineOf(w, i);
-      times.push_back(LineTime(line, 6));
+      const TDayListLine& line = w.DayListLine(i);
+      times.push_back(line.BeginTime);
       selected.push_back(L->Selected(i));
-      recs.push_back(DayListLineRecNum(line));
+      recs.push_back(line.RecNum);
     }
     TSlotRange range;
     if (!SlotRangeOf(times, selected, recs, DayListLastRecord, range)) return;
@@ -424,10 +424,12 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
   if (i >= 0 && i < L->Count() && SelectedCount(L) == 1) {
     if (PartitionOn() && !Switches.NoDetailOnDoubleClick && p.MouseX > 38)
       while (i > 0 && IsDittoLine(w, i)) --i;
-    const std::string line = LineOf(w, i);
-    const int32_t rec = DayListLineRecNum(line);
+    const TDayListLine& line = w.DayListLine(i);
+    const int32_t rec = line.RecNum;
     WriterState.SelectedRecNum = rec;
-    if ((line.size() < 13 || line[12] != '(') && o.ClickedField == 10) o.ClickedField = 11;
+    // A click in the people column of a line without a people mark is a
+    // click in its text.
+    if (!line.Text.starts_with('(') && o.ClickedField == 10) o.ClickedField = 11;
     bool recurring = false;
     if (rec > 0 && rec <= DayListLastRecord && !AskRecurringPick(rec, recurring)) {
       HideEventDetail(w);
@@ -439,7 +441,7 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
         request.OpenedFromView = State.CommandKey == ' ';
         if (rec > DayListLastRecord || (PartitionOn() && p.MouseX < 38 && o.DetailSelStart == -1)) {
           request.CommandKey = MakeLetter();
-          request.PresetBeginTime = LineTime(line, 5);
+          request.PresetBeginTime = line.BeginTime;
           request.ClickedField = 0;
           if (rec <= DayListLastRecord) WriterState.SelectedRecNum = DayListLastRecord + 1;
         } else {

@@ -191,6 +191,11 @@ class TMonthScreen : public platform::TForm {
                             platform::TOwnerDrawState State);
   // The lines of the last fill, as the list shows them.
   const TDayListFill& DayListLines() const { return dayListFill_; }
+  // Line i of the list (an empty line outside it).
+  const TDayListLine& DayListLine(int i) const;
+  // Puts the lines of a fill into the list, which asks for them when it
+  // needs them; the fill's last record becomes DayListLastRecord.
+  void ShowDayListLines(TDayListFill fill);
   // --- Day selection (mainscrn_month.cpp)
   int SelectedColumn = 0, SelectedRow = 0;  // the framed grid cell
   bool DayCellHit = false;                  // the last SelectDayAt found a day under its point
@@ -607,10 +612,11 @@ class TMonthScreen : public platform::TForm {
   // (mainscrn_clip.cpp).
   void BuildDayPopup();
   // The event commands act on the day list (it or a key catcher has the
-  // focus and lines are selected); its selected events and lines.
+  // focus and lines are selected); its selected events, and the text the
+  // selected lines show.
   bool DayListMeant() const;
   std::vector<int32_t> SelectedDayListRecNums() const;
-  std::vector<std::string> SelectedDayListLines() const;
+  std::vector<std::string> SelectedDayListTexts() const;
   // Shift+Delete or Shift+Insert typed in the memo (`Sender` is the control
   // that got the key).
   bool ShiftKeyInMemo(platform::TObject* Sender) const;

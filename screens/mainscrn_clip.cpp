@@ -86,17 +86,17 @@ std::vector<int32_t> TMonthScreen::SelectedDayListRecNums() const {
   std::vector<int32_t> out;
   for (int i = 0; i < DailyListBox->Items()->Count(); ++i) {
     if (!DailyListBox->Selected(i)) continue;
-    const int32_t n = DayListLineRecNum(DailyListBox->Items()->Strings(i));
+    const int32_t n = DayListLine(i).RecNum;
     // Holiday, sun and time-slot lines carry no event.
     if (n > 0 && n <= DayListLastRecord) out.push_back(n);
   }
   return out;
 }
 
-std::vector<std::string> TMonthScreen::SelectedDayListLines() const {
+std::vector<std::string> TMonthScreen::SelectedDayListTexts() const {
   std::vector<std::string> out;
   for (int i = 0; i < DailyListBox->Items()->Count(); ++i)
-    if (DailyListBox->Selected(i)) out.push_back(DailyListBox->Items()->Strings(i));
+    if (DailyListBox->Selected(i)) out.push_back(DayListShownText(DayListLine(i)));
   return out;
 }
 
@@ -105,7 +105,7 @@ void TMonthScreen::EditCopyClick(TObject*) {
     if (DayListMeant()) {
       // A failed lock leaves the clipboard as it was (the wait told why).
       (void)CopyDayEvents(SelectedDayListRecNums(), State.SelectedDay, false);
-      platform::SetClipboardText(DayLinesClipboardText(SelectedDayListLines()));
+      platform::SetClipboardText(DayLinesClipboardText(SelectedDayListTexts()));
     } else if (Memo->Focused()) {
       Memo->CopyToClipboard();
     } else if (PhoneList->Focused() || PhoneListMemo->Focused()) {
@@ -126,7 +126,7 @@ void TMonthScreen::EditCutClick(TObject* Sender) {
     } else if (State.LogMode) {
       Refuse(calvenor::GetText(1007));
     } else if (DayListMeant() && MayChangeData()) {
-      const std::string text = DayLinesClipboardText(SelectedDayListLines());
+      const std::string text = DayLinesClipboardText(SelectedDayListTexts());
       if (CopyDayEvents(SelectedDayListRecNums(), State.SelectedDay, true)) {
         platform::SetClipboardText(text);
         // The box would go on showing an event that is no longer listed.
@@ -165,8 +165,7 @@ void TMonthScreen::PasteEventClipboard() {
   int time = 0;
   const int i = DailyListBox->ItemIndex();
   if (DailyListBox->Focused() && DailyListBox->SelCount() == 1 && i >= 0 && i < DailyListBox->Items()->Count()) {
-    const std::string line = DailyListBox->Items()->Strings(i);
-    time = ParseTime(TrimStr(std::string_view(line).substr(0, std::min<size_t>(5, line.size()))));
+    time = DayListLine(i).BeginTime;
   }
   if (PasteDayEvents(State.SelectedDay, time) > 0) RepaintDropDays({State.SelectedDay}, false);
   DataChanged = 0;

@@ -236,11 +236,11 @@ void TMonthScreen::DailyListBoxDragDrop(TObject*, TObject*, int X, int Y) {
   const TPersonalConfig& pc = PersonalConfig;
   const int index = DailyListBox->ItemAtPos({X, Y}, true);
   if (pc.PartitionChanged != 0 && !GenLedgerMode && index >= 0) {
-    const std::string line = DailyListBox->Items()->Strings(index);
+    const TDayListLine& line = DayListLine(index);
     const bool phone = MoveContext.DraggingPhoneCard;
     // An event dropped on its own line stays.
-    if (phone || DayListLineRecNum(line) != MoveContext.DragRecNum) {
-      const int t = ParseTime(TrimStr(std::string_view(line).substr(0, std::min<size_t>(5, line.size()))));
+    if (phone || line.RecNum != MoveContext.DragRecNum) {
+      const int t = line.BeginTime;
       const TDropOutcome out = DropDraggedEvent({State.SelectedDay, t, true, false}, [this] {
         return DropConflictEditor();
       });
@@ -322,7 +322,7 @@ void TMonthScreen::delBtnClick(TObject* Sender) {
     TMonthCommandWindow window(*this);
     window.SetDayListBusy(true);
     EventDetailBox->Hide();
-    const int32_t n = DayListLineRecNum(DailyListBox->Items()->Strings(i));
+    const int32_t n = DayListLine(i).RecNum;
     if (n > 0) MainCommands.ToggleDeleteTag(n, 'M', State.SelectedDay, false);
     window.SetDayListBusy(false);
     FillDayList(State.SelectedDay);
@@ -387,7 +387,7 @@ void TMonthScreen::EditMoveEventsClick(TObject*) {
 
   BlankDayMapLines(State.SelectedDay);
   for (int i : SelectedIndexes(DailyListBox)) {
-    const int32_t n = DayListLineRecNum(DailyListBox->Items()->Strings(i));
+    const int32_t n = DayListLine(i).RecNum;
     if (n <= 0 || n > DayListLastRecord) continue;
     MoveContext.DragRecNum = n;
     MoveContext.DragSourceDay = State.SelectedDay;

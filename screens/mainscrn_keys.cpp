@@ -97,19 +97,6 @@ TCommandLetters CommandLetters() {
   return l;
 }
 
-int32_t DayListLineRecNum(std::string_view line) {
-  if (line.size() < 215) return 0;
-  const std::string field = TrimStr(line.substr(214, 6));
-  if (field.empty()) return 0;
-  int32_t n = 0;
-  for (const char c : field) {
-    if (c == '-' && n == 0) continue;
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
-  }
-  return field[0] == '-' ? -n : n;
-}
-
 bool ClearEventPlan(int32_t recNum) {
   if (recNum <= 0 || !MayChangeData()) return false;
   const std::string sched(Paths.SchedPath.view());
@@ -545,7 +532,7 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
       Command.HoverRecNum = 0;
       const int next = DailyListBox->ItemIndex() + (Key == VK_UP ? -1 : 1);
       if (next >= 0 && next <= 255 && next < DailyListBox->Items()->Count()) {
-        Command.HoverRecNum = DayListLineRecNum(DailyListBox->Items()->Strings(next));
+        Command.HoverRecNum = DayListLine(next).RecNum;
         // The detail box follows the line the key moves to.
         Pointer.PressY += Key == VK_UP ? -13 : 13;
         const int bih = std::max<int>(1, Switches.BaseItemHeight);
@@ -788,9 +775,7 @@ void TMonthScreen::DelPressed(platform::TObject*) {
   std::vector<int32_t> picked;
   for (int i = 0; i < DailyListBox->Items()->Count(); ++i) {
     if (!DailyListBox->Selected(i)) continue;
-    const std::string line = DailyListBox->Items()->Strings(i);
-    if (TrimStr(line).empty()) continue;
-    const int32_t n = DayListLineRecNum(line);
+    const int32_t n = DayListLine(i).RecNum;
     if (n != 0) picked.push_back(n);
   }
   for (const int32_t n : picked) MainCommands.ToggleDeleteTag(n, 'M', State.SelectedDay, several);
@@ -804,8 +789,7 @@ void TMonthScreen::PresetTimesFromSelection() {
   EditorOpener.PresetEndTime = 0;
   for (int i = 0; i < DailyListBox->Items()->Count(); ++i) {
     if (!DailyListBox->Selected(i)) continue;
-    const std::string line = DailyListBox->Items()->Strings(i);
-    const int t = ParseTime(std::string_view(line).substr(0, std::min<size_t>(6, line.size())));
+    const int t = DayListLine(i).BeginTime;
     if (EditorOpener.PresetBeginTime == 0) EditorOpener.PresetBeginTime = t;
     if (EditorOpener.PresetBeginTime > 0 && t > 0) EditorOpener.PresetEndTime = NextTimeSlot(t);
   }

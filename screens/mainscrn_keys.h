@@ -66,10 +66,6 @@ struct TCommandLetters {
 // The letters of the texts loaded now, upper case; 0 where a text is empty.
 TCommandLetters CommandLetters();
 
-// The record number in characters 215-220 of a day-list line, 0 when there
-// is none.
-int32_t DayListLineRecNum(std::string_view line);
-
 // The keys a text box or memo of the main window keeps when Ctrl is held:
 // the modifier keys themselves (the chord is not made yet), the caret and
 // editing keys, and the box's own chords (select all, copy, paste, cut,

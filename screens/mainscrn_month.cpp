@@ -319,8 +319,7 @@ void TMonthScreen::FillDayListLines(int32_t day) {
                                                   : Rd(Layout.ListFontScale * ScreenFontScale * 8));
 
   // The lines; the list keeps the order they come in.
-  dayListFill_ = BuildDayList(day, LocalTimeHHMM());
-  DayListLastRecord = dayListFill_.LastRecord;
+  ShowDayListLines(BuildDayList(day, LocalTimeHHMM()));
   YearFirstDay = DayNumberOfDate(YearOf(day), 1, 1);
   if (!freeTime) {
     Tables.DaySlotTypes.fill(0);
@@ -332,16 +331,6 @@ void TMonthScreen::FillDayListLines(int32_t day) {
     ++FreeTimeLineCount;
     for (size_t k = 0; k < 96; ++k) Tables.SlotRecordMap[size_t(l.EmployeeSlot - 1)][k] = dayListFill_.Busy[size_t(l.EmployeeSlot - 1)][k];
   }
-  DailyListBox->SetSorted(false);
-  // All lines in one step, and the box keeps no copy of them: it asks the
-  // window for a line's text and colour when it needs one (the window draws
-  // them itself from the same lines).
-  DailyListBox->SetLineSource(
-      int(dayListFill_.Lines.size()),
-      [this](int i) { return i >= 0 && size_t(i) < dayListFill_.Lines.size() ? dayListFill_.Lines[size_t(i)].Text : std::string(); },
-      [this](int i) {
-        return intptr_t(i >= 0 && size_t(i) < dayListFill_.Lines.size() ? dayListFill_.Lines[size_t(i)].Color : 0);
-      });
 
   // Free-time lines share the list's height when there are few of them.
   if (freeTime && FreeTimeLineCount >= 1) {
@@ -370,6 +359,24 @@ void TMonthScreen::FillDayListLines(int32_t day) {
   }
   DailyListBox->Invalidate();
   if (dayListFill_.IndexMismatch) (void)ReportDayIndexMismatch(Paths.ListEventPath.view());
+}
+
+const TDayListLine& TMonthScreen::DayListLine(int i) const {
+  static const TDayListLine none;
+  return i >= 0 && size_t(i) < dayListFill_.Lines.size() ? dayListFill_.Lines[size_t(i)] : none;
+}
+
+void TMonthScreen::ShowDayListLines(TDayListFill fill) {
+  dayListFill_ = std::move(fill);
+  DayListLastRecord = dayListFill_.LastRecord;
+  DailyListBox->SetSorted(false);
+  // All lines in one step, and the box keeps no copy of them: it asks the
+  // window for the text a line shows and its colour when it needs one (the
+  // window draws them itself from the same lines).
+  DailyListBox->SetLineSource(
+      int(dayListFill_.Lines.size()),
+      [this](int i) { return DayListShownText(DayListLine(i)); },
+      [this](int i) { return intptr_t(DayListLine(i).Color); });
 }
 
 void TMonthScreen::PaintDayListStrip() {
@@ -483,7 +490,7 @@ void TMonthScreen::DailyListBoxDrawItem(platform::TWinControl*, int Index, const
     return;
   }
 
-  const uint8_t flags = line.Text.size() > 228 ? uint8_t(line.Text[228]) : 0;
+  const uint8_t flags = line.Flags;
   const bool event = line.Kind == TDayLineKind::kEvent;
   TFontStyles style;
   if (event && (flags & 1)) style << fsBold;
@@ -491,7 +498,8 @@ void TMonthScreen::DailyListBoxDrawItem(platform::TWinControl*, int Index, const
   c->Font()->SetStyle(style);
   // Only the characters that begin inside the line are written: a line's
   // text is far wider than the list, and the rest would fall past its edge.
-  const std::string text = line.Text.substr(0, 204);
+  std::string text = DayListShownText(line);
+  text.resize(kDayListShownWidth, ' ');
   const size_t shown = CharsBeginningWithin(text, Rect.Right - Rect.Left,
                                             [c](std::string_view s) { return c->TextWidth(std::string(s)); });
   c->TextOut(Rect.Left, Rect.Top, text.substr(0, shown));
@@ -528,9 +536,9 @@ void TMonthScreen::DailyListBoxDrawItem(platform::TWinControl*, int Index, const
         }
         x = bar.Column;
       }
-      if (!line.Bars.empty() && line.Text.size() > 5) {
+      if (!line.Bars.empty() && text.size() > 5) {
         c->Font()->SetColor(font);
-        std::string rest = line.Text.substr(5, 199);
+        std::string rest = text.substr(5);
         rest.erase(rest.find_last_not_of(' ') + 1);  // struck out under the text only
         c->TextOut(Rect.Left + x + 4, Rect.Top, rest);
       }
@@ -538,7 +546,7 @@ void TMonthScreen::DailyListBoxDrawItem(platform::TWinControl*, int Index, const
     if (!GenLedgerMode && !selected) {
       c->Brush()->SetColor(ShadeColor(pc.DailyDetailColor, -0.05));
       c->Font()->SetColor(font);
-      c->TextOut(Rect.Left, Rect.Top, line.Text.substr(0, 5));
+      c->TextOut(Rect.Left, Rect.Top, text.substr(0, 5));
       c->Pen()->SetColor(clSilver);
       c->MoveTo(Rect.Left, Rect.Top);
       c->LineTo(Rect.Left + 35, Rect.Top);
@@ -549,7 +557,7 @@ void TMonthScreen::DailyListBoxDrawItem(platform::TWinControl*, int Index, const
   }
 
   // The event's picture at the line's right end.
-  const std::string picture = line.Text.size() > 220 ? calvenor::TrimStr(line.Text.substr(220, 8)) : std::string();
+  const std::string& picture = line.Picture;
   if (!picture.empty() && platform::IsSafeNamePart(picture) && !FindPictureDir(picture).empty())
     DrawEventPicture(picture, Rect.Right - 12, Rect.Top + 1, 11, uint8_t(std::max(1, Rect.Height() - 2)), false,
                      false, true, c);

@@ -299,7 +299,7 @@ void TMonthScreen::UpdateContactButtons() {
     in.DetailLine = PhoneListMemo->Lines()->Strings(detailLine);
   } else if (dayLineSelected) {
     in.DayLineSource = true;
-    in.DayLine = DailyListBox->Items()->Strings(dayIndex);
+    in.DayLineText = DayListLine(dayIndex).Text;
   } else if (PhoneListBox->Visible() && !memoBox->Visible() && PhoneList->ItemIndex() >= 0) {
     in.PhoneCardSource = true;
     in.CardPhone = Records.CardRec.Phone.str();

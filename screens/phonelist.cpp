@@ -651,7 +651,7 @@ TContactButtons ContactButtonsFor(const TContactInput& in) {
       out.Email = !out.EmailShown.empty();
     }
   } else if (in.DayLineSource) {
-    work = in.DayLine.size() > 12 ? in.DayLine.substr(12, 69) : std::string();
+    work = in.DayLineText.substr(0, 69);
   } else if (in.PhoneCardSource) {
     work = in.CardPhone;
     if (!in.CardEmail.empty() || in.EmailMarked) {

@@ -133,9 +133,10 @@ struct TContactInput {
   // day-list line selected.
   bool DetailLineSource = false;
   std::string DetailLine;
-  // 2: the day list shows a selected line (its characters 13 to 81 count).
+  // 2: the day list shows a selected line: its text after the time column
+  // (the first 69 characters count).
   bool DayLineSource = false;
-  std::string DayLine;
+  std::string DayLineText;
   // 3: the phone list's line is selected with the memo hidden.
   bool PhoneCardSource = false;
   std::string CardPhone, CardEmail;

@@ -26,12 +26,6 @@ namespace {
 
 int32_t Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
 
-std::string Trimmed(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  s.erase(0, s.find_first_not_of(' '));
-  return s;
-}
-
 // A schedule of March 2027 written by the program's own append routine, and
 // the office's employees AB, CD and EF.
 class DayListTest : public ::testing::Test {
@@ -90,11 +84,11 @@ class DayListTest : public ::testing::Test {
     if (r.Recurring) AddRecurEntry(r, n);
     return n;
   }
-  // The display part (characters 1-204) of each line, blanks at the end cut.
+  // The text each line shows, blanks at the end cut.
   static std::vector<std::string> Shown(const TDayListFill& f) {
     std::vector<std::string> out;
     for (const auto& l : f.Lines) {
-      std::string t = l.Text.substr(0, 204);
+      std::string t = DayListShownText(l);
       t.erase(t.find_last_not_of(' ') + 1);
       out.push_back(t);
     }
@@ -107,7 +101,7 @@ class DayListTest : public ::testing::Test {
   TMainConfig savedMain_;
 };
 
-TEST_F(DayListTest, BusyDayListsItsLinesInOrderWithTheFieldsAtTheirColumns) {
+TEST_F(DayListTest, BusyDayListsItsLinesInOrderWithTheirFields) {
   PersonalConfig.EuroTimes = 1;
   PersonalConfig.Clock24 = 1;  // priority sort
   const int32_t board = Add(3, 3, 930, 1030, 'M', "Board", [](TEventRecord& r) { r.ItemFlags = 1; });
@@ -152,14 +146,18 @@ TEST_F(DayListTest, BusyDayListsItsLinesInOrderWithTheFieldsAtTheirColumns) {
                           "            (6 Mar 27) Audit Bring the books",
                           "      12.50 Lunch",
                       }));
-  const std::string& b = f.Lines[4].Text;
-  ASSERT_EQ(b.size(), size_t(kDayListStoredWidth));
-  EXPECT_EQ(std::stoi(b.substr(214, 6)), board);
-  EXPECT_EQ(b[228], '\x01');                        // highlighted: drawn bold
-  EXPECT_EQ(b.substr(239, 8), "09301030");
-  EXPECT_EQ(f.Lines[4].RecNum, board);
+  const TDayListLine& b = f.Lines[4];
+  EXPECT_EQ(b.Time, " 0930-1030 ");
+  EXPECT_EQ(b.Text, "Board");
+  EXPECT_EQ(b.Flags, 1);                            // highlighted: drawn bold
+  EXPECT_EQ(b.BeginTime, 930);
+  EXPECT_EQ(b.EndTime, 1030);
+  EXPECT_EQ(b.RecNum, board);
   EXPECT_EQ(f.Lines[5].RecNum, yoga);
-  EXPECT_EQ(Trimmed(f.Lines[6].Text.substr(220, 8)), "X");  // the picture name keeps only safe characters
+  EXPECT_EQ(f.Lines[6].Picture, "X");               // the picture name keeps only safe characters
+  EXPECT_EQ(f.Lines[6].BeginTime, 0);               // a reminder shows no times
+  EXPECT_EQ(f.Lines[7].Time, "      12.50");
+  EXPECT_EQ(f.Lines[7].BeginTime, 0);
   EXPECT_EQ(f.CurrentTimeLine, 4);                   // the last line that begins before 10:00
   EXPECT_EQ(f.SlotKeys[4 * 9 + 2], EventTypeIndex('A'));   // 09:30-09:45: the fair, made after the meeting
   EXPECT_EQ(BuildDayList(Day(2027, 3, 5), 0).SlotKeys, (std::array<uint8_t, 96>{}));
@@ -178,10 +176,12 @@ TEST_F(DayListTest, TheMiddleDayOfAMultiDayEventSortsBeforeTheDaysFirstMinutes) 
   for (int euro : {0, 1}) {
     SCOPED_TRACE(euro);
     PersonalConfig.EuroTimes = uint8_t(euro);
-    const std::vector<std::string> shown = Shown(BuildDayList(Day(2027, 3, 3), 1200));
+    const TDayListFill f = BuildDayList(Day(2027, 3, 3), 1200);
+    const std::vector<std::string> shown = Shown(f);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[0].find("Fair"), std::string::npos) << shown[0];
     EXPECT_NE(shown[1].find("Night call"), std::string::npos) << shown[1];
+    EXPECT_EQ(f.Lines[0].SortKey.substr(15, 4), euro ? "0001" : "0000");
   }
 }
 
@@ -219,7 +219,7 @@ TEST_F(DayListTest, PeopleGivenThroughAGroupShowTheGroupsCode) {
     Switches.NoEventMarks = c.noMarks;
     State.ViewEmployeeIndex = c.viewEmployee;
     std::vector<std::string> texts;
-    for (const auto& l : BuildDayList(Day(2027, 3, 3), 0).Lines) texts.push_back(Trimmed(l.Text.substr(11, 40)));
+    for (const auto& l : BuildDayList(Day(2027, 3, 3), 0).Lines) texts.push_back(l.Text);
     EXPECT_EQ(texts, c.texts) << c.what;
   }
 }
@@ -231,26 +231,28 @@ TEST_F(DayListTest, PeopleMarksSortOrdersAndTheCompactWindow) {
   DayListSort = 3;
   auto f = BuildDayList(Day(2027, 3, 3), 0);
   ASSERT_EQ(f.Lines.size(), 3u);
-  EXPECT_EQ(Trimmed(f.Lines[1].Text.substr(11, 40)), "(AB) Alpha");
-  EXPECT_EQ(Trimmed(f.Lines[2].Text.substr(11, 40)), "(CD) Zeta");
+  EXPECT_EQ(f.Lines[1].Text, "(AB) Alpha");
+  EXPECT_EQ(f.Lines[2].Text, "(CD) Zeta");
   // A view of one employee needs no single-person mark.
   State.ViewEmployeeIndex = 2;
   DayListSort = 0;
   f = BuildDayList(Day(2027, 3, 3), 0);
   ASSERT_EQ(f.Lines.size(), 2u);
-  EXPECT_EQ(Trimmed(f.Lines[0].Text.substr(11, 40)), "Zeta");
+  EXPECT_EQ(f.Lines[0].Text, "Zeta");
   State.ViewEmployeeIndex = 0;
-  // Compact: the blanks at the start go, the fixed fields stay where they are
-  // (an untimed line with no text as well).
+  // Compact: the blanks at the start of the shown text go, the times stay
+  // what the line shows (an untimed line with no text shows nothing).
   State.CompactMode = true;
   f = BuildDayList(Day(2027, 3, 3), 0);
-  ASSERT_EQ(f.Lines.size(), 3u);
-  for (const auto& l : f.Lines) {
-    // A line with no text stays blank up to its fixed fields.
-    EXPECT_EQ(l.Text[0] == ' ', l.RecNum == 3);
-    EXPECT_EQ(l.Text.size(), size_t(kDayListStoredWidth));
-    EXPECT_EQ(l.RecNum, std::stoi(l.Text.substr(214, 6)));
-  }
+  EXPECT_EQ(Shown(f), (std::vector<std::string>{"900A       (CD) Zeta", "1000A       (AB) Alpha", ""}));
+  EXPECT_EQ(f.Lines[0].BeginTime, 900);
+  EXPECT_EQ(f.Lines[1].BeginTime, 1000);
+  EXPECT_EQ(f.Lines[2].RecNum, 3);
+  // With the day partitioned a blank before a time stays, and the times
+  // keep their column.
+  PersonalConfig.PartitionMinutes = 30;
+  f = BuildDayList(Day(2027, 3, 3), 0);
+  EXPECT_EQ(Shown(f), (std::vector<std::string>{" 900A       (CD) Zeta", "1000A       (AB) Alpha", ""}));
 }
 
 // The list compares its lines without regard to case, each byte as an
@@ -260,7 +262,7 @@ TEST_F(DayListTest, LinesAreOrderedWithoutRegardToCaseAndAccentsAfterZ) {
     Add(3, 3, 0, 0, 'T', text);
   DayListSort = 3;
   std::vector<std::string> order;
-  for (const TDayListLine& l : BuildDayList(Day(2027, 3, 3), 0).Lines) order.push_back(Trimmed(l.Text.substr(11, 40)));
+  for (const TDayListLine& l : BuildDayList(Day(2027, 3, 3), 0).Lines) order.push_back(l.Text);
   EXPECT_EQ(order, (std::vector<std::string>{"apple", "Apple", "Banana", "Mango", "mango", "zebra", "\xE0 la carte",
                                              "\xE9" "clair"}));
 }
@@ -306,7 +308,7 @@ TEST_F(DayListTest, PartitionedDayHasSlotLinesDittoMarksAndTimeBars) {
 
   TDayListFill f = BuildDayList(Day(2027, 3, 3), 0);
   std::vector<std::string> starts;
-  for (const auto& l : f.Lines) starts.push_back(l.Text.substr(0, 5));
+  for (const auto& l : f.Lines) starts.push_back(DayListShownText(l).substr(0, 5));
   // The 09:00 slot gives way to the meeting; 10:00 and 11:00 are still its time.
   EXPECT_EQ(starts, (std::vector<std::string>{" 0800", " 0900", " 1000", " 1100", " 1200", "     "}));
   EXPECT_EQ(f.Lines[1].RecNum, meeting);
@@ -316,7 +318,8 @@ TEST_F(DayListTest, PartitionedDayHasSlotLinesDittoMarksAndTimeBars) {
   EXPECT_FALSE(f.Lines[4].Ditto);
   EXPECT_EQ(f.Lines[2].Color, f.Lines[1].Color);   // the mark takes the event's colour
   EXPECT_NE(f.Lines[2].Text.find('"'), std::string::npos);
-  EXPECT_EQ(std::stoi(f.Lines[0].Text.substr(214, 6)), f.LastRecord + 1);  // a slot line is no event line
+  EXPECT_EQ(f.Lines[0].RecNum, f.LastRecord + 1);  // a slot line is no event line: a new item at its time
+  EXPECT_EQ(f.Lines[2].BeginTime, 1000);
 
   // Partition mode 1: the meeting's bar on its own line and the slots it runs through.
   PersonalConfig.PartitionChanged = 1;
@@ -336,9 +339,8 @@ TEST_F(DayListTest, TimeBarsOfOverlappingEventsKeepTheirColumns) {
   auto line = [](int b, int e, TDayLineKind kind = TDayLineKind::kEvent) {
     TDayListLine l;
     l.Kind = kind;
-    char t[9];
-    std::snprintf(t, sizeof t, "%04d%04d", b, e);
-    l.Text = std::string(239, ' ') + t;
+    l.BeginTime = b;
+    l.EndTime = e;
     return l;
   };
   std::vector<TDayListLine> lines = {line(800, 1200), line(900, 1100), line(1000, 0, TDayLineKind::kTimeSlot),
@@ -436,25 +438,45 @@ TEST_F(DayListTest, AnIndexThatDoesNotFitIsReportedOncePerRun) {
   EXPECT_EQ(f.Lines.size(), 2u);
 }
 
-TEST_F(DayListTest, HolidayAndSlotLineForms) {
-  bool symbol = false;
-  const std::string h = DayListHolidayLine("Easter Sunday", "CROSS", symbol);
-  EXPECT_TRUE(symbol);
-  ASSERT_EQ(h.size(), size_t(kDayListSortWidth));
-  EXPECT_EQ(DayListStoredForm(h).substr(214, 6), "000000");
-  EXPECT_EQ(Trimmed(DayListStoredForm(h).substr(220, 8)), "CROSS");
-  DayListHolidayLine("<14 Adar", "STARDAVD", symbol);
-  EXPECT_FALSE(symbol);
-  DayListHolidayLine("3 Tammuz", "STARDAVD", symbol);
-  EXPECT_FALSE(symbol);
-  DayListHolidayLine("3 Kings", "CROSS", symbol);
-  EXPECT_TRUE(symbol);
-  EXPECT_EQ(DayListSunLine("Sunrise 6:30").size(), size_t(kDayListSortWidth));
-  const std::string s = DayListSlotLine(900, 41);
-  ASSERT_EQ(s.size(), size_t(kDayListSortWidth));
-  EXPECT_EQ(DayListStoredForm(s).substr(214, 6), "000042");
-  // Holiday and sun lines sort above the events, the sun first.
-  EXPECT_LT(DayListSunLine("x"), h);
+TEST_F(DayListTest, HolidaySunAndSlotLines) {
+  const TDayListLine h = DayListHolidayLine("Easter Sunday", "CROSS");
+  EXPECT_EQ(h.Kind, TDayLineKind::kHoliday);
+  EXPECT_EQ(h.RecNum, 0);
+  EXPECT_EQ(h.Picture, "CROSS");
+  EXPECT_EQ(DayListShownText(h), std::string(12, ' ') + "Easter Sunday");
+  // A plain date gets no picture, except a Christian one beginning with a digit.
+  EXPECT_EQ(DayListHolidayLine("<14 Adar", "STARDAVD").Picture, "");
+  EXPECT_EQ(DayListHolidayLine("3 Tammuz", "STARDAVD").Picture, "");
+  EXPECT_EQ(DayListHolidayLine("3 Kings", "CROSS").Picture, "CROSS");
+  // In the compact window the holiday's text begins the line.
+  State.CompactMode = true;
+  EXPECT_EQ(DayListShownText(DayListHolidayLine("Easter Sunday", "CROSS")), "Easter Sunday");
+  State.CompactMode = false;
+
+  const TDayListLine sun = DayListSunLine("Sunrise 6:30");
+  EXPECT_EQ(sun.Kind, TDayLineKind::kSun);
+  EXPECT_EQ(DayListShownText(sun), std::string(12, ' ') + "Sunrise 6:30");
+  // A text longer than the line is cut where the line ends.
+  EXPECT_EQ(DayListShownText(DayListSunLine(std::string(300, 'x'))).size(), kDayListShownWidth);
+
+  PersonalConfig.EuroTimes = 1;
+  const TDayListLine s = DayListSlotLine(900, 41);
+  EXPECT_EQ(s.Kind, TDayLineKind::kTimeSlot);
+  EXPECT_EQ(s.RecNum, 42);  // a new item at the slot's time
+  EXPECT_EQ(s.BeginTime, 900);
+  EXPECT_EQ(s.SortKey, "2" + std::string(14, ' ') + "09002");
+  // Holiday and sun lines sort above the events, the sun first; an event
+  // sorts before a time slot of its time.
+  TEventRecord rec;
+  rec.BeginDate = rec.EndDate = int16_t(Day(2027, 3, 3));
+  rec.BeginTime = 900;
+  rec.EventType = 'A';
+  rec.Priority = 'z';
+  const TDayListLine e = DayListEventLine(rec, 7, Day(2027, 3, 3));
+  EXPECT_TRUE(DayListLineBefore(sun, h));
+  EXPECT_TRUE(DayListLineBefore(h, e));
+  EXPECT_TRUE(DayListLineBefore(e, s));
+  EXPECT_FALSE(DayListLineBefore(s, e));
 }
 
 // The owner draw writes the characters that begin left of the line's right

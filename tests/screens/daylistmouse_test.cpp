@@ -69,7 +69,7 @@ class DayListWindowMouseTest : public test::PickWindowTest {
  protected:
   int LineOfRec(int32_t n) {
     for (int i = 0; i < MonthScreen->DailyListBox->Count(); ++i)
-      if (DayListLineRecNum(MonthScreen->DailyListBox->Items()->Strings(i)) == n) return i;
+      if (MonthScreen->DayListLine(i).RecNum == n) return i;
     ADD_FAILURE() << "no line of record " << n;
     return 0;
   }
@@ -232,8 +232,8 @@ TEST_F(DayListWindowMouseTest, RangesOfTimeSlotsAndOfTheFreeTimeListMakeNewEvent
   w->DailyListBox->SetMultiSelect(true);
   const auto slotLine = [&](int time) {
     for (int i = 0; i < w->DailyListBox->Count(); ++i) {
-      const std::string line = w->DailyListBox->Items()->Strings(i);
-      if (DayListLineRecNum(line) > DayListLastRecord && ParseTime(line.substr(0, 6)) == time) return i;
+      const TDayListLine& line = w->DayListLine(i);
+      if (line.Kind == TDayLineKind::kTimeSlot && ParseTime(DayListShownText(line).substr(0, 5)) == time) return i;
     }
     ADD_FAILURE() << "no slot line " << time;
     return 0;
@@ -384,7 +384,7 @@ TEST_F(DayListWindowMouseTest, ADoubleClickOnADittoLineOpensTheEventAboveAndOnTh
     SimulateDblClick(w->DailyListBox, p.X, p.Y);
     EXPECT_EQ(call.shown, 1);
     EXPECT_EQ(call.letter, MakeLetter());
-    EXPECT_EQ(call.begin, ParseTime(w->DailyListBox->Items()->Strings(ditto).substr(0, 5)));
+    EXPECT_EQ(call.begin, ParseTime(DayListShownText(w->DayListLine(ditto)).substr(0, 5)));
   }
 }
 

@@ -144,10 +144,10 @@ TEST_F(DayListWindowTest, FillsAndPaintsTheDayListInItsModes) {
     } else {
       EXPECT_TRUE(boldMeeting);
       EXPECT_TRUE(struckDentist);
-      // The record number at its fixed place on the meeting's line.
-      const std::string& line = w->DayListLines().Lines[m.partition ? 1 : 0].Text;
-      EXPECT_NE(line.find("Staff meeting"), std::string::npos);
-      EXPECT_EQ(std::stoi(line.substr(214, 6)), meeting);
+      // The meeting's line carries its record and shows its text.
+      const TDayListLine& line = w->DayListLines().Lines[m.partition ? 1 : 0];
+      EXPECT_NE(w->DailyListBox->Items()->Strings(m.partition ? 1 : 0).find("Staff meeting"), std::string::npos);
+      EXPECT_EQ(line.RecNum, meeting);
     }
     ASSERT_TRUE(w->SaveFormImage(test::TestImagePath(std::string("day-list-") + m.name + ".png").string()));
   }
@@ -240,7 +240,7 @@ TEST_F(DayListWindowTest, ABusyDayOpensWithTheCurrentTimesLineInView) {
       const std::vector<TDayListLine>& lines = w->DayListLines().Lines;
       ASSERT_EQ(lines.size(), 60u);
       for (size_t i = 0; i < lines.size(); ++i)
-        if (std::atoi(lines[i].Text.substr(239, 4).c_str()) < now) current = int(i);
+        if (lines[i].BeginTime < now) current = int(i);
       const int shown = L->Height() / L->ItemHeight();
       ASSERT_GT(shown, 8);
       EXPECT_LE(L->TopIndex(), current);

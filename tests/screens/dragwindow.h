@@ -151,7 +151,7 @@ class DragWindowTest : public testing::Test {
   int LineOfRecord(int32_t n) const {
     platform::TListBox* l = MonthScreen->DailyListBox;
     for (int i = 0; i < l->Items()->Count(); ++i)
-      if (DayListLineRecNum(l->Items()->Strings(i)) == n) return i;
+      if (MonthScreen->DayListLine(i).RecNum == n) return i;
     ADD_FAILURE() << "no line of record " << n;
     return -1;
   }

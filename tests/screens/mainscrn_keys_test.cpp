@@ -40,14 +40,18 @@ namespace {
 
 using namespace platform;
 
-// A day-list line as the day list stores it: the time in the first columns,
-// the record number in columns 215-220.
-std::string DayLine(const std::string& time, int32_t recNum) {
-  std::string line = time;
-  line.resize(214, ' ');
-  std::string num = std::to_string(recNum);
-  line += std::string(6 - num.size(), ' ') + num;
-  return line;
+// Puts day-list lines into the window's list: each with the begin time it
+// shows (hhmm, 0 none) and its record number (0 none).
+void ShowDayLines(TMonthScreen* w, const std::vector<std::pair<int, int32_t>>& lines) {
+  TDayListFill fill;
+  fill.LastRecord = DayListLastRecord;
+  for (const auto& [begin, recNum] : lines) {
+    TDayListLine l;
+    l.BeginTime = begin;
+    l.RecNum = recNum;
+    fill.Lines.push_back(l);
+  }
+  w->ShowDayListLines(std::move(fill));
 }
 
 // The main window on 15 March 2024 at 10:00 in an office with the small
@@ -223,8 +227,7 @@ TEST_F(MainWindowKeysTest, ViewOnlyUserGetsNoEventCommandButTheDay) {
 
 TEST_F(MainWindowKeysTest, EnterOnOneSelectedDayListLineOpensItsEvent) {
   TMonthScreen* w = Open();
-  w->DailyListBox->Items()->Add(DayLine("09:00", 4));
-  w->DailyListBox->Items()->Add(DayLine("10:00", 5));
+  ShowDayLines(w, {{900, 4}, {1000, 5}});
   w->DailyListBox->SetItemIndex(0);
   w->DailyListBox->SetSelected(0, true);
   w->DailyListBox->SetSelected(1, false);
@@ -245,8 +248,7 @@ TEST_F(MainWindowKeysTest, EnterOnOneSelectedDayListLineOpensItsEvent) {
 TEST_F(MainWindowKeysTest, TheEditAndToDoButtonsOpenTheirCommands) {
   TMonthScreen* w = Open();
   const TCommandLetters L = CommandLetters();
-  w->DailyListBox->Items()->Add(DayLine("09:00", 4));
-  w->DailyListBox->Items()->Add(DayLine("10:00", 5));
+  ShowDayLines(w, {{900, 4}, {1000, 5}});
   w->DailyListBox->SetItemIndex(0);
   w->DailyListBox->SetSelected(0, true);
   w->DailyListBox->SetSelected(1, false);
@@ -266,11 +268,7 @@ TEST_F(MainWindowKeysTest, TheEditAndToDoButtonsOpenTheirCommands) {
 
 TEST_F(MainWindowKeysTest, DeleteTagsEachSelectedEventOnceAndRefillsTheList) {
   TMonthScreen* w = Open();
-  w->DailyListBox->Items()->Clear();  // the day list now holds the day's own lines
-  w->DailyListBox->Items()->Add(DayLine("09:00", 4));
-  w->DailyListBox->Items()->Add(std::string(230, ' '));  // a blank line
-  w->DailyListBox->Items()->Add(DayLine("11:00", 7));
-  w->DailyListBox->Items()->Add(DayLine("12:00", 9));
+  ShowDayLines(w, {{900, 4}, {0, 0} /* a line with no event */, {1100, 7}, {1200, 9}});
   w->DailyListBox->SetItemIndex(0);
   for (int i : {0, 1, 2}) w->DailyListBox->SetSelected(i, true);
   w->DailyListBox->SetSelected(3, false);
@@ -287,11 +285,7 @@ TEST_F(MainWindowKeysTest, DeleteTagsEachSelectedEventOnceAndRefillsTheList) {
 
 TEST_F(MainWindowKeysTest, SelectedPartitionLinesPresetTheNewEventsTimes) {
   TMonthScreen* w = Open();
-  w->DailyListBox->Items()->Clear();  // the day list now holds the day's own lines
-  w->DailyListBox->Items()->Add(DayLine(" 9:00", 0));
-  w->DailyListBox->Items()->Add(DayLine(" 9:30", 0));
-  w->DailyListBox->Items()->Add(DayLine("10:00", 0));
-  w->DailyListBox->Items()->Add(DayLine("10:30", 0));
+  ShowDayLines(w, {{900, 0}, {930, 0}, {1000, 0}, {1030, 0}});
   for (int i : {1, 2}) w->DailyListBox->SetSelected(i, true);
   w->PresetTimesFromSelection();
   EXPECT_EQ(EditorOpener.PresetBeginTime, 930);
@@ -299,9 +293,7 @@ TEST_F(MainWindowKeysTest, SelectedPartitionLinesPresetTheNewEventsTimes) {
   // The lines are deselected afterwards.
   EXPECT_EQ(w->DailyListBox->SelCount(), 0);
   // A first line without a time does not become the begin.
-  w->DailyListBox->Items()->Clear();
-  w->DailyListBox->Items()->Add(DayLine("xx", 0));
-  w->DailyListBox->Items()->Add(DayLine("14:00", 0));
+  ShowDayLines(w, {{0, 0}, {1400, 0}});
   for (int i : {0, 1}) w->DailyListBox->SetSelected(i, true);
   w->PresetTimesFromSelection();
   EXPECT_EQ(EditorOpener.PresetBeginTime, 1400);

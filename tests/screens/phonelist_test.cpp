@@ -401,9 +401,15 @@ TEST(PhoneContacts, ButtonsByTheirSource) {
 
   TContactInput day;
   day.DayLineSource = true;
-  day.DayLine = "0900 1000   call 555 1234 567 back";
+  day.DayLineText = "call 555 1234 567 back";
   day.DayListFocused = true;
   EXPECT_FALSE(ContactButtonsFor(day).Dial);
+  // The number in the selected line's text, from its first character.
+  day.DayListFocused = false;
+  day.DayLineText = "5551234567 back";
+  b = ContactButtonsFor(day);
+  EXPECT_TRUE(b.Dial);
+  EXPECT_NE(b.Number.find("5551234567"), std::string::npos) << b.Number;
 }
 
 }  // namespace
