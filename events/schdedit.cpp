@@ -1268,7 +1268,7 @@ bool TSchedEdit::LoadRecord() {
 
 void TSchedEdit::FormShow(TObject*) {
   TEventRecord& rec = Records.EventRec;
-  // 1. Reset.
+  // Reset.
   Billing.CategoryReapply = true;
   Screen()->SetCursor(crHourGlass);
   SetDefaultMaskBlank(' ');
@@ -1320,7 +1320,7 @@ void TSchedEdit::FormShow(TObject*) {
   RateBox->SetBounds(4, 304, RateBox->Width(), RateBox->Height());
   PayeeBox->SetBounds(4, 358, PayeeBox->Width(), PayeeBox->Height());
 
-  // 2. Time slip lookup.
+  // Time slip lookup.
   if (State.LogMode && TimeSlipEventNum == 0 && (!IsNewItemCommand(State.CommandKey) || EditorOpener.QuickAlarmMode)) {
     // Only an existing slip file is searched: opening the editor writes nothing.
     if (!Paths.TimeSlipPath.str().empty() && FileExists(Paths.TimeSlipPath.str())) (void)TimeSlipFile(0, 'C');
@@ -1332,12 +1332,12 @@ void TSchedEdit::FormShow(TObject*) {
   EditRecNum = 0;
   if (WriterState.ZipMode) Amount->SetText("");
 
-  // 3.-5. The record.
+  // The record.
   const bool loaded = LoadRecord();
   LoadedRec = rec;
   WriterState.EditRecNum = EditRecNum;
 
-  // 6. Values kept from the record.
+  // Values kept from the record.
   LoadedItemFlags = rec.ItemFlags;
   if (rec.Recurring != 0) RepaintViews = 1;
   LoadedBillMark = EditorBillMark = rec.BillMark;
@@ -1352,7 +1352,7 @@ void TSchedEdit::FormShow(TObject*) {
   EditorOpener.ChangedLastDay = std::max<int32_t>(EditorOpener.ChangedLastDay, rec.EndDate);
   TimeLineDragging = 0;
 
-  // 7. Caption.
+  // Caption.
   if (WriterState.ZipMode)
     SetText(calvenor::GetText(424));
   else if (WriterState.CloneMode)
@@ -1364,7 +1364,7 @@ void TSchedEdit::FormShow(TObject*) {
   SmClndr->Canvas()->Font()->SetName("Arial");
   SmClndr->Canvas()->Font()->SetSize(ScaledFontSize(8));
 
-  // 8. Window place.
+  // Window place.
   if (!(EditorOpener.NewEntryEditMode && editorPlaced_)) {
     int left = EditorOpener.FormAreaLeft;
     if (State.CompactMode) left = std::max(EditorOpener.FormAreaLeft, (State.DeskWidth - EditorOpener.FormAreaWidth) / 2);
@@ -1394,13 +1394,33 @@ void TSchedEdit::FormShow(TObject*) {
   Timer1->SetEnabled(true);
 }
 
-// Steps 9 to 40 of a showing: captions, the record's values in the boxes,
-// the layout and the focus.
+// The showing's boxes from the record: captions, the record's values, the
+// layout and the focus, in turn.
 void TSchedEdit::FillControls() {
+  FillCaptionsAndStamp();
+  FillValueBoxes();
+  FillListsAndPeople();
+  const std::vector<std::string> lines = FillDescription();
+  FillMiscAndRecurrence();
+  TWinControl* focus = DefaultFocus();
+  FillJobProjectAndLedgerBoxes();
+  focus = FocusByOrigin(focus);
+  if (focus != nullptr && VisibleOnForm(focus) && focus->Enabled()) SetActiveControl(focus);
+  PlanPromptPending = 1;
+  OpeningChecksPending = 1;
+  EditorLoaded = 1;
+  StartSlipAndToolButtons();
+  FillProjectDefaults();
+  SetDescriptionLook(lines);
+  SizeEditorWindow();
+}
+
+// Captions and fixed places of the boxes, the check marks and picture, and
+// the entry stamp.
+void TSchedEdit::FillCaptionsAndStamp() {
   TEventRecord& rec = Records.EventRec;
-  const bool log = State.LogMode;
   const bool logOrZip = IsLogOrZip();
-  // 9. Captions and fixed places.
+  // Captions and fixed places.
   MakePrint->SetCaption(calvenor::GetText(721));
   MakePrintEvent->SetCaption(calvenor::GetText(749));
   MakePrintJob->SetCaption(calvenor::GetText(1518));
@@ -1435,13 +1455,13 @@ void TSchedEdit::FillControls() {
   ChargeBox->SetText(calvenor::GetText(859));
   ChargeBtn->SetText(calvenor::GetText(860));
   NoChargeBtn->SetText(calvenor::GetText(861));
-  // 10. Check marks and picture.
+  // Check marks and picture.
   BannerCheckBox->SetText(calvenor::GetText(766));
   BannerCheckBox->SetChecked((rec.ItemFlags & 1) != 0);
   glyph->SetText(rec.Glyph.str());
   glyphImage->Hide();
   glyphChange(glyph);
-  // 11. Box captions.
+  // Box captions.
   EventTypeBox->SetText(calvenor::GetText(172));
   EmployeeBox->SetText(calvenor::GetText(820) + " " + MainConfig.EmployeeTerm.str() + "'s " + calvenor::GetText(114));
   BeginTimeBox->SetText(calvenor::GetText(173));
@@ -1456,20 +1476,27 @@ void TSchedEdit::FillControls() {
   zipLabel->SetVisible((rec.ItemFlags & 4) != 0);
   DescriptionBox->SetText(zipLabel->Visible() ? " " + calvenor::GetText(176) : calvenor::GetText(176));
   SubDateBox->SetVisible(!logOrZip);
-  // 12. Entry stamp.
+  // Entry stamp.
   ActualDateTimeLbl->SetText((rec.Owner.str() + " ").substr(0, 4) + calvenor::GetText(1317) + " " +
                              FormatDate(rec.EntryDate, false, true) + ", " + TimeText(rec.EntryTime));
   ActualDateTimeLbl->Hide();
   DeleteBtn->SetText(calvenor::GetText(199));
   MenuTimer->SetVisible(false);
-  // 13. Dates and times.
+}
+
+// The record's dates, times, money, type, category, alarm or hours and
+// priority in their boxes, with the boxes' captions.
+void TSchedEdit::FillValueBoxes() {
+  TEventRecord& rec = Records.EventRec;
+  const bool logOrZip = IsLogOrZip();
+  // Dates and times.
   BeginDate->SetText(FormatDate(rec.BeginDate, false, true));
   EndDate->SetText(FormatDate(rec.EndDate, false, true));
   SubDate1->SetText(rec.RemindDate != 0 ? FormatDate(rec.RemindDate, false, true) : "");
   LoadedRemindDate = rec.RemindDate;
   BeginTime->SetText(TimeText(rec.BeginTime));
   EndTime->SetText(TimeText(rec.EndTime));
-  // 14. Conflict box, calendar, time line; money captions.
+  // Conflict box, calendar, time line; money captions.
   ConflictBox->SetBounds(2, 259, 623, 148);
   smClndrBox->SetBounds(294, 19, smClndrBox->Width(), smClndrBox->Height());
   // The time line goes over the top edge of the box of check marks, under
@@ -1497,7 +1524,7 @@ void TSchedEdit::FillControls() {
   GL2Box->SetHeight(49);
   GL1->SetHeight(24);
   GL2->SetHeight(24);
-  // 15. Payee and cheque.
+  // Payee and cheque.
   PayeeBox->SetText(calvenor::GetText(804));
   payee->SetStyle(csSimple);
   if (Switches.ChequePrinterIndex != -99) {
@@ -1505,7 +1532,7 @@ void TSchedEdit::FillControls() {
     FillPayeeList();
   }
   CheckNumBox->SetText(calvenor::GetText(805));
-  // 16. Money.
+  // Money.
   Amount->SetText(WriterState.ZipMode ? "" : FormatReal(2, rec.Amount.value()));
   Advance->SetText(FormatReal(2, rec.Advance.value()));
   Rate->SetText(rec.Rate.value() == 0 ? "" : FormatReal(2, rec.Rate.value()));
@@ -1518,7 +1545,7 @@ void TSchedEdit::FillControls() {
   else
     CheckNum->SetText(rec.CheckNum == 0 ? "" : std::to_string(rec.CheckNum));
   payee->SetText(rec.Payee.str());
-  // 17. Type, category, alarm or hours.
+  // Type, category, alarm or hours.
   EventType->SetText(TypeName(rec.EventType));
   EventType->Items()->Clear();
   Category->SetText(rec.Category.str());
@@ -1539,12 +1566,18 @@ void TSchedEdit::FillControls() {
   } else {
     AlarmTime->SetText(TimeText(rec.AlarmTime));
   }
-  // 18. Priority and lock; the type list.
+  // Priority and lock; the type list.
   SetPriorityAndLock();
   FillTypeList();
   Priority->SetText(rec.Priority == 'z' || rec.Priority == 0 ? "" : std::string(1, rec.Priority));
   Priority->Font()->SetSize(8);
-  // 19. Lists.
+}
+
+// The lookup lists, the check boxes, the project and the people.
+void TSchedEdit::FillListsAndPeople() {
+  TEventRecord& rec = Records.EventRec;
+  const bool log = State.LogMode;
+  // Lists, filled again when stale (another station changed the projects).
   if (State.OnNetwork) {
     const std::string pollFile = FindFileNoCase(Paths.DataDir.view(), "PROJPOLL." + State.CurrentUserInitials.str());
     if (!pollFile.empty() && FileExists(pollFile)) EditorOpener.ProjectListStale = true;
@@ -1552,7 +1585,7 @@ void TSchedEdit::FillControls() {
   if (EditorOpener.ProjectListStale && !GenLedgerMode) FillProjectList();
   if (EditorOpener.CategoryListStale) FillCategoryList();
   if (EditorOpener.AccountListStale && log) FillAccountList();
-  // 20. Check boxes, project and people.
+  // Check boxes, project and people.
   PrivateBtn->SetChecked(rec.IsPrivate != 0);
   EventLockBtn->SetChecked(State.NewItem ? Switches.EventLockChecked : rec.Locked != 0);
   DeleteBtn->SetChecked(rec.Deleted != 0);
@@ -1560,7 +1593,13 @@ void TSchedEdit::FillControls() {
   EmplyeNameList->SetText(calvenor::GetText(216));
   EmplyeList->SetText("");
   FillEmployeeList();
-  // 21. Description; a work-clock item shows its two records.
+}
+
+// The description box; a work-clock item shows its two records. The lines
+// shown.
+std::vector<std::string> TSchedEdit::FillDescription() {
+  TEventRecord& rec = Records.EventRec;
+  const bool log = State.LogMode;
   const bool workClock = !State.NewItem && log && IsEventType(rec, 16);
   std::vector<std::string> lines;
   if (workClock) {
@@ -1586,7 +1625,16 @@ void TSchedEdit::FillControls() {
   std::string text;
   for (size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? "" : "\r\n") + lines[i];
   Description->SetText(text);
-  // 22. Visibility of the misc part.
+  return lines;
+}
+
+// The misc part, the recurrence boxes and grids, the type box, and the
+// layout of the mode and type.
+void TSchedEdit::FillMiscAndRecurrence() {
+  TEventRecord& rec = Records.EventRec;
+  const bool log = State.LogMode;
+  const bool logOrZip = IsLogOrZip();
+  // Visibility of the misc part.
   AmountBox->Hide();
   RateBox->Hide();
   AdvanceBox->Hide();
@@ -1611,7 +1659,7 @@ void TSchedEdit::FillControls() {
       DeleteBtn->SetBounds(4, 33, DeleteBtn->Width(), DeleteBtn->Height());
     }
   }
-  // 23. Recurrence.
+  // Recurrence.
   recurLabel1->SetText(calvenor::GetText(235));
   RecurLabel2->SetText(calvenor::GetText(236));
   RecurLabel3->SetText(calvenor::GetText(232));
@@ -1627,10 +1675,10 @@ void TSchedEdit::FillControls() {
   NoWkndCheckBox->SetChecked(rec.SkipWeekends != 0);
   DurLabel->SetText(calvenor::GetText(165));
   DurEdit->SetText(std::to_string(rec.DaysInEvent));
-  // 24. Charge box.
+  // Charge box.
   ChargeBox->Hide();
   SetChargeBox();
-  // 25. Repeat grids.
+  // Repeat grids.
   RecurGrid1->SetCells(0, 0, calvenor::GetText(230));
   RecurGrid1->SetCells(1, 0, calvenor::GetText(231));
   RecurGrid1->SetColWidths(1, 30);
@@ -1654,24 +1702,28 @@ void TSchedEdit::FillControls() {
                        rec.RecurDay == 0 ? "" : (lastPlain ? "+" : "") + std::to_string(int(rec.RecurDay)));
   RecurEdit1->SetText(rec.EveryDays == 0 ? "" : std::to_string(rec.EveryDays));
   RecurEdit2->SetText(rec.EveryMonths == 0 ? "" : std::to_string(int(rec.EveryMonths)));
-  // 26. Type box; category.
+  // Type box; category.
   EventType->SetEnabled(!GenLedgerMode);
   EventTypeBox->SetEnabled(!(log && !State.NewItem));
   if (log && !State.NewItem) EventType->SetEnabled(false);
   Category->Show();
   CatLabel->Show();
   DragCheckBox->SetVisible(!log);
-  // 27.
+  // A stored expense with a rate keeps the rate of its category.
   if (log && !State.NewItem && IsEventType(rec, 10) && rec.Rate.value() != 0) {
     Billing.CategoryRateMode = true;
     PrevCategoryRateMode = 1;
   }
-  // 28. Layout.
+  // Layout.
   SetRecurControls();
   SetBoxesForType();
   SetLedgerBoxes();
   SetDescriptionLayout();
-  // 29. First focus.
+}
+
+// The box that receives the focus unless the origin of the showing picks
+// another.
+TWinControl* TSchedEdit::DefaultFocus() {
   TWinControl* focus = Description;
   if (WriterState.ZipMode)
     focus = BeginTime;
@@ -1681,7 +1733,15 @@ void TSchedEdit::FillControls() {
     focus = EventType;
   else if (GenLedgerMode && State.NewItem)
     focus = GL1;
-  // 30. Suppress, job.
+  return focus;
+}
+
+// The bill suppression and job boxes, the project box, the tab order and
+// the ledger boxes.
+void TSchedEdit::FillJobProjectAndLedgerBoxes() {
+  TEventRecord& rec = Records.EventRec;
+  const bool log = State.LogMode;
+  // Suppress, job.
   SuppressBox->SetVisible(log && !GenLedgerMode);
   SuppressBox->SetChecked(rec.SuppressOnBills != 0);
   JobBox->SetVisible(Switches.UseJobOrders && !GenLedgerMode);
@@ -1693,7 +1753,7 @@ void TSchedEdit::FillControls() {
     JobNum->SetEnabled(true);
   }
   MakePrintJob->SetVisible(!Trim(JobNum->Text()).empty() && !log);
-  // 31. Project box and tab order.
+  // Project box and tab order.
   ProjectBox->Show();
   EndDateBox->SetTabOrder(3);
   ProjectBox->SetTabOrder(4);
@@ -1714,7 +1774,7 @@ void TSchedEdit::FillControls() {
     Category->Hide();
     CatLabel->Hide();
   }
-  // 32. Ledger boxes: the cheque layout or the normal one.
+  // Ledger boxes: the cheque layout or the normal one.
   if (Trim(EventType->Text()) == Trim(Tables.EventTypeNames[12].str()) && log) {
     ProjectBox->Hide();
     EmployeeBox->SetTop(186);
@@ -1753,7 +1813,13 @@ void TSchedEdit::FillControls() {
   if (Switches.EventPeopleFixed) EmployeeBox->SetEnabled(false);
   if (log && IsEventType(rec, 16)) SetDescriptionLayout();
   TabToTheButtonsLast();
-  // 33. Focus by origin.
+}
+
+// The focus by the origin of the showing: a new item from a view, the quick
+// alarm, the field clicked, a person's column, the project of the log.
+TWinControl* TSchedEdit::FocusByOrigin(TWinControl* focus) {
+  TEventRecord& rec = Records.EventRec;
+  const bool log = State.LogMode;
   if (State.NewItem && EditorOpener.OpenedFromView) {
     if (log && State.CommandKey != ' ') BeginTime->SetText(TimeText(LocalTimeHHMM()));
     focus = (!log && Switches.ShowTimeFirst) ? static_cast<TWinControl*>(BeginTime) : Description;
@@ -1796,12 +1862,12 @@ void TSchedEdit::FillControls() {
     Work.ProjectFilter = "";
     focus = Project;
   }
-  if (focus != nullptr && VisibleOnForm(focus) && focus->Enabled()) SetActiveControl(focus);
-  // 34.
-  PlanPromptPending = 1;
-  OpeningChecksPending = 1;
-  EditorLoaded = 1;
-  // 35. Time slip and tool buttons.
+  return focus;
+}
+
+// A parked time slip runs on; the tool buttons.
+void TSchedEdit::StartSlipAndToolButtons() {
+  // Time slip and tool buttons.
   if (TimeSlipEventNum > 0) {
     ToggleTimeSlipRun();
     if (Records.TimeSlipRec.RunStart == 0) ToggleTimeSlipRun();
@@ -1814,7 +1880,14 @@ void TSchedEdit::FillControls() {
   LayoutToolButtons();
   SlipRunningAtLoad = Records.TimeSlipRec.Running;
   TimeLineBox->SetHint(calvenor::GetText(1454));
-  // 36. A new item of a project takes the card's defaults when the
+}
+
+// A new item of a project takes the card's defaults; the project's label
+// and the person of the people box.
+void TSchedEdit::FillProjectDefaults() {
+  TEventRecord& rec = Records.EventRec;
+  const bool log = State.LogMode;
+  // A new item of a project takes the card's defaults when the
   // description comes from the project's template.
   Project->SetText(rec.ProjectNum.str());
   Category->SetText(rec.Category.str());
@@ -1844,11 +1917,15 @@ void TSchedEdit::FillControls() {
     ProjectBalLabel->Show();
     ShowProjectBalance();
   }
-  // 37.
+  // The person of the people box, for the rates.
   for (size_t i = 0; i < 50; ++i)
     if (!MainConfig.EmployeeInitials[i].str().empty() && MainConfig.EmployeeInitials[i].str() == Trim(Emplye->Text()))
       Billing.CurEmployeeIndex = int16_t(i + 1);
-  // 38. Description look.
+}
+
+// The description's selection (the detail pane's), colour and style.
+void TSchedEdit::SetDescriptionLook(const std::vector<std::string>& lines) {
+  TEventRecord& rec = Records.EventRec;
   Description->Font()->SetStyle({});
   Description->SetModified(false);
   Description->SetSelLength(0);
@@ -1877,7 +1954,11 @@ void TSchedEdit::FillControls() {
   if ((rec.ItemFlags & 2) != 0) style << fsStrikeOut;
   if ((rec.ItemFlags & 1) != 0) style << fsBold;
   Description->Font()->SetStyle(style);
-  // 39. Compact layout; otherwise the designed client area under the menu
+}
+
+// The size of the window; the OK button.
+void TSchedEdit::SizeEditorWindow() {
+  // Compact layout; otherwise the designed client area under the menu
   // bar (whose height is known once its items have their captions).
   if (CompactEditor != 0) {
     ApplyCompactLayout();
@@ -1887,7 +1968,7 @@ void TSchedEdit::FillControls() {
     SetClientWidth(kFormWidth);
     SetClientHeight(kFormHeight);
   }
-  // 40.
+  // Hours rounded; OK only for a user who may change the item.
   Billing.RoundHours = true;
   TimeLineBox->Brush()->SetColor(Color());
   MakePrint->SetVisible(Switches.PrintMenusOn);
@@ -1999,26 +2080,26 @@ void TSchedEdit::ApplyCompactLayout() {
 // Closing
 
 void TSchedEdit::FormClose(TObject*, TCloseAction&) {
-  // 1. The log in use follows the selected day again (names only: closing
+  // The log in use follows the selected day again (names only: closing
   // makes no file and touches none).
   SetLogFileNames(State.SelectedDay);
-  // 2.
+  // The modes of the showing end.
   EditorOpener.OpenedFromView = false;
   EditorOpener.ClickedField = 0;
   WriterState.PostedCardNum = 0;
   GL1->SetText("");
   GL2->SetText("");
-  // 3.
+  // Only a new item of a batch entry may ask for the next; the quick alarm ends.
   if (EditorOpener.QuickAlarmMode || PersonalConfig.BatchEntryMode == 0 || !State.NewItem)
     EditorOpener.ReopenEditor = false;
   EditorOpener.QuickAlarmMode = false;
   EditorOpener.EditorOpen = false;
-  // 4.
+  // Files held open, the stopwatch and the pick; a zip not saved forgets its stash.
   if (CalFilesHeldOpen()) ReleaseCalFiles();
   ResetStopwatch();
   WriterState.SelectedRecNum = 0;
   if (WriterState.ZipMode && !EditorOpener.EditAccepted) ClearZipStash();
-  // 5. The record lock, on every way out.
+  // The record lock, on every way out.
   recordLock_.Release();
   LockedName.clear();
   LockedRecNum = -99;

@@ -557,7 +557,9 @@ class TSchedEdit : public platform::TForm {
   void ProjectBalLabelClick(platform::TObject* Sender);
 
   // Saving: the handler of OK, Suspend and Cancel (and of the conflict box's
-  // accept button, which saves without the conflict check).
+  // accept button, which saves without the conflict check). Its steps run in
+  // turn; a step that refuses (it put the caret in the box and said why) or
+  // closes the editor ends the save.
   void OKBtnClick(platform::TObject* Sender);
   bool NormaliseEmployees();
 
@@ -639,6 +641,19 @@ class TSchedEdit : public platform::TForm {
   void FillTypeList();
   bool LoadRecord();
   void FillControls();
+  // The steps of FillControls.
+  void FillCaptionsAndStamp();
+  void FillValueBoxes();
+  void FillListsAndPeople();
+  std::vector<std::string> FillDescription();
+  void FillMiscAndRecurrence();
+  platform::TWinControl* DefaultFocus();
+  void FillJobProjectAndLedgerBoxes();
+  platform::TWinControl* FocusByOrigin(platform::TWinControl* focus);
+  void StartSlipAndToolButtons();
+  void FillProjectDefaults();
+  void SetDescriptionLook(const std::vector<std::string>& lines);
+  void SizeEditorWindow();
   void ApplyCompactLayout();
   void ShowRecurHint(const std::string& text1, const std::string& text2, int top2, int height2);
   void WriteTimeLinePick();
@@ -651,6 +666,32 @@ class TSchedEdit : public platform::TForm {
   void CloseEditor();
   std::vector<std::string> MemoLines() const;
   void SaveSameDescription();
+  // What one save carries from step to step.
+  struct TSaveRun {
+    platform::TObject* Sender = nullptr;  // OK, Suspend, Cancel or the conflict box's accept button
+    bool Suspend = false;                 // Suspend: the time slip is parked
+    bool Log = false;                     // a log item
+    bool Zip = false;                     // the item is zipped to the log
+    std::string BeginRef;                 // the begin date box's text: the reference of the other dates
+    std::vector<std::string> Memo;        // the description box's lines
+    bool AnyText = false;                 // one of the first five lines holds text
+    int TypeNum = 0;                      // the event type of the type box
+    std::vector<std::string> Lines;       // the description lines to store (two per line of a work-clock item)
+    bool WorkClock = false;               // a work-clock item of the log
+    bool Unzipping = false;               // an item zipped before is taken back from the log
+    bool AlarmToday = false;              // a schedule item of today: today's alarms are updated
+  };
+  bool StartSave(TSaveRun& run);
+  bool CheckBeforeComposing(TSaveRun& run);
+  bool ComposeDates(const TSaveRun& run);
+  bool ComposeTimesAndMoney(const TSaveRun& run);
+  bool ComposeTypeAndTimeOrder(TSaveRun& run);
+  bool ComposePeopleAndDescription(TSaveRun& run);
+  bool ComposeRepeatRule(const TSaveRun& run);
+  bool ComposeJobAndHours(const TSaveRun& run);
+  void ComposeMarksAndText(TSaveRun& run);
+  bool WriteSavedItem(const TSaveRun& run, ScopedLocks& fileHeld);
+  void AfterSave(const TSaveRun& run);
   void BindFieldHandlers();
   void ProjectExit();
   void CategoryExit();

@@ -154,7 +154,7 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
     if (auto* cb = dynamic_cast<TComboBox*>(c)) return cb->Text();
     return {};
   };
-  // 1. The entry value, the whole text selected.
+  // The entry value, the whole text selected.
   if (Sender == EndDate && Trim(EndDate->Text()).empty()) EndDate->SetText(BeginDate->Text());
   if (Sender == SubDate1 && Trim(SubDate1->Text()).empty()) {
     const int32_t b = ParseDate(Trim(BeginDate->Text()), {}, false);
@@ -181,7 +181,7 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
   if (Switches.DropDownOnEnter)
     for (TComboBox* cb : {Project, EventType, GL1, GL2, Category})
       if (Sender == cb) cb->SetDroppedDown(true);
-  // 2. The Edit menu serves the description only.
+  // The Edit menu serves the description only.
   MakeEdit->SetEnabled(Sender == Description);
   // Box by box.
   if (Sender == BeginDate || Sender == EndDate) EnteredFieldText = EntryText;
@@ -227,7 +227,7 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
       if (r.Done) JobNum->SetText(r.Text);
     }
   }
-  // 3.
+  // Nothing typed into the box yet.
   FieldEdited = false;
 }
 

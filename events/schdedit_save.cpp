@@ -310,24 +310,41 @@ std::vector<std::string> TSchedEdit::MemoLines() const {
 }
 
 void TSchedEdit::OKBtnClick(TObject* Sender) {
+  TSaveRun run;
+  run.Sender = Sender;
+  if (!StartSave(run) || !CheckBeforeComposing(run) || !ComposeDates(run) || !ComposeTimesAndMoney(run) ||
+      !ComposeTypeAndTimeOrder(run) || !ComposePeopleAndDescription(run) || !ComposeRepeatRule(run) ||
+      !ComposeJobAndHours(run))
+    return;
+  ComposeMarksAndText(run);
+  // The item's file stays held from the write to the end of the after-effects.
+  ScopedLocks fileHeld;
+  if (!WriteSavedItem(run, fileHeld)) return;
+  AfterSave(run);
+}
+
+// The save starts: reachable, a user who may change the item, Cancel, and
+// the box left runs its exit rules.
+bool TSchedEdit::StartSave(TSaveRun& run) {
+  TObject* Sender = run.Sender;
   LastRefusedField = 0;
   ItemSaved = false;
-  // 1.
-  if (Sender != CancelBtn && CancelRequested == 0 && !DataFilesReachable()) return;
+  // Reachable, and a user who may change the item.
+  if (Sender != CancelBtn && CancelRequested == 0 && !DataFilesReachable()) return false;
   const bool viewOnly =
       Switches.ReadOnlyUser ||
       (EditorOpener.WorkClockView && !(State.CurrentUserInitials == MainConfig.MainUserInitials));
   if (viewOnly) {
     CloseEditor();
-    return;
+    return false;
   }
-  // 2.
+  // The editor's modes end; a new item of a batch entry asks for the next.
   EditorOpener.OpenedFromView = false;
   if (Sender == OKbtn || Sender == CancelBtn) EditorOpener.EditAccepted = true;
   if (!TypeIs(9) && !TypeIs(12) && !TypeIs(17)) EditorOpener.CategoryListStale = true;
   EditorOpener.ReopenEditor = PersonalConfig.BatchEntryMode != 0 && State.NewItem;
   State.CommandKey = 0;
-  // 3. Cancel.
+  // Cancel: a change is dropped only when the user agrees.
   if (Sender == CancelBtn || CancelRequested != 0) {
     CancelRequested = 0;
     EditorOpener.EditAccepted = false;
@@ -338,40 +355,49 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
     FieldEdited = false;
     if (EventChanged || TimeSlipEventNum != 0) {
       if (ShowDialog(calvenor::GetText(28), 0, calvenor::GetText(407), calvenor::GetText(408), {}, 2) != 1) {
-        return;
+        return false;
       }
     }
     EditorOpener.ReopenEditor = false;
     State.CommandKey = 26;
     CloseEditor();
-    return;
+    return false;
   }
-  const bool suspend = Sender == suspendBtn;
-  // 4. The focus goes to OK, so the box left runs its exit rules; one that
+  run.Suspend = Sender == suspendBtn;
+  // The box left: the focus goes to OK, so the box runs its exit rules; one that
   // refuses keeps the caret and stops the save. (An item whose record lock
   // another station holds is never shown: the load closes the editor at
   // once, so no save comes from it.)
   if (OKbtn->CanFocus() && !OKbtn->Focused()) {
     OKbtn->SetFocus();
-    if (LastRefusedField != 0) return;
+    if (LastRefusedField != 0) return false;
   }
+  return true;
+}
+
+// The checks before the record is composed: the billed period, an old log
+// item, the delete mark and the category, the description, the first account
+// of a ledger entry, and the conflicts of a changed item.
+bool TSchedEdit::CheckBeforeComposing(TSaveRun& run) {
   TEventRecord& rec = Records.EventRec;
-  const bool log = State.LogMode;
-  const bool zip = WriterState.ZipMode;
-  const std::string beginRef = Trim(BeginDate->Text());
-  // 5.
+  run.Log = State.LogMode;
+  run.Zip = WriterState.ZipMode;
+  run.BeginRef = Trim(BeginDate->Text());
+  const bool log = run.Log, zip = run.Zip;
+  const std::string& beginRef = run.BeginRef;
+  // A date in a period already billed on the card.
   if (!State.NewItem && CheckClosedPeriod(ParseDate(beginRef, beginRef, false))) {
     FocusField(kFocusBeginDate);
-    return;
+    return false;
   }
-  // 6.
+  // An old log item of the main data directory is not changed from the second one.
   if (log && !Paths.RemoteDir.empty() && !State.InSecondDataDir && rec.HomeRecNum != 0 &&
       (!State.NewItem || (LoadedRec.BeginDate != 0 && LoadedRec.BeginDate < State.Today - 28))) {
     ShowDialog(calvenor::GetText(1550) + calvenor::GetText(1551), 0, calvenor::GetText(29));
     CloseEditor();
-    return;
+    return false;
   }
-  // 7.
+  // The delete mark; the category (the quick alarm's time) runs its exit rules.
   rec.Deleted = DeleteBtn->Checked() ? 1 : 0;
   if (rec.Deleted != 0) {
     Amount->SetText("");
@@ -385,29 +411,31 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   else
     FieldExit(Category);
   Billing.CategoryReapply = true;
-  if (LastRefusedField != 0) return;
-  const std::vector<std::string> memo = MemoLines();
-  // 8.
-  bool anyText = false;
+  if (LastRefusedField != 0) return false;
+  run.Memo = MemoLines();
+  const std::vector<std::string>& memo = run.Memo;
+  // A description is needed (not for Suspend).
+  bool& anyText = run.AnyText;
+  anyText = false;
   for (size_t i = 0; i < memo.size() && i < 5; ++i)
     if (!Trim(memo[i]).empty()) anyText = true;
-  if (!suspend && !anyText) {
+  if (!run.Suspend && !anyText) {
     Refuse(kFocusDescription, {214});
-    return;
+    return false;
   }
-  // 9.
+  // A general-ledger entry names its first account.
   if (GenLedgerMode && Trim(GL1->Text()).empty()) {
     Refuse(kFocusGL1, {1274});
-    return;
+    return false;
   }
-  // 10. Conflicts.
+  // Conflicts with the people's other items.
   std::vector<std::string> refusedPeople;
   if (!log && !zip && !DeleteBtn->Checked() && !RecurCheckBox->Checked()) {
     std::string group = PickedGroupCode;
     ParseEmployeeList(UpperCaseStr(Trim(Emplye->Text())), rec, group, refusedPeople);
     const bool modified = BeginDate->Modified() || EndDate->Modified() || BeginTime->Modified() ||
                           EndTime->Modified() || Emplye->Modified();
-    if (Sender != ConflictAccept && (State.NewItem || modified || PeopleChanged) &&
+    if (run.Sender != ConflictAccept && (State.NewItem || modified || PeopleChanged) &&
         (EditorOpener.DropStartDay == -1 || EditorOpener.DropStartDay != State.SelectedDay)) {
       const int32_t day = ParseDate(beginRef, beginRef, false);
       TConflictCheck check;
@@ -429,25 +457,33 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
         if (OKbtn->Visible()) OKbtn->SetEnabled(false);
         if (ConflictChange->CanFocus()) ConflictChange->SetFocus();
         LastRefusedField = kFocusConflicts;
-        return;
+        return false;
       }
     }
   }
-  // 11.
+  return true;
+}
+
+// Group code and marks, the dates and the reminder date.
+bool TSchedEdit::ComposeDates(const TSaveRun& run) {
+  TEventRecord& rec = Records.EventRec;
+  const bool log = run.Log;
+  const std::string& beginRef = run.BeginRef;
+  // Group code, bill suppression and the recurring mark.
   rec.GroupCode = PickedGroupCode.substr(0, 3);
   rec.SuppressOnBills = SuppressBox->Checked() ? 1 : 0;
   rec.Recurring = RecurCheckBox->Checked() ? 1 : 0;
   EditorOpener.EditedWasRecurring = rec.Recurring != 0;
-  // 12. Dates.
+  // Dates.
   int32_t begin = ParseEnteredDate(beginRef, Work.WorkStr.view(), true);
   if (begin == 32767) {
     rec.BeginDate = 0;
     FocusField(kFocusBeginDate);
-    return;
+    return false;
   }
   if (begin == 0) {
     Refuse(kFocusBeginDate, {213});
-    return;
+    return false;
   }
   rec.BeginDate = int16_t(begin);
   if (EndBeforeBeginAccepted != 0) EndDate->SetText(FormatDate(begin + 1, false, true));
@@ -456,37 +492,44 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   if (end == 32767) {
     rec.EndDate = rec.BeginDate;
     FocusField(kFocusEndDate);
-    return;
+    return false;
   }
   if (end == 0) end = begin;
   if (begin > end) {
     if (EndDateBox->Visible()) {
       Refuse(kFocusEndDate, {211});
-      return;
+      return false;
     }
     end = begin;
   }
   if (!EndDateBox->Visible() && EndBeforeBeginAccepted == 0) end = begin;
   rec.EndDate = int16_t(end);
-  // 13.
+  // The reminder date: at most 255 days before the begin date.
   int32_t remind = rec.Recurring != 0 ? 0 : ParseEnteredDate(Trim(SubDate1->Text()), beginRef, true);
   if (remind == 32767) {
     rec.RemindDate = 0;
     FocusField(kFocusSubDate);
-    return;
+    return false;
   }
   rec.RemindDate = int16_t(remind);
   if (!log && remind != 0 && !(begin - 255 <= remind && remind < begin)) {
     Refuse(kFocusSubDate, {200});
-    return;
+    return false;
   }
-  // 14.-16. Times.
+  return true;
+}
+
+// Times, amount, advance, rate, tax, payee, cheque number and accounts.
+bool TSchedEdit::ComposeTimesAndMoney(const TSaveRun& run) {
+  TEventRecord& rec = Records.EventRec;
+  const bool log = run.Log;
+  // Times.
   const bool timed = !log || TypeIs(9) || TypeIs(12) || TypeIs(17);
   rec.Category = UpperCaseStr(Trim(Category->Text())).substr(0, 12);
   if (timed) {
     if (!TimeTextValid(BeginTime->Text()) || !TimeTextValid(EndTime->Text())) {
       Refuse(TimeTextValid(BeginTime->Text()) ? kFocusEndTime : kFocusBeginTime, {2121});
-      return;
+      return false;
     }
     const int bt = ParseTime(Trim(BeginTime->Text()));
     const int et = ParseTime(Trim(EndTime->Text()));
@@ -495,33 +538,33 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   } else {
     rec.BeginTime = rec.EndTime = 0;
   }
-  // 17.
+  // Amount.
   const std::string amountText = Trim(Amount->Text());
   if (!amountText.empty() && !IsNumberText(amountText, true)) {
     FocusField(kFocusAmount);
-    return;
+    return false;
   }
   double amount = amountText.empty() ? 0 : ParseReal(amountText);
   if (!TypeNameIs(14)) amount = std::fabs(amount);
   rec.Amount = CutToCents(amount);
-  // 18.
+  // The advance of a payment of a project.
   if ((State.NewItem || Switches.AdvanceAllowed) && log && !Trim(Project->Text()).empty() && TypeIs(11)) {
     const double advance = BoxValue(Trim(Advance->Text()));
     rec.Advance = advance < 0 ? 0.0 : advance;
   }
-  // 19.
+  // A log item with money needs its amount.
   if (log && rec.Amount.value() == 0 && rec.Deleted == 0 && !TypeIs(9) && !TypeIs(12) && !TypeIs(16) &&
       !TypeIs(17)) {
     Beep();
     FocusField(kFocusAmount);
-    return;
+    return false;
   }
-  // 20.
+  // Rate, tax rate, tax and payee.
   for (auto [box, field] : {std::pair{Rate, &rec.Rate}}) {
     const std::string t = Trim(box->Text());
     if (!t.empty() && !IsNumberText(t, true)) {
       FocusField(kFocusAmount);
-      return;
+      return false;
     }
     *field = t.empty() ? 0.0 : ParseReal(t);
   }
@@ -532,13 +575,13 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   rec.TaxRate = shownNumber(TaxRateBox, TaxRate);
   rec.Tax = shownNumber(TaxBox, Tax);
   rec.Payee = Trim(payee->Text()).substr(0, 25);
-  // 21. Cheque number.
+  // Cheque number.
   const std::string cheque = Trim(CheckNum->Text());
   const std::string deposit = calvenor::GetText(998).size() > 2 ? calvenor::GetText(998).substr(2) : "";
   const std::string withdrawal = calvenor::GetText(999).size() > 2 ? calvenor::GetText(999).substr(2) : "";
   if (TypeNameIs(13) && cheque.empty()) {
     Refuse(kFocusCheckNum, {1000});
-    return;
+    return false;
   }
   if (!cheque.empty()) {
     if (UpperCaseStr(cheque) == UpperCaseStr(deposit)) {
@@ -548,7 +591,7 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
     } else {
       if (!IsNumberText(cheque, true)) {
         FocusField(kFocusCheckNum);
-        return;
+        return false;
       }
       rec.CheckNum = int32_t(ParseReal(cheque));
     }
@@ -557,7 +600,7 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
     const std::string gl1 = Trim(GL1->Text());
     if (log && !TypeIs(13) && !gl1.empty()) rec.CheckNum = gl1[0] == '+' ? -32000 : -32001;
   }
-  // 22. Accounts.
+  // Accounts.
   GL1->SetText(UpperCaseStr(Trim(GL1->Text())));
   GL2->SetText(UpperCaseStr(Trim(GL2->Text())));
   rec.GL1Sign.clear();
@@ -580,11 +623,18 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
       rec.GL2 = gl2.substr(1, 12);
     }
   }
-  // 23.
+  return true;
+}
+
+// The alarm and check marks, the type, and the order of the times.
+bool TSchedEdit::ComposeTypeAndTimeOrder(TSaveRun& run) {
+  TEventRecord& rec = Records.EventRec;
+  const bool log = run.Log, zip = run.Zip;
+  // The alarm, the priority and the check marks.
   if (!log && !zip) {
     if (!TimeTextValid(AlarmTime->Text())) {
       Refuse(kFocusAlarmTime, {2121});
-      return;
+      return false;
     }
     const int alarm = ParseTime(Trim(AlarmTime->Text()));
     rec.AlarmTime = int16_t(alarm);
@@ -597,8 +647,9 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   rec.ItemFlags = uint8_t((rec.ItemFlags & ~1u) | (BannerCheckBox->Checked() ? 1u : 0u));
   rec.Glyph = Trim(glyph->Text()).substr(0, 8);
   rec.DragForward = DragCheckBox->Checked() ? 1 : 0;
-  // 24. Type.
-  int typeNum = 0;
+  // Type.
+  int& typeNum = run.TypeNum;
+  typeNum = 0;
   const std::string typeText = UpperCaseStr(Trim(EventType->Text()));
   for (int k = 1; k <= 17; ++k) {
     if (k == 15) continue;
@@ -608,54 +659,63 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   if (typeNum == 0) {
     EventType->SetEnabled(true);
     Refuse(kFocusEventType, {225});
-    return;
+    return false;
   }
   rec.EventType = typeText[0];
-  // 25.
+  // Types of one day end on their begin date.
   if ((typeNum == 1 || typeNum == 4 || typeNum == 5 || typeNum == 8 || typeNum == 10 || typeNum == 11) &&
       EndBeforeBeginAccepted == 0 && rec.Recurring == 0)
     rec.EndDate = rec.BeginDate;
-  // 26. Time order.
+  // Time order.
   if (rec.Deleted == 0) {
     const char type3 = MainConfig.EventTypeName3.empty() ? 0 : char(std::toupper(MainConfig.EventTypeName3.str()[0]));
     if (rec.BeginTime > rec.EndTime && rec.BeginTime != 2400 &&
         (rec.BeginDate == rec.EndDate || (type3 != 0 && rec.EventType == type3))) {
       Refuse(kFocusEndTime, {148});
-      return;
+      return false;
     }
     if (rec.EndTime > 0 && rec.BeginTime == 0) {
       Refuse(kFocusEndTime, {161});
-      return;
+      return false;
     }
     if (!log && !zip && AlarmTimeBox->Visible()) {
       if (rec.BeginTime < rec.AlarmTime && rec.BeginTime != 0 && rec.AlarmTime != 2400) {
         Refuse(kFocusAlarmTime, {212});
-        return;
+        return false;
       }
       if (rec.AlarmTime != 0 && rec.EndDate == State.Today && LocalTimeHHMM() >= rec.AlarmTime) {
         Refuse(kFocusAlarmTime, {289});
-        return;
+        return false;
       }
     }
   }
-  // 27. People.
+  return true;
+}
+
+// People, owner and project, and the description lines to store.
+bool TSchedEdit::ComposePeopleAndDescription(TSaveRun& run) {
+  TEventRecord& rec = Records.EventRec;
+  const std::vector<std::string>& memo = run.Memo;
+  // People.
   if (!NormaliseEmployees()) {
     FocusField(kFocusEmplye);
-    return;
+    return false;
   }
-  // 28.
+  // Owner and project.
   rec.Owner = LoadedOwner.empty() ? State.CurrentUserInitials.str() : LoadedOwner;
   rec.ProjectNum = UpperCaseStr(Trim(Project->Text())).substr(0, 12);
   rec.RespEmployee = rec.ProjectNum.empty() ? std::string() : Records.CardRec.RespEmployee.str();
-  // 29.-30. The description, kept in memory.
+  // The description, kept in memory: at most 16 lines.
   for (size_t i = 16; i < memo.size(); ++i)
     if (!Trim(memo[i]).empty()) {
       ShowDialog(calvenor::GetText(201) + " 16.", 0, calvenor::GetText(29));
       FocusField(kFocusDescription);
-      return;
+      return false;
     }
-  std::vector<std::string> lines;
-  const bool workClock = log && typeNum == 16;
+  std::vector<std::string>& lines = run.Lines;
+  lines.clear();
+  run.WorkClock = run.Log && run.TypeNum == 16;
+  const bool workClock = run.WorkClock;
   for (size_t i = 0; i < 16; ++i) {
     const std::string line = i < memo.size() ? memo[i] : std::string();
     if (workClock) {
@@ -666,7 +726,14 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
       lines.push_back(line);
     }
   }
-  // 31. Repeat fields.
+  return true;
+}
+
+// The repeat fields and rule, and the span of the item.
+bool TSchedEdit::ComposeRepeatRule(const TSaveRun& run) {
+  TEventRecord& rec = Records.EventRec;
+  const int typeNum = run.TypeNum;
+  // Repeat fields.
   {
     const std::string monthCell = UpperCaseStr(Trim(RecurGrid1->Cells(0, 1)));
     int month = 0;
@@ -677,7 +744,7 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
         month = int(ParseReal(monthCell));
       } else {
         Refuse(kFocusRecurGrid1, {282}, 0);
-        return;
+        return false;
       }
     }
     rec.RecurMonth = uint8_t(std::clamp(month, 0, 12));
@@ -688,7 +755,7 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
     rec.Holiday = HolidayCheckBox->Checked() ? 1 : 0;
     rec.SkipWeekends = NoWkndCheckBox->Checked() ? 1 : 0;
     SetProjectLinkFields(rec, Records.CardRec, Billing.RateLevelInUse);
-    // 32.
+    // The repeat rule of a recurring item.
     if (rec.Recurring != 0) {
       TRepeatCells cells;
       cells.Day = RecurGrid1->Cells(1, 1);
@@ -696,37 +763,44 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
       const TSaveRefusal r = CheckRepeatRule(cells, rec, EndDateBox->Visible());
       if (r.Focus != 0) {
         Refuse(r.Focus, r.Texts, r.Column);
-        return;
+        return false;
       }
       if (rec.DaysInEvent > 1 && (typeNum == 1 || typeNum == 4 || typeNum == 5 || typeNum == 8)) {
         Refuse(kFocusDurEdit, {318});
-        return;
+        return false;
       }
     }
   }
-  // 33. Span.
+  // Span.
   if (rec.Recurring == 0 && rec.EndDate - rec.BeginDate > 254 &&
       !(rec.BeginDate == RecurRangeFirstDay() && rec.EndDate == RecurRangeLastDay())) {
     if (EndDateBox->Visible()) {
       Refuse(kFocusEndDate, {219});
-      return;
+      return false;
     }
     rec.EndDate = rec.BeginDate;
   }
   if ((typeNum == 1 || typeNum == 4 || typeNum == 5) && rec.Recurring == 0 && EndBeforeBeginAccepted == 0)
     rec.EndDate = rec.BeginDate;
   rec.JobFlag = 1;
-  // 34. Job number.
+  return true;
+}
+
+// Job number and hours.
+bool TSchedEdit::ComposeJobAndHours(const TSaveRun& run) {
+  TEventRecord& rec = Records.EventRec;
+  const bool log = run.Log;
+  // Job number.
   const std::string jobText = RemoveSpaces(JobNum->Text());
   if (Switches.UseJobOrders && !jobText.empty()) {
     if (!IsNumberText(jobText, true)) {
       FocusField(kFocusJobNum);
-      return;
+      return false;
     }
     if (!log && rec.BeginTime == 0 && Switches.TimeRequired) {
       if (ShowDialog(calvenor::GetText(1520), 0, calvenor::GetText(407), calvenor::GetText(408), {}, 2) != 2) {
         FocusField(kFocusBeginTime);
-        return;
+        return false;
       }
       rec.JobFlag = 0;
       EditorOpener.ProjectListRequest = 0;
@@ -742,19 +816,28 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
     }
     rec.JobNum = int32_t(ParseReal(taken));
   }
-  // 36. Hours.
+  // Hours.
   rec.Hours = 0.0;
   if (log && (TypeIs(9) || TypeIs(10) || TypeIs(12) || TypeIs(17))) {
     const std::string hours = Trim(AlarmTime->Text());
     if (!hours.empty()) {
       if (!IsNumberText(hours, true)) {
         FocusField(kFocusAlarmTime);
-        return;
+        return false;
       }
       rec.Hours = ParseReal(hours);
     }
   }
-  // 37.
+  return true;
+}
+
+// The marks, stamps and description lines that complete the record.
+void TSchedEdit::ComposeMarksAndText(TSaveRun& run) {
+  TEventRecord& rec = Records.EventRec;
+  const bool log = run.Log, zip = run.Zip;
+  const std::vector<std::string>& lines = run.Lines;
+  const bool workClock = run.WorkClock;
+  // Bill mark, project amounts, entry stamp and colour.
   if (rec.Recurring != 0) RepaintViews = 1;
   rec.BillMark = '-';
   // Only a Charge Client box the user sees decides: the buttons of a hidden
@@ -765,7 +848,8 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   if (TypeIs(9) && !rec.ProjectNum.empty()) rec.HoursAmount = rec.Hours.value() * Billing.EntryRate;
   // An item zipped before and zipped again is taken back from the log: it
   // keeps its entry stamp, by which its log copy is found.
-  const bool unzipping = zip && (LoadedItemFlags & 4u) != 0;
+  run.Unzipping = zip && (LoadedItemFlags & 4u) != 0;
+  const bool unzipping = run.Unzipping;
   if (State.NewItem || (zip && !unzipping) || WriterState.CloneMode) {
     rec.EntryDate = int16_t(State.Today);
     rec.EntryTime = int16_t(LocalTimeHHMM());
@@ -776,10 +860,10 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   EditorOpener.ChangedFirstDay = std::min<int32_t>(EditorOpener.ChangedFirstDay, rec.BeginDate);
   EditorOpener.ChangedLastDay = std::max<int32_t>(EditorOpener.ChangedLastDay, rec.EndDate);
   glyph->SetText(Trim(glyph->Text()));
-  // 38. The description lines, leading empty lines removed.
+  // The description lines, leading empty lines removed.
   for (auto& d : rec.Description) d.clear();
   size_t first = 0;
-  if (anyText)
+  if (run.AnyText)
     while (first < lines.size() && first < 16 && lines[first].empty()) {
       if (workClock) {
         if (first + 1 < lines.size() && lines[first + 1].empty()) {
@@ -802,19 +886,24 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   }
   if (!State.NewItem) UpdateRevisionLines();
   if (rec.Deleted != 0) AddChangeStamp();
-  // 35. Today's alarms, once the record is complete.
-  const bool alarmToday = !log && !zip && rec.BeginDate == State.Today;
-  // 39. The write.
+  // Today's alarms, once the record is complete.
+  run.AlarmToday = !log && !zip && rec.BeginDate == State.Today;
+}
+
+// The write: nothing when the item's file was replaced since the item was
+// read, or when the writer refused (it said why); the editor then stays open.
+bool TSchedEdit::WriteSavedItem(const TSaveRun& run, ScopedLocks& fileHeld) {
+  TEventRecord& rec = Records.EventRec;
+  const bool zip = run.Zip, unzipping = run.Unzipping;
   // The item's file held from here to the write: when file maintenance put
   // a compacted or restored file in its place since the item was read, the
   // record number no longer leads to it, and nothing is written.
-  ScopedLocks fileHeld;
   if (!State.NewItem && EditRecNum != 0 && LoadedFileId.inode != 0) {
     const std::string itemFile = ResolveDataPath(Paths.EditEventPath.view());
     const bool inSchedule = itemFile == ResolveDataPath(Paths.SchedPath.view());
     if (!fileHeld.Take(inSchedule ? "SCHED" : "LOG", "SEOKF")) {
       LastRefusedField = kFocusNotSaved;
-      return;
+      return false;
     }
     platform::FileId now;
     (void)platform::GetFileId(itemFile, now);
@@ -823,7 +912,7 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
       RepaintViews = 1;
       EditorOpener.ReopenEditor = false;
       CloseEditor();
-      return;
+      return false;
     }
   }
   bool saved = true;
@@ -855,10 +944,20 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
   if (!saved) {
     // Nothing was written (the writer said why): the editor stays open.
     LastRefusedField = kFocusNotSaved;
-    return;
+    return false;
   }
   ItemSaved = true;
-  if (alarmToday) {
+  return true;
+}
+
+// After the write: today's alarms, the time slip, the views, the batch
+// entry, the description kept, the backup of an ended log month; the editor
+// closes.
+void TSchedEdit::AfterSave(const TSaveRun& run) {
+  TEventRecord& rec = Records.EventRec;
+  const bool suspend = run.Suspend, log = run.Log;
+  const std::vector<std::string>& memo = run.Memo;
+  if (run.AlarmToday) {
     int16_t index = 0;
     const std::string people = UpperCaseStr(Trim(Emplye->Text()));
     for (size_t i = 0; i < 50; ++i)
@@ -867,7 +966,7 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
     if (EventMatches(uint8_t(index), people, Trim(Project->Text()), 0, 0)) UpdateTodayAlarms(written, WriterState.CalRecNum);
     Records.EventRec = written;
   }
-  // 41. The time slip.
+  // The time slip.
   TTimeSlipRecord& slip = Records.TimeSlipRec;
   if (slip.Running != 0 || SlipRunningAtLoad != 0 || suspend) {
     bool park = suspend;
@@ -902,10 +1001,10 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
     const IoStatus st = TimeSlipFile(TimeSlipSlot, 'W');
     if (!st.ok()) (void)WriteTraceLine("SEOK TMSLP not written");
   }
-  // 42.
+  // The views repaint a changed month.
   if (MonthOf(State.SelectedDay) == MonthOf(rec.BeginDate) || MonthOf(State.SelectedDay) == MonthOf(rec.EndDate))
     DataChanged = 1;
-  // 43. Batch entry.
+  // Batch entry: the next item's presets.
   if (PersonalConfig.BatchEntryMode != 0 && State.NewItem) {
     TEntryPreset& p = EditorOpener.NextEntryPreset;
     p.BeginDate = rec.BeginDate;
@@ -915,15 +1014,15 @@ void TSchedEdit::OKBtnClick(TObject* Sender) {
     p.Employee = rec.Employees[0].str();
     p.Category = rec.Category.str();
   }
-  // 44.
+  // The description kept for the next item that asks for the same one.
   if (!memo.empty() && !memo[0].empty()) SaveSameDescription();
-  // 45. A log month that has ended is backed up once it was changed.
+  // A log month that has ended is backed up once it was changed.
   if (Switches.DailyBackup && log) {
     const int32_t monthStart = rec.BeginDate - DayOf(rec.BeginDate) + 1;
     if (monthStart + DaysInMonth(MonthOf(rec.BeginDate), YearOf(rec.BeginDate)) < State.Today)
       (void)BackupAllFiles(kBackupDaily, 2);
   }
-  // 46.
+  // Closed.
   CloseEditor();
 }
 
