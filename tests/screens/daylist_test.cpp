@@ -185,6 +185,42 @@ TEST_F(DayListTest, TheMiddleDayOfAMultiDayEventSortsBeforeTheDaysFirstMinutes) 
   }
 }
 
+// The times a line carries are those its time column shows, as made: in
+// 12-hour and 24-hour times, in the compact window as well, and an evening
+// item with an end time begins in the evening.
+TEST_F(DayListTest, TheTimesALineCarriesAreThoseItsTimeColumnShows) {
+  struct Case {
+    int begin, end;
+    bool euro, compact;
+    const char* time;
+    int shownBegin, shownEnd;
+  } const cases[] = {
+      {2000, 2100, false, false, " 800P-900P ", 2000, 2100},
+      {2000, 2100, false, true, "800P-900P ", 2000, 2100},
+      {930, 0, false, false, " 930A      ", 930, 0},
+      {2000, 2100, true, false, " 2000-2100 ", 2000, 2100},
+      {2000, 2100, true, true, "2000-2100 ", 2000, 2100},
+      {0, 0, false, false, "           ", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.begin) + (c.euro ? " euro" : "") + (c.compact ? " compact" : ""));
+    PersonalConfig.EuroTimes = c.euro;
+    State.CompactMode = c.compact;
+    TEventRecord rec;
+    rec.BeginDate = rec.EndDate = int16_t(Day(2027, 3, 3));
+    rec.BeginTime = int16_t(c.begin);
+    rec.EndTime = int16_t(c.end);
+    rec.EventType = 'A';
+    rec.Priority = 'z';
+    rec.Description[0] = "Dinner";
+    const TDayListLine l = DayListEventLine(rec, 5, Day(2027, 3, 3));
+    EXPECT_EQ(l.Time, c.compact && c.begin == 0 ? "" : c.time);
+    EXPECT_EQ(l.BeginTime, c.shownBegin);
+    EXPECT_EQ(l.EndTime, c.shownEnd);
+    EXPECT_EQ(l.RecNum, 5);
+  }
+}
+
 // People given through a group show the group's code, from a one-time event
 // and from a recurring one alike; "/ME" lists the people themselves.
 TEST_F(DayListTest, PeopleGivenThroughAGroupShowTheGroupsCode) {
