@@ -2,9 +2,7 @@
 #include "screens/monthgrid.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
-#include <cstring>
 
 #include "core/board.h"
 #include "core/clvdlg.h"
@@ -370,94 +368,33 @@ int CompareChars(char a, char b) {
   return int(uint8_t(platform::UpperCp1252(a))) - int(uint8_t(platform::UpperCp1252(b)));
 }
 
-constexpr std::string_view kBlanks =
-    "                                                                                                    "
-    "                                                                                                    "
-    "    ";
-static_assert(kBlanks.size() == kDayListShownWidth);
-
-// A text read in runs of characters that lie together: the parts of a
-// line's shown text one after the other, then blanks.
-class TRuns {
- public:
-  TRuns(std::string_view a, std::string_view b, std::string_view c) : parts_{a, b, c} {}
-  // The characters from here to the end of the part (blanks past the end).
-  std::string_view Run() {
-    while (part_ < 3 && parts_[part_].empty()) ++part_;
-    return part_ < 3 ? parts_[part_] : kBlanks;
-  }
-  bool Ended() {
-    (void)Run();
-    return part_ >= 3;
-  }
-  void Skip(size_t n) {
-    if (part_ < 3) parts_[part_].remove_prefix(n);
-  }
-
- private:
-  std::string_view parts_[3];
-  size_t part_ = 0;
-};
-
-// How many of the first n characters of a and b are equal, eight at a time.
-size_t CommonStart(const char* a, const char* b, size_t n) {
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    while (i + 8 <= n) {
-      uint64_t x = 0, y = 0;
-      std::memcpy(&x, a + i, 8);
-      std::memcpy(&y, b + i, 8);
-      if (x != y) return i + size_t(std::countr_zero(x ^ y)) / 8;
-      i += 8;
-    }
-  }
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
-
-// Two texts given in runs, as if both were filled with blanks to `width`:
-// equal stretches are passed over whole, only a character that differs is
-// folded.
-int CompareRuns(TRuns& x, TRuns& y, size_t width) {
-  size_t done = 0;
-  while (done < width && !(x.Ended() && y.Ended())) {
-    const std::string_view a = x.Run(), b = y.Run();
-    const size_t n = std::min({a.size(), b.size(), width - done});
-    size_t same = CommonStart(a.data(), b.data(), n);
-    if (same < n) {
-      if (const int c = CompareChars(a[same], b[same]); c != 0) return c;
-      ++same;
-    }
-    x.Skip(same);
-    y.Skip(same);
-    done += same;
-  }
-  return 0;
-}
-
+// Two short texts as if both were filled with blanks to `width`.
 int CompareFilled(std::string_view a, std::string_view b, size_t width) {
-  const size_t n = std::min({a.size(), b.size(), width});
-  for (size_t i = CommonStart(a.data(), b.data(), n); i < n; i += 1 + CommonStart(a.data() + i + 1, b.data() + i + 1, n - i - 1))
-    if (const int c = CompareChars(a[i], b[i]); c != 0) return c;
-  // The longer text against the blanks that fill the shorter.
-  for (size_t i = n; i < width && (i < a.size() || i < b.size()); ++i)
+  for (size_t i = 0; i < width && (i < a.size() || i < b.size()); ++i)
     if (const int c = CompareChars(i < a.size() ? a[i] : ' ', i < b.size() ? b[i] : ' '); c != 0) return c;
   return 0;
 }
 
-// The runs of the text a line shows: its time column, a blank and its text.
-TRuns ShownRuns(const TDayListLine& l) {
-  return l.Time.empty() ? TRuns(l.Text, {}, {}) : TRuns(l.Time, " ", l.Text);
+// What the list compares first, in one piece: the sort key and the shown
+// text filled with blanks to its width. Made once per line for a fill.
+std::string OrderForm(const TDayListLine& line) {
+  std::string s;
+  s.reserve(20 + kDayListShownWidth);
+  AppendFit(s, line.SortKey, 20);
+  if (!line.Time.empty()) {
+    s += line.Time;
+    s += ' ';
+  }
+  s += line.Text;
+  s.resize(20 + kDayListShownWidth, ' ');
+  return s;
 }
 
-// The list's order of two lines (-, 0 or +): the sort key, the shown text
-// filled with blanks to its width, then the colour of event lines, the
-// record number, the picture and the flags. Nothing is copied: a busy day
-// compares its lines many times.
-int CompareLines(const TDayListLine& a, const TDayListLine& b) {
-  if (const int k = CompareFilled(a.SortKey, b.SortKey, 20); k != 0) return k;
-  TRuns x = ShownRuns(a), y = ShownRuns(b);
-  if (const int t = CompareRuns(x, y, kDayListShownWidth); t != 0) return t;
+// The list's order of two lines (-, 0 or +) given their order forms: the
+// forms, then the colour of event lines, the record number, the picture and
+// the flags.
+int CompareLines(const TDayListLine& a, const std::string& formA, const TDayListLine& b, const std::string& formB) {
+  if (const int f = platform::CompareText(formA, formB); f != 0) return f;
   const bool events = a.Kind == TDayLineKind::kEvent && b.Kind == TDayLineKind::kEvent;
   if (events && a.Color != b.Color) return std::max(a.Color, 0) < std::max(b.Color, 0) ? -1 : 1;
   if (a.RecNum != b.RecNum) return std::max(a.RecNum, 0) < std::max(b.RecNum, 0) ? -1 : 1;
@@ -473,7 +410,9 @@ int KeyTime(const TDayListLine& line) { return std::atoi(std::string(KeyTimeText
 
 }  // namespace
 
-bool DayListLineBefore(const TDayListLine& a, const TDayListLine& b) { return CompareLines(a, b) < 0; }
+bool DayListLineBefore(const TDayListLine& a, const TDayListLine& b) {
+  return CompareLines(a, OrderForm(a), b, OrderForm(b)) < 0;
+}
 
 size_t CharsBeginningWithin(std::string_view text, int width, const std::function<int(std::string_view)>& widthOf) {
   if (width <= 0 || text.empty()) return 0;
@@ -700,10 +639,18 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
   }
 
   // The list's order: as the sorted list compares, equal lines in the order
-  // they were made.
+  // they were made. Each line's order form is made once; the forms are
+  // compared without regard to case (CompareText), without an upper-case
+  // copy of them (fresh memory for a copy of every line of a busy day costs
+  // more than comparing).
+  std::vector<std::string> forms;
+  forms.reserve(made.size());
+  for (const TDayListLine& l : made) forms.push_back(OrderForm(l));
   std::vector<size_t> order(made.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&made](size_t a, size_t b) { return CompareLines(made[a], made[b]) < 0; });
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return CompareLines(made[a], forms[a], made[b], forms[b]) < 0;
+  });
 
   fill.Lines.reserve(order.size());
   for (size_t i : order) {
