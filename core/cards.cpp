@@ -11,6 +11,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/recordopen.h"
 #include "core/recordscan.h"
@@ -253,8 +254,8 @@ void UseProjectCards() {
   Cards.BoundSet = std::string(CardSetBase(kProjectCards));
   if (Cards.CardFileKind != kProjectCards) {
     InitProjReportParams();
-    Records.ProjReportParams.ReportType = 1;
-    Records.ProjReportParams.DefaultType = 1;
+    Records.ProjReportParams.ReportType = crCardList;
+    Records.ProjReportParams.DefaultType = crCardList;
   }
   Cards.CardFileKind = kProjectCards;
 }

@@ -8,6 +8,7 @@
 #include "core/bytes.h"
 #include "core/clvdlg.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/recordopen.h"
@@ -236,9 +237,9 @@ bool PersonalFileShort(const std::string& path) {
 }
 
 void CopyEventTypeNames() {
-  Tables.EventTypeNames[0] = MainConfig.EventTypeName1;
-  Tables.EventTypeNames[1] = MainConfig.EventTypeName2;
-  Tables.EventTypeNames[2] = MainConfig.EventTypeName3;
+  Tables.EventTypeNames[etToDo - 1] = MainConfig.EventTypeName1;
+  Tables.EventTypeNames[etMeeting - 1] = MainConfig.EventTypeName2;
+  Tables.EventTypeNames[etOvernight - 1] = MainConfig.EventTypeName3;
 }
 
 }  // namespace

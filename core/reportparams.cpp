@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "platform/files.h"
@@ -22,8 +23,8 @@ void InitProjReportParams() {
   p.BillMode = 1;
   const int32_t today = State.Today;
   p.PayDate = int16_t(today);
-  p.ReportType = 1;
-  p.DefaultType = 1;
+  p.ReportType = crCardList;
+  p.DefaultType = crCardList;
   p.PeriodBegin = int16_t(today > 0 ? today - DayOf(today) + 1 : 0);
   p.PeriodEnd = int16_t(today);
 }

@@ -13,6 +13,7 @@
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/holidays.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/recordopen.h"
 #include "core/reindex.h"
@@ -297,9 +298,9 @@ void FillNameTables() {
     Tables.MonthAbbrevs[size_t(m - 1)] = Tables.MonthNames[size_t(m - 1)].view().substr(0, 3);
   }
   for (int d = 1; d <= 7; ++d) Tables.DayNames[size_t(d - 1)] = GetText(176 + d);
-  for (int t = 1; t <= 8; ++t) Tables.EventTypeNames[size_t(t - 1)] = GetText(126 + t);
-  for (int t = 9; t <= 11; ++t) Tables.EventTypeNames[size_t(t - 1)] = GetText(195 + t);
-  for (int t = 12; t <= 17; ++t) Tables.EventTypeNames[size_t(t - 1)] = GetText(86 + t);
+  for (int t = kFirstScheduleType; t <= kLastScheduleType; ++t) Tables.EventTypeNames[size_t(t - 1)] = GetText(126 + t);
+  for (int t = etTime; t <= etPayment; ++t) Tables.EventTypeNames[size_t(t - 1)] = GetText(195 + t);
+  for (int t = etNoChargeTime; t <= etLeave; ++t) Tables.EventTypeNames[size_t(t - 1)] = GetText(86 + t);
 }
 
 std::string ScreenMapPath(char which) {
@@ -547,9 +548,9 @@ void ProgramStartup() {
     State.IncomeLetter = income.empty() ? 0 : income[0];
   }
 
-  Tables.EventTypeNames[0] = MainConfig.EventTypeName1;
-  Tables.EventTypeNames[1] = MainConfig.EventTypeName2;
-  Tables.EventTypeNames[2] = MainConfig.EventTypeName3;
+  Tables.EventTypeNames[etToDo - 1] = MainConfig.EventTypeName1;
+  Tables.EventTypeNames[etMeeting - 1] = MainConfig.EventTypeName2;
+  Tables.EventTypeNames[etOvernight - 1] = MainConfig.EventTypeName3;
 }
 
 }  // namespace calvenor

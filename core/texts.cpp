@@ -1,6 +1,7 @@
 #include "core/texts.h"
 
 #include "core/config.h"
+#include "core/kinds.h"
 #include "core/shared.h"
 
 #include <algorithm>
@@ -142,7 +143,7 @@ TextControlWords CurrentTextControlWords() {
   words.ScheduleOrLog = State.LogMode ? LogWord : ScheduleWord;
   words.EmployeeTerm = MainConfig.EmployeeTerm.str();
   words.ProjectTerm = MainConfig.ProjectTerm.str();
-  words.FirstLogTypeName = Tables.EventTypeNames[8].str();
+  words.FirstLogTypeName = Tables.EventTypeNames[etTime - 1].str();
   words.EventTypeName2 = MainConfig.EventTypeName2.str();
   return words;
 }
