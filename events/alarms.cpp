@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/linktext.h"
 #include "core/locks.h"
 #include "core/texts.h"
@@ -86,8 +87,8 @@ void OfferAlarm(int32_t n, bool rolledOnly, const AlarmPass& pass) {
   // Snoozed to a later day (past midnight): it rings then, not today.
   if (rec.SnoozeDate > pass.Today) return;
   if (!rolledOnly) {
-    if ((IsEventType(rec, 2) || IsEventType(rec, 6) || IsEventType(rec, 7)) && rec.BeginDate != pass.Today) return;
-    if (IsEventType(rec, 3) && !(pass.Now <= rec.AlarmTime || rec.SnoozeDate < pass.Today || snoozedToday)) return;
+    if ((IsEventType(rec, etMeeting) || IsEventType(rec, etEvent) || IsEventType(rec, etReminder)) && rec.BeginDate != pass.Today) return;
+    if (IsEventType(rec, etOvernight) && !(pass.Now <= rec.AlarmTime || rec.SnoozeDate < pass.Today || snoozedToday)) return;
   }
   const int k = FreeAlarmSlot();
   if (k == 0) return;
@@ -342,7 +343,7 @@ void StoreAlarmAnswer(TEventRecord& rec, int t) {
     rec.SnoozeTime = int16_t(std::max(t - kEndOfDay, 1));
     return;
   }
-  if (rec.Recurring || IsEventType(rec, 3) || SnoozedForToday(rec, today)) {
+  if (rec.Recurring || IsEventType(rec, etOvernight) || SnoozedForToday(rec, today)) {
     rec.SnoozeDate = int16_t(today);
     rec.SnoozeTime = int16_t(t);
   } else if (rec.EndDate == today) {

@@ -7,6 +7,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
@@ -165,7 +166,7 @@ void LoadProjectDefaults() {
 
 void ComputeHours() {
   TEditorBoxes& b = EditorBoxes;
-  const bool timed = BoxTypeIs(b.EventType, 9) || BoxTypeIs(b.EventType, 12) || BoxTypeIs(b.EventType, 17);
+  const bool timed = BoxTypeIs(b.EventType, etTime) || BoxTypeIs(b.EventType, etNoChargeTime) || BoxTypeIs(b.EventType, etLeave);
   if (Billing.HoursTyped) return;
   if (!WriterState.ZipMode && !(timed && HasText(b.BeginTime) && HasText(b.EndTime))) return;
   const int begin = ParseTime(b.BeginTime);
@@ -205,7 +206,7 @@ void ShowTimeSlip() {
 
 void ComputeAmount() {
   TEditorBoxes& b = EditorBoxes;
-  const bool charge = BoxTypeIs(b.EventType, 9) || BoxTypeIs(b.EventType, 10);
+  const bool charge = BoxTypeIs(b.EventType, etTime) || BoxTypeIs(b.EventType, etExpense);
   if (!WriterState.ZipMode && !(State.LogMode && charge && HasText(b.Hours))) return;
   if (!HasText(b.Rate) || !HasText(b.Hours)) return;
   const double hours = RoundedHours(BoxValue(b.Hours));
@@ -230,7 +231,7 @@ void ComputeAmount() {
 
 void CheckFeeCap() {
   const TEditorBoxes& b = EditorBoxes;
-  const bool charge = BoxTypeIs(b.EventType, 9) || BoxTypeIs(b.EventType, 10);
+  const bool charge = BoxTypeIs(b.EventType, etTime) || BoxTypeIs(b.EventType, etExpense);
   if (!Billing.ProjectLoaded || !State.LogMode || !charge || !HasText(b.Amount)) return;
   const TCardRecord& card = Records.CardRec;
   const double total = card.ChargesToDate.value() + card.AdjustmentsToDate.value() + BoxValue(b.Amount);
@@ -244,7 +245,7 @@ void CheckFeeCap() {
 
 void ComputeTax() {
   TEditorBoxes& b = EditorBoxes;
-  const bool taxable = BoxTypeIs(b.EventType, 9) || (Switches.TallDescription && BoxTypeIs(b.EventType, 10));
+  const bool taxable = BoxTypeIs(b.EventType, etTime) || (Switches.TallDescription && BoxTypeIs(b.EventType, etExpense));
   if (!WriterState.ZipMode && !(State.LogMode && taxable)) return;
   if (HasText(b.Amount) && b.TaxRateVisible && HasText(b.TaxRate))
     b.Tax = BoxMoney(BoxValue(b.Amount) * BoxValue(b.TaxRate) * 0.01);
@@ -283,11 +284,11 @@ void SetChargeBox() {
   if (b.ChargeBoxVisible) {
     b.EditorBillMark = '-';
     if (Billing.ProjectLoaded) {
-      const int type = BoxTypeNameIs(b.EventType, 10) ? 10 : BoxTypeNameIs(b.EventType, 11) ? 11 : 0;
+      const int type = BoxTypeNameIs(b.EventType, etExpense) ? 10 : BoxTypeNameIs(b.EventType, etPayment) ? 11 : 0;
       b.EditorBillMark = CardBillingMark(card, type);
     }
   }
-  const bool chargeType = BoxTypeNameIs(b.EventType, 9) || BoxTypeNameIs(b.EventType, 10);
+  const bool chargeType = BoxTypeNameIs(b.EventType, etTime) || BoxTypeNameIs(b.EventType, etExpense);
   if (chargeType) b.ChargeClient = b.EditorBillMark == '-';
   const std::string amount = TrimStr(b.Amount);
   b.ChargeBoxVisible = State.LogMode && chargeType && HasText(b.Project) && !amount.empty() &&

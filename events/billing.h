@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/kinds.h"
+
 namespace calvenor {
 
 struct TCardRecord;

@@ -6,6 +6,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/recordscan.h"
 #include "core/shared.h"
@@ -24,10 +25,6 @@ namespace {
 
 bool IsColorLetter(char c) { return c >= 'A' && c <= 'P'; }
 
-char FirstLetterOfText(int n) {
-  const std::string t = GetText(n);
-  return t.empty() ? char(0) : t.front();
-}
 
 bool Matches(const TCategoryRecord& rec, const std::string& search) {
   if (rec.Code.empty()) return false;
@@ -60,7 +57,7 @@ void ApplyCategoryRate(const TCategoryRecord& cat) {
       if (cat.RateUnit == 'I') Work.NumberText = FormatReal(3, Billing.FormulaValue);
       Billing.ShownRate = Billing.FormulaValue;
       b.Rate = Work.NumberText.str();
-      if (State.LogMode && BoxTypeIs(b.EventType, 10) && cat.RateUnit == 'I') Billing.CategoryRateMode = true;
+      if (State.LogMode && BoxTypeIs(b.EventType, etExpense) && cat.RateUnit == 'I') Billing.CategoryRateMode = true;
       break;
     case 'L': {
       // A level names one of the five rates of the entry's one employee;
@@ -149,10 +146,10 @@ uint8_t ApplyCategory(std::string_view name, uint8_t apply) {
     const char kind = CategoryRec.TypeLetter;
     int message = 0;
     if (State.LogMode) {
-      if (BoxTypeNameIs(b.EventType, 10) && kind != FirstLetterOfText(786)) message = 863;
-      if (BoxTypeNameIs(b.EventType, 11) && kind != FirstLetterOfText(787)) message = 864;
-      if (BoxTypeNameIs(b.EventType, 9) && kind != FirstLetterOfText(788)) message = 865;
-    } else if (kind != FirstLetterOfText(788) && kind != FirstLetterOfText(789)) {
+      if (BoxTypeNameIs(b.EventType, etExpense) && kind != CommandLetter(786, 0)) message = 863;
+      if (BoxTypeNameIs(b.EventType, etPayment) && kind != CommandLetter(787, 0)) message = 864;
+      if (BoxTypeNameIs(b.EventType, etTime) && kind != CommandLetter(788, 0)) message = 865;
+    } else if (kind != CommandLetter(788, 0) && kind != CommandLetter(789, 0)) {
       message = 862;
     }
     if (message != 0) {

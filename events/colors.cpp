@@ -7,6 +7,7 @@
 #include "core/cfgstore.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
@@ -127,7 +128,7 @@ TColorForm::TColorForm(platform::TComponent* AOwner) : TForm(AOwner) {
   OnClose = [this](TObject*, TCloseAction& action) {
     // Closed without ending a round (Esc, the desktop): as OK, so that the
     // main window's loop ends.
-    if (!roundEnded_) State.CommandKey = 27;
+    if (!roundEnded_) State.CommandKey = ckEscape;
     action = caHide;
   };
 }
@@ -253,16 +254,16 @@ void RunColorSettings(const std::function<void()>& repaint) {
   do {
     EditorOpener.EditAccepted = false;
     if (repaint) repaint();
-    State.CommandKey = 27;  // a dialog that cannot be shown ends the loop
+    State.CommandKey = ckEscape;  // a dialog that cannot be shown ends the loop
     try {
       platform::TModalForm<TColorForm> form(nullptr);
       (void)form.ShowModal();
     } catch (const std::exception& e) {
       ShowExceptionError(e, "\"ECLR\"");
-      State.CommandKey = 27;
+      State.CommandKey = ckEscape;
     }
     EditorOpener.EditAccepted = false;
-  } while (State.CommandKey != 27);
+  } while (State.CommandKey != ckEscape);
   State.CommandKey = 0;
   State.LogMode = logMode;
   GenLedgerMode = ledgerMode;

@@ -99,8 +99,8 @@ bool IsEventType(const TEventRecord& rec, int n) {
 uint8_t EventTypeIndex(char letter) {
   const char colorLetter = Records.EventRec.ColorLetter;
   if (IsColorLetter(colorLetter)) return uint8_t(colorLetter);
-  static constexpr int kSchedule[] = {1, 2, 3, 4, 5, 6, 7};
-  static constexpr int kLog[] = {9, 10, 11, 14, 16};
+  static constexpr int kSchedule[] = {etToDo, etMeeting, etOvernight, etAppointment, etDeadline, etEvent, etReminder};
+  static constexpr int kLog[] = {etTime, etExpense, etPayment, etAdjustment, etWorkClock};
   uint8_t found = 0;
   auto look = [&](int index) {
     const std::string_view name = TypeNameOf(index);
@@ -117,10 +117,10 @@ uint8_t EventTypeIndex(char letter) {
 std::string TypeName(char letter) {
   const char upper = UpperAscii(letter);
   std::string found(1, letter);
-  const int first = State.LogMode ? 9 : 1;
-  const int last = State.LogMode ? 17 : 8;
+  const int first = State.LogMode ? kFirstLogType : kFirstScheduleType;
+  const int last = State.LogMode ? kLastLogType : kLastScheduleType;
   for (int i = first; i <= last; ++i) {
-    if (i == 15) continue;
+    if (i == etBill) continue;
     const std::string_view name = TypeNameOf(i);
     if (!name.empty() && name[0] == upper) found = std::string(name);
   }
@@ -174,7 +174,7 @@ int32_t TypeColor(uint8_t code) {
   if (PersonalConfig.ColorByEmployee == 0) {
     if (!State.LogMode) return code <= 8 ? TypeColorSlot(code) : fallback;
     switch (code) {
-      case 9: case 10: case 11: case 14: case 16: case 17:
+      case etTime: case etExpense: case etPayment: case etAdjustment: case etWorkClock: case etLeave:
         return TypeColorSlot(code);
       default:
         return fallback;
@@ -184,8 +184,8 @@ int32_t TypeColor(uint8_t code) {
   // types 1-7 and log types 9, 10, 11, 14 and 16.
   if (code <= 7) return TypeColorSlot(code);
   if (code <= 10) return TypeColorSlot(code + 1);
-  if (code == 11) return TypeColorSlot(14);
-  if (code == 12) return TypeColorSlot(16);
+  if (code == 11) return TypeColorSlot(etAdjustment);
+  if (code == 12) return TypeColorSlot(etWorkClock);
   return fallback;
 }
 

@@ -24,6 +24,7 @@
 
 #include "core/bytes.h"
 #include "core/calfiles.h"
+#include "core/kinds.h"
 
 namespace calvenor {
 

@@ -5,6 +5,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
@@ -69,7 +70,7 @@ int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_vie
   int32_t found = 0;
 
   const std::string daf = Paths.ScreenEventPath.str();
-  const char type3 = EventTypeLetter(3);
+  const char type3 = EventTypeLetter(etOvernight);
   if (CalSetExists(daf)) {
     CalSetReader reader;
     if (reader.Open(daf, "GSTE2").ok()) {

@@ -13,6 +13,7 @@
 #include "core/entries.h"
 #include "core/dates.h"
 #include "core/desk.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -176,7 +177,7 @@ void WrapEndTime(TEventRecord& rec) {
   while (rec.EndTime > kEndOfDay) {
     rec.EndTime = int16_t(rec.EndTime - kEndOfDay);
     rec.EndDate = int16_t(rec.EndDate + 1);
-    if (IsEventType(rec, 1) || IsEventType(rec, 3) || IsEventType(rec, 4)) rec.EventType = EventTypeLetter(2);
+    if (IsEventType(rec, etToDo) || IsEventType(rec, etOvernight) || IsEventType(rec, etAppointment)) rec.EventType = EventTypeLetter(etMeeting);
   }
 }
 
@@ -303,7 +304,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
     // A new time settles the end day from the times; otherwise the item
     // keeps its length in days.
     rec.EndDate = int16_t(timed ? newDay : newDay + span);
-    if (rec.Recurring == 0 && (IsEventType(rec, 1) || IsEventType(rec, 4) || IsEventType(rec, 5))) rec.EndDate = rec.BeginDate;
+    if (rec.Recurring == 0 && (IsEventType(rec, etToDo) || IsEventType(rec, etAppointment) || IsEventType(rec, etDeadline))) rec.EndDate = rec.BeginDate;
     if (phone) {
       const TCardRecord& card = Records.CardRec;
       const std::string name = card.FirstName.empty() ? card.Name.str() : card.FirstName.str() + " " + card.Name.str();
@@ -328,7 +329,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
 
   // A work-clock item's companion goes along, once it is known to be one.
   TEventRecord companion;
-  const bool pair = log && !phone && IsEventType(original, 16) && ReadRecordAt(source, r + 1, "DU1c", companion) &&
+  const bool pair = log && !phone && IsEventType(original, etWorkClock) && ReadRecordAt(source, r + 1, "DU1c", companion) &&
                     IsWorkClockCompanion(original, companion);
 
   // A log item dated into a period its card has billed rolls the card's
@@ -534,7 +535,7 @@ bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool
 
     // A work-clock item's second record follows its mark.
     TEventRecord next;
-    if (log && IsEventType(original, 16) && ReadRecordAt(daf, r + 1, "OT5", next) &&
+    if (log && IsEventType(original, etWorkClock) && ReadRecordAt(daf, r + 1, "OT5", next) &&
         IsWorkClockCompanion(original, next) && next.Deleted != rec.Deleted) {
       next.Deleted = rec.Deleted;
       MarkOffline(next, r + 1);
@@ -677,7 +678,7 @@ bool DeleteLinkedLogEntry() {
   const double noted = S.OldPostedAmount;
   if (toCard) {
     double old = noted;
-    if (IsEventType(entry, 11)) old = -old;
+    if (IsEventType(entry, etPayment)) old = -old;
     if (S.LoadedBillMark != '-') old = 0;
     S.OldPostedAmount = old;
     S.NewPostedAmount = 0;
@@ -685,10 +686,10 @@ bool DeleteLinkedLogEntry() {
     PostProjectTime(entry);
   }
   if (toAccounts) {
-    const bool chequeOut = IsEventType(entry, 13) && entry.GL1Sign == "-";
+    const bool chequeOut = IsEventType(entry, etCheque) && entry.GL1Sign == "-";
     double old = noted;
     if (!chequeOut) old -= S.OldTax;
-    if (entry.GL1Sign == "-" && !IsEventType(entry, 13)) old = -old;
+    if (entry.GL1Sign == "-" && !IsEventType(entry, etCheque)) old = -old;
     S.OldPostedAmount = old;
     S.NewPostedAmount = 0;
     Records.EventRec = entry;

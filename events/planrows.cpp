@@ -10,6 +10,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -376,7 +377,7 @@ TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::str
       RefuseRow(result, r, kPlanColDays, GetText(623));
       return result;
     }
-    if (hasDays && days > 1 && (IsTypeNumber(type, 1) || IsTypeNumber(type, 4) || IsTypeNumber(type, 5))) {
+    if (hasDays && days > 1 && (IsTypeNumber(type, etToDo) || IsTypeNumber(type, etAppointment) || IsTypeNumber(type, etDeadline))) {
       RefuseRow(result, r, kPlanColDays, GetText(545) + " " + step + GetText(546));
       return result;
     }
@@ -462,7 +463,7 @@ TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::str
       }
     }
     if (st.DatesTouched) SetStepEndDates(row);
-    if (end < begin && (!hasDays || days <= 1 || IsTypeNumber(type, 3))) {
+    if (end < begin && (!hasDays || days <= 1 || IsTypeNumber(type, etOvernight))) {
       RefuseRow(result, r, kPlanColEndTime, GetText(625) + " " + step + ".");
       return result;
     }

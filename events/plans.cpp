@@ -10,6 +10,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -168,8 +169,8 @@ void FillStepEvent(const TPlanRow& row, std::string_view cardId, std::string_vie
   const std::string type = Trimmed(row[kPlanColType]);
   if (!type.empty()) {
     e.EventType = UpperCaseStr(type.substr(0, 1))[0];
-    const char first = Tables.EventTypeNames[0][0];
-    const char fifth = Tables.EventTypeNames[4][0];
+    const char first = Tables.EventTypeNames[etToDo - 1][0];
+    const char fifth = Tables.EventTypeNames[etDeadline - 1][0];
     if ((first != '\0' && e.EventType == first) || (fifth != '\0' && e.EventType == fifth)) e.DragForward = 1;
   }
 
@@ -570,7 +571,7 @@ bool CheckPlanConflicts(const TPlanRow& row, int begin, int end, std::string_vie
 
   const int32_t last = LastScheduleRecord(sched);
   const int32_t skip = State.NewItem ? last + 1 : editRecNum;
-  const char thirdType = Tables.EventTypeNames[2][0];
+  const char thirdType = Tables.EventTypeNames[etOvernight - 1][0];
   std::vector<std::pair<std::string, std::string>> found;  // sort key (the two times), line
   auto add = [&found](const TEventRecord& rec, int m, int c) {
     found.emplace_back(ZeroPad(std::to_string(m), -4) + ZeroPad(std::to_string(c), -4),

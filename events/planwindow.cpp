@@ -10,6 +10,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -468,7 +469,7 @@ void TPlan::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftState
   if ((Key == VK_TAB || Key == VK_DOWN || Key == VK_UP) && curCol_ == kPlanColEmployee) PropagateEmployeeChange();
   if (Key == VK_ESCAPE) {
     Key = 0;
-    State.CommandKey = 27;
+    State.CommandKey = ckEscape;
     OKbtnClick(CancelBtn);
   } else if (Key == VK_DELETE) {
     state_.Changed = true;
@@ -605,7 +606,7 @@ void TPlan::OKbtnClick(platform::TObject* Sender) {
     return;
   }
   card_.TagClicked = deleteBtn->Checked() ? 1 : 0;
-  if (Sender == CancelBtn || State.CommandKey == 27) {
+  if (Sender == CancelBtn || State.CommandKey == ckEscape) {
     State.CommandKey = 0;
     if (state_.Changed && ShowDialog(calvenor::GetText(568), 3, calvenor::GetText(407), calvenor::GetText(408)) != 1) return;
     SaveCard("PLOK1", "TPFS2");

@@ -277,7 +277,7 @@ bool ReadCategoryList(std::string_view typeText, std::vector<std::string>& lines
   if (wanted == (calvenor::GetText(206) + " ")[0]) wanted = State.ExpenseLetter;
   const char kind788 = (calvenor::GetText(788) + " ")[0];
   const char kind789 = (calvenor::GetText(789) + " ")[0];
-  const bool adjustment = BoxTypeIs(typeText, 14);
+  const bool adjustment = BoxTypeIs(typeText, etAdjustment);
   std::vector<std::string> out;
   for (const TCategoryRecord& cat : table) {
     const char letter = cat.TypeLetter;
@@ -659,9 +659,9 @@ void TSchedEdit::SetBoxesForType() {
   if (recurring)
     endShown = true;
   else if (State.LogMode)
-    endShown = TypeIs(12) || TypeIs(17);
+    endShown = TypeIs(etNoChargeTime) || TypeIs(etLeave);
   else
-    endShown = !(TypeIs(1) || TypeIs(4) || TypeIs(5) || TypeIs(8));
+    endShown = !(TypeIs(etToDo) || TypeIs(etAppointment) || TypeIs(etDeadline) || TypeIs(etHoliday));
   EndDateBox->SetVisible(endShown);
   if (endShown) {
     const int32_t b = ParseDate(Trim(BeginDate->Text()), "", false);
@@ -677,10 +677,10 @@ void TSchedEdit::SetBoxesForType() {
   }
   bool amountShown = false;
   if (State.LogMode)
-    amountShown = !(TypeIs(12) || TypeIs(17) || (TypeIs(9) && Switches.NoCategoryTotals));
+    amountShown = !(TypeIs(etNoChargeTime) || TypeIs(etLeave) || (TypeIs(etTime) && Switches.NoCategoryTotals));
   AmountBox->SetVisible(amountShown);
   const bool advance =
-      State.LogMode && TypeIs(11) && !Trim(Project->Text()).empty() && Switches.AdvanceBoxShown;
+      State.LogMode && TypeIs(etPayment) && !Trim(Project->Text()).empty() && Switches.AdvanceBoxShown;
   AdvanceBox->SetVisible(advance);
   if (advance) {
     const bool open = State.NewItem || Switches.AdvanceAllowed;
@@ -704,7 +704,7 @@ void TSchedEdit::SetLedgerBoxes() {
   const bool log = State.LogMode;
   TaxRateBox->Hide();
   TaxBox->Hide();
-  if (log && Switches.TallDescription && TypeIs(10)) {
+  if (log && Switches.TallDescription && TypeIs(etExpense)) {
     TaxRateBox->SetBounds(187, 304, 91, 49);
     TaxBox->SetBounds(278, 304, 91, 49);
     ChargeBox->SetBounds(369, 304, 103, 49);
@@ -726,7 +726,7 @@ void TSchedEdit::SetLedgerBoxes() {
     PayeeBox->SetTabOrder(12);
     GL1Box->SetTabOrder(13);
   }
-  const bool timedLog = TypeIs(9) || TypeIs(12) || TypeIs(17);
+  const bool timedLog = TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etLeave);
   if (log && !timedLog) {
     AlarmTimeBox->SetText(calvenor::GetText(1489));
     RateBox->SetText(calvenor::GetText(1490));
@@ -751,11 +751,11 @@ void TSchedEdit::SetLedgerBoxes() {
     AlarmTimeBox->Show();
     if (!log && !PersonalConfig.EventAlarms && !WriterState.ZipMode) AlarmTimeBox->Hide();
     if (!log) RateBox->SetVisible(WriterState.ZipMode && RateBox->Visible());
-    if (TypeIs(12) || TypeIs(17)) {
+    if (TypeIs(etNoChargeTime) || TypeIs(etLeave)) {
       RateBox->Hide();
       AmountBox->Hide();
     } else if (log) {
-      RateBox->SetVisible(!(Switches.NoCategoryTotals && TypeIs(9)));
+      RateBox->SetVisible(!(Switches.NoCategoryTotals && TypeIs(etTime)));
       if (MainConfig.TaxRate.value() != 0) {
         TaxRateBox->Show();
         TaxBox->Show();
@@ -763,12 +763,12 @@ void TSchedEdit::SetLedgerBoxes() {
       }
     }
   }
-  const bool ledgerType = log && !(TypeIs(9) || TypeIs(12) || TypeIs(14) || TypeIs(16) || TypeIs(17));
+  const bool ledgerType = log && !(TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etAdjustment) || TypeIs(etWorkClock) || TypeIs(etLeave));
   if (ledgerType) {
-    PayeeBox->SetVisible(!TypeIs(11) && CompactEditor == 0);
-    CheckNumBox->SetVisible(!TypeIs(11));
-    GL1Box->SetVisible(MainConfig.AutoUpdateGL != 0 || TypeIs(13));
-    GL2Box->SetVisible(MainConfig.DoubleEntry != 0 && (TypeIs(13) || MainConfig.AutoUpdateGL != 0));
+    PayeeBox->SetVisible(!TypeIs(etPayment) && CompactEditor == 0);
+    CheckNumBox->SetVisible(!TypeIs(etPayment));
+    GL1Box->SetVisible(MainConfig.AutoUpdateGL != 0 || TypeIs(etCheque));
+    GL2Box->SetVisible(MainConfig.DoubleEntry != 0 && (TypeIs(etCheque) || MainConfig.AutoUpdateGL != 0));
   } else {
     PayeeBox->Hide();
     CheckNumBox->Hide();
@@ -781,7 +781,7 @@ void TSchedEdit::SetLedgerBoxes() {
 
 void TSchedEdit::SetPriorityAndLock() {
   EventLockBtn->Hide();
-  if (!isEmptyOrTypeIs(1) && !TypeIs(5)) {
+  if (!isEmptyOrTypeIs(etToDo) && !TypeIs(etDeadline)) {
     PriorityLabel->Hide();
     Priority->Hide();
   } else if (CompactEditor == 0) {
@@ -847,7 +847,7 @@ void TSchedEdit::LayoutToolButtons() {
   const int32_t begin = ParseDate(Trim(BeginDate->Text()), "", false);
   const bool today = begin == State.Today;
   const bool slipVisible =
-      State.LogMode && TypeIs(9) && today &&
+      State.LogMode && TypeIs(etTime) && today &&
       (State.NewItem || TimeSlipEventNum != 0 || (LoadedRec.TimeSlipFlag != 0 && LoadedRec.BeginDate == State.Today));
   TmSlpBtn->SetVisible(slipVisible);
   suspendBtn->SetBounds(411, 2, 70, 24);
@@ -863,7 +863,7 @@ void TSchedEdit::TabToTheButtonsLast() {
 
 void TSchedEdit::SetDescriptionLayout() {
   if (CompactEditor != 0) return;
-  if (State.LogMode && TypeIs(16)) {
+  if (State.LogMode && TypeIs(etWorkClock)) {
     DescriptionBox->SetBounds(4, 132, 623, 225);
     Description->SetBounds(19, 18, 585, 195);
     Description->SetMaxLength(2000);
@@ -1086,12 +1086,13 @@ namespace {
 
 bool IsNewItemCommand(char key) {
   if (EditorOpener.QuickAlarmMode) return true;
-  return key == ' ' || key == '&' || key == (calvenor::GetText(261) + " ")[0];
+  const char make = MakeLetter();
+  return key == ' ' || key == '&' || (make != 0 && key == make);
 }
 
 bool IsExistingItemCommand(char key) {
-  const std::string t56 = calvenor::GetText(56);
-  return key == (calvenor::GetText(262) + " ")[0] || key == 13 || (t56.size() > 1 && key == t56[1]) || WriterState.ZipMode ||
+  const char edit = EditLetter(), series = SeriesLetter();
+  return key == (edit != 0 ? edit : ' ') || key == ckShowDay || (series != 0 && key == series) || WriterState.ZipMode ||
          WriterState.CloneMode || TimeSlipEventNum != 0;
 }
 
@@ -1168,7 +1169,7 @@ bool TSchedEdit::LoadRecord() {
     if (EditorOpener.PresetFirstDay < EditorOpener.PresetLastDay) {
       rec.BeginDate = int16_t(EditorOpener.PresetFirstDay);
       rec.EndDate = int16_t(EditorOpener.PresetLastDay);
-      rec.EventType = EventTypeLetter(6);
+      rec.EventType = EventTypeLetter(etEvent);
     }
     EditorOpener.PresetBeginTime = 0;
     if (rec.BeginTime > 0) {
@@ -1214,7 +1215,7 @@ bool TSchedEdit::LoadRecord() {
     RecurRangeEnd = (rec.EndDate == rec.BeginDate && rec.Recurring == 0) ? RecurRangeLastDay() : rec.EndDate;
     LoadedOwner = rec.Owner.str();
     EndBeforeBeginAccepted = (rec.EndDate > rec.BeginDate && rec.EndTime < rec.BeginTime &&
-                              (State.LogMode || IsEventType(rec, 1) || IsEventType(rec, 4) || IsEventType(rec, 5)))
+                              (State.LogMode || IsEventType(rec, etToDo) || IsEventType(rec, etAppointment) || IsEventType(rec, etDeadline)))
                                  ? 1
                                  : 0;
     if (Switches.InvoiceLabelShown && State.LogMode && rec.InvoiceNum > 0) {
@@ -1222,7 +1223,7 @@ bool TSchedEdit::LoadRecord() {
       InvoiceLbl->Show();
     }
     if (!State.LogMode && rec.Recurring != 0 && rec.Deleted == 0 &&
-        (key == (calvenor::GetText(262) + " ")[0] || WriterState.ZipMode || WriterState.CloneMode)) {
+        (key == (EditLetter() != 0 ? EditLetter() : ' ') || WriterState.ZipMode || WriterState.CloneMode)) {
       OneTimeCopy = 1;
       rec.Recurring = 0;
       if (rec.Holiday != 0 && rec.Glyph.str().empty()) rec.Glyph = "holiday";
@@ -1457,7 +1458,7 @@ void TSchedEdit::FillCaptionsAndStamp() {
   NoChargeBtn->SetText(calvenor::GetText(861));
   // Check marks and picture.
   BannerCheckBox->SetText(calvenor::GetText(766));
-  BannerCheckBox->SetChecked((rec.ItemFlags & 1) != 0);
+  BannerCheckBox->SetChecked((rec.ItemFlags & ifHighlighted) != 0);
   glyph->SetText(rec.Glyph.str());
   glyphImage->Hide();
   glyphChange(glyph);
@@ -1473,7 +1474,7 @@ void TSchedEdit::FillCaptionsAndStamp() {
   zipLabel->SetBounds(1, 1, zipLabel->Width(), zipLabel->Height());
   zipLabel->Font()->SetColor(PersonalConfig.OddsEndsColor);
   zipLabel->SetText("\xFC");
-  zipLabel->SetVisible((rec.ItemFlags & 4) != 0);
+  zipLabel->SetVisible((rec.ItemFlags & ifZipped) != 0);
   DescriptionBox->SetText(zipLabel->Visible() ? " " + calvenor::GetText(176) : calvenor::GetText(176));
   SubDateBox->SetVisible(!logOrZip);
   // Entry stamp.
@@ -1600,7 +1601,7 @@ void TSchedEdit::FillListsAndPeople() {
 std::vector<std::string> TSchedEdit::FillDescription() {
   TEventRecord& rec = Records.EventRec;
   const bool log = State.LogMode;
-  const bool workClock = !State.NewItem && log && IsEventType(rec, 16);
+  const bool workClock = !State.NewItem && log && IsEventType(rec, etWorkClock);
   std::vector<std::string> lines;
   if (workClock) {
     TEventRecord second;
@@ -1710,7 +1711,7 @@ void TSchedEdit::FillMiscAndRecurrence() {
   CatLabel->Show();
   DragCheckBox->SetVisible(!log);
   // A stored expense with a rate keeps the rate of its category.
-  if (log && !State.NewItem && IsEventType(rec, 10) && rec.Rate.value() != 0) {
+  if (log && !State.NewItem && IsEventType(rec, etExpense) && rec.Rate.value() != 0) {
     Billing.CategoryRateMode = true;
     PrevCategoryRateMode = 1;
   }
@@ -1758,7 +1759,7 @@ void TSchedEdit::FillJobProjectAndLedgerBoxes() {
   EndDateBox->SetTabOrder(3);
   ProjectBox->SetTabOrder(4);
   EmployeeBox->SetTabOrder(5);
-  if (!(log && IsEventType(rec, 16))) EmployeeBox->SetTop(132);
+  if (!(log && IsEventType(rec, etWorkClock))) EmployeeBox->SetTop(132);
   BeginTimeBox->SetTabOrder(6);
   EndTimeBox->SetTabOrder(7);
   AlarmTimeBox->SetTabOrder(8);
@@ -1775,7 +1776,7 @@ void TSchedEdit::FillJobProjectAndLedgerBoxes() {
     CatLabel->Hide();
   }
   // Ledger boxes: the cheque layout or the normal one.
-  if (Trim(EventType->Text()) == Trim(Tables.EventTypeNames[12].str()) && log) {
+  if (Trim(EventType->Text()) == Trim(Tables.EventTypeNames[etCheque - 1].str()) && log) {
     ProjectBox->Hide();
     EmployeeBox->SetTop(186);
     GL1Box->SetText(calvenor::GetText(973));
@@ -1811,7 +1812,7 @@ void TSchedEdit::FillJobProjectAndLedgerBoxes() {
     GL2->SetText(Trim(rec.GL2Sign.str() + rec.GL2.str()));
   }
   if (Switches.EventPeopleFixed) EmployeeBox->SetEnabled(false);
-  if (log && IsEventType(rec, 16)) SetDescriptionLayout();
+  if (log && IsEventType(rec, etWorkClock)) SetDescriptionLayout();
   TabToTheButtonsLast();
 }
 
@@ -1827,7 +1828,7 @@ TWinControl* TSchedEdit::FocusByOrigin(TWinControl* focus) {
     focus = AlarmTime;
   } else if (!State.NewItem) {
     int field = EditorOpener.ClickedField;
-    if (log && !(IsEventType(rec, 9) || IsEventType(rec, 12) || IsEventType(rec, 17)) && field >= 5 && field <= 7)
+    if (log && !(IsEventType(rec, etTime) || IsEventType(rec, etNoChargeTime) || IsEventType(rec, etLeave)) && field >= 5 && field <= 7)
       field = 8;
     TWinControl* byField[12] = {nullptr, BeginDate, EventType, EndDate, Project, BeginTime, EndTime,
                                 AlarmTime, Amount,  nullptr,   Emplye,  Description};
@@ -1951,8 +1952,8 @@ void TSchedEdit::SetDescriptionLook(const std::vector<std::string>& lines) {
                                                        : Font()->Color());
   RecolorFields();
   TFontStyles style;
-  if ((rec.ItemFlags & 2) != 0) style << fsStrikeOut;
-  if ((rec.ItemFlags & 1) != 0) style << fsBold;
+  if ((rec.ItemFlags & ifCompleted) != 0) style << fsStrikeOut;
+  if ((rec.ItemFlags & ifHighlighted) != 0) style << fsBold;
   Description->Font()->SetStyle(style);
 }
 

@@ -15,6 +15,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -162,7 +163,7 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
   }
   if (Sender == EndTime) {
     if (State.NewItem && Trim(EndTime->Text()).empty()) EndBeforeBeginAccepted = 0;
-    if (Trim(EndTime->Text()).empty() && (!State.LogMode || TypeIs(9) || TypeIs(12) || TypeIs(17)))
+    if (Trim(EndTime->Text()).empty() && (!State.LogMode || TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etLeave)))
       EndTime->SetText(BeginTime->Text());
   }
   if (Sender != Advance && Sender != Tax && Sender != TaxRate) {
@@ -384,7 +385,7 @@ void TSchedEdit::TimeExit(TMaskEdit* box) {
     box->SetText(EntryText);
     return;
   }
-  const bool timedLog = TypeIs(9) || TypeIs(12) || TypeIs(17);
+  const bool timedLog = TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etLeave);
   const bool changed = text != EntryText;
   if (isBegin) {
     const int oldBegin = ParseTime(EntryText);
@@ -411,7 +412,7 @@ void TSchedEdit::TimeExit(TMaskEdit* box) {
     }
     // The end follows the begin.
     const int end = ParseTime(Trim(EndTime->Text()));
-    const bool exempt = !log && (Trim(EventType->Text()).empty() || TypeIs(2) || TypeIs(6) || TypeIs(7) || begin == 2400);
+    const bool exempt = !log && (Trim(EventType->Text()).empty() || TypeIs(etMeeting) || TypeIs(etEvent) || TypeIs(etReminder) || begin == 2400);
     if (!exempt && !text.empty()) {
       if (Records.TimeSlipRec.Running != 0 && end != 0 && end < begin)
         box->SetText(EndTime->Text());
@@ -452,7 +453,7 @@ void TSchedEdit::TimeExit(TMaskEdit* box) {
     const int end = value.empty() ? 0 : ParseTime(value);
     box->SetText(value.empty() ? "" : TimeText(end));
     const bool exempt =
-        !log && (Trim(EventType->Text()).empty() || TypeIs(2) || TypeIs(6) || TypeIs(7) || RecurCheckBox->Checked());
+        !log && (Trim(EventType->Text()).empty() || TypeIs(etMeeting) || TypeIs(etEvent) || TypeIs(etReminder) || RecurCheckBox->Checked());
     if (!exempt && end > 0 && begin > end && begin != 2400) {
       if (ShowDialog(calvenor::GetText(1452) + calvenor::GetText(1453), 0, calvenor::GetText(407),
                      calvenor::GetText(408), {}, 2) != 2)
@@ -476,7 +477,7 @@ void TSchedEdit::TimeExit(TMaskEdit* box) {
 void TSchedEdit::AlarmExit() {
   const bool log = State.LogMode;
   std::string text = Trim(AlarmTime->Text());
-  const bool hours = WriterState.ZipMode || (log && (TypeIs(9) || TypeIs(10) || TypeIs(12) || TypeIs(17)));
+  const bool hours = WriterState.ZipMode || (log && (TypeIs(etTime) || TypeIs(etExpense) || TypeIs(etNoChargeTime) || TypeIs(etLeave)));
   if (IsS(text)) text = RecentSlot(log ? 9 : 8).str();
   if (hours) {
     if (!text.empty()) {
@@ -555,7 +556,7 @@ void TSchedEdit::TypeExit() {
     return;
   }
   if (EventType->Text() != EntryText) {
-    DragCheckBox->SetChecked(TypeIs(1) || TypeIs(5));
+    DragCheckBox->SetChecked(TypeIs(etToDo) || TypeIs(etDeadline));
     FillCategoryList();
   }
   SetLedgerBoxes();
@@ -777,7 +778,7 @@ void TSchedEdit::CategoryExit() {
     Description->SetText(joined);
   }
   const TCategoryRecord cat = CategoryRec;
-  const bool cheque = TypeIs(13);
+  const bool cheque = TypeIs(etCheque);
   for (int k = 1; k <= 2; ++k) {
     const std::string posting = Trim((k == 1 ? cat.Posting1 : cat.Posting2).view());
     TComboBox* box = k == 1 ? GL1 : GL2;
@@ -792,8 +793,8 @@ void TSchedEdit::CategoryExit() {
         FocusField(kFocusCategory);
         return;
       }
-    } else if (k == 1 && MainConfig.DoubleEntry != 0 && State.LogMode && !TypeIs(9) && !TypeIs(12) &&
-               !TypeIs(17) && !TypeIs(14)) {
+    } else if (k == 1 && MainConfig.DoubleEntry != 0 && State.LogMode && !TypeIs(etTime) && !TypeIs(etNoChargeTime) &&
+               !TypeIs(etLeave) && !TypeIs(etAdjustment)) {
       GL2Box->Show();
     }
   }
@@ -801,7 +802,7 @@ void TSchedEdit::CategoryExit() {
     SetLedgerBoxes();
     if (Billing.CategoryRateMode && AlarmTime->CanFocus())
       AlarmTime->SetFocus();
-    else if (State.LogMode && !TypeIs(9) && !TypeIs(12) && !TypeIs(17) && Amount->CanFocus())
+    else if (State.LogMode && !TypeIs(etTime) && !TypeIs(etNoChargeTime) && !TypeIs(etLeave) && Amount->CanFocus())
       Amount->SetFocus();
   }
   Keep(value, 4);
@@ -817,7 +818,7 @@ void TSchedEdit::AccountExit(TComboBox* box, TGroupBox* group, TLabel* label, in
     FocusField(which == 1 ? kFocusGL1 : kFocusGL2);
   };
   if (!value.empty()) {
-    const bool cheque = TypeIs(13);
+    const bool cheque = TypeIs(etCheque);
     if (!cheque && value[0] != '+' && value[0] != '-') {
       refuse(calvenor::GetText(986) + calvenor::GetText(987) + value + "\".");
       return;
@@ -858,7 +859,7 @@ void TSchedEdit::MoneyExit(TMaskEdit* box) {
   const double v = ParseReal(value);
   if (box == Amount) {
     const bool negative = !value.empty() && value[0] == '-';
-    box->SetText((TypeIs(14) && negative ? "-" : "") + FormatReal(2, std::fabs(v)));
+    box->SetText((TypeIs(etAdjustment) && negative ? "-" : "") + FormatReal(2, std::fabs(v)));
     SyncBoxes();
     ComputeTax();
     Tax->SetText(EditorBoxes.Tax);

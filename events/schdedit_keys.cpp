@@ -9,6 +9,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/linktext.h"
 #include "core/desk.h"
 #include "core/entries.h"
@@ -124,7 +125,7 @@ void TSchedEdit::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
     return;
   }
   if (AltHeld(Shift) && Key == 'A') {
-    if (State.LogMode && TypeIs(11)) {
+    if (State.LogMode && TypeIs(etPayment)) {
       if (CtrlHeld(Shift) && !GenLedgerMode) {
         Advance->SetEnabled(true);
         AdvanceBalLbl->Show();
@@ -153,7 +154,7 @@ void TSchedEdit::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
     DescriptionDblClick(Sender);
     return;
   }
-  if (CtrlHeld(Shift) && Key == 'T' && State.LogMode && TypeIs(9) && Sender != Amount && Sender != Tax &&
+  if (CtrlHeld(Shift) && Key == 'T' && State.LogMode && TypeIs(etTime) && Sender != Amount && Sender != Tax &&
       Sender != TaxRate && Sender != Rate && Sender != Advance) {
     TmSlpBtnClick(Sender);
     return;
@@ -466,7 +467,7 @@ int OpeningCheckRefusal(const TEventRecord& rec) {
   const std::string user = State.CurrentUserInitials.str();
   if (OwnerRuleRefusesNow(rec, true)) return 1;
   const bool mainUser = user == MainConfig.MainUserInitials.str();
-  if (BoxTypeIs(std::string(1, rec.EventType), 17) && State.OnNetwork && !mainUser) return 2;
+  if (BoxTypeIs(std::string(1, rec.EventType), etLeave) && State.OnNetwork && !mainUser) return 2;
   if (MainConfig.EditLockDays > 0 && !mainUser && rec.BeginDate < State.Today - MainConfig.EditLockDays) return 3;
   return 0;
 }
@@ -616,7 +617,7 @@ void TSchedEdit::ProjectDblClick(TObject*) {
 }
 
 void TSchedEdit::AlarmTimeDblClick(TObject*) {
-  if (!(State.LogMode && State.NewItem && TypeIs(9))) return;
+  if (!(State.LogMode && State.NewItem && TypeIs(etTime))) return;
   Billing.RoundHours = !Billing.RoundHours;
   SyncBoxes();
   ComputeHours();
@@ -630,7 +631,7 @@ void TSchedEdit::calcBtnClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
   State.CommandKey = 0;
   FormEntries.Calculator();
-  if (State.CommandKey != 20) return;
+  if (State.CommandKey != ckCalculatorTotal) return;
   for (TMaskEdit* box : {Amount, Advance, Rate, Tax, TaxRate})
     if (Sender == box) {
       box->SetText("");

@@ -13,6 +13,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -341,7 +342,7 @@ bool TSchedEdit::StartSave(TSaveRun& run) {
   // The editor's modes end; a new item of a batch entry asks for the next.
   EditorOpener.OpenedFromView = false;
   if (Sender == OKbtn || Sender == CancelBtn) EditorOpener.EditAccepted = true;
-  if (!TypeIs(9) && !TypeIs(12) && !TypeIs(17)) EditorOpener.CategoryListStale = true;
+  if (!TypeIs(etTime) && !TypeIs(etNoChargeTime) && !TypeIs(etLeave)) EditorOpener.CategoryListStale = true;
   EditorOpener.ReopenEditor = PersonalConfig.BatchEntryMode != 0 && State.NewItem;
   State.CommandKey = 0;
   // Cancel: a change is dropped only when the user agrees.
@@ -359,7 +360,7 @@ bool TSchedEdit::StartSave(TSaveRun& run) {
       }
     }
     EditorOpener.ReopenEditor = false;
-    State.CommandKey = 26;
+    State.CommandKey = ckEditorCancelled;
     CloseEditor();
     return false;
   }
@@ -524,7 +525,7 @@ bool TSchedEdit::ComposeTimesAndMoney(const TSaveRun& run) {
   TEventRecord& rec = Records.EventRec;
   const bool log = run.Log;
   // Times.
-  const bool timed = !log || TypeIs(9) || TypeIs(12) || TypeIs(17);
+  const bool timed = !log || TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etLeave);
   rec.Category = UpperCaseStr(Trim(Category->Text())).substr(0, 12);
   if (timed) {
     if (!TimeTextValid(BeginTime->Text()) || !TimeTextValid(EndTime->Text())) {
@@ -545,16 +546,16 @@ bool TSchedEdit::ComposeTimesAndMoney(const TSaveRun& run) {
     return false;
   }
   double amount = amountText.empty() ? 0 : ParseReal(amountText);
-  if (!TypeNameIs(14)) amount = std::fabs(amount);
+  if (!TypeNameIs(etAdjustment)) amount = std::fabs(amount);
   rec.Amount = CutToCents(amount);
   // The advance of a payment of a project.
-  if ((State.NewItem || Switches.AdvanceAllowed) && log && !Trim(Project->Text()).empty() && TypeIs(11)) {
+  if ((State.NewItem || Switches.AdvanceAllowed) && log && !Trim(Project->Text()).empty() && TypeIs(etPayment)) {
     const double advance = BoxValue(Trim(Advance->Text()));
     rec.Advance = advance < 0 ? 0.0 : advance;
   }
   // A log item with money needs its amount.
-  if (log && rec.Amount.value() == 0 && rec.Deleted == 0 && !TypeIs(9) && !TypeIs(12) && !TypeIs(16) &&
-      !TypeIs(17)) {
+  if (log && rec.Amount.value() == 0 && rec.Deleted == 0 && !TypeIs(etTime) && !TypeIs(etNoChargeTime) && !TypeIs(etWorkClock) &&
+      !TypeIs(etLeave)) {
     Beep();
     FocusField(kFocusAmount);
     return false;
@@ -579,7 +580,7 @@ bool TSchedEdit::ComposeTimesAndMoney(const TSaveRun& run) {
   const std::string cheque = Trim(CheckNum->Text());
   const std::string deposit = calvenor::GetText(998).size() > 2 ? calvenor::GetText(998).substr(2) : "";
   const std::string withdrawal = calvenor::GetText(999).size() > 2 ? calvenor::GetText(999).substr(2) : "";
-  if (TypeNameIs(13) && cheque.empty()) {
+  if (TypeNameIs(etCheque) && cheque.empty()) {
     Refuse(kFocusCheckNum, {1000});
     return false;
   }
@@ -598,7 +599,7 @@ bool TSchedEdit::ComposeTimesAndMoney(const TSaveRun& run) {
   } else {
     rec.CheckNum = 0;
     const std::string gl1 = Trim(GL1->Text());
-    if (log && !TypeIs(13) && !gl1.empty()) rec.CheckNum = gl1[0] == '+' ? -32000 : -32001;
+    if (log && !TypeIs(etCheque) && !gl1.empty()) rec.CheckNum = gl1[0] == '+' ? -32000 : -32001;
   }
   // Accounts.
   GL1->SetText(UpperCaseStr(Trim(GL1->Text())));
@@ -608,7 +609,7 @@ bool TSchedEdit::ComposeTimesAndMoney(const TSaveRun& run) {
   rec.GL1.clear();
   rec.GL2.clear();
   const std::string gl1 = GL1->Text(), gl2 = GL2->Text();
-  if (UpperCaseStr(Trim(EventType->Text())) == UpperCaseStr(Trim(Tables.EventTypeNames[12].view()))) {
+  if (UpperCaseStr(Trim(EventType->Text())) == UpperCaseStr(Trim(Tables.EventTypeNames[etCheque - 1].view()))) {
     if (gl1.size() >= 2) rec.GL1 = gl1.substr(0, 12);
     if (gl2.size() >= 2) rec.GL2 = gl2.substr(0, 12);
     rec.GL1Sign = (rec.CheckNum > 0 || rec.CheckNum == -32001) ? "-" : "+";
@@ -818,7 +819,7 @@ bool TSchedEdit::ComposeJobAndHours(const TSaveRun& run) {
   }
   // Hours.
   rec.Hours = 0.0;
-  if (log && (TypeIs(9) || TypeIs(10) || TypeIs(12) || TypeIs(17))) {
+  if (log && (TypeIs(etTime) || TypeIs(etExpense) || TypeIs(etNoChargeTime) || TypeIs(etLeave))) {
     const std::string hours = Trim(AlarmTime->Text());
     if (!hours.empty()) {
       if (!IsNumberText(hours, true)) {
@@ -845,7 +846,7 @@ void TSchedEdit::ComposeMarksAndText(TSaveRun& run) {
   if (ChargeBox->Visible() && NoChargeBtn->Checked() && Billing.ProjectLoaded)
     rec.BillMark = EntryKindFromAmounts(Records.CardRec);
   if (State.NewItem && Billing.ProjectLoaded) rec.ProjectAmount = Records.CardRec.Balance;
-  if (TypeIs(9) && !rec.ProjectNum.empty()) rec.HoursAmount = rec.Hours.value() * Billing.EntryRate;
+  if (TypeIs(etTime) && !rec.ProjectNum.empty()) rec.HoursAmount = rec.Hours.value() * Billing.EntryRate;
   // An item zipped before and zipped again is taken back from the log: it
   // keeps its entry stamp, by which its log copy is found.
   run.Unzipping = zip && (LoadedItemFlags & 4u) != 0;

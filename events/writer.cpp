@@ -12,6 +12,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/recordopen.h"
@@ -38,7 +39,6 @@ using platform::IoStatus;
 
 // CalRecNum of a write that writes no record.
 constexpr int32_t kSkipMark = -888;
-constexpr uint8_t kZippedBit = 4;
 
 TEventRecord g_stash;
 bool g_stashHeld = false;
@@ -108,7 +108,7 @@ TEventRecord CompanionOf(const TEventRecord& first) {
 }
 
 bool WritesCompanion(const TEventRecord& rec) {
-  return WriterState.HasCompanion && State.LogMode && IsEventType(rec, 16);
+  return WriterState.HasCompanion && State.LogMode && IsEventType(rec, etWorkClock);
 }
 
 // Appends a work-clock item and its companion one after the other (the
@@ -146,7 +146,7 @@ bool TakeBounded(std::string_view name, std::string_view purpose) { return LockW
 // editor would show the item fresh.
 void PrepareDirectZipBoxes(const TEventRecord& rec) {
   EditorBoxes = TEditorBoxes{};
-  EditorBoxes.EventType = Tables.EventTypeNames[8].str();
+  EditorBoxes.EventType = Tables.EventTypeNames[etTime - 1].str();
   EditorBoxes.Project = rec.ProjectNum.str();
   std::string people;
   for (const auto& e : rec.Employees) {
@@ -171,14 +171,14 @@ void PrepareDirectZipBoxes(const TEventRecord& rec) {
 TEventRecord BuildLogCopy(TEventRecord copy, bool oneTimeCopy) {
   TWriterState& S = WriterState;
   TEditorBoxes& b = EditorBoxes;
-  copy.EventType = EventTypeLetter(9);
+  copy.EventType = EventTypeLetter(etTime);
   copy.RemindDate = 0;
   copy.EndDate = std::max(copy.EndDate, copy.BeginDate);
   if (oneTimeCopy) copy.EndDate = int16_t(std::min<int>(copy.EndDate, copy.BeginDate + 1));
   copy.Deleted = 0;
   copy.Recurring = 0;
   copy.Glyph.clear();
-  copy.ItemFlags = uint8_t(copy.ItemFlags & ~kZippedBit);
+  copy.ItemFlags = uint8_t(copy.ItemFlags & ~ifZipped);
 
   // The editor's routines work on EventRec in log mode.
   ScopedRestore logMode(State.LogMode, true);
@@ -227,7 +227,7 @@ bool PostsToProject(const TEventRecord& p, bool appended) {
 void PostWrittenAmounts(const TEventRecord& posted, bool toProject, bool toAccounts, bool zip, bool newCopy) {
   TWriterState& S = WriterState;
   const double noted = S.OldPostedAmount;
-  const bool payment = IsEventType(posted, 11);
+  const bool payment = IsEventType(posted, etPayment);
   double old = noted;
   if (payment) old = -old;
   if (S.LoadedBillMark != '-') old = 0;
@@ -245,9 +245,9 @@ void PostWrittenAmounts(const TEventRecord& posted, bool toProject, bool toAccou
   if (toAccounts) {
     // Old and new amounts on one basis, without tax as the new one is.
     double oldAccount = noted;
-    const bool chequeOut = IsEventType(posted, 13) && posted.GL1Sign == "-";
+    const bool chequeOut = IsEventType(posted, etCheque) && posted.GL1Sign == "-";
     if (!chequeOut) oldAccount -= S.OldTax;
-    if (posted.GL1Sign == "-" && !IsEventType(posted, 13)) oldAccount = -oldAccount;
+    if (posted.GL1Sign == "-" && !IsEventType(posted, etCheque)) oldAccount = -oldAccount;
     if (newCopy) oldAccount = 0;
     Records.EventRec = posted;
     S.OldPostedAmount = oldAccount;
@@ -290,7 +290,7 @@ void NoteLoadedItem(int32_t recNum, int32_t postedCard) {
     S.PostedCardNum = 0;
     return;
   }
-  const bool chequeOut = IsEventType(rec, 13) && rec.GL1Sign == "-";
+  const bool chequeOut = IsEventType(rec, etCheque) && rec.GL1Sign == "-";
   S.OldPostedAmount = chequeOut ? -rec.Amount.value() : rec.Amount.value() + rec.Tax.value();
   S.OldTax = chequeOut ? 0 : rec.Tax.value();
   S.OldHours = rec.Hours.value();
@@ -350,7 +350,7 @@ bool AppendEventRecord() {
   }
   if (S.CloneMode) {
     Restamp(rec);
-    rec.ItemFlags = uint8_t(rec.ItemFlags & ~kZippedBit);
+    rec.ItemFlags = uint8_t(rec.ItemFlags & ~ifZipped);
   }
   Records.EventRec = rec;
   if (S.CalRecNum == kSkipMark) return true;
@@ -531,7 +531,7 @@ bool WriteEvent() {
     } else if (mark.DragForward != 0) {
       mark.DragForwardArmed = 1;
     }
-    mark.ItemFlags = uint8_t(mark.ItemFlags | kZippedBit);
+    mark.ItemFlags = uint8_t(mark.ItemFlags | ifZipped);
     mark.DragForward = 0;
     Records.EventRec = mark;
     if (!WriteCalRecord(Paths.SchedPath.view(), target, "WC9b").ok()) return false;
@@ -915,7 +915,7 @@ bool PostProjectTime(const TEventRecord& rec) {
   ProjectSetBound bound;
   const double old = S.OldPostedAmount;
   const double now = S.NewPostedAmount;
-  const bool fee = IsEventType(rec, 9), cost = IsEventType(rec, 10), payment = IsEventType(rec, 11), adjust = IsEventType(rec, 14);
+  const bool fee = IsEventType(rec, etTime), cost = IsEventType(rec, etExpense), payment = IsEventType(rec, etPayment), adjust = IsEventType(rec, etAdjustment);
   auto add = [](Real48& field, double amount) { field = field.value() + amount; };
   auto atLeastZero = [](Real48& field) {
     if (field.value() < 0) field = 0.0;
