@@ -7,6 +7,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/recordscan.h"
 #include "core/shared.h"
@@ -53,11 +54,11 @@ std::vector<std::string> UserReportFiles(bool logMode) {
 
 std::vector<std::string> ReportTypeItems(bool logMode, bool noRateTotals, const std::vector<std::string>& userFiles) {
   std::vector<std::string> items;
-  for (int i = 0; i <= 20; ++i) {
+  for (int i = hrListing; i <= hrCsvExport; ++i) {
     const std::string name = calvenor::GetText(672 + i);
     if (UpperCaseStr(name.substr(0, 3)) == "REM") continue;
-    if ((i == 15 || i == 16) && noRateTotals) continue;
-    if (i == 14 && !logMode) continue;
+    if ((i == hrPlainListing || i == hrPlainLogListing) && noRateTotals) continue;
+    if (i == hrCategoryStatement && !logMode) continue;
     items.push_back(name);
   }
   items.insert(items.end(), userFiles.begin(), userFiles.end());
@@ -66,12 +67,12 @@ std::vector<std::string> ReportTypeItems(bool logMode, bool noRateTotals, const 
 
 int ReportTypeByName(std::string_view text, const std::vector<std::string>& items) {
   const std::string wanted = Upper(text);
-  for (int i = 0; i <= 20; ++i)
+  for (int i = hrListing; i <= hrCsvExport; ++i)
     if (Upper(calvenor::GetText(672 + i)) == wanted) return i;
   const std::string trimmed = TrimStr(text);
   for (const std::string& item : items)
-    if (TrimStr(item) == trimmed) return kUserReportType;
-  return kReportTypeUnknown;
+    if (TrimStr(item) == trimmed) return hrUserReport;
+  return hrUnknown;
 }
 
 // ---------------------------------------------------------------------------
@@ -205,15 +206,15 @@ THuntField StoreHuntFields(const THuntFields& f) {
       }
   }
   // The report type.
-  HuntParams.ReportType = kReportTypeUnknown;
+  HuntParams.ReportType = hrUnknown;
   const std::string boxText = TrimStr(f.ReportType);
   const int type = ReportTypeByName(boxText, f.TypeItems);
-  if (type == kReportTypeUnknown) {
+  if (type == hrUnknown) {
     Say("\"" + boxText + calvenor::GetText(1020));
     return THuntField::kReportType;
   }
   HuntParams.ReportType = uint8_t(type);
-  Paths.HuntTemplateName.assign(type == kUserReportType ? boxText
+  Paths.HuntTemplateName.assign(type == hrUserReport ? boxText
                                                          : TrimStr(calvenor::GetText(672 + type)).substr(0, 80));
   // Destination and the types to list.
   HuntParams.Destination = uint8_t(f.Destination);
@@ -242,10 +243,10 @@ THuntField StoreHuntFields(const THuntFields& f) {
   HuntParams.FileName = TrimStr(f.FileName);
   const std::string name = UpperCaseStr(HuntParams.FileName);
   const bool csvName = name.size() >= 4 && name.substr(name.size() - 4) == ".CSV";
-  CsvMode = type >= 18 && type <= 20 && csvName ? 1 : 0;
+  CsvMode = type >= hrEventExport && type <= hrCsvExport && csvName ? 1 : 0;
   // A column per person needs at least two people. Checked here, before the
   // output file is opened, so that a refusal leaves the file untouched.
-  if (type == 11) {
+  if (type == hrColumnPerPerson) {
     const std::string people = HuntParams.Employees.str();
     if (people.find(',') == std::string::npos && people.find(' ') == std::string::npos) {
       Say(calvenor::GetText(770), 2);
@@ -489,7 +490,7 @@ void THunt::CaptionTypeBoxes(bool logMode) {
 }
 
 void THunt::SetNewItemsBox(int type) {
-  const bool remote = type == 18 && !Paths.RemoteDir.empty();
+  const bool remote = type == hrEventExport && !Paths.RemoteDir.empty();
   const bool clock = !remote && Switches.WorkClockOn && State.LogMode && !GenLedgerMode;
   IncludeNewItems->SetVisible(remote || clock);
   IncludeNewItems->SetCaption(clock ? calvenor::GetText(1699).substr(1) : calvenor::GetText(1537));
@@ -532,7 +533,7 @@ void THunt::FormShow(TObject*) {
   sortDesc->SetCaption(calvenor::GetText(1846));
   sortCat->SetCaption(calvenor::GetText(1847));
   SortRcrdNum->SetCaption(calvenor::GetText(1849));
-  Sort->SetEnabled(HuntParams.ReportType <= 4);
+  Sort->SetEnabled(HuntParams.ReportType <= hrSixWeekCalendar);
   SortChron->SetChecked(true);
   // Project or account; stale criteria go back to the defaults.
   AccountBox->Hide();
@@ -598,9 +599,9 @@ void THunt::FormShow(TObject*) {
   ReportType->Items()->Clear();
   for (const std::string& name : ReportTypeItems(log, Switches.NoRateTotals, UserReportFiles(log)))
     ReportType->Items()->Add(name);
-  ReportType->SetText(type == kUserReportType ? Paths.HuntTemplateName.str()
+  ReportType->SetText(type == hrUserReport ? Paths.HuntTemplateName.str()
                                               : calvenor::GetText(672 + std::min(type, 20)));
-  if (type >= 8 && type <= 10) {
+  if (type >= hrStaffGridTwoColumns && type <= hrMonthShortPages) {
     BeginDate->SetEnabled(false);
     EndDate->SetEnabled(false);
   }
@@ -629,14 +630,14 @@ void THunt::FormShow(TObject*) {
   CaptionTypeBoxes(log);
   // Destination.
   for (TRadioButton* r : {ReportToScreen, ReportToPrinter, ReportToFile}) r->SetEnabled(true);
-  if (type >= 18 && type <= 20) {
+  if (type >= hrEventExport && type <= hrCsvExport) {
     ReportToScreen->SetEnabled(false);
     ReportToPrinter->SetEnabled(false);
   }
   HuntSavedDestination = std::clamp<int>(HuntParams.Destination, 1, 3);
   HuntSavedMethod = HuntParams.HuntMethod;
   HuntSavedOrientation = HuntParams.Landscape;
-  if (type >= 18 && type <= 20)
+  if (type >= hrEventExport && type <= hrCsvExport)
     ReportToFile->SetChecked(true);
   else
     (HuntSavedDestination == 1 ? ReportToScreen : HuntSavedDestination == 2 ? ReportToPrinter : ReportToFile)
@@ -662,7 +663,7 @@ void THunt::FormShow(TObject*) {
   EndDate->SetText(HuntEndDate > 0 ? FormatDate(HuntEndDate, false, true) : "");
   HuntBeginDay = HuntBeginDate;
   HuntEndDay = HuntEndDate;
-  if (type >= 8 && type <= 10) {
+  if (type >= hrStaffGridTwoColumns && type <= hrMonthShortPages) {
     BeginDate->SetText(FormatDate(State.Today, false, true));
     EndDate->SetText(FormatDate(State.Today, false, true));
   }
@@ -683,7 +684,7 @@ void THunt::FormShow(TObject*) {
   HighAmt->SetText(high < 0.01 ? "" : FormatReal(2, high));
   for (TWinControl* c : std::initializer_list<TWinControl*>{PayeeBox, LowAmtBox, HighAmtBox}) c->SetVisible(log);
   // What shows, and where the focus starts.
-  IncludeBox->SetVisible(type != 17);
+  IncludeBox->SetVisible(type != hrWeeklySheet);
   ReportFileName->SetVisible(ReportToFile->Checked());
   PopCalendar->SmClndrBox->Hide();
   ListByEntryDate = false;
@@ -754,13 +755,13 @@ void THunt::SetPrintSizeChoice() {
 }
 
 void THunt::SetPageLengthCaption(int type) {
-  StandardLengthBtn->SetCaption(ExtraLongPage && type >= 2 && type <= 4 ? calvenor::GetText(1341)
+  StandardLengthBtn->SetCaption(ExtraLongPage && type >= hrWeekPages && type <= hrSixWeekCalendar ? calvenor::GetText(1341)
                                                                          : calvenor::GetText(731));
 }
 
 void THunt::ReportTypeChange(TObject*) {
   const int found = ReportTypeByName(ReportType->Text(), {});
-  const int t = found == kReportTypeUnknown ? kUserReportType : found;
+  const int t = found == hrUnknown ? hrUserReport : found;
   // The user's own choices back.
   IncludeRmnd->SetEnabled(true);
   IncludeRmnd->SetChecked(HuntRemindersChecked);
@@ -782,39 +783,39 @@ void THunt::ReportTypeChange(TObject*) {
   IncludeBox->Show();
   // What the type forces.
   switch (t) {
-    case 0: case 1: case 13: case 15: case 16:
+    case hrListing: case hrLogListing: case hrQuickLocate: case hrPlainListing: case hrPlainLogListing:
       ReportToScreen->SetEnabled(true);
-      if (t == 13) {
+      if (t == hrQuickLocate) {
         IncludeRmnd->SetChecked(false);
         IncludeRmnd->SetEnabled(false);
       }
       break;
-    case 2: case 3: case 4: case 5: case 8: case 9: case 10: case 11:
+    case hrWeekPages: case hrMonthCalendar: case hrSixWeekCalendar: case hrYearCalendars: case hrStaffGridTwoColumns: case hrStaffGridThreeColumns: case hrMonthShortPages: case hrColumnPerPerson:
       ReportToPrinter->SetChecked(true);
       ReportToScreen->SetEnabled(false);
       ReportToFile->SetEnabled(false);
-      if (t == 4 || t == 5 || t == 10) NormalHunt->SetChecked(true);
-      if (t == 5 || t == 10) {
+      if (t == hrSixWeekCalendar || t == hrYearCalendars || t == hrMonthShortPages) NormalHunt->SetChecked(true);
+      if (t == hrYearCalendars || t == hrMonthShortPages) {
         ShortLengthBtn->SetChecked(false);
         StandardLengthBtn->SetChecked(true);
         ShortLengthBtn->SetEnabled(false);
       }
       break;
-    case 12:
+    case hrBlankForm:
       if (ReportToScreen->Checked()) ReportToPrinter->SetChecked(true);
       ReportToScreen->SetEnabled(false);
       break;
-    case 6: case 7:
+    case hrStaffGrid: case hrListingWithTimeChart:
       IncludeRmnd->SetChecked(false);
       IncludeRmnd->SetEnabled(false);
       ReportToScreen->SetEnabled(true);
       break;
-    case 14:
+    case hrCategoryStatement:
       IncludeDead->SetChecked(true);
       IncludeGotc->SetChecked(true);
       for (TCheckBox* b : {IncludeAppt, IncludeTrip, IncludeVaca, IncludeExer}) b->SetChecked(false);
       break;
-    case 17:
+    case hrWeeklySheet:
       IncludeBox->Hide();
       ReportToScreen->SetEnabled(false);
       ReportToPrinter->SetChecked(true);
@@ -822,11 +823,11 @@ void THunt::ReportTypeChange(TObject*) {
       StandardLengthBtn->SetChecked(true);
       ShortLengthBtn->SetEnabled(false);
       break;
-    case 18: case 19: case 20: {
+    case hrEventExport: case hrDayListExport: case hrCsvExport: {
       ReportToScreen->SetEnabled(false);
       ReportToPrinter->SetEnabled(false);
       ReportToFile->SetChecked(true);
-      if (t == 20) {
+      if (t == hrCsvExport) {
         const std::string name = ReportFileName->Text();
         ReportFileName->SetText((name.size() >= 4 ? name.substr(0, name.size() - 4) : std::string()) + ".CSV");
       }
@@ -840,18 +841,18 @@ void THunt::ReportTypeChange(TObject*) {
   ReportFileName->SetVisible(ReportToFile->Checked());
   PortraitBtn->SetEnabled(true);
   LandscapeBtn->SetEnabled(true);
-  if (t == 5 || t == 9 || t == 11 || t == 17) {
+  if (t == hrYearCalendars || t == hrStaffGridThreeColumns || t == hrColumnPerPerson || t == hrWeeklySheet) {
     LandscapeBtn->SetChecked(true);
     PortraitBtn->SetEnabled(false);
-  } else if (t == 2 || t == 6 || t == 8 || t == 10 || t == 14 || t == 15 || t == 16) {
+  } else if (t == hrWeekPages || t == hrStaffGrid || t == hrStaffGridTwoColumns || t == hrMonthShortPages || t == hrCategoryStatement || t == hrPlainListing || t == hrPlainLogListing) {
     PortraitBtn->SetChecked(true);
     LandscapeBtn->SetEnabled(false);
   } else {
     (HuntSavedOrientation != 0 ? LandscapeBtn : PortraitBtn)->SetChecked(true);
   }
   // Sort menu, dates, print menu and sizes.
-  Sort->SetEnabled(t <= 4);
-  const bool todayOnly = t >= 8 && t <= 10;
+  Sort->SetEnabled(t <= hrSixWeekCalendar);
+  const bool todayOnly = t >= hrStaffGridTwoColumns && t <= hrMonthShortPages;
   BeginDate->SetText(FormatDate(todayOnly ? State.Today : HuntBeginDay, false, true));
   EndDate->SetText(FormatDate(todayOnly ? State.Today : HuntEndDay, false, true));
   if (!todayOnly && HuntBeginDay == 0) BeginDate->SetText("");
@@ -860,7 +861,7 @@ void THunt::ReportTypeChange(TObject*) {
   EndDate->SetEnabled(!todayOnly);
   MenuPrint->SetEnabled(ReportToPrinter->Checked());
   SetPrintSizeChoice();
-  if (t != kUserReportType) HuntShownReportType = t;
+  if (t != hrUserReport) HuntShownReportType = t;
   SetPageLengthCaption(t);
   SetNewItemsBox(t);
   if (!IncludeNewItems->Visible()) IncludeNewItems->SetChecked(false);
@@ -889,7 +890,7 @@ void THunt::ReportDestClick(TObject*) {
 
 void THunt::FallBackToNormal() {
   const int t = HuntShownReportType;
-  if (!((t >= 2 && t <= 5) || (t >= 8 && t <= 12))) {
+  if (!((t >= hrWeekPages && t <= hrYearCalendars) || (t >= hrStaffGridTwoColumns && t <= hrBlankForm))) {
     ReportToScreen->SetEnabled(true);
     if (HuntSavedDestination == 1) ReportToScreen->SetChecked(true);
   }
@@ -934,7 +935,7 @@ void THunt::PageLenBtnClick(TObject*) {
 
 void THunt::StandardLengthBtnDblClick(TObject*) {
   const int t = ReportTypeByName(ReportType->Text(), {});
-  if (t >= 2 && t <= 4) ExtraLongPage = !ExtraLongPage;
+  if (t >= hrWeekPages && t <= hrSixWeekCalendar) ExtraLongPage = !ExtraLongPage;
   SetPageLengthCaption(t);
 }
 
@@ -1002,8 +1003,8 @@ void THunt::MenuPrintReportClick(TObject* Sender) {
   }
   (Printer()->Orientation() == poLandscape ? LandscapeBtn : PortraitBtn)->SetChecked(true);
   const int t = HuntShownReportType;
-  if (t == 9) LandscapeBtn->SetChecked(true);
-  if (t == 2 || t == 8 || t == 14 || t == 15 || t == 16) PortraitBtn->SetChecked(true);
+  if (t == hrStaffGridThreeColumns) LandscapeBtn->SetChecked(true);
+  if (t == hrWeekPages || t == hrStaffGridTwoColumns || t == hrCategoryStatement || t == hrPlainListing || t == hrPlainLogListing) PortraitBtn->SetChecked(true);
 }
 
 void THunt::MenuPrintSetupClick(TObject*) {
@@ -1015,8 +1016,8 @@ void THunt::MenuPrintSetupClick(TObject*) {
   }
   (Printer()->Orientation() == poLandscape ? LandscapeBtn : PortraitBtn)->SetChecked(true);
   const int t = HuntShownReportType;
-  if (t == 9) LandscapeBtn->SetChecked(true);
-  if (t == 2 || t == 8 || t == 14 || t == 15 || t == 16) PortraitBtn->SetChecked(true);
+  if (t == hrStaffGridThreeColumns) LandscapeBtn->SetChecked(true);
+  if (t == hrWeekPages || t == hrStaffGridTwoColumns || t == hrCategoryStatement || t == hrPlainListing || t == hrPlainLogListing) PortraitBtn->SetChecked(true);
 }
 
 void THunt::menuResetParametersClick(TObject*) {

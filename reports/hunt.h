@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/popcal.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -33,22 +34,20 @@ namespace calvenor {
 // ---------------------------------------------------------------------------
 // Report types
 
-inline constexpr int kUserReportType = 99;     // a user report file (*.DAS, *.DAL in the log)
-inline constexpr int kReportTypeUnknown = 254;  // no report type of that name
-
 // The user's report files of the data directory (*.DAL in the log, *.DAS
 // otherwise, any letter case), in name order, each as its name without the
 // last four characters, upper case.
 std::vector<std::string> UserReportFiles(bool logMode);
 
 // The report type list: the name of each type 0 to 20 (text 672 + type)
-// unless its text begins with "REM" (any case), or it is type 15 or 16 with
-// "/NR", or type 14 outside the log; then the user report files.
+// unless its text begins with "REM" (any case), or it is a plain listing
+// (hrPlainListing, hrPlainLogListing) with "/NR", or the category statement
+// outside the log; then the user report files.
 std::vector<std::string> ReportTypeItems(bool logMode, bool noRateTotals, const std::vector<std::string>& userFiles);
 
 // The report type a box text names: 0 to 20 when it equals text 672 + type
-// (upper case, trimmed), kUserReportType when it equals an item of the list
-// (trimmed, exactly), else kReportTypeUnknown.
+// (upper case, trimmed), hrUserReport when it equals an item of the list
+// (trimmed, exactly), else hrUnknown.
 int ReportTypeByName(std::string_view text, const std::vector<std::string>& items);
 
 // ---------------------------------------------------------------------------

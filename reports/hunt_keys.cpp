@@ -9,6 +9,7 @@
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -221,12 +222,12 @@ void THunt::Exit(TObject* Sender) {
     if (work.empty() && ReportType->Items()->Count() > 0) work = ReportType->Items()->Strings(0);
     ReportType->SetText(work);
     const int type = ReportTypeByName(work, TypeItems());
-    if (type == kReportTypeUnknown) {
+    if (type == hrUnknown) {
       Say(calvenor::GetText(726) + " \"" + work + "\".");
       ReportType->SetFocus();
     } else {
       HuntShownReportType = type;
-      if (type == kUserReportType) HuntShownReportType = ReportType->Items()->IndexOf(work);
+      if (type == hrUserReport) HuntShownReportType = ReportType->Items()->IndexOf(work);
     }
   } else if (Sender == RprtTitle) {
     RprtTitle->SetText(work);
@@ -366,8 +367,8 @@ void THunt::KeyPress(TObject*, char& Key) {
 
 const TEntry<void()>& THunt::RunEntry() const {
   const int type = HuntParams.ReportType;
-  if (type == kUserReportType) return FormEntries.CardListWindow;
-  if ((type == 18 || type == 19) && HuntParams.OnlyNewItems != 0) return FormEntries.NewItemsExport;
+  if (type == hrUserReport) return FormEntries.CardListWindow;
+  if ((type == hrEventExport || type == hrDayListExport) && HuntParams.OnlyNewItems != 0) return FormEntries.NewItemsExport;
   return FormEntries.ListingWindow;
 }
 
@@ -416,8 +417,8 @@ void THunt::RunReport() {
     ScopedRestore<bool> byEntry(Listing.ListByEntryDate, ListByEntryDate);
     ScopedRestore<bool> gridVariant(Listing.GridLineVariant, GridLineVariant);
     ScopedRestore<bool> extraLong(Listing.ExtraLongPage, ExtraLongPage);
-    if (HuntParams.ReportType == kUserReportType) {
-      Records.ProjReportParams.ReportType = kUserReportType;
+    if (HuntParams.ReportType == hrUserReport) {
+      Records.ProjReportParams.ReportType = hrUserReport;
       const std::string name = UpperCaseStr(HuntParams.FileName);
       CsvMode = name.size() >= 4 && name.substr(name.size() - 4) == ".CSV" ? 1 : 0;
     }

@@ -10,6 +10,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/pwdlg.h"
 #include "core/recordscan.h"
@@ -235,7 +236,7 @@ void AddTimeChartLine(TListTarget& screen, const TEventRecord& rec, int32_t recN
 
 void AddListSeparators(TListTarget& screen) {
   TReportList& list = screen.RptList;
-  if (!(Type() == 7 || (TypeIn({0, 1}) && !Switches.PeopleInDayList)) || list.Count() == 0) return;
+  if (!(Type() == hrListingWithTimeChart || (TypeIn({hrListing, hrLogListing}) && !Switches.PeopleInDayList)) || list.Count() == 0) return;
   // The lines are taken out in order and put back with each separator at the
   // place its key sorts to, so the list needs no new sort (a separator that
   // lands out of order is still sorted into place by the list). The
@@ -246,7 +247,7 @@ void AddListSeparators(TListTarget& screen) {
   std::vector<std::pair<size_t, TListItem>> separators;  // (the line it goes before, the separator)
   std::vector<size_t> placed;                            // where the separators went
   try {
-    if (Type() == 7) {
+    if (Type() == hrListingWithTimeChart) {
       int chartLines = 0;
       for (size_t i = 0; i < items.size(); ++i) {
         const std::string& text = items[i].Text;
@@ -259,7 +260,7 @@ void AddListSeparators(TListTarget& screen) {
           separators.emplace_back(i + 1, TListItem{key + std::string(121, '-'), items[i].Object});
       }
     } else {
-      const bool headings = Type() == 0 && State.LogMode && !GenLedgerMode && HuntSortOrder == 0;
+      const bool headings = Type() == hrListing && State.LogMode && !GenLedgerMode && HuntSortOrder == 0;
       const bool dashes = HuntParams.Destination == 1 && !PersonalConfig.HolidaysOnReports;
       const int32_t color = SpecialColor();
       for (size_t i = 0; i < items.size(); ++i) {
@@ -309,7 +310,7 @@ void AddListSeparators(TListTarget& screen) {
 // Totals section
 
 void AddEndSections(TListTarget& screen) {
-  if (Type() == 16) {
+  if (Type() == hrPlainLogListing) {
     try {
       PersonTables(screen);
     } catch (const std::exception& e) {
@@ -318,11 +319,11 @@ void AddEndSections(TListTarget& screen) {
     CutLines(screen, 32);
     return;
   }
-  if (!TypeIn({0, 1, 5, 6, 7, 12, 13, 15, 17})) return;
+  if (!TypeIn({hrListing, hrLogListing, hrYearCalendars, hrStaffGrid, hrListingWithTimeChart, hrBlankForm, hrQuickLocate, hrPlainListing, hrWeeklySheet})) return;
   try {
     char key = SectionKey();
     const int32_t special = SpecialColor();
-    const bool listing = TypeIn({0, 1, 13});
+    const bool listing = TypeIn({hrListing, hrLogListing, hrQuickLocate});
     if (listing && !HuntParams.IncludeType[16] && !GenLedgerMode) {
       SectionLine(screen, key, '0', "", special);
       SectionLine(screen, key, '1', std::string(12, '-'), special);
@@ -331,12 +332,12 @@ void AddEndSections(TListTarget& screen) {
     if (listing && State.LogMode && !GenLedgerMode && HuntParams.IncludeType[16] && PWDlgMode == 0)
       LogTotals(screen, key);
     if (listing && GenLedgerMode && PWDlgMode == 0) LedgerTotals(screen, key);
-    if (Type() == 17) TimeSheetTotals(screen);
+    if (Type() == hrWeeklySheet) TimeSheetTotals(screen);
   } catch (const std::exception& e) {
     ShowExceptionError(e, "ELS2");
   }
   try {
-    if (Type() == 17) {
+    if (Type() == hrWeeklySheet) {
       // The rows of the employee slots without initials are left out; a used
       // slot keeps its four rows (its name row too, entries or not).
       TReportList& list = screen.RptList;

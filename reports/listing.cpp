@@ -12,6 +12,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/holidays.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/pwdlg.h"
 #include "core/shared.h"
@@ -190,7 +191,7 @@ struct TRunTypes {
       auto on = [&](int k) { return of(k) && Switch(k); };
       ScheduleD[c] = on(0) || on(4);
       Schedule[c] = ScheduleD[c] || on(3) || on(5) || on(6) || on(1) || on(2);
-      Log[c] = (Type() == 16 && !of(11) && !of(12)) || on(8) || on(9) || on(10) || on(11) || on(15) ||
+      Log[c] = (Type() == hrPlainLogListing && !of(11) && !of(12)) || on(8) || on(9) || on(10) || on(11) || on(15) ||
                (of(16) && HuntParams.OnlyNewItems && Switches.WorkClockOn) || on(13);
     }
   }
@@ -593,10 +594,10 @@ bool RecordPasses(TRun& run, const TEventRecord& rec) {
   const int32_t day = Listing.ListDate;
   const bool log = State.LogMode;
   if (rec.Deleted && !HuntParams.IncludeDeleted) return false;
-  if (day == rec.RemindDate && TypeIn({18, 19, 20})) return false;
+  if (day == rec.RemindDate && TypeIn({hrEventExport, hrDayListExport, hrCsvExport})) return false;
   if (rec.Recurring && !Listing.ListByEntryDate) return false;
   if (Listing.ListByEntryDate && rec.EntryDate != day) return false;
-  if (log && rec.BeginDate != day && Type() != 13) return false;
+  if (log && rec.BeginDate != day && Type() != hrQuickLocate) return false;
   if (!log) {
     if (!CategoryPasses(rec) || !ScheduleTypePasses(rec, run.mode)) return false;
   } else {
@@ -619,9 +620,9 @@ void Dispatch(TRun& run, const TEventRecord& rec, int32_t n) {
     return;
   }
   switch (Type()) {
-    case 14: CategoryTotals(rec, RunCategories); break;
-    case 16: AddPersonAmounts(rec); break;
-    case 17:
+    case hrCategoryStatement: CategoryTotals(rec, RunCategories); break;
+    case hrPlainLogListing: AddPersonAmounts(rec); break;
+    case hrWeeklySheet:
       if (ListingSteps.TimeSheetEntry) ListingSteps.TimeSheetEntry(rec, n);
       break;
     default:
@@ -632,14 +633,14 @@ void Dispatch(TRun& run, const TEventRecord& rec, int32_t n) {
         AddEventLine(run.screen, rec, n, 1);
       }
   }
-  if (State.LogMode && Type() != 16 && Type() != 17) PersonHourTotals(rec);
+  if (State.LogMode && Type() != hrPlainLogListing && Type() != hrWeeklySheet) PersonHourTotals(rec);
   if (!(Entry(rec, 15) && rec.BillMark != '-')) ++Listing.ListedEntryCount;
 }
 
 void IndexScan(TRun& run) {
   const int32_t day = Listing.ListDate;
   std::vector<int32_t> candidates;
-  if (Type() == 13 && !Listing.ListByEntryDate) {
+  if (Type() == hrQuickLocate && !Listing.ListByEntryDate) {
     if (State.LogMode) {
       candidates = run.set.Period(Listing.ListFromDate, Listing.ListToDate);
     } else {
@@ -649,7 +650,7 @@ void IndexScan(TRun& run) {
   } else {
     candidates = run.set.Day(day);
   }
-  if (Type() == 13 && !Listing.ListByEntryDate) {
+  if (Type() == hrQuickLocate && !Listing.ListByEntryDate) {
     // The whole period at once: its records in record order, read in runs
     // and taken as they come (a record that cannot be read is reported and
     // left out).
@@ -661,7 +662,7 @@ void IndexScan(TRun& run) {
   for (int32_t n : candidates) {
     const TEventRecord* rec = run.set.Record(n, day);
     if (rec == nullptr) continue;
-    if (rec->EndDate < day && !rec->Recurring && Type() != 13 && !Listing.ListByEntryDate &&
+    if (rec->EndDate < day && !rec->Recurring && Type() != hrQuickLocate && !Listing.ListByEntryDate &&
         day != rec->RemindDate)
       continue;  // a capped span that the record's own last day does not reach
     if (RecordPasses(run, *rec)) Dispatch(run, *rec, n);
@@ -682,7 +683,7 @@ const TEventRecord* RecurringRecord(TRun& run, int e) {
 
 void RecurringOccurrences(TRun& run) {
   const int32_t day = Listing.ListDate;
-  if (Type() == 13 && !(State.Today - 32 < day && day < State.Today + 366)) return;
+  if (Type() == hrQuickLocate && !(State.Today - 32 < day && day < State.Today + 366)) return;
   Listing.DayDateShown = false;
   TDayFactsBack facts(day);
   const TRecurDayFacts today = facts.Get(0);
@@ -735,11 +736,11 @@ std::string DigitsKey(int32_t v, int n) {
 // day.
 void HolidayKey() {
   const std::string day = DigitsKey(Listing.ListDate, 6);
-  Lines.Key = TypeIn({2, 3, 4, 20}) ? "000001" + day + "00000000" + day : day + "000001" + "00000000" + day;
+  Lines.Key = TypeIn({hrWeekPages, hrMonthCalendar, hrSixWeekCalendar, hrCsvExport}) ? "000001" + day + "00000000" + day : day + "000001" + "00000000" + day;
 }
 
 void HolidayColumn() {
-  const bool blank = Listing.DayDateShown && HuntParams.Destination != 1 && Type() != 1;
+  const bool blank = Listing.DayDateShown && HuntParams.Destination != 1 && Type() != hrLogListing;
   if (blank) {
     Lines.ListColumnText = std::string(7, ' ');
   } else {
@@ -766,7 +767,7 @@ void HolidayLines(TRun& run) {
                                 {bool(pc.JewishDates), &HebrewDate, "STARDAVD", 4},
                                 {bool(pc.MuslimDates), &IslamicDate, "MUSLIM", 3}};
   const std::string words = HuntParams.Words.str();
-  if (TypeIn({0, 1, 13}) && !words.empty()) {
+  if (TypeIn({hrListing, hrLogListing, hrQuickLocate}) && !words.empty()) {
     HolidayColumn();
     for (const Calendar& c : calendars) {
       Paths.HolidayText.clear();
@@ -780,7 +781,7 @@ void HolidayLines(TRun& run) {
       ++Listing.ListedEntryCount;
     }
   }
-  if (!(Type() <= 4 || Type() == 20) || !HuntParams.ProjectId.empty() || !words.empty()) return;
+  if (!(Type() <= hrSixWeekCalendar || Type() == hrCsvExport) || !HuntParams.ProjectId.empty() || !words.empty()) return;
   try {
     HolidayColumn();
     for (const Calendar& c : calendars) {
@@ -806,7 +807,7 @@ void HolidayLines(TRun& run) {
 void SlotLines(TRun& run) {
   const TPersonalConfig& pc = PersonalConfig;
   if (pc.PartitionChanged == 0 || GenLedgerMode) return;
-  if (!(Type() == 2 || (Type() == 0 && Switches.SequenceNumbers))) return;
+  if (!(Type() == hrWeekPages || (Type() == hrListing && Switches.SequenceNumbers))) return;
   TEventRecord none;
   ClearEventRecord(none);
   Listing.SlotTime = pc.WorkDayBegin;
@@ -862,44 +863,44 @@ void BuildListing(TListTarget& screen, char mode) {
                              HuntParams.Employees.view(), HuntParams.Category.view());
   if (!State.LogMode) {
     run.set.Open(Paths.SchedPath.str());
-    const bool reminders = Switch(14) && !TypeIn({6, 7, 13}) && mode != 'D';
+    const bool reminders = Switch(14) && !TypeIn({hrStaffGrid, hrListingWithTimeChart, hrQuickLocate}) && mode != 'D';
     run.set.Prepare(Listing.ListFromDate, Listing.ListToDate, reminders, false, Listing.ListByEntryDate);
   }
   Listing.LastEventRecord = run.set.Last();
   Listing.TimeChartWidth = HuntParams.Destination == 2 && HuntParams.Landscape == 1 ? 95 : 40;
   Listing.TimeChartIndent = 37;
   if (ListingSteps.DrawListHeader) ListingSteps.DrawListHeader();
-  if (!TypeIn({11, 18, 19, 20}) && ListingSteps.PrintPageHeader) ListingSteps.PrintPageHeader();
+  if (!TypeIn({hrColumnPerPerson, hrEventExport, hrDayListExport, hrCsvExport}) && ListingSteps.PrintPageHeader) ListingSteps.PrintPageHeader();
   if (ListingSteps.WriteReportHeader) ListingSteps.WriteReportHeader(Listing.ListFromDate, Listing.ListToDate);
-  if (Type() != 17) screen.RptList.Clear();
+  if (Type() != hrWeeklySheet) screen.RptList.Clear();
   Listing.ScanMonth = 0;
   Listing.RunLineCount = 0;
   Listing.OutputLineCount = 0;
   Listing.WeekFirstDay = PersonalConfig.WeekStartsMonday ? 1 : 7;
   Tables.SpoolLaneEnds.fill(0);
-  if (Type() == 20) {
+  if (Type() == hrCsvExport) {
     ReportTextFile.Write(GetText(1946));
     ReportTextFile.WriteLine(GetText(1958));
   }
   Listing.LocateScanned = false;
 
-  if (Type() != 15) {
+  if (Type() != hrPlainListing) {
     while (Listing.ListDate <= Listing.ListToDate &&
-           (!TypeIn({8, 9, 10, 11}) || Listing.RunLineCount <= Listing.PageLines)) {
+           (!TypeIn({hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson}) || Listing.RunLineCount <= Listing.PageLines)) {
       const int32_t day = Listing.ListDate;
       if (DayOfWeek7(day) == Listing.WeekFirstDay) Tables.SpoolLaneEnds.fill(0);
       Listing.DayLineCount = 0;
       Listing.DayDateShown = false;
-      if (!TypeIn({7, 18, 19, 20})) PrintListing(screen);
+      if (!TypeIn({hrListingWithTimeChart, hrEventExport, hrDayListExport, hrCsvExport})) PrintListing(screen);
       if (MonthOf(day) != Listing.ScanMonth) OpenMonth(run, day);
-      if (!(Type() == 13 && !State.LogMode && Listing.LocateScanned)) IndexScan(run);
-      if (!State.LogMode && HuntParams.JobNumber == 0 && !Listing.ListByEntryDate && Type() != 17)
+      if (!(Type() == hrQuickLocate && !State.LogMode && Listing.LocateScanned)) IndexScan(run);
+      if (!State.LogMode && HuntParams.JobNumber == 0 && !Listing.ListByEntryDate && Type() != hrWeeklySheet)
         RecurringOccurrences(run);
       HolidayLines(run);
-      if (Type() == 13 && State.LogMode)
+      if (Type() == hrQuickLocate && State.LogMode)
         Listing.ListDate = day - DayOf(day) + DaysInMonth(MonthOf(day), YearOf(day));
       SlotLines(run);
-      if (TypeIn({2, 3, 4}) && screen.RptList.Count() > 0) WriteDaySpoolFile(screen);
+      if (TypeIn({hrWeekPages, hrMonthCalendar, hrSixWeekCalendar}) && screen.RptList.Count() > 0) WriteDaySpoolFile(screen);
       ++Listing.ListDate;
     }
   }
@@ -907,7 +908,7 @@ void BuildListing(TListTarget& screen, char mode) {
   if (ListingSteps.Separators) ListingSteps.Separators(screen);
   PrintListing(screen);
   if (ListingSteps.EndSections) ListingSteps.EndSections(screen);
-  if (Type() == 15 && ListingSteps.AccountList) ListingSteps.AccountList(screen);
+  if (Type() == hrPlainListing && ListingSteps.AccountList) ListingSteps.AccountList(screen);
   run.set.Close();
   WriteEndOfRunOutput(screen, mode);
   State.BatchRunActive = false;

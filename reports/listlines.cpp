@@ -12,6 +12,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -406,10 +407,10 @@ void BuildLineKey(const TEventRecord& rec) {
   int32_t beginDate = Lines.LineBeginDate;
   const int beginTime = Lines.LineBeginTime == 2400 ? 0 : Lines.LineBeginTime;
   if (PersonalConfig.PartitionChanged > 0 && !GenLedgerMode && IsTimeType3(rec) &&
-      (Type() == 2 || (Type() == 0 && Switches.SequenceNumbers)))
+      (Type() == hrWeekPages || (Type() == hrListing && Switches.SequenceNumbers)))
     beginDate = Listing.ListDate;
   int32_t dayListed = Listing.ListDate;
-  if (Type() == 13 && !Log() && Listing.LocateScanned) dayListed = beginDate;
+  if (Type() == hrQuickLocate && !Log() && Listing.LocateScanned) dayListed = beginDate;
   TKeyText dayText;
   dayText.Digits(dayListed, 6);
   const std::string_view day = dayText.View();
@@ -490,7 +491,7 @@ std::string AmountColumn(const TEventRecord& rec, int account) {
       (Switches.NoRateTotals && (time || IsOfEntry(rec, 9) || IsOfEntry(rec, 10))))
     amount.clear();
   amount += (GenLedgerMode && rec.CheckNum >= 1 && rec.ChequeCleared) ? "^" : " ";
-  const bool calendar = TypeIn<3, 4>();
+  const bool calendar = TypeIn<hrMonthCalendar, hrSixWeekCalendar>();
   if (GenLedgerMode) {
     std::string cheque;
     if (rec.CheckNum != 0) {
@@ -559,7 +560,7 @@ void MakeHiddenTail(THiddenTail& tail, const TEventRecord& rec, int32_t recNum) 
   tail.first.Fit(Lines.HolidaySymbol, 8);
   tail.first.Fit(colorText, 10);
   tail.first.Append(std::string_view(reinterpret_cast<const char*>(&Lines.SpoolLineFlags), 1));
-  if (Type() >= 3) {
+  if (Type() >= hrMonthCalendar) {
     tail.other.Pad(18);
     tail.other.Append(std::string_view("\0", 1));
   } else {
@@ -640,7 +641,7 @@ std::unordered_map<int32_t, TLineTemplate> LineTemplates;
 
 // Report types whose lines of a recurring entry depend on the day only
 // through the key, the line count and the date column.
-bool TemplatedType(int type) { return type == 0 || type == 1 || type == 12 || type == 13 || type == 16; }
+bool TemplatedType(int type) { return type == hrListing || type == hrLogListing || type == hrBlankForm || type == hrQuickLocate || type == hrPlainLogListing; }
 
 }  // namespace
 
@@ -669,12 +670,12 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
   Lines.SpoolLineKind.assign(1, rec.EventType);
   const bool reminder = ReminderLine(rec);
   if (reminder) Lines.SpoolLineKind = "R";
-  if (PersonalConfig.Clock24 && (type == 0 || type == 1) && (IsOfEntry(rec, 0) || IsOfEntry(rec, 4)) &&
+  if (PersonalConfig.Clock24 && (type == hrListing || type == hrLogListing) && (IsOfEntry(rec, 0) || IsOfEntry(rec, 4)) &&
       rec.Priority != 'z' && !Switches.AlternateSort)
     Lines.SpoolLineKind = std::string(1, rec.Priority);
   Lines.LineBeginTime = rec.BeginTime;
   Lines.LineEndTime = rec.EndTime;
-  if (rec.BeginTime == 0 || (type != 13 && day < rec.BeginDate)) Lines.LineBeginTime = 2900;
+  if (rec.BeginTime == 0 || (type != hrQuickLocate && day < rec.BeginDate)) Lines.LineBeginTime = 2900;
   if (rec.Holiday) Lines.LineBeginTime = 0;
   if (!rec.Recurring && rec.EndDate > rec.BeginDate && !IsTimeType3(rec)) {
     if (day > rec.BeginDate && rec.EndTime != 0) Lines.LineBeginTime = 2400;
@@ -762,7 +763,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     if (recording != nullptr) recording->Texts.push_back(text);
     return AddLine(screen, std::move(text));
   };
-  const bool priority = TypeIn<0, 1, 7, 13>() &&
+  const bool priority = TypeIn<hrListing, hrLogListing, hrListingWithTimeChart, hrQuickLocate>() &&
                         ((PersonalConfig.Clock24 && (IsOfEntry(rec, 0) || IsOfEntry(rec, 4))) ||
                          (Log() && (IsOfEntry(rec, 9) || IsOfEntry(rec, 10))));
   // Every line of the entry begins with its key and priority columns.
@@ -778,10 +779,10 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     LineHours = rec.Hours;
 
   // Which lines the entry makes.
-  bool continuation = TypeIn<0, 8, 9, 10, 11, 13>() || (type == 2 && Switches.WrapListNames) ||
-                      (TypeIn<3, 4>() && Listing.ExtraLongPage);
-  if (day == rec.RemindDate) continuation = continuation && Switches.ReminderOnDueDay && TypeIn<0, 13>();
-  if (TypeIn<18, 19, 20>()) {
+  bool continuation = TypeIn<hrListing, hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson, hrQuickLocate>() || (type == hrWeekPages && Switches.WrapListNames) ||
+                      (TypeIn<hrMonthCalendar, hrSixWeekCalendar>() && Listing.ExtraLongPage);
+  if (day == rec.RemindDate) continuation = continuation && Switches.ReminderOnDueDay && TypeIn<hrListing, hrQuickLocate>();
+  if (TypeIn<hrEventExport, hrDayListExport, hrCsvExport>()) {
     const std::string_view d1 = Description(rec, 1);
     if (d1.empty() || IsUserTaggedText(d1)) return true;
     std::string text;
@@ -794,7 +795,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     const std::string_view desc = Description(rec, b);
     const bool usable = !desc.empty() && !IsUserTaggedText(desc);
     if (n == 1) {
-      if (usable && type == 7) {
+      if (usable && type == hrListingWithTimeChart) {
         if (day == rec.BeginDate && ListingSteps.TimeChartLine) ListingSteps.TimeChartLine(screen, rec, recNum);
       } else if (usable) {
         bool descFollows = false;
@@ -803,13 +804,13 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         AppendDigits(text, Listing.DayLineCount, 3);
         text += "A1";
         // The record number
-        if (type >= 5 && !TypeIn<8, 9, 10, 11, 13>()) text += Fit(std::to_string(std::abs(recNum)), 6);
+        if (type >= hrYearCalendars && !TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson, hrQuickLocate>()) text += Fit(std::to_string(std::abs(recNum)), 6);
         // The kind and project
-        const bool kindColumns = !TypeIn<2, 3, 4, 8, 9, 10, 11>() && !screen.ListCompact;
+        const bool kindColumns = !TypeIn<hrWeekPages, hrMonthCalendar, hrSixWeekCalendar, hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>() && !screen.ListCompact;
         if (kindColumns) {
           if (rec.Deleted)
             text += "- ";
-          else if (!TypeIn<0, 1, 13>())
+          else if (!TypeIn<hrListing, hrLogListing, hrQuickLocate>())
             text += "    ";
           else if (IsOfEntry(rec, 15) && rec.BillMark != '-')
             text += "  ";
@@ -821,12 +822,12 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
             AppendFit(text, rec.ProjectNum.view(), 12);
         }
         // The date
-        if (!TypeIn<2, 3, 4, 11>()) {
-          if (type == 13 && !rec.Recurring)
+        if (!TypeIn<hrWeekPages, hrMonthCalendar, hrSixWeekCalendar, hrColumnPerPerson>()) {
+          if (type == hrQuickLocate && !rec.Recurring)
             text += Right(NumericDate(rec.BeginDate), kDateColumn) + " ";
-          else if (Log() && type == 0 && !rec.Recurring && !GenLedgerMode)
+          else if (Log() && type == hrListing && !rec.Recurring && !GenLedgerMode)
             text += " " + Fit(RemoveSpaces(rec.Category.view()), 6) + " ";
-          else if (HuntParams.Destination == 2 && !TypeIn<1, 8, 9, 10, 11>())
+          else if (HuntParams.Destination == 2 && !TypeIn<hrLogListing, hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>())
             text += std::string(7, ' ');
           else {
             if (recording != nullptr) recording->DateAt = text.size();
@@ -837,11 +838,11 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           if (recording != nullptr) recording->DateShown = true;
         }
         // The time or amount
-        if (day < rec.BeginDate && type != 13) {
+        if (day < rec.BeginDate && type != hrQuickLocate) {
           text += std::string(14, ' ');
         } else if (!Log()) {
           const bool range = Lines.LineBeginTime < Lines.LineEndTime || Lines.LineBeginTime == 2400;
-          if (!TypeIn<3, 4>())
+          if (!TypeIn<hrMonthCalendar, hrSixWeekCalendar>())
             if (range) {
               AppendRight(text, ShortTime(Lines.LineBeginTime), 6);
               text += '-';
@@ -863,10 +864,10 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         std::string fullNameText;
         const bool hasFirst = !rec.Employees[0].empty(), hasSecond = !rec.Employees[1].empty();
         const bool peopleWanted =
-            (!TypeIn<3, 4>() || (hasFirst && (HuntParams.FirstEmployee == 0 || HuntParams.Employees.size() > 4))) &&
-            !(Listing.GridLineVariant && TypeIn<2, 3, 4>());
+            (!TypeIn<hrMonthCalendar, hrSixWeekCalendar>() || (hasFirst && (HuntParams.FirstEmployee == 0 || HuntParams.Employees.size() > 4))) &&
+            !(Listing.GridLineVariant && TypeIn<hrWeekPages, hrMonthCalendar, hrSixWeekCalendar>());
         if (peopleWanted) {
-          if (!TypeIn<3, 4, 11>() && !GenLedgerMode) {
+          if (!TypeIn<hrMonthCalendar, hrSixWeekCalendar, hrColumnPerPerson>() && !GenLedgerMode) {
             if (!rec.GroupCode.empty()) {
               people = Fit(rec.GroupCode.view(), 4);
             } else if (hasSecond) {
@@ -874,7 +875,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
             } else {
               // The person's slot matters only for the full names.
               const uint8_t slot =
-                  hasFirst && Switches.FullPeopleInListing && type == 0 ? EmployeeIndex(rec.Employees[0].view()) : 0;
+                  hasFirst && Switches.FullPeopleInListing && type == hrListing ? EmployeeIndex(rec.Employees[0].view()) : 0;
               if (slot > 0) {
                 fullName = true;
                 fullNameText = "    " + TrimStr(MainConfig.EmployeeNames[size_t(slot - 1)].view()) + ":";
@@ -882,7 +883,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
                 people = Fit(FirstPerson(rec), 4);
               }
             }
-          } else if (TypeIn<3, 4>()) {
+          } else if (TypeIn<hrMonthCalendar, hrSixWeekCalendar>()) {
             if (!rec.GroupCode.empty())
               people = "(" + rec.GroupCode.str() + ") ";
             else
@@ -895,7 +896,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         }
         // The text
         std::string prefix;
-        const bool dueDay = reminder && TypeIn<0, 1, 13>() && Switches.ReminderOnDueDay;
+        const bool dueDay = reminder && TypeIn<hrListing, hrLogListing, hrQuickLocate>() && Switches.ReminderOnDueDay;
         if (reminder && !dueDay) {
           prefix = "(" + FormatDate(rec.BeginDate, false, false) + ") ";
           Lines.LineBeginTime = Lines.LineEndTime = 0;
@@ -908,29 +909,29 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         if (fullName) {
           core = fullNameText;
           descFollows = true;
-        } else if (hasSecond && TypeIn<0, 1, 2, 7, 13>() && !GenLedgerMode) {
+        } else if (hasSecond && TypeIn<hrListing, hrLogListing, hrWeekPages, hrListingWithTimeChart, hrQuickLocate>() && !GenLedgerMode) {
           std::string brackets = "(" + JoinedPeople(rec, false) + ") ";
-          if (type == 2 && !project.empty()) brackets += " (" + project + ")";
+          if (type == hrWeekPages && !project.empty()) brackets += " (" + project + ")";
           if (reminder && Lines.SpoolLineKind == "R") {
             core = brackets + prefix + std::string(desc);
           } else {
             core = brackets;
             descFollows = true;
           }
-        } else if (!GenLedgerMode && !project.empty() && type == 2) {
+        } else if (!GenLedgerMode && !project.empty() && type == hrWeekPages) {
           if (TrimStr(core).size() + TrimStr(project).size() <= 35 && HuntParams.ProjectId.empty()) {
             core = "(" + project + ") " + core;
           } else if (TrimStr(core).size() + TrimStr(project).size() > 35 && Switches.WrapListNames) {
             core = project;
             descFollows = true;
           }
-        } else if (!GenLedgerMode && !project.empty() && TypeIn<3, 4>() && HuntParams.ProjectId.empty()) {
+        } else if (!GenLedgerMode && !project.empty() && TypeIn<hrMonthCalendar, hrSixWeekCalendar>() && HuntParams.ProjectId.empty()) {
           core = "(" + project + ") " + core;
-        } else if (GenLedgerMode && !Lines.LineAccount.empty() && TypeIn<2, 3, 4>()) {
-          if (type == 2 && TrimStr(core).size() + Lines.LineAccount.size() > 35) {
+        } else if (GenLedgerMode && !Lines.LineAccount.empty() && TypeIn<hrWeekPages, hrMonthCalendar, hrSixWeekCalendar>()) {
+          if (type == hrWeekPages && TrimStr(core).size() + Lines.LineAccount.size() > 35) {
             core = Lines.LineAccount;
             descFollows = true;
-          } else if (TypeIn<3, 4>() && HuntParams.Account.empty()) {
+          } else if (TypeIn<hrMonthCalendar, hrSixWeekCalendar>() && HuntParams.Account.empty()) {
             core = "(" + Lines.LineAccount + ") " + core;
           }
         }
@@ -949,7 +950,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         // The other account
         if (GenLedgerMode && kindColumns)
           text += " " + Right(account == 1 ? rec.GL2.view() : rec.GL1.view(), 8);
-        if (!TypeIn<8, 9, 10, 11>()) AppendHiddenTail(text, HiddenTail(), true);
+        if (!TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>()) AppendHiddenTail(text, HiddenTail(), true);
         // The first line's totals, then the line.
         bool add = true;
         if (GenLedgerMode) {
@@ -977,11 +978,11 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     AppendDigits(text, Listing.DayLineCount, 3);
     text += char(64 + b);
     text += '2';
-    const int indent = type == 2 ? 20 : type == 11 ? 15 : TypeIn<8, 9, 10>() ? 26 : GenLedgerMode ? 33 : 41;
+    const int indent = type == hrWeekPages ? 20 : type == hrColumnPerPerson ? 15 : TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages>() ? 26 : GenLedgerMode ? 33 : 41;
     text.append(size_t(indent), ' ');
     text += desc;
-    if (TypeIn<3, 4>() && !GenLedgerMode && b >= 2) text += "~~";
-    if (!TypeIn<8, 9, 10, 11>()) AppendHiddenTail(text, HiddenTail(), false);
+    if (TypeIn<hrMonthCalendar, hrSixWeekCalendar>() && !GenLedgerMode && b >= 2) text += "~~";
+    if (!TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>()) AppendHiddenTail(text, HiddenTail(), false);
     if (!GenLedgerMode || HuntParams.Account.empty() ||
         Lines.LineAccount.find(Listing.AccountFilterWord.view()) != std::string::npos)
       ok = emit(std::move(text));
@@ -1011,18 +1012,18 @@ void AddHolidayLine(TListTarget& screen, std::string_view symbol) {
 
 void AddReportHolidayLine(TListTarget& screen, std::string_view symbol, char kind, bool numericDate) {
   const std::string text = Paths.HolidayText.str();
-  if (TypeIn<0, 1, 13>()) {
+  if (TypeIn<hrListing, hrLogListing, hrQuickLocate>()) {
     AddHolidayLine(screen, symbol);
-  } else if (TypeIn<2, 3, 4>()) {
+  } else if (TypeIn<hrWeekPages, hrMonthCalendar, hrSixWeekCalendar>()) {
     screen.RptList.Add(Fit(Lines.Key + kind, 33) + text, 0);
-  } else if (Type() == 20) {
+  } else if (Type() == hrCsvExport) {
     if (text.empty() || text[0] == '<' || (kind != 5 && numericDate)) return;
     screen.RptList.Add(Fit(Lines.Key + "\x04", 27) + std::string(6, ' ') + "-00001* " + text + " *", 0);
   }
 }
 
 void AddSunTimeLine(TListTarget& screen, std::string_view text) {
-  if (TypeIn<0, 1, 13>()) {
+  if (TypeIn<hrListing, hrLogListing, hrQuickLocate>()) {
     Lines.HolidaySymbol.clear();
     std::string line = Fit(Lines.Key + "\x01", 27) + std::string(18, ' ') + Lines.ListColumnText +
                        std::string(19, ' ') + Fit(text, 99) + "000000" + '\0';
@@ -1034,12 +1035,12 @@ void AddSunTimeLine(TListTarget& screen, std::string_view text) {
 
 void AddSlotLine(TListTarget& screen) {
   const std::string time = ShortTime(Listing.SlotTime);
-  if (Type() == 0) {
+  if (Type() == hrListing) {
     const std::string date = HuntParams.Destination == 2 ? std::string() : NumericDate(Listing.ListDate);
     std::string line = Fit(Lines.Key + "\x01", 27) + "   1" + Right(date, 21) + Right(time, 7) +
                        std::string(111, ' ') + "000000" + '\0';
     screen.RptList.Add(std::move(line), EventColor(255));
-  } else if (Type() == 2) {
+  } else if (Type() == hrWeekPages) {
     screen.RptList.Add(Fit(Lines.Key + "\x01", 27) + "   2" + Right(time, 6), 0);
   }
 }
@@ -1224,15 +1225,15 @@ void PrintListing(TListTarget& screen) {
   TReportList& list = screen.RptList;
   const int type = Type();
   if (list.Count() == 0 || Listing.ScanMonth == 0) return;
-  if (!(HuntParams.Destination == 2 || HuntParams.Destination == 3 || type == 20)) return;
-  if (!TypeIn<0, 1, 7, 18, 19, 20>()) return;
-  if (TypeIn<18, 19, 20>()) {
+  if (!(HuntParams.Destination == 2 || HuntParams.Destination == 3 || type == hrCsvExport)) return;
+  if (!TypeIn<hrListing, hrLogListing, hrListingWithTimeChart, hrEventExport, hrDayListExport, hrCsvExport>()) return;
+  if (TypeIn<hrEventExport, hrDayListExport, hrCsvExport>()) {
     ExportLines(list);
     list.Clear();
     return;
   }
   const bool toFile = HuntParams.Destination == 3;
-  if (type == 0 && !Switches.PeopleInDayList) {
+  if (type == hrListing && !Switches.PeopleInDayList) {
     // The list holds the lines of the day before the one the scan has come
     // to; in the chronological order their keys begin with it too.
     const std::string& first = list.Items().front().Text;
@@ -1250,7 +1251,7 @@ void PrintListing(TListTarget& screen) {
     if (toFile)
       ReportTextFile.WriteLine(ShownPart(cut));
     else
-      PaperLine(cut, "PI1", type != 7, TypeIn<0, 1>());
+      PaperLine(cut, "PI1", type != hrListingWithTimeChart, TypeIn<hrListing, hrLogListing>());
   }
   list.Clear();
 }
@@ -1268,7 +1269,7 @@ std::string DaySpoolPath(int32_t day) {
 std::string ColumnSpoolPath(char mode) {
   const std::string initials = platform::SafeNamePart(State.CurrentUserInitials.view());
   std::string name;
-  if (Type() == 11)
+  if (Type() == hrColumnPerPerson)
     name = std::to_string(Listing.ReportEmployeeIndex) + initials + ".RPT";
   else if (mode == 'D')
     name = "DL" + initials + ".RPT";
@@ -1331,14 +1332,14 @@ void WriteDaySpoolFile(TListTarget& screen) {
       if (line.compare(0, 6, "000001") == 0) Lines.LineBeginDate = Lines.LineEndDate = day;
     }
     std::string text = Sub(line, 34, 80);
-    if (type == 2) {
+    if (type == hrWeekPages) {
       text.erase(text.find_last_not_of(' ') + 1);
     } else {
       text = TrimStr(text);
     }
     const int cell = Lines.CalendarCellChars;
     bool write = true;
-    if (type == 2) {
+    if (type == hrWeekPages) {
       text = (Lines.LineBeginDate < day && text.size() > 7 ? "<-" : "  ") + text;
       if (Lines.LineEndDate > day && Lines.SpoolLineKind != "R") {
         while (int(text.size()) < cell - 4) text += "-";
@@ -1408,8 +1409,8 @@ void WriteEndOfRunOutput(TListTarget& screen, char mode) {
   TReportList& list = screen.RptList;
   const int type = Type();
   if (list.Count() == 0 || !(HuntParams.Destination == 2 || HuntParams.Destination == 3)) return;
-  if (type == 14 || TypeIn<18, 19, 20>()) return;
-  if (TypeIn<8, 9, 10, 11>()) {
+  if (type == hrCategoryStatement || TypeIn<hrEventExport, hrDayListExport, hrCsvExport>()) return;
+  if (TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>()) {
     platform::File file;
     platform::IoStatus st = CreateSpoolFile(ColumnSpoolPath(mode), file);
     for (const TListItem& item : list.Items()) {
@@ -1425,7 +1426,7 @@ void WriteEndOfRunOutput(TListTarget& screen, char mode) {
     if (HuntParams.Destination == 3) {
       ReportTextFile.WriteLine(ShownPart(item.Text));
     } else {
-      const bool symbol = TypeIn<0, 1, 13>() && !(item.Text.compare(0, 1, "R") == 0 && !State.LogMode);
+      const bool symbol = TypeIn<hrListing, hrLogListing, hrQuickLocate>() && !(item.Text.compare(0, 1, "R") == 0 && !State.LogMode);
       PaperLine(item.Text, "EPGRPIC", symbol, false);
     }
   }

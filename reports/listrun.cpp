@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/recordscan.h"
 #include "core/shared.h"
@@ -30,9 +31,9 @@ TListTarget* ReportRunTarget = nullptr;
 
 TRunPeriod WidenReportPeriod(int type, int32_t from, int32_t to, bool weekStartsMonday, bool wrapListMemos) {
   TRunPeriod p{from, to};
-  if (type == 2 || type == 4 || type == 17) {
-    if (type == 2 || type == 17 || weekStartsMonday) {
-      if (!(type == 2 && !wrapListMemos)) {
+  if (type == hrWeekPages || type == hrSixWeekCalendar || type == hrWeeklySheet) {
+    if (type == hrWeekPages || type == hrWeeklySheet || weekStartsMonday) {
+      if (!(type == hrWeekPages && !wrapListMemos)) {
         p.From -= DayOfWeek7(p.From) - 1;
         p.To += 7 - DayOfWeek7(p.To);
       }
@@ -40,8 +41,8 @@ TRunPeriod WidenReportPeriod(int type, int32_t from, int32_t to, bool weekStarts
       p.From -= DayOfWeek7(p.From);
     }
     const int32_t weeks = (p.To - p.From) / 7 + 1;
-    if (type == 4) p.To = p.From + 42 * ((weeks - 1) / 6) + 41;
-  } else if (type == 3 || type == 10) {
+    if (type == hrSixWeekCalendar) p.To = p.From + 42 * ((weeks - 1) / 6) + 41;
+  } else if (type == hrMonthCalendar || type == hrMonthShortPages) {
     p.From -= DayOf(p.From) - 1;
     p.To = p.To - DayOf(p.To) + DaysInMonth(MonthOf(p.To), YearOf(p.To));
   }
@@ -105,7 +106,7 @@ bool PrintedLayout() {
 }
 
 void ListingBody(TListTarget& target) {
-  if (Type() == 7) {
+  if (Type() == hrListingWithTimeChart) {
     const int32_t days = std::max<int32_t>(0, Listing.ListToDate - Listing.ListFromDate + 31);
     Listing.TimeChartWidth = ToPrinter() && HuntParams.Landscape ? 95 : 40;
     Listing.TimeChartDaysPerChar = std::clamp<int32_t>(days / Listing.TimeChartWidth, 1, 7);
@@ -191,13 +192,13 @@ void TimeSheetBody(TListTarget& target) {
 // One pass of the types that repeat by method; false stops the passes.
 bool PassBody(TListTarget& target) {
   switch (Type()) {
-    case 0: case 1: case 7: case 13:
+    case hrListing: case hrLogListing: case hrListingWithTimeChart: case hrQuickLocate:
       ListingBody(target);
       return true;
-    case 12:
+    case hrBlankForm:
       RuledFormBody();
       return true;
-    case 14:
+    case hrCategoryStatement:
       if (ToPrinter()) StartPrinting();
       BuildListing(target, '0');
       return PrintedLayout();
@@ -224,7 +225,7 @@ std::vector<std::string> ProjectPasses() {
 
 void RunByMethod(TListTarget& target) {
   Listing.ReportEmployeeIndex = HuntParams.FirstEmployee;
-  const bool clears = !TypeIn({6, 12});
+  const bool clears = !TypeIn({hrStaffGrid, hrBlankForm});
   auto pass = [&]() {
     ++ListRun.Passes;
     Listing.ListedEntryCount = 0;
@@ -292,8 +293,8 @@ void RunListingReport(TListTarget& target) {
   Listing.PageLines = HuntParams.ShortPage ? 16 : 48;
   const int type = Type();
   platform::TPrinter* printer = platform::Printer();
-  if ((ToPrinter() && (type == 6 || type == 7) && printer->Orientation() == platform::poLandscape) ||
-      HuntParams.Destination == 3 || type == 20)
+  if ((ToPrinter() && (type == hrStaffGrid || type == hrListingWithTimeChart) && printer->Orientation() == platform::poLandscape) ||
+      HuntParams.Destination == 3 || type == hrCsvExport)
     HuntParams.WideLayout = 1;
   ListRun.PrintFontSize = HuntParams.Landscape ? 9 : 12;
   Listing.LineHeight = printer->PageHeight() / 54;
@@ -309,30 +310,30 @@ void RunListingReport(TListTarget& target) {
   ListRun.PickedPeopleText = HuntParams.Employees.str();
   InstallListingBodies(target);
 
-  if (TypeIn({0, 1, 7, 13, 2, 3, 4, 10, 6, 8, 9, 12, 14})) {
-    if (type == 14) {
+  if (TypeIn({hrListing, hrLogListing, hrListingWithTimeChart, hrQuickLocate, hrWeekPages, hrMonthCalendar, hrSixWeekCalendar, hrMonthShortPages, hrStaffGrid, hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrBlankForm, hrCategoryStatement})) {
+    if (type == hrCategoryStatement) {
       State.LogMode = true;
       Tables.CategoryAmountTotals.fill(Real48{});
     }
     RunByMethod(target);
-  } else if (type == 5) {
+  } else if (type == hrYearCalendars) {
     ++ListRun.Passes;
     (void)PrintedLayout();
-  } else if (type == 11) {
+  } else if (type == hrColumnPerPerson) {
     ++ListRun.Passes;
     PersonColumnsBody(target);
-  } else if (type == 15 || type == 16) {
+  } else if (type == hrPlainListing || type == hrPlainLogListing) {
     Listing.ReportEmployeeIndex = 0;
     HuntParams.Employees.clear();
-    if (type == 16) State.LogMode = true;
+    if (type == hrPlainLogListing) State.LogMode = true;
     ++ListRun.Passes;
     if (ToPrinter()) StartPrinting();
     BuildListing(target, '0');
     if (ToPrinter()) EndPrinting();
-  } else if (type == 17) {
+  } else if (type == hrWeeklySheet) {
     ++ListRun.Passes;
     TimeSheetBody(target);
-  } else if (type >= 18 && type <= 20) {
+  } else if (type >= hrEventExport && type <= hrCsvExport) {
     ++ListRun.Passes;
     BuildListing(target, '0');
   }

@@ -12,6 +12,7 @@
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/pwdlg.h"
@@ -363,7 +364,7 @@ void TListScreen::FormClose(TObject*, TCloseAction& Action) {
 }
 
 void TListScreen::FormPaint() {
-  if ((HuntParams.Destination != 1 || Type() == 20) && !closing_) {
+  if ((HuntParams.Destination != 1 || Type() == hrCsvExport) && !closing_) {
     closing_ = true;
     Close();
   }
@@ -376,7 +377,7 @@ void TListScreen::RptListDrawItem(TWinControl*, int Index, const TRect& Rect, TO
   TCanvas* c = RptList->Canvas();
   c->FillRect(Rect);
   const std::string& line = Line(Index);
-  const bool listing = Type() == 0 || Type() == 1 || Type() == 13;
+  const bool listing = Type() == hrListing || Type() == hrLogListing || Type() == hrQuickLocate;
   const uint8_t style = line.size() >= 164 ? uint8_t(line[163]) : 0;
   TFontStyles fs;
   if (listing) {
@@ -449,7 +450,7 @@ void TListScreen::HideListDetail() {
 
 void TListScreen::ShowListDetail(int y) {
   const int t = Type();
-  const bool compactOnly = t == 0 || t == 3 || t == 4 || (t >= 8 && t <= 11) || (t == 2 && Switches.WrapListNames);
+  const bool compactOnly = t == hrListing || t == hrMonthCalendar || t == hrSixWeekCalendar || (t >= hrStaffGridTwoColumns && t <= hrColumnPerPerson) || (t == hrWeekPages && Switches.WrapListNames);
   if (compactOnly && !Compact()) return;
   const std::string& line = Line(RptList->ItemIndex());
   const std::string path = ListLineEventPath(line);
@@ -480,11 +481,11 @@ void TListScreen::ShowListDetail(int y) {
   } catch (const std::exception& e) {
     ShowExceptionError(e, "LShED3");
   }
-  const int e = (rec.ItemFlags & 1) ? 2 : 1;
+  const int e = (rec.ItemFlags & ifHighlighted) ? 2 : 1;
   y = std::min(std::max(0, RptList->Height() - (DetailLineCount * 14 + 33)), std::max(0, y));
   eventDetail->SetColor(PersonalConfig.DailyDetailColor);
   eventDetail->Font()->SetColor(LineColor(RptList->ItemIndex()));
-  eventDetail->Font()->SetStyle((rec.ItemFlags & 1) ? TFontStyles{fsBold} : TFontStyles{});
+  eventDetail->Font()->SetStyle((rec.ItemFlags & ifHighlighted) ? TFontStyles{fsBold} : TFontStyles{});
   EventDetailBox->SetColor(PersonalConfig.BorderColor);
   if (!Compact()) {
     EventDetailBox->SetBounds(RptList->Width() - 270, RptList->Top() + y, 266, DetailLineCount * (14 + e) + 26);
@@ -516,7 +517,7 @@ void TListScreen::RptListKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   }
   if (Key == VK_UP || Key == VK_DOWN) {
     const int t = Type();
-    if (t != 6 && !(t >= 14 && t <= 16)) {
+    if (t != hrStaffGrid && !(t >= hrCategoryStatement && t <= hrPlainLogListing)) {
       HoverRecNum = 0;
       const int next = current + (Key == VK_UP ? -1 : 1);
       if (next >= 0 && next < count) {
@@ -531,7 +532,7 @@ void TListScreen::RptListKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
         HideListDetail();
     }
     HotItemIndex = current;
-  } else if (Type() == 6 || (Type() >= 14 && Type() <= 16)) {
+  } else if (Type() == hrStaffGrid || (Type() >= hrCategoryStatement && Type() <= hrPlainLogListing)) {
     HotItemIndex = -1;
   }
   const bool onlyCtrl = ctrl && !alt && !shift;
@@ -617,7 +618,7 @@ void TListScreen::RptListMouseDown(TObject*, TMouseButton Button, TShiftState, i
   DetailY = Y;
   if (!Compact()) HoverY = -99;
   const int t = Type();
-  if ((t == 0 || t == 1 || t == 7 || t == 13) && RptList->Count() > 0) {
+  if ((t == hrListing || t == hrLogListing || t == hrListingWithTimeChart || t == hrQuickLocate) && RptList->Count() > 0) {
     if (Button == mbRight && HotItemIndex >= 0 && HotItemIndex < RptList->Count()) RptList->SetSelected(HotItemIndex, false);
     const int index = RptList->ItemAtPos(TPoint{X, Y}, true);
     if (index < 0) return;
@@ -640,7 +641,7 @@ void TListScreen::RptListMouseDown(TObject*, TMouseButton Button, TShiftState, i
 void TListScreen::RptListMouseUp(TObject*, TMouseButton, TShiftState, int X, int Y) {
   if (Switches.DetailOnMove) HideListDetail();
   const int t = Type();
-  if (t == 0 || t == 1 || t == 7 || t == 13 || RptList->Count() == 0) {
+  if (t == hrListing || t == hrLogListing || t == hrListingWithTimeChart || t == hrQuickLocate || RptList->Count() == 0) {
     HotItemIndex = RptList->ItemIndex();
   } else {
     const int index = RptList->ItemAtPos(TPoint{X, Y}, true);
@@ -692,7 +693,7 @@ void TListScreen::EditLine(int index) {
   const int t = Type();
   bool edit = false;
   TEditorRequest request;
-  if (t == 0 || t == 1 || t == 7 || t == 13) {
+  if (t == hrListing || t == hrLogListing || t == hrListingWithTimeChart || t == hrQuickLocate) {
     const int32_t n = ListLineRecNum(line);
     WriterState.SelectedRecNum = n;
     SelectedRecNum = n;
@@ -716,8 +717,7 @@ void TListScreen::EditLine(int index) {
         const int answer = ShowDialog(calvenor::GetText(365) + calvenor::GetText(366) + "\r\r" + calvenor::GetText(367), 0, calvenor::GetText(1971),
                                       calvenor::GetText(1972), calvenor::GetText(344), 3);
         if (answer == 2) {
-          const std::string t56 = calvenor::GetText(56);
-          key = t56.size() > 1 ? t56[1] : key;
+          if (SeriesLetter() != 0) key = SeriesLetter();
         } else if (answer != 1) {
           return;
         }
@@ -725,9 +725,9 @@ void TListScreen::EditLine(int index) {
     }
     request.CommandKey = key;
     request.RecNum = n;
-    if (!State.LogMode && (t == 0 || t == 1 || t == 13)) request.PickedLineDate = ListLineDay(line, Compact());
+    if (!State.LogMode && (t == hrListing || t == hrLogListing || t == hrQuickLocate)) request.PickedLineDate = ListLineDay(line, Compact());
     edit = true;
-  } else if (t == 6) {
+  } else if (t == hrStaffGrid) {
     const int32_t day = std::atoi(TrimStr(Sub(line, 131, 6)).c_str());
     if (day >= 1) {
       request.NewEventDate = day;
@@ -770,7 +770,7 @@ void TListScreen::ToggleListedDone() {
   if (!DataFilesReachable() || !MayWrite()) return;
   if (EditorOpener.WorkClockView && !(State.CurrentUserInitials == MainConfig.MainUserInitials)) return;
   const int t = Type();
-  if (t == 0 || t == 1 || t == 7 || t == 13) {
+  if (t == hrListing || t == hrLogListing || t == hrListingWithTimeChart || t == hrQuickLocate) {
     const std::vector<int> selected = SelectedIndexes();
     for (int i : selected) {
       const int32_t n = ListLineRecNum(Line(i));

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/config.h"
+#include "core/kinds.h"
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
@@ -198,7 +199,7 @@ void AddPersonAmounts(const TEventRecord& rec) {
 void CategoryTotals(const TEventRecord& rec, const TCategoryTable& table) {
   if (!table.Loaded()) return;
   const double amount = rec.Amount;
-  const char timeLetter = Tables.EventTypeNames[8].empty() ? 0 : Tables.EventTypeNames[8].view()[0];
+  const char timeLetter = Tables.EventTypeNames[etTime - 1].empty() ? 0 : Tables.EventTypeNames[etTime - 1].view()[0];
   const int limit = table.Count() < 200 ? table.Count() : 200;
   for (int i = 1; i <= limit; ++i) {
     const TCategoryRecord& cat = table.Record(i);

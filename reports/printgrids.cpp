@@ -8,6 +8,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/reportparams.h"
 #include "core/dates.h"
 #include "core/paths.h"
@@ -110,7 +111,7 @@ std::string NumericDay(int32_t day) {
 
 TSlotWindow StaffWindow(int type, bool wide) {
   if (wide) return {1, 96};
-  if (type == 6) return {17, 92};
+  if (type == hrStaffGrid) return {17, 92};
   return {25, 92};
 }
 
@@ -163,12 +164,12 @@ std::vector<std::string> StaffGridRows(const std::map<int32_t, TDaySlots>& days,
   const TDaySlots none{};
   int dayRows = 0;
   for (int32_t d = Listing.ListFromDate; d <= Listing.ListToDate; ++d) {
-    if (type >= 8 && type <= 11 && dayRows > maxRows) break;
+    if (type >= hrStaffGridTwoColumns && type <= hrColumnPerPerson && dayRows > maxRows) break;
     const auto it = days.find(d);
     const std::string row = StaffGridRow(d, it == days.end() ? none : it->second, window, mark);
-    if (type == 6 && dayRows > 0 && dayRows % 4 == 0)
+    if (type == hrStaffGrid && dayRows > 0 && dayRows % 4 == 0)
       rows.push_back(printed ? std::string(6, ' ') + std::string(134, '-') : std::string(138, ' '));
-    rows.push_back(type == 6 ? row.substr(6) : row);
+    rows.push_back(type == hrStaffGrid ? row.substr(6) : row);
     ++dayRows;
   }
   return rows;
@@ -215,7 +216,7 @@ void PrintStaffGrid(TListTarget& target) {
     const char mark = ListRun.StaffSlotChar;
     const std::vector<std::string> rows =
         StaffGridRows(days, type, HuntParams.WideLayout != 0, mark, printed, Listing.PageLines);
-    if (type == 6) {
+    if (type == hrStaffGrid) {
       // The rows are shown in the order built (the list keeps its items'
       // order once they are in).
       std::vector<TListItem> items;
@@ -223,11 +224,11 @@ void PrintStaffGrid(TListTarget& target) {
       for (int i = 0; i < target.RptList.Count(); ++i) target.RptList.At(i).Text.erase(0, 6);
     }
     if (ListingSteps.DrawListHeader) ListingSteps.DrawListHeader();  // with the hour scale
-    if (type == 6) PrintPageHeader();  // types 8-11: the page header is printed by the listing
+    if (type == hrStaffGrid) PrintPageHeader();  // types 8-11: the page header is printed by the listing
     SetPrintFonts();
     WriteReportHeader(Listing.ListFromDate, Listing.ListToDate);
     if (rows.empty() || !printed) return;
-    if (type == 6) {
+    if (type == hrStaffGrid) {
       const TPageGeometry g = PageGeometry();
       // The rows in the face that shows the slot mark (22 or 219) as a solid
       // sign one character wide.
@@ -253,7 +254,7 @@ void PrintStaffGrid(TListTarget& target) {
           Canvas()->Font()->SetName("terminal");
         }
       }
-    } else if (type >= 8 && type <= 11) {
+    } else if (type >= hrStaffGridTwoColumns && type <= hrColumnPerPerson) {
       platform::File file;
       platform::IoStatus st = CreateSpoolFile(SpoolPath("TWO"), file);
       for (const std::string& row : rows) {
@@ -279,11 +280,11 @@ void PrintListColumn(int maxLines, char mode) {
     return;
   }
   const TPageGeometry g = PageGeometry();
-  const int yOff = Type() == 10 ? int(g.PH * 0.5) : 0;
-  const int xOff = Type() == 9 ? int(g.PW * 0.335) : 0;
+  const int yOff = Type() == hrMonthShortPages ? int(g.PH * 0.5) : 0;
+  const int xOff = Type() == hrStaffGridThreeColumns ? int(g.PW * 0.335) : 0;
   // The rule on the column's right: on the three-column page the first
   // column's (the to-do list) or the second's, else the middle of the page.
-  const int columnRight = (Type() != 9 ? g.PW / 2 : mode == 'D' ? g.PW / 3 : int(g.PW * 0.67)) - 2;
+  const int columnRight = (Type() != hrStaffGridThreeColumns ? g.PW / 2 : mode == 'D' ? g.PW / 3 : int(g.PW * 0.67)) - 2;
   const std::vector<std::string> records = TakeSpool(path);
   TCanvas* c = Canvas();
   c->Brush()->SetColor(platform::clWhite);
@@ -292,7 +293,7 @@ void PrintListColumn(int maxLines, char mode) {
                                 Listing.PrintLineNo <= int(records.size());
        ++Listing.PrintLineNo) {
     std::string text = TrimRight(records[size_t(Listing.PrintLineNo - 1)].substr(0, 173));
-    text = text.substr(0, std::min<size_t>(text.size(), Type() == 8 ? 62 : 77));
+    text = text.substr(0, std::min<size_t>(text.size(), Type() == hrStaffGridTwoColumns ? 62 : 77));
     // A line ends where its column does, not over the next column's text.
     const int x = mode == 'D' ? g.dx(8) : g.dx(8) + xOff;
     while (!text.empty() && c->TextWidth(text) > columnRight - x) text.pop_back();
@@ -310,8 +311,8 @@ void PrintStaffColumn(int maxLines) {
     return;
   }
   const TPageGeometry g = PageGeometry();
-  const int yOff = Type() == 10 ? int(g.PH * 0.5) : 0;
-  const int left = Type() == 8 || Type() == 10 ? int(g.PW * 0.5) : 0;
+  const int yOff = Type() == hrMonthShortPages ? int(g.PH * 0.5) : 0;
+  const int left = Type() == hrStaffGridTwoColumns || Type() == hrMonthShortPages ? int(g.PW * 0.5) : 0;
   const std::vector<std::string> records = TakeSpool(path);
   Canvas()->Font()->SetName("terminal");
   const size_t columns = Landscape() ? 68 : 62;
@@ -347,7 +348,7 @@ void NoteLines(int count, int x, int y0) {
 void PrintTwoColumnPage() {
   if (HuntParams.Destination != 2) return;
   const TPageGeometry g = PageGeometry();
-  const int off = Type() == 10 ? int(g.PH * 0.5) : 0;
+  const int off = Type() == hrMonthShortPages ? int(g.PH * 0.5) : 0;
   PlainCourier(ListRun.PrintFontSize);
   PrintListColumn(Listing.PageLines, '0');
   PrintStaffColumn(43);
@@ -522,7 +523,7 @@ void PrintCategoryStatement(TListTarget& target) {
 void ShowProjectListAfterEdit() {
   const int request = EditorOpener.ProjectListRequest;
   if (request == 0) return;
-  ScopedRestore reportType(Records.ProjReportParams.ReportType, uint8_t(99));
+  ScopedRestore reportType(Records.ProjReportParams.ReportType, uint8_t(crUserReport));
   ScopedRestore destination(HuntParams.Destination, uint8_t(request));
   const ReportFileResult opened = OpenReportFile();
   if (opened != ReportFileResult::kCancelled && opened != ReportFileResult::kFailed) FormEntries.CardListWindow();

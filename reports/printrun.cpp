@@ -4,6 +4,7 @@
 
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/shared.h"
 #include "core/switches.h"
 #include "platform/printer.h"
@@ -52,7 +53,7 @@ TCalendarPageSetup CalendarPageSetup(int type, bool landscape, int printSize, bo
     s.LineHeight = int(s.LineHeight * std::pow(1.2, ps));
     s.CalendarCellChars = int(s.CalendarCellChars * std::pow(0.75, ps));
   }
-  if (type == 2) {
+  if (type == hrWeekPages) {
     s.PrintFontSize = 8;
     s.PageLines = shortPage ? 25 : extraLong ? 90 : 69;
     s.LineHeight = pageHeight / 81;
@@ -98,7 +99,7 @@ void CalendarPages(TListTarget& target) {
     platform::TCanvas* c = Printer()->Canvas();
     c->Font()->SetSize(ListRun.PrintFontSize);
     // As many characters as the printed width of a box takes.
-    const int k = type == 2 ? 2 : 7;
+    const int k = type == hrWeekPages ? 2 : 7;
     int chars = 99;
     while (chars > 1 && c->TextWidth(std::string(size_t(chars), 'X')) > Printer()->PageWidth() / k - 2) --chars;
     Lines.CalendarCellChars = chars;
@@ -107,22 +108,22 @@ void CalendarPages(TListTarget& target) {
   PrintState.WeekRowOnPage = 1;
   // At least one page: a period of one day prints its week or month too.
   do {
-    if (type == 2 || type == 4) {
-      if (type == 4 && PrintState.WeekRowOnPage == 7) {
+    if (type == hrWeekPages || type == hrSixWeekCalendar) {
+      if (type == hrSixWeekCalendar && PrintState.WeekRowOnPage == 7) {
         if (Printing()) Printer()->NewPage();
         PrintState.WeekRowOnPage = 1;
         Lines.GridPageStart += 42;
       }
       Listing.ListToDate = Listing.ListFromDate + 6;
       BuildListing(target, '0');
-      if (type == 2 || PrintState.WeekRowOnPage == 1) PrintEventList();
-      if (type == 2) {
+      if (type == hrWeekPages || PrintState.WeekRowOnPage == 1) PrintEventList();
+      if (type == hrWeekPages) {
         PrintWeekCalendar();
       } else {
         PrintMonthCalendar('W');
       }
       ++PrintState.WeekRowOnPage;
-      if (type == 2 && Listing.ListFromDate < ListRun.RunToDate - 6 && Printing()) Printer()->NewPage();
+      if (type == hrWeekPages && Listing.ListFromDate < ListRun.RunToDate - 6 && Printing()) Printer()->NewPage();
     } else {
       const int32_t from = Listing.ListFromDate;
       Listing.ListToDate = from - DayOf(from) + DaysInMonth(MonthOf(from), YearOf(from));
@@ -141,7 +142,7 @@ void CalendarPages(TListTarget& target) {
 // second part of 10): the 121 days from the begin date.
 void StaffColumnPage(TListTarget& target) {
   const int type = HuntParams.ReportType;
-  if (type == 10) Listing.ListFromDate = HuntBeginDate;
+  if (type == hrMonthShortPages) Listing.ListFromDate = HuntBeginDate;
   State.LogMode = false;
   Listing.ListToDate = Listing.ListFromDate + 120;
   ListRun.PrintFontSize = 7;
@@ -157,7 +158,7 @@ void StaffColumnPage(TListTarget& target) {
   PrintEventList();
   BuildListing(target, '0');
   PrintStaffGrid(target);
-  if (type == 9)
+  if (type == hrStaffGridThreeColumns)
     PrintThreeColumnPage(target);
   else
     PrintTwoColumnPage();
@@ -220,17 +221,17 @@ void PrintReportLayout() {
   const int type = HuntParams.ReportType;
   PrintState.TimeChartStartMonth = MonthOf(Listing.ListFromDate);
   switch (type) {
-    case 2:
-    case 3:
-    case 4:
+    case hrWeekPages:
+    case hrMonthCalendar:
+    case hrSixWeekCalendar:
       CalendarPages(target);
       if (ToPrinter()) EndDoc();
       break;
-    case 10: {
+    case hrMonthShortPages: {
       {
         // The month pages on short pages first, as type 3; then the staff
         // grid and the two-column page on the same document.
-        ScopedRestore asMonth(HuntParams.ReportType, uint8_t(3));
+        ScopedRestore asMonth(HuntParams.ReportType, uint8_t(hrMonthCalendar));
         ScopedRestore shortPage(HuntParams.ShortPage, uint8_t(1));
         CalendarPages(target);
       }
@@ -241,20 +242,20 @@ void PrintReportLayout() {
       HuntParams.ShortPage = 0;
       break;
     }
-    case 5:
+    case hrYearCalendars:
       YearCalendar();
       break;
-    case 6:
+    case hrStaffGrid:
       StaffGridAlone(target);
       break;
-    case 8:
-    case 9:
+    case hrStaffGridTwoColumns:
+    case hrStaffGridThreeColumns:
       StaffColumnPage(target);
       break;
-    case 11:
+    case hrColumnPerPerson:
       PersonColumnPage();
       break;
-    case 14:
+    case hrCategoryStatement:
       PrintCategoryStatement(target);
       if (ToPrinter()) {
         PrintEventList();

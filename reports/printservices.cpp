@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/desk.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/pwdlg.h"
 #include "core/shared.h"
@@ -116,9 +117,9 @@ std::string FilterParts() {
 }
 
 // The offset of the frame (type 10: the month grid fills the upper part).
-int FrameOffset(const TPageGeometry& g) { return Type() == 10 ? int(g.PH / 1.93) : 0; }
+int FrameOffset(const TPageGeometry& g) { return Type() == hrMonthShortPages ? int(g.PH / 1.93) : 0; }
 // The offset of the header, captions and listing of type 10.
-int HeaderOffset(const TPageGeometry& g) { return Type() == 10 ? int(g.PH * 0.5) : 0; }
+int HeaderOffset(const TPageGeometry& g) { return Type() == hrMonthShortPages ? int(g.PH * 0.5) : 0; }
 
 void DayNumbers(const TPageGeometry& g, int pa) {
   const int32_t from = Listing.ListFromDate;
@@ -127,7 +128,7 @@ void DayNumbers(const TPageGeometry& g, int pa) {
   const int perChar = int(g.PH / 83);
   // Julian numbers: days of the year and week numbers (month page only).
   const TPersonalConfig& pc = PersonalConfig;
-  const bool julian = Type() == 3 && (!pc.JulianDates.empty() || pc.JulianWeeks);
+  const bool julian = Type() == hrMonthCalendar && (!pc.JulianDates.empty() || pc.JulianWeeks);
   const int32_t y1 = DayNumberOfDate(YearOf(from), 1, 1);
   int32_t weekBase = y1;
   if (pc.WeekStartsMonday)
@@ -140,7 +141,7 @@ void DayNumbers(const TPageGeometry& g, int pa) {
     for (int c = r == 0 ? c0 : 1; c <= 7 && Printing(); ++c, ++n) {
       std::string text;
       int w = 2;
-      if (Type() == 3) {
+      if (Type() == hrMonthCalendar) {
         if (n > days) return;
         text = Right(std::to_string(n), 2);
       } else {
@@ -149,7 +150,7 @@ void DayNumbers(const TPageGeometry& g, int pa) {
         w = 7;
       }
       const int cellTop = g.H2() + int(int64_t(pa - g.H2()) * r / 6);
-      if (Type() == 3 || PrintState.WeekRowOnPage == 1)
+      if (Type() == hrMonthCalendar || PrintState.WeekRowOnPage == 1)
         Canvas()->TextOut(std::max(0, c * g.W7() - perChar * w - 10), cellTop + g.dy(3), text);
       if (julian) {
         const int32_t d = from + n - 1;
@@ -190,7 +191,7 @@ void PrintEventList() {
   }
   const int h1 = g.H1(), h2 = g.H2();
   switch (Type()) {
-    case 2: {
+    case hrWeekPages: {
       c->Font()->SetSize(11);
       c->Font()->SetStyle(BoldIfSet());
       const int half = int(g.PW * 0.5);
@@ -209,18 +210,18 @@ void PrintEventList() {
       }
       break;
     }
-    case 3:
-    case 4: {
+    case hrMonthCalendar:
+    case hrSixWeekCalendar: {
       c->Font()->SetSize(HuntParams.PrintSize > 0 ? 11 : 9);
       const int w7 = g.W7();
       const int openTop = pa - int((pa - g.PH / 8.2) / 6);
-      for (int k = 1; k <= 6; ++k) Rule(k * w7, h2, k * w7, Type() == 3 && k >= 3 ? openTop : pa);
+      for (int k = 1; k <= 6; ++k) Rule(k * w7, h2, k * w7, Type() == hrMonthCalendar && k >= 3 ? openTop : pa);
       for (int j = 1; j <= 5; ++j) {
         const int y = h2 + int(int64_t(pa - h2) * j / 6);
         Rule(0, y, g.PW - 4, y);
       }
       DayNumbers(g, pa);
-      if (Type() == 3) {
+      if (Type() == hrMonthCalendar) {
         // The months before and after, in the open cells of the bottom row.
         const bool shortPage = HuntParams.ShortPage != 0;
         c->Font()->SetSize(shortPage ? 6 : 7);
@@ -238,11 +239,11 @@ void PrintEventList() {
       }
       break;
     }
-    case 5:
+    case hrYearCalendars:
       Rule(0, int(g.PH * 0.5), g.PW, int(g.PH * 0.5));
       Rule(int(g.PW * 0.5), 0, int(g.PW * 0.5), g.PH);
       break;
-    case 6: {
+    case hrStaffGrid: {
       // A rule before each hour column of the rows and after the last, at
       // the rows' font size.
       Courier(ListRun.PrintFontSize, false);
@@ -254,13 +255,13 @@ void PrintEventList() {
       }
       break;
     }
-    case 8:
-    case 10:
+    case hrStaffGridTwoColumns:
+    case hrMonthShortPages:
       c->Font()->SetSize(11);
       c->Font()->SetStyle(BoldIfSet());
       Rule(int(g.PW * 0.5), off + h2, int(g.PW * 0.5), off + pa);
       break;
-    case 9:
+    case hrStaffGridThreeColumns:
       c->Font()->SetSize(11);
       c->Font()->SetStyle(BoldIfSet());
       for (int k = 1; k <= 2; ++k) Rule(k * (g.PW / 3), h2, k * (g.PW / 3), pa);
@@ -333,7 +334,7 @@ std::string MonthRuler() {
 
 int StaffColumnRight() {
   const TPageGeometry g = PageGeometry();
-  return Type() == 9 ? g.PW / 3 - 2 : g.PW - 6;
+  return Type() == hrStaffGridThreeColumns ? g.PW / 3 - 2 : g.PW - 6;
 }
 
 int StaffColumnFontSize(int left, size_t columns) {
@@ -353,14 +354,14 @@ void SetPrintFonts() {
   Courier(ListRun.PrintFontSize, false);
   if (HuntParams.WideLayout == 0) {
     const bool euro = PersonalConfig.EuroTimes != 0;
-    if (Type() >= 8 && Type() <= 11) {
+    if (Type() >= hrStaffGridTwoColumns && Type() <= hrColumnPerPerson) {
       Canvas()->Font()->SetStyle(BoldIfSet());
-      const int left = Type() == 8 || Type() == 10 ? int(g.PW * 0.5) : 0;
+      const int left = Type() == hrStaffGridTwoColumns || Type() == hrMonthShortPages ? int(g.PW * 0.5) : 0;
       // The hour scale takes the staff rows' size and is cut where their
       // column ends, so it runs neither over the frame nor into the next
       // column.
       std::string scale = GetText(euro ? 756 : 757);
-      if (Type() != 11) {
+      if (Type() != hrColumnPerPerson) {
         Canvas()->Font()->SetSize(StaffColumnFontSize(left + g.dx(10), platform::Printer()->Orientation() ==
                                                                               platform::poLandscape ? 68 : 62));
         while (!scale.empty() && Canvas()->TextWidth(scale) > StaffColumnRight() - left - g.dx(20)) scale.pop_back();
@@ -387,12 +388,12 @@ void PrintPageHeader() {
   const int off = HeaderOffset(g);
   Courier(ListRun.PrintFontSize, false);
   c->Font()->SetColor(platform::clBlack);
-  if (type == 0 || type == 1 || type == 6 || type == 7 || (type >= 12 && type <= 16))
+  if (type == hrListing || type == hrLogListing || type == hrStaffGrid || type == hrListingWithTimeChart || (type >= hrBlankForm && type <= hrPlainLogListing))
     c->TextOut(10, 10, GetText(725) + " " + std::to_string(platform::Printer()->PageNumber()));
   c->Pen()->SetWidth(3);
-  if (type != 14) Rule(0, off + g.H1(), g.PW - 4, off + g.H1());
-  if (type != 2) Rule(0, off + g.H2(), g.PW - 4, off + g.H2());
-  if (type == 4 && PrintState.WeekRowOnPage != 1) return;
+  if (type != hrCategoryStatement) Rule(0, off + g.H1(), g.PW - 4, off + g.H1());
+  if (type != hrWeekPages) Rule(0, off + g.H2(), g.PW - 4, off + g.H2());
+  if (type == hrSixWeekCalendar && PrintState.WeekRowOnPage != 1) return;
   c->Font()->SetName("Arial");
   c->Font()->SetPitch(platform::fpDefault);
   c->Font()->SetStyle(TFontStyles{platform::fsBold});
@@ -403,9 +404,9 @@ void PrintPageHeader() {
   const std::string heading = Heading();
   c->TextOut(CentredX(centre, heading.size(), perChar), off + int(g.PH * 0.005), heading);
   std::string line2;
-  if (type >= 8 && type <= 11) {
+  if (type >= hrStaffGridTwoColumns && type <= hrColumnPerPerson) {
     line2 = GetText(759);
-  } else if (type == 3) {
+  } else if (type == hrMonthCalendar) {
     const int yy = YearOf2(Listing.ListFromDate);
     line2 = MonthName(MonthOf(Listing.ListFromDate)) + " " + (yy <= 80 ? "20" : "19") + ZeroPad(std::to_string(yy), -2);
   } else {
@@ -414,27 +415,27 @@ void PrintPageHeader() {
   if (fullHeading.find("//2") == std::string::npos)
     c->TextOut(CentredX(centre, line2.size(), perChar), off + int(g.PH * 0.03125), line2);
   std::string line3;
-  if (type == 12)
+  if (type == hrBlankForm)
     line3 = Numeric(State.Today, true);
-  else if (type >= 8 && type <= 11)
+  else if (type >= hrStaffGridTwoColumns && type <= hrColumnPerPerson)
     line3 = GetText(752) + " " + FormatDate(State.Today, true, true);
-  else if (type != 3 && type != 4)
+  else if (type != hrMonthCalendar && type != hrSixWeekCalendar)
     line3 = Numeric(Listing.ListFromDate) + " - " + Numeric(Listing.ListToDate);
   line3 += FilterParts();
-  if (type != 15 && fullHeading.find("//3") == std::string::npos)
+  if (type != hrPlainListing && fullHeading.find("//3") == std::string::npos)
     c->TextOut(CentredX(centre, line3.size(), perChar), off + int(g.PH / 17), line3);
 }
 
 void PrintReportTitle() {
   if (!HeaderActs()) return;
   const int type = Type();
-  if (type == 5 || type == 6 || type == 14 || type >= 18) return;
+  if (type == hrYearCalendars || type == hrStaffGrid || type == hrCategoryStatement || type >= hrEventExport) return;
   // A six-week page gets its weekday captions once, with its first row.
-  if (type == 4 && PrintState.WeekRowOnPage != 1) return;
+  if (type == hrSixWeekCalendar && PrintState.WeekRowOnPage != 1) return;
   const TPageGeometry g = PageGeometry();
   TCanvas* c = Canvas();
   const int off = HeaderOffset(g);
-  Courier(type == 17 ? 10 : 12, false);
+  Courier(type == hrWeeklySheet ? 10 : 12, false);
   c->Font()->SetStyle(BoldIfSet());
   ResetRuler();
   const int perChar = int(g.PH / 180);
@@ -443,8 +444,8 @@ void PrintReportTitle() {
   };
   const int yLower = int(g.PH * 0.67 + g.PH * 5 / 3228.0);
   switch (type) {
-    case 3:
-    case 4: {
+    case hrMonthCalendar:
+    case hrSixWeekCalendar: {
       c->Font()->SetSize(HuntParams.Landscape == 1 ? 9 : 12);
       const int perDayChar = int(g.PH / 83);
       for (int i = 1; i <= 7; ++i) {
@@ -455,36 +456,36 @@ void PrintReportTitle() {
       }
       break;
     }
-    case 7:
+    case hrListingWithTimeChart:
       c->TextOut(g.dx(4), int(g.PH * 0.1), MonthRuler());
       break;
-    case 8:
-    case 10:
+    case hrStaffGridTwoColumns:
+    case hrMonthShortPages:
       c->Font()->SetSize(HuntParams.Landscape == 1 ? 9 : 12);
       centred(g.dx(8) + int(g.PW * 0.25), off + int(g.PH * 0.1), GetText(753));
       if (!HuntParams.ShortPage) centred(g.dx(8) + int(g.PW * 0.75), yLower, GetText(758));
       break;
-    case 9:
+    case hrStaffGridThreeColumns:
       c->Font()->SetSize(9);
       centred(g.dx(8) + int(g.PW * 0.5), int(g.PH * 0.1), GetText(753));
       centred(g.dx(8) + int(g.PW * 0.82), int(g.PH * 0.1), GetText(755));
       centred(g.dx(8) + int(g.PW * 0.17), yLower, GetText(754));
       centred(g.dx(8) + int(g.PW * 0.82), int(g.PH * 0.5 + g.PH * 5 / 3228.0), GetText(758));
       break;
-    case 12:
+    case hrBlankForm:
       c->TextOut(g.dx(4), int(g.PH * 0.1), GetText(708));
       break;
-    case 15:
+    case hrPlainListing:
       c->TextOut(g.dx(4), off + int(g.PH * 0.1), GetText(1064));
       break;
-    case 17:
+    case hrWeeklySheet:
       c->TextOut(g.dx(4), off + int(g.PH * 0.1), GetText(1195));
       break;
-    case 0:
-    case 1:
-    case 11:
-    case 13: {
-      const int text = GenLedgerMode ? 1001 : !State.LogMode ? 706 : type == 0 ? 1284 : 707;
+    case hrListing:
+    case hrLogListing:
+    case hrColumnPerPerson:
+    case hrQuickLocate: {
+      const int text = GenLedgerMode ? 1001 : !State.LogMode ? 706 : type == hrListing ? 1284 : 707;
       c->TextOut(g.dx(4), off + int(g.PH * 0.1), GetText(text));
       break;
     }
@@ -497,15 +498,15 @@ void PrintReportTitle() {
 void WriteReportHeader(int32_t fromDay, int32_t toDay) {
   if (HuntParams.Destination != 3) return;
   const int type = Type();
-  if (type >= 18 && type <= 20) return;
-  const int width = type == 6 ? 120 : 80;
+  if (type >= hrEventExport && type <= hrCsvExport) return;
+  const int width = type == hrStaffGrid ? 120 : 80;
   auto centred = [&](const std::string& text) {
     const int pad = int(width * 0.5 - int(text.size() * 0.5));
     ReportTextFile.WriteLine(std::string(size_t(std::max(0, pad)), ' ') + text);
   };
   centred(PersonalConfig.ReportHeading.str());
   centred(Paths.HuntTemplateName.str());
-  std::string period = type == 12 ? Numeric(State.Today, true) : Numeric(fromDay) + " - " + Numeric(toDay);
+  std::string period = type == hrBlankForm ? Numeric(State.Today, true) : Numeric(fromDay) + " - " + Numeric(toDay);
   if (!HuntParams.GroupCode.empty())
     period += " " + HuntParams.GroupCode.str();
   else if (!HuntParams.Employees.empty())
@@ -518,15 +519,15 @@ void WriteReportHeader(int32_t fromDay, int32_t toDay) {
   const bool euro = PersonalConfig.EuroTimes != 0;
   ResetRuler();
   switch (type) {
-    case 6: ReportTextFile.WriteLine(euro ? GetText(419) + GetText(420) : GetText(417) + GetText(418)); break;
-    case 7: ReportTextFile.WriteLine(MonthRuler()); break;
-    case 12: ReportTextFile.WriteLine(GetText(708)); break;
-    case 15: ReportTextFile.WriteLine(GetText(1064)); break;
-    case 17: ReportTextFile.WriteLine(GetText(1190)); break;
-    case 2: case 3: case 4: case 14: case 16: break;
+    case hrStaffGrid: ReportTextFile.WriteLine(euro ? GetText(419) + GetText(420) : GetText(417) + GetText(418)); break;
+    case hrListingWithTimeChart: ReportTextFile.WriteLine(MonthRuler()); break;
+    case hrBlankForm: ReportTextFile.WriteLine(GetText(708)); break;
+    case hrPlainListing: ReportTextFile.WriteLine(GetText(1064)); break;
+    case hrWeeklySheet: ReportTextFile.WriteLine(GetText(1190)); break;
+    case hrWeekPages: case hrMonthCalendar: case hrSixWeekCalendar: case hrCategoryStatement: case hrPlainLogListing: break;
     default: ReportTextFile.WriteLine(GetText(GenLedgerMode ? 1001 : State.LogMode ? 707 : 706));
   }
-  if (type != 14) ReportTextFile.WriteLine(dashes);
+  if (type != hrCategoryStatement) ReportTextFile.WriteLine(dashes);
 }
 
 void DrawPageGlyph(std::string_view name, int x, int y, int lineHeight) {
@@ -549,16 +550,16 @@ void DrawListCaption(TCanvas& canvas) {
   ResetRuler();
   const int type = Type();
   std::string text;
-  if (type == 0 || type == 1 || type == 12 || type == 13)
-    text = GetText(GenLedgerMode ? 1001 : !State.LogMode ? 706 : type == 0 ? 1284 : 707);
-  else if (type == 7)
+  if (type == hrListing || type == hrLogListing || type == hrBlankForm || type == hrQuickLocate)
+    text = GetText(GenLedgerMode ? 1001 : !State.LogMode ? 706 : type == hrListing ? 1284 : 707);
+  else if (type == hrListingWithTimeChart)
     text = MonthRuler();
-  else if (type == 15)
+  else if (type == hrPlainListing)
     text = GetText(1064);
-  else if (type == 17)
+  else if (type == hrWeeklySheet)
     text = GetText(1190);
   if (!text.empty()) canvas.TextOut(2, 63, text);
-  if (type == 6) DrawStaffCaption(canvas);
+  if (type == hrStaffGrid) DrawStaffCaption(canvas);
 }
 
 void DrawStaffCaption(TCanvas& canvas) {
@@ -584,7 +585,7 @@ void DrawListHeader(TCanvas& canvas, int width) {
   canvas.FillRect(platform::TRect{0, 0, width + 6, 80});
   const int32_t view = GenLedgerMode ? pc.LedgerGridColor : State.LogMode ? pc.LogGridColor : pc.GridColor;
   canvas.Pen()->SetColor(view);
-  if (Type() != 14 && Type() != 16) canvas.Rectangle(0, 60, width - 2, 80);
+  if (Type() != hrCategoryStatement && Type() != hrPlainLogListing) canvas.Rectangle(0, 60, width - 2, 80);
   auto centred = [&](int y, const std::string& text) {
     canvas.TextOut(std::max(0, 320 - int(canvas.TextWidth(text) * 0.5)), y, text);
   };
@@ -604,7 +605,7 @@ void DrawListHeader(TCanvas& canvas, int width) {
       PWDlgMode > 0 ? std::string() : Numeric(Listing.ListFromDate) + " - " + Numeric(Listing.ListToDate);
   period += FilterParts();
   if (PWDlgMode > 0) period = "\"" + HuntParams.Words.str() + "\"";
-  if (Type() != 15) centred(28, period);
+  if (Type() != hrPlainListing) centred(28, period);
   canvas.Font()->SetName("courier new");
   canvas.Font()->SetSize(ScaledFontSize(10));
   canvas.Font()->SetPitch(platform::fpFixed);

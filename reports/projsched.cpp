@@ -12,6 +12,7 @@
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/pwdlg.h"
@@ -182,7 +183,7 @@ void AddScheduleLines(const TScheduleEntry& e, int32_t day, bool logMode, char& 
     if (logMode) line = Fit(line, 79) + LogMonthText(rec.BeginDate);
     line = Fit(line, 84) + Digits(unbilled16 && main ? e.RecNum - 1 : e.RecNum, 6) + Fit(std::string(1, rec.EventType), 2);
     if (main) {
-      const bool highlighted = (rec.ItemFlags & 1) != 0 && rec.RemindDate < day;
+      const bool highlighted = (rec.ItemFlags & ifHighlighted) != 0 && rec.RemindDate < day;
       line += char(highlighted ? 1 : 0);
       line += Fit(TrimStr(rec.Glyph.view()).substr(0, 8), 8);
     } else {
@@ -635,10 +636,9 @@ void TProjSchedule::RptListDblClick(TObject*) {
   SelectedRecNum = n;
   WriterState.SelectedRecNum = n;
   if (n == 0) return;
-  const std::string t262 = calvenor::GetText(262), t56 = calvenor::GetText(56);
-  char key = t56.size() > 1 ? t56[1] : 0;
+  char key = SeriesLetter();
   if (State.LogMode) {
-    key = t262.empty() ? key : t262[0];
+    if (EditLetter() != 0) key = EditLetter();
     const int32_t month = ScheduleLineLogMonth(line);
     if (month != 0) {
       SetLogFileNames(month);
@@ -655,10 +655,11 @@ void TProjSchedule::RptListDblClick(TObject*) {
       }
       const int answer = ShowDialog(calvenor::GetText(365) + calvenor::GetText(366) + "\r\r" + calvenor::GetText(367), 0,
                                     calvenor::GetText(1971), calvenor::GetText(1972), calvenor::GetText(344), 3);
-      if (answer == 1)
-        key = t262.empty() ? key : t262[0];
-      else if (answer != 2)
+      if (answer == 1) {
+        if (EditLetter() != 0) key = EditLetter();
+      } else if (answer != 2) {
         return;
+      }
     }
   }
   TEditorRequest request;
@@ -716,7 +717,7 @@ void TProjSchedule::PopMenuCloneClick(TObject* Sender) {
       }
     }
     TEditorRequest request;
-    request.CommandKey = calvenor::GetText(262).empty() ? char(0) : calvenor::GetText(262)[0];
+    request.CommandKey = EditLetter();
     request.RecNum = n;
     request.ZipMode = !clone;
     request.CloneMode = clone;

@@ -152,11 +152,11 @@ TEST_F(HuntDialogTest, UserReportFilesFollowTheStandardTypesUpperCaseWithoutExte
   EXPECT_EQ(UserReportFiles(true), (std::vector<std::string>{"LOG1"}));
   const auto items = ReportTypeItems(false, false, UserReportFiles(false));
   EXPECT_EQ(items.back(), "ZETA");
-  EXPECT_EQ(ReportTypeByName(" ZETA ", items), kUserReportType);
-  EXPECT_EQ(ReportTypeByName("zeta", items), kReportTypeUnknown);  // a file name must match exactly
+  EXPECT_EQ(ReportTypeByName(" ZETA ", items), hrUserReport);
+  EXPECT_EQ(ReportTypeByName("zeta", items), hrUnknown);  // a file name must match exactly
   EXPECT_EQ(ReportTypeByName(" listing ", items), 0);
   EXPECT_EQ(ReportTypeByName(GetText(692), items), 20);
-  EXPECT_EQ(ReportTypeByName("NO SUCH", items), kReportTypeUnknown);
+  EXPECT_EQ(ReportTypeByName("NO SUCH", items), hrUnknown);
 }
 
 TEST_F(HuntDialogTest, EmployeeEntriesAreThreeLettersOrDigitsAndTheFirstUnknownIsNamedAndRemoved) {
@@ -293,7 +293,7 @@ TEST_F(HuntDialogTest, EveryReportTypeRunsThroughItsEntryWithItsCriteria) {
   for (int i = 0; i <= 20; ++i) expects.push_back({GetText(672 + i), i, "listing", false});
   expects.push_back({GetText(690), 18, "new", true});
   expects.push_back({GetText(691), 19, "new", true});
-  expects.push_back({"MYLIST", kUserReportType, "cards", false});
+  expects.push_back({"MYLIST", hrUserReport, "cards", false});
   for (const Expect& e : expects) {
     SCOPED_TRACE(e.name);
     runs_.clear();
