@@ -8,6 +8,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/cfgstore.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"

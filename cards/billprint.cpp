@@ -13,6 +13,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/desk.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -53,7 +54,7 @@ struct TBillState {
 // The billing period and invoice number of a card. False when the card is
 // not billed (nothing to bill, or no earlier bill to print again).
 bool BillPeriod(TCardRecord& card, const TBillRequest& request, TBillState& s, bool summary) {
-  const bool invoices = request.ReportType == 3;
+  const bool invoices = request.ReportType == crInvoices;
   const int32_t today = State.Today;
   auto& pe = PeriodEnds(card, invoices);
   auto PE = [&](int i) -> int32_t { return i >= 0 && i < kHistory ? pe[size_t(i)] : 0; };
@@ -207,7 +208,7 @@ void ClearBalancesBeforeOpening(TCardRecord& c) {
 
 // Posts the bill just made into the card's history.
 void PostBill(TCardRecord& c, const TBillRequest& request, const TBillState& s) {
-  const bool invoices = request.ReportType == 3;
+  const bool invoices = request.ReportType == crInvoices;
   auto& pe = PeriodEnds(c, invoices);
   const int i = s.Index;
   const int32_t keptEnd = i >= 1 ? pe[size_t(i - 1)] : 0;
@@ -259,7 +260,7 @@ void PrintOrFile(std::vector<std::string>& lines) {
 }  // namespace
 
 std::string BillFormatPath(const TBillRequest& request, std::string_view formatNumber) {
-  const bool invoices = request.ReportType == 3;
+  const bool invoices = request.ReportType == crInvoices;
   std::string name = invoices ? "INVFMT" : "BILFMT";
   name += request.Mode == kDraftBill ? std::string("0") : TrimStr(formatNumber);
   name += ".DAB";
@@ -286,7 +287,7 @@ void FillSummaryColumns(const TMasterSummary& summary) {
 // group on its master card (BILFMT99, one line per member, nothing posted).
 TBillOutcome RunBill(int32_t cardNum, const TBillRequest& request, const TMasterSummary* summary) {
   TBillOutcome out;
-  const bool invoices = request.ReportType == 3;
+  const bool invoices = request.ReportType == crInvoices;
   // A reprint names the earlier bill it prints.
   if (request.Mode == kReprintBill && (request.PeriodIndex < 1 || request.PeriodIndex > 10)) {
     out.Status = TBillStatus::kRefused;

@@ -42,7 +42,7 @@ inline constexpr int kNewBill = 2;      // the next bill of the card
 inline constexpr int kReprintBill = 3;  // an earlier bill printed (and posted) again
 
 struct TBillRequest {
-  int ReportType = 0;      // 0 bills, 3 invoices
+  int ReportType = 0;      // crBills or crInvoices
   int Mode = kNewBill;     // kDraftBill, kNewBill or kReprintBill
   int PeriodIndex = 0;     // a reprint: the earlier bill chosen, 1 (the newest) .. 10
   int32_t BillThrough = 0; // last day billed; 0 = today

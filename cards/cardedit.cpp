@@ -12,6 +12,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/desk.h"
+#include "core/kinds.h"
 #include "core/pwdlg.h"
 #include "core/dates.h"
 #include "core/entries.h"
@@ -192,10 +193,7 @@ std::string NoBlanks(std::string_view s) {
 std::string FindDataFile(std::string_view name) {
   return ResolveDataPath(platform::JoinPath(Paths.DataDir.view(), name));
 }
-char NewCardLetter() {
-  const std::string t = calvenor::GetText(261);
-  return t.empty() ? 'M' : t[0];
-}
+char NewCardLetter() { return MakeLetter() != 0 ? MakeLetter() : 'M'; }
 
 }  // namespace
 
@@ -1545,10 +1543,10 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
     if (State.NewItem) TextToProject();
     else ProjectToText();
   } else if (ctrl && Key == 'D') {
-    State.CommandKey = 4;
+    State.CommandKey = ckDial;
     ClientPhoneDblClick(nullptr);
   } else if (ctrl && Key == 'E') {
-    State.CommandKey = 5;
+    State.CommandKey = ckEmail;
     emailBtnClick(nullptr);
   } else if (Key == VK_SNAPSHOT) {
     PrintClick(Sender);
@@ -1619,7 +1617,7 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
 void TBigProjectRecord::CalculatorKey(TObject* Sender) {
   State.CommandKey = 0;
   FormEntries.Calculator();
-  if (State.CommandKey != 20) return;
+  if (State.CommandKey != ckCalculatorTotal) return;
   const std::string total = platform::ClipboardText();
   if (Sender == Note) {
     Note->SetSelText(total);
@@ -1845,7 +1843,7 @@ void TBigProjectRecord::emailBtnClick(TObject* Sender) {
   const std::string mail = ClientEmail->GetText();
   const bool address = mail.size() > 6 && mail.find('@') != std::string::npos;
   if (!address && EmailMark.Len < 1) return;
-  if (Sender != emailBtn && Sender != ClientEmail && State.CommandKey != 5) return;
+  if (Sender != emailBtn && Sender != ClientEmail && State.CommandKey != ckEmail) return;
   std::string target = TrimStr(mail);
   if (EmailMark.Len > 0) {
     const std::string note = Note->Lines()->Text();
@@ -1866,7 +1864,7 @@ void TBigProjectRecord::ClientPhoneDblClick(TObject* Sender) {
     return s < t.size() ? t.substr(s, size_t(std::max(0, e->SelLength()))) : std::string();
   };
   if (Sender == ClientPhone) Work.WorkStr = selection(ClientPhone);
-  else if (Sender == dialBtn || State.CommandKey == 4) Work.WorkStr = ClientPhone->GetText();
+  else if (Sender == dialBtn || State.CommandKey == ckDial) Work.WorkStr = ClientPhone->GetText();
   else if (auto* e = dynamic_cast<TMaskEdit*>(Sender)) Work.WorkStr = selection(e);
   (void)LaunchLinkText();
 }

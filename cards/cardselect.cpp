@@ -6,6 +6,7 @@
 
 #include "cards/cardedit.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/recordscan.h"
 #include "core/shared.h"
@@ -223,7 +224,7 @@ bool CardPassesCriteria(const TCardRecord& card, TProjReportParams& p, const TSe
   if (card.Private && card.PrivateOwner.str() != ctx.CurrentUser) return false;
   if (card.Closed && p.IncludeClosed == 0 && noId) return false;
   // Bill runs: a retainer card whose last period ended too recently.
-  if (noId && p.ReportType == 0 && p.PeriodIndex <= 11 && p.BillThrough != 0 &&
+  if (noId && p.ReportType == crBills && p.PeriodIndex <= 11 && p.BillThrough != 0 &&
       card.BillPeriodEnds[p.PeriodIndex] != 0 && card.RetainerInterval != 0) {
     const double since = double(p.BillThrough) - double(card.BillPeriodEnds[p.PeriodIndex]);
     if (since < double(card.RetainerInterval) * 30.4375 - 15) return false;
@@ -269,14 +270,14 @@ bool CardPassesCriteria(const TCardRecord& card, TProjReportParams& p, const TSe
   };
   if (p.BalanceOfLastBill == 0) {
     if (!inRange(card.Balance.value())) {
-      const bool newItemsBill = (p.ReportType == 0 || p.ReportType == 3) && (p.BillMode == 1 || p.BillMode == 2) &&
+      const bool newItemsBill = (p.ReportType == crBills || p.ReportType == crInvoices) && (p.BillMode == 1 || p.BillMode == 2) &&
                                 ctx.BillAllProjects && card.HasNewItems;
       if (!newItemsBill) return false;
     }
   } else if (!inRange(card.BillUnpaid[0].value())) {
     return false;
   }
-  if (noId && p.ReportType == 3 && p.BillMode != 3 && ctx.BillAllProjects && card.HasNewItems) return false;
+  if (noId && p.ReportType == crInvoices && p.BillMode != 3 && ctx.BillAllProjects && card.HasNewItems) return false;
   const double unpaid = AmountBefore(card, ctx.Today, 0);
   if ((p.UnpaidFrom != 0 && unpaid < p.UnpaidFrom) || (p.UnpaidTo != 0 && unpaid > p.UnpaidTo)) return false;
   if (p.PayDate != 0 && card.LastPayDate > p.PayDate) return false;
@@ -354,7 +355,7 @@ std::string BuildProjectListLine(const TCardRecord& card, int32_t recNum, const 
     return line + rec + PadCut(card.MasterId.view(), 12);
   }
   const int type = params.ReportType;
-  if (type == 2) {
+  if (type == crCardSummary) {
     const size_t w = destination == 1 ? 0 : 3;
     const std::string amount = Amount2(std::fabs(balance));
     std::string line = PadCut(card.CardId.view(), 15);
@@ -364,7 +365,7 @@ std::string BuildProjectListLine(const TCardRecord& card, int32_t recNum, const 
     for (size_t i = 0; i < 5; ++i) line += RightAlign(Amount2(AmountBefore(card, today, ages[i])), w + widths[i]);
     return PadCut(line, 106) + rec + (card.ColorLetter != 0 ? card.ColorLetter : ' ');
   }
-  if (type == 0 || type == 1 || type == 3 || (type >= 6 && type <= 9)) {
+  if (type == crBills || type == crCardList || type == crInvoices || (type >= crCsvExport && type <= crDocument)) {
     std::string line = PadCut(card.CardId.view(), 12) + CardSelect.ListMarkChar + ' ';
     line += PadCut(Cut(prefix + card.Name.str(), 35), 36);
     line += PadCut(Cut(card.CaseName.view(), 28), 29);

@@ -12,6 +12,7 @@
 #include "core/clvdlg.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
@@ -233,7 +234,7 @@ std::string DocumentTemplatePath() {
   if (EditorOpener.ProjectListRequest != 0) {
     name = Records.WorkstationInfo.JobOrderTemplate.str();
     if (name.empty()) name = "JOBORDER.DAS";
-  } else if (Records.ProjReportParams.ReportType == 99) {
+  } else if (Records.ProjReportParams.ReportType == crUserReport) {
     name = Paths.HuntTemplateName.str() + (State.LogMode ? ".DAL" : ".DAS");
   } else {
     name = Paths.CardTemplateName.str() + ".DAR";

@@ -1,5 +1,6 @@
 #include "cards/docrun.h"
 
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "platform/files.h"
@@ -41,14 +42,14 @@ bool TTemplateSource::Get(char& c) {
 
 bool PrintingRun() {
   const TProjReportParams& p = Records.ProjReportParams;
-  if (p.ReportType == 99) return HuntParams.Destination == 2;
+  if (p.ReportType == crUserReport) return HuntParams.Destination == 2;
   return p.Destination == 2;
 }
 
 bool PrinterOrFileRun() {
   const TProjReportParams& p = Records.ProjReportParams;
-  if (p.ReportType == 99) return HuntParams.Destination == 2 || HuntParams.Destination == 3;
-  return p.Destination == 2 || p.Destination == 3 || p.ReportType == 6;
+  if (p.ReportType == crUserReport) return HuntParams.Destination == 2 || HuntParams.Destination == 3;
+  return p.Destination == 2 || p.Destination == 3 || p.ReportType == crCsvExport;
 }
 
 std::string DocumentScratchPath(std::string_view base) {

@@ -9,6 +9,7 @@
 #include "core/cards.h"
 #include "core/dates.h"
 #include "core/desk.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -35,18 +36,18 @@ int RT() { return Records.ProjReportParams.ReportType; }
 
 bool PrinterRun() {
   const int rt = RT();
-  return (Records.ProjReportParams.Destination == 2 && rt != 99) || (HuntParams.Destination == 2 && rt == 99);
+  return (Records.ProjReportParams.Destination == 2 && rt != crUserReport) || (HuntParams.Destination == 2 && rt == crUserReport);
 }
 
 bool FileRun() {
   const int rt = RT();
-  return ((Records.ProjReportParams.Destination == 3 || rt == 6) && rt != 99) ||
-         (HuntParams.Destination == 3 && rt == 99);
+  return ((Records.ProjReportParams.Destination == 3 || rt == crCsvExport) && rt != crUserReport) ||
+         (HuntParams.Destination == 3 && rt == crUserReport);
 }
 
 bool DocumentType() {
   const int rt = RT();
-  return rt == 0 || rt == 3 || rt == 9 || rt == 99;
+  return rt == crBills || rt == crInvoices || rt == crDocument || rt == crUserReport;
 }
 
 // The number in the decimal digits of a line (at most 12 digits, held at the
@@ -247,7 +248,7 @@ void PrintListPageHeader() {
 
 void WriteListFileHeader() {
   const int rt = RT();
-  if (rt >= 6 && rt <= 8) return;
+  if (rt >= crCsvExport && rt <= crCardExport) return;
   auto centred = [](const std::string& text) {
     const int field = (105 - int(text.size())) / 2;
     const int blanks = field - int(text.size());
@@ -258,8 +259,8 @@ void WriteListFileHeader() {
   if (ListPages.ProjectListColumn != 0) return;
   std::string heading;
   if (Cards.CardFileKind != kProjectCards) heading = GetText(1127);
-  else if (rt == 1) heading = GetText(1134);
-  else if (rt == 2) heading = GetText(966);
+  else if (rt == crCardList) heading = GetText(1134);
+  else if (rt == crCardSummary) heading = GetText(966);
   if (heading.empty()) return;
   ReportTextFile.Write(centred(GetText(876) + " " + CardSortOrderLine()) + "\r\n\n\n");
   ReportTextFile.Write(heading + "\r\n" + std::string(104, '-') + "\r\n");
@@ -277,10 +278,10 @@ void DrawCardListHeader(platform::TCanvas& canvas, int width) {
   font->SetName("Arial");
   font->SetStyle(platform::TFontStyles{platform::fsBold});
   font->SetSize(int(std::lround(ScreenFontScale * 12)));
-  const std::string title = rt == 1 || rt == 2 ? Paths.CardTemplateName.str() : std::string();
+  const std::string title = rt == crCardList || rt == crCardSummary ? Paths.CardTemplateName.str() : std::string();
   canvas.TextOut(320 - int(canvas.TextWidth(title) * 0.5), 3, title);
   if (ListPages.ProjectListColumn == 0) {
-    const std::string second = rt == 1 || rt == 2 ? GetText(876) + " " + CardSortOrderLine() : GetText(969);
+    const std::string second = rt == crCardList || rt == crCardSummary ? GetText(876) + " " + CardSortOrderLine() : GetText(969);
     canvas.TextOut(320 - int(canvas.TextWidth(second) * 0.5), 28, second);
   }
   font->SetName("courier new");
@@ -289,9 +290,9 @@ void DrawCardListHeader(platform::TCanvas& canvas, int width) {
   font->SetPitch(platform::fpFixed);
   std::string headings;
   const bool projects = Cards.CardFileKind == kProjectCards;
-  if (rt == 0 || rt == 1 || rt == 3 || rt == 9)
+  if (rt == crBills || rt == crCardList || rt == crInvoices || rt == crDocument)
     headings = Switches.SmallFonts ? GetText(projects ? 1133 : 1128) : GetText(projects ? 1409 : 1408);
-  else if (rt == 2)
+  else if (rt == crCardSummary)
     headings = GetText(965);
   if (!headings.empty()) canvas.TextOut(2, 63, headings);
   if (ListPages.CompactListLayout) {
@@ -372,7 +373,7 @@ void PrintListPages(std::vector<std::string>& lines, int width) {
                           line.substr(0, size_t(std::max(width, 0))));
         }
       } else if (fileRun) {
-        ReportTextFile.WriteLine(rt == 0 || rt == 3 ? line.substr(0, 125) : line);
+        ReportTextFile.WriteLine(rt == crBills || rt == crInvoices ? line.substr(0, 125) : line);
       }
     }
     ++run.PrintLineNo;

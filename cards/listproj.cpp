@@ -17,6 +17,7 @@
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/reportparams.h"
@@ -151,7 +152,7 @@ std::vector<std::string> ProjectListFooter(int kind) {
   const auto total = [](size_t i) { return FormatReal(2, Tables.ListingTotals[i].value()); };
   const std::string end = "000000";
   std::vector<std::string> lines(3, std::string(120, ' ') + end);
-  if (kind == 1) {
+  if (kind == crCardList) {
     lines.push_back(PadCut(calvenor::GetText(956), 120) + end);
     lines.push_back(PadCut(calvenor::GetText(957), 120) + end);
     lines.push_back(PadCut(calvenor::GetText(956), 120) + end);
@@ -296,14 +297,14 @@ void TListProject::FormShow(TObject*) {
   savedHuntDest_ = HuntParams.Destination;
   savedEmployees_ = HuntParams.Employees.str();
   Kind = p.ReportType;
-  Destination = Kind == 99 ? HuntParams.Destination : p.Destination;
+  Destination = Kind == crUserReport ? HuntParams.Destination : p.Destination;
   if (Destination < 1 || Destination > 3) Destination = 1;
   CardSelect.Destination = Destination;
   Paths.RetainerText = calvenor::GetText(1196);
   Paths.InterestText = calvenor::GetText(1136);
   Paths.UpliftText = calvenor::GetText(1588);
   savedLogMode_ = State.LogMode;
-  if (Kind != 99) State.LogMode = true;
+  if (Kind != crUserReport) State.LogMode = true;
   ListWindowReady = false;
   ReportListWritten = false;
   RunStarted = RunFinished = RunPaused = AutoOkDone = CloseRequested = false;
@@ -324,7 +325,7 @@ void TListProject::FormShow(TObject*) {
   CancelBtn->SetHint(calvenor::GetText(1924));
   NewBtn->SetHint(calvenor::GetText(1198));
   NewBtn->SetCaption(calvenor::GetText(1198));
-  NewBtn->SetVisible(Kind == 0 && !Switches.ReadOnlyUser);
+  NewBtn->SetVisible(Kind == crBills && !Switches.ReadOnlyUser);
   BackBtn->SetCaption(calvenor::GetText(1202));
   NextBtn->SetCaption(calvenor::GetText(1203));
   BackBtn->Hide();
@@ -333,9 +334,9 @@ void TListProject::FormShow(TObject*) {
   ProjCopy->SetCaption(calvenor::GetText(86));
   ListPrint->SetCaption(calvenor::GetText(721));
   const std::string name = Paths.CardTemplateName.str();
-  runCaption_ = Kind == 1 || Kind == 2 ? name : calvenor::GetText(968) + " \"" + name + "\"";
+  runCaption_ = Kind == crCardList || Kind == crCardSummary ? name : calvenor::GetText(968) + " \"" + name + "\"";
   SetCaption(runCaption_);
-  OKbtn->SetVisible(Kind != 1 && Kind != 2);
+  OKbtn->SetVisible(Kind != crCardList && Kind != crCardSummary);
   ListPrintFontSize = 11;
   PageLineLimit = 56;
   PrintLineNo = 1;
@@ -401,7 +402,7 @@ void TListProject::FormShow(TObject*) {
   CloseDialogNotice();
   ListWindowReady = true;
   // Printed and filed lists are done once built: the window closes.
-  if (!OnScreen() && (Kind == 1 || Kind == 2 || Kind == 99 || Kind == 4 || Kind == 5)) SetModalResult(mrOk);
+  if (!OnScreen() && (Kind == crCardList || Kind == crCardSummary || Kind == crUserReport || Kind == crLabels || Kind == crEnvelopes)) SetModalResult(mrOk);
 }
 
 std::string ContactHeadingLine() {
@@ -442,7 +443,7 @@ void TListProject::BuildProjectList() {
   File file;
   IoStatus st = CreateFresh(ProjListPath(), file);
   if (!st.ok()) ReportIOError(st, "FSRD0");
-  if (Kind == 6 && ReportTextFile.IsOpen()) ReportTextFile.WriteLine(ContactHeadingLine());
+  if (Kind == crCsvExport && ReportTextFile.IsOpen()) ReportTextFile.WriteLine(ContactHeadingLine());
   std::string bytes;
   for (const TSortedCard& s : kept) {
     TCardRecord card;
@@ -466,7 +467,7 @@ void TListProject::BuildProjectList() {
   ListRangeStart = 0;
   if (ListLineTotal > 0) {
     FillProjectListPage();
-    if (OnScreen() && (Kind == 0 || Kind == 3 || Kind == 9) && HuntList->Count() > 0) {
+    if (OnScreen() && (Kind == crBills || Kind == crInvoices || Kind == crDocument) && HuntList->Count() > 0) {
       HuntList->SetItemIndex(0);
       HuntList->SetSelected(0, true);
     }
@@ -477,7 +478,7 @@ void TListProject::BuildProjectList() {
     }
   }
   // The totals footer of printed and filed lists goes out after the lines.
-  if (HuntList->Count() > 0 && (!OnScreen() || Kind == 6) && Kind != 0 && Kind != 3 && !(Kind >= 6 && Kind <= 9)) {
+  if (HuntList->Count() > 0 && (!OnScreen() || Kind == crCsvExport) && Kind != crBills && Kind != crInvoices && !(Kind >= crCsvExport && Kind <= crDocument)) {
     std::vector<std::string> footer = Lines();
     if (FormEntries.PrintListPages.Wired()) {
       FormEntries.PrintListPages(footer, 105);
@@ -521,8 +522,8 @@ void TListProject::EndPrinterPage() {
 void TListProject::FillProjectListPage() {
   Screen()->SetCursor(crHourGlass);
   HuntList->Clear();
-  const bool direct = !OnScreen() && Kind != 0 && Kind != 3 && !(Kind >= 6 && Kind <= 9);
-  const bool all = !OnScreen() || Kind == 6;
+  const bool direct = !OnScreen() && Kind != crBills && Kind != crInvoices && !(Kind >= crCsvExport && Kind <= crDocument);
+  const bool all = !OnScreen() || Kind == crCsvExport;
   const int32_t want = all ? ListLineTotal - ListFilePos : std::min(ListLineTotal - ListFilePos, kRangeLines + 1);
   std::vector<std::string> records;
   if (!ReadProjList(ListFilePos, want, records)) records.clear();
@@ -533,9 +534,9 @@ void TListProject::FillProjectListPage() {
     ++ListFilePos;
     ++ListRangeCount;
   }
-  if (ListFilePos >= ListLineTotal && !(Kind >= 6 && Kind <= 8)) {
+  if (ListFilePos >= ListLineTotal && !(Kind >= crCsvExport && Kind <= crCardExport)) {
     if (direct) HuntList->Clear();
-    if ((Kind == 1 && Cards.CardFileKind == kProjectCards && !CompactListWindow) || Kind == 2)
+    if ((Kind == crCardList && Cards.CardFileKind == kProjectCards && !CompactListWindow) || Kind == crCardSummary)
       for (const std::string& f : ProjectListFooter(Kind)) HuntList->Items()->Add(f);
   }
   Screen()->SetCursor(crDefault);
@@ -579,7 +580,7 @@ void TListProject::HuntListDrawItem(TWinControl*, int Index, const TRect& Rect, 
   const std::string line = HuntList->Items()->Strings(Index);
   // A project card's line carries its colour letter in column 125 (113 in
   // the aged balances).
-  const size_t at = Kind == 2 ? 112 : 124;
+  const size_t at = Kind == crCardSummary ? 112 : 124;
   const char letter = Cards.CardFileKind == kProjectCards && line.size() > at ? line[at] : ' ';
   c->Font()->SetColor(letter >= 'A' && letter <= 'P' ? LetterColor(letter, clBlack) : clBlack);
   if (DrawState.Contains(odSelected) && Index != HotItemIndex) c->Font()->SetColor(clHighlightText);
@@ -721,7 +722,7 @@ void TListProject::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
     Key = 0;
     SetModalResult(mrCancel);
   }
-  if (Key != 0 && Key == UpperCaseStr(calvenor::GetText(261)).front() && Kind == 0 && !Switches.ReadOnlyUser && !ctrl && !alt)
+  if (Key != 0 && Key == UpperCaseStr(calvenor::GetText(261)).front() && Kind == crBills && !Switches.ReadOnlyUser && !ctrl && !alt)
     NewBtn->Click();
   if (Sender == HuntList && SavedItemIndex >= 0 && SavedItemIndex < HuntList->Count())
     HuntList->SetItemIndex(SavedItemIndex);
@@ -730,7 +731,7 @@ void TListProject::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
 void TListProject::HuntListDblClick(TObject*) {
   const int index = HuntList->ItemIndex();
   if (index < 0 || index >= HuntList->Count()) return;
-  if (Kind == 99) {
+  if (Kind == crUserReport) {
     // A user report's transaction line names its month's log and record
     // (the screen tail): the entry opens in the event editor.
     if (!DataFilesReachable() || HuntList->SelCount() > 1) return;
@@ -756,9 +757,8 @@ void TListProject::OpenReportEntry(const std::string& line) {
   const int y = std::atoi(yy.c_str());
   SetLogFileNames(DayNumberOfDate(y < 73 ? 2000 + y : 1900 + y, month, 1));
   SelectCalendarFiles();
-  const std::string open = calvenor::GetText(262);
   TEditorRequest request;
-  request.CommandKey = open.empty() ? 'E' : open[0];
+  request.CommandKey = EditLetter() != 0 ? EditLetter() : 'E';
   request.RecNum = n;
   State.FieldEdited = false;
   try {
@@ -783,7 +783,7 @@ void TListProject::OKbtnClick(TObject* Sender) {
     return;
   }
   CloseRequested = false;
-  if (!(Kind == 0 || Kind == 3 || (Kind >= 6 && Kind <= 9))) return;
+  if (!(Kind == crBills || Kind == crInvoices || (Kind >= crCsvExport && Kind <= crDocument))) return;
   try {
     RunCardByCard();
   } catch (const std::exception& e) {
@@ -796,7 +796,7 @@ namespace {
 // The billing run's request from the card report criteria.
 TBillRequest BillRequestOf(const TProjReportParams& p, int kind, const TCardRecord& card) {
   TBillRequest r;
-  r.ReportType = kind == 3 ? 3 : 0;
+  r.ReportType = kind == crInvoices ? crInvoices : crBills;
   r.Mode = p.BillMode == 3 ? kReprintBill : p.BillMode == 2 ? kNewBill : kDraftBill;
   r.PeriodIndex = p.PeriodIndex;
   r.BillThrough = p.BillThrough;
@@ -810,7 +810,7 @@ TBillRequest BillRequestOf(const TProjReportParams& p, int kind, const TCardReco
 }  // namespace
 
 bool TListProject::PrinterOutput() const {
-  return Kind == 99 ? HuntParams.Destination == 2 : Records.ProjReportParams.Destination == 2;
+  return Kind == crUserReport ? HuntParams.Destination == 2 : Records.ProjReportParams.Destination == 2;
 }
 
 void TListProject::RunCardByCard() {
@@ -829,7 +829,7 @@ void TListProject::RunCardByCard() {
       HuntList->SetTop(31);
       // Bills and invoices are posted one by one; any other run goes on to
       // the next card.
-      const bool bills = Kind == 0 || Kind == 3;
+      const bool bills = Kind == crBills || Kind == crInvoices;
       OKbtn->SetCaption(calvenor::GetText(bills ? 1017 : 1203));
       OKbtn->SetHint(bills ? calvenor::GetText(1928) : std::string());
       RunStarted = true;
@@ -853,7 +853,7 @@ void TListProject::RunCardByCard() {
     CancelBtn->Show();
     // On the screen one card a step; to the printer or a file all of them,
     // unless Esc pauses the run (the next OK goes on with the next card).
-    if (OnScreen() && Kind != 6) return;
+    if (OnScreen() && Kind != crCsvExport) return;
     if (PumpMessages() && LastKeyChar == kEscKey) {
       LastKeyChar = kNoKeyChar;
       RunPaused = true;
@@ -864,15 +864,15 @@ void TListProject::RunCardByCard() {
 
 void TListProject::RunOneCard(int32_t rec) {
   if (!ReadCard(rec, "SI2").ok()) return;
-  if (Kind >= 6 && Kind <= 8) {
+  if (Kind >= crCsvExport && Kind <= crCardExport) {
     FormEntries.CardRecordText(Records.CardRec, rec);
-  } else if (Kind == 9) {
+  } else if (Kind == crDocument) {
     // The window says whose document it shows.
     SetCaption(runCaption_ + " " + calvenor::GetText(32) + " " + Records.CardRec.CardId.str());
     DocRun.List.clear();
     RunDocumentTemplate();
     if (OnScreen()) for (const std::string& l : DocRun.List) HuntList->Items()->Add(l);
-  } else if (Kind == 0 || Kind == 3) {
+  } else if (Kind == crBills || Kind == crInvoices) {
     // The bill or invoice of the card, made and posted by the billing run;
     // a card of another master group ends the group before it.
     const TCardRecord card = Records.CardRec;
@@ -881,7 +881,7 @@ void TListProject::RunOneCard(int32_t rec) {
     static constexpr int kBillModeTexts[3] = {911, 912, 913};
     static constexpr int kInvoiceModeTexts[3] = {1889, 1528, 1529};
     const int mode = std::clamp(billRequest_.Mode, 1, 3) - 1;
-    SetCaption(calvenor::GetText(Kind == 3 ? kInvoiceModeTexts[mode] : kBillModeTexts[mode]) + " " +
+    SetCaption(calvenor::GetText(Kind == crInvoices ? kInvoiceModeTexts[mode] : kBillModeTexts[mode]) + " " +
                calvenor::GetText(32) + " " + card.CardId.str());
     HuntList->Clear();
     const TBillOutcome out = RunCardBill(rec, billRequest_);
@@ -902,18 +902,18 @@ void TListProject::PrintSummaryBill() {
 
 void TListProject::FinishRun() {
   for (Real48& t : Tables.ListingTotals) t = Real48();
-  if (Kind == 0 || Kind == 3) {
+  if (Kind == crBills || Kind == crInvoices) {
     PrintSummaryBill();
     EndListPrintJob();
   }
-  if (Kind == 9 && PrinterOutput() && Printer()->Printing()) Printer()->EndDoc();
+  if (Kind == crDocument && PrinterOutput() && Printer()->Printing()) Printer()->EndDoc();
   (void)DeleteFile(ReportListPath());
   ReportListWritten = false;
   SetModalResult(mrOk);
 }
 
 void TListProject::Timer1Timer(TObject*) {
-  const bool runKind = Kind == 0 || Kind == 3 || (Kind >= 6 && Kind <= 9);
+  const bool runKind = Kind == crBills || Kind == crInvoices || (Kind >= crCsvExport && Kind <= crDocument);
   if (ListWindowReady && !AutoOkDone && Records.ProjReportParams.PreList == 0 && runKind) {
     SetCaption(calvenor::GetText(736));
     AutoOkDone = true;
@@ -941,7 +941,7 @@ void TListProject::Timer1Timer(TObject*) {
 
 void TListProject::LayOutList() {
   const int w = ClientWidth(), h = ClientHeight();
-  const int top = Kind == 0 || Kind == 3 || (Kind >= 6 && Kind <= 9) ? (RunStarted ? 31 : 4) : Kind == 99 ? 41 : 4;
+  const int top = Kind == crBills || Kind == crInvoices || (Kind >= crCsvExport && Kind <= crDocument) ? (RunStarted ? 31 : 4) : Kind == crUserReport ? 41 : 4;
   HuntList->SetBounds(4, top, std::max(w - 8, 100), std::max(h - top - 66, 60));
   for (TButton* b : {NewBtn, BackBtn, NextBtn, OKbtn, CancelBtn}) b->SetTop(std::max(h - 58, 64));
   CancelBtn->SetLeft(std::max(w - 86, 0));
@@ -949,14 +949,13 @@ void TListProject::LayOutList() {
 }
 
 void TListProject::NewBtnClick(TObject*) {
-  if (Kind != 0 || Switches.ReadOnlyUser || !DataFilesReachable()) return;
+  if (Kind != crBills || Switches.ReadOnlyUser || !DataFilesReachable()) return;
   const int32_t rec = ListLineCardNum(HuntList->ItemIndex() >= 0 ? HuntList->Items()->Strings(HuntList->ItemIndex()) : "");
   TCardRecord card;
   if (rec > 0 && ReadCardInto(rec, card, "LPNEW").ok()) Work.ProjectFilter = card.CardId;
   else Work.ProjectFilter = Records.CardRec.CardId;
-  const std::string make = calvenor::GetText(261);
   TEditorRequest request;
-  request.CommandKey = make.empty() ? 'M' : make[0];
+  request.CommandKey = MakeLetter() != 0 ? MakeLetter() : 'M';
   request.KeepEntryPreset = true;
   State.FieldEdited = false;
   try {
@@ -977,7 +976,7 @@ void TListProject::ListPrintClick(TObject*) {
     Screen()->SetCursor(crHourGlass);
     // Bills, documents and user reports print their lines as they stand;
     // card lists under the list's page heading.
-    const bool plain = Kind == 0 || Kind == 3 || Kind == 9 || Kind == 99;
+    const bool plain = Kind == crBills || Kind == crInvoices || Kind == crDocument || Kind == crUserReport;
     if (!printer->Printing() && printer->BeginDoc()) FixPrinterFont(printer);
     const int lineHeight = std::max(printer->PageHeight() / (plain ? 65 : 54), 1);
     printer->Canvas()->Font()->SetName("courier new");

@@ -13,6 +13,7 @@
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/reportparams.h"
 #include "core/shared.h"
@@ -105,14 +106,14 @@ std::vector<std::string> DocumentTemplateNames() {
 
 int ResolveReportType(std::string_view name, int16_t kind, const std::vector<std::string>& offered) {
   const std::string typed = UpperCaseStr(TrimStr(name));
-  int type = 254;
+  int type = crUnknown;
   for (int t = 0; t <= 9; ++t)
     if (UpperCaseStr(TrimStr(calvenor::GetText(923 + t))) == typed) type = t;
-  if (kind == kPhoneBookCards && UpperCaseStr(TrimStr(calvenor::GetText(1124))) == typed) type = 1;
-  if (kind == kPayeeCards && UpperCaseStr(TrimStr(calvenor::GetText(1107))) == typed) type = 1;
-  if (type == 254) {
+  if (kind == kPhoneBookCards && UpperCaseStr(TrimStr(calvenor::GetText(1124))) == typed) type = crCardList;
+  if (kind == kPayeeCards && UpperCaseStr(TrimStr(calvenor::GetText(1107))) == typed) type = crCardList;
+  if (type == crUnknown) {
     for (const std::string& o : offered)
-      if (UpperCaseStr(TrimStr(o)) == typed) type = 9;
+      if (UpperCaseStr(TrimStr(o)) == typed) type = crDocument;
   }
   return type;
 }
@@ -431,26 +432,26 @@ void TProjectReport::FormShow(TObject*) {
   for (const std::string& t : TypeList) ReportType->Items()->Add(t);
   const int type = Type();
   std::string shown;
-  if (type >= 6 && type <= 8) shown = calvenor::GetText(923 + type);
-  else if (type == 9) shown = Paths.CardTemplateName.str();
-  else if (!cards && (type == 0 || type == 1)) shown = TypeList.empty() ? std::string() : TypeList[0];
-  else if (type <= 9 && size_t(type) < TypeList.size()) shown = TypeList[size_t(type)];
+  if (type >= crCsvExport && type <= crCardExport) shown = calvenor::GetText(923 + type);
+  else if (type == crDocument) shown = Paths.CardTemplateName.str();
+  else if (!cards && (type == crBills || type == crCardList)) shown = TypeList.empty() ? std::string() : TypeList[0];
+  else if (type <= crDocument && size_t(type) < TypeList.size()) shown = TypeList[size_t(type)];
   else shown = Paths.CardTemplateName.str();  // an unresolved name (254) or another window's 99
   ReportType->SetText(shown);
   // Visibility.
-  const bool matter = Switches.ClientMatterShown || type == 3;
+  const bool matter = Switches.ClientMatterShown || type == crInvoices;
   ClientMatter->SetVisible(matter);
   MatterLabel->SetVisible(matter);
-  if (type == 3) MatterLabel->SetCaption(calvenor::GetText(1841));
-  includeNewItems->SetVisible(type == 8 && !Paths.RemoteDir.empty());
-  BillBox->SetVisible(cards && (type == 0 || type == 3));
-  ProjectPreList->SetVisible(type == 0 || type == 3 || type == 9);
+  if (type == crInvoices) MatterLabel->SetCaption(calvenor::GetText(1841));
+  includeNewItems->SetVisible(type == crCardExport && !Paths.RemoteDir.empty());
+  BillBox->SetVisible(cards && (type == crBills || type == crInvoices));
+  ProjectPreList->SetVisible(type == crBills || type == crInvoices || type == crDocument);
   for (size_t i = 0; i < 8; ++i) {
     ClientMisc[i]->SetVisible(!MainConfig.ExtraTerms[i].empty());
     MiscLabels[i]->SetVisible(!MainConfig.ExtraTerms[i].empty());
   }
   ReportFileName->SetVisible(FileBtn->Checked());
-  const bool exportType = type >= 6 && type <= 8;
+  const bool exportType = type >= crCsvExport && type <= crCardExport;
   ScreenBtn->SetEnabled(!exportType);
   PrinterBtn->SetEnabled(!exportType);
   if (exportType) FileBtn->SetChecked(true);
@@ -482,7 +483,7 @@ void TProjectReport::ShowRecord() {
   clientFirmName->SetText(p.Company.str());
   ClientAddress->SetText(p.Address.str());
   ClientPhone->SetText(p.Phone.str());
-  ClientMatter->SetText(p.ReportType == 3 ? DigitText(p.BillNumber) : p.Matter.str());
+  ClientMatter->SetText(p.ReportType == crInvoices ? DigitText(p.BillNumber) : p.Matter.str());
   ClientPayDate->SetText(TrimStr(FormatDate(p.PayDate, false, false)));
   clientLoBalance->SetText(AmountText(p.BalanceFrom));
   clientHiBalance->SetText(AmountText(p.BalanceTo));
@@ -514,7 +515,7 @@ void TProjectReport::ShowRecord() {
 }
 
 void TProjectReport::SetBillBoxCaptions() {
-  const bool invoice = Type() == 3;
+  const bool invoice = Type() == crInvoices;
   BillBox->SetCaption(calvenor::GetText(invoice ? 1527 : 910));
   PreBillBtn->SetCaption(calvenor::GetText(invoice ? 1889 : 911));
   NewBillBtn->SetCaption(calvenor::GetText(invoice ? 1528 : 912));
@@ -553,7 +554,7 @@ void TProjectReport::GetOldBillNums() {
     PriorBillCardStale = false;
   }
   const TCardRecord& c = Records.CardRec;
-  const bool invoice = Type() == 3;
+  const bool invoice = Type() == crInvoices;
   const auto& ends = invoice ? c.InvoicePeriodEnds : c.BillPeriodEnds;
   for (size_t i = 1; i <= 10; ++i) {
     const int16_t end = ends[i - 1];
@@ -573,7 +574,7 @@ void TProjectReport::GetOldBillNums() {
 int32_t TProjectReport::PriorBillEnd(int n) const {
   const TCardRecord& c = Records.CardRec;
   if (n < 1 || n > 12) return 0;
-  return (Type() == 3 ? c.InvoicePeriodEnds : c.BillPeriodEnds)[size_t(n - 1)];
+  return (Type() == crInvoices ? c.InvoicePeriodEnds : c.BillPeriodEnds)[size_t(n - 1)];
 }
 
 void TProjectReport::Enter(TObject* Sender) {
@@ -650,11 +651,11 @@ void TProjectReport::Exit(TObject* Sender) {
     ClientMatter->SetText(text);
     if (!text.empty()) {
       if (!IsNumberText(text, true)) return refocus();
-      if (Type() == 3) {
+      if (Type() == crInvoices) {
         SavedInvoiceMode = NewBillBtn->Checked() ? 'N' : 'O';
         OldBillBtn->SetChecked(true);
       }
-    } else if (Type() == 3) {
+    } else if (Type() == crInvoices) {
       (SavedInvoiceMode == 'O' ? OldBillBtn : NewBillBtn)->SetChecked(true);
     }
   } else if (dateBox) {
@@ -692,7 +693,7 @@ void TProjectReport::Exit(TObject* Sender) {
     const int n = int(ParseReal(text));
     const bool named = !TrimStr(clientNumber->GetText()).empty();
     if (n < 1 || n > 10 || (named && n > int(priorEnds_.size()))) {
-      ShowDialog(calvenor::GetText(Type() == 3 ? 1600 : 952) + " " + std::to_string(n) + ".", 0, {}, {}, calvenor::GetText(29), 3);
+      ShowDialog(calvenor::GetText(Type() == crInvoices ? 1600 : 952) + " " + std::to_string(n) + ".", 0, {}, {}, calvenor::GetText(29), 3);
       return refocus();
     }
     if (named) ThruDate->SetText(TrimStr(FormatDate(PriorBillEnd(n), false, false)));
@@ -817,15 +818,15 @@ void TProjectReport::OldBillBtnClick(TObject*) {
 void TProjectReport::ReportTypeChange(TObject*) {
   for (TRadioButton* b : {ScreenBtn, PrinterBtn, FileBtn}) b->SetEnabled(true);
   const std::string typed = UpperCaseStr(TrimStr(ReportType->GetText()));
-  int type = 99;
+  int type = crUserReport;
   for (int t = 0; t <= 9; ++t)
     if (UpperCaseStr(TrimStr(calvenor::GetText(923 + t))) == typed) type = t;
-  BillBox->SetVisible(Cards.CardFileKind == kProjectCards && (type == 0 || type == 3));
+  BillBox->SetVisible(Cards.CardFileKind == kProjectCards && (type == crBills || type == crInvoices));
   Records.ProjReportParams.ReportType = uint8_t(type);
   SetBillBoxCaptions();
-  ProjectPreList->SetVisible(type == 0 || type == 3 || type == 99);
-  if (type >= 6 && type <= 8) {
-    if (type == 6) {
+  ProjectPreList->SetVisible(type == crBills || type == crInvoices || type == crUserReport);
+  if (type >= crCsvExport && type <= crCardExport) {
+    if (type == crCsvExport) {
       std::string name = ReportFileName->GetText();
       if (name.size() >= 4) name.resize(name.size() - 4);
       ReportFileName->SetText(name + ".CSV");
@@ -835,7 +836,7 @@ void TProjectReport::ReportTypeChange(TObject*) {
     FileBtn->SetChecked(true);
     ReportFileName->Show();
   }
-  includeNewItems->SetVisible(type == 8 && !Paths.RemoteDir.empty());
+  includeNewItems->SetVisible(type == crCardExport && !Paths.RemoteDir.empty());
   if (Switches.ClientMatterShown) {
     MatterLabel->SetCaption(calvenor::GetText(893));
     ClientMatter->Show();
@@ -844,7 +845,7 @@ void TProjectReport::ReportTypeChange(TObject*) {
     ClientMatter->Hide();
     MatterLabel->Hide();
   }
-  if (type == 3) {
+  if (type == crInvoices) {
     ClientMatter->Show();
     MatterLabel->Show();
     ClientMatter->SetText(DigitText(Records.ProjReportParams.BillNumber));
@@ -902,7 +903,7 @@ void TProjectReport::OKbtnClick(TObject* Sender) {
   p.BillNumber = 0;
   p.Matter.clear();
   const std::string matter = Upper(ClientMatter->GetText());
-  if (Type() == 3 && !matter.empty() && IsNumberText(matter, true)) {
+  if (Type() == crInvoices && !matter.empty() && IsNumberText(matter, true)) {
     SavedInvoiceMode = NewBillBtn->Checked() ? 'N' : 'O';
     OldBillBtn->SetChecked(true);
     clientNumber->SetText("");
@@ -942,11 +943,11 @@ void TProjectReport::OKbtnClick(TObject* Sender) {
   // The type.
   const std::string typed = TrimStr(ReportType->GetText());
   int type = ResolveReportType(typed, Cards.CardFileKind, TypeList);
-  if (type <= 9) {
+  if (type <= crDocument) {
     for (int t = 0; t <= 9; ++t)
       if (UpperCaseStr(TrimStr(calvenor::GetText(923 + t))) == UpperCaseStr(typed)) Paths.CardTemplateName = calvenor::GetText(923 + t).substr(0, 80);
   }
-  if (type == 254 || (type == 9 && UpperCaseStr(typed) != UpperCaseStr(TrimStr(calvenor::GetText(932))))) {
+  if (type == crUnknown || (type == crDocument && UpperCaseStr(typed) != UpperCaseStr(TrimStr(calvenor::GetText(932))))) {
     bool offered = false;
     for (const std::string& o : TypeList) {
       if (UpperCaseStr(TrimStr(o)) == UpperCaseStr(typed)) {
@@ -955,30 +956,30 @@ void TProjectReport::OKbtnClick(TObject* Sender) {
       }
     }
     if (!offered && !cancel) {
-      p.ReportType = 254;
+      p.ReportType = crUnknown;
       ShowDialog("\"" + typed + calvenor::GetText(1020), 1, {}, {}, calvenor::GetText(29), 3);
       SetActiveControl(ReportType);
       return;
     }
-    if (type == 254) type = 9;
+    if (type == crUnknown) type = crDocument;
   }
-  if (type == 1 && Cards.CardFileKind == kPhoneBookCards) Paths.CardTemplateName = calvenor::GetText(1124);
-  if (type == 1 && Cards.CardFileKind == kPayeeCards) Paths.CardTemplateName = calvenor::GetText(1107);
+  if (type == crCardList && Cards.CardFileKind == kPhoneBookCards) Paths.CardTemplateName = calvenor::GetText(1124);
+  if (type == crCardList && Cards.CardFileKind == kPayeeCards) Paths.CardTemplateName = calvenor::GetText(1107);
   p.ReportType = uint8_t(type);
-  if (type != 0 && type != 3) p.DefaultType = uint8_t(type);
+  if (type != crBills && type != crInvoices) p.DefaultType = uint8_t(type);
   if (!cancel) {
     if (!p.IncludeOpen && !p.IncludeClosed && !p.IncludeTagged) {
       ShowDialog(calvenor::GetText(953), 1, {}, {}, calvenor::GetText(29), 3);
       SetActiveControl(IncludeOpenBtn);
       return;
     }
-    if ((type == 0 || type == 3) && p.BillMode == 2 && p.BillThrough == 0) {
-      ShowDialog(calvenor::GetText(type == 0 ? 954 : 1526), 1, {}, {}, calvenor::GetText(29), 3);
+    if ((type == crBills || type == crInvoices) && p.BillMode == 2 && p.BillThrough == 0) {
+      ShowDialog(calvenor::GetText(type == crBills ? 954 : 1526), 1, {}, {}, calvenor::GetText(29), 3);
       SetActiveControl(ThruDate);
       return;
     }
   }
-  DocRun.CsvMode = type >= 6 && type <= 8 && UpperCaseStr(p.OutputFile.str()).size() >= 4 &&
+  DocRun.CsvMode = type >= crCsvExport && type <= crCardExport && UpperCaseStr(p.OutputFile.str()).size() >= 4 &&
                    UpperCaseStr(p.OutputFile.str()).substr(p.OutputFile.str().size() - 4) == ".CSV";
   if (p.Destination == 3 && !cancel && !OpenOutputFile()) return;
   StampHuntParams();
@@ -989,7 +990,7 @@ void TProjectReport::OKbtnClick(TObject* Sender) {
   }
   const int documentsBefore = platform::Printer()->DocumentsMade();
   try {
-    if (type == 8 && p.NewItemsOnly) {
+    if (type == crCardExport && p.NewItemsOnly) {
       FormEntries.NewCardItemsExport();
     } else {
       CardSelect.ProjectListColumn = 0;

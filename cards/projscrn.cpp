@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/cfgstore.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/recordscan.h"
@@ -460,12 +461,12 @@ void TProjectScreen::OKbtnClick(TObject* Sender) {
   }
   if (key == "S") key = Records.RecentIds.CardId.str();
   const int16_t kind = Cards.CardFileKind;
-  if (kind != kPayeeCards) State.CommandKey = 3;
+  if (kind != kPayeeCards) State.CommandKey = ckNextCard;
   while (true) {
     State.PickSearchByText = true;
     int32_t n;
-    if (kind == kPhoneBookCards) n = FindCardText(key, Cards.CurrentCardNum, State.CommandKey == 3 ? 1 : -1);
-    else if (kind == kProjectCards && State.CommandKey == 3) n = FindCardIdExact(key);
+    if (kind == kPhoneBookCards) n = FindCardText(key, Cards.CurrentCardNum, State.CommandKey == ckNextCard ? 1 : -1);
+    else if (kind == kProjectCards && State.CommandKey == ckNextCard) n = FindCardIdExact(key);
     else n = FindCardForward(key, Cards.CurrentCardNum, -1);
     State.PickSearchByText = false;
     if (!IsCardNumber(n)) {
@@ -490,7 +491,7 @@ void TProjectScreen::OKbtnClick(TObject* Sender) {
     if (kind == kPayeeCards || State.CommandKey == 'M' || PickPlanMode || n > PickCardCount) break;
     State.CommandKey = 0;
     GoToProject();
-    if (State.CommandKey == 3 || State.CommandKey == 18) {
+    if (State.CommandKey == ckNextCard || State.CommandKey == ckPreviousCard) {
       ++Cards.CurrentCardNum;
       continue;
     }
@@ -652,7 +653,7 @@ void TProjectScreen::QuickLocateListing(const std::string& text) {
   TProjReportParams& p = Records.ProjReportParams;
   const uint8_t type = p.ReportType, destination = p.Destination;
   InitProjReportParams();
-  p.ReportType = 1;
+  p.ReportType = crCardList;
   p.Misc[0] = ("&&" + upper).substr(0, 25);
   ShowCardListWindow();
   InitProjReportParams();
@@ -756,7 +757,7 @@ void TProjectScreen::Timer1Timer(TObject*) {
   WindowPlace3& place = PersonalConfig.CardPickWindow;
   if (Width() == kPickWidth && place[0] == Height() && place[1] == Top() && place[2] == Left()) return;
   SetBounds(Left(), Top(), kPickWidth, Height());
-  place = {int16_t(Height()), int16_t(Top()), int16_t(Left())};
+  place.Keep({Left(), Top(), 0, Height()});
   EditList->SetBounds(0, 111, ClientWidth(), std::max(ClientHeight() - 111 - 60, 60));
   (void)WritePersonalConfig();
 }

@@ -15,6 +15,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/pwdlg.h"
 #include "core/shared.h"
@@ -200,13 +201,13 @@ bool PostedToAccount(const TEventRecord& e, const TCardRecord& card) {
 bool ScreenTail() {
   // A user report goes where the Hunt dialog sends it.
   const int rt = Records.ProjReportParams.ReportType;
-  const int destination = rt == 99 ? HuntParams.Destination : Records.ProjReportParams.Destination;
-  return destination == 1 && rt != 6 && !CsvMode;
+  const int destination = rt == crUserReport ? HuntParams.Destination : Records.ProjReportParams.Destination;
+  return destination == 1 && rt != crCsvExport && !CsvMode;
 }
 
 bool PreInvoice() { return Records.ProjReportParams.BillMode == 1; }
 
-bool HuntUserReport() { return Records.ProjReportParams.ReportType == 99; }
+bool HuntUserReport() { return Records.ProjReportParams.ReportType == crUserReport; }
 
 int32_t LineDate(const TEventRecord& e) { return HuntUserReport() ? TransactionWalk.ListDate : e.BeginDate; }
 
@@ -281,9 +282,9 @@ std::string AmountText(const TEventRecord& e) {
   if (w.EntryAmount == 0 || Switches.NoRateTotals) return PadStr("", -11);
   const std::string t = CsvMode ? Money2(std::fabs(w.EntryAmount)) : PadStr(Money2(std::fabs(w.EntryAmount)), -10);
   std::string s;
-  if (w.EntryAmount < 0 || OfType(e, 11)) s = "<" + (t.size() > 9 ? t.substr(t.size() - 9) : t) + ">";
+  if (w.EntryAmount < 0 || OfType(e, etPayment)) s = "<" + (t.size() > 9 ? t.substr(t.size() - 9) : t) + ">";
   else s = t + " ";
-  const bool secondMark = OfType(e, 16) && e.BillMark == '2';
+  const bool secondMark = OfType(e, etWorkClock) && e.BillMark == '2';
   if (e.BillMark != '-' && !secondMark) s = " " + PadStr(GetText(1204), -10);
   return PadStr(s, -11);
 }
@@ -326,7 +327,7 @@ bool CodeText(char code, const TEventRecord& e, std::string& text, int& width) {
     case 'a': width = run.DescriptionWidth; text = NextDescriptionPiece(e); return true;
     case 'b':
       width = 9;
-      text = OfType(e, 16) && e.BillMark == '2' ? std::string(9, ' ') : PadStr(FormatDate(day, false, false), -9);
+      text = OfType(e, etWorkClock) && e.BillMark == '2' ? std::string(9, ' ') : PadStr(FormatDate(day, false, false), -9);
       return true;
     case '2': case 'B': case '5': case '6': width = 8; text = DateText(code, day); return true;
     case '3': text = DateText(code, day); width = int(text.size()); return true;
@@ -370,22 +371,22 @@ bool CodeText(char code, const TEventRecord& e, std::string& text, int& width) {
       width = 5;
       double h = 0;
       if (w.CategorySubtotalMode) h = std::fabs(Tables.CategoryHourTotals[size_t(w.CategoryLineIndex - 1)].value());
-      else if (OfType(e, 9)) h = e.Hours.value();
+      else if (OfType(e, etTime)) h = e.Hours.value();
       text = h == 0 || Switches.NoRateTotals ? "" : PadStr(Money2(h), -5);
       return true;
     }
-    case '=': width = 5; text = OfType(e, 10) ? PadStr(FormatReal(1, e.Hours.value()), -5) : ""; return true;
+    case '=': width = 5; text = OfType(e, etExpense) ? PadStr(FormatReal(1, e.Hours.value()), -5) : ""; return true;
     case 'g':
       width = 6;
-      text = OfType(e, 9) && e.Rate.value() != 0 && e.Hours.value() != 0 ? PadStr(Money2(e.Rate.value()), -6) : "";
+      text = OfType(e, etTime) && e.Rate.value() != 0 && e.Hours.value() != 0 ? PadStr(Money2(e.Rate.value()), -6) : "";
       return true;
     case 'h': width = 11; text = AmountText(e); return true;
     case 'm': {
       width = 11;
       const double v = w.EntryAmount + e.Tax.value();
       const std::string t = PadStr(Money2(std::fabs(v)), -10);
-      text = v == 0 ? "" : (v < 0 || OfType(e, 11) ? "<" + t.substr(1) + ">" : t + " ");
-      if (e.BillMark != '-' && !(OfType(e, 16) && e.BillMark == '2')) text = " " + PadStr(GetText(1204), -10);
+      text = v == 0 ? "" : (v < 0 || OfType(e, etPayment) ? "<" + t.substr(1) + ">" : t + " ");
+      if (e.BillMark != '-' && !(OfType(e, etWorkClock) && e.BillMark == '2')) text = " " + PadStr(GetText(1204), -10);
       text = PadStr(text, -11);
       return true;
     }
@@ -539,14 +540,14 @@ void AddLineTotals(const TEventRecord& e) {
   if (run.CategorySubtotals && !e.Category.empty()) CategoryTotals(e, RunCategories);
   if ((!run.InterestPosted && !run.UpliftPosted && e.BillMark == '-') || HuntUserReport()) {
     const double amount = e.Amount.value();
-    if (OfType(e, 9)) {
+    if (OfType(e, etTime)) {
       add(0, amount);
       add(4, e.Hours.value());
-    } else if (OfType(e, 10)) {
+    } else if (OfType(e, etExpense)) {
       add(1, amount);
-    } else if (OfType(e, 11)) {
+    } else if (OfType(e, etPayment)) {
       add(2, amount);
-    } else if (OfType(e, 14)) {
+    } else if (OfType(e, etAdjustment)) {
       add(3, amount);
     }
     add(13, EntryHours(e));
@@ -661,7 +662,7 @@ TEventRecord PostingEntry() {
   const TDocumentRun& run = DocRun;
   e.ProjectNum = Records.CardRec.CardId;
   e.BeginDate = e.EndDate = run.BillPeriodBegin;
-  e.EventType = EventTypeLetter(9);
+  e.EventType = EventTypeLetter(etTime);
   e.AutoCharge = 1;
   const double amount = run.InterestPosted ? run.InterestAmount : run.UpliftAmount;
   e.Amount = Real48(amount);
@@ -704,7 +705,7 @@ void ChangeCardBalance(double delta, std::string_view readTag, std::string_view 
 // Marks a listed entry billed (or gives it the invoice number) and writes it.
 void MarkListed(TWalkFiles& files, int32_t n, TEventRecord& e) {
   const TEventRecord before = e;
-  if (Records.ProjReportParams.ReportType == 3) e.InvoiceNum = DocRun.CurrentInvoiceNumber;
+  if (Records.ProjReportParams.ReportType == crInvoices) e.InvoiceNum = DocRun.CurrentInvoiceNumber;
   else e.Billed = 1;
   // An entry that carries the mark already (the same bill made again) is
   // left as it is.
@@ -724,7 +725,7 @@ void BillingRule(TWalkFiles& files, int32_t n, TEventRecord& e) {
   const bool postedNow = std::find(run.PostedCharges.begin(), run.PostedCharges.end(),
                                    std::make_pair(files.Daf, n)) != run.PostedCharges.end();
   if (e.AutoCharge != 0 && e.Deleted == 0 && !test && !PreInvoice() && !HuntUserReport() && ownEntry && (run.TransactionTypes & 1) != 0 &&
-      OfType(e, 9) && Records.ProjReportParams.ReportType == 0 && !postedNow) {
+      OfType(e, etTime) && Records.ProjReportParams.ReportType == crBills && !postedNow) {
     ChangeCardBalance(-(e.Amount.value() + e.Tax.value()), "AdTr1", "AdTr2");
     e.Deleted = 1;
     e.Amount = Real48(0);
@@ -759,7 +760,7 @@ void PostRetainer(TWalkFiles& files, int32_t day) {
   ClearEventRecord(e);
   e.ProjectNum = card.CardId;
   e.BeginDate = e.EndDate = int16_t(day);
-  e.EventType = EventTypeLetter(9);
+  e.EventType = EventTypeLetter(etTime);
   e.Amount = card.Retainer;
   e.AutoCharge = 1;
   e.TaxRate = MainConfig.TaxRate;
@@ -768,7 +769,7 @@ void PostRetainer(TWalkFiles& files, int32_t day) {
   e.Description[0] = (Paths.RetainerText.str() + " (" + Tables.MonthAbbrevs[size_t(m - 1)].str() + " " +
                       Two(YearOf2(day)) + ")")
                          .substr(0, 41);
-  if (!PreInvoice() && Records.ProjReportParams.ReportType != 3) e.Billed = 1;
+  if (!PreInvoice() && Records.ProjReportParams.ReportType != crInvoices) e.Billed = 1;
   int32_t n = files.Map != nullptr ? files.Map->LastRecord + 1 : 1;
   if (!PreInvoice()) {
     // The record and its index entry are written together: a pre-invoice
@@ -790,7 +791,7 @@ bool RetainerDue(int32_t day) {
   const TTransactionWalk& w = TransactionWalk;
   const TDocumentRun& run = DocRun;
   const TCardRecord& card = Records.CardRec;
-  if (card.Retainer.value() <= 0 || w.RetainerCharged || Records.ProjReportParams.ReportType != 0) return false;
+  if (card.Retainer.value() <= 0 || w.RetainerCharged || Records.ProjReportParams.ReportType != crBills) return false;
   if ((run.TransactionTypes & 1) == 0) return false;
   if (run.TransactionTestOnly && run.TransactionFound) return false;
   if (DayOf(day) != DaysInMonth(MonthOf(day), YearOf(day))) return false;
@@ -805,7 +806,7 @@ bool RetainerDue(int32_t day) {
 void FlushList() {
   TDocumentRun& run = DocRun;
   const int rt = Records.ProjReportParams.ReportType;
-  if (run.List.empty() || !PrinterOrFileRun() || (rt != 0 && rt != 3)) return;
+  if (run.List.empty() || !PrinterOrFileRun() || (rt != crBills && rt != crInvoices)) return;
   std::stable_sort(run.List.begin(), run.List.end(),
                    [](const std::string& a, const std::string& b) { return a.compare(0, 38, b, 0, 38) < 0; });
   for (std::string& l : run.List) l.erase(0, std::min<size_t>(l.size(), 38));
@@ -923,7 +924,7 @@ bool HuntTypePasses(const TEventRecord& e, bool logMode) {
     return include[14] != 0 && e.RemindDate == TransactionWalk.ListDate;
   }
   if (!TypeListed(e, run.TransactionTypes) && !(run.AccountMode && PostedToAccount(e, Records.CardRec))) return false;
-  if (HuntParams.ReportType == 16) return !OfType(e, 12) && !OfType(e, 13);
+  if (HuntParams.ReportType == hrPlainLogListing) return !OfType(e, etNoChargeTime) && !OfType(e, etCheque);
   for (int t : {9, 10, 11, 12, 14, 16})
     if (type == t && include[size_t(t - 1)] != 0) return true;
   return include[12] != 0 && (!e.GL1.empty() || !e.GL2.empty());

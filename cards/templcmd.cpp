@@ -19,6 +19,7 @@
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/macrotext.h"
 #include "core/paths.h"
@@ -699,11 +700,11 @@ void PostBillCharge(double amount, std::string_view text, std::string_view tag) 
   entry.EndDate = run.BillPeriodBegin;
   // A charge of the fees type, as the retainer charges: a type every
   // listing knows, and the one a bill made again takes back.
-  entry.EventType = EventTypeLetter(9);
+  entry.EventType = EventTypeLetter(etTime);
   entry.Amount = Real48::FromDouble(amount);
   entry.AutoCharge = 1;
   entry.Description[0] = std::string(text.substr(0, 41));
-  entry.Billed = params.ReportType == 3 ? 0 : 1;
+  entry.Billed = params.ReportType == crInvoices ? 0 : 1;
   // The bill printer holds these already (the locks count); a document run
   // on its own takes them here, as every writer of the log and the cards.
   ScopedLocks locks;

@@ -8,6 +8,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -204,7 +205,7 @@ std::string TemplateFieldValue(char code, int& width, bool& widthAlways) {
       col(10);
       return SignedAmountText(card.SpareAmount.value(), 10);
     case 'O':
-      return LongDate(params.ReportType == 0 ? card.BillDates[0] : card.InvoiceDates[0]);
+      return LongDate(params.ReportType == crBills ? card.BillDates[0] : card.InvoiceDates[0]);
     case 'P':
       col(10);
       return SignedAmountText(card.BillBalances[0].value(), 10);
