@@ -9,6 +9,7 @@
 #include "core/cards.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
@@ -313,7 +314,7 @@ TCalendarLine ImportCalendarExchangeLine(TImportReader& reader, TEventRecord& re
   if (read >= 3 && !time(3, rec.BeginTime)) return reject(3, "not a time");
   if (read >= 4) {
     if (!date(4, rec.EndDate)) return reject(4, "not a date");
-    if (rec.EndDate > rec.BeginDate) rec.EventType = Tables.EventTypeNames[1][0];
+    if (rec.EndDate > rec.BeginDate) rec.EventType = Tables.EventTypeNames[etMeeting - 1][0];
     if (rec.BeginDate == 0 && rec.EndDate > 0) rec.BeginDate = rec.EndDate;
   }
   if (read >= 5) {

@@ -10,6 +10,7 @@
 #include "core/clvdlg.h"
 #include "core/dates.h"
 #include "core/desk.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/password.h"
 #include "core/paths.h"
@@ -1107,9 +1108,9 @@ void TCustom::OKBtnClick(TObject* Sender) {
     // Refused or failed: the user learns that only the own settings were kept.
     if (!saved) Warn(GetText(2283));
     if (saved) {
-      Tables.EventTypeNames[0] = MainConfig.EventTypeName1.view().substr(0, 20);
-      Tables.EventTypeNames[1] = MainConfig.EventTypeName2.view().substr(0, 20);
-      Tables.EventTypeNames[2] = MainConfig.EventTypeName3.view().substr(0, 20);
+      Tables.EventTypeNames[etToDo - 1] = MainConfig.EventTypeName1.view().substr(0, 20);
+      Tables.EventTypeNames[etMeeting - 1] = MainConfig.EventTypeName2.view().substr(0, 20);
+      Tables.EventTypeNames[etOvernight - 1] = MainConfig.EventTypeName3.view().substr(0, 20);
       if (mainUserRight_) StoredMainUserInitials = MainConfig.MainUserInitials;
     }
   }

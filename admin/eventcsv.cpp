@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/textutil.h"
@@ -154,7 +155,7 @@ std::string EventCsvText(TEventRecord rec, int32_t listDate, bool csv) {
   w.Field(RealText(rec.Tax));
   w.Field(RealText(rec.Rate));
   w.Field(RealText(rec.TaxRate));
-  w.Field(rec.EventType != 0 && rec.EventType == TypeLetter(9) ? RealText(rec.Hours) : std::string());
+  w.Field(rec.EventType != 0 && rec.EventType == TypeLetter(etTime) ? RealText(rec.Hours) : std::string());
   w.Field(rec.CheckNum != 0 && std::abs(rec.CheckNum) <= 31999 ? std::to_string(rec.CheckNum) : std::string());
   w.Field(rec.Payee.view());
   w.Field(rec.GL1.view());
@@ -188,12 +189,12 @@ std::string DayListText(const TEventRecord& rec, int32_t listDate, bool peopleSh
 
 void ExportEventText(const TEventRecord& rec) {
   switch (HuntParams.ReportType) {
-    case 19: {
+    case hrDayListExport: {
       const bool peopleShown = TrimStr(HuntParams.Employees.view()).empty();
       ReportTextFile.Write(DayListText(rec, Listing.ListDate, peopleShown, Listing.LastExportDate));
       break;
     }
-    case 20:
+    case hrCsvExport:
       ExportCalendarEventText(rec);
       break;
     default:

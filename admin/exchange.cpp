@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/reportparams.h"
@@ -234,7 +235,7 @@ TStoreVerdict StoreImportedEvent(TEventRecord rec, bool toLog, const TEventIdent
     return TStoreVerdict::kRejected;
   }
   State.LogMode = toLog;
-  GenLedgerMode = toLog && rec.EventType != 0 && rec.EventType == EventTypeLetter(13);
+  GenLedgerMode = toLog && rec.EventType != 0 && rec.EventType == EventTypeLetter(etCheque);
   if (GenLedgerMode) SplitAccountCodes(rec);
   const std::string path = session.SelectFile(toLog, rec.BeginDate);
   // The lock of the file the event goes to, held by the session's batch
@@ -592,11 +593,11 @@ void ExportClick(char letter) {
                      letter == kExportContactPhoneBook;
   if (letter == kExportOwnEvents || letter == kExportCalendarEvents) {
     THuntBorrow borrow = BorrowForExport();
-    HuntParams.ReportType = 18;
+    HuntParams.ReportType = hrEventExport;
     HuntParams.Destination = 3;
     HuntParams.FileName = AsCsvName(HuntParams.FileName);
     if (other) {
-      HuntParams.ReportType = 20;
+      HuntParams.ReportType = hrCsvExport;
       ExportKind = 2;
       const int32_t days = Switches.ExportDaysAround;
       HuntBeginDate = State.LogMode ? State.Today - days : State.Today;
@@ -615,12 +616,12 @@ void ExportClick(char letter) {
     const TProjReportParams saved = Records.ProjReportParams;
     if (letter == kExportOwnPhoneBook || letter == kExportContactPhoneBook) UsePhoneBookCards();
     TProjReportParams& p = Records.ProjReportParams;
-    p.ReportType = 8;
+    p.ReportType = crCardExport;
     p.Destination = 3;
     p.OutputFile = AsCsvName(TrimStr(p.OutputFile.view()));
     if (other) {
       ExportKind = 2;
-      p.ReportType = 6;
+      p.ReportType = crCsvExport;
       p.OutputFile = DefaultExchangeExportFile(letter);
     }
     FormEntries.CardReport();

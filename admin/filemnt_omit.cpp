@@ -15,6 +15,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/reindex.h"
@@ -119,7 +120,7 @@ bool OmitEventFile(std::string_view dafPath, int32_t cutOff, const TMaintRun& ru
   const bool ok = RewriteEventFile(daf, "FMOE1", "FMOE2", backupOfToday ? std::string() : backup,
                                    [&](int32_t, TEventRecord& rec) {
                                      if (rec.Deleted != 0) return false;
-                                     if (Switches.DeleteTaggedOnRebuild && (rec.ItemFlags & 2) != 0) return false;
+                                     if (Switches.DeleteTaggedOnRebuild && (rec.ItemFlags & ifCompleted) != 0) return false;
                                      if (schedule && rec.BeginDate <= cutOff && rec.EndDate <= cutOff) return false;
                                      rec.HomeRecNum = next++;
                                      return true;
@@ -190,7 +191,7 @@ std::string ItemBytes(const TEventRecord& rec) {
 
 TEventRecord ArchivedItemOf(const TEventRecord& event) {
   TEventRecord rec = event;
-  rec.EventType = Tables.EventTypeNames[11].empty() ? char(0) : Tables.EventTypeNames[11].view()[0];
+  rec.EventType = Tables.EventTypeNames[etNoChargeTime - 1].empty() ? char(0) : Tables.EventTypeNames[etNoChargeTime - 1].view()[0];
   rec.RemindDate = 0;
   bool changed = false;
   const double hours = ArchivedHours(event, changed);

@@ -9,6 +9,7 @@
 #include "core/cards.h"
 #include "core/clvdlg.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/recordopen.h"
@@ -216,7 +217,7 @@ void MergeEventFile(const std::string& name, bool fullMerge, TMergeTally& tally)
       continue;
     }
     State.LogMode = log;
-    GenLedgerMode = log && rec.EventType != 0 && rec.EventType == EventTypeLetter(13);
+    GenLedgerMode = log && rec.EventType != 0 && rec.EventType == EventTypeLetter(etCheque);
     TEventRecord toWrite = cleared;
     if (GenLedgerMode) SplitAccountCodes(toWrite);
     SetLogFileNames(rec.BeginDate);

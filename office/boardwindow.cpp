@@ -10,6 +10,7 @@
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/linktext.h"
 #include "core/locks.h"
 #include "core/paths.h"
@@ -48,12 +49,7 @@ constexpr int kNoteZone = 38;
 char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
 // Character `i` (0-based; -1 the last) of a numbered text, in upper case.
-char TextLetter(int text, int i) {
-  const std::string t = calvenor::GetText(text);
-  if (t.empty()) return 0;
-  if (i < 0) return UpperChar(t.back());
-  return i < int(t.size()) ? UpperChar(t[size_t(i)]) : 0;
-}
+char TextLetter(int text, int i) { return UpperChar(CommandLetter(text, i)); }
 
 bool IsList(TBoardKeyPlace p) { return p == TBoardKeyPlace::kList || p == TBoardKeyPlace::kOldList; }
 
@@ -1016,7 +1012,7 @@ void TBulBrd::BBSPrintDetailClick(platform::TObject*) {
         // The page frame of the printed reports, with the time stamp of a
         // page printed today.
         auto frame = [] {
-          ScopedRestore type(HuntParams.ReportType, uint8_t(0));
+          ScopedRestore type(HuntParams.ReportType, uint8_t(hrListing));
           ScopedRestore from(Listing.ListFromDate, int32_t(State.Today));
           PrintEventList();
         };
@@ -1138,7 +1134,7 @@ void TBulBrd::Timer2Timer(platform::TObject*) {
   if (Width() > maxWidth) SetBounds(Left(), Top(), maxWidth, Height());
   BoardWidth = Width();
   LayOut();
-  kept = {int16_t(Width()), int16_t(Height()), int16_t(Top()), int16_t(Left())};
+  kept.Keep({Left(), Top(), Width(), Height()});
   BulBrdInfo->Invalidate();
   (void)WritePersonalConfig();  // a place that cannot be kept is only lost for the next run
 }

@@ -9,6 +9,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/desk.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -803,7 +804,7 @@ void TCalculator::calcTotExitClick(platform::TObject* Sender) {
   const std::string total = tape_.LastAmount();
   if (CalculatorStandalone) Records.WorkstationInfo.PendingKeystrokes = total.substr(0, 15);
   platform::SetClipboardText(total);
-  State.CommandKey = 20;
+  State.CommandKey = ckCalculatorTotal;
   CancelBtnClick(Sender);
 }
 
@@ -818,7 +819,7 @@ void TCalculator::Timer1Timer(platform::TObject*) {
   WindowPlace3& place = PersonalConfig.CalculatorWindow;
   if (Width() == kWidth && Height() == place[2] && Top() == place[0] && Left() == place[1]) return;
   SetWidth(kWidth);
-  place = {int16_t(Top()), int16_t(Left()), int16_t(Height())};
+  place.Keep({Left(), Top(), 0, Height()});
   calcGrid->SetHeight(std::max(Height() - 134, 40));
   if (!State.CompactMode) (void)WritePersonalConfig();
 }
@@ -849,7 +850,7 @@ bool ShowCalculator(bool standalone) {
   form->ShowModal();
   form->Free();
   CalculatorStandalone = false;
-  return !standalone && State.CommandKey == 20;
+  return !standalone && State.CommandKey == ckCalculatorTotal;
 }
 
 }  // namespace calvenor

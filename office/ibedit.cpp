@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/linktext.h"
 #include "core/locks.h"
 #include "core/paths.h"
@@ -574,7 +575,7 @@ void TIBeditForm::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShif
   if (ctrl && !calc.empty() && Key == uint8_t(Upper(calc[0])) && DataFilesReachable()) {
     State.CommandKey = 0;
     FormEntries.Calculator();
-    if (State.CommandKey == 20 && inMemo) List->PasteFromClipboard();
+    if (State.CommandKey == ckCalculatorTotal && inMemo) List->PasteFromClipboard();
     Key = 0;
     return;
   }

@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -272,7 +273,7 @@ TBoardOpResult WorkClockBtnClick() {
     ClearEventRecord(e);
     e.BeginDate = e.EndDate = int16_t(State.Today);
     e.BeginTime = e.EndTime = int16_t(LocalTimeHHMM());
-    e.EventType = Tables.EventTypeNames[16].empty() ? ' ' : Tables.EventTypeNames[16].view()[0];
+    e.EventType = Tables.EventTypeNames[etLeave - 1].empty() ? ' ' : Tables.EventTypeNames[etLeave - 1].view()[0];
     e.Employees[0] = State.CurrentUserInitials;
     e.Description[0] = GetText(1697);
     int32_t n = 0;

@@ -8,6 +8,7 @@
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/linktext.h"
 #include "core/locks.h"
 #include "core/popcal.h"
@@ -61,8 +62,8 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 std::string TimeText(int hhmm) { return FormatTime(hhmm, true, false, true); }
 
 char FirstLetterOf(int text) {
-  const std::string t = calvenor::GetText(text);
-  return t.empty() ? ' ' : Upper(t.substr(0, 1))[0];
+  const char c = CommandLetter(text, 0);
+  return c == 0 ? ' ' : Upper(std::string(1, c))[0];
 }
 
 // The last employee slot with these initials; 0 when none.
