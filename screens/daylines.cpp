@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/holidays.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/suntimes.h"
@@ -52,10 +53,6 @@ std::string ZerosText(std::string_view s, size_t n) {
   return s.size() >= n ? std::string(s) : std::string(n - s.size(), '0') + std::string(s);
 }
 
-char FirstLetterOfText(int n) {
-  const std::string t = GetText(n);
-  return t.empty() ? 0 : t[0];
-}
 
 int PeopleCount(const TEventRecord& rec) {
   int n = 0;
@@ -167,7 +164,7 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
   std::string prefix(1, rec.EventType != 0 ? rec.EventType : ' ');
   const bool reminderDay = rec.RemindDate != 0 && L == rec.RemindDate && rec.BeginDate > L;
   if (reminderDay) prefix = "R";
-  const bool firstOrFifth = IsEventType(rec, 1) || IsEventType(rec, 5);
+  const bool firstOrFifth = IsEventType(rec, etToDo) || IsEventType(rec, etDeadline);
   const bool priority = v_.PrioritySort && viewing && firstOrFifth && rec.Priority != 'z' && rec.Priority != 0 &&
                         !v_.AlternateSort;
   if (priority) prefix = std::string(1, rec.Priority);
@@ -177,7 +174,7 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
   int lb = rec.BeginTime, le = rec.EndTime;
   if ((rec.BeginTime == 0 || rec.BeginDate > L) && mode != M::kRecurring) lb = 2900;
   if (rec.Holiday != 0) lb = le = 0;
-  if (rec.BeginDate < rec.EndDate && rec.Recurring == 0 && !IsEventType(rec, 3)) {
+  if (rec.BeginDate < rec.EndDate && rec.Recurring == 0 && !IsEventType(rec, etOvernight)) {
     if (rec.BeginDate < L && le > 0) lb = 2400;
     if (rec.EndDate > L && lb > 0) le = 2400;
   }
@@ -232,14 +229,14 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
     }
   }
   std::string group = "2 ";
-  if (priority || ((IsEventType(rec, 10) || IsEventType(rec, 11)) && v_.LogMode))
+  if (priority || ((IsEventType(rec, etExpense) || IsEventType(rec, etPayment)) && v_.LogMode))
     group = "1" + std::string(1, rec.Priority != 0 ? rec.Priority : ' ');
-  else if (IsEventType(rec, 16))
+  else if (IsEventType(rec, etWorkClock))
     group = "3 ";
   const std::string key = group + field;
   const std::string counter = Zeros(counter_, 3);
 
-  const bool workClockHidden = IsEventType(rec, 16) && rec.BillMark != '-';
+  const bool workClockHidden = IsEventType(rec, etWorkClock) && rec.BillMark != '-';
   const bool reminderNoDue = reminderDay && !v_.ReminderOnDueDay;
   const int32_t color = LineColor(rec);
   bool firstDone = false;
@@ -247,7 +244,7 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
   int32_t lineRec = r;
 
   auto finish = [&](const std::string& keyed, bool first, int beginTime = 0) {
-    Add(keyed, lineRec, first ? Fit(rec.Glyph.str(), 8) : std::string(), uint8_t(first ? rec.ItemFlags : (rec.ItemFlags & ~4)),
+    Add(keyed, lineRec, first ? Fit(rec.Glyph.str(), 8) : std::string(), uint8_t(first ? rec.ItemFlags : (rec.ItemFlags & ~ifZipped)),
         beginTime, color);
   };
 
@@ -322,7 +319,7 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
     if (rec.BeginDate > L) {
       time = std::string(14, ' ');
     } else if (v_.LogMode) {
-      const double H = (double(rec.Hours) != 0 && (IsEventType(rec, 9) || IsEventType(rec, 12))) ? double(rec.Hours) : 0;
+      const double H = (double(rec.Hours) != 0 && (IsEventType(rec, etTime) || IsEventType(rec, etNoChargeTime))) ? double(rec.Hours) : 0;
       std::string hours = FormatReal(1, H);
       std::string amount = FormatReal(2, rec.Amount);
       if (amount == "0.00")
@@ -332,9 +329,9 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
       if (v_.GenLedgerMode && rec.CheckNum != 0) {
         hours = "  ";
         if (rec.CheckNum == -32000)
-          hours += std::string(1, FirstLetterOfText(998));
+          hours += std::string(1, CommandLetter(998, 0));
         else if (rec.CheckNum == -32001)
-          hours += std::string(1, FirstLetterOfText(999));
+          hours += std::string(1, CommandLetter(999, 0));
         else
           hours += std::to_string(rec.CheckNum);
       }
@@ -424,17 +421,17 @@ bool ShownWith(const TDayListView& v, const TEventFilter& filter, const TEventRe
   if (rec.Deleted != 0 && (m == M::kView || m == M::kToDo || m == M::kZip || m == M::kClone || m == M::kJobs))
     return false;
   if (m == M::kJobs && (rec.JobFlag != 0 || rec.JobNum == 0)) return false;
-  if (m == M::kToDo && !IsEventType(rec, 1) && !IsEventType(rec, 5)) return false;
+  if (m == M::kToDo && !IsEventType(rec, etToDo) && !IsEventType(rec, etDeadline)) return false;
   if ((m == M::kDelete || m == M::kZip || m == M::kClone) && rec.RemindDate != 0 && rec.RemindDate == v.ListDate)
     return false;
   if (rec.Recurring != 0 && m != M::kRecurring) return false;
   if (!EventMatches(PeopleOf(rec), filter)) return false;
-  if (m != M::kView && m != M::kToDo && m != M::kCheque && rec.BillMark != '-' && IsEventType(rec, 16)) return false;
-  if ((v.GenLedgerMode || (v.LogMode && IsEventType(rec, 13))) && m != M::kToDo &&
+  if (m != M::kView && m != M::kToDo && m != M::kCheque && rec.BillMark != '-' && IsEventType(rec, etWorkClock)) return false;
+  if ((v.GenLedgerMode || (v.LogMode && IsEventType(rec, etCheque))) && m != M::kToDo &&
       ((rec.GL1.empty() && rec.GL2.empty()) || !v.GenLedgerMode))
     return false;
   if (m == M::kCheque && (rec.CheckNum <= 0 || rec.Payee.empty())) return false;
-  if (v.LogMode && !v.GenLedgerMode && v.WorkClockView != IsEventType(rec, 17)) return false;
+  if (v.LogMode && !v.GenLedgerMode && v.WorkClockView != IsEventType(rec, etLeave)) return false;
   return true;
 }
 
@@ -514,7 +511,7 @@ IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vec
     const TRecurQuery query = MakeRecurQuery(v.EmpIndex, v.Project, v.People, "");
     const int todoSpan = v.Mode == M::kToDo ? v.ToDoSpan : 0;
     TDayFactsBack facts(v.ListDate + todoSpan);
-    const char todoType = EventTypeLetter(1), deadlineType = EventTypeLetter(5);
+    const char todoType = EventTypeLetter(etToDo), deadlineType = EventTypeLetter(etDeadline);
     TEventRecord rec;
     for (int e = 1; e <= RecurTable.Count(); ++e) {
       const TRecurEntry& entry = RecurTable.Entry(e);
@@ -529,7 +526,7 @@ IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vec
         if (!RecurOccurrence(e, facts.Get(back), query, rec)) continue;
         const int32_t exceptionDay = v.Mode == M::kToDo ? d : v.ListDate;
         if (IsExceptionDate(e, exceptionDay)) continue;
-        if (v.Mode == M::kToDo && !IsEventType(rec, 1) && !IsEventType(rec, 5)) continue;
+        if (v.Mode == M::kToDo && !IsEventType(rec, etToDo) && !IsEventType(rec, etDeadline)) continue;
         rec.Recurring = 1;
         b.AddEvent(rec, entry.RecNum, d);
         if (v.Mode != M::kToDo) break;

@@ -1,4 +1,5 @@
 #include "screens/daylist.h"
+#include "core/kinds.h"
 #include "screens/monthgrid.h"
 
 #include <algorithm>
@@ -127,10 +128,10 @@ bool OfTheModesKinds(const TEventRecord& rec) {
   if (GenLedgerMode) {
     if (rec.GL1.empty() && rec.GL2.empty()) return false;
   } else if (State.LogMode) {
-    if (IsEventType(rec, 13)) return false;
+    if (IsEventType(rec, etCheque)) return false;
   }
-  if (IsEventType(rec, 16) && rec.BillMark != '-') return false;
-  if (State.LogMode && !GenLedgerMode && IsEventType(rec, 17) != EditorOpener.WorkClockView) return false;
+  if (IsEventType(rec, etWorkClock) && rec.BillMark != '-') return false;
+  if (State.LogMode && !GenLedgerMode && IsEventType(rec, etLeave) != EditorOpener.WorkClockView) return false;
   return true;
 }
 
@@ -178,7 +179,7 @@ TDayListLine EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, i
   }
   if (end == kEndOfDay) end = 2359;
   if (begin == kEndOfDay && pc.EuroTimes) begin = 1;
-  const bool clockItem = State.LogMode && IsEventType(rec, 16);
+  const bool clockItem = State.LogMode && IsEventType(rec, etWorkClock);
 
   TDayListLine line;
   line.Kind = TDayLineKind::kEvent;
@@ -186,11 +187,11 @@ TDayListLine EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, i
   key.reserve(20);
   // The key: the priority group, the sort field in 13 and the time key,
   // 19 characters with the blanks of the time key as zeros.
-  const bool typed15 = IsEventType(rec, 1) || IsEventType(rec, 5);
+  const bool typed15 = IsEventType(rec, etToDo) || IsEventType(rec, etDeadline);
   const bool prioritised =
       (pc.Clock24 != 0 && typed15 && rec.Priority != 'z' && rec.Priority != 0 &&
        (rec.BeginTime == 0 || pc.PartitionChanged == 0)) ||
-      (State.LogMode && (IsEventType(rec, 10) || IsEventType(rec, 11)));
+      (State.LogMode && (IsEventType(rec, etExpense) || IsEventType(rec, etPayment)));
   if (prioritised) {
     key += '1';
     key += rec.Priority;

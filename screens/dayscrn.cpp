@@ -12,6 +12,7 @@
 #include "core/cfgstore.h"
 #include "core/config.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/linktext.h"
 #include "core/dates.h"
 #include "core/desk.h"
@@ -236,7 +237,7 @@ int PasteDayEvents(int32_t day, int beginTime) {
     rec.PlanName.clear();
     rec.EntryDate = int16_t(State.Today);
     rec.EntryTime = int16_t(LocalTimeHHMM());
-    rec.ItemFlags = uint8_t(rec.ItemFlags & ~4u);  // a copy is not zipped
+    rec.ItemFlags = uint8_t(rec.ItemFlags & ~ifZipped);  // a copy is not zipped
     if (beginTime > 0) {
       ScopedRestore keep(Records.EventRec, rec);
       MoveContext.MoveOldStartDay = rec.BeginDate;
@@ -1311,12 +1312,12 @@ void TDayScreen::ShowDayDetail(int x, int y) {
     eventDetail->Lines()->Add(line.str());
     ++DetailLineCount;
   }
-  const int lh = (rec.ItemFlags & 1) ? 16 : 15;
+  const int lh = (rec.ItemFlags & ifHighlighted) ? 16 : 15;
   const int listHeight = EditList->Height();
   const int top = std::min(std::max(y, 0), std::max(0, listHeight - DetailLineCount * 14 - 53));
   eventDetail->SetColor(PersonalConfig.DailyDetailColor);
   eventDetail->Font()->SetColor(LetterColor(rec.ColorLetter, EventColor(255)));
-  eventDetail->Font()->SetStyle((rec.ItemFlags & 1) ? TFontStyles{fsBold} : TFontStyles{});
+  eventDetail->Font()->SetStyle((rec.ItemFlags & ifHighlighted) ? TFontStyles{fsBold} : TFontStyles{});
   EventDetailBox->SetColor(PersonalConfig.BorderColor);
   EventDetailBox->SetBounds(EditList->Width() - 270, EditList->Top() + top, 266, DetailLineCount * lh + 26);
   eventDetail->SetBounds(3, 16, EventDetailBox->Width() - 7, EventDetailBox->Height() - 20);
@@ -1526,7 +1527,7 @@ void TDayScreen::PrintDetail(bool selectionOnly) {
   {
     // The page frame of the printed reports, with the time stamp of a plain
     // listing page printed today.
-    ScopedRestore type(HuntParams.ReportType, uint8_t(0));
+    ScopedRestore type(HuntParams.ReportType, uint8_t(hrListing));
     ScopedRestore from(Listing.ListFromDate, int32_t(State.Today));
     PrintEventList();
   }

@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/desk.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -67,13 +68,13 @@ bool EventDetailText(std::string_view dafPath, int32_t recNum, int32_t day, TDet
   addLines(rec);
   // A work-clock item keeps the rest of its text in its companion, the next
   // record, when that record is its companion.
-  if (State.LogMode && IsEventType(rec, 16)) {
+  if (State.LogMode && IsEventType(rec, etWorkClock)) {
     TEventRecord companion;
     if (ReadCalRecordInto(dafPath, recNum + 1, companion, "MShED3").ok() && IsWorkClockCompanion(rec, companion))
       addLines(companion);
   }
   (void)day;
-  out.Highlighted = (rec.ItemFlags & 1) != 0;
+  out.Highlighted = (rec.ItemFlags & ifHighlighted) != 0;
   out.HasProject = !rec.ProjectNum.empty();
   out.HasSecondPerson = !rec.Employees[1].empty();
   out.Color = EventColor(0);

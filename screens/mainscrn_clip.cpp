@@ -10,6 +10,7 @@
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
@@ -217,7 +218,7 @@ void TMonthScreen::PopMenuCloneClick(TObject* Sender) {
   State.NewItem = false;
   Command.PrevSelectedDay = State.SelectedDay;
   EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
-  const bool zipped = (rec.ItemFlags & 4) != 0;
+  const bool zipped = (rec.ItemFlags & ifZipped) != 0;
   TMonthCommandWindow window(*this);
   if (Sender == PopMenuZip && (PersonalConfig.ZipOption == 0 || zipped)) {
     if (rec.Recurring != 0 && !zipped)

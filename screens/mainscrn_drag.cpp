@@ -15,6 +15,7 @@
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
@@ -45,10 +46,6 @@ using platform::TObject;
 
 int Rd(double v) { return int(std::lround(v)); }
 
-char FirstLetterOf(int text) {
-  const std::string t = calvenor::GetText(text);
-  return t.empty() ? 0 : t[0];
-}
 
 bool SameMonth(int32_t a, int32_t b) { return YearOf(a) == YearOf(b) && MonthOf(a) == MonthOf(b); }
 
@@ -135,7 +132,7 @@ bool TMonthScreen::DropConflictEditor() {
   // command would; the day list shows its busy colour meanwhile.
   Command.PrevSelectedDay = State.SelectedDay;
   TEditorRequest request;
-  request.CommandKey = FirstLetterOf(262);
+  request.CommandKey = EditLetter();
   request.ChangedFromDay = State.SelectedDay;
   request.KeepEntryPreset = true;
   TEditorResult result;
@@ -313,7 +310,7 @@ void TMonthScreen::oldBtnDragDrop(TObject* Sender, TObject*, int, int) {
 
 void TMonthScreen::delBtnClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
-  State.CommandKey = FirstLetterOf(272);
+  State.CommandKey = CommandLetter(272, 0);
   const int i = DailyListBox->ItemIndex();
   if (i < 0 || i >= DailyListBox->Items()->Count() || DailyListBox->SelCount() != 1 || !MayChangeData()) {
     // The delete command picks the events in the day screen.
@@ -359,7 +356,7 @@ void TMonthScreen::PhoneListEndDrag(TObject*, TObject*, int, int) {
 void TMonthScreen::lastMoClndrDblClick(TObject* Sender) {
   if (!DataFilesReachable() || EventPicked != 0) return;
   // A new event on the day the click before selected.
-  State.CommandKey = FirstLetterOf(261);
+  State.CommandKey = MakeLetter();
   FileMakeEditClick(Sender);
 }
 
@@ -381,7 +378,7 @@ void TMonthScreen::EditMoveEventsClick(TObject*) {
   const int32_t target = MoveTargetDate;
   DragDrop.DropTargetDay = target;
   LastIOResult = 0;
-  const bool cancelled = State.CommandKey == 27;
+  const bool cancelled = State.CommandKey == ckEscape;
   State.CommandKey = 0;
   if (cancelled || target <= 0 || target == State.SelectedDay) return finish();
 

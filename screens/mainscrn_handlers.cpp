@@ -16,6 +16,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/pwdlg.h"
@@ -148,19 +149,19 @@ void TMonthScreen::FileSwitchClick(platform::TObject* Sender) {
 
 void TMonthScreen::ScheduleBtnClick(platform::TObject* Sender) {
   if (!DataFilesReachable() || !State.LogMode) return;
-  State.CommandKey = CtrlLetterOfText(104);
+  State.CommandKey = CtrlCommandLetter(104);
   FileSwitchClick(Sender);
 }
 
 void TMonthScreen::logBtnClick(platform::TObject* Sender) {
   if (!DataFilesReachable() || (State.LogMode && !GenLedgerMode)) return;
-  State.CommandKey = CtrlLetterOfText(105);
+  State.CommandKey = CtrlCommandLetter(105);
   FileSwitchClick(Sender);
 }
 
 void TMonthScreen::GenLdgrBtnClick(platform::TObject* Sender) {
   if (!DataFilesReachable() || GenLedgerMode) return;
-  State.CommandKey = CtrlLetterOfText(988);
+  State.CommandKey = CtrlCommandLetter(988);
   FileSwitchClick(Sender);
 }
 
@@ -264,7 +265,7 @@ void TMonthScreen::MainMenuProjClick(platform::TObject* Sender) {
   if (!DataFilesReachable()) return;
   OpenCardEditing(Sender);
   if (Cards.CardFileKind != kProjectCards)
-    Records.ProjReportParams.DefaultType = Records.ProjReportParams.ReportType = 1;
+    Records.ProjReportParams.DefaultType = Records.ProjReportParams.ReportType = crCardList;
   CardChanges.PhonePickStale = CardChanges.PayeePickStale = true;
 }
 
@@ -626,7 +627,7 @@ void TMonthScreen::ShowProjectList() {
   if (request == 0) return;
   const uint8_t reportType = Records.ProjReportParams.ReportType;
   const uint8_t destination = HuntParams.Destination;
-  Records.ProjReportParams.ReportType = 99;
+  Records.ProjReportParams.ReportType = crUserReport;
   HuntParams.Destination = uint8_t(request);
   RunGuarded([] { FormEntries.CardListWindow(); });
   Records.ProjReportParams.ReportType = reportType;

@@ -8,6 +8,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -53,17 +54,12 @@ namespace {
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : UpperCaseStr(std::string(1, c))[0]; }
 
 char At(const std::string& text, size_t pos) { return pos < text.size() ? Upper(text[pos]) : 0; }
-char First(int n) { return At(GetText(n), 0); }
-char Second(int n) { return At(GetText(n), 1); }
-char Last(int n) {
-  const std::string t = GetText(n);
-  return t.empty() ? 0 : Upper(t.back());
-}
-char AfterHotKey(int n) {
-  const std::string t = GetText(n);
-  const size_t amp = t.find('&');
-  return amp == std::string::npos ? 0 : At(t, amp + 1);
-}
+// The command letters of numbered texts, in upper case (0 when missing).
+char Up(char c) { return c == 0 ? char(0) : Upper(c); }
+char First(int n) { return Up(CommandLetter(n, 0)); }
+char Second(int n) { return Up(CommandLetter(n, 1)); }
+char Last(int n) { return Up(CommandLetter(n, -1)); }
+char AfterHotKey(int n) { return Up(AmpersandLetter(n)); }
 
 }  // namespace
 
@@ -93,7 +89,7 @@ TCommandLetters CommandLetters() {
   l.Calculator = First(1499);
   l.Board = Last(610);
   l.InOut = Last(611);
-  l.WorkClock = At(Tables.EventTypeNames[15].str(), 0);
+  l.WorkClock = At(Tables.EventTypeNames[etWorkClock - 1].str(), 0);
   return l;
 }
 
@@ -142,7 +138,7 @@ void Call(const std::function<void()>& f) {
 bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TEventSender sender) {
   const TCommandLetters L = CommandLetters();
   // The entry test: showing the day is always allowed.
-  const bool showDay = State.CommandKey == 13 || sender == TEventSender::kViewDay;
+  const bool showDay = State.CommandKey == ckShowDay || sender == TEventSender::kViewDay;
   if (!showDay && (OtherScreensOpen() || !DataFilesReachable() || !MayChangeData())) return false;
 
   // The command runs.
@@ -155,7 +151,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
   // The sender sets the command.
   switch (sender) {
     case TEventSender::kViewJobs: Command.JobListMode = true; break;
-    case TEventSender::kViewDay: State.CommandKey = 13; break;
+    case TEventSender::kViewDay: State.CommandKey = ckShowDay; break;
     case TEventSender::kFileMake: State.CommandKey = L.Make; break;
     case TEventSender::kFileEdit:
     case TEventSender::kEditOldEvent: State.CommandKey = L.Edit; break;
@@ -669,7 +665,7 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
       Key = 0;
       MainCommands.LetterListDblClick(Sender);
     } else if (!compact) {
-      State.CommandKey = 13;
+      State.CommandKey = ckShowDay;
       DoCommandKey(Sender == DailyListBox ? Sender : nullptr);
     }
   } else if ((k == VK_UP || k == VK_DOWN) && notListOrMemo) {

@@ -6,6 +6,7 @@
 #include "core/cfgstore.h"
 #include "core/config.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -114,7 +115,7 @@ void TMonthScreen::DayBtnClick(platform::TObject*) {
     if (thisMoClndr->Visible()) MonthSelectClick(FullScrnClndrBtn);
     ApplyCompactSwitch(CompactDayButton());
   } else {
-    State.CommandKey = 13;
+    State.CommandKey = ckShowDay;
     FormEntries.DayScreen();
   }
   if (Dummy->CanFocus()) Dummy->SetFocus();

@@ -1,6 +1,7 @@
 #include "screens/memopane.h"
 
 #include "core/dates.h"
+#include "core/kinds.h"
 
 namespace calvenor {
 
@@ -29,7 +30,7 @@ void SetQuickLocateCriteria(const TQuickLocateInput& in, THuntParams& p, int32_t
     p.UserInitials = "";
   }
   p.Words = in.Words.substr(0, 15);
-  p.ReportType = 13;
+  p.ReportType = hrQuickLocate;
   p.Destination = 1;
   if (in.LogMode) {
     const int32_t back = in.Today - 3650;

@@ -1,26 +1,19 @@
 #include "screens/menucmds.h"
 
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/texts.h"
 
 namespace calvenor {
 
-char CtrlLetterOfText(int text) {
-  const std::string t = GetText(text);
-  if (t.size() < 2) return 0;
-  char c = t[1];
-  if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return char(c - 64);
-}
-
 char FileSwitchLetter(bool ledgerItem, TDataModes now) {
-  if (ledgerItem) return now.Ledger ? CtrlLetterOfText(105) : CtrlLetterOfText(988);
-  return now.Log ? CtrlLetterOfText(104) : CtrlLetterOfText(105);
+  if (ledgerItem) return now.Ledger ? CtrlCommandLetter(105) : CtrlCommandLetter(988);
+  return now.Log ? CtrlCommandLetter(104) : CtrlCommandLetter(105);
 }
 
 TDataModes SwitchedModes(char letter, TDataModes now) {
   TDataModes next = now;
-  if (letter == CtrlLetterOfText(988) || (letter == CtrlLetterOfText(105) && now.Ledger)) {
+  if (letter == CtrlCommandLetter(988) || (letter == CtrlCommandLetter(105) && now.Ledger)) {
     next.Ledger = !now.Ledger;
     if (next.Ledger) next.Log = true;
   } else {

@@ -12,10 +12,6 @@
 
 namespace calvenor {
 
-// The Ctrl letter of a numbered text: its second character as a Ctrl key
-// (code minus 64); 0 when the text is shorter.
-char CtrlLetterOfText(int text);
-
 // The two view modes of the calendar data.
 struct TDataModes {
   bool Log = false;

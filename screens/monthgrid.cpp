@@ -6,6 +6,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/holidays.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/textutil.h"
@@ -65,20 +66,20 @@ TMonthCellView CurrentMonthCellView() {
 
 bool ShownInMonthCell(const TEventRecord& rec, int32_t day, const TMonthCellView& view) {
   if (rec.Deleted || rec.Recurring || rec.BeginDate > day) return false;
-  if (IsEventType(rec, 16) && rec.BillMark != '-') return false;
-  const bool ledgerItem = IsEventType(rec, 13);
+  if (IsEventType(rec, etWorkClock) && rec.BillMark != '-') return false;
+  const bool ledgerItem = IsEventType(rec, etCheque);
   if (view.GenLedgerMode) {
     if (!ledgerItem) return false;
   } else {
     if (ledgerItem && view.LogMode) return false;
-    if (view.LogMode && view.WorkClockView != IsEventType(rec, 17)) return false;
+    if (view.LogMode && view.WorkClockView != IsEventType(rec, etLeave)) return false;
   }
   return EventMatches(PeopleOf(rec), view.Filter);
 }
 
 std::string CellEventText(const TEventRecord& rec, int32_t day) {
   std::string text = rec.Description[0].str();
-  const bool firstDayOnly = IsEventType(rec, 2) || IsEventType(rec, 6) || IsEventType(rec, 7) || IsEventType(rec, 9);
+  const bool firstDayOnly = IsEventType(rec, etMeeting) || IsEventType(rec, etEvent) || IsEventType(rec, etReminder) || IsEventType(rec, etTime);
   if (rec.BeginTime != 0 && (rec.BeginDate == day || !firstDayOnly))
     return FormatTime(rec.BeginTime, false, true, false) + " " + text;
   if (double(rec.Amount) != 0) return FormatReal(2, rec.Amount) + " " + text;
@@ -212,7 +213,7 @@ bool BusyByDay(const TEventRecord& rec) {
 
 TEventDayMarks EventDayMarks(const TEventRecord& rec, int32_t day, bool logMode) {
   TEventDayMarks out;
-  if (logMode && !IsEventType(rec, 9) && !IsEventType(rec, 12) && !IsEventType(rec, 16) && !IsEventType(rec, 17)) {
+  if (logMode && !IsEventType(rec, etTime) && !IsEventType(rec, etNoChargeTime) && !IsEventType(rec, etWorkClock) && !IsEventType(rec, etLeave)) {
     out.Money = true;
     return out;
   }

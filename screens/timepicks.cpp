@@ -6,6 +6,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/desk.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
@@ -31,11 +32,6 @@ TPointerState Pointer;
 namespace {
 
 int Rd(double v) { return platform::RoundHalfEven(v); }
-
-char TextLetter(int text, size_t at) {
-  const std::string t = GetText(text);
-  return t.size() > at ? t[at] : char(0);
-}
 
 }  // namespace
 
@@ -103,10 +99,6 @@ int MonthCellLine(int y, int cellHeight, int cellTextPercent, double sy) {
 
 // ---------------------------------------------------------------------------
 // The picks
-
-char MakeLetter() { return TextLetter(261, 0); }
-char EditLetter() { return TextLetter(262, 0); }
-char SeriesLetter() { return TextLetter(56, 1); }
 
 std::string ViewEmployeeInitials() {
   const int e = State.ViewEmployeeIndex;

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/kinds.h"
+
 namespace calvenor {
 
 struct TEditorRequest;
@@ -97,11 +99,8 @@ int MonthCellLine(int y, int cellHeight, int cellTextPercent, double sy);
 // ---------------------------------------------------------------------------
 // The picks and openers of the main window
 
-// The command letters handed to the editor: make, edit (a one-time copy of
-// a recurring event's day) and series (the record itself).
-char MakeLetter();
-char EditLetter();
-char SeriesLetter();
+// The command letters handed to the editor (MakeLetter, EditLetter,
+// SeriesLetter) are those of core/kinds.h.
 
 // The initials of the employee the views show (empty without one).
 std::string ViewEmployeeInitials();

@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/holidays.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -49,7 +50,7 @@ int QuarterHour(int j) { return (j / 4) * 100 + (j % 4) * 15; }
 
 // The event's day edges count in the quarter hours: a one-time event of
 // several days that is not of the third type runs over midnight.
-bool DayEdgesCount(const TEventRecord& rec) { return !rec.Recurring && !IsEventType(rec, 3); }
+bool DayEdgesCount(const TEventRecord& rec) { return !rec.Recurring && !IsEventType(rec, etOvernight); }
 
 std::string CaseKey(const std::string& s) { return UpperCaseStr(s); }
 
@@ -140,9 +141,9 @@ TWeekLine WeekLineOf(const TEventRecord& rec, int32_t recNo, int32_t day, char c
   std::string key = t == 2400 ? "0000" : Number6(t).substr(2, 4);
   if (t == 0 || rec.BeginDate > day) key = "2900";
   if (rec.Holiday) key = "Q   ";
-  if (IsEventType(rec, 16)) key = "3000";
-  const bool byPriority = o.PrioritySort && (IsEventType(rec, 1) || IsEventType(rec, 5) ||
-                                             (o.LogMode && (IsEventType(rec, 10) || IsEventType(rec, 11))));
+  if (IsEventType(rec, etWorkClock)) key = "3000";
+  const bool byPriority = o.PrioritySort && (IsEventType(rec, etToDo) || IsEventType(rec, etDeadline) ||
+                                             (o.LogMode && (IsEventType(rec, etExpense) || IsEventType(rec, etPayment))));
   key = (byPriority ? std::string("1") + rec.Priority : std::string("2 ")) + key;
   key = Padded(key, 6);
 
@@ -266,10 +267,10 @@ TWeekView CurrentWeekView() {
 
 bool WeekKeepsEvent(const TEventRecord& rec, int32_t day, const TWeekView& view) {
   if (rec.Deleted || rec.Recurring || rec.BeginDate > day) return false;
-  const bool ledgerItem = IsEventType(rec, 13);
+  const bool ledgerItem = IsEventType(rec, etCheque);
   if (view.GenLedgerMode) return ledgerItem;
   if (ledgerItem && view.LogMode) return false;
-  if (view.LogMode && view.WorkClockView != IsEventType(rec, 17)) return false;
+  if (view.LogMode && view.WorkClockView != IsEventType(rec, etLeave)) return false;
   return true;
 }
 
@@ -283,7 +284,7 @@ TEventFilter WeekViewFilter(const TWeekView& view) {
 }
 
 bool WeekDescribesEvent(const TEventRecord& rec, const TWeekView& view, const TEventFilter& filter) {
-  if (IsEventType(rec, 16) && rec.BillMark != '-') return false;
+  if (IsEventType(rec, etWorkClock) && rec.BillMark != '-') return false;
   if (rec.IsPrivate && !PersonInEvent(rec, view.UserInitials)) return false;
   return EventMatches(PeopleOf(rec), filter);
 }

@@ -695,8 +695,8 @@ void TWeekScreen::KeyPress(TObject*, char& Key) {
   const char upper = char(std::toupper(static_cast<unsigned char>(Key)));
   State.CommandKey = upper;
   Command.QueuedCommandKey = 0;
-  const std::string make = calvenor::GetText(261);
-  if ((Key == ' ' || (!make.empty() && upper == char(std::toupper(static_cast<unsigned char>(make[0]))))) &&
+  const char make = MakeLetter();
+  if ((Key == ' ' || (make != 0 && upper == char(std::toupper(static_cast<unsigned char>(make))))) &&
       EditingAllowed()) {
     bool again = true;
     for (bool first = true; again; first = false) {
@@ -972,7 +972,7 @@ void TWeekScreen::MouseDown(TObject*, TMouseButton Button, TShiftState, int X, i
           EventPicked == 0) {
         DragRecNum = LookUpWeekMapLine(State.SelectedDay, line);
         if (DragRecNum == kMoreLineNo) {
-          State.CommandKey = 13;
+          State.CommandKey = ckShowDay;
           FormEntries.DayScreen();
           Layout.ViewScale = ScaleX;
           DragRecNum = 0;
@@ -1083,9 +1083,9 @@ void TWeekScreen::OpenEditorFromTimeBlock(char code) {
     Records.ViewFilter.ClickedPeople = WeekRowInitials;
     code = 'M';
   }
-  if (code == 'M') request.CommandKey = calvenor::GetText(261).empty() ? 0 : calvenor::GetText(261)[0];
-  if (code == 'E') request.CommandKey = calvenor::GetText(262).empty() ? 0 : calvenor::GetText(262)[0];
-  if (code == 'R') request.CommandKey = calvenor::GetText(56).size() > 1 ? calvenor::GetText(56)[1] : 0;
+  if (code == 'M') request.CommandKey = MakeLetter();
+  if (code == 'E') request.CommandKey = EditLetter();
+  if (code == 'R') request.CommandKey = SeriesLetter();
   request.ChangedFromDay = State.SelectedDay;
   (void)RunEditor(request);
   EventPicked = 0;
@@ -1108,7 +1108,7 @@ void TWeekScreen::WeekScreenDblClick(TObject*) {
     WriterState.SelectedRecNum = r;
     if (r == 0) {
       TEditorRequest request;
-      request.CommandKey = calvenor::GetText(261).empty() ? 0 : calvenor::GetText(261)[0];
+      request.CommandKey = MakeLetter();
       (void)RunEditor(request);
       if (DataChanged) RepaintWeek();
       DataChanged = 0;
@@ -1117,7 +1117,7 @@ void TWeekScreen::WeekScreenDblClick(TObject*) {
       // The line has no event behind it.
       (void)ShowDialog(calvenor::GetText(1978) + calvenor::GetText(1979), 2, "", "", calvenor::GetText(29), 3);
     } else if (r == kMoreLineNo) {
-      State.CommandKey = 13;
+      State.CommandKey = ckShowDay;
       FormEntries.DayScreen();
       Layout.ViewScale = ScaleX;
     } else {
@@ -1150,10 +1150,8 @@ void TWeekScreen::WeekScreenDblClick(TObject*) {
         }
       }
       if (!cancelled) {
-        const std::string edit = calvenor::GetText(262), series = calvenor::GetText(56);
         TEditorRequest request;
-        request.CommandKey = WeekEditedRecurring && asSeries ? (edit.empty() ? 0 : edit[0])
-                                                             : (series.size() > 1 ? series[1] : 0);
+        request.CommandKey = WeekEditedRecurring && asSeries ? EditLetter() : SeriesLetter();
         request.RecNum = r;
         request.PresetBeginTime = 0;
         request.ChangedFromDay = State.SelectedDay;
@@ -1210,7 +1208,7 @@ void TWeekScreen::ShowEventDetail(int x, int y) {
   // A work-clock item of the log keeps the rest of its text in its companion,
   // the next record.
   TEventRecord companion;
-  if (State.LogMode && IsEventType(rec, 16) && ReadRecordAt(daf, HoverRecNum + 1, "WShED3", companion))
+  if (State.LogMode && IsEventType(rec, etWorkClock) && ReadRecordAt(daf, HoverRecNum + 1, "WShED3", companion))
     addLines(companion);
   detailRec_ = rec;
   const double S = geometry_.S;
@@ -1223,7 +1221,7 @@ void TWeekScreen::ShowEventDetail(int x, int y) {
   else
     left = x > 275 ? x - 270 : x + 5;
   const int base = 13;
-  const int h = base + ((rec.ItemFlags & 1) ? 2 : 1);
+  const int h = base + ((rec.ItemFlags & ifHighlighted) ? 2 : 1);
   const int H = geometry_.H;
   const int top = std::min(std::min(std::max(y, R(S * 64)), H - R(S * 47)) - 19, H - (DetailLineCount * base + 83));
   EventDetailBox->SetBounds(left, top, 266, h * DetailLineCount + 26);
@@ -1232,7 +1230,7 @@ void TWeekScreen::ShowEventDetail(int x, int y) {
   eventDetail->SetSelLength(0);
   eventDetail->SetColor(PersonalConfig.DailyDetailColor);
   eventDetail->Font()->SetColor(EventColorOf(rec));
-  eventDetail->Font()->SetStyle((rec.ItemFlags & 1) ? TFontStyles{fsBold} : TFontStyles{});
+  eventDetail->Font()->SetStyle((rec.ItemFlags & ifHighlighted) ? TFontStyles{fsBold} : TFontStyles{});
   EventDetailBox->SetVisible(true);
 }
 
@@ -1294,7 +1292,7 @@ bool TWeekScreen::DropEventAt(int X, int Y) {
       // cancelled editor gives the drop up.
       const auto editor = [this] {
         TEditorRequest request;
-        request.CommandKey = calvenor::GetText(262).empty() ? 0 : calvenor::GetText(262)[0];
+        request.CommandKey = EditLetter();
         request.ChangedFromDay = State.SelectedDay;
         const bool saved = !RunEditor(request).Cancelled;
         TimeSlipEventNum = 0;

@@ -16,6 +16,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/macrotext.h"
 #include "core/paths.h"
@@ -58,7 +59,7 @@ class MenuRules : public testing::Test {
 };
 
 TEST_F(MenuRules, DataSwitchGoesBetweenScheduleLogAndLedger) {
-  const char schedule = CtrlLetterOfText(104), log = CtrlLetterOfText(105), ledger = CtrlLetterOfText(988);
+  const char schedule = CtrlCommandLetter(104), log = CtrlCommandLetter(105), ledger = CtrlCommandLetter(988);
   ASSERT_NE(schedule, log);
   ASSERT_NE(log, ledger);
   struct Case {
