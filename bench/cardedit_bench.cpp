@@ -4,6 +4,7 @@
 
 #include "bench/benchdir.h"
 #include "cards/cardedit.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"

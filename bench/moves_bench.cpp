@@ -9,6 +9,7 @@
 
 #include "bench/benchdir.h"
 #include "core/calfiles.h"
+#include "core/kinds.h"
 #include "events/moves.h"
 #include "events/recur.h"
 #include "tests/events/office.h"
@@ -47,7 +48,7 @@ class MovesOffice {
     zipped_.EntryTime = 1234;
     copy_ = zipped_;
     copy_.Payee = "AB" + std::to_string(zipped_.EntryDate) + "1234";
-    copy_.EventType = EventTypeLetter(9);
+    copy_.EventType = EventTypeLetter(etTime);
     Records.EventRec = copy_;
     ok_ = ok_ && AppendCalRecord(test::OfficeLogPath(1), "BZIP", linked_).ok();
   }

@@ -17,6 +17,7 @@
 
 #include "bench/benchdir.h"
 #include "core/calfiles.h"
+#include "core/kinds.h"
 #include "core/texts.h"
 #include "events/schdedit.h"
 #include "platform/scriptedui.h"
@@ -72,7 +73,7 @@ void BM_OpenEditorOnStoredEvent(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     State.LogMode = false;
-    State.CommandKey = 13;
+    State.CommandKey = ckShowDay;
     WriterState.SelectedRecNum = 1 + (i * 7919) % (kEvents - 1);
     OpenAndCancel(form, ui);
     ++i;
@@ -110,7 +111,7 @@ void BM_SaveChangedEvent(benchmark::State& state) {
   bool saved = true;
   for (auto _ : state) {
     State.LogMode = false;
-    State.CommandKey = 13;
+    State.CommandKey = ckShowDay;
     WriterState.SelectedRecNum = 1 + (i * 7919) % (kEvents - 1);
     double seconds = 0;
     ui.Form("TSchedEdit", [&](platform::TForm& f) {

@@ -15,6 +15,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/password.h"
 #include "core/paths.h"
@@ -792,7 +793,7 @@ TEST_F(ConfigEditorTest, RenamedTypesCarryTheirLetterIntoTheEvents) {
   });
   for (const std::string& path : files) EXPECT_EQ(letters(path), "JMOJ") << path;
   EXPECT_EQ(StringAt(MainFile(), 4644), "Job");
-  EXPECT_EQ(Tables.EventTypeNames[0].str(), "Job");
+  EXPECT_EQ(Tables.EventTypeNames[etToDo - 1].str(), "Job");
   EXPECT_FALSE(platform::FileExists(TypeLetterJournalPath()));
 
   // Without the right nothing is renamed.

@@ -14,6 +14,7 @@
 #include "core/cfgstore.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/rebuild.h"
@@ -597,7 +598,7 @@ TEST_F(FileMaintTest, ArchiveMovesFinishedEventsOnceEach) {
     return fs::exists(PathOf(name)) ? Subjects(PathOf(name)) : std::vector<std::string>{};
   };
   reset();
-  Tables.EventTypeNames[11] = "Log";
+  Tables.EventTypeNames[etNoChargeTime - 1] = "Log";
   ASSERT_TRUE(ArchiveOldEvents(cut, TMaintRun{}));
   EXPECT_EQ(Subjects(daf), std::vector<std::string>{"later"});
   EXPECT_EQ(logItems("JAN05LOG.DAF"), std::vector<std::string>{"trip"});

@@ -11,6 +11,7 @@
 #include "cards/projtrans.h"
 #include "core/calfiles.h"
 #include "core/cards.h"
+#include "core/kinds.h"
 #include "events/billing.h"
 #include "tests/cards/doctest.h"
 #include "tests/fixtures/cardfixture.h"
@@ -126,10 +127,10 @@ class BillingTest : public DocumentTest {
       if (e.Deleted || e.ProjectNum.view() != card || e.BeginDate < from || e.BeginDate > to || e.BillMark != '-')
         continue;
       const double a = e.Amount.value();
-      if (e.EventType == EventTypeLetter(9)) t.Fees += a;
-      if (e.EventType == EventTypeLetter(10)) t.Costs += a;
-      if (e.EventType == EventTypeLetter(11)) t.Payments += a;
-      if (e.EventType == EventTypeLetter(14)) t.Adjustments += a;
+      if (e.EventType == EventTypeLetter(etTime)) t.Fees += a;
+      if (e.EventType == EventTypeLetter(etExpense)) t.Costs += a;
+      if (e.EventType == EventTypeLetter(etPayment)) t.Payments += a;
+      if (e.EventType == EventTypeLetter(etAdjustment)) t.Adjustments += a;
       t.Tax += e.Tax.value();
     }
     return t;

@@ -18,6 +18,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"

@@ -10,6 +10,7 @@
 #include "cards/templcmd.h"
 #include "cards/templfield.h"
 #include "core/calfiles.h"
+#include "core/kinds.h"
 #include "core/tracelog.h"
 #include "platform/printer.h"
 #include "events/billing.h"
@@ -440,7 +441,7 @@ TEST_F(BillPostingTest, InterestAndUpliftArePostedWithTheirIndexEntries) {
   EXPECT_NEAR(interest.Amount.value(), 23.01, 1e-6);
   EXPECT_EQ(interest.Description[0].str(), "Interest on overdue balance");
   EXPECT_EQ(interest.ProjectNum.str(), "P100");
-  EXPECT_EQ(interest.EventType, EventTypeLetter(9));  // the fees type, as retainer charges
+  EXPECT_EQ(interest.EventType, EventTypeLetter(etTime));  // the fees type, as retainer charges
   EXPECT_EQ(interest.AutoCharge, 1);
   EXPECT_EQ(interest.Billed, 1);
   EXPECT_EQ(interest.BeginDate, DocRun.BillPeriodBegin);

@@ -13,6 +13,7 @@
 #include "cards/docrun.h"
 #include "cards/projtrans.h"
 #include "core/cards.h"
+#include "core/kinds.h"
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/entries.h"
@@ -251,12 +252,12 @@ TEST_F(ListProjectTest, DoubleClickingAUserReportLineOpensItsEntry) {
   FillNameTables();
   TEventRecord visit;
   ClearEventRecord(visit);
-  visit.EventType = EventTypeLetter(1);
+  visit.EventType = EventTypeLetter(etToDo);
   visit.BeginDate = visit.EndDate = int16_t(State.Today);
   visit.Description[0] = "Visit";
   ASSERT_TRUE(test::WriteScheduleRecords(Paths.SchedPath.str(), {visit, visit}, State.Today));
   ClearRecurTable();
-  std::ofstream(Data("WHO.DAS")) << "|TRANS=" << EventTypeLetter(1) << "\r\n~2xxxxxx ~Kxxxxxxxxx\r\n~ ";
+  std::ofstream(Data("WHO.DAS")) << "|TRANS=" << EventTypeLetter(etToDo) << "\r\n~2xxxxxx ~Kxxxxxxxxx\r\n~ ";
   Paths.HuntTemplateName = "WHO";
   Records.ProjReportParams.ReportType = 99;
   HuntParams.Destination = 1;

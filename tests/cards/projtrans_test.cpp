@@ -10,6 +10,7 @@
 
 #include "cards/projtrans.h"
 #include "cards/templcmd.h"
+#include "core/kinds.h"
 #include "events/recur.h"
 #include "tests/cards/billfixture.h"
 #include "tests/fixtures/recurfixtures.h"
@@ -173,15 +174,15 @@ TEST_F(TransactionWalkTest, InvoiceRunNumbersEntriesAndKeepsTheBillsCharges) {
   EXPECT_DOUBLE_EQ(StoredCard(1).Balance.value(), 610);
   for (const TStored& s : Stored()) {
     const bool listed = s.E.ProjectNum.view() == "P100" && s.Month == 2 && !s.E.AutoCharge &&
-                        (s.E.EventType == EventTypeLetter(9) || s.E.EventType == EventTypeLetter(10) ||
-                         s.E.EventType == EventTypeLetter(11));
+                        (s.E.EventType == EventTypeLetter(etTime) || s.E.EventType == EventTypeLetter(etExpense) ||
+                         s.E.EventType == EventTypeLetter(etPayment));
     EXPECT_EQ(s.E.InvoiceNum, listed ? 4711 : 0) << s.E.Description[0].str();
   }
 }
 
 TEST_F(TransactionWalkTest, AccountModeListsThePostingsButMarksOnlyTheCardsOwn) {
   for (const TStored& s : Stored()) {
-    if (s.Month != 2 || s.E.EventType != EventTypeLetter(9)) continue;
+    if (s.Month != 2 || s.E.EventType != EventTypeLetter(etTime)) continue;
     TEventRecord e = s.E;
     e.GL1 = "BANK";
     ASSERT_TRUE(WriteCalRecordFrom(LogFilePath(dir_.str(), 2024, 2), s.N, e, "T").ok());
@@ -341,8 +342,8 @@ TEST_F(TransactionWalkTest, UserReportListsByTheHuntCriteriaAndWritesNothing) {
 TEST_F(TransactionWalkTest, UserReportOverTheScheduleTakesSpansAndRecurringEvents) {
   State.LogMode = 0;
   Records.ProjReportParams.ReportType = 99;
-  const char meeting = EventTypeLetter(4);
-  const char call = EventTypeLetter(5);
+  const char meeting = EventTypeLetter(etAppointment);
+  const char call = EventTypeLetter(etDeadline);
   TEventRecord trip;
   ClearEventRecord(trip);
   trip.EventType = meeting;

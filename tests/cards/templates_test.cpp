@@ -7,6 +7,7 @@
 
 #include "cards/templcmd.h"
 #include "cards/templfield.h"
+#include "core/kinds.h"
 #include "events/schdedit.h"
 #include "tests/cards/doctest.h"
 
@@ -367,7 +368,7 @@ TEST_F(TemplateCommandsTest, TransactionLineSpecAndTypeMask) {
     EXPECT_EQ(DocRun.LineKeyBase, 1000);
     DocRun.List.push_back(ListLineKey(DocRun.LineKeyBase + 1) + "entry line");
   };
-  const std::string first(1, Tables.EventTypeNames[3][0]);  // schedule type 4: bit 1
+  const std::string first(1, Tables.EventTypeNames[etAppointment - 1][0]);  // schedule type 4: bit 1
   const Lines lines = Run({"before", "|TRANS=" + first + "C", "ignored layout", "after"});
   EXPECT_EQ(lines, (Lines{"before", "entry line", "after"}));
   EXPECT_EQ(DocRun.TransactionTypes, 1);

@@ -12,6 +12,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/reportparams.h"
 #include "core/shared.h"

@@ -16,6 +16,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -446,9 +447,9 @@ TEST_F(ConfigStoreTest, StartRepairsAMissingFileFromItsCopies) {
     EXPECT_EQ(InvoiceOf(ReadFile(Data("CFGMAIN.DAF"))), c.want);
     EXPECT_EQ(fs::exists(Data("CFGMAIN.BAK")), c.bakAfter);
     EXPECT_EQ(fs::exists(Data("CFGMAIN.BAC")), c.bacAfter);
-    EXPECT_EQ(Tables.EventTypeNames[0].str(), "Meeting");
-    EXPECT_EQ(Tables.EventTypeNames[1].str(), "Call");
-    EXPECT_EQ(Tables.EventTypeNames[2].str(), "Errand");
+    EXPECT_EQ(Tables.EventTypeNames[etToDo - 1].str(), "Meeting");
+    EXPECT_EQ(Tables.EventTypeNames[etMeeting - 1].str(), "Call");
+    EXPECT_EQ(Tables.EventTypeNames[etOvernight - 1].str(), "Errand");
   }
   EXPECT_NE(TraceLog().find(" BAKmcfgFyl: ABC"), std::string::npos);
   EXPECT_NE(TraceLog().find(" BACmcfgFyl: ABC"), std::string::npos);
@@ -461,7 +462,7 @@ TEST_F(ConfigStoreTest, FirstRunCreatesTheDefaults) {
   EXPECT_EQ(fs::file_size(Data("CFGMAIN.DAF")), 6144u);
   EXPECT_EQ(ReadFile(Data("CFGMAIN.DAF")), RecordBytes(MainConfig));
   EXPECT_FALSE(MainConfig.EventTypeName1.empty());
-  EXPECT_EQ(Tables.EventTypeNames[0].str(), MainConfig.EventTypeName1.str());
+  EXPECT_EQ(Tables.EventTypeNames[etToDo - 1].str(), MainConfig.EventTypeName1.str());
   EXPECT_NE(TraceLog().find(" NEWmcfgFyl: ABC"), std::string::npos);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/shared.h"
 #include "core/texts.h"

@@ -21,6 +21,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/holidays.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/password.h"
 #include "core/paths.h"
@@ -220,10 +221,10 @@ TEST_F(StartupTest, FirstStartOnAnEmptyDataDirectoryMakesTheOfficesFiles) {
   EXPECT_EQ(Tables.MonthNames[0].str(), GetText(184));
   EXPECT_EQ(Tables.MonthAbbrevs[11].str(), GetText(195).substr(0, 3));
   EXPECT_EQ(Tables.DayNames[6].str(), GetText(183));
-  EXPECT_EQ(Tables.EventTypeNames[3].str(), GetText(130));
-  EXPECT_EQ(Tables.EventTypeNames[8].str(), GetText(204));
-  EXPECT_EQ(Tables.EventTypeNames[16].str(), GetText(103));
-  EXPECT_EQ(Tables.EventTypeNames[1].str(), MainConfig.EventTypeName2.str());
+  EXPECT_EQ(Tables.EventTypeNames[etAppointment - 1].str(), GetText(130));
+  EXPECT_EQ(Tables.EventTypeNames[etTime - 1].str(), GetText(204));
+  EXPECT_EQ(Tables.EventTypeNames[etLeave - 1].str(), GetText(103));
+  EXPECT_EQ(Tables.EventTypeNames[etMeeting - 1].str(), MainConfig.EventTypeName2.str());
   EXPECT_EQ(Tables.QuarterHours[5], 115);
   EXPECT_FALSE(Records.WorkstationInfo.MachineIdentity.empty());
   EXPECT_TRUE(Switches.PrintMenusOn);

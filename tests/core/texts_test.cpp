@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/config.h"
+#include "core/kinds.h"
 #include "core/shared.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
@@ -155,7 +156,7 @@ TEST_F(TextsTest, GetTextTakesTheConfiguredWords) {
   MainConfig.EmployeeTerm = "Clerk  ";
   MainConfig.ProjectTerm = "Case";
   MainConfig.EventTypeName2 = "Visit";
-  Tables.EventTypeNames[8] = "Time";
+  Tables.EventTypeNames[etTime - 1] = "Time";
   State.LogMode = false;
   EXPECT_EQ(GetText(1284), "New Diary item for Clerk in Case.");
   EXPECT_EQ(GetText(1285), "[Case      ][Case   ] Time/Visit");

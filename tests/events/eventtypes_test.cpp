@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/kinds.h"
 #include "core/shared.h"
 #include "core/switches.h"
 
@@ -79,7 +80,7 @@ TEST_F(EventTypesTest, TypeIndexSearchesTheTypesOfTheMode) {
   EXPECT_EQ(EventTypeIndex('m'), 0);  // exact character
   EXPECT_EQ(EventTypeIndex('Q'), 0);
   // Two names with one letter: the higher index wins.
-  Tables.EventTypeNames[5] = "Dinner";
+  Tables.EventTypeNames[etEvent - 1] = "Dinner";
   EXPECT_EQ(EventTypeIndex('D'), 6);
   State.LogMode = true;
   EXPECT_EQ(EventTypeIndex('T'), 9);
@@ -102,7 +103,7 @@ TEST_F(EventTypesTest, TypeNameFindsTheNameOfALetter) {
   State.LogMode = true;
   EXPECT_EQ(TypeName('b'), "b");  // type 15 is left out
   EXPECT_EQ(TypeName('L'), "Leave");
-  Tables.EventTypeNames[9] = "Travel";
+  Tables.EventTypeNames[etExpense - 1] = "Travel";
   EXPECT_EQ(TypeName('T'), "Travel");  // the last match wins
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "tests/events/officetest.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/netdrive.h"
@@ -151,7 +152,7 @@ TEST_P(MovingStationsTest, CopiesMovingAndMarkingEachOthersEventsLoseNothing) {
     }
     EXPECT_EQ(rec.Deleted, t.done > 0 ? 1 : 0);
     EXPECT_LE(t.done, 1);
-    EXPECT_EQ((rec.ItemFlags & 4) != 0, t.zipped);
+    EXPECT_EQ((rec.ItemFlags & ifZipped) != 0, t.zipped);
     if (t.movedDay != 0) {
       EXPECT_EQ(rec.BeginDate, t.movedDay);
       EXPECT_EQ(rec.EndDate, t.movedDay);

@@ -11,6 +11,7 @@
 #include "core/cards.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/switches.h"
 #include "core/textutil.h"
@@ -278,7 +279,7 @@ TEST_F(MovesTest, APhoneCardDroppedOnADayBecomesAnAppointment) {
   ASSERT_EQ(Count(Sched()), before + 1);
   const TEventRecord rec = Record(Sched(), before);
   EXPECT_EQ(rec.Description[0].str(), "John Smith");
-  EXPECT_EQ(rec.EventType, EventTypeLetter(4));
+  EXPECT_EQ(rec.EventType, EventTypeLetter(etAppointment));
   EXPECT_EQ(rec.BeginDate, State.Today + 2);
   EXPECT_EQ(rec.EndDate, State.Today + 2);
   EXPECT_EQ(rec.BeginTime, 1045);
@@ -349,7 +350,7 @@ TEST_F(MovesTest, AMoveAwayFromTodayFreesItsAlarm) {
   // rings, the series no more today.
   ASSERT_TRUE(Drag(r, State.Today, State.Today + 1, 0));
   TEventRecord weekly = Weekly("weekly alarm");
-  weekly.EventType = EventTypeLetter(4);
+  weekly.EventType = EventTypeLetter(etAppointment);
   weekly.BeginTime = 1200;
   weekly.EndTime = 1300;
   weekly.AlarmTime = 1150;
@@ -754,7 +755,7 @@ TEST_F(MovesTest, TheLogCopyOfTheRightItemIsTakenBackWhenTwoShareAMinute) {
 
   // The second is unzipped.
   Records.EventRec = Record(Sched(), b);
-  Records.EventRec.ItemFlags = uint8_t(Records.EventRec.ItemFlags & ~4);
+  Records.EventRec.ItemFlags = uint8_t(Records.EventRec.ItemFlags & ~ifZipped);
   ASSERT_TRUE(WriteCalRecord(Sched(), b, "T").ok());
   ASSERT_TRUE(DeleteLinkedLogEntry());
   EXPECT_EQ(Records.EventRec.Description[0].str(), "second of the minute");

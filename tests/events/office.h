@@ -21,6 +21,7 @@
 #include "core/cards.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -145,7 +146,7 @@ inline TEventRecord OfficeLogItem(int type, int day, double amount, const std::s
 inline TEventRecord OfficeScheduleItem(int day, const std::string& tag, const std::vector<std::string>& people) {
   TEventRecord rec;
   ClearEventRecord(rec);
-  rec.EventType = EventTypeLetter(2);
+  rec.EventType = EventTypeLetter(etMeeting);
   rec.BeginDate = int16_t(day);
   rec.EndDate = int16_t(day);
   rec.BeginTime = 900;
@@ -329,19 +330,19 @@ inline std::map<std::string, CardTotals> RecomputeCardTotals() {
       CardTotals& t = out[rec.ProjectNum.str()];
       const double a = rec.Amount.value() + rec.Tax.value();
       const char type = rec.EventType;
-      if (type == EventTypeLetter(9)) {
+      if (type == EventTypeLetter(etTime)) {
         t.Fees += a;
         t.Charges += a;
         t.Hours += rec.Hours.value();
         t.Balance += a;
-      } else if (type == EventTypeLetter(10)) {
+      } else if (type == EventTypeLetter(etExpense)) {
         t.Costs += a;
         t.Charges += a;
         t.Balance += a;
-      } else if (type == EventTypeLetter(11)) {
+      } else if (type == EventTypeLetter(etPayment)) {
         t.Payments += a;
         t.Balance -= a;
-      } else if (type == EventTypeLetter(14)) {
+      } else if (type == EventTypeLetter(etAdjustment)) {
         t.Adjustments += a;
         t.Balance += a;
       } else {

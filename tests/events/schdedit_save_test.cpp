@@ -15,6 +15,7 @@
 #include "core/calfiles.h"
 #include "core/cards.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/textutil.h"
 #include "events/alarms.h"
@@ -278,7 +279,7 @@ TEST_F(EditorSaveTest, LogChecksRefuseMissingAmountsAndChequeNumbers) {
 
 TEST_F(EditorSaveTest, AConflictShowsTheBoxAndAcceptSavesWithoutAskingAgain) {
   TEventRecord other = test::OfficeScheduleItem(Day(2005, 3, 14), "Board meeting", {"AB"});
-  other.EventType = EventTypeLetter(2);
+  other.EventType = EventTypeLetter(etMeeting);
   other.BeginTime = 1330;
   other.EndTime = 1430;
   Append(Paths.SchedPath.str(), other);
@@ -342,7 +343,7 @@ TEST_F(EditorSaveTest, ASavedItemIsStoredFieldByFieldWithIndexKeyAndQuickRecord)
   EXPECT_EQ(rec.BeginTime, 1400);
   EXPECT_EQ(rec.EndTime, 1500);
   EXPECT_EQ(rec.AlarmTime, 1345);
-  EXPECT_EQ(rec.EventType, EventTypeLetter(4));
+  EXPECT_EQ(rec.EventType, EventTypeLetter(etAppointment));
   EXPECT_EQ(rec.ProjectNum.str(), "ACME");
   EXPECT_EQ(rec.GroupCode.str(), "TM");
   EXPECT_EQ(rec.Employees[0].str(), "AB");
@@ -652,7 +653,7 @@ TEST_F(EditorSaveTest, AZipCopiesTheItemToTheLogAndAZipAgainTakesItBack) {
     EXPECT_EQ(f.ModalResult(), mrOk);
   });
   ASSERT_EQ(Count(march), logBefore + 1);
-  EXPECT_NE(Stored(Paths.SchedPath.str(), n).ItemFlags & 4, 0);
+  EXPECT_NE(Stored(Paths.SchedPath.str(), n).ItemFlags & ifZipped, 0);
   EXPECT_EQ(Stored(march, logBefore).Deleted, 0);
   ExpectTotalsAgree();
   // Zipped again: the schedule item loses its mark and its log copy goes.
@@ -661,9 +662,9 @@ TEST_F(EditorSaveTest, AZipCopiesTheItemToTheLogAndAZipAgainTakesItBack) {
     f.OKbtn->Click();
     EXPECT_EQ(f.ModalResult(), mrOk);
   });
-  EXPECT_EQ(Stored(Paths.SchedPath.str(), n).ItemFlags & 4, 0);
+  EXPECT_EQ(Stored(Paths.SchedPath.str(), n).ItemFlags & ifZipped, 0);
   EXPECT_EQ(Stored(Paths.SchedPath.str(), n).EntryTime, item.EntryTime);
-  EXPECT_NE(Stored(march, logBefore).Deleted + (Stored(march, logBefore).ItemFlags & 2), 0);
+  EXPECT_NE(Stored(march, logBefore).Deleted + (Stored(march, logBefore).ItemFlags & ifCompleted), 0);
   ExpectTotalsAgree();
 }
 

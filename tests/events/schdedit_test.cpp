@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/textutil.h"
 #include "events/alarms.h"
@@ -215,7 +216,7 @@ TEST_F(EditorTest, TheChargeBoxShowsItsCaptionAndButtonsWhole) {
 }
 
 TEST_F(EditorTest, RecurringShowsRangeBoxesAndAChangedTypeRelaysTheLog) {
-  Switches.NewEventTypeLetter = EventTypeLetter(1);
+  Switches.NewEventTypeLetter = EventTypeLetter(etToDo);
   Show([&](TSchedEdit& f) {
     EXPECT_FALSE(f.EndDateBox->Showing());
     f.RecurCheckBox->SetChecked(true);
@@ -228,15 +229,15 @@ TEST_F(EditorTest, RecurringShowsRangeBoxesAndAChangedTypeRelaysTheLog) {
     f.EntryTypeText = f.EventType->Text();
     f.EventType->SetText("");
     f.EventTypeChange(f.EventType);
-    EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[0].str());
+    EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[etToDo - 1].str());
   });
   State.LogMode = true;
-  Switches.NewEventTypeLetter = EventTypeLetter(9);
+  Switches.NewEventTypeLetter = EventTypeLetter(etTime);
   Work.ProjectFilter = "ACME";
   Show([&](TSchedEdit& f) {
     EXPECT_TRUE(f.BeginTimeBox->Showing());
     f.EntryTypeText = f.EventType->Text();
-    f.EventType->SetText(Tables.EventTypeNames[9].str());
+    f.EventType->SetText(Tables.EventTypeNames[etExpense - 1].str());
     f.EventTypeChange(f.EventType);
     EXPECT_FALSE(f.BeginTimeBox->Showing());
     EXPECT_FALSE(f.AlarmTimeBox->Showing());
@@ -279,14 +280,14 @@ TEST_F(EditorTest, LedgerBoxesOfStoredAndSpecialEntries) {
   MainConfig.TaxRate = 8.0;
   State.LogMode = true;
   Work.ProjectFilter = "ACME";
-  Switches.NewEventTypeLetter = EventTypeLetter(11);
+  Switches.NewEventTypeLetter = EventTypeLetter(etPayment);
   Show([&](TSchedEdit& f) {
     EXPECT_TRUE(f.AdvanceBox->Showing());
     EXPECT_FALSE(f.PayeeBox->Showing());
     EXPECT_FALSE(f.CheckNumBox->Showing());
     EXPECT_DOUBLE_EQ(Records.EventRec.TaxRate.value(), 8.0);
   });
-  Switches.NewEventTypeLetter = EventTypeLetter(10);
+  Switches.NewEventTypeLetter = EventTypeLetter(etExpense);
   Show([&](TSchedEdit& f) {
     EXPECT_TRUE(f.TaxRateBox->Showing());
     EXPECT_EQ(Rect(f.TaxRateBox), "187,304,91,49");
@@ -294,7 +295,7 @@ TEST_F(EditorTest, LedgerBoxesOfStoredAndSpecialEntries) {
     EXPECT_EQ(Rect(f.ChargeBox), "369,304,103,49");
   });
   Work.ProjectFilter = "";
-  Switches.NewEventTypeLetter = EventTypeLetter(11);
+  Switches.NewEventTypeLetter = EventTypeLetter(etPayment);
   Show([&](TSchedEdit& f) { EXPECT_FALSE(f.AdvanceBox->Showing()); });
   Switches.AdvanceBoxShown = false;
   Switches.TallDescription = false;
@@ -396,12 +397,12 @@ TEST_F(EditorTest, LookupListsComeFromTheirFiles) {
   }
   test::WriteFile(dir.path() / "CATGRY.DAF", bytes);
   std::vector<std::string> lines;
-  ASSERT_TRUE(ReadCategoryList(Tables.EventTypeNames[1].str(), lines));
+  ASSERT_TRUE(ReadCategoryList(Tables.EventTypeNames[etMeeting - 1].str(), lines));
   EXPECT_EQ(lines, std::vector<std::string>{"MEET: Meeting"});
   State.LogMode = true;
-  ASSERT_TRUE(ReadCategoryList(Tables.EventTypeNames[8].str(), lines));
+  ASSERT_TRUE(ReadCategoryList(Tables.EventTypeNames[etTime - 1].str(), lines));
   EXPECT_EQ(lines, std::vector<std::string>{"CALL: Phone   call"});
-  ASSERT_TRUE(ReadCategoryList(Tables.EventTypeNames[13].str(), lines));  // adjustment: income and expense too
+  ASSERT_TRUE(ReadCategoryList(Tables.EventTypeNames[etAdjustment - 1].str(), lines));  // adjustment: income and expense too
   EXPECT_EQ(lines, std::vector<std::string>{"TAXI: Taxi"});
   std::vector<std::string> codes;
   ASSERT_TRUE(ReadAccountList(codes));
@@ -451,7 +452,7 @@ TEST_F(EditorTest, NewItemPresets) {
       {"plain new item",
        [](TEditorRequest&) {},
        [&](TSchedEdit& f) {
-         EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[3].str());
+         EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[etAppointment - 1].str());
          EXPECT_EQ(f.BeginDate->Text(), FormatDate(today, false, true));
          EXPECT_EQ(f.Emplye->Text(), "AB");
          EXPECT_EQ(f.Caption(), GetText(166));
@@ -480,7 +481,7 @@ TEST_F(EditorTest, NewItemPresets) {
          r.PresetEndTime = 1275;
        },
        [&](TSchedEdit& f) {
-         EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[5].str());
+         EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[etEvent - 1].str());
          EXPECT_EQ(f.EndDate->Text(), FormatDate(Day(2005, 3, 16), false, true));
          EXPECT_TRUE(f.EndDateBox->Showing());
          EXPECT_EQ(f.EndTime->Text(), FormatTime(1315, true, false, true));
@@ -496,12 +497,12 @@ TEST_F(EditorTest, NewItemPresets) {
        }},
       {"batch entry preset",
        [](TEditorRequest& r) {
-         EditorOpener.NextEntryPreset = {int16_t(Day(2005, 3, 20)), int16_t(Day(2005, 3, 21)), EventTypeLetter(2), "", "", ""};
+         EditorOpener.NextEntryPreset = {int16_t(Day(2005, 3, 20)), int16_t(Day(2005, 3, 21)), EventTypeLetter(etMeeting), "", "", ""};
          r.KeepEntryPreset = true;
        },
        [&](TSchedEdit& f) {
          EXPECT_EQ(f.BeginDate->Text(), FormatDate(Day(2005, 3, 20), false, true));
-         EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[1].str());
+         EXPECT_EQ(f.EventType->Text(), Tables.EventTypeNames[etMeeting - 1].str());
        }},
       {"a click in a person's column",
        [](TEditorRequest& r) {
@@ -862,7 +863,7 @@ TEST_F(EditorTest, PicturesOfEachMode) {
   State.SelectedDay = State.Today;
   std::ofstream(Paths.MainConfigPath.str()) << "";  // the data directory is reachable
   Show([&](TSchedEdit& f) {
-    f.EventType->SetText(Tables.EventTypeNames[8].str());
+    f.EventType->SetText(Tables.EventTypeNames[etTime - 1].str());
     f.LayoutToolButtons();
     ASSERT_TRUE(f.TmSlpBtn->Showing());
     Picture(f, "editor-tool-buttons.png");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/events/officetest.h"
+#include "core/kinds.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/netdrive.h"
 
@@ -75,7 +76,7 @@ TEST_P(StationsTest, CopiesWritingAtOnceLoseDuplicateAndSwapNothing) {
   for (const auto& [n, rec] : test::ReadAllRecords(Paths.SchedPath.str())) {
     const std::string tag = rec.Description[0].str();
     ++schedSeen[tag];
-    EXPECT_EQ((rec.ItemFlags & 4) != 0, zippedTags.count(tag) == 1) << tag;
+    EXPECT_EQ((rec.ItemFlags & ifZipped) != 0, zippedTags.count(tag) == 1) << tag;
   }
   EXPECT_EQ(schedSeen, schedTags);
   EXPECT_TRUE(test::CalSetDisagreements(Paths.SchedPath.str()).empty());

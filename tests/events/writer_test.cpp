@@ -12,6 +12,7 @@
 #include "core/accounts.h"
 #include "core/calfiles.h"
 #include "core/cards.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "events/eventtypes.h"
 #include "events/notices.h"
@@ -138,7 +139,7 @@ TEST_F(WriterTest, ACloneIsANewEntryOfTheCurrentUser) {
   const TEventRecord clone = Record(March(), 2);
   EXPECT_EQ(clone.Owner.str(), "CD");
   EXPECT_EQ(clone.EntryDate, State.Today);
-  EXPECT_EQ(clone.ItemFlags & 4, 0);
+  EXPECT_EQ(clone.ItemFlags & ifZipped, 0);
   EXPECT_EQ(clone.HomeRecNum, 2);
   EXPECT_EQ(WriterState.EditRecNum, 2);
   EXPECT_DOUBLE_EQ(test::StoredBalance("FEES"), 151);
@@ -226,7 +227,7 @@ TEST_F(WriterTest, AZipCopiesTheItemToTheLogBeforeMarkingIt) {
   ASSERT_TRUE(test::ZipFromScreen(1));
   ASSERT_EQ(Count(March()), 2);
   const TEventRecord copy = Record(March(), 1);
-  EXPECT_EQ(copy.EventType, EventTypeLetter(9));
+  EXPECT_EQ(copy.EventType, EventTypeLetter(etTime));
   EXPECT_EQ(copy.RemindDate, 0);
   EXPECT_EQ(copy.Glyph.str(), "");
   EXPECT_EQ(copy.ColorLetter, 0);
@@ -237,7 +238,7 @@ TEST_F(WriterTest, AZipCopiesTheItemToTheLogBeforeMarkingIt) {
   EXPECT_EQ(WriterState.CalRecNum, 1);
 
   const TEventRecord marked = Record(Sched(), 1);
-  EXPECT_EQ(marked.ItemFlags & 4, 4);
+  EXPECT_EQ(marked.ItemFlags & ifZipped, 4);
   EXPECT_EQ(marked.DragForward, 0);
   EXPECT_EQ(marked.DragForwardArmed, 1);
   EXPECT_EQ(marked.Description[0].str(), "client meeting");
@@ -308,7 +309,7 @@ TEST_F(WriterTest, ZippingAnOccurrenceCopiesItFirstAndTakesTheDayOutOfTheSeries)
   EXPECT_EQ(copy.Recurring, 0);
   EXPECT_EQ(copy.BeginDate, State.Today);
   EXPECT_EQ(copy.EndDate, State.Today);
-  EXPECT_EQ(copy.ItemFlags & 4, 4);
+  EXPECT_EQ(copy.ItemFlags & ifZipped, 4);
   EXPECT_EQ(WriterState.SelectedRecNum, 2);
   const TEventRecord after = Record(Sched(), 1);
   EXPECT_EQ(after.Recurring, 1);
@@ -345,7 +346,7 @@ TEST_F(WriterTest, AZipThroughTheEditorWritesTheItemAsLoadedNotWhatTheSharedFile
   const TEventRecord marked = Record(Sched(), 1);
   EXPECT_EQ(marked.Description[0].str(), "mine");
   EXPECT_EQ(marked.Description[1].str(), "");
-  EXPECT_EQ(marked.ItemFlags & 4, 4);
+  EXPECT_EQ(marked.ItemFlags & ifZipped, 4);
   EXPECT_EQ(Record(Sched(), 0).Description[0].str(), "theirs");
   EXPECT_EQ(Record(March(), 1).Description[1].str(), "typed in the editor");
   EXPECT_FALSE(ZipStashHeld());
@@ -367,9 +368,9 @@ TEST_F(WriterTest, AStashOfAnotherItemIsNotWrittenOverTheItemZipped) {
   ASSERT_TRUE(WriteEvent());
   test::ClearModes();
   EXPECT_EQ(Record(Sched(), 2).Description[0].str(), "second");
-  EXPECT_EQ(Record(Sched(), 2).ItemFlags & 4, 4);
+  EXPECT_EQ(Record(Sched(), 2).ItemFlags & ifZipped, 4);
   EXPECT_EQ(Record(Sched(), 1).Description[0].str(), "first");
-  EXPECT_EQ(Record(Sched(), 1).ItemFlags & 4, 0);
+  EXPECT_EQ(Record(Sched(), 1).ItemFlags & ifZipped, 0);
 }
 
 TEST_F(WriterTest, WhenTheNewRecordCannotBeWrittenTheOldOneStaysAsItWas) {
@@ -390,7 +391,7 @@ TEST_F(WriterTest, WhenTheNewRecordCannotBeWrittenTheOldOneStaysAsItWas) {
   EXPECT_EQ(Record(March(), 1).BeginDate, State.Today);
 
   EXPECT_FALSE(test::ZipFromScreen(2));
-  EXPECT_EQ(Record(Sched(), 2).ItemFlags & 4, 0);
+  EXPECT_EQ(Record(Sched(), 2).ItemFlags & ifZipped, 0);
   EXPECT_EQ(Count(April()), 1);
   EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), 80);
   EXPECT_TRUE(LockFiles().empty());
@@ -424,7 +425,7 @@ TEST_P(WriterLockTest, ALockThatCannotBeHadWritesNothingAndSaysSo) {
   EXPECT_TRUE(Shown(GetText(1904) + " (ZZ)"));
   EXPECT_EQ(Count(March()), marchBefore);
   EXPECT_EQ(Count(Sched()), schedBefore);
-  EXPECT_EQ(Record(Sched(), 1).ItemFlags & 4, 0);
+  EXPECT_EQ(Record(Sched(), 1).ItemFlags & ifZipped, 0);
   EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), cardBefore);
   EXPECT_DOUBLE_EQ(test::StoredBalance("FEES"), 0);
   EXPECT_EQ(LockFiles(), std::vector<std::string>{std::string(c.lock) + ".LOK"});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/calfiles.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/textutil.h"
 #include "events/moves.h"
@@ -230,7 +231,7 @@ TEST_F(ListScreenTest, DeleteZipAndCloneWriteTheirFiles) {
     EXPECT_GE(LineOf(w, "Client visit"), 0);
   });
   EXPECT_NE(Record(Sched(), 3).Deleted, 0);
-  EXPECT_TRUE(Record(Sched(), 1).ItemFlags & 4);
+  EXPECT_TRUE(Record(Sched(), 1).ItemFlags & ifZipped);
   EXPECT_EQ(Count(MarchLog()), logBefore + 1);
   EXPECT_EQ(Record(MarchLog(), logBefore).Description[0].str(), "Budget meeting");
   EXPECT_EQ(Count(Sched()), schedBefore + 1);
@@ -356,7 +357,7 @@ TEST_F(ListScreenTest, UpAndDownShowDetailOnlyForRecordsTheFileHolds) {
 TEST_F(ListScreenTest, ARecurringEventAsksWhetherTheDayOrTheSeriesIsEdited) {
   TEventRecord weekly = test::RecurringEvent(State.Today - 30, State.Today + 30, "Staff meeting");
   test::UseWeekday(weekly, 5, 0);  // Fridays
-  weekly.EventType = EventTypeLetter(2);
+  weekly.EventType = EventTypeLetter(etMeeting);
   weekly.Owner = "AB";
   weekly.Employees[0] = "AB";
   ASSERT_TRUE(test::WriteNewItem(weekly, false));

@@ -11,6 +11,7 @@
 #include "core/calfiles.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
@@ -73,7 +74,7 @@ class DayFixture : public testing::Test {
     item(2, today_, today_, 1400, 1500, {"Old"}, {})->Deleted = 1;
     item(5, today_ + 5, today_ + 5, 0, 0, {"Report due"}, {})->RemindDate = int16_t(today_);
     TEventRecord plants = RecurringEvent(today_ - 30, today_ + 300, "Water plants");
-    plants.EventType = EventTypeLetter(1);
+    plants.EventType = EventTypeLetter(etToDo);
     plants.EveryDays = 1;
     plants.DaysInEvent = 1;
     plants.Priority = 'z';

@@ -13,6 +13,7 @@
 #include "cards/cardselect.h"
 #include "core/cfgstore.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "events/billing.h"
 #include "events/categories.h"
@@ -283,7 +284,7 @@ TEST_F(DayScreenTest, ZipCopiesTheEventToTheLogAndTheTakeBackRemovesIt) {
   EXPECT_EQ(copy.Description[0].str(), "Board meeting");
   EXPECT_EQ(copy.Deleted, 0);
   EXPECT_EQ(copy.Payee.str(), "AB" + std::to_string(today_ - 5) + "800");
-  EXPECT_EQ(Sched()[test::kMeeting - 1].second.ItemFlags & 4, 4);
+  EXPECT_EQ(Sched()[test::kMeeting - 1].second.ItemFlags & ifZipped, 4);
 
   // The take-back: the same pick on the zipped event.
   DayScreenLinks = TDayScreenLinks{};
@@ -297,7 +298,7 @@ TEST_F(DayScreenTest, ZipCopiesTheEventToTheLogAndTheTakeBackRemovesIt) {
   logRecs = test::ReadAllRecords(log);
   ASSERT_EQ(logRecs.size(), logBefore + 1);
   EXPECT_EQ(logRecs.back().second.Deleted, 1) << "the log copy is marked done";
-  EXPECT_EQ(Sched()[test::kMeeting - 1].second.ItemFlags & 4, 0);
+  EXPECT_EQ(Sched()[test::kMeeting - 1].second.ItemFlags & ifZipped, 0);
   EXPECT_EQ(State.CommandKey, 'Z');
 }
 

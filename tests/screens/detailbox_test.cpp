@@ -8,6 +8,7 @@
 #include "core/calfiles.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/shared.h"
 #include "events/eventtypes.h"
 #include "platform/files.h"
@@ -136,14 +137,14 @@ class DetailTextTest : public testing::Test {
   void SetUp() override {
     InitMainConfig();
     MainConfig.EmployeeInitials[0] = "ABC";
-    Tables.EventTypeNames[15] = "Work clock";
+    Tables.EventTypeNames[etWorkClock - 1] = "Work clock";
     State.SelectedDay = day_;
     path_ = platform::DataFilePath(dir_.str(), "SCHED.DAF");
   }
   void TearDown() override {
     State = TStartupState{};
     MainConfig = TMainConfig{};
-    Tables.EventTypeNames[15] = "";
+    Tables.EventTypeNames[etWorkClock - 1] = "";
   }
   int32_t Add(const TEventRecord& rec) {
     int32_t n = 0;

@@ -17,6 +17,7 @@
 #include "core/dates.h"
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/startup.h"
@@ -484,7 +485,7 @@ TEST_F(DragDropWindowTest, ADragAndAnotherStationsStrikeOutOfOneEventBothStay) {
   const TEventRecord r = Record(n);
   EXPECT_EQ(r.BeginDate, day);
   EXPECT_EQ(r.BeginTime, 900);
-  EXPECT_EQ((r.ItemFlags & 2) != 0, struck % 2 == 1);
+  EXPECT_EQ((r.ItemFlags & ifCompleted) != 0, struck % 2 == 1);
   EXPECT_EQ(test::CalSetDisagreements(Paths.SchedPath.str()), std::vector<std::string>{});
 }
 

@@ -18,6 +18,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
@@ -332,7 +333,7 @@ TEST_F(EventClipboardTest, ThePopupMenuStrikesOutHighlightsAndShowsTheProject) {
     for (size_t k = 0; k < items.size(); ++k) c->TextOut(at.X + 20, at.Y + 3 + lineH * int(k) + 3, items[k]);
     EXPECT_TRUE(image->SaveToFile(test::TestImagePath("main-window-day-popup.png").string()));
   }
-  EXPECT_EQ(Record(n).ItemFlags & 2, 2);
+  EXPECT_EQ(Record(n).ItemFlags & ifCompleted, 2);
   // Highlight is a bit of its own; strike-out twice restores the event.
   WriterState.SelectedRecNum = n;
   w->PopMenuCloneClick(w->popMenuHighlight);
@@ -361,7 +362,7 @@ TEST_F(EventClipboardTest, ThePopupMenuStrikesOutHighlightsAndShowsTheProject) {
   EXPECT_FALSE(Command.CommandRunning);
   WriterState.SelectedRecNum = n;
   w->PopMenuZip->Click();
-  EXPECT_EQ(Record(n).ItemFlags & 4, 4);
+  EXPECT_EQ(Record(n).ItemFlags & ifZipped, 4);
   int32_t logged = 0;
   ASSERT_TRUE(CalRecordCount(LogFilePath(Paths.DataDir.view(), 2024, 3), logged).ok());
   EXPECT_EQ(logged, 2);  // record 0 and the copy

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -192,7 +193,7 @@ class EventCommandTest : public CommandPatternTest {
     RecurringListMode = false;
     TimeSlipEventNum = 0;
     links_.DayScreen = [this] {
-      passes.push_back(std::string("day ") + (State.CommandKey == 13 ? std::string("13") : std::string(1, State.CommandKey)));
+      passes.push_back(std::string("day ") + (State.CommandKey == ckShowDay ? std::string("13") : std::string(1, State.CommandKey)));
       if (!queueInDayScreen.empty()) {
         Command.QueuedCommandKey = queueInDayScreen[0];
         queueInDayScreen.clear();

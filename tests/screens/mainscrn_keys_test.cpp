@@ -9,6 +9,7 @@
 #include "core/calfiles.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/shared.h"

@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/startup.h"
@@ -668,7 +669,7 @@ TEST_F(MainTimerTest, EventImportAtStartAppendsUnderTheLockWhileAnotherStationAp
       ClearEventRecord(rec);
       rec.BeginDate = int16_t(today_ + i % 5);
       rec.EndDate = rec.BeginDate;
-      rec.EventType = EventTypeLetter(2);
+      rec.EventType = EventTypeLetter(etMeeting);
       rec.Description[0] = "Imported " + std::to_string(i);
       text += EventCsvText(rec, rec.BeginDate, false);
     }
@@ -823,7 +824,7 @@ TEST_F(MainTimerTest, ImportsAtStartTellTheirTallyAndKeepAFileWithRejectedLines)
     TEventRecord rec;
     ClearEventRecord(rec);
     rec.BeginDate = rec.EndDate = int16_t(today_ + 1);
-    rec.EventType = EventTypeLetter(2);
+    rec.EventType = EventTypeLetter(etMeeting);
     rec.Description[0] = tag;
     return EventCsvText(rec, rec.BeginDate, true);
   };

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "core/clvdlg.h"
+#include "core/kinds.h"
 #include "core/locks.h"
 #include "core/texts.h"
 #include "core/textutil.h"
@@ -449,11 +450,11 @@ class Station {
       return;
     }
     TEventRecord rec;
-    if (!ReadSched(item.recnum, rec) || rec.Description[0].str() != item.tag || (rec.ItemFlags & 4) == 0) {
+    if (!ReadSched(item.recnum, rec) || rec.Description[0].str() != item.tag || (rec.ItemFlags & ifZipped) == 0) {
       Unlock("SCHED");
       return Bad("schedule record " + std::to_string(item.recnum) + " is not the zipped " + item.tag);
     }
-    rec.ItemFlags = uint8_t(rec.ItemFlags & ~4);
+    rec.ItemFlags = uint8_t(rec.ItemFlags & ~ifZipped);
     Records.EventRec = rec;
     const bool written = WriteCalRecord(Paths.SchedPath.view(), item.recnum, "TUZ").ok();
     Unlock("SCHED");
