@@ -320,10 +320,10 @@ TMainUserPasswordDlg::TMainUserPasswordDlg(TComponent* AOwner) : TForm(AOwner) {
   SetClientWidth(320);
   SetClientHeight(110);
   SetCaption(Paths.ProgramTitle.empty() ? std::string(kProgramTitle) : Paths.ProgramTitle.str());
-  Label1 = new TLabel(this);
-  Label1->SetParent(this);
-  Label1->SetBounds(12, 10, 296, 20);
-  Label1->SetCaption(calvenor::GetText(2280));
+  PromptLabel = new TLabel(this);
+  PromptLabel->SetParent(this);
+  PromptLabel->SetBounds(12, 10, 296, 20);
+  PromptLabel->SetCaption(calvenor::GetText(2280));
   PasWrd = new TEdit(this);
   PasWrd->SetParent(this);
   PasWrd->SetBounds(12, 36, 296, 24);

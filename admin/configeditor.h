@@ -256,7 +256,7 @@ class TCustom : public platform::TForm {
 class TMainUserPasswordDlg : public platform::TForm {
  public:
   explicit TMainUserPasswordDlg(platform::TComponent* AOwner);
-  platform::TLabel* Label1;
+  platform::TLabel* PromptLabel;
   platform::TEdit* PasWrd;
   platform::TButton* OKbtn;
   platform::TButton* CancelBtn;

@@ -72,12 +72,12 @@ TPhoneDial::TPhoneDial(platform::TComponent* AOwner) : TForm(AOwner) {
 
   ModemPortBox = new TGroupBox(this);
   ModemPortBox->SetBounds(12, 8, 130, 128);
-  Com1 = new TRadioButton(ModemPortBox);
-  Com2 = new TRadioButton(ModemPortBox);
-  Com3 = new TRadioButton(ModemPortBox);
-  Com4 = new TRadioButton(ModemPortBox);
+  ModemPort1 = new TRadioButton(ModemPortBox);
+  ModemPort2 = new TRadioButton(ModemPortBox);
+  ModemPort3 = new TRadioButton(ModemPortBox);
+  ModemPort4 = new TRadioButton(ModemPortBox);
   int top = 22;
-  for (TRadioButton* r : {Com1, Com2, Com3, Com4}) {
+  for (TRadioButton* r : {ModemPort1, ModemPort2, ModemPort3, ModemPort4}) {
     r->SetBounds(12, top, 100, 20);
     top += 24;
   }
@@ -213,10 +213,10 @@ void TPhoneDial::FormShow(platform::TObject*) {
 
   SetCaption(calvenor::GetText(1367));
   ModemPortBox->SetCaption(calvenor::GetText(1366));
-  Com1->SetCaption(calvenor::GetText(1368));
-  Com2->SetCaption(calvenor::GetText(1369));
-  Com3->SetCaption(calvenor::GetText(1370));
-  Com4->SetCaption(calvenor::GetText(1371));
+  ModemPort1->SetCaption(calvenor::GetText(1368));
+  ModemPort2->SetCaption(calvenor::GetText(1369));
+  ModemPort3->SetCaption(calvenor::GetText(1370));
+  ModemPort4->SetCaption(calvenor::GetText(1371));
   PrefixLabel->SetCaption(calvenor::GetText(1365));
   OKbtn->SetCaption(calvenor::GetText(29));
   Tone->SetCaption(calvenor::GetText(1372));
@@ -224,10 +224,10 @@ void TPhoneDial::FormShow(platform::TObject*) {
   for (platform::TControl* c : std::initializer_list<platform::TControl*>{ModemPortBox, Prefix, PrefixLabel,
                                                                           DialModePanel, OKbtn})
     c->Show();
-  Com1->SetChecked(true);
-  if (PersonalConfig.DialPort == '2') Com2->SetChecked(true);
-  if (PersonalConfig.DialPort == '3') Com3->SetChecked(true);
-  if (PersonalConfig.DialPort == '4') Com4->SetChecked(true);
+  ModemPort1->SetChecked(true);
+  if (PersonalConfig.DialPort == '2') ModemPort2->SetChecked(true);
+  if (PersonalConfig.DialPort == '3') ModemPort3->SetChecked(true);
+  if (PersonalConfig.DialPort == '4') ModemPort4->SetChecked(true);
   if (PersonalConfig.DialTone == 'T') Tone->SetChecked(true);
   else Pulse->SetChecked(true);
   Prefix->SetText(PersonalConfig.DialPrefix.str());
@@ -236,9 +236,9 @@ void TPhoneDial::FormShow(platform::TObject*) {
 
 void TPhoneDial::OKbtnClick(platform::TObject*) {
   char port = '1';
-  if (Com2->Checked()) port = '2';
-  if (Com3->Checked()) port = '3';
-  if (Com4->Checked()) port = '4';
+  if (ModemPort2->Checked()) port = '2';
+  if (ModemPort3->Checked()) port = '3';
+  if (ModemPort4->Checked()) port = '4';
   PersonalConfig.DialPort = port;
   PersonalConfig.DialTone = Tone->Checked() ? 'T' : 'P';
   PersonalConfig.DialPrefix = Prefix->GetText();

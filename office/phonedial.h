@@ -51,10 +51,10 @@ class TPhoneDial : public platform::TForm {
   platform::TButton* HangUpBtn;
   platform::TLabel* Label1;
   platform::TGroupBox* ModemPortBox;
-  platform::TRadioButton* Com1;
-  platform::TRadioButton* Com2;
-  platform::TRadioButton* Com3;
-  platform::TRadioButton* Com4;
+  platform::TRadioButton* ModemPort1;  // the serial port the modem is on: ports 1 to 4
+  platform::TRadioButton* ModemPort2;
+  platform::TRadioButton* ModemPort3;
+  platform::TRadioButton* ModemPort4;
   platform::TPanel* DialModePanel;  // holds Tone and Pulse
   platform::TRadioButton* Tone;
   platform::TRadioButton* Pulse;

@@ -180,13 +180,13 @@ TEST_F(PhoneDialTest, WithoutAPortTheSettingsShowAndOkStoresThem) {
   Dial("555-1234", [&](TPhoneDial& d) {
     EXPECT_FALSE(d.Dialling());
     EXPECT_EQ(d.Caption(), GetText(1367));
-    EXPECT_TRUE(d.Com1->Checked());
+    EXPECT_TRUE(d.ModemPort1->Checked());
     EXPECT_TRUE(d.Tone->Checked());
     EXPECT_EQ(d.Prefix->GetText(), "9");
     EXPECT_FALSE(d.HangUpBtn->Visible());
     EXPECT_TRUE(d.OKbtn->Visible());
     EXPECT_TRUE(d.SaveFormImage(test::TestImagePath("phone-dial-settings.png").string()));
-    d.Com3->SetChecked(true);
+    d.ModemPort3->SetChecked(true);
     d.Pulse->SetChecked(true);
     d.Prefix->SetText("0,");
     platform::SimulateClick(d.OKbtn, 5, 5);
@@ -202,7 +202,7 @@ TEST_F(PhoneDialTest, WithoutAPortTheSettingsShowAndOkStoresThem) {
   test::TestUi ui;
   ui.Form("TPhoneDial", [](TForm& f) {
     auto& d = static_cast<TPhoneDial&>(f);
-    EXPECT_TRUE(d.Com3->Checked());
+    EXPECT_TRUE(d.ModemPort3->Checked());
     EXPECT_TRUE(d.Pulse->Checked());
     f.SetModalResult(platform::mrCancel);
   });
