@@ -17,6 +17,7 @@
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "core/usehtmlhelp.h"
+#include "core/windowplace.h"
 #include "platform/dialogs.h"
 #include "platform/keys.h"
 
@@ -237,10 +238,10 @@ void TAccounts::FormShow(TObject*) {
   CheckBox1->SetChecked(false);
   width_ = 359;
   height_ = 326;
-  const WindowPlace3& place = PersonalConfig.AccountsWindow;
-  if (place[0] != 0) {
-    height_ = place[0];
-    SetBounds(place[2], place[1], width_, height_);
+  const TPlaceKeeper place(PersonalConfig.AccountsWindow, kHeightTopLeft);
+  if (place.Height() != 0) {
+    height_ = place.Height();
+    SetBounds(place.Left(), place.Top(), width_, height_);
   } else {
     SetBounds(State.DeskLeft + int(State.DeskWidth * 0.5 - 178), State.DeskTop + int(State.DeskHeight * 0.5 - 138),
               width_, height_);
@@ -433,15 +434,15 @@ void TAccounts::OKBtnClick(TObject* Sender) {
 }
 
 void TAccounts::Timer1Timer(TObject*) {
-  WindowPlace3& place = PersonalConfig.AccountsWindow;
-  if (Width() == width_ && Height() == place[0] && Top() == place[1] && Left() == place[2]) return;
+  TPlaceKeeper place(PersonalConfig.AccountsWindow, kHeightTopLeft);
+  if (Width() == width_ && Height() == place.Height() && Top() == place.Top() && Left() == place.Left()) return;
   height_ = Height();
-  place[1] = int16_t(Top());
-  place[2] = int16_t(Left());
+  place.SetTop(Top());
+  place.SetLeft(Left());
   SetBounds(Left(), Top(), width_, height_);
   acctGrid->SetBounds(2, 58, Width() - 11, Height() - 116);
   LayoutAccountButtons();
-  place[0] = int16_t(height_);
+  place.SetHeight(height_);
   if (!State.CompactMode) (void)WritePersonalConfig();
 }
 

@@ -20,6 +20,7 @@
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "core/usehtmlhelp.h"
+#include "core/windowplace.h"
 #include "events/eventtypes.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
@@ -298,13 +299,13 @@ void TCategories::FormShow(TObject*) {
   catgrid->SetRowCount(kCategoryGridRows);
   const int widths[] = {74, 200, 31, 80, 80, 46, 50, 31, 0};  // the colour letter is not shown
   for (int c = 0; c < kCategoryCols; ++c) catgrid->SetColWidths(c, widths[c]);
-  const WindowPlace4& place = PersonalConfig.CategoriesWindow;
+  const TPlaceKeeper place(PersonalConfig.CategoriesWindow, kWidthHeightTopLeft);
   width_ = 632;
   height_ = 304;
-  if (place[1] != 0) {
-    width_ = place[0];
-    height_ = place[1];
-    SetBounds(place[3], place[2], width_, height_);
+  if (place.Height() != 0) {
+    width_ = place.Width();
+    height_ = place.Height();
+    SetBounds(place.Left(), place.Top(), width_, height_);
   } else {
     SetBounds(State.DeskLeft + int(State.DeskWidth * 0.5 - 315), State.DeskTop + int(State.DeskHeight * 0.5 - 148),
               width_, height_);
@@ -606,19 +607,19 @@ void TCategories::OKBtnClick(TObject* Sender) {
 
 void TCategories::Timer1Timer(TObject*) {
   if (State.CompactMode || !shown_) return;
-  WindowPlace4& place = PersonalConfig.CategoriesWindow;
-  if (Width() == width_ && Height() == height_ && Top() == place[2] && Left() == place[3]) return;
+  TPlaceKeeper place(PersonalConfig.CategoriesWindow, kWidthHeightTopLeft);
+  if (Width() == width_ && Height() == height_ && Top() == place.Top() && Left() == place.Left()) return;
   width_ = 632;
   height_ = Height();
-  place[2] = int16_t(Top());
-  place[3] = int16_t(Left());
+  place.SetTop(Top());
+  place.SetLeft(Left());
   SetBounds(Left(), Top(), width_, height_);
   PlaceGrid();
   OKbtn->SetLeft(Width() - OKbtn->Width() - 12);
   CancelBtn->SetLeft(Width() - 2 * OKbtn->Width() - 20);
   colorBtn->SetLeft(CancelBtn->Left() - colorBtn->Width() - 8);
-  place[0] = int16_t(width_);
-  place[1] = int16_t(height_);
+  place.SetWidth(width_);
+  place.SetHeight(height_);
   (void)WritePersonalConfig();
 }
 

@@ -13,6 +13,7 @@
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "core/windowplace.h"
 #include "events/schdedit.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
@@ -162,12 +163,12 @@ void TEditForm::FormShow(platform::TObject*) {
   SetScaled(State.FormsScaled);
   SetAutoScroll(false);
   EditorOpener.OpenScreens |= kOpenScreenBit;
-  const WindowPlace4& place = PersonalConfig.EditorWindow;  // top, left, width, height
+  const TPlaceKeeper place(PersonalConfig.EditorWindow, kTopLeftWidthHeight);
   if (NoteMode > 0 && !State.CompactMode) {
-    if (place[0] == 0)
+    if (place.Top() == 0)
       SetBounds(State.DeskLeft + 35, State.DeskTop + 25, State.DeskWidth - 70, State.DeskHeight - 70);
     else
-      SetBounds(place[1], place[0], place[2], place[3]);
+      SetBounds(place.Left(), place.Top(), place.Width(), place.Height());
   } else {
     SetBounds(State.DeskLeft, State.DeskTop, State.DeskWidth, State.DeskHeight);
   }
@@ -437,7 +438,7 @@ void TEditForm::Timer1Timer(platform::TObject*) {
   lastHeight_ = Height();
   LayOut();
   if (NoteMode > 0)
-    PersonalConfig.EditorWindow = {int16_t(Top()), int16_t(Left()), int16_t(Width()), int16_t(Height())};
+    TPlaceKeeper(PersonalConfig.EditorWindow, kTopLeftWidthHeight).Keep({Left(), Top(), Width(), Height()});
 }
 
 void RunFormatFileEditor(const std::string& path, char kind, int noteMode, int employee) {

@@ -26,6 +26,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "core/windowplace.h"
 #include "events/eventtypes.h"
 #include "events/schdedit.h"
 #include "events/writer.h"
@@ -314,8 +315,8 @@ void TListProject::FormShow(TObject*) {
   CompactListWindow = State.CompactMode && PersonalConfig.ScreenWidthLimit < 620;
   // The window's place: the one the listing windows share, unless none is
   // stored or the main window is compact.
-  const auto& place = PersonalConfig.ListWindow;
-  if (place[3] != 0 && !State.CompactMode) SetBounds(place[0], place[1], place[2], place[3]);
+  const TPlaceKeeper place(PersonalConfig.ListWindow, kLeftTopWidthHeight);
+  if (place.Height() != 0 && !State.CompactMode) SetBounds(place.Left(), place.Top(), place.Width(), place.Height());
   else SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, Width(), Height());
   LayOutList();
   // Captions.
@@ -931,10 +932,11 @@ void TListProject::Timer1Timer(TObject*) {
     }
   }
   if (CompactListWindow || !ListWindowReady || ModalResult() != mrNone) return;
-  auto& place = PersonalConfig.ListWindow;
-  const std::array<int16_t, 4> now{int16_t(Left()), int16_t(Top()), int16_t(Width()), int16_t(Height())};
-  if (place == now) return;
-  place = now;
+  TPlaceKeeper place(PersonalConfig.ListWindow, kLeftTopWidthHeight);
+  if (place.Left() == int16_t(Left()) && place.Top() == int16_t(Top()) && place.Width() == int16_t(Width()) &&
+      place.Height() == int16_t(Height()))
+    return;
+  place.Keep({Left(), Top(), Width(), Height()});
   (void)WritePersonalConfig();
   LayOutList();
 }

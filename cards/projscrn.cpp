@@ -19,6 +19,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "core/windowplace.h"
 #include "events/eventtypes.h"
 #include "events/plans.h"
 #include "events/schdedit.h"
@@ -265,8 +266,8 @@ void TProjectScreen::FormShow(TObject*) {
   SetScaled(State.FormsScaled);
   EditorOpener.EditAccepted = false;
   PickTagRequest = false;
-  const WindowPlace3& place = PersonalConfig.CardPickWindow;
-  if (place[0] != 0) SetBounds(place[2], place[1], kPickWidth, place[0]);
+  const TPlaceKeeper place(PersonalConfig.CardPickWindow, kHeightTopLeft);
+  if (place.Height() != 0) SetBounds(place.Left(), place.Top(), kPickWidth, place.Height());
   else SetBounds(State.DeskLeft + (State.DeskWidth - kPickWidth) / 2, State.DeskTop, kPickWidth, 480);
   EditList->SetBounds(0, 111, ClientWidth(), std::max(ClientHeight() - 111 - 60, 60));
   OKbtn->SetTop(EditList->Top() + EditList->Height() + 8);
@@ -754,8 +755,8 @@ void TProjectScreen::ShowProjDetail(int y) {
 
 void TProjectScreen::Timer1Timer(TObject*) {
   if (!Visible() || State.CompactMode) return;
-  WindowPlace3& place = PersonalConfig.CardPickWindow;
-  if (Width() == kPickWidth && place[0] == Height() && place[1] == Top() && place[2] == Left()) return;
+  TPlaceKeeper place(PersonalConfig.CardPickWindow, kHeightTopLeft);
+  if (Width() == kPickWidth && place.Height() == Height() && place.Top() == Top() && place.Left() == Left()) return;
   SetBounds(Left(), Top(), kPickWidth, Height());
   place.Keep({Left(), Top(), 0, Height()});
   EditList->SetBounds(0, 111, ClientWidth(), std::max(ClientHeight() - 111 - 60, 60));

@@ -167,8 +167,9 @@ struct TMainConfig {
 // ---------------------------------------------------------------------------
 // TPersonalConfig (CFG<initials>.DAF, one record)
 
-// A window place of the personal record: left, top, width, height (a few
-// windows keep only the first three).
+// A window place of the personal record: four or three int16 slots, in an
+// order of the window's own (the window keeps no width when it has only
+// three); core/windowplace.h reads and stores them by name.
 using WindowPlace4 = std::array<int16_t, 4>;
 using WindowPlace3 = std::array<int16_t, 3>;
 
@@ -249,22 +250,22 @@ struct TPersonalConfig {
   int16_t CalcTapeLines = 0;       // calculator tape setting ("/CL=")
   std::array<int32_t, 17> TypeColors{};  // colours of the 17 event types
   uint8_t ColorByEmployee = 0;     // colour events by employee instead of by type
-  WindowPlace4 BoardWindow{};
+  WindowPlace4 BoardWindow{};      // kWidthHeightTopLeft
   uint8_t RememberedScreenState = 0;  // the main window returns to layout state 2
   uint8_t PartitionChanged = 0;
   uint8_t PicsInSquares = 0;       // pictures in the day squares
   uint8_t ChristmasEaster = 0;     // show Christmas and Easter
   ShortString<60> ExportFrom;
   ShortString<60> ExportTo;
-  WindowPlace4 InfobaseWindow{};
-  WindowPlace4 ListWindow{};
-  WindowPlace4 CategoriesWindow{};
-  WindowPlace4 PlanWindow{};
-  WindowPlace3 AccountsWindow{};
-  WindowPlace3 DayScreenWindow{};
-  WindowPlace3 CardPickWindow{};
-  WindowPlace4 EditorWindow{};
-  WindowPlace3 CalculatorWindow{};
+  WindowPlace4 InfobaseWindow{};   // kWidthHeightTopLeft
+  WindowPlace4 ListWindow{};       // kLeftTopWidthHeight (shared by the listing windows)
+  WindowPlace4 CategoriesWindow{}; // kWidthHeightTopLeft
+  WindowPlace4 PlanWindow{};       // kWidthHeightTopLeft
+  WindowPlace3 AccountsWindow{};   // kHeightTopLeft
+  WindowPlace3 DayScreenWindow{};  // kHeightTopLeft
+  WindowPlace3 CardPickWindow{};   // kHeightTopLeft
+  WindowPlace4 EditorWindow{};     // kTopLeftWidthHeight (the format file editor)
+  WindowPlace3 CalculatorWindow{}; // kTopLeftHeight
   int16_t ScreenHeightLimit = 0;   // usable screen height ("/PDH=")
   int16_t ScreenWidthLimit = 0;    // usable screen width ("/PDW=")
   int16_t ScreenTop = 0;           // top of the usable screen ("/PDT=")

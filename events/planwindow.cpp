@@ -17,6 +17,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "core/windowplace.h"
 #include "events/dayscan.h"
 #include "events/eventtypes.h"
 #include "events/recur.h"
@@ -243,12 +244,12 @@ void TPlan::FormShow(platform::TObject*) {
   planName_.clear();
   CardChangedByPlan = 0;
 
-  const WindowPlace4& place = PersonalConfig.PlanWindow;  // width, height, top, left
-  if (State.CompactMode || place[1] == 0)
+  const TPlaceKeeper place(PersonalConfig.PlanWindow, kWidthHeightTopLeft);
+  if (State.CompactMode || place.Height() == 0)
     SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, std::max(EditorOpener.FormAreaWidth, 400),
               std::max(EditorOpener.FormAreaHeight, 300));
   else
-    SetBounds(place[3], place[2], place[0], place[1]);
+    SetBounds(place.Left(), place.Top(), place.Width(), place.Height());
   SetColor(platform::clBtnFace);
 
   PlanFile->SetCaption(calvenor::GetText(721));
@@ -675,7 +676,7 @@ void TPlan::Timer1Timer(platform::TObject*) {
   lastTop_ = Top();
   lastLeft_ = Left();
   Relayout();
-  PersonalConfig.PlanWindow = {int16_t(lastWidth_), int16_t(lastHeight_), int16_t(lastTop_), int16_t(lastLeft_)};
+  TPlaceKeeper(PersonalConfig.PlanWindow, kWidthHeightTopLeft).Keep({lastLeft_, lastTop_, lastWidth_, lastHeight_});
   (void)WritePersonalConfig();
 }
 

@@ -21,6 +21,7 @@
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "cards/editor.h"
+#include "core/windowplace.h"
 #include "events/alarms.h"
 #include "events/eventtypes.h"
 #include "events/notices.h"
@@ -127,11 +128,11 @@ TBoardPlace BoardWindowPlace(const TBoardPlaceInput& in) {
   const int design = RoundHalfEven(kDesignWidth * s);
   p.Height = RoundHalfEven((in.DeskHeight - 80 * s - 2 * in.FontHeightExtra) * s + in.FrameHeightExtra);
   p.Width = design;
-  if (in.Stored[0] > 0) p.Width = in.Stored[0];
-  if (in.Stored[1] > 0) p.Height = in.Stored[1];
-  if (in.Stored[3] != 0) {
-    p.Left = in.Stored[3];
-    p.Top = in.Stored[2];
+  if (in.Stored.Width > 0) p.Width = in.Stored.Width;
+  if (in.Stored.Height > 0) p.Height = in.Stored.Height;
+  if (in.Stored.Left != 0) {
+    p.Left = in.Stored.Left;
+    p.Top = in.Stored.Top;
     return p;
   }
   p.Left = in.DeskLeft + RoundHalfEven((in.DeskWidth - design - 4 * s) / 2 + 4 * s);
@@ -345,7 +346,7 @@ void TBulBrd::FormShow(platform::TObject*) {
   in.DeskHeight = State.DeskHeight;
   in.FontHeightExtra = State.FontHeightExtra;
   in.FrameHeightExtra = State.FrameHeightExtra;
-  in.Stored = PersonalConfig.BoardWindow;
+  in.Stored = TPlaceKeeper(PersonalConfig.BoardWindow, kWidthHeightTopLeft).Place();
   in.Compact = State.CompactMode;
   in.AreaLeft = EditorOpener.FormAreaLeft;
   in.AreaTop = EditorOpener.FormAreaTop;
@@ -1127,8 +1128,8 @@ void TBulBrd::Timer1Timer(platform::TObject*) {
 
 void TBulBrd::Timer2Timer(platform::TObject*) {
   if (BoardAlertPending && BoardShowing) PlayBoardAlert();
-  WindowPlace4& kept = PersonalConfig.BoardWindow;
-  if (Width() == kept[0] && Height() == kept[1] && Top() == kept[2] && Left() == kept[3]) return;
+  TPlaceKeeper kept(PersonalConfig.BoardWindow, kWidthHeightTopLeft);
+  if (Width() == kept.Width() && Height() == kept.Height() && Top() == kept.Top() && Left() == kept.Left()) return;
   if (!shownOnce_ || State.CompactMode) return;
   const int maxWidth = RoundHalfEven(kDesignWidth * BoardScale);
   if (Width() > maxWidth) SetBounds(Left(), Top(), maxWidth, Height());

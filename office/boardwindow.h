@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/windowplace.h"
 #include "office/boardlist.h"
 #include "office/inout.h"
 #include "platform/forms.h"
@@ -82,7 +83,7 @@ struct TBoardPlaceInput {
   double Scale = 1.0;
   int DeskLeft = 0, DeskTop = 0, DeskWidth = 640, DeskHeight = 480;
   int FontHeightExtra = 0, FrameHeightExtra = 8;
-  WindowPlace4 Stored{};  // width, height, top, left; left 0 = none kept
+  TWindowPlace Stored{};  // the place kept; left 0 = none kept
   bool Compact = false;
   int AreaLeft = 0, AreaTop = 0, AreaWidth = 640, AreaHeight = 480;
 };

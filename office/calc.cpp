@@ -15,6 +15,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "core/textutil.h"
+#include "core/windowplace.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -426,12 +427,12 @@ void TCalculator::FormShow(platform::TObject*) {
   tape_.OnLineEntered = [this](const std::string& line) { PrintEnteredLine(line); };
   calcGrid->SetRowCount(rows);
 
-  const WindowPlace3& place = PersonalConfig.CalculatorWindow;
+  const TPlaceKeeper place(PersonalConfig.CalculatorWindow, kTopLeftHeight);
   SetWidth(kWidth);
-  if (place[2] > 0) {
-    SetTop(place[0]);
-    SetLeft(place[1]);
-    SetHeight(place[2]);
+  if (place.Height() > 0) {
+    SetTop(place.Top());
+    SetLeft(place.Left());
+    SetHeight(place.Height());
   } else {
     SetHeight(kDefaultHeight);
     SetLeft(int(State.DeskLeft + (State.DeskWidth / 2.0 - 80)));
@@ -816,8 +817,8 @@ void TCalculator::CancelBtnClick(platform::TObject*) {
 }
 
 void TCalculator::Timer1Timer(platform::TObject*) {
-  WindowPlace3& place = PersonalConfig.CalculatorWindow;
-  if (Width() == kWidth && Height() == place[2] && Top() == place[0] && Left() == place[1]) return;
+  TPlaceKeeper place(PersonalConfig.CalculatorWindow, kTopLeftHeight);
+  if (Width() == kWidth && Height() == place.Height() && Top() == place.Top() && Left() == place.Left()) return;
   SetWidth(kWidth);
   place.Keep({Left(), Top(), 0, Height()});
   calcGrid->SetHeight(std::max(Height() - 134, 40));

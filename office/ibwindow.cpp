@@ -22,6 +22,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "core/windowplace.h"
 #include "events/findevent.h"
 #include "events/moves.h"
 #include "office/ibedit.h"
@@ -270,9 +271,9 @@ void Tinfobase::PaintHeader() {
 
 void Tinfobase::FormShow(platform::TObject*) {
   try {
-    const auto& place = PersonalConfig.InfobaseWindow;  // width, height, top, left
-    if (place[1] != 0) {
-      SetBounds(place[3], place[2], place[0], place[1]);
+    const TPlaceKeeper place(PersonalConfig.InfobaseWindow, kWidthHeightTopLeft);
+    if (place.Height() != 0) {
+      SetBounds(place.Left(), place.Top(), place.Width(), place.Height());
     } else {
       const int w = 636, h = 453 + State.FontHeightExtra + State.FrameHeightExtra;
       SetBounds(State.DeskLeft + (State.DeskWidth - w) / 2, State.DeskTop + (State.DeskHeight - h) / 2 + 11, w, h);
@@ -750,12 +751,12 @@ void Tinfobase::filePrintClick(platform::TObject* Sender) {
 
 void Tinfobase::Timer1Timer(platform::TObject*) {
   if (Width() == lastW_ && Height() == lastH_ && Top() == lastT_ && Left() == lastL_) return;
-  auto& place = PersonalConfig.InfobaseWindow;
-  place[3] = int16_t(Left());
-  place[2] = int16_t(Top());
+  TPlaceKeeper place(PersonalConfig.InfobaseWindow, kWidthHeightTopLeft);
+  place.SetLeft(Left());
+  place.SetTop(Top());
   LayOut();
-  place[0] = int16_t(Width());
-  place[1] = int16_t(Height());
+  place.SetWidth(Width());
+  place.SetHeight(Height());
   lastW_ = Width(), lastH_ = Height(), lastT_ = Top(), lastL_ = Left();
   if (!State.CompactMode) (void)WritePersonalConfig();
 }

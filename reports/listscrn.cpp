@@ -21,6 +21,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "core/windowplace.h"
 #include "events/alarms.h"
 #include "events/eventtypes.h"
 #include "events/findevent.h"
@@ -263,16 +264,15 @@ void TListScreen::FormShow(TObject*) {
     borrowed_ = true;
     savedLogMode_ = State.LogMode;
     // The window's place: the stored one, or the form area.
-    const auto& place = PersonalConfig.ListWindow;
+    const TPlaceKeeper place(PersonalConfig.ListWindow, kLeftTopWidthHeight);
     ListFrameWidth = EditorOpener.FormAreaWidth + 12;
     ListFrameHeight = EditorOpener.FormAreaHeight;
-    // Stored as left, top, width and height.
-    if (place[3] == 0 || State.CompactMode) {
+    if (place.Height() == 0 || State.CompactMode) {
       SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, ListFrameWidth - 12, ListFrameHeight);
     } else {
-      ListFrameWidth = place[2];
-      ListFrameHeight = place[3];
-      SetBounds(place[0], place[1], ListFrameWidth, ListFrameHeight);
+      ListFrameWidth = place.Width();
+      ListFrameHeight = place.Height();
+      SetBounds(place.Left(), place.Top(), ListFrameWidth, ListFrameHeight);
     }
     PlaceControls();
   }
@@ -971,16 +971,16 @@ void TListScreen::Timer1Timer(TObject*) {
   }
   TimerMessageShowing = false;
   if (Compact()) return;
-  auto& place = PersonalConfig.ListWindow;
-  if (Width() != ListFrameWidth || Height() != ListFrameHeight || Top() != place[1] || Left() != place[0]) {
+  TPlaceKeeper place(PersonalConfig.ListWindow, kLeftTopWidthHeight);
+  if (Width() != ListFrameWidth || Height() != ListFrameHeight || Top() != place.Top() || Left() != place.Left()) {
     ListFrameWidth = EditorOpener.FormAreaWidth + 12;
     ListFrameHeight = Height();
-    place[0] = int16_t(Left());
-    place[1] = int16_t(Top());
+    place.SetLeft(Left());
+    place.SetTop(Top());
     SetBounds(Left(), Top(), ListFrameWidth, ListFrameHeight);
     PlaceControls();
-    place[2] = int16_t(Width());
-    place[3] = int16_t(Height());
+    place.SetWidth(Width());
+    place.SetHeight(Height());
     (void)WritePersonalConfig();
   }
 }

@@ -22,6 +22,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "core/windowplace.h"
 #include "events/alarms.h"
 #include "events/eventtypes.h"
 #include "events/logzip.h"
@@ -446,13 +447,13 @@ void TProjSchedule::FormShow(TObject*) {
   EditorOpener.ClickedField = 0;
   SetCaption(Title() + " " + calvenor::GetText(32) + " " + Records.CardRec.CardId.str());
   OKbtn->SetCaption(calvenor::GetText(30));
-  const auto& place = PersonalConfig.ListWindow;
+  const TPlaceKeeper place(PersonalConfig.ListWindow, kLeftTopWidthHeight);
   frameWidth_ = EditorOpener.FormAreaWidth + 12;
   frameHeight_ = EditorOpener.FormAreaHeight;
-  if (place[3] != 0) {
-    frameWidth_ = place[2];
-    frameHeight_ = place[3];
-    SetBounds(place[0], place[1], frameWidth_, frameHeight_);
+  if (place.Height() != 0) {
+    frameWidth_ = place.Width();
+    frameHeight_ = place.Height();
+    SetBounds(place.Left(), place.Top(), frameWidth_, frameHeight_);
   } else {
     SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, frameWidth_, frameHeight_);
   }
@@ -751,16 +752,16 @@ void TProjSchedule::DelPressed(TObject*) {
 
 void TProjSchedule::Timer1Timer(TObject*) {
   if (!Shown) return;
-  auto& place = PersonalConfig.ListWindow;
-  if (Width() != frameWidth_ || Height() != frameHeight_ || Top() != place[1] || Left() != place[0]) {
+  TPlaceKeeper place(PersonalConfig.ListWindow, kLeftTopWidthHeight);
+  if (Width() != frameWidth_ || Height() != frameHeight_ || Top() != place.Top() || Left() != place.Left()) {
     frameWidth_ = EditorOpener.FormAreaWidth + 12;
     frameHeight_ = Height();
-    place[0] = int16_t(Left());
-    place[1] = int16_t(Top());
+    place.SetLeft(Left());
+    place.SetTop(Top());
     SetBounds(Left(), Top(), frameWidth_, frameHeight_);
     PlaceControls();
-    place[2] = int16_t(frameWidth_);
-    place[3] = int16_t(frameHeight_);
+    place.SetWidth(frameWidth_);
+    place.SetHeight(frameHeight_);
     if (!State.CompactMode) (void)WritePersonalConfig();
   }
 }

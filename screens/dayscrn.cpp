@@ -24,6 +24,7 @@
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "core/usehtmlhelp.h"
+#include "core/windowplace.h"
 #include "events/alarms.h"
 #include "events/billing.h"
 #include "events/conflicts.h"
@@ -510,12 +511,12 @@ void TDayScreen::FormShow(TObject*) {
   const auto& area = EditorOpener;
   formWidth_ = area.FormAreaWidth + 12;
   formHeight_ = area.FormAreaHeight;
-  const auto& place = PersonalConfig.DayScreenWindow;
-  if (place[0] == 0 || State.CompactMode)
+  const TPlaceKeeper place(PersonalConfig.DayScreenWindow, kHeightTopLeft);
+  if (place.Height() == 0 || State.CompactMode)
     SetBounds(area.FormAreaLeft, area.FormAreaTop, formWidth_, formHeight_);
   else {
-    formHeight_ = place[0];
-    SetBounds(place[2], place[1], formWidth_, formHeight_);
+    formHeight_ = place.Height();
+    SetBounds(place.Left(), place.Top(), formWidth_, formHeight_);
   }
   EditList->SetBounds(0, R(101 * s), formWidth_ - R(12 * s),
                       R(R(formHeight_ - State.FrameHeightExtra - State.FontHeightExtra - 145) * s));
@@ -1773,13 +1774,11 @@ void TDayScreen::FormKeyPress(TObject*, char& Key) {
 
 void TDayScreen::Timer1Timer(TObject*) {
   if (State.CompactMode) return;
-  auto& place = PersonalConfig.DayScreenWindow;
-  if (Width() == formWidth_ && Height() == formHeight_ && Top() == place[1] && Left() == place[2]) return;
+  TPlaceKeeper place(PersonalConfig.DayScreenWindow, kHeightTopLeft);
+  if (Width() == formWidth_ && Height() == formHeight_ && Top() == place.Top() && Left() == place.Left()) return;
   formHeight_ = Height();
-  place[0] = int16_t(formHeight_);
-  place[1] = int16_t(Top());
-  place[2] = int16_t(Left());
-  SetBounds(place[2], place[1], formWidth_, formHeight_);
+  place.Keep({Left(), Top(), 0, formHeight_});
+  SetBounds(place.Left(), place.Top(), formWidth_, formHeight_);
   EditList->SetHeight(R(formHeight_ - State.FrameHeightExtra - State.FontHeightExtra - 145));
   (void)WritePersonalConfig();
 }

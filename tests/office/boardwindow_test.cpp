@@ -134,7 +134,7 @@ TEST(BoardPlace, CentredAtFirstThenWhereTheUserLeftItAndTheFormAreaWhenCompact) 
   EXPECT_EQ(p.Height, 600 - 80 + 8);
   EXPECT_EQ(p.Left, 100 + (800 - 636 - 4) / 2 + 4);
   EXPECT_EQ(p.Top, 50 + 44);  // rnd(20.5 + 23)
-  in.Stored = {600, 400, 70, 90};
+  in.Stored = {.Left = 90, .Top = 70, .Width = 600, .Height = 400};
   p = BoardWindowPlace(in);
   EXPECT_EQ(p.Left, 90);
   EXPECT_EQ(p.Top, 70);
