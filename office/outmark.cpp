@@ -795,7 +795,7 @@ void TOutmarkBrd::FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform
   } else if (ctrl && Key == uint8_t(calcKey)) {
     State.CommandKey = 0;
     FormEntries.Calculator();
-    if (State.CommandKey == char(20) && from == Location) Location->PasteFromClipboard();
+    if (State.CommandKey == ckCalculatorTotal && from == Location) Location->PasteFromClipboard();
     Key = 0;
   } else if (from == ReturnDate && !State.FieldEdited && CalendarStepForKey(Key) != 0) {
     Calendar->StepCalendarDate(CalendarStepForKey(Key));

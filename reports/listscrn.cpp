@@ -104,7 +104,7 @@ bool ListLineBlank(const std::string& line) {
 }
 
 int HeaderClickSortOrder(int x, int reportType, bool ledger, bool log) {
-  if (reportType != 0 && reportType != 1 && reportType != 13) return -1;
+  if (reportType != hrListing && reportType != hrLogListing && reportType != hrQuickLocate) return -1;
   auto in = [x](int a, int b) { return x >= a && x <= b; };
   if (in(16, 74)) return 2;
   if (!ledger && (in(121, 154) || in(186, 229))) return (in(121, 154) && log && reportType == 0) ? 4 : 0;

@@ -102,13 +102,13 @@ TDayMode DayModeFor(char commandKey, const TDayScreenLinks& links) {
   if (links.CloneMode) return M::kClone;
   if (commandKey != 0 && commandKey == FirstOf(272)) return M::kDelete;
   if (commandKey != 0 && commandKey == FirstOf(269)) return M::kToDo;
-  if (commandKey == 13) return M::kView;
+  if (commandKey == ckShowDay) return M::kView;
   if (links.JobListMode) return M::kJobs;
   return M::kNone;
 }
 
 char DayCloseCommand(TDayMode mode, char commandKey, int32_t selectedRecNum, int32_t lastRecord) {
-  char key = 13;
+  char key = ckShowDay;
   switch (mode) {
     case M::kEdit: key = commandKey == SecondOf(56) ? commandKey : FirstOf(262); break;
     case M::kRecurring: key = SecondOf(56); break;

@@ -191,7 +191,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
     DayScreenLinks.KeepIndex = -1;
     DayScreenLinks.ReselectIndex = -1;
     const char key = State.CommandKey;
-    if (key == 13 || OneOf(key, {L.Edit, L.Tag, L.Recurring, L.ToDo, L.FreeTime}) || WriterState.ZipMode ||
+    if (key == ckShowDay || OneOf(key, {L.Edit, L.Tag, L.Recurring, L.ToDo, L.FreeTime}) || WriterState.ZipMode ||
         WriterState.CloneMode || Command.JobListMode || Command.ChequePickMode) {
       WriterState.SelectedRecNum = 0;
       ShowCommandForm(window, links.DayScreen);
