@@ -36,6 +36,7 @@
 #include "platform/dialogs.h"
 #include "platform/help.h"
 #include "platform/printer.h"
+#include "reports/listactions.h"
 #include "reports/listing.h"
 #include "reports/listrun.h"
 #include "reports/listtotals.h"
@@ -118,16 +119,7 @@ int HeaderClickSortOrder(int x, int reportType, bool ledger, bool log) {
   return -1;
 }
 
-std::string ListCopyText(const std::vector<std::string>& lines) {
-  constexpr size_t kBuffer = 8192;
-  std::string out;
-  for (const std::string& line : lines) {
-    const std::string piece = line.substr(0, std::min<size_t>(line.size(), 80)) + "\r\n";
-    if (out.size() + piece.size() + 1 > kBuffer) break;
-    out += piece;
-  }
-  return out;
-}
+std::string ListCopyText(const std::vector<std::string>& lines) { return ListLinesClipboardText(lines); }
 
 // ---------------------------------------------------------------------------
 // The window
@@ -670,15 +662,7 @@ void TListScreen::eventDetailMouseMove(TObject*, TShiftState, int, int) {
 // ---------------------------------------------------------------------------
 // Editing
 
-TEditorResult TListScreen::RunEditor(const TEditorRequest& request) {
-  try {
-    return RunEventEditor(request);
-  } catch (const std::exception& e) {
-    if (UpperCaseStr(e.what()).find(calvenor::GetText(1886)) != std::string::npos) ShowDialog(calvenor::GetText(1886), 0, calvenor::GetText(29));
-    if (SchedEdit != nullptr && SchedEdit->Visible()) SchedEdit->Close();
-  }
-  return {};
-}
+TEditorResult TListScreen::RunEditor(const TEditorRequest& request) { return RunListEditor(request, 0); }
 
 void TListScreen::RptListDblClick(TObject*) {
   if (!DataFilesReachable()) return;
@@ -751,13 +735,9 @@ void TListScreen::EditLine(int index) {
 void TListScreen::DelPressed(TObject*) {
   const int index = RptList->ItemIndex();
   if (index < 0 || !MayWrite()) return;
-  const std::vector<int> selected = SelectedIndexes();
-  for (int i : selected) {
-    const int32_t n = ListLineRecNum(Line(i));
-    if (ListLineBlank(Line(i)) || n == 0) continue;
-    (void)ToggleEventDone(n, 'M', false, State.SelectedDay, selected.size() > 1);
-    RepaintViews = 1;
-  }
+  std::vector<int32_t> recNums;
+  for (int i : SelectedIndexes()) recNums.push_back(ListLineBlank(Line(i)) ? 0 : ListLineRecNum(Line(i)));
+  if (ToggleListedDeletion(recNums, State.SelectedDay) > 0) RepaintViews = 1;
   RunReport();
   DataChanged = 0;
 }
@@ -792,46 +772,13 @@ void TListScreen::PopMenuCloneClick(TObject* Sender) {
     return;
   }
   if (!MayWrite()) return;
-  const bool clone = Sender == PopMenuClone;
-  State.NewItem = false;
-  WriterState.CloneMode = clone;
-  WriterState.ZipMode = !clone;
-  const int32_t n = std::abs(SelectedRecNum);
-  const std::string line = Line(RptList->ItemIndex());
-  bool viaEditor = clone;
-  if (!clone) {
-    TEventRecord rec;
-    if (n > 0 && ReadCalRecordInto(Paths.SchedPath.view(), n, rec, "MSPMA").ok()) {
-      const bool unzipping = IsZipped(rec);
-      if (PersonalConfig.ZipOption == 0 || unzipping) {
-        const TZipOutcome done = unzipping ? UnzipFromLog(n, "MSPMB") : ZipToLog(n, rec, Switches.ZipCategoryFill);
-        if (done == TZipOutcome::RecurringRefused)
-          ShowDialog(calvenor::GetText(1645) + calvenor::GetText(1646), 0, calvenor::GetText(29));
-      } else {
-        viaEditor = true;
-      }
-    }
-  }
-  if (viaEditor && n > 0) {
-    if (State.LogMode) {
-      const int32_t month = ListLineLogMonth(line);
-      if (month != 0) {
-        SetLogFileNames(month);
-        SelectCalendarFiles();
-      }
-    }
-    TEditorRequest request;
-    request.CommandKey = FirstLetter(262);
-    request.RecNum = n;
-    request.ZipMode = !clone;
-    request.CloneMode = clone;
-    request.KeepEntryPreset = true;
-    (void)RunEditor(request);
-  }
-  WriterState.CloneMode = false;
-  WriterState.ZipMode = false;
-  DataChanged = 0;
-  RepaintViews = 1;
+  TListZipCloneRequest request;
+  request.RecNum = SelectedRecNum;
+  request.Clone = Sender == PopMenuClone;
+  request.LogMonth = ListLineLogMonth(Line(RptList->ItemIndex()));
+  request.ZipThroughEditor = PersonalConfig.ZipOption != 0;
+  request.ReapplyCategory = Switches.ZipCategoryFill;
+  (void)ZipOrCloneListed(request);
   RunReport();
 }
 
@@ -840,15 +787,11 @@ void TListScreen::PopMenuPopup(TObject*) {
   PopMenuDelete->SetCaption(calvenor::GetText(1591));
   PopMenuZip->SetCaption(calvenor::GetText(1592));
   PopMenuClone->SetCaption(calvenor::GetText(1593));
-  for (TMenuItem* i : {PopMenuEdit, PopMenuDelete, PopMenuZip, PopMenuClone}) i->SetVisible(true);
-  if (State.LogMode || SelectedRecNum == 0) {
-    PopMenuZip->SetVisible(false);
-    PopMenuDelete->SetVisible(false);
-  }
-  if (SelectedRecNum == 0) {
-    PopMenuEdit->SetVisible(false);
-    PopMenuClone->SetVisible(false);
-  }
+  const TListMenuItems shown = ListMenuItems(State.LogMode, SelectedRecNum);
+  PopMenuEdit->SetVisible(shown.Edit);
+  PopMenuDelete->SetVisible(shown.Delete);
+  PopMenuZip->SetVisible(shown.Zip);
+  PopMenuClone->SetVisible(shown.Clone);
 }
 
 // ---------------------------------------------------------------------------
@@ -972,15 +915,14 @@ void TListScreen::Timer1Timer(TObject*) {
   TimerMessageShowing = false;
   if (Compact()) return;
   TPlaceKeeper place(PersonalConfig.ListWindow, kLeftTopWidthHeight);
-  if (Width() != ListFrameWidth || Height() != ListFrameHeight || Top() != place.Top() || Left() != place.Left()) {
-    ListFrameWidth = EditorOpener.FormAreaWidth + 12;
-    ListFrameHeight = Height();
-    place.SetLeft(Left());
-    place.SetTop(Top());
-    SetBounds(Left(), Top(), ListFrameWidth, ListFrameHeight);
+  const std::optional<TWindowPlace> moved = ListWindowPlaceAfterMove(TWindowPlace{Left(), Top(), Width(), Height()}, ListFrameWidth,
+                                                                     ListFrameHeight, place.Place(), EditorOpener.FormAreaWidth);
+  if (moved) {
+    ListFrameWidth = moved->Width;
+    ListFrameHeight = moved->Height;
+    SetBounds(moved->Left, moved->Top, moved->Width, moved->Height);
     PlaceControls();
-    place.SetWidth(Width());
-    place.SetHeight(Height());
+    place.Keep(TWindowPlace{Left(), Top(), Width(), Height()});
     (void)WritePersonalConfig();
   }
 }

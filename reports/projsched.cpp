@@ -34,6 +34,7 @@
 #include "platform/files.h"
 #include "platform/help.h"
 #include "platform/printer.h"
+#include "reports/listactions.h"
 #include "reports/listtotals.h"
 
 namespace calvenor {
@@ -335,16 +336,7 @@ int WriteBackColorLetter(const std::vector<TScheduleEntry>& entries, char letter
   return written;
 }
 
-std::string ScheduleCopyText(const std::vector<std::string>& lines) {
-  constexpr size_t kBuffer = 8192;
-  std::string out;
-  for (const std::string& line : lines) {
-    // Each line ends with CR LF, so pasted lines stay lines.
-    if (out.size() + 120 + 2 > kBuffer) break;
-    out += line.substr(0, std::min<size_t>(line.size(), 80)) + "\r\n";
-  }
-  return out;
-}
+std::string ScheduleCopyText(const std::vector<std::string>& lines) { return ListLinesClipboardText(lines); }
 
 int32_t ScheduleLineRecNum(const std::string& line) {
   if (line.size() < 90) return 0;
@@ -666,86 +658,41 @@ void TProjSchedule::RptListDblClick(TObject*) {
   TEditorRequest request;
   request.CommandKey = key;
   request.RecNum = n;
-  try {
-    (void)RunEventEditor(request);
-  } catch (const std::exception& e) {
-    if (UpperCaseStr(e.what()).find(calvenor::GetText(1886)) != std::string::npos) ShowDialog(calvenor::GetText(1886), 0, calvenor::GetText(29));
-  }
+  (void)RunListEditor(request, 0);
   TimeSlipEventNum = 0;
   if (State.FieldEdited) ShowDialog(calvenor::GetText(1585) + calvenor::GetText(1586), 0, {}, {}, calvenor::GetText(29), 3);
 }
 
 void TProjSchedule::PopMenuPopup(TObject*) {
-  for (TMenuItem* i : {PopMenuEdit, PopMenuDelete, PopMenuZip, PopMenuClone}) i->SetVisible(true);
-  if (State.LogMode || SelectedRecNum == 0) {
-    PopMenuZip->SetVisible(false);
-    PopMenuDelete->SetVisible(false);
-  }
-  if (SelectedRecNum == 0) {
-    PopMenuEdit->SetVisible(false);
-    PopMenuClone->SetVisible(false);
-  }
+  const TListMenuItems shown = ListMenuItems(State.LogMode, SelectedRecNum);
+  PopMenuEdit->SetVisible(shown.Edit);
+  PopMenuDelete->SetVisible(shown.Delete);
+  PopMenuZip->SetVisible(shown.Zip);
+  PopMenuClone->SetVisible(shown.Clone);
 }
 
 void TProjSchedule::PopMenuCloneClick(TObject* Sender) {
   if (!DataFilesReachable() || SelectedRecNum == 0 || Switches.ReadOnlyUser) return;
-  const bool clone = Sender == PopMenuClone;
-  State.NewItem = false;
-  WriterState.CloneMode = clone;
-  WriterState.ZipMode = !clone;
-  const int32_t n = std::abs(SelectedRecNum);
-  bool viaEditor = clone;
-  if (!clone) {
-    TEventRecord rec;
-    if (ReadCalRecordInto(Paths.SchedPath.view(), n, rec, "MSPMA").ok()) {
-      const bool unzipping = IsZipped(rec);
-      if (PersonalConfig.ZipOption == 0 || unzipping) {
-        const TZipOutcome done = unzipping ? UnzipFromLog(n, "MSPMB") : ZipToLog(n, rec, Switches.ZipCategoryFill);
-        if (done == TZipOutcome::RecurringRefused)
-          ShowDialog(calvenor::GetText(1645) + calvenor::GetText(1646), 0, {}, {}, calvenor::GetText(29), 3);
-      } else {
-        viaEditor = true;
-      }
-    }
-  }
-  if (viaEditor) {
-    const int index = RptList->ItemIndex();
-    if (State.LogMode && index >= 0) {
-      const int32_t month = ScheduleLineLogMonth(lines_[size_t(index)]);
-      if (month != 0) {
-        SetLogFileNames(month);
-        SelectCalendarFiles();
-      }
-    }
-    TEditorRequest request;
-    request.CommandKey = EditLetter();
-    request.RecNum = n;
-    request.ZipMode = !clone;
-    request.CloneMode = clone;
-    request.KeepEntryPreset = true;
-    try {
-      (void)RunEventEditor(request);
-    } catch (const std::exception& e) {
-      if (UpperCaseStr(e.what()).find(calvenor::GetText(1886)) != std::string::npos) ShowDialog(calvenor::GetText(1886), 0, calvenor::GetText(29));
-    }
-  }
-  WriterState.CloneMode = false;
-  WriterState.ZipMode = false;
-  DataChanged = 0;
-  RepaintViews = 1;
+  const int index = RptList->ItemIndex();
+  TListZipCloneRequest request;
+  request.RecNum = SelectedRecNum;
+  request.Clone = Sender == PopMenuClone;
+  request.LogMonth = index >= 0 && size_t(index) < lines_.size() ? ScheduleLineLogMonth(lines_[size_t(index)]) : 0;
+  request.ZipThroughEditor = PersonalConfig.ZipOption != 0;
+  request.ReapplyCategory = Switches.ZipCategoryFill;
+  (void)ZipOrCloneListed(request);
   FormShow(this);
 }
 
 void TProjSchedule::DelPressed(TObject*) {
   if (RptList->ItemIndex() < 0 || Switches.ReadOnlyUser) return;
-  const std::vector<int> selected = SelectedIndexes();
-  for (int i : selected) {
+  std::vector<int32_t> recNums;
+  for (int i : SelectedIndexes()) {
     const std::string& line = lines_[size_t(i)];
-    const int32_t n = ScheduleLineRecNum(line);
-    if (n == 0 || TrimStr(line.substr(0, std::min<size_t>(line.size(), 84))).empty()) continue;
-    (void)ToggleEventDone(n, 'M', false, State.SelectedDay, selected.size() > 1);
-    RepaintViews = 1;
+    const bool blank = TrimStr(line.substr(0, std::min<size_t>(line.size(), 84))).empty();
+    recNums.push_back(blank ? 0 : ScheduleLineRecNum(line));
   }
+  if (ToggleListedDeletion(recNums, State.SelectedDay) > 0) RepaintViews = 1;
   FormShow(this);
   DataChanged = 0;
 }
@@ -753,15 +700,14 @@ void TProjSchedule::DelPressed(TObject*) {
 void TProjSchedule::Timer1Timer(TObject*) {
   if (!Shown) return;
   TPlaceKeeper place(PersonalConfig.ListWindow, kLeftTopWidthHeight);
-  if (Width() != frameWidth_ || Height() != frameHeight_ || Top() != place.Top() || Left() != place.Left()) {
-    frameWidth_ = EditorOpener.FormAreaWidth + 12;
-    frameHeight_ = Height();
-    place.SetLeft(Left());
-    place.SetTop(Top());
-    SetBounds(Left(), Top(), frameWidth_, frameHeight_);
+  const std::optional<TWindowPlace> moved = ListWindowPlaceAfterMove(TWindowPlace{Left(), Top(), Width(), Height()}, frameWidth_,
+                                                                     frameHeight_, place.Place(), EditorOpener.FormAreaWidth);
+  if (moved) {
+    frameWidth_ = moved->Width;
+    frameHeight_ = moved->Height;
+    SetBounds(moved->Left, moved->Top, moved->Width, moved->Height);
     PlaceControls();
-    place.SetWidth(frameWidth_);
-    place.SetHeight(frameHeight_);
+    place.Keep(TWindowPlace{Left(), Top(), Width(), Height()});
     if (!State.CompactMode) (void)WritePersonalConfig();
   }
 }
