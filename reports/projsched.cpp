@@ -181,31 +181,26 @@ void AddScheduleLines(const TScheduleEntry& e, int32_t day, bool logMode, char& 
     middle = std::string(14, ' ') + timeColumn();
   }
   if (rec.BeginDate > day) middle = std::string(14, ' ');  // listed before its first day: no time or amount
-  auto tail = [&](std::string line, bool main) {
-    if (logMode) line = Fit(line, 79) + LogMonthText(rec.BeginDate);
-    line = Fit(line, 84) + Digits(unbilled16 && main ? e.RecNum - 1 : e.RecNum, 6) + Fit(std::string(1, rec.EventType), 2);
-    if (main) {
-      const bool highlighted = (rec.ItemFlags & ifHighlighted) != 0 && rec.RemindDate < day;
-      line += char(highlighted ? 1 : 0);
-      line += Fit(TrimStr(rec.Glyph.view()).substr(0, 8), 8);
-    } else {
-      line += std::string(9, ' ');
-    }
-    return line;
-  };
   for (int k = 1; k <= 16; ++k) {
     const std::string text = rec.Description[size_t(k - 1)].str();
     if (k > 1 && (text.empty() || day == rec.RemindDate)) continue;
-    const std::string lineKey = key + char(64 + k) + (k == 1 ? "1" : "2");
-    std::string line;
-    if (k == 1) {
+    TScheduleLine line;
+    line.Key = key + char(64 + k) + (k == 1 ? "1" : "2");
+    line.Entry = true;
+    line.First = k == 1;
+    if (logMode) line.LogMonth = rec.BeginDate - DayOf(rec.BeginDate) + 1;
+    line.RecNum = unbilled16 && line.First ? e.RecNum - 1 : e.RecNum;
+    line.Type = rec.EventType;
+    if (line.First) {
       std::string description = text;
       if (rec.BeginDate > day) description = "(" + FormatDate(rec.BeginDate, false, false) + ") " + description;
-      line = status + dayText + middle + people + Fit(description, 36);
+      line.Text = status + dayText + middle + people + Fit(description, 36);
+      line.Highlighted = (rec.ItemFlags & ifHighlighted) != 0 && rec.RemindDate < day;
+      line.Picture = TrimStr(rec.Glyph.view()).substr(0, 8);
     } else {
-      line = std::string(42, ' ') + Fit(text, 36);
+      line.Text = std::string(42, ' ') + Fit(text, 36);
     }
-    out.Lines.push_back(lineKey + tail(line, k == 1));
+    out.Lines.push_back(std::move(line));
   }
   if (logMode) {
     out.Hours += double(rec.Hours);
@@ -213,10 +208,13 @@ void AddScheduleLines(const TScheduleEntry& e, int32_t day, bool logMode, char& 
   }
 }
 
-std::vector<std::string> ScheduleTotalsLines(double hours, double amount) {
-  std::vector<std::string> out;
+std::vector<TScheduleLine> ScheduleTotalsLines(double hours, double amount) {
+  std::vector<TScheduleLine> out;
   auto add = [&](char letter, char last, const std::string& text) {
-    out.push_back(Fit(std::string(30, letter) + last + text, 115) + "000000");
+    TScheduleLine line;
+    line.Key = std::string(30, letter) + last;
+    line.Text = text;
+    out.push_back(std::move(line));
   };
   add('K', '0', GetText(1014));
   std::string money = FormatReal(2, amount);
@@ -305,15 +303,40 @@ TScheduleListing BuildProjectSchedule(const TCardRecord& card, bool logMode) {
   }
   if (!build.Lines.empty() && logMode && PWDlgMode == 0) {
     try {
-      for (std::string& l : ScheduleTotalsLines(build.Hours, build.Amount)) build.Lines.push_back(std::move(l));
+      for (TScheduleLine& l : ScheduleTotalsLines(build.Hours, build.Amount)) build.Lines.push_back(std::move(l));
     } catch (const std::exception& e) {
       ShowExceptionError(e, "PELS2");
     }
   }
   std::stable_sort(build.Lines.begin(), build.Lines.end(),
-                   [](const std::string& a, const std::string& b) { return a.compare(0, 31, b, 0, 31) < 0; });
-  for (const std::string& l : build.Lines) listing.Lines.push_back(l.substr(31, 229));
+                   [](const TScheduleLine& a, const TScheduleLine& b) { return a.Key < b.Key; });
+  listing.Lines = std::move(build.Lines);
   return listing;
+}
+
+std::string ScheduleLineText(const TScheduleLine& line) {
+  if (!line.Entry) return Fit(line.Text, 84) + "000000";
+  std::string out = line.Text;
+  if (line.LogMonth != 0) out = Fit(out, 79) + LogMonthText(line.LogMonth);
+  out = Fit(out, 84) + Digits(line.RecNum, 6) + Fit(std::string(1, line.Type), 2);
+  if (line.First) {
+    out += char(line.Highlighted ? 1 : 0);
+    out += Fit(line.Picture, 8);
+  } else {
+    out += std::string(9, ' ');
+  }
+  return out;
+}
+
+std::string ScheduleLineShown(const TScheduleLine& line) {
+  std::string shown = line.Text.substr(0, std::min<size_t>(line.Text.size(), 79));
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  return shown;
+}
+
+bool ScheduleLineBlank(const TScheduleLine& line) {
+  const std::string_view shown = std::string_view(line.Text).substr(0, 84);
+  return line.LogMonth == 0 && shown.find_first_not_of(' ') == std::string_view::npos;
 }
 
 int WriteBackColorLetter(const std::vector<TScheduleEntry>& entries, char letter, bool logMode) {
@@ -337,20 +360,6 @@ int WriteBackColorLetter(const std::vector<TScheduleEntry>& entries, char letter
 }
 
 std::string ScheduleCopyText(const std::vector<std::string>& lines) { return ListLinesClipboardText(lines); }
-
-int32_t ScheduleLineRecNum(const std::string& line) {
-  if (line.size() < 90) return 0;
-  return std::atoi(line.substr(84, 6).c_str());
-}
-
-int32_t ScheduleLineLogMonth(const std::string& line) {
-  if (line.size() < 84) return 0;
-  const int month = MonthFromAbbrev(line.substr(79, 3));
-  const std::string yy = line.substr(82, 2);
-  if (month < 1 || !std::isdigit(uint8_t(yy[0])) || !std::isdigit(uint8_t(yy[1]))) return 0;
-  const int y = std::atoi(yy.c_str());
-  return DayNumberOfDate(y < 73 ? 2000 + y : 1900 + y, month, 1);
-}
 
 // ---------------------------------------------------------------------------
 // The window
@@ -474,11 +483,8 @@ void TProjSchedule::Fill() {
   lines_ = std::move(listing.Lines);
   RptList->Items()->Clear();
   // The list shows the columns a reader needs; the log month, the record
-  // number and the marks after column 79 stay in the kept lines.
-  for (const std::string& l : lines_) {
-    const size_t end = l.empty() ? std::string::npos : l.find_last_not_of(' ', std::min<size_t>(l.size(), 79) - 1);
-    RptList->Items()->Add(end == std::string::npos ? std::string() : l.substr(0, end + 1));
-  }
+  // number and the marks stay in the kept lines.
+  for (const TScheduleLine& l : lines_) RptList->Items()->Add(ScheduleLineShown(l));
   PaintScheduleHeading();
 }
 
@@ -520,7 +526,7 @@ void TProjSchedule::OKbtnClick(TObject*) {
 void TProjSchedule::RptEditCopyClick(TObject*) {
   if (!DataFilesReachable()) return;
   std::vector<std::string> selected;
-  for (int i : SelectedIndexes()) selected.push_back(lines_[size_t(i)]);
+  for (int i : SelectedIndexes()) selected.push_back(ScheduleLineText(lines_[size_t(i)]));
   SetClipboardText(ScheduleCopyText(selected));
 }
 
@@ -575,9 +581,8 @@ void TProjSchedule::ListPrintClick(TObject*) {
       int lineNo = 1;
       for (int i = 0; i < int(lines_.size()) && printer->Printing(); ++i) {
         if (!selected.empty() && !RptList->Selected(i)) continue;
-        const std::string& line = lines_[size_t(i)];
         c->TextOut(4, int(printer->PageHeight() / 7.53) + (lineNo - 1) * lineHeight,
-                   line.substr(0, std::min<size_t>(line.size(), 79)));
+                   ScheduleLineText(lines_[size_t(i)]).substr(0, 79));
         ++PrintedLines;
         if (++lineNo >= 48) {
           printer->NewPage();
@@ -602,7 +607,7 @@ void TProjSchedule::RptListMouseDown(TObject*, TMouseButton Button, TShiftState,
   RptList->SetSelected(index, true);
   HotItemIndex = index;
   RptEditCopy->SetEnabled(true);
-  SelectedRecNum = ScheduleLineRecNum(lines_[size_t(index)]);
+  SelectedRecNum = lines_[size_t(index)].RecNum;
   WriterState.SelectedRecNum = SelectedRecNum;
 }
 
@@ -623,16 +628,16 @@ void TProjSchedule::RptListDblClick(TObject*) {
   if (!DataFilesReachable()) return;
   const int index = RptList->ItemIndex();
   if (index < 0 || RptList->SelCount() != 1 || Switches.ReadOnlyUser || !Work.NewProjectId.empty()) return;
-  const std::string& line = lines_[size_t(index)];
-  if (TrimStr(line.substr(0, std::min<size_t>(line.size(), 84))).empty()) return;
-  const int32_t n = ScheduleLineRecNum(line);
+  const TScheduleLine& line = lines_[size_t(index)];
+  if (ScheduleLineBlank(line)) return;
+  const int32_t n = line.RecNum;
   SelectedRecNum = n;
   WriterState.SelectedRecNum = n;
   if (n == 0) return;
   char key = SeriesLetter();
   if (State.LogMode) {
     if (EditLetter() != 0) key = EditLetter();
-    const int32_t month = ScheduleLineLogMonth(line);
+    const int32_t month = line.LogMonth;
     if (month != 0) {
       SetLogFileNames(month);
       SelectCalendarFiles();
@@ -677,7 +682,7 @@ void TProjSchedule::PopMenuCloneClick(TObject* Sender) {
   TListZipCloneRequest request;
   request.RecNum = SelectedRecNum;
   request.Clone = Sender == PopMenuClone;
-  request.LogMonth = index >= 0 && size_t(index) < lines_.size() ? ScheduleLineLogMonth(lines_[size_t(index)]) : 0;
+  request.LogMonth = index >= 0 && size_t(index) < lines_.size() ? lines_[size_t(index)].LogMonth : 0;
   request.ZipThroughEditor = PersonalConfig.ZipOption != 0;
   request.ReapplyCategory = Switches.ZipCategoryFill;
   (void)ZipOrCloneListed(request);
@@ -688,9 +693,8 @@ void TProjSchedule::DelPressed(TObject*) {
   if (RptList->ItemIndex() < 0 || Switches.ReadOnlyUser) return;
   std::vector<int32_t> recNums;
   for (int i : SelectedIndexes()) {
-    const std::string& line = lines_[size_t(i)];
-    const bool blank = TrimStr(line.substr(0, std::min<size_t>(line.size(), 84))).empty();
-    recNums.push_back(blank ? 0 : ScheduleLineRecNum(line));
+    const TScheduleLine& line = lines_[size_t(i)];
+    recNums.push_back(ScheduleLineBlank(line) ? 0 : line.RecNum);
   }
   if (ToggleListedDeletion(recNums, State.SelectedDay) > 0) RepaintViews = 1;
   FormShow(this);

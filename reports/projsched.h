@@ -16,7 +16,10 @@
 // a view-only user ("/VO"). Moving entries to a changed project ID is the
 // card editor's (cards/projrekey.h).
 //
-// A line as shown (columns from 1): 1-2 status, 3-10 day, 11-24 the log's
+// The lines are kept as fields (TScheduleLine): the order, the shown text,
+// the log month, the record number, the type and the marks. Only where a
+// line is shown, copied or printed is it put into its fixed columns
+// (ScheduleLineText; columns from 1): 1-2 status, 3-10 day, 11-24 the log's
 // time column, 25-38 time (schedule) or amount (log), 39-42 people, 43-78
 // description; in log mode 80-84 the log month; 85-90 the record number,
 // 91-92 the type, then the highlight mark and the picture name.
@@ -62,23 +65,45 @@ std::vector<int32_t> ProjectRecordNumbers(const std::string& dafPath, std::strin
 // card. One read of the key file; the records read together.
 std::vector<TScheduleEntry> FindProjectEntries(const std::string& dafPath, std::string_view cardId, bool logMode);
 
-// The lines of the listing, built by day: the sort key (31 characters)
-// followed by the shown line. `hours` and `amount` add the log totals.
+// One line of the listing.
+struct TScheduleLine {
+  std::string Key;           // 31 characters: the line's place in the listing (day, times, sequence, line letter)
+  std::string Text;          // the shown columns 1-78 (an entry's status, day, time or amount, people and
+                             // description, or its further description line; a totals line: its text)
+  bool Entry = false;        // a line of an entry (a totals line names no entry, type or marks)
+  bool First = false;        // the entry's first line: it carries the highlight mark and the picture
+  int32_t LogMonth = 0;      // log mode: the first day of the month whose log holds the entry
+  int32_t RecNum = 0;        // the entry's record number, 0 for a totals line
+  char Type = 0;             // the entry's type letter
+  bool Highlighted = false;  // the entry is highlighted and its reminder day is past
+  std::string Picture;       // the entry's picture name, at most 8 characters
+};
+
+// The line in its fixed columns, as it is shown, copied and printed.
+std::string ScheduleLineText(const TScheduleLine& line);
+// What the list shows of a line: its columns 1-79 without the blanks at
+// their end.
+std::string ScheduleLineShown(const TScheduleLine& line);
+// A line with nothing in its columns 1-84 (no text, no log month).
+bool ScheduleLineBlank(const TScheduleLine& line);
+
+// The lines of the listing, built by day, unsorted. `hours` and `amount`
+// add the log totals.
 struct TScheduleBuild {
-  std::vector<std::string> Lines;  // keyed, unsorted
+  std::vector<TScheduleLine> Lines;
   double Hours = 0;
   double Amount = 0;
 };
 void AddScheduleLines(const TScheduleEntry& e, int32_t day, bool logMode, char& sequence, TScheduleBuild& out);
-// The totals block of the log (keyed lines).
-std::vector<std::string> ScheduleTotalsLines(double hours, double amount);
+// The totals block of the log.
+std::vector<TScheduleLine> ScheduleTotalsLines(double hours, double amount);
 
-// The whole listing of the card: the range, the walk, the lines sorted and
-// cut to their shown part; `entries` receives the entries listed.
+// The whole listing of the card: the range, the walk, the lines in their
+// order; `entries` receives the entries listed.
 struct TScheduleListing {
   int32_t From = 0;
   int32_t To = 0;
-  std::vector<std::string> Lines;
+  std::vector<TScheduleLine> Lines;
   std::vector<TScheduleEntry> Entries;
 };
 TScheduleListing BuildProjectSchedule(const TCardRecord& card, bool logMode);
@@ -92,11 +117,6 @@ int WriteBackColorLetter(const std::vector<TScheduleEntry>& entries, char letter
 // The clipboard text of the selected lines: the first 80 characters of
 // each, each ended by CR LF, as long as the 8192-byte buffer holds them.
 std::string ScheduleCopyText(const std::vector<std::string>& lines);
-
-// The record number of a shown line (columns 85-90), 0 for none.
-int32_t ScheduleLineRecNum(const std::string& line);
-// The first day of the log month of a shown line (columns 80-84), 0 for none.
-int32_t ScheduleLineLogMonth(const std::string& line);
 
 class TProjSchedule : public platform::TForm {
  public:
@@ -136,8 +156,8 @@ class TProjSchedule : public platform::TForm {
   // The title band and its column caption.
   void PaintScheduleHeading();
 
-  // The shown lines (item i is line i).
-  const std::vector<std::string>& Lines() const { return lines_; }
+  // The lines (item i is line i).
+  const std::vector<TScheduleLine>& Lines() const { return lines_; }
   int32_t SelectedRecNum = 0;
   int HotItemIndex = -1;
   bool Shown = false;
@@ -151,7 +171,7 @@ class TProjSchedule : public platform::TForm {
   std::vector<int> SelectedIndexes() const;
   std::string Title() const;
   std::string RangeText() const;
-  std::vector<std::string> lines_;
+  std::vector<TScheduleLine> lines_;
   int32_t from_ = 0, to_ = 0;
   int frameWidth_ = 0, frameHeight_ = 0;
 };

@@ -68,10 +68,10 @@ class ProjScheduleTest : public ListingTest {
     ListingTest::TearDown();
   }
   std::string Log() const { return LogFilePath(Paths.DataDir.view(), 2005, 3); }
-  static std::vector<std::string> With(const std::vector<std::string>& lines, const std::string& text) {
-    std::vector<std::string> out;
-    for (const std::string& l : lines)
-      if (l.find(text) != std::string::npos) out.push_back(l);
+  static std::vector<TScheduleLine> With(const std::vector<TScheduleLine>& lines, const std::string& text) {
+    std::vector<TScheduleLine> out;
+    for (const TScheduleLine& l : lines)
+      if (l.Text.find(text) != std::string::npos) out.push_back(l);
     return out;
   }
   TCardRecord card_;
@@ -85,29 +85,29 @@ TEST_F(ProjScheduleTest, ScheduleLinesByDayWithTimesAcrossDaysAndFurtherLines) {
   // the middle, from 00:01 on the last.
   const auto workshop = With(s.Lines, "Workshop");
   ASSERT_EQ(workshop.size(), 3u);
-  EXPECT_EQ(TrimStr(workshop[0].substr(24, 14)), "10:00- 23:59");
-  EXPECT_EQ(TrimStr(workshop[1].substr(24, 14)), "00:01- 23:59");
-  EXPECT_EQ(TrimStr(workshop[2].substr(24, 14)), "00:01- 15:00");
-  EXPECT_EQ(workshop[0].substr(0, 2), "A ");
-  EXPECT_EQ(TrimStr(workshop[0].substr(2, 8)), "14Mar05");
-  EXPECT_EQ(workshop[0].substr(38, 4), "JS  ");
-  EXPECT_EQ(ScheduleLineRecNum(workshop[0]), 1);
-  EXPECT_EQ(workshop[0].substr(90, 2), "A ");
+  EXPECT_EQ(TrimStr(workshop[0].Text.substr(24, 14)), "10:00- 23:59");
+  EXPECT_EQ(TrimStr(workshop[1].Text.substr(24, 14)), "00:01- 23:59");
+  EXPECT_EQ(TrimStr(workshop[2].Text.substr(24, 14)), "00:01- 15:00");
+  EXPECT_EQ(workshop[0].Text.substr(0, 2), "A ");
+  EXPECT_EQ(TrimStr(workshop[0].Text.substr(2, 8)), "14Mar05");
+  EXPECT_EQ(workshop[0].Text.substr(38, 4), "JS  ");
+  EXPECT_EQ(workshop[0].RecNum, 1);
+  EXPECT_EQ(workshop[0].Type, 'A');
   // The column caption stands over its columns.
   EXPECT_EQ(GetText(1148).substr(24, 4), "Time");
   EXPECT_EQ(GetText(1148).substr(38, 3), "Who");
   EXPECT_EQ(GetText(1148).substr(42, 4), "Desc");
   // One main line and its four further lines in a row.
-  auto at = std::find_if(s.Lines.begin(), s.Lines.end(), [](const std::string& l) { return l.find("Kick-off") != std::string::npos; });
+  auto at = std::find_if(s.Lines.begin(), s.Lines.end(), [](const TScheduleLine& l) { return l.Text.find("Kick-off") != std::string::npos; });
   ASSERT_NE(at, s.Lines.end());
   for (int k = 1; k <= 4; ++k) {
     ASSERT_NE(at + k, s.Lines.end());
-    EXPECT_EQ((at + k)->substr(0, 42), std::string(42, ' '));
-    EXPECT_EQ(TrimStr((at + k)->substr(42, 36)), "Point " + std::to_string(k));
-    EXPECT_EQ(ScheduleLineRecNum(*(at + k)), 2);
+    EXPECT_EQ((at + k)->Text.substr(0, 42), std::string(42, ' '));
+    EXPECT_EQ(TrimStr((at + k)->Text.substr(42, 36)), "Point " + std::to_string(k));
+    EXPECT_EQ((at + k)->RecNum, 2);
   }
   // In day order: the call of tomorrow first.
-  EXPECT_NE(s.Lines[0].find("Phone Acme"), std::string::npos);
+  EXPECT_NE(s.Lines[0].Text.find("Phone Acme"), std::string::npos);
   // Never: another project, a recurring entry, someone else's private
   // entry, a deleted one, one before today.
   for (const char* never : {"Other project", "Weekly call", "Private talk", "Deleted one", "Last week"})
@@ -120,31 +120,31 @@ TEST_F(ProjScheduleTest, LogLinesAscendWithTheTotalsBlockAfterThem) {
   EXPECT_EQ(s.From, Day(2005, 3, 1));
   EXPECT_EQ(s.To, State.Today + 30);
   ASSERT_GE(s.Lines.size(), 3u);
-  EXPECT_NE(s.Lines[0].find("Work 3"), std::string::npos);
-  EXPECT_NE(s.Lines[1].find("Work 8"), std::string::npos);
-  EXPECT_NE(s.Lines[2].find("Work 9"), std::string::npos);
+  EXPECT_NE(s.Lines[0].Text.find("Work 3"), std::string::npos);
+  EXPECT_NE(s.Lines[1].Text.find("Work 8"), std::string::npos);
+  EXPECT_NE(s.Lines[2].Text.find("Work 9"), std::string::npos);
   // The time column and the hours with the amount; the log month.
-  EXPECT_EQ(s.Lines[1].substr(24, 4), " 2.0");
-  EXPECT_EQ(TrimStr(s.Lines[1].substr(28, 10)), "160.00");
-  EXPECT_EQ(s.Lines[1].substr(79, 5), "Mar05");
-  EXPECT_EQ(ScheduleLineLogMonth(s.Lines[1]), Day(2005, 3, 1));
+  EXPECT_EQ(s.Lines[1].Text.substr(24, 4), " 2.0");
+  EXPECT_EQ(TrimStr(s.Lines[1].Text.substr(28, 10)), "160.00");
+  EXPECT_EQ(ScheduleLineText(s.Lines[1]).substr(79, 5), "Mar05");
+  EXPECT_EQ(s.Lines[1].LogMonth, Day(2005, 3, 1));
   // The totals: 4.5 hours, 300.00; then one line per employee and "all".
-  EXPECT_NE(s.Lines[3].find(GetText(1014)), std::string::npos);
-  EXPECT_EQ(TrimStr(s.Lines[4].substr(0, 28)), "4.5");
-  EXPECT_EQ(TrimStr(s.Lines[4].substr(28, 9)), "300.00");
-  EXPECT_EQ(ScheduleLineRecNum(s.Lines[4]), 0);
-  const auto js = std::find_if(s.Lines.begin(), s.Lines.end(), [](const std::string& l) { return l.rfind("JS ", 0) == 0; });
+  EXPECT_NE(s.Lines[3].Text.find(GetText(1014)), std::string::npos);
+  EXPECT_EQ(TrimStr(s.Lines[4].Text.substr(0, 28)), "4.5");
+  EXPECT_EQ(TrimStr(s.Lines[4].Text.substr(28, 9)), "300.00");
+  EXPECT_EQ(s.Lines[4].RecNum, 0);
+  const auto js = std::find_if(s.Lines.begin(), s.Lines.end(), [](const TScheduleLine& l) { return l.Text.rfind("JS ", 0) == 0; });
   ASSERT_NE(js, s.Lines.end());
-  const auto total = std::find_if(s.Lines.begin(), s.Lines.end(), [](const std::string& l) { return l.find(GetText(797)) != std::string::npos; });
+  const auto total = std::find_if(s.Lines.begin(), s.Lines.end(), [](const TScheduleLine& l) { return l.Text.find(GetText(797)) != std::string::npos; });
   ASSERT_NE(total, s.Lines.end());
   EXPECT_LT(js, total);
   EXPECT_EQ(total + 1 + 1, s.Lines.end());
   // The person rows carry the hours of their time entries (third value,
   // right-aligned in columns 28-37): JS 2, everybody 4.5.
-  EXPECT_EQ(TrimStr(js->substr(27, 10)), "2.00") << *js;
-  EXPECT_EQ(TrimStr((total + 1)->substr(27, 10)), "4.50") << *(total + 1);
+  EXPECT_EQ(TrimStr(js->Text.substr(27, 10)), "2.00") << js->Text;
+  EXPECT_EQ(TrimStr((total + 1)->Text.substr(27, 10)), "4.50") << (total + 1)->Text;
   // The block sits below every entry line and carries no record number.
-  for (auto it = s.Lines.begin() + 3; it != s.Lines.end(); ++it) EXPECT_EQ(ScheduleLineRecNum(*it), 0) << *it;
+  for (auto it = s.Lines.begin() + 3; it != s.Lines.end(); ++it) EXPECT_EQ(it->RecNum, 0) << it->Text;
 }
 
 TEST_F(ProjScheduleTest, AKeyFileMissingOrUnreadableLosesNoEntry) {
@@ -171,6 +171,65 @@ TEST_F(ProjScheduleTest, AKeyFileMissingOrUnreadableLosesNoEntry) {
     EXPECT_EQ(With(log.Lines, "Work 8").size(), 1u);
     EXPECT_EQ(Shown(GetText(1912)), c.told);
     for (const std::string& daf : {Sched(), Log()}) std::filesystem::remove_all(CalCompanionPath(daf, "DAE"));
+  }
+}
+
+// The lines in their fixed columns, as the window shows, copies and prints
+// them, stay as they were: the schedule and the log of the fixture with an
+// entry that carries a picture, a highlight and a reminder, and an unbilled
+// entry of the sixteenth type.
+TEST_F(ProjScheduleTest, LinesInTheirColumnsAsTheWindowShowsCopiesAndPrintsThem) {
+  TEventRecord marked = OneTime(State.Today + 5, State.Today + 5, 'A', "Marked review");
+  marked.ProjectNum = "ACME";
+  marked.Glyph = "PHONE";
+  marked.ItemFlags = 1;
+  marked.RemindDate = int16_t(State.Today + 2);
+  Append(Sched(), {marked});
+  TEventRecord unbilled = OneTime(Day(2005, 3, 4), Day(2005, 3, 4), 'P', "Unbilled call", {"JS"});
+  unbilled.ProjectNum = "ACME";
+  unbilled.BillMark = 'x';
+  unbilled.Amount = 12.5;
+  Append(Log(), {unbilled});
+  using namespace std::string_literals;
+  const std::vector<std::string> schedule = {
+      "C 11Mar05                09:00- 09:30 JS  Phone Acme                                000008C \x00" "        "s,
+      "A 14Mar05                10:00- 23:59 JS  Workshop                                  000001A \x00" "        "s,
+      "A 15Mar05                00:01- 23:59 JS  Workshop                                  000001A \x00" "        "s,
+      "A 15Mar05                             JS  Marked review                             000009A \x01" "PHONE   "s,
+      "A 16Mar05                00:01- 15:00 JS  Workshop                                  000001A \x00" "        "s,
+      "A 20Mar05                             JS  Kick-off                                  000002A \x00" "        "s,
+      "                                          Point 1                                   000002A          "s,
+      "                                          Point 2                                   000002A          "s,
+      "                                          Point 3                                   000002A          "s,
+      "                                          Point 4                                   000002A          "s,
+  };
+  const std::vector<std::string> log = {
+      "I  3Mar05                1.5    90.00 MK  Work 3                               Mar05000002I \x00" "        "s,
+      "                                12.50     Unbilled call                        Mar05000003P \x00" "        "s,
+      "I  8Mar05                2.0   160.00 JS  Work 8                               Mar05000001I \x00" "        "s,
+      "I  9Mar05                1.0    50.00     Work 9                               Mar05000003I \x00" "        "s,
+      "Per-person totals                                                                   000000"s,
+      "                         4.5   312.50                                               000000"s,
+      "                                                                                    000000"s,
+      "                                                                                    000000"s,
+      "                                                                                    000000"s,
+      "-----------------------------------------------------------------------------       000000"s,
+      "Who         Fees   Adjusted     Hours      Payments -  Expenses   =       Net       000000"s,
+      "-----------------------------------------------------------------------------       000000"s,
+      "JS        160.00        0.0      2.00          0.00 -      0.00   =      0.00       000000"s,
+      "MK         90.00        0.0      1.50          0.00 -      0.00   =      0.00       000000"s,
+      "AB          0.00        0.0      0.00          0.00 -      0.00   =      0.00       000000"s,
+      "CD          0.00        0.0      0.00          0.00 -      0.00   =      0.00       000000"s,
+      "All        50.00        0.0      1.00          0.00 -      0.00   =      0.00       000000"s,
+      "Total                                                                               000000"s,
+      "          300.00        0.0      4.50          0.00 -      0.00   =      0.00       000000"s,
+  };
+  for (const bool inLog : {false, true}) {
+    SCOPED_TRACE(inLog);
+    const TScheduleListing s = BuildProjectSchedule(card_, inLog);
+    std::vector<std::string> got;
+    for (const TScheduleLine& l : s.Lines) got.push_back(ScheduleLineText(l));
+    EXPECT_EQ(got, inLog ? log : schedule);
   }
 }
 
@@ -219,8 +278,8 @@ TEST_F(ProjScheduleTest, WindowListsCopiesAndPrintsTheEntries) {
     EXPECT_EQ(w.Caption(), GetText(1147) + " " + GetText(32) + " ACME");
     ASSERT_EQ(w.RptList->Count(), int(w.Lines().size()));
     EXPECT_EQ(w.ColorLettersWritten, 3);
-    const int first = 0, kick = int(std::find_if(w.Lines().begin(), w.Lines().end(), [](const std::string& l) {
-                                   return l.find("Kick-off") != std::string::npos;
+    const int first = 0, kick = int(std::find_if(w.Lines().begin(), w.Lines().end(), [](const TScheduleLine& l) {
+                                   return l.Text.find("Kick-off") != std::string::npos;
                                  }) - w.Lines().begin());
     w.RptList->SetSelected(first, true);
     w.RptList->SetSelected(kick, true);
@@ -265,7 +324,7 @@ TEST_F(ProjScheduleTest, TheWindowShowsTheLinesWithoutTheirInternalColumns) {
         const std::string shown = w.RptList->Items()->Strings(i);
         EXPECT_LE(shown.size(), 79u) << shown;
       }
-      EXPECT_NE(ScheduleLineRecNum(w.Lines()[0]), 0);
+      EXPECT_NE(w.Lines()[0].RecNum, 0);
       w.OKbtn->Click();
     });
     ShowProjectSchedule();
