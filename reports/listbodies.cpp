@@ -50,33 +50,25 @@ std::string Sub(const std::string& s, size_t col, size_t len) {  // columns from
   return col - 1 < s.size() ? s.substr(col - 1, len) : std::string();
 }
 
-// The hidden tail of a line that is no event: record number 0, no kind, no
-// symbol, no colour, no style.
-const std::string kNoEventTail = std::string("000000") + '\0';
-
 int32_t SpecialColor() { return EventColor(255); }
 
 // One line of a section: the key character 32 times, the section character
 // and the text, padded to `width`, and the tail.
 void SectionLine(TListTarget& screen, char key, char section, const std::string& text, int32_t color,
                  size_t width = 172) {
-  screen.RptList.Add(Pad(std::string(32, key) + section + text, width) + kNoEventTail, color);
+  screen.RptList.Add(NoEntryLineItem(Pad(std::string(32, key) + section + text, width), color));
 }
 
 // The same with a 30-character run (account list and person tables). Once
-// the run cuts the key off, the "no record" tail stands in the record number
-// columns (138-143), out of sight like that of every other line.
+// the run cuts the key off, the "no record" columns stand where the record
+// number does (138-143), out of sight like that of every other line.
 void ShortSectionLine(TListTarget& screen, char key, char section, const std::string& text) {
-  screen.RptList.Add(Pad(std::string(30, key) + section + text, 168) + kNoEventTail, SpecialColor());
+  screen.RptList.Add(NoEntryLineItem(Pad(std::string(30, key) + section + text, 168), SpecialColor()));
 }
 
 void CutLines(TListTarget& screen, size_t from) {
   TReportList& list = screen.RptList;
-  for (int i = 0; i < list.Count(); ++i) {
-    std::string& text = list.At(i).Text;
-    text.erase(0, std::min(text.size(), from - 1));
-    if (text.size() > 229) text.resize(229);
-  }
+  for (int i = 0; i < list.Count(); ++i) CutListLine(list.At(i), from - 1);
 }
 
 char SectionKey() { return (Switches.PeopleInDayList || HuntSortOrder != 0) ? 'Z' : 'K'; }
@@ -192,14 +184,12 @@ void PersonTables(TListTarget& screen) {
 
 void AddTimeChartLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum) {
   const std::string title = TrimStr(rec.Description[0].view()).substr(0, 37);
-  const std::string recText = [&] {
-    std::string s = std::to_string(std::abs(recNum));
-    return std::string(size_t(std::max(0, 6 - int(s.size()))), '0') + s;
-  }();
   // An event met twice (on two pages of a run, or on two of its days) gets
   // one bar.
   for (const TListItem& item : screen.RptList.Items())
-    if (Sub(item.Text, 171, 6) == recText && TrimStr(Sub(item.Text, 34, 20)) == TrimStr(title.substr(0, 20))) return;
+    if (item.Tail == TLineTail::kEntry && item.RecNum == std::abs(recNum) &&
+        TrimStr(Sub(item.Text, 34, 20)) == TrimStr(title.substr(0, 20)))
+      return;
   Listing.TimeChartWidth = OnPaper() && HuntParams.Landscape ? 95 : 40;
   Listing.TimeChartIndent = 39;
   const int perChar = std::max(Listing.TimeChartDaysPerChar, 1);
@@ -224,9 +214,10 @@ void AddTimeChartLine(TListTarget& screen, const TEventRecord& rec, int32_t recN
     }
     if (drawn == n - 1) line += Right(std::to_string(DayOf(Lines.LineEndDate)), 2);
   }
-  line = Pad(line, 170) + recText + Fit(Lines.SpoolLineKind, 2) + Fit(Lines.HolidaySymbol, 8) +
-         Fit(std::to_string(Lines.SpoolLineColor), 10) + char(Lines.SpoolLineFlags);
-  screen.RptList.Add(std::move(line), Lines.SpoolLineColor);
+  TListItem item = EntryLineItem(recNum);
+  item.Text = std::move(line);
+  item.Object = Lines.SpoolLineColor;
+  screen.RptList.Add(std::move(item));
   ++Listing.RunLineCount;
   ++Listing.OutputLineCount;
 }
@@ -255,7 +246,7 @@ void AddListSeparators(TListTarget& screen) {
         if (!chart || ++chartLines % 4 != 0) continue;
         const std::string key = text.substr(0, 32) + "3";
         if (HuntParams.Destination == 1)
-          separators.emplace_back(i + 1, TListItem{Pad(key, 172) + kNoEventTail, items[i].Object});
+          separators.emplace_back(i + 1, NoEntryLineItem(Pad(key, 172), items[i].Object));
         else
           separators.emplace_back(i + 1, TListItem{key + std::string(121, '-'), items[i].Object});
       }
@@ -274,12 +265,12 @@ void AddListSeparators(TListTarget& screen) {
           NumericDateOutput = 1;
           const std::string date = Fit(FormatDate(day, false, false), 9);
           NumericDateOutput = saved;
-          separators.emplace_back(i, TListItem{Pad(key, 33) + "--" + date + "--" + std::string(126, ' ') + kNoEventTail, color});
-          if (i > 0) separators.emplace_back(i, TListItem{Pad(key + "0", 47) + std::string(125, ' ') + kNoEventTail, color});
+          separators.emplace_back(i, NoEntryLineItem(Pad(key, 33) + "--" + date + "--" + std::string(126, ' '), color));
+          if (i > 0) separators.emplace_back(i, NoEntryLineItem(Pad(key + "0", 47) + std::string(125, ' '), color));
         }
         if (dashes && i > 0)
           separators.emplace_back(
-              i, TListItem{Pad(key + "0", 45) + std::string(50, '-') + std::string(75, ' ') + kNoEventTail, color});
+              i, NoEntryLineItem(Pad(key + "0", 45) + std::string(50, '-') + std::string(75, ' '), color));
       }
     }
     if (!separators.empty()) {
@@ -384,16 +375,16 @@ void AddAccountList(TListTarget& screen) {
           letter = 'A';
           ++key;
         }
-        screen.RptList.Add(Pad(std::string(30, key) + letter++ + std::string(9, ' ') + Fit(code, 13) +
-                                   Fit(acct.Name.str(), 37) + (acct.TypeLetter ? acct.TypeLetter : ' ') +
-                                   Right(Bracketed(balance, balance < 0), 12),
-                               115) + kNoEventTail,
-                           SpecialColor());
+        screen.RptList.Add(NoEntryLineItem(Pad(std::string(30, key) + letter++ + std::string(9, ' ') + Fit(code, 13) +
+                                                   Fit(acct.Name.str(), 37) + (acct.TypeLetter ? acct.TypeLetter : ' ') +
+                                                   Right(Bracketed(balance, balance < 0), 12),
+                                               115),
+                                           SpecialColor()));
       }
     }
     ++key;
     auto summary = [&](char section, const std::string& text) {
-      screen.RptList.Add(Pad(std::string(30, key) + section + text, 115) + kNoEventTail, SpecialColor());
+      screen.RptList.Add(NoEntryLineItem(Pad(std::string(30, key) + section + text, 115), SpecialColor()));
     };
     summary('A', GetText(1006));
     summary('B', Real(first, 2));

@@ -64,9 +64,16 @@ void KeepListStorage(std::vector<TListItem>& items) {
 }
 
 void TReportList::Add(std::string text, int32_t object) {
+  TListItem item;
+  item.Text = std::move(text);
+  item.Object = object;
+  Add(std::move(item));
+}
+
+void TReportList::Add(TListItem item) {
   if (items_.capacity() == 0 && KeptStorage.capacity() > 0) std::swap(items_, KeptStorage);
-  if (!items_.empty() && sorted_ && text < items_.back().Text) sorted_ = false;
-  items_.push_back({std::move(text), object});
+  if (!items_.empty() && sorted_ && CompareListLines(item, items_.back()) < 0) sorted_ = false;
+  items_.push_back(std::move(item));
 }
 
 void TReportList::Clear() {
@@ -77,13 +84,13 @@ void TReportList::Clear() {
 void TReportList::AddItems(std::vector<TListItem> items) {
   if (!items_.empty()) {
     items_.reserve(items_.size() + items.size());
-    for (TListItem& item : items) Add(std::move(item.Text), item.Object);
+    for (TListItem& item : items) Add(std::move(item));
     return;
   }
   items_ = std::move(items);
   sorted_ = true;
   for (size_t i = 1; i < items_.size() && sorted_; ++i)
-    if (items_[i].Text < items_[i - 1].Text) sorted_ = false;
+    if (CompareListLines(items_[i], items_[i - 1]) < 0) sorted_ = false;
 }
 
 void TReportList::PutBack(std::vector<TListItem> items, const std::vector<size_t>& added) {
@@ -96,8 +103,8 @@ void TReportList::PutBack(std::vector<TListItem> items, const std::vector<size_t
   for (size_t i = 0; i < added.size() && sorted_; ++i) {
     const size_t at = added[i];
     if (at >= items_.size()) continue;
-    if (at > 0 && items_[at].Text < items_[at - 1].Text) sorted_ = false;
-    if (at + 1 < items_.size() && items_[at + 1].Text < items_[at].Text) sorted_ = false;
+    if (at > 0 && CompareListLines(items_[at], items_[at - 1]) < 0) sorted_ = false;
+    if (at + 1 < items_.size() && CompareListLines(items_[at + 1], items_[at]) < 0) sorted_ = false;
   }
 }
 
@@ -129,7 +136,7 @@ void TReportList::Sort() {
   auto less = [this](const TPrefix& a, const TPrefix& b) {
     if (a.part[0] != b.part[0]) return a.part[0] < b.part[0];
     if (a.part[1] != b.part[1]) return a.part[1] < b.part[1];
-    return items_[a.at].Text < items_[b.at].Text;
+    return CompareListLines(items_[a.at], items_[b.at]) < 0;
   };
   // suffixMin[i]: the place of a least text from i to the end.
   std::vector<uint32_t>& suffixMin = SortSpace.suffixMin;
@@ -321,6 +328,170 @@ bool ReminderLine(const TEventRecord& rec) {
 
 }  // namespace
 
+
+// ---------------------------------------------------------------------------
+// A line whole
+
+namespace {
+
+// The month abbreviation and two-digit year of a log month.
+void AppendLogMonth(std::string& out, int32_t month) {
+  AppendFit(out, Tables.MonthAbbrevs[size_t(MonthOf(month) - 1)].view(), 3);
+  AppendDigits(out, YearOf2(month), 2);
+}
+
+void PadTo(std::string& out, int column) {
+  if (column > 0 && out.size() < size_t(column)) out.append(size_t(column) - out.size(), ' ');
+}
+
+// The log month's column (from 0) before the cut: five columns before the
+// record number's.
+constexpr int kLogMonthAt = 165;
+
+// Where the hidden columns of the line begin in its text as cut, or npos
+// when it has none. A text longer than where they would begin pushes them
+// to its end.
+size_t TailStart(const TListItem& item) {
+  switch (item.Tail) {
+    case TLineTail::kNone: return std::string::npos;
+    case TLineTail::kNoEntry: return std::max<size_t>(item.Text.size(), size_t(std::max(0, item.TailAt - item.Cut)));
+    case TLineTail::kEntry: {
+      const int at = item.LogMonth != 0 ? kLogMonthAt : item.TailAt;
+      return std::max<size_t>(item.Text.size(), size_t(std::max(0, at - item.Cut)));
+    }
+  }
+  return std::string::npos;
+}
+
+void AppendTail(std::string& out, const TListItem& item) {
+  switch (item.Tail) {
+    case TLineTail::kNone: return;
+    case TLineTail::kNoEntry:
+      PadTo(out, item.TailAt - item.Cut);
+      out += "000000";
+      out += '\0';
+      return;
+    case TLineTail::kEntry: {
+      if (item.LogMonth != 0) {
+        PadTo(out, kLogMonthAt - item.Cut);
+        AppendLogMonth(out, item.LogMonth);
+      }
+      PadTo(out, item.TailAt - item.Cut);
+      AppendDigits(out, item.RecNum, 6);
+      out += item.Kind;
+      out += item.Recurring ? '*' : ' ';
+      out.append(item.Symbol, sizeof item.Symbol);
+      if (item.ColorShown) {
+        char color[16];
+        const auto written = std::to_chars(color, color + sizeof color, item.Color);
+        AppendFit(out, std::string_view(color, size_t(written.ptr - color)), 10);
+      } else {
+        out.append(10, ' ');
+      }
+      out += char(item.Style);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string ListLineText(const TListItem& item) {
+  std::string out;
+  out.reserve(item.Text.size() + 40);
+  out = item.Text;
+  AppendTail(out, item);
+  return out;
+}
+
+std::string ListLineColumns(const TListItem& item, size_t n) {
+  const size_t at = TailStart(item);
+  if (at >= n) {
+    // The text, and the blanks before the hidden columns.
+    std::string out = item.Text.substr(0, std::min(item.Text.size(), n));
+    if (item.Tail != TLineTail::kNone && out.size() < n) out.append(n - out.size(), ' ');
+    return out;
+  }
+  std::string whole = ListLineText(item);
+  if (whole.size() > n) whole.resize(n);
+  return whole;
+}
+
+std::string ListLineShown(const TListItem& item) {
+  // The first 132 columns without the blanks at their end (eight columns a
+  // step while they are all blanks); the hidden columns only when one of
+  // them falls among them.
+  std::string whole;
+  std::string_view line = item.Text;
+  if (TailStart(item) < 132) {
+    whole = ListLineText(item);
+    line = whole;
+  }
+  size_t end = std::min<size_t>(line.size(), 132);
+  const char* p = line.data();
+  while (end >= 8 && std::memcmp(p + end - 8, "        ", 8) == 0) end -= 8;
+  while (end > 0 && p[end - 1] == ' ') --end;
+  return std::string(p, end);
+}
+
+size_t ListLineWidth(const TListItem& item) {
+  switch (item.Tail) {
+    case TLineTail::kNone: return item.Text.size();
+    case TLineTail::kNoEntry: return TailStart(item) + 7;
+    case TLineTail::kEntry: {
+      size_t at = TailStart(item);
+      if (item.LogMonth != 0) at = std::max<size_t>(at + 5, size_t(std::max(0, item.TailAt - item.Cut)));
+      return at + 27;
+    }
+  }
+  return item.Text.size();
+}
+
+std::string ListLineSymbol(const TListItem& item) {
+  return TrimStr(std::string_view(item.Symbol, sizeof item.Symbol));
+}
+
+void CutListLine(TListItem& item, size_t n) {
+  const size_t k = std::min(item.Text.size(), n);
+  item.Text.erase(0, k);
+  if (item.Text.size() > 229) item.Text.resize(229);
+  item.Cut = int16_t(item.Cut + int(k));
+}
+
+int CompareListLines(const TListItem& a, const TListItem& b) {
+  const size_t n = std::min(a.Text.size(), b.Text.size());
+  const int c = n == 0 ? 0 : std::memcmp(a.Text.data(), b.Text.data(), n);
+  if (c != 0) return c;
+  // One text begins the other: the hidden columns may decide.
+  if (a.Tail == TLineTail::kNone && b.Tail == TLineTail::kNone)
+    return a.Text.size() < b.Text.size() ? -1 : a.Text.size() > b.Text.size() ? 1 : 0;
+  return ListLineText(a).compare(ListLineText(b));
+}
+
+TListItem EntryLineItem(int32_t recNum) {
+  TListItem item;
+  item.Tail = TLineTail::kEntry;
+  item.TailAt = 170;
+  item.RecNum = recNum < 0 ? -recNum : recNum;
+  const std::string& kind = Lines.SpoolLineKind;
+  item.Kind = kind.empty() ? ' ' : kind[0];
+  item.Recurring = kind.size() > 1 && kind[1] == '*';
+  const std::string& symbol = Lines.HolidaySymbol;
+  std::copy_n(symbol.begin(), std::min(symbol.size(), sizeof item.Symbol), item.Symbol);
+  item.ColorShown = true;
+  item.Color = Lines.SpoolLineColor;
+  item.Style = Lines.SpoolLineFlags;
+  return item;
+}
+
+TListItem NoEntryLineItem(std::string text, int32_t object) {
+  TListItem item;
+  item.TailAt = int16_t(text.size());
+  item.Text = std::move(text);
+  item.Object = object;
+  item.Tail = TLineTail::kNoEntry;
+  return item;
+}
 
 // ---------------------------------------------------------------------------
 // The key
@@ -533,51 +704,23 @@ std::string JoinedPeople(const TEventRecord& rec, bool names) {
   return out;
 }
 
-// The hidden tail of an entry's lines, made once for all of them: the log
-// month (columns 166-170, log mode only) and the columns from 171 on of its
-// first line and of its other lines.
+// The fields of an entry's lines, made once for all of them: those of its
+// first line and of its other lines (which carry no symbol, and in the
+// calendar layouts no colour or style either).
 struct THiddenTail {
-  bool log = false;
-  TKeyText month;
-  TKeyText first;
-  TKeyText other;
+  TListItem first;
+  TListItem other;
 };
 
 void MakeHiddenTail(THiddenTail& tail, const TEventRecord& rec, int32_t recNum) {
-  tail.log = Log();
-  tail.month.Clear();
-  if (tail.log) {
-    tail.month.Fit(Tables.MonthAbbrevs[size_t(MonthOf(rec.BeginDate) - 1)].view(), 3);
-    tail.month.Digits(YearOf2(rec.BeginDate), 2);
-  }
-  char color[16];
-  const auto written = std::to_chars(color, color + sizeof color, Lines.SpoolLineColor);
-  const std::string_view colorText(color, size_t(written.ptr - color));
-  tail.first.Clear();
-  tail.first.Digits(recNum, 6);
-  tail.first.Fit(Lines.SpoolLineKind, 2);
+  tail.first = EntryLineItem(recNum);
+  if (Log()) tail.first.LogMonth = rec.BeginDate - DayOf(rec.BeginDate) + 1;
   tail.other = tail.first;
-  tail.first.Fit(Lines.HolidaySymbol, 8);
-  tail.first.Fit(colorText, 10);
-  tail.first.Append(std::string_view(reinterpret_cast<const char*>(&Lines.SpoolLineFlags), 1));
+  std::fill(std::begin(tail.other.Symbol), std::end(tail.other.Symbol), ' ');
   if (Type() >= hrMonthCalendar) {
-    tail.other.Pad(18);
-    tail.other.Append(std::string_view("\0", 1));
-  } else {
-    tail.other.Pad(8);
-    tail.other.Fit(colorText, 10);
-    tail.other.Append(std::string_view(reinterpret_cast<const char*>(&Lines.SpoolLineFlags), 1));
+    tail.other.ColorShown = false;
+    tail.other.Style = 0;
   }
-}
-
-// Appends the hidden tail of a line of the listing window to the line.
-void AppendHiddenTail(std::string& line, const THiddenTail& tail, bool first) {
-  if (tail.log) {
-    if (line.size() < 165) line.append(165 - line.size(), ' ');
-    line += tail.month.View();
-  }
-  if (line.size() < 170) line.append(170 - line.size(), ' ');
-  line += first ? tail.first.View() : tail.other.View();
 }
 
 // Buffers of the line maker kept from line to line (a listing makes
@@ -602,10 +745,13 @@ bool BlankFrom(const std::string& text, size_t from) {
   return true;
 }
 
-bool AddLine(TListTarget& screen, std::string line) {
-  if (line.size() <= 33 || BlankFrom(line, 33)) return true;
+// Adds the line in the colour of the entry being made; a line without
+// hidden columns that shows nothing is left out.
+bool AddLine(TListTarget& screen, TListItem line) {
+  if (line.Tail == TLineTail::kNone && (line.Text.size() <= 33 || BlankFrom(line.Text, 33))) return true;
   try {
-    screen.RptList.Add(std::move(line), Lines.SpoolLineColor);
+    line.Object = Lines.SpoolLineColor;
+    screen.RptList.Add(std::move(line));
     ++Listing.RunLineCount;
     ++Listing.OutputLineCount;
     return true;
@@ -633,7 +779,7 @@ struct TLineTemplate {
   std::string FirstLine;  // the record's first description line, a check that it is the same record
   int BeginTime = 0;
   int EndTime = 0;
-  std::vector<std::string> Texts;  // every line given to the list, in order
+  std::vector<TListItem> Items;  // every line given to the list, in order
   size_t DateAt = std::string::npos;  // the first line's date column (9 characters with its blank), when it shows the day
   bool DateShown = false;             // the first line set Listing.DayDateShown
 };
@@ -720,8 +866,9 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         else
           std::memcpy(date + kDateColumn - d.size(), d.data(), d.size());
       }
-      for (size_t i = 0; i < t.Texts.size() && ok; ++i) {
-        std::string text = t.Texts[i];
+      for (size_t i = 0; i < t.Items.size() && ok; ++i) {
+        TListItem item = t.Items[i];
+        std::string& text = item.Text;
         Lines.Key.copy(text.data(), 26);
         if (text.size() >= 31)
           std::memcpy(text.data() + 28, count, 3);
@@ -733,7 +880,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
           else
             text.replace(t.DateAt, kDateColumn + 1, date, kDateColumn + 1);
         }
-        ok = AddLine(screen, std::move(text));
+        ok = AddLine(screen, std::move(item));
       }
       return ok;
     }
@@ -758,10 +905,13 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     tailMade = true;
     return tail;
   };
-  // Adds a line, keeping it for the entry's later occurrences.
-  auto emit = [&](std::string text) {
-    if (recording != nullptr) recording->Texts.push_back(text);
-    return AddLine(screen, std::move(text));
+  // Adds a line with the fields of the entry's first or other lines (none
+  // in the column layouts), keeping it for the entry's later occurrences.
+  auto emit = [&](std::string text, const TListItem* fields) {
+    TListItem item = fields != nullptr ? *fields : TListItem{};
+    item.Text = std::move(text);
+    if (recording != nullptr) recording->Items.push_back(item);
+    return AddLine(screen, std::move(item));
   };
   const bool priority = TypeIn<hrListing, hrLogListing, hrListingWithTimeChart, hrQuickLocate>() &&
                         ((PersonalConfig.Clock24 && (IsOfEntry(rec, 0) || IsOfEntry(rec, 4))) ||
@@ -785,9 +935,12 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
   if (TypeIn<hrEventExport, hrDayListExport, hrCsvExport>()) {
     const std::string_view d1 = Description(rec, 1);
     if (d1.empty() || IsUserTaggedText(d1)) return true;
-    std::string text;
-    startLine(text);
-    return AddLine(screen, text + MonthYear(rec.BeginDate) + Digits(recNum, 6));
+    TListItem line;
+    startLine(line.Text);
+    line.Text += MonthYear(rec.BeginDate) + Digits(recNum, 6);
+    line.RecNum = std::abs(recNum);
+    line.LogMonth = rec.BeginDate - DayOf(rec.BeginDate) + 1;
+    return AddLine(screen, std::move(line));
   }
 
   bool ok = true;
@@ -950,7 +1103,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         // The other account
         if (GenLedgerMode && kindColumns)
           text += " " + Right(account == 1 ? rec.GL2.view() : rec.GL1.view(), 8);
-        if (!TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>()) AppendHiddenTail(text, HiddenTail(), true);
+        const bool columns = TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>();
         // The first line's totals, then the line.
         bool add = true;
         if (GenLedgerMode) {
@@ -965,7 +1118,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         } else if (Log()) {
           AddListingTotals(rec);
         }
-        if (add) ok = emit(std::move(text));
+        if (add) ok = emit(std::move(text), columns ? nullptr : &HiddenTail().first);
         if (descFollows) --b;
       }
       if (screen.ListCompact) break;
@@ -982,10 +1135,10 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     text.append(size_t(indent), ' ');
     text += desc;
     if (TypeIn<hrMonthCalendar, hrSixWeekCalendar>() && !GenLedgerMode && b >= 2) text += "~~";
-    if (!TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>()) AppendHiddenTail(text, HiddenTail(), false);
+    const bool columns = TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>();
     if (!GenLedgerMode || HuntParams.Account.empty() ||
         Lines.LineAccount.find(Listing.AccountFilterWord.view()) != std::string::npos)
-      ok = emit(std::move(text));
+      ok = emit(std::move(text), columns ? nullptr : &HiddenTail().other);
   }
   // A line that could not be added leaves no half set of lines to copy.
   if (!ok && recording != nullptr) recording->Rec = nullptr;
@@ -1006,8 +1159,8 @@ void AddHolidayLine(TListTarget& screen, std::string_view symbol) {
     object = EventColor(255);
   }
   std::string line = Fit(Lines.Key + "\x05", 27) + std::string(18, ' ') + Lines.ListColumnText + std::string(19, ' ') +
-                     Fit(text, 99) + "000000" + '\0';
-  screen.RptList.Add(std::move(line), object);
+                     Fit(text, 99);
+  screen.RptList.Add(NoEntryLineItem(std::move(line), object));
 }
 
 void AddReportHolidayLine(TListTarget& screen, std::string_view symbol, char kind, bool numericDate) {
@@ -1018,7 +1171,12 @@ void AddReportHolidayLine(TListTarget& screen, std::string_view symbol, char kin
     screen.RptList.Add(Fit(Lines.Key + kind, 33) + text, 0);
   } else if (Type() == hrCsvExport) {
     if (text.empty() || text[0] == '<' || (kind != 5 && numericDate)) return;
-    screen.RptList.Add(Fit(Lines.Key + "\x04", 27) + std::string(6, ' ') + "-00001* " + text + " *", 0);
+    // Exported as a day note of its own (record number -1), the text its
+    // description.
+    TListItem line;
+    line.Text = Fit(Lines.Key + "\x04", 27) + std::string(6, ' ') + "-00001* " + text + " *";
+    line.RecNum = -1;
+    screen.RptList.Add(std::move(line));
   }
 }
 
@@ -1026,8 +1184,8 @@ void AddSunTimeLine(TListTarget& screen, std::string_view text) {
   if (TypeIn<hrListing, hrLogListing, hrQuickLocate>()) {
     Lines.HolidaySymbol.clear();
     std::string line = Fit(Lines.Key + "\x01", 27) + std::string(18, ' ') + Lines.ListColumnText +
-                       std::string(19, ' ') + Fit(text, 99) + "000000" + '\0';
-    screen.RptList.Add(std::move(line), EventColor(255));
+                       std::string(19, ' ') + Fit(text, 99);
+    screen.RptList.Add(NoEntryLineItem(std::move(line), EventColor(255)));
   } else {
     screen.RptList.Add(Fit(Lines.Key + "\x01", 33) + std::string(text), 0);
   }
@@ -1037,9 +1195,8 @@ void AddSlotLine(TListTarget& screen) {
   const std::string time = ShortTime(Listing.SlotTime);
   if (Type() == hrListing) {
     const std::string date = HuntParams.Destination == 2 ? std::string() : NumericDate(Listing.ListDate);
-    std::string line = Fit(Lines.Key + "\x01", 27) + "   1" + Right(date, 21) + Right(time, 7) +
-                       std::string(111, ' ') + "000000" + '\0';
-    screen.RptList.Add(std::move(line), EventColor(255));
+    std::string line = Fit(Lines.Key + "\x01", 27) + "   1" + Right(date, 21) + Right(time, 7) + std::string(111, ' ');
+    screen.RptList.Add(NoEntryLineItem(std::move(line), EventColor(255)));
   } else if (Type() == hrWeekPages) {
     screen.RptList.Add(Fit(Lines.Key + "\x01", 27) + "   2" + Right(time, 6), 0);
   }
@@ -1059,17 +1216,23 @@ void MergeSlotLines(TListTarget& screen) {
   const std::string day = Digits(Listing.ListDate, 6);
   const std::string continued = GetText(607).size() > 8 ? GetText(607).substr(8) : std::string();
   for (int i = 0; i < list.Count(); ++i) {
-    std::string current = list.At(i).Text;
-    const int end = ParseTime(Sub(current, 17, 4));
-    int s = NextTimeSlot(ParseTime(Sub(current, 13, 4)));
-    if (Sub(current, 1, 6) != day || end <= PersonalConfig.WorkDayBegin) continue;
-    while (s < end && Col(current, 27) == '2' && i + 1 < list.Count() && Col(list.At(i + 1).Text, 30) == ' ') {
+    TListItem current = list.At(i);
+    const int end = ParseTime(Sub(current.Text, 17, 4));
+    int s = NextTimeSlot(ParseTime(Sub(current.Text, 13, 4)));
+    if (Sub(current.Text, 1, 6) != day || end <= PersonalConfig.WorkDayBegin) continue;
+    while (s < end && Col(current.Text, 27) == '2' && i + 1 < list.Count() && Col(list.At(i + 1).Text, 30) == ' ') {
       ++i;
-      const std::string slot = list.At(i).Text;
-      s = NextTimeSlot(ParseTime(Sub(slot, 13, 4)));
-      std::string merged = day + day + Fit(Sub(current, 13, 15) + Sub(slot, 30, 32) + continued, 148) +
-                           (current.size() >= 163 ? current.substr(162) : std::string());
-      list.At(i).Text = merged;
+      // The slot line goes on with the entry's text and names the entry;
+      // it is drawn without the entry's picture and style.
+      TListItem& slot = list.At(i);
+      s = NextTimeSlot(ParseTime(Sub(slot.Text, 13, 4)));
+      TListItem merged = current;
+      merged.Text = day + day + Fit(Sub(current.Text, 13, 15) + Sub(slot.Text, 30, 32) + continued, 148) +
+                    (current.Text.size() >= 163 ? current.Text.substr(162) : std::string());
+      merged.Object = slot.Object;
+      std::fill(std::begin(merged.Symbol), std::end(merged.Symbol), ' ');
+      merged.Style = 0;
+      slot = merged;
       current = std::move(merged);
     }
   }
@@ -1118,26 +1281,17 @@ void PaperHeading(const std::string& heading) {
 }
 
 // One line cut to its visible text (column 1 = column 34 of the list line):
-// its colour, bold and strike-out from the style byte (styles), the check
-// mark, and its picture in a square of the line's height (symbols). Only
-// the visible columns are printed, never the hidden ones.
-// The part of a cut line a reader sees (its first 132 columns, before the
-// hidden tail), without the blanks at its end: what a report file gets, so
-// that no amount or date loses its last characters.
-std::string ShownPart(const std::string& cut) {
-  size_t end = std::min<size_t>(cut.size(), 132);
-  while (end > 0 && cut[end - 1] == ' ') --end;
-  return cut.substr(0, end);
-}
-
-void PaperLine(const std::string& cut, std::string_view pictureTag, bool symbols, bool styles) {
+// its colour, bold and strike-out from its style (styles), the check mark,
+// and its picture in a square of the line's height (symbols). Only the
+// visible columns are printed, never the hidden ones.
+void PaperLine(const TListItem& line, std::string_view pictureTag, bool symbols, bool styles) {
   platform::TCanvas* c = platform::Printer()->Canvas();
   c->Brush()->SetColor(platform::clWhite);
-  const std::string symbol = TrimStr(Sub(cut, 146, 8));
-  const std::string colorText = TrimStr(Sub(cut, 154, 10));
-  platform::TColor color = colorText.empty() ? platform::clBlack : std::atoi(colorText.c_str());
+  const bool entry = line.Tail == TLineTail::kEntry;
+  const std::string symbol = entry ? ListLineSymbol(line) : std::string();
+  platform::TColor color = entry && line.ColorShown ? line.Color : platform::clBlack;
   if (color == platform::clWhite) color = platform::clBlack;
-  const uint8_t style = cut.size() >= 164 ? uint8_t(cut[163]) : 0;
+  const uint8_t style = entry ? line.Style : 0;
   c->Font()->SetName("courier new");
   c->Font()->SetPitch(platform::fpFixed);
   platform::TFontStyles fs;
@@ -1147,7 +1301,7 @@ void PaperLine(const std::string& cut, std::string_view pictureTag, bool symbols
   c->Font()->SetColor(color);
   FitPaperFont(c);
   const int x = PaperX(), y = PaperTop() + (Listing.PrintLineNo - 1) * Listing.LineHeight;
-  c->TextOut(x, y, cut.substr(0, 132));
+  c->TextOut(x, y, ListLineColumns(line, 132));
   if (styles && (style & 4)) {
     c->Font()->SetName("symbol");
     c->Font()->SetStyle(platform::TFontStyles{platform::fsBold});
@@ -1182,7 +1336,7 @@ void ExportLines(TReportList& list) {
   std::string openPath;
   for (const TListItem& item : list.Items()) {
     const std::string& line = item.Text;
-    const int32_t recNum = std::atoi(Sub(line, 34, 6).c_str());
+    const int32_t recNum = item.RecNum;
     if (recNum == 0) continue;
     TEventRecord rec;
     Listing.ListDate = std::atoi(Sub(line, 1, 6).c_str());
@@ -1193,12 +1347,7 @@ void ExportLines(TReportList& list) {
       rec.BeginDate = rec.EndDate = int16_t(Listing.ListDate);
     } else {
       std::string path = Paths.SchedPath.str();
-      if (State.LogMode) {
-        const std::string my = Sub(line, 29, 5);
-        const int month = MonthFromAbbrev(my.substr(0, 3));
-        const int yy = std::atoi(my.substr(3, 2).c_str());
-        path = LogFilePath(Paths.DataDir.view(), yy < 73 ? 2000 + yy : 1900 + yy, month);
-      }
+      if (State.LogMode) path = LogFilePath(Paths.DataDir.view(), YearOf(item.LogMonth), MonthOf(item.LogMonth));
       if (openPath != path || !reader.IsOpen()) {
         reader.Close();
         openPath = path;
@@ -1247,9 +1396,10 @@ void PrintListing(TListTarget& screen) {
     }
   }
   for (const TListItem& item : list.Items()) {
-    const std::string cut = item.Text.size() > 33 ? item.Text.substr(33, 229) : std::string();
+    TListItem cut = item;
+    CutListLine(cut, 33);
     if (toFile)
-      ReportTextFile.WriteLine(ShownPart(cut));
+      ReportTextFile.WriteLine(ListLineShown(cut));
     else
       PaperLine(cut, "PI1", type != hrListingWithTimeChart, TypeIn<hrListing, hrLogListing>());
   }
@@ -1314,18 +1464,17 @@ void WriteDaySpoolFile(TListTarget& screen) {
   int lane = 1;
   for (const TListItem& item : list.Items()) {
     const std::string& line = item.Text;
-    Lines.SpoolLineFlags = 0;
-    Lines.HolidaySymbol.clear();
-    Lines.SpoolLineColor = 0;
     while (lane < 26 && lanes[size_t(lane - 1)] >= day) {
       if (st.ok()) st = WriteSpoolRecord(file, std::string(235, ' '));
       ++lane;
     }
-    if (line.size() > 178) Lines.HolidaySymbol = TrimStr(Sub(line, 179, 8));
-    if (line.size() > 186 && !TrimStr(Sub(line, 187, 10)).empty())
-      Lines.SpoolLineColor = std::atoi(Sub(line, 187, 10).c_str());
-    if (line.size() > 196) Lines.SpoolLineFlags = uint8_t(line[196]);
-    Lines.SpoolLineKind = Sub(line, 177, 1);
+    // An entry's line carries its symbol, colour, style and kind; a
+    // holiday or time-slot line none.
+    const bool entry = item.Tail == TLineTail::kEntry;
+    Lines.HolidaySymbol = entry ? ListLineSymbol(item) : std::string();
+    Lines.SpoolLineColor = entry && item.ColorShown ? item.Color : 0;
+    Lines.SpoolLineFlags = entry ? item.Style : 0;
+    Lines.SpoolLineKind = entry ? std::string(1, item.Kind) : std::string();
     if (!Switches.AlternateSort) {
       Lines.LineBeginDate = std::atoi(Sub(line, 7, 6).c_str());
       Lines.LineEndDate = std::atoi(Sub(line, 21, 6).c_str());
@@ -1424,10 +1573,10 @@ void WriteEndOfRunOutput(TListTarget& screen, char mode) {
   }
   for (const TListItem& item : list.Items()) {
     if (HuntParams.Destination == 3) {
-      ReportTextFile.WriteLine(ShownPart(item.Text));
+      ReportTextFile.WriteLine(ListLineShown(item));
     } else {
       const bool symbol = TypeIn<hrListing, hrLogListing, hrQuickLocate>() && !(item.Text.compare(0, 1, "R") == 0 && !State.LogMode);
-      PaperLine(item.Text, "EPGRPIC", symbol, false);
+      PaperLine(item, "EPGRPIC", symbol, false);
     }
   }
 }

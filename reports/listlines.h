@@ -1,9 +1,12 @@
 #pragma once
-// The lines of a listing. Every line is one text item of the listing's list
-// (RptList, kept in the order of its texts): a hidden sort key in columns
-// 1-33, the visible text from column 34, and hidden columns at the end that
-// carry the log month, the record number, the kind, the symbol, the colour
-// and the style of the line (columns counted from 1):
+// The lines of a listing. Every line is one item of the listing's list
+// (RptList, kept in the order of its lines): its text, and in fields the
+// entry it lists and how it is drawn (TListItem). The text begins with a
+// hidden sort key in columns 1-33 and shows the line from column 34 (the
+// run cuts the key off at its end); the fields go into hidden columns after
+// the text only where the whole line is wanted (ListLineText), and are
+// what the window, the printer and the spool files read (columns counted
+// from 1, before the cut):
 //
 //   1-26    sort key (BuildLineKey)
 //   27-28   "1" and the priority letter (to-dos and deadlines with Clock24,
@@ -22,6 +25,9 @@
 //   179-186 symbol (picture) name
 //   187-196 colour, decimal
 //   197     style byte: bit 0 bold, bit 1 struck out, bit 2 check mark
+//
+// A line of no entry (a holiday, sun-time or time-slot line, a separator or
+// a line of a totals section) carries record number 0 after its text.
 //
 // The same lines are written to the report file a day at a time with a day
 // heading, exported as records of the event export for report types 18 to
@@ -53,17 +59,61 @@
 
 namespace calvenor {
 
-// One item of the list: its text and its object (the line's colour).
-struct TListItem {
-  std::string Text;
-  int32_t Object = 0;
+// What a line carries in hidden columns after its text.
+enum class TLineTail : uint8_t {
+  kNone,     // nothing
+  kNoEntry,  // record number 0: the line lists no entry
+  kEntry,    // the entry's log month, record number, kind, symbol, colour and style
 };
+
+// One item of the list: its text, its object (the colour the list draws it
+// in) and the entry it lists.
+struct TListItem {
+  std::string Text;    // the sort key (until the run cuts it off) and the visible text
+  int32_t Object = 0;
+  int32_t RecNum = 0;     // the entry's record number, 0 for none
+  int32_t LogMonth = 0;   // log mode: the first day of the month whose log holds the entry
+  int32_t Color = 0;      // the entry's colour
+  TLineTail Tail = TLineTail::kNone;
+  char Kind = ' ';        // the type letter, "R" on a reminder, the priority letter of a to-do
+  bool Recurring = false; // the entry recurs (its kind is followed by "*")
+  bool ColorShown = false;  // the line carries its colour (an entry's further lines in the calendar layouts do not)
+  uint8_t Style = 0;      // bit 0 bold, bit 1 struck out, bit 2 check mark
+  int16_t TailAt = 0;     // the column (from 0) after which the hidden columns begin, before the cut
+  int16_t Cut = 0;        // the columns cut off the front of the text
+  char Symbol[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};  // the picture's name, padded with blanks
+};
+
+// The line whole: its text and, after it, its hidden columns.
+std::string ListLineText(const TListItem& item);
+// The first `n` columns of the whole line.
+std::string ListLineColumns(const TListItem& item, size_t n);
+// The length of the whole line.
+size_t ListLineWidth(const TListItem& item);
+// The picture's name of the line, without blanks.
+std::string ListLineSymbol(const TListItem& item);
+// The line with the first `n` columns of its text cut off, and the rest cut
+// to 229 columns.
+void CutListLine(TListItem& item, size_t n);
+// A line's fields for the entry being made into Lines (record `recNum`,
+// its kind, symbol, colour and style, no log month), without text.
+TListItem EntryLineItem(int32_t recNum);
+// A line of no entry: the text (padded to where its hidden columns begin)
+// and the colour the list draws it in.
+TListItem NoEntryLineItem(std::string text, int32_t object);
+// What the list shows of a line: its first 132 columns without the blanks
+// at their end.
+std::string ListLineShown(const TListItem& item);
+// Orders two lines as their whole texts compare (byte by byte, hidden
+// columns included): negative, 0 or positive.
+int CompareListLines(const TListItem& a, const TListItem& b);
 
 // The listing's list, kept in the order of the item texts (items with equal
 // texts in the order they were added).
 class TReportList {
  public:
   void Add(std::string text, int32_t object);
+  void Add(TListItem item);
   // Adds the items at the end as Add does one by one (an empty list takes
   // the vector whole).
   void AddItems(std::vector<TListItem> items);

@@ -55,6 +55,11 @@ namespace {
 std::string Sub(const std::string& s, size_t col, size_t len) {
   return col - 1 < s.size() ? s.substr(col - 1, len) : std::string();
 }
+// A time-slot line going on with an entry's text (its quote marks at
+// column 43): drawn in the colour of the line before it.
+bool SlotContinuation(const TListItem& line) {
+  return line.Text.size() > 42 && line.Text[42] == '"' && ListLineWidth(line) > 144;
+}
 char FirstLetter(int text) {
   const std::string t = calvenor::GetText(text);
   return t.empty() ? 0 : char(std::toupper(static_cast<unsigned char>(t[0])));
@@ -62,47 +67,25 @@ char FirstLetter(int text) {
 
 }  // namespace
 
-int32_t ListLineRecNum(const std::string& line) { return std::atoi(TrimStr(Sub(line, 138, 6)).c_str()); }
+int32_t ListLineRecNum(const TListItem& line) { return line.RecNum; }
 
-int32_t ListLineLogMonth(const std::string& line) {
-  const std::string my = Sub(line, 133, 5);
-  if (my.size() < 5) return 0;
-  const int month = MonthFromAbbrev(my.substr(0, 3));
-  const std::string yy = my.substr(3, 2);
-  if (month < 1 || !std::isdigit(static_cast<unsigned char>(yy[0])) || !std::isdigit(static_cast<unsigned char>(yy[1])))
-    return 0;
-  const int y = std::atoi(yy.c_str());
-  return DayNumberOfDate(y < 73 ? 2000 + y : 1900 + y, month, 1);
-}
+int32_t ListLineLogMonth(const TListItem& line) { return line.LogMonth; }
 
-int32_t ListLineDay(const std::string& line, bool compact) {
-  const std::string text = TrimStr(Sub(line, compact ? 1 : 15, 8));
+int32_t ListLineDay(const TListItem& line, bool compact) {
+  const std::string text = TrimStr(Sub(line.Text, compact ? 1 : 15, 8));
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return 0;
   const int32_t day = ParseDate(text, {}, false);
   return day == 32767 ? 0 : day;
 }
 
-std::string ListLineEventPath(const std::string& line) {
+std::string ListLineEventPath(const TListItem& line) {
   if (!State.LogMode) return Paths.SchedPath.str();
   const int32_t month = ListLineLogMonth(line);
   if (month == 0) return Paths.LogPath.str();
   return LogFilePath(Paths.DataDir.view(), YearOf(month), MonthOf(month));
 }
 
-std::string ListLineShown(const std::string& line) {
-  // The first 132 characters without the blanks at their end (eight
-  // characters a step while they are all blanks).
-  size_t end = std::min<size_t>(line.size(), 132);
-  const char* p = line.data();
-  while (end >= 8 && std::memcmp(p + end - 8, "        ", 8) == 0) end -= 8;
-  while (end > 0 && p[end - 1] == ' ') --end;
-  return std::string(p, end);
-}
-
-bool ListLineBlank(const std::string& line) {
-  const std::string visible = line.substr(0, std::min<size_t>(line.size(), 132));
-  return visible.find_first_not_of(' ') == std::string::npos;
-}
+bool ListLineBlank(const TListItem& line) { return ListLineShown(line).empty(); }
 
 int HeaderClickSortOrder(int x, int reportType, bool ledger, bool log) {
   if (reportType != hrListing && reportType != hrLogListing && reportType != hrQuickLocate) return -1;
@@ -219,9 +202,9 @@ TListScreen::~TListScreen() {
 
 bool TListScreen::Compact() const { return ListRun.ListCompact; }
 
-const std::string& TListScreen::Line(int i) const {
-  static const std::string none;
-  return i >= 0 && size_t(i) < lines_.size() ? lines_[size_t(i)].Text : none;
+const TListItem& TListScreen::Line(int i) const {
+  static const TListItem none;
+  return i >= 0 && size_t(i) < lines_.size() ? lines_[size_t(i)] : none;
 }
 
 int32_t TListScreen::LineColor(int i) const {
@@ -323,8 +306,7 @@ void TListScreen::FillList() {
   const bool slots = PersonalConfig.PartitionChanged != 0;
   for (size_t i = 0; i < lines_.size(); ++i) {
     colors_[i] = lines_[i].Object;
-    const std::string& t = lines_[i].Text;
-    if (slots && t.size() > 144 && t[42] == '"' && i > 0) colors_[i] = colors_[i - 1];
+    if (slots && SlotContinuation(lines_[i]) && i > 0) colors_[i] = colors_[i - 1];
   }
   // The box keeps no copy of the lines: it asks the window for a line's
   // shown part when it needs one (the window draws them itself).
@@ -368,22 +350,21 @@ void TListScreen::FormPaint() {
 void TListScreen::RptListDrawItem(TWinControl*, int Index, const TRect& Rect, TOwnerDrawState State) {
   TCanvas* c = RptList->Canvas();
   c->FillRect(Rect);
-  const std::string& line = Line(Index);
+  const TListItem& line = Line(Index);
   const bool listing = Type() == hrListing || Type() == hrLogListing || Type() == hrQuickLocate;
-  const uint8_t style = line.size() >= 164 ? uint8_t(line[163]) : 0;
+  const uint8_t style = line.Tail == TLineTail::kEntry ? line.Style : 0;
   TFontStyles fs;
   if (listing) {
     c->Font()->SetColor(LineColor(Index));
     if (style & 1) fs = fs | fsBold;
     if (style & 2) fs = fs | fsStrikeOut;
   }
-  if (PersonalConfig.PartitionChanged && line.size() > 144 && line[42] == '"') c->Font()->SetColor(LineColor(Index));
+  if (PersonalConfig.PartitionChanged && SlotContinuation(line)) c->Font()->SetColor(LineColor(Index));
   c->Font()->SetStyle(fs);
   if (State.Contains(odSelected) && !(Index == HotItemIndex && !ListDetailHidden)) c->Font()->SetColor(clHighlightText);
-  const size_t end = std::min<size_t>(line.size(), 132);
-  c->TextOut(Rect.Left, Rect.Top, line.substr(0, end));
+  c->TextOut(Rect.Left, Rect.Top, ListLineColumns(line, 132));
   if (PersonalConfig.PartitionChanged) {
-    const std::string head = line.substr(0, std::min<size_t>(line.size(), 41));
+    const std::string head = ListLineColumns(line, 41);
     if (head.find_first_not_of(' ') == std::string::npos || head.find("---") != std::string::npos) {
       c->Pen()->SetColor(PersonalConfig.BackColor);
       c->MoveTo(Rect.Left, Rect.Top);
@@ -406,7 +387,7 @@ void TListScreen::RptListDrawItem(TWinControl*, int Index, const TRect& Rect, TO
       c->TextOut(Compact() ? Rect.Right - 14 : Rect.Left + 312, Rect.Top, std::string(1, char(214)));
       c->Font()->SetName("courier new");
     }
-    const std::string symbol = line.size() > 147 ? TrimStr(Sub(line, 146, 8)) : std::string();
+    const std::string symbol = line.Tail == TLineTail::kEntry ? ListLineSymbol(line) : std::string();
     if (!symbol.empty() && !Compact()) {
       try {
         auto it = pictures_.find(symbol);
@@ -444,7 +425,7 @@ void TListScreen::ShowListDetail(int y) {
   const int t = Type();
   const bool compactOnly = t == hrListing || t == hrMonthCalendar || t == hrSixWeekCalendar || (t >= hrStaffGridTwoColumns && t <= hrColumnPerPerson) || (t == hrWeekPages && Switches.WrapListNames);
   if (compactOnly && !Compact()) return;
-  const std::string& line = Line(RptList->ItemIndex());
+  const TListItem& line = Line(RptList->ItemIndex());
   const std::string path = ListLineEventPath(line);
   if (HoverRecNum < 1 || HoverRecNum > Listing.LastEventRecord) {
     HideListDetail();
@@ -568,7 +549,7 @@ void TListScreen::DetachPlan() {
 void TListScreen::ToggleChequeCleared() {
   const int index = RptList->ItemIndex();
   if (index < 0 || RptList->SelCount() != 1 || !RptList->Selected(index) || !MayWrite()) return;
-  const std::string line = Line(index);
+  const TListItem line = Line(index);
   const int32_t n = ListLineRecNum(line);
   const int32_t month = ListLineLogMonth(line);
   bool written = false;
@@ -673,7 +654,7 @@ void TListScreen::RptListDblClick(TObject*) {
 }
 
 void TListScreen::EditLine(int index) {
-  const std::string line = Line(index);
+  const TListItem line = Line(index);
   const int t = Type();
   bool edit = false;
   TEditorRequest request;
@@ -712,7 +693,7 @@ void TListScreen::EditLine(int index) {
     if (!State.LogMode && (t == hrListing || t == hrLogListing || t == hrQuickLocate)) request.PickedLineDate = ListLineDay(line, Compact());
     edit = true;
   } else if (t == hrStaffGrid) {
-    const int32_t day = std::atoi(TrimStr(Sub(line, 131, 6)).c_str());
+    const int32_t day = std::atoi(TrimStr(Sub(line.Text, 131, 6)).c_str());
     if (day >= 1) {
       request.NewEventDate = day;
       request.CommandKey = FirstLetter(261);
@@ -831,7 +812,7 @@ void TListScreen::RptInfoClick(TObject*) {
 void TListScreen::RptEditCopyClick(TObject*) {
   if (!DataFilesReachable()) return;
   std::vector<std::string> selected;
-  for (int i : SelectedIndexes()) selected.push_back(Line(i));
+  for (int i : SelectedIndexes()) selected.push_back(ListLineText(Line(i)));
   if (!selected.empty()) {
     SetClipboardText(ListCopyText(selected));
   } else {
@@ -862,10 +843,9 @@ void TListScreen::ListPrintClick(TObject*) {
       const int pageLines = Listing.PageLines > 1 ? Listing.PageLines : 48;
       for (int i = 0; i < int(lines_.size()) && printer->Printing(); ++i) {
         if (selected.size() >= 2 && !RptList->Selected(i)) continue;
-        const std::string& line = Line(i);
         c->TextOut(int(printer->PageWidth() * 4 / 2454),
                    int(printer->PageHeight() / 7.53) + (Listing.PrintLineNo - 1) * Listing.LineHeight,
-                   line.substr(0, std::min<size_t>(line.size(), 79)));
+                   ListLineColumns(Line(i), 79));
         ++Listing.PrintLineNo;
         ++PrintedLines;
         if (Listing.PrintLineNo >= pageLines) {

@@ -16,12 +16,10 @@
 // For printer and file output, and for report type 20, the window closes at
 // its first paint: only screen listings stay open.
 //
-// The columns of a line the window reads (counted from 1, after the run cut
-// its lines to their visible part and hidden tail): 1-8 the day of a line
-// in the compact layout, 15-22 otherwise; 131-136 the day of a staff grid
-// line; 133-137 the log month (month abbreviation and two-digit year);
-// 138-143 the record number; 146-153 the symbol name; 164 the style byte
-// (bit 0 bold, bit 1 struck out, bit 2 check mark).
+// A line carries the entry it lists in fields (reports/listlines.h): the
+// window reads its record number, log month, symbol and style there. Of a
+// line's text it reads the date it shows (columns 1-8 in the compact
+// layout, 15-22 otherwise) and the day of a staff grid line (131-136).
 
 #include <cstdint>
 #include <map>
@@ -48,21 +46,18 @@ struct TEditorResult;
 // ---------------------------------------------------------------------------
 // Reading a line
 
-// The record number of the line (columns 138-143), 0 for none.
-int32_t ListLineRecNum(const std::string& line);
-// The first day of the log month of the line (columns 133-137), 0 for none.
-int32_t ListLineLogMonth(const std::string& line);
-// The day of the line (columns 15-22, or 1-8 in the compact layout), 0 when
-// it holds no date.
-int32_t ListLineDay(const std::string& line, bool compact);
+// The record number of the entry of the line, 0 for none.
+int32_t ListLineRecNum(const TListItem& line);
+// The first day of the log month of the line's entry, 0 for none.
+int32_t ListLineLogMonth(const TListItem& line);
+// The day the line shows (columns 15-22, or 1-8 in the compact layout), 0
+// when it shows no date there.
+int32_t ListLineDay(const TListItem& line, bool compact);
 // The event file of the line: the month's log in log mode, else the
 // schedule.
-std::string ListLineEventPath(const std::string& line);
-// The part of a line the list shows: its first 132 characters without the
-// blanks at their end.
-std::string ListLineShown(const std::string& line);
+std::string ListLineEventPath(const TListItem& line);
 // A line with nothing but blanks in its visible part.
-bool ListLineBlank(const std::string& line);
+bool ListLineBlank(const TListItem& line);
 
 // The sort order a click on the header at x chooses for the report type
 // (0-6), or -1 when the click chooses none.
@@ -169,7 +164,7 @@ class TListScreen : public platform::TForm {
   void FillList();
   void PlaceControls();
   bool Compact() const;
-  const std::string& Line(int i) const;
+  const TListItem& Line(int i) const;
   std::vector<int> SelectedIndexes() const;
   bool MayWrite() const;
   void EditLine(int index);

@@ -202,7 +202,7 @@ std::map<int32_t, TDaySlots> ScanStaffSlots(TListTarget& target) {
   std::vector<TListItem> lines = target.RptList.TakeItems();
   BuildListing(target, '0');
   target.RptList.Clear();
-  for (TListItem& item : lines) target.RptList.Add(std::move(item.Text), item.Object);
+  for (TListItem& item : lines) target.RptList.Add(std::move(item));
   Tables.DaySlotTypes = kept;
   return days;
 }

@@ -318,6 +318,24 @@ TEST_F(ListingScanTest, ExportsAMultiDayEntryOnceHoweverManyDaysItCovers) {
   EXPECT_EQ(shown_.size(), 1u);  // said once, not per event
 }
 
+// The day-note export (type 20) hands a holiday of the period to the export
+// writer as a note of no record, its text the description.
+TEST_F(ListingScanTest, TheDayNoteExportTakesTheHolidaysOfThePeriod) {
+  PersonalConfig.HolidaysOnReports = 1;
+  PersonalConfig.ChristmasEaster = 1;
+  HuntParams.ReportType = 20;
+  HuntParams.Destination = 3;
+  const std::string out = (dir_.path() / "NOTES.TXT").string();
+  ASSERT_TRUE(ReportTextFile.Open(out, true).ok());
+  std::vector<std::string> exported;
+  FormEntries.ExportEventText = [&](const TEventRecord& rec) {
+    if (Listing.ExportRecNum == 0) exported.push_back(rec.Description[0].str());
+  };
+  Run(Day(2005, 3, 27), Day(2005, 3, 27));
+  ASSERT_EQ(exported.size(), 1u);
+  EXPECT_EQ(exported[0], "* EASTER *");
+}
+
 TEST_F(ListingScanTest, HolidaySunAndSlotLines) {
   PersonalConfig.HolidaysOnReports = 1;
   PersonalConfig.ChristmasEaster = 1;

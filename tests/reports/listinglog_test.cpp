@@ -120,7 +120,7 @@ TEST_F(ListingLogTest, DatesAndTotalsLinesAreWholeOnTheScreenAndInAFile) {
   for (const TListItem& item : target_.RptList.Items()) {
     if (item.Text.find("Drafting the lease") == std::string::npos) continue;
     EXPECT_NE(item.Text.find(" 12/15/05 "), std::string::npos) << item.Text;
-    EXPECT_EQ(ListLineDay(item.Text, false), Day(2005, 12, 15)) << item.Text;
+    EXPECT_EQ(ListLineDay(item, false), Day(2005, 12, 15)) << item.Text;
     dated = true;
   }
   EXPECT_TRUE(dated);

@@ -24,8 +24,8 @@
 namespace calvenor::test {
 
 // A listed line read back: the day of month from the key, the record number
-// from the hidden tail, the line letter and kind (columns 32-33) and the
-// line itself.
+// of its entry, the line letter and kind (columns 32-33) and the line whole
+// (its hidden columns too).
 struct TListed {
   int day = 0;
   int32_t rec = 0;
@@ -85,9 +85,9 @@ class ListingTest : public ScheduleTest {
     std::vector<TListed> out;
     for (const TListItem& item : target_.RptList.Items()) {
       TListed l;
-      l.line = item.Text;
+      l.line = ListLineText(item);
       l.day = DayOf(std::atoi(item.Text.substr(0, 6).c_str()));
-      if (item.Text.size() >= 176) l.rec = std::atoi(item.Text.substr(170, 6).c_str());
+      l.rec = item.RecNum;
       l.letters = item.Text.substr(31, 2);
       out.push_back(l);
     }

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/dates.h"
+#include "core/shared.h"
+#include "core/texts.h"
+
 namespace calvenor::test {
 namespace {
 
@@ -160,6 +164,95 @@ TEST(ReportList, TheNextListFillsTheStorageOfOneThatWent) {
   TReportList next;
   next.Add("x", 0);
   EXPECT_LT(next.TakeItems().capacity(), capacity);
+}
+
+// A line whole: its text, then its hidden columns where the window, the
+// printer and the spool files have them (the log month at column 166, the
+// record number at 171, then the kind, symbol, colour and style), also
+// once the key is cut off; a line of no entry carries record number 0.
+TEST(ListLine, HiddenColumnsFollowTheTextInTheirPlaces) {
+  Tables.MonthAbbrevs[2] = "Mar";
+  const std::string key = std::string(26, '0') + "2 001A1";
+  TListItem entry;
+  entry.Text = key + "A ACME          3/7/05   9:00A-10:00A JS  Budget meeting";
+  entry.Tail = TLineTail::kEntry;
+  entry.TailAt = 170;
+  entry.RecNum = 42;
+  entry.Kind = 'A';
+  entry.Recurring = true;
+  std::copy_n("PHONE", 5, entry.Symbol);
+  entry.ColorShown = true;
+  entry.Color = 255;
+  entry.Style = 5;
+  const auto pad = [](std::string s, size_t n) { return s.resize(n, ' '), s; };
+  const std::string tail = "000042A*PHONE   255       \x05";
+  TListItem logged = entry;
+  logged.LogMonth = DayNumberOfDate(2005, 3, 1);
+  TListItem other = entry;
+  other.Text = key.substr(0, 31) + "B2" + std::string(41, ' ') + "Room 4";
+  other.ColorShown = false;
+  other.Style = 0;
+  std::fill(std::begin(other.Symbol), std::end(other.Symbol), ' ');
+  TListItem cut = logged;
+  CutListLine(cut, 33);
+  TListItem longText = entry;
+  longText.Text = key + std::string(150, 'x');
+  const TListItem none = NoEntryLineItem(pad(std::string(32, 'K') + "2Count: 3", 172), 7);
+  TListItem plain;
+  plain.Text = key + "a line of a column layout";
+  struct Case {
+    const char* name;
+    TListItem item;
+    std::string whole;
+  } cases[] = {
+      {"an entry's first line", entry, pad(entry.Text, 170) + tail},
+      {"in the log", logged, pad(pad(entry.Text, 165) + "Mar05", 170) + tail},
+      {"a further line of a calendar layout", other,
+       pad(other.Text, 170) + "000042A*" + std::string(18, ' ') + std::string(1, '\0')},
+      {"cut off its key", cut, (pad(pad(entry.Text, 165) + "Mar05", 170) + tail).substr(33)},
+      {"a text past the hidden columns' place", longText, longText.Text + tail},
+      {"a line of no entry", none, none.Text + "000000" + std::string(1, '\0')},
+      {"a line without hidden columns", plain, plain.Text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ListLineText(c.item), c.whole);
+    EXPECT_EQ(ListLineWidth(c.item), c.whole.size());
+    for (size_t n : {size_t(41), size_t(132), size_t(300)})
+      EXPECT_EQ(ListLineColumns(c.item, n), c.whole.substr(0, std::min(n, c.whole.size()))) << n;
+  }
+  EXPECT_EQ(ListLineSymbol(entry), "PHONE");
+  EXPECT_EQ(ListLineSymbol(other), "");
+  // The list shows a line's first 132 columns, a hidden column among them
+  // too (a line of no entry whose text is short).
+  EXPECT_EQ(ListLineShown(cut), TrimStr(entry.Text.substr(33)));
+  TListItem shortNone = NoEntryLineItem(pad("  A100", 84), 0);
+  EXPECT_EQ(ListLineShown(shortNone), pad("  A100", 84) + "000000" + std::string(1, '\0'));
+}
+
+// Lines whose texts agree are ordered by their hidden columns: an entry's
+// duplicates in the order of their record numbers, and a text that begins
+// another goes after it when its hidden columns do.
+TEST(ReportList, LinesWithEqualTextsGoInTheOrderOfTheirHiddenColumns) {
+  const std::string key = std::string(26, '0') + "2 001A1";
+  auto line = [&](std::string text, int32_t rec) {
+    TListItem item = EntryLineItem(rec);
+    item.Text = key + text;
+    item.Object = rec;
+    return item;
+  };
+  TReportList list;
+  list.Add(line("Same", 12));
+  list.Add(line("Same", 3));
+  list.Add(line("Same" + std::string(140, ' ') + "z", 1));
+  list.Add(line("Same", 7));
+  std::vector<int32_t> order;
+  for (const TListItem& item : list.Items()) order.push_back(item.Object);
+  // The long text has a blank where the others' record numbers begin.
+  EXPECT_EQ(order, (std::vector<int32_t>{1, 3, 7, 12}));
+  std::vector<std::string> whole;
+  for (const TListItem& item : list.Items()) whole.push_back(ListLineText(item));
+  EXPECT_TRUE(std::is_sorted(whole.begin(), whole.end()));
 }
 
 }  // namespace

@@ -129,6 +129,7 @@ class ListOutputTest : public ListingTest {
     platform::TCanvas* canvas = printer->Canvas();
     canvas->SetRecording(true, false);
     canvas->ClearRecords();
+    canvas->Font()->SetColor(platform::clBlack);  // the day headings keep the colour they find
     HuntParams.Destination = 2;
     HuntParams.ReportType = uint8_t(type);
     target_.RptList.Clear();
@@ -181,7 +182,7 @@ class ListOutputTest : public ListingTest {
     BuildListing(target_, '0');
   }
 
-  static std::string WholeLine(const TListItem& item) { return item.Text; }
+  static std::string WholeLine(const TListItem& item) { return ListLineText(item); }
 
   std::ostringstream out_;
 };

@@ -72,12 +72,15 @@ class ListRunTest : public ListingTest {
     HuntParams.ReportType = uint8_t(type);
     target_.RptList.Clear();
     RunListingReport(target_);
+    items_ = target_.RptList.Items();
     std::vector<std::string> out;
-    for (const TListItem& item : target_.RptList.Items()) out.push_back(item.Text);
+    for (const TListItem& item : items_) out.push_back(ListLineText(item));
     return out;
   }
   static std::string Visible(const std::string& line) { return TrimStr(line.substr(0, 80)); }
-  static int32_t RecOf(const std::string& line) { return std::atoi(line.substr(137, 6).c_str()); }
+  // The record number of line i of the last run.
+  int32_t RecOf(size_t i) const { return items_.at(i).RecNum; }
+  std::vector<TListItem> items_;  // the lines of the last run
   static bool Has(const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
@@ -131,8 +134,8 @@ TEST(ReportBodies, SheetHoursCountAcrossMidnight) {
 TEST_F(ListRunTest, ListingEndsWithCountAndHasDaySeparatorsOnScreen) {
   const auto lines = RunType(0);
   std::vector<int32_t> recs;
-  for (const std::string& l : lines)
-    if (RecOf(l) != 0) recs.push_back(RecOf(l));
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (RecOf(i) != 0) recs.push_back(RecOf(i));
   EXPECT_EQ(recs.front(), 1);
   EXPECT_TRUE(std::find(recs.begin(), recs.end(), 4) != recs.end());
   // One dashed line before each later day that has lines (8, 9, 10, 11 March).
@@ -178,7 +181,7 @@ TEST_F(ListRunTest, LogTotalsAndPersonTableAgreeWithTheRecords) {
   // The totals sort after every entry line and end with the grand totals.
   size_t lastEntry = 0, firstTotals = lines.size();
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (RecOf(lines[i]) != 0) lastEntry = i;
+    if (RecOf(i) != 0) lastEntry = i;
     if (lines[i].find(GetText(1213)) != std::string::npos) firstTotals = std::min(firstTotals, i);
   }
   EXPECT_LT(lastEntry, firstTotals);
@@ -191,8 +194,8 @@ TEST_F(ListRunTest, TimeChartBarsStartAtTheirDayAndAreMadeOnce) {
   // 61 days at 40 characters: one day a character, the chart from 1 March.
   EXPECT_EQ(Listing.TimeChartDaysPerChar, 1);
   std::map<int32_t, std::string> bars;
-  for (const std::string& l : lines)
-    if (RecOf(l) != 0) bars[RecOf(l)] = l;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (RecOf(i) != 0) bars[RecOf(i)] = lines[i];
   ASSERT_EQ(bars.size(), 4u);  // the three-day trip once
   // The trip begins on the 8th: column 39 + (8 - 1) / 1 - 1 + 2 of the text, its day, a bar and its end day.
   const std::string& trip = bars[2];
@@ -202,9 +205,9 @@ TEST_F(ListRunTest, TimeChartBarsStartAtTheirDayAndAreMadeOnce) {
   EXPECT_EQ(TrimStr(trip.substr(0, 37)), "Trip to Lyon");
   // A blank line after every fourth bar: here after the last one.
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(RecOf(lines[3]), 4);
+  EXPECT_EQ(RecOf(3), 4);
   EXPECT_EQ(Visible(lines[4]), "");
-  EXPECT_EQ(RecOf(lines[4]), 0);
+  EXPECT_EQ(RecOf(4), 0);
 }
 
 TEST_F(ListRunTest, TimeChartLeavesOutAnEventPastItsLastColumnAndBlanksAnEarlierStart) {
@@ -265,9 +268,9 @@ TEST_F(ListRunTest, PlainListingsAccountListAndPersonTables) {
   EXPECT_TRUE(Has(tables, GetText(1086)));
   EXPECT_TRUE(std::any_of(tables.begin(), tables.end(), [](const std::string& l) { return l.compare(0, 4, " JS ") == 0; }));
   // Their lines name no record, out of sight.
-  for (const std::string& l : tables) {
-    EXPECT_EQ(l.substr(0, 132).find("000000"), std::string::npos) << l;
-    EXPECT_EQ(RecOf(l), 0) << l;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    EXPECT_EQ(tables[i].substr(0, 132).find("000000"), std::string::npos) << tables[i];
+    EXPECT_EQ(RecOf(i), 0) << tables[i];
   }
   // Each table's heading names every value of its rows and of its totals
   // line, a word ending in the column where the value ends.

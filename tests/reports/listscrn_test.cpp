@@ -111,14 +111,22 @@ class ListScreenTest : public test::OfficeTest {
 };
 
 TEST_F(ListScreenTest, ColumnsOfALineAndTheHeaderClicks) {
-  std::string line(170, ' ');
-  line.replace(14, 7, "3/10/05");
-  line.replace(132, 5, "Mar05");
-  line.replace(137, 6, "000042");
+  TListItem line;
+  line.Text = std::string(170 - 33, ' ');
+  line.Text.replace(14, 7, "3/10/05");
+  line.Tail = TLineTail::kEntry;
+  line.RecNum = 42;
+  line.LogMonth = DayNumberOfDate(2005, 3, 1);
   EXPECT_EQ(ListLineRecNum(line), 42);
   EXPECT_EQ(ListLineLogMonth(line), DayNumberOfDate(2005, 3, 1));
-  EXPECT_EQ(ListLineRecNum(std::string(40, ' ')), 0);
-  EXPECT_TRUE(ListLineBlank(std::string(132, ' ') + "000042"));
+  EXPECT_EQ(ListLineDay(line, false), DayNumberOfDate(2005, 3, 10));
+  EXPECT_EQ(ListLineRecNum(TListItem{std::string(40, ' ')}), 0);
+  line.Text = std::string(132, ' ');
+  EXPECT_TRUE(ListLineBlank(line));
+  line.Text += "x";
+  EXPECT_TRUE(ListLineBlank(line));
+  line.Text.replace(131, 1, "x");
+  EXPECT_FALSE(ListLineBlank(line));
 
   struct Click {
     int x, type;
@@ -167,7 +175,7 @@ TEST_F(ListScreenTest, EachReportTypeShowsItsLines) {
       // The box holds each line's first 132 characters without the blanks
       // at their end.
       for (int i = 0; i < w.RptList->Count(); ++i) {
-        std::string want = w.ListLines()[size_t(i)].Text.substr(0, 132);
+        std::string want = ListLineColumns(w.ListLines()[size_t(i)], 132);
         want.erase(want.find_last_not_of(' ') + 1);
         ASSERT_EQ(w.RptList->Items()->Strings(i), want) << i;
       }
@@ -311,7 +319,7 @@ TEST_F(ListScreenTest, SortByHeaderClickAndMenuAndCopyAsText) {
     EXPECT_TRUE(w.RptSortDesc->Checked());
     std::vector<std::string> firsts;
     for (const TListItem& l : w.ListLines())
-      if (ListLineRecNum(l.Text) != 0) firsts.push_back(TrimStr(l.Text.substr(0, 80)));
+      if (ListLineRecNum(l) != 0) firsts.push_back(TrimStr(l.Text.substr(0, 80)));
     ASSERT_GE(firsts.size(), 3u);
     EXPECT_TRUE(std::is_sorted(firsts.begin(), firsts.end(), [](const std::string& a, const std::string& b) {
       return a.find("Budget") != std::string::npos && b.find("Dentist") != std::string::npos;
@@ -331,8 +339,8 @@ TEST_F(ListScreenTest, SortByHeaderClickAndMenuAndCopyAsText) {
     w.RptList->SetSelected(a, true);
     w.RptList->SetSelected(b, true);
     w.RptEditCopyClick(nullptr);
-    EXPECT_EQ(ClipboardText(), w.ListLines()[size_t(a)].Text.substr(0, 80) + "\r\n" +
-                                   w.ListLines()[size_t(b)].Text.substr(0, 80) + "\r\n");
+    EXPECT_EQ(ClipboardText(), ListLineColumns(w.ListLines()[size_t(a)], 80) + "\r\n" +
+                                   ListLineColumns(w.ListLines()[size_t(b)], 80) + "\r\n");
   });
 }
 
@@ -342,7 +350,7 @@ TEST_F(ListScreenTest, UpAndDownShowDetailOnlyForRecordsTheFileHolds) {
     const int first = LineOf(w, "Budget meeting");
     w.RptList->SetItemIndex(first);
     w.RptList->SetFocus();
-    const int32_t next = ListLineRecNum(w.ListLines()[size_t(first + 1)].Text);
+    const int32_t next = ListLineRecNum(w.ListLines()[size_t(first + 1)]);
     ASSERT_GT(next, 0);
     // The next line's record past the last the run saw: no read, the box hidden.
     Listing.LastEventRecord = next - 1;
