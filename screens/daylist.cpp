@@ -22,6 +22,7 @@
 #include "events/dayscan.h"
 #include "events/eventtypes.h"
 #include "events/findevent.h"
+#include "events/lockwait.h"
 #include "events/recur.h"
 #include "events/schdedit.h"
 #include "platform/classes.h"
@@ -501,14 +502,50 @@ void PlaceDayListBars(std::vector<TDayListLine>& lines, int partitionMinutes) {
   }
 }
 
-bool ReportDayIndexMismatch(std::string_view dafPath) {
+namespace {
+
+// The lock the writers of a calendar set hold: "SCHED" for the schedule,
+// "LOG" for every monthly log.
+std::string CalSetLockName(std::string_view dafPath) {
+  return ResolveDataPath(dafPath) == ResolveDataPath(Paths.SchedPath.view()) ? "SCHED" : "LOG";
+}
+
+// True when a record of the days firstDay .. lastDay does not start on the
+// day its index slot gives. The caller holds the set's lock.
+bool DaysOutOfStep(std::string_view dafPath, int32_t firstDay, int32_t lastDay) {
+  CalSetReader reader;
+  if (!CalSetExists(dafPath) || !reader.Open(dafPath, "DLRC").ok()) return false;
+  bool outOfStep = false;
+  (void)ForEachEventOnDays(reader, firstDay, lastDay, "DLRC", "DLRC",
+                           [&](int32_t, const TEventRecord& rec, const TIndexSlot& slot) {
+                             outOfStep = rec.BeginDate != slot.Start;
+                             return !outOfStep;
+                           });
+  reader.Close();
+  return outOfStep;
+}
+
+}  // namespace
+
+bool ReportDayIndexMismatch(std::string_view dafPath, int32_t firstDay, int32_t lastDay) {
   if (mismatchReported) return false;
+  // The days were read without the set's lock, so another station's write
+  // may have been caught between a record and its index slot: they are
+  // looked at again under the lock, and only a set that still does not fit
+  // is reported (a set busy for longer is looked at by the next fill).
+  const std::string lock = CalSetLockName(dafPath);
+  {
+    ScopedLocks locks;
+    if (!locks.TakeWith(lock, "DLRC", [](std::string_view name, std::string_view purpose) {
+          return LockWithin(name, purpose);
+        }))
+      return false;
+    if (!DaysOutOfStep(dafPath, firstDay, lastDay)) return false;
+  }
   mismatchReported = true;
   const int answer = ShowDialog(GetText(1661) + GetText(1662), 0, GetText(2530), GetText(29), {}, 0);
   if (answer != 1) return true;
   // The index is rebuilt under the set's lock, as the maintenance does it.
-  const std::string name(PathName(dafPath));
-  const std::string lock = name.substr(0, name.find('.'));
   ScopedLocks locks{{lock, "DLRI"}};
   if (!locks.Held()) return true;
   const platform::IoStatus st = ReindexCalendarSet(dafPath);

@@ -182,10 +182,12 @@ void PlaceDayListBars(std::vector<TDayListLine>& lines, int partitionMinutes);
 // Hundredths of an hour of an hhmm time (2400 counts as 1).
 int HundredthsOf(int hhmm);
 
-// Once per run: the index of the scanned file did not fit its data file.
-// Shows the notice with the offer to rebuild the index (under the set's
-// lock) the first time and returns true when it was shown.
-bool ReportDayIndexMismatch(std::string_view dafPath);
+// Once per run: the index of the scanned file did not fit its data file
+// for a record of the days firstDay .. lastDay. When the days still do not
+// fit under the set's lock (a scan without it can meet another station's
+// write half done), shows the notice with the offer to rebuild the index
+// (under the set's lock) the first time and returns true when it was shown.
+bool ReportDayIndexMismatch(std::string_view dafPath, int32_t firstDay, int32_t lastDay);
 // Forgets that the notice was shown (a new run, and tests).
 void ResetDayIndexMismatchNotice();
 

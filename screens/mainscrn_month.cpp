@@ -358,7 +358,7 @@ void TMonthScreen::FillDayListLines(int32_t day) {
     DailyListBoxMemo->SetBounds(DailyListBox->Left() + 1, DailyListBox->Top() + h, W, Hm);
   }
   DailyListBox->Invalidate();
-  if (dayListFill_.IndexMismatch) (void)ReportDayIndexMismatch(Paths.ListEventPath.view());
+  if (dayListFill_.IndexMismatch) (void)ReportDayIndexMismatch(Paths.ListEventPath.view(), day, day);
 }
 
 const TDayListLine& TMonthScreen::DayListLine(int i) const {

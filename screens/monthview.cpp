@@ -457,7 +457,8 @@ platform::IoStatus PaintMonthOf(platform::TCanvas& canvas, int32_t shownDay) {
   reader.Close();
   // The measuring above is not part of the picture.
   PaintMonthView(canvas, firstDay, size);
-  if (mismatch) (void)ReportDayIndexMismatch(daf);
+  if (mismatch)
+    (void)ReportDayIndexMismatch(daf, firstDay, firstDay + DaysInMonth(MonthOf(firstDay), YearOf(firstDay)) - 1);
   return st;
 }
 

@@ -457,8 +457,8 @@ TEST_F(DayListTest, AnIndexThatDoesNotFitIsReportedOncePerRun) {
   {
     test::MessageBoxes boxes;
     boxes.Answer(2);  // not now
-    EXPECT_TRUE(ReportDayIndexMismatch(daf_));
-    EXPECT_FALSE(ReportDayIndexMismatch(daf_));  // a refill says nothing
+    EXPECT_TRUE(ReportDayIndexMismatch(daf_, Day(2027, 3, 3), Day(2027, 3, 3)));
+    EXPECT_FALSE(ReportDayIndexMismatch(daf_, Day(2027, 3, 3), Day(2027, 3, 3)));  // a refill says nothing
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_NE(boxes.Shown()[0].find(GetText(1661)), std::string::npos);
   }
@@ -467,11 +467,42 @@ TEST_F(DayListTest, AnIndexThatDoesNotFitIsReportedOncePerRun) {
   {
     test::MessageBoxes boxes;
     boxes.Answer(1);
-    EXPECT_TRUE(ReportDayIndexMismatch(daf_));
+    EXPECT_TRUE(ReportDayIndexMismatch(daf_, Day(2027, 3, 3), Day(2027, 3, 3)));
   }
   f = BuildDayList(Day(2027, 3, 3), 0);
   EXPECT_FALSE(f.IndexMismatch);
   EXPECT_EQ(f.Lines.size(), 2u);
+}
+
+// A day read while another station was between writing a record and its
+// index slot looks out of step; when the set fits by the time the notice
+// would come (looked at under the set's lock), nothing is said, and a later
+// real mismatch is still reported.
+TEST_F(DayListTest, AMismatchThatIsGoneUnderTheLockIsNotReported) {
+  Add(3, 3, 900, 0, 'A', "First");
+  Add(3, 3, 1000, 0, 'A', "Second");
+  const std::string dai = platform::DataFilePath(dir_.str(), "SCHED.DAI");
+  TCalIndexRecord fits;
+  ASSERT_TRUE(ReadCalIndexInto(dai, 0, fits, "TEST").ok());
+  TCalIndexRecord halfWritten = fits;
+  halfWritten.StartDays[1] = int16_t(Day(2027, 3, 3) - 1);
+  halfWritten.Spans[1] = 1;
+  ASSERT_TRUE(WriteCalIndexFrom(dai, 0, halfWritten, "TEST").ok());
+  EXPECT_TRUE(BuildDayList(Day(2027, 3, 3), 0).IndexMismatch);
+  // The other station's write ends.
+  ASSERT_TRUE(WriteCalIndexFrom(dai, 0, fits, "TEST").ok());
+  {
+    test::MessageBoxes boxes;
+    EXPECT_FALSE(ReportDayIndexMismatch(daf_, Day(2027, 3, 3), Day(2027, 3, 3)));
+    EXPECT_TRUE(boxes.Shown().empty());
+  }
+  ASSERT_TRUE(WriteCalIndexFrom(dai, 0, halfWritten, "TEST").ok());
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(2);
+    EXPECT_TRUE(ReportDayIndexMismatch(daf_, Day(2027, 3, 3), Day(2027, 3, 3)));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+  }
 }
 
 TEST_F(DayListTest, HolidaySunAndSlotLines) {

@@ -581,12 +581,15 @@ TEST(MainTimerStations, NoticesFromAnotherStationAreShownOnceAndNoneIsLost) {
 
   // Every question is answered Yes; the editor notes the record it shows.
   int questions = 0, stale = 0;
+  std::vector<std::string> others;
   std::map<int32_t, int> opened;
   DialogHandler = [&](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
     if (text == GetText(2560))
       ++stale;
-    else
+    else if (text.rfind(GetText(1318), 0) == 0)
       ++questions;
+    else
+      others.emplace_back(text);
     return 1;
   };
   std::vector<std::string> failures;
@@ -627,6 +630,7 @@ TEST(MainTimerStations, NoticesFromAnotherStationAreShownOnceAndNoneIsLost) {
     platform::PumpEvents();
   }
   EXPECT_TRUE(failures.empty()) << failures.front();
+  EXPECT_TRUE(others.empty()) << others.size() << " other boxes, the first: " << others.front();
   EXPECT_EQ(sentCount, 60);
   // Each notice asked once: opened on its record, or told to be out of date.
   EXPECT_EQ(questions, sentCount);
