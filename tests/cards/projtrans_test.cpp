@@ -15,6 +15,7 @@
 #include "tests/cards/billfixture.h"
 #include "tests/fixtures/recurfixtures.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filesystemfacts.h"
 
 namespace calvenor {
 namespace {
@@ -202,7 +203,15 @@ TEST_F(TransactionWalkTest, AccountModeListsThePostingsButMarksOnlyTheCardsOwn) 
   }
 }
 
+// A file system that keeps times to the whole second shows a file written
+// within the last two seconds with a time that a later write in the same
+// second keeps: the months just written are read again at every look there.
+constexpr const char* kWholeSecondTimes =
+    "the file system keeps times to the whole second: a month written within the last two seconds is read again at "
+    "every look there";
+
 TEST_F(TransactionWalkTest, EachMonthsIndexIsReadOnceForManyCards) {
+  if (!test::FactsOf(dir_.path()).FineTimes) GTEST_SKIP() << kWholeSecondTimes;
   for (int32_t n = 1; n <= 4; ++n) (void)Walk(n, "TEPA", BillDay(2, 1), BillDay(3, 31));
   EXPECT_EQ(TransactionIndexReads(), 2);
   // Another station's entry: the month is read again and the entry found.
@@ -242,7 +251,9 @@ TEST_F(TransactionWalkTest, AMonthRewrittenWithinTheSecondOfItsTimeIsReadAgain) 
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(0, 8), "25-03-24");
 
-  // Whole seconds long past: the map is read once.
+  // Whole seconds long past: the map is read once (the walks post to the
+  // month, which gives it a new time).
+  if (!test::FactsOf(dir_.path()).FineTimes) GTEST_SKIP() << kWholeSecondTimes;
   test::SetFilesTime(dir_.path(), second - 10000);
   ForgetTransactionMaps();
   for (int32_t n = 1; n <= 4; ++n) (void)Walk(n, "TEPA", BillDay(3, 1), BillDay(3, 31));

@@ -295,6 +295,9 @@ TEST_F(BackupTest, LinksInPlaceOfDataFilesAreNeverCopiedThrough) {
   fs::create_directories(data_ / "PROJNOTE");
   for (const Case& c : cases) {
     fs::create_symlink(secret, data_ / c.name);
+    if (std::error_code ec; fs::read_symlink(data_ / c.name, ec).empty())
+      GTEST_SKIP() << "the file system of " << data_.string() << " reads no symbolic link to another folder: "
+                   << ec.message();
     Answer(1);
   }
   EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kIncomplete);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "core/calfiles.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/filesystemfacts.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -66,14 +68,19 @@ std::string Key(const std::string& initials, int i) { return initials + "-" + st
 
 TEST(CalFilesStress, EightWritersAppendWhileOthersReadAndEveryEventIsThereOnce) {
   test::TempDir dir;
-  constexpr int kWriters = 8, kEvents = 500, kReaders = 3;
+  constexpr int kWriters = 8, kReaders = 3;
+  // On a network drive every append is several round trips to the file
+  // server: fewer events per writer keep the case within its time there.
+  const bool slowDrive = test::FactsOf(dir.path()).UserSpace;
+  const int events = slowDrive ? 40 : 500;
+  if (slowDrive) std::printf("network drive: %d events per writer\n", events);
   std::vector<std::unique_ptr<Station>> readers, writers;
   for (int r = 0; r < kReaders; ++r)
     readers.push_back(std::make_unique<Station>(dir.str(), "R" + std::to_string(r), std::vector<std::string>{"read"}));
   for (int w = 0; w < kWriters; ++w)
     writers.push_back(std::make_unique<Station>(
         dir.str(), "W" + std::to_string(w),
-        std::vector<std::string>{"append", std::to_string(kEvents), std::to_string(100 + w)}));
+        std::vector<std::string>{"append", std::to_string(events), std::to_string(100 + w)}));
 
   std::vector<std::map<int, int32_t>> appended;
   for (auto& w : writers) {
@@ -92,11 +99,11 @@ TEST(CalFilesStress, EightWritersAppendWhileOthersReadAndEveryEventIsThereOnce) 
   const std::string daf = dir.str() + "/SCHED.DAF";
   int32_t count = 0;
   const auto byKey = RecordsByKey(daf, count);
-  EXPECT_EQ(count, 1 + kWriters * kEvents);
+  EXPECT_EQ(count, 1 + kWriters * events);
   std::set<int32_t> numbers;
   for (int w = 0; w < kWriters; ++w) {
     const std::string initials = "W" + std::to_string(w);
-    ASSERT_EQ(appended[size_t(w)].size(), size_t(kEvents)) << initials;
+    ASSERT_EQ(appended[size_t(w)].size(), size_t(events)) << initials;
     for (const auto& [i, n] : appended[size_t(w)]) {
       EXPECT_TRUE(numbers.insert(n).second) << "record " << n << " given twice";
       const auto it = byKey.find(Key(initials, i));

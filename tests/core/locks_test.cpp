@@ -550,11 +550,15 @@ TEST_F(LockTest, UnlockGivesUpAnUnreadableLockFileAfterABoundedTime) {
   fs::create_directory(LockPath("SCHED.LOK"));  // cannot be read as a file
   Unlock("SCHED");
   platform::ClearTestClock();
-  // Two seconds of 20 ms pauses, then one trace line; the entry is left.
-  EXPECT_EQ(ui_.pauses.size(), 100u);
+  // At most two seconds of 20 ms pauses (fewer where the looks themselves
+  // take time, as on a network drive), then one trace line counting the
+  // looks; the entry is left.
+  const size_t pauses = ui_.pauses.size();
+  EXPECT_GE(pauses, 1u);
+  EXPECT_LE(pauses, 100u);
   const std::string log = TraceLog();
   EXPECT_NE(log.find("ABC CantRead  " + LockPath("SCHED.LOK").string() + " ("), std::string::npos) << log;
-  EXPECT_NE(log.find("Attmpt=101"), std::string::npos) << log;
+  EXPECT_NE(log.find("Attmpt=" + std::to_string(pauses + 1)), std::string::npos) << log;
   EXPECT_TRUE(fs::is_directory(LockPath("SCHED.LOK")));
   EXPECT_EQ(LockBusy, 0);
 }

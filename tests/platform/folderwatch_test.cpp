@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/filesystemfacts.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::platform {
@@ -20,12 +21,23 @@ std::vector<std::string> Changes(FolderWatch& w) {
   return names;
 }
 
+// A folder on a network drive, where the system reports no changes made by
+// other machines: no watch starts there (the note walks look at every note).
+bool NoWatchOn(const fs::path& dir) {
+  if (!test::FactsOf(dir).UserSpace) return false;
+  FolderWatch w;
+  EXPECT_FALSE(w.Start(dir.string()));
+  return true;
+}
+constexpr const char* kNoWatch = " is a network drive, where no folder is watched";
+
 TEST(FolderWatch, ReportsEachFileChangedAddedOrRemovedOnce) {
   test::TempDir tmp;
+  if (NoWatchOn(tmp.path())) GTEST_SKIP() << tmp.str() << kNoWatch;
   std::ofstream(tmp / "A.DAW") << "a\n";
   std::ofstream(tmp / "B.DAW") << "b\n";
   FolderWatch w;
-  ASSERT_TRUE(w.Start(tmp.str()));  // the test folder lies on a local disk
+  ASSERT_TRUE(w.Start(tmp.str()));
   EXPECT_TRUE(Changes(w).empty());
   {
     std::fstream f(tmp / "A.DAW", std::ios::in | std::ios::out | std::ios::binary);
@@ -42,6 +54,7 @@ TEST(FolderWatch, ReportsEachFileChangedAddedOrRemovedOnce) {
 
 TEST(FolderWatch, LosesTrackWhenTheFolderGoesAndStartsOnlyWhereChangesAreReported) {
   test::TempDir tmp;
+  if (NoWatchOn(tmp.path())) GTEST_SKIP() << tmp.str() << kNoWatch;
   fs::create_directories(tmp / "NOTES");
   FolderWatch w;
   ASSERT_TRUE(w.Start((tmp / "NOTES").string()));

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/filesystemfacts.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::platform {
@@ -40,22 +41,30 @@ TEST(HeldDirectory, AFileStampChangesWithEveryWriteEvenWhenSizeAndTimeAreKept) {
   ASSERT_TRUE(GetFileStamp((tmp / "NOTE.DAW").string(), byPath).ok());
   EXPECT_EQ(byPath, before);
 
-  // Written over in place with as many bytes, its time set back.
-  const auto time = fs::last_write_time(file);
-  {
-    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-    f << "other text\n";
+  // Written over in place with as many bytes, its time set back: only a
+  // file system that keeps a change time of its own tells.
+  const bool changeTimes = test::FactsOf(tmp.path()).ChangeTimes;
+  if (changeTimes) {
+    const auto time = fs::last_write_time(file);
+    {
+      std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+      f << "other text\n";
+    }
+    fs::last_write_time(file, time);
+    const FileStamp rewritten = StampIn(dir, "NOTE.DAW");
+    EXPECT_EQ(rewritten.size, before.size);
+    EXPECT_EQ(rewritten.mtime_ns, before.mtime_ns);
+    EXPECT_NE(rewritten, before);
   }
-  fs::last_write_time(file, time);
-  const FileStamp rewritten = StampIn(dir, "NOTE.DAW");
-  EXPECT_EQ(rewritten.size, before.size);
-  EXPECT_EQ(rewritten.mtime_ns, before.mtime_ns);
-  EXPECT_NE(rewritten, before);
 
   // Replaced by a rename: another file.
   WriteText(tmp / "NEW.TMP", "third text\n");
   fs::rename(tmp / "NEW.TMP", file);
   EXPECT_NE(StampIn(dir, "NOTE.DAW").inode, before.inode);
+  if (!changeTimes)
+    GTEST_SKIP() << "the file system of " << tmp.str()
+                 << " keeps no change time apart from the modification time: a write in place with the time set back"
+                    " cannot be told there";
 }
 
 TEST(HeldDirectory, TheFolderStampShowsNamesAddedAndRemovedButNotWritesInPlace) {

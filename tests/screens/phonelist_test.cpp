@@ -15,6 +15,7 @@
 #include "platform/folderwatch.h"
 #include "tests/fixtures/cardfixture.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/filesystemfacts.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -166,6 +167,13 @@ class PhoneListNoteChanges : public PhoneListWalk, public testing::WithParamInte
   }
   void TearDown() override { platform::SetFolderWatchesForTests(true); }
 };
+// A note written over in place with its time set back leaves a trace only
+// in a change time that the file system keeps apart from the modification
+// time; a network drive may keep none (a note written there by another
+// station gets a new modification time, which the walks see).
+constexpr const char* kNoChangeTimes =
+    "the file system keeps no change time apart from the modification time: a note written over with its time set "
+    "back cannot be told there";
 INSTANTIATE_TEST_SUITE_P(FolderWatch, PhoneListNoteChanges, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "Watched" : "NotWatched"; });
 
@@ -176,21 +184,28 @@ TEST_P(PhoneListNoteChanges, ANoteWrittenOverByAnotherProcessIsReadAgain) {
   // stamp, and each walk after it finds the new text.
   SettleNotes();
   const fs::path note = notes() / "BROWN.DAW";
-  const auto noteTime = fs::last_write_time(note);
-  const auto folderTime = fs::last_write_time(notes());
   const auto size = fs::file_size(note);
   EXPECT_EQ(Texts(Walk("SMITH").Lines), (std::vector<std::string>{"BROWN", "DAVIS"}));
-  EXPECT_TRUE(Walk("JONES").Lines.empty());
-
-  test::ChildProcess writer("/bin/sh", {"-c", "printf %s \"$1\" 1<> \"$2\"", "sh",
-                                        "met at the fair\r\nsister of John Jones\r\n", note.string()},
-                            (dir_.path() / "writer.out").string());
-  ASSERT_EQ(writer.Wait(), 0);
-  fs::last_write_time(note, noteTime);
-  ASSERT_EQ(fs::file_size(note), size);
-  ASSERT_EQ(fs::last_write_time(notes()), folderTime);
-  EXPECT_EQ(Texts(Walk("JONES").Lines), (std::vector<std::string>{"BROWN"}));
-  EXPECT_EQ(Texts(Walk("SMITH").Lines), (std::vector<std::string>{"DAVIS"}));
+  const bool changeTimes = test::FactsOf(dir_.path()).ChangeTimes;
+  if (changeTimes) {
+    EXPECT_TRUE(Walk("JONES").Lines.empty());
+    const auto noteTime = fs::last_write_time(note);
+    const auto folderTime = fs::last_write_time(notes());
+    test::ChildProcess writer("/bin/sh", {"-c", "printf %s \"$1\" 1<> \"$2\"", "sh",
+                                          "met at the fair\r\nsister of John Jones\r\n", note.string()},
+                              (dir_.path() / "writer.out").string());
+    ASSERT_EQ(writer.Wait(), 0);
+    fs::last_write_time(note, noteTime);
+    ASSERT_EQ(fs::file_size(note), size);
+    ASSERT_EQ(fs::last_write_time(notes()), folderTime);
+    EXPECT_EQ(Texts(Walk("JONES").Lines), (std::vector<std::string>{"BROWN"}));
+    EXPECT_EQ(Texts(Walk("SMITH").Lines), (std::vector<std::string>{"DAVIS"}));
+  } else {
+    // Written over as another station does: the note gets a later time.
+    const auto noteTime = fs::last_write_time(note);
+    WriteText(note, "met at the fair\r\nsister of John Jones\r\n");
+    fs::last_write_time(note, noteTime + std::chrono::seconds(30));
+  }
 
   SettleNotes();
   EXPECT_EQ(Texts(Walk("JONES").Lines), (std::vector<std::string>{"BROWN"}));
@@ -203,6 +218,7 @@ TEST_P(PhoneListNoteChanges, ANoteWrittenOverByAnotherProcessIsReadAgain) {
   ASSERT_EQ(fs::file_size(note), size);
   EXPECT_EQ(Texts(Walk("PEREZ").Lines), (std::vector<std::string>{"BROWN"}));
   EXPECT_TRUE(Walk("JONES").Lines.empty());
+  if (!changeTimes) GTEST_SKIP() << kNoChangeTimes;
 }
 
 TEST_P(PhoneListNoteChanges, ANoteFileAddedOrRemovedIsSeenByTheNextWalk) {
@@ -250,10 +266,13 @@ TEST_P(PhoneListNoteChanges, ANoteWithANameOutsideTheFolderIsLookedAtByEveryWalk
   const fs::path outside = dir_.path() / "ADAMS.TXT";
   WriteText(outside, "lives by the orchard\r\n");
   fs::create_symlink(outside, notes() / "ADAMS.DAW");
+  if (std::error_code ec; fs::read_symlink(notes() / "ADAMS.DAW", ec).empty())
+    GTEST_SKIP() << "the file system of " << dir_.str() << " reads no symbolic link to another folder: " << ec.message();
   fs::create_hard_link(notes() / "BROWN.DAW", dir_.path() / "BROWN.TXT");
   SettleNotes();
   EXPECT_TRUE(Walk("ORCHARD").Lines.empty());
   EXPECT_EQ(Texts(Walk("FAIR").Lines), (std::vector<std::string>{"BROWN"}));
+  if (!test::FactsOf(dir_.path()).ChangeTimes) GTEST_SKIP() << kNoChangeTimes;
   for (const fs::path& other : {outside, dir_.path() / "BROWN.TXT"}) {
     const auto time = fs::last_write_time(other);
     std::fstream f(other, std::ios::in | std::ios::out | std::ios::binary);

@@ -14,6 +14,7 @@
 #include "core/shared.h"
 #include "core/startup.h"
 #include "core/tracelog.h"
+#include "platform/heldir.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -209,7 +210,15 @@ TEST_F(ScreenMapTest, FlushRewritesTheFileOnlyWhenItDoesNotHoldTheMap) {
   PersonalConfig.ScreenState = 0;
   ResetCellMap();
   const fs::path file = dir_ / "MB.AB", second = dir_ / "second-name";
-  fs::create_hard_link(file, second);  // a file put in place drops this name
+  // The file as it is now keeps a second name, so that a file put in its
+  // place is another file (not one given its number again).
+  fs::create_hard_link(file, second);
+  const auto fileNumber = [&] {
+    platform::FileStamp stamp;
+    EXPECT_TRUE(platform::GetFileStamp(file.string(), stamp).ok());
+    return stamp.inode;
+  };
+  const uint64_t first = fileNumber();
   auto flushed = [] {
     const platform::IoStatus st = MonthMap.Flush();
     return st.ok() && LastIOResult == 0;
@@ -217,12 +226,12 @@ TEST_F(ScreenMapTest, FlushRewritesTheFileOnlyWhenItDoesNotHoldTheMap) {
 
   MonthMap.Write(3, MonthMap.Read(3));  // the same line again
   ASSERT_TRUE(flushed());
-  EXPECT_EQ(fs::hard_link_count(file), 2u);
+  EXPECT_EQ(fileNumber(), first);
 
   int line = 0;
   AddEventLines(may1_, line, 800, 42, {"Visit"}, 'A', 0);
   ASSERT_TRUE(flushed());
-  EXPECT_EQ(fs::hard_link_count(file), 1u);
+  EXPECT_NE(fileNumber(), first);
   EXPECT_EQ(FileBytes("MB.AB"), MonthMap.FileImage());
 
   struct Change {
