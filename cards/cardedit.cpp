@@ -1635,11 +1635,7 @@ void TBigProjectRecord::PrintAddressLabel() {
 }
 
 void TBigProjectRecord::ColorLetterClick() {
-  TEventRecord& ev = Records.EventRec;
-  ScopedRestore keep(ev.ColorLetter);
-  ev.ColorLetter = CardColorLetter;
-  FormEntries.EventColors();
-  if (uint8_t(ev.ColorLetter) != 255) CardColorLetter = ev.ColorLetter;
+  if (const std::optional<char> picked = FormEntries.EventColors()) CardColorLetter = *picked;
   State.FieldEdited = true;
   CardEdited = CardColorLetter != OpenedColorLetter || CardEdited;
   SetFormColor();

@@ -491,10 +491,9 @@ void TCategories::MaskEdit1KeyDown(TObject* Sender, uint16_t& Key, TShiftState) 
 
 void TCategories::colorImageClick(TObject*) {
   if (currentRow_ < 1) return;
-  Records.EventRec.ColorLetter = char(255);
-  FormEntries.EventColors();
-  const char letter = Records.EventRec.ColorLetter;
-  if (letter == char(255)) return;
+  const std::optional<char> picked = FormEntries.EventColors();
+  if (!picked) return;
+  const char letter = *picked;
   catgrid->SetCells(8, currentRow_, letter == 0 ? std::string() : std::string(1, letter));
   for (int c = 0; c < 8; ++c) catgrid->SetCells(c, currentRow_, catgrid->Cells(c, currentRow_));
   changed_ = true;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -132,10 +133,10 @@ struct TFormEntries {
   // current card set, written to the report output file by the data
   // exchange; the card list run calls it for each card it exports.
   TEntry<void(const TCardRecord&, int32_t)> CardRecordText{"CardRecordText"};
-  // The colour picker of the event colours (4 x 4 letters). The caller sets
-  // Records.EventRec.ColorLetter to 255; the picker leaves there the letter
-  // chosen, 0 for no colour, or 255 when given up.
-  TEntry<void()> EventColors{"EventColors"};
+  // The colour picker of the event colours (4 x 4 letters): the letter
+  // chosen, 0 for no colour (the item's type's or employee's colour), or
+  // nothing when given up.
+  TEntry<std::optional<char>()> EventColors{"EventColors"};
   // The day screen of State.SelectedDay, opened with the command letter the
   // caller left in State.CommandKey.
   TEntry<void()> DayScreen{"DayScreen"};

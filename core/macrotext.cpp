@@ -111,8 +111,7 @@ void EncodeMacroText() {
   PlayMacroSteps(steps);
 }
 
-void RunMacroFile() {
-  const std::string path = Work.WorkStr2.str();
+void RunMacroFile(const std::string& path) {
   if (path.empty() || !platform::FileExists(path)) return;
   std::string content;
   const platform::IoStatus read = platform::ReadWholeFile(path, content);
@@ -148,8 +147,7 @@ void RunStartMacro() {
   const std::string file =
       StartMacroFile(Paths.DataDir.view(), State.CurrentUserInitials.view(), MainConfig.MainUserInitials.view());
   if (file.empty()) return;
-  Work.WorkStr2 = file;
-  RunMacroFile();
+  RunMacroFile(file);
 }
 
 }  // namespace calvenor

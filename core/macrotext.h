@@ -46,11 +46,10 @@ std::vector<TMacroStep> MacroSteps(std::string_view notation, std::string_view e
 // there are none).
 void EncodeMacroText();
 
-// Plays the keyboard macro file named in Work.WorkStr2 line by line, each
-// line (at most 254 characters, its line end not counted) through
-// EncodeMacroText. A missing file does nothing. LastIOResult keeps the
-// result of the read.
-void RunMacroFile();
+// Plays the keyboard macro file `path` line by line, each line (at most 254
+// characters, its line end not counted) through EncodeMacroText. A missing
+// file does nothing. LastIOResult keeps the result of the read.
+void RunMacroFile(const std::string& path);
 
 // The start macro of this user in `dataDir`, or empty when there is none to
 // play: START<initials>.DAM of the user signed in, else STARTUP.DAM, but that

@@ -31,7 +31,7 @@ std::string DragItemText(const TEventRecord& rec) {
   return text + "   \"" + rec.Description[0].str() + "\"";
 }
 
-TDragDL::TDragDL(platform::TComponent* AOwner) : TForm(AOwner) {
+TDragDL::TDragDL(platform::TComponent* AOwner, const TEventRecord& item) : TForm(AOwner), Item(item) {
   using namespace platform;
   SetName("DragDL");
   SetBorderStyle(bsDialog);
@@ -79,7 +79,7 @@ void TDragDL::FormCreate(TObject*) { ShowModal(); }
 void TDragDL::FormShow(TObject*) {
   try {
     answered_ = false;
-    const TEventRecord& rec = Records.EventRec;
+    const TEventRecord& rec = Item;
     SetCaption(calvenor::GetText(593));
     Label1->SetCaption(DragItemText(rec));
     if (!rec.PlanName.empty())
@@ -104,7 +104,7 @@ void TDragDL::FormShow(TObject*) {
 
 void TDragDL::Answer(char key) {
   answered_ = true;
-  State.CommandKey = key;
+  Choice = key;
   SetModalResult(platform::mrOk);
 }
 
@@ -134,20 +134,20 @@ void TDragDL::FormKeyDown(TObject*, uint16_t& Key, platform::TShiftState) {
 void TDragDL::FormClose(TObject*, platform::TCloseAction& Action) {
   // Closed by the frame: the item stays as it is, whatever the answer to
   // the item before was.
-  if (!answered_) State.CommandKey = 'I';
+  if (!answered_) Choice = 'I';
   Action = platform::caHide;
 }
 
-char AskDragForward() {
-  State.CommandKey = 'I';
+char AskDragForward(const TEventRecord& item) {
+  char answer = 'I';
   try {
-    auto* form = platform::CreateForm<TDragDL>(nullptr);
+    auto* form = platform::CreateForm<TDragDL>(nullptr, item);
+    answer = form->Choice;
     form->Free();
   } catch (const std::exception& e) {
     ShowExceptionError(e, "\"DDAsk\"");
-    State.CommandKey = 'I';
+    answer = 'I';
   }
-  const char answer = State.CommandKey;
   return answer == 'T' || answer == 'D' ? answer : 'I';
 }
 

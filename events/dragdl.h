@@ -2,8 +2,8 @@
 // The question the carry-forward asks about each unfinished item when the
 // office wants every move confirmed: TDragDL names the item and offers to
 // leave it as it is (the default), tag it for deletion or drag it forward to
-// today. Its answer goes into State.CommandKey: 'I' leave, 'T' tag, 'D' drag.
-// Closing the window by its frame, or Esc, leaves the item as it is.
+// today. Its answer: 'I' leave, 'T' tag, 'D' drag. Closing the window by its
+// frame, or Esc, leaves the item as it is.
 //
 // The form shows itself modally while it is being created; the caller frees
 // it (AskDragForward does both).
@@ -19,7 +19,8 @@ namespace calvenor {
 
 class TDragDL : public platform::TForm {
  public:
-  explicit TDragDL(platform::TComponent* AOwner);
+  // The form asks about `item`.
+  TDragDL(platform::TComponent* AOwner, const TEventRecord& item);
 
   platform::TGroupBox* GroupBox1;
   platform::TLabel* Label1;  // the item: date, card or person, first description line
@@ -35,15 +36,18 @@ class TDragDL : public platform::TForm {
 
   // Shows the form modally.
   void FormCreate(platform::TObject* Sender);
-  // Fills the texts for the item in Records.EventRec and focuses IgnoreBtn.
+  // Fills the texts for the item and focuses IgnoreBtn.
   void FormShow(platform::TObject* Sender);
-  // The three buttons: the answer into CommandKey, and the form closes.
+  // The three buttons: the answer, and the form closes.
   void ButtonClick(platform::TObject* Sender);
   // The key named by the second character of a button's text acts as that
   // button.
   void FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
   // A close without an answer leaves the item as it is.
   void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
+
+  const TEventRecord Item;  // the item asked about
+  char Choice = 'I';        // the answer: 'I', 'T' or 'D'
 
  private:
   void Answer(char key);
@@ -55,8 +59,7 @@ class TDragDL : public platform::TForm {
 // the first description line in double quotes.
 std::string DragItemText(const TEventRecord& rec);
 
-// Asks about the item in Records.EventRec; returns the answer ('I', 'T' or
-// 'D'), which is also left in State.CommandKey.
-char AskDragForward();
+// Asks about `item`; returns the answer ('I', 'T' or 'D').
+char AskDragForward(const TEventRecord& item);
 
 }  // namespace calvenor

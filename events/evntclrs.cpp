@@ -85,21 +85,23 @@ void TEventColors::FormShow(TObject*) {
 
 void TEventColors::ColorsMouseDown(TObject*, platform::TMouseButton, platform::TShiftState, int X, int Y) {
   const char letter = PaletteLetterAt(X, Y);
-  if (letter != 0) Records.EventRec.ColorLetter = letter;
+  if (letter != 0) Picked = letter;
 }
 
 void TEventColors::CancelBtnClick(TObject* Sender) {
-  if (Sender == DefaultBtn) Records.EventRec.ColorLetter = 0;
+  if (Sender == DefaultBtn) Picked = char(0);
   SetModalResult(Sender == CancelBtn ? platform::mrCancel : platform::mrOk);
 }
 
-void ShowEventColors() {
+std::optional<char> ShowEventColors() {
   try {
     platform::TModalForm<TEventColors> picker(nullptr);
     (void)picker.ShowModal();
+    return picker->Picked;
   } catch (const std::exception& e) {
     ShowExceptionError(e, "\"EVCLR\"");
   }
+  return std::nullopt;
 }
 
 }  // namespace calvenor

@@ -1,10 +1,11 @@
 #pragma once
 // The event-colour picker TEventColors: a 4 x 4 palette of the 16 colour
-// letters 'A'..'P' for one item. The caller stores a letter in
-// Records.EventRec.ColorLetter (255 to learn whether anything was chosen)
-// and reads it back afterwards: a palette cell leaves its letter, the
-// default button 0 (the item takes its type's or employee's colour again),
-// Cancel, Esc and a click on the palette's margin leave what was stored.
+// letters 'A'..'P' for one item. It answers with the letter picked: a
+// palette cell its letter, the default button 0 (the item takes its type's
+// or employee's colour again); Cancel, Esc and a click on the palette's
+// margin pick nothing.
+
+#include <optional>
 
 #include "platform/forms.h"
 #include "platform/image.h"
@@ -35,11 +36,14 @@ class TEventColors : public platform::TForm {
   // click of the palette, so that a pick closes the picker.
   void CancelBtnClick(platform::TObject* Sender);
 
+  std::optional<char> Picked;  // the letter picked, nothing so far
+
  private:
   void PaintPalette();
 };
 
-// Shows the picker modally (FormEntries.EventColors).
-void ShowEventColors();
+// Shows the picker modally (FormEntries.EventColors); the letter picked,
+// nothing when given up.
+std::optional<char> ShowEventColors();
 
 }  // namespace calvenor

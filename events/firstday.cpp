@@ -104,7 +104,7 @@ bool OneTimeQualifies(const Whose& whose) {
 
 char AnswerFor() {
   if (MainConfig.ConfirmDragging == 0 || MidnightRollover) return 'D';
-  return AskDragForward();
+  return AskDragForward(Records.EventRec);
 }
 
 // Moves the one-time item in EventRec to today (answer "D").

@@ -88,7 +88,7 @@ std::string GlossaryText(std::string_view word) {
 // Keys
 
 void TSchedEdit::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
-  // 1.-3.
+  // Keys with Ctrl or Alt need the data directory; a key in a box ends its automatic values.
   if ((CtrlHeld(Shift) || AltHeld(Shift)) && !DataFilesReachable()) return;
   if (Sender == Project && Key != VK_PRIOR && Key != VK_NEXT && Key != VK_UP && Key != VK_DOWN) ProjectChangeArmed = 0;
   if ((Sender == BeginTime && ((Key >= 48 && Key <= 122) || Key == 187 || Key == 189) && !ExactlyAlt(Shift)) ||
@@ -368,20 +368,20 @@ void TSchedEdit::Keypress(TObject* Sender, char& Key) {
 // The timer
 
 void TSchedEdit::Timer1Timer(TObject*) {
-  // 1.
+  // The caption of a zip or clone blinks.
   if (WriterState.ZipMode || WriterState.CloneMode) {
     CaptionBlinkOn = CaptionBlinkOn != 0 ? 0 : 1;
     SetText(CaptionBlinkOn != 0 ? calvenor::GetText(WriterState.ZipMode ? 424 : 430) : std::string());
   }
-  // 2.
+  // Nothing more while the editor is hidden.
   if (!Showing()) return;
-  // 3. Midnight.
+  // The clock; midnight.
   const int now = LocalTimeHHMM();
   const int shown = ParseTime(EditTimeBox->Text());
   if (!Trim(EditTimeBox->Text()).empty() && shown > now && Records.TimeSlipRec.Running != 0)
     EndBeforeBeginAccepted = 1;
   EditTimeBox->SetText(RemoveSpaces(FormatTime(now, true, false, true)));
-  // 4.-5. The time slip.
+  // The time slip.
   TTimeSlipRecord& slip = Records.TimeSlipRec;
   if (slip.Running != 0 && Billing.HoursTyped &&
       (State.NewItem || TimeSlipEventNum != 0 || Records.EventRec.TimeSlipFlag != 0)) {
@@ -400,7 +400,7 @@ void TSchedEdit::Timer1Timer(TObject*) {
     slip.ElapsedSecs = elapsed;
     LayoutToolButtons();
   }
-  // 6. The plan offer, once.
+  // The plan offer, once.
   bool closing = false;
   if (PlanPromptPending != 0 && LoadedWithPlan != 0 && !Records.EventRec.PlanName.empty() && !State.LogMode &&
       !WriterState.ZipMode) {
@@ -418,7 +418,7 @@ void TSchedEdit::Timer1Timer(TObject*) {
     }
     closing = true;
   }
-  // 7. The opening checks: once, on the record as it was loaded.
+  // The opening checks: once, on the record as it was loaded.
   if (!closing && OpeningChecksPending != 0 && !State.NewItem) {
     OpeningChecksPending = 0;
     const int refusal = OpeningCheckRefusal(LoadedRec);
@@ -447,7 +447,7 @@ void TSchedEdit::Timer1Timer(TObject*) {
       return;
     }
   }
-  // 8. A dropped event is saved once.
+  // A dropped event is saved once.
   if (DropSaveReady != 0 && EditorOpener.DropStartDay >= 0 && !DropSaveRunning) {
     DropSaveRunning = true;
     BeginDate->SetText(FormatDate(EditorOpener.DropStartDay, false, true));
@@ -641,13 +641,9 @@ void TSchedEdit::calcBtnClick(TObject* Sender) {
 }
 
 void TSchedEdit::colorBtnClick(TObject*) {
-  Records.EventRec.ColorLetter = char(255);
-  FormEntries.EventColors();
-  const char picked = Records.EventRec.ColorLetter;
-  if (picked == char(255)) {
-    Records.EventRec.ColorLetter = EditorColorLetter;
-    return;
-  }
+  const std::optional<char> chosen = FormEntries.EventColors();
+  if (!chosen) return;
+  const char picked = *chosen;
   EditorColorLetter = picked;
   Records.EventRec.ColorLetter = picked;
   Description->Font()->SetColor(picked >= 'A' && picked <= 'P' ? LetterColor(picked, Font()->Color()) : Font()->Color());

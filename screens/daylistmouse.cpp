@@ -517,13 +517,9 @@ bool EventForIcon(int32_t rec, TEventRecord& ev) {
 void ColourIcon(TMonthScreen& w, int32_t rec) {
   TEventRecord ev;
   if (!EventForIcon(rec, ev)) return;
-  char letter = 0;
-  {
-    ScopedRestore keep(Records.EventRec, ev);
-    FormEntries.EventColors();
-    letter = Records.EventRec.ColorLetter;
-  }
-  if (letter == ev.ColorLetter) return;
+  const std::optional<char> picked = FormEntries.EventColors();
+  if (!picked || *picked == ev.ColorLetter) return;
+  const char letter = *picked;
   const std::string daf(State.LogMode ? Paths.LogPath.view() : Paths.SchedPath.view());
   ScopedLocks locks({{State.LogMode ? "LOG" : "SCHED", "MSIS2"}});
   if (!locks.Held()) return;

@@ -254,12 +254,11 @@ void TMonthScreen::LetterListDblClick(platform::TObject*) {
     return;
   }
   const std::string file = LetterList->FileName();
-  Work.WorkStr2 = file;
   if (!file.empty() && platform::FileExists(file)) {
     lastMacroIndex_ = LetterList->ItemIndex();
     LetterListBox->Hide();
     if (Dummy->CanFocus()) Dummy->SetFocus();
-    RunMacroFile();
+    RunMacroFile(file);
     return;
   }
   LetterListBox->Hide();

@@ -239,10 +239,7 @@ void WireProgram() {
   MainCommands.ToggleDeleteTag = [](int32_t recNum, char mark, int32_t day, bool several) {
     if (MayChangeData()) (void)ToggleEventDone(recNum, mark, false, day, several);
   };
-  MainCommands.RunMacroFile = [](const std::string& path) {
-    Work.WorkStr2 = path;
-    RunMacroFile();
-  };
+  MainCommands.RunMacroFile = [](const std::string& path) { RunMacroFile(path); };
 }
 
 const std::vector<std::string_view>& HooksNotAvailableYet() {

@@ -330,9 +330,10 @@ TEST_F(CategoriesEditorTest, ColourPickSetsTheRowsLetterAndAnUnsetPickerSaysItIs
     EXPECT_EQ(f.catgrid->Cells(8, 1), "C");
     EXPECT_FALSE(f.Changed());
     int shown = 0;
-    FormEntries.EventColors = [&] {
-      EXPECT_EQ(Records.EventRec.ColorLetter, char(255));
-      Records.EventRec.ColorLetter = ++shown == 1 ? char(255) : shown == 2 ? 'L' : 0;
+    FormEntries.EventColors = [&]() -> std::optional<char> {
+      ++shown;
+      if (shown == 1) return std::nullopt;
+      return shown == 2 ? 'L' : char(0);
     };
     f.colorBtn->Click();  // given up
     EXPECT_EQ(f.catgrid->Cells(8, 1), "C");

@@ -248,14 +248,12 @@ TEST_F(MacroPlayer, AccentedLettersOfTheNotationAreTypedAsText) {
 
 TEST_F(MacroPlayer, MacroFilePlaysLineByLineAndAMissingFileNothing) {
   Reset();
-  Work.WorkStr2 = (dir.path() / "none.DAM").string();
-  RunMacroFile();
+  RunMacroFile((dir.path() / "none.DAM").string());
   platform::PumpEvents();
   EXPECT_EQ(form->Edit1->Text(), "");
   const fs::path file = dir.path() / "LETTER.DAM";
   std::ofstream(file, std::ios::binary) << "Dear ~S\r\n\r\nAnna\xE9~>\nx";
-  Work.WorkStr2 = file.string();
-  RunMacroFile();
+  RunMacroFile(file.string());
   platform::PumpEvents();
   EXPECT_EQ(form->Edit1->Text(), "Dear  Anna\xE9");
   EXPECT_EQ(form->Edit2->Text(), "x");
@@ -263,7 +261,7 @@ TEST_F(MacroPlayer, MacroFilePlaysLineByLineAndAMissingFileNothing) {
   // Empty lines play nothing.
   Reset();
   std::ofstream(file, std::ios::binary | std::ios::trunc) << "\r\n\r\n";
-  RunMacroFile();
+  RunMacroFile(file.string());
   platform::PumpEvents();
   EXPECT_TRUE(form->keys.empty());
 }

@@ -38,20 +38,19 @@ TEST_F(EventColorsTest, APickTheDefaultAndCancelLeaveTheirLetter) {
   struct Case {
     const char* name;
     std::function<void(TEventColors&)> work;
-    char stored;
-    char result;
+    std::optional<char> result;
   };
   const Case cases[] = {
       {"a cell picks its letter and closes",
-       [](TEventColors& p) { platform::SimulateClick(p.Colors, 8 + 24 * 3 + 5, 8 + 24 * 2 + 5); }, char(255), 'L'},
-      {"the margin changes nothing and closes", [](TEventColors& p) { platform::SimulateClick(p.Colors, 2, 2); },
-       'C', 'C'},
-      {"the default button clears the letter", [](TEventColors& p) { p.DefaultBtn->Click(); }, 'C', 0},
-      {"Cancel keeps what was stored", [](TEventColors& p) { p.CancelBtn->Click(); }, char(255), char(255)},
+       [](TEventColors& p) { platform::SimulateClick(p.Colors, 8 + 24 * 3 + 5, 8 + 24 * 2 + 5); }, 'L'},
+      {"the margin picks nothing and closes", [](TEventColors& p) { platform::SimulateClick(p.Colors, 2, 2); },
+       std::nullopt},
+      {"the default button clears the letter", [](TEventColors& p) { p.DefaultBtn->Click(); }, char(0)},
+      {"Cancel picks nothing", [](TEventColors& p) { p.CancelBtn->Click(); }, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Records.EventRec.ColorLetter = c.stored;
+    Records.EventRec.ColorLetter = 'C';
     test::TestUi ui;
     ui.Form("TEventColors", [&](TForm& f) {
       auto& p = static_cast<TEventColors&>(f);
@@ -60,8 +59,8 @@ TEST_F(EventColorsTest, APickTheDefaultAndCancelLeaveTheirLetter) {
       c.work(p);
       EXPECT_NE(f.ModalResult(), platform::mrNone);
     });
-    ShowEventColors();
-    EXPECT_EQ(Records.EventRec.ColorLetter, c.result);
+    EXPECT_EQ(ShowEventColors(), c.result);
+    EXPECT_EQ(Records.EventRec.ColorLetter, 'C');  // the shared record is not the picker's channel
   }
 }
 
@@ -72,7 +71,7 @@ TEST_F(EventColorsTest, Picture) {
     EXPECT_TRUE(f.SaveFormImage(png.string()));
     static_cast<TEventColors&>(f).CancelBtn->Click();
   });
-  ShowEventColors();
+  (void)ShowEventColors();
   EXPECT_EQ(test::ReadFile(png).substr(1, 3), "PNG");
 }
 

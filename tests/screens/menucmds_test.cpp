@@ -866,8 +866,7 @@ TEST_F(MenuWindow, MacroChooserListsTheMacroFilesAndPlaysTheChosenOne) {
   ASSERT_TRUE(w->SaveFormImage(test::TestImagePath("main-window-macro-chooser.png").string()));
   w->LetterListDblClick(nullptr);
   EXPECT_FALSE(w->LetterListBox->Visible());
-  EXPECT_EQ(Work.WorkStr2.str(), (prog_.path() / "HELLO.DAM").string());
-  EXPECT_EQ(Work.MacroText.str(), "x");
+  EXPECT_EQ(Work.MacroText.str(), "x");  // the chosen file played
   platform::PumpEvents();
 }
 

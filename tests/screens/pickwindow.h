@@ -73,7 +73,7 @@ class PickWindowTest : public testing::Test {
     MainCommands.DayListPopAction = [this](char a) { actions_ += a; };
     MainCommands.ToggleDeleteTag = [this](int32_t, char, int32_t, bool) { actions_ += 'T'; };
     MainCommands.EditPasteClick = [this](TObject*) { actions_ += 'P'; };
-    FormEntries.EventColors = [] { Records.EventRec.ColorLetter = 'L'; };
+    FormEntries.EventColors = [] { return std::optional<char>('L'); };
   }
   void TearDown() override {
     if (MonthScreen != nullptr) MonthScreen->Free();
