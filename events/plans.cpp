@@ -307,12 +307,11 @@ TPlanLoad LoadPlanFile(bool projectMode, std::string_view name, const ShowTempla
   } else if (projectMode) {
     // A project without a plan yet: offer a template to start from.
     for (;;) {
-      State.CommandKey = 'P';
       ChosenTemplate.clear();
-      if (showTemplateList) showTemplateList();
-      const std::string chosen = ChosenTemplate.str();
+      const TTemplateChoice pick = showTemplateList ? showTemplateList() : TTemplateChoice{};
+      const std::string chosen = pick.Name;
       if (chosen.empty()) {
-        if (State.CommandKey != 'C') out.CloseRequest = true;
+        if (!pick.EmptyPlan) out.CloseRequest = true;
         break;
       }
       if (!IsUsablePlanName(chosen)) {

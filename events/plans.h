@@ -172,10 +172,14 @@ IoStatus WritePlanLines(std::string_view path, const std::vector<TPlanLine>& lin
 // ---------------------------------------------------------------------------
 // Loading
 
-// Shows the template list modally: State.CommandKey holds 'P' when it is
-// called; afterwards ChosenTemplate holds the name picked ("" for none) and
-// CommandKey is 'C' when the user asked for an empty plan.
-using ShowTemplateListFn = std::function<void()>;
+// What the template list answers.
+struct TTemplateChoice {
+  std::string Name;        // the template picked (upper case, no extension); "" for none
+  bool EmptyPlan = false;  // no template: the user asked for an empty plan
+};
+
+// Shows the template list modally for a project plan's start (mode 'P').
+using ShowTemplateListFn = std::function<TTemplateChoice()>;
 
 struct TPlanLoad {
   TPlanRows Rows;              // the steps, row i = step i + 1

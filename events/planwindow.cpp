@@ -311,10 +311,7 @@ void TPlan::FormShow(platform::TObject*) {
           card_.PlanFile = UniqueNoteFileName(cardId_, 'P').substr(0, 8);
         planName_ = card_.PlanFile.str();
       }
-      const TPlanLoad load = LoadPlanFile(state_.ProjectMode, planName_, [] {
-        State.CommandKey = 'P';
-        ShowTemplateList();
-      });
+      const TPlanLoad load = LoadPlanFile(state_.ProjectMode, planName_, [] { return ShowTemplateList('P'); });
       TPlanRows rows = EmptyPlanGridRows();
       for (size_t i = 0; i < load.Rows.size() && i + kPlanFirstGridRow <= size_t(kPlanLastStepRow); ++i) {
         TPlanRow row = load.Rows[i];
@@ -523,11 +520,7 @@ void TPlan::PlanMenuUndeleteRowClick(platform::TObject*) {
 
 void TPlan::InsertTemplateClick(platform::TObject*) {
   if (!DataFilesReachable()) return;
-  const ScopedRestore<ShortString<8>> keep(ChosenTemplate);
-  State.CommandKey = 'A';
-  ShowTemplateList();
-  const std::string name = ChosenTemplate.str();
-  State.CommandKey = 0;
+  const std::string name = ShowTemplateList('A').Name;
   if (name.empty()) return;
   if (!IsUsablePlanName(name)) {
     ShowPlanNotice(name + calvenor::GetText(563));

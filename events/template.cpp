@@ -43,7 +43,7 @@ void StyleButton(platform::TButton* b, platform::TColor color) {
 
 }  // namespace
 
-TTemplateList::TTemplateList(platform::TComponent* AOwner) : TForm(AOwner) {
+TTemplateList::TTemplateList(platform::TComponent* AOwner, char mode) : TForm(AOwner), Mode(mode) {
   using namespace platform;
   SetName("TemplateList");
   SetBorderStyle(bsDialog);
@@ -92,11 +92,11 @@ void TTemplateList::FormShow(TObject*) {
   SetAutoScroll(false);
   SetLeft(State.DeskLeft + (State.DeskWidth - Width()) / 2);
   SetTop(State.DeskTop + (State.DeskHeight - Height()) / 2);
-  ChosenTemplate.clear();
+  Choice = TTemplateChoice{};
   SetCaption(calvenor::GetText(535));
   ScratchBtn->SetCaption(calvenor::GetText(569));
   ScratchBtn->SetVisible(false);
-  const char mode = State.CommandKey;
+  const char mode = Mode;
   if (mode == 'E') {
     Label1->SetCaption(calvenor::GetText(536));
   } else if (mode == 'A') {
@@ -124,11 +124,11 @@ void TTemplateList::FormShow(TObject*) {
 void TTemplateList::OKbtnClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
   if (Sender == CancelBtn || Sender == ScratchBtn) {
-    ChosenTemplate.clear();
+    Choice.Name.clear();
   } else {
     const int i = TemplateDir->ItemIndex();
     const std::string text = i >= 0 ? TemplateDir->Items()->Strings(i) : TemplateDir->GetText();
-    ChosenTemplate = TemplateNameOf(text);
+    Choice.Name = TemplateNameOf(text);
   }
   SetModalResult(Sender == OKbtn || Sender == TemplateDir ? platform::mrOk : platform::mrCancel);
 }
@@ -146,7 +146,7 @@ void TTemplateList::TemplateDirKeyDown(TObject*, uint16_t& Key, platform::TShift
 }
 
 void TTemplateList::ScratchBtnClick(TObject*) {
-  State.CommandKey = 'C';
+  Choice.EmptyPlan = true;
   OKbtnClick(ScratchBtn);
 }
 
@@ -158,13 +158,15 @@ void TTemplateList::HelpBtnClick(TObject*) {
   }
 }
 
-void ShowTemplateList() {
+TTemplateChoice ShowTemplateList(char mode) {
   try {
-    platform::TModalForm<TTemplateList> list(nullptr);
+    platform::TModalForm<TTemplateList> list(nullptr, mode);
     (void)list.ShowModal();
+    return list->Choice;
   } catch (const std::exception& e) {
     ShowExceptionError(e, "\"ETMPLT\"");
   }
+  return {};
 }
 
 }  // namespace calvenor

@@ -1,16 +1,16 @@
 #pragma once
 // The template list TTemplateList: a small modal dialog that picks a plan
 // template (a *.DAT file of the data directory) or takes a typed name for a
-// new one. Its result is ChosenTemplate (events/plans.h): the name in upper
-// case without extension, at most 8 characters, or "" for Cancel and for the
-// no-template button.
+// new one. It answers with a TTemplateChoice (events/plans.h): the name in
+// upper case without extension, at most 8 characters, or "" for Cancel and
+// for the no-template button.
 //
-// The opener leaves a one-letter mode in State.CommandKey:
+// The opener names one of three modes:
 //   'E'  the template to edit (a new name makes a new template)
 //   'A'  the template whose steps the plan window inserts
 //   'P'  the template a project plan without a plan file starts from; the
-//        no-template button is shown, and sets CommandKey to 'C' (the user
-//        wants an empty plan rather than no plan at all)
+//        no-template button is shown, and answers EmptyPlan (the user wants
+//        an empty plan rather than no plan at all)
 //
 // The names a template may carry are checked where the name becomes a path
 // (IsUsablePlanName): a typed name with path characters is refused there.
@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "events/plans.h"
 #include "platform/buttons.h"
 #include "platform/forms.h"
 #include "platform/stdcontrols.h"
@@ -34,7 +35,7 @@ std::string TemplateNameOf(std::string_view text);
 
 class TTemplateList : public platform::TForm {
  public:
-  explicit TTemplateList(platform::TComponent* AOwner);
+  TTemplateList(platform::TComponent* AOwner, char mode);
 
   platform::TLabel* Label1;         // the prompt of the mode
   platform::TLabel* Label2;         // text 540 beside the box
@@ -45,17 +46,19 @@ class TTemplateList : public platform::TForm {
   platform::TButton* ScratchBtn;    // no template: an empty plan (mode 'P' only)
 
   void FormShow(platform::TObject* Sender);
-  // OK, Cancel and the no-template button: the choice into ChosenTemplate,
-  // and the dialog closes.
+  // OK, Cancel and the no-template button: the choice into Choice, and the
+  // dialog closes.
   void OKbtnClick(platform::TObject* Sender);
   void TemplateDirDblClick(platform::TObject* Sender);
   void TemplateDirKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
   void ScratchBtnClick(platform::TObject* Sender);
   void HelpBtnClick(platform::TObject* Sender);
+
+  const char Mode;          // 'E', 'A' or 'P'
+  TTemplateChoice Choice;   // the answer; nothing picked so far
 };
 
-// Shows the template list modally for the mode in State.CommandKey; the
-// result is left in ChosenTemplate (and CommandKey 'C' for no template).
-void ShowTemplateList();
+// Shows the template list modally in `mode` ('E', 'A' or 'P'); the choice.
+TTemplateChoice ShowTemplateList(char mode);
 
 }  // namespace calvenor

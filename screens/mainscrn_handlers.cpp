@@ -178,9 +178,9 @@ void TMonthScreen::EditConfigurationClick(platform::TObject*) {
 
 void TMonthScreen::EditTemplateClick(platform::TObject*) {
   if (!DataFilesReachable() || OtherScreensOpen()) return;
-  State.CommandKey = 'E';
   RunMenuForm([] {
-    ShowTemplateList();
+    // The plan window opens on the template picked.
+    ChosenTemplate = ShowTemplateList('E').Name;
     if (!ChosenTemplate.empty()) {
       ProjectPlanMode = 0;
       FormEntries.ProjectPlan();

@@ -85,11 +85,6 @@ class PlanTest : public OfficeTest {
     MainConfig.GroupMembers[0][1] = "CD";
     MainConfig.GroupMembers[0][2] = "EF";
     ChosenTemplate.clear();
-    ClearRecurTable();
-  }
-  void TearDown() override {
-    ClearRecurTable();
-    OfficeTest::TearDown();
   }
 
   std::string Sched() const { return Paths.SchedPath.str(); }
@@ -531,7 +526,7 @@ TEST_F(PlanTest, NamesThatCouldLeaveTheirFolderAreRefused) {
     EXPECT_EQ(SavePlan(rows, false, name, "").Status, PlanSaveStatus::kRefused);
     EXPECT_EQ(dialogs.size(), 2u);
     EXPECT_TRUE(Shown(GetText(563)));
-    const TPlanLoad load = LoadPlanFile(true, name, [] { ADD_FAILURE() << "no template offered"; });
+    const TPlanLoad load = LoadPlanFile(true, name, []() -> TTemplateChoice { ADD_FAILURE() << "no template offered"; return {}; });
     EXPECT_TRUE(load.CloseRequest);
     EXPECT_TRUE(load.Rows.empty());
   }
@@ -568,10 +563,7 @@ TEST_F(PlanTest, AProjectWithoutAPlanIsOfferedATemplate) {
 
   std::vector<std::string> picks = {"MISSING", "../STD", "STD"};
   int offered = 0;
-  TPlanLoad load = LoadPlanFile(true, "ACME1", [&] {
-    EXPECT_EQ(State.CommandKey, 'P');
-    ChosenTemplate = picks[size_t(offered++)];
-  });
+  TPlanLoad load = LoadPlanFile(true, "ACME1", [&] { return TTemplateChoice{picks[size_t(offered++)], false}; });
   EXPECT_EQ(offered, 3);
   EXPECT_TRUE(Shown("MISSING" + GetText(562)));
   EXPECT_TRUE(Shown("../STD" + GetText(563)));
@@ -592,13 +584,10 @@ TEST_F(PlanTest, AProjectWithoutAPlanIsOfferedATemplate) {
 
   // Cancel in the list closes the window; the no-template button gives an
   // empty plan starting today.
-  load = LoadPlanFile(true, "BETA1", [] { ChosenTemplate.clear(); });
+  load = LoadPlanFile(true, "BETA1", [] { return TTemplateChoice{}; });
   EXPECT_TRUE(load.CloseRequest);
   EXPECT_TRUE(load.Rows.empty());
-  load = LoadPlanFile(true, "BETA1", [] {
-    ChosenTemplate.clear();
-    State.CommandKey = 'C';
-  });
+  load = LoadPlanFile(true, "BETA1", [] { return TTemplateChoice{"", true}; });
   EXPECT_FALSE(load.CloseRequest);
   EXPECT_FALSE(load.FromFile);
   ASSERT_EQ(load.Rows.size(), 1u);
@@ -607,7 +596,7 @@ TEST_F(PlanTest, AProjectWithoutAPlanIsOfferedATemplate) {
   EXPECT_EQ(PlanStepCount(load.Rows), 0);
 
   // A missing template loads nothing and offers nothing.
-  load = LoadPlanFile(false, "NONE", [] { ADD_FAILURE() << "no list for a template"; });
+  load = LoadPlanFile(false, "NONE", []() -> TTemplateChoice { ADD_FAILURE() << "no list for a template"; return {}; });
   EXPECT_TRUE(load.Rows.empty());
   EXPECT_FALSE(load.CloseRequest);
 }
@@ -624,7 +613,7 @@ TEST_F(PlanTest, ShortAndGarbageFilesLoadWithoutHarm) {
     std::ofstream(PlanPath("SHORT"), std::ios::binary) << std::string(50, 'x');
   }
 
-  TPlanLoad load = LoadPlanFile(true, "GARBAGE", [] { ADD_FAILURE() << "the plan exists"; });
+  TPlanLoad load = LoadPlanFile(true, "GARBAGE", []() -> TTemplateChoice { ADD_FAILURE() << "the plan exists"; return {}; });
   ASSERT_EQ(load.Rows.size(), 2u);  // the partial third record is no step
   EXPECT_EQ(load.Rows[0][kPlanColStep], "1");
   EXPECT_LE(load.Rows[1][kPlanColDescription].size(), 40u);
@@ -642,7 +631,7 @@ TEST_F(PlanTest, ShortAndGarbageFilesLoadWithoutHarm) {
 
   for (const char* name : {"EMPTY", "SHORT"}) {
     SCOPED_TRACE(name);
-    load = LoadPlanFile(true, name, [] { ADD_FAILURE() << "the plan exists"; });
+    load = LoadPlanFile(true, name, []() -> TTemplateChoice { ADD_FAILURE() << "the plan exists"; return {}; });
     EXPECT_TRUE(load.FromFile);
     ASSERT_EQ(load.Rows.size(), 1u);
     EXPECT_EQ(load.Rows[0][kPlanColDate], DateText(State.Today));

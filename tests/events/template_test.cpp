@@ -29,13 +29,13 @@ class TemplateListTest : public test::OfficeTest {
   }
   void MakeTemplate(const std::string& fileName) { std::ofstream(Path(fileName)) << std::string(114, '\0'); }
   static TTemplateList& List(TForm& f) { return static_cast<TTemplateList&>(f); }
-  // Runs the list in `mode` with `work` as the user's doing.
-  void Run(char mode, std::function<void(TTemplateList&)> work) {
+  // Runs the list in `mode` with `work` as the user's doing; its answer.
+  TTemplateChoice Run(char mode, std::function<void(TTemplateList&)> work) {
     test::TestUi ui;
     ui.Form("TTemplateList", [&](TForm& f) { work(List(f)); });
-    State.CommandKey = mode;
-    ShowTemplateList();
+    const TTemplateChoice choice = ShowTemplateList(mode);
     EXPECT_EQ(ui.Pending(), 0u);
+    return choice;
   }
 };
 
@@ -54,29 +54,33 @@ TEST_F(TemplateListTest, TheChoiceComesBackInUpperCaseCutToEight) {
     char mode;
     std::function<void(TTemplateList&)> work;
     std::string chosen;
-    char commandKey;
+    bool emptyPlan;
   };
   MakeTemplate("audit.dat");
   MakeTemplate("LONGNAMES1.DAT");
   const Case cases[] = {
-      {"a picked name", 'E', [](TTemplateList& l) { l.TemplateDir->SetItemIndex(0); l.OKbtn->Click(); }, "AUDIT", 'E'},
+      {"a picked name", 'E', [](TTemplateList& l) { l.TemplateDir->SetItemIndex(0); l.OKbtn->Click(); }, "AUDIT", false},
       {"a longer listed name is cut", 'A',
-       [](TTemplateList& l) { l.TemplateDir->SetItemIndex(1); l.OKbtn->Click(); }, "LONGNAME", 'A'},
+       [](TTemplateList& l) { l.TemplateDir->SetItemIndex(1); l.OKbtn->Click(); }, "LONGNAME", false},
       {"a typed name in lower case", 'E',
-       [](TTemplateList& l) { l.TemplateDir->SetText(" newplan"); l.OKbtn->Click(); }, "NEWPLAN", 'E'},
+       [](TTemplateList& l) { l.TemplateDir->SetText(" newplan"); l.OKbtn->Click(); }, "NEWPLAN", false},
       {"Enter in the box acts as OK", 'E',
        [](TTemplateList& l) { l.TemplateDir->SetText("x1"); platform::SimulateKey(l.TemplateDir, platform::VK_RETURN); },
-       "X1", 'E'},
+       "X1", false},
       {"Cancel gives no name", 'P', [](TTemplateList& l) { l.TemplateDir->SetItemIndex(0); l.CancelBtn->Click(); }, "",
-       'P'},
-      {"no template: an empty plan", 'P', [](TTemplateList& l) { l.ScratchBtn->Click(); }, "", 'C'},
+       false},
+      {"no template: an empty plan", 'P', [](TTemplateList& l) { l.ScratchBtn->Click(); }, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ChosenTemplate = "OLD";
-    Run(c.mode, c.work);
-    EXPECT_EQ(ChosenTemplate.str(), c.chosen) << (dialogs.empty() ? "" : dialogs.back());
-    EXPECT_EQ(State.CommandKey, c.commandKey);
+    State.CommandKey = 'x';
+    const TTemplateChoice choice = Run(c.mode, c.work);
+    EXPECT_EQ(choice.Name, c.chosen) << (dialogs.empty() ? "" : dialogs.back());
+    EXPECT_EQ(choice.EmptyPlan, c.emptyPlan);
+    // The list answers by its result alone: the shared buffers stay.
+    EXPECT_EQ(ChosenTemplate.str(), "OLD");
+    EXPECT_EQ(State.CommandKey, 'x');
   }
 }
 
@@ -92,7 +96,7 @@ TEST_F(TemplateListTest, PromptAndNoTemplateButtonFollowTheMode) {
                         {'P', GetText(537) + "\r \"ACME\".", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    Run(c.mode, [&](TTemplateList& l) {
+    (void)Run(c.mode, [&](TTemplateList& l) {
       EXPECT_EQ(l.Caption(), GetText(535));
       EXPECT_EQ(l.Label1->Caption(), c.prompt);
       EXPECT_EQ(l.ScratchBtn->Visible(), c.scratch);
@@ -107,7 +111,7 @@ TEST_F(TemplateListTest, Picture) {
   MakeTemplate("AUDIT.DAT");
   Work.PresetCardId = "ACME";
   const auto png = test::TestImagePath("template-list.png");
-  Run('P', [&](TTemplateList& l) {
+  (void)Run('P', [&](TTemplateList& l) {
     EXPECT_TRUE(l.SaveFormImage(png.string()));
     l.CancelBtn->Click();
   });
