@@ -86,7 +86,6 @@ class FirstDayTest : public test::OfficeTest {
     StartupServices = TStartupServices{};
     BackupCopyFile = [](std::string_view from, std::string_view to) { return platform::CopyFileAtomic(from, to); };
     MidnightRollover = false;
-    ClearRecurTable();
     OfficeTest::TearDown();
   }
 

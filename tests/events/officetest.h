@@ -18,6 +18,7 @@
 #include "core/locks.h"
 #include "core/texts.h"
 #include "events/lockwait.h"
+#include "events/recur.h"
 #include "platform/clock.h"
 #include "platform/station.h"
 #include "tests/events/office.h"
@@ -50,6 +51,10 @@ class OfficeTest : public ::testing::Test {
     AnswerMessageBoxes(answers, dialogs, Unanswered::kDefaultButton);
     SetLockWaitUi(&waitUi);
     BoundedLockWaitMs = 2000;
+    // The recurring table describes the schedule of the test that built it:
+    // rules of another test's schedule would send the next one's scans to
+    // records its own schedule does not have.
+    ClearRecurTable();
     MakeOfficeFiles(dir.str());
     SignInToOffice(dir.str(), "AB");
   }
@@ -58,6 +63,7 @@ class OfficeTest : public ::testing::Test {
     DialogHandler = nullptr;
     BoundedLockWaitMs = 15000;
     ReleaseCalFiles();
+    ClearRecurTable();
     platform::ClearTestClock();
     State = TStartupState{};
   }

@@ -66,10 +66,8 @@ class PlanWindowTest : public test::OfficeTest {
     ProjectPlanMode = 0;
     Cards.CurrentCardNum = 0;
     EditorOpener = TEditorOpener{};
-    ClearRecurTable();
   }
   void TearDown() override {
-    ClearRecurTable();
     ProjectPlanMode = 0;
     Switches = TSwitchFlags{};
     OfficeTest::TearDown();

@@ -30,7 +30,7 @@
 #include "platform/clipboard.h"
 #include "platform/scriptedui.h"
 #include "platform/timers.h"
-#include "tests/events/officetest.h"
+#include "tests/events/editortest.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
@@ -46,40 +46,16 @@ std::map<std::string, std::string> DataSet(const fs::path& dir) { return test::R
 
 std::string TypeName(int n) { return Tables.EventTypeNames[size_t(n - 1)].str(); }
 
-class EditorSaveTest : public test::OfficeTest {
+class EditorSaveTest : public test::EditorOfficeTest {
  protected:
   void SetUp() override {
-    OfficeTest::SetUp();
-    const char* days[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-    for (size_t i = 0; i < 7; ++i) Tables.DayNames[i] = days[i];
-    MainConfig.EmployeeTerm = "Employee";
-    MainConfig.ProjectTerm = "Project";
-    MainConfig.GroupCodes[0] = "TM";
-    for (size_t i = 0; i < 2; ++i) MainConfig.GroupMembers[0][i] = test::kOfficePeople[i];
-    MainConfig.AutoUpdateGL = 1;
-    MainConfig.DoubleEntry = 1;
-    PersonalConfig.EventAlarms = 1;
+    SetUpEditorOffice(2);
     PersonalConfig.EuroTimes = 1;
-    State.IncomeLetter = 'I';
-    State.ExpenseLetter = 'X';
-    EditorOpener = TEditorOpener{};
-    RecurringListMode = false;
-    GenLedgerMode = false;
-    TimeSlipEventNum = 0;
-    Work.ProjectFilter = "";
-    Records.ViewFilter = TViewFilter{};
-    Records.WorkstationInfo.PersonFilter = "-";
     Switches.NewEventTypeLetter = ' ';
     // The office's configuration file is there (the editor checks that the
     // data directory is reachable before it saves).
     std::ofstream(Paths.MainConfigPath.str()) << "";
     AnswerMessageBoxes(answers, dialogs, test::Unanswered::kFail);
-  }
-  void TearDown() override {
-    FreeSchedEdit();
-    Switches.NewEventTypeLetter = ' ';
-    GenLedgerMode = false;
-    OfficeTest::TearDown();
   }
 
   // Opens the editor on a new item of type `type`; `work` runs on the open

@@ -18,7 +18,7 @@
 #include "events/findevent.h"
 #include "events/moves.h"
 #include "platform/scriptedui.h"
-#include "tests/events/officetest.h"
+#include "tests/events/editortest.h"
 #include "tests/support/filebytes.h"
 
 namespace calvenor {
@@ -32,35 +32,9 @@ int Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
 // Every file of the data directory with its bytes.
 std::map<std::string, std::string> DataSet(const fs::path& dir) { return test::ReadFilesUnder(dir); }
 
-class EditorTest : public test::OfficeTest {
+class EditorTest : public test::EditorOfficeTest {
  protected:
-  void SetUp() override {
-    OfficeTest::SetUp();
-    const char* days[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-    for (size_t i = 0; i < 7; ++i) Tables.DayNames[i] = days[i];
-    MainConfig.EmployeeTerm = "Employee";
-    MainConfig.ProjectTerm = "Project";
-    MainConfig.GroupCodes[0] = "TM";
-    for (size_t i = 0; i < 4; ++i) MainConfig.GroupMembers[0][i] = test::kOfficePeople[i];
-    MainConfig.AutoUpdateGL = 1;
-    MainConfig.DoubleEntry = 1;
-    PersonalConfig.EventAlarms = 1;
-    State.IncomeLetter = 'I';
-    State.ExpenseLetter = 'X';
-    EditorOpener = TEditorOpener{};
-    RecurringListMode = false;
-    GenLedgerMode = false;
-    TimeSlipEventNum = 0;
-    Work.ProjectFilter = "";
-    Records.ViewFilter = TViewFilter{};
-    Records.WorkstationInfo.PersonFilter = "-";
-  }
-  void TearDown() override {
-    FreeSchedEdit();
-    Switches.NewEventTypeLetter = ' ';
-    GenLedgerMode = false;
-    OfficeTest::TearDown();
-  }
+  void SetUp() override { SetUpEditorOffice(4); }
 
   // Appends `rec` to a calendar file; its record number.
   int32_t Append(const std::string& daf, const TEventRecord& rec) {
