@@ -768,8 +768,8 @@ void TListProject::OpenReportEntry(const std::string& line) {
     ShowExceptionError(e, "LPEDIT");
     if (SchedEdit != nullptr && SchedEdit->Visible()) SchedEdit->Close();
   }
-  // A changed entry changes the report: it is made again.
-  if (State.FieldEdited) {
+  // A saved entry changes the report: it is made again.
+  if (EditorOpener.EditAccepted) {
     HuntList->Clear();
     FormShow(this);
   }
@@ -965,8 +965,8 @@ void TListProject::NewBtnClick(TObject*) {
   } catch (const std::exception& e) {
     ShowExceptionError(e, "LPNEW");
   }
-  // A new item changes what the bills list: the request is run again.
-  if (State.FieldEdited) FormShow(this);
+  // A new item saved changes what the bills list: the request is run again.
+  if (EditorOpener.EditAccepted) FormShow(this);
 }
 
 void TListProject::ListPrintClick(TObject*) {

@@ -358,8 +358,11 @@ void TSchedEdit::BuildControls() {
   EndDateBox = NewBox(this, 102, 20, 94, 49);
   EndDate = NewIn<TMaskEdit>(EndDateBox, 4, 18, 86, 24);
   EndDate->SetMaxLength(20);
-  EventTypeBox = NewBox(this, 198, 20, 104, 49);
-  EventType = NewIn<TComboBox>(EventTypeBox, 4, 18, 96, 24);
+  // The type box is wide enough for a type name such as "Appointment" whole
+  // beside its drop-down button, and ends where the people box of the wide
+  // description begins.
+  EventTypeBox = NewBox(this, 198, 20, 108, 49);
+  EventType = NewIn<TComboBox>(EventTypeBox, 4, 18, 100, 24);
   for (TControl* c : std::initializer_list<TControl*>{BeginDate, EndDate, EventType}) c->Font()->SetHeight(-13);
   EventType->SetMaxLength(20);
   EventType->OnChange = [this](TObject* s) { EventTypeChange(s); };
@@ -712,19 +715,28 @@ void TSchedEdit::SetLedgerBoxes() {
     TaxBox->Show();
     TaxRateBox->SetTabOrder(12);
     TaxBox->SetTabOrder(13);
+    // The tax and Charge boxes take the first account box's place: both
+    // account boxes go side by side on the row below, after the cheque box.
+    GL1Box->SetBounds(308, 358, 128, GL1Box->Height());
+    GL2Box->SetBounds(440, 358, 128, GL2Box->Height());
   } else {
+    // The tax rate box ends where the tax box begins.
     if (CompactEditor != 0 && log) {
-      TaxRateBox->SetBounds(6, 360, 91, 31);
+      TaxRateBox->SetBounds(6, 360, 90, 31);
       TaxBox->SetBounds(96, 360, 91, 31);
       TaxRate->SetBounds(TaxRate->Left(), 10, TaxRate->Width(), 18);
       Tax->SetBounds(Tax->Left(), 10, Tax->Width(), 18);
     } else {
-      TaxRateBox->SetBounds(6, 358, 91, 49);
+      TaxRateBox->SetBounds(6, 358, 90, 49);
       TaxBox->SetBounds(96, 358, 91, 49);
     }
     ChargeBox->SetBounds(190, 304, 103, 49);
     PayeeBox->SetTabOrder(12);
     GL1Box->SetTabOrder(13);
+    if (GL1Box->Top() == 358) {  // back from the row of the tax boxes' layout
+      GL1Box->SetBounds(308, 304, 128, GL1Box->Height());
+      GL2Box->SetBounds(308, 358, 128, GL2Box->Height());
+    }
   }
   const bool timedLog = TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etLeave);
   if (log && !timedLog) {
@@ -1446,6 +1458,8 @@ void TSchedEdit::FillCaptionsAndStamp() {
   GlyphDir->SetBounds(10, 11, 120, 65);
   GlyphDir->Hide();
   SuppressBox->SetBounds(Switches.TallDescription ? 480 : 446, 329, SuppressBox->Width(), SuppressBox->Height());
+  // The invoice number stands above the suppress box, clear of the Charge box.
+  InvoiceLbl->SetBounds(SuppressBox->Left(), 306, InvoiceLbl->Width(), InvoiceLbl->Height());
   SuppressBox->SetText(calvenor::GetText(1029));
   JobBox->SetText(calvenor::GetText(1517));
   JobBox->SetBounds(DescriptionBox->Left(), BeginDateBox->Top(), JobBox->Width(), JobBox->Height());

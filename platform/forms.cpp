@@ -430,6 +430,17 @@ void TForm::SetVisible(bool visible) {
   if (was && OnHide) OnHide(this);
 }
 
+void TForm::SetEnabled(bool enabled) {
+  TWinControl::SetEnabled(enabled);
+  // The toolkit would grey every control of a disabled window: the window
+  // stays enabled for it, Show keeps the keyboard from it, and its controls
+  // take no clicks.
+  if (QWidget* w = state_->window) {
+    w->setEnabled(true);
+    w->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+  }
+}
+
 void TForm::Show() {
   QWidget* w = state_->window;
   if (w == nullptr) return;

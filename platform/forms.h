@@ -61,6 +61,10 @@ class TForm : public TWinControl {
   void BeforeDestruction() override;
 
   void SetVisible(bool visible) override;
+  // A disabled form (a notice) takes neither the keyboard nor the mouse;
+  // its controls are drawn as they stand, not greyed, so that its text reads
+  // as plain text.
+  void SetEnabled(bool enabled) override;
   void Show();
   TModalResult ShowModal();
   // Closes the form: a modal form ends its loop with mrCancel; otherwise

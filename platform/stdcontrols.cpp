@@ -682,6 +682,15 @@ void JoinComboEditor(TComboBox* combo, QComboBox* w) {
   });
 }
 
+// Puts `text` into the edit box of an editable combo box. A text set while
+// the box does not have the keyboard shows from its first letter: the edit
+// box would leave its caret at the end and scroll there, hiding the first
+// letters of a text wider than the box.
+void SetComboEditText(QComboBox* box, const QString& text) {
+  box->setEditText(text);
+  if (QLineEdit* e = box->lineEdit(); e != nullptr && !e->hasFocus()) e->setCursorPosition(0);
+}
+
 }  // namespace
 
 class TComboItems : public TStrings {
@@ -704,7 +713,7 @@ class TComboItems : public TStrings {
     if (Count() == 0) current = -1;
     box->insertItem(index, internal::FromCp1252(s), qlonglong(data));
     box->setCurrentIndex(current);
-    if (box->isEditable()) box->setEditText(text);
+    if (box->isEditable()) SetComboEditText(box, text);
   }
   int AddObject(const std::string& s, intptr_t data) override {
     int index = Count();
@@ -724,7 +733,7 @@ class TComboItems : public TStrings {
     QSignalBlocker block(Box());
     const QString text = Box()->currentText();
     Box()->clear();
-    if (Box()->isEditable()) Box()->setEditText(text);
+    if (Box()->isEditable()) SetComboEditText(Box(), text);
   }
 
  private:
@@ -763,7 +772,7 @@ void TComboBox::SetText(const std::string& s) {
   } else {
     const int index = w->findText(text, Qt::MatchExactly);
     w->setCurrentIndex(index);
-    w->setEditText(text);
+    SetComboEditText(w, text);
   }
   settingText_ = false;
 }
@@ -779,7 +788,7 @@ void TComboBox::SetItemIndex(int index) {
   auto* w = As<QComboBox>(this);
   QSignalBlocker block(w);
   w->setCurrentIndex(index);
-  if (index < 0 && w->isEditable()) w->setEditText(QString());
+  if (w->isEditable()) SetComboEditText(w, index < 0 ? QString() : w->itemText(index));
 }
 
 void TComboBox::SetStyle(TComboBoxStyle s) {
@@ -792,7 +801,7 @@ void TComboBox::SetStyle(TComboBoxStyle s) {
   if (editable) {
     JoinComboEditor(this, w);
     SetMaxLength(maxLength_);
-    w->setEditText(text);
+    SetComboEditText(w, text);
   }
 }
 

@@ -665,7 +665,9 @@ void TProjSchedule::RptListDblClick(TObject*) {
   request.RecNum = n;
   (void)RunListEditor(request, 0);
   TimeSlipEventNum = 0;
-  if (State.FieldEdited) ShowDialog(calvenor::GetText(1585) + calvenor::GetText(1586), 0, {}, {}, calvenor::GetText(29), 3);
+  // The list stays as it is; a saved change is shown when it is made again.
+  if (EditorOpener.EditAccepted)
+    ShowDialog(calvenor::GetText(1585) + calvenor::GetText(1586), 0, {}, {}, calvenor::GetText(29), 3);
 }
 
 void TProjSchedule::PopMenuPopup(TObject*) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "core/startup.h"
 #include "events/billing.h"
 #include "events/recur.h"
+#include "events/schdedit.h"
 #include "events/writer.h"
 #include "platform/clock.h"
 #include "platform/keyqueue.h"
@@ -282,7 +284,31 @@ TEST_F(ListProjectTest, DoubleClickingAUserReportLineOpensItsEntry) {
     w.HuntListDblClick(w.HuntList);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(key, GetText(262)[0]);
+    // The report is made again after the entry was saved, not after a
+    // cancel (a line added by hand marks the list as it was).
+    for (const bool save : {false, true}) {
+      SCOPED_TRACE(save ? "saved" : "cancelled");
+      w.HuntList->Items()->Add("as it was");
+      w.HuntList->SetItemIndex(1);
+      for (int i = 0; i < w.HuntList->Count(); ++i) w.HuntList->SetSelected(i, i == 1);
+      test::TestUi again;
+      again.Form("TSchedEdit", [&](TForm& f) {
+        auto& editor = static_cast<TSchedEdit&>(f);
+        if (!save) {
+          editor.CancelBtn->Click();
+          return;
+        }
+        editor.Description->Lines()->SetStrings(0, "Visit the bank");
+        editor.OKbtn->Click();
+      });
+      w.HuntListDblClick(w.HuntList);
+      const std::vector<std::string> lines = w.Lines();
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), "as it was"), save ? 0 : 1);
+    }
   });
+  TEventRecord saved;
+  ASSERT_TRUE(ReadCalRecordInto(Paths.SchedPath.view(), 2, saved, "TST").ok());
+  EXPECT_EQ(saved.Description[0].str(), "Visit the bank");
   FormEntries.ProjectTransactions = nullptr;
 }
 

@@ -189,6 +189,55 @@ TEST_F(EditorTest, TheChargeBoxShowsItsCaptionAndButtonsWhole) {
   State.LogMode = false;
 }
 
+// No box of the editor covers another, for each type's layout of the
+// schedule, the log and the general ledger, with the ledger on (both account
+// boxes), a tax rate (the tax boxes), a project and an amount (the Charge
+// box), with the normal and the tall description ("/TD").
+TEST_F(EditorTest, NoVisibleBoxCoversAnotherInAnyTypesLayout) {
+  const ScopedRestore<Real48> tax(MainConfig.TaxRate, Real48(7.5));
+  struct Layout {
+    char mode;  // S schedule, L log, G general ledger
+    int type;
+  };
+  const Layout layouts[] = {{'S', 1}, {'S', 2}, {'S', 3}, {'S', 4}, {'S', 5}, {'S', 6}, {'S', 7},
+                            {'L', 9}, {'L', 10}, {'L', 11}, {'L', 14}, {'L', 16}, {'G', 13}};
+  const auto apart = [](TControl* a, TControl* b) {
+    return a->Left() + a->Width() <= b->Left() || b->Left() + b->Width() <= a->Left() ||
+           a->Top() + a->Height() <= b->Top() || b->Top() + b->Height() <= a->Top();
+  };
+  for (const bool tall : {false, true}) {
+    const ScopedRestore<bool> layout(Switches.TallDescription, tall);
+    for (const Layout& l : layouts) {
+      SCOPED_TRACE(std::string(1, l.mode) + std::to_string(l.type) + (tall ? " /TD" : ""));
+      State.LogMode = l.mode != 'S';
+      GenLedgerMode = l.mode == 'G';
+      State.CommandKey = ' ';
+      Switches.NewEventTypeLetter = EventTypeLetter(l.type);
+      Show([&](TSchedEdit& f) {
+        if (State.LogMode) {
+          f.Project->SetText("ACME");
+          f.Amount->SetText("10.00");
+          f.SetChargeBox();
+          f.SetLedgerBoxes();
+        }
+        // The form's own boxes as shown; the box of check marks holds the
+        // boxes laid over it and is left out.
+        std::vector<TControl*> shown;
+        for (int i = 0; i < f.ControlCount(); ++i) {
+          TControl* c = f.Controls(i);
+          if (c->Visible() && c != f.MiscBox) shown.push_back(c);
+        }
+        for (size_t i = 0; i < shown.size(); ++i)
+          for (size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_TRUE(apart(shown[i], shown[j]))
+                << shown[i]->Name() << " " << Rect(shown[i]) << " covers " << shown[j]->Name() << " " << Rect(shown[j]);
+      });
+    }
+  }
+  State.LogMode = false;
+  GenLedgerMode = false;
+}
+
 TEST_F(EditorTest, RecurringShowsRangeBoxesAndAChangedTypeRelaysTheLog) {
   Switches.NewEventTypeLetter = EventTypeLetter(etToDo);
   Show([&](TSchedEdit& f) {

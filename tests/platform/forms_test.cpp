@@ -18,6 +18,7 @@
 #include <QStyleOption>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -446,6 +447,32 @@ TEST(Forms, FormGeometryFollowsTheOuterSizeAndRendersToPng) {
   ASSERT_TRUE(shot.LoadFromFile(png.string()));
   EXPECT_EQ(shot.Width(), form->ClientWidth());
   EXPECT_EQ(shot.Canvas()->Pixels(250, 5), ColorToRGB(clBtnFace));
+  form->Free();
+}
+
+// A disabled form (the lock wait's notice) never takes the keyboard, and
+// its text is drawn in the colour it was given, not greyed: a person reads it.
+TEST(Forms, ADisabledFormTakesNoKeyboardAndDrawsItsTextPlain) {
+  auto* form = CreateForm<TForm>(nullptr);
+  form->SetEnabled(false);
+  form->SetBounds(40, 40, 320, 66);
+  auto* label = new TLabel(form);
+  label->SetAlign(alClient);
+  label->Font()->SetHeight(-15);
+  label->Font()->SetColor(clBlack);
+  label->SetCaption("WWWWWWWW Waiting for a lock");
+  form->Show();
+  PumpEvents();
+  EXPECT_FALSE(form->Enabled());
+  EXPECT_TRUE(internal::Widget(form)->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+  const std::filesystem::path png = test::TestImagePath("disabled-form.png");
+  ASSERT_TRUE(form->SaveFormImage(png.string()));
+  const QImage shot(QString::fromStdString(png.string()));
+  ASSERT_FALSE(shot.isNull());
+  int darkest = 255;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+  EXPECT_LT(darkest, 40) << "the text is drawn greyed";
   form->Free();
 }
 

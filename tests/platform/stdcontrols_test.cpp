@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -169,6 +170,32 @@ TEST_F(ControlsFixture, ComboBoxItemsTextAndChanges) {
   fresh->SetStyle(csDropDownList);
   fresh->Items()->Add("only");
   EXPECT_EQ(fresh->ItemIndex(), -1);
+}
+
+// A text wider than its combo box, set while the box does not have the
+// keyboard, shows from its first letter (the caret at its start), however it
+// came into the box: set, chosen by its line, kept while lines are added or
+// cleared, or kept when the box becomes an edit box again.
+TEST_F(ControlsFixture, AComboBoxTextWiderThanTheBoxShowsFromItsFirstLetter) {
+  auto* combo = new TComboBox(form);
+  combo->SetBounds(10, 10, 60, 24);
+  auto* other = new TEdit(form);
+  form->Show();
+  other->SetFocus();
+  const std::string wide = "Appointment with the bank manager";
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"set", [&] { combo->SetText(wide); }},
+      {"chosen", [&] { combo->SetItemIndex(combo->Items()->Add(wide)); }},
+      {"lines added", [&] { combo->Items()->Add("Deadline"); }},
+      {"lines cleared", [&] { combo->Items()->Clear(); }},
+      {"edit box again", [&] { combo->SetStyle(csDropDownList); combo->SetStyle(csDropDown); combo->SetText(wide); }},
+  };
+  for (const auto& [way, act] : ways) {
+    combo->SetSelStart(5);
+    act();
+    EXPECT_EQ(combo->Text(), wide) << way;
+    EXPECT_EQ(combo->SelStart(), 0) << way;
+  }
 }
 
 TEST_F(ControlsFixture, AlignedControlsShareTheirParentsClientArea) {

@@ -10,12 +10,14 @@
 #include "core/locks.h"
 #include "core/paths.h"
 #include "core/textutil.h"
+#include "events/schdedit.h"
 #include "platform/clipboard.h"
 #include "platform/printer.h"
 #include "platform/scriptedui.h"
 #include "reports/listtotals.h"
 #include "tests/reports/listingtest.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/messageboxes.h"
 
 namespace calvenor::test {
 namespace {
@@ -300,6 +302,49 @@ TEST_F(ProjScheduleTest, WindowListsCopiesAndPrintsTheEntries) {
   const std::string text = PdfText(pdf);
   for (const std::string& want : {GetText(1147), std::string("Workshop"), std::string("Point 4"), GetText(1148).substr(2, 4)})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+}
+
+// An entry opened from the list and saved: the window says that the list
+// shows the change when it is made again; a cancelled edit says nothing.
+TEST_F(ProjScheduleTest, AnEntrySavedFromTheListIsAnnouncedACancelledOneIsNot) {
+  Records.CardRec = card_;
+  platform::ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+  ui.Form("TProjSchedule", [&](platform::TForm& f) {
+    auto& w = static_cast<TProjSchedule&>(f);
+    const auto kick = std::find_if(w.Lines().begin(), w.Lines().end(),
+                                   [](const std::string& l) { return l.find("Kick-off") != std::string::npos; });
+    ASSERT_NE(kick, w.Lines().end());
+    const int index = int(kick - w.Lines().begin());
+    for (const bool save : {false, true}) {
+      SCOPED_TRACE(save ? "saved" : "cancelled");
+      w.RptList->SetItemIndex(index);
+      for (int i = 0; i < w.RptList->Count(); ++i) w.RptList->SetSelected(i, i == index);
+      w.SelectedRecNum = ScheduleLineRecNum(w.Lines()[size_t(index)]);
+      ui.Form("TSchedEdit", [&](platform::TForm& e) {
+        auto& editor = static_cast<TSchedEdit&>(e);
+        if (!save) {
+          editor.CancelBtn->Click();
+          return;
+        }
+        editor.Description->Lines()->SetStrings(0, "Kick-off moved");
+        editor.OKbtn->Click();
+      });
+      // (The editor also notes that the project has no card here.)
+      std::vector<ShownBox> shown;
+      CollectMessageBoxes(shown);
+      w.RptListDblClick(w.RptList);
+      DialogHandler = nullptr;
+      EXPECT_EQ(ui.Pending(), 0u);
+      EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                              [](const ShownBox& b) { return b.text == GetText(1585) + GetText(1586); }),
+                save ? 1 : 0);
+    }
+    w.OKbtn->Click();
+  });
+  ShowProjectSchedule();
+  TEventRecord saved;
+  ASSERT_TRUE(ReadCalRecordInto(Paths.SchedPath.view(), 2, saved, "TST").ok());
+  EXPECT_EQ(saved.Description[0].str(), "Kick-off moved");
 }
 
 TEST_F(ProjScheduleTest, TheWindowShowsTheLinesWithoutTheirInternalColumns) {
