@@ -2104,6 +2104,10 @@ void TSchedEdit::FormClose(TObject*, TCloseAction&) {
   WriterState.PostedCardNum = 0;
   GL1->SetText("");
   GL2->SetText("");
+  // The pop-up calendar goes with the editor: a date box given the focus
+  // back as the editor closes (after the question of a Cancel) does not
+  // leave it open over the next showing.
+  PopCalendar->SmClndrBox->Hide();
   // Only a new item of a batch entry may ask for the next; the quick alarm ends.
   if (EditorOpener.QuickAlarmMode || PersonalConfig.BatchEntryMode == 0 || !State.NewItem)
     EditorOpener.ReopenEditor = false;

@@ -246,9 +246,12 @@ TEST_F(MonthViewJourneys, ABusyDaysListOpensAtTheCurrentTime) {
 // zipped items: the month view with the day list and alone, the day screen
 // and the to-do list, the week screen's four views (the two of them kept
 // for "/SD"). Each screen must show; the pictures are for looking at.
+//
+// The start asks for the tray ("/FI"), which this desktop does not have: the
+// main window shows as usual and no message comes.
 TEST(CalendarPictures, TheCalendarScreensWithHighlightedDoneAndZippedItems) {
   TDesktop d(1280, 800);
-  d.StartOffice({"/SD"});
+  d.StartOffice({"/SD", "/FI"});
   const platform::LocalDateTime now = platform::Now();
   const int today = DayNumberOfDate(now.year, now.month, now.day);
   const std::string daf = platform::DataFilePath(d.DataDir().string(), "SCHED.DAF");
@@ -315,6 +318,34 @@ TEST(CalendarPictures, TheCalendarScreensWithHighlightedDoneAndZippedItems) {
   }
   d.CloseWindow(week);
   d.WaitForWindowGone("Week");
+
+  // The editor's layout of each type: a new item of each type of the
+  // schedule, then of the log, the type typed by its letter into the type box.
+  const auto editorLayouts = [&d](const std::string& mode, const std::vector<std::pair<const char*, const char*>>& types) {
+    for (const auto& [letter, name] : types) {
+      d.Key("Insert");
+      const TWindow editor = d.WaitForWindow("TSchedEdit");
+      d.WaitForActive(editor);
+      d.Click(editor, "EventType");
+      d.WaitForFocus(editor, "EventType");
+      d.Key(letter);
+      const std::string type = name;
+      d.WaitUntil("the type " + type, [&](const TUiSnapshot&) { return d.Text(editor, "EventType") == type; });
+      d.Shot("editor-" + mode + "-" + type);
+      // A changed type makes Cancel ask before the item is given up.
+      d.Click(editor, "CancelBtn");
+      d.WaitUntil("the editor closed or asking", [](const TUiSnapshot& s) {
+        return s.FindWindow("TSchedEdit") == nullptr || s.FindWindow("TCalvenorDialog") != nullptr;
+      });
+      if (d.Snapshot().FindWindow("TCalvenorDialog") != nullptr) d.Click("TCalvenorDialog", "Yes");
+      d.WaitForWindowGone("TSchedEdit");
+    }
+  };
+  editorLayouts("schedule", {{"t", "To do"}, {"m", "Meeting"}, {"o", "Overnight"}, {"a", "Appointment"},
+                             {"d", "Deadline"}, {"e", "Event"}, {"r", "Reminder"}});
+  d.ClickMenu("TMonthScreen", "Log");
+  d.ClickMenuItem("Back to the log");
+  editorLayouts("log", {{"t", "Time"}, {"e", "Expense"}, {"p", "Payment"}, {"a", "Adjustment"}, {"w", "Work clock"}});
   EXPECT_TRUE(d.ProgramRunning());
 }
 

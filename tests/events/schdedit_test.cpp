@@ -238,6 +238,17 @@ TEST_F(EditorTest, NoVisibleBoxCoversAnotherInAnyTypesLayout) {
   GenLedgerMode = false;
 }
 
+// The pop-up calendar of a date box that had the focus as the editor closed
+// closes with the editor: it is not open over the next showing.
+TEST_F(EditorTest, ThePopUpCalendarClosesWithTheEditor) {
+  Switches.NewEventTypeLetter = EventTypeLetter(2);
+  Show([&](TSchedEdit& f) {
+    f.BeginDate->SetFocus();
+    EXPECT_TRUE(f.PopCalendar->SmClndrBox->Visible());
+  });
+  EXPECT_FALSE(EnsureSchedEdit()->PopCalendar->SmClndrBox->Visible());
+}
+
 TEST_F(EditorTest, RecurringShowsRangeBoxesAndAChangedTypeRelaysTheLog) {
   Switches.NewEventTypeLetter = EventTypeLetter(etToDo);
   Show([&](TSchedEdit& f) {
