@@ -762,14 +762,15 @@ void TListProject::OpenReportEntry(const std::string& line) {
   request.CommandKey = EditLetter() != 0 ? EditLetter() : 'E';
   request.RecNum = n;
   State.FieldEdited = false;
+  TEditorResult result;
   try {
-    (void)RunEventEditor(request);
+    result = RunEventEditor(request);
   } catch (const std::exception& e) {
     ShowExceptionError(e, "LPEDIT");
     if (SchedEdit != nullptr && SchedEdit->Visible()) SchedEdit->Close();
   }
   // A saved entry changes the report: it is made again.
-  if (EditorOpener.EditAccepted) {
+  if (result.Saved) {
     HuntList->Clear();
     FormShow(this);
   }
@@ -960,13 +961,14 @@ void TListProject::NewBtnClick(TObject*) {
   request.CommandKey = MakeLetter() != 0 ? MakeLetter() : 'M';
   request.KeepEntryPreset = true;
   State.FieldEdited = false;
+  TEditorResult result;
   try {
-    (void)RunEventEditor(request);
+    result = RunEventEditor(request);
   } catch (const std::exception& e) {
     ShowExceptionError(e, "LPNEW");
   }
   // A new item saved changes what the bills list: the request is run again.
-  if (EditorOpener.EditAccepted) FormShow(this);
+  if (result.Saved) FormShow(this);
 }
 
 void TListProject::ListPrintClick(TObject*) {

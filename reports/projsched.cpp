@@ -663,10 +663,10 @@ void TProjSchedule::RptListDblClick(TObject*) {
   TEditorRequest request;
   request.CommandKey = key;
   request.RecNum = n;
-  (void)RunListEditor(request, 0);
+  const TEditorResult result = RunListEditor(request, 0);
   TimeSlipEventNum = 0;
   // The list stays as it is; a saved change is shown when it is made again.
-  if (EditorOpener.EditAccepted)
+  if (result.Saved)
     ShowDialog(calvenor::GetText(1585) + calvenor::GetText(1586), 0, {}, {}, calvenor::GetText(29), 3);
 }
 

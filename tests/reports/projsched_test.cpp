@@ -312,14 +312,14 @@ TEST_F(ProjScheduleTest, AnEntrySavedFromTheListIsAnnouncedACancelledOneIsNot) {
   ui.Form("TProjSchedule", [&](platform::TForm& f) {
     auto& w = static_cast<TProjSchedule&>(f);
     const auto kick = std::find_if(w.Lines().begin(), w.Lines().end(),
-                                   [](const std::string& l) { return l.find("Kick-off") != std::string::npos; });
+                                   [](const TScheduleLine& l) { return l.Text.find("Kick-off") != std::string::npos; });
     ASSERT_NE(kick, w.Lines().end());
     const int index = int(kick - w.Lines().begin());
     for (const bool save : {false, true}) {
       SCOPED_TRACE(save ? "saved" : "cancelled");
       w.RptList->SetItemIndex(index);
       for (int i = 0; i < w.RptList->Count(); ++i) w.RptList->SetSelected(i, i == index);
-      w.SelectedRecNum = ScheduleLineRecNum(w.Lines()[size_t(index)]);
+      w.SelectedRecNum = w.Lines()[size_t(index)].RecNum;
       ui.Form("TSchedEdit", [&](platform::TForm& e) {
         auto& editor = static_cast<TSchedEdit&>(e);
         if (!save) {
