@@ -1033,4 +1033,14 @@ TDesktop& DesktopGroup::Office(int width, int height) {
   return d;
 }
 
+// The line of the main window's day list that shows `text`, -1 when none does.
+int DayListRow(const TUiSnapshot& s, const std::string& text) {
+  const TUiWindow* w = s.FindWindow("TMonthScreen");
+  const TUiControl* list = w != nullptr ? s.FindControl(*w, "DailyListBox") : nullptr;
+  if (list == nullptr) return -1;
+  for (const TUiCell& c : s.Cells)
+    if (c.Control == list->Id && c.Text.find(text) != std::string::npos) return c.Row;
+  return -1;
+}
+
 }  // namespace calvenor::test

@@ -247,4 +247,8 @@ class DesktopGroup : public ::testing::Test {
   static std::unique_ptr<TDesktop> desktop_;
 };
 
+// The line of the main window's day list that shows `text`, -1 when none
+// does.
+int DayListRow(const TUiSnapshot& s, const std::string& text);
+
 }  // namespace calvenor::test

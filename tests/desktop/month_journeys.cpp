@@ -46,16 +46,6 @@ std::vector<TEventRecord> Live(const std::vector<TEventRecord>& records) {
   return out;
 }
 
-// The line of the day list that shows `text`, -1 when none does.
-int DayListRow(const TUiSnapshot& s, const std::string& text) {
-  const TUiWindow* w = s.FindWindow("TMonthScreen");
-  const TUiControl* list = w != nullptr ? s.FindControl(*w, "DailyListBox") : nullptr;
-  if (list == nullptr) return -1;
-  for (const TUiCell& c : s.Cells)
-    if (c.Control == list->Id && c.Text.find(text) != std::string::npos) return c.Row;
-  return -1;
-}
-
 // A new item on the selected day through the event editor: a begin time and
 // a description, saved.
 void MakeItem(TDesktop& d, const std::string& begin, const std::string& subject) {

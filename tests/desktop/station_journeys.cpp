@@ -45,16 +45,6 @@ void WriteItem(const std::filesystem::path& dir, int begin, const std::string& s
   ASSERT_TRUE(AppendCalRecordFrom(platform::DataFilePath(dir.string(), "SCHED.DAF"), rec, "TEST", n).ok());
 }
 
-// The line of the day list that shows `text`, -1 when none does.
-int DayListRow(const TUiSnapshot& s, const std::string& text) {
-  const TUiWindow* w = s.FindWindow("TMonthScreen");
-  const TUiControl* list = w != nullptr ? s.FindControl(*w, "DailyListBox") : nullptr;
-  if (list == nullptr) return -1;
-  for (const TUiCell& c : s.Cells)
-    if (c.Control == list->Id && c.Text.find(text) != std::string::npos) return c.Row;
-  return -1;
-}
-
 // Opens the day list's line showing `subject` in the event editor.
 void OpenLine(TDesktop& d, const std::string& subject) {
   const TUiSnapshot s = d.WaitUntil("the day list shows " + subject,
