@@ -284,7 +284,7 @@ std::string AmountText(const TEventRecord& e) {
   std::string s;
   if (w.EntryAmount < 0 || OfType(e, etPayment)) s = "<" + (t.size() > 9 ? t.substr(t.size() - 9) : t) + ">";
   else s = t + " ";
-  const bool secondMark = OfType(e, etWorkClock) && e.BillMark == '2';
+  const bool secondMark = OfType(e, etLongNote) && e.BillMark == '2';
   if (e.BillMark != '-' && !secondMark) s = " " + PadStr(GetText(1204), -10);
   return PadStr(s, -11);
 }
@@ -327,7 +327,7 @@ bool CodeText(char code, const TEventRecord& e, std::string& text, int& width) {
     case 'a': width = run.DescriptionWidth; text = NextDescriptionPiece(e); return true;
     case 'b':
       width = 9;
-      text = OfType(e, etWorkClock) && e.BillMark == '2' ? std::string(9, ' ') : PadStr(FormatDate(day, false, false), -9);
+      text = OfType(e, etLongNote) && e.BillMark == '2' ? std::string(9, ' ') : PadStr(FormatDate(day, false, false), -9);
       return true;
     case '2': case 'B': case '5': case '6': width = 8; text = DateText(code, day); return true;
     case '3': text = DateText(code, day); width = int(text.size()); return true;
@@ -386,7 +386,7 @@ bool CodeText(char code, const TEventRecord& e, std::string& text, int& width) {
       const double v = w.EntryAmount + e.Tax.value();
       const std::string t = PadStr(Money2(std::fabs(v)), -10);
       text = v == 0 ? "" : (v < 0 || OfType(e, etPayment) ? "<" + t.substr(1) + ">" : t + " ");
-      if (e.BillMark != '-' && !(OfType(e, etWorkClock) && e.BillMark == '2')) text = " " + PadStr(GetText(1204), -10);
+      if (e.BillMark != '-' && !(OfType(e, etLongNote) && e.BillMark == '2')) text = " " + PadStr(GetText(1204), -10);
       text = PadStr(text, -11);
       return true;
     }

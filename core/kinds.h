@@ -14,8 +14,9 @@ namespace calvenor {
 // ---------------------------------------------------------------------------
 // Event types, numbered 1 to 17 by their place in Tables.EventTypeNames; a
 // record keeps only the first letter of its type's name (EventTypeLetter).
-// 1-8 are schedule types, 9-17 log types. The names are those the types
-// carry until the configuration renames types 1-3.
+// 1-8 are schedule types, 9-17 log types. The names say what each type is;
+// the texts that name the types to the user (87 + type) may say otherwise,
+// and only their first letters are stored.
 enum TEventType : int {
   etToDo = 1,          // configurable; dragged forward while undone
   etMeeting = 2,       // configurable
@@ -32,14 +33,17 @@ enum TEventType : int {
   etCheque = 13,
   etAdjustment = 14,
   etBill = 15,
-  etWorkClock = 16,
-  etLeave = 17,
+  etLongNote = 16,     // a note whose description goes on in the next record (its
+                       // companion, BillMark '2'); only the first record is listed
+  etWorkClock = 17,    // the work clock's entry: written by the office board's work
+                       // clock, the only entries the work-clock view shows
 };
 
 inline constexpr int kFirstScheduleType = etToDo;
+inline constexpr int kLastConfigurableType = etOvernight;  // types 1-3 take their names from the configuration
 inline constexpr int kLastScheduleType = etHoliday;
 inline constexpr int kFirstLogType = etTime;
-inline constexpr int kLastLogType = etLeave;
+inline constexpr int kLastLogType = etWorkClock;
 
 // ---------------------------------------------------------------------------
 // Report types of the search-and-report dialog (HuntParams.ReportType): the

@@ -300,7 +300,7 @@ void FillNameTables() {
   for (int d = 1; d <= 7; ++d) Tables.DayNames[size_t(d - 1)] = GetText(176 + d);
   for (int t = kFirstScheduleType; t <= kLastScheduleType; ++t) Tables.EventTypeNames[size_t(t - 1)] = GetText(126 + t);
   for (int t = etTime; t <= etPayment; ++t) Tables.EventTypeNames[size_t(t - 1)] = GetText(195 + t);
-  for (int t = etNoChargeTime; t <= etLeave; ++t) Tables.EventTypeNames[size_t(t - 1)] = GetText(86 + t);
+  for (int t = etNoChargeTime; t <= etWorkClock; ++t) Tables.EventTypeNames[size_t(t - 1)] = GetText(86 + t);
 }
 
 std::string ScreenMapPath(char which) {

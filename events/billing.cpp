@@ -166,7 +166,7 @@ void LoadProjectDefaults() {
 
 void ComputeHours() {
   TEditorBoxes& b = EditorBoxes;
-  const bool timed = BoxTypeIs(b.EventType, etTime) || BoxTypeIs(b.EventType, etNoChargeTime) || BoxTypeIs(b.EventType, etLeave);
+  const bool timed = BoxTypeIs(b.EventType, etTime) || BoxTypeIs(b.EventType, etNoChargeTime) || BoxTypeIs(b.EventType, etWorkClock);
   if (Billing.HoursTyped) return;
   if (!WriterState.ZipMode && !(timed && HasText(b.BeginTime) && HasText(b.EndTime))) return;
   const int begin = ParseTime(b.BeginTime);

@@ -100,7 +100,7 @@ uint8_t EventTypeIndex(char letter) {
   const char colorLetter = Records.EventRec.ColorLetter;
   if (IsColorLetter(colorLetter)) return uint8_t(colorLetter);
   static constexpr int kSchedule[] = {etToDo, etMeeting, etOvernight, etAppointment, etDeadline, etEvent, etReminder};
-  static constexpr int kLog[] = {etTime, etExpense, etPayment, etAdjustment, etWorkClock};
+  static constexpr int kLog[] = {etTime, etExpense, etPayment, etAdjustment, etLongNote};
   uint8_t found = 0;
   auto look = [&](int index) {
     const std::string_view name = TypeNameOf(index);
@@ -174,7 +174,7 @@ int32_t TypeColor(uint8_t code) {
   if (PersonalConfig.ColorByEmployee == 0) {
     if (!State.LogMode) return code <= 8 ? TypeColorSlot(code) : fallback;
     switch (code) {
-      case etTime: case etExpense: case etPayment: case etAdjustment: case etWorkClock: case etLeave:
+      case etTime: case etExpense: case etPayment: case etAdjustment: case etLongNote: case etWorkClock:
         return TypeColorSlot(code);
       default:
         return fallback;
@@ -185,7 +185,7 @@ int32_t TypeColor(uint8_t code) {
   if (code <= 7) return TypeColorSlot(code);
   if (code <= 10) return TypeColorSlot(code + 1);
   if (code == 11) return TypeColorSlot(etAdjustment);
-  if (code == 12) return TypeColorSlot(etWorkClock);
+  if (code == 12) return TypeColorSlot(etLongNote);
   return fallback;
 }
 

@@ -327,10 +327,10 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
   const bool monthMove = log && !phone && !SamePath(target, source);
   const bool appended = phone || occurrence || monthMove;
 
-  // A work-clock item's companion goes along, once it is known to be one.
+  // A long note's companion goes along, once it is known to be one.
   TEventRecord companion;
-  const bool pair = log && !phone && IsEventType(original, etWorkClock) && ReadRecordAt(source, r + 1, "DU1c", companion) &&
-                    IsWorkClockCompanion(original, companion);
+  const bool pair = log && !phone && IsEventType(original, etLongNote) && ReadRecordAt(source, r + 1, "DU1c", companion) &&
+                    IsLongNoteCompanion(original, companion);
 
   // A log item dated into a period its card has billed rolls the card's
   // bill history back: the user is asked first, and the card lock is taken
@@ -533,10 +533,10 @@ bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool
     if (!WriteRecordAt(daf, r, rec, "OT4")) return false;
     written = rec;
 
-    // A work-clock item's second record follows its mark.
+    // A long note's second record follows its mark.
     TEventRecord next;
-    if (log && IsEventType(original, etWorkClock) && ReadRecordAt(daf, r + 1, "OT5", next) &&
-        IsWorkClockCompanion(original, next) && next.Deleted != rec.Deleted) {
+    if (log && IsEventType(original, etLongNote) && ReadRecordAt(daf, r + 1, "OT5", next) &&
+        IsLongNoteCompanion(original, next) && next.Deleted != rec.Deleted) {
       next.Deleted = rec.Deleted;
       MarkOffline(next, r + 1);
       if (!WriteRecordAt(daf, r + 1, next, "OT6")) return false;

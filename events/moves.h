@@ -19,7 +19,7 @@
 // before its day leaves the series, a log item moved into another month is
 // appended there before its old copy is marked done.
 //
-// A work-clock item of the log (type 16) keeps the second half of its
+// A long note of the log (type 16) keeps the second half of its
 // description in the next record (its companion: same owner and entry stamp,
 // bill mark '2'). A move or done mark takes the companion along, but only
 // after checking under the same lock that the next record is that companion.

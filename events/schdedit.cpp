@@ -662,7 +662,7 @@ void TSchedEdit::SetBoxesForType() {
   if (recurring)
     endShown = true;
   else if (State.LogMode)
-    endShown = TypeIs(etNoChargeTime) || TypeIs(etLeave);
+    endShown = TypeIs(etNoChargeTime) || TypeIs(etWorkClock);
   else
     endShown = !(TypeIs(etToDo) || TypeIs(etAppointment) || TypeIs(etDeadline) || TypeIs(etHoliday));
   EndDateBox->SetVisible(endShown);
@@ -680,7 +680,7 @@ void TSchedEdit::SetBoxesForType() {
   }
   bool amountShown = false;
   if (State.LogMode)
-    amountShown = !(TypeIs(etNoChargeTime) || TypeIs(etLeave) || (TypeIs(etTime) && Switches.NoCategoryTotals));
+    amountShown = !(TypeIs(etNoChargeTime) || TypeIs(etWorkClock) || (TypeIs(etTime) && Switches.NoCategoryTotals));
   AmountBox->SetVisible(amountShown);
   const bool advance =
       State.LogMode && TypeIs(etPayment) && !Trim(Project->Text()).empty() && Switches.AdvanceBoxShown;
@@ -738,7 +738,7 @@ void TSchedEdit::SetLedgerBoxes() {
       GL2Box->SetBounds(308, 358, 128, GL2Box->Height());
     }
   }
-  const bool timedLog = TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etLeave);
+  const bool timedLog = TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etWorkClock);
   if (log && !timedLog) {
     AlarmTimeBox->SetText(calvenor::GetText(1489));
     RateBox->SetText(calvenor::GetText(1490));
@@ -763,7 +763,7 @@ void TSchedEdit::SetLedgerBoxes() {
     AlarmTimeBox->Show();
     if (!log && !PersonalConfig.EventAlarms && !WriterState.ZipMode) AlarmTimeBox->Hide();
     if (!log) RateBox->SetVisible(WriterState.ZipMode && RateBox->Visible());
-    if (TypeIs(etNoChargeTime) || TypeIs(etLeave)) {
+    if (TypeIs(etNoChargeTime) || TypeIs(etWorkClock)) {
       RateBox->Hide();
       AmountBox->Hide();
     } else if (log) {
@@ -775,7 +775,7 @@ void TSchedEdit::SetLedgerBoxes() {
       }
     }
   }
-  const bool ledgerType = log && !(TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etAdjustment) || TypeIs(etWorkClock) || TypeIs(etLeave));
+  const bool ledgerType = log && !(TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etAdjustment) || TypeIs(etLongNote) || TypeIs(etWorkClock));
   if (ledgerType) {
     PayeeBox->SetVisible(!TypeIs(etPayment) && CompactEditor == 0);
     CheckNumBox->SetVisible(!TypeIs(etPayment));
@@ -875,7 +875,7 @@ void TSchedEdit::TabToTheButtonsLast() {
 
 void TSchedEdit::SetDescriptionLayout() {
   if (CompactEditor != 0) return;
-  if (State.LogMode && TypeIs(etWorkClock)) {
+  if (State.LogMode && TypeIs(etLongNote)) {
     DescriptionBox->SetBounds(4, 132, 623, 225);
     Description->SetBounds(19, 18, 585, 195);
     Description->SetMaxLength(2000);
@@ -1610,21 +1610,21 @@ void TSchedEdit::FillListsAndPeople() {
   FillEmployeeList();
 }
 
-// The description box; a work-clock item shows its two records. The lines
+// The description box; a long note shows its two records. The lines
 // shown.
 std::vector<std::string> TSchedEdit::FillDescription() {
   TEventRecord& rec = Records.EventRec;
   const bool log = State.LogMode;
-  const bool workClock = !State.NewItem && log && IsEventType(rec, etWorkClock);
+  const bool longNote = !State.NewItem && log && IsEventType(rec, etLongNote);
   std::vector<std::string> lines;
-  if (workClock) {
+  if (longNote) {
     TEventRecord second;
     bool paired = false;
     CalSetReader reader;
     if (reader.Open(Paths.EditEventPath.view(), "SEFS2").ok()) {
       int32_t count = 0;
       if (reader.RecordCount(count).ok() && EditRecNum + 1 < count && reader.ReadRecord(EditRecNum + 1, second).ok())
-        paired = IsWorkClockCompanion(rec, second);
+        paired = IsLongNoteCompanion(rec, second);
     }
     for (const TEventRecord* part : {&rec, paired ? &second : nullptr}) {
       if (part == nullptr) continue;
@@ -1773,7 +1773,7 @@ void TSchedEdit::FillJobProjectAndLedgerBoxes() {
   EndDateBox->SetTabOrder(3);
   ProjectBox->SetTabOrder(4);
   EmployeeBox->SetTabOrder(5);
-  if (!(log && IsEventType(rec, etWorkClock))) EmployeeBox->SetTop(132);
+  if (!(log && IsEventType(rec, etLongNote))) EmployeeBox->SetTop(132);
   BeginTimeBox->SetTabOrder(6);
   EndTimeBox->SetTabOrder(7);
   AlarmTimeBox->SetTabOrder(8);
@@ -1826,7 +1826,7 @@ void TSchedEdit::FillJobProjectAndLedgerBoxes() {
     GL2->SetText(Trim(rec.GL2Sign.str() + rec.GL2.str()));
   }
   if (Switches.EventPeopleFixed) EmployeeBox->SetEnabled(false);
-  if (log && IsEventType(rec, etWorkClock)) SetDescriptionLayout();
+  if (log && IsEventType(rec, etLongNote)) SetDescriptionLayout();
   TabToTheButtonsLast();
 }
 
@@ -1842,7 +1842,7 @@ TWinControl* TSchedEdit::FocusByOrigin(TWinControl* focus) {
     focus = AlarmTime;
   } else if (!State.NewItem) {
     int field = EditorOpener.ClickedField;
-    if (log && !(IsEventType(rec, etTime) || IsEventType(rec, etNoChargeTime) || IsEventType(rec, etLeave)) && field >= 5 && field <= 7)
+    if (log && !(IsEventType(rec, etTime) || IsEventType(rec, etNoChargeTime) || IsEventType(rec, etWorkClock)) && field >= 5 && field <= 7)
       field = 8;
     TWinControl* byField[12] = {nullptr, BeginDate, EventType, EndDate, Project, BeginTime, EndTime,
                                 AlarmTime, Amount,  nullptr,   Emplye,  Description};

@@ -22,7 +22,7 @@
 //
 // A recurring schedule item opened with the edit letter (or zipped or
 // cloned) becomes a one-time copy of the occurrence on the picked day. A
-// work-clock log item keeps its description in two records (n and its
+// long note of the log keeps its description in two records (n and its
 // companion n + 1), eight memo lines from each.
 //
 // The layout routines show, hide, caption and place the boxes for the mode
@@ -234,11 +234,11 @@ bool TimeTextValid(std::string_view text);
 // sum the boxes hold there ("-1,5"). Control characters (Backspace) pass.
 bool TimeBoxTakes(char c);
 
-// One description line of a work-clock item as its two record lines of at
+// One description line of a long note as its two record lines of at
 // most 37 characters: a longer line is cut after the last blank or mark of
 // ! " . : ; ? at or before its 37th character (but not before the point
 // where the rest still fits), else after the 37th.
-std::pair<std::string, std::string> WrapWorkClockLine(std::string_view line);
+std::pair<std::string, std::string> WrapLongNoteLine(std::string_view line);
 
 // Fills the people of `rec` from the people box text: initials are the runs
 // of letters and digits; a run equal to a group code (a whole run, never a
@@ -676,8 +676,8 @@ class TSchedEdit : public platform::TForm {
     std::vector<std::string> Memo;        // the description box's lines
     bool AnyText = false;                 // one of the first five lines holds text
     int TypeNum = 0;                      // the event type of the type box
-    std::vector<std::string> Lines;       // the description lines to store (two per line of a work-clock item)
-    bool WorkClock = false;               // a work-clock item of the log
+    std::vector<std::string> Lines;       // the description lines to store (two per line of a long note)
+    bool LongNote = false;                // a long note of the log
     bool Unzipping = false;               // an item zipped before is taken back from the log
     bool AlarmToday = false;              // a schedule item of today: today's alarms are updated
   };

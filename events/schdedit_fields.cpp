@@ -163,7 +163,7 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
   }
   if (Sender == EndTime) {
     if (State.NewItem && Trim(EndTime->Text()).empty()) EndBeforeBeginAccepted = 0;
-    if (Trim(EndTime->Text()).empty() && (!State.LogMode || TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etLeave)))
+    if (Trim(EndTime->Text()).empty() && (!State.LogMode || TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etWorkClock)))
       EndTime->SetText(BeginTime->Text());
   }
   if (Sender != Advance && Sender != Tax && Sender != TaxRate) {
@@ -385,7 +385,7 @@ void TSchedEdit::TimeExit(TMaskEdit* box) {
     box->SetText(EntryText);
     return;
   }
-  const bool timedLog = TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etLeave);
+  const bool timedLog = TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etWorkClock);
   const bool changed = text != EntryText;
   if (isBegin) {
     const int oldBegin = ParseTime(EntryText);
@@ -477,7 +477,7 @@ void TSchedEdit::TimeExit(TMaskEdit* box) {
 void TSchedEdit::AlarmExit() {
   const bool log = State.LogMode;
   std::string text = Trim(AlarmTime->Text());
-  const bool hours = WriterState.ZipMode || (log && (TypeIs(etTime) || TypeIs(etExpense) || TypeIs(etNoChargeTime) || TypeIs(etLeave)));
+  const bool hours = WriterState.ZipMode || (log && (TypeIs(etTime) || TypeIs(etExpense) || TypeIs(etNoChargeTime) || TypeIs(etWorkClock)));
   if (IsS(text)) text = RecentSlot(log ? 9 : 8).str();
   if (hours) {
     if (!text.empty()) {
@@ -794,7 +794,7 @@ void TSchedEdit::CategoryExit() {
         return;
       }
     } else if (k == 1 && MainConfig.DoubleEntry != 0 && State.LogMode && !TypeIs(etTime) && !TypeIs(etNoChargeTime) &&
-               !TypeIs(etLeave) && !TypeIs(etAdjustment)) {
+               !TypeIs(etWorkClock) && !TypeIs(etAdjustment)) {
       GL2Box->Show();
     }
   }
@@ -802,7 +802,7 @@ void TSchedEdit::CategoryExit() {
     SetLedgerBoxes();
     if (Billing.CategoryRateMode && AlarmTime->CanFocus())
       AlarmTime->SetFocus();
-    else if (State.LogMode && !TypeIs(etTime) && !TypeIs(etNoChargeTime) && !TypeIs(etLeave) && Amount->CanFocus())
+    else if (State.LogMode && !TypeIs(etTime) && !TypeIs(etNoChargeTime) && !TypeIs(etWorkClock) && Amount->CanFocus())
       Amount->SetFocus();
   }
   Keep(value, 4);

@@ -467,7 +467,7 @@ int OpeningCheckRefusal(const TEventRecord& rec) {
   const std::string user = State.CurrentUserInitials.str();
   if (OwnerRuleRefusesNow(rec, true)) return 1;
   const bool mainUser = user == MainConfig.MainUserInitials.str();
-  if (BoxTypeIs(std::string(1, rec.EventType), etLeave) && State.OnNetwork && !mainUser) return 2;
+  if (BoxTypeIs(std::string(1, rec.EventType), etWorkClock) && State.OnNetwork && !mainUser) return 2;
   if (MainConfig.EditLockDays > 0 && !mainUser && rec.BeginDate < State.Today - MainConfig.EditLockDays) return 3;
   return 0;
 }

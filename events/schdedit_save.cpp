@@ -98,7 +98,7 @@ bool TimeBoxTakes(char c) {
   return std::string_view(":., -aApPmMsSlL").find(c) != std::string_view::npos;
 }
 
-std::pair<std::string, std::string> WrapWorkClockLine(std::string_view line) {
+std::pair<std::string, std::string> WrapLongNoteLine(std::string_view line) {
   constexpr size_t kWidth = 37;
   if (line.size() <= kWidth) return {std::string(line), std::string()};
   size_t cut = kWidth;  // characters kept in the first half
@@ -342,7 +342,7 @@ bool TSchedEdit::StartSave(TSaveRun& run) {
   // The editor's modes end; a new item of a batch entry asks for the next.
   EditorOpener.OpenedFromView = false;
   if (Sender == OKbtn || Sender == CancelBtn) EditorOpener.EditAccepted = true;
-  if (!TypeIs(etTime) && !TypeIs(etNoChargeTime) && !TypeIs(etLeave)) EditorOpener.CategoryListStale = true;
+  if (!TypeIs(etTime) && !TypeIs(etNoChargeTime) && !TypeIs(etWorkClock)) EditorOpener.CategoryListStale = true;
   EditorOpener.ReopenEditor = PersonalConfig.BatchEntryMode != 0 && State.NewItem;
   State.CommandKey = 0;
   // Cancel: a change is dropped only when the user agrees.
@@ -525,7 +525,7 @@ bool TSchedEdit::ComposeTimesAndMoney(const TSaveRun& run) {
   TEventRecord& rec = Records.EventRec;
   const bool log = run.Log;
   // Times.
-  const bool timed = !log || TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etLeave);
+  const bool timed = !log || TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etWorkClock);
   rec.Category = UpperCaseStr(Trim(Category->Text())).substr(0, 12);
   if (timed) {
     if (!TimeTextValid(BeginTime->Text()) || !TimeTextValid(EndTime->Text())) {
@@ -554,8 +554,8 @@ bool TSchedEdit::ComposeTimesAndMoney(const TSaveRun& run) {
     rec.Advance = advance < 0 ? 0.0 : advance;
   }
   // A log item with money needs its amount.
-  if (log && rec.Amount.value() == 0 && rec.Deleted == 0 && !TypeIs(etTime) && !TypeIs(etNoChargeTime) && !TypeIs(etWorkClock) &&
-      !TypeIs(etLeave)) {
+  if (log && rec.Amount.value() == 0 && rec.Deleted == 0 && !TypeIs(etTime) && !TypeIs(etNoChargeTime) && !TypeIs(etLongNote) &&
+      !TypeIs(etWorkClock)) {
     Beep();
     FocusField(kFocusAmount);
     return false;
@@ -715,12 +715,12 @@ bool TSchedEdit::ComposePeopleAndDescription(TSaveRun& run) {
     }
   std::vector<std::string>& lines = run.Lines;
   lines.clear();
-  run.WorkClock = run.Log && run.TypeNum == 16;
-  const bool workClock = run.WorkClock;
+  run.LongNote = run.Log && run.TypeNum == etLongNote;
+  const bool longNote = run.LongNote;
   for (size_t i = 0; i < 16; ++i) {
     const std::string line = i < memo.size() ? memo[i] : std::string();
-    if (workClock) {
-      auto [first, second] = WrapWorkClockLine(line);
+    if (longNote) {
+      auto [first, second] = WrapLongNoteLine(line);
       lines.push_back(first);
       lines.push_back(second);
     } else if (i < memo.size()) {
@@ -819,7 +819,7 @@ bool TSchedEdit::ComposeJobAndHours(const TSaveRun& run) {
   }
   // Hours.
   rec.Hours = 0.0;
-  if (log && (TypeIs(etTime) || TypeIs(etExpense) || TypeIs(etNoChargeTime) || TypeIs(etLeave))) {
+  if (log && (TypeIs(etTime) || TypeIs(etExpense) || TypeIs(etNoChargeTime) || TypeIs(etWorkClock))) {
     const std::string hours = Trim(AlarmTime->Text());
     if (!hours.empty()) {
       if (!IsNumberText(hours, true)) {
@@ -837,7 +837,7 @@ void TSchedEdit::ComposeMarksAndText(TSaveRun& run) {
   TEventRecord& rec = Records.EventRec;
   const bool log = run.Log, zip = run.Zip;
   const std::vector<std::string>& lines = run.Lines;
-  const bool workClock = run.WorkClock;
+  const bool longNote = run.LongNote;
   // Bill mark, project amounts, entry stamp and colour.
   if (rec.Recurring != 0) RepaintViews = 1;
   rec.BillMark = '-';
@@ -866,7 +866,7 @@ void TSchedEdit::ComposeMarksAndText(TSaveRun& run) {
   size_t first = 0;
   if (run.AnyText)
     while (first < lines.size() && first < 16 && lines[first].empty()) {
-      if (workClock) {
+      if (longNote) {
         if (first + 1 < lines.size() && lines[first + 1].empty()) {
           first += 2;
           continue;
@@ -875,10 +875,10 @@ void TSchedEdit::ComposeMarksAndText(TSaveRun& run) {
       }
       ++first;
     }
-  for (size_t i = 0; i < 16 && first + i < lines.size() && (!workClock || first + i < 16 + first); ++i)
+  for (size_t i = 0; i < 16 && first + i < lines.size() && (!longNote || first + i < 16 + first); ++i)
     rec.Description[i] = lines[first + i].substr(0, 41);
   WriterState.HasCompanion = false;
-  if (workClock) {
+  if (longNote) {
     WriterState.HasCompanion = true;
     for (size_t i = 0; i < 16; ++i) {
       const size_t at = first + 16 + i;

@@ -98,7 +98,7 @@ void Restamp(TEventRecord& rec) {
   rec.EntryTime = int16_t(LocalTimeHHMM());
 }
 
-// The second record of a work-clock item: the item's record with the second
+// The second record of a long note: the item's record with the second
 // halves of its description lines.
 TEventRecord CompanionOf(const TEventRecord& first) {
   TEventRecord second = first;
@@ -108,10 +108,10 @@ TEventRecord CompanionOf(const TEventRecord& first) {
 }
 
 bool WritesCompanion(const TEventRecord& rec) {
-  return WriterState.HasCompanion && State.LogMode && IsEventType(rec, etWorkClock);
+  return WriterState.HasCompanion && State.LogMode && IsEventType(rec, etLongNote);
 }
 
-// Appends a work-clock item and its companion one after the other (the
+// Appends a long note and its companion one after the other (the
 // caller holds the set's lock, so nothing comes between them).
 bool AppendPair(std::string_view dafPath, const TEventRecord& first, int32_t& n) {
   if (!AppendRecord(dafPath, first, "WC6", n)) return false;
@@ -298,7 +298,7 @@ void NoteLoadedItem(int32_t recNum, int32_t postedCard) {
   S.PostedCardNum = postedCard;
 }
 
-bool IsWorkClockCompanion(const TEventRecord& first, const TEventRecord& second) {
+bool IsLongNoteCompanion(const TEventRecord& first, const TEventRecord& second) {
   return HasEndMarker(second) && second.BillMark == '2' && second.EventType == first.EventType &&
          second.Owner == first.Owner && second.EntryDate == first.EntryDate && second.EntryTime == first.EntryTime;
 }
@@ -362,7 +362,7 @@ bool AppendEventRecord() {
     const std::string oldDaf = Paths.EditEventPath.str();
     TEventRecord oldFirst, oldSecond;
     const bool oldPair = pair && PeekRecord(oldDaf, old, oldFirst) && PeekRecord(oldDaf, old + 1, oldSecond) &&
-                         IsWorkClockCompanion(oldFirst, oldSecond);
+                         IsLongNoteCompanion(oldFirst, oldSecond);
     int32_t n = 0;
     if (!(pair ? AppendPair(daf, rec, n) : AppendRecord(daf, rec, "WC6", n))) return false;
     S.CalRecNum = n;
@@ -391,7 +391,7 @@ bool AppendEventRecord() {
     // record marked deleted, so no other item's record is overwritten.
     const int32_t n = S.CalRecNum;
     TEventRecord stored, next;
-    if (PeekRecord(daf, n, stored) && PeekRecord(daf, n + 1, next) && IsWorkClockCompanion(stored, next)) {
+    if (PeekRecord(daf, n, stored) && PeekRecord(daf, n + 1, next) && IsLongNoteCompanion(stored, next)) {
       if (!WriteRecordAt(daf, n, rec, "WC6")) return false;
       if (!WriteRecordAt(daf, n + 1, CompanionOf(rec), "WC6c")) return false;
       Records.EventRec = rec;

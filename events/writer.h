@@ -9,7 +9,7 @@
 // (appended, the day taken out of the series); a log item whose date moved
 // to another month (appended there, the old copy marked deleted); a clone; a
 // zip of a schedule item into the log (a copy appended to the log, the
-// schedule item marked as zipped); a work-clock item with its companion
+// schedule item marked as zipped); a long note with its companion
 // record. It then keeps the recurring-event table current, tells the other
 // people of the event (events/notices.h) and posts the entry's money to its
 // project card (PostProjectTime) and its ledger accounts (PostAccountEntry).
@@ -75,7 +75,7 @@ struct TWriterState {
   double OldAdvance = 0;
   int32_t PostedCardNum = 0;  // the card the entry was posted to before the change, 0 = none
 
-  // The second description record of a work-clock item (type 16, log): the
+  // The second description record of a long note (type 16, log): the
   // editor's save puts the second halves of the wrapped description lines
   // here and sets HasCompanion; the writer writes both records together.
   bool HasCompanion = false;
@@ -157,9 +157,9 @@ void RollBackBillHistory(int32_t day);
 // closed). True when the user refused or was not allowed to go on.
 bool CheckClosedPeriod(int32_t day);
 
-// Two records of a work-clock item: the second is the first's companion
+// Two records of a long note: the second is the first's companion
 // (same owner and entry stamp, bill mark '2', not deleted).
-bool IsWorkClockCompanion(const TEventRecord& first, const TEventRecord& second);
+bool IsLongNoteCompanion(const TEventRecord& first, const TEventRecord& second);
 
 // ---------------------------------------------------------------------------
 // Batches of new items

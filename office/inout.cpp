@@ -273,7 +273,7 @@ TBoardOpResult WorkClockBtnClick() {
     ClearEventRecord(e);
     e.BeginDate = e.EndDate = int16_t(State.Today);
     e.BeginTime = e.EndTime = int16_t(LocalTimeHHMM());
-    e.EventType = Tables.EventTypeNames[etLeave - 1].empty() ? ' ' : Tables.EventTypeNames[etLeave - 1].view()[0];
+    e.EventType = Tables.EventTypeNames[etWorkClock - 1].empty() ? ' ' : Tables.EventTypeNames[etWorkClock - 1].view()[0];
     e.Employees[0] = State.CurrentUserInitials;
     e.Description[0] = GetText(1697);
     int32_t n = 0;

@@ -231,12 +231,12 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
   std::string group = "2 ";
   if (priority || ((IsEventType(rec, etExpense) || IsEventType(rec, etPayment)) && v_.LogMode))
     group = "1" + std::string(1, rec.Priority != 0 ? rec.Priority : ' ');
-  else if (IsEventType(rec, etWorkClock))
+  else if (IsEventType(rec, etLongNote))
     group = "3 ";
   const std::string key = group + field;
   const std::string counter = Zeros(counter_, 3);
 
-  const bool workClockHidden = IsEventType(rec, etWorkClock) && rec.BillMark != '-';
+  const bool noteCompanion = IsEventType(rec, etLongNote) && rec.BillMark != '-';
   const bool reminderNoDue = reminderDay && !v_.ReminderOnDueDay;
   const int32_t color = LineColor(rec);
   bool firstDone = false;
@@ -273,7 +273,7 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
     // People.
     std::string people;
     const int n = PeopleCount(rec);
-    if (workClockHidden) {
+    if (noteCompanion) {
       people = "    ";
     } else if (view || mode == M::kCheque || jobs) {
       if (!rec.GroupCode.empty() && !v_.NoEventMarks)
@@ -299,7 +299,7 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
       else
         people = Fit(person1, 4);
     }
-    if (!workClockHidden && reminderDay && v_.ReminderOnDueDay) {
+    if (!noteCompanion && reminderDay && v_.ReminderOnDueDay) {
       W += "(" + GetText(1741) + FormatDate(rec.BeginDate, false, false) + ")";
       lb = le = 0;
       letter = char(64);
@@ -354,13 +354,13 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
 
     // Project.
     if (!v_.CompactMode) {
-      const std::string project = v_.GenLedgerMode ? rec.GL1.str() : workClockHidden ? "" : rec.ProjectNum.str();
+      const std::string project = v_.GenLedgerMode ? rec.GL1.str() : noteCompanion ? "" : rec.ProjectNum.str();
       body = Fit(project, 13) + body;
     }
 
     // Status.
     std::string status;
-    if (workClockHidden)
+    if (noteCompanion)
       status = "  ";
     else if (rec.Deleted != 0)
       status = view ? "- " : Fit(GetText(247), 4);
@@ -375,8 +375,8 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
     body = status + body;
     body = recColumn + body;
 
-    // A work-clock companion's line carries the record before it.
-    if (workClockHidden && !numberShifted) {
+    // A long note companion's line carries the record before it.
+    if (noteCompanion && !numberShifted) {
       lineRec = r - 1;
       numberShifted = true;
     }
@@ -426,12 +426,12 @@ bool ShownWith(const TDayListView& v, const TEventFilter& filter, const TEventRe
     return false;
   if (rec.Recurring != 0 && m != M::kRecurring) return false;
   if (!EventMatches(PeopleOf(rec), filter)) return false;
-  if (m != M::kView && m != M::kToDo && m != M::kCheque && rec.BillMark != '-' && IsEventType(rec, etWorkClock)) return false;
+  if (m != M::kView && m != M::kToDo && m != M::kCheque && rec.BillMark != '-' && IsEventType(rec, etLongNote)) return false;
   if ((v.GenLedgerMode || (v.LogMode && IsEventType(rec, etCheque))) && m != M::kToDo &&
       ((rec.GL1.empty() && rec.GL2.empty()) || !v.GenLedgerMode))
     return false;
   if (m == M::kCheque && (rec.CheckNum <= 0 || rec.Payee.empty())) return false;
-  if (v.LogMode && !v.GenLedgerMode && v.WorkClockView != IsEventType(rec, etLeave)) return false;
+  if (v.LogMode && !v.GenLedgerMode && v.WorkClockView != IsEventType(rec, etWorkClock)) return false;
   return true;
 }
 

@@ -131,8 +131,8 @@ bool OfTheModesKinds(const TEventRecord& rec) {
   } else if (State.LogMode) {
     if (IsEventType(rec, etCheque)) return false;
   }
-  if (IsEventType(rec, etWorkClock) && rec.BillMark != '-') return false;
-  if (State.LogMode && !GenLedgerMode && IsEventType(rec, etLeave) != EditorOpener.WorkClockView) return false;
+  if (IsEventType(rec, etLongNote) && rec.BillMark != '-') return false;
+  if (State.LogMode && !GenLedgerMode && IsEventType(rec, etWorkClock) != EditorOpener.WorkClockView) return false;
   return true;
 }
 
@@ -180,7 +180,7 @@ TDayListLine EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, i
   }
   if (end == kEndOfDay) end = 2359;
   if (begin == kEndOfDay && pc.EuroTimes) begin = 1;
-  const bool clockItem = State.LogMode && IsEventType(rec, etWorkClock);
+  const bool longNote = State.LogMode && IsEventType(rec, etLongNote);
 
   TDayListLine line;
   line.Kind = TDayLineKind::kEvent;
@@ -209,7 +209,7 @@ TDayListLine EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, i
     default: break;
   }
   AppendFit(key, field, 13);
-  if (clockItem)
+  if (longNote)
     key += "3000";
   else if (rec.Holiday)
     key += "\x01   ";
@@ -240,7 +240,7 @@ TDayListLine EventLineOfColor(const TEventRecord& rec, int32_t n, int32_t day, i
   } else if (double(rec.Amount) != 0) {
     const std::string sym = State.CurrencySymbol ? std::string(1, State.CurrencySymbol) : std::string();
     AppendRightIn(time, sym + FormatReal(2, rec.Amount), 11);
-  } else if (clockItem) {
+  } else if (longNote) {
     AppendFit(time, GetText(1215), 11);
   } else {
     time.append(11, ' ');

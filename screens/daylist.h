@@ -18,7 +18,7 @@
 // letter, or "2 "), the sort field (13: the first person, project, account,
 // description or category by the list's sort), the time key (4: the begin
 // time hhmm, "0000" on a day an event of several days runs through from the
-// day's start, "2900" no time, "3000" a work-clock item of the log, \x01 and
+// day's start, "2900" no time, "3000" a long note of the log, \x01 and
 // blanks a holiday item) and "1" for an event, "2" for a time slot. Holiday lines have 6 blanks, \x04 and
 // blanks as their key, the sun line 6 blanks, \x01 and blanks: they sort
 // above the events, the sun first.
@@ -73,7 +73,7 @@ struct TDayListLine {
   std::string SortKey;         // 20 characters, see above
   // The time column: the begin right-aligned in 5, "-" and the end left-
   // aligned in 5 (or 6 blanks); without a begin time the amount right-
-  // aligned in 11, the clock word for work-clock items of the log, or 11
+  // aligned in 11, the clock word for long notes of the log, or 11
   // blanks. A time-slot line's time right-aligned in 5; holiday and sun
   // lines 11 blanks. Empty when the line shows its text alone (free-time
   // lines, and in the compact window a line whose leading blanks took the

@@ -66,11 +66,11 @@ bool EventDetailText(std::string_view dafPath, int32_t recNum, int32_t day, TDet
       if (!line.empty() && !IsUserTaggedText(line.view())) out.Lines.push_back(line.str());
   };
   addLines(rec);
-  // A work-clock item keeps the rest of its text in its companion, the next
+  // A long note keeps the rest of its text in its companion, the next
   // record, when that record is its companion.
-  if (State.LogMode && IsEventType(rec, etWorkClock)) {
+  if (State.LogMode && IsEventType(rec, etLongNote)) {
     TEventRecord companion;
-    if (ReadCalRecordInto(dafPath, recNum + 1, companion, "MShED3").ok() && IsWorkClockCompanion(rec, companion))
+    if (ReadCalRecordInto(dafPath, recNum + 1, companion, "MShED3").ok() && IsLongNoteCompanion(rec, companion))
       addLines(companion);
   }
   (void)day;

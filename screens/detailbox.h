@@ -5,7 +5,7 @@
 // summary line (people, project, times, reminder) and the event's
 // description lines, in the colour of the event, bold when it is
 // highlighted. Lines that start with "<" and an employee's initials (notes
-// the staff tag for themselves) are left out. A work-clock item of the log
+// the staff tag for themselves) are left out. A long note of the log
 // shows the lines of its companion record after its own, once the record
 // after it is checked to be that companion (same owner and entry stamp).
 //

@@ -60,7 +60,7 @@ struct TCommandLetters {
   char Calculator = 0;  // text 1499, first (with Ctrl)
   char Board = 0;       // text 610, last (with Ctrl)
   char InOut = 0;       // text 611, last (with Ctrl)
-  char WorkClock = 0;   // event type name 16, first (with Ctrl)
+  char WorkClock = 0;   // event type name 16, first (with Ctrl): the work-clock view
 };
 
 // The letters of the texts loaded now, upper case; 0 where a text is empty.

@@ -66,13 +66,13 @@ TMonthCellView CurrentMonthCellView() {
 
 bool ShownInMonthCell(const TEventRecord& rec, int32_t day, const TMonthCellView& view) {
   if (rec.Deleted || rec.Recurring || rec.BeginDate > day) return false;
-  if (IsEventType(rec, etWorkClock) && rec.BillMark != '-') return false;
+  if (IsEventType(rec, etLongNote) && rec.BillMark != '-') return false;
   const bool ledgerItem = IsEventType(rec, etCheque);
   if (view.GenLedgerMode) {
     if (!ledgerItem) return false;
   } else {
     if (ledgerItem && view.LogMode) return false;
-    if (view.LogMode && view.WorkClockView != IsEventType(rec, etLeave)) return false;
+    if (view.LogMode && view.WorkClockView != IsEventType(rec, etWorkClock)) return false;
   }
   return EventMatches(PeopleOf(rec), view.Filter);
 }
@@ -213,7 +213,7 @@ bool BusyByDay(const TEventRecord& rec) {
 
 TEventDayMarks EventDayMarks(const TEventRecord& rec, int32_t day, bool logMode) {
   TEventDayMarks out;
-  if (logMode && !IsEventType(rec, etTime) && !IsEventType(rec, etNoChargeTime) && !IsEventType(rec, etWorkClock) && !IsEventType(rec, etLeave)) {
+  if (logMode && !IsEventType(rec, etTime) && !IsEventType(rec, etNoChargeTime) && !IsEventType(rec, etLongNote) && !IsEventType(rec, etWorkClock)) {
     out.Money = true;
     return out;
   }

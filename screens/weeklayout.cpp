@@ -141,7 +141,7 @@ TWeekLine WeekLineOf(const TEventRecord& rec, int32_t recNo, int32_t day, char c
   std::string key = t == 2400 ? "0000" : Number6(t).substr(2, 4);
   if (t == 0 || rec.BeginDate > day) key = "2900";
   if (rec.Holiday) key = "Q   ";
-  if (IsEventType(rec, etWorkClock)) key = "3000";
+  if (IsEventType(rec, etLongNote)) key = "3000";
   const bool byPriority = o.PrioritySort && (IsEventType(rec, etToDo) || IsEventType(rec, etDeadline) ||
                                              (o.LogMode && (IsEventType(rec, etExpense) || IsEventType(rec, etPayment))));
   key = (byPriority ? std::string("1") + rec.Priority : std::string("2 ")) + key;
@@ -270,7 +270,7 @@ bool WeekKeepsEvent(const TEventRecord& rec, int32_t day, const TWeekView& view)
   const bool ledgerItem = IsEventType(rec, etCheque);
   if (view.GenLedgerMode) return ledgerItem;
   if (ledgerItem && view.LogMode) return false;
-  if (view.LogMode && view.WorkClockView != IsEventType(rec, etLeave)) return false;
+  if (view.LogMode && view.WorkClockView != IsEventType(rec, etWorkClock)) return false;
   return true;
 }
 
@@ -284,7 +284,7 @@ TEventFilter WeekViewFilter(const TWeekView& view) {
 }
 
 bool WeekDescribesEvent(const TEventRecord& rec, const TWeekView& view, const TEventFilter& filter) {
-  if (IsEventType(rec, etWorkClock) && rec.BillMark != '-') return false;
+  if (IsEventType(rec, etLongNote) && rec.BillMark != '-') return false;
   if (rec.IsPrivate && !PersonInEvent(rec, view.UserInitials)) return false;
   return EventMatches(PeopleOf(rec), filter);
 }

@@ -1205,10 +1205,10 @@ void TWeekScreen::ShowEventDetail(int x, int y) {
       }
   };
   addLines(rec);
-  // A work-clock item of the log keeps the rest of its text in its companion,
+  // A long note of the log keeps the rest of its text in its companion,
   // the next record.
   TEventRecord companion;
-  if (State.LogMode && IsEventType(rec, etWorkClock) && ReadRecordAt(daf, HoverRecNum + 1, "WShED3", companion))
+  if (State.LogMode && IsEventType(rec, etLongNote) && ReadRecordAt(daf, HoverRecNum + 1, "WShED3", companion))
     addLines(companion);
   detailRec_ = rec;
   const double S = geometry_.S;

@@ -139,7 +139,7 @@ TEST(NoticesFile, OneKeyCommandsAreDistinct) {
   ExpectDistinct("day list keys", {272, 269, 268, 273, 277, 278, 264, 263}, First);
   // The Ctrl keys of the main window: second characters of 104, 105, 988, the
   // letter after "&" in 1104, the second of 1069 and 1265, the first of 1499,
-  // the last of 610 and 611, the first of the work-clock type (16).
+  // the last of 610 and 611, the first of type 16's name.
   std::vector<char> ctrl = {second(104), second(105), second(988), second(1069), First(1499),
                             Text(610).empty() ? '\0' : Text(610).back(), Text(611).empty() ? '\0' : Text(611).back(),
                             First(102)};

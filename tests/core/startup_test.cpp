@@ -223,7 +223,7 @@ TEST_F(StartupTest, FirstStartOnAnEmptyDataDirectoryMakesTheOfficesFiles) {
   EXPECT_EQ(Tables.DayNames[6].str(), GetText(183));
   EXPECT_EQ(Tables.EventTypeNames[etAppointment - 1].str(), GetText(130));
   EXPECT_EQ(Tables.EventTypeNames[etTime - 1].str(), GetText(204));
-  EXPECT_EQ(Tables.EventTypeNames[etLeave - 1].str(), GetText(103));
+  EXPECT_EQ(Tables.EventTypeNames[etWorkClock - 1].str(), GetText(103));
   EXPECT_EQ(Tables.EventTypeNames[etMeeting - 1].str(), MainConfig.EventTypeName2.str());
   EXPECT_EQ(Tables.QuarterHours[5], 115);
   EXPECT_FALSE(Records.WorkstationInfo.MachineIdentity.empty());

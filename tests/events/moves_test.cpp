@@ -396,7 +396,7 @@ TEST_F(MovesTest, ALogItemMovedIntoAnotherMonthIsAppendedThereBeforeItsOldCopyIs
   EXPECT_TRUE(LockFiles().empty());
 }
 
-TEST_F(MovesTest, AWorkClockItemMovesWithItsCompanion) {
+TEST_F(MovesTest, ALongNoteMovesWithItsCompanion) {
   State.LogMode = true;
   SetLogFileNames(State.Today);
   TEventRecord clock = test::OfficeLogItem(16, State.Today, 0, "", "clocked");
@@ -419,7 +419,7 @@ TEST_F(MovesTest, AWorkClockItemMovesWithItsCompanion) {
   EXPECT_EQ(Record(April(), 1).Description[0].str(), "clocked");
   EXPECT_EQ(Record(April(), 2).Description[0].str(), "second half");
   EXPECT_EQ(Record(April(), 2).BillMark, '2');
-  EXPECT_TRUE(IsWorkClockCompanion(Record(April(), 1), Record(April(), 2)));
+  EXPECT_TRUE(IsLongNoteCompanion(Record(April(), 1), Record(April(), 2)));
   EXPECT_EQ(Record(March(), 1).Deleted, 1);
   EXPECT_EQ(Record(March(), 2).Deleted, 1);
   ExpectSetsConsistent();
@@ -632,7 +632,7 @@ TEST_F(MovesTest, InTheLogOnlyChequesAndItemsWithoutPostingsAreMarked) {
   ExpectTotalsAgree();
 }
 
-TEST_F(MovesTest, AWorkClockItemsCompanionIsMarkedOnlyWhenItIsOne) {
+TEST_F(MovesTest, ALongNotesCompanionIsMarkedOnlyWhenItIsOne) {
   auto writeClock = [&](const std::string& tag) {
     State.LogMode = true;
     SetLogFileNames(State.Today);
@@ -653,7 +653,7 @@ TEST_F(MovesTest, AWorkClockItemsCompanionIsMarkedOnlyWhenItIsOne) {
   ASSERT_TRUE(Done(1, State.Today, 'M', false, true, true));
   EXPECT_EQ(Record(March(), 2).Deleted, 0);
 
-  // A work-clock item whose next record is another item's.
+  // A long note whose next record is another item's.
   TEventRecord lone = test::OfficeLogItem(16, State.Today, 0, "", "lone");
   lone.EntryTime = 1000;
   const int32_t n = AddLog(lone);

@@ -434,7 +434,7 @@ TEST_F(EditorSaveTest, AChequeTakesTheAccountsNextNumber) {
   ExpectTotalsAgree();
 }
 
-TEST_F(EditorSaveTest, AWorkClockItemIsSavedAsAPairAndSuspendParksItsTimeSlip) {
+TEST_F(EditorSaveTest, ALongNoteIsSavedAsAPairAndSuspendParksItsTimeSlip) {
   const std::string march = test::OfficeLogPath(1);
   const int32_t n = Count(march);
   const std::string longLine = "Reviewed the contract draft with the client; changes agreed";
@@ -452,7 +452,7 @@ TEST_F(EditorSaveTest, AWorkClockItemIsSavedAsAPairAndSuspendParksItsTimeSlip) {
   });
   ASSERT_EQ(Count(march), n + 2);
   const TEventRecord first = Stored(march, n), second = Stored(march, n + 1);
-  EXPECT_TRUE(IsWorkClockCompanion(first, second));
+  EXPECT_TRUE(IsLongNoteCompanion(first, second));
   EXPECT_EQ(first.Description[0].str() + first.Description[1].str(), longLine);
   EXPECT_LE(first.Description[0].str().size(), 37u);
   EXPECT_EQ(first.Description[2].str(), "line 2");
@@ -700,7 +700,7 @@ TEST(EditorArithmetic, ATimeBoxTakesTheCharactersOfATimeAndNoOthers) {
   for (const char c : std::string("DentoWxyz!/+\xe9")) EXPECT_FALSE(TimeBoxTakes(c)) << c;
 }
 
-TEST(EditorArithmetic, AWorkClockLineIsCutAtAMarkWithinItsFirst37Characters) {
+TEST(EditorArithmetic, ALongNoteLineIsCutAtAMarkWithinItsFirst37Characters) {
   struct Row {
     const char* line;
     const char* first;
@@ -717,7 +717,7 @@ TEST(EditorArithmetic, AWorkClockLineIsCutAtAMarkWithinItsFirst37Characters) {
       {"", "", ""},
   };
   for (const Row& r : rows) {
-    const auto [first, second] = WrapWorkClockLine(r.line);
+    const auto [first, second] = WrapLongNoteLine(r.line);
     EXPECT_EQ(first, r.first) << r.line;
     EXPECT_EQ(second, r.second) << r.line;
     EXPECT_LE(first.size(), 37u);

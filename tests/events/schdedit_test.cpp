@@ -693,7 +693,7 @@ TEST_F(EditorTest, RecurringOccurrenceOpensAsAOneTimeCopy) {
   });
 }
 
-TEST_F(EditorTest, WorkClockItemShowsBothRecords) {
+TEST_F(EditorTest, LongNoteShowsBothRecords) {
   const std::string march = test::OfficeLogPath(1);
   TEventRecord first = test::OfficeLogItem(16, State.Today, 0, "", "");
   TEventRecord second = first;
@@ -711,7 +711,7 @@ TEST_F(EditorTest, WorkClockItemShowsBothRecords) {
     EXPECT_EQ(f.Description->Lines()->Strings(8), "c0d0");
     EXPECT_EQ(Rect(f.DescriptionBox), "4,132,623,225");
     EXPECT_FALSE(f.EventType->Enabled());
-    Picture(f, "editor-work-clock.png");
+    Picture(f, "editor-long-note.png");
   });
 }
 

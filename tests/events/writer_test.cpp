@@ -478,9 +478,9 @@ TEST_F(WriterTest, CardsNumberedAbove32000AreFoundAndPosted) {
 }
 
 // ---------------------------------------------------------------------------
-// Work-clock items
+// Long notes
 
-TEST_F(WriterTest, AWorkClockItemAndItsCompanionAreWrittenTogether) {
+TEST_F(WriterTest, ALongNoteAndItsCompanionAreWrittenTogether) {
   TEventRecord clock = Item(16, 0, "", "worked on");
   auto writePair = [&](const char* second) {
     WriterState.HasCompanion = true;
@@ -496,7 +496,7 @@ TEST_F(WriterTest, AWorkClockItemAndItsCompanionAreWrittenTogether) {
   test::ClearModes();
   ASSERT_EQ(Count(March()), 3);
   const TEventRecord first = Record(March(), 1), second = Record(March(), 2);
-  EXPECT_TRUE(IsWorkClockCompanion(first, second));
+  EXPECT_TRUE(IsLongNoteCompanion(first, second));
   EXPECT_EQ(second.Description[0].str(), "second half");
 
   // A change rewrites both in place.
@@ -520,7 +520,7 @@ TEST_F(WriterTest, AWorkClockItemAndItsCompanionAreWrittenTogether) {
   ASSERT_EQ(Count(March()), 5);
   EXPECT_EQ(Record(March(), 2).Description[0].str(), "someone else's");
   EXPECT_EQ(Record(March(), 1).Deleted, 1);
-  EXPECT_TRUE(IsWorkClockCompanion(Record(March(), 3), Record(March(), 4)));
+  EXPECT_TRUE(IsLongNoteCompanion(Record(March(), 3), Record(March(), 4)));
   EXPECT_EQ(Record(March(), 4).Description[0].str(), "third half");
   EXPECT_EQ(WriterState.CalRecNum, 3);
 }

@@ -228,7 +228,7 @@ TEST_F(DayLines, LogLinesShowTheMoneyColumns) {
 
   auto lines = List(TDayMode::kView, today_);
   ASSERT_EQ(lines.size(), 4u);
-  // A payment (type 11) leads the log view; a work-clock item comes last, its
+  // A payment (type 11) leads the log view; a long note comes last, its
   // companion's line pointing at it.
   EXPECT_EQ(Numbers(lines), (std::vector<int32_t>{paymentRec, timeRec, clockRec, clockRec}));
   EXPECT_EQ(lines[0].Text.substr(15, 14), "        20.00 ");

@@ -137,14 +137,14 @@ class DetailTextTest : public testing::Test {
   void SetUp() override {
     InitMainConfig();
     MainConfig.EmployeeInitials[0] = "ABC";
-    Tables.EventTypeNames[etWorkClock - 1] = "Work clock";
+    Tables.EventTypeNames[etLongNote - 1] = "Work clock";
     State.SelectedDay = day_;
     path_ = platform::DataFilePath(dir_.str(), "SCHED.DAF");
   }
   void TearDown() override {
     State = TStartupState{};
     MainConfig = TMainConfig{};
-    Tables.EventTypeNames[etWorkClock - 1] = "";
+    Tables.EventTypeNames[etLongNote - 1] = "";
   }
   int32_t Add(const TEventRecord& rec) {
     int32_t n = 0;
@@ -176,7 +176,7 @@ TEST_F(DetailTextTest, TagLinesAreLeftOutAndAnEmptyFirstLineShowsNothing) {
   EXPECT_EQ(Records.EventRec.Description[0].str(), "the buffer");
 }
 
-TEST_F(DetailTextTest, AWorkClockItemShowsItsCompanionOnlyWhenTheNextRecordIsIt) {
+TEST_F(DetailTextTest, ALongNoteShowsItsCompanionOnlyWhenTheNextRecordIsIt) {
   State.LogMode = true;
   TEventRecord clock = Item(day_, day_, 'W', "clocked in");
   clock.BeginTime = 800;
