@@ -21,9 +21,10 @@
 //
 // The comment of each value ends with its owners in brackets: the units that
 // write it (a unit of this folder by its name, others with their folder);
-// every other unit only reads it. "[none yet]": no unit writes it yet; the
-// form that will fill it becomes its owner. A routine that lends a value for
-// a while does it with ScopedRestore, so it is back on every path out.
+// every other unit only reads it ("the editor" is the event editor,
+// events/schdedit*; "the main window" is screens/mainscrn*). A routine that
+// lends a value for a while does it with ScopedRestore, so it is back on
+// every path out.
 // Routines hand records to each other by argument, not through these
 // buffers; the buffers serve the forms that show a record.
 
@@ -222,30 +223,36 @@ struct TWorkstationInfo {
 // Shared record buffers
 
 struct TSharedRecords {
-  TRecentIds RecentIds;              // cleared by ClearRecentIds [shared (ClearRecentIds), events/writer]
+  TRecentIds RecentIds;              // cleared by ClearRecentIds
+                                     // [shared (ClearRecentIds), events/writer, the editor, reports/hunt_keys,
+                                     //   the main window]
   TWorkstationInfo WorkstationInfo;  // the station record [switches, pwdlg, locks, board, desk]
-  TEventClipboard EventClipboard;    // zeroed at start-up [startup]
+  TEventClipboard EventClipboard;    // zeroed at start-up [startup, screens/dayscrn, the main window]
   TDueAlarms DueAlarms;              // cleared by ClearAlarmTable
                                      // [events/alarms, events/moves, shared (ClearAlarmTable)]
   int16_t DueAlarmIndex = 0;         // slot of the earliest pending alarm, 0 = none [events/alarms]
   TTimeSlipRecord TimeSlipRec;       // the time slip of the item in the editor
-                                     // [events/billing, events/alarms, shared (ResetStopwatch)]
+                                     // [events/billing, events/alarms, the editor, shared (ResetStopwatch)]
   TEventRecord EventRec;             // the event or log item being read, edited or written
                                      // [the editor and the event routines that lend it (writer, moves, alarms,
                                      //   recur, plans ...); the record files only through their buffer forms]
-  TQuickRecord QuickRec;             // its quick record [calfiles (WriteCalRecord), events/recur]
+  TQuickRecord QuickRec;             // its quick record [calfiles (WriteCalRecord), events/recur, events/plans]
   TCalIndexRecord CalIndexRec;       // the index block last read or to be written
-                                     // [calfiles (buffer forms), events/firstday]
+                                     // [calfiles (buffer forms), events/firstday, events/plans]
   TCalKeyEntry CalKeyEntry;          // the key last written [calfiles (WriteCalRecord)]
 
   TCardRecord CardRec;                 // the card being worked on (core/cards.h)
-                                       // [cards (buffer forms), events/billing, events/writer, events/moves]
+                                       // [cards (buffer forms and the card windows), events (billing, writer, moves,
+                                       //   planwindow, the editor), screens (dragdrop, the main window's phone list)]
   TCardIndexEntry CardIndexEntry;      // the card index entry last found or written [cards]
   TCardNameEntry CardNameEntry;        // the card name entry last found or written [cards]
   TAccountRecord AccountRec;           // the account found or being written (core/accounts.h)
                                        // [accounts (FindAccount)]
   TProjReportParams ProjReportParams;  // the card report criteria (core/reportparams.h) [reportparams]
-  TViewFilter ViewFilter;              // the people filter of the calendar views [startup]
+  TViewFilter ViewFilter;              // the people filter of the calendar views and its work texts
+                                       // [startup, switches, events/eventtypes (people lists), the editor,
+                                       //   reports (hunt, viewfilter), office/outmark, screens (dayscrn,
+                                       //   weekscrn, the main window's handlers)]
 
   // Room for the buffers of the record kinds defined by their own units:
   // the event and index records (EventRec, QuickRec, CalIndexRec), the
@@ -259,42 +266,45 @@ struct TSharedRecords {
 struct TWorkTexts {
   ShortString<254> DialogText;                  // text of the message box [clvdlg, events/conflicts]
   std::array<ShortString<60>, 3> DialogCaptions;  // button captions of the message box [clvdlg]
-  ShortString<254> WorkStr;  // [desk, linktext, events/billing, events/categories]
-  ShortString<254> WorkStr2;  // [desk, linktext, events/jobnum]
-  ShortString<254> WorkStr3;  // [the editor form (the payee box); read by events/writer]
-  ShortString<254> WorkStr4;  // [none yet]
-  ShortString<254> WorkResult;  // [textutil]
+  ShortString<254> WorkStr;   // [desk, linktext, macrotext, cards (cardedit, templcmd), events (alarms, billing,
+                              //   categories, the editor), office (boardentry, boardwindow, outmark),
+                              //   screens (dayscrn, the main window, phonelist)]
+  ShortString<254> WorkStr2;  // [desk, linktext, cards/editor, events (jobnum, the editor), office/ibwindow,
+                              //   screens (the main window's handlers and printing)]
+  ShortString<254> WorkStr3;  // the link key of a zipped item [events/logzip, the editor; read by events/writer]
+  ShortString<254> WorkResult;  // [textutil, the editor's keys, office/boardentry, screens/phonelist]
   ShortString<254> MacroText;  // keyboard macro being played [macrotext]
   ShortString<120> CoreWorkText;  // [cards, tracelog]
-  ShortString<120> WorkLine;  // [none yet]
   ShortString<120> ComboSearchText;  // [events/categories]
-  ShortString<120> ListLineText;  // [events/categories]
-  ShortString<120> EnteredFieldText;  // a box's text when it received the focus [none yet]
-  ShortString<120> CardFieldText;  // [none yet]
-  ShortString<120> SavedReportFile;  // [none yet]
+  ShortString<120> ListLineText;  // the category text ApplyCategory matched [events/categories; read by the editor]
+  ShortString<120> CardFieldText;  // [cards/cardedit]
+  ShortString<120> SavedReportFile;  // [reports/huntparams]
   ShortString<120> LockLine;  // first line of the last lock file read [locks]
-  ShortString<60> EmailPreKeys;  // [none yet]
-  ShortString<60> EmailSendKeys;  // [none yet]
-  ShortString<60> EmailAddress;  // [none yet]
-  ShortString<60> EmailSubject;  // [none yet]
-  ShortString<60> EmailExtraKeys;  // [none yet]
+  ShortString<60> EmailPreKeys;  // [cards (docdriver, templcmd)]
+  ShortString<60> EmailSendKeys;  // [cards (docdriver, templcmd)]
+  ShortString<60> EmailAddress;  // [cards (docdriver, templcmd)]
+  ShortString<60> EmailSubject;  // [cards (docdriver, templcmd, listproj)]
+  ShortString<60> EmailExtraKeys;  // [cards (docdriver, templcmd); read by macrotext]
   ShortString<60> PickedPeopleText;  // a line picked in an employee list
-                                     // [the employee pick list form; read by events/eventtypes]
-  ShortString<60> AlarmSoundPath;  // [none yet]
-  ShortString<12> NumberText;  // [cards, events/billing, events/categories]
-  ShortString<12> PresetCardId;  // [events/moves]
-  ShortString<12> ProjectFilter;  // [the project filter of the views; read by events/findevent]
-  ShortString<12> ListColumnText;  // [none yet]
-  ShortString<12> OriginalPlanName;  // [none yet]
-  ShortString<12> OriginalCardKey;  // [none yet]
-  ShortString<12> SavedHuntProjectId;  // [none yet]
+                                     // [the employee boxes of the editor, reports/hunt, reports/viewfilter,
+                                     //   office/outmark; read by events/eventtypes]
+  ShortString<60> AlarmSoundPath;  // [events/alarms]
+  ShortString<12> NumberText;  // [cards, events (billing, categories, the editor)]
+  ShortString<12> PresetCardId;  // card id preset for the card windows and plans
+                                 // [events (moves, planwindow, the editor), cards (cardedit, cardselect,
+                                 //   listproj, projscrn), the main window's handlers]
+  ShortString<12> ProjectFilter;  // the project filter of the views [reports/viewfilter, cards/listproj,
+                                  //   the editor; read by the views and events/findevent]
+  ShortString<12> SavedHuntProjectId;  // [reports/huntparams]
   ShortString<12> PickListStartKey;  // [startup]
-  ShortString<12> NewProjectId;  // [startup]
-  std::array<ShortString<15>, 4> SearchWords;          // words of a search text [none yet]
-  std::array<ShortString<15>, 8> ProjectSortKeyParts;  // parts of a card sort key [none yet]
+  ShortString<12> NewProjectId;  // [startup, cards/cardedit; read by reports/projsched]
+  std::array<ShortString<15>, 4> SearchWords;          // words of a search text [reports/listing, cards/cardselect]
+  std::array<ShortString<15>, 8> ProjectSortKeyParts;  // parts of a card sort key [cards/cardselect]
   std::array<char, 8192> ClipboardBuffer{};            // zero-terminated text for the clipboard
-                                                       // [cards/docdriver (the letter merge)]
-  int16_t ClipBufLen = 0;                              // characters in ClipboardBuffer [cards/docdriver]
+                                                       // [cards/docdriver (the letter merge), office (calc, ibwindow),
+                                                       //   the main window]
+  int16_t ClipBufLen = 0;                              // characters in ClipboardBuffer
+                                                       // [cards/docdriver, the main window]
 };
 
 // ---------------------------------------------------------------------------
@@ -303,7 +313,8 @@ struct TWorkTexts {
 struct TSharedTables {
   // Name tables filled from the numbered texts at start-up; entry n - 1 holds
   // name n. (The schedule and log words are kept by the texts unit.)
-  std::array<ShortString<20>, 17> EventTypeNames;  // [startup, cfgstore, events/billing]
+  std::array<ShortString<20>, 17> EventTypeNames;  // [startup, cfgstore, events/billing, cards/templcmd,
+                                                   //   admin/configeditor]
   std::array<ShortString<10>, 12> MonthNames;  // [startup]
   std::array<ShortString<3>, 12> MonthAbbrevs;  // [startup]
   std::array<ShortString<10>, 7> DayNames;  // [startup]
@@ -312,24 +323,20 @@ struct TSharedTables {
   // (j mod 4) x 15, so 0, 15, 30, 45, 100 ... 2345, 2400. FillQuarterHours.
   std::array<int16_t, 100> QuarterHours{};  // [shared (FillQuarterHours)]
   std::array<uint8_t, 100> DaySlotTypes{};                     // colour key per quarter hour of the painted day
-                                                               // [events/conflicts]
-  std::array<std::array<int32_t, 100>, 50> SlotRecordMap{};    // per employee slot and quarter hour [none yet]
-  std::array<int16_t, 100> ListedMultiDayRecords{};            // multi-day items already listed in a run [none yet]
+                                                               // [events/conflicts, reports (listing, printgrids),
+                                                               //   the main window]
+  std::array<std::array<int32_t, 100>, 50> SlotRecordMap{};    // per employee slot and quarter hour [the main window]
 
   // Calendar grids: day of month per cell, index column x 6 + row; 0 = empty.
   std::array<uint8_t, 42> CalendarPickDays{};  // [popcal]
-  std::array<uint8_t, 42> MonthGridDays{};  // [none yet]
-  std::array<uint8_t, 42> LastMonthCalDays{};  // [none yet]
-  std::array<uint8_t, 42> NextMonthCalDays{};  // [none yet]
-  std::array<uint8_t, 42> ThisMonthCalDays{};  // [none yet]
-  std::array<int16_t, 25> SpoolLaneEnds{};        // last day per lane of the day spool [none yet]
-  std::array<int16_t, 12> FormatMonthStarts{};    // days before each month (date formatting) [none yet]
-  std::array<int16_t, 13> CalendarMonthStarts{};  // [none yet]
+  std::array<uint8_t, 42> MonthGridDays{};  // [the month view]
+  std::array<int16_t, 25> SpoolLaneEnds{};        // last day per lane of the day spool [reports (listing, listlines)]
 
   // Totals of report and template runs.
-  std::array<Real48, 40> ListingTotals;  // [none yet]
-  std::array<Real48, 200> CategoryAmountTotals;  // element i - 1 belongs to category record i - 1 [none yet]
-  std::array<Real48, 200> CategoryHourTotals;  // [none yet]
+  std::array<Real48, 40> ListingTotals;  // [reports (listing runs and totals), cards (cardselect, projtrans)]
+  std::array<Real48, 200> CategoryAmountTotals;  // element i - 1 belongs to category record i - 1
+                                                 // [reports (listrun, listtotals)]
+  std::array<Real48, 200> CategoryHourTotals;  // [reports/listtotals]
   // Room for EmployeeTotals (the per-employee totals block of the report runs).
 
   // Religious calendars.
@@ -344,17 +351,19 @@ struct TSharedTables {
 
 struct TStartupState {
   int Today = 0;                   // day number of the system date
-                                   // [startup, dates, events/alarms (the day changing at midnight)]
+                                   // [startup, dates, the main window (the day changing at midnight)]
   int SelectedDay = 0;             // day selected in the calendar views [startup and the calendar views]
   bool LogMode = false;            // the schedule log instead of the schedule
                                    // [startup and the log command; lent by events/writer, firstday, plans]
   bool OnNetwork = false;          // the data directory is shared: locks and signal files are used
-                                   // [startup, switches]
+                                   // [startup, switches, admin/configeditor]
   ShortString<3> CurrentUserInitials;  // the signed-in user's initials; empty until sign-in
                                        // [pwdlg (sign-in), switches]
-  int CurrentUserSlot = 0;         // 1..50, 0 = the user is not in the employee table [startup]
-  int ViewEmployeeIndex = 0;       // employee slot the views are limited to, 0 = none [startup]
-  ShortString<3> ViewEmployeeInitials;  // initials or group code the views are limited to [startup]
+  int CurrentUserSlot = 0;         // 1..50, 0 = the user is not in the employee table [startup, office/boardlist]
+  int ViewEmployeeIndex = 0;       // employee slot the views are limited to, 0 = none
+                                   // [startup, reports/viewfilter, the calendar screens]
+  ShortString<3> ViewEmployeeInitials;  // initials or group code the views are limited to
+                                        // [startup, reports/viewfilter, the calendar screens]
   bool UserMayUseLedger = false;   // the ledger and account menus are offered [startup, switches]
   bool OwnInitialsOnly = false;    // the user may enter only their own initials [startup, switches]
   bool FatalStop = false;          // the start-up failed: the main window closes on its first tick
@@ -365,14 +374,16 @@ struct TStartupState {
   bool InSecondDataDir = false;    // the program works in the data directory and the second one ("/RD=") is its copy
                                    // [switches]
   bool CarryForwardActive = false; // the carry-forward of unfinished events is running [events/firstday]
-  bool BatchRunActive = false;     // a long unattended run is active (no month's log is made on the way) [startup]
-  bool ImportRunning = false;      // an import is running [startup]
+  bool BatchRunActive = false;     // a long unattended run is active (no month's log is made on the way)
+                                   // [startup, reports/listing, cards/billprint, admin/filemnt, the main window's
+                                   //   printing]
+  bool ImportRunning = false;      // an import is running [startup, admin/exchange]
   // Set after a save by the accounts and categories table editors; the event
   // editor and the Hunt dialog refill their drop-down lists and clear them.
   bool AccountListStale = false;       // [cards/acctedit]
-  bool HuntAccountListStale = false;   // [cards/acctedit]
+  bool HuntAccountListStale = false;   // [cards/acctedit; cleared by reports/hunt]
   bool CategoryListStale = false;      // [cards/catedit]
-  bool HuntCategoryListStale = false;  // [cards/catedit]
+  bool HuntCategoryListStale = false;  // [cards/catedit; cleared by reports/hunt]
   char ExpenseLetter = 0;          // category type letters of expenses and income [startup]
   char IncomeLetter = 0;  // [startup]
   char CurrencySymbol = 0;  // [startup, switches]
@@ -388,8 +399,13 @@ struct TStartupState {
   bool PickSearchByText = false;       // the card pick list asked for a text search [the card pick list]
   bool InfobaseNoteMode = false;       // the text-database record editor is open [the text-database record editor]
   bool CardEditorOpen = false;         // the card editor is open [the card editor]
-  bool NewItem = false;                // the editor works on a new record [the editor; events/writer]
-  bool FieldEdited = false;            // the focused box was typed in since it was entered [the card editor]
+  bool NewItem = false;                // the editor works on a new record
+                                       // [the editor and its openers (events/eventdrop, reports/listactions, the main
+                                       //   window's clipboard, admin exchange and merge), events/writer; the card,
+                                       //   board and text-database editors for their own records]
+  bool FieldEdited = false;            // the focused box was typed in since it was entered
+                                       // [the card editor and the forms with boxes of their own: cards (editor,
+                                       //   listproj, projrprt), office/outmark, the main window's memo]
   char CommandKey = 0;                 // the one-character command the opener of a window leaves for it;
                                        // [whoever opens a window (startup, clvdlg, cards, events/dragdl, firstday,
                                        //   plans)]
@@ -398,8 +414,8 @@ struct TStartupState {
   // Window geometry the main window computes; every other window places and
   // sizes itself by it. The defaults stand for the 640 x 480 design space
   // until the main window has measured itself.
-  bool CompactMode = false;       // the main window is 639 pixels wide or less [switches and the main window]
-  bool FormsScaled = true;        // the Scaled setting every window applies when shown [the main window]
+  bool CompactMode = false;       // the main window is 639 pixels wide or less [screens/layout]
+  bool FormsScaled = true;        // the Scaled setting every window applies when shown [constant: nothing changes it]
   int16_t FontHeightExtra = 0;    // extra height that larger system fonts need [the main window]
   int16_t FrameHeightExtra = 8;   // extra height of a window frame [the main window]
   int32_t DeskLeft = 0;           // the main window's own bounds as last applied [the main window]
