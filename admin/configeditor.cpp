@@ -1305,8 +1305,10 @@ bool TCustom::CheckTermSubstitutions() {
   using calvenor::GetText;
   const std::array<std::string, 3> names = {Trim(TermSubsGrid->Cells(1, 2)), Trim(TermSubsGrid->Cells(1, 3)),
                                             Trim(TermSubsGrid->Cells(1, 4))};
-  std::array<std::string, 5> fixed;
-  for (size_t i = 0; i < 5; ++i) fixed[i] = Tables.EventTypeNames[3 + i].str();
+  // The schedule types whose names the configuration does not change.
+  std::array<std::string, kLastScheduleType - kLastConfigurableType> fixed;
+  for (int t = kLastConfigurableType + 1; t <= kLastScheduleType; ++t)
+    fixed[size_t(t - kLastConfigurableType - 1)] = Tables.EventTypeNames[size_t(t - 1)].str();
   const int fault = CheckTypeNames(names, fixed);
   if (fault == 0) return true;
   if (fault == 1981) {
