@@ -340,50 +340,51 @@ char ListMarkFor(int reportType) {
   }
 }
 
-std::string BuildProjectListLine(const TCardRecord& card, int32_t recNum, const TProjReportParams& params,
-                                 int16_t kind, int destination, int32_t today) {
+TProjLine BuildProjectListLine(const TCardRecord& card, int32_t recNum, const TProjReportParams& params,
+                               int16_t kind, int destination, int32_t today) {
   CardSelect.ListMarkChar = ListMarkFor(params.ReportType);
   const std::string prefix = NamePrefix(card);
-  const std::string rec = Digits(recNum, 6);
   const double balance = card.Balance.value();
+  TProjLine line;
+  line.CardId = card.CardId.str();
+  line.Mark = CardSelect.ListMarkChar;
+  line.RecNum = recNum;
+  line.MasterId = card.MasterId.str();
+  line.ColorLetter = card.ColorLetter != 0 ? card.ColorLetter : ' ';
   if (kind == kPhoneBookCards || kind == kPayeeCards) {
-    std::string line = PadCut(card.CardId.view(), 12) + CardSelect.ListMarkChar + ' ';
-    line += PadCut(Cut(prefix + card.Name.str(), 29), 30);
-    line += PadCut(Cut(card.CaseName.view(), 30), 31);
-    line += PadCut(Cut(card.Phone.view(), 14), 15);
-    line += PadCut(Cut(card.CellPhone.view(), 14), 16);
-    return line + rec + PadCut(card.MasterId.view(), 12);
+    line.Layout = TProjLineLayout::kPeople;
+    line.Columns = PadCut(Cut(prefix + card.Name.str(), 29), 30);
+    line.Columns += PadCut(Cut(card.CaseName.view(), 30), 31);
+    line.Columns += PadCut(Cut(card.Phone.view(), 14), 15);
+    line.Columns += PadCut(Cut(card.CellPhone.view(), 14), 16);
+    return line;
   }
   const int type = params.ReportType;
   if (type == crCardSummary) {
+    // The ID takes 15 columns here: its mark (a blank) and the two columns
+    // after it.
     const size_t w = destination == 1 ? 0 : 3;
     const std::string amount = Amount2(std::fabs(balance));
-    std::string line = PadCut(card.CardId.view(), 15);
-    line += Cut(balance < 0 ? " <" + RightAlign(amount, w + 6) + ">" : RightAlign(amount, w + 8) + " ", 12 + w);
+    line.Layout = TProjLineLayout::kAgedBalances;
+    line.MasterId.clear();
+    line.Columns = " " + Cut(balance < 0 ? " <" + RightAlign(amount, w + 6) + ">" : RightAlign(amount, w + 8) + " ", 12 + w);
     const int32_t ages[5] = {0, 30, 60, 90, 180};
     const size_t widths[5] = {12, 11, 12, 12, 13};
-    for (size_t i = 0; i < 5; ++i) line += RightAlign(Amount2(AmountBefore(card, today, ages[i])), w + widths[i]);
-    return PadCut(line, 106) + rec + (card.ColorLetter != 0 ? card.ColorLetter : ' ');
+    for (size_t i = 0; i < 5; ++i) line.Columns += RightAlign(Amount2(AmountBefore(card, today, ages[i])), w + widths[i]);
+    return line;
   }
   if (type == crBills || type == crCardList || type == crInvoices || (type >= crCsvExport && type <= crDocument)) {
-    std::string line = PadCut(card.CardId.view(), 12) + CardSelect.ListMarkChar + ' ';
-    line += PadCut(Cut(prefix + card.Name.str(), 35), 36);
-    line += PadCut(Cut(card.CaseName.view(), 28), 29);
+    line.Layout = TProjLineLayout::kCards;
+    line.Columns = PadCut(Cut(prefix + card.Name.str(), 35), 36);
+    line.Columns += PadCut(Cut(card.CaseName.view(), 28), 29);
     const std::string amount = Amount2(std::fabs(balance));
-    line += Cut(balance < 0 ? "<" + RightAlign(amount, 7) + ">" : RightAlign(amount, 8) + " ", 12);
-    line += "  " + RightAlign(card.LastPayDate != 0 ? TrimStr(FormatDate(card.LastPayDate, false, false)) : "", 9);
-    // The record number stays in columns 107-112 whatever the amount's width.
-    return PadCut(line, 106) + rec + PadCut(card.MasterId.view(), 12) + (card.ColorLetter != 0 ? card.ColorLetter : ' ');
+    line.Columns += Cut(balance < 0 ? "<" + RightAlign(amount, 7) + ">" : RightAlign(amount, 8) + " ", 12);
+    line.Columns += "  " + RightAlign(card.LastPayDate != 0 ? TrimStr(FormatDate(card.LastPayDate, false, false)) : "", 9);
+    return line;
   }
-  return prefix;
-}
-
-int32_t ListLineCardNum(std::string_view line) {
-  if (line.size() < 112 || line[0] == ' ') return 0;
-  const std::string digits = TrimStr(line.substr(106, 6));
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return 0;
-  return std::stoi(digits);
+  TProjLine text;
+  text.Columns = prefix;
+  return text;
 }
 
 }  // namespace calvenor

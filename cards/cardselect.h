@@ -7,9 +7,8 @@
 // A selection reads the card data file once, in large chunks, and keeps for
 // each card that passes only its 20-character sort line: the first 15
 // characters of its sort key and its record number as 5 digits, with the
-// whole record number beside it (the list line carries it in 6 digits,
-// which is what every reader of a line takes). The list line is built after
-// sorting, for the kept cards only.
+// whole record number beside it (the list line carries it in 6 digits).
+// The list line is built after sorting, for the kept cards only.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cards/projlines.h"
 #include "core/cards.h"
 #include "core/reportparams.h"
 
@@ -82,15 +82,12 @@ std::string CardSortLine(const std::string& key, int32_t recNum);
 std::vector<TSortedCard> SelectReportProjects(TProjReportParams& params, const TSelectContext& ctx);
 
 // The line that stands for `card` (record recNum) in the list: the layout
-// of its card file and report type. Sets CardSelect.ListMarkChar.
-std::string BuildProjectListLine(const TCardRecord& card, int32_t recNum, const TProjReportParams& params,
-                                 int16_t kind, int destination, int32_t today);
+// of its card file and report type (cards/projlines.h has the columns).
+// Sets CardSelect.ListMarkChar.
+TProjLine BuildProjectListLine(const TCardRecord& card, int32_t recNum, const TProjReportParams& params,
+                               int16_t kind, int destination, int32_t today);
 
 // The mark of a list line: "*" for report types 0, 3, 6, 7, 8 and 9.
 char ListMarkFor(int reportType);
-
-// The record number in columns 107-112 of a list line, 0 when the line
-// holds none (a blank first character or a line too short).
-int32_t ListLineCardNum(std::string_view line);
 
 }  // namespace calvenor

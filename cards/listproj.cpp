@@ -69,18 +69,12 @@ IoStatus CreateFresh(std::string_view path, File& file) {
   return file.Create(path, 0600);
 }
 
-IoStatus WriteRecords(std::string_view path, const std::vector<std::string>& records, size_t size) {
+IoStatus WriteSavedCards(std::string_view path, const std::vector<TSavedCard>& cards) {
   File file;
   IoStatus st = CreateFresh(path, file);
   std::string bytes;
-  bytes.reserve(records.size() * size);
-  for (const std::string& r : records) {
-    std::string rec(size, '\0');
-    const size_t n = std::min(r.size(), size - 1);
-    rec[0] = char(n);
-    r.copy(rec.data() + 1, n);
-    bytes += rec;
-  }
+  bytes.reserve(cards.size() * kReportRecordSize);
+  for (const TSavedCard& c : cards) bytes += EncodeSavedCard(c);
   if (st.ok() && !bytes.empty()) st = file.WriteAt(0, bytes.data(), bytes.size());
   if (file.IsOpen()) {
     const IoStatus closed = file.Close();
@@ -89,36 +83,12 @@ IoStatus WriteRecords(std::string_view path, const std::vector<std::string>& rec
   return st;
 }
 
-std::vector<std::string> ReadRecords(std::string_view path, size_t size) {
-  std::vector<std::string> out;
-  std::string content;
-  if (!ReadWholeFile(path, content).ok()) return out;
-  for (size_t at = 0; at + size <= content.size(); at += size) {
-    const size_t n = std::min<size_t>(uint8_t(content[at]), size - 1);
-    out.push_back(content.substr(at + 1, n));
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string ProjListPath() { return JoinUpperPath(Paths.DataDir.view(), "PROJLIST." + UserPart()); }
 std::string ReportListPath() { return JoinUpperPath(Paths.DataDir.view(), "RPRTLIST." + UserPart()); }
 
-std::string EncodeListRecord(std::string_view text) {
-  std::string rec(kListRecordSize, '\0');
-  const size_t n = std::min(text.size(), kListRecordSize - 1);
-  rec[0] = char(n);
-  text.copy(rec.data() + 1, n);
-  return rec;
-}
-
-std::string DecodeListRecord(const uint8_t* bytes) {
-  const size_t n = std::min<size_t>(bytes[0], kListRecordSize - 1);
-  return std::string(reinterpret_cast<const char*>(bytes) + 1, n);
-}
-
-bool ReadProjList(int32_t first, int32_t count, std::vector<std::string>& records) {
+bool ReadProjList(int32_t first, int32_t count, std::vector<TProjListRecord>& records) {
   records.clear();
   File file;
   if (!file.Open(ProjListPath(), OpenMode::kRead).ok()) return false;
@@ -127,14 +97,14 @@ bool ReadProjList(int32_t first, int32_t count, std::vector<std::string>& record
   const IoStatus st = file.ReadAt(int64_t(first) * int64_t(kListRecordSize), buf.data(), buf.size(), &got);
   (void)file.Close();  // read only
   if (!st.ok() && st.code != kIoReadPastEnd) return false;
-  for (size_t at = 0; at + kListRecordSize <= got; at += kListRecordSize) records.push_back(DecodeListRecord(&buf[at]));
+  for (size_t at = 0; at + kListRecordSize <= got; at += kListRecordSize) records.push_back(DecodeProjListRecord(&buf[at]));
   return true;
 }
 
-bool WriteProjListRecord(int32_t n, std::string_view text) {
+bool WriteProjListRecord(int32_t n, const TProjListRecord& record) {
   File file;
   if (!file.Open(ProjListPath(), OpenMode::kReadWrite).ok()) return false;
-  const std::string rec = EncodeListRecord(text);
+  const std::string rec = EncodeProjListRecord(record);
   const IoStatus st = file.WriteAt(int64_t(n) * int64_t(kListRecordSize), rec.data(), rec.size());
   (void)file.Close();  // the mark is a convenience: a failed close changes nothing
   return st.ok();
@@ -149,50 +119,56 @@ int32_t ProjListCount() {
   return st.ok() ? int32_t(size / int64_t(kListRecordSize)) : 0;
 }
 
-std::vector<std::string> ProjectListFooter(int kind) {
+std::vector<TProjLine> ProjectListFooter(int kind) {
   const auto total = [](size_t i) { return FormatReal(2, Tables.ListingTotals[i].value()); };
-  const std::string end = "000000";
-  std::vector<std::string> lines(3, std::string(120, ' ') + end);
+  std::vector<TProjLine> lines(3, TotalsLine(""));
   if (kind == crCardList) {
-    lines.push_back(PadCut(calvenor::GetText(956), 120) + end);
-    lines.push_back(PadCut(calvenor::GetText(957), 120) + end);
-    lines.push_back(PadCut(calvenor::GetText(956), 120) + end);
-    lines.push_back(PadCut(RightAlign(total(12), 86) + RightAlign(total(0), 15), 118) + std::string(2, ' ') + end);
+    lines.push_back(TotalsLine(calvenor::GetText(956)));
+    lines.push_back(TotalsLine(calvenor::GetText(957)));
+    lines.push_back(TotalsLine(calvenor::GetText(956)));
+    lines.push_back(TotalsLine(PadCut(RightAlign(total(12), 86) + RightAlign(total(0), 15), 118)));
   } else {
-    lines.push_back(PadCut(calvenor::GetText(956), 120) + end);
+    lines.push_back(TotalsLine(calvenor::GetText(956)));
     std::string t = PadCut(calvenor::GetText(967), 14) + RightAlign(total(12), 12) + RightAlign(total(0), 16) +
                     RightAlign(total(1), 14) + RightAlign(total(2), 15) + RightAlign(total(3), 15) +
                     RightAlign(total(6), 16);
-    lines.push_back(PadCut(t, 120) + end);
-    lines.push_back(PadCut(calvenor::GetText(956), 120) + end);
+    lines.push_back(TotalsLine(t));
+    lines.push_back(TotalsLine(calvenor::GetText(956)));
   }
   return lines;
 }
 
-std::vector<std::string> SaveReportList() {
-  std::vector<std::string> all;
+std::vector<TSavedCard> SaveReportList() {
+  std::vector<TProjListRecord> all;
   const int32_t count = ProjListCount();
   std::vector<std::pair<std::string, int32_t>> marked;
   if (ReadProjList(0, count, all)) {
     for (int32_t i = 0; i < int32_t(all.size()); ++i) {
-      const std::string& r = all[size_t(i)];
-      if (r.size() >= 33 && r[32] == '*') marked.emplace_back(PadCut(r.size() > 132 ? r.substr(132, 12) : "", 12), i);
+      const TProjLine& l = all[size_t(i)].Line;
+      if (IsCardLine(l) && l.Mark == '*') marked.emplace_back(PadCut(l.MasterId, 12), i);
     }
   }
   std::stable_sort(marked.begin(), marked.end());
-  std::vector<std::string> saved;
+  std::vector<TSavedCard> saved;
   for (const auto& [master, pos] : marked) {
     // The card id and the card's own record number, as the list line holds
     // them: every card-by-card run takes the card the line stands for.
-    const std::string& r = all[size_t(pos)];
-    saved.push_back(PadCut(r.size() > 20 ? r.substr(20, 12) : "", 12) + PadCut(r.size() > 126 ? r.substr(126, 6) : "", 6));
+    const TProjLine& l = all[size_t(pos)].Line;
+    saved.push_back({l.CardId.substr(0, 12), l.RecNum});
   }
-  const IoStatus st = WriteRecords(ReportListPath(), saved, kReportRecordSize);
+  const IoStatus st = WriteSavedCards(ReportListPath(), saved);
   if (!st.ok()) ReportIOError(st, "ELP8");
   return saved;
 }
 
-std::vector<std::string> ReadReportList() { return ReadRecords(ReportListPath(), kReportRecordSize); }
+std::vector<TSavedCard> ReadReportList() {
+  std::vector<TSavedCard> out;
+  std::string content;
+  if (!ReadWholeFile(ReportListPath(), content).ok()) return out;
+  for (size_t at = 0; at + kReportRecordSize <= content.size(); at += kReportRecordSize)
+    out.push_back(DecodeSavedCard(reinterpret_cast<const uint8_t*>(content.data()) + at));
+  return out;
+}
 
 std::vector<int> ReportEmployeeSlots(int first) {
   std::vector<int> slots;
@@ -284,6 +260,29 @@ std::vector<std::string> TListProject::Lines() const {
   std::vector<std::string> out;
   for (int i = 0; i < HuntList->Items()->Count(); ++i) out.push_back(HuntList->Items()->Strings(i));
   return out;
+}
+
+TProjLine* TListProject::RowAt(int i) {
+  if (i < 0 || size_t(i) >= rows_.size() || int(rows_.size()) != HuntList->Count()) return nullptr;
+  return &rows_[size_t(i)];
+}
+
+std::string TListProject::LineText(int i) {
+  const TProjLine* row = RowAt(i);
+  return row != nullptr ? ProjLineText(*row) : HuntList->Items()->Strings(i);
+}
+
+void TListProject::ShowRows(std::vector<TProjLine> rows) {
+  std::vector<std::string> shown;
+  shown.reserve(rows.size());
+  for (const TProjLine& r : rows) shown.push_back(ProjLineShown(r));
+  rows_ = std::move(rows);
+  HuntList->SetLines(std::move(shown), {});
+}
+
+void TListProject::ClearList() {
+  rows_.clear();
+  HuntList->Clear();
 }
 
 void TListProject::FormShow(TObject*) {
@@ -449,8 +448,8 @@ void TListProject::BuildProjectList() {
   for (const TSortedCard& s : kept) {
     TCardRecord card;
     if (!ReadCardInto(s.RecNum, card, "FSRD1").ok()) continue;
-    bytes += EncodeListRecord(s.SortLine + BuildProjectListLine(card, s.RecNum, p, Cards.CardFileKind, Destination,
-                                                                State.Today));
+    bytes += EncodeProjListRecord(
+        {s.SortLine, BuildProjectListLine(card, s.RecNum, p, Cards.CardFileKind, Destination, State.Today)});
     if (bytes.size() >= (size_t(1) << 20) && st.ok()) {
       st = file.Append(bytes.data(), bytes.size());
       bytes.clear();
@@ -480,13 +479,14 @@ void TListProject::BuildProjectList() {
   }
   // The totals footer of printed and filed lists goes out after the lines.
   if (HuntList->Count() > 0 && (!OnScreen() || Kind == crCsvExport) && Kind != crBills && Kind != crInvoices && !(Kind >= crCsvExport && Kind <= crDocument)) {
-    std::vector<std::string> footer = Lines();
+    std::vector<std::string> footer;
+    for (int i = 0; i < HuntList->Count(); ++i) footer.push_back(LineText(i));
     if (FormEntries.PrintListPages.Wired()) {
       FormEntries.PrintListPages(footer, 105);
     } else {
       for (const std::string& line : footer) OutputLine(line);
     }
-    HuntList->Clear();
+    ClearList();
   }
   Screen()->SetCursor(crDefault);
 }
@@ -522,24 +522,25 @@ void TListProject::EndPrinterPage() {
 
 void TListProject::FillProjectListPage() {
   Screen()->SetCursor(crHourGlass);
-  HuntList->Clear();
+  ClearList();
   const bool direct = !OnScreen() && Kind != crBills && Kind != crInvoices && !(Kind >= crCsvExport && Kind <= crDocument);
   const bool all = !OnScreen() || Kind == crCsvExport;
   const int32_t want = all ? ListLineTotal - ListFilePos : std::min(ListLineTotal - ListFilePos, kRangeLines + 1);
-  std::vector<std::string> records;
+  std::vector<TProjListRecord> records;
   if (!ReadProjList(ListFilePos, want, records)) records.clear();
-  for (const std::string& r : records) {
-    const std::string line = r.size() > 20 ? r.substr(20) : std::string();
-    if (direct) OutputLine(line);
-    else HuntList->Items()->Add(line);
+  std::vector<TProjLine> rows;
+  for (TProjListRecord& r : records) {
+    if (direct) OutputLine(ProjLineText(r.Line));
+    else rows.push_back(std::move(r.Line));
     ++ListFilePos;
     ++ListRangeCount;
   }
   if (ListFilePos >= ListLineTotal && !(Kind >= crCsvExport && Kind <= crCardExport)) {
-    if (direct) HuntList->Clear();
+    if (direct) rows.clear();
     if ((Kind == crCardList && Cards.CardFileKind == kProjectCards && !CompactListWindow) || Kind == crCardSummary)
-      for (const std::string& f : ProjectListFooter(Kind)) HuntList->Items()->Add(f);
+      for (TProjLine& f : ProjectListFooter(Kind)) rows.push_back(std::move(f));
   }
+  ShowRows(std::move(rows));
   Screen()->SetCursor(crDefault);
 }
 
@@ -568,8 +569,6 @@ void TListProject::NextBtnClick(TObject*) {
 }
 
 size_t ShownLength(const std::string& line) {
-  // A card's line keeps its record number, master ID and colour letter in
-  // columns 107-125 for the window's own use; the reader sees columns 1-106.
   bool cardLine = line.size() >= 112;
   for (size_t i = 106; cardLine && i < 112; ++i) cardLine = line[i] >= '0' && line[i] <= '9';
   return std::min<size_t>(line.size(), cardLine ? 106 : 124);
@@ -578,14 +577,23 @@ size_t ShownLength(const std::string& line) {
 void TListProject::HuntListDrawItem(TWinControl*, int Index, const TRect& Rect, TOwnerDrawState DrawState) {
   TCanvas* c = HuntList->Canvas();
   c->FillRect(Rect);
-  const std::string line = HuntList->Items()->Strings(Index);
-  // A project card's line carries its colour letter in column 125 (113 in
-  // the aged balances).
-  const size_t at = Kind == crCardSummary ? 112 : 124;
-  const char letter = Cards.CardFileKind == kProjectCards && line.size() > at ? line[at] : ' ';
+  // A project card's line is drawn in the colour of its card's letter.
+  char letter = ' ';
+  std::string text;
+  if (const TProjLine* row = RowAt(Index)) {
+    if (Cards.CardFileKind == kProjectCards && IsCardLine(*row)) letter = row->ColorLetter;
+    text = ProjLineShown(*row);
+  } else {
+    // A line of a document, a bill or a report: its column 125 (113 in the
+    // aged balances) may hold a letter too.
+    const std::string line = HuntList->Items()->Strings(Index);
+    const size_t at = Kind == crCardSummary ? 112 : 124;
+    if (Cards.CardFileKind == kProjectCards && line.size() > at) letter = line[at];
+    text = line.substr(0, ShownLength(line));
+  }
   c->Font()->SetColor(letter >= 'A' && letter <= 'P' ? LetterColor(letter, clBlack) : clBlack);
   if (DrawState.Contains(odSelected) && Index != HotItemIndex) c->Font()->SetColor(clHighlightText);
-  c->TextOut(Rect.Left + 2, Rect.Top, line.substr(0, ShownLength(line)));
+  c->TextOut(Rect.Left + 2, Rect.Top, text);
   if (DrawState.Contains(odFocused) && DrawState.Contains(odSelected)) c->DrawFocusRect(Rect);
 }
 
@@ -594,7 +602,8 @@ void TListProject::HuntListMouseMove(TObject*, TShiftState, int, int Y) {
   const int row = HuntList->TopIndex() + Y / std::max(HuntList->ItemHeight(), 1);
   if (row < 0 || row >= HuntList->Count()) return HideProjectDetail();
   if (row == HotItemIndex && !DetailHidden) return;
-  const int32_t rec = ListLineCardNum(HuntList->Items()->Strings(row));
+  const TProjLine* line = RowAt(row);
+  const int32_t rec = line != nullptr ? ProjLineCardNum(*line) : 0;
   if (rec <= 0) return HideProjectDetail();
   HoverRecNum = rec;
   ShowProjectDetail(HuntList->Top() + (row - HuntList->TopIndex()) * HuntList->ItemHeight());
@@ -670,19 +679,18 @@ void TListProject::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
     const int last = HuntList->Count() - 1;
     const bool markKind = ListMarkFor(Kind) == '*';
     if (Key == VK_MULTIPLY || (shift && Key == '8' && markKind)) {
-      if (index >= 0 && index <= last && HuntList->SelCount() == 1) {
-        std::string line = HuntList->Items()->Strings(index);
-        if (line.size() >= 13) {
-          const char mark = line[12] == '*' ? ' ' : '*';
-          line[12] = mark;
-          HuntList->Items()->SetStrings(index, line);
-          HuntList->SetItemIndex(index);
-          HuntList->SetSelected(index, true);
-          std::vector<std::string> rec;
-          if (ReadProjList(ListRangeStart + index, 1, rec) && rec.size() == 1 && rec[0].size() >= 33) {
-            rec[0][32] = mark;
-            (void)WriteProjListRecord(ListRangeStart + index, rec[0]);
-          }
+      // Only a card's line has a mark.
+      TProjLine* line = index >= 0 && index <= last && HuntList->SelCount() == 1 ? RowAt(index) : nullptr;
+      if (line != nullptr && IsCardLine(*line)) {
+        const char mark = line->Mark == '*' ? ' ' : '*';
+        line->Mark = mark;
+        HuntList->Items()->SetStrings(index, ProjLineShown(*line));
+        HuntList->SetItemIndex(index);
+        HuntList->SetSelected(index, true);
+        std::vector<TProjListRecord> rec;
+        if (ReadProjList(ListRangeStart + index, 1, rec) && rec.size() == 1 && IsCardLine(rec[0].Line)) {
+          rec[0].Line.Mark = mark;
+          (void)WriteProjListRecord(ListRangeStart + index, rec[0]);
         }
       }
       Key = 0;
@@ -700,7 +708,8 @@ void TListProject::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
       HotItemIndex = index;
       const int target = std::clamp(index + (Key == VK_DOWN ? 1 : -1), 0, std::max(last, 0));
       if (target <= last && target >= 0) {
-        const int32_t rec = ListLineCardNum(HuntList->Items()->Strings(target));
+        const TProjLine* line = RowAt(target);
+        const int32_t rec = line != nullptr ? ProjLineCardNum(*line) : 0;
         if (rec > 0) {
           HoverRecNum = rec;
           ShowProjectDetail(17 * index + HuntList->Top());
@@ -739,10 +748,11 @@ void TListProject::HuntListDblClick(TObject*) {
     OpenReportEntry(HuntList->Items()->Strings(index));
     return;
   }
-  const int32_t rec = ListLineCardNum(HuntList->Items()->Strings(index));
+  const TProjLine* line = RowAt(index);
+  const int32_t rec = line != nullptr ? ProjLineCardNum(*line) : 0;
   if (rec <= 0) return;
   Cards.CurrentCardNum = rec;
-  Work.PresetCardId = TrimStr(HuntList->Items()->Strings(index).substr(0, 12));
+  Work.PresetCardId = TrimStr(line->CardId.substr(0, 12));
   State.CommandKey = 'E';
   FormEntries.CardEditor();
 }
@@ -771,7 +781,7 @@ void TListProject::OpenReportEntry(const std::string& line) {
   }
   // A saved entry changes the report: it is made again.
   if (result.Saved) {
-    HuntList->Clear();
+    ClearList();
     FormShow(this);
   }
 }
@@ -841,9 +851,8 @@ void TListProject::RunCardByCard() {
     if (PrinterOutput() && !RunFinished && !Printer()->Printing() && Printer()->BeginDoc()) FixPrinterFont(Printer());
     if (!RunFinished) {
       // The list shows the step's card alone (its letter or bill).
-      HuntList->Clear();
-      const std::string& entry = savedList_[SavedListPos++];
-      const int32_t rec = entry.size() > 12 && entry[12] >= '0' && entry[12] <= '9' ? std::atoi(entry.substr(12, 6).c_str()) : 0;
+      ClearList();
+      const int32_t rec = savedList_[SavedListPos++].RecNum;
       if (rec > 0) RunOneCard(rec);
     }
     Screen()->SetCursor(crDefault);
@@ -885,7 +894,7 @@ void TListProject::RunOneCard(int32_t rec) {
     const int mode = std::clamp(billRequest_.Mode, 1, 3) - 1;
     SetCaption(calvenor::GetText(Kind == crInvoices ? kInvoiceModeTexts[mode] : kBillModeTexts[mode]) + " " +
                calvenor::GetText(32) + " " + card.CardId.str());
-    HuntList->Clear();
+    ClearList();
     const TBillOutcome out = RunCardBill(rec, billRequest_);
     if (OnScreen()) for (const std::string& l : out.Lines) HuntList->Items()->Add(l);
     if (out.Status == TBillStatus::kPrinted) (void)AddMasterMember(DocRun.MasterSummary, card, out);
@@ -953,7 +962,8 @@ void TListProject::LayOutList() {
 
 void TListProject::NewBtnClick(TObject*) {
   if (Kind != crBills || Switches.ReadOnlyUser || !DataFilesReachable()) return;
-  const int32_t rec = ListLineCardNum(HuntList->ItemIndex() >= 0 ? HuntList->Items()->Strings(HuntList->ItemIndex()) : "");
+  const TProjLine* line = RowAt(HuntList->ItemIndex());
+  const int32_t rec = line != nullptr ? ProjLineCardNum(*line) : 0;
   TCardRecord card;
   if (rec > 0 && ReadCardInto(rec, card, "LPNEW").ok()) Work.ProjectFilter = card.CardId;
   else Work.ProjectFilter = Records.CardRec.CardId;
@@ -994,7 +1004,7 @@ void TListProject::ListPrintClick(TObject*) {
     PrintLineNo = 1;
     for (int i = 0; i < HuntList->Count() && printer->Printing(); ++i) {
       if (anySelected && !HuntList->Selected(i)) continue;
-      const std::string line = HuntList->Items()->Strings(i);
+      const std::string line = LineText(i);
       printer->Canvas()->TextOut(x, top + (PrintLineNo - 1) * lineHeight, line.substr(0, plain ? 80 : 104));
       if (++PrintLineNo >= PageLineLimit) {
         printer->NewPage();
@@ -1013,7 +1023,7 @@ void TListProject::ProjCopyClick(TObject*) {
   std::string text;
   for (int i = 0; i < HuntList->Count(); ++i) {
     if (!HuntList->Selected(i)) continue;
-    const std::string line = HuntList->Items()->Strings(i).substr(0, 105) + "\r\n";
+    const std::string line = LineText(i).substr(0, 105) + "\r\n";
     if (text.size() + line.size() >= Work.ClipboardBuffer.size()) break;  // the 8 KB a copy holds
     text += line;
   }

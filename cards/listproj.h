@@ -3,8 +3,9 @@
 // out the request in Records.ProjReportParams: it selects the cards of the
 // current card file, writes one line per card into the project list file
 // PROJLIST.<initials> in the data directory (256-byte records: the 20
-// character sort line, then the list line), and shows the lines in ranges of
-// at most 451, or prints them, or writes them to the report output file. A
+// character sort line, then the list line; cards/projlines.h), and shows the
+// lines in ranges of at most 451, or prints them, or writes them to the
+// report output file. A
 // Hunt user report (report type 99) runs the user's report template once,
 // per project card or per employee instead.
 //
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "cards/billprint.h"
+#include "cards/projlines.h"
 #include "platform/buttons.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -33,25 +35,21 @@ namespace calvenor {
 std::string ProjListPath();
 std::string ReportListPath();
 
-// A 256-byte project list record (length byte + 255 characters) and back.
-std::string EncodeListRecord(std::string_view text);
-std::string DecodeListRecord(const uint8_t* bytes);
-
 // Reads `count` project list records from record `first` on; false when
 // the file cannot be read.
-bool ReadProjList(int32_t first, int32_t count, std::vector<std::string>& records);
+bool ReadProjList(int32_t first, int32_t count, std::vector<TProjListRecord>& records);
 // Rewrites record n of the project list.
-bool WriteProjListRecord(int32_t n, std::string_view text);
+bool WriteProjListRecord(int32_t n, const TProjListRecord& record);
 // The number of records of the project list (0 when none).
 int32_t ProjListCount();
 
 // The totals lines under a card list (kind 1) or aged balances (kind 2),
 // from Tables.ListingTotals.
-std::vector<std::string> ProjectListFooter(int kind);
+std::vector<TProjLine> ProjectListFooter(int kind);
 
-// How much of a line of the window's list is drawn: the first 106 columns
-// of a card's line (its record number, master ID and colour letter after
-// them are the window's own), the first 124 of any other line.
+// How much of a line of text in the window's list (a document, a bill, a
+// user report) is drawn: the first 124 columns, or the first 106 of a line
+// with digits in columns 107-112.
 size_t ShownLength(const std::string& line);
 
 // The heading line of a contacts export (card report type 6): the names of
@@ -63,12 +61,12 @@ size_t ShownLength(const std::string& line);
 // quoted and comma-separated, without the line end.
 std::string ContactHeadingLine();
 
-// The saved order of a card-by-card run: the marked records (character 33
-// "*") of the project list, ordered by master id and list position; each
-// entry the card id (12) and the record number (6). Written to RPRTLIST.
-std::vector<std::string> SaveReportList();
-// The saved report list as written (26-byte records).
-std::vector<std::string> ReadReportList();
+// The saved order of a card-by-card run: the cards of the marked lines of
+// the project list, ordered by master id and list position. Written to
+// RPRTLIST.
+std::vector<TSavedCard> SaveReportList();
+// The saved report list as written.
+std::vector<TSavedCard> ReadReportList();
 
 // The employee slots a by-employee user report runs for: every slot from
 // `first` (at least 1) to 50 that holds initials.
@@ -118,8 +116,11 @@ class TListProject : public platform::TForm {
   void HideProjectDetail();
   void UpdateScrollButtons();
 
-  // The lines of the list (the list box's items).
+  // The lines of the list as the window shows them (the list box's items).
   std::vector<std::string> Lines() const;
+  // The card list's lines behind the list box's items while it shows the
+  // project list (empty while it shows a document, a bill or a report).
+  const std::vector<TProjLine>& Rows() const { return rows_; }
 
   // Range state.
   int32_t ListRangeStart = 0;  // first project list record of the range shown
@@ -163,7 +164,16 @@ class TListProject : public platform::TForm {
   void PrintSummaryBill();
   bool PrinterOutput() const;
   void LayOutList();
-  std::vector<std::string> savedList_;
+  // The list's line i as a card list line, or nullptr for a line of a
+  // document, a bill or a report.
+  TProjLine* RowAt(int i);
+  // The whole text of line i: every column of a card list line.
+  std::string LineText(int i);
+  // Shows the card list lines `rows`; ClearList empties the list.
+  void ShowRows(std::vector<TProjLine> rows);
+  void ClearList();
+  std::vector<TProjLine> rows_;
+  std::vector<TSavedCard> savedList_;
   std::string runCaption_;  // the window's caption as the run began
   TBillRequest billRequest_;
   bool runStepActive_ = false;

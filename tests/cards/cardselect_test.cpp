@@ -164,6 +164,13 @@ TEST_F(CardSelectTest, SortKeysAndTotals) {
   EXPECT_DOUBLE_EQ(Tables.ListingTotals[12].value(), 1000 + 80 - 12.5 + 5);
 }
 
+// A line's columns, and the card it stands for as a list file record
+// gives it back.
+int32_t CardNumThroughFile(const TProjLine& line) {
+  const std::string bytes = EncodeProjListRecord({"sort", line});
+  return ProjLineCardNum(DecodeProjListRecord(reinterpret_cast<const uint8_t*>(bytes.data())).Line);
+}
+
 TEST_F(CardSelectTest, ListLinesKeepTheirColumns) {
   TCardRecord smith;
   ASSERT_TRUE(ReadCardInto(1, smith, "T").ok());
@@ -171,36 +178,41 @@ TEST_F(CardSelectTest, ListLinesKeepTheirColumns) {
   smith.MasterId = "MSTR";
   TProjReportParams& p = Records.ProjReportParams;
   p.ReportType = 0;
-  std::string line = BuildProjectListLine(smith, 1, p, kProjectCards, 1, State.Today);
+  const auto text = [&](const TCardRecord& card, int32_t rec, int16_t kind, int destination) {
+    return ProjLineText(BuildProjectListLine(card, rec, p, kind, destination, State.Today));
+  };
+  std::string line = text(smith, 1, kProjectCards, 1);
   ASSERT_EQ(line.size(), 125u);
   EXPECT_EQ(line.substr(0, 15), "SMITH       * A");
   EXPECT_EQ(line.substr(14, 36), PadRight("Ann Smith", 36));
   EXPECT_EQ(line.substr(79, 9), "<  12.50>");
   EXPECT_EQ(line.substr(106, 6), "000001");
   EXPECT_EQ(line.substr(112, 13), "MSTR        C");
-  EXPECT_EQ(ListLineCardNum(line), 1);
+  EXPECT_EQ(CardNumThroughFile(BuildProjectListLine(smith, 1, p, kProjectCards, 1, State.Today)), 1);
   // A balance too wide for its column does not move the record number.
   smith.Balance = 12345678.5;
-  line = BuildProjectListLine(smith, 31999, p, kProjectCards, 1, State.Today);
-  EXPECT_EQ(ListLineCardNum(line), 31999);
+  EXPECT_EQ(text(smith, 31999, kProjectCards, 1).substr(106, 6), "031999");
+  EXPECT_EQ(CardNumThroughFile(BuildProjectListLine(smith, 31999, p, kProjectCards, 1, State.Today)), 31999);
   p.ReportType = 1;
-  EXPECT_EQ(BuildProjectListLine(smith, 2, p, kProjectCards, 1, State.Today)[12], ' ');
+  EXPECT_EQ(text(smith, 2, kProjectCards, 1)[12], ' ');
   // Aged balances: wider columns off the screen.
   p.ReportType = 2;
   smith.Balance = -12.5;
-  const std::string screen = BuildProjectListLine(smith, 1, p, kProjectCards, 1, State.Today);
-  const std::string printed = BuildProjectListLine(smith, 1, p, kProjectCards, 2, State.Today);
+  const std::string screen = text(smith, 1, kProjectCards, 1);
+  const std::string printed = text(smith, 1, kProjectCards, 2);
   EXPECT_EQ(screen.substr(15, 9), " < 12.50>");
   EXPECT_EQ(printed.substr(15, 12), " <    12.50>");
   EXPECT_EQ(screen.substr(106, 7), "000001C");
+  EXPECT_EQ(CardNumThroughFile(BuildProjectListLine(smith, 1, p, kProjectCards, 1, State.Today)), 1);
   // Phone book.
   TCardRecord jones = test::NewCard("JONES", "Jones", "Jim");
   jones.Phone = "555 1234";
   p.ReportType = 1;
-  line = BuildProjectListLine(jones, 7, p, kPhoneBookCards, 1, State.Today);
+  line = text(jones, 7, kPhoneBookCards, 1);
   EXPECT_EQ(line.substr(14, 30), PadRight("Jim Jones", 30));
   EXPECT_EQ(line.substr(75, 15), PadRight("555 1234", 15));
   EXPECT_EQ(line.substr(106, 6), "000007");
+  EXPECT_EQ(CardNumThroughFile(BuildProjectListLine(jones, 7, p, kPhoneBookCards, 1, State.Today)), 7);
 }
 
 TEST_F(CardSelectTest, MoreThan32000CardsAreSelectedAndListed) {
@@ -218,7 +230,7 @@ TEST_F(CardSelectTest, MoreThan32000CardsAreSelectedAndListed) {
   TCardRecord card;
   ASSERT_TRUE(ReadCardInto(32005, card, "T").ok());
   p.ReportType = 1;
-  EXPECT_EQ(ListLineCardNum(BuildProjectListLine(card, 32005, p, kProjectCards, 1, State.Today)), 32005);
+  EXPECT_EQ(CardNumThroughFile(BuildProjectListLine(card, 32005, p, kProjectCards, 1, State.Today)), 32005);
 }
 
 }  // namespace

@@ -63,10 +63,11 @@ class ListProjectTest : public test::CardListTest {
     ShowCardListWindow();
     EXPECT_EQ(ui.Pending(), 0u);
   }
-  static std::vector<std::string> Ids(const std::vector<std::string>& lines) {
+  // The IDs of the cards the lines stand for.
+  static std::vector<std::string> Ids(const std::vector<TProjLine>& lines) {
     std::vector<std::string> ids;
-    for (const std::string& l : lines)
-      if (ListLineCardNum(l) > 0) ids.push_back(TrimStr(l.substr(0, 12)));
+    for (const TProjLine& l : lines)
+      if (ProjLineCardNum(l) > 0) ids.push_back(l.CardId);
     return ids;
   }
 };
@@ -74,15 +75,15 @@ class ListProjectTest : public test::CardListTest {
 TEST_F(ListProjectTest, ACardListOnTheScreenWithItsTotals) {
   Show([&](TListProject& w) {
     const std::vector<std::string> lines = w.Lines();
-    EXPECT_EQ(Ids(lines), (std::vector<std::string>{"ADAMS", "INV", "SMITH", "SMITH"}));
+    EXPECT_EQ(Ids(w.Rows()), (std::vector<std::string>{"ADAMS", "INV", "SMITH", "SMITH"}));
     ASSERT_EQ(lines.size(), 4u + 7u);  // the cards and the totals footer
+    ASSERT_EQ(w.Rows().size(), lines.size());
     EXPECT_NE(lines[10].find("1072.50"), std::string::npos) << lines[10];
     // A card's line is shown without its record number, master ID and
-    // colour letter; the totals lines whole.
-    for (const std::string& l : lines) {
-      const std::string shown = l.substr(0, ShownLength(l));
-      if (ListLineCardNum(l) > 0) EXPECT_EQ(shown, l.substr(0, 106)) << l;
-      else EXPECT_EQ(shown, l.substr(0, std::min<size_t>(l.size(), 124))) << l;
+    // colour letter; the totals lines to column 124.
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string whole = ProjLineText(w.Rows()[i]);
+      EXPECT_EQ(lines[i], whole.substr(0, i < 4 ? 106 : 124)) << whole;
     }
     EXPECT_FALSE(w.OKbtn->Visible());
     EXPECT_EQ(ProjListCount(), 4);
@@ -167,21 +168,27 @@ TEST_F(ListProjectTest, TheMarkKeyChangesTheLineAndItsRecord) {
   Show([&](TListProject& w) {
     ASSERT_EQ(w.HuntList->Count(), 4);
     EXPECT_EQ(w.Lines()[1][12], '*');
+    EXPECT_EQ(w.Rows()[1].Mark, '*');
     w.HuntList->SetItemIndex(1);
     for (int i = 0; i < 4; ++i) w.HuntList->SetSelected(i, i == 1);
     uint16_t key = VK_MULTIPLY;
     w.KeyDown(w.HuntList, key, TShiftState{});
     EXPECT_EQ(w.Lines()[1][12], ' ');
-    std::vector<std::string> rec;
+    EXPECT_EQ(w.Rows()[1].Mark, ' ');
+    std::vector<TProjListRecord> rec;
     ASSERT_TRUE(ReadProjList(1, 1, rec));
-    EXPECT_EQ(rec[0][32], ' ');
+    EXPECT_EQ(rec[0].Line.Mark, ' ');
+    EXPECT_EQ(rec[0].Line.CardId, "INV");
     // The saved list keeps the marked cards, by master id: INV is unmarked.
-    const std::vector<std::string> saved = SaveReportList();
-    ASSERT_EQ(saved.size(), 3u);
-    EXPECT_EQ(saved[0], "SMITH       000001");  // no master id first
-    EXPECT_EQ(saved[1], "SMITH       000008");
-    EXPECT_EQ(saved[2], "ADAMS       000007");  // master M2
-    EXPECT_EQ(ReadReportList(), saved);
+    const std::vector<TSavedCard> saved = SaveReportList();
+    const auto show = [](const std::vector<TSavedCard>& cards) {
+      std::vector<std::string> out;
+      for (const TSavedCard& c : cards) out.push_back(c.CardId + " " + std::to_string(c.RecNum));
+      return out;
+    };
+    // No master id first, then master M2.
+    EXPECT_EQ(show(saved), (std::vector<std::string>{"SMITH 1", "SMITH 8", "ADAMS 7"}));
+    EXPECT_EQ(show(ReadReportList()), show(saved));
   });
 }
 
