@@ -53,6 +53,13 @@ class ListProjectTest : public test::CardListTest {
   }
   // Shows the window; `work` runs while it is open (a window that closed
   // itself at once has its modal result set then).
+  // Presses the mark key on line `index`, selected alone.
+  static void Mark(TListProject& w, int index) {
+    w.HuntList->SetItemIndex(index);
+    for (int i = 0; i < w.HuntList->Count(); ++i) w.HuntList->SetSelected(i, i == index);
+    uint16_t key = VK_MULTIPLY;
+    w.KeyDown(w.HuntList, key, TShiftState{});
+  }
   void Show(const std::function<void(TListProject&)>& work) {
     test::TestUi ui;
     ui.Form("TListProject", [&](TForm& f) {
@@ -191,6 +198,7 @@ TEST_F(ListProjectTest, TheMarkKeyChangesTheLineAndItsRecord) {
     EXPECT_EQ(show(ReadReportList()), show(saved));
   });
 }
+
 
 TEST_F(ListProjectTest, RangesOf450Lines) {
   test::WriteSampleCardSet(dir_ / "data", "PROJ", 1000);
@@ -508,6 +516,27 @@ TEST_F(ListRunTest, WhatTheTimerWaitsForAndKeeps) {
   EXPECT_GE(MonotonicMs() - before, 5000);
   ClearTestClock();
   EXPECT_EQ(walks_, 0);
+}
+
+// The mark belongs to a card's line: on a line of no card the key leaves
+// the text as it is (a totals line, a bill shown during a run).
+TEST_F(ListRunTest, TheMarkKeyLeavesLinesOfNoCardAlone) {
+  Records.ProjReportParams.PreList = 1;
+  Show([&](TListProject& w) {
+    w.OKbtn->Click();
+    ASSERT_FALSE(w.Lines().empty());
+    const std::vector<std::string> bill = w.Lines();
+    EXPECT_EQ(bill[0], "Bill for Ann Smith");
+    Mark(w, 0);
+    EXPECT_EQ(w.Lines(), bill);
+  });
+  Records.ProjReportParams.ReportType = 1;
+  Show([&](TListProject& w) {
+    ASSERT_EQ(w.HuntList->Count(), 4 + 7);
+    const std::vector<std::string> before = w.Lines();
+    Mark(w, 8);  // the totals heading
+    EXPECT_EQ(w.Lines(), before);
+  });
 }
 
 // "New" on a bill list opens the event editor for the card of the line.
