@@ -337,7 +337,7 @@ void TListProject::FormShow(TObject*) {
   runCaption_ = Kind == crCardList || Kind == crCardSummary ? name : calvenor::GetText(968) + " \"" + name + "\"";
   SetCaption(runCaption_);
   OKbtn->SetVisible(Kind != crCardList && Kind != crCardSummary);
-  ListPrintFontSize = 11;
+  ListPages.ListPrintFontSize = 11;
   PageLineLimit = 56;
   PrintLineNo = 1;
   TPrinter* printer = Printer();
@@ -357,14 +357,14 @@ void TListProject::FormShow(TObject*) {
         BuildProjectList();
         break;
       case 1: case 2:
-        ListPrintFontSize = 9;
+        ListPages.ListPrintFontSize = 9;
         LineHeight = std::max(printer->PageHeight() / 60, 1);
         PageLineLimit = 54;
         if (Destination == 2 && !printer->Printing()) {
           if (printer->BeginDoc()) {
             FixPrinterFont(printer);
             printer->Canvas()->Font()->SetName("courier new");
-            printer->Canvas()->Font()->SetSize(ListPrintFontSize);
+            printer->Canvas()->Font()->SetSize(ListPages.ListPrintFontSize);
             printer->FitCanvasFont();
           }
         }
@@ -994,7 +994,7 @@ void TListProject::ListPrintClick(TObject*) {
     if (!printer->Printing() && printer->BeginDoc()) FixPrinterFont(printer);
     const int lineHeight = std::max(printer->PageHeight() / (plain ? 65 : 54), 1);
     printer->Canvas()->Font()->SetName("courier new");
-    printer->Canvas()->Font()->SetSize(ListPrintFontSize);
+    printer->Canvas()->Font()->SetSize(ListPages.ListPrintFontSize);
     printer->FitCanvasFont();
     if (!plain) PrintListPageHeader();
     bool anySelected = false;

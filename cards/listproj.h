@@ -128,7 +128,6 @@ class TListProject : public platform::TForm {
   int32_t ListLineTotal = 0;   // records in the project list
   int32_t ListRangeCount = 0;  // lines read into the current range
   int PageLineLimit = 56;
-  int ListPrintFontSize = 11;
   int PrintLineNo = 1;
   int LineHeight = 50;
   int SavedItemIndex = 0;

@@ -13,7 +13,6 @@ constexpr size_t kSortLineWidth = 20;
 constexpr size_t kCardColumns = 92;   // columns 15-106
 constexpr size_t kRecNumAt = 106;     // columns 107-112
 constexpr size_t kTotalsWidth = 120;
-constexpr char kNoCard[] = "000000";
 
 std::string PadCut(std::string_view s, size_t n) {
   std::string out(s.substr(0, n));
@@ -59,14 +58,7 @@ bool IsCardLine(const TProjLine& line) {
 }
 
 std::string ProjLineText(const TProjLine& line) {
-  switch (line.Layout) {
-    case TProjLineLayout::kText:
-      return line.Columns;
-    case TProjLineLayout::kTotals:
-      return PadCut(line.Columns, kTotalsWidth) + kNoCard;
-    default:
-      break;
-  }
+  if (line.Layout == TProjLineLayout::kText) return line.Columns;
   std::string text = PadCut(line.CardId, 12) + line.Mark + ' ' + PadCut(line.Columns, kCardColumns) + SixDigits(line.RecNum);
   if (line.Layout != TProjLineLayout::kAgedBalances) text += PadCut(line.MasterId, 12);
   if (line.Layout != TProjLineLayout::kPeople) text += line.ColorLetter;
@@ -84,7 +76,6 @@ int32_t ProjLineCardNum(const TProjLine& line) {
 
 TProjLine TotalsLine(std::string_view text) {
   TProjLine line;
-  line.Layout = TProjLineLayout::kTotals;
   line.Columns = PadCut(text, kTotalsWidth);
   return line;
 }

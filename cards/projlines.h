@@ -14,8 +14,8 @@
 //   125      the colour letter (card lists and runs; 113 in the aged
 //            balances, which carry no master ID)
 //
-// The totals under a list are text in 120 columns followed by "000000", a
-// record number of no card. A record of the list file is 256 bytes: a
+// The totals under a list are lines of text in 120 columns. A record of
+// the list file is 256 bytes: a
 // length byte, the card's 20-character sort line and the line's columns.
 // A card-by-card run saves its marked cards as RPRTLIST.<initials>: per
 // card the ID (12) and the record number (6) in a 26-byte record (a length
@@ -30,8 +30,7 @@ namespace calvenor {
 
 // Which columns a line has.
 enum class TProjLineLayout : uint8_t {
-  kText,          // text alone (no card)
-  kTotals,        // a totals line: 120 columns and "000000"
+  kText,          // text alone (no card): the totals under a list
   kPeople,        // a phone-book or payee card: record number and master ID
   kCards,         // a project card: record number, master ID and colour letter
   kAgedBalances,  // a project card in the aged balances: record number and colour letter
@@ -62,7 +61,7 @@ std::string ProjLineShown(const TProjLine& line);
 // or of a card without an ID.
 int32_t ProjLineCardNum(const TProjLine& line);
 
-// A totals line: the text in 120 columns and "000000".
+// A totals line: the text in 120 columns.
 TProjLine TotalsLine(std::string_view text);
 
 // One record of the list file: the card's sort line and its line.

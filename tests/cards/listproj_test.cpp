@@ -91,6 +91,9 @@ TEST_F(ListProjectTest, ACardListOnTheScreenWithItsTotals) {
     for (size_t i = 0; i < lines.size(); ++i) {
       const std::string whole = ProjLineText(w.Rows()[i]);
       EXPECT_EQ(lines[i], whole.substr(0, i < 4 ? 106 : 124)) << whole;
+      if (i >= 4) {
+        EXPECT_EQ(lines[i].find("0000"), std::string::npos) << lines[i];
+      }
     }
     EXPECT_FALSE(w.OKbtn->Visible());
     EXPECT_EQ(ProjListCount(), 4);
@@ -108,6 +111,8 @@ TEST_F(ListProjectTest, ACardListToAFileAndToThePrinter) {
   const std::string text = test::ReadFile(out);
   for (const char* expected : {"ADAMS", "Invoice Co", "Ann Smith", "<  12.50>", "1072.50"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  // The totals lines are their text alone.
+  EXPECT_EQ(text.find("000000"), std::string::npos) << text;
 
   if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
   const std::filesystem::path pdf = Data("CARDS.PDF");

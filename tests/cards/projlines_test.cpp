@@ -34,7 +34,7 @@ TEST(ProjLines, EachLayoutKeepsItsColumnsThroughTheListFile) {
       {Card(TProjLineLayout::kCards, "Ann Smith"), 125, "031999MSTR        C", 31999},
       {Card(TProjLineLayout::kPeople, "Jim Jones"), 124, "031999MSTR        ", 31999},
       {Card(TProjLineLayout::kAgedBalances, "    12.50"), 113, "031999C", 31999},
-      {TotalsLine("Totals"), 126, std::string(14, ' ') + "000000", 0},
+      {TotalsLine("Totals"), 120, std::string(14, ' '), 0},
       {TProjLine{TProjLineLayout::kText, "", ' ', "Ann ", 0, "", ' '}, 4, "", 0},
   };
   for (const Case& c : cases) {
