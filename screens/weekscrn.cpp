@@ -685,9 +685,32 @@ void TWeekScreen::OKbtnClick(TObject*) {
   Close();
 }
 
-TEditorResult TWeekScreen::RunEditor(const TEditorRequest& request) {
+TWeekAfterEdit WeekStepsAfterEdit(TWeekEditOpener opener, bool dataChanged, bool editedRecurring) {
+  TWeekAfterEdit after;
+  const bool pickedEvent = opener == TWeekEditOpener::kEventLine || opener == TWeekEditOpener::kDropConflict;
+  after.Repaint = dataChanged || (pickedEvent && editedRecurring);
+  if (pickedEvent) after.EventPicked = 1;
+  if (opener == TWeekEditOpener::kTimeBlock) {
+    after.EventPicked = 0;
+    after.ClearPresetTimes = true;
+  }
+  after.MarkSelectedDay = pickedEvent || opener == TWeekEditOpener::kTimeBlock;
+  after.HideDetail = opener != TWeekEditOpener::kEmptyLine;
+  return after;
+}
+
+TEditorResult TWeekScreen::RunEditor(const TEditorRequest& request, TWeekEditOpener opener) {
   const TEditorResult result = RunEventEditor(request);
   ProjectListAfterScreenEdit();
+  const TWeekAfterEdit after = WeekStepsAfterEdit(opener, DataChanged != 0, WeekEditedRecurring);
+  auto& o = EditorOpener;
+  if (after.ClearPresetTimes) o.PresetBeginTime = o.PresetEndTime = 0;
+  TimeSlipEventNum = 0;
+  if (after.Repaint) RepaintWeek();
+  DataChanged = 0;
+  if (after.EventPicked >= 0) EventPicked = uint8_t(after.EventPicked);
+  if (after.MarkSelectedDay) o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+  if (after.HideDetail) HideEventDetail();
   return result;
 }
 
@@ -703,11 +726,7 @@ void TWeekScreen::KeyPress(TObject*, char& Key) {
       TEditorRequest request;
       request.CommandKey = upper;
       request.OpenedFromView = first && Key == ' ';
-      again = RunEditor(request).ReopenForNext;
-      if (DataChanged) RepaintWeek();
-      DataChanged = 0;
-      TimeSlipEventNum = 0;
-      HideEventDetail();
+      again = RunEditor(request, TWeekEditOpener::kNewEventKey).ReopenForNext;
     }
     Key = 0;
   }
@@ -1074,7 +1093,6 @@ void TWeekScreen::MonthScreenImageMouseUp(TObject*, TMouseButton Button, TShiftS
 
 void TWeekScreen::OpenEditorFromTimeBlock(char code) {
   if (EventPicked || View() != 1) return;
-  auto& o = EditorOpener;
   TEditorRequest request;
   if (code == 'E') request.PresetBeginTime = request.PresetEndTime = 0;
   if (code == 'M') request.PresetBeginTime = CursorTime;
@@ -1087,14 +1105,7 @@ void TWeekScreen::OpenEditorFromTimeBlock(char code) {
   if (code == 'E') request.CommandKey = EditLetter();
   if (code == 'R') request.CommandKey = SeriesLetter();
   request.ChangedFromDay = State.SelectedDay;
-  (void)RunEditor(request);
-  EventPicked = 0;
-  o.PresetBeginTime = o.PresetEndTime = 0;
-  TimeSlipEventNum = 0;
-  if (DataChanged) RepaintWeek();
-  DataChanged = 0;
-  o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
-  HideEventDetail();
+  (void)RunEditor(request, TWeekEditOpener::kTimeBlock);
 }
 
 void TWeekScreen::WeekScreenDblClick(TObject*) {
@@ -1102,17 +1113,13 @@ void TWeekScreen::WeekScreenDblClick(TObject*) {
   WriterState.SelectedRecNum = 0;
   WeekEditedRecurring = false;
   FindFromDblClick = true;
-  auto& o = EditorOpener;
   if (View() == 0 && CellLine < 38 && EditingAllowed()) {
     const int32_t r = CellLine < 2 ? 0 : LookUpWeekMapLine(State.SelectedDay, CellLine - 2);
     WriterState.SelectedRecNum = r;
     if (r == 0) {
       TEditorRequest request;
       request.CommandKey = MakeLetter();
-      (void)RunEditor(request);
-      if (DataChanged) RepaintWeek();
-      DataChanged = 0;
-      TimeSlipEventNum = 0;
+      (void)RunEditor(request, TWeekEditOpener::kEmptyLine);
     } else if (r == kHolidayLineNo) {
       // The line has no event behind it.
       (void)ShowDialog(calvenor::GetText(1978) + calvenor::GetText(1979), 2, "", "", calvenor::GetText(29), 3);
@@ -1155,13 +1162,7 @@ void TWeekScreen::WeekScreenDblClick(TObject*) {
         request.RecNum = r;
         request.PresetBeginTime = 0;
         request.ChangedFromDay = State.SelectedDay;
-        (void)RunEditor(request);
-        TimeSlipEventNum = 0;
-        if (DataChanged || WeekEditedRecurring) RepaintWeek();
-        DataChanged = 0;
-        EventPicked = 1;
-        o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
-        HideEventDetail();
+        (void)RunEditor(request, TWeekEditOpener::kEventLine);
       }
     }
   } else if (View() == 1 && EditingAllowed() && 34 < WeekMouseX && WeekMouseX < 608) {
@@ -1294,14 +1295,7 @@ bool TWeekScreen::DropEventAt(int X, int Y) {
         TEditorRequest request;
         request.CommandKey = EditLetter();
         request.ChangedFromDay = State.SelectedDay;
-        const bool saved = !RunEditor(request).Cancelled;
-        TimeSlipEventNum = 0;
-        if (DataChanged || WeekEditedRecurring) RepaintWeek();
-        DataChanged = 0;
-        EventPicked = 1;
-        EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
-        HideEventDetail();
-        return saved;
+        return !RunEditor(request, TWeekEditOpener::kDropConflict).Cancelled;
       };
       // Another owner's event stays where it is (the user is told whose it
       // is). The move reads a log item from the month's log in use: that of

@@ -80,6 +80,37 @@ std::string WeekCalendarOf(int32_t day);
 // same afterwards, on every way out.
 platform::IoStatus PaintWeekOf(platform::TCanvas& c, int32_t day, TWeekPlacement& p);
 
+// --- After the event editor, without a window
+
+// Where the week screen opened the event editor from.
+enum class TWeekEditOpener : uint8_t {
+  kNewEventKey,   // the blank or the make letter: a new event (again while the editor asks for the next)
+  kEmptyLine,     // a double click on an empty line of a day (description view)
+  kEventLine,     // a double click on an event's line (description view)
+  kTimeBlock,     // the time-allocated view: a new event at a time or over a range, or the event at the time
+  kDropConflict,  // a dropped event with conflicts, shown in the editor at its new day
+};
+
+// What the screen does once the editor has closed; after every run the time
+// slip in hand is given up and DataChanged is cleared.
+struct TWeekAfterEdit {
+  bool Repaint = false;           // the week is painted again
+  int EventPicked = -1;           // EventPicked becomes 0 or 1; -1 leaves it
+  bool ClearPresetTimes = false;  // the preset begin and end times are used up
+  bool MarkSelectedDay = false;   // ChangedFirstDay and ChangedLastDay become the selected day
+  bool HideDetail = false;        // the event detail box is hidden
+};
+
+// The steps after an editor opened from `opener`. The week is painted again
+// when the editor changed data, and after an event line or a drop whose
+// event recurs (`editedRecurring`) also when it did not. An event line and
+// a drop leave the event picked (the release that follows shows no detail
+// and starts no time range); the time block leaves nothing picked and its
+// preset times used up. Every opener but the empty line hides the detail
+// box; the event line, the time block and the drop mark the selected day
+// as the day changed.
+TWeekAfterEdit WeekStepsAfterEdit(TWeekEditOpener opener, bool dataChanged, bool editedRecurring);
+
 // --- The form
 
 class TWeekScreen : public platform::TForm {
@@ -163,7 +194,9 @@ class TWeekScreen : public platform::TForm {
   void PlaceControls();
   void SetButtonStates();
   void RepaintWeek();
-  TEditorResult RunEditor(const TEditorRequest& request);
+  // Runs the event editor for `request`, then the card list it asked for
+  // and the steps after it for `opener` (WeekStepsAfterEdit).
+  TEditorResult RunEditor(const TEditorRequest& request, TWeekEditOpener opener);
   void WriteViewSetting();
   bool EditingAllowed() const;
   int View() const;

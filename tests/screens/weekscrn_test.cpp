@@ -33,6 +33,41 @@ using namespace platform;
 
 int32_t Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
 
+// What the week screen does after the editor, by where it opened it: with
+// and without a change of data, for an event that recurs and one that does
+// not.
+TEST(WeekStepsAfterEdit, EachOpenerTakesItsSteps) {
+  using O = TWeekEditOpener;
+  struct Case {
+    O opener;
+    bool changed, recurring;
+    bool repaint;
+    int picked;
+    bool presets, markDay, hide;
+  };
+  const Case cases[] = {
+      {O::kNewEventKey, true, false, true, -1, false, false, true},
+      {O::kNewEventKey, false, true, false, -1, false, false, true},
+      {O::kEmptyLine, true, false, true, -1, false, false, false},
+      {O::kEmptyLine, false, true, false, -1, false, false, false},
+      {O::kEventLine, false, false, false, 1, false, true, true},
+      {O::kEventLine, false, true, true, 1, false, true, true},
+      {O::kTimeBlock, true, false, true, 0, true, true, true},
+      {O::kTimeBlock, false, true, false, 0, true, true, true},
+      {O::kDropConflict, false, true, true, 1, false, true, true},
+      {O::kDropConflict, true, false, true, 1, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.opener) << " changed " << c.changed << " recurring " << c.recurring);
+    const TWeekAfterEdit a = WeekStepsAfterEdit(c.opener, c.changed, c.recurring);
+    EXPECT_EQ(a.Repaint, c.repaint);
+    EXPECT_EQ(a.EventPicked, c.picked);
+    EXPECT_EQ(a.ClearPresetTimes, c.presets);
+    EXPECT_EQ(a.MarkSelectedDay, c.markDay);
+    EXPECT_EQ(a.HideDetail, c.hide);
+  }
+}
+
 // The office of the event tests (10 March 2005, signed in as AB; the
 // employees AB, CD, EF, GH) at window scale 1, and its week of 6 to 12 March
 // with Sunday weeks.
