@@ -439,6 +439,11 @@ std::string ContactHeadingLine() {
 void TListProject::BuildProjectList() {
   TProjReportParams& p = Records.ProjReportParams;
   Screen()->SetCursor(crHourGlass);
+  // A list printed or filed as it is made begins with its heading, as the
+  // print command's pages do.
+  const bool runKind = Kind == crBills || Kind == crInvoices || (Kind >= crCsvExport && Kind <= crDocument);
+  if (Destination == 2 && Kind != crBills && Kind != crInvoices && Kind != crDocument) PrintListPageHeader();
+  if (Destination == 3 && !runKind && ReportTextFile.IsOpen()) WriteListFileHeader();
   const std::vector<TSortedCard> kept = SelectReportProjects(p, CurrentSelectContext());
   File file;
   IoStatus st = CreateFresh(ProjListPath(), file);
@@ -478,10 +483,15 @@ void TListProject::BuildProjectList() {
     }
   }
   // The totals footer of printed and filed lists goes out after the lines.
-  if (HuntList->Count() > 0 && (!OnScreen() || Kind == crCsvExport) && Kind != crBills && Kind != crInvoices && !(Kind >= crCsvExport && Kind <= crDocument)) {
+  if (HuntList->Count() > 0 && (!OnScreen() || Kind == crCsvExport) && !runKind) {
     std::vector<std::string> footer;
     for (int i = 0; i < HuntList->Count(); ++i) footer.push_back(LineText(i));
     if (FormEntries.PrintListPages.Wired()) {
+      // The totals go on from the line and the page where the list's lines
+      // ended, in their spacing.
+      DocRun.PrintLineNo = PrintLineNo;
+      DocRun.LineHeight = LineHeight;
+      DocRun.LinesPerPage = PageLineLimit;
       FormEntries.PrintListPages(footer, 105);
     } else {
       for (const std::string& line : footer) OutputLine(line);
@@ -518,6 +528,7 @@ void TListProject::EndPrinterPage() {
   TPrinter* printer = Printer();
   printer->NewPage();
   PrintLineNo = 1;
+  PrintListPageHeader();
 }
 
 void TListProject::FillProjectListPage() {

@@ -12,6 +12,7 @@
 
 #include "cards/cardselect.h"
 #include "cards/docrun.h"
+#include "cards/listpages.h"
 #include "cards/projtrans.h"
 #include "core/cards.h"
 #include "core/kinds.h"
@@ -123,6 +124,43 @@ TEST_F(ListProjectTest, ACardListToAFileAndToThePrinter) {
   const std::string printed = test::PdfText(pdf);
   for (const char* expected : {"ADAMS", "INV", "80.00", "1000.00"})
     EXPECT_NE(printed.find(expected), std::string::npos) << expected << "\n" << printed;
+}
+
+// A card list printed as it is made: each page begins with its heading, and
+// every line below it, the totals too, stands below the line before.
+TEST_F(ListProjectTest, APrintedCardListHasItsHeadingAndItsTotalsBelowItsLines) {
+  test::WriteSampleCardSet(dir_ / "data", "PROJ", 80);
+  AssignCardFiles();
+  Records.ProjReportParams.IncludeClosed = 1;
+  Records.ProjReportParams.IncludeTagged = 1;
+  Records.ProjReportParams.Destination = 2;
+  Printer()->SetOutputFile(Data("CARDS.PDF").string());
+  TCanvas* canvas = Printer()->Canvas();
+  canvas->SetRecording(true, false);
+  canvas->ClearRecords();
+  FormEntries.PrintListPages = &PrintListPages;  // the totals go through the page printer, as in the program
+  Show([](TListProject& w) { EXPECT_NE(w.ModalResult(), mrNone); });
+  FormEntries.PrintListPages = nullptr;
+  // The fixed-pitch texts of each page, from its page number on.
+  std::vector<std::vector<TDrawRecord>> pages;
+  for (const TDrawRecord& r : canvas->Records()) {
+    if (r.Op != TDrawOp::TextOut) continue;
+    if (r.Text.rfind(GetText(725) + " ", 0) == 0) pages.emplace_back();
+    if (!pages.empty() && r.FontName == "courier new") pages.back().push_back(r);
+  }
+  canvas->SetRecording(false);
+  canvas->ClearRecords();
+  ASSERT_EQ(pages.size(), 2u);
+  bool totals = false;
+  for (const std::vector<TDrawRecord>& page : pages) {
+    ASSERT_GE(page.size(), 2u);
+    EXPECT_EQ(page[1].Text, GetText(1134));  // the column headings
+    for (size_t i = 2; i < page.size(); ++i) {
+      EXPECT_GT(page[i].Bounds.Top, page[i - 1].Bounds.Top) << page[i].Text;
+      totals = totals || page[i].Text.rfind(GetText(957), 0) == 0;
+    }
+  }
+  EXPECT_TRUE(totals);
 }
 
 // A user report printed from its template: each line stands below the one
