@@ -150,19 +150,19 @@ TBulBrd::TBulBrd(platform::TComponent* AOwner) : TForm(AOwner) {
   SetName("BulBrd");
   SetBounds(0, 0, kDesignWidth, 460);
 
-  MainMenu1 = new TMainMenu(this);
+  MenuBar = new TMainMenu(this);
   auto item = [this](TMenuItem* parent, std::function<void(TObject*)> action) {
     auto* m = new TMenuItem(this);
     if (action) m->OnClick = action;
     parent->Add(m);
     return m;
   };
-  BBSPrint = item(MainMenu1->Items(), nullptr);
+  BBSPrint = item(MenuBar->Items(), nullptr);
   BBSPrintDetail = item(BBSPrint, [this](TObject* s) { BBSPrintDetailClick(s); });
-  BBSsearch = item(MainMenu1->Items(), nullptr);
+  BBSsearch = item(MenuBar->Items(), nullptr);
   BBSfind = item(BBSsearch, [this](TObject* s) { BBSfindClick(s); });
-  BBShelp = item(MainMenu1->Items(), [this](TObject* s) { BBShelpClick(s); });
-  SetMenu(MainMenu1);
+  BBShelp = item(MenuBar->Items(), [this](TObject* s) { BBShelpClick(s); });
+  SetMenu(MenuBar);
 
   auto keys = [this](TWinControl* c) {
     c->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { KeyDown(s, k, sh); };

@@ -121,7 +121,7 @@ class TBulBrd : public platform::TForm {
   platform::TGroupBox* WhoBox;
   platform::TEdit* Who;
   platform::TLabel* PersMemoHint;
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem* BBSPrint;
   platform::TMenuItem* BBSPrintDetail;
   platform::TMenuItem* BBSsearch;

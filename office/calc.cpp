@@ -280,19 +280,19 @@ TCalculator::TCalculator(platform::TComponent* AOwner) : TForm(AOwner) {
   SetBounds(0, 0, kWidth, kDefaultHeight);
   SetKeyPreview(true);
 
-  MainMenu1 = new TMainMenu(this);
+  MenuBar = new TMainMenu(this);
   auto item = [this](TMenuItem* parent, std::function<void()> action) {
     auto* m = new TMenuItem(this);
     if (action) m->OnClick = [action](TObject*) { action(); };
     parent->Add(m);
     return m;
   };
-  calcFile = item(MainMenu1->Items(), nullptr);
+  calcFile = item(MenuBar->Items(), nullptr);
   calcPrint = item(calcFile, [this] { calcPrintClick(calcPrint); });
   calcToClipbrd = item(calcFile, [this] { CopyTape(); });
   calcTotExit = item(calcFile, [this] { calcTotExitClick(calcTotExit); });
   calcExit = item(calcFile, [this] { CancelBtnClick(calcExit); });
-  CalcTools = item(MainMenu1->Items(), nullptr);
+  CalcTools = item(MenuBar->Items(), nullptr);
   CalcErase = item(CalcTools, [this] { CalcEraseClick(CalcErase); });
   calcUnerase = item(CalcTools, [this] { calcUneraseClick(calcUnerase); });
   calcRecalc = item(CalcTools, [this] {
@@ -305,8 +305,8 @@ TCalculator::TCalculator(platform::TComponent* AOwner) : TForm(AOwner) {
   Mem1Out = item(CalcTools, [this] { MemOutClick(0); });
   Mem2in = item(CalcTools, [this] { MemInClick(1); });
   Mem2Out = item(CalcTools, [this] { MemOutClick(1); });
-  calcHelp = item(MainMenu1->Items(), [this] { calcHelpClick(calcHelp); });
-  SetMenu(MainMenu1);
+  calcHelp = item(MenuBar->Items(), [this] { calcHelpClick(calcHelp); });
+  SetMenu(MenuBar);
 
   TransferBtn = new TButton(this);
   TransferBtn->OnClick = [this](TObject* Sender) { calcTotExitClick(Sender); };

@@ -158,7 +158,7 @@ class TCalculator : public platform::TForm {
   platform::TEdit* mem2Btn;
   platform::TLabel* mem1Label;
   platform::TLabel* mem2Label;
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem* calcFile;
   platform::TMenuItem* calcPrint;
   platform::TMenuItem* calcToClipbrd;

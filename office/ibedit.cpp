@@ -201,28 +201,28 @@ TIBeditForm::TIBeditForm(platform::TComponent* AOwner) : TForm(AOwner) {
   using namespace platform;
   SetName("IBeditForm");
   SetKeyPreview(true);
-  MainMenu1 = new TMainMenu(this);
+  MenuBar = new TMainMenu(this);
   auto item = [this](TMenuItem* parent, std::function<void()> action) {
     auto* m = new TMenuItem(this);
     if (action) m->OnClick = [action](TObject*) { action(); };
     parent->Add(m);
     return m;
   };
-  menuFile = item(MainMenu1->Items(), nullptr);
+  menuFile = item(MenuBar->Items(), nullptr);
   filePrint = item(menuFile, [this] { filePrintClick(filePrint); });
-  MenuEdit = item(MainMenu1->Items(), nullptr);
+  MenuEdit = item(MenuBar->Items(), nullptr);
   EditFind = item(MenuEdit, [this] { EditFindClick(EditFind); });
   editCut = item(MenuEdit, [this] { List->CutToClipboard(); });
   editCopy = item(MenuEdit, [this] { List->CopyToClipboard(); });
   editPaste = item(MenuEdit, [this] { List->PasteFromClipboard(); });
-  menuHelp = item(MainMenu1->Items(), [] {
+  menuHelp = item(MenuBar->Items(), [] {
     try {
       ShowHelpContext(1400);
     } catch (const std::exception& e) {
       ShowExceptionError(e, "IBHLP");
     }
   });
-  SetMenu(MainMenu1);
+  SetMenu(MenuBar);
 
   for (int i = 0; i < 22; ++i) {
     Labels[size_t(i)] = new TLabel(this);

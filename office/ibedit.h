@@ -81,7 +81,7 @@ class TIBeditForm : public platform::TForm {
   platform::TCheckBox* PrivateBox;
   platform::TButton* OKbtn;
   platform::TButton* cancelBtn;
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem* menuFile;
   platform::TMenuItem* filePrint;
   platform::TMenuItem* MenuEdit;

@@ -62,35 +62,35 @@ Tinfobase::Tinfobase(platform::TComponent* AOwner) : TForm(AOwner) {
   using namespace platform;
   SetName("infobase");
   SetKeyPreview(true);
-  MainMenu1 = new TMainMenu(this);
+  MenuBar = new TMainMenu(this);
   auto item = [this](TMenuItem* parent, std::function<void()> action) {
     auto* m = new TMenuItem(this);
     if (action) m->OnClick = [action](TObject*) { action(); };
     parent->Add(m);
     return m;
   };
-  MenuFile = item(MainMenu1->Items(), nullptr);
+  MenuFile = item(MenuBar->Items(), nullptr);
   filePrint = item(MenuFile, [this] { filePrintClick(filePrint); });
   FilePrintList = item(MenuFile, [this] { filePrintClick(FilePrintList); });
   fileDelete = item(MenuFile, [this] { fileDeleteClick(fileDelete); });
-  menuEdit = item(MainMenu1->Items(), nullptr);
+  menuEdit = item(MenuBar->Items(), nullptr);
   editHeadings = item(menuEdit, [this] { editHeadingsClick(editHeadings); });
   EditCopy = item(menuEdit, [this] { EditCopyClick(EditCopy); });
   editFieldWidths = item(menuEdit, [this] { viewFieldWidthsClick(editFieldWidths); });
-  menuView = item(MainMenu1->Items(), nullptr);
+  menuView = item(MenuBar->Items(), nullptr);
   viewFieldWidths = item(menuView, [this] { viewFieldWidthsClick(viewFieldWidths); });
   viewDelete = item(menuView, [this] { viewDeleteClick(viewDelete); });
   viewNonDelete = item(menuView, [this] { viewDeleteClick(viewNonDelete); });
-  MenuSearch = item(MainMenu1->Items(), nullptr);
+  MenuSearch = item(MenuBar->Items(), nullptr);
   SearchQuick = item(MenuSearch, [this] { SearchQuickClick(SearchQuick); });
-  menuHelp = item(MainMenu1->Items(), [] {
+  menuHelp = item(MenuBar->Items(), [] {
     try {
       ShowHelpContext(1400);
     } catch (const std::exception& e) {
       ShowExceptionError(e, "IBHLP");
     }
   });
-  SetMenu(MainMenu1);
+  SetMenu(MenuBar);
 
   Label1 = new TLabel(this);
   Label1->SetParent(this);

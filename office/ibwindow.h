@@ -39,7 +39,7 @@ class Tinfobase : public platform::TForm {
   platform::TButton* OKbtn;
   platform::TButton* CancelBtn;
   platform::TTimer* Timer1;
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem* MenuFile;
   platform::TMenuItem* filePrint;
   platform::TMenuItem* FilePrintList;

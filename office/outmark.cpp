@@ -203,19 +203,19 @@ TOutmarkBrd::TOutmarkBrd(platform::TComponent* AOwner) : TForm(AOwner) {
   SetText("Sign Out Form");
   SetBounds(0, 0, kWidth, kHeight);
 
-  MainMenu1 = new TMainMenu(this);
+  MenuBar = new TMainMenu(this);
   auto item = [this](TMenuItem* parent, std::function<void(TObject*)> action) {
     auto* m = new TMenuItem(this);
     if (action) m->OnClick = action;
     parent->Add(m);
     return m;
   };
-  MenuPrint = item(MainMenu1->Items(), [this](TObject* s) { MenuPrintClick(s); });
+  MenuPrint = item(MenuBar->Items(), [this](TObject* s) { MenuPrintClick(s); });
   MenuPrintRecord = item(MenuPrint, [this](TObject* s) { MenuPrintClick(s); });
-  MenuRply = item(MainMenu1->Items(), [this](TObject* s) { FwdRplyBtnClick(s); });
-  menuFwd = item(MainMenu1->Items(), [this](TObject* s) { FwdRplyBtnClick(s); });
-  MenuHelp = item(MainMenu1->Items(), [this](TObject* s) { MenuHelpClick(s); });
-  SetMenu(MainMenu1);
+  MenuRply = item(MenuBar->Items(), [this](TObject* s) { FwdRplyBtnClick(s); });
+  menuFwd = item(MenuBar->Items(), [this](TObject* s) { FwdRplyBtnClick(s); });
+  MenuHelp = item(MenuBar->Items(), [this](TObject* s) { MenuHelpClick(s); });
+  SetMenu(MenuBar);
 
   auto box = [this](int l, int t, int w, int h) {
     auto* g = new TGroupBox(this);

@@ -129,7 +129,7 @@ class TOutmarkBrd : public platform::TForm {
   platform::TButton* dialBtn;
   platform::TButton* OKbtn;
   platform::TButton* CancelBtn;
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem* MenuRply;
   platform::TMenuItem* menuFwd;
   platform::TMenuItem* MenuPrint;
