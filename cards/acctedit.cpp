@@ -150,7 +150,7 @@ using namespace platform;
 TAccounts::TAccounts(TComponent* AOwner) : TForm(AOwner) {
   SetName("TAccounts");
   SetBorderStyle(bsDialog);
-  MainMenu1 = new TMainMenu(this);
+  MenuBar = new TMainMenu(this);
   CatMenuEdit = new TMenuItem(this);
   CatMenuInsertLine = new TMenuItem(this);
   CatMenuDeleteLine = new TMenuItem(this);
@@ -167,9 +167,9 @@ TAccounts::TAccounts(TComponent* AOwner) : TForm(AOwner) {
   CatMenuHelp->SetShortCut(ShortCut(VK_F1, {}));
   for (TMenuItem* item : {CatMenuInsertLine, CatMenuDeleteLine, CatMenuCopyLine, CatMenuUndeleteLine})
     CatMenuEdit->Add(item);
-  MainMenu1->Items()->Add(CatMenuEdit);
-  MainMenu1->Items()->Add(CatMenuHelp);
-  SetMenu(MainMenu1);
+  MenuBar->Items()->Add(CatMenuEdit);
+  MenuBar->Items()->Add(CatMenuHelp);
+  SetMenu(MenuBar);
 
   acctGrid = new TStringGrid(this);
   acctGrid->SetName("acctGrid");

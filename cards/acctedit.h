@@ -73,7 +73,7 @@ class TAccounts : public platform::TForm {
   platform::TCheckBox* CheckBox1;
   platform::TButton* OKbtn;
   platform::TButton* CancelBtn;
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem* CatMenuEdit;
   platform::TMenuItem* CatMenuInsertLine;
   platform::TMenuItem* CatMenuDeleteLine;

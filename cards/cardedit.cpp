@@ -225,12 +225,12 @@ TBigProjectRecord::TBigProjectRecord(TComponent* AOwner) : TForm(AOwner) {
   Font()->SetName("Arial");
   Font()->SetHeight(13);
 
-  MainMenu1 = new TMainMenu(this);
+  MenuBar = new TMainMenu(this);
   auto item = [this](const char* name, TMenuItem* parent) {
     auto* m = new TMenuItem(this);
     m->SetName(name);
     if (parent != nullptr) parent->Add(m);
-    else MainMenu1->Items()->Add(m);
+    else MenuBar->Items()->Add(m);
     return m;
   };
   ProjPrint = item("ProjPrint", nullptr);
@@ -246,7 +246,7 @@ TBigProjectRecord::TBigProjectRecord(TComponent* AOwner) : TForm(AOwner) {
   DuplicateToPhonebook = item("DuplicateToPhonebook", MenuDuplicate);
   ProjHelp = item("ProjHelp", nullptr);
   ProjHelp->SetShortCut(ShortCut(VK_F1, {}));
-  SetMenu(MainMenu1);
+  SetMenu(MenuBar);
 
   Image1 = new TImage(this);
   Image1->SetName("Image1");

@@ -141,7 +141,7 @@ class TBigProjectRecord : public platform::TForm {
   platform::TButton *OKbtn, *CancelBtn, *PlanBtn, *NoteBtn;
   platform::TSpeedButton *emailBtn, *dialBtn, *MemoUpBtn, *MemoDnBtn;
   platform::TImage *Image1, *Image2;
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem *ProjPrint, *ProjPrintScreen, *ProjEdit, *ProjEditFind, *ProjEditCut, *ProjEditCopy;
   platform::TMenuItem *ProjEditPaste, *ProjCalendar, *ProjLog, *MenuDuplicate, *DuplicateToPhonebook, *ProjHelp;
 

@@ -193,26 +193,26 @@ using namespace platform;
 TCategories::TCategories(TComponent* AOwner) : TForm(AOwner) {
   SetName("TCategories");
   SetBorderStyle(bsDialog);
-  MainMenu1 = new TMainMenu(this);
+  MenuBar = new TMainMenu(this);
   auto item = [this](TMenuItem* parent, const char* name) {
     auto* i = new TMenuItem(this);
     i->SetName(name);
     parent->Add(i);
     return i;
   };
-  CatMenuFile = item(MainMenu1->Items(), "CatMenuFile");
+  CatMenuFile = item(MenuBar->Items(), "CatMenuFile");
   CatMenuFilePrint = item(CatMenuFile, "CatMenuFilePrint");
-  CatMenuEdit = item(MainMenu1->Items(), "CatMenuEdit");
+  CatMenuEdit = item(MenuBar->Items(), "CatMenuEdit");
   CatMenuInsertLine = item(CatMenuEdit, "CatMenuInsertLine");
   CatMenuDeleteLine = item(CatMenuEdit, "CatMenuDeleteLine");
   CatMenuCopyRow = item(CatMenuEdit, "CatMenuCopyRow");
   CatMenuUndeleteRow = item(CatMenuEdit, "CatMenuUndeleteRow");
   catMenuColMult = item(CatMenuEdit, "catMenuColMult");
   catMenuColAdd = item(CatMenuEdit, "catMenuColAdd");
-  CatMenuHelp = item(MainMenu1->Items(), "CatMenuHelp");
+  CatMenuHelp = item(MenuBar->Items(), "CatMenuHelp");
   CatMenuHelp->SetCaption("&Help");
   CatMenuHelp->SetShortCut(ShortCut(VK_F1, {}));
-  SetMenu(MainMenu1);
+  SetMenu(MenuBar);
 
   catgrid = new TStringGrid(this);
   catgrid->SetName("catgrid");

@@ -75,7 +75,7 @@ class TCategories : public platform::TForm {
   platform::TGroupBox* GroupBox1;
   platform::TLabel* Label1;
   platform::TMaskEdit* MaskEdit1;
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem* CatMenuFile;
   platform::TMenuItem* CatMenuFilePrint;
   platform::TMenuItem* CatMenuEdit;

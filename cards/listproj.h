@@ -85,7 +85,7 @@ class TListProject : public platform::TForm {
   platform::TSpeedButton* ExitBtn;
   platform::TGroupBox* ProjDetailBox;
   platform::TMemo* ProjDetail;
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem* ListPrint;
   platform::TMenuItem* ProjCopy;
   platform::TMenuItem* HelpItem;

@@ -297,20 +297,20 @@ TProjectReport::TProjectReport(TComponent* AOwner) : TForm(AOwner) {
   CancelBtn = new TButton(this);
   CancelBtn->SetName("CancelBtn");
   CancelBtn->SetBounds(530, 446, 80, 27);
-  MainMenu1 = new TMainMenu(this);
-  MenuPrint = new TMenuItem(MainMenu1);
+  MenuBar = new TMainMenu(this);
+  MenuPrint = new TMenuItem(MenuBar);
   MenuPrintReport = new TMenuItem(MenuPrint);
   MenuPrintSetup = new TMenuItem(MenuPrint);
-  MenuReset = new TMenuItem(MainMenu1);
+  MenuReset = new TMenuItem(MenuBar);
   menuResetParameters = new TMenuItem(MenuReset);
-  ProjRprtHelp = new TMenuItem(MainMenu1);
-  MainMenu1->Items()->Add(MenuPrint);
+  ProjRprtHelp = new TMenuItem(MenuBar);
+  MenuBar->Items()->Add(MenuPrint);
   MenuPrint->Add(MenuPrintReport);
   MenuPrint->Add(MenuPrintSetup);
-  MainMenu1->Items()->Add(MenuReset);
+  MenuBar->Items()->Add(MenuReset);
   MenuReset->Add(menuResetParameters);
-  MainMenu1->Items()->Add(ProjRprtHelp);
-  SetMenu(MainMenu1);
+  MenuBar->Items()->Add(ProjRprtHelp);
+  SetMenu(MenuBar);
 
   // The pop-up month calendar, over the card sort box while a date is being
   // entered (beside the pay date, above the billing dates).

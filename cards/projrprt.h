@@ -126,7 +126,7 @@ class TProjectReport : public platform::TForm {
   std::vector<platform::TLabel*> ItemSortLabels;
   platform::TButton* OKbtn;
   platform::TButton* CancelBtn;
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem* MenuPrint;
   platform::TMenuItem* MenuPrintReport;
   platform::TMenuItem* MenuPrintSetup;
