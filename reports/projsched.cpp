@@ -377,7 +377,7 @@ TProjSchedule::TProjSchedule(TComponent* AOwner) : TForm(AOwner) {
   OKbtn = new TBitBtn(this);
   OKbtn->SetKind(bkCancel);
   OKbtn->SetBounds(270, 392, 89, 25);
-  MainMenu1 = new TMainMenu(this);
+  MenuBar = new TMainMenu(this);
   auto item = [this](TMenuItem* parent, int text) {
     auto* i = new TMenuItem(this);
     i->SetCaption(calvenor::GetText(text));
@@ -388,8 +388,8 @@ TProjSchedule::TProjSchedule(TComponent* AOwner) : TForm(AOwner) {
   RptEdit = item(nullptr, 48);
   RptEditCopy = item(RptEdit, 86);
   RptHelp = item(nullptr, 43);
-  for (TMenuItem* i : {ListPrint, RptEdit, RptHelp}) MainMenu1->Items()->Add(i);
-  SetMenu(MainMenu1);
+  for (TMenuItem* i : {ListPrint, RptEdit, RptHelp}) MenuBar->Items()->Add(i);
+  SetMenu(MenuBar);
   PopMenu = new TPopupMenu(this);
   PopMenuEdit = item(nullptr, 1590);
   PopMenuDelete = item(nullptr, 1591);

@@ -126,7 +126,7 @@ class TProjSchedule : public platform::TForm {
   platform::TImage* RptInfo;
   platform::TListBox* RptList;
   platform::TBitBtn* OKbtn;
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem* ListPrint;
   platform::TMenuItem* RptEdit;
   platform::TMenuItem* RptEditCopy;
