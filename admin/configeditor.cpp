@@ -390,16 +390,16 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
     return e;
   };
 
-  MainMenu1 = new TMainMenu(this);
+  MenuBar = new TMainMenu(this);
   menuEdit = new TMenuItem(this);
-  MainMenu1->Items()->Add(menuEdit);
+  MenuBar->Items()->Add(menuEdit);
   MenuEditInsert = new TMenuItem(this);
   MenuEditDelete = new TMenuItem(this);
   menuEdit->Add(MenuEditInsert);
   menuEdit->Add(MenuEditDelete);
   menuHelp = new TMenuItem(this);
-  MainMenu1->Items()->Add(menuHelp);
-  SetMenu(MainMenu1);
+  MenuBar->Items()->Add(menuHelp);
+  SetMenu(MenuBar);
   MenuEditInsert->OnClick = [this](TObject* s) { MenuEditInsertClick(s); };
   MenuEditDelete->OnClick = [this](TObject* s) { MenuEditDeleteClick(s); };
   menuHelp->OnClick = [this](TObject* s) { HelpQuickHelpClick(s); };

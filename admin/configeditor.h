@@ -98,7 +98,7 @@ class TCustom : public platform::TForm {
  public:
   explicit TCustom(platform::TComponent* AOwner);
 
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem* menuEdit;
   platform::TMenuItem* MenuEditInsert;
   platform::TMenuItem* MenuEditDelete;
