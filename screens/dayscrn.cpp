@@ -275,22 +275,22 @@ TDayScreen::TDayScreen(TComponent* AOwner) : TForm(AOwner) {
   SetClientWidth(662);
   SetClientHeight(381);
 
-  MainMenu1 = new TMainMenu(this);
+  MenuBar = new TMainMenu(this);
   auto item = [this](TMenuItem* parent, const char* name) {
     auto* i = new TMenuItem(this);
     i->SetName(name);
     parent->Add(i);
     return i;
   };
-  DayPrint = item(MainMenu1->Items(), "DayPrint");
+  DayPrint = item(MenuBar->Items(), "DayPrint");
   DayPrintDetail = item(DayPrint, "DayPrintDetail");
-  DayEdit = item(MainMenu1->Items(), "DayEdit");
+  DayEdit = item(MenuBar->Items(), "DayEdit");
   DayEditCut = item(DayEdit, "DayEditCut");
   DayEditCopy = item(DayEdit, "DayEditCopy");
   N1 = item(DayEdit, "N1");
   N1->SetCaption("-");
   DayEditRcrdNum = item(DayEdit, "DayEditRcrdNum");
-  DaySort = item(MainMenu1->Items(), "DaySort");
+  DaySort = item(MenuBar->Items(), "DaySort");
   DaySortChron = item(DaySort, "DaySortChron");
   DaySortEmp = item(DaySort, "DaySortEmp");
   DaySortProj = item(DaySort, "DaySortProj");
@@ -299,8 +299,8 @@ TDayScreen::TDayScreen(TComponent* AOwner) : TForm(AOwner) {
   DaySortRcrd = item(DaySort, "DaySortRcrd");
   DaySortAmt = item(DaySort, "DaySortAmt");
   DaySortAmt->SetVisible(false);
-  DayHelp = item(MainMenu1->Items(), "DayHelp");
-  SetMenu(MainMenu1);
+  DayHelp = item(MenuBar->Items(), "DayHelp");
+  SetMenu(MenuBar);
 
   PopMenu = new TPopupMenu(this);
   auto pop = [this](const char* name) {

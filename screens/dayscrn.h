@@ -122,7 +122,7 @@ class TDayScreen : public platform::TForm {
   platform::TGroupBox* EventDetailBox;
   platform::TMemo* eventDetail;
   platform::TLabel* RcrdNumEntryLabel;
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem* DayPrint;
   platform::TMenuItem* DayPrintDetail;
   platform::TMenuItem* DayEdit;

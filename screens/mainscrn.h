@@ -259,7 +259,7 @@ class TMonthScreen : public platform::TForm {
   double LastPaintSeconds = 0;
 
   // --- The menus (mainscrn_menus.cpp)
-  platform::TMainMenu* MainMenu1 = nullptr;
+  platform::TMainMenu* MenuBar = nullptr;
   // The menu item of that name; a name the menus lack is a program fault.
   platform::TMenuItem* MenuItem(std::string_view name) const;
   // Sets every menu caption from the numbered texts and shows or hides the

@@ -161,11 +161,11 @@ constexpr TMenuEntry kMenuItems[] = {
 
 void TMonthScreen::BuildMainMenu() {
   using namespace platform;
-  MainMenu1 = new TMainMenu(this);
+  MenuBar = new TMainMenu(this);
   for (const TTopMenu& top : kTopMenus) {
     auto* item = new TMenuItem(this);
     item->SetName(top.Name);
-    MainMenu1->Items()->Add(item);
+    MenuBar->Items()->Add(item);
   }
   for (const TMenuEntry& e : kMenuItems) {
     auto* item = new TMenuItem(this);
@@ -177,11 +177,11 @@ void TMonthScreen::BuildMainMenu() {
   MenuItem("FileCopyMain")->SetEnabled(false);
   MenuItem("FileCopyMain")->OnClick = [this](TObject* Sender) { FileCopyMainClick(Sender); };
   MenuItem("MainMenuExit")->OnClick = [this](TObject* Sender) { MainMenuExitClick(Sender); };
-  SetMenu(MainMenu1);
+  SetMenu(MenuBar);
 }
 
 platform::TMenuItem* TMonthScreen::MenuItem(std::string_view name) const {
-  platform::TMenuItem* item = MainMenu1->Items()->Find(std::string(name));
+  platform::TMenuItem* item = MenuBar->Items()->Find(std::string(name));
   if (item == nullptr) throw std::logic_error("no menu item " + std::string(name));
   return item;
 }

@@ -250,7 +250,7 @@ void TMonthScreen::ApplyRules() {
       DailyListBox->SetPopupMenu(*rule.State.Visible ? PopMenu : nullptr);
       continue;
     }
-    if (platform::TMenuItem* item = MainMenu1->Items()->Find(rule.Name)) {
+    if (platform::TMenuItem* item = MenuBar->Items()->Find(rule.Name)) {
       if (rule.State.Visible) item->SetVisible(*rule.State.Visible);
       if (rule.State.Enabled) item->SetEnabled(*rule.State.Enabled);
       continue;
@@ -533,7 +533,7 @@ void TMonthScreen::CompactLayout() {
   ExitBtn->Show();
   ExitBtn->SetHint(calvenor::GetText(1894));
   for (std::string_view name : CompactHidden()) {
-    if (platform::TMenuItem* item = MainMenu1->Items()->Find(std::string(name)))
+    if (platform::TMenuItem* item = MenuBar->Items()->Find(std::string(name)))
       item->SetVisible(false);
     else
       Control(name)->Hide();

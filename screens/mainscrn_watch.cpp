@@ -47,7 +47,7 @@ void TMonthScreen::BuildWatchMenus() {
   using namespace platform;
   Suspns = new TMenuItem(this);
   Suspns->SetName("Suspns");
-  MainMenu1->Items()->Add(Suspns);
+  MenuBar->Items()->Add(Suspns);
   for (const char* name : kSuspenseItems) {
     auto* item = new TMenuItem(this);
     item->SetName(name);

@@ -471,24 +471,24 @@ TWeekScreen::TWeekScreen(TComponent* AOwner) : TForm(AOwner) {
 }
 
 void TWeekScreen::BuildControls() {
-  MainMenu1 = new TMainMenu(this);
+  MenuBar = new TMainMenu(this);
   auto item = [this](TMenuItem* parent, std::function<void(TObject*)> action) {
     auto* m = new TMenuItem(this);
     if (action) m->OnClick = std::move(action);
     parent->Add(m);
     return m;
   };
-  DayFile = item(MainMenu1->Items(), nullptr);
+  DayFile = item(MenuBar->Items(), nullptr);
   FileScreenToFile = item(DayFile, [this](TObject* s) { FileScreenToFileClick(s); });
   DayPrintScreen = item(DayFile, [this](TObject* s) { DayPrintScreenClick(s); });
-  WView = item(MainMenu1->Items(), nullptr);
+  WView = item(MenuBar->Items(), nullptr);
   ViewDescription1 = item(WView, [this](TObject* s) { WViewClick(s); });
   ViewTimeAlloc = item(WView, [this](TObject* s) { WViewClick(s); });
   ViewEventType = item(WView, [this](TObject* s) { WViewClick(s); });
   ViewDescription2 = item(WView, [this](TObject* s) { WViewClick(s); });
-  DayHelp = item(MainMenu1->Items(), [this](TObject* s) { DayHelpClick(s); });
+  DayHelp = item(MenuBar->Items(), [this](TObject* s) { DayHelpClick(s); });
   DayHelp->SetShortCut(ShortCut(VK_F1, {}));
-  SetMenu(MainMenu1);
+  SetMenu(MenuBar);
 
   MonthScreenImage = new TImage(this);
   MonthScreenImage->SetParent(this);

@@ -124,7 +124,7 @@ class TWeekScreen : public platform::TForm {
   platform::TGroupBox* EventDetailBox;
   platform::TMemo* eventDetail;
   platform::TButton* OKbtn;
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem *DayFile, *FileScreenToFile, *DayPrintScreen, *WView, *ViewDescription1, *ViewTimeAlloc,
       *ViewEventType, *ViewDescription2, *DayHelp;
 

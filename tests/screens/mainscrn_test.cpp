@@ -780,7 +780,7 @@ TEST_F(MainWindowTest, RepaintShowsMenusAndButtonsByUserAndMode) {
     w->PaintMonth();
     for (const Expect& e : c.expect) {
       bool visible = false, enabled = false;
-      if (platform::TMenuItem* item = w->MainMenu1->Items()->Find(e.name)) {
+      if (platform::TMenuItem* item = w->MenuBar->Items()->Find(e.name)) {
         visible = item->Visible();
         enabled = item->Enabled();
       } else {
