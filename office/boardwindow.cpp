@@ -27,7 +27,7 @@
 #include "events/notices.h"
 #include "events/schdedit.h"
 #include "office/inout.h"
-#include "office/outmark.h"
+#include "office/boardentryform.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"

@@ -3,8 +3,8 @@
 // messages above, sent and read ones below) or the in/out board (one line per
 // employee), with the announcement memo on top and a painted heading. The
 // main window shows it modally, in the mode BoardMode names; the window's
-// commands open the entry form (office/outmark.h) for a line, sign people in
-// and out, hide and delete messages and print the list.
+// commands open the entry form (office/boardentryform.h) for a line, sign
+// people in and out, hide and delete messages and print the list.
 //
 // The rules of the window are plain routines here: which command a key
 // means, where the window goes, which sort order a heading click picks,

@@ -38,7 +38,7 @@
 #include "office/calc.h"
 #include "office/citytime.h"
 #include "office/ibwindow.h"
-#include "office/outmark.h"
+#include "office/boardentryform.h"
 #include "platform/dialogs.h"
 #include "platform/menus.h"
 #include "reports/huntparams.h"

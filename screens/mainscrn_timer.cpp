@@ -33,7 +33,7 @@
 #include "admin/exchange.h"
 #include "admin/importrpt.h"
 #include "office/boardwindow.h"
-#include "office/outmark.h"
+#include "office/boardentryform.h"
 #include "core/linktext.h"
 #include "core/locks.h"
 #include "core/textutil.h"

@@ -31,7 +31,7 @@
 #include "office/calc.h"
 #include "office/ibwindow.h"
 #include "office/inout.h"
-#include "office/outmark.h"
+#include "office/boardentryform.h"
 #include "office/phonedial.h"
 #include "reports/viewfilter.h"
 #include "reports/hunt.h"

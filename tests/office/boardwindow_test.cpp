@@ -22,7 +22,7 @@
 #include "events/eventtypes.h"
 #include "events/schdedit.h"
 #include "office/inout.h"
-#include "office/outmark.h"
+#include "office/boardentryform.h"
 #include "platform/desktop.h"
 #include "platform/keys.h"
 #include "platform/printer.h"

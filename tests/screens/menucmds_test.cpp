@@ -30,7 +30,7 @@
 #include "events/moves.h"
 #include "events/schdedit.h"
 #include "office/about.h"
-#include "office/outmark.h"
+#include "office/boardentryform.h"
 #include "platform/clock.h"
 #include "platform/menus.h"
 #include "platform/scriptedui.h"

@@ -3,7 +3,7 @@
 // to a place with a return time and back in; the files read back after each
 // step.
 
-#include "office/outmark.h"
+#include "office/boardentryform.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::TForm;
 
-class OutmarkTest : public test::BoardTest {
+class BoardEntryFormTest : public test::BoardTest {
  protected:
   void SetUp() override {
     BoardTest::SetUp();
@@ -95,7 +95,7 @@ class OutmarkTest : public test::BoardTest {
   TBoardFiles msg_, loc_;
 };
 
-TEST_F(OutmarkTest, AMessageComposedReadByEachRecipientRepliedForwardedAndDeletedBySender) {
+TEST_F(BoardEntryFormTest, AMessageComposedReadByEachRecipientRepliedForwardedAndDeletedBySender) {
   // A press on a line left a number behind: the sender is still the user.
   BoardSession.DragRecNum = 3;
   Compose("cd, ef", "Budget", "Numbers due Friday\r\nThanks");
@@ -212,7 +212,7 @@ TEST_F(OutmarkTest, AMessageComposedReadByEachRecipientRepliedForwardedAndDelete
   EXPECT_EQ(Body(0, 2), "Numbers due Friday\nThanks\n");
 }
 
-TEST_F(OutmarkTest, AReaderHidesOnlyForHimselfAndTheArchiveIsNeverWritten) {
+TEST_F(BoardEntryFormTest, AReaderHidesOnlyForHimselfAndTheArchiveIsNeverWritten) {
   Compose("CD", "Lunch", "At noon");
   SignInAs("CD");
   Run(OpenKey(), 0, [&](TOutmarkBrd& o) {
@@ -236,7 +236,7 @@ TEST_F(OutmarkTest, AReaderHidesOnlyForHimselfAndTheArchiveIsNeverWritten) {
   EXPECT_EQ(test::ReadFile(fs::path(BoardFiles(TBoardKind::kArchive).Daf)), before);
 }
 
-TEST_F(OutmarkTest, RecipientsAreCheckedAndNobodyMeansEverybodyOnlyWhenAsked) {
+TEST_F(BoardEntryFormTest, RecipientsAreCheckedAndNobodyMeansEverybodyOnlyWhenAsked) {
   {
     test::MessageBoxes boxes;
     boxes.Answer(1).Answer(1).Answer(2);
@@ -268,7 +268,7 @@ TEST_F(OutmarkTest, RecipientsAreCheckedAndNobodyMeansEverybodyOnlyWhenAsked) {
   EXPECT_EQ(Signal("AB"), "");
 }
 
-TEST_F(OutmarkTest, ADeletedMessagesBodyIsErasedOnlyWhenItsNumberIsTakenAtSave) {
+TEST_F(BoardEntryFormTest, ADeletedMessagesBodyIsErasedOnlyWhenItsNumberIsTakenAtSave) {
   TBoardRecord old;
   old.Initials = "CD";
   old.Status = 1;
@@ -284,10 +284,10 @@ TEST_F(OutmarkTest, ADeletedMessagesBodyIsErasedOnlyWhenItsNumberIsTakenAtSave) 
   EXPECT_EQ(Body(0, 0), "new body\n");
 }
 
-class OutmarkInOutTest : public OutmarkTest {
+class BoardEntryFormInOutTest : public BoardEntryFormTest {
  protected:
   void SetUp() override {
-    OutmarkTest::SetUp();
+    BoardEntryFormTest::SetUp();
     BoardMode = 1;
     FreshInOutBoard();
   }
@@ -302,7 +302,7 @@ class OutmarkInOutTest : public OutmarkTest {
   }
 };
 
-TEST_F(OutmarkInOutTest, AnEmployeeSignedOutToAPlaceWithAReturnTimeAndBackIn) {
+TEST_F(BoardEntryFormInOutTest, AnEmployeeSignedOutToAPlaceWithAReturnTimeAndBackIn) {
   Run(NewKey(), 0, [&](TOutmarkBrd& o) {
     EXPECT_EQ(o.Caption(), GetText(1399));
     EXPECT_FALSE(o.EmpInBox->Visible());
@@ -350,7 +350,7 @@ TEST_F(OutmarkInOutTest, AnEmployeeSignedOutToAPlaceWithAReturnTimeAndBackIn) {
   EXPECT_EQ(Body(1, 1), "<none>");
 }
 
-TEST_F(OutmarkInOutTest, SigningAnotherEmployeeOutNamesWhoEnteredIt) {
+TEST_F(BoardEntryFormInOutTest, SigningAnotherEmployeeOutNamesWhoEnteredIt) {
   SignOut(3, "", "5:00P", "Client visit");
   const TBoardRecord r = Read(TBoardKind::kInOut, 3);
   EXPECT_EQ(r.Initials.str(), "EF");
@@ -359,7 +359,7 @@ TEST_F(OutmarkInOutTest, SigningAnotherEmployeeOutNamesWhoEnteredIt) {
   EXPECT_EQ(Read(TBoardKind::kInOut, 1).Status, 1) << "the user's own entry is untouched";
 }
 
-TEST_F(OutmarkInOutTest, TheChecksKeepTheFormOpenOnTheFieldAtFault) {
+TEST_F(BoardEntryFormInOutTest, TheChecksKeepTheFormOpenOnTheFieldAtFault) {
   struct Case {
     const char* name;
     bool checkReturnTime;
@@ -402,7 +402,7 @@ TEST_F(OutmarkInOutTest, TheChecksKeepTheFormOpenOnTheFieldAtFault) {
   }
 }
 
-TEST_F(OutmarkInOutTest, ASignOutDuringAConfigurationRebuildWritesNothingAtAll) {
+TEST_F(BoardEntryFormInOutTest, ASignOutDuringAConfigurationRebuildWritesNothingAtAll) {
   MainConfig.MainUserInitials = "GH";
   const std::string before = test::ReadFile(fs::path(loc_.Daf));
   test::MessageBoxes boxes;
@@ -420,7 +420,7 @@ TEST_F(OutmarkInOutTest, ASignOutDuringAConfigurationRebuildWritesNothingAtAll) 
   EXPECT_EQ(Log("AB"), "");
 }
 
-TEST_F(OutmarkTest, WithShowAllOnBoardTheAlarmLetterGoesOnlyToTheRecipients) {
+TEST_F(BoardEntryFormTest, WithShowAllOnBoardTheAlarmLetterGoesOnlyToTheRecipients) {
   Switches.ShowAllOnBoard = true;
   Compose("CD", "Visit", "Client at three");
   EXPECT_EQ(Signal("CD").find('M') != std::string::npos && Signal("CD").find('A') != std::string::npos, true)
@@ -428,7 +428,7 @@ TEST_F(OutmarkTest, WithShowAllOnBoardTheAlarmLetterGoesOnlyToTheRecipients) {
   for (const char* other : {"EF", "GH", "IJ", "AB"}) EXPECT_EQ(Signal(other), "") << other;
 }
 
-TEST_F(OutmarkTest, EscInAnEditedFieldRestoresItAndClosesTheFormOnce) {
+TEST_F(BoardEntryFormTest, EscInAnEditedFieldRestoresItAndClosesTheFormOnce) {
   Run(NewKey(), 0, [&](TOutmarkBrd& o) {
     o.ReturnTime->SetText("Budget");
     o.Enter(o.ReturnTime);
@@ -445,7 +445,7 @@ TEST_F(OutmarkTest, EscInAnEditedFieldRestoresItAndClosesTheFormOnce) {
   EXPECT_EQ(BoardRecordCount(msg_), 0);
 }
 
-TEST_F(OutmarkInOutTest, TheFieldsExitRulesDestinationsAndTheDialButton) {
+TEST_F(BoardEntryFormInOutTest, TheFieldsExitRulesDestinationsAndTheDialButton) {
   test::WriteFile(data_.path() / "PLACE.DAF", "Lunch <45>\r\nBank @2:30P!\r\n");
   Run(NewKey(), 0, [&](TOutmarkBrd& o) {
     EXPECT_TRUE(o.LocAbbBox->Visible());
@@ -477,7 +477,7 @@ TEST_F(OutmarkInOutTest, TheFieldsExitRulesDestinationsAndTheDialButton) {
   EXPECT_EQ(r.ReturnTime, 1450);
 }
 
-TEST_F(OutmarkInOutTest, ASignOutKeepsARunningWorkClockAndRefusesInitialsNobodyHas) {
+TEST_F(BoardEntryFormInOutTest, ASignOutKeepsARunningWorkClockAndRefusesInitialsNobodyHas) {
   TBoardRecord mine = Read(TBoardKind::kInOut, 1);
   mine.WorkClockSeconds = 8 * 3600;
   mine.WorkClockDay = State.Today;
@@ -505,7 +505,7 @@ TEST_F(OutmarkInOutTest, ASignOutKeepsARunningWorkClockAndRefusesInitialsNobodyH
   EXPECT_EQ(Read(TBoardKind::kInOut, 2).Status, 1);
 }
 
-TEST_F(OutmarkInOutTest, AMorningTimeAlreadyPastMeansTheAfternoon) {
+TEST_F(BoardEntryFormInOutTest, AMorningTimeAlreadyPastMeansTheAfternoon) {
   struct Case {
     int typed, expected;
     int32_t day;
@@ -516,7 +516,7 @@ TEST_F(OutmarkInOutTest, AMorningTimeAlreadyPastMeansTheAfternoon) {
     EXPECT_EQ(ReturnTimeOnExit(c.typed, c.day), c.expected) << c.typed << " on day " << c.day - today;
 }
 
-TEST_F(OutmarkTest, AnEntryPrintsItsHeaderAndBody) {
+TEST_F(BoardEntryFormTest, AnEntryPrintsItsHeaderAndBody) {
   Compose("CD", "Budget", "Numbers due Friday");
   const std::string pdf = (data_.path() / "entry.pdf").string();
   platform::Printer()->SetOutputFile(pdf);
@@ -536,7 +536,7 @@ TEST_F(OutmarkTest, AnEntryPrintsItsHeaderAndBody) {
   EXPECT_NE(text.find("Numbers due Friday"), std::string::npos) << text;
 }
 
-TEST_F(OutmarkTest, TheCompactWindowStacksTheFieldsInTheFormArea) {
+TEST_F(BoardEntryFormTest, TheCompactWindowStacksTheFieldsInTheFormArea) {
   State.CompactMode = true;
   EditorOpener.FormAreaLeft = 0;
   EditorOpener.FormAreaTop = 0;
@@ -554,7 +554,7 @@ TEST_F(OutmarkTest, TheCompactWindowStacksTheFieldsInTheFormArea) {
   EditorOpener = TEditorOpener{};
 }
 
-TEST_F(OutmarkTest, ANewMessageFormPicture) {
+TEST_F(BoardEntryFormTest, ANewMessageFormPicture) {
   Run(NewKey(), 0, [&](TOutmarkBrd& o) {
     EXPECT_FALSE(o.EmpOut->Enabled());
     EXPECT_FALSE(o.ReadBtn->Visible());

@@ -1,4 +1,4 @@
-#include "office/outmark.h"
+#include "office/boardentryform.h"
 
 #include <algorithm>
 #include <stdexcept>
