@@ -448,7 +448,7 @@ class WaitTest : public DialogTest {
   }
   // Types `key` into another window while the next wait pumps events.
   void TypeDuringWait(uint16_t key, platform::TShiftState shift = {}) {
-    test::DuringNextPump([this, key, shift] { SimulateKey(typing_->Edit1, key, shift); });
+    test::DuringNextPump([this, key, shift] { SimulateKey(typing_->TypingBox, key, shift); });
   }
   test::TTypingForm* typing_ = nullptr;
 };

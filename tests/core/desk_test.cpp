@@ -102,18 +102,18 @@ class TMacroForm : public platform::TForm {
  public:
   explicit TMacroForm(platform::TComponent* AOwner) : TForm(AOwner) {
     SetBounds(10, 10, 300, 200);
-    Edit1 = new platform::TEdit(this);
-    Edit1->SetBounds(8, 8, 200, 21);
-    Edit2 = new platform::TEdit(this);
-    Edit2->SetBounds(8, 40, 200, 21);
+    FirstBox = new platform::TEdit(this);
+    FirstBox->SetBounds(8, 8, 200, 21);
+    SecondBox = new platform::TEdit(this);
+    SecondBox->SetBounds(8, 40, 200, 21);
     SetKeyPreview(true);
     OnKeyDown = [this](platform::TObject*, uint16_t& key, TShiftState shift) {
       keys.emplace_back(key, shift);
       times.push_back(platform::MonotonicMs());
     };
   }
-  platform::TEdit* Edit1;
-  platform::TEdit* Edit2;
+  platform::TEdit* FirstBox;
+  platform::TEdit* SecondBox;
   std::vector<std::pair<uint16_t, TShiftState>> keys;
   std::vector<int64_t> times;
 };
@@ -125,7 +125,7 @@ class MacroPlayer : public DeskTest {
     form = platform::CreateForm<TMacroForm>(nullptr);
     form->Show();
     platform::PumpEvents();
-    form->Edit1->SetFocus();
+    form->FirstBox->SetFocus();
     platform::PumpEvents();
   }
   void TearDown() override {
@@ -139,9 +139,9 @@ class MacroPlayer : public DeskTest {
     platform::PumpEvents();
   }
   void Reset() {
-    form->Edit1->SetText("");
-    form->Edit2->SetText("");
-    form->Edit1->SetFocus();
+    form->FirstBox->SetText("");
+    form->SecondBox->SetText("");
+    form->FirstBox->SetFocus();
     platform::PumpEvents();
     form->keys.clear();
     form->times.clear();
@@ -192,7 +192,7 @@ TEST_F(MacroPlayer, EachCodeArrivesAsItsKeyInTheFocusedBox) {
     Reset();
     Play(c.codes);
     EXPECT_EQ(form->keys, c.keys) << c.codes;
-    EXPECT_EQ(form->Edit1->Text(), c.typed) << c.codes;
+    EXPECT_EQ(form->FirstBox->Text(), c.typed) << c.codes;
   }
 }
 
@@ -201,16 +201,16 @@ TEST_F(MacroPlayer, KeysFollowTheFocusAndTheClipboardKeysWork) {
   Reset();
   // Tab, Shift+Tab, Enter and Esc go where a typed key goes.
   Play("a\xEB" "b\xFE\xF5" "c\xED\xEC");
-  EXPECT_EQ(form->Edit1->Text(), "ac");
-  EXPECT_EQ(form->Edit2->Text(), "b");
+  EXPECT_EQ(form->FirstBox->Text(), "ac");
+  EXPECT_EQ(form->SecondBox->Text(), "b");
   EXPECT_EQ(form->keys, (Keys{{'A', {}}, {VK_TAB, {}}, {'B', {}}, {VK_TAB, {ssShift}}, {VK_END, {}}, {'C', {}},
                               {VK_RETURN, {}}, {VK_ESCAPE, {}}}));
   // Ctrl+Insert copies the selection, Shift+Insert pastes it.
   Reset();
-  form->Edit1->SetText("word");
+  form->FirstBox->SetText("word");
   Play("\xF6\xEF\xFD\xEB\xFC");
   EXPECT_EQ(ClipboardText(), "word");
-  EXPECT_EQ(form->Edit2->Text(), "word");
+  EXPECT_EQ(form->SecondBox->Text(), "word");
 }
 
 TEST_F(MacroPlayer, NotationLinePlaysThroughTheEncoder) {
@@ -218,7 +218,7 @@ TEST_F(MacroPlayer, NotationLinePlaysThroughTheEncoder) {
   Work.WorkStr = "Hi~S#a";  // "Hi", a blank, Alt+A
   EncodeMacroText();
   platform::PumpEvents();
-  EXPECT_EQ(form->Edit1->Text(), "Hi ");
+  EXPECT_EQ(form->FirstBox->Text(), "Hi ");
   ASSERT_EQ(form->keys.size(), 4u);
   EXPECT_EQ(form->keys[3], std::make_pair(uint16_t('A'), TShiftState{platform::ssAlt}));
 }
@@ -235,7 +235,7 @@ TEST_F(MacroPlayer, AccentedLettersOfTheNotationAreTypedAsText) {
   answers = {2};
   EncodeMacroText();
   platform::PumpEvents();
-  EXPECT_EQ(form->Edit1->Text(), "Fran\xE7ois \xE9t\xE9\xFF");
+  EXPECT_EQ(form->FirstBox->Text(), "Fran\xE7ois \xE9t\xE9\xFF");
   EXPECT_EQ(huntResets, 0);
   ASSERT_EQ(dialogs.size(), 1u) << "only the pair ~( asks to run a program";
   EXPECT_TRUE(desktop.programs.empty());
@@ -250,13 +250,13 @@ TEST_F(MacroPlayer, MacroFilePlaysLineByLineAndAMissingFileNothing) {
   Reset();
   RunMacroFile((dir.path() / "none.DAM").string());
   platform::PumpEvents();
-  EXPECT_EQ(form->Edit1->Text(), "");
+  EXPECT_EQ(form->FirstBox->Text(), "");
   const fs::path file = dir.path() / "LETTER.DAM";
   std::ofstream(file, std::ios::binary) << "Dear ~S\r\n\r\nAnna\xE9~>\nx";
   RunMacroFile(file.string());
   platform::PumpEvents();
-  EXPECT_EQ(form->Edit1->Text(), "Dear  Anna\xE9");
-  EXPECT_EQ(form->Edit2->Text(), "x");
+  EXPECT_EQ(form->FirstBox->Text(), "Dear  Anna\xE9");
+  EXPECT_EQ(form->SecondBox->Text(), "x");
   EXPECT_EQ(LastIOResult, 0);
   // Empty lines play nothing.
   Reset();
@@ -275,31 +275,31 @@ TEST_F(MacroPlayer, StartMacroIsTheUsersOwnAndOffWithUM) {
   Switches.MacroAtStart = false;
   RunStartMacro();
   platform::PumpEvents();
-  EXPECT_EQ(form->Edit1->Text(), "");
+  EXPECT_EQ(form->FirstBox->Text(), "");
   Switches.MacroAtStart = true;
   RunStartMacro();
   platform::PumpEvents();
-  EXPECT_EQ(form->Edit1->Text(), "hi");
+  EXPECT_EQ(form->FirstBox->Text(), "hi");
 }
 
 TEST_F(MacroPlayer, MessageShowsOnceTheKeysBeforeItHaveArrived) {
   Reset();
   std::string boxAtMessage;
-  onDialog = [&] { boxAtMessage = form->Edit1->Text(); };
+  onDialog = [&] { boxAtMessage = form->FirstBox->Text(); };
   Play(std::string("ab\xEA") + "Call Anna\"c");
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].text, "Call Anna");
   EXPECT_EQ(dialogs[0].kind, 0);
   EXPECT_EQ(dialogs[0].caption1, GetText(29));
   EXPECT_EQ(boxAtMessage, "ab");
-  EXPECT_EQ(form->Edit1->Text(), "abc");
+  EXPECT_EQ(form->FirstBox->Text(), "abc");
   // A message without its closing quote takes the rest of the macro.
   Reset();
   dialogs.clear();
   Play("x\xEAyz");
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].text, "yz");
-  EXPECT_EQ(form->Edit1->Text(), "x");
+  EXPECT_EQ(form->FirstBox->Text(), "x");
 }
 
 TEST_F(MacroPlayer, PauseWaitsHalfASecondBetweenKeys) {
@@ -308,7 +308,7 @@ TEST_F(MacroPlayer, PauseWaitsHalfASecondBetweenKeys) {
   Play("a\xFF" "b");
   ASSERT_EQ(form->times.size(), 2u);
   EXPECT_GE(form->times[1] - form->times[0], 500);
-  EXPECT_EQ(form->Edit1->Text(), "ab");
+  EXPECT_EQ(form->FirstBox->Text(), "ab");
 }
 
 TEST_F(MacroPlayer, ResetCodePutsBothReportCriteriaBack) {
@@ -337,7 +337,7 @@ TEST_F(MacroPlayer, RunProgramAsksFirstAndPassesAnArgumentList) {
   EXPECT_EQ(dialogs[0].text, GetText(1988) + "\r\n" + program + " a \"b c;d\"");
   EXPECT_TRUE(desktop.programs.empty());
   EXPECT_EQ(LastIOResult, 5);
-  EXPECT_EQ(form->Edit1->Text(), "x");
+  EXPECT_EQ(form->FirstBox->Text(), "x");
   // Yes: started with its parameters as separate arguments, no shell.
   Reset();
   dialogs.clear();
@@ -366,7 +366,7 @@ TEST_F(MacroPlayer, RunProgramPassesOverMissingFilesAndOpensDocumentsOnlyWhenAgr
   Play("\xE7" + (dir / "missing.exe").string() + ")a");
   EXPECT_TRUE(dialogs.empty());
   EXPECT_TRUE(desktop.programs.empty());
-  EXPECT_EQ(form->Edit1->Text(), "a");
+  EXPECT_EQ(form->FirstBox->Text(), "a");
   // A ";" among the last two characters starts no parameters.
   const std::string letter = MakeFile("letter.txt", false);
   answers = {1};

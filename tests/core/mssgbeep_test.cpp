@@ -172,7 +172,7 @@ class FlashNoticeWaitTest : public FlashNoticeTest {
   fs::path LockPath() const { return data_.path() / "SCHED.LOK"; }
   // Types `key` into the window the user works in while the wait goes on.
   void TypeDuringWait(uint16_t key, platform::TShiftState shift = {}) {
-    test::DuringNextPump([this, key, shift] { SimulateKey(typing_->Edit1, key, shift); });
+    test::DuringNextPump([this, key, shift] { SimulateKey(typing_->TypingBox, key, shift); });
   }
 
   test::TempDir data_;
@@ -203,7 +203,7 @@ TEST_F(FlashNoticeWaitTest, CtrlFTypedWhileWaitingBreaksTheLock) {
 
 TEST_F(FlashNoticeWaitTest, OtherKeysWaitOnUntilTheHolderReleases) {
   test::DuringNextPump([this] {
-    SimulateKey(typing_->Edit1, 'X', {platform::ssShift});
+    SimulateKey(typing_->TypingBox, 'X', {platform::ssShift});
     test::DuringNextPump([this] { fs::remove(LockPath()); });
   });
   Lock("SCHED", "SEWC1");

@@ -48,13 +48,13 @@ class TSampleForm : public TForm {
   explicit TSampleForm(TComponent* AOwner) : TForm(AOwner) {
     SetCaption("Sample");
     SetBounds(10, 10, 300, 200);
-    Label1 = new TLabel(this);
-    Label1->SetBounds(8, 8, 0, 0);
-    Label1->SetCaption("&Name of the sample");
-    Edit1 = new TEdit(this);
-    Edit1->SetBounds(8, 30, 120, 21);
-    List1 = new TListBox(this);
-    List1->SetBounds(8, 60, 120, 80);
+    NameLabel = new TLabel(this);
+    NameLabel->SetBounds(8, 8, 0, 0);
+    NameLabel->SetCaption("&Name of the sample");
+    NameBox = new TEdit(this);
+    NameBox->SetBounds(8, 30, 120, 21);
+    LineList = new TListBox(this);
+    LineList->SetBounds(8, 60, 120, 80);
     OKBtn = new TButton(this);
     OKBtn->SetBounds(200, 130, 75, 25);
     OKBtn->SetCaption("OK");
@@ -65,8 +65,8 @@ class TSampleForm : public TForm {
     CancelBtn->SetCaption("Cancel");
     CancelBtn->SetModalResult(mrCancel);
     CancelBtn->SetCancel(true);
-    Timer1 = new TTimer(this);
-    Timer1->SetInterval(500);
+    TickTimer = new TTimer(this);
+    TickTimer->SetInterval(500);
     OnCreate = [this](TObject*) { log += "create;"; };
     OnShow = [this](TObject*) { log += "show;"; };
     OnClose = [this](TObject*, TCloseAction& action) {
@@ -74,14 +74,14 @@ class TSampleForm : public TForm {
       action = closeAction;
     };
     OnDestroy = [this](TObject*) { if (destroyLog) *destroyLog += "destroy;"; };
-    Timer1->OnTimer = [this](TObject*) { ++ticks; };
+    TickTimer->OnTimer = [this](TObject*) { ++ticks; };
   }
-  TLabel* Label1;
-  TEdit* Edit1;
-  TListBox* List1;
+  TLabel* NameLabel;
+  TEdit* NameBox;
+  TListBox* LineList;
   TButton* OKBtn;
   TButton* CancelBtn;
-  TTimer* Timer1;
+  TTimer* TickTimer;
   std::string log;
   std::string* destroyLog = nullptr;
   TCloseAction closeAction = caHide;
@@ -96,13 +96,13 @@ TEST(Forms, ModalFormRunsThroughItsEventsAndReturnsTheButtonsResult) {
   ui.Form("TSampleForm", [](TForm& f) {
     auto& sample = static_cast<TSampleForm&>(f);
     EXPECT_TRUE(sample.Visible());
-    sample.Edit1->SetText("typed");
+    sample.NameBox->SetText("typed");
     sample.OKBtn->Click();
   });
   EXPECT_EQ(form->ShowModal(), mrOk);
   EXPECT_EQ(form->log, "create;show;close;");
   EXPECT_FALSE(form->Visible());
-  EXPECT_EQ(form->Edit1->Text(), "typed");
+  EXPECT_EQ(form->NameBox->Text(), "typed");
   ASSERT_EQ(ui.Shown().size(), 1u);
   EXPECT_EQ(ui.Shown()[0].Caption, "Sample");
   EXPECT_EQ(ui.Shown()[0].Text, "&Name of the sample / OK / Cancel");
@@ -113,8 +113,8 @@ TEST(Forms, ModalFormRunsThroughItsEventsAndReturnsTheButtonsResult) {
 TEST(Forms, EnterAndEscClickTheDefaultAndCancelButtons) {
   test::TestUi ui;
   auto* form = CreateForm<TSampleForm>(nullptr);
-  ui.Form("TSampleForm", [](TForm& f) { SimulateKey(static_cast<TSampleForm&>(f).Edit1, VK_RETURN); });
-  ui.Form("TSampleForm", [](TForm& f) { SimulateKey(static_cast<TSampleForm&>(f).Edit1, VK_ESCAPE); });
+  ui.Form("TSampleForm", [](TForm& f) { SimulateKey(static_cast<TSampleForm&>(f).NameBox, VK_RETURN); });
+  ui.Form("TSampleForm", [](TForm& f) { SimulateKey(static_cast<TSampleForm&>(f).NameBox, VK_ESCAPE); });
   EXPECT_EQ(form->ShowModal(), mrOk);
   EXPECT_EQ(form->ShowModal(), mrCancel);
   form->Free();
@@ -124,7 +124,7 @@ TEST(Forms, AModalFormThatRefusesToCloseStaysOpenUntilItsFieldIsRight) {
   test::TestUi ui;
   auto* form = CreateForm<TSampleForm>(nullptr);
   form->OnCloseQuery = [form](TObject*, bool& canClose) {
-    canClose = form->ModalResult() != mrOk || !form->Edit1->Text().empty();
+    canClose = form->ModalResult() != mrOk || !form->NameBox->Text().empty();
   };
   ui.Form("TSampleForm", [](TForm& f) {
     auto& sample = static_cast<TSampleForm&>(f);
@@ -132,7 +132,7 @@ TEST(Forms, AModalFormThatRefusesToCloseStaysOpenUntilItsFieldIsRight) {
     PumpEvents();  // the modal loop's turn: the empty field keeps the form open
     EXPECT_TRUE(sample.Visible());
     EXPECT_EQ(sample.ModalResult(), mrNone);
-    sample.Edit1->SetText("filled");
+    sample.NameBox->SetText("filled");
     sample.OKBtn->Click();
   });
   EXPECT_EQ(form->ShowModal(), mrOk);
@@ -166,7 +166,7 @@ TEST(Forms, TimerFiresWhileAModalFormAndAMessageBoxAreOpen) {
   auto* dialog = CreateForm<TSampleForm>(nullptr);
   main->Show();
   int answer = -1;
-  main->Timer1->OnTimer = [&](TObject*) {
+  main->TickTimer->OnTimer = [&](TObject*) {
     ++main->ticks;
     if (main->ticks == 2) answer = MessageDlg("Alarm due", mtInformation, mbOK);
   };
@@ -354,20 +354,20 @@ TEST(Forms, FocusChangesTellTheControlThatReceivesTheFocus) {
   auto* form = CreateForm<TSampleForm>(nullptr);
   std::string log;
   TWinControl* receiver = nullptr;
-  form->Edit1->OnEnter = [&](TObject*) { log += "enter edit;"; };
-  form->Edit1->OnExit = [&](TObject*) {
+  form->NameBox->OnEnter = [&](TObject*) { log += "enter edit;"; };
+  form->NameBox->OnExit = [&](TObject*) {
     log += "exit edit;";
     receiver = Screen()->ActiveControl();
   };
-  form->List1->OnEnter = [&](TObject*) { log += "enter list;"; };
+  form->LineList->OnEnter = [&](TObject*) { log += "enter list;"; };
   form->Show();  // the first control in tab order takes the focus
   PumpEvents();
-  form->List1->SetFocus();
+  form->LineList->SetFocus();
   PumpEvents();
   EXPECT_EQ(log, "enter edit;exit edit;enter list;");
-  EXPECT_EQ(receiver, form->List1);
-  EXPECT_TRUE(form->List1->Focused());
-  EXPECT_EQ(form->ActiveControl(), form->List1);
+  EXPECT_EQ(receiver, form->LineList);
+  EXPECT_TRUE(form->LineList->Focused());
+  EXPECT_EQ(form->ActiveControl(), form->LineList);
   form->Free();
 }
 
@@ -381,21 +381,21 @@ TEST(Forms, KeysArriveAsVirtualKeyCodesWithPreviewAndSwallowing) {
     log += "form " + std::to_string(key) + (shift.Contains(ssCtrl) ? "c" : "") + ";";
     if (key == VK_F5) key = 0;
   };
-  form->Edit1->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { log += "edit " + std::to_string(key) + ";"; };
-  form->Edit1->OnKeyPress = [&](TObject*, char& key) {
+  form->NameBox->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { log += "edit " + std::to_string(key) + ";"; };
+  form->NameBox->OnKeyPress = [&](TObject*, char& key) {
     log += std::string("press ") + (key < 32 ? std::to_string(int(key)) : std::string(1, key)) + ";";
     if (key == 'x') key = 'y';
   };
-  SimulateKey(form->Edit1, VK_F5);
-  SimulateKey(form->Edit1, 'C', {ssCtrl});
-  SimulateKey(form->Edit1, VK_NUMPAD7);
-  SimulateTyping(form->Edit1, "ax");
+  SimulateKey(form->NameBox, VK_F5);
+  SimulateKey(form->NameBox, 'C', {ssCtrl});
+  SimulateKey(form->NameBox, VK_NUMPAD7);
+  SimulateTyping(form->NameBox, "ax");
   EXPECT_EQ(log,
             "form 116;"                           // F5 swallowed by the form
             "form 67c;edit 67;press 3;"           // Ctrl+C types the control code 3
             "form 103;edit 103;press 7;"          // keypad 7
             "form 65;edit 65;press a;form 88;edit 88;press x;");
-  EXPECT_EQ(form->Edit1->Text(), "7ay");  // the handler turned x into y
+  EXPECT_EQ(form->NameBox->Text(), "7ay");  // the handler turned x into y
   form->Free();
 }
 
@@ -403,12 +403,12 @@ TEST(Forms, TypedKeysAreCollectedWhileEventsArePumped) {
   auto* form = CreateForm<TSampleForm>(nullptr);
   form->Show();
   std::vector<TTypedKey> typed;
-  form->Edit1->SetFocus();
-  QTimer::singleShot(0, [form] { SimulateKey(form->Edit1, VK_ESCAPE); });
+  form->NameBox->SetFocus();
+  QTimer::singleShot(0, [form] { SimulateKey(form->NameBox, VK_ESCAPE); });
   EXPECT_TRUE(PumpEvents(&typed));
   form->CancelBtn->SetCancel(false);
   ASSERT_EQ(typed.size(), 0u);  // Esc went to the cancel button as a dialog key
-  QTimer::singleShot(0, [form] { SimulateKey(form->Edit1, 'Q', {ssShift}); });
+  QTimer::singleShot(0, [form] { SimulateKey(form->NameBox, 'Q', {ssShift}); });
   EXPECT_TRUE(PumpEvents(&typed));
   ASSERT_EQ(typed.size(), 1u);
   EXPECT_EQ(typed[0].Key, 'Q');
@@ -438,7 +438,7 @@ TEST(Forms, FormGeometryFollowsTheOuterSizeAndRendersToPng) {
   EXPECT_LT(form->ClientHeight(), 200 - 31);
   file->SetVisible(false);  // compact mode: no menus, the client area grows back
   EXPECT_EQ(form->ClientHeight(), 200 - 31);
-  form->List1->Items()->Add("First line");
+  form->LineList->Items()->Add("First line");
   form->Show();
   PumpEvents();
   const std::filesystem::path png = test::TestImagePath("sample-form.png");
@@ -501,11 +501,11 @@ TEST(Forms, MenuShortCutsClickTheirItemBeforeOnKeyDown) {
   form->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { log += "key " + std::to_string(key) + ";"; };
   form->Show();
   PumpEvents();
-  SimulateKey(form->Edit1, 'P', {ssCtrl});
-  SimulateKey(form->Edit1, VK_F1);
+  SimulateKey(form->NameBox, 'P', {ssCtrl});
+  SimulateKey(form->NameBox, VK_F1);
   EXPECT_TRUE(print->Checked());
   file->SetEnabled(false);  // items under a disabled item do not answer
-  SimulateKey(form->Edit1, 'P', {ssCtrl});
+  SimulateKey(form->NameBox, 'P', {ssCtrl});
   EXPECT_EQ(log, "print;help;key 80;");
   EXPECT_EQ(menu->Find("print"), print);
   EXPECT_EQ(print->MenuIndex(), 0);

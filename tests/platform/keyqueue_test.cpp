@@ -18,10 +18,10 @@ class TTypingForm : public TForm {
  public:
   explicit TTypingForm(TComponent* AOwner) : TForm(AOwner) {
     SetBounds(10, 10, 300, 200);
-    Edit1 = new TEdit(this);
-    Edit1->SetBounds(8, 8, 200, 21);
-    Edit2 = new TEdit(this);
-    Edit2->SetBounds(8, 40, 200, 21);
+    FirstBox = new TEdit(this);
+    FirstBox->SetBounds(8, 8, 200, 21);
+    SecondBox = new TEdit(this);
+    SecondBox->SetBounds(8, 40, 200, 21);
     auto* menu = new TMainMenu(this);
     auto* file = new TMenuItem(this);
     file->SetCaption("&File");
@@ -35,8 +35,8 @@ class TTypingForm : public TForm {
     SetKeyPreview(true);
     OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) { keys.emplace_back(key, shift); };
   }
-  TEdit* Edit1;
-  TEdit* Edit2;
+  TEdit* FirstBox;
+  TEdit* SecondBox;
   TMenuItem* Save;
   std::string log;
   std::vector<std::pair<uint16_t, TShiftState>> keys;
@@ -48,7 +48,7 @@ class KeyQueue : public ::testing::Test {
     form = CreateForm<TTypingForm>(nullptr);
     form->Show();
     PumpEvents();
-    form->Edit1->SetFocus();
+    form->FirstBox->SetFocus();
     PumpEvents();
   }
   void TearDown() override { form->Free(); }
@@ -72,10 +72,10 @@ TEST_F(KeyQueue, KeysTypeInTurnIntoTheFocusedControl) {
     PostKey(vk, shifted ? TShiftState{ssShift} : TShiftState{});
   }
   EXPECT_EQ(PendingPostedKeys(), int(std::string(text).size()));
-  EXPECT_EQ(form->Edit1->Text(), "");  // nothing arrives before events are handled
+  EXPECT_EQ(form->FirstBox->Text(), "");  // nothing arrives before events are handled
   PumpEvents();
   EXPECT_EQ(PendingPostedKeys(), 0);
-  EXPECT_EQ(form->Edit1->Text(), text);
+  EXPECT_EQ(form->FirstBox->Text(), text);
   ASSERT_GE(form->keys.size(), 2u);
   EXPECT_EQ(form->keys[1], std::make_pair(uint16_t('Z'), TShiftState{ssShift}));
 }
@@ -83,26 +83,26 @@ TEST_F(KeyQueue, KeysTypeInTurnIntoTheFocusedControl) {
 TEST_F(KeyQueue, KeysFollowTheFocusAndActionsRunInTurn) {
   std::string seen;
   PostKey('A');
-  PostKeyAction([&] { seen += form->Edit1->Text() + "|" + form->Edit2->Text() + ";"; });
+  PostKeyAction([&] { seen += form->FirstBox->Text() + "|" + form->SecondBox->Text() + ";"; });
   PostKey(VK_TAB);
   PostKey('B');
   PostKey(VK_TAB, {ssShift});  // back in the first box, its text selected
   PostKey(VK_END);
   PostKey('C');
-  PostKeyAction([&] { seen += form->Edit1->Text() + "|" + form->Edit2->Text() + ";"; });
+  PostKeyAction([&] { seen += form->FirstBox->Text() + "|" + form->SecondBox->Text() + ";"; });
   PumpEvents();
   EXPECT_EQ(seen, "a|;ac|b;");
 }
 
 TEST_F(KeyQueue, ShortCutsOfMenusAndControlKeys) {
-  form->Edit1->SetText("abc");
+  form->FirstBox->SetText("abc");
   PostKey('S', {ssCtrl});
   PostKey(VK_HOME);
   PostKey(VK_END, {ssShift});
   PostKey(VK_DELETE);
   PumpEvents();
   EXPECT_EQ(form->log, "save;");
-  EXPECT_EQ(form->Edit1->Text(), "");
+  EXPECT_EQ(form->FirstBox->Text(), "");
 }
 
 TEST_F(KeyQueue, WithoutAFocusedControlKeysAreDropped) {
@@ -111,7 +111,7 @@ TEST_F(KeyQueue, WithoutAFocusedControlKeysAreDropped) {
   PostKey('X');
   PumpEvents();
   EXPECT_EQ(PendingPostedKeys(), 0);
-  EXPECT_EQ(form->Edit1->Text(), "");
+  EXPECT_EQ(form->FirstBox->Text(), "");
   EXPECT_TRUE(form->keys.empty());
 }
 

@@ -24,10 +24,10 @@ class TTypingForm : public platform::TForm {
  public:
   explicit TTypingForm(platform::TComponent* AOwner) : TForm(AOwner) {
     SetBounds(0, 0, 200, 80);
-    Edit1 = new platform::TEdit(this);
-    Edit1->SetBounds(8, 8, 120, 21);
+    TypingBox = new platform::TEdit(this);
+    TypingBox->SetBounds(8, 8, 120, 21);
   }
-  platform::TEdit* Edit1;
+  platform::TEdit* TypingBox;
 };
 
 // Where a bordered window placed at (left, top) reports itself once shown
