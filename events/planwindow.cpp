@@ -61,24 +61,24 @@ TPlan::TPlan(platform::TComponent* AOwner) : TForm(AOwner) {
   Font()->SetHeight(-15);
   SetKeyPreview(true);
 
-  MainMenu1 = new TMainMenu(this);
+  MenuBar = new TMainMenu(this);
   auto item = [this](TMenuItem* parent, const char* name) {
     TMenuItem* i = new TMenuItem(this);
     i->SetName(name);
     parent->Add(i);
     return i;
   };
-  PlanFile = item(MainMenu1->Items(), "PlanFile");
+  PlanFile = item(MenuBar->Items(), "PlanFile");
   PlanFilePrint = item(PlanFile, "PlanFilePrint");
-  PlanMenuEdit = item(MainMenu1->Items(), "PlanMenuEdit");
+  PlanMenuEdit = item(MenuBar->Items(), "PlanMenuEdit");
   PlanMenuInsertLine = item(PlanMenuEdit, "PlanMenuInsertLine");
   PlanMenuDeleteLine = item(PlanMenuEdit, "PlanMenuDeleteLine");
   PlanMenuCopyRow = item(PlanMenuEdit, "PlanMenuCopyRow");
   PlanMenuUndeleteRow = item(PlanMenuEdit, "PlanMenuUndeleteRow");
   InsertTemplate = item(PlanMenuEdit, "InsertTemplate");
-  PlanHelp = item(MainMenu1->Items(), "PlanHelp");
+  PlanHelp = item(MenuBar->Items(), "PlanHelp");
   PlanHelp->SetShortCut(ShortCut(VK_F1, {}));
-  SetMenu(MainMenu1);
+  SetMenu(MenuBar);
 
   Label1 = new TLabel(this);
   Label1->SetBounds(200, 4, 300, 28);

@@ -46,7 +46,7 @@ class TPlan : public platform::TForm {
   platform::TButton* ConflictChange;
   platform::TButton* CancelBtn;
   platform::TButton* OKbtn;
-  platform::TMainMenu* MainMenu1;
+  platform::TMainMenu* MenuBar;
   platform::TMenuItem* PlanFile;
   platform::TMenuItem* PlanFilePrint;
   platform::TMenuItem* PlanMenuEdit;
