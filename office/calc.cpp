@@ -309,8 +309,10 @@ TCalculator::TCalculator(platform::TComponent* AOwner) : TForm(AOwner) {
   SetMenu(MenuBar);
 
   TransferBtn = new TButton(this);
+  TransferBtn->SetName("TransferBtn");
   TransferBtn->OnClick = [this](TObject* Sender) { calcTotExitClick(Sender); };
   CancelBtn = new TButton(this);
+  CancelBtn->SetName("CancelBtn");
   CancelBtn->OnClick = [this](TObject* Sender) { CancelBtnClick(Sender); };
   mem1Label = new TLabel(this);
   mem2Label = new TLabel(this);
@@ -346,6 +348,7 @@ TCalculator::TCalculator(platform::TComponent* AOwner) : TForm(AOwner) {
   mem2Label->OnClick = focusTape;
 
   calcGrid = new TStringGrid(this);
+  calcGrid->SetName("calcGrid");
   calcGrid->SetFixedCols(0);
   calcGrid->SetFixedRows(0);
   calcGrid->SetColCount(3);
@@ -485,6 +488,9 @@ void TCalculator::FormShow(platform::TObject*) {
   if (tapePrinting_) PrinterRoutine();
   tapeEdited_ = false;
   CursorToInput();
+  // The keyboard starts on the tape, so that a sum typed at once lands on
+  // the input line and Enter computes rather than pressing a button.
+  SetActiveControl(calcGrid);
 }
 
 void TCalculator::ShowTape() {

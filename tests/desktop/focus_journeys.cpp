@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "core/texts.h"
+#include "office/calc.h"
 #include "tests/desktop/desktop.h"
 
 namespace calvenor::test {
@@ -125,6 +128,47 @@ TEST_F(FocusJourneys, AClickGivesTheKeyboardToTheBoxListOrCellClicked) {
   for (size_t slot = 0; slot < 50; ++slot)
     if (StoredString(stored, 6 + slot * 4) == "AL") name = StoredString(stored, 206 + slot * 21);
   EXPECT_EQ(name, "Ann Lee");
+}
+
+// The calculator opened from the toolbar has the keyboard on its tape's
+// input line: a sum typed at once lands on the tape, Enter after an amount
+// computes (it does not press a button), and Esc saves the tape and closes.
+TEST_F(FocusJourneys, TheCalculatorTakesASumTypedAsItOpens) {
+  TDesktop& d = Office();
+  d.Click("TMonthScreen", "CalcBtn");
+  const TWindow calc = d.WaitForWindow("TCalculator");
+  d.WaitForActive(calc);
+  d.WaitForFocus(calc, "calcGrid");
+  d.Type("12*3=");
+  d.Type("5*2");
+  d.Key("Return");
+  const TUiSnapshot s = d.Snapshot();
+  ASSERT_NE(s.FindWindow("TCalculator"), nullptr) << "Enter closed the calculator";
+  const TUiControl* grid = s.FindControl(*s.FindWindow("TCalculator"), "calcGrid");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(grid->Focused);
+  // The bottom of the tape: 12, *3, =36, 5, *2, =10 and the empty input line.
+  std::string shown;
+  for (int row = 93; row <= 99; ++row) {
+    const TUiCell* op = s.FindCell(*grid, 0, row);
+    const TUiCell* amount = s.FindCell(*grid, 1, row);
+    ASSERT_TRUE(op != nullptr && amount != nullptr) << "row " << row << " is not on the screen";
+    shown += op->Text + "|" + TrimStr(amount->Text) + "\n";
+  }
+  EXPECT_EQ(shown, " |12.00\n*|3.00\n=|36.00\n |5.00\n*|2.00\n=|10.00\n |\n");
+  d.Key("Escape");
+  d.WaitForWindowGone("TCalculator");
+  d.WaitForActive("TMonthScreen");
+  // The tape was saved in the user's tape file.
+  std::filesystem::path tapeFile;
+  for (const auto& e : std::filesystem::directory_iterator(d.DataDir()))
+    if (e.path().filename().string().rfind("CALC", 0) == 0) tapeFile = e.path();
+  ASSERT_FALSE(tapeFile.empty()) << "no tape file";
+  CalcTape tape;
+  tape.Read(tapeFile.string());
+  EXPECT_EQ(TrimStr(tape.At(98).Amount), "10.00");
+  EXPECT_EQ(tape.At(98).Op, '=');
+  EXPECT_EQ(TrimStr(tape.At(95).Amount), "36.00");
 }
 
 }  // namespace

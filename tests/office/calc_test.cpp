@@ -294,6 +294,26 @@ TEST_F(CalculatorForm, StandaloneTheTotalAlsoWaitsForTheMainWindow) {
   EXPECT_FALSE(ShowCalculator(false));
 }
 
+// The keyboard starts on the tape's input line: a sum typed as the window
+// opens lands on the tape, and Enter after an amount computes instead of
+// pressing the Transfer button beside the tape.
+TEST_F(CalculatorForm, TypingStartsOnTheInputLineAndEnterComputes) {
+  CalculatorStandalone = true;
+  Open([](TCalculator& c) {
+    ASSERT_TRUE(c.TransferBtn->Visible());
+    ASSERT_EQ(c.ActiveControl(), c.calcGrid);
+    platform::SimulateTyping(c.ActiveControl(), "12*3=5*2");
+    platform::SimulateKey(c.ActiveControl(), platform::VK_RETURN);
+    EXPECT_EQ(c.ModalResult(), platform::mrNone) << "Enter closed the calculator";
+    EXPECT_EQ(TrimStr(c.calcGrid->Cells(1, 95)), "36.00");
+    EXPECT_EQ(c.calcGrid->Cells(0, 98), "=");
+    EXPECT_EQ(TrimStr(c.calcGrid->Cells(1, 98)), "10.00");
+    EXPECT_EQ(c.calcGrid->Row(), 99);
+    c.CancelBtnClick(&c);
+  });
+  EXPECT_EQ(Records.WorkstationInfo.PendingKeystrokes.str(), "");
+}
+
 TEST_F(CalculatorForm, TapePrintingStreamsEachEntryToTheLinePrinter) {
   const std::string pdf = platform::JoinPath(dir_.str(), "LINES.PDF");
   platform::Printer()->SetOutputFile(pdf);
