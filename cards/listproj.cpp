@@ -170,6 +170,14 @@ std::vector<TSavedCard> ReadReportList() {
   return out;
 }
 
+THeaderColumnClick HeaderColumnAt(int x, int cardFileKind, int previous) {
+  const bool projects = cardFileKind == kProjectCards;
+  const int nameEnd = projects ? 352 : 307;
+  const int caseEnd = projects ? 562 : 522;
+  const int column = x < 92 ? 1 : x < nameEnd ? 2 : x < caseEnd ? 3 : 4;
+  return {column, column != (previous == 0 ? 2 : previous)};
+}
+
 std::vector<int> ReportEmployeeSlots(int first) {
   std::vector<int> slots;
   for (int k = std::max(first, 1); k <= 50; ++k)
@@ -184,6 +192,12 @@ TListProject::TListProject(TComponent* AOwner) : TForm(AOwner) {
   SetName("ListProject");
   SetClientWidth(900);
   SetClientHeight(420);
+  // The header lies under the list (made first): a list placed higher than
+  // the header's bottom covers its lower part.
+  ProjectInfo = new TImage(this);
+  ProjectInfo->SetName("ProjectInfo");
+  ProjectInfo->SetBounds(0, 0, 900, 81);
+  ClearHeader();
   HuntList = new TListBox(this);
   HuntList->SetName("HuntList");
   HuntList->SetBounds(4, 4, 892, 370);
@@ -250,6 +264,10 @@ TListProject::TListProject(TComponent* AOwner) : TForm(AOwner) {
     HuntListDrawItem(c, i, r, st);
   };
   HuntList->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { HuntListMouseMove(s, sh, x, y); };
+  ProjectInfo->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    ProjectInfoMouseDown(s, b, sh, x, y);
+  };
+  ProjectInfo->OnClick = [this](TObject* s) { ProjectInfoClick(s); };
   ListPrint->OnClick = [this](TObject* s) { ListPrintClick(s); };
   ProjCopy->OnClick = [this](TObject* s) { ProjCopyClick(s); };
   for (TWinControl* c : std::initializer_list<TWinControl*>{HuntList, BackBtn, NextBtn, OKbtn})
@@ -444,6 +462,7 @@ void TListProject::BuildProjectList() {
   const bool runKind = Kind == crBills || Kind == crInvoices || (Kind >= crCsvExport && Kind <= crDocument);
   if (Destination == 2 && Kind != crBills && Kind != crInvoices && Kind != crDocument) PrintListPageHeader();
   if (Destination == 3 && !runKind && ReportTextFile.IsOpen()) WriteListFileHeader();
+  PaintHeader();
   const std::vector<TSortedCard> kept = SelectReportProjects(p, CurrentSelectContext());
   File file;
   IoStatus st = CreateFresh(ProjListPath(), file);
@@ -849,6 +868,7 @@ void TListProject::RunCardByCard() {
       savedList_ = ReadReportList();
       SavedListPos = 0;
       DocRun.MasterSummary.Clear();
+      ClearHeader();
       HuntList->SetTop(31);
       // Bills and invoices are posted one by one; any other run goes on to
       // the next card.
@@ -964,11 +984,56 @@ void TListProject::Timer1Timer(TObject*) {
 
 void TListProject::LayOutList() {
   const int w = ClientWidth(), h = ClientHeight();
-  const int top = Kind == crBills || Kind == crInvoices || (Kind >= crCsvExport && Kind <= crDocument) ? (RunStarted ? 31 : 4) : Kind == crUserReport ? 41 : 4;
+  // Below the header: runs card by card show only its top band, a user
+  // report a little more, a card list the title, the sort order and the
+  // column headings.
+  const int top = Kind == crBills || Kind == crInvoices || (Kind >= crCsvExport && Kind <= crDocument) ? 31
+                  : Kind == crUserReport                                                              ? 41
+                                                                                                      : 81;
+  ProjectInfo->SetBounds(0, 0, w, top);
   HuntList->SetBounds(4, top, std::max(w - 8, 100), std::max(h - top - 66, 60));
   for (TButton* b : {NewBtn, BackBtn, NextBtn, OKbtn, CancelBtn}) b->SetTop(std::max(h - 58, 64));
   CancelBtn->SetLeft(std::max(w - 86, 0));
   OKbtn->SetLeft(std::max(w - 174, 0));
+}
+
+void TListProject::PaintHeader() {
+  // The picture keeps its size while the window is made smaller or larger;
+  // it grows when the header became wider than it.
+  TBitmap* picture = ProjectInfo->Bitmap();
+  const int width = ProjectInfo->Width();
+  if (picture->Width() < width + 16 || picture->Height() < 81)
+    picture->SetSize(std::max(picture->Width(), width + 16), std::max(picture->Height(), 181));
+  DrawCardListHeader(*ProjectInfo->Canvas(), width);
+  ProjectInfo->Invalidate();
+}
+
+void TListProject::ClearHeader() {
+  TBitmap* picture = ProjectInfo->Bitmap();
+  const int width = ProjectInfo->Width();
+  if (picture->Width() < width + 16 || picture->Height() < 81)
+    picture->SetSize(std::max(picture->Width(), width + 16), std::max(picture->Height(), 181));
+  TCanvas* canvas = ProjectInfo->Canvas();
+  canvas->Brush()->SetColor(clBtnFace);
+  canvas->FillRect(TRect{0, 0, picture->Width(), picture->Height()});
+  ProjectInfo->Invalidate();
+}
+
+void TListProject::ProjectInfoMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
+  HideProjectDetail();
+  InfoClickX = X;
+  InfoClickY = Y;
+}
+
+void TListProject::ProjectInfoClick(TObject* Sender) {
+  // Only a card list has column headings to sort by; they lie in the band
+  // below y 60.
+  if (Kind != crCardList || InfoClickY <= 60) return;
+  const THeaderColumnClick click = HeaderColumnAt(InfoClickX, Cards.CardFileKind, CardSelect.ProjectListColumn);
+  if (!click.Changed) return;
+  CardSelect.ProjectListColumn = click.Column;
+  ListPages.ProjectListColumn = click.Column;
+  FormShow(Sender);
 }
 
 void TListProject::NewBtnClick(TObject*) {

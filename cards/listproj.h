@@ -24,6 +24,7 @@
 #include "platform/buttons.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
+#include "platform/image.h"
 #include "platform/listbox.h"
 #include "platform/menus.h"
 #include "platform/stdcontrols.h"
@@ -72,10 +73,21 @@ std::vector<TSavedCard> ReadReportList();
 // `first` (at least 1) to 50 that holds initials.
 std::vector<int> ReportEmployeeSlots(int first);
 
+// A click on the column headings of the card list's header image: the
+// information column under `x` (1 to 4; project cards have wider name and
+// case columns than the phone book and payees), and whether it differs from
+// `previous` (0, the list in its own sort order, counts as column 2).
+struct THeaderColumnClick {
+  int Column = 0;
+  bool Changed = false;
+};
+THeaderColumnClick HeaderColumnAt(int x, int cardFileKind, int previous);
+
 class TListProject : public platform::TForm {
  public:
   explicit TListProject(platform::TComponent* AOwner);
 
+  platform::TImage* ProjectInfo;  // the header: title, sort order, column headings
   platform::TListBox* HuntList;
   platform::TButton* OKbtn;
   platform::TButton* CancelBtn;
@@ -104,6 +116,12 @@ class TListProject : public platform::TForm {
                         platform::TOwnerDrawState State);
   void HuntListMouseMove(platform::TObject* Sender, platform::TShiftState Shift, int X, int Y);
   void NextBtnClick(platform::TObject* Sender);
+  // A press on the header image hides the detail box and keeps where it was.
+  void ProjectInfoMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
+                            int X, int Y);
+  // A click on a column heading of a card list sorts the list by that
+  // column: the request runs again.
+  void ProjectInfoClick(platform::TObject* Sender);
   // Starts an unattended run once the list is ready (unless the request
   // asks to see the list first) and keeps the window's place.
   void Timer1Timer(platform::TObject* Sender);
@@ -133,6 +151,8 @@ class TListProject : public platform::TForm {
   int SavedItemIndex = 0;
   int HotItemIndex = -1;
   int32_t HoverRecNum = 0;
+  int InfoClickX = 0;  // where the header image was last pressed
+  int InfoClickY = 0;
   bool DetailHidden = true;
   bool ListCancelled = false;
   bool ListWindowReady = false;
@@ -163,6 +183,10 @@ class TListProject : public platform::TForm {
   void PrintSummaryBill();
   bool PrinterOutput() const;
   void LayOutList();
+  // Paints the header image for the selection about to run.
+  void PaintHeader();
+  // The header image as a plain band, as a card-by-card run shows it.
+  void ClearHeader();
   // The list's line i as a card list line, or nullptr for a line of a
   // document, a bill or a report.
   TProjLine* RowAt(int i);

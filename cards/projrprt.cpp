@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cards/listpages.h"
 #include "cards/listproj.h"
 #include "cards/cardselect.h"
 #include "cards/docrun.h"
@@ -994,6 +995,7 @@ void TProjectReport::OKbtnClick(TObject* Sender) {
       FormEntries.NewCardItemsExport();
     } else {
       CardSelect.ProjectListColumn = 0;
+      ListPages.ProjectListColumn = 0;
       ShowCardListWindow();
     }
   } catch (const std::exception& e) {

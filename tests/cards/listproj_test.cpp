@@ -103,6 +103,68 @@ TEST_F(ListProjectTest, ACardListOnTheScreenWithItsTotals) {
   EXPECT_EQ(ProjListCount(), 0);  // erased when the window closed
 }
 
+TEST(HeaderColumnAtTest, TheHeadingUnderTheClickAndWhetherTheOrderChanges) {
+  struct Case {
+    int x, cardKind, previous;
+    int column;
+    bool changed;
+  };
+  const Case cases[] = {
+      // Project cards: ID | name to 352 | case to 562 | balance.
+      {0, kProjectCards, 0, 1, true},
+      {91, kProjectCards, 0, 1, true},
+      {92, kProjectCards, 0, 2, false},  // the list's own order counts as the name column
+      {351, kProjectCards, 1, 2, true},
+      {352, kProjectCards, 2, 3, true},
+      {561, kProjectCards, 3, 3, false},
+      {562, kProjectCards, 3, 4, true},
+      {900, kProjectCards, 4, 4, false},
+      // The phone book and payees: name to 307, case to 522.
+      {306, kPhoneBookCards, 0, 2, false},
+      {307, kPhoneBookCards, 0, 3, true},
+      {521, kPayeeCards, 4, 3, true},
+      {522, kPayeeCards, 3, 4, true},
+  };
+  for (const Case& c : cases) {
+    const THeaderColumnClick got = HeaderColumnAt(c.x, c.cardKind, c.previous);
+    EXPECT_EQ(got.Column, c.column) << "x " << c.x << " kind " << c.cardKind;
+    EXPECT_EQ(got.Changed, c.changed) << "x " << c.x << " kind " << c.cardKind << " previous " << c.previous;
+  }
+}
+
+TEST_F(ListProjectTest, AClickOnAColumnHeadingSortsTheListByIt) {
+  struct Restore {
+    ~Restore() { CardSelect.ProjectListColumn = ListPages.ProjectListColumn = 0; }
+  } restore;
+  CardSelect.ProjectListColumn = ListPages.ProjectListColumn = 0;
+  const auto click = [](TListProject& w, int x, int y) {
+    w.ProjectInfoMouseDown(w.ProjectInfo, mbLeft, TShiftState{}, x, y);
+    w.ProjectInfo->Click();
+  };
+  Show([&](TListProject& w) {
+    // The header stands above the list, the list below its headings.
+    EXPECT_TRUE(w.ProjectInfo->Visible());
+    EXPECT_EQ(w.HuntList->Top(), 81);
+    EXPECT_GE(w.ProjectInfo->Height(), 81);
+    const std::vector<std::string> byName{"ADAMS", "INV", "SMITH", "SMITH"};
+    EXPECT_EQ(Ids(w.Rows()), byName);
+    click(w, 600, 20);  // on the title, not on a heading
+    EXPECT_EQ(CardSelect.ProjectListColumn, 0);
+    click(w, 600, 70);  // balance: the negative one first
+    EXPECT_EQ(CardSelect.ProjectListColumn, 4);
+    EXPECT_EQ(ListPages.ProjectListColumn, 4);
+    ASSERT_EQ(Ids(w.Rows()), (std::vector<std::string>{"SMITH", "SMITH", "INV", "ADAMS"}));
+    EXPECT_EQ(w.Rows()[0].RecNum, 1);  // Smith, Ann: -12.50
+    EXPECT_NE(w.Lines()[0].find("<"), std::string::npos) << w.Lines()[0];
+    EXPECT_EQ(w.Lines().size(), 4u + 7u);  // the totals footer is made once
+    click(w, 400, 70);  // case name: all blank, so in the file's order
+    EXPECT_EQ(Ids(w.Rows()), (std::vector<std::string>{"SMITH", "INV", "ADAMS", "SMITH"}));
+    click(w, 200, 70);  // name
+    EXPECT_EQ(CardSelect.ProjectListColumn, 2);
+    EXPECT_EQ(Ids(w.Rows()), byName);
+  });
+}
+
 TEST_F(ListProjectTest, ACardListToAFileAndToThePrinter) {
   Records.ProjReportParams.Destination = 3;
   const std::string out = Data("PHUNT.TXT").string();
