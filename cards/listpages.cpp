@@ -276,6 +276,7 @@ void DrawCardListHeader(platform::TCanvas& canvas, int width) {
   platform::TFont* font = canvas.Font();
   font->SetColor(platform::TColor(PersonalConfig.FrameColor));
   font->SetName("Arial");
+  font->SetPitch(platform::fpDefault);  // the headings of the last painting left it fixed
   font->SetStyle(platform::TFontStyles{platform::fsBold});
   font->SetSize(int(std::lround(ScreenFontScale * 12)));
   const std::string title = rt == crCardList || rt == crCardSummary ? Paths.CardTemplateName.str() : std::string();

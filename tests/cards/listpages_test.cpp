@@ -224,6 +224,28 @@ TEST_F(ListPagesTest, HeaderImageOfTheCardListWindow) {
   }
 }
 
+// The window paints its header again on the same picture for every list it
+// makes (a click on a column heading makes it anew): the title and the sort
+// order come out as they did the first time.
+TEST_F(ListPagesTest, TheHeaderImagePaintedAgainLooksTheSame) {
+  Paths.CardTemplateName = "Clients";
+  Records.ProjReportParams.ReportType = 1;
+  platform::TBitmap image;
+  image.SetSize(625, 181);
+  image.Canvas()->SetRecording(true);
+  const auto paint = [&] {
+    image.Canvas()->ClearRecords();
+    DrawCardListHeader(*image.Canvas(), 600);
+    std::vector<std::pair<std::string, int>> placed;
+    for (const auto& r : image.Canvas()->Records())
+      if (r.Op == platform::TDrawOp::TextOut) placed.emplace_back(r.Text, r.Bounds.Right - r.Bounds.Left);
+    return placed;
+  };
+  const auto first = paint();
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(paint(), first);
+}
+
 }  // namespace
 }  // namespace calvenor
 

@@ -1,11 +1,13 @@
 // Card files in a real window: a project made and found again through the
-// pick list, the card editor's focus, and the accounts table.
+// pick list, the card editor's focus, the accounts table, and the card list
+// sorted by its column headings.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/accounts.h"
@@ -88,6 +90,71 @@ TEST_F(CardJourneys, AProjectMadeIsPickedFromThePickListAndOpens) {
   d.WaitForWindowGone("BigProjectRecord");
   d.Click(pick, "CancelBtn");
   d.WaitForWindowGone("ProjectScreen");
+}
+
+// The card IDs of the card list's lines, in their order, of the cards
+// `ids` alone (the other journeys of the group make cards of their own).
+std::vector<std::string> ListedIds(TDesktop& d, const std::vector<std::string>& ids) {
+  const TUiSnapshot s = d.Snapshot();
+  const TUiWindow* w = s.FindWindow("ListProject");
+  const TUiControl* c = w != nullptr ? s.FindControl(*w, "HuntList") : nullptr;
+  std::vector<std::string> listed;
+  if (c == nullptr) return listed;
+  for (const TUiCell& cell : s.Cells) {
+    if (cell.Control != c->Id || cell.Col != 0) continue;
+    const std::string id = cell.Text.substr(0, cell.Text.find(' '));
+    for (const std::string& mine : ids)
+      if (id == mine) listed.push_back(id);
+  }
+  return listed;
+}
+
+// A card list on the screen shows its title, sort order and column headings
+// above its lines; a click on the ID heading sorts the lines by ID, one on
+// the name heading by name; the window fits the screen.
+TEST_F(CardJourneys, ACardListIsSortedByAClickOnAColumnHeading) {
+  TDesktop& d = Office();
+  const std::vector<std::pair<std::string, std::string>> cards = {{"C1", "Adams"}, {"A1", "Cole"}, {"B1", "Brown"}};
+  for (const auto& [id, name] : cards) {
+    d.ClickMenu("TMonthScreen", "Project");
+    d.ClickMenuItem("New Project");
+    const TWindow editor = d.WaitForWindow("BigProjectRecord");
+    d.WaitForFocus(editor, "ClientNumber");
+    d.Type(id);
+    d.Click(editor, "ClientName");
+    d.WaitForFocus(editor, "ClientName");
+    d.Type(name);
+    d.Click(editor, "OKbtn");
+    d.WaitForWindowGone("BigProjectRecord");
+  }
+  const std::vector<std::string> ids = {"A1", "B1", "C1"};
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("Search Project cards");
+  const TWindow report = d.WaitForWindow("ProjectReport");
+  d.WaitForActive(report);
+  d.Click(report, "ScreenBtn");
+  d.Click(report, "OKbtn");
+  const TWindow list = d.WaitForWindow("ListProject");
+  d.WaitUntil("the three cards listed", [&](const TUiSnapshot&) { return ListedIds(d, ids).size() == 3; });
+  d.Shot("card-list");
+  const TUiRect frame = d.Window(list).Frame;
+  EXPECT_GE(frame.X, 0);
+  EXPECT_GE(frame.Y, 0);
+  EXPECT_LE(frame.X + frame.W, 1280);
+  EXPECT_LE(frame.Y + frame.H, 800);
+  EXPECT_TRUE(d.Control(list, "ProjectInfo").Visible);
+
+  d.ClickIn(list, "ProjectInfo", {40, 70});  // "ID"
+  d.WaitUntil("the list by ID", [&](const TUiSnapshot&) { return ListedIds(d, ids) == ids; });
+  d.ClickIn(list, "ProjectInfo", {200, 70});  // "Name"
+  d.WaitUntil("the list by name", [&](const TUiSnapshot&) {
+    return ListedIds(d, ids) == std::vector<std::string>{"C1", "B1", "A1"};
+  });
+  d.Shot("card-list-by-name");
+  d.Click(list, "CancelBtn");
+  d.WaitForWindowGone("ListProject");
+  d.Click(report, "CancelBtn");
+  d.WaitForWindowGone("ProjectReport");
 }
 
 }  // namespace
