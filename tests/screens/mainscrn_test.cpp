@@ -65,6 +65,9 @@ class MainWindowTest : public testing::Test {
     Clean();
     StartupInput.ProgramDir = prog_.str();
     InstallAboutBoxSplash();
+    // Each test starts as a new program, without a flash notice: one that an
+    // earlier test of this process flashed (a lock wait of its own) is gone.
+    if (BeepMssg != nullptr) BeepMssg->Free();
   }
 
   void TearDown() override {
@@ -137,8 +140,11 @@ TEST_F(MainWindowTest, StartShowsTheNoticeAndThenTheReadyWindow) {
   EXPECT_EQ(CalFiles.CalDataFile, (prog_ / "SCHED.DAF").string());
   EXPECT_EQ(Paths.LogPath.str(), (prog_ / "MAR24LOG.DAF").string());
   EXPECT_TRUE(none.Shown().empty());
-  // Lock waits flash their notice, made at its first flash.
-  EXPECT_EQ(BeepMssg, nullptr);
+  // Lock waits flash their notice, made at its first flash: none waited at
+  // the start (else the notice and the lock line it met tell which).
+  EXPECT_EQ(BeepMssg, nullptr) << "a lock wait at the start flashed \""
+                               << (BeepMssg != nullptr ? BeepMssg->Label1->GetText() : std::string())
+                               << "\"; the last lock line read: " << Work.LockLine.str();
   EXPECT_EQ(&CurrentLockWaitUi(), &FlashNoticeWaitUi());
   CurrentLockWaitUi().Flash("waiting", 100);
   ASSERT_NE(BeepMssg, nullptr);
