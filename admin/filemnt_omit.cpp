@@ -232,13 +232,15 @@ bool ArchiveOldEvents(int32_t cutOff, const TMaintRun& run) {
   };
   bool allMoved = true;
   ScopedRestore batch(State.BatchRunActive, false);
-  for (int32_t n = 1; n < count; ++n) {
-    TEventRecord event;
-    if (!ReadCalRecordInto(sched, n, event, "FMARC1").ok()) {
-      allMoved = false;
-      continue;
-    }
-    if (event.Deleted != 0 || event.Recurring != 0 || event.EndDate > cutOff) continue;
+  // The schedule is read through one open file and its marks written through
+  // another (with their quick records), not a file opened per record: on a
+  // network drive each open is several round trips to the file server.
+  CalSetReader schedule;
+  CalRecordMarker marks;
+  const auto archive = [&](int32_t n, const TEventRecord& stored) {
+    if (n >= count) return false;
+    TEventRecord event = stored;
+    if (event.Deleted != 0 || event.Recurring != 0 || event.EndDate > cutOff) return true;
     const TEventRecord item = ArchivedItemOf(event);
     const std::string log =
         platform::DataFilePath(Paths.DataDir.view(), LogFileStem(YearOf(event.BeginDate), MonthOf(event.BeginDate)) + "LOG.DAF");
@@ -251,13 +253,22 @@ bool ArchiveOldEvents(int32_t cutOff, const TMaintRun& run) {
       if (!AppendCalRecordFrom(log, item, "FMARC3", at).ok() || !ReadCalRecordInto(log, at, back, "FMARC3").ok() ||
           ItemBytes(back) != itemBytes) {
         allMoved = false;
-        continue;
+        return true;
       }
       items.insert(itemBytes);
     }
     event.Deleted = 1;
-    if (!WriteCalRecordFrom(sched, n, event, "FMARC2").ok()) allMoved = false;
+    if (!marks.WriteWithQuick(sched, n, event, "FMARC2").ok()) allMoved = false;
+    return true;
+  };
+  IoStatus read = IoStatus::Ok();
+  if (count > 1) {
+    read = schedule.Open(sched, "FMARC1");
+    if (read.ok()) read = schedule.ForEachRecord(1, archive);
   }
+  schedule.Close();
+  marks.Close();
+  if (!read.ok()) allMoved = false;  // reported by the reader
   for (const auto& [log, items] : held)
     if (platform::FileExists(log)) (void)ReindexEventFile(log, run);
   // Only when every finished event is in its log does the schedule lose them.

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "admin/filemnt.h"
@@ -100,6 +101,60 @@ void BM_RebuildFloorCopy(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(s.daf())));
 }
 BENCHMARK(BM_RebuildFloorCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The files `work` opens, each open and read waiting 200 microseconds first.
+int64_t OpensOnASlowDrive(const std::function<void()>& work) {
+  int64_t opens = 0;
+  platform::SetFileFaultHook([&opens](platform::FileOp op, std::string_view) {
+    if (op == platform::FileOp::kOpen) ++opens;
+    return 0;
+  });
+  platform::SetFileLatencyForTests(200);
+  work();
+  platform::SetFileLatencyForTests(0);
+  platform::SetFileFaultHook(nullptr);
+  return opens;
+}
+
+// The archive on a network drive, where every open and read of a file waits
+// for the file server (200 microseconds here): a schedule of 20,000 events of
+// which every thousandth has finished. The run reads the whole schedule to
+// find the 20, moves them to their month's log and omits them from the
+// schedule. Counted per run: the files it opens, against which the scan of
+// the schedule must not open the file once per record.
+void BM_ArchiveOnANetworkDrive(benchmark::State& state) {
+  constexpr int32_t kScheduled = 20000;
+  bench::NobodyToAsk();
+  bench::BenchDir dir("archive");
+  if (!dir.made()) return state.SkipWithError("no directory");
+  Paths.DataDir = dir.str();
+  if (!SetDataDirPaths()) return state.SkipWithError("no data directory");
+  const int first = DayNumberOfDate(2004, 1, 1);
+  State.Today = first + 500;
+  const int32_t cutOff = first - 1;
+  const auto finishedEvery1000th = [&](int32_t n, TEventRecord& rec) {
+    rec.Recurring = 0;
+    rec.RemindDate = 0;
+    if (n % 1000 == 0) rec.BeginDate = rec.EndDate = int16_t(first - 10);
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const auto& e : fs::directory_iterator(dir.str())) fs::remove_all(e.path());
+    if (!test::WriteLargeSchedule(dir.SchedDaf(), kScheduled, first, 1095, 7, State.Today, finishedEvery1000th))
+      return state.SkipWithError("schedule not written");
+    bool archived = false;
+    const int64_t opens = OpensOnASlowDrive([&] {
+      state.ResumeTiming();
+      archived = ArchiveOldEvents(cutOff, TMaintRun{});
+      state.PauseTiming();
+    });
+    if (!archived) return state.SkipWithError("archive failed");
+    state.counters["opens"] = double(opens);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kScheduled);
+}
+BENCHMARK(BM_ArchiveOnANetworkDrive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace calvenor

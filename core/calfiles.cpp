@@ -1035,9 +1035,35 @@ IoStatus CalRecordMarker::Write(std::string_view dafPath, int32_t n, const TEven
   return st;
 }
 
+IoStatus CalRecordMarker::WriteWithQuick(std::string_view dafPath, int32_t n, const TEventRecord& rec,
+                                         std::string_view tag) {
+  TEventRecord whole = rec;
+  std::copy(kEventEndMarker.begin(), kEventEndMarker.end(), whole.EndMarker.begin());
+  IoStatus st = Write(dafPath, n, whole, tag);
+  if (!st.ok()) return st;
+  if (!quickAsked_) {
+    const std::string daq = CalCompanionPath(ResolveDataPath(dafPath), "DAQ");
+    // A missing .DAQ is not made here (the set's rebuild makes it); one that
+    // cannot be opened is tried again at the next write.
+    if (PathTaken(daq)) st = quick_.Open(daq, OpenMode::kReadWrite);
+    quickAsked_ = st.ok();
+  }
+  if (st.ok() && quick_.IsOpen()) {
+    TQuickRecord quickRec;
+    EventToQuick(whole, quickRec);
+    const auto quickBytes = EncodeRecord(quickRec);
+    st = quick_.WriteAt(int64_t(n) * kQuickSize, quickBytes.data(), quickBytes.size());
+  }
+  if (!st.ok()) Report(st, [&] { return Cut25(LocN("WQR-", tag, n)); });
+  LastIOResult = st.code;
+  return st;
+}
+
 void CalRecordMarker::Close() {
   if (data_.IsOpen()) (void)data_.Close();
+  if (quick_.IsOpen()) (void)quick_.Close();
   path_.clear();
+  quickAsked_ = false;
 }
 
 void ReleaseCalFiles() {

@@ -553,11 +553,19 @@ class CalRecordMarker {
   // Writes `rec` as record n (1 and up, within the file) of the set at
   // `dafPath`; the file is opened at the first write.
   [[nodiscard]] IoStatus Write(std::string_view dafPath, int32_t n, const TEventRecord& rec, std::string_view tag);
+  // The same for a mark that the quick record carries (a deleted mark):
+  // the record goes out whole, as WriteCalRecordFrom writes it, and its quick
+  // record follows it into the set's .DAQ (when the set has one), opened once
+  // as well (a failure there is reported with "WQR-"). The key stays as it
+  // is: the record's ProjectNum must not change.
+  [[nodiscard]] IoStatus WriteWithQuick(std::string_view dafPath, int32_t n, const TEventRecord& rec,
+                                        std::string_view tag);
   void Close();
 
  private:
-  platform::File data_;
+  platform::File data_, quick_;
   std::string path_;
+  bool quickAsked_ = false;  // the .DAQ of path_ was looked for
 };
 
 // While a set is held open, ReadCalRecord and ReadCalIndex of that set read

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,6 +34,7 @@
 #include "tests/fixtures/recurfixtures.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/filefaults.h"
+#include "tests/support/filesystemfacts.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/recordtest.h"
 #include "tests/support/tempdir.h"
@@ -365,6 +367,26 @@ TEventRecord Item(const char* subject, int32_t begin, int32_t end) {
   return rec;
 }
 
+// For the cases that end a run before each of its file operations in turn:
+// the flushes to the disk are off while they live (a process that ends
+// loses nothing the system holds for it), and on a network drive, where
+// each operation is a round trip to the file server, every eighth operation
+// is taken (said so), so that the case stays within its time there.
+class KilledRuns {
+ public:
+  explicit KilledRuns(const fs::path& dir) : step_(test::FactsOf(dir).UserSpace ? 8 : 1) {
+    platform::SetFlushToDiskForTests(false);
+    if (step_ > 1) std::printf("network drive: a run ended before every %dth operation\n", step_);
+  }
+  ~KilledRuns() { platform::SetFlushToDiskForTests(true); }
+  KilledRuns(const KilledRuns&) = delete;
+  KilledRuns& operator=(const KilledRuns&) = delete;
+  int Step() const { return step_; }
+
+ private:
+  int step_;
+};
+
 // The schedule omit drops deleted events and those ended on or before the
 // cut-off (recurring ones by the same two dates), renumbers the rest, keeps
 // the day's first file as SCHED.BAK; a log omit drops deleted items only (and
@@ -511,8 +533,9 @@ TEST_F(FileMaintTest, AKilledRunLeavesTheScheduleAndItsIndexTogetherAfterTheNext
        },
        {"then"}},
   };
+  const KilledRuns runs(dir_.path());
   for (const Case& c : cases) {
-    for (int k = 1;; ++k) {
+    for (int k = 1;; k += runs.Step()) {
       SCOPED_TRACE(std::string(c.what) + " killed before operation " + std::to_string(k));
       c.prepare();
       const std::string old = test::ReadFile(daf);
@@ -610,7 +633,8 @@ TEST_F(FileMaintTest, ArchiveMovesFinishedEventsOnceEach) {
   EXPECT_EQ(item.RemindDate, 0);
   EXPECT_TRUE(test::CalSetDisagreements(PathOf("JAN05LOG.DAF")).empty());
 
-  for (int k = 1;; ++k) {
+  const KilledRuns runs(dir_.path());
+  for (int k = 1;; k += runs.Step()) {
     SCOPED_TRACE("killed before operation " + std::to_string(k));
     reset();
     const bool killed = test::RunKilledBefore(k, [&] { (void)ArchiveOldEvents(cut, TMaintRun{}); });

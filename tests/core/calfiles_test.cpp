@@ -631,6 +631,11 @@ TEST_F(CalFilesTest, EveryWriteGivesTheRecordItsEndMarker) {
          Records.EventRec = r;
          return AppendCalRecord(Sched(), "T", n).ok();
        }},
+      {"CalRecordMarker::WriteWithQuick", [&](const TEventRecord& r, int32_t& n) {
+         CalRecordMarker marker;
+         n = 1;
+         return marker.WriteWithQuick(Sched(), n, r, "T").ok();
+       }},
   };
   for (const Case& c : cases) {
     TEventRecord bare;
@@ -643,6 +648,46 @@ TEST_F(CalFilesTest, EveryWriteGivesTheRecordItsEndMarker) {
     EXPECT_TRUE(HasEndMarker(back)) << c.name;
     EXPECT_EQ(back.Description[0].str(), c.name);
   }
+}
+
+// Deleted marks written through one open .DAF and .DAQ: the quick records
+// follow the records, the keys stay, and the set agrees with itself. A set
+// without its .DAQ is not given one.
+TEST_F(CalFilesTest, MarksWrittenWithTheirQuickRecordsKeepTheSetInAgreement) {
+  const std::string daf = test::WriteSmallSchedule(dir_.str(), State.Today);
+  int32_t count = 0;
+  ASSERT_TRUE(CalRecordCount(daf, count).ok());
+  ASSERT_GT(count, 4);
+  const auto keys = FileBytes(PathOf("SCHED.DAE"));
+  {
+    CalRecordMarker marker;
+    for (int32_t n = 1; n < count; n += 2) {
+      TEventRecord rec;
+      ASSERT_TRUE(ReadCalRecordInto(daf, n, rec, "T").ok());
+      rec.Deleted = 1;
+      ASSERT_TRUE(marker.WriteWithQuick(daf, n, rec, "T").ok()) << n;
+    }
+  }
+  EXPECT_EQ(test::CalSetDisagreements(daf), std::vector<std::string>{});
+  EXPECT_EQ(FileBytes(PathOf("SCHED.DAE")), keys);
+  CalSetReader reader;
+  ASSERT_TRUE(reader.Open(daf, "T").ok());
+  for (int32_t n = 1; n < count; ++n) {
+    TQuickRecord quick;
+    ASSERT_TRUE(reader.ReadQuick(n, quick).ok());
+    EXPECT_EQ(quick.Deleted, n % 2) << n;
+  }
+  reader.Close();
+
+  fs::remove(PathOf("SCHED.DAQ"));
+  CalRecordMarker marker;
+  TEventRecord rec;
+  ASSERT_TRUE(ReadCalRecordInto(daf, 2, rec, "T").ok());
+  rec.Deleted = 1;
+  EXPECT_TRUE(marker.WriteWithQuick(daf, 2, rec, "T").ok());
+  marker.Close();
+  EXPECT_FALSE(fs::exists(PathOf("SCHED.DAQ")));
+  EXPECT_TRUE(dialogs_.empty());
 }
 
 TEST_F(CalFilesTest, GarbageFilesAreReadWithoutHarm) {
