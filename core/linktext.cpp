@@ -19,7 +19,6 @@
 
 namespace calvenor {
 
-uint8_t RunAlarmMacro = 0;
 uint8_t DialRequest = 0;
 
 namespace {
@@ -166,6 +165,11 @@ bool IsPlainEmailAddress(std::string_view address) {
 }
 
 LinkAction LaunchLinkText() {
+  std::string unplayed;
+  return LaunchLinkText(unplayed);
+}
+
+LinkAction LaunchLinkText(std::string& macroFile) {
   const LinkTarget target = ClassifyLinkText(Work.WorkStr.view());
   switch (target.Kind) {
     case LinkKind::kNothing:
@@ -175,8 +179,7 @@ LinkAction LaunchLinkText() {
         Tell(kMacroRefusedText, target.File);
         return LinkAction::kRefused;
       }
-      Work.WorkStr2 = target.File;
-      RunAlarmMacro = 1;
+      macroFile = target.File;
       return LinkAction::kQueued;
     case LinkKind::kProgram:
       Tell(kProgramRefusedText, target.File);

@@ -10,9 +10,9 @@
 // what will be opened and agreed, without parameters; programs, scripts and
 // desktop launchers are refused with a message. An e-mail address is taken
 // only when it is one plain address, and every part of the "mailto:" address
-// is encoded. A keyboard macro file (.DAM) is queued for the main window only
-// when it lies in the data directory; the player keeps its keys inside the
-// program and asks before it runs anything.
+// is encoded. A keyboard macro file (.DAM) is handed back to the caller to
+// play only when it lies in the data directory; the player keeps its keys
+// inside the program and asks before it runs anything.
 
 #include <cstdint>
 #include <string>
@@ -23,10 +23,6 @@ namespace calvenor {
 namespace platform {
 class TMemo;
 }
-
-// Set when a link named a keyboard macro file (its path in Work.WorkStr2):
-// the main window plays it after the alarm window has closed.
-extern uint8_t RunAlarmMacro;
 
 // Set while the dialler is opened to dial at once (the dialler clears it
 // when it closes).
@@ -50,7 +46,7 @@ enum class LinkAction : uint8_t {
   kOpened,    // opened by the desktop (a document, a web or e-mail address)
   kDeclined,  // the user was asked and said no (or the desktop could not open it)
   kRefused,   // refused with a message: a program, a macro outside the data directory, a bad address
-  kQueued,    // a macro file queued for the main window
+  kQueued,    // a macro file in the data directory, handed back to the caller to play
   kDialled,   // handed to the dialler
 };
 
@@ -76,7 +72,13 @@ bool IsPlainEmailAddress(std::string_view address);
 
 // Acts on the link in Work.WorkStr (see the top) and says what it did. The
 // result of a document's opening is in LastIOResult (above 32 done, 2 no
-// such file, 5 declined, 31 failed).
+// such file, 5 declined, 31 failed). A keyboard macro file is not played
+// here: for kQueued its path is put in `macroFile` for the caller (the alarm
+// window hands it to the main window, which plays it once the window has
+// closed).
+LinkAction LaunchLinkText(std::string& macroFile);
+// The same for callers that play no macro: a macro file gives kQueued and
+// nothing more.
 LinkAction LaunchLinkText();
 
 // The text a memo pick takes: the selection (selStart from 0, selLength

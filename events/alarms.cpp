@@ -803,7 +803,7 @@ void TAlarm::OfferLink() {
                  calvenor::GetText(407), calvenor::GetText(408), {}, 2) != 1)
     return;
   Work.WorkStr = link;
-  const LinkAction done = LaunchLinkText();
+  const LinkAction done = LaunchLinkText(agreedMacro_);
   if (done == LinkAction::kOpened || done == LinkAction::kQueued || done == LinkAction::kDialled)
     CancelBtnClick(CancelBtn);
 }
@@ -926,15 +926,18 @@ void TAlarm::FormMouseDown(platform::TObject*, platform::TMouseButton Button, pl
   if (Button == platform::mbLeft) playCount_ = PersonalConfig.AlarmBeeps;
 }
 
-void ShowAlarmWindow() {
+std::string ShowAlarmWindow() {
   AlarmShownByTimer = 1;
+  std::string macro;
   try {
     platform::TModalForm<TAlarm> alarm(nullptr);
     (void)alarm.ShowModal();
+    if (platform::FormAlive(alarm.Form())) macro = alarm->AgreedMacro();
   } catch (const std::exception& e) {
     ShowExceptionError(e, "\"ALFS\"");
   }
   AlarmShownByTimer = 0;
+  return macro;
 }
 
 }  // namespace calvenor

@@ -154,7 +154,8 @@ std::string SecondsToHMS(int32_t s);
 // A link named in the description after the marker of text 1991 is never
 // acted on by itself: the window offers it, showing what would be opened,
 // and acts only through the link launcher (core/linktext.h) once the user
-// has agreed there; the alarm is then dismissed.
+// has agreed there; the alarm is then dismissed. A keyboard macro agreed to
+// is not played inside the window: ShowAlarmWindow hands its file back.
 
 // Set by the main timer while it shows the alarm window: only then does
 // the window ring.
@@ -248,6 +249,8 @@ class TAlarm : public platform::TForm {
                      int Y);
 
   int PlayCount() const { return playCount_; }
+  // The keyboard macro file whose link the user agreed to ("" none).
+  const std::string& AgreedMacro() const { return agreedMacro_; }
 
  private:
   void ApplyCompactLayout();
@@ -263,10 +266,13 @@ class TAlarm : public platform::TForm {
   bool closing_ = false;
   char commandKey_ = 0;
   std::string savedInput_;
+  std::string agreedMacro_;
   TEventRecord event_;
 };
 
 // Shows the alarm window for slot DueAlarmIndex (the main timer's call).
-void ShowAlarmWindow();
+// Returns the keyboard macro file whose link the user agreed to in it, for
+// the caller to play now that the window has closed; "" when none.
+std::string ShowAlarmWindow();
 
 }  // namespace calvenor

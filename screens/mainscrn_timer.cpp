@@ -440,19 +440,16 @@ void TMonthScreen::TimerFirstRunOrAlarm() {
   TimerState.AlarmCheckArmed = false;
   AlarmShownByTimer = 1;
   TimerState.TrayFlashState = 1;
-  // A macro link picked in the alarm window asks for its macro (its file in
-  // Work.WorkStr2); only a request made while this alarm was shown is played.
-  RunAlarmMacro = 0;
+  // A macro link agreed to in the alarm window is played once the window
+  // has closed.
+  std::string macro;
   try {
     window.HideEventDetail();
-    ShowAlarmWindow();
+    macro = ShowAlarmWindow();
   } catch (...) {
     // The alarm window closes itself on its way out; the timer goes on.
   }
-  if (RunAlarmMacro != 0) {
-    RunAlarmMacro = 0;
-    MainCommands.RunMacroFile(Work.WorkStr2.str());
-  }
+  if (!macro.empty()) MainCommands.RunMacroFile(macro);
   if (TrayMode()) {
     TimerState.TrayFlashState = 0;
     RestoreFromTray();

@@ -35,7 +35,6 @@ class LinkText : public ::testing::Test {
     test::AnswerMessageBoxes(answers, dialogs, test::Unanswered::kDefaultButton);
     platform::RecordDesktopActions(&desktop);
     MinDialDigits = 7;
-    RunAlarmMacro = 0;
     DialRequest = 0;
     LastIOResult = 0;
     program = Make("backup.sh", true);
@@ -54,8 +53,10 @@ class LinkText : public ::testing::Test {
   }
   LinkAction Launch(const std::string& text) {
     Work.WorkStr = text;
-    return LaunchLinkText();
+    macroFile.clear();
+    return LaunchLinkText(macroFile);
   }
+  std::string macroFile;  // the macro file handed back by the last Launch
 
   test::TempDir dir;
   std::string program, letter, macro;
@@ -139,7 +140,6 @@ TEST_F(LinkText, WhatEachTextDoes) {
     desktop = {};
     dialogs.clear();
     answers = c.answers;
-    RunAlarmMacro = 0;
     EXPECT_EQ(Launch(c.text), c.action);
     EXPECT_EQ(desktop.urls, c.urls);
     EXPECT_TRUE(desktop.programs.empty());
@@ -147,9 +147,8 @@ TEST_F(LinkText, WhatEachTextDoes) {
     for (const std::string& d : dialogs) questions.push_back(d.substr(0, d.find("\r\n")));
     EXPECT_EQ(questions, c.questions);
     EXPECT_TRUE(answers.empty());
-    EXPECT_EQ(RunAlarmMacro, c.action == LinkAction::kQueued ? 1 : 0);
+    EXPECT_EQ(macroFile, c.action == LinkAction::kQueued ? dataMacro : "");
   }
-  EXPECT_EQ(Work.WorkStr2.str(), dataMacro);
 
   // A document named with parameters behind it opens, without them.
   const std::string report = Make("report.txt", false);

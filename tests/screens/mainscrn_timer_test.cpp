@@ -48,6 +48,7 @@
 #include "tests/support/startupstate.h"
 #include "tests/screens/mainwindowoffice.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/filebytes.h"
 
 namespace calvenor {
 namespace {
@@ -458,47 +459,60 @@ TEST_F(MainTimerTest, ATickInsideAWindowTheTimerOpenedStartsNothingElse) {
   EXPECT_EQ(calls_, (std::vector<std::string>{"week"}));
 }
 
-// A macro link picked in the alarm window plays its macro once the window
-// has closed; a request left from before the alarm is not played.
-TEST_F(MainTimerTest, MacroPickedInTheAlarmWindowPlaysAfterItCloses) {
+// A keyboard macro whose link the user agrees to in the alarm window plays
+// once the window has closed; a link declined plays nothing.
+TEST_F(MainTimerTest, MacroAgreedToInTheAlarmWindowPlaysAfterItCloses) {
   Open();
   std::vector<std::string> steps;
   MainCommands.RunMacroFile = [&](const std::string& path) { steps.push_back("macro " + path); };
-  const std::string macro = (prog_.path() / "ALARM.DAM").string();
+  // The macro lies in a data directory of a short path, so that the link
+  // fits one description line.
+  const test::TempDir data(test::ShortTempRoot());
+  const std::string macro = (data.path() / "A.DAM").string();
+  test::WriteFile(macro, "x\n");
   struct Case {
     const char* what;
-    bool staleRequest;  // RunAlarmMacro set before the alarm rang
-    bool picked;        // the user picks the macro link in the alarm window
+    int answer;  // to the question whether to play it
     std::vector<std::string> steps;
   };
   const Case cases[] = {
-      {"picked in the window", false, true, {"alarm", "macro " + macro}},
-      {"a request from before the alarm", true, false, {"alarm"}},
+      {"agreed", 1, {"alarm", "macro " + macro}},
+      {"declined", 2, {"alarm"}},
   };
   int second = 10;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     steps.clear();
-    Work.WorkStr2 = macro;
-    RunAlarmMacro = c.staleRequest ? 1 : 0;
+    TEventRecord rec;
+    ClearEventRecord(rec);
+    rec.BeginDate = rec.EndDate = int16_t(today_);
+    rec.BeginTime = rec.EndTime = rec.AlarmTime = 2300;
+    rec.EventType = 'A';
+    rec.Owner = "AB";
+    rec.Employees[0] = "AB";
+    rec.Description[0] = GetText(1991) + " " + macro;
+    int32_t n = 0;
+    ASSERT_TRUE(AppendCalRecordFrom(sched_, rec, "TEST", n).ok());
     Records.DueAlarms.Time(1) = 2300;
-    Records.DueAlarms.RecNum(1) = 1;
+    Records.DueAlarms.RecNum(1) = n;
     Records.DueAlarmIndex = 1;
+    test::MessageBoxes boxes;
+    boxes.Answer(c.answer);
     {
       platform::ScriptedUi ui;
       ui.Form("TAlarm", [&](platform::TForm& f) {
         steps.push_back("alarm");
-        if (c.picked) {
-          Work.WorkStr2 = macro;
-          RunAlarmMacro = 1;
-        }
-        f.Close();
+        ScopedRestore<PathSlot> dataDir(Paths.DataDir);
+        Paths.DataDir = data.path().string();
+        platform::TickTimers(100);  // the link is offered on the window's first tick
+        if (f.ModalResult() == platform::mrNone) f.Close();
       });
       TickAt(15, 23, 58, second);
       second += 10;
     }
     EXPECT_EQ(steps, c.steps);
-    EXPECT_EQ(RunAlarmMacro, 0);
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_NE(boxes.Shown()[0].find(macro), std::string::npos);
   }
   MainCommands.RunMacroFile = nullptr;
 }
