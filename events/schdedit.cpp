@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "core/accounts.h"
 #include "core/cards.h"
@@ -37,6 +38,11 @@ namespace calvenor {
 using namespace platform;
 
 TEditorOpener EditorOpener;
+
+void TakeTableEditorSaves() {
+  if (std::exchange(State.AccountListStale, false)) EditorOpener.AccountListStale = true;
+  if (std::exchange(State.CategoryListStale, false)) EditorOpener.CategoryListStale = true;
+}
 TSchedEdit* SchedEdit = nullptr;
 
 namespace {
@@ -1598,6 +1604,7 @@ void TSchedEdit::FillListsAndPeople() {
     if (!pollFile.empty() && FileExists(pollFile)) EditorOpener.ProjectListStale = true;
   }
   if (EditorOpener.ProjectListStale && !GenLedgerMode) FillProjectList();
+  TakeTableEditorSaves();
   if (EditorOpener.CategoryListStale) FillCategoryList();
   if (EditorOpener.AccountListStale && log) FillAccountList();
   // Check boxes, project and people.

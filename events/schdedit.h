@@ -128,6 +128,11 @@ struct TEditorOpener {
 };
 extern TEditorOpener EditorOpener;
 
+// A save of the accounts or the categories table (State.AccountListStale,
+// State.CategoryListStale, which their editors set) marks the editor's list
+// of it for filling again; the State flag is taken.
+void TakeTableEditorSaves();
+
 // ---------------------------------------------------------------------------
 // Opening the editor: a request in, a result out
 

@@ -805,9 +805,11 @@ void TSchedEdit::BindCommandHandlers() {
   Category->OnDropDown = [this](TObject*) {
     TimeLineBox->SetWidth(DescriptionBox->Left() - TimeLineBox->Left() - 2);
     if (CompactEditor == 0) Category->SetWidth(TimeLineBox->Width() - 70);
+    TakeTableEditorSaves();
     if (EditorOpener.CategoryListStale) FillCategoryList();
   };
   GL1->OnDropDown = [this](TObject*) {
+    TakeTableEditorSaves();
     if (EditorOpener.AccountListStale) FillAccountList();
   };
   const TNotifyEvent clicked = [this](TObject* s) {

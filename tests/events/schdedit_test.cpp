@@ -472,6 +472,31 @@ TEST_F(EditorTest, LookupListsComeFromTheirFiles) {
   State.MarkClosedCards = false;
 }
 
+// A save in the accounts or the categories table fills the editor's list of
+// it again at the editor's next showing, also for a new item of the type
+// whose categories were read before.
+TEST_F(EditorTest, ATableSaveFillsItsListAgainAtTheNextShowing) {
+  State.LogMode = true;
+  SetLogFileNames(State.Today);
+  Show([&](TSchedEdit& f) { EXPECT_EQ(f.GL1->Items()->Count(), 3); });
+  test::WriteAccountFile(dir.path() / "ACCT.DAF", {test::NewAccount("CASH", "Cash", 0), test::NewAccount("BANK", "Bank", 0),
+                                                   test::NewAccount("FEES", "Fees", 0), test::NewAccount("LOAN", "Loan", 0)});
+  TCategoryRecord call;
+  call.Code = "CALL";
+  call.Description = "Phone call";
+  call.TypeLetter = GetText(788)[0];
+  const auto bytes = EncodeRecord(call);
+  test::WriteFile(dir.path() / "CATGRY.DAF", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  State.AccountListStale = State.CategoryListStale = true;  // as the two table editors leave them after a save
+  Show([&](TSchedEdit& f) {
+    EXPECT_EQ(f.GL1->Items()->Count(), 4);
+    ASSERT_EQ(f.Category->Items()->Count(), 1);
+    EXPECT_EQ(f.Category->Items()->Strings(0), "CALL: Phone call");
+  });
+  EXPECT_FALSE(State.AccountListStale);
+  EXPECT_FALSE(State.CategoryListStale);
+}
+
 // ---------------------------------------------------------------------------
 // Loading
 
