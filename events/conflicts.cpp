@@ -314,10 +314,4 @@ void DayTimeMap(int32_t day, uint8_t empIndex, std::string_view keyword, std::st
   TimeMapStale = false;
 }
 
-void DayTimeMap(int32_t day, uint8_t empIndex, std::string_view keyword) {
-  const int16_t recurEmp = Billing.CurEmployeeIndex;
-  DayTimeMap(day, empIndex, keyword, Work.WorkStr2.view(), WriterState.SelectedRecNum,
-             recurEmp >= 0 && recurEmp <= 50 ? uint8_t(recurEmp) : uint8_t(0));
-}
-
 }  // namespace calvenor

@@ -133,10 +133,6 @@ bool CheckConflicts(int beginTime, int endTime, const std::array<ShortString<3>,
 // Each marks its quarter hours (MarkBusySlots). TimeMapStale is cleared.
 void DayTimeMap(int32_t day, uint8_t empIndex, std::string_view keyword, std::string_view people,
                 int32_t skipRecNum, uint8_t recurEmpIndex);
-// The same with what the screens and the editor leave for it: the people
-// filter in Work.WorkStr2, the item being edited WriterState.SelectedRecNum
-// and the recurring events' employee slot Billing.CurEmployeeIndex.
-void DayTimeMap(int32_t day, uint8_t empIndex, std::string_view keyword);
 
 // Marks the quarter hours of the event in EventRec on day D, when it has a
 // begin time: slot i when the event starts before the slot ends (its begin

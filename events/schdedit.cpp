@@ -2174,9 +2174,12 @@ void TSchedEdit::PaintTimeLine(uint8_t markPick) {
   const int32_t d = ParseDate(Trim(BeginDate->Text()), "", false);
   if (TimeMapStale) {
     const TEventRecord keep = Records.EventRec;
-    Work.WorkStr2 = Trim(Emplye->Text()).substr(0, 254);
     WriterState.SelectedRecNum = EditRecNum;
-    DayTimeMap(d, 0, "");
+    // The people typed, without the item itself; recurring events by the
+    // employee slot of the item's person.
+    const int16_t recurEmp = Billing.CurEmployeeIndex;
+    DayTimeMap(d, 0, "", Trim(Emplye->Text()).substr(0, 254), EditRecNum,
+               recurEmp >= 0 && recurEmp <= 50 ? uint8_t(recurEmp) : uint8_t(0));
     Records.EventRec = keep;
   }
   TimeLine->Show();

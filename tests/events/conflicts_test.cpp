@@ -328,15 +328,11 @@ TEST_F(BusyMapTest, QuarterHoursAreMarkedWithTheEventsColourKey) {
   EXPECT_FALSE(TimeMapStale);
   EXPECT_EQ(Paths.ListEventPath.str(), Paths.SchedPath.str());
 
-  // The event being edited is left out: the editor leaves it, the people
-  // filter and the employee slot of recurring events for the map.
-  WriterState.SelectedRecNum = -1;
-  Work.WorkStr2 = "JS";
-  Billing.CurEmployeeIndex = 1;
-  DayTimeMap(today, 1, "");
+  // The event being edited is left out, with the people filter and the
+  // employee slot of recurring events as the editor passes them.
+  DayTimeMap(today, 1, "", "JS", -1, 1);
   EXPECT_EQ(SlotsWith(1), (std::vector<int>{25, 26, 27, 28}));
-  Billing.CurEmployeeIndex = 2;  // recurring events of MK only
-  DayTimeMap(today, 1, "");
+  DayTimeMap(today, 1, "", "JS", -1, 2);  // recurring events of MK only
   EXPECT_TRUE(SlotsWith(1).empty());
 }
 
