@@ -251,12 +251,10 @@ void ComputeTax() {
     b.Tax = BoxMoney(BoxValue(b.Amount) * BoxValue(b.TaxRate) * 0.01);
 }
 
-void AdvanceFromDeposit() {
-  if (!State.NewItem) return;
+std::string AdvanceFromDeposit(std::string_view typed) {
   const double deposit = Records.CardRec.DepositBalance.value();
-  const double typed = BoxValue(Work.WorkStr2.view());
-  const double advance = Billing.ProjectLoaded && deposit > typed ? typed : deposit;
-  Work.NumberText = BoxMoney(advance);
+  const double amount = BoxValue(typed);
+  return BoxMoney(Billing.ProjectLoaded && deposit > amount ? amount : deposit);
 }
 
 char CardBillingMark(const TCardRecord& card, int type) {

@@ -137,10 +137,10 @@ void CheckFeeCap();
 // The tax box from the amount and the tax rate.
 void ComputeTax();
 
-// The advance payment of a new entry from the amount typed (Work.WorkStr2):
-// the amount, or the card's deposit when that is smaller; into
-// Work.NumberText with two decimals.
-void AdvanceFromDeposit();
+// The advance payment of a new entry from the amount typed: the amount, or
+// the card's deposit when that is smaller (the deposit alone when no project
+// is loaded), with two decimals.
+std::string AdvanceFromDeposit(std::string_view typed);
 
 // The billing mark an entry of `type` (10 disbursements, 11 payments, any
 // other number the other types) takes from its project card: '-' (still to

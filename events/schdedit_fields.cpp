@@ -870,20 +870,16 @@ void TSchedEdit::MoneyExit(TMaskEdit* box) {
     if (!EditorBoxes.ChargeClient) NoChargeBtn->SetChecked(true);
     Keep(value, 3);
     if (Billing.ProjectLoaded) {
-      Work.WorkStr2 = box->Text();
       if (IsNumberText(Trim(Advance->Text()), false))
         Work.NumberText = FormatReal(2, std::fabs(ParseReal(Trim(Advance->Text()))));
-      AdvanceFromDeposit();
+      if (State.NewItem) Work.NumberText = AdvanceFromDeposit(box->Text());
       Advance->SetText(Work.NumberText.str());
     }
     return;
   }
   if (box == Advance) {
     Work.NumberText = FormatReal(2, std::fabs(v));
-    if (State.NewItem) {
-      Work.WorkStr2 = Work.NumberText.str();
-      AdvanceFromDeposit();
-    }
+    if (State.NewItem) Work.NumberText = AdvanceFromDeposit(Work.NumberText.str());
     box->SetText(Work.NumberText.str());
     return;
   }

@@ -185,19 +185,12 @@ TEST_F(BillingTest, TheFeeCapWarnsOnceAndSwitchesChargingOff) {
 }
 
 TEST_F(BillingTest, TheAdvanceIsTheAmountOrTheDepositLeft) {
-  State.NewItem = true;
   Billing.ProjectLoaded = true;
   Card().DepositBalance = 50.0;
-  Work.WorkStr2 = "30";
-  AdvanceFromDeposit();
-  EXPECT_EQ(Work.NumberText.str(), "30.00");
-  Work.WorkStr2 = "80";
-  AdvanceFromDeposit();
-  EXPECT_EQ(Work.NumberText.str(), "50.00");
-  State.NewItem = false;
-  Work.WorkStr2 = "10";
-  AdvanceFromDeposit();
-  EXPECT_EQ(Work.NumberText.str(), "50.00");
+  EXPECT_EQ(AdvanceFromDeposit("30"), "30.00");
+  EXPECT_EQ(AdvanceFromDeposit("80"), "50.00");
+  Billing.ProjectLoaded = false;
+  EXPECT_EQ(AdvanceFromDeposit("10"), "50.00");
 }
 
 TEST_F(BillingTest, TheTimeSlipFillsTimesAndRoundedHours) {
