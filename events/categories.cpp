@@ -89,6 +89,11 @@ std::string CategoryFilePath() {
 }
 
 uint8_t ApplyCategory(std::string_view name, uint8_t apply) {
+  std::string text;
+  return ApplyCategory(name, apply, text);
+}
+
+uint8_t ApplyCategory(std::string_view name, uint8_t apply, std::string& categoryText) {
   TEditorBoxes& b = EditorBoxes;
   b.Category = std::string(name.substr(0, 50));
   Work.ComboSearchText = UpperCaseStr(b.Category);
@@ -163,7 +168,7 @@ uint8_t ApplyCategory(std::string_view name, uint8_t apply) {
   std::string text = Switches.CategoryDescriptions ? CategoryRec.Code.str() : CategoryRec.Description.str();
   if (const size_t brace = text.find('{'); brace != std::string::npos) text.resize(brace);
   while (!text.empty() && text.front() == '>') text.erase(text.begin());
-  Work.ListLineText = text;
+  categoryText = text;
 
   if (apply == 0 && found) Billing.DescCategoryMatch = int(text.size());
   if (apply == 1 && result == 1) {

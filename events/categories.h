@@ -71,6 +71,10 @@ std::string CategoryFilePath();
 // read. A file that cannot be read, and an unknown code with apply 1, offer
 // to make the category (OfferNewCategory).
 uint8_t ApplyCategory(std::string_view name, uint8_t apply);
+// The same, also giving the category's text as it starts a description (its
+// code with "/AD", else its description up to a "{" and without leading ">"
+// marks) in `text`; `text` is left alone when nothing was looked up.
+uint8_t ApplyCategory(std::string_view name, uint8_t apply, std::string& text);
 
 // Asks whether the unknown category in Work.ComboSearchText is to be made;
 // only the main user may open the category editor on a shared directory.

@@ -205,9 +205,9 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
   if (Sender == Category) {
     Billing.DescCategoryMatch = 0;
     SyncBoxes();
-    ApplyCategory(Trim(Category->Text()), 0);
+    std::string listed;
+    ApplyCategory(Trim(Category->Text()), 0, listed);
     const std::string first = Description->Lines()->Count() > 0 ? Description->Lines()->Strings(0) : "";
-    const std::string listed = Work.ListLineText.str();
     if (listed.empty() || UpperCaseStr(first).rfind(UpperCaseStr(listed), 0) != 0) Billing.DescCategoryMatch = 0;
   }
   if (Sender == Project) TemplateForced = false;
