@@ -65,10 +65,13 @@ bool IsTokenOf(std::string_view token, std::string_view text) {
   return found;
 }
 
+// The first 60 characters of a picked line, trimmed.
+std::string PickedLine(std::string_view picked) { return TrimStr(picked.substr(0, 60)); }
+
 // The picked line trimmed, and the place of its first ':' (0-based); false
 // unless the ':' stands after the first character and before the last.
-bool SplitPickedLine(std::string& line, size_t& colon) {
-  line = TrimStr(Work.PickedPeopleText.view());
+bool SplitPickedLine(std::string_view picked, std::string& line, size_t& colon) {
+  line = PickedLine(picked);
   colon = line.find(':');
   return colon != std::string::npos && colon >= 1 && colon + 1 < line.size();
 }
@@ -329,10 +332,10 @@ bool EventMatches(uint8_t empIndex, std::string_view people, std::string_view ke
 // ---------------------------------------------------------------------------
 // People lists and groups
 
-std::string GroupOfEntry() {
+std::string GroupOfEntry(std::string_view picked) {
   std::string line;
   size_t colon = 0;
-  if (!SplitPickedLine(line, colon)) return {};
+  if (!SplitPickedLine(picked, line, colon)) return {};
   const std::string before = line.substr(0, colon);
   Records.ViewFilter.PeopleList = before;
   if (line.find(',', colon + 1) == std::string::npos) return {};
@@ -340,10 +343,10 @@ std::string GroupOfEntry() {
   return g < 0 ? std::string() : MainConfig.GroupCodes[size_t(g)].str();
 }
 
-void ExpandPeopleGroup() {
+void ExpandPeopleGroup(std::string_view picked) {
   std::string line;
   size_t colon = 0;
-  if (!SplitPickedLine(line, colon)) return;
+  if (!SplitPickedLine(picked, line, colon)) return;
   const std::string before = line.substr(0, colon);
   Records.ViewFilter.PeopleList = before;
   if (line.find(',', colon + 1) == std::string::npos) return;
@@ -356,15 +359,15 @@ void ExpandPeopleGroup() {
   Records.ViewFilter.PeopleList = list.substr(0, 60);
 }
 
-bool AddPersonToList() {
-  const std::string line = TrimStr(Work.PickedPeopleText.view());
+bool AddPersonToList(std::string_view picked) {
+  const std::string line = PickedLine(picked);
   const size_t colon = line.find(':');
   std::string initials;
   for (char c : TrimStr(std::string_view(line).substr(0, colon)))
     if (IsInitialsChar(c)) initials += UpperAscii(c);
   if (initials.empty() || initials.size() > 3) return false;
 
-  ExpandPeopleGroup();
+  ExpandPeopleGroup(picked);
   if (Records.ViewFilter.PeopleList.view().find(',') != std::string_view::npos) return true;  // a group's members
   const std::string_view edit = Records.ViewFilter.PeopleEdit.view();
   if (IsTokenOf(initials, edit)) return true;

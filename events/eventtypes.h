@@ -171,20 +171,20 @@ bool EventMatches(uint8_t empIndex, std::string_view people, std::string_view ke
 // ---------------------------------------------------------------------------
 // People lists and groups (Records.ViewFilter)
 //
-// All three read Work.PickedPeopleText, a line picked in an employee list:
-// "<initials>: <name>", or "<group code>: <member>, <member> ...". The text is
-// trimmed; nothing happens unless it holds a ':' after its first character
-// and before its last.
+// All three take `picked`, a line picked in an employee list: "<initials>:
+// <name>", or "<group code>: <member>, <member> ...". Its first 60
+// characters are taken, trimmed; nothing happens unless they hold a ':'
+// after the first character and before the last.
 
 // Records.ViewFilter.PeopleList := the text before ':'. Returns the group
 // code that the line names when the text after ':' lists members (contains
 // ','), else an empty text.
-std::string GroupOfEntry();
+std::string GroupOfEntry(std::string_view picked);
 
 // Records.ViewFilter.PeopleList := the text before ':', or, when the line is
 // a group line whose code is one of the configured group codes, the group's
 // members separated by commas (cut to 60 characters).
-void ExpandPeopleGroup();
+void ExpandPeopleGroup(std::string_view picked);
 
 // Adds the picked person to the people being edited: for a single person
 // (after ExpandPeopleGroup the list holds no ','), the people list :=
@@ -193,6 +193,6 @@ void ExpandPeopleGroup();
 // Only the characters that initials may hold are kept. Initials longer than
 // three characters are refused: the lists stay as they were and the result
 // is false.
-bool AddPersonToList();
+bool AddPersonToList(std::string_view picked);
 
 }  // namespace calvenor

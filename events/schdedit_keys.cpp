@@ -727,7 +727,6 @@ void TSchedEdit::RecurCheckBoxClick(TObject*) {
 
 void TSchedEdit::EmplyeListClick(TObject*) {
   if (!DataFilesReachable()) return;
-  Work.PickedPeopleText = EmplyeList->Text().substr(0, 60);
   Records.ViewFilter.PeopleEdit = Emplye->Text().substr(0, 60);
   // A person the box already names stays as the box has it.
   const std::string picked = UpperCaseStr(Trim(EmplyeList->Text().substr(0, EmplyeList->Text().find(':'))));
@@ -740,7 +739,7 @@ void TSchedEdit::EmplyeListClick(TObject*) {
       token += c;
     }
   }
-  if (!AddPersonToList()) return;
+  if (!AddPersonToList(EmplyeList->Text())) return;
   PeopleChanged = true;
   EventChanged = true;
   Emplye->SetText(Records.ViewFilter.PeopleList.str());
@@ -748,8 +747,7 @@ void TSchedEdit::EmplyeListClick(TObject*) {
 
 void TSchedEdit::EmplyeListDblClick(TObject*) {
   if (!DataFilesReachable()) return;
-  Work.PickedPeopleText = EmplyeList->Text().substr(0, 60);
-  ExpandPeopleGroup();
+  ExpandPeopleGroup(EmplyeList->Text());
   Emplye->SetText(Records.ViewFilter.PeopleList.str());
 }
 

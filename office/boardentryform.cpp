@@ -910,13 +910,12 @@ void TOutmarkBrd::EmployeeOutClick(platform::TObject*) {
 }
 
 void TOutmarkBrd::EmployeeInClick(platform::TObject*) {
-  Work.PickedPeopleText = EmployeeIn->Text().substr(0, 60);
   if (EmployeeIn->Text() == calvenor::GetText(1419)) {
     EmpIn->SetText(AllEmployeesWord());
     return;
   }
   Records.ViewFilter.PeopleEdit = EmpIn->Text().substr(0, 60);
-  if (AddPersonToList()) EmpIn->SetText(Records.ViewFilter.PeopleList.str());
+  if (AddPersonToList(EmployeeIn->Text())) EmpIn->SetText(Records.ViewFilter.PeopleList.str());
 }
 
 void TOutmarkBrd::FwdRplyBtnClick(platform::TObject* Sender) {

@@ -945,9 +945,8 @@ void THunt::IncludeRmndClick(TObject*) {
 
 void THunt::EmplyeListClick(TObject*) {
   if (!DataFilesReachable()) return;
-  Work.PickedPeopleText = EmplyeList->Text();
   Records.ViewFilter.PeopleEdit = Emplye->Text().substr(0, 60);
-  (void)AddPersonToList();
+  (void)AddPersonToList(EmplyeList->Text());
   Emplye->SetText(Records.ViewFilter.PeopleList.str());
 }
 

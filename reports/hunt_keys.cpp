@@ -186,8 +186,7 @@ void THunt::Exit(TObject* Sender) {
     HuntParams.GroupCode = group;
     Emplye->SetText(work);
     if (Sender == EmplyeList) {
-      Work.PickedPeopleText = EmplyeList->Text();
-      HuntParams.GroupCode = GroupOfEntry();
+      HuntParams.GroupCode = GroupOfEntry(EmplyeList->Text());
     }
     if (!work.empty()) recent.People = work.substr(0, 12);
   } else if (Sender == Project) {

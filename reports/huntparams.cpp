@@ -99,7 +99,6 @@ THuntBorrow BorrowForListingRun() {
     Work.SavedHuntProjectId = HuntParams.Account;
     b.Keep(HuntParams.Account);
   }
-  Work.PickedPeopleText = HuntParams.Employees;
   b.Keep(HuntParams.Employees);
   return b;
 }

@@ -135,8 +135,8 @@ THuntBorrow BorrowForQuickLocate();
 // employees and the file name (also copied into Work.SavedReportFile).
 THuntBorrow BorrowForExport();
 // The listing run: the project id in the general-ledger view, otherwise the
-// account (copied into Work.SavedHuntProjectId), and the employees (copied
-// into Work.PickedPeopleText), which a by-employee run sets per person.
+// account (copied into Work.SavedHuntProjectId), and the employees, which a
+// by-employee run sets per person.
 THuntBorrow BorrowForListingRun();
 // The project list after an event edit: the destination and the card report
 // type.

@@ -244,8 +244,7 @@ void TEmpPrj::Exit(TObject* Sender) {
     if (!group.empty()) (EmpPrjAltMode ? AltViewEmployeeInitials : State.ViewEmployeeInitials) = group;
     Emplye->SetText(text);
     if (Sender == EmplyeList) {
-      Work.PickedPeopleText = EmplyeList->Text();
-      State.ViewEmployeeInitials = GroupOfEntry();
+      State.ViewEmployeeInitials = GroupOfEntry(EmplyeList->Text());
     }
   } else if (Sender == ProjectList) {
     std::string text = TrimStr(ProjectList->Text());
@@ -288,9 +287,8 @@ void TEmpPrj::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
 
 void TEmpPrj::EmplyeListClick(TObject*) {
   if (!DataFilesReachable()) return;
-  Work.PickedPeopleText = EmplyeList->Text();
   Records.ViewFilter.PeopleEdit = Emplye->Text().substr(0, 60);
-  (void)AddPersonToList();
+  (void)AddPersonToList(EmplyeList->Text());
   Emplye->SetText(Records.ViewFilter.PeopleList.str());
 }
 

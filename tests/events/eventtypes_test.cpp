@@ -331,30 +331,26 @@ TEST_F(EventTypesTest, PickedGroupLinesExpandToTheirMembers) {
   MainConfig.GroupCodes[1] = "ABC";
   MainConfig.GroupMembers[1][0] = "XY";
 
-  Work.PickedPeopleText = "  AB: JS, MK, CD ";
-  EXPECT_EQ(GroupOfEntry(), "AB");
+  EXPECT_EQ(GroupOfEntry("  AB: JS, MK, CD "), "AB");
   EXPECT_EQ(Records.ViewFilter.PeopleList.view(), "AB");
-  ExpandPeopleGroup();
+  ExpandPeopleGroup("  AB: JS, MK, CD ");
   EXPECT_EQ(Records.ViewFilter.PeopleList.view(), "JS,MK,CD");
 
   // A group "AB" does not take the line of group "ABC".
-  Work.PickedPeopleText = "ABC: XY, ZZ";
-  EXPECT_EQ(GroupOfEntry(), "ABC");
-  ExpandPeopleGroup();
+  EXPECT_EQ(GroupOfEntry("ABC: XY, ZZ"), "ABC");
+  ExpandPeopleGroup("ABC: XY, ZZ");
   EXPECT_EQ(Records.ViewFilter.PeopleList.view(), "XY");
 
   // A person's line is no group line.
-  Work.PickedPeopleText = "AB: Alan Brown";
-  EXPECT_EQ(GroupOfEntry(), "");
-  ExpandPeopleGroup();
+  EXPECT_EQ(GroupOfEntry("AB: Alan Brown"), "");
+  ExpandPeopleGroup("AB: Alan Brown");
   EXPECT_EQ(Records.ViewFilter.PeopleList.view(), "AB");
 
   // Without a ':' inside the text nothing happens.
   Records.ViewFilter.PeopleList = "kept";
   for (const char* line : {"AB", ":AB", "AB:", "  AB:  "}) {
-    Work.PickedPeopleText = line;
-    EXPECT_EQ(GroupOfEntry(), "") << line;
-    ExpandPeopleGroup();
+    EXPECT_EQ(GroupOfEntry(line), "") << line;
+    ExpandPeopleGroup(line);
     EXPECT_EQ(Records.ViewFilter.PeopleList.view(), "kept") << line;
   }
 }
@@ -377,19 +373,17 @@ TEST_F(EventTypesTest, AddPersonToListAddsWholeInitialsOnce) {
       {"A.B: Dotted", "CD", true, "CD,AB"},
   };
   for (const Case& c : cases) {
-    Work.PickedPeopleText = c.picked;
     Records.ViewFilter.PeopleEdit = c.edit;
     Records.ViewFilter.PeopleList = "unchanged";
-    EXPECT_EQ(AddPersonToList(), c.ok) << c.picked << " / " << c.edit;
+    EXPECT_EQ(AddPersonToList(c.picked), c.ok) << c.picked << " / " << c.edit;
     EXPECT_EQ(Records.ViewFilter.PeopleList.view(), c.list) << c.picked << " / " << c.edit;
   }
   // A group line gives the group's members.
   MainConfig.GroupCodes[0] = "GR";
   MainConfig.GroupMembers[0][0] = "AB";
   MainConfig.GroupMembers[0][1] = "CD";
-  Work.PickedPeopleText = "GR: AB, CD";
   Records.ViewFilter.PeopleEdit = "MK";
-  EXPECT_TRUE(AddPersonToList());
+  EXPECT_TRUE(AddPersonToList("GR: AB, CD"));
   EXPECT_EQ(Records.ViewFilter.PeopleList.view(), "AB,CD");
 }
 
