@@ -271,12 +271,10 @@ struct TWorkTexts {
                               //   screens (dayscrn, the main window, phonelist)]
   ShortString<254> WorkStr2;  // [desk, linktext, cards/editor, events (jobnum, the editor), office/ibwindow,
                               //   screens (the main window's handlers and printing)]
-  ShortString<254> WorkStr3;  // the link key of a zipped item [events/logzip, the editor; read by events/writer]
   ShortString<254> WorkResult;  // [textutil, the editor's keys, office/boardentry, screens/phonelist]
   ShortString<254> MacroText;  // keyboard macro being played [macrotext]
   ShortString<120> CoreWorkText;  // [cards, tracelog]
   ShortString<120> ComboSearchText;  // [events/categories]
-  ShortString<120> ListLineText;  // the category text ApplyCategory matched [events/categories; read by the editor]
   ShortString<120> CardFieldText;  // [cards/cardedit]
   ShortString<120> SavedReportFile;  // [reports/huntparams]
   ShortString<120> LockLine;  // first line of the last lock file read [locks]
@@ -285,9 +283,6 @@ struct TWorkTexts {
   ShortString<60> EmailAddress;  // [cards (docdriver, templcmd)]
   ShortString<60> EmailSubject;  // [cards (docdriver, templcmd, listproj)]
   ShortString<60> EmailExtraKeys;  // [cards (docdriver, templcmd); read by macrotext]
-  ShortString<60> PickedPeopleText;  // a line picked in an employee list
-                                     // [the employee boxes of the editor, reports/hunt, reports/viewfilter,
-                                     //   office/outmark; read by events/eventtypes]
   ShortString<60> AlarmSoundPath;  // [events/alarms]
   ShortString<12> NumberText;  // [cards, events (billing, categories, the editor)]
   ShortString<12> PresetCardId;  // card id preset for the card windows and plans

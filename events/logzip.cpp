@@ -18,9 +18,9 @@ bool IsZipped(const TEventRecord& rec) { return (rec.ItemFlags & ifZipped) != 0;
 TZipOutcome ZipToLog(int32_t recNum, const TEventRecord& rec, bool reapplyCategory) {
   if (rec.Recurring != 0) return TZipOutcome::RecurringRefused;
   // The writer copies the item to its month's log and marks it zipped, under
-  // its locks; the link key of the log copy goes in WorkStr3.
+  // its locks, with the link key of the log copy.
   Records.EventRec = rec;
-  Work.WorkStr3 = rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
+  WriterState.ZipLinkKey = rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
   NoteLoadedItem(recNum, 0);
   ScopedRestore zip(WriterState.ZipMode, true);
   ScopedRestore oneTime(WriterState.OneTimeCopy, false);

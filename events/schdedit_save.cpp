@@ -936,7 +936,7 @@ bool TSchedEdit::WriteSavedItem(const TSaveRun& run, ScopedLocks& fileHeld) {
         rec.EntryTime = int16_t(LocalTimeHHMM());
         rec.Owner = State.CurrentUserInitials;
       }
-      Work.WorkStr3 = zip ? LoadedOwner + std::to_string(WriterState.SavedEntryDate) +
+      WriterState.ZipLinkKey = zip ? LoadedOwner + std::to_string(WriterState.SavedEntryDate) +
                                 std::to_string(WriterState.SavedEntryTime)
                           : rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
       saved = WriteEvent();

@@ -207,7 +207,7 @@ TEventRecord BuildLogCopy(TEventRecord copy, bool oneTimeCopy) {
   copy.Hours = BoxValue(b.Hours);
   copy.Rate = BoxValue(b.Rate);
   copy.ColorLetter = 0;
-  copy.Payee = Work.WorkStr3.view().substr(0, 25);
+  copy.Payee = std::string_view(WriterState.ZipLinkKey).substr(0, 25);
   return copy;
 }
 

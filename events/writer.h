@@ -81,6 +81,11 @@ struct TWriterState {
   bool HasCompanion = false;
   std::array<ShortString<41>, 16> CompanionLines;
 
+  // The link key of a zip: the owner, entry date and entry time of the
+  // schedule item, which the log copy keeps in its Payee (cut to 25). The
+  // zip's caller sets it.
+  std::string ZipLinkKey;
+
   // Set by the writer.
   double NewPostedAmount = 0;
   std::string EventLockName;   // "SCHED" or "LOG"; "X" when nothing could be written
@@ -90,9 +95,6 @@ struct TWriterState {
 };
 extern TWriterState WriterState;
 
-// The link key of a zipped item that the caller leaves in Work.WorkStr3: the
-// owner, entry date and entry time of the schedule item (cut to 25 in the
-// log copy's Payee).
 
 // ---------------------------------------------------------------------------
 // The zip stash: the schedule item as it was loaded before it is zipped. It

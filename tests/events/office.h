@@ -233,7 +233,7 @@ inline bool ZipFromScreen(int32_t n, bool oneTimeCopy = false) {
   ClearModes();
   if (!ReadCalRecord(Paths.SchedPath.view(), n, "TZR").ok()) return false;
   const TEventRecord& rec = Records.EventRec;
-  Work.WorkStr3 = rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
+  WriterState.ZipLinkKey = rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
   NoteLoadedItem(n, 0);
   PersonalConfig.ZipOption = 0;
   WriterState.ZipMode = true;
