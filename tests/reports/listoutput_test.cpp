@@ -228,20 +228,9 @@ TEST_F(ListOutputTest, EveryKindOfListingPutsOutWhatItDid) {
   Exported("export: schedule", 18, false);
   Exported("export: log", 19, true);
 
-  const std::string golden = (SourceDir() / "tests" / "reports" / "listoutput.golden").string();
-  if (const char* write = std::getenv("CALVENOR_WRITE_GOLDEN"); write != nullptr && std::string(write) == "1") {
-    std::ofstream(golden, std::ios::binary) << out_.str();
-    GTEST_SKIP() << "written " << golden;
-  }
-  std::istringstream want(ReadFile(golden)), got(out_.str());
-  ASSERT_FALSE(want.str().empty()) << golden;
-  int n = 0;
-  for (std::string w, g;;) {
-    const bool moreWant = bool(std::getline(want, w)), moreGot = bool(std::getline(got, g));
-    ++n;
-    if (!moreWant && !moreGot) break;
-    ASSERT_EQ(g, w) << "line " << n;
-  }
+  const auto golden = SourceDir() / "tests" / "reports" / "listoutput.golden";
+  if (WriteGoldenIfAsked(golden, out_.str())) GTEST_SKIP() << "written " << golden.string();
+  EXPECT_TRUE(MatchesGolden(golden, out_.str()));
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 
 namespace calvenor::test {
 
@@ -64,6 +66,25 @@ void SetFilesTime(const std::filesystem::path& dir, int64_t ms) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {
     if (!entry.is_regular_file(ec)) continue;
     std::filesystem::last_write_time(entry.path(), time, ec);
+  }
+}
+
+bool WriteGoldenIfAsked(const std::filesystem::path& golden, const std::string& got) {
+  const char* write = std::getenv("CALVENOR_WRITE_GOLDEN");
+  if (write == nullptr || std::string(write) != "1") return false;
+  std::ofstream(golden, std::ios::binary) << got;
+  return true;
+}
+
+testing::AssertionResult MatchesGolden(const std::filesystem::path& golden, const std::string& got) {
+  std::istringstream want(ReadFile(golden)), have(got);
+  if (want.str().empty()) return testing::AssertionFailure() << "no golden file " << golden.string();
+  int n = 0;
+  for (std::string w, g;;) {
+    const bool moreWant = bool(std::getline(want, w)), moreGot = bool(std::getline(have, g));
+    ++n;
+    if (!moreWant && !moreGot) return testing::AssertionSuccess();
+    if (g != w) return testing::AssertionFailure() << "line " << n << "\n  got:  " << g << "\n  want: " << w;
   }
 }
 

@@ -2,6 +2,8 @@
 // Whole files as bytes, for tests that plant a file or compare what the
 // program wrote.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -39,5 +41,14 @@ void SetFilesTime(const std::filesystem::path& dir, int64_t ms);
 // The text of a printed PDF, laid out as on the page ("" when it cannot be
 // read).
 std::string PdfText(const std::filesystem::path& path);
+
+// A golden file of expected output: with CALVENOR_WRITE_GOLDEN=1 the file is
+// written afresh from `got` and the result is true (the caller skips);
+// otherwise false and nothing is written.
+bool WriteGoldenIfAsked(const std::filesystem::path& golden, const std::string& got);
+
+// `got` against the golden file, line by line: fails at an empty or missing
+// golden file and names the first line that differs.
+testing::AssertionResult MatchesGolden(const std::filesystem::path& golden, const std::string& got);
 
 }  // namespace calvenor::test
