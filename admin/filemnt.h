@@ -164,7 +164,7 @@ std::string RebuildOutcomeText(const std::vector<std::pair<std::string, TRebuild
 
 // Puts backup generation `generation` (0 on demand, 1-4 daily) back in
 // place of the data files; for the main user only (nothing happens for
-// anyone else, or when no main user is set). Under the locks BAK, SCHED,
+// anyone else), or for anybody when no main user is set. Under the locks BAK, SCHED,
 // LOG, PROJ, MEMOLK and LOCATELK it asks twice (texts 1779/1780 with the
 // set's date, 1748-1750) and the main user's password when one is set,
 // checks the generation (the configuration whole, record files of whole

@@ -96,9 +96,11 @@ struct TRestoreFile {
 }  // namespace
 
 bool RestoreFromBackup(int generation) {
-  // Only the main user restores; with no main user nothing happens.
+  // Only the main user restores; an office without a main user (one person
+  // working alone) lets its user restore, as it lets them run the other file
+  // commands.
   const std::string mainUser = TrimStr(MainConfig.MainUserInitials.view());
-  if (mainUser.empty() || mainUser != TrimStr(State.CurrentUserInitials.view())) return false;
+  if (!mainUser.empty() && mainUser != TrimStr(State.CurrentUserInitials.view())) return false;
   if (generation < 0 || generation > 4) return false;
   const char gen = char('0' + generation);
   ScopedRestore logMode(State.LogMode);

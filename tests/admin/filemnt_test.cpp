@@ -679,6 +679,18 @@ TEST_F(FileMaintTest, RestoreOfABackupGeneration) {
     EXPECT_FALSE(RestoreFromBackup(1));
     State.CurrentUserInitials = "ABC";
   }
+  {  // no main user (one person working alone): the restore asks its user
+    MainConfig.MainUserInitials = "";
+    State.CurrentUserInitials = "";
+    test::MessageBoxes boxes;
+    boxes.Answer(2);
+    EXPECT_FALSE(RestoreFromBackup(1));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].substr(0, GetText(1779).size()), GetText(1779));
+    EXPECT_TRUE(test::ReadFile(daf) == now);
+    MainConfig.MainUserInitials = "ABC";
+    State.CurrentUserInitials = "ABC";
+  }
   {
     test::MessageBoxes boxes;
     boxes.Answer(1);
