@@ -59,6 +59,14 @@ std::string RemoveChar(char ch, std::string_view text);
 // ---------------------------------------------------------------------------
 // Import
 
+// The bytes of an import file as program text (Windows-1252). A file written
+// as UTF-8, as spreadsheets and most editors write text today, is converted:
+// one that begins with the UTF-8 byte-order mark (which is dropped), or whose
+// bytes above 127 all form well-formed UTF-8 sequences. Characters the code
+// page cannot hold become '?'. Any other file is Windows-1252 already (what
+// the program's own exports write) and is taken as it stands.
+std::string ImportFileText(std::string_view bytes);
+
 // Reads fields from text. In CSV mode a field is quoted (a doubled quote
 // inside stands for one quote, commas inside belong to the field) or runs to
 // the next comma or line end. A line end inside quotes belongs to the field

@@ -320,7 +320,9 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
   TEventImportSession session(opt.BatchLines, opt.Layout == TEventLayout::kCalendar);
   // A line of the own layout stands alone; the calendar layout's fields may
   // hold line breaks (as its writers put notes).
-  TImportReader reader(text, opt.Csv || opt.Layout == TEventLayout::kCalendar, opt.Layout == TEventLayout::kCalendar);
+  const std::string programText = ImportFileText(text);
+  TImportReader reader(programText, opt.Csv || opt.Layout == TEventLayout::kCalendar,
+                       opt.Layout == TEventLayout::kCalendar);
   bool recurring = false;
   while (!reader.AtEnd()) {
     const int64_t lineNo = reader.LineNo();
@@ -443,7 +445,8 @@ bool ImportCardText(std::string_view text, const TCardImportOptions& opt, TImpor
   TCardKeyIndex keys;
   if (!opt.LockPerLine && !CatchUpCardKeys(keys)) return false;
   const std::string heading = UpperCaseStr(GetText(1948).substr(9, 10));
-  TImportReader reader(text, opt.Csv || opt.Contacts, opt.Contacts);
+  const std::string programText = ImportFileText(text);
+  TImportReader reader(programText, opt.Csv || opt.Contacts, opt.Contacts);
   while (!reader.AtEnd()) {
     const int64_t lineNo = reader.LineNo();
     ScopedLocks lineLock;

@@ -164,6 +164,7 @@ bool ImportCardFilesAtStart(bool deleteFiles, TImportTally& tally,
     }
     const auto fileLine = [&](int64_t line) { return std::string(PathName(path)) + ", line " + std::to_string(line); };
     bool whole = true;  // every line of the file stored or found already
+    text = ImportFileText(text);
     TImportReader reader(text, std::string_view(name).substr(8) == "CSV", false);
     while (!reader.AtEnd()) {
       const int64_t lineNo = reader.LineNo();

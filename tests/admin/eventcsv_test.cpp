@@ -175,6 +175,28 @@ TEST_F(EventCsvTest, FieldReaderCases) {
   EXPECT_TRUE(lines.AtEnd());
 }
 
+// An import file written as UTF-8 (a spreadsheet's, with or without its
+// byte-order mark) becomes program text; the program's own Windows-1252
+// files are taken as they stand.
+TEST_F(EventCsvTest, ImportFilesOfEitherEncodingBecomeProgramText) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"plain ASCII", "a,\"b\"\r\n", "a,\"b\"\r\n"},
+      {"Windows-1252", "Zo\xEB, caf\xE9 \x80", "Zo\xEB, caf\xE9 \x80"},
+      {"UTF-8", "Zo\xC3\xAB, caf\xC3\xA9 \xE2\x82\xAC", "Zo\xEB, caf\xE9 \x80"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" "Date,Zo\xC3\xAB", "Date,Zo\xEB"},
+      {"the mark alone before ASCII", "\xEF\xBB\xBF" "1/2/26,x", "1/2/26,x"},
+      {"UTF-8 outside the code page", "\xE2\x98\x83 ok \xC3\xA9", "? ok \xE9"},
+      {"a sequence cut short at the end", "caf\xC3", "caf\xC3"},
+      {"an overlong form", "\xC0\xAF\xC3\xA9", "\xC0\xAF\xC3\xA9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ImportFileText(c.bytes), c.text) << c.what;
+}
+
 TEST_F(EventCsvTest, DescriptionWrap) {
   std::array<ShortString<41>, 16> lines;
   // 50 characters: cut back at the last break character within 36.

@@ -26,6 +26,7 @@
 #include "reports/huntparams.h"
 #include "core/locks.h"
 #include "core/texts.h"
+#include "platform/codepage.h"
 #include "platform/scriptedui.h"
 #include "tests/events/office.h"
 #include "tests/support/childprocess.h"
@@ -205,6 +206,28 @@ TEST_F(ExchangeTest, MalformedFilesStoreTheGoodLinesAndNameTheBadOnes) {
   const std::string summary = ImportSummaryText(t);
   EXPECT_NE(summary.find(GetText(1957)), std::string::npos);
   EXPECT_NE(summary.find(t.Rejected[0]), std::string::npos);
+}
+
+// A file a person saved from a spreadsheet: UTF-8 with the byte-order mark,
+// a heading line (rejected: it holds no date) and accents in the text, which
+// are stored as the program's own characters; the same for a card file.
+TEST_F(ExchangeTest, AUtf8FileFromASpreadsheetKeepsItsAccents) {
+  const std::string line = EventCsvText(OfficeScheduleItem(State.Today + 3, "Lunch with Zo\xEB", {"AB"}), State.Today, true);
+  const std::string text = "\xEF\xBB\xBF\"Entered\",\"Begin\",\"End\"\r\n" + platform::Cp1252ToUtf8(line);
+  const TImportTally t = ImportEventText(text, TEventImportOptions{});
+  EXPECT_EQ(t.Stored, 1) << ImportSummaryText(t);
+  EXPECT_EQ(t.Rejected.size(), 1u);
+  EXPECT_EQ(Descriptions(Paths.SchedPath.str()), (std::multiset<std::string>{"Lunch with Zo\xEB"}));
+
+  TCardRecord card = NewCard("CAFE", "Caf\xE9 M\xFCller");
+  TImportTally c;
+  ASSERT_TRUE(ImportCardText("\xEF\xBB\xBF" + platform::Cp1252ToUtf8(CardCsvText(card, true)), TCardImportOptions{}, c));
+  EXPECT_EQ(c.Stored, 1) << ImportSummaryText(c);
+  const int32_t n = OfficeCardNumber("CAFE");
+  ASSERT_GT(n, 0);
+  TCardRecord back;
+  ASSERT_TRUE(ReadCardInto(n, back, "T").ok());
+  EXPECT_EQ(back.Name.str(), card.Name.str());
 }
 
 // Field n (from 1) of a quoted line of the own layouts set to `value`.

@@ -1,0 +1,123 @@
+// File maintenance and data exchange on a real desktop, as one person
+// working alone in a new office uses them: the restore of a backup set and
+// the import of a file saved from a spreadsheet.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "core/startup.h"
+#include "screens/stopwatch.h"
+#include "core/texts.h"
+#include "tests/desktop/desktop.h"
+
+namespace calvenor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AdminJourneys : public DesktopGroup {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+    FillNameTables();  // the month names the Restore menu's dates are written with
+  }
+};
+
+// Today's day number on this machine's clock, as the program counts days.
+int32_t Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return DayNumberOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The file of the directory whose name is `name` in any case ("" when none).
+fs::path FileNamedAnyCase(const fs::path& dir, const std::string& name) {
+  const auto upper = [](std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return s;
+  };
+  if (!fs::is_directory(dir)) return {};
+  for (const fs::directory_entry& e : fs::directory_iterator(dir))
+    if (upper(e.path().filename().string()) == upper(name)) return e.path();
+  return {};
+}
+
+// True when a message box shows a text that begins with `text`.
+bool AsksWith(const TUiSnapshot& s, const std::string& text) {
+  const TUiWindow* box = s.FindWindow("TCalvenorDialog");
+  if (box == nullptr) return false;
+  for (const TUiControl& c : s.Controls)
+    if (c.Window == box->Id && c.Text.rfind(text, 0) == 0) return true;
+  return false;
+}
+
+// File › Restore in an office of one person (no main user set): the
+// restore asks its two questions and puts the set back, keeping the files it
+// replaces as the safety set.
+TEST_F(AdminJourneys, OnePersonWorkingAloneRestoresABackupSet) {
+  TDesktop& d = Office();
+  const fs::path backups = d.DataDir() / "BACKUP";
+  ASSERT_FALSE(FileNamedAnyCase(backups, "SCHED.BA1").empty()) << "the first start made no backup";
+  const std::vector<TRestoreItem> sets = RestoreItems(backups.string(), Today());
+  ASSERT_EQ(sets.size(), 1u);
+  d.ClickMenu("TMonthScreen", "File");
+  d.ClickMenuItem(GetText(1746));
+  d.ClickMenuItem(sets[0].Caption);
+  d.WaitUntil("the restore asks whether to restore",
+              [](const TUiSnapshot& s) { return AsksWith(s, GetText(1779)); });
+  d.Click("TCalvenorDialog", GetText(407));
+  d.WaitUntil("the restore asks again", [](const TUiSnapshot& s) { return AsksWith(s, GetText(1748)); });
+  d.Click("TCalvenorDialog", GetText(407));
+  d.WaitForWindowGone("TCalvenorDialog");
+  d.WaitForFile(backups / "SCHED.BA9");
+  d.WaitUntil("the main window alone", [](const TUiSnapshot& s) { return s.Windows.size() == 1; });
+  EXPECT_TRUE(fs::exists(d.DataDir() / "SCHED.DAF"));
+}
+
+// File › Export and import › Import schedule or log, of a file a person saved
+// from a spreadsheet as UTF-8: its heading line is named as not stored, and
+// the event keeps its accented letters.
+TEST_F(AdminJourneys, AnEventFileSavedFromASpreadsheetKeepsItsAccents) {
+  TDesktop& d = Office();
+  const fs::path file = d.DataDir() / "from spreadsheet.csv";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "\xEF\xBB\xBF" "Entered,Begin,End,Type,Category,Project,Person,Line 1\r\n"
+           "5/12/26,5/12/26,5/12/26,A,,,,\"Lunch with Zo\xC3\xAB, \"\"the boss\"\"\""
+           ",,,,,,,,,,,,,,,,10:00,11:00,,0.00,0.00,0.00,0.00,,,,,\r\n";
+  }
+  d.ClickMenu("TMonthScreen", "File");
+  d.ClickMenuItem(GetText(1631));
+  d.ClickMenuItem(GetText(1632));
+  const TWindow dialog = d.WaitForWindow("QFileDialog");
+  d.WaitForActive(dialog);
+  d.Type(file.string());
+  d.Key("Return");
+  d.WaitUntil("the import's tally", [](const TUiSnapshot& s) { return AsksWith(s, GetText(1957)); });
+  d.Key("Return");
+  d.WaitForWindowGone("TCalvenorDialog");
+  // The description in the program's own characters, the doubled quotes of
+  // the spreadsheet's quoting read as one.
+  const std::string sched = ReadAll(d.DataDir() / "SCHED.DAF");
+  EXPECT_NE(sched.find("Lunch with Zo\xEB, \"the boss\""), std::string::npos);
+  EXPECT_EQ(sched.find("Zo\xC3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace calvenor::test
