@@ -148,6 +148,9 @@ GridWidget* Table(const TStringGrid* g) { return static_cast<GridWidget*>(intern
 
 }  // namespace
 
+// The property of a cell's editor that holds its mask's blank character.
+constexpr const char* kMaskBlank = "calvenorMaskBlank";
+
 struct GridAccess {
   static void Draw(TStringGrid* g, QPainter* painter, const QStyleOptionViewItem& option, int col, int row) {
     TCanvas* canvas = g->Canvas();
@@ -175,12 +178,15 @@ struct GridAccess {
   // every blank character, and the forms' masks use the blank as theirs, so
   // "Bank account" would come back as "Bankaccount": the shown text is taken
   // instead, its blank characters as blanks, without the places left empty
-  // at its end.
+  // at its end. The blank is the one the editor was made with: the desktop
+  // leaves a blank ' ' out of the mask it gives back, whose last character
+  // is then a place ('x'), not the blank.
   static std::string EditorText(const QLineEdit* edit) {
     const QString mask = edit->inputMask();
     if (mask.isEmpty()) return internal::ToCp1252(edit->text());
     std::string shown = internal::ToCp1252(edit->displayText());
-    const char blank = internal::ToCp1252(mask.right(1)).c_str()[0];
+    const QVariant held = edit->property(kMaskBlank);
+    const char blank = held.isValid() ? char(held.toInt()) : ' ';
     for (char& c : shown)
       if (c == blank) c = ' ';
     shown.erase(shown.find_last_not_of(' ') + 1);
@@ -190,7 +196,11 @@ struct GridAccess {
     auto* edit = new QLineEdit(parent);
     std::string mask;
     if (g->OnGetEditMask) g->OnGetEditMask(g, col, row, mask);
-    if (!mask.empty()) edit->setInputMask(internal::FromCp1252(TranslateEditMask(mask)));
+    if (!mask.empty()) {
+      const std::string desktopMask = TranslateEditMask(mask);
+      edit->setInputMask(internal::FromCp1252(desktopMask));
+      if (!desktopMask.empty()) edit->setProperty(kMaskBlank, int(static_cast<unsigned char>(desktopMask.back())));
+    }
     std::string text = g->Cells(col, row);
     if (g->OnGetEditText) g->OnGetEditText(g, col, row, text);
     edit->setText(internal::FromCp1252(text));

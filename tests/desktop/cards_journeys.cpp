@@ -1,6 +1,6 @@
 // Card files in a real window: a project made and found again through the
-// pick list, the card editor's focus, the accounts table, and the card list
-// sorted by its column headings.
+// pick list, the card editor's focus, the accounts and categories tables,
+// and the card list sorted by its column headings.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "core/accounts.h"
 #include "core/bytes.h"
+#include "events/categories.h"
 #include "tests/desktop/desktop.h"
 
 namespace calvenor::test {
@@ -52,6 +53,40 @@ TEST_F(CardJourneys, AnAccountNameTypedIntoTheTableKeepsItsBlanks) {
   EXPECT_EQ(accounts[0].Code.str(), "1000");
   EXPECT_EQ(accounts[0].Name.str(), "Bank account");
   EXPECT_EQ(accounts[0].TypeLetter, 'D');
+}
+
+// The categories of the office's CATGRY.DAF, read with the program's codec.
+std::vector<TCategoryRecord> Categories(TDesktop& d) {
+  std::ifstream in(d.DataDir() / "CATGRY.DAF", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<TCategoryRecord> categories;
+  for (size_t at = 0; at + TCategoryRecord::kSize <= bytes.size(); at += TCategoryRecord::kSize)
+    categories.push_back(DecodeRecord<TCategoryRecord>(bytes.data() + at));
+  return categories;
+}
+
+// A category typed into the categories table keeps every letter of its
+// description, an "x" among them.
+TEST_F(CardJourneys, ACategoryTypedIntoTheTableKeepsEveryLetter) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "General ledger");
+  d.ClickMenuItem("Categories");
+  const TWindow table = d.WaitForWindow("TCategories");
+  d.WaitForActive(table);
+  d.ClickCell(table, "catgrid", 0, 1);
+  d.WaitForFocus(table, "catgrid");
+  d.Type("TAXI");
+  d.Key("Tab");
+  d.Type("Taxi fares and extras");
+  d.Key("Tab");
+  d.Type("E");
+  d.Key("Tab");
+  d.Click(table, "OKbtn");
+  d.WaitForWindowGone("TCategories");
+  const std::vector<TCategoryRecord> categories = Categories(d);
+  ASSERT_FALSE(categories.empty());
+  EXPECT_EQ(categories[0].Code.str(), "TAXI");
+  EXPECT_EQ(categories[0].Description.str(), "Taxi fares and extras");
 }
 
 // A new project is made from the Project menu; the pick list then lists it,

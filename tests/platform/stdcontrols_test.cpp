@@ -330,15 +330,16 @@ TEST_F(ControlsFixture, StringGridCellsHeadingsAndMaskedEditing) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "set 1,2=42");
   // A blank typed between words is kept, whatever character stands for the
-  // places left empty; the empty places at the end are not.
+  // places left empty; the empty places at the end are not. The letters of
+  // the mask's own notation ("x" a place of any character) stay as typed.
   for (char blank : {' ', '_'}) {
     SetDefaultMaskBlank(blank);
     grid->SetCol(2);
     grid->SetEditorMode(true);
     ASSERT_TRUE(grid->EditorMode());
-    SimulateTyping(grid, "Bank account");
+    SimulateTyping(grid, "Tax and box expenses");
     grid->SetEditorMode(false);
-    EXPECT_EQ(grid->Cells(2, 2), "Bank account") << "blank '" << blank << "'";
+    EXPECT_EQ(grid->Cells(2, 2), "Tax and box expenses") << "blank '" << blank << "'";
   }
   SetDefaultMaskBlank('_');
   int col = 0, row = 0;
