@@ -1086,7 +1086,12 @@ void TBigProjectRecord::Exit(TObject* Sender) {
     if (!t.empty()) box->SetText(UpperCaseStr(t));
     else box->SetText(Work.WorkStr.str());
     const std::string f = Trimmed(box);
-    if (!f.empty()) {
+    // The format the card holds already (a new card's "1") is not checked:
+    // an office that has not written that format file yet could otherwise
+    // never leave the box, not even for Save or Cancel.
+    const std::string held =
+        TrimStr((box == ClientBillFormat ? Records.CardRec.BillFormat : Records.CardRec.InvoiceFormat).str());
+    if (!f.empty() && f != UpperCaseStr(held)) {
       const std::string name = (box == ClientBillFormat ? "BILFMT" : "INVFMT") + f + ".DAB";
       if (!platform::IsSafeNamePart(f) || !platform::FileExists(FindDataFile(name))) {
         ShowMessage("\"" + f + calvenor::GetText(856));

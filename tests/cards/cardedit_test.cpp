@@ -535,6 +535,18 @@ TEST_F(CardEditorTest, ExitRefusalsSayWhy) {
   dialogs_.clear();
   RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) { Type(f, f.ClientBillFormat, "7"); });
   EXPECT_TRUE(dialogs_.empty());
+  // The formats the card holds ("1", whose files this office has not
+  // written) are left without a message, typed again or not, so the boxes
+  // can be left; another missing format is still refused.
+  dialogs_.clear();
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    Type(f, f.ClientBillFormat, "1");
+    Type(f, f.clientInvFormat, " 1 ");
+    Type(f, f.ClientBillFormat, "");
+    EXPECT_TRUE(dialogs_.empty()) << testing::PrintToString(dialogs_);
+    Type(f, f.clientInvFormat, "2");
+    EXPECT_TRUE(Shown(TrimStr(GetText(856)))) << testing::PrintToString(dialogs_);
+  });
 }
 
 TEST_F(CardEditorTest, TheDateOpenedCannotFollowTheFirstEntry) {

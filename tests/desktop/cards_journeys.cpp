@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "core/accounts.h"
 #include "core/bytes.h"
+#include "core/cards.h"
 #include "events/categories.h"
 #include "tests/desktop/desktop.h"
 
@@ -125,6 +127,45 @@ TEST_F(CardJourneys, AProjectMadeIsPickedFromThePickListAndOpens) {
   d.WaitForWindowGone("BigProjectRecord");
   d.Click(pick, "CancelBtn");
   d.WaitForWindowGone("ProjectScreen");
+}
+
+// The project card `id` of the office, read with the program's codec (a
+// cleared record when there is none).
+TCardRecord ProjectCard(TDesktop& d, const std::string& id) {
+  std::ifstream in(d.DataDir() / "PROJ.DAF", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (size_t at = TCardRecord::kSize; at + TCardRecord::kSize <= bytes.size(); at += TCardRecord::kSize) {
+    const TCardRecord card = DecodeRecord<TCardRecord>(bytes.data() + at);
+    if (card.CardId.str() == id) return card;
+  }
+  return TCardRecord{};
+}
+
+// In an office that has written no bill formats yet, a new project's card
+// is tabbed through past its bill and invoice formats (format 1, as a new
+// card has) to the billing terms, which are saved.
+TEST_F(CardJourneys, ANewProjectIsTabbedPastItsFormatsBeforeTheyAreWritten) {
+  TDesktop& d = Office();
+  ASSERT_FALSE(std::filesystem::exists(d.DataDir() / "BILFMT1.DAB"));
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("New Project");
+  const TWindow editor = d.WaitForWindow("BigProjectRecord");
+  d.WaitForFocus(editor, "ClientNumber");
+  d.Type("TERMS1");
+  d.Click(editor, "ClientBillFormat");
+  d.WaitForFocus(editor, "ClientBillFormat");
+  d.Key("Tab");
+  d.WaitForFocus(editor, "clientInvFormat");
+  d.Key("Tab");
+  d.WaitForFocus(editor, "ClientRetainerIntvl");
+  d.Click(editor, "ClientInterest");
+  d.WaitForFocus(editor, "ClientInterest");
+  d.Type("1.5");
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("BigProjectRecord");
+  const TCardRecord card = ProjectCard(d, "TERMS1");
+  EXPECT_EQ(card.BillFormat.str(), "1");
+  EXPECT_NEAR(card.InterestRate.value(), 1.5, 0.005);
 }
 
 // The card IDs of the card list's lines, in their order, of the cards
