@@ -562,7 +562,10 @@ void PrintPersonColumn(int k, int slot, int n) {
   const int y = rowHeight * (row - 1);
   c->TextOut(std::max(0, centre - int(name.size() * 12)), y, name);
   const std::string date = FormatDate(Listing.ListFromDate, true, true);
-  c->TextOut(std::max(0, centre - int(date.size() * 12)), y + 60, date);
+  // The date's place below the name is in the page's design units, like
+  // the column's lines: in printer pixels the name's own height is more
+  // than 60 at every resolution above 300 dots an inch.
+  c->TextOut(std::max(0, centre - int(date.size() * 12)), y + g.dy(60), date);
   PlainCourier(columns == 3 ? int(ListRun.PrintFontSize * 0.65) : ListRun.PrintFontSize);
   const int limit = (columns == 3 ? 66 : 46) / rows;
   ScopedRestore person(Listing.ReportEmployeeIndex, slot);

@@ -897,6 +897,10 @@ TEST_F(PrintLayoutTest, PersonColumnsStandInTheirGridCell) {
   EXPECT_EQ(Text("Line 33"), nullptr);
   ASSERT_NE(Text("Mary Kaye"), nullptr);
   EXPECT_EQ(Text("Mary Kaye")->Bounds.Top, g.PH / 2);
+  // The date below the name, clear of it.
+  const std::string date = FormatDate(Listing.ListFromDate, true, true);
+  ASSERT_NE(Text(date), nullptr);
+  EXPECT_GE(Text(date)->Bounds.Top, Text("Mary Kaye")->Bounds.Bottom) << "printer at " << printer_->Resolution();
   EXPECT_TRUE(NoSpoolFilesLeft());
 }
 
