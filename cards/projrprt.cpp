@@ -982,6 +982,9 @@ void TProjectReport::OKbtnClick(TObject* Sender) {
   }
   DocRun.CsvMode = type >= crCsvExport && type <= crCardExport && UpperCaseStr(p.OutputFile.str()).size() >= 4 &&
                    UpperCaseStr(p.OutputFile.str()).substr(p.OutputFile.str().size() - 4) == ".CSV";
+  // The card and transaction line writers read the shared flag: set for this
+  // run, not left from the last event listing.
+  CsvMode = DocRun.CsvMode ? 1 : 0;
   if (p.Destination == 3 && !cancel && !OpenOutputFile()) return;
   StampHuntParams();
   if (cancel) {
