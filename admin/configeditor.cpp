@@ -444,6 +444,9 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
   latitude = masked(latlongbox, 96, 14, 96, "l:99:99:99;1; ");
   longLabel = label(latlongbox, 10, 40, 80);
   Longitude = masked(latlongbox, 96, 38, 96, "l:999:99:99;1; ");
+  RiseSetCheckBox->SetName("RiseSetCheckBox");
+  latitude->SetName("latitude");
+  Longitude->SetName("Longitude");
   JulianDateCheckBox = check(this, 190, 218, 196);
   JulianWeekCheckBox = check(this, 190, 238, 196);
   AutoDetailCheckBox = check(this, 190, 258, 196);
@@ -587,6 +590,14 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
     e->OnExit = [this](TObject* s) { WorkDayTimeExit(s); };
   }
   latlongbox->OnExit = [this](TObject* s) { latlongboxExit(s); };
+  // The box holds no focus of its own: leaving it is leaving one of its two
+  // edits for a control outside it.
+  for (TMaskEdit* e : {latitude, Longitude})
+    e->OnExit = [this](TObject*) {
+      for (const TWinControl* c = ActiveControl(); c != nullptr; c = c->Parent())
+        if (c == latlongbox) return;
+      latlongboxExit(latlongbox);
+    };
   for (TEdit* e : {Tax, IntFree, ChrgTimeIntvl1, ChrgTimeIntvl2})
     e->OnExit = [this](TObject* s) { NumberFieldExit(s); };
   MultiUserCheckBox->OnEnter = [this](TObject* s) { MainUserInitialsEnter(s); };

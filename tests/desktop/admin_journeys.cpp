@@ -119,5 +119,71 @@ TEST_F(AdminJourneys, AnEventFileSavedFromASpreadsheetKeepsItsAccents) {
   EXPECT_EQ(sched.find("Zo\xC3"), std::string::npos);
 }
 
+// File › Export and import › Export Project cards, as the first report of a
+// session: the file named .CSV is comma-separated with every field quoted,
+// the card's quotes left out and its comma kept inside its field.
+TEST_F(AdminJourneys, ProjectCardsExportToACommaSeparatedFile) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("New Project");
+  const TWindow editor = d.WaitForWindow("BigProjectRecord");
+  d.WaitForFocus(editor, "ClientNumber");
+  d.Type("ACME2");
+  d.Click(editor, "ClientName");
+  d.WaitForFocus(editor, "ClientName");
+  d.Type("Smith, \"Bob\"");
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("BigProjectRecord");
+
+  d.ClickMenu("TMonthScreen", "File");
+  d.ClickMenuItem(GetText(1631));
+  d.ClickMenuItem("Export Project cards");
+  const TWindow report = d.WaitForWindow("ProjectReport");
+  d.WaitForActive(report);
+  const std::string file = d.Text(report, "ReportFileName");
+  ASSERT_EQ(file.substr(file.size() - 4), ".CSV") << file;
+  fs::remove(file);
+  d.Click(report, "OKbtn");
+  d.WaitUntil("the report's end", [](const TUiSnapshot& s) { return AsksWith(s, GetText(1956)); });
+  d.Key("Return");
+  d.WaitForWindowGone("TCalvenorDialog");
+  d.Click(report, "CancelBtn");
+  d.WaitForWindowGone("ProjectReport");
+  const std::string text = ReadAll(file);
+  EXPECT_EQ(text.rfind("\"ACME2\",\"ACME2\",\"Smith, Bob\",\"", 0), 0u) << text;
+}
+
+// Tools › Configuration: the office's location for the sun times, typed
+// into its two boxes and left with Tab, is saved and shown again the next
+// time the configuration opens.
+TEST_F(AdminJourneys, TheLocationTypedForTheSunTimesIsSaved) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "Tools");
+  d.ClickMenuItem("Configuration");
+  TWindow config = d.WaitForWindow("Custom");
+  d.WaitForActive(config);
+  d.Click(config, "RiseSetCheckBox");
+  d.WaitForFocus(config, "latitude");
+  d.Type("N523000");
+  d.Key("Tab");
+  d.WaitForFocus(config, "Longitude");
+  d.Type("E0132400");
+  d.Key("Tab");
+  d.Click(config, "Save");
+  d.WaitForWindowGone("Custom");
+  const std::string main = ReadAll(d.DataDir() / "CFGMAIN.DAF");
+  EXPECT_NE(main.find("N:52:30:00"), std::string::npos);
+  EXPECT_NE(main.find("E:013:24:00"), std::string::npos);
+
+  d.ClickMenu("TMonthScreen", "Tools");
+  d.ClickMenuItem("Configuration");
+  config = d.WaitForWindow("Custom");
+  d.WaitForActive(config);
+  EXPECT_EQ(d.Text(config, "latitude"), "N:52:30:00");
+  EXPECT_TRUE(d.Control(config, "latitude").Visible) << "the sun times are not on";
+  d.Click(config, "Cancel");
+  d.WaitForWindowGone("Custom");
+}
+
 }  // namespace
 }  // namespace calvenor::test
