@@ -213,6 +213,10 @@ void TEditForm::FormShow(platform::TObject*) {
       std::string joined;
       const std::vector<std::string> lines = SplitLines(text);
       for (size_t i = 0; i < lines.size(); ++i) joined += (i == 0 ? "" : "\r\n") + lines[i];
+      // A last line that ends in a line end keeps it: the caret at the end
+      // of the text then stands on a line of its own, so what is typed there
+      // is not joined to the file's last line.
+      if (!joined.empty() && text.back() == '\n') joined += "\r\n";
       EditBox->SetText(joined);
       newFile_ = false;
     } else {

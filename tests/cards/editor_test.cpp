@@ -139,6 +139,27 @@ TEST_F(FormatEditorTest, CancellingTheSaveDialogKeepsTheEditorOpenAndWritesNothi
   EXPECT_EQ(test::ReadFile(file), "Dear ~D\r\nmore\r\n");
 }
 
+// Text typed at the end of a loaded file goes on a line of its own, and an
+// empty last line of the file stays.
+TEST_F(FormatEditorTest, TextTypedAtTheEndOfALoadedFileIsALineOfItsOwn) {
+  struct Case {
+    std::string held, saved;
+  };
+  for (const Case& c : {Case{"Bill for ~D\r\nTotal due ~8\r\n", "Bill for ~D\r\nTotal due ~8\r\nThank you\r\n"},
+                        Case{"Dear ~D\r\n\r\n", "Dear ~D\r\n\r\nThank you\r\n"},
+                        Case{"Dear ~D", "Dear ~DThank you\r\n"}}) {
+    SCOPED_TRACE(c.held);
+    const fs::path file = dir_ / "BILFMT1.DAB";
+    test::WriteFile(file, c.held);
+    RunEditor(file, 'B', 0, [](TEditForm& f) {
+      f.EditBox->SetSelStart(int(f.EditBox->GetText().size()));  // Ctrl+End
+      f.EditBox->SetSelText("Thank you");
+      f.FileSave->Click();
+    });
+    EXPECT_EQ(test::ReadFile(file), c.saved);
+  }
+}
+
 TEST_F(FormatEditorTest, EscAfterTypingAsksBeforeDiscarding) {
   const fs::path file = dir_ / "LETTER.DAR";
   test::WriteFile(file, "Dear ~D\r\n");

@@ -1,7 +1,7 @@
 // Billing in a real window, as a new office starts it: the bill formats
-// written with the format editor under names that do not exist yet, a
-// project and a time slip, then a pre-bill and a bill of the project from
-// the card report dialog.
+// written with the format editor under names that do not exist yet (and one
+// changed afterwards), a project and a time slip, then a pre-bill and a bill
+// of the project from the card report dialog.
 
 #include <gtest/gtest.h>
 
@@ -241,6 +241,30 @@ TEST_F(BillingJourneys, AFreshOfficeWritesItsBillFormatsAndBillsAProject) {
   // Back to the schedule for the journeys after this one.
   d.ClickMenu("TMonthScreen", "Schedule");
   d.ClickMenuItem("Switch to the schedule");
+}
+
+// A bill format written before is opened again and a line added at its
+// end: the line is saved as a line of its own after the format's last line.
+TEST_F(BillingJourneys, ALineAddedAtTheEndOfABillFormatIsALineOfItsOwn) {
+  TDesktop& d = Office();
+  WriteBillFormat(d, "BILFMT7.DAB", {"Bill for ~D", "Total due ~8"});
+  d.ClickMenu("TMonthScreen", "Edit");
+  d.ClickMenuItem("Bill formats");
+  const TWindow dialog = d.WaitForWindow("QFileDialog");
+  d.WaitForActive(dialog);
+  d.Type("BILFMT7.DAB");
+  d.Key("Return");
+  const TWindow editor = d.WaitForWindow("EditForm");
+  d.WaitForActive(editor);
+  d.WaitForFocus(editor, "EditBox");
+  d.Key("ctrl+End");
+  d.Type("Thank you");
+  d.Click(editor, "OKbtn");
+  const TWindow save = d.WaitForWindow("QFileDialog");
+  d.WaitForActive(save);
+  d.Key("Return");
+  d.WaitForWindowGone("EditForm");
+  EXPECT_EQ(ReadAll(d.DataDir() / "BILFMT7.DAB"), "Bill for ~D\r\nTotal due ~8\r\nThank you\r\n");
 }
 
 }  // namespace
