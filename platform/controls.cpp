@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <vector>
 
 #include "platform/forms.h"
 #include "platform/menus.h"
@@ -108,6 +109,20 @@ void OnFocusChanged(QWidget* old, QWidget* now) {
   // Each form keeps its own focused control: moving between forms leaves
   // nothing and enters only a control its form did not have focused.
   if (wfrom != nullptr && ff == tf && wfrom->OnExit) wfrom->OnExit(wfrom);
+  // The boxes and panels around the control left hear their exit too, from
+  // the innermost out, when the focus goes outside them (a box checks what
+  // was typed into it as a whole once the user leaves it).
+  if (from != nullptr && ff != nullptr && ff == tf) {
+    std::vector<TWinControl*> left;
+    for (TWinControl* box = from->Parent(); box != nullptr && box != ff; box = box->Parent()) {
+      bool holdsNew = false;
+      for (TControl* c = to; c != nullptr && !holdsNew; c = c->Parent()) holdsNew = c == box;
+      if (holdsNew) break;
+      left.push_back(box);
+    }
+    for (TWinControl* box : left)
+      if (box->OnExit) box->OnExit(box);
+  }
   if (wto != nullptr && tf != nullptr && FormLastFocused(tf) != wto) {
     SetFormLastFocused(tf, wto);
     ControlAccess::FocusEntered(wto);

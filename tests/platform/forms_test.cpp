@@ -371,6 +371,45 @@ TEST(Forms, FocusChangesTellTheControlThatReceivesTheFocus) {
   form->Free();
 }
 
+// A box holding several boxes hears its exit once the focus leaves all of
+// them: not while it moves between its own boxes, nor for a box it stays in.
+TEST(Forms, AGroupBoxHearsItsExitWhenTheFocusLeavesItsControls) {
+  auto* form = CreateForm<TSampleForm>(nullptr);
+  auto* outer = new TGroupBox(form);
+  outer->SetBounds(140, 8, 150, 90);
+  auto* inner = new TPanel(outer);
+  inner->SetBounds(4, 16, 140, 70);
+  auto* first = new TEdit(inner);
+  first->SetBounds(4, 4, 100, 21);
+  auto* second = new TEdit(inner);
+  second->SetBounds(4, 30, 100, 21);
+  auto* third = new TEdit(outer);
+  third->SetBounds(4, 60, 100, 21);
+  std::string log;
+  outer->OnExit = [&](TObject*) { log += "exit outer;"; };
+  inner->OnExit = [&](TObject*) { log += "exit inner;"; };
+  form->Show();
+  PumpEvents();
+  const struct {
+    TWinControl* to;
+    const char* heard;
+  } steps[] = {
+      {first, ""},                             // into both boxes
+      {second, ""},                            // within the inner box
+      {third, "exit inner;"},                  // out of the inner box, still in the outer
+      {second, ""},                            // back into the inner box
+      {form->NameBox, "exit inner;exit outer;"},  // out of both, innermost first
+  };
+  for (const auto& step : steps) {
+    log.clear();
+    step.to->SetFocus();
+    PumpEvents();
+    EXPECT_TRUE(step.to->Focused());
+    EXPECT_EQ(log, step.heard);
+  }
+  form->Free();
+}
+
 TEST(Forms, KeysArriveAsVirtualKeyCodesWithPreviewAndSwallowing) {
   auto* form = CreateForm<TSampleForm>(nullptr);
   form->Show();
