@@ -245,6 +245,12 @@ bool TimeBoxTakes(char c);
 // where the rest still fits), else after the 37th.
 std::pair<std::string, std::string> WrapLongNoteLine(std::string_view line);
 
+// One line of the description box as the record lines of at most 41
+// characters that hold it whole: a longer line (the box wraps it on the
+// screen) goes on in the next record line after its last blank at or before
+// the 41st character, else after the 41st.
+std::vector<std::string> WrapDescriptionLine(std::string_view line);
+
 // Fills the people of `rec` from the people box text: initials are the runs
 // of letters and digits; a run equal to a group code (a whole run, never a
 // part of longer initials) becomes the group's members, and `groupCode` that

@@ -113,6 +113,23 @@ std::pair<std::string, std::string> WrapLongNoteLine(std::string_view line) {
   return {std::string(line.substr(0, cut)), std::string(line.substr(cut))};
 }
 
+std::vector<std::string> WrapDescriptionLine(std::string_view line) {
+  constexpr size_t kWidth = 41;
+  std::vector<std::string> lines;
+  while (line.size() > kWidth) {
+    size_t cut = kWidth;
+    for (size_t pos = kWidth; pos > 1; --pos)
+      if (line[pos - 1] == ' ') {
+        cut = pos;
+        break;
+      }
+    lines.emplace_back(line.substr(0, cut));
+    line.remove_prefix(cut);
+  }
+  lines.emplace_back(line);
+  return lines;
+}
+
 std::string ParseEmployeeList(std::string_view box, TEventRecord& rec, std::string& groupCode,
                               std::vector<std::string>& refused) {
   for (auto& e : rec.Employees) e.clear();
@@ -706,9 +723,18 @@ bool TSchedEdit::ComposePeopleAndDescription(TSaveRun& run) {
   rec.Owner = LoadedOwner.empty() ? State.CurrentUserInitials.str() : LoadedOwner;
   rec.ProjectNum = UpperCaseStr(Trim(Project->Text())).substr(0, 12);
   rec.RespEmployee = rec.ProjectNum.empty() ? std::string() : Records.CardRec.RespEmployee.str();
-  // The description, kept in memory: at most 16 lines.
-  for (size_t i = 16; i < memo.size(); ++i)
-    if (!Trim(memo[i]).empty()) {
+  // The description, kept in memory: at most 16 lines of the record's
+  // width; a longer line of the box takes as many as it needs.
+  std::vector<std::string> wrapped;
+  if (run.Log && run.TypeNum == etLongNote) {
+    wrapped = memo;
+  } else {
+    for (const std::string& line : memo)
+      for (std::string& part : WrapDescriptionLine(line)) wrapped.push_back(std::move(part));
+  }
+  const std::vector<std::string>& kept = wrapped;
+  for (size_t i = 16; i < kept.size(); ++i)
+    if (!Trim(kept[i]).empty()) {
       ShowDialog(calvenor::GetText(201) + " 16.", 0, calvenor::GetText(29));
       FocusField(kFocusDescription);
       return false;
@@ -718,12 +744,12 @@ bool TSchedEdit::ComposePeopleAndDescription(TSaveRun& run) {
   run.LongNote = run.Log && run.TypeNum == etLongNote;
   const bool longNote = run.LongNote;
   for (size_t i = 0; i < 16; ++i) {
-    const std::string line = i < memo.size() ? memo[i] : std::string();
+    const std::string line = i < kept.size() ? kept[i] : std::string();
     if (longNote) {
       auto [first, second] = WrapLongNoteLine(line);
       lines.push_back(first);
       lines.push_back(second);
-    } else if (i < memo.size()) {
+    } else if (i < kept.size()) {
       lines.push_back(line);
     }
   }

@@ -187,6 +187,12 @@ TEST_F(EditorSaveTest, EachCheckRefusesWithItsMessageAndCaretAndWritesNothing) {
          SetDescription(f, text);
        },
        GetText(201), kFocusDescription},
+      {"sixteen lines, one too long for a record line", [](TSchedEdit& f) {
+         std::string text = "Dentist";
+         for (int i = 2; i <= 15; ++i) text += "\r\nline " + std::to_string(i);
+         SetDescription(f, text + "\r\nthe last line is longer than one record line holds");
+       },
+       GetText(201), kFocusDescription},
       {"recurring without a rule", [](TSchedEdit& f) { f.RecurCheckBox->SetChecked(true); },
        GetText(1782), kFocusRecurGrid1},
       {"every five months", [](TSchedEdit& f) {
@@ -306,7 +312,7 @@ TEST_F(EditorSaveTest, ASavedItemIsStoredFieldByFieldWithIndexKeyAndQuickRecord)
     f.Emplye->SetText("tm, ef");
     f.Priority->SetText("B");
     f.SubDate1->SetText("12 Mar 2005");
-    SetDescription(f, "\r\nDentist\r\nbring the card");
+    SetDescription(f, "\r\nDentist\r\nbring the card and the letter of referral from the doctor");
     f.OKbtn->Click();
     EXPECT_EQ(f.ModalResult(), mrOk);
   });
@@ -330,7 +336,9 @@ TEST_F(EditorSaveTest, ASavedItemIsStoredFieldByFieldWithIndexKeyAndQuickRecord)
   EXPECT_EQ(rec.Owner.str(), "AB");
   EXPECT_EQ(rec.EntryDate, State.Today);
   EXPECT_EQ(rec.Description[0].str(), "Dentist");  // the empty first line is dropped
-  EXPECT_EQ(rec.Description[1].str(), "bring the card");
+  // A line longer than a record line goes on in the next one, whole.
+  EXPECT_EQ(rec.Description[1].str(), "bring the card and the letter of ");
+  EXPECT_EQ(rec.Description[2].str(), "referral from the doctor");
   EXPECT_EQ(rec.BillMark, '-');
   // The index slot, the key and the quick record agree with the record.
   CalSetReader r;
@@ -721,6 +729,33 @@ TEST(EditorArithmetic, ALongNoteLineIsCutAtAMarkWithinItsFirst37Characters) {
     EXPECT_EQ(first, r.first) << r.line;
     EXPECT_EQ(second, r.second) << r.line;
     EXPECT_LE(first.size(), 37u);
+  }
+}
+
+TEST(EditorArithmetic, ADescriptionLineLongerThanARecordLineGoesOnInTheNext) {
+  struct Row {
+    std::string line;
+    std::vector<std::string> lines;
+  };
+  const std::string letters(41, 'x');
+  const Row rows[] = {
+      {"Call with the supplier", {"Call with the supplier"}},
+      {"", {""}},
+      {letters, {letters}},
+      {"Ask about the delivery dates for the new desks and the chairs, and whether it was paid",
+       {"Ask about the delivery dates for the new ", "desks and the chairs, and whether it was ", "paid"}},
+      {letters + "yz", {letters, "yz"}},  // no blank to wrap at
+      {std::string(" ") + letters, {std::string(" ") + std::string(40, 'x'), "x"}},
+  };
+  for (const Row& r : rows) {
+    const std::vector<std::string> lines = WrapDescriptionLine(r.line);
+    EXPECT_EQ(lines, r.lines) << r.line;
+    std::string joined;
+    for (const std::string& l : lines) {
+      EXPECT_LE(l.size(), 41u);
+      joined += l;
+    }
+    EXPECT_EQ(joined, r.line) << "nothing typed is lost";
   }
 }
 
