@@ -123,6 +123,10 @@ void OnFocusChanged(QWidget* old, QWidget* now) {
     for (TWinControl* box : left)
       if (box->OnExit) box->OnExit(box);
   }
+  // An exit that sent the focus elsewhere (a box refused what was typed and
+  // keeps the caret, a box sends it on) has entered that control already:
+  // the control first aimed at is not entered.
+  if (QApplication::focusWidget() != now) return;
   if (wto != nullptr && tf != nullptr && FormLastFocused(tf) != wto) {
     SetFormLastFocused(tf, wto);
     ControlAccess::FocusEntered(wto);

@@ -407,6 +407,18 @@ TEST(Forms, AGroupBoxHearsItsExitWhenTheFocusLeavesItsControls) {
     EXPECT_TRUE(step.to->Focused());
     EXPECT_EQ(log, step.heard);
   }
+  // A box that sends the focus elsewhere as it is left: the control first
+  // aimed at is not entered, the one it sent the focus to is.
+  form->LineList->OnEnter = [&](TObject*) { log += "enter list;"; };
+  third->OnEnter = [&](TObject*) { log += "enter third;"; };
+  outer->OnExit = [&](TObject*) { third->SetFocus(); };
+  second->SetFocus();
+  PumpEvents();
+  log.clear();
+  form->LineList->SetFocus();
+  PumpEvents();
+  EXPECT_EQ(log, "exit inner;enter third;");
+  EXPECT_TRUE(third->Focused());
   form->Free();
 }
 
