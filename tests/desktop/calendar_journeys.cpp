@@ -239,5 +239,59 @@ TEST_F(CalendarJourneys, TheKeyboardOpensChangesAndDeletesTheSelectedDaysItem) {
   d.WaitForWindowGone("TDayScreen");
 }
 
+// A description line typed longer than the box is wide wraps on the screen;
+// saved, it is kept whole over as many description lines as it takes.
+TEST_F(CalendarJourneys, ALongDescriptionLineIsSavedWhole) {
+  TDesktop& d = Office();
+  const std::string subject = "Call with the supplier";
+  const std::string line =
+      "Ask about the delivery dates for the new desks and chairs, and whether the November invoice was paid";
+  d.Key("Insert");
+  const TWindow editor = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(editor);
+  d.Click(editor, "Description");
+  d.WaitForFocus(editor, "Description");
+  d.Type(subject);
+  d.Key("Return");
+  d.Type(line);
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("TSchedEdit");
+  const std::vector<TEventRecord> made = EventsNamed(d, subject);
+  ASSERT_EQ(made.size(), 1u) << "events in the schedule: " << ScheduleEvents(d).size();
+  std::string stored;
+  for (size_t i = 1; i < made[0].Description.size(); ++i) stored += made[0].Description[i].str();
+  EXPECT_EQ(stored, line);
+}
+
+// The sun times: with "Sunrise and sunset" checked and the office's
+// latitude and longitude typed in the configuration, the day list shows the
+// day's sunrise and sunset.
+TEST_F(CalendarJourneys, TheLocationTypedInTheConfigurationGivesTheDaysSunTimes) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "Edit");
+  d.ClickMenuItem("Configuration...");
+  const TWindow config = d.WaitForWindow("Configuration");
+  d.WaitForActive(config);
+  d.Click(config, "RiseSetCheckBox");
+  d.WaitForFocus(config, "latitude");
+  d.Type("N405000");
+  d.Key("Tab");
+  d.WaitForFocus(config, "Longitude");
+  d.Type("W0740000");
+  d.Click(config, "Save");
+  d.WaitUntil("the configuration saved", [](const TUiSnapshot& s) {
+    return s.FindWindow("Configuration") == nullptr || s.FindWindow("Time zone") != nullptr;
+  }, 20000);
+  if (d.Snapshot().FindWindow("Time zone") != nullptr) {
+    // Asked again while the zone chosen has no daylight-saving rule.
+    d.WaitForActive("Time zone");
+    d.Key("Return");
+    d.WaitForWindowGone("Time zone", 20000);
+  }
+  d.WaitForWindowGone("Configuration", 20000);
+  d.WaitUntil("the day list shows the sun times",
+              [](const TUiSnapshot& s) { return DayListShows(s, "Sunrise") && DayListShows(s, "Sunset"); });
+}
+
 }  // namespace
 }  // namespace calvenor::test
