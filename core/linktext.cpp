@@ -9,12 +9,14 @@
 
 #include "core/desk.h"
 #include "core/entries.h"
+#include "core/macrotext.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
+#include "platform/keyqueue.h"
 #include "platform/stdcontrols.h"
 
 namespace calvenor {
@@ -165,8 +167,19 @@ bool IsPlainEmailAddress(std::string_view address) {
 }
 
 LinkAction LaunchLinkText() {
-  std::string unplayed;
-  return LaunchLinkText(unplayed);
+  std::string macro;
+  const LinkAction done = LaunchLinkText(macro);
+  // A macro file is played once the handler that picked it has returned:
+  // its keys go, in their turn, to the control that has the focus then.
+  if (done == LinkAction::kQueued)
+    platform::PostKeyAction([macro] {
+      try {
+        RunMacroFile(macro);
+      } catch (const std::exception& e) {
+        ShowExceptionError(e, "\"PLMCR\"");
+      }
+    });
+  return done;
 }
 
 LinkAction LaunchLinkText(std::string& macroFile) {

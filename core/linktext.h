@@ -77,8 +77,9 @@ bool IsPlainEmailAddress(std::string_view address);
 // window hands it to the main window, which plays it once the window has
 // closed).
 LinkAction LaunchLinkText(std::string& macroFile);
-// The same for callers that play no macro: a macro file gives kQueued and
-// nothing more.
+// The same for the memos, fields and lists that act on a picked text: a
+// macro file gives kQueued and is played (RunMacroFile) once the caller's
+// handler has returned, its keys going to the control focused then.
 LinkAction LaunchLinkText();
 
 // The text a memo pick takes: the selection (selStart from 0, selLength

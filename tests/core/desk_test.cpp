@@ -15,6 +15,7 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/linktext.h"
 #include "core/locks.h"
 #include "core/macrotext.h"
 #include "core/paths.h"
@@ -264,6 +265,31 @@ TEST_F(MacroPlayer, MacroFilePlaysLineByLineAndAMissingFileNothing) {
   RunMacroFile(file.string());
   platform::PumpEvents();
   EXPECT_TRUE(form->keys.empty());
+}
+
+// A macro file picked in a memo or a field is played once the handler that
+// picked it has returned, into the control focused then; one outside the
+// data directory is refused with a message and plays nothing.
+TEST_F(MacroPlayer, MacroLinkPickedInATextIsPlayed) {
+  Paths.DataDir = dir.str();
+  std::ofstream(dir.path() / "HELLO.DAM", std::ios::binary) << "Hello~>x\r\n";
+  test::TempDir other;
+  std::ofstream(other.path() / "OTHER.DAM", std::ios::binary) << "no\r\n";
+  Reset();
+  Work.WorkStr = (dir.path() / "HELLO.DAM").string();
+  EXPECT_EQ(LaunchLinkText(), LinkAction::kQueued);
+  EXPECT_EQ(form->FirstBox->Text(), "");  // not typed into the handler that picked it
+  for (int i = 0; i < 10 && platform::PendingPostedKeys() > 0; ++i) platform::PumpEvents();
+  EXPECT_EQ(form->FirstBox->Text(), "Hello");
+  EXPECT_EQ(form->SecondBox->Text(), "x");
+  EXPECT_TRUE(dialogs.empty());
+  Reset();
+  Work.WorkStr = (other.path() / "OTHER.DAM").string();
+  EXPECT_EQ(LaunchLinkText(), LinkAction::kRefused);
+  platform::PumpEvents();
+  EXPECT_EQ(form->FirstBox->Text(), "");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_NE(dialogs[0].text.find("OTHER.DAM"), std::string::npos);
 }
 
 TEST_F(MacroPlayer, StartMacroIsTheUsersOwnAndOffWithUM) {
