@@ -21,7 +21,8 @@ std::function<std::string(int port)> DialPortPath = [](int port) { return platfo
 
 namespace {
 
-constexpr int kWidth = 320;
+// Wide enough for the caption "Dialling" with a long number and its dots.
+constexpr int kWidth = 420;
 constexpr int kHeight = 224;
 
 // Waits for the port at most this long when it opens and when it writes.
@@ -193,7 +194,7 @@ void TPhoneDial::FormShow(platform::TObject*) {
       port->Close(0);
       LastIOResult = status.code;
       const std::string text = calvenor::GetText(2916) + portPath_ + calvenor::GetText(2917);
-      SetCaption(calvenor::GetText(1375));
+      SetCaption(calvenor::GetText(2948));
       HangUpBtn->SetCaption(calvenor::GetText(30));
       Label1->SetCaption(text);
       ShowDialog(text, 1, calvenor::GetText(29));

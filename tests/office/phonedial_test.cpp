@@ -134,7 +134,7 @@ TEST_F(PhoneDialTest, DialsTheNumberAndHangsUp) {
 TEST_F(PhoneDialTest, APortWhereNoModemAnswersDialsNothingAndSaysSo) {
   answers_ = {1};
   Dial("555-1234", [&](TPhoneDial& d) {
-    EXPECT_EQ(d.Caption(), GetText(1375));
+    EXPECT_EQ(d.Caption(), GetText(2948)) << "the number was found: the modem is what is missing";
     EXPECT_EQ(d.HangUpBtn->Caption(), GetText(30));
     platform::SimulateClick(d.HangUpBtn, 5, 5);
   });
