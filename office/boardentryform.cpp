@@ -820,8 +820,10 @@ void TOutmarkBrd::FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform
         return;
       }
     }
+    // The key is taken here, also from the Cancel button (which gets no
+    // click of its own for it): the Cancel path runs in every case.
     cancelRequest_ = true;
-    if (from != CancelBtn) OKbtnClick(this);
+    OKbtnClick(from == CancelBtn ? static_cast<platform::TObject*>(CancelBtn) : this);
   } else if (Key == VK_SNAPSHOT || (ctrl && Key == uint8_t(printKey))) {
     MenuPrintClick(MenuPrint);
     Key = 0;

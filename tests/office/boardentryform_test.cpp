@@ -445,6 +445,18 @@ TEST_F(BoardEntryFormTest, EscInAnEditedFieldRestoresItAndClosesTheFormOnce) {
   EXPECT_EQ(BoardRecordCount(msg_), 0);
 }
 
+// An opened message has the keyboard on Cancel: Esc there closes the form
+// as a click on Cancel does.
+TEST_F(BoardEntryFormTest, EscOnTheCancelButtonClosesTheForm) {
+  Run(NewKey(), 0, [&](TOutmarkBrd& o) {
+    o.SetActiveControl(o.CancelBtn);
+    uint16_t key = platform::VK_ESCAPE;
+    o.FormKeyDown(o.CancelBtn, key, {});
+    EXPECT_EQ(o.ModalResult(), platform::mrCancel);
+  });
+  EXPECT_EQ(BoardRecordCount(msg_), 0);
+}
+
 TEST_F(BoardEntryFormInOutTest, TheFieldsExitRulesDestinationsAndTheDialButton) {
   test::WriteFile(data_.path() / "PLACE.DAF", "Lunch <45>\r\nBank @2:30P!\r\n");
   Run(NewKey(), 0, [&](TOutmarkBrd& o) {
