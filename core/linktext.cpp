@@ -241,16 +241,28 @@ LinkPick PickLinkText(std::string_view text, int selStart, int selLength) {
   // A double quote before the caret that opens a phrase (a letter, a digit
   // or the "/" of a path after it) starts the pick, unless the character
   // after the caret is itself a quote.
+  bool phrase = false;
   if (!(start + 1 < size && text[size_t(start + 1)] == '"')) {
     for (int i = start - 1; i >= 0; --i) {
       if (text[size_t(i)] != '"') continue;
       if (i + 1 < size && (IsLetterOrDigit(text[size_t(i + 1)]) || text[size_t(i + 1)] == '/')) {
         length += start - i;
         start = i;
+        phrase = true;
       }
       break;
     }
   }
+  // A selected word (a double-click) starts where its run of characters
+  // between blanks starts: the memo selects a word only up to a sign such
+  // as the "/" of a path, which would leave the start of the path out.
+  if (!phrase && length > 0)
+    while (start > 0) {
+      const char c = text[size_t(start - 1)];
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"') break;
+      --start;
+      ++length;
+    }
   std::string picked;
   for (int i = start; i < start + length; ++i)
     if (text[size_t(i)] != '\r' && text[size_t(i)] != '\n') picked += text[size_t(i)];

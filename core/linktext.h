@@ -85,7 +85,8 @@ LinkAction LaunchLinkText();
 // The text a memo pick takes: the selection (selStart from 0, selLength
 // characters) of `text` (line ends CR LF counting two characters, as memo
 // positions do), widened to the left to a double quote that opens a phrase
-// around it, and extended to the right to the end of the word, or with a
+// around it, else a selection to the start of its run of characters between
+// blanks, and extended to the right to the end of the word, or with a
 // quoted phrase to its closing quote. Line ends are left out of the text,
 // which is trimmed and at most 254 characters.
 struct LinkPick {

@@ -226,6 +226,9 @@ TEST(LinkPickTest, WordsPathsAndQuotedPhrases) {
       {"the pick stops at a line end", "line one\r\nsecond line", 5, 3, "one", 5, 3},
       {"a selection over a line end leaves it out", "one\r\ntwo three", 0, 8, "onetwo", 0, 8},
       {"the end of the text stops the pick", "see www.example.com", 4, 3, "www.example.com", 4, 15},
+      {"a word double-clicked inside a path takes the whole path", "play /tmp/office/HELLO.DAM now", 6, 3,
+       "/tmp/office/HELLO.DAM", 5, 21},
+      {"a word double-clicked in a bracketed path takes the path to the closing bracket", "(see /a/b.txt)", 8, 1, "/a/b.txt)", 5, 9},
       {"a quoted phrase runs to its closing quote across a line end", "\"First\r\nSecond\" x", 1, 5,
        "\"FirstSecond\"", 0, 15},
   };
