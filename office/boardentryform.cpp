@@ -290,6 +290,7 @@ TOutmarkBrd::TOutmarkBrd(platform::TComponent* AOwner) : TForm(AOwner) {
   dialBtn->OnClick = [this](TObject* s) { dialBtnClick(s); };
 
   CancelBtn = new TButton(this);
+  CancelBtn->SetName("CancelBtn");
   CancelBtn->SetBounds(446, 12, 84, 26);
   CancelBtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
   OKbtn = new TButton(this);

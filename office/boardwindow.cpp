@@ -222,6 +222,7 @@ TBulBrd::TBulBrd(platform::TComponent* AOwner) : TForm(AOwner) {
     return b;
   };
   OutBtn = button([this](TObject* s) { OutBtnClick(s); });
+  OutBtn->SetName("OutBtn");
   OutBtn->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { OutBtnDragDrop(s, src, x, y); };
   MsgBtn = button([this](TObject* s) { OutBtnClick(s); });
   MsgBtn->SetName("MsgBtn");

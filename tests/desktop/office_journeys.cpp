@@ -1,0 +1,131 @@
+// The office board and the desk tools in a real window, as one member of a
+// two-person office uses them on her station.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "tests/desktop/desktop.h"
+#include "tests/desktop/twooffice.h"
+
+namespace calvenor::test {
+namespace {
+
+class OfficeJourneys : public ::testing::Test {
+ public:
+  static void TearDownTestSuite() { desktop_.reset(); }
+
+ protected:
+  // Ann's station, at its main window alone; started once for the suite.
+  static TDesktop& Ann() {
+    if (desktop_ == nullptr || !desktop_->ProgramRunning() || desktop_->Snapshot().Windows.size() != 1) {
+      desktop_.reset();
+      desktop_ = std::make_unique<TDesktop>();
+      WriteTwoPersonOffice(desktop_->DataDir());
+      desktop_->StartOffice({"/TU=AB"});
+    }
+    return *desktop_;
+  }
+
+ private:
+  static std::unique_ptr<TDesktop> desktop_;
+};
+
+std::unique_ptr<TDesktop> OfficeJourneys::desktop_;
+
+// The in/out board's button names what a click on it does: Ann, who is in,
+// signs out with it (a return time and where she is), and then signs back
+// in with the same button.
+TEST_F(OfficeJourneys, TheInOutButtonSaysWhatItDoes) {
+  TDesktop& d = Ann();
+  d.Key("ctrl+o");  // Office, In/out board
+  const TWindow board = d.WaitForWindow("BulBrd");
+  EXPECT_EQ(d.Text(board, "OutBtn"), "Sign out") << "Ann is in";
+  d.Click(board, "OutBtn");
+  const TWindow form = d.WaitForWindow("OutmarkBrd");
+  d.WaitForFocus(form, "ReturnTime");
+  d.Type("11:55P");
+  d.Click(form, "Location");
+  d.WaitForFocus(form, "Location");
+  d.Type("At the bank");
+  d.Key("ctrl+s");
+  d.WaitForWindowGone("OutmarkBrd");
+  d.WaitUntil("Ann out on the board", [](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("BulBrd");
+    const TUiControl* list = w != nullptr ? s.FindControl(*w, "BBSlist") : nullptr;
+    if (list == nullptr) return false;
+    for (const TUiCell& cell : s.Cells)
+      if (cell.Control == list->Id && cell.Text.find("At the bank") != std::string::npos) return true;
+    return false;
+  });
+  EXPECT_EQ(d.Text(board, "OutBtn"), "Sign in") << "Ann is out";
+  d.Click(board, "OutBtn");
+  d.WaitUntil("Ann back in", [&](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("BulBrd");
+    const TUiControl* b = w != nullptr ? s.FindControl(*w, "OutBtn") : nullptr;
+    return b != nullptr && b->Text == "Sign out";
+  });
+  d.Click(board, "OKbtn");
+  d.WaitForWindowGone("BulBrd");
+}
+
+// A message opened from the board has the keyboard on its Cancel button;
+// Esc closes it there as it does anywhere else in the form.
+TEST_F(OfficeJourneys, EscClosesAnOpenedMessage) {
+  TDesktop& d = Ann();
+  d.Key("ctrl+e");  // Office, Message board
+  const TWindow board = d.WaitForWindow("BulBrd");
+  d.Click(board, "MsgBtn");
+  const TWindow form = d.WaitForWindow("OutmarkBrd");
+  d.WaitForFocus(form, "EmpIn");
+  d.Type("CD");
+  d.Click(form, "ReturnTime");
+  d.Type("Quarterly figures");
+  d.Key("ctrl+s");
+  d.WaitForWindowGone("OutmarkBrd");
+  // Ann's own message is listed below, with the messages read.
+  int row = -1;
+  d.WaitUntil("the message on Ann's board", [&](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("BulBrd");
+    const TUiControl* list = w != nullptr ? s.FindControl(*w, "BBSoldList") : nullptr;
+    if (list == nullptr) return false;
+    for (const TUiCell& cell : s.Cells)
+      if (cell.Control == list->Id && cell.Text.find("Quarterly figures") != std::string::npos) row = cell.Row;
+    return row >= 0;
+  });
+  d.DoubleClickCell(board, "BBSoldList", 0, row);
+  const TWindow opened = d.WaitForWindow("OutmarkBrd");
+  d.WaitForFocus(opened, "CancelBtn");
+  d.Key("Escape");
+  d.WaitForWindowGone("OutmarkBrd");
+  d.Click(board, "OKbtn");
+  d.WaitForWindowGone("BulBrd");
+}
+
+// A keyboard macro file of the office named in the notes is played when its
+// path is double-clicked there: its keys arrive in the notes.
+TEST_F(OfficeJourneys, AMacroFileDoubleClickedInTheNotesIsPlayed) {
+  TDesktop& d = Ann();
+  const std::filesystem::path macro = d.DataDir() / "HELLO.DAM";
+  std::ofstream(macro, std::ios::binary) << "Hello from the macro\r\n";
+  d.Click("TMonthScreen", "Memo");
+  d.WaitForFocus("TMonthScreen", "Memo");
+  d.Key("ctrl+Home");
+  d.Type(macro.string() + " ");
+  d.Key("Return");
+  // A double-click on a word inside the path, as a person would aim at it.
+  const std::string before = d.Text("TMonthScreen", "Memo");
+  d.DoubleClickIn("TMonthScreen", "Memo", {40, 10});
+  d.WaitUntil("the macro's keys in the notes", [](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("TMonthScreen");
+    const TUiControl* memo = w != nullptr ? s.FindControl(*w, "Memo") : nullptr;
+    return memo != nullptr && memo->Text.find("Hello from the macro") != std::string::npos;
+  });
+  EXPECT_EQ(d.Snapshot().Windows.size(), 1u) << "no message: the macro was played";
+}
+
+}  // namespace
+}  // namespace calvenor::test
