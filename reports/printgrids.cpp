@@ -563,9 +563,9 @@ void PrintPersonColumn(int k, int slot, int n) {
   c->TextOut(std::max(0, centre - int(name.size() * 12)), y, name);
   const std::string date = FormatDate(Listing.ListFromDate, true, true);
   // The date's place below the name is in the page's design units, like
-  // the column's lines: in printer pixels the name's own height is more
-  // than 60 at every resolution above 300 dots an inch.
-  c->TextOut(std::max(0, centre - int(date.size() * 12)), y + g.dy(60), date);
+  // the column's lines, and never less than the name's own height: in
+  // printer pixels a fixed 60 lay over the name's lower half.
+  c->TextOut(std::max(0, centre - int(date.size() * 12)), y + std::max(g.dy(60), c->TextHeight(name)), date);
   PlainCourier(columns == 3 ? int(ListRun.PrintFontSize * 0.65) : ListRun.PrintFontSize);
   const int limit = (columns == 3 ? 66 : 46) / rows;
   ScopedRestore person(Listing.ReportEmployeeIndex, slot);

@@ -874,34 +874,39 @@ TEST_F(PrintLayoutTest, PersonColumnsPrintEachPersonsDayOnItsPage) {
 }
 
 TEST_F(PrintLayoutTest, PersonColumnsStandInTheirGridCell) {
-  BeginRecording();
-  HuntParams.ReportType = 11;
-  ListRun.PrintFontSize = 12;
-  Listing.LineHeight = 20;
-  Listing.ListFromDate = Day(2005, 3, 8);
-  MainConfig.EmployeeNames[1] = "Mary Kaye";
-  // The spool of employee slot 2 with 40 lines.
-  {
-    ScopedRestore slot(Listing.ReportEmployeeIndex, 2);
-    platform::File file;
-    ASSERT_TRUE(CreateSpoolFile(ColumnSpoolPath('0'), file).ok());
-    for (int i = 1; i <= 40; ++i) ASSERT_TRUE(WriteSpoolRecord(file, "Line " + std::to_string(i)).ok());
-    ASSERT_TRUE(file.Close().ok());
+  for (const auto orientation : {platform::poPortrait, platform::poLandscape}) {
+    SCOPED_TRACE(orientation == platform::poPortrait ? "portrait" : "landscape");
+    printer_->SetOrientation(orientation);
+    BeginRecording();
+    HuntParams.ReportType = 11;
+    ListRun.PrintFontSize = 12;
+    Listing.LineHeight = 20;
+    Listing.ListFromDate = Day(2005, 3, 8);
+    MainConfig.EmployeeNames[1] = "Mary Kaye";
+    // The spool of employee slot 2 with 40 lines.
+    {
+      ScopedRestore slot(Listing.ReportEmployeeIndex, 2);
+      platform::File file;
+      ASSERT_TRUE(CreateSpoolFile(ColumnSpoolPath('0'), file).ok());
+      for (int i = 1; i <= 40; ++i) ASSERT_TRUE(WriteSpoolRecord(file, "Line " + std::to_string(i)).ok());
+      ASSERT_TRUE(file.Close().ok());
+    }
+    PrintPersonColumn(5, 2, 5);  // the fifth of five: row 2, column 2 of three
+    const TPageGeometry g = PageGeometry();
+    ASSERT_NE(Text("Line 1"), nullptr);
+    EXPECT_EQ(Text("Line 1")->Bounds.Left, g.PW / 3);
+    EXPECT_EQ(Text("Line 1")->Bounds.Top, g.PH / 2 + g.dy(150));
+    EXPECT_NE(Text("Line 32"), nullptr);
+    EXPECT_EQ(Text("Line 33"), nullptr);
+    ASSERT_NE(Text("Mary Kaye"), nullptr);
+    EXPECT_EQ(Text("Mary Kaye")->Bounds.Top, g.PH / 2);
+    // The date below the name, clear of it.
+    const std::string date = FormatDate(Listing.ListFromDate, true, true);
+    ASSERT_NE(Text(date), nullptr);
+    EXPECT_GE(Text(date)->Bounds.Top, Text("Mary Kaye")->Bounds.Bottom) << "printer at " << printer_->Resolution();
+    EXPECT_TRUE(NoSpoolFilesLeft());
+    printer_->Abort();
   }
-  PrintPersonColumn(5, 2, 5);  // the fifth of five: row 2, column 2 of three
-  const TPageGeometry g = PageGeometry();
-  ASSERT_NE(Text("Line 1"), nullptr);
-  EXPECT_EQ(Text("Line 1")->Bounds.Left, g.PW / 3);
-  EXPECT_EQ(Text("Line 1")->Bounds.Top, g.PH / 2 + g.dy(150));
-  EXPECT_NE(Text("Line 32"), nullptr);
-  EXPECT_EQ(Text("Line 33"), nullptr);
-  ASSERT_NE(Text("Mary Kaye"), nullptr);
-  EXPECT_EQ(Text("Mary Kaye")->Bounds.Top, g.PH / 2);
-  // The date below the name, clear of it.
-  const std::string date = FormatDate(Listing.ListFromDate, true, true);
-  ASSERT_NE(Text(date), nullptr);
-  EXPECT_GE(Text(date)->Bounds.Top, Text("Mary Kaye")->Bounds.Bottom) << "printer at " << printer_->Resolution();
-  EXPECT_TRUE(NoSpoolFilesLeft());
 }
 
 class CategoryStatementTest : public PrintLayoutTest {
