@@ -173,6 +173,9 @@ void TLabel::FontChanged() {
 TStaticText::TStaticText(TComponent* AOwner) : TLabel(AOwner) {
   auto* w = As<QLabel>(this);
   w->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  // A panel of its own: it paints its background, so what it is shown over
+  // (the editor's hints lie over the description) does not show through.
+  w->setAutoFillBackground(true);
 }
 
 // ---- TButton

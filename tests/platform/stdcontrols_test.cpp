@@ -297,6 +297,33 @@ TEST_F(ControlsFixture, LabelsSizeToTheirTextAndWrap) {
   EXPECT_EQ(label->Width(), 60);
 }
 
+// A static text shown over other controls hides what lies under it: the
+// text of the box below does not show through its empty part.
+TEST_F(ControlsFixture, AStaticTextHidesTheControlsBelowIt) {
+  auto* memo = new TMemo(form);
+  memo->SetBounds(10, 10, 300, 200);
+  memo->Font()->SetColor(clBlack);
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += std::string(40, 'W') + "\r\n";
+  memo->SetText(text);
+  auto* panel = new TStaticText(form);
+  panel->SetAutoSize(false);
+  panel->SetBounds(20, 20, 200, 150);
+  panel->SetCaption("Hint");
+  panel->BringToFront();
+  form->Show();
+  PumpEvents();
+  const std::filesystem::path png = test::TestImagePath("static-text-over-memo.png");
+  ASSERT_TRUE(form->SaveFormImage(png.string()));
+  TBitmap shot;
+  ASSERT_TRUE(shot.LoadFromFile(png.string()));
+  int dark = 0;  // pixels of the memo's text in the panel's lower part
+  for (int y = 80; y < 160; ++y)
+    for (int x = 30; x < 210; ++x)
+      if (shot.Canvas()->Pixels(x, y) == clBlack) ++dark;
+  EXPECT_EQ(dark, 0);
+}
+
 TEST_F(ControlsFixture, StringGridCellsHeadingsAndMaskedEditing) {
   auto* grid = new TStringGrid(form);
   grid->SetColCount(3);
