@@ -458,10 +458,19 @@ void TMonthScreen::TimerFirstRunOrAlarm() {
   TimerState.AlarmCheckArmed = true;
   AlarmShownByTimer = 0;
   // The focus goes back to the windows that were open (the alarm may have
-  // rung inside another window's modal loop).
+  // rung inside another window's modal loop), each with the keyboard on the
+  // control that had it there: the main window's command keys are taken by
+  // its key catcher, not by the window itself.
   platform::TApplication* app = platform::Application();
-  for (int i = 0; i < app->FormCount(); ++i)
-    if (platform::TForm* f = app->Forms(i); f != nullptr && f->Visible() && f->CanFocus()) f->SetFocus();
+  for (int i = 0; i < app->FormCount(); ++i) {
+    platform::TForm* f = app->Forms(i);
+    if (f == nullptr || !f->Visible() || !f->CanFocus()) continue;
+    platform::TWinControl* had = f->ActiveControl();
+    if (had != nullptr && had != f && had->CanFocus())
+      had->SetFocus();
+    else
+      f->SetFocus();
+  }
 }
 
 void TMonthScreen::TimerCardImport() {

@@ -401,11 +401,16 @@ TEST_F(MainTimerTest, DueAlarmRingsOnceInTheAlarmWindow) {
       MonthScreen->Timer1->Tick();
       f.Close();
     });
+    MonthScreen->Dummy->SetFocus();
+    platform::PumpEvents();
     TickAt(15, 23, 58, 10);
   }
   EXPECT_EQ(shown, 1);
   EXPECT_TRUE(TimerState.AlarmCheckArmed);
   EXPECT_EQ(AlarmShownByTimer, 0);
+  // The keyboard is back on the main window's key catcher, where the
+  // command keys (Insert, the arrows) are taken.
+  EXPECT_TRUE(MonthScreen->Dummy->Focused());
 }
 
 // A tick that comes inside a window an earlier tick opened follows the
