@@ -34,9 +34,7 @@ std::function<bool()> RestorePasswordCheck = [] {
   // The main user's own password, when one is set, asked again: the restore
   // replaces every file of the office.
   if (!PasswordStored()) return true;
-  ScopedRestore fatal(State.FatalStop, true);
-  (void)CheckPasswordAtStart();
-  return !State.FatalStop;
+  return RecheckPassword();
 };
 
 namespace {

@@ -25,6 +25,7 @@ int16_t PWDlgMode = kPWDlgPassword;
 bool PasswordChangeRequested = false;
 int PasswordStep = 0;
 bool PasswordCheckPending = false;
+bool PasswordRecheck = false;
 bool PasswordDialogClosed = true;
 bool WholeTextSearch = true;
 
@@ -133,6 +134,7 @@ void TPWDlg::FormShow(TObject*) {
   try {
     finished_ = false;
     textEntered_ = false;
+    passwordGiven_ = false;
     PasswordDialogClosed = false;
     SetAutoScroll(false);
     const TPoint place = PWDlgPlace(Width(), Height());
@@ -144,8 +146,8 @@ void TPWDlg::FormShow(TObject*) {
     PasswordCheckPending = false;
     PasWrd->SetMaxLength(textMode ? kSearchTextMaxLength : kPasswordMaxLength);
     if (!PasswordChangeRequested && !textMode && !SignInMode && stored) {
-      // Only the right password lets the program go on.
-      State.FatalStop = true;
+      // Only the right password lets the program go on (at start-up).
+      if (!PasswordRecheck) State.FatalStop = true;
       PasswordCheckPending = true;
     }
 
@@ -231,7 +233,7 @@ void TPWDlg::Finish(platform::TModalResult result) {
 }
 
 void TPWDlg::CancelPass() {
-  if (PasswordCheckPending || SignInMode) State.FatalStop = true;
+  if ((PasswordCheckPending && !PasswordRecheck) || SignInMode) State.FatalStop = true;
 }
 
 void TPWDlg::OKBtnClick(TObject* Sender) {
@@ -303,7 +305,8 @@ void TPWDlg::PasswordPass(const std::string& entry) {
   if (PasswordChangeRequested) {
     PasWrd->SetPasswordChar(0);  // the new password is seen as typed
   } else {
-    State.FatalStop = false;
+    if (!PasswordRecheck) State.FatalStop = false;
+    passwordGiven_ = true;
     Finish(platform::mrOk);
   }
 }
@@ -387,6 +390,17 @@ bool CheckPasswordAtStart() {
   PWDlgMode = kPWDlgPassword;
   PasswordChangeRequested = false;
   return RunPWDlg();
+}
+
+bool RecheckPassword() {
+  PWDlgMode = kPWDlgPassword;
+  PasswordChangeRequested = false;
+  PasswordRecheck = true;
+  auto* dialog = platform::CreateForm<TPWDlg>(nullptr);
+  const bool given = dialog->PasswordGiven();
+  dialog->Free();
+  PasswordRecheck = false;
+  return given;
 }
 
 void ChangePassword() {

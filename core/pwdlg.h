@@ -53,6 +53,9 @@ extern bool PasswordChangeRequested;  // the caller asks for a change; cleared w
 // password check), 3 change done, 4 initials accepted.
 extern int PasswordStep;
 extern bool PasswordCheckPending;     // a stored password must be given: cancelling stops the program
+// Set around a check of the password while the program runs (RecheckPassword):
+// the answer is the dialog's own and never stops the program.
+extern bool PasswordRecheck;
 extern bool PasswordDialogClosed;     // true while the dialog is not showing
 // Result of the text modes: the search runs beyond the titles (the whole
 // text). True at program start.
@@ -121,6 +124,8 @@ class TPWDlg : public platform::TForm {
 
   // True when a text mode ended with OK (the search text was stored).
   bool TextEntered() const { return textEntered_; }
+  // True when the password check ended with the right password.
+  bool PasswordGiven() const { return passwordGiven_; }
 
  private:
   void Finish(platform::TModalResult result);
@@ -132,6 +137,7 @@ class TPWDlg : public platform::TForm {
 
   bool finished_ = false;
   bool textEntered_ = false;
+  bool passwordGiven_ = false;
 };
 
 // Creates the dialog (which shows itself) and frees it. For the text modes,
@@ -150,6 +156,12 @@ bool SignIn();
 // the right one clears FatalStop; without one the user is led to set one.
 // False when FatalStop is set afterwards.
 bool CheckPasswordAtStart();
+
+// The stored password asked again while the program runs (before a command
+// that replaces the office's files): true when the right one was given.
+// Unlike the check at start-up it leaves FatalStop alone, which the main
+// window's timer reads as the order to end the program.
+bool RecheckPassword();
 
 // The change of password from the menus: when the data directory is
 // reachable (DataFilesReachable), asks the old password, then the new one.

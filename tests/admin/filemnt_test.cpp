@@ -17,7 +17,9 @@
 #include "core/dates.h"
 #include "core/kinds.h"
 #include "core/locks.h"
+#include "core/password.h"
 #include "core/paths.h"
+#include "core/pwdlg.h"
 #include "core/rebuild.h"
 #include "core/reindex.h"
 #include "core/shared.h"
@@ -38,6 +40,7 @@
 #include "tests/support/messageboxes.h"
 #include "tests/support/recordtest.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/testui.h"
 #include "tests/support/testui.h"
 
 namespace calvenor {
@@ -653,6 +656,31 @@ TEST_F(FileMaintTest, ArchiveMovesFinishedEventsOnceEach) {
 // archive's too) agree with the records. Other users, a set without its
 // configuration and a damaged set change nothing; nor does a safety copy
 // that cannot be made.
+// The restore asks the password of a user who keeps one; while it asks, the
+// program is not told to end (the main window's timer closes the program
+// when FatalStop is set), whatever the answer.
+TEST_F(FileMaintTest, TheRestoresPasswordQuestionLeavesTheProgramRunning) {
+  ASSERT_TRUE(SetPassword("Pw-1"));
+  for (const bool right : {true, false}) {
+    SCOPED_TRACE(right ? "right password" : "cancelled");
+    State.FatalStop = false;
+    test::TestUi ui;
+    ui.Form("TPWDlg", [&](platform::TForm& f) {
+      auto& d = static_cast<TPWDlg&>(f);
+      EXPECT_FALSE(State.FatalStop);
+      if (right) {
+        platform::SimulateTyping(d.PasWrd, "Pw-1");
+        platform::SimulateKey(d.PasWrd, platform::VK_RETURN);
+      } else {
+        platform::SimulateClick(d.CancelBtn, 5, 5);
+      }
+    });
+    EXPECT_EQ(RestorePasswordCheck(), right);
+    EXPECT_FALSE(State.FatalStop);
+  }
+  ClearPassword();
+}
+
 TEST_F(FileMaintTest, RestoreOfABackupGeneration) {
   MainConfig.MainUserInitials = "ABC";
   State.CurrentUserInitials = "ABC";

@@ -270,6 +270,43 @@ TEST_F(PWDlgTest, PasswordCheckLetsOnlyTheRightPasswordThrough) {
   }
 }
 
+// The password asked again while the program runs (before a restore): the
+// dialog's own answer, and FatalStop, which the main window's timer reads as
+// the order to end the program, is never set while it shows or after it.
+TEST_F(PWDlgTest, APasswordAskedAgainLaterNeverStopsTheProgram) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> typed;
+    bool cancelAfter;
+    bool given;
+  };
+  const Case cases[] = {
+      {"right at once", {"Secret-1"}, false, true},
+      {"wrong, then right", {"Secret-2", "Secret-1"}, false, true},
+      {"wrong, then cancelled", {"Secret-2"}, true, false},
+      {"closed by its frame", {}, false, false},
+  };
+  StorePassword("Secret-1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    State = TStartupState{};
+    test::TestUi ui;
+    ui.Form("TPWDlg", [&](TForm& f) {
+      TPWDlg& d = Dlg(f);
+      EXPECT_FALSE(State.FatalStop);
+      EXPECT_EQ(d.PasWrd->PasswordChar(), '*');
+      for (const std::string& t : c.typed) {
+        Enter(d, t);
+        EXPECT_FALSE(State.FatalStop);
+      }
+      if (c.cancelAfter) platform::SimulateClick(d.CancelBtn, 5, 5);
+    });
+    EXPECT_EQ(RecheckPassword(), c.given);
+    EXPECT_FALSE(State.FatalStop);
+    EXPECT_FALSE(PasswordRecheck);
+  }
+}
+
 TEST_F(PWDlgTest, AskedForAPasswordWithoutOneTheUserSetsOne) {
   PersonalConfig.AskPassword = 1;
   test::TestUi ui;
