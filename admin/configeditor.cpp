@@ -590,14 +590,6 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
     e->OnExit = [this](TObject* s) { WorkDayTimeExit(s); };
   }
   latlongbox->OnExit = [this](TObject* s) { latlongboxExit(s); };
-  // The box holds no focus of its own: leaving it is leaving one of its two
-  // edits for a control outside it.
-  for (TMaskEdit* e : {latitude, Longitude})
-    e->OnExit = [this](TObject*) {
-      for (const TWinControl* c = ActiveControl(); c != nullptr; c = c->Parent())
-        if (c == latlongbox) return;
-      latlongboxExit(latlongbox);
-    };
   for (TEdit* e : {Tax, IntFree, ChrgTimeIntvl1, ChrgTimeIntvl2})
     e->OnExit = [this](TObject* s) { NumberFieldExit(s); };
   MultiUserCheckBox->OnEnter = [this](TObject* s) { MainUserInitialsEnter(s); };
