@@ -286,7 +286,10 @@ void TMonthScreen::FillDayList(int32_t day) {
   OpenDayFiles();
   // A failed read was reported by the reader; the cell shows what was read.
   (void)RepaintDayCells(*MonthScreenImage->Canvas(), {day}, true);
-  if (!State.CompactMode) DrawSelectionFrame(SelectedColumn, SelectedRow, PersonalConfig.BorderColor);
+  // The year print paints each month with no day framed; the cell kept in
+  // SelectedColumn/SelectedRow is that of the day selected before it.
+  if (!State.CompactMode && !CalendarPrinting)
+    DrawSelectionFrame(SelectedColumn, SelectedRow, PersonalConfig.BorderColor);
   MonthScreenImage->Invalidate();
 }
 

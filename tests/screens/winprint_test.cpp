@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -14,11 +15,13 @@
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/desk.h"
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
 #include "platform/printer.h"
 #include "platform/station.h"
+#include "screens/layout.h"
 #include "screens/mainscrn.h"
 #include "screens/screenmap.h"
 #include "tests/screens/mainwindowoffice.h"
@@ -223,6 +226,35 @@ TEST_F(WindowPrintTest, YearAndHalfYearSheetsAndTheWindowThemselves) {
   EXPECT_EQ(s.pages, 1);
   EXPECT_EQ(s.images, 1);
   EXPECT_EQ(Take(), before);
+}
+
+// Each month of the year sheet is painted with no day framed: the frame of
+// the day selected before the print (a cell of another month) must not be
+// drawn into the pictures, in any screen state.
+TEST_F(WindowPrintTest, PrintedMonthsFrameNoDay) {
+  for (const int state : {0, 1, 2}) {
+    SCOPED_TRACE(state);
+    PersonalConfig.ScreenState = state;
+    PersonalConfig.BorderColor = 0x123456;
+    w_->PaintMonth();
+    const int column = w_->SelectedColumn, row = w_->SelectedRow;
+    // As the year print paints each month: the selection is left alone.
+    w_->CalendarPrinting = true;
+    State.SelectedDay = DayNumberOfDate(2024, 7, 1);
+    ResetCellMap();
+    w_->PaintMonth();
+    if (state != 0) w_->FillDayList(State.SelectedDay);
+    w_->CalendarPrinting = false;
+    platform::TCanvas* c = w_->MonthScreenImage->Canvas();
+    const double sx = ScaleX, sy = Layout.ScaleY;
+    const int x1 = int(std::lround(sx * (column * w_->CellWidth + 6)));
+    const int y1 = int(std::lround(sy * (row * w_->CellHeight + 90)));
+    const int x2 = int(std::lround(sx * (column * w_->CellWidth + w_->CellWidth - 1)));
+    int framed = 0;
+    for (int x = x1; x <= x2; ++x) framed += c->Pixels(x, y1) == platform::TColor(0x123456);
+    EXPECT_EQ(framed, 0) << "the old selected cell (" << column << ", " << row << ") is framed";
+    State.SelectedDay = DayNumberOfDate(2024, 3, 15);
+  }
 }
 
 TEST_F(WindowPrintTest, AFailedPrintPutsEverythingBack) {
