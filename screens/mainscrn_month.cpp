@@ -229,7 +229,9 @@ void TMonthScreen::ShowHighlightedDay() {
     c->Pen()->SetColor(ShadedButtonColor());
     c->Brush()->SetColor(ShadedButtonColor());
     c->Brush()->SetStyle(platform::bsSolid);
-    c->Rectangle(Rd(287 * SX), Rd(28 * SY), Rd(630 * SX), Rd(54 * SY));
+    // The whole title area: both lines (the date and the view filter) down
+    // to the hour ruler, which the day list's header paints again.
+    c->Rectangle(Rd(287 * SX), Rd(28 * SY), Rd(630 * SX), Rd(84 * SY));
   }
   Tables.MonthGridDays = MonthGridCells(State.SelectedDay - DayOf(State.SelectedDay) + 1).Days;
   (void)SelectDayAt(Rd(8 * SX + column * CellWidth * SX), Rd(92 * SY + row * CellHeight * SY));

@@ -251,6 +251,36 @@ TEST_F(MonthNavigationTest, TheSplitStateShowsTheDateTitleAndTheSmallCalendarSel
   EXPECT_EQ(State.SelectedDay, D(2024, 4, 2));
 }
 
+// The view filter's line under the date title goes whole when the filter
+// is cleared: the title area is then as if no filter had been set.
+TEST_F(MonthNavigationTest, ClearingTheViewFilterErasesItsTitleLine) {
+  TMonthScreen* w = Open();
+  ASSERT_FALSE(State.FatalStop);
+  for (const int state : {1, 2}) {
+    SCOPED_TRACE(state);
+    PersonalConfig.ScreenState = state;
+    State.ViewEmployeeInitials = "";
+    w->PaintMonth();
+    w->RepaintShownMonth();
+    platform::TCanvas* c = w->MonthScreenImage->Canvas();
+    const int left = int(std::lround(300 * ScaleX)), right = int(std::lround(620 * ScaleX));
+    const int top = int(std::lround(28 * Layout.ScaleY)), bottom = int(std::lround(70 * Layout.ScaleY));
+    const auto area = [&] {
+      std::vector<platform::TColor> pixels;
+      for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; x += 2) pixels.push_back(c->Pixels(x, y));
+      return pixels;
+    };
+    const std::vector<platform::TColor> plain = area();
+    State.ViewEmployeeInitials = "AB";
+    w->RepaintShownMonth();
+    EXPECT_NE(area(), plain);  // the filter shows under the title
+    State.ViewEmployeeInitials = "";
+    w->RepaintShownMonth();
+    EXPECT_EQ(area(), plain);
+  }
+}
+
 // Go To a day of another month: the grid, the frame, the date title and the
 // day list all show the day gone to, in both screen states.
 TEST_F(MonthNavigationTest, GoingToADayOfAnotherMonthSelectsItEverywhere) {
