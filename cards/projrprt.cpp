@@ -277,19 +277,25 @@ TProjectReport::TProjectReport(TComponent* AOwner) : TForm(AOwner) {
   OldBillBtn = new TRadioButton(BillBox);
   OldBillBtn->SetName("OldBillBtn");
   OldBillBtn->SetBounds(8, 62, 90, 17);
-  OldBillLabel = NewLabel(BillBox, "OldBillLabel", 104, 64, 60);
+  OldBillLabel = NewLabel(BillBox, "OldBillLabel", 104, 64, 90);
   OldBillNum = new TComboBox(BillBox);
   OldBillNum->SetName("OldBillNum");
-  OldBillNum->SetBounds(164, 60, 45, 21);
-  ThruLabel = NewLabel(BillBox, "ThruLabel", 104, 20, 80);
-  ThruDate = NewEdit(BillBox, "ThruDate", 186, 17, 80, 20);
-  BillDateLabel = NewLabel(BillBox, "BillDateLabel", 104, 42, 80);
-  BillDate = NewEdit(BillBox, "BillDate", 186, 39, 80, 20);
-  ItemSortLabel = NewLabel(BillBox, "ItemSortLabel", 276, 8, 110);
+  OldBillNum->SetBounds(196, 60, 45, 21);
+  ThruLabel = NewLabel(BillBox, "ThruLabel", 104, 20, 90);
+  ThruDate = NewEdit(BillBox, "ThruDate", 196, 17, 74, 20);
+  BillDateLabel = NewLabel(BillBox, "BillDateLabel", 104, 42, 90);
+  BillDate = NewEdit(BillBox, "BillDate", 196, 39, 74, 20);
+  // The labels keep the whole column up to their boxes: sized to the text
+  // as measured they cut its last letters where the screen's face is wider.
+  for (TLabel* l : {OldBillLabel, ThruLabel, BillDateLabel}) {
+    l->SetAutoSize(false);
+    l->SetWidth(90);
+  }
+  ItemSortLabel = NewLabel(BillBox, "ItemSortLabel", 280, 8, 110);
   const char* itemNames[4] = {"SortByDate", "SortByEmp", "SortByType", "SortByCat"};
   for (int i = 0; i < 4; ++i) {
-    ItemSortLabels.push_back(NewLabel(BillBox, std::string("L") + itemNames[i], 276, 26 + i * 16, 80));
-    ItemSortBoxes.push_back(NewEdit(BillBox, itemNames[i], 360, 23 + i * 16, 20, 1));
+    ItemSortLabels.push_back(NewLabel(BillBox, std::string("L") + itemNames[i], 280, 26 + i * 16, 80));
+    ItemSortBoxes.push_back(NewEdit(BillBox, itemNames[i], 364, 23 + i * 16, 20, 1));
   }
   OKbtn = new TButton(this);
   OKbtn->SetName("OKbtn");

@@ -10,6 +10,7 @@
 
 #include "cards/listproj.h"
 #include "core/entries.h"
+#include "platform/graphics.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
 #include "platform/scriptedui.h"
@@ -197,6 +198,29 @@ TEST_F(CardReportTest, ADocumentTemplateAndRefusals) {
     d.CancelBtn->Click();
   });
   EXPECT_EQ(Records.ProjReportParams.DefaultType, 9);
+}
+
+// The billing box's labels are read whole beside their boxes, with the
+// captions of bills and of invoices: each label has room beyond its text as
+// measured (the screen's face may draw it wider), no box lies over it, and
+// the boxes stay left of the item sort column, inside the billing box.
+TEST_F(CardReportTest, TheBillingLabelsAreNotCoveredByTheirBoxes) {
+  for (const int type : {0, 3}) {
+    SCOPED_TRACE(type);
+    Records.ProjReportParams.ReportType = uint8_t(type);
+    Show([](test::TestUi&) {}, [&](TProjectReport& d) {
+      const std::pair<TLabel*, TControl*> rows[] = {
+          {d.ThruLabel, d.ThruDate}, {d.BillDateLabel, d.BillDate}, {d.OldBillLabel, d.OldBillNum}};
+      for (const auto& [label, box] : rows) {
+        TCanvas measure;
+        measure.Font()->Assign(*label->Font());
+        EXPECT_GE(label->Width(), measure.TextWidth(label->Caption()) * 6 / 5) << label->Caption();
+        EXPECT_LE(label->Left() + label->Width(), box->Left()) << label->Caption();
+        EXPECT_LE(box->Left() + box->Width(), d.ItemSortLabel->Left()) << label->Caption();
+      }
+      EXPECT_LE(d.ItemSortBoxes[0]->Left() + d.ItemSortBoxes[0]->Width(), d.BillBox->ClientWidth());
+    });
+  }
 }
 
 TEST_F(CardReportTest, InvoiceNumbersDatesAndKeys) {
