@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
@@ -32,6 +33,12 @@ namespace internal {
 namespace {
 
 QPointer<QWidget> g_focusWidget;
+// A box that a click entered and whose entry selected its whole text: the
+// click's own press, which comes after the entry, would drop that selection.
+QPointer<QLineEdit> g_clickKeepsSelection;
+// The control the keyboard went to last, and whether a click sent it there.
+QPointer<QWidget> g_focusInWidget;
+bool g_focusInByMouse = false;
 TWinControl* g_focused = nullptr;
 
 // The drag in progress (one at a time, as the pointer is one).
@@ -94,6 +101,7 @@ TMouseButton ButtonFrom(Qt::MouseButton b) {
 }
 
 void OnFocusChanged(QWidget* old, QWidget* now) {
+  g_clickKeepsSelection = nullptr;
   if (now == nullptr) return;  // the program lost the keyboard: nothing is left
   g_focusWidget = now;
   TControl* from = ControlOf(old);
@@ -130,7 +138,15 @@ void OnFocusChanged(QWidget* old, QWidget* now) {
   if (wto != nullptr && tf != nullptr && FormLastFocused(tf) != wto) {
     SetFormLastFocused(tf, wto);
     ControlAccess::FocusEntered(wto);
+    QPointer<QLineEdit> entered(qobject_cast<QLineEdit*>(now));
     if (wto->OnEnter) wto->OnEnter(wto);
+    // A box whose entry selects its whole text (an end time preset to the
+    // begin time, to be typed over) keeps it selected through the click
+    // that entered it, so what the user types replaces the text instead of
+    // landing in the middle of it.
+    if (entered && QApplication::focusWidget() == now && g_focusInWidget == now && g_focusInByMouse &&
+        !entered->text().isEmpty() && entered->selectedText() == entered->text())
+      g_clickKeepsSelection = entered;
   } else if (tf != nullptr && wto != nullptr) {
     SetFormLastFocused(tf, wto);
   }
@@ -368,6 +384,10 @@ bool PreEvent(TControl* c, QWidget* target, QEvent* e) {
   auto* form = dynamic_cast<TForm*>(c);
   if (form != nullptr && FormPreEvent(form, target, e)) return true;
   switch (e->type()) {
+    case QEvent::FocusIn:
+      g_focusInWidget = target;
+      g_focusInByMouse = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
+      return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
       return KeyDown(c, target, static_cast<QKeyEvent*>(e));
@@ -427,6 +447,10 @@ void PostEvent(TControl* c, QWidget* target, QEvent* e) {
   switch (e->type()) {
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(e);
+      if (g_clickKeepsSelection && g_clickKeepsSelection == target) {
+        g_clickKeepsSelection->selectAll();
+        g_clickKeepsSelection = nullptr;
+      }
       const QPoint p = m->position().toPoint();
       c->impl()->clickArmed = m->button() == Qt::LeftButton;
       if (m->button() == Qt::LeftButton) ControlAccess::BeforeMouseDown(c, p.x(), p.y());

@@ -115,6 +115,34 @@ TEST_F(CalendarJourneys, AnEventMadeWithInsertHoldsTheTypedTimesAndDescription) 
   EXPECT_EQ(made[0].Description[1].str(), "");
 }
 
+// Times typed after a click into each time box, then a click into the
+// description: the description takes the keyboard, whatever the end box's
+// exit did with what was typed there, and the item keeps both times.
+TEST_F(CalendarJourneys, AClickIntoTheDescriptionAfterTheTimesTakesTheKeyboard) {
+  TDesktop& d = Office();
+  d.Key("Insert");
+  const TWindow editor = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(editor);
+  d.Click(editor, "BeginTime");
+  d.WaitForFocus(editor, "BeginTime");
+  d.Type("2:00p");
+  // The end box is set to the begin time as the click enters it; what is
+  // typed replaces that.
+  d.Click(editor, "EndTime");
+  d.WaitForFocus(editor, "EndTime");
+  d.Type("3:30p");
+  d.Click(editor, "Description");
+  d.WaitForFocus(editor, "Description");
+  d.Type("Budget review");
+  EXPECT_EQ(d.Text(editor, "EndTime"), "3:30 PM");
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("TSchedEdit");
+  const std::vector<TEventRecord> made = EventsNamed(d, "Budget review");
+  ASSERT_EQ(made.size(), 1u) << "events in the schedule: " << ScheduleEvents(d).size();
+  EXPECT_EQ(made[0].BeginTime, 1400);
+  EXPECT_EQ(made[0].EndTime, 1530);
+}
+
 // The weekday column of today in the editor's weekday grid (Monday first).
 int TodaysWeekdayColumn() {
   const std::time_t now = std::time(nullptr);

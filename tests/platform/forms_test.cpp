@@ -422,6 +422,52 @@ TEST(Forms, AGroupBoxHearsItsExitWhenTheFocusLeavesItsControls) {
   form->Free();
 }
 
+// A box whose entry selects its whole text keeps it selected through the
+// click that entered it, so the text typed next replaces it; a box whose
+// entry selects nothing, and a click into a box that already has the
+// keyboard, put the caret where the click is.
+TEST(Forms, AClickIntoABoxKeepsTheWholeTextItsEntrySelected) {
+  auto* form = CreateForm<TSampleForm>(nullptr);
+  auto* box = new TEdit(form);
+  box->SetBounds(140, 30, 120, 21);
+  box->SetAutoSelect(false);  // only the entry handler selects, as on a real click
+  form->Show();
+  PumpEvents();
+  const struct {
+    bool entrySelects;
+    bool alreadyIn;  // the box has the keyboard before the click
+    bool replaced;
+  } cases[] = {
+      {true, false, true},
+      {false, false, false},
+      {true, true, false},
+  };
+  for (const auto& c : cases) {
+    box->OnEnter = nullptr;
+    if (c.entrySelects) box->OnEnter = [&](TObject*) { box->SelectAll(); };
+    form->NameBox->SetFocus();
+    PumpEvents();
+    box->SetText("2:00 PM");
+    QWidget* input = internal::InputWidget(box);
+    if (c.alreadyIn) {
+      box->SetFocus();
+      PumpEvents();
+    }
+    // A click: the keyboard goes to the box as the press comes, then the
+    // press reaches it.
+    input->setFocus(Qt::MouseFocusReason);
+    SimulateMouseDown(box, mbLeft, {}, 30, 10);
+    SimulateMouseUp(box, mbLeft, {}, 30, 10);
+    PumpEvents();
+    ASSERT_TRUE(box->Focused());
+    SimulateTyping(box, "3:30p");
+    PumpEvents();
+    EXPECT_EQ(box->Text() == "3:30p", c.replaced)
+        << "entry selects " << c.entrySelects << ", already in " << c.alreadyIn << ": " << box->Text();
+  }
+  form->Free();
+}
+
 TEST(Forms, KeysArriveAsVirtualKeyCodesWithPreviewAndSwallowing) {
   auto* form = CreateForm<TSampleForm>(nullptr);
   form->Show();
