@@ -366,8 +366,10 @@ void PaintWeekOn(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p)
     Line(c, x, R(SX * 47), x, R(SX * 62));
   }
 
-  // Day names.
+  // Day names. The days below leave the canvas on a fixed-pitch font; the
+  // names and the title are in proportional Arial at every painting.
   font->SetName("Arial");
+  font->SetPitch(fpDefault);
   font->SetStyle({});
   font->SetSize(R(S * in.G.SFS * 10));
   c.Brush()->SetStyle(bsClear);

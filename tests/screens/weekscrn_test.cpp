@@ -222,6 +222,32 @@ TEST_F(WeekScreenTest, EachViewIsPaintedFromTheWeekAndItsMap) {
   EXPECT_EQ(State.ViewEmployeeIndex, 0);
 }
 
+// The window paints the week again on the same canvas (another week, a
+// changed view): the day names and the title come out as they did the first
+// time, in every view, though painting the days leaves a fixed-pitch font.
+TEST_F(WeekScreenTest, TheDayNamesAndTitlePaintedAgainLookTheSame) {
+  FillWeek();
+  for (int view = 0; view < 4; ++view) {
+    SCOPED_TRACE(view);
+    PersonalConfig.WeekLayout = uint8_t(view);
+    TBitmap bmp(636, 455);
+    TCanvas& c = *bmp.Canvas();
+    c.SetRecording(true);
+    const auto paint = [&] {
+      c.ClearRecords();
+      TWeekPlacement p;
+      EXPECT_TRUE(PaintWeekOf(c, State.SelectedDay, p).ok());
+      std::vector<std::pair<std::string, int>> heads;
+      for (const TDrawRecord* r : TextsOf(c))
+        if (r->Bounds.Top < 60) heads.emplace_back(r->Text, r->Bounds.Right - r->Bounds.Left);
+      return heads;
+    };
+    const auto first = paint();
+    ASSERT_GE(first.size(), 8u);  // seven day names and the title
+    EXPECT_EQ(paint(), first);
+  }
+}
+
 TEST_F(WeekScreenTest, ALogWeekAcrossAMonthEndShowsEachMonthFromItsLog) {
   State.LogMode = true;
   State.SelectedDay = Day(2005, 3, 2);  // the week of 27 February to 5 March
