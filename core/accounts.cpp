@@ -43,6 +43,9 @@ bool FindAccountInto(std::string_view code, TAccountRecord& account, int32_t& in
     }
   }
   file.Close();
+  // An office that has set up no accounts yet has no ACCT.DAF: nothing is
+  // found, and nothing went wrong.
+  if (st.code == platform::kIoFileNotFound || st.code == platform::kIoPathNotFound) st = IoStatus::Ok();
   LastIOResult = st.code;
   ReportIOError(st, "RAcR-" + std::string(tag));
   return found;

@@ -723,7 +723,13 @@ TEST_F(CardFilesTest, FindAccountFindsOrClears) {
   EXPECT_FALSE(FindAccount("200", "T"));  // whole codes only
   EXPECT_TRUE(dialogs_.empty());
 
+  // An office that has set up no accounts has no file: nothing is found and
+  // no disk fault is reported. A file that is there but cannot be read is.
   fs::remove(File("ACCT.DAF"));
+  EXPECT_FALSE(FindAccount("1000", "GAL1"));
+  EXPECT_EQ(FoundAccountIndex, -1);
+  EXPECT_TRUE(dialogs_.empty());
+  fs::create_directory(File("ACCT.DAF"));
   EXPECT_FALSE(FindAccount("1000", "GAL1"));
   EXPECT_EQ(FoundAccountIndex, -1);
   EXPECT_TRUE(Shown("RAcR-GAL1"));
