@@ -134,6 +134,9 @@ void TMonthScreen::EmpFreeTimeBtnClick(platform::TObject*) {
   ApplyPanes();
   DailyListBox->SetHeight(DoListHeights());
   Layout.MemoNormalSize = true;
+  // The list holds the other mode's lines: it is filled for the new one
+  // (one line per employee, or the day's items) before it is painted again.
+  FillDayList(State.SelectedDay);
   PaintPaneLines();
   const TViewButtons v = ViewButtons(!MainConfig.EmployeeInitials[0].empty());
   DetailBtn->SetVisible(v.Detail);

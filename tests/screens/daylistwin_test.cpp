@@ -153,6 +153,37 @@ TEST_F(DayListWindowTest, FillsAndPaintsTheDayListInItsModes) {
   }
 }
 
+// Search › Find free time turns the day list into one line per employee at
+// once, and back to the day's items: the list is filled anew for the mode
+// it switches to, not left holding the other mode's lines until another day
+// is picked.
+TEST_F(DayListWindowTest, FindFreeTimeShowsTheNewModesLinesAtOnce) {
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open();
+  ASSERT_FALSE(State.FatalStop);
+  Add(900, 1130, 'M', "Staff meeting");
+  State.SelectedDay = today_;
+  PersonalConfig.ScreenState = 1;
+  PersonalConfig.FreeTimeMode = 0;
+  PersonalConfig.PartitionMinutes = 0;
+  w->PaintMonth();
+  platform::PumpEvents();
+  ASSERT_EQ(w->DailyListBox->Count(), 1);
+  ASSERT_NE(w->DailyListBox->Items()->Strings(0).find("Staff meeting"), std::string::npos);
+
+  w->MenuItem("SearchFreeTime")->Click();
+  platform::PumpEvents();
+  EXPECT_EQ(PersonalConfig.FreeTimeMode, 1);
+  ASSERT_GT(w->DailyListBox->Count(), 0);
+  EXPECT_EQ(w->DailyListBox->Items()->Strings(0), "AB");
+
+  w->MenuItem("SearchFreeTime")->Click();
+  platform::PumpEvents();
+  EXPECT_EQ(PersonalConfig.FreeTimeMode, 0);
+  ASSERT_EQ(w->DailyListBox->Count(), 1);
+  EXPECT_NE(w->DailyListBox->Items()->Strings(0).find("Staff meeting"), std::string::npos);
+}
+
 // A done item is struck out under its text only (the blanks that end its
 // line are not written); a zipped item's check mark stands in the blank
 // column between the time and the text and covers neither, also after a

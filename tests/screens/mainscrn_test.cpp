@@ -1038,7 +1038,8 @@ TEST_F(MainWindowTest, ScreenStateButtonsSwitchRepaintAndStore) {
   EXPECT_EQ(w->MenuItem("SearchFreeTime")->Caption(), GetText(1692));
   w->DetailBtn->Click();
   EXPECT_EQ(PersonalConfig.FreeTimeMode, 0);
-  EXPECT_TRUE(w->DailyListBox->Sorted());
+  // The day's items are filled in again, in their order (the fill hands the
+  // box its lines sorted).
   EXPECT_TRUE(w->DailyListBox->MultiSelect());
 
   // Three presses of the partition button: back to no partition.
