@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "admin/cardcsv.h"
 #include "admin/eventcsv.h"
@@ -179,6 +182,29 @@ int32_t WriteMergedEvent(const TEventRecord& rec, int32_t over, const TEventReco
   return written ? at : 0;
 }
 
+// The records of an office's event file by their entry stamps, owner and
+// kind, read once when a record of the copy is not found at its numbers: a
+// compaction of the office's file (omit, archive, rebuild) renumbers its
+// records after the copy was made.
+using TStampKey = std::tuple<int16_t, int16_t, std::string, bool>;
+
+TStampKey StampKeyOf(const TEventRecord& r) {
+  return {r.EntryDate, r.EntryTime, UpperCaseStr(TrimStr(r.Owner.view())), r.Recurring != 0};
+}
+
+std::multimap<TStampKey, int32_t> ReadStampIndex(const std::string& dafPath) {
+  std::multimap<TStampKey, int32_t> index;
+  std::string bytes;
+  if (!platform::ReadWholeFile(dafPath, bytes, size_t(1) << 31).ok()) return index;
+  const size_t count = bytes.size() / TEventRecord::kSize;
+  for (size_t m = 1; m < count; ++m) {
+    TEventRecord r;
+    DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + m * TEventRecord::kSize, r);
+    if (r.EntryDate != 0) index.emplace(StampKeyOf(r), int32_t(m));
+  }
+  return index;
+}
+
 void MergeEventFile(const std::string& name, bool fullMerge, TMergeTally& tally) {
   const std::string second = platform::FindFileNoCase(Paths.RemoteDir.view(), name);
   int32_t count = 0;
@@ -191,6 +217,10 @@ void MergeEventFile(const std::string& name, bool fullMerge, TMergeTally& tally)
   const bool reachable = State.InSecondDataDir;
   std::vector<uint64_t> baseline = reachable ? LoadBaseline(name) : std::vector<uint64_t>{};
   bool baselineChanged = false;
+  // Per office file: its records by stamps (read when first needed) and the
+  // records this merge has written there.
+  std::map<std::string, std::multimap<TStampKey, int32_t>> stampIndex;
+  std::map<std::string, std::set<int32_t>> written;
   for (int32_t n = 1; n < count; ++n) {
     TEventRecord rec;
     if (!ReadCalRecordInto(second, n, rec, "ENS0").ok()) continue;
@@ -241,9 +271,36 @@ void MergeEventFile(const std::string& name, bool fullMerge, TMergeTally& tally)
           office.EntryTime == rec.EntryTime && !office.Recurring == !rec.Recurring)
         home = candidate;
     }
+    // The number the office's record had when the copy was made, and the
+    // record as it was noted then.
+    int32_t noted = home;
+    TEventRecord asNoted = office;
+    if (home == 0 && rec.HomeRecNum > 0 && size_t(rec.HomeRecNum) < baseline.size() &&
+        baseline[size_t(rec.HomeRecNum)] != 0) {
+      // A record that came from the office, renumbered there since: the one
+      // record of the same stamps, owner and kind that this merge has not
+      // written. Only where the copy noted what the record held, so that a
+      // record of the same stamps that is not this one counts as a conflict
+      // below and is kept.
+      auto found = stampIndex.find(mainPath);
+      if (found == stampIndex.end()) found = stampIndex.emplace(mainPath, ReadStampIndex(mainPath)).first;
+      const auto [from, to] = found->second.equal_range(StampKeyOf(rec));
+      int32_t match = 0, matches = 0;
+      for (auto it = from; it != to; ++it)
+        if (it->second < mainCount && !written[mainPath].contains(it->second)) {
+          match = it->second;
+          ++matches;
+        }
+      if (matches == 1 && ReadRecordAt(mainPath, match, "ENS2", office) && StampKeyOf(office) == StampKeyOf(rec)) {
+        home = match;
+        noted = rec.HomeRecNum;
+        asNoted = office;
+        asNoted.HomeRecNum = rec.HomeRecNum;
+      }
+    }
     bool conflict = false;
-    if (home != 0 && size_t(home) < baseline.size() && baseline[size_t(home)] != 0 &&
-        HashOf(office) != baseline[size_t(home)]) {
+    if (home != 0 && size_t(noted) < baseline.size() && baseline[size_t(noted)] != 0 &&
+        HashOf(asNoted) != baseline[size_t(noted)]) {
       TEventRecord officeCleared = office;
       officeCleared.OfflineChanged = 0;
       officeCleared.HomeRecNum = 0;
@@ -283,6 +340,7 @@ void MergeEventFile(const std::string& name, bool fullMerge, TMergeTally& tally)
       ++tally.GivenUp;
       continue;
     }
+    written[mainPath].insert(target);
     if (conflict || home == 0) ++tally.Appended;
     else ++tally.Merged;
     // What the office's record holds now is the content a later merge
@@ -417,9 +475,35 @@ TMergeTally ExportNewCardItems(int16_t kind, bool fullMerge) {
       if (ReadCardInto(candidate, office, "ENP0").ok() && UpperCaseStr(TrimStr(office.CardId.view())) == key)
         home = candidate;
     }
+    const auto readKeys = [&] {
+      if (keysRead) return;
+      for (int32_t m = 1; m < mainCount; ++m) {
+        TCardRecord other;
+        if (ReadCardInto(m, other, "ENP0").ok() && !other.Tagged)
+          officeKeys.Add(UpperCaseStr(TrimStr(other.CardId.view())), m);
+      }
+      officeKeys.RecordCount = mainCount;
+      keysRead = true;
+    };
+    // The number the office's card had when the copy was made, and the card
+    // as it was noted then.
+    int32_t noted = home;
+    TCardRecord asNoted = office;
+    if (home == 0 && card.HomeRecordNum > 0) {
+      // A card that came from the office, renumbered there since (an omit
+      // compacts the card files): the office's card of the same key.
+      readKeys();
+      const int32_t holder = officeKeys.Find(key);
+      if (holder != 0 && ReadCardInto(holder, office, "ENP0").ok() && UpperCaseStr(TrimStr(office.CardId.view())) == key) {
+        home = holder;
+        noted = card.HomeRecordNum;
+        asNoted = office;
+        asNoted.HomeRecordNum = card.HomeRecordNum;
+      }
+    }
     bool conflict = false;
-    if (home != 0 && size_t(home) < baseline.size() && baseline[size_t(home)] != 0 &&
-        HashOf(office) != baseline[size_t(home)]) {
+    if (home != 0 && size_t(noted) < baseline.size() && baseline[size_t(noted)] != 0 &&
+        HashOf(asNoted) != baseline[size_t(noted)]) {
       TCardRecord a = office, b = cleared;
       a.OfflineChanged = b.OfflineChanged = 0;
       a.HomeRecordNum = b.HomeRecordNum = 0;
@@ -428,15 +512,7 @@ TMergeTally ExportNewCardItems(int16_t kind, bool fullMerge) {
     if (home == 0) {
       // A new card of the copy whose key the office's file holds already is
       // a conflict too: the key stays unique.
-      if (!keysRead) {
-        for (int32_t m = 1; m < mainCount; ++m) {
-          TCardRecord other;
-          if (ReadCardInto(m, other, "ENP0").ok() && !other.Tagged)
-            officeKeys.Add(UpperCaseStr(TrimStr(other.CardId.view())), m);
-        }
-        officeKeys.RecordCount = mainCount;
-        keysRead = true;
-      }
+      readKeys();
       conflict = officeKeys.Find(key) != 0;
     }
     if (conflict) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "admin/eventcsv.h"
+#include "admin/filemnt.h"
 #include "core/clvdlg.h"
+#include "core/recordopen.h"
 #include "reports/huntparams.h"
 #include "reports/listing.h"
 #include "reports/reportfile.h"
@@ -183,6 +185,89 @@ TEST_F(SecondMergeTest, ACardChangedOnBothSidesKeepsTheOfficesAndItsMark) {
   TCardRecord copy;
   ASSERT_TRUE(ReadCardInto(1, copy, "T").ok());
   EXPECT_EQ(copy.OfflineChanged, 1);
+}
+
+TEST_F(SecondMergeTest, ARecordChangedOfflineFindsItsOfficeRecordAfterTheOfficeCompactedItsFile) {
+  WorkOffline();
+  Change(2, [](TEventRecord& r) { r.Description[0] = "Lunch moved offline"; });
+  // Meanwhile the office drops the board meeting: the lunch becomes record 1.
+  WorkInOffice("CD");
+  Change(1, [](TEventRecord& r) { r.Deleted = 1; });
+  ASSERT_TRUE(OmitEventFile(Paths.SchedPath.view(), State.Today - 400, TMaintRun{}));
+  ASSERT_EQ(ReadAllRecords(Paths.SchedPath.str()).size(), 1u);
+
+  WorkInOffice("AB");
+  const TMergeTally t = SyncSecondDataDir();
+  EXPECT_EQ(t.Merged, 1);
+  EXPECT_EQ(t.Appended, 0) << "the lunch is not doubled";
+  EXPECT_TRUE(t.Conflicts.empty());
+  const auto sched = ReadAllRecords(Paths.SchedPath.str());
+  ASSERT_EQ(sched.size(), 1u);
+  EXPECT_EQ(TrimStr(sched[0].second.Description[0].view()), "Lunch moved offline");
+  EXPECT_EQ(sched[0].second.HomeRecNum, 1);
+  TEventRecord copy;
+  ASSERT_TRUE(ReadRecordAt((second_.path() / "SCHED.DAF").string(), 2, "T", copy));
+  EXPECT_EQ(copy.HomeRecNum, 1);
+  EXPECT_EQ(copy.OfflineChanged, 0);
+
+  // Changed offline once more: it goes over the same office record.
+  WorkOffline();
+  Change(2, [](TEventRecord& r) { r.BeginTime = 1300; });
+  WorkInOffice("AB");
+  const TMergeTally again = SyncSecondDataDir();
+  EXPECT_EQ(again.Merged, 1);
+  EXPECT_EQ(again.Appended, 0);
+  ASSERT_EQ(ReadAllRecords(Paths.SchedPath.str()).size(), 1u);
+  EXPECT_EQ(ReadAllRecords(Paths.SchedPath.str())[0].second.BeginTime, 1300);
+}
+
+TEST_F(SecondMergeTest, ACardChangedOfflineFindsItsOfficeCardAfterTheOfficeOmittedAnother) {
+  // The office's cards know their numbers (as its card editor writes them),
+  // and the copy is made again.
+  UseProjectCards();
+  for (int32_t n = 1; n <= 3; ++n) {
+    TCardRecord card;
+    ASSERT_TRUE(ReadCardInto(n, card, "T").ok());
+    card.HomeRecordNum = n;
+    ASSERT_TRUE(WriteCardFrom(n, card, "T").ok());
+  }
+  for (const auto& e : fs::directory_iterator(office_.path()))
+    if (e.is_regular_file())
+      fs::copy_file(e.path(), second_.path() / e.path().filename(), fs::copy_options::overwrite_existing);
+  for (const auto& e : fs::directory_iterator(second_.path()))
+    if (e.is_regular_file()) NoteSecondDirBaseline(e.path().filename().string());
+
+  WorkOffline();
+  UseProjectCards();
+  TCardRecord beta;
+  ASSERT_TRUE(ReadCardInto(2, beta, "T").ok());
+  beta.Phone = "555-0199";
+  beta.OfflineChanged = 1;
+  ASSERT_TRUE(WriteCardFrom(2, beta, "T").ok());
+  // Meanwhile the office omits ACME: BETA becomes card 1.
+  WorkInOffice("CD");
+  UseProjectCards();
+  TCardRecord acme;
+  ASSERT_TRUE(ReadCardInto(1, acme, "T").ok());
+  acme.Tagged = 1;
+  ASSERT_TRUE(WriteCardFrom(1, acme, "T").ok());
+  // ACME's hours in the log are asked about: Yes omits it all the same.
+  DialogHandler = [](std::string_view, int, std::string_view, std::string_view, std::string_view, int) { return 1; };
+  ASSERT_TRUE(OmitCardsAndMessages(TMaintRun{}));
+  UseProjectCards();
+  TCardRecord first;
+  ASSERT_TRUE(ReadCardInto(1, first, "T").ok());
+  ASSERT_EQ(TrimStr(first.CardId.view()), "BETA");
+
+  WorkInOffice("AB");
+  const TMergeTally t = ExportNewCardItems(kProjectCards, false);
+  EXPECT_EQ(t.Merged, 1);
+  EXPECT_EQ(t.Appended, 0);
+  EXPECT_TRUE(t.Conflicts.empty()) << t.Conflicts[0];
+  EXPECT_EQ(StoredCard("BETA").Phone.str(), "555-0199");
+  int64_t size = 0;
+  ASSERT_TRUE(MeasureFile(CardFilePath("DAF"), size).ok());
+  EXPECT_EQ(size, 3 * int64_t(TCardRecord::kSize)) << "no card added";
 }
 
 TEST_F(SecondMergeTest, OutOfReachTheChangesGoToTheReportFile) {
