@@ -232,10 +232,12 @@ TFileMaint::TFileMaint(platform::TComponent* AOwner) : TForm(AOwner) {
   FileMaintDateBox = new TGroupBox(this);
   FileMaintDateBox->SetBounds(12, 152, 110, 48);
   FileMaintDate = new TEdit(FileMaintDateBox);
+  FileMaintDate->SetName("FileMaintDate");
   FileMaintDate->SetBounds(8, 18, 94, 21);
   EndDateBox = new TGroupBox(this);
   EndDateBox->SetBounds(12, 208, 110, 48);
   EndDate = new TEdit(EndDateBox);
+  EndDate->SetName("EndDate");
   EndDate->SetBounds(8, 18, 94, 21);
 
   Calendar = new TPopCalendar(this);
@@ -562,6 +564,9 @@ bool TFileMaint::NormaliseDateField(platform::TEdit* field) {
   const int32_t day = ParseDate(text, entryValue_.empty() ? text : entryValue_, true);
   if (day <= 0 || day == 32767) {
     field->SetText(entryValue_);
+    // The calendar followed the typing: it goes back with the field, so that
+    // its steps (arrow keys, PgUp, PgDn) start from the date the field shows.
+    Calendar->ShowCalendarForField(entryValue_);
     field->SetFocus();
     return false;
   }

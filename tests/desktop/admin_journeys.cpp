@@ -185,5 +185,34 @@ TEST_F(AdminJourneys, TheLocationTypedForTheSunTimesIsSaved) {
   d.WaitForWindowGone("Custom");
 }
 
+// Search › Go to a date: a date that is none, typed while the small calendar
+// follows the typing, is refused and the field gets its date back; the
+// calendar goes back with it, so that the arrow keys step from the date the
+// field shows (Down was a week after the month the typing had reached).
+TEST_F(AdminJourneys, AnArrowAfterARefusedDateStepsFromTheFieldsDate) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "Search");
+  d.ClickMenuItem(GetText(333));
+  const TWindow dialog = d.WaitForWindow("FileMaint");
+  d.WaitForActive(dialog);
+  d.WaitForFocus(dialog, "FileMaintDate");
+  const std::string shown = d.Text(dialog, "FileMaintDate");
+  int32_t day = 0;
+  for (int32_t n = Today() - 1000; n < Today() + 1000 && day == 0; ++n)
+    if (FormatDate(n, false, true) == shown) day = n;
+  ASSERT_NE(day, 0) << shown;
+  d.Type("99/99/99");
+  d.Key("Return");
+  d.WaitUntil("the date is refused", [](const TUiSnapshot& s) { return AsksWith(s, "\"99/99/99\""); });
+  d.Key("Return");
+  d.WaitForWindowGone("TCalvenorDialog");
+  d.WaitForFocus(dialog, "FileMaintDate");
+  EXPECT_EQ(d.Text(dialog, "FileMaintDate"), shown);
+  d.Key("Down");
+  EXPECT_EQ(d.Text(dialog, "FileMaintDate"), FormatDate(day + 7, false, true));
+  d.Key("Escape");
+  d.WaitForWindowGone("FileMaint");
+}
+
 }  // namespace
 }  // namespace calvenor::test
