@@ -313,6 +313,10 @@ void TMonthScreen::CloseWithoutQuestions() {
 
 void TMonthScreen::FileCopyMainClick(platform::TObject*) {
   if (!DataFilesReachable()) return;
+  // What was changed on the copy while the office's directory was out of
+  // reach is merged first: the copy written over it would lose it. The merge
+  // takes its own locks, before the copy takes its.
+  if (State.InSecondDataDir && MainWindowLinks.MergeSecondDataDir) MainWindowLinks.MergeSecondDataDir();
   {
     ScopedLocks locks;
     bool held = true;

@@ -65,6 +65,9 @@ struct TMainWindowLinks {
   // Copies one file of the data directory (its name, or "PROJNOTE/" and a
   // note file's name) to the second data directory.
   std::function<void(std::string_view fileName)> CopyToSecondDataDir;
+  // Merges what was changed on the copy in the second data directory (its
+  // records' changed marks) into the data directory.
+  std::function<void()> MergeSecondDataDir;
   // The office board signs the user of employee slot `slot` out.
   std::function<void(int slot)> OutmarkOnExit;
   // The office board's step that runs while its window is not shown: the

@@ -72,6 +72,7 @@ void WireProgram() {
     // conflict check.
     if (CopyFileToSecondDataDir(name).ok()) NoteSecondDirBaseline(name);
   };
+  MainWindowLinks.MergeSecondDataDir = [] { (void)SyncSecondDataDir(); };
   InstallHuntParams();  // InitHuntParams
   // A document for a printer when the system has none: the user may write
   // it to a PDF file instead.
@@ -264,6 +265,7 @@ std::vector<THookState> ProgramHooks() {
       {"StartupServices.InitHuntParams", bool(s.InitHuntParams)},
       {"StartupServices.FinishMaintenance", bool(s.FinishMaintenance)},
       {"MainWindowLinks.CopyToSecondDataDir", bool(MainWindowLinks.CopyToSecondDataDir)},
+      {"MainWindowLinks.MergeSecondDataDir", bool(MainWindowLinks.MergeSecondDataDir)},
       {"MainWindowLinks.OutmarkOnExit", bool(MainWindowLinks.OutmarkOnExit)},
       {"MainWindowLinks.BoardSignInAtStart", bool(MainWindowLinks.BoardSignInAtStart)},
   };

@@ -316,6 +316,28 @@ TEST_F(MainWindowTest, ClosingCopiesTheDataSetToTheSecondDataDirectory) {
 }
 
 
+// The copy of the data set first merges what was changed on the copy in the
+// second data directory (outside the copy's locks: the merge takes its own),
+// so that writing the copy over it loses nothing.
+TEST_F(MainWindowTest, CopyMergesTheChangesOfTheCopyFirst) {
+  test::TempDir second;
+  WriteOffice();
+  std::vector<std::string> steps;
+  MainWindowLinks.MergeSecondDataDir = [&] {
+    steps.push_back("merge with " + std::to_string(LockHeldCount("SCHED")) + " locks");
+  };
+  MainWindowLinks.CopyToSecondDataDir = [&](std::string_view name) { steps.emplace_back(name); };
+  TMonthScreen* w = Open({"/TU=AB", "/RD=" + second.str(), "/CM"});
+  ASSERT_FALSE(State.FatalStop);
+  ASSERT_TRUE(State.InSecondDataDir);
+  w->FileCopyMainClick(w);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps[0], "merge with 0 locks");
+  std::vector<std::string> copies(steps.begin() + 1, steps.end());
+  EXPECT_EQ(copies, MainDatabaseFiles(State.SelectedDay));
+  MainWindowLinks.MergeSecondDataDir = nullptr;
+}
+
 TEST_F(MainWindowTest, CopyWithoutAllItsLocksCopiesNothing) {
   test::TempDir second;
   WriteOffice();
