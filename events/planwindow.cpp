@@ -85,6 +85,7 @@ TPlan::TPlan(platform::TComponent* AOwner) : TForm(AOwner) {
   deleteBtn = new TCheckBox(this);
   deleteBtn->SetBounds(8, 8, 160, 22);
   PlanGrid = new TStringGrid(this);
+  PlanGrid->SetName("PlanGrid");
   PlanGrid->SetColCount(kPlanColumns);
   PlanGrid->SetRowCount(kPlanGridRows);
   PlanGrid->SetFixedRows(2);
@@ -434,7 +435,26 @@ void TPlan::PlanGridSetEditText(platform::TObject*, int ACol, int ARow, const st
   calendar_->SmClndrBox->SetVisible(false);
 }
 
-void TPlan::PlanGridSelectCell(platform::TObject*, int, int, bool&) { calendar_->SmClndrBox->SetVisible(false); }
+void TPlan::PlanGridSelectCell(platform::TObject*, int ACol, int ARow, bool&) {
+  calendar_->SmClndrBox->SetVisible(false);
+  const int from = selCol_;
+  selCol_ = ACol;
+  // Tab and the arrow keys also stop on the hidden columns (the end and
+  // reminder dates, the step date of a template, the columns as loaded),
+  // where a typed text would go into a cell nobody sees and stop the save.
+  // The keyboard goes on to the shown column beside it, in the direction it
+  // moved; past the last column, to the next step's description.
+  if (ARow < kPlanFirstGridRow || ARow > kPlanLastStepRow || ACol < 0 || PlanGrid->ColWidths(ACol) != 0) return;
+  const int step = ACol < from ? -1 : 1;
+  int col = ACol + step;
+  while (col > 0 && col < kPlanColumns && PlanGrid->ColWidths(col) == 0) col += step;
+  if (col >= kPlanColumns) {
+    if (ARow < kPlanLastStepRow) SelectPlanCell(1, ARow + 1);
+    else SelectPlanCell(kPlanColDescription2, ARow);
+    return;
+  }
+  SelectPlanCell(std::max(col, 1), ARow);
+}
 
 void TPlan::PlanGridMouseDown(platform::TObject*, platform::TMouseButton Button, platform::TShiftState, int X,
                               int Y) {

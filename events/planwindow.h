@@ -111,6 +111,7 @@ class TPlan : public platform::TForm {
   bool cancelling_ = false;
   int curCol_ = 1;
   int curRow_ = 2;
+  int selCol_ = 1;  // the grid's current column as last selected
   int lastWidth_ = 0, lastHeight_ = 0, lastTop_ = 0, lastLeft_ = 0;
 };
 

@@ -229,6 +229,9 @@ class GridDelegate : public QStyledItemDelegate {
     painter->restore();
   }
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    // A column of width 0 is hidden: an editor there would take what is
+    // typed into a cell nobody sees.
+    if (Table(g_)->columnWidth(index.column()) == 0) return nullptr;
     return GridAccess::Editor(g_, parent, index.column(), index.row());
   }
   void setEditorData(QWidget*, const QModelIndex&) const override {}
