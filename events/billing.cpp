@@ -189,8 +189,10 @@ void ShowTimeSlip() {
     const int m = int(std::trunc((s - 3600.0 * h + 0.0001) / 60));
     return h * 100 + m;
   };
-  b.BeginTime = FormatTime(hhmm(slip.StartSecs), true, false, false);
-  b.EndTime = FormatTime(hhmm(slip.StopSecs), true, false, false);
+  // With the suffix of the editor's other time boxes: "10:31" alone reads
+  // back as the morning, so an evening slip was saved twelve hours early.
+  b.BeginTime = FormatTime(hhmm(slip.StartSecs), true, false, true);
+  b.EndTime = FormatTime(hhmm(slip.StopSecs), true, false, true);
   const double e = slip.ElapsedSecs;
   const double whole = std::trunc((e + 0.0001) / 3600);
   const double rest = (e - 3600 * std::trunc((e + 0.0001) / 3600 + 0.0001)) / 36;

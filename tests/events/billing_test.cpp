@@ -209,6 +209,13 @@ TEST_F(BillingTest, TheTimeSlipFillsTimesAndRoundedHours) {
   EXPECT_EQ(EditorBoxes.Hours, "1.50");
   EXPECT_EQ(ParseTime(EditorBoxes.BeginTime), 900);
   EXPECT_EQ(ParseTime(EditorBoxes.EndTime), 1020);
+  // An evening slip reads back as the evening, on a 12-hour clock too.
+  PersonalConfig.EuroTimes = 0;
+  slip.StartSecs = 22 * 3600 + 31 * 60;
+  slip.StopSecs = 23 * 3600 + 5 * 60;
+  ShowTimeSlip();
+  EXPECT_EQ(ParseTime(EditorBoxes.BeginTime), 2231);
+  EXPECT_EQ(ParseTime(EditorBoxes.EndTime), 2305);
 }
 
 TEST_F(BillingTest, TheChargeBoxFollowsTheCardsBillingTerms) {
