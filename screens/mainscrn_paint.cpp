@@ -687,6 +687,9 @@ void TMonthScreen::PaintMonth() {
   // Which menus and buttons this user sees, and the panes.
   ApplyRules();
   SetFileBtns();
+  // The Suspenses menu lists the slips parked in the user's time-slip file,
+  // also those parked before the program was last started.
+  FillSuspenseMenu();
   ApplyPanes();
   SetScreenStateButtons();
   UpdateContactButtons();

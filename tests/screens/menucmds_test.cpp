@@ -788,6 +788,27 @@ TEST_F(MenuWindow, StopwatchButtonRunsOnTheTestClockAndAsksBeforeStoppingWithSW)
   EXPECT_EQ(ui.Pending(), 0u);
 }
 
+// A slip parked before the program started (in an earlier session, on an
+// earlier day) is offered by the Suspenses menu once the month is painted,
+// in the schedule as in the log.
+TEST_F(MenuWindow, TheMonthsPaintListsTheSlipsParkedBeforeTheStart) {
+  platform::ScriptedUi ui;
+  TMonthScreen* w = Open({"/TU=MU"});
+  ASSERT_FALSE(w->Suspns->Visible());
+  std::string bytes(2 * TTimeSlipRecord::kSize, '\0');
+  TTimeSlipRecord slip{};
+  slip.EventNum = 2;
+  slip.Label = "ACME";
+  EncodeRecord(slip, reinterpret_cast<uint8_t*>(bytes.data()) + TTimeSlipRecord::kSize);
+  std::ofstream(Paths.TimeSlipPath.str(), std::ios::binary) << bytes;
+  ASSERT_FALSE(State.LogMode);
+  w->PaintMonth();
+  EXPECT_TRUE(w->Suspns->Visible());
+  EXPECT_TRUE(w->MenuItem("Suspns1")->Visible());
+  EXPECT_EQ(w->MenuItem("Suspns1")->Caption(), "ACME");
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
 TEST_F(MenuWindow, SuspensesAndRestoreMenusShowWhatTheFilesHoldWhenTheyOpen) {
   platform::ScriptedUi ui;
   TMonthScreen* w = Open({"/TU=MU"});
