@@ -26,6 +26,7 @@
 #include "platform/printer.h"
 #include "reports/huntparams.h"
 #include "reports/listing.h"
+#include "reports/listrun.h"
 #include "reports/listtotals.h"
 #include "reports/reportfile.h"
 
@@ -1254,11 +1255,15 @@ constexpr size_t kPaperColumns = 81;
 
 // Steps the canvas's fixed-pitch font down until a line of kPaperColumns
 // stands inside the page's frame (its right edge 4 points in from the
-// page's), so that no amount of a totals line is cut at the edge.
+// page's), so that no amount of a totals line is cut at the edge, and until
+// a line is no taller than the line height, so that no line covers the foot
+// of the one above it.
 void FitPaperFont(platform::TCanvas* c) {
   const int room = platform::Printer()->PageWidth() - 4 - PaperX() - 2;
   const std::string line(kPaperColumns, '0');
-  for (int size = c->Font()->Size(); size > 4 && c->TextWidth(line) > room;) c->Font()->SetSize(--size);
+  for (int size = c->Font()->Size();
+       size > 4 && (c->TextWidth(line) > room || (Listing.LineHeight > 0 && c->TextHeight(line) > Listing.LineHeight));)
+    c->Font()->SetSize(--size);
 }
 
 void TurnPageWhenFull() {
@@ -1269,10 +1274,21 @@ void TurnPageWhenFull() {
   if (ListingSteps.PrintPageHeader) ListingSteps.PrintPageHeader();
 }
 
-void PaperHeading(const std::string& heading) {
-  platform::TCanvas* c = platform::Printer()->Canvas();
+// The listing's type on paper: courier at the run's print size, which the
+// page's line height is made for (the caption line above the lines leaves
+// the canvas at its own size), stepped down to the page's width.
+void PaperFont(platform::TCanvas* c) {
   c->Font()->SetName("courier new");
   c->Font()->SetPitch(platform::fpFixed);
+  c->Font()->SetSize(ListRun.PrintFontSize);
+  FitPaperFont(c);
+}
+
+void PaperHeading(const std::string& heading) {
+  platform::TCanvas* c = platform::Printer()->Canvas();
+  PaperFont(c);
+  // Black, not the colour of the entry printed last.
+  c->Font()->SetColor(platform::clBlack);
   c->Font()->SetStyle(platform::TFontStyles{platform::fsBold});
   c->TextOut(PaperX(), PaperTop() + Listing.PrintLineNo * Listing.LineHeight, heading);
   c->Font()->SetStyle(platform::TFontStyles{});
@@ -1292,14 +1308,12 @@ void PaperLine(const TListItem& line, std::string_view pictureTag, bool symbols,
   platform::TColor color = entry && line.ColorShown ? line.Color : platform::clBlack;
   if (color == platform::clWhite) color = platform::clBlack;
   const uint8_t style = entry ? line.Style : 0;
-  c->Font()->SetName("courier new");
-  c->Font()->SetPitch(platform::fpFixed);
+  PaperFont(c);
   platform::TFontStyles fs;
   if (styles && (style & 1)) fs = fs | platform::fsBold;
   if (styles && (style & 2)) fs = fs | platform::fsStrikeOut;
   c->Font()->SetStyle(fs);
   c->Font()->SetColor(color);
-  FitPaperFont(c);
   const int x = PaperX(), y = PaperTop() + (Listing.PrintLineNo - 1) * Listing.LineHeight;
   c->TextOut(x, y, ListLineColumns(line, 132));
   if (styles && (style & 4)) {

@@ -185,6 +185,8 @@ void PrintEventList() {
   if (Switches.TinyPrint) {
     c->Font()->SetSize(5);
     c->Font()->SetStyle(TFontStyles{});
+    // Black, whatever colour the page's last line was printed in.
+    c->Font()->SetColor(platform::clBlack);
     const std::string stamp = Paths.ProgramTitle.str() + "  " + Numeric(State.Today) + ", " +
                               FormatTime(LocalTimeHHMM(), true, true, false);
     c->TextOut(g.PW - 8 - c->TextWidth(stamp), 4, stamp);

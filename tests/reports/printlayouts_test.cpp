@@ -299,6 +299,49 @@ TEST_F(PrintLayoutTest, PrintedListingCarriesHeaderCaptionAndFrame) {
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 }
 
+// The lines of a printed listing stand one a line height below the other,
+// so each line must be no taller than that height on either orientation
+// (the caption line above them is printed in a larger type of its own); the
+// day headings and the page's time stamp are black, whatever colour the
+// entry printed before them had.
+TEST_F(PrintLayoutTest, PrintedListingLinesFitTheirLineHeightAndHeadingsStayBlack) {
+  HuntBeginDate = Day(2005, 3, 1);
+  HuntEndDate = Day(2005, 3, 31);
+  HuntParams.ReportType = 0;
+  TEventRecord blue = WithTimes(OneTime(Day(2005, 3, 8), Day(2005, 3, 8), 'A', "Lunch with the auditors"), 1200, 1300);
+  blue.ColorLetter = 'C';  // blue
+  Append(Sched(), {blue});
+  for (const bool landscape : {false, true}) {
+    SCOPED_TRACE(landscape ? "landscape" : "portrait");
+    printer_->SetOrientation(landscape ? platform::poLandscape : platform::poPortrait);
+    HuntParams.Landscape = landscape;
+    BeginRecording();
+    target_.RptList.Clear();
+    RunListingReport(target_);
+    const int top = int(PageGeometry().PH * 0.1328021248);
+    int headings = 0, entries = 0, coloured = 0;
+    for (const TDrawRecord& r : Ops(TDrawOp::TextOut)) {
+      if (r.Bounds.Top < top || r.FontName != "courier new") continue;
+      EXPECT_LE(r.Bounds.Bottom - r.Bounds.Top, Listing.LineHeight) << r.Text;
+      if (r.Text.find(", 3/") != std::string::npos && r.Text.find("---") != std::string::npos) {
+        ++headings;
+        EXPECT_EQ(r.FontColor, platform::clBlack) << r.Text;
+      } else {
+        ++entries;
+        if (r.FontColor != platform::clBlack) ++coloured;
+      }
+    }
+    EXPECT_GE(headings, 5);
+    EXPECT_GE(entries, 6);
+    EXPECT_GT(coloured, 0);  // the entries have colours the headings could take on
+    const TDrawRecord* stamp = nullptr;
+    for (const TDrawRecord& r : Ops(TDrawOp::TextOut))
+      if (r.Text.rfind("Calvenor  ", 0) == 0) stamp = &r;
+    ASSERT_NE(stamp, nullptr);
+    EXPECT_EQ(stamp->FontColor, platform::clBlack);
+  }
+}
+
 TEST_F(PrintLayoutTest, TextFileHeaderKeepsTheWholeHeadingAndItsCaption) {
   const std::string out = (dir_.path() / "HEAD.TXT").string();
   ASSERT_TRUE(ReportTextFile.Open(out, true).ok());
