@@ -1284,6 +1284,12 @@ void PaperFont(platform::TCanvas* c) {
   FitPaperFont(c);
 }
 
+}  // namespace
+
+void SetPaperLineFont() { PaperFont(platform::Printer()->Canvas()); }
+
+namespace {
+
 void PaperHeading(const std::string& heading) {
   platform::TCanvas* c = platform::Printer()->Canvas();
   PaperFont(c);

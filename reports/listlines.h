@@ -206,6 +206,12 @@ void MergeSlotLines(TListTarget& screen);
 // type 0), exports them for types 18-20, and empties the list.
 void PrintListing(TListTarget& screen);
 
+// Sets the printer canvas to the type the listing's lines are printed in:
+// courier at the run's print size, stepped down until a line of the listing
+// fits the page's frame and its line height. The time chart's month ruler
+// is printed in it too, so that its months stand over the chart's columns.
+void SetPaperLineFont();
+
 // The day spool file of Listing.ListDate (report types 2-4); empties the
 // list.
 void WriteDaySpoolFile(TListTarget& screen);

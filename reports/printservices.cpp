@@ -459,6 +459,9 @@ void PrintReportTitle() {
       break;
     }
     case hrListingWithTimeChart:
+      // In the type of the chart's lines (bold as set above), so that each
+      // month stands over the chart's columns of its days.
+      SetPaperLineFont();
       c->TextOut(g.dx(4), int(g.PH * 0.1), MonthRuler());
       break;
     case hrStaffGridTwoColumns:

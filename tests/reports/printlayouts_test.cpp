@@ -342,6 +342,33 @@ TEST_F(PrintLayoutTest, PrintedListingLinesFitTheirLineHeightAndHeadingsStayBlac
   }
 }
 
+// The time chart's month ruler and its bars are printed in one type, on
+// either orientation, so that the day a bar begins stands under its month.
+TEST_F(PrintLayoutTest, TimeChartRulerAndBarsShareTheirColumns) {
+  HuntBeginDate = Day(2005, 3, 1);
+  HuntEndDate = Day(2005, 3, 31);
+  HuntParams.ReportType = 7;
+  for (const bool landscape : {false, true}) {
+    SCOPED_TRACE(landscape ? "landscape" : "portrait");
+    printer_->SetOrientation(landscape ? platform::poLandscape : platform::poPortrait);
+    HuntParams.Landscape = landscape;
+    BeginRecording();
+    target_.RptList.Clear();
+    RunListingReport(target_);
+    auto columnWidth = [](const TDrawRecord& r) { return double(r.Bounds.Right - r.Bounds.Left) / double(r.Text.size()); };
+    const TDrawRecord* ruler = nullptr;
+    const TDrawRecord* bar = nullptr;
+    for (const TDrawRecord& r : Ops(TDrawOp::TextOut)) {
+      if (r.Text.find("|" + TrimStr(Tables.MonthAbbrevs[2].view())) != std::string::npos) ruler = &r;
+      if (r.Text.rfind("Budget meeting", 0) == 0) bar = &r;
+    }
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(ruler->Bounds.Left, bar->Bounds.Left);
+    EXPECT_NEAR(columnWidth(*ruler), columnWidth(*bar), 0.01) << ruler->Text << "\n" << bar->Text;
+  }
+}
+
 TEST_F(PrintLayoutTest, TextFileHeaderKeepsTheWholeHeadingAndItsCaption) {
   const std::string out = (dir_.path() / "HEAD.TXT").string();
   ASSERT_TRUE(ReportTextFile.Open(out, true).ok());
