@@ -446,11 +446,16 @@ void AddTimeSheetEntry(TListTarget& screen, const TEventRecord& rec) {
     line.replace(at, std::min(text.size(), line.size() - at), text);
     if (line.size() < at + text.size()) line.append(text.substr(line.size() - at));
   };
-  const size_t at = size_t(offset * width + 54 + (OnPaper() ? 5 : 0));
+  // The rows' labels fill the line up to the first day's column (their
+  // 33-character key then 2w + 10 characters, AddTimeSheetRows); each day's
+  // column begins just after them, so that a first-day entry does not
+  // cover the last letter of "Wk" and "Hours".
+  constexpr size_t kFirstDayColumn = 54 + 1;
+  const size_t at = size_t(offset * width) + kFirstDayColumn + (OnPaper() ? 5 : 0);
   place(0, at, Right(FormatTime(rec.BeginTime, true, true, false), width - 1) + " ");
   place(1, at, Right(FormatTime(rec.EndTime, true, true, false), width - 1) + " ");
   const double h = SheetHours(rec.BeginTime, rec.EndTime, rec.EndDate > rec.BeginDate);
-  place(2, size_t(offset * width + 54 + (OnPaper() ? 10 : 0)), Right(Real(h, 2), 5) + "  ");
+  place(2, size_t(offset * width) + kFirstDayColumn + (OnPaper() ? 10 : 0), Right(Real(h, 2), 5) + "  ");
   std::string& rule = list.At(first + 3).Text;
   rule = Fit(rule, OnPaper() ? 64 : 54) + std::string(98, '-');
   PersonTotals.At(b, 1) = PersonTotals.Get(b, 1) + h;

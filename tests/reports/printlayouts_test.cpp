@@ -369,6 +369,45 @@ TEST_F(PrintLayoutTest, TimeChartRulerAndBarsShareTheirColumns) {
   }
 }
 
+// The weekly sheet's first day begins after the rows' labels: an entry on
+// the week's first day leaves "Wk" and "Hours" whole, on the screen and on
+// paper, and its times and hours stand in that day's column.
+TEST_F(PrintLayoutTest, WeeklySheetFirstDayEntryLeavesTheRowLabelsWhole) {
+  // MK (slot 2) on the Monday, an event of the second type from 9:00 to 17:00.
+  Append(Sched(), {WithTimes(OneTime(Day(2005, 3, 7), Day(2005, 3, 7), 'B', "Audit", {"MK"}), 900, 1700)});
+  HuntBeginDate = HuntEndDate = Day(2005, 3, 7);
+  HuntParams.ReportType = 17;
+  for (const int destination : {1, 2}) {
+    SCOPED_TRACE(destination == 1 ? "screen" : "paper");
+    HuntParams.Destination = uint8_t(destination);
+    std::vector<std::string> rows;
+    if (destination == 2) {
+      BeginRecording();
+      target_.RptList.Clear();
+      RunListingReport(target_);
+      for (const TDrawRecord& r : Ops(TDrawOp::TextOut)) rows.push_back(r.Text);
+    } else {
+      target_.RptList.Clear();
+      RunListingReport(target_);
+      for (const TListItem& item : target_.RptList.Items()) rows.push_back(ListLineText(item));
+    }
+    auto endsWith = [](const std::string& text, const std::string& tail) {
+      return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    int seen = 0;
+    for (const std::string& row : rows) {
+      const bool begin = row.find(FormatTime(900, true, true, false)) != std::string::npos;
+      const bool end = row.find(FormatTime(1700, true, true, false)) != std::string::npos;
+      if (!begin && !end) continue;
+      ++seen;
+      const size_t w = destination == 2 ? 27 : 22;
+      ASSERT_GE(row.size(), w) << row;
+      EXPECT_TRUE(endsWith(TrimStr(row.substr(0, w)), TrimStr(GetText(begin ? 1191 : 1192)))) << row;
+    }
+    EXPECT_EQ(seen, 2);
+  }
+}
+
 TEST_F(PrintLayoutTest, TextFileHeaderKeepsTheWholeHeadingAndItsCaption) {
   const std::string out = (dir_.path() / "HEAD.TXT").string();
   ASSERT_TRUE(ReportTextFile.Open(out, true).ok());
