@@ -1321,7 +1321,9 @@ void PaperLine(const TListItem& line, std::string_view pictureTag, bool symbols,
   c->Font()->SetStyle(fs);
   c->Font()->SetColor(color);
   const int x = PaperX(), y = PaperTop() + (Listing.PrintLineNo - 1) * Listing.LineHeight;
-  c->TextOut(x, y, ListLineColumns(line, 132));
+  // The text up to the line's hidden columns: a line shorter than the page
+  // (the account list's) keeps its record-number columns out of print.
+  c->TextOut(x, y, ListLineColumns(line, std::min<size_t>(132, TailStart(line))));
   if (styles && (style & 4)) {
     c->Font()->SetName("symbol");
     c->Font()->SetStyle(platform::TFontStyles{platform::fsBold});

@@ -408,6 +408,21 @@ TEST_F(PrintLayoutTest, WeeklySheetFirstDayEntryLeavesTheRowLabelsWhole) {
   }
 }
 
+// The account list's lines are shorter than a page line; their hidden
+// record-number columns ("000000") stay out of print.
+TEST_F(PrintLayoutTest, PrintedAccountListLeavesItsHiddenColumnsOut) {
+  HuntParams.ReportType = 15;
+  BeginRecording();
+  target_.RptList.Clear();
+  RunListingReport(target_);
+  int lines = 0;
+  for (const TDrawRecord& r : Ops(TDrawOp::TextOut)) {
+    if (r.Text.find(GetText(1006)) != std::string::npos || r.Text.find(GetText(1009)) != std::string::npos) ++lines;
+    EXPECT_EQ(r.Text.find("000000"), std::string::npos) << r.Text;
+  }
+  EXPECT_EQ(lines, 2);
+}
+
 TEST_F(PrintLayoutTest, TextFileHeaderKeepsTheWholeHeadingAndItsCaption) {
   const std::string out = (dir_.path() / "HEAD.TXT").string();
   ASSERT_TRUE(ReportTextFile.Open(out, true).ok());
