@@ -637,6 +637,11 @@ void THunt::FormShow(TObject*) {
   HuntSavedDestination = std::clamp<int>(HuntParams.Destination, 1, 3);
   HuntSavedMethod = HuntParams.HuntMethod;
   HuntSavedOrientation = HuntParams.Landscape;
+  // The page buttons as the shown type has them: a type chosen earlier (the
+  // one shown before Reset, say) may have left some of them disabled.
+  ShortLengthBtn->SetEnabled(!(type == hrYearCalendars || type == hrMonthShortPages || type == hrWeeklySheet));
+  if (!ShortLengthBtn->Enabled()) StandardLengthBtn->SetChecked(true);
+  ApplyOrientationRule(type);
   if (type >= hrEventExport && type <= hrCsvExport)
     ReportToFile->SetChecked(true);
   else
@@ -759,6 +764,20 @@ void THunt::SetPageLengthCaption(int type) {
                                                                          : calvenor::GetText(731));
 }
 
+void THunt::ApplyOrientationRule(int t) {
+  PortraitBtn->SetEnabled(true);
+  LandscapeBtn->SetEnabled(true);
+  if (t == hrYearCalendars || t == hrStaffGridThreeColumns || t == hrColumnPerPerson || t == hrWeeklySheet) {
+    LandscapeBtn->SetChecked(true);
+    PortraitBtn->SetEnabled(false);
+  } else if (t == hrWeekPages || t == hrStaffGrid || t == hrStaffGridTwoColumns || t == hrMonthShortPages || t == hrCategoryStatement || t == hrPlainListing || t == hrPlainLogListing) {
+    PortraitBtn->SetChecked(true);
+    LandscapeBtn->SetEnabled(false);
+  } else {
+    (HuntSavedOrientation != 0 ? LandscapeBtn : PortraitBtn)->SetChecked(true);
+  }
+}
+
 void THunt::ReportTypeChange(TObject*) {
   const int found = ReportTypeByName(ReportType->Text(), {});
   const int t = found == hrUnknown ? hrUserReport : found;
@@ -839,17 +858,7 @@ void THunt::ReportTypeChange(TObject*) {
   // Destination shown, orientation.
   ReportDestBox->Show();
   ReportFileName->SetVisible(ReportToFile->Checked());
-  PortraitBtn->SetEnabled(true);
-  LandscapeBtn->SetEnabled(true);
-  if (t == hrYearCalendars || t == hrStaffGridThreeColumns || t == hrColumnPerPerson || t == hrWeeklySheet) {
-    LandscapeBtn->SetChecked(true);
-    PortraitBtn->SetEnabled(false);
-  } else if (t == hrWeekPages || t == hrStaffGrid || t == hrStaffGridTwoColumns || t == hrMonthShortPages || t == hrCategoryStatement || t == hrPlainListing || t == hrPlainLogListing) {
-    PortraitBtn->SetChecked(true);
-    LandscapeBtn->SetEnabled(false);
-  } else {
-    (HuntSavedOrientation != 0 ? LandscapeBtn : PortraitBtn)->SetChecked(true);
-  }
+  ApplyOrientationRule(t);
   // Sort menu, dates, print menu and sizes.
   Sort->SetEnabled(t <= hrSixWeekCalendar);
   const bool todayOnly = t >= hrStaffGridTwoColumns && t <= hrMonthShortPages;

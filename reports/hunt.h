@@ -229,6 +229,9 @@ class THunt : public platform::TForm {
   void FormShow(platform::TObject* Sender);
   void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
   void ReportTypeChange(platform::TObject* Sender);
+  // The orientation buttons as report type t has them: landscape or
+  // portrait forced (the other one disabled), else the user's own choice.
+  void ApplyOrientationRule(int t);
   void ReportDestClick(platform::TObject* Sender);
   void MethodClicked(platform::TObject* Sender);
   void OrientationBtnClick(platform::TObject* Sender);

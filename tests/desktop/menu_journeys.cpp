@@ -190,5 +190,32 @@ TEST_F(MenuJourneys, ANewBillFormatByTypingANameThatDoesNotExistYet) {
   EXPECT_NE(ReadAll(file).find("Bill for the month"), std::string::npos) << ReadAll(file);
 }
 
+// Search › Search and report: a report type that forces the orientation
+// and the page length (the weekly sheet: landscape, standard length)
+// disables the other buttons; Reset gives the criteria back to the listing,
+// whose buttons are all open again.
+TEST_F(MenuJourneys, ResetInTheSearchDialogOpensThePageButtonsAgain) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "Search");
+  d.ClickMenuItem("Search and report");
+  const TWindow hunt = d.WaitForWindow("THunt");
+  d.WaitForActive(hunt);
+  // The weekly sheet: third from the end of the schedule's list.
+  const TUiControl types = d.Control(hunt, "ReportType");
+  d.ClickIn(hunt, "ReportType", {types.Rect.W - 8, types.Rect.H / 2});  // its arrow: the list opens
+  d.Key("End Up Up Up Return");
+  d.WaitUntil("the weekly sheet is chosen", [&](const TUiSnapshot&) { return d.Text(hunt, "ReportType") == GetText(689); });
+  EXPECT_FALSE(d.Control(hunt, "PortraitBtn").Enabled);
+  EXPECT_FALSE(d.Control(hunt, "ShortLengthBtn").Enabled);
+  d.ClickMenu(hunt, GetText(1137));
+  d.ClickMenuItem(GetText(1138));
+  d.WaitUntil("the listing is shown again", [&](const TUiSnapshot&) { return d.Text(hunt, "ReportType") == GetText(672); });
+  EXPECT_TRUE(d.Control(hunt, "PortraitBtn").Enabled);
+  EXPECT_TRUE(d.Control(hunt, "LandscapeBtn").Enabled);
+  EXPECT_TRUE(d.Control(hunt, "ShortLengthBtn").Enabled);
+  d.Click(hunt, "CancelBtn");
+  d.WaitForWindowGone("THunt");
+}
+
 }  // namespace
 }  // namespace calvenor::test

@@ -510,6 +510,26 @@ TEST_F(HuntDialogTest, TheReportTypeSetsDestinationOrientationDatesAndPrintSizes
   }
 }
 
+// A type that forces the orientation or the page length disables the other
+// buttons; once the dialog shows a listing again (Reset gives the criteria
+// back to the listing and shows them), both orientations and both page
+// lengths can be chosen again.
+TEST_F(HuntDialogTest, ResetToTheListingGivesBackThePageButtonsAForcingTypeDisabled) {
+  for (const int type : {5, 15, 17}) {
+    SCOPED_TRACE(type);
+    WithDialog([&](THunt& h) {
+      ChooseType(h, GetText(672 + type));
+      EXPECT_FALSE(h.PortraitBtn->Enabled() && h.LandscapeBtn->Enabled());
+      h.menuResetParametersClick(h.MenuReset);
+      EXPECT_EQ(h.ReportType->Text(), GetText(672));
+      EXPECT_TRUE(h.PortraitBtn->Enabled());
+      EXPECT_TRUE(h.LandscapeBtn->Enabled());
+      EXPECT_TRUE(h.ShortLengthBtn->Enabled());
+      EXPECT_NE(h.PortraitBtn->Checked(), h.LandscapeBtn->Checked());
+    });
+  }
+}
+
 TEST_F(HuntDialogTest, ShowingPutsTheDefaultRangeForwardInTheScheduleAndBackInTheLog) {
   WithDialog([&](THunt& h) {
     EXPECT_EQ(h.BeginDate->Text(), FormatDate(Day(2005, 3, 10), false, true));
