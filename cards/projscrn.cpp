@@ -201,6 +201,13 @@ TProjectScreen::TProjectScreen(TComponent* AOwner) : TForm(AOwner) {
   SearchBtn->OnClick = [this](TObject* s) { MenuSearchClick(s); };
   AllFieldBtn->OnClick = [this](TObject* s) { AllFieldMatchBtnClick(s); };
   EditList->OnDblClick = [this](TObject* s) { EditListDblClick(s); };
+  // The detail box lies over the line that was pressed: a click on it (the
+  // second click of a double-click on a name lands there) takes that line as
+  // a double-click on the list does.
+  for (TControl* box : std::initializer_list<TControl*>{ProjDetailBox, ProjDetail}) {
+    box->OnClick = [this](TObject* s) { EditListDblClick(s); };
+    box->OnDblClick = [this](TObject* s) { EditListDblClick(s); };
+  }
   Project->OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { ProjectKeyUp(s, k, sh); };
   Project->OnEnter = [this](TObject*) {
     QuickLocate->SetText("");

@@ -129,6 +129,49 @@ TEST_F(CardJourneys, AProjectMadeIsPickedFromThePickListAndOpens) {
   d.WaitForWindowGone("ProjectScreen");
 }
 
+// A double-click on a project's name in the pick list opens its card: the
+// first click shows the card's detail box over the name, and the second,
+// landing on that box, takes the line as the double-click does.
+TEST_F(CardJourneys, ADoubleClickOnANameInThePickListOpensTheCard) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("New Project");
+  const TWindow editor = d.WaitForWindow("BigProjectRecord");
+  d.WaitForFocus(editor, "ClientNumber");
+  d.Type("BETA2");
+  d.Click(editor, "ClientName");
+  d.WaitForFocus(editor, "ClientName");
+  d.Type("Beta Works");
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("BigProjectRecord");
+
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("Change Project");
+  const TWindow pick = d.WaitForWindow("ProjectScreen");
+  d.WaitForActive(pick);
+  const TUiSnapshot s = d.Snapshot();
+  const TUiWindow* w = s.FindWindow("ProjectScreen");
+  ASSERT_NE(w, nullptr);
+  const TUiControl* list = s.FindControl(*w, "EditList");
+  ASSERT_NE(list, nullptr);
+  const TUiCell* line = nullptr;
+  for (const TUiCell& c : s.Cells)
+    if (c.Control == list->Id && c.Text.find("Beta Works") != std::string::npos) line = &c;
+  ASSERT_NE(line, nullptr) << s.DescribeWindow(*w);
+  // On the name, at the line's left, where the detail box comes up.
+  d.DoubleClickIn(pick, "EditList", {line->Rect.X - list->Rect.X + 20, line->Rect.CenterY() - list->Rect.Y});
+  const TWindow opened = d.WaitForWindow("BigProjectRecord");
+  d.WaitUntil("the card BETA2 in the editor", [](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("BigProjectRecord");
+    const TUiControl* id = w != nullptr ? s.FindControl(*w, "ClientNumber") : nullptr;
+    return id != nullptr && id->Text == "BETA2";
+  });
+  d.Click(opened, "CancelBtn");
+  d.WaitForWindowGone("BigProjectRecord");
+  d.Click(pick, "CancelBtn");
+  d.WaitForWindowGone("ProjectScreen");
+}
+
 // The project card `id` of the office, read with the program's codec (a
 // cleared record when there is none).
 TCardRecord ProjectCard(TDesktop& d, const std::string& id) {
