@@ -1603,10 +1603,12 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
     Key = 0;
   } else if (Key == VK_ESCAPE) {
     auto* box = dynamic_cast<TMaskEdit*>(ActiveControl());
-    if (box != nullptr && box != ChrgTimeIntvl1 && box != ChrgTimeIntvl2 && box != clientMatter) {
-      box->SetText(Work.WorkStr.str());
-      if (Sender != Note) Enter(box);
-    }
+    const bool restored = box != nullptr && box != ChrgTimeIntvl1 && box != ChrgTimeIntvl2 && box != clientMatter;
+    if (restored) box->SetText(Work.WorkStr.str());
+    // The field is entered again for the control that sent the key, also
+    // when the keyboard is on no box (Cancel clicked after typing): the
+    // typing is then over, and the next Cancel asks to give the card up.
+    if (Sender != Note) Enter(restored ? static_cast<TObject*>(box) : Sender);
     if (Sender == Note && Cards.CardFileKind == kProjectCards) NoteBtnClick(Sender);
   } else if (ctrl && alt && Key == 'C') {
     ColorLetterClick();

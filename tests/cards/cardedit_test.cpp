@@ -603,6 +603,26 @@ TEST_F(CardEditorTest, OkWritesTheCardWithItsIndexAndNameAndCancelWritesNothing)
   EXPECT_FALSE(fs::exists(Data("PROJ.LOK")));
 }
 
+// Text typed into a box and then Cancel clicked: the keyboard is on the
+// button, no box has its text to restore, and the typing ends all the same;
+// the next Cancel asks and gives the card up, writing nothing.
+TEST_F(CardEditorTest, CancelClickedRightAfterTypingGivesTheCardUpAtTheNextCancel) {
+  const std::string before = test::ReadFile(Data("PROJ.DAF"));
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    f.Enter(f.ClientFirmName);
+    f.ClientFirmName->SetText("Smith Inc");
+    State.FieldEdited = f.CardEdited = true;  // typed, the box not left
+    if (f.CancelBtn->CanFocus()) f.CancelBtn->SetFocus();
+    f.CancelBtn->Click();
+    EXPECT_EQ(f.ModalResult(), platform::mrNone);
+    EXPECT_FALSE(State.FieldEdited);
+    f.CancelBtn->Click();
+    EXPECT_EQ(f.ModalResult(), platform::mrCancel);
+  });
+  EXPECT_TRUE(Shown(GetText(28)));
+  EXPECT_EQ(test::ReadFile(Data("PROJ.DAF")), before);
+}
+
 TEST_F(CardEditorTest, ANewCardIsAppendedAndAGivenUpOneLeavesMinusOne) {
   RunEditor(kProjectCards, 0, [&](TBigProjectRecord& f) { f.CancelBtn->Click(); }, "GONE");
   EXPECT_EQ(Cards.CurrentCardNum, -1);

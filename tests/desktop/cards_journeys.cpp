@@ -211,6 +211,27 @@ TEST_F(CardJourneys, ANewProjectIsTabbedPastItsFormatsBeforeTheyAreWritten) {
   EXPECT_NEAR(card.InterestRate.value(), 1.5, 0.005);
 }
 
+// A name typed into a new project's card and Cancel clicked straight away:
+// the first click ends the typing, the second asks whether to close without
+// saving, and Yes gives the card up; nothing is written.
+TEST_F(CardJourneys, CancelClickedAfterTypingGivesTheNewCardUp) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("New Project");
+  const TWindow editor = d.WaitForWindow("BigProjectRecord");
+  d.WaitForFocus(editor, "ClientNumber");
+  d.Type("GONE1");
+  d.Click(editor, "ClientName");
+  d.WaitForFocus(editor, "ClientName");
+  d.Type("Given up");
+  d.Click(editor, "CancelBtn");
+  d.Click(editor, "CancelBtn");
+  const TWindow ask = d.WaitForWindow("Warning");
+  d.Click(ask, "Yes");
+  d.WaitForWindowGone("BigProjectRecord");
+  EXPECT_EQ(ProjectCard(d, "GONE1").CardId.str(), "");
+}
+
 // The card IDs of the card list's lines, in their order, of the cards
 // `ids` alone (the other journeys of the group make cards of their own).
 std::vector<std::string> ListedIds(TDesktop& d, const std::vector<std::string>& ids) {
