@@ -360,6 +360,13 @@ void TListProject::FormShow(TObject*) {
   PrintLineNo = 1;
   TPrinter* printer = Printer();
   LineHeight = std::max(printer->PageHeight() / 54, 1);
+  // Lists and documents are printed in a fixed-pitch font: the columns a
+  // template or a list lines up with blanks stay lined up on the page.
+  platform::TFont* printerFont = printer->Canvas()->Font();
+  printerFont->SetName("courier new");
+  printerFont->SetPitch(platform::fpFixed);
+  printerFont->SetStyle(platform::TFontStyles{});
+  printerFont->SetSize(ListPages.ListPrintFontSize);
   // A document run (templates, report 99) prints through the run's own
   // layout: it starts from the report type's line height and lines per page,
   // not from a fixed pixel count that stacks the lines of a fine printer on
@@ -370,8 +377,15 @@ void TListProject::FormShow(TObject*) {
   try {
     switch (Kind) {
       case 0: case 3: case 9:
+        // Bills, invoices and documents: 10 points, 60 lines a page, and
+        // their own margins until a template's commands change them.
+        printerFont->SetSize(10);
         PageLineLimit = 60;
         LineHeight = std::max(printer->PageHeight() / 65, 1);
+        DocRun.LineHeight = LineHeight;
+        DocRun.LinesPerPage = PageLineLimit;
+        DocRun.LeftMargin = 170;
+        DocRun.TopMargin = printer->PageHeight() / 14;
         BuildProjectList();
         break;
       case 1: case 2:

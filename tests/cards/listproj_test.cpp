@@ -658,6 +658,53 @@ TEST_F(ListRunTest, NewMakesAnItemForTheCardOfTheLine) {
   });
 }
 
+// What a document run prints, recorded from the printer's canvas: the
+// text lines drawn and the pages of the print job.
+struct TPrintedRun {
+  int Pages = 0;
+  std::vector<TDrawRecord> Lines;
+};
+
+class PrintedRunTest : public ListRunTest {
+ protected:
+  void SetUp() override {
+    ListRunTest::SetUp();
+    Records.ProjReportParams.ReportType = 9;
+    Records.ProjReportParams.Destination = 2;
+    Printer()->SetOutputFile(Data("RUNS.PDF").string());
+    FormEntries.PrintListPages = &PrintListPages;  // the pages are made as in the program
+    Printer()->Canvas()->SetRecording(true);
+  }
+  void TearDown() override {
+    Printer()->Canvas()->SetRecording(false);
+    Printer()->Canvas()->ClearRecords();
+    FormEntries.PrintListPages = nullptr;
+    ListRunTest::TearDown();
+  }
+  // Runs the document template `name` to the printer for every card.
+  TPrintedRun Print(const std::string& name) {
+    Paths.CardTemplateName = name;
+    TCanvas* canvas = Printer()->Canvas();
+    canvas->ClearRecords();
+    Show([](TListProject& w) { w.Timer1->Tick(); });  // the run goes through every card
+    TPrintedRun out;
+    out.Pages = Printer()->PageNumber();
+    for (const TDrawRecord& r : canvas->Records())
+      if (r.Op == TDrawOp::TextOut && !TrimStr(r.Text).empty()) out.Lines.push_back(r);
+    return out;
+  }
+};
+
+// Letters and bills line their columns up with blanks: they are printed in
+// a fixed-pitch font, whatever the printer's font was before.
+TEST_F(PrintedRunTest, DocumentsArePrintedInAFixedPitchFont) {
+  std::ofstream(Data("LETTER.DAR")) << "Dear ~D\r\nBalance    ~J\r\n~ ";
+  Printer()->Canvas()->Font()->SetName("Arial");
+  const TPrintedRun letters = Print("LETTER");
+  ASSERT_GE(letters.Lines.size(), 8u);  // the blanks of a line may part it
+  for (const TDrawRecord& r : letters.Lines) EXPECT_EQ(UpperCaseStr(r.FontName), "COURIER NEW") << r.Text;
+}
+
 TEST_F(ListRunTest, ThePrintDialogComesFirstAndTheCompactWindow) {
   Records.ProjReportParams.ReportType = 1;
   const std::filesystem::path pdf = Data("LIST.PDF");
