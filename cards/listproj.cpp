@@ -358,6 +358,17 @@ void TListProject::FormShow(TObject*) {
   ListPages.ListPrintFontSize = 11;
   PageLineLimit = 56;
   PrintLineNo = 1;
+  // A run starts from the page layout of its own: what the commands of an
+  // earlier run's template switched (no form feed at the end, no page
+  // breaks, columns, a label sheet) and the page an earlier document left
+  // pending do not carry over to it.
+  DocRun.FormFeedAtEnd = true;
+  DocRun.PageBreaks = true;
+  DocRun.ColumnMode = false;
+  DocRun.LabelsAcross = DocRun.LabelsDown = 0;
+  DocRun.LabelCounter = 99;
+  DocRun.PrintLineNo = 1;
+  ListPages.PendingNewPage = false;
   TPrinter* printer = Printer();
   LineHeight = std::max(printer->PageHeight() / 54, 1);
   // Lists and documents are printed in a fixed-pitch font: the columns a
@@ -962,7 +973,7 @@ void TListProject::FinishRun() {
     PrintSummaryBill();
     EndListPrintJob();
   }
-  if (Kind == crDocument && PrinterOutput() && Printer()->Printing()) Printer()->EndDoc();
+  if (Kind == crDocument && PrinterOutput()) EndListPrintJob();
   (void)DeleteFile(ReportListPath());
   ReportListWritten = false;
   SetModalResult(mrOk);

@@ -705,6 +705,32 @@ TEST_F(PrintedRunTest, DocumentsArePrintedInAFixedPitchFont) {
   for (const TDrawRecord& r : letters.Lines) EXPECT_EQ(UpperCaseStr(r.FontName), "COURIER NEW") << r.Text;
 }
 
+// Runs printed one after another: a statement (ending its page), a label
+// sheet (three across, no form feed at its end) and then letters. The labels
+// share one page in their columns, with no empty page before them; each
+// letter has a page of its own at the left margin, its first line where the
+// first letter's stands, not in a label's column.
+TEST_F(PrintedRunTest, EachRunStartsFromItsOwnPageLayout) {
+  std::ofstream(Data("STATEMNT.DAR")) << "Statement for ~D\r\n~ ";
+  std::ofstream(Data("ADDRLBL.DAR")) << "|NOFF\r\n|PAGE-M=3X10\r\n~D\r\n~ ";
+  std::ofstream(Data("LETTER.DAR")) << "Dear ~D\r\n~ ";
+  const TPrintedRun statements = Print("STATEMNT");
+  const TPrintedRun labels = Print("ADDRLBL");
+  const TPrintedRun letters = Print("LETTER");
+  EXPECT_EQ(statements.Pages, 4);
+  ASSERT_EQ(labels.Lines.size(), 4u);
+  EXPECT_EQ(labels.Pages, 1);
+  EXPECT_LT(labels.Lines[0].Bounds.Left, labels.Lines[1].Bounds.Left);
+  EXPECT_LT(labels.Lines[1].Bounds.Left, labels.Lines[2].Bounds.Left);
+  EXPECT_EQ(labels.Lines[3].Bounds.Left, labels.Lines[0].Bounds.Left);  // the second row
+  ASSERT_EQ(letters.Lines.size(), 4u);
+  EXPECT_EQ(letters.Pages, 4);
+  for (const TDrawRecord& r : letters.Lines) {
+    EXPECT_EQ(r.Bounds.Left, 170) << r.Text;
+    EXPECT_EQ(r.Bounds.Top, statements.Lines[0].Bounds.Top) << r.Text;
+  }
+}
+
 TEST_F(ListRunTest, ThePrintDialogComesFirstAndTheCompactWindow) {
   Records.ProjReportParams.ReportType = 1;
   const std::filesystem::path pdf = Data("LIST.PDF");
