@@ -861,14 +861,14 @@ void TListProject::OKbtnClick(TObject* Sender) {
 namespace {
 
 // The billing run's request from the card report criteria.
-TBillRequest BillRequestOf(const TProjReportParams& p, int kind, const TCardRecord& card) {
+TBillRequest BillRequestOf(const TProjReportParams& p, int kind) {
   TBillRequest r;
   r.ReportType = kind == crInvoices ? crInvoices : crBills;
   r.Mode = p.BillMode == 3 ? kReprintBill : p.BillMode == 2 ? kNewBill : kDraftBill;
   r.PeriodIndex = p.PeriodIndex;
   r.BillThrough = p.BillThrough;
   r.StatementDate = p.StatementDate;
-  r.CardId = card.CardId.str();
+  r.CardId = p.CardId.str();  // the card the criteria name, not every card of the run
   r.Destination = p.Destination == 0 ? 1 : p.Destination;
   r.ItemSortKeys = p.ItemSortKeys;
   return r;
@@ -943,7 +943,7 @@ void TListProject::RunOneCard(int32_t rec) {
     // The bill or invoice of the card, made and posted by the billing run;
     // a card of another master group ends the group before it.
     const TCardRecord card = Records.CardRec;
-    billRequest_ = BillRequestOf(Records.ProjReportParams, Kind, card);
+    billRequest_ = BillRequestOf(Records.ProjReportParams, Kind);
     if (card.MasterId.str() != DocRun.MasterSummary.MasterId) PrintSummaryBill();
     static constexpr int kBillModeTexts[3] = {911, 912, 913};
     static constexpr int kInvoiceModeTexts[3] = {1889, 1528, 1529};

@@ -595,6 +595,46 @@ TEST_F(ListRunTest, AFileRunPausedWithEscAndGoneOnBillsEachCardOnce) {
       << text;
 }
 
+// A new bill run through a day the cards were billed past already bills
+// none of them. Only a card the criteria name is told why; the cards of a
+// run over the whole file are passed over without a message each.
+TEST_F(ListRunTest, OnlyTheCardTheCriteriaNameIsToldItWasBilledPastTheDay) {
+  for (int32_t n = 1; n <= 8; ++n) {
+    TCardRecord c;
+    ASSERT_TRUE(ReadCardInto(n, c, "T").ok());
+    c.BillPeriodEnds[0] = int16_t(State.Today - 10);
+    c.BillPeriodEnds[1] = int16_t(State.Today - 30);
+    ASSERT_TRUE(WriteCardFrom(n, c, "T").ok());
+  }
+  std::vector<std::string> told;
+  DialogHandler = [&](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
+    if (text.find(GetText(1685)) != std::string_view::npos) told.emplace_back(text);
+    return 1;
+  };
+  Records.ProjReportParams.BillThrough = int16_t(State.Today - 40);
+  Records.ProjReportParams.Destination = 3;
+  const std::string out = Data("BILLS.TXT").string();
+  for (const std::string criterion : {"", "ADAMS"}) {
+    SCOPED_TRACE(criterion);
+    told.clear();
+    Records.ProjReportParams.CardId = criterion;
+    ASSERT_TRUE(ReportTextFile.Open(out, true).ok());
+    Show([&](TListProject& w) {
+      w.OKbtn->Click();
+      EXPECT_EQ(w.ModalResult(), mrOk);
+    });
+    ASSERT_TRUE(ReportTextFile.Close().ok());
+    EXPECT_TRUE(BilledCards().empty());
+    if (criterion.empty()) {
+      EXPECT_TRUE(told.empty()) << testing::PrintToString(told);
+    } else {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0].rfind("ADAMS" + GetText(1685), 0), 0u) << told[0];
+    }
+  }
+  DialogHandler = nullptr;
+}
+
 TEST_F(ListRunTest, WhatTheTimerWaitsForAndKeeps) {
   // A request that asks to see the list first waits for the user's OK.
   Records.ProjReportParams.PreList = 1;
