@@ -904,7 +904,12 @@ void TListProject::RunCardByCard() {
       RunFinished = false;
     }
     if (SavedListPos >= savedList_.size()) RunFinished = true;
-    if (PrinterOutput() && !RunFinished && !Printer()->Printing() && Printer()->BeginDoc()) FixPrinterFont(Printer());
+    if (PrinterOutput() && !RunFinished && !Printer()->Printing()) {
+      // Without a print job (no printer, and no file taken instead) the run
+      // ends here: it makes, and posts, no bill that nobody would see.
+      if (Printer()->BeginDoc()) FixPrinterFont(Printer());
+      else RunFinished = true;
+    }
     if (!RunFinished) {
       // The list shows the step's card alone (its letter or bill).
       ClearList();

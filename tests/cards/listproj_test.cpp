@@ -635,6 +635,26 @@ TEST_F(ListRunTest, OnlyTheCardTheCriteriaNameIsToldItWasBilledPastTheDay) {
   DialogHandler = nullptr;
 }
 
+// A bill run to the printer in an office without a printer, whose user
+// declines to write the pages to a file instead: asked once, the run ends
+// there, and no card is billed without its bill being printed.
+TEST_F(ListRunTest, ABillRunWhosePrintingIsDeclinedBillsNoCard) {
+  Records.ProjReportParams.Destination = 2;
+  Printer()->SetOutputFile("");  // the tests' print system has no printer
+  int asked = 0;
+  SetPrintFileChooser([&](TPrintFileReason) {
+    ++asked;
+    return std::string();
+  });
+  Show([&](TListProject& w) {
+    w.OKbtn->Click();
+    EXPECT_EQ(w.ModalResult(), mrOk);
+  });
+  SetPrintFileChooser(nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(BilledCards().empty());
+}
+
 TEST_F(ListRunTest, WhatTheTimerWaitsForAndKeeps) {
   // A request that asks to see the list first waits for the user's OK.
   Records.ProjReportParams.PreList = 1;

@@ -267,5 +267,42 @@ TEST_F(BillingJourneys, ALineAddedAtTheEndOfABillFormatIsALineOfItsOwn) {
   EXPECT_EQ(ReadAll(d.DataDir() / "BILFMT7.DAB"), "Bill for ~D\r\nTotal due ~8\r\nThank you\r\n");
 }
 
+// A new bill to the printer in an office without one: the program offers
+// a PDF file instead, the user declines, and the run ends there. The
+// question is asked once, and the card is not billed without a bill.
+TEST_F(BillingJourneys, ABillRunWhosePrintingIsDeclinedPostsNothing) {
+  TDesktop& d = Office();
+  if (!fs::exists(d.DataDir() / "BILFMT1.DAB")) std::ofstream(d.DataDir() / "BILFMT1.DAB") << "Bill for ~D\r\n";
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("New Project");
+  const TWindow card = d.WaitForWindow("BigProjectRecord");
+  d.WaitForFocus(card, "ClientNumber");
+  d.Type("NOPRN1");
+  d.Click(card, "OKbtn");
+  d.WaitForWindowGone("BigProjectRecord");
+
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("Bill");
+  const TWindow report = d.WaitForWindow("ProjectReport");
+  d.WaitForActive(report);
+  d.Click(report, "clientNumber");
+  d.Key("ctrl+a");
+  d.Type("NOPRN1");
+  d.ClickIn(report, "NewBillBtn", {8, 8});
+  d.ClickIn(report, "PrinterBtn", {8, 8});
+  d.Click(report, "OKbtn");
+  const TWindow question = d.WaitForWindow("QMessageBox");
+  d.WaitForActive(question);
+  d.Click(question, "No");
+  d.WaitForWindowGone("ListProject", 20000);
+  d.WaitForActive(report);
+  EXPECT_EQ(d.Snapshot().FindWindow("QMessageBox"), nullptr) << "asked once";
+  d.Click(report, "CancelBtn");
+  d.WaitForWindowGone("ProjectReport");
+  const TCardRecord after = ProjectCard(d, "NOPRN1");
+  EXPECT_EQ(after.CardId.str(), "NOPRN1");
+  EXPECT_EQ(after.BillDates[0], 0) << "no bill posted";
+}
+
 }  // namespace
 }  // namespace calvenor::test
