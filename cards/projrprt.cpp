@@ -281,6 +281,7 @@ TProjectReport::TProjectReport(TComponent* AOwner) : TForm(AOwner) {
   OldBillNum = new TComboBox(BillBox);
   OldBillNum->SetName("OldBillNum");
   OldBillNum->SetBounds(196, 60, 45, 21);
+  OldBillNum->SetDropDownFitsItems(true);  // its lines name each bill's period
   ThruLabel = NewLabel(BillBox, "ThruLabel", 104, 20, 90);
   ThruDate = NewEdit(BillBox, "ThruDate", 196, 17, 74, 20);
   BillDateLabel = NewLabel(BillBox, "BillDateLabel", 104, 42, 90);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -668,6 +669,12 @@ class ComboWidget : public internal::Hooked<QComboBox> {
   explicit ComboWidget(TComboBox* c) : Hooked<QComboBox>(c), combo_(c) {}
   void showPopup() override {
     if (combo_->OnDropDown) combo_->OnDropDown(combo_);
+    if (combo_->DropDownFitsItems()) {
+      QAbstractItemView* list = view();
+      const int lines = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+      list->setMinimumWidth(std::max(width(), lines));
+    }
     QComboBox::showPopup();
   }
 

@@ -256,6 +256,10 @@ class TComboBox : public TWinControl {
   void SetSorted(bool on);
   int DropDownCount() const { return dropDownCount_; }
   void SetDropDownCount(int n);
+  // The list opens at least as wide as its longest line (a narrow box whose
+  // lines say more than the box shows); off, it is as wide as the box.
+  bool DropDownFitsItems() const { return dropDownFits_; }
+  void SetDropDownFitsItems(bool on) { dropDownFits_ = on; }
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int n);
   TEditCharCase CharCase() const { return charCase_; }
@@ -278,6 +282,7 @@ class TComboBox : public TWinControl {
   TComboBoxStyle style_ = csDropDown;
   bool sorted_ = false;
   int dropDownCount_ = 8;
+  bool dropDownFits_ = false;
   int maxLength_ = 0;
   TEditCharCase charCase_ = ecNormal;
   bool settingText_ = false;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
+
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include "platform/maskedit.h"
 #include "platform/richedit.h"
 #include "platform/trayicon.h"
+#include "platform/internal/controlimpl.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::platform {
@@ -195,6 +199,27 @@ TEST_F(ControlsFixture, AComboBoxTextWiderThanTheBoxShowsFromItsFirstLetter) {
     act();
     EXPECT_EQ(combo->Text(), wide) << way;
     EXPECT_EQ(combo->SelStart(), 0) << way;
+  }
+}
+
+// A narrow box whose lines say more than it shows opens its list wide
+// enough to read them whole; a box that does not ask for it opens its list
+// as wide as itself.
+TEST_F(ControlsFixture, ANarrowComboBoxOpensItsListWideEnoughForItsLines) {
+  const std::string line = "1:   1 Dec 26 - 15 Dec 26";
+  for (const bool fits : {true, false}) {
+    auto* combo = new TComboBox(form);
+    combo->SetBounds(10, 10, 45, 21);
+    combo->SetDropDownFitsItems(fits);
+    combo->Items()->Add(line);
+    form->Show();
+    combo->SetDroppedDown(true);
+    auto* box = static_cast<QComboBox*>(internal::Widget(combo));
+    const int shown = box->view()->width();
+    const int needed = box->view()->fontMetrics().horizontalAdvance(QString::fromStdString(line));
+    combo->SetDroppedDown(false);
+    if (fits) EXPECT_GT(shown, needed) << shown;
+    else EXPECT_LT(shown, needed) << shown;
   }
 }
 
