@@ -1287,7 +1287,10 @@ bool TSchedEdit::LoadRecord() {
 
 void TSchedEdit::FormShow(TObject*) {
   TEventRecord& rec = Records.EventRec;
-  // Reset.
+  // Reset. A calendar a date box opened while the last showing went away
+  // (the window manager gave the box the keyboard back after the close) is
+  // put away; a date box the showing enters opens it again.
+  PopCalendar->SmClndrBox->Hide();
   Billing.CategoryReapply = true;
   Screen()->SetCursor(crHourGlass);
   SetDefaultMaskBlank(' ');

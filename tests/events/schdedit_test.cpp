@@ -249,6 +249,23 @@ TEST_F(EditorTest, ThePopUpCalendarClosesWithTheEditor) {
   EXPECT_FALSE(EnsureSchedEdit()->PopCalendar->SmClndrBox->Visible());
 }
 
+// A date box the window manager gives the keyboard once more while the
+// editor goes away (its window made active again as a question over it
+// closes, after the close has put the calendar away) opens the calendar on
+// the leaving editor; the next showing starts without it.
+TEST_F(EditorTest, ACalendarOpenedAsTheEditorWentIsNotOverTheNextShowing) {
+  Switches.NewEventTypeLetter = EventTypeLetter(2);
+  Show([&](TSchedEdit&) {});
+  TSchedEdit* editor = EnsureSchedEdit();
+  editor->FieldEnter(editor->BeginDate);
+  ASSERT_TRUE(editor->PopCalendar->SmClndrBox->Visible());
+  Show([&](TSchedEdit& f) {
+    if (!f.BeginDate->Focused()) {
+      EXPECT_FALSE(f.PopCalendar->SmClndrBox->Visible());
+    }
+  });
+}
+
 TEST_F(EditorTest, RecurringShowsRangeBoxesAndAChangedTypeRelaysTheLog) {
   Switches.NewEventTypeLetter = EventTypeLetter(etToDo);
   Show([&](TSchedEdit& f) {
