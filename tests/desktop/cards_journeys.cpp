@@ -91,19 +91,26 @@ TEST_F(CardJourneys, ACategoryTypedIntoTheTableKeepsEveryLetter) {
   EXPECT_EQ(categories[0].Description.str(), "Taxi fares and extras");
 }
 
+// Project › New Project, the card's ID and name typed into its editor; the
+// editor is left open.
+TWindow NewProjectTyped(TDesktop& d, const std::string& id, const std::string& name) {
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("New Project");
+  const TWindow editor = d.WaitForWindow("BigProjectRecord");
+  d.WaitForFocus(editor, "ClientNumber");  // a new project: its ID first
+  d.Type(id);
+  d.Click(editor, "ClientName");
+  d.WaitForFocus(editor, "ClientName");
+  d.Type(name);
+  return editor;
+}
+
 // A new project is made from the Project menu; the pick list then lists it,
 // a click on its line shows its detail, and Pick opens the line clicked in
 // the card editor.
 TEST_F(CardJourneys, AProjectMadeIsPickedFromThePickListAndOpens) {
   TDesktop& d = Office();
-  d.ClickMenu("TMonthScreen", "Project");
-  d.ClickMenuItem("New Project");
-  const TWindow editor = d.WaitForWindow("BigProjectRecord");
-  d.WaitForFocus(editor, "ClientNumber");  // a new project: its ID first
-  d.Type("ACME1");
-  d.Click(editor, "ClientName");
-  d.WaitForFocus(editor, "ClientName");
-  d.Type("Acme Ltd");
+  const TWindow editor = NewProjectTyped(d, "ACME1", "Acme Ltd");
   d.Click(editor, "OKbtn");
   d.WaitForWindowGone("BigProjectRecord");
 
@@ -134,14 +141,7 @@ TEST_F(CardJourneys, AProjectMadeIsPickedFromThePickListAndOpens) {
 // landing on that box, takes the line as the double-click does.
 TEST_F(CardJourneys, ADoubleClickOnANameInThePickListOpensTheCard) {
   TDesktop& d = Office();
-  d.ClickMenu("TMonthScreen", "Project");
-  d.ClickMenuItem("New Project");
-  const TWindow editor = d.WaitForWindow("BigProjectRecord");
-  d.WaitForFocus(editor, "ClientNumber");
-  d.Type("BETA2");
-  d.Click(editor, "ClientName");
-  d.WaitForFocus(editor, "ClientName");
-  d.Type("Beta Works");
+  const TWindow editor = NewProjectTyped(d, "BETA2", "Beta Works");
   d.Click(editor, "OKbtn");
   d.WaitForWindowGone("BigProjectRecord");
 
@@ -216,14 +216,7 @@ TEST_F(CardJourneys, ANewProjectIsTabbedPastItsFormatsBeforeTheyAreWritten) {
 // saving, and Yes gives the card up; nothing is written.
 TEST_F(CardJourneys, CancelClickedAfterTypingGivesTheNewCardUp) {
   TDesktop& d = Office();
-  d.ClickMenu("TMonthScreen", "Project");
-  d.ClickMenuItem("New Project");
-  const TWindow editor = d.WaitForWindow("BigProjectRecord");
-  d.WaitForFocus(editor, "ClientNumber");
-  d.Type("GONE1");
-  d.Click(editor, "ClientName");
-  d.WaitForFocus(editor, "ClientName");
-  d.Type("Given up");
+  const TWindow editor = NewProjectTyped(d, "GONE1", "Given up");
   d.Click(editor, "CancelBtn");
   d.Click(editor, "CancelBtn");
   const TWindow ask = d.WaitForWindow("Warning");
