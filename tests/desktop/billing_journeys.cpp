@@ -99,6 +99,19 @@ void WriteBillFormat(TDesktop& d, const std::string& name, const std::vector<std
   d.WaitForFile(d.DataDir() / name);
 }
 
+// Project › Bill: the card report dialog, active, with `id` typed into its
+// card box.
+TWindow BillDialogFor(TDesktop& d, const std::string& id) {
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("Bill");
+  const TWindow report = d.WaitForWindow("ProjectReport");
+  d.WaitForActive(report);
+  d.Click(report, "clientNumber");
+  d.Key("ctrl+a");
+  d.Type(id);
+  return report;
+}
+
 // Runs the card report dialog's bill run of the kind `mode` ("PreBillBtn",
 // "NewBillBtn") for the card typed into its card box.
 void RunBills(TDesktop& d, const std::string& mode) {
@@ -159,13 +172,7 @@ TEST_F(BillingJourneys, AFreshOfficeWritesItsBillFormatsAndBillsAProject) {
 
   // Project › Bill: a pre-bill needs the draft format, which is not written
   // yet; the message names it and its file.
-  d.ClickMenu("TMonthScreen", "Project");
-  d.ClickMenuItem("Bill");
-  const TWindow report = d.WaitForWindow("ProjectReport");
-  d.WaitForActive(report);
-  d.Click(report, "clientNumber");
-  d.Key("ctrl+a");
-  d.Type("ACME1");
+  const TWindow report = BillDialogFor(d, "ACME1");
   RunBills(d, "PreBillBtn");
   const TWindow missing = d.WaitForWindow("Information");
   EXPECT_NE(WindowText(d, "Information").find("ACME1: bill format 0 (BILFMT0.DAB), that format file is missing"),
@@ -281,13 +288,7 @@ TEST_F(BillingJourneys, ABillRunWhosePrintingIsDeclinedPostsNothing) {
   d.Click(card, "OKbtn");
   d.WaitForWindowGone("BigProjectRecord");
 
-  d.ClickMenu("TMonthScreen", "Project");
-  d.ClickMenuItem("Bill");
-  const TWindow report = d.WaitForWindow("ProjectReport");
-  d.WaitForActive(report);
-  d.Click(report, "clientNumber");
-  d.Key("ctrl+a");
-  d.Type("NOPRN1");
+  const TWindow report = BillDialogFor(d, "NOPRN1");
   d.ClickIn(report, "NewBillBtn", {8, 8});
   d.ClickIn(report, "PrinterBtn", {8, 8});
   d.Click(report, "OKbtn");

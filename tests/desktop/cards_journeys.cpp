@@ -105,29 +105,40 @@ TWindow NewProjectTyped(TDesktop& d, const std::string& id, const std::string& n
   return editor;
 }
 
+// A project made through Project › New Project (saved), then the pick list
+// of Project › Change Project, shown and active.
+TWindow PickListAfterNewProject(TDesktop& d, const std::string& id, const std::string& name) {
+  const TWindow editor = NewProjectTyped(d, id, name);
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("BigProjectRecord");
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("Change Project");
+  const TWindow pick = d.WaitForWindow("ProjectScreen");
+  d.WaitForActive(pick);
+  return pick;
+}
+
+// Waits for the card editor to show the card `id`.
+void WaitForCardInEditor(TDesktop& d, const std::string& id) {
+  d.WaitUntil("the card " + id + " in the editor", [&](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("BigProjectRecord");
+    const TUiControl* box = w != nullptr ? s.FindControl(*w, "ClientNumber") : nullptr;
+    return box != nullptr && box->Text == id;
+  });
+}
+
 // A new project is made from the Project menu; the pick list then lists it,
 // a click on its line shows its detail, and Pick opens the line clicked in
 // the card editor.
 TEST_F(CardJourneys, AProjectMadeIsPickedFromThePickListAndOpens) {
   TDesktop& d = Office();
-  const TWindow editor = NewProjectTyped(d, "ACME1", "Acme Ltd");
-  d.Click(editor, "OKbtn");
-  d.WaitForWindowGone("BigProjectRecord");
-
-  d.ClickMenu("TMonthScreen", "Project");
-  d.ClickMenuItem("Change Project");
-  const TWindow pick = d.WaitForWindow("ProjectScreen");
-  d.WaitForActive(pick);
+  const TWindow pick = PickListAfterNewProject(d, "ACME1", "Acme Ltd");
   d.ClickCell(pick, "EditList", 0, 0);
   d.Shot("pick-list-detail");
   EXPECT_TRUE(d.Control(pick, "OKbtn").Enabled);
   d.Click(pick, "OKbtn");
   const TWindow opened = d.WaitForWindow("BigProjectRecord");
-  d.WaitUntil("the card ACME1 in the editor", [](const TUiSnapshot& s) {
-    const TUiWindow* w = s.FindWindow("BigProjectRecord");
-    const TUiControl* id = w != nullptr ? s.FindControl(*w, "ClientNumber") : nullptr;
-    return id != nullptr && id->Text == "ACME1";
-  });
+  WaitForCardInEditor(d, "ACME1");
   EXPECT_EQ(d.Text(opened, "ClientName"), "Acme Ltd");
   d.WaitForFocus(opened, "ClientMasterNumber");  // an existing project: its master ID
   d.Click(opened, "CancelBtn");
@@ -141,14 +152,7 @@ TEST_F(CardJourneys, AProjectMadeIsPickedFromThePickListAndOpens) {
 // landing on that box, takes the line as the double-click does.
 TEST_F(CardJourneys, ADoubleClickOnANameInThePickListOpensTheCard) {
   TDesktop& d = Office();
-  const TWindow editor = NewProjectTyped(d, "BETA2", "Beta Works");
-  d.Click(editor, "OKbtn");
-  d.WaitForWindowGone("BigProjectRecord");
-
-  d.ClickMenu("TMonthScreen", "Project");
-  d.ClickMenuItem("Change Project");
-  const TWindow pick = d.WaitForWindow("ProjectScreen");
-  d.WaitForActive(pick);
+  const TWindow pick = PickListAfterNewProject(d, "BETA2", "Beta Works");
   const TUiSnapshot s = d.Snapshot();
   const TUiWindow* w = s.FindWindow("ProjectScreen");
   ASSERT_NE(w, nullptr);
@@ -161,11 +165,7 @@ TEST_F(CardJourneys, ADoubleClickOnANameInThePickListOpensTheCard) {
   // On the name, at the line's left, where the detail box comes up.
   d.DoubleClickIn(pick, "EditList", {line->Rect.X - list->Rect.X + 20, line->Rect.CenterY() - list->Rect.Y});
   const TWindow opened = d.WaitForWindow("BigProjectRecord");
-  d.WaitUntil("the card BETA2 in the editor", [](const TUiSnapshot& s) {
-    const TUiWindow* w = s.FindWindow("BigProjectRecord");
-    const TUiControl* id = w != nullptr ? s.FindControl(*w, "ClientNumber") : nullptr;
-    return id != nullptr && id->Text == "BETA2";
-  });
+  WaitForCardInEditor(d, "BETA2");
   d.Click(opened, "CancelBtn");
   d.WaitForWindowGone("BigProjectRecord");
   d.Click(pick, "CancelBtn");
