@@ -335,7 +335,8 @@ TEST_F(PrintLayoutTest, PrintedListingLinesFitTheirLineHeightAndHeadingsStayBlac
     EXPECT_GE(entries, 6);
     EXPECT_GT(coloured, 0);  // the entries have colours the headings could take on
     const TDrawRecord* stamp = nullptr;
-    for (const TDrawRecord& r : Ops(TDrawOp::TextOut))
+    const std::vector<TDrawRecord> texts = Ops(TDrawOp::TextOut);  // the records `stamp` points into
+    for (const TDrawRecord& r : texts)
       if (r.Text.rfind("Calvenor  ", 0) == 0) stamp = &r;
     ASSERT_NE(stamp, nullptr);
     EXPECT_EQ(stamp->FontColor, platform::clBlack);
@@ -358,7 +359,8 @@ TEST_F(PrintLayoutTest, TimeChartRulerAndBarsShareTheirColumns) {
     auto columnWidth = [](const TDrawRecord& r) { return double(r.Bounds.Right - r.Bounds.Left) / double(r.Text.size()); };
     const TDrawRecord* ruler = nullptr;
     const TDrawRecord* bar = nullptr;
-    for (const TDrawRecord& r : Ops(TDrawOp::TextOut)) {
+    const std::vector<TDrawRecord> texts = Ops(TDrawOp::TextOut);  // the records `ruler` and `bar` point into
+    for (const TDrawRecord& r : texts) {
       if (r.Text.find("|" + TrimStr(Tables.MonthAbbrevs[2].view())) != std::string::npos) ruler = &r;
       if (r.Text.rfind("Budget meeting", 0) == 0) bar = &r;
     }
