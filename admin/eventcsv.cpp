@@ -120,54 +120,11 @@ bool IsUnreadTime(std::string_view t, int value) {
 
 }  // namespace
 
-namespace {
-
-// True when `text` holds at least one byte above 127 and every such byte
-// belongs to a well-formed UTF-8 sequence (no overlong form, no surrogate,
-// nothing above U+10FFFF).
-bool IsUtf8WithNonAscii(std::string_view text) {
-  bool nonAscii = false;
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto b = uint8_t(text[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    nonAscii = true;
-    int extra = 0;
-    char32_t c = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-      c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      c = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      c = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + size_t(extra) >= text.size()) return false;  // cut short at the end
-    for (int k = 1; k <= extra; ++k) {
-      const auto t = uint8_t(text[i + size_t(k)]);
-      if ((t & 0xC0) != 0x80) return false;
-      c = (c << 6) | (t & 0x3F);
-    }
-    if ((extra == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF)))
-      return false;
-    i += size_t(extra) + 1;
-  }
-  return nonAscii;
-}
-
-}  // namespace
-
 std::string ImportFileText(std::string_view bytes) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (bytes.starts_with(kByteOrderMark)) return platform::Utf8ToCp1252(bytes.substr(kByteOrderMark.size()));
-  if (IsUtf8WithNonAscii(bytes)) return platform::Utf8ToCp1252(bytes);
+  const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) >= 0x80; });
+  if (nonAscii && platform::IsWellFormedUtf8(bytes)) return platform::Utf8ToCp1252(bytes);
   return std::string(bytes);
 }
 

@@ -31,6 +31,39 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// The code point of the UTF-8 sequence that starts at text[i] (a byte
+// above 127) and the number of bytes it takes; 0 when the sequence is
+// malformed: a stray byte, a sequence cut short, an overlong form, or a code
+// point beyond U+10FFFF.
+size_t DecodeUtf8(std::string_view text, size_t i, char32_t& c) {
+  const uint8_t b = uint8_t(text[i]);
+  int extra = 0;
+  char32_t min = 0;
+  if ((b & 0xE0) == 0xC0) {
+    extra = 1;
+    c = b & 0x1F;
+    min = 0x80;
+  } else if ((b & 0xF0) == 0xE0) {
+    extra = 2;
+    c = b & 0x0F;
+    min = 0x800;
+  } else if ((b & 0xF8) == 0xF0) {
+    extra = 3;
+    c = b & 0x07;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + size_t(extra) >= text.size()) return 0;
+  for (int k = 1; k <= extra; ++k) {
+    const uint8_t cb = uint8_t(text[i + size_t(k)]);
+    if ((cb & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (cb & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF) return 0;
+  return size_t(extra) + 1;
+}
+
 }  // namespace
 
 char32_t Cp1252ToUnicode(uint8_t byte) {
@@ -56,54 +89,40 @@ std::string Utf8ToCp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
+  while (i < text.size()) {
     const uint8_t b = uint8_t(text[i]);
     if (b < 0x80) {
       out += char(b);
       ++i;
       continue;
     }
-    int extra = 0;
     char32_t c = 0;
-    char32_t min = 0;
-    if ((b & 0xE0) == 0xC0) {
-      extra = 1;
-      c = b & 0x1F;
-      min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2;
-      c = b & 0x0F;
-      min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3;
-      c = b & 0x07;
-      min = 0x10000;
-    } else {
-      out += '?';
-      ++i;
-      continue;
-    }
-    bool ok = i + size_t(extra) < n;
-    size_t j = i + 1;
-    for (int k = 0; ok && k < extra; ++k, ++j) {
-      const uint8_t cb = uint8_t(text[j]);
-      if ((cb & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      c = (c << 6) | (cb & 0x3F);
-    }
-    if (!ok || c < min || c > 0x10FFFF) {
+    const size_t length = DecodeUtf8(text, i, c);
+    if (length == 0) {
       out += '?';
       ++i;  // resynchronise on the next byte
       continue;
     }
     const int byte = UnicodeToCp1252(c);
     out += byte < 0 ? '?' : char(byte);
-    i = j;
+    i += length;
   }
   return out;
+}
+
+bool IsWellFormedUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (uint8_t(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t c = 0;
+    const size_t length = DecodeUtf8(text, i, c);
+    if (length == 0 || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
 }
 
 bool FitsCp1252(std::string_view utf8) { return Cp1252ToUtf8(Utf8ToCp1252(utf8)) == utf8; }

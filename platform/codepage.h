@@ -23,6 +23,11 @@ std::string Utf8ToCp1252(std::string_view text);
 char32_t Cp1252ToUnicode(uint8_t byte);
 int UnicodeToCp1252(char32_t code);
 
+// True when every byte above 127 of `text` belongs to a well-formed UTF-8
+// sequence (no stray or cut byte, no overlong form, no surrogate, nothing
+// beyond U+10FFFF). Plain ASCII is well formed.
+bool IsWellFormedUtf8(std::string_view text);
+
 // True when the UTF-8 text converts to Windows-1252 and back unchanged (it
 // is well formed and every character is in the code page).
 bool FitsCp1252(std::string_view utf8);

@@ -25,6 +25,21 @@ TEST(Codepage, TextOutsideTheCodePageDoesNotFit) {
   EXPECT_FALSE(FitsCp1252("?\xFF"));         // invalid byte, even beside a '?'
 }
 
+TEST(Codepage, WellFormedUtf8) {
+  const std::pair<const char*, bool> cases[] = {
+      {"plain", true},
+      {"Zo\xC3\xAB", true},              // two bytes
+      {"\xE4\xB8\xAD", true},            // three bytes, outside the code page
+      {"\xF0\x9F\x98\x80", true},        // four bytes
+      {"Zo\xEB", false},                  // a Windows-1252 letter
+      {"a\xC3", false},                   // cut sequence
+      {"\xC0\xAF", false},                // overlong form
+      {"\xED\xA0\x80", false},            // surrogate
+      {"\xF4\x90\x80\x80", false},        // beyond U+10FFFF
+  };
+  for (auto [text, ok] : cases) EXPECT_EQ(IsWellFormedUtf8(text), ok) << text;
+}
+
 TEST(Codepage, UpperCaseTable) {
   const std::pair<uint8_t, uint8_t> cases[] = {
       {'a', 'A'},   {'z', 'Z'},   {'A', 'A'},   {'1', '1'},   {'_', '_'},
