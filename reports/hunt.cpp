@@ -639,8 +639,7 @@ void THunt::FormShow(TObject*) {
   HuntSavedOrientation = HuntParams.Landscape;
   // The page buttons as the shown type has them: a type chosen earlier (the
   // one shown before Reset, say) may have left some of them disabled.
-  ShortLengthBtn->SetEnabled(!(type == hrYearCalendars || type == hrMonthShortPages || type == hrWeeklySheet));
-  if (!ShortLengthBtn->Enabled()) StandardLengthBtn->SetChecked(true);
+  ApplyPageLengthRule(type);
   ApplyOrientationRule(type);
   if (type >= hrEventExport && type <= hrCsvExport)
     ReportToFile->SetChecked(true);
@@ -764,6 +763,15 @@ void THunt::SetPageLengthCaption(int type) {
                                                                          : calvenor::GetText(731));
 }
 
+void THunt::ApplyPageLengthRule(int t) {
+  const bool standardOnly = t == hrYearCalendars || t == hrMonthShortPages || t == hrWeeklySheet;
+  ShortLengthBtn->SetEnabled(!standardOnly);
+  if (standardOnly) {
+    ShortLengthBtn->SetChecked(false);
+    StandardLengthBtn->SetChecked(true);
+  }
+}
+
 void THunt::ApplyOrientationRule(int t) {
   PortraitBtn->SetEnabled(true);
   LandscapeBtn->SetEnabled(true);
@@ -787,7 +795,7 @@ void THunt::ReportTypeChange(TObject*) {
   HuntByEmp->SetEnabled(true);
   NormalHunt->SetEnabled(true);
   if (HuntByPrjct->Visible()) HuntByPrjct->SetEnabled(true);
-  ShortLengthBtn->SetEnabled(true);
+  ApplyPageLengthRule(t);
   if (HuntMethodBox->Visible())
     (HuntSavedMethod == 1 ? HuntByPrjct : HuntSavedMethod == 2 ? HuntByEmp : NormalHunt)->SetChecked(true);
   ReportToScreen->SetEnabled(HuntSavedMethod == 0);
@@ -814,11 +822,6 @@ void THunt::ReportTypeChange(TObject*) {
       ReportToScreen->SetEnabled(false);
       ReportToFile->SetEnabled(false);
       if (t == hrSixWeekCalendar || t == hrYearCalendars || t == hrMonthShortPages) NormalHunt->SetChecked(true);
-      if (t == hrYearCalendars || t == hrMonthShortPages) {
-        ShortLengthBtn->SetChecked(false);
-        StandardLengthBtn->SetChecked(true);
-        ShortLengthBtn->SetEnabled(false);
-      }
       break;
     case hrBlankForm:
       if (ReportToScreen->Checked()) ReportToPrinter->SetChecked(true);
@@ -838,9 +841,6 @@ void THunt::ReportTypeChange(TObject*) {
       IncludeBox->Hide();
       ReportToScreen->SetEnabled(false);
       ReportToPrinter->SetChecked(true);
-      ShortLengthBtn->SetChecked(false);
-      StandardLengthBtn->SetChecked(true);
-      ShortLengthBtn->SetEnabled(false);
       break;
     case hrEventExport: case hrDayListExport: case hrCsvExport: {
       ReportToScreen->SetEnabled(false);

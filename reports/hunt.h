@@ -229,6 +229,9 @@ class THunt : public platform::TForm {
   void FormShow(platform::TObject* Sender);
   void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
   void ReportTypeChange(platform::TObject* Sender);
+  // The page length buttons as report type t has them: the standard length
+  // forced (the short one disabled), else both open.
+  void ApplyPageLengthRule(int t);
   // The orientation buttons as report type t has them: landscape or
   // portrait forced (the other one disabled), else the user's own choice.
   void ApplyOrientationRule(int t);
