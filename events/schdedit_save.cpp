@@ -725,14 +725,13 @@ bool TSchedEdit::ComposePeopleAndDescription(TSaveRun& run) {
   rec.RespEmployee = rec.ProjectNum.empty() ? std::string() : Records.CardRec.RespEmployee.str();
   // The description, kept in memory: at most 16 lines of the record's
   // width; a longer line of the box takes as many as it needs.
-  std::vector<std::string> wrapped;
+  std::vector<std::string> kept;
   if (run.Log && run.TypeNum == etLongNote) {
-    wrapped = memo;
+    kept = memo;
   } else {
     for (const std::string& line : memo)
-      for (std::string& part : WrapDescriptionLine(line)) wrapped.push_back(std::move(part));
+      for (std::string& part : WrapDescriptionLine(line)) kept.push_back(std::move(part));
   }
-  const std::vector<std::string>& kept = wrapped;
   for (size_t i = 16; i < kept.size(); ++i)
     if (!Trim(kept[i]).empty()) {
       ShowDialog(calvenor::GetText(201) + " 16.", 0, calvenor::GetText(29));
