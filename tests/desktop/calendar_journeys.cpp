@@ -164,9 +164,11 @@ bool DayListShows(const TUiSnapshot& s, const std::string& text) {
 // A weekly item made in the editor's weekday grid: with Recurring checked, a
 // click on today's weekday cell and "0" typed there (that weekday of every
 // week), the item is saved with its rule, and the day list of the same
-// weekday two weeks on shows it.
+// weekday two weeks on shows it. Home first: an earlier journey of the group
+// may have left another day selected, and the item is made on today.
 TEST_F(CalendarJourneys, AWeeklyRuleTypedIntoTheWeekdayGridIsSavedAndShowsEveryWeek) {
   TDesktop& d = Office();
+  d.Key("Home");
   d.Key("Insert");
   const TWindow editor = d.WaitForWindow("TSchedEdit");
   d.WaitForActive(editor);

@@ -383,6 +383,20 @@ QImage PartNow(TDesktop& d, const std::string& name, const TUiRect& rect) {
   return screen.copy(rect.X, rect.Y, rect.W, rect.H);
 }
 
+// The screen's `rect` once two pictures of it 150 ms apart are the same (the
+// program has done the painting a change asked for), or as it is after about
+// three seconds; kept as the picture `name`.
+QImage PartOnceStill(TDesktop& d, const std::string& name, const TUiRect& rect) {
+  QImage part = PartNow(d, name, rect);
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const QImage again = PartNow(d, name, rect);
+    if (PixelsChanged(again, part, rect.W) == 0) break;
+    part = again;
+  }
+  return part;
+}
+
 // The month window keeps its layout, painted as the screen state it is in
 // (two boxes per day cell and the "Type a name" pane of the phone-list
 // state): behind the day screen, after an item is saved in the editor, and
@@ -419,7 +433,8 @@ TEST(MonthLayoutJourneys, TheMonthKeepsItsLayoutBehindOtherWindowsAndAfterTheCom
   const QImage panes = month.copy(0, pane.Y - area.Y, area.W, below.H);
   EXPECT_EQ(PixelsChanged(PartOnceSettled(d, "after-the-save", below, panes, below.W), panes, below.W), 0)
       << "the panes below the month are not painted again after the save";
-  const QImage saved = PartNow(d, "saved", area);
+  d.WaitUntil("the day list shows the saved item", [](const TUiSnapshot& s) { return DayListRow(s, "Dentist") >= 0; });
+  const QImage saved = PartOnceStill(d, "saved", area);
 
   // The day list's pop-up menu on the item, its separators as lines (a
   // picture to look at), and closed again.
