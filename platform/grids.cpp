@@ -72,6 +72,32 @@ class GridWidget : public internal::Hooked<QTableWidget> {
     return top;
   }
   bool Editing() const { return state() == EditingState; }
+  // Tab, Shift+Tab and the arrow keys pass the columns of width 0 (hidden
+  // columns whose cells ride along with their rows) and the heading
+  // columns: they go on in the direction they moved, Tab and Shift+Tab past
+  // the end of a row to the next or previous row. Otherwise the keyboard
+  // would stop in a cell nobody sees and what is typed next would go there.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    const QModelIndex next = QTableWidget::moveCursor(action, modifiers);
+    const bool across = action == MoveNext || action == MovePrevious;
+    if (!across && action != MoveLeft && action != MoveRight) return next;
+    const QModelIndex from = currentIndex();
+    if (!next.isValid() || !from.isValid() || (columnWidth(next.column()) > 0 && next.column() >= bands.cols))
+      return next;
+    const int step = action == MoveNext || action == MoveRight ? 1 : -1;
+    int row = from.row(), col = from.column();
+    for (int guard = 0; guard <= 2 * columnCount(); ++guard) {
+      col += step;
+      if (col >= columnCount() || col < bands.cols) {
+        row += step;
+        if (!across || row < bands.rows || row >= rowCount()) return from;
+        col = step > 0 ? bands.cols - 1 : columnCount();
+        continue;
+      }
+      if (columnWidth(col) > 0) return model()->index(row, col);
+    }
+    return from;
+  }
   // Ends the edit under way, keeping what was typed.
   void FinishEdit() {
     if (QWidget* editor = indexWidget(currentIndex())) {
@@ -148,6 +174,23 @@ GridWidget* Table(const TStringGrid* g) { return static_cast<GridWidget*>(intern
 
 }  // namespace
 
+// A cell's editor. It opens with its whole text selected (typing replaces
+// the cell), the caret at the text's start: with the caret at the end, a
+// text or mask wider than the cell is shown scrolled to its end, and once
+// the first letter typed replaced the selection the box kept that letter out
+// of sight while the rest was typed.
+class CellEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QLineEdit::showEvent(e);
+    const int length = int(displayText().size());
+    if (length > 0 && selectionStart() == 0 && cursorPosition() == length) setSelection(length, -length);
+  }
+};
+
 // The property of a cell's editor that holds its mask's blank character.
 constexpr const char* kMaskBlank = "calvenorMaskBlank";
 
@@ -193,7 +236,7 @@ struct GridAccess {
     return shown;
   }
   static QWidget* Editor(TStringGrid* g, QWidget* parent, int col, int row) {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new CellEdit(parent);
     std::string mask;
     if (g->OnGetEditMask) g->OnGetEditMask(g, col, row, mask);
     if (!mask.empty()) {

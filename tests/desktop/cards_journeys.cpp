@@ -32,9 +32,11 @@ std::vector<TAccountRecord> Accounts(TDesktop& d) {
   return accounts;
 }
 
-// An account typed into the accounts table keeps the blanks between the
-// words of its name.
-TEST_F(CardJourneys, AnAccountNameTypedIntoTheTableKeepsItsBlanks) {
+// Accounts typed into the accounts table with Tab between the cells: the
+// name keeps the blanks between its words, and Tab after the type letter (the
+// last column shown; the balance and amounts ride along unseen) goes on to
+// the next row's code, so the second account is typed into its own row.
+TEST_F(CardJourneys, AccountsTypedRowAfterRowWithTabAreSavedWhole) {
   TDesktop& d = Office();
   d.ClickMenu("TMonthScreen", "General ledger");
   d.ClickMenuItem("Accounts");
@@ -48,13 +50,22 @@ TEST_F(CardJourneys, AnAccountNameTypedIntoTheTableKeepsItsBlanks) {
   d.Type("Bank account");
   d.Key("Tab");
   d.Type("D");
+  d.Key("Tab");
+  d.Type("4000");
+  d.Key("Tab");
+  d.Type("Fees");
+  d.Key("Tab");
+  d.Type("C");
   d.Click(table, "OKbtn");
   d.WaitForWindowGone("TAccounts");
   const std::vector<TAccountRecord> accounts = Accounts(d);
-  ASSERT_FALSE(accounts.empty());
+  ASSERT_GE(accounts.size(), 2u);
   EXPECT_EQ(accounts[0].Code.str(), "1000");
   EXPECT_EQ(accounts[0].Name.str(), "Bank account");
   EXPECT_EQ(accounts[0].TypeLetter, 'D');
+  EXPECT_EQ(accounts[1].Code.str(), "4000");
+  EXPECT_EQ(accounts[1].Name.str(), "Fees");
+  EXPECT_EQ(accounts[1].TypeLetter, 'C');
 }
 
 // The categories of the office's CATGRY.DAF, read with the program's codec.

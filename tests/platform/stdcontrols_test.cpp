@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <filesystem>
 #include <functional>
@@ -399,6 +400,51 @@ TEST_F(ControlsFixture, StringGridCellsHeadingsAndMaskedEditing) {
   grid->MouseToCell(r.Left + 1, r.Top + 1, col, row);
   EXPECT_EQ(col, 2);
   EXPECT_EQ(row, 1);
+}
+
+// Columns of width 0 keep values with their rows unseen. Tab, Shift+Tab
+// and the arrow keys pass them and the heading column, Tab past the row's
+// last shown column to the next row, so nothing typed goes into a cell
+// nobody sees. A cell's editor shows the start of its text: the first letter
+// typed into a masked cell wider than the column stays in sight.
+TEST_F(ControlsFixture, StringGridKeysPassHiddenColumnsAndTheEditorShowsTheFirstLetter) {
+  auto* grid = new TStringGrid(form);
+  grid->SetBounds(0, 0, 400, 120);
+  grid->SetColCount(6);
+  grid->SetRowCount(4);
+  grid->SetOptions(grid->Options() | goEditing | goTabs | goAlwaysShowEditor);
+  for (int c = 0; c < 6; ++c) grid->SetColWidths(c, c == 2 || c == 4 || c == 5 ? 0 : 60);
+  grid->OnGetEditMask = [](TObject*, int, int, std::string& mask) { mask = std::string(30, 'c'); };
+  form->Show();
+  PumpEvents();
+  grid->SetFocus();
+  grid->SetCol(1);
+  grid->SetRow(1);
+  PumpEvents();
+  struct Step {
+    uint16_t key;
+    TShiftState shift;
+    int col, row;
+  } steps[] = {
+      {VK_TAB, {}, 3, 1},           {VK_TAB, {}, 1, 2},    {VK_TAB, {ssShift}, 3, 1}, {VK_LEFT, {}, 1, 1},
+      {VK_LEFT, {}, 1, 1},          {VK_RIGHT, {}, 3, 1}, {VK_RIGHT, {}, 3, 1},
+  };
+  for (const Step& s : steps) {
+    SimulateKey(grid, s.key, s.shift);
+    PumpEvents();
+    EXPECT_EQ(grid->Col(), s.col) << "key " << s.key;
+    EXPECT_EQ(grid->Row(), s.row) << "key " << s.key;
+  }
+  grid->SetEditorMode(true);
+  PumpEvents();
+  auto* edit = internal::Widget(grid)->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  SimulateTyping(grid, "Meeting");
+  edit->repaint();
+  // The caret stands after the seventh letter, not at the box's left edge.
+  EXPECT_GE(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), edit->fontMetrics().horizontalAdvance("Meetin"));
+  grid->SetEditorMode(false);
+  EXPECT_EQ(grid->Cells(3, 1), "Meeting");
 }
 
 TEST_F(ControlsFixture, SpeedButtonsInAGroupStayDownOneAtATime) {
