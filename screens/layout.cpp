@@ -27,8 +27,13 @@ int T(double v) { return static_cast<int>(std::trunc(v)); }
 // Step 1 of the scale computation: from the width when it changed, else
 // from the height when that changed.
 void ScaleFromWindow(const TBounds& w) {
+  // The layout makes the window the 640-pixel design at the scale plus a
+  // 2-pixel border (TrackWindow). The scale is taken from the width without
+  // that border, so that a window given its width back from its own scale
+  // keeps it: at every start the stored width comes back unchanged instead
+  // of growing by the border each time.
   if (w.Width != Layout.TrackedWidth)
-    ScaleX = w.Width * (1.0 / 640);
+    ScaleX = (w.Width - 2) * (1.0 / 640);
   else if (w.Height != Layout.TrackedHeight)
     ScaleX = w.Height / (Layout.AspectFactor * 480);
 }

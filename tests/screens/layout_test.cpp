@@ -70,11 +70,13 @@ TEST_F(LayoutTest, AspectFactorFollowsTheScreenProportion) {
 
 TEST_F(LayoutTest, ScaleFactorsOverWindowSizes) {
   struct Case { TBounds win; int sw, sh; double scaleX, unclamped; int areaLeft, areaTop; } cases[] = {
-      {{0, 0, 640, 480}, 800, 600, 1.0, 1.0, 2, 31},
-      {{10, 20, 800, 600}, 800, 600, 1.25, 1.25, 92, 99},
-      {{0, 0, 1920, 1080}, 1920, 1080, 3.0, 3.0, 642, 319},
-      {{0, 0, 639, 480}, 800, 600, 1.0, 639 / 640.0, 2, 31},
-      {{0, 0, 320, 240}, 800, 600, 1.0, 0.5, 2, 31},
+      // The scale is the width without its 2-pixel border over 640.
+      {{0, 0, 642, 480}, 800, 600, 1.0, 1.0, 2, 31},
+      {{0, 0, 640, 480}, 800, 600, 1.0, 638 / 640.0, 2, 31},
+      {{10, 20, 802, 600}, 800, 600, 1.25, 1.25, 93, 99},
+      {{0, 0, 1922, 1080}, 1920, 1080, 3.0, 3.0, 643, 319},
+      {{0, 0, 639, 480}, 800, 600, 1.0, 637 / 640.0, 2, 31},
+      {{0, 0, 322, 240}, 800, 600, 1.0, 0.5, 2, 31},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -96,12 +98,12 @@ TEST_F(LayoutTest, TrackingKeepsTheDesignProportionAndGoesCompactBelow640) {
   struct Case {
     const char* name; TBounds win; int sw, sh; bool compact; TBounds want; double scaleY;
   } cases[] = {
-      {"960 wide on a 1280 x 1024 screen", {0, 0, 960, 700}, 1280, 1024, false, {0, 0, 962, 776}, 1.6},
+      {"962 wide on a 1280 x 1024 screen", {0, 0, 962, 700}, 1280, 1024, false, {0, 0, 962, 776}, 1.6},
       {"640 wide is not compact", {5, 6, 640, 400}, 800, 600, false, {5, 6, 642, 488}, 1.0},
       {"639 wide is compact", {0, 0, 639, 500}, 800, 600, true, {0, 0, 639, 480}, 1.0},
       {"a small compact window keeps its size", {0, 0, 320, 240}, 800, 600, true, {0, 0, 320, 240}, 1.0},
-      {"800 x 600 screen, full width", {0, 0, 800, 600}, 800, 600, false, {0, 0, 800, 600}, 1.25},
-      {"1920 x 1080, cut to the screen", {0, 0, 1920, 1080}, 1920, 1080, false, {0, 0, 1920, 1080}, 2.25},
+      {"800 x 600 screen, full width", {0, 0, 800, 600}, 800, 600, false, {0, 0, 800, 600}, 798 / 640.0},
+      {"1920 x 1080, cut to the screen", {0, 0, 1920, 1080}, 1920, 1080, false, {0, 0, 1920, 1080}, 0.75 * 1918 / 640},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -125,6 +127,32 @@ TEST_F(LayoutTest, TrackingKeepsTheDesignProportionAndGoesCompactBelow640) {
     EXPECT_FALSE(idle.Applied) << c.name;
     EXPECT_FALSE(idle.WriteConfig) << c.name;
     EXPECT_FALSE(idle.Repaint) << c.name;
+  }
+}
+
+// The bounds the layout stored are those the next start restores: laid out
+// again, start after start, the window keeps its size (it grew by its border
+// at every start).
+TEST_F(LayoutTest, AWindowKeepsItsSizeStartAfterStart) {
+  struct Case { TBounds first; int sw, sh; } cases[] = {
+      {{319, 215, 642, 400}, 1280, 800},   // the window place of the Tools menu
+      {{10, 20, 640, 480}, 800, 600},
+      {{0, 0, 1000, 700}, 1280, 1024},
+      {{2, 2, 1262, 757}, 1280, 800},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Layout.AspectFactor = AspectFactorFor(c.sw, c.sh, false);
+    const TBounds settled = Settle(c.first, c.sw, c.sh).Bounds;
+    for (int start = 1; start <= 3; ++start) {
+      SetUp();  // a new start: nothing tracked yet
+      Layout.AspectFactor = AspectFactorFor(c.sw, c.sh, false);
+      const TTrackResult r = Settle(settled, c.sw, c.sh);
+      EXPECT_EQ(r.Bounds, settled) << c.first.Width << " at start " << start << ": " << r.Bounds.Width << "x"
+                                   << r.Bounds.Height;
+      EXPECT_EQ(PersonalConfig.MainWindowWidth, settled.Width);
+      EXPECT_EQ(PersonalConfig.MainWindowHeight, settled.Height);
+    }
   }
 }
 

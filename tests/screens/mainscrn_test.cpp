@@ -648,7 +648,7 @@ TEST_F(MainWindowTest, TheTickFollowsTheWindowAndWritesOnlyAfterAChange) {
   w->Timer1Timer(nullptr);
   FormEntries.ConfigEditor = nullptr;
   EXPECT_EQ(configShown, int(SetupMode));
-  EXPECT_EQ(w->Width(), std::min(sw, 702));  // ScaleX 700 / 640: kept in the design proportion
+  EXPECT_EQ(w->Width(), std::min(sw, 700));  // ScaleX 698 / 640: the width kept, the height in the design proportion
   EXPECT_EQ(PersonalConfig.MainWindowWidth, w->Width());
   const fs::path cfg = prog_ / "CFGAB.DAF";
   ASSERT_TRUE(fs::exists(cfg));
