@@ -120,6 +120,8 @@ TColorForm::TColorForm(platform::TComponent* AOwner) : TForm(AOwner) {
   OKbtn = new TButton(this);
   OKbtn->SetBounds(20, 334, 88, 28);
   OKbtn->SetDefault(true);
+  // The dialog has no Cancel: Esc presses OK, which leaves the colours.
+  OKbtn->SetCancel(true);
   OKbtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
   helpBtn = new TButton(this);
   helpBtn->SetBounds(121, 334, 88, 28);

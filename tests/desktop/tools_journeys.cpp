@@ -61,5 +61,18 @@ TEST_F(ToolsJourneys, TheWindowLocationIsKeptStartAfterStart) {
   }
 }
 
+// Tools › Colours has no Cancel button: Esc leaves it as OK does (it did
+// nothing, and the window stayed in front of the main window).
+TEST_F(ToolsJourneys, EscLeavesTheColours) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "Tools");
+  d.ClickMenuItem(GetText(935));
+  const TWindow colours = d.WaitForWindow("TColorForm");
+  d.WaitForActive(colours);
+  d.Key("Escape");
+  d.WaitForWindowGone("TColorForm");
+  d.WaitForActive("TMonthScreen");
+}
+
 }  // namespace
 }  // namespace calvenor::test

@@ -167,6 +167,19 @@ TEST_F(ColorFormTest, EmployeeColouringShowsTheConfiguredEmployeesOnly) {
   EXPECT_EQ(Stored().ColorByEmployee, 1);
 }
 
+// The dialog has no Cancel button: Esc, pressed wherever the focus is,
+// leaves it as OK does, and the loop of rounds ends.
+TEST_F(ColorFormTest, EscLeavesTheColoursAsOKDoes) {
+  test::TestUi ui;
+  ui.Form("TColorForm", [&](TForm& f) {
+    platform::SimulateKey(Form(f).OKbtn, platform::VK_ESCAPE);
+    EXPECT_NE(f.ModalResult(), platform::mrNone) << "Esc left the dialog open";
+  });
+  RunColorSettings({});
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_EQ(State.CommandKey, 0);
+}
+
 TEST_F(ColorFormTest, DefaultsAreRestored) {
   PersonalConfig.GridColor = 0x010203;
   ASSERT_TRUE(WritePersonalConfig());
