@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/config.h"
+#include "core/dates.h"
+#include "core/startup.h"
 #include "core/texts.h"
 #include "tests/desktop/desktop.h"
 #include "tests/support/recordtest.h"
@@ -19,7 +21,10 @@ namespace fs = std::filesystem;
 
 class ToolsJourneys : public DesktopGroup {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT")); }
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+    FillNameTables();  // the month names the dates are written with
+  }
 };
 
 // The signed-in user's personal configuration file (CFG and the user's
@@ -31,6 +36,24 @@ fs::path PersonalFile(TDesktop& d) {
       return e.path();
   }
   return d.DataDir() / "CFG.DAF";
+}
+
+// The text of the window's label that holds `part` ("" when none does).
+std::string LabelWith(const TUiSnapshot& s, const std::string& window, const std::string& part) {
+  const TUiWindow* w = s.FindWindow(window);
+  if (w == nullptr) return {};
+  for (const TUiControl& c : s.Controls)
+    if (c.Window == w->Id && c.Visible && c.Class == "TLabel" && c.Text.find(part) != std::string::npos)
+      return c.Text;
+  return {};
+}
+
+// The day number written as `shown` by FormatDate (short month, century),
+// looked for around `near`; 0 when none is.
+int32_t DayShownAs(const std::string& shown, int32_t near) {
+  for (int32_t n = near - 2000; n < near + 2000; ++n)
+    if (n > 0 && FormatDate(n, false, true) == shown) return n;
+  return 0;
 }
 
 // Tools › Window location puts the main window at its default place and
@@ -72,6 +95,53 @@ TEST_F(ToolsJourneys, EscLeavesTheColours) {
   d.Key("Escape");
   d.WaitForWindowGone("TColorForm");
   d.WaitForActive("TMonthScreen");
+}
+
+// Search › Add a day with "45w": 45 working days on from the selected day.
+// The result is shown with the question whether to go there; the first
+// button goes there (the question asked whether to calculate again, and
+// its Yes moved the month instead).
+TEST_F(ToolsJourneys, FortyFiveWorkingDaysOnAndGoThere) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "Search");
+  d.ClickMenuItem(GetText(83));
+  const TWindow dialog = d.WaitForWindow("FileMaint");
+  d.WaitForActive(dialog);
+  d.WaitForFocus(dialog, "FileMaintDate");
+  // "Add days to <the selected day>."
+  const std::string head = GetText(399) + " ";
+  std::string from = LabelWith(d.Snapshot(), "FileMaint", head);
+  ASSERT_FALSE(from.empty());
+  from = from.substr(from.find(head) + head.size());
+  from = from.substr(0, from.find('.'));
+  const int32_t start = DayShownAs(from, DayNumberOfDate(2026, 1, 1));
+  ASSERT_NE(start, 0) << from;
+  // Day 1 is a Sunday: Monday to Friday are the working days of a new office.
+  int32_t want = start;
+  for (int left = 45; left > 0;) {
+    ++want;
+    const int weekday = (want - 1) % 7;  // 0 Sunday .. 6 Saturday
+    if (weekday != 0 && weekday != 6) --left;
+  }
+  d.Type("45w");
+  d.Key("Return");
+  const std::string result = FormatDate(want, false, true);
+  const TUiSnapshot shown = d.WaitUntil("the result shown", [&](const TUiSnapshot& s) {
+    return !LabelWith(s, "FileMaint", result).empty();
+  });
+  const std::string text = LabelWith(shown, "FileMaint", result);
+  EXPECT_NE(text.find(from), std::string::npos) << text;
+  EXPECT_NE(text.find(GetText(406)), std::string::npos) << text;
+  // The first button answers the question: the month goes to the result.
+  d.Key("Return");
+  d.WaitForWindowGone("FileMaint");
+  d.ClickMenu("TMonthScreen", "Search");
+  d.ClickMenuItem(GetText(89));
+  const TWindow goTo = d.WaitForWindow("FileMaint");
+  d.WaitForFocus(goTo, "FileMaintDate");
+  EXPECT_EQ(d.Text(goTo, "FileMaintDate"), result);
+  d.Key("Escape");
+  d.WaitForWindowGone("FileMaint");
 }
 
 }  // namespace
