@@ -144,5 +144,22 @@ TEST_F(ToolsJourneys, FortyFiveWorkingDaysOnAndGoThere) {
   d.WaitForWindowGone("FileMaint");
 }
 
+// Edit › Log forms and Edit › Calendar forms open the file dialog on the
+// forms of their kind, named as the menu names them (they were offered as
+// "Letter templates" and "Report templates").
+TEST_F(ToolsJourneys, TheFormsDialogNamesTheFormsItOffers) {
+  TDesktop& d = Office();
+  struct Case { int item; const char* pattern; } cases[] = {{1254, "(*.DAL)"}, {1253, "(*.DAS)"}};
+  for (const Case& c : cases) {
+    d.ClickMenu("TMonthScreen", "Edit");
+    d.ClickMenuItem(GetText(c.item));
+    const TWindow dialog = d.WaitForWindow("QFileDialog");
+    d.WaitForActive(dialog);
+    EXPECT_EQ(d.Text(dialog, "fileTypeCombo"), GetText(c.item) + " " + c.pattern);
+    d.Key("Escape");
+    d.WaitForWindowGone("QFileDialog");
+  }
+}
+
 }  // namespace
 }  // namespace calvenor::test
