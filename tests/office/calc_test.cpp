@@ -275,6 +275,8 @@ TEST_F(CalculatorForm, StandaloneTheTotalAlsoWaitsForTheMainWindow) {
     EXPECT_EQ(Calculator, &c);
     EXPECT_TRUE(c.TransferBtn->Visible());
     EXPECT_EQ(c.calcTotExit->Caption(), GetText(1899));
+    // The two ways out of the File menu read differently.
+    EXPECT_NE(c.calcTotExit->Caption(), c.calcExit->Caption());
     Keys(c, "12*3=");
     platform::SimulateClick(c.TransferBtn, 5, 5);
   });
