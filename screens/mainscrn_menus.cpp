@@ -177,6 +177,8 @@ void TMonthScreen::BuildMainMenu() {
   MenuItem("FileCopyMain")->SetEnabled(false);
   MenuItem("FileCopyMain")->OnClick = [this](TObject* Sender) { FileCopyMainClick(Sender); };
   MenuItem("MainMenuExit")->OnClick = [this](TObject* Sender) { MainMenuExitClick(Sender); };
+  // F1 anywhere in the window opens the help of the month view.
+  MenuItem("HelpQuickHelp")->SetShortCut(ShortCut(VK_F1, {}));
   SetMenu(MenuBar);
 }
 

@@ -161,5 +161,17 @@ TEST_F(ToolsJourneys, TheFormsDialogNamesTheFormsItOffers) {
   }
 }
 
+// F1 in the main window opens the help, as Help › Read Me does (the key
+// did nothing).
+TEST_F(ToolsJourneys, FOneInTheMainWindowOpensTheHelp) {
+  TDesktop& d = Office();
+  d.WaitForActive("TMonthScreen");
+  d.Key("F1");
+  const TWindow help = d.WaitForWindow("QTextBrowser");
+  d.CloseWindow(help);
+  d.WaitForWindowGone("QTextBrowser");
+  d.WaitForActive("TMonthScreen");
+}
+
 }  // namespace
 }  // namespace calvenor::test

@@ -207,8 +207,9 @@ const TUiCell* TUiSnapshot::FindCell(const TUiControl& control, int col, int row
 }
 
 const TUiItem* TUiSnapshot::FindItem(const TUiWindow& window, const std::string& text) const {
+  // An item's short cut stands after a tab, in the menu's second column.
   for (const TUiItem& i : Items)
-    if (i.Window == window.Id && WithoutAccelerator(i.Text) == text) return &i;
+    if (i.Window == window.Id && WithoutAccelerator(i.Text.substr(0, i.Text.find('\t'))) == text) return &i;
   return nullptr;
 }
 

@@ -69,7 +69,8 @@ struct TUiSnapshot {
   // The control holding the keyboard focus, or nullptr.
   const TUiControl* Focused() const;
   const TUiCell* FindCell(const TUiControl& control, int col, int row) const;
-  // The menu title or item of the window whose text is `text` (& left out).
+  // The menu title or item of the window whose text is `text` (& left out;
+  // an item's short cut after its caption is not part of it).
   const TUiItem* FindItem(const TUiWindow& window, const std::string& text) const;
   // The visible windows' captions, and the window's controls, one per line,
   // for failure messages.
