@@ -1,5 +1,6 @@
 #include "platform/help.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
@@ -47,6 +48,18 @@ bool Open(const std::string& page) {
   if (page.find("..") != std::string::npos || page.find('/') != std::string::npos ||
       !QFileInfo::exists(internal::QtPathOf(file)))
     return false;
+  // Asked for from a modal window (F1 or Help in a dialog), the help is made
+  // modal over it and kept above it: a window of the main window alone would
+  // be blocked by the dialog, neither readable nor closable until the dialog
+  // closed. A help window of the other kind is made again.
+  QWidget* modal = QApplication::activeModalWidget();
+  const bool overDialog = modal != nullptr && modal != g_window;
+  if (g_window && overDialog != (g_window->windowModality() == Qt::ApplicationModal) && modal != g_window) {
+    QObject::disconnect(g_window.data(), &QObject::destroyed, nullptr, nullptr);
+    g_window->hide();
+    g_window->deleteLater();
+    g_window.clear();
+  }
   if (!g_window) {
     // A window that belongs to the program's main window, so the window
     // manager keeps it above it: it is asked for from there, often just as a
@@ -55,8 +68,9 @@ bool Open(const std::string& page) {
     g_window = new QTextBrowser;
     g_window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                              Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    if (overDialog) g_window->setWindowModality(Qt::ApplicationModal);
     const TForm* owner = Application()->MainForm();
-    QWidget* ownerWindow = owner != nullptr ? internal::Widget(owner) : nullptr;
+    QWidget* ownerWindow = overDialog ? modal->window() : owner != nullptr ? internal::Widget(owner) : nullptr;
     if (ownerWindow != nullptr && ownerWindow->windowHandle() != nullptr) {
       g_window->winId();  // its window, to be given its owner
       g_window->windowHandle()->setTransientParent(ownerWindow->windowHandle());

@@ -173,5 +173,24 @@ TEST_F(ToolsJourneys, FOneInTheMainWindowOpensTheHelp) {
   d.WaitForActive("TMonthScreen");
 }
 
+// Help asked for in a dialog (the Help button of Tools › Colours) opens
+// above the dialog and can be read and closed while the dialog waits (it
+// opened blocked by the dialog: its close box and its text took no input).
+TEST_F(ToolsJourneys, HelpAskedForInADialogCanBeReadAndClosed) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "Tools");
+  d.ClickMenuItem(GetText(935));
+  const TWindow colours = d.WaitForWindow("TColorForm");
+  d.WaitForActive(colours);
+  d.Click(colours, "Help");
+  const TWindow help = d.WaitForWindow("QTextBrowser");
+  d.WaitForActive(help);
+  d.CloseWindow(help);
+  d.WaitForWindowGone("QTextBrowser");
+  d.WaitForActive(colours);
+  d.Key("Escape");
+  d.WaitForWindowGone("TColorForm");
+}
+
 }  // namespace
 }  // namespace calvenor::test
