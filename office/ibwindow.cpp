@@ -225,6 +225,15 @@ int Tinfobase::SelectedRecordLine() const {
   return -1;
 }
 
+bool Tinfobase::ListStillCurrent() {
+  platform::FileId now;
+  (void)InfobaseFileStamp(Paths.InfobasePath.str(), now);
+  if (now == listStamp_) return true;
+  ShowDialog(calvenor::GetText(2362), 2, calvenor::GetText(29));
+  showItems();
+  return false;
+}
+
 bool Tinfobase::HeaderRights() const {
   if (newDatabase_ || State.CurrentUserInitials.empty() || IsMainUser()) return true;
   TInfobaseRecord header;
@@ -366,6 +375,10 @@ TInfobaseListInput Tinfobase::ListInput() const {
 
 void Tinfobase::showItems() {
   TInfobaseList list;
+  // Taken before the records are read: a compaction in between leaves an
+  // older stamp, so the lines are refused rather than trusted.
+  listStamp_ = platform::FileId{};
+  (void)InfobaseFileStamp(Paths.InfobasePath.str(), listStamp_);
   try {
     list = BuildInfobaseList(ListInput(), Paths.InfobasePath.str());
   } catch (const std::exception& e) {
@@ -424,7 +437,7 @@ void Tinfobase::OpenRecord(bool newRecord) {
     State.NewItem = true;
   } else {
     const int line = SelectedRecordLine();
-    if (line < 0 || Switches.ReadOnlyUser) return;
+    if (line < 0 || Switches.ReadOnlyUser || !ListStillCurrent()) return;
     InfobaseRecNo = LineRecord(line);
     InfobaseItemIndex = line;
   }
@@ -508,7 +521,7 @@ void Tinfobase::editHeadingsClick(platform::TObject*) {
 
 void Tinfobase::delBtnClick(platform::TObject*) {
   const int line = SelectedRecordLine();
-  if (line < 0 || Switches.ReadOnlyUser) return;
+  if (line < 0 || Switches.ReadOnlyUser || !ListStillCurrent()) return;
   const std::string path = Paths.InfobasePath.str();
   const int32_t n = LineRecord(line);
   if (n >= InfobaseRecordCount(path)) return;
@@ -733,7 +746,7 @@ void Tinfobase::filePrintClick(platform::TObject* Sender) {
   if (!whole && selected == 0) return;
   if (!whole && selected == 1) {
     const int line = SelectedRecordLine();
-    if (line < 0) return;
+    if (line < 0 || !ListStillCurrent()) return;
     InfobaseRecNo = LineRecord(line);
     platform::TPrintDialog dialog(nullptr);
     if (!dialog.Execute()) return;

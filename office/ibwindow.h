@@ -101,9 +101,15 @@ class Tinfobase : public platform::TForm {
   void PrintListLines(const std::vector<std::string>& lines);
   TInfobaseListInput ListInput() const;
   int SelectedRecordLine() const;  // the one selected record line's index, or -1
+  // True while the file is still the one the list was built from; after
+  // another station deleted tagged records (the records have new numbers)
+  // it tells the user, builds the list again and gives false, so that no
+  // line leads to the record that now has its old number.
+  bool ListStillCurrent();
 
   std::vector<THeaderSection> sections_;
   std::vector<int32_t> lineRecords_;
+  platform::FileId listStamp_;   // the database file the lines were built from
   bool newDatabase_ = false;
   bool taggedView_ = false;
   bool totalsView_ = false;

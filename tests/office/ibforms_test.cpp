@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -391,6 +392,61 @@ TEST_F(InfobaseForms, OnlyOneSelectedRecordLineOpensTagsOrPrints) {
   });
   ShowInfobase(DbPath());
   EXPECT_EQ(test::ReadFile(DbPath()), before);
+}
+
+// Another station deletes tagged records while this list is open: the
+// records after them get new numbers, so a line of the list leads to the
+// record that now has its old number. Tagging, opening or printing it is
+// refused and the list is built again.
+TEST_F(InfobaseForms, ALineListedBeforeAnotherStationDeletedTaggedRecordsActsOnNothing) {
+  MakeDatabase(DbPath(), Header({"Name"}),
+               {TestRecord({"Adams"}), TestRecord({"Baker"}), TestRecord({"Clark"}), TestRecord({"Dixon"}),
+                TestRecord({"Evans"})});
+  test::TestUi ui;  // no editor and no print dialog are expected
+  ui.Form("Tinfobase", [&](TForm& f) {
+    Tinfobase& list = ListOf(f);
+    auto lineOf = [&list](const std::string& name) {
+      for (int i = 0; i < list.List->Count(); ++i)
+        if (list.List->Items()->Strings(i).rfind(name, 0) == 0) return i;
+      return -1;
+    };
+    const std::vector<std::function<void()>> actions = {
+        [&] {
+          uint16_t del = platform::VK_DELETE;
+          list.ListKeyDown(list.List, del, {});
+        },
+        [&] {
+          uint16_t enter = platform::VK_RETURN;
+          list.ListKeyDown(list.List, enter, {});
+        },
+        [&] { list.filePrint->Click(); },
+    };
+    for (const auto& act : actions) {
+      // The other station tags the first record and deletes it.
+      TInfobaseRecord first = Read(DbPath(), 1);
+      first.Deleted = 1;
+      ASSERT_TRUE(WriteInfobaseRecord(DbPath(), 1, first).ok());
+      ASSERT_EQ(CompactInfobase(DbPath()).Outcome, TCompactOutcome::kDone);
+      const int line = lineOf("Dixon");
+      ASSERT_GE(line, 0);
+      for (int i = 0; i < list.List->Count(); ++i) list.List->SetSelected(i, i == line);
+      list.List->SetItemIndex(line);
+      ASSERT_NE(Read(DbPath(), list.LineRecord(line)).Field(1).str(), "Dixon") << "the line is out of date";
+      boxes_.clear();
+      act();
+      ASSERT_EQ(boxes_.size(), 1u);
+      EXPECT_EQ(boxes_.back(), GetText(2362));
+      // Built again: every line leads to its own record.
+      for (int i = 0; i < list.List->Count(); ++i)
+        EXPECT_EQ(list.List->Items()->Strings(i), Read(DbPath(), list.LineRecord(i)).Field(1).str());
+    }
+    list.SetModalResult(platform::mrCancel);
+  });
+  ShowInfobase(DbPath());
+  ASSERT_EQ(InfobaseRecordCount(DbPath()), 3);
+  EXPECT_EQ(Read(DbPath(), 1).Field(1).str(), "Dixon");
+  EXPECT_EQ(Read(DbPath(), 2).Field(1).str(), "Evans");
+  for (int n = 1; n <= 2; ++n) EXPECT_EQ(Read(DbPath(), n).Deleted, 0) << "record " << n;
 }
 
 TEST_F(InfobaseForms, AMaskThatDoesNotTranslateIsToldAndTheBoxTakesAnyText) {
