@@ -267,6 +267,16 @@ TIBeditForm::TIBeditForm(platform::TComponent* AOwner) : TForm(AOwner) {
   Timer1->SetInterval(1000);
   Timer1->OnTimer = [this](TObject* Sender) { Timer1Timer(Sender); };
 
+  // The controls by their names, as the window's own code calls them.
+  for (int i = 0; i < 10; ++i) Edits[size_t(i)]->SetName("edit" + std::to_string(i + 1));
+  for (int i = 0; i < 22; ++i) Labels[size_t(i)]->SetName("Label" + std::to_string(i + 1));
+  List->SetName("List");
+  Memo1->SetName("Memo1");
+  deleteBox->SetName("deleteBox");
+  PrivateBox->SetName("PrivateBox");
+  OKbtn->SetName("OKbtn");
+  cancelBtn->SetName("cancelBtn");
+
   OnShow = [this](TObject* Sender) { FormShow(Sender); };
   OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
   OnCloseQuery = [this](TObject*, bool& CanClose) {
@@ -435,7 +445,12 @@ void TIBeditForm::DisplayRecord() {
   }
   const auto& b = rec.EditorBounds;
   if (b[0] > 0 && b[2] > 0 && b[3] > 0) {
-    SetBounds(b[0], b[1], b[2], b[3]);
+    // The record is shared: a place kept at a workstation with a larger
+    // screen is brought onto this one before it is remembered, so that
+    // showing the record is not taken for the user moving its window.
+    const platform::TRect placed =
+        platform::FitWindowInArea(platform::Bounds(b[0], b[1], b[2], b[3]), platform::Screen()->WorkAreaRect());
+    SetBounds(placed.Left, placed.Top, placed.Width(), placed.Height());
     lastW_ = Width(), lastH_ = Height(), lastT_ = Top(), lastL_ = Left();
   }
   LayOut();

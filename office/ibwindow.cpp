@@ -208,6 +208,17 @@ Tinfobase::Tinfobase(platform::TComponent* AOwner) : TForm(AOwner) {
   Timer1->SetInterval(1000);
   Timer1->OnTimer = [this](TObject* Sender) { Timer1Timer(Sender); };
 
+  // The controls by their names, as the window's own code calls them.
+  Label1->SetName("Label1");
+  ListHeader->SetName("ListHeader");
+  List->SetName("List");
+  NewBtn->SetName("NewBtn");
+  OldBtn->SetName("OldBtn");
+  delBtn->SetName("delBtn");
+  QuickLocate->SetName("QuickLocate");
+  OKbtn->SetName("OKbtn");
+  CancelBtn->SetName("CancelBtn");
+
   OnShow = [this](TObject* Sender) { FormShow(Sender); };
   OnKeyPress = [this](TObject* Sender, char& Key) { FormKeyPress(Sender, Key); };
   OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };

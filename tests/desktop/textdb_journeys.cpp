@@ -1,0 +1,114 @@
+// The text database (Office, Text database) on a real desktop: its list
+// window and record editor as an office worker uses them.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/bytes.h"
+#include "core/texts.h"
+#include "office/ibase.h"
+#include "tests/desktop/desktop.h"
+
+namespace calvenor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextDatabaseJourneys : public DesktopGroup {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT")); }
+
+  // A database of one heading whose records hold the names given, each
+  // with the editor's place given for it (left 0: none).
+  static void WriteDatabase(const fs::path& path, const std::vector<std::string>& names,
+                            const std::vector<std::array<int16_t, 4>>& places) {
+    std::string bytes;
+    TInfobaseRecord rec;
+    ClearInfobaseRec(rec);
+    rec.Field(1) = "Name";
+    const auto header = EncodeRecord(rec);
+    bytes.append(reinterpret_cast<const char*>(header.data()), header.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+      ClearInfobaseRec(rec);
+      rec.Field(1) = names[i];
+      rec.EditorBounds = places[i];
+      const auto b = EncodeRecord(rec);
+      bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  static std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // Office, Text database, the name typed into its dialog: the list window,
+  // active.
+  static TWindow OpenDatabase(TDesktop& d, const std::string& name) {
+    d.ClickMenu("TMonthScreen", "Office");
+    d.ClickMenuItem(GetText(1555));
+    const TWindow dialog = d.WaitForWindow("QFileDialog");
+    d.WaitForActive(dialog);
+    d.Type(name);
+    d.Key("Return");
+    const TWindow list = d.WaitForWindow("infobase");
+    d.WaitForActive(list);
+    return list;
+  }
+
+  // Waits until the editor's one-second timer, which takes any move of the
+  // window for a change of the record, has looked at its place.
+  static void LetThePlaceTimerTick(TDesktop& d) {
+    const auto from = std::chrono::steady_clock::now();
+    d.WaitUntil("the editor's place timer ticked", [&](const TUiSnapshot&) {
+      return std::chrono::steady_clock::now() - from > std::chrono::milliseconds(1600);
+    });
+  }
+};
+
+// A record keeps the editor's place, and the records are shared: a place
+// kept at a workstation with a larger screen opens on this one, and showing
+// the record there is no change of it, so Esc closes the editor at once and
+// nothing is written.
+TEST_F(TextDatabaseJourneys, ARecordPlacedOnALargerScreenOpensWholeAndEscClosesIt) {
+  TDesktop& d = Office();
+  const fs::path db = d.DataDir() / "FARPLACE.DAX";
+  WriteDatabase(db, {"Far, Away", "Wide, Open"}, {{1500, 900, 636, 465}, {20, 20, 1900, 1000}});
+  const std::string before = ReadAll(db);
+  const TWindow list = OpenDatabase(d, "FARPLACE");
+  for (int line = 0; line < 2; ++line) {
+    d.ClickCell(list, "List", 0, line);
+    d.Key("Return");
+    const TWindow editor = d.WaitForWindow("IBeditForm");
+    d.WaitForActive(editor);
+    const TUiWindow shown = d.Window(editor);
+    EXPECT_GE(shown.Frame.X, 0) << "line " << line;
+    EXPECT_GE(shown.Frame.Y, 0) << "line " << line;
+    EXPECT_LE(shown.Frame.X + shown.Frame.W, 1280) << "line " << line;
+    EXPECT_LE(shown.Frame.Y + shown.Frame.H, 800) << "line " << line;
+    LetThePlaceTimerTick(d);
+    d.Key("Escape");
+    const TUiSnapshot after = d.WaitUntil("the editor closed, or a question", [](const TUiSnapshot& s) {
+      return s.FindWindow("IBeditForm") == nullptr || s.FindWindow("TCalvenorDialog") != nullptr;
+    });
+    if (after.FindWindow("TCalvenorDialog") != nullptr) {
+      ADD_FAILURE() << "Esc on an unchanged record asked a question (line " << line << ")";
+      d.Click(TWindow("TCalvenorDialog"), "Yes");
+      d.WaitForWindowGone("IBeditForm");
+    }
+    d.WaitForActive(list);
+  }
+  d.Key("Escape");
+  d.WaitForWindowGone("infobase");
+  EXPECT_TRUE(ReadAll(db) == before) << "nothing was written";
+}
+
+}  // namespace
+}  // namespace calvenor::test
