@@ -97,6 +97,13 @@ std::string InfobaseTitle(std::string_view path) {
   return name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
 }
 
+bool IsOfficeFileName(std::string_view path) {
+  const std::string name = UpperCaseStr(FileNameOf(path));
+  if (name.size() < 4) return false;
+  const std::string ext = name.substr(name.size() - 4);
+  return ext.rfind(".DA", 0) == 0 && ext != ".DAX";
+}
+
 std::string InfobaseLockName(std::string_view path) {
   return "IB_" + UpperCaseStr(FileNameOf(path)).substr(0, 8);
 }

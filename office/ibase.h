@@ -94,6 +94,11 @@ TInfobaseFileKind InfobaseFileKind(std::string_view path);
 // characters (".DAX"), as titles show it.
 std::string InfobaseTitle(std::string_view path);
 
+// True for a name ending in .DA and a letter other than X: the extensions
+// of the office's own record, index and note files (PROJ.DAF, SCHED.DAI
+// ...), which are no text databases and are not opened as one.
+bool IsOfficeFileName(std::string_view path);
+
 // The lock of a database: the first 8 characters of the upper-case file name
 // with its extension, in a namespace of their own ("IB_" in front), so that a
 // database called LOCATELK.DAX cannot take the office board's lock.

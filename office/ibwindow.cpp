@@ -792,6 +792,14 @@ void Tinfobase::FormClose(platform::TObject*, platform::TCloseAction&) {
 
 void ShowInfobase(const std::string& path) {
   const std::string found = ResolveDataPath(path);
+  // The office keeps its own records, indexes and notes in files ending in
+  // .DA and a letter; a text database ends in .DAX. Any other of them (a
+  // card file, the schedule, the configuration ...) is not opened as a
+  // text database, which would write its records into it.
+  if (IsOfficeFileName(found)) {
+    ShowDialog(calvenor::GetText(2979) + found + calvenor::GetText(2922), 2, calvenor::GetText(29));
+    return;
+  }
   if (InfobaseFileKind(found) == TInfobaseFileKind::kTooShort) {
     ShowDialog(calvenor::GetText(2921) + found + calvenor::GetText(2922), 2, calvenor::GetText(29));
     return;

@@ -536,6 +536,28 @@ TEST_F(InfobaseForms, AnEmptyFileIsMadeADatabaseAndAShortOneIsLeftAlone) {
   EXPECT_EQ(test::ReadFile(shortFile), "not a database");
 }
 
+// The office's own files (card files, the schedule, indexes ...) end in .DA
+// and a letter like a text database: chosen by their names they are not
+// opened as one, and a new name with such an ending makes no file.
+TEST_F(InfobaseForms, TheOfficesOwnFilesAreNotOpenedAsADatabase) {
+  const std::string card(TInfobaseRecord::kSize, '\0');
+  struct Case {
+    std::string name;
+    bool exists;
+  };
+  for (const Case& c : {Case{"PROJ.DAF", true}, Case{"Sched.dai", true}, Case{"NOTES.DAT", true},
+                        Case{"NEW.DAF", false}}) {
+    const std::string path = DbPath(c.name);
+    if (c.exists) test::WriteFile(path, card);
+    test::TestUi ui;  // no list window is expected
+    boxes_.clear();
+    ShowInfobase(path);
+    EXPECT_EQ(boxes_, std::vector<std::string>{GetText(2979) + path + GetText(2922)}) << c.name;
+    if (c.exists) EXPECT_TRUE(test::ReadFile(path) == card) << c.name;
+    else EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+  }
+}
+
 TEST_F(InfobaseForms, TheMainWindowsCommandAsksForTheDatabase) {
   MakeDatabase(DbPath(), Header({"Name"}), {TestRecord({"Smith"})});
   FormEntries.TextDatabase = &RunTextDatabase;
