@@ -212,9 +212,20 @@ TIBeditForm::TIBeditForm(platform::TComponent* AOwner) : TForm(AOwner) {
   filePrint = item(menuFile, [this] { filePrintClick(filePrint); });
   MenuEdit = item(MenuBar->Items(), nullptr);
   EditFind = item(MenuEdit, [this] { EditFindClick(EditFind); });
-  editCut = item(MenuEdit, [this] { List->CutToClipboard(); });
-  editCopy = item(MenuEdit, [this] { List->CopyToClipboard(); });
-  editPaste = item(MenuEdit, [this] { List->PasteFromClipboard(); });
+  // Cut, Copy and Paste act on the one-line box with the caret, else on
+  // the memo.
+  editCut = item(MenuEdit, [this] {
+    if (TMaskEdit* e = FocusedBox()) e->CutToClipboard();
+    else List->CutToClipboard();
+  });
+  editCopy = item(MenuEdit, [this] {
+    if (TMaskEdit* e = FocusedBox()) e->CopyToClipboard();
+    else List->CopyToClipboard();
+  });
+  editPaste = item(MenuEdit, [this] {
+    if (TMaskEdit* e = FocusedBox()) e->PasteFromClipboard();
+    else List->PasteFromClipboard();
+  });
   menuHelp = item(MenuBar->Items(), [] {
     try {
       ShowHelpContext(1400);
@@ -455,6 +466,12 @@ void TIBeditForm::DisplayRecord() {
   }
   LayOut();
   if (Edits[0]->Visible() && Showing()) Edits[0]->SetFocus();
+}
+
+platform::TMaskEdit* TIBeditForm::FocusedBox() const {
+  for (platform::TMaskEdit* e : Edits)
+    if (e->Visible() && e->Focused()) return e;
+  return nullptr;
 }
 
 std::vector<std::string> TIBeditForm::MemoLines() const {

@@ -126,6 +126,8 @@ class TIBeditForm : public platform::TForm {
   void SetLabelBounds();
   void FillRecordFromWindow(TInfobaseRecord& rec) const;
   std::vector<std::string> MemoLines() const;
+  // The one-line box with the focus, or null.
+  platform::TMaskEdit* FocusedBox() const;
   bool heading() const { return InfobaseRecNo == 0 && !State.NewItem; }
 
   TInfobaseRecord header_;          // record 0 as it was when the editor opened

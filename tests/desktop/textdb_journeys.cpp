@@ -24,24 +24,33 @@ class TextDatabaseJourneys : public DesktopGroup {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT")); }
 
-  // A database of one heading whose records hold the names given, each
-  // with the editor's place given for it (left 0: none).
-  static void WriteDatabase(const fs::path& path, const std::vector<std::string>& names,
-                            const std::vector<std::array<int16_t, 4>>& places) {
+  // A database with the headings given (field 1 onward) whose records
+  // hold the fields given, each with the editor's place given for it (left
+  // 0: none).
+  static void WriteDatabase(const fs::path& path, const std::vector<std::string>& headings,
+                            const std::vector<std::vector<std::string>>& records,
+                            const std::vector<std::array<int16_t, 4>>& places = {}) {
     std::string bytes;
     TInfobaseRecord rec;
     ClearInfobaseRec(rec);
-    rec.Field(1) = "Name";
+    for (size_t n = 0; n < headings.size(); ++n) rec.Field(int(n + 1)) = headings[n];
     const auto header = EncodeRecord(rec);
     bytes.append(reinterpret_cast<const char*>(header.data()), header.size());
-    for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t i = 0; i < records.size(); ++i) {
       ClearInfobaseRec(rec);
-      rec.Field(1) = names[i];
-      rec.EditorBounds = places[i];
+      for (size_t n = 0; n < records[i].size(); ++n) rec.Field(int(n + 1)) = records[i][n];
+      if (i < places.size()) rec.EditorBounds = places[i];
       const auto b = EncodeRecord(rec);
       bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
     }
     std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  static TInfobaseRecord ReadRecord(const fs::path& path, int32_t n) {
+    TInfobaseRecord rec;
+    ClearInfobaseRec(rec);
+    EXPECT_TRUE(ReadInfobaseRecord(path.string(), n, rec).ok()) << "record " << n;
+    return rec;
   }
 
   static std::string ReadAll(const fs::path& path) {
@@ -80,7 +89,7 @@ class TextDatabaseJourneys : public DesktopGroup {
 TEST_F(TextDatabaseJourneys, ARecordPlacedOnALargerScreenOpensWholeAndEscClosesIt) {
   TDesktop& d = Office();
   const fs::path db = d.DataDir() / "FARPLACE.DAX";
-  WriteDatabase(db, {"Far, Away", "Wide, Open"}, {{1500, 900, 636, 465}, {20, 20, 1900, 1000}});
+  WriteDatabase(db, {"Name"}, {{"Far, Away"}, {"Wide, Open"}}, {{1500, 900, 636, 465}, {20, 20, 1900, 1000}});
   const std::string before = ReadAll(db);
   const TWindow list = OpenDatabase(d, "FARPLACE");
   for (int line = 0; line < 2; ++line) {
@@ -108,6 +117,47 @@ TEST_F(TextDatabaseJourneys, ARecordPlacedOnALargerScreenOpensWholeAndEscClosesI
   d.Key("Escape");
   d.WaitForWindowGone("infobase");
   EXPECT_TRUE(ReadAll(db) == before) << "nothing was written";
+}
+
+// The editor's Edit menu copies from and pastes into the box with the
+// caret: a name copied from one box and pasted into another lands there,
+// not in the memo.
+TEST_F(TextDatabaseJourneys, EditCopyAndPasteTakeTheBoxWithTheCaret) {
+  TDesktop& d = Office();
+  const fs::path db = d.DataDir() / "CONTACTS.DAX";
+  std::vector<std::string> headings = {"Name", "Also known as"};
+  headings.resize(10);
+  headings.push_back("Notes");
+  std::vector<std::string> fields = {"Smith"};
+  fields.resize(10);
+  fields.push_back("a note");
+  WriteDatabase(db, headings, {fields});
+  const TWindow list = OpenDatabase(d, "CONTACTS");
+  d.ClickCell(list, "List", 0, 0);
+  d.Key("Return");
+  const TWindow editor = d.WaitForWindow("IBeditForm");
+  d.WaitForActive(editor);
+  d.Click(editor, "edit1");
+  d.WaitForFocus(editor, "edit1");
+  d.Key("End shift+Home");
+  d.ClickMenu(editor, WithoutAccelerator(GetText(48)));
+  d.ClickMenuItem(WithoutAccelerator(GetText(86)));
+  d.Click(editor, "edit2");
+  d.WaitForFocus(editor, "edit2");
+  d.ClickMenu(editor, WithoutAccelerator(GetText(48)));
+  d.ClickMenuItem(WithoutAccelerator(GetText(93)));
+  d.WaitUntil("the name pasted into the second box",
+              [&](const TUiSnapshot&) { return d.Text(editor, "edit2") == "Smith"; });
+  EXPECT_EQ(d.Text(editor, "List"), "a note") << "the memo is as it was";
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("IBeditForm");
+  d.WaitForActive(list);
+  d.Key("Escape");
+  d.WaitForWindowGone("infobase");
+  const TInfobaseRecord saved = ReadRecord(db, 1);
+  EXPECT_EQ(saved.Field(1).str(), "Smith");
+  EXPECT_EQ(saved.Field(2).str(), "Smith");
+  EXPECT_EQ(saved.Field(11).str(), "a note");
 }
 
 }  // namespace
