@@ -244,6 +244,7 @@ TIBeditForm::TIBeditForm(platform::TComponent* AOwner) : TForm(AOwner) {
     e->SetParent(this);
     e->SetMaxLength(65);
     e->OnChange = [this](TObject* Sender) { EditChange(Sender); };
+    e->OnEnter = [this, e](TObject*) { ApplyFoundSelection(e); };
     Edits[size_t(i)] = e;
   }
   List = new TMemo(this);
@@ -253,7 +254,10 @@ TIBeditForm::TIBeditForm(platform::TComponent* AOwner) : TForm(AOwner) {
   List->OnChange = [this](TObject* Sender) { EditChange(Sender); };
   List->OnDblClick = [this](TObject*) { ListDblClick(); };
   // Entering the memo clears its selection.
-  List->OnEnter = [this](TObject*) { List->SetSelLength(0); };
+  List->OnEnter = [this](TObject*) {
+    List->SetSelLength(0);
+    ApplyFoundSelection(List);
+  };
   Memo1 = new TMemo(this);
   Memo1->SetParent(this);
   Memo1->SetReadOnly(true);
@@ -580,6 +584,9 @@ void TIBeditForm::PageTo(int step) {
 
 void TIBeditForm::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftState Shift) {
   using namespace platform;
+  // A key means the focus is where the user works: a find's selection is
+  // not put back any more.
+  found_.Control = nullptr;
   const bool ctrl = Shift.Contains(ssCtrl);
   const bool inMemo = List->Focused();
   if ((Key == VK_NEXT || Key == VK_PRIOR) && !inMemo) {
@@ -667,7 +674,20 @@ void TIBeditForm::filePrintClick(platform::TObject*) {
   PrintInfobaseRecord(header_);
 }
 
+void TIBeditForm::ApplyFoundSelection(platform::TWinControl* control) {
+  if (found_.Control != control) return;
+  found_.Control = nullptr;
+  if (control == List) {
+    List->SetSelStart(found_.Start);
+    List->SetSelLength(found_.Length);
+  } else if (auto* e = dynamic_cast<platform::TMaskEdit*>(control)) {
+    e->SetSelStart(found_.Start);
+    e->SetSelLength(found_.Length);
+  }
+}
+
 void TIBeditForm::EditFindClick(platform::TObject*) {
+  found_.Control = nullptr;
   if (List->Focused()) {
     FindWordActive = 1;
     if (AskSearchText(2)) FindTextInMemo(List);
@@ -686,11 +706,18 @@ void TIBeditForm::EditFindClick(platform::TObject*) {
     e->SetFocus();
     e->SetSelStart(int(at));
     e->SetSelLength(int(word.size()));
+    // The box is entered only once this window is active again after the
+    // dialog, and entering it selects its whole text: the word found is
+    // selected again then.
+    found_ = {e, int(at), int(word.size())};
     return;
   }
   List->SetFocus();
   List->SetSelStart(0);
   FindTextInMemo(List);
+  // Entering the memo clears its selection: the text found is selected
+  // again once the focus has come to it.
+  if (List->SelLength() > 0) found_ = {List, List->SelStart(), List->SelLength()};
 }
 
 void TIBeditForm::Timer1Timer(platform::TObject*) {

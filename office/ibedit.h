@@ -128,6 +128,9 @@ class TIBeditForm : public platform::TForm {
   std::vector<std::string> MemoLines() const;
   // The one-line box with the focus, or null.
   platform::TMaskEdit* FocusedBox() const;
+  // Selects again what Find found in `control` once the focus has entered
+  // it (its entry selects all of a box, or clears the memo's selection).
+  void ApplyFoundSelection(platform::TWinControl* control);
   bool heading() const { return InfobaseRecNo == 0 && !State.NewItem; }
 
   TInfobaseRecord header_;          // record 0 as it was when the editor opened
@@ -141,6 +144,11 @@ class TIBeditForm : public platform::TForm {
   bool shownPrivate_ = false;
   bool displaying_ = false;
   int listIndex_ = 0;
+  struct TFoundText {
+    platform::TWinControl* Control = nullptr;  // the box or memo Find selected text in, until entered
+    int Start = 0;
+    int Length = 0;
+  } found_;
   int undoStart_ = 0;    // where the last cut or paste in the memo was
   int undoLength_ = 0;   // minus the length cut, or the length pasted; 0 none
   int lastW_ = 0, lastH_ = 0, lastT_ = 0, lastL_ = 0;

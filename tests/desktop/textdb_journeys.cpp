@@ -160,5 +160,51 @@ TEST_F(TextDatabaseJourneys, EditCopyAndPasteTakeTheBoxWithTheCaret) {
   EXPECT_EQ(saved.Field(11).str(), "a note");
 }
 
+// Find in the editor selects the word it found, in a box or in the notes,
+// so that what is typed next replaces the word (not the box's whole text,
+// nor nothing of it).
+TEST_F(TextDatabaseJourneys, FindSelectsTheWordFoundAndTypingReplacesIt) {
+  TDesktop& d = Office();
+  const fs::path db = d.DataDir() / "FINDME.DAX";
+  std::vector<std::string> headings = {"Name", "City"};
+  headings.resize(10);
+  headings.push_back("Notes");
+  std::vector<std::string> fields = {"Brown, Charlie", "Santa Rosa"};
+  fields.resize(10);
+  fields.push_back("comma amount");
+  WriteDatabase(db, headings, {fields});
+  const TWindow list = OpenDatabase(d, "FINDME");
+  d.ClickCell(list, "List", 0, 0);
+  d.Key("Return");
+  const TWindow editor = d.WaitForWindow("IBeditForm");
+  d.WaitForActive(editor);
+  d.WaitForFocus(editor, "edit1");
+  struct Step {
+    std::string word, control, typed, expected;
+  };
+  for (const Step& step : {Step{"rosa", "edit2", "Rose", "Santa Rose"}, Step{"amount", "List", "sum", "comma sum"}}) {
+    d.Click(editor, "edit1");
+    d.WaitForFocus(editor, "edit1");
+    d.Key("ctrl+f");
+    const TWindow find = d.WaitForWindow("PWDlg");
+    d.WaitForActive(find);
+    d.Type(step.word);
+    d.Key("Return");
+    d.WaitForWindowGone("PWDlg");
+    d.WaitForActive(editor);
+    d.WaitForFocus(editor, step.control);
+    d.Type(step.typed);
+    EXPECT_EQ(d.Text(editor, step.control), step.expected) << step.word;
+  }
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("IBeditForm");
+  d.WaitForActive(list);
+  d.Key("Escape");
+  d.WaitForWindowGone("infobase");
+  const TInfobaseRecord saved = ReadRecord(db, 1);
+  EXPECT_EQ(saved.Field(2).str(), "Santa Rose");
+  EXPECT_EQ(saved.Field(11).str(), "comma sum");
+}
+
 }  // namespace
 }  // namespace calvenor::test
