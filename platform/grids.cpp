@@ -107,6 +107,22 @@ class GridWidget : public internal::Hooked<QTableWidget> {
   }
 
  protected:
+  // Tab or Enter in a cell's editor moves to the next cell and opens the
+  // editor there. When the grid refused the move (OnSelectCell) the cursor
+  // stays on the cell left, and so does the editing: what is typed next
+  // belongs in that cell, not in the one the key aimed at.
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+      QTableWidget::closeEditor(editor, hint);
+      return;
+    }
+    const QModelIndex next =
+        moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
+    QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!next.isValid()) return;
+    setCurrentIndex(next);
+    if (currentIndex() == next && (next.flags() & Qt::ItemIsEditable)) edit(next);
+  }
   // Headings are never selected: a press on them moves no cell.
   void mousePressEvent(QMouseEvent* e) override {
     if (!InBands(e->position().toPoint())) QTableWidget::mousePressEvent(e);

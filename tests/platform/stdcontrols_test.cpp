@@ -447,6 +447,39 @@ TEST_F(ControlsFixture, StringGridKeysPassHiddenColumnsAndTheEditorShowsTheFirst
   EXPECT_EQ(grid->Cells(3, 1), "Meeting");
 }
 
+// Initials typed into a cell and left with Tab, where the grid refuses the
+// move (the initials are taken): the cursor stays in the initials cell, no
+// editor opens on the name beside it, and what is typed next replaces the
+// initials.
+TEST_F(ControlsFixture, AMoveRefusedByTheGridKeepsTheEditorOnTheCellLeft) {
+  auto* grid = new TStringGrid(form);
+  grid->SetColCount(2);
+  grid->SetRowCount(3);
+  grid->SetFixedCols(0);
+  grid->SetOptions(grid->Options() | goEditing);
+  grid->SetCells(0, 1, "AB");
+  grid->SetCells(1, 2, "Carl Dunn");
+  grid->OnSelectCell = [&](TObject*, int c, int r, bool& can) {
+    can = (c == 0 && r == 2) || grid->Cells(0, 2) != "AB";
+  };
+  form->Show();
+  PumpEvents();
+  grid->SetRow(2);
+  grid->SetCol(0);
+  grid->SetEditorMode(true);
+  ASSERT_TRUE(grid->EditorMode());
+  SimulateTyping(grid, "AB");
+  SimulateKey(grid, VK_TAB);
+  PumpEvents();
+  EXPECT_EQ(grid->Col(), 0);
+  EXPECT_EQ(grid->Row(), 2);
+  EXPECT_FALSE(grid->EditorMode()) << "no editor on the name cell the Tab aimed at";
+  SimulateTyping(grid, "CD");
+  grid->SetEditorMode(false);
+  EXPECT_EQ(grid->Cells(0, 2), "CD");
+  EXPECT_EQ(grid->Cells(1, 2), "Carl Dunn");
+}
+
 TEST_F(ControlsFixture, SpeedButtonsInAGroupStayDownOneAtATime) {
   auto* full = new TSpeedButton(form);
   auto* split = new TSpeedButton(form);
