@@ -1193,6 +1193,9 @@ void TCustom::EmpGridExit(TObject*) {
   MenuEditDelete->SetEnabled(false);
   if (PrevRow != -1) {
     for (int r = 1; r < kEmployeeRows; ++r) EmpGrid->SetCells(0, r, Upper(Trim(EmpGrid->Cells(0, r))));
+    // Leaving the grid for Cancel refuses nothing: Cancel stores nothing, and
+    // a refusal here would take the click away and keep the window open.
+    if (ActiveControl() == CancelBtn) return;
     for (int i = 1; i < kEmployeeRows; ++i) {
       const std::string initials = EmpGrid->Cells(0, i);
       if (initials.empty()) continue;
@@ -1239,7 +1242,9 @@ void TCustom::GrpGridExit(TObject* Sender) {
   MenuEditInsert->SetEnabled(false);
   MenuEditDelete->SetEnabled(false);
   groupFault_ = false;
-  if (Sender == CancelBtn) return;
+  // Cancel checks nothing, pressed or clicked as the grid is left (a
+  // refusal then would take the click away and keep the window open).
+  if (Sender == CancelBtn || (Sender == GrpGrid && ActiveControl() == CancelBtn)) return;
   groupFault_ = !GroupCheck();
 }
 

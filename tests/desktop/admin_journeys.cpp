@@ -185,6 +185,59 @@ TEST_F(AdminJourneys, TheLocationTypedForTheSunTimesIsSaved) {
   d.WaitForWindowGone("Custom");
 }
 
+// The text of a cell of a grid of the configuration window as shown ("" when
+// the cell is not on the screen).
+std::string ConfigCell(TDesktop& d, const std::string& grid, int col, int row) {
+  const TUiSnapshot s = d.Snapshot();
+  const TUiWindow* window = s.FindWindow("Custom");
+  const TUiControl* control = window != nullptr ? s.FindControl(*window, grid) : nullptr;
+  const TUiCell* cell = control != nullptr ? s.FindCell(*control, col, row) : nullptr;
+  return cell != nullptr ? cell->Text : "";
+}
+
+// Initials typed twice in the employee table. Left with Tab, the second AB
+// is refused and the keyboard stays in its cell, so the initials typed next
+// replace it (they landed in the name beside it). Typed again and left by a
+// click on Cancel, nothing is checked: the window asks whether to give the
+// changes up and closes (the refusal kept it open and Cancel did nothing).
+TEST_F(AdminJourneys, InitialsTypedTwiceAreRetypedOrGivenUpWithCancel) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "Edit");
+  d.ClickMenuItem("Configuration...");
+  const TWindow config = d.WaitForWindow("Custom");
+  d.WaitForActive(config);
+  d.ClickCell(config, "EmpGrid", 0, 1);
+  d.WaitForFocus(config, "EmpGrid");
+  d.Type("AB");
+  d.Key("Tab");
+  d.Type("Ann Baker");
+  d.Key("Return");
+  d.ClickCell(config, "EmpGrid", 0, 2);
+  d.Type("AB");
+  d.Key("Tab");
+  d.WaitUntil("the initials refused", [](const TUiSnapshot& s) { return AsksWith(s, "\"AB\" " + GetText(119)); });
+  d.Key("Return");
+  d.WaitForWindowGone("TCalvenorDialog");
+  d.WaitForActive(config);
+  d.Type("CD");
+  d.Key("Tab");
+  d.Type("Carl Dunn");
+  d.Key("Return");
+  EXPECT_EQ(ConfigCell(d, "EmpGrid", 0, 2), "CD");
+  EXPECT_EQ(ConfigCell(d, "EmpGrid", 1, 2), "Carl Dunn");
+  EXPECT_EQ(ConfigCell(d, "EmpGrid", 1, 1), "Ann Baker");
+
+  const std::string before = ReadAll(d.DataDir() / "CFGMAIN.DAF");
+  d.ClickCell(config, "EmpGrid", 0, 3);
+  d.Type("CD");
+  d.Click(config, "Cancel");
+  d.WaitUntil("the question whether to give the changes up",
+              [](const TUiSnapshot& s) { return AsksWith(s, GetText(28)); });
+  d.Click("TCalvenorDialog", GetText(407));
+  d.WaitForWindowGone("Custom");
+  EXPECT_EQ(ReadAll(d.DataDir() / "CFGMAIN.DAF"), before) << "Cancel stored nothing";
+}
+
 // Search › Go to a date: a date that is none, typed while the small calendar
 // follows the typing, is refused and the field gets its date back; the
 // calendar goes back with it, so that the arrow keys step from the date the
