@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cfgstore.h"
 #include "core/entries.h"
 #include "core/kinds.h"
 #include "core/locks.h"
@@ -423,6 +424,42 @@ TEST_F(EditorTest, PeopleListsGroupsAndTheUnknownPersonCheck) {
     EXPECT_FALSE(f.CheckEventEmployees());
     EXPECT_TRUE(Shown(GetText(2032)));
     EXPECT_EQ(JoinEmployees(rec), "AB,TM,NW");
+  });
+}
+
+// A person the main user added on another station after this one read the
+// office record: the editor finds them in CFGMAIN.DAF and keeps them without
+// a question (they were called unknown and taken off the item), and the
+// user's own slot follows the rows as they now stand.
+TEST_F(EditorTest, APersonAddedOnAnotherStationIsKnown) {
+  State.CurrentUserInitials = "CD";
+  State.CurrentUserSlot = 2;
+  const TMainConfig held = MainConfig;
+  for (size_t i = 49; i > 0; --i) {  // a row inserted at the top, as the editor's Insert does
+    MainConfig.EmployeeInitials[i] = MainConfig.EmployeeInitials[i - 1];
+    MainConfig.EmployeeNames[i] = MainConfig.EmployeeNames[i - 1];
+  }
+  MainConfig.EmployeeInitials[0] = "MN";
+  MainConfig.EmployeeNames[0] = "Mia North";
+  ASSERT_TRUE(WriteMainConfig("T"));
+  MainConfig = held;
+  Show([&](TSchedEdit& f) {
+    TEventRecord& rec = Records.EventRec;
+    rec.Employees[0] = "AB";
+    rec.Employees[1] = "MN";
+    EXPECT_TRUE(f.CheckEventEmployees());
+    EXPECT_EQ(JoinEmployees(rec), "AB,MN");
+    EXPECT_FALSE(Shown("MN"));
+    EXPECT_EQ(MainConfig.EmployeeInitials[0].str(), "MN");
+    EXPECT_EQ(State.CurrentUserSlot, 3);
+    EXPECT_EQ(f.EmplyeList->Items()->Count(), int(EmployeeListLines().size()));
+    // Someone the file does not know either is still asked about; the
+    // record in memory stays as it was.
+    rec.Employees[2] = "QQ";
+    answers.push_back(2);
+    EXPECT_FALSE(f.CheckEventEmployees());
+    EXPECT_TRUE(Shown("QQ"));
+    EXPECT_EQ(JoinEmployees(rec), "AB,MN");
   });
 }
 
