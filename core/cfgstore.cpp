@@ -338,6 +338,24 @@ bool ReadMainConfig(std::string_view source) {
   return ConfigReadOK;
 }
 
+bool RereadMainConfigFor(std::string_view person, std::string_view source) {
+  std::string content;
+  const std::string path = MainConfigFile();
+  if (person.empty() || !platform::ReadWholeFile(path, content, TMainConfig::kSize + 1).ok() ||
+      content.size() != TMainConfig::kSize)
+    return false;
+  const TMainConfig onDisk = DecodeRecord<TMainConfig>(reinterpret_cast<const uint8_t*>(content.data()));
+  bool known = false;
+  for (const auto& e : onDisk.EmployeeInitials) known = known || e.view() == person;
+  for (const auto& g : onDisk.GroupCodes) known = known || g.view() == person;
+  if (!known || !ReadMainConfig(source)) return false;
+  State.CurrentUserSlot = 0;
+  for (size_t i = 0; i < MainConfig.EmployeeInitials.size(); ++i)
+    if (!State.CurrentUserInitials.empty() && MainConfig.EmployeeInitials[i] == State.CurrentUserInitials)
+      State.CurrentUserSlot = int(i) + 1;
+  return true;
+}
+
 bool WriteMainConfig(std::string_view source) {
   const std::string tag = Tag(source);
   Lock("MCFG", "MCFG - " + tag);

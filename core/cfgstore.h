@@ -100,6 +100,13 @@ void WorkPersonalConfig(int level);
 // reads as 1.0.
 bool ReadMainConfig(std::string_view source);
 
+// For a person whom MainConfig does not know: when CFGMAIN.DAF has them
+// among its employees or groups (the main user added them on another
+// station since this one read the record), reads the record again
+// (ReadMainConfig) and finds the user's own slot again, as the rows may have
+// moved. True when the record was read again.
+bool RereadMainConfigFor(std::string_view person, std::string_view source);
+
 // Writes MainConfig as the whole file under the lock "MCFG". False when the
 // lock was not had or the write failed (reported with ReportIOError).
 [[nodiscard]] bool WriteMainConfig(std::string_view source);

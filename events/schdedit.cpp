@@ -1080,38 +1080,13 @@ void TSchedEdit::FillEmployeeList() {
   }
 }
 
-namespace {
-
-// True when the office record on disk (CFGMAIN.DAF) has `person` among its
-// employees or groups. The record in memory is the one read at the start; a
-// person added since on another station is only in the file.
-bool OfficeFileKnows(const std::string& person) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(Paths.MainConfigPath.view(), bytes, TMainConfig::kSize).ok() ||
-      bytes.size() < TMainConfig::kSize)
-    return false;
-  const TMainConfig onDisk = DecodeRecord<TMainConfig>(reinterpret_cast<const uint8_t*>(bytes.data()));
-  for (const auto& e : onDisk.EmployeeInitials)
-    if (e.str() == person) return true;
-  for (const auto& g : onDisk.GroupCodes)
-    if (g.str() == person) return true;
-  return false;
-}
-
-}  // namespace
-
 bool TSchedEdit::CheckEventEmployees() {
   TEventRecord& rec = Records.EventRec;
   int slot = FindUnknownEmployee(rec);
   if (slot == 0) return true;
   // Added on another station since this one read the office record: the
-  // record is read again (and the user's own slot found again, as the rows
-  // may have moved), and the person is kept.
-  if (OfficeFileKnows(rec.Employees[size_t(slot - 1)].str()) && ReadMainConfig("SEEMP")) {
-    State.CurrentUserSlot = 0;
-    for (size_t i = 0; i < MainConfig.EmployeeInitials.size(); ++i)
-      if (!State.CurrentUserInitials.empty() && MainConfig.EmployeeInitials[i] == State.CurrentUserInitials)
-        State.CurrentUserSlot = int(i) + 1;
+  // person is kept.
+  if (RereadMainConfigFor(rec.Employees[size_t(slot - 1)].view(), "SEEMP")) {
     FillEmployeeList();
     slot = FindUnknownEmployee(rec);
     if (slot == 0) return true;

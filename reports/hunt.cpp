@@ -4,6 +4,7 @@
 
 #include "core/calfiles.h"
 #include "core/cards.h"
+#include "core/cfgstore.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
@@ -120,7 +121,9 @@ TEmployeeCheck ReadEmployeeEntries(std::string_view text) {
 }
 
 bool CheckEmployeeList(std::string_view text) {
-  const TEmployeeCheck check = ReadEmployeeEntries(Upper(text));
+  TEmployeeCheck check = ReadEmployeeEntries(Upper(text));
+  // Someone added on another station since this one read the office record.
+  if (!check.Ok() && RereadMainConfigFor(check.Unknown, "HUNTEMP")) check = ReadEmployeeEntries(Upper(text));
   for (auto& e : Records.EventRec.Employees) e.clear();
   for (size_t i = 0; i < check.Entries.size() && i < 15; ++i) Records.EventRec.Employees[i] = check.Entries[i];
   if (check.Ok()) return true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/cards.h"
+#include "core/cfgstore.h"
 #include "core/shared.h"
 #include "events/moves.h"
 #include "platform/keys.h"
@@ -103,6 +104,24 @@ TEST_F(ViewFilterTest, OkStoresOnePersonAsTheSlotAndSeveralAsTheList) {
   EXPECT_TRUE(StoreViewFilter("JS, MK", "", true));
   EXPECT_EQ(Records.ViewFilter.AltViewPeople.str(), "JS, MK");  // as typed
   EXPECT_EQ(AltViewEmployeeIndex, 0);
+}
+
+// A colleague the main user added on another station after this one read
+// the office record: the view is narrowed to them (they were refused as
+// unknown until the program was started again).
+TEST_F(ViewFilterTest, AColleagueAddedOnAnotherStationCanBeViewed) {
+  const TMainConfig held = MainConfig;
+  MainConfig.EmployeeInitials[9] = "NW";
+  MainConfig.EmployeeNames[9] = "Nina West";
+  ASSERT_TRUE(WriteMainConfig("T"));
+  MainConfig = held;
+  State.ViewEmployeeIndex = 0;
+  EXPECT_TRUE(StoreViewFilter("nw", "", false));
+  EXPECT_FALSE(Shown(GetText(215) + " NW."));
+  EXPECT_EQ(State.ViewEmployeeIndex, 10);
+  // Someone the office's file does not know either is still refused.
+  EXPECT_FALSE(StoreViewFilter("QQ", "", false));
+  EXPECT_TRUE(Shown(GetText(215) + " QQ."));
 }
 
 TEST_F(ViewFilterTest, TheDialogExpandsAGroupRecallsTheCardIdAndStoresOnOk) {
