@@ -1296,7 +1296,9 @@ void TCustom::TermSubsGridSelectCell(TObject*, int, int ARow, bool&) {
 
 void TCustom::TermSubsGridExit(TObject*) {
   if (PrevRow >= 0 && PrevRow < kTermRows) TermSubsGrid->SetCells(1, PrevRow, Trim(TermSubsGrid->Cells(1, PrevRow)));
-  CheckTermSubstitutions();
+  // Leaving for Cancel refuses nothing (the refusal would take the click
+  // away); Cancel stores none of the names.
+  if (ActiveControl() != CancelBtn) CheckTermSubstitutions();
   TermSubsGrid->SetHeight(kTermGridShort);
   TermSubsBox->SetHeight(kTermBoxShort);
 }

@@ -200,6 +200,7 @@ std::string ConfigCell(TDesktop& d, const std::string& grid, int col, int row) {
 // replace it (they landed in the name beside it). Typed again and left by a
 // click on Cancel, nothing is checked: the window asks whether to give the
 // changes up and closes (the refusal kept it open and Cancel did nothing).
+// The same for a type name emptied in the terms.
 TEST_F(AdminJourneys, InitialsTypedTwiceAreRetypedOrGivenUpWithCancel) {
   TDesktop& d = Office();
   d.ClickMenu("TMonthScreen", "Edit");
@@ -231,6 +232,23 @@ TEST_F(AdminJourneys, InitialsTypedTwiceAreRetypedOrGivenUpWithCancel) {
   d.ClickCell(config, "EmpGrid", 0, 3);
   d.Type("CD");
   d.Click(config, "Cancel");
+  d.WaitUntil("the question whether to give the changes up",
+              [](const TUiSnapshot& s) { return AsksWith(s, GetText(28)); });
+  d.Click("TCalvenorDialog", GetText(407));
+  d.WaitForWindowGone("Custom");
+  EXPECT_EQ(ReadAll(d.DataDir() / "CFGMAIN.DAF"), before) << "Cancel stored nothing";
+
+  // A type name emptied and the window left with Cancel: the same.
+  d.ClickMenu("TMonthScreen", "Edit");
+  d.ClickMenuItem("Configuration...");
+  const TWindow again = d.WaitForWindow("Custom");
+  d.WaitForActive(again);
+  d.ClickCell(again, "TermSubsGrid", 1, 1);  // the grid grows as it is entered
+  d.WaitForFocus(again, "TermSubsGrid");
+  d.ClickCell(again, "TermSubsGrid", 1, 2);
+  d.Key("F2");
+  d.Key("ctrl+a BackSpace Return");
+  d.Click(again, "Cancel");
   d.WaitUntil("the question whether to give the changes up",
               [](const TUiSnapshot& s) { return AsksWith(s, GetText(28)); });
   d.Click("TCalvenorDialog", GetText(407));
