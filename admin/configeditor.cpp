@@ -1377,6 +1377,8 @@ void TCustom::latlongboxExit(TObject*) {
     latlongbox->Hide();
     return;
   }
+  // Leaving for Cancel refuses nothing (the refusal would take the click away).
+  if (ActiveControl() == CancelBtn) return;
   auto read = [](TMaskEdit* edit, double& value, std::string& text) {
     std::string digits = edit->Text().size() > 2 ? edit->Text().substr(2) : std::string();
     digits.erase(std::remove(digits.begin(), digits.end(), ':'), digits.end());
@@ -1397,7 +1399,7 @@ void TCustom::NumberFieldExit(TObject* Sender) {
   const std::string t = Trim(e->Text());
   // One message, in the field's own terms: the days are a whole number.
   const bool valid = e == IntFree ? t.find_first_not_of("0123456789") == std::string::npos : IsNumberText(t, false);
-  if (t.empty() || valid) return;
+  if (t.empty() || valid || ActiveControl() == CancelBtn) return;
   const int text = e == Tax ? 1207 : e == IntFree ? 1075 : 1272;
   Warn("\"" + t + "\"" + calvenor::GetText(text));
   e->SetFocus();

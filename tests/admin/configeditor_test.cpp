@@ -923,6 +923,14 @@ TEST_F(ConfigEditorTest, FieldsLeftWithNoNumberOrAMissingSoundAreRefused) {
   test::MessageBoxes boxes;
   boxes.Answer(1).Answer(1).Answer(1);
   Open([&](TCustom& f) {
+    // Left for Cancel, a field refuses nothing: the refusal would take the
+    // click away from Cancel and keep the window open.
+    f.CancelBtn->SetFocus();
+    f.Tax->SetText("7x");
+    f.NumberFieldExit(f.Tax);
+    EXPECT_TRUE(boxes.Shown().empty());
+    f.Tax->SetText("");
+    f.OKbtn->SetFocus();  // the fields are left for another control than Cancel
     f.Tax->SetText("7x");
     f.NumberFieldExit(f.Tax);
     f.Tax->SetText("");
