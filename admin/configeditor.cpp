@@ -1196,7 +1196,13 @@ void TCustom::EmpGridExit(TObject*) {
     // Leaving the grid for Cancel refuses nothing: Cancel stores nothing, and
     // a refusal here would take the click away and keep the window open.
     if (ActiveControl() == CancelBtn) return;
-    for (int i = 1; i < kEmployeeRows; ++i) {
+    // The row last left is looked at first: when its initials are the ones
+    // taken twice, the cursor goes there, to what was just typed, and not to
+    // the colleague whose initials the next keys would change.
+    std::vector<int> rows;
+    if (PrevRow > 0 && PrevRow < kEmployeeRows) rows.push_back(PrevRow);
+    for (int i = 1; i < kEmployeeRows; ++i) rows.push_back(i);
+    for (const int i : rows) {
       const std::string initials = EmpGrid->Cells(0, i);
       if (initials.empty()) continue;
       for (int k = 1; k < kEmployeeRows; ++k) {

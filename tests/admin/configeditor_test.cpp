@@ -686,6 +686,30 @@ TEST_F(ConfigEditorTest, RowCommandsAndDuplicateInitials) {
   EXPECT_EQ(boxes.Shown()[0], "\"AB\" " + GetText(119) + " \"AB\".");
 }
 
+// Initials typed a second time and the table left for Save at once: the
+// refusal puts the cursor on the row just typed, not on the colleague who
+// had the initials first.
+TEST_F(ConfigEditorTest, TheRefusalOfInitialsTakenTwicePointsAtTheRowJustTyped) {
+  test::MessageBoxes boxes;
+  boxes.Answer(1);
+  Open([](TCustom& f) {
+    f.EmpGridEnter(f.EmpGrid);
+    f.EmpGrid->SetCells(0, 1, "AB");
+    f.EmpGrid->SetCells(0, 2, "CD");
+    bool ok = true;
+    f.EmpGridSelectCell(f.EmpGrid, 0, 5, ok);
+    f.EmpGrid->SetCells(0, 5, "cd");
+    f.OKbtn->SetFocus();
+    f.EmpGridExit(f.EmpGrid);
+    EXPECT_EQ(f.EmpGrid->Row(), 5);
+    EXPECT_EQ(f.EmpGrid->Col(), 0);
+    EXPECT_EQ(f.EmpGrid->Cells(0, 2), "CD");
+    f.SetModalResult(platform::mrCancel);
+  });
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0], "\"CD\" " + GetText(119) + " \"CD\".");
+}
+
 TEST_F(ConfigEditorTest, WorkDayTimesKeepTheirOrder) {
   test::MessageBoxes boxes;
   boxes.Answer(1).Answer(1);
