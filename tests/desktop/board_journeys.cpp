@@ -55,7 +55,11 @@ TEST(BoardJourneys, AMessageWrittenOnOneStationIsOnTheOthersBoard) {
     return ListShows(s, "BulBrd", "BBSlist", "Lunch at noon") || ListShows(s, "BulBrd", "BBSoldList", "Lunch at noon");
   });
 
-  carl.Key("ctrl+e");
+  // Carl's station claims his signal file once a minute and opens the board
+  // by itself for a message. The signal is taken away before Carl presses
+  // Ctrl+E, which in a board already open would start a new message; when
+  // his station claimed it first, the board comes up by itself.
+  if (std::filesystem::remove(ann.DataDir() / "TIMER.CD")) carl.Key("ctrl+e");
   carl.WaitForWindow("BulBrd");
   carl.WaitUntil("Ann's message on Carl's board", [](const TUiSnapshot& s) {
     return ListShows(s, "BulBrd", "BBSlist", "Lunch at noon");
