@@ -561,7 +561,15 @@ void TFileMaint::FormClose(platform::TObject*, platform::TCloseAction& Action) {
 bool TFileMaint::NormaliseDateField(platform::TEdit* field) {
   std::string text = UpperCaseStr(TrimStr(field->Text()));
   if (text.empty()) text = entryValue_;
-  const int32_t day = ParseDate(text, entryValue_.empty() ? text : entryValue_, true);
+  // "+7", "-2" or "+3W" count days (or working days) from the date the field
+  // held when it was entered, as the dialog's own text offers.
+  bool counted = true;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    std::string moved;
+    counted = !entryValue_.empty() && DateArith(entryValue_, text, moved);
+    if (counted) text = moved;
+  }
+  const int32_t day = counted ? ParseDate(text, entryValue_.empty() ? text : entryValue_, true) : 0;
   if (day <= 0 || day == 32767) {
     field->SetText(entryValue_);
     // The calendar followed the typing: it goes back with the field, so that
@@ -578,7 +586,8 @@ bool TFileMaint::NormaliseDateField(platform::TEdit* field) {
 void TFileMaint::FollowTypedDate(platform::TEdit* field) {
   if (!fieldEdited_ || !field->Focused() || mode_ == '+' || mode_ == '-' || mode_ == 'F') return;
   const std::string text = TrimStr(field->Text());
-  if (text.empty()) return;
+  // A count ("+7") names its day only when the field is left.
+  if (text.empty() || text[0] == '+' || text[0] == '-') return;
   const int32_t day = ParseDate(text, entryValue_, false);
   if (day <= 0 || day == 32767) return;
   // A date half typed may read as one that the date texts cannot name.

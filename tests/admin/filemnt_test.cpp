@@ -246,6 +246,43 @@ TEST_F(FileMaintTest, GoToAndTakeADate) {
   EXPECT_EQ(State.SelectedDay, Day(2005, 5, 2));
 }
 
+// The go-to dialog's text offers "+7": a count typed into the date moves from
+// the date the field held (11 March 2005, a Friday), in days or, with W, in
+// working days (Monday 14 March is a holiday); a plain date still goes there.
+TEST_F(FileMaintTest, GoToACountedDate) {
+  const struct {
+    const char* typed;
+    int32_t reached;
+  } cases[] = {
+      {"+7", Day(2005, 3, 18)},
+      {"-1", Day(2005, 3, 10)},
+      {"+1w", Day(2005, 3, 15)},
+      {"2 May 05", Day(2005, 5, 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    State.SelectedDay = Day(2005, 3, 11);
+    Open('G', [&](TFileMaint& f) {
+      ASSERT_TRUE(f.FileMaintDate->Focused());
+      f.FileMaintDate->SetText(c.typed);
+      f.OKbtn->Click();
+    });
+    EXPECT_EQ(State.SelectedDay, c.reached);
+  }
+  // A count that is no number is refused; the field gets its date back.
+  State.SelectedDay = Day(2005, 3, 11);
+  test::MessageBoxes boxes;
+  boxes.Answer(1);
+  Open('G', [](TFileMaint& f) {
+    f.FileMaintDate->SetText("+x");
+    f.OKbtn->Click();
+    EXPECT_EQ(f.FileMaintDate->Text(), FormatDate(Day(2005, 3, 11), false, true));
+    f.CancelBtn->Click();
+  });
+  EXPECT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(State.SelectedDay, Day(2005, 3, 11));
+}
+
 // 'I' rebuilds every companion; Cancel asks first (No keeps the dialog).
 // 'B' empties BUILDERR as it opens, also when the run is then cancelled, and
 // repairs a damaged schedule.
