@@ -190,7 +190,12 @@ TListScreen::TListScreen(TComponent* AOwner) : TForm(AOwner) {
   ExitBtn->OnClick = [this](TObject* s) { OKbtnClick(s); };
   Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
   eventDetail->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { eventDetailMouseMove(s, sh, x, y); };
+  // The detail box comes up over the right of the line pressed: a click on
+  // it, or the second click of a double-click on the line that lands on it,
+  // edits that line's event as a double-click on the list does.
   eventDetail->OnClick = [this](TObject* s) { RptListDblClick(s); };
+  for (TControl* box : std::initializer_list<TControl*>{EventDetailBox, eventDetail})
+    box->OnDblClick = [this](TObject* s) { RptListDblClick(s); };
 }
 
 // The list asks the window for its lines: it lets go of them before the

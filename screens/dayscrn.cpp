@@ -414,7 +414,12 @@ TDayScreen::TDayScreen(TComponent* AOwner) : TForm(AOwner) {
   DayScreenInfo->OnClick = [this](TObject* s) { DayScreenInfoClick(s); };
   DayScreenInfo->OnDblClick = [this](TObject* s) { DayScreenInfoDblClick(s); };
   dialBtn->OnClick = [this](TObject* s) { dialBtnClick(s); };
+  // The detail box comes up beside the line pressed: a click on it, or the
+  // second click of a double-click on the line that lands on it, acts on
+  // that line as a double-click on the list does.
   eventDetail->OnClick = [this](TObject* s) { EditListDblClick(s); };
+  for (TControl* box : std::initializer_list<TControl*>{EventDetailBox, eventDetail})
+    box->OnDblClick = [this](TObject* s) { EditListDblClick(s); };
   // Over the detail box the hover is suspended for a moment.
   auto overDetail = [this](TObject*, TShiftState, int, int) {
     hoverOff_ = true;

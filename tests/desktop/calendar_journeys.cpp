@@ -323,5 +323,75 @@ TEST_F(CalendarJourneys, TheLocationTypedInTheConfigurationGivesTheDaysSunTimes)
               [](const TUiSnapshot& s) { return DayListShows(s, "Sunrise") && DayListShows(s, "Sunset"); });
 }
 
+// Double-clicks the line of the list `control` that shows `text` near the
+// line's right end, where its description stands and where the event's
+// detail box comes up after the first click.
+void DoubleClickLineAtTheRight(TDesktop& d, const TWindow& window, const std::string& control,
+                               const std::string& text) {
+  const TUiSnapshot s = d.Snapshot();
+  const TUiWindow* w = s.FindWindow(window.Key);
+  const TUiControl* list = w != nullptr ? s.FindControl(*w, control) : nullptr;
+  if (list == nullptr) d.Fail("no list " + control);
+  const TUiCell* line = nullptr;
+  for (const TUiCell& c : s.Cells)
+    if (c.Control == list->Id && c.Text.find(text) != std::string::npos) line = &c;
+  if (line == nullptr) d.Fail("no line showing " + text);
+  d.DoubleClickIn(window, control, {list->Rect.W - 120, line->Rect.CenterY() - list->Rect.Y});
+}
+
+// A double-click on an item's description opens the item, in the list of
+// Edit > Change an old item and in the quick locate's listing alike: the
+// first click brings the detail box up over the description, and the second
+// lands on that box.
+TEST_F(CalendarJourneys, ADoubleClickOnAnItemsDescriptionInAListOpensTheItem) {
+  TDesktop& d = Office();
+  d.Key("Insert");
+  TWindow editor = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(editor);
+  d.Click(editor, "Description");
+  d.WaitForFocus(editor, "Description");
+  d.Type("Measure the kitchen");
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("TSchedEdit");
+  ASSERT_EQ(EventsNamed(d, "Measure the kitchen").size(), 1u);
+
+  d.ClickMenu("TMonthScreen", "Edit");
+  d.ClickMenuItem("Change an old item");
+  const TWindow day = d.WaitForWindow("TDayScreen");
+  d.WaitForActive(day);
+  d.WaitUntil("the day list shows the item",
+              [](const TUiSnapshot& s) { return ShowsCell(s, "TDayScreen", "EditList", "Measure the kitchen"); });
+  DoubleClickLineAtTheRight(d, day, "EditList", "Measure the kitchen");
+  editor = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(editor);
+  EXPECT_EQ(d.Text(editor, "Description"), "Measure the kitchen");
+  d.Click(editor, "CancelBtn");
+  d.WaitForWindowGone("TSchedEdit");
+  if (d.Snapshot().FindWindow("TDayScreen") != nullptr) {
+    d.WaitForActive(day);
+    d.Key("Escape");
+    d.WaitForWindowGone("TDayScreen");
+  }
+
+  d.WaitForActive("TMonthScreen");
+  d.Click("TMonthScreen", "QuickLocate");
+  d.WaitForFocus("TMonthScreen", "QuickLocate");
+  d.Type("kitchen");
+  d.Key("Return");
+  const TWindow listing = d.WaitForWindow("TListScreen");
+  d.WaitForActive(listing);
+  d.WaitUntil("the listing shows the item",
+              [](const TUiSnapshot& s) { return ShowsCell(s, "TListScreen", "RptList", "Measure the kitchen"); });
+  DoubleClickLineAtTheRight(d, listing, "RptList", "Measure the kitchen");
+  editor = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(editor);
+  EXPECT_EQ(d.Text(editor, "Description"), "Measure the kitchen");
+  d.Click(editor, "CancelBtn");
+  d.WaitForWindowGone("TSchedEdit");
+  d.WaitForActive(listing);
+  d.Key("Escape");
+  d.WaitForWindowGone("TListScreen");
+}
+
 }  // namespace
 }  // namespace calvenor::test
