@@ -260,6 +260,12 @@ TListProject::TListProject(TComponent* AOwner) : TForm(AOwner) {
   NextBtn->OnClick = [this](TObject* s) { NextBtnClick(s); };
   NewBtn->OnClick = [this](TObject* s) { NewBtnClick(s); };
   HuntList->OnDblClick = [this](TObject* s) { HuntListDblClick(s); };
+  // The detail box comes up over the right of the line under the mouse: a
+  // click on it, or the second click of a double-click on the line that
+  // lands on it, opens that line's card.
+  ProjDetail->OnClick = [this](TObject* s) { ProjDetailClick(s); };
+  for (TControl* box : std::initializer_list<TControl*>{ProjDetailBox, ProjDetail})
+    box->OnDblClick = [this](TObject* s) { ProjDetailClick(s); };
   HuntList->OnDrawItem = [this](TWinControl* c, int i, const TRect& r, TOwnerDrawState st) {
     HuntListDrawItem(c, i, r, st);
   };
@@ -810,6 +816,17 @@ void TListProject::HuntListDblClick(TObject*) {
   Work.PresetCardId = TrimStr(line->CardId.substr(0, 12));
   State.CommandKey = 'E';
   FormEntries.CardEditor();
+}
+
+void TListProject::ProjDetailClick(TObject* Sender) {
+  // The box shows the card of the line the mouse is over, which need not be
+  // the line selected: that line is selected first.
+  if (HotItemIndex >= 0 && HotItemIndex < HuntList->Count()) {
+    HuntList->SetItemIndex(-1);
+    HuntList->SetItemIndex(HotItemIndex);
+    HuntList->SetSelected(HotItemIndex, true);
+  }
+  HuntListDblClick(Sender);
 }
 
 void TListProject::OpenReportEntry(const std::string& line) {

@@ -109,6 +109,9 @@ class TListProject : public platform::TForm {
   void KeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
   void OKbtnClick(platform::TObject* Sender);
   void HuntListDblClick(platform::TObject* Sender);
+  // A click on the detail box: the line whose card it shows is taken as a
+  // double-click on that line.
+  void ProjDetailClick(platform::TObject* Sender);
   void ListPrintClick(platform::TObject* Sender);
   void ProjCopyClick(platform::TObject* Sender);
   void BackBtnClick(platform::TObject* Sender);

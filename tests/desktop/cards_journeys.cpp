@@ -301,5 +301,49 @@ TEST_F(CardJourneys, ACardListIsSortedByAClickOnAColumnHeading) {
   d.WaitForWindowGone("ProjectReport");
 }
 
+// A double-click on a card's line of a card list opens that card, also on
+// the right of the line, where the card's detail box comes up under the
+// mouse and takes the clicks; another line selected before does not count.
+TEST_F(CardJourneys, ADoubleClickOnALineOfACardListOpensThatCard) {
+  TDesktop& d = Office();
+  for (const auto& [id, name] : {std::pair<std::string, std::string>{"DELTA4", "Delta Joinery"}, {"ECHO5", "Echo Roofing"}}) {
+    const TWindow editor = NewProjectTyped(d, id, name);
+    d.Click(editor, "OKbtn");
+    d.WaitForWindowGone("BigProjectRecord");
+  }
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("Search Project cards");
+  const TWindow report = d.WaitForWindow("ProjectReport");
+  d.WaitForActive(report);
+  d.Click(report, "ScreenBtn");
+  d.Click(report, "OKbtn");
+  const TWindow list = d.WaitForWindow("ListProject");
+  d.WaitUntil("both cards listed", [&](const TUiSnapshot&) { return ListedIds(d, {"DELTA4", "ECHO5"}).size() == 2; });
+  // The place of a card's line in the list, from the list's top left.
+  auto lineOf = [&](const std::string& id) {
+    const TUiSnapshot s = d.Snapshot();
+    const TUiWindow* w = s.FindWindow("ListProject");
+    const TUiControl* lines = w != nullptr ? s.FindControl(*w, "HuntList") : nullptr;
+    if (lines == nullptr) d.Fail("no card list");
+    for (const TUiCell& c : s.Cells)
+      if (c.Control == lines->Id && c.Col == 0 && c.Text.rfind(id, 0) == 0)
+        return std::pair<int, int>{lines->Rect.W, c.Rect.CenterY() - lines->Rect.Y};
+    d.Fail("no line of " + id);
+    return std::pair<int, int>{0, 0};
+  };
+  const auto [width, echoY] = lineOf("ECHO5");
+  d.ClickIn(list, "HuntList", {20, echoY});
+  const int deltaY = lineOf("DELTA4").second;
+  d.DoubleClickIn(list, "HuntList", {width - 100, deltaY});
+  const TWindow opened = d.WaitForWindow("BigProjectRecord");
+  WaitForCardInEditor(d, "DELTA4");
+  d.Click(opened, "CancelBtn");
+  d.WaitForWindowGone("BigProjectRecord");
+  d.Click(list, "CancelBtn");
+  d.WaitForWindowGone("ListProject");
+  d.Click(report, "CancelBtn");
+  d.WaitForWindowGone("ProjectReport");
+}
+
 }  // namespace
 }  // namespace calvenor::test
