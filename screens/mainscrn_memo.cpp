@@ -279,7 +279,11 @@ void TMonthScreen::QuickLocateKeyDown(platform::TObject*, uint16_t& Key, platfor
       QuickLocateSearch();
     }
     if (Dummy->CanFocus()) Dummy->SetFocus();
-    else QuickLocateExit(QuickLocate);
+    // The box is left. The listing's window had the keyboard meanwhile, and
+    // the focus then comes back to this window without the box hearing its
+    // exit: its search mode and text would stay (a card's log would list no
+    // totals afterwards), so the exit runs here.
+    QuickLocateExit(QuickLocate);
   } else if (Key == VK_ESCAPE) {
     Key = 0;
     if (Dummy->CanFocus()) Dummy->SetFocus();

@@ -393,5 +393,22 @@ TEST_F(CalendarJourneys, ADoubleClickOnAnItemsDescriptionInAListOpensTheItem) {
   d.WaitForWindowGone("TListScreen");
 }
 
+// A quick locate is over once its listing is closed: the box is left empty
+// (and the search is over, so that a card's log lists its totals again).
+TEST_F(CalendarJourneys, AQuickLocateLeavesItsBoxEmpty) {
+  TDesktop& d = Office();
+  d.Click("TMonthScreen", "QuickLocate");
+  d.WaitForFocus("TMonthScreen", "QuickLocate");
+  d.Type("zebra");
+  d.Key("Return");
+  const TWindow listing = d.WaitForWindow("TListScreen");
+  d.WaitForActive(listing);
+  d.Key("Escape");
+  d.WaitForWindowGone("TListScreen");
+  d.WaitForActive("TMonthScreen");
+  d.WaitUntil("the quick locate box emptied",
+              [&](const TUiSnapshot&) { return d.Text("TMonthScreen", "QuickLocate").empty(); });
+}
+
 }  // namespace
 }  // namespace calvenor::test
