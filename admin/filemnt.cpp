@@ -187,6 +187,7 @@ TDateOffset DateOffsetOf(std::string_view text, int32_t from, int direction) {
   if (r.Count > 0) {
     const int32_t reached = AddWorkDays(from, r.Count, int8_t(direction < 0 ? -1 : 1), r.WorkDays ? 1 : 0);
     if (reached != 0) r.Result = reached;
+    else r.InRange = false;
   }
   return r;
 }
@@ -418,6 +419,13 @@ void TFileMaint::ComputeDateOffset() {
     // The count's own message; the press does not count.
     const std::string count = TrimStr(r.CountText);
     if (IsNumberText(count, true)) ShowDialog(calvenor::GetText(2320), 1, calvenor::GetText(29));
+    --MaintStep;
+    HolidaysOnly = 0;
+    return;
+  }
+  if (!r.InRange) {
+    // No day of the calendar lies that far: the press does not count.
+    ShowDialog("\"" + text + "\" " + calvenor::GetText(31), 0, "", "", calvenor::GetText(29), 3);
     --MaintStep;
     HolidaysOnly = 0;
     return;

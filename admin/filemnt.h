@@ -193,6 +193,9 @@ struct TDateOffset {
   // The day reached from the shown day; the shown day itself for a count of
   // 0 or less, so that nothing moves.
   int32_t Result = 0;
+  // False when the count reaches past the calendar's range (the shown day is
+  // then kept in Result).
+  bool InRange = true;
 };
 // `direction` +1 adds, -1 subtracts. Working days skip Saturdays, Sundays
 // and days with a holiday event.

@@ -120,6 +120,13 @@ TEST_F(FileMaintTest, DaysAddedAndSubtracted) {
     EXPECT_EQ(r.IsNumber, c.number) << c.text;
     EXPECT_EQ(r.WorkDays, c.work) << c.text;
     EXPECT_EQ(r.Result, c.result) << c.text;
+    EXPECT_TRUE(r.InRange) << c.text;
+  }
+  // A count past the calendar's range reaches no day.
+  for (const auto& [text, direction] : {std::pair<const char*, int>{"30000", 1}, {"9999", -1}}) {
+    const TDateOffset r = DateOffsetOf(text, friday, direction);
+    EXPECT_TRUE(r.IsNumber) << text;
+    EXPECT_FALSE(r.InRange) << text;
   }
 }
 
@@ -178,6 +185,21 @@ TEST_F(FileMaintTest, AddDaysShowsThenApplies) {
   });
   EXPECT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(State.SelectedDay, Day(2005, 3, 11));  // a count of 0 keeps the shown day
+
+  // A count past the calendar's end is refused, not shown as reaching the
+  // shown day itself; the press does not count.
+  test::MessageBoxes far;
+  far.Answer(1);
+  Open('+', [](TFileMaint& f) {
+    f.FileMaintDate->SetText("30000");
+    f.OKbtn->Click();
+    EXPECT_EQ(f.MaintStep, 1);
+    EXPECT_TRUE(f.FileMaintDateBox->Visible());
+    f.CancelBtn->Click();
+  });
+  ASSERT_EQ(far.Shown().size(), 1u);
+  EXPECT_NE(far.Shown()[0].find("30000"), std::string::npos);
+  EXPECT_EQ(State.SelectedDay, Day(2005, 3, 11));
 }
 
 // 'D': the first press moves to OK, the second counts, the third closes;
