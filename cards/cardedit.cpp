@@ -1769,6 +1769,8 @@ void TBigProjectRecord::NoteBtnClick(TObject* Sender) {
       else
         Note->SetBounds(1, 33, ClientWidth() - 10, ClientHeight() - 110);
       if (!State.NewItem) Note->Clear();
+      // The note lies over the card's fields: over their labels too.
+      Note->BringToFront();
       Note->SetVisible(true);
       ProjEditFind->SetVisible(true);
       if (!CompactCardLayout) ProjEdit->SetVisible(true);
@@ -1794,6 +1796,7 @@ void TBigProjectRecord::NoteBtnClick(TObject* Sender) {
     }
   } else if (Note->Height() <= 100) {
     Note->SetBounds(1, 33, ClientWidth() - 10, ClientHeight() - 110);
+    Note->BringToFront();
     SetMemoButtons();
   } else {
     Note->SetBounds(1, 271, ClientWidth() - 10, 80);

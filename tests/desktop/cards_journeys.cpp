@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -343,6 +345,37 @@ TEST_F(CardJourneys, ADoubleClickOnALineOfACardListOpensThatCard) {
   d.WaitForWindowGone("ListProject");
   d.Click(report, "CancelBtn");
   d.WaitForWindowGone("ProjectReport");
+}
+
+// The note of a project card opened with the Notes button covers the card's
+// fields, their labels too: an empty note shows nothing where the name's
+// label stands beneath it.
+TEST_F(CardJourneys, ACardsNoteCoversTheFieldsLabels) {
+  TDesktop& d = Office();
+  const TWindow pick = PickListAfterNewProject(d, "FOXT6", "Foxtrot Ltd");
+  d.Click(pick, "Project");
+  d.WaitForFocus(pick, "Project");
+  d.Type("FOXT6");
+  d.Key("Return");
+  const TWindow editor = d.WaitForWindow("BigProjectRecord");
+  WaitForCardInEditor(d, "FOXT6");
+  d.Click(editor, "NoteBtn");
+  d.WaitForFocus(editor, "Note");
+  const TUiRect label = d.Control(editor, "NameLbl").Rect;
+  const QImage screen(QString::fromStdString(d.Shot("note-open").string()));
+  ASSERT_FALSE(screen.isNull());
+  const QImage part = screen.copy(label.X, label.Y, label.W, label.H);
+  int differing = 0;
+  for (int y = 0; y < part.height(); ++y)
+    for (int x = 0; x < part.width(); ++x)
+      if (part.pixel(x, y) != part.pixel(0, 0)) ++differing;
+  EXPECT_EQ(differing, 0) << "the name's label shows through the note";
+  d.Click(editor, "NoteBtn");
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("BigProjectRecord");
+  d.WaitForActive(pick);
+  d.Click(pick, "CancelBtn");
+  d.WaitForWindowGone("ProjectScreen");
 }
 
 }  // namespace
