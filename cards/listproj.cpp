@@ -819,6 +819,10 @@ void TListProject::HuntListDblClick(TObject*) {
 }
 
 void TListProject::ProjDetailClick(TObject* Sender) {
+  // The second click of a double-click on the box, arriving while the card
+  // its first click opened is shown, opens nothing more.
+  if (DetailOpening) return;
+  ScopedRestore opening(DetailOpening, true);
   // The box shows the card of the line the mouse is over, which need not be
   // the line selected: that line is selected first.
   if (HotItemIndex >= 0 && HotItemIndex < HuntList->Count()) {

@@ -153,6 +153,7 @@ class TListProject : public platform::TForm {
   int LineHeight = 50;
   int SavedItemIndex = 0;
   int HotItemIndex = -1;
+  bool DetailOpening = false;  // a click on the detail box is opening its card
   int32_t HoverRecNum = 0;
   int InfoClickX = 0;  // where the header image was last pressed
   int InfoClickY = 0;

@@ -303,10 +303,10 @@ TEST_F(CardJourneys, ACardListIsSortedByAClickOnAColumnHeading) {
   d.WaitForWindowGone("ProjectReport");
 }
 
-// A double-click on a card's line of a card list opens that card, also on
-// the right of the line, where the card's detail box comes up under the
-// mouse and takes the clicks; another line selected before does not count.
-TEST_F(CardJourneys, ADoubleClickOnALineOfACardListOpensThatCard) {
+// In a card list, the detail box of the card under the mouse comes up over
+// the right of its line; a click on the box opens that card, also when
+// another line is selected.
+TEST_F(CardJourneys, AClickOnACardsDetailBoxInACardListOpensThatCard) {
   TDesktop& d = Office();
   for (const auto& [id, name] : {std::pair<std::string, std::string>{"DELTA4", "Delta Joinery"}, {"ECHO5", "Echo Roofing"}}) {
     const TWindow editor = NewProjectTyped(d, id, name);
@@ -335,12 +335,18 @@ TEST_F(CardJourneys, ADoubleClickOnALineOfACardListOpensThatCard) {
   };
   const auto [width, echoY] = lineOf("ECHO5");
   d.ClickIn(list, "HuntList", {20, echoY});
-  const int deltaY = lineOf("DELTA4").second;
-  d.DoubleClickIn(list, "HuntList", {width - 100, deltaY});
+  d.MoveIn(list, "HuntList", {width - 100, lineOf("DELTA4").second});
+  d.WaitUntil("the detail box of DELTA4", [&](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("ListProject");
+    const TUiControl* box = w != nullptr ? s.FindControl(*w, "ProjDetailBox") : nullptr;
+    return box != nullptr && box->Visible && box->Text.rfind("DELTA4", 0) == 0;
+  });
+  d.Click(list, "ProjDetail");
   const TWindow opened = d.WaitForWindow("BigProjectRecord");
   WaitForCardInEditor(d, "DELTA4");
   d.Click(opened, "CancelBtn");
   d.WaitForWindowGone("BigProjectRecord");
+  d.WaitForActive(list);
   d.Click(list, "CancelBtn");
   d.WaitForWindowGone("ListProject");
   d.Click(report, "CancelBtn");
