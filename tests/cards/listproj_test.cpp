@@ -349,6 +349,27 @@ TEST_F(ListProjectTest, TheDetailFollowsTheCursor) {
   });
 }
 
+// The detail box comes up for the line under the mouse, which need not be
+// the line selected: a click on the box, or a double-click landing on it,
+// opens the card the box shows.
+TEST_F(ListProjectTest, AClickOnTheDetailBoxOpensTheCardItShows) {
+  std::vector<int32_t> opened;
+  FormEntries.CardEditor = [&] { opened.push_back(Cards.CurrentCardNum); };
+  Show([&](TListProject& w) {
+    for (TControl* box : std::initializer_list<TControl*>{w.ProjDetail, w.ProjDetailBox}) {
+      w.HuntList->SetItemIndex(1);
+      for (int i = 0; i < w.HuntList->Count(); ++i) w.HuntList->SetSelected(i, i == 1);
+      w.HuntListMouseMove(w.HuntList, TShiftState{}, 20, 3);  // over Adams (card 7)
+      ASSERT_TRUE(w.ProjDetailBox->Visible());
+      if (box == w.ProjDetail) box->Click();
+      else if (box->OnDblClick) box->OnDblClick(box);
+      EXPECT_EQ(w.HuntList->ItemIndex(), 0);
+    }
+  });
+  FormEntries.CardEditor = nullptr;
+  EXPECT_EQ(opened, (std::vector<int32_t>{7, 7}));
+}
+
 TEST_F(ListProjectTest, AByEmployeeUserReportGoesThroughEverySlot) {
   MainConfig.EmployeeInitials[4] = "GAP";  // slot 5 after empty slots 3 and 4
   MainConfig.EmployeeInitials[49] = "LST";  // slot 50
