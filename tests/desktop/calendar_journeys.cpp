@@ -65,6 +65,19 @@ bool ShowsCell(const TUiSnapshot& s, const std::string& window, const std::strin
   return false;
 }
 
+// Insert on the selected day, `subject` typed into the editor's description
+// after a click there, and saved.
+void SaveNewItem(TDesktop& d, const std::string& subject) {
+  d.Key("Insert");
+  const TWindow editor = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(editor);
+  d.Click(editor, "Description");
+  d.WaitForFocus(editor, "Description");
+  d.Type(subject);
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("TSchedEdit");
+}
+
 // Shift+Insert pastes an event on the selected day: after a click on a day
 // cell nothing may hold the keyboard that cannot take it.
 TEST_F(CalendarJourneys, ShiftInsertAfterAClickOnADayCellKeepsTheProgramRunning) {
@@ -230,14 +243,7 @@ TEST_F(CalendarJourneys, AltAndAMenusUnderlinedLetterOpensThatMenu) {
 // deleted.
 TEST_F(CalendarJourneys, TheKeyboardOpensChangesAndDeletesTheSelectedDaysItem) {
   TDesktop& d = Office();
-  d.Key("Insert");
-  TWindow editor = d.WaitForWindow("TSchedEdit");
-  d.WaitForActive(editor);
-  d.Click(editor, "Description");
-  d.WaitForFocus(editor, "Description");
-  d.Type("Call the printer");
-  d.Click(editor, "OKbtn");
-  d.WaitForWindowGone("TSchedEdit");
+  SaveNewItem(d, "Call the printer");
   ASSERT_EQ(EventsNamed(d, "Call the printer").size(), 1u);
 
   d.Key("Return");
@@ -245,7 +251,7 @@ TEST_F(CalendarJourneys, TheKeyboardOpensChangesAndDeletesTheSelectedDaysItem) {
   d.WaitForActive(day);
   d.Key("Down");
   d.Key("Return");
-  editor = d.WaitForWindow("TSchedEdit");
+  TWindow editor = d.WaitForWindow("TSchedEdit");
   d.WaitForActive(editor);
   d.Click(editor, "Description");
   d.WaitForFocus(editor, "Description");
@@ -345,14 +351,7 @@ void DoubleClickLineAtTheRight(TDesktop& d, const TWindow& window, const std::st
 // lands on that box.
 TEST_F(CalendarJourneys, ADoubleClickOnAnItemsDescriptionInAListOpensTheItem) {
   TDesktop& d = Office();
-  d.Key("Insert");
-  TWindow editor = d.WaitForWindow("TSchedEdit");
-  d.WaitForActive(editor);
-  d.Click(editor, "Description");
-  d.WaitForFocus(editor, "Description");
-  d.Type("Measure the kitchen");
-  d.Click(editor, "OKbtn");
-  d.WaitForWindowGone("TSchedEdit");
+  SaveNewItem(d, "Measure the kitchen");
   ASSERT_EQ(EventsNamed(d, "Measure the kitchen").size(), 1u);
 
   d.ClickMenu("TMonthScreen", "Edit");
@@ -362,7 +361,7 @@ TEST_F(CalendarJourneys, ADoubleClickOnAnItemsDescriptionInAListOpensTheItem) {
   d.WaitUntil("the day list shows the item",
               [](const TUiSnapshot& s) { return ShowsCell(s, "TDayScreen", "EditList", "Measure the kitchen"); });
   DoubleClickLineAtTheRight(d, day, "EditList", "Measure the kitchen");
-  editor = d.WaitForWindow("TSchedEdit");
+  TWindow editor = d.WaitForWindow("TSchedEdit");
   d.WaitForActive(editor);
   EXPECT_EQ(d.Text(editor, "Description"), "Measure the kitchen");
   d.Click(editor, "CancelBtn");
