@@ -46,6 +46,17 @@ class TextDatabaseJourneys : public DesktopGroup {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
+  // A database of one record: the headings and fields given from field 1
+  // on, and its notes (field 11, under the heading "Notes").
+  static void WriteOneRecordWithNotes(const fs::path& path, std::vector<std::string> headings,
+                                      std::vector<std::string> fields, const std::string& notes) {
+    headings.resize(10);
+    headings.push_back("Notes");
+    fields.resize(10);
+    fields.push_back(notes);
+    WriteDatabase(path, headings, {fields});
+  }
+
   static TInfobaseRecord ReadRecord(const fs::path& path, int32_t n) {
     TInfobaseRecord rec;
     ClearInfobaseRec(rec);
@@ -125,13 +136,7 @@ TEST_F(TextDatabaseJourneys, ARecordPlacedOnALargerScreenOpensWholeAndEscClosesI
 TEST_F(TextDatabaseJourneys, EditCopyAndPasteTakeTheBoxWithTheCaret) {
   TDesktop& d = Office();
   const fs::path db = d.DataDir() / "CONTACTS.DAX";
-  std::vector<std::string> headings = {"Name", "Also known as"};
-  headings.resize(10);
-  headings.push_back("Notes");
-  std::vector<std::string> fields = {"Smith"};
-  fields.resize(10);
-  fields.push_back("a note");
-  WriteDatabase(db, headings, {fields});
+  WriteOneRecordWithNotes(db, {"Name", "Also known as"}, {"Smith"}, "a note");
   const TWindow list = OpenDatabase(d, "CONTACTS");
   d.ClickCell(list, "List", 0, 0);
   d.Key("Return");
@@ -166,13 +171,7 @@ TEST_F(TextDatabaseJourneys, EditCopyAndPasteTakeTheBoxWithTheCaret) {
 TEST_F(TextDatabaseJourneys, FindSelectsTheWordFoundAndTypingReplacesIt) {
   TDesktop& d = Office();
   const fs::path db = d.DataDir() / "FINDME.DAX";
-  std::vector<std::string> headings = {"Name", "City"};
-  headings.resize(10);
-  headings.push_back("Notes");
-  std::vector<std::string> fields = {"Brown, Charlie", "Santa Rosa"};
-  fields.resize(10);
-  fields.push_back("comma amount");
-  WriteDatabase(db, headings, {fields});
+  WriteOneRecordWithNotes(db, {"Name", "City"}, {"Brown, Charlie", "Santa Rosa"}, "comma amount");
   const TWindow list = OpenDatabase(d, "FINDME");
   d.ClickCell(list, "List", 0, 0);
   d.Key("Return");
