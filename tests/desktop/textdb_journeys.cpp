@@ -57,6 +57,15 @@ class TextDatabaseJourneys : public DesktopGroup {
     WriteDatabase(path, headings, {fields});
   }
 
+  // The record saved with the editor's OK, then the list closed with Esc.
+  static void SaveRecordAndCloseDatabase(TDesktop& d, const TWindow& editor, const TWindow& list) {
+    d.Click(editor, "OKbtn");
+    d.WaitForWindowGone("IBeditForm");
+    d.WaitForActive(list);
+    d.Key("Escape");
+    d.WaitForWindowGone("infobase");
+  }
+
   static TInfobaseRecord ReadRecord(const fs::path& path, int32_t n) {
     TInfobaseRecord rec;
     ClearInfobaseRec(rec);
@@ -154,11 +163,7 @@ TEST_F(TextDatabaseJourneys, EditCopyAndPasteTakeTheBoxWithTheCaret) {
   d.WaitUntil("the name pasted into the second box",
               [&](const TUiSnapshot&) { return d.Text(editor, "edit2") == "Smith"; });
   EXPECT_EQ(d.Text(editor, "List"), "a note") << "the memo is as it was";
-  d.Click(editor, "OKbtn");
-  d.WaitForWindowGone("IBeditForm");
-  d.WaitForActive(list);
-  d.Key("Escape");
-  d.WaitForWindowGone("infobase");
+  SaveRecordAndCloseDatabase(d, editor, list);
   const TInfobaseRecord saved = ReadRecord(db, 1);
   EXPECT_EQ(saved.Field(1).str(), "Smith");
   EXPECT_EQ(saved.Field(2).str(), "Smith");
@@ -195,11 +200,7 @@ TEST_F(TextDatabaseJourneys, FindSelectsTheWordFoundAndTypingReplacesIt) {
     d.Type(step.typed);
     EXPECT_EQ(d.Text(editor, step.control), step.expected) << step.word;
   }
-  d.Click(editor, "OKbtn");
-  d.WaitForWindowGone("IBeditForm");
-  d.WaitForActive(list);
-  d.Key("Escape");
-  d.WaitForWindowGone("infobase");
+  SaveRecordAndCloseDatabase(d, editor, list);
   const TInfobaseRecord saved = ReadRecord(db, 1);
   EXPECT_EQ(saved.Field(2).str(), "Santa Rose");
   EXPECT_EQ(saved.Field(11).str(), "comma sum");

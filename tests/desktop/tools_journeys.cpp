@@ -56,6 +56,15 @@ int32_t DayShownAs(const std::string& shown, int32_t near) {
   return 0;
 }
 
+// Tools › Colours, open and active.
+TWindow OpenColours(TDesktop& d) {
+  d.ClickMenu("TMonthScreen", "Tools");
+  d.ClickMenuItem(GetText(935));
+  const TWindow colours = d.WaitForWindow("TColorForm");
+  d.WaitForActive(colours);
+  return colours;
+}
+
 // Tools › Window location puts the main window at its default place and
 // size. Started again, the program shows it there at that size, start after
 // start (it grew by its border's width at every start).
@@ -88,10 +97,7 @@ TEST_F(ToolsJourneys, TheWindowLocationIsKeptStartAfterStart) {
 // nothing, and the window stayed in front of the main window).
 TEST_F(ToolsJourneys, EscLeavesTheColours) {
   TDesktop& d = Office();
-  d.ClickMenu("TMonthScreen", "Tools");
-  d.ClickMenuItem(GetText(935));
-  const TWindow colours = d.WaitForWindow("TColorForm");
-  d.WaitForActive(colours);
+  const TWindow colours = OpenColours(d);
   d.Key("Escape");
   d.WaitForWindowGone("TColorForm");
   d.WaitForActive("TMonthScreen");
@@ -178,10 +184,7 @@ TEST_F(ToolsJourneys, FOneInTheMainWindowOpensTheHelp) {
 // opened blocked by the dialog: its close box and its text took no input).
 TEST_F(ToolsJourneys, HelpAskedForInADialogCanBeReadAndClosed) {
   TDesktop& d = Office();
-  d.ClickMenu("TMonthScreen", "Tools");
-  d.ClickMenuItem(GetText(935));
-  const TWindow colours = d.WaitForWindow("TColorForm");
-  d.WaitForActive(colours);
+  const TWindow colours = OpenColours(d);
   d.Click(colours, "Help");
   const TWindow help = d.WaitForWindow("QTextBrowser");
   d.WaitForActive(help);
