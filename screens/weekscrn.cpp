@@ -1290,7 +1290,10 @@ bool TWeekScreen::DropEventAt(int X, int Y) {
       d.ReadTag = "WSDD1";
       d.TargetDay = dropDay;
       d.CheckConflicts = !State.LogMode;
-      d.PresetBeginTime = CursorTime;
+      // A drop moves the event by days and keeps its times: no time is
+      // picked, so none is left for the next new event (the time under the
+      // mouse belongs to the time-allocated view's last press, long over).
+      d.PresetBeginTime = 0;
       // Conflicts at the new day: the editor opens on the event there, and a
       // cancelled editor gives the drop up.
       const auto editor = [this] {

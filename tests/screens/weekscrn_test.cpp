@@ -393,6 +393,37 @@ TEST_F(WeekScreenTest, ADragInTheDescriptionViewMovesTheEventToTheDayItIsDropped
   EXPECT_EQ(rec.BeginTime, 930);
 }
 
+TEST_F(WeekScreenTest, ANewEventAfterADropTakesNoTimeLeftFromAnEarlierTimePick) {
+  FillWeek();
+  PersonalConfig.WeekLayout = 1;
+  PersonalConfig.WeekHourButton = 0;
+  Records.WorkstationInfo.PersonFilter = "-";
+  std::string begin = "?";
+  WithScreen([&](TWeekScreen& w) {
+    // A press on a person row of the time-allocated view leaves the time
+    // under the mouse (09:15) behind, then the description view.
+    const int left = 2 * 82 + 35;
+    w.MouseDown(nullptr, mbLeft, {}, left + 10, 105);
+    w.MonthScreenImageMouseUp(nullptr, mbLeft, {}, left + 10, 105);
+    w.WViewClick(w.ViewDescription1);
+    // Board dragged to Thursday: a move by days, no time picked.
+    w.MouseDown(nullptr, mbLeft, {}, 100, 90);
+    ASSERT_TRUE(w.DropEventAt(4 * 90 + 20, 200));
+    EXPECT_EQ(EditorOpener.PresetBeginTime, 0);
+    // A new event on an empty line of Tuesday opens without a begin time.
+    test::TestUi ui;
+    ui.Form("TSchedEdit", [&](TForm& f) {
+      auto& e = static_cast<TSchedEdit&>(f);
+      begin = e.BeginTime->GetText();
+      e.CancelBtn->Click();
+    });
+    w.MouseDown(nullptr, mbLeft, {}, 2 * 90 + 20, 200);
+    w.WeekScreenDblClick(nullptr);
+  });
+  EXPECT_EQ(begin, "");
+  EXPECT_EQ(Record(Paths.SchedPath.str(), boardNo).BeginTime, 930);
+}
+
 TEST_F(WeekScreenTest, ALogDropMovesTheDraggedItemReadFromItsOwnMonthsLog) {
   State.LogMode = true;
   State.SelectedDay = Day(2005, 3, 2);
