@@ -406,9 +406,12 @@ bool PreEvent(TControl* c, QWidget* target, QEvent* e) {
     case QEvent::MouseButtonRelease:
       if (DragEngaged()) {
         const QPoint g = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
-        if (g_drag.active) DragTo(g);
+        const bool started = g_drag.active;
+        if (started) DragTo(g);
         DragFinish(true);
-        return true;
+        // A press released before the pointer moved past the threshold was
+        // a click, not a drag: the control still hears of its release.
+        return started;
       }
       return false;
     case QEvent::ContextMenu: {

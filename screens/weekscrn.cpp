@@ -493,6 +493,7 @@ void TWeekScreen::BuildControls() {
   SetMenu(MenuBar);
 
   MonthScreenImage = new TImage(this);
+  MonthScreenImage->SetName("MonthScreenImage");
   MonthScreenImage->SetParent(this);
   MonthScreenImage->SetAlign(alClient);
   MonthScreenImage->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
@@ -538,9 +539,11 @@ void TWeekScreen::BuildControls() {
   BeginEndTime->SetReadOnly(true);
 
   EventDetailBox = new TGroupBox(this);
+  EventDetailBox->SetName("EventDetailBox");
   EventDetailBox->SetParent(this);
   EventDetailBox->SetVisible(false);
   eventDetail = new TMemo(EventDetailBox);
+  eventDetail->SetName("eventDetail");
   eventDetail->SetParent(EventDetailBox);
   eventDetail->SetReadOnly(true);
   eventDetail->SetMaxLength(1000);

@@ -336,11 +336,17 @@ TEST_F(ListFixture, DragFromAListToAnImageDropsAfterTheThreshold) {
   EXPECT_EQ(log, "enter 30,40;drop Lunch at 30,40;end on image;");
   EXPECT_FALSE(list->Dragging());
 
-  // Released before the threshold: no drag, and the end has no target.
+  // Released before the threshold: no drag, and the end has no target; the
+  // release ends the click (a list hears of its click at the press), and the
+  // list hears of the release.
   log.clear();
+  list->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+    log += "up " + std::to_string(x) + "," + std::to_string(y) + ";";
+  };
+  list->OnClick = [&](TObject*) { log += "click;"; };
   SimulateMouseDown(list, mbLeft, {}, 10, 4);
   SimulateMouseUp(list, mbLeft, {}, 11, 5);
-  EXPECT_EQ(log, "end nowhere;");
+  EXPECT_EQ(log, "click;end nowhere;up 11,5;");
 }
 
 TEST(FileListBox, ListsADirectoryThroughAMaskIgnoringCase) {

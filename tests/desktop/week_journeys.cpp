@@ -1,0 +1,66 @@
+// The week screen on a real desktop: its views, the items of the week picked
+// with the mouse, and the event editor it opens.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "tests/desktop/desktop.h"
+
+namespace calvenor::test {
+namespace {
+
+class WeekJourneys : public DesktopGroup {};
+
+// The week screen opened from the main window's View menu, in its
+// description view.
+TWindow OpenWeekDescriptions(TDesktop& d) {
+  d.ClickMenu("TMonthScreen", "View");
+  d.ClickMenuItem("Week");
+  const TWindow week = d.WaitForWindow("Week");
+  d.WaitForActive(week);
+  d.ClickMenu(week, "View");
+  d.ClickMenuItem("Descriptions");
+  return week;
+}
+
+// A place on the first line of the first day column of the description
+// view, in the week's picture (its design space is 640 units wide; the
+// lines begin 85 units down, 11 pixels apart).
+TAt FirstLineOfFirstDay(TDesktop& d, const TWindow& week) {
+  const double s = d.Control(week, "MonthScreenImage").Rect.W / 640.0;
+  return {int(std::lround(s * 45)), int(std::lround(s * 85)) + 5};
+}
+
+// A click on an item's line shows the item in the detail box: the press
+// that may begin a drag of the item, released where it was pressed, is a
+// click and not a drag.
+TEST_F(WeekJourneys, AClickOnAnItemsLineShowsItsDetails) {
+  TDesktop& d = Office();
+  const TWindow week = OpenWeekDescriptions(d);
+  // A new item on the week's first day, with the new-item key.
+  d.Key("space");
+  const TWindow editor = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(editor);
+  d.Click(editor, "Description");
+  d.WaitForFocus(editor, "Description");
+  d.Type("Team lunch");
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("TSchedEdit");
+  d.WaitForActive(week);
+
+  d.ClickIn(week, "MonthScreenImage", FirstLineOfFirstDay(d, week));
+  d.WaitUntil("the item's detail box", [&](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("Week");
+    const TUiControl* box = w != nullptr ? s.FindControl(*w, "EventDetailBox") : nullptr;
+    const TUiControl* text = w != nullptr ? s.FindControl(*w, "eventDetail") : nullptr;
+    return box != nullptr && box->Visible && text != nullptr && text->Text.find("Team lunch") != std::string::npos;
+  });
+  d.Shot("week-detail-box");
+  d.Key("Escape");
+  d.WaitForWindowGone("Week");
+}
+
+}  // namespace
+}  // namespace calvenor::test
