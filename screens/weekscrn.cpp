@@ -442,8 +442,10 @@ IoStatus PaintWeekOf(TCanvas& c, int32_t day, TWeekPlacement& p) {
   TWeekSources sources;
   sources.CalendarOf = &WeekCalendarOf;
   const double limit = in.G.S * (WeekColumnWidthOf(0) - 6);
-  // The lines are measured in the font they are painted in.
+  // The lines are measured in the font they are painted in (fixed pitch: a
+  // line measured in the proportional face lost its end when painted).
   c.Font()->SetName("arial");
+  c.Font()->SetPitch(fpFixed);
   c.Font()->SetSize(R(in.G.SFS * 7));
   c.Font()->SetStyle({});
   sources.Fits = [&c, limit](std::string_view text) { return c.TextWidth(std::string(text)) <= limit; };

@@ -248,6 +248,36 @@ TEST_F(WeekScreenTest, TheDayNamesAndTitlePaintedAgainLookTheSame) {
   }
 }
 
+// A description too long for its day column is wrapped onto the next lines
+// in the font it is painted in, whatever font the canvas was left with: every
+// word of it shows.
+TEST_F(WeekScreenTest, AWrappedDescriptionShowsEveryWordEachTimeTheWeekIsPainted) {
+  FillWeek();
+  // Narrow letters: the text fits the column in a proportional font, not in
+  // the fixed-pitch one the lines are painted in.
+  const std::string text = "fill til mill lili fill";
+  Add(Paths.SchedPath.str(), Day(2005, 3, 8), 0, 0, 'A', text, {});
+  PersonalConfig.WeekLayout = 0;
+  TBitmap bmp(636, 455);
+  TCanvas& c = *bmp.Canvas();
+  c.SetRecording(true);
+  for (const TFontPitch left : {fpDefault, fpVariable, fpFixed}) {
+    SCOPED_TRACE(int(left));
+    c.ClearRecords();
+    c.Font()->SetPitch(left);
+    TWeekPlacement p;
+    ASSERT_TRUE(PaintWeekOf(c, State.SelectedDay, p).ok());
+    std::string tuesday;
+    for (const TDrawRecord* r : TextsOf(c))
+      if (r->Bounds.Left == 2 * 90 + 5 && r->Bounds.Top >= 85) tuesday += r->Text;
+    const auto letters = [](std::string t) {
+      t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+      return t;
+    };
+    EXPECT_EQ(letters(tuesday), letters(text)) << tuesday;
+  }
+}
+
 TEST_F(WeekScreenTest, ALogWeekAcrossAMonthEndShowsEachMonthFromItsLog) {
   State.LogMode = true;
   State.SelectedDay = Day(2005, 3, 2);  // the week of 27 February to 5 March
