@@ -341,7 +341,6 @@ void TListProject::FormShow(TObject*) {
   const TPlaceKeeper place(PersonalConfig.ListWindow, kLeftTopWidthHeight);
   if (place.Height() != 0 && !State.CompactMode) SetBounds(place.Left(), place.Top(), place.Width(), place.Height());
   else SetBounds(EditorOpener.FormAreaLeft, EditorOpener.FormAreaTop, Width(), Height());
-  LayOutList();
   // Captions.
   OKbtn->SetCaption(calvenor::GetText(343));
   OKbtn->SetHint(calvenor::GetText(1925));
@@ -357,6 +356,10 @@ void TListProject::FormShow(TObject*) {
   HelpItem->SetCaption(calvenor::GetText(43));
   ProjCopy->SetCaption(calvenor::GetText(86));
   ListPrint->SetCaption(calvenor::GetText(721));
+  // Laid out once the menu bar has its titles: without them it is only a few
+  // pixels high, and the list and its buttons would sit that much too low
+  // until the window's first timer tick moved them up under the mouse.
+  LayOutList();
   const std::string name = Paths.CardTemplateName.str();
   runCaption_ = Kind == crCardList || Kind == crCardSummary ? name : calvenor::GetText(968) + " \"" + name + "\"";
   SetCaption(runCaption_);

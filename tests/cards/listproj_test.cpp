@@ -103,6 +103,25 @@ TEST_F(ListProjectTest, ACardListOnTheScreenWithItsTotals) {
   EXPECT_EQ(ProjListCount(), 0);  // erased when the window closed
 }
 
+// The list and its buttons are laid out below the menu bar as it shows,
+// titles and all: the timer's first look at the window's place (which
+// stores it and lays the window out again) leaves them at their height, so
+// a click aimed at Cancel as the window comes up lands on it.
+TEST_F(ListProjectTest, TheListAndItsButtonsStayAtTheHeightTheyFirstShowAt) {
+  const std::string keptPath = Paths.PersonalConfigPath;
+  Paths.PersonalConfigPath = Data("CFGABC.DAF").string();  // the timer keeps the window's place there
+  Show([&](TListProject& w) {
+    auto heights = [&] {
+      return std::vector<int>{w.HuntList->Top(), w.HuntList->Height(), w.CancelBtn->Top(), w.CancelBtn->Height()};
+    };
+    const std::vector<int> shown = heights();
+    w.Timer1->Tick();
+    EXPECT_NE(PersonalConfig.ListWindow, WindowPlace4{});  // the tick did store the place
+    EXPECT_EQ(heights(), shown);
+  });
+  Paths.PersonalConfigPath = keptPath;
+}
+
 TEST(HeaderColumnAtTest, TheHeadingUnderTheClickAndWhetherTheOrderChanges) {
   struct Case {
     int x, cardKind, previous;
