@@ -303,6 +303,56 @@ TEST_F(CardJourneys, ACardListIsSortedByAClickOnAColumnHeading) {
   d.WaitForWindowGone("ProjectReport");
 }
 
+// In a card list, the detail box of the card under the mouse comes up over
+// the right of its line; a click on the box opens that card, also when
+// another line is selected.
+TEST_F(CardJourneys, AClickOnACardsDetailBoxInACardListOpensThatCard) {
+  TDesktop& d = Office();
+  for (const auto& [id, name] : {std::pair<std::string, std::string>{"DELTA4", "Delta Joinery"}, {"ECHO5", "Echo Roofing"}}) {
+    const TWindow editor = NewProjectTyped(d, id, name);
+    d.Click(editor, "OKbtn");
+    d.WaitForWindowGone("BigProjectRecord");
+  }
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("Search Project cards");
+  const TWindow report = d.WaitForWindow("ProjectReport");
+  d.WaitForActive(report);
+  d.Click(report, "ScreenBtn");
+  d.Click(report, "OKbtn");
+  const TWindow list = d.WaitForWindow("ListProject");
+  d.WaitUntil("both cards listed", [&](const TUiSnapshot&) { return ListedIds(d, {"DELTA4", "ECHO5"}).size() == 2; });
+  // The place of a card's line in the list, from the list's top left.
+  auto lineOf = [&](const std::string& id) {
+    const TUiSnapshot s = d.Snapshot();
+    const TUiWindow* w = s.FindWindow("ListProject");
+    const TUiControl* lines = w != nullptr ? s.FindControl(*w, "HuntList") : nullptr;
+    if (lines == nullptr) d.Fail("no card list");
+    for (const TUiCell& c : s.Cells)
+      if (c.Control == lines->Id && c.Col == 0 && c.Text.rfind(id, 0) == 0)
+        return std::pair<int, int>{lines->Rect.W, c.Rect.CenterY() - lines->Rect.Y};
+    d.Fail("no line of " + id);
+    return std::pair<int, int>{0, 0};
+  };
+  const auto [width, echoY] = lineOf("ECHO5");
+  d.ClickIn(list, "HuntList", {20, echoY});
+  d.MoveIn(list, "HuntList", {width - 100, lineOf("DELTA4").second});
+  d.WaitUntil("the detail box of DELTA4", [&](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("ListProject");
+    const TUiControl* box = w != nullptr ? s.FindControl(*w, "ProjDetailBox") : nullptr;
+    return box != nullptr && box->Visible && box->Text.rfind("DELTA4", 0) == 0;
+  });
+  d.Click(list, "ProjDetail");
+  const TWindow opened = d.WaitForWindow("BigProjectRecord");
+  WaitForCardInEditor(d, "DELTA4");
+  d.Click(opened, "CancelBtn");
+  d.WaitForWindowGone("BigProjectRecord");
+  d.WaitForActive(list);
+  d.Click(list, "CancelBtn");
+  d.WaitForWindowGone("ListProject");
+  d.Click(report, "CancelBtn");
+  d.WaitForWindowGone("ProjectReport");
+}
+
 // The note of a project card opened with the Notes button covers the card's
 // fields, their labels too: an empty note shows nothing where the name's
 // label stands beneath it.
