@@ -338,6 +338,14 @@ TSchedEdit::TSchedEdit(TComponent* AOwner) : TForm(AOwner) {
   SetClientWidth(kFormWidth);
   SetClientHeight(kFormHeight);
   OnShow = [this](TObject* s) { FormShow(s); };
+  // The window's close box (or the window manager's close key) leaves the
+  // editor as its Cancel button does: typed changes are dropped only when
+  // the user agrees, and the opener sees a cancelled editor.
+  OnCloseQuery = [this](TObject*, bool& CanClose) {
+    if (closingItself_ || QuitRequested()) return;
+    OKBtnClick(CancelBtn);
+    CanClose = closingItself_;
+  };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { MiscBoxMouseMove(s, sh, x, y); };
 }
@@ -1295,6 +1303,7 @@ bool TSchedEdit::LoadRecord() {
 
 void TSchedEdit::FormShow(TObject*) {
   TEventRecord& rec = Records.EventRec;
+  closingItself_ = false;
   // Reset. A calendar a date box opened while the last showing went away
   // (the window manager gave the box the keyboard back after the close) is
   // put away; a date box the showing enters opens it again.
@@ -1411,6 +1420,7 @@ void TSchedEdit::FormShow(TObject*) {
   Screen()->SetCursor(crDefault);
   if (!loaded) {
     // Another station holds the record, or it could not be read: nothing to edit.
+    closingItself_ = true;
     Close();
     return;
   }

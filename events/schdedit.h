@@ -733,6 +733,7 @@ class TSchedEdit : public platform::TForm {
   std::string KeptBeginDate, KeptEndDate;  // the dates before the recurring box was checked
   bool FirstEnterPending = false;
   bool ItemSaved = false;  // the last OK, Suspend or key save wrote the item (the modal result is OK)  // the next enter is the one of the showing
+  bool closingItself_ = false;  // the editor's own save, cancel or load closes it (not the window's close box)
   bool editorPlaced_ = false;
   // The record lock of the item shown, held from the load to the close.
   ScopedLocks recordLock_;

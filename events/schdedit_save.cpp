@@ -315,6 +315,7 @@ bool TSchedEdit::Refuse(int focus, const std::vector<int>& texts, int column) {
 }
 
 void TSchedEdit::CloseEditor() {
+  closingItself_ = true;
   if (Modal())
     SetModalResult(ItemSaved ? mrOk : mrCancel);
   else

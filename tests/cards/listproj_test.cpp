@@ -751,10 +751,14 @@ TEST_F(ListRunTest, NewMakesAnItemForTheCardOfTheLine) {
     ASSERT_TRUE(w.NewBtn->Visible());
     w.HuntList->SetItemIndex(1);  // INV
     test::TestUi ui;
-    ui.Form("TSchedEdit", mrCancel);
+    char shownWith = 0;  // the command letter the editor opened with
+    ui.Form("TSchedEdit", [&](TForm& f) {
+      shownWith = State.CommandKey;
+      f.SetModalResult(mrCancel);
+    });
     w.NewBtn->Click();
     EXPECT_EQ(Work.ProjectFilter.str(), "INV");
-    EXPECT_EQ(State.CommandKey, GetText(261)[0]);
+    EXPECT_EQ(shownWith, GetText(261)[0]);
   });
 }
 

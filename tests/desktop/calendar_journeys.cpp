@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "core/calfiles.h"
+#include "core/texts.h"
 #include "tests/desktop/desktop.h"
 
 namespace calvenor::test {
 namespace {
 
-class CalendarJourneys : public DesktopGroup {};
+class CalendarJourneys : public DesktopGroup {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT")); }
+};
 
 // The events of the office's schedule that are not deleted, read with the
 // program's own reader.
@@ -407,6 +411,46 @@ TEST_F(CalendarJourneys, AQuickLocateLeavesItsBoxEmpty) {
   d.WaitForActive("TMonthScreen");
   d.WaitUntil("the quick locate box emptied",
               [&](const TUiSnapshot&) { return d.Text("TMonthScreen", "QuickLocate").empty(); });
+}
+
+// An item made with a double-click on a day and closed with the window's
+// close box is given up only when the user agrees: No keeps the editor open
+// with the typed description, which Save then keeps; Yes leaves it unsaved.
+TEST_F(CalendarJourneys, TheEditorsCloseBoxAsksBeforeATypedItemIsLost) {
+  TDesktop& d = Office();
+  auto asks = [](const TUiSnapshot& s) {
+    const TUiWindow* box = s.FindWindow("TCalvenorDialog");
+    if (box == nullptr) return false;
+    for (const TUiControl& c : s.Controls)
+      if (c.Window == box->Id && c.Text.rfind(GetText(28), 0) == 0) return true;
+    return false;
+  };
+  for (const char* answer : {"No", "Yes"}) {
+    SCOPED_TRACE(answer);
+    const std::string subject = std::string("Lunch with Sam, answered ") + answer;
+    // Near the top of a second-week day cell, above its hours (where a
+    // double-click makes an item whatever the day holds).
+    const TUiControl image = d.Control("TMonthScreen", "MonthScreenImage");
+    d.DoubleClickIn("TMonthScreen", "MonthScreenImage", {image.Rect.W * 225 / 1000, image.Rect.H * 300 / 1000});
+    const TWindow editor = d.WaitForWindow("TSchedEdit");
+    d.WaitForActive(editor);
+    EXPECT_EQ(d.Text(editor, "Description"), "");
+    d.Click(editor, "Description");
+    d.WaitForFocus(editor, "Description");
+    d.Type(subject);
+    d.CloseWindow(editor);
+    d.WaitUntil("the editor asks before the item is given up", asks);
+    d.Click("TCalvenorDialog", GetText(answer[0] == 'N' ? 408 : 407));
+    d.WaitForWindowGone("TCalvenorDialog");
+    if (answer[0] == 'N') {
+      d.WaitForActive(editor);
+      EXPECT_EQ(d.Text(editor, "Description"), subject);
+      d.Click(editor, "OKbtn");
+    }
+    d.WaitForWindowGone("TSchedEdit");
+    d.WaitForActive("TMonthScreen");
+    EXPECT_EQ(EventsNamed(d, subject).size(), answer[0] == 'N' ? 1u : 0u);
+  }
 }
 
 }  // namespace

@@ -1260,6 +1260,44 @@ TEST_F(EditorSaveTest, CancelLeavesWithoutCheckingTheBoxItLeaves) {
   EXPECT_EQ(DataSet(dir.path()), before);
 }
 
+// The window's close box leaves the editor as Cancel does: unchanged it
+// closes at once; a change asks text 28, and No keeps the editor open with
+// what was typed; the opener sees a cancelled editor, and nothing is written.
+TEST_F(EditorSaveTest, TheCloseBoxLeavesAsCancelDoes) {
+  struct Case {
+    const char* what;
+    bool typed;
+    Answers asked;
+    bool closes;
+  } cases[] = {
+      {"unchanged", false, {}, true},
+      {"a description typed, given up", true, {{1, GetText(28)}}, true},
+      {"a description typed, kept", true, {{2, GetText(28)}}, false},
+  };
+  const auto before = DataSet(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    New(4, [&](TSchedEdit& f) {
+      if (c.typed) {
+        f.Description->SetFocus();
+        SimulateTyping(f.Description, "Lunch");
+      }
+      State.CommandKey = 0;
+      f.Close();  // what the close box does
+      platform::PumpEvents();
+      if (c.closes) {
+        EXPECT_EQ(f.ModalResult(), mrCancel);
+        EXPECT_EQ(State.CommandKey, ckEditorCancelled);
+        EXPECT_FALSE(EditorOpener.EditAccepted);
+      } else {
+        EXPECT_EQ(f.ModalResult(), mrNone);
+        EXPECT_EQ(f.Description->GetText(), "Lunch");
+      }
+    }, c.asked);
+  }
+  EXPECT_EQ(DataSet(dir.path()), before);
+}
+
 // Tab follows the form as it is read: the boxes, the description, the
 // reminder date below them, and Save and Cancel last.
 TEST_F(EditorSaveTest, TabReadsTheFormInOrder) {
