@@ -32,10 +32,14 @@ void ScaleFromWindow(const TBounds& w) {
   // that border, so that a window given its width back from its own scale
   // keeps it: at every start the stored width comes back unchanged instead
   // of growing by the border each time.
+  // The compact window (narrower than 640) keeps the design's own scale
+  // whatever its height: its panes stand in pixels beside the small
+  // calendars, which a scale taken from a tall window would push under the
+  // day list.
   if (w.Width != Layout.TrackedWidth)
     ScaleX = (w.Width - 2) * (1.0 / 640);
   else if (w.Height != Layout.TrackedHeight)
-    ScaleX = w.Height / (Layout.AspectFactor * 480);
+    ScaleX = w.Width < 640 ? 1.0 : w.Height / (Layout.AspectFactor * 480);
 }
 
 void SetListFontScale() {

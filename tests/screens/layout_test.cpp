@@ -168,6 +168,31 @@ TEST_F(LayoutTest, DraggingTheBottomEdgeScalesFromTheHeight) {
   EXPECT_TRUE(r.FullMenus);
 }
 
+// A window made narrower than 640 keeps the scale 1.0 also while it stays
+// taller than the compact window's 480 (the window manager keeps the height
+// it was dragged to): its height does not raise the scale, which would push
+// the small calendars' last days under the day list.
+TEST_F(LayoutTest, ATallCompactWindowKeepsTheDesignScale) {
+  struct Case { TBounds compact; int sw, sh; } cases[] = {
+      {{0, 0, 608, 531}, 1280, 800},
+      {{2, 40, 608, 771}, 1280, 800},
+      {{0, 0, 639, 600}, 800, 600},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Layout.AspectFactor = AspectFactorFor(c.sw, c.sh, false);
+    Settle({0, 0, 1274, 794}, c.sw, c.sh);
+    TTrackResult r = TrackWindow(c.compact, TWinState::kNormal, c.sw, c.sh, true, true);
+    ASSERT_TRUE(State.CompactMode) << c.compact.Height;
+    Layout.AspectFactor = AspectFactorFor(c.sw, c.sh, true);  // as the compact painting leaves it
+    for (int tick = 0; tick < 3; ++tick) {
+      r = TrackWindow(c.compact, TWinState::kNormal, c.sw, c.sh, true, true);
+      EXPECT_DOUBLE_EQ(ScaleX, 1.0) << c.compact.Height << " tick " << tick;
+      EXPECT_FALSE(r.Repaint) << c.compact.Height << " tick " << tick;
+    }
+  }
+}
+
 // The compact window shows the day list (its painting sets state 1); made
 // full-size again, the window shows the state it had before and is painted
 // again, also when its scale stays 1.0 (640 wide).
