@@ -152,9 +152,14 @@ TRebuildReport RebuildRecordFile(std::string_view pathIn, const TRecordFileShape
       if (stretch.size() == recSize) {
         putRecord(stretch);
       } else {
+        // The damaged bytes go aside; a longer stretch ends with the whole
+        // record that its marker closes (the record after a damaged marker,
+        // after garbage or after a record that lost bytes), which stays.
+        const size_t damaged = stretch.size() > recSize ? stretch.size() - recSize : stretch.size();
         if (records == 0) record0Whole = false;
-        cut.append(stretch);
+        cut.append(stretch.substr(0, damaged));
         ++report.Cuts;
+        if (damaged < stretch.size()) putRecord(stretch.substr(damaged));
       }
       start = end;
       searchFrom = at + 1;

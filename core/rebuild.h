@@ -5,9 +5,12 @@
 // 1023) and every card with the same characters (bytes 2039 to 2047). A
 // rebuild relies on nothing else: it walks the file's bytes, and each
 // stretch of bytes that ends with the marker is a whole record when it is
-// exactly one record long. Every other stretch (garbage between records, a
-// record that lost or gained bytes, the partial bytes after the last marker)
-// is cut out and appended, raw, to BUILDERR in the data directory.
+// exactly one record long. A longer stretch is damaged bytes followed by the
+// whole record that the marker closes (a record whose marker was damaged,
+// garbage, a record that lost bytes, and then a good record): the record
+// stays and only the bytes before it are cut. A shorter stretch and the
+// partial bytes after the last marker are cut whole. What is cut is
+// appended, raw, to BUILDERR in the data directory.
 //
 // The repaired file is written whole under a temporary name and put in place
 // of the old one in one rename (with the companions the caller builds from

@@ -566,7 +566,7 @@ TEST_F(FileMaintTest, AKilledRunLeavesTheScheduleAndItsIndexTogetherAfterTheNext
       {"omit", fresh, [&] { (void)OmitEventFile(daf, cut, TMaintRun{}); }, {"kept", "also kept"}},
       {"rebuild",
        [&] {
-         // Garbage before the second event: it goes with the record it ends.
+         // Garbage before the second event: it goes; the event stays.
          fresh();
          std::string bytes = test::ReadFile(daf);
          bytes.insert(2 * TEventRecord::kSize, std::string(300, 'g'));
@@ -575,7 +575,7 @@ TEST_F(FileMaintTest, AKilledRunLeavesTheScheduleAndItsIndexTogetherAfterTheNext
          ASSERT_TRUE(ReindexCalendarSet(daf).ok());
        },
        [&] { (void)RebuildEventFile(daf, TMaintRun{}); },
-       {"gone", "also kept"}},
+       {"gone", "kept", "also kept"}},
       {"restore",
        [&] {
          fresh();

@@ -73,8 +73,9 @@ class RebuildTest : public testing::Test {
 };
 
 // Damage of every kind: what stays is every whole record in its order (a
-// record with a blank subject too), record 0 in its place; what was cut is
-// in BUILDERR, in the order met; the old file is kept as SCHED.BAK.
+// record with a blank subject too, the record after a damaged one), record 0
+// in its place; only the damaged bytes are cut, and they are in BUILDERR, in
+// the order met; the old file is kept as SCHED.BAK.
 TEST_F(RebuildTest, CutsEveryStretchThatIsNotOneRecord) {
   const std::string e1 = EventBytes("E1"), e2 = EventBytes("E2"), e3 = EventBytes("E3");
   const std::string blank = EventBytes("");
@@ -87,12 +88,19 @@ TEST_F(RebuildTest, CutsEveryStretchThatIsNotOneRecord) {
   };
   const std::string r0 = ClearedEvent();
   const std::string shortE2 = e2.substr(0, 1000) + e2.substr(1015);  // lost 15 bytes, marker kept
+  std::string markerlessE2 = e2;                                      // its end marker damaged
+  markerlessE2[TEventRecord::kSize - 3] = 'x';
+  std::string markerlessR0 = r0;
+  markerlessR0[TEventRecord::kSize - 1] = '\0';
   const Case cases[] = {
       {"the last record lost its final bytes", r0 + e1 + e2.substr(0, 700), r0 + e1, e2.substr(0, 700)},
-      {"garbage between two records", r0 + e1 + garbage + e2 + e3, r0 + e1 + e3, garbage + e2},
+      {"garbage between two records", r0 + e1 + garbage + e2 + e3, r0 + e1 + e2 + e3, garbage},
       {"a record with a blank subject is kept", r0 + blank + e1 + "xyz", r0 + blank + e1, "xyz"},
-      {"two damaged places", r0 + garbage + e1 + e2 + shortE2 + e3, r0 + e2 + e3, garbage + e1 + shortE2},
+      {"two damaged places", r0 + garbage + e1 + e2 + shortE2 + e3, r0 + e1 + e2 + e3, garbage + shortE2},
+      {"a damaged end marker", r0 + e1 + markerlessE2 + e3, r0 + e1 + e3, markerlessE2},
+      {"a record cut short before a whole one", r0 + e1 + e2.substr(0, 700) + e3, r0 + e1 + e3, e2.substr(0, 700)},
       {"damage inside record 0", r0.substr(100) + e1 + e2, ClearedEvent() + e1 + e2, r0.substr(100)},
+      {"record 0's end marker damaged", markerlessR0 + e1 + e2, ClearedEvent() + e1 + e2, markerlessR0},
       {"no whole record at all", garbage + "*ZUV7837*", ClearedEvent(), garbage + "*ZUV7837*"},
   };
   for (const Case& c : cases) {
@@ -176,7 +184,7 @@ TEST_F(RebuildTest, AFailedOperationChangesNothing) {
       if (report.Result == TRebuildResult::kRepaired) {
         // The failure hit something that does not matter (the old .BAK
         // already replaced, a flush of the directory): the result is whole.
-        EXPECT_TRUE(test::ReadFile(daf) == WholeFile(3));
+        EXPECT_TRUE(test::ReadFile(daf) == WholeFile(4));
         continue;
       }
       EXPECT_EQ(report.Result, TRebuildResult::kFailed);
@@ -193,7 +201,7 @@ TEST_F(RebuildTest, AFailedOperationChangesNothing) {
 TEST_F(RebuildTest, AKilledRebuildLosesNothing) {
   const std::string daf = PathOf("SCHED.DAF");
   const std::string damaged = WholeFile(3) + std::string(100, 'g') + EventBytes("E4") + "tail";
-  const std::string cut = std::string(100, 'g') + EventBytes("E4") + "tail";
+  const std::string cut = std::string(100, 'g') + "tail";  // E4 after the garbage stays
   for (int k = 1;; ++k) {
     SCOPED_TRACE("killed before operation " + std::to_string(k));
     for (const char* name : {"SCHED.DAF", "BUILDERR", "SCHED.BAK"}) fs::remove(PathOf(name));
@@ -204,13 +212,13 @@ TEST_F(RebuildTest, AKilledRebuildLosesNothing) {
     if (now == damaged) {
       EXPECT_TRUE(killed);
     } else {
-      EXPECT_EQ(now, WholeFile(3));
+      EXPECT_EQ(now, WholeFile(4));
       EXPECT_TRUE(test::ReadFile(BuildErrPath()) == cut);
       EXPECT_TRUE(test::ReadFile(PathOf("SCHED.BAK")) == damaged);
     }
     // Running it again after the restart finishes the repair.
     EXPECT_NE(RebuildRecordFile(daf, Events()).Result, TRebuildResult::kFailed);
-    EXPECT_TRUE(test::ReadFile(daf) == WholeFile(3));
+    EXPECT_TRUE(test::ReadFile(daf) == WholeFile(4));
     EXPECT_NE(test::ReadFile(BuildErrPath()).find(cut), std::string::npos);
     if (!killed) break;
   }
