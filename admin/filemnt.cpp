@@ -163,6 +163,45 @@ std::string RebuildOutcomeText(const std::vector<std::pair<std::string, TRebuild
          calvenor::GetText(2902) + files + calvenor::GetText(2903) + BuildErrPath() + ".";
 }
 
+std::vector<std::string> ColleaguesSignedIn(const std::vector<TBoardRecord>& records,
+                                            const std::vector<TBoardIndexRecord>& index, std::string_view self,
+                                            std::string_view signInPrefix) {
+  std::vector<std::string> others;
+  const size_t last = std::min({records.size(), index.size(), size_t(51)});
+  for (size_t n = 1; n < last; ++n) {
+    const TBoardRecord& rec = records[n];
+    const std::string initials = TrimStr(rec.Initials.view());
+    if (initials.empty() || initials == TrimStr(self)) continue;
+    if (index[n].Flags & kBoardFlagNotSignedIn) continue;
+    const bool autoSignIn = !signInPrefix.empty() && rec.Text.view().substr(0, signInPrefix.size()) == signInPrefix;
+    if (rec.Status != 1 && !autoSignIn) continue;
+    std::string line = initials;
+    const std::string name = TrimStr(MainConfig.EmployeeNames[n - 1].view());
+    if (!name.empty()) line += "  " + name;
+    others.push_back(line);
+  }
+  return others;
+}
+
+std::vector<std::string> ColleaguesSignedInNow() {
+  const TBoardFiles files = BoardFiles(TBoardKind::kInOut);
+  // The in/out board is at most 51 records: read whole, each file once.
+  std::string daf, dai;
+  if (!platform::FileExists(files.Daf) || !platform::FileExists(files.Dai)) return {};
+  if (!platform::ReadWholeFile(files.Daf, daf, 51 * TBoardRecord::kSize).ok() ||
+      !platform::ReadWholeFile(files.Dai, dai, 51 * TBoardIndexRecord::kSize).ok())
+    return {};
+  std::vector<TBoardRecord> records;
+  for (size_t at = 0; at + TBoardRecord::kSize <= daf.size() && records.size() < 51; at += TBoardRecord::kSize)
+    records.push_back(DecodeRecord<TBoardRecord>(reinterpret_cast<const uint8_t*>(daf.data() + at)));
+  std::vector<TBoardIndexRecord> index;
+  for (size_t at = 0; at + TBoardIndexRecord::kSize <= dai.size() && index.size() < 51;
+       at += TBoardIndexRecord::kSize)
+    index.push_back(DecodeRecord<TBoardIndexRecord>(reinterpret_cast<const uint8_t*>(dai.data() + at)));
+  return ColleaguesSignedIn(records, index, State.CurrentUserInitials.view(),
+                            calvenor::GetText(2068) + Paths.ProgramTitle.str());
+}
+
 // ---------------------------------------------------------------------------
 // The date tools
 
@@ -531,6 +570,17 @@ void TFileMaint::OKBtnClick(platform::TObject*) {
       return;
     case 'I':
     case 'B': {
+      // A rebuild rewrites the files under the other copies' feet: the
+      // colleagues that the in/out board shows signed in are named first,
+      // and nothing is done unless the user goes on all the same.
+      if (mode_ == 'B') {
+        const std::vector<std::string> others = ColleaguesSignedInNow();
+        std::string names;
+        for (const std::string& o : others) names += "\r\n" + o;
+        if (!others.empty() && ShowDialog(calvenor::GetText(3201) + names + "\r\n\r\n" + calvenor::GetText(3202), 3,
+                                          calvenor::GetText(407), calvenor::GetText(408), {}, 2) != 1)
+          return;
+      }
       RcrdNum->SetCaption(calvenor::GetText(347) + " ");
       RcrdNum->Show();
       const TMaintRun run{GroupRefresh, MaintFreeSpace};

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/board.h"
 #include "core/cards.h"
 #include "core/popcal.h"
 #include "core/rebuild.h"
@@ -154,6 +155,21 @@ void RunReindex(const TMaintRun& run);
 // Mode 'B': the schedule, the same month logs, then the card files. Each
 // file it went through and its report, in that order.
 std::vector<std::pair<std::string, TRebuildReport>> RunRebuild(const TMaintRun& run);
+// The colleagues that the in/out board shows signed in today, other than
+// `self`: an entry of an employee slot 1 to 50 with initials, signed in
+// since the day's first start (its index entry lacks the not-signed-in
+// mark), and either in or showing the automatic sign-in text that starts
+// with `signInPrefix` (the program marks its user present so while it
+// runs). Each as the initials, two blanks and the employee's name, in slot
+// order. `records` and `index` are the in/out board's records and index
+// entries, record n for slot n.
+std::vector<std::string> ColleaguesSignedIn(const std::vector<TBoardRecord>& records,
+                                            const std::vector<TBoardIndexRecord>& index, std::string_view self,
+                                            std::string_view signInPrefix);
+// The same from LOCATE.DAF and LOCATE.DAI as they are now (nobody when the
+// in/out board has no files or cannot be read).
+std::vector<std::string> ColleaguesSignedInNow();
+
 // What a rebuild run tells the user at its end: how many damaged pieces
 // (and bytes) it set aside, of which files, and that BUILDERR keeps them;
 // or that every record was whole.

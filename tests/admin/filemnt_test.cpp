@@ -361,6 +361,96 @@ TEST_F(FileMaintTest, ReindexAndRebuildRuns) {
   }
 }
 
+// Who else the in/out board shows in the program today: an employee signed
+// in since the day's first start who is in, or who shows the automatic
+// sign-in text; never the user himself, an empty slot, or record 0.
+TEST_F(FileMaintTest, ColleaguesSignedInAreThoseTheInOutBoardShowsInToday) {
+  MainConfig.EmployeeNames[0] = "Amy Baker";
+  MainConfig.EmployeeNames[1] = "Bob Gray";
+  struct Case {
+    const char* what;
+    const char* initials;
+    uint8_t status;
+    const char* text;
+    uint8_t flags;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"in, signed in today", "AB", 1, "", kBoardFlagIn, true},
+      {"in, not signed in since the day began", "AB", 1, "", kBoardFlagIn | kBoardFlagNotSignedIn, false},
+      {"out to lunch", "AB", 0, "Lunch", 0, false},
+      {"marked present by the automatic sign-in", "AB", 0, "In: Calvenor 10/03/05,9:00", 0, true},
+      {"signed out by the program as it closed", "AB", 0, "Out: Calvenor 10/03/05,17:00", 0, false},
+      {"the user himself", "ME", 1, "", kBoardFlagIn, false},
+      {"a slot without initials", "", 1, "", kBoardFlagIn, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TBoardRecord> records(3);
+    std::vector<TBoardIndexRecord> index(3);
+    records[0].Initials = "XX";  // record 0 is no entry
+    records[0].Status = 1;
+    records[1].Initials = c.initials;
+    records[1].Status = c.status;
+    records[1].Text = c.text;
+    index[1].Flags = c.flags;
+    const std::vector<std::string> expected =
+        c.listed ? std::vector<std::string>{std::string(c.initials) + "  Amy Baker"} : std::vector<std::string>{};
+    EXPECT_EQ(ColleaguesSignedIn(records, index, "ME", "In: Calvenor"), expected);
+  }
+  // Several in slot order; a slot without a name shows its initials alone.
+  std::vector<TBoardRecord> records(4);
+  std::vector<TBoardIndexRecord> index(4);
+  for (int n = 1; n <= 3; ++n) {
+    records[size_t(n)].Initials = std::string(1, char('A' + n)) + "X";
+    records[size_t(n)].Status = 1;
+    index[size_t(n)].Flags = kBoardFlagIn;
+  }
+  EXPECT_EQ(ColleaguesSignedIn(records, index, "", "In: Calvenor"),
+            (std::vector<std::string>{"BX  Amy Baker", "CX  Bob Gray", "DX"}));
+}
+
+// A rebuild while a colleague is signed in names him and asks first: No
+// leaves every file as it was, Yes rebuilds.
+TEST_F(FileMaintTest, RebuildAsksWhileColleaguesAreSignedIn) {
+  MainConfig.EmployeeInitials[0] = "ME";
+  MainConfig.EmployeeInitials[1] = "AB";
+  MainConfig.EmployeeNames[1] = "Amy Baker";
+  State.CurrentUserInitials = "ME";
+  const TBoardFiles locate = BoardFiles(TBoardKind::kInOut);
+  for (int n = 0; n <= 2; ++n) {
+    TBoardRecord rec;
+    rec.Initials = MainConfig.EmployeeInitials[size_t(n == 0 ? 0 : n - 1)];
+    if (n == 0) rec.Initials = "";
+    rec.Status = 1;
+    ASSERT_TRUE(WriteBoardRecord(locate, n, rec, -1, "T"));
+  }
+  const std::string daf = PathOf("SCHED.DAF");
+  const std::string damaged = test::ReadFile(daf) + "cut off";
+  test::WriteFile(daf, damaged);
+  const std::string question = GetText(3201) + "\r\nAB  Amy Baker\r\n\r\n" + GetText(3202);
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(2);
+    Open('B', [](TFileMaint& f) {
+      f.OKbtn->Click();
+      EXPECT_EQ(f.ModalResult(), platform::mrNone);  // the dialog stays, for Cancel
+      f.SetModalResult(platform::mrCancel);
+    });
+    EXPECT_EQ(boxes.Shown(), std::vector<std::string>{question});
+  }
+  EXPECT_TRUE(test::ReadFile(daf) == damaged);
+  EXPECT_EQ(test::ReadFile(BuildErrPath()), "");
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(1).Answer(1);
+    Open('B', [](TFileMaint& f) { f.OKbtn->Click(); });
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0], question);
+  }
+  EXPECT_EQ(test::ReadFile(BuildErrPath()), "cut off");
+}
+
 // Only the main user runs the repairs; the others are told who may.
 TEST_F(FileMaintTest, RepairsAreTheMainUsersOnly) {
   MainConfig.MainUserInitials = "ABC";
