@@ -544,7 +544,9 @@ void TBigProjectRecord::FormShow(TObject*) {
   SaluteLbl->SetText(calvenor::GetText(829));
   for (int i = 0; i < 8; ++i) MiscLbl[size_t(i)]->SetText(MainConfig.ExtraTerms[size_t(i)].str());
   EmpBox->SetText(calvenor::GetText(371));
-  RespEmpLbl->SetText(calvenor::GetText(820));
+  // The responsible employee's box is named as such (text 820 is the
+  // article that other forms put before the employee term).
+  RespEmpLbl->SetText(calvenor::GetText(3161));
   OrigEmpLbl->SetText(calvenor::GetText(821));
   BillFormatLbl->SetText(calvenor::GetText(839));
   InvFormatLbl->SetText(calvenor::GetText(1532));

@@ -62,7 +62,7 @@ TEditorFileKind EditorFileKind(char kind, int noteMode) {
     const char* Ext;
   };
   static constexpr Row kRows[] = {
-      {'L', 1255, "*.DAR", "DAR"}, {'M', 1751, "*.DAM", "DAM"}, {'C', 1256, "CHECK.DAK", "DAK"},
+      {'L', 3162, "*.DAR", "DAR"}, {'M', 1751, "*.DAM", "DAM"}, {'C', 1256, "CHECK.DAK", "DAK"},
       {'G', 1257, "*.DAL", "DAL"}, {'S', 1258, "*.DAS", "DAS"},
   };
   Row row{'B', 1259, "*.DAB", "DAB"};

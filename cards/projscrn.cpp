@@ -309,7 +309,10 @@ void TProjectScreen::FormShow(TObject*) {
   makeBtn->SetVisible(!Switches.ReadOnlyUser && !PickPlanMode);
   SearchBtn->SetVisible(!PickPlanMode);
   if (PickPlanMode) ProjectBox->SetCaption(calvenor::GetText(1407));
-  SetActiveControl(PickPlanMode ? static_cast<TWinControl*>(Project) : CancelBtn);
+  // The list opens with the keyboard in the key box, so that the ID typed
+  // finds the card; on the Cancel button the letters would run its commands
+  // (M makes a new card). The compact list has no key box.
+  SetActiveControl(State.CompactMode ? static_cast<TWinControl*>(CancelBtn) : Project);
   OKbtn->SetEnabled(false);
   ProjDetailBox->SetColor(PersonalConfig.BorderColor);
   ProjDetailBox->Hide();

@@ -55,13 +55,14 @@ bool FormExists(const platform::TForm* form) {
   return false;
 }
 
-// The window caption of a box of `kind`.
-std::string KindCaption(int kind) {
+// The window caption of a box of `kind`; a box of kind 3 that offers a
+// choice of answers asks a question and is captioned as one.
+std::string KindCaption(int kind, bool question) {
   switch (kind) {
     case 0: return GetText(1984);
     case 1: return GetText(1726);
     case 2: return GetText(2062);
-    case 3: return GetText(2061);
+    case 3: return question ? GetText(3163) : GetText(2061);
     default: return {};
   }
 }
@@ -220,7 +221,9 @@ void TCalvenorDialog::FormShow(TObject*) {
   Button3->SetBounds(Trunc(0.5 * width - buttonWidth / 2.0 - 2), height - A - buttonHeight - 2, buttonWidth,
                      buttonHeight);
 
-  SetCaption(KindCaption(DialogKind));
+  const int answers = int(std::count_if(Work.DialogCaptions.begin(), Work.DialogCaptions.end(),
+                                        [](const auto& c) { return !c.empty(); }));
+  SetCaption(KindCaption(DialogKind, answers > 1));
 
   answer_ = 0;
   escPressed_ = false;

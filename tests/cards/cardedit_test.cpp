@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -367,6 +368,32 @@ TEST_F(CardEditorTest, TheBalanceBoxesAreCaptionedWithTheUnpaidAmountsTheyShow) 
       EXPECT_EQ(f.ClientBal[i]->GetText(), rows[i].value) << i;
       EXPECT_EQ(f.BalLbl[i]->GetText(), rows[i].caption) << i;
       EXPECT_EQ(f.BalLbl[i]->GetText().find("nbilled"), std::string::npos) << i;
+    }
+  });
+}
+
+// Every box of the billing terms and of the employees is captioned with what
+// it holds, and no two of them share a caption.
+TEST_F(CardEditorTest, EachBillingBoxIsCaptionedWithWhatItHolds) {
+  test::WriteCardSet(dir_ / "data", "PROJ", {test::NewCard("SMITH", "Smith", "Ann")});
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    struct Row {
+      platform::TLabel* label;
+      const char* word;  // what the box beside the label holds
+    };
+    const Row rows[] = {
+        {f.RespEmpLbl, "respons"},       {f.OrigEmpLbl, "orig"},      {f.BillFormatLbl, "bill format"},
+        {f.InvFormatLbl, "invoice"},     {f.InterestLbl, "interest"}, {f.ChargeRateLevelLbl, "rate level"},
+        {f.FlatRateLbl, "flat rate"},    {f.ChrgTimeIntvlLbl, "min"}, {f.MaxRateLbl, "max"},
+        {f.FixFeeLbl, "fixed fee"},      {f.TotCapLbl, "cap"},        {f.CntngntLbl, "contingent"},
+        {f.RetainerLbl, "retainer"},     {f.RetainerIntvlLbl, "every"},
+    };
+    std::set<std::string> captions;
+    for (const Row& r : rows) {
+      std::string caption = r.label->GetText();
+      for (char& ch : caption) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_NE(caption.find(r.word), std::string::npos) << r.label->Name() << ": " << caption;
+      EXPECT_TRUE(captions.insert(caption).second) << r.label->Name() << " repeats " << caption;
     }
   });
 }

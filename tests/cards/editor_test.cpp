@@ -86,7 +86,7 @@ TEST_F(FormatEditorTest, SaveFiltersAndExtensionsByKind) {
     std::string ext;
     int help;
   } cases[] = {
-      {'L', GetText(1255) + " (*.DAR)|*.DAR|", "DAR", 685}, {'M', GetText(1751) + " (*.DAM)|*.DAM|", "DAM", 690},
+      {'L', GetText(3162) + " (*.DAR)|*.DAR|", "DAR", 685}, {'M', GetText(1751) + " (*.DAM)|*.DAM|", "DAM", 690},
       {'C', GetText(1256) + " (CHECK.DAK)|CHECK.DAK|", "DAK", 685}, {'G', GetText(1257) + " (*.DAL)|*.DAL|", "DAL", 685},
       {'S', GetText(1258) + " (*.DAS)|*.DAS|", "DAS", 685}, {'B', GetText(1259) + " (*.DAB)|*.DAB|", "DAB", 685},
   };
@@ -96,6 +96,8 @@ TEST_F(FormatEditorTest, SaveFiltersAndExtensionsByKind) {
     EXPECT_EQ(k.DefaultExt, c.ext) << c.kind;
     EXPECT_EQ(k.HelpContext, c.help) << c.kind;
   }
+  // Letters are named as letters, not as the pictures of a screen image.
+  EXPECT_EQ(EditorFileKind('L', 0).Filter.rfind(GetText(1255), 0), std::string::npos);
   EXPECT_EQ(EditorFileKind('L', 1).DefaultExt, "DAN");
   EXPECT_EQ(EditorFileKind('L', 2).Filter, "");
 }

@@ -106,6 +106,18 @@ class PickListTest : public test::CardListTest {
   }
 };
 
+// In every mode the list opens with the keyboard in the key box: an ID
+// typed at once goes there, and its letters run no command of the Cancel
+// button.
+TEST_F(PickListTest, TheListOpensWithTheKeyboardInTheKeyBox) {
+  for (const char mode : {'E', 'T'}) {
+    Show(mode, [&](TProjectScreen& w) {
+      EXPECT_EQ(w.ActiveControl(), w.Project) << mode;
+      EXPECT_TRUE(w.Project->Visible()) << mode;
+    });
+  }
+}
+
 TEST_F(PickListTest, TheListItsFiltersAndItsPicture) {
   Show('E', [&](TProjectScreen& w) {
     // Every card but the private one of another user, by name.

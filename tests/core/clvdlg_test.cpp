@@ -280,6 +280,14 @@ TEST_F(DialogTest, KindNamesTheWindow) {
     EXPECT_EQ(ui.Shown()[0].Name, "TCalvenorDialog");
     EXPECT_EQ(ui.Shown()[0].Choices, std::vector<std::string>{"OK"});
   }
+  // A question of kind 3 (Yes and No, such as "Quit Calvenor?") is captioned
+  // as a question, not as a warning.
+  test::TestUi ui;
+  ui.Message(2);
+  EXPECT_EQ(ShowDialog("Quit Calvenor?", 3, GetText(407), GetText(408), {}, 2), 2);
+  ASSERT_EQ(ui.Shown().size(), 1u);
+  EXPECT_EQ(ui.Shown()[0].Caption, GetText(3163));
+  EXPECT_NE(ui.Shown()[0].Caption, GetText(2061));
 }
 
 TEST_F(DialogTest, TextAndCaptionsAreKeptCutToTheirRoom) {

@@ -232,7 +232,7 @@ TEST_F(CardJourneys, CancelClickedAfterTypingGivesTheNewCardUp) {
   const TWindow editor = NewProjectTyped(d, "GONE1", "Given up");
   d.Click(editor, "CancelBtn");
   d.Click(editor, "CancelBtn");
-  const TWindow ask = d.WaitForWindow("Warning");
+  const TWindow ask = d.WaitForWindow("Question");
   d.Click(ask, "Yes");
   d.WaitForWindowGone("BigProjectRecord");
   EXPECT_EQ(ProjectCard(d, "GONE1").CardId.str(), "");
@@ -382,6 +382,154 @@ TEST_F(CardJourneys, ACardsNoteCoversTheFieldsLabels) {
   d.WaitForActive(pick);
   d.Click(pick, "CancelBtn");
   d.WaitForWindowGone("ProjectScreen");
+}
+
+}  // namespace
+}  // namespace calvenor::test
+
+namespace calvenor::test {
+namespace {
+
+// Clicks into the box `box` of the card editor and types `text` over what it
+// holds.
+void TypeInto(TDesktop& d, const TWindow& editor, const std::string& box, const std::string& text) {
+  d.Click(editor, box);
+  d.WaitForFocus(editor, box);
+  d.Key("ctrl+a");
+  d.Type(text);
+}
+
+// A new project with its ID typed, the billing boxes of `boxes` typed into in
+// their order, and OK clicked; the card as the card file holds it.
+TCardRecord NewProjectWithTerms(TDesktop& d, const std::string& id,
+                                const std::vector<std::pair<std::string, std::string>>& boxes) {
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("New Project");
+  const TWindow editor = d.WaitForWindow("BigProjectRecord");
+  d.WaitForFocus(editor, "ClientNumber");
+  d.Type(id);
+  for (const auto& [box, text] : boxes) TypeInto(d, editor, box, text);
+  d.Click(editor, "ClientName");  // the last box left
+  d.WaitForFocus(editor, "ClientName");
+  d.Type(id + " Ltd");
+  d.Shot("terms-" + id);
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("BigProjectRecord");
+  return ProjectCard(d, id);
+}
+
+// Every box of a project's billing terms typed into, in cards that hold the
+// terms that go together (a rate level clears a flat rate, a fixed fee the
+// rates ...): each caption names its box, and each value typed is in the
+// card file. The pick list then opens with the keyboard in its key box: the
+// ID typed at once and Enter open that card.
+TEST_F(CardJourneys, EveryBillingBoxTypedIsSavedInTheCard) {
+  TDesktop& d = Office();
+  std::ofstream(d.DataDir() / "BILFMT2.DAB") << "Bill ~D\r\n";
+  std::ofstream(d.DataDir() / "INVFMT2.DAB") << "Invoice ~D\r\n";
+
+  // The captions, read in a new card's editor.
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("New Project");
+  TWindow editor = d.WaitForWindow("BigProjectRecord");
+  d.WaitForFocus(editor, "ClientNumber");
+  const std::vector<std::pair<std::string, std::string>> captions = {
+      {"RespEmpLbl", "Responsible"},   {"OrigEmpLbl", "Origin"},      {"BillFormatLbl", "Bill format"},
+      {"InvFormatLbl", "Invoice format"}, {"InterestLbl", "Interest %"}, {"ChargeRateLevelLbl", "Rate level"},
+      {"FlatRateLbl", "Flat rate"},     {"ChrgTimeIntvlLbl", "Min. hours, step"}, {"MaxRateLbl", "MaxRate"},
+      {"FixFeeLbl", "Fixed fee"},       {"TotCapLbl", "Cap"},          {"CntngntLbl", "Contingent %"},
+      {"RetainerLbl", "Retainer"},      {"RetainerIntvlLbl", "Bill every"}, {"TrustNumberLbl", "Trust no."},
+  };
+  for (const auto& [label, caption] : captions) EXPECT_EQ(d.Text(editor, label), caption) << label;
+  d.Shot("billing-captions");
+  d.Click(editor, "CancelBtn");
+  d.WaitForWindowGone("BigProjectRecord");
+
+  const TCardRecord rate = NewProjectWithTerms(
+      d, "RATE1",
+      {{"ClientBillFormat", "2"}, {"clientInvFormat", "2"},
+       {"ClientRetainerIntvl", "3"}, {"ClientInterest", "1.5"}, {"ClientChargeRateLevel", "2"},
+       {"ChrgTimeIntvl1", "0.5"}, {"ChrgTimeIntvl2", "0.25"}, {"ClientMaxRate", "150"}, {"ClientTotCap", "5000"},
+       {"ClientTrustNumber", "tr9"}});
+  EXPECT_EQ(rate.BillFormat.str(), "2");
+  EXPECT_EQ(rate.InvoiceFormat.str(), "2");
+  EXPECT_EQ(rate.RetainerInterval, 3);
+  EXPECT_NEAR(rate.InterestRate.value(), 1.5, 0.005);
+  EXPECT_EQ(rate.RateLevel, 2);
+  EXPECT_NEAR(rate.MinCharge1.value(), 0.5, 0.005);
+  EXPECT_NEAR(rate.MinCharge2.value(), 0.25, 0.005);
+  EXPECT_NEAR(rate.MaxRate.value(), 150, 0.005);
+  EXPECT_NEAR(rate.MaxFee.value(), 5000, 0.005);
+  EXPECT_EQ(rate.RelatedAccount.str(), "TR9");
+
+  const TCardRecord flat = NewProjectWithTerms(
+      d, "FLAT1", {{"ClientFlatRate", "120"}, {"ChrgTimeIntvl1", "1"}, {"ChrgTimeIntvl2", "0.5"}});
+  EXPECT_NEAR(flat.FlatRate.value(), 120, 0.005);
+  EXPECT_EQ(flat.RateLevel, 0) << "a flat rate clears the rate level";
+  EXPECT_NEAR(flat.MinCharge1.value(), 1, 0.005);
+  EXPECT_NEAR(flat.MinCharge2.value(), 0.5, 0.005);
+
+  const TCardRecord fixed = NewProjectWithTerms(d, "FIXED1", {{"ClientFixFee", "900"}});
+  EXPECT_NEAR(fixed.FixedFee.value(), 900, 0.005);
+  EXPECT_EQ(fixed.RateLevel, 0) << "a fixed fee clears the rate level";
+
+  const TCardRecord contingent = NewProjectWithTerms(d, "CONT1", {{"ClientCntngnt", "33"}});
+  EXPECT_NEAR(contingent.ContingentPercent.value(), 33, 0.005);
+
+  const TCardRecord retainer =
+      NewProjectWithTerms(d, "RET1", {{"ClientRetainer", "250"}, {"ClientRetainerIntvl", "2"}});
+  EXPECT_NEAR(retainer.Retainer.value(), 250, 0.005);
+  EXPECT_EQ(retainer.RetainerInterval, 2);
+
+  // The pick list takes the ID typed as soon as it shows.
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("Change Project");
+  const TWindow pick = d.WaitForWindow("ProjectScreen");
+  d.WaitForActive(pick);
+  d.WaitForFocus(pick, "Project");
+  d.Type("FLAT1");
+  d.Key("Return");
+  editor = d.WaitForWindow("BigProjectRecord");
+  WaitForCardInEditor(d, "FLAT1");
+  EXPECT_EQ(d.Text(editor, "ClientFlatRate"), "120.00");
+  d.Click(editor, "CancelBtn");
+  d.WaitForWindowGone("BigProjectRecord");
+  d.Click(pick, "CancelBtn");
+  d.WaitForWindowGone("ProjectScreen");
+}
+
+// File › Exit asks whether to quit in a box captioned as a question; No
+// keeps the program.
+TEST_F(CardJourneys, TheQuitQuestionIsCaptionedAsAQuestion) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "File");
+  d.ClickMenuItem("Exit");
+  const TWindow ask = d.WaitForWindow("TCalvenorDialog");
+  d.WaitForActive(ask);
+  EXPECT_EQ(d.Window(ask).Caption, "Question");
+  d.Shot("quit-question");
+  d.Click(ask, "No");
+  d.WaitForWindowGone("TCalvenorDialog");
+  EXPECT_TRUE(d.ProgramRunning());
+}
+
+// Edit › Letters: the file dialog offers the letter files as letters.
+TEST_F(CardJourneys, TheLettersFileDialogOffersLetters) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "Edit");
+  d.ClickMenuItem("Letters");
+  const TWindow dialog = d.WaitForWindow("QFileDialog");
+  d.WaitForActive(dialog);
+  const TUiSnapshot s = d.Snapshot();
+  const TUiWindow* w = s.FindWindow("QFileDialog");
+  ASSERT_NE(w, nullptr);
+  std::string filter;
+  for (const TUiControl& c : s.Controls)
+    if (c.Window == w->Id && c.Text.find("(*.DAR)") != std::string::npos) filter = c.Text;
+  EXPECT_EQ(filter, "Letters (*.DAR)") << s.DescribeWindow(*w);
+  d.Shot("letters-dialog");
+  d.Key("Escape");
+  d.WaitForWindowGone("QFileDialog");
 }
 
 }  // namespace
