@@ -906,6 +906,17 @@ void RollBackBillHistory(int32_t day) {
   }
 }
 
+namespace {
+
+// A payment or a credit changes the unpaid part of every bill in the card's
+// history; an empty entry (no period end) holds no bill and stays 0.
+void AddToUnpaidBills(TCardRecord& card, double amount) {
+  for (size_t i = 0; i < card.BillUnpaid.size(); ++i)
+    if (card.BillPeriodEnds[i] != 0) card.BillUnpaid[i] = card.BillUnpaid[i].value() + amount;
+}
+
+}  // namespace
+
 bool PostProjectTime(const TEventRecord& rec) {
   TWriterState& S = WriterState;
   S.ProjectPosted = false;
@@ -939,10 +950,9 @@ bool PostProjectTime(const TEventRecord& rec) {
       if (payment) {
         add(card.PaymentsToDate, old);
         add(card.DepositBalance, S.OldAdvance);
-        for (Real48& v : card.BillUnpaid) add(v, -old);
+        AddToUnpaidBills(card, -old);
       }
-      if (adjust && old < 0)
-        for (Real48& v : card.BillUnpaid) add(v, -old);
+      if (adjust && old < 0) AddToUnpaidBills(card, -old);
       add(card.Balance, -old);
       if (adjust) add(card.AdjustmentsToDate, -old);
       written = WriteCard(S.PostedCardNum, "PPIW2").ok() && written;
@@ -976,10 +986,9 @@ bool PostProjectTime(const TEventRecord& rec) {
         add(card.DepositBalance, -rec.Advance.value());
         atLeastZero(card.DepositBalance);
         if (rec.BeginDate > card.LastPayDate) card.LastPayDate = int16_t(std::min<int>(rec.BeginDate, State.Today));
-        for (Real48& v : card.BillUnpaid) add(v, now);
+        AddToUnpaidBills(card, now);
       }
-      if (adjust && now < 0)
-        for (Real48& v : card.BillUnpaid) add(v, now);
+      if (adjust && now < 0) AddToUnpaidBills(card, now);
       add(card.Balance, now);
       if (adjust) add(card.AdjustmentsToDate, now);
       if (!State.LogMode &&

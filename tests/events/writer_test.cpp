@@ -75,15 +75,44 @@ TEST_F(WriterTest, EachPostingTypeMovesTheCardAndAccountTotals) {
   EXPECT_DOUBLE_EQ(acme.PaymentsToDate.value(), 100);
   EXPECT_DOUBLE_EQ(acme.Balance.value(), 20);
   EXPECT_DOUBLE_EQ(acme.FeeExtraToDate.value(), 2);
-  for (const Real48& unpaid : acme.BillUnpaid) EXPECT_DOUBLE_EQ(unpaid.value(), -100);
+  for (const Real48& unpaid : acme.BillUnpaid) EXPECT_DOUBLE_EQ(unpaid.value(), 0);  // no bill to pay
   EXPECT_EQ(acme.LastPayDate, State.Today);
   EXPECT_EQ(acme.FirstEntryDate, State.Today);
   EXPECT_EQ(acme.HasNewItems, 1);
   const TCardRecord gamma = test::StoredCard("GAMMA");
-  for (const Real48& unpaid : gamma.BillUnpaid) EXPECT_DOUBLE_EQ(unpaid.value(), -30);
+  for (const Real48& unpaid : gamma.BillUnpaid) EXPECT_DOUBLE_EQ(unpaid.value(), 0);
   ASSERT_TRUE(FindAccount("BANK", "T"));
   EXPECT_EQ(Records.AccountRec.LastNumber, 1001);
   EXPECT_TRUE(dialogs.empty()) << ::testing::PrintToString(dialogs);
+}
+
+// A payment, a credit and their removal change the unpaid part of the bills
+// the card holds; the empty entries of its bill history stay empty.
+TEST_F(WriterTest, APaymentLowersTheUnpaidBillsAndLeavesTheEmptyEntriesEmpty) {
+  {
+    TCardRecord acme = test::StoredCard("ACME");
+    acme.BillPeriodEnds[0] = int16_t(State.Today - 40);
+    acme.BillDates[0] = int16_t(State.Today - 38);
+    acme.BillBalances[0] = 500.0;
+    acme.BillUnpaid[0] = 500.0;
+    acme.BillPeriodEnds[1] = int16_t(State.Today - 70);  // the day before the first period
+    ScopedRestore bound(Cards.BoundSet);
+    Cards.BoundSet = "PROJ";
+    ASSERT_TRUE(WriteCardFrom(test::OfficeCardNumber("ACME"), acme, "T").ok());
+  }
+  struct Step {
+    int type;
+    double amount;
+    double billed, marker;  // unpaid of the bill and of the entry before it
+  };
+  const Step steps[] = {{11, 200, 300, -200}, {14, -50, 250, -250}, {14, 30, 250, -250}};
+  for (const Step& st : steps) {
+    ASSERT_TRUE(test::WriteNewItem(Item(st.type, st.amount, "ACME", "paid"), true)) << st.type;
+    const TCardRecord acme = test::StoredCard("ACME");
+    EXPECT_DOUBLE_EQ(acme.BillUnpaid[0].value(), st.billed) << st.type << " " << st.amount;
+    EXPECT_DOUBLE_EQ(acme.BillUnpaid[1].value(), st.marker) << st.type << " " << st.amount;
+    for (size_t i = 2; i < 12; ++i) EXPECT_DOUBLE_EQ(acme.BillUnpaid[i].value(), 0) << i;
+  }
 }
 
 TEST_F(WriterTest, BilledEntriesMoveNoCardTotalButTheirAccounts) {
