@@ -26,7 +26,7 @@ int T(double v) { return static_cast<int>(std::trunc(v)); }
 
 // Step 1 of the scale computation: from the width when it changed, else
 // from the height when that changed.
-void ScaleFromWindow(const TBounds& w) {
+void ScaleFromWindow(const TBounds& w, bool restored = false) {
   // The layout makes the window the 640-pixel design at the scale plus a
   // 2-pixel border (TrackWindow). The scale is taken from the width without
   // that border, so that a window given its width back from its own scale
@@ -36,10 +36,24 @@ void ScaleFromWindow(const TBounds& w) {
   // whatever its height: its panes stand in pixels beside the small
   // calendars, which a scale taken from a tall window would push under the
   // day list.
-  if (w.Width != Layout.TrackedWidth)
-    ScaleX = (w.Width - 2) * (1.0 / 640);
-  else if (w.Height != Layout.TrackedHeight)
+  // The first layout of a start (`restored`) takes the window as it was
+  // restored: the larger of the scales its width and its height give, so
+  // that a window kept from a screen of another shape keeps at least its
+  // size and grows to the design proportion of this screen (a window kept
+  // as 1016 x 762 on a 4:3 screen would be only 578 high at the proportion
+  // of a 16:9 screen; it becomes 1342 x 762 there).
+  // A height within a pixel of the one the width gives is the width's own
+  // (rounded): the width decides then, so the window keeps its size start
+  // after start.
+  const double designHeight = Layout.AspectFactor * 480 + Layout.FontHeightExtra;
+  const double fromWidth = (w.Width - 2) * (1.0 / 640);
+  if (restored && w.Width >= 640 && R(fromWidth * designHeight) + Layout.FrameHeightExtra < w.Height - 1) {
+    ScaleX = (w.Height - Layout.FrameHeightExtra) / designHeight;
+  } else if (w.Width != Layout.TrackedWidth) {
+    ScaleX = fromWidth;
+  } else if (w.Height != Layout.TrackedHeight) {
     ScaleX = w.Width < 640 ? 1.0 : w.Height / (Layout.AspectFactor * 480);
+  }
 }
 
 void SetListFontScale() {
@@ -137,7 +151,7 @@ TTrackResult TrackWindow(const TBounds& window, TWinState state, int screenWidth
   }
   out.HideDetail = !active;
 
-  ScaleFromWindow(window);
+  ScaleFromWindow(window, Layout.TrackedWidth == 0 && Layout.TrackedHeight == 0);
   Layout.ScaleXUnclamped = ScaleX;
   if (ScaleX < 1.0) ScaleX = 1.0;
   Layout.ScaleY = Layout.AspectFactor * ScaleX;

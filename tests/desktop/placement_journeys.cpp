@@ -120,5 +120,41 @@ TEST(FormsOnA1920x1080Screen, EveryFormOpensWhollyInsideTheScreen) {
   EveryFormOpensInsideTheScreen(d);
 }
 
+// One office used on three screens in turn: the main window kept on the
+// smaller screen is neither narrower nor lower on the larger ones, and it
+// lies on each screen.
+TEST(WindowOnThreeScreens, TheMainWindowKeepsItsSizeFromScreenToScreen) {
+  TempDir office;
+  const std::filesystem::path data = office.path() / "office";
+  std::filesystem::create_directories(data);
+  const std::string md = "/MD=" + data.string();
+  TUiRect before;
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1024, 768}, {1280, 900}, {1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    TDesktop d(w, h);
+    if (before.W == 0)
+      d.StartOffice({md});
+    else
+      d.StartProgram({md});
+    d.WaitForActive("TMonthScreen");
+    // Each screen here is wider for its height than the one before: the
+    // window kept there is laid out to this screen's proportion, wider.
+    const TUiSnapshot s = d.WaitUntil("the main window laid out", [&](const TUiSnapshot& now) {
+      const TUiWindow* m = now.FindWindow("TMonthScreen");
+      return m != nullptr && m->Frame.W > before.W;
+    });
+    const TUiWindow main = *s.FindWindow("TMonthScreen");
+    EXPECT_GE(main.Frame.H, before.H);
+    EXPECT_GE(main.Frame.X, 0);
+    EXPECT_GE(main.Frame.Y, 0);
+    EXPECT_LE(main.Frame.X + main.Frame.W, w);
+    EXPECT_LE(main.Frame.Y + main.Frame.H, h);
+    d.Shot("main");
+    before = main.Frame;
+    d.Key("alt+F4");
+    EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+  }
+}
+
 }  // namespace
 }  // namespace calvenor::test

@@ -156,6 +156,47 @@ TEST_F(LayoutTest, AWindowKeepsItsSizeStartAfterStart) {
   }
 }
 
+// The window kept at one start is restored at the next on another screen:
+// fitted to the screen, it never shrinks; kept for a screen of another
+// shape it grows to this screen's design proportion from the larger of its
+// width and height (it stayed 1016 wide and lost height at every wider
+// screen: 737, 696, 552).
+TEST_F(LayoutTest, AWindowKeptForAnotherScreenIsFittedWithoutShrinking) {
+  struct Screen { int w, h; TBounds want; } screens[] = {
+      {1024, 768, {0, 0, 1024, 768}},   // the first start fills the screen
+      {1280, 900, {0, 0, 1083, 768}},   // 1024 x 768 kept: as high, wider to the proportion
+      {1920, 1080, {0, 0, 1353, 768}},
+      {1366, 768, {0, 0, 1353, 768}},
+      {1024, 768, {0, 0, 1024, 768}},   // cut to the smaller screen
+      {1024, 768, {0, 0, 1024, 768}},   // and kept there
+  };
+  PersonalConfig.MainWindowWidth = 0;
+  TBounds kept{0, 0, 1024, 768};
+  for (const Screen& sc : screens) {
+    SetUp();
+    PersonalConfig.MainWindowLeft = int16_t(kept.Left);
+    PersonalConfig.MainWindowTop = int16_t(kept.Top);
+    PersonalConfig.MainWindowWidth = int16_t(kept.Width);
+    PersonalConfig.MainWindowHeight = int16_t(kept.Height);
+    TBounds w{1, 1, 640, 480};
+    InitWindowLayout(2, w, sc.w, sc.h, {0, 0, sc.w, sc.h});
+    const TBounds restored{Layout.DeskLeft, Layout.DeskTop, Layout.DeskWidth, Layout.DeskHeight};
+    const TTrackResult r = Settle(restored, sc.w, sc.h);
+    const std::string name = std::to_string(sc.w) + "x" + std::to_string(sc.h);
+    ASSERT_TRUE(r.Applied) << name;
+    EXPECT_EQ(r.Bounds, sc.want) << name << ": " << r.Bounds.Width << "x" << r.Bounds.Height;
+    EXPECT_GE(r.Bounds.Width, restored.Width) << name;
+    EXPECT_GE(r.Bounds.Height, restored.Height) << name;
+    // A scale the window was painted at and no longer has is painted anew.
+    EXPECT_EQ(r.Repaint, r.Bounds.Width != restored.Width) << name;
+    // Settled: the next tick changes nothing.
+    EXPECT_FALSE(TrackWindow(r.Bounds, TWinState::kNormal, sc.w, sc.h, true, true).Applied) << name;
+    kept = {PersonalConfig.MainWindowLeft, PersonalConfig.MainWindowTop, PersonalConfig.MainWindowWidth,
+            PersonalConfig.MainWindowHeight};
+    EXPECT_EQ(kept, r.Bounds) << name;
+  }
+}
+
 TEST_F(LayoutTest, DraggingTheBottomEdgeScalesFromTheHeight) {
   Settle({0, 0, 640, 480}, 800, 600);
   TTrackResult r = TrackWindow({0, 0, 642, 488}, TWinState::kNormal, 800, 600, true, true);
