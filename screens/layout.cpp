@@ -81,6 +81,13 @@ void SetDesk(const TBounds& w) {
 
 }  // namespace
 
+int SmallestReadableSize() {
+  const double fontScale = ScreenFontScale > 0 ? ScreenFontScale : 1.0;
+  return std::max(1, R(fontScale * Switches.BaseFontSize));
+}
+
+int ReadableSize(int points) { return std::max(points, SmallestReadableSize()); }
+
 void ShareLayout() {
   State.DeskLeft = Layout.DeskLeft;
   State.DeskTop = Layout.DeskTop;

@@ -122,6 +122,13 @@ struct TPaneLayout {
 // The font factor of the compact control set.
 extern double CompactFontFactor;
 
+// The size in points of the program's smallest readable face on this screen
+// (the base font size, 8 or 9 on a large screen, at the system's font
+// scale). Every text a person must read stands at least at this size.
+int SmallestReadableSize();
+// `points`, raised to the smallest readable size.
+int ReadableSize(int points);
+
 // Places the day list, the phone pane and the memo's quick-locate box for
 // the current screen state (PersonalConfig, State, Switches).
 TPaneLayout PlacePanes(const TPaneInputs& in);

@@ -555,6 +555,10 @@ class TMonthScreen : public platform::TForm {
   // print fails; the user's stored settings are never written meanwhile.
   void FilePrintYearClick(platform::TObject* Sender);
 
+  // The strip over the day list: the hour ruler and the day's busy quarter
+  // hours (the ledger balances in general-ledger mode).
+  void PaintDayListStrip();
+
  private:
   // The start-up layout of the window (mode 1 before the core start-up,
   // mode 2 after it, with the user's stored bounds).
@@ -637,7 +641,6 @@ class TMonthScreen : public platform::TForm {
   void TimerCalculatorTotal();
   void TimerTrayFlash();
   TDayListFill dayListFill_;  // the day list's lines of the last fill
-  void PaintDayListStrip();
   void DrawSelectionFrame(int column, int row, platform::TColor color);
   void PaintDateTitle();
   int CellAtPixel(int x, int y, int& column, int& row) const;

@@ -413,10 +413,13 @@ void TMonthScreen::PaintDayListStrip() {
     }
   } else {
     // The hour ruler and, below it, the quarter hours the day's events take.
-    c->Font()->SetSize(int(std::trunc(Layout.WindowFontScale * 5 * Switches.FontScale)));
+    // The digits stand at least at the smallest readable size, centred on
+    // their hour's tick with their foot just above the ticks.
+    c->Font()->SetSize(ReadableSize(int(std::trunc(Layout.WindowFontScale * 5 * Switches.FontScale))));
+    const int digitsTop = Rd(SY * 79) - Rd(c->TextHeight("0") * 0.81) - 1;
     for (int h = 1; h <= 23; ++h) {
-      const int shown = h >= 13 && !pc.EuroTimes ? h - 12 : h;
-      c->TextOut(Rd(SX * (14 * h + 288)), Rd(SY * 71), std::to_string(shown));
+      const std::string shown = std::to_string(h >= 13 && !pc.EuroTimes ? h - 12 : h);
+      c->TextOut(Rd(SX * (14 * h + 291)) - c->TextWidth(shown) / 2, digitsTop, shown);
     }
     c->Pen()->SetColor(ShadedButtonColor());
     for (int h = 0; h <= 24; ++h) {

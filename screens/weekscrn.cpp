@@ -156,15 +156,16 @@ void PaintDescriptionDay(TCanvas& c, const TWeekPaintInput& in, int32_t day, int
   TFont* font = c.Font();
   font->SetName("arial");
   font->SetPitch(fpFixed);
-  font->SetSize(R(in.G.SFS * 7));
+  font->SetSize(in.G.ItemSize);
   font->SetColor(pc.FrameColor);
   c.Brush()->SetStyle(bsClear);
   const int width = 90;
   const double limit = S * (width - 6);
-  const int last = std::min(kWeekDayLines - 1, T(S * 28));
+  const int last = in.G.Lines - 1;
+  const int pitch = in.G.LinePitch;
   const int x = R(S * (90 * col + 5));
   int shown = 0;
-  for (int j = 0; j <= last && j < R(S * 29); ++j) {
+  for (int j = 0; j <= last; ++j) {
     const TMapLine& r = WeekMap.Read(WeekMapIndex(day, j));
     font->SetStyle({});
     const bool holiday = LookUpWeekMapLine(day, j) == kHolidayLineNo;
@@ -181,23 +182,23 @@ void PaintDescriptionDay(TCanvas& c, const TWeekPaintInput& in, int32_t day, int
     std::string text = r.Text.substr(0, std::min<size_t>(40, r.Text.size()));
     text.erase(text.find_last_not_of(' ') + 1);
     while (!text.empty() && c.TextWidth(text) > limit) text.pop_back();
-    const int y = R(S * 85) + 11 * j;
+    const int y = in.G.LineTop(j);
     if (!text.empty()) {
       c.TextOut(x, y, text);
       ++shown;
     }
-    if (flags & 4) DrawEventPicture("CHECK", x - 4 - 7, y, 7, 9, false, true, true, &c);
+    if (flags & 4) DrawEventPicture("CHECK", x - 4 - 7, y + (pitch - 9) / 2, 7, 9, false, true, true, &c);
   }
   font->SetStyle({});
   if (last < shown) {
     // Every line place holds text: the last one shows the more mark, which
     // opens the day screen.
     WeekMap.Write(WeekMapIndex(day, shown - 1), WeekMoreRecord());
-    const int y = R(S * 85) + 11 * (shown - 1);
+    const int y = in.G.LineTop(shown - 1);
     c.Brush()->SetStyle(bsSolid);
     c.Brush()->SetColor(pc.DailyDetailColor);
-    c.FillRect({x - 4, y, x + T(limit), y + 11});
-    DrawEventPicture("DWNARROW", x + T(limit) - 9, y + 1, 7, 9, false, true, true, &c);
+    c.FillRect({x - 4, y, x + T(limit), y + pitch});
+    DrawEventPicture("DWNARROW", x + T(limit) - 9, y + (pitch - 9) / 2, 7, 9, false, true, true, &c);
   }
   c.Brush()->SetStyle(bsSolid);
 }
@@ -244,7 +245,7 @@ void PaintPersonRows(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement
         font->SetSize(R(in.G.SFS * 4));
         letters = letters.substr(0, 18);
       } else {
-        font->SetSize(R(in.G.SFS * 7));
+        font->SetSize(in.G.ItemSize);
         letters = letters.substr(0, 11);
       }
       if (!letters.empty()) c.TextOut(R(S * (82 * col + 37)), top, letters);
@@ -265,18 +266,18 @@ void PaintDay(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p, in
   c.Brush()->SetStyle(bsSolid);
   const std::string date = DateText(day);
   if (in.View.Layout == 0) {
-    font->SetSize(R(S * in.G.SFS * 10));
+    font->SetSize(in.G.DateSize);
     c.TextOut(R(S * (90 * col + 10)), R(S * 66), std::string(9, ' '));
     c.TextOut(R(S * (90 * col + 10)), R(S * 66), date);
   } else {
-    font->SetSize(R(S * in.G.SFS * 9));
+    font->SetSize(std::max(SmallestReadableSize(), in.G.DateSize - 1));
     c.TextOut(R(S * (82 * col + 40)), R(S * 68), std::string(9, ' '));
     c.TextOut(R(S * (82 * col + 40)), R(S * 68), date);
   }
   if (in.View.Layout == 1) {
     font->SetName("courier new");
     font->SetPitch(fpFixed);
-    font->SetSize(R(S * in.G.SFS * 5));
+    font->SetSize(ReadableSize(R(S * in.G.SFS * 5)));
     c.Brush()->SetStyle(bsClear);
     const std::vector<int> ks = in.TwentyHours ? std::vector<int>{3, 5, 7, 9} : std::vector<int>{2, 4, 6, 8, 10};
     for (int k : ks) {
@@ -298,15 +299,35 @@ void PaintDay(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p, in
 
 // --- Painting
 
-TWeekGeometry CurrentWeekGeometry() {
+TWeekGeometry WeekGeometryFor(double S, double SX, double SY, double SFS, int frameExtra, int smallest) {
   TWeekGeometry g;
-  g.S = Layout.ViewScale;
-  g.SX = ScaleX;
-  g.SY = Layout.ScaleY;
-  g.SFS = ScreenFontScale;
+  g.S = S;
+  g.SX = SX;
+  g.SY = SY;
+  g.SFS = SFS;
   g.W = R(g.S * 636);
-  g.H = R(g.SY * (447 + State.FrameHeightExtra + State.FontHeightExtra));
+  g.H = R(g.SY * (447 + frameExtra));
+  // The texts grow with the view's height (its width grows faster on a wide
+  // screen, and texts sized by it overflowed the column's height).
+  g.ItemSize = std::max(smallest, R(SFS * 7 * SY));
+  g.DateSize = std::max(smallest, R(SFS * 10 * SY));
+  // The line height of the face (7 points: the 11 pixels of the design).
+  g.LinePitch = std::max(1, R(g.ItemSize * 1.6));
+  const int room = g.H - R(g.S * 49) - R(g.S * 85);
+  g.Lines = std::clamp(room / g.LinePitch, 1, kWeekDayLines);
   return g;
+}
+
+int TWeekGeometry::LineTop(int line) const { return R(S * 85) + LinePitch * line; }
+
+int TWeekGeometry::LineAt(int y) const {
+  const int dy = y - R(S * 85);
+  return dy < 0 ? -1 : dy / LinePitch;
+}
+
+TWeekGeometry CurrentWeekGeometry() {
+  return WeekGeometryFor(Layout.ViewScale, ScaleX, Layout.ScaleY, ScreenFontScale,
+                         State.FrameHeightExtra + State.FontHeightExtra, SmallestReadableSize());
 }
 
 TWeekPaintInput CurrentWeekPaintInput(const TWeekGeometry& g) {
@@ -402,7 +423,7 @@ void PaintWeekOn(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p)
     c.Pen()->SetWidth(1);
     GridVerticals(c, in);
     font->SetName("courier new");
-    font->SetSize(in.RowHeight > 20 ? R(S * in.G.SFS * 10) : T(S * in.G.SFS * 7));
+    font->SetSize(ReadableSize(in.RowHeight > 20 ? R(S * in.G.SFS * 10) : T(S * in.G.SFS * 7)));
     font->SetColor(pc.FrameColor);
     c.Brush()->SetColor(band);
     for (size_t row = 0; row < in.RowSlots.size(); ++row) {
@@ -446,7 +467,7 @@ IoStatus PaintWeekOf(TCanvas& c, int32_t day, TWeekPlacement& p) {
   // line measured in the proportional face lost its end when painted).
   c.Font()->SetName("arial");
   c.Font()->SetPitch(fpFixed);
-  c.Font()->SetSize(R(in.G.SFS * 7));
+  c.Font()->SetSize(in.G.ItemSize);
   c.Font()->SetStyle({});
   sources.Fits = [&c, limit](std::string_view text) { return c.TextWidth(std::string(text)) <= limit; };
   sources.ColorOf = &EventColorOf;
@@ -989,7 +1010,7 @@ void TWeekScreen::MouseDown(TObject*, TMouseButton Button, TShiftState, int X, i
       CellLine = 255;
       int line = -1;
       if (R(S) < X && X < R(S * 633) && R(S * 66) < Y && Y < R(S * 436)) {
-        CellLine = std::max(0, int(std::floor((Y - R(S * 85)) / 11.0)) + 2);
+        CellLine = std::max(0, geometry_.LineAt(Y)) + 2;
         SelectWeekColumnAt(X);
         line = CellLine - 2;
         if (line >= 0 && line < kWeekDayLines) HoverRecNum = LookUpWeekMapLine(State.SelectedDay, line);

@@ -49,7 +49,20 @@ extern bool WeekScreenOpen;
 struct TWeekGeometry {
   double S = 1.0, SX = 1.0, SY = 1.0, SFS = 1.0;
   int W = 636, H = 455;
+  // The description view's texts follow the view's height and stand at
+  // least at the smallest readable size: the items' lines (points, and the
+  // pitch of their lines in pixels), the dates above the day columns, and
+  // the number of line places that fit a day column.
+  int ItemSize = 8, DateSize = 10;
+  int LinePitch = 13;
+  int Lines = 29;
+  // The line place at a height of the image, -1 above the first.
+  int LineAt(int y) const;
+  int LineTop(int line) const;
 };
+// The geometry of a week screen of that scale and size; `smallest` is the
+// smallest readable font size.
+TWeekGeometry WeekGeometryFor(double S, double SX, double SY, double SFS, int frameExtra, int smallest);
 TWeekGeometry CurrentWeekGeometry();
 
 // What a painting shows besides the placement.

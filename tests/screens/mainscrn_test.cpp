@@ -710,6 +710,25 @@ TEST_F(MainWindowTest, RepaintPlacesEachScreenStateAndItsPicture) {
       EXPECT_LE(p.X, corner.X) << name;
       EXPECT_LE(p.Y, corner.Y) << name;
     }
+    if (state == 0) continue;
+    // The hour ruler over the day list: its digits at least at the smallest
+    // readable size (they shrank to 2 points on a wide screen), each hour
+    // once, left to right.
+    platform::TCanvas* canvas = w->MonthScreenImage->Canvas();
+    canvas->SetRecording(true);
+    w->PaintDayListStrip();
+    canvas->SetRecording(false);
+    std::vector<platform::TDrawRecord> digits;
+    for (const platform::TDrawRecord& r : canvas->Records())
+      if (r.Op == platform::TDrawOp::TextOut) digits.push_back(r);
+    canvas->ClearRecords();
+    ASSERT_EQ(digits.size(), 23u);
+    for (size_t i = 0; i < digits.size(); ++i) {
+      EXPECT_GE(digits[i].FontSize, SmallestReadableSize()) << digits[i].Text;
+      if (i > 0) {
+        EXPECT_GT(digits[i].Bounds.Left, digits[i - 1].Bounds.Right) << digits[i].Text;
+      }
+    }
   }
 }
 

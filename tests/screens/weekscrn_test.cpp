@@ -16,6 +16,8 @@
 #include "core/entries.h"
 #include "core/paths.h"
 #include "core/shared.h"
+#include "core/switches.h"
+#include "platform/scaling.h"
 #include "events/eventtypes.h"
 #include "events/moves.h"
 #include "events/schdedit.h"
@@ -169,10 +171,12 @@ TEST_F(WeekScreenTest, EachViewIsPaintedFromTheWeekAndItsMap) {
         ASSERT_NE(board, nullptr);
         EXPECT_EQ(LookUpWeekMapLine(monday, 0), boardNo);
         // Friday's lines fill every place: the last shows the more mark.
-        EXPECT_EQ(LookUpWeekMapLine(friday, 28), kMoreLineNo);
+        const TWeekGeometry g = CurrentWeekGeometry();
+        const int last = g.Lines - 1;
+        EXPECT_EQ(LookUpWeekMapLine(friday, last), kMoreLineNo);
         bool covered = false;
         for (const auto& r : c.Records())
-          covered |= r.Op == TDrawOp::FillRect && r.Bounds.Left == 5 * 90 + 1 && r.Bounds.Top == 85 + 11 * 28 &&
+          covered |= r.Op == TDrawOp::FillRect && r.Bounds.Left == 5 * 90 + 1 && r.Bounds.Top == g.LineTop(last) &&
                      r.BrushColor == PersonalConfig.DailyDetailColor;
         EXPECT_TRUE(covered);
         EXPECT_NE(TextAt(c, "Item 10", 5 * 90 + 5, 85), nullptr);
@@ -296,8 +300,8 @@ TEST_F(WeekScreenTest, ALogWeekAcrossAMonthEndShowsEachMonthFromItsLog) {
   bool title = false;
   for (const TDrawRecord* r : TextsOf(*bmp.Canvas())) title |= r->Text == "Log Week (Descriptions)";
   EXPECT_TRUE(title);
-  EXPECT_NE(TextAt(*bmp.Canvas(), "(AB) Feb work", 95, 85), nullptr);
-  EXPECT_NE(TextAt(*bmp.Canvas(), "(AB) Mar work", 3 * 90 + 5, 85), nullptr);
+  EXPECT_NE(TextAt(*bmp.Canvas(), "(AB) Feb", 95, 85), nullptr);
+  EXPECT_NE(TextAt(*bmp.Canvas(), "(AB) Mar", 3 * 90 + 5, 85), nullptr);
   EXPECT_EQ(LookUpWeekMapLine(Day(2005, 2, 28), 0), febNo);
   EXPECT_EQ(LookUpWeekMapLine(Day(2005, 3, 2), 0), marNo);
   EXPECT_TRUE(bmp.SaveToFile(test::TestImagePath("week-screen-log-two-months.png").string()));
@@ -745,27 +749,49 @@ TEST_F(WeekScreenTest, AHolidayLineComesFirstAndHasNoEventBehindIt) {
 namespace calvenor {
 namespace {
 
-TEST_F(WeekScreenTest, TheDescriptionViewShows29LinesADayAtScale1And36AtScale125) {
+// The description view's lines stand at least at the smallest readable size
+// and the day columns show as many of them as fit their height, at each
+// scale of the view: the more mark stands on the last place that fits (it
+// stood at a fixed count of 11-pixel lines of a 7-point face, which was
+// unreadable on a large screen and left the column's foot empty).
+TEST_F(WeekScreenTest, TheDescriptionViewShowsReadableLinesAsManyAsFitTheDay) {
   FillWeek();  // 35 items on Friday
   PersonalConfig.WeekLayout = 0;
   const int32_t friday = Day(2005, 3, 11);
+  ScopedRestore keepBase(Switches.BaseFontSize);
   struct {
-    double scale;
-    int moreLine;  // -1: no more mark
-  } const cases[] = {{1.0, 28}, {1.25, -1}};
+    double scaleX, scaleY;
+    int baseSize;
+  } const cases[] = {{1.0, 1.0, 8}, {1.25, 1.25, 8}, {1.6, 1.6, 9}, {2.1, 1.58, 9}, {3.0, 2.25, 9}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.scale);
-    ScaleX = Layout.ViewScale = c.scale;
-    TBitmap bmp(800, 600);
+    SCOPED_TRACE(c.scaleX);
+    ScaleX = Layout.ViewScale = c.scaleX;
+    Layout.ScaleY = c.scaleY;
+    Switches.BaseFontSize = int16_t(c.baseSize);
+    const TWeekGeometry g = CurrentWeekGeometry();
+    TBitmap bmp(g.W, g.H);
+    bmp.Canvas()->SetRecording(true);
     TWeekPlacement p;
     ASSERT_TRUE(PaintWeekOf(*bmp.Canvas(), State.SelectedDay, p).ok());
     int more = -1;
     for (int j = 0; j < kWeekDayLines; ++j)
       if (LookUpWeekMapLine(friday, j) == kMoreLineNo) more = j;
-    EXPECT_EQ(more, c.moreLine);
-    if (c.moreLine < 0) {
-      EXPECT_GT(LookUpWeekMapLine(friday, 34), 0);
+    EXPECT_EQ(more, g.Lines - 1);
+    // The last place ends above the column's foot, and no more than a line
+    // is left empty below it.
+    const int foot = g.H - platform::RoundHalfEven(g.S * 49);
+    EXPECT_LE(g.LineTop(g.Lines - 1) + g.LinePitch, foot);
+    if (g.Lines < kWeekDayLines) {
+      EXPECT_GT(g.LineTop(g.Lines) + g.LinePitch, foot);
     }
+    // Every item line and every date at least at the readable size.
+    int items = 0;
+    for (const TDrawRecord* r : TextsOf(*bmp.Canvas())) {
+      if (r->Bounds.Top < platform::RoundHalfEven(g.S * 66)) continue;  // the title, the day names
+      EXPECT_GE(r->FontSize, c.baseSize) << r->Text;
+      ++items;
+    }
+    EXPECT_GT(items, g.Lines);
   }
 }
 
