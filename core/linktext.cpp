@@ -52,13 +52,6 @@ bool EndsWithMacroType(const std::string& s) {
   return UpperCaseStr(end) == ".DAM";
 }
 
-// Messages of the contact actions (kind 0, one OK button).
-constexpr const char* kProgramRefusedText =
-    "This names a program or script. Programs are never started from a text; start it yourself if you trust it:";
-constexpr const char* kMacroRefusedText = "Only keyboard macros kept in the office's data directory are played:";
-constexpr const char* kAddressRefusedText = "This is not one plain e-mail address, so no e-mail is started:";
-constexpr const char* kOpenAddressText = "Open this web address?";
-
 void Tell(const std::string& text, const std::string& what) { ShowDialog(text + "\r\n" + what, 0, GetText(29)); }
 
 bool UserAgrees(const std::string& question, const std::string& what) {
@@ -189,27 +182,28 @@ LinkAction LaunchLinkText(std::string& macroFile) {
       return LinkAction::kNone;
     case LinkKind::kMacroFile:
       if (!InDataDirectory(target.File)) {
-        Tell(kMacroRefusedText, target.File);
+        Tell(GetText(3203), target.File);
         return LinkAction::kRefused;
       }
       macroFile = target.File;
       return LinkAction::kQueued;
     case LinkKind::kProgram:
-      Tell(kProgramRefusedText, target.File);
-      return LinkAction::kRefused;
     case LinkKind::kDocument:
     case LinkKind::kMissingFile:
-      // Opened without the parameters a text may add; LaunchWithShell asks
-      // first, showing the file.
-      LaunchWithShell(target.File, {}, {});
+      // LaunchWithShell asks first, showing exactly what it will do: a
+      // program is started with the words after its name as its arguments,
+      // each passed as it stands and never through a shell; a document is
+      // opened with the desktop's program for its type, which takes the
+      // file alone.
+      LaunchWithShell(target.File, target.Parameters, {});
       if (target.Kind == LinkKind::kMissingFile) return LinkAction::kNone;
       return LastIOResult > 32 ? LinkAction::kOpened : LinkAction::kDeclined;
     case LinkKind::kWebAddress:
-      if (!UserAgrees(kOpenAddressText, target.Address)) return LinkAction::kDeclined;
+      if (!UserAgrees(GetText(3205), target.Address)) return LinkAction::kDeclined;
       return platform::OpenUrl(target.Address) ? LinkAction::kOpened : LinkAction::kDeclined;
     case LinkKind::kEmail:
       if (target.Address.empty()) {
-        Tell(kAddressRefusedText, target.File);
+        Tell(GetText(3204), target.File);
         return LinkAction::kRefused;
       }
       return platform::OpenUrl(target.Address) ? LinkAction::kOpened : LinkAction::kDeclined;

@@ -5,10 +5,13 @@
 // opened as a file.
 //
 // The texts are written by other users of the office (and imported from
-// outside), so a text never runs a program: a document or an http or https
-// address is opened with the desktop's program only after the user has seen
-// what will be opened and agreed, without parameters; programs, scripts and
-// desktop launchers are refused with a message. An e-mail address is taken
+// outside), so nothing a text names runs before the user has seen exactly
+// what will happen and agreed: a program or script is started with the
+// words after its name as its arguments, each passed as it stands and never
+// through a shell, once the user has seen the whole command; a document, or
+// an http or https address, is opened with the desktop's program once the
+// user has seen it (a document's program takes the file alone, so words
+// after a document's name are not passed). An e-mail address is taken
 // only when it is one plain address, and every part of the "mailto:" address
 // is encoded. A keyboard macro file (.DAM) is handed back to the caller to
 // play only when it lies in the data directory; the player keeps its keys
@@ -43,9 +46,9 @@ enum class LinkKind : uint8_t {
 // What LaunchLinkText did.
 enum class LinkAction : uint8_t {
   kNone,      // nothing to act on, or a file that is not there
-  kOpened,    // opened by the desktop (a document, a web or e-mail address)
+  kOpened,    // opened by the desktop (a document, a web or e-mail address) or a program started
   kDeclined,  // the user was asked and said no (or the desktop could not open it)
-  kRefused,   // refused with a message: a program, a macro outside the data directory, a bad address
+  kRefused,   // refused with a message: a macro outside the data directory, a bad address
   kQueued,    // a macro file in the data directory, handed back to the caller to play
   kDialled,   // handed to the dialler
 };
@@ -71,7 +74,7 @@ LinkTarget ClassifyLinkText(std::string_view text);
 bool IsPlainEmailAddress(std::string_view address);
 
 // Acts on the link in Work.WorkStr (see the top) and says what it did. The
-// result of a document's opening is in LastIOResult (above 32 done, 2 no
+// result of a document's opening or a program's start is in LastIOResult (above 32 done, 2 no
 // such file, 5 declined, 31 failed). A keyboard macro file is not played
 // here: for kQueued its path is put in `macroFile` for the caller (the alarm
 // window hands it to the main window, which plays it once the window has

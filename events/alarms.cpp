@@ -793,8 +793,8 @@ void TAlarm::OfferLink() {
   const std::string link = AlarmLinkText(event_);
   if (link.empty()) return;
   const LinkTarget target = ClassifyLinkText(link);
-  // Documents and web addresses are shown and asked about by the launcher,
-  // programs refused there; the other kinds are asked about here.
+  // Documents, programs and web addresses are shown and asked about by the
+  // launcher; the other kinds are asked about here.
   const bool launcherAsks = target.Kind == LinkKind::kDocument || target.Kind == LinkKind::kMissingFile ||
                             target.Kind == LinkKind::kWebAddress || target.Kind == LinkKind::kProgram;
   if (target.Kind == LinkKind::kNothing) return;

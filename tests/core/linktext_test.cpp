@@ -112,25 +112,27 @@ TEST_F(LinkText, WhatEachTextDoes) {
     LinkAction action;
     std::vector<std::string> urls;
     std::vector<std::string> questions;  // the first line of each box shown
+    std::vector<std::vector<std::string>> programs = {};  // started: the program, then its arguments
   };
-  const std::string web = "Open this web address?";
+  const std::string web = GetText(3205);
   const Case cases[] = {
       {"web address, agreed", "see http://example.com/a", {1}, LinkAction::kOpened, {"http://example.com/a"}, {web}},
       {"web address, declined", "www.example.com.", {2}, LinkAction::kDeclined, {}, {web}},
       {"e-mail opens a new message", "anna@example.com.", {}, LinkAction::kOpened,
        {"mailto:anna@example.com?Subject=%20&Body="}, {}},
       {"e-mail with header fields", "anna@example.com?cc=boss@example.com&body=x", {}, LinkAction::kRefused, {},
-       {"This is not one plain e-mail address, so no e-mail is started:"}},
-      {"e-mail with two at signs", "anna@b@example.com", {}, LinkAction::kRefused, {},
-       {"This is not one plain e-mail address, so no e-mail is started:"}},
+       {GetText(3204)}},
+      {"e-mail with two at signs", "anna@b@example.com", {}, LinkAction::kRefused, {}, {GetText(3204)}},
       {"document, agreed", "\"" + letter + "\"", {1}, LinkAction::kOpened, {platform::FileUrl(letter)}, {GetText(1989)}},
       {"document, declined", "\"" + letter + "\"", {2}, LinkAction::kDeclined, {}, {GetText(1989)}},
-      {"program", program, {}, LinkAction::kRefused, {},
-       {"This names a program or script. Programs are never started from a text; start it yourself if you trust it:"}},
-      {"program with parameters", program + " --all now", {}, LinkAction::kRefused, {},
-       {"This names a program or script. Programs are never started from a text; start it yourself if you trust it:"}},
-      {"macro outside the data directory", macro, {}, LinkAction::kRefused, {},
-       {"Only keyboard macros kept in the office's data directory are played:"}},
+      {"program, agreed", program, {1}, LinkAction::kOpened, {}, {GetText(1988)}, {{program}}},
+      {"program, declined", program, {2}, LinkAction::kDeclined, {}, {GetText(1988)}},
+      {"program with parameters, agreed", program + " --all now", {1}, LinkAction::kOpened, {}, {GetText(1988)},
+       {{program, "--all", "now"}}},
+      // Signs a shell would act on are plain arguments: nothing runs but the program.
+      {"program with shell signs", program + " ; rm -rf $HOME", {1}, LinkAction::kOpened, {}, {GetText(1988)},
+       {{program, ";", "rm", "-rf", "$HOME"}}},
+      {"macro outside the data directory", macro, {}, LinkAction::kRefused, {}, {GetText(3203)}},
       {"macro in the data directory", dataMacro, {}, LinkAction::kQueued, {}, {}},
       {"missing file", "C:\\missing\\file.txt", {}, LinkAction::kNone, {}, {}},
       {"nothing", "just words", {}, LinkAction::kNone, {}, {}},
@@ -142,7 +144,7 @@ TEST_F(LinkText, WhatEachTextDoes) {
     answers = c.answers;
     EXPECT_EQ(Launch(c.text), c.action);
     EXPECT_EQ(desktop.urls, c.urls);
-    EXPECT_TRUE(desktop.programs.empty());
+    EXPECT_EQ(desktop.programs, c.programs);
     std::vector<std::string> questions;
     for (const std::string& d : dialogs) questions.push_back(d.substr(0, d.find("\r\n")));
     EXPECT_EQ(questions, c.questions);
@@ -150,13 +152,23 @@ TEST_F(LinkText, WhatEachTextDoes) {
     EXPECT_EQ(macroFile, c.action == LinkAction::kQueued ? dataMacro : "");
   }
 
-  // A document named with parameters behind it opens, without them.
+  // The question shows the whole command the program is started with.
+  desktop = {};
+  dialogs.clear();
+  answers = {2};
+  EXPECT_EQ(Launch(program + " \"two words\" --all"), LinkAction::kDeclined);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0], GetText(1988) + "\r\n" + program + " \"two words\" --all");
+
+  // A document named with parameters behind it opens, without them: the
+  // desktop's program for it takes the file alone.
   const std::string report = Make("report.txt", false);
   desktop = {};
   dialogs.clear();
   answers = {1};
   EXPECT_EQ(Launch(report + " --print now"), LinkAction::kOpened);
   EXPECT_EQ(desktop.urls, std::vector<std::string>{platform::FileUrl(report)});
+  EXPECT_TRUE(desktop.programs.empty());
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0], GetText(1989) + "\r\n" + report);
   Paths.DataDir.clear();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -125,6 +126,46 @@ TEST_F(OfficeJourneys, AMacroFileDoubleClickedInTheNotesIsPlayed) {
     return memo != nullptr && memo->Text.find("Hello from the macro") != std::string::npos;
   });
   EXPECT_EQ(d.Snapshot().Windows.size(), 1u) << "no message: the macro was played";
+}
+
+// A program named in the notes, with its arguments in a quoted phrase,
+// starts once Ann has seen the whole command and said Yes; its arguments
+// reach it as they were written, none of them read by a shell.
+TEST_F(OfficeJourneys, AProgramNamedInTheNotesStartsAfterTheCommandWasShownAndAgreed) {
+  TDesktop& d = Ann();
+  const std::filesystem::path ran = d.DataDir() / "ran.txt";
+  const std::filesystem::path tool = d.DataDir() / "tool.sh";
+  {
+    std::ofstream script(tool, std::ios::binary);
+    script << "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" << ran.string() << "'\n";
+  }
+  std::filesystem::permissions(tool, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  d.Click("TMonthScreen", "Memo");
+  d.WaitForFocus("TMonthScreen", "Memo");
+  d.Key("ctrl+Home");
+  d.Type("\"" + tool.string() + " --all;date\"");
+  d.Key("Return");
+  d.DoubleClickIn("TMonthScreen", "Memo", {40, 10});
+  const TWindow box = d.WaitForWindow("TCalvenorDialog");
+  const TUiSnapshot s = d.Snapshot();
+  std::string shown;
+  if (const TUiWindow* w = s.FindWindow("TCalvenorDialog"))
+    for (const TUiControl& c : s.Controls)
+      if (c.Window == w->Id) shown += c.Text + "\n";
+  EXPECT_NE(shown.find(tool.string() + " --all;date"), std::string::npos) << shown;
+  d.Shot("program-command-shown");
+  EXPECT_FALSE(std::filesystem::exists(ran)) << "nothing started before the answer";
+  d.Click(box, "Yes");
+  d.WaitForWindowGone("TCalvenorDialog");
+  d.WaitForFile(ran, 10000, [&] { return std::filesystem::file_size(ran) > 0; });
+  std::ifstream in(ran);
+  const std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(args, "[--all;date]\n");
+  // The line taken out again, so that the notes are as they were.
+  d.Click("TMonthScreen", "Memo");
+  d.Key("ctrl+Home");
+  d.Key("shift+Down");
+  d.Key("Delete");
 }
 
 }  // namespace

@@ -742,16 +742,19 @@ TEST_F(AlarmWindowTest, ALinkIsOfferedShowingItsTargetAndNeverOpenedUnasked) {
   const test::TempDir scripts(test::ShortTempRoot());
   const std::string script = (scripts.path() / "run.sh").string();
   test::WriteFile(script, "#!/bin/sh\necho planted\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
   struct Case {
     const char* name;
     std::string description;
     int answer;  // of the question
     bool opened;
+    bool program = false;
   };
   const Case cases[] = {
       {"a web address declined", "See LAUNCH: https://example.com/agenda now", 2, false},
       {"a web address agreed", "See launch: https://example.com/agenda now", 1, true},
-      {"a program is refused", "LAUNCH:\"" + script + "\"", 1, false},
+      {"a program declined", "LAUNCH:\"" + script + "\"", 2, false, true},
+      {"a program agreed", "LAUNCH:\"" + script + "\"", 1, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -765,10 +768,10 @@ TEST_F(AlarmWindowTest, ALinkIsOfferedShowingItsTargetAndNeverOpenedUnasked) {
       platform::TickTimers(100);
       if (a.ModalResult() == platform::mrNone) a.OneMinBtn->Click();
     });
-    EXPECT_EQ(desk.urls.size(), c.opened ? 1u : 0u);
-    EXPECT_TRUE(desk.programs.empty());
+    EXPECT_EQ(desk.urls.size(), c.opened && !c.program ? 1u : 0u);
+    EXPECT_EQ(desk.programs.size(), c.opened && c.program ? 1u : 0u);
     ASSERT_FALSE(shown_.empty());
-    EXPECT_NE(shown_[0].find(c.opened || c.answer == 2 ? "example.com/agenda" : script), std::string::npos);
+    EXPECT_NE(shown_[0].find(c.program ? script : "example.com/agenda"), std::string::npos);
     // An opened link dismisses the alarm; otherwise the user's answer stands.
     EXPECT_EQ(Stored(1).AlarmTime, c.opened ? 0 : 906);
   }
