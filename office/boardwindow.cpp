@@ -231,6 +231,7 @@ TBulBrd::TBulBrd(platform::TComponent* AOwner) : TForm(AOwner) {
   DelBtn->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { DelBtnDragDrop(s, src, x, y); };
   dialBtn = button([this](TObject* s) { dialBtnClick(s); });
   WorkClockBtn = button([this](TObject* s) { WorkClockBtnClick(s); });
+  WorkClockBtn->SetName("WorkClockBtn");
   OKbtn = button([this](TObject*) { SetModalResult(mrCancel); });
   OKbtn->SetName("OKbtn");
   OKbtn->SetCancel(true);
@@ -613,8 +614,11 @@ void TBulBrd::UpdateOutButtonFor(int n) {
     WorkClockBtn->SetCaption(WorkClockCaption(st.ClockStartDay, st.ClockStartSeconds, State.Today,
                                               platform::Now().hour * 3600 + platform::Now().minute * 60));
   } else {
-    WorkClockBtn->SetBounds(OKbtn->Left() - 35, OKbtn->Top(), 19, OKbtn->Height());
-    WorkClockBtn->SetCaption("");
+    // Stopped, the button says what it does.
+    const std::string caption = calvenor::GetText(1699);
+    const int width = std::max(69, Canvas()->TextWidth(caption) + 16);
+    WorkClockBtn->SetBounds(OKbtn->Left() - width - 16, OKbtn->Top(), width, OKbtn->Height());
+    WorkClockBtn->SetCaption(caption);
   }
 }
 

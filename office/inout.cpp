@@ -63,6 +63,11 @@ int NonEmptyRecipients(const TBoardRecord& rec) {
 std::string AutoSignInText() { return AutoText(2068); }
 std::string AutoSignOutText() { return AutoText(2067); }
 
+bool ShowsAutoSignIn(const TBoardRecord& rec) {
+  const std::string prefix = GetText(2068) + Paths.ProgramTitle.str() + " ";
+  return rec.Status == 0 && rec.Text.view().substr(0, prefix.size()) == prefix;
+}
+
 TBoardOpResult ToggleBoardEntry(const TBoardFiles& files, int32_t n, bool logSignIn) {
   ScopedLocks lock;
   if (!lock.Take(BoardLockOf(files), "BBOT")) return TBoardOpResult::kBusy;
@@ -115,6 +120,14 @@ TBoardOpResult MorningSignIn(int n, std::string_view lineName, bool markPresent)
     }
   }
   const TBoardFiles files = BoardFiles(TBoardKind::kInOut);
+  // An office without an in/out board yet gets the whole board, every
+  // employee in, before the user's entry is written: written alone, the
+  // entry would make a board of the records up to his slot only, and the
+  // others would be missing from it.
+  if (BoardPairState(files) == TBoardPairState::kMissing) {
+    (void)RebuildInOutBoard();  // a failure is reported there
+    if (BoardPairState(files) == TBoardPairState::kMissing) return TBoardOpResult::kFailed;
+  }
   TBoardRecord rec;
   {
     ScopedLocks lock;
@@ -178,7 +191,10 @@ TBoardOpResult OutBtnClick(int slot, bool lineMarkedX, bool typeAhead) {
   }
   Trace("OutBtnClick: ");
   if ((entry.Flags & kBoardFlagNotSignedIn) != 0) return MorningSignIn(slot, {}, false);
-  if ((entry.Flags & kBoardFlagIn) != 0) {
+  // An entry marked present by the automatic sign-in is in, as its text says.
+  TBoardRecord rec;
+  const bool present = ReadBoardRecord(files, slot, rec, "GOB1") == TBoardRead::kOk && ShowsAutoSignIn(rec);
+  if ((entry.Flags & kBoardFlagIn) != 0 || present) {
     const std::string key = GetText(slot == State.CurrentUserSlot ? 261 : 262);
     FormEntries.BoardEntryForm(key.empty() ? ' ' : key[0], slot);
     return TBoardOpResult::kDone;
@@ -191,11 +207,13 @@ TOutButtonState UpdateOutButton(int n) {
   const TBoardFiles files = BoardFiles(TBoardKind::kInOut);
   TBoardIndexRecord entry;
   if (ReadBoardIndexEntry(files, n, entry) != TBoardRead::kOk) return s;
-  const bool in = (entry.Flags & kBoardFlagIn) != 0 && (entry.Flags & kBoardFlagNotSignedIn) == 0;
-  s.OutHint = GetText(in ? 1395 : 1394);
   TBoardRecord rec;
   // A record that cannot be read is reported by the read and shows no clock.
   if (ReadBoardRecord(files, n, rec, "GOB1") != TBoardRead::kOk) rec = TBoardRecord{};
+  // In: signed in today, and in or marked present by the automatic sign-in.
+  const bool in = ((entry.Flags & kBoardFlagIn) != 0 || ShowsAutoSignIn(rec)) &&
+                  (entry.Flags & kBoardFlagNotSignedIn) == 0;
+  s.OutHint = GetText(in ? 1395 : 1394);
   s.ClockRunning = rec.WorkClockDay > 0;
   s.ClockHint = GetText(s.ClockRunning ? 1694 : 1693);
   s.ClockStartSeconds = rec.WorkClockSeconds;

@@ -36,6 +36,10 @@ enum class TBoardOpResult {
 // without blanks; cut to 60 characters.
 std::string AutoSignInText();
 std::string AutoSignOutText();
+// True for an entry that the automatic sign-in marked present: out, with
+// the sign-in text (text 2068, the program title and a blank) first. Such
+// an entry is in for the Out button.
+bool ShowsAutoSignIn(const TBoardRecord& rec);
 
 // Message n of the board: a reader hides it for himself (only his read mark
 // changes; a message to several people is refused with text 1444), its
@@ -47,7 +51,8 @@ TBoardOpResult ToggleBoardEntry(const TBoardFiles& files, int32_t n, bool logSig
 // Signs employee slot n in for the morning. `lineName` is the name on the
 // selected line of the list (empty when none): with the morning sign-in
 // question on, only the main user signs in somebody else (text 1451).
-// `markPresent` ("/SX") lists the user with the sign-in text instead.
+// `markPresent` ("/SX") lists the user with the sign-in text instead. An
+// office without in/out board files gets the whole board first.
 TBoardOpResult MorningSignIn(int n, std::string_view lineName, bool markPresent);
 
 // Signs employee slot n out automatically as the program closes: an entry

@@ -15,6 +15,16 @@
 namespace calvenor::test {
 namespace {
 
+// True when the window's list `list` shows a line holding `text`.
+bool ListShowsIn(const TUiSnapshot& s, const std::string& window, const std::string& list, const std::string& text) {
+  const TUiWindow* w = s.FindWindow(window);
+  const TUiControl* c = w != nullptr ? s.FindControl(*w, list) : nullptr;
+  if (c == nullptr) return false;
+  for (const TUiCell& cell : s.Cells)
+    if (cell.Control == c->Id && cell.Text.find(text) != std::string::npos) return true;
+  return false;
+}
+
 class OfficeJourneys : public ::testing::Test {
  public:
   static void TearDownTestSuite() { desktop_.reset(); }
@@ -166,6 +176,43 @@ TEST_F(OfficeJourneys, AProgramNamedInTheNotesStartsAfterTheCommandWasShownAndAg
   d.Key("ctrl+Home");
   d.Key("shift+Down");
   d.Key("Delete");
+}
+
+// A start with "/SX" in an office that has no in/out board yet: Ann is
+// marked present, the board lists Carl too, her Out button offers to sign
+// out, and the work clock's button says what it is before it runs.
+TEST(PresentAtStartJourneys, AStartMarkedPresentListsEveryoneAndOffersSignOut) {
+  TDesktop d;
+  WriteTwoPersonOffice(d.DataDir());
+  ASSERT_FALSE(std::filesystem::exists(d.DataDir() / "LOCATE.DAF"));
+  d.StartOffice({"/TU=AB", "/SX"});
+  d.WaitForFile(d.DataDir() / "LOCATE.DAF");
+  d.Key("ctrl+o");  // Office, In/out board
+  const TWindow board = d.WaitForWindow("BulBrd");
+  d.WaitUntil("Ann present and Carl listed", [](const TUiSnapshot& s) {
+    return ListShowsIn(s, "BulBrd", "BBSlist", "Carl Dunn") && ListShowsIn(s, "BulBrd", "BBSlist", "In: ");
+  });
+  d.Shot("present-at-start");
+  EXPECT_EQ(d.Text(board, "OutBtn"), "Sign out") << "Ann is in";
+  std::string clock = d.Text(board, "WorkClockBtn");
+  std::erase(clock, '&');
+  EXPECT_EQ(clock, "Work clock");
+  // Signing out from there works as for anyone who is in.
+  d.Click(board, "OutBtn");
+  const TWindow form = d.WaitForWindow("OutmarkBrd");
+  d.WaitForFocus(form, "ReturnTime");
+  d.Type("11:55P");
+  d.Click(form, "Location");
+  d.WaitForFocus(form, "Location");
+  d.Type("At the bank");
+  d.Key("ctrl+s");
+  d.WaitForWindowGone("OutmarkBrd");
+  d.WaitUntil("Ann out on the board", [](const TUiSnapshot& s) {
+    return ListShowsIn(s, "BulBrd", "BBSlist", "At the bank") && !ListShowsIn(s, "BulBrd", "BBSlist", "In: ");
+  });
+  EXPECT_EQ(d.Text(board, "OutBtn"), "Sign in") << "Ann is out";
+  d.Click(board, "OKbtn");
+  d.WaitForWindowGone("BulBrd");
 }
 
 }  // namespace

@@ -164,6 +164,36 @@ TEST_F(InOutTest, OnlyTheMainUserSignsOthersInInTheMorning) {
   EXPECT_EQ(Read(TBoardKind::kInOut, 5).Text.str().rfind(GetText(2068) + "Calvenor", 0), 0u);
 }
 
+// "/SX" in an office without an in/out board yet: the whole board is made
+// first (every employee in, with his slot's initials), then the user is
+// marked present; the Out button then reads "Sign out" for him and opens
+// the entry form to sign out, as for anyone who is in.
+TEST_F(InOutTest, AStartMarkedPresentMakesTheWholeBoardAndCountsAsIn) {
+  ASSERT_FALSE(fs::exists(loc_.Daf));
+  ASSERT_EQ(MorningSignIn(1, "", true), TBoardOpResult::kDone);
+  EXPECT_EQ(BoardRecordCount(loc_), 51);
+  EXPECT_EQ(BoardIndexCount(loc_), 51);
+  for (int j = 2; j <= 5; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_EQ(Read(TBoardKind::kInOut, j).Initials.view(), MainConfig.EmployeeInitials[size_t(j - 1)].view());
+    EXPECT_EQ(Read(TBoardKind::kInOut, j).Status, 1);
+  }
+  const TBoardRecord own = Read(TBoardKind::kInOut, 1);
+  EXPECT_TRUE(ShowsAutoSignIn(own)) << own.Text.str();
+  EXPECT_EQ(UpdateOutButton(1).OutHint, GetText(1395));
+  char key = 0;
+  FormEntries.BoardEntryForm = [&](char k, int) { key = k; };
+  EXPECT_EQ(OutBtnClick(1, false, false), TBoardOpResult::kDone);
+  FormEntries.BoardEntryForm = nullptr;
+  EXPECT_EQ(key, GetText(261)[0]);
+  EXPECT_EQ(Read(TBoardKind::kInOut, 1).Text.str(), own.Text.str());  // not signed "in" over it
+
+  // Signed out by the program as it closed: out, "Sign in" again.
+  ASSERT_EQ(OutmarkOnExit(1), TBoardOpResult::kDone);
+  EXPECT_FALSE(ShowsAutoSignIn(Read(TBoardKind::kInOut, 1)));
+  EXPECT_EQ(UpdateOutButton(1).OutHint, GetText(1394));
+}
+
 TEST_F(InOutTest, ReadersHideOnlyForThemselvesAndOnlyTheSenderDeletes) {
   MainConfig.AutoArchive = 1;
   TBoardRecord toAll;
