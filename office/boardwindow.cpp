@@ -444,8 +444,10 @@ void TBulBrd::FormShow(platform::TObject*) {
 }
 
 void TBulBrd::FormClose(platform::TObject*, platform::TCloseAction&) {
-  AlertTimer->SetEnabled(false);
-  alertPlaysLeft_ = 0;
+  // An alert still playing plays on: the window and its timers stay for the
+  // whole run. A drag its lists armed ends with the showing.
+  BBSlist->EndDrag(false);
+  BBSoldList->EndDrag(false);
   MemoExit();
   BBSlist->Items()->Clear();
   BBSoldList->Items()->Clear();
@@ -1093,10 +1095,16 @@ void TBulBrd::Timer1Timer(platform::TObject*) {
     SetModalResult(platform::mrCancel);
     return;
   }
+  if (!BoardShowing) {
+    // "/SX": the user marked present shortly after the start, also while
+    // the board is hidden (a new message's alert is the second timer's).
+    if (Switches.BoardSignInAsk) BoardSignInAtStart();
+    return;
+  }
   // The reload flag of a rebuilt configuration: an entry form open now must
   // not write into a slot that may have moved.
   if (TakeBoardReloadFlag("BBTM") && BoardSession.FormOpen) BoardSession.LocateRebuilt = true;
-  if (!BoardShowing || BoardSession.FormOpen) return;
+  if (BoardSession.FormOpen) return;
   // The running work clock counts on its button.
   if (BoardMode == 1 && clock_.ClockRunning && Switches.WorkClockOn && WorkClockBtn->Visible()) {
     const auto now = platform::Now();
@@ -1132,7 +1140,8 @@ void TBulBrd::Timer1Timer(platform::TObject*) {
 }
 
 void TBulBrd::Timer2Timer(platform::TObject*) {
-  if (BoardAlertPending && BoardShowing) PlayBoardAlert();
+  // A new message's alert is played, the board shown or hidden.
+  if (BoardAlertPending) PlayBoardAlert();
   TPlaceKeeper kept(PersonalConfig.BoardWindow, kWidthHeightTopLeft);
   if (Width() == kept.Width() && Height() == kept.Height() && Top() == kept.Top() && Left() == kept.Left()) return;
   if (!shownOnce_ || State.CompactMode) return;
@@ -1222,23 +1231,50 @@ void TBulBrd::PlayBoardAlert() {
   alertSound_ = AlarmSoundFile();
   if (alertSound_.size() <= 1 || !platform::FileExists(alertSound_)) alertSound_.clear();
   alertPlaysLeft_ = std::max<int>(0, PersonalConfig.AlarmBeeps);
-  AlertTimer->SetInterval(alertSound_.empty() ? 500 : 1000);
+  // Beeps go one every half second; a sound is watched until it has ended.
+  AlertTimer->SetInterval(alertSound_.empty() ? 500 : kAlertWatchMs);
   PlayNextAlert();
 }
 
+namespace {
+
+int64_t NowMs() {
+  int64_t ms = 0;
+  (void)platform::EpochMsFromLocal(platform::Now(), ms);
+  return ms;
+}
+
+}  // namespace
+
 void TBulBrd::PlayNextAlert() {
+  if (!alertSound_.empty() && alertStartMs_ >= 0) {
+    // The sound plays to its end; the next begins as many whole seconds
+    // after it, and one more, as it played.
+    const int64_t now = NowMs();
+    if (alertEndMs_ < 0) {
+      if (platform::SoundFilePlaying()) return;
+      alertEndMs_ = now;
+    }
+    const int64_t played = (alertEndMs_ - alertStartMs_) / 1000;
+    if (now < alertEndMs_ + (played + 1) * 1000) return;
+  }
   if (alertPlaysLeft_ <= 0) {
     AlertTimer->SetEnabled(false);
+    alertStartMs_ = -1;
     return;
   }
   --alertPlaysLeft_;
   if (alertSound_.empty()) {
     platform::Beep();
-  } else {
-    LastSoundTime = SecondsNow();
-    platform::PlaySoundFile(alertSound_);  // a file it cannot play gives a beep
+    AlertTimer->SetEnabled(alertPlaysLeft_ > 0);
+    return;
   }
-  AlertTimer->SetEnabled(alertPlaysLeft_ > 0);
+  LastSoundTime = SecondsNow();
+  alertStartMs_ = NowMs();
+  alertEndMs_ = -1;
+  platform::PlaySoundFile(alertSound_);  // a file it cannot play gives a beep
+  // Watched to its end even after the last play, so that a new alert waits.
+  AlertTimer->SetEnabled(true);
 }
 
 void BoardSignInAtStart() {
@@ -1253,9 +1289,12 @@ void BoardWindowSignalled(bool message, bool announcement) {
 }
 
 void ShowBoardWindow() {
-  auto* form = platform::CreateForm<TBulBrd>(nullptr);
-  form->ShowModal();
-  form->Free();
+  // One board window for the whole run, made when it is first needed: its
+  // timers go on while it is hidden (the new-message alert, the sign-in
+  // after the start).
+  static TBulBrd* board = nullptr;
+  if (board == nullptr) board = platform::CreateForm<TBulBrd>(nullptr);
+  board->ShowModal();
 }
 
 }  // namespace calvenor

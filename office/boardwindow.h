@@ -184,8 +184,9 @@ class TBulBrd : public platform::TForm {
   // unless the user is editing it.
   void Signalled(bool message, bool announcement);
   // The new-message alert: the user's alarm sound (or a beep when it is not
-  // there) as many times as his alarm beeps, one a second (a beep every
-  // half second).
+  // there) as many times as his alarm beeps. Each sound plays to its end and
+  // the next begins as many whole seconds after it, and one more, as it
+  // played; a beep every half second. It plays on when the window closes.
   void PlayBoardAlert();
 
   // Rebuilds both lists from the board files.
@@ -214,6 +215,9 @@ class TBulBrd : public platform::TForm {
   TOutButtonState clock_;      // the user's work clock, as the out button last read it
   std::string alertSound_;     // the sound of the alert being played; empty: beeps
   int alertPlaysLeft_ = 0;
+  int64_t alertStartMs_ = -1;  // when the sound playing now began; -1: none
+  int64_t alertEndMs_ = -1;    // when it ended; -1: still playing
+  static constexpr int kAlertWatchMs = 100;
 };
 
 // Set by the main window when a message signal opens the board: the board
@@ -225,7 +229,9 @@ extern bool BoardAlertPending;
 // present on the in/out board once, shortly after the start.
 void BoardSignInAtStart();
 
-// Shows the board window modally in the mode BoardMode names.
+// Shows the board window modally in the mode BoardMode names: one window
+// for the whole run, made at its first showing, whose timers go on while it
+// is hidden.
 void ShowBoardWindow();
 
 // Passes the main window's signal letters to the board window when it is

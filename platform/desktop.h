@@ -60,6 +60,7 @@ struct DesktopRecord {
   std::vector<std::string> sounds;                  // sound files started
   int beeps = 0;
   bool audioOutput = true;                          // false: a desktop without an audio output
+  bool soundPlaying = false;                        // what SoundFilePlaying answers
 };
 void RecordDesktopActions(DesktopRecord* record);  // nullptr acts for real again
 DesktopRecord* DesktopRecording();                 // the record set, or nullptr

@@ -21,6 +21,16 @@ void Beep() {
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) QApplication::beep();
 }
 
+namespace {
+
+// One player for the program, made on first use.
+QMediaPlayer*& Player() {
+  static QMediaPlayer* player = nullptr;
+  return player;
+}
+
+}  // namespace
+
 void PlaySoundFile(std::string_view path) {
   if (!FileExists(path)) {
     Beep();
@@ -38,8 +48,7 @@ void PlaySoundFile(std::string_view path) {
     Beep();
     return;
   }
-  // One player for the program, made on first use.
-  static QMediaPlayer* player = nullptr;
+  QMediaPlayer*& player = Player();
   if (player == nullptr) {
     player = new QMediaPlayer(QCoreApplication::instance());
     player->setAudioOutput(new QAudioOutput(player));
@@ -48,6 +57,12 @@ void PlaySoundFile(std::string_view path) {
   player->stop();
   player->setSource(QUrl::fromLocalFile(internal::QtPathOf(path)));
   player->play();
+}
+
+bool SoundFilePlaying() {
+  if (DesktopRecord* rec = DesktopRecording()) return rec->soundPlaying;
+  const QMediaPlayer* player = Player();
+  return player != nullptr && player->playbackState() == QMediaPlayer::PlayingState;
 }
 
 }  // namespace calvenor::platform

@@ -15,4 +15,7 @@ void Beep();
 // stops the one still playing.
 void PlaySoundFile(std::string_view path);
 
+// True while the sound file started last is still playing.
+bool SoundFilePlaying();
+
 }  // namespace calvenor::platform

@@ -83,6 +83,41 @@ TEST_F(OfficeJourneys, TheInOutButtonSaysWhatItDoes) {
   d.WaitForWindowGone("BulBrd");
 }
 
+// The board is one window for the whole run: closed and opened again, now
+// as the message board, it shows that board with its own buttons and lists,
+// and the in/out board again after it.
+TEST_F(OfficeJourneys, TheBoardOpenedAgainShowsTheBoardAskedFor) {
+  TDesktop& d = Ann();
+  d.Key("ctrl+o");  // Office, In/out board
+  TWindow board = d.WaitForWindow("BulBrd");
+  d.WaitUntil("the in/out board", [](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("BulBrd");
+    const TUiControl* out = w != nullptr ? s.FindControl(*w, "OutBtn") : nullptr;
+    return out != nullptr && out->Visible && ListShowsIn(s, "BulBrd", "BBSlist", "Carl Dunn");
+  });
+  d.Key("Escape");
+  d.WaitForWindowGone("BulBrd");
+  d.Key("ctrl+e");  // Office, Message board
+  board = d.WaitForWindow("BulBrd");
+  d.WaitUntil("the message board", [](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("BulBrd");
+    const TUiControl* msg = w != nullptr ? s.FindControl(*w, "MsgBtn") : nullptr;
+    const TUiControl* out = w != nullptr ? s.FindControl(*w, "OutBtn") : nullptr;
+    return msg != nullptr && msg->Visible && out != nullptr && !out->Visible &&
+           !ListShowsIn(s, "BulBrd", "BBSlist", "Carl Dunn");
+  });
+  d.Shot("message-board-again");
+  d.Click(board, "OKbtn");
+  d.WaitForWindowGone("BulBrd");
+  d.Key("ctrl+o");
+  board = d.WaitForWindow("BulBrd");
+  d.WaitUntil("the in/out board again", [](const TUiSnapshot& s) {
+    return ListShowsIn(s, "BulBrd", "BBSlist", "Carl Dunn");
+  });
+  d.Click(board, "OKbtn");
+  d.WaitForWindowGone("BulBrd");
+}
+
 // A message opened from the board has the keyboard on its Cancel button;
 // Esc closes it there as it does anywhere else in the form.
 TEST_F(OfficeJourneys, EscClosesAnOpenedMessage) {

@@ -26,9 +26,11 @@
 #include "platform/desktop.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
+#include "platform/timers.h"
 #include "tests/office/boardtest.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/messageboxes.h"
+#include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
 namespace calvenor {
@@ -654,6 +656,49 @@ TEST_F(BoardWindowTest, TheTimerAlertsWarnsAndCountsTheWorkClock) {
     b.Timer1Timer(b.Timer1);
     EXPECT_EQ(b.WorkClockBtn->Caption(), "02:40");
   });
+}
+
+// The alert of a sound longer than a second: each play runs to its end and
+// the next begins as many whole seconds after it, and one more, as it
+// played. The board is one window for the run: closed, it plays its alert
+// on, and a message's alert pending while it is hidden plays at its
+// timer's next tick.
+TEST_F(BoardWindowTest, TheAlertPlaysEachSoundWholeAndGoesOnWhileTheBoardIsHidden) {
+  FreshInOutBoard();
+  test::TempDir shortDir(test::ShortTempRoot());
+  const std::string sound = (shortDir.path() / "bell.wav").string();
+  test::WriteFile(fs::path(sound), "RIFF");
+  PersonalConfig.AlarmSound = sound;
+  PersonalConfig.AlarmBeeps = 2;
+  platform::DesktopRecord desk;
+  platform::RecordDesktopActions(&desk);
+  const auto plays = [&] { return desk.sounds.size(); };
+  TBulBrd* first = nullptr;
+  Board(0, [&](TBulBrd& b) {
+    first = &b;
+    desk.soundPlaying = true;
+    BoardWindowSignalled(true, false);
+    EXPECT_EQ(plays(), 1u);
+  });
+  // Closed, the board plays on; the sound is not cut while it plays.
+  platform::TickTimers(2900);
+  EXPECT_EQ(plays(), 1u);
+  desk.soundPlaying = false;  // it ended after 3 seconds: the next 4 seconds later
+  platform::TickTimers(200);
+  platform::TickTimers(3800);
+  EXPECT_EQ(plays(), 1u);
+  platform::TickTimers(300);
+  EXPECT_EQ(plays(), 2u);
+  platform::TickTimers(10000);
+  EXPECT_EQ(plays(), 2u);  // as many as the user's alarm beeps
+
+  // Hidden, a pending alert plays at the board's next tick.
+  BoardAlertPending = true;
+  platform::TickTimers(1000);
+  EXPECT_FALSE(BoardAlertPending);
+  EXPECT_EQ(plays(), 3u);
+  platform::RecordDesktopActions(nullptr);
+  Board(0, [&](TBulBrd& b) { EXPECT_EQ(&b, first); });
 }
 
 // "/SX": shortly after the start the user is marked present on the in/out
