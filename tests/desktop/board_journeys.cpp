@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/cfgstore.h"
@@ -77,6 +79,54 @@ TEST(BoardJourneys, AMessageWrittenOnOneStationIsOnTheOthersBoard) {
   carl.WaitForWindowGone("BulBrd");
   ann.Click(board, "OKbtn");
   ann.WaitForWindowGone("BulBrd");
+}
+
+// The whole of a file, as bytes.
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Carl works on his station, marked present on the in/out board as his
+// program started ("/SX"). Ann's rebuild names him before it starts and,
+// answered No, rewrites nothing; she then leaves the dialog.
+TEST(BoardJourneys, ARebuildNamesTheColleaguesSignedInAndAsksFirst) {
+  TDesktop ann;
+  WriteTwoPersonOffice(ann.DataDir());
+  ann.StartOffice({"/TU=AB"});
+  TDesktop carl;
+  carl.StartOffice({"/MD=" + ann.DataDir().string(), "/TU=CD", "/SX"});
+  // Carl's entry (slot 2) shows the automatic sign-in text.
+  const std::filesystem::path locate = ann.DataDir() / "LOCATE.DAF";
+  ann.WaitForFile(locate, 10000, [&] {
+    const std::string bytes = FileBytes(locate);
+    return bytes.size() >= 3 * 512 && bytes.compare(2 * 512 + 214, 4, "In: ") == 0;
+  });
+  const std::string sched = FileBytes(ann.DataDir() / "SCHED.DAF");
+
+  ann.ClickMenu("TMonthScreen", "File");
+  ann.ClickMenuItem(GetText(88));
+  const TWindow dialog = ann.WaitForWindow("FileMaint");
+  ann.Click(dialog, GetText(343));
+  ann.WaitUntil("the question naming Carl", [](const TUiSnapshot& s) {
+    const TUiWindow* box = s.FindWindow("TCalvenorDialog");
+    if (box == nullptr) return false;
+    for (const TUiControl& c : s.Controls)
+      if (c.Window == box->Id && c.Text.find("CD  Carl Dunn") != std::string::npos &&
+          c.Text.find(GetText(3202)) != std::string::npos)
+        return true;
+    return false;
+  });
+  ann.WaitForActive(ann.WaitForWindow("TCalvenorDialog"));
+  ann.Shot("colleague-named");
+  ann.Click("TCalvenorDialog", GetText(408));
+  ann.WaitForWindowGone("TCalvenorDialog");
+  ann.WaitForActive(dialog);
+  EXPECT_TRUE(FileBytes(ann.DataDir() / "SCHED.DAF") == sched) << "nothing rewritten";
+  EXPECT_EQ(FileBytes(ann.DataDir() / "BUILDERR"), "");
+  ann.Click(dialog, GetText(344));
+  ann.Click("TCalvenorDialog", GetText(407));  // stop the file maintenance
+  ann.WaitForWindowGone("FileMaint");
 }
 
 }  // namespace
