@@ -19,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/scaling.h"
 #include "platform/sound.h"
+#include "platform/waitinput.h"
 
 namespace calvenor {
 
@@ -400,9 +401,12 @@ void ShowExceptionError(std::string_view className, std::string_view message, st
 
 void Beep() { platform::Beep(); }
 
+// The waits pump here: while a command waits its windows take no input (no
+// second command starts, a second Save saves nothing), and the keys pressed
+// in any of them come to the wait instead (platform::PumpWaitEvents).
 bool PumpTypedChars(std::string& typed) {
   std::vector<platform::TTypedKey> keys;
-  const bool going = platform::PumpEvents(&keys);
+  const bool going = platform::PumpWaitEvents(keys);
   for (const platform::TTypedKey& key : keys) {
     const char c = WaitChar(key);
     if (c == 0) continue;

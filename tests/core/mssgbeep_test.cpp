@@ -192,6 +192,77 @@ TEST_F(FlashNoticeWaitTest, EscTypedWhileWaitingGivesUp) {
   EXPECT_EQ(BeepMssg->Label1->Caption(), GetText(16) + " JD\n" + GetText(17));
 }
 
+// A window that saves under the schedule lock, as the program's editors do:
+// Save is its default button (Enter in its box clicks it), Cancel its cancel
+// button (Esc clicks it), and its box takes Esc for itself.
+class TSavingForm : public platform::TForm {
+ public:
+  explicit TSavingForm(platform::TComponent* AOwner) : TForm(AOwner) {
+    SetBounds(0, 0, 260, 120);
+    Box = new platform::TEdit(this);
+    Box->SetBounds(8, 8, 120, 21);
+    Box->OnKeyDown = [](platform::TObject*, uint16_t& key, platform::TShiftState) {
+      if (key == platform::VK_ESCAPE) key = 0;
+    };
+    SaveBtn = new platform::TButton(this);
+    SaveBtn->SetBounds(8, 60, 75, 25);
+    SaveBtn->SetDefault(true);
+    SaveBtn->OnClick = [this](platform::TObject*) {
+      Lock("SCHED", "SEWC1");
+      if (LockBusy != 0) return;
+      ++saves;
+      Unlock("SCHED");
+    };
+    CancelBtn = new platform::TButton(this);
+    CancelBtn->SetBounds(100, 60, 75, 25);
+    CancelBtn->SetCancel(true);
+    CancelBtn->OnClick = [this](platform::TObject*) { ++cancels; };
+  }
+  platform::TEdit* Box;
+  platform::TButton* SaveBtn;
+  platform::TButton* CancelBtn;
+  int saves = 0;
+  int cancels = 0;
+};
+
+// Save pressed again (a click, Enter) while the first save waits for the
+// lock, as the holder lets go: the item is saved once.
+TEST_F(FlashNoticeWaitTest, SaveAgainWhileTheSaveWaitsSavesOnce) {
+  auto* form = platform::CreateForm<TSavingForm>(nullptr);
+  form->Show();
+  form->Box->SetFocus();
+  test::DuringNextPump([&] {
+    fs::remove(LockPath());
+    platform::SimulateClick(form->SaveBtn, 5, 5);
+    platform::SimulateKey(form->Box, platform::VK_RETURN);
+  });
+  platform::SimulateClick(form->SaveBtn, 5, 5);
+  EXPECT_EQ(form->saves, 1);
+  EXPECT_EQ(form->cancels, 0);
+  EXPECT_FALSE(fs::exists(LockPath()));
+  form->Free();
+}
+
+// Esc reaches the wait from whichever window has the keyboard, also from a
+// box or a form that takes Esc for itself; it gives up the wait, and the
+// window's own Esc does nothing meanwhile.
+TEST_F(FlashNoticeWaitTest, EscFromAWindowThatTakesEscItselfGivesUpTheWait) {
+  auto* form = platform::CreateForm<TSavingForm>(nullptr);
+  form->Show();
+  form->Box->SetFocus();
+  test::DuringNextPump([&] {
+    platform::SimulateKey(form->Box, platform::VK_ESCAPE);
+    // Had the wait missed the Esc, it would end here with the lock.
+    test::DuringNextPump([this] { fs::remove(LockPath()); });
+  });
+  Lock("SCHED", "SEWC1");
+  EXPECT_EQ(LockBusy, 1);
+  EXPECT_EQ(LockAnswer, kEscKey);
+  EXPECT_EQ(form->cancels, 0);
+  platform::PumpEvents();  // what was left for the next pass
+  form->Free();
+}
+
 TEST_F(FlashNoticeWaitTest, CtrlFTypedWhileWaitingBreaksTheLock) {
   TypeDuringWait('F', {platform::ssCtrl});
   Lock("SCHED", "SEWC1");

@@ -17,6 +17,7 @@
 #include "core/entries.h"
 #include "core/kinds.h"
 #include "core/locks.h"
+#include "core/mssgbeep.h"
 #include "core/textutil.h"
 #include "events/alarms.h"
 #include "events/billing.h"
@@ -32,6 +33,8 @@
 #include "platform/timers.h"
 #include "tests/events/editortest.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/formtest.h"
+#include "tests/support/lockwaits.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -358,6 +361,30 @@ TEST_F(EditorSaveTest, ASavedItemIsStoredFieldByFieldWithIndexKeyAndQuickRecord)
   EXPECT_FALSE(FileExists(UserDataFile("SAMEDESC.")));
 }
 
+
+// Another workstation holds the schedule as the item is saved; Save is
+// clicked again and Enter pressed while the save waits, as the holder lets
+// go. The item is stored once.
+TEST_F(EditorSaveTest, SaveAgainWhileTheSaveWaitsForTheScheduleStoresTheItemOnce) {
+  const int32_t n = Count(Paths.SchedPath.str());
+  const fs::path lock = dir.path() / "SCHED.LOK";
+  std::ofstream(lock, std::ios::binary) << test::OtherStationLockLine("CD", "PLOK2 !!");
+  SetLockWaitUi(&FlashNoticeWaitUi());  // the program's own wait: events go on, keys are read
+  New(4, [&](TSchedEdit& f) {
+    FillAppointment(f);
+    test::DuringNextPump([&] {
+      fs::remove(lock);
+      SimulateClick(f.OKbtn, 5, 5);
+      SimulateKey(f.BeginTime, VK_RETURN);
+    });
+    f.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  });
+  if (BeepMssg != nullptr) BeepMssg->Free();
+  EXPECT_EQ(Count(Paths.SchedPath.str()), n + 1);
+  EXPECT_EQ(Stored(Paths.SchedPath.str(), n).Description[0].str(), "Dentist");
+  EXPECT_FALSE(fs::exists(lock));
+}
 
 // ---------------------------------------------------------------------------
 // Runs through the form: the files and the totals afterwards
