@@ -40,8 +40,15 @@ class FlashNoticeWait final : public LockWaitUi {
     lastPump_ = now;
     std::string typed;
     PumpTypedChars(typed);
+    bool heard = false;
     for (const char c : typed)
-      if (c == kEscKey || c == kForceLockKey) pending_ = c;
+      if (c == kEscKey || c == kForceLockKey) {
+        pending_ = c;
+        heard = true;
+      }
+    // The answer is heard: the notice goes at once (a wait that goes on
+    // after Ctrl+F flashes it anew).
+    if (heard && BeepMssg != nullptr) BeepMssg->CloseNow();
   }
 
   char TakeAnswer() override { return std::exchange(pending_, 0); }
@@ -137,6 +144,12 @@ void TBeepMssg::TimerTimer(TObject*) {
   FlashShowing = 0;
   Timer->SetEnabled(false);
   Close();
+}
+
+void TBeepMssg::CloseNow() {
+  Timer->SetEnabled(false);
+  FlashShowing = 0;
+  if (Visible()) Close();
 }
 
 void TBeepMssg::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {

@@ -38,6 +38,10 @@ class TBeepMssg : public platform::TForm {
   // stays as it is).
   void Flash(std::string_view text, uint16_t duration);
 
+  // Takes the notice off the screen at once (the wait was answered), so that
+  // the next flash shows anew.
+  void CloseNow();
+
   void FormShow(platform::TObject* Sender);
   // Once the time is up the notice closes and FlashShowing is cleared.
   void TimerTimer(platform::TObject* Sender);
@@ -54,10 +58,12 @@ extern TBeepMssg* BeepMssg;
 TBeepMssg& FlashNotice();
 
 // The lock waits' dealings with the user through the flash notice: it
-// flashes the wait's text, processes events while the wait goes on, reads
-// Esc and Ctrl+F typed into the program's windows meanwhile (every character
-// typed also goes into State.CommandKey) and gives up once the program has
-// been asked to end.
+// flashes the wait's text, processes events while the wait goes on (the
+// program's windows take no input meanwhile, PumpTypedChars), reads Esc and
+// Ctrl+F pressed in whichever of the program's windows has the keyboard
+// (every character typed also goes into State.CommandKey), takes the notice
+// away once one of them is read, and gives up once the program has been
+// asked to end.
 LockWaitUi& FlashNoticeWaitUi();
 
 // Makes every lock wait use the flash notice (BeepMssg is made at the first

@@ -186,10 +186,11 @@ TEST_F(FlashNoticeWaitTest, EscTypedWhileWaitingGivesUp) {
   EXPECT_EQ(LockBusy, 1);
   EXPECT_EQ(LockAnswer, kEscKey);
   EXPECT_EQ(ReadFile(LockPath()), held_);
-  // The notice named the holder.
+  // The notice named the holder, and went once Esc was read.
   ASSERT_NE(BeepMssg, nullptr);
-  EXPECT_TRUE(BeepMssg->Visible());
   EXPECT_EQ(BeepMssg->Label1->Caption(), GetText(16) + " JD\n" + GetText(17));
+  EXPECT_FALSE(BeepMssg->Visible());
+  EXPECT_EQ(FlashShowing, 0);
 }
 
 // A window that saves under the schedule lock, as the program's editors do:
