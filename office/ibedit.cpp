@@ -102,8 +102,14 @@ void FitHeadingWidths(TInfobaseRecord& header) {
       w = 0;
       continue;
     }
+    // A new column (still at the width of a cleared record, or hidden until
+    // now for want of a heading) is given room for a name or a phone number
+    // as well as its heading (a column as narrow as a short heading cut the
+    // names listed under it); a column the user made narrower than its
+    // heading is widened to the heading.
     const int fit = (len + 3) * 8;
-    if (w == kInfobaseDefaultWidth || w < fit) w = int16_t(fit);
+    if (w == kInfobaseDefaultWidth || w == 0) w = int16_t(std::max(fit, kInfobaseNewColumnWidth));
+    else if (w < fit) w = int16_t(fit);
   }
 }
 
@@ -381,6 +387,13 @@ void TIBeditForm::LayOut() {
   const int memoTop = head ? 234 : y;
   const int bottom = Height() - 58 - State.FontHeightExtra - State.FrameHeightExtra;
   List->SetBounds(160, memoTop, boxWidth, std::max(bottom - memoTop, 40));
+  if (head) {
+    // The heading editor's help stands beside the notes' headings, not over
+    // them: the headings take the left half, the help the right.
+    const int notesWidth = std::max(boxWidth / 2, 120);
+    List->SetWidth(notesWidth);
+    Memo1->SetBounds(List->Left() + notesWidth + 8, memoTop, std::max(boxWidth - notesWidth - 8, 40), List->Height());
+  }
   List->SetVisible(head || !header_.Field(11).empty());
   EditFind->SetEnabled(List->Visible() && List->Enabled());
   OKbtn->SetBounds(Width() - 86, 4, 75, 25);
@@ -453,7 +466,6 @@ void TIBeditForm::DisplayRecord() {
   Memo1->SetVisible(head);
   Labels[21]->SetVisible(head);
   if (head) {
-    Memo1->SetBounds(170, 264, Width() - 200, std::max(Height() - 332, 40));
     Memo1->SetText(calvenor::GetText(1565) + calvenor::GetText(1566));
     Labels[21]->SetCaption(calvenor::GetText(1567));
     Labels[21]->SetBounds(0, 0, Width(), 20);
@@ -469,7 +481,13 @@ void TIBeditForm::DisplayRecord() {
     lastW_ = Width(), lastH_ = Height(), lastT_ = Top(), lastL_ = Left();
   }
   LayOut();
-  if (Edits[0]->Visible() && Showing()) Edits[0]->SetFocus();
+  // The keyboard goes to the first box shown (the notes when no box is), also
+  // while the window is still to come up, so that what is typed at once is
+  // the record's.
+  platform::TWinControl* first = List->Visible() ? static_cast<platform::TWinControl*>(List) : nullptr;
+  for (auto it = Edits.rbegin(); it != Edits.rend(); ++it)
+    if ((*it)->Visible()) first = *it;
+  if (first != nullptr) SetActiveControl(first);
 }
 
 platform::TMaskEdit* TIBeditForm::FocusedBox() const {

@@ -38,10 +38,13 @@ struct THeadingMask {
 THeadingMask HeadingLabelAndMask(std::string_view heading);
 bool ValidEditMask(std::string_view mask);
 
-// The column widths record 0 gets on saving: a width that is 75 or narrower
-// than (heading length + 3) x 8 becomes (heading length + 3) x 8; an empty
-// heading's width becomes 0.
+// The column widths record 0 gets on saving: a new column (at the cleared
+// record's 75, or at 0 for want of a heading) becomes wide enough for its
+// heading ((heading length + 3) x 8) and at least kInfobaseNewColumnWidth; one narrower than its heading becomes
+// as wide as the heading; an empty heading's width becomes 0.
 void FitHeadingWidths(TInfobaseRecord& header);
+// The width a new column takes at the least: 15 characters of the list.
+inline constexpr int kInfobaseNewColumnWidth = 136;
 
 // What became of a save.
 enum class TInfobaseSave {

@@ -139,6 +139,75 @@ TEST_F(TextDatabaseJourneys, ARecordPlacedOnALargerScreenOpensWholeAndEscClosesI
   EXPECT_TRUE(ReadAll(db) == before) << "nothing was written";
 }
 
+// A new database: its headings typed into the heading editor, whose help
+// stands beside the notes' headings and covers none of them; then the first
+// record, whose name is typed the moment the editor shows (the keyboard is
+// in its first box shown, the name's, as the first field has no heading), is
+// saved with it, and the list shows the whole name.
+TEST_F(TextDatabaseJourneys, TheFirstRecordOfANewDatabaseKeepsWhatWasTypedAtOnce) {
+  TDesktop& d = Office();
+  const fs::path db = d.DataDir() / "CONTACTS.DAX";
+  ASSERT_FALSE(fs::exists(db));
+  d.ClickMenu("TMonthScreen", "Office");
+  d.ClickMenuItem(GetText(1555));
+  const TWindow dialog = d.WaitForWindow("QFileDialog");
+  d.WaitForActive(dialog);
+  d.Type("CONTACTS");
+  d.Key("Return");
+  const TWindow notice = d.WaitForWindow("TCalvenorDialog");  // a new database: what to do first
+  d.WaitForActive(notice);
+  d.Key("Return");
+  d.WaitForWindowGone("TCalvenorDialog");
+  const TWindow list = d.WaitForWindow("infobase");
+  d.WaitForActive(list);
+  d.Click(list, "NewBtn");
+  TWindow editor = d.WaitForWindow("IBeditForm");
+  d.WaitForActive(editor);
+  d.WaitForFocus(editor, "edit1");
+  d.Key("ctrl+a BackSpace");  // no first field: the name is the second
+  d.Click(editor, "edit2");
+  d.WaitForFocus(editor, "edit2");
+  d.Key("ctrl+a");
+  d.Type("Name");
+  d.Click(editor, "edit3");
+  d.WaitForFocus(editor, "edit3");
+  d.Key("ctrl+a");
+  d.Type("Phone");
+  {
+    const TUiSnapshot s = d.Snapshot();
+    const TUiWindow* w = s.FindWindow("IBeditForm");
+    ASSERT_NE(w, nullptr);
+    const TUiControl* help = s.FindControl(*w, "Memo1");
+    const TUiControl* notes = s.FindControl(*w, "List");
+    ASSERT_TRUE(help != nullptr && notes != nullptr);
+    const bool apart = help->Rect.X >= notes->Rect.X + notes->Rect.W || help->Rect.Y >= notes->Rect.Y + notes->Rect.H ||
+                       notes->Rect.X >= help->Rect.X + help->Rect.W;
+    EXPECT_TRUE(help->Visible && apart) << "the help covers the notes' headings";
+  }
+  d.Shot("headings");
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("IBeditForm");
+  const TWindow told = d.WaitForWindow("TCalvenorDialog");  // the database is made
+  d.WaitForActive(told);
+  d.Key("Return");
+  editor = d.WaitForWindow("IBeditForm");
+  d.WaitForActive(editor);
+  d.Type("Amy Brown");  // at once, without a click
+  EXPECT_EQ(d.Text(editor, "edit2"), "Amy Brown");
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("IBeditForm");
+  d.WaitForActive(list);
+  EXPECT_EQ(ReadRecord(db, 1).Field(2).str(), "Amy Brown");
+  bool whole = false;
+  const TUiSnapshot s = d.Snapshot();
+  for (const TUiCell& c : s.Cells)
+    if (c.Text.find("Amy Brown") != std::string::npos) whole = true;
+  EXPECT_TRUE(whole) << "the list shows the whole name";
+  d.Shot("list");
+  d.Key("Escape");
+  d.WaitForWindowGone("infobase");
+}
+
 // The editor's Edit menu copies from and pastes into the box with the
 // caret: a name copied from one box and pasted into another lands there,
 // not in the memo.

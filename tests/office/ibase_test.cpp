@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,17 @@ TEST(InfobaseHeadings, SavedHeadingsWidenTheirColumns) {
   EXPECT_EQ(h.ColumnWidths[4], 300);
   EXPECT_EQ(h.ColumnWidths[5], 60) << "wide enough for its heading";
   EXPECT_EQ(h.ColumnWidths[3], 0) << "an empty heading";
+  // A new column under a short heading, at the cleared record's width or
+  // given its heading only now, lists a whole name, not the first characters
+  // that fit under its heading.
+  h.Field(1) = "Name";
+  h.ColumnWidths[0] = kInfobaseDefaultWidth;
+  h.Field(4) = "Tel";
+  FitHeadingWidths(h);
+  for (const int16_t w : {h.ColumnWidths[0], h.ColumnWidths[3]}) {
+    EXPECT_EQ(w, kInfobaseNewColumnWidth);
+    EXPECT_GE(int(std::lround(w / 8.0)) - 2, int(std::string("Amy Brown").size()));
+  }
 }
 
 TEST(InfobaseTotals, WhichTextsCount) {

@@ -104,6 +104,7 @@ TEST_F(InfobaseForms, ADatabaseMadeFilledEditedTaggedCompactedAndPrinted) {
   ui.Form("TIBeditForm", [&](TForm& f) {
     TIBeditForm& e = EditorOf(f);
     EXPECT_EQ(e.Caption(), GetText(250) + " 0");
+    EXPECT_EQ(f.ActiveControl(), e.Edits[0]) << "the keyboard in the first box";
     EXPECT_FALSE(e.deleteBox->Visible());
     EXPECT_EQ(e.Edits[0]->GetText(), GetText(1558) + " 1");
     for (platform::TMaskEdit* box : e.Edits) box->SetText("");
@@ -111,12 +112,18 @@ TEST_F(InfobaseForms, ADatabaseMadeFilledEditedTaggedCompactedAndPrinted) {
     e.Edits[1]->SetText("Phone{(999) 000-0000}");
     EXPECT_EQ(e.Labels[1]->Caption(), "Phone") << "the label follows the typing";
     e.List->SetText("Notes");
+    // The help beside the notes' headings covers none of them.
+    ASSERT_TRUE(e.Memo1->Visible());
+    EXPECT_TRUE(e.Memo1->Left() >= e.List->Left() + e.List->Width() || e.Memo1->Top() >= e.List->Top() + e.List->Height())
+        << "help " << e.Memo1->Left() << "," << e.Memo1->Top() << " notes " << e.List->Left() << "," << e.List->Top() << " "
+        << e.List->Width() << "x" << e.List->Height();
     EXPECT_TRUE(f.SaveFormImage(test::TestImagePath("text-database-headings.png").string()));
     e.OKbtn->Click();
   });
   ui.Form("TIBeditForm", [&](TForm& f) {
     TIBeditForm& e = EditorOf(f);
     EXPECT_TRUE(e.Edits[0]->Visible());
+    EXPECT_EQ(f.ActiveControl(), e.Edits[0]) << "what is typed at once is the new record's";
     EXPECT_FALSE(e.Edits[2]->Visible()) << "no heading, no box";
     EXPECT_EQ(e.Edits[1]->EditMask(), "(999) 000-0000;1;_");
     Fill(e, {"Baker", "5551234567"}, longMemo);
