@@ -520,6 +520,7 @@ void TProjectReport::ShowRecord() {
   else ThruDate->SetText(TrimStr(FormatDate(p.BillThrough != 0 ? p.BillThrough : State.Today, false, false)));
   OldBillNum->SetVisible(p.BillMode == 3);
   OldBillLabel->SetVisible(p.BillMode == 3);
+  BillModeShown = p.BillMode == 2 || p.BillMode == 3 ? p.BillMode : 1;
 }
 
 void TProjectReport::SetBillBoxCaptions() {
@@ -808,8 +809,21 @@ void TProjectReport::ReportDestClick(TObject* Sender) {
 }
 
 void TProjectReport::OldBillBtnClick(TObject*) {
-  if (PreBillBtn->Checked() || NewBillBtn->Checked()) {
-    ThruDate->SetText(TrimStr(FormatDate(State.Today, false, false)));
+  const int mode = OldBillBtn->Checked() ? 3 : NewBillBtn->Checked() ? 2 : 1;
+  const int before = BillModeShown;
+  BillModeShown = mode;
+  if (mode == before) {
+    // A click on the mode already chosen changes nothing: the dates stay.
+  } else if (mode != 3) {
+    // Between a pre-bill and a new bill the dates stay as the user set them:
+    // the draft and the bill are of one period. Coming from an earlier bill
+    // (whose period end the bill-through box showed), the bill runs through
+    // today, and its statement is dated today alike.
+    if (before == 3 || before == 0 || TrimStr(ThruDate->GetText()).empty()) {
+      const std::string today = TrimStr(FormatDate(State.Today, false, false));
+      ThruDate->SetText(today);
+      BillDate->SetText(today);
+    }
   } else {
     if (TrimStr(OldBillNum->GetText()).empty()) OldBillNum->SetText("1");
     ThruDate->SetText("");

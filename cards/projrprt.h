@@ -139,6 +139,7 @@ class TProjectReport : public platform::TForm {
   // Dialog state.
   bool PriorBillCardStale = true;
   char SavedInvoiceMode = 'N';
+  int BillModeShown = 0;  // the bill mode the dates were last set for (1-3)
   bool EmailDocumentsRun = false;
   std::vector<int> SortGroupValues;
   int SortEntryValue = 0;

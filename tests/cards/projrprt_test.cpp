@@ -223,6 +223,37 @@ TEST_F(CardReportTest, TheBillingLabelsAreNotCoveredByTheirBoxes) {
   }
 }
 
+// The statement and bill-through dates the user typed stay through a click
+// on the bill mode already chosen, a pre-bill run and a change between
+// pre-bill and new bill; coming back from an earlier bill both are today's.
+TEST_F(CardReportTest, TheBillingDatesStayUntilTheUserChangesThem) {
+  Records.ProjReportParams.ReportType = 0;
+  auto expect = [](test::TestUi& ui) { ui.Form("TListProject", mrCancel); };  // the pre-bill, cancelled
+  const int32_t nov30 = DayNumberOfDate(2026, 11, 30);
+  Show(expect, [&](TProjectReport& d) {
+    ASSERT_TRUE(d.PreBillBtn->Checked());
+    Type(d, d.BillDate, "30 Nov 26");
+    Type(d, d.ThruDate, "30 Nov 26");
+    const auto dates = [&d] { return d.BillDate->GetText() + " / " + d.ThruDate->GetText(); };
+    d.PreBillBtn->Click();  // the mode already chosen
+    EXPECT_EQ(dates(), "30 Nov 26 / 30 Nov 26");
+    d.OKbtn->Click();
+    EXPECT_EQ(d.ModalResult(), mrNone);
+    EXPECT_EQ(dates(), "30 Nov 26 / 30 Nov 26");
+    EXPECT_EQ(Records.ProjReportParams.BillThrough, nov30);
+    EXPECT_EQ(Records.ProjReportParams.StatementDate, nov30);
+    d.NewBillBtn->SetChecked(true);
+    EXPECT_EQ(dates(), "30 Nov 26 / 30 Nov 26");
+    d.PreBillBtn->SetChecked(true);
+    EXPECT_EQ(dates(), "30 Nov 26 / 30 Nov 26");
+    d.OldBillBtn->SetChecked(true);
+    EXPECT_EQ(d.ThruDate->GetText(), "");
+    d.NewBillBtn->SetChecked(true);
+    EXPECT_EQ(dates(), "15 Dec 26 / 15 Dec 26");
+    d.CancelBtn->Click();
+  });
+}
+
 TEST_F(CardReportTest, InvoiceNumbersDatesAndKeys) {
   Records.ProjReportParams.ReportType = 3;
   auto expect = [](test::TestUi& ui) {
