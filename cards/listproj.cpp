@@ -934,11 +934,12 @@ void TListProject::RunCardByCard() {
       if (Printer()->BeginDoc()) FixPrinterFont(Printer());
       else RunFinished = true;
     }
+    bool shown = true;
     if (!RunFinished) {
       // The list shows the step's card alone (its letter or bill).
       ClearList();
       const int32_t rec = savedList_[SavedListPos++].RecNum;
-      if (rec > 0) RunOneCard(rec);
+      shown = rec > 0 && RunOneCard(rec);
     }
     Screen()->SetCursor(crDefault);
     if (RunFinished) {
@@ -948,8 +949,10 @@ void TListProject::RunCardByCard() {
     OKbtn->Show();
     CancelBtn->Show();
     // On the screen one card a step; to the printer or a file all of them,
-    // unless Esc pauses the run (the next OK goes on with the next card).
-    if (OnScreen() && Kind != crCsvExport) return;
+    // unless Esc pauses the run (the next OK goes on with the next card). A
+    // card that made no bill is passed over at once, so the step shows the
+    // next card's bill.
+    if (OnScreen() && Kind != crCsvExport && shown) return;
     if (PumpMessages() && LastKeyChar == kEscKey) {
       LastKeyChar = kNoKeyChar;
       RunPaused = true;
@@ -958,8 +961,8 @@ void TListProject::RunCardByCard() {
   }
 }
 
-void TListProject::RunOneCard(int32_t rec) {
-  if (!ReadCard(rec, "SI2").ok()) return;
+bool TListProject::RunOneCard(int32_t rec) {
+  if (!ReadCard(rec, "SI2").ok()) return false;
   if (Kind >= crCsvExport && Kind <= crCardExport) {
     FormEntries.CardRecordText(Records.CardRec, rec);
   } else if (Kind == crDocument) {
@@ -983,7 +986,9 @@ void TListProject::RunOneCard(int32_t rec) {
     const TBillOutcome out = RunCardBill(rec, billRequest_);
     if (OnScreen()) for (const std::string& l : out.Lines) HuntList->Items()->Add(l);
     if (out.Status == TBillStatus::kPrinted) (void)AddMasterMember(DocRun.MasterSummary, card, out);
+    return out.Status == TBillStatus::kPrinted;
   }
+  return true;
 }
 
 void TListProject::PrintSummaryBill() {

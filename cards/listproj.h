@@ -181,7 +181,9 @@ class TListProject : public platform::TForm {
   void EndPrinterPage();
   void RunHuntUserReport();
   void RunCardByCard();
-  void RunOneCard(int32_t rec);
+  // Runs the card of record `rec`; false when it made nothing to show (a
+  // bill run that passed the card over).
+  bool RunOneCard(int32_t rec);
   void OpenReportEntry(const std::string& line);
   void FinishRun();
   void PrintSummaryBill();

@@ -595,6 +595,37 @@ TEST_F(ListRunTest, OnTheScreenTheTimerStartsTheRunAndEachOkMakesTheNextBill) {
   EXPECT_EQ(BilledCards(), (std::vector<int32_t>{1, 6, 7, 8}));
 }
 
+// A pre-bill of every card on the screen: each OK (it reads Next, nothing is
+// posted) shows the next card's draft; a card that makes no draft (opened
+// after the bill-through date) is passed over instead of showing an empty
+// page; the OK after the last draft ends the run.
+TEST_F(ListRunTest, APreBillOnTheScreenShowsEachCardsDraftInTurn) {
+  std::ofstream(Data("BILFMT0.DAB")) << "Draft for ~D\r\n|TRANS=T\r\n~2xxxxxx\r\n~ ";
+  Records.ProjReportParams.BillMode = 1;
+  Records.ProjReportParams.BillThrough = int16_t(State.Today);
+  for (int32_t n = 1; n <= 8; ++n) {
+    TCardRecord c;
+    if (!ReadCardInto(n, c, "T").ok() || c.Name.str() != "Invoice Co") continue;
+    c.DateOpened = int16_t(State.Today + 5);
+    c.BillPeriodEnds.fill(0);
+    ASSERT_TRUE(WriteCardFrom(n, c, "T").ok());
+  }
+  std::vector<std::string> drafts;
+  Show([&](TListProject& w) {
+    w.Timer1->Tick();
+    EXPECT_EQ(w.OKbtn->Caption(), GetText(1017));
+    EXPECT_EQ(UpperCaseStr(w.OKbtn->Caption()).find("POST"), std::string::npos);
+    for (int step = 0; step < 4 && w.ModalResult() == mrNone; ++step) {
+      drafts.push_back(w.Lines().empty() ? std::string() : w.Lines()[0]);
+      EXPECT_TRUE(w.OKbtn->Visible() && w.CancelBtn->Visible());
+      w.OKbtn->Click();
+    }
+    EXPECT_EQ(w.ModalResult(), mrOk);
+  });
+  EXPECT_EQ(drafts, (std::vector<std::string>{"Draft for Ann Smith", "Draft for Bob Smith", "Draft for Adams"}));
+  EXPECT_TRUE(BilledCards().empty()) << "a pre-bill posts nothing";
+}
+
 // To a file one OK runs every card; Esc pauses the run and OK goes on with
 // the next card: every card is billed once, and the two cards of master
 // SMITH (saved after masters M1 and M2) get their summary after them.

@@ -180,9 +180,10 @@ TEST_F(BillingJourneys, AFreshOfficeWritesItsBillFormatsAndBillsAProject) {
       << WindowText(d, "Information");
   d.Click(missing, "OK");
   d.WaitForWindowGone("Information");
-  const TWindow list = d.WaitForWindow("ListProject");
-  d.Click(list, "CancelBtn");
+  // The card made no bill: the run passes it over and, with no card left,
+  // ends.
   d.WaitForWindowGone("ListProject");
+  d.WaitForActive(report);
   d.Click(report, "CancelBtn");
   d.WaitForWindowGone("ProjectReport");
 
@@ -236,7 +237,7 @@ TEST_F(BillingJourneys, AFreshOfficeWritesItsBillFormatsAndBillsAProject) {
   d.Shot("bill");
   EXPECT_NE(bill.find("Drafting the lease"), std::string::npos) << bill;
   EXPECT_NE(bill.find("Total due     250.00"), std::string::npos) << bill;
-  d.Click("ListProject", "OKbtn");  // Post
+  d.Click("ListProject", "OKbtn");  // the bill is posted; Next ends the run
   d.WaitForWindowGone("ListProject");
   d.Click(report, "CancelBtn");
   d.WaitForWindowGone("ProjectReport");
@@ -303,6 +304,84 @@ TEST_F(BillingJourneys, ABillRunWhosePrintingIsDeclinedPostsNothing) {
   const TCardRecord after = ProjectCard(d, "NOPRN1");
   EXPECT_EQ(after.CardId.str(), "NOPRN1");
   EXPECT_EQ(after.BillDates[0], 0) << "no bill posted";
+}
+
+// The statement and bill-through dates set in the card report dialog stay
+// through a click on the bill mode chosen and a pre-bill run; a pre-bill of
+// every card then shows each card's draft in turn, one per Next, and posts
+// nothing.
+TEST_F(BillingJourneys, APreBillOfEveryCardShowsEachDraftInTurnAndKeepsTheDates) {
+  TDesktop& d = Office();
+  std::ofstream(d.DataDir() / "BILFMT0.DAB", std::ios::binary) << "Draft for ~D\r\nTotal due ~8\r\n";
+  for (const std::string id : {"PB1", "PB2"}) {
+    d.ClickMenu("TMonthScreen", "Project");
+    d.ClickMenuItem("New Project");
+    const TWindow card = d.WaitForWindow("BigProjectRecord");
+    d.WaitForFocus(card, "ClientNumber");
+    d.Type(id);
+    d.Click(card, "ClientName");
+    d.WaitForFocus(card, "ClientName");
+    d.Type("Client " + id);
+    d.Click(card, "OKbtn");
+    d.WaitForWindowGone("BigProjectRecord");
+  }
+  const TWindow report = BillDialogFor(d, "");
+  d.Key("BackSpace");
+  d.Click(report, "ScreenBtn");
+  const auto typeDate = [&](const std::string& box, const std::string& date) {
+    d.Click(report, box);
+    d.WaitForFocus(report, box);
+    d.Key("ctrl+a");
+    d.Type(date);
+  };
+  typeDate("BillDate", "30 Nov 26");
+  typeDate("ThruDate", "30 Nov 26");
+  d.Click(report, "PreBillBtn");  // the mode already chosen
+  const auto dates = [&] { return d.Text(report, "BillDate") + " / " + d.Text(report, "ThruDate"); };
+  EXPECT_EQ(dates(), "30 Nov 26 / 30 Nov 26");
+  // The cards were opened after 30 Nov: the pre-bill has nothing to show.
+  d.Click(report, "OKbtn");
+  d.WaitForWindowGone("ListProject", 20000);
+  d.WaitForActive(report);
+  EXPECT_EQ(dates(), "30 Nov 26 / 30 Nov 26") << "the dates stay as the user set them";
+  d.Shot("dates-kept");
+
+  // Through today: each card's draft in turn.
+  for (const std::string box : {"ThruDate", "BillDate"}) {
+    d.Click(report, box);
+    d.WaitForFocus(report, box);
+    d.Key("Home");
+  }
+  d.Click(report, "OKbtn");
+  std::vector<std::string> shown;
+  for (int step = 0; step < 20; ++step) {
+    const TUiSnapshot s = d.WaitUntil("a draft or the run's end", [](const TUiSnapshot& n) {
+      const TUiWindow* w = n.FindWindow("ListProject");
+      return w == nullptr || w->Caption.rfind("Pre-bill for ", 0) == 0;
+    });
+    const TUiWindow* w = s.FindWindow("ListProject");
+    if (w == nullptr) break;
+    const std::string caption = w->Caption;
+    shown.push_back(caption.substr(caption.rfind(' ') + 1));
+    const TUiControl* ok = s.FindControl(*w, "OKbtn");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->Text, "Next") << "a draft posts nothing";
+    if (shown.back() == "PB1") {
+      EXPECT_NE(Joined(ListLines(d, "ListProject", "HuntList")).find("Draft for"), std::string::npos);
+      d.Shot("draft-PB1");
+    }
+    d.Click("ListProject", "OKbtn");
+    d.WaitUntil("the next step", [&](const TUiSnapshot& n) {
+      const TUiWindow* x = n.FindWindow("ListProject");
+      return x == nullptr || x->Caption != caption;
+    });
+  }
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "PB1"), shown.end()) << Joined(shown);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "PB2"), shown.end()) << Joined(shown);
+  d.WaitForActive(report);
+  d.Click(report, "CancelBtn");
+  d.WaitForWindowGone("ProjectReport");
+  EXPECT_EQ(ProjectCard(d, "PB1").BillDates[0], 0) << "a pre-bill posts nothing";
 }
 
 }  // namespace
