@@ -621,6 +621,10 @@ void ExportClick(char letter) {
     TProjReportParams& p = Records.ProjReportParams;
     p.ReportType = crCardExport;
     p.Destination = 3;
+    // An export takes the cards of the file, not the one card that a bill
+    // run or a pick left named: the dialog shows no card until the user
+    // names one.
+    p.CardId.clear();
     p.OutputFile = AsCsvName(TrimStr(p.OutputFile.view()));
     if (other) {
       ExportKind = 2;

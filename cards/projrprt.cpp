@@ -1027,8 +1027,16 @@ void TProjectReport::OKbtnClick(TObject* Sender) {
   }
   // A run for the printer made something only when a document was printed.
   const bool printed = platform::Printer()->DocumentsMade() != documentsBefore || platform::Printer()->Printing();
-  if (p.Destination != 1 && (p.Destination != 2 || printed))
-    ShowDialog(calvenor::GetText(1956), 2, {}, {}, calvenor::GetText(29), 3);
+  if (p.Destination != 1 && (p.Destination != 2 || printed)) {
+    // A report to a file says where the file is.
+    std::string done = calvenor::GetText(1956);
+    if (p.Destination == 3) {
+      std::error_code ec;
+      const std::filesystem::path where = std::filesystem::absolute(platform::ToOsPath(p.OutputFile.str()), ec);
+      done += " " + calvenor::GetText(3164) + " " + (ec ? p.OutputFile.str() : platform::FromOsPath(where));
+    }
+    ShowDialog(done, 2, {}, {}, calvenor::GetText(29), 3);
+  }
   if (p.Destination == 3) {
     const IoStatus st = ReportTextFile.Close();
     if (!st.ok()) ReportIOError(st, "PRRPTC");

@@ -716,6 +716,7 @@ TEST_F(ExchangeTest, ExportsRunTheReportsWithTheirTypesAndPutTheCriteriaBack) {
     seen.kind = ExportKind;
     seen.file = TrimStr(Records.ProjReportParams.OutputFile.view());
     seen.cards = Cards.CardFileKind;
+    seen.employees = Records.ProjReportParams.CardId.str();
   };
   ExportClick(kExportOwnEvents);
   EXPECT_EQ(seen.type, 18);
@@ -731,7 +732,10 @@ TEST_F(ExchangeTest, ExportsRunTheReportsWithTheirTypesAndPutTheCriteriaBack) {
   EXPECT_EQ(seen.from, State.Today);
   EXPECT_EQ(seen.to, State.Today + 60);
   EXPECT_EQ(PersonalConfig.ExportFrom.str(), dir_.str() + "/CAL-AB.CSV");
+  // The card a one-card bill run left named does not limit an export.
+  Records.ProjReportParams.CardId = "ACME1";
   ExportClick(kExportContactPhoneBook);
+  EXPECT_EQ(seen.employees, "") << "no card named";
   EXPECT_EQ(seen.type, 6);
   EXPECT_EQ(seen.file, dir_.str() + "/PHON-AB.CSV");
   EXPECT_EQ(seen.cards, kPhoneBookCards);
@@ -743,6 +747,8 @@ TEST_F(ExchangeTest, ExportsRunTheReportsWithTheirTypesAndPutTheCriteriaBack) {
   PersonalConfig.ExportTo = "/elsewhere/MINE.CSV";
   ExportClick(kExportContactProjects);
   EXPECT_EQ(seen.file, "/elsewhere/MINE.CSV");
+  EXPECT_EQ(seen.employees, "") << "no card named";
+  EXPECT_EQ(Records.ProjReportParams.CardId.str(), "ACME1") << "the criteria are put back";
   EXPECT_EQ(HuntParams.ReportType, 3);
   EXPECT_EQ(HuntParams.FileName, dir_.str() + "/REPRT.TXT");
   EXPECT_EQ(HuntParams.Employees.str(), "CD");

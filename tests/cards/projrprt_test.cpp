@@ -134,7 +134,7 @@ TEST_F(CardReportTest, ACardListToTheScreenAFileAndThePrinter) {
     });
     ui.Message(1, "PHUNT.TXT");  // the file exists: replace it
     ui.Form("TListProject", mrOk);
-    ui.Message(3, GetText(1956));
+    ui.Message(3, GetText(1956) + " " + GetText(3164) + " " + out);  // done, and where the file is
   };
   Show(expect, [&](TProjectReport& d) {
     ASSERT_TRUE(d.SaveFormImage(test::TestImagePath("cardreport_dialog.png").string()));

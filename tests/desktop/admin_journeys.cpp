@@ -285,5 +285,64 @@ TEST_F(AdminJourneys, AnArrowAfterARefusedDateStepsFromTheFieldsDate) {
   d.WaitForWindowGone("FileMaint");
 }
 
+// A bill dialog for one card, then File › Export and import › Export Project
+// cards (contacts program order): the dialog names the file it writes and
+// the cards it takes; the file named holds them.
+TEST_F(AdminJourneys, AContactsExportNamesItsFileAndTakesTheCardsSelected) {
+  TDesktop& d = Office();
+  for (const std::string id : {"CX1", "CX2"}) {
+    d.ClickMenu("TMonthScreen", "Project");
+    d.ClickMenuItem("New Project");
+    const TWindow editor = d.WaitForWindow("BigProjectRecord");
+    d.WaitForFocus(editor, "ClientNumber");
+    d.Type(id);
+    d.Click(editor, "ClientName");
+    d.WaitForFocus(editor, "ClientName");
+    d.Type("Client " + id);
+    d.Click(editor, "OKbtn");
+    d.WaitForWindowGone("BigProjectRecord");
+  }
+  // The bill dialog for CX1 alone, left with Cancel.
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("Bill");
+  TWindow report = d.WaitForWindow("ProjectReport");
+  d.WaitForActive(report);
+  d.Click(report, "clientNumber");
+  d.Key("ctrl+a");
+  d.Type("CX1");
+  d.Click(report, "CancelBtn");
+  d.WaitForWindowGone("ProjectReport");
+
+  d.ClickMenu("TMonthScreen", "File");
+  d.ClickMenuItem(GetText(1631));
+  d.ClickMenuItem("Export Project cards (contacts program order)");
+  report = d.WaitForWindow("ProjectReport");
+  d.WaitForActive(report);
+  d.Shot("contacts-export-dialog");
+  EXPECT_EQ(d.Text(report, "clientNumber"), "") << "no card named: every card goes";
+  const std::string file = d.Text(report, "ReportFileName");
+  ASSERT_EQ(file, (d.DataDir() / "PROJ.CSV").string());
+  fs::remove(file);
+  d.Click(report, "OKbtn");
+  d.WaitUntil("the report's end", [](const TUiSnapshot& s) { return AsksWith(s, GetText(1956)); });
+  std::string told;
+  {
+    const TUiSnapshot s = d.Snapshot();
+    const TUiWindow* box = s.FindWindow("TCalvenorDialog");
+    for (const TUiControl& c : s.Controls)
+      if (box != nullptr && c.Window == box->Id && c.Text.rfind(GetText(1956), 0) == 0) told = c.Text;
+  }
+  EXPECT_NE(told.find(file), std::string::npos) << "the message names the file: " << told;
+  d.Shot("contacts-export-done");
+  d.Key("Return");
+  d.WaitForWindowGone("TCalvenorDialog");
+  d.Click(report, "CancelBtn");
+  d.WaitForWindowGone("ProjectReport");
+  const std::string text = ReadAll(file);
+  EXPECT_NE(text.find("\"Client CX1\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Client CX2\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"CX2\""), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace calvenor::test
