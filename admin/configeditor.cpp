@@ -950,9 +950,11 @@ void TCustom::OKBtnClick(TObject* Sender) {
     if (groupFault_) return;
   }
 
-  // The first run picks the office's time zone.
+  // The first run picks the office's time zone: once for the office, of
+  // someone who may store it (a zone without daylight saving has no rules,
+  // and is known by its difference; the default difference is -99).
   if (SetupMode) {
-    if (MainConfig.DstStartRule.empty()) {
+    if (sharedRight_ && MainConfig.DstStartRule.empty() && MainConfig.ZoneDifference.value() <= -90) {
       // The pick sets the zone in memory; it is held here and stored with
       // the shared record.
       const TMainConfig beforePick = MainConfig;
@@ -1115,12 +1117,26 @@ void TCustom::OKBtnClick(TObject* Sender) {
       Tables.EventTypeNames[etMeeting - 1] = MainConfig.EventTypeName2.view().substr(0, 20);
       Tables.EventTypeNames[etOvernight - 1] = MainConfig.EventTypeName3.view().substr(0, 20);
       if (mainUserRight_) StoredMainUserInitials = MainConfig.MainUserInitials;
+      // A session without initials (the first of a new office) that names
+      // the main user is that user's from now on: what was set here is kept
+      // as theirs, in the file their sign-in reads.
+      if (State.CurrentUserInitials.empty() && !MainConfig.MainUserInitials.empty()) AdoptMainUser();
     }
   }
 
   // The in/out board follows the employees.
   if (LocateRebuildPending) static_cast<void>(RebuildLocateFiles());
   SetModalResult(mrOk);
+}
+
+void TCustom::AdoptMainUser() {
+  State.CurrentUserInitials = MainConfig.MainUserInitials;
+  if (!SetUserPaths(State.CurrentUserInitials.view())) return;
+  WorkPersonalConfig(2);
+  State.OnNetwork = true;
+  State.CurrentUserSlot = 0;
+  for (int slot = 1; slot <= 50; ++slot)
+    if (MainConfig.EmployeeInitials[size_t(slot - 1)] == State.CurrentUserInitials) State.CurrentUserSlot = slot;
 }
 
 // ---------------------------------------------------------------------------

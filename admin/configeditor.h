@@ -234,6 +234,9 @@ class TCustom : public platform::TForm {
  private:
   void MarkChange();
   bool Guard(int text);
+  // The session without initials becomes the main user's just stored: the
+  // per-user files are theirs and the personal settings are written there.
+  void AdoptMainUser();
   void RowCommand(bool insert);
   bool GroupCheck();
   void CompactGrid(platform::TStringGrid* grid);

@@ -64,10 +64,16 @@ std::string UnknownInitialsText() {
   return calvenor::GetText(556) + calvenor::GetText(2023) + MainConfig.MainUserInitials.str() + calvenor::GetText(2024);
 }
 
-platform::TPoint PWDlgPlace(int width, int height) {
+platform::TPoint PWDlgPlace(int width, int height, const platform::TRect& workArea) {
   if (Switches.SmallDialogs) return {PersonalConfig.ScreenLeft, PersonalConfig.ScreenHeightLimit};
-  const int left = platform::Trunc((PersonalConfig.MainWindowWidth - width) * 0.5) + PersonalConfig.MainWindowLeft;
-  const int top = platform::Trunc((PersonalConfig.MainWindowHeight - height) * 0.5) + PersonalConfig.MainWindowTop;
+  const TPersonalConfig& pc = PersonalConfig;
+  // No stored place of the main window (the sign-in comes before the user's
+  // settings are read, and a new user has none): centred on the screen.
+  if (pc.MainWindowLeft == 0 && pc.MainWindowWidth <= 630)
+    return {workArea.Left + std::max(0, platform::Trunc((workArea.Width() - width) * 0.5)),
+            workArea.Top + std::max(0, platform::Trunc((workArea.Height() - height) * 0.5))};
+  const int left = platform::Trunc((pc.MainWindowWidth - width) * 0.5) + pc.MainWindowLeft;
+  const int top = platform::Trunc((pc.MainWindowHeight - height) * 0.5) + pc.MainWindowTop;
   return {std::max(0, left), std::max(0, top)};
 }
 
@@ -137,7 +143,7 @@ void TPWDlg::FormShow(TObject*) {
     passwordGiven_ = false;
     PasswordDialogClosed = false;
     SetAutoScroll(false);
-    const TPoint place = PWDlgPlace(Width(), Height());
+    const TPoint place = PWDlgPlace(Width(), Height(), Screen()->WorkAreaRect());
     SetBounds(place.X, place.Y, Width(), Height());
 
     const bool textMode = TextMode();

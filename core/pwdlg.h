@@ -78,8 +78,9 @@ std::string UnknownInitialsText();
 // Where the dialog of `width` x `height` (outer size) is placed: with small
 // dialogs (switch "/PD") at TPersonalConfig.ScreenLeft, below the compact
 // main window (TPersonalConfig.ScreenHeightLimit); otherwise centred on the
-// main window's stored place, never left of or above the screen.
-platform::TPoint PWDlgPlace(int width, int height);
+// main window's stored place, never left of or above the screen, or on the
+// screen's `workArea` while no place is stored.
+platform::TPoint PWDlgPlace(int width, int height, const platform::TRect& workArea);
 
 // Stores the result of a text mode: the trimmed, upper-case `entry`, with
 // an "&" put in front when `wholeTextChosen` (and it is not empty); a

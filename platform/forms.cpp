@@ -230,7 +230,18 @@ void TForm::ApplyGeometry() {
     if (win->isVisible() && win->windowHandle() != nullptr) win->windowHandle()->setFramePosition(QPoint(left_, top_));
     else win->move(left_, top_);
   }
-  if (win->size() != QSize(cw, ch)) win->resize(cw, ch);
+  // A window of a fixed border (a dialog, a single or tool border) tells the
+  // window manager that it takes no other size: the manager then draws no
+  // resize handle with grips along its bottom edge.
+  const bool fixed = borderStyle_ == bsDialog || borderStyle_ == bsSingle || borderStyle_ == bsToolWindow;
+  if (fixed) {
+    if (win->minimumSize() != QSize(cw, ch) || win->maximumSize() != QSize(cw, ch)) win->setFixedSize(cw, ch);
+  } else {
+    if (win->minimumSize() != QSize(0, 0)) win->setMinimumSize(0, 0);
+    if (win->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
+      win->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (win->size() != QSize(cw, ch)) win->resize(cw, ch);
+  }
   const int mh = MenuHeight();
   if (menu_ != nullptr)
     if (QWidget* bar = internal::MenuBarWidget(menu_)) bar->setGeometry(0, 0, cw, mh);

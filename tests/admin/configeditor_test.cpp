@@ -940,6 +940,68 @@ TEST_F(ConfigEditorTest, TheFirstRunPicksTheOfficesTimeZone) {
   EXPECT_EQ(StringAt(m, 4594), "110105");       // DstEndRule
 }
 
+// The time zone is the office's: asked at a first run only while the
+// office has none, and only of someone who may store it. A zone without
+// daylight saving (no rules) was asked again of every new person, and a
+// person without the right was asked for a zone that was then not stored.
+TEST_F(ConfigEditorTest, TheTimeZoneIsAskedOnceForTheOfficeAndOnlyOfWhoMayStoreIt) {
+  struct Case { const char* name; const char* user; double zone; bool asked; } cases[] = {
+      {"the main user, no zone yet", "AB", -99, true},
+      {"the main user, a zone without daylight saving", "AB", 0, false},
+      {"another person, no zone yet", "CD", -99, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SignInAs(c.user);
+    SetupMode = true;
+    MainConfig.DstStartRule.clear();
+    MainConfig.ZoneDifference = c.zone;
+    bool asked = false;
+    test::TestUi ui;
+    ui.Form("TCustom", [](TForm& form) {
+      auto& f = static_cast<TCustom&>(form);
+      f.OKBtnClick(f.OKbtn);
+      EXPECT_EQ(f.ModalResult(), platform::mrOk);
+    });
+    if (c.asked)
+      ui.Form("TCityTimes", [&](TForm& city) {
+        asked = true;
+        city.SetModalResult(platform::mrCancel);
+      });
+    ShowConfigEditor();
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_FALSE(SetupMode);
+  }
+}
+
+// The first session of a new office runs without initials. When its Save
+// names the main user, the session is that user's: the settings made in it
+// ("Ask for a password" among them) are in the file the main user's sign-in
+// reads. They went to the file of no one's initials and were lost.
+TEST_F(ConfigEditorTest, TheFirstSessionsSettingsAreKeptAsTheMainUsersItNames) {
+  MainConfig.MainUserInitials.clear();
+  StoredMainUserInitials.clear();
+  ASSERT_TRUE(WriteMainConfig("T"));
+  SignInAs("");
+  State.OnNetwork = false;
+  Open([](TCustom& f) {
+    f.PasswordCheckBox->SetChecked(true);
+    f.MultiUserCheckBox->SetChecked(true);
+    f.MainUserInitials->SetText("ab");
+    f.OKBtnClick(f.OKbtn);
+    EXPECT_EQ(f.ModalResult(), platform::mrOk);
+  });
+  EXPECT_EQ(State.CurrentUserInitials.str(), "AB");
+  EXPECT_EQ(State.CurrentUserSlot, 1);
+  EXPECT_TRUE(State.OnNetwork);
+  EXPECT_EQ(fs::path(Paths.PersonalConfigPath.str()).filename(), "CFGAB.DAF");
+  // What the next start's sign-in as AB reads.
+  PersonalConfig = TPersonalConfig{};
+  ASSERT_TRUE(ReadPersonalConfig());
+  EXPECT_EQ(PersonalConfig.AskPassword, 1);
+  EXPECT_EQ(StoredMainUserInitials.str(), "AB");
+}
+
 TEST_F(ConfigEditorTest, FieldsLeftWithNoNumberOrAMissingSoundAreRefused) {
   // The setting keeps 40 characters of the path: the files lie in a short one.
   test::TempDir sounds(test::ShortTempRoot());

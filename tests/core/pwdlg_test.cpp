@@ -554,8 +554,12 @@ TEST_F(PWDlgTest, PlacedOnTheMainWindowOrBelowTheCompactOne) {
   const Case cases[] = {
       {"centred on the main window", false, 100, 50, 640, 480, 100 + (640 - 330) / 2, 50 + (480 - 150) / 2},
       {"odd sizes: the half is cut", false, 0, 0, 641, 481, 155, 165},
-      {"never left of or above the screen", false, 0, 0, 200, 100, 0, 0},
+      {"never left of or above the screen", false, -400, -300, 700, 500, 0, 0},
       {"small dialogs: below the compact window", true, 100, 50, 640, 480, 20, 200},
+      // The sign-in comes before the user's settings are read: it stood at
+      // the screen's top left corner.
+      {"no place stored: centred on the screen", false, 0, 0, 0, 0, 10 + (1280 - 330) / 2, 30 + (770 - 150) / 2},
+      {"a narrow place off the left edge is a stored place", false, -20, 0, 500, 400, 65, 125},
   };
   PersonalConfig.ScreenLeft = 20;
   PersonalConfig.ScreenHeightLimit = 200;
@@ -566,7 +570,7 @@ TEST_F(PWDlgTest, PlacedOnTheMainWindowOrBelowTheCompactOne) {
     PersonalConfig.MainWindowTop = int16_t(c.mwTop);
     PersonalConfig.MainWindowWidth = int16_t(c.mwWidth);
     PersonalConfig.MainWindowHeight = int16_t(c.mwHeight);
-    const platform::TPoint place = PWDlgPlace(330, 150);
+    const platform::TPoint place = PWDlgPlace(330, 150, platform::Bounds(10, 30, 1280, 770));
     EXPECT_EQ(place.X, c.left);
     EXPECT_EQ(place.Y, c.top);
   }

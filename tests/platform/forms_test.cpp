@@ -547,6 +547,29 @@ TEST(Forms, FormGeometryFollowsTheOuterSizeAndRendersToPng) {
   form->Free();
 }
 
+// A window of a fixed border takes the size the program gives it and no
+// other, which tells the window manager to draw no resize handle along its
+// bottom edge; a sizeable one can be resized. Each border in turn, on one
+// form.
+TEST(Forms, AFixedBorderFixesTheWindowsSizeAndASizeableOneLeavesItFree) {
+  struct Case { TFormBorderStyle style; bool fixed; } cases[] = {
+      {bsDialog, true}, {bsSingle, true}, {bsToolWindow, true}, {bsSizeable, false}, {bsSizeToolWin, false},
+  };
+  auto* form = CreateForm<TForm>(nullptr);
+  form->SetBounds(40, 40, 320, 200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.style));
+    form->SetBorderStyle(c.style);
+    form->SetBounds(40, 40, 330, 210);
+    const QWidget* w = internal::Widget(form);
+    const QSize client(form->ClientWidth(), form->ClientHeight());  // no menu
+    EXPECT_EQ(w->size(), client);
+    EXPECT_EQ(w->minimumSize() == client && w->maximumSize() == client, c.fixed);
+    form->SetBounds(40, 40, 320, 200);
+  }
+  form->Free();
+}
+
 // A disabled form (the lock wait's notice) never takes the keyboard, and
 // its text is drawn in the colour it was given, not greyed: a person reads it.
 TEST(Forms, ADisabledFormTakesNoKeyboardAndDrawsItsTextPlain) {

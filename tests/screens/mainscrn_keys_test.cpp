@@ -177,6 +177,8 @@ TEST_F(MainWindowKeysTest, TypedLettersAndCtrlKeysReachTheirCommands) {
       {"search letter", uint16_t(L.Hunt), {}, "search"},
       {"bills letter", uint16_t(L.Bills), {}, "bills"},
       {"plus: the date tools", VK_ADD, {}, "date tools"},
+      // The letter the month grid's go-to button shows ("p" went there).
+      {"g: go to a date", 'G', {}, "date tools"},
       {"K: the macros", 'K', {}, "macros"},
       {"Alt+K: the macros too", 'K', {ssAlt}, "macros"},
       {"Print Screen", VK_SNAPSHOT, {}, "print"},
