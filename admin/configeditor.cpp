@@ -515,6 +515,8 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
   MainUserLbl = label(MultiUserBox, 10, 48, 120);
   MainUserInitials = edit(MultiUserBox, 140, 46, 50);
   MainUserInitials->SetMaxLength(3);
+  MultiUserCheckBox->SetName("MultiUserCheckBox");
+  MainUserInitials->SetName("MainUserInitials");
   DragBox = box(this, 644, 388, 292, 104);
   DragDeadLn = check(DragBox, 10, 16, 224);
   DragRmndr = check(DragBox, 10, 36, 224);
