@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/desktop/desktop.h"
 
@@ -46,18 +48,26 @@ void SignIn(TDesktop& d, const std::string& initials) {
   d.Key("Return");
 }
 
-// The windows shown until the main window stands alone: whether the
-// configuration was among them.
-bool ConfigurationShownUntilTheMainWindow(TDesktop& d, bool& zoneAsked) {
-  bool configuration = false;
+// Whether the configuration shows at this start (it opens at the main
+// window's first timer tick, after the window is shown): when `expected`,
+// waited for; otherwise looked for over the first ticks. It is saved, and
+// the help page a first session opens is closed, until the main window
+// stands alone.
+bool ConfigurationShown(TDesktop& d, bool expected, bool& zoneAsked) {
   zoneAsked = false;
-  const TUiSnapshot s = d.WaitUntil("the configuration or the main window alone", [](const TUiSnapshot& n) {
-    const TUiWindow* main = n.FindWindow("TMonthScreen");
-    return n.FindWindow("Configuration") != nullptr || (main != nullptr && n.Active == main->Id &&
-                                                        n.FindWindow("QTextBrowser") == nullptr);
-  }, 20000);
-  if (s.FindWindow("Configuration") != nullptr) {
-    configuration = true;
+  bool shown = false;
+  if (expected) {
+    d.WaitForWindow("Configuration", 20000);
+    shown = true;
+  } else {
+    d.WaitForActive("TMonthScreen", 20000);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (!shown && std::chrono::steady_clock::now() < until) {
+      shown = d.Snapshot().FindWindow("Configuration") != nullptr;
+      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  if (shown) {
     d.WaitForActive("Configuration");
     zoneAsked = SaveConfiguration(d);
     d.WaitUntil("the help page or the main window", [](const TUiSnapshot& n) {
@@ -67,7 +77,7 @@ bool ConfigurationShownUntilTheMainWindow(TDesktop& d, bool& zoneAsked) {
     CloseHelpIfShown(d);
   }
   d.WaitForActive("TMonthScreen");
-  return configuration;
+  return shown;
 }
 
 void Quit(TDesktop& d) {
@@ -121,7 +131,7 @@ TEST(NewOfficeSignIns, EachPersonAnswersTheConfigurationOnceAndKeepsWhatTheySet)
   d.Key("Return");
   d.Key("Return");  // the new password is shown; OK
   bool zone = false;
-  EXPECT_FALSE(ConfigurationShownUntilTheMainWindow(d, zone)) << "the main user asked again";
+  EXPECT_FALSE(ConfigurationShown(d, false, zone)) << "the main user asked again";
   Quit(d);
 
   // Two more people: each answers his own configuration once, the time zone
@@ -131,7 +141,7 @@ TEST(NewOfficeSignIns, EachPersonAnswersTheConfigurationOnceAndKeepsWhatTheySet)
     for (int start = 1; start <= 2; ++start) {
       d.StartProgram();
       SignIn(d, who);
-      EXPECT_EQ(ConfigurationShownUntilTheMainWindow(d, zone), start == 1) << "start " << start;
+      EXPECT_EQ(ConfigurationShown(d, start == 1, zone), start == 1) << "start " << start;
       EXPECT_FALSE(zone);
       Quit(d);
     }
