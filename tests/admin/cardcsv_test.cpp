@@ -290,6 +290,33 @@ TEST_F(ContactImportTest, RoundTripMergesOntoTheStoredCard) {
   EXPECT_EQ(edited.Address3.str(), "Leeds, WY");
 }
 
+// An updating line carries names, addresses and phones only: every amount of
+// the stored card, its balances among them, comes back byte for byte.
+TEST_F(ContactImportTest, AnUpdatingLineLeavesEveryAmountOfTheCard) {
+  TCardRecord card = Full();
+  Real48* const amounts[] = {&card.RetainerLimit, &card.MaxRate,          &card.MaxFee,         &card.ChargesToDate,
+                             &card.FeesToDate,    &card.CostsToDate,      &card.PaymentsToDate, &card.AdjustmentsToDate,
+                             &card.FeeExtraToDate, &card.DepositBalance,  &card.HistoryExtra,   &card.ExtraValue1,
+                             &card.ExtraValue2,   &card.ExtraValue3,      &card.FlatRate,       &card.SpareAmount,
+                             &card.MinCharge1,    &card.MinCharge2};
+  double value = 11.25;
+  for (Real48* a : amounts) *a = value += 7.5;
+  for (size_t i = 0; i < card.BillBalances.size(); ++i) {
+    card.BillBalances[i] = 900.5 - double(i);
+    card.BillUnpaid[i] = 40.75 + double(i);
+  }
+  Store(3, card);
+  std::string line = ContactLineText(card, 3);
+  line.replace(line.find("0113 555 0101"), 13, "0113 555 0199");
+  TCardRecord got;
+  const auto r = Import(line, got);
+  ASSERT_TRUE(r.Merged);
+  ASSERT_EQ(r.CardNum, 3);
+  TCardRecord expected = card;
+  expected.Phone = "0113 555 0199";
+  EXPECT_EQ(test::RecordBytes(got), test::RecordBytes(expected));
+}
+
 TEST_F(ContactImportTest, PostalCodeAndStateSurviveRepeatedTrips) {
   struct Case {
     const char* city;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 namespace calvenor {
 namespace {
 
+namespace fs = std::filesystem;
 using test::Day;
 using test::OneTime;
 using test::Weekly;
@@ -150,6 +153,35 @@ TEST_F(ConflictsTest, ARecordWrittenBetweenTwoLooksAtTheDayIsSeen) {
   ASSERT_TRUE(AppendCalRecordFrom(Sched(), WithTimes(OneTime(today, today, 'A', "Visitor"), 1530, 1700), "T", n).ok());
   EXPECT_TRUE(CheckConflicts(1500, 1600, People({"JS"}), today));
   EXPECT_EQ(LinesWith("Visitor"), 1) << AllLines();
+}
+
+// The day read by the first check is kept while the set's files are
+// unchanged. A record rewritten in place keeps the file's size, and a file
+// system that keeps times to the second (or a copy that sets the time back)
+// can leave the data file's time as it was: the second check still sees it.
+TEST_F(ConflictsTest, ARecordRewrittenInPlaceUnderTheSameFileTimeIsSeen) {
+  const int today = State.Today;
+  WriteSchedule({
+      WithTimes(OneTime(today, today, 'A', "Budget review"), 1030, 1200),  // 1
+      WithTimes(OneTime(today, today, 'A', "Lunch"), 1300, 1400),          // 2
+  });
+  const std::string daf = Sched();
+  const std::string dai = Paths.SchedIndexPath.str();
+  ASSERT_TRUE(fs::exists(dai));
+  // Times long settled, so that the first check keeps the day.
+  const fs::file_time_type dataTime = fs::last_write_time(daf) - std::chrono::hours(1);
+  const fs::file_time_type indexTime = fs::last_write_time(dai) - std::chrono::hours(1);
+  fs::last_write_time(daf, dataTime);
+  fs::last_write_time(dai, indexTime);
+  EXPECT_TRUE(CheckConflicts(1000, 1100, People({"JS"}), today));
+  EXPECT_EQ(LinesWith("Budget review"), 1) << AllLines();
+
+  ASSERT_TRUE(WriteRecordAt(Sched(), 1, WithTimes(OneTime(today, today, 'A', "Budget review"), 1500, 1600), "T"));
+  fs::last_write_time(daf, dataTime);
+  fs::last_write_time(dai, indexTime);
+  EXPECT_FALSE(CheckConflicts(1000, 1100, People({"JS"}), today)) << AllLines();
+  EXPECT_TRUE(CheckConflicts(1500, 1530, People({"JS"}), today));
+  EXPECT_EQ(LinesWith("Budget review"), 1) << AllLines();
 }
 
 TEST_F(ConflictsTest, ThePeopleOfTheEventDecide) {

@@ -10,11 +10,13 @@
 
 #include "core/calfiles.h"
 #include "core/entries.h"
+#include "core/kinds.h"
 #include "core/rebuild.h"
 #include "events/notices.h"
 #include "office/boardlist.h"
 #include "tests/office/boardtest.h"
 #include "tests/support/messageboxes.h"
+#include "tests/support/recordtest.h"
 
 namespace calvenor {
 namespace {
@@ -315,6 +317,50 @@ TEST_F(InOutTest, AWorkClockStoppedAfterItsLogWasRenumberedIsFoundAgain) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].text.rfind("*" + GetText(1697), 0), 0u);
   EXPECT_EQ(Read(TBoardKind::kInOut, 1).WorkClockDay, 0);
+}
+
+// A clock started and stopped on one day: the month's log holds its entry,
+// byte for byte, as a cleared record with the clock's fields, and the user's
+// in/out record is read back as it was before the start.
+TEST_F(InOutTest, AWorkClockLeavesItsWholeEntryInTheLogAndTheBoardRecordAsBefore) {
+  struct TypeName {
+    ShortString<20> saved = Tables.EventTypeNames[etWorkClock - 1];
+    ~TypeName() { Tables.EventTypeNames[etWorkClock - 1] = saved; }
+  } typeName;
+  Tables.EventTypeNames[etWorkClock - 1] = "Work clock";
+  FreshInOutBoard();
+  const std::string boardBefore = test::RecordBytes(Read(TBoardKind::kInOut, 1));
+  const std::string log = LogFilePath(Paths.DataDir.view(), 2005, 3);
+
+  platform::SetTestClock({2005, 3, 10, 8, 45, 0, 0});
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    ASSERT_EQ(WorkClockBtnClick(), TBoardOpResult::kDone);
+  }
+  const int32_t n = Read(TBoardKind::kInOut, 1).WorkClockRecord;
+  ASSERT_GT(n, 0);
+  auto entry = [&] { return test::ReadFile(log).substr(size_t(n) * TEventRecord::kSize, TEventRecord::kSize); };
+  TEventRecord started;
+  ClearEventRecord(started);
+  started.BeginDate = started.EndDate = int16_t(State.Today);
+  started.BeginTime = started.EndTime = 845;
+  started.EventType = 'W';
+  started.Employees[0] = "AB";
+  started.Description[0] = GetText(1697);
+  EXPECT_EQ(entry(), test::RecordBytes(started));
+
+  platform::SetTestClock({2005, 3, 10, 17, 15, 0, 0});
+  {
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    ASSERT_EQ(WorkClockBtnClick(), TBoardOpResult::kDone);
+  }
+  TEventRecord stopped = started;
+  stopped.EndTime = 1715;
+  stopped.Hours = 8.5;
+  EXPECT_EQ(entry(), test::RecordBytes(stopped));
+  EXPECT_EQ(test::RecordBytes(Read(TBoardKind::kInOut, 1)), boardBefore);
 }
 
 TEST_F(InOutTest, TheWorkClockTakesLogBeforeTheBoardAndWritesNothingWhenBusy) {
