@@ -1035,8 +1035,9 @@ void TBulBrd::BBSPrintDetailClick(platform::TObject*) {
         const bool selection = dialog.PrintRange() == platform::prSelection;
         for (int i = 0; i < BBSlist->Count(); ++i) {
           if (selection && !BBSlist->Selected(i)) continue;
-          c->TextOut(4, int(ph * 0.1328) + (counter - 1) * lineHeight, BoardLineText(upper_[size_t(i)]).substr(0, 80));
-          if (++counter == 48) {
+          // A page holds 47 lines; the next page is begun for a line that
+          // does not fit, so that a full last page is followed by none.
+          if (counter == 48) {
             p->NewPage();
             frame();
             PaintHeadingOn(c, true, pw, ph, ++page);
@@ -1045,6 +1046,8 @@ void TBulBrd::BBSPrintDetailClick(platform::TObject*) {
             c->Font()->SetStyle({});
             counter = 1;
           }
+          c->TextOut(4, int(ph * 0.1328) + (counter - 1) * lineHeight, BoardLineText(upper_[size_t(i)]).substr(0, 80));
+          ++counter;
         }
         p->EndDoc();
       }

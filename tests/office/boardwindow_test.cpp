@@ -600,6 +600,75 @@ TEST_F(BoardWindowTest, ThePrintedBoardCarriesItsHeadingAndTheLines) {
   EXPECT_NE(text.find("Staff meeting"), std::string::npos) << text;
 }
 
+// A board longer than a page prints on the pages it fills (47 lines a page),
+// each with its number, the board's title and the column heading, and every
+// line once, in the list's order, on its page; two full pages make no third.
+TEST_F(BoardWindowTest, APrintedBoardOfSeveralPagesHeadsEachPage) {
+  constexpr int kPerPage = 47;
+  auto noteText = [](int i) {
+    std::string n = std::to_string(i + 1);
+    return "Note " + std::string(3 - n.size(), '0') + n;
+  };
+  auto words = [](const std::string& s) {
+    std::string out;
+    for (char ch : s)
+      if (ch != ' ' || (!out.empty() && out.back() != ' ')) out += ch;
+    return out;
+  };
+  const std::string columns = words(GetText(1383));
+  int written = 0;
+  for (const int lines : {2 * kPerPage, 100}) {
+    SCOPED_TRACE(std::to_string(lines) + " lines");
+    for (; written < lines; ++written) {
+      TBoardRecord r;
+      r.Initials = "CD";
+      r.Text = noteText(written);
+      r.Day = int16_t(State.Today);
+      r.Time = int16_t(800 + written % 60);
+      ASSERT_TRUE(WriteBoardRecord(BoardFiles(TBoardKind::kMessages), written, r, -1, "T"));
+    }
+    const std::string pdf = (data_.path() / ("board" + std::to_string(lines) + ".pdf")).string();
+    platform::Printer()->SetOutputFile(pdf);
+    std::vector<std::string> order;
+    Board(0, [&](TBulBrd& b) {
+      ASSERT_EQ(b.BBSlist->Count(), lines);
+      for (int i = 0; i < lines; ++i) {
+        const std::string line = b.BBSlist->Items()->Strings(i);
+        order.push_back(line.substr(line.find("Note "), 8));
+      }
+      test::TestUi ui;
+      ui.Print(true);
+      Key(b, &b, platform::VK_SNAPSHOT);
+    });
+    // pdftotext ends each page with a form feed.
+    std::vector<std::string> pages;
+    const std::string text = test::PdfText(pdf);
+    for (size_t at = 0, ff; (ff = text.find('\f', at)) != std::string::npos; at = ff + 1)
+      pages.push_back(text.substr(at, ff - at));
+    ASSERT_EQ(pages.size(), size_t((lines + kPerPage - 1) / kPerPage)) << text;
+    for (size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      EXPECT_NE(pages[p].find(GetText(725) + " " + std::to_string(p + 1)), std::string::npos) << pages[p];
+      EXPECT_NE(pages[p].find(GetText(1382)), std::string::npos) << pages[p];
+      EXPECT_NE(words(pages[p]).find(columns), std::string::npos) << pages[p];
+    }
+    ASSERT_EQ(order.size(), size_t(lines));
+    for (size_t i = 0; i < order.size(); ++i) {
+      const size_t page = i / kPerPage;
+      const size_t at = pages[page].find(order[i]);
+      EXPECT_NE(at, std::string::npos) << order[i] << " on page " << page + 1;
+      if (i > 0 && (i - 1) / kPerPage == page) {
+        EXPECT_LT(pages[page].find(order[i - 1]), at) << order[i];
+      }
+      for (size_t other = 0; other < pages.size(); ++other) {
+        if (other != page) {
+          EXPECT_EQ(pages[other].find(order[i]), std::string::npos) << order[i];
+        }
+      }
+    }
+  }
+}
+
 // The board's timer: a message signal plays the alert (a beep for each of
 // the user's alarm beeps when his sound is not there), an office without
 // employees is pointed to the configuration once, and the work clock's
