@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/clvdlg.h"
 #include "tests/office/boardtest.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/messageboxes.h"
 
 namespace calvenor {
@@ -155,6 +158,98 @@ TEST_F(BoardListTest, InOutLinesInTheirThreeLayouts) {
   outTime.ShowOutTime = true;
   EXPECT_EQ(InOutLine(r, 2, 0, "Carl Dunn", outTime, State.Today).Text,
             "(" + FormatTime(1300, true, true, false) + ") Bank");
+}
+
+// Control bytes and those past 126 as \xNN, so that each line stays one line.
+std::string Escaped(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 32 || c > 126 || c == '\\') {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02X", c);
+      out += b;
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+// The lists of the message board in each order and of the in/out board in
+// each layout, line by line as painted, against tests/office/boardlist.golden
+// (CALVENOR_WRITE_GOLDEN=1 writes it afresh, only after a change meant to
+// alter the board).
+TEST_F(BoardListTest, TheListsOfEachViewAsTheGoldenFileHoldsThem) {
+  const TBoardFiles msg = BoardFiles(TBoardKind::kMessages);
+  TBoardRecord read = Msg("CD", "Read it", 2, 1415);
+  read.ReadStatus[1] = 1;
+  TBoardRecord mine = Msg("AB", "My own, to CD", 4, 800);
+  mine.Recipients[0] = "nul";
+  mine.Recipients[1] = "CD";
+  TBoardRecord deleted = Msg("EF", "Deleted one", 1, 1000);
+  deleted.Status = 1;
+  const TBoardRecord messages[] = {Msg("CD", "To all", 1, 930), read, mine, deleted,
+                                   Msg("GH", "Zebra crossing closed", 0, 1130), Msg("EF", "Accounts due", 3, 1700),
+                                   Msg("CD", "A subject long enough to fill the subject column and more", 0, 1200)};
+  for (int n = 0; n < 7; ++n) ASSERT_TRUE(WriteBoardRecord(msg, n, messages[n], -1, "T"));
+
+  FreshInOutBoard();
+  const TBoardFiles loc = BoardFiles(TBoardKind::kInOut);
+  TBoardRecord bank;
+  bank.Initials = "CD";
+  bank.Text = "Bank";
+  bank.Day = int16_t(State.Today);
+  bank.Time = 1300;
+  bank.ReturnDay = int16_t(State.Today + 1);
+  bank.ReturnTime = 1500;
+  ASSERT_TRUE(WriteBoardRecord(loc, 2, bank, 0, "T"));
+  TBoardRecord lunch;
+  lunch.Initials = "EF";
+  lunch.Text = "Lunch";
+  lunch.Day = int16_t(State.Today);
+  lunch.Time = 1200;
+  lunch.ReturnDay = int16_t(State.Today);
+  lunch.ReturnTime = 1330;
+  ASSERT_TRUE(WriteBoardRecord(loc, 3, lunch, 0, "T"));
+
+  struct Case {
+    const char* name;
+    TBoardView view;
+  };
+  auto inOut = [](bool compact, bool returnTimes, bool outTime) {
+    TBoardView v;
+    v.InOut = true;
+    v.PollReload = true;
+    v.Compact = compact;
+    v.ReturnTimes = returnTimes;
+    v.ShowOutTime = outTime;
+    return v;
+  };
+  auto messagesBy = [](int order) {
+    TBoardView v;
+    v.SortOrder = order;
+    return v;
+  };
+  const Case cases[] = {
+      {"messages by date", messagesBy(1)},      {"messages by subject", messagesBy(2)},
+      {"messages by sender", messagesBy(3)},    {"in/out", inOut(false, false, false)},
+      {"in/out, return times", inOut(false, true, false)}, {"in/out, compact", inOut(true, false, false)},
+      {"in/out, out times", inOut(false, false, true)},
+  };
+  std::string out;
+  for (const Case& c : cases) {
+    out += "== " + std::string(c.name) + "\n";
+    const TBoardLists lists = FillBoardLists(c.view);
+    for (const auto& [part, lines] : {std::pair{"upper", &lists.Upper}, std::pair{"lower", &lists.Lower}}) {
+      for (const TBoardLine& l : *lines) {
+        out += std::string(part) + " " + std::to_string(l.RecNum) + " [" + Escaped(l.SortKey) + "] [" +
+               Escaped(BoardLineText(l)) + "] " + std::to_string(l.Color) + "\n";
+      }
+    }
+  }
+  const auto golden = test::SourceDir() / "tests" / "office" / "boardlist.golden";
+  if (test::WriteGoldenIfAsked(golden, out)) GTEST_SKIP() << "written " << golden.string();
+  EXPECT_TRUE(test::MatchesGolden(golden, out));
 }
 
 // The colour of employees who are out goes to lines that show something in

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/dates.h"
 #include "core/paths.h"
 #include "core/texts.h"
 #include "tests/screens/dayfixture.h"
+#include "tests/support/filebytes.h"
 
 namespace calvenor {
 namespace {
@@ -243,6 +246,55 @@ TEST_F(DayLines, LogLinesShowTheMoneyColumns) {
   EXPECT_EQ(Numbers(List(TDayMode::kEdit, today_)), (std::vector<int32_t>{paymentRec, timeRec, clockRec}));
   EXPECT_EQ(Numbers(List(TDayMode::kCheque, today_)), (std::vector<int32_t>{paymentRec}));
   State.LogMode = false;
+}
+
+// Control bytes and those past 126 as \xNN, so that each line stays one line.
+std::string Escaped(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 32 || c > 126 || c == '\\') {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02X", c);
+      out += b;
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+// The lines of the day list in each mode and sort, whole, against
+// tests/screens/daylines.golden (CALVENOR_WRITE_GOLDEN=1 writes it afresh
+// from the program, only after a change meant to alter the list).
+TEST_F(DayLines, TheListOfEachModeAndSortAsTheGoldenFileHoldsIt) {
+  struct Case {
+    const char* name;
+    TDayMode mode;
+    int dayOffset;
+    int sort;
+  };
+  const Case cases[] = {
+      {"view", TDayMode::kView, 0, 0},         {"view by person", TDayMode::kView, 0, 1},
+      {"view by project", TDayMode::kView, 0, 2}, {"view by description", TDayMode::kView, 0, 3},
+      {"view by category", TDayMode::kView, 0, 4}, {"view by record", TDayMode::kView, 0, 5},
+      {"view, the day before", TDayMode::kView, -1, 0}, {"view, five days on", TDayMode::kView, 5, 0},
+      {"to do", TDayMode::kToDo, 0, 0},        {"open jobs", TDayMode::kJobs, 0, 0},
+      {"edit", TDayMode::kEdit, 0, 0},         {"delete", TDayMode::kDelete, 0, 0},
+      {"recurring", TDayMode::kRecurring, 0, 0}, {"zip", TDayMode::kZip, 0, 0},
+      {"clone", TDayMode::kClone, 0, 0},       {"cheque", TDayMode::kCheque, 0, 0},
+  };
+  std::string out;
+  for (const Case& c : cases) {
+    out += "== " + std::string(c.name) + "\n";
+    for (const TDayLine& l : List(c.mode, today_ + c.dayOffset, c.sort)) {
+      out += std::to_string(l.RecNum) + " [" + Escaped(l.SortKey) + "] [" + Escaped(l.Text) + "] " + l.Glyph + " " +
+             std::to_string(l.Flags) + (l.Continues ? " cont " : " first ") + std::to_string(l.BeginTime) + " " +
+             std::to_string(l.Color) + "\n";
+    }
+  }
+  const auto golden = test::SourceDir() / "tests" / "screens" / "daylines.golden";
+  if (test::WriteGoldenIfAsked(golden, out)) GTEST_SKIP() << "written " << golden.string();
+  EXPECT_TRUE(test::MatchesGolden(golden, out));
 }
 
 TEST(DayDates, MovesByDaysMonthsAndToToday) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/config.h"
@@ -10,6 +12,7 @@
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/switches.h"
+#include "core/texts.h"
 #include "events/recur.h"
 #include "platform/files.h"
 #include "screens/monthview.h"
@@ -17,6 +20,7 @@
 #include "screens/screenmap.h"
 #include "core/desk.h"
 #include "tests/fixtures/recurfixtures.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -226,6 +230,78 @@ TEST_F(MonthCellsTest, ListsEachDaysEventsInRecordOrderWithTimesAmountsAndWraps)
   EXPECT_EQ(MonthRecordNo(Rec(3, 0)), 1);
   EXPECT_EQ(MonthRecordNo(Rec(3, 1)), 2);
   EXPECT_EQ(Rec(3, 0).SortKey, "093001");                // sort key: time and record number
+}
+
+// Control bytes and those past 126 as \xNN, so that each record is one line.
+std::string Escaped(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 32 || c > 126 || c == '\\') {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02X", c);
+      out += b;
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+// The month map of a month with one-time, long, private, deleted, completed
+// and recurring events, a holiday and a full day, record by record as its
+// file holds it, against tests/screens/monthmap.golden
+// (CALVENOR_WRITE_GOLDEN=1 writes it afresh, only after a change meant to
+// alter the map). Records left blank are not listed.
+TEST_F(MonthCellsTest, TheMonthMapAsTheGoldenFileHoldsIt) {
+  ASSERT_TRUE(LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT"));  // the holiday's name
+  PersonalConfig.ChristmasEaster = 1;
+  constexpr size_t kRecord = kMapRecordChars + 1;  // a length byte and 50 characters
+  const std::string blank = MonthMap.FileImage().substr(0, kRecord);
+  Add(3, 3, 930, 'M', "Board");
+  Add(3, 3, 0, 'T', "Lunch", [](TEventRecord& r) { r.Amount = 12.5; });
+  Add(5, 7, 1400, 'M', "Trip");
+  Add(5, 6, 800, 'A', "Shift");
+  Add(15, 15, 0, 'T', "Quarterly review of accounts");
+  Add(12, 12, 0, 'T', "Gone", [](TEventRecord& r) { r.Deleted = 1; });
+  Add(12, 12, 0, 'T', "Done", [](TEventRecord& r) { r.ItemFlags = 2; });
+  Add(14, 14, 1000, 'A', "Dentist", [](TEventRecord& r) {
+    r.Owner = "CD";
+    r.IsPrivate = 1;
+    r.Employees[0] = "CD";
+  });
+  Add(20, 25, 0, 'T', "Later", [](TEventRecord& r) { r.RemindDate = r.BeginDate - 3; });
+  Add(28, 28, 0, 'T', "Egg hunt");
+  for (int i = 0; i < 10; ++i) Add(10, 10, 800 + 100 * i, 'T', ("Item " + std::to_string(i)).c_str());
+  const int32_t rentNo = Add(1, 1, 0, 'D', "Rent", [](TEventRecord& r) {
+    r.BeginDate = int16_t(Day(2027, 1, 1));
+    r.EndDate = int16_t(Day(2027, 12, 31));
+    r.Recurring = 1;
+    r.RecurDay = 15;
+    r.DaysInEvent = 3;
+    r.ExceptionDates[0] = int16_t(Day(2027, 3, 16));
+  });
+  TEventRecord rent;
+  ASSERT_TRUE(ReadCalRecordInto(daf_, rentNo, rent, "TEST").ok());
+  ClearRecurTable();
+  AddRecurEntry(rent, rentNo);
+  {
+    CalSetReader reader;
+    ASSERT_TRUE(reader.Open(daf_, "TEST").ok());
+    ASSERT_TRUE(PlaceMonthLines(reader, Day(2027, 3, 1), CurrentMonthCellView(), TwelveWide, counts_).ok());
+  }
+  ClearRecurTable();
+
+  const std::string image = MonthMap.FileImage();
+  std::string out;
+  int n = 0;
+  for (size_t at = 0; at < image.size(); at += kRecord, ++n) {
+    const std::string record = image.substr(at, kRecord);
+    if (record != blank) out += std::to_string(n) + " [" + Escaped(record) + "]\n";
+  }
+  out += "records " + std::to_string(n) + ", bytes " + std::to_string(image.size()) + "\n";
+  const auto golden = test::SourceDir() / "tests" / "screens" / "monthmap.golden";
+  if (test::WriteGoldenIfAsked(golden, out)) GTEST_SKIP() << "written " << golden.string();
+  EXPECT_TRUE(test::MatchesGolden(golden, out));
 }
 
 TEST_F(MonthCellsTest, AFullDayKeepsEightLinesAndAFreshOfficeShowsEverything) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/cfgstore.h"
@@ -26,6 +28,7 @@
 #include "screens/layout.h"
 #include "screens/screenmap.h"
 #include "tests/events/officetest.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/testui.h"
 
 namespace calvenor {
@@ -224,6 +227,51 @@ TEST_F(WeekScreenTest, EachViewIsPaintedFromTheWeekAndItsMap) {
   EXPECT_EQ(Records.ViewFilter.PersonFilter.str(), "CD");
   EXPECT_EQ(Records.ViewFilter.PeopleList.str(), "CD");
   EXPECT_EQ(State.ViewEmployeeIndex, 0);
+}
+
+// Control bytes and those past 126 as \xNN, so that each record is one line.
+std::string Escaped(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 32 || c > 126 || c == '\\') {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02X", c);
+      out += b;
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+// The week map of the fixture week painted in each view, record by record
+// as its file holds it, against tests/screens/weekmap.golden
+// (CALVENOR_WRITE_GOLDEN=1 writes it afresh, only after a change meant to
+// alter the map). Records left blank are not listed.
+TEST_F(WeekScreenTest, TheWeekMapOfEachViewAsTheGoldenFileHoldsIt) {
+  FillWeek();
+  Records.ViewFilter.PersonFilter = "";
+  constexpr size_t kRecord = kMapRecordChars + 1;  // a length byte and 50 characters
+  std::string out;
+  for (int view = 0; view < 4; ++view) {
+    PersonalConfig.WeekLayout = uint8_t(view);
+    WeekMap.Fill(BlankWeekRecord());
+    const std::string blank = WeekMap.FileImage().substr(0, kRecord);
+    TBitmap bmp(636, 455);
+    TWeekPlacement p;
+    ASSERT_TRUE(PaintWeekOf(*bmp.Canvas(), State.SelectedDay, p).ok());
+    out += "== view " + std::to_string(view) + ", first day " + std::to_string(p.FirstDay - Day(2005, 3, 6)) + "\n";
+    const std::string image = WeekMap.FileImage();
+    int n = 0;
+    for (size_t at = 0; at < image.size(); at += kRecord, ++n) {
+      const std::string record = image.substr(at, kRecord);
+      if (record != blank) out += std::to_string(n) + " [" + Escaped(record) + "]\n";
+    }
+    out += "records " + std::to_string(n) + ", bytes " + std::to_string(image.size()) + "\n";
+  }
+  const auto golden = test::SourceDir() / "tests" / "screens" / "weekmap.golden";
+  if (test::WriteGoldenIfAsked(golden, out)) GTEST_SKIP() << "written " << golden.string();
+  EXPECT_TRUE(test::MatchesGolden(golden, out));
 }
 
 // The window paints the week again on the same canvas (another week, a
