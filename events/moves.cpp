@@ -439,7 +439,9 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
 // ---------------------------------------------------------------------------
 // Done marks
 
-bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool quiet) {
+namespace {
+
+bool ToggleMark(int32_t r, char command, bool allowInLog, int32_t day, bool quiet, bool stamp) {
   const bool log = State.LogMode;
   if (log && !allowInLog) {
     Inform(GetText(1007));
@@ -509,7 +511,7 @@ bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool
     copy.BeginDate = copy.EndDate = int16_t(day);
     copy.RemindDate = 0;
     if (InSecondDirectory()) copy.OfflineChanged = 1;
-    if (copy.Deleted != 0) OnDescription(copy, [] { AddChangeStamp(); });
+    if (stamp && copy.Deleted != 0) OnDescription(copy, [] { AddChangeStamp(); });
     int32_t c = 0;
     if (!AppendRecordTo(daf, copy, "OT2", c)) return false;
     TEventRecord series;
@@ -529,7 +531,7 @@ bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool
       rec.Deleted = uint8_t(rec.Deleted ^ 1);
     }
     MarkOffline(rec, r);
-    if (rec.Deleted != 0 && original.Deleted == 0) OnDescription(rec, [] { AddChangeStamp(); });
+    if (stamp && rec.Deleted != 0 && original.Deleted == 0) OnDescription(rec, [] { AddChangeStamp(); });
     if (!WriteRecordAt(daf, r, rec, "OT4")) return false;
     written = rec;
 
@@ -552,6 +554,16 @@ bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool
   NotifyEventPeople(announced, r);
   Records.EventRec = written;
   return true;
+}
+
+}  // namespace
+
+bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool quiet) {
+  return ToggleMark(r, command, allowInLog, day, quiet, true);
+}
+
+bool ToggleDeleteTag(int32_t r, char command, bool allowInLog, int32_t day, bool quiet) {
+  return ToggleMark(r, command, allowInLog, day, quiet, false);
 }
 
 // ---------------------------------------------------------------------------

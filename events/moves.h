@@ -120,6 +120,11 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly);
 // not among its people; "/UE" lifts both. A done item gets a change stamp
 // line. True when the record was written (Records.EventRec holds it).
 bool ToggleEventDone(int32_t r, char command, bool allowInLog, int32_t day, bool quiet);
+// The tag for deletion of the Delete key, the delete button and the pop-up
+// menus' Delete: the same mark under the same rules, without the change
+// stamp (a deleted item keeps its description as it was, and taking the tag
+// back leaves no trace in it).
+bool ToggleDeleteTag(int32_t r, char command, bool allowInLog, int32_t day, bool quiet);
 
 // ---------------------------------------------------------------------------
 // Taking back a zip

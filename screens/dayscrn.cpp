@@ -1168,7 +1168,7 @@ void TDayScreen::EditListDblClick(TObject* Sender) {
     const bool several = EditList->SelCount() > 1;
     for (int32_t r : SelectedRecNums()) {
       WriterState.SelectedRecNum = r;
-      (void)ToggleEventDone(r, 'D', clearedAction_, State.SelectedDay, several);
+      (void)ToggleDeleteTag(r, 'D', clearedAction_, State.SelectedDay, several);
     }
     if (!State.LogMode) deleteAction_ = clearedAction_ = false;
     BuildDayList();

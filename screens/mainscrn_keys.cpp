@@ -766,6 +766,9 @@ void TMonthScreen::MemoUndoStep() {
 void TMonthScreen::DelPressed(platform::TObject*) {
   if (DailyListBox->ItemIndex() < 0 || !MayChangeData()) return;
   TMonthCommandWindow window(*this);
+  // The box of the event the command takes away goes with it (the pop-up's
+  // Delete leaves no key handler to hide it).
+  window.HideEventDetail();
   window.SetDayListBusy(true);
   const bool several = SelectedLines(DailyListBox) > 1;
   std::vector<int32_t> picked;

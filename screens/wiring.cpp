@@ -238,7 +238,7 @@ void WireProgram() {
   // The delete tag of an event of the day list (the delete key, the delete
   // button and a drop on it): only for a user who may change data.
   MainCommands.ToggleDeleteTag = [](int32_t recNum, char mark, int32_t day, bool several) {
-    if (MayChangeData()) (void)ToggleEventDone(recNum, mark, false, day, several);
+    if (MayChangeData()) (void)ToggleDeleteTag(recNum, mark, false, day, several);
   };
   MainCommands.RunMacroFile = [](const std::string& path) { RunMacroFile(path); };
 }

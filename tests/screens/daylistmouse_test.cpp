@@ -313,6 +313,25 @@ TEST_F(DayListWindowMouseTest, AClickInTheDetailBoxOpensTheEventAtTheClickedFiel
   EXPECT_TRUE(w->EventDetailBox->Visible());
 }
 
+// The pop-up's Delete takes the event's box away with the event.
+TEST_F(DayListWindowMouseTest, ThePopUpDeleteTakesTheDetailBoxAway) {
+  TMonthScreen* w = Open(1);
+  ASSERT_FALSE(State.FatalStop);
+  PersonalConfig.AutoDetail = 1;
+  const int line = LineOfRec(meeting_);
+  const TPoint p = PointOfLine(line);
+  SimulateMouseMove(w->DailyListBox, {}, p.X, p.Y);
+  ASSERT_TRUE(w->EventDetailBox->Visible());
+  w->DailyListBox->SetItemIndex(line);
+  w->DailyListBox->SetSelected(line, true);
+  WriterState.SelectedRecNum = meeting_;
+  w->PopMenuPopup(nullptr);
+  w->PopMenuDelete->Click();
+  EXPECT_EQ(actions_, "T");
+  EXPECT_FALSE(w->EventDetailBox->Visible());
+  PersonalConfig.AutoDetail = 0;
+}
+
 // The box shown by hovering a line goes when the pointer moves on below the
 // last line (over the blank area under the lines) and when the lines scroll
 // under it.

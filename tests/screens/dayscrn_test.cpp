@@ -736,6 +736,7 @@ TEST_F(DayScreenTest, TheDeleteKeyTogglesTheDeletionTagOfTheSelectedLines) {
   std::deque<int> answers;
   std::vector<std::string> shown;
   test::AnswerMessageBoxes(answers, shown, test::Unanswered::kDefaultButton);
+  const auto before = Sched();
   Run(First(272), [&](TDayScreen& d) {
     d.EditList->SetSelected(LineOf(d, test::kOld), true);
     d.EditList->SetSelected(LineOf(d, test::kMeeting), true);
@@ -748,6 +749,11 @@ TEST_F(DayScreenTest, TheDeleteKeyTogglesTheDeletionTagOfTheSelectedLines) {
   EXPECT_EQ(recs[test::kMeeting - 1].second.Deleted, 1);
   EXPECT_EQ(recs[test::kOld - 1].second.Deleted, 0);
   EXPECT_EQ(WriterState.SelectedRecNum, -1);
+  // The tag leaves the descriptions as they were (no "done by" line).
+  for (int r : {test::kMeeting, test::kOld})
+    for (size_t i = 0; i < recs[size_t(r - 1)].second.Description.size(); ++i)
+      EXPECT_EQ(recs[size_t(r - 1)].second.Description[i].str(), before[size_t(r - 1)].second.Description[i].str())
+          << r << " line " << i;
 }
 
 TEST_F(DayScreenTest, PickButtonFollowsTheKeysAndTheWeekScreenOpensTheDayView) {
