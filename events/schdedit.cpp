@@ -1415,6 +1415,7 @@ void TSchedEdit::FormShow(TObject*) {
   MiscBox->SetColor(clBtnFace);
   TypeKeySwallow = 0;
   TimeBoxRefusalTold = false;
+  ReminderProposed = false;
 
   FillControls();
   Screen()->SetCursor(crDefault);

@@ -611,6 +611,9 @@ class TSchedEdit : public platform::TForm {
   bool PeopleChanged = false;
   bool TypeRecognised = false;
   bool ReminderTyped = false;
+  // The reminder box shows the day before the begin as a proposal: it is
+  // kept only when the user picks it or types into the box.
+  bool ReminderProposed = false;
   bool RateTyped = false;
   bool TemplateForced = false;
   bool TemplateAppends = false;

@@ -112,7 +112,10 @@ void TSchedEdit::BindFieldHandlers() {
     for (TMaskEdit* box : {BeginDate, EndDate, SubDate1})
       if (focused == box) {
         box->SetText(dateText);
-        if (box == SubDate1) ReminderTyped = true;
+        if (box == SubDate1) {
+          ReminderTyped = true;
+          ReminderProposed = false;
+        }
       }
     return true;
   };
@@ -157,9 +160,13 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
   };
   // The entry value, the whole text selected.
   if (Sender == EndDate && Trim(EndDate->Text()).empty()) EndDate->SetText(BeginDate->Text());
+  if (Sender == SubDate1) ReminderProposed = false;
   if (Sender == SubDate1 && Trim(SubDate1->Text()).empty()) {
     const int32_t b = ParseDate(Trim(BeginDate->Text()), {}, false);
-    if (b > 1 && b != 32767) SubDate1->SetText(FormatDate(b - 1, false, true));
+    if (b > 1 && b != 32767) {
+      SubDate1->SetText(FormatDate(b - 1, false, true));
+      ReminderProposed = true;
+    }
   }
   if (Sender == EndTime) {
     if (State.NewItem && Trim(EndTime->Text()).empty()) EndBeforeBeginAccepted = 0;
@@ -254,6 +261,9 @@ void TSchedEdit::FieldExit(TObject* Sender) {
   if (Sender == BeginDate || Sender == EndDate) {
     DateExit(static_cast<TMaskEdit*>(Sender));
   } else if (Sender == SubDate1) {
+    // A proposal passed over (nothing typed, nothing picked) is no reminder.
+    if (ReminderProposed && !FieldEdited) SubDate1->SetText("");
+    ReminderProposed = false;
     DateExit(SubDate1);
   } else if (Sender == BeginTime || Sender == EndTime) {
     TimeExit(static_cast<TMaskEdit*>(Sender));

@@ -524,6 +524,9 @@ bool TSchedEdit::ComposeDates(const TSaveRun& run) {
   if (!EndDateBox->Visible() && EndBeforeBeginAccepted == 0) end = begin;
   rec.EndDate = int16_t(end);
   // The reminder date: at most 255 days before the begin date.
+  // A proposal still shown in the focused box (saved by a key without
+  // leaving it) was neither typed nor picked.
+  if (ReminderProposed && !FieldEdited && ActiveControl() == SubDate1) SubDate1->SetText("");
   int32_t remind = rec.Recurring != 0 ? 0 : ParseEnteredDate(Trim(SubDate1->Text()), beginRef, true);
   if (remind == 32767) {
     rec.RemindDate = 0;

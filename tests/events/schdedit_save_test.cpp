@@ -1363,6 +1363,53 @@ TEST_F(EditorSaveTest, TabReadsTheFormInOrder) {
   });
 }
 
+// The reminder box proposes the day before the begin when it is entered; a
+// reminder is stored only when the user typed it or picked it.
+TEST_F(EditorSaveTest, TheReminderBoxKeepsOnlyWhatWasTypedOrPicked) {
+  struct Case {
+    const char* what;
+    std::function<void(TSchedEdit&)> inBox;  // done while the box has the caret
+    int32_t stored;
+  };
+  const std::vector<Case> cases = {
+      {"passed through", [](TSchedEdit&) {}, 0},
+      {"a date typed", [](TSchedEdit& f) {
+         f.SubDate1->SetText("");
+         SimulateTyping(f.SubDate1, "10 Mar 2005");
+       }, Day(2005, 3, 10)},
+      {"the proposal picked in the calendar", [](TSchedEdit& f) { SimulateKey(f.SubDate1, VK_UP); },
+       Day(2005, 3, 6)},
+  };
+  int hour = 0;
+  for (bool leaveByTab : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (leaveByTab ? ", left by Tab, then Save" : ", saved by Ctrl+S in the box"));
+      const int32_t n = Count(Paths.SchedPath.str());
+      New(4, [&](TSchedEdit& f) {
+        FillAppointment(f);
+        // Each item an hour of its own: none clashes with one saved before.
+        f.BeginTime->SetText(std::to_string(8 + hour) + ":00");
+        f.EndTime->SetText(std::to_string(8 + hour) + ":30");
+        f.AlarmTime->SetText("");
+        ++hour;
+        f.SubDate1->SetFocus();
+        EXPECT_EQ(f.SubDate1->Text(), "13 Mar 2005");  // the proposal shows
+        c.inBox(f);
+        if (leaveByTab) {
+          SimulateKey(f.SubDate1, VK_TAB);
+          ASSERT_NE(f.ActiveControl(), f.SubDate1);
+          f.OKbtn->Click();
+        } else {
+          SimulateKey(f.SubDate1, 'S', {ssCtrl});
+        }
+        EXPECT_EQ(f.ModalResult(), mrOk);
+      });
+      ASSERT_EQ(Count(Paths.SchedPath.str()), n + 1);
+      EXPECT_EQ(Stored(Paths.SchedPath.str(), n).RemindDate, c.stored);
+    }
+  }
+}
+
 // Enter in the description begins a new line; in the other boxes it moves on.
 TEST_F(EditorSaveTest, EnterInTheDescriptionBeginsANewLine) {
   const int32_t n = Count(Paths.SchedPath.str());
