@@ -3,6 +3,8 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -281,11 +283,33 @@ void TCalvenorDialog::ButtonClick(TObject* Sender) {
   else Close();
 }
 
-void TCalvenorDialog::ButtonKeyDown(TObject* Sender, uint16_t& Key, TShiftState) {
-  if (Key != platform::VK_ESCAPE) return;
+void TCalvenorDialog::ButtonKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+  if (Key == platform::VK_ESCAPE) {
+    Key = 0;
+    escPressed_ = true;
+    ButtonClick(Sender);
+    return;
+  }
+  // A letter answers with the one button it names: the letter marked with
+  // "&" in its caption, else its first letter (Y for Yes, N for No). A letter
+  // that names no button, or two, does nothing.
+  if (Key < 'A' || Key > 'Z' || Shift.Contains(platform::ssCtrl) || Shift.Contains(platform::ssAlt)) return;
+  TButton* named = nullptr;
+  int count = 0;
+  for (TButton* b : {Button1, Button2, Button3}) {
+    if (!b->Visible() || !b->Enabled()) continue;
+    const std::string caption = b->Caption();
+    const size_t amp = caption.find('&');
+    const char letter = amp != std::string::npos && amp + 1 < caption.size() ? caption[amp + 1]
+                        : caption.empty()                                     ? 0
+                                                                              : caption[0];
+    if (std::toupper(static_cast<unsigned char>(letter)) != Key) continue;
+    named = b;
+    ++count;
+  }
+  if (count != 1) return;
   Key = 0;
-  escPressed_ = true;
-  ButtonClick(Sender);
+  ButtonClick(named);
 }
 
 // ---------------------------------------------------------------------------
@@ -351,6 +375,20 @@ platform::DialogAnswer DialogBoxAnswer(std::string textContains, std::function<v
     if (auto* box = dynamic_cast<TCalvenorDialog*>(&form)) whileShown(*box);
   };
   return a;
+}
+
+std::string RefusedCharactersText(const std::u32string& refused) {
+  std::string text = GetText(3281);
+  for (char32_t c : refused) {
+    char code[16];
+    std::snprintf(code, sizeof code, " U+%04X", unsigned(c));
+    text += code;
+  }
+  return text + "\r" + GetText(3282);
+}
+
+void ShowRefusedCharacters(const std::u32string& refused) {
+  (void)ShowDialog(RefusedCharactersText(refused), 0, GetText(29));
 }
 
 void ShowTimeOrderMessage(std::string_view firstTime, std::string_view secondTime) {

@@ -94,6 +94,12 @@ void CloseDialogNotice();
 // A scripted answer that works the box while it is shown (see the top).
 platform::DialogAnswer DialogBoxAnswer(std::string textContains, std::function<void(TCalvenorDialog&)> whileShown);
 
+// The notice of characters that an edit box left out because the office's
+// files cannot hold them: text 3281, their code points ("U+0141"), and text
+// 3282 on a line of its own, in a box of kind 0 with one button (text 29).
+std::string RefusedCharactersText(const std::u32string& refused);
+void ShowRefusedCharacters(const std::u32string& refused);
+
 // Tells that a first time lies after a second one: texts 148 and 149 and the
 // two times (each cut to 10) in a box of kind 0 with one button (text 29) in
 // the third place, focused.

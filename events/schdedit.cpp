@@ -1470,9 +1470,10 @@ void TSchedEdit::FillCaptionsAndStamp() {
   MakeEditCopy->SetCaption(calvenor::GetText(62));
   MakeEditPaste->SetCaption(calvenor::GetText(203));
   MakeHelp->SetCaption(calvenor::GetText(43));
-  OKbtn->SetText(calvenor::GetText(74));
+  // Alt and the first letter saves or cancels from any box.
+  OKbtn->SetText("&" + calvenor::GetText(74));
   OKbtn->SetHint(calvenor::GetText(1926));
-  CancelBtn->SetText(calvenor::GetText(344));
+  CancelBtn->SetText("&" + calvenor::GetText(344));
   CancelBtn->SetHint(calvenor::GetText(1927));
   SubDateBox->SetText(calvenor::GetText(197));
   PriorityLabel->SetText(calvenor::GetText(170));

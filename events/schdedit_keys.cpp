@@ -271,8 +271,19 @@ void TSchedEdit::EscapeKey(TObject* Sender) {
                                                             AlarmTime, Project, EventType, Emplye, SubDate1, Priority,
                                                             GL1, GL2}) {
     if (Sender != c) continue;
-    if (auto* e = dynamic_cast<TEdit*>(c)) e->SetText(EntryText);
-    if (auto* cb = dynamic_cast<TComboBox*>(c)) cb->SetText(EntryText);
+    auto* e = dynamic_cast<TEdit*>(c);
+    auto* cb = dynamic_cast<TComboBox*>(c);
+    // A box that still holds what it had when entered has nothing to take
+    // back: Esc leaves the editor as Cancel does (as in an unchanged
+    // description), so a person at the keyboard can always get out.
+    const std::string now = e != nullptr ? e->Text() : cb != nullptr ? cb->Text() : EntryText;
+    if (now == EntryText) {
+      CancelRequested = 1;
+      OKBtnClick(Sender);
+      return;
+    }
+    if (e != nullptr) e->SetText(EntryText);
+    if (cb != nullptr) cb->SetText(EntryText);
   }
   if (Sender == Description) {
     if (Description->Modified()) {
@@ -314,11 +325,21 @@ void TSchedEdit::ChequeKey(uint16_t key) {
 
 void TSchedEdit::TypeLetterKey(uint16_t key) {
   const bool log = State.LogMode;
+  const auto ofMode = [log](int k) { return k != 13 && k != 15 && (log ? k >= 9 : k <= 8); };
+  // Letters typed in quick succession name a type by its beginning ("Pay"
+  // is a payment, not the type of its last letter); a single letter picks
+  // by the type letter, a later type with the same letter winning.
+  const bool letter = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
+  const std::string typed = letter ? UpperCaseStr(EventType->TypedBeginning(char(key))) : std::string(1, char(key));
   int found = 0;
-  for (int k = 1; k <= 17; ++k) {
-    if (k == 13 || k == 15) continue;
-    if (log ? k < 9 : k > 8) continue;
-    if (EventTypeLetter(k) == char(key)) found = k;
+  if (typed.size() > 1) {
+    for (int k = 1; k <= 17 && found == 0; ++k)
+      if (ofMode(k) && UpperCaseStr(Tables.EventTypeNames[size_t(k - 1)].str()).rfind(typed, 0) == 0) found = k;
+    // A beginning that names no type types nothing: the type stays.
+    if (found == 0) TypeKeySwallow = 1;
+  } else {
+    for (int k = 1; k <= 17; ++k)
+      if (ofMode(k) && EventTypeLetter(k) == char(key)) found = k;
   }
   if (found != 0) {
     TypeKeySwallow = 1;

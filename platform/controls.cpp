@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -279,6 +281,40 @@ bool IsAltChord(const QKeyEvent* k) {
          k->key() != Qt::Key_Shift && k->key() != Qt::Key_unknown;
 }
 
+// The Menu key (and Shift+F10) does what a right click at the control's
+// current line does (at its middle, when it has no lines): the control hears
+// of the click, and its pop-up menu opens there. False when the control has
+// neither a pop-up menu nor mouse handlers.
+// The desktop sends a pop-up request of its own after the Menu key; once
+// ContextKey has done the key's work, that request is dropped.
+bool g_menuKeyDone = false;
+bool g_sendingContextKey = false;
+
+bool ContextKey(TControl* c) {
+  QWidget* in = InputWidget(c);
+  if (in == nullptr || !in->isVisible() || (c->PopupMenu() == nullptr && !c->OnContextPopup && !c->OnMouseDown))
+    return false;
+  QPoint local = in->rect().center();
+  if (auto* view = qobject_cast<QAbstractItemView*>(Widget(c))) {
+    const QRect r = view->currentIndex().isValid() ? view->visualRect(view->currentIndex()) : QRect();
+    if (!r.isEmpty()) local = QPoint(r.left() + std::min(r.width() / 2, 40), r.center().y());
+  }
+  const QPoint global = in->mapToGlobal(local);
+  QPointer<QWidget> guard(in);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(in, &press);
+  if (!guard) return true;
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(in, &release);
+  if (!guard) return true;
+  QContextMenuEvent menu(QContextMenuEvent::Keyboard, local, global);
+  g_menuKeyDone = true;
+  g_sendingContextKey = true;
+  QCoreApplication::sendEvent(in, &menu);
+  g_sendingContextKey = false;
+  return true;
+}
+
 bool KeyDown(TControl* c, QWidget* target, QKeyEvent* k) {
   if (g_bypassKeys) return false;
   if (k->type() == QEvent::KeyPress && g_altChord.pending && g_altChord.key == k->key() &&
@@ -326,6 +362,8 @@ bool KeyDown(TControl* c, QWidget* target, QKeyEvent* k) {
   // another key took it; otherwise the menu bar may have it, and it types
   // nothing.
   if (k->type() == QEvent::ShortcutOverride) return key != vk;
+  if (vk != VK_APPS) g_menuKeyDone = false;
+  if ((vk == VK_APPS || (vk == VK_F10 && shift.bits == ssShift)) && ContextKey(c)) return true;
   if ((vk == VK_RETURN || vk == VK_ESCAPE) && form != nullptr && shift.Empty() &&
       HandleDialogKey(form, wc != nullptr && wc != form ? wc : nullptr, vk))
     return true;
@@ -416,6 +454,10 @@ bool PreEvent(TControl* c, QWidget* target, QEvent* e) {
       return false;
     case QEvent::ContextMenu: {
       auto* m = static_cast<QContextMenuEvent*>(e);
+      if (m->reason() == QContextMenuEvent::Keyboard && g_menuKeyDone && !g_sendingContextKey) {
+        g_menuKeyDone = false;  // the desktop's own request after a Menu key already done
+        return true;
+      }
       if (c->OnContextPopup) {
         bool handled = false;
         const TPoint at = m->reason() == QContextMenuEvent::Keyboard ? TPoint{-1, -1} : TPoint{m->x(), m->y()};

@@ -253,6 +253,7 @@ struct GridAccess {
   }
   static QWidget* Editor(TStringGrid* g, QWidget* parent, int col, int row) {
     auto* edit = new CellEdit(parent);
+    internal::GuardLineEdit(edit);
     std::string mask;
     if (g->OnGetEditMask) g->OnGetEditMask(g, col, row, mask);
     if (!mask.empty()) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
@@ -22,6 +23,19 @@ namespace {
 
 // The frame a window manager gives a window: its borders and its title.
 constexpr int kFrameWidth = 8, kFrameHeight = 31;
+
+// The help window: Esc closes it, as it closes the program's dialogs.
+class HelpBrowser : public QTextBrowser {
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      e->accept();
+      close();
+      return;
+    }
+    QTextBrowser::keyPressEvent(e);
+  }
+};
 
 std::string g_dir;
 QPointer<QTextBrowser> g_window;
@@ -65,7 +79,7 @@ bool Open(const std::string& page) {
     // manager keeps it above it: it is asked for from there, often just as a
     // dialog closes and the main window takes the keyboard back, and a window
     // of its own would open behind it. It keeps the buttons of a window.
-    g_window = new QTextBrowser;
+    g_window = new HelpBrowser;
     g_window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                              Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     if (overDialog) g_window->setWindowModality(Qt::ApplicationModal);

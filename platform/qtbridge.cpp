@@ -26,6 +26,25 @@ std::string ToCp1252(const QString& text) {
   return out;
 }
 
+std::u32string TakeOutUnstorable(QString& text) {
+  std::u32string refused;
+  bool any = false;
+  for (char32_t code : text.toUcs4())
+    if (UnicodeToCp1252(code) < 0 && code >= 0x20) any = true;
+  if (!any) return refused;
+  QString kept;
+  kept.reserve(text.size());
+  for (char32_t code : text.toUcs4()) {
+    if (UnicodeToCp1252(code) < 0 && code >= 0x20) {
+      if (refused.find(code) == std::u32string::npos) refused.push_back(code);
+      continue;
+    }
+    kept.append(QString::fromUcs4(&code, 1));
+  }
+  text = kept;
+  return refused;
+}
+
 QString QtPath(const OsPath& path) {
   const std::string& b = path.Bytes();
   return QFile::decodeName(QByteArray(b.data(), qsizetype(b.size())));

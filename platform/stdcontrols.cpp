@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -17,7 +18,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
+#include "platform/clock.h"
 #include "platform/internal/controlimpl.h"
 #include "platform/internal/qtbridge.h"
 
@@ -224,7 +228,9 @@ TEdit::TEdit(TComponent* AOwner, bool) : TWinControl(AOwner) {
   w->setMaxLength(32767);
   internal::InitControl(this, w);
   SetColor(clWindow);
-  QObject::connect(w, &QLineEdit::textEdited, w, [this, w](const QString& text) {
+  internal::GuardLineEdit(w);
+  QObject::connect(w, &QLineEdit::textEdited, w, [this, w] {
+    const QString text = w->text();  // as the guard left it
     modified_ = true;
     if (charCase_ != ecNormal) {
       const QString cased = CasedText(text, charCase_);
@@ -418,7 +424,38 @@ TMemo::TMemo(TComponent* AOwner, bool) : TWinControl(AOwner), lines_(std::make_u
   internal::InitControl(this, w, w->viewport());
   SetColor(clWindow);
   SetScrollBars(ssNone);
-  QObject::connect(w, &QPlainTextEdit::textChanged, w, [this, w] {
+  // Where the user's last change to the text lies, for the guard below.
+  auto changed = std::make_shared<std::pair<int, int>>(0, 0);
+  QObject::connect(w->document(), &QTextDocument::contentsChange, w, [changed](int position, int, int added) {
+    *changed = {position, added};
+  });
+  QObject::connect(w, &QPlainTextEdit::textChanged, w, [this, w, changed] {
+    // What the user typed, pasted or dropped loses the characters that the
+    // files cannot hold (the program's own text always fits).
+    if (!settingText_ && changed->second > 0) {
+      // The change as the document reports it may run past its last
+      // position (the closing paragraph mark of a first insertion).
+      const int position = std::max(0, changed->first);
+      const int end = std::min(changed->first + changed->second, w->document()->characterCount() - 1);
+      *changed = {0, 0};
+      QString piece;
+      for (int i = position; i < end; ++i) {
+        const QChar c = w->document()->characterAt(i);
+        piece.append(c == QChar::ParagraphSeparator || c == QChar::LineSeparator ? QChar('\n') : c);
+      }
+      QString kept = piece;
+      const std::u32string refused = internal::TakeOutUnstorable(kept);
+      if (!refused.empty()) {
+        settingText_ = true;
+        QTextCursor c(w->document());
+        c.setPosition(position);
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        c.insertText(kept);
+        w->setTextCursor(c);
+        settingText_ = false;
+        internal::TellRefusedCharacters(refused);
+      }
+    }
     if (maxLength_ > 0 && !settingText_) {
       const QString text = w->toPlainText();
       const int length = int(text.size()) + int(text.count('\n'));
@@ -660,6 +697,58 @@ void TPanel::SetAlignment(TAlignment a) {
   As<QLabel>(this)->setAlignment(HAlign(a) | Qt::AlignVCenter);
 }
 
+// ---- characters the files cannot hold
+
+namespace {
+
+std::function<void(const std::u32string&)>& RefusedNotice() {
+  static std::function<void(const std::u32string&)> notice;
+  return notice;
+}
+
+}  // namespace
+
+void SetRefusedCharactersNotice(std::function<void(const std::u32string& refused)> notice) {
+  RefusedNotice() = std::move(notice);
+}
+
+namespace internal {
+
+void TellRefusedCharacters(const std::u32string& refused) {
+  // Told once the edit is done: characters refused in one burst of typing
+  // come in one notice.
+  static std::u32string pending;
+  const bool queued = !pending.empty();
+  for (char32_t c : refused)
+    if (pending.find(c) == std::u32string::npos) pending.push_back(c);
+  if (queued) return;
+  QMetaObject::invokeMethod(
+      qApp,
+      [] {
+        const std::u32string told = pending;
+        pending.clear();
+        if (told.empty()) return;
+        if (RefusedNotice()) RefusedNotice()(told);
+        else QApplication::beep();
+      },
+      Qt::QueuedConnection);
+}
+
+void GuardLineEdit(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& edited) {
+    QString text = edited;
+    const std::u32string refused = TakeOutUnstorable(text);
+    if (refused.empty()) return;
+    QString before = edited.left(edit->cursorPosition());
+    TakeOutUnstorable(before);
+    edit->setText(text);
+    edit->setCursorPosition(int(before.size()));
+    TellRefusedCharacters(refused);
+  });
+}
+
+}  // namespace internal
+
 // ---- TComboBox
 
 namespace {
@@ -678,6 +767,27 @@ class ComboWidget : public internal::Hooked<QComboBox> {
     QComboBox::showPopup();
   }
 
+ protected:
+  // A list without an edit box: a printable letter searches the beginning
+  // typed in quick succession, and a line found is chosen as by the mouse.
+  void keyPressEvent(QKeyEvent* e) override {
+    const QString text = e->text();
+    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (isEditable() || !plain || text.size() != 1 || !text[0].isPrint() || text[0].isSpace()) {
+      QComboBox::keyPressEvent(e);
+      return;
+    }
+    e->accept();
+    const std::string letter = internal::ToCp1252(text);
+    if (letter.size() != 1) return;
+    const int index = combo_->FindBeginning(combo_->TypedBeginning(letter[0]));
+    if (index < 0 || index == currentIndex()) return;
+    setCurrentIndex(index);
+    combo_->Click();
+    if (combo_->OnSelect) combo_->OnSelect(combo_);
+    else if (combo_->OnChange) combo_->OnChange(combo_);
+  }
+
  private:
   TComboBox* combo_;
 };
@@ -687,6 +797,7 @@ class ComboWidget : public internal::Hooked<QComboBox> {
 // edit box the combo box makes is joined once.
 void JoinComboEditor(TComboBox* combo, QComboBox* w) {
   internal::RouteKeys(combo, w->lineEdit());
+  internal::GuardLineEdit(w->lineEdit());
   QObject::connect(w->lineEdit(), &QLineEdit::textEdited, w, [combo] {
     if (combo->OnChange) combo->OnChange(combo);
   });
@@ -878,6 +989,23 @@ void TComboBox::SelectAll() {
 void TComboBox::Clear() {
   items_->Clear();
   SetText("");
+}
+
+std::string TComboBox::TypedBeginning(char c) {
+  const int64_t now = MonotonicMs();
+  if (typed_.empty() || now - typedAtMs_ > kTypeAheadMs || now < typedAtMs_) typed_.clear();
+  typed_ += c;
+  typedAtMs_ = now;
+  return typed_;
+}
+
+int TComboBox::FindBeginning(const std::string& beginning) const {
+  if (beginning.empty()) return -1;
+  for (int i = 0; i < items_->Count(); ++i) {
+    const std::string line = items_->Strings(i);
+    if (line.size() >= beginning.size() && CompareText(line.substr(0, beginning.size()), beginning) == 0) return i;
+  }
+  return -1;
 }
 
 // ---- dialog keys

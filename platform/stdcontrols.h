@@ -2,6 +2,7 @@
 // The standard controls: labels, buttons, edit boxes, memos, check boxes,
 // radio buttons, group boxes, panels, static texts and combo boxes.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -237,6 +238,12 @@ class TPanel : public TWinControl {
   TAlignment alignment_ = taCenter;
 };
 
+// Characters that the office's files cannot hold (outside the program's
+// character set) never enter an edit box, a memo, a combo box's edit box or
+// a grid's cell: typed, pasted or dropped, they are left out, and this
+// notice names them (by their code points). Unset, a beep.
+void SetRefusedCharactersNotice(std::function<void(const std::u32string& refused)> notice);
+
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
 
 class TComboItems;
@@ -272,6 +279,16 @@ class TComboBox : public TWinControl {
   void SetSelLength(int length);
   void SelectAll();
   void Clear();
+  // Letters typed in quick succession (each within kTypeAheadMs of the one
+  // before, on the monotonic clock) make one beginning to search for; after
+  // a pause a letter begins anew. Notes `c` and returns the beginning typed
+  // so far. A list without an edit box picks by it by itself; a form that
+  // takes the keys of an editable box may ask it.
+  static constexpr int64_t kTypeAheadMs = 1000;
+  std::string TypedBeginning(char c);
+  // The first line whose text begins with `beginning` (letters in either
+  // case); -1 when none does.
+  int FindBeginning(const std::string& beginning) const;
   TNotifyEvent OnChange;    // the text changed (typing or choosing)
   TNotifyEvent OnSelect;    // an item was chosen from the list
   TNotifyEvent OnDropDown;  // the list is about to open
@@ -286,6 +303,8 @@ class TComboBox : public TWinControl {
   int maxLength_ = 0;
   TEditCharCase charCase_ = ecNormal;
   bool settingText_ = false;
+  std::string typed_;       // the beginning typed in quick succession
+  int64_t typedAtMs_ = 0;   // when its last letter came
 };
 
 }  // namespace calvenor::platform

@@ -161,6 +161,7 @@ class Snapshot {
       l.Rect(QRect(menu->mapToGlobal(r.topLeft()), r.size()));
       l.F("enabled", a->isEnabled() ? 1 : 0).F("checked", a->isChecked() ? 1 : 0);
       l.F("submenu", a->menu() != nullptr ? 1 : 0);
+      l.F("active", (popup != nullptr ? popup->activeAction() : bar->activeAction()) == a ? 1 : 0);
     }
   }
 
@@ -184,12 +185,14 @@ class Snapshot {
     }
   }
 
-  void Cell(long control, int col, int row, const TControl* c, const TRect& r, const std::string& text) {
+  void Cell(long control, int col, int row, const TControl* c, const TRect& r, const std::string& text,
+            bool selected = false) {
     const TPoint at = c->ClientToScreen({r.Left, r.Top});
     Line l(body_, "cell");
     l.F("control", control).F("col", col).F("row", row);
     l.Rect(QRect(at.X, at.Y, r.Width(), r.Height()));
     l.F("text", ProgramText(text));
+    l.F("selected", selected ? 1 : 0);
   }
 
   // The cells of a grid and the lines of a list box that are on the screen.
@@ -211,7 +214,7 @@ class Snapshot {
       for (int i = std::max(0, lb->TopIndex()); i < count; ++i) {
         const TRect rect = lb->ItemRect(i);
         if (rect.Top >= lb->ClientHeight()) break;
-        if (rect.Height() > 0) Cell(id, 0, i, c, rect, lb->Items()->Strings(i));
+        if (rect.Height() > 0) Cell(id, 0, i, c, rect, lb->Items()->Strings(i), lb->Selected(i));
       }
     }
   }

@@ -547,7 +547,7 @@ void TDayScreen::FormShow(TObject*) {
   RcrdNumEntryLabel->SetCaption(calvenor::GetText(250));
   DayEdit->SetCaption(calvenor::GetText(48));
   DayEditRcrdNum->SetCaption(calvenor::GetText(249));
-  DayPrint->SetCaption(calvenor::GetText(721));
+  DayPrint->SetCaption("&" + calvenor::GetText(721));  // Alt+P, beside Alt+E and Alt+H
   DayPrintDetail->SetCaption(calvenor::GetText(748));
   OKbtn->SetCaption(calvenor::GetText(29));
   CancelBtn->SetCaption(calvenor::GetText(30));

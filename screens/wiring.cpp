@@ -14,6 +14,7 @@
 #include "cards/listproj.h"
 #include "cards/projrprt.h"
 #include "cards/projscrn.h"
+#include "core/clvdlg.h"
 #include "core/desk.h"
 #include "core/macrotext.h"
 #include "core/dates.h"
@@ -77,6 +78,8 @@ void WireProgram() {
   // A document for a printer when the system has none: the user may write
   // it to a PDF file instead.
   InstallPrintFileChooser();
+  // An edit box that leaves out characters the files cannot hold says so.
+  platform::SetRefusedCharactersNotice(&ShowRefusedCharacters);
 
   // Form entries.
   FormEntries.CategoryEditor = &RunCategoryEditor;

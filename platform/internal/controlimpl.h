@@ -6,11 +6,14 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <string>
 #include <type_traits>
 #include <utility>
 
 #include "platform/controls.h"
 #include "platform/menus.h"
+
+class QLineEdit;
 
 namespace calvenor::platform {
 
@@ -107,6 +110,13 @@ void PopupAt(TPopupMenu* menu, const QPoint& global);
 // The control that holds the keyboard focus (during OnExit: the control
 // receiving it).
 TWinControl* FocusedControl();
+
+// Characters that the office's files cannot hold never enter an edit box:
+// GuardLineEdit takes them out of every change the user makes in a one-line
+// box (typing, pasting, a drop) and names them (TellRefusedCharacters, the
+// notice of SetRefusedCharactersNotice).
+void GuardLineEdit(QLineEdit* edit);
+void TellRefusedCharacters(const std::u32string& refused);
 
 }  // namespace internal
 }  // namespace calvenor::platform

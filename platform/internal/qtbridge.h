@@ -39,6 +39,10 @@ QString QtPathOf(std::string_view programPath);
 // A character of program text as Unicode.
 char16_t Cp1252ToUnicode(unsigned char byte);
 
+// Takes out of `text` the characters that program text (and so the office's
+// files) cannot hold, and returns them (each once, in the order met).
+std::u32string TakeOutUnstorable(QString& text);
+
 // Program text drawn in a face whose glyph set is not Windows-1252
 // (the symbol and terminal faces) is read byte by byte in that set.
 QString DecodeForFace(std::string_view text, GlyphSet glyphs);

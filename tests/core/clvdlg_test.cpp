@@ -173,6 +173,34 @@ TEST_F(DialogTest, EscAndClosingAnswerZero) {
   }
 }
 
+// A letter answers with the button it names (its "&" letter, else its first
+// letter); a letter of no button, or of two, does nothing.
+TEST_F(DialogTest, ALetterAnswersWithTheButtonItNames) {
+  struct Case {
+    std::vector<std::string> captions;
+    uint16_t key;
+    int answer;  // -1: the box stays (it is then left with Esc)
+  };
+  const std::vector<Case> cases = {
+      {{"Yes", "No", ""}, 'N', 2},
+      {{"Yes", "No", ""}, 'Y', 1},
+      {{"Yes", "No", "Cancel"}, 'C', 3},
+      {{"&Keep", "Delete", ""}, 'K', 1},
+      {{"Yes", "No", ""}, 'Q', -1},
+      {{"Save", "Skip", ""}, 'S', -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, char(c.key)));
+    test::TestUi ui;
+    ui.Answer(DialogBoxAnswer("Really", [&c](TCalvenorDialog& box) {
+      SimulateKey(box.Button1, c.key);
+      if (box.Visible()) SimulateKey(box.Button1, platform::VK_ESCAPE);  // no button named: still open
+    }));
+    EXPECT_EQ(ShowDialog("Really delete?", 3, c.captions[0], c.captions[1], c.captions[2], 1),
+              c.answer < 0 ? 0 : c.answer);
+  }
+}
+
 // A caption longer than the usual width widens every button so that the
 // whole caption shows with room for the button's frame: none is cut (an
 // accelerator mark "&" is not shown and takes no room).

@@ -29,6 +29,7 @@
 #include "events/writer.h"
 #include "events/schdedit.h"
 #include "platform/clipboard.h"
+#include "platform/clock.h"
 #include "platform/scriptedui.h"
 #include "platform/timers.h"
 #include "tests/events/editortest.h"
@@ -1235,6 +1236,66 @@ TEST_F(EditorSaveTest, KeysTypeTypesRestoreCancelAndSave) {
     EXPECT_EQ(f.ModalResult(), mrOk);
   });
   EXPECT_EQ(Count(Paths.SchedPath.str()), n + 1);
+}
+
+// Esc in a box takes back what was typed there; in a box with nothing to
+// take back (as where a new item starts, the type box) it leaves the editor
+// as Cancel does.
+TEST_F(EditorSaveTest, EscInABoxWithNothingToTakeBackLeavesTheEditor) {
+  New(4, [&](TSchedEdit& f) {
+    f.EventType->SetFocus();
+    SimulateKey(f.EventType, VK_ESCAPE);
+    EXPECT_EQ(f.ModalResult(), mrCancel);
+  });
+  New(4, [&](TSchedEdit& f) {
+    f.EventType->SetFocus();
+    const std::string entered = f.EventType->Text();
+    SimulateKey(f.EventType, 'M');
+    ASSERT_NE(f.EventType->Text(), entered);
+    SimulateKey(f.EventType, VK_ESCAPE);  // the type chosen is taken back first
+    EXPECT_EQ(f.EventType->Text(), entered);
+    EXPECT_EQ(f.ModalResult(), mrNone);
+    SimulateKey(f.EventType, VK_ESCAPE);
+    EXPECT_EQ(f.ModalResult(), mrCancel);
+  }, {{1, GetText(28)}});
+}
+
+// Save and Cancel have their Alt letters, and no other control of the editor
+// claims the same letter.
+TEST_F(EditorSaveTest, SaveAndCancelHaveAltLettersOfTheirOwn) {
+  New(4, [&](TSchedEdit& f) {
+    const auto letterOf = [](const std::string& caption) {
+      const size_t amp = caption.find('&');
+      return amp == std::string::npos || amp + 1 >= caption.size() ? 0 : std::toupper(caption[amp + 1]);
+    };
+    EXPECT_EQ(letterOf(f.OKbtn->Text()), 'S');
+    EXPECT_EQ(letterOf(f.CancelBtn->Text()), 'C');
+    for (int i = 0; i < f.ComponentCount(); ++i) {
+      auto* c = dynamic_cast<TControl*>(f.Components(i));
+      if (c == nullptr || c == f.OKbtn || c == f.CancelBtn) continue;
+      const int letter = letterOf(c->GetText());
+      EXPECT_TRUE(letter != 'S' && letter != 'C') << c->Name() << ": " << c->GetText();
+    }
+  });
+}
+
+// Letters typed in quick succession into the type box name the type by its
+// beginning; after a pause a single letter picks by the type letter again.
+TEST_F(EditorSaveTest, TheTypeBoxTakesTheBeginningTypedInQuickSuccession) {
+  SetTestClock(Now());
+  New(9, [&](TSchedEdit& f) {
+    f.EventType->SetFocus();
+    for (char c : std::string("PAYMENT")) SimulateKey(f.EventType, uint16_t(c));
+    EXPECT_EQ(f.EventType->Text(), TypeName(etPayment));
+    AdvanceTestClock(TComboBox::kTypeAheadMs + 1);
+    SimulateKey(f.EventType, 'T');
+    EXPECT_EQ(f.EventType->Text(), TypeName(etTime));
+    AdvanceTestClock(TComboBox::kTypeAheadMs + 1);
+    SimulateKey(f.EventType, 'E');
+    SimulateKey(f.EventType, 'Q');  // "EQ" begins no type: the expense stays
+    EXPECT_EQ(f.EventType->Text(), TypeName(etExpense));
+  });
+  ClearTestClock();
 }
 
 // Cancel gives the item up in one press: the box it leaves is not checked

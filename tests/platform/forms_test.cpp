@@ -110,6 +110,42 @@ TEST(Forms, ModalFormRunsThroughItsEventsAndReturnsTheButtonsResult) {
   EXPECT_EQ(destroyed, "destroy;");
 }
 
+// The Menu key, and Shift+F10, do what a right click on the current line
+// does: the list hears of the click there, and its pop-up menu opens.
+TEST(Forms, TheMenuKeyOpensThePopUpMenuAtTheCurrentLine) {
+  for (const TShiftState shift : {TShiftState{}, TShiftState{ssShift}}) {
+    const uint16_t key = shift.Empty() ? VK_APPS : VK_F10;
+    SCOPED_TRACE(key);
+    test::TestUi ui;
+    auto* form = CreateForm<TForm>(nullptr);
+    form->SetBounds(30, 30, 400, 300);
+    auto* list = new TListBox(form);
+    list->SetBounds(10, 10, 200, 200);
+    for (const char* line : {"Dentist", "Call the bank", "Lunch"}) list->Items()->Add(line);
+    auto* menu = new TPopupMenu(form);
+    menu->SetName("LineMenu");
+    auto* done = new TMenuItem(menu);
+    done->SetCaption("Done");
+    std::string clicked;
+    done->OnClick = [&](TObject*) { clicked = list->Items()->Strings(list->ItemIndex()); };
+    menu->Items()->Add(done);
+    list->SetPopupMenu(menu);
+    int rightDownOn = -1;
+    list->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+      if (b == mbRight) rightDownOn = list->ItemAtPos({x, y}, true);
+    };
+    form->Show();
+    list->SetFocus();
+    list->SetItemIndex(1);
+    ui.Popup("Done");
+    SimulateKey(list, key, shift);
+    EXPECT_EQ(rightDownOn, 1);
+    EXPECT_EQ(clicked, "Call the bank");
+    EXPECT_EQ(ui.Pending(), 0u);
+    form->Free();
+  }
+}
+
 TEST(Forms, EnterAndEscClickTheDefaultAndCancelButtons) {
   test::TestUi ui;
   auto* form = CreateForm<TSampleForm>(nullptr);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <filesystem>
@@ -14,6 +17,7 @@
 
 #include "platform/buttons.h"
 #include "platform/clipbitmap.h"
+#include "platform/clock.h"
 #include "platform/grids.h"
 #include "platform/help.h"
 #include "platform/image.h"
@@ -175,6 +179,103 @@ TEST_F(ControlsFixture, ComboBoxItemsTextAndChanges) {
   fresh->SetStyle(csDropDownList);
   fresh->Items()->Add("only");
   EXPECT_EQ(fresh->ItemIndex(), -1);
+}
+
+// What the office's files cannot hold never enters a box: typed or pasted, a
+// character outside the program's character set is left out, and one notice
+// names what was left out; the rest of what came arrives.
+TEST_F(ControlsFixture, ABoxLeavesOutWhatTheFilesCannotHoldAndSaysSo) {
+  auto* edit = new TEdit(form);
+  auto* memo = new TMemo(form);
+  auto* combo = new TComboBox(form);
+  memo->SetTop(40);
+  combo->SetTop(140);
+  std::vector<std::u32string> told;
+  SetRefusedCharactersNotice([&](const std::u32string& refused) { told.push_back(refused); });
+  form->Show();
+  struct Case {
+    const char* what;
+    TWinControl* box;
+    bool paste;            // else typed a character at a time
+    const char* utf8;      // what comes
+    const char* kept;      // the box's text after (program text)
+    std::u32string named;  // the notice
+  };
+  const std::vector<Case> cases = {
+      {"typed in an edit box", edit, false, "\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xF3" "d", U"\u0141\u017A"},
+      {"pasted in an edit box", edit, true, "\xE6\x9D\xB1\xE4\xBA\xAC Ltd", " Ltd", U"\u6771\u4EAC"},
+      {"fits: nothing said", edit, true, "Caf\xC3\xA9 \xE2\x82\xAC" "5", "Caf\xE9 \x80" "5", U""},
+      {"pasted in a memo", memo, true, "\xC5\x81\xC3\xB3" "d\xC5\xBA\nKrak\xC3\xB3w", "\xF3" "d\r\nKrak\xF3w",
+       U"\u0141\u017A"},
+      {"typed in a memo", memo, false, "a\xCE\xA9" "b", "ab", U"\u03A9"},
+      {"typed in a combo box", combo, false, "\xD0\x96" "x", "x", U"\u0416"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    told.clear();
+    c.box->SetText("");
+    c.box->SetFocus();
+    const QString text = QString::fromUtf8(c.utf8);
+    QWidget* target = internal::Widget(c.box);
+    if (auto* box = qobject_cast<QComboBox*>(target)) target = box->lineEdit();
+    ASSERT_NE(target, nullptr);
+    if (c.paste) {
+      QApplication::clipboard()->setText(text);
+      SimulateKey(c.box, 'V', {ssCtrl});
+    } else {
+      for (char32_t code : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&code, 1);
+        QKeyEvent down(QEvent::KeyPress, code == '\n' ? int(Qt::Key_Return) : int(Qt::Key_unknown), Qt::NoModifier,
+                       code == '\n' ? QString("\r") : one);
+        QCoreApplication::sendEvent(target, &down);
+      }
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.box->GetText(), c.kept);
+    if (c.named.empty()) {
+      EXPECT_TRUE(told.empty());
+    } else {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0], c.named);
+    }
+  }
+  SetRefusedCharactersNotice(nullptr);
+}
+
+// A drop-down list searches the beginning typed in quick succession; after a
+// pause a letter picks its first line anew. The clock is the test clock, so
+// "quick" and "a pause" need no waiting.
+TEST_F(ControlsFixture, ADropDownListSearchesTheBeginningTypedInQuickSuccession) {
+  auto* list = new TComboBox(form);
+  list->SetStyle(csDropDownList);
+  for (const char* line : {"Expense", "Payment", "Petty cash", "Time"}) list->Items()->Add(line);
+  list->SetItemIndex(0);
+  std::vector<std::string> chosen;
+  list->OnSelect = [&](TObject*) { chosen.push_back(list->Text()); };
+  form->Show();
+  list->SetFocus();
+  SetTestClock({2026, 12, 17, 9, 0, 0});
+  struct Step {
+    const char* typed;
+    int64_t pauseBeforeMs;  // since the letter before
+    const char* shown;
+  };
+  const std::vector<Step> steps = {
+      {"payment", 0, "Payment"},                             // the whole word, not "Time" of its last letter
+      {"t", TComboBox::kTypeAheadMs + 1, "Time"},            // a pause: one letter anew
+      {"p", TComboBox::kTypeAheadMs + 1, "Payment"},         // a single letter: its first line
+      {"e", TComboBox::kTypeAheadMs, "Petty cash"},          // quick: "pe"
+      {"x", 10, "Petty cash"},                               // "pex" begins no line: it stays
+      {"E", TComboBox::kTypeAheadMs + 1, "Expense"},         // either case
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.typed);
+    AdvanceTestClock(st.pauseBeforeMs);
+    SimulateTyping(list, st.typed);
+    EXPECT_EQ(list->Text(), st.shown);
+  }
+  ClearTestClock();
+  EXPECT_EQ(chosen, (std::vector<std::string>{"Payment", "Time", "Payment", "Petty cash", "Expense"}));
 }
 
 // A text wider than its combo box, set while the box does not have the
@@ -529,6 +630,16 @@ TEST(Help, ContextNumbersOpenTheirPagesOrTheIndex) {
   EXPECT_EQ(ShownHelpPage(), "print.html#setup");
   EXPECT_FALSE(ShowHelpTopic("../etc/passwd"));
   EXPECT_FALSE(ShowHelpContext(999));
+  // Esc in the help window closes it.
+  QWidget* help = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->inherits("QTextBrowser")) help = w;
+  ASSERT_NE(help, nullptr);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(help, &esc);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(ShownHelpPage(), "");
+  EXPECT_TRUE(Application()->HelpContext(200));
   CloseHelp();
   EXPECT_EQ(ShownHelpPage(), "");
   // The program's own help folder has its index and map.

@@ -139,6 +139,7 @@ TUiSnapshot ParseUiSnapshot(const std::string& text) {
       c.Row = f.I("row");
       c.Rect = f.R();
       c.Text = f.S("text");
+      c.Selected = f.B("selected");
       s.Cells.push_back(c);
     } else if (kind == "item") {
       TUiItem i;
@@ -148,6 +149,7 @@ TUiSnapshot ParseUiSnapshot(const std::string& text) {
       i.Enabled = f.B("enabled");
       i.Checked = f.B("checked");
       i.Submenu = f.B("submenu");
+      i.Active = f.B("active");
       s.Items.push_back(i);
     } else {
       throw std::runtime_error("snapshot line of unknown kind: " + kind);

@@ -36,6 +36,7 @@ struct TUiCell {
   int Col = 0, Row = 0;
   TUiRect Rect;
   std::string Text;
+  bool Selected = false;  // a list box's line that is selected
 };
 
 // A title of a menu bar or an item of an open menu.
@@ -44,6 +45,7 @@ struct TUiItem {
   std::string Text;
   TUiRect Rect;
   bool Enabled = false, Checked = false, Submenu = false;
+  bool Active = false;  // the item of the open menu that Enter would choose
 };
 
 struct TUiSnapshot {
