@@ -18,6 +18,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -991,8 +992,33 @@ void TComboBox::Clear() {
   SetText("");
 }
 
+namespace {
+
+// Moves of the keyboard focus so far: letters typed into a box before it
+// lost the keyboard and got it back make no beginning with the next ones.
+uint64_t FocusMoves() {
+  static uint64_t moves = 0;
+  static const bool counting = [] {
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [] { ++moves; });
+    return true;
+  }();
+  (void)counting;
+  return moves;
+}
+
+std::map<const TComboBox*, uint64_t>& FocusMovesAtLastLetter() {
+  static std::map<const TComboBox*, uint64_t> at;
+  return at;
+}
+
+}  // namespace
+
 std::string TComboBox::TypedBeginning(char c) {
   const int64_t now = MonotonicMs();
+  const uint64_t moves = FocusMoves();
+  uint64_t& movesBefore = FocusMovesAtLastLetter()[this];
+  if (movesBefore != moves) typed_.clear();
+  movesBefore = moves;
   if (typed_.empty() || now - typedAtMs_ > kTypeAheadMs || now < typedAtMs_) typed_.clear();
   typed_ += c;
   typedAtMs_ = now;
