@@ -254,6 +254,7 @@ TEST_F(ControlsFixture, ADropDownListSearchesTheBeginningTypedInQuickSuccession)
   list->OnSelect = [&](TObject*) { chosen.push_back(list->Text()); };
   form->Show();
   list->SetFocus();
+  QCoreApplication::processEvents();  // the focus settled before the letters come
   SetTestClock({2026, 12, 17, 9, 0, 0});
   struct Step {
     const char* typed;
