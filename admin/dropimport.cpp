@@ -103,6 +103,14 @@ std::vector<TDropFileResult> ImportDropDirectory(const std::string& dir) {
       opt.LockPerLine = true;
       (void)ImportCardText(text, opt, r.Tally);
     }
+    if (!r.Tally.Refused.empty()) {
+      // Not read at all (its encoding, no text): left where it is, as a file
+      // that cannot be read is.
+      WriteTraceLine("Drop import: " + name + " was left in place: " + r.Tally.Refused);
+      r.Outcome = TDropOutcome::kUnreadable;
+      results.push_back(std::move(r));
+      continue;
+    }
     WriteRejects(dir, name, r.Tally);
     if (r.Tally.Complete()) {
       const platform::IoStatus moved = MoveInto(dir, "PROCESSED", name);

@@ -120,12 +120,115 @@ bool IsUnreadTime(std::string_view t, int value) {
 
 }  // namespace
 
-std::string ImportFileText(std::string_view bytes) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (bytes.starts_with(kByteOrderMark)) return platform::Utf8ToCp1252(bytes.substr(kByteOrderMark.size()));
-  const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) >= 0x80; });
-  if (nonAscii && platform::IsWellFormedUtf8(bytes)) return platform::Utf8ToCp1252(bytes);
-  return std::string(bytes);
+namespace {
+
+// UTF-16 code units (little- or big-endian) as UTF-8; an unpaired surrogate
+// becomes '?', and an odd last byte is dropped.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size());
+  auto unit = [&](size_t i) {
+    const uint32_t a = uint8_t(bytes[i]), b = uint8_t(bytes[i + 1]);
+    return bigEndian ? (a << 8) | b : (b << 8) | a;
+  };
+  auto put = [&](uint32_t cp) {
+    if (cp < 0x80) {
+      out += char(cp);
+    } else if (cp < 0x800) {
+      out += char(0xC0 | (cp >> 6));
+      out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += char(0xE0 | (cp >> 12));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    } else {
+      out += char(0xF0 | (cp >> 18));
+      out += char(0x80 | ((cp >> 12) & 0x3F));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    }
+  };
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const uint32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+      const uint32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        put(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    put(u >= 0xD800 && u <= 0xDFFF ? uint32_t('?') : u);
+  }
+  return out;
+}
+
+// CR LF and CR alone become LF.
+std::string WithLfLineEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  return out;
+}
+
+// How a file without a byte-order mark looks in its first bytes: text in
+// UTF-16 has a NUL in every other byte (the high byte of each Latin
+// character); a file that is no text has NUL bytes in any place.
+enum class TNulPattern { kNone, kUtf16, kBinary };
+TNulPattern NulPattern(std::string_view bytes) {
+  const std::string_view head = bytes.substr(0, 4096);
+  size_t even = 0, odd = 0;
+  for (size_t i = 0; i < head.size(); ++i)
+    if (head[i] == '\0') ++(i % 2 == 0 ? even : odd);
+  const size_t nuls = even + odd;
+  if (nuls == 0 || nuls * 8 < head.size()) return TNulPattern::kNone;  // a stray NUL is the line's business
+  const size_t half = head.size() / 2;
+  if ((even == 0 && odd * 2 >= half) || (odd == 0 && even * 2 >= half)) return TNulPattern::kUtf16;
+  return TNulPattern::kBinary;
+}
+
+}  // namespace
+
+TImportFileText ImportFileText(std::string_view bytes) {
+  TImportFileText result;
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  constexpr std::string_view kUtf32LeMark = std::string_view("\xFF\xFE\0\0", 4);
+  constexpr std::string_view kUtf32BeMark = std::string_view("\0\0\xFE\xFF", 4);
+  constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+  constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+  if (bytes.starts_with(kUtf32LeMark) || bytes.starts_with(kUtf32BeMark)) {
+    result.Refusal = GetText(3122);
+    return result;
+  }
+  std::string text;
+  if (bytes.starts_with(kUtf8Mark)) {
+    text = platform::Utf8ToCp1252(bytes.substr(kUtf8Mark.size()));
+  } else if (bytes.starts_with(kUtf16LeMark) || bytes.starts_with(kUtf16BeMark)) {
+    text = platform::Utf8ToCp1252(Utf16ToUtf8(bytes.substr(2), bytes.starts_with(kUtf16BeMark)));
+  } else {
+    switch (NulPattern(bytes)) {
+      case TNulPattern::kUtf16:
+        result.Refusal = GetText(3123);
+        return result;
+      case TNulPattern::kBinary:
+        result.Refusal = GetText(3124);
+        return result;
+      case TNulPattern::kNone:
+        break;
+    }
+    const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) >= 0x80; });
+    if (nonAscii && platform::IsWellFormedUtf8(bytes)) text = platform::Utf8ToCp1252(bytes);
+    else text = std::string(bytes);
+  }
+  result.Text = WithLfLineEnds(text);
+  return result;
 }
 
 std::string RemoveChar(char ch, std::string_view text) {

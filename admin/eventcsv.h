@@ -59,13 +59,24 @@ std::string RemoveChar(char ch, std::string_view text);
 // ---------------------------------------------------------------------------
 // Import
 
+// The text of an import file, or why the file is not read at all.
+struct TImportFileText {
+  std::string Text;     // program text (Windows-1252), every line ended by LF alone
+  std::string Refusal;  // not empty: the file is not imported (its encoding, or it is no text), and why
+};
+
 // The bytes of an import file as program text (Windows-1252). A file written
 // as UTF-8, as spreadsheets and most editors write text today, is converted:
 // one that begins with the UTF-8 byte-order mark (which is dropped), or whose
-// bytes above 127 all form well-formed UTF-8 sequences. Characters the code
-// page cannot hold become '?'. Any other file is Windows-1252 already (what
-// the program's own exports write) and is taken as it stands.
-std::string ImportFileText(std::string_view bytes);
+// bytes above 127 all form well-formed UTF-8 sequences. A file that begins
+// with a UTF-16 byte-order mark (either byte order) is read as UTF-16.
+// Characters the code page cannot hold become '?'. Any other file is
+// Windows-1252 already (what the program's own exports write) and is taken
+// as it stands. Lines may end with CR LF, LF or CR alone; each becomes LF.
+// A file in an encoding the import does not read (UTF-32, UTF-16 without a
+// byte-order mark) or that is no text (NUL bytes all through) is refused
+// whole, naming what it is.
+TImportFileText ImportFileText(std::string_view bytes);
 
 // Reads fields from text. In CSV mode a field is quoted (a doubled quote
 // inside stands for one quote, commas inside belong to the field) or runs to

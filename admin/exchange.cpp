@@ -136,6 +136,7 @@ void AddRejectedLine(TImportTally& tally, const std::string& where, std::string_
 
 std::string ImportSummaryText(const TImportTally& tally) {
   std::string text = GetText(1957);
+  if (!tally.Refused.empty()) return text + "\r\n" + GetText(3121) + tally.Refused;
   text += "\r\n" + GetText(2805) + " " + std::to_string(tally.Stored + tally.Updated);
   text += "\r\n" + GetText(2806) + " " + std::to_string(tally.Duplicates);
   if (tally.GivenUp > 0) {
@@ -320,7 +321,12 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
   TEventImportSession session(opt.BatchLines, opt.Layout == TEventLayout::kCalendar);
   // A line of the own layout stands alone; the calendar layout's fields may
   // hold line breaks (as its writers put notes).
-  const std::string programText = ImportFileText(text);
+  const TImportFileText decoded = ImportFileText(text);
+  if (!decoded.Refusal.empty()) {
+    tally.Refused = decoded.Refusal;
+    return tally;
+  }
+  const std::string& programText = decoded.Text;
   TImportReader reader(programText, opt.Csv || opt.Layout == TEventLayout::kCalendar,
                        opt.Layout == TEventLayout::kCalendar);
   bool recurring = false;
@@ -387,8 +393,27 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
   return tally;
 }
 
+namespace {
+
+// The reason a file over kImportFileCap is not imported.
+std::string TooLargeToImport() { return GetText(3125) + std::to_string(kImportFileCap >> 20) + GetText(3126); }
+
+// The file is larger than an import reads (it is not read: a file of
+// gigabytes would only be cut, its last line with it).
+bool ImportFileTooLarge(const std::string& path) {
+  platform::FileInfo info;
+  return platform::GetFileInfo(path, info).ok() && info.exists && info.size > int64_t(kImportFileCap);
+}
+
+}  // namespace
+
 TImportTally ImportEventFileAtStartup(const std::string& path, const TImportProgress& progress) {
   std::string text;
+  if (ImportFileTooLarge(path)) {
+    TImportTally refused;
+    refused.Refused = TooLargeToImport();
+    return refused;
+  }
   const platform::IoStatus read = platform::ReadWholeFileFollowingLinks(path, text, kImportFileCap);
   if (!read.ok()) {
     LastIOResult = read.code;
@@ -435,6 +460,11 @@ bool TakeProj(ScopedLocks& locks, std::string_view purpose) { return locks.Take(
 }  // namespace
 
 bool ImportCardText(std::string_view text, const TCardImportOptions& opt, TImportTally& tally) {
+  const TImportFileText decoded = ImportFileText(text);
+  if (!decoded.Refusal.empty()) {
+    tally.Refused = decoded.Refusal;
+    return true;
+  }
   if (opt.Kind == kPhoneBookCards) UsePhoneBookCards();
   else UseProjectCards();
   struct TBack {
@@ -445,8 +475,7 @@ bool ImportCardText(std::string_view text, const TCardImportOptions& opt, TImpor
   TCardKeyIndex keys;
   if (!opt.LockPerLine && !CatchUpCardKeys(keys)) return false;
   const std::string heading = UpperCaseStr(GetText(1948).substr(9, 10));
-  const std::string programText = ImportFileText(text);
-  TImportReader reader(programText, opt.Csv || opt.Contacts, opt.Contacts);
+  TImportReader reader(decoded.Text, opt.Csv || opt.Contacts, opt.Contacts);
   while (!reader.AtEnd()) {
     const int64_t lineNo = reader.LineNo();
     ScopedLocks lineLock;
@@ -534,10 +563,14 @@ bool ImportCardText(std::string_view text, const TCardImportOptions& opt, TImpor
 TImportTally ImportFileByLetter(char letter, const std::string& path, const TImportProgress& progress) {
   TImportTally tally;
   std::string text;
-  const platform::IoStatus read = platform::ReadWholeFileFollowingLinks(path, text, kImportFileCap);
+  const bool tooLarge = ImportFileTooLarge(path);
+  const platform::IoStatus read =
+      tooLarge ? platform::IoStatus::Ok() : platform::ReadWholeFileFollowingLinks(path, text, kImportFileCap);
   const bool csv = UpperCaseStr(path).ends_with("CSV");
   bool done = true;
-  if (!read.ok()) {
+  if (tooLarge) {
+    tally.Refused = TooLargeToImport();
+  } else if (!read.ok()) {
     LastIOResult = read.code;
   } else if (letter == kImportOwnEvents || letter == kImportCalendarEvents) {
     TEventImportOptions opt;

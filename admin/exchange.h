@@ -62,8 +62,11 @@ struct TImportTally {
   int RejectedUnlisted = 0;           // rejected lines past those listed
   std::vector<int64_t> GivenUpLines;  // the line numbers of the lines given up
   bool Unread = false;  // the file could not be read (nothing was done)
+  // Why the file was not imported at all (its encoding, no text, its size);
+  // nothing was read from it. Empty when its lines were read.
+  std::string Refused;
   // Every line was dealt with (stored, found, skipped or rejected).
-  bool Complete() const { return GivenUp == 0; }
+  bool Complete() const { return GivenUp == 0 && Refused.empty(); }
 };
 
 // Adds a rejected line to the tally as "<where>: <reason>", each byte of
@@ -72,7 +75,8 @@ struct TImportTally {
 // kRejectedListed lines it is only counted.
 void AddRejectedLine(TImportTally& tally, const std::string& where, std::string_view reason);
 
-// The end message of an import: text 1957, then the counts with every line
+// The end message of an import: text 1957, then (for a file refused whole)
+// text 3121 with the reason; otherwise the counts with every line
 // not stored named, then every rejected line listed (and the count of those
 // past the list). ShowImportSummary (admin/importrpt.h) shows it whole.
 std::string ImportSummaryText(const TImportTally& tally);

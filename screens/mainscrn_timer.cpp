@@ -164,7 +164,14 @@ bool ImportCardFilesAtStart(bool deleteFiles, TImportTally& tally,
     }
     const auto fileLine = [&](int64_t line) { return std::string(PathName(path)) + ", line " + std::to_string(line); };
     bool whole = true;  // every line of the file stored or found already
-    text = ImportFileText(text);
+    const TImportFileText decoded = ImportFileText(text);
+    if (!decoded.Refusal.empty()) {
+      // Not read (its encoding, or no text): left in place, and said why.
+      tally.Rejected.push_back(std::string(PathName(path)) + ": " + GetText(3121) + decoded.Refusal);
+      ++tally.GivenUp;
+      continue;
+    }
+    text = decoded.Text;
     TImportReader reader(text, std::string_view(name).substr(8) == "CSV", false);
     while (!reader.AtEnd()) {
       const int64_t lineNo = reader.LineNo();

@@ -185,7 +185,7 @@ TEST_F(EventCsvTest, ImportFilesOfEitherEncodingBecomeProgramText) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"plain ASCII", "a,\"b\"\r\n", "a,\"b\"\r\n"},
+      {"plain ASCII", "a,\"b\"\r\n", "a,\"b\"\n"},
       {"Windows-1252", "Zo\xEB, caf\xE9 \x80", "Zo\xEB, caf\xE9 \x80"},
       {"UTF-8", "Zo\xC3\xAB, caf\xC3\xA9 \xE2\x82\xAC", "Zo\xEB, caf\xE9 \x80"},
       {"UTF-8 with its mark", "\xEF\xBB\xBF" "Date,Zo\xC3\xAB", "Date,Zo\xEB"},
@@ -194,7 +194,7 @@ TEST_F(EventCsvTest, ImportFilesOfEitherEncodingBecomeProgramText) {
       {"a sequence cut short at the end", "caf\xC3", "caf\xC3"},
       {"an overlong form", "\xC0\xAF\xC3\xA9", "\xC0\xAF\xC3\xA9"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ImportFileText(c.bytes), c.text) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(ImportFileText(c.bytes).Text, c.text) << c.what;
 }
 
 TEST_F(EventCsvTest, DescriptionWrap) {

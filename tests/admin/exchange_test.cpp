@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -228,6 +229,105 @@ TEST_F(ExchangeTest, AUtf8FileFromASpreadsheetKeepsItsAccents) {
   TCardRecord back;
   ASSERT_TRUE(ReadCardInto(n, back, "T").ok());
   EXPECT_EQ(back.Name.str(), card.Name.str());
+}
+
+// UTF-16 bytes of ASCII and Latin-1 text, with its byte-order mark.
+std::string Utf16(std::string_view cp1252, bool bigEndian) {
+  std::string out = bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE");
+  for (char c : cp1252) {
+    const char unit[2] = {char(uint8_t(c)), '\0'};  // the Latin-1 range is its own code point
+    out += bigEndian ? unit[1] : unit[0];
+    out += bigEndian ? unit[0] : unit[1];
+  }
+  return out;
+}
+
+// Three good lines are stored whatever ends their lines (CR LF, LF, CR
+// alone, mixed) and whether the file is UTF-8 with its byte-order mark or
+// UTF-16 in either byte order with its mark; a file in an encoding the
+// import does not read, or no text at all, is refused whole with the reason
+// named and nothing stored. The card import reads the same files.
+TEST_F(ExchangeTest, AFileIsReadWithAnyLineEndsAndItsByteOrderMarkOrRefusedWhole) {
+  const auto lines = [&](const std::string& tag, std::string_view end) {
+    std::string text;
+    for (int i = 1; i <= 3; ++i) {
+      std::string line = EventCsvText(OfficeScheduleItem(State.Today + i, tag + " " + std::to_string(i), {"AB"}),
+                                      State.Today, true);
+      line.resize(line.size() - 2);  // its CR LF
+      text += line + std::string(end == "mixed" ? (i == 1 ? "\r" : i == 2 ? "\n" : "\r\n") : end);
+    }
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> file;  // the file's bytes for a tag
+    int refusal;  // 0: read; else the text naming why it is refused
+  };
+  const Case cases[] = {
+      {"CR LF", [&](const std::string& t) { return lines(t, "\r\n"); }, 0},
+      {"LF", [&](const std::string& t) { return lines(t, "\n"); }, 0},
+      {"CR", [&](const std::string& t) { return lines(t, "\r"); }, 0},
+      {"mixed", [&](const std::string& t) { return lines(t, "mixed"); }, 0},
+      {"UTF-8 mark, CR", [&](const std::string& t) { return "\xEF\xBB\xBF" + lines(t, "\r"); }, 0},
+      {"UTF-16 LE", [&](const std::string& t) { return Utf16(lines(t, "\r\n"), false); }, 0},
+      {"UTF-16 BE, CR", [&](const std::string& t) { return Utf16(lines(t, "\r"), true); }, 0},
+      {"UTF-16 without its mark",
+       [&](const std::string& t) { return Utf16(lines(t, "\r\n"), false).substr(2); }, 3123},
+      {"UTF-32", [&](const std::string& t) { return std::string("\xFF\xFE\0\0", 4) + lines(t, "\n"); }, 3122},
+      {"NUL bytes", [](const std::string&) { return std::string(8192, '\0'); }, 3124},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tag = std::string("Case ") + c.what;
+    const TImportTally t = ImportEventText(c.file(tag), TEventImportOptions{});
+    std::multiset<std::string> stored;
+    for (const std::string& d : Descriptions(Paths.SchedPath.str()))
+      if (d.size() == tag.size() + 2 && d.starts_with(tag + " ")) stored.insert(d);
+    if (c.refusal == 0) {
+      EXPECT_EQ(t.Stored, 3) << ImportSummaryText(t);
+      EXPECT_TRUE(t.Rejected.empty()) << ImportSummaryText(t);
+      EXPECT_EQ(stored, (std::multiset<std::string>{tag + " 1", tag + " 2", tag + " 3"}));
+    } else {
+      EXPECT_EQ(t.Refused, GetText(c.refusal));
+      EXPECT_EQ(t.Lines, 0);
+      EXPECT_TRUE(stored.empty());
+      EXPECT_FALSE(t.Complete());
+      EXPECT_EQ(ImportSummaryText(t), GetText(1957) + "\r\n" + GetText(3121) + GetText(c.refusal));
+    }
+  }
+
+  // Cards: CR line ends in UTF-16, and a UTF-32 file refused.
+  std::string cards;
+  for (const char* id : {"CRONE", "CRTWO"}) {
+    std::string line = CardCsvText(NewCard(id, std::string("Card ") + id), true);
+    cards += line.substr(0, line.size() - 2) + "\r";
+  }
+  TImportTally c;
+  ASSERT_TRUE(ImportCardText(Utf16(cards, false), TCardImportOptions{}, c));
+  EXPECT_EQ(c.Stored, 2) << ImportSummaryText(c);
+  EXPECT_GT(OfficeCardNumber("CRONE"), 0);
+  EXPECT_GT(OfficeCardNumber("CRTWO"), 0);
+  TImportTally refused;
+  ASSERT_TRUE(ImportCardText(std::string("\0\0\xFE\xFF", 4) + cards, TCardImportOptions{}, refused));
+  EXPECT_EQ(refused.Refused, GetText(3122));
+  EXPECT_EQ(refused.Stored, 0);
+}
+
+// A file larger than an import reads is refused whole, saying so, and is
+// not read (a sparse file of 2 GB, all whole lines of nothing).
+TEST_F(ExchangeTest, AFileLargerThanAnImportReadsIsRefusedSayingSo) {
+  const std::string file = (dir_.path() / "HUGE.CSV").string();
+  ASSERT_TRUE(platform::ReplaceFile(file, "").ok());
+  std::filesystem::resize_file(file, uintmax_t(2) << 30);
+  const TImportTally t = ImportFileByLetter(kImportOwnEvents, file);
+  const std::string reason = GetText(3125) + std::to_string(kImportFileCap >> 20) + GetText(3126);
+  EXPECT_EQ(t.Refused, reason);
+  EXPECT_EQ(t.Stored, 0);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].find(GetText(3121) + reason), std::string::npos) << shown_[0];
+  const TImportTally atStart = ImportEventFileAtStartup(file);
+  EXPECT_EQ(atStart.Refused, reason);
+  EXPECT_FALSE(atStart.Complete());
 }
 
 // Field n (from 1) of a quoted line of the own layouts set to `value`.
