@@ -46,15 +46,39 @@ std::map<std::string, int>& HeldFiles() {
   return held;
 }
 
-void TellDamage(const std::string& path, TRecordFileDamage damage) {
+// Whether record r of the open file holds nothing but zero bytes.
+bool ZeroRecord(File& f, int64_t r, int recordSize) {
+  std::string bytes(size_t(recordSize), '\1');
+  return f.ReadAt(r * recordSize, bytes.data(), bytes.size()).ok() &&
+         bytes.find_first_not_of('\0') == std::string::npos;
+}
+
+// The first record of the zero bytes the file ends in (its last record is
+// all zero): found by halving, as the file may be gigabytes of them.
+int64_t FirstZeroRecord(std::string_view path, int recordSize) {
+  File f;
+  int64_t size = 0;
+  if (!f.Open(path, OpenMode::kRead).ok() || !f.Size(size).ok()) return 0;
+  int64_t lo = 1, hi = size / recordSize - 1;  // hi is zero
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (ZeroRecord(f, mid, recordSize)) hi = mid;
+    else lo = mid + 1;
+  }
+  return hi;
+}
+
+void TellDamage(const std::string& path, TRecordFileDamage damage, int recordSize) {
   static std::set<std::string> told;
   if (!told.insert(path).second) return;
-  const int what = damage == TRecordFileDamage::kPartialRecord   ? 2934
-                   : damage == TRecordFileDamage::kBadFirstRecord ? 2935
-                                                                 : 2936;
-  WriteTraceLine("Damaged \"" + path + "\"  " + GetText(what));
+  const std::string what = damage == TRecordFileDamage::kPartialRecord   ? GetText(2934)
+                           : damage == TRecordFileDamage::kBadFirstRecord ? GetText(2935)
+                           : damage == TRecordFileDamage::kZeroTail
+                               ? GetText(3127) + std::to_string(FirstZeroRecord(path, recordSize)) + GetText(3128)
+                               : GetText(2936);
+  WriteTraceLine("Damaged \"" + path + "\"  " + what);
   Beep();
-  ShowDialog(GetText(2932) + path + GetText(2933) + GetText(what) + GetText(2937), 0, GetText(29));
+  ShowDialog(GetText(2932) + path + GetText(2933) + what + GetText(2937), 0, GetText(29));
 }
 
 }  // namespace
@@ -71,7 +95,13 @@ TRecordFileDamage RecordFileDamage(std::string_view path, int recordSize) {
     return f.ReadAt((record + 1) * recordSize - int64_t(m), tail.data(), m).ok() && tail == kRecordEndMarker;
   };
   if (!endsWell(0)) return TRecordFileDamage::kBadFirstRecord;
-  if (!endsWell(size / recordSize - 1)) return TRecordFileDamage::kBadLastRecord;
+  if (!endsWell(size / recordSize - 1)) {
+    // A file made longer without records written into it (a sparse file, a
+    // copy cut off at its allocation) ends in zero bytes, whole records of
+    // them: that is what is wrong, not a last record cut short.
+    return ZeroRecord(f, size / recordSize - 1, recordSize) ? TRecordFileDamage::kZeroTail
+                                                            : TRecordFileDamage::kBadLastRecord;
+  }
   return TRecordFileDamage::kNone;
 }
 
@@ -79,7 +109,7 @@ bool HoldDamagedRecordFile(std::string_view path, int recordSize) {
   const TRecordFileDamage damage = RecordFileDamage(path, recordSize);
   if (damage == TRecordFileDamage::kNone) return false;
   HeldFiles()[std::string(path)] = recordSize;
-  TellDamage(std::string(path), damage);
+  TellDamage(std::string(path), damage, recordSize);
   return true;
 }
 
@@ -95,7 +125,8 @@ IoStatus OpenRecordFileRetrying(std::string_view path, File& file, bool create, 
   if (created) *created = false;
   if (gaveUp) *gaveUp = false;
   if (!HeldFiles().empty() && RecordFileWritesHeld(path)) {
-    TellDamage(std::string(path), RecordFileDamage(path, HeldFiles()[std::string(path)]));
+    const int recordSize = HeldFiles()[std::string(path)];
+    TellDamage(std::string(path), RecordFileDamage(path, recordSize), recordSize);
     return IoStatus::Code(platform::kIoAccessDenied);
   }
   // Two rounds: a file that another station makes between the look and the

@@ -57,12 +57,13 @@ enum class TRecordFileDamage {
   kPartialRecord,  // its size is not a whole number of records
   kBadFirstRecord, // record 0 does not end with the marker (bytes put in front, a header of another kind)
   kBadLastRecord,  // the last record does not end with the marker
+  kZeroTail,       // the file runs on past its records in nothing but zero bytes (lengthened, never written)
 };
 TRecordFileDamage RecordFileDamage(std::string_view path, int recordSize);
 
 // The check of a record file when it is opened (the start, the choice of a
 // month's log): a damaged file is named to the user with what is wrong and
-// what he can do (texts 2932-2937: File, Rebuild, or File, Restore; once a
+// what he can do (texts 2932-2937 and 3127-3128: File, Rebuild, or File, Restore; once a
 // run) and nothing is written into it (every writer opens it through
 // OpenRecordFileRetrying, which refuses) until it is whole again. Reading it
 // goes on as before: the whole records are read. True when damaged.

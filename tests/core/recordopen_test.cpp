@@ -66,8 +66,8 @@ class DamagedFilesTest : public testing::Test {
     dialogs_.clear();
     return dir;
   }
-  bool Told(std::string_view path, int what) const {
-    const std::string text = GetText(2932) + std::string(path) + GetText(2933) + GetText(what) + GetText(2937);
+  bool Told(std::string_view path, const std::string& what) const {
+    const std::string text = GetText(2932) + std::string(path) + GetText(2933) + what + GetText(2937);
     for (const std::string& d : dialogs_)
       if (d == text) return true;
     return false;
@@ -77,14 +77,28 @@ class DamagedFilesTest : public testing::Test {
   std::vector<std::string> dialogs_;
 };
 
+// The record from which a file lengthened with zero bytes holds nothing else.
+int64_t ZeroFrom = 0;
+
 struct Damage {
   const char* what;
   std::function<void(const std::string& path, size_t record)> spoil;
-  int told;  // the text that says what is wrong
+  int told;  // the text that says what is wrong; 0: the zero bytes from ZeroFrom on
+  std::string Told() const {
+    return told != 0 ? GetText(told) : GetText(3127) + std::to_string(ZeroFrom) + GetText(3128);
+  }
 };
 
 const std::vector<Damage>& Damages() {
   static const std::vector<Damage> damages = {
+      // A sparse file: the size grown, nothing written (whole records of
+      // zero bytes, however large).
+      {"lengthened by zero bytes",
+       [](const std::string& p, size_t record) {
+         ZeroFrom = int64_t(fs::file_size(p) / record);
+         fs::resize_file(p, fs::file_size(p) + 300 * record);
+       },
+       0},
       {"3,001 stray bytes at the end", [](const std::string& p, size_t) { test::AppendToFile(p, test::NoiseBytes(3001, 1)); }, 2934},
       {"cut to an odd size", [](const std::string& p, size_t) { fs::resize_file(p, fs::file_size(p) - 100); }, 2934},
       {"a record's worth of bytes in front",
@@ -108,7 +122,7 @@ TEST_F(DamagedFilesTest, ADamagedCardFileIsToldAndNotWrittenUntilRebuilt) {
     d.spoil(daf, TCardRecord::kSize);
     const std::string damaged = test::ReadFile(daf);
     OpenCardFiles();
-    EXPECT_TRUE(Told(daf, d.told)) << (dialogs_.empty() ? "" : dialogs_[0]);
+    EXPECT_TRUE(Told(daf, d.Told())) << (dialogs_.empty() ? "" : dialogs_[0]);
     EXPECT_TRUE(RecordFileWritesHeld(daf));
 
     UseProjectCards();
@@ -137,7 +151,7 @@ TEST_F(DamagedFilesTest, ADamagedScheduleIsToldAndNotWrittenUntilRebuilt) {
     d.spoil(daf, TEventRecord::kSize);
     const std::string damaged = test::ReadFile(daf);
     OpenCalendarFiles(dir + "/SCHED");
-    EXPECT_TRUE(Told(daf, d.told));
+    EXPECT_TRUE(Told(daf, d.Told()));
     EXPECT_FALSE(State.FatalStop);
     TEventRecord rec;
     ClearEventRecord(rec);
