@@ -21,6 +21,13 @@
 //   kill=<op>:<k>  the station kills itself with SIGKILL right before its
 //                  k-th file operation of the kind <op> (open, read, write,
 //                  resize, flush, close, rename, link, delete, or any)
+//   kill=work:<k>  the same before the k-th file operation counted from the
+//                  first one on a staging or journal file (a name ending in
+//                  "~", lock files' own aside, or ".JNL"): the command's
+//                  work is under way then
+//   count          counts the file operations: the last line printed is
+//                  "ops <n> work <s>", n operations in all and s the number
+//                  of the first on a staging or journal file (0: none)
 //   noflush        nothing is flushed to the disk (a killed process loses
 //                  nothing the system holds for it)
 //
@@ -55,6 +62,26 @@ using namespace calvenor;
 namespace {
 
 int killCount = 0;
+int opCount = 0;   // file operations so far
+int workFrom = 0;  // the number of the first on a staging or journal file, 0 = none yet
+bool counting = false;  // "count": the operations are printed at the end
+
+// A staging file, a temporary file of a whole-file write (but not of a lock
+// file) or a journal: the command's work has begun.
+bool WorkFile(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.ends_with(".JNL") || name.ends_with(".jnl")) return true;
+  return name.ends_with('~') && name.find(".LOK") == std::string_view::npos;
+}
+
+// Counts an operation on `path`; the number of it counted from the first
+// on a work file (0 before that).
+int CountOperation(std::string_view path) {
+  ++opCount;
+  if (workFrom == 0 && WorkFile(path)) workFrom = opCount;
+  return workFrom == 0 ? 0 : opCount - workFrom + 1;
+}
 
 int32_t TodayFromClock() {
   const platform::LocalDateTime now = platform::Now();
@@ -90,6 +117,18 @@ int main(int argc, char** argv) {
     const std::string option = argv[i];
     if (option == "noflush") {
       platform::SetFlushToDiskForTests(false);
+    } else if (option == "count") {
+      counting = true;
+      platform::SetFileFaultHook([](platform::FileOp, std::string_view path) {
+        (void)CountOperation(path);
+        return 0;
+      });
+    } else if (option.rfind("kill=work:", 0) == 0) {
+      const int k = int(std::strtol(option.c_str() + 10, nullptr, 10));
+      platform::SetFileFaultHook([k](platform::FileOp, std::string_view path) {
+        if (CountOperation(path) == k) std::raise(SIGKILL);
+        return 0;
+      });
     } else if (option.rfind("kill=", 0) == 0 && option.find(':') != std::string::npos) {
       const size_t colon = option.find(':');
       int op = 0;
@@ -168,5 +207,6 @@ int main(int argc, char** argv) {
     return test::WrongArguments(argv[0]);
   }
   std::printf("done %d\n", done);
+  if (counting) std::printf("ops %d work %d\n", opCount, workFrom);
   return 0;
 }

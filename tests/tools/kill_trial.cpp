@@ -8,10 +8,15 @@
 // schedule (default 101,000), spread over 800 days around today, and a
 // backup generation of it; then, <runs> times (default 100), starts a copy
 // of the program (the maintenance station) running one of Omit, Rebuild,
-// Reindex, Archive or Restore, kills it with SIGKILL at a random moment of
-// its run, and starts the next copy as the program starts: a swap cut short
+// Reindex, Archive or Restore, kills it with SIGKILL in the middle of its
+// work, and starts the next copy as the program starts: a swap cut short
 // is settled, what the dead copy left is swept, companions that do not fit
-// are rebuilt. Then it checks that
+// are rebuilt. The kills are timed to the work, not to the clock (on a fast
+// machine most of a run's time is the start of the process): a whole run of
+// each command counts its file operations and the one at which its first
+// staging or journal file appears; each killed run dies right before an
+// operation drawn from those of the work, so every kill interrupts a step
+// under way. Then it checks that
 //   - every event of the office is found (in the schedule or a month's log,
 //     as it was or as the run made it: no run here drops an event),
 //   - every calendar file's index, keys and quick records fit its records
@@ -121,6 +126,24 @@ struct Op {
   const char* initials;
 };
 
+// The file operations of a whole run: how many, and the number of the first
+// on a staging or journal file (0: none).
+struct TWorkOps {
+  int ops = 0;
+  int from = 0;
+};
+
+// The "ops <n> work <s>" line of the station's output.
+TWorkOps ReadWork(const std::string& outputFile) {
+  TWorkOps w;
+  std::FILE* f = std::fopen(outputFile.c_str(), "r");
+  if (f == nullptr) return w;
+  char line[256];
+  while (std::fgets(line, sizeof line, f) != nullptr) (void)std::sscanf(line, "ops %d work %d", &w.ops, &w.from);
+  std::fclose(f);
+  return w;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,25 +196,27 @@ int main(int argc, char** argv) {
       {"restore", {"restore", "1"}, kMainUser},
   };
   const std::string station = test::HelperProgram("stations", "calvenor_maint_station");
-  const auto startStation = [&](const Op& op) {
+  const std::string output = dir + "/../trial-station.out";
+  const auto startStation = [&](const Op& op, const std::string& option) {
     std::vector<std::string> args = {dir, op.initials, texts};
     args.insert(args.end(), op.args.begin(), op.args.end());
     args.push_back("noflush");
-    return std::make_unique<test::ChildProcess>(station, args, dir + "/../trial-station.out");
+    args.push_back(option);
+    return std::make_unique<test::ChildProcess>(station, args, output);
   };
 
-  // How long each run takes when it is not killed: the window the kills
-  // are drawn from. The first run of each also checks the office after a
-  // whole run.
-  std::map<std::string, int64_t> duration;
+  // The file operations of each command's whole run: the kills are drawn
+  // from those of its work. The first run of each also checks the office
+  // after a whole run.
+  std::map<std::string, TWorkOps> work;
   bool passed = true;
   for (const Op& op : ops) {
-    const int64_t begin = platform::MonotonicMs();
-    auto child = startStation(op);
+    auto child = startStation(op, "count");
     (void)child->Wait();
-    duration[op.name] = std::max<int64_t>(1, platform::MonotonicMs() - begin);
+    TWorkOps& w = work[op.name];
+    w = ReadWork(output);
     const std::vector<std::string> problems = StartAndCheck(dir, events);
-    std::printf("whole %-8s %6lld ms: %s\n", op.name, (long long)duration[op.name],
+    std::printf("whole %-8s %6d operations, the work from %d: %s\n", op.name, w.ops, w.from,
                 problems.empty() ? "ok" : problems.front().c_str());
     passed = passed && problems.empty();
     std::fflush(stdout);
@@ -214,10 +239,13 @@ int main(int argc, char** argv) {
         std::fclose(f);
       }
     }
-    const int64_t at = int64_t(rng() % uint32_t(duration[op.name] + duration[op.name] / 10 + 1));
-    auto child = startStation(op);
-    platform::SleepMs(int(at));
-    child->Kill();
+    // Right before an operation of the work (from the first staging or
+    // journal file to the last operation; from the first operation when
+    // the command has neither).
+    const TWorkOps& w = work[op.name];
+    const int span = std::max(1, w.from > 0 ? w.ops - w.from + 1 : w.ops);
+    const int at = 1 + int(rng() % uint32_t(span));
+    auto child = startStation(op, std::string(w.from > 0 ? "kill=work:" : "kill=any:") + std::to_string(at));
     const int code = child->Wait();
     const bool killed = code == -1;
     const std::vector<std::string> problems = StartAndCheck(dir, events);
@@ -226,8 +254,8 @@ int main(int argc, char** argv) {
     if (killed) ++f.killed;
     if (!problems.empty()) ++f.failed;
     passed = passed && problems.empty();
-    std::printf("run %3d %-8s %s at %5lld ms of %5lld: %s\n", run, op.name, killed ? "killed" : "ended ",
-                (long long)at, (long long)duration[op.name], problems.empty() ? "ok" : problems.front().c_str());
+    std::printf("run %3d %-8s %s at operation %6d of %6d: %s\n", run, op.name, killed ? "killed" : "ended ", at,
+                span, problems.empty() ? "ok" : problems.front().c_str());
     for (size_t i = 1; i < problems.size(); ++i) std::printf("        %s\n", problems[i].c_str());
     std::fflush(stdout);
   }
