@@ -16,7 +16,6 @@
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
-#include "events/schdedit.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "platform/codepage.h"
@@ -231,7 +230,7 @@ std::string ListLineKey(int number) {
 
 std::string DocumentTemplatePath() {
   std::string name;
-  if (EditorOpener.ProjectListRequest != 0) {
+  if (HuntParams.JobOrder) {
     name = Records.WorkstationInfo.JobOrderTemplate.str();
     if (name.empty()) name = "JOBORDER.DAS";
   } else if (Records.ProjReportParams.ReportType == crUserReport) {

@@ -13,10 +13,10 @@
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
-#include "events/schdedit.h"
 #include "core/textutil.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "reports/huntparams.h"
 
 namespace calvenor {
 
@@ -95,7 +95,7 @@ double EffectiveRate() {
     rate = card.FlatRate.value();
   } else if (card.RateLevel >= 1 && card.RateLevel <= 5) {
     std::string initials;
-    if (EditorOpener.ProjectListRequest != 0) initials = entry.RespEmployee.str();
+    if (HuntParams.JobOrder) initials = entry.RespEmployee.str();
     else initials = card.RespEmployee.str();
     if (!initials.empty()) {
       const int slot = EmployeeSlotOf(initials);
@@ -103,7 +103,7 @@ double EffectiveRate() {
     }
   }
   if (card.MaxRate.value() != 0 && rate > card.MaxRate.value()) rate = card.MaxRate.value();
-  if (EditorOpener.ProjectListRequest != 0 && entry.Rate.value() != 0) rate = entry.Rate.value();
+  if (HuntParams.JobOrder && entry.Rate.value() != 0) rate = entry.Rate.value();
   return rate;
 }
 

@@ -2336,15 +2336,18 @@ TEditorResult RunEventEditor(const TEditorRequest& request) {
   // stays on.
   ScopedRestore zip(WriterState.ZipMode, WriterState.ZipMode || request.ZipMode);
   ScopedRestore clone(WriterState.CloneMode, WriterState.CloneMode || request.CloneMode);
+  // The answers start empty: what an earlier showing left (from an opener
+  // that never read it) is not taken for this one's.
   o.EditAccepted = false;
   o.ReopenEditor = false;
+  o.ProjectListRequest = 0;
   const TModalResult modal = EnsureSchedEdit()->ShowModal();
   TEditorResult result;
   result.Saved = modal == mrOk;
   result.Accepted = o.EditAccepted;
   result.Cancelled = State.CommandKey == ckEditorCancelled;
   result.ReopenForNext = o.ReopenEditor;
-  result.ProjectListRequest = o.ProjectListRequest;
+  result.ProjectListRequest = std::exchange(o.ProjectListRequest, 0);
   result.SlipChanged = TimeSlipEventNum != 0;
   result.ChangedFirstDay = o.ChangedFirstDay;
   result.ChangedLastDay = o.ChangedLastDay;

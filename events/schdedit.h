@@ -109,8 +109,9 @@ struct TEditorOpener {
   int32_t ChangedFirstDay = 32767;
   int32_t ChangedLastDay = 0;
   bool EditedWasRecurring = false;  // the item saved last is recurring
-  // Set by the save's job keys: 1 print the job, 2 the job from the menu, 3
-  // the job and the list; 0 none. The opener prints and clears it.
+  // Set by the save's job keys while the editor shows: 1 print the job, 2 the
+  // job from the menu, 3 the job and the list; 0 none. RunEventEditor hands
+  // it to its opener in the result and leaves 0 here.
   int ProjectListRequest = 0;
   // A drag-and-drop reschedule that the opener makes through the editor: the
   // editor's timer puts the target into the boxes and saves once.
@@ -164,7 +165,7 @@ struct TEditorResult {
   bool Accepted = false;     // the editor was closed by its OK button and not cancelled after
   bool Cancelled = false;    // Cancel, Esc or a confirmed discard closed it: nothing written
   bool ReopenForNext = false;  // a batch entry was saved: the opener shows the editor again for the next item
-  int ProjectListRequest = 0;  // the job list the save's job keys asked for (EditorOpener.ProjectListRequest)
+  int ProjectListRequest = 0;  // the job list the save's job keys asked for: 1 screen, 2 printer, 3 file; 0 none
   bool SlipChanged = false;    // a time slip was parked or taken up (TimeSlipEventNum is set)
   int32_t ChangedFirstDay = 32767;  // the days the item covered before and after (first > last: none)
   int32_t ChangedLastDay = 0;

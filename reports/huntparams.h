@@ -52,6 +52,7 @@ struct THuntParams {
   uint8_t OnlyNewItems = 0;
   uint8_t WideLayout = 0;       // the wide column layout of this run
   int32_t JobNumber = 0;        // job number filter, 0 = none
+  bool JobOrder = false;        // the card list runs the job order of the item the editor just saved
   Real48 LowAmount;             // lowest amount (log mode), 0 = no bound
   Real48 HighAmount;            // highest amount (log mode), 0 = no bound
 };

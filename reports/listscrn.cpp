@@ -707,7 +707,7 @@ void TListScreen::EditLine(int index) {
   }
   if (!edit) return;
   const TEditorResult result = RunEditor(request);
-  ShowProjectListAfterEdit();
+  ShowProjectListAfterEdit(result.ProjectListRequest);
   EditorOpener.PickedLineDate = 0;
   const bool changed = result.Accepted || EventChanged;
   if (changed) RepaintViews = 1;

@@ -520,14 +520,13 @@ void PrintCategoryStatement(TListTarget& target) {
 // ---------------------------------------------------------------------------
 // The project list after an edit
 
-void ShowProjectListAfterEdit() {
-  const int request = EditorOpener.ProjectListRequest;
+void ShowProjectListAfterEdit(int request) {
   if (request == 0) return;
   ScopedRestore reportType(Records.ProjReportParams.ReportType, uint8_t(crUserReport));
   ScopedRestore destination(HuntParams.Destination, uint8_t(request));
+  ScopedRestore jobOrder(HuntParams.JobOrder, true);
   const ReportFileResult opened = OpenReportFile();
   if (opened != ReportFileResult::kCancelled && opened != ReportFileResult::kFailed) FormEntries.CardListWindow();
-  EditorOpener.ProjectListRequest = 0;
   if (request == 3 && ReportTextFile.IsOpen()) {
     const platform::IoStatus st = ReportTextFile.Close();
     if (!st.ok()) ReportIOError(st, "PLAE");

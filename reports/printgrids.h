@@ -85,9 +85,10 @@ TStatementResult CategoryStatementLines();
 void PrintCategoryStatement(TListTarget& target);
 
 // The project list the event editor asked for from the listing window
-// (EditorOpener.ProjectListRequest: 1 screen, 2 printer, 3 file), run in
-// the card list window as card report type 99; the request is cleared.
-void ShowProjectListAfterEdit();
+// (`request`, its result's ProjectListRequest: 1 screen, 2 printer, 3 file;
+// 0 shows nothing), run in the card list window as card report type 99 and
+// as the job order of the item saved.
+void ShowProjectListAfterEdit(int request);
 
 // Column k (1..n) of a one-column-per-person page for employee slot `slot`.
 void PrintPersonColumn(int k, int slot, int n);

@@ -1025,20 +1025,19 @@ void TDayScreen::EditFromTimeBar(char letter) {
   DayScreenLinks.ChangedLastDay = std::max(DayScreenLinks.ChangedLastDay, State.SelectedDay);
 }
 
-void ProjectListAfterScreenEdit() {
-  if (EditorOpener.ProjectListRequest == 0) return;
+void ProjectListAfterScreenEdit(int request) {
+  if (request == 0) return;
   Screen()->SetCursor(crHourGlass);
   CardSelect.ProjectListColumn = 0;
   ListPages.ProjectListColumn = 0;
-  RunGuarded([] { ShowProjectListAfterEdit(); });
-  EditorOpener.ProjectListRequest = 0;
+  RunGuarded([request] { ShowProjectListAfterEdit(request); });
   Screen()->SetCursor(crDefault);
 }
 
 TEditorResult TDayScreen::RunEditor(const TEditorRequest& request) {
   const TEditorResult result = RunEventEditor(request);
   WriterState.SelectedRecNum = 0;
-  ProjectListAfterScreenEdit();
+  ProjectListAfterScreenEdit(result.ProjectListRequest);
   TimeSlipEventNum = 0;
   return result;
 }

@@ -256,9 +256,9 @@ class TDayScreen : public platform::TForm {
 void ShowDayScreen();
 
 // After an editor run from the day or week screen: the card list that the
-// editor asked for (EditorOpener.ProjectListRequest: 1 screen, 2 printer,
-// 3 file), from the list's default information column, in the card list
-// window (FormEntries.CardListWindow). The request is cleared.
-void ProjectListAfterScreenEdit();
+// editor asked for (`request`, its result's ProjectListRequest: 1 screen,
+// 2 printer, 3 file; 0 none), from the list's default information column,
+// in the card list window (FormEntries.CardListWindow).
+void ProjectListAfterScreenEdit(int request);
 
 }  // namespace calvenor

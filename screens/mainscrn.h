@@ -374,10 +374,11 @@ class TMonthScreen : public platform::TForm {
   void HelpQuickHelpClick(platform::TObject* Sender);
   void HelpTutorialClick(platform::TObject* Sender);
   void FilePrinterSetupClick(platform::TObject* Sender);
-  // The project list the event editor asked for (EditorOpener.
-  // ProjectListRequest: 1 screen, 2 printer, 3 file), run in the card list
-  // window; the report criteria it borrows are put back.
-  void ShowProjectList();
+  // The project list the event editor asked for (`request`, its result's
+  // ProjectListRequest: 1 screen, 2 printer, 3 file; 0 none), run in the card
+  // list window as the job order of the item saved; the report criteria it
+  // borrows are put back.
+  void ShowProjectList(int request);
   // The menu items and buttons bound to the handlers above.
   void WireMenuCommands();
 

@@ -139,7 +139,7 @@ bool TMonthScreen::DropConflictEditor() {
   TMonthCommandWindow window(*this);
   ShowCommandForm(window, [&] { result = RunEventEditor(request); });
   const bool cancelled = result.Cancelled;
-  if (EditorOpener.ProjectListRequest != 0) ShowProjectList();
+  ShowProjectList(result.ProjectListRequest);
   if (TimeSlipEventNum != 0) {
     TimeSlipEventNum = 0;
     FillSuspenseMenu();

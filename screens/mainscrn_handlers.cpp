@@ -622,17 +622,12 @@ void TMonthScreen::FilePrinterSetupClick(platform::TObject*) {
 // ---------------------------------------------------------------------------
 // The project list after an edit
 
-void TMonthScreen::ShowProjectList() {
-  const int request = EditorOpener.ProjectListRequest;
+void TMonthScreen::ShowProjectList(int request) {
   if (request == 0) return;
-  const uint8_t reportType = Records.ProjReportParams.ReportType;
-  const uint8_t destination = HuntParams.Destination;
-  Records.ProjReportParams.ReportType = crUserReport;
-  HuntParams.Destination = uint8_t(request);
+  ScopedRestore reportType(Records.ProjReportParams.ReportType, uint8_t(crUserReport));
+  ScopedRestore destination(HuntParams.Destination, uint8_t(request));
+  ScopedRestore jobOrder(HuntParams.JobOrder, true);
   RunGuarded([] { FormEntries.CardListWindow(); });
-  Records.ProjReportParams.ReportType = reportType;
-  HuntParams.Destination = destination;
-  EditorOpener.ProjectListRequest = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -225,7 +225,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
       });
       again = result.ReopenForNext;
       window.HideEventDetail();
-      Call(links.AfterEditor);
+      if (links.AfterEditor) links.AfterEditor(result.ProjectListRequest);
       if (TimeSlipEventNum != 0) {
         TimeSlipEventNum = 0;
         Call(links.SuspensesMenu);
@@ -374,8 +374,8 @@ void TMonthScreen::FileMakeEditClick(platform::TObject* Sender) {
   links.Editor = [](const TEditorRequest& request) { return RunEventEditor(request); };
   links.FreeTimeToggle = [this, Sender] { EmpFreeTimeBtnClick(Sender); };
   links.AfterDayScreen = [this] { PaintDayListHeader(); };
-  links.AfterEditor = [] {
-    if (EditorOpener.ProjectListRequest != 0) MainCommands.ShowProjectList();
+  links.AfterEditor = [](int projectListRequest) {
+    if (projectListRequest != 0) MainCommands.ShowProjectList(projectListRequest);
     if (MainCommands.PlaceWatchButtons.Wired()) MainCommands.PlaceWatchButtons();
   };
   links.SuspensesMenu = [] {

@@ -94,7 +94,7 @@ struct TEventCommandLinks {
   std::function<TEditorResult(const TEditorRequest&)> Editor;  // the event editor shown modally
   std::function<void()> FreeTimeToggle;  // the day list between events and free time
   std::function<void()> AfterDayScreen;  // the day list's heading painted again
-  std::function<void()> AfterEditor;     // the project list asked for, the stopwatch buttons
+  std::function<void(int)> AfterEditor;  // the project list the editor asked for (its request), the stopwatch buttons
   std::function<void()> SuspensesMenu;   // the Suspenses menu rebuilt after a parked time slip
   std::function<void()> EndOfCommand;    // the day-list icons drawn again
 };
@@ -147,7 +147,7 @@ struct TMainCommandLinks {
   // The day list filled again for a day.
   TEntry<void(int32_t day)> FillDayList{"FillDayList"};
   // After the editor: the project list it asked for.
-  TEntry<void()> ShowProjectList{"ShowProjectList"};
+  TEntry<void(int request)> ShowProjectList{"ShowProjectList"};
   // After the editor: the stopwatch buttons placed again.
   TEntry<void()> PlaceWatchButtons{"PlaceWatchButtons"};
   // The Suspenses menu built again from the parked time slips.

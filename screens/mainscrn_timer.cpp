@@ -400,9 +400,10 @@ void TMonthScreen::TimerNoticeFile() {
         request.PresetEndTime = 0;
         request.ChangedFromDay = State.SelectedDay;
         request.KeepEntryPreset = true;
-        ShowCommandForm(window, [&request] { (void)RunEventEditor(request); });
+        TEditorResult result;
+        ShowCommandForm(window, [&] { result = RunEventEditor(request); });
         window.HideEventDetail();
-        if (EditorOpener.ProjectListRequest != 0) MainCommands.ShowProjectList();
+        if (result.ProjectListRequest != 0) MainCommands.ShowProjectList(result.ProjectListRequest);
         if (TimeSlipEventNum != 0) {
           TimeSlipEventNum = 0;
           if (MainCommands.FillSuspenseMenu.Wired()) MainCommands.FillSuspenseMenu();

@@ -165,10 +165,10 @@ namespace {
 
 // The views after an editor the openers showed: the time slips, the day
 // list or the moved selection.
-void AfterTimeEditor(TMonthScreen& w) {
+void AfterTimeEditor(TMonthScreen& w, const TEditorResult& result) {
   HideEventDetail(w);
   EditorOpener.PresetBeginTime = EditorOpener.PresetEndTime = 0;
-  if (EditorOpener.ProjectListRequest != 0) w.ShowProjectList();
+  w.ShowProjectList(result.ProjectListRequest);
   if (TimeSlipEventNum != 0) {
     TimeSlipEventNum = 0;
     w.FillSuspenseMenu();
@@ -177,9 +177,11 @@ void AfterTimeEditor(TMonthScreen& w) {
 
 // The editor shown the way every command shows a form: the detail box
 // hidden, the day list busy, the toolbar off, inside the error guard.
-void ShowEditor(TMonthScreen& w, const TEditorRequest& request) {
+TEditorResult ShowEditor(TMonthScreen& w, const TEditorRequest& request) {
   TMonthCommandWindow window(w);
-  ShowCommandForm(window, [&request] { (void)RunEventEditor(request); });
+  TEditorResult result;
+  ShowCommandForm(window, [&] { result = RunEventEditor(request); });
+  return result;
 }
 
 }  // namespace
@@ -223,8 +225,7 @@ void RunTimeEditor(TMonthScreen& w, TEditorRequest request) {
   HideEventDetail(w);
   Command.PrevSelectedDay = State.SelectedDay;
   request.ChangedFromDay = State.SelectedDay;
-  ShowEditor(w, request);
-  AfterTimeEditor(w);
+  AfterTimeEditor(w, ShowEditor(w, request));
   State.CommandKey = 0;
   if (State.SelectedDay != Command.PrevSelectedDay) DataChanged = 1;
   // The selection moves by the whole number of days the editor moved it.
@@ -256,9 +257,9 @@ bool OpenPickedEvent(TMonthScreen& w) {
   request.ClickedField = 11;
   request.ChangedFromDay = State.SelectedDay;
   request.KeepEntryPreset = true;
-  ShowEditor(w, request);
+  const TEditorResult result = ShowEditor(w, request);
   if (w.QuickLocate->Focused() && w.Dummy->CanFocus()) w.Dummy->SetFocus();
-  AfterTimeEditor(w);
+  AfterTimeEditor(w, result);
   w.PlaceWatchButtons();
   State.CommandKey = 0;
   if (RepaintViews != 0 || RecurringListMode) {

@@ -729,7 +729,7 @@ TWeekAfterEdit WeekStepsAfterEdit(TWeekEditOpener opener, bool dataChanged, bool
 
 TEditorResult TWeekScreen::RunEditor(const TEditorRequest& request, TWeekEditOpener opener) {
   const TEditorResult result = RunEventEditor(request);
-  ProjectListAfterScreenEdit();
+  ProjectListAfterScreenEdit(result.ProjectListRequest);
   const TWeekAfterEdit after = WeekStepsAfterEdit(opener, DataChanged != 0, WeekEditedRecurring);
   auto& o = EditorOpener;
   if (after.ClearPresetTimes) o.PresetBeginTime = o.PresetEndTime = 0;

@@ -189,8 +189,8 @@ void WireProgram() {
   MainCommands.FilePrintClick = [](platform::TObject* s) {
     if (MonthScreen != nullptr) MonthScreen->FilePrintClick(s);
   };
-  MainCommands.ShowProjectList = [] {
-    if (MonthScreen != nullptr) MonthScreen->ShowProjectList();
+  MainCommands.ShowProjectList = [](int request) {
+    if (MonthScreen != nullptr) MonthScreen->ShowProjectList(request);
   };
   MainCommands.PlaceWatchButtons = [] {
     if (MonthScreen != nullptr) MonthScreen->PlaceWatchButtons();

@@ -121,12 +121,12 @@ TEST_F(FieldCodesTest, EffectiveRateTakesFlatRateOrTheEmployeesLevelCappedOrTheE
   card.RespEmployee = "ZZ";
   EXPECT_EQ(Field("("), "        ");
   // For the job order of an entry: the entry's employee, or its own rate.
-  EditorOpener.ProjectListRequest = 1;
+  HuntParams.JobOrder = true;
   Records.EventRec.RespEmployee = "AB";
   EXPECT_DOUBLE_EQ(EffectiveRate(), 80);
   Records.EventRec.Rate = Real48(55);
   EXPECT_DOUBLE_EQ(EffectiveRate(), 55);
-  EditorOpener.ProjectListRequest = 0;
+  HuntParams.JobOrder = false;
 }
 
 TEST_F(FieldCodesTest, PageBreakByDestination) {

@@ -785,9 +785,7 @@ TEST_F(PrintLayoutTest, ProjectListAfterAnEditRunsInTheCardListWindow) {
   Records.ProjReportParams.ReportType = 4;
   HuntParams.FileName = (dir_.path() / "PROJLIST.TXT").string();
   for (int request : {1, 3, 0}) {
-    EditorOpener.ProjectListRequest = request;
-    ShowProjectListAfterEdit();
-    EXPECT_EQ(EditorOpener.ProjectListRequest, 0);
+    ShowProjectListAfterEdit(request);
     EXPECT_FALSE(ReportTextFile.IsOpen());
   }
   FormEntries.CardListWindow = nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "admin/filemnt.h"
+#include "cards/docdriver.h"
 #include "core/calfiles.h"
 #include "core/cards.h"
 #include "core/config.h"
@@ -233,6 +234,37 @@ TEST_F(DragDropWindowTest, ADropOntoBusyPeopleGoesThroughTheEditor) {
   EXPECT_EQ(r.BeginDate, today_ + 1);
   EXPECT_EQ(r.BeginTime, 900);
   EXPECT_EQ(test::CalSetDisagreements(Paths.SchedPath.str()), std::vector<std::string>{});
+}
+
+// The card list opens the editor and reads only whether it saved: a job
+// list asked for there is that editor's answer, which no later opener takes
+// up as its own.
+TEST_F(DragDropWindowTest, AJobListAskedForInAnotherOpenersEditorIsNotShownAfterADrop) {
+  Open();
+  const int32_t n = Add(today_, today_, 900, 1000, "Sales call", [](TEventRecord& r) { r.Employees[0] = "AB"; });
+  Add(today_ + 1, today_ + 1, 900, 1000, "Training", [](TEventRecord& r) { r.Employees[0] = "AB"; });
+  Show(today_);
+  int lists = 0;
+  FormEntries.CardListWindow = [&] { ++lists; };
+  {
+    // The card list's editor: the item saved with the job printed.
+    test::TestUi ui;
+    ui.Form("TSchedEdit", [](TForm& f) { static_cast<TSchedEdit&>(f).MakePrintJobClick(nullptr); });
+    TEditorRequest request;
+    request.CommandKey = EditLetter();
+    request.RecNum = n;
+    EXPECT_EQ(RunEventEditor(request).ProjectListRequest, 2);
+  }
+  EXPECT_FALSE(DocumentTemplatePath().ends_with("JOBORDER.DAS")) << "the card list's documents are no job orders";
+  {
+    // The drop's editor, cancelled: no job list.
+    test::TestUi ui;
+    ui.Form("TSchedEdit", [](TForm& f) { static_cast<TSchedEdit&>(f).CancelBtn->Click(); });
+    DragLineToCell(n, today_ + 1);
+  }
+  FormEntries.CardListWindow = nullptr;
+  EXPECT_EQ(lists, 0);
+  EXPECT_EQ(EditorOpener.ProjectListRequest, 0);
 }
 
 TEST_F(DragDropWindowTest, APhoneCardDroppedOnATimeMakesAnEvent) {

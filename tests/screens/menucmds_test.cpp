@@ -617,17 +617,20 @@ TEST_F(MenuWindow, ProjectListAfterAnEditBorrowsTheReportCriteria) {
   Records.ProjReportParams.ReportType = 4;
   HuntParams.Destination = 1;
   std::pair<int, int> seen;
-  FormEntries.CardListWindow = [&] { seen = {Records.ProjReportParams.ReportType, HuntParams.Destination}; };
-  EditorOpener.ProjectListRequest = 3;
-  w->ShowProjectList();
+  bool jobOrder = false;
+  FormEntries.CardListWindow = [&] {
+    seen = {Records.ProjReportParams.ReportType, HuntParams.Destination};
+    jobOrder = HuntParams.JobOrder;
+  };
+  w->ShowProjectList(3);
   EXPECT_EQ(seen, std::make_pair(99, 3));
+  EXPECT_TRUE(jobOrder) << "the card list runs the job order of the item saved";
   EXPECT_EQ(Records.ProjReportParams.ReportType, 4);
   EXPECT_EQ(HuntParams.Destination, 1);
-  EXPECT_EQ(EditorOpener.ProjectListRequest, 0);
+  EXPECT_FALSE(HuntParams.JobOrder);
   // A form that fails puts the criteria back too.
   FormEntries.CardListWindow = [] { throw std::runtime_error("no printer"); };
-  EditorOpener.ProjectListRequest = 2;
-  w->ShowProjectList();
+  w->ShowProjectList(2);
   EXPECT_EQ(Records.ProjReportParams.ReportType, 4);
   FormEntries.CardListWindow = nullptr;
 }
