@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 
 #include "platform/internal/controlimpl.h"
 #include "platform/internal/qtbridge.h"
@@ -31,10 +32,24 @@ struct TForm::FormState {
   bool freeAfterClose = false;
   bool releasing = false;
   bool scriptClosed = false;  // a pump during its scripted answer closed it
+  // The frame position last asked of the window manager for the shown
+  // window, until the window is seen there (or hidden).
+  std::optional<QPoint> framePosAsked;
+  int frameWaits = 0;           // looks for the frame of the shown window
+  bool frameWaitQueued = false;
   std::unique_ptr<TCanvas> canvas;
 };
 
 namespace {
+
+constexpr int kFrameWaitMs = 50;
+constexpr int kFrameWaitTries = 20;
+
+// Windows on an X display are framed by a window manager; the off-screen
+// and other displays place a window where it is asked to be.
+bool WindowManagerFrames() {
+  return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 std::vector<TForm*> g_forms;
 TForm* g_activeForm = nullptr;  // the form last activated
@@ -130,6 +145,7 @@ struct FormAccess {
     if (win == nullptr) return;
     f->left_ = win->x();
     f->top_ = win->y();
+    if (f->state_->framePosAsked == win->pos()) f->state_->framePosAsked.reset();
   }
 };
 
@@ -224,11 +240,34 @@ void TForm::ApplyGeometry() {
   const int fw = FrameWidth();
   const int cw = std::max(0, width_ - 2 * fw);
   const int ch = std::max(0, height_ - 2 * fw - CaptionHeight());
-  if (win->pos() != QPoint(left_, top_)) {
+  const QPoint at(left_, top_);
+  if (win->pos() != at) {
     // A window on the screen is placed by its frame's corner, as the
-    // window manager frames it (whether or not its frame is known yet).
-    if (win->isVisible() && win->windowHandle() != nullptr) win->windowHandle()->setFramePosition(QPoint(left_, top_));
-    else win->move(left_, top_);
+    // window manager frames it. Until the manager has framed a window just
+    // shown, the toolkit takes a frame corner for the window's inner corner
+    // (the title bar would go above the screen's edge): the place is asked
+    // for once the frame is known, or after a second without a frame (no
+    // window manager). A place already asked for is not asked again while
+    // the manager's answer is on its way, as a manager that finds the frame
+    // already there may send no answer and leave the window's place wrong.
+    if (win->isVisible() && win->windowHandle() != nullptr) {
+      const bool framed = borderStyle_ == bsNone || !WindowManagerFrames() || win->frameGeometry() != win->geometry();
+      if (!framed && state_->frameWaits < kFrameWaitTries) {
+        if (!state_->frameWaitQueued) {
+          state_->frameWaitQueued = true;
+          ++state_->frameWaits;
+          QTimer::singleShot(kFrameWaitMs, win, [this] {
+            state_->frameWaitQueued = false;
+            ApplyGeometry();
+          });
+        }
+      } else if (state_->framePosAsked != at) {
+        state_->framePosAsked = at;
+        win->windowHandle()->setFramePosition(at);
+      }
+    } else {
+      win->move(at);
+    }
   }
   // A window of a fixed border (a dialog, a single or tool border) tells the
   // window manager that it takes no other size: the manager then draws no
@@ -437,6 +476,7 @@ void TForm::SetVisible(bool visible) {
   }
   const bool was = visible_;
   visible_ = false;
+  state_->framePosAsked.reset();
   if (QWidget* w = state_->window) w->hide();
   if (was && OnHide) OnHide(this);
 }
@@ -460,6 +500,8 @@ void TForm::Show() {
     return;
   }
   visible_ = true;
+  state_->framePosAsked.reset();
+  state_->frameWaits = 0;
   PlaceOnShow();
   ApplyGeometry();
   if (OnShow) OnShow(this);
