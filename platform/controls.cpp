@@ -332,7 +332,11 @@ bool KeyDown(TControl* c, QWidget* target, QKeyEvent* k) {
   g_keySeen = {k, k->timestamp(), k->key(), int(k->type())};
   const bool keypad = (k->modifiers() & Qt::KeypadModifier) != 0;
   const uint16_t vk = VirtualKeyOf(k->key(), keypad);
-  const TShiftState shift = ShiftFrom(k->modifiers(), QApplication::mouseButtons());
+  // A key's chord is its keyboard modifiers: the toolkit's idea of the mouse
+  // buttons held stays "down" after a window closed between a press and its
+  // release (a double-click that picks and closes), and Enter and Esc would
+  // then work as no dialog key until the mouse moved.
+  const TShiftState shift = ShiftFrom(k->modifiers(), Qt::NoButton);
   TForm* form = c->ParentForm();
   auto* wc = dynamic_cast<TWinControl*>(c);
   const bool preview = form != nullptr && form != c && form->KeyPreview();
