@@ -35,6 +35,7 @@
 #include "tests/fixtures/cardfixture.h"
 #include "tests/fixtures/recurfixtures.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/faultsweep.h"
 #include "tests/support/filefaults.h"
 #include "tests/support/filesystemfacts.h"
 #include "tests/support/messageboxes.h"
@@ -579,10 +580,10 @@ TEST_F(FileMaintTest, OmitDropsDeletedAndEndedEvents) {
   EXPECT_TRUE(test::ReadFile(PathOf("LOG.BAK")).size() == events.size() * 1024 + 1024);
 }
 
-// An omit whose file operations fail, or that is killed before any of them:
-// the schedule holds the old records or the compacted ones, never a mix, a
-// part, or nothing; a failure shows a message.
-TEST_F(FileMaintTest, AnOmitFailingOrKilledLeavesAWholeSchedule) {
+// An omit that is killed before any of its file operations: the schedule
+// holds the old records or the compacted ones, never a mix, a part, or
+// nothing.
+TEST_F(FileMaintTest, AnOmitKilledLeavesAWholeSchedule) {
   const int32_t cut = Day(2005, 1, 31);
   const std::vector<TEventRecord> events = {Item("gone", Day(2005, 1, 3), Day(2005, 1, 4)),
                                             Item("kept", Day(2005, 4, 1), Day(2005, 4, 1))};
@@ -591,30 +592,6 @@ TEST_F(FileMaintTest, AnOmitFailingOrKilledLeavesAWholeSchedule) {
     for (const char* name : {"SCHED.DAF", "SCHED.DAI", "SCHED.DAE", "SCHED.DAQ", "SCHED.BAK"}) fs::remove(PathOf(name));
     ASSERT_TRUE(test::WriteScheduleRecords(daf, events, State.Today));
   };
-  reset();
-  const std::string before = test::ReadFile(daf);
-  const int ops = test::CountFileOperations([&] { (void)OmitEventFile(daf, cut, TMaintRun{}); });
-  ASSERT_GT(ops, 5);
-  for (int k = 1; k <= ops; ++k) {
-    SCOPED_TRACE("operation " + std::to_string(k));
-    reset();
-    std::vector<test::ShownBox> shown;
-    test::CollectMessageBoxes(shown);
-    bool done;
-    {
-      test::FileFaults faults;
-      faults.FailAt(k, k % 2 ? EIO : ENOSPC);
-      done = OmitEventFile(daf, cut, TMaintRun{});
-    }
-    DialogHandler = nullptr;
-    const std::vector<std::string> subjects = Subjects(daf);
-    if (!done) {
-      EXPECT_TRUE(test::ReadFile(daf) == before);
-      EXPECT_FALSE(shown.empty());
-    } else {
-      EXPECT_EQ(subjects, std::vector<std::string>{"kept"});
-    }
-  }
   for (int k = 1;; ++k) {
     SCOPED_TRACE("killed before operation " + std::to_string(k));
     reset();
@@ -707,6 +684,105 @@ TEST_F(FileMaintTest, AKilledRunLeavesTheScheduleAndItsIndexTogetherAfterTheNext
     }
   }
 }
+
+// The maintenance commands that write the schedule and the logs, each with
+// every one of its file operations failing in turn with each error a disk or
+// a network drive gives: afterwards the files hold what they held or what a
+// whole run makes, with companions that agree with them; a failure was
+// named; no lock is left; and the same command run again in the same
+// program ends as a clean run does.
+class FileMaintFaultsTest;
+struct MaintCase {
+  const char* name;
+  std::function<void(FileMaintFaultsTest&)> prepare;
+  std::function<bool(FileMaintFaultsTest&)> run;
+  bool resumable = false;  // a failed run may have moved some events; the next one moves the rest
+  bool reindex = false;    // the run writes the companions alone
+};
+void PrintTo(const MaintCase& c, std::ostream* os) { *os << c.name; }
+
+class FileMaintFaultsTest : public FileMaintTest, public testing::WithParamInterface<MaintCase> {
+ public:
+  using FileMaintTest::PathOf;
+  const std::string& Sched() const { return sched_; }
+  // Wipes the data directory and writes the schedule of `events`.
+  void Fresh(const std::vector<TEventRecord>& events) {
+    for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove_all(e.path());
+    ASSERT_TRUE(test::WriteScheduleRecords(sched_, events, State.Today));
+  }
+  std::vector<TEventRecord> Events() const {
+    return {Item("gone", Day(2005, 1, 3), Day(2005, 1, 4)), Item("on the cut-off", Day(2005, 2, 28), Day(2005, 2, 28)),
+            Item("kept", Day(2005, 4, 1), Day(2005, 4, 1)), Item("also kept", Day(2005, 5, 1), Day(2005, 5, 3))};
+  }
+  // The records of the schedule and the logs (a deleted one marked "-"), and
+  // with `agreement` whether their companions agree with them.
+  std::string Stored(bool agreement) const {
+    std::string out;
+    for (const char* name : {"SCHED.DAF", "JAN05LOG.DAF", "FEB05LOG.DAF", "BACKUP/SCHED.BA9"}) {
+      const std::string daf = PathOf(name);
+      if (!fs::exists(daf)) continue;
+      out += std::string(name) + ":";
+      int32_t count = 0;
+      EXPECT_TRUE(CalRecordCount(daf, count).ok());
+      for (int32_t n = 1; n < count; ++n) {
+        TEventRecord rec;
+        EXPECT_TRUE(ReadCalRecordInto(daf, n, rec, "T").ok());
+        out += std::string(rec.Deleted ? " -" : " ") + rec.Description[0].str();
+      }
+      if (agreement) out += test::CalSetDisagreements(daf).empty() ? " (agrees)" : " (index disagrees)";
+      out += "\n";
+    }
+    return out;
+  }
+  std::vector<std::string> Disagreements() const {
+    std::vector<std::string> out = SetAsideOnce();
+    for (const char* name : {"SCHED.DAF", "JAN05LOG.DAF", "FEB05LOG.DAF"})
+      if (fs::exists(PathOf(name)))
+        for (const std::string& d : test::CalSetDisagreements(PathOf(name))) out.push_back(std::string(name) + ": " + d);
+    return out;
+  }
+  // What the rebuild set aside is listed once (a failed run may have
+  // listed it before the repair was put in place; its rerun does not list
+  // it again).
+  std::vector<std::string> SetAsideOnce() const {
+    const std::string listed = fs::exists(BuildErrPath()) ? test::ReadFile(BuildErrPath()) : std::string();
+    if (listed.empty() || listed == std::string(300, 'g')) return {};
+    return {"BUILDERR holds " + std::to_string(listed.size()) + " bytes"};
+  }
+
+ private:
+  std::string sched_ = PathOf("SCHED.DAF");
+};
+
+TEST_P(FileMaintFaultsTest, EachFailingOperationLeavesOldOrNewFilesAndTheRunWorksAgain) {
+  const MaintCase& c = GetParam();
+  test::FaultSweep sweep;
+  sweep.dataDir = dir_.str();
+  sweep.prepare = [&] { c.prepare(*this); };
+  sweep.command = [&] { return c.run(*this); };
+  // The reindex changes the companions alone: whether they agree is what it
+  // changes; for the others it is a check of the files.
+  sweep.state = [&] { return Stored(c.reindex); };
+  sweep.consistency = [&] { return c.reindex ? SetAsideOnce() : Disagreements(); };
+  sweep.resumable = c.resumable;
+  // The questions of the restore answered Yes, every message OK.
+  sweep.answer = [](std::string_view, int) { return 1; };
+  test::SweepFileFaults(sweep);
+}
+
+const MaintCase kMaintCases[] = {
+    {"Omit", [](FileMaintFaultsTest& t) { t.Fresh(t.Events()); },
+     [](FileMaintFaultsTest& t) { return OmitEventFile(t.Sched(), Day(2005, 1, 31), TMaintRun{}); }},
+    {"Reindex",
+     [](FileMaintFaultsTest& t) {
+       t.Fresh(t.Events());
+       for (const char* ext : {"DAI", "DAE", "DAQ"}) test::WriteFile(CalCompanionPath(t.Sched(), ext), "");
+     },
+     [](FileMaintFaultsTest& t) { return ReindexEventFile(t.Sched(), TMaintRun{}); }, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, FileMaintFaultsTest, testing::ValuesIn(kMaintCases),
+                         [](const testing::TestParamInfo<MaintCase>& info) { return std::string(info.param.name); });
 
 // From 1.0 to 2.0, an event every 7 days that last occurred 3 days ago gets
 // a start 6 days ago: its next day under the period of 14 days is in 8 days.
