@@ -141,7 +141,7 @@ TEventRecord ArchivedItemOf(const TEventRecord& event);
 // schedule copy is marked deleted, an item found in its log already (a run
 // that was stopped) is not appended again, and only when every one was moved
 // does the schedule omit (OmitEventFile) drop them. False when something was
-// not moved.
+// not moved or the omit failed (a run made again finishes the work).
 bool ArchiveOldEvents(int32_t cutOff, const TMaintRun& run);
 
 // The month logs the maintenance sweeps: one probe day every 28 days from

@@ -207,7 +207,10 @@ bool ArchiveOldEvents(int32_t cutOff, const TMaintRun& run) {
   ScopedRestore logMode(State.LogMode, false);
   const std::string sched = ResolveDataPath(Paths.SchedPath.view());
   int32_t count = 0;
-  if (!CalRecordCount(sched, count).ok()) return false;
+  if (const IoStatus counted = CalRecordCount(sched, count); !counted.ok()) {
+    ReportIOError(counted, "FMARC0");
+    return false;
+  }
   const int64_t bytes = int64_t(count) * int64_t(TEventRecord::kSize);
   if (run.FreeSpace >= 0 && bytes >= run.FreeSpace) {
     ShowDialog(GetText(345) + " " + std::to_string(bytes) + " (" + std::to_string(run.FreeSpace) + ")", 1, GetText(29));
@@ -231,6 +234,7 @@ bool ArchiveOldEvents(int32_t cutOff, const TMaintRun& run) {
     return items;
   };
   bool allMoved = true;
+  bool markFailed = false;
   ScopedRestore batch(State.BatchRunActive, false);
   // The schedule is read through one open file and its marks written through
   // another (with their quick records), not a file opened per record: on a
@@ -258,7 +262,10 @@ bool ArchiveOldEvents(int32_t cutOff, const TMaintRun& run) {
       items.insert(itemBytes);
     }
     event.Deleted = 1;
-    if (!marks.WriteWithQuick(sched, n, event, "FMARC2").ok()) allMoved = false;
+    if (!marks.WriteWithQuick(sched, n, event, "FMARC2").ok()) {
+      allMoved = false;
+      markFailed = true;
+    }
     return true;
   };
   IoStatus read = IoStatus::Ok();
@@ -271,8 +278,11 @@ bool ArchiveOldEvents(int32_t cutOff, const TMaintRun& run) {
   if (!read.ok()) allMoved = false;  // reported by the reader
   for (const auto& [log, items] : held)
     if (platform::FileExists(log)) (void)ReindexEventFile(log, run);
+  // A mark that failed may have reached the record and not its quick
+  // record: the schedule's companions are built again from its records.
+  if (markFailed) (void)ReindexEventFile(sched, run);
   // Only when every finished event is in its log does the schedule lose them.
-  if (allMoved) (void)OmitEventFile(sched, cutOff, run);
+  if (allMoved) allMoved = OmitEventFile(sched, cutOff, run);
   SetLogFileNames(State.SelectedDay);
   return allMoved;
 }

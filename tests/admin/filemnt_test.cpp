@@ -773,6 +773,12 @@ TEST_P(FileMaintFaultsTest, EachFailingOperationLeavesOldOrNewFilesAndTheRunWork
 const MaintCase kMaintCases[] = {
     {"Omit", [](FileMaintFaultsTest& t) { t.Fresh(t.Events()); },
      [](FileMaintFaultsTest& t) { return OmitEventFile(t.Sched(), Day(2005, 1, 31), TMaintRun{}); }},
+    {"Archive",
+     [](FileMaintFaultsTest& t) {
+       t.Fresh(t.Events());
+       Tables.EventTypeNames[etNoChargeTime - 1] = "Log";
+     },
+     [](FileMaintFaultsTest&) { return ArchiveOldEvents(Day(2005, 2, 28), TMaintRun{}); }, true},
     {"Reindex",
      [](FileMaintFaultsTest& t) {
        t.Fresh(t.Events());
