@@ -79,8 +79,10 @@ TRebuildReport RebuildEventFile(std::string_view dafPath, const TMaintRun& run) 
   if (report.Result == TRebuildResult::kWhole || report.Result == TRebuildResult::kRepaired)
     (void)ReindexEventFile(dafPath, run);
   // A failure leaves the old records; a companion put in place before it is
-  // built again from them.
-  if (report.Result == TRebuildResult::kFailed) (void)RepairCalendarCompanions(daf);
+  // built again from them. Companions of the repaired records may be the
+  // same length as the old ones, which the start's quick look does not tell
+  // apart: they are all built again.
+  if (report.Result == TRebuildResult::kFailed) (void)ReindexEventFile(dafPath, run);
   return report;
 }
 

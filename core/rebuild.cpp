@@ -200,7 +200,9 @@ TRebuildReport RebuildRecordFile(std::string_view pathIn, const TRecordFileShape
   }
 
   // BUILDERR first: once the repaired file is in place, what it lost is on
-  // record (a crash in between lists the cut twice at worst, never loses it).
+  // record. A run that failed or was cut short after this step left the
+  // same cut at the end of BUILDERR; the run made again finds it there and
+  // does not list it a second time.
   {
     std::string old;
     const std::string err = BuildErrPath();
@@ -208,9 +210,11 @@ TRebuildReport RebuildRecordFile(std::string_view pathIn, const TRecordFileShape
       st = platform::ReadWholeFile(err, old, size_t(1) << 40);
       if (!st.ok()) return fail(st, '3');
     }
-    old += cut;
-    st = platform::ReplaceFile(err, old);
-    if (!st.ok()) return fail(st, '3');
+    if (!old.ends_with(cut)) {
+      old += cut;
+      st = platform::ReplaceFile(err, old);
+      if (!st.ok()) return fail(st, '3');
+    }
   }
   const std::string bak = BackupNameOf(path);
   st = KeepBackup(path, bak);

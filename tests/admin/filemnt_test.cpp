@@ -785,6 +785,19 @@ const MaintCase kMaintCases[] = {
        for (const char* ext : {"DAI", "DAE", "DAQ"}) test::WriteFile(CalCompanionPath(t.Sched(), ext), "");
      },
      [](FileMaintFaultsTest& t) { return ReindexEventFile(t.Sched(), TMaintRun{}); }, false, true},
+    {"Rebuild",
+     [](FileMaintFaultsTest& t) {
+       t.Fresh(t.Events());
+       std::string bytes = test::ReadFile(t.Sched());
+       bytes.insert(2 * TEventRecord::kSize, std::string(300, 'g'));
+       test::WriteFile(t.Sched(), bytes);
+       for (const char* ext : {"DAI", "DAE", "DAQ"}) fs::remove(CalCompanionPath(t.Sched(), ext));
+       ASSERT_TRUE(ReindexCalendarSet(t.Sched()).ok());
+     },
+     [](FileMaintFaultsTest& t) {
+       const TRebuildResult r = RebuildEventFile(t.Sched(), TMaintRun{}).Result;
+       return r == TRebuildResult::kRepaired || r == TRebuildResult::kWhole;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, FileMaintFaultsTest, testing::ValuesIn(kMaintCases),
