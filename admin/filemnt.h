@@ -191,7 +191,8 @@ std::string RebuildOutcomeText(const std::vector<std::pair<std::string, TRebuild
 // The companions are built anew (the schedule, the logs of the months around
 // the shown day, the card and board files, the message archive), the trace
 // line written and the configuration read again. A generation without
-// CFGMAIN.BA<n> is refused with text 1737. True when it was restored.
+// CFGMAIN.BA<n> is refused with text 1737. True when every file was restored; a file that could not be put in place
+// is named and makes it false.
 bool RestoreFromBackup(int generation);
 // The password question of the restore; true when the user may go on.
 extern std::function<bool()> RestorePasswordCheck;

@@ -168,21 +168,39 @@ bool RestoreFromBackup(int generation) {
     f.Staged = staged;
   }
   // The safety generation: the restore goes on only when every current file
-  // was kept.
-  for (const TRestoreFile& f : files) {
-    if (platform::FileExists(f.Safety)) (void)platform::DeleteFile(f.Safety);
-    if (!platform::FileExists(f.Data)) continue;
-    const IoStatus st = platform::CopyFileAtomic(f.Data, f.Safety);
-    if (!st.ok()) {
-      ShowDialog(CopyFailure(st, f.Data, 1727), 1, GetText(29));
+  // was kept. A restore that did not finish (a file could not be put in
+  // place, or the run was cut short) leaves its mark in the backup
+  // directory: the files it had put in place are no longer the office's
+  // files as they were, so the safety generation it made stays as it is
+  // until a restore ends whole.
+  const std::string unfinished = platform::JoinPath(backupDir, "RESTORE.RUN");
+  if (!platform::FileExists(unfinished)) {
+    for (const TRestoreFile& f : files) {
+      if (platform::FileExists(f.Safety)) (void)platform::DeleteFile(f.Safety);
+      if (!platform::FileExists(f.Data)) continue;
+      const IoStatus st = platform::CopyFileAtomic(f.Data, f.Safety);
+      if (!st.ok()) {
+        ShowDialog(CopyFailure(st, f.Data, 1727), 1, GetText(29));
+        dropStaged();
+        return false;
+      }
+    }
+    if (const IoStatus st = platform::ReplaceFile(unfinished, {}); !st.ok()) {
+      ShowDialog(CopyFailure(st, unfinished, 1727), 1, GetText(29));
       dropStaged();
       return false;
     }
   }
+  // A file that could not be put in place is named; the restore goes on
+  // with the others and ends as not done.
+  bool complete = true;
   for (TRestoreFile& f : files) {
     if (f.Staged.empty()) continue;
     const IoStatus st = f.Set ? f.Set->Commit() : platform::RenameFile(f.Staged, f.Data);
-    if (!st.ok()) ShowDialog(CopyFailure(st, f.Data, 1728), 1, GetText(29));
+    if (!st.ok()) {
+      ShowDialog(CopyFailure(st, f.Data, 1728), 1, GetText(29));
+      complete = false;
+    }
     f.Staged.clear();
   }
 
@@ -208,7 +226,10 @@ bool RestoreFromBackup(int generation) {
       if (!platform::IsSafeNamePart(stem)) continue;  // a name no backup run makes
       const std::string target = platform::DataFilePath(to, stem + "." + fam.ext);
       const IoStatus st = platform::CopyFileAtomic(platform::JoinPath(from, name), target);
-      if (!st.ok()) ShowDialog(CopyFailure(st, target, 1728), 1, GetText(29));
+      if (!st.ok()) {
+        ShowDialog(CopyFailure(st, target, 1728), 1, GetText(29));
+        complete = false;
+      }
     }
   }
 
@@ -223,9 +244,10 @@ bool RestoreFromBackup(int generation) {
   (void)ReindexCardFiles();
   (void)ReindexBoardArchive();
 
+  if (complete) (void)platform::DeleteFile(unfinished);
   (void)WriteTraceLine(std::string("DataRestore") + gen + "  " + TraceTail());
   (void)ReadMainConfig("RestoreData");
-  return true;
+  return complete;
 }
 
 }  // namespace calvenor

@@ -798,6 +798,20 @@ const MaintCase kMaintCases[] = {
        const TRebuildResult r = RebuildEventFile(t.Sched(), TMaintRun{}).Result;
        return r == TRebuildResult::kRepaired || r == TRebuildResult::kWhole;
      }},
+    {"Restore",
+     [](FileMaintFaultsTest& t) {
+       t.Fresh(t.Events());
+       MainConfig.MainUserInitials = "ABC";
+       State.CurrentUserInitials = "ABC";
+       ASSERT_TRUE(WriteMainConfig("T"));
+       fs::create_directories(t.PathOf("BACKUP"));
+       fs::copy_file(t.PathOf("CFGMAIN.DAF"), t.PathOf("BACKUP/CFGMAIN.BA1"));
+       ASSERT_TRUE(test::WriteScheduleRecords(t.PathOf("BACKUP/SCHED.BA1"),
+                                              {Item("then", Day(2005, 2, 1), Day(2005, 2, 1))}, State.Today));
+     },
+     // A file put in place stays; the restore made again puts the others,
+     // keeping the files as they were before the first one in BA9.
+     [](FileMaintFaultsTest&) { return RestoreFromBackup(1); }, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, FileMaintFaultsTest, testing::ValuesIn(kMaintCases),
