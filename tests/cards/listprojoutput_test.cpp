@@ -36,21 +36,6 @@ namespace {
 
 using namespace platform;
 
-// Control bytes and those past 126 as \xNN, so that every line is one line
-// of the golden file.
-std::string Escaped(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c < 32 || c > 126 || c == '\\') {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02X", c);
-      out += b;
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
 
 class ListProjOutputTest : public CardListTest {
  protected:

@@ -16,6 +16,7 @@
 #include "core/startup.h"
 #include "screens/stopwatch.h"
 #include "core/texts.h"
+#include "tests/desktop/cardsteps.h"
 #include "tests/desktop/desktop.h"
 
 namespace calvenor::test {
@@ -291,16 +292,7 @@ TEST_F(AdminJourneys, AnArrowAfterARefusedDateStepsFromTheFieldsDate) {
 TEST_F(AdminJourneys, AContactsExportNamesItsFileAndTakesTheCardsSelected) {
   TDesktop& d = Office();
   for (const std::string id : {"CX1", "CX2"}) {
-    d.ClickMenu("TMonthScreen", "Project");
-    d.ClickMenuItem("New Project");
-    const TWindow editor = d.WaitForWindow("BigProjectRecord");
-    d.WaitForFocus(editor, "ClientNumber");
-    d.Type(id);
-    d.Click(editor, "ClientName");
-    d.WaitForFocus(editor, "ClientName");
-    d.Type("Client " + id);
-    d.Click(editor, "OKbtn");
-    d.WaitForWindowGone("BigProjectRecord");
+    AddCardByMenu(d, id, "Client " + id);
   }
   // The bill dialog for CX1 alone, left with Cancel.
   d.ClickMenu("TMonthScreen", "Project");

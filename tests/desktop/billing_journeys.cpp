@@ -16,6 +16,7 @@
 
 #include "core/bytes.h"
 #include "core/cards.h"
+#include "tests/desktop/cardsteps.h"
 #include "tests/desktop/desktop.h"
 
 namespace calvenor::test {
@@ -314,16 +315,7 @@ TEST_F(BillingJourneys, APreBillOfEveryCardShowsEachDraftInTurnAndKeepsTheDates)
   TDesktop& d = Office();
   std::ofstream(d.DataDir() / "BILFMT0.DAB", std::ios::binary) << "Draft for ~D\r\nTotal due ~8\r\n";
   for (const std::string id : {"PB1", "PB2"}) {
-    d.ClickMenu("TMonthScreen", "Project");
-    d.ClickMenuItem("New Project");
-    const TWindow card = d.WaitForWindow("BigProjectRecord");
-    d.WaitForFocus(card, "ClientNumber");
-    d.Type(id);
-    d.Click(card, "ClientName");
-    d.WaitForFocus(card, "ClientName");
-    d.Type("Client " + id);
-    d.Click(card, "OKbtn");
-    d.WaitForWindowGone("BigProjectRecord");
+    AddCardByMenu(d, id, "Client " + id);
   }
   const TWindow report = BillDialogFor(d, "");
   d.Key("BackSpace");

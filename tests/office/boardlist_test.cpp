@@ -160,20 +160,6 @@ TEST_F(BoardListTest, InOutLinesInTheirThreeLayouts) {
             "(" + FormatTime(1300, true, true, false) + ") Bank");
 }
 
-// Control bytes and those past 126 as \xNN, so that each line stays one line.
-std::string Escaped(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c < 32 || c > 126 || c == '\\') {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02X", c);
-      out += b;
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
 
 // The lists of the message board in each order and of the in/out board in
 // each layout, line by line as painted, against tests/office/boardlist.golden
@@ -242,8 +228,8 @@ TEST_F(BoardListTest, TheListsOfEachViewAsTheGoldenFileHoldsThem) {
     const TBoardLists lists = FillBoardLists(c.view);
     for (const auto& [part, lines] : {std::pair{"upper", &lists.Upper}, std::pair{"lower", &lists.Lower}}) {
       for (const TBoardLine& l : *lines) {
-        out += std::string(part) + " " + std::to_string(l.RecNum) + " [" + Escaped(l.SortKey) + "] [" +
-               Escaped(BoardLineText(l)) + "] " + std::to_string(l.Color) + "\n";
+        out += std::string(part) + " " + std::to_string(l.RecNum) + " [" + test::Escaped(l.SortKey) + "] [" +
+               test::Escaped(BoardLineText(l)) + "] " + std::to_string(l.Color) + "\n";
       }
     }
   }

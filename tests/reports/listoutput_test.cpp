@@ -27,21 +27,6 @@ namespace {
 
 constexpr char kTime = 'I', kDeposit = 'J', kCheque = 'K';
 
-// Control bytes and those past 126 as \xNN, so that every line is one line
-// of the golden file.
-std::string Escaped(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c < 32 || c > 126 || c == '\\') {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02X", c);
-      out += b;
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
 
 class ListOutputTest : public ListingTest {
  protected:

@@ -248,20 +248,6 @@ TEST_F(DayLines, LogLinesShowTheMoneyColumns) {
   State.LogMode = false;
 }
 
-// Control bytes and those past 126 as \xNN, so that each line stays one line.
-std::string Escaped(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c < 32 || c > 126 || c == '\\') {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02X", c);
-      out += b;
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
 
 // The lines of the day list in each mode and sort, whole, against
 // tests/screens/daylines.golden (CALVENOR_WRITE_GOLDEN=1 writes it afresh
@@ -287,7 +273,7 @@ TEST_F(DayLines, TheListOfEachModeAndSortAsTheGoldenFileHoldsIt) {
   for (const Case& c : cases) {
     out += "== " + std::string(c.name) + "\n";
     for (const TDayLine& l : List(c.mode, today_ + c.dayOffset, c.sort)) {
-      out += std::to_string(l.RecNum) + " [" + Escaped(l.SortKey) + "] [" + Escaped(l.Text) + "] " + l.Glyph + " " +
+      out += std::to_string(l.RecNum) + " [" + test::Escaped(l.SortKey) + "] [" + test::Escaped(l.Text) + "] " + l.Glyph + " " +
              std::to_string(l.Flags) + (l.Continues ? " cont " : " first ") + std::to_string(l.BeginTime) + " " +
              std::to_string(l.Color) + "\n";
     }

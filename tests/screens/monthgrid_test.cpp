@@ -173,6 +173,27 @@ class MonthCellsTest : public ::testing::Test {
     counts_.fill(0);
     ASSERT_TRUE(PlaceMonthEvents(reader, Day(2027, 3, 1), 31, CurrentMonthCellView(), TwelveWide, counts_).ok());
   }
+  // Rent, monthly on the 15th for three days but not on 16 March, added and
+  // the month placed with it as the recurring table holds it; its number.
+  int32_t AddRentAndPlaceWithRecurring() {
+    const int32_t rentNo = Add(1, 1, 0, 'D', "Rent", [](TEventRecord& r) {
+      r.BeginDate = int16_t(Day(2027, 1, 1));
+      r.EndDate = int16_t(Day(2027, 12, 31));
+      r.Recurring = 1;
+      r.RecurDay = 15;
+      r.DaysInEvent = 3;
+      r.ExceptionDates[0] = int16_t(Day(2027, 3, 16));
+    });
+    TEventRecord rent;
+    EXPECT_TRUE(ReadCalRecordInto(daf_, rentNo, rent, "TEST").ok());
+    ClearRecurTable();
+    AddRecurEntry(rent, rentNo);
+    CalSetReader reader;
+    EXPECT_TRUE(reader.Open(daf_, "TEST").ok());
+    EXPECT_TRUE(PlaceMonthLines(reader, Day(2027, 3, 1), CurrentMonthCellView(), TwelveWide, counts_).ok());
+    ClearRecurTable();
+    return rentNo;
+  }
   // Text (characters 7-42, trimmed) of the day's stored lines 0..count-1.
   std::vector<std::string> Texts(int d) {
     std::vector<std::string> out;
@@ -232,20 +253,6 @@ TEST_F(MonthCellsTest, ListsEachDaysEventsInRecordOrderWithTimesAmountsAndWraps)
   EXPECT_EQ(Rec(3, 0).SortKey, "093001");                // sort key: time and record number
 }
 
-// Control bytes and those past 126 as \xNN, so that each record is one line.
-std::string Escaped(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c < 32 || c > 126 || c == '\\') {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02X", c);
-      out += b;
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
 
 // The month map of a month with one-time, long, private, deleted, completed
 // and recurring events, a holiday and a full day, record by record as its
@@ -272,31 +279,14 @@ TEST_F(MonthCellsTest, TheMonthMapAsTheGoldenFileHoldsIt) {
   Add(20, 25, 0, 'T', "Later", [](TEventRecord& r) { r.RemindDate = r.BeginDate - 3; });
   Add(28, 28, 0, 'T', "Egg hunt");
   for (int i = 0; i < 10; ++i) Add(10, 10, 800 + 100 * i, 'T', ("Item " + std::to_string(i)).c_str());
-  const int32_t rentNo = Add(1, 1, 0, 'D', "Rent", [](TEventRecord& r) {
-    r.BeginDate = int16_t(Day(2027, 1, 1));
-    r.EndDate = int16_t(Day(2027, 12, 31));
-    r.Recurring = 1;
-    r.RecurDay = 15;
-    r.DaysInEvent = 3;
-    r.ExceptionDates[0] = int16_t(Day(2027, 3, 16));
-  });
-  TEventRecord rent;
-  ASSERT_TRUE(ReadCalRecordInto(daf_, rentNo, rent, "TEST").ok());
-  ClearRecurTable();
-  AddRecurEntry(rent, rentNo);
-  {
-    CalSetReader reader;
-    ASSERT_TRUE(reader.Open(daf_, "TEST").ok());
-    ASSERT_TRUE(PlaceMonthLines(reader, Day(2027, 3, 1), CurrentMonthCellView(), TwelveWide, counts_).ok());
-  }
-  ClearRecurTable();
+  AddRentAndPlaceWithRecurring();
 
   const std::string image = MonthMap.FileImage();
   std::string out;
   int n = 0;
   for (size_t at = 0; at < image.size(); at += kRecord, ++n) {
     const std::string record = image.substr(at, kRecord);
-    if (record != blank) out += std::to_string(n) + " [" + Escaped(record) + "]\n";
+    if (record != blank) out += std::to_string(n) + " [" + test::Escaped(record) + "]\n";
   }
   out += "records " + std::to_string(n) + ", bytes " + std::to_string(image.size()) + "\n";
   const auto golden = test::SourceDir() / "tests" / "screens" / "monthmap.golden";
@@ -331,24 +321,7 @@ TEST_F(MonthCellsTest, HolidaysComeFirstAndRecurringEventsFollowTheOneTimeEvents
   PersonalConfig.ChristmasEaster = 1;
   Add(28, 28, 0, 'T', "Egg hunt");
   Add(15, 15, 800, 'T', "Audit");
-  // Monthly on the 15th, three days each, but not on 16 March.
-  int32_t rentNo = Add(1, 1, 0, 'D', "Rent", [](TEventRecord& r) {
-    r.BeginDate = int16_t(Day(2027, 1, 1));
-    r.EndDate = int16_t(Day(2027, 12, 31));
-    r.Recurring = 1;
-    r.RecurDay = 15;
-    r.DaysInEvent = 3;
-    r.ExceptionDates[0] = int16_t(Day(2027, 3, 16));
-  });
-  TEventRecord rent;
-  ASSERT_TRUE(ReadCalRecordInto(daf_, rentNo, rent, "TEST").ok());
-  ClearRecurTable();
-  AddRecurEntry(rent, rentNo);
-
-  CalSetReader reader;
-  ASSERT_TRUE(reader.Open(daf_, "TEST").ok());
-  ASSERT_TRUE(PlaceMonthLines(reader, Day(2027, 3, 1), CurrentMonthCellView(), TwelveWide, counts_).ok());
-  ClearRecurTable();
+  const int32_t rentNo = AddRentAndPlaceWithRecurring();
 
   ASSERT_GE(counts_[27], 2);
   EXPECT_EQ(MonthRecordNo(Rec(28, 0)), kHolidayLineNo);  // Easter Sunday

@@ -229,20 +229,6 @@ TEST_F(WeekScreenTest, EachViewIsPaintedFromTheWeekAndItsMap) {
   EXPECT_EQ(State.ViewEmployeeIndex, 0);
 }
 
-// Control bytes and those past 126 as \xNN, so that each record is one line.
-std::string Escaped(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c < 32 || c > 126 || c == '\\') {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02X", c);
-      out += b;
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
 
 // The week map of the fixture week painted in each view, record by record
 // as its file holds it, against tests/screens/weekmap.golden
@@ -265,7 +251,7 @@ TEST_F(WeekScreenTest, TheWeekMapOfEachViewAsTheGoldenFileHoldsIt) {
     int n = 0;
     for (size_t at = 0; at < image.size(); at += kRecord, ++n) {
       const std::string record = image.substr(at, kRecord);
-      if (record != blank) out += std::to_string(n) + " [" + Escaped(record) + "]\n";
+      if (record != blank) out += std::to_string(n) + " [" + test::Escaped(record) + "]\n";
     }
     out += "records " + std::to_string(n) + ", bytes " + std::to_string(image.size()) + "\n";
   }

@@ -69,6 +69,20 @@ void SetFilesTime(const std::filesystem::path& dir, int64_t ms) {
   }
 }
 
+std::string Escaped(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 32 || c > 126 || c == '\\') {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02X", c);
+      out += b;
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
 bool WriteGoldenIfAsked(const std::filesystem::path& golden, const std::string& got) {
   const char* write = std::getenv("CALVENOR_WRITE_GOLDEN");
   if (write == nullptr || std::string(write) != "1") return false;

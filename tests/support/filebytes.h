@@ -42,6 +42,10 @@ void SetFilesTime(const std::filesystem::path& dir, int64_t ms);
 // read).
 std::string PdfText(const std::filesystem::path& path);
 
+// Control bytes, those past 126 and the backslash as \xNN, so that output
+// holding any bytes stays one line of a golden file per line.
+std::string Escaped(std::string_view s);
+
 // A golden file of expected output: with CALVENOR_WRITE_GOLDEN=1 the file is
 // written afresh from `got` and the result is true (the caller skips);
 // otherwise false and nothing is written.

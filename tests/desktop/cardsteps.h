@@ -1,0 +1,14 @@
+#pragma once
+// Steps of the journeys that several suites take with the card files.
+
+#include <string>
+
+#include "tests/desktop/desktop.h"
+
+namespace calvenor::test {
+
+// Project › New Project: a card with the ID and name typed into its boxes,
+// saved with OK; returns once the card editor has closed.
+void AddCardByMenu(TDesktop& d, const std::string& id, const std::string& name);
+
+}  // namespace calvenor::test
