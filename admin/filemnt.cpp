@@ -251,8 +251,6 @@ constexpr int kBlank = 127;
 
 std::string Blank() { return std::string(kBlank, ' '); }
 
-int BaseHeight(char mode) { return mode == 'I' || mode == 'B' ? 250 : 424; }
-
 }  // namespace
 
 TFileMaint::TFileMaint(platform::TComponent* AOwner) : TForm(AOwner) {
@@ -263,15 +261,18 @@ TFileMaint::TFileMaint(platform::TComponent* AOwner) : TForm(AOwner) {
   SetKeyPreview(true);
 
   Label1 = new TLabel(this);
-  Label1->SetAutoSize(false);
+  Label1->SetName("Label1");
   Label1->SetWordWrap(true);
   Label1->SetBounds(12, 10, kWidth - 24, 96);
+  Label1->SetAutoSize(true);  // as high as its wrapped text
   Label2 = new TLabel(this);
-  Label2->SetAutoSize(false);
+  Label2->SetName("Label2");
   Label2->SetWordWrap(true);
   Label2->SetBounds(12, 108, kWidth - 24, 40);
+  Label2->SetAutoSize(true);  // as high as its wrapped text
 
   FileMaintDateBox = new TGroupBox(this);
+  FileMaintDateBox->SetName("FileMaintDateBox");
   FileMaintDateBox->SetBounds(12, 152, 110, 48);
   FileMaintDate = new TEdit(FileMaintDateBox);
   FileMaintDate->SetName("FileMaintDate");
@@ -283,6 +284,7 @@ TFileMaint::TFileMaint(platform::TComponent* AOwner) : TForm(AOwner) {
   EndDate->SetBounds(8, 18, 94, 21);
 
   Calendar = new TPopCalendar(this);
+  Calendar->SmClndrBox->SetName("SmClndrBox");
   Calendar->SmClndrBox->SetLeft(126);
   Calendar->SmClndrBox->SetTop(152);
   Calendar->OnDateToField = [this](const std::string& text) {
@@ -298,6 +300,7 @@ TFileMaint::TFileMaint(platform::TComponent* AOwner) : TForm(AOwner) {
   RcrdNum->SetBounds(12, 0, 200, 25);
   RcrdNum->SetTabStop(false);
   OKbtn = new TButton(this);
+  OKbtn->SetName("OKbtn");
   OKbtn->SetBounds(0, 0, 90, 28);
   OKbtn->SetDefault(false);
   OKbtn->OnClick = [this](TObject* Sender) { OKBtnClick(Sender); };
@@ -419,15 +422,45 @@ void TFileMaint::FormShow(platform::TObject*) {
     default:
       break;
   }
-  SetHeight(BaseHeight(mode_) + State.FontHeightExtra + State.FrameHeightExtra);
-  const int bottom = ClientHeight();
-  OKbtn->SetBounds(kWidth / 2 - 100, bottom - 40, 90, 28);
-  CancelBtn->SetBounds(kWidth / 2 + 10, bottom - 40, 90, 28);
-  RcrdNum->SetBounds(12, bottom - 76, kWidth - 24, 25);
+  PlaceControls();
   if (mode_ == 'G' || mode_ == 'M' || mode_ == 'D' || mode_ == '+' || mode_ == '-')
     FileMaintDate->SetFocus();
   else
     CancelBtn->SetFocus();
+}
+
+void TFileMaint::PlaceControls() {
+  // Each part stands under the one before it: the explanations as high as
+  // their wrapped text (a blank one takes no room), the date boxes with the
+  // small calendar beside them, the progress line, then OK and Cancel; the
+  // dialog is as high as what it shows.
+  constexpr int kGap = 8;
+  int y = 10;
+  for (platform::TLabel* label : {Label1, Label2}) {
+    const bool said = !TrimStr(label->Caption()).empty();
+    label->SetVisible(said);
+    if (!said) continue;
+    label->SetBounds(12, y, kWidth - 24, label->Height());
+    y += label->Height() + kGap;
+  }
+  int bottom = y;
+  FileMaintDateBox->SetTop(y);
+  EndDateBox->SetTop(y + FileMaintDateBox->Height() + kGap);
+  Calendar->SmClndrBox->SetTop(y);
+  if (FileMaintDateBox->Visible()) bottom = FileMaintDateBox->Top() + FileMaintDateBox->Height() + kGap;
+  if (EndDateBox->Visible()) bottom = EndDateBox->Top() + EndDateBox->Height() + kGap;
+  // The calendar opens beside a date field as the field is entered.
+  const bool calendar = FileMaintDateBox->Visible() && mode_ != '+' && mode_ != '-' && mode_ != 'F';
+  if (calendar || Calendar->SmClndrBox->Visible())
+    bottom = std::max(bottom, Calendar->SmClndrBox->Top() + Calendar->SmClndrBox->Height() + kGap);
+  // The progress line of the runs that name what they are doing.
+  if (mode_ == 'O' || mode_ == 'I' || mode_ == 'B' || mode_ == 'A' || mode_ == 'D') {
+    RcrdNum->SetBounds(12, bottom, kWidth - 24, 25);
+    bottom += 25 + kGap;
+  }
+  OKbtn->SetBounds(kWidth / 2 - 100, bottom + 4, 90, 28);
+  CancelBtn->SetBounds(kWidth / 2 + 10, bottom + 4, 90, 28);
+  SetClientHeight(bottom + 4 + 28 + 12);
 }
 
 void TFileMaint::CloseWith(platform::TModalResult result) { SetModalResult(result); }
@@ -450,6 +483,7 @@ void TFileMaint::ShowOmitStep(int step) {
     FileMaintDateBox->Hide();
     OKbtn->SetFocus();
   }
+  PlaceControls();
 }
 
 void TFileMaint::ComputeDateOffset() {
@@ -481,6 +515,7 @@ void TFileMaint::ComputeDateOffset() {
   OKbtn->SetCaption(calvenor::GetText(407));
   Calendar->ShowCalendarForField(FormatDate(DateCalcResult, false, true));
   Calendar->SmClndrBox->SetEnabled(false);
+  PlaceControls();
   OKbtn->SetFocus();
   HolidaysOnly = 0;
 }
@@ -498,6 +533,7 @@ void TFileMaint::CountDaysBetween() {
   Label1->SetCaption(Blank());
   Label2->SetCaption(calvenor::GetText(526) + " " + std::to_string(MaintEndDate - MaintDate) + " " + calvenor::GetText(527) + " " +
                      std::to_string(count) + " " + calvenor::GetText(528));
+  PlaceControls();
 }
 
 void TFileMaint::OKBtnClick(platform::TObject*) {

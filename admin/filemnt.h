@@ -277,6 +277,9 @@ class TFileMaint : public platform::TForm {
   // The small calendar shows the day typed so far, once it reads as a date.
   void FollowTypedDate(platform::TEdit* field);
   void CloseWith(platform::TModalResult result);
+  // Places the texts, boxes and buttons under each other and fits the
+  // dialog's height to them.
+  void PlaceControls();
   char mode_ = 0;
   bool fieldEdited_ = false;
   std::string entryValue_;

@@ -269,6 +269,39 @@ TEST_F(FileMaintTest, GoToAndTakeADate) {
   EXPECT_EQ(State.SelectedDay, Day(2005, 5, 2));
 }
 
+// The date tools' dialogs stand without holes: each text directly under the
+// one before, the date box and the calendar under the texts, the buttons under
+// the calendar, and the dialog ends under the buttons (the explanation of
+// 'G' held a box for four lines it does not fill, and the dialog was taller
+// than what it shows).
+TEST_F(FileMaintTest, TheDateToolsStandWithoutHoles) {
+  for (const char mode : {'G', 'M', 'D', '+'}) {
+    SCOPED_TRACE(std::string(1, mode));
+    Open(mode, [mode](TFileMaint& f) {
+      int bottom = 0;  // the lowest edge of what shows above the buttons
+      for (platform::TControl* c : std::initializer_list<platform::TControl*>{
+               f.Label1, f.Label2, f.FileMaintDateBox, f.EndDateBox, f.Calendar->SmClndrBox}) {
+        if (!c->Visible()) continue;
+        EXPECT_LE(c->Top() - bottom, 16) << "a hole above " << c->Name();
+        bottom = std::max(bottom, c->Top() + c->Height());
+      }
+      // The count of days between two dates names each day it passes.
+      if (mode == 'D') bottom = f.RcrdNum->Top() + f.RcrdNum->Height();
+      EXPECT_LE(f.OKbtn->Top() - bottom, 24);
+      EXPECT_GE(f.OKbtn->Top(), bottom);
+      EXPECT_LE(f.ClientHeight() - (f.OKbtn->Top() + f.OKbtn->Height()), 16);
+      f.SetModalResult(platform::mrCancel);
+    });
+  }
+  // A text that says nothing takes no room; one of many lines pushes what
+  // follows down instead of running under it.
+  Open('I', [](TFileMaint& f) {
+    EXPECT_FALSE(f.Label2->Visible());
+    EXPECT_GE(f.OKbtn->Top(), f.Label1->Top() + f.Label1->Height());
+    f.SetModalResult(platform::mrCancel);
+  });
+}
+
 // The go-to dialog's text offers "+7": a count typed into the date moves from
 // the date the field held (11 March 2005, a Friday), in days or, with W, in
 // working days (Monday 14 March is a holiday); a plain date still goes there.
