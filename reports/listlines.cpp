@@ -264,17 +264,15 @@ struct TTextCache {
 };
 TTextCache TextCache;
 
-// The width of the date column of an event line: a numeric date with a
-// two-digit year and two-digit month and day ("12/15/26") whole.
-constexpr size_t kDateColumn = 8;
+// The width of the date column of an event line: a date as the program
+// shows dates, with a two-digit day ("15 Dec 26", "15.12.26"), whole.
+constexpr size_t kDateColumn = 9;
 
-// The date as numeric text without blanks.
-std::string NumericDate(int32_t day) {
+// The date as the program shows dates everywhere else, in the user's date
+// style, with a two-digit year.
+std::string ColumnDate(int32_t day) {
   if (day == TextCache.day) return TextCache.dayText;
-  const uint8_t saved = NumericDateOutput;
-  NumericDateOutput = 1;
-  std::string text = RemoveSpaces(FormatDate(day, false, false));
-  NumericDateOutput = saved;
+  std::string text = TrimStr(FormatDate(day, false, false));
   TextCache.day = day;
   TextCache.dayText = text;
   return text;
@@ -860,7 +858,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
       count[2] = char('0' + Listing.DayLineCount % 10);
       char date[kDateColumn + 1];
       if (t.DateAt != std::string::npos) {
-        const std::string d = NumericDate(day);
+        const std::string d = ColumnDate(day);
         std::memset(date, ' ', kDateColumn + 1);
         if (d.size() >= kDateColumn)
           std::memcpy(date, d.data(), kDateColumn);
@@ -978,14 +976,14 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         // The date
         if (!TypeIn<hrWeekPages, hrMonthCalendar, hrSixWeekCalendar, hrColumnPerPerson>()) {
           if (type == hrQuickLocate && !rec.Recurring)
-            text += Right(NumericDate(rec.BeginDate), kDateColumn) + " ";
+            text += Right(ColumnDate(rec.BeginDate), kDateColumn) + " ";
           else if (Log() && type == hrListing && !rec.Recurring && !GenLedgerMode)
             text += " " + Fit(RemoveSpaces(rec.Category.view()), 6) + " ";
           else if (HuntParams.Destination == 2 && !TypeIn<hrLogListing, hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>())
             text += std::string(7, ' ');
           else {
             if (recording != nullptr) recording->DateAt = text.size();
-            AppendRight(text, NumericDate(day), kDateColumn);
+            AppendRight(text, ColumnDate(day), kDateColumn);
             text += ' ';
           }
           Listing.DayDateShown = true;
@@ -1132,7 +1130,9 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     AppendDigits(text, Listing.DayLineCount, 3);
     text += char(64 + b);
     text += '2';
-    const int indent = type == hrWeekPages ? 20 : type == hrColumnPerPerson ? 15 : TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages>() ? 26 : GenLedgerMode ? 33 : 41;
+    const int indent = type == hrWeekPages ? 20 : type == hrColumnPerPerson ? 15 : TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages>() ? 26
+                     : GenLedgerMode                                                     ? int(25 + kDateColumn)
+                                                                                         : int(33 + kDateColumn);  // under the description
     text.append(size_t(indent), ' ');
     text += desc;
     if (TypeIn<hrMonthCalendar, hrSixWeekCalendar>() && !GenLedgerMode && b >= 2) text += "~~";
@@ -1195,7 +1195,7 @@ void AddSunTimeLine(TListTarget& screen, std::string_view text) {
 void AddSlotLine(TListTarget& screen) {
   const std::string time = ShortTime(Listing.SlotTime);
   if (Type() == hrListing) {
-    const std::string date = HuntParams.Destination == 2 ? std::string() : NumericDate(Listing.ListDate);
+    const std::string date = HuntParams.Destination == 2 ? std::string() : ColumnDate(Listing.ListDate);
     std::string line = Fit(Lines.Key + "\x01", 27) + "   1" + Right(date, 21) + Right(time, 7) + std::string(111, ' ');
     screen.RptList.Add(NoEntryLineItem(std::move(line), EventColor(255)));
   } else if (Type() == hrWeekPages) {
@@ -1349,7 +1349,7 @@ std::string DayHeading(int32_t day) {
   const std::string name = TrimStr(Tables.DayNames[size_t(DayOfWeek7(day) - 1)].view());
   const int dashes = 23 - int(name.size() / 2);
   const std::string run(size_t(std::max(dashes, 0)), '-');
-  return std::string(11, ' ') + run + " " + name + ", " + NumericDate(day) + " " + run;
+  return std::string(11, ' ') + run + " " + name + ", " + ColumnDate(day) + " " + run;
 }
 
 void ExportLines(TReportList& list) {
@@ -1527,7 +1527,7 @@ void WriteDaySpoolFile(TListTarget& screen) {
       std::string suffix;
       const int32_t barStart = std::max(Lines.LineBeginDate, Lines.GridPageStart);
       if ((Lines.LineEndDate - barStart + 1) * (cell + 1) >= int(text.size()) + 17) {
-        std::string a = NumericDate(Lines.LineBeginDate), b = NumericDate(Lines.LineEndDate);
+        std::string a = ColumnDate(Lines.LineBeginDate), b = ColumnDate(Lines.LineEndDate);
         a = a.size() > 3 ? a.substr(0, a.size() - 3) : a;
         b = b.size() > 3 ? b.substr(0, b.size() - 3) : b;
         suffix = " (" + a + " - " + b + ")";

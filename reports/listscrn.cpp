@@ -72,7 +72,7 @@ int32_t ListLineRecNum(const TListItem& line) { return line.RecNum; }
 int32_t ListLineLogMonth(const TListItem& line) { return line.LogMonth; }
 
 int32_t ListLineDay(const TListItem& line, bool compact) {
-  const std::string text = TrimStr(Sub(line.Text, compact ? 1 : 15, 8));
+  const std::string text = TrimStr(Sub(line.Text, compact ? 1 : 15, 9));
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return 0;
   const int32_t day = ParseDate(text, {}, false);
   return day == 32767 ? 0 : day;

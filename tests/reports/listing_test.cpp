@@ -179,14 +179,14 @@ TEST_F(ListingScanTest, LinesCarryTheirColumns) {
   ASSERT_FALSE(meeting.empty());
   EXPECT_EQ(meeting.substr(26, 7), "2 001A1");
   EXPECT_EQ(meeting.substr(33, 14), "A ACME        ");
-  EXPECT_EQ(meeting.substr(47, 9), "  3/7/05 ");  // room for a date of two-digit month and day
-  EXPECT_EQ(meeting.substr(56, 14), " 9:00A-10:00A ");
-  EXPECT_EQ(meeting.substr(70, 4), "JS  ");
-  EXPECT_EQ(meeting.substr(74, 36), PadStr("Budget meeting", 36));
+  EXPECT_EQ(meeting.substr(47, 10), " 7 Mar 05 ");  // room for a date of a two-digit day
+  EXPECT_EQ(meeting.substr(57, 14), " 9:00A-10:00A ");
+  EXPECT_EQ(meeting.substr(71, 4), "JS  ");
+  EXPECT_EQ(meeting.substr(75, 36), PadStr("Budget meeting", 36));
   EXPECT_EQ(meeting.substr(170, 8), "000001A ");
   // The second description line follows as a continuation line, under the
   // first.
-  EXPECT_EQ(byTag["7/1/B2"].substr(33 + 41, 13), "Room 4 review");
+  EXPECT_EQ(byTag["7/1/B2"].substr(33 + 42, 13), "Room 4 review");
   // Two people: the first line names them, the description follows.
   EXPECT_NE(byTag["9/4/A1"].find("(JS,MK) "), std::string::npos);
   EXPECT_NE(byTag["9/4/A2"].find("Lunch with client"), std::string::npos);
@@ -263,11 +263,11 @@ TEST_F(ListingScanTest, FileDestinationWritesEachDayUnderItsHeading) {
   ASSERT_TRUE(ReportTextFile.Close().ok());
   std::string content;
   ASSERT_TRUE(platform::ReadWholeFile(HuntParams.FileName, content).ok());
-  const size_t heading = content.find("Tuesday, 3/8/05");
+  const size_t heading = content.find("Tuesday, 8 Mar 05");
   ASSERT_NE(heading, std::string::npos);
   const size_t line = content.find("Trip to Lyon", heading);
   ASSERT_NE(line, std::string::npos);
-  EXPECT_LT(line, content.find("Wednesday, 3/9/05"));
+  EXPECT_LT(line, content.find("Wednesday, 9 Mar 05"));
   EXPECT_EQ(content.find("Trip to Lyon", content.find("Wednesday")) == std::string::npos, false);
 }
 
@@ -290,7 +290,7 @@ TEST_F(ListingScanTest, PrinterDestinationDrawsHeadingsAndLinesAndTurnsFullPages
   canvas->SetRecording(false);
   printer->EndDoc();
   ASSERT_GE(texts.size(), 4u);
-  EXPECT_NE(texts[0].Text.find("Monday, 3/7/05"), std::string::npos);
+  EXPECT_NE(texts[0].Text.find("Monday, 7 Mar 05"), std::string::npos);
   EXPECT_TRUE(texts[0].FontStyle.Contains(platform::fsBold));
   bool meeting = false;
   for (const auto& t : texts) {

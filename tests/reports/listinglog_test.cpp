@@ -119,7 +119,7 @@ TEST_F(ListingLogTest, DatesAndTotalsLinesAreWholeOnTheScreenAndInAFile) {
   bool dated = false;
   for (const TListItem& item : target_.RptList.Items()) {
     if (item.Text.find("Drafting the lease") == std::string::npos) continue;
-    EXPECT_NE(item.Text.find(" 12/15/05 "), std::string::npos) << item.Text;
+    EXPECT_NE(item.Text.find(" 15 Dec 05 "), std::string::npos) << item.Text;
     EXPECT_EQ(ListLineDay(item, false), Day(2005, 12, 15)) << item.Text;
     dated = true;
   }
@@ -132,7 +132,7 @@ TEST_F(ListingLogTest, DatesAndTotalsLinesAreWholeOnTheScreenAndInAFile) {
   ASSERT_TRUE(ReportTextFile.Close().ok());
   std::string content;
   ASSERT_TRUE(platform::ReadWholeFile(HuntParams.FileName, content).ok());
-  EXPECT_NE(content.find(" 12/15/05 "), std::string::npos) << content;
+  EXPECT_NE(content.find(" 15 Dec 05 "), std::string::npos) << content;
   const size_t at = content.find(GetText(1221));
   ASSERT_NE(at, std::string::npos) << content;
   const std::string line = content.substr(at, content.find('\r', at) - at);

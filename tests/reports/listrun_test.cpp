@@ -420,14 +420,14 @@ TEST_F(ListRunTest, APrintedListingHeadsEachDayWithItsWeekdayAndDate) {
     canvas->SetRecording(false);
     if (printer->Printing()) printer->EndDoc();
     const std::vector<std::string> days =
-        log ? std::vector<std::string>{"Thursday, 3/3/05", "Friday, 3/4/05", "Thursday, 3/10/05", "Saturday, 3/12/05"}
-            : std::vector<std::string>{"Monday, 3/7/05", "Tuesday, 3/8/05", "Wednesday, 3/9/05", "Thursday, 3/10/05",
-                                       "Friday, 3/11/05"};
+        log ? std::vector<std::string>{"Thursday, 3 Mar 05", "Friday, 4 Mar 05", "Thursday, 10 Mar 05", "Saturday, 12 Mar 05"}
+            : std::vector<std::string>{"Monday, 7 Mar 05", "Tuesday, 8 Mar 05", "Wednesday, 9 Mar 05",
+                                       "Thursday, 10 Mar 05", "Friday, 11 Mar 05"};
     for (const std::string& day : days) EXPECT_TRUE(Has(texts, day)) << day;
     // Every heading names a date.
     for (const std::string& t : texts) {
       if (t.find(std::string(10, '-')) != std::string::npos && t.find(", ") != std::string::npos) {
-        EXPECT_NE(t.find("/05"), std::string::npos) << t;
+        EXPECT_NE(t.find(" Mar 05"), std::string::npos) << t;
       }
     }
   }

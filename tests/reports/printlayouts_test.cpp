@@ -323,7 +323,7 @@ TEST_F(PrintLayoutTest, PrintedListingLinesFitTheirLineHeightAndHeadingsStayBlac
     for (const TDrawRecord& r : Ops(TDrawOp::TextOut)) {
       if (r.Bounds.Top < top || r.FontName != "courier new") continue;
       EXPECT_LE(r.Bounds.Bottom - r.Bounds.Top, Listing.LineHeight) << r.Text;
-      if (r.Text.find(", 3/") != std::string::npos && r.Text.find("---") != std::string::npos) {
+      if (r.Text.find(" Mar 05 ") != std::string::npos && r.Text.find("---") != std::string::npos) {
         ++headings;
         EXPECT_EQ(r.FontColor, platform::clBlack) << r.Text;
       } else {
@@ -914,7 +914,7 @@ TEST_F(PrintLayoutTest, ColumnPagesPrintListingAndStaffRowsAndLeaveNoSpoolFiles)
     HuntBeginDate = Day(2005, 3, 7);
     HuntEndDate = Day(2005, 3, 11);
     const std::string text = RunToPdf(type);
-    for (const std::string& want : {std::string("Budget meeting"), std::string("3/7/05")})
+    for (const std::string& want : {std::string("Budget meeting"), std::string("7 Mar 05")})
       EXPECT_NE(text.find(want), std::string::npos) << type << ": " << want << "\n" << text;
     if (type != 9) {
       EXPECT_NE(text.find(GetText(753)), std::string::npos) << type << "\n" << text;
