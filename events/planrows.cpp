@@ -317,7 +317,8 @@ std::vector<std::string> PlanPrintLines(const TPlanRows& rows) {
   return lines;
 }
 
-TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::string_view planName, bool okButton) {
+TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::string_view planName, bool okButton,
+                                   const TPlanProgress& progress) {
   TPlanProcessResult result;
   int r = st.FirstRow + (st.Resume ? 1 : 0);
   if (okButton) st.SkipUntilRow = 0;
@@ -346,6 +347,7 @@ TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::str
   for (; r <= last; ++r) {
     TPlanRow& row = GridRow(rows, r);
     if (!HasDescription(row)) continue;
+    if (progress) progress(Trimmed(row[0]));
     for (int c = 1; c <= 16; ++c) row[size_t(c)] = Trimmed(row[size_t(c)]);
     row[kPlanColUnit] = UpperCaseStr(row[kPlanColUnit]);
     const std::string step = StepOf(row, r);

@@ -79,9 +79,10 @@ struct TPlanProcessResult {
 // its message. A stop for a question or a conflict sets FirstRow to the row
 // and Resume, so that the next OK goes on after it. `okButton` is true for
 // the OK button itself (it clears the skip row), false for the conflict
-// box's Keep.
+// box's Keep. `progress`, when given, is told the step number of each step
+// as it is checked.
 TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& state, std::string_view planName,
-                                   bool okButton);
+                                   bool okButton, const TPlanProgress& progress = {});
 
 // A new step's defaults when a cell of a row without a description is
 // entered (every cell but the one entered): after-step the step before and

@@ -401,7 +401,8 @@ std::vector<TPlanLine> PlanRowsToLines(TPlanRows& rows) {
   return lines;
 }
 
-IoStatus WritePlanEvents(TPlanRows& rows, std::string_view cardId, std::string_view planName) {
+IoStatus WritePlanEvents(TPlanRows& rows, std::string_view cardId, std::string_view planName,
+                         const TPlanProgress& progress) {
   KeepScheduleState keep;
   const std::string sched = Paths.SchedPath.str();
   const std::string project = UpperCaseStr(cardId).substr(0, 12);
@@ -469,6 +470,7 @@ IoStatus WritePlanEvents(TPlanRows& rows, std::string_view cardId, std::string_v
       }
       continue;
     }
+    if (progress) progress(Trimmed(row[0]));
     FillStepEvent(row, project, planName);
     const bool fresh = reuse[i] == 0;
     const int32_t n = fresh ? last + 1 : reuse[i];
@@ -503,7 +505,8 @@ TPlanSaveResult SavePlanFile(TPlanRows& rows, bool projectMode, std::string_view
   return r;
 }
 
-TPlanSaveResult SavePlan(TPlanRows& rows, bool projectMode, std::string_view name, std::string_view cardId) {
+TPlanSaveResult SavePlan(TPlanRows& rows, bool projectMode, std::string_view name, std::string_view cardId,
+                         const TPlanProgress& progress) {
   TPlanSaveResult r = IsUsablePlanName(name) ? CheckPlanRows(rows) : BadName(name);
   if (r.Status == PlanSaveStatus::kRefused) {
     ShowPlanMessage(r.Message);
@@ -519,7 +522,7 @@ TPlanSaveResult SavePlan(TPlanRows& rows, bool projectMode, std::string_view nam
     r.Status = PlanSaveStatus::kSchedBusy;
     return r;
   }
-  const IoStatus st = WritePlanEvents(rows, cardId, name);
+  const IoStatus st = WritePlanEvents(rows, cardId, name, progress);
   if (!st.ok()) ReportIOError(st, "US1");
   r = SavePlanFile(rows, true, name);
   if (r.Status == PlanSaveStatus::kSaved && !st.ok()) r.Status = PlanSaveStatus::kWriteFailed;

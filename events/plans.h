@@ -203,6 +203,10 @@ TPlanLoad LoadPlanFile(bool projectMode, std::string_view name, const ShowTempla
 // ---------------------------------------------------------------------------
 // Checking and saving
 
+// Told the step number (the step's first cell) of each step a long run over
+// the steps comes to, so that the window can show how far it has got.
+using TPlanProgress = std::function<void(const std::string& step)>;
+
 // What a check or save found. Row and Col name the cell to select (row in
 // the table, column of the grid) when something was refused.
 enum class PlanSaveStatus {
@@ -251,7 +255,10 @@ std::vector<TPlanLine> PlanRowsToLines(TPlanRows& rows);
 // 17 hold what the schedule now holds (the date and step number written, ""
 // for no event), so a second save finds these events. LogMode, the calendar
 // file variables and EventRec are kept.
-IoStatus WritePlanEvents(TPlanRows& rows, std::string_view cardId, std::string_view planName);
+// `progress`, when given, is told the step number of each step as its event
+// is written.
+IoStatus WritePlanEvents(TPlanRows& rows, std::string_view cardId, std::string_view planName,
+                         const TPlanProgress& progress = {});
 
 // Checks the rows and replaces the plan or template file with their lines.
 // A refusal is shown (one button, text 29) and nothing is written.
@@ -264,7 +271,8 @@ TPlanSaveResult SavePlanFile(TPlanRows& rows, bool projectMode, std::string_view
 // events; otherwise writes the events and, only when they were written, the
 // plan file, and releases the lock. A template is just saved. The caller
 // writes the card afterwards (lock "PROJ").
-TPlanSaveResult SavePlan(TPlanRows& rows, bool projectMode, std::string_view name, std::string_view cardId);
+TPlanSaveResult SavePlan(TPlanRows& rows, bool projectMode, std::string_view name, std::string_view cardId,
+                         const TPlanProgress& progress = {});
 
 // ---------------------------------------------------------------------------
 // Conflicts

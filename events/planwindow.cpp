@@ -93,7 +93,9 @@ TPlan::TPlan(platform::TComponent* AOwner) : TForm(AOwner) {
   PlanGrid->SetDefaultRowHeight(20);
   PlanGrid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goEditing | goTabs);
   Button1 = new TButton(this);
+  Button1->SetName("Button1");
   Button1->SetBounds(220, 200, 200, 26);
+  Button1->SetTabStop(false);
   Button1->SetVisible(false);
   ConflictBox = new TPanel(this);
   ConflictBox->SetBounds(2, 259, 623, 148);
@@ -145,6 +147,7 @@ TPlan::TPlan(platform::TComponent* AOwner) : TForm(AOwner) {
     PlanGridSetEditText(s, c, r, v);
   };
   PlanGrid->OnSelectCell = [this](TObject* s, int c, int r, bool& can) { PlanGridSelectCell(s, c, r, can); };
+  PlanGrid->OnGetEditMask = [this](TObject* s, int c, int r, std::string& v) { PlanGridGetEditMask(s, c, r, v); };
   PlanGrid->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
     PlanGridMouseDown(s, b, sh, x, y);
   };
@@ -435,6 +438,26 @@ void TPlan::PlanGridSetEditText(platform::TObject*, int ACol, int ARow, const st
   calendar_->SmClndrBox->SetVisible(false);
 }
 
+void TPlan::PlanGridGetEditMask(platform::TObject*, int ACol, int, std::string& Value) {
+  // The counts, the step a step follows, its days and its reminder lead are
+  // whole numbers, perhaps with a sign: a letter typed there is refused as
+  // it is typed, not only when the plan is saved.
+  switch (ACol) {
+    case kPlanColCount: Value = "#####;1; "; break;
+    case kPlanColAfterStep:
+    case kPlanColDays:
+    case kPlanColRemindLead: Value = "###;1; "; break;
+    default: Value.clear(); break;
+  }
+}
+
+void TPlan::ShowProgress(const std::string& caption) {
+  Button1->SetCaption(caption);
+  Button1->Show();
+  Button1->BringToFront();
+  Button1->Repaint();
+}
+
 void TPlan::PlanGridSelectCell(platform::TObject*, int ACol, int ARow, bool&) {
   calendar_->SmClndrBox->SetVisible(false);
   const int from = selCol_;
@@ -620,6 +643,11 @@ void TPlan::OKbtnClick(platform::TObject* Sender) {
     return;
   }
   card_.TagClicked = deleteBtn->Checked() ? 1 : 0;
+  // The progress line goes on every way out.
+  struct HideProgress {
+    platform::TButton* b;
+    ~HideProgress() { b->SetVisible(false); }
+  } hideProgress{Button1};
   if (Sender == CancelBtn || State.CommandKey == ckEscape) {
     State.CommandKey = 0;
     if (state_.Changed && ShowDialog(calvenor::GetText(568), 3, calvenor::GetText(407), calvenor::GetText(408)) != 1) return;
@@ -633,7 +661,8 @@ void TPlan::OKbtnClick(platform::TObject* Sender) {
       !state_.ProcessingStarted)
     process = ShowDialog(calvenor::GetText(1261) + calvenor::GetText(1262), 3, calvenor::GetText(407), calvenor::GetText(408)) == 1;
   if (process) {
-    const TPlanProcessResult r = ProcessPlanRows(rows, state_, planName_, Sender == OKbtn);
+    const TPlanProcessResult r = ProcessPlanRows(rows, state_, planName_, Sender == OKbtn,
+                                                 [this](const std::string& step) { ShowProgress("Processing line " + step); });
     SetGridRows(rows);
     if (r.Stop == PlanStop::kConflict) {
       ConflictLabel->SetCaption(r.ConflictLabel);
@@ -653,7 +682,8 @@ void TPlan::OKbtnClick(platform::TObject* Sender) {
   }
   // Every row passed: the steps are saved (the clipboard row is no step).
   TPlanRows steps(rows.begin(), rows.begin() + (kPlanLastStepRow - kPlanFirstGridRow + 1));
-  const TPlanSaveResult saved = SavePlan(steps, state_.ProjectMode, planName_, cardId_);
+  const TPlanSaveResult saved = SavePlan(steps, state_.ProjectMode, planName_, cardId_,
+                                         [this](const std::string& step) { ShowProgress("Writing line " + step); });
   std::copy(steps.begin(), steps.end(), rows.begin());
   SetGridRows(rows);
   if (saved.Status == PlanSaveStatus::kRefused) {

@@ -66,6 +66,7 @@ class TPlan : public platform::TForm {
   void PlanGridGetEditText(platform::TObject* Sender, int ACol, int ARow, std::string& Value);
   void PlanGridSetEditText(platform::TObject* Sender, int ACol, int ARow, const std::string& Value);
   void PlanGridSelectCell(platform::TObject* Sender, int ACol, int ARow, bool& CanSelect);
+  void PlanGridGetEditMask(platform::TObject* Sender, int ACol, int ARow, std::string& Value);
   void PlanGridMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
                          int X, int Y);
   void FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
@@ -96,6 +97,8 @@ class TPlan : public platform::TForm {
   bool LoadCard();
   void SaveCard(std::string_view purpose, std::string_view tag);
   void Relayout();
+  // The progress line shows how far a run over the steps has got.
+  void ShowProgress(const std::string& caption);
   TPlanEditState state_;
   ScopedLocks planLock_;
   TPopCalendar* calendar_ = nullptr;

@@ -62,5 +62,36 @@ TEST_F(PlanJourneys, TabPassesTheHiddenColumnsSoTypedTimesLandInTheirCells) {
   for (const TPlanLine& step : steps) EXPECT_EQ(step.RemindDate, 0) << step.Description.str();
 }
 
+// The number cells of a step take digits and signs only: letters typed into
+// the count and the reminder lead are refused as they are typed, so the save takes
+// the plan at once (they used to stand in the cell until the save refused
+// the step).
+TEST_F(PlanJourneys, NumberCellsTakeNoLetters) {
+  TDesktop& d = Office();
+  d.ClickMenu("TMonthScreen", "File");
+  d.ClickMenuItem("Templates");
+  const TWindow list = d.WaitForWindow("TemplateList");
+  d.WaitForActive(list);
+  d.Type("digits");
+  d.Key("Return");
+  const TWindow plan = d.WaitForWindow("Plan");
+  d.WaitForActive(plan);
+  d.WaitForFocus(plan, "PlanGrid");
+  d.Type("Order paper");
+  d.Key("Tab Tab Tab");  // who, type, on to the count
+  d.Type("x2y");
+  d.Key("Tab Tab Tab Tab");  // the unit, the step it follows, the days, on to the reminder lead
+  d.Type("r4");
+  d.Key("Tab");
+  d.Shot("typed");
+  d.Click(plan, "Save");
+  d.WaitForWindowGone("Plan");
+  std::vector<TPlanLine> steps;
+  ASSERT_TRUE(ReadPlanLines((d.DataDir() / "DIGITS.DAT").string(), steps).ok()) << "the template was not saved";
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].OffsetCount, 2);
+  EXPECT_EQ(steps[0].RemindLead, 4);
+}
+
 }  // namespace
 }  // namespace calvenor::test

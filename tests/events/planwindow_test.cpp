@@ -28,6 +28,7 @@
 #include "events/template.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "platform/maskedit.h"
 #include "platform/printer.h"
 #include "platform/timers.h"
 #include "tests/support/testui.h"
@@ -296,6 +297,80 @@ TEST_F(PlanWindowTest, RowChecksRefuseTheStepWithItsMessage) {
   TPlanEditState st = Touched();
   EXPECT_EQ(ProcessPlanRows(rows, st, "ACME1", true).Stop, PlanStop::kNone);
   EXPECT_EQ(rows[1][kPlanColEndDate], DT(D(2005, 3, 13)));
+}
+
+// OK names each step it checks, and a project's save each step whose event
+// it writes, so that the window's progress line can follow them.
+TEST_F(PlanWindowTest, ChecksAndWritesNameEachStepTheyComeTo) {
+  Switches.PlanWarnDaysOff = false;
+  TPlanRows rows = CountedRows(D(2005, 3, 10), {{1, 'D'}, {2, 'D'}});
+  for (int r = 0; r < 3; ++r) rows[size_t(r)][kPlanColStep] = std::to_string(r + 1);
+  TPlanEditState st = Touched();
+  std::vector<std::string> checked;
+  ASSERT_EQ(ProcessPlanRows(rows, st, "ACME1", true, [&](const std::string& s) { checked.push_back(s); }).Stop,
+            PlanStop::kNone);
+  EXPECT_EQ(checked, (std::vector<std::string>{"1", "2", "3"}));
+  rows[1][kPlanColDate].clear();  // a step without a date writes no event
+  std::vector<std::string> written;
+  const TPlanSaveResult saved =
+      SavePlan(rows, true, "ACME1", "ACME", [&](const std::string& s) { written.push_back(s); });
+  EXPECT_EQ(saved.Status, PlanSaveStatus::kSaved);
+  EXPECT_EQ(written, (std::vector<std::string>{"1", "3"}));
+}
+
+// In the window the progress line shows the step OK is at ("Processing line"
+// while the steps are checked, "Writing line" while their events are
+// written) and goes once OK is done, also when a step is refused.
+TEST_F(PlanWindowTest, TheProgressLineFollowsOKAndGoes) {
+  Switches.PlanWarnDaysOff = false;
+  RunProject("ACME", true, [&](TPlan& p) {
+    EXPECT_FALSE(p.Button1->Visible());
+    Type(p, kPlanColDescription, 2, "Kick-off");
+    Type(p, kPlanColDescription, 3, "Review");
+    Type(p, kPlanColCount, 3, "5");
+    Type(p, kPlanColUnit, 3, "Y");  // refused when checked
+    std::vector<std::string> shownWhileAsked;
+    DialogHandler = [&](std::string_view, int, std::string_view, std::string_view, std::string_view, int) {
+      shownWhileAsked.push_back(p.Button1->Visible() ? p.Button1->Caption() : "");
+      return 1;
+    };
+    p.OKbtn->Click();
+    EXPECT_EQ(shownWhileAsked, std::vector<std::string>{"Processing line 2"});
+    EXPECT_FALSE(p.Button1->Visible());
+    // Mended, OK saves; the line is gone afterwards.
+    Type(p, kPlanColUnit, 3, "D");
+    p.OKbtn->Click();
+    EXPECT_FALSE(p.Button1->Visible());
+    EXPECT_EQ(p.ModalResult(), platform::mrOk);
+    EXPECT_EQ(p.Button1->Caption(), "Writing line 2");  // the last it showed
+    AnswerMessageBoxes(answers, dialogs, test::Unanswered::kDefaultButton);
+  });
+  EXPECT_EQ(PlanEvents().size(), 2u);
+}
+
+// The number cells (count, after step, days, reminder lead) take digits and
+// signs only: a letter typed there is refused as it is typed.
+TEST_F(PlanWindowTest, NumberCellsRefuseLettersAsTheyAreTyped) {
+  RunProject("ACME", true, [&](TPlan& p) {
+    for (int col = 0; col < kPlanColumns; ++col) {
+      std::string mask;
+      p.PlanGridGetEditMask(p.PlanGrid, col, 2, mask);
+      const bool number = col == kPlanColCount || col == kPlanColAfterStep || col == kPlanColDays ||
+                          col == kPlanColRemindLead;
+      SCOPED_TRACE(col);
+      if (!number) {
+        EXPECT_EQ(mask, "");
+        continue;
+      }
+      platform::TMaskEdit edit(nullptr);
+      edit.SetEditMask(mask);
+      edit.SetText("-12");
+      EXPECT_EQ(TrimStr(edit.Text()), "-12");
+      edit.SetText("x");
+      EXPECT_EQ(TrimStr(edit.Text()), "");
+    }
+    p.CancelBtn->Click();
+  });
 }
 
 TEST(PlanRows, InsertDeleteCopyUndeleteKeepAfterStepsPointingAtTheirSteps) {
