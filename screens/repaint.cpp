@@ -78,14 +78,22 @@ TBounds ToolbarQuickLocate(const TBounds& watchBtn) {
   return {510, watchBtn.Top + 1, 92, watchBtn.Height - 2};
 }
 
+namespace {
+// The edit and to-do buttons close the toolbar's row, after the stopwatch.
+constexpr TBounds kOldBtnPlace{632, 0, 23, 22};
+constexpr TBounds kToDoBtnPlace{657, 0, 23, 22};
+// Where the toolbar's row ends, with the gap kept before what follows it.
+constexpr int kToolbarEnd = kToDoBtnPlace.Left + kToDoBtnPlace.Width + 4;
+}  // namespace
+
 TToolEnd ToolbarEndButtons(const THeaderLayout& h, int deskWidth, bool compact) {
   TToolEnd e;
-  e.OldBtn = {632, 0, 23, 22};
-  e.ToDoBtn = {657, 0, 23, 22};
+  e.OldBtn = kOldBtnPlace;
+  e.ToDoBtn = kToDoBtnPlace;
   // What the top row holds at its right: the clock and the date of a wide
   // header, else nothing before the window's edge.
   const int limit = h.TopTimeLblVisible ? h.TopTimeLbl.Left : h.TopTodayBtnVisible ? h.TopTodayBtn.Left : deskWidth;
-  e.Visible = !compact && e.ToDoBtn.Left + e.ToDoBtn.Width + 4 <= limit;
+  e.Visible = !compact && kToolbarEnd <= limit;
   return e;
 }
 
@@ -99,7 +107,11 @@ THeaderLayout HeaderLayout(const THeaderInput& in) {
   h.TopTimeLbl = {DW - R(SX * 58) - h.TopTodayBtn.Width, 4, R(SX * 52), R(in.CellScale * 17)};
   h.TimeBox = {DW - R(SX * 64), R(SY * 28), R(SX * 52), R(SY * 16)};
   h.TimeBoxFontSize = R(in.FontScale * in.WindowFontScale * 8);
-  h.WideHeader = h.TopTimeLbl.Width + 640 + h.TopTodayBtn.Width + 10 <= DW;
+  // The today button and the clock go up to the top row only where it has
+  // room for them after the whole toolbar, its edit and to-do buttons
+  // included; otherwise they stand in the header and the toolbar keeps its
+  // row to the end (the edit button takes dropped items).
+  h.WideHeader = h.TopTimeLbl.Width + 640 + h.TopTodayBtn.Width + 10 <= DW && kToolbarEnd <= h.TopTimeLbl.Left;
   h.TodayBtnVisible = !h.WideHeader;
   // The top-row twins take over where the header's pair is hidden.
   h.TopTodayBtnVisible = !h.TodayBtnVisible;

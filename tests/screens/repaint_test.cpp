@@ -62,10 +62,11 @@ TEST(Repaint, HeaderControlsAndTheWideHeader) {
     bool wide;
     TBounds up, down;
   } cases[] = {
-      // 52 + 640 + 52 + 10: from 754 pixels the top row takes the today
-      // button and the clock.
-      {"753 wide", {1, 1, 1, 1, 1, 753, 0, false}, false, {5, 28, 19, 14}, {5, 54, 19, 14}},
-      {"754 wide", {1, 1, 1, 1, 1, 754, 0, false}, true, {5, 28, 19, 14}, {5, 54, 19, 14}},
+      // The clock (at 794 - 58 - 52 = 684) after the toolbar's end (680 and a
+      // gap of 4): from 794 pixels the top row takes the today button and
+      // the clock.
+      {"793 wide", {1, 1, 1, 1, 1, 793, 0, false}, false, {5, 28, 19, 14}, {5, 54, 19, 14}},
+      {"794 wide", {1, 1, 1, 1, 1, 794, 0, false}, true, {5, 28, 19, 14}, {5, 54, 19, 14}},
       {"split state", {1, 1, 1, 1, 1, 640, 1, false}, false, {262, 379, 19, 14}, {262, 417, 19, 14}},
       {"twice the size", {2, 2, 2, 1, 1, 1280, 2, false}, true, {524, 618, 38, 28}, {524, 670, 38, 28}},
       {"compact", {1, 1, 1, 1, 1, 600, 1, true}, false, {262, 379, 19, 14}, {262, 417, 19, 14}},
@@ -90,16 +91,19 @@ TEST(Repaint, HeaderControlsAndTheWideHeader) {
   }
 }
 
-// The edit and to-do buttons follow the toolbar's fixed row where the top
-// row leaves them room: not in a window of the design width, nor over the
-// clock of a wide header, nor in the compact layout.
+// The edit and to-do buttons follow the toolbar's fixed row wherever the
+// window is wide enough for the row: the clock and the today button go up to
+// the top row only where they leave the buttons their place (in an 800 x 600
+// screen's window the clock stood over them and they were hidden). Not in a
+// window narrower than the row, nor in the compact layout.
 TEST(Repaint, TheEditAndToDoButtonsShowWhereTheToolbarHasRoom) {
   struct Case {
     THeaderInput in;
     bool shown;
   } cases[] = {
       {{1, 1, 1, 1, 1, 642, 0, false}, false}, {{1, 1, 1, 1, 1, 690, 0, false}, true},
-      {{1, 1, 1, 1, 1, 760, 1, false}, false}, {{2, 2, 2, 1, 1, 1282, 2, false}, true},
+      {{1, 1, 1, 1, 1, 760, 1, false}, true},  {{2, 2, 2, 1, 1, 1282, 2, false}, true},
+      {{790.0 / 640, 1, 1, 1, 1, 790, 1, false}, true},
       {{1, 1, 1, 1, 1, 700, 1, true}, false},
   };
   for (const Case& c : cases) {
@@ -112,6 +116,18 @@ TEST(Repaint, TheEditAndToDoButtonsShowWhereTheToolbarHasRoom) {
     EXPECT_EQ(e.ToDoBtn.Left, e.OldBtn.Left + e.OldBtn.Width + 2);
     if (e.Visible && h.TopTimeLblVisible) {
       EXPECT_LT(e.ToDoBtn.Left + e.ToDoBtn.Width, h.TopTimeLbl.Left);
+    }
+  }
+  // Every window from the row's width on, scaled as the window is.
+  for (int width = 684; width <= 2560; width += 2) {
+    THeaderInput in;
+    in.SX = in.SY = width / 640.0;
+    in.DeskWidth = width;
+    const THeaderLayout h = HeaderLayout(in);
+    const TToolEnd e = ToolbarEndButtons(h, width, false);
+    ASSERT_TRUE(e.Visible) << width;
+    if (h.TopTimeLblVisible) {
+      ASSERT_LT(e.ToDoBtn.Left + e.ToDoBtn.Width, h.TopTimeLbl.Left) << width;
     }
   }
 }
