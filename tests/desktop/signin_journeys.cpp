@@ -143,6 +143,17 @@ TEST(NewOfficeSignIns, EachPersonAnswersTheConfigurationOnceAndKeepsWhatTheySet)
       SignIn(d, who);
       EXPECT_EQ(ConfigurationShown(d, start == 1, zone), start == 1) << "start " << start;
       EXPECT_FALSE(zone);
+      if (start == 2) {
+        // Tools > Configuration saved again later: it closes, asking nothing
+        // (it opened the time zone and then asked whether to close without
+        // saving).
+        d.ClickMenu("TMonthScreen", "Tools");
+        d.ClickMenuItem("Configuration");
+        d.WaitForActive("Configuration");
+        EXPECT_FALSE(SaveConfiguration(d)) << "the time zone was asked";
+        d.WaitForActive("TMonthScreen");
+        EXPECT_EQ(d.Snapshot().FindWindow("TCalvenorDialog"), nullptr);
+      }
       Quit(d);
     }
   }
