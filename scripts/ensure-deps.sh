@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
-  xvfb openbox libxdo-dev libx11-dev libxcb1-dev
+  xvfb openbox libxdo-dev libx11-dev libxcb1-dev libxdamage-dev libxtst-dev
   cups-daemon cups-client cups-filters printer-driver-cups-pdf
   sshfs openssh-server
 )

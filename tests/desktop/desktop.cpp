@@ -307,6 +307,18 @@ void TDesktop::EndProcess(pid_t& pid, int ms) {
 // --- the program
 
 void TDesktop::StartProgram(const std::vector<std::string>& args) {
+  LaunchProgram(args);
+  Step("start");
+  // The probe writes a first snapshot once it listens: before that a
+  // request would end the program.
+  WaitForFile(probe_, 20000);
+  WaitUntil("a window of the program", [](const TUiSnapshot& s) { return !s.Windows.empty(); }, 20000);
+  AfterStep();
+}
+
+bool TDesktop::ProgramListening() const { return program_ > 0 && std::filesystem::exists(probe_); }
+
+void TDesktop::LaunchProgram(const std::vector<std::string>& args) {
   if (program_ > 0) Fail("the program runs already on this desktop");
   std::vector<std::string> argv{(BinaryDir() / "calvenor").string()};
   bool dataDir = false;
@@ -329,12 +341,6 @@ void TDesktop::StartProgram(const std::vector<std::string>& args) {
                                 "XDG_STATE_HOME=" + (home / ".local/state").string(),
                                 "XDG_CACHE_HOME=" + (home / ".cache").string()}),
                    data_.path(), log_);
-  Step("start");
-  // The probe writes a first snapshot once it listens: before that a
-  // request would end the program.
-  WaitForFile(probe_, 20000);
-  WaitUntil("a window of the program", [](const TUiSnapshot& s) { return !s.Windows.empty(); }, 20000);
-  AfterStep();
 }
 
 void TDesktop::StartOffice(const std::vector<std::string>& args) {

@@ -88,6 +88,12 @@ class TDesktop {
   // Starts the built program with the arguments (a "/MD=" of DataDir()
   // added unless one is given) and waits for its first window.
   void StartProgram(const std::vector<std::string>& args = {});
+  // Starts the built program as StartProgram does, without waiting for it
+  // (the latency bench times the start from here, watching the screen).
+  void LaunchProgram(const std::vector<std::string>& args = {});
+  // Whether the program started takes snapshot requests yet (its probe
+  // listens); a request made before would end it.
+  bool ProgramListening() const;
   // StartProgram, then the first start of a new office (the configuration
   // and the time zone saved as offered) until the main window alone shows
   // and is active.
