@@ -3,7 +3,10 @@
 // free-time display, the side calendars, the partition display and the
 // default window place.
 
+#include <algorithm>
+
 #include "core/cfgstore.h"
+#include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/entries.h"
 #include "core/kinds.h"
@@ -123,6 +126,17 @@ void TMonthScreen::DayBtnClick(platform::TObject*) {
 
 void TMonthScreen::EmpFreeTimeBtnClick(platform::TObject*) {
   if (!DataFilesReachable()) return;
+  // The free-time display has a line for each of the office's employees. In
+  // an office without employees it would leave the day list empty, without
+  // its heading or items, until switched off again (the letter that switches
+  // it is easily typed by mistake): it is not switched on there.
+  if (PersonalConfig.FreeTimeMode == 0 &&
+      std::all_of(MainConfig.EmployeeInitials.begin(), MainConfig.EmployeeInitials.end(),
+                  [](const auto& initials) { return TrimStr(initials.view()).empty(); })) {
+    ShowDialog(calvenor::GetText(3241), 0, calvenor::GetText(29));
+    if (Dummy->CanFocus()) Dummy->SetFocus();
+    return;
+  }
   const bool freeTime = ToggleFreeTime();
   DailyListBox->SetSorted(!freeTime);
   DailyListBox->SetMultiSelect(!freeTime);

@@ -27,6 +27,7 @@
 #include "tests/support/recordtest.h"
 #include "tests/support/startupstate.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/testui.h"
 
 namespace calvenor {
@@ -180,6 +181,34 @@ TEST_F(DayListWindowTest, FindFreeTimeShowsTheNewModesLinesAtOnce) {
   w->MenuItem("SearchFreeTime")->Click();
   platform::PumpEvents();
   EXPECT_EQ(PersonalConfig.FreeTimeMode, 0);
+  ASSERT_EQ(w->DailyListBox->Count(), 1);
+  EXPECT_NE(w->DailyListBox->Items()->Strings(0).find("Staff meeting"), std::string::npos);
+}
+
+// In an office without employees the free-time display has no line to show:
+// Find free time (the menu, and the letter that is easily typed by mistake)
+// says so and leaves the day list with its items, where it used to empty the
+// list, heading and all, until the program was started again.
+TEST_F(DayListWindowTest, FreeTimeIsNotSwitchedOnInAnOfficeWithoutEmployees) {
+  TMonthScreen* w = Open();
+  ASSERT_FALSE(State.FatalStop);
+  Add(900, 1130, 'M', "Staff meeting");
+  for (auto& initials : MainConfig.EmployeeInitials) initials.clear();
+  State.SelectedDay = today_;
+  PersonalConfig.ScreenState = 1;
+  PersonalConfig.FreeTimeMode = 0;
+  PersonalConfig.PartitionMinutes = 0;
+  w->PaintMonth();
+  platform::PumpEvents();
+  ASSERT_EQ(w->DailyListBox->Count(), 1);
+  test::MessageBoxes boxes;
+  boxes.Answer(1);
+  w->MenuItem("SearchFreeTime")->Click();
+  platform::PumpEvents();
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0], GetText(3241));
+  EXPECT_EQ(PersonalConfig.FreeTimeMode, 0);
+  EXPECT_EQ(w->MenuItem("SearchFreeTime")->Caption(), GetText(76));
   ASSERT_EQ(w->DailyListBox->Count(), 1);
   EXPECT_NE(w->DailyListBox->Items()->Strings(0).find("Staff meeting"), std::string::npos);
 }
