@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ctime>
-#include <thread>
 #include <string>
 
 #include "core/dates.h"
@@ -64,18 +62,6 @@ bool ListingShows(const TUiSnapshot& s, const std::string& a, const std::string&
   return false;
 }
 
-// Esc leaves the listing; pressed again when the first did not reach it (seen
-// once on a loaded machine, the listing still showing its lines).
-void LeaveListing(TDesktop& d) {
-  d.Key("Escape");
-  for (int i = 0; i < 50; ++i) {
-    if (d.Snapshot().FindWindow("TListScreen") == nullptr) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  d.Key("Escape");
-  d.WaitForWindowGone("TListScreen");
-}
-
 // By the keyboard alone on a small screen: "g" opens Go to; "5 Mar" and
 // Enter go to 5 March of the year the field showed; an item made on today
 // and found with the quick locate shows its date as the program writes
@@ -125,7 +111,10 @@ TEST_F(NavigationJourneys, ByTheKeyboardOnASmallScreen) {
   d.WaitUntil("the listing shows the item on " + shown,
               [&](const TUiSnapshot& s) { return ListingShows(s, "Measure the hall", shown); });
   d.Shot("quick-locate");
-  LeaveListing(d);
+  // Esc leaves it at once, the time zone's double-click at the start
+  // notwithstanding.
+  d.Key("Escape");
+  d.WaitForWindowGone("TListScreen");
 }
 
 // By the mouse on a large screen: Search > Go to a date stands without
