@@ -408,13 +408,39 @@ IoStatus WriteCardOf(int32_t n, TCardRecord& card, std::string_view tag) {
     card.OfflineChanged = 1;
 
   if (n < 0) st = IoStatus::Code(platform::kIoSeekError);
+  // What the card's place held before, put back when a later step fails: the
+  // card then stays as it was, with an index and a name that fit it, rather
+  // than changed (or appended) in the card file alone.
+  struct Before {
+    int64_t at = 0, size = 0;
+    std::string bytes;  // what lay at `at`
+    bool written = false;
+  };
+  const auto keep = [&st](File& f, int64_t at, size_t len, Before& b) {
+    b.at = at;
+    if (st.ok()) st = f.Size(b.size);
+    if (st.ok() && at < b.size) {
+      b.bytes.resize(size_t(std::min<int64_t>(int64_t(len), b.size - at)));
+      st = f.ReadAt(at, b.bytes.data(), b.bytes.size());
+    }
+  };
+  const auto putBack = [](File& f, const Before& b) {
+    if (!b.written) return;
+    if (b.at < b.size) (void)f.WriteAt(b.at, b.bytes.data(), b.bytes.size());
+    else (void)f.Resize(b.size);
+  };
+  Before record, entry;
+  keep(data, int64_t(n) * int64_t(TCardRecord::kSize), TCardRecord::kSize, record);
+  keep(index, int64_t(n) * int64_t(TCardIndexEntry::kSize), TCardIndexEntry::kSize, entry);
   if (st.ok()) {
     const auto bytes = EncodeRecord(card);
-    st = data.WriteAt(int64_t(n) * int64_t(TCardRecord::kSize), bytes.data(), bytes.size());
+    st = data.WriteAt(record.at, bytes.data(), bytes.size());
+    record.written = st.ok();
   }
   if (st.ok()) {
     const auto bytes = EncodeRecord(CardIndexEntryOf(card));
-    st = index.WriteAt(int64_t(n) * int64_t(TCardIndexEntry::kSize), bytes.data(), bytes.size());
+    st = index.WriteAt(entry.at, bytes.data(), bytes.size());
+    entry.written = st.ok();
   }
   if (st.ok()) {
     TCardNameEntry nameEntry;
@@ -428,9 +454,26 @@ IoStatus WriteCardOf(int32_t n, TCardRecord& card, std::string_view tag) {
       st = names.WriteAt(int64_t(n) * int64_t(TCardNameEntry::kSize), bytes.data(), bytes.size());
     }
   }
+  if (!st.ok()) {
+    putBack(index, entry);
+    putBack(data, record);
+  }
+  const bool allWritten = st.ok();
   for (File* f : {&data, &index, &names}) {
     const IoStatus closed = f->Close();
     if (st.ok()) st = closed;
+  }
+  // A close may report a write that the file server did not take: the card
+  // counts as written when the card file and its index read back with it.
+  if (allWritten && !st.ok()) {
+    const auto holds = [](const std::string& path, int64_t at, const auto& bytes) {
+      File f;
+      std::string back(bytes.size(), '\0');
+      return f.Open(path, platform::OpenMode::kRead).ok() && f.ReadAt(at, back.data(), back.size()).ok() &&
+             std::equal(back.begin(), back.end(), bytes.begin(), [](char a, uint8_t b) { return uint8_t(a) == b; });
+    };
+    if (holds(dataPath, record.at, EncodeRecord(card)) && holds(indexPath, entry.at, EncodeRecord(CardIndexEntryOf(card))))
+      st = IoStatus::Ok();
   }
   LastIOResult = st.code;
   ReportIOError(st, location);
