@@ -87,9 +87,13 @@ std::string CardNotePath(std::string_view noteFile, std::string_view ext) {
   return platform::JoinPath(Paths.NoteDir.view(), name + "." + std::string(ext));
 }
 
-int32_t FindCardKey(std::string_view id) {
+int32_t FindCardKey(std::string_view id, platform::IoStatus* status) {
   std::string bytes;
-  if (!platform::ReadWholeFile(CardFilePath("DAI"), bytes).ok()) return 0;
+  if (const IoStatus read = platform::ReadWholeFile(CardFilePath("DAI"), bytes); !read.ok()) {
+    if (status != nullptr) *status = read.code == platform::kIoFileNotFound ? IoStatus::Ok() : read;
+    return 0;
+  }
+  if (status != nullptr) *status = IoStatus::Ok();
   const size_t count = bytes.size() / TCardIndexEntry::kSize;
   for (size_t n = 1; n < count; ++n) {
     const char* e = bytes.data() + n * TCardIndexEntry::kSize;
@@ -107,19 +111,68 @@ IoStatus CardRecordCount(int32_t& count) {
   return IoStatus::Ok();
 }
 
+namespace {
+
+// The place of a new card: after the last card. A card file longer than its
+// index ends with a card whose append could not be finished (its index not
+// written, and the card not taken back, the disk full or the drive gone);
+// when that card is this very one, its place is written again rather than
+// the card stored twice.
+IoStatus NewCardPlace(const TCardRecord& card, int32_t& n) {
+  int32_t count = 0;
+  IoStatus st = CardRecordCount(count);
+  if (!st.ok()) return st;
+  n = count;
+  int64_t indexSize = 0;
+  st = MeasureFile(CardFilePath("DAI"), indexSize);
+  if (!st.ok()) return st;
+  if (count > 1 && !card.CardId.view().empty() && indexSize / int64_t(TCardIndexEntry::kSize) < count) {
+    TCardRecord last;
+    if (ReadCardInto(count - 1, last, "PBWP3").ok() && last.CardId.view() == card.CardId.view()) n = count - 1;
+  }
+  return IoStatus::Ok();
+}
+
+// True when card `n` is `card` as a save of it would write it: a save of a
+// new card that failed after the card and its index entry were written (its
+// name could not be) finds its own card there, and finishes it in place.
+bool StoredAlready(const TCardRecord& card, int32_t n) {
+  TCardRecord stored, mine = card;
+  if (!ReadCardInto(n, stored, "PBWP4").ok()) return false;
+  RoundCardAmounts(mine);
+  mine.HomeRecordNum = stored.HomeRecordNum;
+  mine.OfflineChanged = stored.OfflineChanged;
+  return EncodeRecord(mine) == EncodeRecord(stored);
+}
+
+}  // namespace
+
 CardWrite WriteCardUnderLock(TCardRecord& card, int32_t& n, bool isNew, int32_t savedHome, bool idChanged) {
   ScopedLocks locks;
   if (!locks.Take("PROJ", "PBWP")) return CardWrite::kLockBusy;
   // Settled under the lock: another station may have added a card, or taken
   // this ID, since the editor opened.
+  // An index or card file that cannot be read is named: the ID cannot be
+  // checked, nor the place of a new card found.
+  bool append = isNew;
   if ((isNew || idChanged) && !card.CardId.view().empty()) {
-    const int32_t holder = FindCardKey(card.CardId.view());
-    if (holder != 0 && (isNew || holder != n)) return CardWrite::kDuplicateId;
+    IoStatus read;
+    const int32_t holder = FindCardKey(card.CardId.view(), &read);
+    if (!read.ok()) {
+      ReportIOError(read, "RClR-PBWP1");
+      return CardWrite::kWriteFailed;
+    }
+    if (holder != 0 && (isNew || holder != n)) {
+      if (!(isNew && StoredAlready(card, holder))) return CardWrite::kDuplicateId;
+      n = holder;
+      append = false;
+    }
   }
-  if (isNew) {
-    int32_t count = 0;
-    if (!CardRecordCount(count).ok()) return CardWrite::kWriteFailed;
-    n = count;
+  if (append) {
+    if (const IoStatus placed = NewCardPlace(card, n); !placed.ok()) {
+      ReportIOError(placed, "RClR-PBWP2");
+      return CardWrite::kWriteFailed;
+    }
   }
   const bool remote = !Paths.RemoteDir.view().empty();
   if (!remote || State.InSecondDataDir || isNew || card.OfflineChanged != 0 || Cards.CardFileKind != kProjectCards) {
@@ -138,8 +191,13 @@ CardWrite CopyCardToOtherFile(TCardRecord card, int16_t kind, int32_t& written) 
   Cards.CardFileKind = kind;
   ScopedLocks locks;
   if (!locks.Take("PROJ", "PBCTP")) return CardWrite::kLockBusy;
-  int32_t at = FindCardKey(card.CardId.view());
-  if (at == 0 && !CardRecordCount(at).ok()) return CardWrite::kWriteFailed;
+  IoStatus read;
+  int32_t at = FindCardKey(card.CardId.view(), &read);
+  if (read.ok() && at == 0) read = NewCardPlace(card, at);
+  if (!read.ok()) {
+    ReportIOError(read, "RClR-CTPhone");
+    return CardWrite::kWriteFailed;
+  }
   card.HomeRecordNum = at;
   if (!WriteCardFrom(at, card, "CTPhone").ok()) return CardWrite::kWriteFailed;
   written = at;

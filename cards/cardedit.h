@@ -65,8 +65,10 @@ std::string EditorLockName(std::string_view key);
 std::string CardNotePath(std::string_view noteFile, std::string_view ext);
 
 // The record number of the card of the bound set whose key is `id` (read
-// from the .DAI in one piece), 0 when none has it.
-int32_t FindCardKey(std::string_view id);
+// from the .DAI in one piece), 0 when none has it. An index that cannot be
+// read counts as holding no card; `status` gets the failure (a set without
+// an index yet is no failure).
+int32_t FindCardKey(std::string_view id, platform::IoStatus* status = nullptr);
 
 // The number of records of the bound set's .DAF (record 0 included); 1 for
 // a set that has no file yet.
