@@ -35,6 +35,7 @@
 #include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/formtest.h"
+#include "tests/support/faultsweep.h"
 #include "tests/support/lockwaits.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
@@ -1157,6 +1158,109 @@ TEST_F(CardEditorTest, TwoStationsAddingCardsAtOnceNeverShareARecordOrAnId) {
   for (const TCardRecord& p : phone) EXPECT_TRUE(ids.insert(p.CardId.str()).second) << p.CardId.str();
   ExpectSetAgrees("PHONBOOK", kPhoneBookCards);
 }
+
+// A card saved with each of its file operations failing in turn: the card
+// file, its index and its names hold the card once or as they were, agree
+// card by card, and the same save works once the fault is gone.
+struct CardSaveCase {
+  const char* name;
+  // Opens the card as the editor does (before the faults) and gives the
+  // save its OK makes.
+  std::function<std::function<bool()>()> open;
+};
+void PrintTo(const CardSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class CardSaveFaultsTest : public CardEditorTest, public testing::WithParamInterface<CardSaveCase> {};
+
+TEST_P(CardSaveFaultsTest, EachFailingOperationLosesAndDoublesNothingAndTheSaveWorksAgain) {
+  std::function<bool()> save;
+  const std::string pristine = test::ReadFile(Data("PROJ.DAF"));
+  test::FaultSweep sweep;
+  sweep.dataDir = Data("").parent_path().string();
+  sweep.prepare = [&] {
+    test::WriteCardSet(dir_ / "data", "PROJ", [&] {
+      std::vector<TCardRecord> cards;
+      for (size_t n = 1; n < pristine.size() / TCardRecord::kSize; ++n)
+        cards.push_back(
+            DecodeRecord<TCardRecord>(reinterpret_cast<const uint8_t*>(pristine.data()) + n * TCardRecord::kSize));
+      return cards;
+    }());
+    test::WriteCardSet(dir_ / "data", "PHONBOOK", {test::NewCard("JONES", "Jones")}, kPhoneBookCards);
+    for (const char* lock : {"PROJ.LOK"}) fs::remove(Data(lock));
+    Cards.CardFileKind = kProjectCards;
+    Cards.BoundSet.clear();
+    AssignCardFiles();
+    save = GetParam().open();
+  };
+  sweep.command = [&] { return save(); };
+  sweep.state = [&] {
+    std::string out;
+    for (const char* base : {"PROJ", "PHONBOOK"}) {
+      out += std::string(base) + ":";
+      for (const TCardRecord& c : ReadSet(base)) out += " " + c.CardId.str() + "=" + c.Name.str();
+      out += "\n";
+    }
+    return out;
+  };
+  sweep.consistency = [&] {
+    std::vector<std::string> out;
+    for (const auto& [base, kind] : {std::pair<const char*, int16_t>{"PROJ", kProjectCards}, {"PHONBOOK", kPhoneBookCards}}) {
+      const auto cards = ReadSet(base);
+      const std::string dai = test::ReadFile(Data(std::string(base) + ".DAI"));
+      const std::string dae = test::ReadFile(Data(std::string(base) + ".DAE"));
+      if (dai.size() / TCardIndexEntry::kSize != cards.size() + 1) out.push_back(std::string(base) + ": index length");
+      if (dae.size() / TCardNameEntry::kSize != cards.size() + 1) out.push_back(std::string(base) + ": names length");
+      for (size_t n = 1; n <= cards.size() && n < dai.size() / TCardIndexEntry::kSize &&
+                         n < dae.size() / TCardNameEntry::kSize;
+           ++n) {
+        const auto e = DecodeRecord<TCardIndexEntry>(reinterpret_cast<const uint8_t*>(dai.data()) + n * 15);
+        const auto name = DecodeRecord<TCardNameEntry>(reinterpret_cast<const uint8_t*>(dae.data()) + n * 31);
+        if (e.CardId.str() != cards[n - 1].CardId.str()) out.push_back(std::string(base) + ": index of " + std::to_string(n));
+        if (name.DisplayName.str() != CardDisplayName(cards[n - 1], kind))
+          out.push_back(std::string(base) + ": name of " + std::to_string(n));
+      }
+    }
+    return out;
+  };
+  test::SweepFileFaults(sweep);
+}
+
+// The card as the editor read it when it opened.
+TCardRecord OpenedCard() {
+  TCardRecord card;
+  EXPECT_TRUE(ReadCardInto(1, card, "T").ok());
+  return card;
+}
+
+const CardSaveCase kCardSaves[] = {
+    {"ChangedCard",
+     [] {
+       TCardRecord card = OpenedCard();
+       card.Name = "Smythe";
+       return [card]() mutable {
+         int32_t n = 1;
+         return WriteCardUnderLock(card, n, false, 1) == CardWrite::kWritten;
+       };
+     }},
+    {"NewCard",
+     [] {
+       return [] {
+         TCardRecord card = test::NewCard("NEWMAN", "Newman");
+         int32_t n = 0;
+         return WriteCardUnderLock(card, n, true, 0) == CardWrite::kWritten;
+       };
+     }},
+    {"CopyIntoThePhoneBook",
+     [] {
+       return [card = OpenedCard()] {
+         int32_t written = 0;
+         return CopyCardToOtherFile(card, kProjectCards, written) == CardWrite::kWritten;
+       };
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Saves, CardSaveFaultsTest, testing::ValuesIn(kCardSaves),
+                         [](const testing::TestParamInfo<CardSaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace calvenor

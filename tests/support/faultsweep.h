@@ -10,7 +10,9 @@
 // that stays away). After each
 // run the data are as they were before the command or as a clean run leaves
 // them, never in between, and they are the latter exactly when the command
-// said it succeeded; a failure showed the user a message; no lock file is
+// said it succeeded (while a fault lasts, a failed command may be unable to
+// take back what it wrote: then only the run made once it is gone counts);
+// a failure showed the user a message; no lock file is
 // left behind. Then, with the fault gone, the same command run again in the
 // same process ends as a clean run does.
 
@@ -185,6 +187,17 @@ inline int SweepFileFaults(const FaultSweep& s) {
     NoFlushes() { platform::SetFlushToDiskForTests(false); }
     ~NoFlushes() { platform::SetFlushToDiskForTests(true); }
   } noFlushes;
+  // The waits of the command (a file tried again a second later) pass on a
+  // test clock.
+  struct OwnClock {
+    bool set = !platform::TestClockSet();
+    OwnClock() {
+      if (set) platform::SetTestClock(platform::Now());
+    }
+    ~OwnClock() {
+      if (set) platform::ClearTestClock();
+    }
+  } ownClock;
   s.prepare();
   const std::string before = StateOf(s);
   int ops = 0;
@@ -212,7 +225,9 @@ inline int SweepFileFaults(const FaultSweep& s) {
         if (done) {
           EXPECT_EQ(now, after) << "reported done";
         } else {
-          if (!s.resumable) {
+          // A fault that lasts may keep the command from taking back what
+          // it had written; the run made again must end it cleanly.
+          if (!s.resumable && !stays) {
             EXPECT_EQ(now, before) << "reported not done";
           }
           EXPECT_FALSE(shown.empty()) << "a failure the user was not told of";
