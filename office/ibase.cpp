@@ -62,7 +62,8 @@ platform::IoStatus ReadInfobaseRecord(std::string_view path, int32_t n, TInfobas
   return s;
 }
 
-platform::IoStatus WriteInfobaseRecord(std::string_view path, int32_t n, const TInfobaseRecord& rec) {
+platform::IoStatus WriteInfobaseRecord(std::string_view path, int32_t n, const TInfobaseRecord& rec, bool* reached) {
+  if (reached != nullptr) *reached = false;
   if (n < 0) return platform::IoStatus::Code(platform::kIoSeekError);
   platform::File f;
   platform::IoStatus s = f.Open(path, platform::OpenMode::kReadWrite);
@@ -70,7 +71,14 @@ platform::IoStatus WriteInfobaseRecord(std::string_view path, int32_t n, const T
   const auto bytes = EncodeRecord(rec);
   s = f.WriteAt(int64_t(n) * int64_t(TInfobaseRecord::kSize), bytes.data(), bytes.size());
   const platform::IoStatus closed = f.Close();
-  return s.ok() ? closed : s;
+  if (!s.ok()) return s;
+  if (closed.ok()) return closed;
+  if (reached != nullptr) *reached = true;
+  // A close may report a write that the file server did not take: the
+  // record counts as written when it reads back as written.
+  TInfobaseRecord back;
+  if (ReadInfobaseRecord(path, n, back).ok() && EncodeRecord(back) == bytes) return platform::IoStatus::Ok();
+  return closed;
 }
 
 int32_t InfobaseRecordCount(std::string_view path) {

@@ -78,7 +78,10 @@ extern int32_t InfobaseItemIndex;     // the list line selected before the edito
 // Reads and writes record n of a database file; reading past the end gives
 // kIoReadPastEnd and leaves `rec` as it was.
 [[nodiscard]] platform::IoStatus ReadInfobaseRecord(std::string_view path, int32_t n, TInfobaseRecord& rec);
-[[nodiscard]] platform::IoStatus WriteInfobaseRecord(std::string_view path, int32_t n, const TInfobaseRecord& rec);
+// `reached` (when given) tells whether the write went out before a
+// failure reported at the file's close, so that the record may be there.
+[[nodiscard]] platform::IoStatus WriteInfobaseRecord(std::string_view path, int32_t n, const TInfobaseRecord& rec,
+                                                     bool* reached = nullptr);
 // The number of whole records in the file (0 when it cannot be read).
 int32_t InfobaseRecordCount(std::string_view path);
 // What a chosen file holds: nothing yet (no file, or an empty one: the

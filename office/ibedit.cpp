@@ -124,15 +124,37 @@ TInfobaseSave SaveInfobaseRecord(TInfobaseSaveRequest& req) {
   if (!lock.Take(InfobaseLockName(req.Path), "IBES")) return TInfobaseSave::kLockGivenUp;
 
   if (!req.New) {
+    // A database that cannot be looked at is named; nothing is written.
     platform::FileId now;
-    if (!InfobaseFileStamp(req.Path, now).ok() || !(now == req.Stamp)) return TInfobaseSave::kRenumbered;
+    if (const platform::IoStatus st = InfobaseFileStamp(req.Path, now); !st.ok()) {
+      ReportIOError(st, "IBES1");
+      return TInfobaseSave::kFailed;
+    }
+    if (!(now == req.Stamp)) return TInfobaseSave::kRenumbered;
     TInfobaseRecord disk;
-    if (!ReadInfobaseRecord(req.Path, req.RecNo, disk).ok()) return TInfobaseSave::kRenumbered;
-    if (EncodeRecord(disk) != req.Shown) return TInfobaseSave::kChangedOnDisk;
+    if (const platform::IoStatus st = ReadInfobaseRecord(req.Path, req.RecNo, disk); !st.ok()) {
+      if (st.code != platform::kIoReadPastEnd) {
+        ReportIOError(st, "IBES2");
+        return TInfobaseSave::kFailed;
+      }
+      return TInfobaseSave::kRenumbered;
+    }
+    const bool ownAttempt = req.AttemptRecNo == req.RecNo && EncodeRecord(disk) == req.Attempt;
+    if (EncodeRecord(disk) != req.Shown && !ownAttempt) return TInfobaseSave::kChangedOnDisk;
   } else {
-    req.RecNo = InfobaseRecordCount(req.Path);
-    if (req.RecNo < 1) req.RecNo = 1;
+    TInfobaseRecord disk;
+    if (req.AttemptRecNo >= 1 && ReadInfobaseRecord(req.Path, req.AttemptRecNo, disk).ok() &&
+        EncodeRecord(disk) == req.Attempt) {
+      // The new record stored by the save whose outcome was not known: its
+      // place and its note name are kept.
+      req.RecNo = req.AttemptRecNo;
+      req.Rec.NoteName = disk.NoteName;
+    } else {
+      req.RecNo = InfobaseRecordCount(req.Path);
+      if (req.RecNo < 1) req.RecNo = 1;
+    }
   }
+  req.AttemptRecNo = 0;
 
   if (!IsInfobaseNoteName(req.Rec.NoteName.view())) req.Rec.NoteName.clear();
   std::string text;
@@ -152,9 +174,14 @@ TInfobaseSave SaveInfobaseRecord(TInfobaseSaveRequest& req) {
     }
   }
 
-  const platform::IoStatus written = WriteInfobaseRecord(req.Path, req.RecNo, req.Rec);
+  bool reached = false;
+  const platform::IoStatus written = WriteInfobaseRecord(req.Path, req.RecNo, req.Rec, &reached);
   if (!written.ok()) {
     if (!madeNote.empty()) (void)platform::DeleteFile(madeNote);
+    if (reached) {
+      req.AttemptRecNo = req.RecNo;
+      req.Attempt = EncodeRecord(req.Rec);
+    }
     ReportIOError(written, "IBES");
     return TInfobaseSave::kFailed;
   }
@@ -525,7 +552,12 @@ bool TIBeditForm::SaveRecord() {
   req.Memo = MemoLines();
   req.Shown = shown_;
   req.Stamp = stamp_;
-  switch (SaveInfobaseRecord(req)) {
+  req.AttemptRecNo = attemptRecNo_;
+  req.Attempt = attempt_;
+  const TInfobaseSave saved = SaveInfobaseRecord(req);
+  attemptRecNo_ = req.AttemptRecNo;
+  attempt_ = req.Attempt;
+  switch (saved) {
     case TInfobaseSave::kSaved:
       InfobaseRecNo = req.RecNo;
       InfobaseRec = req.Rec;

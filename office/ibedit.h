@@ -68,6 +68,13 @@ struct TInfobaseSaveRequest {
   std::vector<std::string> Memo;        // every memo line
   std::array<uint8_t, TInfobaseRecord::kSize> Shown{};  // the record on disk when it was shown
   platform::FileId Stamp;               // the database file when the record was shown
+  // A save that failed after it had written (the file reported the failure
+  // only at its close, and could not be read back): the record it wrote and
+  // where. The editor hands them to its next save, which finds the record
+  // stored there and finishes that save in place instead of refusing the
+  // record as changed meanwhile or appending a new one a second time.
+  int32_t AttemptRecNo = 0;             // 0: none
+  std::array<uint8_t, TInfobaseRecord::kSize> Attempt{};
 };
 TInfobaseSave SaveInfobaseRecord(TInfobaseSaveRequest& req);
 
@@ -139,6 +146,8 @@ class TIBeditForm : public platform::TForm {
   TInfobaseRecord header_;          // record 0 as it was when the editor opened
   std::array<uint8_t, TInfobaseRecord::kSize> shown_{};
   platform::FileId stamp_;
+  int32_t attemptRecNo_ = 0;  // a save whose outcome was not known (TInfobaseSaveRequest)
+  std::array<uint8_t, TInfobaseRecord::kSize> attempt_{};
   std::array<bool, 10> maskRefused_{};
   bool changed_ = false;
   bool saved_ = false;
