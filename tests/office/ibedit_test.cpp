@@ -9,6 +9,7 @@
 
 #include "core/locks.h"
 #include "tests/office/ibasetest.h"
+#include "tests/support/faultsweep.h"
 
 namespace calvenor {
 namespace {
@@ -156,6 +157,87 @@ TEST(InfobaseLabel, ASurnameWithAFirstNamePrintsTheFirstNameFirst) {
             (std::vector<std::string>{"John Smith", "1 High St", "Leeds", "", "UK"}));
   EXPECT_EQ(AddressLabelLines("Acme Ltd", "", "", "", "").front(), "Acme Ltd");
 }
+
+// A record saved with each of its file operations failing in turn: the
+// database holds the record once (a new one at the end) or as it was, its
+// note file holds the memo when the record names it, and the same save from
+// the same editor works once the fault is gone.
+struct InfobaseSaveCase {
+  const char* name;
+  bool isNew;
+};
+void PrintTo(const InfobaseSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class InfobaseSaveFaults : public InfobaseSave, public testing::WithParamInterface<InfobaseSaveCase> {};
+
+TEST_P(InfobaseSaveFaults, EachFailingOperationLosesAndDoublesNothingAndTheSaveWorksAgain) {
+  TInfobaseSaveRequest req;
+  int32_t attemptRecNo = 0;
+  std::array<uint8_t, TInfobaseRecord::kSize> attempt{};
+  test::FaultSweep sweep;
+  sweep.dataDir = data_.str();
+  sweep.prepare = [&] {
+    for (const std::string& note : NoteFiles()) std::filesystem::remove(NotePath(note.substr(0, note.size() - 4)));
+    std::filesystem::remove(LockFilePath(InfobaseLockName(DbPath())));
+    MakeDatabase(DbPath(), Header({"Name", "Phone"}),
+                 {TestRecord({"Smith", "1"}), TestRecord({"Jones", "2"}, 0, 0, "ABC", "PH00021", "old note\r\n")});
+    // The editor as it stands when Save is pressed.
+    if (GetParam().isNew) {
+      req = TInfobaseSaveRequest{};
+      req.Path = DbPath();
+      req.New = true;
+      ClearInfobaseRec(req.Rec);
+      req.Rec.Field(1) = "Newman";
+      req.Rec.Owner = "ABC";
+    } else {
+      req = Shown(1);
+      req.Rec.Field(1) = "Smithson";
+    }
+    req.Memo = {"first memo line", "second memo line"};
+    req.Rec.Field(11) = req.Memo[0];
+    req.Rec.Field(12) = req.Memo[1];
+    attemptRecNo = 0;
+  };
+  // Each press of Save builds its request from the editor anew; the editor
+  // carries only what a save whose outcome was not known left.
+  sweep.command = [&] {
+    TInfobaseSaveRequest press = req;
+    press.AttemptRecNo = attemptRecNo;
+    press.Attempt = attempt;
+    const bool saved = SaveInfobaseRecord(press) == TInfobaseSave::kSaved;
+    attemptRecNo = press.AttemptRecNo;
+    attempt = press.Attempt;
+    return saved;
+  };
+  sweep.state = [&] {
+    std::string out;
+    for (int32_t n = 1; n < InfobaseRecordCount(DbPath()); ++n) {
+      const TInfobaseRecord rec = Read(DbPath(), n);
+      // The note's name may differ: a note file left by a save that failed
+      // while the disk stayed full keeps its name.
+      out += rec.Field(1).str() + (rec.NoteName.empty() ? " " : "/note ");
+    }
+    return out;
+  };
+  // A record that names its note has the note with the whole memo.
+  sweep.consistency = [&] {
+    std::vector<std::string> out;
+    for (int32_t n = 1; n < InfobaseRecordCount(DbPath()); ++n) {
+      const TInfobaseRecord rec = Read(DbPath(), n);
+      std::vector<std::string> note;
+      if (!rec.NoteName.empty() && !ReadInfobaseNote(rec.NoteName.str(), note))
+        out.push_back(rec.Field(1).str() + ": no note " + rec.NoteName.str());
+      if (rec.Field(1).str() != "Jones" && !rec.NoteName.empty() && note != req.Memo)
+        out.push_back(rec.Field(1).str() + ": the note is not its memo");
+    }
+    return out;
+  };
+  test::SweepFileFaults(sweep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, InfobaseSaveFaults,
+                         testing::Values(InfobaseSaveCase{"ChangedRecord", false}, InfobaseSaveCase{"NewRecord", true}),
+                         [](const testing::TestParamInfo<InfobaseSaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace calvenor
