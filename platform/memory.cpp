@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -100,5 +101,7 @@ void FreeLargeBlock(void* block, size_t bytes) {
   }
   munmap(block, MappedSize(bytes));
 }
+
+void ReturnFreeMemory() { malloc_trim(0); }
 
 }  // namespace calvenor::platform

@@ -43,6 +43,12 @@ class TReadBlock {
   size_t own_ = 0;  // the size of a block of its own; 0 when it holds the kept one
 };
 
+// Gives the heap's free memory back to the system: the pages of blocks freed
+// in the middle of the heap stay with the process otherwise (a closed window
+// that held millions of small texts would keep their memory for good).
+// Costs a walk over the heap's free blocks: for after large frees only.
+void ReturnFreeMemory();
+
 // A standard allocator over AllocateLargeBlock, for std::vector and friends.
 template <class T>
 struct LargePageAllocator {

@@ -23,6 +23,7 @@
 #include "core/desk.h"
 #include "core/entries.h"
 #include "events/findevent.h"
+#include "platform/memory.h"
 #include "platform/printer.h"
 #include "reports/huntparams.h"
 #include "reports/listing.h"
@@ -56,12 +57,24 @@ struct TSortSpace {
   std::vector<TListItem> moved;
 };
 TSortSpace SortSpace;
+
+// The sort's work space of a list longer than kKeptListLines is given back
+// after the sort (a later sort of that length makes it afresh).
+void BoundSortSpace() {
+  if (SortSpace.keys.capacity() > kKeptListLines) std::vector<TSortPrefix>().swap(SortSpace.keys);
+  if (SortSpace.suffixMin.capacity() > kKeptListLines) std::vector<uint32_t>().swap(SortSpace.suffixMin);
+  if (SortSpace.moved.capacity() > kKeptListLines) std::vector<TListItem>().swap(SortSpace.moved);
+}
 }  // namespace
 
 void KeepListStorage(std::vector<TListItem>& items) {
+  // A list this long leaves the heap with much free memory once its texts
+  // go (tens of megabytes at 65,536 lines).
+  const bool large = items.size() >= (size_t(1) << 16) || items.capacity() > kKeptListLines;
   items.clear();
-  if (items.capacity() > KeptStorage.capacity()) std::swap(items, KeptStorage);
+  if (items.capacity() > KeptStorage.capacity() && items.capacity() <= kKeptListLines) std::swap(items, KeptStorage);
   std::vector<TListItem>().swap(items);
+  if (large) platform::ReturnFreeMemory();
 }
 
 void TReportList::Add(std::string text, int32_t object) {
@@ -164,6 +177,7 @@ void TReportList::Sort() {
     begin = i + 1;
   }
   sorted_ = true;
+  BoundSortSpace();
 }
 
 const std::vector<TListItem>& TReportList::Items() {

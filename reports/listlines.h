@@ -143,7 +143,10 @@ class TReportList {
 // the vector is left empty without storage. A year's listing fills a vector of
 // megabytes; made afresh for every run, each of its pages costs a fault, and
 // a run that reuses the last one's storage costs none. The larger storage
-// is kept.
+// is kept, up to the storage of kKeptListLines lines: a larger one is given
+// back, and the memory of the items' texts with it (a listing of millions of
+// lines would otherwise keep gigabytes once its window has closed).
+inline constexpr size_t kKeptListLines = size_t(1) << 19;
 void KeepListStorage(std::vector<TListItem>& items);
 
 // What a listing is built into: the listing window's list and layout.

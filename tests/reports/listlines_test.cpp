@@ -166,6 +166,19 @@ TEST(ReportList, TheNextListFillsTheStorageOfOneThatWent) {
   EXPECT_LT(next.TakeItems().capacity(), capacity);
 }
 
+// The storage kept is bounded: that of a list longer than kKeptListLines
+// lines is given back, and the next list makes its own.
+TEST(ReportList, TheStorageOfAVeryLongListIsNotKept) {
+  std::vector<TListItem> huge;
+  huge.reserve(kKeptListLines + 1);
+  huge.push_back({"line", 0});
+  KeepListStorage(huge);
+  EXPECT_EQ(huge.capacity(), 0u);
+  TReportList next;
+  next.Add("x", 0);
+  EXPECT_LE(next.TakeItems().capacity(), kKeptListLines);
+}
+
 // A line whole: its text, then its hidden columns where the window, the
 // printer and the spool files have them (the log month at column 166, the
 // record number at 171, then the kind, symbol, colour and style), also
