@@ -289,14 +289,29 @@ bool WeekDescribesEvent(const TEventRecord& rec, const TWeekView& view, const TE
   return EventMatches(PeopleOf(rec), filter);
 }
 
-bool WeekEventCoversSlot(const TEventRecord& rec, int32_t day, int i) {
+namespace {
+
+// The two sides of the test whether an event covers quarter hour slot i of
+// `day` (`edges`: DayEdgesCount). The slots' times rise from slot to slot,
+// so the start side, once it holds, holds for every later slot, and the end
+// side, once it fails, fails for every later one: the slots covered are one
+// run.
+bool SlotAfterStart(const TEventRecord& rec, int32_t day, bool edges, int i) {
   const int B = rec.BeginTime, E = rec.EndTime;
-  if (B <= 0) return false;
-  const int from = QuarterHour(i - 1), to = QuarterHour(i);
+  return B < QuarterHour(i) || (B == 2400 && E != 2400) || (edges && day > rec.BeginDate);
+}
+bool SlotBeforeEnd(const TEventRecord& rec, int32_t day, bool edges, int i) {
+  const int B = rec.BeginTime, E = rec.EndTime;
+  const int from = QuarterHour(i - 1);
+  return E == 0 || E > from || (E == from && E == B) || (edges && day < rec.EndDate);
+}
+
+}  // namespace
+
+bool WeekEventCoversSlot(const TEventRecord& rec, int32_t day, int i) {
+  if (rec.BeginTime <= 0) return false;
   const bool edges = DayEdgesCount(rec);
-  const bool startSide = B < to || (B == 2400 && E != 2400) || (edges && day > rec.BeginDate);
-  const bool endSide = E == 0 || E > from || (E == from && E == B) || (edges && day < rec.EndDate);
-  return startSide && endSide;
+  return SlotAfterStart(rec, day, edges, i) && SlotBeforeEnd(rec, day, edges, i);
 }
 
 void MarkWeekSlots(TWeekSlotColors& slots, const TEventRecord& rec, int32_t day, int32_t color,
@@ -316,15 +331,29 @@ std::vector<TEventFilter> WeekSlotFilters(const TWeekView& view) {
 void MarkWeekSlots(TWeekSlotColors& slots, const TEventRecord& rec, int32_t day, int32_t color,
                    const std::vector<TEventFilter>& filters) {
   if (rec.BeginTime <= 0) return;
-  std::array<bool, kWeekQuarterSlots + 1> covered{};
-  bool any = false;
-  for (int i = 1; i <= kWeekQuarterSlots; ++i) any |= covered[size_t(i)] = WeekEventCoversSlot(rec, day, i);
-  if (!any) return;
+  // The run of slots covered, found by halving: its first slot is the first
+  // after the start, its last the last before the end.
+  const bool edges = DayEdgesCount(rec);
+  int lo = 1, hi = kWeekQuarterSlots + 1;  // the first slot after the start lies in lo .. hi
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (SlotAfterStart(rec, day, edges, mid)) hi = mid;
+    else lo = mid + 1;
+  }
+  const int first = lo;
+  lo = 0, hi = kWeekQuarterSlots;  // the last slot before the end lies in lo .. hi
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    if (SlotBeforeEnd(rec, day, edges, mid)) lo = mid;
+    else hi = mid - 1;
+  }
+  const int last = lo;
+  if (first > last) return;
   const TEventPeople people = PeopleOf(rec);
   for (int j = 1; j <= kWeekPersonSlots; ++j) {
     if (!EventMatches(people, filters[size_t(j - 1)])) continue;
-    for (int i = 1; i <= kWeekQuarterSlots; ++i)
-      if (covered[size_t(i)]) slots[size_t(j - 1)][size_t(i - 1)] = color;
+    auto& row = slots[size_t(j - 1)];
+    std::fill(row.begin() + (first - 1), row.begin() + last, color);
   }
 }
 

@@ -237,6 +237,39 @@ TEST(WeekSlots, AnEventCoversTheQuarterHoursOfItsTimes) {
   EXPECT_EQ(covered(d + 2).back(), 40);
 }
 
+// The time-allocated view marks exactly the quarter hours an event covers:
+// begin and end times on and between the quarter hours, at midnight and
+// without an end, on each day of an event of one and of several days, with
+// and without the day edges counting.
+TEST(WeekSlots, TheSlotsMarkedAreTheQuarterHoursCovered) {
+  const int32_t d = Day(2027, 3, 3);
+  const int times[] = {0, 1, 14, 15, 16, 45, 100, 700, 710, 900, 1159, 1200, 2345, 2359, 2400};
+  TEventRecord r;
+  r.EventType = 'M';
+  for (int recurring : {0, 1})
+    for (int days : {0, 2})
+      for (int b : times)
+        for (int e : times) {
+          r.Recurring = uint8_t(recurring);
+          r.BeginDate = int16_t(d);
+          r.EndDate = int16_t(d + days);
+          r.BeginTime = int16_t(b);
+          r.EndTime = int16_t(e);
+          for (int32_t day = d; day <= d + days; ++day) {
+            TWeekSlotColors slots;
+            for (auto& person : slots) person.fill(-1);
+            MarkWeekSlots(slots, r, day, 7, TWeekView{});
+            std::string marked, covered;
+            for (int i = 1; i <= 96; ++i) {
+              marked += slots[0][size_t(i - 1)] == 7 ? 'x' : '.';
+              covered += WeekEventCoversSlot(r, day, i) ? 'x' : '.';
+            }
+            EXPECT_EQ(marked, covered) << b << "-" << e << " day " << day - d << " of " << days
+                                       << (recurring ? " recurring" : "");
+          }
+        }
+}
+
 TEST(WeekPointer, ColumnsTimesAndRows) {
   EXPECT_EQ(WeekColumnAt(95, 1.0, 0), 1);
   EXPECT_EQ(WeekColumnAt(34 + 82 * 6 + 5, 1.0, 1), 6);
