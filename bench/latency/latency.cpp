@@ -450,8 +450,6 @@ void RunOffice(const TOptions& o, int events) {
     d.Click(hunt, "EndDate");
     d.WaitForFocus(hunt, "EndDate");
     d.Key("Home Left");
-    d.Click(hunt, "Emplye");
-    d.WaitForFocus(hunt, "Emplye");
     if (round == 0) {
       const std::string begin = d.Text(hunt, "BeginDate"), end = d.Text(hunt, "EndDate");
       std::printf("  the listing: %s to %s\n", begin.c_str(), end.c_str());
