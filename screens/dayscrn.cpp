@@ -46,6 +46,7 @@
 #include "reports/printgrids.h"
 #include "reports/printservices.h"
 #include "screens/daymove.h"
+#include "screens/editsteps.h"
 #include "screens/mainscrn.h"
 
 namespace calvenor {
@@ -1036,8 +1037,9 @@ void ProjectListAfterScreenEdit(int request) {
 
 TEditorResult TDayScreen::RunEditor(const TEditorRequest& request) {
   const TEditorResult result = RunEventEditor(request);
-  WriterState.SelectedRecNum = 0;
-  ProjectListAfterScreenEdit(result.ProjectListRequest);
+  const TAfterEdit after = StepsAfterEdit(TEditOpener::kDayScreen, AfterEditFacts(result));
+  if (after.ClearSelectedRecNum) WriterState.SelectedRecNum = 0;
+  ProjectListAfterScreenEdit(after.ProjectList);
   TimeSlipEventNum = 0;
   return result;
 }

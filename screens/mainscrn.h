@@ -61,6 +61,8 @@ extern bool BoardIsMainWindow;
 // What the main window uses of the folders beside this one (configuration
 // and exchange, the office board); the program body fills them. Left empty,
 // the step is skipped.
+struct TAfterEditHands;
+
 struct TMainWindowLinks {
   // Copies one file of the data directory (its name, or "PROJNOTE/" and a
   // note file's name) to the second data directory.
@@ -379,6 +381,9 @@ class TMonthScreen : public platform::TForm {
   // list window as the job order of the item saved; the report criteria it
   // borrows are put back.
   void ShowProjectList(int request);
+  // The window's own hands for the steps after the event editor
+  // (TakeStepsAfterEdit).
+  TAfterEditHands AfterEditHands();
   // The menu items and buttons bound to the handlers above.
   void WireMenuCommands();
 

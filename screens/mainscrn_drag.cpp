@@ -32,6 +32,7 @@
 #include "screens/layout.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
+#include "screens/editsteps.h"
 #include "screens/mainscrn_keys.h"
 #include "screens/monthpick.h"
 #include "screens/monthview.h"
@@ -138,23 +139,8 @@ bool TMonthScreen::DropConflictEditor() {
   TEditorResult result;
   TMonthCommandWindow window(*this);
   ShowCommandForm(window, [&] { result = RunEventEditor(request); });
-  const bool cancelled = result.Cancelled;
-  ShowProjectList(result.ProjectListRequest);
-  if (TimeSlipEventNum != 0) {
-    TimeSlipEventNum = 0;
-    FillSuspenseMenu();
-  }
-  State.CommandKey = 0;
-  if (State.SelectedDay != Command.PrevSelectedDay) {
-    DataChanged = 1;
-    window.MoveSelectedDay(State.SelectedDay - Command.PrevSelectedDay);
-  } else {
-    FillDayList(State.SelectedDay);
-  }
-  DataChanged = 0;
-  PlaceWatchButtons();
-  EventPicked = 1;
-  return !cancelled;
+  TakeStepsAfterEdit(StepsAfterEdit(TEditOpener::kDropConflict, AfterEditFacts(result)), window, AfterEditHands());
+  return !result.Cancelled;
 }
 
 void TMonthScreen::RepaintDropDays(const std::vector<int32_t>& changed, bool wholeMonth) {

@@ -43,6 +43,8 @@
 #include "platform/menus.h"
 #include "reports/huntparams.h"
 #include "screens/mainscrn.h"
+#include "screens/detailbox.h"
+#include "screens/editsteps.h"
 #include "screens/mainscrn_commands.h"
 #include "screens/menucmds.h"
 #include "screens/screenmap.h"
@@ -628,6 +630,17 @@ void TMonthScreen::ShowProjectList(int request) {
   ScopedRestore destination(HuntParams.Destination, uint8_t(request));
   ScopedRestore jobOrder(HuntParams.JobOrder, true);
   RunGuarded([] { FormEntries.CardListWindow(); });
+}
+
+TAfterEditHands TMonthScreen::AfterEditHands() {
+  TAfterEditHands h;
+  h.HideDetail = [this] { HideEventDetail(*this); };
+  h.ShowProjectList = [this](int request) { ShowProjectList(request); };
+  h.FillSuspenseMenu = [this] { FillSuspenseMenu(); };
+  h.FillDayList = [this](int32_t day) { FillDayList(day); };
+  h.RepaintShownMonth = [this] { RepaintShownMonth(); };
+  h.PlaceWatchButtons = [this] { PlaceWatchButtons(); };
+  return h;
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "events/notices.h"
 #include "platform/keys.h"
 #include "screens/dayscrn.h"
+#include "screens/editsteps.h"
 #include "screens/layout.h"
 #include "screens/mainscrn.h"
 #include "screens/screenmap.h"
@@ -224,19 +225,12 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
         if (links.Editor) result = links.Editor(request);
       });
       again = result.ReopenForNext;
-      window.HideEventDetail();
-      if (links.AfterEditor) links.AfterEditor(result.ProjectListRequest);
-      if (TimeSlipEventNum != 0) {
-        TimeSlipEventNum = 0;
-        Call(links.SuspensesMenu);
-      }
-      if (EditorOpener.NewEntryEditMode) {
-        if (RepaintViews != 0)
-          window.RepaintMonth();
-        else if (DataChanged != 0)
-          window.MoveSelectedDay(State.SelectedDay - Command.PrevSelectedDay);
-        Command.PrevSelectedDay = State.SelectedDay;
-      }
+      TAfterEditHands hands;
+      hands.HideDetail = [&window] { window.HideEventDetail(); };
+      hands.ShowProjectList = links.ShowProjectList;
+      hands.FillSuspenseMenu = links.SuspensesMenu;
+      hands.PlaceWatchButtons = links.PlaceWatchButtons;
+      TakeStepsAfterEdit(StepsAfterEdit(TEditOpener::kEventCommand, AfterEditFacts(result)), window, hands);
       if (!result.Accepted) {
         editAgain = false;
         again = false;
@@ -374,8 +368,8 @@ void TMonthScreen::FileMakeEditClick(platform::TObject* Sender) {
   links.Editor = [](const TEditorRequest& request) { return RunEventEditor(request); };
   links.FreeTimeToggle = [this, Sender] { EmpFreeTimeBtnClick(Sender); };
   links.AfterDayScreen = [this] { PaintDayListHeader(); };
-  links.AfterEditor = [](int projectListRequest) {
-    if (projectListRequest != 0) MainCommands.ShowProjectList(projectListRequest);
+  links.ShowProjectList = [](int request) { MainCommands.ShowProjectList(request); };
+  links.PlaceWatchButtons = [] {
     if (MainCommands.PlaceWatchButtons.Wired()) MainCommands.PlaceWatchButtons();
   };
   links.SuspensesMenu = [] {

@@ -94,7 +94,8 @@ struct TEventCommandLinks {
   std::function<TEditorResult(const TEditorRequest&)> Editor;  // the event editor shown modally
   std::function<void()> FreeTimeToggle;  // the day list between events and free time
   std::function<void()> AfterDayScreen;  // the day list's heading painted again
-  std::function<void(int)> AfterEditor;  // the project list the editor asked for (its request), the stopwatch buttons
+  std::function<void(int request)> ShowProjectList;  // the job list the editor asked for
+  std::function<void()> PlaceWatchButtons;           // the stopwatch buttons after each editor
   std::function<void()> SuspensesMenu;   // the Suspenses menu rebuilt after a parked time slip
   std::function<void()> EndOfCommand;    // the day-list icons drawn again
 };

@@ -43,6 +43,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screens/daymove.h"
+#include "screens/editsteps.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
@@ -402,21 +403,19 @@ void TMonthScreen::TimerNoticeFile() {
         request.KeepEntryPreset = true;
         TEditorResult result;
         ShowCommandForm(window, [&] { result = RunEventEditor(request); });
-        window.HideEventDetail();
-        if (result.ProjectListRequest != 0) MainCommands.ShowProjectList(result.ProjectListRequest);
-        if (TimeSlipEventNum != 0) {
-          TimeSlipEventNum = 0;
+        TAfterEditHands hands;
+        hands.HideDetail = [&window] { window.HideEventDetail(); };
+        hands.ShowProjectList = [](int r) { MainCommands.ShowProjectList(r); };
+        hands.FillSuspenseMenu = [] {
           if (MainCommands.FillSuspenseMenu.Wired()) MainCommands.FillSuspenseMenu();
-        }
-        if (State.SelectedDay != Command.PrevSelectedDay) DataChanged = 1;
-        if (DataChanged != 0)
-          window.MoveSelectedDay(State.SelectedDay - Command.PrevSelectedDay);
-        else if (MainCommands.FillDayList.Wired())
-          MainCommands.FillDayList(State.SelectedDay);
-        DataChanged = 0;
-        if (MainCommands.PlaceWatchButtons.Wired()) MainCommands.PlaceWatchButtons();
-        EditorOpener.ChangedFirstDay = State.SelectedDay;
-        EditorOpener.ChangedLastDay = State.SelectedDay;
+        };
+        hands.FillDayList = [](int32_t day) {
+          if (MainCommands.FillDayList.Wired()) MainCommands.FillDayList(day);
+        };
+        hands.PlaceWatchButtons = [] {
+          if (MainCommands.PlaceWatchButtons.Wired()) MainCommands.PlaceWatchButtons();
+        };
+        TakeStepsAfterEdit(StepsAfterEdit(TEditOpener::kUserNotice, AfterEditFacts(result)), window, hands);
       }
     }
   }

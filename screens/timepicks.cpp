@@ -20,6 +20,7 @@
 #include "platform/scaling.h"
 #include "screens/layout.h"
 #include "screens/mainscrn.h"
+#include "screens/editsteps.h"
 #include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
 #include "screens/detailbox.h"
@@ -163,25 +164,15 @@ void FreeTimeAt(TMonthScreen& w, char letter) {
 
 namespace {
 
-// The views after an editor the openers showed: the time slips, the day
-// list or the moved selection.
-void AfterTimeEditor(TMonthScreen& w, const TEditorResult& result) {
-  HideEventDetail(w);
-  EditorOpener.PresetBeginTime = EditorOpener.PresetEndTime = 0;
-  w.ShowProjectList(result.ProjectListRequest);
-  if (TimeSlipEventNum != 0) {
-    TimeSlipEventNum = 0;
-    w.FillSuspenseMenu();
-  }
-}
-
-// The editor shown the way every command shows a form: the detail box
-// hidden, the day list busy, the toolbar off, inside the error guard.
-TEditorResult ShowEditor(TMonthScreen& w, const TEditorRequest& request) {
+// The editor shown the way every command shows a form (the detail box
+// hidden, the day list busy, the toolbar off, inside the error guard), then
+// the steps after it for `opener`.
+void ShowEditor(TMonthScreen& w, const TEditorRequest& request, TEditOpener opener) {
   TMonthCommandWindow window(w);
   TEditorResult result;
   ShowCommandForm(window, [&] { result = RunEventEditor(request); });
-  return result;
+  if (opener == TEditOpener::kPickedEvent && w.QuickLocate->Focused() && w.Dummy->CanFocus()) w.Dummy->SetFocus();
+  TakeStepsAfterEdit(StepsAfterEdit(opener, AfterEditFacts(result)), window, w.AfterEditHands());
 }
 
 }  // namespace
@@ -225,21 +216,7 @@ void RunTimeEditor(TMonthScreen& w, TEditorRequest request) {
   HideEventDetail(w);
   Command.PrevSelectedDay = State.SelectedDay;
   request.ChangedFromDay = State.SelectedDay;
-  AfterTimeEditor(w, ShowEditor(w, request));
-  State.CommandKey = 0;
-  if (State.SelectedDay != Command.PrevSelectedDay) DataChanged = 1;
-  // The selection moves by the whole number of days the editor moved it.
-  if (RepaintViews != 0 || RecurringListMode) {
-    w.RepaintShownMonth();
-    RepaintViews = 0;
-  } else if (DataChanged != 0) {
-    w.MoveSelectedDay(TDayMove::Days(State.SelectedDay - Command.PrevSelectedDay));
-  } else {
-    w.FillDayList(State.SelectedDay);
-  }
-  DataChanged = 0;
-  w.PlaceWatchButtons();
-  EventPicked = 1;
+  ShowEditor(w, request, TEditOpener::kTimePick);
 }
 
 bool OpenPickedEvent(TMonthScreen& w) {
@@ -249,7 +226,6 @@ bool OpenPickedEvent(TMonthScreen& w) {
     HideEventDetail(w);
     return false;
   }
-  TEditorOpener& o = EditorOpener;
   Command.PrevSelectedDay = State.SelectedDay;
   TEditorRequest request;
   request.CommandKey = recurring ? EditLetter() : SeriesLetter();
@@ -257,26 +233,7 @@ bool OpenPickedEvent(TMonthScreen& w) {
   request.ClickedField = 11;
   request.ChangedFromDay = State.SelectedDay;
   request.KeepEntryPreset = true;
-  const TEditorResult result = ShowEditor(w, request);
-  if (w.QuickLocate->Focused() && w.Dummy->CanFocus()) w.Dummy->SetFocus();
-  AfterTimeEditor(w, result);
-  w.PlaceWatchButtons();
-  State.CommandKey = 0;
-  if (RepaintViews != 0 || RecurringListMode) {
-    w.RepaintShownMonth();
-    RepaintViews = 0;
-  } else if (DataChanged != 0 || State.SelectedDay != Command.PrevSelectedDay) {
-    if (o.ChangedFirstDay == State.SelectedDay && o.ChangedLastDay == State.SelectedDay &&
-        State.SelectedDay == Command.PrevSelectedDay) {
-      w.MoveSelectedDay(TDayMove::InPlace());
-    } else {
-      ResetCellMap();
-      w.PaintMonth();
-    }
-  }
-  DataChanged = 0;
-  EventPicked = 1;
-  o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+  ShowEditor(w, request, TEditOpener::kPickedEvent);
   return true;
 }
 
