@@ -2331,7 +2331,8 @@ TEditorResult RunEventEditor(const TEditorRequest& request) {
   if (request.ClickedField) o.ClickedField = *request.ClickedField;
   if (request.OpenedFromView) o.OpenedFromView = true;
   if (!request.KeepEntryPreset) o.NextEntryPreset = TEntryPreset{};
-  if (request.ChangedFromDay) o.ChangedFirstDay = o.ChangedLastDay = *request.ChangedFromDay;
+  o.ChangedFirstDay = request.ChangedFromDay.value_or(32767);
+  o.ChangedLastDay = request.ChangedFromDay.value_or(0);
   // The modes hold for this showing only; a mode the view's own command set
   // stays on.
   ScopedRestore zip(WriterState.ZipMode, WriterState.ZipMode || request.ZipMode);

@@ -106,7 +106,7 @@ struct TEditorOpener {
   int OpenScreens = 0;
   bool EditAccepted = false;
   bool ReopenEditor = false;
-  int32_t ChangedFirstDay = 32767;
+  int32_t ChangedFirstDay = 32767;  // the days of this showing (the result's)
   int32_t ChangedLastDay = 0;
   bool EditedWasRecurring = false;  // the item saved last is recurring
   // Set by the save's job keys while the editor shows: 1 print the job, 2 the
@@ -138,7 +138,8 @@ void TakeTableEditorSaves();
 // Opening the editor: a request in, a result out
 
 // What an opener asks of the editor. A field left unset keeps what the view
-// already holds there (the item it picked, the presets its pointer left).
+// already holds there (the item it picked, the presets its pointer left);
+// the answers (TEditorResult) start empty at every showing.
 struct TEditorRequest {
   // The command letter: a new item (' ', '&', the first letter of text 261),
   // an existing one (the first letter of text 262, Enter, the second
@@ -156,7 +157,7 @@ struct TEditorRequest {
   std::optional<int> ClickedField;         // the field that receives the focus (see ClickedField)
   bool OpenedFromView = false;             // a new item with the view's presets (the editor ends the mode)
   bool KeepEntryPreset = false;            // the presets a batch entry left for its next item apply
-  std::optional<int32_t> ChangedFromDay;   // the days changed start as this day alone (else they add up)
+  std::optional<int32_t> ChangedFromDay;   // the result's changed days start as this day (else none)
 };
 
 // What the editor leaves its opener.

@@ -374,7 +374,7 @@ void DailyListBoxMouseUp(TMonthScreen& w, platform::TObject*, platform::TMouseBu
     if (!SlotRangeOf(times, selected, recs, DayListLastRecord, range)) return;
     WriterState.SelectedRecNum = p.MouseX <= 38 ? DayListLastRecord + 1 : recs[size_t(range.First)];
     Command.PrevSelectedDay = State.SelectedDay;
-    o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+    Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
     o.PresetBeginTime = o.PresetEndTime = 0;
     if (WriterState.SelectedRecNum <= DayListLastRecord) return;
     if (range.End <= 0) return;
@@ -387,7 +387,7 @@ void DailyListBoxMouseUp(TMonthScreen& w, platform::TObject*, platform::TMouseBu
     if (L->ItemIndex() >= 0)
       for (int i = range.First; i <= range.Last && i < L->Count(); ++i) L->SetSelected(i, false);
     if (w.Font1Dummy->CanFocus()) w.Font1Dummy->SetFocus();
-    o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+    Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
     return;
   }
   Command.HotItemIndex = L->ItemIndex();
@@ -436,7 +436,7 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
       HideEventDetail(w);
     } else {
       o.PresetBeginTime = o.PresetEndTime = 0;
-      Command.PrevSelectedDay = o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+      Command.PrevSelectedDay = Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
       if (rec != 0) {
         TEditorRequest request;
         request.OpenedFromView = State.CommandKey == ' ';
@@ -464,7 +464,7 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
     if (L->Dragging()) L->EndDrag(false);
     if (i < L->Count()) L->SetSelected(i, false);
     if (w.Font1Dummy->CanFocus()) w.Font1Dummy->SetFocus();
-    o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+    Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
   } else if (SelectedCount(L) == 1) {
     State.CommandKey = MakeLetter();
     w.FileMakeEditClick(nullptr);

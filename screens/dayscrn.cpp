@@ -1036,7 +1036,7 @@ void ProjectListAfterScreenEdit(int request) {
 }
 
 TEditorResult TDayScreen::RunEditor(const TEditorRequest& request) {
-  const TEditorResult result = RunEventEditor(request);
+  const TEditorResult result = RunEditorForWindow(request);
   const TAfterEdit after = StepsAfterEdit(TEditOpener::kDayScreen, AfterEditFacts(result));
   if (after.ClearSelectedRecNum) WriterState.SelectedRecNum = 0;
   ProjectListAfterScreenEdit(after.ProjectList);

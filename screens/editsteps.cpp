@@ -1,5 +1,7 @@
 #include "screens/editsteps.h"
 
+#include <algorithm>
+
 #include "core/shared.h"
 #include "events/alarms.h"
 #include "events/findevent.h"
@@ -8,6 +10,19 @@
 #include "screens/mainscrn_commands.h"
 
 namespace calvenor {
+
+TEditorResult RunEditorForWindow(const TEditorRequest& request) {
+  const TEditorResult result = RunEventEditor(request);
+  TCommandState& c = Command;
+  if (request.ChangedFromDay) {
+    c.ChangedFirstDay = result.ChangedFirstDay;
+    c.ChangedLastDay = result.ChangedLastDay;
+  } else {
+    c.ChangedFirstDay = std::min(c.ChangedFirstDay, result.ChangedFirstDay);
+    c.ChangedLastDay = std::max(c.ChangedLastDay, result.ChangedLastDay);
+  }
+  return result;
+}
 
 TAfterEdit StepsAfterEdit(TEditOpener opener, const TAfterEditFacts& f) {
   using O = TEditOpener;
@@ -106,7 +121,7 @@ void TakeStepsAfterEdit(const TAfterEdit& a, TCommandWindow& window, const TAfte
   if (a.ClearDataChanged) DataChanged = 0;
   if (a.PlaceWatchButtons) call(hands.PlaceWatchButtons);
   if (a.EventPicked >= 0) EventPicked = uint8_t(a.EventPicked);
-  if (a.MarkSelectedDay) EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
+  if (a.MarkSelectedDay) Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
   if (a.TakePrevSelectedDay) Command.PrevSelectedDay = State.SelectedDay;
   if (a.ClearSelectedRecNum) WriterState.SelectedRecNum = 0;
 }

@@ -23,6 +23,13 @@ enum class TEditOpener : uint8_t {
   kDayScreen,     // the day screen's own editor
 };
 
+// Shows the event editor for `request` from the main window or a screen it
+// opened, and takes the days the editor changed into the command's
+// (Command.ChangedFirstDay and ChangedLastDay): they become the result's when
+// the request names the day they start from, and are added to them
+// otherwise.
+TEditorResult RunEditorForWindow(const TEditorRequest& request);
+
 // What the editor's run left, as the steps after it read it.
 struct TAfterEditFacts {
   int ProjectListRequest = 0;        // the result's job list (1 screen, 2 printer, 3 file; 0 none)

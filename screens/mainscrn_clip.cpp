@@ -29,6 +29,7 @@
 #include "screens/dayscrn.h"
 #include "screens/evclip.h"
 #include "screens/mainscrn.h"
+#include "screens/editsteps.h"
 #include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
 
@@ -217,7 +218,7 @@ void TMonthScreen::PopMenuCloneClick(TObject* Sender) {
   Command.CommandRunning = true;
   State.NewItem = false;
   Command.PrevSelectedDay = State.SelectedDay;
-  EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
+  Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
   const bool zipped = (rec.ItemFlags & ifZipped) != 0;
   TMonthCommandWindow window(*this);
   if (Sender == PopMenuZip && (PersonalConfig.ZipOption == 0 || zipped)) {
@@ -231,7 +232,7 @@ void TMonthScreen::PopMenuCloneClick(TObject* Sender) {
     request.RecNum = n;
     request.CloneMode = Sender == PopMenuClone;
     request.ZipMode = Sender == PopMenuZip;
-    ShowCommandForm(window, [&request] { (void)RunEventEditor(request); });
+    ShowCommandForm(window, [&request] { (void)RunEditorForWindow(request); });
   }
   State.CommandKey = 0;
   if (RepaintViews != 0)
@@ -240,7 +241,7 @@ void TMonthScreen::PopMenuCloneClick(TObject* Sender) {
     window.MoveSelectedDay(State.SelectedDay - Command.PrevSelectedDay);
   DataChanged = 0;
   RepaintViews = 0;
-  EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
+  Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
   FillDayList(State.SelectedDay);
   Command.CommandRunning = false;
 }

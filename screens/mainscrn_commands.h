@@ -48,6 +48,11 @@ struct TCommandState {
   // The selected day before the command; the selection's move afterwards is
   // SelectedDay - PrevSelectedDay days.
   int32_t PrevSelectedDay = 0;
+  // The days a command, its editors and the screens it opened changed or
+  // showed: a move of the selection with DataChanged paints those of the
+  // month again (first > last: none).
+  int32_t ChangedFirstDay = 32767;
+  int32_t ChangedLastDay = 0;
   // Modes of the day screen that the event command sets and clears.
   bool JobListMode = false;
   bool ChequePickMode = false;

@@ -138,7 +138,7 @@ bool TMonthScreen::DropConflictEditor() {
   request.KeepEntryPreset = true;
   TEditorResult result;
   TMonthCommandWindow window(*this);
-  ShowCommandForm(window, [&] { result = RunEventEditor(request); });
+  ShowCommandForm(window, [&] { result = RunEditorForWindow(request); });
   TakeStepsAfterEdit(StepsAfterEdit(TEditOpener::kDropConflict, AfterEditFacts(result)), window, AfterEditHands());
   return !result.Cancelled;
 }

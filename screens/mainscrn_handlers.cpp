@@ -536,7 +536,7 @@ void TMonthScreen::ToolsDeleteClick(platform::TObject* Sender) {
   if (Sender == MenuItem("ToolsDateCalc")) State.CommandKey = 'D';
   const int32_t before = State.SelectedDay;
   Command.PrevSelectedDay = State.SelectedDay;
-  EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
+  Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
 
   char maintenance = 0;
   if (Sender == MenuItem("FileDelete")) maintenance = 'O';
@@ -576,7 +576,7 @@ void TMonthScreen::ToolsDeleteClick(platform::TObject* Sender) {
   }
   DataChanged = 0;
   RepaintViews = 0;
-  EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
+  Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
   if (Dummy->CanFocus()) Dummy->SetFocus();
 }
 

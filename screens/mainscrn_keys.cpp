@@ -146,8 +146,8 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
   Command.QueuedCommandKey = 0;
   Command.CommandRunning = true;
   Command.PrevSelectedDay = State.SelectedDay;
-  EditorOpener.ChangedFirstDay = State.SelectedDay;
-  EditorOpener.ChangedLastDay = State.SelectedDay;
+  Command.ChangedFirstDay = State.SelectedDay;
+  Command.ChangedLastDay = State.SelectedDay;
 
   // The sender sets the command.
   switch (sender) {
@@ -271,8 +271,8 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
   WriterState.CloneMode = false;
   Command.JobListMode = false;
   Command.ChequePickMode = false;
-  EditorOpener.ChangedFirstDay = State.SelectedDay;
-  EditorOpener.ChangedLastDay = State.SelectedDay;
+  Command.ChangedFirstDay = State.SelectedDay;
+  Command.ChangedLastDay = State.SelectedDay;
   Command.PrevSelectedDay = State.SelectedDay;
   Command.CommandRunning = false;
   EditorOpener.EditedWasRecurring = false;
@@ -361,11 +361,11 @@ void TMonthScreen::FileMakeEditClick(platform::TObject* Sender) {
     FormEntries.DayScreen();
     Command.QueuedCommandKey = DayScreenLinks.QueuedCommandKey;
     if (DayScreenLinks.ChangedFirstDay <= DayScreenLinks.ChangedLastDay) {
-      EditorOpener.ChangedFirstDay = std::min<int32_t>(EditorOpener.ChangedFirstDay, DayScreenLinks.ChangedFirstDay);
-      EditorOpener.ChangedLastDay = std::max<int32_t>(EditorOpener.ChangedLastDay, DayScreenLinks.ChangedLastDay);
+      Command.ChangedFirstDay = std::min<int32_t>(Command.ChangedFirstDay, DayScreenLinks.ChangedFirstDay);
+      Command.ChangedLastDay = std::max<int32_t>(Command.ChangedLastDay, DayScreenLinks.ChangedLastDay);
     }
   };
-  links.Editor = [](const TEditorRequest& request) { return RunEventEditor(request); };
+  links.Editor = [](const TEditorRequest& request) { return RunEditorForWindow(request); };
   links.FreeTimeToggle = [this, Sender] { EmpFreeTimeBtnClick(Sender); };
   links.AfterDayScreen = [this] { PaintDayListHeader(); };
   links.ShowProjectList = [](int request) { MainCommands.ShowProjectList(request); };

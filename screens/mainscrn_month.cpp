@@ -28,6 +28,7 @@
 #include "core/tracelog.h"
 #include "platform/clock.h"
 #include "screens/mainscrn.h"
+#include "screens/mainscrn_commands.h"
 #include "screens/monthview.h"
 #include "screens/screenmap.h"
 
@@ -51,8 +52,8 @@ void TMonthScreen::MoveSelectedDay(const TDayMove& move) {
   const int32_t old = State.SelectedDay;
   const bool cellsPainted = pc.ScreenState == 0 || (pc.FillSquares && !State.CompactMode);
   const bool changed = DataChanged != 0;
-  const TDayMovePlan plan = PlanDayMove(old, move, State.Today, cellsPainted, changed, EditorOpener.ChangedFirstDay,
-                                        EditorOpener.ChangedLastDay);
+  const TDayMovePlan plan = PlanDayMove(old, move, State.Today, cellsPainted, changed, Command.ChangedFirstDay,
+                                        Command.ChangedLastDay);
   State.SelectedDay = plan.NewDay;
   Records.WorkstationInfo.DateText = FormatDate(State.SelectedDay, false, true);
   SetLogFileNames(State.SelectedDay);

@@ -402,7 +402,7 @@ void TMonthScreen::TimerNoticeFile() {
         request.ChangedFromDay = State.SelectedDay;
         request.KeepEntryPreset = true;
         TEditorResult result;
-        ShowCommandForm(window, [&] { result = RunEventEditor(request); });
+        ShowCommandForm(window, [&] { result = RunEditorForWindow(request); });
         TAfterEditHands hands;
         hands.HideDetail = [&window] { window.HideEventDetail(); };
         hands.ShowProjectList = [](int r) { MainCommands.ShowProjectList(r); };

@@ -198,7 +198,7 @@ void TMonthScreen::FileRestore1Click(platform::TObject* Sender) {
       if (Sender == MenuItem("FileRestore" + std::to_string(n))) set = n;
     State.CommandKey = char('0' + set);
     Command.PrevSelectedDay = State.SelectedDay;
-    EditorOpener.ChangedFirstDay = EditorOpener.ChangedLastDay = State.SelectedDay;
+    Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
     RunMenuForm([set] { FormEntries.RestoreBackup(set); });
     SetScreenStateButtons();
     RepaintShownMonth();

@@ -170,7 +170,7 @@ namespace {
 void ShowEditor(TMonthScreen& w, const TEditorRequest& request, TEditOpener opener) {
   TMonthCommandWindow window(w);
   TEditorResult result;
-  ShowCommandForm(window, [&] { result = RunEventEditor(request); });
+  ShowCommandForm(window, [&] { result = RunEditorForWindow(request); });
   if (opener == TEditOpener::kPickedEvent && w.QuickLocate->Focused() && w.Dummy->CanFocus()) w.Dummy->SetFocus();
   TakeStepsAfterEdit(StepsAfterEdit(opener, AfterEditFacts(result)), window, w.AfterEditHands());
 }

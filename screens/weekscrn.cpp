@@ -36,6 +36,7 @@
 #include "platform/scaling.h"
 #include "screens/dayscrn.h"
 #include "screens/layout.h"
+#include "screens/editsteps.h"
 #include "screens/mainscrn_commands.h"
 #include "screens/monthgrid.h"
 #include "screens/screenmap.h"
@@ -728,7 +729,7 @@ TWeekAfterEdit WeekStepsAfterEdit(TWeekEditOpener opener, bool dataChanged, bool
 }
 
 TEditorResult TWeekScreen::RunEditor(const TEditorRequest& request, TWeekEditOpener opener) {
-  const TEditorResult result = RunEventEditor(request);
+  const TEditorResult result = RunEditorForWindow(request);
   ProjectListAfterScreenEdit(result.ProjectListRequest);
   const TWeekAfterEdit after = WeekStepsAfterEdit(opener, DataChanged != 0, WeekEditedRecurring);
   auto& o = EditorOpener;
@@ -737,7 +738,7 @@ TEditorResult TWeekScreen::RunEditor(const TEditorRequest& request, TWeekEditOpe
   if (after.Repaint) RepaintWeek();
   DataChanged = 0;
   if (after.EventPicked >= 0) EventPicked = uint8_t(after.EventPicked);
-  if (after.MarkSelectedDay) o.ChangedFirstDay = o.ChangedLastDay = State.SelectedDay;
+  if (after.MarkSelectedDay) Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
   if (after.HideDetail) HideEventDetail();
   return result;
 }
@@ -793,8 +794,8 @@ void TWeekScreen::KeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
     WriterState.SelectedRecNum = -1;
     OKbtnClick(nullptr);
   }
-  EditorOpener.ChangedFirstDay = std::min<int32_t>(EditorOpener.ChangedFirstDay, State.SelectedDay);
-  EditorOpener.ChangedLastDay = std::max<int32_t>(EditorOpener.ChangedLastDay, State.SelectedDay);
+  Command.ChangedFirstDay = std::min<int32_t>(Command.ChangedFirstDay, State.SelectedDay);
+  Command.ChangedLastDay = std::max<int32_t>(Command.ChangedLastDay, State.SelectedDay);
   if (!Closed) HideEventDetail();
 }
 

@@ -85,6 +85,7 @@ class EditorSaveTest : public test::EditorOfficeTest {
   // The request of the next showing (New and Existing set its letter and
   // item; a test sets its modes); each showing uses it up.
   TEditorRequest next_;
+  TEditorResult last_;  // what the last showing answered
   void Run(const std::function<void(TSchedEdit&)>& work, const Answers& messages) {
     // Each showing is a new form: its lists are filled afresh.
     EditorOpener.ProjectListStale = EditorOpener.CategoryListStale = EditorOpener.AccountListStale = true;
@@ -103,7 +104,7 @@ class EditorSaveTest : public test::EditorOfficeTest {
     });
     const TEditorRequest request = next_;
     next_ = TEditorRequest{};
-    (void)RunEventEditor(request);
+    last_ = RunEventEditor(request);
     // A form made for each showing: the focus of one showing is not the next one's.
     FreeSchedEdit();
     EXPECT_EQ(ui.Pending(), 0u);
@@ -303,6 +304,36 @@ TEST_F(EditorSaveTest, AChangedItemDoesNotConflictWithItself) {
     EXPECT_EQ(f.ModalResult(), mrOk);
   });
   EXPECT_EQ(Count(Paths.SchedPath.str()), n + 1);
+}
+
+// Each showing answers for itself: the days it changed and the job list it
+// asked for, never what an earlier showing left for an opener that did not
+// read it.
+TEST_F(EditorSaveTest, EachShowingAnswersForItselfAlone) {
+  New(4, [&](TSchedEdit& f) {
+    FillAppointment(f);
+    f.Emplye->SetText("");
+    EditorOpener.ProjectListRequest = 1;  // as the job key leaves it
+    f.OKbtn->Click();
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  });
+  // The new item was shown on today and saved on the 14th.
+  EXPECT_TRUE(last_.Saved);
+  EXPECT_EQ(last_.ProjectListRequest, 1);
+  EXPECT_EQ(last_.ChangedFirstDay, State.Today);
+  EXPECT_EQ(last_.ChangedLastDay, Day(2005, 3, 14));
+  EXPECT_EQ(EditorOpener.ProjectListRequest, 0) << "handed over in the result";
+  // Cancelled: only the day it showed, no job list.
+  New(4, [](TSchedEdit&) {});
+  EXPECT_FALSE(last_.Saved);
+  EXPECT_EQ(last_.ProjectListRequest, 0);
+  EXPECT_EQ(last_.ChangedFirstDay, State.Today);
+  EXPECT_EQ(last_.ChangedLastDay, State.Today);
+  // The days an opener names to start from.
+  next_.ChangedFromDay = Day(2005, 3, 20);
+  New(4, [](TSchedEdit&) {});
+  EXPECT_EQ(last_.ChangedFirstDay, State.Today);
+  EXPECT_EQ(last_.ChangedLastDay, Day(2005, 3, 20));
 }
 
 // ---------------------------------------------------------------------------

@@ -176,12 +176,12 @@ TEST_F(MonthNavigationTest, StepsRepaintOnlyTheCellsTheyChange) {
   State.SelectedDay = D(2024, 3, 10);
   w->PaintMonth();
   DataChanged = 1;
-  EditorOpener.ChangedFirstDay = D(2024, 2, 28);
-  EditorOpener.ChangedLastDay = D(2024, 3, 2);
+  Command.ChangedFirstDay = D(2024, 2, 28);
+  Command.ChangedLastDay = D(2024, 3, 2);
   w->MoveSelectedDay(TDayMove::Days(1));
   DataChanged = 0;
-  EditorOpener.ChangedFirstDay = 32767;
-  EditorOpener.ChangedLastDay = 0;
+  Command.ChangedFirstDay = 32767;
+  Command.ChangedLastDay = 0;
   EXPECT_EQ(w->LastRepaintedDays,
             (std::vector<int32_t>{D(2024, 3, 10), D(2024, 3, 1), D(2024, 3, 2), D(2024, 3, 11)}));
 }
