@@ -2324,8 +2324,9 @@ TEditorResult RunEventEditor(const TEditorRequest& request) {
   TEditorOpener& o = EditorOpener;
   State.CommandKey = request.CommandKey;
   if (request.RecNum) WriterState.SelectedRecNum = *request.RecNum;
-  if (request.NewEventDate) o.NewEventDate = *request.NewEventDate;
-  if (request.PickedLineDate) o.PickedLineDate = *request.PickedLineDate;
+  // The days an opener names hold for this showing only (no view keeps one).
+  o.NewEventDate = request.NewEventDate.value_or(0);
+  o.PickedLineDate = request.PickedLineDate.value_or(0);
   if (request.PresetBeginTime) o.PresetBeginTime = *request.PresetBeginTime;
   if (request.PresetEndTime) o.PresetEndTime = *request.PresetEndTime;
   if (request.ClickedField) o.ClickedField = *request.ClickedField;

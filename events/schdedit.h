@@ -150,8 +150,8 @@ struct TEditorRequest {
   // the mode as the command that opened the view set it.
   bool ZipMode = false;
   bool CloneMode = false;
-  std::optional<int32_t> NewEventDate;     // the begin date of a new item
-  std::optional<int32_t> PickedLineDate;   // the day of the line picked (the occurrence of a recurring item)
+  std::optional<int32_t> NewEventDate;     // the begin date of a new item (unset: the selected day)
+  std::optional<int32_t> PickedLineDate;   // the day of the line picked, the occurrence of a recurring item (unset: the selected day)
   std::optional<int32_t> PresetBeginTime;  // the times of a new item picked on a time bar
   std::optional<int32_t> PresetEndTime;
   std::optional<int> ClickedField;         // the field that receives the focus (see ClickedField)

@@ -708,7 +708,6 @@ void TListScreen::EditLine(int index) {
   if (!edit) return;
   const TEditorResult result = RunEditor(request);
   ShowProjectListAfterEdit(result.ProjectListRequest);
-  EditorOpener.PickedLineDate = 0;
   const bool changed = result.Accepted || EventChanged;
   if (changed) RepaintViews = 1;
   TimeSlipEventNum = 0;

@@ -262,7 +262,6 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
   }
 
   // Clean-up, on every way out.
-  EditorOpener.NewEventDate = 0;
   if (WriterState.ZipMode) SetLogFileNames(State.SelectedDay);
   DataChanged = 0;
   RepaintViews = 0;

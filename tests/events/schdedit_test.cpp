@@ -772,6 +772,31 @@ TEST_F(EditorTest, RecurringOccurrenceOpensAsAOneTimeCopy) {
   });
 }
 
+// The day an opener names for a new item or a picked occurrence holds for
+// its own showing: the next opener that names none gets the selected day.
+TEST_F(EditorTest, TheDaysAnOpenerNamesHoldForItsShowingAlone) {
+  TEventRecord series = test::OfficeScheduleItem(Day(2005, 1, 3), "weekly", {"AB"});
+  series.Recurring = 1;
+  series.EndDate = int16_t(RecurRangeLastDay());
+  series.WeekdayUsed[0] = 1;
+  series.WeekdayCode = {19, -19, 3, 9, 9, 9, 9};
+  const int32_t n = Append(Paths.SchedPath.str(), series);
+  // A listing's line of the 14th, then the main window's pick on the 21st.
+  next_.PickedLineDate = Day(2005, 3, 14);
+  OpenExisting(false, n, GetText(262)[0]);
+  Show([](TSchedEdit&) {});
+  State.SelectedDay = Day(2005, 3, 21);
+  OpenExisting(false, n, GetText(262)[0]);
+  Show([&](TSchedEdit& f) {
+    EXPECT_EQ(f.OneTimeCopy, 1);
+    EXPECT_EQ(f.BeginDate->Text(), FormatDate(Day(2005, 3, 21), false, true)) << "the occurrence picked now";
+  });
+  // A new item of a staff grid's day, then one of the selected day.
+  next_.NewEventDate = Day(2005, 3, 15);
+  Show([](TSchedEdit&) {});
+  Show([&](TSchedEdit& f) { EXPECT_EQ(f.BeginDate->Text(), FormatDate(Day(2005, 3, 21), false, true)); });
+}
+
 TEST_F(EditorTest, LongNoteShowsBothRecords) {
   const std::string march = test::OfficeLogPath(1);
   TEventRecord first = test::OfficeLogItem(16, State.Today, 0, "", "");
