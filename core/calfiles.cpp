@@ -100,7 +100,7 @@ bool BlockInRange(int block) { return block >= 0 && block < kMaxIndexBlocks; }
 // Reads block `block` from an open .DAI: past the end it is empty (ok); a
 // block cut short keeps what is there and is noted; a failure clears it.
 IoStatus ReadBlockFrom(File& file, const std::string& path, int block, TCalIndexRecord& rec, bool* pastEnd,
-                       std::string_view tag) {
+                       std::string_view tag, bool quiet = false) {
   if (pastEnd) *pastEnd = false;
   // Not cleared first: a whole read fills it, and a block cut short has the
   // rest cleared below (clearing 16 KB per block cost as much as the read).
@@ -126,7 +126,8 @@ IoStatus ReadBlockFrom(File& file, const std::string& path, int block, TCalIndex
     return IoStatus::Ok();
   }
   rec = TCalIndexRecord{};
-  Report(st, [&] { return BlockLoc("RCIF-", tag, block); });
+  if (quiet) LastIOResult = st.code;
+  else Report(st, [&] { return BlockLoc("RCIF-", tag, block); });
   return st;
 }
 
@@ -431,7 +432,10 @@ IoStatus WriteRecordOf(std::string_view path, int32_t n, TEventRecord& rec, std:
   File data;
   IoStatus st = OpenRecordFileRetrying(daf, data, false);
   if (!st.ok()) {
-    TellRecordFileClosed(daf);
+    // A drive that is away is reported; the command can be done again once
+    // it is back.
+    if (DriveFailed(st)) Report(st, [&] { return Cut25(LocN("WCR-", tag, n)); });
+    else TellRecordFileClosed(daf);
     MakeWritable(daf);
     MakeWritable(dae);
     LastIOResult = st.code;
@@ -544,9 +548,9 @@ IoStatus AppendRecordOf(std::string_view dafPath, TEventRecord& rec, TCalIndexRe
   const int b = CalIndexBlock(count);
   st = ReadCalIndexInto(dai, b, block, tag);
   if (!st.ok()) return st;
+  n = count;  // from here on a failure may leave the record stored
   st = WriteRecordOf(daf, count, rec, tag);
   if (!st.ok()) return st;
-  n = count;
   SetCalIndexSlot(block, CalIndexSlot(count), rec);
   return WriteCalIndexFrom(dai, b, block, tag);
 }
@@ -756,6 +760,8 @@ bool SelectLogForDate(std::string_view dateText) {
 IoStatus CalSetReader::Open(std::string_view dafPath, std::string_view tag) {
   Close();
   tag_ = std::string(tag);
+  given_ = std::string(dafPath);
+  stale_ = false;
   data_path_ = ResolveDataPath(dafPath);
   IoStatus st = data_.Open(data_path_, OpenMode::kRead);
   if (!st.ok()) {
@@ -792,11 +798,19 @@ void CalSetReader::Close() {
   count_ = -1;
 }
 
+IoStatus CalSetReader::Fresh() {
+  if (!stale_) return IoStatus::Ok();
+  const std::string given = given_, tag = tag_;
+  return Open(given, tag);
+}
+
 IoStatus CalSetReader::RecordCount(int32_t& count) {
   count = 0;
+  if (const IoStatus fresh = Fresh(); !fresh.ok()) return fresh;
   if (!data_.IsOpen()) return IoStatus::Code(platform::kIoFileNotOpen);
   int64_t size = 0;
   const IoStatus st = data_.Size(size);
+  NoteFailure(st);
   if (!st.ok()) return st;
   if (size % kCalRecordSize != 0) NoteDamage("CalData-Partial", data_path_);
   count_ = int32_t(size / kCalRecordSize);
@@ -804,8 +818,9 @@ IoStatus CalSetReader::RecordCount(int32_t& count) {
   return st;
 }
 
-IoStatus CalSetReader::ReadRecord(int32_t n, TEventRecord& rec) {
-  IoStatus st;
+IoStatus CalSetReader::ReadRecordUnreported(int32_t n, TEventRecord& rec) {
+  IoStatus st = Fresh();
+  if (!st.ok()) return st;
   if (count_ < 0 || n >= count_) {
     int32_t count = 0;
     st = RecordCount(count);
@@ -814,8 +829,18 @@ IoStatus CalSetReader::ReadRecord(int32_t n, TEventRecord& rec) {
   if (st.ok()) {
     std::array<uint8_t, TEventRecord::kSize> buf{};
     st = data_.ReadAt(int64_t(n) * kCalRecordSize, buf.data(), buf.size());
+    NoteFailure(st);
     if (st.ok()) DecodeRecord(buf.data(), rec);
   }
+  return st;
+}
+
+IoStatus CalSetReader::ReadRecord(int32_t n, TEventRecord& rec) {
+  IoStatus st = ReadRecordUnreported(n, rec);
+  // A failure of the system through files opened before it (a drive that
+  // dropped away and is back) is read once more through the files opened
+  // afresh.
+  if (stale_) st = ReadRecordUnreported(n, rec);
   Report(st, [&] { return ReadLoc("RCR1-", tag_, int64_t(count_) - 1, n, true); });
   return st;
 }
@@ -824,6 +849,7 @@ IoStatus CalSetReader::ReadRecords(const std::vector<int32_t>& ns,
                                    const std::function<bool(int32_t, const IoStatus&, const TEventRecord&)>& fn) {
   IoStatus result;
   if (ns.empty()) return result;
+  if (const IoStatus fresh = Fresh(); !fresh.ok()) return fresh;
   int32_t highest = 0;
   for (int32_t n : ns) highest = std::max(highest, n);
   if (count_ < 0 || highest >= count_) {
@@ -869,6 +895,7 @@ IoStatus CalSetReader::ReadRecords(const std::vector<int32_t>& ns,
       if (st.ok())
         DecodeRecord(static_cast<const uint8_t*>(pieces[i].buf), rec);
       else {
+        NoteFailure(st);
         Report(st, [&] { return ReadLoc("RCR1-", tag_, int64_t(count_) - 1, n, true); });
         if (result.ok()) result = st;
       }
@@ -887,6 +914,7 @@ IoStatus CalSetReader::ReadRecordRuns(const std::vector<int32_t>& ns,
   constexpr int32_t kRunRecords = 256;
   IoStatus result;
   if (ns.empty()) return result;
+  if (const IoStatus fresh = Fresh(); !fresh.ok()) return fresh;
   if (count_ < 0 || ns.back() >= count_) {
     int32_t count = 0;
     (void)RecordCount(count);  // a failure shows below, record by record
@@ -900,6 +928,7 @@ IoStatus CalSetReader::ReadRecordRuns(const std::vector<int32_t>& ns,
     IoStatus st = first >= 0 && last < count_ ? IoStatus() : IoStatus::Code(kIoReadPastEnd);
     if (st.ok()) {
       st = data_.ReadAt(int64_t(first) * kCalRecordSize, buf.data(), size_t(last - first + 1) * kCalRecordSize);
+      NoteFailure(st);
     }
     for (size_t k = i; k <= j; ++k) {
       const int32_t n = ns[k];
@@ -932,6 +961,7 @@ IoStatus CalSetReader::ForEachRecord(int32_t first, const std::function<bool(int
     const int32_t take = std::min<int32_t>(int32_t(kScanChunkRecords), count - n);
     size_t got = 0;
     st = data_.ReadAt(int64_t(n) * kCalRecordSize, buf.data(), size_t(take) * kCalRecordSize, &got);
+    NoteFailure(st);
     const int32_t whole = int32_t(got / kCalRecordSize);
     for (int32_t i = 0; i < whole; ++i) {
       DecodeRecord(buf.data() + size_t(i) * kCalRecordSize, rec);
@@ -955,20 +985,47 @@ IoStatus CalSetReader::ReadIndexBlock(int block, TCalIndexRecord& rec, bool* pas
     rec = TCalIndexRecord{};
     return RefuseBlock(block, "RCIF-", tag_);
   }
+  if (const IoStatus fresh = Fresh(); !fresh.ok()) {
+    rec = TCalIndexRecord{};
+    return fresh;
+  }
   if (!index_.IsOpen()) {
     rec = TCalIndexRecord{};
     if (index_status_.ok() && pastEnd) *pastEnd = true;
     LastIOResult = index_status_.code;
     return index_status_;
   }
-  return ReadBlockFrom(index_, index_path_, block, rec, pastEnd, tag_);
+  if (!index_.IsOpen()) {
+    rec = TCalIndexRecord{};
+    if (index_status_.ok() && pastEnd) *pastEnd = true;
+    LastIOResult = index_status_.code;
+    return index_status_;
+  }
+  IoStatus st = ReadBlockFrom(index_, index_path_, block, rec, pastEnd, tag_, /*quiet=*/true);
+  NoteFailure(st);
+  if (stale_) {
+    // A failure of the system through a .DAI opened before it (a drive that
+    // dropped away and is back): read again through the files opened
+    // afresh, and reported only then.
+    if (const IoStatus fresh = Fresh(); !fresh.ok()) {
+      rec = TCalIndexRecord{};
+      return fresh;
+    }
+    if (!index_.IsOpen()) return ReadIndexBlock(block, rec, pastEnd);
+    st = ReadBlockFrom(index_, index_path_, block, rec, pastEnd, tag_, /*quiet=*/true);
+    NoteFailure(st);
+  }
+  if (!st.ok()) Report(st, [&] { return BlockLoc("RCIF-", tag_, block); });
+  return st;
 }
 
 IoStatus CalSetReader::IndexBlockCount(int& blocks) {
   blocks = 0;
+  if (const IoStatus fresh = Fresh(); !fresh.ok()) return fresh;
   if (!index_.IsOpen()) return index_status_;
   int64_t size = 0;
   const IoStatus st = index_.Size(size);
+  NoteFailure(st);
   if (st.ok()) blocks = int((size + IndexBlockSize - 1) / IndexBlockSize);
   return st;
 }
@@ -976,9 +1033,17 @@ IoStatus CalSetReader::IndexBlockCount(int& blocks) {
 IoStatus CalSetReader::ReadEntry(File& file, const std::string& path, const char* prefix, int64_t offset,
                                  uint8_t* buf, size_t size, int32_t n) {
   IoStatus st;
-  if (offset < 0) st = IoStatus::Code(kIoReadPastEnd);
-  if (st.ok() && !file.IsOpen()) st = file.Open(path, OpenMode::kRead);
-  if (st.ok()) st = file.ReadAt(offset, buf, size);
+  // A failure of the system through a file opened before it (a drive that
+  // dropped away and is back) is read once more through the files opened
+  // afresh.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    st = Fresh();
+    if (st.ok() && offset < 0) st = IoStatus::Code(kIoReadPastEnd);
+    if (st.ok() && !file.IsOpen()) st = file.Open(path, OpenMode::kRead);
+    if (st.ok()) st = file.ReadAt(offset, buf, size);
+    NoteFailure(st);
+    if (!stale_) break;
+  }
   Report(st, [&] { return Cut25(LocN(prefix, tag_, n)); });
   return st;
 }
@@ -1020,7 +1085,8 @@ IoStatus CalRecordMarker::Write(std::string_view dafPath, int32_t n, const TEven
     const std::string daf = ResolveDataPath(dafPath);
     const IoStatus st = OpenRecordFileRetrying(daf, data_, false);
     if (!st.ok()) {
-      TellRecordFileClosed(daf);
+      if (DriveFailed(st)) Report(st, [&] { return Cut25(LocN("WCR-", tag, n)); });
+      else TellRecordFileClosed(daf);
       LastIOResult = st.code;
       return st;
     }
@@ -1031,6 +1097,9 @@ IoStatus CalRecordMarker::Write(std::string_view dafPath, int32_t n, const TEven
   const auto bytes = EncodeRecord(written);
   const IoStatus st = data_.WriteAt(int64_t(n) * kCalRecordSize, bytes.data(), bytes.size());
   if (!st.ok()) Report(st, [&] { return Cut25(LocN("WCR-", tag, n)); });
+  // Files open on a drive that failed stay dead after it is back: the next
+  // write opens them afresh.
+  if (DriveFailed(st)) Close();
   LastIOResult = st.code;
   return st;
 }
@@ -1053,6 +1122,7 @@ IoStatus CalRecordMarker::WriteWithQuick(std::string_view dafPath, int32_t n, co
     EventToQuick(whole, quickRec);
     const auto quickBytes = EncodeRecord(quickRec);
     st = quick_.WriteAt(int64_t(n) * kQuickSize, quickBytes.data(), quickBytes.size());
+    if (DriveFailed(st)) Close();
   }
   if (!st.ok()) Report(st, [&] { return Cut25(LocN("WQR-", tag, n)); });
   LastIOResult = st.code;

@@ -442,6 +442,10 @@ IoStatus ReadCalIndex(std::string_view path, int block, std::string_view tag, bo
 // its number. The index block is read first: when that fails nothing is
 // written. The caller holds the set's lock (the event writer appends its
 // items through this). A full set (kMaxCalRecordNum) is refused.
+// On a failure `n` is 0 when nothing was written yet, and otherwise the
+// number the record was being written as: whether it reached the file is
+// not known then (a drive that went away during the write may have stored
+// it), and the caller can look.
 [[nodiscard]] IoStatus AppendCalRecord(std::string_view dafPath, std::string_view tag, int32_t& n);
 
 // Makes whatever of the four files of the set does not exist: the .DAF with
@@ -478,6 +482,9 @@ bool SelectLogForDate(std::string_view dateText);
 // A calendar set open for reading: the .DAF, the .DAI and (when first used)
 // the .DAQ and .DAE are opened once and stay open until Close. Records are
 // read in large pieces. Failures are reported with the location `tag`.
+// After a failure of the system (an I/O error, a network drive gone) the
+// files are closed and opened afresh at the next use: what was opened on a
+// drive that dropped away stays dead after the drive is back.
 class CalSetReader {
  public:
   CalSetReader() = default;
@@ -531,13 +538,23 @@ class CalSetReader {
   IoStatus ReadKey(int32_t n, TCalKeyEntry& key);
 
  private:
+  IoStatus ReadRecordUnreported(int32_t n, TEventRecord& rec);
   IoStatus ReadEntry(platform::File& file, const std::string& path, const char* prefix, int64_t offset,
                      uint8_t* buf, size_t size, int32_t n);
+  // Marks the files to be opened afresh when `st` is a failure of the system.
+  void NoteFailure(const IoStatus& st) {
+    if (st.sys_error != 0) stale_ = true;
+  }
+  // Opens the files afresh after such a failure (a failure to open is
+  // reported as Open reports it).
+  IoStatus Fresh();
 
   platform::File data_, index_, quick_, key_;
   std::string data_path_, index_path_, quick_path_, key_path_, tag_;
   IoStatus index_status_;  // how opening the .DAI went (ok also when it is missing)
   int32_t count_ = -1;     // whole records at the last measure, -1 = not measured
+  std::string given_;      // the path Open was given
+  bool stale_ = false;     // a failure of the system: open afresh at the next use
 };
 
 // Writes records of one set whose key and quick record do not change (a

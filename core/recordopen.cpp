@@ -1,5 +1,6 @@
 #include "core/recordopen.h"
 
+#include <cerrno>
 #include <map>
 #include <set>
 #include <string>
@@ -25,8 +26,11 @@ constexpr int kOpenRetries = 10;
 
 bool PathTaken(std::string_view path) {
   platform::FileInfo info;
-  return platform::GetFileInfo(path, info).ok() && info.exists;
+  const IoStatus st = platform::GetFileInfo(path, info);
+  return st.ok() ? info.exists : DriveFailed(st);
 }
+
+bool DriveFailed(const IoStatus& st) { return st.code == platform::kIoDeviceNotReady || st.sys_error == EIO; }
 
 IoStatus MeasureFile(std::string_view path, int64_t& size) {
   size = 0;
@@ -133,7 +137,7 @@ IoStatus OpenRecordFileRetrying(std::string_view path, File& file, bool create, 
   // create is opened (with its retries) in the second.
   for (int round = 0; round < 2; ++round) {
     IoStatus st = file.Open(path, OpenMode::kReadWrite);
-    if (st.ok()) return st;
+    if (st.ok() || DriveFailed(st)) return st;
     if (st.IsLink()) {
       // Never opened through a link, however often it is tried.
       if (gaveUp) *gaveUp = true;
@@ -144,7 +148,7 @@ IoStatus OpenRecordFileRetrying(std::string_view path, File& file, bool create, 
         Beep();
         Delay(1000);
         st = file.Open(path, OpenMode::kReadWrite);
-        if (st.ok()) return st;
+        if (st.ok() || DriveFailed(st)) return st;
       }
       if (gaveUp) *gaveUp = true;
       return st;

@@ -14,8 +14,17 @@
 namespace calvenor {
 
 // True when something has the name `path`: a file, or anything else that
-// then fails to open rather than being replaced by a new file.
+// then fails to open rather than being replaced by a new file. A name that
+// cannot be looked at because the drive is gone (DriveFailed) counts as
+// taken: nothing is made in its place on a drive that may come back with
+// the file.
 bool PathTaken(std::string_view path);
+
+// Whether a failure is the drive's: it or its network connection is gone or
+// failed under the file (an input/output error). Trying again at once does
+// not help, and the program goes on: the user is told and does the command
+// again once the drive is back.
+bool DriveFailed(const platform::IoStatus& st);
 
 // The size of the file at `path` as the file server has it, measured from the
 // file opened now: a network drive's client may still hold an older size for
@@ -25,7 +34,9 @@ platform::IoStatus MeasureFile(std::string_view path, int64_t& size);
 
 // Opens `path` for reading and writing. An existing file that does not open
 // is tried 10 more times (beep, wait 1000 ms, open again); `gaveUp` tells
-// that it still did not open. A symbolic link is refused at once (gaveUp). A
+// that it still did not open. A failure of the drive (DriveFailed) is
+// returned at once, without `gaveUp`: the file is not refused, the drive is
+// away. A symbolic link is refused at once (gaveUp). A
 // file whose writes are held (HoldDamagedRecordFile) is refused with
 // kIoAccessDenied, the user told once. A missing file is made empty when `create` is
 // set (`created` tells so); when another station makes it first, that file is

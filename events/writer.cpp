@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,52 @@ bool MarkOldCopy(std::string_view dafPath, int32_t n, TEventRecord rec, std::str
 
 // Reads record n of a set into `rec`.
 bool PeekRecord(std::string_view dafPath, int32_t n, TEventRecord& rec) { return ReadRecordAt(dafPath, n, "WCPK", rec); }
+
+// Whether record n of a set holds the item a save of this editor wrote
+// there as `written`: a whole record, not deleted, of the same owner and
+// entry stamp (the rest may have been changed by the user since, before he
+// saved again). Looked at in the file itself; a failure to read it is not
+// reported: it only means the answer is not known. Record n is the one the
+// write went to, so another item there is one stored since by another
+// station, which has its own owner or entry stamp.
+enum class TStoredLook { kThere, kNotThere, kUnknown };
+TStoredLook LookForStoredItem(std::string_view dafPath, int32_t n, const TEventRecord& written) {
+  const std::string daf = ResolveDataPath(dafPath);
+  int64_t size = 0;
+  if (n < 1 || !MeasureFile(daf, size).ok()) return TStoredLook::kUnknown;
+  if ((int64_t(n) + 1) * kCalRecordSize > size) return TStoredLook::kNotThere;
+  platform::File file;
+  std::array<uint8_t, TEventRecord::kSize> bytes{};
+  if (!file.Open(daf, platform::OpenMode::kRead).ok() ||
+      !file.ReadAt(int64_t(n) * kCalRecordSize, bytes.data(), bytes.size()).ok())
+    return TStoredLook::kUnknown;
+  (void)file.Close();  // opened for reading only
+  TEventRecord stored;
+  DecodeRecord(bytes.data(), stored);
+  const bool ours = HasEndMarker(stored) && stored.Deleted == 0 && stored.Owner == written.Owner &&
+                    stored.EntryDate == written.EntryDate && stored.EntryTime == written.EntryTime;
+  return ours ? TStoredLook::kThere : TStoredLook::kNotThere;
+}
+
+// Writes the new item in EventRec where an earlier save stored it, as
+// record n of the set `dafPath`, keeping the stamp it was stored with: in
+// place, with its index entry, key and quick record; a log item whose date
+// was changed to another month since goes to that month's log and the
+// earlier copy is marked deleted. For the write it counts as an item
+// loaded from that record; it is new again afterwards (its postings are
+// those of a new item).
+bool AppendInPlaceOf(std::string_view dafPath, int32_t n, int16_t entryDate, int16_t entryTime) {
+  TWriterState& S = WriterState;
+  ScopedRestore<bool> notNew(State.NewItem, false);
+  ScopedRestore<FileSlot> loadedFrom(Paths.EditEventPath, FileSlot(dafPath));
+  S.EditRecNum = S.CalRecNum = n;
+  S.SavedEntryDate = entryDate;
+  S.SavedEntryTime = entryTime;
+  S.SavedHomeRecNum = n;
+  return AppendEventRecord();
+}
+
+void TellUnknownOutcome() { ShowDialog(GetText(3129), 0, GetText(29)); }
 
 std::string NotSavedMessage(const std::string& holder) {
   std::string text = GetText(1904);
@@ -285,6 +332,7 @@ void NoteLoadedItem(int32_t recNum, int32_t postedCard) {
   S.SavedEntryTime = rec.EntryTime;
   S.SavedHomeRecNum = rec.HomeRecNum;
   S.LoadedBillMark = rec.BillMark;
+  S.UnknownAppend = {};
   if (recNum == 0) {
     S.OldPostedAmount = S.OldTax = S.OldHours = S.OldAdvance = 0;
     S.PostedCardNum = 0;
@@ -374,7 +422,11 @@ bool AppendEventRecord() {
 
   if (appended) {
     int32_t n = 0;
-    if (!(pair ? AppendPair(daf, rec, n) : AppendRecord(daf, rec, "WC6", n))) return false;
+    if (!(pair ? AppendPair(daf, rec, n) : AppendRecord(daf, rec, "WC6", n))) {
+      // 0 when nothing was written; otherwise the record may be stored.
+      S.CalRecNum = n;
+      return false;
+    }
     if (n != S.CalRecNum) {
       // Cannot happen under the set's lock; keep the record's own number right.
       S.CalRecNum = S.EditRecNum = n;
@@ -452,6 +504,34 @@ bool WriteEvent() {
     }
   }
 
+  // A new item that an earlier save of it may have stored: the record it
+  // was to take is looked at first, and the item written there when it is
+  // there.
+  const bool plainNew = State.NewItem && !S.ZipMode && !S.CloneMode && !S.OneTimeCopy;
+  std::optional<TWriterState::TUnknownAppend> storedBefore;
+  if (plainNew && S.UnknownAppend.RecNum > 0) {
+    const TWriterState::TUnknownAppend earlier = S.UnknownAppend;
+    // A log item may have been given another month since; an item written
+    // to the schedule is never looked for in a log, nor the other way.
+    if (!State.LogMode && !SamePath(ResolveDataPath(earlier.Daf), ResolveDataPath(Paths.WriteEventPath.view()))) {
+      S.UnknownAppend = {};
+    } else {
+      switch (LookForStoredItem(earlier.Daf, earlier.RecNum, earlier.Record)) {
+        case TStoredLook::kThere:
+          storedBefore = earlier;
+          break;
+        case TStoredLook::kNotThere:
+          S.UnknownAppend = {};
+          break;
+        case TStoredLook::kUnknown:
+          // Still not known: appending now could store it twice.
+          eventLock.Release();
+          TellUnknownOutcome();
+          return false;
+      }
+    }
+  }
+
   // Everything the write needs is read and computed before anything is
   // written: the schedule item of a zip, its log copy with its money.
   TEventRecord stash;
@@ -510,7 +590,39 @@ bool WriteEvent() {
   const bool editedRecurring = Records.EventRec.Recurring != 0;
   const bool seriesChanged = S.OneTimeCopy && !S.CloneMode;
   const int32_t seriesNum = S.CalRecNum;
-  if (!AppendEventRecord()) return false;
+  const TEventRecord item = Records.EventRec;
+  const bool stored = storedBefore ? AppendInPlaceOf(storedBefore->Daf, storedBefore->RecNum,
+                                                     storedBefore->Record.EntryDate, storedBefore->Record.EntryTime)
+                                   : AppendEventRecord();
+  if (!stored) {
+    // A write in place of an earlier save failed: the next save looks again.
+    if (!plainNew || storedBefore) return false;
+    // The append failed (reported). Once its record was being written it
+    // may have reached the file all the same: the file is looked at before
+    // the item counts as not saved.
+    const std::string daf = Paths.WriteEventPath.str();
+    const int32_t n = S.CalRecNum;
+    if (n < 1) return false;  // nothing was written
+    const TEventRecord wentOut = Records.EventRec;
+    switch (LookForStoredItem(daf, n, wentOut)) {
+      case TStoredLook::kNotThere:
+        return false;
+      case TStoredLook::kUnknown:
+        S.UnknownAppend = {daf, n, wentOut};
+        TellUnknownOutcome();
+        return false;
+      case TStoredLook::kThere:
+        break;
+    }
+    // Stored: the rest of it (key, quick record, index entry) is written in
+    // place.
+    Records.EventRec = item;
+    if (!AppendInPlaceOf(daf, n, wentOut.EntryDate, wentOut.EntryTime)) {
+      S.UnknownAppend = {daf, n, wentOut};
+      TellUnknownOutcome();
+      return false;
+    }
+  }
   TEventRecord written = Records.EventRec;
   int32_t tableNum = S.CalRecNum;
 
@@ -568,6 +680,7 @@ bool WriteEvent() {
   }
   Records.EventRec = written;
   eventLock.Release();
+  S.UnknownAppend = {};
   S.Saved = true;
   return true;
 }
@@ -714,7 +827,8 @@ TEventBatch::TSet* TEventBatch::OpenSet(std::string_view dafPath) {
   set->Count = count;
   IoStatus st = OpenRecordFileRetrying(daf, set->Data, false);
   if (!st.ok()) {
-    TellRecordFileClosed(daf);
+    if (DriveFailed(st)) (void)Reported(st, "WCR-", count);
+    else TellRecordFileClosed(daf);
     MakeWritable(daf);
     MakeWritable(set->Dae);
     LastIOResult = st.code;

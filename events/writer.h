@@ -92,6 +92,19 @@ struct TWriterState {
   bool ProjectPosted = false;  // PostProjectTime finished
   bool AccountsPosted = false; // PostAccountEntry finished
   bool Saved = false;          // the last WriteEvent wrote the item
+
+  // A new item whose append failed in a way that may have stored it (the
+  // drive went away during the write) and whose file could not be looked
+  // at then: the set, the record number it was being written as and the
+  // record as it went out. The next WriteEvent of the item looks at that
+  // record first and writes the item there when it holds the item (its
+  // owner and entry stamp), so that saving it again never stores it twice.
+  // NoteLoadedItem forgets it.
+  struct TUnknownAppend {
+    std::string Daf;
+    int32_t RecNum = 0;
+    TEventRecord Record;
+  } UnknownAppend;
 };
 extern TWriterState WriterState;
 
@@ -124,6 +137,14 @@ void NoteLoadedItem(int32_t recNum, int32_t postedCard);
 // refused (a missing log month, text 425; a private item of others, text
 // 1907), the user gave up the event lock, or another lock could not be had
 // (the user was told; nothing was written).
+//
+// When the append of a new item fails once its record was being written,
+// the file is looked at before the item counts as not saved: a record that
+// reached the file before the failure (a drive that went away at the key,
+// the index or the close) is completed in place and the item is saved.
+// When the file cannot be looked at, the user is told that it is not known
+// whether the item was stored (text 3129) and WriterState.UnknownAppend
+// keeps where it would be, for the next save.
 [[nodiscard]] bool WriteEvent();
 
 // The record steps of WriteEvent, for a caller that holds the event lock:

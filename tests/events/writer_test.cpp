@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +23,7 @@
 #include "tests/events/officetest.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filefaults.h"
 
 namespace calvenor {
 namespace {
@@ -424,6 +428,185 @@ TEST_F(WriterTest, WhenTheNewRecordCannotBeWrittenTheOldOneStaysAsItWas) {
   EXPECT_EQ(Count(April()), 1);
   EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), 80);
   EXPECT_TRUE(LockFiles().empty());
+}
+
+// A new log item saved as the editor saves it, its card found before (when
+// the project box was left); with `first` false, saved again from the
+// editor still open (nothing loaded in between), as a user does after a
+// save that was not done.
+bool SaveNewLogItem(const TEventRecord& rec, int32_t card, bool first) {
+  test::ClearModes();
+  State.LogMode = true;
+  State.NewItem = true;
+  Records.EventRec = rec;
+  if (first) NoteLoadedItem(0, 0);
+  WriterState.CalRecNum = 0;
+  Cards.CurrentCardNum = card;
+  const bool ok = WriteEvent();
+  test::ClearModes();
+  return ok;
+}
+
+// The drive goes away at each file operation of a save in turn (a new log
+// entry posted to its card: its locks, the measure of the log, the index
+// block read, the record, its key and quick record, the index block
+// written), and stays away until the save is over or is back right after
+// the operation that failed. A save that did not go through has told the
+// user, and says that it is not known whether the item was stored only
+// when the drive is still away at the look; the item saved again once the
+// drive is back is stored once, whole, with its index entry, and posted
+// once, whether or not the first save had stored it.
+TEST_F(WriterTest, TheDriveGoingAwayAtAnyOperationOfASaveStoresTheItemOnceWhenSavedAgain) {
+  const int32_t acmeCard = test::OfficeCardNumber("ACME");
+  int operations = 0;
+  {
+    test::DroppedDrive counter(dir.str());
+    ASSERT_TRUE(SaveNewLogItem(Item(9, 10, "ACME", "counted"), acmeCard, true));
+    // Up to the last operation on the files of the log.
+    const std::string stem = fs::path(March()).stem().string();
+    const std::vector<std::string>& files = counter.OperationFiles();
+    for (size_t i = 0; i < files.size(); ++i)
+      if (files[i].find(stem) != std::string::npos) operations = int(i) + 1;
+  }
+  ASSERT_GT(operations, 10);
+  int day = 0;
+  for (bool blip : {false, true}) {
+    int unknown = 0;
+    for (int k = 1; k <= operations; ++k) {
+      const std::string what = std::string(blip ? "back at once" : "away") + ", operation " + std::to_string(k);
+      SCOPED_TRACE(what);
+      const TEventRecord fee = Item(9, 10, "ACME", what, State.Today + (++day) % 10);
+      const double acme = test::StoredCard("ACME").Balance.value();
+      const int32_t before = Count(March());
+      dialogs.clear();
+      bool saved = false;
+      {
+        test::DroppedDrive drive(dir.str());
+        drive.DropAtOperation(k, blip);
+        saved = SaveNewLogItem(fee, acmeCard, true);
+        ASSERT_TRUE(drive.Dropped());
+        if (!saved) {
+          EXPECT_FALSE(dialogs.empty());  // the user was told
+        }
+        if (Shown(GetText(3129))) ++unknown;
+        drive.Back();
+        if (!saved) {
+          // Saved again as the editor does, with a new entry time, after a
+          // change of its second line.
+          TEventRecord again = fee;
+          again.EntryTime = int16_t(fee.EntryTime + 1);
+          again.Description[1] = "typed again";
+          dialogs.clear();
+          EXPECT_TRUE(SaveNewLogItem(again, acmeCard, false)) << ::testing::PrintToString(dialogs);
+          EXPECT_TRUE(dialogs.empty()) << ::testing::PrintToString(dialogs);
+        }
+      }
+      EXPECT_FALSE(State.FatalStop);
+      State.FatalStop = false;
+      int found = 0;
+      int32_t at = 0;
+      for (int32_t n = 1; n < Count(March()); ++n) {
+        const TEventRecord r = Record(March(), n);
+        if (!r.Deleted && r.Description[0].str() == what) {
+          ++found;
+          at = n;
+        }
+      }
+      EXPECT_EQ(found, 1);
+      EXPECT_EQ(Count(March()), before + 1);
+      ASSERT_GT(at, 0);
+      EXPECT_EQ(Record(March(), at).Description[1].str(), saved ? "" : "typed again");
+      ASSERT_TRUE(ReadCalIndex(CalCompanionPath(March(), "DAI"), CalIndexBlock(at), "T").ok());
+      EXPECT_EQ(Records.CalIndexRec.StartDays[size_t(CalIndexSlot(at))], fee.BeginDate);
+      {
+        CalSetReader reader;
+        ASSERT_TRUE(reader.Open(March(), "T").ok());
+        TCalKeyEntry key;
+        TQuickRecord quick;
+        ASSERT_TRUE(reader.ReadKey(at, key).ok());
+        ASSERT_TRUE(reader.ReadQuick(at, quick).ok());
+        EXPECT_EQ(key.ProjectNum.str(), "ACME");
+        EXPECT_EQ(quick.BeginDate, fee.BeginDate);
+      }
+      EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), acme + 10);
+      EXPECT_TRUE(LockFiles().empty());
+      ExpectTotalsAgree();
+    }
+    // Away at the look after the record was written: not known then.
+    if (blip) EXPECT_EQ(unknown, 0);
+    else EXPECT_GT(unknown, 0);
+  }
+}
+
+// An item whose save was not known to have stored it, its date then changed
+// to the next month before it was saved again: it is stored once, in the
+// new month's log, and the copy the first save left is marked deleted.
+TEST_F(WriterTest, AnItemNotKnownToBeStoredAndMovedToAnotherMonthIsStoredOnce) {
+  const int32_t acmeCard = test::OfficeCardNumber("ACME");
+  const TEventRecord fee = Item(9, 10, "ACME", "moved after the drop");
+  const int32_t marchBefore = Count(March()), aprilBefore = Count(April());
+  {
+    test::DroppedDrive drive(dir.str());
+    drive.DropAt(platform::FileOp::kWrite, "LOG.DAI");
+    EXPECT_FALSE(SaveNewLogItem(fee, acmeCard, true));
+    EXPECT_TRUE(Shown(GetText(3129))) << ::testing::PrintToString(dialogs);
+    drive.Back();
+  }
+  TEventRecord again = fee;
+  again.BeginDate = again.EndDate = int16_t(Day(2005, 4, 12));
+  dialogs.clear();
+  ASSERT_TRUE(SaveNewLogItem(again, acmeCard, false)) << ::testing::PrintToString(dialogs);
+  ASSERT_EQ(Count(March()), marchBefore + 1);
+  EXPECT_EQ(Record(March(), marchBefore).Deleted, 1);
+  ASSERT_EQ(Count(April()), aprilBefore + 1);
+  const TEventRecord stored = Record(April(), aprilBefore);
+  EXPECT_EQ(stored.Deleted, 0);
+  EXPECT_EQ(stored.Description[0].str(), "moved after the drop");
+  EXPECT_EQ(stored.BeginDate, Day(2005, 4, 12));
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), 10);
+  ExpectTotalsAgree();
+}
+
+// A schedule held open by a scan while the drive went away is opened afresh
+// once the drive is back: the records read, and items are saved, without a
+// restart. The files opened before the drop never work again, whether or
+// not they were used while it was gone.
+TEST_F(WriterTest, AScheduleHeldOpenWhileTheDriveWentAwayIsOpenedAfreshWhenItIsBack) {
+  for (bool usedWhileGone : {true, false}) {
+    SCOPED_TRACE(usedWhileGone ? "used while gone" : "not used while gone");
+    const std::string tag = usedWhileGone ? "after, used" : "after, unused";
+    ASSERT_TRUE(test::WriteNewItem(test::OfficeScheduleItem(State.Today + 2, "before", {}), false));
+    ASSERT_TRUE(HoldCalFilesOpen(Sched()).ok());
+    // A reader kept open between uses, its quick and key files opened too.
+    CalSetReader entries;
+    TQuickRecord quick;
+    TCalKeyEntry key;
+    ASSERT_TRUE(entries.Open(Sched(), "T").ok());
+    ASSERT_TRUE(entries.ReadQuick(1, quick).ok());
+    ASSERT_TRUE(entries.ReadKey(1, key).ok());
+    TEventRecord rec;
+    {
+      test::DroppedDrive drive(dir.str());
+      drive.Drop();
+      if (usedWhileGone) {
+        EXPECT_FALSE(ReadCalRecordInto(Sched(), 1, rec, "T").ok());
+        EXPECT_FALSE(entries.ReadQuick(1, quick).ok());
+      }
+      drive.Back();
+      dialogs.clear();
+      EXPECT_TRUE(ReadCalRecordInto(Sched(), 1, rec, "T").ok());
+      ASSERT_TRUE(ReadCalIndex(Paths.SchedIndexPath.view(), 0, "T").ok());
+      EXPECT_TRUE(entries.ReadQuick(1, quick).ok());
+      EXPECT_TRUE(entries.ReadKey(1, key).ok());
+      EXPECT_TRUE(test::WriteNewItem(test::OfficeScheduleItem(State.Today + 3, tag, {}), false));
+      EXPECT_TRUE(dialogs.empty()) << ::testing::PrintToString(dialogs);
+    }
+    ReleaseCalFiles();
+    const int32_t n = Count(Sched()) - 1;
+    EXPECT_EQ(Record(Sched(), n).Description[0].str(), tag);
+    ASSERT_TRUE(ReadCalIndex(Paths.SchedIndexPath.view(), CalIndexBlock(n), "T").ok());
+    EXPECT_EQ(Records.CalIndexRec.StartDays[size_t(CalIndexSlot(n))], State.Today + 3);
+  }
 }
 
 // ---------------------------------------------------------------------------
