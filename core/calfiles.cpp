@@ -69,7 +69,7 @@ std::string ReadLoc(std::string_view prefix, std::string_view tag, int64_t last,
 // thousand).
 template <class Where>
 void Report(const IoStatus& st, Where&& where) {
-  if (!st.ok()) ReportIOError(st.code, std::string(where()));
+  if (!st.ok()) ReportIOError(st, std::string(where()));
   LastIOResult = st.code;
 }
 

@@ -137,7 +137,7 @@ bool WriteMainConfigHeld(const std::string& tag) {
   const IoStatus s = ReplaceWithRecord(path, MainConfig);
   platform::FileInfo info;
   ConfigFileSize = platform::GetFileInfo(path, info).ok() && info.exists ? info.size : -9;
-  ReportIOError(s.code, ("WMCfgf:  " + tag).substr(0, 24));
+  ReportIOError(s, ("WMCfgf:  " + tag).substr(0, 24));
   if (MainConfig.TraceLog != 0)
     WriteTraceLine("WriteMCFG " + ConfigTraceStamp() + "  Src=" + tag + "  Sz=" + std::to_string(ConfigFileSize));
   MakeWritable(path);
@@ -263,7 +263,7 @@ bool ReadPersonalConfig() {
     ConfigReadOK = true;
     PersonalConfigWriteHeld = false;
   }
-  ReportIOError(a.close.code, "RPCfg");
+  ReportIOError(a.close, "RPCfg");
   return ConfigReadOK;
 }
 
@@ -274,7 +274,7 @@ bool WritePersonalConfig() {
     return false;
   }
   const IoStatus s = ReplaceWithRecord(path, PersonalConfig);
-  ReportIOError(s.code, "WPCfg");
+  ReportIOError(s, "WPCfg");
   MakeWritable(path);
   return s.ok();
 }

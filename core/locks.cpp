@@ -285,7 +285,7 @@ Attempt TryLockOnce(std::string_view name, std::string_view purpose, LockFileFac
     if (created.code != platform::kIoFileExists) {
       LastIOResult = created.code;
       LockBusy = 1;
-      ReportIOError(created.code, "LOK-" + file.substr(0, file.size() - 4));
+      ReportIOError(created, "LOK-" + file.substr(0, file.size() - 4));
       return Attempt::kFailed;
     }
     seen = ReadLockFacts(path);

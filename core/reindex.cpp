@@ -216,7 +216,7 @@ IoStatus StageCompanionsOf(const std::string& daf, TSetSwap& swap, const TReinde
   if (st.ok()) st = quicks.Begin(swap, CalCompanionPath(daf, "DAQ"));
   if (st.ok()) st = index.Begin(swap, CalCompanionPath(daf, "DAI"));
   if (!st.ok()) {
-    ReportIOError(st.code, "RI2");
+    ReportIOError(st, "RI2");
     return st;
   }
   std::vector<TCalIndexRecord> blocks(1);
@@ -256,7 +256,7 @@ IoStatus StageCompanionsOf(const std::string& daf, TSetSwap& swap, const TReinde
   st = keys.Finish();
   if (st.ok()) st = quicks.Finish();
   if (st.ok()) st = index.Finish();
-  if (!st.ok()) ReportIOError(st.code, "RI2");
+  if (!st.ok()) ReportIOError(st, "RI2");
   return st;
 }
 
@@ -264,7 +264,7 @@ IoStatus StageCompanionsOf(const std::string& daf, TSetSwap& swap, const TReinde
 IoStatus CommitCompanions(const std::string& daf, TSetSwap& swap) {
   const IoStatus st = swap.Commit();
   if (!st.ok()) {
-    ReportIOError(st.code, "RI2");
+    ReportIOError(st, "RI2");
     return st;
   }
   for (const char* ext : {"DAI", "DAE", "DAQ"}) MakeWritable(CalCompanionPath(daf, ext));

@@ -134,12 +134,46 @@ std::string ErrorLogLine(int code, std::string_view where) {
          TraceTimeText(false) + "]  LAST[" + TraceDateText(MainConfig.LastDayUsed) + "]";
 }
 
-void ReportIOError(int code, std::string_view where) {
-  if (code == 0) return;
+std::string IOCauseText(platform::IoCause cause) {
+  switch (cause) {
+    case platform::IoCause::kNoSpace: return GetText(3081);
+    case platform::IoCause::kPermission: return GetText(3082);
+    case platform::IoCause::kReadOnly: return GetText(3083);
+    case platform::IoCause::kDriveGone: return GetText(3084);
+    case platform::IoCause::kIoError: return GetText(3085);
+    case platform::IoCause::kOther: break;
+  }
+  return {};
+}
+
+std::string IOErrorMessage(const platform::IoStatus& status, std::string_view where, std::string_view file) {
   where = where.substr(0, 25);
+  const platform::IoCause cause = platform::CauseOf(status);
+  std::string message = IOCauseText(cause);
+  if (message.empty()) message = IOErrorText(status.code);
+  message += " (" + std::string(where) + ")";
+  // The code of a failure without a text of its own stands in quotes.
+  if (!message.empty() && message[0] == '"') message += '"';
+  if (!file.empty()) {
+    message += "\r" + GetText(3086) + std::string(file);
+    if (cause == platform::IoCause::kPermission) {
+      platform::FileInfo info;
+      if (platform::GetFileInfo(file, info).ok() && info.exists && info.owner >= 0)
+        message += GetText(3087) + platform::AccountName(info.owner);
+    }
+  }
+  return message;
+}
+
+void ReportIOError(const platform::IoStatus& status, std::string_view where, std::string_view file) {
+  if (status.code == 0) return;
+  where = where.substr(0, 25);
+  // The file the caller names, else the one the failed operation was on.
+  const std::string_view path = file.empty() ? std::string_view(status.file) : file;
+  const int code = status.code;
   Work.CoreWorkText = IOErrorText(code);
   const std::string ok = GetText(29);
-  ShowDialog(Work.CoreWorkText.str() + " (" + std::string(where) + ")\"\r\r" + GetText(315) + GetText(316), 0, ok);
+  ShowDialog(IOErrorMessage(status, where, path) + "\r\r" + GetText(315) + GetText(316), 0, ok);
   if (code >= 100 && code <= 105) {
     if (code >= 103 && State.OnNetwork && Paths.RemoteDir.empty()) {
       // Whether the data directory itself can still be reached tells a lost
@@ -156,6 +190,8 @@ void ReportIOError(int code, std::string_view where) {
   }
   WriteTraceLine(ErrorLogLine(code, where));
 }
+
+void ReportIOError(int code, std::string_view where) { ReportIOError(platform::IoStatus::Code(code), where, {}); }
 
 // ---------------------------------------------------------------------------
 // Guards

@@ -91,16 +91,34 @@ std::string IOErrorText(int code);
 // characters); see the layout at the top.
 std::string ErrorLogLine(int code, std::string_view where);
 
+// The cause of a failure in words (texts 3081-3085: no space left, permission
+// denied, read-only file system, the drive is gone, an input/output error);
+// empty for the other failures.
+std::string IOCauseText(platform::IoCause cause);
+
+// The first box of a failure report: the cause in words when the system's
+// error names one, otherwise IOErrorText (a code without a text of its own
+// stands in double quotes: "2); then the location tag in brackets and, when
+// known, a line naming the file (text 3086), with its owner (text 3087) when
+// its permissions refused the operation:
+//   No space is left on the disk (LOK-LOG)
+//   File: /data/LOG.LOK
+std::string IOErrorMessage(const platform::IoStatus& status, std::string_view where, std::string_view file);
+
 // Reports a failed file operation: does nothing for code 0; otherwise shows
-// the message with the location tag in the program's message box (texts 315
-// and 316 advise what to check), for codes 100-105 a second box (for 103-105
-// on a shared data directory first whether the data directory can be
-// reached), and writes the error line to the trace log. It never stops the
-// program; the caller decides what follows. `where` is the caller's short
-// location tag ("RCR-", "WCR-SEWC1", "OCF1" ...).
+// IOErrorMessage in the program's message box (texts 315 and 316 advise
+// what to check), for codes 100-105 a second box (for 103-105 on a shared
+// data directory first whether the data directory can be reached), and
+// writes the error line to the trace log. The cause comes from the system's
+// error the status holds; the file named is `file` when the caller gives
+// one, otherwise the file the status names (status.file). It never stops
+// the program; the caller decides what follows. `where` is the caller's
+// short location tag ("RCR-", "WCR-SEWC1", "OCF1" ...).
+void ReportIOError(const platform::IoStatus& status, std::string_view where, std::string_view file);
+// A failure known by its code alone: no cause in words, no file.
 void ReportIOError(int code, std::string_view where);
 inline void ReportIOError(const platform::IoStatus& status, std::string_view where) {
-  ReportIOError(status.code, where);
+  ReportIOError(status, where, {});
 }
 
 // ---------------------------------------------------------------------------

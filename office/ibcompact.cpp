@@ -329,7 +329,7 @@ TCompactResult CompactInfobase(std::string_view pathView) {
   Step(5);
   if (!(s = SwapIn(path)).ok()) {
     fail(s);
-    ReportIOError(s.code, "IBOP1");
+    ReportIOError(s, "IBOP1");
     return r;
   }
   Step(6);

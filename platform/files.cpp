@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <linux/io_uring.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -125,6 +126,47 @@ std::string IoStatus::Describe() const {
   return out;
 }
 
+IoStatus IoStatus::WithFile(std::string_view path) && {
+  if (code != kIoOk && file.empty()) file.assign(path);
+  return std::move(*this);
+}
+
+IoCause CauseOf(const IoStatus& status) {
+  switch (status.sys_error) {
+    case ENOSPC:
+    case EDQUOT: return IoCause::kNoSpace;
+    case EACCES:
+    case EPERM: return IoCause::kPermission;
+    case EROFS: return IoCause::kReadOnly;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+    case ETIMEDOUT:
+    case ESTALE:
+    case ENOTCONN:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENOLINK: return IoCause::kDriveGone;
+    case EIO: return IoCause::kIoError;
+    default: return IoCause::kOther;
+  }
+}
+
+std::string AccountName(int64_t owner) {
+  if (owner < 0) return {};
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid_t(owner), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr)
+    return OsPath::FromSystem(std::string(found->pw_name)).ToProgramText();
+  return std::to_string(owner);
+}
+
 // ---------------------------------------------------------------------------
 // Paths
 
@@ -156,13 +198,13 @@ std::string_view BasePart(std::string_view path) {
 
 // A missing file whose directory is missing too is "path not found".
 IoStatus OpenError(int err, std::string_view path) {
+  IoStatus status = IoStatus::FromErrno(err);
   if (err == ENOENT) {
     const std::string_view dir = DirPart(path);
     struct stat st{};
-    if (!dir.empty() && (::stat(Os(dir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-      return {kIoPathNotFound, err};
+    if (!dir.empty() && (::stat(Os(dir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) status = {kIoPathNotFound, err};
   }
-  return IoStatus::FromErrno(err);
+  return std::move(status).WithFile(path);
 }
 
 int64_t NowMs() {
@@ -340,13 +382,14 @@ IoStatus TouchFile(std::string_view path) {
 // Gives the whole-file operations access to a handle's descriptor.
 struct FileAccess {
   static int Fd(const File& f) { return f.fd_; }
-  static void Adopt(File& f, int fd, std::string path) {
+  static void Adopt(File& f, int fd, std::string path, std::string shown = {}) {
     if (f.IsOpen()) (void)f.Close();  // an earlier handle is let go; the adopted one replaces it
     f.fd_ = fd;
     f.readable_ = true;
     f.writable_ = true;
     f.append_ = false;
     f.path_ = std::move(path);
+    f.shown_path_ = std::move(shown);
     f.last_ = IoStatus::Ok();
   }
 };
@@ -361,6 +404,7 @@ File::File(File&& other) noexcept
       writable_(other.writable_),
       append_(other.append_),
       path_(std::move(other.path_)),
+      shown_path_(std::move(other.shown_path_)),
       last_(other.last_) {
   other.fd_ = -1;
 }
@@ -373,6 +417,7 @@ File& File::operator=(File&& other) noexcept {
     writable_ = other.writable_;
     append_ = other.append_;
     path_ = std::move(other.path_);
+    shown_path_ = std::move(other.shown_path_);
     last_ = other.last_;
     other.fd_ = -1;
   }
@@ -619,6 +664,7 @@ IoStatus File::OpenFlags(std::string_view path, int flags, int permissions, bool
   // checked closes it itself.
   if (fd_ >= 0) (void)Close();
   path_ = std::string(path);
+  shown_path_.clear();
   if (path.empty()) return Done(IoStatus::Code(kIoFileNotAssigned));
   if (const int err = InjectedFault(FileOp::kOpen, path)) return Done(OpenError(err, path));
   WaitLatency();
@@ -640,6 +686,11 @@ IoStatus File::OpenFlags(std::string_view path, int flags, int permissions, bool
   writable_ = writable;
   append_ = (flags & O_APPEND) != 0;
   return Done(IoStatus::Ok());
+}
+
+IoStatus File::Done(IoStatus status) {
+  if (!status.ok()) status = std::move(status).WithFile(shown_path_.empty() ? path_ : shown_path_);
+  return last_ = status;
 }
 
 IoStatus File::Open(std::string_view path, OpenMode mode) {
@@ -707,10 +758,21 @@ IoStatus File::ReadAt(int64_t offset, void* buf, size_t n, size_t* got) {
 constexpr size_t kRingPieces = 8;
 
 IoStatus File::ReadPiecesAt(std::vector<ReadPiece>& pieces, int inFlight) {
+  // Each piece that failed names the file, as a failed ReadAt does; the
+  // first one is the result.
+  const auto finish = [&] {
+    IoStatus first;
+    for (ReadPiece& p : pieces)
+      if (!p.status.ok()) {
+        p.status = std::move(p.status).WithFile(shown_path_.empty() ? path_ : shown_path_);
+        if (first.ok()) first = p.status;
+      }
+    return Done(first);
+  };
   if (fd_ < 0 || !readable_) {
     const IoStatus st = IoStatus::Code(fd_ < 0 ? kIoFileNotOpen : kIoNotOpenForInput);
     for (ReadPiece& p : pieces) p.status = st;
-    return Done(pieces.empty() ? IoStatus::Ok() : st);
+    return finish();
   }
   // The fault hook is asked in the caller's thread, piece by piece in order,
   // so that an injected fault hits the same piece however the reads overlap.
@@ -775,9 +837,7 @@ IoStatus File::ReadPiecesAt(std::vector<ReadPiece>& pieces, int inFlight) {
   if (!ringDone.empty()) {
     for (size_t k = 0; k < pieces.size(); ++k)
       if (!ringDone[k]) readOne(k);
-    for (const ReadPiece& p : pieces)
-      if (!p.status.ok()) return Done(p.status);
-    return Done(IoStatus::Ok());
+    return finish();
   }
   // One after another while the file answers fast (a local disk: threads
   // would cost more than they save); once a read takes longer than a local
@@ -803,9 +863,7 @@ IoStatus File::ReadPiecesAt(std::vector<ReadPiece>& pieces, int inFlight) {
       });
     for (std::thread& t : threads) t.join();
   }
-  for (const ReadPiece& p : pieces)
-    if (!p.status.ok()) return Done(p.status);
-  return Done(IoStatus::Ok());
+  return finish();
 }
 
 IoStatus File::WriteAt(int64_t offset, const void* data, size_t n) {
@@ -1007,7 +1065,7 @@ IoStatus MakeTemp(std::string_view path, File& file, std::string& temp) {
     }
     ::fchmod(fd, SharedMode(0666) & ~ProcessUmask());
     temp = candidate;
-    FileAccess::Adopt(file, fd, temp);
+    FileAccess::Adopt(file, fd, temp, std::string(path));
     return IoStatus::Ok();
   }
 }
@@ -1088,6 +1146,7 @@ IoStatus AtomicFileWriter::Commit(FileDurability durability) {
   if (s.ok()) {
     if (const int err = InjectedFault(FileOp::kRename, target_)) s = IoStatus::FromErrno(err);
     else if (::rename(Os(temp_).c_str(), Os(target_).c_str()) != 0) s = IoStatus::FromErrno(errno);
+    s = std::move(s).WithFile(target_);
   }
   if (!s.ok()) {
     Abort();
@@ -1228,7 +1287,7 @@ IoStatus MakeWritable(std::string_view path) {
   if (!S_ISREG(st.st_mode)) return IoStatus::Ok();
   const mode_t want = SharedMode(int(st.st_mode | S_IWUSR | S_IWGRP));
   if ((st.st_mode & 07777) == (want & 07777)) return IoStatus::Ok();
-  if (::chmod(os.c_str(), want & 07777) != 0) return IoStatus::FromErrno(errno);
+  if (::chmod(os.c_str(), want & 07777) != 0) return IoStatus::FromErrno(errno).WithFile(path);
   return IoStatus::Ok();
 }
 

@@ -56,6 +56,12 @@ int IoCodeFromErrno(int sys_error, IoDirection direction = IoDirection::kOther);
 struct [[nodiscard]] IoStatus {
   int code = kIoOk;   // run-time I/O result code, 0 = success
   int sys_error = 0;  // the errno behind it; 0 when the code is the layer's own
+  // The file a failed operation was on, as this layer knows it (a temporary
+  // file is named by the file it was made for); empty when unknown.
+  std::string file;
+
+  IoStatus() = default;
+  IoStatus(int code_, int sys_error_) : code(code_), sys_error(sys_error_) {}
 
   bool ok() const { return code == kIoOk; }
   // The name is a symbolic link, which the opens of this unit refuse.
@@ -66,7 +72,25 @@ struct [[nodiscard]] IoStatus {
   static IoStatus Ok() { return {}; }
   static IoStatus FromErrno(int sys_error, IoDirection direction = IoDirection::kOther);
   static IoStatus Code(int code) { return {code, 0}; }
+  // This status naming `path` as its file, when it is a failure that names
+  // none yet.
+  IoStatus WithFile(std::string_view path) &&;
 };
+
+// What a failure means for the user, from the system's error behind it.
+enum class IoCause {
+  kOther,       // no error of the system, or one of the others
+  kNoSpace,     // no space left on the disk, or the user's quota is used up
+  kPermission,  // the file's permissions do not let this user do it
+  kReadOnly,    // the file system is mounted read-only
+  kDriveGone,   // the drive or its network connection is gone
+  kIoError,     // an input/output error of the disk or the network
+};
+IoCause CauseOf(const IoStatus& status);
+
+// The name of the system account `owner` (FileInfo::owner); the number as
+// text when the account has no name, empty for -1.
+std::string AccountName(int64_t owner);
 
 // ---------------------------------------------------------------------------
 // Paths
@@ -259,13 +283,16 @@ class File {
  private:
   friend struct FileAccess;
   IoStatus OpenFlags(std::string_view path, int flags, int permissions, bool writable, bool readable);
-  IoStatus Done(IoStatus status) { return last_ = status; }
+  // Keeps `status` as the last one, naming this file when it failed.
+  IoStatus Done(IoStatus status);
 
   int fd_ = -1;
   bool readable_ = false;
   bool writable_ = false;
   bool append_ = false;
   std::string path_;
+  // The file a temporary file is made for, named in failures in its place.
+  std::string shown_path_;
   IoStatus last_;
 };
 

@@ -682,7 +682,8 @@ void TMonthScreen::PaintMonth() {
   // cells show what was read. The map of what they show goes to its file.
   if (State.SelectedDay > 0) (void)PaintMonthOf(*MonthScreenImage->Canvas(), State.SelectedDay);
   const platform::IoStatus mapStatus = MonthMap.Flush();
-  if (!mapStatus.ok()) ReportIOError(mapStatus, "MSPMM");
+  // A program that is stopping has told why; its last paint adds nothing.
+  if (!mapStatus.ok() && !State.FatalStop) ReportIOError(mapStatus, "MSPMM");
 
   // Which menus and buttons this user sees, and the panes.
   ApplyRules();

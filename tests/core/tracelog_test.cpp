@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -191,10 +194,74 @@ TEST_F(TraceLogTest, FileErrorsAddTheirAdviceBoxes) {
       fs::remove_all(data_);
     ReportIOError(c.code, "W");
     ASSERT_EQ(dialogs_.size(), 1 + c.boxes.size()) << c.code;
-    EXPECT_EQ(dialogs_[0], IOErrorText(c.code) + " (W)\"\r\r" + GetText(315) + GetText(316));
+    EXPECT_EQ(dialogs_[0], IOErrorText(c.code) + " (W)\r\r" + GetText(315) + GetText(316));
     for (size_t i = 0; i < c.boxes.size(); ++i) EXPECT_EQ(dialogs_[i + 1], c.boxes[i]) << c.code;
   }
   EXPECT_EQ(LogLines().size(), std::size(cases));
+}
+
+// A failure the system explains is told by its cause in words, with the
+// location tag (no stray quote after it) and the file it was on, which the
+// failed status carries: the file a temporary copy was made for, not the
+// temporary file; a file refused by its permissions with its owner. A file
+// the caller names is named instead; a failure known by its code alone is
+// told by its code, naming no file.
+TEST_F(TraceLogTest, FailuresNameTheirCauseAndTheirFile) {
+  const std::string path = data_ + "/SCHED.LOK";
+  const std::string owner = platform::AccountName(int64_t(geteuid()));
+  struct Case {
+    platform::FileOp op;
+    int error;
+    int cause;        // the text of the first line
+    bool showsOwner;
+  } cases[] = {
+      {platform::FileOp::kWrite, ENOSPC, 3081, false}, {platform::FileOp::kWrite, EDQUOT, 3081, false},
+      {platform::FileOp::kOpen, EACCES, 3082, true},   {platform::FileOp::kRename, EPERM, 3082, true},
+      {platform::FileOp::kOpen, EROFS, 3083, false},   {platform::FileOp::kFlush, ENOTCONN, 3084, false},
+      {platform::FileOp::kWrite, ESTALE, 3084, false}, {platform::FileOp::kClose, EIO, 3085, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::ofstream(path) << "old";
+    dialogs_.clear();
+    platform::SetFileFaultHook([&](platform::FileOp op, std::string_view) { return op == c.op ? c.error : 0; });
+    const platform::IoStatus st = platform::ReplaceFile(path, "new");
+    platform::SetFileFaultHook(nullptr);
+    ASSERT_FALSE(st.ok());
+    ReportIOError(st, "LOK-SCHED");
+    ASSERT_FALSE(dialogs_.empty());
+    const std::string file = GetText(3086) + path + (c.showsOwner ? GetText(3087) + owner : "");
+    EXPECT_EQ(dialogs_[0], GetText(c.cause) + " (LOK-SCHED)\r" + file + "\r\r" + GetText(315) + GetText(316));
+    EXPECT_EQ(LogLines().back(), ErrorLogLine(st.code, "LOK-SCHED"));
+
+    // The code alone: neither cause nor file.
+    dialogs_.clear();
+    ReportIOError(st.code, "LOK-SCHED");
+    ASSERT_FALSE(dialogs_.empty());
+    EXPECT_EQ(dialogs_[0], IOErrorMessage(platform::IoStatus::Code(st.code), "LOK-SCHED", {}) + "\r\r" +
+                               GetText(315) + GetText(316));
+    EXPECT_EQ(dialogs_[0].find(path), std::string::npos);
+  }
+
+  // A failure the system does not explain keeps its own text, and the file.
+  dialogs_.clear();
+  platform::File missing;
+  ASSERT_FALSE(missing.Open(data_ + "/NONE.DAF", platform::OpenMode::kRead).ok());
+  ReportIOError(missing.LastStatus(), "RCR-X");
+  EXPECT_EQ(dialogs_.at(0), "\"2 (RCR-X)\"\r" + GetText(3086) + data_ + "/NONE.DAF\r\r" + GetText(315) + GetText(316));
+
+  // The status keeps its file whatever the file layer does after it.
+  dialogs_.clear();
+  const platform::IoStatus failed = missing.LastStatus();
+  platform::File there;
+  ASSERT_TRUE(there.Open(path, platform::OpenMode::kRead).ok());
+  ReportIOError(failed, "RCR-Y");
+  EXPECT_EQ(dialogs_.at(0), "\"2 (RCR-Y)\"\r" + GetText(3086) + data_ + "/NONE.DAF\r\r" + GetText(315) + GetText(316));
+
+  // A file the caller names stands in place of the status's.
+  dialogs_.clear();
+  ReportIOError(failed, "RCR-Z", data_ + "/SCHED.DAF");
+  EXPECT_EQ(dialogs_.at(0), "\"2 (RCR-Z)\"\r" + GetText(3086) + data_ + "/SCHED.DAF\r\r" + GetText(315) + GetText(316));
 }
 
 TEST_F(TraceLogTest, DataFilesReachableNamesTheDataDirectory) {
