@@ -18,6 +18,7 @@
 #include "core/paths.h"
 #include "core/recordopen.h"
 #include "core/shared.h"
+#include "core/switches.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
 #include "platform/clock.h"
@@ -85,7 +86,12 @@ std::string GenerationPath(BackupNames& names, std::string_view base, std::strin
   return names.Find(std::string(PathDir(base)), GenerationName(PathName(base), prefix, generation));
 }
 
-void ShowCopyFailure(const IoStatus& s, std::string_view path) {
+// Tells a failed copy; the first one of a run goes into its report.
+void ShowCopyFailure(TBackupReport& report, const IoStatus& s, std::string_view path) {
+  if (report.FailedFile.empty()) {
+    report.FailedFile = std::string(path);
+    report.Failure = s;
+  }
   ShowDialog(GetText(1726) + s.Describe() + ": \"" + std::string(path) + GetText(1727), 0, GetText(29));
 }
 
@@ -100,7 +106,7 @@ IoStatus MoveGeneration(BackupNames& names, std::string_view base, std::string_v
 }
 
 // The rotation of one file (see RotateBackups).
-bool Rotate(BackupNames& names, char mode, const std::string& work, const std::string& base,
+bool Rotate(BackupNames& names, TBackupReport& report, char mode, const std::string& work, const std::string& base,
             const std::string& prefix) {
   // A link where the file should be is not copied through (it could lead to
   // any file of the user's, which would land in the shared backups).
@@ -129,7 +135,7 @@ bool Rotate(BackupNames& names, char mode, const std::string& work, const std::s
   LastCopyResult = s.code;
   if (!s.ok()) {
     (void)platform::DeleteFile(staged);  // may not exist yet; the failure is shown next
-    ShowCopyFailure(s, work);
+    ShowCopyFailure(report, s, work);
     return false;
   }
   names.Add(target);
@@ -190,7 +196,7 @@ bool MadeByABackupRun(const std::string& dir) {
   return true;
 }
 
-BackupRun RunBackup(char mode, int which) {
+BackupRun RunBackup(char mode, int which, TBackupReport& report) {
   const std::string backupDir = BackupDirectory();
   const std::string dataDir = Paths.DataDir.str();
   BackupNames names;
@@ -199,7 +205,7 @@ BackupRun RunBackup(char mode, int which) {
   const IoStatus made = existed ? IoStatus::Ok() : MakeBackupDirectory(backupDir);
   if (!platform::DirectoryExists(backupDir)) {
     Beep();
-    ShowCopyFailure(made.ok() ? IoStatus::Code(platform::kIoPathNotFound) : made, backupDir);
+    ShowCopyFailure(report, made.ok() ? IoStatus::Code(platform::kIoPathNotFound) : made, backupDir);
     return BackupRun::kDirUnusable;
   }
   const std::string configBase = platform::JoinPath(backupDir, "CFGMAIN.DAF");
@@ -211,6 +217,7 @@ BackupRun RunBackup(char mode, int which) {
       !platform::FileExists(GenerationPath(names, configBase, "BA", '0')) &&
       !platform::FileExists(GenerationPath(names, configBase, "BA", '1'))) {
     Beep();
+    report.FailedFile = backupDir;
     ShowDialog(GetText(1910) + backupDir + GetText(1911), 0, GetText(29));
     return BackupRun::kDirUnusable;
   }
@@ -239,7 +246,12 @@ BackupRun RunBackup(char mode, int which) {
   for (int kind = first; kind <= last && kind < kWorkFileKinds; ++kind) {
     if (kind < 0) continue;
     SetWorkFile(kind);
-    if (WorkFileTooLarge() && !ConfirmLargeWorkFile()) leaveOut[size_t(kind)] = true;
+    if (WorkFileDamaged(kind)) {
+      // Its damage was told when it was opened; its generations stay.
+      leaveOut[size_t(kind)] = true;
+      report.LeftOut.push_back(Paths.WorkFilePath.str());
+      WriteTraceLine("BackupLeftOut \"" + Paths.WorkFilePath.str() + "\"  damaged");
+    } else if (WorkFileTooLarge() && !ConfirmLargeWorkFile()) leaveOut[size_t(kind)] = true;
     else if (WorkFileShrank(kind, mode) && !ConfirmShrunkWorkFile()) leaveOut[size_t(kind)] = true;
   }
 
@@ -250,7 +262,7 @@ BackupRun RunBackup(char mode, int which) {
     const std::string work = Paths.WorkFilePath.str();
     BackupPrefix = "BA";
     BackupBaseName = platform::JoinPath(backupDir, PathName(work));
-    if (!Rotate(names, mode, work, BackupBaseName, BackupPrefix.str())) {
+    if (!Rotate(names, report, mode, work, BackupBaseName, BackupPrefix.str())) {
       failed = true;
     } else if (kind == 0 && mode != kBackupOnDemand && platform::FileExists(work)) {
       // Generation 1 of the configuration marks the day of the run: it
@@ -284,7 +296,7 @@ BackupRun RunBackup(char mode, int which) {
         // A folder not made yet holds nothing to back up; one that cannot be
         // read leaves the run incomplete.
         if (listed.code != platform::kIoPathNotFound && listed.code != platform::kIoFileNotFound) {
-          ShowCopyFailure(listed, from);
+          ShowCopyFailure(report, listed, from);
           failed = true;
         }
         continue;
@@ -293,11 +305,14 @@ BackupRun RunBackup(char mode, int which) {
         Paths.WorkFilePath = platform::JoinPath(from, name);
         BackupPrefix = set.prefix;
         BackupBaseName = platform::JoinPath(to, name);
-        if (!Rotate(names, mode, platform::JoinPath(from, name), BackupBaseName, set.prefix)) failed = true;
+        if (!Rotate(names, report, mode, platform::JoinPath(from, name), BackupBaseName, set.prefix)) failed = true;
       }
     }
   }
-  if (everything) backUpKind(0);
+  // A run that failed leaves the configuration's generations (and so the
+  // mark of a finished run) as they were: the next run makes the day's
+  // backup again.
+  if (everything && !failed) backUpKind(0);
   return failed ? BackupRun::kIncomplete : BackupRun::kMade;
 }
 
@@ -391,6 +406,13 @@ bool RestoreMainConfig(char code) {
     if (copied.ok()) {
       restored = true;
       MakeWritable(target);
+      // The settings changed since the copy was made are gone: the user
+      // is told which copy the configuration now holds.
+      Beep();
+      ShowDialog(GetText(3096) + target + GetText(3097) + std::string(PathName(source)) + " (" +
+                     FormatDate(FileDayNumber(source), false, false) +
+                     ")" + GetText(3098),
+                 0, GetText(29));
     } else if (ShowDialog(GetText(1720) + target + GetText(1721), 0, GetText(407), GetText(408), {}, 2) == 2) {
       ConfigFatal();
     }
@@ -441,6 +463,18 @@ bool WorkFileTooLarge() {
   return platform::GetFileInfo(ba1, backup).ok() && backup.is_regular && backup.size <= kPlausibleBackupSize;
 }
 
+bool WorkFileDamaged(int kind) {
+  const std::string work = Paths.WorkFilePath.str();
+  if (work.empty() || !platform::FileExists(work)) return false;
+  // A file cut short of its records: what it still holds is less than its
+  // last backup, which must stay. (A file with a piece of a record at its
+  // end holds its records and is backed up.)
+  if (kind == 1 || kind == 2) return RecordFileDamage(work, kCalRecordSize) == TRecordFileDamage::kShorterThanIndex;
+  if (kind >= 3 && kind <= 5)
+    return RecordFileDamage(work, int(TCardRecord::kSize)) == TRecordFileDamage::kShorterThanIndex;
+  return false;
+}
+
 bool WorkFileShrank(int kind, char mode) {
   int64_t header = 0;  // what the file holds when it holds nothing
   if (kind == 1 || kind == 2) header = int64_t(TEventRecord::kSize);
@@ -476,15 +510,55 @@ bool ConfirmLargeWorkFile() {
 
 bool RotateBackups(char mode) {
   BackupNames names;
-  return Rotate(names, mode, Paths.WorkFilePath.str(), BackupBaseName, BackupPrefix.str());
+  TBackupReport report;
+  return Rotate(names, report, mode, Paths.WorkFilePath.str(), BackupBaseName, BackupPrefix.str());
 }
 
-BackupRun BackupAllFiles(char mode, int which) {
-  Lock("BAK", "BACKUP");
-  if (LockBusy != 0) return BackupRun::kLockBusy;
-  const BackupRun result = RunBackup(mode, which);
+bool BackupFailed(BackupRun run) {
+  return run == BackupRun::kIncomplete || run == BackupRun::kDirUnusable || run == BackupRun::kLockFailed;
+}
+
+BackupRun BackupAllFiles(char mode, int which, TBackupReport* given) {
+  TBackupReport own;
+  TBackupReport& report = given != nullptr ? *given : own;
+  report = TBackupReport{};
+  IoStatus lockFailure;
+  Lock("BAK", "BACKUP", lockFailure);
+  if (LockBusy != 0) {
+    // The lock file could not be written (reported), or the wait was given
+    // up: another station is backing up.
+    if (!lockFailure.ok()) {
+      report.Run = BackupRun::kLockFailed;
+      report.FailedFile = LockFilePath("BAK");
+      report.Failure = lockFailure;
+    } else {
+      report.Run = BackupRun::kLockBusy;
+    }
+    return report.Run;
+  }
+  report.Run = RunBackup(mode, which, report);
   Unlock("BAK");
-  return result;
+  return report.Run;
+}
+
+std::string PendingBackupNotice() {
+  if (MainConfig.LastDayUsed == State.Today) return {};
+  return Switches.DailyBackup ? GetText(3090) : GetText(1940);
+}
+
+std::string DailyBackupNotice(const TBackupReport& r) {
+  if (BackupFailed(r.Run)) {
+    std::string line = GetText(3091) + std::string(PathName(r.FailedFile));
+    std::string cause = IOCauseText(platform::CauseOf(r.Failure));
+    if (cause.empty() && !r.Failure.ok()) cause = r.Failure.Describe();
+    if (!cause.empty()) line += " - " + cause;
+    return line;
+  }
+  if (r.Run == BackupRun::kLockBusy) return GetText(1940);
+  if (r.LeftOut.empty()) return GetText(1802);
+  std::string names;
+  for (const std::string& file : r.LeftOut) names += (names.empty() ? "" : ", ") + std::string(PathName(file));
+  return GetText(3093) + names + GetText(3094);
 }
 
 }  // namespace calvenor

@@ -31,6 +31,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/bytes.h"
 #include "platform/files.h"
@@ -78,8 +79,10 @@ void DailyConfigCopy();
 // temporary file, under the lock "MCFG", but only while CFGMAIN.DAF is
 // missing or does not read whole: a configuration that reads whole is kept.
 // `code` goes into the trace line: '1' the file could not be opened, '2' not
-// read. A failed copy asks whether to go on (texts 1720, 1721); stopping
-// calls ConfigFatal. True when the file was restored.
+// read. A restored configuration is told, naming the copy and its day
+// (texts 3096-3098): the settings changed since are lost. A failed copy asks
+// whether to go on (texts 1720, 1721); stopping calls ConfigFatal. True when
+// the file was restored.
 bool RestoreMainConfig(char code);
 
 // The fatal stop of the configuration: beeps, names the backup directory and
@@ -107,6 +110,12 @@ bool WorkFileTooLarge();
 // (texts 2073-2075). The main user (anyone when no main user is set) is
 // asked whether to back it up all the same (text 2071); true when so.
 bool ConfirmLargeWorkFile();
+
+// True when work file `kind` (in Paths.WorkFilePath) is a record file
+// (SCHED, the log, the card files) that holds no record beyond its header
+// while its index files count records (RecordFileDamage: emptied or cut).
+// Its backup would push a good generation out. Shows nothing.
+bool WorkFileDamaged(int kind);
 
 // True when work file `kind` (in Paths.WorkFilePath) holds nothing while
 // the newest backup the run `mode` would push down (generation 1, or 0 on
@@ -143,7 +152,32 @@ enum class BackupRun {
   kDoneToday,     // today's daily backup exists: nothing was done
   kLockBusy,      // the user gave up waiting for the lock "BAK"
   kDirUnusable,   // the backup directory cannot be used (reported)
+  kLockFailed,    // the lock file "BAK" could not be written (reported)
 };
+
+// True for the outcomes that leave the run's backup unmade or unfinished.
+bool BackupFailed(BackupRun run);
+
+// How a BackupAllFiles run went, for the start-up notice and the first
+// start of a day.
+struct TBackupReport {
+  BackupRun Run = BackupRun::kMade;
+  std::string FailedFile;    // the first file that could not be backed up (or the backup directory, the lock file)
+  platform::IoStatus Failure;  // why
+  std::vector<std::string> LeftOut;  // files left out as damaged; their generations are kept
+};
+
+// The line of the start-up notice about today's backup before the first
+// start of the day has made it: empty when this is not the office's first
+// start today; "Making today's backup..." (text 3090), or text 1940 when the
+// daily backup is switched off.
+std::string PendingBackupNotice();
+
+// The line of the start-up notice once the daily run `report` is over:
+// text 1802 when it was made (or was made already today), text 3093 naming
+// the files left out as damaged, text 3091 naming the file that failed and
+// why when it failed; text 1940 when the run was given up.
+std::string DailyBackupNotice(const TBackupReport& report);
 
 // A backup directory that does not exist is made with its PROJNOTE and
 // PROJPLAN folders in one step. On a shared data directory the daily run
@@ -155,12 +189,15 @@ enum class BackupRun {
 // Backs up one work file kind (`which` below kBackupAllKinds) or every kind
 // and the plan, note and text-database files (`which` kBackupAllKinds or
 // more). Mode kBackupDaily runs once a day (CFGMAIN.BA1 dated today means
-// done; a run over everything backs the configuration up last, so that only
-// a finished run counts); kBackupOnDemand always runs and fills generations
-// 0 and "-". A file that looks damaged by size (much larger than its last
-// backup, or shrunk to nothing) is left out, keeping every generation,
-// unless the main user confirms it; the run and the start go on.
-BackupRun BackupAllFiles(char mode, int which);
+// done; a run over everything backs the configuration up last, and only
+// when every other copy was made, so that only a finished run counts and a
+// failed one is made again by the next run); kBackupOnDemand always runs and
+// fills generations 0 and "-". `report`, when given, tells how it went. A file
+// that looks damaged by size (much larger than its last backup, or shrunk
+// to nothing) is left out, keeping every generation,
+// unless the main user confirms it; a damaged record file (WorkFileDamaged)
+// is left out unasked. The run and the start go on.
+BackupRun BackupAllFiles(char mode, int which, TBackupReport* report = nullptr);
 
 // ---------------------------------------------------------------------------
 // Helpers

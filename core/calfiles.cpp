@@ -435,7 +435,7 @@ IoStatus WriteRecordOf(std::string_view path, int32_t n, TEventRecord& rec, std:
     // A drive that is away is reported; the command can be done again once
     // it is back.
     if (DriveFailed(st)) Report(st, [&] { return Cut25(LocN("WCR-", tag, n)); });
-    else TellRecordFileClosed(daf);
+    else TellRecordFileClosed(daf, st);
     MakeWritable(daf);
     MakeWritable(dae);
     LastIOResult = st.code;
@@ -669,10 +669,17 @@ void OpenCalendarFiles(std::string_view base) {
     }
     File data;
     IoStatus st = data.Open(daf, OpenMode::kReadWrite);
+    bool made = false;  // the data file was not there and is made anew
     if (st.ok()) {
       (void)data.Close();  // only opened to see that it can be
     } else if (PathTaken(daf)) {
       WriteTraceLine(TraceLine("OpenCal-F", daf, TraceSubject::kFile));
+      // A file this user may not write is not damaged: a restore would
+      // meet the same refusal.
+      if (TellWriteRefused(daf, st)) {
+        State.FatalStop = true;
+        return;
+      }
       Beep();
       if (ShowDialog(GetText(1720) + daf + GetText(1721), 0, GetText(407), GetText(408), {}, 1) == 1) continue;
       State.FatalStop = true;
@@ -682,6 +689,7 @@ void OpenCalendarFiles(std::string_view base) {
       // A failed write is reported by WriteCalRecord; the next write to the
       // set meets the same failure and reports it again.
       static_cast<void>(WriteCalRecord(daf, 0, "OCF1"));
+      made = true;
       WriteTraceLine(TraceLine("OpenCal-F2", daf, TraceSubject::kFile));
       if (State.ImportRunning) Records.EventRec.BeginDate = 0;
     }
@@ -692,7 +700,7 @@ void OpenCalendarFiles(std::string_view base) {
     // the index and the other companions are rebuilt from the records when
     // they are missing or do not fit the records, so that no event of an
     // intact .DAF becomes invisible.
-    if (!State.FatalStop && !HoldDamagedRecordFile(daf, kCalRecordSize)) RepairCalendarCompanions(daf);
+    if (!State.FatalStop && (made || !HoldDamagedRecordFile(daf, kCalRecordSize))) RepairCalendarCompanions(daf);
     const std::string dai = ResolveDataPath(baseText + ".DAI");
     File probe;
     st = probe.Open(dai, OpenMode::kRead);
@@ -1086,7 +1094,7 @@ IoStatus CalRecordMarker::Write(std::string_view dafPath, int32_t n, const TEven
     const IoStatus st = OpenRecordFileRetrying(daf, data_, false);
     if (!st.ok()) {
       if (DriveFailed(st)) Report(st, [&] { return Cut25(LocN("WCR-", tag, n)); });
-      else TellRecordFileClosed(daf);
+      else TellRecordFileClosed(daf, st);
       LastIOResult = st.code;
       return st;
     }

@@ -246,7 +246,7 @@ void TraceBreak(std::string_view tag, std::string_view name, const LockFileFacts
 enum class Attempt { kTaken, kBusy, kFailed };
 
 // One attempt; `seen` is what the lock file told when another holds it.
-Attempt TryLockOnce(std::string_view name, std::string_view purpose, LockFileFacts& seen) {
+Attempt TryLockOnce(std::string_view name, std::string_view purpose, LockFileFacts& seen, IoStatus* failure = nullptr) {
   ClearHolder();
   LockBusy = 0;
   seen = LockFileFacts{};
@@ -286,6 +286,7 @@ Attempt TryLockOnce(std::string_view name, std::string_view purpose, LockFileFac
       LastIOResult = created.code;
       LockBusy = 1;
       ReportIOError(created, "LOK-" + file.substr(0, file.size() - 4));
+      if (failure != nullptr) *failure = created;
       return Attempt::kFailed;
     }
     seen = ReadLockFacts(path);
@@ -403,6 +404,12 @@ void TryLock(std::string_view name, std::string_view purpose) {
 }
 
 void Lock(std::string_view name, std::string_view purpose) {
+  IoStatus failure;
+  Lock(name, purpose, failure);
+}
+
+void Lock(std::string_view name, std::string_view purpose, IoStatus& failure) {
+  failure = IoStatus::Ok();
   LockBusy = 0;
   if (!LocksInUse()) return;
   LockAnswer = 0;
@@ -410,7 +417,7 @@ void Lock(std::string_view name, std::string_view purpose) {
   int pause = kFirstPauseMs;
   for (;;) {
     LockFileFacts seen;
-    const Attempt attempt = TryLockOnce(name, purpose, seen);
+    const Attempt attempt = TryLockOnce(name, purpose, seen, &failure);
     if (attempt != Attempt::kBusy) return;
     ui.Flash(WaitNotice(), 1000);
     ui.PumpEvents();

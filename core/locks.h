@@ -52,6 +52,10 @@
 
 #include "core/bytes.h"
 
+namespace calvenor::platform {
+struct IoStatus;
+}
+
 namespace calvenor {
 
 // ---------------------------------------------------------------------------
@@ -85,6 +89,9 @@ void TryLock(std::string_view name, std::string_view purpose);
 // reported). A lock this process holds already is taken once more and
 // stays until as many Unlock calls have been made.
 void Lock(std::string_view name, std::string_view purpose);
+// Lock, telling in `failure` why the lock file could not be written when
+// that is why LockBusy is 1 (it stays Ok otherwise).
+void Lock(std::string_view name, std::string_view purpose, platform::IoStatus& failure);
 
 // Releases one take of the lock; the last one removes the lock file, but
 // only when it is this process's own (a lock another station has since

@@ -1,13 +1,18 @@
 #include "core/recordopen.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "core/calfiles.h"
+#include "core/cards.h"
 #include "core/clvdlg.h"
 #include "core/dates.h"
 #include "core/rebuild.h"
+#include "core/setswap.h"
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
@@ -75,8 +80,9 @@ int64_t FirstZeroRecord(std::string_view path, int recordSize) {
 void TellDamage(const std::string& path, TRecordFileDamage damage, int recordSize) {
   static std::set<std::string> told;
   if (!told.insert(path).second) return;
-  const std::string what = damage == TRecordFileDamage::kPartialRecord   ? GetText(2934)
-                           : damage == TRecordFileDamage::kBadFirstRecord ? GetText(2935)
+  const std::string what = damage == TRecordFileDamage::kPartialRecord      ? GetText(2934)
+                           : damage == TRecordFileDamage::kBadFirstRecord   ? GetText(2935)
+                           : damage == TRecordFileDamage::kShorterThanIndex ? GetText(3095)
                            : damage == TRecordFileDamage::kZeroTail
                                ? GetText(3127) + std::to_string(FirstZeroRecord(path, recordSize)) + GetText(3128)
                                : GetText(2936);
@@ -85,13 +91,42 @@ void TellDamage(const std::string& path, TRecordFileDamage damage, int recordSiz
   ShowDialog(GetText(2932) + path + GetText(2933) + what + GetText(2937), 0, GetText(29));
 }
 
+// The most records the companions of a record file count; -1 when none
+// tells (another kind of file, no companions).
+int64_t IndexedRecords(std::string_view path, int recordSize) {
+  struct Companion {
+    const char* ext;
+    int64_t entrySize;
+  };
+  std::vector<Companion> companions;
+  if (recordSize == kCalRecordSize)
+    companions = {{"DAE", int64_t(TCalKeyEntry::kSize)}, {"DAQ", int64_t(TQuickRecord::kSize)}};
+  else if (recordSize == int(TCardRecord::kSize))
+    companions = {{"DAI", int64_t(TCardIndexEntry::kSize)}};
+  if (companions.empty() || platform::FileExists(SetSwapJournalPath(path))) return -1;
+  int64_t most = -1;
+  for (const Companion& c : companions) {
+    platform::FileInfo info;
+    if (platform::GetFileInfo(CalCompanionPath(path, c.ext), info).ok() && info.exists && info.is_regular)
+      most = std::max(most, info.size / c.entrySize);
+  }
+  return most;
+}
+
 }  // namespace
 
 TRecordFileDamage RecordFileDamage(std::string_view path, int recordSize) {
   File f;
   int64_t size = 0;
-  if (recordSize <= 0 || !f.Open(path, OpenMode::kRead).ok() || !f.Size(size).ok() || size == 0)
+  if (recordSize <= 0 || !f.Open(path, OpenMode::kRead).ok() || !f.Size(size).ok())
     return TRecordFileDamage::kNone;  // a file that cannot be read is told by its readers
+  // Record 0 is the file's header, which the next write puts back: a file
+  // that holds no record beyond it while its companions count records was
+  // emptied or cut. (Companions longer than a file that holds records are
+  // left from a longer file and are built again from the records.)
+  const int64_t indexed = IndexedRecords(path, recordSize);
+  if (indexed > 1 && size / recordSize <= 1) return TRecordFileDamage::kShorterThanIndex;
+  if (size == 0) return TRecordFileDamage::kNone;  // a new file, not yet written
   if (size % recordSize != 0) return TRecordFileDamage::kPartialRecord;
   const size_t m = kRecordEndMarker.size();
   std::string tail(m, '\0');
@@ -161,8 +196,27 @@ IoStatus OpenRecordFileRetrying(std::string_view path, File& file, bool create, 
   return IoStatus::Code(platform::kIoFileExists);
 }
 
-void TellRecordFileClosed(std::string_view path) {
+bool TellWriteRefused(std::string_view path, const IoStatus& status) {
+  const platform::IoCause cause = platform::CauseOf(status);
+  if (cause != platform::IoCause::kPermission && cause != platform::IoCause::kReadOnly) return false;
+  std::string owner;
+  platform::FileInfo info;
+  if (cause == platform::IoCause::kPermission && platform::GetFileInfo(path, info).ok() && info.exists)
+    owner = platform::AccountName(info.owner);
+  WriteTraceLine("WriteRefused \"" + std::string(path) + "\"  " + status.Describe() + (owner.empty() ? "" : "  owner=" + owner));
+  Beep();
+  ShowDialog(GetText(3088) + std::string(path) + (owner.empty() ? "" : GetText(3087) + owner) + ":\r" +
+                 IOCauseText(cause) + ".\r\r" + GetText(3089),
+             0, GetText(29));
+  return true;
+}
+
+void TellRecordFileClosed(std::string_view path, const IoStatus& status) {
   if (RecordFileWritesHeld(path)) return;  // told of its damage: the program goes on
+  if (TellWriteRefused(path, status)) {
+    State.FatalStop = true;
+    return;
+  }
   if (!TellLinkedFile(path)) {
     Beep();
     ShowDialog(GetText(1901) + "\"" + std::string(path) + GetText(1902) + GetText(1903), 0, {}, {}, GetText(29), 3);
@@ -186,7 +240,7 @@ IoStatus OpenRecordFileForWrite(std::string_view path, File& file, bool* created
   const IoStatus st = OpenRecordFileRetrying(path, file, true, created, &closed);
   if (gaveUp) *gaveUp = closed;
   if (closed) {
-    TellRecordFileClosed(path);
+    TellRecordFileClosed(path, st);
     MakeWritable(path);
   }
   return st;

@@ -45,12 +45,21 @@ platform::IoStatus MeasureFile(std::string_view path, int64_t& size);
 platform::IoStatus OpenRecordFileRetrying(std::string_view path, platform::File& file, bool create,
                                           bool* created = nullptr, bool* gaveUp = nullptr);
 
-// The message of a record file that stays closed to writing: a beep, texts
-// 1901, a double quote, the path, 1902 and 1903 with the single button text
-// 29; State.FatalStop is set, so the program stops. A file that is a link
-// is told as such (TellLinkedFile). A file whose writes are held for damage
-// was told of already and does not stop the program.
-void TellRecordFileClosed(std::string_view path);
+// The message of a record file that stays closed to writing, `status`
+// being its last failed open: TellWriteRefused's message when the file's
+// permissions or a read-only file system refused it; otherwise a beep,
+// texts 1901, a double quote, the path, 1902 and 1903 with the single
+// button text 29. State.FatalStop is set, so the program stops. A file that
+// is a link is told as such (TellLinkedFile). A file whose writes are held
+// for damage was told of already and does not stop the program.
+void TellRecordFileClosed(std::string_view path, const platform::IoStatus& status);
+
+// When `status` (the failed open of `path` for writing) says that the
+// file's permissions or a read-only file system refuse it, tells the user so,
+// naming the file and its owner (texts 3088, 3087, the cause, 3089: nothing
+// was changed, the program stops), and returns true. Such a file is not
+// damaged: no restore is offered for it.
+bool TellWriteRefused(std::string_view path, const platform::IoStatus& status);
 
 // When `path` is a symbolic link (which no file of the program is ever read,
 // written or copied through: it could lead to any file the user may read or
@@ -69,7 +78,13 @@ enum class TRecordFileDamage {
   kBadFirstRecord, // record 0 does not end with the marker (bytes put in front, a header of another kind)
   kBadLastRecord,  // the last record does not end with the marker
   kZeroTail,       // the file runs on past its records in nothing but zero bytes (lengthened, never written)
+  kShorterThanIndex,  // it holds fewer records than its companions count (cut, or emptied)
 };
+// The companions of a calendar set (.DAE and .DAQ, one entry per record)
+// and of a card file (.DAI, one entry per card) count its records; a file
+// that holds fewer (beyond its header record 0) was cut after they were
+// written. While a swap of the set
+// is under way (its journal is there) they are not compared.
 TRecordFileDamage RecordFileDamage(std::string_view path, int recordSize);
 
 // The check of a record file when it is opened (the start, the choice of a

@@ -155,7 +155,7 @@ void StoreStartupValues() {
 // The monthly logs of the last 300 days, every 28 days, for a new
 // configuration.
 void MakeRecentLogs() {
-  for (int d = State.Today - 300; d < State.Today; d += 28)
+  for (int d = State.Today - 300; d < State.Today && !State.FatalStop; d += 28)
     OpenCalendarFiles(SetBase(LogFilePath(Paths.DataDir.view(), YearOf(d), MonthOf(d))));
 }
 
@@ -170,7 +170,9 @@ void OpenTodaysFiles() {
       SetLogFileNames(State.Today);
       OpenCalendarFiles(SetBase(Paths.LogPath.view()));
       State.LogMode = false;
-      OpenCalendarFiles(SetBase(Paths.SchedPath.view()));
+      // A log that stops the start has been told; the schedule is not
+      // looked at for a second message.
+      if (!State.FatalStop) OpenCalendarFiles(SetBase(Paths.SchedPath.view()));
       Unlock("LOG");
     }
     Unlock("SCHED");
@@ -313,6 +315,9 @@ void OpenCardFiles() {
     Cards.CardFileKind = kind;
     AssignCardFiles();
     platform::File data, index;
+    // A card file that is not there is made anew below; an index left of
+    // it is built to fit the new file, not taken for the file's damage.
+    const bool dataWasThere = PathTaken(CardFilePath("DAF"));
     const bool whole = data.Open(CardFilePath("DAF"), platform::OpenMode::kRead).ok() &&
                        index.Open(CardFilePath("DAI"), platform::OpenMode::kRead).ok();
     // Only opened to see that they can be.
@@ -325,7 +330,8 @@ void OpenCardFiles() {
     // A damaged card file is named to the user and not written into until
     // it is repaired; a rebuild cut short is finished; an index that does
     // not fit the cards is built anew from them.
-    if (!HoldDamagedRecordFile(CardFilePath("DAF"), int(TCardRecord::kSize))) (void)RepairCardCompanions(kind);
+    if (!dataWasThere || !HoldDamagedRecordFile(CardFilePath("DAF"), int(TCardRecord::kSize)))
+      (void)RepairCardCompanions(kind);
   }
   BuildNameList();
 
@@ -508,7 +514,10 @@ void ProgramStartup() {
   State.LogMode = true;
 
   if (SetupMode) MakeRecentLogs();
-  OpenTodaysFiles();
+  if (!State.FatalStop) OpenTodaysFiles();
+  // Calendar files that stop the start have been told: nothing more is
+  // asked or shown before the program ends.
+  if (State.FatalStop) return;
 
   FindUserSlot();
   ExpandFilterGroup();

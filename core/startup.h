@@ -84,6 +84,9 @@ struct TStartupServices {
   std::function<void()> ShowSplash;
   // Removes the start-up notice once the main window is ready.
   std::function<void()> CloseSplash;
+  // Shows in the start-up notice the line given about today's backup, once
+  // the first start of the day has run it (DailyBackupNotice).
+  std::function<void(const std::string& backupNotice)> RefreshSplash;
   // Builds the recurring-event table from the schedule.
   std::function<void()> BuildRecurTable;
   // The first start of a day: the daily copies and backups, the month's

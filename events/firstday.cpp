@@ -7,6 +7,7 @@
 #include "core/backups.h"
 #include "core/board.h"
 #include "core/calfiles.h"
+#include "core/clvdlg.h"
 #include "core/cfgstore.h"
 #include "core/config.h"
 #include "core/dates.h"
@@ -352,27 +353,48 @@ void EarlyMorningStuff() {
 
     const bool officeFirst = MainConfig.LastDayUsed != today;
     FirstStartReport.OfficeFirstStart = officeFirst;
+    // The day counts as done for the office and the user only once its
+    // backup is made and the office's last day used is stored; otherwise the
+    // next start is again the day's first and makes the backup again.
+    bool dayDone = true;
     if (officeFirst) {
       DailyConfigCopy();
       if (Switches.DailyBackup) {
         FirstStartReport.BackupRan = true;
-        BackupAllFiles(kBackupDaily, kBackupAllKinds);
+        TBackupReport backup;
+        FirstStartReport.Backup = BackupAllFiles(kBackupDaily, kBackupAllKinds, &backup);
+        if (BackupFailed(FirstStartReport.Backup)) dayDone = false;
+        const std::string notice = DailyBackupNotice(backup);
+        if (StartupServices.RefreshSplash) StartupServices.RefreshSplash(notice);
+        if (!dayDone) {
+          Beep();
+          ShowDialog(notice + GetText(3092), 0, GetText(29));
+        }
       }
       if (State.FatalStop) return;
     }
 
     const int previous = PersonalConfig.LastDayUsed;
+    const int officePrevious = MainConfig.LastDayUsed;
     PersonalConfig.LastDayUsed = int16_t(today);
     MainConfig.LastDayUsed = int16_t(today);
     if (TraceOn())
       WriteTraceLine("EMstuff: " + Stamp() + "   lastDateUsed = " + TraceDateText(MainConfig.LastDayUsed));
 
     // Only the last day used changes in the shared file, read and written
-    // under "MCFG": what other stations saved meanwhile stays.
-    // A failed update is reported by it; the next start is then again the
-    // day's first and does the day's work once more.
-    if (officeFirst) (void)UpdateMainConfig("ErlyMrn 2", [today](TMainConfig& m) { m.LastDayUsed = int16_t(today); });
-    WritePersonalConfig();
+    // under "MCFG": what other stations saved meanwhile stays. A failed
+    // update is reported by it.
+    if (officeFirst && dayDone &&
+        !UpdateMainConfig("ErlyMrn 2", [today](TMainConfig& m) { m.LastDayUsed = int16_t(today); }))
+      dayDone = false;
+    FirstStartReport.DayDone = dayDone;
+    if (dayDone) {
+      WritePersonalConfig();
+    } else {
+      // Neither day is stored, now or by a later write of either record.
+      PersonalConfig.LastDayUsed = int16_t(previous);
+      MainConfig.LastDayUsed = int16_t(officePrevious);
+    }
     configLock.Release();
     // The configuration was read again from the files: the switches given
     // at start hold for the rest of the run, so they are laid over it again

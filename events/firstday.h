@@ -36,6 +36,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/backups.h"
+
 namespace calvenor {
 
 // ---------------------------------------------------------------------------
@@ -54,6 +56,8 @@ struct TFirstStartReport {
   bool LockHad = false;         // "CFGMAIN" was had: the daily work ran
   bool OfficeFirstStart = false;  // this was the office's first start today
   bool BackupRan = false;       // the daily data backup was started
+  BackupRun Backup = BackupRun::kMade;  // and how it went
+  bool DayDone = false;         // the last days used were stored
   bool CarryForwardRan = false;  // CarryForwardEvents ran
   int SignedOut = 0;            // in/out entries marked not signed in today
   bool TimeSlipsReset = false;  // the time-slip file was deleted

@@ -828,7 +828,7 @@ TEventBatch::TSet* TEventBatch::OpenSet(std::string_view dafPath) {
   IoStatus st = OpenRecordFileRetrying(daf, set->Data, false);
   if (!st.ok()) {
     if (DriveFailed(st)) (void)Reported(st, "WCR-", count);
-    else TellRecordFileClosed(daf);
+    else TellRecordFileClosed(daf, st);
     MakeWritable(daf);
     MakeWritable(set->Dae);
     LastIOResult = st.code;

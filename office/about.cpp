@@ -68,6 +68,7 @@ TAboutBox::TAboutBox(platform::TComponent* AOwner) : TForm(AOwner) {
   Language->SetBounds(12, 124, Panel1->ClientWidth() - 12 - 8, 18);
 
   BackupNotice = new TEdit(this);
+  BackupNotice->SetName("BackupNotice");
   BackupNotice->SetBounds(8, 218, ClientWidth() - 16, 24);
   BackupNotice->SetReadOnly(true);
   BackupNotice->SetTabStop(false);
@@ -115,10 +116,9 @@ void TAboutBox::FormCreate(platform::TObject*) {
   }
   // The start-up notice takes no input.
   OKbtn->Hide();
-  if (MainConfig.LastDayUsed != State.Today) {
-    BackupNotice->SetText(Switches.DailyBackup ? calvenor::GetText(1802) : calvenor::GetText(1940));
-    BackupNotice->Show();
-  }
+  // The backup is still to be made: the notice says so until the first
+  // start of the day tells how it went (RefreshStartupSplash).
+  ShowBackupNotice(PendingBackupNotice());
   Show();
 }
 
@@ -151,9 +151,23 @@ void CloseStartupSplash() {
   box->Free();
 }
 
+void TAboutBox::ShowBackupNotice(const std::string& text) {
+  BackupNotice->SetText(text);
+  if (text.empty())
+    BackupNotice->Hide();
+  else
+    BackupNotice->Show();
+}
+
+void RefreshStartupSplash(const std::string& backupNotice) {
+  if (AboutBox == nullptr || AboutBox->Modal()) return;
+  AboutBox->ShowBackupNotice(backupNotice);
+}
+
 void InstallAboutBoxSplash() {
   StartupServices.ShowSplash = &ShowStartupSplash;
   StartupServices.CloseSplash = &CloseStartupSplash;
+  StartupServices.RefreshSplash = &RefreshStartupSplash;
 }
 
 }  // namespace calvenor

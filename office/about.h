@@ -46,6 +46,8 @@ class TAboutBox : public platform::TForm {
   // Esc closes a box opened from a menu.
   void OKbtnKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
   void AboutBoxClose(platform::TObject* Sender, platform::TCloseAction& Action);
+  // Shows `text` as the red backup line; an empty text hides the line.
+  void ShowBackupNotice(const std::string& text);
 };
 
 // The box while it shows as the start-up notice (nullptr otherwise).
@@ -60,6 +62,9 @@ std::string AboutVersionLine();
 // again.
 void ShowStartupSplash();
 void CloseStartupSplash();
+// Shows `backupNotice` as the start-up notice's line about today's backup
+// (DailyBackupNotice); nothing while no start-up notice shows.
+void RefreshStartupSplash(const std::string& backupNotice);
 
 // Makes the start-up (core/startup.h) show the about box as its notice.
 void InstallAboutBoxSplash();

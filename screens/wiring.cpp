@@ -54,7 +54,7 @@ namespace calvenor {
 
 void WireProgram() {
   // Start-up services.
-  InstallAboutBoxSplash();  // ShowSplash, CloseSplash
+  InstallAboutBoxSplash();  // ShowSplash, CloseSplash, RefreshSplash
   InstallPhoneDial();       // FormEntries.Dialler
   // A number field's calculator: the total comes back on the clipboard with
   // State.CommandKey 20.
@@ -260,6 +260,7 @@ std::vector<THookState> ProgramHooks() {
   std::vector<THookState> hooks = {
       {"StartupServices.ShowSplash", bool(s.ShowSplash)},
       {"StartupServices.CloseSplash", bool(s.CloseSplash)},
+      {"StartupServices.RefreshSplash", bool(s.RefreshSplash)},
       {"StartupServices.BuildRecurTable", bool(s.BuildRecurTable)},
       // Its default only notes in the trace log that the first start of a day
       // is due; wired is the real one.

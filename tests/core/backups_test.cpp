@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <deque>
@@ -15,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "core/calfiles.h"
 #include "core/cfgstore.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/paths.h"
 #include "core/shared.h"
+#include "core/switches.h"
 #include "platform/station.h"
 #include "core/texts.h"
 #include "platform/clock.h"
@@ -308,7 +311,8 @@ TEST_F(BackupTest, LinksInPlaceOfDataFilesAreNeverCopiedThrough) {
               dialogs_.end());
   }
   EXPECT_EQ(Backup("PHONBOOK.BA1"), "phones");
-  EXPECT_EQ(Backup("CFGMAIN.BA1"), "config");
+  // The run did not finish: the mark of a finished run is not made.
+  EXPECT_EQ(Backup("CFGMAIN.BA1"), "(none)");
 
   // The configuration itself a link: no daily copy of it.
   dialogs_.clear();
@@ -518,6 +522,78 @@ TEST_F(BackupTest, WorkFileShrunkToNothingIsNotBackedUpUnasked) {
   EXPECT_EQ(BackupAllFiles(kBackupOnDemand, 1), BackupRun::kMade);
   EXPECT_EQ(dialogs_.size(), 1u);
   EXPECT_EQ(Backup("SCHED.BA0"), records);
+}
+
+// A record file cut short of its index (here emptied) would push its good
+// generations out: the daily run leaves it out unasked, keeps them, and
+// names it in the start-up notice; the other files are backed up and the run
+// counts as made.
+TEST_F(BackupTest, ADamagedRecordFileIsLeftOutAndItsGenerationsKept) {
+  PutData("CFGMAIN.DAF", "config", State.Today);
+  PutData("PAYEE.DAF", std::string(2 * 2048, 'p'), State.Today);
+  PutData("SCHED.DAF", "", State.Today);
+  PutData("SCHED.DAE", std::string(3 * TCalKeyEntry::kSize, 'k'), State.Today);
+  WriteFile(backup_ / "SCHED.BA1", "good");
+  WriteFile(backup_ / "SCHED.BA2", "older");
+  MainConfig.LastDayUsed = int16_t(State.Today - 1);
+  TBackupReport report;
+  EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds, &report), BackupRun::kMade);
+  EXPECT_TRUE(dialogs_.empty()) << dialogs_.front();
+  EXPECT_EQ(Backup("SCHED.BA1"), "good");
+  EXPECT_EQ(Backup("SCHED.BA2"), "older");
+  EXPECT_EQ(Backup("PAYEE.BA1"), std::string(2 * 2048, 'p'));
+  EXPECT_TRUE(fs::exists(backup_ / "CFGMAIN.BA1"));
+  EXPECT_EQ(report.LeftOut, std::vector<std::string>{(data_ / "SCHED.DAF").string()});
+  EXPECT_EQ(DailyBackupNotice(report), GetText(3093) + "SCHED.DAF" + GetText(3094));
+}
+
+// The start-up notice's backup line: while the first start of the day is to
+// come, and after it, from how the day's backup went; a failure names the
+// file and the cause, never the backup as made.
+TEST_F(BackupTest, TheStartupNoticeTellsHowTheBackupWent) {
+  PutData("CFGMAIN.DAF", "config", State.Today);
+  PutData("SCHED.DAF", "sched", State.Today);
+  MainConfig.LastDayUsed = int16_t(State.Today - 1);
+  EXPECT_EQ(PendingBackupNotice(), GetText(3090));
+  Switches.DailyBackup = false;
+  EXPECT_EQ(PendingBackupNotice(), GetText(1940));
+  Switches.DailyBackup = true;
+
+  TBackupReport report;
+  BackupCopyFile = [](std::string_view from, std::string_view to) {
+    if (from.find("SCHED") != std::string_view::npos) return platform::IoStatus::FromErrno(EIO, platform::IoDirection::kWrite);
+    return platform::CopyFileAtomic(from, to);
+  };
+  Answer(1);
+  EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds, &report), BackupRun::kIncomplete);
+  EXPECT_EQ(DailyBackupNotice(report), GetText(3091) + "SCHED.DAF - " + GetText(3085));
+  EXPECT_FALSE(fs::exists(backup_ / "CFGMAIN.BA1")) << "a failed run is not marked done";
+
+  // The lock file of the run cannot be written: the lock file and the cause.
+  BackupCopyFile = [](std::string_view from, std::string_view to) { return platform::CopyFileAtomic(from, to); };
+  State.OnNetwork = true;
+  platform::SetFileFaultHook([](platform::FileOp op, std::string_view path) {
+    return op == platform::FileOp::kOpen && path.find("BAK.LOK") != std::string_view::npos ? ENOSPC : 0;
+  });
+  dialogs_.clear();
+  test::AnswerMessageBoxes(answers_, dialogs_, test::Unanswered::kDefaultButton);  // the report and its advice
+  EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds, &report), BackupRun::kLockFailed);
+  platform::SetFileFaultHook(nullptr);
+  test::AnswerMessageBoxes(answers_, dialogs_);
+  EXPECT_EQ(DailyBackupNotice(report), GetText(3091) + "BAK.LOK - " + GetText(3081));
+  ASSERT_FALSE(dialogs_.empty());
+  EXPECT_EQ(dialogs_[0].rfind(GetText(3081) + " (LOK-BAK)\r" + GetText(3086) + (data_ / "BAK.LOK").string(), 0), 0u)
+      << dialogs_[0];
+  EXPECT_FALSE(fs::exists(backup_ / "CFGMAIN.BA1"));
+
+  EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds, &report), BackupRun::kMade);
+  EXPECT_EQ(DailyBackupNotice(report), GetText(1802));
+  EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds, &report), BackupRun::kDoneToday);
+  EXPECT_EQ(DailyBackupNotice(report), GetText(1802));
+
+  // The second start of the day shows no line.
+  MainConfig.LastDayUsed = int16_t(State.Today);
+  EXPECT_EQ(PendingBackupNotice(), "");
 }
 
 TEST_F(BackupTest, ConfigFatalStopsTheStart) {

@@ -218,10 +218,13 @@ TEST_F(ConfigStoreTest, AConfigurationOfRandomBytesIsKeptAsideAndReplaced) {
   WriteFile(Data("CFGMAIN.BAK"), MainRecord(66));
   WriteFile(Data("CFGMAIN.DAF"), noise);
   fs::remove(Data("CFGMAIN.BAD"));
+  Answer(1);
   EXPECT_TRUE(ReadMainConfig("MScrnTimer"));
   EXPECT_EQ(MainConfig.LastInvoiceNumber, 66);
   EXPECT_EQ(ReadFile(Data("CFGMAIN.BAD")), noise);
-  EXPECT_TRUE(dialogs_.empty());
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(dialogs_[0].rfind(GetText(3096) + Data("CFGMAIN.DAF").string() + GetText(3097) + "CFGMAIN.BAK (", 0), 0u)
+      << dialogs_[0];
 }
 
 // A reader meets the file short while it is being replaced by a copy of an
@@ -247,30 +250,38 @@ TEST_F(ConfigStoreTest, TornReadRetriesAndNeverRestoresOverTheCurrentFile) {
   EXPECT_NE(TraceLog().find(" CantRead "), std::string::npos);
 }
 
-// A file that stays short is damaged: at the ninth attempt it is restored
-// from CFGMAIN.BAK, or from CFGMAIN.BAC when there is no .BAK.
+// A file that stays short (or empty) is damaged: at the ninth attempt it is
+// restored from CFGMAIN.BAK, or from CFGMAIN.BAC when there is no .BAK, and
+// the user is told which copy the configuration now holds and that the
+// settings changed since are lost.
 TEST_F(ConfigStoreTest, ShortFileRestoredFromBakThenBac) {
   struct Case {
     bool bak, bac;
     int want;
+    size_t size;  // of the damaged file
   };
-  for (const Case& c : {Case{true, true, 1}, Case{false, true, 7}}) {
-    SCOPED_TRACE(c.want);
+  for (const Case& c : {Case{true, true, 1, 10}, Case{false, true, 7, 10}, Case{true, true, 1, 0}}) {
+    SCOPED_TRACE(std::to_string(c.want) + " from " + std::to_string(c.size) + " bytes");
     fs::remove(Data("CFGMAIN.BAK"));
     fs::remove(Data("CFGMAIN.BAC"));
     if (c.bak) WriteFile(Data("CFGMAIN.BAK"), MainRecord(1));
     if (c.bac) WriteFile(Data("CFGMAIN.BAC"), MainRecord(7));
-    WriteFile(Data("CFGMAIN.DAF"), std::string(10, '\0'));
+    WriteFile(Data("CFGMAIN.DAF"), std::string(c.size, '\0'));
     waits_ = 0;
+    dialogs_.clear();
+    Answer(1);
     ASSERT_TRUE(ReadMainConfig("MScrnTimer"));
     EXPECT_EQ(waits_, 8);
     EXPECT_EQ(MainConfig.LastInvoiceNumber, c.want);
     EXPECT_EQ(InvoiceOf(ReadFile(Data("CFGMAIN.DAF"))), c.want);
     // The copy stays where it was.
     EXPECT_EQ(fs::exists(Data("CFGMAIN.BAK")), c.bak);
+    const std::string copy = c.bak ? "CFGMAIN.BAK" : "CFGMAIN.BAC";
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0], GetText(3096) + Data("CFGMAIN.DAF").string() + GetText(3097) + copy + " (" +
+                               FormatDate(FileDayNumber(Data(copy).string()), false, false) + ")" + GetText(3098));
   }
   EXPECT_NE(TraceLog().find("   2 RestoreMCFG  "), std::string::npos);
-  EXPECT_TRUE(dialogs_.empty());
 }
 
 // A file that is there but cannot be opened is not known to be damaged: it
@@ -295,9 +306,11 @@ TEST_F(ConfigStoreTest, UnopenableFileRestoredOnlyWhenTheUserSaysSo) {
   State.FatalStop = false;
   dialogs_.clear();
   Answer(1);  // restore
+  Answer(1);  // told that it was restored
   EXPECT_TRUE(ReadMainConfig("MScrnTimer"));
   EXPECT_EQ(MainConfig.LastInvoiceNumber, 1);
-  EXPECT_EQ(dialogs_.size(), 1u);
+  ASSERT_EQ(dialogs_.size(), 2u);
+  EXPECT_EQ(dialogs_[1].rfind(GetText(3096), 0), 0u);
   EXPECT_FALSE(State.FatalStop);
   EXPECT_NE(TraceLog().find("   1 RestoreMCFG  "), std::string::npos);
 }

@@ -5,6 +5,9 @@
 #include "core/recordopen.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <functional>
@@ -23,6 +26,7 @@
 #include "core/startup.h"
 #include "core/texts.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/fixtures/cardfixture.h"
 #include "tests/support/filebytes.h"
@@ -166,6 +170,72 @@ TEST_F(DamagedFilesTest, ADamagedScheduleIsToldAndNotWrittenUntilRebuilt) {
     TRecordFileShape shape{int(TEventRecord::kSize), test::RecordBytes(first), "FMRB", -1};
     (void)RebuildRecordFile(daf, shape);
     EXPECT_TRUE(AppendCalRecordFrom(daf, rec, "T", n).ok());
+  }
+}
+
+// A file emptied (or cut to its header) beside companions that count its
+// records is not taken for an empty file: it is told as damaged, its
+// companions keep their length (they are not rebuilt to fit it), and
+// nothing is written into it.
+TEST_F(DamagedFilesTest, AFileEmptiedBesideItsIndexIsToldAndKeepsItsCompanions) {
+  struct Set {
+    const char* name;
+    std::vector<const char*> companions;
+  };
+  for (const Set& set : {Set{"SCHED", {"DAI", "DAE", "DAQ"}}, Set{"PROJ", {"DAI", "DAE"}}}) {
+    SCOPED_TRACE(set.name);
+    const std::string dir = NewDataDir();
+    const std::string daf = dir + "/" + set.name + ".DAF";
+    if (std::string(set.name) == "SCHED")
+      test::WriteSmallSchedule(dir, State.Today);
+    else
+      test::WriteCardSet(dir, "PROJ", {test::NewCard("ACME", "Acme"), test::NewCard("BETA", "Beta")});
+    std::vector<uintmax_t> sizes;
+    for (const char* ext : set.companions) sizes.push_back(fs::file_size(dir + "/" + set.name + "." + ext));
+    fs::resize_file(daf, 0);
+    dialogs_.clear();
+    if (std::string(set.name) == "SCHED")
+      OpenCalendarFiles(dir + "/SCHED");
+    else
+      OpenCardFiles();
+    EXPECT_TRUE(Told(daf, GetText(3095))) << (dialogs_.empty() ? "" : dialogs_[0]);
+    for (size_t i = 0; i < sizes.size(); ++i)
+      EXPECT_EQ(fs::file_size(dir + "/" + set.name + "." + set.companions[i]), sizes[i]) << set.companions[i];
+    EXPECT_EQ(fs::file_size(daf), 0u);
+    EXPECT_TRUE(RecordFileWritesHeld(daf));
+    EXPECT_FALSE(State.FatalStop);
+  }
+}
+
+// A month's log this user may not write (another user's file), or one on a
+// read-only file system: the start says so, naming the file (and its owner)
+// and the cause, offers no restore (which would meet the same refusal, and
+// used to ask again and again) and stops; nothing is changed.
+TEST_F(DamagedFilesTest, ALogThisUserMayNotWriteIsToldAndNotTakenForDamage) {
+  struct Case {
+    int error;
+    int cause;
+    bool owner;
+  } cases[] = {{EACCES, 3082, true}, {EPERM, 3082, true}, {EROFS, 3083, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const std::string dir = NewDataDir();
+    const std::string daf = test::WriteSmallSchedule(dir, State.Today);
+    const std::string log = dir + "/DEC26LOG.DAF";
+    fs::copy_file(daf, log);
+    for (const char* ext : {"DAI", "DAE", "DAQ"})
+      fs::copy_file(dir + "/SCHED." + ext, dir + "/DEC26LOG." + ext);
+    const std::string before = test::ReadFile(log);
+    platform::SetFileFaultHook([&](platform::FileOp op, std::string_view path) {
+      return op == platform::FileOp::kOpen && path == log ? c.error : 0;
+    });
+    OpenCalendarFiles(dir + "/DEC26LOG");
+    platform::SetFileFaultHook(nullptr);
+    const std::string owner = c.owner ? GetText(3087) + platform::AccountName(int64_t(geteuid())) : "";
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0], GetText(3088) + log + owner + ":\r" + GetText(c.cause) + ".\r\r" + GetText(3089));
+    EXPECT_TRUE(State.FatalStop);
+    EXPECT_EQ(test::ReadFile(log), before);
   }
 }
 

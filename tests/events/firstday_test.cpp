@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -246,6 +247,71 @@ TEST_F(FirstDayTest, FirstStationOfTheDayBacksUpSignsOutAndStoresTheDay) {
   EXPECT_TRUE(FirstStartReport.CarryForwardRan);
   EXPECT_EQ(Sched(mine).BeginDate, today);
   EXPECT_TRUE(LockFiles().empty());
+}
+
+// The day's backup meets a full disk: the user is told which file failed
+// and why (the start-up notice too), neither last day used is stored (nor
+// kept in memory for a later write of either record), and the next start,
+// once there is room, is again the day's first and makes the backup.
+TEST_F(FirstDayTest, AFailedBackupIsToldAndMadeAtTheNextStart) {
+  StartStation("AB");
+  bool noSpace = true;
+  BackupCopyFile = [&](std::string_view from, std::string_view to) {
+    ++copies;
+    if (noSpace && from.find("SCHED.DAF") != std::string_view::npos) return platform::IoStatus::FromErrno(ENOSPC);
+    return platform::CopyFileAtomic(from, to);
+  };
+  std::vector<std::string> notices;
+  StartupServices.RefreshSplash = [&](const std::string& notice) { notices.push_back(notice); };
+  EarlyMorningStuff();
+
+  const std::string failed = GetText(3091) + "SCHED.DAF - " + GetText(3081);
+  EXPECT_EQ(FirstStartReport.Backup, BackupRun::kIncomplete);
+  EXPECT_FALSE(FirstStartReport.DayDone);
+  EXPECT_EQ(notices, std::vector<std::string>{failed});
+  EXPECT_TRUE(Shown(GetText(1726) + platform::IoStatus::FromErrno(ENOSPC).Describe() + ": \"" + Path("SCHED.DAF")));
+  EXPECT_EQ(dialogs.back(), failed + GetText(3092));
+  EXPECT_FALSE(fs::exists(Path("BACKUP/CFGMAIN.BA1"))) << "a failed run is not marked done";
+  EXPECT_FALSE(fs::exists(Path("BACKUP/SCHED.BA1")));
+  EXPECT_EQ(StoredMainConfig().LastDayUsed, today - 1);
+  EXPECT_EQ(PersonalLastDay("AB"), today - 1);
+  EXPECT_EQ(MainConfig.LastDayUsed, today - 1);
+  EXPECT_EQ(PersonalConfig.LastDayUsed, today - 1);
+  WritePersonalConfig();  // as the main window does when it closes
+  EXPECT_EQ(PersonalLastDay("AB"), today - 1);
+
+  // Space is freed; the next start makes the day's backup.
+  noSpace = false;
+  dialogs.clear();
+  notices.clear();
+  StartStation("AB");
+  EarlyMorningStuff();
+  EXPECT_TRUE(FirstStartReport.OfficeFirstStart);
+  EXPECT_EQ(FirstStartReport.Backup, BackupRun::kMade);
+  EXPECT_TRUE(FirstStartReport.DayDone);
+  EXPECT_EQ(notices, std::vector<std::string>{GetText(1802)});
+  EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+  for (const char* name : {"BACKUP/CFGMAIN.BA1", "BACKUP/SCHED.BA1"}) EXPECT_TRUE(fs::exists(Path(name))) << name;
+  EXPECT_EQ(StoredMainConfig().LastDayUsed, today);
+  EXPECT_EQ(PersonalLastDay("AB"), today);
+}
+
+// The office's day that cannot be stored leaves the user's day unstored too:
+// the next start is again the day's first.
+TEST_F(FirstDayTest, AnOfficeDayThatCannotBeStoredLeavesTheUsersDay) {
+  StartStation("AB");
+  Switches.DailyBackup = false;
+  platform::SetFileFaultHook([](platform::FileOp op, std::string_view path) {
+    return op == platform::FileOp::kRename && path.find("CFGMAIN.DAF") != std::string_view::npos ? ENOSPC : 0;
+  });
+  EarlyMorningStuff();
+  platform::SetFileFaultHook(nullptr);
+  Switches.DailyBackup = true;
+  EXPECT_FALSE(FirstStartReport.DayDone);
+  EXPECT_TRUE(Shown(GetText(3081)));
+  EXPECT_EQ(StoredMainConfig().LastDayUsed, today - 1);
+  EXPECT_EQ(PersonalLastDay("AB"), today - 1);
+  EXPECT_EQ(PersonalConfig.LastDayUsed, today - 1);
 }
 
 TEST_F(FirstDayTest, SecondStationOfTheDayOnlyCarriesItsUsersOwnEvents) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/backups.h"
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/paths.h"
@@ -67,7 +69,7 @@ TEST_F(AboutBoxTest, StartUpNoticeShowsWithoutWaitingAndNotesTheDailyBackupOnThe
   };
   const Case cases[] = {
       {"second start of the day", 0, true, false, 0},
-      {"first start with the daily backup", -1, true, true, 1802},
+      {"first start with the daily backup still to be made", -1, true, true, 3090},
       {"first start with /BU", -3, false, true, 1940},
   };
   for (const Case& c : cases) {
@@ -95,6 +97,42 @@ TEST_F(AboutBoxTest, StartUpNoticeShowsWithoutWaitingAndNotesTheDailyBackupOnThe
     EXPECT_EQ(AboutBox, nullptr);
     EXPECT_TRUE(ui.Shown().empty());
   }
+}
+
+// Once the first start of the day has run the backup, the notice's red line
+// says how it went: made, or failed at a file for a cause; never made before
+// it ran or when it failed.
+TEST_F(AboutBoxTest, TheStartUpNoticeTellsHowTheDailyBackupWent) {
+  MainConfig.LastDayUsed = int16_t(State.Today - 1);
+  Switches.DailyBackup = true;
+  test::TestUi ui;
+  ShowStartupSplash();
+  ASSERT_NE(AboutBox, nullptr);
+  EXPECT_EQ(AboutBox->BackupNotice->Text(), GetText(3090));
+  struct Case {
+    BackupRun run;
+    platform::IoStatus failure;
+    std::string text;
+  };
+  const Case cases[] = {
+      {BackupRun::kIncomplete, platform::IoStatus::FromErrno(ENOSPC), GetText(3091) + "SCHED.DAF - " + GetText(3081)},
+      {BackupRun::kLockFailed, platform::IoStatus::FromErrno(EROFS), GetText(3091) + "BAK.LOK - " + GetText(3083)},
+      {BackupRun::kMade, {}, GetText(1802)},
+  };
+  for (const Case& c : cases) {
+    TBackupReport report;
+    report.Run = c.run;
+    if (!c.failure.ok()) {
+      report.FailedFile = c.run == BackupRun::kLockFailed ? "/office/BAK.LOK" : "/office/SCHED.DAF";
+      report.Failure = c.failure;
+    }
+    RefreshStartupSplash(DailyBackupNotice(report));
+    EXPECT_TRUE(AboutBox->BackupNotice->Visible());
+    EXPECT_EQ(AboutBox->BackupNotice->Text(), c.text);
+  }
+  CloseStartupSplash();
+  RefreshStartupSplash(GetText(1802));  // without a notice: nothing happens
+  EXPECT_TRUE(ui.Shown().empty());
 }
 
 TEST_F(AboutBoxTest, FromTheMenuTheBoxIsModalAndEscClosesIt) {

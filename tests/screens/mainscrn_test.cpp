@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -202,6 +203,37 @@ TEST_F(MainWindowTest, FailedStartEndsOnTheFirstTickAfterTheWindowIsShown) {
   MonthScreen->Free();
   EXPECT_EQ(MonthScreen, nullptr);
   EXPECT_EQ(AboutBox, nullptr) << "the notice ends with the window";
+}
+
+// A start refused because the month's log and the schedule cannot be
+// written (a read-only file system) shows one message, for the first of
+// them: neither the schedule nor the window's last paint, whose screen map
+// cannot be written either, adds a second one.
+TEST_F(MainWindowTest, AStartRefusedOnAReadOnlyDriveShowsOneMessage) {
+  WriteOffice();
+  ASSERT_EQ(fs::path(test::WriteMonthLog(prog_.str(), 2024, 3)).filename(), "MAR24LOG.DAF");
+  test::WriteSmallSchedule(prog_.str(), today_);
+  bool started = false;
+  platform::SetFileFaultHook([&](platform::FileOp op, std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    if (op == platform::FileOp::kOpen && (name == "MAR24LOG.DAF" || name == "SCHED.DAF")) return EROFS;
+    if (started && (name.starts_with("MB.") || name.starts_with("WB."))) return EROFS;
+    return 0;
+  });
+  test::MessageBoxes boxes;
+  boxes.Answer(1);  // the log cannot be written: the program stops
+  StartupInput.Args = {"/TU=AB"};
+  MonthScreen = platform::CreateForm<TMonthScreen>(nullptr);
+  started = true;
+  ASSERT_TRUE(State.FatalStop);
+  MonthScreen->Show();
+  platform::PumpEvents();
+  platform::TickTimers(1000);
+  platform::SetFileFaultHook(nullptr);
+  EXPECT_TRUE(platform::QuitRequested());
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].rfind(GetText(3088), 0), 0u) << boxes.Shown()[0];
+  EXPECT_NE(boxes.Shown()[0].find("MAR24LOG.DAF:\r" + GetText(3083)), std::string::npos) << boxes.Shown()[0];
 }
 
 TEST_F(MainWindowTest, MissingTextsEndTheProgramWithoutDataFiles) {

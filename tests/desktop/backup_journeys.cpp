@@ -1,0 +1,207 @@
+// The day's backup as the start of the program tells it, and data files the
+// start cannot use: an emptied schedule, a schedule of another user.
+
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "core/config.h"
+#include "core/dates.h"
+#include "core/startup.h"
+#include "core/texts.h"
+#include "platform/files.h"
+#include "tests/desktop/desktop.h"
+#include "tests/fixtures/calfixtures.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/recordtest.h"
+
+namespace calvenor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+int32_t Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return DayNumberOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+// The office's configuration and the user's as the program left them
+// yesterday: the next start is the first of the day.
+void LastUsedYesterday(const fs::path& dir) {
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name == "CFGMAIN.DAF") {
+      TMainConfig config = ReadRecordFile<TMainConfig>(e.path());
+      config.LastDayUsed = int16_t(Today() - 1);
+      WriteRecordFile(e.path(), config);
+    } else if (name.rfind("CFG", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".DAF") {
+      TPersonalConfig config = ReadRecordFile<TPersonalConfig>(e.path());
+      config.LastDayUsed = int16_t(Today() - 1);
+      WriteRecordFile(e.path(), config);
+    }
+  }
+}
+
+// The first start of a day whose backup fails at the schedule (its place in
+// the backup directory is taken by a folder): the start names the file that
+// failed, and the start-up notice's red line says the backup failed, not
+// that it was made. Once the obstacle is gone, the next start makes the
+// day's backup.
+TEST(BackupJourneys, AFailedDailyBackupIsToldAndMadeAtTheNextStart) {
+  ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+  TDesktop d;
+  d.StartOffice();
+  d.Key("alt+F4");
+  ASSERT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+
+  const fs::path backups = d.DataDir() / "BACKUP";
+  fs::remove_all(backups);
+  fs::create_directories(backups / "SCHED.BA1" / "in the way");
+  LastUsedYesterday(d.DataDir());
+
+  d.StartProgram();
+  d.WaitUntil("the failed copy is named", [](const TUiSnapshot& s) {
+    for (const TUiControl& c : s.Controls)
+      if (c.Text.rfind(GetText(1726), 0) == 0 && c.Text.find("SCHED.DAF") != std::string::npos) return true;
+    return false;
+  }, 30000);
+  d.Key("Return");
+  const std::string failed = GetText(3091) + "SCHED.DAF";
+  d.WaitUntil("the start tells that the backup failed", [&](const TUiSnapshot& s) {
+    for (const TUiControl& c : s.Controls)
+      if (c.Text.rfind(failed, 0) == 0 && c.Text.find(GetText(3092)) != std::string::npos) return true;
+    return false;
+  });
+  EXPECT_EQ(d.Text("TAboutBox", "BackupNotice").rfind(failed, 0), 0u) << d.Text("TAboutBox", "BackupNotice");
+  d.Shot("backup-failed");
+  d.Key("Return");
+  d.WaitUntil("the main window alone", [](const TUiSnapshot& s) { return s.Windows.size() == 1; }, 20000);
+  EXPECT_FALSE(fs::exists(backups / "CFGMAIN.BA1"));
+  EXPECT_EQ(ReadRecordFile<TMainConfig>(d.DataDir() / "CFGMAIN.DAF").LastDayUsed, Today() - 1);
+  d.Key("alt+F4");
+  ASSERT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+
+  fs::remove_all(backups / "SCHED.BA1");
+  d.StartProgram();
+  d.WaitUntil("the main window alone", [](const TUiSnapshot& s) {
+    return s.FindWindow("TMonthScreen") != nullptr && s.Windows.size() == 1;
+  }, 30000);
+  EXPECT_TRUE(fs::is_regular_file(backups / "SCHED.BA1"));
+  EXPECT_TRUE(fs::exists(backups / "CFGMAIN.BA1"));
+  EXPECT_EQ(ReadRecordFile<TMainConfig>(d.DataDir() / "CFGMAIN.DAF").LastDayUsed, Today());
+  d.Key("alt+F4");
+  EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+}
+
+// A message box whose text holds every one of `parts`.
+bool Shows(const TUiSnapshot& s, const std::vector<std::string>& parts) {
+  for (const TUiControl& c : s.Controls) {
+    bool all = true;
+    for (const std::string& part : parts) all = all && c.Text.find(part) != std::string::npos;
+    if (all) return true;
+  }
+  return false;
+}
+
+// The schedule emptied beside its index files, which count its items: the
+// start says that it is damaged and why, leaves it and its index files as
+// they are, and the day's first start backs up the other files while the
+// schedule's good backup stays generation 1.
+TEST(DamagedFileJourneys, AnEmptiedScheduleIsToldAndItsGoodBackupKept) {
+  ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+  TDesktop d;
+  d.StartOffice();
+  d.Key("alt+F4");
+  ASSERT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+
+  const fs::path dir = d.DataDir();
+  const std::string sched = WriteSmallSchedule(dir.string(), Today());
+  std::map<std::string, uintmax_t> companions;
+  for (const char* ext : {"DAI", "DAE", "DAQ"}) companions[ext] = fs::file_size(dir / (std::string("SCHED.") + ext));
+  fs::create_directories(dir / "BACKUP");
+  const std::string good = ReadFile(sched);
+  WriteFile(dir / "BACKUP" / "SCHED.BA1", good);
+  fs::resize_file(sched, 0);
+  LastUsedYesterday(dir);
+
+  d.StartProgram();
+  d.WaitUntil("the schedule told as damaged", [&](const TUiSnapshot& s) {
+    return Shows(s, {GetText(2932) + sched + GetText(2933), GetText(3095)});
+  }, 30000);
+  d.Shot("emptied-schedule");
+  d.Key("Return");
+  d.WaitUntil("the main window alone", [](const TUiSnapshot& s) {
+    return s.FindWindow("TMonthScreen") != nullptr && s.Windows.size() == 1;
+  }, 30000);
+  EXPECT_EQ(fs::file_size(sched), 0u);
+  for (const auto& [ext, size] : companions) EXPECT_EQ(fs::file_size(dir / ("SCHED." + ext)), size) << ext;
+  EXPECT_TRUE(ReadFile(dir / "BACKUP" / "SCHED.BA1") == good) << "the emptied file was rotated in";
+  EXPECT_FALSE(fs::exists(dir / "BACKUP" / "SCHED.BA2"));
+  EXPECT_TRUE(fs::exists(dir / "BACKUP" / "CFGMAIN.BA1"));
+  EXPECT_EQ(ReadRecordFile<TMainConfig>(dir / "CFGMAIN.DAF").LastDayUsed, Today());
+  d.Key("alt+F4");
+  EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+}
+
+// The schedule and the month's logs belong to another user and may not be
+// written (the data directory may): the start names the file, its owner and
+// the cause in one message and stops when it is answered, offering no
+// restore, and changes nothing. Run as root, the program is started without
+// the capabilities that let root write any file.
+TEST(DamagedFileJourneys, CalendarFilesOfAnotherUserAreToldAndTheStartStops) {
+  ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+  TDesktop d;
+  d.StartOffice();
+  d.Key("alt+F4");
+  ASSERT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+
+  const bool root = geteuid() == 0;
+  const uid_t other = root ? 65534 : geteuid();  // nobody; a user without root keeps his own, made read-only
+  std::map<fs::path, std::string> before;
+  for (const fs::directory_entry& e : fs::directory_iterator(d.DataDir())) {
+    const std::string name = e.path().filename().string();
+    const std::string stem = e.path().stem().string();
+    if (!e.is_regular_file() || !(stem == "SCHED" || stem.ends_with("LOG"))) continue;
+    before[e.path()] = ReadFile(e.path());
+    if (root) {
+      ASSERT_EQ(chown(e.path().c_str(), other, other), 0) << name;
+    }
+    fs::permissions(e.path(), root ? fs::perms(0644) : fs::perms(0444));
+  }
+  ASSERT_FALSE(before.empty());
+  if (root) {
+    // Dropped from the bounding set, they are not given to the programs
+    // this journey starts from here on.
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+      ASSERT_EQ(prctl(PR_CAPBSET_DROP, cap, 0, 0, 0), 0) << cap;
+  }
+
+  d.StartProgram();
+  const std::string owner = GetText(3087) + platform::AccountName(int64_t(other));
+  d.WaitUntil("the refusal told", [&](const TUiSnapshot& s) {
+    return Shows(s, {GetText(3088), owner + ":", GetText(3082), GetText(3089)});
+  }, 30000);
+  d.Shot("calendar-files-of-another-user");
+  d.Key("Return");
+  // One message: the program ends when it is answered, asking nothing more.
+  d.WaitForExit(20000);
+  for (const auto& [path, content] : before) {
+    EXPECT_TRUE(ReadFile(path) == content) << path;
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, other) << path;
+  }
+}
+
+}  // namespace
+}  // namespace calvenor::test
