@@ -546,14 +546,16 @@ std::string PendingBackupNotice() {
   return Switches.DailyBackup ? GetText(3090) : GetText(1940);
 }
 
+std::string BackupFailureText(const TBackupReport& r) {
+  std::string line(PathName(r.FailedFile));
+  std::string cause = IOCauseText(platform::CauseOf(r.Failure));
+  if (cause.empty() && !r.Failure.ok()) cause = r.Failure.Describe();
+  if (!cause.empty()) line += " - " + cause;
+  return line;
+}
+
 std::string DailyBackupNotice(const TBackupReport& r) {
-  if (BackupFailed(r.Run)) {
-    std::string line = GetText(3091) + std::string(PathName(r.FailedFile));
-    std::string cause = IOCauseText(platform::CauseOf(r.Failure));
-    if (cause.empty() && !r.Failure.ok()) cause = r.Failure.Describe();
-    if (!cause.empty()) line += " - " + cause;
-    return line;
-  }
+  if (BackupFailed(r.Run)) return GetText(3091) + BackupFailureText(r);
   if (r.Run == BackupRun::kLockBusy) return GetText(1940);
   if (r.LeftOut.empty()) return GetText(1802);
   std::string names;

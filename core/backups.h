@@ -173,6 +173,10 @@ struct TBackupReport {
 // daily backup is switched off.
 std::string PendingBackupNotice();
 
+// The file a failed run `report` stopped at and why, in words where the
+// system's error names a cause: "SCHED.DAF - No space is left on the disk".
+std::string BackupFailureText(const TBackupReport& report);
+
 // The line of the start-up notice once the daily run `report` is over:
 // text 1802 when it was made (or was made already today), text 3093 naming
 // the files left out as damaged, text 3091 naming the file that failed and

@@ -452,9 +452,14 @@ void TMonthScreen::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShi
     }
   } else {
     Screen()->SetCursor(crHourGlass);
-    (void)BackupAllFiles('a', 'c');
+    TBackupReport report;
+    const BackupRun run = BackupAllFiles('a', 'c', &report);
     Screen()->SetCursor(crDefault);
-    ShowDialog(calvenor::GetText(1863), 3, calvenor::GetText(29), {}, {}, 1);
+    // Done only when every copy was made; a run given up says nothing more.
+    if (BackupFailed(run))
+      ShowDialog(calvenor::GetText(3099) + BackupFailureText(report), 0, calvenor::GetText(29), {}, {}, 1);
+    else if (run != BackupRun::kLockBusy)
+      ShowDialog(calvenor::GetText(1863), 3, calvenor::GetText(29), {}, {}, 1);
   }
   Key = 0;
 }

@@ -52,6 +52,16 @@ void LastUsedYesterday(const fs::path& dir) {
   }
 }
 
+// A message box whose text holds every one of `parts`.
+bool Shows(const TUiSnapshot& s, const std::vector<std::string>& parts) {
+  for (const TUiControl& c : s.Controls) {
+    bool all = true;
+    for (const std::string& part : parts) all = all && c.Text.find(part) != std::string::npos;
+    if (all) return true;
+  }
+  return false;
+}
+
 // The first start of a day whose backup fails at the schedule (its place in
 // the backup directory is taken by a folder): the start names the file that
 // failed, and the start-up notice's red line says the backup failed, not
@@ -99,18 +109,28 @@ TEST(BackupJourneys, AFailedDailyBackupIsToldAndMadeAtTheNextStart) {
   EXPECT_TRUE(fs::is_regular_file(backups / "SCHED.BA1"));
   EXPECT_TRUE(fs::exists(backups / "CFGMAIN.BA1"));
   EXPECT_EQ(ReadRecordFile<TMainConfig>(d.DataDir() / "CFGMAIN.DAF").LastDayUsed, Today());
+
+  // A backup on demand that fails at the schedule is not called done: it
+  // names the file and why.
+  fs::create_directories(backups / "SCHED.BA0" / "in the way");
+  d.Key("ctrl+shift+F12");
+  d.WaitUntil("the failed copy is named", [](const TUiSnapshot& s) {
+    for (const TUiControl& c : s.Controls)
+      if (c.Text.rfind(GetText(1726), 0) == 0 && c.Text.find("SCHED.DAF") != std::string::npos) return true;
+    return false;
+  }, 30000);
+  d.Key("Return");
+  d.WaitUntil("the backup told as not made", [](const TUiSnapshot& s) {
+    for (const TUiControl& c : s.Controls)
+      if (c.Text.rfind(GetText(3099) + "SCHED.DAF", 0) == 0) return true;
+    return false;
+  });
+  EXPECT_FALSE(Shows(d.Snapshot(), {GetText(1863)}));
+  d.Shot("backup-on-demand-failed");
+  d.Key("Return");
+  d.WaitUntil("the main window alone", [](const TUiSnapshot& s) { return s.Windows.size() == 1; });
   d.Key("alt+F4");
   EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
-}
-
-// A message box whose text holds every one of `parts`.
-bool Shows(const TUiSnapshot& s, const std::vector<std::string>& parts) {
-  for (const TUiControl& c : s.Controls) {
-    bool all = true;
-    for (const std::string& part : parts) all = all && c.Text.find(part) != std::string::npos;
-    if (all) return true;
-  }
-  return false;
 }
 
 // The schedule emptied beside its index files, which count its items: the

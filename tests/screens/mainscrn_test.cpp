@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/backups.h"
 #include "core/calfiles.h"
 #include "core/cards.h"
 #include "core/cfgstore.h"
@@ -1063,6 +1064,20 @@ TEST_F(MainWindowTest, BackupKeyWithCtrlShiftBacksUpAllFilesAndSaysSo) {
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0], GetText(1863));
   EXPECT_EQ(key, 0);
+
+  // A copy that fails: the run is not called done; the file and the cause
+  // are named.
+  BackupCopyFile = [](std::string_view from, std::string_view to) {
+    if (from.ends_with("/SCHED.DAF")) return platform::IoStatus::FromErrno(ENOSPC);
+    return platform::CopyFileAtomic(from, to);
+  };
+  boxes.Answer(1);  // the failed copy
+  boxes.Answer(1);  // the run
+  key = platform::VK_F12;
+  w->FormKeyDown(w, key, {platform::ssCtrl, platform::ssShift});
+  BackupCopyFile = [](std::string_view from, std::string_view to) { return platform::CopyFileAtomic(from, to); };
+  ASSERT_EQ(boxes.Shown().size(), 3u);
+  EXPECT_EQ(boxes.Shown()[2], GetText(3099) + "SCHED.DAF - " + GetText(3081));
 }
 
 }  // namespace
