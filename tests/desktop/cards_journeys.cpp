@@ -17,6 +17,7 @@
 #include "core/bytes.h"
 #include "core/cards.h"
 #include "events/categories.h"
+#include "tests/desktop/cardsteps.h"
 #include "tests/desktop/desktop.h"
 
 namespace calvenor::test {
@@ -261,18 +262,7 @@ std::vector<std::string> ListedIds(TDesktop& d, const std::vector<std::string>& 
 TEST_F(CardJourneys, ACardListIsSortedByAClickOnAColumnHeading) {
   TDesktop& d = Office();
   const std::vector<std::pair<std::string, std::string>> cards = {{"C1", "Adams"}, {"A1", "Cole"}, {"B1", "Brown"}};
-  for (const auto& [id, name] : cards) {
-    d.ClickMenu("TMonthScreen", "Project");
-    d.ClickMenuItem("New Project");
-    const TWindow editor = d.WaitForWindow("BigProjectRecord");
-    d.WaitForFocus(editor, "ClientNumber");
-    d.Type(id);
-    d.Click(editor, "ClientName");
-    d.WaitForFocus(editor, "ClientName");
-    d.Type(name);
-    d.Click(editor, "OKbtn");
-    d.WaitForWindowGone("BigProjectRecord");
-  }
+  for (const auto& [id, name] : cards) AddCardByMenu(d, id, name);
   const std::vector<std::string> ids = {"A1", "B1", "C1"};
   d.ClickMenu("TMonthScreen", "Project");
   d.ClickMenuItem("Search Project cards");
