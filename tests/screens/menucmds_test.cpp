@@ -854,10 +854,12 @@ TEST_F(MenuWindow, SuspensesAndRestoreMenusShowWhatTheFilesHoldWhenTheyOpen) {
     editorItem = Records.EventRec.Description[0].str();
     f.SetModalResult(platform::mrCancel);
   });
+  ui.Message(1, GetText(28));  // the slip's item: closing without saving is asked
   Click("Suspns2");
   EXPECT_TRUE(editorInLog);
   EXPECT_EQ(editorSlip, 2);
   EXPECT_EQ(editorItem, logItems[1].Description[0].str());
+  EXPECT_EQ(EditorOpener.OpenScreens, 0);  // the editor is closed
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_FALSE(State.LogMode);
   // Restore: the sets the backup directory holds; a click restores its set.
