@@ -34,6 +34,7 @@
 #include "tests/support/filebytes.h"
 #include "tests/support/lockwaits.h"
 #include "tests/support/netdrive.h"
+#include "tests/support/recordtest.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::test {
@@ -484,6 +485,9 @@ TEST_F(ExchangeTest, CardsOfEachLayoutComeBackOntoTheirCards) {
     card.Address3 = "Leeds, WY";
     card.State = "WY";
     card.Zip = "LS1 4AB";
+    // Amounts of the card's history, which no layout carries.
+    card.DepositBalance = 40.25 * n;
+    card.BillBalances[0] = 120.5 * n;
     ASSERT_TRUE(WriteCardFrom(n, card, "T").ok());
     own += CardCsvText(card, true);
     contacts += ContactLineText(card, n);
@@ -518,6 +522,7 @@ TEST_F(ExchangeTest, CardsOfEachLayoutComeBackOntoTheirCards) {
   TCardRecord back;
   ASSERT_TRUE(ReadCardInto(2, back, "T").ok());
   EXPECT_EQ(back.Phone.str(), "555-0199");
+  EXPECT_EQ(RecordBytes(back), RecordBytes(beta)) << "the card keeps every amount";
   // An own-layout line of a known card ID brings its changes onto that card.
   beta.Phone = "555-0200";
   opt.Contacts = false;

@@ -158,30 +158,43 @@ TEST_F(ConflictsTest, ARecordWrittenBetweenTwoLooksAtTheDayIsSeen) {
 // The day read by the first check is kept while the set's files are
 // unchanged. A record rewritten in place keeps the file's size, and a file
 // system that keeps times to the second (or a copy that sets the time back)
-// can leave the data file's time as it was: the second check still sees it.
+// can leave the data file's time as it was: the second check still sees it,
+// whether the record's index entry was written again or, its day and span
+// unchanged, left alone.
 TEST_F(ConflictsTest, ARecordRewrittenInPlaceUnderTheSameFileTimeIsSeen) {
   const int today = State.Today;
-  WriteSchedule({
-      WithTimes(OneTime(today, today, 'A', "Budget review"), 1030, 1200),  // 1
-      WithTimes(OneTime(today, today, 'A', "Lunch"), 1300, 1400),          // 2
-  });
-  const std::string daf = Sched();
-  const std::string dai = Paths.SchedIndexPath.str();
-  ASSERT_TRUE(fs::exists(dai));
-  // Times long settled, so that the first check keeps the day.
-  const fs::file_time_type dataTime = fs::last_write_time(daf) - std::chrono::hours(1);
-  const fs::file_time_type indexTime = fs::last_write_time(dai) - std::chrono::hours(1);
-  fs::last_write_time(daf, dataTime);
-  fs::last_write_time(dai, indexTime);
-  EXPECT_TRUE(CheckConflicts(1000, 1100, People({"JS"}), today));
-  EXPECT_EQ(LinesWith("Budget review"), 1) << AllLines();
+  for (const bool withIndex : {false, true}) {
+    SCOPED_TRACE(withIndex ? "record and index entry rewritten" : "record alone rewritten");
+    WriteSchedule({
+        WithTimes(OneTime(today, today, 'A', "Budget review"), 1030, 1200),  // 1
+        WithTimes(OneTime(today, today, 'A', "Lunch"), 1300, 1400),          // 2
+    });
+    const std::string daf = Sched();
+    const std::string dai = Paths.SchedIndexPath.str();
+    ASSERT_TRUE(fs::exists(dai));
+    // Times long settled, so that the first check keeps the day.
+    const fs::file_time_type dataTime = fs::last_write_time(daf) - std::chrono::hours(1);
+    const fs::file_time_type indexTime = fs::last_write_time(dai) - std::chrono::hours(1);
+    fs::last_write_time(daf, dataTime);
+    fs::last_write_time(dai, indexTime);
+    EXPECT_TRUE(CheckConflicts(1000, 1100, People({"JS"}), today));
+    EXPECT_EQ(LinesWith("Budget review"), 1) << AllLines();
 
-  ASSERT_TRUE(WriteRecordAt(Sched(), 1, WithTimes(OneTime(today, today, 'A', "Budget review"), 1500, 1600), "T"));
-  fs::last_write_time(daf, dataTime);
-  fs::last_write_time(dai, indexTime);
-  EXPECT_FALSE(CheckConflicts(1000, 1100, People({"JS"}), today)) << AllLines();
-  EXPECT_TRUE(CheckConflicts(1500, 1530, People({"JS"}), today));
-  EXPECT_EQ(LinesWith("Budget review"), 1) << AllLines();
+    const TEventRecord moved = WithTimes(OneTime(today, today, 'A', "Budget review"), 1500, 1600);
+    if (withIndex) {
+      ASSERT_TRUE(WriteRecordAt(daf, 1, moved, "T"));
+    } else {
+      ASSERT_TRUE(WriteCalRecordFrom(daf, 1, moved, "T").ok());
+    }
+    ASSERT_EQ(fs::file_size(daf), 3 * TEventRecord::kSize) << "rewritten in place";
+    // Only a file that was written gets its time set back: setting a time
+    // is itself a change of the file.
+    fs::last_write_time(daf, dataTime);
+    if (withIndex) fs::last_write_time(dai, indexTime);
+    EXPECT_FALSE(CheckConflicts(1000, 1100, People({"JS"}), today)) << AllLines();
+    EXPECT_TRUE(CheckConflicts(1500, 1530, People({"JS"}), today));
+    EXPECT_EQ(LinesWith("Budget review"), 1) << AllLines();
+  }
 }
 
 TEST_F(ConflictsTest, ThePeopleOfTheEventDecide) {

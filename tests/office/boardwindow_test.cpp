@@ -601,8 +601,9 @@ TEST_F(BoardWindowTest, ThePrintedBoardCarriesItsHeadingAndTheLines) {
 }
 
 // A board longer than a page prints on the pages it fills (47 lines a page),
-// each with its number, the board's title and the column heading, and every
-// line once, in the list's order, on its page; two full pages make no third.
+// each in the page frame, with its number, the board's title and the column
+// heading, and every line once, in the list's order, on its page; two full
+// pages make no third.
 TEST_F(BoardWindowTest, APrintedBoardOfSeveralPagesHeadsEachPage) {
   constexpr int kPerPage = 47;
   auto noteText = [](int i) {
@@ -629,6 +630,9 @@ TEST_F(BoardWindowTest, APrintedBoardOfSeveralPagesHeadsEachPage) {
     }
     const std::string pdf = (data_.path() / ("board" + std::to_string(lines) + ".pdf")).string();
     platform::Printer()->SetOutputFile(pdf);
+    platform::TCanvas* canvas = platform::Printer()->Canvas();
+    canvas->ClearRecords();
+    canvas->SetRecording(true);
     std::vector<std::string> order;
     Board(0, [&](TBulBrd& b) {
       ASSERT_EQ(b.BBSlist->Count(), lines);
@@ -640,6 +644,19 @@ TEST_F(BoardWindowTest, APrintedBoardOfSeveralPagesHeadsEachPage) {
       ui.Print(true);
       Key(b, &b, platform::VK_SNAPSHOT);
     });
+    canvas->SetRecording(false);
+    // Each page is framed as the printed reports are, before its number.
+    std::string framesAndNumbers, expected;
+    for (const platform::TDrawRecord& rec : canvas->Records()) {
+      if (rec.Op == platform::TDrawOp::Polyline && rec.Points.size() == 5 && rec.Points[0] == platform::TPoint{1, 1})
+        framesAndNumbers += "frame ";
+      if (rec.Op == platform::TDrawOp::TextOut && rec.Text.starts_with(GetText(725) + " "))
+        framesAndNumbers += rec.Text + " ";
+    }
+    canvas->ClearRecords();
+    for (int p = 1; p <= (lines + kPerPage - 1) / kPerPage; ++p)
+      expected += "frame " + GetText(725) + " " + std::to_string(p) + " ";
+    EXPECT_EQ(framesAndNumbers, expected);
     // pdftotext ends each page with a form feed.
     std::vector<std::string> pages;
     const std::string text = test::PdfText(pdf);
