@@ -42,6 +42,7 @@
 #include "platform/dialogs.h"
 #include "platform/menus.h"
 #include "reports/huntparams.h"
+#include "reports/printgrids.h"
 #include "screens/mainscrn.h"
 #include "screens/detailbox.h"
 #include "screens/editsteps.h"
@@ -624,12 +625,10 @@ void TMonthScreen::FilePrinterSetupClick(platform::TObject*) {
 // ---------------------------------------------------------------------------
 // The project list after an edit
 
+// The same run as after an edit in the day screen or a listing: a list sent to
+// a file opens (or asks about) the report file first and closes it after.
 void TMonthScreen::ShowProjectList(int request) {
-  if (request == 0) return;
-  ScopedRestore reportType(Records.ProjReportParams.ReportType, uint8_t(crUserReport));
-  ScopedRestore destination(HuntParams.Destination, uint8_t(request));
-  ScopedRestore jobOrder(HuntParams.JobOrder, true);
-  RunGuarded([] { FormEntries.CardListWindow(); });
+  RunGuarded([request] { ShowProjectListAfterEdit(request); });
 }
 
 TAfterEditHands TMonthScreen::AfterEditHands() {

@@ -35,6 +35,7 @@
 #include "platform/menus.h"
 #include "platform/scriptedui.h"
 #include "reports/huntparams.h"
+#include "reports/reportfile.h"
 #include "screens/dayscrn.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
@@ -42,6 +43,7 @@
 #include "screens/monthview.h"
 #include "screens/stopwatch.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/lockwaits.h"
 #include "tests/support/programdir.h"
 #include "tests/support/recordtest.h"
@@ -618,13 +620,21 @@ TEST_F(MenuWindow, ProjectListAfterAnEditBorrowsTheReportCriteria) {
   HuntParams.Destination = 1;
   std::pair<int, int> seen;
   bool jobOrder = false;
+  bool fileOpen = false;
   FormEntries.CardListWindow = [&] {
     seen = {Records.ProjReportParams.ReportType, HuntParams.Destination};
     jobOrder = HuntParams.JobOrder;
+    fileOpen = ReportTextFile.IsOpen();
+    ReportTextFile.WriteLine("job list");
   };
+  // To a file: the list is written into the report file, closed afterwards.
+  HuntParams.FileName = JoinData("JOBLIST.TXT");
   w->ShowProjectList(3);
   EXPECT_EQ(seen, std::make_pair(99, 3));
   EXPECT_TRUE(jobOrder) << "the card list runs the job order of the item saved";
+  EXPECT_TRUE(fileOpen);
+  EXPECT_FALSE(ReportTextFile.IsOpen());
+  EXPECT_EQ(test::ReadFile(HuntParams.FileName), "job list\r\n");
   EXPECT_EQ(Records.ProjReportParams.ReportType, 4);
   EXPECT_EQ(HuntParams.Destination, 1);
   EXPECT_FALSE(HuntParams.JobOrder);
