@@ -313,6 +313,8 @@ TEST(CalendarPictures, TheCalendarScreensWithHighlightedDoneAndZippedItems) {
   // schedule, then of the log, the type typed by its letter into the type box.
   const auto editorLayouts = [&d](const std::string& mode, const std::vector<std::pair<const char*, const char*>>& types) {
     for (const auto& [letter, name] : types) {
+      // The key goes to the main window once the closed window handed it the keyboard.
+      d.WaitForActive("TMonthScreen");
       d.Key("Insert");
       const TWindow editor = d.WaitForWindow("TSchedEdit");
       d.WaitForActive(editor);
