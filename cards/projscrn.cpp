@@ -21,7 +21,6 @@
 #include "core/tracelog.h"
 #include "core/windowplace.h"
 #include "events/eventtypes.h"
-#include "events/plans.h"
 #include "events/schdedit.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -45,30 +44,35 @@ std::string WithoutLeadingAmps(std::string s) {
   return s;
 }
 
+// The id of a line's card as the card editor and the plan window look it
+// up: its first 12 characters, trimmed, upper case.
+std::string PickLineId(const TPickLine& line) { return UpperCaseStr(TrimStr(PadCut(line.CardId, 12))); }
+
 bool Holds(std::string_view hay, std::string_view needle) {
   return UpperCaseStr(hay).find(needle) != std::string::npos;
 }
 
 }  // namespace
 
-std::string PickListLine(const TCardRecord& card, int32_t recNum, bool searchByName) {
-  std::string name = card.Name.str();
-  if (!card.FirstName.empty()) name += ", " + card.FirstName.str();
-  name = name.substr(0, 20);
-  std::string line = searchByName ? PadCut(name, 21) + PadCut(card.CardId.view(), 13)
-                                  : PadCut(card.CardId.view(), 13) + PadCut(name, 21);
-  line += card.Tagged ? PadCut(calvenor::GetText(247), 5) : std::string(5, ' ');
-  line += std::string(52, ' ');
-  std::string digits = std::to_string(recNum);
-  if (digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
-  return line + digits.substr(0, 6) + (card.ColorLetter != 0 ? card.ColorLetter : ' ');
+TPickLine PickLineOf(const TCardRecord& card, int32_t recNum) {
+  TPickLine line;
+  line.CardId = card.CardId.str();
+  line.Name = card.Name.str();
+  if (!card.FirstName.empty()) line.Name += ", " + card.FirstName.str();
+  line.Name = line.Name.substr(0, 20);
+  line.Tagged = card.Tagged != 0;
+  line.RecNum = recNum;
+  line.ColorLetter = card.ColorLetter != 0 ? card.ColorLetter : ' ';
+  return line;
 }
 
-int32_t PickLineRecNum(std::string_view line) {
-  if (line.size() < 97) return 0;
-  const std::string digits(line.substr(91, 6));
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return 0;
-  return std::stoi(digits);
+std::string PickLineText(const TPickLine& l, bool searchByName) {
+  std::string text = searchByName ? PadCut(l.Name, 21) + PadCut(l.CardId, 13) : PadCut(l.CardId, 13) + PadCut(l.Name, 21);
+  text += l.Tagged ? PadCut(calvenor::GetText(247), 5) : std::string(5, ' ');
+  text += std::string(52, ' ');
+  std::string digits = std::to_string(l.RecNum);
+  if (digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
+  return text + digits.substr(0, 6) + l.ColorLetter;
 }
 
 bool CardPassesPickFilter(const TCardRecord& card, const TPickFilter& f) {
@@ -96,14 +100,12 @@ bool CardPassesPickFilter(const TCardRecord& card, const TPickFilter& f) {
   return true;
 }
 
-std::vector<std::string> FilterPickListByKey(const std::vector<std::string>& all, std::string_view key,
-                                             bool searchByName) {
+std::vector<TPickLine> FilterPickListByKey(const std::vector<TPickLine>& all, std::string_view key) {
   const std::string k = WithoutLeadingAmps(UpperCaseStr(key)).substr(0, 12);
   if (k.empty()) return all;
-  const size_t column = searchByName ? 21 : 0;
-  std::vector<std::string> out;
-  for (const std::string& line : all)
-    if (line.size() >= column + k.size() && UpperCaseStr(line.substr(column, k.size())) == k) out.push_back(line);
+  std::vector<TPickLine> out;
+  for (const TPickLine& line : all)
+    if (UpperCaseStr(PadCut(line.CardId, 13).substr(0, k.size())) == k) out.push_back(line);
   return out;
 }
 
@@ -123,7 +125,6 @@ int32_t FindCardIdExact(std::string_view key) {
     }
   }
   Cards.CurrentCardNum = kCardNotFound;
-  State.CommandKey = 'M';
   return kCardNotFound;
 }
 
@@ -249,6 +250,16 @@ std::vector<std::string> TProjectScreen::Lines() const {
   return out;
 }
 
+std::vector<TPickLine> TProjectScreen::ShownLines() const {
+  std::vector<TPickLine> out;
+  for (int i = 0; i < EditList->Count(); ++i) out.push_back(LineAt(i));
+  return out;
+}
+
+const TPickLine& TProjectScreen::LineAt(int index) const {
+  return shown_[size_t(EditList->Items()->ObjectData(index))];
+}
+
 bool& TProjectScreen::StaleFlag() const {
   switch (Cards.CardFileKind) {
     case kPhoneBookCards: return CardChanges.PhonePickStale;
@@ -271,7 +282,7 @@ void TProjectScreen::SetFilter(bool value) {
 
 void TProjectScreen::FormShow(TObject*) {
   SetScaled(State.FormsScaled);
-  EditorOpener.EditAccepted = false;
+  Result = TCardPickResult{};
   PickTagRequest = false;
   const TPlaceKeeper place(PersonalConfig.CardPickWindow, kHeightTopLeft);
   if (place.Height() != 0) SetBounds(place.Left(), place.Top(), kPickWidth, place.Height());
@@ -282,8 +293,8 @@ void TProjectScreen::FormShow(TObject*) {
   EditList->SetColor(PersonalConfig.DailyDetailColor);
   SetFilter(false);
   if (State.OnNetwork) StaleFlag() = true;
-  PickEditMode = State.CommandKey == 'E';
-  PickPlanMode = State.CommandKey == 'P' && ProjectPlanMode != 0;
+  PickEditMode = Request.Mode == TCardPickMode::kEdit;
+  PickPlanMode = Request.Mode == TCardPickMode::kPlan;
   SetPickListCaptions();
   // The header.
   TCanvas* c = ProjectInfo->Canvas();
@@ -376,7 +387,7 @@ void TProjectScreen::FillCardList(bool fullRefill) {
   if (State.ViewEmployeeIndex >= 1 && State.ViewEmployeeIndex <= 50)
     filter.PeopleInitials = MainConfig.EmployeeInitials[size_t(State.ViewEmployeeIndex - 1)].str();
   filter.PeopleList = Records.ViewFilter.PersonFilter.str();
-  std::vector<std::string> lines;
+  std::vector<TPickLine> lines;
   RecordScan scan;
   if (scan.Open(CardFilePath("DAF"), TCardRecord::kSize).ok()) {
     const int64_t last = std::min<int64_t>(scan.Count() - 1, std::max<int64_t>(PickCardCount, scan.Count() - 1));
@@ -388,17 +399,39 @@ void TProjectScreen::FillCardList(bool fullRefill) {
       }
       TCardRecord card;
       DecodeRecord(bytes, card);
-      if (CardPassesPickFilter(card, filter)) lines.push_back(PickListLine(card, int32_t(n), SearchByName));
+      if (CardPassesPickFilter(card, filter)) lines.push_back(PickLineOf(card, int32_t(n)));
     }
   }
-  std::sort(lines.begin(), lines.end());
-  GhostList = lines;
-  ShowFiltered(lines);
+  GhostList = std::move(lines);
+  ShowFiltered(GhostList);
 }
 
-void TProjectScreen::ShowFiltered(const std::vector<std::string>& lines) {
-  EditList->Items()->Clear();
-  for (const std::string& l : lines) EditList->Items()->Add(l);
+void TProjectScreen::ShowFiltered(const std::vector<TPickLine>& lines) {
+  // The list sorts the lines by their text; each keeps its place in
+  // shown_ as its data.
+  shown_ = lines;
+  std::vector<std::string> texts;
+  std::vector<intptr_t> data;
+  texts.reserve(shown_.size());
+  data.reserve(shown_.size());
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    texts.push_back(PickLineText(shown_[i], SearchByName));
+    data.push_back(intptr_t(i));
+  }
+  // In the text's own order first, so that lines the list's sort holds
+  // equal keep one order.
+  std::vector<size_t> order(texts.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return texts[a] < texts[b]; });
+  std::vector<std::string> sortedTexts;
+  std::vector<intptr_t> sortedData;
+  sortedTexts.reserve(order.size());
+  sortedData.reserve(order.size());
+  for (size_t i : order) {
+    sortedTexts.push_back(std::move(texts[i]));
+    sortedData.push_back(data[i]);
+  }
+  EditList->SetLines(std::move(sortedTexts), sortedData);
 }
 
 void TProjectScreen::ProjectKeyUp(TObject*, uint16_t& Key, TShiftState) {
@@ -414,7 +447,7 @@ void TProjectScreen::ProjectKeyUp(TObject*, uint16_t& Key, TShiftState) {
   const bool allFieldOffer = text.size() >= 2 && text[0] == '&' && !State.FindPartial;
   AllFieldBtn->SetVisible(allFieldOffer);
   const std::string key = WithoutLeadingAmps(UpperCaseStr(text)).substr(0, 12);
-  if (!key.empty() || !PickLastTypedText.empty()) ShowFiltered(FilterPickListByKey(GhostList, key, SearchByName));
+  if (!key.empty() || !PickLastTypedText.empty()) ShowFiltered(FilterPickListByKey(GhostList, key));
   PickLastTypedText = text;
   PickRefillOnType = false;
   OKbtn->SetEnabled(!text.empty() || SelectedIndex() >= 0);
@@ -435,10 +468,8 @@ void TProjectScreen::GoToProject() {
 }
 
 void TProjectScreen::OKbtnClick(TObject* Sender) {
-  EditorOpener.EditAccepted = true;
+  Result = TCardPickResult{};
   if (Sender == CancelBtn || Sender == ExitBtn) {
-    Cards.CurrentCardNum = -1;
-    State.CommandKey = 0;
     SetModalResult(mrCancel);
     return;
   }
@@ -447,21 +478,25 @@ void TProjectScreen::OKbtnClick(TObject* Sender) {
   Project->SetText(key);
   const int one = SelectedIndex();
   if (one >= 0) {
-    const std::string line = EditList->Items()->Strings(one);
+    const TPickLine& line = LineAt(one);
     if (PickEditMode || PickPlanMode) {
-      Cards.CurrentCardNum = PickLineRecNum(line);
-      if (Cards.CurrentCardNum > PickCardCount) {
-        State.CommandKey = 'M';
+      if (line.RecNum > PickCardCount) {
+        // A card another station added after the list was shown: the
+        // opener opens it.
+        Result = {true, line.RecNum, {}};
         SetModalResult(mrOk);
         return;
       }
-      Work.PresetCardId = UpperCaseStr(TrimStr(SearchByName ? line.substr(21, 12) : line.substr(0, 12)));
+      const std::string id = PickLineId(line);
       if (PickEditMode) {
+        Cards.CurrentCardNum = line.RecNum;
+        Work.PresetCardId = id;
         State.CommandKey = 'E';
         GoToProject();
         Cards.CurrentCardNum = 0;
         return;
       }
+      Result = {true, line.RecNum, id};
     }
     SetModalResult(mrOk);
     return;
@@ -481,25 +516,25 @@ void TProjectScreen::OKbtnClick(TObject* Sender) {
     else n = FindCardForward(key, Cards.CurrentCardNum, -1);
     State.PickSearchByText = false;
     if (!IsCardNumber(n)) {
+      // In plan mode the key alone goes to the plan window, which tells
+      // that no project card has it.
       if (PickPlanMode) {
-        Cards.CurrentCardNum = PickCardCount + 1;
-        State.CommandKey = 'M';
+        Result = {true, 0, key.substr(0, 12)};
         break;
       }
       if (PickEditMode) {
-        if (kind == kProjectCards) {
-          ShowDialog("\"" + key + calvenor::GetText(394), 0, {}, {}, calvenor::GetText(29), 3);
-          State.CommandKey = 0;
-        } else {
-          ShowDialog(calvenor::GetText(1151) + key + "\".", 0, {}, {}, calvenor::GetText(29), 3);
-        }
-        EditorOpener.EditAccepted = false;
+        if (kind == kProjectCards) ShowDialog("\"" + key + calvenor::GetText(394), 0, {}, {}, calvenor::GetText(29), 3);
+        else ShowDialog(calvenor::GetText(1151) + key + "\".", 0, {}, {}, calvenor::GetText(29), 3);
         return;
       }
       break;
     }
     Cards.CurrentCardNum = n;
-    if (kind == kPayeeCards || State.CommandKey == 'M' || PickPlanMode || n > PickCardCount) break;
+    if (PickPlanMode) {
+      Result = {true, n, key.substr(0, 12)};
+      break;
+    }
+    if (kind == kPayeeCards || State.CommandKey == 'M' || n > PickCardCount) break;
     State.CommandKey = 0;
     GoToProject();
     if (State.CommandKey == ckNextCard || State.CommandKey == ckPreviousCard) {
@@ -523,18 +558,14 @@ void TProjectScreen::EditListDblClick(TObject*) {
     return;
   }
   if (PickEditMode && one >= 0 && !PickTagRequest) {
-    const std::string line = EditList->Items()->Strings(one);
-    Cards.CurrentCardNum = PickLineRecNum(line);
-    if (Cards.CurrentCardNum > PickCardCount) {
-      State.CommandKey = 'M';
-      Work.PresetCardId.clear();
-    } else {
-      State.CommandKey = 'E';
-      Work.PresetCardId = UpperCaseStr(TrimStr(SearchByName ? line.substr(21, 12) : line.substr(0, 12)));
-    }
-    if (State.CommandKey == 'M' || Cards.CurrentCardNum > 0) GoToProject();
+    const TPickLine& line = LineAt(one);
+    const bool added = line.RecNum > PickCardCount;  // by another station after the list was shown
+    Cards.CurrentCardNum = line.RecNum;
+    State.CommandKey = added ? 'M' : 'E';
+    Work.PresetCardId = added ? std::string() : PickLineId(line);
+    if (added || line.RecNum > 0) GoToProject();
   } else if (PickTagRequest && one >= 0) {
-    const int32_t n = PickLineRecNum(EditList->Items()->Strings(one));
+    const int32_t n = LineAt(one).RecNum;
     if (n >= 1 && n <= PickCardCount) ToggleCardTag(n);
     PickTagRequest = false;
     return;
@@ -559,11 +590,11 @@ void TProjectScreen::ToggleCardTag(int32_t n) {
   if (!st.ok()) return;
   const int one = SelectedIndex();
   if (one >= 0) {
-    std::string line = EditList->Items()->Strings(one);
-    line.replace(34, 5, card.Tagged ? PadCut(calvenor::GetText(247), 5) : std::string(5, ' '));
-    EditList->Items()->SetStrings(one, line);
-    for (std::string& g : GhostList)
-      if (PickLineRecNum(g) == n) g.replace(34, 5, line.substr(34, 5));
+    TPickLine& line = shown_[size_t(EditList->Items()->ObjectData(one))];
+    line.Tagged = card.Tagged != 0;
+    EditList->Items()->SetStrings(one, PickLineText(line, SearchByName));
+    for (TPickLine& g : GhostList)
+      if (g.RecNum == n) g.Tagged = line.Tagged;
   }
 }
 
@@ -585,7 +616,7 @@ void TProjectScreen::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) 
     HotItemIndex = index;
     const int target = std::clamp(index + (Key == VK_DOWN ? 1 : -1), 0, std::max(EditList->Count() - 1, 0));
     if (target < EditList->Count()) {
-      HoverRecNum = PickLineRecNum(EditList->Items()->Strings(target));
+      HoverRecNum = LineAt(target).RecNum;
       if (HoverRecNum > 0) ShowProjDetail(target * 13 + EditList->Top());
       else HideDetailBox();
     }
@@ -601,8 +632,7 @@ void TProjectScreen::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) 
     SetFilter(false);
   } else if (Key == VK_ESCAPE) {
     if (Sender == Project) Project->SetText("");
-    Cards.CurrentCardNum = -1;
-    State.CommandKey = 0;
+    Result = TCardPickResult{};
     SetModalResult(mrCancel);
     Key = 0;
   } else if (Key == 'L' && altAlone && !AllFieldBtn->Visible() && !State.CompactMode) {
@@ -685,7 +715,7 @@ void TProjectScreen::ProjectInfoMouseUp(TObject*, TMouseButton, TShiftState, int
   SearchByName = !SearchByName;
   FillCardList(!PickFilterOn);
   const std::string key = WithoutLeadingAmps(UpperCaseStr(Project->GetText())).substr(0, 12);
-  if (!key.empty()) ShowFiltered(FilterPickListByKey(GhostList, key, SearchByName));
+  if (!key.empty()) ShowFiltered(FilterPickListByKey(GhostList, key));
   TCanvas* c = ProjectInfo->Canvas();
   c->FillRect(TRect{0, 80, ProjectInfo->Width(), ProjectInfo->Height()});
   const bool projects = Cards.CardFileKind == kProjectCards;
@@ -701,7 +731,7 @@ void TProjectScreen::EditListMouseDown(TObject*, TMouseButton Button, TShiftStat
   }
   const int row = EditList->TopIndex() + Y / std::max(EditList->ItemHeight(), 1);
   if (row < 0 || row >= EditList->Count()) return;
-  HoverRecNum = PickLineRecNum(EditList->Items()->Strings(row));
+  HoverRecNum = LineAt(row).RecNum;
   if (HoverRecNum > 0) ShowProjDetail((row - EditList->TopIndex()) * 13 + EditList->Top());
 }
 
@@ -714,7 +744,7 @@ void TProjectScreen::EditListDrawItem(TWinControl*, int Index, const TRect& Rect
   TCanvas* c = EditList->Canvas();
   c->FillRect(Rect);
   const std::string line = EditList->Items()->Strings(Index);
-  const char letter = line.size() >= 98 ? line[97] : ' ';
+  const char letter = LineAt(Index).ColorLetter;
   c->Font()->SetColor(letter >= 'A' && letter <= 'P' ? LetterColor(letter, clBlack) : clBlack);
   if (DrawState.Contains(odSelected) && Index != HotItemIndex) c->Font()->SetColor(clHighlightText);
   c->TextOut(Rect.Left + 2, Rect.Top, line.substr(0, 40));
@@ -774,11 +804,6 @@ void TProjectScreen::Timer1Timer(TObject*) {
 }
 
 void TProjectScreen::FormClose(TObject*, TCloseAction&) {
-  if (PickEditMode && State.CommandKey != 'M' && EditorOpener.EditAccepted) State.CommandKey = 'E';
-  else if (!EditorOpener.EditAccepted && !PickPlanMode) {
-    Cards.CurrentCardNum = -1;
-    State.CommandKey = 0;
-  }
   if (PickFilterOn) StaleFlag() = true;
   HotItemIndex = -1;
   EditorOpener.EditedWasRecurring = false;
@@ -795,6 +820,11 @@ TProjectScreen* CardPickList() {
   return screen;
 }
 
-void ShowCardPickList() { CardPickList()->ShowModal(); }
+TCardPickResult TCardPick(const TCardPickRequest& request) {
+  TProjectScreen* screen = CardPickList();
+  screen->Request = request;
+  screen->ShowModal();
+  return screen->Result;
+}
 
 }  // namespace calvenor

@@ -6,15 +6,12 @@
 // its list is kept between showings and rebuilt when the card file's
 // list-changed flag says so.
 //
-// What the opener sets and what the list leaves (State.CommandKey,
-// Cards.CurrentCardNum, Work.PresetCardId, EditorOpener.EditAccepted, set
-// by OK, Cancel and the exit button):
-//   in  CommandKey 'E' edit mode, 'P' with ProjectPlanMode plan mode (pick a
-//       project), anything else plain mode (tagging with the Delete key);
-//   out CommandKey 'E' after an edit-mode list closed by OK or Cancel, 'M'
-//       when a new card is to be made (PresetCardId holds its key), 0 when
-//       nothing was chosen; CurrentCardNum the card picked in plan mode, -1
-//       when nothing was chosen.
+// The opener hands the list a TCardPickRequest (core/entries.h) and reads its
+// answer from the TCardPickResult that TCardPick returns: in plan mode the
+// project picked, in edit mode a card that another station added after the
+// list was shown, which the opener opens in the card editor. Cards opened
+// from the list itself go to the card editor with Cards.CurrentCardNum,
+// Work.PresetCardId and State.CommandKey, which that editor reads.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +19,7 @@
 #include <vector>
 
 #include "core/cards.h"
+#include "core/entries.h"
 #include "platform/buttons.h"
 #include "platform/forms.h"
 #include "platform/image.h"
@@ -34,13 +32,22 @@ namespace calvenor {
 // ---------------------------------------------------------------------------
 // Plain routines
 
-// The 98-character line of card `recNum`: with names first the display name
-// (Name, FirstName; 20 characters) in 1-21 and the id in 22-34, else the id
-// in 1-13 and the name in 14-34; the tag mark (text 247) in 35-39; the
-// record number in 92-97; the colour letter in 98.
-std::string PickListLine(const TCardRecord& card, int32_t recNum, bool searchByName);
-// The record number of a pick list line (characters 92-97), 0 when none.
-int32_t PickLineRecNum(std::string_view line);
+// A line of the list: the card it stands for. Its text is made where it is
+// shown (PickLineText).
+struct TPickLine {
+  std::string CardId;     // as the card holds it
+  std::string Name;       // Name, FirstName: the display name, at most 20 characters
+  bool Tagged = false;    // tagged for omission
+  int32_t RecNum = 0;     // the card's record number
+  char ColorLetter = ' ';
+};
+TPickLine PickLineOf(const TCardRecord& card, int32_t recNum);
+
+// The 98-character text of a line: with names first the display name in
+// 1-21 and the id in 22-34, else the id in 1-13 and the name in 14-34; the
+// tag mark (text 247) in 35-39; the record number in 92-97; the colour
+// letter in 98.
+std::string PickLineText(const TPickLine& line, bool searchByName);
 
 // What a fill of the pick list lets through.
 struct TPickFilter {
@@ -53,13 +60,13 @@ struct TPickFilter {
 };
 bool CardPassesPickFilter(const TCardRecord& card, const TPickFilter& filter);
 
-// The lines of `all` whose card id column starts with the key (upper case,
-// without leading "&", 12 characters); an empty key gives all lines.
-std::vector<std::string> FilterPickListByKey(const std::vector<std::string>& all, std::string_view key,
-                                             bool searchByName);
+// The lines of `all` whose card id starts with the key (upper case, without
+// leading "&", 12 characters); an empty key gives all lines.
+std::vector<TPickLine> FilterPickListByKey(const std::vector<TPickLine>& all, std::string_view key);
 
 // The card whose index key equals `key` (12 characters) exactly, searched
-// from the first entry; kCardNotFound, with CommandKey 'M', when none.
+// from the first entry; kCardNotFound when none. The card found goes to
+// Cards.CurrentCardNum too.
 int32_t FindCardIdExact(std::string_view key);
 
 // ---------------------------------------------------------------------------
@@ -85,6 +92,10 @@ class TProjectScreen : public platform::TForm {
   platform::TMemo* ProjDetail;
   platform::TTimer* Timer1;
 
+  // The request of the showing and its answer, which TCardPick returns.
+  TCardPickRequest Request;
+  TCardPickResult Result;
+
   // Modes and state.
   bool PickEditMode = false;
   bool PickPlanMode = false;
@@ -94,7 +105,7 @@ class TProjectScreen : public platform::TForm {
   bool SearchByName = true;
   int32_t PickCardCount = 0;
   std::string PickLastTypedText;
-  std::vector<std::string> GhostList;  // the full list
+  std::vector<TPickLine> GhostList;  // the full list
   int HotItemIndex = -1;
   int32_t HoverRecNum = 0;
   int MouseY = -1;              // where the last press or move over the list was
@@ -129,19 +140,23 @@ class TProjectScreen : public platform::TForm {
   void EditListDrawItem(platform::TWinControl* Control, int Index, const platform::TRect& Rect,
                         platform::TOwnerDrawState State);
 
-  // The visible lines.
+  // The visible lines: as the list shows them, and the cards they stand for.
   std::vector<std::string> Lines() const;
+  std::vector<TPickLine> ShownLines() const;
 
  private:
   void GoToProject();
   bool& StaleFlag() const;
   int SelectedIndex() const;  // the one selected line, -1 unless exactly one
-  void ShowFiltered(const std::vector<std::string>& lines);
+  const TPickLine& LineAt(int index) const;
+  void ShowFiltered(const std::vector<TPickLine>& lines);
+  std::vector<TPickLine> shown_;  // the list's lines; each list line's data is its index here
 };
 
 // The one pick list of the run, made at the first use.
 TProjectScreen* CardPickList();
-// Shows the pick list modally (the entry FormEntries.CardPickList).
-void ShowCardPickList();
+// Shows the pick list modally for `request` and returns its answer (the
+// entry FormEntries.CardPickList).
+TCardPickResult TCardPick(const TCardPickRequest& request);
 
 }  // namespace calvenor

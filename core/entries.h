@@ -83,13 +83,33 @@ struct TStopwatchValues {
   int32_t Elapsed = 0;
 };
 
+// What the card pick list is opened for.
+enum class TCardPickMode : uint8_t {
+  kEdit,  // cards are opened in the card editor from the list, new ones made
+  kPlan,  // a project is picked, for its plan
+  kTag,   // cards are tagged for omission with the Delete key
+};
+struct TCardPickRequest {
+  TCardPickMode Mode = TCardPickMode::kEdit;
+};
+// The card pick list's answer to its opener.
+struct TCardPickResult {
+  // A card was chosen for the opener to open: in plan mode the project whose
+  // plan opens (CardNum, or only CardId when no card has the key typed), in
+  // edit mode a card that another station added after the list was shown
+  // (CardNum), which the opener opens in the card editor.
+  bool Chosen = false;
+  int32_t CardNum = 0;  // the card's record number, 0 when only its key is known
+  std::string CardId;   // the key typed or the id of the line picked, empty when none
+};
+
 // The forms and commands reached through an entry. Each opens its form (most
 // modally) and returns when the form has closed.
 struct TFormEntries {
   // The card editor (a card of the current card file).
   TEntry<void()> CardEditor{"CardEditor"};
   // The card pick list: the cards of the current file to choose one from.
-  TEntry<void()> CardPickList{"CardPickList"};
+  TEntry<TCardPickResult(const TCardPickRequest&)> CardPickList{"CardPickList"};
   // The category table editor. Opened when an unknown category is typed in
   // an event and the main user agrees to make it.
   TEntry<void()> CategoryEditor{"CategoryEditor"};

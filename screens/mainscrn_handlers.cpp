@@ -196,33 +196,36 @@ void TMonthScreen::EditTemplateClick(platform::TObject*) {
 
 void TMonthScreen::PrjctEditClick(platform::TObject* Sender) {
   if (!DataFilesReachable() || OtherScreensOpen()) return;
+  // The plan window and the card editor read ProjectPlanMode: a card editor
+  // opened under a project's plan offers no plan of its own.
   ProjectPlanMode = 0;
   char letter = 'E';
+  TCardPickRequest pick;
   if (Sender == MenuItem("FilePlan") || Sender == MenuItem("EditPlan")) {
     ProjectPlanMode = 1;
     letter = 'P';
+    pick.Mode = TCardPickMode::kPlan;
   } else if (Sender == MenuItem("PrjctMake")) {
     letter = 'M';
   } else if (Sender == MenuItem("PrjctTag")) {
     letter = 'T';
+    pick.Mode = TCardPickMode::kTag;
   }
-  State.CommandKey = letter;
   const bool toolbarWasOn = WeekBtn->Enabled();
   if (toolbarWasOn) ToggleToolbarButtons();
-  bool accepted = true;
-  if (letter == 'E' || letter == 'T' || ProjectPlanMode != 0) {
-    Cards.CurrentCardNum = 0;
-    EditorOpener.EditAccepted = false;
-    RunMenuForm([] { FormEntries.CardPickList(); });
-    accepted = EditorOpener.EditAccepted;
-    if (!accepted && ProjectPlanMode == 0) Cards.CurrentCardNum = 0;
+  TCardPickResult picked;
+  if (letter != 'M') {
+    RunMenuForm([&] { picked = FormEntries.CardPickList(pick); });
     if (RepaintViews) RepaintShownMonth();
+    // The card the editor or the plan window opens.
+    Cards.CurrentCardNum = picked.Chosen ? picked.CardNum : 0;
   }
-  if (letter == 'M' || (letter == 'E' && Cards.CurrentCardNum > 0 && Cards.CurrentCardNum < 32000)) {
+  if (letter == 'M' || (letter == 'E' && picked.Chosen && IsCardNumber(picked.CardNum))) {
     State.CommandKey = letter;
     RunMenuForm([] { FormEntries.CardEditor(); });
   }
-  if (Cards.CurrentCardNum > 0 && Cards.CurrentCardNum < 32000 && ProjectPlanMode != 0) {
+  if (letter == 'P' && picked.Chosen) {
+    Work.PresetCardId = picked.CardId;
     RunMenuForm([] { FormEntries.ProjectPlan(); });
     RepaintShownMonth();
   }

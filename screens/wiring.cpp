@@ -121,7 +121,7 @@ void WireProgram() {
   InstallPrintServices();
   FormEntries.CardListWindow = &ShowCardListWindow;
   FormEntries.CardReport = &ShowCardReport;
-  FormEntries.CardPickList = &ShowCardPickList;
+  FormEntries.CardPickList = &TCardPick;
   // The office board's entry form, for the board shown (BoardMode).
   FormEntries.BoardEntryForm = [](char commandKey, int slot) { ShowBoardEntryForm(commandKey, slot); };
   FormEntries.BoardWindow = &ShowBoardWindow;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,31 +21,33 @@ namespace calvenor {
 namespace {
 
 using namespace platform;
+constexpr TCardPickMode kEdit = TCardPickMode::kEdit, kPlan = TCardPickMode::kPlan, kTag = TCardPickMode::kTag;
 
 TEST(PickListLines, LinesAndTheKeyFilter) {
   ASSERT_TRUE(LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT"));
   TCardRecord card = test::NewCard("SMITH", "Smith", "Ann");
   card.Tagged = 1;
   card.ColorLetter = 'B';
-  const std::string byName = PickListLine(card, 42, true);
+  const TPickLine line = PickLineOf(card, 42);
+  const std::string byName = PickLineText(line, true);
   ASSERT_EQ(byName.size(), 98u);
   EXPECT_EQ(byName.substr(0, 34), "Smith, Ann           SMITH        ");
   EXPECT_EQ(byName.substr(34, 5), "Tag  ");
   EXPECT_EQ(byName.substr(91, 7), "000042B");
-  EXPECT_EQ(PickLineRecNum(byName), 42);
-  EXPECT_EQ(PickListLine(card, 42, false).substr(0, 34), "SMITH        Smith, Ann           ");
+  EXPECT_EQ(PickLineText(line, false).substr(0, 34), "SMITH        Smith, Ann           ");
+  EXPECT_EQ(PickLineText(PickLineOf(test::NewCard("X", "Y"), 7), true).substr(34), std::string(57, ' ') + "000007 ");
 
-  const std::vector<std::string> all = {PickListLine(test::NewCard("ABC", "Zed"), 1, true),
-                                        PickListLine(test::NewCard("XY", "Abbot"), 2, true),
-                                        PickListLine(test::NewCard("ABD", "Young"), 3, true)};
+  const std::vector<TPickLine> all = {PickLineOf(test::NewCard("ABC", "Zed"), 1),
+                                      PickLineOf(test::NewCard("XY", "Abbot"), 2),
+                                      PickLineOf(test::NewCard("ABD", "Young"), 3)};
   struct Case {
     const char* key;
     std::vector<int> recs;
   };
-  // The key matches the id column, not the name.
-  for (const Case& c : {Case{"ab", {1, 3}}, Case{"&ABC", {1}}, Case{"", {1, 2, 3}}, Case{"Q", {}}}) {
+  // The key matches the id, not the name.
+  for (const Case& c : {Case{"ab", {1, 3}}, Case{"&ABC", {1}}, Case{"", {1, 2, 3}}, Case{"Q", {}}, Case{"XY ", {2}}}) {
     std::vector<int> recs;
-    for (const std::string& l : FilterPickListByKey(all, c.key, true)) recs.push_back(PickLineRecNum(l));
+    for (const TPickLine& l : FilterPickListByKey(all, c.key)) recs.push_back(l.RecNum);
     EXPECT_EQ(recs, c.recs) << c.key;
   }
 }
@@ -77,9 +80,8 @@ class PickListTest : public test::CardListTest {
     ProjectPlanMode = 0;
     CardListTest::TearDown();
   }
-  void Show(char commandKey, const std::function<void(TProjectScreen&)>& work,
-            const std::function<void(test::TestUi&)>& expect = {}) {
-    State.CommandKey = commandKey;
+  TCardPickResult Show(TCardPickMode mode, const std::function<void(TProjectScreen&)>& work,
+                       const std::function<void(test::TestUi&)>& expect = {}) {
     Cards.CurrentCardNum = 0;
     test::TestUi ui;
     ui.Form("TProjectScreen", [&](TForm& f) {
@@ -91,12 +93,13 @@ class PickListTest : public test::CardListTest {
       }
     });
     if (expect) expect(ui);
-    ShowCardPickList();
+    const TCardPickResult result = TCardPick(TCardPickRequest{mode});
     EXPECT_EQ(ui.Pending(), 0u);
+    return result;
   }
   static std::vector<int32_t> Recs(const TProjectScreen& w) {
     std::vector<int32_t> recs;
-    for (const std::string& l : w.Lines()) recs.push_back(PickLineRecNum(l));
+    for (const TPickLine& l : w.ShownLines()) recs.push_back(l.RecNum);
     return recs;
   }
   static void TypeKey(TProjectScreen& w, const std::string& text) {
@@ -110,16 +113,16 @@ class PickListTest : public test::CardListTest {
 // typed at once goes there, and its letters run no command of the Cancel
 // button.
 TEST_F(PickListTest, TheListOpensWithTheKeyboardInTheKeyBox) {
-  for (const char mode : {'E', 'T'}) {
+  for (const TCardPickMode mode : {kEdit, kTag}) {
     Show(mode, [&](TProjectScreen& w) {
-      EXPECT_EQ(w.ActiveControl(), w.Project) << mode;
-      EXPECT_TRUE(w.Project->Visible()) << mode;
+      EXPECT_EQ(w.ActiveControl(), w.Project) << int(mode);
+      EXPECT_TRUE(w.Project->Visible()) << int(mode);
     });
   }
 }
 
 TEST_F(PickListTest, TheListItsFiltersAndItsPicture) {
-  Show('E', [&](TProjectScreen& w) {
+  Show(kEdit, [&](TProjectScreen& w) {
     // Every card but the private one of another user, by name.
     EXPECT_EQ(Recs(w), (std::vector<int32_t>{2, 7, 3, 5, 6, 1, 8}));
     EXPECT_NE(w.Lines()[2].find("Tag"), std::string::npos);  // Brown is tagged
@@ -153,7 +156,7 @@ TEST_F(PickListTest, TheSearchLoopOpensEachMatch) {
     // The editor asks for the next card with the same key once.
     State.CommandKey = opened.size() == 1 ? 3 : 0;
   };
-  Show('E', [&](TProjectScreen& w) {
+  TCardPickResult r = Show(kEdit, [&](TProjectScreen& w) {
     w.Project->SetText("smith");
     w.OKbtn->Click();
     EXPECT_EQ(w.ModalResult(), mrNone);  // edit mode stays open
@@ -161,13 +164,12 @@ TEST_F(PickListTest, TheSearchLoopOpensEachMatch) {
   });
   ASSERT_FALSE(opened.empty());
   EXPECT_EQ(opened[0], 1);
-  EXPECT_EQ(State.CommandKey, 'E');  // closed from edit mode
-  EXPECT_TRUE(EditorOpener.EditAccepted);
+  EXPECT_FALSE(r.Chosen);  // the cards were opened from the list
 
   // A key no card has: the message, the list stays.
   opened.clear();
   Show(
-      'E',
+      kEdit,
       [&](TProjectScreen& w) {
         w.Project->SetText("NOPE");
         w.OKbtn->Click();
@@ -176,24 +178,68 @@ TEST_F(PickListTest, TheSearchLoopOpensEachMatch) {
       },
       [](test::TestUi& ui) { ui.Message(3, "NOPE"); });
 
-  // Plan mode: an unknown key proposes a new card with that key.
-  ProjectPlanMode = 1;
-  Show('P', [&](TProjectScreen& w) {
+  // Plan mode: a key no card has goes to the plan window alone, even when
+  // another station added a card after the list was shown (the plan window
+  // opened that card's plan).
+  r = Show(kPlan, [&](TProjectScreen& w) {
+    std::vector<TCardRecord> cards(8);
+    for (int32_t n = 1; n <= 8; ++n) ASSERT_TRUE(ReadCardInto(n, cards[size_t(n - 1)], "T").ok());
+    cards.push_back(test::NewCard("LATE", "Late Ltd"));
+    test::WriteCardSet(dir_ / "data", "PROJ", cards);
     w.Project->SetText("newkey");
     w.OKbtn->Click();
+    EXPECT_EQ(w.ModalResult(), mrOk);
   });
-  EXPECT_EQ(State.CommandKey, 'M');
-  EXPECT_EQ(Work.PresetCardId.str(), "NEWKEY");
-  ProjectPlanMode = 0;
+  EXPECT_TRUE(r.Chosen);
+  EXPECT_EQ(r.CardNum, 0);
+  EXPECT_EQ(r.CardId, "NEWKEY");
 
-  // Plan mode with a known key picks its card.
-  ProjectPlanMode = 1;
-  Show('P', [&](TProjectScreen& w) {
+  // Plan mode with a known key picks its card; Cancel picks none.
+  r = Show(kPlan, [&](TProjectScreen& w) {
     w.Project->SetText("ADAMS");
     w.OKbtn->Click();
   });
-  EXPECT_EQ(Cards.CurrentCardNum, 7);
+  EXPECT_TRUE(r.Chosen);
+  EXPECT_EQ(r.CardNum, 7);
+  EXPECT_EQ(r.CardId, "ADAMS");
   EXPECT_EQ(Records.RecentIds.CardId.str(), "ADAMS");
+  r = Show(kPlan, [&](TProjectScreen& w) { w.CancelBtn->Click(); });
+  EXPECT_FALSE(r.Chosen);
+}
+
+// A line picked in plan mode is the answer, with its card's id; a line of a
+// card another station added after the list was shown is the answer in edit
+// mode too, for the opener to open.
+TEST_F(PickListTest, APickedLineIsTheAnswer) {
+  TCardPickResult r = Show(kPlan, [&](TProjectScreen& w) {
+    const std::vector<TPickLine> lines = w.ShownLines();
+    const auto adams = std::find_if(lines.begin(), lines.end(), [](const TPickLine& l) { return l.CardId == "ADAMS"; });
+    ASSERT_NE(adams, lines.end());
+    const int row = int(adams - lines.begin());
+    w.EditList->SetItemIndex(row);
+    w.EditList->SetSelected(row, true);
+    w.OKbtn->Click();
+  });
+  EXPECT_TRUE(r.Chosen);
+  EXPECT_EQ(r.CardNum, 7);
+  EXPECT_EQ(r.CardId, "ADAMS");
+
+  int editorRuns = 0;
+  FormEntries.CardEditor = [&] { ++editorRuns; };
+  r = Show(kEdit, [&](TProjectScreen& w) {
+    w.PickCardCount = 6;  // cards 7 and 8 came after the list was shown
+    const std::vector<TPickLine> lines = w.ShownLines();
+    const auto bob = std::find_if(lines.begin(), lines.end(), [](const TPickLine& l) { return l.RecNum == 8; });
+    ASSERT_NE(bob, lines.end());
+    const int row = int(bob - lines.begin());
+    w.EditList->SetItemIndex(row);
+    w.EditList->SetSelected(row, true);
+    w.OKbtn->Click();
+    EXPECT_EQ(w.ModalResult(), mrOk);
+  });
+  EXPECT_EQ(editorRuns, 0);
+  EXPECT_TRUE(r.Chosen);
+  EXPECT_EQ(r.CardNum, 8);
 }
 
 // The headings stand over the columns of the lines, in both orders and for
@@ -202,7 +248,7 @@ TEST_F(PickListTest, TheHeadingsStandOverTheirColumns) {
   TCardRecord card = test::NewCard("ACME1", "Acme Ltd");
   card.Tagged = 1;
   for (const bool byName : {true, false}) {
-    const std::string line = PickListLine(card, 1, byName);
+    const std::string line = PickLineText(PickLineOf(card, 1), byName);
     for (int text : byName ? std::vector<int>{1405, 1406} : std::vector<int>{1775, 1776}) {
       SCOPED_TRACE(text);
       const std::string heading = GetText(text);
@@ -221,7 +267,7 @@ TEST_F(PickListTest, PickTakesTheLineClickedAndTheDetailLeavesTheIdsInSight) {
   for (const bool byName : {true, false}) {
     SCOPED_TRACE(byName);
     openedCard = -1;
-    Show('E', [&](TProjectScreen& w) {
+    Show(kEdit, [&](TProjectScreen& w) {
       if (w.SearchByName != byName) w.ProjectInfoMouseUp(w.ProjectInfo, mbLeft, TShiftState{}, 200, 100);
       ASSERT_EQ(w.SearchByName, byName);
       const int row = 1;
@@ -240,7 +286,7 @@ TEST_F(PickListTest, PickTakesTheLineClickedAndTheDetailLeavesTheIdsInSight) {
       ASSERT_TRUE(w.EditList->OnMouseUp);
       w.EditList->OnMouseUp(w.EditList, mbLeft, TShiftState{}, 10, y);
       EXPECT_TRUE(w.OKbtn->Enabled());
-      const int32_t picked = PickLineRecNum(w.Lines()[size_t(row)]);
+      const int32_t picked = w.ShownLines()[size_t(row)].RecNum;
       w.OKbtn->Click();
       EXPECT_EQ(openedCard, picked);
     });
@@ -250,7 +296,7 @@ TEST_F(PickListTest, PickTakesTheLineClickedAndTheDetailLeavesTheIdsInSight) {
 TEST_F(PickListTest, DeleteTogglesTheTagAndDoubleClickOpensTheRightCard) {
   int32_t openedCard = -1;
   FormEntries.CardEditor = [&] { openedCard = Cards.CurrentCardNum; };
-  Show('E', [&](TProjectScreen& w) {
+  Show(kEdit, [&](TProjectScreen& w) {
     const int index = 1;  // Adams
     w.SetActiveControl(w.EditList);
     w.EditList->SetItemIndex(index);
@@ -268,7 +314,7 @@ TEST_F(PickListTest, DeleteTogglesTheTagAndDoubleClickOpensTheRightCard) {
 
 TEST_F(PickListTest, ResizingKeepsTheWidthAndRemembersThePlace) {
   Paths.PersonalConfigPath = Data("CFGABC.DAF").string();
-  Show('E', [&](TProjectScreen& w) {
+  Show(kEdit, [&](TProjectScreen& w) {
     w.SetBounds(40, 30, 500, 520);
     w.Timer1Timer(nullptr);
     EXPECT_EQ(w.Width(), 343);
@@ -282,7 +328,7 @@ TEST_F(PickListTest, QuickLocateListsEveryFieldAndPutsTheCriteriaBack) {
   Records.ProjReportParams.ReportType = 3;
   std::vector<std::string> listed;
   Show(
-      'E',
+      kEdit,
       [&](TProjectScreen& w) {
         w.QuickLocate->SetText("party");
         uint16_t enter = VK_RETURN;

@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/bytes.h"
@@ -28,6 +29,7 @@
 #include "events/alarms.h"
 #include "events/eventtypes.h"
 #include "events/moves.h"
+#include "events/plans.h"
 #include "events/schdedit.h"
 #include "office/about.h"
 #include "office/boardentryform.h"
@@ -277,7 +279,13 @@ class MenuWindow : public testing::Test {
     Clean();
     StartupInput.ProgramDir = prog_.str();
     InstallAboutBoxSplash();
-    Record(FormEntries.CardPickList, "CardPickList");
+    // The pick list's mode as the letter of its command.
+    FormEntries.CardPickList = [this](const TCardPickRequest& r) {
+      opened_.push_back({"CardPickList", r.Mode == TCardPickMode::kPlan  ? 'P'
+                                         : r.Mode == TCardPickMode::kTag ? 'T'
+                                                                         : 'E'});
+      return TCardPickResult{};
+    };
     Record(FormEntries.CardEditor, "CardEditor");
     Record(FormEntries.ProjectPlan, "ProjectPlan");
     Record(FormEntries.CardReport, "CardReport");
@@ -457,6 +465,55 @@ TEST_F(MenuWindow, RecurringItemAndProjectButtonRunTheirCommands) {
   EXPECT_TRUE(ui.Shown().empty()) << ui.Shown()[0].Describe();
 }
 
+// The card commands open what the pick list answers: the plan of the
+// project picked, the card another station added, in files of any size;
+// nothing after a pick list left without a card.
+TEST_F(MenuWindow, TheCardCommandsOpenWhatThePickListAnswers) {
+  platform::ScriptedUi ui;
+  Open({"/TU=MU"});
+  struct Case {
+    const char* item;
+    TCardPickResult answer;
+    const char* form;  // what opens after the list, nullptr nothing
+    int32_t card;      // Cards.CurrentCardNum it opens with
+    std::string id;    // Work.PresetCardId it opens with
+  };
+  const Case cases[] = {
+      {"FilePlan", {true, 7, "ADAMS"}, "ProjectPlan", 7, "ADAMS"},
+      {"FilePlan", {true, 40000, "FAR"}, "ProjectPlan", 40000, "FAR"},
+      {"FilePlan", {true, 0, "NEWKEY"}, "ProjectPlan", 0, "NEWKEY"},
+      {"FilePlan", {false, 0, ""}, nullptr, 0, ""},
+      {"PrjctEdit", {true, 40000, ""}, "CardEditor", 40000, ""},
+      {"PrjctEdit", {false, 0, ""}, nullptr, 0, ""},
+      {"PrjctTag", {true, 5, ""}, nullptr, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " " + std::to_string(c.answer.CardNum));
+    std::vector<std::tuple<std::string, int32_t, std::string, uint8_t>> seen;
+    FormEntries.CardPickList = [&](const TCardPickRequest&) { return c.answer; };
+    FormEntries.ProjectPlan = [&] {
+      seen.emplace_back("ProjectPlan", Cards.CurrentCardNum, Work.PresetCardId.str(), ProjectPlanMode);
+    };
+    FormEntries.CardEditor = [&] {
+      seen.emplace_back("CardEditor", Cards.CurrentCardNum, Work.PresetCardId.str(), ProjectPlanMode);
+      EXPECT_EQ(State.CommandKey, 'E');
+    };
+    Click(c.item);
+    if (c.form == nullptr) {
+      EXPECT_TRUE(seen.empty());
+      continue;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(std::get<0>(seen[0]), c.form);
+    EXPECT_EQ(std::get<1>(seen[0]), c.card);
+    EXPECT_EQ(std::get<2>(seen[0]), c.id);
+    EXPECT_EQ(std::get<3>(seen[0]), std::string(c.form) == "ProjectPlan" ? 1 : 0);
+    EXPECT_TRUE(Work.PresetCardId.empty());
+    EXPECT_EQ(ProjectPlanMode, 0);
+  }
+  EXPECT_TRUE(ui.Shown().empty()) << ui.Shown()[0].Describe();
+}
+
 // The event command hands the day screen its modes and the day to go back
 // to, and takes the command the screen queued.
 TEST_F(MenuWindow, TheDayScreenGetsTheEventCommandsModes) {
@@ -490,7 +547,10 @@ TEST_F(MenuWindow, CommandsSetTheModesTheirFormsRead) {
   // The card files: the phone book and the payees for the card commands,
   // the project cards again afterwards.
   int16_t kindSeen = -1;
-  FormEntries.CardPickList = [&] { kindSeen = Cards.CardFileKind; };
+  FormEntries.CardPickList = [&](const TCardPickRequest&) {
+    kindSeen = Cards.CardFileKind;
+    return TCardPickResult{};
+  };
   Click("DataPhonebook");
   EXPECT_EQ(kindSeen, kPhoneBookCards);
   Click("DataPayees");
