@@ -338,6 +338,9 @@ int ShowDialog(std::string_view text, int kind, std::string_view caption1, std::
     CloseDialogNotice();
     auto* box = platform::CreateForm<TCalvenorDialog>(nullptr);
     box->notice_ = true;
+    // Over the window whose work it tells of, a modal dialog too (which the
+    // desktop would otherwise raise over it).
+    box->SetFormStyle(platform::fsStayOnTop);
     g_notice = box;
     CalvenorDialog = box;
     box->Show();

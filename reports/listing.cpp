@@ -827,6 +827,14 @@ void SlotLines(TRun& run) {
   MergeSlotLines(run.screen);
 }
 
+// Whether the run goes on: the window answers meanwhile, and the user may
+// have stopped the run.
+bool GoOn() {
+  if (Listing.RunStopped) return false;
+  if (ListingSteps.KeepAnswering && !ListingSteps.KeepAnswering()) Listing.RunStopped = true;
+  return !Listing.RunStopped;
+}
+
 void OpenMonth(TRun& run, int32_t day) {
   if (State.LogMode) {
     SetLogFileNames(day);
@@ -850,6 +858,7 @@ void BuildListing(TListTarget& screen, char mode) {
   SetUpListFilters();
   Listing.ListDate = Listing.ListFromDate;
   Listing.StoppedEarly = false;
+  Listing.RunStopped = false;
   Listing.ExportWriterMissing = false;
   Listing.LastExportDate = 0;
   State.BatchRunActive = true;
@@ -887,6 +896,7 @@ void BuildListing(TListTarget& screen, char mode) {
   if (Type() != hrPlainListing) {
     while (Listing.ListDate <= Listing.ListToDate &&
            (!TypeIn({hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson}) || Listing.RunLineCount <= Listing.PageLines)) {
+      if (!GoOn()) break;
       const int32_t day = Listing.ListDate;
       if (DayOfWeek7(day) == Listing.WeekFirstDay) Tables.SpoolLaneEnds.fill(0);
       Listing.DayLineCount = 0;
@@ -905,10 +915,18 @@ void BuildListing(TListTarget& screen, char mode) {
     }
   }
 
-  if (ListingSteps.Separators) ListingSteps.Separators(screen);
-  PrintListing(screen);
-  if (ListingSteps.EndSections) ListingSteps.EndSections(screen);
-  if (Type() == hrPlainListing && ListingSteps.AccountList) ListingSteps.AccountList(screen);
+  if (GoOn() && ListingSteps.Separators) ListingSteps.Separators(screen);
+  if (GoOn()) PrintListing(screen);
+  if (GoOn() && ListingSteps.EndSections) ListingSteps.EndSections(screen);
+  if (GoOn() && Type() == hrPlainListing && ListingSteps.AccountList) ListingSteps.AccountList(screen);
+  if (Listing.RunStopped) {
+    // A stopped run shows nothing of what it had found: a part of a listing
+    // would pass for the whole one.
+    screen.RptList.Clear();
+    run.set.Close();
+    State.BatchRunActive = false;
+    return;
+  }
   run.set.Close();
   WriteEndOfRunOutput(screen, mode);
   State.BatchRunActive = false;

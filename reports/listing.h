@@ -62,6 +62,7 @@ struct TListingState {
   int PrintLineNo = 1;          // the next line of the printed page
   int LineHeight = 0;           // printer pixels of a printed line (the run sets it)
   bool StoppedEarly = false;    // a line could not be added (reported); the listing lacks it
+  bool RunStopped = false;      // the user stopped the run before its end: its list is left empty
   int TimeChartWidth = 40;
   int TimeChartIndent = 37;
   int TimeChartDaysPerChar = 1;  // days one character of a time chart stands for (1..7)
@@ -94,6 +95,11 @@ struct TListingSteps {
   // Staff grids: an event that passes the criteria on the day being
   // scanned. While set, it takes the event in place of a listing line.
   std::function<void(const TEventRecord&, int32_t day)> StaffGridEntry;
+  // Asked before each day of the period and between the passes over the
+  // finished list: the window keeps painting and answering while a long run
+  // builds. False stops the run: nothing more is listed, the list is left
+  // empty and Listing.RunStopped is set.
+  std::function<bool()> KeepAnswering;
 };
 extern TListingSteps ListingSteps;
 

@@ -33,9 +33,11 @@
 #include "events/writer.h"
 #include "platform/clipboard.h"
 #include "platform/clipbitmap.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/help.h"
 #include "platform/printer.h"
+#include "platform/waitinput.h"
 #include "reports/listactions.h"
 #include "reports/listing.h"
 #include "reports/listrun.h"
@@ -291,6 +293,9 @@ void TListScreen::RunReport() {
   // statement or a person totals report switches to the log for its run).
   State.LogMode = savedLogMode_;
   ShowDialog("*" + calvenor::GetText(736), 2, {}, {}, {});
+  answeredAt_ = MonotonicMs();
+  stopAsked_ = false;
+  ListingSteps.KeepAnswering = [this] { return KeepAnswering(); };
   try {
     RunListingReport(target_);
   } catch (const std::exception& e) {
@@ -299,7 +304,31 @@ void TListScreen::RunReport() {
   CloseDialogNotice();
   ListingSteps.HideListDetail = nullptr;
   ListingSteps.DrawListHeader = nullptr;
+  ListingSteps.KeepAnswering = nullptr;
   FillList();
+  // Stopped with Esc: the window goes, back to where the report was asked for.
+  if (stopAsked_ && !closing_) {
+    closing_ = true;
+    Close();
+  }
+}
+
+bool TListScreen::KeepAnswering() {
+  // A report of a large office runs for seconds: the program's windows are
+  // painted and the desktop answered meanwhile, about twenty times a second.
+  // They take no input while it runs (no second command starts); Esc stops a
+  // report for the screen.
+  constexpr int64_t kAnswerEveryMs = 50;
+  const int64_t now = MonotonicMs();
+  if (stopAsked_ || now - answeredAt_ < kAnswerEveryMs) return !stopAsked_;
+  std::vector<TTypedKey> typed;
+  const bool goOn = PumpWaitEvents(typed);
+  answeredAt_ = MonotonicMs();
+  if (!goOn) stopAsked_ = true;  // the program is asked to end
+  if (HuntParams.Destination == 1)
+    for (const TTypedKey& k : typed)
+      if (k.Key == VK_ESCAPE) stopAsked_ = true;
+  return !stopAsked_;
 }
 
 void TListScreen::FillList() {

@@ -161,6 +161,7 @@ class TListScreen : public platform::TForm {
 
  private:
   void RunReport();
+  bool KeepAnswering();
   void FillList();
   void PlaceControls();
   bool Compact() const;
@@ -182,6 +183,8 @@ class TListScreen : public platform::TForm {
   bool borrowed_ = false;
   bool savedLogMode_ = false;  // the log mode the window was opened in
   bool closing_ = false;
+  int64_t answeredAt_ = 0;  // when the running report last let the window answer
+  bool stopAsked_ = false;  // Esc was pressed while the report ran
   int32_t SelectedRecNum = 0;
 };
 

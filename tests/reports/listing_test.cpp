@@ -467,6 +467,31 @@ TEST_F(ListingTest, ARecordCutOffTheFileDuringARunIsReportedOnceAndLeftOut) {
   EXPECT_EQ(reports, 1);
 }
 
+// The run asks the window before each day and between the passes over the
+// finished list; the window's "no" stops it: no further day is read, and the
+// list is left empty rather than holding a part of the period.
+TEST_F(ListingTest, AStoppedRunListsNothingAndReadsNoFurtherDay) {
+  MakeSchedule({OneTime(Day(2005, 3, 7), Day(2005, 3, 7), 'A', "Monday item"),
+                OneTime(Day(2005, 3, 8), Day(2005, 3, 8), 'A', "Tuesday item"),
+                OneTime(Day(2005, 3, 9), Day(2005, 3, 9), 'A', "Wednesday item")});
+  for (int stopAt : {1, 2, 4, 5}) {
+    SCOPED_TRACE(stopAt);
+    int asked = 0;
+    ListingSteps.KeepAnswering = [&] { return ++asked < stopAt; };
+    EXPECT_TRUE(Run(Day(2005, 3, 7), Day(2005, 3, 9)).empty());
+    EXPECT_TRUE(Listing.RunStopped);
+    EXPECT_EQ(asked, stopAt);  // not asked again once stopped
+    EXPECT_FALSE(State.BatchRunActive);
+  }
+  // Asked before each of the three days and before each of the four passes
+  // after them; a run that goes on lists the whole period.
+  int asked = 0;
+  ListingSteps.KeepAnswering = [&] { return ++asked > 0; };
+  EXPECT_EQ(FirstLines(Day(2005, 3, 7), Day(2005, 3, 9)), (Firsts{{7, 1}, {8, 2}, {9, 3}}));
+  EXPECT_FALSE(Listing.RunStopped);
+  EXPECT_EQ(asked, 3 + 4);
+}
+
 TEST_F(ListingTest, PrioritiesSortFirstAndTaggedDescriptionLinesAreLeftOut) {
   const int32_t d = Day(2005, 3, 8);
   TEventRecord b = OneTime(d, d, 'A', "Second to do");
