@@ -13,7 +13,12 @@
 // program's start in the same run, as the floor of a start on this machine.
 //
 //   calvenor_latency [--events 10000,100000,1000000] [--rounds 5]
-//                    [--listing-rounds 3] [--quiet-ms 100]
+//                    [--listing-rounds 3] [--quiet-ms 100] [--offices DIR]
+//
+// With --offices, each generated office is kept in DIR/<events> and used
+// again by later runs of the same day (the events lie around the day they
+// were made), so that a run spends its time on the timing alone; the
+// events the run saves stay in it.
 //
 // Prints, for each office, the machine's load average before and after and
 // a table of min, median and max per action in milliseconds. A benchmark
@@ -34,6 +39,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 #include <string>
@@ -110,22 +116,31 @@ class TPaintWatch {
 
   // The milliseconds from `from` to the last paint before `quietMs` of no
   // paint, once `done` holds (asked after each quiet period); -1 when
-  // nothing was painted, or `done` did not hold, within `limitMs`.
+  // nothing was painted, or `done` did not hold, within `limitMs`. `done`
+  // runs beside the watch: a program that is busy answers it late, and the
+  // paints it makes meanwhile are taken as they come, so the time is that of
+  // the last paint, not of the answer.
   double Measure(Clock::time_point from, int quietMs, int limitMs, const std::function<bool()>& done) {
     const auto until = from + std::chrono::milliseconds(limitMs);
     Clock::time_point checked{};
     bool everChecked = false;
+    bool held = false;  // `done` held after the paint `checked`
     while (Clock::now() < until) {
       Pump();
       const auto now = Clock::now();
       if (painted_ && MsBetween(lastPaint_, now) >= quietMs) {
+        if (held) return MsBetween(from, lastPaint_);
         // Asked again after a further paint, or a while after the last ask.
         if (!everChecked || checked != lastPaint_ || MsBetween(askedAt_, now) > 250) {
           everChecked = true;
           checked = lastPaint_;
-          askedAt_ = now;
-          const auto paint = lastPaint_;
-          if (!done || done()) return MsBetween(from, paint);
+          if (!done || Ask(done, until)) {
+            // Painted since the ask began: the screen settles first.
+            if (lastPaint_ == checked) return MsBetween(from, checked);
+            held = true;
+          }
+          askedAt_ = Clock::now();
+          continue;
         }
       }
       Wait(painted_ ? std::max(1, quietMs - int(MsBetween(lastPaint_, now))) : 20);
@@ -209,6 +224,17 @@ class TPaintWatch {
     return paint;
   }
 
+  // Asks `done` on a thread of its own while the paints go on being taken.
+  bool Ask(const std::function<bool()>& done, Clock::time_point until) {
+    auto answer = std::async(std::launch::async, done);
+    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+      Pump();
+      Wait(5);
+      if (Clock::now() > until + std::chrono::seconds(60)) break;
+    }
+    return answer.get();
+  }
+
   void Wait(int ms) {
     if (XPending(dpy_) > 0) return;
     pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
@@ -228,6 +254,7 @@ struct TOptions {
   int rounds = 5;
   int listingRounds = 3;
   int quietMs = 100;
+  std::string offices;  // where the generated offices are kept between runs
 };
 
 std::string LoadAverage() {
@@ -345,14 +372,47 @@ void EndEmptyWindow(pid_t pid) {
 // dialog's field is read to check that it agrees.
 std::string DateText(int32_t day) { return FormatDate(day, false, true); }
 
-void RunOffice(const TOptions& o, int events) {
-  const std::string loadBefore = LoadAverage();
-  std::printf("\n== %d events: making the office\n", events);
+// The office of `events` events kept under `offices` (made there when it
+// is missing, or was made on another day: its events lie around the day it
+// was made); empty when the offices are not kept.
+std::filesystem::path KeptOffice(const std::string& offices, int events) {
+  if (offices.empty()) return {};
+  const std::filesystem::path dir = std::filesystem::absolute(offices) / std::to_string(events);
+  const std::filesystem::path mark = dir / "MADE.TXT";
+  std::ifstream in(mark);
+  int32_t made = 0;
+  if (in >> made && made == TodayNumber()) return dir;
+  std::printf("\n== %d events: making the office in %s\n", events, dir.c_str());
   std::fflush(stdout);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir.parent_path());
+  {
+    TDesktop maker(1280, 800);
+    maker.StartOffice();
+    maker.StopProgram();
+    WriteOffice(maker.DataDir(), events);
+    std::filesystem::copy(maker.DataDir(), dir, std::filesystem::copy_options::recursive);
+  }
+  std::ofstream(mark) << TodayNumber() << "\n";
+  return dir;
+}
+
+void RunOffice(const TOptions& o, int events) {
+  const std::filesystem::path kept = KeptOffice(o.offices, events);
+  const std::string loadBefore = LoadAverage();
   TDesktop d(1280, 800);
-  d.StartOffice();
-  d.StopProgram();
-  WriteOffice(d.DataDir(), events);
+  std::vector<std::string> args;
+  if (kept.empty()) {
+    std::printf("\n== %d events: making the office\n", events);
+    std::fflush(stdout);
+    d.StartOffice();
+    d.StopProgram();
+    WriteOffice(d.DataDir(), events);
+  } else {
+    std::printf("\n== %d events: the office in %s\n", events, kept.c_str());
+    std::fflush(stdout);
+    args.push_back("/MD=" + kept.string());
+  }
   TPaintWatch watch(d.Display());
   TResults r;
   const int q = o.quietMs;
@@ -367,7 +427,7 @@ void RunOffice(const TOptions& o, int events) {
     EndEmptyWindow(empty);
     settle();
     const auto from = watch.Begin();
-    d.LaunchProgram();
+    d.LaunchProgram(args);
     r.Add("start to the main window painted", watch.Measure(from, q, 180000, [&] {
       return d.ProgramListening() && MainAlone(d.Snapshot());
     }));
@@ -501,12 +561,16 @@ int main(int argc, char** argv) {
     } else if (a == "--listing-rounds") {
       o.listingRounds = std::max(0, std::atoi(value.c_str()));
       ++i;
+    } else if (a == "--offices") {
+      o.offices = value;
+      ++i;
     } else if (a == "--quiet-ms") {
       o.quietMs = std::max(10, std::atoi(value.c_str()));
       ++i;
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--events 10000,100000,1000000] [--rounds 5] [--listing-rounds 3] [--quiet-ms 100]\n",
+                   "usage: %s [--events 10000,100000,1000000] [--rounds 5] [--listing-rounds 3] [--quiet-ms 100]\n"
+                   "       [--offices DIR]\n",
                    argv[0]);
       return 2;
     }
