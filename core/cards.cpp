@@ -544,6 +544,7 @@ void BuildNameList() {
 
 int32_t FindCardForward(std::string_view text, int32_t start, int direction) {
   text = text.substr(0, 12);
+  LastIOResult = 0;
   Records.CardIndexEntry.CardId.clear();
   Cards.CurrentCardNum = start;
 
@@ -557,12 +558,19 @@ int32_t FindCardForward(std::string_view text, int32_t start, int direction) {
   } else if (!text.empty()) {
     // The key search runs forward whatever the direction.
     RecordScan index;
-    static_cast<void>(index.Open(CardFilePath("DAI"), TCardIndexEntry::kSize));  // no records when it fails
     Cards.CurrentCardNum = kCardNotFound;
+    // A missing index has no cards; one that cannot be opened is reported,
+    // and LastIOResult tells the caller that the card was not looked for.
+    const platform::IoStatus opened = index.Open(CardFilePath("DAI"), TCardIndexEntry::kSize);
+    if (!opened.ok() && opened.code != platform::kIoFileNotFound && opened.code != platform::kIoPathNotFound) {
+      ReportIOError(opened, "RClR-FCK");
+      LastIOResult = opened.code;
+    }
     for (int64_t n = std::max<int64_t>(int64_t(start) + 1, 1); n < index.Count(); ++n) {
       const uint8_t* entry = index.Record(n);
       if (entry == nullptr) {
         ReportIOError(index.Status(), "RClR-FCK (" + std::to_string(n) + ")");
+        LastIOResult = index.Status().code;
         break;
       }
       if (RawShort(entry, 12) == text) {

@@ -364,7 +364,8 @@ void BuildNameList();
 // for the card whose id equals the text. The card number found, or
 // kCardNotFound, goes to Cards.CurrentCardNum (returned too); not found also
 // sets CommandKey to 'M'. A search that finds nothing leaves CardRec as it
-// was.
+// was. A key search whose index could not be opened or read is reported
+// and leaves the error's code in LastIOResult (0 otherwise).
 int32_t FindCardForward(std::string_view text, int32_t start, int direction);
 
 // As FindCardForward, but the text search leaves out the card id and master

@@ -547,8 +547,14 @@ bool WriteEvent() {
       PrepareDirectZipBoxes(rec);
       if (!rec.ProjectNum.empty()) {
         ProjectSetBound bound;
+        // A card that cannot be looked up or read stops the zip before
+        // anything is written (reported): its time would miss the card.
         FindCardForward(rec.ProjectNum.view(), 0, 1);
-        if (IsCardNumber(Cards.CurrentCardNum) && ReadCard(Cards.CurrentCardNum, "SEFR1").ok()) LoadProjectDefaults();
+        if (!IsCardNumber(Cards.CurrentCardNum) && LastIOResult != 0) return false;
+        if (IsCardNumber(Cards.CurrentCardNum)) {
+          if (!ReadCard(Cards.CurrentCardNum, "SEFR1").ok()) return false;
+          LoadProjectDefaults();
+        }
       }
       EditorBoxes.BeginTime = FormatTime(rec.BeginTime, true, false, false);
       EditorBoxes.EndTime = FormatTime(rec.EndTime, true, false, false);

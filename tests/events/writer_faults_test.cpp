@@ -1,0 +1,151 @@
+// Saving an item with each of its file operations failing in turn.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "core/locks.h"
+#include "events/writer.h"
+#include "platform/files.h"
+#include "tests/support/filefaults.h"
+#include "tests/events/officetest.h"
+#include "tests/fixtures/calfixtures.h"
+#include "tests/support/faultsweep.h"
+
+namespace calvenor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A save as the editor makes it: `open` sets up what the editor holds when
+// Save is pressed (the item's values, the modes, the card looked up from
+// its field) and runs before the faults; `save` is what pressing Save
+// does, as often as the user presses it.
+struct SaveCase {
+  const char* name;
+  std::function<void()> open;
+  std::function<bool()> save;
+};
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
+class WriterFaultsTest : public test::OfficeTest, public ::testing::WithParamInterface<SaveCase> {
+ protected:
+  // Every record of the schedule and the logs (tag, deleted, zipped, date)
+  // and the stored card and account totals.
+  std::string Stored() const {
+    std::ostringstream out;
+    const std::string sets[] = {Paths.SchedPath.str(), test::OfficeLogPath(0), test::OfficeLogPath(1),
+                                test::OfficeLogPath(2)};
+    for (const std::string& daf : sets) {
+      out << fs::path(daf).filename().string() << ":";
+      for (const auto& [n, rec] : test::ReadAllRecords(daf))
+        out << " " << n << "=" << rec.Description[0].str() << "/" << int(rec.Deleted) << "/"
+            << (rec.ItemFlags & ifZipped) << "/" << rec.BeginDate;
+      out << "\n";
+    }
+    for (const char* id : test::kOfficeCards) out << id << " " << test::StoredCard(id).Balance.value() << "\n";
+    for (const char* code : {"CASH", "BANK", "FEES"}) out << code << " " << test::StoredBalance(code) << "\n";
+    return out.str();
+  }
+  std::vector<std::string> Disagreements() const {
+    std::vector<std::string> out = test::TotalsDisagreements();
+    const std::string sets[] = {Paths.SchedPath.str(), test::OfficeLogPath(0), test::OfficeLogPath(1),
+                                test::OfficeLogPath(2)};
+    for (const std::string& daf : sets)
+      for (const std::string& d : test::CalSetDisagreements(daf)) out.push_back(daf + ": " + d);
+    return out;
+  }
+  void FreshOffice() {
+    ReleaseCalFiles();
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    test::MakeOfficeFiles(dir.str());
+    test::SignInToOffice(dir.str(), "AB");
+    ClearRecurTable();
+  }
+};
+
+TEST_P(WriterFaultsTest, EachFailingOperationLosesAndDoublesNothingAndTheSaveWorksAgain) {
+  const SaveCase& c = GetParam();
+  test::FaultSweep sweep;
+  sweep.dataDir = dir.str();
+  sweep.prepare = [&] {
+    FreshOffice();
+    c.open();
+  };
+  sweep.command = c.save;
+  sweep.state = [&] { return Stored(); };
+  sweep.consistency = [&] { return Disagreements(); };
+  test::SweepFileFaults(sweep);
+}
+
+// The editor opened on a new item.
+void OpenNew(const TEventRecord& rec, bool log) {
+  test::ClearModes();
+  State.LogMode = log;
+  State.NewItem = true;
+  Records.EventRec = rec;
+  NoteLoadedItem(0, 0);
+  Cards.CurrentCardNum = test::OfficeCardNumber(rec.ProjectNum.str());
+}
+
+// Save, as the editor's Save writes a new item or a change of record
+// `recNum`.
+bool Save(int32_t recNum) {
+  WriterState.CalRecNum = recNum;
+  return WriteEvent();
+}
+
+const SaveCase kSaves[] = {
+    {"NewScheduleItem",
+     [] { OpenNew(test::OfficeScheduleItem(test::OfficeToday() + 1, "meeting", {"AB", "CD"}), false); },
+     [] { return Save(0); }},
+};
+
+// The zip looks up the item's card before it writes anything: a card index
+// that cannot be opened stops the zip with a message, writes nothing (the
+// time would otherwise go to the log and never reach the card), and the
+// zip made again once the index opens posts the time once.
+TEST_F(WriterFaultsTest, AZipWhoseCardCannotBeLookedUpIsToldAndWritesNothing) {
+  FreshOffice();
+  TEventRecord meeting = test::OfficeScheduleItem(test::OfficeToday(), "to zip", {});
+  meeting.ProjectNum = "ACME";
+  ASSERT_TRUE(test::WriteNewItem(meeting, false));
+  const std::string before = Stored();
+  for (const int error : {EIO, ENOTCONN, ESTALE}) {
+    SCOPED_TRACE(error);
+    std::vector<std::string> shown;
+    auto previous = DialogHandler;
+    DialogHandler = [&shown](std::string_view text, int, std::string_view, std::string_view, std::string_view,
+                             int button) {
+      shown.emplace_back(text);
+      return button;
+    };
+    bool zipped = true;
+    {
+      test::FileFaults faults;
+      platform::SetFileFaultHook([error](platform::FileOp op, std::string_view path) {
+        return op == platform::FileOp::kOpen && path.ends_with("PROJ.DAI") ? error : 0;
+      });
+      zipped = test::ZipFromScreen(1);
+    }
+    DialogHandler = previous;
+    EXPECT_FALSE(zipped);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(Stored(), before);
+  }
+  ASSERT_TRUE(test::ZipFromScreen(1));
+  EXPECT_GT(test::StoredCard("ACME").Balance.value(), 0);
+  EXPECT_EQ(test::ReadAllRecords(test::OfficeLogPath(1)).size(), 1u);
+  EXPECT_EQ(test::TotalsDisagreements(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, WriterFaultsTest, ::testing::ValuesIn(kSaves),
+                         [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace calvenor
