@@ -280,6 +280,55 @@ bool WriteBoardRecord(const TBoardFiles& files, int32_t n, const TBoardRecord& r
   return WriteBoardIndexEntry(files, n, BoardIndexEntryOf(files, rec, flagsOverride), tagText);
 }
 
+namespace {
+
+// Entry n of a file of `size`-byte entries and the file's length.
+platform::IoStatus KeepEntry(const std::string& path, int32_t n, size_t size, int64_t& length,
+                             std::vector<uint8_t>& bytes) {
+  length = -1;
+  bytes.clear();
+  if (!platform::FileExists(path)) return platform::IoStatus::Ok();
+  platform::File file;
+  platform::IoStatus st = file.Open(path, platform::OpenMode::kRead);
+  if (st.ok()) st = file.Size(length);
+  if (st.ok() && (int64_t(n) + 1) * int64_t(size) <= length) {
+    bytes.resize(size);
+    st = file.ReadAt(int64_t(n) * int64_t(size), bytes.data(), size);
+  }
+  if (file.IsOpen()) (void)file.Close();  // read only: the read's status is what counts
+  return st;
+}
+
+platform::IoStatus PutBackEntry(const std::string& path, int32_t n, size_t size, int64_t length,
+                                const std::vector<uint8_t>& bytes) {
+  if (length < 0) return platform::FileExists(path) ? platform::DeleteFile(path) : platform::IoStatus::Ok();
+  platform::File file;
+  platform::IoStatus st = file.Open(path, platform::OpenMode::kReadWrite);
+  if (st.ok() && !bytes.empty()) st = file.WriteAt(int64_t(n) * int64_t(size), bytes.data(), bytes.size());
+  if (st.ok()) st = file.Resize(length);
+  if (file.IsOpen()) {
+    const platform::IoStatus closed = file.Close();
+    if (st.ok()) st = closed;
+  }
+  return st;
+}
+
+}  // namespace
+
+bool KeepBoardEntry(const TBoardFiles& files, int32_t n, TBoardEntryBefore& before) {
+  platform::IoStatus st = KeepEntry(files.Daf, n, TBoardRecord::kSize, before.DafLength, before.Record);
+  if (st.ok()) st = KeepEntry(files.Dai, n, TBoardIndexRecord::kSize, before.DaiLength, before.Entry);
+  if (!st.ok()) ReportIOError(st, "KBE-" + std::to_string(n));
+  return st.ok();
+}
+
+bool PutBackBoardEntry(const TBoardFiles& files, int32_t n, const TBoardEntryBefore& before) {
+  platform::IoStatus st = PutBackEntry(files.Daf, n, TBoardRecord::kSize, before.DafLength, before.Record);
+  if (st.ok()) st = PutBackEntry(files.Dai, n, TBoardIndexRecord::kSize, before.DaiLength, before.Entry);
+  if (!st.ok()) ReportIOError(st, "PBE-" + std::to_string(n));
+  return st.ok();
+}
+
 int32_t ArchiveMessages(int32_t n, const TBoardRecord& rec, bool autoArchive) {
   int32_t m = -1;
   if (autoArchive) {
@@ -345,20 +394,72 @@ std::string InOutLogLongText(const TBoardRecord& rec, const std::vector<std::str
   return text;
 }
 
-bool AppendInOutLog(std::string_view employeeInitials, std::string_view text) {
+namespace {
+
+// Cuts the log at `path` back to `length` bytes when it holds `line` right
+// behind them (a line whose append failed); a log that holds anything else
+// there is left as it is.
+platform::IoStatus CutLogBack(const std::string& path, int64_t length, std::string_view line) {
+  platform::File file;
+  platform::IoStatus st = file.Open(path, platform::OpenMode::kReadWrite);
+  int64_t size = 0;
+  if (st.ok()) st = file.Size(size);
+  if (st.ok() && size == length + int64_t(line.size())) {
+    std::string tail(line.size(), '\0');
+    st = file.ReadAt(length, tail.data(), tail.size());
+    if (st.ok() && tail == line) st = file.Resize(length);
+  }
+  if (file.IsOpen()) {
+    const platform::IoStatus closed = file.Close();
+    if (st.ok()) st = closed;
+  }
+  return st;
+}
+
+}  // namespace
+
+bool TakeBackInOutLogLine(std::string_view employeeInitials, int64_t length, std::string_view text) {
+  ScopedLocks lock;
+  if (!lock.Take(kInOutLogLock, "BBSSI")) return false;
+  const std::string path = InOutLogPath(employeeInitials);
+  if (!platform::FileExists(path)) return true;
+  const platform::IoStatus st = CutLogBack(path, length, std::string(text) + "\r\n");
+  ReportIOError(st, "BBSSI-LOG");
+  return st.ok();
+}
+
+bool AppendInOutLog(std::string_view employeeInitials, std::string_view text, int64_t* takeBackAt) {
+  if (takeBackAt != nullptr) *takeBackAt = -1;
   if (MainConfig.InOutLog == 0) return false;
   ScopedLocks lock;
   if (!lock.Take(kInOutLogLock, "BBSSI")) return false;
   const std::string path = InOutLogPath(employeeInitials);
+  const bool existed = platform::FileExists(path);
   platform::File file;
   platform::IoStatus st = file.OpenAppend(path);
-  if (st.ok()) st = file.Append(std::string(text) + "\r\n");
+  int64_t length = 0;
+  if (st.ok()) st = file.Size(length);
+  bool appended = false;
+  if (st.ok()) {
+    appended = true;
+    st = file.Append(std::string(text) + "\r\n");
+  }
   if (file.IsOpen()) {
     const platform::IoStatus closed = file.Close();
     if (st.ok()) st = closed;
   }
   MakeWritable(path);
   ReportIOError(st, "BBSSI-LOG");
+  if (!st.ok() && appended) {
+    // A line that may have gone out in part is taken back: the entry it
+    // logs is not saved, and saving it again writes the line once.
+    const platform::IoStatus back = !existed && length == 0 ? platform::DeleteFile(path)
+                                                           : CutLogBack(path, length, std::string(text) + "\r\n");
+    if (!back.ok()) {
+      ReportIOError(back, "BBSSI-LOG");
+      if (takeBackAt != nullptr) *takeBackAt = length;
+    }
+  }
   return st.ok();
 }
 

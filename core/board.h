@@ -181,6 +181,19 @@ TBoardIndexRecord BoardIndexEntryOf(const TBoardFiles& files, const TBoardRecord
 // True when both the record and its entry were written.
 [[nodiscard]] bool WriteBoardRecord(const TBoardFiles& files, int32_t n, const TBoardRecord& rec, int flagsOverride,
                       std::string_view tag);
+// Record n of a board and its index entry as the files hold them before a
+// save, with the files' lengths: a save that cannot be finished puts them
+// back, so that a failed save leaves the board as it was.
+struct TBoardEntryBefore {
+  int64_t DafLength = -1, DaiLength = -1;  // -1: the file is missing
+  std::vector<uint8_t> Record, Entry;      // empty: n lies past the end
+};
+// Reads them; false when a file could not be looked at or read (reported,
+// "KBE-").
+[[nodiscard]] bool KeepBoardEntry(const TBoardFiles& files, int32_t n, TBoardEntryBefore& before);
+// Writes them back and gives each file its length again (a file that was
+// missing is removed); false when that failed (reported, "PBE-").
+[[nodiscard]] bool PutBackBoardEntry(const TBoardFiles& files, int32_t n, const TBoardEntryBefore& before);
 // Writes only index entry n (padding as above).
 [[nodiscard]] bool WriteBoardIndexEntry(const TBoardFiles& files, int32_t n, const TBoardIndexRecord& entry, std::string_view tag);
 
@@ -213,7 +226,15 @@ std::string InOutLogLongText(const TBoardRecord& rec, const std::vector<std::str
 // "SOLOG" while TMainConfig.InOutLog is set. False when it was not written
 // (logging off, lock busy, write failed); a failed write is reported
 // ("BBSSI-LOG").
-[[nodiscard]] bool AppendInOutLog(std::string_view employeeInitials, std::string_view text);
+// A line whose write failed is taken back (the log cut to its length
+// before); when that fails too, `takeBackAt` (when given) gets that length,
+// else -1.
+[[nodiscard]] bool AppendInOutLog(std::string_view employeeInitials, std::string_view text,
+                                  int64_t* takeBackAt = nullptr);
+// Takes back the line `text` appended behind `length` bytes of the
+// employee's log, when the log ends with it there (a take-back that failed
+// before); false when the log could not be cut (reported).
+[[nodiscard]] bool TakeBackInOutLogLine(std::string_view employeeInitials, int64_t length, std::string_view text);
 // The short line for the employee of `rec`, acted by the signed-in user.
 [[nodiscard]] bool WriteInOutLogLine(char kind, const TBoardRecord& rec);
 

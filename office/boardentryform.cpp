@@ -1,6 +1,7 @@
 #include "office/boardentryform.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "core/clvdlg.h"
@@ -26,6 +27,7 @@
 #include "office/inout.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/help.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
@@ -123,8 +125,22 @@ TBoardEntryResult WriteBoardEntry(TBoardEntrySave& s) {
   ScopedLocks locks;
   if (!locks.Take(BoardLockOf(s.Files), "SOOK1")) return TBoardEntryResult::kBusy;
   Records.WorkstationInfo.BoardLockName = std::string(BoardLockOf(s.Files));
+  if (s.LogTakeBackAt >= 0) {
+    if (!TakeBackInOutLogLine(s.Rec.Initials.view(), s.LogTakeBackAt, s.LogLine)) return TBoardEntryResult::kFailed;
+    s.LogTakeBackAt = -1;
+  }
 
-  if (s.NewItem && !inOut) s.RecNum = TakeBoardRecordNumber(s.Files, State.CurrentUserSlot).RecNum;
+  if (s.NewItem && !inOut) {
+    // A new message stored by a save that failed and could not be taken
+    // back is written there again; otherwise it takes a number.
+    TBoardRecord disk;
+    std::array<uint8_t, TBoardRecord::kSize> was{}, is{};
+    const bool attempted = s.AttemptRecNum >= 0 &&
+                           ReadBoardRecord(s.Files, s.AttemptRecNum, disk, "OK-0") == TBoardRead::kOk &&
+                           (EncodeRecord(s.Attempt, was.data()), EncodeRecord(disk, is.data()), was == is);
+    s.RecNum = attempted ? s.AttemptRecNum : TakeBoardRecordNumber(s.Files, State.CurrentUserSlot).RecNum;
+    s.AttemptRecNum = -1;
+  }
   if (inOut) {
     const int slot = LastSlotOf(s.Rec.Initials.view());
     if (slot > 0) s.RecNum = slot;
@@ -149,21 +165,56 @@ TBoardEntryResult WriteBoardEntry(TBoardEntrySave& s) {
     }
   }
   if (s.RecNum < (inOut ? 1 : 0)) return TBoardEntryResult::kFailed;
-  TraceBoard("OKbtnClick Write: ");
-  if (!WriteBoardRecord(s.Files, s.RecNum, s.Rec, -1, "OK-1")) return TBoardEntryResult::kFailed;
 
+  // The entry and its body as they are, put back when the save cannot be
+  // finished: a failed save leaves the board as it was.
   const int which = s.Files.Kind == TBoardKind::kArchive ? 2 : inOut ? 1 : 0;
+  TBoardEntryBefore before;
+  if (!KeepBoardEntry(s.Files, s.RecNum, before)) return TBoardEntryResult::kFailed;
+  const std::string bodyPath = BoardTextPath(s.RecNum, which);
+  std::string bodyBefore;
+  // A new message's number holds no body of its own (a reused number's old
+  // one is gone already).
+  const bool hadBody = !(s.NewItem && !inOut) && platform::FileExists(bodyPath);
+  if (hadBody) {
+    if (const platform::IoStatus st = platform::ReadWholeFile(bodyPath, bodyBefore); !st.ok()) {
+      ReportIOError(st, "SOOK-B");
+      return TBoardEntryResult::kFailed;
+    }
+  }
+  const TBoardRecord written = s.Rec;
+  auto putBack = [&] {
+    bool ok = PutBackBoardEntry(s.Files, s.RecNum, before);
+    const platform::IoStatus body = hadBody ? platform::ReplaceFile(bodyPath, bodyBefore)
+                                    : platform::FileExists(bodyPath) ? platform::DeleteFile(bodyPath)
+                                                                     : platform::IoStatus::Ok();
+    if (!body.ok()) ReportIOError(body, "SOOK-B");
+    ok = body.ok() && ok;
+    if (!ok && s.NewItem && !inOut) {
+      s.AttemptRecNum = s.RecNum;
+      s.Attempt = written;
+    }
+    return TBoardEntryResult::kFailed;
+  };
+
+  TraceBoard("OKbtnClick Write: ");
   try {
-    // A body that cannot be written is reported by the write; the entry stands.
-    (void)WriteBoardText(s.RecNum, which, s.Body);
+    // The body first, so that a record never points at a body that is not
+    // there; then the record and its entry; then the log line.
+    if (!WriteBoardText(s.RecNum, which, s.Body)) return putBack();
+    if (!WriteBoardRecord(s.Files, s.RecNum, s.Rec, -1, "OK-1")) return putBack();
     if (inOut && MainConfig.InOutLog != 0) {
       const std::string line =
           s.Rec.Status != 0 ? InOutLogShortLine('I', s.Rec, State.Today, LocalTimeHHMM(), State.CurrentUserInitials.view())
                             : InOutLogLongText(s.Rec, s.Body);
-      (void)AppendInOutLog(s.Rec.Initials.view(), line);  // a log line that fails is reported; the entry stands
+      if (!AppendInOutLog(s.Rec.Initials.view(), line, &s.LogTakeBackAt)) {
+        s.LogLine = line;
+        return putBack();
+      }
     }
   } catch (const std::exception& e) {
     ShowExceptionError(e, "SOOK1");
+    return putBack();
   }
   SignalBoardEntry(s.Rec, !inOut, s.AllEmployees);
   if (!inOut && !s.NewItem && s.DeleteChecked && s.Rec.Initials.view() == State.CurrentUserInitials.view())
@@ -750,7 +801,13 @@ void TOutmarkBrd::OKbtnClick(platform::TObject* Sender) {
   s.Body = body;
   s.DeleteChecked = DeleteBtn->Checked();
   s.AllEmployees = allEmployees_;
-  switch (WriteBoardEntry(s)) {
+  s.AttemptRecNum = attempt_.AttemptRecNum;
+  s.Attempt = attempt_.Attempt;
+  s.LogTakeBackAt = attempt_.LogTakeBackAt;
+  s.LogLine = attempt_.LogLine;
+  const TBoardEntryResult result = WriteBoardEntry(s);
+  attempt_ = s;
+  switch (result) {
     case TBoardEntryResult::kSaved:
       saved_ = true;
       recNum_ = s.RecNum;
@@ -760,8 +817,11 @@ void TOutmarkBrd::OKbtnClick(platform::TObject* Sender) {
       ShowDialog(MainConfig.MainUserInitials.str() + calvenor::GetText(2040) + calvenor::GetText(2041), 0, calvenor::GetText(29));
       break;
     case TBoardEntryResult::kBusy:
-    case TBoardEntryResult::kFailed:
       break;
+    case TBoardEntryResult::kFailed:
+      // The user was told why; the form keeps what he typed for the next
+      // OK once the cause is gone.
+      return;
   }
   Finish();
 }

@@ -62,6 +62,16 @@ struct TBoardEntrySave {
   std::vector<std::string> Body; // the lines of the body or note
   bool DeleteChecked = false;    // the sender deletes / the employee is back in
   bool AllEmployees = false;     // a new message to all employees
+  // A new message whose failed save could not be taken back (the drive
+  // still failing): the number it was being written at and the record as it
+  // went out. The form hands them to its next save, which writes the message
+  // there again when that record holds it, so that it is stored once.
+  int32_t AttemptRecNum = -1;    // -1: none
+  TBoardRecord Attempt;
+  // A log line of a failed save that could not be taken back: the next save
+  // takes it back first (the log's length before it, -1: none).
+  int64_t LogTakeBackAt = -1;
+  std::string LogLine;
 };
 
 enum class TBoardEntryResult {
@@ -75,11 +85,14 @@ enum class TBoardEntryResult {
 // entry takes its record number (a reused message number's old body is
 // erased only now; on the in/out board the number is the slot of the
 // employee of the record's initials), a running work clock of the user's
-// own entry is carried, the record and its index entry are written, then
-// the body file and (in/out board, logging on) the log line; the signal
+// own entry is carried, the body file is written, then the record and its
+// index entry and (in/out board, logging on) the log line; the signal
 // letters go out, and a message its sender deleted is archived. Under
 // BoardSession.LocateRebuilt nothing at all is written on the in/out board.
-// s.RecNum is the number written.
+// s.RecNum is the number written. A save that fails at any of its files
+// (reported) puts the body, the record and its entry back as they were and
+// gives kFailed; when even that fails on a new message, s.AttemptRecNum
+// keeps where it was written for the next save.
 TBoardEntryResult WriteBoardEntry(TBoardEntrySave& s);
 
 // The signal letters of a saved entry (record `rec` of the board, written by
@@ -180,6 +193,7 @@ class TOutmarkBrd : public platform::TForm {
   bool readerView_ = false;   // an existing message of another sender, or the archive
   bool saved_ = false;
   bool showing_ = false;
+  TBoardEntrySave attempt_;  // the last save: what a failed one could not take back
   std::string entryValue_;    // a field's value when it was entered, for Esc
   std::vector<std::string> locationOnEntry_;
 };

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/cfgstore.h"
 #include "core/config.h"
@@ -127,6 +128,80 @@ TEST(BoardJourneys, ARebuildNamesTheColleaguesSignedInAndAsksFirst) {
   ann.Click(dialog, GetText(344));
   ann.Click("TCalvenorDialog", GetText(407));  // stop the file maintenance
   ann.WaitForWindowGone("FileMaint");
+}
+
+// Ann's new message whose body file cannot be written (its place in the
+// board's folder is taken by a folder): the save names the failure, the
+// form stays open with what she typed and the board gets no message
+// without its body; once the folder is gone, the same OK saves the message
+// once, body and all.
+TEST(BoardJourneys, AMessageWhoseBodyCannotBeWrittenIsToldAndSavedOnceLater) {
+  namespace fs = std::filesystem;
+  TDesktop d;
+  WriteTwoPersonOffice(d.DataDir());
+  d.StartOffice({"/TU=AB"});
+  // Any number the new message may take.
+  const fs::path folder = d.DataDir() / "BULLETIN";
+  std::vector<fs::path> inTheWay;
+  for (int n = 0; n < 20; ++n) {
+    const fs::path body = folder / (std::to_string(n) + ".DA0");
+    if (fs::exists(body)) continue;
+    fs::create_directories(body);
+    inTheWay.push_back(body);
+  }
+
+  d.Key("ctrl+e");  // Office, Message board
+  const TWindow board = d.WaitForWindow("BulBrd");
+  d.Click(board, "MsgBtn");
+  const TWindow form = d.WaitForWindow("OutmarkBrd");
+  d.WaitForFocus(form, "EmpIn");
+  d.Type("CD");
+  d.Click(form, "ReturnTime");
+  d.Type("Budget draft");
+  d.Click(form, "Location");
+  d.WaitForFocus(form, "Location");
+  d.Type("Figures attached.");
+  d.Key("ctrl+s");
+  d.WaitUntil("the failed body named", [](const TUiSnapshot& s) {
+    for (const TUiControl& c : s.Controls)
+      if (c.Text.find("(WBT-0)") != std::string::npos) return true;
+    return false;
+  });
+  d.Shot("message-body-failed");
+  d.Key("Return");
+  d.WaitUntil("the form open again alone", [](const TUiSnapshot& s) {
+    for (const TUiControl& c : s.Controls)
+      if (c.Text.find("(WBT-0)") != std::string::npos) return false;
+    return s.FindWindow("OutmarkBrd") != nullptr;
+  });
+  EXPECT_EQ(d.Text(form, "ReturnTime"), "Budget draft");
+  EXPECT_FALSE(ListShows(d.Snapshot(), "BulBrd", "BBSoldList", "Budget draft"));
+
+  for (const fs::path& p : inTheWay) fs::remove(p);
+  d.Click(form, "OKbtn");
+  d.WaitForWindowGone("OutmarkBrd");
+  int rows = 0;
+  d.WaitUntil("the message on the board once", [&](const TUiSnapshot& s) {
+    rows = 0;
+    const TUiWindow* w = s.FindWindow("BulBrd");
+    for (const char* list : {"BBSlist", "BBSoldList"}) {
+      const TUiControl* c = w != nullptr ? s.FindControl(*w, list) : nullptr;
+      if (c == nullptr) continue;
+      for (const TUiCell& cell : s.Cells)
+        if (cell.Control == c->Id && cell.Text.find("Budget draft") != std::string::npos) ++rows;
+    }
+    return rows > 0;
+  });
+  EXPECT_EQ(rows, 1);
+  d.Shot("message-saved-once");
+  bool body = false;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder))
+    if (e.is_regular_file() && FileBytes(e.path()).find("Figures attached.") != std::string::npos) body = true;
+  EXPECT_TRUE(body) << "the body file";
+  d.Click(board, "OKbtn");
+  d.WaitForWindowGone("BulBrd");
+  d.Key("alt+F4");
+  EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
 }
 
 }  // namespace

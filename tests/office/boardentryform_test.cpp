@@ -23,6 +23,7 @@
 #include "events/schdedit.h"
 #include "platform/clipboard.h"
 #include "platform/printer.h"
+#include "tests/support/faultsweep.h"
 #include "tests/office/boardtest.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/messageboxes.h"
@@ -578,6 +579,69 @@ TEST_F(BoardEntryFormTest, ANewMessageFormPicture) {
     o.CancelBtn->Click();
   });
 }
+
+// A board entry saved with each of its file operations failing in turn:
+// the entry is on the board once with its body (or the board is as it
+// was), its index agrees, and the same save works once the fault is gone.
+struct BoardSaveCase {
+  const char* name;
+  bool inOut;
+};
+void PrintTo(const BoardSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class BoardEntryFaultsTest : public BoardEntryFormTest, public testing::WithParamInterface<BoardSaveCase> {};
+
+TEST_P(BoardEntryFaultsTest, EachFailingOperationLosesAndDoublesNothingAndTheSaveWorksAgain) {
+  const bool inOut = GetParam().inOut;
+  TBoardEntrySave form;
+  test::FaultSweep sweep;
+  sweep.dataDir = data_.str();
+  sweep.prepare = [&] {
+    for (const auto& e : fs::directory_iterator(data_.path()))
+      if (e.path().filename() != "CFGMAIN.DAF") fs::remove_all(e.path());
+    fs::create_directories(Paths.BulletinDir.str());
+    FreshInOutBoard();
+    form = TBoardEntrySave{};
+    form.Files = inOut ? loc_ : msg_;
+    form.NewItem = !inOut;
+    form.Rec.Initials = inOut ? "CD" : "AB";
+    if (inOut) {
+      form.Rec.Status = 0;
+      form.RecNum = 2;
+    } else {
+      form.Rec.Recipients[1] = "CD";
+    }
+    form.Body = {"first line", "second line"};
+  };
+  // The form stays open after a failed save and hands what it kept to the
+  // next press.
+  sweep.command = [&] { return WriteBoardEntry(form) == TBoardEntryResult::kSaved; };
+  sweep.state = [&] {
+    std::string out;
+    const TBoardFiles& files = inOut ? loc_ : msg_;
+    for (int32_t n = 0; n < BoardRecordCount(files); ++n) {
+      TBoardRecord r;
+      if (ReadBoardRecord(files, n, r, "T") != TBoardRead::kOk) continue;
+      out += std::to_string(n) + ":" + r.Initials.str() + "/" + std::to_string(r.Status) + "/" +
+             Body(n, inOut ? 1 : 0) + " ";
+    }
+    if (inOut) out += "log: " + Log("CD");
+    return out;
+  };
+  sweep.consistency = [&] {
+    const TBoardFiles& files = inOut ? loc_ : msg_;
+    std::vector<std::string> out;
+    if (BoardIndexCount(files) != BoardRecordCount(files))
+      out.push_back("index " + std::to_string(BoardIndexCount(files)) + " for " +
+                    std::to_string(BoardRecordCount(files)) + " entries");
+    return out;
+  };
+  test::SweepFileFaults(sweep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, BoardEntryFaultsTest,
+                         testing::Values(BoardSaveCase{"NewMessage", false}, BoardSaveCase{"SignOut", true}),
+                         [](const testing::TestParamInfo<BoardSaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace calvenor
