@@ -1083,10 +1083,18 @@ void TCustom::OKBtnClick(TObject* Sender) {
     if (sharedChanged && MainUserPasswordSet() && !AskMainUserPassword()) return;
   }
 
-  // The personal record.
+  // The personal record. One that cannot be written (the user was told
+  // why) leaves the settings as they were and the form open, for OK again
+  // once the cause is gone; a record held from writing (it could not be
+  // read at the start) keeps the settings for this run only, as before.
+  const TPersonalConfig personalBefore = PersonalConfig;
+  const bool personalHeld = PersonalConfigWriteHeld;
   PersonalConfig = personal;
   if (PasswordCheckBox->Checked() == false) ClearPassword();
-  WorkPersonalConfig(2);
+  if (!WritePersonalConfig() && !personalHeld) {
+    PersonalConfig = personalBefore;
+    return;
+  }
   if (mainUserRight_) State.OnNetwork = network;
 
   if (sharedChanged) {

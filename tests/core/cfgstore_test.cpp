@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,6 +25,7 @@
 #include "core/tracelog.h"
 #include "platform/clock.h"
 #include "platform/station.h"
+#include "tests/support/faultsweep.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/recordtest.h"
@@ -629,6 +631,60 @@ TEST_F(ConfigStoreTest, PersonalLowLevelsOnlyRead) {
   EXPECT_FALSE(ConfigReadOK);
   EXPECT_FALSE(fs::exists(Data("CFGABC.DAF")));
   EXPECT_EQ(waits_, 0);
+}
+
+// ---------------------------------------------------------------------------
+// File faults
+
+// The configuration form's two saves, the office's settings and the user's
+// own, each with every file operation failing in turn: the file holds the
+// old settings or the new, whole, a failure is told, and the same save works
+// once the fault is gone.
+TEST_F(ConfigStoreTest, EachFailingOperationOfASaveKeepsTheOldSettingsOrTheNewAndTheSaveWorksAgain) {
+  struct SaveCase {
+    const char* name;
+    std::function<bool()> save;
+  };
+  const SaveCase cases[] = {
+      {"office", [] { return UpdateMainConfig("CUOK2", [](TMainConfig& c) { c.LastInvoiceNumber = 11; }); }},
+      {"own",
+       [] {
+         PersonalConfig.AlarmBeeps = 7;
+         return WritePersonalConfig();
+       }},
+  };
+  for (const SaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FaultSweep sweep;
+    sweep.dataDir = data_.string();
+    sweep.prepare = [&] {
+      for (const auto& e : fs::directory_iterator(data_)) fs::remove_all(e.path());
+      WriteFile(Data("CFGMAIN.DAF"), MainRecord(10));
+      WriteFile(Data("CFGABC.DAF"), PersonalRecord(3));
+      MainConfig = DecodeRecord<TMainConfig>(reinterpret_cast<const uint8_t*>(MainRecord(10).data()));
+      PersonalConfig = DecodeRecord<TPersonalConfig>(reinterpret_cast<const uint8_t*>(PersonalRecord(3).data()));
+      State.OnNetwork = true;
+    };
+    sweep.command = c.save;
+    sweep.state = [&] {
+      const std::string own = ReadFile(Data("CFGABC.DAF"));
+      const int beeps = own.size() == TPersonalConfig::kSize
+                            ? DecodeRecord<TPersonalConfig>(reinterpret_cast<const uint8_t*>(own.data())).AlarmBeeps
+                            : -1;
+      return "invoice " + std::to_string(InvoiceOf(ReadFile(Data("CFGMAIN.DAF")))) + ", beeps " +
+             std::to_string(beeps);
+    };
+    sweep.consistency = [&] {
+      std::vector<std::string> out;
+      for (const char* name : {"CFGMAIN.DAF", "CFGABC.DAF"}) {
+        const size_t size = ReadFile(Data(name)).size();
+        if (size != (std::string_view(name) == "CFGMAIN.DAF" ? TMainConfig::kSize : TPersonalConfig::kSize))
+          out.push_back(std::string(name) + " holds " + std::to_string(size) + " bytes");
+      }
+      return out;
+    };
+    test::SweepFileFaults(sweep);
+  }
 }
 
 TEST_F(ConfigStoreTest, TraceStampLayout) {

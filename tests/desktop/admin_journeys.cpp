@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "core/dates.h"
 #include "core/startup.h"
 #include "screens/stopwatch.h"
@@ -184,6 +185,53 @@ TEST_F(AdminJourneys, TheLocationTypedForTheSunTimesIsSaved) {
   EXPECT_TRUE(d.Control(config, "latitude").Visible) << "the sun times are not on";
   d.Click(config, "Cancel");
   d.WaitForWindowGone("Custom");
+}
+
+// Tools › Configuration with the user's own settings file that cannot be
+// replaced (a folder holds its name): the save names the failure and the
+// window stays open with the change; once the folder is gone, Save stores
+// it and closes the window.
+TEST_F(AdminJourneys, OwnSettingsThatCannotBeWrittenAreToldAndSavedLater) {
+  TDesktop& d = Office();
+  fs::path own;
+  for (const fs::directory_entry& e : fs::directory_iterator(d.DataDir())) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("CFG", 0) == 0 && name.ends_with(".DAF") && name != "CFGMAIN.DAF") own = e.path();
+  }
+  ASSERT_FALSE(own.empty()) << "the user's settings file";
+  const std::string before = ReadAll(own);
+  const TPersonalConfig stored = DecodeRecord<TPersonalConfig>(reinterpret_cast<const uint8_t*>(before.data()));
+
+  d.ClickMenu("TMonthScreen", "Tools");
+  d.ClickMenuItem("Configuration");
+  const TWindow config = d.WaitForWindow("Custom");
+  d.WaitForActive(config);
+  fs::rename(own, own.string() + ".aside");
+  fs::create_directories(own / "in the way");
+  d.Click(config, GetText(2057));  // Show details at once
+  d.Click(config, "Save");
+  d.WaitUntil("the failed save named", [](const TUiSnapshot& s) {
+    for (const TUiControl& c : s.Controls)
+      if (c.Text.find("(WPCfg)") != std::string::npos) return true;
+    return false;
+  });
+  d.Shot("own-settings-failed");
+  d.Key("Return");
+  d.WaitUntil("the configuration open again", [](const TUiSnapshot& s) {
+    for (const TUiControl& c : s.Controls)
+      if (c.Text.find("(WPCfg)") != std::string::npos) return false;
+    return s.FindWindow("Custom") != nullptr;
+  });
+  d.WaitForActive(config);
+
+  fs::remove_all(own);
+  fs::rename(own.string() + ".aside", own);
+  d.Click(config, "Save");
+  d.WaitForWindowGone("Custom");
+  const std::string after = ReadAll(own);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_NE(DecodeRecord<TPersonalConfig>(reinterpret_cast<const uint8_t*>(after.data())).AutoDetail,
+            stored.AutoDetail);
 }
 
 // The text of a cell of a grid of the configuration window as shown ("" when
