@@ -6,11 +6,13 @@
 #include "core/startup.h"
 #include "platform/application.h"
 #include "platform/instance.h"
+#include "platform/memory.h"
 #include "screens/mainscrn.h"
 #include "screens/wiring.h"
 
 int main(int argc, char** argv) {
   using namespace calvenor;
+  platform::UseLargePagesForHeap(argv);
   platform::InitApplication(argc, argv);
   platform::SingleInstance instance;
   if (!ClaimSingleStart(instance)) return 0;

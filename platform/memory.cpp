@@ -2,9 +2,12 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace calvenor::platform {
 
@@ -103,5 +106,34 @@ void FreeLargeBlock(void* block, size_t bytes) {
 }
 
 void ReturnFreeMemory() { malloc_trim(0); }
+
+void UseLargePagesForHeap(char** argv) {
+  constexpr const char* kTunable = "glibc.malloc.hugetlb";
+  constexpr const char* kStartedAgain = "CALVENOR_HEAP_PAGES";
+  // Started again already: once only, whatever the library made of the
+  // tunable (a library that does not know it leaves it alone; one that runs
+  // a program with raised rights drops it).
+  if (std::getenv(kStartedAgain) != nullptr) return;
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  // Set by the user: the library has read it.
+  if (tunables != nullptr && std::strstr(tunables, kTunable) != nullptr) return;
+  const bool had = tunables != nullptr;
+  const std::string before = had ? tunables : "";
+  const std::string value = before.empty() ? std::string(kTunable) + "=1" : before + ":" + kTunable + "=1";
+  // The program's own file by its name (started through /proc/self/exe, the
+  // process would go by the name "exe").
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return;
+  self[length] = '\0';
+  if (setenv(kStartedAgain, "1", 1) != 0 || setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
+  execv(self, argv);
+  // Not started again: on as it is, with the environment it had.
+  if (had)
+    setenv("GLIBC_TUNABLES", before.c_str(), 1);
+  else
+    unsetenv("GLIBC_TUNABLES");
+  unsetenv(kStartedAgain);
+}
 
 }  // namespace calvenor::platform

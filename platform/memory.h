@@ -49,6 +49,17 @@ class TReadBlock {
 // Costs a walk over the heap's free blocks: for after large frees only.
 void ReturnFreeMemory();
 
+// The heap on large pages where the system offers them: the C library
+// marks the memory it adds to the heap for them when its tunable
+// "glibc.malloc.hugetlb" is set, which it reads only when a program starts.
+// A program that holds hundreds of thousands of texts (a year's listing of
+// a large office) otherwise spends a good part of its time in the faults of
+// its fresh 4 KB pages. Called first thing in main: when the tunable is not
+// set yet, sets it and starts the program again in the same process, with
+// the same arguments; returns when it is set, or when the program cannot be
+// started again (it then goes on as it is).
+void UseLargePagesForHeap(char** argv);
+
 // A standard allocator over AllocateLargeBlock, for std::vector and friends.
 template <class T>
 struct LargePageAllocator {

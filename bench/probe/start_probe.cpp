@@ -22,11 +22,13 @@
 #include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/instance.h"
+#include "platform/memory.h"
 #include "screens/mainscrn.h"
 #include "screens/wiring.h"
 
 int main(int argc, char** argv) {
   using namespace calvenor;
+  platform::UseLargePagesForHeap(argv);  // as the program's own main
   alarm(60);
   int year = 0, month = 0, day = 0;
   if (argc != 4 || std::sscanf(argv[3], "%d-%d-%d", &year, &month, &day) != 3) {
