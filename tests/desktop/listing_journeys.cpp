@@ -46,7 +46,7 @@ bool ListingBuilding(const TUiSnapshot& s) {
   return s.FindWindow(GetText(736)) != nullptr && s.FindWindow("ListScreen") == nullptr;
 }
 
-// A year's listing of 80,000 events takes seconds to build. Meanwhile the
+// A year's listing of 120,000 events takes seconds to build. Meanwhile the
 // program answers (the harness's snapshots, the paints) and takes no
 // command: the Esc pressed while it builds stops it, and the search dialog
 // stays open for the next run, its dates as they were typed.
@@ -55,7 +55,7 @@ TEST(ListingJourneys, EscStopsAYearsListingWhileItBuilds) {
   TDesktop d;
   d.StartOffice();
   d.StopProgram();
-  WriteYearOfEvents(d.DataDir(), 80000);
+  WriteYearOfEvents(d.DataDir(), 120000);
   d.StartProgram();
   d.WaitUntil("the main window alone", [](const TUiSnapshot& s) {
     const TUiWindow* main = s.FindWindow("TMonthScreen");
@@ -73,12 +73,16 @@ TEST(ListingJourneys, EscStopsAYearsListingWhileItBuilds) {
   d.Click(hunt, "EndDate");
   d.WaitForFocus(hunt, "EndDate");
   d.Key("Home");
+  // Out of the field, which shows the date as it takes it.
+  d.Click(hunt, "RprtTitle");
+  d.WaitForFocus(hunt, "RprtTitle");
+  const std::string begin = d.Text(hunt, "BeginDate"), end = d.Text(hunt, "EndDate");
   EXPECT_EQ(d.Snapshot().FindWindow(GetText(736)), nullptr);  // the dates alone start nothing
 
+  // Esc as soon as the notice shows (the snapshot that sees it is answered
+  // while the listing builds).
   d.Click(hunt, "OKbtn");
   d.WaitUntil("the notice of the listing while it builds", ListingBuilding, 20000);
-  d.Shot("listing-builds");
-  const std::string begin = d.Text(hunt, "BeginDate"), end = d.Text(hunt, "EndDate");
   d.Key("Escape");
   d.WaitUntil("the listing stopped", [](const TUiSnapshot& s) { return s.FindWindow(GetText(736)) == nullptr; }, 30000);
   // No listing shows; back at the dialog, which the Esc did not close.
