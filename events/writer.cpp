@@ -951,6 +951,21 @@ TBatchAppend TEventBatch::Append(std::string_view dafPath, TEventRecord& rec, in
   TEventRecord stored = written;  // marked changed away from the second data directory, as stored
   if (!Paths.RemoteDir.empty() && !State.InSecondDataDir && !State.CarryForwardActive) stored.OfflineChanged = 1;
   if (!WriteItem(*set, n, stored)) {
+    // A record whose key, quick record or index entry could not be written
+    // is taken back, so that the line stored again later lands there whole
+    // instead of being found as stored and left without them.
+    IoStatus st = set->Data.Resize(int64_t(n) * kCalRecordSize);
+    if (st.ok()) st = set->Key.Resize(int64_t(n) * int64_t(TCalKeyEntry::kSize));
+    if (st.ok() && set->Quick.IsOpen()) st = set->Quick.Resize(int64_t(n) * int64_t(TQuickRecord::kSize));
+    if (st.ok()) {
+      const size_t slot = size_t(CalIndexSlot(n));
+      set->IndexBlock.StartDays[slot] = 0;
+      set->IndexBlock.Spans[slot] = 0;
+      set->IndexBlock.RemindLeads[slot] = 0;
+      const auto block = EncodeRecord(set->IndexBlock);
+      st = set->Index.WriteAt(int64_t(CalIndexBlock(n)) * IndexBlockSize, block.data(), block.size());
+    }
+    if (st.ok()) set->Count = n;
     (void)CloseFiles();
     return TBatchAppend::kFailed;
   }

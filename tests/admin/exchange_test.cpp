@@ -30,8 +30,10 @@
 #include "platform/codepage.h"
 #include "platform/scriptedui.h"
 #include "tests/events/office.h"
+#include "tests/fixtures/calfixtures.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filefaults.h"
 #include "tests/support/lockwaits.h"
 #include "tests/support/netdrive.h"
 #include "tests/support/recordtest.h"
@@ -707,6 +709,38 @@ TEST_F(ExchangeTest, LinesNotStoredInABatchAreNamedAndARerunStoresOnlyThem) {
   std::vector<std::string> locks;
   ASSERT_TRUE(platform::ListFiles(dir_.str(), "*.LOK", locks).ok());
   EXPECT_TRUE(locks.empty());
+}
+
+// A line whose record went out but whose key, quick record or index entry
+// could not be written is taken back: the import made again stores it whole
+// (it was found as stored and left without them).
+TEST_F(ExchangeTest, ALineStoredInPartIsTakenBackAndStoredWholeByTheImportMadeAgain) {
+  const TEventRecord rec = OfficeScheduleItem(State.Today + 1, "Item 1", {"AB"});
+  const std::string text = EventCsvText(rec, rec.BeginDate, true);
+  for (const char* companion : {"SCHED.DAE", "SCHED.DAQ", "SCHED.DAI"}) {
+    SCOPED_TRACE(companion);
+    ReleaseCalFiles();
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove_all(e.path());
+    MakeOfficeFiles(dir_.str());
+    SignInToOffice(dir_.str(), "AB");
+    shown_.clear();
+    {
+      FileFaults faults;
+      bool failed = false;
+      platform::SetFileFaultHook([&](platform::FileOp op, std::string_view path) {
+        if (failed || op != platform::FileOp::kWrite || !path.ends_with(companion)) return 0;
+        failed = true;
+        return EIO;
+      });
+      const TImportTally t = ImportEventText(text, {});
+      EXPECT_EQ(t.GivenUp, 1);
+    }
+    EXPECT_FALSE(shown_.empty());
+    const TImportTally again = ImportEventText(text, {});
+    EXPECT_EQ(again.Stored, 1) << ImportSummaryText(again);
+    EXPECT_EQ(Descriptions(Paths.SchedPath.str()), (std::multiset<std::string>{"Item 1"}));
+    EXPECT_EQ(CalSetDisagreements(Paths.SchedPath.str()), std::vector<std::string>{});
+  }
 }
 
 TEST_F(ExchangeTest, TheImportAtStartStoresAsTheMenuImportAndSendsEntriesOfALogTypeToTheLog) {
