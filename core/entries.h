@@ -103,6 +103,25 @@ struct TCardPickResult {
   std::string CardId;   // the key typed or the id of the line picked, empty when none
 };
 
+// What the day screen is opened for: the command letter and the command's
+// modes, for State.SelectedDay.
+struct TDayScreenRequest {
+  char CommandKey = 0;  // the command letter (13 the day view)
+  bool ZipMode = false, CloneMode = false, ChequePickMode = false, JobListMode = false;
+  bool WeekScreenOpen = false;  // opened from the week screen
+  int32_t PrevSelectedDay = 0;  // the day Cancel goes back to; 0: the day selected when it opens
+};
+// The day screen's answer to its opener.
+struct TDayScreenResult {
+  // The record picked: 0 none, -1 given up, after the file's last record a
+  // new event.
+  int32_t SelectedRecNum = 0;
+  char CommandKey = 0;              // the command to run on it
+  char QueuedCommandKey = 0;        // a one-key command for the main window, 0 none
+  int32_t ChangedFirstDay = 32767;  // every day the screen showed or changed
+  int32_t ChangedLastDay = 0;
+};
+
 // The forms and commands reached through an entry. Each opens its form (most
 // modally) and returns when the form has closed.
 struct TFormEntries {
@@ -157,9 +176,8 @@ struct TFormEntries {
   // chosen, 0 for no colour (the item's type's or employee's colour), or
   // nothing when given up.
   TEntry<std::optional<char>()> EventColors{"EventColors"};
-  // The day screen of State.SelectedDay, opened with the command letter the
-  // caller left in State.CommandKey.
-  TEntry<void()> DayScreen{"DayScreen"};
+  // The day screen of State.SelectedDay.
+  TEntry<TDayScreenResult(const TDayScreenRequest&)> DayScreen{"DayScreen"};
   // One pass of a report run's printed calendar or grid layout (report
   // types 2-6, 8-11 and the category statement of type 14) for
   // HuntParams.ReportType, drawn from the run's list and spool files.

@@ -51,7 +51,6 @@
 
 namespace calvenor {
 
-TDayScreenLinks DayScreenLinks;
 TDayScreenKeep DayScreenKeep;
 
 namespace {
@@ -95,7 +94,8 @@ bool OwnerRefuses(const TEventRecord& rec) {
 // ---------------------------------------------------------------------------
 // Modes
 
-TDayMode DayModeFor(char commandKey, const TDayScreenLinks& links) {
+TDayMode DayModeFor(const TDayScreenRequest& links) {
+  const char commandKey = links.CommandKey;
   if (commandKey != 0 && commandKey == FirstOf(262)) return M::kEdit;
   if (commandKey != 0 && commandKey == SecondOf(56)) return M::kRecurring;
   if (links.ZipMode) return M::kZip;
@@ -530,14 +530,18 @@ void TDayScreen::FormShow(TObject*) {
   DayPrint->SetVisible(false);
   printing_ = false;
   entryLogMode_ = State.LogMode;
-  DayScreenLinks.ChangedFirstDay = std::min(DayScreenLinks.ChangedFirstDay, State.SelectedDay);
-  DayScreenLinks.ChangedLastDay = std::max(DayScreenLinks.ChangedLastDay, State.SelectedDay);
+  // Each showing starts from its request alone.
+  Result = TDayScreenResult{};
+  commandKey_ = Request.CommandKey;
+  selected_ = 0;
+  reselectIndex_ = -1;
+  NoteShownDay(State.SelectedDay);
   SetColor(clBtnFace);
   EditList->Font()->SetName("courier new");
   EditList->Font()->SetPitch(fpFixed);
   EditList->Font()->SetSize(R(s * ScreenFontScale * 10));
   EditList->SetColor(PersonalConfig.DailyDetailColor);
-  DayScreenLinks.KeepIndex = 0;
+  keepIndex_ = 0;
   DayScreenInfo->SetBounds(0, 0, area.FormAreaWidth - R(4 * s), R(100 * s));
   DayScreenInfo->Bitmap()->SetSize(area.FormAreaWidth - R(4 * s), R(100 * s));
 
@@ -572,7 +576,7 @@ void TDayScreen::FormShow(TObject*) {
   EditList->SetPopupMenu(nullptr);
 
   // The mode.
-  mode_ = DayModeFor(State.CommandKey, DayScreenLinks);
+  mode_ = DayModeFor(Request);
   const int caption = DayCaptionText(mode_);
   if (caption != 0) SetText(calvenor::GetText(caption));
   auto pickButtons = [this](bool okEnabled) {
@@ -607,8 +611,7 @@ void TDayScreen::FormShow(TObject*) {
       scheduleFiles();
       break;
     case M::kView:
-      if (Switches.DayViewSticky) DayScreenLinks.DayViewDefault = true;
-      OKbtn->SetCaption(calvenor::GetText(DayScreenLinks.WeekScreenOpen ? 1920 : 248));
+      OKbtn->SetCaption(calvenor::GetText(Request.WeekScreenOpen ? 1920 : 248));
       OKbtn->Font()->SetColor(clBlue);
       break;
     default: break;
@@ -692,20 +695,24 @@ void TDayScreen::BuildDayList() {
     for (int i = 0; i < EditList->Count(); ++i)
       if (EditList->Selected(i)) EditList->SetSelected(i, false);
   }
-  auto& L = DayScreenLinks;
   const int n = EditList->Count();
-  if (L.KeepIndex >= 0 && n > 0) {
-    const int below = std::min(L.KeepIndex + 8, n - 1);
+  if (keepIndex_ >= 0 && n > 0) {
+    const int below = std::min(keepIndex_ + 8, n - 1);
     EditList->SetItemIndex(below);
-    if (L.KeepIndex < n) EditList->SetItemIndex(L.KeepIndex);
+    if (keepIndex_ < n) EditList->SetItemIndex(keepIndex_);
     EditList->SetSelected(EditList->ItemIndex(), false);
   }
-  if (L.ReselectIndex >= 0 && L.ReselectIndex < n) {
-    SelectOnly(L.ReselectIndex);
-    EditList->SetTopIndex(std::max(EditList->TopIndex(), L.ReselectIndex - 8));
-    L.ReselectIndex = -1;
+  if (reselectIndex_ >= 0 && reselectIndex_ < n) {
+    SelectOnly(reselectIndex_);
+    EditList->SetTopIndex(std::max(EditList->TopIndex(), reselectIndex_ - 8));
+    reselectIndex_ = -1;
   }
-  L.KeepIndex = -1;
+  keepIndex_ = -1;
+}
+
+void TDayScreen::NoteShownDay(int32_t day) {
+  Result.ChangedFirstDay = std::min(Result.ChangedFirstDay, day);
+  Result.ChangedLastDay = std::max(Result.ChangedLastDay, day);
 }
 
 void TDayScreen::DrawDayHeader() {
@@ -890,8 +897,7 @@ void TDayScreen::MoveDayDate(int delta) {
   }
   State.SelectedDay = day;
   SetLogFileNames(State.SelectedDay);
-  DayScreenLinks.ChangedFirstDay = std::min(DayScreenLinks.ChangedFirstDay, day);
-  DayScreenLinks.ChangedLastDay = std::max(DayScreenLinks.ChangedLastDay, day);
+  NoteShownDay(day);
   BuildDayList();
 }
 
@@ -978,7 +984,7 @@ void TDayScreen::DayScreenInfoDblClick(TObject*) {
       letter = EventPicked ? 0 : 'M';
     else if (LastIOResult == 1)
       letter = 'R';
-    if (letter != 0) EditFromTimeBar(letter);
+    if (letter != 0) EditFromTimeBar(letter, found);
     EventPicked = 1;
     EditorOpener.PresetBeginTime = EditorOpener.PresetEndTime = 0;
   }
@@ -998,9 +1004,10 @@ void TDayScreen::TimeFromHeaderX(char letter) {
   (letter == 'B' ? EditorOpener.PresetBeginTime : EditorOpener.PresetEndTime) = EditorOpener.CursorTime;
 }
 
-void TDayScreen::EditFromTimeBar(char letter) {
+void TDayScreen::EditFromTimeBar(char letter, int32_t found) {
   if (EventPicked) return;
   TEditorRequest request;
+  if (letter == 'E' || letter == 'R') request.RecNum = found;
   if (letter == 'E') request.PresetBeginTime = request.PresetEndTime = 0;
   if (letter == 'M') request.PresetBeginTime = EditorOpener.CursorTime;
   if (letter == 'M' || letter == 'D') {
@@ -1020,10 +1027,9 @@ void TDayScreen::EditFromTimeBar(char letter) {
   (void)RunEditor(request);
   EventPicked = 0;
   EditorOpener.PresetBeginTime = EditorOpener.PresetEndTime = 0;
-  WriterState.SelectedRecNum = 0;
+  selected_ = 0;
   if (DataChanged) BuildDayList();
-  DayScreenLinks.ChangedFirstDay = std::min(DayScreenLinks.ChangedFirstDay, State.SelectedDay);
-  DayScreenLinks.ChangedLastDay = std::max(DayScreenLinks.ChangedLastDay, State.SelectedDay);
+  NoteShownDay(State.SelectedDay);
 }
 
 void ProjectListAfterScreenEdit(int request) {
@@ -1038,7 +1044,7 @@ void ProjectListAfterScreenEdit(int request) {
 TEditorResult TDayScreen::RunEditor(const TEditorRequest& request) {
   const TEditorResult result = RunEditorForWindow(request);
   const TAfterEdit after = StepsAfterEdit(TEditOpener::kDayScreen, AfterEditFacts(result));
-  if (after.ClearSelectedRecNum) WriterState.SelectedRecNum = 0;
+  if (after.ClearSelectedRecNum) selected_ = 0;
   ProjectListAfterScreenEdit(after.ProjectList);
   TimeSlipEventNum = 0;
   return result;
@@ -1076,9 +1082,8 @@ bool TDayScreen::AskRecurring(int32_t recNum, bool& series) {
 }
 
 void TDayScreen::CancelScreen() {
-  WriterState.SelectedRecNum = -1;
-  if (!((mode_ == M::kView || mode_ == M::kJobs) && DataChanged)) State.SelectedDay = DayScreenLinks.PrevSelectedDay;
-  if (mode_ == M::kView || mode_ == M::kJobs) DayScreenLinks.DayViewDefault = false;
+  selected_ = -1;
+  if (!((mode_ == M::kView || mode_ == M::kJobs) && DataChanged)) State.SelectedDay = Request.PrevSelectedDay;
   closing_ = true;
   Close();
 }
@@ -1091,12 +1096,12 @@ void TDayScreen::OKbtnClick(TObject* Sender) {
     CancelScreen();
     return;
   }
-  if (EditList->SelCount() == 1) DayScreenLinks.ReselectIndex = CurrentLine();
+  if (EditList->SelCount() == 1) reselectIndex_ = CurrentLine();
   const bool oneLine = EditList->SelCount() == 1 && CurrentLine() >= 0;
-  if ((oneLine && WriterState.SelectedRecNum == 0 && DayScreenLinks.QueuedCommandKey != ' ') || Sender == NewBtn) {
+  if ((oneLine && selected_ == 0 && Result.QueuedCommandKey != ' ') || Sender == NewBtn) {
     if (mode_ == M::kEdit || mode_ == M::kRecurring || mode_ == M::kZip || mode_ == M::kCheque) {
-      WriterState.SelectedRecNum = Sender == NewBtn ? lastRecord_ + 1 : SelectedLineRecNum();
-      if (WriterState.SelectedRecNum == 0) return;
+      selected_ = Sender == NewBtn ? lastRecord_ + 1 : SelectedLineRecNum();
+      if (selected_ == 0) return;
       pickedIndex_ = CurrentLine();
       if (mode_ == M::kZip) {
         ZipSelectedEvent();
@@ -1116,47 +1121,46 @@ void TDayScreen::OKbtnClick(TObject* Sender) {
     }
   }
   if ((mode_ == M::kEdit || mode_ == M::kZip) && !State.LogMode) {
-    int32_t r = WriterState.SelectedRecNum;
+    int32_t r = selected_;
     const std::string typed = RcrdNumEntry->Text();
     if (!typed.empty() && typed.find_first_not_of("0123456789") == std::string::npos) r = std::atoi(typed.c_str());
     bool series = false;
     if (r > 0 && !AskRecurring(r, series)) {
-      WriterState.SelectedRecNum = 0;
+      selected_ = 0;
       return;
     }
-    if (series) State.CommandKey = SecondOf(56);
+    if (series) commandKey_ = SecondOf(56);
   }
-  if (mode_ == M::kNone) WriterState.SelectedRecNum = 0;
-  if (WriterState.SelectedRecNum < 0) WriterState.SelectedRecNum = 0;
+  if (mode_ == M::kNone) selected_ = 0;
+  if (selected_ < 0) selected_ = 0;
   closing_ = true;
   Close();
 }
 
 void TDayScreen::FormClose(TObject*, TCloseAction& Action) {
-  State.CommandKey = DayCloseCommand(mode_, State.CommandKey, WriterState.SelectedRecNum, lastRecord_);
+  Result.SelectedRecNum = selected_;
+  Result.CommandKey = DayCloseCommand(mode_, commandKey_, selected_, lastRecord_);
   if (State.LogMode != entryLogMode_) {
     State.LogMode = entryLogMode_;
     SelectCalendarFiles();
   }
   EditList->Clear();
   lines_.clear();
-  DayScreenLinks.ZipMode = false;
-  DayScreenLinks.CloneMode = false;
   // A pick from the recurring events goes on to the editor with the mode
   // still set (the command switch clears it when the command ends); any
   // other close leaves no mode behind.
-  if (!(mode_ == M::kRecurring && WriterState.SelectedRecNum > 0)) RecurringListMode = false;
+  if (!(mode_ == M::kRecurring && selected_ > 0)) RecurringListMode = false;
   EditorOpener.EditedWasRecurring = false;
   if (CalFilesHeldOpen()) ReleaseCalFiles();
   Timer1->SetEnabled(false);
-  SetModalResult(WriterState.SelectedRecNum > 0 ? mrOk : mrCancel);
+  SetModalResult(selected_ > 0 ? mrOk : mrCancel);
   Action = caHide;
 }
 
 void TDayScreen::EditListDblClick(TObject* Sender) {
   if (!DayEditingAllowed()) return;
   if (Sender == PopMenuEdit || Sender == PopMenuDelete) {
-    WriterState.SelectedRecNum = popupRecord_;
+    selected_ = popupRecord_;
     if (Sender == PopMenuEdit)
       mode_ = M::kEdit;
     else
@@ -1164,28 +1168,25 @@ void TDayScreen::EditListDblClick(TObject* Sender) {
   }
   const int index = CurrentLine();
   pickedIndex_ = index;
-  if (index > 0) DayScreenLinks.ReselectIndex = index;
+  if (index > 0) reselectIndex_ = index;
   if ((mode_ == M::kDelete || deleteAction_ || clearedAction_) && EditList->SelCount() > 0) {
     const bool several = EditList->SelCount() > 1;
-    for (int32_t r : SelectedRecNums()) {
-      WriterState.SelectedRecNum = r;
-      (void)ToggleDeleteTag(r, 'D', clearedAction_, State.SelectedDay, several);
-    }
+    for (int32_t r : SelectedRecNums()) (void)ToggleDeleteTag(r, 'D', clearedAction_, State.SelectedDay, several);
     if (!State.LogMode) deleteAction_ = clearedAction_ = false;
     BuildDayList();
-    WriterState.SelectedRecNum = 0;
+    selected_ = 0;
     return;
   }
   const bool one = EditList->SelCount() == 1 && index >= 0;
   if (!one && Sender != NewBtn) return;
   if (mode_ == M::kEdit || mode_ == M::kRecurring) {
-    DayScreenLinks.KeepIndex = index;
+    keepIndex_ = index;
     OKbtnClick(OKbtn);
     return;
   }
   if (mode_ == M::kNone) return;
   const int32_t r = SelectedLineRecNum();
-  WriterState.SelectedRecNum = r;
+  selected_ = r;
   if (r == 0) {
     ShowNoRecordNotice();
     return;
@@ -1212,32 +1213,34 @@ void TDayScreen::EditListDblClick(TObject* Sender) {
     request.CommandKey = 'C';
     request.CloneMode = true;
   }
+  request.RecNum = r;
   request.PickedLineDate = State.SelectedDay;
-  DayScreenLinks.KeepIndex = index;
+  keepIndex_ = index;
   DataChanged = 0;
   const TEditorResult result = RunEditor(request);
   // The clone of the day screen's clone mode is made: the command's mode ends.
   WriterState.CloneMode = false;
   if (EditList->Count() > index) EditList->SetSelected(index, false);
   if (DataChanged || result.Accepted) BuildDayList();
-  DayScreenLinks.KeepIndex = -1;
-  WriterState.SelectedRecNum = -1;
+  keepIndex_ = -1;
+  selected_ = -1;
 }
 
 void TDayScreen::ZipSelectedEvent() {
   if (!DayEditingAllowed()) return;
-  const int32_t r = WriterState.SelectedRecNum;
-  State.CommandKey = 'Z';
+  const int32_t r = selected_;
+  commandKey_ = 'Z';
   if (PersonalConfig.ZipOption == 0 || State.CompactMode) {
     (void)ZipEventToLog(r);
   } else {
     TEditorRequest request;
+    request.RecNum = r;
     request.CommandKey = 'Z';
     request.ZipMode = true;
     (void)RunEditor(request);
   }
   SelectOnly(pickedIndex_);
-  WriterState.SelectedRecNum = 0;
+  selected_ = 0;
 }
 
 void TDayScreen::EditListMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
@@ -1387,7 +1390,7 @@ void TDayScreen::PopMenuCloneClick(TObject* Sender) {
     popMenuCompletedClick(Sender);
     return;
   }
-  WriterState.SelectedRecNum = popupRecord_;
+  selected_ = popupRecord_;
   TEditorRequest request;
   request.RecNum = popupRecord_;
   if (Sender == PopMenuClone) {
@@ -1403,9 +1406,9 @@ void TDayScreen::PopMenuCloneClick(TObject* Sender) {
   }
   DataChanged = 1;
   BuildDayList();
-  WriterState.SelectedRecNum = -1;
-  State.CommandKey = 0;
-  DayScreenLinks.QueuedCommandKey = 0;
+  selected_ = -1;
+  commandKey_ = 0;
+  Result.QueuedCommandKey = 0;
 }
 
 void TDayScreen::popMenuCompletedClick(TObject* Sender) {
@@ -1414,10 +1417,10 @@ void TDayScreen::popMenuCompletedClick(TObject* Sender) {
 }
 
 void TDayScreen::NewBtnClick(TObject* Sender) {
-  State.CommandKey = FirstOf(261);
+  commandKey_ = FirstOf(261);
   if (mode_ == M::kView) {
-    EditFromDayList(State.CommandKey);
-    if (State.SelectedDay != DayScreenLinks.PrevSelectedDay) DataChanged = 1;
+    EditFromDayList(commandKey_);
+    if (State.SelectedDay != Request.PrevSelectedDay) DataChanged = 1;
     BuildDayList();
   } else {
     OKbtnClick(Sender);
@@ -1440,7 +1443,7 @@ void TDayScreen::RcrdNumEntryExit(TObject*) {
   const std::string t = RcrdNumEntry->Text();
   int32_t n = 0;
   if (!t.empty() && t.size() < 9 && t.find_first_not_of("0123456789") == std::string::npos) n = std::atoi(t.c_str());
-  WriterState.SelectedRecNum = (n < 1 || n > lastRecord_) ? 0 : n;
+  selected_ = (n < 1 || n > lastRecord_) ? 0 : n;
 }
 
 std::string TDayScreen::SelectedLinesText() const {
@@ -1663,7 +1666,7 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
       else if (shift)
         DayEditPasteClick(nullptr);
       else if (mode_ != M::kToDo) {
-        DayScreenLinks.QueuedCommandKey = FirstOf(261);
+        Result.QueuedCommandKey = FirstOf(261);
         OKbtnClick(OKbtn);
         return;
       }
@@ -1706,8 +1709,7 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
       }
       break;
   }
-  DayScreenLinks.ChangedFirstDay = std::min(DayScreenLinks.ChangedFirstDay, State.SelectedDay);
-  DayScreenLinks.ChangedLastDay = std::max(DayScreenLinks.ChangedLastDay, State.SelectedDay);
+  NoteShownDay(State.SelectedDay);
   UpdateRightBtn();
   if (!State.CompactMode) UpdateDayDialButton(false);
   if (mode_ == M::kEdit || mode_ == M::kDelete) OKbtn->SetEnabled(pickKey);
@@ -1717,16 +1719,16 @@ void TDayScreen::FormKeyPress(TObject*, char& Key) {
   if (mode_ != M::kView && mode_ != M::kJobs) return;
   const int keep = CurrentLine();
   const char c = Upper(Key);
-  DayScreenLinks.QueuedCommandKey = 0;
+  Result.QueuedCommandKey = 0;
   const char make = Upper(FirstOf(261)), edit = Upper(FirstOf(262));
   if ((c != ' ' && c != make && c != edit) || !DayEditingAllowed()) {
     for (int t : {272, 269, 268, 273, 277, 278, 264, 263})
-      if (c == Upper(FirstOf(t))) DayScreenLinks.QueuedCommandKey = c;
-    if (c == '+' || c == '-') DayScreenLinks.QueuedCommandKey = c;
+      if (c == Upper(FirstOf(t))) Result.QueuedCommandKey = c;
+    if (c == '+' || c == '-') Result.QueuedCommandKey = c;
   } else if (c == make) {
-    State.CommandKey = c;
+    commandKey_ = c;
     EditFromDayList(c);
-    if (State.SelectedDay != DayScreenLinks.PrevSelectedDay) DataChanged = 1;
+    if (State.SelectedDay != Request.PrevSelectedDay) DataChanged = 1;
     BuildDayList();
   } else if (c == edit) {
     const int32_t r = SelectedLineRecNum();
@@ -1737,13 +1739,13 @@ void TDayScreen::FormKeyPress(TObject*, char& Key) {
       (void)RunEditor(request);
       BuildDayList();
     } else {
-      DayScreenLinks.QueuedCommandKey = c;
+      Result.QueuedCommandKey = c;
     }
   } else if (c == ' ') {
     if (EditList->SelCount() == 1 && SelectedLineRecNum() > 0)
       EditListDblClick(EditList);
     else
-      DayScreenLinks.QueuedCommandKey = ' ';
+      Result.QueuedCommandKey = ' ';
   }
   const bool employeeKey = (c >= '0' && c <= '9') || c == '`' || c == Upper(FirstOf(276));
   if (employeeKey && !Switches.KeepOwnPeople && !State.OwnInitialsOnly) {
@@ -1768,10 +1770,10 @@ void TDayScreen::FormKeyPress(TObject*, char& Key) {
     RepaintViews = 0;
   }
   Key = 0;
-  if (DayScreenLinks.QueuedCommandKey != 0) {
-    State.CommandKey = DayScreenLinks.QueuedCommandKey;
+  if (Result.QueuedCommandKey != 0) {
+    commandKey_ = Result.QueuedCommandKey;
     closing_ = true;
-    WriterState.SelectedRecNum = -1;
+    selected_ = -1;
     Close();
     return;
   }
@@ -1789,12 +1791,14 @@ void TDayScreen::Timer1Timer(TObject*) {
   (void)WritePersonalConfig();
 }
 
-void ShowDayScreen() {
-  // An opener that left no day to go back to (the day button) gets the day
-  // shown now: Cancel never leaves the views without a day.
-  if (DayScreenLinks.PrevSelectedDay <= 0) DayScreenLinks.PrevSelectedDay = State.SelectedDay;
+TDayScreenResult ShowDayScreen(const TDayScreenRequest& request) {
   TModalForm<TDayScreen> form(nullptr);
+  form->Request = request;
+  // An opener that gives no day to go back to (the day button) gets the day
+  // shown now: Cancel never leaves the views without a day.
+  if (form->Request.PrevSelectedDay <= 0) form->Request.PrevSelectedDay = State.SelectedDay;
   form.ShowModal();
+  return FormAlive(form.Form()) ? form->Result : TDayScreenResult{};
 }
 
 }  // namespace calvenor

@@ -4,12 +4,13 @@
 // events and the open jobs), one fixed-column line per description line
 // (screens/daylines.h). The main window opens it for every command that has
 // to pick events and as a day view of its own; the week screen opens it from
-// its "more" mark. The opener leaves a command letter in State.CommandKey and
-// the flags of DayScreenLinks; FormShow turns them into one of the nine
-// modes. The screen leaves its answer in WriterState.SelectedRecNum (the
-// picked record; -1 after Cancel; 0 when nothing was picked; the number after
-// the file's last record for a new event), State.CommandKey (the command to
-// run on it), State.SelectedDay and DayScreenLinks.
+// its "more" mark. The opener hands it a TDayScreenRequest (core/entries.h),
+// the command letter and the command's modes, which FormShow turns into one
+// of the nine modes. The screen answers with a TDayScreenResult: the picked
+// record (-1 after Cancel; 0 when nothing was picked; the number after the
+// file's last record for a new event), the command to run on it, a command
+// queued for the main window and the days it showed or changed; it moves
+// State.SelectedDay itself.
 //
 // Changes made from the screen (marks, zips, cuts and pastes) are written
 // under the calendar lock every writer takes ("SCHED", or "LOG" in log
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "core/calfiles.h"
+#include "core/entries.h"
 #include "platform/buttons.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -37,23 +39,6 @@ namespace calvenor {
 struct TEditorRequest;
 struct TEditorResult;
 
-// What the opener leaves for the day screen, and what the screen leaves back.
-struct TDayScreenLinks {
-  // The command's mode flags (the command switch sets them; the screen clears
-  // ZipMode and CloneMode when it closes).
-  bool ZipMode = false, CloneMode = false, ChequePickMode = false, JobListMode = false;
-  bool WeekScreenOpen = false;  // opened from the week screen
-  int32_t PrevSelectedDay = 0;  // the selected day before the command
-  int32_t KeepIndex = -1;       // line to keep in view after the next rebuild, -1 none
-  int32_t ReselectIndex = -1;   // line to select again after the next rebuild, -1 none
-  // Left by the screen.
-  int32_t ChangedFirstDay = 32767;  // every day the screen showed or changed
-  int32_t ChangedLastDay = 0;
-  char QueuedCommandKey = 0;        // a one-key command for the main window, 0 none
-  bool DayViewDefault = false;      // the day view stays the main window's default
-};
-extern TDayScreenLinks DayScreenLinks;
-
 // What the screen keeps from one opening to the next.
 struct TDayScreenKeep {
   int SortKind = 0;   // 0 time, 1 person, 2 project, 3 description, 4 category, 5 record number
@@ -61,10 +46,10 @@ struct TDayScreenKeep {
 };
 extern TDayScreenKeep DayScreenKeep;
 
-// The mode a command letter and the opener's flags open the screen in (the
-// first match of: edit, recurring list, zip, cheque, clone, delete, to-do,
-// day view; the open jobs from their flag).
-TDayMode DayModeFor(char commandKey, const TDayScreenLinks& links);
+// The mode a request opens the screen in (the first match of: edit,
+// recurring list, zip, cheque, clone, delete, to-do, day view; the open jobs
+// from their flag).
+TDayMode DayModeFor(const TDayScreenRequest& request);
 // The command letter the screen leaves when it closes in `mode`, with the
 // picked record and the file's last record number.
 char DayCloseCommand(TDayMode mode, char commandKey, int32_t selectedRecNum, int32_t lastRecord);
@@ -203,7 +188,12 @@ class TDayScreen : public platform::TForm {
   // The dial button for the current line's phone number.
   void UpdateDayDialButton(bool show);
 
+  // The request of the showing and the answer it builds.
+  TDayScreenRequest Request;
+  TDayScreenResult Result;
+
   TDayMode Mode() const { return mode_; }
+  int32_t Picked() const { return selected_; }  // the record picked so far
   int32_t LastRecord() const { return lastRecord_; }
   // List line i (an empty line past the list's end).
   const TDayLine& Line(int i) const;
@@ -226,10 +216,16 @@ class TDayScreen : public platform::TForm {
   std::vector<int32_t> SelectedRecNums() const;
   std::string SelectedLinesText() const;
   void TimeFromHeaderX(char letter);
-  void EditFromTimeBar(char letter);
+  void EditFromTimeBar(char letter, int32_t found = 0);  // found: the event at the time, for E and R
   std::string LinePhone() const;
 
+  void NoteShownDay(int32_t day);  // into the result's changed days
+
   TDayMode mode_ = TDayMode::kNone;
+  char commandKey_ = 0;          // the command letter, as the screen's keys change it
+  int32_t selected_ = 0;         // the record picked (the answer's SelectedRecNum)
+  int32_t keepIndex_ = -1;       // line to keep in view after the next rebuild, -1 none
+  int32_t reselectIndex_ = -1;   // line to select again after the next rebuild, -1 none
   bool deleteAction_ = false, clearedAction_ = false;
   bool entryLogMode_ = false;
   bool printing_ = false;
@@ -251,9 +247,9 @@ class TDayScreen : public platform::TForm {
   bool closing_ = false;
 };
 
-// Opens the day screen for State.SelectedDay with the command letter in
-// State.CommandKey (the entry FormEntries.DayScreen).
-void ShowDayScreen();
+// Opens the day screen for State.SelectedDay as `request` asks and returns
+// its answer (the entry FormEntries.DayScreen).
+TDayScreenResult ShowDayScreen(const TDayScreenRequest& request);
 
 // After an editor run from the day or week screen: the card list that the
 // editor asked for (`request`, its result's ProjectListRequest: 1 screen,

@@ -151,7 +151,12 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
 
   // The sender sets the command.
   switch (sender) {
-    case TEventSender::kViewJobs: Command.JobListMode = true; break;
+    // The open jobs and the cheque pick take no letter: one left by an
+    // earlier command (the day button's) would open another mode.
+    case TEventSender::kViewJobs:
+      Command.JobListMode = true;
+      State.CommandKey = 0;
+      break;
     case TEventSender::kViewDay: State.CommandKey = ckShowDay; break;
     case TEventSender::kFileMake: State.CommandKey = L.Make; break;
     case TEventSender::kFileEdit:
@@ -161,7 +166,10 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
     case TEventSender::kFileZip: State.CommandKey = 'Z'; break;
     case TEventSender::kFileClone: State.CommandKey = 'C'; break;
     case TEventSender::kViewToDo: State.CommandKey = L.ToDo; break;
-    case TEventSender::kPrintCheck: Command.ChequePickMode = true; break;
+    case TEventSender::kPrintCheck:
+      Command.ChequePickMode = true;
+      State.CommandKey = 0;
+      break;
     case TEventSender::kOther: break;
   }
 
@@ -186,16 +194,31 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
   }
 
   while (!zipWithoutLog) {
-    // The day screen picks the event. Each pass starts without the list
-    // positions an earlier opening remembered (another day, another list):
-    // it keeps and selects only the lines of its own rebuilds.
-    DayScreenLinks.KeepIndex = -1;
-    DayScreenLinks.ReselectIndex = -1;
+    // The day screen picks the event; without it the event is the one the
+    // main window's day list picked.
     const char key = State.CommandKey;
+    int32_t pickedRec = WriterState.SelectedRecNum;
     if (key == ckShowDay || OneOf(key, {L.Edit, L.Tag, L.Recurring, L.ToDo, L.FreeTime}) || WriterState.ZipMode ||
         WriterState.CloneMode || Command.JobListMode || Command.ChequePickMode) {
       WriterState.SelectedRecNum = 0;
-      ShowCommandForm(window, links.DayScreen);
+      TDayScreenRequest request;
+      request.CommandKey = key;
+      request.ZipMode = WriterState.ZipMode;
+      request.CloneMode = WriterState.CloneMode;
+      request.ChequePickMode = Command.ChequePickMode;
+      request.JobListMode = Command.JobListMode;
+      request.PrevSelectedDay = Command.PrevSelectedDay;
+      TDayScreenResult shown;
+      ShowCommandForm(window, [&] {
+        if (links.DayScreen) shown = links.DayScreen(request);
+      });
+      pickedRec = shown.SelectedRecNum;
+      State.CommandKey = shown.CommandKey;
+      Command.QueuedCommandKey = shown.QueuedCommandKey;
+      if (shown.ChangedFirstDay <= shown.ChangedLastDay) {
+        Command.ChangedFirstDay = std::min<int32_t>(Command.ChangedFirstDay, shown.ChangedFirstDay);
+        Command.ChangedLastDay = std::max<int32_t>(Command.ChangedLastDay, shown.ChangedLastDay);
+      }
       DataChanged = 1;
       if (Command.QueuedCommandKey != 0) {
         queued = true;
@@ -206,7 +229,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
 
     // Whether the editor follows.
     const char picked = State.CommandKey;
-    const bool editPick = WriterState.SelectedRecNum > 0 &&
+    const bool editPick = pickedRec > 0 &&
                           (picked == 13 || picked == 'C' || picked == 'Z' || OneOf(picked, {L.Edit, L.Recurring, L.ToDo}));
     const bool newItem = picked == ' ' || OneOf(picked, {L.Make}) || TimeSlipEventNum > 0 || EditorOpener.QuickAlarmMode;
     if (!editPick && !newItem) break;
@@ -219,6 +242,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
       request.CommandKey = saved;
       request.OpenedFromView = openedFromView;
       request.KeepEntryPreset = !first;  // the presets a batch entry leaves for its next item
+      if (first && pickedRec > 0) request.RecNum = pickedRec;
       openedFromView = false;
       TEditorResult result;
       ShowCommandForm(window, [&] {
@@ -346,24 +370,7 @@ void TMonthScreen::FileMakeEditClick(platform::TObject* Sender) {
     if (Sender != nullptr && Sender == MenuItem(name)) sender = kind;
   TMonthCommandWindow window(*this);
   TEventCommandLinks links;
-  links.DayScreen = [] {
-    // The day screen reads the command's modes and the day to go back to,
-    // and leaves the command it queued and the days it showed or changed.
-    DayScreenLinks.ZipMode = WriterState.ZipMode;
-    DayScreenLinks.CloneMode = WriterState.CloneMode;
-    DayScreenLinks.ChequePickMode = Command.ChequePickMode;
-    DayScreenLinks.JobListMode = Command.JobListMode;
-    DayScreenLinks.PrevSelectedDay = Command.PrevSelectedDay;
-    DayScreenLinks.QueuedCommandKey = 0;
-    DayScreenLinks.ChangedFirstDay = 32767;
-    DayScreenLinks.ChangedLastDay = 0;
-    FormEntries.DayScreen();
-    Command.QueuedCommandKey = DayScreenLinks.QueuedCommandKey;
-    if (DayScreenLinks.ChangedFirstDay <= DayScreenLinks.ChangedLastDay) {
-      Command.ChangedFirstDay = std::min<int32_t>(Command.ChangedFirstDay, DayScreenLinks.ChangedFirstDay);
-      Command.ChangedLastDay = std::max<int32_t>(Command.ChangedLastDay, DayScreenLinks.ChangedLastDay);
-    }
-  };
+  links.DayScreen = [](const TDayScreenRequest& request) { return FormEntries.DayScreen(request); };
   links.Editor = [](const TEditorRequest& request) { return RunEditorForWindow(request); };
   links.FreeTimeToggle = [this, Sender] { EmpFreeTimeBtnClick(Sender); };
   links.AfterDayScreen = [this] { PaintDayListHeader(); };

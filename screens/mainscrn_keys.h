@@ -90,7 +90,7 @@ enum class TEventSender {
 
 // The forms and window steps the event command calls.
 struct TEventCommandLinks {
-  std::function<void()> DayScreen;       // shown modally, leaves its pick in WriterState.SelectedRecNum
+  std::function<TDayScreenResult(const TDayScreenRequest&)> DayScreen;  // shown modally, answers with its pick
   std::function<TEditorResult(const TEditorRequest&)> Editor;  // the event editor shown modally
   std::function<void()> FreeTimeToggle;  // the day list between events and free time
   std::function<void()> AfterDayScreen;  // the day list's heading painted again

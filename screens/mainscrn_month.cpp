@@ -200,7 +200,9 @@ bool TMonthScreen::SelectDayAt(int x, int y, bool press) {
     const int cy = Rd(SY * (row * CellHeight + CellHeight + 88.2) - 13 * Rd(Switches.CellScale));
     if (x >= cx && x <= cx + 7 && y >= cy && y <= cy + 9) {
       FillDayListLines(State.SelectedDay);
-      FormEntries.DayScreen();
+      TDayScreenRequest request;
+      request.CommandKey = ckShowDay;
+      (void)FormEntries.DayScreen(request);
       return true;
     }
   }

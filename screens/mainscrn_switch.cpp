@@ -118,8 +118,9 @@ void TMonthScreen::DayBtnClick(platform::TObject*) {
     if (thisMoClndr->Visible()) MonthSelectClick(FullScrnClndrBtn);
     ApplyCompactSwitch(CompactDayButton());
   } else {
-    State.CommandKey = ckShowDay;
-    FormEntries.DayScreen();
+    TDayScreenRequest request;
+    request.CommandKey = ckShowDay;
+    (void)FormEntries.DayScreen(request);
   }
   if (Dummy->CanFocus()) Dummy->SetFocus();
 }

@@ -55,6 +55,15 @@ int T(double v) { return int(std::trunc(v)); }
 
 std::string From(const std::string& s, size_t pos) { return pos < s.size() ? s.substr(pos) : std::string(); }
 
+// The day screen opened from a day's "more" mark: its day view, whose close
+// button goes back to the week.
+TDayScreenRequest DayViewFromWeek() {
+  TDayScreenRequest request;
+  request.CommandKey = ckShowDay;
+  request.WeekScreenOpen = true;
+  return request;
+}
+
 // The colour of an event as the views draw it.
 int32_t EventColorOf(const TEventRecord& rec) {
   ScopedRestore keep(Records.EventRec);
@@ -1020,8 +1029,7 @@ void TWeekScreen::MouseDown(TObject*, TMouseButton Button, TShiftState, int X, i
           EventPicked == 0) {
         DragRecNum = LookUpWeekMapLine(State.SelectedDay, line);
         if (DragRecNum == kMoreLineNo) {
-          State.CommandKey = ckShowDay;
-          FormEntries.DayScreen();
+          (void)FormEntries.DayScreen(DayViewFromWeek());
           Layout.ViewScale = ScaleX;
           DragRecNum = 0;
         }
@@ -1153,8 +1161,7 @@ void TWeekScreen::WeekScreenDblClick(TObject*) {
       // The line has no event behind it.
       (void)ShowDialog(calvenor::GetText(1978) + calvenor::GetText(1979), 2, "", "", calvenor::GetText(29), 3);
     } else if (r == kMoreLineNo) {
-      State.CommandKey = ckShowDay;
-      FormEntries.DayScreen();
+      (void)FormEntries.DayScreen(DayViewFromWeek());
       Layout.ViewScale = ScaleX;
     } else {
       if (State.LogMode) {

@@ -270,6 +270,7 @@ TEST_F(CalendarJourneys, TheKeyboardOpensChangesAndDeletesTheSelectedDaysItem) {
   d.WaitForActive(day);
   d.WaitUntil("the day list shows the changed item",
               [](const TUiSnapshot& s) { return ShowsCell(s, "TDayScreen", "EditList", "about toner"); });
+  (void)d.Shot("day-screen-after-edit");
   d.Key("Down");
   d.Key("Delete");
   d.WaitUntil("the item is deleted", [&](const TUiSnapshot&) {

@@ -48,15 +48,15 @@ class DayScreenTest : public test::DayFixture {
  protected:
   void SetUp() override {
     DayFixture::SetUp();
-    DayScreenLinks = TDayScreenLinks{};
+    links_ = TDayScreenRequest{};
     DayScreenKeep = TDayScreenKeep{};
-    DayScreenLinks.PrevSelectedDay = today_;
+    links_.PrevSelectedDay = today_;
     EditorOpener = TEditorOpener{};
     Records.EventClipboard = TEventClipboard{};
     DataChanged = 0;
   }
   void TearDown() override {
-    DayScreenLinks = TDayScreenLinks{};
+    links_ = TDayScreenRequest{};
     RecurringListMode = false;
     Switches.ReadOnlyUser = false;
     DayFixture::TearDown();
@@ -65,13 +65,15 @@ class DayScreenTest : public test::DayFixture {
   // Opens the screen with `key` and works it while it is shown.
   void Run(char key, const std::function<void(TDayScreen&)>& work,
            const std::function<void(test::TestUi&)>& more = {}) {
-    State.CommandKey = key;
+    links_.CommandKey = key;
     test::TestUi ui;
     ui.Form("TDayScreen", [&](platform::TForm& f) { work(static_cast<TDayScreen&>(f)); });
     if (more) more(ui);
-    ShowDayScreen();
+    last_ = ShowDayScreen(links_);
     EXPECT_EQ(ui.Pending(), 0u);
   }
+  TDayScreenRequest links_;  // the request of the next Run
+  TDayScreenResult last_;    // the answer of the last
 
   static int LineOf(TDayScreen& d, int32_t rec) {
     for (int i = 0; i < d.EditList->Count(); ++i)
@@ -103,20 +105,20 @@ TEST_F(DayScreenTest, EachModeOpensWithItsCaptionButtonsAndLines) {
   const std::vector<Case> cases = {
       {"edit", "edit", First(262), {}, 243, 37, true, false, 7, TDayMode::kEdit},
       {"recurring", "recurring", Second(56), {}, 290, 37, true, true, 1, TDayMode::kRecurring},
-      {"zip", "zip", 0, [] { DayScreenLinks.ZipMode = true; }, 422, 37, true, true, 4, TDayMode::kZip},
-      {"cheque", "cheque", 0, [] { DayScreenLinks.ChequePickMode = true; }, 1154, 37, true, true, 1, TDayMode::kCheque},
-      {"clone", "clone", 0, [] { DayScreenLinks.CloneMode = true; }, 428, 37, true, true, 4, TDayMode::kClone},
+      {"zip", "zip", 0, [this] { links_.ZipMode = true; }, 422, 37, true, true, 4, TDayMode::kZip},
+      {"cheque", "cheque", 0, [this] { links_.ChequePickMode = true; }, 1154, 37, true, true, 1, TDayMode::kCheque},
+      {"clone", "clone", 0, [this] { links_.CloneMode = true; }, 428, 37, true, true, 4, TDayMode::kClone},
       {"delete", "delete", First(272), {}, 244, 37, true, false, 5, TDayMode::kDelete},
       {"todo", "todo", First(269), {}, 410, 30, false, true, 34, TDayMode::kToDo},
       {"view", "view", 13, {}, 242, 248, false, true, 9, TDayMode::kView},
-      {"jobs", "jobs", 0, [] { DayScreenLinks.JobListMode = true; }, 0, 29, false, true, 2, TDayMode::kJobs},
+      {"jobs", "jobs", 0, [this] { links_.JobListMode = true; }, 0, 29, false, true, 2, TDayMode::kJobs},
       {"free-time letter: no mode", "nomode", First(265), {}, 0, 29, false, true, 7, TDayMode::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DayScreenLinks = TDayScreenLinks{};
+    links_ = TDayScreenRequest{};
     DayScreenKeep = TDayScreenKeep{};
-    DayScreenLinks.PrevSelectedDay = today_;
+    links_.PrevSelectedDay = today_;
     if (c.flags) c.flags();
     Run(c.key, [&](TDayScreen& d) {
       EXPECT_EQ(d.Mode(), c.mode);
@@ -222,12 +224,12 @@ TEST_F(DayScreenTest, OkAndCancelLeaveThePickForTheOpener) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     State.SelectedDay = today_;
-    DayScreenLinks = TDayScreenLinks{};
-    DayScreenLinks.PrevSelectedDay = today_;
+    links_ = TDayScreenRequest{};
+    links_.PrevSelectedDay = today_;
     WriterState.SelectedRecNum = 0;
     Run(c.key, c.act);
-    EXPECT_EQ(WriterState.SelectedRecNum, c.recNum);
-    EXPECT_EQ(State.CommandKey, c.command);
+    EXPECT_EQ(last_.SelectedRecNum, c.recNum);
+    EXPECT_EQ(last_.CommandKey, c.command);
     EXPECT_EQ(State.SelectedDay, today_ + c.dayShift);
     // Only a pick of the recurring list goes on in that mode to the editor.
     EXPECT_EQ(RecurringListMode, c.key == Second(56));
@@ -235,10 +237,32 @@ TEST_F(DayScreenTest, OkAndCancelLeaveThePickForTheOpener) {
   }
   // Opened by the day button, which leaves no day to go back to: Cancel
   // keeps the shown day.
-  DayScreenLinks = TDayScreenLinks{};
+  links_ = TDayScreenRequest{};
   State.SelectedDay = today_;
   Run(13, [](TDayScreen& d) { d.OKbtnClick(d.OKbtn); });
   EXPECT_EQ(State.SelectedDay, today_);
+}
+
+// An opening starts from its request alone: the line a pick remembered to
+// select again, and the day to go back to, stay with the opening that made
+// them (the day button's day view selected the line an earlier pick had
+// chosen, and its close went back to the day of an earlier command).
+TEST_F(DayScreenTest, AnOpeningTakesNothingFromTheOneBefore) {
+  Run(First(262), [&](TDayScreen& d) {
+    Pick(d, test::kTrip);
+    d.OKbtnClick(d.OKbtn);
+  });
+  ASSERT_EQ(last_.SelectedRecNum, test::kTrip);
+  links_ = TDayScreenRequest{};  // the day button's
+  State.SelectedDay = today_ + 3;
+  Run(13, [&](TDayScreen& d) {
+    EXPECT_EQ(d.EditList->SelCount(), 0);
+    d.OKbtnClick(d.OKbtn);
+  });
+  EXPECT_EQ(State.SelectedDay, today_ + 3);
+  EXPECT_EQ(last_.SelectedRecNum, -1);
+  EXPECT_EQ(last_.ChangedFirstDay, today_ + 3);
+  EXPECT_EQ(last_.ChangedLastDay, today_ + 3);
 }
 
 TEST_F(DayScreenTest, OkOnARecurringEventAsksWhetherTheSeriesIsMeant) {
@@ -251,23 +275,23 @@ TEST_F(DayScreenTest, OkOnARecurringEventAsksWhetherTheSeriesIsMeant) {
       Pick(d, test::kPlants);
       d.OKbtnClick(d.OKbtn);
       if (answer == 3) {  // stays open, nothing picked
-        EXPECT_EQ(WriterState.SelectedRecNum, 0);
+        EXPECT_EQ(d.Picked(), 0);
         d.OKbtnClick(d.CancelBtn);
       }
     });
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_NE(boxes.Shown()[0].find(GetText(367)), std::string::npos);
     if (answer == 1) {
-      EXPECT_EQ(State.CommandKey, First(262));
+      EXPECT_EQ(last_.CommandKey, First(262));
     } else if (answer == 2) {
-      EXPECT_EQ(State.CommandKey, Second(56));
+      EXPECT_EQ(last_.CommandKey, Second(56));
     }
-    EXPECT_EQ(WriterState.SelectedRecNum, answer == 3 ? -1 : test::kPlants);
+    EXPECT_EQ(last_.SelectedRecNum, answer == 3 ? -1 : test::kPlants);
   }
 }
 
 TEST_F(DayScreenTest, ZipCopiesTheEventToTheLogAndTheTakeBackRemovesIt) {
-  DayScreenLinks.ZipMode = true;
+  links_.ZipMode = true;
   const std::string log = test::OfficeLogPath(1);  // March 2005
   const size_t logBefore = test::ReadAllRecords(log).size();
   Run(0, [&](TDayScreen& d) {
@@ -287,9 +311,9 @@ TEST_F(DayScreenTest, ZipCopiesTheEventToTheLogAndTheTakeBackRemovesIt) {
   EXPECT_EQ(Sched()[test::kMeeting - 1].second.ItemFlags & ifZipped, 4);
 
   // The take-back: the same pick on the zipped event.
-  DayScreenLinks = TDayScreenLinks{};
-  DayScreenLinks.ZipMode = true;
-  DayScreenLinks.PrevSelectedDay = today_;
+  links_ = TDayScreenRequest{};
+  links_.ZipMode = true;
+  links_.PrevSelectedDay = today_;
   Run(0, [&](TDayScreen& d) {
     Pick(d, test::kMeeting);
     d.OKbtnClick(d.OKbtn);
@@ -299,7 +323,7 @@ TEST_F(DayScreenTest, ZipCopiesTheEventToTheLogAndTheTakeBackRemovesIt) {
   ASSERT_EQ(logRecs.size(), logBefore + 1);
   EXPECT_EQ(logRecs.back().second.Deleted, 1) << "the log copy is marked done";
   EXPECT_EQ(Sched()[test::kMeeting - 1].second.ItemFlags & ifZipped, 0);
-  EXPECT_EQ(State.CommandKey, 'Z');
+  EXPECT_EQ(last_.CommandKey, 'Z');
 }
 
 TEST_F(DayScreenTest, PrintedDailyDetailReadsBackFromThePdf) {
@@ -472,9 +496,9 @@ TEST_F(DayScreenTest, NewEventsRepeatForABatchAndTheCardListFollowsTheEdit) {
 
   // The make letter in the open jobs runs the editor there too (the list
   // stays open).
-  DayScreenLinks = TDayScreenLinks{};
-  DayScreenLinks.JobListMode = true;
-  DayScreenLinks.PrevSelectedDay = today_;
+  links_ = TDayScreenRequest{};
+  links_.JobListMode = true;
+  links_.PrevSelectedDay = today_;
   int shown = 0;
   Run(0, [&](TDayScreen& d) {
     char k = First(261);
@@ -631,10 +655,10 @@ TEST_F(DayScreenTest, KeysMoveTheDateSortAndNarrowTheView) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DayScreenLinks = TDayScreenLinks{};
+    links_ = TDayScreenRequest{};
     DayScreenKeep = TDayScreenKeep{};
-    DayScreenLinks.PrevSelectedDay = today_;
-    DayScreenLinks.ZipMode = c.mode == 'Z';
+    links_.PrevSelectedDay = today_;
+    links_.ZipMode = c.mode == 'Z';
     State.SelectedDay = today_;
     int32_t shown = 0;
     Run(c.mode == 'Z' ? 0 : 13, [&](TDayScreen& d) {
@@ -650,6 +674,7 @@ TEST_F(DayScreenTest, KeysMoveTheDateSortAndNarrowTheView) {
   // A digit narrows the day view to that employee slot (2 = CD): events for
   // CD or for everybody stay.
   std::vector<int32_t> listed;
+  links_ = TDayScreenRequest{};
   Run(13, [&](TDayScreen& d) {
     char k = '2';
     d.FormKeyPress(&d, k);
@@ -748,7 +773,7 @@ TEST_F(DayScreenTest, TheDeleteKeyTogglesTheDeletionTagOfTheSelectedLines) {
   const auto recs = Sched();
   EXPECT_EQ(recs[test::kMeeting - 1].second.Deleted, 1);
   EXPECT_EQ(recs[test::kOld - 1].second.Deleted, 0);
-  EXPECT_EQ(WriterState.SelectedRecNum, -1);
+  EXPECT_EQ(last_.SelectedRecNum, -1);
   // The tag leaves the descriptions as they were (no "done by" line).
   for (int r : {test::kMeeting, test::kOld})
     for (size_t i = 0; i < recs[size_t(r - 1)].second.Description.size(); ++i)
@@ -767,8 +792,8 @@ TEST_F(DayScreenTest, PickButtonFollowsTheKeysAndTheWeekScreenOpensTheDayView) {
     EXPECT_FALSE(d.OKbtn->Enabled()) << "another key takes the pick back";
     d.OKbtnClick(d.CancelBtn);
   });
-  DayScreenLinks = TDayScreenLinks{};
-  DayScreenLinks.WeekScreenOpen = true;
+  links_ = TDayScreenRequest{};
+  links_.WeekScreenOpen = true;
   State.SelectedDay = today_;
   Run(13, [&](TDayScreen& d) {
     EXPECT_EQ(d.Caption(), GetText(242));
@@ -811,7 +836,7 @@ TEST_F(DayScreenTest, ADoubleClickInTheDayViewOpensTheEditorOnTheLine) {
   EXPECT_EQ(seen[1].rec, test::kPlants);
   EXPECT_EQ(seen[1].key, First(262));  // a one-time copy of the occurrence
   EXPECT_EQ(seen[1].subject, "Water plants");
-  EXPECT_EQ(WriterState.SelectedRecNum, -1);
+  EXPECT_EQ(last_.SelectedRecNum, -1);
   FreeSchedEdit();
 }
 
@@ -859,15 +884,15 @@ TEST_F(DayScreenTest, ATypedRecordNumberIsPickedWhenTheFileHasIt) {
     for (const Case& c : cases) {
       d.RcrdNumEntry->SetText(c.typed);
       d.RcrdNumEntryExit(d.RcrdNumEntry);
-      EXPECT_EQ(WriterState.SelectedRecNum, c.recNum) << c.typed;
+      EXPECT_EQ(d.Picked(), c.recNum) << c.typed;
     }
     // The trip by its number: OK closes with it.
     d.RcrdNumEntry->SetText("3");
     d.RcrdNumEntryExit(d.RcrdNumEntry);
     d.OKbtnClick(d.OKbtn);
   });
-  EXPECT_EQ(WriterState.SelectedRecNum, test::kTrip);
-  EXPECT_EQ(State.CommandKey, First(262));
+  EXPECT_EQ(last_.SelectedRecNum, test::kTrip);
+  EXPECT_EQ(last_.CommandKey, First(262));
 }
 
 }  // namespace

@@ -192,18 +192,21 @@ class EventCommandTest : public CommandPatternTest {
     WriterState = TWriterState{};
     RecurringListMode = false;
     TimeSlipEventNum = 0;
-    links_.DayScreen = [this] {
-      passes.push_back(std::string("day ") + (State.CommandKey == ckShowDay ? std::string("13") : std::string(1, State.CommandKey)));
+    links_.DayScreen = [this](const TDayScreenRequest& r) {
+      passes.push_back(std::string("day ") + (r.CommandKey == ckShowDay ? std::string("13") : std::string(1, r.CommandKey)));
+      TDayScreenResult result;
+      result.CommandKey = r.CommandKey;
       if (!queueInDayScreen.empty()) {
-        Command.QueuedCommandKey = queueInDayScreen[0];
+        result.QueuedCommandKey = queueInDayScreen[0];
         queueInDayScreen.clear();
-        return;
+        return result;
       }
-      WriterState.SelectedRecNum = picks.empty() ? 0 : picks.front();
+      result.SelectedRecNum = picks.empty() ? 0 : picks.front();
       if (!picks.empty()) picks.erase(picks.begin());
+      return result;
     };
-    links_.Editor = [this](const TEditorRequest&) {
-      passes.push_back("editor " + std::to_string(WriterState.SelectedRecNum));
+    links_.Editor = [this](const TEditorRequest& request) {
+      passes.push_back("editor " + std::to_string(request.RecNum.value_or(WriterState.SelectedRecNum)));
       const int a = accepts.empty() ? 0 : accepts.front();
       if (!accepts.empty()) accepts.erase(accepts.begin());
       TEditorResult result;
@@ -240,27 +243,6 @@ TEST_F(EventCommandTest, EditAlternatesDayScreenAndEditorUntilTheEditorIsCancell
   EXPECT_FALSE(Command.CommandRunning);
   // The edit changed days: the changed days are painted again.
   EXPECT_EQ(window_.steps.back(), "move 0");
-}
-
-// The day screen remembers the line picked to select it again after its
-// own rebuilds; the next pass (and the next command) starts without it.
-TEST_F(EventCommandTest, EachDayScreenPassStartsWithoutTheListPositionsOfTheLast) {
-  std::vector<std::pair<int32_t, int32_t>> seen;
-  const auto dayScreen = links_.DayScreen;
-  links_.DayScreen = [&] {
-    seen.push_back({DayScreenLinks.KeepIndex, DayScreenLinks.ReselectIndex});
-    DayScreenLinks.KeepIndex = 3;
-    DayScreenLinks.ReselectIndex = 4;
-    dayScreen();
-  };
-  picks = {5, 6};
-  accepts = {1, 0};
-  ASSERT_TRUE(Run(0, TEventSender::kFileEdit));
-  picks = {0};
-  ASSERT_TRUE(Run(13));
-  const std::pair<int32_t, int32_t> none{-1, -1};
-  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{none, none, none}));
-  DayScreenLinks = TDayScreenLinks{};
 }
 
 TEST_F(EventCommandTest, EachCommandTakesItsPasses) {

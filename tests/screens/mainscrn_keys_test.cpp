@@ -81,7 +81,10 @@ class MainWindowKeysTest : public testing::Test {
                       (several ? " several" : ""));
     };
     MainCommands.FillDayList = [this](int32_t) { calls.push_back("fill"); };
-    FormEntries.DayScreen = [this] { calls.push_back("day screen " + std::to_string(int(State.CommandKey))); };
+    FormEntries.DayScreen = [this](const TDayScreenRequest& r) {
+      calls.push_back("day screen " + std::to_string(int(r.CommandKey)));
+      return TDayScreenResult{};
+    };
   }
   void TearDown() override {
     if (MonthScreen != nullptr) MonthScreen->Free();

@@ -1149,9 +1149,10 @@ TEST_F(MainWindowTest, ScreenStateButtonsSwitchRepaintAndStore) {
 
   // The day button outside the compact window opens the day screen.
   int opened = 0;
-  FormEntries.DayScreen = [&] {
+  FormEntries.DayScreen = [&](const TDayScreenRequest& r) {
     ++opened;
-    EXPECT_EQ(State.CommandKey, 13);
+    EXPECT_EQ(r.CommandKey, 13);
+    return TDayScreenResult{};
   };
   w->DayBtn->Click();
   FormEntries.DayScreen = nullptr;

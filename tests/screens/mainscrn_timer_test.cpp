@@ -132,7 +132,10 @@ class MainTimerTest : public testing::Test {
     today_ = DayNumberOfDate(2024, 3, 15);
     MainCommands.FillDayList = [this](int32_t) { ++filled_; };
     MainCommands.ViewWeekClick = [this](platform::TObject*) { calls_.push_back("week"); };
-    FormEntries.DayScreen = [this] { calls_.push_back("day screen"); };
+    FormEntries.DayScreen = [this](const TDayScreenRequest&) {
+      calls_.push_back("day screen");
+      return TDayScreenResult{};
+    };
     // The user's first start makes the user's configuration: the first
     // tick offers the configuration editor.
     FormEntries.ConfigEditor = [this] { calls_.push_back("configuration"); };

@@ -297,7 +297,10 @@ class MenuWindow : public testing::Test {
     Record(FormEntries.Dialler, "Dialler");
     Record(FormEntries.BoardWindow, "BoardWindow");
     Record(FormEntries.MaintenanceDialog, "MaintenanceDialog");
-    Record(FormEntries.DayScreen, "DayScreen");
+    FormEntries.DayScreen = [this](const TDayScreenRequest& r) {
+      opened_.push_back({"DayScreen", r.CommandKey});
+      return TDayScreenResult{};
+    };
     Record(FormEntries.ImportExport, "ImportExport");
     FormEntries.FormatFileEditor = [this](const std::string&, char kind, int, int) {
       opened_.push_back({"FormatFileEditor", kind});
@@ -515,30 +518,32 @@ TEST_F(MenuWindow, TheCardCommandsOpenWhatThePickListAnswers) {
 }
 
 // The event command hands the day screen its modes and the day to go back
-// to, and takes the command the screen queued.
+// to; the day button its day view. Each opening's mode is its own: a letter
+// or a mode left by an earlier command opens no other list (the open jobs
+// after the day button showed the day, after a cancelled card pick list the
+// edit pick; the day button after a cheque pick the cheque pick).
 TEST_F(MenuWindow, TheDayScreenGetsTheEventCommandsModes) {
   platform::ScriptedUi ui;
   TMonthScreen* w = Open({"/TU=MU"});
-  struct Seen {
-    bool Jobs = false, Cheque = false;
-    int32_t Prev = 0;
-  };
-  std::vector<Seen> seen;
-  FormEntries.DayScreen = [&] {
-    seen.push_back({DayScreenLinks.JobListMode, DayScreenLinks.ChequePickMode, DayScreenLinks.PrevSelectedDay});
-    DayScreenLinks.PrevSelectedDay = 1;  // what an earlier opening may have left
+  std::vector<TDayScreenRequest> seen;
+  FormEntries.DayScreen = [&](const TDayScreenRequest& r) {
+    seen.push_back(r);
+    return TDayScreenResult{};
   };
   const int32_t day = State.SelectedDay;
   Click("ViewJobs");
   Click("PrintCheck");
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_TRUE(seen[0].Jobs);
-  EXPECT_FALSE(seen[0].Cheque);
-  EXPECT_TRUE(seen[1].Cheque);
-  EXPECT_FALSE(seen[1].Jobs);
-  EXPECT_EQ(seen[0].Prev, day);
-  EXPECT_EQ(seen[1].Prev, day) << "each command gives the day it started on";
-  (void)w;
+  w->DayBtn->Click();
+  State.CommandKey = CommandLetters().Edit;  // as a cancelled card pick list left it
+  Click("ViewJobs");
+  ASSERT_EQ(seen.size(), 4u);
+  std::vector<TDayMode> modes;
+  for (const TDayScreenRequest& r : seen) modes.push_back(DayModeFor(r));
+  EXPECT_EQ(modes, (std::vector<TDayMode>{TDayMode::kJobs, TDayMode::kCheque, TDayMode::kView, TDayMode::kJobs}));
+  EXPECT_EQ(seen[0].PrevSelectedDay, day);
+  EXPECT_EQ(seen[1].PrevSelectedDay, day) << "each command gives the day it started on";
+  EXPECT_EQ(seen[2].PrevSelectedDay, 0) << "the day button: the day shown when it opens";
+  EXPECT_FALSE(seen[2].WeekScreenOpen);
 }
 
 TEST_F(MenuWindow, CommandsSetTheModesTheirFormsRead) {

@@ -16,6 +16,7 @@
 #include "core/textutil.h"
 #include "core/desk.h"
 #include "core/switches.h"
+#include "screens/dayscrn.h"
 #include "screens/layout.h"
 #include "events/moves.h"
 #include "events/schdedit.h"
@@ -190,7 +191,13 @@ TEST_F(MonthNavigationTest, APressSelectsTheDayAndItsCornerOpensTheDayScreen) {
   TMonthScreen* w = Open();
   ASSERT_FALSE(State.FatalStop);
   int dayScreens = 0;
-  FormEntries.DayScreen = [&] { ++dayScreens; };
+  // The corner opens the day view, whatever letter an earlier command left.
+  State.CommandKey = 'E';
+  FormEntries.DayScreen = [&](const TDayScreenRequest& r) {
+    ++dayScreens;
+    EXPECT_EQ(DayModeFor(r), TDayMode::kView);
+    return TDayScreenResult{};
+  };
   for (int state : {0, 1}) {
     SCOPED_TRACE(state);
     PersonalConfig.ScreenState = uint8_t(state);

@@ -613,10 +613,13 @@ TEST_F(WeekScreenTest, PressesReleasesAndDoubleClicksOnTheDescriptionView) {
   int dayScreens = 0;
   int32_t dayScreenDay = 0;
   char dayScreenKey = 0;
-  FormEntries.DayScreen = [&] {
+  bool backToWeek = false;
+  FormEntries.DayScreen = [&](const TDayScreenRequest& r) {
     ++dayScreens;
     dayScreenDay = State.SelectedDay;
-    dayScreenKey = State.CommandKey;
+    dayScreenKey = r.CommandKey;
+    backToWeek = r.WeekScreenOpen;
+    return TDayScreenResult{};
   };
   struct {
     std::string key, date, subject;
@@ -641,6 +644,7 @@ TEST_F(WeekScreenTest, PressesReleasesAndDoubleClicksOnTheDescriptionView) {
     EXPECT_EQ(dayScreens, 1);
     EXPECT_EQ(dayScreenDay, Day(2005, 3, 11));
     EXPECT_EQ(dayScreenKey, 13);
+    EXPECT_TRUE(backToWeek) << "its close button goes back to the week";
     EXPECT_EQ(w.DragRecNum, 0);
 
     // A double click on Board opens it in the editor; one on an empty line
