@@ -118,6 +118,7 @@ struct TDayScreenResult {
   int32_t SelectedRecNum = 0;
   char CommandKey = 0;              // the command to run on it
   char QueuedCommandKey = 0;        // a one-key command for the main window, 0 none
+  int ClickedField = 0;             // the event editor's field of the column clicked in the line, 0 none
   int32_t ChangedFirstDay = 32767;  // every day the screen showed or changed
   int32_t ChangedLastDay = 0;
 };

@@ -928,24 +928,24 @@ void TDayScreen::DayScreenInfoMouseDown(TObject*, TMouseButton, TShiftState, int
 }
 
 void TDayScreen::DayScreenInfoMouseMove(TObject*, TShiftState Shift, int X, int Y) {
-  if (EditorOpener.PresetBeginTime <= 0) return;
+  if (barBegin_ <= 0) return;
   headerX_ = X;
   headerY_ = Y;
   if (!Shift.Contains(ssLeft)) {
     BeginEndTime->Hide();
     return;
   }
-  const int begin = EditorOpener.PresetBeginTime;
+  const int begin = barBegin_;
   TimeFromHeaderX('E');
-  const int end = EditorOpener.PresetEndTime;
-  if (end > 0 && end < begin) EditorOpener.PresetBeginTime = end;
-  if (end > 0 && end < EditorOpener.PresetBeginTime) {
+  const int end = barEnd_;
+  if (end > 0 && end < begin) barBegin_ = end;
+  if (end > 0 && end < barBegin_) {
     BeginEndTime->Hide();
     return;
   }
-  EditorOpener.PresetBeginTime = std::max(begin, 0);
-  std::string text = FormatTime(EditorOpener.PresetBeginTime, true, true, false);
-  if (end > EditorOpener.PresetBeginTime) text += "-" + FormatTime(end, true, true, false);
+  barBegin_ = std::max(begin, 0);
+  std::string text = FormatTime(barBegin_, true, true, false);
+  if (end > barBegin_) text += "-" + FormatTime(end, true, true, false);
   BeginEndTime->SetText(text);
   const int width = 7 * int(text.size());
   BeginEndTime->SetBounds(end >= 400 ? X - width : X, Y + 20, width, 18);
@@ -955,12 +955,12 @@ void TDayScreen::DayScreenInfoMouseMove(TObject*, TShiftState Shift, int X, int 
 void TDayScreen::DayScreenInfoMouseUp(TObject*, TMouseButton, TShiftState, int X, int Y) {
   headerX_ = X;
   headerY_ = Y;
-  const int begin = EditorOpener.PresetBeginTime;
+  const int begin = barBegin_;
   TimeFromHeaderX('E');
-  EditorOpener.PresetBeginTime = begin;
-  if (begin > 0 && begin < EditorOpener.PresetEndTime) EditFromTimeBar('D');
+  barBegin_ = begin;
+  if (begin > 0 && begin < barEnd_) EditFromTimeBar('D');
   BeginEndTime->Hide();
-  EditorOpener.PresetEndTime = 0;
+  barEnd_ = 0;
 }
 
 void TDayScreen::DayScreenInfoClick(TObject*) {
@@ -974,8 +974,8 @@ void TDayScreen::DayScreenInfoClick(TObject*) {
 void TDayScreen::DayScreenInfoDblClick(TObject*) {
   if (!DataFilesReachable() || !DayEditingAllowed() || (mode_ != M::kView && mode_ != M::kEdit)) return;
   TimeFromHeaderX('B');
-  if (EditorOpener.CursorTime > 0) {
-    const int t = EditorOpener.CursorTime;
+  if (cursorTime_ > 0) {
+    const int t = cursorTime_;
     // The look-up window runs four minutes on from the time, carried into
     // the next hour where it passes the hour.
     const int32_t found = FindEventAtTime(State.SelectedDay, t, AddTimeStep(t, 4), true, viewEmployee_);
@@ -986,30 +986,32 @@ void TDayScreen::DayScreenInfoDblClick(TObject*) {
       letter = 'R';
     if (letter != 0) EditFromTimeBar(letter, found);
     EventPicked = 1;
-    EditorOpener.PresetBeginTime = EditorOpener.PresetEndTime = 0;
+    barBegin_ = barEnd_ = 0;
   }
   BeginEndTime->Hide();
 }
 
 void TDayScreen::TimeFromHeaderX(char letter) {
-  EditorOpener.CursorTime = 0;
-  (letter == 'B' ? EditorOpener.PresetBeginTime : EditorOpener.PresetEndTime) = 0;
+  cursorTime_ = 0;
+  (letter == 'B' ? barBegin_ : barEnd_) = 0;
   if (!DayEditingAllowed() || (mode_ != M::kView && mode_ != M::kEdit)) return;
   const int off = int((EditorOpener.FormAreaWidth - 636) * 0.5);
   if (!(off + 2 < headerX_ && headerX_ < off + 630 && 58 < headerY_ && headerY_ < 79)) return;
   viewEmployee_ = State.ViewEmployeeIndex >= 1 && State.ViewEmployeeIndex <= 50
                       ? MainConfig.EmployeeInitials[size_t(State.ViewEmployeeIndex - 1)].str()
                       : std::string();
-  EditorOpener.CursorTime = TimeBarTime(headerX_ - (off + 3));
-  (letter == 'B' ? EditorOpener.PresetBeginTime : EditorOpener.PresetEndTime) = EditorOpener.CursorTime;
+  cursorTime_ = TimeBarTime(headerX_ - (off + 3));
+  (letter == 'B' ? barBegin_ : barEnd_) = cursorTime_;
 }
 
 void TDayScreen::EditFromTimeBar(char letter, int32_t found) {
   if (EventPicked) return;
   TEditorRequest request;
   if (letter == 'E' || letter == 'R') request.RecNum = found;
-  if (letter == 'E') request.PresetBeginTime = request.PresetEndTime = 0;
-  if (letter == 'M') request.PresetBeginTime = EditorOpener.CursorTime;
+  // The times picked on the bar: none for an edit, the time clicked for a
+  // new item, the range dragged.
+  request.PresetBeginTime = letter == 'E' ? 0 : letter == 'M' ? cursorTime_ : barBegin_;
+  request.PresetEndTime = letter == 'E' ? 0 : barEnd_;
   if (letter == 'M' || letter == 'D') {
     request.ClickedField = (State.LogMode && !GenLedgerMode) ? 4 : 6;
     Records.ViewFilter.ClickedPeople =
@@ -1026,7 +1028,7 @@ void TDayScreen::EditFromTimeBar(char letter, int32_t found) {
   DataChanged = 0;
   (void)RunEditor(request);
   EventPicked = 0;
-  EditorOpener.PresetBeginTime = EditorOpener.PresetEndTime = 0;
+  barBegin_ = barEnd_ = 0;
   selected_ = 0;
   if (DataChanged) BuildDayList();
   NoteShownDay(State.SelectedDay);
@@ -1042,7 +1044,11 @@ void ProjectListAfterScreenEdit(int request) {
 }
 
 TEditorResult TDayScreen::RunEditor(const TEditorRequest& request) {
-  const TEditorResult result = RunEditorForWindow(request);
+  // The field of the line clicked last gets the caret, once.
+  TEditorRequest r = request;
+  if (!r.ClickedField) r.ClickedField = clickedField_;
+  clickedField_ = 0;
+  const TEditorResult result = RunEditorForWindow(r);
   const TAfterEdit after = StepsAfterEdit(TEditOpener::kDayScreen, AfterEditFacts(result));
   if (after.ClearSelectedRecNum) selected_ = 0;
   ProjectListAfterScreenEdit(after.ProjectList);
@@ -1090,7 +1096,7 @@ void TDayScreen::CancelScreen() {
 
 void TDayScreen::OKbtnClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
-  EditorOpener.PresetBeginTime = 0;
+  barBegin_ = 0;
   const bool viewing = DayViewingMode(mode_);
   if (Sender == CancelBtn || Sender == ExitBtn || EditList->SelCount() > 1 || viewing) {
     CancelScreen();
@@ -1139,6 +1145,7 @@ void TDayScreen::OKbtnClick(TObject* Sender) {
 
 void TDayScreen::FormClose(TObject*, TCloseAction& Action) {
   Result.SelectedRecNum = selected_;
+  Result.ClickedField = clickedField_;
   Result.CommandKey = DayCloseCommand(mode_, commandKey_, selected_, lastRecord_);
   if (State.LogMode != entryLogMode_) {
     State.LogMode = entryLogMode_;
@@ -1267,7 +1274,7 @@ void TDayScreen::EditListMouseDown(TObject*, TMouseButton Button, TShiftState, i
       else
         field = X >= 311 ? 11 : X >= 274 ? 10 : X < 17 ? 2 : X < 121 ? 4 : X < 176 ? 5 : X < 231 ? (State.LogMode ? 8 : 6)
                                                                                                  : (State.LogMode ? 0 : 7);
-      EditorOpener.ClickedField = field;
+      clickedField_ = field;
       DayEditCopy->SetEnabled(EditList->SelCount() > 0 || i >= 0);
     } else {
       HideDayDetail();
@@ -1570,7 +1577,7 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift), alt = Shift.Contains(ssAlt);
   hoverOff_ = false;
   if ((ctrl || alt) && !DataFilesReachable()) return;
-  EditorOpener.ClickedField = 0;
+  clickedField_ = 0;
   const uint16_t key = Key;
   bool pickKey = false;
   const bool listFocused = EditList->Focused();

@@ -226,6 +226,9 @@ class TDayScreen : public platform::TForm {
   int32_t selected_ = 0;         // the record picked (the answer's SelectedRecNum)
   int32_t keepIndex_ = -1;       // line to keep in view after the next rebuild, -1 none
   int32_t reselectIndex_ = -1;   // line to select again after the next rebuild, -1 none
+  int clickedField_ = 0;         // the editor's field of the column of the line clicked last, 0 none
+  // The time bar: the time under the mouse, and the range being dragged.
+  int cursorTime_ = 0, barBegin_ = 0, barEnd_ = 0;
   bool deleteAction_ = false, clearedAction_ = false;
   bool entryLogMode_ = false;
   bool printing_ = false;

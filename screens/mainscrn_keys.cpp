@@ -198,6 +198,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
     // main window's day list picked.
     const char key = State.CommandKey;
     int32_t pickedRec = WriterState.SelectedRecNum;
+    std::optional<int> clickedField;  // the day screen's: the field of the column clicked
     if (key == ckShowDay || OneOf(key, {L.Edit, L.Tag, L.Recurring, L.ToDo, L.FreeTime}) || WriterState.ZipMode ||
         WriterState.CloneMode || Command.JobListMode || Command.ChequePickMode) {
       WriterState.SelectedRecNum = 0;
@@ -213,6 +214,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
         if (links.DayScreen) shown = links.DayScreen(request);
       });
       pickedRec = shown.SelectedRecNum;
+      clickedField = shown.ClickedField;
       State.CommandKey = shown.CommandKey;
       Command.QueuedCommandKey = shown.QueuedCommandKey;
       if (shown.ChangedFirstDay <= shown.ChangedLastDay) {
@@ -243,6 +245,7 @@ bool RunEventCommand(TCommandWindow& window, const TEventCommandLinks& links, TE
       request.OpenedFromView = openedFromView;
       request.KeepEntryPreset = !first;  // the presets a batch entry leaves for its next item
       if (first && pickedRec > 0) request.RecNum = pickedRec;
+      if (first) request.ClickedField = clickedField;
       openedFromView = false;
       TEditorResult result;
       ShowCommandForm(window, [&] {

@@ -634,6 +634,20 @@ TEST_F(DayScreenTest, DragOnTheTimeBarMakesAnEventForTheRange) {
   FreeSchedEdit();
 }
 
+// A press on the time bar that makes no item leaves its time with the
+// screen: closed with Escape, it gave the next new item of another opener
+// (the main window's make command) its begin time.
+TEST_F(DayScreenTest, APressOnTheTimeBarLeavesNoTimeForTheNextNewItem) {
+  auto x = [](int hour) { return 5 + 26 * hour; };
+  Run(13, [&](TDayScreen& d) {
+    d.DayScreenInfoMouseDown(&d, platform::mbLeft, {}, x(9), 70);
+    uint16_t k = platform::VK_ESCAPE;
+    d.FormKeyDown(&d, k, {});
+  });
+  EXPECT_EQ(EditorOpener.PresetBeginTime, 0);
+  EXPECT_EQ(EditorOpener.PresetEndTime, 0);
+}
+
 TEST_F(DayScreenTest, KeysMoveTheDateSortAndNarrowTheView) {
   struct Case {
     const char* what;
@@ -696,12 +710,14 @@ TEST_F(DayScreenTest, AClickInAPickingModeShowsTheEventsDetail) {
     const std::string text = d.eventDetail->Lines()->Text();
     EXPECT_NE(text.find("Room 4"), std::string::npos) << text;
     EXPECT_TRUE(d.OKbtn->Enabled());
-    EXPECT_EQ(EditorOpener.ClickedField, 5);
     EXPECT_TRUE(d.SaveFormImage(test::TestImagePath("day-screen-edit-detail.png").string()));
     d.EditListMouseMove(d.EditList, {}, 200, r.Top + 40);
     EXPECT_FALSE(d.EventDetailBox->Visible());
     d.OKbtnClick(d.CancelBtn);
   });
+  // The editor that follows a pick puts the caret in the column clicked.
+  EXPECT_EQ(last_.ClickedField, 5);
+  EXPECT_EQ(EditorOpener.ClickedField, 0);
 }
 
 TEST_F(DayScreenTest, TheTimerKeepsTheWidthAndStoresTheHeight) {

@@ -245,6 +245,28 @@ TEST_F(EventCommandTest, EditAlternatesDayScreenAndEditorUntilTheEditorIsCancell
   EXPECT_EQ(window_.steps.back(), "move 0");
 }
 
+// The editor after the day screen gets the screen's pick and the field of
+// the column clicked in its line by its request.
+TEST_F(EventCommandTest, TheEditorAfterTheDayScreenGetsItsPickAndTheColumnClicked) {
+  std::vector<TEditorRequest> requests;
+  links_.DayScreen = [](const TDayScreenRequest& r) {
+    TDayScreenResult picked;
+    picked.CommandKey = r.CommandKey;
+    picked.SelectedRecNum = 5;
+    picked.ClickedField = 4;
+    return picked;
+  };
+  links_.Editor = [&](const TEditorRequest& q) {
+    requests.push_back(q);
+    return TEditorResult{};
+  };
+  ASSERT_TRUE(Run(0, TEventSender::kFileEdit));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].CommandKey, L.Edit);
+  EXPECT_EQ(requests[0].RecNum, 5);
+  EXPECT_EQ(requests[0].ClickedField, 4);
+}
+
 TEST_F(EventCommandTest, EachCommandTakesItsPasses) {
   struct Case {
     const char* what;
