@@ -430,9 +430,15 @@ bool TakeBackInOutLogLine(std::string_view employeeInitials, int64_t length, std
 
 bool AppendInOutLog(std::string_view employeeInitials, std::string_view text, int64_t* takeBackAt) {
   if (takeBackAt != nullptr) *takeBackAt = -1;
-  if (MainConfig.InOutLog == 0) return false;
-  ScopedLocks lock;
-  if (!lock.Take(kInOutLogLock, "BBSSI")) return false;
+  if (MainConfig.InOutLog == 0) return true;
+  // A lock the user gave up on while another station holds it means no
+  // line; a lock file that could not be written is a failure (reported).
+  platform::IoStatus lockFailure;
+  Lock(kInOutLogLock, "BBSSI", lockFailure);
+  if (LockBusy != 0) return lockFailure.ok();
+  struct Release {
+    ~Release() { Unlock(kInOutLogLock); }
+  } release;
   const std::string path = InOutLogPath(employeeInitials);
   const bool existed = platform::FileExists(path);
   platform::File file;

@@ -223,9 +223,10 @@ std::string InOutLogShortLine(char kind, const TBoardRecord& rec, int32_t today,
 std::string InOutLogLongText(const TBoardRecord& rec, const std::vector<std::string>& noteLines);
 
 // Appends `text` and CR LF to the employee's in/out log under the lock
-// "SOLOG" while TMainConfig.InOutLog is set. False when it was not written
-// (logging off, lock busy, write failed); a failed write is reported
-// ("BBSSI-LOG").
+// "SOLOG" while TMainConfig.InOutLog is set. False when it failed: the lock
+// file or the line could not be written (reported, the write as
+// "BBSSI-LOG"). True when written, and when no line is due: logging off, or
+// the lock given up by the user while another station holds it.
 // A line whose write failed is taken back (the log cut to its length
 // before); when that fails too, `takeBackAt` (when given) gets that length,
 // else -1.

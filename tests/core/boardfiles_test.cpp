@@ -236,8 +236,9 @@ TEST_F(BoardFilesTest, InOutLogLinesInTheirColumns) {
   const std::string byOther = InOutLogLongText(r, {});
   EXPECT_EQ(byOther.substr(at + back.size() + 17), " (" + GetText(1447) + " CD)");
 
-  // Logging off writes nothing; per employee, else one shared file.
-  EXPECT_FALSE(WriteInOutLogLine('I', r));
+  // Logging off writes nothing (and nothing failed); per employee, else one shared file.
+  EXPECT_TRUE(WriteInOutLogLine('I', r));
+  EXPECT_FALSE(fs::exists(data_.path() / "INOUTAB.DAF"));
   MainConfig.InOutLog = 1;
   EXPECT_TRUE(WriteInOutLogLine('I', r));
   EXPECT_EQ(test::ReadFile(data_.path() / "INOUTAB.DAF"),

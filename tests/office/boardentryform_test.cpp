@@ -15,6 +15,7 @@
 #include "core/board.h"
 #include "core/config.h"
 #include "core/dates.h"
+#include "core/locks.h"
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
@@ -26,6 +27,7 @@
 #include "tests/support/faultsweep.h"
 #include "tests/office/boardtest.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/lockwaits.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/testui.h"
 
@@ -358,6 +360,23 @@ TEST_F(BoardEntryFormInOutTest, SigningAnotherEmployeeOutNamesWhoEnteredIt) {
   EXPECT_EQ(r.EnteredBy.str(), "AB");
   EXPECT_NE(Log("EF").find(GetText(1447) + " AB"), std::string::npos) << Log("EF");
   EXPECT_EQ(Read(TBoardKind::kInOut, 1).Status, 1) << "the user's own entry is untouched";
+}
+
+// Another station writes the in/out log and the user gives up waiting: the
+// sign-out is saved without its line; a lock file that cannot be written is
+// a failure that keeps the form open (the file faults sweep covers it).
+TEST_F(BoardEntryFormInOutTest, ASignOutWhoseLogIsHeldElsewhereIsSavedWithoutItsLine) {
+  test::WriteFile(fs::path(LockFilePath(kInOutLogLock)), test::OtherStationLockLine("CD", "SOOK2"));
+  test::GiveUpWaitUi giveUp;
+  SetLockWaitUi(&giveUp);
+  SignOut(3, "", "5:00P", "Client visit");
+  SetLockWaitUi(nullptr);
+  const TBoardRecord r = Read(TBoardKind::kInOut, 3);
+  EXPECT_EQ(r.Text.str(), "Client visit");
+  EXPECT_EQ(r.ReturnTime, 1700);
+  EXPECT_EQ(Log("EF"), "");
+  EXPECT_NE(test::ReadFile(fs::path(LockFilePath(kInOutLogLock))).find("SOOK2"), std::string::npos)
+      << "the other station's lock stays";
 }
 
 TEST_F(BoardEntryFormInOutTest, TheChecksKeepTheFormOpenOnTheFieldAtFault) {
