@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,8 @@ template <class Signature>
 class TEntry;
 
 // One entry: a named handler. Calling it runs the handler that was set, or,
-// when none is set, shows the not-available notice and returns R{}.
+// when none is set, shows the not-available notice and returns R{} (nothing
+// for an entry without a result).
 template <class R, class... Args>
 class TEntry<R(Args...)> : public TEntryBase {
  public:
@@ -65,7 +67,7 @@ class TEntry<R(Args...)> : public TEntryBase {
   R operator()(Args... args) const {
     if (fn_) return fn_(std::forward<Args>(args)...);
     ShowFormNotAvailable();
-    return R{};
+    if constexpr (!std::is_void_v<R>) return R{};
   }
 
  private:

@@ -232,6 +232,7 @@ class TRecurTable {
   // An entry with the place of its lines, kept together so that the table
   // needs no block of memory of its own for the places.
   struct StoredEntry {
+    StoredEntry(const TRecurEntry& entry, TextPlace texts) : Entry(entry), Texts(texts) {}
     TRecurEntry Entry;
     TextPlace Texts;
   };

@@ -433,7 +433,8 @@ IoStatus PlaceWeek(int32_t firstDay, const TWeekView& view, const TWeekSources& 
 
   IoStatus status;
   for (const std::string& file : order) {
-    const auto [c0, c1] = groups[file];
+    const int c0 = groups[file].first;
+    const int c1 = groups[file].second;
     CalSetReader reader;
     IoStatus st = reader.Open(file, view.Layout == 0 ? "STB1" : "STB1a");
     if (st.ok()) {

@@ -132,7 +132,7 @@ TEST_F(DialogTest, ButtonsShowWhereTheirCaptionsAre) {
     EXPECT_EQ(l.width, 400);
     EXPECT_EQ(l.height, 45 + H + 33 + 15);
     // Centred on the main window (640 x 480 at 0, 0) as the box was designed.
-    EXPECT_EQ(platform::TPoint(l.left, l.top), test::ShownAt(120, 156));
+    EXPECT_EQ((platform::TPoint{l.left, l.top}), test::ShownAt(120, 156));
     // 75 x 25 buttons at 20%, 80% and 50% of the width.
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(l.button[i].Width(), 75);
@@ -241,7 +241,7 @@ TEST_F(DialogTest, CompactLayoutFitsTheSmallScreen) {
     EXPECT_EQ(l.button[i].Top, 36 + H - 20 - 2);  // on button 3's row
   }
   // Centred by the height designed.
-  EXPECT_EQ(platform::TPoint(l.left, l.top), test::ShownAt(4, (320 - 187 - 33) / 2 + 33 - 7));
+  EXPECT_EQ((platform::TPoint{l.left, l.top}), test::ShownAt(4, (320 - 187 - 33) / 2 + 33 - 7));
 
   PersonalConfig.ScreenWidthLimit = 200;
   EXPECT_EQ(Show("Delete?", 3, "Yes", "No", "", 1, 1).fontSize, 7);  // narrower than 210
