@@ -31,6 +31,7 @@
 #include "platform/files.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
+#include "platform/ospath.h"
 #include "platform/serial.h"
 #include "platform/station.h"
 #include "platform/userdirs.h"

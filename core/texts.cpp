@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -14,7 +15,7 @@
 
 namespace calvenor {
 
-std::filesystem::path NoticesFile;
+std::string NoticesFile;
 std::vector<std::string> TextList;
 bool TextsAsRecords = false;
 std::string ScheduleWord;
@@ -87,7 +88,7 @@ std::vector<std::string> SplitTextLines(std::string_view contents) {
   return lines;
 }
 
-bool LoadTexts(const std::filesystem::path& path) {
+bool LoadTexts(const std::string& path) {
   NoticesFile = path;
   TextList.clear();
   ResetMissingTextNotes();
@@ -197,8 +198,8 @@ std::string ReplaceTextControlBytes(std::string_view text, const TextControlWord
 std::string GetText(int n) {
   std::string raw;
   if (!GetRawText(n, raw)) {
-    NoteMissing(n, TextsAsRecords ? "no such record in " + NoticesFile.string()
-                                  : "no such line in " + NoticesFile.string());
+    NoteMissing(n, TextsAsRecords ? "no such record in " + NoticesFile
+                                  : "no such line in " + NoticesFile);
     return MissingText(n);
   }
   return ReplaceTextControlBytes(raw, CurrentTextControlWords());

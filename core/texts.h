@@ -7,7 +7,6 @@
 //
 // Texts are Windows-1252 strings, as everywhere inside the program.
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,8 +17,8 @@ namespace calvenor {
 // ---------------------------------------------------------------------------
 // The texts file and what was loaded from it.
 
-// The texts file in use (set by LoadTexts).
-extern std::filesystem::path NoticesFile;
+// The texts file in use (set by LoadTexts), as the system names it.
+extern std::string NoticesFile;
 
 // The texts loaded at start-up: entry n - 1 holds text n.
 extern std::vector<std::string> TextList;
@@ -39,10 +38,11 @@ extern std::string LogWord;
 // line; a last line without a line end counts; bytes pass unchanged.
 std::vector<std::string> SplitTextLines(std::string_view contents);
 
-// Reads the texts file at `path` into TextList, remembers it as NoticesFile
-// and sets ScheduleWord and LogWord. False when the file cannot be read
-// (TextList is then empty).
-[[nodiscard]] bool LoadTexts(const std::filesystem::path& path);
+// Reads the texts file at `path` (as the system names it; a
+// std::filesystem::path gives its name) into TextList, remembers it as
+// NoticesFile and sets ScheduleWord and LogWord. False when the file cannot
+// be read (TextList is then empty).
+[[nodiscard]] bool LoadTexts(const std::string& path);
 
 // Text n of a texts file held as 91-byte records: record n - 1 is a length
 // byte and up to 90 characters. A length above 90, or above what a short

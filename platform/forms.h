@@ -31,9 +31,10 @@
 #include <vector>
 
 #include "platform/controls.h"
-#include "platform/ospath.h"
 
 namespace calvenor::platform {
+
+class OsPath;  // platform/ospath.h
 
 class TMainMenu;
 
