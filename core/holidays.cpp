@@ -34,7 +34,7 @@ bool ReadTableFile(const char* name, size_t recordSize, std::string& content) {
   const std::string path = platform::FindFileNoCase(dir, name);
   if (path.empty()) return false;
   if (!platform::ReadWholeFile(path, content, kHebrewTableRoom * recordSize).ok()) return false;
-  content.resize(content.size() - content.size() % recordSize);
+  content.erase(content.size() - content.size() % recordSize);
   return true;
 }
 
