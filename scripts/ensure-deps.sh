@@ -13,7 +13,7 @@ packages=(
   cups-daemon cups-client cups-filters printer-driver-cups-pdf
   sshfs openssh-server
 )
-optional=(ccache)
+optional=(ccache lld)
 
 missing=()
 for p in "${packages[@]}"; do
