@@ -24,4 +24,10 @@ std::string HashPassword(std::string_view password);
 // empty or not one HashPassword makes never matches.
 bool VerifyPassword(std::string_view hash, std::string_view password);
 
+// With `lowest` on, HashPassword makes its hashes at the lowest cost the hash
+// allows (the text names its cost, so VerifyPassword checks them the same
+// way): tests that set and check many passwords turn it on. The program
+// never does.
+void SetLowestPasswordHashCostForTests(bool lowest);
+
 }  // namespace calvenor::platform

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/application.h"
+#include "platform/pwhash.h"
 
 int main(int argc, char** argv) {
   // Tests never need a screen: widgets are created on the offscreen platform.
@@ -29,6 +30,10 @@ int main(int argc, char** argv) {
   // that is not there, so the machine has no printer for them (a test that
   // prints names its PDF file, or answers the question for one).
   setenv("CUPS_SERVER", (own_home ? home + "/run/no-print-server" : std::string("/nonexistent/cups.sock")).c_str(), 1);
+
+  // Passwords set by tests are hashed at the lowest cost, which checks alike
+  // (PasswordHash checks the program's own cost).
+  calvenor::platform::SetLowestPasswordHashCostForTests(true);
 
   testing::InitGoogleTest(&argc, argv);
   calvenor::platform::InitApplication(argc, argv);

@@ -24,6 +24,20 @@ TEST(PasswordHash, VerifiesTheRightPasswordOnlyAndIsSalted) {
   EXPECT_TRUE(VerifyPassword(again, "Winter-2024"));
 }
 
+TEST(PasswordHash, TheProgramHashesAtTheInteractiveCostAndChecksEitherCost) {
+  SetLowestPasswordHashCostForTests(false);
+  const std::string program = HashPassword("Winter-2024");
+  SetLowestPasswordHashCostForTests(true);
+  const std::string lowest = HashPassword("Winter-2024");
+  // Argon2id with 64 MB in two passes: the text names the cost it was made at.
+  EXPECT_EQ(program.rfind("$argon2id$v=19$m=65536,t=2,p=1$", 0), 0u) << program;
+  EXPECT_EQ(lowest.rfind("$argon2id$v=19$m=8,t=1,p=1$", 0), 0u) << lowest;
+  for (const std::string* hash : {&program, &lowest}) {
+    EXPECT_TRUE(VerifyPassword(*hash, "Winter-2024")) << *hash;
+    EXPECT_FALSE(VerifyPassword(*hash, "winter-2024")) << *hash;
+  }
+}
+
 TEST(PasswordHash, ProgramTextBytesAndDamagedHashes) {
   // Passwords are program text (single-byte): the bytes are hashed as given.
   const std::string umlaut = "K\xE4se";
