@@ -35,6 +35,7 @@
 #include "tests/fixtures/cardfixture.h"
 #include "tests/fixtures/recurfixtures.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/daynumbers.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/filefaults.h"
 #include "tests/support/filesystemfacts.h"
@@ -50,7 +51,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int32_t Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+using test::Day;
 
 TEventRecord CardEvent(const char* subject, std::string_view project, std::string_view plan = {}) {
   TEventRecord rec = test::RecurringEvent(Day(2005, 4, 1), Day(2005, 4, 1), subject);

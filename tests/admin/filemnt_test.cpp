@@ -34,6 +34,7 @@
 #include "tests/fixtures/calfixtures.h"
 #include "tests/fixtures/cardfixture.h"
 #include "tests/fixtures/recurfixtures.h"
+#include "tests/support/daynumbers.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/faultsweep.h"
 #include "tests/support/filefaults.h"
@@ -50,7 +51,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::TForm;
 
-int32_t Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+using test::Day;
 
 // A data directory whose schedule holds a holiday on Monday 14 March 2005
 // (the shown day is Friday 11 March 2005).

@@ -55,16 +55,7 @@ std::vector<TCategoryRecord> ReadCategories(const fs::path& path) {
   return records;
 }
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using test::RunCommand;
 
 // A ShowDialog box: its text must contain `text`; answered with `button`.
 void Box(test::TestUi& ui, int button, const std::string& text) { ui.Message(button, text); }

@@ -16,6 +16,7 @@
 #include "events/billing.h"
 #include "tests/cards/doctest.h"
 #include "tests/fixtures/cardfixture.h"
+#include "tests/support/childprocess.h"
 
 namespace calvenor {
 namespace {
@@ -24,16 +25,7 @@ namespace fs = std::filesystem;
 using test::DocumentTest;
 using Lines = std::vector<std::string>;
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using test::RunCommand;
 
 const Lines kLetter = {
     "|TOP 300",

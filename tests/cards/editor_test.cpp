@@ -18,6 +18,7 @@
 #include "platform/clipboard.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
@@ -28,16 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::TForm;
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using test::RunCommand;
 
 class FormatEditorTest : public testing::Test {
  protected:

@@ -39,7 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::ReadFile;
 
-void WriteFile(const fs::path& path, const std::string& content) {
+// Writes a file, making its directories first.
+void PutFile(const fs::path& path, const std::string& content) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
@@ -94,7 +95,7 @@ class BackupTest : public testing::Test {
   }
   // A data file holding `content`, last changed on `day`.
   void PutData(const std::string& name, const std::string& content, int day) {
-    WriteFile(data_ / name, content);
+    PutFile(data_ / name, content);
     SetFileDay(data_ / name, day);
   }
   std::string Backup(const std::string& name) const {
@@ -287,7 +288,7 @@ TEST_F(BackupTest, FamiliesAndTheirPrefixes) {
 TEST_F(BackupTest, LinksInPlaceOfDataFilesAreNeverCopiedThrough) {
   test::TempDir elsewhere;
   const fs::path secret = elsewhere.path() / "secret.txt";
-  WriteFile(secret, "only the user may read this");
+  PutFile(secret, "only the user may read this");
   struct Case {
     const char* name;  // below the data directory
     const char* backup;  // its generation 1
@@ -347,7 +348,7 @@ TEST_F(BackupTest, WorkFileTable) {
 TEST_F(BackupTest, NamesOfAnyCaseAreFoundAndNewOnesUpperCase) {
   PutData("CFGMAIN.DAF", "config", State.Today);
   PutData("sched.daf", "new", State.Today);
-  WriteFile(backup_ / "sched.ba1", "old");
+  PutFile(backup_ / "sched.ba1", "old");
   ASSERT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kMade);
   EXPECT_EQ(BackupNames(), (std::vector<std::string>{"CFGMAIN.BA1", "SCHED.BA2", "sched.ba1"}));
   EXPECT_EQ(Backup("sched.ba1"), "new");
@@ -361,7 +362,7 @@ TEST_F(BackupTest, NamesOfAnyCaseAreFoundAndNewOnesUpperCase) {
 // stop it, leaves every generation there and generation 1 as it was.
 TEST_F(BackupTest, FailedCopyLeavesEveryGeneration) {
   PutData("CFGMAIN.DAF", "config", State.Today - 20);
-  for (const char g : {'1', '2', '3', '4'}) WriteFile(backup_ / (std::string("SCHED.BA") + g), std::string("old") + g);
+  for (const char g : {'1', '2', '3', '4'}) PutFile(backup_ / (std::string("SCHED.BA") + g), std::string("old") + g);
   PutData("SCHED.DAF", "new", State.Today);
   for (int failAt = 1; failAt <= 4; ++failAt) {  // staging, 3 to 4, 2 to 3, 1 to 2
     SCOPED_TRACE(failAt);
@@ -415,7 +416,7 @@ TEST_F(BackupTest, UnusableBackupDirectory) {
 
   // A backup directory that cannot be made is named once, with the error.
   State.OnNetwork = false;
-  WriteFile(root_.path() / "plain", "a file");
+  PutFile(root_.path() / "plain", "a file");
   Paths.BackupDir = (root_.path() / "plain" / "BACKUP").string();
   Answer(1);
   EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds), BackupRun::kDirUnusable);
@@ -437,7 +438,7 @@ TEST_F(BackupTest, MissingDataDirectory) {
 TEST_F(BackupTest, LargeWorkFileWarnsAndTheStartGoesOn) {
   PutData("CFGMAIN.DAF", "config", State.Today);
   PutData("PAYEE.DAF", "payees", State.Today);
-  WriteFile(backup_ / "SCHED.BA1", "small");
+  PutFile(backup_ / "SCHED.BA1", "small");
   PutData("SCHED.DAF", "", State.Today);
   fs::resize_file(data_ / "SCHED.DAF", uintmax_t(kSuspectWorkFileSize));
   SetWorkFile(1);
@@ -476,7 +477,7 @@ TEST_F(BackupTest, WorkFileShrunkToNothingIsNotBackedUpUnasked) {
   PutData("CFGMAIN.DAF", "config", State.Today);
   PutData("PAYEE.DAF", std::string(2 * 2048, 'p'), State.Today);
   PutData("MEMO.DAF", "", State.Today);
-  WriteFile(backup_ / "MEMO.BA1", "memo");
+  PutFile(backup_ / "MEMO.BA1", "memo");
   const std::string records(3 * 1024, 'r');
   struct Case {
     const char* what;
@@ -494,8 +495,8 @@ TEST_F(BackupTest, WorkFileShrunkToNothingIsNotBackedUpUnasked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(backup_);
-    WriteFile(backup_ / "SCHED.BA1", records);
-    WriteFile(backup_ / "MEMO.BA1", "memo");
+    PutFile(backup_ / "SCHED.BA1", records);
+    PutFile(backup_ / "MEMO.BA1", "memo");
     PutData("SCHED.DAF", std::string(c.size, 'h'), State.Today);
     State.CurrentUserInitials = c.user;
     dialogs_.clear();
@@ -516,7 +517,7 @@ TEST_F(BackupTest, WorkFileShrunkToNothingIsNotBackedUpUnasked) {
   // A backup on demand keeps generation 0 the same way.
   State.CurrentUserInitials = "XYZ";
   PutData("SCHED.DAF", "", State.Today);
-  WriteFile(backup_ / "SCHED.BA0", records);
+  PutFile(backup_ / "SCHED.BA0", records);
   dialogs_.clear();
   Answer(1);
   EXPECT_EQ(BackupAllFiles(kBackupOnDemand, 1), BackupRun::kMade);
@@ -533,8 +534,8 @@ TEST_F(BackupTest, ADamagedRecordFileIsLeftOutAndItsGenerationsKept) {
   PutData("PAYEE.DAF", std::string(2 * 2048, 'p'), State.Today);
   PutData("SCHED.DAF", "", State.Today);
   PutData("SCHED.DAE", std::string(3 * TCalKeyEntry::kSize, 'k'), State.Today);
-  WriteFile(backup_ / "SCHED.BA1", "good");
-  WriteFile(backup_ / "SCHED.BA2", "older");
+  PutFile(backup_ / "SCHED.BA1", "good");
+  PutFile(backup_ / "SCHED.BA2", "older");
   MainConfig.LastDayUsed = int16_t(State.Today - 1);
   TBackupReport report;
   EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds, &report), BackupRun::kMade);
@@ -652,8 +653,8 @@ TEST_P(EightCopiesTest, BackUpOnce) {
   test::WriteRecordFile(data_ / "CFGMAIN.DAF", MainConfig);
   PutData("SCHED.DAF", std::string(4096, 's'), State.Today - 1);
   PutData("PAYEE.DAF", "payees", State.Today - 1);
-  WriteFile(backup_ / "SCHED.BA1", "yesterday");
-  WriteFile(backup_ / "CFGMAIN.BA1", "old");
+  PutFile(backup_ / "SCHED.BA1", "yesterday");
+  PutFile(backup_ / "CFGMAIN.BA1", "old");
   SetFileDay(backup_ / "CFGMAIN.BA1", State.Today - 1);
   test::TempDir outputs;
   std::vector<std::unique_ptr<BackupStation>> stations;
@@ -689,7 +690,7 @@ INSTANTIATE_TEST_SUITE_P(SignedInOrNot, EightCopiesTest, testing::Values("S", "-
 TEST_F(BackupTest, StagedCopiesHaveNamesOfTheirOwn) {
   PutData("SCHED.DAF", "sched", State.Today);
   const fs::path others = backup_ / "SCHED.BA1.3fa09c.1~";
-  WriteFile(others, "another copy's");
+  PutFile(others, "another copy's");
   std::string staged;
   BackupCopyFile = [&](std::string_view, std::string_view to) {
     staged = std::string(to);

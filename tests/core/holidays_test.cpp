@@ -25,10 +25,8 @@ using test::WriteFile;
 // ---------------------------------------------------------------------------
 // Calendar arithmetic of the tests' own, independent of the program's.
 
+using test::CivilDayNumber;
 using test::DaysFromCivil;
-
-// The program's day number (1 January 1984 = day 1) of a date.
-int32_t Day(int y, int m, int d) { return test::CivilDayNumber(y, m, d); }
 
 // A day count where day 1 is 1 January of the year 1 (Gregorian).
 long FixedDay(int y, int m, int d) { return DaysFromCivil(y, m, d) + 719163; }
@@ -43,7 +41,7 @@ int32_t AnonymousEaster(int y) {
   const int m = (a + 11 * h + 22 * l) / 451;
   const int month = (h + l - 7 * m + 114) / 31;
   const int day = (h + l - 7 * m + 114) % 31 + 1;
-  return Day(y, month, day);
+  return CivilDayNumber(y, month, day);
 }
 
 // The Hebrew New Year by the compact form of the calendar's rules: days
@@ -156,16 +154,16 @@ TEST_F(HolidaysTest, PublishedEasterSundays) {
   } cases[] = {{1985, 4, 7},  {2004, 4, 11}, {2023, 4, 9},  {2042, 4, 6}, {2061, 4, 10},
                {2009, 4, 12}, {2008, 3, 23}, {2011, 4, 24}, {2000, 4, 23}, {2024, 3, 31}};
   for (const auto& c : cases) {
-    EXPECT_EQ(EasterSunday(c.y), Day(c.y, c.m, c.d)) << c.y;
-    EXPECT_EQ(Ask(ChristianHolidays, Day(c.y, c.m, c.d)), GetText(435)) << c.y;
+    EXPECT_EQ(EasterSunday(c.y), CivilDayNumber(c.y, c.m, c.d)) << c.y;
+    EXPECT_EQ(Ask(ChristianHolidays, CivilDayNumber(c.y, c.m, c.d)), GetText(435)) << c.y;
   }
 }
 
 TEST_F(HolidaysTest, FirstSundayOfAdventIsTheFourthSundayBeforeChristmas) {
-  EXPECT_EQ(FirstSundayOfAdvent(1994), Day(1994, 11, 27));  // Christmas on a Sunday
-  EXPECT_EQ(FirstSundayOfAdvent(1993), Day(1993, 11, 28));  // Christmas on a Saturday
+  EXPECT_EQ(FirstSundayOfAdvent(1994), CivilDayNumber(1994, 11, 27));  // Christmas on a Sunday
+  EXPECT_EQ(FirstSundayOfAdvent(1993), CivilDayNumber(1993, 11, 28));  // Christmas on a Saturday
   for (int y = 1985; y <= 2072; ++y) {
-    const int32_t christmas = Day(y, 12, 25);
+    const int32_t christmas = CivilDayNumber(y, 12, 25);
     const int sundayBased = int(DaysFromCivil(y, 12, 25) + 4) % 7;  // 0 Sunday
     const int32_t expected = christmas - (sundayBased == 0 ? 7 : sundayBased) - 21;
     ASSERT_EQ(FirstSundayOfAdvent(y), expected) << y;
@@ -175,11 +173,11 @@ TEST_F(HolidaysTest, FirstSundayOfAdventIsTheFourthSundayBeforeChristmas) {
 TEST_F(HolidaysTest, OnlyEasterAndChristmasWithoutTheChristianDates) {
   PersonalConfig.ChristianDates = 0;
   for (int y : {1985, 2023, 2024, 2070}) {
-    for (int32_t day = Day(y, 1, 1); day <= Day(y, 12, 31); ++day) {
+    for (int32_t day = CivilDayNumber(y, 1, 1); day <= CivilDayNumber(y, 12, 31); ++day) {
       const std::string text = Ask(ChristianHolidays, day);
       if (day == AnonymousEaster(y))
         EXPECT_EQ(text, GetText(435));
-      else if (day == Day(y, 12, 25))
+      else if (day == CivilDayNumber(y, 12, 25))
         EXPECT_EQ(text, GetText(449));
       else
         EXPECT_EQ(text, "") << "day " << day;
@@ -227,17 +225,17 @@ TEST_F(HolidaysTest, FeastsAndSeasonsOfAYear) {
       {12, 25, GetText(449)},
       {12, 26, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(Ask(ChristianHolidays, Day(2023, c.m, c.d)), c.text) << c.m << "/" << c.d;
+  for (const auto& c : cases) EXPECT_EQ(Ask(ChristianHolidays, CivilDayNumber(2023, c.m, c.d)), c.text) << c.m << "/" << c.d;
 }
 
 TEST_F(HolidaysTest, AdventTakesThePlaceOfTheFeastOnEighthDecember) {
   // 8 December always lies in Advent; the fixed feasts before Advent keep
   // their texts.
   for (int y = 1985; y <= 2072; ++y) {
-    const std::string text = Ask(ChristianHolidays, Day(y, 12, 8));
+    const std::string text = Ask(ChristianHolidays, CivilDayNumber(y, 12, 8));
     EXPECT_TRUE(text == GetText(453) || text.rfind("<", 0) == 0) << y << ": " << text;
-    EXPECT_EQ(Ask(ChristianHolidays, Day(y, 11, 1)), GetText(451)) << y;
-    EXPECT_EQ(Ask(ChristianHolidays, Day(y, 8, 15)), GetText(450)) << y;
+    EXPECT_EQ(Ask(ChristianHolidays, CivilDayNumber(y, 11, 1)), GetText(451)) << y;
+    EXPECT_EQ(Ask(ChristianHolidays, CivilDayNumber(y, 8, 15)), GetText(450)) << y;
   }
 }
 
@@ -245,7 +243,7 @@ TEST_F(HolidaysTest, AdventDaysOverManyYears) {
   for (int y = 1985; y <= 2072; ++y) {
     const int32_t first = FirstSundayOfAdvent(y);
     EXPECT_EQ(Ask(ChristianHolidays, first - 1), "") << y;
-    for (int32_t day = first; day < Day(y, 12, 25); ++day) {
+    for (int32_t day = first; day < CivilDayNumber(y, 12, 25); ++day) {
       const std::string text = Ask(ChristianHolidays, day);
       if ((day - first) % 7 == 0)
         EXPECT_EQ(text.substr(0, 1), "<") << y;
@@ -257,7 +255,7 @@ TEST_F(HolidaysTest, AdventDaysOverManyYears) {
 
 TEST_F(HolidaysTest, ARoutineKeepsATextItWasGivenOnADayWithoutOne) {
   Paths.HolidayText.assign("earlier");
-  EXPECT_TRUE(ChristianHolidays(Day(2023, 7, 10)));
+  EXPECT_TRUE(ChristianHolidays(CivilDayNumber(2023, 7, 10)));
   EXPECT_EQ(Paths.HolidayText.str(), "earlier");
 }
 
@@ -327,7 +325,7 @@ TEST_F(HolidaysTest, PublishedHebrewDates) {
       {2023, 10, 1, GetText(472) + " - 16 " + tishri + " 5784"},
       {2023, 10, 20, "5 " + GetText(457) + " 5784"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Ask(HebrewDate, Day(c.y, c.m, c.d)), c.text) << c.y << "-" << c.m << "-" << c.d;
+  for (const auto& c : cases) EXPECT_EQ(Ask(HebrewDate, CivilDayNumber(c.y, c.m, c.d)), c.text) << c.y << "-" << c.m << "-" << c.d;
 }
 
 TEST_F(HolidaysTest, AdarMonthNamesFollowTheYear) {
@@ -430,10 +428,10 @@ TEST_F(HolidaysTest, FastsMoveOffTheSabbath) {
   EXPECT_GT(gedaliahMoved, 0);
   // Published: in 2024 the fast of Esther fell on Thursday 21 March and the
   // fast of Gedaliah on Sunday 6 October.
-  EXPECT_EQ(Ask(HebrewDate, Day(2024, 3, 21)), esther + " - 11 " + GetText(462) + " 5784");
-  EXPECT_EQ(Ask(HebrewDate, Day(2024, 3, 23)), "13 " + GetText(462) + " 5784");
-  EXPECT_EQ(Ask(HebrewDate, Day(2024, 10, 5)), "3 " + GetText(456) + " 5785");
-  EXPECT_EQ(Ask(HebrewDate, Day(2024, 10, 6)), gedaliah + " - 4 " + GetText(456) + " 5785");
+  EXPECT_EQ(Ask(HebrewDate, CivilDayNumber(2024, 3, 21)), esther + " - 11 " + GetText(462) + " 5784");
+  EXPECT_EQ(Ask(HebrewDate, CivilDayNumber(2024, 3, 23)), "13 " + GetText(462) + " 5784");
+  EXPECT_EQ(Ask(HebrewDate, CivilDayNumber(2024, 10, 5)), "3 " + GetText(456) + " 5785");
+  EXPECT_EQ(Ask(HebrewDate, CivilDayNumber(2024, 10, 6)), gedaliah + " - 4 " + GetText(456) + " 5785");
 }
 
 TEST_F(HolidaysTest, HolidaysOfTheHebrewYear) {
@@ -472,7 +470,7 @@ TEST_F(HolidaysTest, HolidaysOfTheHebrewYear) {
 }
 
 TEST_F(HolidaysTest, DaysOutsideTheTablesHaveNoHebrewDate) {
-  EXPECT_EQ(Ask(HebrewDate, Day(1984, 9, 26)), "");  // the day before 1 Tishri 5745
+  EXPECT_EQ(Ask(HebrewDate, CivilDayNumber(1984, 9, 26)), "");  // the day before 1 Tishri 5745
   EXPECT_EQ(Ask(HebrewDate, 1), "");
   EXPECT_EQ(Ask(HebrewDate, 0), "");
   EXPECT_EQ(Ask(HebrewDate, -5000), "");
@@ -488,12 +486,12 @@ TEST_F(HolidaysTest, MissingTableFilesLeaveTheHebrewDatesOut) {
   LoadHolidayTables();
   EXPECT_EQ(HebrewYearsLoaded, 0);
   EXPECT_EQ(HebrewTypesLoaded, 0);
-  EXPECT_EQ(Ask(HebrewDate, Day(2023, 9, 16)), "");
+  EXPECT_EQ(Ask(HebrewDate, CivilDayNumber(2023, 9, 16)), "");
   EXPECT_EQ(Ask(HebrewDate, 32767), "");
   // The Islamic tables are filled all the same.
   EXPECT_EQ(Tables.IslamicYearStarts[29], 10276);
   EXPECT_EQ(Tables.IslamicMonthStarts[11], 325);
-  EXPECT_EQ(Ask(IslamicDate, Day(2023, 3, 23)), "1 " + GetText(500) + " 1444");
+  EXPECT_EQ(Ask(IslamicDate, CivilDayNumber(2023, 3, 23)), "1 " + GetText(500) + " 1444");
 }
 
 TEST_F(HolidaysTest, AFileThatCannotBeReadKeepsWhatItsTableHeld) {
@@ -501,7 +499,7 @@ TEST_F(HolidaysTest, AFileThatCannotBeReadKeepsWhatItsTableHeld) {
   Paths.ProgramDir.assign(empty.str());
   LoadHolidayTables();
   EXPECT_EQ(HebrewYearsLoaded, 89);
-  EXPECT_EQ(Ask(HebrewDate, Day(2023, 9, 16)), GetText(469) + " - 1 " + GetText(456) + " 5784");
+  EXPECT_EQ(Ask(HebrewDate, CivilDayNumber(2023, 9, 16)), GetText(469) + " - 1 " + GetText(456) + " 5784");
 }
 
 TEST_F(HolidaysTest, ShortTableFilesServeOnlyTheYearsTheyHold) {
@@ -555,7 +553,7 @@ TEST_F(HolidaysTest, IslamicCycleStartsOnItsFirstDay) {
   EXPECT_EQ(h.Year, 1405);
   EXPECT_EQ(h.Month, 1);
   EXPECT_EQ(h.Day, 1);
-  EXPECT_EQ(Day(1984, 9, 26), 270);
+  EXPECT_EQ(CivilDayNumber(1984, 9, 26), 270);
   EXPECT_EQ(Ask(IslamicDate, 270), GetText(2005) + " - 1 " + GetText(492) + " 1405");
   EXPECT_EQ(Ask(IslamicDate, 269), "");
   EXPECT_EQ(Ask(IslamicDate, 1), "");
@@ -578,7 +576,7 @@ TEST_F(HolidaysTest, PublishedIslamicDates) {
   };
   for (const auto& c : cases) {
     IslamicDay h;
-    ASSERT_TRUE(IslamicDateOf(Day(c.y, c.m, c.d), h));
+    ASSERT_TRUE(IslamicDateOf(CivilDayNumber(c.y, c.m, c.d), h));
     EXPECT_EQ(h.Year, c.year) << c.y;
     EXPECT_EQ(h.Month, c.month) << c.y;
     EXPECT_EQ(h.Day, c.day) << c.y;

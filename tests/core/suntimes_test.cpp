@@ -15,10 +15,8 @@
 namespace calvenor {
 namespace {
 
+using test::CivilDayNumber;
 using test::DaysFromCivil;
-
-// The program's day number of a date, by the tests' own arithmetic.
-int32_t Day(int y, int m, int d) { return test::CivilDayNumber(y, m, d); }
 
 class SunTimesTest : public ::testing::Test {
  protected:
@@ -110,9 +108,9 @@ TEST_F(SunTimesTest, BoundariesOfWeekdayRules) {
       {"1001", 2023, 10, 1},     // a date rule
   };
   for (const auto& c : cases) {
-    SetDstDay(Day(c.y, c.m, 15));
+    SetDstDay(CivilDayNumber(c.y, c.m, 15));
     const TDstRule r = ParseDstRule(c.rule);
-    EXPECT_EQ(DstBoundary('B', r, r.Month, r.Month), Day(c.y, c.m, c.d)) << c.rule;
+    EXPECT_EQ(DstBoundary('B', r, r.Month, r.Month), CivilDayNumber(c.y, c.m, c.d)) << c.rule;
   }
 }
 
@@ -156,7 +154,7 @@ TEST_F(SunTimesTest, DaylightTimeByRulePairs) {
       {"0401", "0001", 2023, 6, 15, false},
   };
   for (const auto& c : cases) {
-    const int32_t day = Day(c.y, c.m, c.d);
+    const int32_t day = CivilDayNumber(c.y, c.m, c.d);
     SetDstDay(day);
     EXPECT_EQ(InDaylightTime(day, c.start, c.end), c.daylight) << c.start << "-" << c.end << " " << c.y << "-"
                                                               << c.m << "-" << c.d;
@@ -166,9 +164,9 @@ TEST_F(SunTimesTest, DaylightTimeByRulePairs) {
 TEST_F(SunTimesTest, EveryDayOfAYearAgreesWithTheBoundaries) {
   // European rules: the last Sundays of March and October.
   for (int y : {1996, 2023, 2024}) {
-    const int32_t start = Day(y, 3, 31) - int(DaysFromCivil(y, 3, 31) + 4) % 7;
-    const int32_t end = Day(y, 10, 31) - int(DaysFromCivil(y, 10, 31) + 4) % 7;
-    for (int32_t day = Day(y, 1, 1); day <= Day(y, 12, 31); ++day) {
+    const int32_t start = CivilDayNumber(y, 3, 31) - int(DaysFromCivil(y, 3, 31) + 4) % 7;
+    const int32_t end = CivilDayNumber(y, 10, 31) - int(DaysFromCivil(y, 10, 31) + 4) % 7;
+    for (int32_t day = CivilDayNumber(y, 1, 1); day <= CivilDayNumber(y, 12, 31); ++day) {
       SetDstDay(day);
       ASSERT_EQ(InDaylightTime(day, "030105", "100105"), day >= start && day < end) << day;
     }
@@ -226,7 +224,7 @@ TEST_F(SunTimesTest, SunTimesAgreeWithPublishedTables) {
   const std::string rise = GetText(510) + " ", set = "  " + GetText(511) + " ";
   for (const auto& c : cases) {
     Place(c.latitude, c.longitudeWest, c.zoneWest);
-    const std::string text = SunriseSunset(Day(c.y, c.m, c.d));
+    const std::string text = SunriseSunset(CivilDayNumber(c.y, c.m, c.d));
     SCOPED_TRACE(std::string(c.place) + " " + std::to_string(c.y) + "-" + std::to_string(c.m) + "-" +
                  std::to_string(c.d) + ": " + text);
     ASSERT_EQ(text.substr(0, rise.size()), rise);
@@ -243,21 +241,21 @@ TEST_F(SunTimesTest, DaylightTimeMovesBothTimesByAnHour) {
   Place(51.5074, 0.1278, 0);
   MainConfig.DstStartRule = "030105";
   MainConfig.DstEndRule = "100105";
-  const std::string summer = SunriseSunset(Day(2023, 6, 21));
+  const std::string summer = SunriseSunset(CivilDayNumber(2023, 6, 21));
   EXPECT_LE(std::abs(Minutes(summer.substr(GetText(510).size() + 1, 5)) - Minutes("04:43")), 2) << summer;
   // In December the same rules leave the times alone.
-  const std::string winter = SunriseSunset(Day(2023, 12, 21));
+  const std::string winter = SunriseSunset(CivilDayNumber(2023, 12, 21));
   EXPECT_LE(std::abs(Minutes(winter.substr(GetText(510).size() + 1, 5)) - Minutes("08:04")), 2) << winter;
   // An end rule of 3 characters or fewer switches daylight time off.
   MainConfig.DstEndRule = "100";
-  const std::string off = SunriseSunset(Day(2023, 6, 21));
+  const std::string off = SunriseSunset(CivilDayNumber(2023, 6, 21));
   EXPECT_LE(std::abs(Minutes(off.substr(GetText(510).size() + 1, 5)) - Minutes("03:43")), 2) << off;
 }
 
 TEST_F(SunTimesTest, TwelveHourTextShape) {
   PersonalConfig.EuroTimes = 0;
   Place(40.7128, 74.0060, 5);
-  const std::string text = SunriseSunset(Day(2023, 6, 21));
+  const std::string text = SunriseSunset(CivilDayNumber(2023, 6, 21));
   // "Sunrise 4:24 AM  Sunset 7:30 PM"
   const std::string rise = GetText(510) + " ";
   ASSERT_EQ(text.substr(0, rise.size()), rise) << text;
@@ -269,28 +267,28 @@ TEST_F(SunTimesTest, TwelveHourTextShape) {
 TEST_F(SunTimesTest, PolarNightAndMidnightSun) {
   Place(70.0, -25.0, -1);
   for (int d : {21, 28}) {
-    EXPECT_EQ(SunriseSunset(Day(2023, 12, d)), "No Sun");
+    EXPECT_EQ(SunriseSunset(CivilDayNumber(2023, 12, d)), "No Sun");
     EXPECT_EQ(Paths.HolidayText.str(), "No Sun");
-    EXPECT_EQ(SunriseSunset(Day(2023, 6, d)), GetText(509));
+    EXPECT_EQ(SunriseSunset(CivilDayNumber(2023, 6, d)), GetText(509));
     EXPECT_EQ(Paths.HolidayText.str(), GetText(509));
   }
   // The south has them the other way round.
   Place(-70.0, 0, 0);
-  EXPECT_EQ(SunriseSunset(Day(2023, 6, 21)), "No Sun");
-  EXPECT_EQ(SunriseSunset(Day(2023, 12, 21)), GetText(509));
+  EXPECT_EQ(SunriseSunset(CivilDayNumber(2023, 6, 21)), "No Sun");
+  EXPECT_EQ(SunriseSunset(CivilDayNumber(2023, 12, 21)), GetText(509));
 }
 
 TEST_F(SunTimesTest, TimesPastMidnightShowAsClockTimes) {
   // Reykjavik's midsummer sunset comes just after midnight; a place far
   // east of its zone's meridian has its sunset after midnight too.
   Place(64.1466, 21.9426, 0);
-  std::string text = SunriseSunset(Day(2023, 6, 21));
+  std::string text = SunriseSunset(CivilDayNumber(2023, 6, 21));
   const std::string set = "  " + GetText(511) + " ";
   size_t at = text.find(set);
   ASSERT_NE(at, std::string::npos) << text;
   EXPECT_LE(Minutes(text.substr(at + set.size(), 5)), 10) << text;
   Place(0, 0, -10);  // 10 hours ahead of Greenwich on the Greenwich meridian
-  text = SunriseSunset(Day(2023, 3, 20));
+  text = SunriseSunset(CivilDayNumber(2023, 3, 20));
   at = text.find(set);
   ASSERT_NE(at, std::string::npos) << text;
   // At 0 north, 0 east on 20 March 2023 the sun rises at 06:04 and sets at
@@ -302,7 +300,7 @@ TEST_F(SunTimesTest, TimesPastMidnightShowAsClockTimes) {
 TEST_F(SunTimesTest, NoTimesWithoutATimeZone) {
   Place(51.5074, 0.1278, -99);
   Paths.HolidayText.assign("earlier");
-  EXPECT_EQ(SunriseSunset(Day(2023, 6, 21)), "");
+  EXPECT_EQ(SunriseSunset(CivilDayNumber(2023, 6, 21)), "");
   EXPECT_EQ(Paths.HolidayText.str(), "");
 }
 
@@ -312,7 +310,7 @@ TEST_F(SunTimesTest, SetsTheDaylightMonthAndYearOfItsDay) {
   MainConfig.DstEndRule = "100105";
   DstMonth = 1;
   DstYearText = "99";
-  SunriseSunset(Day(2005, 7, 1));
+  SunriseSunset(CivilDayNumber(2005, 7, 1));
   EXPECT_EQ(DstMonth, 7);
   EXPECT_EQ(DstYearText.str(), "05");
 }

@@ -19,6 +19,8 @@
 #include "core/texts.h"
 #include "tests/desktop/cardsteps.h"
 #include "tests/desktop/desktop.h"
+#include "tests/support/daynumbers.h"
+#include "tests/support/filebytes.h"
 
 namespace calvenor::test {
 namespace {
@@ -32,21 +34,6 @@ class AdminJourneys : public DesktopGroup {
     FillNameTables();  // the month names the Restore menu's dates are written with
   }
 };
-
-// Today's day number on this machine's clock, as the program counts days.
-int32_t Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return DayNumberOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The file of the directory whose name is `name` in any case ("" when none).
 fs::path FileNamedAnyCase(const fs::path& dir, const std::string& name) {
@@ -76,7 +63,7 @@ TEST_F(AdminJourneys, OnePersonWorkingAloneRestoresABackupSet) {
   TDesktop& d = Office();
   const fs::path backups = d.DataDir() / "BACKUP";
   ASSERT_FALSE(FileNamedAnyCase(backups, "SCHED.BA1").empty()) << "the first start made no backup";
-  const std::vector<TRestoreItem> sets = RestoreItems(backups.string(), Today());
+  const std::vector<TRestoreItem> sets = RestoreItems(backups.string(), TodayNumber());
   ASSERT_EQ(sets.size(), 1u);
   d.ClickMenu("TMonthScreen", "File");
   d.ClickMenuItem(GetText(1746));
@@ -116,7 +103,7 @@ TEST_F(AdminJourneys, AnEventFileSavedFromASpreadsheetKeepsItsAccents) {
   d.WaitForWindowGone("TCalvenorDialog");
   // The description in the program's own characters, the doubled quotes of
   // the spreadsheet's quoting read as one.
-  const std::string sched = ReadAll(d.DataDir() / "SCHED.DAF");
+  const std::string sched = ReadFile(d.DataDir() / "SCHED.DAF");
   EXPECT_NE(sched.find("Lunch with Zo\xEB, \"the boss\""), std::string::npos);
   EXPECT_EQ(sched.find("Zo\xC3"), std::string::npos);
 }
@@ -151,7 +138,7 @@ TEST_F(AdminJourneys, ProjectCardsExportToACommaSeparatedFile) {
   d.WaitForWindowGone("TCalvenorDialog");
   d.Click(report, "CancelBtn");
   d.WaitForWindowGone("ProjectReport");
-  const std::string text = ReadAll(file);
+  const std::string text = ReadFile(file);
   EXPECT_EQ(text.rfind("\"ACME2\",\"ACME2\",\"Smith, Bob\",\"", 0), 0u) << text;
 }
 
@@ -173,7 +160,7 @@ TEST_F(AdminJourneys, TheLocationTypedForTheSunTimesIsSaved) {
   d.Key("Tab");
   d.Click(config, "Save");
   d.WaitForWindowGone("Custom");
-  const std::string main = ReadAll(d.DataDir() / "CFGMAIN.DAF");
+  const std::string main = ReadFile(d.DataDir() / "CFGMAIN.DAF");
   EXPECT_NE(main.find("N:52:30:00"), std::string::npos);
   EXPECT_NE(main.find("E:013:24:00"), std::string::npos);
 
@@ -199,7 +186,7 @@ TEST_F(AdminJourneys, OwnSettingsThatCannotBeWrittenAreToldAndSavedLater) {
     if (name.rfind("CFG", 0) == 0 && name.ends_with(".DAF") && name != "CFGMAIN.DAF") own = e.path();
   }
   ASSERT_FALSE(own.empty()) << "the user's settings file";
-  const std::string before = ReadAll(own);
+  const std::string before = ReadFile(own);
   const TPersonalConfig stored = DecodeRecord<TPersonalConfig>(reinterpret_cast<const uint8_t*>(before.data()));
 
   d.ClickMenu("TMonthScreen", "Tools");
@@ -228,7 +215,7 @@ TEST_F(AdminJourneys, OwnSettingsThatCannotBeWrittenAreToldAndSavedLater) {
   fs::rename(own.string() + ".aside", own);
   d.Click(config, "Save");
   d.WaitForWindowGone("Custom");
-  const std::string after = ReadAll(own);
+  const std::string after = ReadFile(own);
   ASSERT_EQ(after.size(), before.size());
   EXPECT_NE(DecodeRecord<TPersonalConfig>(reinterpret_cast<const uint8_t*>(after.data())).AutoDetail,
             stored.AutoDetail);
@@ -277,7 +264,7 @@ TEST_F(AdminJourneys, InitialsTypedTwiceAreRetypedOrGivenUpWithCancel) {
   EXPECT_EQ(ConfigCell(d, "EmpGrid", 1, 2), "Carl Dunn");
   EXPECT_EQ(ConfigCell(d, "EmpGrid", 1, 1), "Ann Baker");
 
-  const std::string before = ReadAll(d.DataDir() / "CFGMAIN.DAF");
+  const std::string before = ReadFile(d.DataDir() / "CFGMAIN.DAF");
   d.ClickCell(config, "EmpGrid", 0, 3);
   d.Type("CD");
   d.Click(config, "Cancel");
@@ -285,7 +272,7 @@ TEST_F(AdminJourneys, InitialsTypedTwiceAreRetypedOrGivenUpWithCancel) {
               [](const TUiSnapshot& s) { return AsksWith(s, GetText(28)); });
   d.Click("TCalvenorDialog", GetText(407));
   d.WaitForWindowGone("Custom");
-  EXPECT_EQ(ReadAll(d.DataDir() / "CFGMAIN.DAF"), before) << "Cancel stored nothing";
+  EXPECT_EQ(ReadFile(d.DataDir() / "CFGMAIN.DAF"), before) << "Cancel stored nothing";
 
   // A type name emptied and the window left with Cancel: the same.
   d.ClickMenu("TMonthScreen", "Edit");
@@ -302,7 +289,7 @@ TEST_F(AdminJourneys, InitialsTypedTwiceAreRetypedOrGivenUpWithCancel) {
               [](const TUiSnapshot& s) { return AsksWith(s, GetText(28)); });
   d.Click("TCalvenorDialog", GetText(407));
   d.WaitForWindowGone("Custom");
-  EXPECT_EQ(ReadAll(d.DataDir() / "CFGMAIN.DAF"), before) << "Cancel stored nothing";
+  EXPECT_EQ(ReadFile(d.DataDir() / "CFGMAIN.DAF"), before) << "Cancel stored nothing";
 }
 
 // Search › Go to a date: a date that is none, typed while the small calendar
@@ -318,7 +305,7 @@ TEST_F(AdminJourneys, AnArrowAfterARefusedDateStepsFromTheFieldsDate) {
   d.WaitForFocus(dialog, "FileMaintDate");
   const std::string shown = d.Text(dialog, "FileMaintDate");
   int32_t day = 0;
-  for (int32_t n = Today() - 1000; n < Today() + 1000 && day == 0; ++n)
+  for (int32_t n = TodayNumber() - 1000; n < TodayNumber() + 1000 && day == 0; ++n)
     if (FormatDate(n, false, true) == shown) day = n;
   ASSERT_NE(day, 0) << shown;
   d.Type("99/99/99");
@@ -378,7 +365,7 @@ TEST_F(AdminJourneys, AContactsExportNamesItsFileAndTakesTheCardsSelected) {
   d.WaitForWindowGone("TCalvenorDialog");
   d.Click(report, "CancelBtn");
   d.WaitForWindowGone("ProjectReport");
-  const std::string text = ReadAll(file);
+  const std::string text = ReadFile(file);
   EXPECT_NE(text.find("\"Client CX1\""), std::string::npos) << text;
   EXPECT_NE(text.find("\"Client CX2\""), std::string::npos) << text;
   EXPECT_NE(text.find("\"CX2\""), std::string::npos) << text;

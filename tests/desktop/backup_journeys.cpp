@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "tests/desktop/desktop.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/support/daynumbers.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/recordtest.h"
 
@@ -28,13 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int32_t Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return DayNumberOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
-
 // The office's configuration and the user's as the program left them
 // yesterday: the next start is the first of the day.
 void LastUsedYesterday(const fs::path& dir) {
@@ -42,11 +36,11 @@ void LastUsedYesterday(const fs::path& dir) {
     const std::string name = e.path().filename().string();
     if (name == "CFGMAIN.DAF") {
       TMainConfig config = ReadRecordFile<TMainConfig>(e.path());
-      config.LastDayUsed = int16_t(Today() - 1);
+      config.LastDayUsed = int16_t(TodayNumber() - 1);
       WriteRecordFile(e.path(), config);
     } else if (name.rfind("CFG", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".DAF") {
       TPersonalConfig config = ReadRecordFile<TPersonalConfig>(e.path());
-      config.LastDayUsed = int16_t(Today() - 1);
+      config.LastDayUsed = int16_t(TodayNumber() - 1);
       WriteRecordFile(e.path(), config);
     }
   }
@@ -97,7 +91,7 @@ TEST(BackupJourneys, AFailedDailyBackupIsToldAndMadeAtTheNextStart) {
   d.Key("Return");
   d.WaitUntil("the main window alone", [](const TUiSnapshot& s) { return s.Windows.size() == 1; }, 20000);
   EXPECT_FALSE(fs::exists(backups / "CFGMAIN.BA1"));
-  EXPECT_EQ(ReadRecordFile<TMainConfig>(d.DataDir() / "CFGMAIN.DAF").LastDayUsed, Today() - 1);
+  EXPECT_EQ(ReadRecordFile<TMainConfig>(d.DataDir() / "CFGMAIN.DAF").LastDayUsed, TodayNumber() - 1);
   d.Key("alt+F4");
   ASSERT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
 
@@ -108,7 +102,7 @@ TEST(BackupJourneys, AFailedDailyBackupIsToldAndMadeAtTheNextStart) {
   }, 30000);
   EXPECT_TRUE(fs::is_regular_file(backups / "SCHED.BA1"));
   EXPECT_TRUE(fs::exists(backups / "CFGMAIN.BA1"));
-  EXPECT_EQ(ReadRecordFile<TMainConfig>(d.DataDir() / "CFGMAIN.DAF").LastDayUsed, Today());
+  EXPECT_EQ(ReadRecordFile<TMainConfig>(d.DataDir() / "CFGMAIN.DAF").LastDayUsed, TodayNumber());
 
   // A backup on demand that fails at the schedule is not called done: it
   // names the file and why.
@@ -145,7 +139,7 @@ TEST(DamagedFileJourneys, AnEmptiedScheduleIsToldAndItsGoodBackupKept) {
   ASSERT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
 
   const fs::path dir = d.DataDir();
-  const std::string sched = WriteSmallSchedule(dir.string(), Today());
+  const std::string sched = WriteSmallSchedule(dir.string(), TodayNumber());
   std::map<std::string, uintmax_t> companions;
   for (const char* ext : {"DAI", "DAE", "DAQ"}) companions[ext] = fs::file_size(dir / (std::string("SCHED.") + ext));
   fs::create_directories(dir / "BACKUP");
@@ -168,7 +162,7 @@ TEST(DamagedFileJourneys, AnEmptiedScheduleIsToldAndItsGoodBackupKept) {
   EXPECT_TRUE(ReadFile(dir / "BACKUP" / "SCHED.BA1") == good) << "the emptied file was rotated in";
   EXPECT_FALSE(fs::exists(dir / "BACKUP" / "SCHED.BA2"));
   EXPECT_TRUE(fs::exists(dir / "BACKUP" / "CFGMAIN.BA1"));
-  EXPECT_EQ(ReadRecordFile<TMainConfig>(dir / "CFGMAIN.DAF").LastDayUsed, Today());
+  EXPECT_EQ(ReadRecordFile<TMainConfig>(dir / "CFGMAIN.DAF").LastDayUsed, TodayNumber());
   d.Key("alt+F4");
   EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
 }

@@ -18,6 +18,7 @@
 #include "core/cards.h"
 #include "tests/desktop/cardsteps.h"
 #include "tests/desktop/desktop.h"
+#include "tests/support/filebytes.h"
 
 namespace calvenor::test {
 namespace {
@@ -25,24 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 class BillingJourneys : public DesktopGroup {};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The card `id` of the office's project cards, read with the program's
-// codec (a cleared record when there is none).
-TCardRecord ProjectCard(TDesktop& d, const std::string& id) {
-  const std::string bytes = ReadAll(d.DataDir() / "PROJ.DAF");
-  for (size_t at = TCardRecord::kSize; at + TCardRecord::kSize <= bytes.size(); at += TCardRecord::kSize) {
-    const TCardRecord card = DecodeRecord<TCardRecord>(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
-    if (card.CardId.str() == id) return card;
-  }
-  return TCardRecord{};
-}
 
 // The lines of the list box `list` of the window, as shown now.
 std::vector<std::string> ListLines(TDesktop& d, const std::string& window, const std::string& list) {
@@ -132,7 +115,7 @@ TEST_F(BillingJourneys, AFreshOfficeWritesItsBillFormatsAndBillsAProject) {
   const std::vector<std::string> format = {"Bill for ~D", "|TRANS=TE",
                                            "~5xxxxxx ~1xxxxxxxxxxxxxxxxxxxxxxxxxxxxx ~hxxxxxxxxx", "Total due ~8"};
   WriteBillFormat(d, "BILFMT1.DAB", format);
-  EXPECT_EQ(ReadAll(d.DataDir() / "BILFMT1.DAB"),
+  EXPECT_EQ(ReadFile(d.DataDir() / "BILFMT1.DAB"),
             "Bill for ~D\r\n|TRANS=TE\r\n~5xxxxxx ~1xxxxxxxxxxxxxxxxxxxxxxxxxxxxx ~hxxxxxxxxx\r\nTotal due ~8\r\n");
 
   // The project, billed with format 1 as a new card is.
@@ -273,7 +256,7 @@ TEST_F(BillingJourneys, ALineAddedAtTheEndOfABillFormatIsALineOfItsOwn) {
   d.WaitForActive(save);
   d.Key("Return");
   d.WaitForWindowGone("EditForm");
-  EXPECT_EQ(ReadAll(d.DataDir() / "BILFMT7.DAB"), "Bill for ~D\r\nTotal due ~8\r\nThank you\r\n");
+  EXPECT_EQ(ReadFile(d.DataDir() / "BILFMT7.DAB"), "Bill for ~D\r\nTotal due ~8\r\nThank you\r\n");
 }
 
 // A new bill to the printer in an office without one: the program offers

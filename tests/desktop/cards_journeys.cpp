@@ -186,18 +186,6 @@ TEST_F(CardJourneys, ADoubleClickOnANameInThePickListOpensTheCard) {
   d.WaitForWindowGone("ProjectScreen");
 }
 
-// The project card `id` of the office, read with the program's codec (a
-// cleared record when there is none).
-TCardRecord ProjectCard(TDesktop& d, const std::string& id) {
-  std::ifstream in(d.DataDir() / "PROJ.DAF", std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  for (size_t at = TCardRecord::kSize; at + TCardRecord::kSize <= bytes.size(); at += TCardRecord::kSize) {
-    const TCardRecord card = DecodeRecord<TCardRecord>(bytes.data() + at);
-    if (card.CardId.str() == id) return card;
-  }
-  return TCardRecord{};
-}
-
 // In an office that has written no bill formats yet, a new project's card
 // is tabbed through past its bill and invoice formats (format 1, as a new
 // card has) to the billing terms, which are saved.

@@ -1,5 +1,10 @@
 #include "tests/desktop/cardsteps.h"
 
+#include <cstdint>
+
+#include "core/bytes.h"
+#include "tests/support/filebytes.h"
+
 namespace calvenor::test {
 
 void AddCardByMenu(TDesktop& d, const std::string& id, const std::string& name) {
@@ -13,6 +18,15 @@ void AddCardByMenu(TDesktop& d, const std::string& id, const std::string& name) 
   d.Type(name);
   d.Click(card, "OKbtn");
   d.WaitForWindowGone("BigProjectRecord");
+}
+
+TCardRecord ProjectCard(TDesktop& d, const std::string& id) {
+  const std::string bytes = ReadFile(d.DataDir() / "PROJ.DAF");
+  for (size_t at = TCardRecord::kSize; at + TCardRecord::kSize <= bytes.size(); at += TCardRecord::kSize) {
+    const TCardRecord card = DecodeRecord<TCardRecord>(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
+    if (card.CardId.str() == id) return card;
+  }
+  return TCardRecord{};
 }
 
 }  // namespace calvenor::test

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/cards.h"
 #include "tests/desktop/desktop.h"
 
 namespace calvenor::test {
@@ -10,5 +11,9 @@ namespace calvenor::test {
 // Project › New Project: a card with the ID and name typed into its boxes,
 // saved with OK; returns once the card editor has closed.
 void AddCardByMenu(TDesktop& d, const std::string& id, const std::string& name);
+
+// The project card `id` of the office, read with the program's codec (a
+// cleared record when there is none).
+TCardRecord ProjectCard(TDesktop& d, const std::string& id);
 
 }  // namespace calvenor::test

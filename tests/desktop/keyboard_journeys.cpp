@@ -13,6 +13,7 @@
 #include "core/dates.h"
 #include "core/texts.h"
 #include "tests/desktop/desktop.h"
+#include "tests/support/daynumbers.h"
 
 namespace calvenor::test {
 namespace {
@@ -38,12 +39,6 @@ std::vector<TEventRecord> Named(TDesktop& d, const std::string& subject) {
 }
 
 // Today as the program counts days.
-int32_t TodayNumber() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return DayNumberOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
 
 // Today's column in the editor's weekday grid (Monday first).
 int TodaysWeekdayColumn() {

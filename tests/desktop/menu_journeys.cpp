@@ -18,6 +18,8 @@
 #include "core/texts.h"
 #include "screens/stopwatch.h"
 #include "tests/desktop/desktop.h"
+#include "tests/support/daynumbers.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::test {
@@ -32,14 +34,6 @@ class MenuJourneys : public DesktopGroup {
     FillNameTables();  // the month names the menu's dates are written with
   }
 };
-
-// Today's day number on this machine's clock, as the program counts days.
-int32_t Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return DayNumberOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
 
 // The texts of the items of the sub-menu that opened from the item `from`
 // of an open menu.
@@ -85,13 +79,6 @@ fs::path FileNamedAnyCase(const fs::path& dir, const std::string& name) {
   return {};
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // File › Restore lists the backup sets the backup directory holds when it
 // opens: the one the first start made, and one made on demand since.
 TEST_F(MenuJourneys, FileRestoreListsTheBackupSetsWhenItOpens) {
@@ -100,7 +87,7 @@ TEST_F(MenuJourneys, FileRestoreListsTheBackupSetsWhenItOpens) {
   ASSERT_FALSE(FileNamedAnyCase(backups, "CFGMAIN.BA1").empty()) << "the first start made no backup";
   const auto expected = [&] {
     std::vector<std::string> captions;
-    for (const TRestoreItem& item : RestoreItems(backups.string(), Today())) captions.push_back(item.Caption);
+    for (const TRestoreItem& item : RestoreItems(backups.string(), TodayNumber())) captions.push_back(item.Caption);
     return captions;
   };
   ASSERT_EQ(expected().size(), 1u);
@@ -160,7 +147,7 @@ TEST_F(MenuJourneys, ANewTextDatabaseByTypingANameThatDoesNotExistYet) {
   CloseAllButTheMainWindow(d);
   const fs::path made = FileNamedAnyCase(d.DataDir(), "Clients.DAX");
   ASSERT_FALSE(made.empty());
-  EXPECT_NE(ReadAll(made).find("Name"), std::string::npos);
+  EXPECT_NE(ReadFile(made).find("Name"), std::string::npos);
 }
 
 // Edit › Bill formats: a bill format of a new name is written where its
@@ -187,7 +174,7 @@ TEST_F(MenuJourneys, ANewBillFormatByTypingANameThatDoesNotExistYet) {
   d.WaitForWindowGone("EditForm");
   const fs::path file = d.DataDir() / "BILFMT7.DAB";
   d.WaitForFile(file);
-  EXPECT_NE(ReadAll(file).find("Bill for the month"), std::string::npos) << ReadAll(file);
+  EXPECT_NE(ReadFile(file).find("Bill for the month"), std::string::npos) << ReadFile(file);
 }
 
 // Search › Search and report: a report type that forces the orientation

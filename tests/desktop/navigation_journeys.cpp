@@ -11,6 +11,7 @@
 #include "core/startup.h"
 #include "core/texts.h"
 #include "tests/desktop/desktop.h"
+#include "tests/support/daynumbers.h"
 
 namespace calvenor::test {
 namespace {
@@ -24,12 +25,6 @@ class NavigationJourneys : public ::testing::Test {
 };
 
 // Today as the program counts days.
-int32_t TodayNumber() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return DayNumberOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
 
 // The Go to dialog stands without holes: each part directly under the one
 // before it, the buttons under the calendar, the dialog's edge under the

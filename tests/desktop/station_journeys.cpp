@@ -132,10 +132,6 @@ QImage ScreenPart(TDesktop& d, const std::string& name, const TUiRect& rect) {
   return screen.copy(rect.X, rect.Y, rect.W, rect.H);
 }
 
-bool Overlap(const TUiRect& a, const TUiRect& b) {
-  return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
-}
-
 // The day cells are painted on the month image: no edit box of the main
 // window lies over the grid, none there has the keyboard, so no caret shows
 // in a cell. (The two boxes of a cell in the split states are its morning

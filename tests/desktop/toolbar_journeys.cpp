@@ -10,10 +10,6 @@
 namespace calvenor::test {
 namespace {
 
-bool Overlap(const TUiRect& a, const TUiRect& b) {
-  return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
-}
-
 // On an 800 x 600 screen the main window has room for the whole toolbar:
 // the edit and to-do buttons show after the stopwatch, with the clock and
 // the date clear of them (the clock stood over them and they were hidden),

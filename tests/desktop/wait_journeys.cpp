@@ -27,6 +27,7 @@
 #include "platform/files.h"
 #include "tests/desktop/desktop.h"
 #include "tests/desktop/twooffice.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/lockwaits.h"
 #include "tests/support/tempdir.h"
 
@@ -40,16 +41,11 @@ int Today() {
   return DayNumberOfDate(now.year, now.month, now.day);
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The records of a file of fixed-size records, decoded with the program's
 // codec, from record `first` on.
 template <typename R>
 std::vector<R> Records(const fs::path& path, size_t first = 0) {
-  const std::string bytes = ReadAll(path);
+  const std::string bytes = ReadFile(path);
   std::vector<R> records;
   for (size_t at = first * R::kSize; at + R::kSize <= bytes.size(); at += R::kSize)
     records.push_back(DecodeRecord<R>(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
@@ -245,7 +241,7 @@ TEST(WaitJourneys, SaveAgainWhileTheSaveWaitsForALockStoresOneRecord) {
        "Save", "Custom",
        [&](TDesktop&) {
          // The place typed, saved.
-         return ReadAll(dir / "CFGMAIN.DAF").find("N:52:30:00") != std::string::npos ? 1 : 0;
+         return ReadFile(dir / "CFGMAIN.DAF").find("N:52:30:00") != std::string::npos ? 1 : 0;
        }},
   };
 

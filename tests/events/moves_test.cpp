@@ -23,13 +23,14 @@
 #include "platform/clipboard.h"
 #include "tests/events/officetest.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/support/daynumbers.h"
 
 namespace calvenor {
 namespace {
 
 using test::OfficeTest;
 
-int Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+using test::Day;
 
 bool HasException(const TEventRecord& rec, int day) {
   return std::find(rec.ExceptionDates.begin(), rec.ExceptionDates.end(), day) != rec.ExceptionDates.end();

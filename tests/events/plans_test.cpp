@@ -28,6 +28,7 @@
 #include "platform/keys.h"
 #include "platform/printer.h"
 #include "platform/timers.h"
+#include "tests/support/daynumbers.h"
 #include "tests/support/testui.h"
 #include "tests/events/officetest.h"
 #include "tests/fixtures/calfixtures.h"
@@ -41,7 +42,7 @@ namespace fs = std::filesystem;
 using test::OfficeTest;
 using test::ReadFile;
 
-int Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+using test::Day;
 std::string DateText(int day) { return FormatDate(day, false, false); }
 
 // A step as the plan window leaves it after checking: type "D" (deadline),

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "tests/events/office.h"
 #include "tests/fixtures/recurfixtures.h"
+#include "tests/support/daynumbers.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -30,7 +31,7 @@ using test::UseWeekday;
 
 constexpr int kMon = 1, kTue = 2, kWed = 3, kThu = 4, kFri = 5, kSat = 6, kSun = 7;
 
-int32_t Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+using test::Day;
 
 std::string Ymd(int32_t day) {
   return std::to_string(YearOf(day)) + "-" + std::to_string(MonthOf(day)) + "-" + std::to_string(DayOf(day));

@@ -33,6 +33,7 @@
 #include "platform/scriptedui.h"
 #include "platform/timers.h"
 #include "tests/events/editortest.h"
+#include "tests/support/daynumbers.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/formtest.h"
 #include "tests/support/lockwaits.h"
@@ -44,9 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform;
 
-int Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
-
-std::map<std::string, std::string> DataSet(const fs::path& dir) { return test::ReadFilesUnder(dir); }
+using test::Day;
 
 std::string TypeName(int n) { return Tables.EventTypeNames[size_t(n - 1)].str(); }
 
@@ -219,7 +218,7 @@ TEST_F(EditorSaveTest, EachCheckRefusesWithItsMessageAndCaretAndWritesNothing) {
        },
        GetText(219), kFocusEndDate},
   };
-  const auto before = DataSet(dir.path());
+  const auto before = test::ReadFilesUnder(dir.path());
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     New(4, [&](TSchedEdit& f) {
@@ -231,11 +230,11 @@ TEST_F(EditorSaveTest, EachCheckRefusesWithItsMessageAndCaretAndWritesNothing) {
       EXPECT_EQ(f.ActiveControl(), f.FocusControl(row.focus));
     }, {{1, row.message}});
   }
-  EXPECT_EQ(DataSet(dir.path()), before);
+  EXPECT_EQ(test::ReadFilesUnder(dir.path()), before);
 }
 
 TEST_F(EditorSaveTest, LogChecksRefuseMissingAmountsAndChequeNumbers) {
-  const auto before = DataSet(dir.path());
+  const auto before = test::ReadFilesUnder(dir.path());
   {
     // An expense without an amount: a beep, the caret in the amount.
     New(10, [&](TSchedEdit& f) {
@@ -261,7 +260,7 @@ TEST_F(EditorSaveTest, LogChecksRefuseMissingAmountsAndChequeNumbers) {
     EXPECT_EQ(f.LastRefusedField, kFocusCheckNum);
   }, {{1, GetText(1000)}});
   GenLedgerMode = false;
-  EXPECT_EQ(DataSet(dir.path()), before);
+  EXPECT_EQ(test::ReadFilesUnder(dir.path()), before);
 }
 
 TEST_F(EditorSaveTest, AConflictShowsTheBoxAndAcceptSavesWithoutAskingAgain) {
@@ -1357,7 +1356,7 @@ TEST_F(EditorSaveTest, CancelLeavesWithoutCheckingTheBoxItLeaves) {
        },
        {{1, GetText(28)}}},
   };
-  const auto before = DataSet(dir.path());
+  const auto before = test::ReadFilesUnder(dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     New(4, [&](TSchedEdit& f) {
@@ -1376,7 +1375,7 @@ TEST_F(EditorSaveTest, CancelLeavesWithoutCheckingTheBoxItLeaves) {
     EXPECT_EQ(f.ModalResult(), mrNone);
     EXPECT_EQ(f.Description->GetText(), "Lunch");
   }, {{2, GetText(28)}});
-  EXPECT_EQ(DataSet(dir.path()), before);
+  EXPECT_EQ(test::ReadFilesUnder(dir.path()), before);
 }
 
 // The window's close box leaves the editor as Cancel does: unchanged it
@@ -1393,7 +1392,7 @@ TEST_F(EditorSaveTest, TheCloseBoxLeavesAsCancelDoes) {
       {"a description typed, given up", true, {{1, GetText(28)}}, true},
       {"a description typed, kept", true, {{2, GetText(28)}}, false},
   };
-  const auto before = DataSet(dir.path());
+  const auto before = test::ReadFilesUnder(dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     New(4, [&](TSchedEdit& f) {
@@ -1414,7 +1413,7 @@ TEST_F(EditorSaveTest, TheCloseBoxLeavesAsCancelDoes) {
       }
     }, c.asked);
   }
-  EXPECT_EQ(DataSet(dir.path()), before);
+  EXPECT_EQ(test::ReadFilesUnder(dir.path()), before);
 }
 
 // Tab follows the form as it is read: the boxes, the description, the
@@ -1636,12 +1635,12 @@ TEST_F(EditorSaveTest, TheOpeningChecksRunOnceOnTheItemAsLoaded) {
   MainConfig.EditLockDays = 10;
   TEventRecord old = test::OfficeScheduleItem(Day(2005, 2, 1), "Old", {"AB"});
   const int32_t n = Append(Paths.SchedPath.str(), old);
-  const auto before = DataSet(dir.path());
+  const auto before = test::ReadFilesUnder(dir.path());
   Existing(false, n, [&](TSchedEdit& f) {
     TickTimers(500);
     EXPECT_EQ(f.ModalResult(), mrCancel);
   }, {{1, GetText(1627)}});
-  EXPECT_EQ(DataSet(dir.path()), before);
+  EXPECT_EQ(test::ReadFilesUnder(dir.path()), before);
   // A recent item: the checks pass once and are not run again when the
   // user types an older date.
   TEventRecord recent = test::OfficeScheduleItem(Day(2005, 3, 9), "Recent", {"AB"});

@@ -20,6 +20,7 @@
 #include "events/moves.h"
 #include "platform/scriptedui.h"
 #include "tests/events/editortest.h"
+#include "tests/support/daynumbers.h"
 #include "tests/support/filebytes.h"
 
 namespace calvenor {
@@ -28,10 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform;
 
-int Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
-
-// Every file of the data directory with its bytes.
-std::map<std::string, std::string> DataSet(const fs::path& dir) { return test::ReadFilesUnder(dir); }
+using test::Day;
 
 class EditorTest : public test::EditorOfficeTest {
  protected:
@@ -681,7 +679,7 @@ TEST_F(EditorTest, ExistingItemIsReadUnderItsLockAndCancelWritesNothing) {
   Records.EventRec = item;
   Records.EventRec.Description[0] = "stale";
   OpenExisting(false, n);
-  const auto before = DataSet(dir.path());
+  const auto before = test::ReadFilesUnder(dir.path());
   const std::string lock = EditorLockName(sched, n);
   Show([&](TSchedEdit& f) {
     EXPECT_EQ(f.Description->Lines()->Strings(0), "stored");
@@ -693,7 +691,7 @@ TEST_F(EditorTest, ExistingItemIsReadUnderItsLockAndCancelWritesNothing) {
     EXPECT_EQ(f.LockedRecNum, n);
   });
   EXPECT_EQ(LockHeldCount(lock), 0);
-  EXPECT_EQ(DataSet(dir.path()), before);
+  EXPECT_EQ(test::ReadFilesUnder(dir.path()), before);
   // The frame's close button: the same.
   OpenExisting(false, n);
   ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
@@ -701,7 +699,7 @@ TEST_F(EditorTest, ExistingItemIsReadUnderItsLockAndCancelWritesNothing) {
   (void)RunEventEditor(next_);
   next_ = NewItem();
   EXPECT_EQ(LockHeldCount(lock), 0);
-  EXPECT_EQ(DataSet(dir.path()), before);
+  EXPECT_EQ(test::ReadFilesUnder(dir.path()), before);
 }
 
 TEST_F(EditorTest, TheDetailPanesSelectionCountsTheEmptyLines) {
@@ -833,7 +831,7 @@ TEST_F(EditorTest, DamagedRecordsShowWhatTheyCanAndWriteNothing) {
   std::string bytes = test::ReadFile(Paths.SchedPath.str());
   bytes[size_t(n) * TEventRecord::kSize + 5] = char(250);
   test::WriteFile(Paths.SchedPath.str(), bytes);
-  const auto before = DataSet(dir.path());
+  const auto before = test::ReadFilesUnder(dir.path());
   OpenExisting(false, n);
   Show([&](TSchedEdit& f) {
     EXPECT_EQ(f.EventType->Text(), "#");
@@ -846,12 +844,12 @@ TEST_F(EditorTest, DamagedRecordsShowWhatTheyCanAndWriteNothing) {
   // A record past the end: reported, the editor closes.
   OpenExisting(false, n + 50);
   EXPECT_EQ(Show([](TSchedEdit&) {}), mrCancel);
-  EXPECT_EQ(DataSet(dir.path()), before);
+  EXPECT_EQ(test::ReadFilesUnder(dir.path()), before);
 }
 
 TEST_F(EditorTest, ZipKeepsItsStashInMemory) {
   const int32_t n = Append(Paths.SchedPath.str(), test::OfficeScheduleItem(Day(2005, 3, 10), "zip me", {"AB"}));
-  const auto before = DataSet(dir.path());
+  const auto before = test::ReadFilesUnder(dir.path());
   next_.ZipMode = true;
   OpenExisting(false, n, 'z');
   State.LogMode = false;
@@ -862,7 +860,7 @@ TEST_F(EditorTest, ZipKeepsItsStashInMemory) {
     EXPECT_FALSE(f.SubDateBox->Showing());
     EXPECT_EQ(f.Amount->Text(), "");
   });
-  EXPECT_EQ(DataSet(dir.path()), before);
+  EXPECT_EQ(test::ReadFilesUnder(dir.path()), before);
 }
 
 // ---------------------------------------------------------------------------

@@ -25,11 +25,13 @@
 #include "events/writer.h"
 #include "platform/clock.h"
 #include "tests/fixtures/recurfixtures.h"
+#include "tests/support/daynumbers.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::test {
 
-inline int32_t Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+// The type letters of the fixture's log types: entry k is the letter 'A' + k.
+constexpr char kTime = 'I', kDeposit = 'J', kCheque = 'K', kExpense = 'L', kPayment = 'N', kClock = 'Q';
 
 // A one-time event of `type` (a letter) from begin to end.
 inline TEventRecord OneTime(int begin, int end, char type, std::string_view subject,

@@ -22,6 +22,7 @@
 #include "events/recur.h"
 #include "tests/events/officetest.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/support/daynumbers.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/filefaults.h"
 
@@ -31,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::OfficeTest;
 
-int Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+using test::Day;
 
 class WriterTest : public OfficeTest {
  protected:

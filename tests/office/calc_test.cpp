@@ -45,7 +45,7 @@ void Type(CalcTape& tape, const std::vector<std::string>& keys) {
 }
 
 // The tape lines as "op amount" from the first line that is not blank.
-std::vector<std::string> Lines(const CalcTape& tape) {
+std::vector<std::string> TapeLines(const CalcTape& tape) {
   std::vector<std::string> lines;
   bool started = false;
   for (int r = 0; r < tape.InputRow(); ++r) {
@@ -98,7 +98,7 @@ TEST_F(CalcTapeTest, EntriesMakeTheTape) {
     SCOPED_TRACE(c.name);
     CalcTape tape(20);
     Type(tape, c.keys);
-    EXPECT_EQ(Lines(tape), c.lines);
+    EXPECT_EQ(TapeLines(tape), c.lines);
     EXPECT_EQ(TrimStr(tape.At(tape.InputRow()).Amount), c.input);
     EXPECT_EQ(tape.LastAmount(), c.last);
   }
@@ -110,7 +110,7 @@ TEST_F(CalcTapeTest, AnAmountThatIsNoNumberIsNotTaken) {
   Type(tape, {"12x", "+"});
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_NE(boxes_[0].find(GetText(403)), std::string::npos) << boxes_[0];
-  EXPECT_TRUE(Lines(tape).empty());
+  EXPECT_TRUE(TapeLines(tape).empty());
   EXPECT_EQ(tape.At(tape.InputRow()).Amount, "12x");
 }
 
@@ -127,11 +127,11 @@ TEST_F(CalcTapeTest, TotalsKeepTwentyDecimalsAndLinesEnteredArePrinted) {
 TEST_F(CalcTapeTest, RecalculationAfterAnEditedLine) {
   CalcTape tape(10);
   Type(tape, {"100", "+", "50", "-", "30", "="});
-  ASSERT_EQ(Lines(tape), (std::vector<std::string>{" 100.00", "+50.00", "-30.00", "=120.00"}));
+  ASSERT_EQ(TapeLines(tape), (std::vector<std::string>{" 100.00", "+50.00", "-30.00", "=120.00"}));
   const int plus = tape.InputRow() - 3;
   tape.At(plus).Amount = "60";
   tape.Recalc(plus, true);
-  EXPECT_EQ(Lines(tape), (std::vector<std::string>{" 100.00", "+60", "-30.00", "=130.00"}));
+  EXPECT_EQ(TapeLines(tape), (std::vector<std::string>{" 100.00", "+60", "-30.00", "=130.00"}));
   EXPECT_EQ(tape.LastAmount(), "130.00");
   // Rows 0 and 1 are never recalculated.
   tape.Recalc(1, true);
@@ -161,7 +161,7 @@ TEST_F(CalcTapeTest, TheTapeFileRoundTrip) {
   // line still has no total).
   CalcTape again(5);
   again.Read(path);
-  EXPECT_EQ(Lines(again), Lines(tape));
+  EXPECT_EQ(TapeLines(again), TapeLines(tape));
   again.Recalc(2, false);
   EXPECT_EQ(again.LastAmount(), "-70.00");
 
@@ -188,7 +188,7 @@ TEST_F(CalcTapeTest, TheTapeFileRoundTrip) {
   // A missing file leaves the tape empty.
   CalcTape none(3);
   none.Read(platform::JoinPath(dir.str(), "NONE.DAF"));
-  EXPECT_TRUE(Lines(none).empty());
+  EXPECT_TRUE(TapeLines(none).empty());
 }
 
 std::string RunCommand(const std::string& command) {
@@ -397,7 +397,7 @@ TEST_F(CalculatorForm, EraseUneraseDecimalsAndMemories) {
   // Erase then Exit leaves an empty tape file.
   CalcTape tape(100);
   tape.Read(Paths.CalcPath.view());
-  EXPECT_TRUE(Lines(tape).empty());
+  EXPECT_TRUE(TapeLines(tape).empty());
   EXPECT_NEAR(CalcMemory[0], 1.23, 1e-9);  // the memories outlive the window
 }
 

@@ -13,8 +13,6 @@ namespace calvenor::test {
 namespace {
 
 // Entries of the fixture's type letters ('A' + entry).
-constexpr char kTime = 'I', kDeposit = 'J', kCheque = 'K', kPayment = 'N';
-
 TEventRecord LogItem(int day, char type, double amount, std::vector<std::string> people, double hours = 0) {
   TEventRecord rec = OneTime(Day(2005, 3, day), Day(2005, 3, day), type, "Item of the " + std::to_string(day), people);
   rec.Amount = amount;

@@ -25,8 +25,6 @@
 namespace calvenor::test {
 namespace {
 
-constexpr char kTime = 'I', kDeposit = 'J', kCheque = 'K';
-
 
 class ListOutputTest : public ListingTest {
  protected:

@@ -22,8 +22,6 @@
 namespace calvenor::test {
 namespace {
 
-constexpr char kTime = 'I', kDeposit = 'J', kCheque = 'K';
-
 // The schedule of the run tests: the week of 7 to 11 March 2005.
 std::vector<TEventRecord> RunSchedule() {
   std::vector<TEventRecord> s;

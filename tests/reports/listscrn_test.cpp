@@ -22,6 +22,7 @@
 #include "reports/reportfile.h"
 #include "tests/events/officetest.h"
 #include "tests/fixtures/recurfixtures.h"
+#include "tests/support/daynumbers.h"
 #include "tests/support/filebytes.h"
 
 namespace calvenor {
@@ -29,7 +30,7 @@ namespace {
 
 using namespace platform;
 
-int Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+using test::Day;
 
 class ListScreenTest : public test::OfficeTest {
  protected:

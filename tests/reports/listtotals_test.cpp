@@ -12,9 +12,6 @@
 namespace calvenor::test {
 namespace {
 
-// Type letters of the fixture: entry k is the letter 'A' + k.
-constexpr char kTime = 'I', kDeposit = 'J', kCheque = 'K', kExpense = 'L', kPayment = 'N', kClock = 'Q';
-
 TEventRecord Item(char type, double amount, double hours = 0, char mark = '-') {
   TEventRecord rec = OneTime(Day(2005, 3, 1), Day(2005, 3, 1), type, "item");
   rec.Amount = amount;

@@ -22,8 +22,6 @@
 namespace calvenor::test {
 namespace {
 
-constexpr char kTime = 'I';
-
 class ProjScheduleTest : public ListingTest {
  protected:
   void SetUp() override {

@@ -17,6 +17,7 @@
 #include "events/eventtypes.h"
 #include "events/recur.h"
 #include "platform/files.h"
+#include "tests/support/daynumbers.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/programdir.h"
 #include "tests/support/tempdir.h"
@@ -24,7 +25,7 @@
 namespace calvenor {
 namespace {
 
-int32_t Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+using test::Day;
 
 // A schedule of March 2027 written by the program's own append routine, and
 // the office's employees AB, CD and EF.

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "tests/support/daynumbers.h"
 
 namespace calvenor {
 namespace {
 
-int32_t Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+using test::Day;
 
 TEST(PlanDayMove, StepsDaysWeeksAndMonthsAcrossMonthAndYearEnds) {
   const int32_t today = Day(2026, 12, 15);

@@ -20,13 +20,14 @@
 #include "screens/screenmap.h"
 #include "core/desk.h"
 #include "tests/fixtures/recurfixtures.h"
+#include "tests/support/daynumbers.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
 namespace {
 
-int32_t Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+using test::Day;
 
 // --- The grid's cells
 

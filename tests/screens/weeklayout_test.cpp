@@ -13,12 +13,13 @@
 #include "events/recur.h"
 #include "platform/files.h"
 #include "screens/screenmap.h"
+#include "tests/support/daynumbers.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
 namespace {
 
-int32_t Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+using test::Day;
 
 constexpr const char* kTypeNames[17] = {"To do", "Meeting", "Overnight", "Appointment", "Deadline", "Event",
                                         "Reminder", "Holiday", "Time", "Expense", "Payment", "No charge",

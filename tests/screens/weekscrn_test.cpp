@@ -28,6 +28,7 @@
 #include "screens/layout.h"
 #include "screens/screenmap.h"
 #include "tests/events/officetest.h"
+#include "tests/support/daynumbers.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/testui.h"
 
@@ -36,7 +37,7 @@ namespace {
 
 using namespace platform;
 
-int32_t Day(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
+using test::Day;
 
 // What the week screen does after the editor, by where it opened it: with
 // and without a change of data, for an event that recurs and one that does

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -141,6 +142,17 @@ std::vector<std::vector<std::string>> WordLines(const std::filesystem::path& pat
     std::vector<std::string> w;
     for (std::string s; words >> s;) w.push_back(s);
     if (!w.empty()) out.push_back(w);
+  }
+  return out;
+}
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
   }
   return out;
 }

@@ -65,4 +65,7 @@ std::vector<std::string> StationArgs(const std::string& dataDir, const std::stri
 // out.
 std::vector<std::vector<std::string>> WordLines(const std::filesystem::path& path);
 
+// What the shell command `command` writes to its standard output.
+std::string RunCommand(const std::string& command);
+
 }  // namespace calvenor::test

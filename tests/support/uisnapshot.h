@@ -14,6 +14,11 @@ struct TUiRect {
   int CenterY() const { return Y + H / 2; }
 };
 
+// True when the two rectangles share a pixel.
+inline bool Overlap(const TUiRect& a, const TUiRect& b) {
+  return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
+}
+
 struct TUiWindow {
   long Id = -1;
   std::string Class, Name, Caption, Title;
