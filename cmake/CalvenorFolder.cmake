@@ -30,7 +30,8 @@ function(calvenor_folder_tests folder)
     return()
   endif()
   add_executable(test_${folder} ${sources} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
-  target_link_libraries(test_${folder} PRIVATE ${ARG_DEPENDS} calvenor_testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(test_${folder} PRIVATE ${ARG_DEPENDS} calvenor_testsupport GTest::gtest)
+  calvenor_unity_tests(test_${folder})
   target_compile_definitions(test_${folder} PRIVATE
     CALVENOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     CALVENOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -51,4 +52,17 @@ function(calvenor_folder_tests folder)
     "  endif()\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels}")
+endfunction()
+
+# calvenor_unity_tests(<target>)
+# A test executable's sources compiled a few at a time as one unit (a unity
+# build): the headers every test file reads, GoogleTest's above all, are
+# then parsed once per batch instead of once per file, and the tests compile
+# about three times faster. Test files therefore keep their file-local names
+# apart (DEVELOPERS.md, "Building and testing"). -DCALVENOR_UNITY_TESTS=OFF
+# compiles each file on its own.
+function(calvenor_unity_tests target)
+  if(CALVENOR_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CALVENOR_UNITY_BATCH})
+  endif()
 endfunction()

@@ -6,8 +6,9 @@ dir=build
 args=()
 if [ "${CALVENOR_CI_BUILD:-0}" = 1 ]; then
   # A cold one-off build: no debug information (a third of the compile
-  # time and most of the link time).
-  args+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
+  # time and most of the link time), and no benchmarks, which no test runs
+  # (every landing build compiles them).
+  args+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DCALVENOR_BENCH=OFF)
 fi
 if [ "${CALVENOR_SANITIZE:-0}" = 1 ]; then
   dir=build-asan

@@ -4,9 +4,10 @@
 Reads the compile commands of a configured build directory (build/ by
 default; scripts/build.sh or `cmake -S . -B build` writes them), and runs each
 unit through `clang++ -fsyntax-only` with the same include paths, definitions
-and warnings, but without the precompiled header, so that every unit is also
-checked to compile on its own includes. Prints the units that fail with
-clang's messages, and exits non-zero when any does.
+and warnings, but without the precompiled header, and each file of a unity
+build's unit (the tests compile a few files as one) on its own, so that every
+file is also checked to compile on its own includes. Prints the files that
+fail with clang's messages, and exits non-zero when any does.
 
     scripts/clang_check.py [-j N] [--build-dir DIR] [REGEX]
 
@@ -25,9 +26,22 @@ import sys
 from concurrent.futures import ThreadPoolExecutor
 
 
-def clang_command(entry, clang):
-    """The unit's compile command turned into a clang syntax check."""
+UNITY_INCLUDE = re.compile(r'^#include "([^"]+)"', re.M)
+
+
+def unity_sources(path):
+    """The files a unity build's unit includes, or None for a plain unit."""
+    if "/Unity/unity_" not in path:
+        return None
+    with open(path) as f:
+        return UNITY_INCLUDE.findall(f.read())
+
+
+def clang_command(entry, clang, source):
+    """The unit's compile command turned into a clang syntax check of
+    `source` (the unit's file, or one file of a unity unit)."""
     args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    args = [source if a == entry["file"] else a for a in args]
     # The compiler is the first word that names one (a launcher may come
     # before it); the rest are its arguments.
     first = next((i for i, a in enumerate(args) if re.search(r"(c|g|clang)\+\+(-[0-9.]+)?$", a)), 0)
@@ -49,7 +63,7 @@ def clang_command(entry, clang):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("regex", nargs="?", default="")
-    parser.add_argument("-j", type=int, default=2, help="units checked at once (default 2)")
+    parser.add_argument("-j", type=int, default=2, help="files checked at once (default 2)")
     parser.add_argument("--build-dir", default="build")
     parser.add_argument("--clang", default="clang++")
     options = parser.parse_args()
@@ -67,16 +81,19 @@ def main():
     seen = set()
     units = []
     for entry in entries:
-        path = entry["file"]
-        if path in seen or not pattern.search(path) or "cmake_pch" in path:
+        if "cmake_pch" in entry["file"]:
             continue
-        seen.add(path)
-        units.append(entry)
+        for path in unity_sources(entry["file"]) or [entry["file"]]:
+            if path in seen or not pattern.search(path):
+                continue
+            seen.add(path)
+            units.append((entry, path))
 
-    def check(entry):
-        result = subprocess.run(clang_command(entry, options.clang), cwd=entry["directory"],
+    def check(unit):
+        entry, path = unit
+        result = subprocess.run(clang_command(entry, options.clang, path), cwd=entry["directory"],
                                 capture_output=True, text=True)
-        return entry["file"], result.returncode, result.stderr
+        return path, result.returncode, result.stderr
 
     failed = 0
     with ThreadPoolExecutor(max_workers=max(1, options.j)) as pool:
@@ -85,7 +102,7 @@ def main():
                 failed += code != 0
                 print(f"== {os.path.relpath(path, root)}" + ("" if code == 0 else " (fails)"))
                 print(messages, end="")
-    print(f"{len(units)} units checked with {options.clang}, {failed} failed")
+    print(f"{len(units)} files checked with {options.clang}, {failed} failed")
     sys.exit(1 if failed else 0)
 
 
