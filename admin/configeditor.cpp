@@ -1504,7 +1504,7 @@ void TCustom::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
     return;
   }
   const bool altAlone = Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl);
-  if (((Key >= 48 && Key <= 122) || Key == 187) && !FieldEdited && !altAlone) MarkChange();
+  if (platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) && !FieldEdited && !altAlone) MarkChange();
 }
 
 void ShowConfigEditor() {

@@ -768,7 +768,7 @@ void TFileMaint::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShift
       return;
     }
   }
-  if (inField && ((Key >= 48 && Key <= 122) || Key == 187 || Key == 189 || Key == VK_DELETE) &&
+  if (inField && (platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) || Key == VK_DELETE) &&
       !(Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl))) {
     if (!fieldEdited_ && Key != VK_DELETE) static_cast<TEdit*>(FileMaintDate->Focused() ? FileMaintDate : EndDate)->SetText("");
     fieldEdited_ = true;

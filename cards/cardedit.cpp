@@ -1673,10 +1673,7 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
   } else if (ctrl && alt && Key == 'C') {
     ColorLetterClick();
   } else if (!State.FieldEdited && !(Shift == TShiftState{ssAlt})) {
-    const bool editing = Key == 8 || Key == 13 || Key == 16 || Key == 32 || Key == 46 || (Key >= 48 && Key <= 57) ||
-                         (Key >= 65 && Key <= 90) || (Key >= 96 && Key <= 107) || Key == 109 || Key == 111 ||
-                         (Key >= 186 && Key <= 192) || Key == 220 || Key == 222;
-    if (editing) State.FieldEdited = CardEdited = true;
+    if (platform::IsTypingKey(Key, platform::TTypingKeys::kEditing)) State.FieldEdited = CardEdited = true;
   }
   (void)c;
 }

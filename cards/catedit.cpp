@@ -418,7 +418,7 @@ void TCategories::catgridKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   if (Key == VK_DELETE) {
     changed_ = true;
     fieldEdited_ = true;
-  } else if (((Key >= 48 && Key <= 122) || Key == 187) && !fieldEdited_ && !altAlone) {
+  } else if (platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) && !fieldEdited_ && !altAlone) {
     changed_ = true;
   }
 }

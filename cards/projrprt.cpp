@@ -787,7 +787,7 @@ void TProjectReport::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) 
     State.CommandKey = char(Key - 64);
     ReportDestClick(nullptr);
     Key = 0;
-  } else if (((Key >= 48 && Key <= 122) || Key == 187 || Key == 189) && !State.FieldEdited && !(alt && !ctrl)) {
+  } else if (platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) && !State.FieldEdited && !(alt && !ctrl)) {
     State.FieldEdited = true;
   }
 }

@@ -435,8 +435,7 @@ void TProjectScreen::ShowFiltered(const std::vector<TPickLine>& lines) {
 }
 
 void TProjectScreen::ProjectKeyUp(TObject*, uint16_t& Key, TShiftState) {
-  const bool typing = Key == VK_DELETE || Key == VK_BACK || Key == VK_SPACE || (Key >= 48 && Key <= 122) ||
-                      Key == 187 || Key == 189;
+  const bool typing = platform::IsTypingKey(Key, platform::TTypingKeys::kTextChange);
   const std::string text = Project->GetText();
   if (!typing || text == PickLastTypedText) return;
   if (PickRefillOnType) {
@@ -641,7 +640,7 @@ void TProjectScreen::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) 
   } else if (Key == 'L' && !altAlone && !ctrl && Sender != Project && Sender != QuickLocate) {
     SetActiveControl(QuickLocate);
     Key = 0;
-  } else if (((Key >= 48 && Key <= 122) || Key == 187 || Key == 189) && !altAlone && Sender == Project) {
+  } else if (platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) && !altAlone && Sender == Project) {
     SetFilter(false);
   } else if (Sender == CancelBtn && !ctrl && !alt) {
     const auto first = [](int n) { return UpperCaseStr(calvenor::GetText(n)).front(); };

@@ -883,7 +883,7 @@ void TAlarm::AlrmTimeInputKeyDown(platform::TObject* Sender, uint16_t& Key, plat
     Key = 0;
     AlrmTimeInput->SetText(savedInput_);
     AlrmTimeInputEnter(Sender);
-  } else if (Key >= 48 && Key <= 90 && !fieldEdited_ && !(Shift.Contains(platform::ssAlt) &&
+  } else if (platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) && !fieldEdited_ && !(Shift.Contains(platform::ssAlt) &&
                                                           !Shift.Contains(platform::ssCtrl) &&
                                                           !Shift.Contains(platform::ssShift))) {
     AlrmTimeInput->SetText("");

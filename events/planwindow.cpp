@@ -514,7 +514,7 @@ void TPlan::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftState
     OKbtnClick(CancelBtn);
   } else if (Key == VK_DELETE) {
     state_.Changed = true;
-  } else if (((Key >= 48 && Key <= 122) || Key == 187 || Key == 189) &&
+  } else if (platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) &&
              !(Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssShift))) {
     state_.Changed = true;
   }

@@ -50,12 +50,6 @@ bool ExactlyShift(TShiftState s) { return s.bits == ssShift; }
 bool CtrlHeld(TShiftState s) { return s.Contains(ssCtrl); }
 bool AltHeld(TShiftState s) { return s.Contains(ssAlt); }
 
-bool IsTypingKey(uint16_t k) {
-  return k == VK_BACK || k == VK_RETURN || k == VK_SHIFT || k == VK_SPACE || k == VK_DELETE || (k >= 48 && k <= 57) ||
-         (k >= 65 && k <= 90) || (k >= 96 && k <= 107) || k == 109 || k == 111 || (k >= 186 && k <= 192) ||
-         k == 220 || k == 222;
-}
-
 char FirstUpperOf(const std::string& s) {
   return s.empty() ? 0 : char(std::toupper(static_cast<unsigned char>(s[0])));
 }
@@ -91,7 +85,7 @@ void TSchedEdit::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
   // Keys with Ctrl or Alt need the data directory; a key in a box ends its automatic values.
   if ((CtrlHeld(Shift) || AltHeld(Shift)) && !DataFilesReachable()) return;
   if (Sender == Project && Key != VK_PRIOR && Key != VK_NEXT && Key != VK_UP && Key != VK_DOWN) ProjectChangeArmed = 0;
-  if ((Sender == BeginTime && ((Key >= 48 && Key <= 122) || Key == 187 || Key == 189) && !ExactlyAlt(Shift)) ||
+  if ((Sender == BeginTime && platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) && !ExactlyAlt(Shift)) ||
       Sender == EndTime || Sender == AlarmTime)
     Billing.HoursTyped = false;
   const bool description = Sender == Description;
@@ -257,7 +251,7 @@ void TSchedEdit::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  if (IsTypingKey(Key) && (!FieldEdited || Sender == CheckNum) && !ExactlyAlt(Shift) && !ExactlyCtrl(Shift)) {
+  if (platform::IsTypingKey(Key, platform::TTypingKeys::kEditing) && (!FieldEdited || Sender == CheckNum) && !ExactlyAlt(Shift) && !ExactlyCtrl(Shift)) {
     FieldEdited = true;
     EventChanged = true;
     if (description) TemplateAppends = true;

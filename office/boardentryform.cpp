@@ -894,7 +894,7 @@ void TOutmarkBrd::FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform
   } else if (ctrl && Key == 'R' && from == Location) {
     LocationDblClick(Location);
     Key = 0;
-  } else if (((Key >= 48 && Key <= 122) || Key == 187 || Key == 189) && !alt && !State.FieldEdited) {
+  } else if (platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) && !alt && !State.FieldEdited) {
     State.FieldEdited = true;
     EventChanged = true;
   }

@@ -710,7 +710,7 @@ void TIBeditForm::FormKeyDown(platform::TObject*, uint16_t& Key, platform::TShif
     Key = 0;
     return;
   }
-  if (Key == VK_DELETE || ((Key == VK_SPACE || (Key >= 48 && Key <= 122) || Key == 187 || Key == 189) && !ctrl)) {
+  if (Key == VK_DELETE || (platform::IsTypingKey(Key, platform::TTypingKeys::kTextChange) && !ctrl)) {
     changed_ = true;
     DataChanged = 1;
   }

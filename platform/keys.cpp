@@ -97,4 +97,16 @@ char TypedChar(uint16_t vk, TShiftState shift, char32_t typed) {
   return byte < 0 ? 0 : char(byte);
 }
 
+bool IsTypingKey(uint16_t key, TTypingKeys keys) {
+  const bool character = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') ||
+                         (key >= VK_NUMPAD0 && key <= VK_DIVIDE) || (key >= VK_OEM_1 && key <= VK_OEM_3) ||
+                         (key >= VK_OEM_4 && key <= VK_OEM_7);
+  // Four character keys the editors do not count as editing.
+  const bool notEditing = key == VK_SEPARATOR || key == VK_DECIMAL || key == VK_OEM_4 || key == VK_OEM_6;
+  if (character) return keys != TTypingKeys::kEditing || !notEditing;
+  if (keys == TTypingKeys::kCharacter) return false;
+  if (key == VK_SPACE || key == VK_BACK || key == VK_DELETE) return true;
+  return keys == TTypingKeys::kEditing && (key == VK_RETURN || key == VK_SHIFT);
+}
+
 }  // namespace calvenor::platform

@@ -56,4 +56,18 @@ int DesktopKeyOf(uint16_t virtualKey, bool& keypad);
 // otherwise the typed text's first character (Windows-1252), or 0.
 char TypedChar(uint16_t virtualKey, TShiftState shift, char32_t typed);
 
+// The keys that count as typing into a box, as the forms mark a box or the
+// form changed (or let the first key replace a box's text). Each set holds
+// the one before it.
+enum class TTypingKeys {
+  kCharacter,   // a key that types a character: digits, letters, the numeric
+                // keypad's and punctuation (not Space, nor a function key)
+  kTextChange,  // and Space, Backspace and Delete, which change a text too
+  kEditing,     // and Enter and Shift: the editors that count a new line or
+                // the start of a capital as editing, and that count neither
+                // the keypad's separator and decimal point nor the square
+                // brackets
+};
+bool IsTypingKey(uint16_t key, TTypingKeys keys);
+
 }  // namespace calvenor::platform

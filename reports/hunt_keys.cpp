@@ -330,7 +330,7 @@ void THunt::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
     ProjectDropDown(Project);
     return;
   }
-  const bool typing = (Key >= 48 && Key <= 122) || Key == 187 || Key == 189;
+  const bool typing = platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter);
   if (typing && !FieldEdited && !(alt && !ctrl)) {
     if (control == ReportType && !ReportType->DroppedDown()) {
       const int count = std::min(ReportType->Items()->Count(), 21);

@@ -279,7 +279,7 @@ void TEmpPrj::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
       FocusNextField(control);
     Key = 0;
   } else if (Key == VK_DELETE ||
-             (((Key >= 48 && Key <= 122) || Key == 187) && !FieldEdited &&
+             (platform::IsTypingKey(Key, platform::TTypingKeys::kCharacter) && !FieldEdited &&
               !(Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl)))) {
     FieldEdited = true;
   }

@@ -321,12 +321,6 @@ int SelectedLines(platform::TListBox* list) {
   return list->SelCount();
 }
 
-// The key codes that type into the memo.
-bool TypingKey(uint16_t k) {
-  return k == 8 || k == 13 || k == 16 || k == 32 || k == 46 || (k >= 48 && k <= 57) || (k >= 65 && k <= 90) ||
-         (k >= 96 && k <= 107) || k == 109 || k == 111 || (k >= 186 && k <= 192) || k == 220 || k == 222;
-}
-
 }  // namespace
 
 bool TextBoxCtrlKey(uint16_t k) {
@@ -746,7 +740,7 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
              !PhoneList->Focused() && !Memo->Focused()) {
     State.CommandKey = char(k);
     MainCommands.ViewEmpClick(Sender);
-  } else if (TypingKey(k) && inMemo && mods != ssAlt && mods != ssCtrl) {
+  } else if (platform::IsTypingKey(k, platform::TTypingKeys::kEditing) && inMemo && mods != ssAlt && mods != ssCtrl) {
     State.FieldEdited = true;
   }
   finish();

@@ -363,6 +363,29 @@ TEST_F(CategoriesEditorTest, EscapeClosesAtOnceWithoutChangesAndAsksAfterOne) {
   EXPECT_EQ(test::ReadFile(File()), bytes);
 }
 
+// A character typed into a cell changes the table, punctuation as a letter
+// does (Esc then asks before the typing is given up); a function key or a
+// Windows key types nothing and changes nothing.
+TEST_F(CategoriesEditorTest, ACharacterKeyChangesTheTableAndAFunctionKeyDoesNot) {
+  WriteCategories(File(), {Category("A", "First", 'E')});
+  struct Case {
+    const char* name;
+    uint16_t key;
+    bool changes;
+  };
+  for (const Case& c : {Case{"a letter", 'X', true}, Case{"a comma", platform::VK_OEM_COMMA, true},
+                        Case{"a minus", platform::VK_OEM_MINUS, true}, Case{"a full stop", platform::VK_OEM_PERIOD, true},
+                        Case{"F2", platform::VK_F2, false}, Case{"the Windows key", platform::VK_LWIN, false}}) {
+    SCOPED_TRACE(c.name);
+    RunEditor([&](TCategories& f) {
+      uint16_t key = c.key;
+      f.catgridKeyDown(f.catgrid, key, {});
+      EXPECT_EQ(f.Changed(), c.changes);
+      f.SetModalResult(platform::mrCancel);
+    });
+  }
+}
+
 TEST_F(CategoriesEditorTest, PrintedTableReadsBackFromThePdf) {
   std::vector<TCategoryRecord> records;
   for (int i = 0; i < 70; ++i) records.push_back(Category("C" + std::to_string(i), "Category " + std::to_string(i), 'E', i));

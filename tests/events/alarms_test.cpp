@@ -612,6 +612,31 @@ TEST_F(AlarmWindowTest, AResetTimeNotLaterThanNowIsRefusedAndALaterOneRingsThen)
   EXPECT_EQ(SlotOf(1), 1615);
 }
 
+// The first character key typed into the reset time replaces the time shown,
+// a digit of the numeric keypad as one of the main keys; a function key
+// leaves it.
+TEST_F(AlarmWindowTest, TheFirstCharacterKeyReplacesTheResetTime) {
+  const int today = State.Today;
+  struct Case {
+    const char* name;
+    uint16_t key;
+    bool replaces;
+  };
+  for (const Case& c : {Case{"2", '2', true}, Case{"keypad 2", platform::VK_NUMPAD2, true},
+                        Case{"F2", platform::VK_F2, false}}) {
+    SCOPED_TRACE(c.name);
+    WriteSchedule({WithTimes(OneTime(today, today, 'A', "one"), 0, 0, 1400)});
+    SetClock(15, 0);
+    Ring([&](TAlarm& a) {
+      a.AlrmTimeInput->SetText("4:15 PM");
+      uint16_t key = c.key;
+      a.AlrmTimeInputKeyDown(a.AlrmTimeInput, key, {});
+      EXPECT_EQ(a.AlrmTimeInput->Text(), c.replaces ? "" : "4:15 PM");
+      a.CancelBtn->Click();
+    });
+  }
+}
+
 TEST_F(AlarmWindowTest, BeepsWithoutASoundAndRingsAgainAfterTheReAlarmMinutes) {
   const int today = State.Today;
   WriteSchedule({WithTimes(OneTime(today, today, 'A', "one"), 0, 0, 1058)});

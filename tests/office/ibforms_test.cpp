@@ -212,6 +212,40 @@ TEST_F(InfobaseForms, AnEditorKeepsItsChangesWhenTheSaveIsRefused) {
   EXPECT_FALSE(State.InfobaseNoteMode);
 }
 
+// Backspace, Delete, Space and a character change the record (closing it
+// then asks); a function key without a command of its own does not.
+TEST_F(InfobaseForms, KeysThatChangeTheRecord) {
+  MakeDatabase(DbPath(), Header({"Name", "", "", "", "", "", "", "", "", "", "Notes"}),
+               {TestRecord({"Smith"}, 0, 0, "ABC", "", "")});
+  struct Case {
+    const char* name;
+    uint16_t key;
+    bool changes;
+  };
+  for (const Case& c : {Case{"Backspace", platform::VK_BACK, true}, Case{"Delete", platform::VK_DELETE, true},
+                        Case{"Space", platform::VK_SPACE, true}, Case{"a comma", platform::VK_OEM_COMMA, true},
+                        Case{"F2", platform::VK_F2, false}}) {
+    SCOPED_TRACE(c.name);
+    test::TestUi ui;
+    ui.Form("Tinfobase", [&](TForm& f) {
+      Tinfobase& list = ListOf(f);
+      SelectRecord(list, 1);
+      list.ListDblClick(list.List);
+      list.SetModalResult(platform::mrCancel);
+    });
+    ui.Form("TIBeditForm", [&](TForm& f) {
+      TIBeditForm& e = EditorOf(f);
+      e.Edits[0]->SetFocus();
+      EXPECT_FALSE(e.EditorChanged());
+      Key(f, c.key);
+      EXPECT_EQ(e.EditorChanged(), c.changes);
+      if (c.changes) answers_.push_back(1);  // closing a changed record asks
+      f.SetModalResult(platform::mrCancel);
+    });
+    ShowInfobase(DbPath());
+  }
+}
+
 TEST_F(InfobaseForms, PagingSavesOnlyAChangedRecordAndRefusesAnotherStationsChange) {
   MakeDatabase(DbPath(), Header({"Name", "Phone"}),
                {TestRecord({"Adams", "1"}), TestRecord({"Baker", "2"}), TestRecord({"Clark", "3"})});

@@ -61,5 +61,65 @@ TEST(Keys, TypedCharactersFollowControlAndSpecialKeys) {
   EXPECT_EQ(TypedChar(0, {}, U'\u4E00'), 0);  // nothing the program's text can hold
 }
 
+// Which keys count as typing, in each set: a character key in all three
+// (but four of them not for the editors), the keys that change a text from
+// the second on, Enter and Shift only for the editors; a function key, a
+// Windows key, a move or Esc in none.
+TEST(Keys, TypingKeysOfEachSet) {
+  struct Row {
+    const char* name;
+    uint16_t key;
+    bool character, textChange, editing;
+  };
+  const Row rows[] = {
+      {"0", '0', true, true, true},
+      {"9", '9', true, true, true},
+      {"A", 'A', true, true, true},
+      {"Z", 'Z', true, true, true},
+      {"keypad 0", VK_NUMPAD0, true, true, true},
+      {"keypad *", VK_MULTIPLY, true, true, true},
+      {"keypad .", VK_DECIMAL, true, true, false},
+      {"keypad separator", VK_SEPARATOR, true, true, false},
+      {"keypad /", VK_DIVIDE, true, true, true},
+      {"; and :", VK_OEM_1, true, true, true},
+      {"= and +", VK_OEM_PLUS, true, true, true},
+      {", and <", VK_OEM_COMMA, true, true, true},
+      {"- and _", VK_OEM_MINUS, true, true, true},
+      {". and >", VK_OEM_PERIOD, true, true, true},
+      {"` and ~", VK_OEM_3, true, true, true},
+      {"[ and {", VK_OEM_4, true, true, false},
+      {"] and }", VK_OEM_6, true, true, false},
+      {"\\ and |", VK_OEM_5, true, true, true},
+      {"' and \"", VK_OEM_7, true, true, true},
+      {"Space", VK_SPACE, false, true, true},
+      {"Backspace", VK_BACK, false, true, true},
+      {"Delete", VK_DELETE, false, true, true},
+      {"Enter", VK_RETURN, false, false, true},
+      {"Shift", VK_SHIFT, false, false, true},
+      {"F1", VK_F1, false, false, false},
+      {"F11", VK_F11, false, false, false},
+      {"F12", VK_F12, false, false, false},
+      {"Windows key", VK_LWIN, false, false, false},
+      {"menu key", VK_APPS, false, false, false},
+      {"Esc", VK_ESCAPE, false, false, false},
+      {"Tab", VK_TAB, false, false, false},
+      {"Ctrl", VK_CONTROL, false, false, false},
+      {"Alt", VK_MENU, false, false, false},
+      {"Insert", VK_INSERT, false, false, false},
+      {"Home", VK_HOME, false, false, false},
+      {"Down", VK_DOWN, false, false, false},
+      {"Page Down", VK_NEXT, false, false, false},
+      {"Num Lock", VK_NUMLOCK, false, false, false},
+      {"the code between the keypad and the Windows keys", 95, false, false, false},
+      {"the code after ` and ~", 193, false, false, false},
+      {"the code after ' and \"", 223, false, false, false},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(IsTypingKey(r.key, TTypingKeys::kCharacter), r.character) << r.name;
+    EXPECT_EQ(IsTypingKey(r.key, TTypingKeys::kTextChange), r.textChange) << r.name;
+    EXPECT_EQ(IsTypingKey(r.key, TTypingKeys::kEditing), r.editing) << r.name;
+  }
+}
+
 }  // namespace
 }  // namespace calvenor::platform
