@@ -285,37 +285,12 @@ TCardImportResult ImportCardLine(TImportReader& reader, const TCardKeyIndex& key
   ClearCardRecord(card);
   std::array<std::string, kCardCsvFields + 1> f;  // f[1] .. f[33]
   TCardImportResult result;
-  if (reader.Csv() && reader.AtBlankLine()) {
-    // A blank line is no line of the layout: passed over without a word.
-    reader.SkipLine();
-    result.Verdict = TImportVerdict::kSkipped;
+  const TImportResult shape = ReadLayoutLine(reader, f);
+  if (shape.Verdict != TImportVerdict::kImported) {
+    result.Verdict = shape.Verdict;
+    result.Reason = shape.Reason;
     return result;
   }
-  for (int n = 1; n <= kCardCsvFields; ++n) {
-    f[size_t(n)] = reader.ReadImportField();
-    if (reader.TooLong() && result.Reason.empty()) {
-      result.Reason = "field " + std::to_string(n) + ": longer than " + std::to_string(kImportFieldCap) + " characters";
-      if (reader.Csv()) return result;
-    }
-    if (reader.Csv() && reader.LineEnded() && n < kCardCsvFields) {
-      // The line ended early: its fields are not taken from the next line.
-      result.Reason = std::to_string(n) + (n == 1 ? " field" : " fields") + " where the layout has " +
-                      std::to_string(kCardCsvFields);
-      return result;
-    }
-  }
-  if (reader.Csv() && !reader.LineEnded() && !reader.AtEnd()) {
-    reader.SkipLine();
-    result.Reason = "more fields than the " + std::to_string(kCardCsvFields) + " of the layout";
-    return result;
-  }
-  if (!result.Reason.empty()) return result;
-  for (int n = 1; n <= kCardCsvFields; ++n)
-    if (f[size_t(n)].find('\0') != std::string::npos) {
-      // A NUL byte is no character of a text: the line is not taken as text.
-      result.Reason = "field " + std::to_string(n) + ": holds a NUL byte";
-      return result;
-    }
   auto reject = [&](int n, std::string_view what) {
     result.Verdict = TImportVerdict::kRejected;
     result.Reason = "field " + std::to_string(n) + ": " + std::string(what) + " \"" + f[size_t(n)].substr(0, 40) + "\"";

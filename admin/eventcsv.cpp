@@ -395,6 +395,46 @@ void TImportReader::SkipLine() {
   line_ended_ = true;
 }
 
+TImportResult ReadLayoutLine(TImportReader& reader, std::span<std::string> fields, std::span<std::string> raw) {
+  const int count = int(fields.size()) - 1;
+  TImportResult result;
+  if (reader.Csv() && reader.AtBlankLine()) {
+    reader.SkipLine();
+    result.Verdict = TImportVerdict::kSkipped;
+    return result;
+  }
+  for (int n = 1; n <= count; ++n) {
+    fields[size_t(n)] = reader.ReadImportField();
+    if (!raw.empty()) raw[size_t(n)] = reader.Raw();
+    if (reader.TooLong() && result.Reason.empty()) {
+      result.Reason = "field " + std::to_string(n) + ": longer than " + std::to_string(kImportFieldCap) + " characters";
+      // In CSV mode the reader has gone on to the next line; one field per
+      // line reads the rest of the line's fields first.
+      if (reader.Csv()) return result;
+    }
+    if (reader.Csv() && reader.LineEnded() && n < count) {
+      // The line ended early: its fields are not taken from the next line.
+      result.Reason = std::to_string(n) + (n == 1 ? " field" : " fields") + " where the layout has " +
+                      std::to_string(count);
+      return result;
+    }
+  }
+  if (reader.Csv() && !reader.LineEnded() && !reader.AtEnd()) {
+    reader.SkipLine();
+    result.Reason = "more fields than the " + std::to_string(count) + " of the layout";
+    return result;
+  }
+  if (!result.Reason.empty()) return result;
+  for (int n = 1; n <= count; ++n)
+    if (fields[size_t(n)].find('\0') != std::string::npos) {
+      // A NUL byte is no character of a text: the line is not taken as text.
+      result.Reason = "field " + std::to_string(n) + ": holds a NUL byte";
+      return result;
+    }
+  result.Verdict = TImportVerdict::kImported;
+  return result;
+}
+
 size_t WrapImportedDescription(std::string_view field, std::array<ShortString<41>, 16>& lines, size_t r) {
   if (r >= lines.size()) return r + 1;
   std::string rest(field);
@@ -464,41 +504,9 @@ TImportResult ImportCalendarLine(TImportReader& reader, const TEventDuplicateInd
 
   std::array<std::string, kEventCsvFields + 1> f;  // f[1] .. f[35]
   std::array<std::string, kEventCsvFields + 1> raw;
-  TImportResult result;
-  if (reader.Csv() && reader.AtBlankLine()) {
-    // A blank line is no line of the layout: passed over without a word.
-    reader.SkipLine();
-    result.Verdict = TImportVerdict::kSkipped;
-    return result;
-  }
-  for (int n = 1; n <= kEventCsvFields; ++n) {
-    f[size_t(n)] = reader.ReadImportField();
-    raw[size_t(n)] = reader.Raw();
-    if (reader.TooLong() && result.Reason.empty()) {
-      result.Reason = "field " + std::to_string(n) + ": longer than " + std::to_string(kImportFieldCap) + " characters";
-      // In CSV mode the reader has gone on to the next line; one field per
-      // line reads the rest of the line's fields first.
-      if (reader.Csv()) return result;
-    }
-    if (reader.Csv() && reader.LineEnded() && n < kEventCsvFields) {
-      // The line ended early: its fields are not taken from the next line.
-      result.Reason = std::to_string(n) + (n == 1 ? " field" : " fields") + " where the layout has " +
-                      std::to_string(kEventCsvFields);
-      return result;
-    }
-  }
-  if (reader.Csv() && !reader.LineEnded() && !reader.AtEnd()) {
-    reader.SkipLine();
-    result.Reason = "more fields than the " + std::to_string(kEventCsvFields) + " of the layout";
-    return result;
-  }
-  if (!result.Reason.empty()) return result;
-  for (int n = 1; n <= kEventCsvFields; ++n)
-    if (f[size_t(n)].find('\0') != std::string::npos) {
-      // A NUL byte is no character of a text: the line is not taken as text.
-      result.Reason = "field " + std::to_string(n) + ": holds a NUL byte";
-      return result;
-    }
+  TImportResult result = ReadLayoutLine(reader, f, raw);
+  if (result.Verdict != TImportVerdict::kImported) return result;
+  result.Verdict = TImportVerdict::kRejected;
   auto reject = [&](int n, std::string_view what) {
     result.Verdict = TImportVerdict::kRejected;
     result.Reason = "field " + std::to_string(n) + ": " + std::string(what) + " \"" + f[size_t(n)].substr(0, 40) + "\"";

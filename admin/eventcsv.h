@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -135,6 +136,15 @@ struct TImportResult {
   TImportVerdict Verdict = TImportVerdict::kRejected;
   std::string Reason;  // for kRejected: the field and its text
 };
+
+// Reads one line of a layout of `fields.size() - 1` fields into fields[1]
+// on (and the raw text of each into raw[1] on, when `raw` is given), and
+// checks its shape: kImported when the line has the layout's shape. A blank
+// line in CSV mode is no line of the layout: passed over (kSkipped) without
+// a word. kRejected, with the reason, for a field over the cap, a CSV line
+// with fewer or more fields than the layout, or a field holding a NUL byte;
+// the reader is then at the next line.
+TImportResult ReadLayoutLine(TImportReader& reader, std::span<std::string> fields, std::span<std::string> raw = {});
 
 // The events of one event file as the duplicate check needs them, read in
 // one pass: the description key (blanks removed, lines joined) by date and

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,48 @@ TEST_F(EventCsvTest, FieldReaderCases) {
   EXPECT_EQ(lines.ReadImportField(), "a, b");
   EXPECT_EQ(lines.ReadImportField(), "\"c\"");
   EXPECT_TRUE(lines.AtEnd());
+}
+
+// The shape of a line of a layout (here of three fields), as both own
+// layouts check it: each case reads its first line, then the line after it
+// reads on its own.
+TEST_F(EventCsvTest, TheShapeOfALayoutLine) {
+  using V = TImportVerdict;
+  const std::string longField(kImportFieldCap + 1, 'x');
+  struct Case {
+    const char* name;
+    std::string text;
+    bool csv;
+    V verdict;
+    std::string reason;
+    std::vector<std::string> fields;
+  };
+  const std::vector<Case> cases = {
+      {"a whole line", "a,\"b\", c \r\nnext", true, V::kImported, "", {"a", "b", "c"}},
+      {"a blank line", "  \r\nnext", true, V::kSkipped, "", {"", "", ""}},
+      {"a short line", "a,b\r\nnext", true, V::kRejected, "2 fields where the layout has 3", {}},
+      {"one field", "a\r\nnext", true, V::kRejected, "1 field where the layout has 3", {}},
+      {"a long line", "a,b,c,d\r\nnext", true, V::kRejected, "more fields than the 3 of the layout", {}},
+      {"a field over the cap", "a," + longField + ",c\r\nnext", true, V::kRejected,
+       "field 2: longer than 4096 characters", {}},
+      {"a NUL byte", std::string("a,b\0b,c\r\nnext", 13), true, V::kRejected, "field 2: holds a NUL byte", {}},
+      {"one field per line", "a\r\nb\r\nc\r\nnext", false, V::kImported, "", {"a", "b", "c"}},
+      {"a field over the cap, one per line", "a\r\n" + longField + "\r\nc\r\nnext", false, V::kRejected,
+       "field 2: longer than 4096 characters", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TImportReader reader(c.text, c.csv, false);
+    std::array<std::string, 4> fields, raw;
+    const TImportResult r = ReadLayoutLine(reader, fields, raw);
+    EXPECT_EQ(r.Verdict, c.verdict);
+    EXPECT_EQ(r.Reason, c.reason);
+    if (c.verdict == V::kImported) {
+      EXPECT_EQ(std::vector<std::string>(fields.begin() + 1, fields.end()), c.fields);
+      EXPECT_EQ(raw[3], c.csv ? " c " : "c");
+    }
+    EXPECT_EQ(reader.ReadImportField(), "next");
+  }
 }
 
 // An import file written as UTF-8 (a spreadsheet's, with or without its
