@@ -33,6 +33,7 @@
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
+#include "screens/phonelist.h"
 #include "screens/timepicks.h"
 
 namespace calvenor {
@@ -205,10 +206,7 @@ void PhoneListPressBranch(TMonthScreen& w, platform::TShiftState Shift, int X, i
   if (PersonalConfig.DragAndDrop == 0 || Shift.Contains(platform::ssShift) || Shift.Contains(platform::ssCtrl) ||
       !MayChangeData() || MoveContext.DragRecNum != 0 || i < 0 || EventPicked != 0)
     return;
-  // Characters 91-96 of a phone line hold its card's record number.
-  const std::string line = P->Items()->Strings(i);
-  int32_t card = 0;
-  if (line.size() > 90) card = int32_t(std::atol(TrimStr(line.substr(90, 6)).c_str()));
+  const int32_t card = PhoneListLineRecNum(P->Items()->Strings(i));
   MoveContext.DragRecNum = card;
   MoveContext.DragSourceDay = State.SelectedDay;
   UsePhoneBookCards();
@@ -487,8 +485,7 @@ void DailyListBoxClick(TMonthScreen& w, platform::TObject* Sender) {
   platform::TListBox* P = w.PhoneList;
   const std::string project = TrimStr(ev.ProjectNum.str());
   for (int k = 0; k < P->Count(); ++k) {
-    const std::string line = P->Items()->Strings(k);
-    if (line.size() > 78 && TrimStr(line.substr(78, 12)) == project) {
+    if (PhoneListLineCardId(P->Items()->Strings(k)) == project) {
       P->SetItemIndex(k);
       if (P->OnClick) P->OnClick(P);
       return;

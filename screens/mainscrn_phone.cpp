@@ -82,7 +82,7 @@ void TMonthScreen::WirePhonePane() {
     c->FillRect(r);
     c->Font()->SetColor(selected ? clHighlightText : PhoneList->Font()->Color());
     if (index < 0 || index >= PhoneList->Items()->Count()) return;
-    std::string text = PhoneList->Items()->Strings(index).substr(0, kPhoneLineTextWidth);
+    std::string text = PhoneListLineText(PhoneList->Items()->Strings(index));
     text.erase(text.find_last_not_of(' ') + 1);
     c->TextOut(r.Left + 2, r.Top + 1, text);
   };

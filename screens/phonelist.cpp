@@ -40,10 +40,21 @@ std::string PhoneListLine(std::string_view text, std::string_view cardId, int32_
   return Pad(text, kPhoneLineTextWidth) + Pad(cardId, kPhoneLineIdWidth) + digits;
 }
 
+std::string PhoneListLineText(std::string_view line) { return std::string(line.substr(0, kPhoneLineTextWidth)); }
+
+std::string PhoneListLineCardId(std::string_view line) {
+  if (line.size() <= kPhoneLineTextWidth) return {};
+  return TrimStr(line.substr(kPhoneLineTextWidth, kPhoneLineIdWidth));
+}
+
 int32_t PhoneListLineRecNum(std::string_view line) {
   if (line.size() < 91) return 0;
   int32_t n = 0;
-  for (char c : line.substr(90, 6)) {
+  // Zero-padded as the list writes it; leading blanks are read over too.
+  std::string_view digits = line.substr(90, 6);
+  while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+  if (digits.empty()) return 0;
+  for (char c : digits) {
     if (c < '0' || c > '9') return 0;
     n = n * 10 + (c - '0');
   }

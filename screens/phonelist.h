@@ -37,7 +37,12 @@ inline constexpr size_t kPhoneLineLength = 96;
 // The line of a card: `text` padded (or cut) to 78, the id to 12 and the
 // record number zero-padded to 6 digits.
 std::string PhoneListLine(std::string_view text, std::string_view cardId, int32_t recNum);
-// The record number in characters 91-96 of a line; 0 when there is none.
+// The parts of a line, read back: the display text (characters 1-78 as
+// they stand), the card's id (characters 79-90, blanks trimmed; empty on a
+// shorter line) and the record number in characters 91-96 (0 when there is
+// none).
+std::string PhoneListLineText(std::string_view line);
+std::string PhoneListLineCardId(std::string_view line);
 int32_t PhoneListLineRecNum(std::string_view line);
 // The new-entry line: a blank, characters 5 to 35 of `caption` (text 1049
 // for project cards, 1135 for the phone book), blanks up to character 90

@@ -333,6 +333,35 @@ TEST(PhoneListLines, NewEntryLineComesFirstAndCarriesTheNextNumber) {
   EXPECT_EQ(PhoneListLineRecNum("short"), 0);
 }
 
+// A line reads back into the parts it was made of; a line cut short has
+// only the parts it still holds.
+TEST(PhoneListLines, ALineReadsBackIntoItsParts) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string text, id;
+    int32_t recNum;
+  };
+  const std::string made = PhoneListLine("Smith, Jo   555-1234", "SMITH-7", 42);
+  const Case cases[] = {
+      {"a card's line", made, "Smith, Jo   555-1234" + std::string(58, ' '), "SMITH-7", 42},
+      {"an id of twelve characters", PhoneListLine("Long", "ABCDEFGHIJKL", 999999), "Long" + std::string(74, ' '),
+       "ABCDEFGHIJKL", 999999},
+      {"the new-entry line", PhoneNewEntryLine("<<< New phone book entry >>>", 7),
+       " New phone book entry >>>" + std::string(53, ' '), "", 7},
+      {"cut after its id", made.substr(0, 90), made.substr(0, 78), "SMITH-7", 0},
+      {"cut in its text", "short", "short", "", 0},
+      {"a number padded with blanks", std::string(90, ' ') + "    12", std::string(78, ' '), "", 12},
+      {"a number that is none", std::string(90, ' ') + "  1x2 ", std::string(78, ' '), "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PhoneListLineText(c.line), c.text);
+    EXPECT_EQ(PhoneListLineCardId(c.line), c.id);
+    EXPECT_EQ(PhoneListLineRecNum(c.line), c.recNum);
+  }
+}
+
 TEST(PhoneDetails, LinesInOrderEachOnlyWhenSet) {
   TCardRecord c = test::NewCard("X", "Smith", "Jo");
   c.Phone = "555-1234";
