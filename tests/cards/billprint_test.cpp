@@ -290,21 +290,10 @@ TEST_F(BillRunTest, RefusalsAndSkips) {
   EXPECT_EQ(StoredCard(3).BillPeriodEnds[0], 0);
 }
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 // The printed bill and invoice read back from the PDF show the posted
 // figures; their first pages are pictured.
 TEST_F(BillRunTest, PrintedBillAndInvoiceReadBackFromThePdf) {
-  if (Shell("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+  if (test::RunCommand("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
   for (int type : {0, 3}) {
     SCOPED_TRACE(type);
     const std::string pdf = (dir_ / (type == 0 ? "BILL.PDF" : "INVOICE.PDF")).string();
@@ -326,7 +315,7 @@ TEST_F(BillRunTest, PrintedBillAndInvoiceReadBackFromThePdf) {
     }
     const std::string png = test::TestImagePath(type == 0 ? "bill-page.png" : "invoice-page.png").string();
     const std::string stem = png.substr(0, png.size() - 4);
-    (void)Shell("pdftoppm -png -r 60 -f 1 -singlefile '" + pdf + "' '" + stem + "' 2>&1");
+    (void)test::RunCommand("pdftoppm -png -r 60 -f 1 -singlefile '" + pdf + "' '" + stem + "' 2>&1");
     EXPECT_TRUE(std::filesystem::exists(png));
   }
 }
@@ -421,7 +410,7 @@ const Lines kSummaryFormat = {
 // bill read back from the PDF lists each member's bill and comes to the sum
 // of their bills recomputed from the records; it posts nothing.
 TEST_F(BillRunTest, AMastersSummaryBillIsTheSumOfItsMembersBills) {
-  if (Shell("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+  if (test::RunCommand("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
   test::WriteFile(dir_ / "BILFMT99.DAB", test::TemplateText(kSummaryFormat));
   for (int n = 2; n <= 4; ++n) {
     TCardRecord c = StoredCard(n);

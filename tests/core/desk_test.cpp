@@ -33,6 +33,7 @@
 #include "platform/keyqueue.h"
 #include "platform/printer.h"
 #include "platform/stdcontrols.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -685,21 +686,10 @@ TEST(StationIdentity, IsTheLockIdentityOfAReadableVolume) {
 // ---------------------------------------------------------------------------
 // Printing
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 // The horizontal resolution of the one picture of a PDF file; 0 when there
 // is not exactly one.
 double ImagePpi(const std::string& pdf) {
-  const std::string list = RunCommand("pdfimages -list '" + pdf + "' 2>/dev/null");
+  const std::string list = test::RunCommand("pdfimages -list '" + pdf + "' 2>/dev/null");
   std::vector<std::vector<std::string>> rows;
   size_t start = 0;
   while (start < list.size()) {
@@ -737,7 +727,7 @@ TEST_F(DeskTest, PrinterFontKeepsItsPointSizeAtThePrintersResolution) {
   printer->Canvas()->TextOut(100, 100, "Stamped");
   printer->EndDoc();
   // The word is 20 points high on paper (its box a little more).
-  const std::string box = RunCommand("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+  const std::string box = test::RunCommand("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
   const size_t at = box.find(">Stamped<");
   ASSERT_NE(at, std::string::npos) << box;
   const size_t line = box.rfind("<word", at);
@@ -764,7 +754,7 @@ TEST_F(DeskTest, ScreenPrintGoesToOnePageFromMemory) {
     PrintScreen(true);
     EXPECT_EQ(ScreenBitmap, nullptr);
     EXPECT_FALSE(platform::Printer()->Printing());
-    const std::string info = RunCommand("pdfinfo '" + pdf + "' 2>&1");
+    const std::string info = test::RunCommand("pdfinfo '" + pdf + "' 2>&1");
     const size_t pages = info.find("Pages:");
     ASSERT_NE(pages, std::string::npos) << info;
     EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << info;
