@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -363,6 +364,13 @@ class DefaultLockWaitUi final : public LockWaitUi {
   char pending_ = 0;
 };
 
+// This process's own lock files that Unlock could not read or erase (the
+// drive did not answer): removed once it answers, by their paths.
+std::set<std::string>& LeftBehind() {
+  static std::set<std::string> left;
+  return left;
+}
+
 DefaultLockWaitUi& DefaultUi() {
   static DefaultLockWaitUi ui;
   return ui;
@@ -412,6 +420,7 @@ void Lock(std::string_view name, std::string_view purpose, IoStatus& failure) {
   failure = IoStatus::Ok();
   LockBusy = 0;
   if (!LocksInUse()) return;
+  (void)RemoveOwnLocksLeftBehind();
   LockAnswer = 0;
   LockWaitUi& ui = CurrentLockWaitUi();
   int pause = kFirstPauseMs;
@@ -494,13 +503,51 @@ void Unlock(std::string_view name) {
       if (erased.ok() || erased.code == platform::kIoFileNotFound) break;
       if (platform::MonotonicMs() >= until) {
         TraceUnlockTrouble(" CantErase ", path, erased.code, failures);
+        LeftBehind().insert(path);  // erased once the drive answers
         break;
       }
       ui.Pause(kUnlockPauseMs);
     }
+  } else if (wasHeld && holder.exists && !holder.status.ok()) {
+    // This process's own file as far as it knows, unreadable now (the drive
+    // does not answer): looked at again once it answers.
+    LeftBehind().insert(path);
   }
   ClearHolder();
   LockBusy = 0;
+  (void)RemoveOwnLocksLeftBehind();
+}
+
+int RemoveOwnLocksLeftBehind() {
+  auto& left = LeftBehind();
+  if (left.empty()) return 0;
+  int removed = 0;
+  const auto& held = HeldLocks();
+  for (auto it = left.begin(); it != left.end();) {
+    const std::string& path = *it;
+    // Taken again since: its own Unlock removes it.
+    if (const auto h = held.find(std::string(PathName(path))); h != held.end() && h->second > 0) {
+      it = left.erase(it);
+      continue;
+    }
+    const LockFileFacts holder = ReadLockFacts(path);
+    if (holder.exists && !holder.status.ok()) {
+      ++it;  // the drive still does not answer
+      continue;
+    }
+    // Only this process's own file goes: another station's lock stays.
+    if (holder.exists && IsOwnLock(holder)) {
+      const IoStatus erased = platform::DeleteFile(path);
+      if (!erased.ok() && erased.code != platform::kIoFileNotFound) {
+        ++it;
+        continue;
+      }
+      WriteTraceLine(TraceLine("LeftLock", PathName(path), TraceSubject::kLock) + "  HELD[" + holder.line + "]");
+      ++removed;
+    }
+    it = left.erase(it);
+  }
+  return removed;
 }
 
 int LockHeldCount(std::string_view name) {

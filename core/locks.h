@@ -98,6 +98,13 @@ void Lock(std::string_view name, std::string_view purpose, platform::IoStatus& f
 // broken and taken again is left alone). Clears LockBusy and the holder.
 void Unlock(std::string_view name);
 
+// Removes this process's own lock files that an Unlock could not read or
+// erase because the drive did not answer, once it answers: a file that
+// another station has broken and taken since is left alone, and one this
+// process holds again is left to its own Unlock. Run by every Lock and
+// Unlock and by the main timer. Returns how many it removed.
+int RemoveOwnLocksLeftBehind();
+
 // How many times this process holds the lock now (0 = not held).
 int LockHeldCount(std::string_view name);
 

@@ -28,6 +28,7 @@
 #include "platform/station.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filefaults.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -561,6 +562,86 @@ TEST_F(LockTest, UnlockGivesUpAnUnreadableLockFileAfterABoundedTime) {
   EXPECT_NE(log.find("Attmpt=" + std::to_string(pauses + 1)), std::string::npos) << log;
   EXPECT_TRUE(fs::is_directory(LockPath("SCHED.LOK")));
   EXPECT_EQ(LockBusy, 0);
+}
+
+// This station's own lock file that an Unlock could not read or erase
+// because the drive did not answer stays no longer than the drive is away:
+// it goes at the next Lock or Unlock of this station, or at the main
+// timer's tick. A lock another station has taken since, or one this
+// station holds again, is left alone.
+TEST_F(LockTest, AnOwnLockFileTheDriveKeptIsRemovedOnceItAnswers) {
+  enum class Then { kLock, kUnlock, kTimer };
+  struct Case {
+    const char* name;
+    bool atErase;        // the drive goes at the erase; otherwise at the look at the file
+    Then then;           // what comes once it is back
+    bool takenElsewhere; // another station broke it and holds it meanwhile
+  };
+  const Case cases[] = {
+      {"look, next lock", false, Then::kLock, false},    {"look, next unlock", false, Then::kUnlock, false},
+      {"look, timer", false, Then::kTimer, false},       {"erase, next lock", true, Then::kLock, false},
+      {"erase, timer", true, Then::kTimer, false},       {"look, taken elsewhere", false, Then::kTimer, true},
+      {"erase, taken elsewhere", true, Then::kLock, true},
+  };
+  platform::SetTestClock({2024, 5, 6, 10, 0, 0, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lock("SCHED", "SEWC1");
+    ASSERT_EQ(LockBusy, 0);
+    if (c.then == Then::kUnlock) Lock("PROJ", "WPI");
+    {
+      test::DroppedDrive drive(data_);
+      if (c.atErase)
+        drive.DropAt(platform::FileOp::kDelete, "SCHED.LOK");
+      else
+        drive.Drop();
+      Unlock("SCHED");
+      ASSERT_TRUE(drive.Dropped());
+      EXPECT_TRUE(fs::exists(LockPath("SCHED.LOK")));
+      drive.Back();
+      std::string theirs;
+      if (c.takenElsewhere) {
+        fs::remove(LockPath("SCHED.LOK"));
+        PlantLock("SCHED.LOK", "JD", "SEWC1", OtherMachine());
+        theirs = ReadFile(LockPath("SCHED.LOK"));
+      }
+      switch (c.then) {
+        case Then::kLock:
+          Lock("ACCT", "WAI");
+          Unlock("ACCT");
+          break;
+        case Then::kUnlock:
+          Unlock("PROJ");
+          break;
+        case Then::kTimer:
+          (void)RemoveOwnLocksLeftBehind();
+          break;
+      }
+      if (c.takenElsewhere) {
+        EXPECT_EQ(ReadFile(LockPath("SCHED.LOK")), theirs);
+        fs::remove(LockPath("SCHED.LOK"));
+      } else {
+        EXPECT_FALSE(fs::exists(LockPath("SCHED.LOK")));
+      }
+    }
+    EXPECT_TRUE(NoLockFilesIn(data_));
+  }
+  // Held again before the drive came back: it stays while held, and its own
+  // Unlock removes it.
+  Lock("SCHED", "SEWC1");
+  {
+    test::DroppedDrive drive(data_);
+    drive.Drop();
+    Unlock("SCHED");
+    drive.Back();
+  }
+  Lock("SCHED", "SEWC1");
+  EXPECT_EQ(RemoveOwnLocksLeftBehind(), 0);
+  EXPECT_TRUE(fs::exists(LockPath("SCHED.LOK")));
+  EXPECT_EQ(LockHeldCount("SCHED"), 1);
+  Unlock("SCHED");
+  EXPECT_TRUE(NoLockFilesIn(data_));
+  platform::ClearTestClock();
 }
 
 TEST_F(LockTest, TracesLockingAndUnlockingWhenTracing) {
