@@ -20,13 +20,20 @@ bool FindAccount(std::string_view code, std::string_view tag) {
 }
 
 bool FindAccountInto(std::string_view code, TAccountRecord& account, int32_t& index, std::string_view tag) {
+  bool found = false;
+  (void)FindAccountStatus(code, account, index, found, tag);
+  return found;
+}
+
+IoStatus FindAccountStatus(std::string_view code, TAccountRecord& account, int32_t& index, bool& found,
+                           std::string_view tag) {
   code = code.substr(0, 12);
   index = -1;
   account = TAccountRecord{};
 
   RecordScan file;
   IoStatus st = file.Open(ResolveDataPath(Paths.AccountPath.view()), TAccountRecord::kSize);
-  bool found = false;
+  found = false;
   if (st.ok() && !code.empty()) {
     for (int64_t n = 0; n < file.Count(); ++n) {
       const uint8_t* rec = file.Record(n);
@@ -48,7 +55,7 @@ bool FindAccountInto(std::string_view code, TAccountRecord& account, int32_t& in
   if (st.code == platform::kIoFileNotFound || st.code == platform::kIoPathNotFound) st = IoStatus::Ok();
   LastIOResult = st.code;
   ReportIOError(st, "RAcR-" + std::string(tag));
-  return found;
+  return st;
 }
 
 IoStatus WriteAccount(int32_t n, std::string_view tag) { return WriteAccountFrom(n, Records.AccountRec, tag); }

@@ -50,6 +50,11 @@ extern int32_t FoundAccountIndex;
 // The same into `account` and `index`, the buffer left alone.
 [[nodiscard]] bool FindAccountInto(std::string_view code, TAccountRecord& account, int32_t& index,
                                    std::string_view tag);
+// The same, telling whether the file could be read: `found` as the result
+// above, and the status of the read (Ok for a missing file; a failure is
+// reported as above).
+platform::IoStatus FindAccountStatus(std::string_view code, TAccountRecord& account, int32_t& index, bool& found,
+                                     std::string_view tag);
 
 // Writes Records.AccountRec as record n of ACCT.DAF, creating the file when
 // it does not exist (an existing file is never truncated). An existing file

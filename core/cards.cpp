@@ -367,6 +367,13 @@ namespace {
 IoStatus WriteCardOf(int32_t n, TCardRecord& card, std::string_view tag);
 }  // namespace
 
+void PrepareCardForWrite(TCardRecord& card) {
+  RoundCardAmounts(card);
+  if (!Paths.RemoteDir.empty() && !State.InSecondDataDir &&
+      (Cards.CardFileKind != kProjectCards || (State.NewItem && State.CardEditorOpen)))
+    card.OfflineChanged = 1;
+}
+
 IoStatus WriteCard(int32_t n, std::string_view tag) {
   const IoStatus st = WriteCardOf(n, Records.CardRec, tag);
   Records.CardIndexEntry = CardIndexEntryOf(Records.CardRec);
@@ -402,10 +409,7 @@ IoStatus WriteCardOf(int32_t n, TCardRecord& card, std::string_view tag) {
     return st;
   }
 
-  RoundCardAmounts(card);
-  if (!Paths.RemoteDir.empty() && !State.InSecondDataDir &&
-      (Cards.CardFileKind != kProjectCards || (State.NewItem && State.CardEditorOpen)))
-    card.OfflineChanged = 1;
+  PrepareCardForWrite(card);
 
   if (n < 0) st = IoStatus::Code(platform::kIoSeekError);
   // What the card's place held before, put back when a later step fails: the

@@ -340,6 +340,10 @@ platform::IoStatus ReadCard(int32_t n, std::string_view tag);
 // The same into `card`, the buffer left alone.
 platform::IoStatus ReadCardInto(int32_t n, TCardRecord& card, std::string_view tag);
 
+// Makes `card` what WriteCard stores: its amounts rounded to cents, and
+// marked as changed away from the second data directory where it is.
+void PrepareCardForWrite(TCardRecord& card);
+
 // Writes Records.CardRec as card n of the bound set with its index and name
 // entries, creating missing files (an existing file is never truncated). An
 // existing .DAF, .DAI or .DAE that cannot be opened is tried 10 times a

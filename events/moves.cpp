@@ -707,6 +707,7 @@ bool DeleteLinkedLogEntry() {
     Records.EventRec = entry;
     PostAccountEntry(entry);
   }
+  TellPostingsLeftWaiting();
   return true;
 }
 

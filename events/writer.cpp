@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -666,10 +668,18 @@ bool WriteEvent() {
   }
 
   // Postings: the old amount as loaded off, the new one on.
+  // Postings an earlier save left waiting for the drive come first.
   Records.EventRec = S.ZipMode ? logCopy : written;
   const TEventRecord posted = Records.EventRec;
+  if ((toProject || toAccounts) && PostingsWaiting() > 0) {
+    (void)MakeWaitingPostings(true);
+    Records.EventRec = posted;
+  }
   PostWrittenAmounts(posted, toProject, toAccounts, S.ZipMode, S.CloneMode || S.ZipMode);
   more.Release();
+  // The item is stored; a posting the drive did not take waits, and the
+  // user is told so.
+  TellPostingsLeftWaiting();
 
   // The other people of the event (of the series, when an occurrence left
   // it), and this station's recurring table.
@@ -987,6 +997,7 @@ TBatchAppend TEventBatch::Append(std::string_view dafPath, TEventRecord& rec, in
   // Postings, as WriteEvent posts a new item.
   PostWrittenAmounts(written, toProject, toAccounts, false, false);
   more.Release();
+  TellPostingsLeftWaiting();
 
   told_.push_back({written, n, !log_});
   Records.EventRec = written;
@@ -1019,8 +1030,9 @@ bool TEventBatch::End() {
 // ---------------------------------------------------------------------------
 // Postings
 
-void RollBackBillHistory(int32_t day) {
-  TCardRecord& card = Records.CardRec;
+void RollBackBillHistory(int32_t day) { RollBackBillHistory(Records.CardRec, day); }
+
+void RollBackBillHistory(TCardRecord& card, int32_t day) {
   int k = 0;
   for (int i = 1; i <= 10; ++i)
     if (card.BillPeriodEnds[size_t(i - 1)] >= day) k = i;
@@ -1052,139 +1064,404 @@ void AddToUnpaidBills(TCardRecord& card, double amount) {
 
 }  // namespace
 
+namespace {
+
+// A step of a posting: the change of one card of the project set or one
+// account of ACCT.DAF. A step that the drive did not take when its item was
+// stored waits here, in the order the steps were made, until it can be
+// made: `Before` and `After` are the record as read and as it was being
+// written when the write may have reached the file, so that the step is
+// made once, never twice.
+struct TPostingStep {
+  bool Card = true;  // a card; otherwise an account
+  int32_t Num = 0;   // the card's number (an account is found by its code)
+  std::string Key;   // the card's ID or the account's code, for the user
+  std::function<void(TCardRecord&)> OnCard;
+  std::function<void(TAccountRecord&)> OnAccount;
+  bool Attempted = false;
+  std::vector<uint8_t> Before, After;
+};
+
+std::deque<TPostingStep> g_pending;
+std::vector<std::string> g_queuedUntold;  // names of the steps queued since the user was told
+
+std::string StepName(const TPostingStep& step) {
+  if (step.Card) return GetText(3133) + " " + (step.Key.empty() ? "#" + std::to_string(step.Num) : step.Key);
+  return GetText(3134) + " " + step.Key;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::vector<std::string> once;
+  for (const std::string& n : names)
+    if (std::find(once.begin(), once.end(), n) == once.end()) once.push_back(n);
+  std::string text;
+  for (const std::string& n : once) text += (text.empty() ? "" : ", ") + n;
+  return text;
+}
+
+void Queue(TPostingStep step) {
+  g_queuedUntold.push_back(StepName(step));
+  WriteTraceLine("PostLater " + StepName(step) + " " + TraceTail());
+  g_pending.push_back(std::move(step));
+}
+
+// The old amount of an entry taken off a card it was posted to.
+void TakeOffCard(TCardRecord& card, const TEventRecord& rec, double old, double oldHours, double oldAdvance) {
+  auto add = [](Real48& field, double amount) { field = field.value() + amount; };
+  const bool fee = IsEventType(rec, etTime), cost = IsEventType(rec, etExpense), payment = IsEventType(rec, etPayment),
+             adjust = IsEventType(rec, etAdjustment);
+  RollBackBillHistory(card, rec.BeginDate);
+  if (fee) {
+    add(card.FeesToDate, -old);
+    add(card.ChargesToDate, -old);
+    add(card.FeeExtraToDate, -oldHours);
+  }
+  if (cost) {
+    add(card.CostsToDate, -old);
+    add(card.ChargesToDate, -old);
+    add(card.DepositBalance, -old);
+    if (card.DepositBalance.value() < 0) card.DepositBalance = 0.0;
+  }
+  if (payment) {
+    add(card.PaymentsToDate, old);
+    add(card.DepositBalance, oldAdvance);
+    AddToUnpaidBills(card, -old);
+  }
+  if (adjust && old < 0) AddToUnpaidBills(card, -old);
+  add(card.Balance, -old);
+  if (adjust) add(card.AdjustmentsToDate, -old);
+}
+
+struct TPutOn {
+  double Old = 0, Now = 0;
+  bool Zip = false, Log = false, NewItem = false;
+  int32_t Today = 0;
+};
+
+// The new amount of an entry put on its card; the amount it added to the
+// deposit of a cost entry in `deposit`.
+void PutOnCard(TCardRecord& card, const TEventRecord& rec, const TPutOn& p, double* deposit) {
+  auto add = [](Real48& field, double amount) { field = field.value() + amount; };
+  const bool fee = IsEventType(rec, etTime), cost = IsEventType(rec, etExpense), payment = IsEventType(rec, etPayment),
+             adjust = IsEventType(rec, etAdjustment);
+  RollBackBillHistory(card, rec.BeginDate);
+  if (fee || p.Zip) {
+    add(card.FeesToDate, p.Now);
+    add(card.ChargesToDate, p.Now);
+    add(card.FeeExtraToDate, rec.Hours.value());
+  }
+  if (cost) {
+    add(card.CostsToDate, p.Now);
+    add(card.ChargesToDate, p.Now);
+    double x = p.Now;
+    const double left = rec.ProjectAmount.value() - p.Old;
+    if (left < 0) x += left;
+    if (x < 0) x = 0;
+    add(card.DepositBalance, x);
+    if (card.DepositBalance.value() < 0) card.DepositBalance = 0.0;
+    if (deposit != nullptr) *deposit = x;
+  }
+  if (payment) {
+    add(card.PaymentsToDate, -p.Now);
+    add(card.DepositBalance, -rec.Advance.value());
+    if (card.DepositBalance.value() < 0) card.DepositBalance = 0.0;
+    if (rec.BeginDate > card.LastPayDate) card.LastPayDate = int16_t(std::min<int>(rec.BeginDate, p.Today));
+    AddToUnpaidBills(card, p.Now);
+  }
+  if (adjust && p.Now < 0) AddToUnpaidBills(card, p.Now);
+  add(card.Balance, p.Now);
+  if (adjust) add(card.AdjustmentsToDate, p.Now);
+  if (!p.Log && (card.NextAppointment == 0 || (rec.BeginDate < card.NextAppointment && rec.BeginDate >= p.Today)))
+    card.NextAppointment = rec.BeginDate;
+  if (p.NewItem) card.HasNewItems = 1;
+  if (card.FirstEntryDate == 0 || card.FirstEntryDate > rec.BeginDate) card.FirstEntryDate = rec.BeginDate;
+}
+
+// Makes a card step of a posting now: the card read into Records.CardRec,
+// changed and written. A card that is not in the file gets no posting. A
+// step that cannot be read or written (the drive did not answer, reported)
+// waits with the steps before it; so does every step while earlier ones
+// wait, so that they are made in their order. True when it was made.
+bool PostCardStep(TPostingStep step, std::string_view readTag, std::string_view writeTag) {
+  if (!g_pending.empty()) {
+    Queue(std::move(step));
+    return false;
+  }
+  TCardRecord& card = Records.CardRec;
+  const IoStatus read = ReadCard(step.Num, readTag);
+  if (!read.ok()) {
+    if (read.code == platform::kIoReadPastEnd) {
+      TraceSkipped(readTag, step.Num);
+      return true;
+    }
+    Queue(std::move(step));
+    return false;
+  }
+  step.Key = card.CardId.str();
+  const auto before = EncodeRecord(card);
+  step.OnCard(card);
+  if (WriteCard(step.Num, writeTag).ok()) return true;
+  // The card in Records.CardRec is as it was being written (WriteCard made
+  // it so when it opened the files; otherwise nothing was written).
+  TCardRecord after = card;
+  PrepareCardForWrite(after);
+  const auto written = EncodeRecord(after);
+  step.Attempted = true;
+  step.Before.assign(before.begin(), before.end());
+  step.After.assign(written.begin(), written.end());
+  Queue(std::move(step));
+  return false;
+}
+
+// The same for an account step: the account found by its code; one that is
+// not in ACCT.DAF gets no posting.
+bool PostAccountStep(TPostingStep step, std::string_view findTag, std::string_view writeTag, TAccountRecord& acct) {
+  if (!g_pending.empty()) {
+    Queue(std::move(step));
+    return false;
+  }
+  int32_t at = -1;
+  bool found = false;
+  const IoStatus read = FindAccountStatus(step.Key, acct, at, found, findTag);
+  if (!found) {
+    if (read.ok()) {
+      TraceSkipped(std::string(findTag) + " " + step.Key, 0);
+      return true;
+    }
+    Queue(std::move(step));
+    return false;
+  }
+  const auto before = EncodeRecord(acct);
+  step.OnAccount(acct);
+  if (WriteAccountFrom(at, acct, writeTag).ok()) return true;
+  const auto after = EncodeRecord(acct);
+  step.Num = at;
+  step.Attempted = true;
+  step.Before.assign(before.begin(), before.end());
+  step.After.assign(after.begin(), after.end());
+  Queue(std::move(step));
+  return false;
+}
+
+// Whether the file at `path` can be opened now, looked at without a word.
+bool Answers(const std::string& path) {
+  platform::File file;
+  const IoStatus st = file.Open(path, platform::OpenMode::kRead);
+  if (!st.ok()) return false;
+  (void)file.Close();  // opened for reading only
+  return true;
+}
+
+enum class TMade { kMade, kLeft, kUnsure };
+
+// Makes a waiting step, its lock held: a record that holds the step's write
+// already is left as it is; one that holds what was read before the write
+// gets it; one changed otherwise since (by another station) cannot be told.
+TMade MakeWaitingStep(TPostingStep& step) {
+  if (step.Card) {
+    ProjectSetBound bound;
+    if (!Answers(CardFilePath("DAF"))) return TMade::kLeft;
+    TCardRecord card;
+    if (!ReadCardInto(step.Num, card, "PPIW5").ok()) return TMade::kLeft;
+    const auto now = EncodeRecord(card);
+    if (step.Attempted) {
+      if (std::equal(now.begin(), now.end(), step.After.begin(), step.After.end())) return TMade::kMade;
+      if (!std::equal(now.begin(), now.end(), step.Before.begin(), step.Before.end())) return TMade::kUnsure;
+    }
+    if (step.Key.empty()) step.Key = card.CardId.str();
+    const auto before = EncodeRecord(card);
+    step.OnCard(card);
+    if (WriteCardFrom(step.Num, card, "PPIW6").ok()) return TMade::kMade;
+    PrepareCardForWrite(card);
+    const auto after = EncodeRecord(card);
+    step.Attempted = true;
+    step.Before.assign(before.begin(), before.end());
+    step.After.assign(after.begin(), after.end());
+    return TMade::kLeft;
+  }
+  if (!Answers(ResolveDataPath(Paths.AccountPath.view()))) return TMade::kLeft;
+  TAccountRecord acct;
+  int32_t at = -1;
+  bool found = false;
+  const IoStatus read = FindAccountStatus(step.Key, acct, at, found, "SEac5");
+  if (!found) return read.ok() ? TMade::kUnsure : TMade::kLeft;
+  const auto now = EncodeRecord(acct);
+  if (step.Attempted) {
+    if (at != step.Num) return TMade::kUnsure;
+    if (std::equal(now.begin(), now.end(), step.After.begin(), step.After.end())) return TMade::kMade;
+    if (!std::equal(now.begin(), now.end(), step.Before.begin(), step.Before.end())) return TMade::kUnsure;
+  }
+  step.OnAccount(acct);
+  const auto after = EncodeRecord(acct);
+  if (WriteAccountFrom(at, acct, "SEac6").ok()) return TMade::kMade;
+  step.Num = at;
+  step.Attempted = true;
+  step.Before.assign(now.begin(), now.end());
+  step.After.assign(after.begin(), after.end());
+  return TMade::kLeft;
+}
+
+}  // namespace
+
 bool PostProjectTime(const TEventRecord& rec) {
   TWriterState& S = WriterState;
   S.ProjectPosted = false;
-  ScopedLocks projectLock;
-  if (!projectLock.TakeWith("PROJ", "WPI", TakeBounded)) return false;
-  bool written = true;  // a failed write was reported; it fails the posting
-  ProjectSetBound bound;
   const double old = S.OldPostedAmount;
   const double now = S.NewPostedAmount;
-  const bool fee = IsEventType(rec, etTime), cost = IsEventType(rec, etExpense), payment = IsEventType(rec, etPayment), adjust = IsEventType(rec, etAdjustment);
-  auto add = [](Real48& field, double amount) { field = field.value() + amount; };
-  auto atLeastZero = [](Real48& field) {
-    if (field.value() < 0) field = 0.0;
+  struct TTagged {
+    TPostingStep Step;
+    const char* Read;
+    const char* Write;
   };
-
+  std::vector<TTagged> steps;
   if (S.PostedCardNum > 0 && !S.CloneMode && !S.ZipMode) {
-    if (ReadCard(S.PostedCardNum, "PPIW1").ok()) {
-      TCardRecord& card = Records.CardRec;
-      RollBackBillHistory(rec.BeginDate);
-      if (fee) {
-        add(card.FeesToDate, -old);
-        add(card.ChargesToDate, -old);
-        add(card.FeeExtraToDate, -S.OldHours);
-      }
-      if (cost) {
-        add(card.CostsToDate, -old);
-        add(card.ChargesToDate, -old);
-        add(card.DepositBalance, -old);
-        atLeastZero(card.DepositBalance);
-      }
-      if (payment) {
-        add(card.PaymentsToDate, old);
-        add(card.DepositBalance, S.OldAdvance);
-        AddToUnpaidBills(card, -old);
-      }
-      if (adjust && old < 0) AddToUnpaidBills(card, -old);
-      add(card.Balance, -old);
-      if (adjust) add(card.AdjustmentsToDate, -old);
-      written = WriteCard(S.PostedCardNum, "PPIW2").ok() && written;
-    } else {
-      TraceSkipped("PPIW1", S.PostedCardNum);
-    }
+    TPostingStep step;
+    step.Num = S.PostedCardNum;
+    step.OnCard = [rec, old, hours = S.OldHours, advance = S.OldAdvance](TCardRecord& card) {
+      TakeOffCard(card, rec, old, hours, advance);
+    };
+    steps.push_back({std::move(step), "PPIW1", "PPIW2"});
   }
-
   if (IsCardNumber(Cards.CurrentCardNum)) {
-    if (ReadCard(Cards.CurrentCardNum, "PPIW3").ok()) {
-      TCardRecord& card = Records.CardRec;
-      RollBackBillHistory(rec.BeginDate);
-      if (fee || S.ZipMode) {
-        add(card.FeesToDate, now);
-        add(card.ChargesToDate, now);
-        add(card.FeeExtraToDate, rec.Hours.value());
-      }
-      if (cost) {
-        add(card.CostsToDate, now);
-        add(card.ChargesToDate, now);
-        double x = now;
-        const double left = rec.ProjectAmount.value() - old;
-        if (left < 0) x += left;
-        if (x < 0) x = 0;
-        add(card.DepositBalance, x);
-        atLeastZero(card.DepositBalance);
-        Billing.FormulaValue = x;
-      }
-      if (payment) {
-        add(card.PaymentsToDate, -now);
-        add(card.DepositBalance, -rec.Advance.value());
-        atLeastZero(card.DepositBalance);
-        if (rec.BeginDate > card.LastPayDate) card.LastPayDate = int16_t(std::min<int>(rec.BeginDate, State.Today));
-        AddToUnpaidBills(card, now);
-      }
-      if (adjust && now < 0) AddToUnpaidBills(card, now);
-      add(card.Balance, now);
-      if (adjust) add(card.AdjustmentsToDate, now);
-      if (!State.LogMode &&
-          (card.NextAppointment == 0 || (rec.BeginDate < card.NextAppointment && rec.BeginDate >= State.Today)))
-        card.NextAppointment = rec.BeginDate;
-      if (State.NewItem) card.HasNewItems = 1;
-      if (card.FirstEntryDate == 0 || card.FirstEntryDate > rec.BeginDate) card.FirstEntryDate = rec.BeginDate;
-      written = WriteCard(Cards.CurrentCardNum, "PPIW4").ok() && written;
-    } else {
-      TraceSkipped("PPIW3", Cards.CurrentCardNum);
-    }
+    const TPutOn p{old, now, S.ZipMode, State.LogMode, State.NewItem, State.Today};
+    const bool cost = IsEventType(rec, etExpense);
+    TPostingStep step;
+    step.Num = Cards.CurrentCardNum;
+    step.OnCard = [rec, p, cost](TCardRecord& card) {
+      double deposit = 0;
+      PutOnCard(card, rec, p, &deposit);
+      if (cost) Billing.FormulaValue = deposit;
+    };
+    steps.push_back({std::move(step), "PPIW3", "PPIW4"});
   }
+  ScopedLocks projectLock;
+  if (!projectLock.TakeWith("PROJ", "WPI", TakeBounded)) {
+    // The writer holds the lock already: only a drive that went away since
+    // refuses it. The steps wait for it rather than being lost.
+    if (LockHeldCount("PROJ") == 0 && LastIOResult == 0) return false;
+    for (TTagged& t : steps) Queue(std::move(t.Step));
+    S.ProjectPosted = true;
+    return false;
+  }
+  bool made = true;
+  ProjectSetBound bound;
+  for (TTagged& t : steps) made = PostCardStep(std::move(t.Step), t.Read, t.Write) && made;
   projectLock.Release();
-  S.ProjectPosted = written;
-  return written;
+  // A step that waits for the drive is made later (MakeWaitingPostings):
+  // the posting is done as far as this item goes.
+  S.ProjectPosted = true;
+  return made;
 }
 
 bool PostAccountEntry(const TEventRecord& rec) {
   TWriterState& S = WriterState;
   S.AccountsPosted = false;
-  if (rec.GL1.empty() && rec.GL2.empty()) {
+  if (rec.GL1.empty()) {
     S.AccountsPosted = true;
     return true;
   }
+  const double old = S.OldPostedAmount;
+  const double now = S.NewPostedAmount;
+  const int s1 = rec.GL1Sign == "+" ? 1 : -1;
+  const bool newNumber = rec.CheckNum > 0 && (State.NewItem || S.CloneMode);
+  TPostingStep first;
+  first.Card = false;
+  first.Key = rec.GL1.str();
+  first.OnAccount = [now, old, s1, newNumber, check = rec.CheckNum](TAccountRecord& a) {
+    a.Balance = a.Balance.value() + now * s1 - old;
+    if (newNumber) a.LastNumber = check;
+  };
+  std::optional<TPostingStep> second;
+  if (!rec.GL2.empty()) {
+    const int s2 = rec.GL2Sign == "+" ? 1 : -1;
+    // The old amount came in signed for the first account; it leaves the
+    // second with the sign it was put on there.
+    const int m = s1 * s2;
+    second.emplace();
+    second->Card = false;
+    second->Key = rec.GL2.str();
+    second->OnAccount = [now, old, s2, m](TAccountRecord& a) { a.Balance = a.Balance.value() + now * s2 - old * m; };
+  }
   ScopedLocks accountLock;
-  if (!accountLock.TakeWith("ACCT", "WAI", TakeBounded)) return false;
-  bool written = true;  // a failed write was reported; it fails the posting
-  if (!rec.GL1.empty()) {
-    const double old = S.OldPostedAmount;
-    const double now = S.NewPostedAmount;
-    TRecentIds& recent = Records.RecentIds;
-    recent.DebitAccount = rec.GL1;
-    recent.CreditAccount = rec.GL2;
-    const int s1 = rec.GL1Sign == "+" ? 1 : -1;
-    TAccountRecord acct;
-    int32_t at = -1;
-    if (FindAccountInto(rec.GL1.view(), acct, at, "SEac1")) {
-      acct.Balance = acct.Balance.value() + now * s1 - old;
-      recent.DebitBalance = acct.Balance;
-      if (rec.CheckNum > 0 && (State.NewItem || S.CloneMode)) acct.LastNumber = rec.CheckNum;
-      written = WriteAccountFrom(at, acct, "SEac2").ok() && written;
-    } else {
-      TraceSkipped("SEac1 " + rec.GL1.str(), 0);
-    }
-    if (!rec.GL2.empty()) {
-      const int s2 = rec.GL2Sign == "+" ? 1 : -1;
-      if (FindAccountInto(rec.GL2.view(), acct, at, "SEac3")) {
-        // The old amount came in signed for the first account; it leaves the
-        // second with the sign it was put on there.
-        const int m = s1 * s2;
-        acct.Balance = acct.Balance.value() + now * s2 - old * m;
-        recent.CreditBalance = acct.Balance;
-        written = WriteAccountFrom(at, acct, "SEac4").ok() && written;
-      } else {
-        TraceSkipped("SEac3 " + rec.GL2.str(), 0);
-      }
-    }
+  if (!accountLock.TakeWith("ACCT", "WAI", TakeBounded)) {
+    // As for the card: the steps wait for a drive that went away.
+    if (LockHeldCount("ACCT") == 0 && LastIOResult == 0) return false;
+    Queue(std::move(first));
+    if (second) Queue(std::move(*second));
+    S.AccountsPosted = true;
+    return false;
+  }
+  bool made = true;
+  TRecentIds& recent = Records.RecentIds;
+  recent.DebitAccount = rec.GL1;
+  recent.CreditAccount = rec.GL2;
+  TAccountRecord acct;
+  if (PostAccountStep(std::move(first), "SEac1", "SEac2", acct))
+    recent.DebitBalance = acct.Balance;
+  else
+    made = false;
+  if (second) {
+    if (PostAccountStep(std::move(*second), "SEac3", "SEac4", acct))
+      recent.CreditBalance = acct.Balance;
+    else
+      made = false;
   }
   accountLock.Release();
-  S.AccountsPosted = written;
-  return written;
+  S.AccountsPosted = true;
+  return made;
+}
+
+bool TellPostingsLeftWaiting() {
+  if (g_queuedUntold.empty()) return false;
+  const std::string names = JoinNames(g_queuedUntold);
+  g_queuedUntold.clear();
+  ShowDialog(GetText(3130) + " " + names + ". " + GetText(3131), 0, GetText(29));
+  return true;
+}
+
+int PostingsWaiting() { return int(g_pending.size()); }
+
+std::string WaitingPostingNames() {
+  std::vector<std::string> names;
+  for (const TPostingStep& step : g_pending) names.push_back(StepName(step));
+  return JoinNames(names);
+}
+
+void ForgetWaitingPostings() {
+  g_pending.clear();
+  g_queuedUntold.clear();
+}
+
+int MakeWaitingPostings(bool tell) {
+  if (g_pending.empty()) return 0;
+  // Nothing is tried while the drive does not answer: the locks would only
+  // report it again.
+  {
+    const TPostingStep& first = g_pending.front();
+    ProjectSetBound bound;
+    if (!Answers(first.Card ? CardFilePath("DAF") : ResolveDataPath(Paths.AccountPath.view())))
+      return int(g_pending.size());
+  }
+  const bool cards = std::any_of(g_pending.begin(), g_pending.end(), [](const TPostingStep& s) { return s.Card; });
+  const bool accounts = std::any_of(g_pending.begin(), g_pending.end(), [](const TPostingStep& s) { return !s.Card; });
+  ScopedLocks locks;
+  if ((cards && !locks.TakeWith("PROJ", "WPL", TakeBounded)) ||
+      (accounts && !locks.TakeWith("ACCT", "WAL", TakeBounded)))
+    return int(g_pending.size());
+  std::vector<std::string> made, unsure;
+  while (!g_pending.empty()) {
+    TPostingStep& step = g_pending.front();
+    const TMade result = MakeWaitingStep(step);
+    if (result == TMade::kLeft) break;
+    (result == TMade::kMade ? made : unsure).push_back(StepName(step));
+    WriteTraceLine(std::string(result == TMade::kMade ? "PostMade " : "PostUnsure ") + StepName(step) + " " +
+                   TraceTail());
+    g_pending.pop_front();
+  }
+  locks.Release();
+  if (tell && !made.empty()) ShowDialog(GetText(3132) + " " + JoinNames(made) + ".", 0, GetText(29));
+  if (!unsure.empty()) ShowDialog(GetText(3135) + " " + JoinNames(unsure) + ". " + GetText(3136), 0, GetText(29));
+  return int(g_pending.size());
 }
 
 // ---------------------------------------------------------------------------

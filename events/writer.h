@@ -40,6 +40,7 @@
 
 #include "core/bytes.h"
 #include "core/calfiles.h"
+#include "core/cards.h"
 #include "core/locks.h"
 #include "events/notices.h"
 
@@ -171,9 +172,39 @@ bool PostProjectTime(const TEventRecord& rec);
 // changed, when the lock could not be had.
 bool PostAccountEntry(const TEventRecord& rec);
 
+// Postings the drive did not take. A card or account write of a posting
+// that fails once its item is stored (the drive went away) is not lost: the
+// step waits, with the card or account as it was read and as it was being
+// written, and every later posting step waits behind it, so that the steps
+// are made in their order. MakeWaitingPostings makes them once the drive
+// answers (at the next save that posts, and by the main timer): a record
+// that holds the step's write already is left as it is, one that holds what
+// was read before gets it, and one changed otherwise since (by another
+// station, after it broke this station's lock) cannot be told and is named
+// to the user. So a posting is made once, never lost or made twice, while
+// the program runs.
+//
+// Tells the user which cards and accounts wait for a posting of the item
+// just stored, when any step was left waiting since the last time (text
+// 3130). True when told.
+bool TellPostingsLeftWaiting();
+// How many steps wait.
+int PostingsWaiting();
+// The cards and accounts the waiting steps are for, each once ("the card ACME, the
+// account FEES").
+std::string WaitingPostingNames();
+// Makes the waiting steps when their files answer and their locks can be
+// had (waited for a bounded time); stops at the first that still cannot be
+// made. With `tell` the user is told which were made. Returns how many
+// still wait.
+int MakeWaitingPostings(bool tell);
+// Forgets the waiting steps (tests).
+void ForgetWaitingPostings();
+
 // Drops from the card in Records.CardRec the bills whose period ended on or
 // after `day`: the entry was dated into a billed period.
 void RollBackBillHistory(int32_t day);
+void RollBackBillHistory(TCardRecord& card, int32_t day);
 
 // Before a log entry is dated into a period already billed on the current
 // card: asks whether to go on (or, with "/OE", tells that the period is

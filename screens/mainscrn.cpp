@@ -22,6 +22,7 @@
 #include "events/alarms.h"
 #include "events/recur.h"
 #include "events/schdedit.h"
+#include "events/writer.h"
 #include "platform/application.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
@@ -252,6 +253,10 @@ void TMonthScreen::Timer1Timer(platform::TObject*) {
     State.LockSweepDue = false;
     SweepStaleLocks();
   }
+  // What a drive that went away left undone: this station's own lock files
+  // that could not be removed, and postings of stored items.
+  (void)RemoveOwnLocksLeftBehind();
+  if (PostingsWaiting() > 0) (void)MakeWaitingPostings(true);
   TimerCalculatorTotal();
   TimerTrayFlash();
 }
@@ -294,6 +299,11 @@ void TMonthScreen::MainMenuExitClick(platform::TObject*) {
 void TMonthScreen::FormClose(platform::TObject*, platform::TCloseAction&) {
   closed_ = true;
   SaveMemo();
+  // Postings the drive did not take are made now when it answers; what is
+  // still left is named, so that it is not lost with this run.
+  if (PostingsWaiting() > 0 && MakeWaitingPostings(false) > 0)
+    ShowDialog(calvenor::GetText(3137) + " " + WaitingPostingNames() + ". " + calvenor::GetText(3138), 0,
+               calvenor::GetText(29));
   if (!State.FatalStop && State.InSecondDataDir && !Paths.RemoteDir.empty()) {
     const bool copy =
         Switches.CopyMainOnExit ||

@@ -64,6 +64,7 @@ class OfficeTest : public ::testing::Test {
     BoundedLockWaitMs = 15000;
     ReleaseCalFiles();
     ClearRecurTable();
+    ForgetWaitingPostings();
     platform::ClearTestClock();
     State = TStartupState{};
   }

@@ -568,6 +568,145 @@ TEST_F(WriterTest, AnItemNotKnownToBeStoredAndMovedToAnotherMonthIsStoredOnce) {
   ExpectTotalsAgree();
 }
 
+// The drive goes away at each file operation of a save in turn, for a new
+// fee posted to its card and to two accounts, and for a fee moved from one
+// card to another (taken off the first, put on the second), and stays away
+// until the save is over or is back right after the operation that failed.
+// Once it is back, the item saved again when its save did not go through
+// and the main timer's next tick (the lock files this station could not
+// remove, the postings the drive did not take) leave the item stored once,
+// each card and account posted once, the totals agreeing with the log and
+// no lock file behind. A posting the drive did not take was told.
+TEST_F(WriterTest, TheDriveGoingAwayDuringThePostingsOfASaveMakesEachPostingOnceWhenItIsBack) {
+  struct Case {
+    const char* name;
+    bool moved;  // a stored fee of ACME moved to BETA; otherwise a new fee of ACME
+  };
+  const Case cases[] = {{"new fee", false}, {"moved fee", true}};
+  const int32_t acmeCard = test::OfficeCardNumber("ACME"), betaCard = test::OfficeCardNumber("BETA");
+  int day = 0;
+  TEventRecord loaded;
+  const auto save = [&](const std::string& what, bool moved, bool first, const std::string& line2) {
+    if (!moved) {
+      TEventRecord fee = Item(9, 10, "ACME", what, State.Today + (++day) % 10);
+      Accounts(fee, "+FEES", "+CASH");
+      fee.Description[1] = line2;
+      return SaveNewLogItem(fee, acmeCard, first);
+    }
+    // Loaded by `store` as the editor loads it, then saved as changed
+    // (again, from the editor still open, which fills the record anew).
+    Records.EventRec = loaded;
+    Records.EventRec.ProjectNum = "BETA";
+    Records.EventRec.Description[1] = line2;
+    State.LogMode = true;
+    WriterState.CalRecNum = WriterState.EditRecNum;
+    Cards.CurrentCardNum = betaCard;
+    const bool ok = WriteEvent();
+    test::ClearModes();
+    return ok;
+  };
+  // A fee of ACME stored, and loaded as the editor loads it.
+  const auto store = [&](const std::string& what) {
+    TEventRecord fee = Item(9, 10, "ACME", what, State.Today + (++day) % 10);
+    Accounts(fee, "+FEES", "+CASH");
+    ASSERT_TRUE(test::WriteNewItem(fee, true));
+    ASSERT_TRUE(test::LoadItem(March(), Count(March()) - 1, true));
+    loaded = Records.EventRec;
+  };
+  for (const Case& c : cases) {
+    int operations = 0;
+    {
+      const std::string what = std::string(c.name) + ", counted";
+      if (c.moved) store(what);
+      test::DroppedDrive counter(dir.str());
+      ASSERT_TRUE(save(what, c.moved, !c.moved, ""));
+      operations = counter.Operations();
+    }
+    ASSERT_GT(operations, 15);
+    for (bool blip : {false, true}) {
+      int toldWaiting = 0;
+      for (int k = 1; k <= operations; ++k) {
+        const std::string what =
+            std::string(c.name) + (blip ? ", back at once" : ", away") + ", operation " + std::to_string(k);
+        SCOPED_TRACE(what);
+        const double acme = test::StoredCard("ACME").Balance.value(), beta = test::StoredCard("BETA").Balance.value();
+        const double fees = test::StoredBalance("FEES"), cash = test::StoredBalance("CASH");
+        // A moved fee is stored (and posted to ACME) before the drive goes.
+        if (c.moved) store(what);
+        const double acmeBefore = test::StoredCard("ACME").Balance.value();
+        const int32_t before = Count(March());
+        dialogs.clear();
+        {
+          test::DroppedDrive drive(dir.str());
+          drive.DropAtOperation(k, blip);
+          const bool saved = save(what, c.moved, !c.moved, "");
+          ASSERT_TRUE(drive.Dropped());
+          if (Shown(GetText(3130))) ++toldWaiting;
+          drive.Back();
+          if (!saved) {
+            dialogs.clear();
+            EXPECT_TRUE(save(what, c.moved, false, "typed again")) << ::testing::PrintToString(dialogs);
+          }
+          // The main timer's tick.
+          (void)RemoveOwnLocksLeftBehind();
+          EXPECT_EQ(MakeWaitingPostings(false), 0) << ::testing::PrintToString(dialogs);
+        }
+        EXPECT_FALSE(State.FatalStop);
+        State.FatalStop = false;
+        int found = 0;
+        for (int32_t n = 1; n < Count(March()); ++n) {
+          const TEventRecord r = Record(March(), n);
+          if (!r.Deleted && r.Description[0].str() == what) ++found;
+        }
+        EXPECT_EQ(found, 1);
+        EXPECT_EQ(Count(March()), c.moved ? before : before + 1);
+        if (c.moved) {
+          EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), acmeBefore - 10);
+          EXPECT_DOUBLE_EQ(test::StoredCard("BETA").Balance.value(), beta + 10);
+        } else {
+          EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), acme + 10);
+        }
+        EXPECT_DOUBLE_EQ(test::StoredBalance("FEES"), fees + 10);
+        EXPECT_DOUBLE_EQ(test::StoredBalance("CASH"), cash + 10);
+        EXPECT_TRUE(LockFiles().empty()) << ::testing::PrintToString(LockFiles());
+        ExpectTotalsAgree();
+      }
+      // The drive went away at a card or account write more than once.
+      EXPECT_GT(toldWaiting, 0);
+    }
+  }
+}
+
+// A card whose posting the drive did not take, changed by another station
+// before the drive came back for this one: whether the posting is in it
+// cannot be told, so it is not made again; the user is told which card to
+// check. Until then, the program's close names what still waits.
+TEST_F(WriterTest, APostingWhoseCardWasChangedSinceIsNamedNotMadeAgain) {
+  const int32_t acmeCard = test::OfficeCardNumber("ACME");
+  {
+    test::DroppedDrive drive(dir.str());
+    drive.DropAt(platform::FileOp::kWrite, "PROJ.DAF");
+    ASSERT_TRUE(SaveNewLogItem(Item(9, 10, "ACME", "fee"), acmeCard, true));
+    EXPECT_TRUE(Shown(GetText(3130) + " " + GetText(3133) + " ACME. " + GetText(3131))) << ::testing::PrintToString(dialogs);
+    EXPECT_EQ(PostingsWaiting(), 1);
+    EXPECT_EQ(MakeWaitingPostings(true), 1);  // still away: nothing tried, nothing told
+    drive.Back();
+  }
+  EXPECT_EQ(WaitingPostingNames(), GetText(3133) + " ACME");
+  {
+    TCardRecord acme = test::StoredCard("ACME");
+    acme.Balance = 500.0;  // another station's posting
+    ScopedRestore bound(Cards.BoundSet, std::string("PROJ"));
+    ASSERT_TRUE(WriteCardFrom(acmeCard, acme, "T").ok());
+  }
+  dialogs.clear();
+  EXPECT_EQ(MakeWaitingPostings(true), 0);
+  EXPECT_TRUE(Shown(GetText(3135) + " " + GetText(3133) + " ACME. " + GetText(3136)))
+      << ::testing::PrintToString(dialogs);
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), 500);
+  EXPECT_TRUE(LockFiles().empty());
+}
+
 // A schedule held open by a scan while the drive went away is opened afresh
 // once the drive is back: the records read, and items are saved, without a
 // restart. The files opened before the drop never work again, whether or
