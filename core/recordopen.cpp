@@ -179,6 +179,13 @@ IoStatus OpenRecordFileRetrying(std::string_view path, File& file, bool create, 
       return st;
     }
     if (PathTaken(path)) {
+      // A file that its permissions or a read-only file system refuse does
+      // not open by waiting: the caller tells it at once.
+      const platform::IoCause cause = platform::CauseOf(st);
+      if (cause == platform::IoCause::kPermission || cause == platform::IoCause::kReadOnly) {
+        if (gaveUp) *gaveUp = true;
+        return st;
+      }
       for (int attempt = 0; attempt < kOpenRetries; ++attempt) {
         Beep();
         Delay(1000);

@@ -239,6 +239,40 @@ TEST_F(DamagedFilesTest, ALogThisUserMayNotWriteIsToldAndNotTakenForDamage) {
   }
 }
 
+// A record file this user may not write, met by a save: the user is told at
+// once which file, its owner and why; the open is not tried ten more times a
+// second apart first (waiting does not change permissions).
+TEST_F(DamagedFilesTest, ASaveIntoAFileThisUserMayNotWriteIsToldAtOnce) {
+  struct Case {
+    int error;
+    int cause;
+    bool owner;
+  } cases[] = {{EACCES, 3082, true}, {EPERM, 3082, true}, {EROFS, 3083, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const std::string dir = NewDataDir();
+    const std::string daf = test::WriteSmallSchedule(dir, State.Today);
+    const std::string before = test::ReadFile(daf);
+    int opens = 0;
+    platform::SetFileFaultHook([&](platform::FileOp op, std::string_view path) {
+      if (op != platform::FileOp::kOpen || path != daf) return 0;
+      ++opens;
+      return c.error;
+    });
+    TEventRecord rec;
+    ClearEventRecord(rec);
+    rec.BeginDate = rec.EndDate = int16_t(State.Today);
+    EXPECT_FALSE(WriteCalRecordFrom(daf, 1, rec, "T").ok());
+    platform::SetFileFaultHook(nullptr);
+    EXPECT_EQ(opens, 1);
+    const std::string owner = c.owner ? GetText(3087) + platform::AccountName(int64_t(geteuid())) : "";
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0], GetText(3088) + daf + owner + ":\r" + GetText(c.cause) + ".\r\r" + GetText(3089));
+    EXPECT_TRUE(State.FatalStop);
+    EXPECT_EQ(test::ReadFile(daf), before);
+  }
+}
+
 // A link where a data file should be: the start names it and stops, and
 // nothing is read from or written into the file it leads to; a writer meets
 // it the same way, without ten retries first.
