@@ -109,13 +109,22 @@ bool OmitEventFile(std::string_view dafPath, int32_t cutOff, const TMaintRun& ru
   platform::FileInfo info;
   if (!platform::GetFileInfo(daf, info).ok() || !info.is_regular) return false;
   const int64_t bytes = info.size / int64_t(TEventRecord::kSize) * int64_t(TEventRecord::kSize);
-  if (run.FreeSpace >= 0 && bytes >= run.FreeSpace) {
-    ShowDialog(GetText(345) + " " + std::to_string(bytes) + " (" + std::to_string(run.FreeSpace) + ")", 1, GetText(29));
-    return false;
-  }
   // The backup holds the file as it was before the first omit of the day.
   const std::string backup = platform::DataFilePath(Paths.DataDir.view(), schedule ? "SCHED.BAK" : "LOG.BAK");
   const bool backupOfToday = platform::FileExists(backup) && FileDayNumber(backup) >= State.Today;
+  // Room for the new file and, at the day's first omit, for the backup's
+  // copy of the old one (where the drive cannot give the old file a second
+  // name), less the older backup it replaces.
+  int64_t needed = bytes;
+  if (!backupOfToday) {
+    platform::FileInfo old;
+    const int64_t freed = platform::GetFileInfo(backup, old).ok() && old.exists ? old.size : 0;
+    needed += std::max<int64_t>(bytes - freed, 0);
+  }
+  if (run.FreeSpace >= 0 && needed >= run.FreeSpace) {
+    ShowDialog(GetText(345) + " " + std::to_string(needed) + " (" + std::to_string(run.FreeSpace) + ")", 1, GetText(29));
+    return false;
+  }
   int32_t next = 1;
   const bool ok = RewriteEventFile(daf, "FMOE1", "FMOE2", backupOfToday ? std::string() : backup,
                                    [&](int32_t, TEventRecord& rec) {

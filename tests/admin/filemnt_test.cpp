@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "core/backups.h"
 #include "core/board.h"
 #include "core/calfiles.h"
+#include "core/clvdlg.h"
 #include "core/cards.h"
 #include "core/cfgstore.h"
 #include "core/config.h"
@@ -573,6 +576,47 @@ class KilledRuns {
  private:
   int step_;
 };
+
+// The omit's room on the disk: the new file, and at the day's first omit the
+// backup's copy of the old one too (less an older backup it replaces); too
+// little is told with the bytes needed and the free bytes, and the file is
+// left as it was.
+TEST_F(FileMaintTest, TheOmitAsksRoomForItsBackupAtTheDaysFirstOmit) {
+  std::vector<std::string> shown;
+  DialogHandler = [&shown](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
+    shown.emplace_back(text);
+    return 1;
+  };
+  const auto Shown = [&shown](const std::string& text) {
+    return std::find(shown.begin(), shown.end(), text) != shown.end();
+  };
+  const std::vector<TEventRecord> events = {Item("kept", Day(2005, 4, 1), Day(2005, 4, 1)),
+                                            Item("ended", Day(2005, 1, 3), Day(2005, 1, 4))};
+  const std::string daf = PathOf("SCHED.DAF");
+  ASSERT_TRUE(test::WriteScheduleRecords(daf, events, State.Today));
+  const int64_t bytes = int64_t(fs::file_size(daf));
+  const std::string before = test::ReadFile(daf);
+  // Room for the file but not for its backup as well.
+  const int64_t free = bytes + bytes / 2;
+  TMaintRun run;
+  run.FreeSpace = free;
+  EXPECT_FALSE(OmitEventFile(daf, Day(2005, 1, 31), run));
+  EXPECT_TRUE(Shown(GetText(345) + " " + std::to_string(2 * bytes) + " (" + std::to_string(free) + ")"));
+  EXPECT_TRUE(test::ReadFile(daf) == before);
+  EXPECT_FALSE(fs::exists(PathOf("SCHED.BAK")));
+  // An older backup of the same size gives its room back.
+  test::WriteFile(PathOf("SCHED.BAK"), before);
+  const auto march7 = std::chrono::sys_days{std::chrono::year{2005} / 3 / 7};
+  fs::last_write_time(PathOf("SCHED.BAK"),
+                      fs::file_time_type::clock::now() - (std::chrono::system_clock::now() - march7));
+  ASSERT_TRUE(OmitEventFile(daf, Day(2005, 1, 31), run));
+  EXPECT_EQ(Subjects(daf), (std::vector<std::string>{"kept"}));
+  // The day's backup made, a second omit needs room for the file alone.
+  run.FreeSpace = int64_t(fs::file_size(daf)) + 1;
+  EXPECT_TRUE(OmitEventFile(daf, Day(2005, 1, 31), run));
+  EXPECT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+  DialogHandler = nullptr;
+}
 
 // The schedule omit drops deleted events and those ended on or before the
 // cut-off (recurring ones by the same two dates), renumbers the rest, keeps
