@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "core/calappend.h"
 #include "core/clvdlg.h"
 #include "core/dates.h"
 #include "core/paths.h"
@@ -517,6 +518,13 @@ IoStatus AppendRecordOf(std::string_view dafPath, TEventRecord& rec, TCalIndexRe
     if (!st.ok()) return st;
     daf = ResolveDataPath(daf);
   }
+  // An earlier append of this copy to the set that may have stored its
+  // record is looked at first.
+  if (UnknownAppendsHeld()) {
+    bool done = false;
+    const IoStatus st = SettleEarlierAppend(daf, rec, tag, n, done);
+    if (done || !st.ok()) return st;
+  }
   int32_t count = 0;
   int64_t size = 0;
   IoStatus st = MeasureFile(daf, size);
@@ -550,9 +558,13 @@ IoStatus AppendRecordOf(std::string_view dafPath, TEventRecord& rec, TCalIndexRe
   if (!st.ok()) return st;
   n = count;  // from here on a failure may leave the record stored
   st = WriteRecordOf(daf, count, rec, tag);
-  if (!st.ok()) return st;
-  SetCalIndexSlot(block, CalIndexSlot(count), rec);
-  return WriteCalIndexFrom(dai, b, block, tag);
+  if (st.ok()) {
+    SetCalIndexSlot(block, CalIndexSlot(count), rec);
+    st = WriteCalIndexFrom(dai, b, block, tag);
+  }
+  // A record that reached the file all the same is completed in place.
+  if (!st.ok()) st = SettleFailedAppend(daf, n, rec, tag, st);
+  return st;
 }
 
 }  // namespace

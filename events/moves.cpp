@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calappend.h"
 #include "core/calfiles.h"
 #include "core/cards.h"
 #include "core/clvdlg.h"
@@ -365,25 +366,31 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
     if (InSecondDirectory()) fresh.OfflineChanged = 1;
     if (!AppendRecordTo(target, fresh, "DU7", written)) return false;
     rec = fresh;
+    // A later step that fails leaves the new record; the move done again
+    // writes its item there (core/calappend.h).
+    const auto unfinished = [&] {
+      NoteUnfinishedAppend(target, written, fresh);
+      return false;
+    };
     if (pair) {
       TEventRecord second = rec;
       second.Description = companion.Description;
       second.BillMark = companion.BillMark;
       int32_t m = 0;
-      if (!AppendRecordTo(target, second, "DU7c", m)) return false;
+      if (!AppendRecordTo(target, second, "DU7c", m)) return unfinished();
     }
     if (monthMove) {
       TEventRecord old = original;
       old.Deleted = 1;
       MarkOffline(old, r);
       Records.EventRec = old;
-      if (!WriteCalRecord(source, r, "DU2").ok()) return false;
+      if (!WriteCalRecord(source, r, "DU2").ok()) return unfinished();
       if (pair) {
         TEventRecord oldSecond = companion;
         oldSecond.Deleted = 1;
         MarkOffline(oldSecond, r + 1);
         Records.EventRec = oldSecond;
-        if (!WriteCalRecord(source, r + 1, "DU2c").ok()) return false;
+        if (!WriteCalRecord(source, r + 1, "DU2c").ok()) return unfinished();
       }
     }
     if (occurrence) {
@@ -391,7 +398,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
       TEventRecord series = original;
       OnDescription(series, [occurrenceDay] { AddExceptionDate(int16_t(occurrenceDay)); });
       if (InSecondDirectory()) series.HomeRecNum = r;
-      if (!WriteRecordAt(source, r, series, "DU5")) return false;
+      if (!WriteRecordAt(source, r, series, "DU5")) return unfinished();
       Records.EventRec = series;
       SetRecurEntry(r, series, 0);
     }
@@ -514,11 +521,19 @@ bool ToggleMark(int32_t r, char command, bool allowInLog, int32_t day, bool quie
     if (stamp && copy.Deleted != 0) OnDescription(copy, [] { AddChangeStamp(); });
     int32_t c = 0;
     if (!AppendRecordTo(daf, copy, "OT2", c)) return false;
+    // A series that cannot be written leaves the copy; the mark done again
+    // writes it there (core/calappend.h).
     TEventRecord series;
-    if (!ReadRecordAt(daf, r, "OT3", series)) return false;
+    if (!ReadRecordAt(daf, r, "OT3", series)) {
+      NoteUnfinishedAppend(daf, c, copy);
+      return false;
+    }
     OnDescription(series, [day] { AddExceptionDate(int16_t(day)); });
     MarkOffline(series, r);
-    if (!WriteRecordAt(daf, r, series, "OT4")) return false;
+    if (!WriteRecordAt(daf, r, series, "OT4")) {
+      NoteUnfinishedAppend(daf, c, copy);
+      return false;
+    }
     Records.EventRec = series;
     SetRecurEntry(r, series, 0);
     written = series;

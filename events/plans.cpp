@@ -473,13 +473,16 @@ IoStatus WritePlanEvents(TPlanRows& rows, std::string_view cardId, std::string_v
     if (progress) progress(Trimmed(row[0]));
     FillStepEvent(row, project, planName);
     const bool fresh = reuse[i] == 0;
-    const int32_t n = fresh ? last + 1 : reuse[i];
-    IoStatus st = WriteCalRecord(sched, n, "US4");
-    if (st.ok()) {
-      if (fresh) last = n;
-      st = WriteStepIndex(sched, n);
-    } else if (fresh) {
-      last = LastScheduleRecord(sched);
+    IoStatus st;
+    if (fresh) {
+      // Appended as every new item is: a save done again after one the drive
+      // did not finish stores its step once.
+      int32_t n = 0;
+      st = AppendCalRecord(sched, "US4", n);
+      last = st.ok() ? n : LastScheduleRecord(sched);
+    } else {
+      st = WriteCalRecord(sched, reuse[i], "US4");
+      if (st.ok()) st = WriteStepIndex(sched, reuse[i]);
     }
     if (note(st) && !failed[i]) {
       row[kPlanColLoadedDate] = FormatDate(Records.EventRec.BeginDate, false, false);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/accounts.h"
+#include "core/calappend.h"
 #include "core/calfiles.h"
 #include "core/cards.h"
 #include "core/clvdlg.h"
@@ -119,7 +120,11 @@ bool WritesCompanion(const TEventRecord& rec) {
 bool AppendPair(std::string_view dafPath, const TEventRecord& first, int32_t& n) {
   if (!AppendRecord(dafPath, first, "WC6", n)) return false;
   int32_t m = 0;
-  if (!AppendRecord(dafPath, CompanionOf(first), "WC6c", m)) return false;
+  if (!AppendRecord(dafPath, CompanionOf(first), "WC6c", m)) {
+    // The first record stays; the save done again writes it there.
+    NoteUnfinishedAppend(dafPath, n, first);
+    return false;
+  }
   Records.EventRec = first;
   return m == n + 1;
 }
@@ -372,11 +377,19 @@ bool AppendEventRecord() {
     copy.HomeRecNum = NextRecordNumber(daf);
     int32_t c = 0;
     if (!AppendRecord(daf, copy, "WC1", c)) return false;
-    if (!ReadCalRecord(daf, series, "WC4").ok()) return false;
+    // A series that cannot be written leaves the copy; the save done again
+    // writes it there (core/calappend.h).
+    if (!ReadCalRecord(daf, series, "WC4").ok()) {
+      NoteUnfinishedAppend(daf, c, copy);
+      return false;
+    }
     AddExceptionDate(int16_t(State.SelectedDay));
     Records.EventRec.HomeRecNum = InSecondDirectory() ? S.SavedHomeRecNum : S.EditRecNum;
     const TEventRecord updated = Records.EventRec;
-    if (!WriteRecordAt(daf, series, updated, "WC4")) return false;
+    if (!WriteRecordAt(daf, series, updated, "WC4")) {
+      NoteUnfinishedAppend(daf, c, copy);
+      return false;
+    }
     if (S.ZipMode) {
       S.CalRecNum = c;
       Records.EventRec = copy;
@@ -416,8 +429,11 @@ bool AppendEventRecord() {
     int32_t n = 0;
     if (!(pair ? AppendPair(daf, rec, n) : AppendRecord(daf, rec, "WC6", n))) return false;
     S.CalRecNum = n;
-    if (!MarkOldCopy(oldDaf, old, rec, "WC55")) return false;
-    if (oldPair && !MarkOldCopy(oldDaf, old + 1, oldSecond, "WC55c")) return false;
+    if (!MarkOldCopy(oldDaf, old, rec, "WC55") || (oldPair && !MarkOldCopy(oldDaf, old + 1, oldSecond, "WC55c"))) {
+      // The item stays in the new month; the save done again writes it there.
+      NoteUnfinishedAppend(daf, n, rec);
+      return false;
+    }
     Records.EventRec = rec;
     return true;
   }
@@ -521,9 +537,11 @@ bool WriteEvent() {
       switch (LookForStoredItem(earlier.Daf, earlier.RecNum, earlier.Record)) {
         case TStoredLook::kThere:
           storedBefore = earlier;
+          ForgetUnknownAppendOf(earlier.Daf);  // settled here
           break;
         case TStoredLook::kNotThere:
           S.UnknownAppend = {};
+          ForgetUnknownAppendOf(earlier.Daf);
           break;
         case TStoredLook::kUnknown:
           // Still not known: appending now could store it twice.
@@ -599,9 +617,15 @@ bool WriteEvent() {
   const bool seriesChanged = S.OneTimeCopy && !S.CloneMode;
   const int32_t seriesNum = S.CalRecNum;
   const TEventRecord item = Records.EventRec;
-  const bool stored = storedBefore ? AppendInPlaceOf(storedBefore->Daf, storedBefore->RecNum,
-                                                     storedBefore->Record.EntryDate, storedBefore->Record.EntryTime)
-                                   : AppendEventRecord();
+  bool stored = false;
+  {
+    // A plain new item whose append may have stored it is looked for below,
+    // and the user told here.
+    ScopedRestore quiet(CalAppendTellsUnknown, !plainNew);
+    stored = storedBefore ? AppendInPlaceOf(storedBefore->Daf, storedBefore->RecNum, storedBefore->Record.EntryDate,
+                                            storedBefore->Record.EntryTime)
+                          : AppendEventRecord();
+  }
   if (!stored) {
     // A write in place of an earlier save failed: the next save looks again.
     if (!plainNew || storedBefore) return false;
@@ -654,8 +678,12 @@ bool WriteEvent() {
     mark.ItemFlags = uint8_t(mark.ItemFlags | ifZipped);
     mark.DragForward = 0;
     Records.EventRec = mark;
-    if (!WriteCalRecord(Paths.SchedPath.view(), target, "WC9b").ok()) return false;
-    if (!WriteIndexSlot(Paths.SchedPath.view(), target, mark.BeginDate, IndexSpan(mark), 0, "WC12")) return false;
+    if (!WriteCalRecord(Paths.SchedPath.view(), target, "WC9b").ok() ||
+        !WriteIndexSlot(Paths.SchedPath.view(), target, mark.BeginDate, IndexSpan(mark), 0, "WC12")) {
+      // The log copy stays; the zip done again writes it there.
+      NoteUnfinishedAppend(Paths.LogPath.view(), logNum, logCopy);
+      return false;
+    }
     written = mark;
     tableNum = target;
     S.CalRecNum = logNum;
@@ -1444,9 +1472,11 @@ int MakeWaitingPostings(bool tell) {
   }
   const bool cards = std::any_of(g_pending.begin(), g_pending.end(), [](const TPostingStep& s) { return s.Card; });
   const bool accounts = std::any_of(g_pending.begin(), g_pending.end(), [](const TPostingStep& s) { return !s.Card; });
+  // Taken only when free at once: the main timer does not wait for them,
+  // and the steps wait for the next turn.
   ScopedLocks locks;
-  if ((cards && !locks.TakeWith("PROJ", "WPL", TakeBounded)) ||
-      (accounts && !locks.TakeWith("ACCT", "WAL", TakeBounded)))
+  const auto takeNow = [](std::string_view name, std::string_view purpose) { return LockWithin(name, purpose, 0); };
+  if ((cards && !locks.TakeWith("PROJ", "WPL", takeNow)) || (accounts && !locks.TakeWith("ACCT", "WAL", takeNow)))
     return int(g_pending.size());
   std::vector<std::string> made, unsure;
   while (!g_pending.empty()) {

@@ -193,9 +193,8 @@ int PostingsWaiting();
 // The cards and accounts the waiting steps are for, each once ("the card ACME, the
 // account FEES").
 std::string WaitingPostingNames();
-// Makes the waiting steps when their files answer and their locks can be
-// had (waited for a bounded time); stops at the first that still cannot be
-// made. With `tell` the user is told which were made. Returns how many
+// Makes the waiting steps when their files answer and their locks are free
+// at once (not waited for); stops at the first that still cannot be made. With `tell` the user is told which were made. Returns how many
 // still wait.
 int MakeWaitingPostings(bool tell);
 // Forgets the waiting steps (tests).

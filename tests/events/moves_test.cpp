@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "events/recur.h"
 #include "events/writer.h"
 #include "platform/clipboard.h"
+#include "tests/support/filefaults.h"
 #include "tests/events/officetest.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/daynumbers.h"
@@ -890,6 +892,107 @@ TEST_F(MovesTest, RevisionLinesStackFromTheBottomWithoutTheClipboard) {
   Records.EventRec = Meeting(State.Today, "subject");
   UpdateRevisionLines();
   EXPECT_TRUE(Records.EventRec.Description[15].empty());
+}
+
+// ---------------------------------------------------------------------------
+// A drive that goes away while an item is added
+
+// A step row of a project plan, dated `day`.
+TPlanRow PlanStepRow(const std::string& description, int day) {
+  TPlanRow row;
+  row[kPlanColStep] = "1";
+  row[kPlanColDescription] = description;
+  row[kPlanColEmployee] = "AB";
+  row[kPlanColType] = "D";
+  row[kPlanColUnit] = "D";
+  row[kPlanColDays] = "1";
+  row[kPlanColDate] = FormatDate(day, false, false);
+  row[kPlanColEndDate] = FormatDate(day, false, false);
+  return row;
+}
+
+// Ways of adding an item, the drive going away at each of their file
+// operations in turn, and staying away or back right after the operation
+// that failed. Once it is back, the command done again when it failed and
+// the main timer's tick leave its new item in the file once, the set's files
+// agreeing with it, and no lock file behind.
+TEST_F(MovesTest, EveryWayOfAddingAnItemStoresItOnceWhenTheDriveWentAwayAndItIsDoneAgain) {
+  struct Case {
+    const char* name;
+    // Makes what the command works on, for an item tagged `tag`; returns the
+    // command (true when it says it was done).
+    std::function<std::function<bool()>(const std::string& tag)> prepare;
+  };
+  std::vector<TPlanRows> plans;  // the rows of each plan saved, kept as the plan window keeps them
+  plans.reserve(1000);
+  const std::vector<Case> cases = {
+      {"editor's save",
+       [&](const std::string& tag) {
+         return [this, tag] { return test::WriteNewItem(Meeting(State.Today + 3, tag), false); };
+       }},
+      {"plan step",
+       [&](const std::string& tag) {
+         plans.push_back({PlanStepRow(tag, State.Today + 4)});
+         TPlanRows* rows = &plans.back();
+         return [rows] {
+           ScopedLocks lock;
+           if (!lock.Take("SCHED", "PLOK2 !!")) return false;
+           return WritePlanEvents(*rows, "ACME", "ACME1").ok();
+         };
+       }},
+      {"appended (paste, clock, template)",
+       [&](const std::string& tag) {
+         return [this, tag] {
+           ScopedLocks lock;
+           if (!lock.Take("SCHED", "T")) return false;
+           int32_t n = 0;
+           return AppendCalRecordFrom(Sched(), Meeting(State.Today + 5, tag), "T", n).ok();
+         };
+       }},
+  };
+  // The records of the schedule tagged `tag`, deleted ones too.
+  const auto count = [&](const std::string& tag) {
+    int found = 0;
+    for (int32_t n = 1; n < Count(Sched()); ++n)
+      if (Record(Sched(), n).Description[0].str() == tag) ++found;
+    return found;
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int operations = 0;
+    {
+      const std::function<bool()> command = c.prepare("counted " + std::to_string(++serial));
+      test::DroppedDrive counter(dir.str());
+      ASSERT_TRUE(command());
+      operations = counter.Operations();
+    }
+    ASSERT_GT(operations, 5);
+    for (bool blip : {false, true}) {
+      for (int k = 1; k <= operations; ++k) {
+        const std::string tag = "t" + std::to_string(++serial) + (blip ? " back" : " away") + " op " + std::to_string(k);
+        SCOPED_TRACE(tag);
+        const std::function<bool()> command = c.prepare(tag);
+        {
+          test::DroppedDrive drive(dir.str());
+          drive.DropAtOperation(k, blip);
+          const bool done = command();
+          ASSERT_TRUE(drive.Dropped());
+          drive.Back();
+          if (!done) {
+            dialogs.clear();
+            EXPECT_TRUE(command()) << ::testing::PrintToString(dialogs);
+          }
+          (void)RemoveOwnLocksLeftBehind();
+        }
+        EXPECT_FALSE(State.FatalStop);
+        State.FatalStop = false;
+        EXPECT_EQ(count(tag), 1);
+        EXPECT_TRUE(LockFiles().empty()) << ::testing::PrintToString(LockFiles());
+      }
+      ExpectSetsConsistent();
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calappend.h"
 #include "core/clvdlg.h"
 #include "core/locks.h"
 #include "core/texts.h"
@@ -65,6 +66,7 @@ class OfficeTest : public ::testing::Test {
     ReleaseCalFiles();
     ClearRecurTable();
     ForgetWaitingPostings();
+    ForgetUnknownAppends();
     platform::ClearTestClock();
     State = TStartupState{};
   }

@@ -1,0 +1,162 @@
+#include "core/calappend.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/calfiles.h"
+#include "core/clvdlg.h"
+#include "core/paths.h"
+#include "core/texts.h"
+#include "core/tracelog.h"
+#include "platform/files.h"
+
+namespace calvenor {
+
+bool CalAppendTellsUnknown = true;
+
+namespace {
+
+using platform::File;
+using platform::IoStatus;
+using platform::OpenMode;
+
+struct TUnknownAppend {
+  std::string Daf;
+  int32_t Num = 0;
+  TEventRecord Rec;  // as it went out
+};
+
+std::vector<TUnknownAppend>& UnknownAppends() {
+  static std::vector<TUnknownAppend> appends;
+  return appends;
+}
+
+enum class TLook { kThere, kNotThere, kUnknown };
+
+// Record n of the set, read without a word: whether it holds `rec` (byte
+// for byte but for the record-end marker and the offline mark, which the
+// write adds; `stored` what it holds). A failure to read it only means that
+// it is not known.
+TLook LookForRecord(const std::string& daf, int32_t n, const TEventRecord& rec, TEventRecord& stored) {
+  File file;
+  int64_t size = 0;
+  if (!file.Open(daf, OpenMode::kRead).ok() || !file.Size(size).ok()) return TLook::kUnknown;
+  if ((int64_t(n) + 1) * kCalRecordSize > size) return TLook::kNotThere;
+  std::array<uint8_t, TEventRecord::kSize> bytes{};
+  if (!file.ReadAt(int64_t(n) * kCalRecordSize, bytes.data(), bytes.size()).ok()) return TLook::kUnknown;
+  (void)file.Close();  // opened for reading only
+  DecodeRecord(bytes.data(), stored);
+  TEventRecord expected = rec;
+  expected.EndMarker = stored.EndMarker;
+  expected.OfflineChanged = stored.OfflineChanged;
+  return EncodeRecord(expected) == EncodeRecord(stored) ? TLook::kThere : TLook::kNotThere;
+}
+
+bool SameAppendedItem(TEventRecord a, TEventRecord b) {
+  b.EndMarker = a.EndMarker;  // every record goes out with it
+  for (TEventRecord* r : {&a, &b}) {
+    r->HomeRecNum = 0;
+    r->EntryDate = 0;
+    r->EntryTime = 0;
+    r->OfflineChanged = 0;
+  }
+  return EncodeRecord(a) == EncodeRecord(b);
+}
+
+// Record n written again with its key, quick record and index entry.
+IoStatus CompleteRecord(const std::string& daf, int32_t n, const TEventRecord& rec, std::string_view tag) {
+  IoStatus st = WriteCalRecordFrom(daf, n, rec, tag);
+  if (st.ok()) st = WriteCalIndexEntryOf(daf, n, rec, tag);
+  return st;
+}
+
+void Forget(const std::string& daf) {
+  auto& all = UnknownAppends();
+  all.erase(std::remove_if(all.begin(), all.end(), [&](const TUnknownAppend& u) { return u.Daf == daf; }), all.end());
+}
+
+void TellUnknown(const std::string& daf) {
+  if (!CalAppendTellsUnknown) return;
+  ShowDialog(GetText(3139) + " " + std::string(PathName(daf)) + GetText(3140), 0, GetText(29));
+}
+
+}  // namespace
+
+IoStatus SettleEarlierAppend(const std::string& daf, TEventRecord& rec, std::string_view tag, int32_t& n,
+                             bool& done) {
+  done = false;
+  auto& all = UnknownAppends();
+  const auto it = std::find_if(all.begin(), all.end(), [&](const TUnknownAppend& u) { return u.Daf == daf; });
+  if (it == all.end()) return IoStatus::Ok();
+  const TUnknownAppend earlier = *it;
+  TEventRecord stored;
+  switch (LookForRecord(daf, earlier.Num, earlier.Rec, stored)) {
+    case TLook::kNotThere:
+      Forget(daf);
+      return IoStatus::Ok();
+    case TLook::kUnknown: {
+      // Still not known: appending now could store the item twice.
+      const IoStatus st = IoStatus::Code(platform::kIoDeviceNotReady);
+      std::string where = "WCR-" + std::string(tag);
+      if (where.size() > 25) where.resize(25);
+      ReportIOError(st, where);
+      LastIOResult = st.code;
+      TellUnknown(daf);
+      return st;
+    }
+    case TLook::kThere:
+      break;
+  }
+  if (SameAppendedItem(rec, earlier.Rec)) {
+    // The same item again: where the earlier append stored it.
+    rec.HomeRecNum = stored.HomeRecNum;
+    rec.EntryDate = stored.EntryDate;
+    rec.EntryTime = stored.EntryTime;
+    n = earlier.Num;
+    done = true;
+    const IoStatus st = CompleteRecord(daf, n, rec, tag);
+    if (st.ok()) {
+      Forget(daf);
+      WriteTraceLine(TraceLine("Append-Again", daf, TraceSubject::kFile) + "  REC[" + std::to_string(n) + "]");
+    }
+    return st;
+  }
+  // Another item: the earlier one is made whole first.
+  const IoStatus st = CompleteRecord(daf, earlier.Num, stored, tag);
+  if (st.ok()) Forget(daf);
+  return st;
+}
+
+IoStatus SettleFailedAppend(const std::string& daf, int32_t n, const TEventRecord& rec, std::string_view tag,
+                            const IoStatus& failed) {
+  TEventRecord stored;
+  const TLook look = LookForRecord(daf, n, rec, stored);
+  if (look == TLook::kNotThere) return failed;
+  if (look == TLook::kThere && CompleteRecord(daf, n, rec, tag).ok()) {
+    LastIOResult = 0;
+    return IoStatus::Ok();
+  }
+  Forget(daf);
+  UnknownAppends().push_back({daf, n, rec});
+  WriteTraceLine(TraceLine("Append-Unknown", daf, TraceSubject::kFile) + "  REC[" + std::to_string(n) + "]");
+  TellUnknown(daf);
+  return failed;
+}
+
+void NoteUnfinishedAppend(std::string_view dafPath, int32_t n, const TEventRecord& rec) {
+  if (n < 1) return;
+  const std::string daf = ResolveDataPath(dafPath);
+  Forget(daf);
+  UnknownAppends().push_back({daf, n, rec});
+  WriteTraceLine(TraceLine("Append-Unfinished", daf, TraceSubject::kFile) + "  REC[" + std::to_string(n) + "]");
+}
+
+bool UnknownAppendsHeld() { return !UnknownAppends().empty(); }
+
+void ForgetUnknownAppendOf(std::string_view dafPath) { Forget(ResolveDataPath(dafPath)); }
+
+void ForgetUnknownAppends() { UnknownAppends().clear(); }
+
+}  // namespace calvenor

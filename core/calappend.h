@@ -1,0 +1,72 @@
+#pragma once
+// Appends whose outcome is not known.
+//
+// An append of a new record to a calendar set that fails once its record
+// was being written (the drive went away during the write) may have stored
+// the record all the same. Before the append counts as failed the file is
+// looked at: a record that reached it is completed in place (its key, quick
+// record and index entry) and the append is done. When the file cannot be
+// looked at, or the record not completed, this copy of the program keeps it
+// for its next append to that set, and the user is told that it is not known
+// whether the item was stored (texts 3139, 3140).
+//
+// The next append to the set looks at that record first. The same item
+// appended again (every byte alike but the home record number, the entry
+// stamp and the mark of a change away from the second data directory, which
+// a command done again gives anew) is written there, keeping its home record
+// and stamp. Another item comes after it, once its key, quick record and
+// index entry are whole. While it still cannot be looked at, nothing is
+// appended. So a command done again after such a failure stores its item
+// once, whichever command appends it: the editor's save, a drag or a done
+// mark of an occurrence, a paste, the work clock, a template command, a plan.
+// A command whose append went through but whose later step failed keeps its
+// append the same way (NoteUnfinishedAppend).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace calvenor::platform {
+struct IoStatus;
+}
+
+namespace calvenor {
+
+struct TEventRecord;
+
+// Whether the user is told of an append whose outcome is not known; the
+// event writer turns it off while it saves a new item, whose save tells of
+// it in its own words.
+extern bool CalAppendTellsUnknown;
+
+// Before an append of `rec` to the set `daf` (its path as found on disk):
+// settles an earlier append of this copy to the set whose outcome was not
+// known, as above. `done` tells that `rec` was written in place of the
+// earlier one, as record `n`. A failure (reported) means that nothing may be
+// appended now.
+platform::IoStatus SettleEarlierAppend(const std::string& daf, TEventRecord& rec, std::string_view tag, int32_t& n,
+                                       bool& done);
+
+// After an append of `rec` to `daf` that failed with `failed` once it was
+// writing record n: Ok when the record is in the file and now whole;
+// otherwise `failed`, the record kept for the next append when it may be
+// there.
+platform::IoStatus SettleFailedAppend(const std::string& daf, int32_t n, const TEventRecord& rec,
+                                      std::string_view tag, const platform::IoStatus& failed);
+
+// An append that went through, of a command that failed at a later step
+// (the series that gives a day up to its copy, the old copy of an item
+// moved to another month, the schedule item of a zip): kept as one whose
+// outcome is not known, `rec` as the command gave it, so that the command
+// done again writes its item there rather than a second time. Nothing is
+// told here: the failure was.
+void NoteUnfinishedAppend(std::string_view dafPath, int32_t n, const TEventRecord& rec);
+
+// Whether any append's outcome is not known.
+bool UnknownAppendsHeld();
+// Forgets the one of the set `dafPath`: its caller has settled it itself.
+void ForgetUnknownAppendOf(std::string_view dafPath);
+// Forgets them all (tests).
+void ForgetUnknownAppends();
+
+}  // namespace calvenor
