@@ -189,7 +189,9 @@ void TCalvenorDialog::FormShow(TObject*) {
   // The message stays inside the box's frame; a word too wide for it (a
   // file's path) widens the box, as far as the screen allows.
   const int frame = Width() - ClientWidth();
-  const std::string shownText = ScreenLineEnds(text);
+  // A notice's leading "*" only marks it as one; the label shows the rest.
+  const bool notice = !text.empty() && text[0] == '*';
+  const std::string shownText = ScreenLineEnds(notice ? std::string_view(text).substr(1) : std::string_view(text));
   if (!State.CompactMode) {
     TCanvas words;
     words.Font()->Assign(*DlgMessage->Font());
@@ -253,7 +255,7 @@ void TCalvenorDialog::FormShow(TObject*) {
     }
   }
 
-  if (!text.empty() && text[0] == '*') {
+  if (notice) {
     DlgMessage->Font()->SetName("System");
     TCanvas system;
     system.Font()->Assign(*DlgMessage->Font());

@@ -360,6 +360,7 @@ TEST_F(DialogTest, NoticeShowsWithoutWaiting) {
   EXPECT_TRUE(notice->Notice());
   EXPECT_TRUE(notice->Visible());
   EXPECT_EQ(notice->Caption(), "Copying SCHED.DAF");
+  EXPECT_EQ(notice->DlgMessage->Caption(), "Copying SCHED.DAF");  // the "*" only marks a notice
   EXPECT_EQ(notice->Color(), platform::clRed);
   EXPECT_EQ(notice->DlgMessage->Font()->Name(), "System");
   EXPECT_GE(notice->Width(), 150);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/paths.h"
@@ -81,8 +82,17 @@ TEST(ListingJourneys, EscStopsAYearsListingWhileItBuilds) {
 
   // Esc as soon as the notice shows (the snapshot that sees it is answered
   // while the listing builds).
+  // The notice shows its text without the "*" that marks it as a notice.
   d.Click(hunt, "OKbtn");
-  d.WaitUntil("the notice of the listing while it builds", ListingBuilding, 20000);
+  std::vector<std::string> noticeTexts;
+  d.WaitUntil("the notice of the listing while it builds", [&noticeTexts](const TUiSnapshot& s) {
+    if (!ListingBuilding(s)) return false;
+    const long notice = s.FindWindow(GetText(736))->Id;
+    for (const TUiControl& c : s.Controls)
+      if (c.Window == notice && c.Visible && !c.Text.empty()) noticeTexts.push_back(c.Text);
+    return true;
+  }, 20000);
+  EXPECT_EQ(noticeTexts, std::vector<std::string>{GetText(736)});
   d.Key("Escape");
   d.WaitUntil("the listing stopped", [](const TUiSnapshot& s) { return s.FindWindow(GetText(736)) == nullptr; }, 30000);
   // No listing shows; back at the dialog, which the Esc did not close.
