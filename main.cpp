@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
   using namespace calvenor;
-  platform::UseLargePagesForHeap(argv);
+  platform::UseLargePagesForHeap();
   platform::InitApplication(argc, argv);
   platform::SingleInstance instance;
   if (!ClaimSingleStart(instance)) return 0;

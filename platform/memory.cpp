@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -105,35 +106,43 @@ void FreeLargeBlock(void* block, size_t bytes) {
   munmap(block, MappedSize(bytes));
 }
 
-void ReturnFreeMemory() { malloc_trim(0); }
+namespace {
 
-void UseLargePagesForHeap(char** argv) {
-  constexpr const char* kTunable = "glibc.malloc.hugetlb";
-  constexpr const char* kStartedAgain = "CALVENOR_HEAP_PAGES";
-  // Started again already: once only, whatever the library made of the
-  // tunable (a library that does not know it leaves it alone; one that runs
-  // a program with raised rights drops it).
-  if (std::getenv(kStartedAgain) != nullptr) return;
-  const char* tunables = std::getenv("GLIBC_TUNABLES");
-  // Set by the user: the library has read it.
-  if (tunables != nullptr && std::strstr(tunables, kTunable) != nullptr) return;
-  const bool had = tunables != nullptr;
-  const std::string before = had ? tunables : "";
-  const std::string value = before.empty() ? std::string(kTunable) + "=1" : before + ":" + kTunable + "=1";
-  // The program's own file by its name (started through /proc/self/exe, the
-  // process would go by the name "exe").
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return;
-  self[length] = '\0';
-  if (setenv(kStartedAgain, "1", 1) != 0 || setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
-  execv(self, argv);
-  // Not started again: on as it is, with the environment it had.
-  if (had)
-    setenv("GLIBC_TUNABLES", before.c_str(), 1);
-  else
-    unsetenv("GLIBC_TUNABLES");
-  unsetenv(kStartedAgain);
+// The heap grows in steps of this much (the C library's padding of a
+// growth); a step holds 32 large pages, of which the one its first blocks
+// touch before the step is marked, and one cut by its ends, stay small.
+constexpr size_t kHeapStep = size_t(64) << 20;
+// Blocks up to this size come from the heap (and so its large pages), as the
+// C library's own rule of thumb lets them grow to; larger ones are mapped.
+constexpr size_t kHeapBlockLimit = size_t(32) << 20;
+uintptr_t heapMarkedTo = 0;  // the end of the part of the heap marked so far
+
+}  // namespace
+
+void ReturnFreeMemory() {
+  malloc_trim(0);
+  // The heap's end given back is marked again when the heap grows again.
+  if (heapMarkedTo != 0) heapMarkedTo = std::min(heapMarkedTo, reinterpret_cast<uintptr_t>(sbrk(0)));
+}
+
+void UseLargePagesForHeap() {
+  mallopt(M_TOP_PAD, int(kHeapStep));
+  mallopt(M_MMAP_THRESHOLD, int(kHeapBlockLimit));
+  heapMarkedTo = reinterpret_cast<uintptr_t>(sbrk(0));
+}
+
+void MarkHeapForLargePages() {
+  if (heapMarkedTo == 0) return;  // the heap is not kept on large pages
+  // The C library keeps the heap's end: asking for it costs no system call.
+  const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (end <= heapMarkedTo) {
+    heapMarkedTo = end;  // given back meanwhile: what grows again is marked anew
+    return;
+  }
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = heapMarkedTo / page * page;
+  madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
+  heapMarkedTo = end;
 }
 
 }  // namespace calvenor::platform

@@ -49,16 +49,23 @@ class TReadBlock {
 // Costs a walk over the heap's free blocks: for after large frees only.
 void ReturnFreeMemory();
 
-// The heap on large pages where the system offers them: the C library
-// marks the memory it adds to the heap for them when its tunable
-// "glibc.malloc.hugetlb" is set, which it reads only when a program starts.
-// A program that holds hundreds of thousands of texts (a year's listing of
-// a large office) otherwise spends a good part of its time in the faults of
-// its fresh 4 KB pages. Called first thing in main: when the tunable is not
-// set yet, sets it and starts the program again in the same process, with
-// the same arguments; returns when it is set, or when the program cannot be
-// started again (it then goes on as it is).
-void UseLargePagesForHeap(char** argv);
+// The heap on large pages where the system offers them. A program that
+// holds hundreds of thousands of texts (a year's listing of a large office)
+// otherwise spends a good part of its time in the faults of its fresh 4 KB
+// pages. The system backs memory with large pages only where the memory was
+// marked for them before it was first touched, and only in whole 2 MB
+// stretches of one mapping: so the heap grows in steps of 64 MB, and
+// MarkHeapForLargePages marks each growth. Called first thing in main; costs
+// no system call (a program that started itself again to have the C library
+// do the marking paid a second load of all its libraries at every start).
+void UseLargePagesForHeap();
+
+// Marks the heap's growth since the last call for large pages (nothing when
+// the heap has not grown: no system call). For a routine that fills the
+// heap with many small blocks, every few dozen blocks as it goes, so that
+// a growth is marked before much of it is touched. Only advice: without it
+// the memory works as well.
+void MarkHeapForLargePages();
 
 // A standard allocator over AllocateLargeBlock, for std::vector and friends.
 template <class T>

@@ -86,6 +86,8 @@ void TReportList::Add(std::string text, int32_t object) {
 
 void TReportList::Add(TListItem item) {
   if (items_.capacity() == 0 && KeptStorage.capacity() > 0) std::swap(items_, KeptStorage);
+  // The texts of a long list fill the heap: its growth goes on large pages.
+  if (items_.size() % 64 == 0) platform::MarkHeapForLargePages();
   if (!items_.empty() && sorted_ && CompareListLines(item, items_.back()) < 0) sorted_ = false;
   items_.push_back(std::move(item));
 }

@@ -28,7 +28,7 @@
 
 int main(int argc, char** argv) {
   using namespace calvenor;
-  platform::UseLargePagesForHeap(argv);  // as the program's own main
+  platform::UseLargePagesForHeap();  // as the program's own main
   alarm(60);
   int year = 0, month = 0, day = 0;
   if (argc != 4 || std::sscanf(argv[3], "%d-%d-%d", &year, &month, &day) != 3) {

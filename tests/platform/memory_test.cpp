@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +37,41 @@ TEST(LargePageAllocatorTest, AVectorGrowingPastTheMappedSizeKeepsItsElements) {
   v.clear();
   v.shrink_to_fit();
   EXPECT_EQ(v.capacity(), 0u);
+}
+
+// The VmFlags of the mapping of /proc/self/smaps that holds `address`;
+// empty when there is none or the file cannot be read.
+std::string MappingFlags(uintptr_t address) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    unsigned long from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2) {  // a mapping's first line
+      inside = address >= from && address < to;
+      continue;
+    }
+    if (inside && line.rfind("VmFlags:", 0) == 0) return line;
+  }
+  return {};
+}
+
+// The heap's growth while many small texts are made is marked for large
+// pages (the mark is what the system needs to back it with them).
+TEST(HeapPagesTest, TheHeapsGrowthIsMarkedForLargePages) {
+  UseLargePagesForHeap();
+  std::vector<std::string> texts;
+  const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
+  for (int i = 0; i < 200000 && reinterpret_cast<uintptr_t>(sbrk(0)) == before; ++i)
+    texts.emplace_back(100, char('a' + i % 26));
+  const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
+  ASSERT_GT(end, before) << "the heap did not grow";
+  MarkHeapForLargePages();
+  const std::string flags = MappingFlags(end - 1);
+  if (flags.empty()) GTEST_SKIP() << "/proc/self/smaps cannot be read here";
+  EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+  MarkHeapForLargePages();  // nothing grew since: nothing to do
+  EXPECT_NE(MappingFlags(end - 1).find(" hg"), std::string::npos);
 }
 
 }  // namespace
