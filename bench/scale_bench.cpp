@@ -8,7 +8,8 @@
 //   BM_ScaleListingYear    a year's listing built: the scan, its lines and
 //                          their order (lines: the lines made)
 //   BM_ScaleListingWindow  Hunt's OK to the listing window of a year shown,
-//                          then the window closed; kept_mb: the memory the
+//                          then the window closed (close_ms: the close
+//                          alone, its lines freed); kept_mb: the memory the
 //                          process holds after the close beyond what it held
 //                          before the run (what a later listing reuses)
 //   BM_ScaleMonth          a month placed and painted, a month further on
@@ -169,7 +170,7 @@ void BM_ScaleListingWindow(benchmark::State& state) {
   ScaleOffice* o = Office(state);
   if (o == nullptr) return;
   const double before = ResidentMb();
-  double seconds = 0;
+  double seconds = 0, closeSeconds = 0;
   int64_t lines = 0;
   for (auto _ : state) {
     YearCriteria(o->firstDay() + 366);
@@ -178,11 +179,15 @@ void BM_ScaleListingWindow(benchmark::State& state) {
     window->Show();  // the run and the filling of the list
     platform::PumpEvents();  // the first paint
     lines = int64_t(window->ListLines().size());
+    const auto t1 = std::chrono::steady_clock::now();
     window->Close();
     window->Free();
     platform::PumpEvents();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto t2 = std::chrono::steady_clock::now();
+    seconds += std::chrono::duration<double>(t2 - t0).count();
+    closeSeconds += std::chrono::duration<double>(t2 - t1).count();
   }
+  state.counters["close_ms"] = closeSeconds / double(state.iterations()) * 1e3;
   state.counters["lines"] = double(lines);
   state.counters["kept_mb"] = ResidentMb() - before;
   PerEvent(state, seconds);

@@ -234,7 +234,7 @@ void AddListSeparators(TListTarget& screen) {
   // separators are made first, each with the line it goes before; the lines
   // then move up in their own vector to make room for them (a listing holds
   // 100,000 lines and more, and a second copy of them costs as much again).
-  std::vector<TListItem> items = list.TakeItems();
+  TListLines items = list.TakeItems();
   std::vector<std::pair<size_t, TListItem>> separators;  // (the line it goes before, the separator)
   std::vector<size_t> placed;                            // where the separators went
   try {

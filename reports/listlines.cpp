@@ -41,7 +41,7 @@ std::unordered_set<int32_t> ListedMultiDayRecords;
 
 namespace {
 // The storage KeepListStorage took: an empty vector with its capacity.
-std::vector<TListItem> KeptStorage;
+TListLines KeptStorage;
 
 // A text's first 16 characters as two numbers that compare as the
 // characters do, and the text's place.
@@ -52,28 +52,28 @@ struct TSortPrefix {
 // The sort's work space, kept from sort to sort (made afresh for a list of
 // 100,000 lines, its pages cost more than the sort itself).
 struct TSortSpace {
-  std::vector<TSortPrefix> keys;
+  std::vector<TSortPrefix, platform::LargePageAllocator<TSortPrefix>> keys;
   std::vector<uint32_t> suffixMin;
-  std::vector<TListItem> moved;
+  TListLines moved;
 };
 TSortSpace SortSpace;
 
 // The sort's work space of a list longer than kKeptListLines is given back
 // after the sort (a later sort of that length makes it afresh).
 void BoundSortSpace() {
-  if (SortSpace.keys.capacity() > kKeptListLines) std::vector<TSortPrefix>().swap(SortSpace.keys);
+  if (SortSpace.keys.capacity() > kKeptListLines) decltype(SortSpace.keys)().swap(SortSpace.keys);
   if (SortSpace.suffixMin.capacity() > kKeptListLines) std::vector<uint32_t>().swap(SortSpace.suffixMin);
-  if (SortSpace.moved.capacity() > kKeptListLines) std::vector<TListItem>().swap(SortSpace.moved);
+  if (SortSpace.moved.capacity() > kKeptListLines) TListLines().swap(SortSpace.moved);
 }
 }  // namespace
 
-void KeepListStorage(std::vector<TListItem>& items) {
+void KeepListStorage(TListLines& items) {
   // A list this long leaves the heap with much free memory once its texts
   // go (tens of megabytes at 65,536 lines).
   const bool large = items.size() >= (size_t(1) << 16) || items.capacity() > kKeptListLines;
   items.clear();
   if (items.capacity() > KeptStorage.capacity() && items.capacity() <= kKeptListLines) std::swap(items, KeptStorage);
-  std::vector<TListItem>().swap(items);
+  TListLines().swap(items);
   if (large) platform::ReturnFreeMemory();
 }
 
@@ -97,7 +97,7 @@ void TReportList::Clear() {
   sorted_ = true;
 }
 
-void TReportList::AddItems(std::vector<TListItem> items) {
+void TReportList::AddItems(TListLines items) {
   if (!items_.empty()) {
     items_.reserve(items_.size() + items.size());
     for (TListItem& item : items) Add(std::move(item));
@@ -109,7 +109,7 @@ void TReportList::AddItems(std::vector<TListItem> items) {
     if (CompareListLines(items_[i], items_[i - 1]) < 0) sorted_ = false;
 }
 
-void TReportList::PutBack(std::vector<TListItem> items, const std::vector<size_t>& added) {
+void TReportList::PutBack(TListLines items, const std::vector<size_t>& added) {
   if (!items_.empty()) {
     AddItems(std::move(items));
     return;
@@ -135,7 +135,7 @@ void TReportList::Sort() {
   // Each text's first 16 characters as two numbers that compare as the
   // characters do; texts are compared in full only where those agree.
   using TPrefix = TSortPrefix;
-  std::vector<TPrefix>& keys = SortSpace.keys;
+  auto& keys = SortSpace.keys;
   keys.resize(n);
   for (size_t i = 0; i < n; ++i) {
     unsigned char bytes[16] = {};
@@ -162,7 +162,7 @@ void TReportList::Sort() {
     suffixMin[i] = less(keys[i], keys[suffixMin[i + 1]]) ? uint32_t(i) : suffixMin[i + 1];
   // A stretch is sorted as the keys of its items (moving a key costs less
   // than moving an item), and its items are then put in that order.
-  std::vector<TListItem>& moved = SortSpace.moved;
+  TListLines& moved = SortSpace.moved;
   auto sortStretch = [&](size_t from, size_t to) {
     if (to - from < 2) return;
     const auto first = keys.begin() + std::ptrdiff_t(from), last = keys.begin() + std::ptrdiff_t(to);
@@ -182,7 +182,7 @@ void TReportList::Sort() {
   BoundSortSpace();
 }
 
-const std::vector<TListItem>& TReportList::Items() {
+const TListLines& TReportList::Items() {
   Sort();
   return items_;
 }
@@ -197,9 +197,9 @@ void TReportList::Delete(int i) {
   items_.erase(items_.begin() + i);
 }
 
-std::vector<TListItem> TReportList::TakeItems() {
+TListLines TReportList::TakeItems() {
   Sort();
-  std::vector<TListItem> out = std::move(items_);
+  TListLines out = std::move(items_);
   Clear();
   return out;
 }

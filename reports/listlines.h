@@ -56,6 +56,7 @@
 
 #include "core/calfiles.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace calvenor {
 
@@ -108,6 +109,11 @@ std::string ListLineShown(const TListItem& item);
 // columns included): negative, 0 or positive.
 int CompareListLines(const TListItem& a, const TListItem& b);
 
+// The items of a list. A year's listing of a large office holds millions of
+// lines: their block lies on large pages and is made present at once as it
+// grows, instead of one fault for each 4 KB of it as it is filled.
+using TListLines = std::vector<TListItem, platform::LargePageAllocator<TListItem>>;
+
 // The listing's list, kept in the order of the item texts (items with equal
 // texts in the order they were added).
 class TReportList {
@@ -116,26 +122,26 @@ class TReportList {
   void Add(TListItem item);
   // Adds the items at the end as Add does one by one (an empty list takes
   // the vector whole).
-  void AddItems(std::vector<TListItem> items);
+  void AddItems(TListLines items);
   // Makes an empty list hold `items`: what TakeItems gave, in its order,
   // with new items put in at the places `added` (ascending). Only the new
   // items are compared with their neighbours to learn whether the list is
   // still in order (the others were in order and only moved apart).
-  void PutBack(std::vector<TListItem> items, const std::vector<size_t>& added);
+  void PutBack(TListLines items, const std::vector<size_t>& added);
   void Clear();
   int Count() const { return int(items_.size()); }
   // The items in order.
-  const std::vector<TListItem>& Items();
+  const TListLines& Items();
   // Item i (0-based, in order); editing keeps the order only when the text's
   // order is kept (the caller's passes do).
   TListItem& At(int i);
   void Delete(int i);
   // The items in order, handed over whole; the list is left empty.
-  std::vector<TListItem> TakeItems();
+  TListLines TakeItems();
 
  private:
   void Sort();
-  std::vector<TListItem> items_;
+  TListLines items_;
   bool sorted_ = true;
 };
 
@@ -147,7 +153,7 @@ class TReportList {
 // back, and the memory of the items' texts with it (a listing of millions of
 // lines would otherwise keep gigabytes once its window has closed).
 inline constexpr size_t kKeptListLines = size_t(1) << 19;
-void KeepListStorage(std::vector<TListItem>& items);
+void KeepListStorage(TListLines& items);
 
 // What a listing is built into: the listing window's list and layout.
 struct TListTarget {

@@ -136,7 +136,7 @@ class TListScreen : public platform::TForm {
   void ShowListDetail(int y);
 
   // The lines of the list as the run left them (item i is line i).
-  const std::vector<TListItem>& ListLines() const { return lines_; }
+  const TListLines& ListLines() const { return lines_; }
   // The colour line i is drawn in (a time-slot line takes its entry's).
   int32_t LineColor(int i) const;
 
@@ -176,7 +176,7 @@ class TListScreen : public platform::TForm {
   int Type() const { return HuntParams.ReportType; }
 
   TListTarget target_;
-  std::vector<TListItem> lines_;
+  TListLines lines_;
   std::vector<int32_t> colors_;  // per line: its colour (time-slot lines take their entry's)
   std::map<std::string, std::unique_ptr<platform::TBitmap>> pictures_;  // symbol pictures by name, read once
   std::unique_ptr<THuntBorrow> borrow_;           // the project or account filter, put back when the window closes

@@ -199,7 +199,7 @@ std::map<int32_t, TDaySlots> ScanStaffSlots(TListTarget& target) {
       if (Tables.DaySlotTypes[s] != 0) slots[s] = Tables.DaySlotTypes[s];
   };
   const TDaySlots kept = Tables.DaySlotTypes;
-  std::vector<TListItem> lines = target.RptList.TakeItems();
+  TListLines lines = target.RptList.TakeItems();
   BuildListing(target, '0');
   target.RptList.Clear();
   for (TListItem& item : lines) target.RptList.Add(std::move(item));

@@ -16,7 +16,7 @@ namespace {
 
 // The list's order is the order of the texts compared byte for byte (bytes
 // above 127 after the letters), equal texts in the order they were added.
-std::vector<TListItem> ReferenceOrder(std::vector<TListItem> items) {
+TListLines ReferenceOrder(TListLines items) {
   std::stable_sort(items.begin(), items.end(), [](const TListItem& a, const TListItem& b) {
     return std::lexicographical_compare(a.Text.begin(), a.Text.end(), b.Text.begin(), b.Text.end(),
                                         [](char x, char y) { return uint8_t(x) < uint8_t(y); });
@@ -24,7 +24,7 @@ std::vector<TListItem> ReferenceOrder(std::vector<TListItem> items) {
   return items;
 }
 
-void ExpectSameItems(const std::vector<TListItem>& got, const std::vector<TListItem>& want) {
+void ExpectSameItems(const TListLines& got, const TListLines& want) {
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].Text, want[i].Text) << i;
@@ -55,7 +55,7 @@ TEST(ReportList, KeepsItsItemsInTheOrderOfTheirTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<TListItem> added;
+    TListLines added;
     TReportList list;
     for (const std::string& t : c.texts) {
       added.push_back({t, int32_t(added.size())});
@@ -69,7 +69,7 @@ TEST(ReportList, ALongListOfListingKeysAndItemsAddedInOneStep) {
   // Lines of a listing made day by day: each day's lines out of order, many
   // equal keys, some lines equal as a whole.
   std::mt19937 rng(21);
-  std::vector<TListItem> added;
+  TListLines added;
   for (int day = 0; day < 300; ++day)
     for (int i = 0; i < 40; ++i) {
       const int time = 800 + 100 * int(rng() % 9);
@@ -79,17 +79,17 @@ TEST(ReportList, ALongListOfListingKeysAndItemsAddedInOneStep) {
     }
   TReportList list;
   for (const TListItem& item : added) list.Add(item.Text, item.Object);
-  const std::vector<TListItem> want = ReferenceOrder(added);
+  const TListLines want = ReferenceOrder(added);
   ExpectSameItems(list.Items(), want);
 
   // Items put back in one step after the list was taken in order; more
   // items after them are sorted in.
-  std::vector<TListItem> taken = list.TakeItems();
+  TListLines taken = list.TakeItems();
   EXPECT_EQ(list.Count(), 0);
   list.AddItems(taken);
   ExpectSameItems(list.Items(), want);
   list.AddItems({{"0", -1}, {want.back().Text, -2}});
-  std::vector<TListItem> more = want;
+  TListLines more = want;
   more.push_back({"0", -1});
   more.push_back({want.back().Text, -2});
   ExpectSameItems(list.Items(), ReferenceOrder(more));
@@ -120,19 +120,19 @@ TEST(ReportList, ItemsPutBackWithNewOnesAtGivenPlaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TReportList list;
-    std::vector<TListItem> all;  // in the order added: the taken lines, then the new ones
+    TListLines all;  // in the order added: the taken lines, then the new ones
     for (const std::string& t : taken) {
       all.push_back({t, int32_t(all.size())});
       list.Add(t, all.back().Object);
     }
-    std::vector<TListItem> items = list.TakeItems();
+    TListLines items = list.TakeItems();
     std::vector<size_t> places;
     for (const auto& [at, text] : c.added) {
       items.insert(items.begin() + std::ptrdiff_t(at), TListItem{text, int32_t(100 + places.size())});
       places.push_back(at);
     }
     // The reference: every item in the order it stands, sorted stably.
-    std::vector<TListItem> standing = items;
+    TListLines standing = items;
     list.PutBack(std::move(items), places);
     ExpectSameItems(list.Items(), ReferenceOrder(standing));
   }
@@ -141,23 +141,23 @@ TEST(ReportList, ItemsPutBackWithNewOnesAtGivenPlaces) {
 // The storage of a list that went is taken by the next list that fills:
 // the items are gone and a second, smaller storage does not replace it.
 TEST(ReportList, TheNextListFillsTheStorageOfOneThatWent) {
-  std::vector<TListItem> old;
+  TListLines old;
   for (int i = 0; i < 5000; ++i) old.push_back({"line " + std::to_string(i), i});
   const size_t capacity = old.capacity();
   KeepListStorage(old);
   EXPECT_TRUE(old.empty());
   EXPECT_EQ(old.capacity(), 0u);
-  std::vector<TListItem> small(10, TListItem{"small", 0});
+  TListLines small(10, TListItem{"small", 0});
   KeepListStorage(small);
   EXPECT_EQ(small.capacity(), 0u);
 
   TReportList list;
-  std::vector<TListItem> added;
+  TListLines added;
   for (const char* t : {"c", "a", "b"}) {
     added.push_back({t, int32_t(added.size())});
     list.Add(t, added.back().Object);
   }
-  std::vector<TListItem> taken = list.TakeItems();
+  TListLines taken = list.TakeItems();
   EXPECT_GE(taken.capacity(), capacity);
   ExpectSameItems(taken, ReferenceOrder(added));
   // The storage went with the items taken: the next list makes its own.
@@ -169,7 +169,7 @@ TEST(ReportList, TheNextListFillsTheStorageOfOneThatWent) {
 // The storage kept is bounded: that of a list longer than kKeptListLines
 // lines is given back, and the next list makes its own.
 TEST(ReportList, TheStorageOfAVeryLongListIsNotKept) {
-  std::vector<TListItem> huge;
+  TListLines huge;
   huge.reserve(kKeptListLines + 1);
   huge.push_back({"line", 0});
   KeepListStorage(huge);

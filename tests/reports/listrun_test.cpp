@@ -78,7 +78,7 @@ class ListRunTest : public ListingTest {
   static std::string Visible(const std::string& line) { return TrimStr(line.substr(0, 80)); }
   // The record number of line i of the last run.
   int32_t RecOf(size_t i) const { return items_.at(i).RecNum; }
-  std::vector<TListItem> items_;  // the lines of the last run
+  TListLines items_;  // the lines of the last run
   static bool Has(const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
