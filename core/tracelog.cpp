@@ -141,6 +141,7 @@ std::string IOCauseText(platform::IoCause cause) {
     case platform::IoCause::kReadOnly: return GetText(3083);
     case platform::IoCause::kDriveGone: return GetText(3084);
     case platform::IoCause::kIoError: return GetText(3085);
+    case platform::IoCause::kDirectory: return GetText(3142);
     case platform::IoCause::kOther: break;
   }
   return {};

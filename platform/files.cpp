@@ -152,6 +152,7 @@ IoCause CauseOf(const IoStatus& status) {
     case ENETUNREACH:
     case ENOLINK: return IoCause::kDriveGone;
     case EIO: return IoCause::kIoError;
+    case EISDIR: return IoCause::kDirectory;
     default: return IoCause::kOther;
   }
 }

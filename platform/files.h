@@ -85,6 +85,7 @@ enum class IoCause {
   kReadOnly,    // the file system is mounted read-only
   kDriveGone,   // the drive or its network connection is gone
   kIoError,     // an input/output error of the disk or the network
+  kDirectory,   // a directory stands where the file should be
 };
 IoCause CauseOf(const IoStatus& status);
 

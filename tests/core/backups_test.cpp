@@ -569,6 +569,9 @@ TEST_F(BackupTest, TheStartupNoticeTellsHowTheBackupWent) {
   EXPECT_EQ(BackupAllFiles(kBackupDaily, kBackupAllKinds, &report), BackupRun::kIncomplete);
   EXPECT_EQ(DailyBackupNotice(report), GetText(3091) + "SCHED.DAF - " + GetText(3085));
   EXPECT_FALSE(fs::exists(backup_ / "CFGMAIN.BA1")) << "a failed run is not marked done";
+  // A directory where a copy should go is told in words too.
+  report.Failure = platform::IoStatus::FromErrno(EISDIR);
+  EXPECT_EQ(DailyBackupNotice(report), GetText(3091) + "SCHED.DAF - " + GetText(3142));
 
   // The lock file of the run cannot be written: the lock file and the cause.
   BackupCopyFile = [](std::string_view from, std::string_view to) { return platform::CopyFileAtomic(from, to); };

@@ -208,6 +208,15 @@ TEST_F(BoardFilesTest, ABodyThatCannotBeArchivedStaysWithItsMessage) {
   EXPECT_NE(boxes.Shown()[0].find("ARCH-B"), std::string::npos) << boxes.Shown()[0];
   EXPECT_EQ(test::ReadFile(BoardTextPath(4, 0)), "the only copy\r\n");
   EXPECT_FALSE(fs::exists(BoardFiles(TBoardKind::kArchive).Daf));
+
+  // Nor can a body be saved: the box names the folder as the cause, the
+  // location and the file.
+  fs::create_directories(fs::path(BoardTextPath(5, 0)) / "x");
+  boxes.Answer(1);
+  EXPECT_FALSE(WriteBoardText(5, 0, {"a body"}));
+  ASSERT_EQ(boxes.Shown().size(), 2u);
+  EXPECT_EQ(boxes.Shown()[1].rfind(GetText(3142) + " (WBT-0)\r" + GetText(3086) + BoardTextPath(5, 0) + "\r", 0), 0u)
+      << boxes.Shown()[1];
 }
 
 TEST_F(BoardFilesTest, InOutLogLinesInTheirColumns) {

@@ -219,6 +219,7 @@ TEST_F(TraceLogTest, FailuresNameTheirCauseAndTheirFile) {
       {platform::FileOp::kOpen, EACCES, 3082, true},   {platform::FileOp::kRename, EPERM, 3082, true},
       {platform::FileOp::kOpen, EROFS, 3083, false},   {platform::FileOp::kFlush, ENOTCONN, 3084, false},
       {platform::FileOp::kWrite, ESTALE, 3084, false}, {platform::FileOp::kClose, EIO, 3085, false},
+      {platform::FileOp::kRename, EISDIR, 3142, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
