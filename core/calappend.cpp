@@ -26,6 +26,7 @@ struct TUnknownAppend {
   std::string Daf;
   int32_t Num = 0;
   TEventRecord Rec;  // as it went out
+  TLaterStep Step;   // of a command that changes a record after it (Done empty: none)
 };
 
 std::vector<TUnknownAppend>& UnknownAppends() {
@@ -35,11 +36,9 @@ std::vector<TUnknownAppend>& UnknownAppends() {
 
 enum class TLook { kThere, kNotThere, kUnknown };
 
-// Record n of the set, read without a word: whether it holds `rec` (byte
-// for byte but for the record-end marker and the offline mark, which the
-// write adds; `stored` what it holds). A failure to read it only means that
-// it is not known.
-TLook LookForRecord(const std::string& daf, int32_t n, const TEventRecord& rec, TEventRecord& stored) {
+// Record n of the set read without a word into `stored`: kNotThere past the
+// end of the file; a failure to read it only means that it is not known.
+TLook ReadQuietly(const std::string& daf, int32_t n, TEventRecord& stored) {
   File file;
   int64_t size = 0;
   if (!file.Open(daf, OpenMode::kRead).ok() || !file.Size(size).ok()) return TLook::kUnknown;
@@ -48,6 +47,15 @@ TLook LookForRecord(const std::string& daf, int32_t n, const TEventRecord& rec, 
   if (!file.ReadAt(int64_t(n) * kCalRecordSize, bytes.data(), bytes.size()).ok()) return TLook::kUnknown;
   (void)file.Close();  // opened for reading only
   DecodeRecord(bytes.data(), stored);
+  return TLook::kThere;
+}
+
+// Record n of the set, read without a word: whether it holds `rec` (byte
+// for byte but for the record-end marker and the offline mark, which the
+// write adds; `stored` what it holds).
+TLook LookForRecord(const std::string& daf, int32_t n, const TEventRecord& rec, TEventRecord& stored) {
+  const TLook look = ReadQuietly(daf, n, stored);
+  if (look != TLook::kThere) return look;
   TEventRecord expected = rec;
   expected.EndMarker = stored.EndMarker;
   expected.OfflineChanged = stored.OfflineChanged;
@@ -82,6 +90,18 @@ void TellUnknown(const std::string& daf) {
   ShowDialog(GetText(3139) + " " + std::string(PathName(daf)) + GetText(3140), 0, GetText(29));
 }
 
+// An earlier append that still cannot be settled: appending now could store
+// its item twice.
+IoStatus StillUnknown(const std::string& daf, std::string_view tag) {
+  const IoStatus st = IoStatus::Code(platform::kIoDeviceNotReady);
+  std::string where = "WCR-" + std::string(tag);
+  if (where.size() > 25) where.resize(25);
+  ReportIOError(st, where);
+  LastIOResult = st.code;
+  TellUnknown(daf);
+  return st;
+}
+
 }  // namespace
 
 IoStatus SettleEarlierAppend(const std::string& daf, TEventRecord& rec, std::string_view tag, int32_t& n,
@@ -96,16 +116,8 @@ IoStatus SettleEarlierAppend(const std::string& daf, TEventRecord& rec, std::str
     case TLook::kNotThere:
       Forget(daf);
       return IoStatus::Ok();
-    case TLook::kUnknown: {
-      // Still not known: appending now could store the item twice.
-      const IoStatus st = IoStatus::Code(platform::kIoDeviceNotReady);
-      std::string where = "WCR-" + std::string(tag);
-      if (where.size() > 25) where.resize(25);
-      ReportIOError(st, where);
-      LastIOResult = st.code;
-      TellUnknown(daf);
-      return st;
-    }
+    case TLook::kUnknown:
+      return StillUnknown(daf, tag);
     case TLook::kThere:
       break;
   }
@@ -123,8 +135,25 @@ IoStatus SettleEarlierAppend(const std::string& daf, TEventRecord& rec, std::str
     }
     return st;
   }
-  // Another item: the earlier one is made whole first.
-  const IoStatus st = CompleteRecord(daf, earlier.Num, stored, tag);
+  // Another item: the earlier one is made whole first; taken back when the
+  // command that appended it did not make its later step.
+  TEventRecord whole = stored;
+  if (earlier.Step.Done) {
+    TEventRecord changed;
+    const TLook look = ReadQuietly(earlier.Step.Daf, earlier.Step.Num, changed);
+    if (look == TLook::kUnknown) return StillUnknown(daf, tag);
+    if (look == TLook::kNotThere || !earlier.Step.Done(changed)) {
+      ClearEventRecord(whole);
+      whole.Deleted = 1;
+      WriteTraceLine(TraceLine("Append-TakenBack", daf, TraceSubject::kFile) + "  REC[" +
+                     std::to_string(earlier.Num) + "]");
+    } else {
+      // The change may lack its key, quick record or index entry.
+      const IoStatus st = CompleteRecord(earlier.Step.Daf, earlier.Step.Num, changed, tag);
+      if (!st.ok()) return st;
+    }
+  }
+  const IoStatus st = CompleteRecord(daf, earlier.Num, whole, tag);
   if (st.ok()) Forget(daf);
   return st;
 }
@@ -139,18 +168,32 @@ IoStatus SettleFailedAppend(const std::string& daf, int32_t n, const TEventRecor
     return IoStatus::Ok();
   }
   Forget(daf);
-  UnknownAppends().push_back({daf, n, rec});
+  UnknownAppends().push_back({daf, n, rec, TLaterStep{}});
   WriteTraceLine(TraceLine("Append-Unknown", daf, TraceSubject::kFile) + "  REC[" + std::to_string(n) + "]");
   TellUnknown(daf);
   return failed;
 }
 
 void NoteUnfinishedAppend(std::string_view dafPath, int32_t n, const TEventRecord& rec) {
+  NoteUnfinishedAppend(dafPath, n, rec, TLaterStep{});
+}
+
+void NoteUnfinishedAppend(std::string_view dafPath, int32_t n, const TEventRecord& rec, TLaterStep step) {
   if (n < 1) return;
   const std::string daf = ResolveDataPath(dafPath);
   Forget(daf);
-  UnknownAppends().push_back({daf, n, rec});
+  step.Daf = ResolveDataPath(step.Daf);
+  UnknownAppends().push_back({daf, n, rec, std::move(step)});
   WriteTraceLine(TraceLine("Append-Unfinished", daf, TraceSubject::kFile) + "  REC[" + std::to_string(n) + "]");
+}
+
+void NoteLaterStepOf(std::string_view dafPath, int32_t n, TLaterStep step) {
+  const std::string daf = ResolveDataPath(dafPath);
+  for (TUnknownAppend& u : UnknownAppends())
+    if (u.Daf == daf && u.Num == n) {
+      step.Daf = ResolveDataPath(step.Daf);
+      u.Step = std::move(step);
+    }
 }
 
 bool UnknownAppendsHeld() { return !UnknownAppends().empty(); }

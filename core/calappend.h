@@ -21,8 +21,17 @@
 // mark of an occurrence, a paste, the work clock, a template command, a plan.
 // A command whose append went through but whose later step failed keeps its
 // append the same way (NoteUnfinishedAppend).
+//
+// A command that changes a record of its own after its append (the series
+// that gives a day up to its copy, the old copy of an item moved to another
+// month) names that step. When another item comes next, the record held is
+// made whole only when that record holds the change; when it does not, the
+// command did not happen: its item stays where it was, and the record held
+// is taken back (made a blank record marked deleted), so that the item does
+// not stand twice. While the record cannot be read, nothing is appended.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +70,22 @@ platform::IoStatus SettleFailedAppend(const std::string& daf, int32_t n, const T
 // done again writes its item there rather than a second time. Nothing is
 // told here: the failure was.
 void NoteUnfinishedAppend(std::string_view dafPath, int32_t n, const TEventRecord& rec);
+
+// The later step of a command that appends: record `Num` of the set `Daf`
+// changed after the append; `Done` tells whether that record, as read,
+// holds the change.
+struct TLaterStep {
+  std::string Daf;
+  int32_t Num = 0;
+  std::function<bool(const TEventRecord&)> Done;
+};
+// NoteUnfinishedAppend, naming the step the command did not make.
+void NoteUnfinishedAppend(std::string_view dafPath, int32_t n, const TEventRecord& rec, TLaterStep step);
+// An append of such a command that failed, record n of the set being kept
+// as one whose outcome is not known (SettleFailedAppend): it is given the
+// step, which the command did not make. Nothing happens when record n of
+// the set is not kept.
+void NoteLaterStepOf(std::string_view dafPath, int32_t n, TLaterStep step);
 
 // Whether any append's outcome is not known.
 bool UnknownAppendsHeld();

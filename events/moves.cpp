@@ -90,6 +90,20 @@ bool AppendRecordTo(std::string_view daf, TEventRecord& rec, std::string_view ta
   return WriteRecordAt(daf, n, rec, tag);
 }
 
+// Whether the series gives the day up: one of its exception dates.
+bool GivesDayUp(const TEventRecord& series, int32_t day) {
+  return day > 0 && std::find(series.ExceptionDates.begin(), series.ExceptionDates.end(), day) != series.ExceptionDates.end();
+}
+
+// The day of series r that a view showed has left the series already (moved
+// or marked done, here before a failure or at another station): the user is
+// told, and the views show the series as it is.
+void TellDayGivenUp(int32_t r, const TEventRecord& series) {
+  SetRecurEntry(r, series, 0);
+  RepaintViews = 1;
+  ShowDialog(GetText(3143), 0, GetText(29));
+}
+
 std::string NotSavedMessage() {
   const std::string holder = LastLockHolder();
   std::string text = GetText(1904);
@@ -280,6 +294,11 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
       !phone && rec.RemindDate != 0 && rec.RemindDate == State.SelectedDay && rec.RemindDate < rec.BeginDate;
   const bool occurrence = !phone && !log && !reminderOnly && rec.Recurring != 0;
   const int32_t occurrenceDay = State.SelectedDay;
+  if (occurrence && GivesDayUp(rec, occurrenceDay)) {
+    eventLock.Release();
+    TellDayGivenUp(r, rec);
+    return false;
+  }
 
   // Where the item was, and how long it lasts (from the record: the index
   // keeps at most 255 days).
@@ -364,12 +383,22 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
   if (appended) {
     TEventRecord fresh = rec;
     if (InSecondDirectory()) fresh.OfflineChanged = 1;
-    if (!AppendRecordTo(target, fresh, "DU7", written)) return false;
+    // What the move changes after the append: the series gives the day up,
+    // or the old copy is marked.
+    TLaterStep step{source, r, {}};
+    if (occurrence)
+      step.Done = [occurrenceDay](const TEventRecord& series) { return GivesDayUp(series, occurrenceDay); };
+    else if (monthMove)
+      step.Done = [](const TEventRecord& old) { return old.Deleted != 0; };
+    if (!AppendRecordTo(target, fresh, "DU7", written)) {
+      NoteLaterStepOf(target, written, step);
+      return false;
+    }
     rec = fresh;
     // A later step that fails leaves the new record; the move done again
     // writes its item there (core/calappend.h).
     const auto unfinished = [&] {
-      NoteUnfinishedAppend(target, written, fresh);
+      NoteUnfinishedAppend(target, written, fresh, step);
       return false;
     };
     if (pair) {
@@ -510,6 +539,11 @@ bool ToggleMark(int32_t r, char command, bool allowInLog, int32_t day, bool quie
 
   TEventRecord written;
   if (rec.Recurring != 0 && !RecurringListMode) {
+    if (GivesDayUp(rec, day)) {
+      eventLock.Release();
+      TellDayGivenUp(r, rec);
+      return false;
+    }
     // One day of the series: a one-time copy for the day carries the mark,
     // written before the day leaves the series.
     TEventRecord copy = rec;
@@ -520,18 +554,22 @@ bool ToggleMark(int32_t r, char command, bool allowInLog, int32_t day, bool quie
     if (InSecondDirectory()) copy.OfflineChanged = 1;
     if (stamp && copy.Deleted != 0) OnDescription(copy, [] { AddChangeStamp(); });
     int32_t c = 0;
-    if (!AppendRecordTo(daf, copy, "OT2", c)) return false;
+    const TLaterStep step{daf, r, [day](const TEventRecord& series) { return GivesDayUp(series, day); }};
+    if (!AppendRecordTo(daf, copy, "OT2", c)) {
+      NoteLaterStepOf(daf, c, step);
+      return false;
+    }
     // A series that cannot be written leaves the copy; the mark done again
     // writes it there (core/calappend.h).
     TEventRecord series;
     if (!ReadRecordAt(daf, r, "OT3", series)) {
-      NoteUnfinishedAppend(daf, c, copy);
+      NoteUnfinishedAppend(daf, c, copy, step);
       return false;
     }
     OnDescription(series, [day] { AddExceptionDate(int16_t(day)); });
     MarkOffline(series, r);
     if (!WriteRecordAt(daf, r, series, "OT4")) {
-      NoteUnfinishedAppend(daf, c, copy);
+      NoteUnfinishedAppend(daf, c, copy, step);
       return false;
     }
     Records.EventRec = series;

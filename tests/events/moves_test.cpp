@@ -995,5 +995,132 @@ TEST_F(MovesTest, EveryWayOfAddingAnItemStoresItOnceWhenTheDriveWentAwayAndItIsD
   }
 }
 
+// Commands that copy an item to another place and then change the item
+// itself: an occurrence dragged to another day or marked done (its copy, then
+// the series that gives the day up), a log item dragged into another month
+// (its copy there, then the old copy marked). The drive goes away at each of
+// their file operations in turn (staying away, or back right after the
+// operation that failed); once it is back the user does the command again
+// two minutes later (its copy then carries another time stamp), or goes on
+// with another item in that set. Afterwards the item stands once: an
+// occurrence's copy only with its day given up by the series, once; the
+// moved item in one month; the sets' files agreeing with their records.
+TEST_F(MovesTest, ACopyingCommandThatTheDriveInterruptedLeavesItsItemOnceWhateverComesNext) {
+  ScopedRestore revisionLines(Switches.RevisionLines, true);  // a drag stamps its copy with the time
+  const int thursday = Day(2005, 3, 17);
+  struct Case {
+    const char* name;
+    bool monthMove;
+    bool done;  // the done mark, else a drag
+  } cases[] = {{"occurrence dragged", false, false}, {"occurrence done", false, true}, {"month move", true, false}};
+  // The records of `daf` tagged `tag` that are live copies: one-time items
+  // (open ones of a drag, done ones of a done mark).
+  const auto copies = [&](const std::string& daf, const std::string& tag, bool done) {
+    int found = 0;
+    for (int32_t n = 1; n < Count(daf); ++n) {
+      const TEventRecord rec = Record(daf, n);
+      if (rec.Description[0].str() == tag && rec.Recurring == 0 && rec.Deleted == (done ? 1 : 0)) ++found;
+    }
+    return found;
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The item a run works on, and its command.
+    const auto prepare = [&](const std::string& tag) -> std::function<bool()> {
+      if (c.monthMove) {
+        const int32_t r = AddLog(test::OfficeLogItem(9, State.Today + 1, 0, "", tag));
+        return [this, r] { return Drag(r, State.Today + 1, Day(2005, 4, 4), 0, true); };
+      }
+      const int32_t series = AddSched(Weekly(tag));
+      if (c.done) return [this, series, thursday] { return Done(series, thursday); };
+      return [this, series, thursday] { return Drag(series, thursday, thursday + 1, 1400); };
+    };
+    int operations = 0;
+    {
+      const std::function<bool()> command = prepare("counted " + std::to_string(++serial));
+      test::DroppedDrive counter(dir.str());
+      ASSERT_TRUE(command());
+      operations = counter.Operations();
+    }
+    ASSERT_GT(operations, 5);
+    for (bool again : {true, false}) {
+      for (bool blip : {false, true}) {
+        for (int k = 1; k <= operations; ++k) {
+          const std::string tag = "t" + std::to_string(++serial) + (again ? " again" : " next") +
+                                  (blip ? " back" : " away") + " op " + std::to_string(k);
+          SCOPED_TRACE(tag);
+          const std::function<bool()> command = prepare(tag);
+          const int32_t series = Count(Sched()) - 1;  // the one just added (a drag of an occurrence)
+          {
+            test::DroppedDrive drive(dir.str());
+            drive.DropAtOperation(k, blip);
+            const bool done = command();
+            ASSERT_TRUE(drive.Dropped());
+            drive.Back();
+            platform::AdvanceTestClock(120000);
+            // Done again as the view still shows it (it may be refused: what
+            // it would do is done already).
+            if (!done && again) (void)command();
+            (void)RemoveOwnLocksLeftBehind();
+          }
+          // The next item of the set.
+          if (c.monthMove)
+            AddLog(test::OfficeLogItem(9, Day(2005, 4, 6), 0, "", tag + " after"));
+          else
+            AddSched(Meeting(State.Today + 6, tag + " after"));
+          (void)RemoveOwnLocksLeftBehind();
+          EXPECT_FALSE(State.FatalStop);
+          State.FatalStop = false;
+          if (c.monthMove) {
+            int live = 0;
+            for (const std::string& daf : {March(), April()})
+              for (int32_t n = 1; n < Count(daf); ++n) {
+                const TEventRecord rec = Record(daf, n);
+                if (rec.Description[0].str() == tag && rec.Deleted == 0) ++live;
+              }
+            EXPECT_EQ(live, 1);
+            if (again) {
+              EXPECT_EQ(copies(April(), tag, false), 1);
+            }
+          } else {
+            const TEventRecord after = Record(Sched(), series);
+            ASSERT_EQ(after.Description[0].str(), tag);
+            const auto given = std::count(after.ExceptionDates.begin(), after.ExceptionDates.end(), thursday);
+            EXPECT_LE(given, 1);
+            if (again) {
+              EXPECT_EQ(given, 1);
+            }
+            EXPECT_EQ(copies(Sched(), tag, c.done), given);
+          }
+          EXPECT_TRUE(LockFiles().empty()) << ::testing::PrintToString(LockFiles());
+        }
+        ExpectSetsConsistent();
+      }
+    }
+  }
+}
+
+// An occurrence that has left its series already (another station moved it
+// or marked it done, or this one did before the drive failed it) is not
+// copied a second time from a view that still shows it: the user is told,
+// and nothing is written.
+TEST_F(MovesTest, AnOccurrenceThatHasLeftItsSeriesIsNotCopiedAgain) {
+  const int thursday = Day(2005, 3, 17);
+  for (bool done : {false, true}) {
+    SCOPED_TRACE(done ? "done" : "drag");
+    const int32_t series = AddSched(Weekly(done ? "weekly done" : "weekly moved"));
+    TEventRecord given = Record(Sched(), series);
+    given.ExceptionDates[0] = int16_t(thursday);
+    ASSERT_TRUE(WriteCalRecordFrom(Sched(), series, given, "T").ok());
+    const int32_t before = Count(Sched());
+    dialogs.clear();
+    EXPECT_FALSE(done ? Done(series, thursday) : Drag(series, thursday, thursday + 1, 1400));
+    EXPECT_EQ(Count(Sched()), before);
+    EXPECT_EQ(dialogs, std::vector<std::string>{GetText(3143)});
+    EXPECT_TRUE(LockFiles().empty());
+  }
+}
+
 }  // namespace
 }  // namespace calvenor
