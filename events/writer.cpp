@@ -376,18 +376,27 @@ bool AppendEventRecord() {
     if (S.ZipMode) copy.DragForward = 0;
     copy.HomeRecNum = NextRecordNumber(daf);
     int32_t c = 0;
-    if (!AppendRecord(daf, copy, "WC1", c)) return false;
+    // What the save changes after the append: the series gives the day up.
+    const int32_t day = State.SelectedDay;
+    const TLaterStep step{daf, series, [day](const TEventRecord& s) {
+                            return std::find(s.ExceptionDates.begin(), s.ExceptionDates.end(), day) !=
+                                   s.ExceptionDates.end();
+                          }};
+    if (!AppendRecord(daf, copy, "WC1", c)) {
+      NoteLaterStepOf(daf, c, step);
+      return false;
+    }
     // A series that cannot be written leaves the copy; the save done again
     // writes it there (core/calappend.h).
     if (!ReadCalRecord(daf, series, "WC4").ok()) {
-      NoteUnfinishedAppend(daf, c, copy);
+      NoteUnfinishedAppend(daf, c, copy, step);
       return false;
     }
     AddExceptionDate(int16_t(State.SelectedDay));
     Records.EventRec.HomeRecNum = InSecondDirectory() ? S.SavedHomeRecNum : S.EditRecNum;
     const TEventRecord updated = Records.EventRec;
     if (!WriteRecordAt(daf, series, updated, "WC4")) {
-      NoteUnfinishedAppend(daf, c, copy);
+      NoteUnfinishedAppend(daf, c, copy, step);
       return false;
     }
     if (S.ZipMode) {
@@ -427,11 +436,16 @@ bool AppendEventRecord() {
     const bool oldPair = pair && PeekRecord(oldDaf, old, oldFirst) && PeekRecord(oldDaf, old + 1, oldSecond) &&
                          IsLongNoteCompanion(oldFirst, oldSecond);
     int32_t n = 0;
-    if (!(pair ? AppendPair(daf, rec, n) : AppendRecord(daf, rec, "WC6", n))) return false;
+    // What the save changes after the append: the old copy is marked.
+    const TLaterStep step{oldDaf, old, [](const TEventRecord& r) { return r.Deleted != 0; }};
+    if (!(pair ? AppendPair(daf, rec, n) : AppendRecord(daf, rec, "WC6", n))) {
+      if (!pair) NoteLaterStepOf(daf, n, step);
+      return false;
+    }
     S.CalRecNum = n;
     if (!MarkOldCopy(oldDaf, old, rec, "WC55") || (oldPair && !MarkOldCopy(oldDaf, old + 1, oldSecond, "WC55c"))) {
       // The item stays in the new month; the save done again writes it there.
-      NoteUnfinishedAppend(daf, n, rec);
+      NoteUnfinishedAppend(daf, n, rec, step);
       return false;
     }
     Records.EventRec = rec;

@@ -910,6 +910,95 @@ TEST_F(WriterTest, AOneTimeCopyIsAppendedAndTheSeriesLosesTheDay) {
   EXPECT_LE(std::count_if(ex.begin(), ex.end(), [](int16_t d) { return d != 0; }), 14);
 }
 
+// The editor's saves that copy an item and then change the item itself (an
+// occurrence changed for one day; a log item dated into another month),
+// the drive going away at each of their file operations in turn, then
+// another item added to the set once it is back: the item stands once (the
+// occurrence's copy only with its day given up by the series), and the
+// sets' files agree.
+TEST_F(WriterTest, AnEditorsCopyThatTheDriveInterruptedIsNotMadeWholeBesideItsItem) {
+  struct Case {
+    const char* name;
+    bool monthMove;
+  } cases[] = {{"one-time copy", false}, {"month move", true}};
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Loads a fresh item tagged `tag` into the editor and returns its save.
+    const auto prepare = [&](const std::string& tag) -> std::function<bool()> {
+      if (c.monthMove) {
+        EXPECT_TRUE(test::WriteNewItem(test::OfficeLogItem(9, State.Today + 1, 0, "", tag), true));
+        EXPECT_TRUE(test::LoadItem(March(), Count(March()) - 1, true));
+        Records.EventRec.BeginDate = Records.EventRec.EndDate = int16_t(Day(2005, 4, 5));
+        return [] { return test::SaveChange(true); };
+      }
+      TEventRecord series = test::OfficeScheduleItem(Day(2005, 3, 3), tag, {"AB"});
+      series.Recurring = 1;
+      series.EndDate = int16_t(Day(2005, 12, 29));
+      series.WeekdayUsed[3] = 1;
+      series.WeekdayCode[3] = 0;
+      EXPECT_TRUE(test::WriteNewItem(series, false));
+      EXPECT_TRUE(test::LoadItem(Sched(), Count(Sched()) - 1, false));
+      State.SelectedDay = State.Today;
+      Records.EventRec.Recurring = 0;
+      Records.EventRec.BeginDate = Records.EventRec.EndDate = int16_t(State.Today);
+      Records.EventRec.Description[1] = "this week elsewhere";
+      WriterState.OneTimeCopy = true;
+      return [] { return test::SaveChange(false); };
+    };
+    int operations = 0;
+    {
+      const std::function<bool()> save = prepare("counted " + std::to_string(++serial));
+      test::DroppedDrive counter(dir.str());
+      ASSERT_TRUE(save());
+      operations = counter.Operations();
+    }
+    ASSERT_GT(operations, 5);
+    for (bool blip : {false, true}) {
+      for (int k = 1; k <= operations; ++k) {
+        const std::string tag = "t" + std::to_string(++serial) + (blip ? " back" : " away") + " op " + std::to_string(k);
+        SCOPED_TRACE(tag);
+        const std::function<bool()> save = prepare(tag);
+        const int32_t series = Count(Sched()) - 1;
+        {
+          test::DroppedDrive drive(dir.str());
+          drive.DropAtOperation(k, blip);
+          (void)save();
+          ASSERT_TRUE(drive.Dropped());
+          drive.Back();
+          (void)RemoveOwnLocksLeftBehind();
+        }
+        if (c.monthMove)
+          EXPECT_TRUE(test::WriteNewItem(test::OfficeLogItem(9, Day(2005, 4, 6), 0, "", tag + " after"), true));
+        else
+          EXPECT_TRUE(test::WriteNewItem(test::OfficeScheduleItem(State.Today + 6, tag + " after", {"AB"}), false));
+        (void)RemoveOwnLocksLeftBehind();
+        State.FatalStop = false;
+        // The live records tagged `tag` of a set (`copies`: one-time ones).
+        const auto live = [&](const std::string& daf, bool copies) {
+          int found = 0;
+          for (int32_t n = 1; n < Count(daf); ++n) {
+            const TEventRecord rec = Record(daf, n);
+            if (rec.Description[0].str() == tag && rec.Deleted == 0 && (!copies || rec.Recurring == 0)) ++found;
+          }
+          return found;
+        };
+        if (c.monthMove) {
+          EXPECT_EQ(live(March(), false) + live(April(), false), 1);
+        } else {
+          const TEventRecord after = Record(Sched(), series);
+          const auto given = std::count(after.ExceptionDates.begin(), after.ExceptionDates.end(), State.Today);
+          EXPECT_LE(given, 1);
+          EXPECT_EQ(live(Sched(), true), given);
+        }
+        EXPECT_TRUE(LockFiles().empty()) << ::testing::PrintToString(LockFiles());
+      }
+      for (const std::string& daf : {Sched(), March(), April()})
+        EXPECT_TRUE(test::CalSetDisagreements(daf).empty()) << daf;
+    }
+  }
+}
+
 TEST_F(WriterTest, TheRecurringTableKeepsWhatTheSeriesRecordsHoldThroughWritesDeletesAndZips) {
   auto expectAgree = [this](const char* step) {
     const auto diffs = test::RecurTableDisagreements(Sched());
