@@ -12,7 +12,6 @@
 #include "core/shared.h"
 #include "core/texts.h"
 #include "events/eventtypes.h"
-#include "events/schdedit.h"
 #include "platform/dialogs.h"
 #include "platform/help.h"
 
@@ -236,7 +235,6 @@ void TColorForm::RadioBtnClicked(TObject*) {
 }
 
 void TColorForm::OKbtnClick(TObject* Sender) {
-  EditorOpener.EditAccepted = true;
   State.CommandKey = Sender == OKbtn ? char(27) : char(0);
   roundEnded_ = true;
   SetModalResult(platform::mrOk);
@@ -254,7 +252,6 @@ void RunColorSettings(const std::function<void()>& repaint) {
   const bool logMode = State.LogMode;
   const bool ledgerMode = GenLedgerMode;
   do {
-    EditorOpener.EditAccepted = false;
     if (repaint) repaint();
     State.CommandKey = ckEscape;  // a dialog that cannot be shown ends the loop
     try {
@@ -264,7 +261,6 @@ void RunColorSettings(const std::function<void()>& repaint) {
       ShowExceptionError(e, "\"ECLR\"");
       State.CommandKey = ckEscape;
     }
-    EditorOpener.EditAccepted = false;
   } while (State.CommandKey != ckEscape);
   State.CommandKey = 0;
   State.LogMode = logMode;

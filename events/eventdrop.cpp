@@ -76,8 +76,6 @@ TDropResult DropEventOnDay(const TEventDrop& d, const TConflictEditor& editor) {
     if (CheckConflicts(rec.BeginTime, rec.EndTime, rec.Employees, target, check)) {
       // The people are busy there: the editor shows the event at its new
       // place with the conflicts; saving it lets the move go on.
-      EditorOpener.PresetBeginTime = 0;
-      EditorOpener.PresetEndTime = 0;
       EditorOpener.DropStartDay = target;
       EditorOpener.DropEndDay = dropEndDay;
       const bool saved = editor ? editor() : false;
@@ -92,7 +90,7 @@ TDropResult DropEventOnDay(const TEventDrop& d, const TConflictEditor& editor) {
       WriterState.SelectedRecNum = savedPick;
     }
   }
-  if (d.PresetBeginTime >= 0) EditorOpener.PresetBeginTime = d.PresetBeginTime;
+  result.PresetBeginTime = d.PresetBeginTime;
   result.Target = target;
   M.DragSourceDay = d.SourceDay;
   result.Outcome = MoveEvent(d.RecNum, target, d.Time, false) ? TEventDropOutcome::kMoved : TEventDropOutcome::kNotWritten;

@@ -26,7 +26,7 @@ struct TEventDrop {
   int Time = 0;                 // the new begin time (hhmm); 0 keeps the times
   bool CheckConflicts = false;  // the conflict check runs (the window leaves it off in log mode)
   bool OneDayCheckOnly = false; // only a one-day event is checked
-  int PresetBeginTime = -1;     // the editor's next preset begin time after the drop; -1 leaves it
+  int PresetBeginTime = -1;     // the window's next preset begin time once the move is tried; -1 leaves it
 };
 
 enum class TEventDropOutcome { kMoved, kNothingDragged, kNotAllowed, kRefused, kCancelled, kNotWritten };
@@ -34,6 +34,7 @@ enum class TEventDropOutcome { kMoved, kNothingDragged, kNotAllowed, kRefused, k
 struct TDropResult {
   TEventDropOutcome Outcome = TEventDropOutcome::kNothingDragged;
   int32_t Target = 0;  // the day the event went to (the editor may have chosen another)
+  int PresetBeginTime = -1;  // the preset begin time the window takes now (the drop's, once the move is tried); -1 none
 };
 
 // The owner rule of a move (the same in every drop and in Edit / Move
@@ -42,8 +43,8 @@ struct TDropResult {
 bool OwnerRuleRefusesMove(const TEventRecord& rec);
 
 // Shows the event editor on the dragged event with the conflicts found
-// (EditorOpener.DropStartDay .. DropEndTime preset); false when the user
-// cancelled it.
+// (EditorOpener.DropStartDay .. DropEndTime preset, no preset times: the
+// window's are used up); false when the user cancelled it.
 using TConflictEditor = std::function<bool()>;
 
 // Moves the dragged event: it is read from its own file; another owner's

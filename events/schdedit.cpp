@@ -2327,10 +2327,14 @@ TEditorResult RunEventEditor(const TEditorRequest& request) {
   // The days an opener names hold for this showing only (no view keeps one).
   o.NewEventDate = request.NewEventDate.value_or(0);
   o.PickedLineDate = request.PickedLineDate.value_or(0);
-  if (request.PresetBeginTime) o.PresetBeginTime = *request.PresetBeginTime;
-  if (request.PresetEndTime) o.PresetEndTime = *request.PresetEndTime;
-  if (request.ClickedField) o.ClickedField = *request.ClickedField;
-  if (request.OpenedFromView) o.OpenedFromView = true;
+  // So do its presets: what an earlier opener gave and a showing of an
+  // existing item left unused is not taken for this one's new item.
+  o.PresetBeginTime = request.PresetBeginTime.value_or(0);
+  o.PresetEndTime = request.PresetEndTime.value_or(0);
+  o.PresetFirstDay = request.PresetFirstDay.value_or(0);
+  o.PresetLastDay = request.PresetLastDay.value_or(0);
+  o.ClickedField = request.ClickedField.value_or(0);
+  o.OpenedFromView = request.OpenedFromView;
   if (!request.KeepEntryPreset) o.NextEntryPreset = TEntryPreset{};
   o.ChangedFirstDay = request.ChangedFromDay.value_or(32767);
   o.ChangedLastDay = request.ChangedFromDay.value_or(0);
@@ -2353,6 +2357,8 @@ TEditorResult RunEventEditor(const TEditorRequest& request) {
   result.SlipChanged = TimeSlipEventNum != 0;
   result.ChangedFirstDay = o.ChangedFirstDay;
   result.ChangedLastDay = o.ChangedLastDay;
+  // A new item sets both preset times to 0 as it takes them.
+  result.PresetTimesUsed = o.PresetBeginTime == 0 && o.PresetEndTime == 0;
   return result;
 }
 

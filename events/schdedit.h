@@ -81,7 +81,8 @@ struct TEditorOpener {
   bool QuickAlarmMode = false;  // a new item for today whose alarm time is typed first
   bool OpenedFromView = false;  // a new item from a calendar view: the view's presets apply
   bool WorkClockView = false;   // the work-clock view of the log is current
-  // Presets of a new item.
+  // Presets of a new item: those of the showing, which RunEventEditor puts
+  // here from its request (the new item uses up the preset times).
   int32_t NewEventDate = 0;
   int32_t PickedLineDate = 0;
   int32_t PresetFirstDay = 0;
@@ -91,7 +92,8 @@ struct TEditorOpener {
   TEntryPreset NextEntryPreset;
   // The field that receives the focus: 1 begin date, 2 type, 3 end date,
   // 4 project, 5 begin time, 6 end time, 7 alarm / hours, 8 amount,
-  // 10 people, 11 description; 0 leaves the focus.
+  // 10 people, 11 description; 0 leaves the focus. The showing's, from the
+  // request.
   int ClickedField = 0;
   // The selection of the detail pane to restore in the description (-1 none).
   int DetailSelStart = -1;
@@ -137,9 +139,10 @@ void TakeTableEditorSaves();
 // ---------------------------------------------------------------------------
 // Opening the editor: a request in, a result out
 
-// What an opener asks of the editor. A field left unset keeps what the view
-// already holds there (the item it picked, the presets its pointer left);
-// the answers (TEditorResult) start empty at every showing.
+// What an opener asks of the editor. The item left unset is the one the
+// view picked (WriterState.SelectedRecNum); the presets left unset are none
+// (a window that keeps presets of its pointer puts them in); the answers
+// (TEditorResult) start empty at every showing.
 struct TEditorRequest {
   // The command letter: a new item (' ', '&', the first letter of text 261),
   // an existing one (the first letter of text 262, Enter, the second
@@ -152,9 +155,11 @@ struct TEditorRequest {
   bool CloneMode = false;
   std::optional<int32_t> NewEventDate;     // the begin date of a new item (unset: the selected day)
   std::optional<int32_t> PickedLineDate;   // the day of the line picked, the occurrence of a recurring item (unset: the selected day)
-  std::optional<int32_t> PresetBeginTime;  // the times of a new item picked on a time bar
+  std::optional<int32_t> PresetBeginTime;  // the times of a new item picked on a time bar (unset: none)
   std::optional<int32_t> PresetEndTime;
-  std::optional<int> ClickedField;         // the field that receives the focus (see ClickedField)
+  std::optional<int32_t> PresetFirstDay;   // the days of a new item dragged over several days (unset: none)
+  std::optional<int32_t> PresetLastDay;
+  std::optional<int> ClickedField;         // the field that receives the focus (see ClickedField; unset: none)
   bool OpenedFromView = false;             // a new item with the view's presets (the editor ends the mode)
   bool KeepEntryPreset = false;            // the presets a batch entry left for its next item apply
   std::optional<int32_t> ChangedFromDay;   // the result's changed days start as this day (else none)
@@ -170,6 +175,9 @@ struct TEditorResult {
   bool SlipChanged = false;    // a time slip was parked or taken up (TimeSlipEventNum is set)
   int32_t ChangedFirstDay = 32767;  // the days the item covered before and after (first > last: none)
   int32_t ChangedLastDay = 0;
+  // The preset times are used up: a new item took them, or none were given.
+  // A window that keeps them clears its own then.
+  bool PresetTimesUsed = false;
 };
 
 // Shows the editor (made at its first use) for `request` and returns when it

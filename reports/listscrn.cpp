@@ -361,7 +361,6 @@ void TListScreen::FormClose(TObject*, TCloseAction& Action) {
   // are the current ones again.
   SetLogFileNames(State.SelectedDay);
   SelectCalendarFiles();
-  EditorOpener.ClickedField = 0;
   ProjectFilterContains = false;
   HotItemIndex = -1;
   RptList->Clear();
@@ -694,7 +693,6 @@ void TListScreen::EditLine(int index) {
   TEditorRequest request;
   if (t == hrListing || t == hrLogListing || t == hrListingWithTimeChart || t == hrQuickLocate) {
     const int32_t n = ListLineRecNum(line);
-    WriterState.SelectedRecNum = n;
     SelectedRecNum = n;
     if (n == 0) return;
     char key = FirstLetter(262);
@@ -907,7 +905,6 @@ void TListScreen::RptHelpClick(TObject*) {
 
 void TListScreen::OKbtnClick(TObject*) {
   if (!DataFilesReachable()) return;
-  EditorOpener.ClickedField = 0;
   Close();
 }
 

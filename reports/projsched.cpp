@@ -445,7 +445,6 @@ void TProjSchedule::PlaceControls() {
 
 void TProjSchedule::FormShow(TObject*) {
   Shown = false;
-  EditorOpener.ClickedField = 0;
   SetCaption(Title() + " " + calvenor::GetText(32) + " " + Records.CardRec.CardId.str());
   OKbtn->SetCaption(calvenor::GetText(30));
   const TPlaceKeeper place(PersonalConfig.ListWindow, kLeftTopWidthHeight);
@@ -512,14 +511,12 @@ void TProjSchedule::PaintScheduleHeading() {
 
 void TProjSchedule::FormClose(TObject*, TCloseAction&) {
   SelectCalendarFiles();
-  EditorOpener.ClickedField = 0;
   HotItemIndex = -1;
   RptList->Items()->Clear();
 }
 
 void TProjSchedule::OKbtnClick(TObject*) {
   if (!DataFilesReachable()) return;
-  EditorOpener.ClickedField = 0;
   Close();
 }
 
@@ -632,7 +629,6 @@ void TProjSchedule::RptListDblClick(TObject*) {
   if (ScheduleLineBlank(line)) return;
   const int32_t n = line.RecNum;
   SelectedRecNum = n;
-  WriterState.SelectedRecNum = n;
   if (n == 0) return;
   char key = SeriesLetter();
   if (State.LogMode) {

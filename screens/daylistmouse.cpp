@@ -29,6 +29,7 @@
 #include "platform/scaling.h"
 #include "screens/daylist.h"
 #include "screens/detailbox.h"
+#include "screens/editsteps.h"
 #include "screens/layout.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
@@ -169,7 +170,7 @@ void DayListPressBranch(TMonthScreen& w, platform::TShiftState Shift, int X, int
     FreeTimeAt(w, 'B');
     return;
   }
-  EditorOpener.ClickedField = ClickedFieldAt(X, Layout.ListFontScale, State.ViewEmployeeIndex != 0);
+  p.ClickedField = ClickedFieldAt(X, Layout.ListFontScale, State.ViewEmployeeIndex != 0);
   // The event commands for the selection: those that change data only for a
   // user who may change it.
   const bool any = SelectedCount(L) > 0;
@@ -258,7 +259,7 @@ void DailyListBoxMouseMove(TMonthScreen& w, platform::TObject* Sender, platform:
     p.HoverY = Y;
   }
   if (p.DetailHoldMoves > 0) --p.DetailHoldMoves;
-  TEditorOpener& o = EditorOpener;
+  TPointerState& o = Pointer;
   if (o.PresetBeginTime > 0 && MayChangeData()) {
     // The free-time range being dragged: its label below the pointer, or
     // above it near the list's bottom.
@@ -328,7 +329,6 @@ void ShowFreeTimeEvent(TMonthScreen& w) {
 void DailyListBoxMouseUp(TMonthScreen& w, platform::TObject*, platform::TMouseButton Button, platform::TShiftState,
                          int X, int Y) {
   TPointerState& p = Pointer;
-  TEditorOpener& o = EditorOpener;
   platform::TListBox* L = w.DailyListBox;
   p.DragArmed = false;
   p.DetailMemoEntered = false;
@@ -341,14 +341,14 @@ void DailyListBoxMouseUp(TMonthScreen& w, platform::TObject*, platform::TMouseBu
       p.MouseY = Y;
       FreeTimeAt(w, 'E');
       const int ih = std::max(1, L->ItemHeight());
-      if (o.PresetBeginTime > 0 && o.PresetBeginTime < o.PresetEndTime && p.MouseY >= p.OffsetY &&
+      if (p.PresetBeginTime > 0 && p.PresetBeginTime < p.PresetEndTime && p.MouseY >= p.OffsetY &&
           ih * p.FreeTimeLine >= p.MouseY)
         OpenEditorForTime(w, 'D', true);
       else
         ShowFreeTimeEvent(w);
     }
     HideRangeLabel(w);
-    o.PresetEndTime = 0;
+    p.PresetEndTime = 0;
     return;
   }
   const int32_t hover = Command.HoverRecNum;
@@ -370,14 +370,19 @@ void DailyListBoxMouseUp(TMonthScreen& w, platform::TObject*, platform::TMouseBu
     }
     TSlotRange range;
     if (!SlotRangeOf(times, selected, recs, DayListLastRecord, range)) return;
-    WriterState.SelectedRecNum = p.MouseX <= 38 ? DayListLastRecord + 1 : recs[size_t(range.First)];
+    // A press left of the times makes a new event; else the range's first
+    // event is picked.
+    const int32_t pick = p.MouseX <= 38 ? DayListLastRecord + 1 : recs[size_t(range.First)];
     Command.PrevSelectedDay = State.SelectedDay;
     Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
-    o.PresetBeginTime = o.PresetEndTime = 0;
-    if (WriterState.SelectedRecNum <= DayListLastRecord) return;
-    if (range.End <= 0) return;
+    ClearPointerPresetTimes();
+    if (pick <= DayListLastRecord || range.End <= 0) {
+      WriterState.SelectedRecNum = pick;
+      return;
+    }
     TEditorRequest request;
     request.CommandKey = MakeLetter();
+    request.RecNum = pick;
     request.PresetBeginTime = range.Begin;
     request.PresetEndTime = range.End;
     RunTimeEditor(w, request);
@@ -428,28 +433,32 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
     WriterState.SelectedRecNum = rec;
     // A click in the people column of a line without a people mark is a
     // click in its text.
-    if (!line.Text.starts_with('(') && o.ClickedField == 10) o.ClickedField = 11;
+    if (!line.Text.starts_with('(') && p.ClickedField == 10) p.ClickedField = 11;
     bool recurring = false;
     if (rec > 0 && rec <= DayListLastRecord && !AskRecurringPick(rec, recurring)) {
       HideEventDetail(w);
     } else {
-      o.PresetBeginTime = o.PresetEndTime = 0;
+      ClearPointerPresetTimes();
       Command.PrevSelectedDay = Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
       if (rec != 0) {
         TEditorRequest request;
         request.OpenedFromView = State.CommandKey == ' ';
         if (rec > DayListLastRecord || (PartitionOn() && p.MouseX < 38 && o.DetailSelStart == -1)) {
+          // A new event at the line's time (an event line's time slot too).
           request.CommandKey = MakeLetter();
+          request.RecNum = std::max(rec, DayListLastRecord + 1);
           request.PresetBeginTime = line.BeginTime;
           request.ClickedField = 0;
-          if (rec <= DayListLastRecord) WriterState.SelectedRecNum = DayListLastRecord + 1;
         } else {
           request.CommandKey = recurring ? EditLetter() : SeriesLetter();
+          request.RecNum = rec;
         }
         if (MayChangeData()) {
           RunTimeEditor(w, request);
         } else {
-          // A user who may not write gets the refresh without the editor.
+          // A user who may not write gets the refresh without the editor;
+          // the line stays picked as the editor would have taken it.
+          WriterState.SelectedRecNum = *request.RecNum;
           State.CommandKey = 0;
           w.FillDayList(State.SelectedDay);
           EventPicked = 1;

@@ -426,13 +426,13 @@ namespace {
 void eventDetailClick(TMonthScreen& w) {
   TEditorOpener& o = EditorOpener;
   TPointerState& p = Pointer;
-  o.ClickedField = 11;
+  Pointer.ClickedField = 11;
   o.DetailSelLength = w.eventDetail->SelLength();
   const int selStart = w.eventDetail->SelStart();
   const int firstLength =
       w.eventDetail->Lines()->Count() > 0 ? int(w.eventDetail->Lines()->Strings(0).size()) : 0;
   const TDetailCaret caret = DetailCaretAt(shownText, selStart, firstLength);
-  o.ClickedField = caret.Field;
+  Pointer.ClickedField = caret.Field;
   o.DetailSelStart = caret.Caret;
   if (p.HoverX == -99) {
     // The box came from the day list: its line is opened.

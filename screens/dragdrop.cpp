@@ -14,6 +14,7 @@
 #include "events/schdedit.h"
 #include "events/writer.h"
 #include "screens/mainscrn_commands.h"
+#include "screens/timepicks.h"
 
 namespace calvenor {
 
@@ -93,6 +94,7 @@ TDropOutcome DropDraggedEvent(const TDropRequest& q, const TConflictEditor& edit
   d.OneDayCheckOnly = q.OneDayCheckOnly;
   d.PresetBeginTime = q.Time > 0 ? q.Time : -1;
   const TDropResult done = DropEventOnDay(d, editor);
+  if (done.PresetBeginTime >= 0) Pointer.PresetBeginTime = done.PresetBeginTime;
   DragDrop.DropTargetDay = done.Target;
   return done.Outcome;
 }

@@ -8,11 +8,24 @@
 #include "events/moves.h"
 #include "events/writer.h"
 #include "screens/mainscrn_commands.h"
+#include "screens/timepicks.h"
 
 namespace calvenor {
 
+TEditorRequest WithPointerPresets(TEditorRequest request) {
+  const TPointerState& p = Pointer;
+  if (!request.PresetBeginTime) request.PresetBeginTime = p.PresetBeginTime;
+  if (!request.PresetEndTime) request.PresetEndTime = p.PresetEndTime;
+  if (!request.ClickedField) request.ClickedField = p.ClickedField;
+  return request;
+}
+
+void ClearPointerPresetTimes() { Pointer.PresetBeginTime = Pointer.PresetEndTime = 0; }
+
 TEditorResult RunEditorForWindow(const TEditorRequest& request) {
-  const TEditorResult result = RunEventEditor(request);
+  const TEditorResult result = RunEventEditor(WithPointerPresets(request));
+  Pointer.ClickedField = 0;
+  if (result.PresetTimesUsed) ClearPointerPresetTimes();
   TCommandState& c = Command;
   if (request.ChangedFromDay) {
     c.ChangedFirstDay = result.ChangedFirstDay;
@@ -92,7 +105,7 @@ void TakeStepsAfterEdit(const TAfterEdit& a, TCommandWindow& window, const TAfte
     if (f) f(args...);
   };
   if (a.HideDetail) call(hands.HideDetail);
-  if (a.ClearPresetTimes) EditorOpener.PresetBeginTime = EditorOpener.PresetEndTime = 0;
+  if (a.ClearPresetTimes) ClearPointerPresetTimes();
   if (a.ProjectList != 0) call(hands.ShowProjectList, a.ProjectList);
   TimeSlipEventNum = 0;
   if (a.RefillSuspenses) call(hands.FillSuspenseMenu);

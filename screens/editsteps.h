@@ -23,12 +23,21 @@ enum class TEditOpener : uint8_t {
   kDayScreen,     // the day screen's own editor
 };
 
+// The request of an opener of the main window or a screen it opened, with
+// what the pointer left (Pointer.PresetBeginTime, PresetEndTime and
+// ClickedField) where the opener left a preset unset.
+TEditorRequest WithPointerPresets(TEditorRequest request);
+
 // Shows the event editor for `request` from the main window or a screen it
-// opened, and takes the days the editor changed into the command's
-// (Command.ChangedFirstDay and ChangedLastDay): they become the result's when
-// the request names the day they start from, and are added to them
-// otherwise.
+// opened, with the pointer's presets (WithPointerPresets), and takes the
+// days the editor changed into the command's (Command.ChangedFirstDay and
+// ChangedLastDay): they become the result's when the request names the day
+// they start from, and are added to them otherwise. The showing uses up the
+// pointer's field, and its times when the result says so.
 TEditorResult RunEditorForWindow(const TEditorRequest& request);
+
+// The pointer's preset times are used up (a time pick acted, or a drop).
+void ClearPointerPresetTimes();
 
 // What the editor's run left, as the steps after it read it.
 struct TAfterEditFacts {

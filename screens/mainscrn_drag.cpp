@@ -130,7 +130,9 @@ void TMonthScreen::MonthScreenImageDragOver(TObject*, TObject*, int X, int Y, pl
 
 bool TMonthScreen::DropConflictEditor() {
   // The editor opens on the dragged event at its new place, as the edit
-  // command would; the day list shows its busy colour meanwhile.
+  // command would; the day list shows its busy colour meanwhile. The times
+  // the pointer picked are used up: the event keeps its own.
+  ClearPointerPresetTimes();
   Command.PrevSelectedDay = State.SelectedDay;
   TEditorRequest request;
   request.CommandKey = EditLetter();

@@ -515,7 +515,7 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
       EventDetailBox->Hide();
   };
   if ((ctrl || alt) && !DataFilesReachable()) return finish();
-  EditorOpener.ClickedField = 0;
+  Pointer.ClickedField = 0;
   const TCommandLetters L = CommandLetters();
 
   // The day list: Up and Down move the event the detail follows; another
@@ -781,13 +781,13 @@ void TMonthScreen::DelPressed(platform::TObject*) {
 }
 
 void TMonthScreen::PresetTimesFromSelection() {
-  EditorOpener.PresetBeginTime = 0;
-  EditorOpener.PresetEndTime = 0;
+  TPointerState& p = Pointer;
+  ClearPointerPresetTimes();
   for (int i = 0; i < DailyListBox->Items()->Count(); ++i) {
     if (!DailyListBox->Selected(i)) continue;
     const int t = DayListLine(i).BeginTime;
-    if (EditorOpener.PresetBeginTime == 0) EditorOpener.PresetBeginTime = t;
-    if (EditorOpener.PresetBeginTime > 0 && t > 0) EditorOpener.PresetEndTime = NextTimeSlot(t);
+    if (p.PresetBeginTime == 0) p.PresetBeginTime = t;
+    if (p.PresetBeginTime > 0 && t > 0) p.PresetEndTime = NextTimeSlot(t);
   }
   if (PersonalConfig.FreeTimeMode == 0)
     for (int i = 0; i < DailyListBox->Items()->Count(); ++i) DailyListBox->SetSelected(i, false);

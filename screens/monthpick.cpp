@@ -21,6 +21,7 @@
 #include "screens/daylist.h"
 #include "screens/daylistmouse.h"
 #include "screens/detailbox.h"
+#include "screens/editsteps.h"
 #include "screens/layout.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
@@ -261,7 +262,7 @@ void ImageBranch(TMonthScreen& w, platform::TObject* Sender, platform::TShiftSta
 }
 
 void ShowRangeLabel(TMonthScreen& w, int x, int y, int left, int top, platform::TCanvas* canvas) {
-  const int b = EditorOpener.PresetBeginTime, e = EditorOpener.PresetEndTime;
+  const int b = Pointer.PresetBeginTime, e = Pointer.PresetEndTime;
   if (e < b) {
     w.BeginEndTime->Hide();
     return;
@@ -290,7 +291,7 @@ void MonthScreenImageMouseDown(TMonthScreen& w, platform::TObject* Sender, platf
   if (EventPicked == 0) p.PressPending = true;
   if (Button == mbRight && Command.HotItemIndex >= 0 && Command.HotItemIndex < w.DailyListBox->Count())
     w.DailyListBox->SetSelected(Command.HotItemIndex, false);
-  EditorOpener.ClickedField = 0;
+  p.ClickedField = 0;
   bool toEnd = !DataFilesReachable();
   if (!toEnd) {
     p.DragStartIndex = -1;
@@ -324,7 +325,7 @@ void MonthScreenImageMouseMove(TMonthScreen& w, platform::TObject*, platform::TS
     if (w.MonthScreenImage->Dragging()) w.MonthScreenImage->EndDrag(false);
     MoveContext.DragRecNum = 0;
   }
-  TEditorOpener& o = EditorOpener;
+  TPointerState& o = Pointer;
   if (o.PresetBeginTime > 0) {
     Pointer.MouseX = X;
     Pointer.MouseY = Y;
@@ -342,12 +343,11 @@ void MonthScreenImageMouseMove(TMonthScreen& w, platform::TObject*, platform::TS
 void MonthScreenImageMouseUp(TMonthScreen& w, platform::TObject*, platform::TMouseButton, platform::TShiftState,
                              int X, int Y) {
   TPointerState& p = Pointer;
-  TEditorOpener& o = EditorOpener;
   p.PressPending = false;
   p.MouseX = X;
   p.MouseY = Y;
   HourBandTime('E');
-  if (o.PresetBeginTime > 0 && o.PresetEndTime > o.PresetBeginTime) {
+  if (p.PresetBeginTime > 0 && p.PresetEndTime > p.PresetBeginTime) {
     OpenEditorForTime(w, 'D', false);
   } else if (PersonalConfig.ScreenState != 0 && OnHourBand(X, Y, ScaleX, Layout.ScaleY)) {
     HourBandTime('X');
@@ -363,9 +363,9 @@ void MonthScreenImageMouseUp(TMonthScreen& w, platform::TObject*, platform::TMou
     }
   }
   // A range ends with the release, wherever it ends.
-  o.PresetBeginTime = 0;
+  p.PresetBeginTime = 0;
   w.BeginEndTime->Hide();
-  o.PresetEndTime = 0;
+  p.PresetEndTime = 0;
 }
 
 void MonthScreenDblClick(TMonthScreen& w, platform::TObject* Sender) {
@@ -392,7 +392,7 @@ void MonthScreenDblClick(TMonthScreen& w, platform::TObject* Sender) {
   };
   const auto openPicked = [&](int32_t rec) {
     WriterState.SelectedRecNum = rec;
-    const bool shown = OpenPickedEvent(w);
+    const bool shown = OpenPickedEvent(w, rec);
     opened = true;
     return shown;
   };
@@ -452,7 +452,7 @@ void MonthScreenDblClick(TMonthScreen& w, platform::TObject* Sender) {
         else if (EventPicked == 0)
           forTime('M');
       }
-      o.PresetBeginTime = o.PresetEndTime = 0;
+      ClearPointerPresetTimes();
     } else if (EventPicked == 0 && !pics.empty() && !pics[0].Name.empty() && !State.CompactMode) {
       if (p.MouseX > 285 * sx && p.MouseY < 71 * sy) {
         const int k = TitlePictureAt(p.MouseX, p.MouseY, pics, w.WideHeader, Layout.DeskWidth, sx, sy, true);

@@ -110,7 +110,7 @@ std::string ViewEmployeeInitials() {
 void HourBandTime(char letter) {
   TPointerState& p = Pointer;
   p.CursorTime = 0;
-  int32_t& preset = letter == 'B' ? EditorOpener.PresetBeginTime : EditorOpener.PresetEndTime;
+  int32_t& preset = letter == 'B' ? p.PresetBeginTime : p.PresetEndTime;
   preset = 0;
   const double sx = ScaleX, sy = Layout.ScaleY;
   if (!MayChangeData() || !OnHourBand(p.MouseX, p.MouseY, sx, sy)) return;
@@ -123,7 +123,7 @@ void HourBandTime(char letter) {
 void FreeTimeAt(TMonthScreen& w, char letter) {
   TPointerState& p = Pointer;
   p.CursorTime = 0;
-  int32_t& preset = letter == 'B' ? EditorOpener.PresetBeginTime : EditorOpener.PresetEndTime;
+  int32_t& preset = letter == 'B' ? p.PresetBeginTime : p.PresetEndTime;
   preset = 0;
   if (PersonalConfig.FreeTimeMode != 1 || !MayChangeData()) return;
   p.PickedInitials.clear();
@@ -219,16 +219,17 @@ void RunTimeEditor(TMonthScreen& w, TEditorRequest request) {
   ShowEditor(w, request, TEditOpener::kTimePick);
 }
 
-bool OpenPickedEvent(TMonthScreen& w) {
+bool OpenPickedEvent(TMonthScreen& w, int32_t recNum) {
   if (OtherScreensOpen()) return false;
   bool recurring = false;
-  if (!AskRecurringPick(WriterState.SelectedRecNum, recurring)) {
+  if (!AskRecurringPick(recNum, recurring)) {
     HideEventDetail(w);
     return false;
   }
   Command.PrevSelectedDay = State.SelectedDay;
   TEditorRequest request;
   request.CommandKey = recurring ? EditLetter() : SeriesLetter();
+  request.RecNum = recNum;
   request.PresetBeginTime = request.PresetEndTime = 0;
   request.ClickedField = 11;
   request.ChangedFromDay = State.SelectedDay;

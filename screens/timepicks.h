@@ -51,6 +51,14 @@ struct TPointerState {
   int DetailHoldMoves = 0;     // the day list's next moves keep the hot line
   bool ShowHotAsSelected = false;  // the day list paints its hot line selected once
   int PhoneDetailColumn = 0;   // trunc(x * 10 / 81) + 1 of the last press
+  // What the pointer left for the next new item of the calendar windows (the
+  // main window and the screens it opens): the times picked on a time bar or
+  // by the day list's selection (0 = none), used up by the new item that
+  // takes them; and the field a click pointed to (0 = none), used by the
+  // editor's next showing.
+  int32_t PresetBeginTime = 0;
+  int32_t PresetEndTime = 0;
+  int ClickedField = 0;
 };
 extern TPointerState Pointer;
 
@@ -106,7 +114,7 @@ int MonthCellLine(int y, int cellHeight, int cellTextPercent, double sy);
 std::string ViewEmployeeInitials();
 
 // The time under (Pointer.MouseX, MouseY) on the hour band: sets
-// Pointer.CursorTime and, with 'B', EditorOpener.PresetBeginTime, else
+// Pointer.CursorTime and, with 'B', Pointer.PresetBeginTime, else
 // PresetEndTime; 'X' picks the exact minute. Nothing (0) when the user may
 // not write or the point is off the band.
 void HourBandTime(char letter);
@@ -127,10 +135,10 @@ void OpenEditorForTime(TMonthScreen& w, char letter, bool fromFreeTime);
 // acted.
 void RunTimeEditor(TMonthScreen& w, TEditorRequest request);
 
-// Opens the event WriterState.SelectedRecNum that a double click picked on
-// the month picture, asking first for a recurring event; true when the
+// Opens the event `recNum` that a double click picked on the month
+// picture, asking first for a recurring event; true when the
 // editor was shown.
-bool OpenPickedEvent(TMonthScreen& w);
+bool OpenPickedEvent(TMonthScreen& w, int32_t recNum);
 
 // The recurring test and question of the openers for record `recNum`:
 // false when the pick ends (a recurring event in a second data directory it

@@ -40,6 +40,7 @@
 #include "screens/mainscrn_commands.h"
 #include "screens/monthgrid.h"
 #include "screens/screenmap.h"
+#include "screens/timepicks.h"
 #include "screens/smallcal.h"
 
 namespace calvenor {
@@ -708,8 +709,8 @@ void TWeekScreen::FormClose(TObject*, TCloseAction&) {
     SetLogFileNames(State.SelectedDay);
     SelectCalendarFiles();
   }
-  EditorOpener.PresetFirstDay = EditorOpener.PresetLastDay = 0;
-  EditorOpener.ClickedField = 0;
+  BlockFirstDay = BlockLastDay = 0;
+  Pointer.ClickedField = 0;
   EditorOpener.EditedWasRecurring = false;
   // A drop changed the calendar: the main window paints its month again,
   // also when a later layout of this screen cleared the request.
@@ -719,7 +720,7 @@ void TWeekScreen::FormClose(TObject*, TCloseAction&) {
 }
 
 void TWeekScreen::OKbtnClick(TObject*) {
-  EditorOpener.PresetBeginTime = 0;
+  Pointer.PresetBeginTime = 0;
   Close();
 }
 
@@ -741,8 +742,7 @@ TEditorResult TWeekScreen::RunEditor(const TEditorRequest& request, TWeekEditOpe
   const TEditorResult result = RunEditorForWindow(request);
   ProjectListAfterScreenEdit(result.ProjectListRequest);
   const TWeekAfterEdit after = WeekStepsAfterEdit(opener, DataChanged != 0, WeekEditedRecurring);
-  auto& o = EditorOpener;
-  if (after.ClearPresetTimes) o.PresetBeginTime = o.PresetEndTime = 0;
+  if (after.ClearPresetTimes) ClearPointerPresetTimes();
   TimeSlipEventNum = 0;
   if (after.Repaint) RepaintWeek();
   DataChanged = 0;
@@ -773,7 +773,7 @@ void TWeekScreen::KeyPress(TObject*, char& Key) {
 void TWeekScreen::KeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   const bool ctrl = Shift.Contains(ssCtrl), alt = Shift.Contains(ssAlt);
   if ((ctrl || alt) && !DataFilesReachable()) return;
-  EditorOpener.ClickedField = 0;
+  Pointer.ClickedField = 0;
   const std::string calc = calvenor::GetText(1499), people = calvenor::GetText(276), print = calvenor::GetText(721), week = calvenor::GetText(267);
   auto isKey = [&](const std::string& t, size_t at) {
     return t.size() > at && Key == uint16_t(std::toupper(static_cast<unsigned char>(t[at])));
@@ -983,8 +983,8 @@ void TWeekScreen::SelectWeekColumnAt(int x) {
 
 void TWeekScreen::TimeAtMouse(char which) {
   CursorTime = 0;
-  if (which == 'B') EditorOpener.PresetBeginTime = 0;
-  if (which == 'E') EditorOpener.PresetEndTime = 0;
+  if (which == 'B') Pointer.PresetBeginTime = 0;
+  if (which == 'E') Pointer.PresetEndTime = 0;
   const double S = geometry_.S;
   if (View() != 1 || !EditingAllowed() || !(34 < WeekMouseX && WeekMouseX < 608) || WeekMouseY < R(S * 97)) return;
   WeekRowInitials.clear();
@@ -1001,10 +1001,10 @@ void TWeekScreen::TimeAtMouse(char which) {
   WeekSlotMinutes = twenty ? 15.0 : 7.5;
   CursorTime = WeekTimeAtOffset(offset, twenty);
   if (which == 'B') {
-    EditorOpener.PresetBeginTime = CursorTime;
-    EditorOpener.PresetFirstDay = State.SelectedDay;
+    Pointer.PresetBeginTime = CursorTime;
+    BlockFirstDay = State.SelectedDay;
   } else {
-    EditorOpener.PresetEndTime = CursorTime;
+    Pointer.PresetEndTime = CursorTime;
   }
 }
 
@@ -1054,18 +1054,18 @@ void TWeekScreen::MonthScreenImageMouseMove(TObject*, TShiftState Shift, int X, 
   const double S = geometry_.S;
   WeekMouseX = R(X / S);
   WeekMouseY = Y;
-  if (EditorOpener.PresetBeginTime > 0 && View() == 1 && EditingAllowed()) {
+  if (Pointer.PresetBeginTime > 0 && View() == 1 && EditingAllowed()) {
     const bool inRow = Shift.Contains(ssLeft) && Y >= WeekRowTop &&
                        Y <= R(S * ((WeekMouseRow - 1) * WeekRowHeight + WeekRowHeight + 94)) &&
                        X >= R(S * (WeekDragColumn * WeekColumnWidthOf(1) + 35));
     if (inRow) {
       SelectWeekColumnAt(X);
       TimeAtMouse('E');
-      auto& o = EditorOpener;
-      if (o.PresetEndTime > 0 && o.PresetEndTime < o.PresetBeginTime && o.PresetFirstDay == State.SelectedDay)
+      TPointerState& o = Pointer;
+      if (o.PresetEndTime > 0 && o.PresetEndTime < o.PresetBeginTime && BlockFirstDay == State.SelectedDay)
         o.PresetBeginTime = o.PresetEndTime;
-      if ((o.PresetEndTime >= o.PresetBeginTime && (State.SelectedDay == o.PresetFirstDay || !State.LogMode)) ||
-          (State.SelectedDay > o.PresetFirstDay && !State.LogMode)) {
+      if ((o.PresetEndTime >= o.PresetBeginTime && (State.SelectedDay == BlockFirstDay || !State.LogMode)) ||
+          (State.SelectedDay > BlockFirstDay && !State.LogMode)) {
         std::string text = FormatTime(o.PresetBeginTime, true, true, false);
         if (o.PresetEndTime != o.PresetBeginTime) text += "-" + FormatTime(o.PresetEndTime, true, true, false);
         BeginEndTime->SetText(text);
@@ -1078,7 +1078,7 @@ void TWeekScreen::MonthScreenImageMouseMove(TObject*, TShiftState Shift, int X, 
       }
     } else {
       BeginEndTime->SetVisible(false);
-      EditorOpener.PresetBeginTime = 0;
+      Pointer.PresetBeginTime = 0;
     }
     return;
   }
@@ -1090,23 +1090,23 @@ void TWeekScreen::MonthScreenImageMouseMove(TObject*, TShiftState Shift, int X, 
 
 void TWeekScreen::MonthScreenImageMouseUp(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
   const double S = geometry_.S;
-  auto& o = EditorOpener;
+  TPointerState& o = Pointer;
   if (View() == 1 && EditingAllowed()) {
     WeekMouseX = R(X / S);
     WeekMouseY = Y;
     const int begin = o.PresetBeginTime;
-    const int32_t firstDay = o.PresetFirstDay;
+    const int32_t firstDay = BlockFirstDay;
     SelectWeekColumnAt(X);
     TimeAtMouse('E');
     o.PresetBeginTime = begin;
-    o.PresetFirstDay = firstDay;
+    BlockFirstDay = firstDay;
     const bool inRow = WeekMouseRow > 0 && Y >= WeekRowTop &&
                        Y <= R(S * ((WeekMouseRow - 1) * WeekRowHeight + WeekRowHeight + 94));
     if (begin > 0 && inRow &&
         ((o.PresetEndTime > begin && (State.SelectedDay == firstDay || !State.LogMode)) ||
          (State.SelectedDay > firstDay && !State.LogMode))) {
       HideEventDetail();
-      o.PresetLastDay = State.SelectedDay;
+      BlockLastDay = State.SelectedDay;
       OpenEditorFromTimeBlock('D');
     } else if (!WeekRowInitials.empty() && CursorTime > 0 &&
                FindEventAtTime(State.SelectedDay, CursorTime, AddMinutesHHMM(CursorTime, int(WeekSlotMinutes)), false,
@@ -1124,8 +1124,8 @@ void TWeekScreen::MonthScreenImageMouseUp(TObject*, TMouseButton Button, TShiftS
   }
   BeginEndTime->SetVisible(false);
   o.PresetEndTime = 0;
-  o.PresetFirstDay = 0;
-  o.PresetLastDay = 0;
+  BlockFirstDay = 0;
+  BlockLastDay = 0;
 }
 
 void TWeekScreen::OpenEditorFromTimeBlock(char code) {
@@ -1133,6 +1133,10 @@ void TWeekScreen::OpenEditorFromTimeBlock(char code) {
   TEditorRequest request;
   if (code == 'E') request.PresetBeginTime = request.PresetEndTime = 0;
   if (code == 'M') request.PresetBeginTime = CursorTime;
+  if (code == 'D') {
+    request.PresetFirstDay = BlockFirstDay;
+    request.PresetLastDay = BlockLastDay;
+  }
   if (code == 'M' || code == 'D') {
     request.ClickedField = State.LogMode && !GenLedgerMode ? 4 : 6;
     Records.ViewFilter.ClickedPeople = WeekRowInitials;
@@ -1275,7 +1279,7 @@ void TWeekScreen::eventDetailClick(TObject*) {
   // The editor opens at the field the click points to.
   const TEventRecord& rec = detailRec_;
   auto& o = EditorOpener;
-  o.ClickedField = 11;
+  Pointer.ClickedField = 11;
   o.DetailSelLength = eventDetail->SelLength();
   const int caret = eventDetail->SelStart();
   const std::string first = eventDetail->Lines()->Count() > 0 ? eventDetail->Lines()->Strings(0) : std::string();
@@ -1283,9 +1287,9 @@ void TWeekScreen::eventDetailClick(TObject*) {
     o.DetailSelStart = caret;
   } else if (int(first.size()) > caret) {
     if (!rec.ProjectNum.empty())
-      o.ClickedField = 4;
+      Pointer.ClickedField = 4;
     else if (!rec.Employees[1].empty())
-      o.ClickedField = 10;
+      Pointer.ClickedField = 10;
   } else {
     o.DetailSelStart = std::max(0, caret - int(first.size()) - 5);
   }
@@ -1331,6 +1335,7 @@ bool TWeekScreen::DropEventAt(int X, int Y) {
       // Conflicts at the new day: the editor opens on the event there, and a
       // cancelled editor gives the drop up.
       const auto editor = [this] {
+        ClearPointerPresetTimes();
         TEditorRequest request;
         request.CommandKey = EditLetter();
         request.ChangedFromDay = State.SelectedDay;
@@ -1344,6 +1349,7 @@ bool TWeekScreen::DropEventAt(int X, int Y) {
         MoveContext.DragSourceDay = DragSourceDay;
         if (State.LogMode) SetLogFileNames(DragSourceDay);
         const TDropResult done = DropEventOnDay(d, editor);
+        if (done.PresetBeginTime >= 0) Pointer.PresetBeginTime = done.PresetBeginTime;
         moved = done.Outcome == TEventDropOutcome::kMoved;
         MoveContext.DragRecNum = 0;
         if (moved || done.Outcome == TEventDropOutcome::kNotWritten) RepaintWeek();

@@ -112,6 +112,7 @@ struct TWeekAfterEdit {
   bool ClearPresetTimes = false;  // the preset begin and end times are used up
   bool MarkSelectedDay = false;   // ChangedFirstDay and ChangedLastDay become the selected day
   bool HideDetail = false;        // the event detail box is hidden
+  bool operator==(const TWeekAfterEdit&) const = default;
 };
 
 // The steps after an editor opened from `opener`. The week is painted again
@@ -200,6 +201,9 @@ class TWeekScreen : public platform::TForm {
   int32_t DragRecNum = 0;
   int32_t DragSourceDay = 0;
   int CursorTime = 0;
+  // The days of the time block being dragged (0 = none): its first day from
+  // the press, its last from the release that opens the editor.
+  int32_t BlockFirstDay = 0, BlockLastDay = 0;
   bool WeekEditedRecurring = false;
 
  private:

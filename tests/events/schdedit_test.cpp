@@ -586,8 +586,8 @@ TEST_F(EditorTest, NewItemPresets) {
        }},
       {"a time range over days",
        [](TEditorRequest& r) {
-         EditorOpener.PresetFirstDay = Day(2005, 3, 14);
-         EditorOpener.PresetLastDay = Day(2005, 3, 16);
+         r.PresetFirstDay = Day(2005, 3, 14);
+         r.PresetLastDay = Day(2005, 3, 16);
          r.PresetBeginTime = 900;
          r.PresetEndTime = 1275;
        },
@@ -667,6 +667,55 @@ TEST_F(EditorTest, NewItemPresets) {
     // does not hand the keyboard to a window shown a second time.
     FreeSchedEdit();
   }
+}
+
+// The presets of a request hold for its showing only: times that an item
+// opened for a change left unused, and the days of a range, were taken by
+// the next new item of any opener (a list window's new item got the time
+// last picked on the month window's hour band).
+TEST_F(EditorTest, PresetsHoldForTheirShowingOnly) {
+  const int32_t n = Append(Paths.SchedPath.str(), test::OfficeScheduleItem(Day(2005, 3, 11), "stored", {"AB"}));
+  OpenExisting(false, n);
+  next_.PresetBeginTime = 900;
+  next_.PresetEndTime = 1000;
+  next_.PresetFirstDay = Day(2005, 3, 14);
+  next_.PresetLastDay = Day(2005, 3, 16);
+  TEditorResult result;
+  {
+    ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+    ui.Form("TSchedEdit", [](TForm& f) { static_cast<TSchedEdit&>(f).CancelBtn->Click(); });
+    result = RunEventEditor(next_);
+  }
+  // The changed item left them: its opener keeps them for a new item.
+  EXPECT_FALSE(result.PresetTimesUsed);
+  // A new item asked for without presets has none.
+  TEditorRequest plain;
+  plain.CommandKey = ' ';
+  {
+    ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+    ui.Form("TSchedEdit", [](TForm& f) {
+      auto& e = static_cast<TSchedEdit&>(f);
+      EXPECT_EQ(e.BeginTime->Text(), "");
+      EXPECT_EQ(e.EndTime->Text(), "");
+      EXPECT_EQ(e.EventType->Text(), Tables.EventTypeNames[etAppointment - 1].str());
+      EXPECT_EQ(e.BeginDate->Text(), FormatDate(State.SelectedDay, false, true));
+      e.CancelBtn->Click();
+    });
+    result = RunEventEditor(plain);
+  }
+  EXPECT_TRUE(result.PresetTimesUsed);
+  // A new item takes the times it is given, and uses them up.
+  plain.PresetBeginTime = 1400;
+  {
+    ScriptedUi ui([](const std::string& m) { ADD_FAILURE() << m; });
+    ui.Form("TSchedEdit", [](TForm& f) {
+      auto& e = static_cast<TSchedEdit&>(f);
+      EXPECT_EQ(e.BeginTime->Text(), FormatTime(1400, true, false, true));
+      e.CancelBtn->Click();
+    });
+    result = RunEventEditor(plain);
+  }
+  EXPECT_TRUE(result.PresetTimesUsed);
 }
 
 TEST_F(EditorTest, ExistingItemIsReadUnderItsLockAndCancelWritesNothing) {

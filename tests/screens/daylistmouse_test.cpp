@@ -99,7 +99,7 @@ TEST_F(DayListWindowMouseTest, ADoubleClickOpensTheLinesEventAndAPressArmsItsDra
     EXPECT_TRUE(Pointer.DragArmed);
     EXPECT_EQ(MoveContext.DragRecNum, meeting_);
     EXPECT_EQ(Pointer.PressedRecNum, meeting_);
-    EXPECT_EQ(EditorOpener.ClickedField, 11);
+    EXPECT_EQ(Pointer.ClickedField, 11);
     SimulateMouseUp(w->DailyListBox, mbLeft, {}, p.X, p.Y);
     // The release shows the event's details beside the list.
     EXPECT_TRUE(w->EventDetailBox->Visible());

@@ -1,4 +1,5 @@
 #include "screens/dayscrn.h"
+#include "screens/timepicks.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@ class DayScreenTest : public test::DayFixture {
     DayScreenKeep = TDayScreenKeep{};
     links_.PrevSelectedDay = today_;
     EditorOpener = TEditorOpener{};
+    Pointer = TPointerState{};
     Records.EventClipboard = TEventClipboard{};
     DataChanged = 0;
   }
@@ -630,7 +632,7 @@ TEST_F(DayScreenTest, DragOnTheTimeBarMakesAnEventForTheRange) {
   EXPECT_EQ(shownKey, First(261));
   EXPECT_EQ(shownBegin, 900);
   EXPECT_EQ(shownEnd, 1100);
-  EXPECT_EQ(EditorOpener.PresetBeginTime, 0);
+  EXPECT_EQ(Pointer.PresetBeginTime, 0);
   FreeSchedEdit();
 }
 
@@ -644,8 +646,8 @@ TEST_F(DayScreenTest, APressOnTheTimeBarLeavesNoTimeForTheNextNewItem) {
     uint16_t k = platform::VK_ESCAPE;
     d.FormKeyDown(&d, k, {});
   });
-  EXPECT_EQ(EditorOpener.PresetBeginTime, 0);
-  EXPECT_EQ(EditorOpener.PresetEndTime, 0);
+  EXPECT_EQ(Pointer.PresetBeginTime, 0);
+  EXPECT_EQ(Pointer.PresetEndTime, 0);
 }
 
 TEST_F(DayScreenTest, KeysMoveTheDateSortAndNarrowTheView) {
@@ -717,7 +719,7 @@ TEST_F(DayScreenTest, AClickInAPickingModeShowsTheEventsDetail) {
   });
   // The editor that follows a pick puts the caret in the column clicked.
   EXPECT_EQ(last_.ClickedField, 5);
-  EXPECT_EQ(EditorOpener.ClickedField, 0);
+  EXPECT_EQ(Pointer.ClickedField, 0);
 }
 
 TEST_F(DayScreenTest, TheTimerKeepsTheWidthAndStoresTheHeight) {

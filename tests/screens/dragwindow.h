@@ -32,6 +32,7 @@
 #include "screens/mainscrn_commands.h"
 #include "screens/mainscrn_keys.h"
 #include "screens/monthview.h"
+#include "screens/timepicks.h"
 #include "tests/support/programdir.h"
 #include "tests/support/recordtest.h"
 #include "tests/support/startupstate.h"
@@ -50,6 +51,7 @@ class DragWindowTest : public testing::Test {
     CalFiles = TCalFileNames{};
     Command = TCommandState{};
     EditorOpener = TEditorOpener{};
+    Pointer = TPointerState{};
     MoveContext = TMoveContext{};
     DragDrop = TDragDropState{};
     Records.EventClipboard = TEventClipboard{};
@@ -85,6 +87,7 @@ class DragWindowTest : public testing::Test {
     Switches = TSwitchFlags{};
     Command = TCommandState{};
     EditorOpener = TEditorOpener{};
+    Pointer = TPointerState{};
     MoveContext = TMoveContext{};
     DragDrop = TDragDropState{};
     MainWindowLinks = TMainWindowLinks{};

@@ -36,6 +36,7 @@
 #include "screens/mainscrn_commands.h"
 #include "screens/monthview.h"
 #include "screens/smallcal.h"
+#include "screens/timepicks.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/screens/dragwindow.h"
 #include "tests/support/filebytes.h"
@@ -500,6 +501,7 @@ TEST_F(EventClipboardTest, NoEntryPointWritesWithoutThePermission) {
     MonthScreen = nullptr;
     Switches = TSwitchFlags{};
     EditorOpener = TEditorOpener{};
+    Pointer = TPointerState{};
     std::filesystem::remove(Paths.SchedPath.str());
     for (const char* ext : {"DAI", "DAE", "DAQ"}) std::filesystem::remove(CalCompanionPath(Paths.SchedPath.str(), ext));
   }

@@ -19,6 +19,7 @@
 #include "events/writer.h"
 #include "screens/dayscrn.h"
 #include "screens/mainscrn_keys.h"
+#include "screens/timepicks.h"
 #include "events/schdedit.h"
 #include "platform/files.h"
 #include "tests/support/lockwaits.h"
@@ -69,6 +70,7 @@ class CommandPatternTest : public testing::Test {
     MainConfig.MainUserInitials = "MU";
     Switches = TSwitchFlags{};
     EditorOpener = TEditorOpener{};
+    Pointer = TPointerState{};
     Command = TCommandState{};
     DataChanged = 0;
     RepaintViews = 0;
@@ -79,6 +81,7 @@ class CommandPatternTest : public testing::Test {
     SetLockWaitUi(nullptr);
     Switches = TSwitchFlags{};
     EditorOpener = TEditorOpener{};
+    Pointer = TPointerState{};
     test::ClearStartupState();
   }
 

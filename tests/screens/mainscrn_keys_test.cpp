@@ -27,6 +27,7 @@
 #include "platform/scriptedui.h"
 #include "screens/layout.h"
 #include "screens/mainscrn.h"
+#include "screens/timepicks.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/lockwaits.h"
 #include "tests/support/messageboxes.h"
@@ -97,6 +98,7 @@ class MainWindowKeysTest : public testing::Test {
     Switches = TSwitchFlags{};
     Command = TCommandState{};
     EditorOpener = TEditorOpener{};
+    Pointer = TPointerState{};
     MainWindowLinks = TMainWindowLinks{};
     CalFiles = TCalFileNames{};
     Layout = TLayoutVars{};  // the window's tracked size outlives it
@@ -294,15 +296,15 @@ TEST_F(MainWindowKeysTest, SelectedPartitionLinesPresetTheNewEventsTimes) {
   ShowDayLines(w, {{900, 0}, {930, 0}, {1000, 0}, {1030, 0}});
   for (int i : {1, 2}) w->DailyListBox->SetSelected(i, true);
   w->PresetTimesFromSelection();
-  EXPECT_EQ(EditorOpener.PresetBeginTime, 930);
-  EXPECT_EQ(EditorOpener.PresetEndTime, NextTimeSlot(1000));
+  EXPECT_EQ(Pointer.PresetBeginTime, 930);
+  EXPECT_EQ(Pointer.PresetEndTime, NextTimeSlot(1000));
   // The lines are deselected afterwards.
   EXPECT_EQ(w->DailyListBox->SelCount(), 0);
   // A first line without a time does not become the begin.
   ShowDayLines(w, {{0, 0}, {1400, 0}});
   for (int i : {0, 1}) w->DailyListBox->SetSelected(i, true);
   w->PresetTimesFromSelection();
-  EXPECT_EQ(EditorOpener.PresetBeginTime, 1400);
+  EXPECT_EQ(Pointer.PresetBeginTime, 1400);
 }
 
 // Ctrl+Alt+Shift+P clears the plan of the event under the pointer as it is

@@ -36,6 +36,7 @@
 #include "platform/scaling.h"
 #include "platform/station.h"
 #include "screens/layout.h"
+#include "screens/timepicks.h"
 #include "core/desk.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/childprocess.h"
@@ -880,6 +881,7 @@ TEST_F(MainWindowTest, RepaintShowsMenusAndButtonsByUserAndMode) {
     MonthScreen->Free();
     platform::ClearQuitRequest();
     EditorOpener = TEditorOpener{};
+    Pointer = TPointerState{};
     GenLedgerMode = false;
     Clean();
     StartupInput.ProgramDir = prog_.str();

@@ -33,6 +33,7 @@
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_keys.h"
 #include "screens/monthview.h"
+#include "screens/timepicks.h"
 #include "admin/cardcsv.h"
 #include "admin/eventcsv.h"
 #include "core/cards.h"
@@ -151,6 +152,7 @@ class MainTimerTest : public testing::Test {
     Switches = TSwitchFlags{};
     Command = TCommandState{};
     EditorOpener = TEditorOpener{};
+    Pointer = TPointerState{};
     MainWindowLinks = TMainWindowLinks{};
     CalFiles = TCalFileNames{};
     DialogHandler = nullptr;

@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "screens/mainscrn.h"
 #include "screens/mainscrn_commands.h"
+#include "screens/timepicks.h"
 #include "tests/events/office.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/programdir.h"
@@ -40,6 +41,7 @@ inline std::string PrepareMainWindowOffice(const std::filesystem::path& prog, co
   CalFiles = TCalFileNames{};
   Command = TCommandState{};
   EditorOpener = TEditorOpener{};
+  Pointer = TPointerState{};
   StartupInput.ProgramDir = prog.string();
   InstallAboutBoxSplash();
   if (!LoadTexts(prog / "NOTICES.TXT")) return {};
@@ -70,6 +72,7 @@ inline int PrepareStationOffice(const std::filesystem::path& dir) {
   CalFiles = TCalFileNames{};
   Command = TCommandState{};
   EditorOpener = TEditorOpener{};
+  Pointer = TPointerState{};
   const int today = OfficeToday();
   platform::SetTestClock({2005, 3, 10, 8, 0, 0, 0});
   StartupInput.ProgramDir = dir.string();

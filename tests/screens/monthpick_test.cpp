@@ -179,7 +179,7 @@ TEST_F(MonthPickTest, ARangeDraggedAlongTheHourBandOpensTheEditorForItsTimes) {
     EditorCall call;
     ExpectEditor(ui, call);
     SimulateMouseDown(w->MonthScreenImage, mbLeft, {}, x9, y);
-    EXPECT_EQ(EditorOpener.PresetBeginTime, 900);
+    EXPECT_EQ(Pointer.PresetBeginTime, 900);
     SimulateMouseMove(w->MonthScreenImage, {ssLeft}, x11, y);
     EXPECT_TRUE(w->BeginEndTime->Visible());
     SimulateMouseUp(w->MonthScreenImage, mbLeft, {}, x11, y);
@@ -188,7 +188,7 @@ TEST_F(MonthPickTest, ARangeDraggedAlongTheHourBandOpensTheEditorForItsTimes) {
     EXPECT_EQ(call.begin, 900);
     EXPECT_EQ(call.end, 1100);
     EXPECT_FALSE(w->BeginEndTime->Visible());
-    EXPECT_EQ(EditorOpener.PresetBeginTime, 0);
+    EXPECT_EQ(Pointer.PresetBeginTime, 0);
   }
   {
     // A release at the press point opens nothing and shows the event at

@@ -1,3 +1,4 @@
+#include "screens/timepicks.h"
 #include "screens/weekscrn.h"
 
 #include <gtest/gtest.h>
@@ -45,32 +46,56 @@ using test::Day;
 TEST(WeekStepsAfterEdit, EachOpenerTakesItsSteps) {
   using O = TWeekEditOpener;
   struct Case {
+    const char* what;
     O opener;
     bool changed, recurring;
-    bool repaint;
-    int picked;
-    bool presets, markDay, hide;
+    TWeekAfterEdit steps;
   };
   const Case cases[] = {
-      {O::kNewEventKey, true, false, true, -1, false, false, true},
-      {O::kNewEventKey, false, true, false, -1, false, false, true},
-      {O::kEmptyLine, true, false, true, -1, false, false, false},
-      {O::kEmptyLine, false, true, false, -1, false, false, false},
-      {O::kEventLine, false, false, false, 1, false, true, true},
-      {O::kEventLine, false, true, true, 1, false, true, true},
-      {O::kTimeBlock, true, false, true, 0, true, true, true},
-      {O::kTimeBlock, false, true, false, 0, true, true, true},
-      {O::kDropConflict, false, true, true, 1, false, true, true},
-      {O::kDropConflict, true, false, true, 1, false, true, true},
+      {"a new event saved", O::kNewEventKey, true, false, {.Repaint = true, .HideDetail = true}},
+      {"a new event given up", O::kNewEventKey, false, true, {.HideDetail = true}},
+      {"an empty line's event saved", O::kEmptyLine, true, false, {.Repaint = true}},
+      {"an empty line's event given up", O::kEmptyLine, false, true, {}},
+      {"an event line left as it was",
+       O::kEventLine,
+       false,
+       false,
+       {.EventPicked = 1, .MarkSelectedDay = true, .HideDetail = true}},
+      {"a recurring event's line left as it was",
+       O::kEventLine,
+       false,
+       true,
+       {.Repaint = true, .EventPicked = 1, .MarkSelectedDay = true, .HideDetail = true}},
+      {"a time block saved",
+       O::kTimeBlock,
+       true,
+       false,
+       {.Repaint = true, .EventPicked = 0, .ClearPresetTimes = true, .MarkSelectedDay = true, .HideDetail = true}},
+      {"a time block given up",
+       O::kTimeBlock,
+       false,
+       true,
+       {.EventPicked = 0, .ClearPresetTimes = true, .MarkSelectedDay = true, .HideDetail = true}},
+      {"a recurring event's drop left as it was",
+       O::kDropConflict,
+       false,
+       true,
+       {.Repaint = true, .EventPicked = 1, .MarkSelectedDay = true, .HideDetail = true}},
+      {"a drop saved",
+       O::kDropConflict,
+       true,
+       false,
+       {.Repaint = true, .EventPicked = 1, .MarkSelectedDay = true, .HideDetail = true}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.opener) << " changed " << c.changed << " recurring " << c.recurring);
+    SCOPED_TRACE(c.what);
     const TWeekAfterEdit a = WeekStepsAfterEdit(c.opener, c.changed, c.recurring);
-    EXPECT_EQ(a.Repaint, c.repaint);
-    EXPECT_EQ(a.EventPicked, c.picked);
-    EXPECT_EQ(a.ClearPresetTimes, c.presets);
-    EXPECT_EQ(a.MarkSelectedDay, c.markDay);
-    EXPECT_EQ(a.HideDetail, c.hide);
+    EXPECT_EQ(a.Repaint, c.steps.Repaint);
+    EXPECT_EQ(a.EventPicked, c.steps.EventPicked);
+    EXPECT_EQ(a.ClearPresetTimes, c.steps.ClearPresetTimes);
+    EXPECT_EQ(a.MarkSelectedDay, c.steps.MarkSelectedDay);
+    EXPECT_EQ(a.HideDetail, c.steps.HideDetail);
+    EXPECT_TRUE(a == c.steps);
   }
 }
 
@@ -89,6 +114,7 @@ class WeekScreenTest : public test::OfficeTest {
     State.FrameHeightExtra = 8;
     State.SelectedDay = Day(2005, 3, 9);
     EditorOpener = TEditorOpener{};
+    Pointer = TPointerState{};
     Records.ViewFilter = TViewFilter{};
     Work.ProjectFilter = "";
     DataChanged = RepaintViews = 0;
@@ -478,7 +504,7 @@ TEST_F(WeekScreenTest, ANewEventAfterADropTakesNoTimeLeftFromAnEarlierTimePick) 
     // Board dragged to Thursday: a move by days, no time picked.
     w.MouseDown(nullptr, mbLeft, {}, 100, 90);
     ASSERT_TRUE(w.DropEventAt(4 * 90 + 20, 200));
-    EXPECT_EQ(EditorOpener.PresetBeginTime, 0);
+    EXPECT_EQ(Pointer.PresetBeginTime, 0);
     // A new event on an empty line of Tuesday opens without a begin time.
     test::TestUi ui;
     ui.Form("TSchedEdit", [&](TForm& f) {
@@ -537,7 +563,7 @@ TEST_F(WeekScreenTest, ARangeDraggedAlongAPersonRowMakesANewEventOfThatPersonInT
   WithScreen([&](TWeekScreen& w) {
     const int left = 2 * 82 + 35;  // Tuesday's first unit
     w.MouseDown(nullptr, mbLeft, {}, left + 10, 105);
-    EXPECT_EQ(EditorOpener.PresetBeginTime, 915);
+    EXPECT_EQ(Pointer.PresetBeginTime, 915);
     w.MonthScreenImageMouseMove(nullptr, {ssLeft}, left + 20, 105);
     EXPECT_TRUE(w.BeginEndTime->Visible());
     EXPECT_EQ(w.BeginEndTime->GetText(), FormatTime(915, true, true, false) + "-" + FormatTime(1030, true, true, false));
