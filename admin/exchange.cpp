@@ -59,35 +59,32 @@ int32_t LookUpProjectCard(const TEventRecord& rec) {
   return FindCardForward(TrimStr(rec.ProjectNum.view()), 0, 1);
 }
 
-// Writes Records.EventRec through the event writer: a new item appended, or
-// record `over` written in place with `loaded` as the item it replaces (the
-// writer posts the difference to what was posted for it).
+// Writes `rec` through the event writer: a new item appended, or record
+// `over` written in place with `loaded` as the item it replaces (the writer
+// posts the difference to what was posted for it).
 bool WriteThroughWriter(const TEventRecord& rec, int32_t over, const TEventRecord* loaded, const std::string& daf) {
   WriterState = TWriterState{};
   // The file of the record written over (a log item whose month changed
   // moves from it).
   Paths.EditEventPath = daf;
+  TWriteRequest write;
+  write.Record = rec;
   (void)LookUpProjectCard(rec);
   if (over > 0 && loaded != nullptr) {
-    Records.EventRec = *loaded;
     const int32_t postedCard = State.LogMode && !loaded->ProjectNum.empty() ? LookUpProjectCard(*loaded) : 0;
-    NoteLoadedItem(over, IsCardNumber(postedCard) ? postedCard : 0);
+    NoteLoadedItem(*loaded, over, IsCardNumber(postedCard) ? postedCard : 0);
     (void)LookUpProjectCard(rec);
-    WriterState.EditRecNum = over;
-    WriterState.CalRecNum = over;
-    State.NewItem = false;
+    write.EditRecNum = over;
+    write.CalRecNum = over;
   } else {
-    Records.EventRec = rec;
-    NoteLoadedItem(0, 0);
-    WriterState.CalRecNum = 0;
-    State.NewItem = true;
+    NoteLoadedItem(rec, 0, 0);
+    write.NewItem = true;
   }
   // The writer puts back the entry stamps kept at load.
   WriterState.SavedEntryDate = rec.EntryDate;
   WriterState.SavedEntryTime = rec.EntryTime;
-  Records.EventRec = rec;
   EventChanged = false;
-  const bool written = WriteEvent();
+  const bool written = WriteEvent(write).Saved;
   State.NewItem = false;
   WriterState = TWriterState{};
   return written;

@@ -157,29 +157,27 @@ int32_t WriteMergedEvent(const TEventRecord& rec, int32_t over, const TEventReco
     ScopedRestore key(State.CommandKey);
     Cards.CurrentCardNum = kCardNotFound;
     if (over > 0 && loaded != nullptr) {
-      Records.EventRec = *loaded;
       int32_t posted = 0;
       if (!loaded->ProjectNum.empty()) posted = FindCardForward(TrimStr(loaded->ProjectNum.view()), 0, 1);
-      NoteLoadedItem(over, IsCardNumber(posted) ? posted : 0);
+      NoteLoadedItem(*loaded, over, IsCardNumber(posted) ? posted : 0);
     } else {
-      Records.EventRec = rec;
-      NoteLoadedItem(0, 0);
+      NoteLoadedItem(rec, 0, 0);
     }
     if (!rec.ProjectNum.empty()) (void)FindCardForward(TrimStr(rec.ProjectNum.view()), 0, 1);
     else Cards.CurrentCardNum = kCardNotFound;
   }
-  WriterState.EditRecNum = over;
-  WriterState.CalRecNum = over;
   WriterState.SavedEntryDate = rec.EntryDate;
   WriterState.SavedEntryTime = rec.EntryTime;
-  State.NewItem = over == 0;
-  Records.EventRec = rec;
+  TWriteRequest write;
+  write.Record = rec;
+  write.NewItem = over == 0;
+  write.EditRecNum = over;
+  write.CalRecNum = over;
   EventChanged = false;
-  const bool written = WriteEvent();
-  const int32_t at = WriterState.CalRecNum;
+  const TWriteOutcome written = WriteEvent(write);
   State.NewItem = false;
   WriterState = TWriterState{};
-  return written ? at : 0;
+  return written.Saved ? written.RecNum : 0;
 }
 
 // The records of an office's event file by their entry stamps, owner and

@@ -19,16 +19,20 @@ TZipOutcome ZipToLog(int32_t recNum, const TEventRecord& rec, bool reapplyCatego
   if (rec.Recurring != 0) return TZipOutcome::RecurringRefused;
   // The writer copies the item to its month's log and marks it zipped, under
   // its locks, with the link key of the log copy.
-  Records.EventRec = rec;
-  WriterState.ZipLinkKey = rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
-  NoteLoadedItem(recNum, 0);
-  ScopedRestore zip(WriterState.ZipMode, true);
-  ScopedRestore oneTime(WriterState.OneTimeCopy, false);
-  ScopedRestore picked(WriterState.SelectedRecNum, recNum);
+  NoteLoadedItem(rec, recNum, 0);
+  TWriteRequest write;
+  write.Record = rec;
+  write.NewItem = State.NewItem;  // a zip ends it once it is under way
+  write.ZipMode = true;
+  write.CloneMode = WriterState.CloneMode;  // a clone command's mode, as it stands
+  write.EditRecNum = recNum;
+  write.CalRecNum = recNum;
+  write.SelectedRecNum = recNum;
+  write.ZipLinkKey = rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
   // With "/ZC" the writer applies the item's category to the log copy
   // afresh: its rate (and the amount from it) as the editor applies them.
   ScopedRestore reapply(Billing.CategoryReapply, reapplyCategory || Billing.CategoryReapply);
-  return WriteEvent() ? TZipOutcome::Zipped : TZipOutcome::Failed;
+  return WriteEvent(write).Saved ? TZipOutcome::Zipped : TZipOutcome::Failed;
 }
 
 TZipOutcome UnzipFromLog(int32_t recNum, std::string_view tag) {

@@ -738,7 +738,7 @@ bool DeleteLinkedLogEntry() {
 
   TWriterState& S = WriterState;
   Records.EventRec = entry;
-  NoteLoadedItem(copy.recNum, toCard ? cardNum : 0);
+  NoteLoadedItem(entry, copy.recNum, toCard ? cardNum : 0);
   S.ZipMode = S.CloneMode = S.OneTimeCopy = false;
   const double noted = S.OldPostedAmount;
   if (toCard) {

@@ -1380,7 +1380,7 @@ void TSchedEdit::FormShow(TObject*) {
   LoadedItemFlags = rec.ItemFlags;
   if (rec.Recurring != 0) RepaintViews = 1;
   LoadedBillMark = EditorBillMark = rec.BillMark;
-  NoteLoadedItem(EditRecNum, WriterState.PostedCardNum);
+  NoteLoadedItem(rec, EditRecNum, WriterState.PostedCardNum);
   Billing.RateLevelInUse = rec.SnoozeTime;
   Billing.CategoryKeepsRate = false;
   Billing.ShownRate = 0;

@@ -948,7 +948,6 @@ bool TSchedEdit::WriteSavedItem(const TSaveRun& run, ScopedLocks& fileHeld) {
   bool saved = true;
   if (!(EditorOpener.DropInProgress && !zip && !WriterState.CloneMode)) {
     WriterState.CalRecNum = EditRecNum;
-    WriterState.OneTimeCopy = OneTimeCopy != 0;
     if (unzipping) {
       rec.ItemFlags = uint8_t(rec.ItemFlags & ~4u);
       saved = WriteCalRecord(Paths.SchedPath.view(), WriterState.CalRecNum, "SEOK").ok();
@@ -965,10 +964,23 @@ bool TSchedEdit::WriteSavedItem(const TSaveRun& run, ScopedLocks& fileHeld) {
         rec.EntryTime = int16_t(LocalTimeHHMM());
         rec.Owner = State.CurrentUserInitials;
       }
-      WriterState.ZipLinkKey = zip ? LoadedOwner + std::to_string(WriterState.SavedEntryDate) +
-                                std::to_string(WriterState.SavedEntryTime)
-                          : rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
-      saved = WriteEvent();
+      TWriteRequest write;
+      write.Record = rec;
+      write.NewItem = State.NewItem;
+      write.ZipMode = WriterState.ZipMode;
+      write.CloneMode = WriterState.CloneMode;
+      write.OneTimeCopy = OneTimeCopy != 0;
+      write.EditRecNum = WriterState.EditRecNum;
+      write.CalRecNum = EditRecNum;
+      write.SelectedRecNum = WriterState.SelectedRecNum;
+      write.ZipLinkKey = zip ? LoadedOwner + std::to_string(WriterState.SavedEntryDate) +
+                                   std::to_string(WriterState.SavedEntryTime)
+                             : rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
+      const TWriteOutcome written = WriteEvent(write);
+      // The editor goes on with the item as written, and its pick.
+      Records.EventRec = written.Record;
+      WriterState.SelectedRecNum = written.SelectedRecNum;
+      saved = written.Saved;
     }
   }
   if (!saved) {

@@ -331,9 +331,8 @@ bool ZipStashHeld() { return g_stashHeld; }
 // ---------------------------------------------------------------------------
 // Loading
 
-void NoteLoadedItem(int32_t recNum, int32_t postedCard) {
+void NoteLoadedItem(const TEventRecord& rec, int32_t recNum, int32_t postedCard) {
   TWriterState& S = WriterState;
-  const TEventRecord& rec = Records.EventRec;
   S.EditRecNum = recNum;
   S.SavedEntryDate = rec.EntryDate;
   S.SavedEntryTime = rec.EntryTime;
@@ -497,7 +496,10 @@ bool AppendEventRecord() {
 // ---------------------------------------------------------------------------
 // The writer
 
-bool WriteEvent() {
+namespace {
+
+// The write of the item in Records.EventRec, as WriterState and State say.
+bool WriteHeldItem() {
   TWriterState& S = WriterState;
   S.Saved = false;
   S.EventLockName.clear();
@@ -743,6 +745,27 @@ bool WriteEvent() {
   return true;
 }
 
+}  // namespace
+
+TWriteOutcome WriteEvent(const TWriteRequest& request) {
+  TWriterState& S = WriterState;
+  ScopedRestore record(Records.EventRec, request.Record);
+  ScopedRestore zip(S.ZipMode, request.ZipMode);
+  ScopedRestore clone(S.CloneMode, request.CloneMode);
+  ScopedRestore oneTime(S.OneTimeCopy, request.OneTimeCopy);
+  ScopedRestore picked(S.SelectedRecNum, request.SelectedRecNum);
+  ScopedRestore link(S.ZipLinkKey, request.ZipLinkKey);
+  S.EditRecNum = request.EditRecNum;
+  S.CalRecNum = request.CalRecNum;
+  State.NewItem = request.NewItem;
+  TWriteOutcome outcome;
+  outcome.Saved = WriteHeldItem();
+  outcome.RecNum = S.CalRecNum;
+  outcome.Record = Records.EventRec;
+  outcome.SelectedRecNum = S.SelectedRecNum;
+  return outcome;
+}
+
 // ---------------------------------------------------------------------------
 // Batches of new items
 
@@ -962,7 +985,7 @@ TBatchAppend TEventBatch::Append(std::string_view dafPath, TEventRecord& rec, in
   ScopedRestore logMode(State.LogMode, log_);
   EventChanged = false;
   Records.EventRec = rec;
-  NoteLoadedItem(0, 0);
+  NoteLoadedItem(rec, 0, 0);
   S.EventLockName = log_ ? "LOG" : "SCHED";
   Paths.WriteEventPath = dafPath;
 

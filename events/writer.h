@@ -2,8 +2,8 @@
 // The event writer: the one routine that stores an event or log item after
 // it was made or changed, with everything that follows from the write.
 //
-// WriteEvent stores the record in Records.EventRec as the modes in
-// WriterState and State say: into the schedule (SCHED.*) or the log of the
+// WriteEvent stores the item of its request (TWriteRequest) as its modes
+// say: into the schedule (SCHED.*) or the log of the
 // month of its begin date (<MMM><YY>LOG.*), appended or in place, with its
 // index entry; a one-time copy of one occurrence of a recurring event
 // (appended, the day taken out of the series); a log item whose date moved
@@ -50,16 +50,18 @@ namespace calvenor {
 // State the writer reads and leaves
 
 struct TWriterState {
-  // Modes the caller sets before WriteEvent (besides State.LogMode,
-  // State.NewItem and State.ImportRunning); the callers clear them.
+  // Modes of the write in hand (besides State.LogMode, State.NewItem and
+  // State.ImportRunning): WriteEvent takes them from its request for its
+  // write only; the editor's showing holds ZipMode and CloneMode while it
+  // shows, and AppendEventRecord's callers set them.
   bool ZipMode = false;      // the schedule item is copied to the log and marked zipped
   bool CloneMode = false;    // the item is written as a new copy
   bool OneTimeCopy = false;  // the item is a one-time copy of an occurrence on State.SelectedDay
 
   // Record numbers.
   int32_t EditRecNum = 0;      // the record being edited, 0 for a new one
-  // The record to write: the caller sets it to EditRecNum (the series for a
-  // one-time copy), or to -888 to write no record; the writer leaves the
+  // The record to write: from the request, EditRecNum (the series for a
+  // one-time copy), or -888 to write no record; the writer leaves the
   // record written (a new item's or clone's number, after a month move the
   // new month's, after a zip the log copy's).
   int32_t CalRecNum = 0;
@@ -83,8 +85,8 @@ struct TWriterState {
   std::array<ShortString<41>, 16> CompanionLines;
 
   // The link key of a zip: the owner, entry date and entry time of the
-  // schedule item, which the log copy keeps in its Payee (cut to 25). The
-  // zip's caller sets it.
+  // schedule item, which the log copy keeps in its Payee (cut to 25); from
+  // the request.
   std::string ZipLinkKey;
 
   // Set by the writer.
@@ -127,17 +129,41 @@ bool ZipStashHeld();
 // ---------------------------------------------------------------------------
 // The writer
 
-// Sets the values kept at load from Records.EventRec (record `recNum`; 0 for
-// a new item, which starts with nothing posted): entry stamp, home record,
-// the posted amounts, bill mark, hours, advance, and the card it was posted
-// to (`postedCard`, 0 = none).
-void NoteLoadedItem(int32_t recNum, int32_t postedCard);
+// Sets the values kept at load from `loaded` (record `recNum`; 0 for a new
+// item, which starts with nothing posted): entry stamp, home record, the
+// posted amounts, bill mark, hours, advance, and the card it was posted to
+// (`postedCard`, 0 = none).
+void NoteLoadedItem(const TEventRecord& loaded, int32_t recNum, int32_t postedCard);
 
-// Writes the item in Records.EventRec as described above. True when it was
-// written with all its postings (WriterState.Saved); false when it was
-// refused (a missing log month, text 425; a private item of others, text
-// 1907), the user gave up the event lock, or another lock could not be had
-// (the user was told; nothing was written).
+// What a save asks of the writer: the item, how it is stored, and where.
+// The modes and the pick hold for this write only.
+struct TWriteRequest {
+  TEventRecord Record;          // the item to store
+  bool NewItem = false;         // a new item, appended (State.NewItem; a zip ends it)
+  bool ZipMode = false;         // the schedule item is copied to the log and marked zipped
+  bool CloneMode = false;       // the item is written as a new copy
+  bool OneTimeCopy = false;     // a one-time copy of an occurrence on State.SelectedDay
+  int32_t EditRecNum = 0;       // the record being edited, 0 for a new one
+  int32_t CalRecNum = 0;        // the record to write (the series for a one-time copy); -888 none
+  int32_t SelectedRecNum = 0;   // the schedule record picked (the item of a zip; its absolute value counts)
+  std::string ZipLinkKey;       // the link key a zip's log copy keeps in its Payee
+};
+
+// What the write left.
+struct TWriteOutcome {
+  bool Saved = false;   // written with all its postings (WriterState.Saved)
+  int32_t RecNum = 0;   // the record written (a new item's or clone's number, after a month move the new
+                        // month's, after a zip the log copy's); WriterState.CalRecNum
+  TEventRecord Record;  // the item as the write left it (as written, when saved)
+  int32_t SelectedRecNum = 0;  // the schedule record the pick leads to now (after a zip of an occurrence, its copy)
+};
+
+// Writes the item of `request` as described above; the record buffer
+// (Records.EventRec) is the writer's own while it writes and is left as
+// the caller had it. Saved when it was written with all its postings; not
+// when it was refused (a missing log month, text 425; a private item of
+// others, text 1907), the user gave up the event lock, or another lock
+// could not be had (the user was told; nothing was written).
 //
 // When the append of a new item fails once its record was being written,
 // the file is looked at before the item counts as not saved: a record that
@@ -146,7 +172,7 @@ void NoteLoadedItem(int32_t recNum, int32_t postedCard);
 // When the file cannot be looked at, the user is told that it is not known
 // whether the item was stored (text 3129) and WriterState.UnknownAppend
 // keeps where it would be, for the next save.
-[[nodiscard]] bool WriteEvent();
+[[nodiscard]] TWriteOutcome WriteEvent(const TWriteRequest& request);
 
 // The record steps of WriteEvent, for a caller that holds the event lock:
 // writes Records.EventRec at WriterState.CalRecNum of Paths.WriteEventPath

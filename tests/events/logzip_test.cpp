@@ -83,7 +83,12 @@ TEST_F(LogZipTest, TheLogCopyKeepsTheLinkKeyAndTheWriterStateIsGivenBack) {
   const int32_t n = AddSched(Meeting("linked"));
   const TEventRecord rec = Record(Sched(), n);
   WriterState.SelectedRecNum = 7;
+  // The record buffer holds what a view left there (another event's detail).
+  const TEventRecord shown = Meeting("shown in the detail box");
+  Records.EventRec = shown;
   ASSERT_EQ(ZipToLog(n, rec, false), TZipOutcome::Zipped);
+  EXPECT_EQ(Records.EventRec.Description[0].str(), "shown in the detail box");
+  EXPECT_EQ(Records.EventRec.BeginDate, shown.BeginDate);
   const TEventRecord copy = Record(March(), Count(March()) - 1);
   EXPECT_EQ(copy.Description[0].str(), "linked");
   EXPECT_EQ(copy.Payee.str(), rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime));

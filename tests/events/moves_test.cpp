@@ -409,10 +409,10 @@ TEST_F(MovesTest, ALongNoteMovesWithItsCompanion) {
   WriterState.CompanionLines[0] = "second half";
   Records.EventRec = clock;
   State.NewItem = true;
-  NoteLoadedItem(0, 0);
+  NoteLoadedItem(Records.EventRec, 0, 0);
   WriterState.CalRecNum = 0;
   Cards.CurrentCardNum = kCardNotFound;
-  ASSERT_TRUE(WriteEvent());
+  ASSERT_TRUE(test::WriteHeld().Saved);
   test::ClearModes();
   ASSERT_EQ(Count(March()), 3);
   const int32_t r = 1;
@@ -643,10 +643,10 @@ TEST_F(MovesTest, ALongNotesCompanionIsMarkedOnlyWhenItIsOne) {
     WriterState.HasCompanion = true;
     WriterState.CompanionLines[0] = tag + " continued";
     State.NewItem = true;
-    NoteLoadedItem(0, 0);
+    NoteLoadedItem(Records.EventRec, 0, 0);
     WriterState.CalRecNum = 0;
     Cards.CurrentCardNum = kCardNotFound;
-    EXPECT_TRUE(WriteEvent());
+    EXPECT_TRUE(test::WriteHeld().Saved);
     test::ClearModes();
   };
   writeClock("clock");  // records 1 and 2

@@ -179,16 +179,37 @@ inline void ClearModes() {
   ClearZipStash();
 }
 
+// The item in Records.EventRec written as the editor's save asks for it
+// (its modes and record numbers as WriterState and State.NewItem hold them
+// after a load); the record buffer and the pick then hold the item as
+// written, as the editor's do.
+inline TWriteOutcome WriteHeld() {
+  TWriteRequest request;
+  request.Record = Records.EventRec;
+  request.NewItem = State.NewItem;
+  request.ZipMode = WriterState.ZipMode;
+  request.CloneMode = WriterState.CloneMode;
+  request.OneTimeCopy = WriterState.OneTimeCopy;
+  request.EditRecNum = WriterState.EditRecNum;
+  request.CalRecNum = WriterState.CalRecNum;
+  request.SelectedRecNum = WriterState.SelectedRecNum;
+  request.ZipLinkKey = WriterState.ZipLinkKey;
+  const TWriteOutcome outcome = WriteEvent(request);
+  Records.EventRec = outcome.Record;
+  WriterState.SelectedRecNum = outcome.SelectedRecNum;
+  return outcome;
+}
+
 // A new item written as the editor's save writes it.
 inline bool WriteNewItem(const TEventRecord& rec, bool log) {
   ClearModes();
   State.LogMode = log;
   State.NewItem = true;
   Records.EventRec = rec;
-  NoteLoadedItem(0, 0);
+  NoteLoadedItem(Records.EventRec, 0, 0);
   WriterState.CalRecNum = 0;
   Cards.CurrentCardNum = OfficeCardNumber(rec.ProjectNum.str());
-  const bool ok = WriteEvent();
+  const bool ok = WriteHeld().Saved;
   ClearModes();
   return ok;
 }
@@ -201,7 +222,7 @@ inline bool LoadItem(const std::string& daf, int32_t n, bool log) {
   if (!ReadCalRecord(daf, n, "TLD").ok()) return false;
   Paths.EditEventPath = daf;
   const int32_t card = OfficeCardNumber(Records.EventRec.ProjectNum.str());
-  NoteLoadedItem(n, IsCardNumber(card) ? card : 0);
+  NoteLoadedItem(Records.EventRec, n, IsCardNumber(card) ? card : 0);
   WriterState.CalRecNum = n;
   Cards.CurrentCardNum = card;
   return true;
@@ -212,7 +233,7 @@ inline bool SaveChange(bool log) {
   State.LogMode = log;
   EventChanged = true;
   Cards.CurrentCardNum = OfficeCardNumber(Records.EventRec.ProjectNum.str());
-  const bool ok = WriteEvent();
+  const bool ok = WriteHeld().Saved;
   ClearModes();
   return ok;
 }
@@ -222,7 +243,7 @@ inline bool SaveClone(bool log) {
   State.LogMode = log;
   WriterState.CloneMode = true;
   Cards.CurrentCardNum = OfficeCardNumber(Records.EventRec.ProjectNum.str());
-  const bool ok = WriteEvent();
+  const bool ok = WriteHeld().Saved;
   ClearModes();
   return ok;
 }
@@ -234,12 +255,12 @@ inline bool ZipFromScreen(int32_t n, bool oneTimeCopy = false) {
   if (!ReadCalRecord(Paths.SchedPath.view(), n, "TZR").ok()) return false;
   const TEventRecord& rec = Records.EventRec;
   WriterState.ZipLinkKey = rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime);
-  NoteLoadedItem(n, 0);
+  NoteLoadedItem(Records.EventRec, n, 0);
   PersonalConfig.ZipOption = 0;
   WriterState.ZipMode = true;
   WriterState.OneTimeCopy = oneTimeCopy;
   WriterState.SelectedRecNum = n;
-  const bool ok = WriteEvent();
+  const bool ok = WriteHeld().Saved;
   ClearModes();
   return ok;
 }

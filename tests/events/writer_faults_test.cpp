@@ -89,7 +89,7 @@ void OpenNew(const TEventRecord& rec, bool log) {
   State.LogMode = log;
   State.NewItem = true;
   Records.EventRec = rec;
-  NoteLoadedItem(0, 0);
+  NoteLoadedItem(Records.EventRec, 0, 0);
   Cards.CurrentCardNum = test::OfficeCardNumber(rec.ProjectNum.str());
 }
 
@@ -97,7 +97,7 @@ void OpenNew(const TEventRecord& rec, bool log) {
 // `recNum`.
 bool Save(int32_t recNum) {
   WriterState.CalRecNum = recNum;
-  return WriteEvent();
+  return test::WriteHeld().Saved;
 }
 
 const SaveCase kSaves[] = {

@@ -360,7 +360,7 @@ TEST_F(WriterTest, AZipThroughTheEditorWritesTheItemAsLoadedNotWhatTheSharedFile
   // The editor loads the item in zip mode and keeps it.
   ASSERT_TRUE(ReadCalRecord(Sched(), 1, "T").ok());
   StashForZip();
-  NoteLoadedItem(1, 0);
+  NoteLoadedItem(Records.EventRec, 1, 0);
   // Meanwhile another station zipping under the old scheme puts its item into
   // record 0 of the schedule.
   TEventRecord other = test::OfficeScheduleItem(State.Today, "theirs", {"CD"});
@@ -374,7 +374,7 @@ TEST_F(WriterTest, AZipThroughTheEditorWritesTheItemAsLoadedNotWhatTheSharedFile
   WriterState.SelectedRecNum = 1;
   WriterState.CalRecNum = 1;
   EditorBoxes = TEditorBoxes{};
-  ASSERT_TRUE(WriteEvent());
+  ASSERT_TRUE(test::WriteHeld().Saved);
   test::ClearModes();
 
   const TEventRecord marked = Record(Sched(), 1);
@@ -394,12 +394,12 @@ TEST_F(WriterTest, AStashOfAnotherItemIsNotWrittenOverTheItemZipped) {
   ASSERT_TRUE(ReadCalRecord(Sched(), 1, "T").ok());
   StashForZip();  // left from another zip
   ASSERT_TRUE(ReadCalRecord(Sched(), 2, "T").ok());
-  NoteLoadedItem(2, 0);
+  NoteLoadedItem(Records.EventRec, 2, 0);
   PersonalConfig.ZipOption = 1;
   WriterState.ZipMode = true;
   WriterState.SelectedRecNum = WriterState.CalRecNum = 2;
   EditorBoxes = TEditorBoxes{};
-  ASSERT_TRUE(WriteEvent());
+  ASSERT_TRUE(test::WriteHeld().Saved);
   test::ClearModes();
   EXPECT_EQ(Record(Sched(), 2).Description[0].str(), "second");
   EXPECT_EQ(Record(Sched(), 2).ItemFlags & ifZipped, 4);
@@ -440,10 +440,10 @@ bool SaveNewLogItem(const TEventRecord& rec, int32_t card, bool first) {
   State.LogMode = true;
   State.NewItem = true;
   Records.EventRec = rec;
-  if (first) NoteLoadedItem(0, 0);
+  if (first) NoteLoadedItem(Records.EventRec, 0, 0);
   WriterState.CalRecNum = 0;
   Cards.CurrentCardNum = card;
-  const bool ok = WriteEvent();
+  const bool ok = test::WriteHeld().Saved;
   test::ClearModes();
   return ok;
 }
@@ -601,7 +601,7 @@ TEST_F(WriterTest, TheDriveGoingAwayDuringThePostingsOfASaveMakesEachPostingOnce
     State.LogMode = true;
     WriterState.CalRecNum = WriterState.EditRecNum;
     Cards.CurrentCardNum = betaCard;
-    const bool ok = WriteEvent();
+    const bool ok = test::WriteHeld().Saved;
     test::ClearModes();
     return ok;
   };
@@ -842,9 +842,9 @@ TEST_F(WriterTest, ALongNoteAndItsCompanionAreWrittenTogether) {
   test::ClearModes();
   State.LogMode = State.NewItem = true;
   Records.EventRec = clock;
-  NoteLoadedItem(0, 0);
+  NoteLoadedItem(Records.EventRec, 0, 0);
   writePair("second half");
-  ASSERT_TRUE(WriteEvent());
+  ASSERT_TRUE(test::WriteHeld().Saved);
   test::ClearModes();
   ASSERT_EQ(Count(March()), 3);
   const TEventRecord first = Record(March(), 1), second = Record(March(), 2);
