@@ -658,6 +658,46 @@ IoStatus AppendCalRecordFrom(std::string_view dafPath, const TEventRecord& rec, 
   return AppendRecordOf(dafPath, appended, block, tag, n);
 }
 
+bool TakeBackCalRecords(std::string_view dafPath, int32_t n) {
+  if (n < 1 || n > kMaxCalRecordNum) return false;
+  const std::string daf = ResolveDataPath(dafPath);
+  int64_t size = 0;
+  bool ok = MeasureFile(daf, size).ok();
+  // The records there were, a piece of one at the end counted.
+  const int32_t end = ok ? int32_t(std::min<int64_t>((size + kCalRecordSize - 1) / kCalRecordSize, kMaxCalRecordNum + 1))
+                         : n + 1;
+  const std::pair<std::string, int64_t> cuts[] = {{daf, int64_t(n) * kCalRecordSize},
+                                                  {CalCompanionPath(daf, "DAE"), int64_t(n) * kKeySize},
+                                                  {CalCompanionPath(daf, "DAQ"), int64_t(n) * kQuickSize}};
+  for (const auto& [path, keep] : cuts) {
+    if (!ok) break;
+    if (!PathTaken(path)) continue;
+    File file;
+    int64_t now = 0;
+    IoStatus st = file.Open(path, OpenMode::kReadWrite);
+    if (st.ok()) st = file.Size(now);
+    if (st.ok() && now > keep) st = file.Resize(keep);
+    const IoStatus closed = file.IsOpen() ? file.Close() : IoStatus{};
+    ok = st.ok() && closed.ok();
+  }
+  const std::string dai = CalCompanionPath(daf, "DAI");
+  for (int b = CalIndexBlock(n); ok && b <= CalIndexBlock(std::max(end - 1, n)); ++b) {
+    TCalIndexRecord block;
+    bool pastEnd = false;
+    ok = ReadCalIndexInto(dai, b, block, "TBK", &pastEnd).ok();
+    if (!ok || pastEnd) break;
+    for (int32_t m = std::max(n, b * int32_t(kIndexSlots) + 1); m < std::max(end, n + 1) && CalIndexBlock(m) == b; ++m) {
+      const size_t slot = size_t(CalIndexSlot(m));
+      block.StartDays[slot] = 0;
+      block.Spans[slot] = 0;
+      block.RemindLeads[slot] = 0;
+    }
+    ok = WriteCalIndexFrom(dai, b, block, "TBK").ok();
+  }
+  if (!ok) WriteTraceLine(TraceLine("TakeBack-F", daf, TraceSubject::kFile));
+  return ok;
+}
+
 bool ReadRecordAt(std::string_view dafPath, int32_t n, std::string_view tag, TEventRecord& rec) {
   int32_t count = 0;
   if (!CalRecordCount(dafPath, count).ok() || n < 1 || n >= count) return false;

@@ -448,6 +448,14 @@ IoStatus ReadCalIndex(std::string_view path, int block, std::string_view tag, bo
 // it), and the caller can look.
 [[nodiscard]] IoStatus AppendCalRecord(std::string_view dafPath, std::string_view tag, int32_t& n);
 
+// Takes back what an append that could not be finished left of records n
+// and after at the end of the set (the caller holds the set's lock since
+// that append, so nothing came after them): the .DAF, .DAE and .DAQ cut
+// back to n records and the index slots from n on cleared. False when a
+// file could not be put back (noted in the trace log; the append's own
+// failure was reported): the records may still be there.
+[[nodiscard]] bool TakeBackCalRecords(std::string_view dafPath, int32_t n);
+
 // Makes whatever of the four files of the set does not exist: the .DAF with
 // its header record (a cleared record holding `day` as BeginDate), the .DAE
 // and .DAQ with their header entries and the .DAI with one empty block. Each

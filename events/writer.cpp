@@ -804,6 +804,42 @@ bool Reported(const IoStatus& st, std::string_view prefix, int64_t n) {
   return false;
 }
 
+// A record of a batch whose write failed and that could not be taken back
+// then (the drive still failing): the set, its number, the record as it
+// went out, and whether the set is a log. Kept by this copy of the program
+// until a later batch under the same lock settles it.
+struct TUnsettledRecord {
+  std::string Daf;
+  int32_t RecNum = 0;
+  TEventRecord Record;
+  bool Log = false;
+};
+std::vector<TUnsettledRecord>& Unsettled() {
+  static std::vector<TUnsettledRecord> records;
+  return records;
+}
+
+// Settles such a record under its set's lock: still the last record of the
+// set, it is taken back (the line made again is stored whole with its
+// postings); with records of others after it, it is completed where it lies
+// (its key, quick record and index entry), so that it is found and not
+// stored twice; when it is not there, what is left of it at the end of the
+// set is cut off. False when the set cannot be looked at or written yet.
+bool SettleRecord(const TUnsettledRecord& u) {
+  int32_t count = 0;
+  if (!CalRecordCount(u.Daf, count).ok()) return false;
+  switch (LookForStoredItem(u.Daf, u.RecNum, u.Record)) {
+    case TStoredLook::kUnknown:
+      return false;
+    case TStoredLook::kThere:
+      return count == u.RecNum + 1 ? TakeBackCalRecords(u.Daf, u.RecNum)
+                                   : WriteRecordAt(u.Daf, u.RecNum, u.Record, "IMPS");
+    case TStoredLook::kNotThere:
+      return count != u.RecNum || TakeBackCalRecords(u.Daf, u.RecNum);
+  }
+  return false;
+}
+
 }  // namespace
 
 // One calendar set held open by a batch.
@@ -856,6 +892,9 @@ bool TEventBatch::Begin(bool log) {
   if (active_ && !End()) WriteTraceLine("Batch of new items: a file did not close cleanly (reported)");
   LockBusy = 0;
   if (!lock_.Take(log ? "LOG" : "SCHED", "SEWC1")) return false;
+  // Records an earlier batch could not take back are settled first, before
+  // a duplicate check reads the set.
+  std::erase_if(Unsettled(), [log](const TUnsettledRecord& u) { return u.Log == log && SettleRecord(u); });
   active_ = true;
   log_ = log;
   count_ = 0;
@@ -1041,6 +1080,7 @@ TBatchAppend TEventBatch::Append(std::string_view dafPath, TEventRecord& rec, in
       st = set->Index.WriteAt(int64_t(CalIndexBlock(n)) * IndexBlockSize, block.data(), block.size());
     }
     if (st.ok()) set->Count = n;
+    else Unsettled().push_back({set->Daf, n, stored, log_});
     (void)CloseFiles();
     return TBatchAppend::kFailed;
   }

@@ -32,6 +32,7 @@
 #include "tests/events/office.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/faultsweep.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/filefaults.h"
 #include "tests/support/lockwaits.h"
@@ -740,6 +741,55 @@ TEST_F(ExchangeTest, ALineStoredInPartIsTakenBackAndStoredWholeByTheImportMadeAg
     EXPECT_EQ(again.Stored, 1) << ImportSummaryText(again);
     EXPECT_EQ(Descriptions(Paths.SchedPath.str()), (std::multiset<std::string>{"Item 1"}));
     EXPECT_EQ(CalSetDisagreements(Paths.SchedPath.str()), std::vector<std::string>{});
+  }
+}
+
+// An import of events with each of its file operations failing in turn,
+// also with a full disk or a drive gone that stays so (then a line partly
+// written cannot be taken back at once): afterwards each line is stored
+// once or not at all, the sets agree with their records, the user was told,
+// and the import made again once the cause is gone stores the rest, each
+// line once.
+TEST_F(ExchangeTest, EachFailingOperationOfAnImportStoresEachLineOnceWhenMadeAgain) {
+  struct Case {
+    const char* name;
+    std::vector<TEventRecord> lines;
+  };
+  const Case cases[] = {
+      {"schedule",
+       {OfficeScheduleItem(State.Today + 1, "Item 1", {"AB"}), OfficeScheduleItem(State.Today + 2, "Item 2", {"CD"})}},
+      {"log", {OfficeLogItem(9, State.Today, 40.0, "", "Hours 1"), OfficeLogItem(10, State.Today + 1, 15.0, "", "Cost 1")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (const TEventRecord& rec : c.lines) text += EventCsvText(rec, rec.BeginDate, true);
+    FaultSweep sweep;
+    sweep.dataDir = dir_.str();
+    sweep.resumable = true;
+    sweep.prepare = [&] {
+      ReleaseCalFiles();
+      for (const auto& e : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove_all(e.path());
+      MakeOfficeFiles(dir_.str());
+      SignInToOffice(dir_.str(), "AB");
+    };
+    sweep.command = [&] {
+      const TImportTally t = ImportEventText(text, {});
+      return t.GivenUp == 0 && t.Rejected.empty() && t.Stored + t.Duplicates == int(c.lines.size());
+    };
+    sweep.state = [&] {
+      std::string out;
+      for (const std::string& daf : {Paths.SchedPath.str(), OfficeLogPath(1)})
+        for (const std::string& line : Descriptions(daf)) out += line + "\n";
+      return out;
+    };
+    sweep.consistency = [&] {
+      std::vector<std::string> out = TotalsDisagreements();
+      for (const std::string& daf : {Paths.SchedPath.str(), OfficeLogPath(1)})
+        for (const std::string& d : CalSetDisagreements(daf)) out.push_back(daf + ": " + d);
+      return out;
+    };
+    SweepFileFaults(sweep);
   }
 }
 
