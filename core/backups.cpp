@@ -1,10 +1,12 @@
 #include "core/backups.h"
 
 #include <chrono>
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/board.h"
@@ -105,6 +107,23 @@ IoStatus MoveGeneration(BackupNames& names, std::string_view base, std::string_v
   return s;
 }
 
+void StampWithClock(std::string_view path);
+
+// Whether a daily generation 1 was made by a run of today: it carries the
+// day of its run (a day up to six days ahead counts too: a clock set back).
+bool MadeToday(const std::string& generation1) {
+  if (!platform::FileExists(generation1)) return false;
+  const int day = FileDayNumber(generation1);
+  return day >= State.Today && day <= State.Today + 6;
+}
+
+// Whether two generations are one copy: both there, of one size and time.
+bool SameCopy(const std::string& a, const std::string& b) {
+  platform::FileInfo x, y;
+  return platform::GetFileInfo(a, x).ok() && platform::GetFileInfo(b, y).ok() && x.exists && y.exists &&
+         x.size == y.size && x.mtime_ms == y.mtime_ms;
+}
+
 // The rotation of one file (see RotateBackups).
 bool Rotate(BackupNames& names, TBackupReport& report, char mode, const std::string& work, const std::string& base,
             const std::string& prefix) {
@@ -123,12 +142,27 @@ bool Rotate(BackupNames& names, TBackupReport& report, char mode, const std::str
   if (s.ok()) {
     if (mode == kBackupOnDemand) {
       s = MoveGeneration(names, base, prefix, '0', '-');
+    } else if (MadeToday(target)) {
+      // Generation 1 was made by an earlier run of today that did not
+      // finish: the generations moved down for today already, and moving
+      // them again would push a good one out. The copy replaces it alone.
     } else {
-      if (DeepRotation) {
-        s = MoveGeneration(names, base, prefix, '3', '4');
-        if (s.ok()) s = MoveGeneration(names, base, prefix, '2', '3');
+      // The moves, the oldest first. A run of today that failed among them
+      // left the two generations of the last move it made alike (a move
+      // copies the file with its time): the moves up to that one are not
+      // made again, which would push the generation above out.
+      std::vector<std::pair<char, char>> moves;
+      if (DeepRotation) moves = {{'3', '4'}, {'2', '3'}};
+      moves.emplace_back('1', '2');
+      for (size_t i = moves.size(); i-- > 0;) {
+        if (SameCopy(GenerationPath(names, base, prefix, moves[i].first),
+                     GenerationPath(names, base, prefix, moves[i].second))) {
+          moves.erase(moves.begin(), moves.begin() + std::ptrdiff_t(i) + 1);
+          break;
+        }
       }
-      if (s.ok()) s = MoveGeneration(names, base, prefix, '1', '2');
+      for (const auto& [from, to] : moves)
+        if (s.ok()) s = MoveGeneration(names, base, prefix, from, to);
     }
     if (s.ok()) s = platform::RenameFile(staged, target);
   }
@@ -139,6 +173,8 @@ bool Rotate(BackupNames& names, TBackupReport& report, char mode, const std::str
     return false;
   }
   names.Add(target);
+  // A daily generation 1 carries the day of the run that made it.
+  if (mode != kBackupOnDemand) StampWithClock(target);
   return true;
 }
 
@@ -226,11 +262,7 @@ BackupRun RunBackup(char mode, int which, TBackupReport& report) {
   for (const char* sub : kBackupSubdirs) (void)platform::MakeDirectory(platform::JoinPath(backupDir, sub));
 
   if (mode != kBackupOnDemand) {
-    const std::string ba1 = GenerationPath(names, configBase, "BA", '1');
-    if (platform::FileExists(ba1)) {
-      const int day = FileDayNumber(ba1);
-      if (day >= State.Today && day <= State.Today + 6) return BackupRun::kDoneToday;
-    }
+    if (MadeToday(GenerationPath(names, configBase, "BA", '1'))) return BackupRun::kDoneToday;
     const std::string ba3 = GenerationPath(names, configBase, "BA", '3');
     DeepRotation = !platform::FileExists(ba3) ||
                    FileDayNumber(FindDataFile(platform::JoinPath(dataDir, "CFGMAIN.DAF"))) >= FileDayNumber(ba3) + 9;

@@ -143,6 +143,11 @@ std::string BackupFileName(std::string_view base, std::string_view prefix, char 
 // replaced only by an existing one; a work file that does not exist is left
 // out. A failed copy shows text 1726, the error and the path and text 1727,
 // and leaves every generation there. False only when a copy failed.
+// A daily generation 1 carries the day of the run that made it: a run made
+// again the same day after one that did not finish replaces a generation 1
+// of today alone, and does not make again the moves a failed run made (the
+// two generations of its last move are alike), so a good generation is
+// never pushed out by a run that did not finish.
 bool RotateBackups(char mode);
 
 // The outcome of a backup run.

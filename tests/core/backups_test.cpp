@@ -28,6 +28,7 @@
 #include "core/texts.h"
 #include "platform/clock.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/faultsweep.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/recordtest.h"
@@ -362,10 +363,14 @@ TEST_F(BackupTest, NamesOfAnyCaseAreFoundAndNewOnesUpperCase) {
 // stop it, leaves every generation there and generation 1 as it was.
 TEST_F(BackupTest, FailedCopyLeavesEveryGeneration) {
   PutData("CFGMAIN.DAF", "config", State.Today - 20);
-  for (const char g : {'1', '2', '3', '4'}) PutFile(backup_ / (std::string("SCHED.BA") + g), std::string("old") + g);
   PutData("SCHED.DAF", "new", State.Today);
   for (int failAt = 1; failAt <= 4; ++failAt) {  // staging, 3 to 4, 2 to 3, 1 to 2
     SCOPED_TRACE(failAt);
+    // Generations of days of their own, as runs of earlier days left them.
+    for (const char g : {'1', '2', '3', '4'}) {
+      PutFile(backup_ / (std::string("SCHED.BA") + g), std::string("old") + g);
+      SetFileDay(backup_ / (std::string("SCHED.BA") + g), State.Today - 10 * (g - '0'));
+    }
     int copies = 0;
     BackupCopyFile = [&](std::string_view from, std::string_view to) {
       if (from.find("SCHED") != std::string_view::npos && ++copies == failAt)
@@ -393,6 +398,44 @@ TEST_F(BackupTest, FailedCopyLeavesEveryGeneration) {
     const auto names = BackupNames();
     EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.back() == '~'; }));
   }
+}
+
+// The daily run with each of its file operations failing in turn, and the
+// run made again (the next start of the day) once the cause is gone: every
+// generation ends as one finished run leaves it. A file whose new copy went
+// into place before the run failed is not rotated a second time, which
+// would push a good generation out for the run that did not finish.
+TEST_F(BackupTest, ADailyRunThatFailedMovesEachGenerationDownOnceWhenMadeAgain) {
+  const char* files[] = {"CFGMAIN", "SCHED", "PHONBOOK"};
+  test::FaultSweep sweep;
+  sweep.dataDir = data_.string();
+  sweep.resumable = true;
+  sweep.prepare = [&] {
+    fs::remove_all(backup_);
+    // A lock file whose removal failed in the run before (the sweep allows
+    // it while the fault lasts) is not this run's concern.
+    fs::remove(data_ / "BAK.LOK");
+    for (const char* name : files) {
+      for (const char g : {'1', '2', '3', '4'}) {
+        const fs::path gen = backup_ / (std::string(name) + ".BA" + g);
+        PutFile(gen, std::string(name) + " of day -" + g);
+        SetFileDay(gen, State.Today - (g == '1' ? 1 : g == '2' ? 2 : g == '3' ? 12 : 21));
+      }
+      PutData(std::string(name) + ".DAF", std::string(name) + " today", State.Today - 1);
+    }
+    fs::create_directories(backup_ / "PROJNOTE");
+    fs::create_directories(backup_ / "PROJPLAN");
+  };
+  sweep.command = [] { return BackupAllFiles(kBackupDaily, kBackupAllKinds) == BackupRun::kMade; };
+  sweep.state = [&] {
+    std::string out;
+    for (const char* name : files)
+      for (const char g : {'1', '2', '3', '4'}) out += Backup(std::string(name) + ".BA" + g) + "\n";
+    return out;
+  };
+  sweep.answer = [](std::string_view, int button) { return button; };
+  test::SweepFileFaults(sweep);
+  dialogs_.clear();
 }
 
 TEST_F(BackupTest, UnusableBackupDirectory) {
