@@ -9,9 +9,10 @@
 //                          their order (lines: the lines made)
 //   BM_ScaleListingWindow  Hunt's OK to the listing window of a year shown,
 //                          then the window closed (close_ms: the close
-//                          alone, its lines freed); kept_mb: the memory the
-//                          process holds after the close beyond what it held
-//                          before the run (what a later listing reuses)
+//                          alone: the window gone, its lines handed to be
+//                          freed); kept_mb: the memory the process holds
+//                          once they are freed beyond what it held before
+//                          the run (what a later listing reuses)
 //   BM_ScaleMonth          a month placed and painted, a month further on
 //                          each time (the month step's work)
 //   BM_ScaleWeekSlots      a week's time-allocated view placed and painted,
@@ -189,6 +190,9 @@ void BM_ScaleListingWindow(benchmark::State& state) {
   }
   state.counters["close_ms"] = closeSeconds / double(state.iterations()) * 1e3;
   state.counters["lines"] = double(lines);
+  // The lines are freed after the close, off the UI thread: the memory kept
+  // is what remains once that is done.
+  WaitForFreedListStorage();
   state.counters["kept_mb"] = ResidentMb() - before;
   PerEvent(state, seconds);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -115,34 +116,40 @@ constexpr size_t kHeapStep = size_t(64) << 20;
 // Blocks up to this size come from the heap (and so its large pages), as the
 // C library's own rule of thumb lets them grow to; larger ones are mapped.
 constexpr size_t kHeapBlockLimit = size_t(32) << 20;
-uintptr_t heapMarkedTo = 0;  // the end of the part of the heap marked so far
+// The end of the part of the heap marked so far (the heap's free memory is
+// given back by a thread of its own while the UI thread marks its growth).
+std::atomic<uintptr_t> heapMarkedTo{0};
 
 }  // namespace
 
 void ReturnFreeMemory() {
   malloc_trim(0);
   // The heap's end given back is marked again when the heap grows again.
-  if (heapMarkedTo != 0) heapMarkedTo = std::min(heapMarkedTo, reinterpret_cast<uintptr_t>(sbrk(0)));
+  const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
+  uintptr_t marked = heapMarkedTo.load(std::memory_order_relaxed);
+  while (marked > end && !heapMarkedTo.compare_exchange_weak(marked, end, std::memory_order_relaxed)) {
+  }
 }
 
 void UseLargePagesForHeap() {
   mallopt(M_TOP_PAD, int(kHeapStep));
   mallopt(M_MMAP_THRESHOLD, int(kHeapBlockLimit));
-  heapMarkedTo = reinterpret_cast<uintptr_t>(sbrk(0));
+  heapMarkedTo.store(reinterpret_cast<uintptr_t>(sbrk(0)), std::memory_order_relaxed);
 }
 
 void MarkHeapForLargePages() {
-  if (heapMarkedTo == 0) return;  // the heap is not kept on large pages
+  const uintptr_t marked = heapMarkedTo.load(std::memory_order_relaxed);
+  if (marked == 0) return;  // the heap is not kept on large pages
   // The C library keeps the heap's end: asking for it costs no system call.
   const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
-  if (end <= heapMarkedTo) {
-    heapMarkedTo = end;  // given back meanwhile: what grows again is marked anew
+  if (end <= marked) {
+    heapMarkedTo.store(end, std::memory_order_relaxed);  // given back meanwhile: what grows again is marked anew
     return;
   }
   const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-  const uintptr_t from = heapMarkedTo / page * page;
+  const uintptr_t from = marked / page * page;
   madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
-  heapMarkedTo = end;
+  heapMarkedTo.store(end, std::memory_order_relaxed);
 }
 
 }  // namespace calvenor::platform

@@ -46,7 +46,8 @@ class TReadBlock {
 // Gives the heap's free memory back to the system: the pages of blocks freed
 // in the middle of the heap stay with the process otherwise (a closed window
 // that held millions of small texts would keep their memory for good).
-// Costs a walk over the heap's free blocks: for after large frees only.
+// Costs a walk over the heap's free blocks: for after large frees only. Any
+// thread may call it.
 void ReturnFreeMemory();
 
 // The heap on large pages where the system offers them. A program that

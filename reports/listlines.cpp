@@ -4,9 +4,13 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "core/clvdlg.h"
@@ -40,8 +44,72 @@ std::unordered_set<int32_t> ListedMultiDayRecords;
 // The list
 
 namespace {
-// The storage KeepListStorage took: an empty vector with its capacity.
-TListLines KeptStorage;
+// Lists handed over by KeepListStorage are freed by a thread of their own:
+// a year's listing of millions of lines takes a quarter of a second and more
+// to free and to give its memory back, and the window that let go of it
+// would stay on the screen, taking no input, all that while. The thread
+// frees the lists in turn, keeps the storage for the next list that fills
+// and then gives the heap's free memory back. Its state is never destroyed:
+// a program that ends while lines are still being freed leaves the thread
+// to the system rather than destroy what the thread works on.
+struct TListFreer {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<TListLines> waiting;  // lists handed over, not yet freed
+  bool busy = false;                // the thread is freeing lists or giving memory back
+  bool started = false;             // the thread runs
+  TListLines kept;                  // the storage kept: an empty vector with its capacity
+};
+TListFreer& Freer() {
+  static TListFreer* const freer = new TListFreer;
+  return *freer;
+}
+
+// Lists shorter than this are freed at once where they are let go.
+constexpr size_t kFreedAtOnce = size_t(1) << 12;
+
+// A list this long leaves the heap with much free memory once its texts
+// go (tens of megabytes at 65,536 lines).
+bool LeavesMuchFreeMemory(const TListLines& items) {
+  return items.size() >= (size_t(1) << 16) || items.capacity() > kKeptListLines;
+}
+
+// With the lock held: the emptied storage becomes the one kept when it is
+// larger and within the bound; `items` is left with what is to be freed.
+void KeepLargerStorage(TListFreer& f, TListLines& items) {
+  if (items.capacity() > f.kept.capacity() && items.capacity() <= kKeptListLines) std::swap(items, f.kept);
+}
+
+void FreeListsInTurn() {
+  TListFreer& f = Freer();
+  std::unique_lock<std::mutex> held(f.lock);
+  for (;;) {
+    f.changed.wait(held, [&f] { return !f.waiting.empty(); });
+    f.busy = true;
+    bool much = false;
+    while (!f.waiting.empty()) {
+      TListLines items = std::move(f.waiting.back());
+      f.waiting.pop_back();
+      held.unlock();
+      much = much || LeavesMuchFreeMemory(items);
+      items.clear();
+      held.lock();
+      KeepLargerStorage(f, items);
+      held.unlock();
+      TListLines().swap(items);
+      held.lock();
+    }
+    if (much) {
+      held.unlock();
+      platform::ReturnFreeMemory();
+      held.lock();
+    }
+    // More lists handed over meanwhile are freed before the thread waits.
+    if (!f.waiting.empty()) continue;
+    f.busy = false;
+    f.changed.notify_all();
+  }
+}
 
 // A text's first 16 characters as two numbers that compare as the
 // characters do, and the text's place.
@@ -68,13 +136,51 @@ void BoundSortSpace() {
 }  // namespace
 
 void KeepListStorage(TListLines& items) {
-  // A list this long leaves the heap with much free memory once its texts
-  // go (tens of megabytes at 65,536 lines).
-  const bool large = items.size() >= (size_t(1) << 16) || items.capacity() > kKeptListLines;
+  if (items.capacity() == 0) return;
+  TListFreer& f = Freer();
+  if (items.size() < kFreedAtOnce && !LeavesMuchFreeMemory(items)) {
+    items.clear();
+    {
+      const std::lock_guard<std::mutex> held(f.lock);
+      KeepLargerStorage(f, items);
+    }
+    TListLines().swap(items);
+    return;
+  }
+  bool handed = false;
+  {
+    const std::lock_guard<std::mutex> held(f.lock);
+    if (!f.started) {
+      try {
+        std::thread(FreeListsInTurn).detach();
+        f.started = true;
+      } catch (const std::system_error&) {
+        // No thread to be had: the lines are freed here, as they are let go.
+      }
+    }
+    if (f.started) {
+      f.waiting.push_back(std::move(items));
+      f.changed.notify_all();
+      handed = true;
+    }
+  }
+  if (handed) {
+    TListLines().swap(items);
+    return;
+  }
   items.clear();
-  if (items.capacity() > KeptStorage.capacity() && items.capacity() <= kKeptListLines) std::swap(items, KeptStorage);
+  {
+    const std::lock_guard<std::mutex> held(f.lock);
+    KeepLargerStorage(f, items);
+  }
   TListLines().swap(items);
-  if (large) platform::ReturnFreeMemory();
+  platform::ReturnFreeMemory();
+}
+
+void WaitForFreedListStorage() {
+  TListFreer& f = Freer();
+  std::unique_lock<std::mutex> held(f.lock);
+  f.changed.wait(held, [&f] { return f.waiting.empty() && !f.busy; });
 }
 
 void TReportList::Add(std::string text, int32_t object) {
@@ -85,7 +191,11 @@ void TReportList::Add(std::string text, int32_t object) {
 }
 
 void TReportList::Add(TListItem item) {
-  if (items_.capacity() == 0 && KeptStorage.capacity() > 0) std::swap(items_, KeptStorage);
+  if (items_.capacity() == 0) {
+    TListFreer& f = Freer();
+    const std::lock_guard<std::mutex> held(f.lock);
+    if (f.kept.capacity() > 0) std::swap(items_, f.kept);
+  }
   // The texts of a long list fill the heap: its growth goes on large pages.
   if (items_.size() % 64 == 0) platform::MarkHeapForLargePages();
   if (!items_.empty() && sorted_ && CompareListLines(item, items_.back()) < 0) sorted_ = false;

@@ -152,8 +152,16 @@ class TReportList {
 // is kept, up to the storage of kKeptListLines lines: a larger one is given
 // back, and the memory of the items' texts with it (a listing of millions of
 // lines would otherwise keep gigabytes once its window has closed).
+//
+// A list of thousands of lines is freed by a thread of its own, after which
+// the heap's free memory is given back: the caller (a window that closes)
+// goes on at once. A list that fills meanwhile makes its own storage, or
+// takes one kept before.
 inline constexpr size_t kKeptListLines = size_t(1) << 19;
 void KeepListStorage(TListLines& items);
+// Waits until the lists handed to KeepListStorage are freed and their
+// storage is kept (for measuring the memory a listing leaves, and tests).
+void WaitForFreedListStorage();
 
 // What a listing is built into: the listing window's list and layout.
 struct TListTarget {

@@ -150,6 +150,7 @@ TEST(ReportList, TheNextListFillsTheStorageOfOneThatWent) {
   TListLines small(10, TListItem{"small", 0});
   KeepListStorage(small);
   EXPECT_EQ(small.capacity(), 0u);
+  WaitForFreedListStorage();
 
   TReportList list;
   TListLines added;
@@ -174,9 +175,48 @@ TEST(ReportList, TheStorageOfAVeryLongListIsNotKept) {
   huge.push_back({"line", 0});
   KeepListStorage(huge);
   EXPECT_EQ(huge.capacity(), 0u);
+  WaitForFreedListStorage();
   TReportList next;
   next.Add("x", 0);
   EXPECT_LE(next.TakeItems().capacity(), kKeptListLines);
+}
+
+// A listing run again at once after its window closed fills its list
+// while the lines of the last one are still being freed: it gets all of
+// its own lines, whole and in order, whether it made its storage afresh or
+// took one kept; once the freeing is done, the larger of the two storages
+// let go is the one the next list takes.
+TEST(ReportList, AListFilledWhileTheLastIsFreedGetsAllItsLines) {
+  const auto fill = [](TReportList& list, int n, const char* word) {
+    TListLines added;
+    for (int i = n; i-- > 0;) {
+      added.push_back({std::string(word) + " " + std::to_string(i) + std::string(60, '.'), i});
+      list.Add(added.back().Text, i);
+    }
+    return ReferenceOrder(std::move(added));
+  };
+  TReportList first;
+  const TListLines firstWant = fill(first, 200000, "first");
+  TListLines firstItems = first.TakeItems();
+  ExpectSameItems(firstItems, firstWant);
+  const size_t firstCapacity = firstItems.capacity();
+  ASSERT_LE(firstCapacity, kKeptListLines);
+  KeepListStorage(firstItems);
+  EXPECT_EQ(firstItems.capacity(), 0u);
+
+  // Run again at once, while the first list's lines are freed.
+  TReportList again;
+  const TListLines againWant = fill(again, 100000, "again");
+  TListLines againItems = again.TakeItems();
+  ExpectSameItems(againItems, againWant);
+  KeepListStorage(againItems);
+
+  WaitForFreedListStorage();
+  TReportList next;
+  const TListLines nextWant = fill(next, 3, "next");
+  TListLines nextItems = next.TakeItems();
+  ExpectSameItems(nextItems, nextWant);
+  EXPECT_GE(nextItems.capacity(), firstCapacity);
 }
 
 // A line whole: its text, then its hidden columns where the window, the
