@@ -1581,14 +1581,8 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
   const bool alt = Shift.Contains(ssAlt);
   if ((ctrl || alt) && !DataFilesReachable()) return;
   const TCardRecord& c = Records.CardRec;
-  const auto firstChar = [](int n) {
-    const std::string t = calvenor::GetText(n);
-    return !t.empty() ? uint16_t(std::toupper(uint8_t(t[0]))) : uint16_t(0);
-  };
-  const auto secondChar = [](int n) {
-    const std::string t = calvenor::GetText(n);
-    return t.size() >= 2 ? uint16_t(std::toupper(uint8_t(t[1]))) : uint16_t(0);
-  };
+  const auto firstChar = [](int n) { return uint16_t(uint8_t(UpperCommandLetter(n, 0))); };
+  const auto secondChar = [](int n) { return uint16_t(uint8_t(UpperCommandLetter(n, 1))); };
   if (ctrl && Key == 'X') {
     Canvas()->TextOut(205, 10, NoBlanks(FormatDate(c.CreatedDate, false, false)));
   } else if (ctrl && secondChar(1069) != 0 && Key == secondChar(1069)) {

@@ -55,11 +55,6 @@ char FirstUpper(const std::string& cell) {
   return t.empty() ? char(0) : UpperCaseStr(t.substr(0, 1))[0];
 }
 
-char FirstOfText(int n) {
-  const std::string t = GetText(n);
-  return t.empty() ? char(0) : t[0];
-}
-
 double NumberCell(const std::string& text) {
   if (text.empty() || !IsNumberText(text, true)) return 0;
   return ParseReal(text);
@@ -89,7 +84,7 @@ void FillCategoryCells(const std::vector<TCategoryRecord>& records, TCellTable& 
 
 TRowFault CheckCategoryCells(const TRowCells& cells, std::vector<TCategoryRecord>& records) {
   records.clear();
-  const char kinds[] = {FirstOfText(786), FirstOfText(787), FirstOfText(788), FirstOfText(789)};
+  const char kinds[] = {CommandLetter(786, 0), CommandLetter(787, 0), CommandLetter(788, 0), CommandLetter(789, 0)};
   for (int r = 1; r <= kCategoryRows; ++r) {
     TCategoryRecord c;
     const std::string code = TrimStr(UpperCaseStr(cells.Cell(0, r))).substr(0, 12);

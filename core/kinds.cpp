@@ -13,6 +13,11 @@ char CommandLetter(int text, int place) {
   return size_t(place) < t.size() ? t[size_t(place)] : char(0);
 }
 
+char UpperCommandLetter(int text, int place) {
+  const char c = CommandLetter(text, place);
+  return c >= 'a' && c <= 'z' ? char(c - 32) : c;
+}
+
 char AmpersandLetter(int text) {
   const std::string t = GetText(text);
   const size_t amp = t.find('&');

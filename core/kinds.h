@@ -122,6 +122,9 @@ enum TCommandKey : char {
 // text `text` at `place` (0 the first, 1 the second, -1 the last), as it
 // stands; 0 when the text has no such character.
 char CommandLetter(int text, int place);
+// The same letter in upper case (the letters a..z; any other character as it
+// stands), as a key compares with it.
+char UpperCommandLetter(int text, int place);
 // The character after the first '&' of the text; 0 when there is none.
 char AmpersandLetter(int text);
 // The Ctrl command of text `text`: its second character in upper case, as

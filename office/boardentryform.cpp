@@ -63,11 +63,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 std::string TimeText(int hhmm) { return FormatTime(hhmm, true, false, true); }
 
-char FirstLetterOf(int text) {
-  const char c = CommandLetter(text, 0);
-  return c == 0 ? ' ' : Upper(std::string(1, c))[0];
-}
-
 // The last employee slot with these initials; 0 when none.
 int LastSlotOf(std::string_view initials) {
   int slot = 0;
@@ -418,7 +413,7 @@ void TOutmarkBrd::FormShow(platform::TObject*) {
   readerView_ = false;
 
   const int n = std::abs(BoardSession.SelectedRecNum);
-  if (State.CommandKey == FirstLetterOf(261)) {
+  if (State.CommandKey == UpperCommandLetter(261, 0)) {
     newItem_ = true;
     rec_ = TBoardRecord{};
     rec_.ReturnDay = int16_t(State.Today);
@@ -1082,7 +1077,7 @@ void TOutmarkBrd::LocAbbChange(platform::TObject*) {
 
 void ShowBoardEntryForm(char commandKey, int32_t n) {
   State.CommandKey = commandKey;
-  if (commandKey == FirstLetterOf(262)) BoardSession.SelectedRecNum = n;
+  if (commandKey == UpperCommandLetter(262, 0)) BoardSession.SelectedRecNum = n;
   else if (BoardMode == 1) BoardSession.DragRecNum = n;
   else BoardSession.DragRecNum = -1;
   auto* form = platform::CreateForm<TOutmarkBrd>(nullptr);

@@ -62,10 +62,6 @@ std::string Sub(const std::string& s, size_t col, size_t len) {
 bool SlotContinuation(const TListItem& line) {
   return line.Text.size() > 42 && line.Text[42] == '"' && ListLineWidth(line) > 144;
 }
-char FirstLetter(int text) {
-  const std::string t = calvenor::GetText(text);
-  return t.empty() ? 0 : char(std::toupper(static_cast<unsigned char>(t[0])));
-}
 
 }  // namespace
 
@@ -552,14 +548,14 @@ void TListScreen::RptListKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   } else if (ctrl && Key >= VK_F1 && Key <= VK_F6) {
     TMenuItem* sorts[] = {RptSortChron, RptSortEmp, RptSortProj, RptSortDesc, RptSortCat, RptSortRcrdNum};
     RptSortClick(sorts[Key - VK_F1]);
-  } else if (ctrl && !alt && Key == uint16_t(FirstLetter(1499))) {
+  } else if (ctrl && !alt && Key == uint16_t(UpperCommandLetter(1499, 0))) {
     FormEntries.Calculator();
   } else if (ctrl && alt && shift && Key == 'P') {
     DetachPlan();
   } else if (Key == VK_SNAPSHOT ||
              (ctrl && calvenor::GetText(721).size() > 1 && Key == uint16_t(std::toupper(static_cast<unsigned char>(calvenor::GetText(721)[1]))))) {
     ListPrintClick(nullptr);
-  } else if (!ctrl && !alt && Key == uint16_t(FirstLetter(1655)) && GenLedgerMode) {
+  } else if (!ctrl && !alt && Key == uint16_t(UpperCommandLetter(1655, 0)) && GenLedgerMode) {
     ToggleChequeCleared();
   }
   ListDetailHidden = false;
@@ -695,7 +691,7 @@ void TListScreen::EditLine(int index) {
     const int32_t n = ListLineRecNum(line);
     SelectedRecNum = n;
     if (n == 0) return;
-    char key = FirstLetter(262);
+    char key = UpperCommandLetter(262, 0);
     if (State.LogMode) {
       const int32_t month = ListLineLogMonth(line);
       if (month != 0) {
@@ -728,7 +724,7 @@ void TListScreen::EditLine(int index) {
     const int32_t day = std::atoi(TrimStr(Sub(line.Text, 131, 6)).c_str());
     if (day >= 1) {
       request.NewEventDate = day;
-      request.CommandKey = FirstLetter(261);
+      request.CommandKey = UpperCommandLetter(261, 0);
       edit = true;
     }
   }

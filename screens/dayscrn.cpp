@@ -60,14 +60,6 @@ using M = TDayMode;
 
 int R(double x) { return int(std::lround(x)); }
 
-char FirstOf(int text) {
-  const std::string t = calvenor::GetText(text);
-  return t.empty() ? 0 : t[0];
-}
-char SecondOf(int text) {
-  const std::string t = calvenor::GetText(text);
-  return t.size() < 2 ? 0 : t[1];
-}
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
 std::string CalPath() { return State.LogMode ? Paths.LogPath.str() : Paths.SchedPath.str(); }
@@ -96,13 +88,13 @@ bool OwnerRefuses(const TEventRecord& rec) {
 
 TDayMode DayModeFor(const TDayScreenRequest& links) {
   const char commandKey = links.CommandKey;
-  if (commandKey != 0 && commandKey == FirstOf(262)) return M::kEdit;
-  if (commandKey != 0 && commandKey == SecondOf(56)) return M::kRecurring;
+  if (commandKey != 0 && commandKey == EditLetter()) return M::kEdit;
+  if (commandKey != 0 && commandKey == SeriesLetter()) return M::kRecurring;
   if (links.ZipMode) return M::kZip;
   if (links.ChequePickMode) return M::kCheque;
   if (links.CloneMode) return M::kClone;
-  if (commandKey != 0 && commandKey == FirstOf(272)) return M::kDelete;
-  if (commandKey != 0 && commandKey == FirstOf(269)) return M::kToDo;
+  if (commandKey != 0 && commandKey == CommandLetter(272, 0)) return M::kDelete;
+  if (commandKey != 0 && commandKey == CommandLetter(269, 0)) return M::kToDo;
   if (commandKey == ckShowDay) return M::kView;
   if (links.JobListMode) return M::kJobs;
   return M::kNone;
@@ -111,15 +103,15 @@ TDayMode DayModeFor(const TDayScreenRequest& links) {
 char DayCloseCommand(TDayMode mode, char commandKey, int32_t selectedRecNum, int32_t lastRecord) {
   char key = ckShowDay;
   switch (mode) {
-    case M::kEdit: key = commandKey == SecondOf(56) ? commandKey : FirstOf(262); break;
-    case M::kRecurring: key = SecondOf(56); break;
-    case M::kDelete: key = FirstOf(272); break;
+    case M::kEdit: key = commandKey == SeriesLetter() ? commandKey : EditLetter(); break;
+    case M::kRecurring: key = SeriesLetter(); break;
+    case M::kDelete: key = CommandLetter(272, 0); break;
     case M::kZip: key = 'Z'; break;
     case M::kClone: key = 'C'; break;
     default: break;
   }
   const bool maker = mode == M::kEdit || mode == M::kRecurring || mode == M::kView || mode == M::kJobs;
-  if (maker && selectedRecNum > lastRecord) key = FirstOf(261);
+  if (maker && selectedRecNum > lastRecord) key = MakeLetter();
   return key;
 }
 
@@ -1018,7 +1010,7 @@ void TDayScreen::EditFromTimeBar(char letter, int32_t found) {
         !Records.ViewFilter.PersonFilter.empty() ? Records.ViewFilter.PersonFilter.str() : viewEmployee_;
     letter = 'M';
   }
-  request.CommandKey = letter == 'M' ? FirstOf(261) : letter == 'E' ? FirstOf(262) : SecondOf(56);
+  request.CommandKey = letter == 'M' ? MakeLetter() : letter == 'E' ? EditLetter() : SeriesLetter();
   if (letter == 'M') {
     request.RecNum = 0;
     request.OpenedFromView = true;
@@ -1135,7 +1127,7 @@ void TDayScreen::OKbtnClick(TObject* Sender) {
       selected_ = 0;
       return;
     }
-    if (series) commandKey_ = SecondOf(56);
+    if (series) commandKey_ = SeriesLetter();
   }
   if (mode_ == M::kNone) selected_ = 0;
   if (selected_ < 0) selected_ = 0;
@@ -1211,10 +1203,10 @@ void TDayScreen::EditListDblClick(TObject* Sender) {
     if (std::abs(RecurTable.Entry(e).RecNum) == r) recurring = true;
   TEditorRequest request;
   if (r > lastRecord_) {
-    request.CommandKey = FirstOf(261);
+    request.CommandKey = MakeLetter();
     request.PresetBeginTime = Line(index).BeginTime;
   } else {
-    request.CommandKey = (recurring && !series) ? FirstOf(262) : SecondOf(56);
+    request.CommandKey = (recurring && !series) ? EditLetter() : SeriesLetter();
   }
   if (mode_ == M::kClone) {
     request.CommandKey = 'C';
@@ -1424,7 +1416,7 @@ void TDayScreen::popMenuCompletedClick(TObject* Sender) {
 }
 
 void TDayScreen::NewBtnClick(TObject* Sender) {
-  commandKey_ = FirstOf(261);
+  commandKey_ = MakeLetter();
   if (mode_ == M::kView) {
     EditFromDayList(commandKey_);
     if (State.SelectedDay != Request.PrevSelectedDay) DataChanged = 1;
@@ -1673,7 +1665,7 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
       else if (shift)
         DayEditPasteClick(nullptr);
       else if (mode_ != M::kToDo) {
-        Result.QueuedCommandKey = FirstOf(261);
+        Result.QueuedCommandKey = MakeLetter();
         OKbtnClick(OKbtn);
         return;
       }
@@ -1684,16 +1676,16 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
       CancelScreen();
       return;
     default:
-      if (ctrl && key == uint16_t(Upper(SecondOf(721)))) {
+      if (ctrl && key == uint16_t(UpperCommandLetter(721, 1))) {
         DayPrintDetailClick(nullptr);
         Key = 0;
       } else if (key == 44) {
         DayPrintDetailClick(nullptr);
         Key = 0;
-      } else if (ctrl && key == uint16_t(Upper(FirstOf(1499)))) {
+      } else if (ctrl && key == uint16_t(UpperCommandLetter(1499, 0))) {
         FormEntries.Calculator();
         Key = 0;
-      } else if (GenLedgerMode && !ctrl && key == uint16_t(Upper(FirstOf(1655)))) {
+      } else if (GenLedgerMode && !ctrl && key == uint16_t(UpperCommandLetter(1655, 0))) {
         clearedAction_ = true;
         EditListDblClick(EditList);
         clearedAction_ = false;
@@ -1703,10 +1695,10 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
         BuildDayList();
         Key = 0;
       } else if (!ctrl && !alt && key >= 'A' && key <= 'Z') {
-        const char own = mode_ == M::kToDo     ? FirstOf(269)
-                         : mode_ == M::kDelete ? FirstOf(272)
-                         : mode_ == M::kZip    ? FirstOf(273)
-                         : mode_ == M::kEdit   ? FirstOf(262)
+        const char own = mode_ == M::kToDo     ? CommandLetter(269, 0)
+                         : mode_ == M::kDelete ? CommandLetter(272, 0)
+                         : mode_ == M::kZip    ? CommandLetter(273, 0)
+                         : mode_ == M::kEdit   ? EditLetter()
                                                : 0;
         if (own != 0 && char(key) == Upper(own)) {
           Key = 0;
@@ -1727,10 +1719,10 @@ void TDayScreen::FormKeyPress(TObject*, char& Key) {
   const int keep = CurrentLine();
   const char c = Upper(Key);
   Result.QueuedCommandKey = 0;
-  const char make = Upper(FirstOf(261)), edit = Upper(FirstOf(262));
+  const char make = Upper(MakeLetter()), edit = Upper(EditLetter());
   if ((c != ' ' && c != make && c != edit) || !DayEditingAllowed()) {
     for (int t : {272, 269, 268, 273, 277, 278, 264, 263})
-      if (c == Upper(FirstOf(t))) Result.QueuedCommandKey = c;
+      if (c == UpperCommandLetter(t, 0)) Result.QueuedCommandKey = c;
     if (c == '+' || c == '-') Result.QueuedCommandKey = c;
   } else if (c == make) {
     commandKey_ = c;
@@ -1741,7 +1733,7 @@ void TDayScreen::FormKeyPress(TObject*, char& Key) {
     const int32_t r = SelectedLineRecNum();
     if (EditList->SelCount() == 1 && CurrentLine() > 0 && r > 0) {
       TEditorRequest request;
-      request.CommandKey = FirstOf(262);
+      request.CommandKey = EditLetter();
       request.RecNum = r;
       (void)RunEditor(request);
       BuildDayList();
@@ -1754,7 +1746,7 @@ void TDayScreen::FormKeyPress(TObject*, char& Key) {
     else
       Result.QueuedCommandKey = ' ';
   }
-  const bool employeeKey = (c >= '0' && c <= '9') || c == '`' || c == Upper(FirstOf(276));
+  const bool employeeKey = (c >= '0' && c <= '9') || c == '`' || c == UpperCommandLetter(276, 0);
   if (employeeKey && !Switches.KeepOwnPeople && !State.OwnInitialsOnly) {
     // The views narrowed to one employee slot (0 everybody), or the filter
     // dialog for a slot without initials.

@@ -37,6 +37,13 @@ TEST_F(CommandLetterTest, ALetterIsTheCharacterAtItsPlace) {
       {12, 0, 0},   {12, -1, 0},                  // an empty text has none at all
   };
   for (const Case& c : cases) EXPECT_EQ(CommandLetter(c.Text, c.Place), c.Letter) << c.Text << " " << c.Place;
+  // In upper case: the letters a..z only.
+  Set(13, "\xE9t\xE9");
+  EXPECT_EQ(UpperCommandLetter(10, 0), 'M');
+  EXPECT_EQ(UpperCommandLetter(10, -1), 'E');
+  EXPECT_EQ(UpperCommandLetter(11, 1), 0);
+  EXPECT_EQ(UpperCommandLetter(13, 0), '\xE9');
+  EXPECT_EQ(UpperCommandLetter(13, 1), 'T');
 }
 
 TEST_F(CommandLetterTest, TheLetterAfterTheAmpersand) {
