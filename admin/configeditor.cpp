@@ -26,6 +26,7 @@
 #include "events/schdedit.h"
 #include "office/citytime.h"
 #include "platform/files.h"
+#include "platform/formparts.h"
 #include "platform/keys.h"
 #include "platform/pwhash.h"
 
@@ -352,40 +353,24 @@ TCustom::TCustom(TComponent* AOwner) : TForm(AOwner) {
   SetClientWidth(944);
   SetClientHeight(560);
 
+  // The heights of this form's check boxes, radio buttons, labels and boxes.
   auto box = [this](TWinControl* parent, int l, int t, int w, int h) {
-    auto* b = new TGroupBox(this);
-    b->SetParent(parent);
-    b->SetBounds(l, t, w, h);
-    return b;
+    return NewControl<TGroupBox>(this, parent, "", l, t, w, h);
   };
   auto check = [this](TWinControl* parent, int l, int t, int w) {
-    auto* c = new TCheckBox(this);
-    c->SetParent(parent);
-    c->SetBounds(l, t, w, 20);
-    return c;
+    return NewControl<TCheckBox>(this, parent, "", l, t, w, 20);
   };
   auto radio = [this](TWinControl* parent, int l, int t, int w) {
-    auto* r = new TRadioButton(this);
-    r->SetParent(parent);
-    r->SetBounds(l, t, w, 20);
-    return r;
+    return NewControl<TRadioButton>(this, parent, "", l, t, w, 20);
   };
   auto label = [this](TWinControl* parent, int l, int t, int w) {
-    auto* x = new TLabel(this);
-    x->SetParent(parent);
-    x->SetBounds(l, t, w, 18);
-    return x;
+    return NewControl<TLabel>(this, parent, "", l, t, w, 18);
   };
   auto edit = [this](TWinControl* parent, int l, int t, int w) {
-    auto* e = new TEdit(this);
-    e->SetParent(parent);
-    e->SetBounds(l, t, w, 22);
-    return e;
+    return NewControl<TEdit>(this, parent, "", l, t, w, 22);
   };
   auto masked = [this](TWinControl* parent, int l, int t, int w, const std::string& mask) {
-    auto* e = new TMaskEdit(this);
-    e->SetParent(parent);
-    e->SetBounds(l, t, w, 22);
+    auto* e = NewControl<TMaskEdit>(this, parent, "", l, t, w, 22);
     e->SetEditMask(mask);
     return e;
   };

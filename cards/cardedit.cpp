@@ -31,6 +31,7 @@
 #include "events/schdedit.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
+#include "platform/formparts.h"
 #include "platform/keys.h"
 
 namespace calvenor {
@@ -256,19 +257,14 @@ char NewCardLetter() { return MakeLetter() != 0 ? MakeLetter() : 'M'; }
 }  // namespace
 
 TMaskEdit* TBigProjectRecord::Box(const char* name, int x, int y, int w, int h, int len, TWinControl* parent) {
-  auto* e = new TMaskEdit(this);
-  e->SetName(name);
-  e->SetParent(parent != nullptr ? parent : this);
-  e->SetBounds(x, y, w, h);
+  auto* e = NewControl<TMaskEdit>(this, parent != nullptr ? parent : this, name, x, y, w, h);
   if (len > 0) e->SetMaxLength(len);
   e->Font()->SetHeight(h <= 21 ? 10 : 12);
   return e;
 }
 
 TLabel* TBigProjectRecord::Lbl(const char* name, int x, int y, const char* design) {
-  auto* l = new TLabel(this);
-  l->SetName(name);
-  l->SetParent(this);
+  auto* l = NewControl<TLabel>(this, this, name);
   l->SetLeft(x);
   l->SetTop(y);
   l->SetText(design);
@@ -284,25 +280,18 @@ TBigProjectRecord::TBigProjectRecord(TComponent* AOwner) : TForm(AOwner) {
   Font()->SetHeight(13);
 
   MenuBar = new TMainMenu(this);
-  auto item = [this](const char* name, TMenuItem* parent) {
-    auto* m = new TMenuItem(this);
-    m->SetName(name);
-    if (parent != nullptr) parent->Add(m);
-    else MenuBar->Items()->Add(m);
-    return m;
-  };
-  ProjPrint = item("ProjPrint", nullptr);
-  ProjPrintScreen = item("ProjPrintScreen", ProjPrint);
-  ProjEdit = item("ProjEdit", nullptr);
-  ProjEditFind = item("ProjEditFind", ProjEdit);
-  ProjEditCut = item("ProjEditCut", ProjEdit);
-  ProjEditCopy = item("ProjEditCopy", ProjEdit);
-  ProjEditPaste = item("ProjEditPaste", ProjEdit);
-  ProjCalendar = item("ProjCalendar", nullptr);
-  ProjLog = item("ProjLog", nullptr);
-  MenuDuplicate = item("MenuDuplicate", nullptr);
-  DuplicateToPhonebook = item("DuplicateToPhonebook", MenuDuplicate);
-  ProjHelp = item("ProjHelp", nullptr);
+  ProjPrint = NewMenuItem(this, MenuBar->Items(), "ProjPrint");
+  ProjPrintScreen = NewMenuItem(this, ProjPrint, "ProjPrintScreen");
+  ProjEdit = NewMenuItem(this, MenuBar->Items(), "ProjEdit");
+  ProjEditFind = NewMenuItem(this, ProjEdit, "ProjEditFind");
+  ProjEditCut = NewMenuItem(this, ProjEdit, "ProjEditCut");
+  ProjEditCopy = NewMenuItem(this, ProjEdit, "ProjEditCopy");
+  ProjEditPaste = NewMenuItem(this, ProjEdit, "ProjEditPaste");
+  ProjCalendar = NewMenuItem(this, MenuBar->Items(), "ProjCalendar");
+  ProjLog = NewMenuItem(this, MenuBar->Items(), "ProjLog");
+  MenuDuplicate = NewMenuItem(this, MenuBar->Items(), "MenuDuplicate");
+  DuplicateToPhonebook = NewMenuItem(this, MenuDuplicate, "DuplicateToPhonebook");
+  ProjHelp = NewMenuItem(this, MenuBar->Items(), "ProjHelp");
   ProjHelp->SetShortCut(ShortCut(VK_F1, {}));
   SetMenu(MenuBar);
 
@@ -393,10 +382,7 @@ TBigProjectRecord::TBigProjectRecord(TComponent* AOwner) : TForm(AOwner) {
   ClientDateOpened->SetTabStop(false);
 
   auto check = [this](const char* name, int x, int y, int w, int h) {
-    auto* c = new TCheckBox(this);
-    c->SetName(name);
-    c->SetParent(this);
-    c->SetBounds(x, y, w, h);
+    auto* c = NewControl<TCheckBox>(this, this, name, x, y, w, h);
     c->SetTabStop(false);
     return c;
   };
@@ -448,23 +434,13 @@ TBigProjectRecord::TBigProjectRecord(TComponent* AOwner) : TForm(AOwner) {
   LastBillDateLbl = Lbl("LastBillDateLbl", 428, 164);
   MaxFeeMinusChrgToDateLbl = Lbl("MaxFeeMinusChrgToDateLbl", 428, 144);
 
-  auto button = [this](const char* name, int x, int y, int w, int h) {
-    auto* b = new TButton(this);
-    b->SetName(name);
-    b->SetParent(this);
-    b->SetBounds(x, y, w, h);
-    return b;
-  };
-  OKbtn = button("OKbtn", 559, 4, 67, 25);
-  CancelBtn = button("CancelBtn", 487, 4, 70, 25);
+  OKbtn = NewControl<TButton>(this, this, "OKbtn", 559, 4, 67, 25);
+  CancelBtn = NewControl<TButton>(this, this, "CancelBtn", 487, 4, 70, 25);
   CancelBtn->SetCancel(true);
-  PlanBtn = button("PlanBtn", 538, 366, 87, 21);
-  NoteBtn = button("NoteBtn", 538, 388, 87, 23);
+  PlanBtn = NewControl<TButton>(this, this, "PlanBtn", 538, 366, 87, 21);
+  NoteBtn = NewControl<TButton>(this, this, "NoteBtn", 538, 388, 87, 23);
   auto speed = [this](const char* name, int x, int y, int w, int h, const char* face) {
-    auto* b = new TSpeedButton(this);
-    b->SetName(name);
-    b->SetParent(this);
-    b->SetBounds(x, y, w, h);
+    auto* b = NewControl<TSpeedButton>(this, this, name, x, y, w, h);
     b->SetFlat(true);
     b->SetText(face);
     return b;

@@ -22,6 +22,7 @@
 #include "core/usehtmlhelp.h"
 #include "core/windowplace.h"
 #include "events/eventtypes.h"
+#include "platform/formparts.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
 
@@ -189,22 +190,16 @@ TCategories::TCategories(TComponent* AOwner) : TForm(AOwner) {
   SetName("TCategories");
   SetBorderStyle(bsDialog);
   MenuBar = new TMainMenu(this);
-  auto item = [this](TMenuItem* parent, const char* name) {
-    auto* i = new TMenuItem(this);
-    i->SetName(name);
-    parent->Add(i);
-    return i;
-  };
-  CatMenuFile = item(MenuBar->Items(), "CatMenuFile");
-  CatMenuFilePrint = item(CatMenuFile, "CatMenuFilePrint");
-  CatMenuEdit = item(MenuBar->Items(), "CatMenuEdit");
-  CatMenuInsertLine = item(CatMenuEdit, "CatMenuInsertLine");
-  CatMenuDeleteLine = item(CatMenuEdit, "CatMenuDeleteLine");
-  CatMenuCopyRow = item(CatMenuEdit, "CatMenuCopyRow");
-  CatMenuUndeleteRow = item(CatMenuEdit, "CatMenuUndeleteRow");
-  catMenuColMult = item(CatMenuEdit, "catMenuColMult");
-  catMenuColAdd = item(CatMenuEdit, "catMenuColAdd");
-  CatMenuHelp = item(MenuBar->Items(), "CatMenuHelp");
+  CatMenuFile = NewMenuItem(this, MenuBar->Items(), "CatMenuFile");
+  CatMenuFilePrint = NewMenuItem(this, CatMenuFile, "CatMenuFilePrint");
+  CatMenuEdit = NewMenuItem(this, MenuBar->Items(), "CatMenuEdit");
+  CatMenuInsertLine = NewMenuItem(this, CatMenuEdit, "CatMenuInsertLine");
+  CatMenuDeleteLine = NewMenuItem(this, CatMenuEdit, "CatMenuDeleteLine");
+  CatMenuCopyRow = NewMenuItem(this, CatMenuEdit, "CatMenuCopyRow");
+  CatMenuUndeleteRow = NewMenuItem(this, CatMenuEdit, "CatMenuUndeleteRow");
+  catMenuColMult = NewMenuItem(this, CatMenuEdit, "catMenuColMult");
+  catMenuColAdd = NewMenuItem(this, CatMenuEdit, "catMenuColAdd");
+  CatMenuHelp = NewMenuItem(this, MenuBar->Items(), "CatMenuHelp");
   CatMenuHelp->SetCaption("&Help");
   CatMenuHelp->SetShortCut(ShortCut(VK_F1, {}));
   SetMenu(MenuBar);

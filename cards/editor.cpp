@@ -17,6 +17,7 @@
 #include "events/schdedit.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
+#include "platform/formparts.h"
 #include "platform/help.h"
 #include "platform/printer.h"
 
@@ -96,27 +97,21 @@ TEditForm::TEditForm(platform::TComponent* AOwner) : TForm(AOwner) {
   SetText("Editor");
   SetKeyPreview(false);
   MainMenu1 = new TMainMenu(this);
-  auto item = [this](TMenuItem* parent, std::function<void(TObject*)> action) {
-    auto* m = new TMenuItem(this);
-    if (action) m->OnClick = action;
-    parent->Add(m);
-    return m;
-  };
-  EditorFile = item(MainMenu1->Items(), nullptr);
-  FileSave = item(EditorFile, [this](TObject* s) { OKbtnClick(s); });
-  FileSaveAs = item(EditorFile, [this](TObject* s) { FileSaveAsClick(s); });
-  N2 = item(EditorFile, nullptr);
+  EditorFile = NewMenuItem(this, MainMenu1->Items());
+  FileSave = NewMenuItem(this, EditorFile, [this](TObject* s) { OKbtnClick(s); });
+  FileSaveAs = NewMenuItem(this, EditorFile, [this](TObject* s) { FileSaveAsClick(s); });
+  N2 = NewMenuItem(this, EditorFile);
   N2->SetCaption("-");
-  FilePrint = item(EditorFile, [this](TObject* s) { FilePrintClick(s); });
-  N1 = item(EditorFile, nullptr);
+  FilePrint = NewMenuItem(this, EditorFile, [this](TObject* s) { FilePrintClick(s); });
+  N1 = NewMenuItem(this, EditorFile);
   N1->SetCaption("-");
-  FileExit = item(EditorFile, [this](TObject* s) { OKbtnClick(s); });
-  EditorEdit = item(MainMenu1->Items(), nullptr);
-  EditFind = item(EditorEdit, [this](TObject* s) { EditFindClick(s); });
-  EditCut = item(EditorEdit, [this](TObject* s) { EditCutClick(s); });
-  EditCopy = item(EditorEdit, [this](TObject* s) { EditCopyClick(s); });
-  EditPaste = item(EditorEdit, [this](TObject* s) { EditPasteClick(s); });
-  EditorHelp = item(MainMenu1->Items(), [this](TObject* s) { EditorHelpClick(s); });
+  FileExit = NewMenuItem(this, EditorFile, [this](TObject* s) { OKbtnClick(s); });
+  EditorEdit = NewMenuItem(this, MainMenu1->Items());
+  EditFind = NewMenuItem(this, EditorEdit, [this](TObject* s) { EditFindClick(s); });
+  EditCut = NewMenuItem(this, EditorEdit, [this](TObject* s) { EditCutClick(s); });
+  EditCopy = NewMenuItem(this, EditorEdit, [this](TObject* s) { EditCopyClick(s); });
+  EditPaste = NewMenuItem(this, EditorEdit, [this](TObject* s) { EditPasteClick(s); });
+  EditorHelp = NewMenuItem(this, MainMenu1->Items(), [this](TObject* s) { EditorHelpClick(s); });
   SetMenu(MainMenu1);
 
   EditBox = new TMemo(this);

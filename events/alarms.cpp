@@ -25,6 +25,7 @@
 #include "events/writer.h"
 #include "events/schdedit.h"
 #include "platform/files.h"
+#include "platform/formparts.h"
 #include "platform/keys.h"
 #include "platform/sound.h"
 
@@ -570,8 +571,7 @@ TAlarm::TAlarm(platform::TComponent* AOwner) : TForm(AOwner) {
   AlarmList->SetItemHeight(17);
 
   auto group = [this](int left, int width) {
-    TGroupBox* g = new TGroupBox(this);
-    g->SetBounds(left, 102, width, 72);
+    auto* g = NewControl<TGroupBox>(this, nullptr, "", left, 102, width, 72);
     g->SetColor(clLime);
     g->Font()->SetHeight(-13);
     return g;
@@ -580,8 +580,7 @@ TAlarm::TAlarm(platform::TComponent* AOwner) : TForm(AOwner) {
   HourBox = group(260, 166);
   TimeBox = group(432, 92);
   auto snooze = [this](TGroupBox* box, int i, const char* caption) {
-    TButton* b = new TButton(box);
-    b->SetBounds(8 + i * 39, 30, 35, 30);
+    auto* b = NewControl<TButton>(box, nullptr, "", 8 + i * 39, 30, 35, 30);
     b->SetCaption(caption);
     b->OnClick = [this](TObject* s) { CancelBtnClick(s); };
     return b;

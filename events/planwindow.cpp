@@ -28,6 +28,7 @@
 #include "events/template.h"
 #include "events/writer.h"
 #include "platform/files.h"
+#include "platform/formparts.h"
 #include "platform/help.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
@@ -62,21 +63,15 @@ TPlan::TPlan(platform::TComponent* AOwner) : TForm(AOwner) {
   SetKeyPreview(true);
 
   MenuBar = new TMainMenu(this);
-  auto item = [this](TMenuItem* parent, const char* name) {
-    TMenuItem* i = new TMenuItem(this);
-    i->SetName(name);
-    parent->Add(i);
-    return i;
-  };
-  PlanFile = item(MenuBar->Items(), "PlanFile");
-  PlanFilePrint = item(PlanFile, "PlanFilePrint");
-  PlanMenuEdit = item(MenuBar->Items(), "PlanMenuEdit");
-  PlanMenuInsertLine = item(PlanMenuEdit, "PlanMenuInsertLine");
-  PlanMenuDeleteLine = item(PlanMenuEdit, "PlanMenuDeleteLine");
-  PlanMenuCopyRow = item(PlanMenuEdit, "PlanMenuCopyRow");
-  PlanMenuUndeleteRow = item(PlanMenuEdit, "PlanMenuUndeleteRow");
-  InsertTemplate = item(PlanMenuEdit, "InsertTemplate");
-  PlanHelp = item(MenuBar->Items(), "PlanHelp");
+  PlanFile = NewMenuItem(this, MenuBar->Items(), "PlanFile");
+  PlanFilePrint = NewMenuItem(this, PlanFile, "PlanFilePrint");
+  PlanMenuEdit = NewMenuItem(this, MenuBar->Items(), "PlanMenuEdit");
+  PlanMenuInsertLine = NewMenuItem(this, PlanMenuEdit, "PlanMenuInsertLine");
+  PlanMenuDeleteLine = NewMenuItem(this, PlanMenuEdit, "PlanMenuDeleteLine");
+  PlanMenuCopyRow = NewMenuItem(this, PlanMenuEdit, "PlanMenuCopyRow");
+  PlanMenuUndeleteRow = NewMenuItem(this, PlanMenuEdit, "PlanMenuUndeleteRow");
+  InsertTemplate = NewMenuItem(this, PlanMenuEdit, "InsertTemplate");
+  PlanHelp = NewMenuItem(this, MenuBar->Items(), "PlanHelp");
   PlanHelp->SetShortCut(ShortCut(VK_F1, {}));
   SetMenu(MenuBar);
 

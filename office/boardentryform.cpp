@@ -28,6 +28,7 @@
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/formparts.h"
 #include "platform/help.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
@@ -250,24 +251,14 @@ TOutmarkBrd::TOutmarkBrd(platform::TComponent* AOwner) : TForm(AOwner) {
   SetBounds(0, 0, kWidth, kHeight);
 
   MenuBar = new TMainMenu(this);
-  auto item = [this](TMenuItem* parent, std::function<void(TObject*)> action) {
-    auto* m = new TMenuItem(this);
-    if (action) m->OnClick = action;
-    parent->Add(m);
-    return m;
-  };
-  MenuPrint = item(MenuBar->Items(), [this](TObject* s) { MenuPrintClick(s); });
-  MenuPrintRecord = item(MenuPrint, [this](TObject* s) { MenuPrintClick(s); });
-  MenuRply = item(MenuBar->Items(), [this](TObject* s) { FwdRplyBtnClick(s); });
-  menuFwd = item(MenuBar->Items(), [this](TObject* s) { FwdRplyBtnClick(s); });
-  MenuHelp = item(MenuBar->Items(), [this](TObject* s) { MenuHelpClick(s); });
+  MenuPrint = NewMenuItem(this, MenuBar->Items(), [this](TObject* s) { MenuPrintClick(s); });
+  MenuPrintRecord = NewMenuItem(this, MenuPrint, [this](TObject* s) { MenuPrintClick(s); });
+  MenuRply = NewMenuItem(this, MenuBar->Items(), [this](TObject* s) { FwdRplyBtnClick(s); });
+  menuFwd = NewMenuItem(this, MenuBar->Items(), [this](TObject* s) { FwdRplyBtnClick(s); });
+  MenuHelp = NewMenuItem(this, MenuBar->Items(), [this](TObject* s) { MenuHelpClick(s); });
   SetMenu(MenuBar);
 
-  auto box = [this](int l, int t, int w, int h) {
-    auto* g = new TGroupBox(this);
-    g->SetBounds(l, t, w, h);
-    return g;
-  };
+  auto box = [this](int l, int t, int w, int h) { return NewControl<TGroupBox>(this, nullptr, "", l, t, w, h); };
   auto enterExit = [this](TWinControl* c) {
     c->OnEnter = [this](TObject* s) { Enter(s); };
     c->OnExit = [this](TObject* s) { Exit(s); };

@@ -31,6 +31,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/formparts.h"
 #include "platform/help.h"
 #include "platform/printer.h"
 #include "platform/sound.h"
@@ -151,17 +152,11 @@ TBulBrd::TBulBrd(platform::TComponent* AOwner) : TForm(AOwner) {
   SetBounds(0, 0, kDesignWidth, 460);
 
   MenuBar = new TMainMenu(this);
-  auto item = [this](TMenuItem* parent, std::function<void(TObject*)> action) {
-    auto* m = new TMenuItem(this);
-    if (action) m->OnClick = action;
-    parent->Add(m);
-    return m;
-  };
-  BBSPrint = item(MenuBar->Items(), nullptr);
-  BBSPrintDetail = item(BBSPrint, [this](TObject* s) { BBSPrintDetailClick(s); });
-  BBSsearch = item(MenuBar->Items(), nullptr);
-  BBSfind = item(BBSsearch, [this](TObject* s) { BBSfindClick(s); });
-  BBShelp = item(MenuBar->Items(), [this](TObject* s) { BBShelpClick(s); });
+  BBSPrint = NewMenuItem(this, MenuBar->Items());
+  BBSPrintDetail = NewMenuItem(this, BBSPrint, [this](TObject* s) { BBSPrintDetailClick(s); });
+  BBSsearch = NewMenuItem(this, MenuBar->Items());
+  BBSfind = NewMenuItem(this, BBSsearch, [this](TObject* s) { BBSfindClick(s); });
+  BBShelp = NewMenuItem(this, MenuBar->Items(), [this](TObject* s) { BBShelpClick(s); });
   SetMenu(MenuBar);
 
   auto keys = [this](TWinControl* c) {

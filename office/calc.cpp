@@ -19,6 +19,7 @@
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/formparts.h"
 #include "platform/help.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
@@ -281,31 +282,25 @@ TCalculator::TCalculator(platform::TComponent* AOwner) : TForm(AOwner) {
   SetKeyPreview(true);
 
   MenuBar = new TMainMenu(this);
-  auto item = [this](TMenuItem* parent, std::function<void()> action) {
-    auto* m = new TMenuItem(this);
-    if (action) m->OnClick = [action](TObject*) { action(); };
-    parent->Add(m);
-    return m;
-  };
-  calcFile = item(MenuBar->Items(), nullptr);
-  calcPrint = item(calcFile, [this] { calcPrintClick(calcPrint); });
-  calcToClipbrd = item(calcFile, [this] { CopyTape(); });
-  calcTotExit = item(calcFile, [this] { calcTotExitClick(calcTotExit); });
-  calcExit = item(calcFile, [this] { CancelBtnClick(calcExit); });
-  CalcTools = item(MenuBar->Items(), nullptr);
-  CalcErase = item(CalcTools, [this] { CalcEraseClick(CalcErase); });
-  calcUnerase = item(CalcTools, [this] { calcUneraseClick(calcUnerase); });
-  calcRecalc = item(CalcTools, [this] {
+  calcFile = NewMenuItem(this, MenuBar->Items());
+  calcPrint = NewMenuItem(this, calcFile, [this](TObject*) { calcPrintClick(calcPrint); });
+  calcToClipbrd = NewMenuItem(this, calcFile, [this](TObject*) { CopyTape(); });
+  calcTotExit = NewMenuItem(this, calcFile, [this](TObject*) { calcTotExitClick(calcTotExit); });
+  calcExit = NewMenuItem(this, calcFile, [this](TObject*) { CancelBtnClick(calcExit); });
+  CalcTools = NewMenuItem(this, MenuBar->Items());
+  CalcErase = NewMenuItem(this, CalcTools, [this](TObject*) { CalcEraseClick(CalcErase); });
+  calcUnerase = NewMenuItem(this, CalcTools, [this](TObject*) { calcUneraseClick(calcUnerase); });
+  calcRecalc = NewMenuItem(this, CalcTools, [this](TObject*) {
     tape_.Recalc(std::max(calcGrid->Row(), 0), false);
     ShowTape();
   });
-  calcIncDecimals = item(CalcTools, [this] { ChangeDecimals(1); });
-  calcDecDecimals = item(CalcTools, [this] { ChangeDecimals(-1); });
-  Mem1in = item(CalcTools, [this] { MemInClick(0); });
-  Mem1Out = item(CalcTools, [this] { MemOutClick(0); });
-  Mem2in = item(CalcTools, [this] { MemInClick(1); });
-  Mem2Out = item(CalcTools, [this] { MemOutClick(1); });
-  calcHelp = item(MenuBar->Items(), [this] { calcHelpClick(calcHelp); });
+  calcIncDecimals = NewMenuItem(this, CalcTools, [this](TObject*) { ChangeDecimals(1); });
+  calcDecDecimals = NewMenuItem(this, CalcTools, [this](TObject*) { ChangeDecimals(-1); });
+  Mem1in = NewMenuItem(this, CalcTools, [this](TObject*) { MemInClick(0); });
+  Mem1Out = NewMenuItem(this, CalcTools, [this](TObject*) { MemOutClick(0); });
+  Mem2in = NewMenuItem(this, CalcTools, [this](TObject*) { MemInClick(1); });
+  Mem2Out = NewMenuItem(this, CalcTools, [this](TObject*) { MemOutClick(1); });
+  calcHelp = NewMenuItem(this, MenuBar->Items(), [this](TObject*) { calcHelpClick(calcHelp); });
   SetMenu(MenuBar);
 
   TransferBtn = new TButton(this);

@@ -23,6 +23,7 @@
 #include "office/iblist.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
+#include "platform/formparts.h"
 #include "platform/help.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
@@ -235,31 +236,25 @@ TIBeditForm::TIBeditForm(platform::TComponent* AOwner) : TForm(AOwner) {
   SetName("IBeditForm");
   SetKeyPreview(true);
   MenuBar = new TMainMenu(this);
-  auto item = [this](TMenuItem* parent, std::function<void()> action) {
-    auto* m = new TMenuItem(this);
-    if (action) m->OnClick = [action](TObject*) { action(); };
-    parent->Add(m);
-    return m;
-  };
-  menuFile = item(MenuBar->Items(), nullptr);
-  filePrint = item(menuFile, [this] { filePrintClick(filePrint); });
-  MenuEdit = item(MenuBar->Items(), nullptr);
-  EditFind = item(MenuEdit, [this] { EditFindClick(EditFind); });
+  menuFile = NewMenuItem(this, MenuBar->Items());
+  filePrint = NewMenuItem(this, menuFile, [this](TObject*) { filePrintClick(filePrint); });
+  MenuEdit = NewMenuItem(this, MenuBar->Items());
+  EditFind = NewMenuItem(this, MenuEdit, [this](TObject*) { EditFindClick(EditFind); });
   // Cut, Copy and Paste act on the one-line box with the caret, else on
   // the memo.
-  editCut = item(MenuEdit, [this] {
+  editCut = NewMenuItem(this, MenuEdit, [this](TObject*) {
     if (TMaskEdit* e = FocusedBox()) e->CutToClipboard();
     else List->CutToClipboard();
   });
-  editCopy = item(MenuEdit, [this] {
+  editCopy = NewMenuItem(this, MenuEdit, [this](TObject*) {
     if (TMaskEdit* e = FocusedBox()) e->CopyToClipboard();
     else List->CopyToClipboard();
   });
-  editPaste = item(MenuEdit, [this] {
+  editPaste = NewMenuItem(this, MenuEdit, [this](TObject*) {
     if (TMaskEdit* e = FocusedBox()) e->PasteFromClipboard();
     else List->PasteFromClipboard();
   });
-  menuHelp = item(MenuBar->Items(), [] {
+  menuHelp = NewMenuItem(this, MenuBar->Items(), [](TObject*) {
     try {
       ShowHelpContext(1400);
     } catch (const std::exception& e) {

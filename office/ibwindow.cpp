@@ -27,6 +27,7 @@
 #include "events/moves.h"
 #include "office/ibedit.h"
 #include "platform/clipboard.h"
+#include "platform/formparts.h"
 #include "platform/help.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
@@ -63,27 +64,21 @@ Tinfobase::Tinfobase(platform::TComponent* AOwner) : TForm(AOwner) {
   SetName("infobase");
   SetKeyPreview(true);
   MenuBar = new TMainMenu(this);
-  auto item = [this](TMenuItem* parent, std::function<void()> action) {
-    auto* m = new TMenuItem(this);
-    if (action) m->OnClick = [action](TObject*) { action(); };
-    parent->Add(m);
-    return m;
-  };
-  MenuFile = item(MenuBar->Items(), nullptr);
-  filePrint = item(MenuFile, [this] { filePrintClick(filePrint); });
-  FilePrintList = item(MenuFile, [this] { filePrintClick(FilePrintList); });
-  fileDelete = item(MenuFile, [this] { fileDeleteClick(fileDelete); });
-  menuEdit = item(MenuBar->Items(), nullptr);
-  editHeadings = item(menuEdit, [this] { editHeadingsClick(editHeadings); });
-  EditCopy = item(menuEdit, [this] { EditCopyClick(EditCopy); });
-  editFieldWidths = item(menuEdit, [this] { viewFieldWidthsClick(editFieldWidths); });
-  menuView = item(MenuBar->Items(), nullptr);
-  viewFieldWidths = item(menuView, [this] { viewFieldWidthsClick(viewFieldWidths); });
-  viewDelete = item(menuView, [this] { viewDeleteClick(viewDelete); });
-  viewNonDelete = item(menuView, [this] { viewDeleteClick(viewNonDelete); });
-  MenuSearch = item(MenuBar->Items(), nullptr);
-  SearchQuick = item(MenuSearch, [this] { SearchQuickClick(SearchQuick); });
-  menuHelp = item(MenuBar->Items(), [] {
+  MenuFile = NewMenuItem(this, MenuBar->Items());
+  filePrint = NewMenuItem(this, MenuFile, [this](TObject*) { filePrintClick(filePrint); });
+  FilePrintList = NewMenuItem(this, MenuFile, [this](TObject*) { filePrintClick(FilePrintList); });
+  fileDelete = NewMenuItem(this, MenuFile, [this](TObject*) { fileDeleteClick(fileDelete); });
+  menuEdit = NewMenuItem(this, MenuBar->Items());
+  editHeadings = NewMenuItem(this, menuEdit, [this](TObject*) { editHeadingsClick(editHeadings); });
+  EditCopy = NewMenuItem(this, menuEdit, [this](TObject*) { EditCopyClick(EditCopy); });
+  editFieldWidths = NewMenuItem(this, menuEdit, [this](TObject*) { viewFieldWidthsClick(editFieldWidths); });
+  menuView = NewMenuItem(this, MenuBar->Items());
+  viewFieldWidths = NewMenuItem(this, menuView, [this](TObject*) { viewFieldWidthsClick(viewFieldWidths); });
+  viewDelete = NewMenuItem(this, menuView, [this](TObject*) { viewDeleteClick(viewDelete); });
+  viewNonDelete = NewMenuItem(this, menuView, [this](TObject*) { viewDeleteClick(viewNonDelete); });
+  MenuSearch = NewMenuItem(this, MenuBar->Items());
+  SearchQuick = NewMenuItem(this, MenuSearch, [this](TObject*) { SearchQuickClick(SearchQuick); });
+  menuHelp = NewMenuItem(this, MenuBar->Items(), [](TObject*) {
     try {
       ShowHelpContext(1400);
     } catch (const std::exception& e) {

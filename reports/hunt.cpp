@@ -21,6 +21,7 @@
 #include "events/eventtypes.h"
 #include "events/schdedit.h"
 #include "platform/files.h"
+#include "platform/formparts.h"
 #include "platform/help.h"
 #include "platform/printer.h"
 #include "reports/huntparams.h"
@@ -277,45 +278,31 @@ void THunt::BuildControls() {
   MainArea->SetBounds(0, 0, 760, 420);
   MainArea->SetName("MainArea");
 
+  // This dialog's boxes sit on the form or in another box; the controls
+  // inside a box are owned by it, at this dialog's heights.
   auto box = [this](const char* name, int l, int t, int w, int h, TWinControl* parent = nullptr) {
-    auto* b = new TGroupBox(this);
-    if (parent != nullptr) b->SetParent(parent);
-    b->SetName(name);
-    b->SetBounds(l, t, w, h);
-    return b;
+    return NewControl<TGroupBox>(this, parent, name, l, t, w, h);
   };
   auto edit = [](TWinControl* parent, const char* name, int l, int t, int w, int maxLength) {
-    auto* e = new TEdit(parent);
-    e->SetName(name);
-    e->SetBounds(l, t, w, 21);
+    auto* e = NewControl<TEdit>(parent, nullptr, name, l, t, w, 21);
     if (maxLength > 0) e->SetMaxLength(maxLength);
     return e;
   };
   auto maskEdit = [](TWinControl* parent, const char* name) {
-    auto* e = new TMaskEdit(parent);
-    e->SetName(name);
-    e->SetBounds(8, 17, 104, 21);
+    auto* e = NewControl<TMaskEdit>(parent, nullptr, name, 8, 17, 104, 21);
     e->SetMaxLength(20);
     return e;
   };
   auto combo = [](TWinControl* parent, const char* name, int l, int t, int w, TComboBoxStyle style) {
-    auto* c = new TComboBox(parent);
-    c->SetName(name);
-    c->SetBounds(l, t, w, 21);
+    auto* c = NewControl<TComboBox>(parent, nullptr, name, l, t, w, 21);
     c->SetStyle(style);
     return c;
   };
   auto radio = [](TWinControl* parent, const char* name, int l, int t, int w) {
-    auto* r = new TRadioButton(parent);
-    r->SetName(name);
-    r->SetBounds(l, t, w, 17);
-    return r;
+    return NewControl<TRadioButton>(parent, nullptr, name, l, t, w, 17);
   };
   auto check = [](TWinControl* parent, const char* name, int l, int t, int w) {
-    auto* c = new TCheckBox(parent);
-    c->SetName(name);
-    c->SetBounds(l, t, w, 17);
-    return c;
+    return NewControl<TCheckBox>(parent, nullptr, name, l, t, w, 17);
   };
 
   // First row: dates, project and account.
@@ -399,26 +386,20 @@ void THunt::BuildControls() {
   CancelBtn->SetCancel(true);
   // Menu.
   MainMenu1 = new TMainMenu(this);
-  auto item = [this](TMenuItem* parent, const char* name) {
-    auto* m = new TMenuItem(this);
-    m->SetName(name);
-    parent->Add(m);
-    return m;
-  };
-  MenuPrint = item(MainMenu1->Items(), "MenuPrint");
-  MenuPrintReport = item(MenuPrint, "MenuPrintReport");
-  MenuPrintSetup = item(MenuPrint, "MenuPrintSetup");
-  Sort = item(MainMenu1->Items(), "Sort");
-  SortChron = item(Sort, "SortChron");
-  SortEmp = item(Sort, "SortEmp");
-  sortProj = item(Sort, "sortProj");
-  sortDesc = item(Sort, "sortDesc");
-  sortCat = item(Sort, "sortCat");
-  SortRcrdNum = item(Sort, "SortRcrdNum");
+  MenuPrint = NewMenuItem(this, MainMenu1->Items(), "MenuPrint");
+  MenuPrintReport = NewMenuItem(this, MenuPrint, "MenuPrintReport");
+  MenuPrintSetup = NewMenuItem(this, MenuPrint, "MenuPrintSetup");
+  Sort = NewMenuItem(this, MainMenu1->Items(), "Sort");
+  SortChron = NewMenuItem(this, Sort, "SortChron");
+  SortEmp = NewMenuItem(this, Sort, "SortEmp");
+  sortProj = NewMenuItem(this, Sort, "sortProj");
+  sortDesc = NewMenuItem(this, Sort, "sortDesc");
+  sortCat = NewMenuItem(this, Sort, "sortCat");
+  SortRcrdNum = NewMenuItem(this, Sort, "SortRcrdNum");
   for (TMenuItem* m : {SortChron, SortEmp, sortProj, sortDesc, sortCat, SortRcrdNum}) m->SetRadioItem(true);
-  MenuReset = item(MainMenu1->Items(), "MenuReset");
-  menuResetParameters = item(MenuReset, "menuResetParameters");
-  ReportHelp = item(MainMenu1->Items(), "ReportHelp");
+  MenuReset = NewMenuItem(this, MainMenu1->Items(), "MenuReset");
+  menuResetParameters = NewMenuItem(this, MenuReset, "menuResetParameters");
+  ReportHelp = NewMenuItem(this, MainMenu1->Items(), "ReportHelp");
   ReportHelp->SetShortCut(ShortCut(VK_F1, {}));
   SetMenu(MainMenu1);
   PrintDialog1 = new TPrintDialog(this);

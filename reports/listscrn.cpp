@@ -35,6 +35,7 @@
 #include "platform/clipbitmap.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/formparts.h"
 #include "platform/help.h"
 #include "platform/printer.h"
 #include "platform/waitinput.h"
@@ -132,28 +133,24 @@ TListScreen::TListScreen(TComponent* AOwner) : TForm(AOwner) {
   eventDetail->Font()->SetName("Courier New");
 
   MainMenu1 = new TMainMenu(this);
-  auto item = [this](TMenuItem* parent, int text) {
-    auto* i = new TMenuItem(this);
-    i->SetCaption(text > 0 ? calvenor::GetText(text) : std::string());
-    if (parent != nullptr) parent->Add(i);
-    return i;
-  };
-  ListPrint = item(nullptr, 721);
-  RptSort = item(nullptr, 1842);
-  RptSortChron = item(RptSort, 1843);
-  RptSortEmp = item(RptSort, 1844);
-  RptSortProj = item(RptSort, GenLedgerMode ? 1848 : 1845);
-  RptSortDesc = item(RptSort, 1846);
-  RptSortCat = item(RptSort, 1847);
-  RptSortRcrdNum = item(RptSort, 1849);
-  RptEdit = item(nullptr, 48);
-  RptEditCopy = item(RptEdit, 86);
-  RptHelp = item(nullptr, 43);
-  for (TMenuItem* i : {ListPrint, RptSort, RptEdit, RptHelp}) MainMenu1->Items()->Add(i);
-  for (TMenuItem* i : {RptSortChron, RptSortEmp, RptSortProj, RptSortDesc, RptSortCat, RptSortRcrdNum}) {
+  ListPrint = NewMenuItem(this, MainMenu1->Items());
+  RptSort = NewMenuItem(this, MainMenu1->Items());
+  const TNotifyEvent sortClick = [this](TObject* s) { RptSortClick(s); };
+  RptSortChron = NewMenuItem(this, RptSort, sortClick);
+  RptSortEmp = NewMenuItem(this, RptSort, sortClick);
+  RptSortProj = NewMenuItem(this, RptSort, sortClick);
+  RptSortDesc = NewMenuItem(this, RptSort, sortClick);
+  RptSortCat = NewMenuItem(this, RptSort, sortClick);
+  RptSortRcrdNum = NewMenuItem(this, RptSort, sortClick);
+  RptEdit = NewMenuItem(this, MainMenu1->Items());
+  RptEditCopy = NewMenuItem(this, RptEdit);
+  RptHelp = NewMenuItem(this, MainMenu1->Items());
+  for (auto [item, text] : {std::pair{ListPrint, 721}, {RptSort, 1842}, {RptSortChron, 1843}, {RptSortEmp, 1844},
+                            {RptSortProj, GenLedgerMode ? 1848 : 1845}, {RptSortDesc, 1846}, {RptSortCat, 1847},
+                            {RptSortRcrdNum, 1849}, {RptEdit, 48}, {RptEditCopy, 86}, {RptHelp, 43}})
+    item->SetCaption(calvenor::GetText(text));
+  for (TMenuItem* i : {RptSortChron, RptSortEmp, RptSortProj, RptSortDesc, RptSortCat, RptSortRcrdNum})
     i->SetRadioItem(true);
-    i->OnClick = [this](TObject* s) { RptSortClick(s); };
-  }
   SetMenu(MainMenu1);
   PopMenu = new TPopupMenu(this);
   PopMenuEdit = new TMenuItem(this);

@@ -32,6 +32,7 @@
 #include "events/writer.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
+#include "platform/formparts.h"
 #include "platform/help.h"
 #include "platform/printer.h"
 #include "reports/listactions.h"
@@ -378,24 +379,19 @@ TProjSchedule::TProjSchedule(TComponent* AOwner) : TForm(AOwner) {
   OKbtn->SetKind(bkCancel);
   OKbtn->SetBounds(270, 392, 89, 25);
   MenuBar = new TMainMenu(this);
-  auto item = [this](TMenuItem* parent, int text) {
-    auto* i = new TMenuItem(this);
-    i->SetCaption(calvenor::GetText(text));
-    if (parent != nullptr) parent->Add(i);
-    return i;
-  };
-  ListPrint = item(nullptr, 721);
-  RptEdit = item(nullptr, 48);
-  RptEditCopy = item(RptEdit, 86);
-  RptHelp = item(nullptr, 43);
-  for (TMenuItem* i : {ListPrint, RptEdit, RptHelp}) MenuBar->Items()->Add(i);
+  ListPrint = NewMenuItem(this, MenuBar->Items());
+  RptEdit = NewMenuItem(this, MenuBar->Items());
+  RptEditCopy = NewMenuItem(this, RptEdit);
+  RptHelp = NewMenuItem(this, MenuBar->Items());
   SetMenu(MenuBar);
   PopMenu = new TPopupMenu(this);
-  PopMenuEdit = item(nullptr, 1590);
-  PopMenuDelete = item(nullptr, 1591);
-  PopMenuZip = item(nullptr, 1592);
-  PopMenuClone = item(nullptr, 1593);
-  for (TMenuItem* i : {PopMenuEdit, PopMenuDelete, PopMenuZip, PopMenuClone}) PopMenu->Items()->Add(i);
+  PopMenuEdit = NewMenuItem(this, PopMenu->Items());
+  PopMenuDelete = NewMenuItem(this, PopMenu->Items());
+  PopMenuZip = NewMenuItem(this, PopMenu->Items());
+  PopMenuClone = NewMenuItem(this, PopMenu->Items());
+  for (auto [item, text] : {std::pair{ListPrint, 721}, {RptEdit, 48}, {RptEditCopy, 86}, {RptHelp, 43},
+                            {PopMenuEdit, 1590}, {PopMenuDelete, 1591}, {PopMenuZip, 1592}, {PopMenuClone, 1593}})
+    item->SetCaption(calvenor::GetText(text));
   RptList->SetPopupMenu(PopMenu);
   PrintDialog1 = new TPrintDialog(this);
   Timer1 = new TTimer(this);

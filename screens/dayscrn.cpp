@@ -40,6 +40,7 @@
 #include "events/writer.h"
 #include "platform/clipboard.h"
 #include "platform/clipbitmap.h"
+#include "platform/formparts.h"
 #include "platform/printer.h"
 #include "reports/huntparams.h"
 #include "reports/listing.h"
@@ -269,45 +270,34 @@ TDayScreen::TDayScreen(TComponent* AOwner) : TForm(AOwner) {
   SetClientHeight(381);
 
   MenuBar = new TMainMenu(this);
-  auto item = [this](TMenuItem* parent, const char* name) {
-    auto* i = new TMenuItem(this);
-    i->SetName(name);
-    parent->Add(i);
-    return i;
-  };
-  DayPrint = item(MenuBar->Items(), "DayPrint");
-  DayPrintDetail = item(DayPrint, "DayPrintDetail");
-  DayEdit = item(MenuBar->Items(), "DayEdit");
-  DayEditCut = item(DayEdit, "DayEditCut");
-  DayEditCopy = item(DayEdit, "DayEditCopy");
-  N1 = item(DayEdit, "N1");
+  DayPrint = NewMenuItem(this, MenuBar->Items(), "DayPrint");
+  DayPrintDetail = NewMenuItem(this, DayPrint, "DayPrintDetail");
+  DayEdit = NewMenuItem(this, MenuBar->Items(), "DayEdit");
+  DayEditCut = NewMenuItem(this, DayEdit, "DayEditCut");
+  DayEditCopy = NewMenuItem(this, DayEdit, "DayEditCopy");
+  N1 = NewMenuItem(this, DayEdit, "N1");
   N1->SetCaption("-");
-  DayEditRcrdNum = item(DayEdit, "DayEditRcrdNum");
-  DaySort = item(MenuBar->Items(), "DaySort");
-  DaySortChron = item(DaySort, "DaySortChron");
-  DaySortEmp = item(DaySort, "DaySortEmp");
-  DaySortProj = item(DaySort, "DaySortProj");
-  DaySortDesc = item(DaySort, "DaySortDesc");
-  DaySortCat = item(DaySort, "DaySortCat");
-  DaySortRcrd = item(DaySort, "DaySortRcrd");
-  DaySortAmt = item(DaySort, "DaySortAmt");
+  DayEditRcrdNum = NewMenuItem(this, DayEdit, "DayEditRcrdNum");
+  DaySort = NewMenuItem(this, MenuBar->Items(), "DaySort");
+  DaySortChron = NewMenuItem(this, DaySort, "DaySortChron");
+  DaySortEmp = NewMenuItem(this, DaySort, "DaySortEmp");
+  DaySortProj = NewMenuItem(this, DaySort, "DaySortProj");
+  DaySortDesc = NewMenuItem(this, DaySort, "DaySortDesc");
+  DaySortCat = NewMenuItem(this, DaySort, "DaySortCat");
+  DaySortRcrd = NewMenuItem(this, DaySort, "DaySortRcrd");
+  DaySortAmt = NewMenuItem(this, DaySort, "DaySortAmt");
   DaySortAmt->SetVisible(false);
-  DayHelp = item(MenuBar->Items(), "DayHelp");
+  DayHelp = NewMenuItem(this, MenuBar->Items(), "DayHelp");
   SetMenu(MenuBar);
 
   PopMenu = new TPopupMenu(this);
-  auto pop = [this](const char* name) {
-    auto* i = new TMenuItem(this);
-    i->SetName(name);
-    PopMenu->Items()->Add(i);
-    return i;
-  };
-  PopMenuEdit = pop("PopMenuEdit");
-  PopMenuDelete = pop("PopMenuDelete");
-  PopMenuZip = pop("PopMenuZip");
-  PopMenuClone = pop("PopMenuClone");
-  popMenuHighlight = pop("popMenuHighlight");
-  popMenuCompleted = pop("popMenuCompleted");
+  TMenuItem* pop = PopMenu->Items();
+  PopMenuEdit = NewMenuItem(this, pop, "PopMenuEdit");
+  PopMenuDelete = NewMenuItem(this, pop, "PopMenuDelete");
+  PopMenuZip = NewMenuItem(this, pop, "PopMenuZip");
+  PopMenuClone = NewMenuItem(this, pop, "PopMenuClone");
+  popMenuHighlight = NewMenuItem(this, pop, "popMenuHighlight");
+  popMenuCompleted = NewMenuItem(this, pop, "popMenuCompleted");
 
   DayScreenInfo = new TImage(this);
   DayScreenInfo->SetName("DayScreenInfo");
@@ -318,18 +308,12 @@ TDayScreen::TDayScreen(TComponent* AOwner) : TForm(AOwner) {
   EditList->SetStyle(lbOwnerDrawFixed);
   EditList->SetMultiSelect(true);
   EditList->SetItemHeight(16);
-  auto speed = [this](const char* name) {
-    auto* b = new TSpeedButton(this);
-    b->SetName(name);
-    b->SetParent(this);
-    return b;
-  };
-  LeftBtn = speed("LeftBtn");
-  RightBtn = speed("RightBtn");
-  NewBtn = speed("NewBtn");
+  LeftBtn = NewControl<TSpeedButton>(this, this, "LeftBtn");
+  RightBtn = NewControl<TSpeedButton>(this, this, "RightBtn");
+  NewBtn = NewControl<TSpeedButton>(this, this, "NewBtn");
   NewBtn->SetText("+");
   ShowButtonPicture(*NewBtn, "NewBtn");
-  ExitBtn = speed("ExitBtn");
+  ExitBtn = NewControl<TSpeedButton>(this, this, "ExitBtn");
   ExitBtn->SetText("x");
   ExitBtn->Hide();
   OKbtn = new TBitBtn(this);
@@ -356,7 +340,7 @@ TDayScreen::TDayScreen(TComponent* AOwner) : TForm(AOwner) {
   BeginEndTime->SetName("BeginEndTime");
   BeginEndTime->SetParent(this);
   BeginEndTime->Hide();
-  dialBtn = speed("dialBtn");
+  dialBtn = NewControl<TSpeedButton>(this, this, "dialBtn");
   dialBtn->SetBounds(84, 4, 22, 23);
   dialBtn->SetText("#");
   ShowButtonPicture(*dialBtn, "dialBtn");

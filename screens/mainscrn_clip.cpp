@@ -23,6 +23,7 @@
 #include "events/schdedit.h"
 #include "events/writer.h"
 #include "platform/clipboard.h"
+#include "platform/formparts.h"
 #include "screens/daylist.h"
 #include "screens/daypopup.h"
 #include "screens/detailbox.h"
@@ -44,26 +45,20 @@ void Refuse(const std::string& text) { (void)ShowDialog(text, 2, "", "", calveno
 }  // namespace
 
 void TMonthScreen::BuildDayPopup() {
-  auto item = [this](const char* name, std::function<void(TObject*)> click) {
-    auto* i = new platform::TMenuItem(this);
-    i->SetName(name);
-    if (click) i->OnClick = std::move(click);
-    PopMenu->Items()->Add(i);
-    return i;
-  };
   PopMenu->SetName("PopMenu");
-  PopMenuEdit = item("PopMenuEdit", [](TObject* s) { MainCommands.DailyListBoxDblClick(s); });
-  PopMenuDelete = item("PopMenuDelete", [this](TObject* s) { DelPressed(s); });
-  PopMenuZip = item("PopMenuZip", [this](TObject* s) { PopMenuCloneClick(s); });
-  PopMenuClone = item("PopMenuClone", [this](TObject* s) { PopMenuCloneClick(s); });
-  popMenuHighlight = item("popMenuHighlight", [this](TObject* s) { PopMenuCloneClick(s); });
-  PopMenuStrikeOut = item("PopMenuStrikeOut", [this](TObject* s) { PopMenuStrikeOutClick(s); });
-  N19 = item("N19", {});
+  platform::TMenuItem* pop = PopMenu->Items();
+  PopMenuEdit = platform::NewMenuItem(this, pop, "PopMenuEdit", [](TObject* s) { MainCommands.DailyListBoxDblClick(s); });
+  PopMenuDelete = platform::NewMenuItem(this, pop, "PopMenuDelete", [this](TObject* s) { DelPressed(s); });
+  PopMenuZip = platform::NewMenuItem(this, pop, "PopMenuZip", [this](TObject* s) { PopMenuCloneClick(s); });
+  PopMenuClone = platform::NewMenuItem(this, pop, "PopMenuClone", [this](TObject* s) { PopMenuCloneClick(s); });
+  popMenuHighlight = platform::NewMenuItem(this, pop, "popMenuHighlight", [this](TObject* s) { PopMenuCloneClick(s); });
+  PopMenuStrikeOut = platform::NewMenuItem(this, pop, "PopMenuStrikeOut", [this](TObject* s) { PopMenuStrikeOutClick(s); });
+  N19 = platform::NewMenuItem(this, pop, "N19");
   N19->SetCaption("-");
-  PopMenuProject = item("PopMenuProject", [this](TObject* s) { PopMenuProjectClick(s); });
-  N18 = item("N18", {});
+  PopMenuProject = platform::NewMenuItem(this, pop, "PopMenuProject", [this](TObject* s) { PopMenuProjectClick(s); });
+  N18 = platform::NewMenuItem(this, pop, "N18");
   N18->SetCaption("-");
-  PopMenuHelp = item("PopMenuHelp", [this](TObject* s) { PopMenuHelpClick(s); });
+  PopMenuHelp = platform::NewMenuItem(this, pop, "PopMenuHelp", [this](TObject* s) { PopMenuHelpClick(s); });
   PopMenu->OnPopup = [this](TObject* s) { PopMenuPopup(s); };
   MenuItem("EditCopy")->OnClick = [this](TObject* s) { EditCopyClick(s); };
   MenuItem("EditCut")->OnClick = [this](TObject* s) { EditCutClick(s); };

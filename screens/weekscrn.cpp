@@ -30,6 +30,7 @@
 #include "events/schdedit.h"
 #include "events/writer.h"
 #include "platform/dialogs.h"
+#include "platform/formparts.h"
 #include "platform/keys.h"
 #include "platform/ospath.h"
 #include "platform/printer.h"
@@ -508,21 +509,15 @@ TWeekScreen::TWeekScreen(TComponent* AOwner) : TForm(AOwner) {
 
 void TWeekScreen::BuildControls() {
   MenuBar = new TMainMenu(this);
-  auto item = [this](TMenuItem* parent, std::function<void(TObject*)> action) {
-    auto* m = new TMenuItem(this);
-    if (action) m->OnClick = std::move(action);
-    parent->Add(m);
-    return m;
-  };
-  DayFile = item(MenuBar->Items(), nullptr);
-  FileScreenToFile = item(DayFile, [this](TObject* s) { FileScreenToFileClick(s); });
-  DayPrintScreen = item(DayFile, [this](TObject* s) { DayPrintScreenClick(s); });
-  WView = item(MenuBar->Items(), nullptr);
-  ViewDescription1 = item(WView, [this](TObject* s) { WViewClick(s); });
-  ViewTimeAlloc = item(WView, [this](TObject* s) { WViewClick(s); });
-  ViewEventType = item(WView, [this](TObject* s) { WViewClick(s); });
-  ViewDescription2 = item(WView, [this](TObject* s) { WViewClick(s); });
-  DayHelp = item(MenuBar->Items(), [this](TObject* s) { DayHelpClick(s); });
+  DayFile = NewMenuItem(this, MenuBar->Items());
+  FileScreenToFile = NewMenuItem(this, DayFile, [this](TObject* s) { FileScreenToFileClick(s); });
+  DayPrintScreen = NewMenuItem(this, DayFile, [this](TObject* s) { DayPrintScreenClick(s); });
+  WView = NewMenuItem(this, MenuBar->Items());
+  ViewDescription1 = NewMenuItem(this, WView, [this](TObject* s) { WViewClick(s); });
+  ViewTimeAlloc = NewMenuItem(this, WView, [this](TObject* s) { WViewClick(s); });
+  ViewEventType = NewMenuItem(this, WView, [this](TObject* s) { WViewClick(s); });
+  ViewDescription2 = NewMenuItem(this, WView, [this](TObject* s) { WViewClick(s); });
+  DayHelp = NewMenuItem(this, MenuBar->Items(), [this](TObject* s) { DayHelpClick(s); });
   DayHelp->SetShortCut(ShortCut(VK_F1, {}));
   SetMenu(MenuBar);
 
