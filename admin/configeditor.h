@@ -209,6 +209,9 @@ class TCustom : public platform::TForm {
   void PartitionCheckBoxClick(platform::TObject* Sender);
   void AlarmCheckBoxClick(platform::TObject* Sender);
   void ReportReligClick(platform::TObject* Sender);
+  // A check box clicked marks a change; the control's own Click (what a
+  // user's click does) stays reachable beside it.
+  using platform::TForm::Click;
   void Click(platform::TObject* Sender);
   void KeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
 

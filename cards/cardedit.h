@@ -172,6 +172,9 @@ class TBigProjectRecord : public platform::TForm {
   void NoteBtnClick(platform::TObject* Sender);
   void MemoUpDnBtnClick(platform::TObject* Sender);
   void SetMemoButtons();
+  // A check box clicked marks the card edited; the control's own Click
+  // (what a user's click does) stays reachable beside it.
+  using platform::TForm::Click;
   void Click(platform::TObject* Sender);
   void DuplicateToPhonebookClick(platform::TObject* Sender);
   void ProjEditCopyClick(platform::TObject* Sender);
