@@ -51,7 +51,6 @@ constexpr int kTermBoxShort = 65, kTermGridShort = 47;
 
 const int kTermLabels[kTermRows] = {139, 140, 141, 142, 143, 1296, 1297, 1298, 1299, 1300, 1301, 1302, 1303};
 
-std::string Upper(std::string_view s) { return UpperCaseStr(s); }
 std::string Trim(std::string_view s) { return TrimStr(s); }
 
 std::string MoneyText(double v) { return v == 0 ? std::string() : TrimStr(FormatReal(2, v)); }
@@ -102,7 +101,7 @@ double ParseLatLong(std::string_view text) {
 std::array<std::string, 15> ParseGroupMembers(std::string_view text, bool& overflow) {
   std::array<std::string, 15> members;
   overflow = false;
-  const std::string s = RemoveSpaces(Upper(text));
+  const std::string s = RemoveSpaces(UpperCaseStr(text));
   size_t slot = 0;
   for (char c : s) {
     const bool part = IsDigit(c) || (c >= 'A' && c <= 'Z');
@@ -262,7 +261,7 @@ bool RebuildLocateFiles() {
   for (const auto& initials : MainConfig.EmployeeInitials) {
     if (initials.empty() || initials.view() == MainConfig.MainUserInitials.view()) continue;
     if (!platform::IsSafeNamePart(initials.view())) continue;
-    const IoStatus s = platform::ReplaceFile(platform::JoinPath(dir, "EMP" + Upper(initials.view())), "1");
+    const IoStatus s = platform::ReplaceFile(platform::JoinPath(dir, "EMP" + UpperCaseStr(initials.view())), "1");
     if (!s.ok()) ReportIOError(s, "CUEMP");
   }
   return ok;
@@ -282,7 +281,7 @@ bool MainUserRecord(TPersonalConfig& rec) {
   }
   if (!platform::IsSafeNamePart(StoredMainUserInitials.view())) return false;
   const std::string path =
-      platform::DataFilePath(Paths.DataDir.view(), "CFG" + Upper(StoredMainUserInitials.view()) + ".DAF");
+      platform::DataFilePath(Paths.DataDir.view(), "CFG" + UpperCaseStr(StoredMainUserInitials.view()) + ".DAF");
   std::string bytes;
   if (!platform::ReadWholeFile(path, bytes, TPersonalConfig::kSize).ok() || bytes.size() < TPersonalConfig::kSize)
     return false;
@@ -312,7 +311,7 @@ bool MainUserPasswordMatches(std::string_view entry) {
   if (!MainUserRecord(rec)) return false;
   const std::string hash = HashOf(rec);
   if (!hash.empty()) return platform::VerifyPassword(hash, entry);
-  return !rec.Password.empty() && ScrambleText(rec.Password.view(), 255) == Upper(entry);
+  return !rec.Password.empty() && ScrambleText(rec.Password.view(), 255) == UpperCaseStr(entry);
 }
 
 TMainUserPasswordDlg::TMainUserPasswordDlg(TComponent* AOwner) : TForm(AOwner) {
@@ -848,7 +847,7 @@ bool TCustom::BuildSharedRecord(TMainConfig& next) {
   CompactGrid(GrpGrid);
   for (int r = 1; r < kEmployeeRows; ++r) {
     const size_t j = size_t(r - 1);
-    next.EmployeeInitials[j] = Upper(Trim(EmpGrid->Cells(0, r))).substr(0, 3);
+    next.EmployeeInitials[j] = UpperCaseStr(Trim(EmpGrid->Cells(0, r))).substr(0, 3);
     next.EmployeeNames[j] = Trim(EmpGrid->Cells(1, r)).substr(0, 20);
     for (int c = 2; c <= 6; ++c) {
       const std::string t = Trim(EmpGrid->Cells(c, r));
@@ -858,16 +857,16 @@ bool TCustom::BuildSharedRecord(TMainConfig& next) {
       else if (IsNumberText(t, true))
         next.EmployeeRates[j][size_t(c - 2)] = ParseReal(t);
     }
-    const std::string ledger = EmpGrid->ColCount() > 7 ? Upper(Trim(EmpGrid->Cells(7, r))) : std::string();
-    next.EmployeeNoLedger[j] = !ledger.empty() && ledger[0] == Upper(GetText(861)).substr(0, 1)[0] ? 1 : 0;
+    const std::string ledger = EmpGrid->ColCount() > 7 ? UpperCaseStr(Trim(EmpGrid->Cells(7, r))) : std::string();
+    next.EmployeeNoLedger[j] = !ledger.empty() && ledger[0] == UpperCaseStr(GetText(861)).substr(0, 1)[0] ? 1 : 0;
   }
   for (auto& code : next.GroupCodes) code.clear();
   for (auto& g : next.GroupMembers)
     for (auto& member : g) member.clear();
   for (int r = 1; r < kGroupRows; ++r) {
     const size_t g = size_t(r - 1);
-    next.GroupCodes[g] = Upper(Trim(GrpGrid->Cells(0, r))).substr(0, 3);
-    const std::string members = Upper(Trim(GrpGrid->Cells(1, r)));
+    next.GroupCodes[g] = UpperCaseStr(Trim(GrpGrid->Cells(0, r))).substr(0, 3);
+    const std::string members = UpperCaseStr(Trim(GrpGrid->Cells(1, r)));
     GrpGrid->SetCells(1, r, members);
     bool overflow = false;
     const auto parsed = ParseGroupMembers(members, overflow);
@@ -876,7 +875,7 @@ bool TCustom::BuildSharedRecord(TMainConfig& next) {
   // The main user must be an employee.
   if (mainUserRight_) {
     next.MainUserInitials.clear();
-    const std::string typed = Upper(Trim(MainUserInitials->Text()));
+    const std::string typed = UpperCaseStr(Trim(MainUserInitials->Text()));
     if (!typed.empty()) {
       for (const auto& initials : next.EmployeeInitials)
         if (!initials.empty() && initials.view() == typed) next.MainUserInitials = typed;
@@ -1183,11 +1182,11 @@ void TCustom::EmpGridSelectCell(TObject*, int ACol, int ARow, bool& CanSelect) {
   GridRow = int16_t(ARow);
   EmployeeGridActive = true;
   if (PrevRow > 0 && PrevRow < kEmployeeRows) {
-    const std::string initials = Upper(Trim(EmpGrid->Cells(0, PrevRow)));
+    const std::string initials = UpperCaseStr(Trim(EmpGrid->Cells(0, PrevRow)));
     EmpGrid->SetCells(0, PrevRow, initials);
     if (PrevCol == 0 && !initials.empty()) {
       for (int r = 1; r < kEmployeeRows; ++r) {
-        if (r == PrevRow || Upper(Trim(EmpGrid->Cells(0, r))) != initials) continue;
+        if (r == PrevRow || UpperCaseStr(Trim(EmpGrid->Cells(0, r))) != initials) continue;
         // The cursor stays in the initials cell just left.
         Warn(DuplicateText(initials));
         CanSelect = false;
@@ -1203,7 +1202,7 @@ void TCustom::EmpGridExit(TObject*) {
   MenuEditInsert->SetEnabled(false);
   MenuEditDelete->SetEnabled(false);
   if (PrevRow != -1) {
-    for (int r = 1; r < kEmployeeRows; ++r) EmpGrid->SetCells(0, r, Upper(Trim(EmpGrid->Cells(0, r))));
+    for (int r = 1; r < kEmployeeRows; ++r) EmpGrid->SetCells(0, r, UpperCaseStr(Trim(EmpGrid->Cells(0, r))));
     // Leaving the grid for Cancel refuses nothing: Cancel stores nothing, and
     // a refusal here would take the click away and keep the window open.
     if (ActiveControl() == CancelBtn) return;
@@ -1388,8 +1387,8 @@ void TCustom::WorkDayTimeExit(TObject* Sender) {
 }
 
 void TCustom::latlongboxExit(TObject*) {
-  latitude->SetText(Upper(Trim(latitude->Text())));
-  Longitude->SetText(Upper(Trim(Longitude->Text())));
+  latitude->SetText(UpperCaseStr(Trim(latitude->Text())));
+  Longitude->SetText(UpperCaseStr(Trim(Longitude->Text())));
   if (ActiveControl() == RiseSetCheckBox) {
     latlongbox->Hide();
     return;

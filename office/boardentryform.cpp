@@ -43,12 +43,6 @@ constexpr int kWidth = 630;
 constexpr int kHeight = 422;
 constexpr int kOpenScreenBit = 256;
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return s;
-}
-
 std::string NoBlanks(std::string s) {
   s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
   return s;
@@ -728,7 +722,7 @@ void TOutmarkBrd::OKbtnClick(platform::TObject* Sender) {
   const TBoardFiles files = SelectBoardFiles(!msg, BoardSession.ArchiveView);
   const bool reader = msg && !newItem_ && !OwnMessage();
   if (cancel) {
-    const std::string to = Upper(EmpIn->Text());
+    const std::string to = UpperCaseStr(EmpIn->Text());
     const std::string user = State.CurrentUserInitials.str();
     const bool addressed = to.empty() || to == AllEmployeesWord() ||
                            (!user.empty() && to.find(user) != std::string::npos);
@@ -762,7 +756,7 @@ void TOutmarkBrd::OKbtnClick(platform::TObject* Sender) {
     return;
   }
 
-  if (!msg) rec_.Initials = Upper(TrimStr(EmpOut->Text())).substr(0, 3);
+  if (!msg) rec_.Initials = UpperCaseStr(TrimStr(EmpOut->Text())).substr(0, 3);
   if (!CheckFields()) return;
   if (newItem_) {
     rec_.Time = int16_t(LocalTimeHHMM());
@@ -827,9 +821,9 @@ void TOutmarkBrd::FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform
     return;
   }
   const std::string print = calvenor::GetText(721);
-  const char printKey = print.size() > 1 ? Upper(print.substr(1, 1))[0] : 'R';
+  const char printKey = print.size() > 1 ? UpperCaseStr(print.substr(1, 1))[0] : 'R';
   const std::string calc = calvenor::GetText(1499);
-  const char calcKey = calc.empty() ? 'K' : Upper(calc.substr(0, 1))[0];
+  const char calcKey = calc.empty() ? 'K' : UpperCaseStr(calc.substr(0, 1))[0];
   TObject* from = Sender == this ? ActiveControl() : Sender;
 
   if (Key == VK_RETURN && from == ReturnDate) {
@@ -955,7 +949,7 @@ void TOutmarkBrd::EmployeeOutClick(platform::TObject*) {
   const std::string line = EmployeeOut->Text();
   const size_t colon = line.find(':');
   EmpOut->SetText(line.substr(0, colon));
-  rec_.Initials = Upper(TrimStr(EmpOut->Text())).substr(0, 3);
+  rec_.Initials = UpperCaseStr(TrimStr(EmpOut->Text())).substr(0, 3);
 }
 
 void TOutmarkBrd::EmployeeInClick(platform::TObject*) {

@@ -48,11 +48,6 @@ namespace {
 constexpr int kDesignWidth = 636;
 constexpr int kNoteZone = 38;
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-
-// Character `i` (0-based; -1 the last) of a numbered text, in upper case.
-char TextLetter(int text, int i) { return UpperChar(CommandLetter(text, i)); }
-
 bool IsList(TBoardKeyPlace p) { return p == TBoardKeyPlace::kList || p == TBoardKeyPlace::kOldList; }
 
 std::string SlotInitials(int n) {
@@ -93,14 +88,16 @@ TBoardKeyAction BoardKeyAction(const TBoardKeyInput& in) {
   if (ctrl && k == 'A' && in.InOut) return TBoardKeyAction::kToggleShowAll;
   if (alt && k == 'A' && in.InOut) return TBoardKeyAction::kToggleBlankEntries;
   if (ctrl && (k == 'W' || k == 'T' || k == 'C') && in.InOut && in.WorkClockOn) return TBoardKeyAction::kWorkClock;
-  if (ctrl && TextLetter(720, 1) != 0 && k == uint8_t(TextLetter(720, 1))) return TBoardKeyAction::kPrint;
-  if (k == VK_SNAPSHOT || (ctrl && TextLetter(721, 1) != 0 && k == uint8_t(TextLetter(721, 1))))
+  if (ctrl && UpperCommandLetter(720, 1) != 0 && k == uint8_t(UpperCommandLetter(720, 1)))
+    return TBoardKeyAction::kPrint;
+  if (k == VK_SNAPSHOT || (ctrl && UpperCommandLetter(721, 1) != 0 && k == uint8_t(UpperCommandLetter(721, 1))))
     return TBoardKeyAction::kPrint;
   if (ctrl && k == 'A' && !in.InOut && in.AutoArchive) return TBoardKeyAction::kToggleArchive;
-  if (ctrl && in.InOut && k == uint8_t(TextLetter(611, -1))) return TBoardKeyAction::kSignInOut;
+  if (ctrl && in.InOut && k == uint8_t(UpperCommandLetter(611, -1))) return TBoardKeyAction::kSignInOut;
   // The new-entry letter types into a list's search, the memo and the
   // type-ahead box instead.
-  const bool newLetter = k == uint8_t(TextLetter(261, 0)) || (!in.InOut && ctrl && k == uint8_t(TextLetter(610, -1)));
+  const bool newLetter =
+      k == uint8_t(UpperCommandLetter(261, 0)) || (!in.InOut && ctrl && k == uint8_t(UpperCommandLetter(610, -1)));
   if (newLetter && !list && in.Place != TBoardKeyPlace::kMemo && in.Place != TBoardKeyPlace::kWho)
     return TBoardKeyAction::kNewEntry;
   return TBoardKeyAction::kNone;
@@ -733,9 +730,9 @@ void TBulBrd::OpenLoop(platform::TListBox* list, int32_t n) {
       (void)MorningSignIn(n, LineName(list, list->ItemIndex()), Switches.BoardSignInAsk);
       break;
     }
-    ShowBoardEntryForm(TextLetter(262, 0), n);
+    ShowBoardEntryForm(UpperCommandLetter(262, 0), n);
     if (!BoardSession.ReplyMode && !BoardSession.ForwardMode) break;
-    ShowBoardEntryForm(TextLetter(261, 0), 0);
+    ShowBoardEntryForm(UpperCommandLetter(261, 0), 0);
   }
 }
 
@@ -928,7 +925,7 @@ void TBulBrd::OutBtnClick(platform::TObject* Sender) {
     (void)calvenor::OutBtnClick(slot, x, Switches.BoardTypeAhead);
     UpdateOutButtonFor(State.CurrentUserSlot);
   } else if (Sender == MsgBtn) {
-    ShowBoardEntryForm(TextLetter(261, 0), 0);
+    ShowBoardEntryForm(UpperCommandLetter(261, 0), 0);
   }
   TraceBoard("OutBtnClick: ");
   FillBoardLists();
@@ -986,7 +983,7 @@ void TBulBrd::QuickLocateKeyDown(platform::TObject*, uint16_t& Key, platform::TS
   if (Key == platform::VK_RETURN) {
     Key = 0;
     std::string text = TrimStr(QuickLocate->Text());
-    for (char& c : text) c = UpperChar(c);
+    text = UpperCaseStr(text);
     SearchWord = text.substr(0, 15);
     QuickFindRunning = true;
     BBSfindClick(BBSfind);
@@ -1058,7 +1055,7 @@ void TBulBrd::WhoExit(platform::TObject*) {
   Who->Clear();  // hiding the box leaves it again
   WhoBox->Hide();
   if (text.empty()) return;
-  for (char& c : text) c = UpperChar(c);
+  text = UpperCaseStr(text);
   int slot = 0;
   for (int j = 1; j <= 50 && slot == 0; ++j)
     if (SlotInitials(j) == text) slot = j;
