@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "core/board.h"
 #include "core/cfgstore.h"
@@ -81,7 +82,8 @@ TBoardKeyAction BoardKeyAction(const TBoardKeyInput& in) {
   if (k == VK_DELETE && ctrlAlone && list) return TBoardKeyAction::kToggleDeletedView;
   if (k == VK_DELETE && list && !in.ArchiveView) return TBoardKeyAction::kDeleteLine;
   if ((k == VK_UP || k == VK_DOWN || k == VK_PRIOR || k == VK_NEXT) && list) return TBoardKeyAction::kHideDial;
-  if (k >= 48 && k <= 122 && !altAlone && !ctrlAlone && in.Place != TBoardKeyPlace::kWho && in.TypeAhead && in.InOut)
+  if (IsTypingKey(k, TTypingKeys::kCharacter) && !altAlone && !ctrlAlone && in.Place != TBoardKeyPlace::kWho &&
+      in.TypeAhead && in.InOut)
     return TBoardKeyAction::kTypeAhead;
   if (k == VK_ESCAPE && in.Place == TBoardKeyPlace::kWho) return TBoardKeyAction::kWhoCancel;
   if (k == VK_ESCAPE && in.MemoEnlarged) return TBoardKeyAction::kMemoExit;
@@ -158,6 +160,7 @@ TBulBrd::TBulBrd(platform::TComponent* AOwner) : TForm(AOwner) {
 
   auto keys = [this](TWinControl* c) {
     c->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { KeyDown(s, k, sh); };
+    c->OnKeyPress = [this](TObject* s, char& k) { KeyPress(s, k); };
   };
 
   BulBrdInfo = new TPaintBox(this);
@@ -618,6 +621,7 @@ void TBulBrd::UpdateOutButtonFor(int n) {
 
 void TBulBrd::KeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift) {
   using namespace platform;
+  typeAheadKey_ = false;
   const bool ctrl = Shift.Contains(ssCtrl);
   const bool alt = Shift.Contains(ssAlt);
   if ((ctrl || alt) && !DataFilesReachable()) return;
@@ -664,14 +668,11 @@ void TBulBrd::KeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShift
       if (Key == VK_UP || Key == VK_DOWN) HotItemIndex = list->ItemIndex();
       return;  // the list moves its line
     case TBoardKeyAction::kTypeAhead:
-      WhoBox->SetBounds((ClientWidth() - WhoBox->Width()) / 2, (ClientHeight() - WhoBox->Height()) / 2,
-                        WhoBox->Width(), WhoBox->Height());
-      WhoBox->SetCaption(calvenor::GetText(554));
-      WhoBox->Show();
-      Who->SetText(std::string(1, char(Key)));
-      Who->SetSelStart(1);
-      Who->SetFocus();
-      break;
+      // The box opens with the character the key types (a digit of the
+      // numeric keypad a digit, a letter as the keyboard gives it), which
+      // comes with the key press that follows.
+      typeAheadKey_ = true;
+      return;
     case TBoardKeyAction::kWhoCancel:
       Who->Clear();
       WhoExit(Who);
@@ -720,6 +721,19 @@ void TBulBrd::KeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShift
       OutBtnClick(BoardMode == 1 ? static_cast<TObject*>(OutBtn) : MsgBtn);
       break;
   }
+  Key = 0;
+}
+
+void TBulBrd::KeyPress(platform::TObject*, char& Key) {
+  if (!std::exchange(typeAheadKey_, false)) return;
+  if (uint8_t(Key) <= ' ') return;
+  WhoBox->SetBounds((ClientWidth() - WhoBox->Width()) / 2, (ClientHeight() - WhoBox->Height()) / 2, WhoBox->Width(),
+                    WhoBox->Height());
+  WhoBox->SetCaption(calvenor::GetText(554));
+  WhoBox->Show();
+  Who->SetText(std::string(1, Key));
+  Who->SetSelStart(1);
+  Who->SetFocus();
   Key = 0;
 }
 

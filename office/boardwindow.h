@@ -154,6 +154,9 @@ class TBulBrd : public platform::TForm {
   void BBSlistDrawItem(platform::TWinControl* Control, int Index, const platform::TRect& Rect,
                        platform::TOwnerDrawState State);
   void KeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  // The character a key types: the one that opens the type-ahead box goes
+  // into it.
+  void KeyPress(platform::TObject* Sender, char& Key);
   void BBSlistDblClick(platform::TObject* Sender);
   void BBSoldListDblClick(platform::TObject* Sender);
   void BBSlistMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift, int X,
@@ -212,6 +215,7 @@ class TBulBrd : public platform::TForm {
   std::vector<TBoardLine> upper_, lower_;
   TBoardFileAges ages_;
   bool shownOnce_ = false;
+  bool typeAheadKey_ = false;  // the key down opens the type-ahead box with what it types
   TOutButtonState clock_;      // the user's work clock, as the out button last read it
   std::string alertSound_;     // the sound of the alert being played; empty: beeps
   int alertPlaysLeft_ = 0;

@@ -73,6 +73,11 @@ TEST(BoardKeys, TheKeyTableAsCases) {
       {"a letter with /SS on the in/out board", 'Q', none, P::kList, true, false, true, false, false, true,
        A::kTypeAhead},
       {"a shifted letter with /SS", 'Q', shift, P::kForm, true, false, true, false, false, false, A::kTypeAhead},
+      {"a digit of the numeric keypad with /SS", VK_NUMPAD5, none, P::kList, true, false, true, false, false, true,
+       A::kTypeAhead},
+      {"a comma with /SS", VK_OEM_COMMA, none, P::kList, true, false, true, false, false, true, A::kTypeAhead},
+      {"F5 with /SS", VK_F5, none, P::kList, true, false, true, false, false, true, A::kNone},
+      {"Space with /SS", VK_SPACE, none, P::kList, true, false, true, false, false, true, A::kNone},
       {"a letter with /SS in the box itself", 'Q', none, P::kWho, true, false, true, false, false, false, A::kNone},
       {"a letter with /SS on the message board", 'Q', none, P::kList, false, false, true, false, false, true,
        A::kNone},
@@ -511,7 +516,7 @@ TEST_F(BoardWindowTest, TypeAheadPicksAnEmployeeByInitialsAndRefusesUnknownOnes)
   FreshInOutBoard();
   Switches.BoardTypeAhead = true;
   Board(1, [&](TBulBrd& b) {
-    Key(b, b.BBSlist, 'Z');
+    platform::SimulateKey(b.BBSlist, 'Z', TShiftState{platform::ssShift});
     EXPECT_TRUE(b.WhoBox->Visible());
     EXPECT_EQ(b.WhoBox->Caption(), GetText(554));
     EXPECT_EQ(b.Who->Text(), "Z");
@@ -534,6 +539,36 @@ TEST_F(BoardWindowTest, TypeAheadPicksAnEmployeeByInitialsAndRefusesUnknownOnes)
   });
   EXPECT_EQ(Read(TBoardKind::kInOut, 4).Text.str(), "Client");
   EXPECT_EQ(Read(TBoardKind::kInOut, 4).EnteredBy.str(), "AB");
+}
+
+TEST_F(BoardWindowTest, TheTypeAheadBoxOpensWithWhatTheKeyTypes) {
+  FreshInOutBoard();
+  Switches.BoardTypeAhead = true;
+  Board(1, [&](TBulBrd& b) {
+    using namespace platform;
+    struct Case {
+      const char* name;
+      uint16_t key;
+      TShiftState shift;
+      const char* typed;  // nullptr: the box stays closed
+    };
+    const Case cases[] = {
+        {"a letter", 'G', {}, "g"},
+        {"a shifted letter", 'G', TShiftState{ssShift}, "G"},
+        {"a digit of the numeric keypad", VK_NUMPAD5, {}, "5"},
+        {"a digit", '7', {}, "7"},
+        {"F5", VK_F5, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+      SimulateKey(b.BBSlist, c.key, c.shift);
+      EXPECT_EQ(b.WhoBox->Visible(), c.typed != nullptr) << c.name;
+      if (c.typed != nullptr) {
+        EXPECT_EQ(b.Who->Text(), c.typed) << c.name;
+      }
+      b.Who->Clear();
+      b.WhoExit(b.Who);
+    }
+  });
 }
 
 TEST_F(BoardWindowTest, SignalLettersSwitchAnOpenBoardToTheMessagesAndReloadTheAnnouncement) {
