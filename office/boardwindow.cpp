@@ -239,9 +239,11 @@ TBulBrd::TBulBrd(platform::TComponent* AOwner) : TForm(AOwner) {
   };
 
   WhoBox = new TGroupBox(this);
+  WhoBox->SetName("WhoBox");
   WhoBox->SetBounds(0, 0, 160, 52);
   WhoBox->Hide();
   Who = new TEdit(WhoBox);
+  Who->SetName("Who");
   Who->SetBounds(10, 20, 140, 22);
   Who->SetMaxLength(3);
   Who->OnExit = [this](TObject* s) { WhoExit(s); };

@@ -83,6 +83,33 @@ TEST_F(OfficeJourneys, TheInOutButtonSaysWhatItDoes) {
   d.WaitForWindowGone("BulBrd");
 }
 
+// With type-ahead ("/SS") a key that types a character opens the box for
+// initials with that character, as typed; a function key does not open it.
+TEST_F(OfficeJourneys, TypeAheadOpensWithWhatTheKeyTypes) {
+  TDesktop d;
+  WriteTwoPersonOffice(d.DataDir());
+  d.StartOffice({"/TU=AB", "/SS"});
+  d.Key("ctrl+o");  // Office, In/out board
+  const TWindow board = d.WaitForWindow("BulBrd");
+  d.WaitUntil("the in/out board",
+              [](const TUiSnapshot& s) { return ListShowsIn(s, "BulBrd", "BBSlist", "Carl Dunn"); });
+  d.Click(board, "BBSlist");
+  d.WaitForFocus(board, "BBSlist");
+  d.Key("F5");
+  d.Type("c");
+  d.WaitForFocus(board, "Who");
+  d.Shot("type-ahead");
+  EXPECT_EQ(d.Text(board, "Who"), "c") << "F5 typed nothing; the letter as typed";
+  d.Key("Escape");
+  d.WaitUntil("the box closed", [](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("BulBrd");
+    const TUiControl* box = w != nullptr ? s.FindControl(*w, "WhoBox") : nullptr;
+    return box != nullptr && !box->Visible;
+  });
+  d.Click(board, "OKbtn");
+  d.WaitForWindowGone("BulBrd");
+}
+
 // The board is one window for the whole run: closed and opened again, now
 // as the message board, it shows that board with its own buttons and lists,
 // and the in/out board again after it.
