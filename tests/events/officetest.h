@@ -18,6 +18,7 @@
 #include "core/clvdlg.h"
 #include "core/locks.h"
 #include "core/texts.h"
+#include "events/billing.h"
 #include "events/lockwait.h"
 #include "events/recur.h"
 #include "platform/clock.h"
@@ -69,6 +70,10 @@ class OfficeTest : public ::testing::Test {
     ForgetUnknownAppends();
     platform::ClearTestClock();
     State = TStartupState{};
+    // What the editor's boxes and the last card used held: the next test's
+    // project defaults would read them as its own.
+    EditorBoxes = TEditorBoxes{};
+    ClearRecentIds();
   }
 
   std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
