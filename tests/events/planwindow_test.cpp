@@ -31,11 +31,12 @@
 #include "platform/maskedit.h"
 #include "platform/printer.h"
 #include "platform/timers.h"
-#include "tests/support/testui.h"
 #include "tests/events/officetest.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/fixtures/recurfixtures.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/testui.h"
 
 namespace calvenor {
 namespace {
@@ -43,17 +44,7 @@ namespace {
 using platform::TForm;
 using test::ReadFile;
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
+using test::RunCommand;
 int D(int y, int m, int d) { return DayNumberOfDate(y, m, d); }
 std::string DT(int day) { return FormatDate(day, false, false); }
 

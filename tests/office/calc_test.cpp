@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/tempdir.h"
@@ -191,16 +192,7 @@ TEST_F(CalcTapeTest, TheTapeFileRoundTrip) {
   EXPECT_TRUE(TapeLines(none).empty());
 }
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using test::RunCommand;
 
 // The calculator window on a data directory, with the user ABC.
 class CalculatorForm : public testing::Test {

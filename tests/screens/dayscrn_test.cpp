@@ -23,8 +23,9 @@
 #include "platform/printer.h"
 #include "reports/huntparams.h"
 #include "reports/listing.h"
-#include "tests/screens/dayfixture.h"
 #include "tests/fixtures/calfixtures.h"
+#include "tests/screens/dayfixture.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/testui.h"
 
@@ -33,16 +34,7 @@ namespace {
 
 char First(int text) { return GetText(text)[0]; }
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using test::RunCommand;
 char Second(int text) { return GetText(text)[1]; }
 
 class DayScreenTest : public test::DayFixture {

@@ -25,6 +25,7 @@
 #include "screens/mainscrn.h"
 #include "screens/screenmap.h"
 #include "tests/screens/mainwindowoffice.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
@@ -34,17 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string RunCommandText(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 // The pages of a PDF and the pictures on them, as the poppler tools read it.
 struct PdfSummary {
   int pages = 0;
@@ -53,13 +43,13 @@ struct PdfSummary {
 };
 PdfSummary ReadPdf(const fs::path& pdf) {
   PdfSummary s;
-  const std::string info = RunCommandText("pdfinfo '" + pdf.string() + "' 2>/dev/null");
+  const std::string info = test::RunCommand("pdfinfo '" + pdf.string() + "' 2>/dev/null");
   if (const size_t at = info.find("Pages:"); at != std::string::npos) s.pages = std::stoi(info.substr(at + 6));
   if (const size_t at = info.find("Page size:"); at != std::string::npos) {
     double w = 0, h = 0;
     if (std::sscanf(info.c_str() + at + 10, " %lf x %lf", &w, &h) == 2) s.landscape = w > h;
   }
-  const std::string list = RunCommandText("pdfimages -list '" + pdf.string() + "' 2>/dev/null");
+  const std::string list = test::RunCommand("pdfimages -list '" + pdf.string() + "' 2>/dev/null");
   // Two heading lines, then one line per picture.
   int lines = 0;
   for (char c : list) lines += c == '\n';
@@ -140,7 +130,7 @@ TEST(PictureFile, ALinkUnderTheNameIsReplacedNotWrittenThrough) {
 class WindowPrintTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (RunCommandText("command -v pdfimages").empty() || RunCommandText("command -v pdfinfo").empty())
+    if (test::RunCommand("command -v pdfimages").empty() || test::RunCommand("command -v pdfinfo").empty())
       GTEST_SKIP() << "the poppler tools are not installed";
     ASSERT_FALSE(test::PrepareMainWindowOffice(prog_.path(), {2024, 3, 15, 10, 0, 0, 0}).empty());
     StartupInput.Args = {"/TU=AB"};
@@ -204,7 +194,7 @@ TEST_F(WindowPrintTest, YearAndHalfYearSheetsAndTheWindowThemselves) {
   EXPECT_FALSE(s.landscape);
   // The sheet as a picture for a reviewer to look at.
   fs::path sheet = test::TestImagePath("year-print-sheet.png");
-  (void)RunCommandText("pdftoppm -png -r 40 -singlefile '" + year.string() + "' '" + sheet.replace_extension().string() +
+  (void)test::RunCommand("pdftoppm -png -r 40 -singlefile '" + year.string() + "' '" + sheet.replace_extension().string() +
                        "' 2>/dev/null");
   // No picture file was left in the data directory.
   for (const auto& e : fs::directory_iterator(prog_.path()))
