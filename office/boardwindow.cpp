@@ -246,6 +246,9 @@ TBulBrd::TBulBrd(platform::TComponent* AOwner) : TForm(AOwner) {
   Who->SetName("Who");
   Who->SetBounds(10, 20, 140, 22);
   Who->SetMaxLength(3);
+  // The box opens holding the first letter typed; the next ones follow it
+  // rather than replace it.
+  Who->SetAutoSelect(false);
   Who->OnExit = [this](TObject* s) { WhoExit(s); };
   keys(Who);
 

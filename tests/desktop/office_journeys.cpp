@@ -100,6 +100,9 @@ TEST_F(OfficeJourneys, TypeAheadOpensWithWhatTheKeyTypes) {
   d.WaitForFocus(board, "Who");
   d.Shot("type-ahead");
   EXPECT_EQ(d.Text(board, "Who"), "c") << "F5 typed nothing; the letter as typed";
+  d.Type("d");
+  d.Shot("second-letter");
+  EXPECT_EQ(d.Text(board, "Who"), "cd") << "the next letter follows the first";
   d.Key("Escape");
   d.WaitUntil("the box closed", [](const TUiSnapshot& s) {
     const TUiWindow* w = s.FindWindow("BulBrd");
