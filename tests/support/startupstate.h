@@ -5,6 +5,7 @@
 
 #include "core/cards.h"
 #include "core/cfgstore.h"
+#include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -14,8 +15,11 @@ namespace calvenor::test {
 
 // Empties the start's input and services, the start-up state, the path
 // table, both configuration buffers, the view filter and the card file state,
-// and clears SetupMode and PersonalConfigWriteHeld.
+// and clears SetupMode and PersonalConfigWriteHeld. A notice still showing
+// (the editor's load problems, say) is closed: it would stand over the next
+// test's window and take its clicks and drops.
 inline void ClearStartupState() {
+  CloseDialogNotice();
   StartupInput = TStartupInput{};
   StartupServices = TStartupServices{};
   State = TStartupState{};
