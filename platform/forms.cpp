@@ -395,7 +395,7 @@ QList<QImage> ReadPlainIconFile(const std::string& path) {
   const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
   const qsizetype size = bytes.size();
   auto u16 = [data](qsizetype at) { return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8; };
-  auto u32 = [data, &u16](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+  auto u32 = [&u16](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
   if (size < 6 || u16(0) != 0 || u16(2) != 1) return {};
   const qsizetype count = u16(4);
   if (count == 0 || size < 6 + 16 * count) return {};

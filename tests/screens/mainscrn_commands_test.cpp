@@ -107,7 +107,7 @@ TEST_F(CommandPatternTest, GuardsRefuseWithTheirNotice) {
   };
   const std::vector<Case> cases = {
       {"nothing in the way", [] {}, true, false, true, 0},
-      {"data directory gone", [this] { (void)platform::DeleteFile(Paths.MainConfigPath.str()); }, false, false,
+      {"data directory gone", [] { (void)platform::DeleteFile(Paths.MainConfigPath.str()); }, false, false,
        true, 1},
       {"another screen open", [] { EditorOpener.OpenScreens = 4; }, true, true, true, 1},
       {"view-only", [] { Switches.ReadOnlyUser = true; }, true, false, false, 0},
