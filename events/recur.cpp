@@ -797,44 +797,79 @@ IoStatus BuildRecurTable() {
     }
   }
 
-  // Read them in runs: records close together are read in one read with the
-  // records between them, as long as the run stays within 1 MB. A read costs
-  // far more than the copy of a few dozen records it saves, so on a schedule
-  // whose recurring events lie scattered this reads the stretch that holds
-  // them in 1 MB pieces, with a few hundred reads for 100,000 records.
-  constexpr int32_t kJoinGap = 64;
-  constexpr int32_t kRunRecords = 1024;
+  // Read them in runs: records close together are read in one piece with
+  // the records between them, as long as a run skips no more records than it
+  // wants (so at most twice the bytes the recurring records need are read,
+  // however they lie) and stays within the read block. The pieces go to the
+  // file a block at a time (ReadPiecesAt: one call for many pieces, or many
+  // under way at once on a file server), so that scattered records cost
+  // neither a call each nor the whole file.
+  constexpr int32_t kBlockRecords = 1024;  // 1 MB
   RecurTable.Reserve(int(wanted.size()));
-  const size_t span = wanted.empty() ? 0 : size_t(std::min(wanted.back() - wanted.front() + 1, kRunRecords));
+  const size_t span = wanted.empty() ? 0 : size_t(std::min(wanted.back() - wanted.front() + 1, kBlockRecords));
   // The thread's kept read block: the screens' reads after the start use the
   // same memory again.
   const platform::TReadBlock buf(span * kCalRecordSize);
   const TEntryFieldOffsets& fields = EntryFieldOffsets();
   TEventRecord rec;
-  for (size_t i = 0; i < wanted.size();) {
-    size_t j = i + 1;
-    while (j < wanted.size() && wanted[j] - wanted[j - 1] <= kJoinGap && wanted[j] - wanted[i] < kRunRecords) ++j;
-    const int32_t first = wanted[i];
-    const int32_t count = wanted[j - 1] - first + 1;
-    size_t got = 0;
-    st = data.ReadAt(int64_t(first) * kCalRecordSize, buf.data(), size_t(count) * kCalRecordSize, &got);
-    if (!st.ok() && st.code != platform::kIoReadPastEnd) {
-      ReportIOError(st, "GRIR2");
-      result = st;
-      break;
+  struct TRun {
+    size_t From, To;  // wanted[From..To)
+  };
+  std::vector<TRun> runs;
+  std::vector<platform::File::ReadPiece> pieces;
+  bool failed = false;
+  for (size_t i = 0; i < wanted.size() && !failed;) {
+    // The runs that fill one block.
+    runs.clear();
+    pieces.clear();
+    int32_t filled = 0;
+    while (i < wanted.size()) {
+      size_t j = i + 1;
+      int32_t skipped = 0;
+      while (j < wanted.size() && wanted[j] - wanted[i] < kBlockRecords) {
+        const int32_t gap = wanted[j] - wanted[j - 1] - 1;
+        if (skipped + gap > int32_t(j + 1 - i)) break;
+        skipped += gap;
+        ++j;
+      }
+      const int32_t count = wanted[j - 1] - wanted[i] + 1;
+      if (filled + count > kBlockRecords) break;
+      runs.push_back({i, j});
+      pieces.push_back({int64_t(wanted[i]) * kCalRecordSize, buf.data() + size_t(filled) * kCalRecordSize,
+                        size_t(count) * kCalRecordSize, {}});
+      filled += count;
+      i = j;
     }
-    for (size_t k = i; k < j; ++k) {
-      const size_t offset = size_t(wanted[k] - first) * kCalRecordSize;
-      if (offset + kCalRecordSize > got) break;
-      // Deleted and non-recurring records are passed over before anything
-      // else of them is decoded; of the others only what an entry keeps.
-      const uint8_t* p = buf.data() + offset;
-      if (p[fields.Deleted] != 0 || p[fields.Recurring] != 1) continue;
-      DecodeEntryFields(p, fields, rec);
-      DecodeDescriptionLines(p, fields, rec);
-      AddRecurEntry(rec, wanted[k]);
+    (void)data.ReadPiecesAt(pieces);
+    for (size_t r = 0; r < runs.size(); ++r) {
+      const platform::File::ReadPiece& piece = pieces[r];
+      size_t got = piece.size;
+      if (!piece.status.ok()) {
+        // A run past the end of a file cut short since its size was taken
+        // gives the records it still holds.
+        st = piece.status.code == platform::kIoReadPastEnd
+                 ? data.ReadAt(piece.offset, piece.buf, piece.size, &got)
+                 : piece.status;
+        if (!st.ok() && st.code != platform::kIoReadPastEnd) {
+          ReportIOError(st, "GRIR2");
+          result = st;
+          failed = true;
+          break;
+        }
+      }
+      const int32_t first = wanted[runs[r].From];
+      for (size_t k = runs[r].From; k < runs[r].To; ++k) {
+        const size_t offset = size_t(wanted[k] - first) * kCalRecordSize;
+        if (offset + kCalRecordSize > got) break;
+        // Deleted and non-recurring records are passed over before anything
+        // else of them is decoded; of the others only what an entry keeps.
+        const uint8_t* p = static_cast<const uint8_t*>(piece.buf) + offset;
+        if (p[fields.Deleted] != 0 || p[fields.Recurring] != 1) continue;
+        DecodeEntryFields(p, fields, rec);
+        DecodeDescriptionLines(p, fields, rec);
+        AddRecurEntry(rec, wanted[k]);
+      }
     }
-    i = j;
   }
   // Read only: the reads' status is the result.
   if (data.IsOpen()) (void)data.Close();

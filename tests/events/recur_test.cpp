@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <type_traits>
 #include <set>
@@ -535,11 +537,11 @@ TEST_F(RecurTest, AnIndexCutShortKeepsTheEntriesItHolds) {
   EXPECT_EQ(RecurTable.Count(), 4096 + 500);
 }
 
-TEST_F(RecurTest, TheBuildKeepsWhatEverySeriesShowsHoweverScatteredTheyLie) {
-  // Series after gaps of one-time items below, at and above the gap that one
-  // read spans, and runs longer than one read takes.
+// Series scattered over the schedule as an office has them: packed, one in
+// ten, far apart, and runs that take in a gap as long as they are.
+std::vector<TEventRecord> ScatteredSeries(int& series) {
   std::vector<TEventRecord> records;
-  int series = 0;
+  series = 0;
   auto add = [&](int gapBefore) {
     for (int i = 0; i < gapBefore; ++i) {
       TEventRecord item = RecurringEvent(Day(2005, 1, 1), Day(2005, 1, 1), "one-time");
@@ -558,13 +560,25 @@ TEST_F(RecurTest, TheBuildKeepsWhatEverySeriesShowsHoweverScatteredTheyLie) {
     r.ItemFlags = uint8_t(series % 8);
     records.push_back(r);
   };
-  for (int gap : {0, 1, 63, 64, 65, 200, 3000, 0, 2}) add(gap);
-  for (int i = 0; i < 1500; ++i) add(i % 3);
+  // Gaps around the one that a run of two takes in.
+  for (int gap : {0, 1, 2, 3, 4, 63, 64, 65, 200, 3000, 0, 2}) add(gap);
+  // A run of twenty, then a gap of its length, and one just longer.
+  for (int gapAfterRun : {20, 22}) {
+    for (int i = 0; i < 20; ++i) add(0);
+    add(gapAfterRun);
+  }
+  for (int i = 0; i < 1500; ++i) add(i % 3);  // runs longer than one read takes
+  for (int i = 0; i < 400; ++i) add(9);       // one in ten, over several reads
   TEventRecord deleted = RecurringEvent(Day(2005, 1, 1), Day(2006, 1, 1), "deleted series");
   deleted.RecurDay = 3;
   deleted.Deleted = 1;
   records.push_back(deleted);
-  BuildFrom(records);
+  return records;
+}
+
+TEST_F(RecurTest, TheBuildKeepsWhatEverySeriesShowsHoweverScatteredTheyLie) {
+  int series = 0;
+  BuildFrom(ScatteredSeries(series));
   EXPECT_EQ(RecurTable.Count(), series);
   const auto diffs = test::RecurTableDisagreements(Sched());
   EXPECT_TRUE(diffs.empty()) << ::testing::PrintToString(diffs);
@@ -576,6 +590,51 @@ TEST_F(RecurTest, TheBuildKeepsWhatEverySeriesShowsHoweverScatteredTheyLie) {
   EXPECT_EQ(RecurTable.DescriptionLines(7), 16);
   EXPECT_EQ(RecurTable.DescriptionLines(8), 1);  // nothing of the series before it is left
   EXPECT_EQ(RecurTable.DescriptionLine(8, 15), "");
+}
+
+// A read of the schedule that fails stops the build: the entries read
+// before it stay, the failure is reported once, and the next build, once the
+// drive answers, has every series. A schedule cut short meanwhile gives the
+// series it still holds, without a report.
+TEST_F(RecurTest, AReadThatFailsKeepsTheEntriesReadBeforeItAndABuildAfterItHasThemAll) {
+  int series = 0;
+  BuildFrom(ScatteredSeries(series));
+  ASSERT_EQ(RecurTable.Count(), series);
+  const uintmax_t whole = std::filesystem::file_size(Sched());
+  int reads = 0;
+  platform::SetFileFaultHook([&](platform::FileOp op, std::string_view path) {
+    return op == platform::FileOp::kRead && path.ends_with("SCHED.DAF") && ++reads == 2 ? EIO : 0;
+  });
+  EXPECT_FALSE(BuildRecurTable().ok());
+  platform::SetFileFaultHook(nullptr);
+  EXPECT_GT(RecurTable.Count(), 0);
+  EXPECT_LT(RecurTable.Count(), series);
+  int32_t previous = 0;
+  for (int e = 1; e <= RecurTable.Count(); ++e) {
+    EXPECT_GT(std::abs(RecurTable.Entry(e).RecNum), previous);
+    previous = std::abs(RecurTable.Entry(e).RecNum);
+  }
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_NE(dialogs_[0].find("GRIR2"), std::string::npos) << dialogs_[0];
+
+  dialogs_.clear();
+  EXPECT_TRUE(BuildRecurTable().ok());
+  EXPECT_EQ(RecurTable.Count(), series);
+  EXPECT_TRUE(test::RecurTableDisagreements(Sched()).empty());
+
+  // The last 5,000 records cut off between the index's read and the
+  // schedule's.
+  platform::SetFileFaultHook([&](platform::FileOp op, std::string_view path) {
+    if (op == platform::FileOp::kRead && path.ends_with("SCHED.DAF") && std::filesystem::file_size(Sched()) == whole)
+      std::filesystem::resize_file(Sched(), whole - 5000 * 1024);
+    return 0;
+  });
+  EXPECT_TRUE(BuildRecurTable().ok());
+  platform::SetFileFaultHook(nullptr);
+  EXPECT_TRUE(dialogs_.empty());
+  EXPECT_GT(RecurTable.Count(), 0);
+  EXPECT_LT(RecurTable.Count(), series);
+  EXPECT_TRUE(test::RecurTableDisagreements(Sched()).empty()) << ::testing::PrintToString(test::RecurTableDisagreements(Sched()));
 }
 
 // The build decodes only what an entry keeps of a record: on records whose
