@@ -14,6 +14,10 @@
 //
 //   calvenor_latency [--events 10000,100000,1000000] [--rounds 5]
 //                    [--listing-rounds 3] [--quiet-ms 100] [--offices DIR]
+//                    [--no-keys]
+//
+// --no-keys leaves out the rounds of keys after the start (the start, and
+// the listing's rounds, alone).
 //
 // With --offices, each generated office is kept in DIR/<events> and used
 // again by later runs of the same day (the events lie around the day they
@@ -254,6 +258,7 @@ struct TOptions {
   int rounds = 5;
   int listingRounds = 3;
   int quietMs = 100;
+  bool keys = true;     // the rounds of keys after the start
   std::string offices;  // where the generated offices are kept between runs
 };
 
@@ -452,7 +457,7 @@ void RunOffice(const TOptions& o, int events) {
     d.WaitUntil("the main window alone", MainAlone, 30000);
   };
 
-  for (int round = 0; round < o.rounds; ++round) {
+  for (int round = 0; o.keys && round < o.rounds; ++round) {
     std::printf("  round %d of the actions\n", round + 1);
     std::fflush(stdout);
     timedKey("month step (PgDn)", "Next", nullptr);
@@ -564,13 +569,15 @@ int main(int argc, char** argv) {
     } else if (a == "--offices") {
       o.offices = value;
       ++i;
+    } else if (a == "--no-keys") {
+      o.keys = false;
     } else if (a == "--quiet-ms") {
       o.quietMs = std::max(10, std::atoi(value.c_str()));
       ++i;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--events 10000,100000,1000000] [--rounds 5] [--listing-rounds 3] [--quiet-ms 100]\n"
-                   "       [--offices DIR]\n",
+                   "       [--offices DIR] [--no-keys]\n",
                    argv[0]);
       return 2;
     }
