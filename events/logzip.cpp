@@ -24,7 +24,9 @@ TZipOutcome ZipToLog(int32_t recNum, const TEventRecord& rec, bool reapplyCatego
   write.Record = rec;
   write.NewItem = State.NewItem;  // a zip ends it once it is under way
   write.ZipMode = true;
-  write.CloneMode = WriterState.CloneMode;  // a clone command's mode, as it stands
+  // A zip makes no clone, even while a clone command that opened the screen
+  // zipping it is under way.
+  write.CloneMode = false;
   write.EditRecNum = recNum;
   write.CalRecNum = recNum;
   write.SelectedRecNum = recNum;

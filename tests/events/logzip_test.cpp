@@ -97,5 +97,54 @@ TEST_F(LogZipTest, TheLogCopyKeepsTheLinkKeyAndTheWriterStateIsGivenBack) {
   EXPECT_FALSE(Billing.CategoryReapply);
 }
 
+// A zip straight from a screen while a clone command's mode is still set (the
+// day screen opened by the clone command zips a line from its menu): the zip
+// posts as any zip does: the card and the accounts as without the mode, and
+// the event's cheque number is not taken as the account's last one.
+TEST_F(LogZipTest, AZipMadeWhileACloneCommandIsUnderWayPostsAsAnyZip) {
+  struct Posted {
+    double Card = 0, Fees = 0, Bank = 0;
+    int32_t LastNumber = 0;  // how far the zip moved the account's last number
+    int32_t LogCopies = 0;
+  };
+  auto zip = [&](bool cloneMode, const std::string& tag) {
+    TEventRecord item = Meeting(tag);
+    item.ProjectNum = "ACME";
+    item.GL1Sign = "-";
+    item.GL1 = "BANK";
+    item.CheckNum = 501;
+    const int32_t n = AddSched(item);
+    // The event's cheque number is one the account has not given out.
+    TEventRecord rec = Record(Sched(), n);
+    rec.CheckNum = 777;
+    EXPECT_TRUE(WriteCalRecordFrom(Sched(), n, rec, "TZW").ok());
+    const TCardRecord cardBefore = test::StoredCard("ACME");
+    const double bankBefore = test::StoredBalance("BANK");
+    const int32_t numberBefore = Records.AccountRec.LastNumber;
+    const int32_t logBefore = Count(March());
+    PersonalConfig.ZipOption = 0;
+    WriterState.CloneMode = cloneMode;
+    EXPECT_EQ(ZipToLog(n, rec, false), TZipOutcome::Zipped);
+    WriterState.CloneMode = false;
+    const TCardRecord cardAfter = test::StoredCard("ACME");
+    Posted p;
+    p.Card = cardAfter.Balance.value() - cardBefore.Balance.value();
+    p.Fees = cardAfter.FeesToDate.value() - cardBefore.FeesToDate.value();
+    p.Bank = test::StoredBalance("BANK") - bankBefore;
+    p.LastNumber = Records.AccountRec.LastNumber - numberBefore;
+    p.LogCopies = Count(March()) - logBefore;
+    return p;
+  };
+  const Posted plain = zip(false, "zipped");
+  const Posted cloning = zip(true, "zipped during a clone");
+  EXPECT_EQ(plain.LogCopies, 1);
+  EXPECT_EQ(cloning.LogCopies, plain.LogCopies);
+  EXPECT_NE(plain.Card, 0);
+  EXPECT_DOUBLE_EQ(cloning.Card, plain.Card);
+  EXPECT_DOUBLE_EQ(cloning.Fees, plain.Fees);
+  EXPECT_DOUBLE_EQ(cloning.Bank, plain.Bank);
+  EXPECT_EQ(cloning.LastNumber, plain.LastNumber);
+}
+
 }  // namespace
 }  // namespace calvenor
