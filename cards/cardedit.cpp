@@ -1005,7 +1005,7 @@ void TBigProjectRecord::Enter(TObject* Sender) {
   auto* box = dynamic_cast<TMaskEdit*>(Sender);
   if (box != nullptr && box != ChrgTimeIntvl1 && box != ChrgTimeIntvl2 && box != clientMatter &&
       box != ClientNextAppt && box != ClientBalance)
-    Work.WorkStr = TrimStr(box->GetText()).substr(0, 254);
+    entryText_ = TrimStr(box->GetText()).substr(0, 254);
   if (Sender == ClientFax) {
     ClientFax->SetBounds(ClientFax->Left() - 50, ClientFax->Top(), ClientFax->Width() + 50, ClientFax->Height());
     ClientFax->SetSelLength(0);
@@ -1099,9 +1099,9 @@ void TBigProjectRecord::Exit(TObject* Sender) {
     if (ClientRetainerLimit->Visible()) EnableAll({ClientRetainerLimit, RetainerLimitLbl}, !t.empty());
     RetainerOrMaxFee();
   } else if (box == ClientDateOpened) {
-    const int32_t day = ParseDate(t, Work.WorkStr.view(), true);
+    const int32_t day = ParseDate(t, entryText_, true);
     if (ParsedDate == 32767) {
-      box->SetText(Work.WorkStr.str());
+      box->SetText(entryText_);
       ParsedDate = 0;
       Back(box);
       return;
@@ -1120,7 +1120,7 @@ void TBigProjectRecord::Exit(TObject* Sender) {
     if (!EmpCorrect(Trimmed(box))) Back(box);
   } else if (box == ClientBillFormat || box == clientInvFormat) {
     if (!t.empty()) box->SetText(UpperCaseStr(t));
-    else box->SetText(Work.WorkStr.str());
+    else box->SetText(entryText_);
     const std::string f = Trimmed(box);
     // The format the card holds already (a new card's "1") is not checked:
     // an office that has not written that format file yet could otherwise
@@ -1137,11 +1137,8 @@ void TBigProjectRecord::Exit(TObject* Sender) {
   } else if (box == ClientMasterNumber) {
     MasterCheck();
   } else if (box == ClientPhone) {
-    Work.WorkStr = box->GetText();
-    ExtractPhone();
-    dialBtn->SetVisible(int(Work.WorkResult.view().size()) >= MinDialDigits);
+    dialBtn->SetVisible(int(ExtractPhone(box->GetText()).size()) >= MinDialDigits);
   } else if (box == ClientEmail) {
-    Work.WorkStr = box->GetText();
     ShowEmailBtn();
   } else if (box == ClientFax) {
     ClientFax->SetBounds(ClientFax->Left() + 50, ClientFax->Top(), ClientFax->Width() - 50, ClientFax->Height());
@@ -1215,7 +1212,7 @@ void TBigProjectRecord::MasterCheck() {
   const std::string id = ClientNumber->GetText();
   if (m.empty() && Cards.CardFileKind == kProjectCards) m = id;
   ClientMasterNumber->SetText(m);
-  if (m == id || m == Work.WorkStr.view() || Cards.CardFileKind != kProjectCards) return;
+  if (m == id || m == entryText_ || Cards.CardFileKind != kProjectCards) return;
   TCardRecord& card = Records.CardRec;
   const TCardRecord kept = card;
   if (!WriteCardSaveFile(kept).ok()) {
@@ -1600,16 +1597,19 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
     ClientNumber->SetEnabled(true);
     Switches.AutoIncrementIds = true;
   } else if (ctrl && !alt && Key == 'R') {
-    if (Sender == Note) PickLinkTextFromMemo(Note);
+    // The word picked in the note, the selection of a misc box, else the
+    // text the box had on entry.
+    std::string link = entryText_;
+    if (Sender == Note) link = PickLinkTextFromMemo(Note);
     for (TMaskEdit* m : ClientMisc)
       if (Sender == m) {
         const std::string t = m->GetText();
         const size_t from = size_t(std::max(0, m->SelStart()));
-        Work.WorkStr = TrimStr(from < t.size() ? t.substr(from, size_t(std::max(0, m->SelLength()))) : std::string());
+        link = TrimStr(from < t.size() ? t.substr(from, size_t(std::max(0, m->SelLength()))) : std::string());
       }
     // The link handler opens documents and addresses only after the user
     // agreed, and never runs a program.
-    (void)LaunchLinkText();
+    (void)LaunchLinkText(link);
   } else if (ctrl && alt && Key == '0') {
     ClearBillingHistory();
   } else if (Key == VK_DELETE) {
@@ -1634,7 +1634,7 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
   } else if (Key == VK_ESCAPE) {
     auto* box = dynamic_cast<TMaskEdit*>(ActiveControl());
     const bool restored = box != nullptr && box != ChrgTimeIntvl1 && box != ChrgTimeIntvl2 && box != clientMatter;
-    if (restored) box->SetText(Work.WorkStr.str());
+    if (restored) box->SetText(entryText_);
     // The field is entered again for the control that sent the key, also
     // when the keyboard is on no box (Cancel clicked after typing): the
     // typing is then over, and the next Cancel asks to give the card up.
@@ -1699,7 +1699,6 @@ void TBigProjectRecord::ProjTransClick(TObject* Sender) {
   if (!DataFilesReachable()) return;
   // The listing of this project's schedule or log entries is its own
   // window; it reads the card from the buffer.
-  ScopedRestore keepWork(Work.WorkStr);
   const int32_t kept = Cards.CurrentCardNum;
   {
     ScopedRestore keepLog(State.LogMode, Sender == ProjLog);
@@ -1738,8 +1737,7 @@ void TBigProjectRecord::PlanBtnClick(TObject*) {
 
 void TBigProjectRecord::NoteDblClick(TObject*) {
   if (!DataFilesReachable()) return;
-  PickLinkTextFromMemo(Note);
-  (void)LaunchLinkText();
+  (void)LaunchLinkText(PickLinkTextFromMemo(Note));
 }
 
 void TBigProjectRecord::ClearBillingHistory() {
@@ -1885,8 +1883,7 @@ void TBigProjectRecord::emailBtnClick(TObject* Sender) {
   }
   // The address goes through the link handler, which takes one plain
   // address and encodes the rest of the mail address.
-  Work.WorkStr = TrimStr(target).substr(0, 254);
-  (void)LaunchLinkText();
+  (void)LaunchLinkText(TrimStr(target).substr(0, 254));
 }
 
 void TBigProjectRecord::ClientPhoneDblClick(TObject* Sender) {
@@ -1896,10 +1893,13 @@ void TBigProjectRecord::ClientPhoneDblClick(TObject* Sender) {
     const size_t s = size_t(std::max(0, e->SelStart()));
     return s < t.size() ? t.substr(s, size_t(std::max(0, e->SelLength()))) : std::string();
   };
-  if (Sender == ClientPhone) Work.WorkStr = selection(ClientPhone);
-  else if (Sender == dialBtn || State.CommandKey == ckDial) Work.WorkStr = ClientPhone->GetText();
-  else if (auto* e = dynamic_cast<TMaskEdit*>(Sender)) Work.WorkStr = selection(e);
-  (void)LaunchLinkText();
+  // The selection of the box double-clicked, or the whole phone number for
+  // the dial button and the dial key; anything else has no text to act on.
+  std::string link;
+  if (Sender == ClientPhone) link = selection(ClientPhone);
+  else if (Sender == dialBtn || State.CommandKey == ckDial) link = ClientPhone->GetText();
+  else if (auto* e = dynamic_cast<TMaskEdit*>(Sender)) link = selection(e);
+  (void)LaunchLinkText(link);
 }
 
 void RunCardEditor() {

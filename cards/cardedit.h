@@ -242,6 +242,10 @@ class TBigProjectRecord : public platform::TForm {
 
   std::string lockName_;
   bool idChange_ = false;
+  // The text of the box entered last, as it was on entry: Esc gives it back,
+  // and the exit checks of the date opened, the format boxes and the master
+  // number compare with it.
+  std::string entryText_;
   int undoStart_ = 0;    // one step of undo in the note: where,
   int undoLength_ = 0;   // and how much was pasted (above 0) or cut (below 0)
   std::unique_ptr<ScopedLocks> editorLock_;

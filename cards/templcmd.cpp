@@ -345,8 +345,7 @@ void MacroCommand(std::string_view rest) {
   }
   if (!s.empty() && s.back() == ')') s.pop_back();
   if (run.MacrosSuppressed) return;
-  Work.WorkStr = s;
-  EncodeMacroText();
+  EncodeMacroText(s);
 }
 
 void SortCommand(size_t first) {

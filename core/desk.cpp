@@ -95,7 +95,6 @@ size_t QueueRunProgram(const std::vector<TMacroStep>& macro, size_t at) {
   }
   while (i < macro.size() && ch(i) != ')') ++i;
   Work.WorkStr2 = path;
-  Work.WorkStr = parameters;
   QueueCommand([path, parameters] {
     // A program that does not exist is passed over without a word.
     if (path.empty() || !platform::FileExists(path)) return;

@@ -125,6 +125,14 @@ struct TDayScreenResult {
   int32_t ChangedLastDay = 0;
 };
 
+// What the dialler is opened for: to dial the number in `NumberText` (its
+// first run of digits, ExtractPhone), or, without Dial, to edit the dialler
+// settings.
+struct TDialRequest {
+  bool Dial = false;
+  std::string NumberText;
+};
+
 // The forms and commands reached through an entry. Each opens its form (most
 // modally) and returns when the form has closed.
 struct TFormEntries {
@@ -145,7 +153,7 @@ struct TFormEntries {
   // The listing window (lists and printed listings of events).
   TEntry<void()> ListingWindow{"ListingWindow"};
   // The dialler.
-  TEntry<void()> Dialler{"Dialler"};
+  TEntry<void(const TDialRequest&)> Dialler{"Dialler"};
   // The calculator.
   TEntry<void()> Calculator{"Calculator"};
   // The office board as a window of its own.

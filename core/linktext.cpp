@@ -21,7 +21,6 @@
 
 namespace calvenor {
 
-uint8_t DialRequest = 0;
 
 namespace {
 
@@ -89,7 +88,6 @@ LinkTarget ClassifyLinkText(std::string_view text) {
   if (TrimStr(text).empty()) return target;
   const std::string s = CleanLinkText(text);
   target.Text = s;
-  Work.WorkStr = s;
   // The file part ends at the first blank after the first ".".
   size_t n = s.size();
   const size_t dot = s.find('.');
@@ -117,24 +115,23 @@ LinkTarget ClassifyLinkText(std::string_view text) {
     }
     return target;
   }
-  ExtractURL();
-  if (!Work.WorkResult.empty()) {
+  const std::string url = ExtractURL(s);
+  if (!url.empty()) {
     // Only http and https addresses are followed.
-    target.Address = platform::WebUrl(Work.WorkResult.view());
+    target.Address = platform::WebUrl(url);
     if (!target.Address.empty()) target.Kind = LinkKind::kWebAddress;
     return target;
   }
-  ExtractEMail();
-  if (Work.WorkResult.size() > 6) {
+  const std::string mail = ExtractEMail(s);
+  if (mail.size() > 6) {
     // An address that is not one plain address gets no "mailto:" address:
     // the text could add recipients or header fields to the new e-mail.
     target.Kind = LinkKind::kEmail;
-    target.File = Work.WorkResult.str();
+    target.File = mail;
     if (IsPlainEmailAddress(target.File)) target.Address = platform::MailtoUrl(target.File, " ", "");
     return target;
   }
-  ExtractPhone();
-  if (DigitCount(Work.WorkResult.view()) >= MinDialDigits) target.Kind = LinkKind::kPhone;
+  if (DigitCount(ExtractPhone(s)) >= MinDialDigits) target.Kind = LinkKind::kPhone;
   return target;
 }
 
@@ -159,9 +156,9 @@ bool IsPlainEmailAddress(std::string_view address) {
   return true;
 }
 
-LinkAction LaunchLinkText() {
+LinkAction LaunchLinkText(std::string_view text) {
   std::string macro;
-  const LinkAction done = LaunchLinkText(macro);
+  const LinkAction done = LaunchLinkText(text, macro);
   // A macro file is played once the handler that picked it has returned:
   // its keys go, in their turn, to the control that has the focus then.
   if (done == LinkAction::kQueued)
@@ -175,8 +172,8 @@ LinkAction LaunchLinkText() {
   return done;
 }
 
-LinkAction LaunchLinkText(std::string& macroFile) {
-  const LinkTarget target = ClassifyLinkText(Work.WorkStr.view());
+LinkAction LaunchLinkText(std::string_view text, std::string& macroFile) {
+  const LinkTarget target = ClassifyLinkText(text.substr(0, std::min<size_t>(text.size(), 254)));
   switch (target.Kind) {
     case LinkKind::kNothing:
       return LinkAction::kNone;
@@ -208,9 +205,7 @@ LinkAction LaunchLinkText(std::string& macroFile) {
       }
       return platform::OpenUrl(target.Address) ? LinkAction::kOpened : LinkAction::kDeclined;
     case LinkKind::kPhone:
-      DialRequest = 1;
-      FormEntries.Dialler();
-      DialRequest = 0;
+      FormEntries.Dialler({true, target.Text});
       return LinkAction::kDialled;
   }
   return LinkAction::kNone;
@@ -285,13 +280,13 @@ LinkPick PickLinkText(std::string_view text, int selStart, int selLength) {
   return pick;
 }
 
-void PickLinkTextFromMemo(platform::TMemo* memo) {
+std::string PickLinkTextFromMemo(platform::TMemo* memo) {
   const std::string text = memo->GetText();
-  if (text.empty()) return;
+  if (text.empty()) return {};
   const LinkPick pick = PickLinkText(text, memo->SelStart(), memo->SelLength());
   memo->SetSelStart(pick.Start);
   memo->SetSelLength(pick.Length);
-  Work.WorkStr = pick.Text;
+  return pick.Text;
 }
 
 }  // namespace calvenor

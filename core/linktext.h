@@ -1,6 +1,6 @@
 #pragma once
 // Acting on a link in a text: a word or quoted phrase that the user picked in
-// a memo, a card field or an alarm (left in Work.WorkStr) is opened as a web
+// a memo, a card field or an alarm is opened as a web
 // address, written to as an e-mail address, dialled as a phone number, or
 // opened as a file.
 //
@@ -26,10 +26,6 @@ namespace calvenor {
 namespace platform {
 class TMemo;
 }
-
-// Set while the dialler is opened to dial at once (the dialler clears it
-// when it closes).
-extern uint8_t DialRequest;
 
 
 enum class LinkKind : uint8_t {
@@ -63,9 +59,7 @@ struct LinkTarget {
 
 // What a link text names. The text is cleaned up first: quotes around it,
 // line ends, and signs at its ends (a "," or "." closing a sentence, a
-// bracket) are dropped; a leading "/" stays, as it starts a path. Uses
-// Work.WorkStr and Work.WorkResult as the address and number finders do
-// (core/textutil.h): afterwards Work.WorkStr holds the cleaned text.
+// bracket) are dropped; a leading "/" stays, as it starts a path.
 LinkTarget ClassifyLinkText(std::string_view text);
 
 // True for one plain e-mail address: a local part and a domain of letters,
@@ -73,17 +67,17 @@ LinkTarget ClassifyLinkText(std::string_view text);
 // "?", "&", "%" or control characters, at most 254 characters.
 bool IsPlainEmailAddress(std::string_view address);
 
-// Acts on the link in Work.WorkStr (see the top) and says what it did. The
+// Acts on the link in `text` (see the top) and says what it did. The
 // result of a document's opening or a program's start is in LastIOResult (above 32 done, 2 no
 // such file, 5 declined, 31 failed). A keyboard macro file is not played
 // here: for kQueued its path is put in `macroFile` for the caller (the alarm
 // window hands it to the main window, which plays it once the window has
 // closed).
-LinkAction LaunchLinkText(std::string& macroFile);
+LinkAction LaunchLinkText(std::string_view text, std::string& macroFile);
 // The same for the memos, fields and lists that act on a picked text: a
 // macro file gives kQueued and is played (RunMacroFile) once the caller's
 // handler has returned, its keys going to the control focused then.
-LinkAction LaunchLinkText();
+LinkAction LaunchLinkText(std::string_view text);
 
 // The text a memo pick takes: the selection (selStart from 0, selLength
 // characters) of `text` (line ends CR LF counting two characters, as memo
@@ -101,8 +95,8 @@ struct LinkPick {
 LinkPick PickLinkText(std::string_view text, int selStart, int selLength);
 
 // Picks the text at the memo's caret or selection (PickLinkText), selects
-// the picked range and leaves the text in Work.WorkStr (empty when nothing
-// was picked). An empty memo leaves Work.WorkStr as it was.
-void PickLinkTextFromMemo(platform::TMemo* memo);
+// the picked range and returns the text (empty when nothing was picked, as
+// for an empty memo).
+std::string PickLinkTextFromMemo(platform::TMemo* memo);
 
 }  // namespace calvenor

@@ -1,5 +1,6 @@
 #include "core/macrotext.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/config.h"
@@ -103,8 +104,9 @@ std::string MacroCodes(std::string_view notation, std::string_view extraKeys) {
   return codes;
 }
 
-void EncodeMacroText() {
-  const std::vector<TMacroStep> steps = MacroSteps(Work.WorkStr.view(), Work.EmailExtraKeys.view());
+void EncodeMacroText(std::string_view notation) {
+  const std::vector<TMacroStep> steps =
+      MacroSteps(notation.substr(0, std::min<size_t>(notation.size(), 254)), Work.EmailExtraKeys.view());
   std::string codes;
   for (const TMacroStep& step : steps) codes += char(step.Code);
   Work.MacroText = codes;
@@ -118,8 +120,7 @@ void RunMacroFile(const std::string& path) {
   LastIOResult = read.code;
   if (!read.ok()) return;
   for (const std::string& line : SplitTextLines(content)) {
-    Work.WorkStr = line.substr(0, 254);
-    EncodeMacroText();
+    EncodeMacroText(line);
   }
 }
 

@@ -42,9 +42,9 @@ std::string MacroCodes(std::string_view notation, std::string_view extraKeys);
 // (a "run a program", "reset" or "pause" code). At most 254 steps.
 std::vector<TMacroStep> MacroSteps(std::string_view notation, std::string_view extraKeys);
 
-// Translates Work.WorkStr into Work.MacroText and plays its steps (also when
-// there are none).
-void EncodeMacroText();
+// Translates the line `notation` (its first 254 characters) into
+// Work.MacroText and plays its steps (also when there are none).
+void EncodeMacroText(std::string_view notation);
 
 // Plays the keyboard macro file `path` line by line, each line (at most 254
 // characters, its line end not counted) through EncodeMacroText. A missing

@@ -266,12 +266,8 @@ struct TSharedRecords {
 struct TWorkTexts {
   ShortString<254> DialogText;                  // text of the message box [clvdlg, events/conflicts]
   std::array<ShortString<60>, 3> DialogCaptions;  // button captions of the message box [clvdlg]
-  ShortString<254> WorkStr;   // [desk, linktext, macrotext, cards (cardedit, templcmd), events (alarms, billing,
-                              //   categories, the editor), office (boardentry, boardwindow, outmark),
-                              //   screens (dayscrn, the main window, phonelist)]
   ShortString<254> WorkStr2;  // [desk, linktext, cards/editor, events (jobnum, the editor), office/ibwindow,
                               //   screens (the main window's handlers and printing)]
-  ShortString<254> WorkResult;  // [textutil, the editor's keys, office/boardentry, screens/phonelist]
   ShortString<254> MacroText;  // keyboard macro being played [macrotext]
   ShortString<120> CoreWorkText;  // [cards, tracelog]
   ShortString<120> ComboSearchText;  // [events/categories]

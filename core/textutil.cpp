@@ -206,8 +206,8 @@ double ParseReal(std::string_view text) {
   return parts.negative ? -v : v;
 }
 
-void ExtractPhone() {
-  const std::string_view text = Work.WorkStr.view();
+std::string ExtractPhone(std::string_view text) {
+  text = Head(text, 254);
   std::string result;
   for (char c : text) {
     if (IsDigit(c)) {
@@ -220,32 +220,30 @@ void ExtractPhone() {
       break;
     }
   }
-  Work.WorkResult = TrimStr(result);
+  return TrimStr(result);
 }
 
-void ExtractEMail() {
-  const std::string_view text = Work.WorkStr.view();
-  Work.WorkResult.clear();
+std::string ExtractEMail(std::string_view text) {
+  text = Head(text, 254);
   const size_t at = text.find('@');
-  if (at == std::string_view::npos || at < 2) return;
+  if (at == std::string_view::npos || at < 2) return {};
   size_t start = at;
   while (start > 0 && text[start - 1] != ' ') --start;
-  if (start == at) return;
+  if (start == at) return {};
   size_t end = text.find(' ', at);
   if (end == std::string_view::npos) end = text.size();
-  Work.WorkResult = text.substr(start, end - start);
+  return std::string(text.substr(start, end - start));
 }
 
-void ExtractURL() {
-  const std::string_view text = Work.WorkStr.view();
-  Work.WorkResult.clear();
+std::string ExtractURL(std::string_view text) {
+  text = Head(text, 254);
   const std::string upper = UpperCaseStr(text);
   size_t start = upper.find("HTTP");
   if (start == std::string::npos) start = upper.find("WWW");
-  if (start == std::string::npos) return;
+  if (start == std::string::npos) return {};
   size_t end = text.find(' ', start);
   if (end == std::string_view::npos) end = text.size();
-  Work.WorkResult = text.substr(start, end - start);
+  return std::string(text.substr(start, end - start));
 }
 
 }  // namespace calvenor

@@ -66,12 +66,12 @@ bool IsNumberText(std::string_view text, bool showMessage);
 // separator count.
 double ParseReal(std::string_view text);
 
-// Read WorkStr and leave what they find in WorkResult (empty when nothing):
+// What they find in the first 254 characters of `text` (empty when nothing):
 // the first run of at least MinDialDigits digits ("," and "-" inside it are
 // passed over; a shorter run at the very end still counts), the word around
 // the first "@", or the text from "HTTP" (else "WWW") up to the next blank.
-void ExtractPhone();
-void ExtractEMail();
-void ExtractURL();
+std::string ExtractPhone(std::string_view text);
+std::string ExtractEMail(std::string_view text);
+std::string ExtractURL(std::string_view text);
 
 }  // namespace calvenor

@@ -801,8 +801,7 @@ void TAlarm::OfferLink() {
       ShowDialog(calvenor::GetText(2160) + " \"" + target.Text + "\"" + calvenor::GetText(2161), 3,
                  calvenor::GetText(407), calvenor::GetText(408), {}, 2) != 1)
     return;
-  Work.WorkStr = link;
-  const LinkAction done = LaunchLinkText(agreedMacro_);
+  const LinkAction done = LaunchLinkText(link, agreedMacro_);
   if (done == LinkAction::kOpened || done == LinkAction::kQueued || done == LinkAction::kDialled)
     CancelBtnClick(CancelBtn);
 }
@@ -895,13 +894,7 @@ void TAlarm::AlarmListDblClick(platform::TObject*) {
   if (i < 0) return;
   std::string line = AlarmList->Items()->Strings(i);
   line.resize(line.size() > 6 ? line.size() - 6 : 0);
-  Work.WorkStr = line;
-  ExtractPhone();
-  if (Work.WorkResult.size() > 4) {
-    DialRequest = 1;
-    FormEntries.Dialler();
-    DialRequest = 0;
-  }
+  if (ExtractPhone(line).size() > 4) FormEntries.Dialler({true, line.substr(0, 254)});
 }
 
 void TAlarm::DummyKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftState) {

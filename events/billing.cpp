@@ -88,23 +88,23 @@ double RoundBillingAmount(double x) {
   return v;
 }
 
-void LookUpBillingRate() {
+void LookUpBillingRate(std::string_view people) {
   const TCardRecord& card = Records.CardRec;
   Billing.CurEmployeeIndex = 0;
   if (!card.RespEmployee.empty() && !State.OwnInitialsOnly) {
     for (int i = 1; i <= 50; ++i)
       if (MainConfig.EmployeeInitials[size_t(i - 1)] == card.RespEmployee) Billing.CurEmployeeIndex = int16_t(i);
   }
-  if (Billing.CurEmployeeIndex == 0 && !Work.WorkStr.empty()) {
+  if (Billing.CurEmployeeIndex == 0 && !people.empty()) {
     for (int i = 1; i <= 50; ++i)
-      if (MainConfig.EmployeeInitials[size_t(i - 1)] == Work.WorkStr.view()) Billing.CurEmployeeIndex = int16_t(i);
+      if (MainConfig.EmployeeInitials[size_t(i - 1)] == people) Billing.CurEmployeeIndex = int16_t(i);
   }
   // Only levels 1 to 5 name one of the employee's five rates; any other level
   // gives no employee rate rather than a value of another employee.
   const int level = card.RateLevel;
   if (Billing.CurEmployeeIndex > 0 && level >= 1 && level <= 5)
     Billing.EntryRate = MainConfig.EmployeeRates[size_t(Billing.CurEmployeeIndex - 1)][size_t(level - 1)].value();
-  EvaluateFormula();
+  EvaluateFormula(people);
   if (card.FlatRate.value() > 0) {
     Billing.FlatRateUsed = true;
     Billing.EntryRate = card.FlatRate.value();
@@ -112,12 +112,11 @@ void LookUpBillingRate() {
   if (card.MaxRate.value() > 0 && card.MaxRate.value() < Billing.EntryRate) Billing.EntryRate = card.MaxRate.value();
 }
 
-void EvaluateFormula() {
+void EvaluateFormula(std::string_view people) {
   const TCardRecord& card = Records.CardRec;
   const char c = State.CurrencySymbol;
   const std::string open = std::string("(") + c;
   const std::string close = std::string(1, c) + ")";
-  const std::string people = Work.WorkStr.str();
   for (size_t k = 0; k < 8; ++k) {
     std::string text = (card.Misc[k].str() + card.MiscTail[k].str()).substr(0, 60);
     for (;;) {
@@ -146,9 +145,9 @@ void LoadProjectDefaults() {
   if (State.NewItem && !card.RespEmployee.empty() && !State.OwnInitialsOnly && !Switches.KeepOwnPeople)
     b.People = card.RespEmployee.str();
   Billing.EntryRate = 0;
-  Work.WorkStr = UpperCaseStr(b.People);
+  const std::string people = UpperCaseStr(b.People);
   if (HasText(b.Rate)) Billing.EntryRate = BoxValue(b.Rate);
-  if (HasText(b.Project) && IsCardNumber(Cards.CurrentCardNum)) LookUpBillingRate();
+  if (HasText(b.Project) && IsCardNumber(Cards.CurrentCardNum)) LookUpBillingRate(people);
   if (!Billing.CategoryKeepsRate) {
     Billing.ShownRate = Billing.EntryRate;
     b.Rate = Billing.EntryRate == 0 ? std::string() : BoxMoney(Billing.EntryRate);

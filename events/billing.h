@@ -104,16 +104,16 @@ double DecimalHours(double hhmm);
 double RoundBillingAmount(double x);
 
 // Settles Billing.CurEmployeeIndex and Billing.EntryRate from the card in
-// Records.CardRec and the upper-cased people text in Work.WorkStr: the card's
+// Records.CardRec and the upper-cased people text `people`: the card's
 // responsible employee (else the one person of the entry) and the card's rate
 // level pick an employee rate; then rate formulas, the flat rate and the
 // maximum rate. A rate level outside 1..5 gives no employee rate.
-void LookUpBillingRate();
+void LookUpBillingRate(std::string_view people);
 
 // Scans the card's eight misc lines for rate formulas "(<c>NAME=VALUE<c>)"
 // (c the currency character): a formula whose NAME is the whole people text
-// (Work.WorkStr) sets Billing.EntryRate; the last one wins.
-void EvaluateFormula();
+// (`people`) sets Billing.EntryRate; the last one wins.
+void EvaluateFormula(std::string_view people);
 
 // After a project card was read into Records.CardRec: the responsible
 // employee as the people of a new entry, the rate, the tax rate.

@@ -130,8 +130,7 @@ uint8_t ApplyCategory(std::string_view name, uint8_t apply, std::string& categor
     }
     Billing.EntryRate = 0;
     if (!TrimStr(b.Project).empty() && Billing.ProjectLoaded) {
-      Work.WorkStr = b.People;
-      EvaluateFormula();
+      EvaluateFormula(b.People);
     }
     if (cat.Rate.value() != 0 && (Billing.EntryRate == 0 || cat.RateUnit == 'I') && Billing.CategoryReapply) {
       ApplyCategoryRate(cat);

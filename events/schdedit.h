@@ -350,8 +350,8 @@ int OpeningCheckRefusal(const TEventRecord& rec);
 // records after it whose code is a double quote, leading ">" removed; empty
 // when no category has that code or the file cannot be read.
 std::string GlossaryText(std::string_view word);
-// Puts Work.WorkResult (at most 254 characters) on the clipboard.
-void CopyTextToClipboard();
+// Puts `text` (at most 254 characters) on the clipboard.
+void CopyTextToClipboard(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // The time line (plain routines)

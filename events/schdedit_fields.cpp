@@ -175,7 +175,6 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
   }
   if (Sender != Advance && Sender != Tax && Sender != TaxRate) {
     EntryText = Sender == JobNum ? RemoveSpaces(JobNum->Text()) : textOf(box);
-    Work.WorkStr = EntryText.substr(0, 254);
   }
   // The focus the showing puts in a box keeps the selection the load made.
   const bool showing = FirstEnterPending;

@@ -215,8 +215,7 @@ void TSchedEdit::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
       Description->CutToClipboard();
       const std::string expansion = GlossaryText(word);
       if (!expansion.empty()) {
-        Work.WorkResult = expansion.substr(0, 254);
-        CopyTextToClipboard();
+        CopyTextToClipboard(expansion);
         MakeEditPasteClick(Description);
       }
     }
@@ -704,8 +703,7 @@ void TSchedEdit::MakePrintEventClick(TObject*) {
 
 void TSchedEdit::DescriptionDblClick(TObject*) {
   if (!DataFilesReachable()) return;
-  PickLinkTextFromMemo(Description);
-  (void)LaunchLinkText();
+  (void)LaunchLinkText(PickLinkTextFromMemo(Description));
 }
 
 void TSchedEdit::FocusNextBox(TWinControl* from) {
@@ -843,6 +841,6 @@ void TSchedEdit::BindCommandHandlers() {
   NoChargeBtn->OnClick = clicked;
 }
 
-void CopyTextToClipboard() { SetClipboardText(Work.WorkResult.str().substr(0, 254)); }
+void CopyTextToClipboard(std::string_view text) { SetClipboardText(text.substr(0, std::min<size_t>(text.size(), 254))); }
 
 }  // namespace calvenor

@@ -494,7 +494,9 @@ bool TSchedEdit::ComposeDates(const TSaveRun& run) {
   rec.Recurring = RecurCheckBox->Checked() ? 1 : 0;
   EditorOpener.EditedWasRecurring = rec.Recurring != 0;
   // Dates.
-  int32_t begin = ParseEnteredDate(beginRef, Work.WorkStr.view(), true);
+  // A day alone takes its month and year from the text the box entered
+  // last had on entry.
+  int32_t begin = ParseEnteredDate(beginRef, EntryText, true);
   if (begin == 32767) {
     rec.BeginDate = 0;
     FocusField(kFocusBeginDate);

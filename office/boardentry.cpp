@@ -223,13 +223,11 @@ std::string DialNumberOf(const std::vector<std::string>& locationLines, bool& vi
   auto digits = [](const std::string& s) {
     return int(std::count_if(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }));
   };
-  Work.WorkResult = "";
+  std::string number;
   for (const std::string& line : locationLines) {
-    Work.WorkStr = line.substr(0, 254);
-    ExtractPhone();
-    if (digits(Work.WorkResult.str()) >= MinDialDigits) break;
+    number = ExtractPhone(line);
+    if (digits(number) >= MinDialDigits) break;
   }
-  const std::string number = Work.WorkResult.str();
   visible = digits(number) >= MinDialDigits;
   return number;
 }

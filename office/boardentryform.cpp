@@ -1015,18 +1015,15 @@ void TOutmarkBrd::MenuHelpClick(platform::TObject*) {
 }
 
 void TOutmarkBrd::dialBtnClick(platform::TObject*) {
-  Work.WorkStr = dialBtn->Hint().substr(0, 254);
-  ExtractPhone();
-  const std::string number = Work.WorkResult.str();
+  const std::string text = dialBtn->Hint().substr(0, 254);
+  const std::string number = ExtractPhone(text);
   const int digits = int(std::count_if(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }));
   if (digits < MinDialDigits) return;
-  DialRequest = 1;
-  FormEntries.Dialler();
+  FormEntries.Dialler({true, text});
 }
 
 void TOutmarkBrd::LocationDblClick(platform::TObject*) {
-  PickLinkTextFromMemo(Location);
-  (void)LaunchLinkText();
+  (void)LaunchLinkText(PickLinkTextFromMemo(Location));
 }
 
 void TOutmarkBrd::ReturnTimeDropDown(platform::TObject*) {

@@ -833,9 +833,7 @@ void TBulBrd::BBSoldListDblClick(platform::TObject*) {
 void TBulBrd::SetDialFrom(platform::TListBox* list, int i) {
   const std::vector<TBoardLine>& lines = list == BBSlist ? upper_ : lower_;
   if (i < 0 || i >= int(lines.size())) return;
-  Work.WorkStr = BoardLineText(lines[size_t(i)]).substr(0, 80);
-  ExtractPhone();
-  const std::string number = Work.WorkResult.str();
+  const std::string number = ExtractPhone(BoardLineText(lines[size_t(i)]).substr(0, 80));
   dialBtn->SetHint(calvenor::GetText(1377) + " " + number);
   dialBtn->SetCaption(calvenor::GetText(1377));
   dialBtn->SetVisible(Digits(number) >= MinDialDigits);
@@ -960,11 +958,9 @@ void TBulBrd::WorkClockBtnClick(platform::TObject*) {
 
 void TBulBrd::dialBtnClick(platform::TObject*) {
   if (!DataFilesReachable()) return;
-  Work.WorkStr = dialBtn->Hint().substr(0, 254);
-  ExtractPhone();
-  if (Digits(Work.WorkResult.str()) < MinDialDigits) return;
-  DialRequest = 1;
-  FormEntries.Dialler();
+  const std::string text = dialBtn->Hint().substr(0, 254);
+  if (Digits(ExtractPhone(text)) < MinDialDigits) return;
+  FormEntries.Dialler({true, text});
 }
 
 void TBulBrd::SwitchClick(platform::TObject* Sender) {

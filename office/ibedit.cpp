@@ -774,8 +774,8 @@ void TIBeditForm::Timer1Timer(platform::TObject*) {
 }
 
 void TIBeditForm::ListDblClick() {
-  PickLinkTextFromMemo(List);
-  if (!Work.WorkStr.empty()) (void)LaunchLinkText();
+  const std::string text = PickLinkTextFromMemo(List);
+  if (!text.empty()) (void)LaunchLinkText(text);
 }
 
 void TIBeditForm::UndoClipboardKey() {

@@ -151,13 +151,12 @@ void TPhoneDial::FormShow(platform::TObject*) {
     c->Hide();
 
   // A dial request without a stored port looks for the modem first.
-  if (DialRequest != 0 && !ValidPort(PersonalConfig.DialPort)) EnsureModemPort();
-  dialling_ = DialRequest != 0 && ValidPort(PersonalConfig.DialPort);
+  if (Request.Dial && !ValidPort(PersonalConfig.DialPort)) EnsureModemPort();
+  dialling_ = Request.Dial && ValidPort(PersonalConfig.DialPort);
   if (dialling_) {
     HangUpBtn->Show();
     Label1->Show();
-    ExtractPhone();
-    number_ = Work.WorkResult.str();
+    number_ = ExtractPhone(Request.NumberText);
     if (number_.empty()) {
       HangUpBtn->SetCaption(calvenor::GetText(30));
       SetCaption(calvenor::GetText(1375));
@@ -259,7 +258,6 @@ void TPhoneDial::HangUpBtnClick(platform::TObject*) {
 }
 
 void TPhoneDial::FormClose(platform::TObject*, platform::TCloseAction&) {
-  DialRequest = 0;
   // A port still open (the window closed another way) is hung up as well.
   if (port_ != nullptr) {
     (void)port_->Write("ATH\r\n", kPortWriteMs);
@@ -268,8 +266,9 @@ void TPhoneDial::FormClose(platform::TObject*, platform::TCloseAction&) {
   }
 }
 
-void ShowPhoneDial() {
+void ShowPhoneDial(const TDialRequest& request) {
   auto* form = platform::CreateForm<TPhoneDial>(nullptr);
+  form->Request = request;
   form->ShowModal();
   form->Free();
 }

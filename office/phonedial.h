@@ -4,10 +4,10 @@
 // dialler settings of the user (TPersonalConfig.DialPort, DialTone,
 // DialPrefix).
 //
-// An opener puts the text holding the number into Work.WorkStr, sets
-// DialRequest (core/linktext.h), creates the form (CreateForm<TPhoneDial>),
-// shows it modally and frees it. Without DialRequest, or when no modem port
-// is set and none answers, the same form edits the settings.
+// An opener passes a dial request (core/entries.h) with the text holding the
+// number to ShowPhoneDial, which shows the form modally. Without a dial
+// request, or when no modem port is set and none answers, the same form
+// edits the settings.
 //
 // What is written to the port is built from digits and dial characters
 // only: the number's digits, and of the stored prefix only the characters a
@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/entries.h"
 #include "platform/forms.h"
 #include "platform/serial.h"
 #include "platform/stdcontrols.h"
@@ -67,6 +68,9 @@ class TPhoneDial : public platform::TForm {
   void HangUpBtnClick(platform::TObject* Sender);
   void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
 
+  // What the form is shown for; set before it shows.
+  TDialRequest Request;
+
   // True while the form dials (as opposed to editing the settings).
   bool Dialling() const { return dialling_; }
   // The number being dialled (digits), empty when none was found.
@@ -82,7 +86,7 @@ class TPhoneDial : public platform::TForm {
 
 // Creates the dialler, shows it modally and frees it (the entry the contact
 // actions call for a phone number).
-void ShowPhoneDial();
+void ShowPhoneDial(const TDialRequest& request);
 
 // Makes the dialler entry (FormEntries.Dialler, which the contact actions
 // and the dial commands call) open this dialler.

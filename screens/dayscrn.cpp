@@ -1328,9 +1328,7 @@ std::string TDayScreen::LinePhone() const {
   if (i < 0 || !EditList->Selected(i)) return {};
   const std::string& line = Line(i).Text;
   if (line.size() < 77) return {};
-  Work.WorkStr = line.substr(40, 37);
-  ExtractPhone();
-  return Work.WorkResult.str();
+  return ExtractPhone(line.substr(40, 37));
 }
 
 void TDayScreen::UpdateDayDialButton(bool show) {
@@ -1350,9 +1348,7 @@ void TDayScreen::dialBtnClick(TObject*) {
   int digits = 0;
   for (char c : number) digits += c >= '0' && c <= '9';
   if (digits < MinDialDigits) return;
-  Work.WorkStr = number;
-  DialRequest = 1;
-  FormEntries.Dialler();
+  FormEntries.Dialler({true, number});
 }
 
 void TDayScreen::PopMenuPopup(TObject*) {

@@ -437,7 +437,6 @@ void TMonthScreen::AccessEditor(platform::TObject* Sender) {
   dialog.SetInitialDir(Paths.DataDir.str());
   dialog.SetFilter(kind.Filter);
   dialog.SetDefaultExt(kind.DefaultExt);
-  Work.WorkStr = dialog.FileName();
   if (!dialog.Execute()) return;
   const std::string file = dialog.FileName();
   Work.WorkStr2 = file;
@@ -483,7 +482,7 @@ void TMonthScreen::ToolsColorsClick(platform::TObject*) {
 
 void TMonthScreen::DialParamChangeClick(platform::TObject*) {
   if (!DataFilesReachable()) return;
-  RunMenuForm([] { FormEntries.Dialler(); });
+  RunMenuForm([] { FormEntries.Dialler({}); });
 }
 
 void TMonthScreen::CalcBtnClick(platform::TObject*) {

@@ -79,10 +79,11 @@ void TMonthScreen::MemoExit(platform::TObject*) {
 }
 
 void TMonthScreen::MemoDblClick(platform::TObject*) {
-  PickLinkTextFromMemo(Memo);
-  if (TrimStr(Work.WorkStr.view()).empty()) return;
+  // An empty memo picks nothing.
+  const std::string text = PickLinkTextFromMemo(Memo);
+  if (TrimStr(text).empty()) return;
   // The link handler never runs a program and asks before it opens anything.
-  (void)LaunchLinkText();
+  (void)LaunchLinkText(text);
 }
 
 // ---------------------------------------------------------------------------

@@ -272,10 +272,9 @@ void TMonthScreen::PhoneListMemoDblClick(platform::TObject*) {
   PhoneDetailColumn = std::max(0, caret - PhoneListMemo->LineStart(line));
   const std::string text = DetailTextFromColumn(PhoneListMemo->Lines()->Strings(line), PhoneDetailColumn);
   if (TrimStr(text).empty()) return;
-  Work.WorkStr = text;
   // The link handler never runs a program, asks before it opens a document
   // or an address, and encodes every part of a mail address.
-  (void)LaunchLinkText();
+  (void)LaunchLinkText(text);
 }
 
 void TMonthScreen::UpdateContactButtons() {
@@ -322,11 +321,9 @@ void TMonthScreen::UpdateContactButtons() {
 
 void TMonthScreen::dialBtnClick(platform::TObject*) {
   if (!DataFilesReachable() || !dialBtn->Visible()) return;
-  Work.WorkStr = dialBtn->Hint();
-  ExtractPhone();
-  if (int(Work.WorkResult.view().size()) < MinDialDigits) return;
-  DialRequest = 1;
-  RunMenuForm([] { FormEntries.Dialler(); });
+  const std::string text = dialBtn->Hint().substr(0, 254);
+  if (int(ExtractPhone(text).size()) < MinDialDigits) return;
+  RunMenuForm([text] { FormEntries.Dialler({true, text}); });
 }
 
 void TMonthScreen::emailBtnClick(platform::TObject*) {

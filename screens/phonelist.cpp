@@ -650,15 +650,11 @@ std::string DetailTextFromColumn(std::string_view line, int column) {
 
 TContactButtons ContactButtonsFor(const TContactInput& in) {
   TContactButtons out;
-  ScopedRestore keepStr(Work.WorkStr);
-  ScopedRestore keepResult(Work.WorkResult);
   std::string work;
   if (in.DetailLineSource) {
     work = in.DetailLine;
     if (work.size() > 6 && work.find('@') != std::string::npos && work.find('.') != std::string::npos) {
-      Work.WorkStr = work;
-      ExtractEMail();
-      out.EmailShown = std::string(Work.WorkResult.view());
+      out.EmailShown = ExtractEMail(work);
       out.Email = !out.EmailShown.empty();
     }
   } else if (in.DayLineSource) {
@@ -670,9 +666,7 @@ TContactButtons ContactButtonsFor(const TContactInput& in) {
       out.EmailShown = in.EmailMarked ? GetText(1704) : in.CardEmail;
     }
   }
-  Work.WorkStr = work;
-  ExtractPhone();
-  const std::string number(Work.WorkResult.view());
+  const std::string number = ExtractPhone(work);
   if (int(number.size()) >= MinDialDigits && !in.DayListFocused) {
     out.Dial = true;
     out.Number = number;

@@ -28,6 +28,7 @@
 #include "core/textutil.h"
 #include "events/planwindow.h"
 #include "events/schdedit.h"
+#include "platform/desktop.h"
 #include "platform/printer.h"
 #include "platform/station.h"
 #include "tests/fixtures/calfixtures.h"
@@ -920,6 +921,37 @@ TEST_F(CardEditorTest, EscGivesTheBoxItsTextOnEntryBack) {
       EXPECT_EQ(box->GetText(), TrimStr(before)) << box->Name();
     }
   });
+}
+
+// A link command in the editor acts on its own text only: a number picked in
+// the phone box no longer becomes the text Esc gives back (Esc used to leave
+// only the picked part in the box), and a double click in an empty note no
+// longer opens the text of the box entered before (here a mail to the
+// address).
+TEST_F(CardEditorTest, ALinkCommandLeavesNothingForTheNextCommand) {
+  platform::DesktopRecord desk;
+  platform::RecordDesktopActions(&desk);
+  RunEditor(kProjectCards, 1, [&](TBigProjectRecord& f) {
+    f.ClientPhone->SetText("555 123 4567");
+    f.SetActiveControl(f.ClientPhone);
+    f.Enter(f.ClientPhone);
+    f.ClientPhone->SetSelStart(4);
+    f.ClientPhone->SetSelLength(3);
+    f.ClientPhoneDblClick(f.ClientPhone);  // "123": too short to dial, nothing done
+    f.ClientPhone->SetText("typed");
+    uint16_t key = platform::VK_ESCAPE;
+    f.FormKeyDown(f.ClientPhone, key, {});
+    EXPECT_EQ(f.ClientPhone->GetText(), "555 123 4567");
+
+    f.ClientEmail->SetText("ann@example.org");
+    f.SetActiveControl(f.ClientEmail);
+    f.Enter(f.ClientEmail);
+    f.Note->SetText("");
+    f.NoteDblClick(f.Note);
+  });
+  platform::RecordDesktopActions(nullptr);
+  EXPECT_TRUE(desk.urls.empty()) << testing::PrintToString(desk.urls);
+  EXPECT_TRUE(dialogs_.empty()) << testing::PrintToString(dialogs_);
 }
 
 // Ctrl+S, Page Down and Page Up save as OK does; the page keys leave the

@@ -217,8 +217,7 @@ TEST_F(MacroPlayer, KeysFollowTheFocusAndTheClipboardKeysWork) {
 
 TEST_F(MacroPlayer, NotationLinePlaysThroughTheEncoder) {
   Reset();
-  Work.WorkStr = "Hi~S#a";  // "Hi", a blank, Alt+A
-  EncodeMacroText();
+  EncodeMacroText("Hi~S#a");  // "Hi", a blank, Alt+A
   platform::PumpEvents();
   EXPECT_EQ(form->FirstBox->Text(), "Hi ");
   ASSERT_EQ(form->keys.size(), 4u);
@@ -233,9 +232,8 @@ TEST_F(MacroPlayer, AccentedLettersOfTheNotationAreTypedAsText) {
   Reset();
   // c cedilla, e acute, y diaeresis: letters, not "run a program", "reset"
   // or "pause"; the pairs around them still act.
-  Work.WorkStr = "Fran\xE7ois ~(" + program + ")\xE9t\xE9\xFF~/";
   answers = {2};
-  EncodeMacroText();
+  EncodeMacroText("Fran\xE7ois ~(" + program + ")\xE9t\xE9\xFF~/");
   platform::PumpEvents();
   EXPECT_EQ(form->FirstBox->Text(), "Fran\xE7ois \xE9t\xE9\xFF");
   EXPECT_EQ(huntResets, 0);
@@ -277,16 +275,14 @@ TEST_F(MacroPlayer, MacroLinkPickedInATextIsPlayed) {
   test::TempDir other;
   std::ofstream(other.path() / "OTHER.DAM", std::ios::binary) << "no\r\n";
   Reset();
-  Work.WorkStr = (dir.path() / "HELLO.DAM").string();
-  EXPECT_EQ(LaunchLinkText(), LinkAction::kQueued);
+  EXPECT_EQ(LaunchLinkText((dir.path() / "HELLO.DAM").string()), LinkAction::kQueued);
   EXPECT_EQ(form->FirstBox->Text(), "");  // not typed into the handler that picked it
   for (int i = 0; i < 10 && platform::PendingPostedKeys() > 0; ++i) platform::PumpEvents();
   EXPECT_EQ(form->FirstBox->Text(), "Hello");
   EXPECT_EQ(form->SecondBox->Text(), "x");
   EXPECT_TRUE(dialogs.empty());
   Reset();
-  Work.WorkStr = (other.path() / "OTHER.DAM").string();
-  EXPECT_EQ(LaunchLinkText(), LinkAction::kRefused);
+  EXPECT_EQ(LaunchLinkText((other.path() / "OTHER.DAM").string()), LinkAction::kRefused);
   platform::PumpEvents();
   EXPECT_EQ(form->FirstBox->Text(), "");
   ASSERT_EQ(dialogs.size(), 1u);

@@ -35,7 +35,6 @@ class LinkText : public ::testing::Test {
     test::AnswerMessageBoxes(answers, dialogs, test::Unanswered::kDefaultButton);
     platform::RecordDesktopActions(&desktop);
     MinDialDigits = 7;
-    DialRequest = 0;
     LastIOResult = 0;
     program = Make("backup.sh", true);
     letter = Make("Letter to Anna.txt", false);
@@ -52,9 +51,8 @@ class LinkText : public ::testing::Test {
     return (dir / name).string();
   }
   LinkAction Launch(const std::string& text) {
-    Work.WorkStr = text;
     macroFile.clear();
-    return LaunchLinkText(macroFile);
+    return LaunchLinkText(text, macroFile);
   }
   std::string macroFile;  // the macro file handed back by the last Launch
 
@@ -176,19 +174,18 @@ TEST_F(LinkText, WhatEachTextDoes) {
 
 TEST_F(LinkText, PhoneNumbersGoToTheDialler) {
   static int calls = 0;
-  static uint8_t requestSeen = 0;
+  static bool requestSeen = false;
   static std::string textSeen;
   calls = 0;
-  FormEntries.Dialler = [] {
+  FormEntries.Dialler = [](const TDialRequest& request) {
     ++calls;
-    requestSeen = DialRequest;
-    textSeen = Work.WorkStr.str();
+    requestSeen = request.Dial;
+    textSeen = request.NumberText;
   };
   EXPECT_EQ(Launch("Call 555-1234 today."), LinkAction::kDialled);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(requestSeen, 1);
+  EXPECT_TRUE(requestSeen);
   EXPECT_EQ(textSeen, "Call 555-1234 today");
-  EXPECT_EQ(DialRequest, 0);
   // Six digits with the default of seven: no number.
   EXPECT_EQ(Launch("Room 123456"), LinkAction::kNone);
   EXPECT_EQ(calls, 1);
@@ -278,14 +275,12 @@ TEST(LinkPickTest, AMemoPickSelectsThePickedRange) {
   memo->SetText("Letters:\r\nsee \"/home/anna/My Letter.txt\" today");
   memo->SetSelStart(25);  // "/My" inside the quoted path
   memo->SetSelLength(3);
-  PickLinkTextFromMemo(memo);
-  EXPECT_EQ(Work.WorkStr.str(), "\"/home/anna/My Letter.txt\"");
+  EXPECT_EQ(PickLinkTextFromMemo(memo), "\"/home/anna/My Letter.txt\"");
   EXPECT_EQ(memo->SelStart(), 14);
   EXPECT_EQ(memo->SelLength(), 26);
-  // An empty memo leaves the work text as it was.
+  // An empty memo picks nothing, whatever was picked before.
   memo->SetText("");
-  PickLinkTextFromMemo(memo);
-  EXPECT_EQ(Work.WorkStr.str(), "\"/home/anna/My Letter.txt\"");
+  EXPECT_EQ(PickLinkTextFromMemo(memo), "");
   form->Free();
 }
 

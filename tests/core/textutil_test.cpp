@@ -31,8 +31,6 @@ class TextUtilTest : public ::testing::Test {
   void TearDown() override {
     State.DecimalSep = savedSep_;
     MinDialDigits = savedDigits_;
-    Work.WorkStr.clear();
-    Work.WorkResult.clear();
     DialogHandler = nullptr;
     TextList.clear();
   }
@@ -234,10 +232,7 @@ TEST_F(TextUtilTest, ExtractPhone) {
   };
   for (const Case& c : cases) {
     MinDialDigits = int16_t(c.minDigits);
-    Work.WorkStr = c.line;
-    Work.WorkResult = "old";
-    ExtractPhone();
-    EXPECT_EQ(Work.WorkResult.str(), c.want) << c.line;
+    EXPECT_EQ(ExtractPhone(c.line), c.want) << c.line;
   }
 }
 
@@ -254,10 +249,7 @@ TEST_F(TextUtilTest, ExtractEMail) {
       {"no address", ""},
   };
   for (const Case& c : cases) {
-    Work.WorkStr = c.line;
-    Work.WorkResult = "old";
-    ExtractEMail();
-    EXPECT_EQ(Work.WorkResult.str(), c.want) << c.line;
+    EXPECT_EQ(ExtractEMail(c.line), c.want) << c.line;
   }
 }
 
@@ -272,10 +264,7 @@ TEST_F(TextUtilTest, ExtractURL) {
       {"nothing here", ""},
   };
   for (const Case& c : cases) {
-    Work.WorkStr = c.line;
-    Work.WorkResult = "old";
-    ExtractURL();
-    EXPECT_EQ(Work.WorkResult.str(), c.want) << c.line;
+    EXPECT_EQ(ExtractURL(c.line), c.want) << c.line;
   }
 }
 

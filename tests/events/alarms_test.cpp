@@ -13,6 +13,7 @@
 #include "core/entries.h"
 #include "core/linktext.h"
 #include "core/locks.h"
+#include "core/textutil.h"
 #include "events/schdedit.h"
 #include "events/writer.h"
 #include "platform/controls.h"
@@ -864,9 +865,9 @@ TEST_F(AlarmWindowTest, ADoubleClickedLineWithANumberIsDialled) {
   WriteSchedule({rec});
   SetClock(9, 50);
   std::vector<std::string> dialled;
-  FormEntries.Dialler = [&] {
-    EXPECT_EQ(DialRequest, 1);
-    dialled.push_back(Work.WorkResult.str());
+  FormEntries.Dialler = [&](const TDialRequest& request) {
+    EXPECT_TRUE(request.Dial);
+    dialled.push_back(ExtractPhone(request.NumberText));
   };
   Ring([&](TAlarm& a) {
     a.AlarmList->SetItemIndex(0);  // no number in the first line
@@ -878,7 +879,6 @@ TEST_F(AlarmWindowTest, ADoubleClickedLineWithANumberIsDialled) {
   FormEntries.Dialler = nullptr;
   ASSERT_EQ(dialled.size(), 1u);
   EXPECT_NE(dialled[0].find("555"), std::string::npos);
-  EXPECT_EQ(DialRequest, 0);
 }
 
 }  // namespace

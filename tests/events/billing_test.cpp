@@ -102,8 +102,7 @@ TEST_F(BillingTest, RatesComeFromTheEmployeeFormulasFlatAndMaximumRates) {
     Card().MiscTail[0] = std::string(c.misc).size() > 30 ? std::string(c.misc).substr(30) : std::string();
     Billing = TBillingState{};
     Billing.EntryRate = c.typed;
-    Work.WorkStr = c.people;
-    LookUpBillingRate();
+    LookUpBillingRate(c.people);
     EXPECT_DOUBLE_EQ(Billing.EntryRate, c.want) << c.people << " level " << c.level << " " << c.misc;
     EXPECT_EQ(Billing.FlatRateUsed, c.flatUsed);
     EXPECT_EQ(Billing.RateLevelInUse, c.level);

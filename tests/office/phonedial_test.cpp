@@ -78,7 +78,6 @@ class PhoneDialTest : public testing::Test {
     Paths.DataDir = dir_.str();
     Paths.PersonalConfigPath = platform::JoinPath(dir_.str(), "CFGABC.DAF");
     MinDialDigits = 7;
-    DialRequest = 0;
     DialPortPath = [this](int port) {
       ports_.push_back(port);
       return pty_.path();
@@ -90,16 +89,12 @@ class PhoneDialTest : public testing::Test {
     DialPortPath = [](int port) { return platform::ModemPortPath(port); };
     ModemPortProbe = nullptr;
     FormEntries.Dialler = nullptr;
-    DialRequest = 0;
   }
   // Opens the dialler to dial `text`; `whileShown` works it.
   void Dial(const std::string& text, std::function<void(TPhoneDial&)> whileShown) {
-    Work.WorkStr = text;
-    DialRequest = 1;
     test::TestUi ui;
     ui.Form("TPhoneDial", [&](TForm& f) { whileShown(static_cast<TPhoneDial&>(f)); });
-    ShowPhoneDial();
-    EXPECT_EQ(DialRequest, 0);
+    ShowPhoneDial({true, text});
   }
 
   test::TempDir dir_;
@@ -198,7 +193,6 @@ TEST_F(PhoneDialTest, WithoutAPortTheSettingsShowAndOkStoresThem) {
   EXPECT_TRUE(ports_.empty());
 
   // Opened for the settings with a port stored: that port is checked.
-  DialRequest = 0;
   test::TestUi ui;
   ui.Form("TPhoneDial", [](TForm& f) {
     auto& d = static_cast<TPhoneDial&>(f);
@@ -237,8 +231,7 @@ TEST_F(PhoneDialTest, APhoneNumberInATextIsDialledThroughTheContactActions) {
     EXPECT_EQ(pty_.Received(20), "ATH\r\nATDT,95551234\r\n");
     platform::SimulateClick(static_cast<TPhoneDial&>(f).HangUpBtn, 5, 5);
   });
-  Work.WorkStr = "Anna: 555-1234.";
-  EXPECT_EQ(LaunchLinkText(), LinkAction::kDialled);
+  EXPECT_EQ(LaunchLinkText("Anna: 555-1234."), LinkAction::kDialled);
   EXPECT_EQ(pty_.Received(5), "ATH\r\n");
 }
 

@@ -413,7 +413,6 @@ TEST_F(MainWindowKeysTest, MemoUndoesItsLastCutOrPasteAndCtrlRTakesTheLinkUnderT
   w->Memo->SetSelLength(0);
   Key(w->Memo, 'R', {ssCtrl});
   EXPECT_EQ(w->Memo->SelText(), "KEYS.DAM");
-  EXPECT_EQ(Work.WorkStr.str(), "KEYS.DAM");
   EXPECT_TRUE(w->Memo->Focused());
   EXPECT_TRUE(calls.empty());
 }

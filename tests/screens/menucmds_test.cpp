@@ -349,8 +349,9 @@ class MenuWindow : public testing::Test {
     friend bool operator==(const TOpened&, const TOpened&) = default;
   };
 
-  void Record(TEntry<void()>& entry, const std::string& name) {
-    entry = [this, name] {
+  template <class... Args>
+  void Record(TEntry<void(Args...)>& entry, const std::string& name) {
+    entry = [this, name](Args...) {
       opened_.push_back({name, State.CommandKey});
       // Locks held while the form is open.
       locksHeld_ = platform::FileExists(LockFilePath("SCHED")) &&

@@ -11,6 +11,7 @@
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "core/textutil.h"
 #include "platform/clipbitmap.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
@@ -191,7 +192,7 @@ TEST_F(PhonePaneTest, ADetailLineActsFromTheWordUnderThePointer) {
   // The phone line, pressed inside the number: the number goes to the
   // dialler; nothing is started.
   std::vector<std::string> dialled;
-  FormEntries.Dialler = [&] { dialled.push_back(Work.WorkResult.str()); };
+  FormEntries.Dialler = [&](const TDialRequest& request) { dialled.push_back(ExtractPhone(request.NumberText)); };
   w_->PhoneListMemo->SetSelStart(w_->PhoneListMemo->LineStart(0) + 14);
   w_->PhoneListMemoDblClick(w_->PhoneListMemo);
   FormEntries.Dialler = nullptr;
@@ -199,6 +200,26 @@ TEST_F(PhonePaneTest, ADetailLineActsFromTheWordUnderThePointer) {
   EXPECT_EQ(dialled[0], "555123456");
   EXPECT_EQ(w_->PhoneDetailColumn, 14);
   EXPECT_TRUE(desk_.programs.empty());
+}
+
+// A double click on an empty memo picks nothing: it does not act again on the
+// text that the last link command acted on (it used to dial the number of the
+// detail line a second time).
+TEST_F(PhonePaneTest, AnEmptyMemoDoesNotActOnTheLastLinkAgain) {
+  Pick("ADAMS, ANN");
+  std::vector<std::string> dialled;
+  FormEntries.Dialler = [&](const TDialRequest& request) { dialled.push_back(ExtractPhone(request.NumberText)); };
+  w_->PhoneListMemo->SetSelStart(w_->PhoneListMemo->LineStart(0) + 14);
+  w_->PhoneListMemoDblClick(w_->PhoneListMemo);
+  const std::string memo = w_->Memo->GetText();
+  w_->Memo->SetText("");
+  w_->MemoDblClick(w_->Memo);
+  w_->Memo->SetText(memo);
+  w_->Memo->SetModified(false);
+  FormEntries.Dialler = nullptr;
+  EXPECT_EQ(dialled, std::vector<std::string>{"555123456"});
+  EXPECT_TRUE(desk_.programs.empty());
+  EXPECT_TRUE(desk_.urls.empty());
 }
 
 TEST_F(PhonePaneTest, LetterFormsMergeTheCardOntoTheClipboard) {
