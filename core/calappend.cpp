@@ -7,6 +7,7 @@
 
 #include "core/calfiles.h"
 #include "core/clvdlg.h"
+#include "core/dates.h"
 #include "core/paths.h"
 #include "core/texts.h"
 #include "core/tracelog.h"
@@ -102,7 +103,38 @@ IoStatus StillUnknown(const std::string& daf, std::string_view tag) {
   return st;
 }
 
+// The record of an earlier append, found in its file as `stored`, made
+// whole; taken back when the command that appended it did not make its
+// later step. `unknown` when the record of that step cannot be read.
+IoStatus MakeWhole(const TUnknownAppend& earlier, const TEventRecord& stored, std::string_view tag, bool& unknown) {
+  unknown = false;
+  TEventRecord whole = stored;
+  if (earlier.Step.Done) {
+    TEventRecord changed;
+    const TLook look = ReadQuietly(earlier.Step.Daf, earlier.Step.Num, changed);
+    if (look == TLook::kUnknown) {
+      unknown = true;
+      return IoStatus::Code(platform::kIoDeviceNotReady);
+    }
+    if (look == TLook::kNotThere || !earlier.Step.Done(changed)) {
+      ClearEventRecord(whole);
+      whole.Deleted = 1;
+      WriteTraceLine(TraceLine("Append-TakenBack", earlier.Daf, TraceSubject::kFile) + "  REC[" +
+                     std::to_string(earlier.Num) + "]");
+    } else {
+      // The change may lack its key, quick record or index entry.
+      const IoStatus st = CompleteRecord(earlier.Step.Daf, earlier.Step.Num, changed, tag);
+      if (!st.ok()) return st;
+    }
+  }
+  return CompleteRecord(earlier.Daf, earlier.Num, whole, tag);
+}
+
 }  // namespace
+
+std::string HeldItemText(const TEventRecord& rec) {
+  return "\"" + TrimStr(rec.Description[0].str()) + "\" " + TrimStr(FormatDate(rec.BeginDate, false, false));
+}
 
 IoStatus SettleEarlierAppend(const std::string& daf, TEventRecord& rec, std::string_view tag, int32_t& n,
                              bool& done) {
@@ -135,25 +167,10 @@ IoStatus SettleEarlierAppend(const std::string& daf, TEventRecord& rec, std::str
     }
     return st;
   }
-  // Another item: the earlier one is made whole first; taken back when the
-  // command that appended it did not make its later step.
-  TEventRecord whole = stored;
-  if (earlier.Step.Done) {
-    TEventRecord changed;
-    const TLook look = ReadQuietly(earlier.Step.Daf, earlier.Step.Num, changed);
-    if (look == TLook::kUnknown) return StillUnknown(daf, tag);
-    if (look == TLook::kNotThere || !earlier.Step.Done(changed)) {
-      ClearEventRecord(whole);
-      whole.Deleted = 1;
-      WriteTraceLine(TraceLine("Append-TakenBack", daf, TraceSubject::kFile) + "  REC[" +
-                     std::to_string(earlier.Num) + "]");
-    } else {
-      // The change may lack its key, quick record or index entry.
-      const IoStatus st = CompleteRecord(earlier.Step.Daf, earlier.Step.Num, changed, tag);
-      if (!st.ok()) return st;
-    }
-  }
-  const IoStatus st = CompleteRecord(daf, earlier.Num, whole, tag);
+  // Another item: the earlier one is made whole first.
+  bool unknown = false;
+  const IoStatus st = MakeWhole(earlier, stored, tag, unknown);
+  if (unknown) return StillUnknown(daf, tag);
   if (st.ok()) Forget(daf);
   return st;
 }
@@ -194,6 +211,29 @@ void NoteLaterStepOf(std::string_view dafPath, int32_t n, TLaterStep step) {
       step.Daf = ResolveDataPath(step.Daf);
       u.Step = std::move(step);
     }
+}
+
+int SettleHeldAppends() {
+  const std::vector<TUnknownAppend> held = UnknownAppends();
+  for (const TUnknownAppend& earlier : held) {
+    TEventRecord stored;
+    const TLook look = LookForRecord(earlier.Daf, earlier.Num, earlier.Rec, stored);
+    if (look == TLook::kUnknown) continue;
+    bool unknown = false;
+    if (look == TLook::kNotThere || MakeWhole(earlier, stored, "SHA", unknown).ok()) {
+      WriteTraceLine(TraceLine(look == TLook::kThere ? "Append-Settled" : "Append-NotStored", earlier.Daf,
+                               TraceSubject::kFile) +
+                     "  REC[" + std::to_string(earlier.Num) + "]");
+      Forget(earlier.Daf);
+    }
+  }
+  return int(UnknownAppends().size());
+}
+
+std::vector<std::string> HeldAppendItems() {
+  std::vector<std::string> items;
+  for (const TUnknownAppend& u : UnknownAppends()) items.push_back(HeldItemText(u.Rec));
+  return items;
 }
 
 bool UnknownAppendsHeld() { return !UnknownAppends().empty(); }

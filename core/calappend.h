@@ -34,6 +34,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvenor::platform {
 struct IoStatus;
@@ -86,6 +87,19 @@ void NoteUnfinishedAppend(std::string_view dafPath, int32_t n, const TEventRecor
 // step, which the command did not make. Nothing happens when record n of
 // the set is not kept.
 void NoteLaterStepOf(std::string_view dafPath, int32_t n, TLaterStep step);
+
+// Settles, appending nothing, every append of this copy whose outcome is
+// not known, as the next append to its set would: a record that reached
+// its file is made whole (or taken back, when its command's later step was
+// not made); one that did not reach it is forgotten, the user having been
+// told at its failure. Those whose files do not answer are kept, without a
+// word. Returns how many are kept.
+int SettleHeldAppends();
+// The items of the appends kept, one text each (HeldItemText).
+std::vector<std::string> HeldAppendItems();
+// An item named for the user: its first description line in quotes and its
+// day.
+std::string HeldItemText(const TEventRecord& rec);
 
 // Whether any append's outcome is not known.
 bool UnknownAppendsHeld();

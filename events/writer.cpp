@@ -1181,6 +1181,7 @@ struct TPostingStep {
   bool Card = true;  // a card; otherwise an account
   int32_t Num = 0;   // the card's number (an account is found by its code)
   std::string Key;   // the card's ID or the account's code, for the user
+  std::string Item;  // the item posted, for the user (HeldItemText)
   std::function<void(TCardRecord&)> OnCard;
   std::function<void(TAccountRecord&)> OnAccount;
   bool Attempted = false;
@@ -1421,6 +1422,7 @@ bool PostProjectTime(const TEventRecord& rec) {
   std::vector<TTagged> steps;
   if (S.PostedCardNum > 0 && !S.CloneMode && !S.ZipMode) {
     TPostingStep step;
+    step.Item = HeldItemText(rec);
     step.Num = S.PostedCardNum;
     step.OnCard = [rec, old, hours = S.OldHours, advance = S.OldAdvance](TCardRecord& card) {
       TakeOffCard(card, rec, old, hours, advance);
@@ -1431,6 +1433,8 @@ bool PostProjectTime(const TEventRecord& rec) {
     const TPutOn p{old, now, S.ZipMode, State.LogMode, State.NewItem, State.Today};
     const bool cost = IsEventType(rec, etExpense);
     TPostingStep step;
+    step.Item = HeldItemText(rec);
+    step.Key = TrimStr(rec.ProjectNum.str());  // until the card is read
     step.Num = Cards.CurrentCardNum;
     step.OnCard = [rec, p, cost](TCardRecord& card) {
       double deposit = 0;
@@ -1470,6 +1474,7 @@ bool PostAccountEntry(const TEventRecord& rec) {
   const int s1 = rec.GL1Sign == "+" ? 1 : -1;
   const bool newNumber = rec.CheckNum > 0 && (State.NewItem || S.CloneMode);
   TPostingStep first;
+  first.Item = HeldItemText(rec);
   first.Card = false;
   first.Key = rec.GL1.str();
   first.OnAccount = [now, old, s1, newNumber, check = rec.CheckNum](TAccountRecord& a) {
@@ -1483,6 +1488,7 @@ bool PostAccountEntry(const TEventRecord& rec) {
     // second with the sign it was put on there.
     const int m = s1 * s2;
     second.emplace();
+    second->Item = first.Item;
     second->Card = false;
     second->Key = rec.GL2.str();
     second->OnAccount = [now, old, s2, m](TAccountRecord& a) { a.Balance = a.Balance.value() + now * s2 - old * m; };
@@ -1530,6 +1536,22 @@ std::string WaitingPostingNames() {
   std::vector<std::string> names;
   for (const TPostingStep& step : g_pending) names.push_back(StepName(step));
   return JoinNames(names);
+}
+
+std::vector<std::string> WaitingPostingItems() {
+  std::vector<std::string> items;
+  std::vector<std::vector<std::string>> names;  // of each item's steps
+  for (const TPostingStep& step : g_pending) {
+    const auto at = std::find(items.begin(), items.end(), step.Item);
+    if (at == items.end()) {
+      items.push_back(step.Item);
+      names.push_back({StepName(step)});
+    } else {
+      names[size_t(at - items.begin())].push_back(StepName(step));
+    }
+  }
+  for (size_t i = 0; i < items.size(); ++i) items[i] += ", " + GetText(3159) + " " + JoinNames(names[i]);
+  return items;
 }
 
 void ForgetWaitingPostings() {

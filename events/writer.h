@@ -219,6 +219,10 @@ int PostingsWaiting();
 // The cards and accounts the waiting steps are for, each once ("the card ACME, the
 // account FEES").
 std::string WaitingPostingNames();
+// The items whose postings wait, one text each, with the cards and accounts
+// they wait for ("\"Fee\" 12/17/26, its posting to the card ACME, the
+// account FEES").
+std::vector<std::string> WaitingPostingItems();
 // Makes the waiting steps when their files answer and their locks are free
 // at once (not waited for); stops at the first that still cannot be made. With `tell` the user is told which were made. Returns how many
 // still wait.

@@ -22,6 +22,7 @@
 #include "events/alarms.h"
 #include "events/recur.h"
 #include "events/schdedit.h"
+#include "events/unstored.h"
 #include "events/writer.h"
 #include "platform/application.h"
 #include "platform/codepage.h"
@@ -296,14 +297,24 @@ void TMonthScreen::MainMenuExitClick(platform::TObject*) {
   Close();
 }
 
-void TMonthScreen::FormClose(platform::TObject*, platform::TCloseAction&) {
+void TMonthScreen::FormClose(platform::TObject*, platform::TCloseAction& Action) {
+  // Postings and new items the drive did not take are tried once more; what
+  // is still left is named, and the user may keep working. Meanwhile the
+  // timer's ticks make none of them over the question.
+  bool mayClose = true;
+  {
+    ++TimerState.TickDepth;
+    struct TickEnd {
+      ~TickEnd() { --TimerState.TickDepth; }
+    } tickEnd;
+    mayClose = UnstoredWorkAllowsClose(!noQuestions_);
+  }
+  if (!mayClose) {
+    Action = platform::caNone;
+    return;
+  }
   closed_ = true;
   SaveMemo();
-  // Postings the drive did not take are made now when it answers; what is
-  // still left is named, so that it is not lost with this run.
-  if (PostingsWaiting() > 0 && MakeWaitingPostings(false) > 0)
-    ShowDialog(calvenor::GetText(3137) + " " + WaitingPostingNames() + ". " + calvenor::GetText(3138), 0,
-               calvenor::GetText(29));
   if (!State.FatalStop && State.InSecondDataDir && !Paths.RemoteDir.empty()) {
     const bool copy =
         Switches.CopyMainOnExit ||

@@ -11,7 +11,9 @@
 // failed start closes the window, which ends the program.
 //
 // Closing the main window ends the program. Every way of closing it runs
-// FormClose (the memo is saved, the data set is copied to the second data
+// FormClose (postings and new items that the drive did not take are tried
+// once more, and what is still left is named: the user may keep working;
+// then the memo is saved, the data set is copied to the second data
 // directory when the office's data directory is in use and one is set up,
 // and with "/SX" the user is signed out on the in/out board) and then
 // FormDestroy. When the program is asked to end from outside (SIGTERM,

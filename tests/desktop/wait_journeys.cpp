@@ -370,5 +370,123 @@ TEST(LockWaitAnswerJourneys, EscAndCtrlFPressedInTheMainWindowAnswerTheWait) {
   d.WaitUntil("the broken lock gone with the editor", [&](const TUiSnapshot&) { return !fs::exists(lock); });
 }
 
+// The texts of the controls of the window `key` shows now.
+std::string ShownText(TDesktop& d, const std::string& key) {
+  const TUiSnapshot s = d.Snapshot();
+  const TUiWindow* w = s.FindWindow(key);
+  std::string text;
+  if (w == nullptr) return text;
+  for (const TUiControl& c : s.Controls)
+    if (c.Window == w->Id) text += c.Text + "\n";
+  return text;
+}
+
+// Ann saves a time slip of her project while its card file cannot be
+// reached (a directory stands in its place, as a drive that went away
+// leaves it unreachable): the slip is stored and its posting to the card
+// waits, as she is told. She closes the program: the close names the slip
+// and the card it waits for. She keeps working, and the program stays.
+// Closed again once the card file is back, Try again makes the posting and
+// the program ends; the card holds the slip's amount once.
+TEST(ClosingJourneys, AClosingWhileAPostingWaitsForTheDriveNamesItAndEndsOnceItIsMade) {
+  ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+  TDesktop d;
+  d.StartOffice();
+  const fs::path dir = d.DataDir();
+
+  // The project, and a time slip of today for it, typed into the log.
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("New Project");
+  const TWindow card = d.WaitForWindow("BigProjectRecord");
+  d.WaitForFocus(card, "ClientNumber");
+  d.Type("ACME1");
+  d.Click(card, "ClientName");
+  d.WaitForFocus(card, "ClientName");
+  d.Type("Acme");
+  d.Click(card, "OKbtn");
+  d.WaitForWindowGone("BigProjectRecord");
+  d.ClickMenu("TMonthScreen", "Log");
+  d.ClickMenuItem("Back to the log");
+  d.Key("Insert");
+  const TWindow slip = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(slip);
+  d.Click(slip, "Project");
+  d.WaitForFocus(slip, "Project");
+  d.Type("ACME1");
+  d.Click(slip, "AlarmTime");  // the hours of a time slip
+  d.WaitForFocus(slip, "AlarmTime");
+  d.Key("ctrl+a");
+  d.Type("2.5");
+  d.Click(slip, "Rate");
+  d.WaitForFocus(slip, "Rate");
+  d.Key("ctrl+a");
+  d.Type("100");
+  d.Click(slip, "Description");
+  d.WaitForFocus(slip, "Description");
+  d.Type("Drafting the lease");
+
+  // The card file out of reach while the slip is saved.
+  const fs::path cards = dir / "PROJ.DAF", away = dir / "PROJ.AWAY";
+  fs::rename(cards, away);
+  fs::create_directory(cards);
+  d.Click(slip, "OKbtn");
+  std::string told;
+  d.WaitUntil("the save done, its boxes answered", [&](const TUiSnapshot& s) {
+    if (const TUiWindow* box = s.FindWindow("Information")) {
+      told += ShownText(d, "Information");
+      d.Click(TWindow(box->Class), "OK");
+      return false;
+    }
+    return s.FindWindow("TSchedEdit") == nullptr && s.Windows.size() == 1;
+  });
+  EXPECT_NE(told.find(GetText(3130)), std::string::npos) << told;
+
+  // Closed from the frame: the close names the slip and its card.
+  const auto closeAsked = [&] {
+    d.CloseWindow("TMonthScreen");
+    const TWindow box = d.WaitForWindow("Information");
+    d.WaitForActive(box);
+    const std::string text = ShownText(d, "Information");
+    EXPECT_NE(text.find(GetText(3153)), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Drafting the lease\""), std::string::npos) << text;
+    EXPECT_NE(text.find(GetText(3159) + " " + GetText(3133) + " ACME1"), std::string::npos) << text;
+    return box;
+  };
+  TWindow box = closeAsked();
+  d.Shot("close-names-the-waiting-posting");
+  d.Click(box, GetText(3158));  // Keep working
+  d.WaitForWindowGone("Information");
+  d.WaitForActive(TWindow("TMonthScreen"));
+  EXPECT_TRUE(d.ProgramRunning());
+
+  // Asked again by keyboard: Esc keeps the program too.
+  box = closeAsked();
+  d.Key("Escape");
+  d.WaitForWindowGone("Information");
+  EXPECT_TRUE(d.ProgramRunning());
+
+  // The card file back; Try again makes the posting, and the program ends.
+  box = closeAsked();
+  fs::remove(cards);
+  fs::rename(away, cards);
+  d.Click(box, GetText(3156));
+  EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+  double balance = 0;
+  int acme = 0;
+  for (const TCardRecord& c : Records<TCardRecord>(cards, 1))
+    if (c.CardId.str() == "ACME1") {
+      ++acme;
+      balance = c.Balance.value();
+    }
+  EXPECT_EQ(acme, 1);
+  EXPECT_NEAR(balance, 250.0, 0.005);
+  int slips = 0;  // in the logs of every month
+  for (const fs::directory_entry& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().ends_with("LOG.DAF"))
+      for (const TEventRecord& r : Records<TEventRecord>(e.path(), 1))
+        slips += r.Deleted == 0 && r.Description[0].str() == "Drafting the lease";
+  EXPECT_EQ(slips, 1);
+}
+
 }  // namespace
 }  // namespace calvenor::test

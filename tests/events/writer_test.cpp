@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/accounts.h"
+#include "core/calappend.h"
 #include "core/calfiles.h"
 #include "core/cards.h"
 #include "core/kinds.h"
@@ -20,6 +21,7 @@
 #include "events/eventtypes.h"
 #include "events/notices.h"
 #include "events/recur.h"
+#include "events/unstored.h"
 #include "tests/events/officetest.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/daynumbers.h"
@@ -705,6 +707,101 @@ TEST_F(WriterTest, APostingWhoseCardWasChangedSinceIsNamedNotMadeAgain) {
       << ::testing::PrintToString(dialogs);
   EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), 500);
   EXPECT_TRUE(LockFiles().empty());
+}
+
+// The program's close while a posting waits for the drive and a new item's
+// append has an outcome that is not known: both are tried once more, and
+// what is still left is named, item by item. The user keeps working (the
+// button or Esc: nothing is lost), tries again until the drive is back, or
+// closes anyway, knowingly; a close asked from outside asks nothing. Once
+// the drive is back the close makes them, each once, and asks nothing.
+TEST_F(WriterTest, TheCloseNamesTheItemsTheDriveHasNotTakenAndMakesThemOnceItIsBack) {
+  enum class TAfter { kKeepWorking, kEsc, kTryAgainWhileAway, kTryAgainOnceBack, kCloseAnyway, kNotAsked };
+  struct Case {
+    const char* name;
+    TAfter after;
+    bool closes;
+  } cases[] = {
+      {"keep working", TAfter::kKeepWorking, false},
+      {"Esc", TAfter::kEsc, false},
+      {"try again while the drive is away, then close anyway", TAfter::kTryAgainWhileAway, true},
+      {"try again once the drive is back", TAfter::kTryAgainOnceBack, true},
+      {"close anyway", TAfter::kCloseAnyway, true},
+      {"asked to end from outside", TAfter::kNotAsked, true},
+  };
+  const int32_t acmeCard = test::OfficeCardNumber("ACME");
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fee = "fee " + std::to_string(++serial), meeting = "meeting " + std::to_string(serial);
+    const double acme = test::StoredCard("ACME").Balance.value();
+    const int32_t schedBefore = Count(Sched());
+    test::DroppedDrive drive(dir.str());
+    drive.DropAt(platform::FileOp::kWrite, "PROJ.DAF");
+    ASSERT_TRUE(SaveNewLogItem(Item(9, 10, "ACME", fee), acmeCard, true));
+    drive.Back();
+    drive.DropAt(platform::FileOp::kWrite, "SCHED.DAE");
+    EXPECT_FALSE(test::WriteNewItem(test::OfficeScheduleItem(State.Today + 2, meeting, {"AB"}), false));
+    ASSERT_TRUE(drive.Gone());
+    ASSERT_EQ(PostingsWaiting(), 1);
+    ASSERT_TRUE(UnknownAppendsHeld());
+
+    std::vector<std::string> shown;
+    int boxes = 0;
+    DialogHandler = [&](std::string_view text, int, std::string_view b1, std::string_view b2, std::string_view b3,
+                        int) {
+      shown.emplace_back(text);
+      EXPECT_EQ(std::string(b1) + "|" + std::string(b2) + "|" + std::string(b3),
+                GetText(3156) + "|" + GetText(3157) + "|" + GetText(3158));
+      switch (c.after) {
+        case TAfter::kKeepWorking: return 3;
+        case TAfter::kEsc: return 0;
+        case TAfter::kTryAgainWhileAway: return ++boxes < 3 ? 1 : 2;
+        case TAfter::kTryAgainOnceBack: drive.Back(); return 1;
+        case TAfter::kCloseAnyway:
+        case TAfter::kNotAsked: return 2;
+      }
+      return 0;
+    };
+    EXPECT_EQ(UnstoredWorkAllowsClose(c.after != TAfter::kNotAsked), c.closes);
+    DialogHandler = nullptr;
+    AnswerMessageBoxes(answers, dialogs, test::Unanswered::kDefaultButton);
+    const size_t expectedBoxes = c.after == TAfter::kNotAsked          ? 0
+                                 : c.after == TAfter::kTryAgainWhileAway ? 3
+                                                                         : 1;
+    ASSERT_EQ(shown.size(), expectedBoxes);
+    for (const std::string& text : shown) {
+      EXPECT_EQ(text.rfind(GetText(3153), 0), 0u) << text;
+      EXPECT_NE(text.find("\"" + fee + "\""), std::string::npos) << text;
+      EXPECT_NE(text.find(GetText(3159) + " " + GetText(3133) + " ACME"), std::string::npos) << text;
+      EXPECT_NE(text.find("\"" + meeting + "\""), std::string::npos) << text;
+      EXPECT_NE(text.find(GetText(3154)), std::string::npos) << text;
+    }
+    if (c.after == TAfter::kTryAgainOnceBack) {
+      EXPECT_EQ(PostingsWaiting(), 0);
+      EXPECT_FALSE(UnknownAppendsHeld());
+    } else {
+      // Nothing was made while the drive was away, and nothing forgotten
+      // while the program runs on.
+      EXPECT_EQ(PostingsWaiting(), 1);
+      EXPECT_TRUE(UnknownAppendsHeld());
+      drive.Back();
+      const size_t before = shown.size();
+      EXPECT_TRUE(UnstoredWorkAllowsClose(true));
+      EXPECT_EQ(shown.size(), before) << "nothing is left to ask about";
+    }
+    (void)RemoveOwnLocksLeftBehind();
+    EXPECT_DOUBLE_EQ(test::StoredCard("ACME").Balance.value(), acme + 10);
+    int meetings = 0;
+    for (int32_t n = 1; n < Count(Sched()); ++n) {
+      const TEventRecord r = Record(Sched(), n);
+      if (!r.Deleted && r.Description[0].str() == meeting) ++meetings;
+    }
+    EXPECT_EQ(meetings, 1);
+    EXPECT_EQ(Count(Sched()), schedBefore + 1);
+    EXPECT_TRUE(test::CalSetDisagreements(Sched()).empty());
+    EXPECT_TRUE(LockFiles().empty()) << ::testing::PrintToString(LockFiles());
+  }
 }
 
 // A schedule held open by a scan while the drive went away is opened afresh
