@@ -899,8 +899,12 @@ IoStatus CalSetReader::ReadRecord(int32_t n, TEventRecord& rec) {
   IoStatus st = ReadRecordUnreported(n, rec);
   // A failure of the system through files opened before it (a drive that
   // dropped away and is back) is read once more through the files opened
-  // afresh.
-  if (stale_) st = ReadRecordUnreported(n, rec);
+  // afresh. Opening them again reports its own failure (the drive is still
+  // away): the read is not told a second time.
+  if (stale_) {
+    if (const IoStatus fresh = Fresh(); !fresh.ok()) return fresh;
+    st = ReadRecordUnreported(n, rec);
+  }
   Report(st, [&] { return ReadLoc("RCR1-", tag_, int64_t(count_) - 1, n, true); });
   return st;
 }
@@ -960,6 +964,10 @@ IoStatus CalSetReader::ReadRecords(const std::vector<int32_t>& ns,
         if (result.ok()) result = st;
       }
       if (!fn(n, st, rec)) return result;
+      // A failure other than a record past the end (the drive went away)
+      // ends the reading, told once: every record after it would fail
+      // alike, each with a message of its own.
+      if (!st.ok() && st.code != kIoReadPastEnd) return result;
     }
   }
   return result;
@@ -997,10 +1005,13 @@ IoStatus CalSetReader::ReadRecordRuns(const std::vector<int32_t>& ns,
         fn(n, rec);
       } else {
         const IoStatus one = ReadRecord(n, rec);
-        if (one.ok())
+        if (one.ok()) {
           fn(n, rec);
-        else if (result.ok())
-          result = one;
+          continue;
+        }
+        if (result.ok()) result = one;
+        // As in ReadRecords: only a record past the end is passed over.
+        if (one.code != kIoReadPastEnd) return result;
       }
     }
     i = j + 1;

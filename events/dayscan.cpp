@@ -101,7 +101,10 @@ IoStatus ForEachEventOnDays(CalSetReader& reader, int32_t firstDay, int32_t last
     const IoStatus st = reader.ReadRecord(n, rec);
     if (!st.ok()) {
       note(st);
-      return true;
+      // A record past the end (the file cut meanwhile) is passed over; any
+      // other failure (the drive went away) ends the scan, told once: every
+      // record after it would fail alike, each with a message of its own.
+      return st.code == platform::kIoReadPastEnd;
     }
     if (EndsBefore(slot, rec, firstDay)) return true;
     return fn(n, rec, slot);

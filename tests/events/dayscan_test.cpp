@@ -172,17 +172,32 @@ TEST_F(DayScanTest, RecordsCutOffTheDataFileDuringTheScanAreReportedAndPassedOve
 }
 
 TEST_F(DayScanTest, ReadsThatFailAreReportedAlike) {
-  // Every read of the .DAF fails, or every read of the .DAI.
-  for (const std::string failing : {"SCHED.DAF", "SCHED.DAI"}) {
-    platform::SetFileFaultHook([&failing](platform::FileOp op, std::string_view path) {
-      return op == platform::FileOp::kRead && path.ends_with(failing) ? EIO : 0;
+  // Every read of the .DAF fails, or every read of the .DAI; or the drive
+  // goes away at the first record read and stays away. The scan is told
+  // once, not once for each of the day's records.
+  struct Case {
+    const char* failing;
+    int error;
+    bool gone;  // every operation fails from the first read on
+  } cases[] = {{"SCHED.DAF", EIO, false}, {"SCHED.DAI", EIO, false}, {"SCHED.DAF", ENOTCONN, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.failing) + " " + std::to_string(c.error));
+    bool gone = false;
+    platform::SetFileFaultHook([&](platform::FileOp op, std::string_view path) {
+      if (op == platform::FileOp::kRead && path.ends_with(c.failing)) gone = c.gone;
+      return gone || (op == platform::FileOp::kRead && path.ends_with(c.failing)) ? c.error : 0;
     });
-    const TScan scan = SameBothWays(State.Today - 1, State.Today);
+    for (bool atOnce : {false, true}) {
+      gone = false;
+      const TScan scan = Scan(atOnce, State.Today - 1, State.Today);
+      EXPECT_TRUE(scan.Seen.empty()) << atOnce;
+      EXPECT_NE(scan.Code, 0) << atOnce;
+      EXPECT_EQ(scan.Last, scan.Code) << atOnce;
+      int told = 0;
+      for (const std::string& shown : scan.Shown) told += shown.find("RC") != std::string::npos;
+      EXPECT_EQ(told, 1) << atOnce << ::testing::PrintToString(scan.Shown);
+    }
     platform::SetFileFaultHook(nullptr);
-    EXPECT_TRUE(scan.Seen.empty()) << failing;
-    EXPECT_NE(scan.Code, 0) << failing;
-    EXPECT_EQ(scan.Last, scan.Code) << failing;
-    EXPECT_FALSE(scan.Shown.empty()) << failing;
   }
 }
 
