@@ -79,9 +79,20 @@ TEST(StationJourneys, AnItemOpenOnOneStationMakesTheOtherWaitForItsHolder) {
     return WindowShows(s, "TBeepMssg", GetText(16) + " AB") || MessageShown(s);
   };
 
+  // Ann's editor holds the item (not a new item of a line next to it).
+  const auto annOpens = [&] {
+    OpenLine(ann, "Budget review");
+    const TWindow annEditor = ann.WaitForWindow("TSchedEdit");
+    const std::string text = ann.Text(annEditor, "Description");
+    const TUiWindow shown = ann.Window(annEditor);
+    ASSERT_NE(text.find("Budget review"), std::string::npos)
+        << "Ann's double click opened another line: [" << text << "] " << shown.Caption << " / " << shown.Title
+        << " visible " << shown.Visible;
+  };
+
   // Carl waits until Ann's editor closes; then his opens.
-  OpenLine(ann, "Budget review");
-  ann.WaitForWindow("TSchedEdit");
+  annOpens();
+  if (testing::Test::HasFatalFailure()) return;
   OpenLine(carl, "Budget review");
   TUiSnapshot s = carl.WaitUntil("the lock-wait notice naming AB", waitsForAnn);
   carl.Shot("carl-waits-for-ann");
@@ -95,8 +106,8 @@ TEST(StationJourneys, AnItemOpenOnOneStationMakesTheOtherWaitForItsHolder) {
   carl.WaitForWindowGone("TSchedEdit");
 
   // Carl gives up with Esc: nothing opens after Ann has closed her editor.
-  OpenLine(ann, "Budget review");
-  ann.WaitForWindow("TSchedEdit");
+  annOpens();
+  if (testing::Test::HasFatalFailure()) return;
   OpenLine(carl, "Budget review");
   s = carl.WaitUntil("the lock-wait notice naming AB", waitsForAnn);
   EXPECT_FALSE(MessageShown(s)) << "no message box while Carl waits for the lock";
