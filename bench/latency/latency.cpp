@@ -179,6 +179,27 @@ class TPaintWatch {
     return from;
   }
 
+  // The window that has the keyboard's focus, as the X server has it.
+  Window Focus() {
+    Window w = 0;
+    int revert = 0;
+    XGetInputFocus(dpy_, &w, &revert);
+    return w;
+  }
+
+  // Waits until the focus has gone from `from` to a window (at most
+  // `limitMs`), asking the X server alone; whether it has.
+  bool WaitForFocusOtherThan(Window from, int limitMs) {
+    const auto until = Clock::now() + std::chrono::milliseconds(limitMs);
+    while (Clock::now() < until) {
+      const Window w = Focus();
+      if (w != from && w != None && w != PointerRoot) return true;
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
   void MoveTo(int x, int y) {
     XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
     XSync(dpy_, False);
@@ -537,7 +558,28 @@ void RunOffice(const TOptions& o, int events) {
     });
     r.Add("a year's listing: Run to its window", run);
     if (run < 0) d.Fail("the listing did not show within 15 minutes");
-    timedKey("close the listing (Esc)", "Escape", [&] { return d.Snapshot().FindWindow("ListScreen") == nullptr; });
+    // The close, and a month step pressed as soon as the search dialog that
+    // the listing came from has been closed too (Esc, Esc, Page Down),
+    // while the listing's memory is being given back. They are timed by
+    // their paints alone, each key sent once the window manager has moved
+    // the focus, and checked after the step: a check between them would ask
+    // the program, and the next key would wait for its answer.
+    settle();
+    const Window listingFocus = watch.Focus();
+    const auto closeFrom = watch.Key("Escape");
+    const double close = watch.Measure(closeFrom, q, 60000, nullptr);
+    bool focusMoved = watch.WaitForFocusOtherThan(listingFocus, 10000);
+    const Window dialogFocus = watch.Focus();
+    (void)watch.Measure(watch.Key("Escape"), q, 60000, nullptr);
+    focusMoved = watch.WaitForFocusOtherThan(dialogFocus, 10000) && focusMoved;
+    const auto stepFrom = watch.Key("Next");
+    const double step = watch.Measure(stepFrom, q, 60000, nullptr);
+    const bool closed = focusMoved && MainAlone(d.Snapshot());
+    r.Add("close the listing (Esc)", closed ? close : -1);
+    r.Add("month step (PgDn) right after the listing and its dialog closed", closed ? step : -1);
+    r.Add("(that step sent, ms after the listing's Esc)", MsBetween(closeFrom, stepFrom));
+    if (!closed) std::printf("  the main window was not alone after the listing's close and a month step\n");
+    d.Key("Home");
     backToMain();
   }
   d.StopProgram();
