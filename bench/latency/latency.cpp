@@ -11,6 +11,9 @@
 //
 // An empty Qt window's start (bench/floor with "stay") is timed beside the
 // program's start in the same run, as the floor of a start on this machine.
+// Both run with a session bus, as on a desktop: the bench starts one
+// (dbus-run-session) when it is run without (CALVENOR_LATENCY_NO_BUS=1 in
+// the environment times them without a bus).
 //
 //   calvenor_latency [--events 10000,100000,1000000] [--rounds 5]
 //                    [--listing-rounds 3] [--quiet-ms 100] [--offices DIR]
@@ -36,6 +39,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -591,6 +595,18 @@ void RunOffice(const TOptions& o, int events) {
 
 int main(int argc, char** argv) {
   using namespace calvenor;
+  // A desktop has a session bus, which both programs ask for as they start
+  // (without one, each waits while the bus library tries to start one): the
+  // bench runs under a session bus of its own when there is none.
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr && std::getenv("CALVENOR_LATENCY_NO_BUS") == nullptr) {
+    setenv("CALVENOR_LATENCY_NO_BUS", "1", 1);  // not again inside it
+    std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("dbus-run-session", args.data());
+    std::fprintf(stderr, "latency: no session bus (dbus-run-session: %s); timed without one\n", std::strerror(errno));
+  }
+  std::printf("session bus: %s\n", std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr ? "yes" : "none");
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   TOptions o;
   for (int i = 1; i < argc; ++i) {
