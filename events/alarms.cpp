@@ -40,21 +40,10 @@ using platform::File;
 
 // The first free slot of the table, a new one when every slot is taken; 0
 // when the table cannot grow any more.
-int FreeAlarmSlot() {
-  TDueAlarms& table = Records.DueAlarms;
+int FreeAlarmSlot(TDueAlarms& table) {
   for (int k = 1; k <= table.SlotCount(); ++k)
     if (table.Time(k) == 0) return k;
   return table.AddSlot();
-}
-
-// The user's employee slot: the last of the 50 whose initials are the
-// user's; 0 when the user has no initials or is not listed.
-uint8_t UserEmployeeSlot() {
-  if (State.CurrentUserInitials.empty()) return 0;
-  uint8_t e = 0;
-  for (size_t i = 0; i < MainConfig.EmployeeInitials.size(); ++i)
-    if (MainConfig.EmployeeInitials[i] == State.CurrentUserInitials) e = uint8_t(i + 1);
-  return e;
 }
 
 bool SnoozedForToday(const TEventRecord& rec, int32_t today) {
@@ -65,6 +54,8 @@ bool SnoozedForToday(const TEventRecord& rec, int32_t today) {
 struct AlarmPass {
   int32_t Today = 0;
   int Now = 0;  // the clock, hhmm
+  std::string User;  // the user's initials
+  uint8_t Slot = 0;  // the user's employee slot (LastEmployeeSlot)
   TEventFilter Filter;
 };
 
@@ -72,16 +63,17 @@ AlarmPass StartPass() {
   AlarmPass pass;
   pass.Now = LocalTimeHHMM();  // may move Today when the clock is shifted across midnight
   pass.Today = State.Today;
-  pass.Filter = MakeEventFilter(UserEmployeeSlot(), "", "", 0, 0);
+  pass.User = State.CurrentUserInitials.str();
+  pass.Slot = LastEmployeeSlot(pass.User, MainConfig.EmployeeInitials);
+  pass.Filter = MakeEventFilter(pass.Slot, "", "", 0, 0);
   return pass;
 }
 
-// Offers the event in EventRec, record n, to the table. `rolledOnly`: the
-// event's day was yesterday, so only a snooze rolled over to today lists it.
-void OfferAlarm(int32_t n, bool rolledOnly, const AlarmPass& pass) {
-  const TEventRecord& rec = Records.EventRec;
+// Offers the event `rec`, record n, to the table. `rolledOnly`: the event's
+// day was yesterday, so only a snooze rolled over to today lists it.
+void OfferAlarm(const TEventRecord& rec, int32_t n, bool rolledOnly, const AlarmPass& pass, TDueAlarms& table) {
   if (rec.Deleted || rec.AlarmTime == 0) return;
-  if (!PersonInEvent(State.CurrentUserInitials.view())) return;
+  if (!PersonInEvent(rec, pass.User)) return;
   if (!EventMatches(PeopleOf(rec), pass.Filter)) return;
   const bool snoozedToday = SnoozedForToday(rec, pass.Today);
   if (rolledOnly && !snoozedToday) return;
@@ -91,17 +83,17 @@ void OfferAlarm(int32_t n, bool rolledOnly, const AlarmPass& pass) {
     if ((IsEventType(rec, etMeeting) || IsEventType(rec, etEvent) || IsEventType(rec, etReminder)) && rec.BeginDate != pass.Today) return;
     if (IsEventType(rec, etOvernight) && !(pass.Now <= rec.AlarmTime || rec.SnoozeDate < pass.Today || snoozedToday)) return;
   }
-  const int k = FreeAlarmSlot();
+  const int k = FreeAlarmSlot(table);
   if (k == 0) return;
-  Records.DueAlarms.Time(k) = snoozedToday ? rec.SnoozeTime : rec.AlarmTime;
-  Records.DueAlarms.RecNum(k) = std::abs(n);
+  table.Time(k) = snoozedToday ? rec.SnoozeTime : rec.AlarmTime;
+  table.RecNum(k) = std::abs(n);
 }
 
 // The recurring pass: each entry from today back over its DaysInEvent; the
 // day before those (an occurrence that ended yesterday) only for a snooze
 // rolled over to today.
 void OfferRecurringAlarms(const AlarmPass& pass) {
-  const uint8_t e = UserEmployeeSlot();
+  const uint8_t e = pass.Slot;
   TDayFactsBack facts(pass.Today);
   for (int k = 1; k <= RecurTable.Count(); ++k) {
     // A series without an alarm time offers none: it is passed over without
@@ -120,14 +112,14 @@ void OfferRecurringAlarms(const AlarmPass& pass) {
                            SnoozedForToday(rec, pass.Today);
         if (rec.BeginDate <= pass.Today && pass.Today <= rec.EndDate && ahead &&
             !IsExceptionDate(int16_t(pass.Today))) {
-          OfferAlarm(n, false, pass);
+          OfferAlarm(rec, n, false, pass, Records.DueAlarms);
           break;
         }
       } else {
         const int32_t yesterday = pass.Today - 1;
         if (rec.BeginDate <= yesterday && yesterday <= rec.EndDate && SnoozedForToday(rec, pass.Today) &&
             !IsExceptionDate(int16_t(yesterday))) {
-          OfferAlarm(n, true, pass);
+          OfferAlarm(rec, n, true, pass, Records.DueAlarms);
           break;
         }
       }
@@ -294,7 +286,7 @@ void UpdateTodayAlarms(const TEventRecord& rec, int32_t n) {
       table.Time(found) = rec.AlarmTime;
     }
   } else if (rec.AlarmTime > 0 && !rec.Deleted && !laterDay) {
-    const int k = FreeAlarmSlot();
+    const int k = FreeAlarmSlot(table);
     if (k != 0) {
       table.Time(k) = rec.AlarmTime;
       table.RecNum(k) = n;
@@ -320,7 +312,7 @@ void UpdateAlarmList() {
                                           if (today && slot.Span == 255 && pass.Today - slot.Start > 255)
                                             today = rec.EndDate >= pass.Today;
                                           Records.EventRec = rec;
-                                          OfferAlarm(n, !today, pass);
+                                          OfferAlarm(rec, n, !today, pass, Records.DueAlarms);
                                         });
       reader.Close();
       OfferRecurringAlarms(pass);
@@ -334,7 +326,7 @@ void UpdateAlarmList() {
 void AddDueAlarm(int32_t n) {
   const AlarmPass pass = StartPass();
   if (!ReadCalRecord(Paths.SchedPath.view(), std::abs(n), "GAL1").ok()) return;
-  OfferAlarm(n, false, pass);
+  OfferAlarm(Records.EventRec, n, false, pass, Records.DueAlarms);
 }
 
 void StoreAlarmAnswer(TEventRecord& rec, int t) {

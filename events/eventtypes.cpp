@@ -28,9 +28,10 @@ char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 
 std::string_view TypeNameOf(int index) { return Tables.EventTypeNames[size_t(index - 1)].view(); }
 
-// The colour of type colour slot k (1..17): the stored value, made positive.
-int32_t TypeColorSlot(int k) {
-  const int32_t v = PersonalConfig.TypeColors[size_t(k - 1)];
+// The colour of type colour slot k (1..17) of `colors` (the personal
+// configuration's TypeColors): the stored value, made positive.
+int32_t TypeColorSlot(int k, const std::array<int32_t, 17>& colors) {
+  const int32_t v = colors[size_t(k - 1)];
   if (v == INT32_MIN) return INT32_MAX;
   return v < 0 ? -v : v;
 }
@@ -76,11 +77,12 @@ bool SplitPickedLine(std::string_view picked, std::string& line, size_t& colon) 
   return colon != std::string::npos && colon >= 1 && colon + 1 < line.size();
 }
 
-// The last configured group whose code equals `code`; -1 when none.
-int GroupIndex(std::string_view code) {
+// The last of the configured group codes `codes` that equals `code`; -1
+// when none.
+int GroupIndex(std::string_view code, const std::array<ShortString<3>, 20>& codes) {
   int found = -1;
   for (int g = 0; g < 20; ++g)
-    if (MainConfig.GroupCodes[size_t(g)].view() == code) found = g;
+    if (codes[size_t(g)].view() == code) found = g;
   return found;
 }
 
@@ -174,21 +176,22 @@ int32_t TypeColor(uint8_t code) {
   }
   if (code == 0) return fallback;
   if (code >= 65 && code <= 80) return LetterColor(char(code), fallback);
+  const std::array<int32_t, 17>& colors = PersonalConfig.TypeColors;
   if (PersonalConfig.ColorByEmployee == 0) {
-    if (!State.LogMode) return code <= 8 ? TypeColorSlot(code) : fallback;
+    if (!State.LogMode) return code <= 8 ? TypeColorSlot(code, colors) : fallback;
     switch (code) {
       case etTime: case etExpense: case etPayment: case etAdjustment: case etLongNote: case etWorkClock:
-        return TypeColorSlot(code);
+        return TypeColorSlot(code, colors);
       default:
         return fallback;
     }
   }
   // Colouring by employee: the twelve employee colours are those of schedule
   // types 1-7 and log types 9, 10, 11, 14 and 16.
-  if (code <= 7) return TypeColorSlot(code);
-  if (code <= 10) return TypeColorSlot(code + 1);
-  if (code == 11) return TypeColorSlot(etAdjustment);
-  if (code == 12) return TypeColorSlot(etLongNote);
+  if (code <= 7) return TypeColorSlot(code, colors);
+  if (code <= 10) return TypeColorSlot(code + 1, colors);
+  if (code == 11) return TypeColorSlot(etAdjustment, colors);
+  if (code == 12) return TypeColorSlot(etLongNote, colors);
   return fallback;
 }
 
@@ -224,6 +227,14 @@ uint8_t EmployeeIndex(std::string_view initials) {
   return 0;
 }
 
+uint8_t LastEmployeeSlot(std::string_view initials, const std::array<ShortString<3>, 50>& employees) {
+  if (initials.empty()) return 0;
+  uint8_t slot = 0;
+  for (size_t i = 0; i < employees.size(); ++i)
+    if (employees[i].view() == initials) slot = uint8_t(i + 1);
+  return slot;
+}
+
 bool IsUserTaggedText(std::string_view text) {
   text = text.substr(0, 40);
   return text.size() >= 3 && text[0] == '<' && IsEmployee(text.substr(1, 3));
@@ -237,8 +248,6 @@ bool PersonInEvent(const TEventRecord& ev, std::string_view initials) {
     if (slot.view() == initials) return true;
   return false;
 }
-
-bool EventVisibleToUser() { return EventVisibleToStation(Records.EventRec, Records.WorkstationInfo.PersonFilter.view()); }
 
 bool EventVisibleToStation(const TEventRecord& ev, std::string_view filter) {
   if (filter == "-") return false;
@@ -339,7 +348,7 @@ std::string GroupOfEntry(std::string_view picked) {
   const std::string before = line.substr(0, colon);
   Records.ViewFilter.PeopleList = before;
   if (line.find(',', colon + 1) == std::string::npos) return {};
-  const int g = GroupIndex(before);
+  const int g = GroupIndex(before, MainConfig.GroupCodes);
   return g < 0 ? std::string() : MainConfig.GroupCodes[size_t(g)].str();
 }
 
@@ -350,7 +359,7 @@ void ExpandPeopleGroup(std::string_view picked) {
   const std::string before = line.substr(0, colon);
   Records.ViewFilter.PeopleList = before;
   if (line.find(',', colon + 1) == std::string::npos) return;
-  const int g = GroupIndex(before);
+  const int g = GroupIndex(before, MainConfig.GroupCodes);
   if (g < 0) return;
   const auto& members = MainConfig.GroupMembers[size_t(g)];
   std::string list = members[0].str();

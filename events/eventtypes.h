@@ -99,6 +99,12 @@ bool IsEmployee(std::string_view initials);
 // or no match.
 uint8_t EmployeeIndex(std::string_view initials);
 
+// The last of the office's employee slots 1..50 (`employees`, the
+// configuration's EmployeeInitials) holding these initials; 0 for an empty
+// text or no match. The user's own slot, as the alarms and the carry-forward
+// look for it.
+uint8_t LastEmployeeSlot(std::string_view initials, const std::array<ShortString<3>, 50>& employees);
+
 // The text (first 40 characters) is at least 3 characters long, begins with
 // '<' and its characters 2-4, as they stand, are an employee's initials.
 bool IsUserTaggedText(std::string_view text);
@@ -107,12 +113,6 @@ bool IsUserTaggedText(std::string_view text);
 bool PersonInEvent(const TEventRecord& ev, std::string_view initials);
 // The same for the event in Records.EventRec.
 bool PersonInEvent(std::string_view initials);
-
-// The station's person filter (Records.WorkstationInfo.PersonFilter) lets
-// the event in EventRec be shown: a filter of exactly "-" hides every event;
-// an event that lists nobody is shown; otherwise one of its people must be a
-// whole token of the filter.
-bool EventVisibleToUser();
 
 // What EventMatches looks at in an event: the fields of TEventRecord of the
 // same names.

@@ -39,19 +39,9 @@ constexpr std::string_view kCarryForwardFile = "1USRDATE.DAF";
 // The longest text of the file that is read.
 constexpr size_t kCarryForwardTextLength = 10;
 
-std::string Stamp() {
-  return State.CurrentUserInitials.str() + "  " + TraceDateText(State.Today) + " : " + TraceTimeText(false);
-}
-
-bool IsMainUser() { return State.CurrentUserInitials == MainConfig.MainUserInitials; }
-
-// The last employee slot 1..50 holding the user's initials; 0 when none.
-uint8_t UserSlot() {
-  uint8_t slot = 0;
-  if (State.CurrentUserInitials.empty()) return 0;
-  for (size_t i = 0; i < MainConfig.EmployeeInitials.size(); ++i)
-    if (MainConfig.EmployeeInitials[i] == State.CurrentUserInitials) slot = uint8_t(i + 1);
-  return slot;
+// The trace line's stamp: the user, the day and the time.
+std::string Stamp(std::string_view user, int today) {
+  return std::string(user) + "  " + TraceDateText(today) + " : " + TraceTimeText(false);
 }
 
 std::string DafBase(std::string_view daf) {
@@ -84,55 +74,70 @@ struct Whose {
   uint8_t slot = 0;
 };
 
-bool Belongs(const Whose& whose) { return whose.everyone || EventMatches(whose.slot, "", "", 0, 0); }
+// What the carry-forward's rules go by, read once as the run starts.
+struct TCarryRules {
+  int Today = 0;
+  int Window = 14;  // the days before today looked at
+  bool DragDeadlines = false;
+  bool DragPlanDeadlines = false;
+  bool DragReminders = false;
+  bool Ask = false;   // each item is asked about (else it is moved)
+  bool Note = false;  // a moved item gets the note line
+  Whose whose;
+  std::string Daf;    // the schedule
+};
 
-bool PendingReminder(const TEventRecord& rec) { return rec.RemindDate != 0 && State.Today < rec.BeginDate; }
+bool Belongs(const TEventRecord& rec, const Whose& whose) {
+  return whose.everyone || EventMatches(PeopleOf(rec), MakeEventFilter(whose.slot, "", "", 0, 0));
+}
 
-bool InWindow(int day) { return day >= State.Today - (CarryForwardWindow - 1) && day <= State.Today - 1; }
+bool PendingReminder(const TEventRecord& rec, int today) { return rec.RemindDate != 0 && today < rec.BeginDate; }
 
-// The one-time item in EventRec qualifies for the carry-forward.
-bool OneTimeQualifies(const Whose& whose) {
-  const TEventRecord& rec = Records.EventRec;
+bool InWindow(int day, const TCarryRules& r) { return day >= r.Today - (r.Window - 1) && day <= r.Today - 1; }
+
+// The one-time item `rec` qualifies for the carry-forward.
+bool OneTimeQualifies(const TEventRecord& rec, const TCarryRules& r) {
   if (rec.Deleted != 0) return false;
   const bool hasPlan = !rec.PlanName.empty();
-  const bool deadline =
-      rec.DragForward != 0 && (MainConfig.DragDeadlines != 0 || (hasPlan && MainConfig.DragPlanDeadlines != 0));
-  const bool reminder = PendingReminder(rec) && MainConfig.DragReminders != 0;
+  const bool deadline = rec.DragForward != 0 && (r.DragDeadlines || (hasPlan && r.DragPlanDeadlines));
+  const bool reminder = PendingReminder(rec, r.Today) && r.DragReminders;
   if (!deadline && !reminder) return false;
-  if (hasPlan && MainConfig.DragPlanDeadlines == 0) return false;
-  return Belongs(whose);
+  if (hasPlan && !r.DragPlanDeadlines) return false;
+  return Belongs(rec, r.whose);
 }
 
-char AnswerFor() {
-  if (MainConfig.ConfirmDragging == 0 || MidnightRollover) return 'D';
-  return AskDragForward(Records.EventRec);
-}
+char AnswerFor(const TEventRecord& rec, const TCarryRules& r) { return r.Ask ? AskDragForward(rec) : 'D'; }
 
-// Moves the one-time item in EventRec to today (answer "D").
-void DragForwardItem() {
-  TEventRecord& rec = Records.EventRec;
-  if (PendingReminder(rec)) rec.RemindDate = int16_t(State.Today);
+// Moves the one-time item `rec` to today (answer "D").
+void DragForwardItem(TEventRecord& rec, const TCarryRules& r) {
+  if (PendingReminder(rec, r.Today)) rec.RemindDate = int16_t(r.Today);
   if (rec.CarriedFromDate < 2) {
     const int from = rec.BeginDate;
     rec.CarriedFromDate = int16_t(from);
-    if (Switches.CarryForwardNote && rec.RemindDate != State.Today) AddCarryForwardNote(from);
+    if (r.Note && rec.RemindDate != r.Today) AddCarryForwardNote(rec, from);
   }
-  if (rec.BeginDate < State.Today) rec.BeginDate = int16_t(State.Today);
-  rec.EndDate = int16_t(std::max<int>(State.Today, rec.EndDate));
-  if (!rec.PlanName.empty()) RedatePlanStep();
+  if (rec.BeginDate < r.Today) rec.BeginDate = int16_t(r.Today);
+  rec.EndDate = int16_t(std::max<int>(r.Today, rec.EndDate));
+  if (!rec.PlanName.empty()) RedatePlanStep(rec);
 }
 
+// What the run over the one-time items did.
+struct TOneTimeCounts {
+  int Moved = 0, Tagged = 0, Left = 0;
+};
+
 // The one-time events and reminders of the window, block by block.
-void CarryOneTimeEvents(const Whose& whose) {
-  const std::string daf = Paths.SchedPath.str();
+TOneTimeCounts CarryOneTimeEvents(const TCarryRules& r) {
+  TOneTimeCounts counts;
+  const std::string& daf = r.Daf;
   const std::string dai = CalCompanionPath(daf, "DAI");
   int32_t count = 0;
-  if (!CalRecordCount(daf, count).ok() || count < 2) return;
+  if (!CalRecordCount(daf, count).ok() || count < 2) return counts;
   const int32_t last = count - 1;
   const int blocks = CalIndexBlock(last) + 1;
   for (int b = 0; b < blocks; ++b) {
-    if (!ReadCalIndex(dai, b, "BOEF1").ok()) continue;  // reported; nothing of this block is touched
-    TCalIndexRecord block = Records.CalIndexRec;
+    TCalIndexRecord block;
+    if (!ReadCalIndexInto(dai, b, block, "BOEF1").ok()) continue;  // reported; nothing of this block is touched
     bool changed = false;
     for (int slot = 0; slot < kIndexSlots; ++slot) {
       const int32_t n = int32_t(b) * kIndexSlots + slot + 1;
@@ -140,45 +145,43 @@ void CarryOneTimeEvents(const Whose& whose) {
       const int start = block.StartDays[size_t(slot)];
       if (start <= 0) continue;
       const int lead = block.RemindLeads[size_t(slot)];
-      const bool considered =
-          InWindow(start) || (MainConfig.DragReminders != 0 && lead != 0 && InWindow(start - lead));
+      const bool considered = InWindow(start, r) || (r.DragReminders && lead != 0 && InWindow(start - lead, r));
       if (!considered) continue;
-      if (!ReadCalRecord(daf, n, "BOEF2").ok()) continue;
-      if (!OneTimeQualifies(whose)) continue;
+      TEventRecord rec;
+      if (!ReadCalRecordInto(daf, n, rec, "BOEF2").ok()) continue;
+      if (!OneTimeQualifies(rec, r)) continue;
 
-      const char answer = AnswerFor();
+      const char answer = AnswerFor(rec, r);
       if (answer == 'D') {
-        DragForwardItem();
-        ++CarryForwardReport.Moved;
+        DragForwardItem(rec, r);
+        ++counts.Moved;
       } else if (answer == 'T') {
-        if (Records.EventRec.BeginDate < State.Today)
-          Records.EventRec.Deleted = 1;
+        if (rec.BeginDate < r.Today)
+          rec.Deleted = 1;
         else
-          Records.EventRec.RemindDate = 0;  // the reminder of an item still to come
-        ++CarryForwardReport.Tagged;
+          rec.RemindDate = 0;  // the reminder of an item still to come
+        ++counts.Tagged;
       } else {
-        ++CarryForwardReport.Left;
+        ++counts.Left;
         continue;
       }
-      if (!WriteCalRecord(daf, n, "BOEF3").ok()) continue;
+      if (!WriteCalRecordFrom(daf, n, rec, "BOEF3").ok()) continue;
       // The index keeps what the record now says.
-      SetCalIndexSlot(block, slot, Records.EventRec);
+      SetCalIndexSlot(block, slot, rec);
       changed = true;
     }
-    if (changed) {
-      Records.CalIndexRec = block;
-      static_cast<void>(WriteCalIndex(dai, b, "BOEF4"));  // a failure is reported by the write
-    }
+    if (changed) static_cast<void>(WriteCalIndexFrom(dai, b, block, "BOEF4"));  // a failure is reported by the write
   }
+  return counts;
 }
 
 // Each unfinished occurrence of a recurring event in the window becomes a
 // one-time event of today; its day leaves the series afterwards.
-void CarryRecurringEvents(const Whose& whose) {
-  if (MainConfig.DragDeadlines == 0) return;
-  const std::string daf = Paths.SchedPath.str();
+void CarryRecurringEvents(const TCarryRules& r) {
+  if (!r.DragDeadlines) return;
+  const std::string& daf = r.Daf;
   const TRecurQuery anyone = MakeRecurQuery(0, "", "", "");
-  for (int k = State.Today - (CarryForwardWindow - 1); k <= State.Today - 1; ++k) {
+  for (int k = r.Today - (r.Window - 1); k <= r.Today - 1; ++k) {
     if (!IsRecurDayInRange(k)) continue;
     const TRecurDayFacts facts = RecurDayFacts(k);
     for (int e = 1; e <= RecurTable.Count(); ++e) {
@@ -189,17 +192,17 @@ void CarryRecurringEvents(const Whose& whose) {
       // The record decides: another station may have copied this day since
       // the table was built.
       if (rec.Recurring == 0 || IsExceptionDate(int16_t(k)) || rec.DragForward == 0 || rec.Deleted != 0) continue;
-      if (!Belongs(whose)) continue;
+      if (!Belongs(rec, r.whose)) continue;
       State.CommandKey = 0;
 
       if (rec.CarriedFromDate < 2) {
         rec.CarriedFromDate = int16_t(k);
-        AddCarryForwardNote(k);
+        AddCarryForwardNote(rec, k);
       }
-      if (rec.BeginDate < State.Today) rec.BeginDate = int16_t(State.Today);
-      rec.EntryDate = int16_t(State.Today);
+      if (rec.BeginDate < r.Today) rec.BeginDate = int16_t(r.Today);
+      rec.EntryDate = int16_t(r.Today);
       rec.EntryTime = int16_t(LocalTimeHHMM());
-      rec.EndDate = int16_t(State.Today);
+      rec.EndDate = int16_t(r.Today);
       rec.Recurring = 0;
       // A copy for today has no reminder ahead of it: its index lead is 0.
       rec.RemindDate = 0;
@@ -243,15 +246,15 @@ int ParseCarryForwardDate(std::string_view text) {
   return day == kInvalidDate ? 0 : day;
 }
 
-int CarryForwardDate(char mode) {
-  const std::string path = platform::DataFilePath(Paths.DataDir.view(), kCarryForwardFile);
-  const int yesterday = State.Today - 1;
+int CarryForwardDate(char mode, std::string_view dataDir, int today) {
+  const std::string path = platform::DataFilePath(dataDir, kCarryForwardFile);
+  const int yesterday = today - 1;
   if (path.empty()) return yesterday;
   if (mode == 'W') {
-    const platform::IoStatus st = platform::ReplaceFile(path, CarryForwardDateText(State.Today));
+    const platform::IoStatus st = platform::ReplaceFile(path, CarryForwardDateText(today));
     if (!st.ok()) ReportIOError(st, "FUD");
     MakeWritable(path);
-    return State.Today;
+    return today;
   }
   if (!platform::FileExists(path)) {
     const platform::IoStatus st = platform::ReplaceFile(path, CarryForwardDateText(yesterday));
@@ -276,8 +279,8 @@ std::string CarryForwardNoteLine(int day) {
   return (GetText(237) + " " + TrimStr(FormatDate(day, false, false)) + ")").substr(0, 41);
 }
 
-bool AddCarryForwardNote(int day) {
-  auto& lines = Records.EventRec.Description;
+bool AddCarryForwardNote(TEventRecord& rec, int day) {
+  auto& lines = rec.Description;
   size_t last = 0;  // line 1 when lines 2 to 15 are all blank
   for (size_t i = 1; i <= 14; ++i)
     if (!TrimStr(lines[i].view()).empty()) last = i;
@@ -293,7 +296,7 @@ bool AddCarryForwardNote(int day) {
 void CarryForwardEvents() {
   CarryForwardReport = TCarryForwardReport{};
   State.CarryForwardActive = true;
-  if (MainConfig.CarryForwardAll != 0) CarryForwardDate('W');
+  if (MainConfig.CarryForwardAll != 0) CarryForwardDate('W', Paths.DataDir.view(), State.Today);
 
   if (ScopedLocks locks; locks.Take("SCHED", "BOEF !!")) {
     CarryForwardReport.LockHad = true;
@@ -301,15 +304,28 @@ void CarryForwardEvents() {
       ScopedRestore scheduleMode(State.LogMode, false);
       SelectCalendarFiles();
 
-      Whose whose;
-      whose.everyone = State.CurrentUserInitials.empty() || MainConfig.CarryForwardAll != 0 ||
-                       ((MainConfig.CarryForwardNoAsk != 0 || MidnightRollover) && IsMainUser());
-      if (!whose.everyone) whose.slot = UserSlot();
+      TCarryRules rules;
+      rules.Today = State.Today;
+      rules.Window = CarryForwardWindow;
+      rules.DragDeadlines = MainConfig.DragDeadlines != 0;
+      rules.DragPlanDeadlines = MainConfig.DragPlanDeadlines != 0;
+      rules.DragReminders = MainConfig.DragReminders != 0;
+      rules.Ask = MainConfig.ConfirmDragging != 0 && !MidnightRollover;
+      rules.Note = Switches.CarryForwardNote;
+      rules.Daf = Paths.SchedPath.str();
+      const std::string_view user = State.CurrentUserInitials.view();
+      const bool mainUser = State.CurrentUserInitials == MainConfig.MainUserInitials;
+      rules.whose.everyone = user.empty() || MainConfig.CarryForwardAll != 0 ||
+                             ((MainConfig.CarryForwardNoAsk != 0 || MidnightRollover) && mainUser);
+      if (!rules.whose.everyone) rules.whose.slot = LastEmployeeSlot(user, MainConfig.EmployeeInitials);
 
       // The schedule's reads go through one open set for the whole run.
       const bool hold = !CalFilesHeldOpen() && HoldCalFilesOpen(Paths.SchedPath.view()).ok();
-      CarryOneTimeEvents(whose);
-      CarryRecurringEvents(whose);
+      const TOneTimeCounts counts = CarryOneTimeEvents(rules);
+      CarryForwardReport.Moved += counts.Moved;
+      CarryForwardReport.Tagged += counts.Tagged;
+      CarryForwardReport.Left += counts.Left;
+      CarryRecurringEvents(rules);
       if (hold) ReleaseCalFiles();
 
       MakeWritable(Paths.SchedPath.view());
@@ -327,7 +343,7 @@ void InstallFirstStartOfDay() { StartupServices.EarlyMorningStuff = &EarlyMornin
 
 void EarlyMorningStuff() {
   FirstStartReport = TFirstStartReport{};
-  if (TraceOn()) WriteTraceLine("EarlyMorningStuff: " + Stamp());
+  if (TraceOn()) WriteTraceLine("EarlyMorningStuff: " + Stamp(State.CurrentUserInitials.view(), State.Today));
 
   // The lock is held through the backup, which may take long: "!!" keeps a
   // waiting station from breaking it by its age.
@@ -379,7 +395,8 @@ void EarlyMorningStuff() {
     PersonalConfig.LastDayUsed = int16_t(today);
     MainConfig.LastDayUsed = int16_t(today);
     if (TraceOn())
-      WriteTraceLine("EMstuff: " + Stamp() + "   lastDateUsed = " + TraceDateText(MainConfig.LastDayUsed));
+      WriteTraceLine("EMstuff: " + Stamp(State.CurrentUserInitials.view(), State.Today) +
+                     "   lastDateUsed = " + TraceDateText(MainConfig.LastDayUsed));
 
     // Only the last day used changes in the shared file, read and written
     // under "MCFG": what other stations saved meanwhile stays. A failed
@@ -404,13 +421,13 @@ void EarlyMorningStuff() {
     bool carry = true;
     if (!officeFirst) {
       if (MainConfig.CarryForwardNoAsk != 0)
-        carry = IsMainUser();
+        carry = State.CurrentUserInitials == MainConfig.MainUserInitials;
       else if (MainConfig.CarryForwardAll != 0)
         carry = false;
     }
     if (carry && (MainConfig.DragDeadlines != 0 || MainConfig.DragReminders != 0 ||
                   MainConfig.DragPlanDeadlines != 0)) {
-      const int reference = MainConfig.CarryForwardAll != 0 ? CarryForwardDate('R') : previous;
+      const int reference = MainConfig.CarryForwardAll != 0 ? CarryForwardDate('R', Paths.DataDir.view(), today) : previous;
       if (reference != today && reference != 0) {
         FirstStartReport.CarryForwardRan = true;
         CarryForwardEvents();

@@ -40,6 +40,8 @@
 
 namespace calvenor {
 
+struct TEventRecord;
+
 // ---------------------------------------------------------------------------
 // State
 
@@ -92,13 +94,13 @@ void EarlyMorningStuff();
 // is due.
 void CarryForwardEvents();
 
-// The day of the last carry-forward for all users, DataDir/1USRDATE.DAF:
-// mode 'R' reads it, mode 'W' writes Today into it; returns the day number
+// The day of the last carry-forward for all users, `dataDir`/1USRDATE.DAF:
+// mode 'R' reads it, mode 'W' writes `today` into it; returns the day number
 // read or written. A missing file is created holding yesterday; a text that
 // cannot be read as a date counts as yesterday too, so that the carry-forward
 // is never held off for good. I/O errors are reported with the location
 // "FUD".
-int CarryForwardDate(char mode);
+int CarryForwardDate(char mode, std::string_view dataDir, int today);
 
 // The text 1USRDATE.DAF holds for a day ("2005-03-10"), and the day a text of
 // the file names: an ISO date, or a date as an earlier version wrote it in
@@ -112,9 +114,10 @@ int ParseCarryForwardDate(std::string_view text);
 // characters).
 std::string CarryForwardNoteLine(int day);
 
-// Puts CarryForwardNoteLine(day) into EventRec's description after the last
-// line among lines 2 to 15 that is not blank (as line 2 when all are blank),
-// unless that line already holds text 237. False when nothing was added.
-bool AddCarryForwardNote(int day);
+// Puts CarryForwardNoteLine(day) into the description of `rec` after the
+// last line among lines 2 to 15 that is not blank (as line 2 when all are
+// blank), unless that line already holds text 237. False when nothing was
+// added.
+bool AddCarryForwardNote(TEventRecord& rec, int day);
 
 }  // namespace calvenor

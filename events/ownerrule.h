@@ -35,8 +35,10 @@ TOwnerRule CurrentOwnerRule(bool stationFilterCounts);
 // OwnerRuleRefuses for the signed-in user under the current switches.
 bool OwnerRuleRefusesNow(const TEventRecord& rec, bool stationFilterCounts);
 
-// A person filter lets `ev` be shown, as EventVisibleToUser tells for the
-// event buffer and the station's filter (defined beside it).
+// The station's person filter `filter` (Records.WorkstationInfo.PersonFilter)
+// lets `ev` be shown: a filter of exactly "-" hides every event; an event
+// that lists nobody is shown; otherwise one of its people must be a whole
+// token of the filter. Defined in events/eventtypes.cpp.
 bool EventVisibleToStation(const TEventRecord& ev, std::string_view filter);
 
 }  // namespace calvenor

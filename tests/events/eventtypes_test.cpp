@@ -9,6 +9,7 @@
 #include "core/kinds.h"
 #include "core/shared.h"
 #include "core/switches.h"
+#include "events/ownerrule.h"
 
 namespace calvenor {
 namespace {
@@ -227,6 +228,24 @@ TEST_F(EventTypesTest, EmployeesAndTaggedTexts) {
   EXPECT_FALSE(IsUserTaggedText("ABC"));
 }
 
+TEST(LastEmployeeSlotTest, TheUsersSlotIsTheLastThatHoldsTheInitials) {
+  std::array<ShortString<3>, 50> employees{};
+  employees[0] = "AB";
+  employees[2] = "ABC";
+  employees[9] = "AB";
+  employees[49] = "ZZ";
+  struct Case {
+    const char* initials;
+    int slot;
+  };
+  const Case cases[] = {
+      {"AB", 10},  // listed twice: the last slot
+      {"ABC", 3},  {"ZZ", 50}, {"A", 0},  // a part of initials is nobody
+      {"XY", 0},   {"", 0},    // no initials: no slot, though empty slots are many
+  };
+  for (const Case& c : cases) EXPECT_EQ(LastEmployeeSlot(c.initials, employees), c.slot) << c.initials;
+}
+
 TEST_F(EventTypesTest, PersonInEventAndTheStationsFilter) {
   People({});
   EXPECT_TRUE(PersonInEvent("XY"));
@@ -248,7 +267,7 @@ TEST_F(EventTypesTest, PersonInEventAndTheStationsFilter) {
     Records.WorkstationInfo.PersonFilter = c.filter;
     for (auto& s : Records.EventRec.Employees) s.clear();
     for (size_t i = 0; i < c.people.size(); ++i) Records.EventRec.Employees[i] = c.people[i];
-    EXPECT_EQ(EventVisibleToUser(), c.visible) << "filter '" << c.filter << "'";
+    EXPECT_EQ(EventVisibleToStation(Records.EventRec, Records.WorkstationInfo.PersonFilter.view()), c.visible) << "filter '" << c.filter << "'";
   }
 }
 

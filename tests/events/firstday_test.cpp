@@ -189,9 +189,9 @@ class FirstDayTest : public test::OfficeTest {
 TEST_F(FirstDayTest, CarryForwardDateIsWrittenInOneFormAndReadInEveryForm) {
   const std::string file = Path("1USRDATE.DAF");
   // Missing: created holding yesterday.
-  EXPECT_EQ(CarryForwardDate('R'), today - 1);
+  EXPECT_EQ(CarryForwardDate('R', Paths.DataDir.view(), today), today - 1);
   EXPECT_EQ(ReadText(file), "2005-03-09");
-  EXPECT_EQ(CarryForwardDate('W'), today);
+  EXPECT_EQ(CarryForwardDate('W', Paths.DataDir.view(), today), today);
   EXPECT_EQ(ReadText(file), "2005-03-10");
 
   // Files left by earlier versions hold a date in their writer's style.
@@ -207,14 +207,14 @@ TEST_F(FirstDayTest, CarryForwardDateIsWrittenInOneFormAndReadInEveryForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     ASSERT_TRUE(platform::ReplaceFile(file, c.text).ok());
-    EXPECT_EQ(CarryForwardDate('R'), c.day);
+    EXPECT_EQ(CarryForwardDate('R', Paths.DataDir.view(), today), c.day);
   }
   // The file does not follow the writing user's date style.
   PersonalConfig.EuroTimes = 1;
   PersonalConfig.DateStyleDots = 1;
-  CarryForwardDate('W');
+  CarryForwardDate('W', Paths.DataDir.view(), today);
   EXPECT_EQ(ReadText(file), "2005-03-10");
-  EXPECT_EQ(CarryForwardDate('R'), today);
+  EXPECT_EQ(CarryForwardDate('R', Paths.DataDir.view(), today), today);
 }
 
 // ---------------------------------------------------------------------------
@@ -530,7 +530,7 @@ TEST_F(FirstDayTest, NoteGoesAfterTheLastDescriptionLine) {
     SCOPED_TRACE(c.lines.size());
     ClearEventRec();
     for (size_t i = 0; i < c.lines.size(); ++i) Records.EventRec.Description[i] = c.lines[i];
-    const bool added = AddCarryForwardNote(today - 9);
+    const bool added = AddCarryForwardNote(Records.EventRec, today - 9);
     EXPECT_EQ(added, c.noteLine != 0);
     if (c.noteLine != 0) {
       EXPECT_EQ(Records.EventRec.Description[size_t(c.noteLine - 1)].str(), CarryForwardNoteLine(today - 9));
