@@ -32,8 +32,7 @@ int KeepDurationEndTime(int beginTime, int endTime, int t) {
 
 bool OwnerRuleRefusesMove(const TEventRecord& rec) {
   if (!OwnerRuleRefusesNow(rec, false)) return false;
-  ScopedRestore keep(Records.EventRec, rec);
-  ShowEventOwnerNotice(GetText(1859), GetText(1860));
+  ShowEventOwnerNotice(rec, GetText(1859), GetText(1860));
   return true;
 }
 

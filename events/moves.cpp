@@ -113,8 +113,8 @@ std::string NotSavedMessage() {
 
 void Inform(const std::string& text) { ShowDialog(text, 0, GetText(29)); }
 
-// The event's description lines, worked on in EventRec by the change-line
-// routines.
+// The event's description lines and exception dates, worked on in EventRec
+// by AddExceptionDate.
 template <class Fn>
 void OnDescription(TEventRecord& rec, Fn&& fn) {
   ScopedRestore keep(Records.EventRec, rec);
@@ -339,7 +339,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
     if (remindLead >= 0) rec.RemindDate = int16_t(std::min<int32_t>(rec.BeginDate - remindLead, rec.BeginDate));
     WrapEndTime(rec);
   }
-  OnDescription(rec, [] { UpdateRevisionLines(); });
+  UpdateRevisionLines(rec, Switches.RevisionLines);
 
   // Where it goes: in place, appended as a new record (an occurrence's copy,
   // a phone card's event), or into another month's log.
@@ -503,8 +503,7 @@ bool ToggleMark(int32_t r, char command, bool allowInLog, int32_t day, bool quie
   }
   if (OwnerRefuses(rec)) {
     eventLock.Release();
-    Records.EventRec = rec;
-    ShowEventOwnerNotice(GetText(1858), GetText(776));
+    ShowEventOwnerNotice(rec, GetText(1858), GetText(776));
     return false;
   }
   const bool cleared = log && allowInLog && GenLedgerMode;
@@ -552,7 +551,10 @@ bool ToggleMark(int32_t r, char command, bool allowInLog, int32_t day, bool quie
     copy.BeginDate = copy.EndDate = int16_t(day);
     copy.RemindDate = 0;
     if (InSecondDirectory()) copy.OfflineChanged = 1;
-    if (stamp && copy.Deleted != 0) OnDescription(copy, [] { AddChangeStamp(); });
+    if (stamp && copy.Deleted != 0) {
+      const int now = LocalTimeHHMM();  // may move Today across midnight first
+      AddChangeStamp(copy, State.CurrentUserInitials.view(), State.Today, now);
+    }
     int32_t c = 0;
     const TLaterStep step{daf, r, [day](const TEventRecord& series) { return GivesDayUp(series, day); }};
     if (!AppendRecordTo(daf, copy, "OT2", c)) {
@@ -584,7 +586,10 @@ bool ToggleMark(int32_t r, char command, bool allowInLog, int32_t day, bool quie
       rec.Deleted = uint8_t(rec.Deleted ^ 1);
     }
     MarkOffline(rec, r);
-    if (stamp && rec.Deleted != 0 && original.Deleted == 0) OnDescription(rec, [] { AddChangeStamp(); });
+    if (stamp && rec.Deleted != 0 && original.Deleted == 0) {
+      const int now = LocalTimeHHMM();  // may move Today across midnight first
+      AddChangeStamp(rec, State.CurrentUserInitials.view(), State.Today, now);
+    }
     if (!WriteRecordAt(daf, r, rec, "OT4")) return false;
     written = rec;
 
@@ -732,7 +737,8 @@ bool DeleteLinkedLogEntry() {
   TEventRecord done = entry;
   done.Payee.clear();
   done.Deleted = 1;
-  OnDescription(done, [] { AddChangeStamp(); });
+  const int now = LocalTimeHHMM();  // may move Today across midnight first
+  AddChangeStamp(done, State.CurrentUserInitials.view(), State.Today, now);
   done.Amount = 0.0;
   if (!WriteRecordAt(copy.path, copy.recNum, done, "ZPRD3")) return false;
 
@@ -767,24 +773,23 @@ bool DeleteLinkedLogEntry() {
 // ---------------------------------------------------------------------------
 // Change lines
 
-void AddChangeStamp() {
-  auto& lines = Records.EventRec.Description;
+void AddChangeStamp(TEventRecord& rec, std::string_view user, int today, int now) {
+  auto& lines = rec.Description;
   int last = -1;
   for (int i = 0; i < 15; ++i)
     if (!TrimStr(lines[size_t(i)].view()).empty()) last = i;
   if (last < 0) return;
-  const int now = LocalTimeHHMM();  // may move Today across midnight first
   // A single user works without initials: the stamp then names the day and
   // time alone, without an empty place for them.
-  const std::string who = TrimStr(State.CurrentUserInitials.view());
+  const std::string who = TrimStr(user);
   const std::string stamp = GetText(1725) + (who.empty() ? std::string() : who + " ") +
-                            FormatDate(State.Today, false, false) + " " + FormatTime(now, true, true, false) + ")";
+                            FormatDate(today, false, false) + " " + FormatTime(now, true, true, false) + ")";
   lines[size_t(last + 1)] = stamp.substr(0, 41);
 }
 
-void UpdateRevisionLines() {
-  if (!Switches.RevisionLines) return;
-  auto& lines = Records.EventRec.Description;
+void UpdateRevisionLines(TEventRecord& rec, bool revisionLines) {
+  if (!revisionLines) return;
+  auto& lines = rec.Description;
   for (int i = 15; i >= 1; --i) {
     const std::string text = TrimStr(lines[size_t(i)].view());
     bool stampLine = false;
@@ -799,8 +804,7 @@ void UpdateRevisionLines() {
   }
 }
 
-void ShowEventOwnerNotice(std::string_view text1, std::string_view text2) {
-  const TEventRecord& rec = Records.EventRec;
+void ShowEventOwnerNotice(const TEventRecord& rec, std::string_view text1, std::string_view text2) {
   const std::string owner = rec.Owner.str();
   const std::string first = rec.Employees[0].empty() ? owner : rec.Employees[0].str();
   std::string text;

@@ -31,6 +31,8 @@
 
 namespace calvenor {
 
+struct TEventRecord;
+
 // ---------------------------------------------------------------------------
 // The drag context the month, week and day screens set before MoveEvent
 
@@ -146,20 +148,21 @@ bool ToggleDeleteTag(int32_t r, char command, bool allowInLog, int32_t day, bool
 // ---------------------------------------------------------------------------
 // Change lines
 
-// For an item marked done: the line after the last line used among
-// description lines 1 to 15 gets "(Done by <initials> <date> <time>)" (text
-// 1725), cut to 41. Nothing when lines 1 to 15 are all empty.
-void AddChangeStamp();
+// For an item `rec` marked done: the line after the last line used among
+// description lines 1 to 15 gets "(Done by <user> <today> <now>)" (text
+// 1725; `now` hhmm), cut to 41. Nothing when lines 1 to 15 are all empty.
+void AddChangeStamp(TEventRecord& rec, std::string_view user, int today, int now);
 
-// With "/RC": the revision stamp "<initials ddmmyy hhmm>" of the user and
-// the time is put in front of the last description line (16 down to 2) that
-// is empty or holds only such a stamp. The clipboard is not touched.
-void UpdateRevisionLines();
+// With "/RC" (`revisionLines`): the revision stamp "<initials ddmmyy hhmm>"
+// of the user and the time is put in front of the last description line of
+// `rec` (16 down to 2) that is empty or holds only such a stamp. The
+// clipboard is not touched.
+void UpdateRevisionLines(TEventRecord& rec, bool revisionLines);
 
-// An information box naming whose event Records.EventRec is: a locked
-// event of another owner: text 1857 and the owner; else, when the first
-// person is the owner, `text1` and that person; else `text2`, the first
-// person, text 27 and the owner.
-void ShowEventOwnerNotice(std::string_view text1, std::string_view text2);
+// An information box naming whose event `rec` is: a locked event of
+// another owner: text 1857 and the owner; else, when the first person is the
+// owner, `text1` and that person; else `text2`, the first person, text 27
+// and the owner.
+void ShowEventOwnerNotice(const TEventRecord& rec, std::string_view text1, std::string_view text2);
 
 }  // namespace calvenor

@@ -437,10 +437,8 @@ void TSchedEdit::Timer1Timer(TObject*) {
     OpeningChecksPending = 0;
     const int refusal = OpeningCheckRefusal(LoadedRec);
     if (refusal != 0) {
-      const TEventRecord keep = Records.EventRec;
-      Records.EventRec = LoadedRec;
       if (refusal == 1) {
-        ShowEventOwnerNotice(calvenor::GetText(1857), calvenor::GetText(777));
+        ShowEventOwnerNotice(LoadedRec, calvenor::GetText(1857), calvenor::GetText(777));
       } else if (refusal == 2) {
         ShowDialog(calvenor::GetText(1698) + " " + MainConfig.MainUserInitials.str() + ".", 0, calvenor::GetText(29));
       } else {
@@ -448,7 +446,6 @@ void TSchedEdit::Timer1Timer(TObject*) {
                        std::to_string(MainConfig.EditLockDays) + calvenor::GetText(1628),
                    0, calvenor::GetText(29));
       }
-      Records.EventRec = keep;
       EditorOpener.EditAccepted = false;
       CloseEditor();
       return;

@@ -916,8 +916,11 @@ void TSchedEdit::ComposeMarksAndText(TSaveRun& run) {
       WriterState.CompanionLines[i] = at < lines.size() ? lines[at].substr(0, 41) : std::string();
     }
   }
-  if (!State.NewItem) UpdateRevisionLines();
-  if (rec.Deleted != 0) AddChangeStamp();
+  if (!State.NewItem) UpdateRevisionLines(rec, Switches.RevisionLines);
+  if (rec.Deleted != 0) {
+    const int now = LocalTimeHHMM();  // may move Today across midnight first
+    AddChangeStamp(rec, State.CurrentUserInitials.view(), State.Today, now);
+  }
   // Today's alarms, once the record is complete.
   run.AlarmToday = !log && !zip && rec.BeginDate == State.Today;
 }

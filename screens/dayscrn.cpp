@@ -77,8 +77,7 @@ void Warn(int text) { (void)ShowDialog(calvenor::GetText(text), 2, "", "", calve
 // locked, or (with "/PU") when it has people and the user is not among them.
 bool OwnerRefuses(const TEventRecord& rec) {
   if (!OwnerRuleRefusesNow(rec, true)) return false;
-  ScopedRestore keep(Records.EventRec, rec);
-  ShowEventOwnerNotice(calvenor::GetText(1857), calvenor::GetText(777));
+  ShowEventOwnerNotice(rec, calvenor::GetText(1857), calvenor::GetText(777));
   return true;
 }
 

@@ -32,8 +32,7 @@ bool MayChangeEvent(const TEventRecord& rec, bool tell) {
   if (!MayChangeData()) return false;
   if (!OwnerRuleRefusesNow(rec, false)) return true;
   if (tell) {
-    ScopedRestore keep(Records.EventRec, rec);
-    ShowEventOwnerNotice(GetText(1858), GetText(776));
+    ShowEventOwnerNotice(rec, GetText(1858), GetText(776));
   }
   return false;
 }

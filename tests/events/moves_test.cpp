@@ -731,7 +731,7 @@ TEST_F(MovesTest, TheOwnerNoticeNamesOwnerAndPeople) {
     Records.EventRec.Owner = c.owner;
     Records.EventRec.Locked = c.locked;
     dialogs.clear();
-    ShowEventOwnerNotice("one", "several");
+    ShowEventOwnerNotice(Records.EventRec, "one", "several");
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0], c.want);
   }
@@ -834,7 +834,7 @@ TEST_F(MovesTest, TheChangeStampGoesAfterTheLastLine) {
   Records.EventRec = Meeting(State.Today, "one");
   Records.EventRec.Description[1] = "two";
   Records.EventRec.Description[2] = "three";
-  AddChangeStamp();
+  AddChangeStamp(Records.EventRec, State.CurrentUserInitials.view(), State.Today, LocalTimeHHMM());
   const std::string stamp = Records.EventRec.Description[3].str();
   EXPECT_EQ(stamp, (GetText(1725) + "AB " + FormatDate(State.Today, false, false) + " " +
                     FormatTime(900, true, true, false) + ")")
@@ -846,7 +846,7 @@ TEST_F(MovesTest, TheChangeStampGoesAfterTheLastLine) {
     ScopedRestore user(State.CurrentUserInitials);
     State.CurrentUserInitials = "";
     Records.EventRec = Meeting(State.Today, "one");
-    AddChangeStamp();
+    AddChangeStamp(Records.EventRec, State.CurrentUserInitials.view(), State.Today, LocalTimeHHMM());
     EXPECT_EQ(Records.EventRec.Description[1].str(),
               (GetText(1725) + FormatDate(State.Today, false, false) + " " + FormatTime(900, true, true, false) + ")")
                   .substr(0, 41));
@@ -855,10 +855,10 @@ TEST_F(MovesTest, TheChangeStampGoesAfterTheLastLine) {
   // Line 15 used: the stamp takes line 16. No lines: no stamp.
   Records.EventRec = Meeting(State.Today, "");
   Records.EventRec.Description[14] = "fifteen";
-  AddChangeStamp();
+  AddChangeStamp(Records.EventRec, State.CurrentUserInitials.view(), State.Today, LocalTimeHHMM());
   EXPECT_FALSE(Records.EventRec.Description[15].empty());
   Records.EventRec = Meeting(State.Today, "");
-  AddChangeStamp();
+  AddChangeStamp(Records.EventRec, State.CurrentUserInitials.view(), State.Today, LocalTimeHHMM());
   for (const auto& line : Records.EventRec.Description) EXPECT_TRUE(line.empty());
 }
 
@@ -866,22 +866,22 @@ TEST_F(MovesTest, RevisionLinesStackFromTheBottomWithoutTheClipboard) {
   platform::SetClipboardText("the user's clipboard");
   Switches.RevisionLines = true;
   Records.EventRec = Meeting(State.Today, "subject");
-  UpdateRevisionLines();
+  UpdateRevisionLines(Records.EventRec, Switches.RevisionLines);
   const std::string first = Records.EventRec.Description[15].str();
   EXPECT_EQ(first, "<AB 100305 0900> ");
 
   SignInAs("CD");
   platform::AdvanceTestClock(60 * 60 * 1000);
-  UpdateRevisionLines();
+  UpdateRevisionLines(Records.EventRec, Switches.RevisionLines);
   EXPECT_EQ(Records.EventRec.Description[15].str(), "<CD 100305 1000> <AB 100305 0900> ");
-  UpdateRevisionLines();
+  UpdateRevisionLines(Records.EventRec, Switches.RevisionLines);
   EXPECT_EQ(Records.EventRec.Description[14].str(), "<CD 100305 1000> ");
 
   // A line of text is never taken; initials that are nobody's are text.
   Records.EventRec = Meeting(State.Today, "subject");
   Records.EventRec.Description[15] = "<ZZ 010105 0900>";
   Records.EventRec.Description[14] = "keep this line";
-  UpdateRevisionLines();
+  UpdateRevisionLines(Records.EventRec, Switches.RevisionLines);
   EXPECT_EQ(Records.EventRec.Description[15].str(), "<ZZ 010105 0900>");
   EXPECT_EQ(Records.EventRec.Description[14].str(), "keep this line");
   EXPECT_EQ(Records.EventRec.Description[13].str(), "<CD 100305 1000> ");
@@ -890,7 +890,7 @@ TEST_F(MovesTest, RevisionLinesStackFromTheBottomWithoutTheClipboard) {
   // Without "/RC" nothing changes.
   Switches.RevisionLines = false;
   Records.EventRec = Meeting(State.Today, "subject");
-  UpdateRevisionLines();
+  UpdateRevisionLines(Records.EventRec, Switches.RevisionLines);
   EXPECT_TRUE(Records.EventRec.Description[15].empty());
 }
 
