@@ -22,8 +22,6 @@
 
 namespace calvenor {
 
-int ConflictBeginTime = 0;
-int ConflictEndTime = 0;
 std::vector<std::string> ConflictList;
 bool TimeMapStale = false;
 
@@ -51,10 +49,10 @@ bool ListsInitials(const TEventRecord& rec, std::string_view initials) {
 }
 
 // The guard of the overlap tests; false when the test is decided "no".
-bool PrepareRange(int b, int& e) {
+bool PrepareRange(int b, int& e, int B, int E, bool guardOff) {
   if (e == b && b != 0) e = b + 1;
-  if (Switches.ConflictGuardOff) return true;
-  return ConflictBeginTime < ConflictEndTime && e > b;
+  if (guardOff) return true;
+  return B < E && e > b;
 }
 
 void AddLineSorted(std::string line) {
@@ -103,16 +101,14 @@ void AddFeastLines(int32_t day) {
 // ---------------------------------------------------------------------------
 // Overlap tests
 
-bool TimeRangeConflicts(int b, int e) {
-  if (!PrepareRange(b, e)) return false;
-  const int B = ConflictBeginTime, E = ConflictEndTime;
+bool TimeRangeConflicts(int b, int e, int B, int E, bool guardOff) {
+  if (!PrepareRange(b, e, B, E, guardOff)) return false;
   return (b == B && e == E) || (B <= b && b < E) || (b <= B && B < e) || (B < e && e <= E) || (b < E && E <= e) ||
          (b == B && E == 0 && b != 0);
 }
 
-bool TimeRangeInside(int b, int e) {
-  if (!PrepareRange(b, e)) return false;
-  const int B = ConflictBeginTime, E = ConflictEndTime;
+bool TimeRangeInside(int b, int e, int B, int E, bool guardOff) {
+  if (!PrepareRange(b, e, B, E, guardOff)) return false;
   return (b == B && e == E) || (b >= B && e < E) || (b <= B && e > E) || (B < b && b < E && E <= e) ||
          (b < B && B < e && e <= E) || (b == B && E == 0 && b != 0);
 }
@@ -120,21 +116,19 @@ bool TimeRangeInside(int b, int e) {
 // ---------------------------------------------------------------------------
 // Conflict lines
 
-std::string ConflictLineText() {
-  const TEventRecord& rec = Records.EventRec;
+std::string ConflictLineText(const TEventRecord& rec, int B, int E, std::string_view user) {
   // The sort key: the two dates, then the two times, in fixed widths.
   std::string line = ZeroPad(std::to_string(rec.BeginDate), -6) + ZeroPad(std::to_string(rec.EndDate), -6) +
-                     ZeroPad(std::to_string(ConflictBeginTime), -4) + ZeroPad(std::to_string(ConflictEndTime), -4);
+                     ZeroPad(std::to_string(B), -4) + ZeroPad(std::to_string(E), -4);
   if (rec.Recurring) {
     line += std::string(17, ' ');
   } else {
     line += PadStr(RemoveSpaces(FormatDate(rec.BeginDate, false, false)), -7) + "-" +
             PadStr(RemoveSpaces(FormatDate(rec.EndDate, false, false)), -7) + "  ";
   }
-  line += PadStr(FormatTime(ConflictBeginTime, true, true, false), 5) + "-" +
-          PadStr(FormatTime(ConflictEndTime, true, true, false), -5) + "  ";
+  line += PadStr(FormatTime(B, true, true, false), 5) + "-" + PadStr(FormatTime(E, true, true, false), -5) + "  ";
   line += PadStr(rec.Employees[0].view(), 5);
-  if (rec.IsPrivate && !ListsInitials(rec, State.CurrentUserInitials.view()))
+  if (rec.IsPrivate && !ListsInitials(rec, user))
     line += GetText(1715);
   else
     line += rec.Description[0].str();
@@ -142,9 +136,9 @@ std::string ConflictLineText() {
   return line;
 }
 
-void AddConflictLine() {
+void AddConflictLine(const TEventRecord& rec, int B, int E, std::string_view user) {
   try {
-    AddLineSorted(ConflictLineText());
+    AddLineSorted(ConflictLineText(rec, B, E, user));
   } catch (...) {
     // A line that cannot be added is left out; the check goes on.
   }
@@ -171,6 +165,8 @@ bool CheckConflicts(int beginTime, int endTime, const std::array<ShortString<3>,
     const int32_t editRecNum = check.EditRecNum;
     const char singleDay = SingleDayTypeLetter();
     const std::string daf = Paths.SchedPath.str();
+    const std::string user = State.CurrentUserInitials.str();
+    const bool guardOff = Switches.ConflictGuardOff;
 
     if (CalSetExists(daf)) {
       TScheduleHold hold;  // the recurring hits read their records through it
@@ -188,12 +184,7 @@ bool CheckConflicts(int beginTime, int endTime, const std::array<ShortString<3>,
             if (day > rec.BeginDate && E > 0) B = 1;
             if (day < rec.EndDate && B > 0) E = kLastMinute;
           }
-          ConflictBeginTime = B;
-          ConflictEndTime = E;
-          if (TimeRangeConflicts(beginTime, endTime)) {
-            Records.EventRec = rec;
-            AddConflictLine();
-          }
+          if (TimeRangeConflicts(beginTime, endTime, B, E, guardOff)) AddConflictLine(rec, B, E, user);
         });
         reader.Close();
       }
@@ -208,12 +199,11 @@ bool CheckConflicts(int beginTime, int endTime, const std::array<ShortString<3>,
           if (!IsRecurringOnDay(j, facts.Get(back), empIndex, "", "", 0, "")) continue;
           if (IsExceptionDate(j, day)) continue;
           const TEventRecord& rec = Records.EventRec;
-          ConflictBeginTime = rec.BeginTime;
-          ConflictEndTime = rec.EndTime;
-          if (ConflictBeginTime == ConflictEndTime && ConflictBeginTime != 0) ConflictEndTime = ConflictBeginTime + 1;
+          const int B = rec.BeginTime;
+          const int E = B == rec.EndTime && B != 0 ? B + 1 : rec.EndTime;
           if (!rec.Deleted && std::abs(r) != editRecNum && !rec.Holiday && EventMatches(PeopleOf(rec), recurFilter) &&
-              TimeRangeInside(beginTime, endTime))
-            AddConflictLine();
+              TimeRangeInside(beginTime, endTime, B, E, guardOff))
+            AddConflictLine(rec, B, E, user);
           break;
         }
       }
@@ -228,9 +218,7 @@ bool CheckConflicts(int beginTime, int endTime, const std::array<ShortString<3>,
         if (!IsRecurringOnDay(j, facts.Get(0), empIndex, "", "", 0, "")) continue;
         const TEventRecord& rec = Records.EventRec;
         if (rec.Deleted || std::abs(r) == editRecNum || !EventMatches(PeopleOf(rec), recurFilter)) continue;
-        ConflictBeginTime = rec.BeginTime;
-        ConflictEndTime = rec.EndTime;
-        AddConflictLine();
+        AddConflictLine(rec, rec.BeginTime, rec.EndTime, user);
       }
       HolidaysOnly = 0;
     }

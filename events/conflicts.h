@@ -26,13 +26,10 @@
 
 namespace calvenor {
 
+struct TEventRecord;
+
 // ---------------------------------------------------------------------------
 // Shared state
-
-// The times (hhmm) of the other event under test, as the check adjusted
-// them; the overlap tests and the conflict line read them.
-extern int ConflictBeginTime;
-extern int ConflictEndTime;
 
 // The editor's conflict list: while CheckConflicts runs, each line is a
 // 20-character sort key (begin date and end date in 6 digits, the two times
@@ -48,32 +45,33 @@ extern bool TimeMapStale;
 // ---------------------------------------------------------------------------
 // Overlap tests
 
-// The range b..e (hhmm) being saved against ConflictBeginTime ..
-// ConflictEndTime (B..E). A range with e = b (b not 0) counts as b..b+1.
-// Unless the switch "/BC+" is on (Switches.ConflictGuardOff), an other range
-// that is empty or inverted (B not before E, as for an event without end
-// time) or a range being saved that is, never conflicts.
+// The range b..e (hhmm) being saved against the other event's times B..E,
+// as the check adjusted them. A range with e = b (b not 0) counts as
+// b..b+1. Unless the switch "/BC+" is on (`guardOff`,
+// Switches.ConflictGuardOff), an other range that is empty or inverted (B
+// not before E, as for an event without end time) or a range being saved
+// that is, never conflicts.
 // TimeRangeConflicts: b = B and e = E; B <= b < E; b <= B < e; B < e <= E;
 // b < E <= e; or b = B with E = 0 and b not 0.
-bool TimeRangeConflicts(int b, int e);
+bool TimeRangeConflicts(int b, int e, int B, int E, bool guardOff);
 // TimeRangeInside: b = B and e = E; b >= B and e < E; b <= B and e > E;
 // B < b < E <= e; b < B < e <= E; or b = B with E = 0 and b not 0.
-bool TimeRangeInside(int b, int e);
+bool TimeRangeInside(int b, int e, int B, int E, bool guardOff);
 
 // ---------------------------------------------------------------------------
 // Conflict lines
 
-// The line of the event in EventRec with ConflictBeginTime and
-// ConflictEndTime: the sort key (20), the dates (17: blanks for a recurring
+// The line of the event `rec` with the times B..E the check gave it: the
+// sort key (20), the dates (17: blanks for a recurring
 // event, else begin and end date without blanks, each padded to 7 on the
 // left, joined by "-", two blanks), the times (13: begin padded on the right
 // and end on the left to 5, joined by "-", two blanks), the first person
 // padded to 5, and the subject (the first description line; text 1715 for a
-// private event that does not list the user). At most 254 characters.
-std::string ConflictLineText();
+// private event that does not list `user`). At most 254 characters.
+std::string ConflictLineText(const TEventRecord& rec, int B, int E, std::string_view user);
 
-// Adds ConflictLineText() to ConflictList at its sorted place.
-void AddConflictLine();
+// Adds the line of ConflictLineText to ConflictList at its sorted place.
+void AddConflictLine(const TEventRecord& rec, int B, int E, std::string_view user);
 
 // ---------------------------------------------------------------------------
 // The check

@@ -68,14 +68,12 @@ TEST_F(ConflictsTest, OverlapTablesWithAndWithoutTheGuard) {
       {1000, 1100, 1000, 1100, true, true, true, true},      // the same range
   };
   for (const Case& c : cases) {
-    ConflictBeginTime = c.B;
-    ConflictEndTime = c.E;
-    Switches.ConflictGuardOff = false;
-    EXPECT_EQ(TimeRangeConflicts(c.b, c.e), c.conflicts) << c.b << "-" << c.e << " / " << c.B << "-" << c.E;
-    EXPECT_EQ(TimeRangeInside(c.b, c.e), c.inside) << c.b << "-" << c.e << " / " << c.B << "-" << c.E;
-    Switches.ConflictGuardOff = true;
-    EXPECT_EQ(TimeRangeConflicts(c.b, c.e), c.conflictsNoGuard) << "/BC+ " << c.b << "-" << c.e << " / " << c.B << "-" << c.E;
-    EXPECT_EQ(TimeRangeInside(c.b, c.e), c.insideNoGuard) << "/BC+ " << c.b << "-" << c.e << " / " << c.B << "-" << c.E;
+    EXPECT_EQ(TimeRangeConflicts(c.b, c.e, c.B, c.E, false), c.conflicts) << c.b << "-" << c.e << " / " << c.B << "-" << c.E;
+    EXPECT_EQ(TimeRangeInside(c.b, c.e, c.B, c.E, false), c.inside) << c.b << "-" << c.e << " / " << c.B << "-" << c.E;
+    EXPECT_EQ(TimeRangeConflicts(c.b, c.e, c.B, c.E, true), c.conflictsNoGuard)
+        << "/BC+ " << c.b << "-" << c.e << " / " << c.B << "-" << c.E;
+    EXPECT_EQ(TimeRangeInside(c.b, c.e, c.B, c.E, true), c.insideNoGuard)
+        << "/BC+ " << c.b << "-" << c.e << " / " << c.B << "-" << c.E;
   }
 }
 
