@@ -135,22 +135,21 @@ std::string HolidayOn(int32_t day) {
   return {};
 }
 
-bool IsStepType(char letter) {
-  for (int t = 1; t <= 7; ++t) {
-    const std::string name = Tables.EventTypeNames[size_t(t - 1)].str();
-    if (!name.empty() && name[0] == letter) return true;
-  }
-  return false;
-}
-
-bool IsTypeNumber(char letter, int n) {
-  const std::string name = Tables.EventTypeNames[size_t(n - 1)].str();
+bool IsTypeNumber(char letter, int n, const TPlanRowRules& rules) {
+  const std::string& name = rules.TypeNames[size_t(n - 1)];
   return !name.empty() && name[0] == letter;
 }
 
-bool IsPersonOrGroup(const std::string& initials) {
+// A schedule type (1 to 7).
+bool IsStepType(char letter, const TPlanRowRules& rules) {
+  for (int t = 1; t <= 7; ++t)
+    if (IsTypeNumber(letter, t, rules)) return true;
+  return false;
+}
+
+bool IsPersonOrGroup(const std::string& initials, const TPlanRowRules& rules) {
   if (IsEmployee(initials)) return true;
-  for (const auto& g : MainConfig.GroupCodes)
+  for (const auto& g : rules.GroupCodes)
     if (!g.empty() && g.str() == initials) return true;
   return false;
 }
@@ -318,7 +317,7 @@ std::vector<std::string> PlanPrintLines(const TPlanRows& rows) {
 }
 
 TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::string_view planName, bool okButton,
-                                   const TPlanProgress& progress) {
+                                   const TPlanRowRules& rules, const TPlanProgress& progress) {
   TPlanProcessResult result;
   int r = st.FirstRow + (st.Resume ? 1 : 0);
   if (okButton) st.SkipUntilRow = 0;
@@ -364,12 +363,12 @@ TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::str
     }
     row[kPlanColType] = UpperCaseStr(row[kPlanColType]);
     const char type = row[kPlanColType].empty() ? ' ' : row[kPlanColType][0];
-    if (!IsStepType(type)) {
+    if (!IsStepType(type, rules)) {
       RefuseRow(result, r, kPlanColType, GetText(618) + " " + step + ".");
       return result;
     }
     const std::string person = UpperCaseStr(row[kPlanColEmployee]);
-    if (!person.empty() && !IsPersonOrGroup(person)) {
+    if (!person.empty() && !IsPersonOrGroup(person, rules)) {
       RefuseRow(result, r, kPlanColEmployee, GetText(622) + " " + step + ".");
       return result;
     }
@@ -379,7 +378,8 @@ TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::str
       RefuseRow(result, r, kPlanColDays, GetText(623));
       return result;
     }
-    if (hasDays && days > 1 && (IsTypeNumber(type, etToDo) || IsTypeNumber(type, etAppointment) || IsTypeNumber(type, etDeadline))) {
+    if (hasDays && days > 1 && (IsTypeNumber(type, etToDo, rules) || IsTypeNumber(type, etAppointment, rules) ||
+                                     IsTypeNumber(type, etDeadline, rules))) {
       RefuseRow(result, r, kPlanColDays, GetText(545) + " " + step + GetText(546));
       return result;
     }
@@ -435,11 +435,11 @@ TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::str
         return result;
       }
       row[kPlanColDate] = DateCell(date);
-      if (Switches.PlanWarnDaysOff) {
+      if (rules.WarnDaysOff) {
         std::string dayOff = HolidayOn(date);
         const int weekday = DayOfWeek7(date);
-        if (dayOff.empty() && weekday == 6 && Switches.PlanWarnSaturday) dayOff = GetText(176 + weekday);
-        if (dayOff.empty() && weekday == 7 && Switches.PlanWarnSunday) dayOff = GetText(176 + weekday);
+        if (dayOff.empty() && weekday == 6 && rules.WarnSaturday) dayOff = GetText(176 + weekday);
+        if (dayOff.empty() && weekday == 7 && rules.WarnSunday) dayOff = GetText(176 + weekday);
         if (!dayOff.empty() &&
             ShowDialog("\"" + row[kPlanColDescription] + "\" " + GetText(557) + " " + dayOff + GetText(558), 0,
                        GetText(407), GetText(408), {}, 2) == 1) {
@@ -450,9 +450,9 @@ TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::str
           return result;
         }
       }
-      if (Switches.PlanCheckConflicts) {
+      if (rules.CheckConflicts) {
         std::vector<std::string> lines;
-        if (CheckPlanConflicts(row, begin, end, planName, State.NewItem ? 0 : WriterState.SelectedRecNum, lines)) {
+        if (CheckPlanConflicts(row, begin, end, planName, rules.EditedRecNum, lines)) {
           result.Stop = PlanStop::kConflict;
           result.Row = r;
           result.Col = kPlanColDate;
@@ -465,7 +465,7 @@ TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::str
       }
     }
     if (st.DatesTouched) SetStepEndDates(row);
-    if (end < begin && (!hasDays || days <= 1 || IsTypeNumber(type, etOvernight))) {
+    if (end < begin && (!hasDays || days <= 1 || IsTypeNumber(type, etOvernight, rules))) {
       RefuseRow(result, r, kPlanColEndTime, GetText(625) + " " + step + ".");
       return result;
     }

@@ -7,6 +7,7 @@
 // routines over row tables (TPlanRows, events/plans.h); the window
 // (events/planwindow.h) calls them and shows what they return.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,6 +71,19 @@ struct TPlanProcessResult {
   std::vector<std::string> Conflicts;  // kConflict: the clashing events
 };
 
+// What OK processing goes by besides the rows: the plan checks of the
+// switches, the office's type names and group codes, and the item that the
+// conflict check leaves out. The plan window fills it as it stands.
+struct TPlanRowRules {
+  bool WarnDaysOff = true;     // a step date on a holiday or weekend day is asked about
+  bool WarnSaturday = true;    // ... on a Saturday
+  bool WarnSunday = true;      // ... on a Sunday
+  bool CheckConflicts = true;  // dated steps are checked for conflicts
+  int32_t EditedRecNum = 0;    // the schedule item being edited (0 for a new item)
+  std::array<std::string, 17> TypeNames;            // the names of the 17 event types
+  std::array<ShortString<3>, 20> GroupCodes;        // the configured group codes
+};
+
 // OK processing (the rows must be trimmed and checked one by one before the
 // plan is saved): from row FirstRow + Resume to the last step, each step is
 // checked (unit, type, person, days, reminder lead, times), its date
@@ -82,7 +96,7 @@ struct TPlanProcessResult {
 // box's Keep. `progress`, when given, is told the step number of each step
 // as it is checked.
 TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& state, std::string_view planName,
-                                   bool okButton, const TPlanProgress& progress = {});
+                                   bool okButton, const TPlanRowRules& rules, const TPlanProgress& progress = {});
 
 // A new step's defaults when a cell of a row without a description is
 // entered (every cell but the one entered): after-step the step before and
