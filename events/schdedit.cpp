@@ -1242,7 +1242,7 @@ bool TSchedEdit::LoadRecord() {
     if (EditRecNum != 0 && !ReadCalRecordInto(path, EditRecNum, rec, "SEFS").ok()) return false;
     LoadedFileId = {};
     if (EditRecNum != 0) (void)platform::GetFileId(ResolveDataPath(path), LoadedFileId);
-    if (WriterState.ZipMode) StashForZip();
+    if (WriterState.ZipMode) StashForZip(rec);
     LoadedWithPlan = rec.PlanName.str().empty() ? 0 : 1;
     if (WriterState.CloneMode) rec.Deleted = 0;
     RecurRangeBegin = rec.BeginDate;

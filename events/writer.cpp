@@ -86,19 +86,20 @@ int32_t NextRecordNumber(std::string_view dafPath) {
   return count == 0 ? 1 : count;
 }
 
-// An occurrence of a recurring event made a one-time item of its own on the
-// selected day.
-void MakeOccurrence(TEventRecord& rec) {
+// An occurrence of a recurring event made a one-time item of its own on
+// `day` (the selected day).
+void MakeOccurrence(TEventRecord& rec, int day) {
   if (rec.Recurring == 0) return;
   const int days = std::max<int>(rec.DaysInEvent, 1);
   rec.Recurring = 0;
-  rec.BeginDate = int16_t(State.SelectedDay);
-  rec.EndDate = int16_t(State.SelectedDay + days - 1);
+  rec.BeginDate = int16_t(day);
+  rec.EndDate = int16_t(day + days - 1);
 }
 
-void Restamp(TEventRecord& rec) {
-  rec.Owner = State.CurrentUserInitials;
-  rec.EntryDate = int16_t(State.Today);
+// The item entered now by `user`.
+void Restamp(TEventRecord& rec, const ShortString<3>& user, int today) {
+  rec.Owner = user;
+  rec.EntryDate = int16_t(today);
   rec.EntryTime = int16_t(LocalTimeHHMM());
 }
 
@@ -111,8 +112,9 @@ TEventRecord CompanionOf(const TEventRecord& first) {
   return second;
 }
 
-bool WritesCompanion(const TEventRecord& rec) {
-  return WriterState.HasCompanion && State.LogMode && IsEventType(rec, etLongNote);
+// A long note of the log written with its second record.
+bool WritesCompanion(const TEventRecord& rec, bool hasCompanion, bool logMode) {
+  return hasCompanion && logMode && IsEventType(rec, etLongNote);
 }
 
 // Appends a long note and its companion one after the other (the
@@ -319,8 +321,8 @@ void TraceSkipped(std::string_view what, int64_t n) {
 // ---------------------------------------------------------------------------
 // The zip stash
 
-void StashForZip() {
-  g_stash = Records.EventRec;
+void StashForZip(const TEventRecord& rec) {
+  g_stash = rec;
   g_stashHeld = true;
 }
 
@@ -370,8 +372,8 @@ bool AppendEventRecord() {
   if (S.OneTimeCopy && !S.CloneMode) {
     const int32_t series = S.CalRecNum;
     TEventRecord copy = rec;
-    MakeOccurrence(copy);
-    Restamp(copy);
+    MakeOccurrence(copy, State.SelectedDay);
+    Restamp(copy, State.CurrentUserInitials, State.Today);
     if (S.ZipMode) copy.DragForward = 0;
     copy.HomeRecNum = NextRecordNumber(daf);
     int32_t c = 0;
@@ -420,12 +422,12 @@ bool AppendEventRecord() {
     rec.EntryDate = S.SavedEntryDate;
   }
   if (S.CloneMode) {
-    Restamp(rec);
+    Restamp(rec, State.CurrentUserInitials, State.Today);
     rec.ItemFlags = uint8_t(rec.ItemFlags & ~ifZipped);
   }
   Records.EventRec = rec;
   if (S.CalRecNum == kSkipMark) return true;
-  const bool pair = WritesCompanion(rec);
+  const bool pair = WritesCompanion(rec, S.HasCompanion, State.LogMode);
 
   if (moved) {
     // Into the new month first; then the old copy is marked deleted.
@@ -606,8 +608,8 @@ bool WriteHeldItem() {
         stash = g_stash;
     }
     TEventRecord copy = Records.EventRec;
-    if (S.OneTimeCopy) MakeOccurrence(copy);
-    Restamp(copy);
+    if (S.OneTimeCopy) MakeOccurrence(copy, State.SelectedDay);
+    Restamp(copy, State.CurrentUserInitials, State.Today);
     logCopy = BuildLogCopy(copy, S.OneTimeCopy);
   }
 
@@ -683,7 +685,7 @@ bool WriteHeldItem() {
     if (S.OneTimeCopy) {
       target = S.CalRecNum;  // the copy AppendEventRecord appended
       S.SelectedRecNum = target;
-      MakeOccurrence(mark);
+      MakeOccurrence(mark, State.SelectedDay);
       mark.Owner = State.CurrentUserInitials;
       mark.EntryTime = S.SavedEntryTime;
       mark.EntryDate = S.SavedEntryDate;

@@ -117,11 +117,11 @@ extern TWriterState WriterState;
 // is kept in memory by this copy of the program (never in a shared file, so
 // two stations zipping at once cannot swap their items).
 
-// Keeps Records.EventRec as the item to be zipped; the editor calls it when
-// it loads an item in zip mode. The writer uses it for the schedule item it
+// Keeps `rec` as the item to be zipped; the editor calls it when it loads an
+// item in zip mode. The writer uses it for the schedule item it
 // marks as zipped when it is that item (same owner and entry stamp), and
 // forgets it after the zip.
-void StashForZip();
+void StashForZip(const TEventRecord& rec);
 // Forgets the stash.
 void ClearZipStash();
 bool ZipStashHeld();

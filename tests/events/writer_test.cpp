@@ -361,7 +361,7 @@ TEST_F(WriterTest, AZipThroughTheEditorWritesTheItemAsLoadedNotWhatTheSharedFile
   ASSERT_TRUE(test::WriteNewItem(test::OfficeScheduleItem(State.Today, "mine", {"AB"}), false));
   // The editor loads the item in zip mode and keeps it.
   ASSERT_TRUE(ReadCalRecord(Sched(), 1, "T").ok());
-  StashForZip();
+  StashForZip(Records.EventRec);
   NoteLoadedItem(Records.EventRec, 1, 0);
   // Meanwhile another station zipping under the old scheme puts its item into
   // record 0 of the schedule.
@@ -394,7 +394,7 @@ TEST_F(WriterTest, AStashOfAnotherItemIsNotWrittenOverTheItemZipped) {
   second.EntryTime = 1015;
   ASSERT_TRUE(test::WriteNewItem(second, false));
   ASSERT_TRUE(ReadCalRecord(Sched(), 1, "T").ok());
-  StashForZip();  // left from another zip
+  StashForZip(Records.EventRec);  // left from another zip
   ASSERT_TRUE(ReadCalRecord(Sched(), 2, "T").ok());
   NoteLoadedItem(Records.EventRec, 2, 0);
   PersonalConfig.ZipOption = 1;
