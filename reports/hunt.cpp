@@ -44,9 +44,9 @@ void Say(const std::string& text, int kind = 0) { (void)ShowDialog(text, kind, "
 // ---------------------------------------------------------------------------
 // Report types
 
-std::vector<std::string> UserReportFiles(bool logMode) {
+std::vector<std::string> UserReportFiles(std::string_view dataDir, bool logMode) {
   std::vector<std::string> names;
-  if (!ListFiles(Paths.DataDir.view(), logMode ? "*.DAL" : "*.DAS", names).ok()) return {};
+  if (!ListFiles(dataDir, logMode ? "*.DAL" : "*.DAS", names).ok()) return {};
   std::vector<std::string> out;
   for (const std::string& n : names)
     if (n.size() > 4) out.push_back(UpperCaseStr(n.substr(0, n.size() - 4)));
@@ -581,7 +581,7 @@ void THunt::FormShow(TObject*) {
   // The report type list.
   const int type = HuntParams.ReportType;
   ReportType->Items()->Clear();
-  for (const std::string& name : ReportTypeItems(log, Switches.NoRateTotals, UserReportFiles(log)))
+  for (const std::string& name : ReportTypeItems(log, Switches.NoRateTotals, UserReportFiles(Paths.DataDir.view(), log)))
     ReportType->Items()->Add(name);
   ReportType->SetText(type == hrUserReport ? Paths.HuntTemplateName.str()
                                               : calvenor::GetText(672 + std::min(type, 20)));

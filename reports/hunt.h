@@ -34,10 +34,10 @@ namespace calvenor {
 // ---------------------------------------------------------------------------
 // Report types
 
-// The user's report files of the data directory (*.DAL in the log, *.DAS
-// otherwise, any letter case), in name order, each as its name without the
-// last four characters, upper case.
-std::vector<std::string> UserReportFiles(bool logMode);
+// The user's report files of the data directory `dataDir` (*.DAL in the
+// log, *.DAS otherwise, any letter case), in name order, each as its name
+// without the last four characters, upper case.
+std::vector<std::string> UserReportFiles(std::string_view dataDir, bool logMode);
 
 // The report type list: the name of each type 0 to 20 (text 672 + type)
 // unless its text begins with "REM" (any case), or it is a plain listing

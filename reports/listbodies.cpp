@@ -158,7 +158,9 @@ void TimeSheetTotals(TListTarget& screen) {
   list.Add(ListingSummaryLines(), Lines.SpoolLineColor);
 }
 
-void PersonTables(TListTarget& screen) {
+// The people's tables of a plain log listing; `employees`: the
+// configuration's EmployeeInitials.
+void PersonTables(TListTarget& screen, const std::array<ShortString<3>, 50>& employees) {
   char key = 'K';
   for (int table = 1; table <= 2; ++table) {
     ++key;
@@ -168,7 +170,7 @@ void PersonTables(TListTarget& screen) {
     for (int k = 1; k <= 4; ++k) ShortSectionLine(screen, key, char('0' + k), GetText(base + k));
     ShortSectionLine(screen, key, '5', std::string(79, ' '));
     for (int p = 1; p <= 50; ++p) {
-      const std::string initials = MainConfig.EmployeeInitials[size_t(p - 1)].str();
+      const std::string initials = employees[size_t(p - 1)].str();
       if (!initials.empty()) ShortSectionLine(screen, key, '6', " " + Fit(initials, 3) + PersonTotalsLine(p, table));
     }
     ShortSectionLine(screen, key, '7', GetText(table == 1 ? 1086 : 1087));
@@ -303,7 +305,7 @@ void AddListSeparators(TListTarget& screen) {
 void AddEndSections(TListTarget& screen) {
   if (Type() == hrPlainLogListing) {
     try {
-      PersonTables(screen);
+      PersonTables(screen, MainConfig.EmployeeInitials);
     } catch (const std::exception& e) {
       ShowExceptionError(e, "ELS2");
     }

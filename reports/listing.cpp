@@ -35,9 +35,9 @@ namespace calvenor {
 TListingState Listing;
 TListingSteps ListingSteps;
 
-int NextEmployeePass(int slot) {
+int NextEmployeePass(int slot, const std::array<ShortString<3>, 50>& employees) {
   for (int p = std::max(slot, 1); p <= 50; ++p)
-    if (!MainConfig.EmployeeInitials[size_t(p - 1)].empty()) return p;
+    if (!employees[size_t(p - 1)].empty()) return p;
   return 0;
 }
 
@@ -555,11 +555,12 @@ bool CategoryPasses(const TEventRecord& rec) {
   return false;
 }
 
-bool ScheduleTypePasses(const TEventRecord& rec, char mode) {
+// The type test of a schedule item listed on `listDate`.
+bool ScheduleTypePasses(const TEventRecord& rec, char mode, int32_t listDate) {
   const uint8_t letter = uint8_t(rec.EventType);
   if (RunTypes.ScheduleD[letter]) return true;
   if (mode == 'D') return false;
-  return RunTypes.Schedule[letter] || (Switch(14) && Listing.ListDate == rec.RemindDate);
+  return RunTypes.Schedule[letter] || (Switch(14) && listDate == rec.RemindDate);
 }
 
 bool LogTypePasses(const TEventRecord& rec) {
@@ -599,7 +600,7 @@ bool RecordPasses(TRun& run, const TEventRecord& rec) {
   if (Listing.ListByEntryDate && rec.EntryDate != day) return false;
   if (log && rec.BeginDate != day && Type() != hrQuickLocate) return false;
   if (!log) {
-    if (!CategoryPasses(rec) || !ScheduleTypePasses(rec, run.mode)) return false;
+    if (!CategoryPasses(rec) || !ScheduleTypePasses(rec, run.mode, Listing.ListDate)) return false;
   } else {
     if (!LogTypePasses(rec) || !CategoryPasses(rec)) return false;
     const std::string payee = HuntParams.Payee.str();
@@ -711,7 +712,7 @@ void RecurringOccurrences(TRun& run) {
       const int32_t recNum = RecurTable.Entry(e).RecNum;
       const int32_t n = recNum < 0 ? -recNum : recNum;
       const TEventRecord* rec = RecurringRecord(run, e);
-      if (rec != nullptr && !IsExceptionDate(e, day) && ScheduleTypePasses(*rec, run.mode) &&
+      if (rec != nullptr && !IsExceptionDate(e, day) && ScheduleTypePasses(*rec, run.mode, Listing.ListDate) &&
           ListProjectMatches(*rec) && WordPasses(*rec, false)) {
         if (ListingSteps.StaffGridEntry) {
           ListingSteps.StaffGridEntry(*rec, day);

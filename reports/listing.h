@@ -110,9 +110,10 @@ extern TListingSteps ListingSteps;
 void BuildListing(TListTarget& screen, char mode);
 
 // The employee slot of the next pass of a by-employee run: the first slot
-// from `slot` on (up to 50) that holds initials, 0 when none is left. Empty
-// slots are passed over, so employees after a gap are reported too.
-int NextEmployeePass(int slot);
+// from `slot` on (up to 50) of `employees` (the configuration's
+// EmployeeInitials) that holds initials, 0 when none is left. Empty slots
+// are passed over, so employees after a gap are reported too.
+int NextEmployeePass(int slot, const std::array<ShortString<3>, 50>& employees);
 
 // ---------------------------------------------------------------------------
 // Filter services

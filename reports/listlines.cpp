@@ -447,8 +447,9 @@ int32_t LineColorOf(const TEventRecord& rec) {
   return color;
 }
 
-bool ReminderLine(const TEventRecord& rec) {
-  return Listing.ListDate == rec.RemindDate && Listing.ListDate < rec.BeginDate;
+// Whether `rec` is listed on `listDate` for its reminder, ahead of its day.
+bool ReminderLine(const TEventRecord& rec, int32_t listDate) {
+  return listDate == rec.RemindDate && listDate < rec.BeginDate;
 }
 
 }  // namespace
@@ -939,7 +940,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
   Lines.SpoolLineFlags = rec.ItemFlags;
   Lines.SpoolLineColor = LineColorOf(rec);
   Lines.SpoolLineKind.assign(1, rec.EventType);
-  const bool reminder = ReminderLine(rec);
+  const bool reminder = ReminderLine(rec, day);
   if (reminder) Lines.SpoolLineKind = "R";
   if (PersonalConfig.Clock24 && (type == hrListing || type == hrLogListing) && (IsOfEntry(rec, 0) || IsOfEntry(rec, 4)) &&
       rec.Priority != 'z' && !Switches.AlternateSort)

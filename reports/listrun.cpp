@@ -8,6 +8,7 @@
 
 #include "core/cards.h"
 #include "core/config.h"
+#include "events/eventtypes.h"
 #include "core/dates.h"
 #include "core/entries.h"
 #include "core/kinds.h"
@@ -56,7 +57,7 @@ void DeleteDayReportFiles(int32_t from, int32_t to) {
   }
 }
 
-std::vector<int> ColumnPersonsOf(std::string_view text) {
+std::vector<int> ColumnPersonsOf(std::string_view text, const std::array<ShortString<3>, 50>& employees) {
   std::vector<int> slots;
   size_t pos = 0;
   while (pos < text.size() && slots.size() < 15) {
@@ -67,9 +68,7 @@ std::vector<int> ColumnPersonsOf(std::string_view text) {
       ++pos;
     }
     if (initials.empty()) break;
-    int slot = 0;
-    for (int p = 1; p <= 50; ++p)
-      if (MainConfig.EmployeeInitials[size_t(p - 1)].view() == initials) slot = p;
+    const int slot = LastEmployeeSlot(initials, employees);
     if (slot != 0) slots.push_back(slot);
   }
   return slots;
@@ -138,7 +137,7 @@ void RuledFormBody() {
 // One printed column per person, one page per day (and a further page for
 // each further six persons); every spool file written is deleted again.
 void PersonColumnsBody(TListTarget& target) {
-  ListRun.ColumnPersons = ColumnPersonsOf(ListRun.PickedPeopleText);
+  ListRun.ColumnPersons = ColumnPersonsOf(ListRun.PickedPeopleText, MainConfig.EmployeeInitials);
   const int n = int(ListRun.ColumnPersons.size());
   Listing.LineHeight = int(Listing.LineHeight * 1.1);
   ListRun.PrintFontSize = int(ListRun.PrintFontSize * 1.15);
@@ -245,7 +244,8 @@ void RunByMethod(TListTarget& target) {
     case 2:
       // Empty employee slots are passed over: employees after a gap are
       // reported too.
-      for (int p = NextEmployeePass(1); p != 0; p = p < 50 ? NextEmployeePass(p + 1) : 0) {
+      for (int p = NextEmployeePass(1, MainConfig.EmployeeInitials); p != 0;
+           p = p < 50 ? NextEmployeePass(p + 1, MainConfig.EmployeeInitials) : 0) {
         Listing.ReportEmployeeIndex = p;
         HuntParams.Employees = MainConfig.EmployeeInitials[size_t(p - 1)].str();
         if (!pass()) break;

@@ -14,11 +14,13 @@
 // ReportRunTarget; the listings, the plain listings, the weekly sheet, the
 // ruled form and the exports are built here.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/bytes.h"
 #include "reports/listlines.h"
 
 namespace calvenor {
@@ -64,8 +66,9 @@ TRunPeriod WidenReportPeriod(int type, int32_t from, int32_t to, bool weekStarts
 // text names them: each run of letters and digits (in capitals, at most
 // three kept) is the initials of the last employee slot that has them. A
 // run that names no employee (a group code, unknown initials) gets no
-// column; at most 15 columns.
-std::vector<int> ColumnPersonsOf(std::string_view text);
+// column; at most 15 columns. `employees`: the configuration's
+// EmployeeInitials.
+std::vector<int> ColumnPersonsOf(std::string_view text, const std::array<ShortString<3>, 50>& employees);
 
 // Deletes the per-day spool files of the user for the days from..to (a
 // missing file is no error).

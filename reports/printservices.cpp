@@ -90,11 +90,10 @@ std::string Right(std::string_view s, int n) { return PadStr(s, -n); }
 std::string MonthName(int month) { return TrimStr(Tables.MonthNames[size_t(month - 1)].view()); }
 std::string MonthAbbrev(int month) { return TrimStr(Tables.MonthAbbrevs[size_t(month - 1)].view()); }
 
-// The heading of the personal record up to its first "//".
-std::string Heading() {
-  const std::string h = PersonalConfig.ReportHeading.str();
+// The report heading `h` of the personal record up to its first "//".
+std::string Heading(std::string_view h) {
   const size_t cut = h.find("//");
-  return cut == std::string::npos ? h : h.substr(0, cut);
+  return std::string(cut == std::string_view::npos ? h : h.substr(0, cut));
 }
 
 // The people and project parts of a period line (with text 32, without a
@@ -403,7 +402,7 @@ void PrintPageHeader() {
   const int perChar = int(g.PH / 180);
   const int centre = int(g.PW * 0.5);
   const std::string fullHeading = PersonalConfig.ReportHeading.str();
-  const std::string heading = Heading();
+  const std::string heading = Heading(fullHeading);
   c->TextOut(CentredX(centre, heading.size(), perChar), off + int(g.PH * 0.005), heading);
   std::string line2;
   if (type >= hrStaffGridTwoColumns && type <= hrColumnPerPerson) {

@@ -99,7 +99,8 @@ std::vector<int32_t> ProjectRecordNumbers(const std::string& dafPath, std::strin
   return numbers;
 }
 
-std::vector<TScheduleEntry> FindProjectEntries(const std::string& dafPath, std::string_view cardId, bool logMode) {
+std::vector<TScheduleEntry> FindProjectEntries(const std::string& dafPath, std::string_view cardId, bool logMode,
+                                               std::string_view user) {
   std::vector<TScheduleEntry> out;
   const std::vector<int32_t> numbers = ProjectRecordNumbers(dafPath, cardId, true);
   if (numbers.empty()) return out;
@@ -108,7 +109,7 @@ std::vector<TScheduleEntry> FindProjectEntries(const std::string& dafPath, std::
   (void)reader.ReadRecords(numbers, [&](int32_t n, const IoStatus& st, const TEventRecord& rec) {
     if (!st.ok()) return true;
     if (rec.Deleted || rec.Recurring || rec.ProjectNum.view() != cardId) return true;
-    if (rec.IsPrivate && !PersonInEvent(rec, State.CurrentUserInitials.view())) return true;
+    if (rec.IsPrivate && !PersonInEvent(rec, user)) return true;
     bool typeOk = false;
     if (logMode) {
       for (int k : {8, 9, 10, 11, 13, 15}) typeOk = typeOk || OfEntry(rec, k);
@@ -264,10 +265,10 @@ TScheduleListing BuildProjectSchedule(const TCardRecord& card, bool logMode) {
     for (int32_t m = listing.From - DayOf(listing.From) + 1; m <= listing.To;
          m += DaysInMonth(MonthOf(m), YearOf(m))) {
       const std::string path = ResolveDataPath(LogFilePath(Paths.DataDir.view(), YearOf(m), MonthOf(m)));
-      byMonth[m] = FindProjectEntries(path, id, true);
+      byMonth[m] = FindProjectEntries(path, id, true, State.CurrentUserInitials.view());
     }
   } else {
-    byMonth[0] = FindProjectEntries(ResolveDataPath(Paths.SchedPath.view()), id, false);
+    byMonth[0] = FindProjectEntries(ResolveDataPath(Paths.SchedPath.view()), id, false, State.CurrentUserInitials.view());
   }
   for (auto& [month, entries] : byMonth) {
     std::sort(entries.begin(), entries.end(), [](const TScheduleEntry& a, const TScheduleEntry& b) { return a.RecNum < b.RecNum; });

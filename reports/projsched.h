@@ -62,8 +62,10 @@ std::vector<int32_t> ProjectRecordNumbers(const std::string& dafPath, std::strin
 // The entries of `cardId` in the set of `dafPath` that the listing shows:
 // not deleted, not recurring, not another user's private entry, of the
 // first seven types (schedule) or of the log's types, keyed exactly to the
-// card. One read of the key file; the records read together.
-std::vector<TScheduleEntry> FindProjectEntries(const std::string& dafPath, std::string_view cardId, bool logMode);
+// card; a private entry shows when `user` is among its people. One read of
+// the key file; the records read together.
+std::vector<TScheduleEntry> FindProjectEntries(const std::string& dafPath, std::string_view cardId, bool logMode,
+                                               std::string_view user);
 
 // One line of the listing.
 struct TScheduleLine {

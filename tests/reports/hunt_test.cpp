@@ -148,9 +148,9 @@ TEST_F(HuntDialogTest, TheReportTypeListHidesRemTypesTheStatementOutsideTheLogAn
 
 TEST_F(HuntDialogTest, UserReportFilesFollowTheStandardTypesUpperCaseWithoutExtension) {
   for (const char* name : {"zeta.das", "ALPHA.DAS", "Log1.dal", "notes.txt"}) WriteFile(dir_.str() + "/" + name, "x");
-  EXPECT_EQ(UserReportFiles(false), (std::vector<std::string>{"ALPHA", "ZETA"}));
-  EXPECT_EQ(UserReportFiles(true), (std::vector<std::string>{"LOG1"}));
-  const auto items = ReportTypeItems(false, false, UserReportFiles(false));
+  EXPECT_EQ(UserReportFiles(Paths.DataDir.view(), false), (std::vector<std::string>{"ALPHA", "ZETA"}));
+  EXPECT_EQ(UserReportFiles(Paths.DataDir.view(), true), (std::vector<std::string>{"LOG1"}));
+  const auto items = ReportTypeItems(false, false, UserReportFiles(Paths.DataDir.view(), false));
   EXPECT_EQ(items.back(), "ZETA");
   EXPECT_EQ(ReportTypeByName(" ZETA ", items), hrUserReport);
   EXPECT_EQ(ReportTypeByName("zeta", items), hrUnknown);  // a file name must match exactly

@@ -514,7 +514,8 @@ TEST_F(ListingTest, ByEmployeePassesGoOnPastEmptySlotsToSlotFifty) {
   MainConfig.EmployeeInitials[4] = "AB";
   MainConfig.EmployeeInitials[49] = "ZZ";
   std::vector<int> passes;
-  for (int p = NextEmployeePass(1); p != 0; p = NextEmployeePass(p + 1)) passes.push_back(p);
+  for (int p = NextEmployeePass(1, MainConfig.EmployeeInitials); p != 0;
+       p = NextEmployeePass(p + 1, MainConfig.EmployeeInitials)) passes.push_back(p);
   EXPECT_EQ(passes, (std::vector<int>{2, 5, 50}));
 }
 

@@ -363,8 +363,9 @@ TEST_F(ListRunTest, PersonColumnsLeaveOutGroupsAndGoOnOnFurtherPages) {
   const char* more[] = {"EF", "GH", "IJ"};
   for (size_t i = 0; i < 3; ++i) MainConfig.EmployeeInitials[4 + i] = more[i];
   MainConfig.GroupCodes[0] = "TM";
-  EXPECT_EQ(ColumnPersonsOf("js, TM;mk/ab cd,zz ef gh ij"), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
-  EXPECT_TRUE(ColumnPersonsOf("TM").empty());  // a group code names no column
+  EXPECT_EQ(ColumnPersonsOf("js, TM;mk/ab cd,zz ef gh ij", MainConfig.EmployeeInitials),
+            (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_TRUE(ColumnPersonsOf("TM", MainConfig.EmployeeInitials).empty());  // a group code names no column
 
   platform::TPrinter* printer = platform::Printer();
   printer->SetOutputFile(dir_.str() + "/COLUMNS.PDF");
