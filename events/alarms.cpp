@@ -111,14 +111,14 @@ void OfferRecurringAlarms(const AlarmPass& pass) {
         const bool ahead = pass.Now <= rec.AlarmTime || rec.SnoozeDate < pass.Today ||
                            SnoozedForToday(rec, pass.Today);
         if (rec.BeginDate <= pass.Today && pass.Today <= rec.EndDate && ahead &&
-            !IsExceptionDate(int16_t(pass.Today))) {
+            !IsExceptionDate(rec, int16_t(pass.Today))) {
           OfferAlarm(rec, n, false, pass, Records.DueAlarms);
           break;
         }
       } else {
         const int32_t yesterday = pass.Today - 1;
         if (rec.BeginDate <= yesterday && yesterday <= rec.EndDate && SnoozedForToday(rec, pass.Today) &&
-            !IsExceptionDate(int16_t(yesterday))) {
+            !IsExceptionDate(rec, int16_t(yesterday))) {
           OfferAlarm(rec, n, true, pass, Records.DueAlarms);
           break;
         }

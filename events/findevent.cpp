@@ -77,7 +77,7 @@ int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_vie
       // A block or record that cannot be read is reported by the reader and passed over.
       (void)ForEachEventOnDays(reader, day, day, "GSTE1", "GSTE2", [&](int32_t n, const TEventRecord& rec, const TIndexSlot&) {
         Records.EventRec = rec;
-        if (!PersonInEvent(initials) || rec.Deleted || rec.Recurring || rec.BeginTime <= 0) return true;
+        if (!PersonInEvent(rec, initials) || rec.Deleted || rec.Recurring || rec.BeginTime <= 0) return true;
         if (!OneTimeEventAt(rec, day, from, to, type3)) return true;
         if (rec.IsPrivate && !ListsInitials(rec, State.CurrentUserInitials.view())) {
           const std::string text =
@@ -112,7 +112,8 @@ int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_vie
       if (!IsRecurringOnDay(j, facts.Get(back), ReportEmployeeIndex, project, people, 0, "")) continue;
       const TEventRecord& rec = Records.EventRec;
       const int B = rec.BeginTime;
-      if (IsExceptionDate(int16_t(sel)) || B <= 0 || !PersonInEvent(initials) || rec.Deleted || !rec.Recurring) continue;
+      if (IsExceptionDate(rec, int16_t(sel)) || B <= 0 || !PersonInEvent(rec, initials) || rec.Deleted || !rec.Recurring)
+        continue;
       if (RecurringEventAt(rec, from, to)) {
         hit = true;
         found = r;

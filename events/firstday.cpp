@@ -191,7 +191,7 @@ void CarryRecurringEvents(const TCarryRules& r) {
       TEventRecord& rec = Records.EventRec;
       // The record decides: another station may have copied this day since
       // the table was built.
-      if (rec.Recurring == 0 || IsExceptionDate(int16_t(k)) || rec.DragForward == 0 || rec.Deleted != 0) continue;
+      if (rec.Recurring == 0 || IsExceptionDate(rec, int16_t(k)) || rec.DragForward == 0 || rec.Deleted != 0) continue;
       if (!Belongs(rec, r.whose)) continue;
       State.CommandKey = 0;
 
@@ -211,7 +211,7 @@ void CarryRecurringEvents(const TCarryRules& r) {
       ++CarryForwardReport.Copied;
 
       if (!ReadCalRecord(daf, n, "BOEF7").ok()) continue;
-      const TExceptionAdd added = AddExceptionDate(int16_t(k), true);
+      const TExceptionAdd added = AddExceptionDate(Records.EventRec, int16_t(k), true);
       CarryForwardReport.ExceptionsDropped += added.DroppedCount;
       if (!added.Added) continue;
       if (WriteCalRecord(daf, n, "BOEF8").ok()) SetRecurEntry(n, Records.EventRec, 0);

@@ -113,15 +113,6 @@ std::string NotSavedMessage() {
 
 void Inform(const std::string& text) { ShowDialog(text, 0, GetText(29)); }
 
-// The event's description lines and exception dates, worked on in EventRec
-// by AddExceptionDate.
-template <class Fn>
-void OnDescription(TEventRecord& rec, Fn&& fn) {
-  ScopedRestore keep(Records.EventRec, rec);
-  fn();
-  rec = Records.EventRec;
-}
-
 // ---------------------------------------------------------------------------
 // Today's alarms
 
@@ -425,7 +416,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
     if (occurrence) {
       // The series loses the day only once its copy is written.
       TEventRecord series = original;
-      OnDescription(series, [occurrenceDay] { AddExceptionDate(int16_t(occurrenceDay)); });
+      AddExceptionDate(series, int16_t(occurrenceDay));
       if (InSecondDirectory()) series.HomeRecNum = r;
       if (!WriteRecordAt(source, r, series, "DU5")) return unfinished();
       Records.EventRec = series;
@@ -568,7 +559,7 @@ bool ToggleMark(int32_t r, char command, bool allowInLog, int32_t day, bool quie
       NoteUnfinishedAppend(daf, c, copy, step);
       return false;
     }
-    OnDescription(series, [day] { AddExceptionDate(int16_t(day)); });
+    AddExceptionDate(series, int16_t(day));
     MarkOffline(series, r);
     if (!WriteRecordAt(daf, r, series, "OT4")) {
       NoteUnfinishedAppend(daf, c, copy, step);

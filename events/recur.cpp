@@ -1059,9 +1059,9 @@ bool IsRecurringOnDay(int32_t e, int32_t day, uint8_t empIndex, uint8_t /*dayOfM
 // ---------------------------------------------------------------------------
 // Exception dates
 
-bool IsExceptionDate(int16_t day) {
+bool IsExceptionDate(const TEventRecord& rec, int16_t day) {
   if (day == 0) return false;
-  for (int16_t d : Records.EventRec.ExceptionDates)
+  for (int16_t d : rec.ExceptionDates)
     if (d == day) return true;
   return false;
 }
@@ -1081,14 +1081,14 @@ std::string ExceptionDropMessage(int16_t droppedDay) {
   return GetText(1943) + GetText(1944) + GetText(1945) + " " + date + ".";
 }
 
-TExceptionAdd AddExceptionDate(int16_t day, bool tellUser) {
+TExceptionAdd AddExceptionDate(TEventRecord& rec, int16_t day, bool tellUser) {
   TExceptionAdd result;
   if (!IsRecurDayInRange(day)) {
     result.Refused = true;
     return result;
   }
-  auto& dates = Records.EventRec.ExceptionDates;
-  if (IsExceptionDate(day)) {
+  auto& dates = rec.ExceptionDates;
+  if (IsExceptionDate(rec, day)) {
     result.AlreadyThere = true;
     return result;
   }

@@ -340,8 +340,8 @@ bool IsRecurringOnDay(int32_t e, const TRecurDayFacts& day, uint8_t empIndex, st
 // ---------------------------------------------------------------------------
 // Exception dates
 
-// The day is one of EventRec's exception dates (0 is never one).
-bool IsExceptionDate(int16_t day);
+// The day is one of the exception dates of `rec` (0 is never one).
+bool IsExceptionDate(const TEventRecord& rec, int16_t day);
 // The day is one of entry e's exception dates.
 bool IsExceptionDate(int32_t e, int32_t day);
 
@@ -354,11 +354,11 @@ struct TExceptionAdd {
   std::array<int16_t, 15> Dropped{};
 };
 
-// Adds a day to EventRec's exception dates. The list keeps at most 14 days
+// Adds a day to the exception dates of `rec`. The list keeps at most 14 days
 // (one of the 15 places stays empty, as other copies of the program expect):
 // when it is full the oldest day by date is dropped, and the result names it.
 // With tellUser each dropped day is also shown in a message (texts 1943-1945).
-TExceptionAdd AddExceptionDate(int16_t day, bool tellUser = true);
+TExceptionAdd AddExceptionDate(TEventRecord& rec, int16_t day, bool tellUser = true);
 
 // The message that names a dropped exception day.
 std::string ExceptionDropMessage(int16_t droppedDay);

@@ -393,7 +393,7 @@ bool AppendEventRecord() {
       NoteUnfinishedAppend(daf, c, copy, step);
       return false;
     }
-    AddExceptionDate(int16_t(State.SelectedDay));
+    AddExceptionDate(Records.EventRec, int16_t(State.SelectedDay));
     Records.EventRec.HomeRecNum = InSecondDirectory() ? S.SavedHomeRecNum : S.EditRecNum;
     const TEventRecord updated = Records.EventRec;
     if (!WriteRecordAt(daf, series, updated, "WC4")) {
@@ -533,7 +533,7 @@ bool WriteHeldItem() {
   {
     const TEventRecord& rec = Records.EventRec;
     if (rec.IsPrivate != 0 && !(rec.Owner == State.CurrentUserInitials) &&
-        !PersonInEvent(State.CurrentUserInitials.view())) {
+        !PersonInEvent(rec, State.CurrentUserInitials.view())) {
       eventLock.Release();
       ShowDialog(GetText(1907), 0, GetText(29));
       return false;
@@ -1031,7 +1031,7 @@ TBatchAppend TEventBatch::Append(std::string_view dafPath, TEventRecord& rec, in
   Paths.WriteEventPath = dafPath;
 
   if (rec.IsPrivate != 0 && !(rec.Owner == State.CurrentUserInitials) &&
-      !PersonInEvent(State.CurrentUserInitials.view()))
+      !PersonInEvent(rec, State.CurrentUserInitials.view()))
     return TBatchAppend::kPrivate;
 
   // The locks of the postings, as WriteEvent takes them: all of them, or

@@ -957,9 +957,9 @@ TEST_F(RecurTest, ExceptionDatesAreFoundInTheEventAndInItsEntry) {
   r.ExceptionDates[4] = int16_t(Day(2005, 5, 5));
   BuildFrom({r});
   Records.EventRec = r;
-  EXPECT_TRUE(IsExceptionDate(int16_t(Day(2005, 5, 5))));
-  EXPECT_FALSE(IsExceptionDate(int16_t(Day(2005, 5, 6))));
-  EXPECT_FALSE(IsExceptionDate(int16_t(0)));
+  EXPECT_TRUE(IsExceptionDate(Records.EventRec, int16_t(Day(2005, 5, 5))));
+  EXPECT_FALSE(IsExceptionDate(Records.EventRec, int16_t(Day(2005, 5, 6))));
+  EXPECT_FALSE(IsExceptionDate(Records.EventRec, int16_t(0)));
   EXPECT_TRUE(IsExceptionDate(1, Day(2005, 5, 5)));
   EXPECT_FALSE(IsExceptionDate(1, 0));
   // The test itself does not look at them: callers do.
@@ -972,27 +972,27 @@ TEST_F(RecurTest, AFullExceptionListDropsTheOldestDayAndSaysSo) {
   // 14 days in the list, not in date order, one place empty.
   const int32_t base = Day(2005, 1, 3);
   const int order[14] = {5, 9, 1, 12, 3, 0, 7, 13, 2, 11, 4, 8, 10, 6};
-  for (int i = 0; i < 14; ++i) ASSERT_TRUE(AddExceptionDate(int16_t(base + 7 * order[i]), false).Added);
+  for (int i = 0; i < 14; ++i) ASSERT_TRUE(AddExceptionDate(Records.EventRec, int16_t(base + 7 * order[i]), false).Added);
   EXPECT_EQ(std::count(ev.ExceptionDates.begin(), ev.ExceptionDates.end(), 0), 1);
 
-  TExceptionAdd again = AddExceptionDate(int16_t(base + 7 * 3));
+  TExceptionAdd again = AddExceptionDate(Records.EventRec, int16_t(base + 7 * 3));
   EXPECT_TRUE(again.AlreadyThere);
   EXPECT_FALSE(again.Added);
 
   const int32_t added = base + 7 * 20;
-  const TExceptionAdd full = AddExceptionDate(int16_t(added));
+  const TExceptionAdd full = AddExceptionDate(Records.EventRec, int16_t(added));
   EXPECT_TRUE(full.Added);
   ASSERT_EQ(full.DroppedCount, 1);
   EXPECT_EQ(full.Dropped[0], base);  // the oldest by date, wherever it stood
-  EXPECT_FALSE(IsExceptionDate(int16_t(base)));
-  EXPECT_TRUE(IsExceptionDate(int16_t(added)));
+  EXPECT_FALSE(IsExceptionDate(Records.EventRec, int16_t(base)));
+  EXPECT_TRUE(IsExceptionDate(Records.EventRec, int16_t(added)));
   EXPECT_EQ(std::count(ev.ExceptionDates.begin(), ev.ExceptionDates.end(), 0), 1);
   ASSERT_EQ(dialogs_.size(), 1u);
   EXPECT_NE(dialogs_[0].find(GetText(1943)), std::string::npos);
   EXPECT_NE(dialogs_[0].find("1/3/05."), std::string::npos);
 
   // Quietly: the result names the day, no message.
-  const TExceptionAdd quiet = AddExceptionDate(int16_t(added + 7), false);
+  const TExceptionAdd quiet = AddExceptionDate(Records.EventRec, int16_t(added + 7), false);
   EXPECT_EQ(quiet.DroppedCount, 1);
   EXPECT_EQ(quiet.Dropped[0], base + 7);
   EXPECT_EQ(dialogs_.size(), 1u);
@@ -1001,14 +1001,14 @@ TEST_F(RecurTest, AFullExceptionListDropsTheOldestDayAndSaysSo) {
 TEST_F(RecurTest, ExceptionDatesOutsideTheRangeAreRefusedAndADamagedListIsMended) {
   ClearEventRec();
   for (int16_t day : {int16_t(0), int16_t(-5), int16_t(kFirstRecurDay - 1), int16_t(32767)}) {
-    const TExceptionAdd r = AddExceptionDate(day);
+    const TExceptionAdd r = AddExceptionDate(Records.EventRec, day);
     EXPECT_TRUE(r.Refused) << day;
     EXPECT_FALSE(r.Added);
   }
   EXPECT_EQ(std::count(Records.EventRec.ExceptionDates.begin(), Records.EventRec.ExceptionDates.end(), 0), 15);
   // All 15 places filled (a damaged record): the two oldest go.
   for (int i = 0; i < 15; ++i) Records.EventRec.ExceptionDates[size_t(i)] = int16_t(Day(2005, 2, 1) + 14 - i);
-  const TExceptionAdd r = AddExceptionDate(int16_t(Day(2005, 6, 1)), false);
+  const TExceptionAdd r = AddExceptionDate(Records.EventRec, int16_t(Day(2005, 6, 1)), false);
   EXPECT_TRUE(r.Added);
   ASSERT_EQ(r.DroppedCount, 2);
   EXPECT_EQ(r.Dropped[0], Day(2005, 2, 1));
