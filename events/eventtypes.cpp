@@ -240,8 +240,6 @@ bool IsUserTaggedText(std::string_view text) {
   return text.size() >= 3 && text[0] == '<' && IsEmployee(text.substr(1, 3));
 }
 
-bool PersonInEvent(std::string_view initials) { return PersonInEvent(Records.EventRec, initials); }
-
 bool PersonInEvent(const TEventRecord& ev, std::string_view initials) {
   if (ev.Employees[0].empty()) return true;
   for (const auto& slot : ev.Employees)

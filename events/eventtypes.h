@@ -111,8 +111,6 @@ bool IsUserTaggedText(std::string_view text);
 
 // EventRec lists nobody, or one of its 15 person slots holds the initials.
 bool PersonInEvent(const TEventRecord& ev, std::string_view initials);
-// The same for the event in Records.EventRec.
-bool PersonInEvent(std::string_view initials);
 
 // What EventMatches looks at in an event: the fields of TEventRecord of the
 // same names.

@@ -676,6 +676,4 @@ bool RedatePlanStep(const TEventRecord& rec) {
   return false;
 }
 
-bool RedatePlanStep() { return RedatePlanStep(Records.EventRec); }
-
 }  // namespace calvenor

@@ -312,7 +312,5 @@ bool CheckPlanConflicts(const TPlanRow& row, int begin, int end, std::string_vie
 // plan that cannot be opened (or an unusable name) is left alone; false
 // then, and when no line was changed.
 bool RedatePlanStep(const TEventRecord& rec);
-// The same for Records.EventRec.
-bool RedatePlanStep();
 
 }  // namespace calvenor

@@ -576,10 +576,7 @@ bool WordPasses(const TEventRecord& rec, bool full) {
   if (PWDlgMode <= 0) return false;
   auto in = [&](std::string_view text) { return text.find(words) != std::string_view::npos; };
   if (in(UpperCaseStr(rec.ProjectNum.view())) || in(rec.Category.view())) return true;
-  if (!rec.Employees[0].empty()) {
-    Records.EventRec = rec;
-    if (PersonInEvent(words)) return true;
-  }
+  if (!rec.Employees[0].empty() && PersonInEvent(rec, words)) return true;
   if (full && (in(FormatDate(rec.BeginDate, true, true)) || in(FormatDate(rec.EndDate, true, true)))) return true;
   if (in(FormatTime(rec.BeginTime, true, false, true)) || in(FormatTime(rec.EndTime, true, false, true))) return true;
   if (!full) return false;

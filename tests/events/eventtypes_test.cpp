@@ -248,10 +248,10 @@ TEST(LastEmployeeSlotTest, TheUsersSlotIsTheLastThatHoldsTheInitials) {
 
 TEST_F(EventTypesTest, PersonInEventAndTheStationsFilter) {
   People({});
-  EXPECT_TRUE(PersonInEvent("XY"));
+  EXPECT_TRUE(PersonInEvent(Records.EventRec, "XY"));
   People({"AB", "CD"});
-  EXPECT_TRUE(PersonInEvent("CD"));
-  EXPECT_FALSE(PersonInEvent("C"));
+  EXPECT_TRUE(PersonInEvent(Records.EventRec, "CD"));
+  EXPECT_FALSE(PersonInEvent(Records.EventRec, "C"));
 
   struct Case {
     const char* filter;

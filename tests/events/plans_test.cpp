@@ -756,7 +756,7 @@ TEST_F(PlanTest, RedatingAStepChangesOnlyItsDate) {
   rec.PlanStep = "2";
   rec.BeginDate = int16_t(State.Today);
   Records.EventRec = rec;
-  EXPECT_TRUE(RedatePlanStep());
+  EXPECT_TRUE(RedatePlanStep(Records.EventRec));
   std::string after = ReadFile(PlanPath("ACME1"));
   ASSERT_EQ(after.size(), before.size());
   lines[1].StepDate = int16_t(State.Today);
