@@ -290,22 +290,37 @@ bool ClaimUserNotices(std::string_view initials, std::vector<TUserNotice>& notic
 // ---------------------------------------------------------------------------
 // Addressees
 
-std::vector<std::string> EventAddressees(const TEventRecord& rec) {
-  const std::string self = State.CurrentUserInitials.str();
+namespace {
+
+// The rules of the addressees as the user, the switches and the
+// configuration give them.
+TAddresseeRules AddresseeRulesNow() {
+  TAddresseeRules rules;
+  rules.User = State.CurrentUserInitials.str();
+  rules.Everybody = Switches.NotifyAllPeople;
+  rules.NotifyList = Paths.NotifyList.str();
+  rules.Employees = MainConfig.EmployeeInitials;
+  return rules;
+}
+
+}  // namespace
+
+std::vector<std::string> EventAddressees(const TEventRecord& rec, const TAddresseeRules& rules) {
+  const std::string& self = rules.User;
   std::vector<std::string> out;
   auto add = [&](std::string_view initials) {
     const std::string t(initials);
     if (t.empty() || t == self || !platform::IsSafeNamePart(t)) return;
     if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
   };
-  const bool everybody = rec.Employees[0].empty() || Switches.NotifyAllPeople;
+  const bool everybody = rec.Employees[0].empty() || rules.Everybody;
   if (everybody) {
-    for (const auto& e : MainConfig.EmployeeInitials) add(e.view());
+    for (const auto& e : rules.Employees) add(e.view());
     return out;
   }
   for (const auto& e : rec.Employees) add(e.view());
-  const std::vector<std::string> listed = Tokens(Paths.NotifyList.view());
-  for (const auto& e : MainConfig.EmployeeInitials) {
+  const std::vector<std::string> listed = Tokens(rules.NotifyList);
+  for (const auto& e : rules.Employees) {
     if (!e.empty() && std::find(listed.begin(), listed.end(), e.str()) != listed.end()) add(e.view());
   }
   return out;
@@ -319,7 +334,7 @@ void NotifyEventPeople(const TEventRecord& rec, int32_t recNum) {
   TUserNotice notice{rec.BeginDate, rec.BeginTime, rec.Owner.str(), recNum};
   FlushPendingNotices();
 
-  for (const std::string& to : EventAddressees(rec)) {
+  for (const std::string& to : EventAddressees(rec, AddresseeRulesNow())) {
     const std::string lock = NoticeLockName(to);
     // The signal is written even when the lock cannot be had: a letter
     // written twice costs a reload, a letter missing costs a stale view.
@@ -347,10 +362,11 @@ void NotifyEventsPeople(const std::vector<TNoticedEvent>& events) {
     std::vector<TUserNotice> Notices;
   };
   std::vector<TWord> words;
+  const TAddresseeRules rules = AddresseeRulesNow();
   for (const TNoticedEvent& e : events) {
     const TEventRecord& rec = e.Rec;
     const bool notice = e.Notice && Switches.NotifyUnconditional;
-    for (const std::string& to : EventAddressees(rec)) {
+    for (const std::string& to : EventAddressees(rec, rules)) {
       auto it = std::find_if(words.begin(), words.end(), [&](const TWord& w) { return w.To == to; });
       if (it == words.end()) {
         words.push_back({to, rec.BeginDate, {}, {}});

@@ -27,6 +27,7 @@
 // whole (the old letters kept); both files are written under the lock
 // "NTFY" + initials, the notice file also read under it.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -128,13 +129,21 @@ bool ClaimUserNotices(std::string_view initials, std::vector<TUserNotice>& notic
 // Set by the editor while the item it shows was changed by the user.
 extern bool EventChanged;
 
-// Who is told about the event in EventRec: every employee of the office when
-// the event lists nobody or NotifyAllPeople is set, otherwise the event's
-// people and the employees named in the notify list (Paths.NotifyList,
-// initials as whole tokens); never the user himself, nobody twice, and only
-// initials that can name a file. In the order of the employee table, or of
-// the event's people and then the table.
-std::vector<std::string> EventAddressees(const TEventRecord& rec);
+// What decides who is told about an event besides its people.
+struct TAddresseeRules {
+  std::string User;                           // the user's initials: never told
+  bool Everybody = false;                     // Switches.NotifyAllPeople
+  std::string NotifyList;                     // Paths.NotifyList
+  std::array<ShortString<3>, 50> Employees;   // the configuration's EmployeeInitials
+};
+
+// Who is told about the event `rec`: every employee of the office when the
+// event lists nobody or `Everybody` is set, otherwise the event's people and
+// the employees named in the notify list (initials as whole tokens); never
+// the user himself, nobody twice, and only initials that can name a file. In
+// the order of the employee table, or of the event's people and then the
+// table.
+std::vector<std::string> EventAddressees(const TEventRecord& rec, const TAddresseeRules& rules);
 
 // Tells the addressees about the event in EventRec (record number
 // `recNum`): on a shared data directory, when NotifyPeople or

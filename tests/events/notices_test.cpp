@@ -66,9 +66,12 @@ TEST_F(NoticesTest, AddresseesAreTheEventsPeopleOrEverybodyButNeverTheWriter) {
   for (const Case& c : cases) {
     ClearEventRecord(Records.EventRec);
     for (size_t i = 0; i < c.people.size(); ++i) Records.EventRec.Employees[i] = c.people[i];
-    Switches.NotifyAllPeople = c.all;
-    Paths.NotifyList = c.notifyList;
-    EXPECT_EQ(EventAddressees(Records.EventRec), c.want) << ::testing::PrintToString(c.people) << " list " << c.notifyList;
+    TAddresseeRules rules;
+    rules.User = State.CurrentUserInitials.str();
+    rules.Everybody = c.all;
+    rules.NotifyList = c.notifyList;
+    rules.Employees = MainConfig.EmployeeInitials;
+    EXPECT_EQ(EventAddressees(Records.EventRec, rules), c.want) << ::testing::PrintToString(c.people) << " list " << c.notifyList;
   }
 }
 
