@@ -1005,10 +1005,8 @@ void TSchedEdit::AfterSave(const TSaveRun& run) {
   const bool suspend = run.Suspend, log = run.Log;
   const std::vector<std::string>& memo = run.Memo;
   if (run.AlarmToday) {
-    int16_t index = 0;
     const std::string people = UpperCaseStr(Trim(Emplye->Text()));
-    for (size_t i = 0; i < 50; ++i)
-      if (!people.empty() && MainConfig.EmployeeInitials[i].str() == people) index = int16_t(i + 1);
+    const uint8_t index = LastEmployeeSlot(people, MainConfig.EmployeeInitials);
     const TEventRecord written = Records.EventRec;
     if (EventMatches(uint8_t(index), people, Trim(Project->Text()), 0, 0)) UpdateTodayAlarms(written, WriterState.CalRecNum);
     Records.EventRec = written;
