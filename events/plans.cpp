@@ -188,20 +188,21 @@ void FillStepEvent(const TPlanRow& row, std::string_view cardId, std::string_vie
   e.PlanName = planName;
 }
 
-// Puts EventRec's index entry into slot n: the span and the reminder lead
-// limited to 0..255. A block that cannot be read is not written back.
-IoStatus WriteStepIndex(const std::string& sched, int32_t n) {
+// Puts the index entry of step event `e` into slot n: the span and the
+// reminder lead limited to 0..255. A block that cannot be read is not
+// written back.
+IoStatus WriteStepIndex(const std::string& sched, int32_t n, const TEventRecord& e) {
   const std::string dai = CalCompanionPath(sched, "DAI");
   const int block = CalIndexBlock(n);
-  IoStatus st = ReadCalIndex(dai, block, "US5");
+  TCalIndexRecord index;
+  IoStatus st = ReadCalIndexInto(dai, block, index, "US5");
   if (!st.ok()) return st;
-  const TEventRecord& e = Records.EventRec;
   const size_t slot = size_t(CalIndexSlot(n));
-  Records.CalIndexRec.StartDays[slot] = e.BeginDate;
-  Records.CalIndexRec.Spans[slot] = uint8_t(std::clamp(int(e.EndDate) - int(e.BeginDate), 0, 255));
-  Records.CalIndexRec.RemindLeads[slot] =
+  index.StartDays[slot] = e.BeginDate;
+  index.Spans[slot] = uint8_t(std::clamp(int(e.EndDate) - int(e.BeginDate), 0, 255));
+  index.RemindLeads[slot] =
       e.RemindDate > 0 ? uint8_t(std::clamp(int(e.BeginDate) - int(e.RemindDate), 0, 255)) : uint8_t(0);
-  return WriteCalIndex(dai, block, "US6");
+  return WriteCalIndexFrom(dai, block, index, "US6");
 }
 
 }  // namespace
@@ -482,7 +483,7 @@ IoStatus WritePlanEvents(TPlanRows& rows, std::string_view cardId, std::string_v
       last = st.ok() ? n : LastScheduleRecord(sched);
     } else {
       st = WriteCalRecord(sched, reuse[i], "US4");
-      if (st.ok()) st = WriteStepIndex(sched, reuse[i]);
+      if (st.ok()) st = WriteStepIndex(sched, reuse[i], Records.EventRec);
     }
     if (note(st) && !failed[i]) {
       row[kPlanColLoadedDate] = FormatDate(Records.EventRec.BeginDate, false, false);

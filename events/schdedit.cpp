@@ -1118,16 +1118,20 @@ bool TSchedEdit::CheckEventEmployees() {
 
 namespace {
 
-bool IsNewItemCommand(char key) {
-  if (EditorOpener.QuickAlarmMode) return true;
+// A command key that opens the editor on a new item (a quick alarm always
+// does).
+bool IsNewItemCommand(char key, bool quickAlarm) {
+  if (quickAlarm) return true;
   const char make = MakeLetter();
   return key == ' ' || key == '&' || (make != 0 && key == make);
 }
 
-bool IsExistingItemCommand(char key) {
+// A command key that opens the editor on a stored item; a zip, a clone and a
+// time slip's item always do.
+bool IsExistingItemCommand(char key, bool zipOrClone, bool timeSlip) {
   const char edit = EditLetter(), series = SeriesLetter();
-  return key == (edit != 0 ? edit : ' ') || key == ckShowDay || (series != 0 && key == series) || WriterState.ZipMode ||
-         WriterState.CloneMode || TimeSlipEventNum != 0;
+  return key == (edit != 0 ? edit : ' ') || key == ckShowDay || (series != 0 && key == series) || zipOrClone ||
+         timeSlip;
 }
 
 int AlarmBefore(int begin, int leadMinutes) {
@@ -1158,8 +1162,9 @@ std::string TimeText(int hhmm) { return FormatTime(hhmm, true, false, true); }
 bool TSchedEdit::LoadRecord() {
   TEventRecord& rec = Records.EventRec;
   const char key = State.CommandKey;
-  const bool isNew = IsNewItemCommand(key);
-  const bool isExisting = !isNew && IsExistingItemCommand(key);
+  const bool isNew = IsNewItemCommand(key, EditorOpener.QuickAlarmMode);
+  const bool isExisting =
+      !isNew && IsExistingItemCommand(key, WriterState.ZipMode || WriterState.CloneMode, TimeSlipEventNum != 0);
   RecurRangeBegin = RecurRangeFirstDay();
   RecurRangeEnd = RecurRangeLastDay();
   if (isNew) {
@@ -1360,7 +1365,7 @@ void TSchedEdit::FormShow(TObject*) {
   PayeeBox->SetBounds(4, 358, PayeeBox->Width(), PayeeBox->Height());
 
   // Time slip lookup.
-  if (State.LogMode && TimeSlipEventNum == 0 && (!IsNewItemCommand(State.CommandKey) || EditorOpener.QuickAlarmMode)) {
+  if (State.LogMode && TimeSlipEventNum == 0 && (!IsNewItemCommand(State.CommandKey, EditorOpener.QuickAlarmMode) || EditorOpener.QuickAlarmMode)) {
     // Only an existing slip file is searched: opening the editor writes nothing.
     if (!Paths.TimeSlipPath.str().empty() && FileExists(Paths.TimeSlipPath.str())) (void)TimeSlipFile(0, 'C');
   }
