@@ -729,7 +729,7 @@ void OpenCalendarFiles(std::string_view base) {
       // A file this user may not write is not damaged: a restore would
       // meet the same refusal.
       if (TellWriteRefused(daf, st)) {
-        State.FatalStop = true;
+        if (WriteRefusalStopsProgram) State.FatalStop = true;  // later its writes fail, each told
         return;
       }
       Beep();

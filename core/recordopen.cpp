@@ -203,6 +203,8 @@ IoStatus OpenRecordFileRetrying(std::string_view path, File& file, bool create, 
   return IoStatus::Code(platform::kIoFileExists);
 }
 
+bool WriteRefusalStopsProgram = true;
+
 bool TellWriteRefused(std::string_view path, const IoStatus& status) {
   const platform::IoCause cause = platform::CauseOf(status);
   if (cause != platform::IoCause::kPermission && cause != platform::IoCause::kReadOnly) return false;
@@ -213,7 +215,7 @@ bool TellWriteRefused(std::string_view path, const IoStatus& status) {
   WriteTraceLine("WriteRefused \"" + std::string(path) + "\"  " + status.Describe() + (owner.empty() ? "" : "  owner=" + owner));
   Beep();
   ShowDialog(GetText(3088) + std::string(path) + (owner.empty() ? "" : GetText(3087) + owner) + ":\r" +
-                 IOCauseText(cause) + ".\r\r" + GetText(3089),
+                 IOCauseText(cause) + ".\r\r" + (WriteRefusalStopsProgram ? GetText(3089) : GetText(3160)),
              0, GetText(29));
   return true;
 }
@@ -221,7 +223,10 @@ bool TellWriteRefused(std::string_view path, const IoStatus& status) {
 void TellRecordFileClosed(std::string_view path, const IoStatus& status) {
   if (RecordFileWritesHeld(path)) return;  // told of its damage: the program goes on
   if (TellWriteRefused(path, status)) {
-    State.FatalStop = true;
+    // At the start nothing has been typed yet: the program stops. Later the
+    // command that met the file fails, keeping what was typed, and works
+    // again once this user may write the file.
+    if (WriteRefusalStopsProgram) State.FatalStop = true;
     return;
   }
   if (!TellLinkedFile(path)) {

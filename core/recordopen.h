@@ -53,6 +53,10 @@ platform::IoStatus OpenRecordFileRetrying(std::string_view path, platform::File&
 // is a link is told as such (TellLinkedFile). A file whose writes are held
 // for damage was told of already and does not stop the program.
 void TellRecordFileClosed(std::string_view path, const platform::IoStatus& status);
+// Whether a record file this user may not write stops the program (during
+// the start, when nothing has been typed yet); the main window clears it once
+// it has shown, and from then on only the command that met the file fails.
+extern bool WriteRefusalStopsProgram;
 
 // When `status` (the failed open of `path` for writing) says that the
 // file's permissions or a read-only file system refuse it, tells the user so,

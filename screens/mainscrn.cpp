@@ -13,6 +13,7 @@
 #include "core/locks.h"
 #include "core/mssgbeep.h"
 #include "core/paths.h"
+#include "core/recordopen.h"
 #include "core/shared.h"
 #include "core/startup.h"
 #include "core/switches.h"
@@ -153,6 +154,7 @@ void TMonthScreen::StartProg() {
   Switches.SmallFonts = points == 60;
   ScreenFontScale = points / 60.0;
   MainScreenPainted = false;
+  WriteRefusalStopsProgram = true;  // until the window has shown
   StartLayout(1);
   // The lock waits of the start flash their notices.
   InstallFlashNotice();

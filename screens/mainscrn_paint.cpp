@@ -13,6 +13,7 @@
 #include "core/desk.h"
 #include "core/entries.h"
 #include "core/paths.h"
+#include "core/recordopen.h"
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
@@ -698,6 +699,7 @@ void TMonthScreen::PaintMonth() {
   if (State.SelectedDay > 0) ShowHighlightedDay();
   MemoExitDone = true;
   MainScreenPainted = true;
+  WriteRefusalStopsProgram = false;
   PaintSmallCalendars();
   if (MainConfig.EmployeeInitials[0].empty()) {
     EmpFreeTimeBtn->Hide();

@@ -241,15 +241,22 @@ TEST_F(DamagedFilesTest, ALogThisUserMayNotWriteIsToldAndNotTakenForDamage) {
 
 // A record file this user may not write, met by a save: the user is told at
 // once which file, its owner and why; the open is not tried ten more times a
-// second apart first (waiting does not change permissions).
+// second apart first (waiting does not change permissions). During the start
+// the program stops; once it runs, only the save fails, and the same save
+// is made once the user may write the file, without a restart.
 TEST_F(DamagedFilesTest, ASaveIntoAFileThisUserMayNotWriteIsToldAtOnce) {
   struct Case {
     int error;
     int cause;
     bool owner;
-  } cases[] = {{EACCES, 3082, true}, {EPERM, 3082, true}, {EROFS, 3083, false}};
+    bool started;
+  } cases[] = {{EACCES, 3082, true, false}, {EPERM, 3082, true, false}, {EROFS, 3083, false, false},
+               {EACCES, 3082, true, true},  {EROFS, 3083, false, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.error);
+    SCOPED_TRACE(std::to_string(c.error) + (c.started ? " running" : " starting"));
+    dialogs_.clear();
+    State.FatalStop = false;
+    WriteRefusalStopsProgram = !c.started;
     const std::string dir = NewDataDir();
     const std::string daf = test::WriteSmallSchedule(dir, State.Today);
     const std::string before = test::ReadFile(daf);
@@ -267,10 +274,19 @@ TEST_F(DamagedFilesTest, ASaveIntoAFileThisUserMayNotWriteIsToldAtOnce) {
     EXPECT_EQ(opens, 1);
     const std::string owner = c.owner ? GetText(3087) + platform::AccountName(int64_t(geteuid())) : "";
     ASSERT_EQ(dialogs_.size(), 1u);
-    EXPECT_EQ(dialogs_[0], GetText(3088) + daf + owner + ":\r" + GetText(c.cause) + ".\r\r" + GetText(3089));
-    EXPECT_TRUE(State.FatalStop);
+    EXPECT_EQ(dialogs_[0], GetText(3088) + daf + owner + ":\r" + GetText(c.cause) + ".\r\r" +
+                               GetText(c.started ? 3160 : 3089));
+    EXPECT_EQ(State.FatalStop, !c.started);
     EXPECT_EQ(test::ReadFile(daf), before);
+    if (c.started) {
+      // The user may write the file now: the same save is made.
+      dialogs_.clear();
+      EXPECT_TRUE(WriteCalRecordFrom(daf, 1, rec, "T").ok());
+      EXPECT_TRUE(dialogs_.empty()) << dialogs_[0];
+      EXPECT_NE(test::ReadFile(daf), before);
+    }
   }
+  WriteRefusalStopsProgram = true;
 }
 
 // A link where a data file should be: the start names it and stops, and

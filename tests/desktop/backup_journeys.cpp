@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "core/cards.h"
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/startup.h"
@@ -215,6 +216,76 @@ TEST(DamagedFileJourneys, CalendarFilesOfAnotherUserAreToldAndTheStartStops) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, other) << path;
   }
+}
+
+// The card file belongs to another user and may not be written (the data
+// directory may): the program starts, and a new card saved into the file is
+// refused in one message naming the file, its owner and the cause. The
+// program goes on, the card editor still holding what was typed; once the
+// file is this user's again, Save stores the card, once. Run as root, the
+// program is started without the capabilities that let root write any file.
+TEST(PermissionJourneys, ACardFileOfAnotherUserRefusesTheSaveAndTakesTheCardOnceItMay) {
+  ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+  TDesktop d;
+  d.StartOffice();
+  d.Key("alt+F4");
+  ASSERT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+
+  const bool root = geteuid() == 0;
+  const uid_t other = root ? 65534 : geteuid();
+  const fs::path cards = d.DataDir() / "PROJ.DAF";
+  const std::string before = ReadFile(cards);
+  if (root) {
+    ASSERT_EQ(chown(cards.c_str(), other, other), 0);
+  }
+  fs::permissions(cards, root ? fs::perms(0644) : fs::perms(0444));
+  if (root) {
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+      ASSERT_EQ(prctl(PR_CAPBSET_DROP, cap, 0, 0, 0), 0) << cap;
+  }
+  d.StartProgram();
+  d.WaitUntil("the main window alone", [](const TUiSnapshot& s) {
+    return s.Windows.size() == 1 && s.FindWindow("TMonthScreen") != nullptr;
+  }, 30000);
+
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("New Project");
+  const TWindow editor = d.WaitForWindow("BigProjectRecord");
+  d.WaitForFocus(editor, "ClientNumber");
+  d.Type("PERM1");
+  d.Click(editor, "ClientName");
+  d.WaitForFocus(editor, "ClientName");
+  d.Type("Perm Ltd");
+  d.Click(editor, "OKbtn");
+  const std::string owner = GetText(3087) + platform::AccountName(int64_t(other));
+  d.WaitUntil("the refusal told", [&](const TUiSnapshot& s) {
+    return Shows(s, {GetText(3088), cards.filename().string(), owner + ":", GetText(3082), GetText(3160)});
+  }, 30000);
+  d.Shot("card-file-of-another-user");
+  d.Key("Return");
+  // The program goes on: the editor holds the card as typed.
+  d.WaitUntil("the card editor alone over the main window", [](const TUiSnapshot& s) {
+    return s.Windows.size() == 2 && s.FindWindow("BigProjectRecord") != nullptr;
+  });
+  EXPECT_TRUE(d.ProgramRunning());
+  EXPECT_EQ(d.Text(editor, "ClientNumber"), "PERM1");
+  EXPECT_TRUE(ReadFile(cards) == before) << "nothing written";
+
+  // The file is this user's again: the same Save stores the card.
+  if (root) {
+    ASSERT_EQ(chown(cards.c_str(), 0, 0), 0);
+  }
+  fs::permissions(cards, fs::perms(0644));
+  d.WaitForActive(editor);
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("BigProjectRecord");
+  int stored = 0;
+  const std::string bytes = ReadFile(cards);
+  for (size_t at = TCardRecord::kSize; at + TCardRecord::kSize <= bytes.size(); at += TCardRecord::kSize)
+    stored += DecodeRecord<TCardRecord>(reinterpret_cast<const uint8_t*>(bytes.data()) + at).CardId.str() == "PERM1";
+  EXPECT_EQ(stored, 1);
+  d.Key("alt+F4");
+  EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
 }
 
 }  // namespace
