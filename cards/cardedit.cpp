@@ -640,7 +640,7 @@ void TBigProjectRecord::FormShow(TObject*) {
 
   // Finding the card.
   if (State.CommandKey == 'F') {
-    const std::string key = UpperCaseStr(Work.PresetCardId.view());
+    const std::string key = UpperCaseStr(PresetCardId);
     const int32_t found = FindCardKey(key);
     if (found != 0) {
       Cards.CurrentCardNum = found;
@@ -654,7 +654,7 @@ void TBigProjectRecord::FormShow(TObject*) {
   if (State.CommandKey == NewCardLetter() || State.CommandKey == 'M') {
     ClearCardRec();
     State.NewItem = true;
-    card.CardId = UpperCaseStr(Work.PresetCardId.view()).substr(0, 12);
+    card.CardId = UpperCaseStr(PresetCardId).substr(0, 12);
     card.MasterId = card.CardId;
     card.RespEmployee = State.CurrentUserInitials;
     card.OrigEmployee = State.CurrentUserInitials;
@@ -1728,8 +1728,7 @@ void TBigProjectRecord::PlanBtnClick(TObject*) {
   }
   CardEdited = true;
   ProjectPlanMode = 1;
-  Work.PresetCardId = Trimmed(ClientNumber).substr(0, 12);
-  FormEntries.ProjectPlan();
+  FormEntries.ProjectPlan({Trimmed(ClientNumber).substr(0, 12)});
   ProjectPlanMode = 0;
   ClientNumber->SetEnabled(false);
   OpenedPlanName = Records.CardRec.PlanFile.str();
@@ -1902,8 +1901,9 @@ void TBigProjectRecord::ClientPhoneDblClick(TObject* Sender) {
   (void)LaunchLinkText(link);
 }
 
-void RunCardEditor() {
+void RunCardEditor(const TCardEditorRequest& request) {
   TModalForm<TBigProjectRecord> form(nullptr);
+  form->PresetCardId = request.CardId;
   form.ShowModal();
 }
 

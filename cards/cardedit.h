@@ -2,10 +2,10 @@
 // The card editor: shows and edits one card of any of the three card files
 // (projects, phone book, payees) in the shared buffer Records.CardRec.
 //
-// The opener sets Cards.CardFileKind, Cards.CurrentCardNum, State.CommandKey
-// (the first letter of text 261 for a new card, 'F' to find the card with the
-// key Work.PresetCardId first) and Work.PresetCardId, runs the editor
-// modally (RunCardEditor) and reads back Cards.CurrentCardNum (the card
+// The opener sets Cards.CardFileKind, Cards.CurrentCardNum and
+// State.CommandKey (the first letter of text 261 for a new card, 'F' to find
+// the card with the key of the request first), runs the editor modally with
+// its request (RunCardEditor) and reads back Cards.CurrentCardNum (the card
 // written, -1 for a new card given up), State.CommandKey (3 next card, 18
 // previous card) and FieldEdited.
 //
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/cards.h"
+#include "core/entries.h"
 #include "core/locks.h"
 #include "platform/buttons.h"
 #include "platform/files.h"
@@ -216,6 +217,8 @@ class TBigProjectRecord : public platform::TForm {
   bool MasterCopyMode = false;
   bool LockRefused = false;  // the editor lock stayed with another station: nothing opened
   TEmailMark EmailMark;
+  // The key of the card to find, and the id a new card starts with.
+  std::string PresetCardId;
 
  private:
   platform::TMaskEdit* Box(const char* name, int x, int y, int w, int h, int len, platform::TWinControl* parent = nullptr);
@@ -254,6 +257,6 @@ class TBigProjectRecord : public platform::TForm {
 
 // Runs the editor modally for the card the opener chose (the entry
 // FormEntries.CardEditor).
-void RunCardEditor();
+void RunCardEditor(const TCardEditorRequest& request);
 
 }  // namespace calvenor

@@ -307,7 +307,6 @@ std::vector<TSortedCard> SelectReportProjects(TProjReportParams& params, const T
   const platform::IoStatus st = scan.Open(CardFilePath("DAF"), TCardRecord::kSize);
   if (!st.ok()) {
     if (st.code != platform::kIoFileNotFound) ReportIOError(st, "SI2");
-    Work.PresetCardId.clear();
     return kept;
   }
   for (int64_t n = 1; n < scan.Count(); ++n) {
@@ -329,7 +328,6 @@ std::vector<TSortedCard> SelectReportProjects(TProjReportParams& params, const T
     if ((!params.CardId.empty() && params.CardId.view()[0] != '&')) break;
   }
   std::sort(kept.begin(), kept.end());
-  Work.PresetCardId.clear();
   return kept;
 }
 

@@ -77,8 +77,7 @@ std::string CardSortLine(const std::string& key, int32_t recNum);
 // Selects the cards of the bound card file: the cards that pass, in the
 // ascending order of their sort lines. Adds the unpaid amounts older than 0, 30,
 // ..., 330 days into Tables.ListingTotals entries 0..11 and the balances into
-// entry 12. Sets CardSelect.LocateSearchText and the search words; clears
-// Work.PresetCardId at the end.
+// entry 12. Sets CardSelect.LocateSearchText and the search words.
 std::vector<TSortedCard> SelectReportProjects(TProjReportParams& params, const TSelectContext& ctx);
 
 // The line that stands for `card` (record recNum) in the list: the layout

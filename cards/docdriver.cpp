@@ -124,11 +124,11 @@ void ReadTemplate(TReadMode mode) {
 void StartPass() {
   TDocumentRun& run = DocRun;
   ++run.TemplatePass;
-  Work.EmailAddress.clear();
-  Work.EmailSubject.clear();
+  run.EmailAddress.clear();
+  run.EmailSubject.clear();
   Work.EmailExtraKeys.clear();
-  Work.EmailSendKeys.clear();
-  Work.EmailPreKeys.clear();
+  run.EmailSendKeys.clear();
+  run.EmailPreKeys.clear();
   run.TargetIndex = 0;
   run.MacrosSuppressed = false;
   run.ItemSortOrder = {1, 0, 0, 0};
@@ -308,18 +308,12 @@ void ExpandBlockFile(std::string_view base) {
 
 void AppendLineToClipboardBuffer(std::string_view line, char endChar) {
   TDocumentRun& run = DocRun;
-  std::array<char, 8192>& buffer = Work.ClipboardBuffer;
   std::string text(line);
   if (endChar == '\r') text += "\r\n";
-  int len = std::clamp<int>(Work.ClipBufLen, 0, int(buffer.size()) - 1);
-  if (run.ClipboardCut || size_t(len) + text.size() + 1 > buffer.size()) {
+  if (run.ClipboardCut || run.ClipboardText.size() + text.size() + 1 > kClipboardBufferSize)
     run.ClipboardCut = true;
-  } else {
-    std::memcpy(buffer.data() + len, text.data(), text.size());
-    len += int(text.size());
-  }
-  Work.ClipBufLen = int16_t(len);
-  buffer[size_t(len)] = '\0';
+  else
+    run.ClipboardText += text;
 }
 
 void AppendHeadFootLine(std::string_view line) {
@@ -346,13 +340,13 @@ void SendTemplateEmail() {
   TDocumentRun& run = DocRun;
   const std::string bodyPath = DocumentScratchPath("EMAIL");
   if (EmailBodyOpen()) (void)ReportTextFile.Close();
-  if (Work.EmailSubject.empty() || (State.BatchRunActive && Records.CardRec.Email.empty())) {
+  if (run.EmailSubject.empty() || (State.BatchRunActive && Records.CardRec.Email.empty())) {
     // A body nobody sends is not left in the shared directory.
     if (platform::FileExists(bodyPath)) (void)platform::DeleteFile(bodyPath);
     return;
   }
-  const std::string address = TrimStr(Work.EmailAddress.view());
-  const std::string subject = Work.EmailSubject.str();
+  const std::string address = TrimStr(run.EmailAddress);
+  const std::string subject = run.EmailSubject;
   while (run.List.size() < 2) run.List.emplace_back();
   run.List[0] = address;
   run.List[1] = subject;

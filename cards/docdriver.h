@@ -12,7 +12,7 @@
 //     goes to the printer or the report output file after each pass;
 //   - the header/footer scratch file HEADFOOT.<initials> while the page
 //     printer captures a page's header or footer;
-//   - the clipboard buffer (Work.ClipboardBuffer) in a letter merge;
+//   - the clipboard text (DocRun.ClipboardText) in a letter merge;
 //   - an e-mail: the pass's document is written to EMAIL.<initials> and
 //     handed to the desktop's mail program as a new e-mail.
 // A template with e-mail or file targets runs once per target, each pass
@@ -48,16 +48,16 @@ void ExpandPageHeaderBlock();
 // The same for any block of the user's (<base>.<initials>: HEADER2, FOOTER).
 void ExpandBlockFile(std::string_view base);
 
-// Adds `line` (with CR LF when endChar is 13) to the clipboard buffer. A
+// Adds `line` (with CR LF when endChar is 13) to DocRun.ClipboardText. A
 // line that does not fit in whole is left out, and so is every line after
-// it (DocRun.ClipboardCut tells); the buffer always stays zero-terminated.
+// it (DocRun.ClipboardCut tells).
 void AppendLineToClipboardBuffer(std::string_view line, char endChar);
 
 // Appends one line to HEADFOOT.<initials>.
 void AppendHeadFootLine(std::string_view line);
 
 // Sends the document of the finished pass (EMAIL.<initials>) as a new
-// e-mail to Work.EmailAddress with Work.EmailSubject: the desktop's mail
+// e-mail to DocRun.EmailAddress with DocRun.EmailSubject: the desktop's mail
 // program opens it, addressed and filled in, for the user to send. Nothing
 // happens without a subject, or in a batch run for a card without an e-mail
 // address.

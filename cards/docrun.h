@@ -92,6 +92,10 @@ struct TDocumentRun {
   bool HeaderFooterRun = false;  // the page printer runs HEADER2 or FOOTER as a template
   std::string FileTarget;        // the file a "|TO-FILE" of this pass writes (empty: none)
   std::string FileTargetTemp;    // the temporary file it is written through
+  std::string EmailAddress;      // the e-mail address of this pass, or its "|TO-FILE" target (at most 60)
+  std::string EmailSubject;      // the e-mail's subject (at most 60): set, the pass writes an e-mail body
+  std::string EmailSendKeys;     // the keys of the e-mail commands (at most 60 each)
+  std::string EmailPreKeys;
 
   // --- Page layout (printer pixels), kept across cards of a run
   int TopMargin = 0;
@@ -150,6 +154,7 @@ struct TDocumentRun {
   bool LetterMergeRun = false;  // lines go to the clipboard buffer
   bool EmailRunRequested = false;  // a batch run e-mails its documents
   bool ClipboardCut = false;   // the clipboard buffer was full: lines were left out
+  std::string ClipboardText;   // a letter merge's text for the clipboard (below kClipboardBufferSize characters)
 
   // --- The list (the card list window's sorted list): key + text during a
   // pass, text alone after it.

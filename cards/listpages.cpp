@@ -381,7 +381,7 @@ void PrintListPages(std::vector<std::string>& lines, int width) {
     const bool last = i + 1 == lines.size();
     if (last && run.FormFeedAtEnd && width != 255) {
       if (fileRun && !printerRun) {
-        if (Work.EmailSubject.empty()) WriteFormFeed();
+        if (DocRun.EmailSubject.empty()) WriteFormFeed();
         pageEnded = true;
       } else {
         if (run.FooterPresent > 0 && Records.ProjReportParams.Destination == 2) {
@@ -395,7 +395,7 @@ void PrintListPages(std::vector<std::string>& lines, int width) {
     }
     if (fileRun && !printerRun) {
       if (run.PrintLineNo >= run.LinesPerPage) {
-        if (run.PageBreaks && !pageEnded && Work.EmailSubject.empty()) WriteFormFeed();
+        if (run.PageBreaks && !pageEnded && DocRun.EmailSubject.empty()) WriteFormFeed();
         run.PrintLineNo = 1;
       }
     } else if (printerRun && printer->Printing()) {

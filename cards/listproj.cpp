@@ -316,7 +316,7 @@ void TListProject::FormShow(TObject*) {
   for (Real48& t : Tables.ListingTotals) t = Real48();
   SetScaled(State.FormsScaled);
   DocRun.NoteContinues = false;
-  Work.EmailSubject.clear();
+  DocRun.EmailSubject.clear();
   savedProjDest_ = p.Destination;
   savedHuntDest_ = HuntParams.Destination;
   savedEmployees_ = HuntParams.Employees.str();
@@ -559,7 +559,7 @@ void TListProject::OutputLine(const std::string& line) {
   if (Destination == 3) {
     if (PrintLineNo <= PageLineLimit) ReportTextFile.WriteLine(text);
     ++PrintLineNo;
-    if (PrintLineNo >= PageLineLimit && Work.EmailSubject.empty()) {
+    if (PrintLineNo >= PageLineLimit && DocRun.EmailSubject.empty()) {
       ReportTextFile.Write("\r\n\f");
       PrintLineNo = 1;
     }
@@ -816,9 +816,8 @@ void TListProject::HuntListDblClick(TObject*) {
   const int32_t rec = line != nullptr ? ProjLineCardNum(*line) : 0;
   if (rec <= 0) return;
   Cards.CurrentCardNum = rec;
-  Work.PresetCardId = TrimStr(line->CardId.substr(0, 12));
   State.CommandKey = 'E';
-  FormEntries.CardEditor();
+  FormEntries.CardEditor({TrimStr(line->CardId.substr(0, 12))});
 }
 
 void TListProject::ProjDetailClick(TObject* Sender) {
@@ -1159,7 +1158,7 @@ void TListProject::ProjCopyClick(TObject*) {
   for (int i = 0; i < HuntList->Count(); ++i) {
     if (!HuntList->Selected(i)) continue;
     const std::string line = LineText(i).substr(0, 105) + "\r\n";
-    if (text.size() + line.size() >= Work.ClipboardBuffer.size()) break;  // the 8 KB a copy holds
+    if (text.size() + line.size() >= kClipboardBufferSize) break;  // the 8 KB a copy holds
     text += line;
   }
   SetClipboardText(text);

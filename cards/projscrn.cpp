@@ -313,7 +313,6 @@ void TProjectScreen::FormShow(TObject*) {
       PickCardCount = std::max<int32_t>(int32_t(size / int64_t(TCardRecord::kSize)) - 1, 0);
     if (f.IsOpen()) (void)f.Close();
   }
-  Work.PresetCardId.clear();
   Project->SetText("");
   ListProjBtnClick(this);
   for (int i = 0; i < EditList->Count(); ++i) EditList->SetSelected(i, false);
@@ -460,9 +459,9 @@ void TProjectScreen::AllFieldMatchBtnClick(TObject*) {
   PickRefillOnType = true;
 }
 
-void TProjectScreen::GoToProject() {
+void TProjectScreen::GoToProject(const std::string& cardId) {
   ++EditorRuns;
-  FormEntries.CardEditor();
+  FormEntries.CardEditor({cardId});
   HideDetailBox();
 }
 
@@ -489,9 +488,8 @@ void TProjectScreen::OKbtnClick(TObject* Sender) {
       const std::string id = PickLineId(line);
       if (PickEditMode) {
         Cards.CurrentCardNum = line.RecNum;
-        Work.PresetCardId = id;
         State.CommandKey = 'E';
-        GoToProject();
+        GoToProject(id);
         Cards.CurrentCardNum = 0;
         return;
       }
@@ -535,7 +533,7 @@ void TProjectScreen::OKbtnClick(TObject* Sender) {
     }
     if (kind == kPayeeCards || State.CommandKey == 'M' || n > PickCardCount) break;
     State.CommandKey = 0;
-    GoToProject();
+    GoToProject({});
     if (State.CommandKey == ckNextCard || State.CommandKey == ckPreviousCard) {
       ++Cards.CurrentCardNum;
       continue;
@@ -543,7 +541,6 @@ void TProjectScreen::OKbtnClick(TObject* Sender) {
     Cards.CurrentCardNum = 0;
     break;
   }
-  Work.PresetCardId = key.substr(0, 12);
   if (PickPlanMode) {
     if (!key.empty()) Records.RecentIds.CardId = key.substr(0, 12);
     SetModalResult(mrOk);
@@ -561,8 +558,7 @@ void TProjectScreen::EditListDblClick(TObject*) {
     const bool added = line.RecNum > PickCardCount;  // by another station after the list was shown
     Cards.CurrentCardNum = line.RecNum;
     State.CommandKey = added ? 'M' : 'E';
-    Work.PresetCardId = added ? std::string() : PickLineId(line);
-    if (added || line.RecNum > 0) GoToProject();
+    if (added || line.RecNum > 0) GoToProject(added ? std::string() : PickLineId(line));
   } else if (PickTagRequest && one >= 0) {
     const int32_t n = LineAt(one).RecNum;
     if (n >= 1 && n <= PickCardCount) ToggleCardTag(n);
@@ -656,9 +652,8 @@ void TProjectScreen::makeBtnClick(TObject*) {
   SetFilter(false);
   Cards.CurrentCardNum = std::max(PickCardCount, 0);
   State.CommandKey = 'M';
-  Work.PresetCardId.clear();
   const int32_t before = PickCardCount;
-  GoToProject();
+  GoToProject({});
   File f;
   int64_t size = 0;
   if (f.Open(CardFilePath("DAF"), OpenMode::kRead).ok() && f.Size(size).ok() &&

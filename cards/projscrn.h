@@ -10,8 +10,8 @@
 // answer from the TCardPickResult that TCardPick returns: in plan mode the
 // project picked, in edit mode a card that another station added after the
 // list was shown, which the opener opens in the card editor. Cards opened
-// from the list itself go to the card editor with Cards.CurrentCardNum,
-// Work.PresetCardId and State.CommandKey, which that editor reads.
+// from the list itself go to the card editor with Cards.CurrentCardNum and
+// State.CommandKey, which that editor reads, and the card's id as its request.
 
 #include <cstdint>
 #include <string>
@@ -110,7 +110,7 @@ class TProjectScreen : public platform::TForm {
   int32_t HoverRecNum = 0;
   int MouseY = -1;              // where the last press or move over the list was
   // How many times the card editor was opened (the card asked for in
-  // Cards.CurrentCardNum / Work.PresetCardId with State.CommandKey).
+  // Cards.CurrentCardNum with State.CommandKey and the request's id).
   int EditorRuns = 0;
 
   void FormShow(platform::TObject* Sender);
@@ -145,7 +145,7 @@ class TProjectScreen : public platform::TForm {
   std::vector<TPickLine> ShownLines() const;
 
  private:
-  void GoToProject();
+  void GoToProject(const std::string& cardId);
   bool& StaleFlag() const;
   int SelectedIndex() const;  // the one selected line, -1 unless exactly one
   const TPickLine& LineAt(int index) const;

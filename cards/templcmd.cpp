@@ -277,8 +277,8 @@ void EmailToCommand() {
   if (run.TargetIndex != run.TemplatePass && !State.BatchRunActive) return;
   const std::vector<std::string> f = SplitFields(p);
   std::string address = TrimStr(f[0]).substr(0, 60);
-  Work.EmailAddress = address == "~j" ? card.Email.str() : address;
-  if (f.size() > 1) Work.EmailSubject = f[1];
+  run.EmailAddress = address == "~j" ? card.Email.str().substr(0, 60) : address;
+  if (f.size() > 1) run.EmailSubject = f[1].substr(0, 60);
   if (f.size() > 2) {
     HuntParams.Employees.clear();
     HuntParams.Employees = UpperCaseStr(f[2]);
@@ -300,7 +300,7 @@ void ToFileCommand() {
   if (run.TargetIndex != run.TemplatePass) return;
   const std::vector<std::string> f = SplitFields(p);
   const std::string target = UpperCaseStr(TrimStr(f[0]));
-  Work.EmailAddress = target;
+  run.EmailAddress = target.substr(0, 60);
   HuntParams.Employees.clear();
   if (f.size() > 1) HuntParams.Employees = UpperCaseStr(f[1]);
   uint8_t destination = 3;
@@ -326,7 +326,7 @@ void ToFileCommand() {
   ReopenReportFile(run.FileTargetTemp);
 }
 
-void KeysCommand(ShortString<60>& keys, std::string_view rest) {
+void KeysCommand(std::string& keys, std::string_view rest) {
   std::string s = TrimStr(rest);
   if (s.find('=') == std::string::npos) return;
   if (!s.empty() && s.back() == '|') s.pop_back();
@@ -479,8 +479,8 @@ void RunCommand(Cmd cmd) {
     case Cmd::kNoff: run.FormFeedAtEnd = false; break;
     case Cmd::kNopb: run.PageBreaks = false; break;
     case Cmd::kLprf: run.ColumnMode = true; break;
-    case Cmd::kEmailSend: KeysCommand(Work.EmailSendKeys, rest); break;
-    case Cmd::kEmailPre: KeysCommand(Work.EmailPreKeys, rest); break;
+    case Cmd::kEmailSend: KeysCommand(run.EmailSendKeys, rest); break;
+    case Cmd::kEmailPre: KeysCommand(run.EmailPreKeys, rest); break;
     case Cmd::kMacro: MacroCommand(rest); break;
     case Cmd::kSortCat: SortCommand(3); break;
     case Cmd::kSortDate: SortCommand(0); break;

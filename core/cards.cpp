@@ -161,7 +161,7 @@ int32_t SearchCardText(RecordScan& data, std::string_view needle, int32_t start,
 }
 
 // Whether a search runs over the card fields rather than over the keys or
-// the names, and the upper-cased text it looks for (NumberText).
+// the names.
 bool UsesTextSearch(std::string_view text) {
   const bool amp = !text.empty() && text[0] == '&';
   return (amp && !State.FindPartial) || (!amp && State.FindPartial && State.PickSearchByText);
@@ -554,7 +554,6 @@ int32_t FindCardForward(std::string_view text, int32_t start, int direction) {
 
   if (UsesTextSearch(text)) {
     const std::string needle = TextSearchNeedle(text);
-    Work.NumberText.assign(needle);
     RecordScan data;
     // A file that does not open has no records: nothing is found.
     static_cast<void>(data.Open(CardFilePath("DAF"), TCardRecord::kSize));
@@ -604,7 +603,6 @@ int32_t FindCardText(std::string_view text, int32_t start, int direction) {
 
   if (UsesTextSearch(text)) {
     const std::string needle = TextSearchNeedle(text);
-    Work.NumberText.assign(needle);
     RecordScan data;
     static_cast<void>(data.Open(CardFilePath("DAF"), TCardRecord::kSize));  // no records when it fails
     Cards.CurrentCardNum = SearchCardText(data, needle, start, direction, false);

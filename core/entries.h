@@ -125,6 +125,19 @@ struct TDayScreenResult {
   int32_t ChangedLastDay = 0;
 };
 
+// What the card editor is opened for, besides State.CommandKey and
+// Cards.CurrentCardNum: the key of the card to find (command 'F'), which is
+// also the id a new card starts with.
+struct TCardEditorRequest {
+  std::string CardId;
+};
+// What the plan window is opened for, besides ProjectPlanMode: the project
+// whose plan opens when Cards.CurrentCardNum names no card (empty for a
+// template).
+struct TPlanRequest {
+  std::string ProjectId;
+};
+
 // What the dialler is opened for: to dial the number in `NumberText` (its
 // first run of digits, ExtractPhone), or, without Dial, to edit the dialler
 // settings.
@@ -137,16 +150,16 @@ struct TDialRequest {
 // modally) and returns when the form has closed.
 struct TFormEntries {
   // The card editor (a card of the current card file).
-  TEntry<void()> CardEditor{"CardEditor"};
+  TEntry<void(const TCardEditorRequest&)> CardEditor{"CardEditor"};
   // The card pick list: the cards of the current file to choose one from.
   TEntry<TCardPickResult(const TCardPickRequest&)> CardPickList{"CardPickList"};
   // The category table editor. Opened when an unknown category is typed in
   // an event and the main user agrees to make it.
   TEntry<void()> CategoryEditor{"CategoryEditor"};
-  // The plan window of the project in Work.PresetCardId, with
-  // ProjectPlanMode set by the caller. An item that belongs to a plan is not
-  // moved; its plan is offered instead.
-  TEntry<void()> ProjectPlan{"ProjectPlan"};
+  // The plan window of the project asked for, with ProjectPlanMode set by
+  // the caller. An item that belongs to a plan is not moved; its plan is
+  // offered instead.
+  TEntry<void(const TPlanRequest&)> ProjectPlan{"ProjectPlan"};
   // The listing of one project's schedule entries (of its log entries with
   // State.LogMode set), for the card in Records.CardRec.
   TEntry<void()> ProjectSchedule{"ProjectSchedule"};

@@ -263,6 +263,9 @@ struct TSharedRecords {
 // ---------------------------------------------------------------------------
 // Shared work texts
 
+// The characters a copy to the clipboard holds, its end included.
+inline constexpr size_t kClipboardBufferSize = 8192;
+
 struct TWorkTexts {
   ShortString<254> DialogText;                  // text of the message box [clvdlg, events/conflicts]
   std::array<ShortString<60>, 3> DialogCaptions;  // button captions of the message box [clvdlg]
@@ -270,20 +273,11 @@ struct TWorkTexts {
                               //   screens (the main window's handlers and printing)]
   ShortString<254> MacroText;  // keyboard macro being played [macrotext]
   ShortString<120> CoreWorkText;  // [cards, tracelog]
-  ShortString<120> ComboSearchText;  // [events/categories]
   ShortString<120> CardFieldText;  // [cards/cardedit]
   ShortString<120> SavedReportFile;  // [reports/huntparams]
   ShortString<120> LockLine;  // first line of the last lock file read [locks]
-  ShortString<60> EmailPreKeys;  // [cards (docdriver, templcmd)]
-  ShortString<60> EmailSendKeys;  // [cards (docdriver, templcmd)]
-  ShortString<60> EmailAddress;  // [cards (docdriver, templcmd)]
-  ShortString<60> EmailSubject;  // [cards (docdriver, templcmd, listproj)]
   ShortString<60> EmailExtraKeys;  // [cards (docdriver, templcmd); read by macrotext]
   ShortString<60> AlarmSoundPath;  // [events/alarms]
-  ShortString<12> NumberText;  // [cards, events (billing, categories, the editor)]
-  ShortString<12> PresetCardId;  // card id preset for the card windows and plans
-                                 // [events (moves, planwindow, the editor), cards (cardedit, cardselect,
-                                 //   listproj, projscrn), the main window's handlers]
   ShortString<12> ProjectFilter;  // the project filter of the views [reports/viewfilter, cards/listproj,
                                   //   the editor; read by the views and events/findevent]
   ShortString<12> SavedHuntProjectId;  // [reports/huntparams]
@@ -291,11 +285,6 @@ struct TWorkTexts {
   ShortString<12> NewProjectId;  // [startup, cards/cardedit; read by reports/projsched]
   std::array<ShortString<15>, 4> SearchWords;          // words of a search text [reports/listing, cards/cardselect]
   std::array<ShortString<15>, 8> ProjectSortKeyParts;  // parts of a card sort key [cards/cardselect]
-  std::array<char, 8192> ClipboardBuffer{};            // zero-terminated text for the clipboard
-                                                       // [cards/docdriver (the letter merge), office (calc, ibwindow),
-                                                       //   the main window]
-  int16_t ClipBufLen = 0;                              // characters in ClipboardBuffer
-                                                       // [cards/docdriver, the main window]
 };
 
 // ---------------------------------------------------------------------------

@@ -45,18 +45,19 @@ void ApplyCategoryRate(const TCategoryRecord& cat) {
     number = BoxMoney(0);
   }
   Billing.FormulaValue = rate;
-  Work.NumberText = number;
+  // The amount or rate as a box shows it: at most 12 characters.
+  number = number.substr(0, 12);
   switch (cat.RateUnit) {
     case '$':
-      b.Amount = Work.NumberText.str();
+      b.Amount = number;
       b.Rate.clear();
       SetChargeBox();
       break;
     case 'H':
     case 'I':
-      if (cat.RateUnit == 'I') Work.NumberText = FormatReal(3, Billing.FormulaValue);
+      if (cat.RateUnit == 'I') number = FormatReal(3, Billing.FormulaValue).substr(0, 12);
       Billing.ShownRate = Billing.FormulaValue;
-      b.Rate = Work.NumberText.str();
+      b.Rate = number;
       if (State.LogMode && BoxTypeIs(b.EventType, etExpense) && cat.RateUnit == 'I') Billing.CategoryRateMode = true;
       break;
     case 'L': {
@@ -96,15 +97,14 @@ uint8_t ApplyCategory(std::string_view name, uint8_t apply) {
 uint8_t ApplyCategory(std::string_view name, uint8_t apply, std::string& categoryText) {
   TEditorBoxes& b = EditorBoxes;
   b.Category = std::string(name.substr(0, 50));
-  Work.ComboSearchText = UpperCaseStr(b.Category);
-  const std::string search = Work.ComboSearchText.str();
+  const std::string search = UpperCaseStr(b.Category).substr(0, 120);
   CategoryRec.TypeLetter = 0;
   uint8_t result = 0;
   if (search.empty()) return 1;
 
   std::vector<TCategoryRecord> table;
   if (!ReadCategoryFile(table, kCategorySearchLimit)) {
-    OfferNewCategory();
+    OfferNewCategory(search);
     return 0;
   }
   // Not found, CategoryRec is left as the last record looked at.
@@ -142,7 +142,7 @@ uint8_t ApplyCategory(std::string_view name, uint8_t apply, std::string& categor
       ComputeTax();
     }
   } else if (apply == 1) {
-    OfferNewCategory();
+    OfferNewCategory(search);
   }
 
   if (found || apply == 0) {
@@ -188,8 +188,8 @@ uint8_t ApplyCategory(std::string_view name, uint8_t apply, std::string& categor
   return result;
 }
 
-void OfferNewCategory() {
-  const int answer = ShowDialog("\"" + Work.ComboSearchText.str() + GetText(784), 0, GetText(407), GetText(408), {}, 1);
+void OfferNewCategory(std::string_view category) {
+  const int answer = ShowDialog("\"" + std::string(category) + GetText(784), 0, GetText(407), GetText(408), {}, 1);
   if (answer != 1) {
     EditorBoxes.Category.clear();
     return;
@@ -203,8 +203,7 @@ void OfferNewCategory() {
 
 uint8_t CheckProjectInList(std::string& projectText, const std::vector<std::string>& entries) {
   projectText = TrimStr(projectText);
-  Work.ComboSearchText = UpperCaseStr(projectText);
-  const std::string search = Work.ComboSearchText.str();
+  const std::string search = UpperCaseStr(projectText).substr(0, 120);
   if (search.empty()) return 1;
   for (const std::string& entry : entries) {
     if (UpperCaseStr(TrimStr(entry.substr(0, 12))) == search) return 1;

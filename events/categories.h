@@ -76,9 +76,9 @@ uint8_t ApplyCategory(std::string_view name, uint8_t apply);
 // marks) in `text`; `text` is left alone when nothing was looked up.
 uint8_t ApplyCategory(std::string_view name, uint8_t apply, std::string& text);
 
-// Asks whether the unknown category in Work.ComboSearchText is to be made;
+// Asks whether the unknown category `category` (upper case) is to be made;
 // only the main user may open the category editor on a shared directory.
-void OfferNewCategory();
+void OfferNewCategory(std::string_view category);
 
 // Whether the project box's text (trimmed in place) is in the project list
 // `entries`: 1 empty or listed; otherwise the user is asked whether to use

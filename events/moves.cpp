@@ -273,8 +273,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
     eventLock.Release();
     if (ShowDialog(GetText(565) + rec.ProjectNum.str() + GetText(566), 3, GetText(407), GetText(408), {}, 1) == 1) {
       ProjectPlanMode = 1;
-      Work.PresetCardId = rec.ProjectNum;
-      FormEntries.ProjectPlan();
+      FormEntries.ProjectPlan({rec.ProjectNum.str()});
       ProjectPlanMode = 0;
       RepaintViews = 1;
     }

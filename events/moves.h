@@ -61,8 +61,8 @@ extern uint8_t RepaintViews;
 extern bool RecurringListMode;
 
 // An item that belongs to a plan is not moved; the user is offered its plan
-// instead (FormEntries.ProjectPlan): MoveEvent sets ProjectPlanMode and puts
-// the project id into Work.PresetCardId around the call.
+// instead (FormEntries.ProjectPlan): MoveEvent sets ProjectPlanMode around
+// the call and asks for the item's project.
 
 // ---------------------------------------------------------------------------
 // Times

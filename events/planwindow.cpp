@@ -180,18 +180,18 @@ bool TPlan::LoadCard() {
   if (Cards.CurrentCardNum > 0 && !State.CardEditorOpen && ChosenTemplate.empty()) {
     if (ReadCardInto(Cards.CurrentCardNum, card_, "TPFS1").ok() && !card_.CardId.empty()) {
       cardNum_ = Cards.CurrentCardNum;
-      Work.PresetCardId = card_.CardId.str();
+      ProjectId = card_.CardId.str();
     }
   }
-  if (cardNum_ == 0 && !Work.PresetCardId.empty()) {
+  if (cardNum_ == 0 && !ProjectId.empty()) {
     const ScopedRestore<char> keepKey(State.CommandKey);
     const ScopedRestore<TCardRecord> keepCard(Records.CardRec);
     const ScopedRestore<int32_t> keepNum(Cards.CurrentCardNum);
-    const int32_t n = FindCardForward(Work.PresetCardId.view(), 0, 1);
+    const int32_t n = FindCardForward(ProjectId, 0, 1);
     if (n > 0 && ReadCardInto(n, card_, "TPFS1").ok()) cardNum_ = n;
   }
   if (cardNum_ == 0) {
-    ShowPlanNotice("\"" + Work.PresetCardId.str() + "\"" + calvenor::GetText(2163));
+    ShowPlanNotice("\"" + ProjectId + "\"" + calvenor::GetText(2163));
     return false;
   }
   cardId_ = card_.CardId.str();
@@ -310,7 +310,7 @@ void TPlan::FormShow(platform::TObject*) {
           card_.PlanFile = UniqueNoteFileName(cardId_, 'P').substr(0, 8);
         planName_ = card_.PlanFile.str();
       }
-      const TPlanLoad load = LoadPlanFile(state_.ProjectMode, planName_, [] { return ShowTemplateList('P'); });
+      const TPlanLoad load = LoadPlanFile(state_.ProjectMode, planName_, [this] { return ShowTemplateList('P', ProjectId); });
       TPlanRows rows = EmptyPlanGridRows();
       for (size_t i = 0; i < load.Rows.size() && i + kPlanFirstGridRow <= size_t(kPlanLastStepRow); ++i) {
         TPlanRow row = load.Rows[i];
@@ -730,16 +730,16 @@ void TPlan::FormClose(platform::TObject*, platform::TCloseAction& Action) {
   planLock_.Release();
   lockHeld_ = false;
   calendar_->SmClndrBox->SetVisible(false);
-  Work.PresetCardId.clear();
   ChosenTemplate.clear();
   EditorOpener.OpenScreens &= ~4;
   ready_ = false;
   Action = platform::caHide;
 }
 
-void ShowPlanWindow() {
+void ShowPlanWindow(const TPlanRequest& request) {
   try {
     platform::TModalForm<TPlan> plan(nullptr);
+    plan->ProjectId = request.ProjectId;
     (void)plan.ShowModal();
   } catch (const std::exception& e) {
     ShowExceptionError(e, "\"TPFS\"");

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/cards.h"
+#include "core/entries.h"
 #include "core/locks.h"
 #include "core/popcal.h"
 #include "events/planrows.h"
@@ -88,6 +89,8 @@ class TPlan : public platform::TForm {
   const TPlanEditState& EditState() const { return state_; }
   // The name the window edits (the template or the card's plan file).
   const std::string& PlanName() const { return planName_; }
+  // The project asked for; once the card is read, its id.
+  std::string ProjectId;
 
  private:
   void PropagateEmployeeChange();
@@ -118,9 +121,9 @@ class TPlan : public platform::TForm {
   int lastWidth_ = 0, lastHeight_ = 0, lastTop_ = 0, lastLeft_ = 0;
 };
 
-// The plan window: a project's plan (ProjectPlanMode 1, the card in
-// Work.PresetCardId or Cards.CurrentCardNum) or the template ChosenTemplate
-// (ProjectPlanMode 0). FormEntries.ProjectPlan.
-void ShowPlanWindow();
+// The plan window: a project's plan (ProjectPlanMode 1, the card
+// Cards.CurrentCardNum, else the project the request names) or the template
+// ChosenTemplate (ProjectPlanMode 0). FormEntries.ProjectPlan.
+void ShowPlanWindow(const TPlanRequest& request);
 
 }  // namespace calvenor

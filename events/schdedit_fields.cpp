@@ -716,10 +716,8 @@ void TSchedEdit::ProjectExit() {
 
 void TSchedEdit::OpenProjectCard(char letter) {
   const bool savedNew = State.NewItem;
-  Work.PresetCardId = UpperCaseStr(Trim(Project->Text())).substr(0, 12);
   State.CommandKey = letter;
-  FormEntries.CardEditor();
-  Work.PresetCardId = "";
+  FormEntries.CardEditor({UpperCaseStr(Trim(Project->Text())).substr(0, 12)});
   if (letter == 'M' && Cards.CurrentCardNum >= 0 && !Records.CardRec.CardId.empty()) {
     Project->SetText(Records.CardRec.CardId.str());
     if (Project->Items()->IndexOf(Records.CardRec.CardId.str()) < 0) Project->Items()->Add(Records.CardRec.CardId.str());
@@ -729,7 +727,7 @@ void TSchedEdit::OpenProjectCard(char letter) {
 
 void TSchedEdit::ShowProjectBalance() {
   const TCardRecord& card = Records.CardRec;
-  Work.NumberText = FormatReal(2, card.Balance.value()).substr(0, 12);
+  const std::string balance = FormatReal(2, card.Balance.value()).substr(0, 12);
   switch (PersonalConfig.ProjectBalanceView) {
     case 0: {
       // The person's name as it is written: first name, a blank, name.
@@ -738,7 +736,7 @@ void TSchedEdit::ShowProjectBalance() {
       break;
     }
     case 1:
-      ProjectBalLabel->SetText(Work.NumberText.str());
+      ProjectBalLabel->SetText(balance);
       break;
     default:
       ProjectBalLabel->SetText(card.CaseName.str());
@@ -879,17 +877,20 @@ void TSchedEdit::MoneyExit(TMaskEdit* box) {
     if (!EditorBoxes.ChargeClient) NoChargeBtn->SetChecked(true);
     Keep(value, 3);
     if (Billing.ProjectLoaded) {
+      // The advance as its box shows it: at most 12 characters; an advance
+      // that is no number stays as it was.
+      std::string advance = Advance->Text().substr(0, 12);
       if (IsNumberText(Trim(Advance->Text()), false))
-        Work.NumberText = FormatReal(2, std::fabs(ParseReal(Trim(Advance->Text()))));
-      if (State.NewItem) Work.NumberText = AdvanceFromDeposit(box->Text());
-      Advance->SetText(Work.NumberText.str());
+        advance = FormatReal(2, std::fabs(ParseReal(Trim(Advance->Text())))).substr(0, 12);
+      if (State.NewItem) advance = AdvanceFromDeposit(box->Text()).substr(0, 12);
+      Advance->SetText(advance);
     }
     return;
   }
   if (box == Advance) {
-    Work.NumberText = FormatReal(2, std::fabs(v));
-    if (State.NewItem) Work.NumberText = AdvanceFromDeposit(Work.NumberText.str());
-    box->SetText(Work.NumberText.str());
+    std::string advance = FormatReal(2, std::fabs(v)).substr(0, 12);
+    if (State.NewItem) advance = AdvanceFromDeposit(advance).substr(0, 12);
+    box->SetText(advance);
     return;
   }
   if (box == Rate) {

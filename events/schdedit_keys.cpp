@@ -425,8 +425,7 @@ void TSchedEdit::Timer1Timer(TObject*) {
     } else if (ShowDialog(calvenor::GetText(565) + project + calvenor::GetText(566), 0, calvenor::GetText(407),
                           calvenor::GetText(408), {}, 1) == 1) {
       ProjectPlanMode = 1;
-      Work.PresetCardId = project;
-      FormEntries.ProjectPlan();
+      FormEntries.ProjectPlan({project});
       ProjectPlanMode = 0;
       RepaintViews = 1;
     }

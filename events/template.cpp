@@ -102,7 +102,7 @@ void TTemplateList::FormShow(TObject*) {
   } else if (mode == 'A') {
     Label1->SetCaption(calvenor::GetText(1269));
   } else {
-    Label1->SetCaption(calvenor::GetText(537) + "\r \"" + Work.PresetCardId.str() + "\".");
+    Label1->SetCaption(calvenor::GetText(537) + "\r \"" + ProjectId + "\".");
     if (mode == 'P') ScratchBtn->SetVisible(true);
   }
   Label1->SetWidth(ClientWidth() - 14);
@@ -158,9 +158,10 @@ void TTemplateList::HelpBtnClick(TObject*) {
   }
 }
 
-TTemplateChoice ShowTemplateList(char mode) {
+TTemplateChoice ShowTemplateList(char mode, std::string_view projectId) {
   try {
     platform::TModalForm<TTemplateList> list(nullptr, mode);
+    list->ProjectId = projectId;
     (void)list.ShowModal();
     return list->Choice;
   } catch (const std::exception& e) {

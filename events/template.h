@@ -55,10 +55,12 @@ class TTemplateList : public platform::TForm {
   void HelpBtnClick(platform::TObject* Sender);
 
   const char Mode;          // 'E', 'A' or 'P'
+  std::string ProjectId;    // the project whose plan takes the template (mode 'P')
   TTemplateChoice Choice;   // the answer; nothing picked so far
 };
 
-// Shows the template list modally in `mode` ('E', 'A' or 'P'); the choice.
-TTemplateChoice ShowTemplateList(char mode);
+// Shows the template list modally in `mode` ('E', 'A' or 'P'; 'P' for the
+// plan of project `projectId`); the choice.
+TTemplateChoice ShowTemplateList(char mode, std::string_view projectId = {});
 
 }  // namespace calvenor

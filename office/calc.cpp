@@ -36,7 +36,7 @@ constexpr int kWidth = 162;
 constexpr int kDefaultHeight = 357;
 constexpr int kAmountWidth = 13;
 constexpr int kMaxDecimals = 9;
-constexpr size_t kClipboardLimit = sizeof(TWorkTexts::ClipboardBuffer) - 1;
+constexpr size_t kClipboardLimit = kClipboardBufferSize - 1;
 constexpr const char* kClipboardFullText =
     "The tape is longer than the clipboard holds; only its first lines were copied.";
 
@@ -717,8 +717,6 @@ void TCalculator::CopyTape() {
     }
     text += line + "\r\n";
   }
-  Work.ClipboardBuffer.fill(0);
-  std::copy(text.begin(), text.end(), Work.ClipboardBuffer.begin());
   platform::SetClipboardText(text);
   if (cut) ShowDialog(kClipboardFullText, 0, calvenor::GetText(29));
 }

@@ -41,7 +41,7 @@ namespace calvenor {
 
 namespace {
 
-constexpr size_t kClipboardCapacity = sizeof(TWorkTexts::ClipboardBuffer) - 1;
+constexpr size_t kClipboardCapacity = kClipboardBufferSize - 1;
 
 // True when the current record's note file has a line holding the word.
 bool FindInNoteFile(const TInfobaseRecord& rec, const std::string& word) {
@@ -694,8 +694,6 @@ void Tinfobase::EditCopyClick(platform::TObject*) {
     if (List->Selected(i)) lines.push_back(List->Items()->Strings(i));
   bool cut = false;
   const std::string text = InfobaseCopyText(lines, lineChars_, kClipboardCapacity, &cut);
-  Work.ClipboardBuffer.fill(0);
-  std::copy(text.begin(), text.end(), Work.ClipboardBuffer.begin());
   platform::SetClipboardText(text);
   if (cut) ShowDialog(calvenor::GetText(2365), 2, calvenor::GetText(29));
 }

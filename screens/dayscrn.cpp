@@ -1431,7 +1431,7 @@ std::string TDayScreen::SelectedLinesText() const {
   for (int i = 0; i < EditList->Count() && i < 256; ++i) {
     if (!EditList->Selected(i)) continue;
     const std::string& l = Line(i).Text;
-    if (text.size() + std::min<size_t>(l.size(), 130) >= Work.ClipboardBuffer.size()) break;
+    if (text.size() + std::min<size_t>(l.size(), 130) >= kClipboardBufferSize) break;
     text += l.substr(0, 80) + "\r\n";
   }
   return text;

@@ -186,7 +186,7 @@ void TMonthScreen::EditTemplateClick(platform::TObject*) {
     ChosenTemplate = ShowTemplateList('E').Name;
     if (!ChosenTemplate.empty()) {
       ProjectPlanMode = 0;
-      FormEntries.ProjectPlan();
+      FormEntries.ProjectPlan({});
     }
   });
 }
@@ -222,16 +222,14 @@ void TMonthScreen::PrjctEditClick(platform::TObject* Sender) {
   }
   if (letter == 'M' || (letter == 'E' && picked.Chosen && IsCardNumber(picked.CardNum))) {
     State.CommandKey = letter;
-    RunMenuForm([] { FormEntries.CardEditor(); });
+    RunMenuForm([] { FormEntries.CardEditor({}); });
   }
   if (letter == 'P' && picked.Chosen) {
-    Work.PresetCardId = picked.CardId;
-    RunMenuForm([] { FormEntries.ProjectPlan(); });
+    RunMenuForm([id = picked.CardId] { FormEntries.ProjectPlan({id}); });
     RepaintShownMonth();
   }
   if (toolbarWasOn && !WeekBtn->Enabled()) ToggleToolbarButtons();
   SetFileBtns();
-  Work.PresetCardId = "";
   ProjectPlanMode = 0;
 }
 

@@ -186,7 +186,7 @@ void TMonthScreen::phoneListDblClick(platform::TObject* Sender) {
     Command.PhoneCardEditing = true;
     UsePhoneBookCards();
     Cards.CurrentCardNum = n;
-    RunMenuForm([] { FormEntries.CardEditor(); });
+    RunMenuForm([] { FormEntries.CardEditor({}); });
     UseProjectCards();
     Command.PhoneCardEditing = false;
     if (CardChanges.PhoneListStale && PersonalConfig.ScreenState == 2) {

@@ -242,13 +242,13 @@ void TMonthScreen::LetterListDblClick(platform::TObject*) {
     std::string name = LetterList->Items()->Strings(LetterList->ItemIndex());
     if (name.size() > 4) name.resize(name.size() - 4);
     Paths.CardTemplateName = name;
-    Work.ClipBufLen = 0;
-    Work.ClipboardBuffer.fill(0);
+    DocRun.ClipboardText.clear();
     {
       ScopedRestore merge(DocRun.LetterMergeRun, true);
       RunGuarded([] { RunDocumentTemplate(); });
     }
-    platform::SetClipboardText(std::string(Work.ClipboardBuffer.data()));
+    // The text up to a zero character, as the clipboard takes it.
+    platform::SetClipboardText(std::string(DocRun.ClipboardText.c_str()));
     LetterListBox->Hide();
     if (PhoneList->CanFocus()) PhoneList->SetFocus();
     return;

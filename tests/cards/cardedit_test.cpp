@@ -160,7 +160,6 @@ class CardEditorTest : public testing::Test {
     CardChanges = TCardChangeFlags{};
     Records.CardRec = TCardRecord{};
     Cards = TCardFileState{};
-    Work.PresetCardId = "";
     Paths = TPathTable{};
     Paths.DataDir = (dir_ / "data").string();
     fs::create_directories(dir_ / "data" / "PROJNOTE");
@@ -223,13 +222,12 @@ class CardEditorTest : public testing::Test {
     AssignCardFiles();
     Cards.CurrentCardNum = num;
     State.CommandKey = num == 0 ? 'N' : 0;
-    Work.PresetCardId = preset;
     test::TestUi ui;
     ui.Form("TBigProjectRecord", [work](TForm& f) {
       work(static_cast<TBigProjectRecord&>(f));
       if (f.ModalResult() == platform::mrNone) f.SetModalResult(platform::mrCancel);
     });
-    RunCardEditor();
+    RunCardEditor({preset});
   }
 
   // Leaves `box` holding `text` as the user would: enter, type, leave.
@@ -488,7 +486,6 @@ TEST_F(CardEditorTest, FindingAKeyOpensItsCardOrANewCardWithThatKey) {
     Cards.CardFileKind = kProjectCards;
     AssignCardFiles();
     State.CommandKey = 'F';
-    Work.PresetCardId = c.key;
     test::TestUi ui;
     ui.Form("TBigProjectRecord", [&](TForm& form) {
       auto& f = static_cast<TBigProjectRecord&>(form);
@@ -497,7 +494,7 @@ TEST_F(CardEditorTest, FindingAKeyOpensItsCardOrANewCardWithThatKey) {
       EXPECT_EQ(f.ClientName->GetText(), c.name);
       f.SetModalResult(platform::mrCancel);
     });
-    RunCardEditor();
+    RunCardEditor({c.key});
   }
 }
 
@@ -1024,7 +1021,7 @@ TEST_F(CardEditorTest, TheBillingHistoryIsClearedInTheBufferOnly) {
 // only clears the flag and keeps the editor open, and OK saves the card with
 // the plan file's name.
 TEST_F(CardEditorTest, APlanMadeFromTheCardIsKeptByTheCardEditor) {
-  FormEntries.ProjectPlan = [] {
+  FormEntries.ProjectPlan = [](const TPlanRequest&) {
     Records.CardRec.PlanFile = "SMITHPLN";
     CardChangedByPlan = 1;
   };

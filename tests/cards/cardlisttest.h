@@ -50,7 +50,6 @@ class CardListTest : public testing::Test {
     CardChanges = TCardChangeFlags{};
     Records.CardRec = TCardRecord{};
     Cards = TCardFileState{};
-    Work.PresetCardId = "";
     Paths = TPathTable{};
     Paths.DataDir = (dir_ / "data").string();
     std::filesystem::create_directories(dir_ / "data" / "PROJNOTE");

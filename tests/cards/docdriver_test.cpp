@@ -334,18 +334,16 @@ TEST_F(DocumentDriverTest, ClearingTheBlocksErasesOnlyTheUsersFooterAndHeader) {
 TEST_F(DocumentDriverTest, LetterMergeFillsTheClipboardBufferUpToWholeLines) {
   DocRun.LetterMergeRun = true;
   Run({"Dear ~D", "line two", "last"});
-  EXPECT_EQ(std::string(Work.ClipboardBuffer.data()), "Dear Anna Berg\r\nline two\r\nlast\r\n");
-  EXPECT_EQ(Work.ClipBufLen, 32);
+  EXPECT_EQ(DocRun.ClipboardText, "Dear Anna Berg\r\nline two\r\nlast\r\n");
   EXPECT_TRUE(DocRun.List.empty());
   // A letter longer than the buffer: whole lines up to the last that fits,
   // and the user is told.
-  Work.ClipBufLen = 0;
+  DocRun.ClipboardText.clear();
   Lines big;
   for (int i = 0; i < 200; ++i) big.push_back(std::string(48, char('a' + i % 26)));
   Run(big);
-  const std::string held(Work.ClipboardBuffer.data());
+  const std::string held = DocRun.ClipboardText;
   EXPECT_EQ(held.size(), 8150u);  // 163 lines of 50
-  EXPECT_EQ(Work.ClipBufLen, 8150);
   EXPECT_EQ(held.substr(held.size() - 2), "\r\n");
   ASSERT_EQ(dialogs_.size(), 1u);
   EXPECT_NE(dialogs_[0].find(GetText(2801)), std::string::npos);

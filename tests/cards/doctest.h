@@ -81,11 +81,10 @@ class DocumentTest : public testing::Test {
     for (Real48& t : Tables.ListingTotals) t = Real48();
     Records.CardRec = MergeCard();
     Records.EventRec = TEventRecord{};
-    Work.EmailAddress.clear();
-    Work.EmailSubject.clear();
+    DocRun.EmailAddress.clear();
+    DocRun.EmailSubject.clear();
     Work.MacroText.clear();
-    Work.ClipBufLen = 0;
-    Work.ClipboardBuffer.fill(0);
+    DocRun.ClipboardText.clear();
     Paths.CardTemplateName = "LETTER";
     platform::RecordDesktopActions(&desk_);
     DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {

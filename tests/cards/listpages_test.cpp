@@ -132,7 +132,7 @@ TEST_F(ListPagesTest, FileRuns) {
   EXPECT_EQ(Filed(lines, 255), wide + "\r\n");
   // An e-mail body gets no form feed.
   Records.ProjReportParams.ReportType = 0;
-  Work.EmailSubject = "Your bill";
+  DocRun.EmailSubject = "Your bill";
   DocRun.PrintLineNo = 1;
   lines = {"a", "b", "c", "d", "e"};
   EXPECT_EQ(Filed(lines, 254), "a\r\nb\r\nc\r\nd\r\ne\r\n");

@@ -373,7 +373,7 @@ TEST_F(ListProjectTest, TheDetailFollowsTheCursor) {
 // opens the card the box shows.
 TEST_F(ListProjectTest, AClickOnTheDetailBoxOpensTheCardItShows) {
   std::vector<int32_t> opened;
-  FormEntries.CardEditor = [&] { opened.push_back(Cards.CurrentCardNum); };
+  FormEntries.CardEditor = [&](const TCardEditorRequest&) { opened.push_back(Cards.CurrentCardNum); };
   Show([&](TListProject& w) {
     for (TControl* box : std::initializer_list<TControl*>{w.ProjDetail, w.ProjDetailBox}) {
       w.HuntList->SetItemIndex(1);

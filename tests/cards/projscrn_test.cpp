@@ -151,7 +151,7 @@ TEST_F(PickListTest, TheListItsFiltersAndItsPicture) {
 
 TEST_F(PickListTest, TheSearchLoopOpensEachMatch) {
   std::vector<int32_t> opened;
-  FormEntries.CardEditor = [&] {
+  FormEntries.CardEditor = [&](const TCardEditorRequest&) {
     opened.push_back(Cards.CurrentCardNum);
     // The editor asks for the next card with the same key once.
     State.CommandKey = opened.size() == 1 ? 3 : 0;
@@ -225,7 +225,7 @@ TEST_F(PickListTest, APickedLineIsTheAnswer) {
   EXPECT_EQ(r.CardId, "ADAMS");
 
   int editorRuns = 0;
-  FormEntries.CardEditor = [&] { ++editorRuns; };
+  FormEntries.CardEditor = [&](const TCardEditorRequest&) { ++editorRuns; };
   r = Show(kEdit, [&](TProjectScreen& w) {
     w.PickCardCount = 6;  // cards 7 and 8 came after the list was shown
     const std::vector<TPickLine> lines = w.ShownLines();
@@ -263,7 +263,7 @@ TEST_F(PickListTest, TheHeadingsStandOverTheirColumns) {
 // leaves the lines' ID and tag columns in sight.
 TEST_F(PickListTest, PickTakesTheLineClickedAndTheDetailLeavesTheIdsInSight) {
   int32_t openedCard = -1;
-  FormEntries.CardEditor = [&] { openedCard = Cards.CurrentCardNum; };
+  FormEntries.CardEditor = [&](const TCardEditorRequest&) { openedCard = Cards.CurrentCardNum; };
   for (const bool byName : {true, false}) {
     SCOPED_TRACE(byName);
     openedCard = -1;
@@ -295,7 +295,7 @@ TEST_F(PickListTest, PickTakesTheLineClickedAndTheDetailLeavesTheIdsInSight) {
 
 TEST_F(PickListTest, DeleteTogglesTheTagAndDoubleClickOpensTheRightCard) {
   int32_t openedCard = -1;
-  FormEntries.CardEditor = [&] { openedCard = Cards.CurrentCardNum; };
+  FormEntries.CardEditor = [&](const TCardEditorRequest&) { openedCard = Cards.CurrentCardNum; };
   Show(kEdit, [&](TProjectScreen& w) {
     const int index = 1;  // Adams
     w.SetActiveControl(w.EditList);

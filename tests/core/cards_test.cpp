@@ -493,7 +493,6 @@ TEST_F(CardSearchTest, TextSearchLooksInEveryFieldInAnyCase) {
     // The card found is in the buffer; a search that finds nothing leaves it.
     EXPECT_EQ(Records.CardRec.CardId.str(), c.want == kCardNotFound ? "BEFORE" : ids[c.want]) << c.text;
   }
-  EXPECT_EQ(Work.NumberText, "SMI");
 }
 
 TEST_F(CardSearchTest, SwitchesChooseBetweenKeyAndTextSearch) {

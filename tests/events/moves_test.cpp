@@ -318,8 +318,8 @@ TEST_F(MovesTest, AnItemOfAPlanOffersThePlanInstead) {
   const int32_t r = AddSched(rec);
   std::string shownFor;
   uint8_t mode = 0;
-  FormEntries.ProjectPlan = [&] {
-    shownFor = Work.PresetCardId.str();
+  FormEntries.ProjectPlan = [&](const TPlanRequest& request) {
+    shownFor = request.ProjectId;
     mode = ProjectPlanMode;
   };
   answers = {1};

@@ -116,9 +116,8 @@ class PlanWindowTest : public test::OfficeTest {
       ui.Form("TTemplateList", [](TForm& f) { static_cast<TTemplateList&>(f).ScratchBtn->Click(); });
     ui.Form("TPlan", [&](TForm& f) { work(Plan(f)); });
     ProjectPlanMode = 1;
-    Work.PresetCardId = card;
     FormEntries.ProjectPlan = &ShowPlanWindow;
-    FormEntries.ProjectPlan();
+    FormEntries.ProjectPlan({card});
     FormEntries.ProjectPlan = nullptr;
     ProjectPlanMode = 0;
     EXPECT_EQ(ui.Pending(), 0u);
@@ -127,7 +126,7 @@ class PlanWindowTest : public test::OfficeTest {
     test::TestUi ui;
     ui.Form("TPlan", [&](TForm& f) { work(Plan(f), ui); });
     ChosenTemplate = name;
-    ShowPlanWindow();
+    ShowPlanWindow({});
   }
   TCardRecord Card(const std::string& id) {
     UseProjectCards();
@@ -744,8 +743,7 @@ TEST_F(PlanWindowTest, ACancelledTemplateListClosesTheWindowOnItsNextTick) {
     EXPECT_EQ(f.ModalResult(), platform::mrCancel);
   });
   ProjectPlanMode = 1;
-  Work.PresetCardId = "GAMMA";
-  ShowPlanWindow();
+  ShowPlanWindow({"GAMMA"});
   EXPECT_EQ(ui.Pending(), 0u);
   EXPECT_TRUE(PlanEvents().empty());
   EXPECT_TRUE(LockFiles().empty());

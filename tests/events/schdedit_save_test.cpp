@@ -1086,9 +1086,9 @@ TEST_F(EditorSaveTest, PeopleTypeAndProjectBoxesExpandRecallAndAsk) {
   }, {{1, GetText(225)}});
   // A project not in the list: asked; "no" empties it in the log; "yes"
   // opens the card editor for a new card of that id.
-  FormEntries.CardEditor = [] {
+  FormEntries.CardEditor = [](const TCardEditorRequest& request) {
     EXPECT_EQ(State.CommandKey, 'M');
-    EXPECT_EQ(Work.PresetCardId.str(), "ZED");
+    EXPECT_EQ(request.CardId, "ZED");
     Records.CardRec = TCardRecord{};
     Records.CardRec.CardId = "ZED";
     Cards.CurrentCardNum = 4;
@@ -1197,6 +1197,22 @@ TEST_F(EditorSaveTest, AccountMoneyAndChequeBoxesFollowTheirRules) {
     EXPECT_EQ(f.CheckNum->Text(), "42");
   });
   GenLedgerMode = false;
+}
+
+// A payment opened again with its project and no advance: a new amount
+// leaves the advance box as it was (it used to take the number the editor
+// showed last, the project's balance, and a save with "/AA" stored it).
+TEST_F(EditorSaveTest, ANewAmountLeavesAnEmptyAdvanceEmpty) {
+  TEventRecord payment = test::OfficeLogItem(etPayment, State.Today, 40, "ACME", "Cheque");
+  ASSERT_TRUE(test::WriteNewItem(payment, true));
+  const int32_t n = Count(test::OfficeLogPath(1)) - 1;
+  Existing(true, n, [&](TSchedEdit& f) {
+    ASSERT_TRUE(Billing.ProjectLoaded);
+    f.Advance->SetText("");
+    Type(f.Amount, "30", f.Description);
+    EXPECT_EQ(f.Amount->Text(), "30.00");
+    EXPECT_EQ(f.Advance->Text(), "");
+  });
 }
 
 // A word typed into a time box ("noon"): no letter lands there; the first

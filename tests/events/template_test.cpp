@@ -33,7 +33,7 @@ class TemplateListTest : public test::OfficeTest {
   TTemplateChoice Run(char mode, std::function<void(TTemplateList&)> work) {
     test::TestUi ui;
     ui.Form("TTemplateList", [&](TForm& f) { work(List(f)); });
-    const TTemplateChoice choice = ShowTemplateList(mode);
+    const TTemplateChoice choice = ShowTemplateList(mode, "ACME");
     EXPECT_EQ(ui.Pending(), 0u);
     return choice;
   }
@@ -85,7 +85,6 @@ TEST_F(TemplateListTest, TheChoiceComesBackInUpperCaseCutToEight) {
 }
 
 TEST_F(TemplateListTest, PromptAndNoTemplateButtonFollowTheMode) {
-  Work.PresetCardId = "ACME";
   struct Case {
     char mode;
     std::string prompt;
@@ -109,7 +108,6 @@ TEST_F(TemplateListTest, PromptAndNoTemplateButtonFollowTheMode) {
 TEST_F(TemplateListTest, Picture) {
   MakeTemplate("WEDDING.DAT");
   MakeTemplate("AUDIT.DAT");
-  Work.PresetCardId = "ACME";
   const auto png = test::TestImagePath("template-list.png");
   (void)Run('P', [&](TTemplateList& l) {
     EXPECT_TRUE(l.SaveFormImage(png.string()));

@@ -471,7 +471,9 @@ TEST_F(MenuWindow, RecurringItemAndProjectButtonRunTheirCommands) {
 
 // The card commands open what the pick list answers: the plan of the
 // project picked, the card another station added, in files of any size;
-// nothing after a pick list left without a card.
+// nothing after a pick list left without a card. A new card made after a
+// project was picked starts without an id (the id of a card opened or picked
+// before used to be left for it).
 TEST_F(MenuWindow, TheCardCommandsOpenWhatThePickListAnswers) {
   platform::ScriptedUi ui;
   Open({"/TU=MU"});
@@ -480,12 +482,13 @@ TEST_F(MenuWindow, TheCardCommandsOpenWhatThePickListAnswers) {
     TCardPickResult answer;
     const char* form;  // what opens after the list, nullptr nothing
     int32_t card;      // Cards.CurrentCardNum it opens with
-    std::string id;    // Work.PresetCardId it opens with
+    std::string id;    // the project or card id it is asked for
   };
   const Case cases[] = {
       {"FilePlan", {true, 7, "ADAMS"}, "ProjectPlan", 7, "ADAMS"},
       {"FilePlan", {true, 40000, "FAR"}, "ProjectPlan", 40000, "FAR"},
       {"FilePlan", {true, 0, "NEWKEY"}, "ProjectPlan", 0, "NEWKEY"},
+      {"PrjctMake", {true, 7, "ADAMS"}, "CardEditor", 0, ""},
       {"FilePlan", {false, 0, ""}, nullptr, 0, ""},
       {"PrjctEdit", {true, 40000, ""}, "CardEditor", 40000, ""},
       {"PrjctEdit", {false, 0, ""}, nullptr, 0, ""},
@@ -495,12 +498,12 @@ TEST_F(MenuWindow, TheCardCommandsOpenWhatThePickListAnswers) {
     SCOPED_TRACE(std::string(c.item) + " " + std::to_string(c.answer.CardNum));
     std::vector<std::tuple<std::string, int32_t, std::string, uint8_t>> seen;
     FormEntries.CardPickList = [&](const TCardPickRequest&) { return c.answer; };
-    FormEntries.ProjectPlan = [&] {
-      seen.emplace_back("ProjectPlan", Cards.CurrentCardNum, Work.PresetCardId.str(), ProjectPlanMode);
+    FormEntries.ProjectPlan = [&](const TPlanRequest& request) {
+      seen.emplace_back("ProjectPlan", Cards.CurrentCardNum, request.ProjectId, ProjectPlanMode);
     };
-    FormEntries.CardEditor = [&] {
-      seen.emplace_back("CardEditor", Cards.CurrentCardNum, Work.PresetCardId.str(), ProjectPlanMode);
-      EXPECT_EQ(State.CommandKey, 'E');
+    FormEntries.CardEditor = [&](const TCardEditorRequest& request) {
+      seen.emplace_back("CardEditor", Cards.CurrentCardNum, request.CardId, ProjectPlanMode);
+      EXPECT_EQ(State.CommandKey, std::string(c.item) == "PrjctMake" ? 'M' : 'E');
     };
     Click(c.item);
     if (c.form == nullptr) {
@@ -512,7 +515,6 @@ TEST_F(MenuWindow, TheCardCommandsOpenWhatThePickListAnswers) {
     EXPECT_EQ(std::get<1>(seen[0]), c.card);
     EXPECT_EQ(std::get<2>(seen[0]), c.id);
     EXPECT_EQ(std::get<3>(seen[0]), std::string(c.form) == "ProjectPlan" ? 1 : 0);
-    EXPECT_TRUE(Work.PresetCardId.empty());
     EXPECT_EQ(ProjectPlanMode, 0);
   }
   EXPECT_TRUE(ui.Shown().empty()) << ui.Shown()[0].Describe();

@@ -173,7 +173,7 @@ TEST_F(PhonePaneTest, DoubleClicksOpenTheCardEditorOnTheCardOrANewOne) {
     char key;
   };
   std::vector<Opened> opened;
-  FormEntries.CardEditor = [&] { opened.push_back({Cards.CardFileKind, Cards.CurrentCardNum, State.CommandKey}); };
+  FormEntries.CardEditor = [&](const TCardEditorRequest&) { opened.push_back({Cards.CardFileKind, Cards.CurrentCardNum, State.CommandKey}); };
   Pick("DAVIS");
   w_->phoneListDblClick(w_->PhoneList);
   w_->phoneListDblClick(w_->phoneListNewBtn);
