@@ -15,7 +15,7 @@ namespace {
 void BM_CalcTapeEntry(benchmark::State& state) {
   bench::NobodyToAsk();
   CalcTape tape(int(state.range(0)));
-  for (int r = 0; r < tape.InputRow(); ++r) tape.At(r) = {'+', tape.FormatAmount(r), CalcTape::FormatTotal(r)};
+  for (int r = 0; r < tape.InputRow(); ++r) tape.At(r) = {'+', tape.FormatAmount(r), tape.FormatTotal(r)};
   for (auto _ : state) {
     tape.At(tape.InputRow()).Amount = "12.5";
     tape.EnterKey('+', false);
@@ -31,7 +31,7 @@ void BM_CalcTapeSaveAndRead(benchmark::State& state) {
   bench::BenchDir dir("calcbench");
   const std::string path = platform::JoinPath(dir.str(), "CALCABC.DAF");
   CalcTape tape(int(state.range(0)));
-  for (int r = 0; r < tape.InputRow(); ++r) tape.At(r) = {'+', tape.FormatAmount(r), CalcTape::FormatTotal(r)};
+  for (int r = 0; r < tape.InputRow(); ++r) tape.At(r) = {'+', tape.FormatAmount(r), tape.FormatTotal(r)};
   for (auto _ : state) {
     benchmark::DoNotOptimize(tape.Save(path));
     CalcTape again(int(state.range(0)));

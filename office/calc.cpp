@@ -42,7 +42,7 @@ constexpr const char* kClipboardFullText =
 
 std::string Trim(std::string_view s) { return TrimStr(s); }
 
-bool IsAmountEnd(char c) { return (c >= '0' && c <= '9') || c == '.' || c == State.DecimalSep; }
+bool IsAmountEnd(char c, char sep) { return (c >= '0' && c <= '9') || c == '.' || c == sep; }
 
 // The tape computes with the amounts as shown: the trimmed text read back.
 double ValueOf(const std::string& text) { return ParseReal(Trim(text)); }
@@ -80,19 +80,19 @@ std::string CalcTape::FormatAmount(double value) const {
   std::snprintf(buf, sizeof buf, "%.*f", decimals_, value);
   std::string s(buf);
   if (s == "-0" || (s.rfind("-0.", 0) == 0 && s.find_first_not_of("-0.") == std::string::npos)) s.erase(0, 1);
-  if (State.DecimalSep != '.')
+  if (sep_ != '.')
     for (char& c : s)
-      if (c == '.') c = State.DecimalSep;
+      if (c == '.') c = sep_;
   return PadStr(s, -std::max(kAmountWidth, int(s.size())));
 }
 
-std::string CalcTape::FormatTotal(double value) {
+std::string CalcTape::FormatTotal(double value) const {
   char buf[96];
   std::snprintf(buf, sizeof buf, "%.20f", value);
   std::string s(buf);
-  if (State.DecimalSep != '.')
+  if (sep_ != '.')
     for (char& c : s)
-      if (c == '.') c = State.DecimalSep;
+      if (c == '.') c = sep_;
   return s;
 }
 
@@ -164,7 +164,7 @@ bool CalcTape::TakeEntry(bool withKey, char key, bool fromEnter) {
   entered.Op = in.Op;
   entered.Total = in.Total;
   std::string amount = Trim(in.Amount);
-  if (!amount.empty() && !IsAmountEnd(amount.back())) {
+  if (!amount.empty() && !IsAmountEnd(amount.back(), sep_)) {
     newOp = amount.back();
     amount = Trim(std::string_view(amount).substr(0, amount.size() - 1));
   }
@@ -276,6 +276,7 @@ bool CalcTape::Save(std::string_view path) const {
 
 TCalculator::TCalculator(platform::TComponent* AOwner) : TForm(AOwner) {
   using namespace platform;
+  tape_.SetDecimalSep(State.DecimalSep);
   SetName("Calculator");
   SetBorderStyle(bsSingle);
   SetBounds(0, 0, kWidth, kDefaultHeight);
@@ -413,6 +414,7 @@ TCalculator::TCalculator(platform::TComponent* AOwner) : TForm(AOwner) {
 void TCalculator::FormShow(platform::TObject*) {
   using namespace platform;
   SetScaled(State.FormsScaled);
+  tape_.SetDecimalSep(State.DecimalSep);
   SetAutoScroll(false);
   Calculator = this;
   tapeEdited_ = false;

@@ -77,6 +77,10 @@ class CalcTape {
 
   explicit CalcTape(int rows = 100);
 
+  // The decimal separator the amounts and totals are shown with ("." until
+  // set).
+  void SetDecimalSep(char sep) { sep_ = sep; }
+
   int RowCount() const { return int(rows_.size()); }
   int InputRow() const { return RowCount() - 1; }
   Row& At(int row) { return rows_.at(size_t(row)); }
@@ -94,7 +98,7 @@ class CalcTape {
   // An amount as the tape shows it: the tape's decimals, padded on the left
   // to 13 characters.
   std::string FormatAmount(double value) const;
-  static std::string FormatTotal(double value);
+  std::string FormatTotal(double value) const;
 
   // An operator key ("*", "+", "-", "/", "=") typed in the amount of the
   // input line, or Enter there (key "=", fromEnter). kTyped: the key is
@@ -127,6 +131,7 @@ class CalcTape {
   bool Save(std::string_view path) const;
 
  private:
+  char sep_ = '.';
   bool TakeEntry(bool withKey, char key, bool fromEnter);
   double TotalAbove(int row) const;  // the total of row-1, negated after a tape begun with "-"
   std::vector<Row> rows_;

@@ -97,7 +97,10 @@ void TMonthScreen::MonthSelectClick(platform::TObject* Sender) {
                                           {leftBtn->Left(), leftBtn->Top(), leftBtn->Width(), leftBtn->Height()}));
     return;
   }
-  SelectScreenState(button);
+  TPersonalConfig& pc = PersonalConfig;
+  const TScreenStates s = SelectScreenState(button, {pc.ScreenState, pc.RememberedScreenState});
+  pc.ScreenState = s.ScreenState;
+  pc.RememberedScreenState = s.Remembered;
   AltMonthViewClick(Sender);
   SetScreenStateButtons();
 }
@@ -105,7 +108,8 @@ void TMonthScreen::MonthSelectClick(platform::TObject* Sender) {
 void TMonthScreen::AltMonthViewClick(platform::TObject*) {
   ResetCellMap();
   PaintMonth();
-  const TViewButtons v = ViewButtons(!MainConfig.EmployeeInitials[0].empty());
+  const TViewButtons v = ViewButtons({PersonalConfig.ScreenState, PersonalConfig.FreeTimeMode != 0, GenLedgerMode,
+                                      State.CompactMode, !MainConfig.EmployeeInitials[0].empty()});
   DetailBtn->SetVisible(v.Detail);
   EmpFreeTimeBtn->SetVisible(v.EmpFreeTime);
   (void)WritePersonalConfig();
@@ -138,7 +142,8 @@ void TMonthScreen::EmpFreeTimeBtnClick(platform::TObject*) {
     if (Dummy->CanFocus()) Dummy->SetFocus();
     return;
   }
-  const bool freeTime = ToggleFreeTime();
+  PersonalConfig.FreeTimeMode = NextFreeTimeMode(PersonalConfig.FreeTimeMode);
+  const bool freeTime = PersonalConfig.FreeTimeMode == 1;
   DailyListBox->SetSorted(!freeTime);
   DailyListBox->SetMultiSelect(!freeTime);
   if (freeTime)
@@ -153,7 +158,8 @@ void TMonthScreen::EmpFreeTimeBtnClick(platform::TObject*) {
   // (one line per employee, or the day's items) before it is painted again.
   FillDayList(State.SelectedDay);
   PaintPaneLines();
-  const TViewButtons v = ViewButtons(!MainConfig.EmployeeInitials[0].empty());
+  const TViewButtons v = ViewButtons({PersonalConfig.ScreenState, PersonalConfig.FreeTimeMode != 0, GenLedgerMode,
+                                      State.CompactMode, !MainConfig.EmployeeInitials[0].empty()});
   DetailBtn->SetVisible(v.Detail);
   EmpFreeTimeBtn->SetVisible(v.EmpFreeTime);
   MenuItem("SearchFreeTime")->SetCaption(calvenor::GetText(freeTime ? 1692 : 76));
@@ -162,9 +168,10 @@ void TMonthScreen::EmpFreeTimeBtnClick(platform::TObject*) {
 
 void TMonthScreen::SmClndrBtnClick(platform::TObject*) {
   if (!DataFilesReachable()) return;
-  int hint = 0;
-  const bool shown = ToggleSideCalendars(hint);
-  smClndrBtn->SetHint(calvenor::GetText(hint));
+  const TSideCalendars side = ToggleSideCalendars(PersonalConfig.ShowSideCalendars);
+  PersonalConfig.ShowSideCalendars = side.Fixed;
+  const bool shown = side.Shown;
+  smClndrBtn->SetHint(calvenor::GetText(side.HintText));
   if (PersonalConfig.ScreenState > 0) FrameSmallCalendars(*MonthScreenImage->Canvas());
   if (shown) {
     DrawSmallCalendar(lastMoClndr, TSmallCal::kLast);

@@ -11,22 +11,24 @@ namespace calvenor {
 
 namespace {
 
-void RememberSplit() {
-  TPersonalConfig& pc = PersonalConfig;
-  if (pc.ScreenState == 2) pc.RememberedScreenState = 1;
-  if (pc.ScreenState == 1) pc.RememberedScreenState = 0;
+// The split state last chosen, after the screen state became `state`.
+uint8_t RememberedSplit(uint8_t state, uint8_t remembered) {
+  if (state == 2) return 1;
+  if (state == 1) return 0;
+  return remembered;
 }
 
 }  // namespace
 
-void SelectScreenState(TStateButton button) {
-  TPersonalConfig& pc = PersonalConfig;
+TScreenStates SelectScreenState(TStateButton button, TScreenStates now) {
+  TScreenStates s = now;
   switch (button) {
-    case TStateButton::kFull: pc.ScreenState = 0; break;
-    case TStateButton::kSplit: pc.ScreenState = pc.RememberedScreenState == 1 ? 2 : 1; break;
-    case TStateButton::kPhoneBook: pc.ScreenState = pc.ScreenState == 2 ? 1 : 2; break;
+    case TStateButton::kFull: s.ScreenState = 0; break;
+    case TStateButton::kSplit: s.ScreenState = now.Remembered == 1 ? 2 : 1; break;
+    case TStateButton::kPhoneBook: s.ScreenState = now.ScreenState == 2 ? 1 : 2; break;
   }
-  RememberSplit();
+  s.Remembered = RememberedSplit(s.ScreenState, now.Remembered);
+  return s;
 }
 
 TStateButtons ScreenStateButtons(int screenState) {
@@ -34,17 +36,16 @@ TStateButtons ScreenStateButtons(int screenState) {
   return {true, false, true};
 }
 
-TViewButtons ViewButtons(bool employeeConfigured) {
-  const TPersonalConfig& pc = PersonalConfig;
+TViewButtons ViewButtons(const TViewState& view) {
   TViewButtons b;
-  if (pc.ScreenState > 0) {
-    if (pc.FreeTimeMode)
+  if (view.ScreenState > 0) {
+    if (view.FreeTime)
       b.Detail = true;
     else
-      b.EmpFreeTime = !GenLedgerMode;
+      b.EmpFreeTime = !view.LedgerMode;
   }
-  if (State.CompactMode) b.EmpFreeTime = false;
-  if (!employeeConfigured) b = {};
+  if (view.CompactMode) b.EmpFreeTime = false;
+  if (!view.EmployeeConfigured) b = {};
   return b;
 }
 
@@ -90,7 +91,7 @@ TCompactSwitch SelectCompactState(TStateButton button, bool smallCalendarsShown,
       }
       break;
   }
-  RememberSplit();
+  pc.RememberedScreenState = RememberedSplit(pc.ScreenState, pc.RememberedScreenState);
   return s;
 }
 
@@ -106,11 +107,9 @@ TCompactSwitch CompactDayButton() {
   return s;
 }
 
-bool ToggleFreeTime() {
-  uint8_t& m = PersonalConfig.FreeTimeMode;
-  m = static_cast<uint8_t>(m + 1);
-  if (m >= 2) m = 0;
-  return m == 1;
+uint8_t NextFreeTimeMode(uint8_t mode) {
+  const auto m = static_cast<uint8_t>(mode + 1);
+  return m >= 2 ? 0 : m;
 }
 
 void NextPartitionMode() {
@@ -119,12 +118,12 @@ void NextPartitionMode() {
   if (m > 2) m = 0;
 }
 
-bool ToggleSideCalendars(int& hintText) {
-  uint8_t& fixed = PersonalConfig.ShowSideCalendars;
-  const bool shown = fixed == 0;
-  hintText = shown ? 1792 : 1791;
-  fixed = fixed ? 0 : 1;
-  return shown;
+TSideCalendars ToggleSideCalendars(uint8_t fixed) {
+  TSideCalendars s;
+  s.Shown = fixed == 0;
+  s.HintText = s.Shown ? 1792 : 1791;
+  s.Fixed = fixed ? 0 : 1;
+  return s;
 }
 
 TBounds DefaultWindowPlace(int screenWidth, int screenHeight) {

@@ -3,8 +3,10 @@
 // screen-state buttons (full month, month with the day list, month with the
 // phone list), the day button and small calendars of the compact window,
 // the free-time display, the side calendars, the partition display and the
-// default window place. Plain routines over the personal configuration;
-// the window shows, hides and repaints what they return.
+// default window place. Plain routines over the states they are given (the
+// screen-state, free-time and side-calendar routines return the new states
+// for the window to keep); the window shows, hides and repaints what they
+// return.
 
 #include <cstdint>
 
@@ -14,10 +16,16 @@ namespace calvenor {
 
 enum class TStateButton : uint8_t { kFull, kSplit, kPhoneBook };
 
-// What a screen-state button press changes outside compact mode: the new
-// state in PersonalConfig.ScreenState, and the split state last chosen in
-// PersonalConfig.RememberedScreenState (1 = the phone list).
-void SelectScreenState(TStateButton button);
+// The screen state (0 the full month, 1 the day list, 2 the phone list) and
+// the split state last chosen (1 = the phone list), as the personal
+// configuration keeps them.
+struct TScreenStates {
+  uint8_t ScreenState = 0;
+  uint8_t Remembered = 0;
+  friend bool operator==(const TScreenStates&, const TScreenStates&) = default;
+};
+// What a screen-state button press makes of `now` outside compact mode.
+TScreenStates SelectScreenState(TStateButton button, TScreenStates now);
 
 // Enabled state of the three buttons for the current state.
 struct TStateButtons {
@@ -26,12 +34,19 @@ struct TStateButtons {
 };
 TStateButtons ScreenStateButtons(int screenState);
 
-// Which of DetailBtn and EmpFreeTimeBtn the current state shows.
+// Which of DetailBtn and EmpFreeTimeBtn a state shows.
 struct TViewButtons {
   bool Detail = false, EmpFreeTime = false;
   friend bool operator==(const TViewButtons&, const TViewButtons&) = default;
 };
-TViewButtons ViewButtons(bool employeeConfigured);
+struct TViewState {
+  int ScreenState = 0;
+  bool FreeTime = false;            // the day list shows free time
+  bool LedgerMode = false;          // the general ledger is shown
+  bool CompactMode = false;
+  bool EmployeeConfigured = false;  // the office has a first employee
+};
+TViewButtons ViewButtons(const TViewState& view);
 
 // What a button press in compact mode does to the window's controls.
 struct TCompactSwitch {
@@ -50,14 +65,20 @@ TCompactSwitch SelectCompactState(TStateButton button, bool smallCalendarsShown,
 // the small calendars are shown; the caller then runs the full button).
 TCompactSwitch CompactDayButton();
 
-// The free-time display: 0 -> 1 -> 0 (other values count up, wrap at 2).
-// True when the day list now shows free time.
-bool ToggleFreeTime();
+// The free-time display after `mode`: 0 -> 1 -> 0 (other values count up,
+// wrap at 2). 1: the day list shows free time.
+uint8_t NextFreeTimeMode(uint8_t mode);
 // The partition display counts 0, 1, 2, 0.
 void NextPartitionMode();
-// The side calendars: inverted; true when they are now shown. The hint of
-// smClndrBtn becomes `hintText` (1792 shown, 1791 hidden).
-bool ToggleSideCalendars(int& hintText);
+// The side calendars after a press, from their setting `fixed`: the setting
+// inverted, whether they are now shown, and the hint of smClndrBtn (text
+// 1792 shown, 1791 hidden).
+struct TSideCalendars {
+  uint8_t Fixed = 0;
+  bool Shown = false;
+  int HintText = 0;
+};
+TSideCalendars ToggleSideCalendars(uint8_t fixed);
 
 // The default place of the main window: 642 wide, the design proportion
 // high, centred on the screen; stored in the personal configuration (the

@@ -33,10 +33,11 @@ TEST_F(ScreenStateTest, ButtonsSwitchAndTheSplitButtonReturnsToTheLastSplit) {
       {B::kFull, 0, 0},
       {B::kPhoneBook, 2, 1},
   };
+  TScreenStates now;
   for (const Step& s : steps) {
-    SelectScreenState(s.button);
-    EXPECT_EQ(PersonalConfig.ScreenState, s.state);
-    EXPECT_EQ(PersonalConfig.RememberedScreenState, s.remembered);
+    now = SelectScreenState(s.button, now);
+    EXPECT_EQ(now.ScreenState, s.state);
+    EXPECT_EQ(now.Remembered, s.remembered);
     EXPECT_EQ(ScreenStateButtons(s.state),
               s.state == 0 ? (TStateButtons{false, true, false}) : (TStateButtons{true, false, true}));
   }
@@ -52,13 +53,9 @@ TEST_F(ScreenStateTest, ViewButtonsPerState) {
       {1, true, false, false, false, {false, false}},  // no employee: both hidden in every state
       {2, false, false, false, false, {false, false}},
   };
-  for (const Case& c : cases) {
-    PersonalConfig.ScreenState = uint8_t(c.state);
-    PersonalConfig.FreeTimeMode = c.freeTime;
-    GenLedgerMode = c.ledger;
-    State.CompactMode = c.compact;
-    EXPECT_EQ(ViewButtons(c.employee), c.want) << c.state << c.freeTime << c.ledger << c.compact;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(ViewButtons({c.state, c.freeTime, c.ledger, c.compact, c.employee}), c.want)
+        << c.state << c.freeTime << c.ledger << c.compact;
 }
 
 TEST_F(ScreenStateTest, CompactButtons) {
@@ -93,11 +90,9 @@ TEST_F(ScreenStateTest, CompactButtons) {
 }
 
 TEST_F(ScreenStateTest, CyclesOfTheDisplayModes) {
-  EXPECT_TRUE(ToggleFreeTime());
-  EXPECT_FALSE(ToggleFreeTime());
-  PersonalConfig.FreeTimeMode = 5;  // a stray value counts up and wraps
-  EXPECT_FALSE(ToggleFreeTime());
-  EXPECT_EQ(PersonalConfig.FreeTimeMode, 0);
+  EXPECT_EQ(NextFreeTimeMode(0), 1);
+  EXPECT_EQ(NextFreeTimeMode(1), 0);
+  EXPECT_EQ(NextFreeTimeMode(5), 0);  // a stray value counts up and wraps
 
   int seen[3];
   for (int& m : seen) {
@@ -108,12 +103,14 @@ TEST_F(ScreenStateTest, CyclesOfTheDisplayModes) {
   EXPECT_EQ(seen[1], 2);
   EXPECT_EQ(seen[2], 0);  // three presses: no partition again
 
-  int hint = 0;
-  EXPECT_TRUE(ToggleSideCalendars(hint));
-  EXPECT_EQ(hint, 1792);
-  EXPECT_EQ(PersonalConfig.ShowSideCalendars, 1);
-  EXPECT_FALSE(ToggleSideCalendars(hint));
-  EXPECT_EQ(hint, 1791);
+  TSideCalendars side = ToggleSideCalendars(0);
+  EXPECT_TRUE(side.Shown);
+  EXPECT_EQ(side.HintText, 1792);
+  EXPECT_EQ(side.Fixed, 1);
+  side = ToggleSideCalendars(side.Fixed);
+  EXPECT_FALSE(side.Shown);
+  EXPECT_EQ(side.HintText, 1791);
+  EXPECT_EQ(side.Fixed, 0);
 }
 
 TEST_F(ScreenStateTest, DefaultWindowPlace) {
