@@ -331,11 +331,14 @@ TCardIndexEntry CardIndexEntryOf(const TCardRecord& card) {
 
 IoStatus ReadCard(int32_t n, std::string_view tag) { return ReadCardInto(n, Records.CardRec, tag); }
 
-IoStatus ReadCardInto(int32_t n, TCardRecord& card, std::string_view tag) {
+namespace {
+// Card n (-1 = the last) of the bound set into `card`; `last` gets the last
+// card's number (-1 when the file could not be measured).
+IoStatus ReadCardAt(int32_t n, TCardRecord& card, int64_t& last) {
   const std::string path = CardFilePath("DAF");
   File file;
   IoStatus st = file.Open(path, platform::OpenMode::kRead);
-  int64_t last = -1;
+  last = -1;
   if (st.ok()) {
     int64_t size = 0;
     st = file.Size(size);
@@ -344,7 +347,7 @@ IoStatus ReadCardInto(int32_t n, TCardRecord& card, std::string_view tag) {
   if (st.ok()) {
     const int64_t at = n == -1 ? last : n;
     if (at < 0 || at > last) {
-      st = IoStatus::Code(platform::kIoReadPastEnd);
+      st = IoStatus::Code(platform::kIoReadPastEnd).WithFile(path);
     } else {
       std::array<uint8_t, TCardRecord::kSize> buf{};
       st = file.ReadAt(at * int64_t(TCardRecord::kSize), buf.data(), buf.size());
@@ -352,12 +355,26 @@ IoStatus ReadCardInto(int32_t n, TCardRecord& card, std::string_view tag) {
     }
   }
   if (file.IsOpen()) (void)file.Close();  // read only: the read's status is what counts
+  return st;
+}
+}  // namespace
+
+IoStatus ReadCardInto(int32_t n, TCardRecord& card, std::string_view tag) {
+  int64_t last = -1;
+  const IoStatus st = ReadCardAt(n, card, last);
   LastIOResult = st.code;
   if (!st.ok()) {
     // Never leave the card read before as if it were card n.
     ClearCardRecord(card);
     ReportIOError(st, ShortLocation("RClR-", tag, " (" + std::to_string(n) + ":" + std::to_string(last) + ")"));
   }
+  return st;
+}
+
+IoStatus LookAtCard(int32_t n, TCardRecord& card) {
+  int64_t last = -1;
+  const IoStatus st = ReadCardAt(n, card, last);
+  if (!st.ok()) ClearCardRecord(card);
   return st;
 }
 

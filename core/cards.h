@@ -339,6 +339,10 @@ TCardIndexEntry CardIndexEntryOf(const TCardRecord& card);
 platform::IoStatus ReadCard(int32_t n, std::string_view tag);
 // The same into `card`, the buffer left alone.
 platform::IoStatus ReadCardInto(int32_t n, TCardRecord& card, std::string_view tag);
+// Reads card n into `card` as ReadCardInto does, without a report: for a
+// caller that tells the failure in its own words. A card that is not in the
+// file gives kIoReadPastEnd; the failed status names the card file.
+platform::IoStatus LookAtCard(int32_t n, TCardRecord& card);
 
 // Makes `card` what WriteCard stores: its amounts rounded to cents, and
 // marked as changed away from the second data directory where it is.

@@ -312,6 +312,31 @@ void PostWrittenAmounts(const TEventRecord& posted, bool toProject, bool toAccou
   }
 }
 
+// The cards a project posting of `entry` reads, each with the id it is
+// named by, looked at before anything is written: the message that the item
+// was not saved when one of them cannot be read (which card, and why), empty
+// when all can. A card outside the file (the file was cut, or cards were
+// omitted at another workstation since the item was opened) would otherwise
+// miss its posting while the item is saved.
+std::string UnreadablePostingCard(const TEventRecord& entry) {
+  const TWriterState& S = WriterState;
+  std::vector<std::pair<int32_t, std::string>> cards;
+  if (S.PostedCardNum > 0 && !S.CloneMode && !S.ZipMode) cards.emplace_back(S.PostedCardNum, S.PostedCardId);
+  if (IsCardNumber(Cards.CurrentCardNum)) cards.emplace_back(Cards.CurrentCardNum, TrimStr(entry.ProjectNum.view()));
+  ProjectSetBound bound;
+  for (const auto& [num, id] : cards) {
+    TCardRecord card;
+    const IoStatus st = LookAtCard(num, card);
+    if (st.ok()) continue;
+    WriteTraceLine("PostUnreadable " + std::to_string(num) + " " + id + " " + st.Describe() + " " + TraceTail());
+    std::string cause = st.code == platform::kIoReadPastEnd ? GetText(3149) : IOCauseText(platform::CauseOf(st));
+    if (cause.empty()) cause = IOErrorText(st.code);
+    const std::string name = id.empty() ? std::to_string(num) : id;
+    return GetText(3147) + " " + name + ": " + cause + "." + GetText(3148);
+  }
+  return {};
+}
+
 void TraceSkipped(std::string_view what, int64_t n) {
   WriteTraceLine("NoPost " + std::string(what) + " " + std::to_string(n) + " " + TraceTail());
 }
@@ -344,6 +369,7 @@ void NoteLoadedItem(const TEventRecord& rec, int32_t recNum, int32_t postedCard)
   if (recNum == 0) {
     S.OldPostedAmount = S.OldTax = S.OldHours = S.OldAdvance = 0;
     S.PostedCardNum = 0;
+    S.PostedCardId.clear();
     return;
   }
   const bool chequeOut = IsEventType(rec, etCheque) && rec.GL1Sign == "-";
@@ -352,6 +378,7 @@ void NoteLoadedItem(const TEventRecord& rec, int32_t recNum, int32_t postedCard)
   S.OldHours = rec.Hours.value();
   S.OldAdvance = rec.Advance.value();
   S.PostedCardNum = postedCard;
+  S.PostedCardId = TrimStr(rec.ProjectNum.view());
 }
 
 bool IsLongNoteCompanion(const TEventRecord& first, const TEventRecord& second) {
@@ -629,6 +656,15 @@ bool WriteHeldItem() {
     return false;
   }
   // A failed step returns: `more`, then the event lock, are released.
+
+  // The cards of the project posting are looked at while nothing is written.
+  if (toProject) {
+    const std::string unreadable = UnreadablePostingCard(entry);
+    if (!unreadable.empty()) {
+      ShowDialog(unreadable, 0, GetText(29));
+      return false;
+    }
+  }
 
   // The record.
   const bool editedRecurring = Records.EventRec.Recurring != 0;

@@ -77,6 +77,7 @@ struct TWriterState {
   double OldHours = 0;
   double OldAdvance = 0;
   int32_t PostedCardNum = 0;  // the card the entry was posted to before the change, 0 = none
+  std::string PostedCardId;   // the project of the entry as loaded, which names that card
 
   // The second description record of a long note (type 16, log): the
   // editor's save puts the second halves of the wrapped description lines
@@ -162,8 +163,10 @@ struct TWriteOutcome {
 // (Records.EventRec) is the writer's own while it writes and is left as
 // the caller had it. Saved when it was written with all its postings; not
 // when it was refused (a missing log month, text 425; a private item of
-// others, text 1907), the user gave up the event lock, or another lock
-// could not be had (the user was told; nothing was written).
+// others, text 1907), the user gave up the event lock, another lock could
+// not be had, or a card that its project posting changes could not be read
+// (not in the card file, or the file did not answer; the user was told
+// which card and why, text 3147; nothing was written).
 //
 // When the append of a new item fails once its record was being written,
 // the file is looked at before the item counts as not saved: a record that
@@ -184,8 +187,10 @@ struct TWriteOutcome {
 // The project posting: moves the entry's old amount (OldPostedAmount) off
 // card PostedCardNum and its new amount (NewPostedAmount) onto card
 // Cards.CurrentCardNum, by the type of the entry `rec`, under
-// the lock "PROJ" (waited for a bounded time). A card that cannot be read
-// gets no posting and is not written. Sets WriterState.ProjectPosted and
+// the lock "PROJ" (waited for a bounded time). WriteEvent looks at the
+// cards before it writes anything and refuses the save when one cannot be
+// read; a card that is not in the file gets no posting and is not written
+// here (traced). Sets WriterState.ProjectPosted and
 // returns true when done; false, with nothing changed, when the lock could
 // not be had.
 bool PostProjectTime(const TEventRecord& rec);

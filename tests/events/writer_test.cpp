@@ -896,22 +896,84 @@ INSTANTIATE_TEST_SUITE_P(Locks, WriterLockTest,
 // ---------------------------------------------------------------------------
 // Bad input
 
-TEST_F(WriterTest, AMissingCardOrAccountGetsNoPostingAndNothingElseIsHarmed) {
+TEST_F(WriterTest, AMissingAccountGetsNoPostingAndNothingElseIsHarmed) {
   TEventRecord fee = Item(9, 40, "ACME", "fee");
   Accounts(fee, "+NOPE", "+CASH");
   ASSERT_TRUE(test::WriteNewItem(fee, true));
   EXPECT_DOUBLE_EQ(test::StoredBalance("CASH"), 40);
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").FeesToDate.value(), 40);
   EXPECT_EQ(fs::file_size(Path("ACCT.DAF")), 3 * TAccountRecord::kSize);
+}
 
-  // The card the entry was posted to before is gone from the file.
-  const auto projSize = fs::file_size(Path("PROJ.DAF"));
-  ASSERT_TRUE(test::LoadItem(March(), 1, true));
-  WriterState.PostedCardNum = 77;
-  Records.EventRec.Amount = 50.0;
-  ASSERT_TRUE(test::SaveChange(true));
-  EXPECT_EQ(fs::file_size(Path("PROJ.DAF")), projSize);
-  EXPECT_TRUE(Shown("RClR-PPIW1"));
-  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").FeesToDate.value(), 90);
+// A card that the project posting of a save changes cannot be read: the
+// card the entry was posted to before is no longer in the card file (cards
+// omitted elsewhere since the item was opened), the card file was cut
+// before the entry's card, or the card file does not answer. The item is
+// not saved and nothing is changed (the time would otherwise be stored
+// without reaching its card); the user is told which card and why. Once the
+// cause is gone the same save goes through, posted once.
+TEST_F(WriterTest, ACardThatCannotBeReadRefusesTheSaveNamingTheCardAndWhy) {
+  struct Case {
+    const char* name;
+    bool change;          // a stored fee of 40 changed to 50; otherwise a new fee of 50
+    const char* cause;    // the cause as told
+  };
+  const Case cases[] = {{"old card gone", true, "3149"}, {"card file cut", false, "3149"},
+                        {"card file does not answer", false, "3085"}};
+  const int32_t acmeCard = test::OfficeCardNumber("ACME");
+  const std::string proj = Path("PROJ.DAF");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t stored = 0;
+    if (c.change) {
+      ASSERT_TRUE(test::WriteNewItem(Item(9, 40, "ACME", c.name), true));
+      stored = Count(March()) - 1;
+    }
+    const double fees = test::StoredCard("ACME").FeesToDate.value();
+    const std::string projBytes = test::ReadFile(proj);
+    const int32_t before = Count(March());
+    const auto save = [&](bool causePlanted) {
+      if (!c.change) return SaveNewLogItem(Item(9, 50, "ACME", c.name), acmeCard, true);
+      // Loaded as the editor loads it (the cards looked up then), and saved
+      // changed.
+      EXPECT_TRUE(test::LoadItem(March(), stored, true));
+      if (causePlanted) WriterState.PostedCardNum = 77;
+      Records.EventRec.Amount = 50.0;
+      return test::SaveChange(true);
+    };
+    dialogs.clear();
+    bool saved = true;
+    if (std::string(c.name) == "card file cut") {
+      fs::resize_file(proj, uint64_t(acmeCard) * TCardRecord::kSize);
+      saved = save(true);
+      test::WriteFile(proj, projBytes);
+    } else if (std::string(c.name) == "card file does not answer") {
+      platform::SetFileFaultHook(
+          [](platform::FileOp op, std::string_view path) { return op == platform::FileOp::kRead && path.ends_with("PROJ.DAF") ? EIO : 0; });
+      saved = save(true);
+      platform::SetFileFaultHook(nullptr);
+    } else {
+      saved = save(true);
+    }
+    EXPECT_FALSE(saved);
+    const std::string cause = GetText(std::stoi(c.cause));
+    EXPECT_TRUE(Shown(GetText(3147) + " ACME: " + cause + "." + GetText(3148)))
+        << ::testing::PrintToString(dialogs);
+    EXPECT_EQ(Count(March()), before);
+    if (c.change) {
+      EXPECT_DOUBLE_EQ(Record(March(), stored).Amount.value(), 40);
+    }
+    EXPECT_EQ(test::ReadFile(proj), projBytes);
+    EXPECT_EQ(PostingsWaiting(), 0);
+    EXPECT_TRUE(LockFiles().empty());
+
+    dialogs.clear();
+    EXPECT_TRUE(save(false)) << ::testing::PrintToString(dialogs);
+    EXPECT_TRUE(dialogs.empty()) << ::testing::PrintToString(dialogs);
+    EXPECT_EQ(Count(March()), c.change ? before : before + 1);
+    EXPECT_DOUBLE_EQ(test::StoredCard("ACME").FeesToDate.value(), fees + (c.change ? 10 : 50));
+    ExpectTotalsAgree();
+  }
 }
 
 TEST_F(WriterTest, CardsNumberedAbove32000AreFoundAndPosted) {
