@@ -359,5 +359,60 @@ TEST_F(BillingJourneys, APreBillOfEveryCardShowsEachDraftInTurnAndKeepsTheDates)
   EXPECT_EQ(ProjectCard(d, "PB1").BillDates[0], 0) << "a pre-bill posts nothing";
 }
 
+// A time slip saved while its card cannot be read (the card file was cut
+// behind the open editor, as a damaged file or another workstation's omit
+// leaves it): the save is refused with a message naming the card and why,
+// the editor stays open with what was typed, and Save once the card file is
+// whole again stores the slip with its time posted to the card once.
+TEST_F(BillingJourneys, ASlipWhoseCardCannotBeReadIsNotSavedUntilTheCardCanBe) {
+  TDesktop& d = Office();
+  AddCardByMenu(d, "SLIP1", "Slip and Co");
+  const fs::path proj = d.DataDir() / "PROJ.DAF";
+  const std::string whole = ReadFile(proj);
+
+  d.ClickMenu("TMonthScreen", "Log");
+  d.ClickMenuItem("Back to the log");
+  d.Key("Insert");
+  const TWindow slip = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(slip);
+  d.Click(slip, "Project");
+  d.WaitForFocus(slip, "Project");
+  d.Type("SLIP1");
+  d.Click(slip, "AlarmTime");  // the hours of a time slip
+  d.WaitForFocus(slip, "AlarmTime");
+  d.Key("ctrl+a");
+  d.Type("1.5");
+  d.Click(slip, "Rate");
+  d.WaitForFocus(slip, "Rate");
+  d.Key("ctrl+a");
+  d.Type("100");
+  d.Click(slip, "Description");
+  d.WaitForFocus(slip, "Description");
+  d.Type("Reading the files");
+
+  // The card file cut before SLIP1, the last card.
+  fs::resize_file(proj, whole.size() - TCardRecord::kSize);
+  d.Click(slip, "OKbtn");
+  const TWindow refused = d.WaitForWindow("Information");
+  const std::string told = WindowText(d, "Information");
+  d.Shot("slip-refused");
+  EXPECT_NE(told.find("not saved"), std::string::npos) << told;
+  EXPECT_NE(told.find("SLIP1: the card file does not hold it"), std::string::npos) << told;
+  d.Click(refused, "OK");
+  d.WaitForWindowGone("Information");
+  d.WaitForActive(slip);
+  EXPECT_EQ(d.Text(slip, "AlarmTime"), "1.50");
+  EXPECT_EQ(ReadFile(proj).size(), whole.size() - TCardRecord::kSize) << "nothing written";
+
+  // Whole again: Save stores it, posted once.
+  WriteFile(proj, whole);
+  d.Click(slip, "OKbtn");
+  d.WaitForWindowGone("TSchedEdit");
+  EXPECT_NEAR(ProjectCard(d, "SLIP1").Balance.value(), 150.0, 0.005);
+
+  d.ClickMenu("TMonthScreen", "Schedule");
+  d.ClickMenuItem("Switch to the schedule");
+}
+
 }  // namespace
 }  // namespace calvenor::test
