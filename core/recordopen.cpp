@@ -160,6 +160,15 @@ bool RecordFileWritesHeld(std::string_view path) {
   return false;
 }
 
+namespace {
+// A named pipe, device or socket under the file's name: it does not become
+// a file by waiting.
+bool NoFileInItsPlace(platform::IoCause cause) {
+  return cause == platform::IoCause::kNamedPipe || cause == platform::IoCause::kDevice ||
+         cause == platform::IoCause::kSocket;
+}
+}  // namespace
+
 IoStatus OpenRecordFileRetrying(std::string_view path, File& file, bool create, bool* created, bool* gaveUp) {
   if (created) *created = false;
   if (gaveUp) *gaveUp = false;
@@ -182,7 +191,8 @@ IoStatus OpenRecordFileRetrying(std::string_view path, File& file, bool create, 
       // A file that its permissions or a read-only file system refuse does
       // not open by waiting: the caller tells it at once.
       const platform::IoCause cause = platform::CauseOf(st);
-      if (cause == platform::IoCause::kPermission || cause == platform::IoCause::kReadOnly) {
+      if (cause == platform::IoCause::kPermission || cause == platform::IoCause::kReadOnly ||
+          NoFileInItsPlace(cause)) {
         if (gaveUp) *gaveUp = true;
         return st;
       }
@@ -227,6 +237,13 @@ void TellRecordFileClosed(std::string_view path, const IoStatus& status) {
     // command that met the file fails, keeping what was typed, and works
     // again once this user may write the file.
     if (WriteRefusalStopsProgram) State.FatalStop = true;
+    return;
+  }
+  if (const platform::IoCause cause = platform::CauseOf(status); NoFileInItsPlace(cause)) {
+    WriteTraceLine("NoFileInPlace \"" + std::string(path) + "\"  " + status.Describe());
+    Beep();
+    ShowDialog(GetText(3088) + std::string(path) + ":\r" + IOCauseText(cause) + ".\r\r" + GetText(3150), 0, GetText(29));
+    State.FatalStop = true;
     return;
   }
   if (!TellLinkedFile(path)) {

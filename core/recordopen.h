@@ -36,7 +36,9 @@ platform::IoStatus MeasureFile(std::string_view path, int64_t& size);
 // is tried 10 more times (beep, wait 1000 ms, open again); `gaveUp` tells
 // that it still did not open. A failure of the drive (DriveFailed) is
 // returned at once, without `gaveUp`: the file is not refused, the drive is
-// away. A symbolic link is refused at once (gaveUp). A
+// away. A symbolic link is refused at once (gaveUp), and so are a file that
+// its permissions or a read-only file system refuse and a named pipe,
+// device or socket under the file's name. A
 // file whose writes are held (HoldDamagedRecordFile) is refused with
 // kIoAccessDenied, the user told once. A missing file is made empty when `create` is
 // set (`created` tells so); when another station makes it first, that file is
@@ -50,7 +52,9 @@ platform::IoStatus OpenRecordFileRetrying(std::string_view path, platform::File&
 // permissions or a read-only file system refused it; otherwise a beep,
 // texts 1901, a double quote, the path, 1902 and 1903 with the single
 // button text 29. State.FatalStop is set, so the program stops. A file that
-// is a link is told as such (TellLinkedFile). A file whose writes are held
+// is a link is told as such (TellLinkedFile); a named pipe, device or
+// socket under the file's name as what it is (texts 3088, the path, the
+// cause, 3150: move it away). A file whose writes are held
 // for damage was told of already and does not stop the program.
 void TellRecordFileClosed(std::string_view path, const platform::IoStatus& status);
 // Whether a record file this user may not write stops the program (during

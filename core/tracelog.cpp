@@ -142,6 +142,9 @@ std::string IOCauseText(platform::IoCause cause) {
     case platform::IoCause::kDriveGone: return GetText(3084);
     case platform::IoCause::kIoError: return GetText(3085);
     case platform::IoCause::kDirectory: return GetText(3142);
+    case platform::IoCause::kNamedPipe: return GetText(3144);
+    case platform::IoCause::kDevice: return GetText(3145);
+    case platform::IoCause::kSocket: return GetText(3146);
     case platform::IoCause::kOther: break;
   }
   return {};

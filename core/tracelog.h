@@ -93,7 +93,8 @@ std::string ErrorLogLine(int code, std::string_view where);
 
 // The cause of a failure in words (texts 3081-3085: no space left, permission
 // denied, read-only file system, the drive is gone, an input/output error;
-// text 3142: a directory in the file's place); empty for the other failures.
+// text 3142: a directory in the file's place; texts 3144-3146: a named pipe,
+// a device, a socket in the file's place); empty for the other failures.
 std::string IOCauseText(platform::IoCause cause);
 
 // The first box of a failure report: the cause in words when the system's

@@ -122,6 +122,12 @@ std::string IoStatus::Describe() const {
       case kIoDiskWriteError: out += " Disk write error"; break;
       default: break;
     }
+    switch (found) {
+      case IoCause::kNamedPipe: out += " Named pipe in place of the file"; break;
+      case IoCause::kDevice: out += " Device in place of the file"; break;
+      case IoCause::kSocket: out += " Socket in place of the file"; break;
+      default: break;
+    }
   }
   return out;
 }
@@ -132,6 +138,7 @@ IoStatus IoStatus::WithFile(std::string_view path) && {
 }
 
 IoCause CauseOf(const IoStatus& status) {
+  if (status.found != IoCause::kOther) return status.found;
   switch (status.sys_error) {
     case ENOSPC:
     case EDQUOT: return IoCause::kNoSpace;
@@ -155,6 +162,17 @@ IoCause CauseOf(const IoStatus& status) {
     case EISDIR: return IoCause::kDirectory;
     default: return IoCause::kOther;
   }
+}
+
+IoStatus OpenedFileStatus(int stat_error, uint32_t mode) {
+  if (stat_error != 0) return IoStatus::FromErrno(stat_error);
+  if (S_ISREG(mode)) return IoStatus::Ok();
+  if (S_ISDIR(mode)) return IoStatus::FromErrno(EISDIR);
+  IoStatus status = IoStatus::Code(kIoAccessDenied);
+  if (S_ISFIFO(mode)) status.found = IoCause::kNamedPipe;
+  else if (S_ISCHR(mode) || S_ISBLK(mode)) status.found = IoCause::kDevice;
+  else if (S_ISSOCK(mode)) status.found = IoCause::kSocket;
+  return status;
 }
 
 std::string AccountName(int64_t owner) {
@@ -204,6 +222,15 @@ IoStatus OpenError(int err, std::string_view path) {
     const std::string_view dir = DirPart(path);
     struct stat st{};
     if (!dir.empty() && (::stat(Os(dir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) status = {kIoPathNotFound, err};
+  }
+  if (err == ENXIO) {
+    // The system refuses to open a socket, and a named pipe for writing
+    // that no one reads: named by what stands there, not as a drive gone.
+    struct stat st{};
+    if (::lstat(Os(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+      IoStatus found = OpenedFileStatus(0, st.st_mode);
+      if (found.found != IoCause::kOther) status = std::move(found);
+    }
   }
   return std::move(status).WithFile(path);
 }
@@ -676,10 +703,10 @@ IoStatus File::OpenFlags(std::string_view path, int flags, int permissions, bool
   // The size and times are fetched from the server here, so that what the
   // file is measured and read as from now on is the file as it is.
   struct stat st{};
-  if (FreshStat(fd, path, st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+  const int looked = FreshStat(fd, path, st) == 0 ? 0 : (errno != 0 ? errno : EIO);
+  if (IoStatus status = OpenedFileStatus(looked, st.st_mode); !status.ok()) {
     ::close(fd);
-    return Done(IoStatus::FromErrno(err));
+    return Done(std::move(status));
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;

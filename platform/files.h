@@ -53,12 +53,30 @@ enum class IoDirection { kRead, kWrite, kOther };
 // The run-time code for a system error number (errno); 0 gives 0.
 int IoCodeFromErrno(int sys_error, IoDirection direction = IoDirection::kOther);
 
+// What a failure means for the user, from the system's error behind it or
+// from what this layer found at the path.
+enum class IoCause {
+  kOther,       // no error of the system, or one of the others
+  kNoSpace,     // no space left on the disk, or the user's quota is used up
+  kPermission,  // the file's permissions do not let this user do it
+  kReadOnly,    // the file system is mounted read-only
+  kDriveGone,   // the drive or its network connection is gone
+  kIoError,     // an input/output error of the disk or the network
+  kDirectory,   // a directory stands where the file should be
+  kNamedPipe,   // a named pipe (FIFO) stands where the file should be
+  kDevice,      // a device stands where the file should be
+  kSocket,      // a socket stands where the file should be
+};
+
 struct [[nodiscard]] IoStatus {
   int code = kIoOk;   // run-time I/O result code, 0 = success
   int sys_error = 0;  // the errno behind it; 0 when the code is the layer's own
   // The file a failed operation was on, as this layer knows it (a temporary
   // file is named by the file it was made for); empty when unknown.
   std::string file;
+  // What an open found at the path in place of a file (a named pipe, a
+  // device, a socket), where no system error says it; kOther otherwise.
+  IoCause found = IoCause::kOther;
 
   IoStatus() = default;
   IoStatus(int code_, int sys_error_) : code(code_), sys_error(sys_error_) {}
@@ -77,17 +95,18 @@ struct [[nodiscard]] IoStatus {
   IoStatus WithFile(std::string_view path) &&;
 };
 
-// What a failure means for the user, from the system's error behind it.
-enum class IoCause {
-  kOther,       // no error of the system, or one of the others
-  kNoSpace,     // no space left on the disk, or the user's quota is used up
-  kPermission,  // the file's permissions do not let this user do it
-  kReadOnly,    // the file system is mounted read-only
-  kDriveGone,   // the drive or its network connection is gone
-  kIoError,     // an input/output error of the disk or the network
-  kDirectory,   // a directory stands where the file should be
-};
+// The cause of a failure: what the open found at the path, else the cause
+// of the system's error.
 IoCause CauseOf(const IoStatus& status);
+
+// What an open gives once the file is open and looked at: `stat_error` is
+// the system's error of the look when it failed (its own cause: the drive
+// went away, an I/O error), else `mode` (st_mode) tells what the name leads
+// to: ok for a regular file; a directory (EISDIR), a named pipe, a device or
+// a socket is refused (kIoAccessDenied) naming what it is. The opens of this
+// unit also name a named pipe, device or socket that the system refused to
+// open (ENXIO) by what it is.
+IoStatus OpenedFileStatus(int stat_error, uint32_t mode);
 
 // The name of the system account `owner` (FileInfo::owner); the number as
 // text when the account has no name, empty for -1.

@@ -5,9 +5,11 @@
 #include "core/recordopen.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <functional>
@@ -287,6 +289,37 @@ TEST_F(DamagedFilesTest, ASaveIntoAFileThisUserMayNotWriteIsToldAtOnce) {
     }
   }
   WriteRefusalStopsProgram = true;
+}
+
+// A named pipe where a data file should be: a writer names what stands
+// there at once (no ten retries a second apart, and no permission problem
+// that is none), and the program stops.
+TEST_F(DamagedFilesTest, APipeInPlaceOfADataFileIsToldAsWhatItIs) {
+  struct Case {
+    const char* what;
+    int cause;
+  } cases[] = {{"named pipe", 3144}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = NewDataDir();
+    const std::string daf = test::WriteSmallSchedule(dir, State.Today);
+    fs::remove(daf);
+    if (mkfifo(daf.c_str(), 0666) != 0) {
+      GTEST_SKIP() << "the file system of " << dir << " makes no named pipes: " << std::strerror(errno);
+    }
+    State.FatalStop = false;
+    dialogs_.clear();
+    platform::SetTestClock({2005, 3, 10, 9, 0, 0, 0});  // a wait between retries moves it
+    TEventRecord rec;
+    ClearEventRecord(rec);
+    rec.BeginDate = rec.EndDate = int16_t(State.Today);
+    EXPECT_FALSE(WriteCalRecordFrom(daf, 1, rec, "T").ok());
+    const platform::LocalDateTime now = platform::Now();
+    EXPECT_EQ(now.minute * 60 + now.second, 0);  // no retries a second apart
+    EXPECT_TRUE(State.FatalStop);
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0], GetText(3088) + daf + ":\r" + GetText(c.cause) + ".\r\r" + GetText(3150));
+  }
 }
 
 // A link where a data file should be: the start names it and stops, and

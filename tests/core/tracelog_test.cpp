@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/clvdlg.h"
@@ -242,6 +243,17 @@ TEST_F(TraceLogTest, FailuresNameTheirCauseAndTheirFile) {
     EXPECT_EQ(dialogs_[0], IOErrorMessage(platform::IoStatus::Code(st.code), "LOK-SCHED", {}) + "\r\r" +
                                GetText(315) + GetText(316));
     EXPECT_EQ(dialogs_[0].find(path), std::string::npos);
+  }
+
+  // What an open found in place of the file, in words: never a permission
+  // problem.
+  const std::pair<uint32_t, int> found[] = {{S_IFIFO, 3144}, {S_IFCHR, 3145}, {S_IFBLK, 3145}, {S_IFSOCK, 3146}};
+  for (const auto& [mode, text] : found) {
+    SCOPED_TRACE(text);
+    dialogs_.clear();
+    ReportIOError(platform::OpenedFileStatus(0, mode), "OCF1", data_ + "/SCHED.DAF");
+    EXPECT_EQ(dialogs_.at(0), GetText(text) + " (OCF1)\r" + GetText(3086) + data_ + "/SCHED.DAF\r\r" + GetText(315) +
+                                  GetText(316));
   }
 
   // A failure the system does not explain keeps its own text, and the file.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -240,6 +242,81 @@ TEST(Files, AFailedOrRepeatedOpenNeverTruncates) {
     GTEST_SKIP() << "the file system of " << dir.str() << " makes no named pipes: " << std::strerror(errno);
   EXPECT_EQ(f.Open(fifo, OpenMode::kRead).code, kIoAccessDenied);
   EXPECT_FALSE(f.OpenAppend(fifo).ok());  // no reader: refused by the system already
+}
+
+// An open that finds no regular file names what it found, and a look at the
+// file that fails after the open names the system's error: never a
+// permission problem that is none. The routine first, over what a look can
+// give, then the opens over what a data directory can hold in a file's place.
+TEST(Files, AnOpenNamesWhatStandsInPlaceOfTheFileAndWhyALookFailed) {
+  struct Look {
+    const char* what;
+    int statError;
+    uint32_t mode;
+    IoCause cause;
+    int code;
+  };
+  const Look looks[] = {
+      {"regular file", 0, S_IFREG | 0644, IoCause::kOther, kIoOk},
+      {"directory", 0, S_IFDIR | 0755, IoCause::kDirectory, kIoAccessDenied},
+      {"named pipe", 0, S_IFIFO | 0644, IoCause::kNamedPipe, kIoAccessDenied},
+      {"character device", 0, S_IFCHR | 0666, IoCause::kDevice, kIoAccessDenied},
+      {"block device", 0, S_IFBLK | 0660, IoCause::kDevice, kIoAccessDenied},
+      {"socket", 0, S_IFSOCK | 0755, IoCause::kSocket, kIoAccessDenied},
+      {"look failed: drive gone", ENOTCONN, 0, IoCause::kDriveGone, kIoDeviceNotReady},
+      {"look failed: stale handle", ESTALE, 0, IoCause::kDriveGone, kIoDeviceNotReady},
+      {"look failed: I/O error", EIO, 0, IoCause::kIoError, kIoHardwareFailure},
+      {"look failed: too large", EOVERFLOW, 0, IoCause::kOther, kIoSeekError},
+  };
+  for (const Look& l : looks) {
+    SCOPED_TRACE(l.what);
+    const IoStatus st = OpenedFileStatus(l.statError, l.mode);
+    EXPECT_EQ(st.code, l.code);
+    EXPECT_EQ(st.sys_error, l.statError != 0 ? l.statError : l.cause == IoCause::kDirectory ? EISDIR : 0);
+    EXPECT_EQ(CauseOf(st), l.cause);
+  }
+
+  TempDir dir;
+  struct Planted {
+    const char* what;
+    std::string path;
+    IoCause cause;
+  };
+  std::vector<Planted> planted = {{"directory", dir.str() + "/PROJ.DAF", IoCause::kDirectory},
+                                  {"device", "/dev/null", IoCause::kDevice}};
+  fs::create_directory(planted[0].path);
+  const std::string fifo = dir.str() + "/SCHED.DAF";
+  if (mkfifo(fifo.c_str(), 0666) == 0) planted.push_back({"named pipe", fifo, IoCause::kNamedPipe});
+  const std::string socketPath = dir.str() + "/ACCT.DAF";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (sock >= 0 && socketPath.size() < sizeof addr.sun_path) {
+    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    if (::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+      planted.push_back({"socket", socketPath, IoCause::kSocket});
+  }
+  for (const Planted& p : planted) {
+    SCOPED_TRACE(p.what);
+    File f;
+    const std::vector<std::pair<const char*, std::function<IoStatus()>>> opens = {
+        {"read", [&] { return f.Open(p.path, OpenMode::kRead); }},
+        {"read and write", [&] { return f.Open(p.path, OpenMode::kReadWrite); }},
+        {"append", [&] { return f.OpenAppend(p.path); }},
+        {"open or create", [&] { return f.OpenOrCreate(p.path); }},
+    };
+    for (const auto& [how, open] : opens) {
+      SCOPED_TRACE(how);
+      const IoStatus st = open();
+      ASSERT_FALSE(st.ok());
+      // Where the system itself refused (a device this user may not write)
+      // its own error stands.
+      if (st.sys_error == EACCES || st.sys_error == EPERM) continue;
+      EXPECT_EQ(CauseOf(st), p.cause) << st.Describe();
+      EXPECT_EQ(st.file, p.path);
+    }
+  }
+  if (sock >= 0) ::close(sock);
 }
 
 TEST(Files, ExclusiveCreateRaceHasOneWinnerWithWholeContent) {
