@@ -240,6 +240,20 @@ bool UnknownAppendsHeld() { return !UnknownAppends().empty(); }
 
 void ForgetUnknownAppendOf(std::string_view dafPath) { Forget(ResolveDataPath(dafPath)); }
 
+bool TakeBackAppendedMove(std::string_view daf, int32_t first, int32_t count, std::string_view oldDaf, int32_t old,
+                          const std::vector<TEventRecord>& oldRecords) {
+  // The old records first: should the take-back fail after them, the item
+  // stands twice until the command is done again, never nowhere.
+  for (size_t i = 0; i < oldRecords.size(); ++i)
+    if (!WriteRecordAt(oldDaf, old + int32_t(i), oldRecords[i], "TBKM")) return false;
+  int32_t now = 0;
+  if (first < 1 || !CalRecordCount(daf, now).ok() || now <= first || now > first + count) return false;
+  if (!TakeBackCalRecords(daf, first)) return false;
+  Forget(ResolveDataPath(daf));
+  WriteTraceLine(TraceLine("TakeBackMove", std::string(daf), TraceSubject::kFile));
+  return true;
+}
+
 void ForgetUnknownAppends() { UnknownAppends().clear(); }
 
 }  // namespace calvenor

@@ -100,6 +100,17 @@ std::vector<std::string> HeldAppendItems();
 // An item named for the user: its first description line in quotes and its
 // day.
 std::string HeldItemText(const TEventRecord& rec);
+// A command that appended `count` records to `daf` from record `first` on
+// (an item moved to another month, with its companion) and then failed to
+// change its old records (marking them deleted): the old records are put
+// back as they were read before (`oldRecords`, from record `old` of
+// `oldDaf` on, with their index entries), then the appended ones taken back
+// while they are still the last of the set, so that the item stays once,
+// where it was. False, with the appended records left, when that cannot be
+// done now (a file still failing, or records of others after them): the
+// caller keeps them for the command done again (NoteUnfinishedAppend).
+[[nodiscard]] bool TakeBackAppendedMove(std::string_view daf, int32_t first, int32_t count, std::string_view oldDaf,
+                                        int32_t old, const std::vector<TEventRecord>& oldRecords);
 
 // Whether any append's outcome is not known.
 bool UnknownAppendsHeld();

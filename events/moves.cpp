@@ -387,8 +387,14 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
     rec = fresh;
     // A later step that fails leaves the new record; the move done again
     // writes its item there (core/calappend.h).
+    // A move into another month whose old copy could not be marked did not
+    // happen: the old copy is put back and the new month's taken back, so
+    // that the item stays once, in its old month.
     const auto unfinished = [&] {
-      NoteUnfinishedAppend(target, written, fresh, step);
+      std::vector<TEventRecord> olds{original};
+      if (pair) olds.push_back(companion);
+      if (!monthMove || !TakeBackAppendedMove(target, written, pair ? 2 : 1, source, r, olds))
+        NoteUnfinishedAppend(target, written, fresh, step);
       return false;
     };
     if (pair) {

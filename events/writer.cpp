@@ -461,8 +461,10 @@ bool AppendEventRecord() {
     const int32_t old = S.CalRecNum;
     const std::string oldDaf = Paths.EditEventPath.str();
     TEventRecord oldFirst, oldSecond;
-    const bool oldPair = pair && PeekRecord(oldDaf, old, oldFirst) && PeekRecord(oldDaf, old + 1, oldSecond) &&
-                         IsLongNoteCompanion(oldFirst, oldSecond);
+    // The old copy as it stands, put back should its mark fail.
+    if (!ReadCalRecordInto(oldDaf, old, oldFirst, "WC54").ok()) return false;  // reported
+    const bool oldPair =
+        pair && PeekRecord(oldDaf, old + 1, oldSecond) && IsLongNoteCompanion(oldFirst, oldSecond);
     int32_t n = 0;
     // What the save changes after the append: the old copy is marked.
     const TLaterStep step{oldDaf, old, [](const TEventRecord& r) { return r.Deleted != 0; }};
@@ -472,8 +474,13 @@ bool AppendEventRecord() {
     }
     S.CalRecNum = n;
     if (!MarkOldCopy(oldDaf, old, rec, "WC55") || (oldPair && !MarkOldCopy(oldDaf, old + 1, oldSecond, "WC55c"))) {
-      // The item stays in the new month; the save done again writes it there.
-      NoteUnfinishedAppend(daf, n, rec, step);
+      // The move did not happen: the old copy is put back and the new
+      // month's taken back, so that the item stays once, in its old month.
+      // Where that cannot be done now, the item stays in the new month and
+      // the save done again writes it there.
+      std::vector<TEventRecord> olds{oldFirst};
+      if (oldPair) olds.push_back(oldSecond);
+      if (!TakeBackAppendedMove(daf, n, pair ? 2 : 1, oldDaf, old, olds)) NoteUnfinishedAppend(daf, n, rec, step);
       return false;
     }
     Records.EventRec = rec;

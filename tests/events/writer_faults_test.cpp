@@ -10,6 +10,7 @@
 
 #include "core/calfiles.h"
 #include "core/locks.h"
+#include "events/moves.h"
 #include "events/writer.h"
 #include "platform/files.h"
 #include "tests/support/filefaults.h"
@@ -30,6 +31,9 @@ struct SaveCase {
   const char* name;
   std::function<void()> open;
   std::function<bool()> save;
+  // Whether faults that last are swept: a drag is made again from what the
+  // screen shows after the failed one, which is not the same drag.
+  bool lasting = true;
 };
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
@@ -80,6 +84,7 @@ TEST_P(WriterFaultsTest, EachFailingOperationLosesAndDoublesNothingAndTheSaveWor
   sweep.command = c.save;
   sweep.state = [&] { return Stored(); };
   sweep.consistency = [&] { return Disagreements(); };
+  sweep.lasting = c.lasting;
   test::SweepFileFaults(sweep);
 }
 
@@ -100,10 +105,56 @@ bool Save(int32_t recNum) {
   return test::WriteHeld().Saved;
 }
 
+// A fee of the March log as the move cases find it. It names no card: the
+// postings of a change are not what these cases sweep.
+void WriteMarchFee() {
+  ASSERT_TRUE(test::WriteNewItem(test::OfficeLogItem(9, test::OfficeToday() + 1, 80, "", "moving fee"), true));
+}
+int AprilFifth() { return test::OfficeToday() + 26; }
+
+// The editor opened on the March fee, its date changed to April: Save
+// writes the item from the editor's boxes as the record loaded.
+TEventRecord g_edited;
+int32_t g_card = 0;
+void OpenMonthMove() {
+  WriteMarchFee();
+  ASSERT_TRUE(test::LoadItem(test::OfficeLogPath(1), 1, true));
+  g_edited = Records.EventRec;
+  g_card = Cards.CurrentCardNum;
+  g_edited.BeginDate = g_edited.EndDate = int16_t(AprilFifth());
+}
+bool SaveMonthMove() {
+  State.LogMode = true;
+  State.NewItem = false;
+  WriterState.CloneMode = WriterState.ZipMode = WriterState.OneTimeCopy = false;
+  Records.EventRec = g_edited;
+  Paths.EditEventPath = test::OfficeLogPath(1);
+  EventChanged = true;
+  Cards.CurrentCardNum = g_card;
+  return Save(1);
+}
+
+// The March fee dragged from its day in the log onto a day of April.
+bool DragIntoApril() {
+  test::ClearModes();
+  State.LogMode = true;
+  State.SelectedDay = test::OfficeToday() + 1;
+  SetLogFileNames(State.SelectedDay);
+  MoveContext = TMoveContext{};
+  MoveContext.DragRecNum = 1;
+  MoveContext.DragSourceDay = State.SelectedDay;
+  MoveContext.MoveOldStartDay = MoveContext.MoveOldEndDay = int16_t(State.SelectedDay);
+  const bool moved = MoveEvent(1, AprilFifth(), 0, false);
+  State.LogMode = false;
+  return moved;
+}
+
 const SaveCase kSaves[] = {
     {"NewScheduleItem",
      [] { OpenNew(test::OfficeScheduleItem(test::OfficeToday() + 1, "meeting", {"AB", "CD"}), false); },
      [] { return Save(0); }},
+    {"LogItemMovedToAnotherMonth", OpenMonthMove, SaveMonthMove},
+    {"LogItemDraggedToAnotherMonth", WriteMarchFee, DragIntoApril, false},
 };
 
 // The zip looks up the item's card before it writes anything: a card index

@@ -67,6 +67,8 @@ struct FaultSweep {
   // failed run may leave part of the work done, as long as the run made
   // again ends as a clean one.
   bool resumable = false;
+  // Whether faults that last are swept too (see kOfficeErrors).
+  bool lasting = true;
 };
 
 namespace faultsweep_detail {
@@ -212,7 +214,7 @@ inline int SweepFileFaults(const FaultSweep& s) {
   EXPECT_NE(before, after) << "the command changes nothing the state shows";
   for (const OfficeError& e : kOfficeErrors) {
     for (const bool stays : {false, true}) {
-      if (stays && !e.stays) continue;
+      if (stays && (!e.stays || !s.lasting)) continue;
       for (int k = 1; k <= ops; k += s.step) {
         SCOPED_TRACE(std::string(e.name) + (stays ? " from operation " : " at operation ") + std::to_string(k) +
                      " of " + std::to_string(ops));
