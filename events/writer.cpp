@@ -314,10 +314,12 @@ void PostWrittenAmounts(const TEventRecord& posted, bool toProject, bool toAccou
 
 // The cards a project posting of `entry` reads, each with the id it is
 // named by, looked at before anything is written: the message that the item
-// was not saved when one of them cannot be read (which card, and why), empty
-// when all can. A card outside the file (the file was cut, or cards were
-// omitted at another workstation since the item was opened) would otherwise
-// miss its posting while the item is saved.
+// was not saved when one of them is not in the card file (which card, and
+// why), empty otherwise. A card outside the file (the file was cut, or cards
+// were omitted at another workstation since the item was opened) would
+// otherwise miss its posting while the item is saved. A card file that does
+// not answer for the moment refuses nothing here: the item is saved and its
+// posting waits for the file, as a posting the drive did not take does.
 std::string UnreadablePostingCard(const TEventRecord& entry) {
   const TWriterState& S = WriterState;
   std::vector<std::pair<int32_t, std::string>> cards;
@@ -327,12 +329,10 @@ std::string UnreadablePostingCard(const TEventRecord& entry) {
   for (const auto& [num, id] : cards) {
     TCardRecord card;
     const IoStatus st = LookAtCard(num, card);
-    if (st.ok()) continue;
+    if (st.code != platform::kIoReadPastEnd) continue;
     WriteTraceLine("PostUnreadable " + std::to_string(num) + " " + id + " " + st.Describe() + " " + TraceTail());
-    std::string cause = st.code == platform::kIoReadPastEnd ? GetText(3149) : IOCauseText(platform::CauseOf(st));
-    if (cause.empty()) cause = IOErrorText(st.code);
     const std::string name = id.empty() ? std::to_string(num) : id;
-    return GetText(3147) + " " + name + ": " + cause + "." + GetText(3148);
+    return GetText(3147) + " " + name + ": " + GetText(3149) + "." + GetText(3148);
   }
   return {};
 }

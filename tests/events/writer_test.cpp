@@ -918,8 +918,7 @@ TEST_F(WriterTest, ACardThatCannotBeReadRefusesTheSaveNamingTheCardAndWhy) {
     bool change;          // a stored fee of 40 changed to 50; otherwise a new fee of 50
     const char* cause;    // the cause as told
   };
-  const Case cases[] = {{"old card gone", true, "3149"}, {"card file cut", false, "3149"},
-                        {"card file does not answer", false, "3085"}};
+  const Case cases[] = {{"old card gone", true, "3149"}, {"card file cut", false, "3149"}};
   const int32_t acmeCard = test::OfficeCardNumber("ACME");
   const std::string proj = Path("PROJ.DAF");
   for (const Case& c : cases) {
@@ -947,11 +946,6 @@ TEST_F(WriterTest, ACardThatCannotBeReadRefusesTheSaveNamingTheCardAndWhy) {
       fs::resize_file(proj, uint64_t(acmeCard) * TCardRecord::kSize);
       saved = save(true);
       test::WriteFile(proj, projBytes);
-    } else if (std::string(c.name) == "card file does not answer") {
-      platform::SetFileFaultHook(
-          [](platform::FileOp op, std::string_view path) { return op == platform::FileOp::kRead && path.ends_with("PROJ.DAF") ? EIO : 0; });
-      saved = save(true);
-      platform::SetFileFaultHook(nullptr);
     } else {
       saved = save(true);
     }
@@ -974,6 +968,25 @@ TEST_F(WriterTest, ACardThatCannotBeReadRefusesTheSaveNamingTheCardAndWhy) {
     EXPECT_DOUBLE_EQ(test::StoredCard("ACME").FeesToDate.value(), fees + (c.change ? 10 : 50));
     ExpectTotalsAgree();
   }
+
+  // A card file that does not answer for the moment refuses no save: the
+  // item is stored, its posting waits for the file as the user is told, and
+  // is made once when the file answers again.
+  dialogs.clear();
+  const double fees = test::StoredCard("ACME").FeesToDate.value();
+  const int32_t before = Count(March());
+  platform::SetFileFaultHook(
+      [](platform::FileOp op, std::string_view path) { return op == platform::FileOp::kRead && path.ends_with("PROJ.DAF") ? EIO : 0; });
+  EXPECT_TRUE(SaveNewLogItem(Item(9, 50, "ACME", "drive away"), acmeCard, true));
+  platform::SetFileFaultHook(nullptr);
+  EXPECT_EQ(Count(March()), before + 1);
+  bool toldWaiting = false;
+  for (const std::string& d : dialogs) toldWaiting |= d.find(GetText(3130)) != std::string::npos;
+  EXPECT_TRUE(toldWaiting) << ::testing::PrintToString(dialogs);
+  EXPECT_GE(PostingsWaiting(), 1);
+  EXPECT_EQ(MakeWaitingPostings(false), 0);
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").FeesToDate.value(), fees + 50);
+  ExpectTotalsAgree();
 }
 
 TEST_F(WriterTest, CardsNumberedAbove32000AreFoundAndPosted) {
