@@ -246,7 +246,7 @@ void MarkBusySlots(int32_t D) {
   const char singleDay = SingleDayTypeLetter();
   const bool edges = !rec.Recurring && (singleDay == 0 || rec.EventType != singleDay);
   const uint8_t key =
-      PersonalConfig.ColorByEmployee == 1 ? EmployeeIndex(rec.Employees[0].view()) : EventTypeIndex(rec.EventType);
+      PersonalConfig.ColorByEmployee == 1 ? EmployeeIndex(rec.Employees[0].view()) : TypeColorKey(rec);
   if (key == 0) return;
   for (size_t i = 1; i <= 96; ++i) {
     const int slotBegin = Tables.QuarterHours[i - 1];

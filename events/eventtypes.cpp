@@ -102,8 +102,6 @@ bool IsEventType(const TEventRecord& rec, int n) {
 }
 
 uint8_t EventTypeIndex(char letter) {
-  const char colorLetter = Records.EventRec.ColorLetter;
-  if (IsColorLetter(colorLetter)) return uint8_t(colorLetter);
   static constexpr int kSchedule[] = {etToDo, etMeeting, etOvernight, etAppointment, etDeadline, etEvent, etReminder};
   static constexpr int kLog[] = {etTime, etExpense, etPayment, etAdjustment, etLongNote};
   uint8_t found = 0;
@@ -117,6 +115,10 @@ uint8_t EventTypeIndex(char letter) {
     for (int i : kSchedule) look(i);
   }
   return found;
+}
+
+uint8_t TypeColorKey(const TEventRecord& rec) {
+  return IsColorLetter(rec.ColorLetter) ? uint8_t(rec.ColorLetter) : EventTypeIndex(rec.EventType);
 }
 
 std::string TypeName(char letter) {

@@ -47,11 +47,14 @@ inline constexpr int kEventTypeCount = 17;
 // (never for a type without a name).
 bool IsEventType(const TEventRecord& rec, int n);
 
-// The colour code of a type letter. When EventRec's ColorLetter is 'A'..'P'
-// that letter (65..80). Otherwise the index of the type whose name starts
+// The colour code of a type letter: the index of the type whose name starts
 // with the letter (exact character): types 1-7 in the schedule, 9, 10, 11,
 // 14 and 16 in log mode; the highest index wins; 0 when none does.
 uint8_t EventTypeIndex(char letter);
+
+// The colour code of an event by its type: its own colour letter when
+// 'A'..'P' (65..80), else EventTypeIndex of its type letter.
+uint8_t TypeColorKey(const TEventRecord& rec);
 
 // The name of the type whose first character is the letter in upper case:
 // types 1-8 in the schedule, 9-17 except 15 in log mode (the last match

@@ -157,7 +157,7 @@ void MarkEventSlots(const TEventRecord& rec, int32_t day) {
                        (spanRule && day > rec.BeginDate);
     const bool notEnded = rec.EndTime == 0 || rec.EndTime > q[size_t(i - 1)] || q[size_t(i - 1)] == 2400 ||
                           (spanRule && day < rec.EndDate);
-    if (begun && notEnded) Tables.DaySlotTypes[size_t(i)] = EventTypeIndex(rec.EventType);
+    if (begun && notEnded) Tables.DaySlotTypes[size_t(i)] = TypeColorKey(rec);
   }
 }
 

@@ -437,14 +437,7 @@ int32_t LineColorOf(const TEventRecord& rec) {
   if (PersonalConfig.ColorByEmployee == 1 && !rec.Employees[0].empty())
     return TypeColor(EmployeeIndex(rec.Employees[0].view()));
   if (PersonalConfig.ColorByEmployee != 0) return DefaultTextColor;
-  // The type's index must not take the colour letter of whatever event the
-  // shared buffer holds.
-  char& letter = Records.EventRec.ColorLetter;
-  const char saved = letter;
-  letter = 0;
-  const int32_t color = TypeColor(EventTypeIndex(rec.EventType));
-  letter = saved;
-  return color;
+  return TypeColor(EventTypeIndex(rec.EventType));
 }
 
 // Whether `rec` is listed on `listDate` for its reminder, ahead of its day.

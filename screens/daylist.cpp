@@ -79,7 +79,7 @@ TEventLook LookOf(const TEventRecord& rec) {
   Records.EventRec = rec;
   TEventLook look;
   look.Color = EventColor(0);
-  look.Key = PersonalConfig.ColorByEmployee == 1 ? EmployeeIndex(rec.Employees[0].view()) : EventTypeIndex(rec.EventType);
+  look.Key = PersonalConfig.ColorByEmployee == 1 ? EmployeeIndex(rec.Employees[0].view()) : TypeColorKey(rec);
   return look;
 }
 

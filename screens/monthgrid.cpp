@@ -220,15 +220,8 @@ TEventDayMarks EventDayMarks(const TEventRecord& rec, int32_t day, bool logMode)
   if (rec.BeginTime <= 0) return out;
   if (Tables.QuarterHours[96] != kEndOfDay) FillQuarterHours();
   const bool edges = BusyByDay(rec);
-  {
-    // The type's colour key looks at the colour letter of the event
-    // buffer: it gets this event's for the look-up, and nothing else of
-    // the buffer changes.
-    ScopedRestore keep(Records.EventRec.ColorLetter);
-    Records.EventRec.ColorLetter = rec.ColorLetter;
-    out.Key = PersonalConfig.ColorByEmployee ? (rec.Employees[0].empty() ? uint8_t(255) : EmployeeIndex(rec.Employees[0].view()))
-                                             : EventTypeIndex(rec.EventType);
-  }
+  out.Key = PersonalConfig.ColorByEmployee ? (rec.Employees[0].empty() ? uint8_t(255) : EmployeeIndex(rec.Employees[0].view()))
+                                           : TypeColorKey(rec);
   // The quarter hours rise through the day: the covered ones are those
   // from the first that has begun up to the last that has not ended.
   const bool begunAll = (rec.BeginTime == kEndOfDay && rec.EndTime != kEndOfDay) || (day > rec.BeginDate && edges);

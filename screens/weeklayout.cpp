@@ -55,13 +55,11 @@ bool DayEdgesCount(const TEventRecord& rec) { return !rec.Recurring && !IsEventT
 std::string CaseKey(const std::string& s) { return UpperCaseStr(s); }
 
 // The colour key of an event's line, as CellColorKey gives it, worked out
-// from the record without lending it the event buffer: only the buffer's
-// colour letter, which the type lookup reads, is held clear for the call.
+// from the record without lending it the event buffer.
 char WeekColorKey(const TEventRecord& rec) {
   if (rec.ColorLetter >= 'A' && rec.ColorLetter <= 'P') return rec.ColorLetter;
   if (PersonalConfig.ColorByEmployee == 1) return char(EmployeeIndex(rec.Employees[0].view()));
   if (PersonalConfig.ColorByEmployee != 0) return 0;
-  ScopedRestore keep(Records.EventRec.ColorLetter, char(0));
   return char(EventTypeIndex(rec.EventType));
 }
 

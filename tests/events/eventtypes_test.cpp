@@ -89,11 +89,21 @@ TEST_F(EventTypesTest, TypeIndexSearchesTheTypesOfTheMode) {
   EXPECT_EQ(EventTypeIndex('W'), 16);
   EXPECT_EQ(EventTypeIndex('N'), 0);  // type 12 is not searched
   EXPECT_EQ(EventTypeIndex('L'), 0);  // nor type 17
-  // A colour letter of the event wins.
+  // The event buffer's colour letter plays no part in a type's index.
   Records.EventRec.ColorLetter = 'K';
-  EXPECT_EQ(EventTypeIndex('T'), 'K');
-  Records.EventRec.ColorLetter = 'Q';
   EXPECT_EQ(EventTypeIndex('T'), 9);
+  // An event's own colour letter 'A'..'P' wins over its type; any other
+  // letter leaves the type's index.
+  struct Case {
+    char color, type;
+    uint8_t key;
+  } const cases[] = {{'K', 'T', 'K'}, {'A', 'N', 'A'}, {'P', 'T', 'P'}, {'Q', 'T', 9}, {0, 'T', 9}, {0, 'N', 0}};
+  for (const Case& c : cases) {
+    TEventRecord rec;
+    rec.ColorLetter = c.color;
+    rec.EventType = c.type;
+    EXPECT_EQ(TypeColorKey(rec), c.key) << int(c.color) << c.type;
+  }
 }
 
 TEST_F(EventTypesTest, TypeNameFindsTheNameOfALetter) {

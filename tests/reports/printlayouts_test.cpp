@@ -804,6 +804,21 @@ TEST_F(PrintLayoutTest, StaffGridRowsMarkTheQuarterHoursOfTheirWindow) {
   MarkEventSlots(rec, Day(2005, 3, 9));
   TDaySlots slots{};
   for (size_t s = 0; s < 100; ++s) slots[s] = Tables.DaySlotTypes[s];
+  {
+    // An event of a type that is not searched marks its quarter hours by
+    // its own colour letter, whatever event the editor's buffer holds.
+    ScopedRestore keep(Records.EventRec);
+    const auto marked = [&](char own, char buffer) {
+      TEventRecord other = WithTimes(OneTime(Day(2005, 3, 9), Day(2005, 3, 9), 'H', "Holiday"), 1000, 1130);
+      other.ColorLetter = own;
+      Records.EventRec.ColorLetter = buffer;
+      Tables.DaySlotTypes.fill(0);
+      MarkEventSlots(other, Day(2005, 3, 9));
+      return int(Tables.DaySlotTypes[41]);
+    };
+    EXPECT_EQ(marked(0, 'K'), 0);
+    EXPECT_EQ(marked('C', 0), 'C');
+  }
   struct Case {
     int type;
     bool wide;
