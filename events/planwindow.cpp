@@ -36,6 +36,18 @@
 
 namespace calvenor {
 
+TPlanRowRules PlanRowRulesNow() {
+  TPlanRowRules rules;
+  rules.WarnDaysOff = Switches.PlanWarnDaysOff;
+  rules.WarnSaturday = Switches.PlanWarnSaturday;
+  rules.WarnSunday = Switches.PlanWarnSunday;
+  rules.CheckConflicts = Switches.PlanCheckConflicts;
+  rules.EditedRecNum = State.NewItem ? 0 : WriterState.SelectedRecNum;
+  for (size_t t = 0; t < rules.TypeNames.size(); ++t) rules.TypeNames[t] = Tables.EventTypeNames[t].str();
+  rules.GroupCodes = MainConfig.GroupCodes;
+  return rules;
+}
+
 // ---------------------------------------------------------------------------
 // The plan window
 
@@ -656,15 +668,7 @@ void TPlan::OKbtnClick(platform::TObject* Sender) {
       !state_.ProcessingStarted)
     process = ShowDialog(calvenor::GetText(1261) + calvenor::GetText(1262), 3, calvenor::GetText(407), calvenor::GetText(408)) == 1;
   if (process) {
-    TPlanRowRules rules;
-    rules.WarnDaysOff = Switches.PlanWarnDaysOff;
-    rules.WarnSaturday = Switches.PlanWarnSaturday;
-    rules.WarnSunday = Switches.PlanWarnSunday;
-    rules.CheckConflicts = Switches.PlanCheckConflicts;
-    rules.EditedRecNum = State.NewItem ? 0 : WriterState.SelectedRecNum;
-    for (size_t t = 0; t < rules.TypeNames.size(); ++t) rules.TypeNames[t] = Tables.EventTypeNames[t].str();
-    rules.GroupCodes = MainConfig.GroupCodes;
-    const TPlanProcessResult r = ProcessPlanRows(rows, state_, planName_, Sender == OKbtn, rules,
+    const TPlanProcessResult r = ProcessPlanRows(rows, state_, planName_, Sender == OKbtn, PlanRowRulesNow(),
                                                  [this](const std::string& step) { ShowProgress("Processing line " + step); });
     SetGridRows(rows);
     if (r.Stop == PlanStop::kConflict) {

@@ -31,6 +31,11 @@ namespace calvenor {
 // Set while the plan window changed the card in Records.CardRec.
 extern uint8_t CardChangedByPlan;
 
+// The rules of OK processing as the plan window takes them: the plan checks
+// of the switches, the office's type names and group codes, and the item
+// being edited (none for a new item).
+TPlanRowRules PlanRowRulesNow();
+
 class TPlan : public platform::TForm {
  public:
   explicit TPlan(platform::TComponent* AOwner);

@@ -50,19 +50,6 @@ std::string DT(int day) { return FormatDate(day, false, false); }
 
 class PlanWindowTest : public test::OfficeTest {
  protected:
-  // The rules of OK processing as the plan window takes them from the
-  // switches and the configuration.
-  static TPlanRowRules Rules() {
-    TPlanRowRules rules;
-    rules.WarnDaysOff = Switches.PlanWarnDaysOff;
-    rules.WarnSaturday = Switches.PlanWarnSaturday;
-    rules.WarnSunday = Switches.PlanWarnSunday;
-    rules.CheckConflicts = Switches.PlanCheckConflicts;
-    rules.EditedRecNum = State.NewItem ? 0 : WriterState.SelectedRecNum;
-    for (size_t t = 0; t < rules.TypeNames.size(); ++t) rules.TypeNames[t] = Tables.EventTypeNames[t].str();
-    rules.GroupCodes = MainConfig.GroupCodes;
-    return rules;
-  }
   void SetUp() override {
     OfficeTest::SetUp();
     ASSERT_TRUE(WriteMainConfig("T"));
@@ -192,7 +179,7 @@ TEST_F(PlanWindowTest, StepDatesAreCountedFromTheirBaseStep) {
     TPlanRows rows = CountedRows(c.base, {{c.count, c.unit}});
     TPlanEditState st = Touched();
     st.ProjectMode = true;
-    const TPlanProcessResult r = ProcessPlanRows(rows, st, "ACME1", true, Rules());
+    const TPlanProcessResult r = ProcessPlanRows(rows, st, "ACME1", true, PlanRowRulesNow());
     ASSERT_EQ(r.Stop, PlanStop::kNone) << (dialogs.empty() ? "" : dialogs.back());
     EXPECT_EQ(rows[1][kPlanColDate], DT(c.want));
     EXPECT_EQ(rows[1][kPlanColEndDate], DT(c.want));
@@ -205,7 +192,7 @@ TEST_F(PlanWindowTest, DatesAreOnlyComputedWhenTheDateCellsWereTouched) {
   rows[1][kPlanColDate] = DT(D(2005, 3, 20));
   TPlanEditState st;
   st.FirstRow = 3;  // only a description was edited
-  const TPlanProcessResult r = ProcessPlanRows(rows, st, "ACME1", true, Rules());
+  const TPlanProcessResult r = ProcessPlanRows(rows, st, "ACME1", true, PlanRowRulesNow());
   EXPECT_EQ(r.Stop, PlanStop::kNone);
   EXPECT_EQ(rows[1][kPlanColDate], DT(D(2005, 3, 20)));
 }
@@ -215,7 +202,7 @@ TEST_F(PlanWindowTest, ASkipMarkerLeavesTheStepsBeforeItsRowWithoutDates) {
   TPlanRows rows = CountedRows(D(2005, 3, 10), {{1, 'D'}, {2, 'D'}, {3, 'D'}, {4, 'D'}});
   rows[1][kPlanColDescription] = "Review, skip to row 5";
   TPlanEditState st = Touched();
-  ASSERT_EQ(ProcessPlanRows(rows, st, "ACME1", true, Rules()).Stop, PlanStop::kNone);
+  ASSERT_EQ(ProcessPlanRows(rows, st, "ACME1", true, PlanRowRulesNow()).Stop, PlanStop::kNone);
   EXPECT_EQ(rows[0][kPlanColDate], DT(D(2005, 3, 10)));
   for (int r : {1, 2, 3}) EXPECT_EQ(TrimStr(rows[size_t(r)][kPlanColDate]), "") << "step " << r + 1;
   EXPECT_EQ(rows[4][kPlanColDate], DT(D(2005, 3, 14)));
@@ -231,7 +218,7 @@ TEST_F(PlanWindowTest, AStepOnADayOffIsAskedAboutAndAStopResumesAfterIt) {
   TPlanRows rows = CountedRows(D(2005, 3, 10), {{2, 'D'}, {4, 'D'}, {5, 'D'}});
   TPlanEditState st = Touched();
   answers = {1};  // stop at the Saturday
-  TPlanProcessResult r = ProcessPlanRows(rows, st, "ACME1", true, Rules());
+  TPlanProcessResult r = ProcessPlanRows(rows, st, "ACME1", true, PlanRowRulesNow());
   EXPECT_EQ(r.Stop, PlanStop::kQuestion);
   EXPECT_EQ(r.Row, 3);
   EXPECT_EQ(r.Col, kPlanColDate);
@@ -241,7 +228,7 @@ TEST_F(PlanWindowTest, AStepOnADayOffIsAskedAboutAndAStopResumesAfterIt) {
   // The next OK goes on after the Saturday; the holiday is named and kept.
   dialogs.clear();
   answers = {2};
-  r = ProcessPlanRows(rows, st, "ACME1", true, Rules());
+  r = ProcessPlanRows(rows, st, "ACME1", true, PlanRowRulesNow());
   EXPECT_EQ(r.Stop, PlanStop::kNone);
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_NE(dialogs[0].find("Founders' day"), std::string::npos);
@@ -253,7 +240,7 @@ TEST_F(PlanWindowTest, AStepOnADayOffIsAskedAboutAndAStopResumesAfterIt) {
   dialogs.clear();
   answers = {2};
   st = Touched();
-  EXPECT_EQ(ProcessPlanRows(rows, st, "ACME1", true, Rules()).Stop, PlanStop::kNone);
+  EXPECT_EQ(ProcessPlanRows(rows, st, "ACME1", true, PlanRowRulesNow()).Stop, PlanStop::kNone);
   EXPECT_EQ(dialogs.size(), 1u);
 }
 
@@ -285,7 +272,7 @@ TEST_F(PlanWindowTest, RowChecksRefuseTheStepWithItsMessage) {
     rows[1][size_t(c.col)] = c.value;
     TPlanEditState st = Touched();
     dialogs.clear();
-    const TPlanProcessResult r = ProcessPlanRows(rows, st, "ACME1", true, Rules());
+    const TPlanProcessResult r = ProcessPlanRows(rows, st, "ACME1", true, PlanRowRulesNow());
     EXPECT_EQ(r.Stop, PlanStop::kRefused);
     EXPECT_EQ(r.Row, 3);
     EXPECT_EQ(r.Col, c.stopCol);
@@ -298,7 +285,7 @@ TEST_F(PlanWindowTest, RowChecksRefuseTheStepWithItsMessage) {
   rows[1][kPlanColEmployee] = "tm";
   rows[1][kPlanColDays] = "3";
   TPlanEditState st = Touched();
-  EXPECT_EQ(ProcessPlanRows(rows, st, "ACME1", true, Rules()).Stop, PlanStop::kNone);
+  EXPECT_EQ(ProcessPlanRows(rows, st, "ACME1", true, PlanRowRulesNow()).Stop, PlanStop::kNone);
   EXPECT_EQ(rows[1][kPlanColEndDate], DT(D(2005, 3, 13)));
 }
 
@@ -310,7 +297,7 @@ TEST_F(PlanWindowTest, ChecksAndWritesNameEachStepTheyComeTo) {
   for (int r = 0; r < 3; ++r) rows[size_t(r)][kPlanColStep] = std::to_string(r + 1);
   TPlanEditState st = Touched();
   std::vector<std::string> checked;
-  ASSERT_EQ(ProcessPlanRows(rows, st, "ACME1", true, Rules(), [&](const std::string& s) { checked.push_back(s); }).Stop,
+  ASSERT_EQ(ProcessPlanRows(rows, st, "ACME1", true, PlanRowRulesNow(), [&](const std::string& s) { checked.push_back(s); }).Stop,
             PlanStop::kNone);
   EXPECT_EQ(checked, (std::vector<std::string>{"1", "2", "3"}));
   rows[1][kPlanColDate].clear();  // a step without a date writes no event
