@@ -132,25 +132,7 @@ TEST_F(BillingJourneys, AFreshOfficeWritesItsBillFormatsAndBillsAProject) {
   d.WaitForWindowGone("BigProjectRecord");
 
   // A time slip of today for it, typed into the log.
-  d.ClickMenu("TMonthScreen", "Log");
-  d.ClickMenuItem("Back to the log");
-  d.Key("Insert");
-  const TWindow slip = d.WaitForWindow("TSchedEdit");
-  d.WaitForActive(slip);
-  d.Click(slip, "Project");
-  d.WaitForFocus(slip, "Project");
-  d.Type("ACME1");
-  d.Click(slip, "AlarmTime");  // the hours of a time slip
-  d.WaitForFocus(slip, "AlarmTime");
-  d.Key("ctrl+a");
-  d.Type("2.5");
-  d.Click(slip, "Rate");
-  d.WaitForFocus(slip, "Rate");
-  d.Key("ctrl+a");
-  d.Type("100");
-  d.Click(slip, "Description");
-  d.WaitForFocus(slip, "Description");
-  d.Type("Drafting the lease");
+  const TWindow slip = TypeTimeSlip(d, "ACME1", "2.5", "100", "Drafting the lease");
   d.Click(slip, "OKbtn");
   d.WaitForWindowGone("TSchedEdit");
 
@@ -370,25 +352,7 @@ TEST_F(BillingJourneys, ASlipWhoseCardCannotBeReadIsNotSavedUntilTheCardCanBe) {
   const fs::path proj = d.DataDir() / "PROJ.DAF";
   const std::string whole = ReadFile(proj);
 
-  d.ClickMenu("TMonthScreen", "Log");
-  d.ClickMenuItem("Back to the log");
-  d.Key("Insert");
-  const TWindow slip = d.WaitForWindow("TSchedEdit");
-  d.WaitForActive(slip);
-  d.Click(slip, "Project");
-  d.WaitForFocus(slip, "Project");
-  d.Type("SLIP1");
-  d.Click(slip, "AlarmTime");  // the hours of a time slip
-  d.WaitForFocus(slip, "AlarmTime");
-  d.Key("ctrl+a");
-  d.Type("1.5");
-  d.Click(slip, "Rate");
-  d.WaitForFocus(slip, "Rate");
-  d.Key("ctrl+a");
-  d.Type("100");
-  d.Click(slip, "Description");
-  d.WaitForFocus(slip, "Description");
-  d.Type("Reading the files");
+  const TWindow slip = TypeTimeSlip(d, "SLIP1", "1.5", "100", "Reading the files");
 
   // The card file cut before SLIP1, the last card.
   fs::resize_file(proj, whole.size() - TCardRecord::kSize);

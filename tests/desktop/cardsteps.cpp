@@ -29,4 +29,28 @@ TCardRecord ProjectCard(TDesktop& d, const std::string& id) {
   return TCardRecord{};
 }
 
+TWindow TypeTimeSlip(TDesktop& d, const std::string& id, const std::string& hours, const std::string& rate,
+                     const std::string& description) {
+  d.ClickMenu("TMonthScreen", "Log");
+  d.ClickMenuItem("Back to the log");
+  d.Key("Insert");
+  const TWindow slip = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(slip);
+  d.Click(slip, "Project");
+  d.WaitForFocus(slip, "Project");
+  d.Type(id);
+  d.Click(slip, "AlarmTime");  // the hours of a time slip
+  d.WaitForFocus(slip, "AlarmTime");
+  d.Key("ctrl+a");
+  d.Type(hours);
+  d.Click(slip, "Rate");
+  d.WaitForFocus(slip, "Rate");
+  d.Key("ctrl+a");
+  d.Type(rate);
+  d.Click(slip, "Description");
+  d.WaitForFocus(slip, "Description");
+  d.Type(description);
+  return slip;
+}
+
 }  // namespace calvenor::test

@@ -25,6 +25,7 @@
 #include "office/ibase.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "tests/desktop/cardsteps.h"
 #include "tests/desktop/desktop.h"
 #include "tests/desktop/twooffice.h"
 #include "tests/support/filebytes.h"
@@ -405,25 +406,7 @@ TEST(ClosingJourneys, AClosingWhileAPostingWaitsForTheDriveNamesItAndEndsOnceItI
   d.Type("Acme");
   d.Click(card, "OKbtn");
   d.WaitForWindowGone("BigProjectRecord");
-  d.ClickMenu("TMonthScreen", "Log");
-  d.ClickMenuItem("Back to the log");
-  d.Key("Insert");
-  const TWindow slip = d.WaitForWindow("TSchedEdit");
-  d.WaitForActive(slip);
-  d.Click(slip, "Project");
-  d.WaitForFocus(slip, "Project");
-  d.Type("ACME1");
-  d.Click(slip, "AlarmTime");  // the hours of a time slip
-  d.WaitForFocus(slip, "AlarmTime");
-  d.Key("ctrl+a");
-  d.Type("2.5");
-  d.Click(slip, "Rate");
-  d.WaitForFocus(slip, "Rate");
-  d.Key("ctrl+a");
-  d.Type("100");
-  d.Click(slip, "Description");
-  d.WaitForFocus(slip, "Description");
-  d.Type("Drafting the lease");
+  const TWindow slip = TypeTimeSlip(d, "ACME1", "2.5", "100", "Drafting the lease");
 
   // The card file out of reach while the slip is saved.
   const fs::path cards = dir / "PROJ.DAF", away = dir / "PROJ.AWAY";
