@@ -45,16 +45,6 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// The texts of a window's controls (a message box's text among them).
-std::string WindowText(TDesktop& d, const std::string& key) {
-  const TUiSnapshot s = d.Snapshot();
-  const TUiWindow* w = s.FindWindow(key);
-  std::string text;
-  if (w == nullptr) return text;
-  for (const TUiControl& c : s.Controls)
-    if (c.Window == w->Id) text += c.Text + "\n";
-  return text;
-}
 
 // Edit › Bill formats: the name typed into the file dialog opens the format
 // editor empty; the lines typed are saved under that name.

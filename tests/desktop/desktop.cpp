@@ -1040,6 +1040,16 @@ TDesktop& DesktopGroup::Office(int width, int height) {
 }
 
 // The line of the main window's day list that shows `text`, -1 when none does.
+std::string WindowText(TDesktop& d, const std::string& key) {
+  const TUiSnapshot s = d.Snapshot();
+  const TUiWindow* w = s.FindWindow(key);
+  std::string text;
+  if (w == nullptr) return text;
+  for (const TUiControl& c : s.Controls)
+    if (c.Window == w->Id) text += c.Text + "\n";
+  return text;
+}
+
 int DayListRow(const TUiSnapshot& s, const std::string& text) {
   const TUiWindow* w = s.FindWindow("TMonthScreen");
   const TUiControl* list = w != nullptr ? s.FindControl(*w, "DailyListBox") : nullptr;

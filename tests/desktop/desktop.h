@@ -257,4 +257,8 @@ class DesktopGroup : public ::testing::Test {
 // does.
 int DayListRow(const TUiSnapshot& s, const std::string& text);
 
+// The texts of the controls of the window `key` shows now, a line each (a
+// message box's text among them); empty when no such window shows.
+std::string WindowText(TDesktop& d, const std::string& key);
+
 }  // namespace calvenor::test

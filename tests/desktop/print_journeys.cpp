@@ -34,16 +34,6 @@ int PageCount(const std::filesystem::path& pdf) {
   return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
 }
 
-// The texts of a window's controls (a message box's text among them).
-std::string WindowText(TDesktop& d, const std::string& key) {
-  const TUiSnapshot s = d.Snapshot();
-  const TUiWindow* w = s.FindWindow(key);
-  std::string text;
-  if (w == nullptr) return text;
-  for (const TUiControl& c : s.Controls)
-    if (c.Window == w->Id) text += c.Text + "\n";
-  return text;
-}
 
 // Waits until the window and its control are shown at their own size (a
 // window just made is a pixel wide, its controls not placed yet).

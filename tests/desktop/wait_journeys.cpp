@@ -371,16 +371,6 @@ TEST(LockWaitAnswerJourneys, EscAndCtrlFPressedInTheMainWindowAnswerTheWait) {
   d.WaitUntil("the broken lock gone with the editor", [&](const TUiSnapshot&) { return !fs::exists(lock); });
 }
 
-// The texts of the controls of the window `key` shows now.
-std::string ShownText(TDesktop& d, const std::string& key) {
-  const TUiSnapshot s = d.Snapshot();
-  const TUiWindow* w = s.FindWindow(key);
-  std::string text;
-  if (w == nullptr) return text;
-  for (const TUiControl& c : s.Controls)
-    if (c.Window == w->Id) text += c.Text + "\n";
-  return text;
-}
 
 // Ann saves a time slip of her project while its card file cannot be
 // reached (a directory stands in its place, as a drive that went away
@@ -416,7 +406,7 @@ TEST(ClosingJourneys, AClosingWhileAPostingWaitsForTheDriveNamesItAndEndsOnceItI
   std::string told;
   d.WaitUntil("the save done, its boxes answered", [&](const TUiSnapshot& s) {
     if (const TUiWindow* box = s.FindWindow("Information")) {
-      told += ShownText(d, "Information");
+      told += WindowText(d, "Information");
       d.Click(TWindow(box->Class), "OK");
       return false;
     }
@@ -429,7 +419,7 @@ TEST(ClosingJourneys, AClosingWhileAPostingWaitsForTheDriveNamesItAndEndsOnceItI
     d.CloseWindow("TMonthScreen");
     const TWindow box = d.WaitForWindow("Information");
     d.WaitForActive(box);
-    const std::string text = ShownText(d, "Information");
+    const std::string text = WindowText(d, "Information");
     EXPECT_NE(text.find(GetText(3153)), std::string::npos) << text;
     EXPECT_NE(text.find("\"Drafting the lease\""), std::string::npos) << text;
     EXPECT_NE(text.find(GetText(3159) + " " + GetText(3133) + " ACME1"), std::string::npos) << text;
