@@ -263,7 +263,11 @@ void TForm::ApplyGeometry() {
         }
       } else if (state_->framePosAsked != at) {
         state_->framePosAsked = at;
-        win->windowHandle()->setFramePosition(at);
+        // The inner corner is asked for, at the offset the manager's frame
+        // shows: the toolkit's own translation of a frame corner can use
+        // frame margins it has not learnt again since the last change, and
+        // then puts the inner corner there (the title bar above the screen).
+        win->windowHandle()->setPosition(at + (win->geometry().topLeft() - win->frameGeometry().topLeft()));
       }
     } else {
       win->move(at);

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/texts.h"
 #include "tests/desktop/desktop.h"
+#include "tests/desktop/twooffice.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor::test {
@@ -153,6 +156,26 @@ TEST(WindowOnThreeScreens, TheMainWindowKeepsItsSizeFromScreenToScreen) {
     before = main.Frame;
     d.Key("alt+F4");
     EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+  }
+}
+
+// The main timer lays the main window out again on its first tick (about a
+// second after the start), which may move and resize it: the window keeps its
+// title bar on the screen, where a person takes it to move the window.
+TEST(MainWindowOnTheScreen, ItsTitleBarStaysOnTheScreenOnceTheTimerHasLaidItOut) {
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1024, 768}, {1280, 800}, {1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    TDesktop d(w, h);
+    WriteTwoPersonOffice(d.DataDir());
+    d.StartOffice({"/TU=AB"});
+    d.WaitForActive("TMonthScreen");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past two ticks of the main timer
+    const TUiWindow main = d.Window("TMonthScreen");
+    d.Shot("after-the-first-ticks");
+    EXPECT_GE(main.Frame.Y, 0) << Describe(main);
+    EXPECT_LT(main.Frame.Y, main.Client.Y) << "the title bar lies above the window's inner area: " << Describe(main);
+    EXPECT_GE(main.Frame.X, 0) << Describe(main);
+    EXPECT_LE(main.Frame.Y + main.Frame.H, h) << Describe(main);
   }
 }
 
