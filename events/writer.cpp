@@ -738,11 +738,21 @@ bool WriteHeldItem() {
     }
     mark.ItemFlags = uint8_t(mark.ItemFlags | ifZipped);
     mark.DragForward = 0;
+    // The schedule item as it stands before its mark, put back should the
+    // mark fail.
+    const TEventRecord unmarked = S.OneTimeCopy ? written : stash;
     Records.EventRec = mark;
     if (!WriteCalRecord(Paths.SchedPath.view(), target, "WC9b").ok() ||
         !WriteIndexSlot(Paths.SchedPath.view(), target, mark.BeginDate, IndexSpan(mark), 0, "WC12")) {
-      // The log copy stays; the zip done again writes it there.
-      NoteUnfinishedAppend(Paths.LogPath.view(), logNum, logCopy);
+      // The zip did not happen: the item is put back unmarked and its log
+      // copy taken back, so that the log holds no copy the card never got.
+      // Where that cannot be done now, the copy stays and the zip done
+      // again writes it there (or, when another item comes first, the copy
+      // is taken back unless the mark reached the item).
+      const TLaterStep step{Paths.SchedPath.str(), target,
+                            [](const TEventRecord& r) { return (r.ItemFlags & ifZipped) != 0; }};
+      if (!TakeBackAppendedMove(Paths.LogPath.view(), logNum, 1, Paths.SchedPath.view(), target, {unmarked}))
+        NoteUnfinishedAppend(Paths.LogPath.view(), logNum, logCopy, step);
       return false;
     }
     written = mark;

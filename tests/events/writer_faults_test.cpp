@@ -10,6 +10,7 @@
 
 #include "core/calfiles.h"
 #include "core/locks.h"
+#include "events/logzip.h"
 #include "events/moves.h"
 #include "events/writer.h"
 #include "platform/files.h"
@@ -193,6 +194,86 @@ TEST_F(WriterFaultsTest, AZipWhoseCardCannotBeLookedUpIsToldAndWritesNothing) {
   EXPECT_GT(test::StoredCard("ACME").Balance.value(), 0);
   EXPECT_EQ(test::ReadAllRecords(test::OfficeLogPath(1)).size(), 1u);
   EXPECT_EQ(test::TotalsDisagreements(), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------------------
+// Zipping an item to the log and taking the zip back
+
+// A schedule item with a card and two accounts, as the zip cases find it.
+void WriteItemToZip() {
+  TEventRecord item = test::OfficeScheduleItem(test::OfficeToday(), "to zip", {"AB"});
+  item.ProjectNum = "ACME";
+  item.GL1Sign = "+";
+  item.GL1 = "FEES";
+  item.GL2Sign = "-";
+  item.GL2 = "CASH";
+  ASSERT_TRUE(test::WriteNewItem(item, false));
+}
+
+// Schedule record 1 zipped as a screen's zip command does it.
+bool ZipFirst() {
+  test::ClearModes();
+  TEventRecord rec;
+  if (!ReadCalRecordInto(Paths.SchedPath.view(), 1, rec, "TZR").ok()) return false;
+  return ZipToLog(1, rec, false) == TZipOutcome::Zipped;
+}
+
+// Every schedule item against its log copies: a zipped one has one live
+// copy in the logs, one that is not zipped none.
+std::vector<std::string> ZipLinkDisagreements() {
+  std::vector<std::string> out;
+  std::vector<TEventRecord> copies;
+  for (int i = 0; i < 3; ++i)
+    for (const auto& [n, rec] : test::ReadAllRecords(test::OfficeLogPath(i)))
+      if (rec.Deleted == 0 && !rec.Payee.empty()) copies.push_back(rec);
+  for (const auto& [n, rec] : test::ReadAllRecords(Paths.SchedPath.str())) {
+    if (rec.Deleted != 0) continue;
+    const std::string key =
+        (rec.Owner.str() + std::to_string(rec.EntryDate) + std::to_string(rec.EntryTime)).substr(0, 25);
+    int live = 0;
+    for (const TEventRecord& c : copies)
+      if (c.Payee.view() == key && c.Description[0] == rec.Description[0]) ++live;
+    const int want = IsZipped(rec) ? 1 : 0;
+    if (live != want)
+      out.push_back("schedule record " + std::to_string(n) + (want ? " zipped" : " not zipped") + " with " +
+                    std::to_string(live) + " live log copies");
+  }
+  return out;
+}
+
+struct ZipCase {
+  const char* name;
+  std::function<void()> prepare;  // after a fresh office
+  std::function<bool()> command;
+};
+
+TEST_F(WriterFaultsTest, AZipAndItsUndoLoseAndDoubleNothingWhereverTheyFailAndWorkAgain) {
+  const ZipCase cases[] = {
+      {"zip", WriteItemToZip, ZipFirst},
+  };
+  for (const ZipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FaultSweep sweep;
+    sweep.dataDir = dir.str();
+    sweep.prepare = [&] {
+      FreshOffice();
+      c.prepare();
+    };
+    sweep.command = c.command;
+    // A posting the drive did not take waits for it and is made once it
+    // answers (by the main timer): the files as they are then.
+    sweep.state = [&] {
+      (void)MakeWaitingPostings(false);
+      return Stored();
+    };
+    sweep.consistency = [&] {
+      std::vector<std::string> out = Disagreements();
+      for (const std::string& d : ZipLinkDisagreements()) out.push_back(d);
+      return out;
+    };
+    test::SweepFileFaults(sweep);
+    if (HasFailure()) return;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, WriterFaultsTest, ::testing::ValuesIn(kSaves),
