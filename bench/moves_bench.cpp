@@ -107,7 +107,7 @@ void BM_TakeBackZipInALargeLog(benchmark::State& state) {
     }
     Records.EventRec = office.zipped();
     state.ResumeTiming();
-    if (!DeleteLinkedLogEntry()) return state.SkipWithError("not found");
+    if (DeleteLinkedLogEntry() != TLinkedCopyUndo::kTakenBack) return state.SkipWithError("not found");
   }
 }
 BENCHMARK(BM_TakeBackZipInALargeLog)->Unit(benchmark::kMillisecond)->UseRealTime();

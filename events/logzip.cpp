@@ -38,20 +38,31 @@ TZipOutcome ZipToLog(int32_t recNum, const TEventRecord& rec, bool reapplyCatego
 }
 
 TZipOutcome UnzipFromLog(int32_t recNum, std::string_view tag) {
-  TEventRecord rec;
-  {
-    ScopedLocks locks;
-    if (!locks.Take("SCHED", tag)) return TZipOutcome::Failed;
-    if (!ReadCalRecordInto(Paths.SchedPath.view(), recNum, rec, tag).ok()) return TZipOutcome::Failed;
-    rec.ItemFlags = uint8_t(rec.ItemFlags & ~ifZipped);
-    // The zip set the event's drag-forward aside (the log copy is not dragged
-    // on); the event takes it up again.
-    if (rec.DragForwardArmed != 0) rec.DragForward = 1;
-    rec.DragForwardArmed = 0;
-    if (!WriteCalRecordFrom(Paths.SchedPath.view(), recNum, rec, tag).ok()) return TZipOutcome::Failed;
+  // The schedule lock is held throughout: no other station takes the zip
+  // back, or zips the event again, in between.
+  ScopedLocks locks;
+  if (!locks.Take("SCHED", tag)) return TZipOutcome::Failed;
+  TEventRecord zipped;
+  if (!ReadCalRecordInto(Paths.SchedPath.view(), recNum, zipped, tag).ok()) return TZipOutcome::Failed;
+  TEventRecord rec = zipped;
+  rec.ItemFlags = uint8_t(rec.ItemFlags & ~ifZipped);
+  // The zip set the event's drag-forward aside (the log copy is not dragged
+  // on); the event takes it up again.
+  if (rec.DragForwardArmed != 0) rec.DragForward = 1;
+  rec.DragForwardArmed = 0;
+  if (!WriteCalRecordFrom(Paths.SchedPath.view(), recNum, rec, tag).ok()) {
+    // The record may have been written in part: it is put back as read.
+    (void)WriteCalRecordFrom(Paths.SchedPath.view(), recNum, zipped, tag);
+    return TZipOutcome::Failed;
   }
   ScopedRestore keep(Records.EventRec, rec);
-  (void)DeleteLinkedLogEntry();  // tells the user itself when no single log copy is found
+  // A log copy that is not found (or not one alone) was named to the user;
+  // the event stays unzipped. One that could not be taken back (the user
+  // was told why) keeps the event zipped, as the log still holds it.
+  if (DeleteLinkedLogEntry() == TLinkedCopyUndo::kFailed) {
+    (void)WriteCalRecordFrom(Paths.SchedPath.view(), recNum, zipped, tag);
+    return TZipOutcome::Failed;
+  }
   return TZipOutcome::Unzipped;
 }
 

@@ -29,12 +29,15 @@ enum class TZipOutcome {
 // refused.
 TZipOutcome ZipToLog(int32_t recNum, const TEventRecord& rec, bool reapplyCategory);
 
-// Takes back the zip of schedule record `recNum`: under the schedule lock
-// the record is read again, its zipped mark cleared and a drag-forward that
-// the zip set aside armed again, the record written back (`tag` names the
-// read and the write, and the lock's purpose); then the linked log copy is
-// taken back (DeleteLinkedLogEntry tells the user when no single copy is
-// found; the schedule event stays unzipped).
+// Takes back the zip of schedule record `recNum`: under the schedule lock,
+// held throughout, the record is read again, its zipped mark cleared and a
+// drag-forward that the zip set aside armed again, the record written back
+// (`tag` names the read and the write, and the lock's purpose); then the
+// linked log copy is taken back (DeleteLinkedLogEntry tells the user when no
+// single copy is found; the schedule event stays unzipped). When the copy
+// could not be taken back (a lock, a log or its card could not be had, read
+// or written; the user was told why) the record is put back zipped and the
+// outcome is Failed: the mark always tells whether the log holds the copy.
 TZipOutcome UnzipFromLog(int32_t recNum, std::string_view tag);
 
 // A zip done at once: reads schedule record `recNum` (`readTag`) and takes

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "core/tracelog.h"
 #include "core/textutil.h"
 #include "events/alarms.h"
 #include "events/billing.h"
@@ -151,13 +153,21 @@ bool AgreeToRollBack(std::string_view cardId, int32_t lastBill) {
 }
 
 // The card of a project id in the project cards, read into CardRec; its
-// number, or kCardNotFound.
-int32_t ReadProjectCard(std::string_view cardId, std::string_view tag) {
+// number, or kCardNotFound. `unread`, when given, tells a card index or
+// card that could not be read (reported) from a card that is not in the
+// file.
+int32_t ReadProjectCard(std::string_view cardId, std::string_view tag, bool* unread = nullptr) {
+  if (unread != nullptr) *unread = false;
   if (cardId.empty()) return kCardNotFound;
   ProjectCardsBound bound;
   const int32_t n = FindCardForward(cardId, 0, 1);
-  if (!IsCardNumber(n)) return kCardNotFound;
-  return ReadCard(n, tag).ok() ? n : kCardNotFound;
+  if (!IsCardNumber(n)) {
+    if (unread != nullptr) *unread = LastIOResult != 0;
+    return kCardNotFound;
+  }
+  if (ReadCard(n, tag).ok()) return n;
+  if (unread != nullptr) *unread = true;
+  return kCardNotFound;
 }
 
 // ---------------------------------------------------------------------------
@@ -653,9 +663,30 @@ std::vector<LinkedCopy> Narrow(std::vector<LinkedCopy> found, const TEventRecord
   return found;
 }
 
+// A take-back whose write of the copy failed and could not be undone (the
+// drive stayed away): the file may hold the copy marked done while its
+// money is still on. The next take-back of the same event settles it first.
+struct UnsureTakeBack {
+  std::string key;
+  LinkedCopy copy;  // the copy as read before the write
+};
+std::optional<UnsureTakeBack>& Unsure() {
+  static std::optional<UnsureTakeBack> unsure;
+  return unsure;
+}
+
+// Whether `now` is `entry` as a take-back marks it done.
+bool IsTakenBackCopy(const TEventRecord& now, const TEventRecord& entry) {
+  return now.Deleted != 0 && now.Payee.empty() && now.Owner == entry.Owner && now.EntryDate == entry.EntryDate &&
+         now.EntryTime == entry.EntryTime && now.ProjectNum == entry.ProjectNum &&
+         now.Description[0] == entry.Description[0];
+}
+
 }  // namespace
 
-bool DeleteLinkedLogEntry() {
+void ForgetUnsureTakeBack() { Unsure().reset(); }
+
+TLinkedCopyUndo DeleteLinkedLogEntry() {
   ScopedRestore keepEvent(Records.EventRec);
   const TEventRecord& sched = keepEvent.Saved();
 
@@ -674,22 +705,33 @@ bool DeleteLinkedLogEntry() {
   add(sched.BeginDate);
   for (int i = 0, d = State.SelectedDay; i < 7; ++i, d -= 28) add(d);
 
+  // A log that cannot be read (reported) may hold the copy, or a second
+  // one: nothing is taken back until it can. An earlier take-back of this
+  // event that could not be told done names its copy itself.
+  std::optional<UnsureTakeBack>& unsure = Unsure();
+  const bool settling = unsure && unsure->key == key;
   std::vector<LinkedCopy> found;
-  for (const std::string& path : logs) {
+  if (settling) found.push_back(unsure->copy);
+  for (const std::string& path : settling ? std::vector<std::string>{} : logs) {
     if (!platform::FileExists(path)) continue;
     CalSetReader reader;
-    if (!reader.Open(path, "ZPRD2").ok()) continue;
-    // A read that fails is reported; the copies found before it count.
-    static_cast<void>(reader.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
-      if (IsLinkedCopy(rec, sched, key)) found.push_back({path, n, rec});
-      return true;
-    }));
+    IoStatus read = reader.Open(path, "ZPRD2");
+    if (read.ok()) {
+      read = reader.ForEachRecord(1, [&](int32_t n, const TEventRecord& rec) {
+        if (IsLinkedCopy(rec, sched, key)) found.push_back({path, n, rec});
+        return true;
+      });
+    }
+    if (!read.ok()) {
+      Inform(GetText(3165));
+      return TLinkedCopyUndo::kFailed;
+    }
     if (!found.empty()) break;
   }
   found = Narrow(std::move(found), sched);
   if (found.size() != 1) {
     Inform(GetText(1613));
-    return false;
+    return TLinkedCopyUndo::kNotFound;
   }
   const LinkedCopy& copy = found.front();
 
@@ -697,13 +739,23 @@ bool DeleteLinkedLogEntry() {
   ScopedLocks logLock;
   if (!logLock.TakeWith("LOG", "ZPRD", TakeBounded)) {
     Inform(NotSavedMessage());
-    return false;
+    return TLinkedCopyUndo::kFailed;
   }
   TEventRecord entry;
-  if (!ReadRecordAt(copy.path, copy.recNum, "ZPRD2", entry) || !IsLinkedCopy(entry, sched, key)) {
+  if (!ReadRecordAt(copy.path, copy.recNum, "ZPRD2", entry)) {
+    logLock.Release();
+    Inform(GetText(3165));
+    return TLinkedCopyUndo::kFailed;
+  }
+  // The copy marked done by the earlier take-back: its money comes off now.
+  const bool written = settling && IsTakenBackCopy(entry, copy.rec);
+  const TEventRecord now = entry;
+  if (written) entry = copy.rec;
+  if (!written && !IsLinkedCopy(entry, sched, key)) {
+    if (settling) unsure.reset();
     logLock.Release();
     Inform(GetText(1613));
-    return false;
+    return TLinkedCopyUndo::kNotFound;
   }
 
   // Its money comes off as the writer put it on: the card when the writer
@@ -712,13 +764,21 @@ bool DeleteLinkedLogEntry() {
   ScopedRestore keepCardNum(Cards.CurrentCardNum);
   ScopedRestore keepWriter(WriterState);
 
+  // A card that cannot be looked up or read (reported) would keep the
+  // amount of a log entry that is gone: nothing is taken back until it can.
   int32_t cardNum = kCardNotFound;
   if (!entry.ProjectNum.empty() && (State.ImportRunning || !Switches.BillUnbilledOnly)) {
-    cardNum = ReadProjectCard(entry.ProjectNum.view(), "ZPRD4");
+    bool unread = false;
+    cardNum = ReadProjectCard(entry.ProjectNum.view(), "ZPRD4", &unread);
+    if (unread) {
+      logLock.Release();
+      Inform(GetText(3165));
+      return TLinkedCopyUndo::kFailed;
+    }
     int32_t lastBill = 0;
     if (IsCardNumber(cardNum) && RollBackDropsBills(entry.BeginDate, lastBill) &&
         !AgreeToRollBack(Records.CardRec.CardId.view(), lastBill))
-      return false;
+      return TLinkedCopyUndo::kFailed;
   }
   const bool toCard = IsCardNumber(cardNum);
   const bool toAccounts = !entry.GL1.empty();
@@ -727,16 +787,29 @@ bool DeleteLinkedLogEntry() {
       (toAccounts && !moneyLocks.TakeWith("ACCT", "ZPRD6", TakeBounded))) {
     logLock.Release();
     Inform(NotSavedMessage());
-    return false;
+    return TLinkedCopyUndo::kFailed;
   }
 
-  TEventRecord done = entry;
-  done.Payee.clear();
-  done.Deleted = 1;
-  const int now = LocalTimeHHMM();  // may move Today across midnight first
-  AddChangeStamp(done, State.CurrentUserInitials.view(), State.Today, now);
-  done.Amount = 0.0;
-  if (!WriteRecordAt(copy.path, copy.recNum, done, "ZPRD3")) return false;
+  // The copy marked done (written again whole when an earlier take-back
+  // marked it).
+  TEventRecord done = now;
+  if (!written) {
+    done.Payee.clear();
+    done.Deleted = 1;
+    const int hhmm = LocalTimeHHMM();  // may move Today across midnight first
+    AddChangeStamp(done, State.CurrentUserInitials.view(), State.Today, hhmm);
+    done.Amount = 0.0;
+  }
+  if (!WriteRecordAt(copy.path, copy.recNum, done, "ZPRD3")) {
+    // The record may have been written in part: the copy is put back as it
+    // was read, live, since its money stays on. Where that fails too, the
+    // next take-back of the event settles it.
+    if (written || !WriteRecordAt(copy.path, copy.recNum, entry, "ZPRD3"))
+      unsure = UnsureTakeBack{key, {copy.path, copy.recNum, entry}};
+    Inform(GetText(3165));
+    return TLinkedCopyUndo::kFailed;
+  }
+  unsure.reset();
 
   TWriterState& S = WriterState;
   Records.EventRec = entry;
@@ -763,7 +836,7 @@ bool DeleteLinkedLogEntry() {
     PostAccountEntry(entry);
   }
   TellPostingsLeftWaiting();
-  return true;
+  return TLinkedCopyUndo::kTakenBack;
 }
 
 // ---------------------------------------------------------------------------

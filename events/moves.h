@@ -140,10 +140,21 @@ bool ToggleDeleteTag(int32_t r, char command, bool allowInLog, int32_t day, bool
 // several, the one on the event's begin day and time, then the one whose
 // home record is the event's. It is looked for in the log of the event's
 // begin month first, then in the selected day's month and up to six months
-// before it. When no copy, or no single one, is found the user is told and
-// nothing is changed. True when a copy was marked done. Records.EventRec
-// holds the schedule event again afterwards.
-[[nodiscard]] bool DeleteLinkedLogEntry();
+// before it. Records.EventRec holds the schedule event again afterwards.
+enum class TLinkedCopyUndo {
+  kTakenBack,  // the copy is marked done and its money taken off (or waiting for its file)
+  kNotFound,   // every log looked at holds no copy, or no single one: the user was told, nothing changed
+  kFailed,     // a lock, a log or the copy's card could not be had, read or written: the user was
+               // told why, nothing changed (the event is to stay zipped)
+};
+//
+// When the copy's write fails and the copy cannot be put back as it was
+// (the drive stayed away), the file may hold it marked done while its money
+// is still on: the next take-back of the same event looks at that record
+// first, and takes the money off when the file holds it marked done.
+[[nodiscard]] TLinkedCopyUndo DeleteLinkedLogEntry();
+// Forgets such a take-back (tests).
+void ForgetUnsureTakeBack();
 
 // ---------------------------------------------------------------------------
 // Change lines

@@ -954,14 +954,33 @@ bool TSchedEdit::WriteSavedItem(const TSaveRun& run, ScopedLocks& fileHeld) {
   if (!(EditorOpener.DropInProgress && !zip && !WriterState.CloneMode)) {
     WriterState.CalRecNum = EditRecNum;
     if (unzipping) {
+      // The schedule item as it stands, put back zipped should its log copy
+      // not be taken back.
+      TEventRecord zipped;
+      const bool read = ReadCalRecordInto(Paths.SchedPath.view(), WriterState.CalRecNum, zipped, "SEOK").ok();
       rec.ItemFlags = uint8_t(rec.ItemFlags & ~4u);
-      saved = WriteCalRecord(Paths.SchedPath.view(), WriterState.CalRecNum, "SEOK").ok();
+      saved = read && WriteCalRecord(Paths.SchedPath.view(), WriterState.CalRecNum, "SEOK").ok();
       if (saved) {
         const TEventRecord unzipped = rec;
         // A log copy that is not found (or not one alone) was named to the
         // user and is left as it is; the schedule item is taken back anyway.
-        if (!DeleteLinkedLogEntry()) (void)WriteTraceLine("SEOK unzip: no single log copy");
+        // One that could not be taken back (the user was told why) keeps
+        // the item zipped, as the log still holds it.
+        switch (DeleteLinkedLogEntry()) {
+          case TLinkedCopyUndo::kTakenBack:
+            break;
+          case TLinkedCopyUndo::kNotFound:
+            (void)WriteTraceLine("SEOK unzip: no single log copy");
+            break;
+          case TLinkedCopyUndo::kFailed:
+            (void)WriteCalRecordFrom(Paths.SchedPath.view(), WriterState.CalRecNum, zipped, "SEOK");
+            saved = false;
+            break;
+        }
         Records.EventRec = unzipped;
+      } else if (read) {
+        // The record may have been written in part: it is put back as read.
+        (void)WriteCalRecordFrom(Paths.SchedPath.view(), WriterState.CalRecNum, zipped, "SEOK");
       }
     } else {
       if (zip || WriterState.CloneMode) {

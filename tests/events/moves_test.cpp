@@ -760,7 +760,7 @@ TEST_F(MovesTest, TheLogCopyOfTheRightItemIsTakenBackWhenTwoShareAMinute) {
   Records.EventRec = Record(Sched(), b);
   Records.EventRec.ItemFlags = uint8_t(Records.EventRec.ItemFlags & ~ifZipped);
   ASSERT_TRUE(WriteCalRecord(Sched(), b, "T").ok());
-  ASSERT_TRUE(DeleteLinkedLogEntry());
+  ASSERT_EQ(DeleteLinkedLogEntry(), TLinkedCopyUndo::kTakenBack);
   EXPECT_EQ(Records.EventRec.Description[0].str(), "second of the minute");
   const TEventRecord kept = Record(March(), 1), gone = Record(March(), 2);
   EXPECT_EQ(kept.Deleted, 0);
@@ -773,7 +773,7 @@ TEST_F(MovesTest, TheLogCopyOfTheRightItemIsTakenBackWhenTwoShareAMinute) {
   EXPECT_TRUE(dialogs.empty()) << ::testing::PrintToString(dialogs);
 
   // Again: nothing is left to take back, and the user is told.
-  ASSERT_FALSE(DeleteLinkedLogEntry());
+  ASSERT_EQ(DeleteLinkedLogEntry(), TLinkedCopyUndo::kNotFound);
   EXPECT_TRUE(Shown(GetText(1613)));
   EXPECT_EQ(Record(March(), 1).Deleted, 0);
   EXPECT_TRUE(LockFiles().empty());
@@ -788,7 +788,7 @@ TEST_F(MovesTest, TwoCopiesThatCannotBeToldApartAreBothLeft) {
   AddLog(twin);
   Records.EventRec = Record(Sched(), a);
   Records.EventRec.HomeRecNum = 0;
-  EXPECT_FALSE(DeleteLinkedLogEntry());
+  EXPECT_EQ(DeleteLinkedLogEntry(), TLinkedCopyUndo::kNotFound);
   EXPECT_TRUE(Shown(GetText(1613)));
   EXPECT_EQ(Record(March(), 1).Deleted, 0);
   EXPECT_EQ(Record(March(), 2).Deleted, 0);
@@ -809,7 +809,7 @@ TEST_F(MovesTest, TakingBackAZipReturnsItsAccountPostings) {
   ASSERT_GT(test::StoredBalance("FEES"), 0);
   ExpectTotalsAgree();
   Records.EventRec = Record(Sched(), a);
-  ASSERT_TRUE(DeleteLinkedLogEntry());
+  ASSERT_EQ(DeleteLinkedLogEntry(), TLinkedCopyUndo::kTakenBack);
   ExpectTotalsAgree();
   EXPECT_NEAR(test::StoredBalance("FEES"), 0, 0.005);
   EXPECT_NEAR(test::StoredBalance("CASH"), 0, 0.005);
@@ -823,7 +823,7 @@ TEST_F(MovesTest, TheLogCopyIsFoundInTheMonthItWasZippedTo) {
   ASSERT_EQ(Count(April()), 2);
   State.SelectedDay = State.Today;
   Records.EventRec = Record(Sched(), a);
-  ASSERT_TRUE(DeleteLinkedLogEntry());
+  ASSERT_EQ(DeleteLinkedLogEntry(), TLinkedCopyUndo::kTakenBack);
   EXPECT_EQ(Record(April(), 1).Deleted, 1);
 }
 

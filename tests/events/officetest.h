@@ -20,6 +20,7 @@
 #include "core/texts.h"
 #include "events/billing.h"
 #include "events/lockwait.h"
+#include "events/moves.h"
 #include "events/recur.h"
 #include "platform/clock.h"
 #include "platform/station.h"
@@ -68,6 +69,7 @@ class OfficeTest : public ::testing::Test {
     ClearRecurTable();
     ForgetWaitingPostings();
     ForgetUnknownAppends();
+    ForgetUnsureTakeBack();
     platform::ClearTestClock();
     State = TStartupState{};
     // What the editor's boxes and the last card used held: the next test's

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "core/calfiles.h"
 #include "core/locks.h"
+#include "core/texts.h"
 #include "events/logzip.h"
 #include "events/moves.h"
 #include "events/writer.h"
@@ -218,6 +220,12 @@ bool ZipFirst() {
   return ZipToLog(1, rec, false) == TZipOutcome::Zipped;
 }
 
+// The zip of schedule record 1 taken back as a screen's zip command does it.
+bool UnzipFirst() {
+  test::ClearModes();
+  return UnzipFromLog(1, "TZU") == TZipOutcome::Unzipped;
+}
+
 // Every schedule item against its log copies: a zipped one has one live
 // copy in the logs, one that is not zipped none.
 std::vector<std::string> ZipLinkDisagreements() {
@@ -250,6 +258,12 @@ struct ZipCase {
 TEST_F(WriterFaultsTest, AZipAndItsUndoLoseAndDoubleNothingWhereverTheyFailAndWorkAgain) {
   const ZipCase cases[] = {
       {"zip", WriteItemToZip, ZipFirst},
+      {"undo of a zip",
+       [] {
+         WriteItemToZip();
+         ASSERT_TRUE(ZipFirst());
+       },
+       UnzipFirst},
   };
   for (const ZipCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,6 +288,48 @@ TEST_F(WriterFaultsTest, AZipAndItsUndoLoseAndDoubleNothingWhereverTheyFailAndWo
     test::SweepFileFaults(sweep);
     if (HasFailure()) return;
   }
+}
+
+// The undo of a zip looks up the copy's card before it writes anything: a
+// card index or card file that does not answer stops the undo with a
+// message and changes nothing (the log entry would go while its amount
+// stayed on the card); the item stays zipped, and the undo made again once
+// the file answers takes the amount off once.
+TEST_F(WriterFaultsTest, TheUndoOfAZipWhoseCardCannotBeReadIsToldAndChangesNothing) {
+  FreshOffice();
+  WriteItemToZip();
+  ASSERT_TRUE(ZipFirst());
+  ASSERT_GT(test::StoredCard("ACME").Balance.value(), 0);
+  const std::string before = Stored();
+  for (const char* file : {"PROJ.DAI", "PROJ.DAF"}) {
+    for (const int error : {EIO, ENOTCONN, ESTALE}) {
+      SCOPED_TRACE(std::string(file) + " " + std::to_string(error));
+      std::vector<std::string> shown;
+      auto previous = DialogHandler;
+      DialogHandler = [&shown](std::string_view text, int, std::string_view, std::string_view, std::string_view,
+                               int button) {
+        shown.emplace_back(text);
+        return button;
+      };
+      bool unzipped = true;
+      {
+        test::FileFaults faults;
+        platform::SetFileFaultHook([error, file](platform::FileOp op, std::string_view path) {
+          return op == platform::FileOp::kOpen && path.ends_with(file) ? error : 0;
+        });
+        unzipped = UnzipFirst();
+      }
+      DialogHandler = previous;
+      EXPECT_FALSE(unzipped);
+      EXPECT_NE(std::find(shown.begin(), shown.end(), GetText(3165)), shown.end())
+          << ::testing::PrintToString(shown);
+      EXPECT_EQ(Stored(), before);
+    }
+  }
+  ASSERT_TRUE(UnzipFirst());
+  EXPECT_NEAR(test::StoredCard("ACME").Balance.value(), 0, 0.005);
+  EXPECT_EQ(test::TotalsDisagreements(), std::vector<std::string>{});
+  EXPECT_EQ(ZipLinkDisagreements(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, WriterFaultsTest, ::testing::ValuesIn(kSaves),

@@ -462,7 +462,7 @@ class Station {
     item.zipped = false;
     std::printf("unzipped %s\n", item.tag.c_str());
     Records.EventRec = rec;
-    if (!DeleteLinkedLogEntry()) return;
+    if (DeleteLinkedLogEntry() != TLinkedCopyUndo::kTakenBack) return;
     // The log copy taken back is no longer one of this station's items.
     for (auto it = log_.begin(); it != log_.end();) {
       if (it->tag == item.tag && ReadCalRecord(test::OfficeLogPath(it->month), it->recnum, "TUL").ok() &&
