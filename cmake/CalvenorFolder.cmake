@@ -19,7 +19,8 @@ function(calvenor_folder_library folder)
 endfunction()
 
 # calvenor_folder_tests(<folder> DEPENDS <libs...>)
-# One GoogleTest executable per source folder, discovered test by test.
+# One GoogleTest executable per source folder, one ctest test per suite of it
+# (calvenor_suite_tests).
 # Test code is compiled with -Og (set in tests/CMakeLists.txt): the code under
 # test keeps the program's optimisation, and the many small test bodies
 # compile about twice as fast as at -O2.
@@ -36,22 +37,31 @@ function(calvenor_folder_tests folder)
     CALVENOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     CALVENOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_dependencies(test_${folder} calvenor_resources)
-  math(EXPR timeout "300 * ${CALVENOR_TEST_TIMEOUT_SCALE}")
-  gtest_discover_tests(test_${folder}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout})
-  # The cases whose stations work through a network drive (named
-  # ".../NetworkDrive", tests/support/netdrive.h) get the label "network":
-  # `ctest -L network` runs them alone. Read by ctest after the cases are
-  # discovered.
-  set(labels "${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_labels.cmake")
-  file(WRITE "${labels}"
-    "foreach(name IN LISTS test_${folder}_TESTS)\n"
-    "  if(name MATCHES \"/NetworkDrive\")\n"
-    "    set_tests_properties(\"\${name}\" PROPERTIES LABELS network)\n"
-    "  endif()\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels}")
+  math(EXPR timeout "900 * ${CALVENOR_TEST_TIMEOUT_SCALE}")
+  calvenor_suite_tests(test_${folder} ${folder} TIMEOUT ${timeout} SPLIT)
+endfunction()
+
+# calvenor_suite_tests(<target> <prefix> TIMEOUT <seconds> [LABEL <label>] [SPLIT])
+# Registers one ctest test per GoogleTest suite of <target>, named
+# <prefix>.<Suite>, listed by the executable when ctest starts
+# (cmake/CalvenorSuiteTests.cmake). SPLIT gives a parameterized suite one
+# test per parameter, <prefix>.<Suite>/<Param>; those on a network drive
+# carry the label "network" (`ctest -L network` runs them alone).
+function(calvenor_suite_tests target prefix)
+  cmake_parse_arguments(ARG "SPLIT" "TIMEOUT;LABEL" "" ${ARGN})
+  set(split OFF)
+  if(ARG_SPLIT)
+    set(split ON)
+  endif()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  file(GENERATE OUTPUT ${script} CONTENT "set(SUITE_EXE \"$<TARGET_FILE:${target}>\")
+set(SUITE_PREFIX \"${prefix}\")
+set(SUITE_TIMEOUT ${ARG_TIMEOUT})
+set(SUITE_LABEL \"${ARG_LABEL}\")
+set(SUITE_SPLIT ${split})
+include(\"${PROJECT_SOURCE_DIR}/cmake/CalvenorSuiteTests.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # calvenor_unity_tests(<target>)
