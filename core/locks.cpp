@@ -247,7 +247,10 @@ void TraceBreak(std::string_view tag, std::string_view name, const LockFileFacts
 enum class Attempt { kTaken, kBusy, kFailed };
 
 // One attempt; `seen` is what the lock file told when another holds it.
-Attempt TryLockOnce(std::string_view name, std::string_view purpose, LockFileFacts& seen, IoStatus* failure = nullptr) {
+// A lock file that cannot be written is reported unless `report` is false;
+// `failure` (when given) says why.
+Attempt TryLockOnce(std::string_view name, std::string_view purpose, LockFileFacts& seen, IoStatus* failure = nullptr,
+                    bool report = true) {
   ClearHolder();
   LockBusy = 0;
   seen = LockFileFacts{};
@@ -286,7 +289,7 @@ Attempt TryLockOnce(std::string_view name, std::string_view purpose, LockFileFac
     if (created.code != platform::kIoFileExists) {
       LastIOResult = created.code;
       LockBusy = 1;
-      ReportIOError(created, "LOK-" + file.substr(0, file.size() - 4));
+      if (report) ReportIOError(created, "LOK-" + file.substr(0, file.size() - 4));
       if (failure != nullptr) *failure = created;
       return Attempt::kFailed;
     }
@@ -409,6 +412,15 @@ void TryLock(std::string_view name, std::string_view purpose) {
   if (!LocksInUse()) return;
   LockFileFacts seen;
   TryLockOnce(name, purpose, seen);
+}
+
+void TryLock(std::string_view name, std::string_view purpose, IoStatus& failure) {
+  failure = IoStatus::Ok();
+  ClearHolder();
+  LockBusy = 0;
+  if (!LocksInUse()) return;
+  LockFileFacts seen;
+  TryLockOnce(name, purpose, seen, &failure, false);
 }
 
 void Lock(std::string_view name, std::string_view purpose) {

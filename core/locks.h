@@ -82,6 +82,9 @@ inline constexpr char kEscKey = 27;       // Esc: give up
 // process's own) and sets LockBusy, LockHolderInitials,
 // WorkstationInfo.LockHolderMachine and Work.LockLine.
 void TryLock(std::string_view name, std::string_view purpose);
+// TryLock for work whose caller tells its own failure: a lock file that
+// cannot be written is not reported; `failure` says why (Ok otherwise).
+void TryLock(std::string_view name, std::string_view purpose, platform::IoStatus& failure);
 
 // Takes the lock, waiting as long as needed; afterwards LockBusy = 0 means
 // the caller holds it, 1 that it does not (the user gave up with Esc, the

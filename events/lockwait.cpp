@@ -7,6 +7,7 @@
 #include "core/texts.h"
 #include "core/tracelog.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace calvenor {
 
@@ -24,7 +25,11 @@ std::string HolderNotice() {
 
 }  // namespace
 
-bool LockWithin(std::string_view name, std::string_view purpose, int32_t waitMs) {
+namespace {
+
+// The wait of both LockWithin: with `failure`, a lock file that cannot be
+// written is left there instead of reported.
+bool WaitForLock(std::string_view name, std::string_view purpose, int32_t waitMs, platform::IoStatus* failure) {
   if (waitMs < 0) waitMs = BoundedLockWaitMs;
   LockAnswer = 0;
   LockWaitUi& ui = CurrentLockWaitUi();
@@ -32,7 +37,8 @@ bool LockWithin(std::string_view name, std::string_view purpose, int32_t waitMs)
   int pause = kFirstPauseMs;
   for (;;) {
     LastIOResult = 0;
-    TryLock(name, purpose);
+    if (failure != nullptr) TryLock(name, purpose, *failure);
+    else TryLock(name, purpose);
     if (LockBusy == 0) return true;
     // A lock file that could not be written was reported once: no retries.
     if (LastIOResult != 0) break;
@@ -47,6 +53,17 @@ bool LockWithin(std::string_view name, std::string_view purpose, int32_t waitMs)
   // LockHolderInitials still names the holder the last attempt saw.
   LockBusy = 1;
   return false;
+}
+
+}  // namespace
+
+bool LockWithin(std::string_view name, std::string_view purpose, int32_t waitMs) {
+  return WaitForLock(name, purpose, waitMs, nullptr);
+}
+
+bool LockWithin(std::string_view name, std::string_view purpose, int32_t waitMs, platform::IoStatus& failure) {
+  failure = platform::IoStatus::Ok();
+  return WaitForLock(name, purpose, waitMs, &failure);
 }
 
 std::string LastLockHolder() { return LockHolderInitials.str(); }

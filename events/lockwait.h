@@ -12,6 +12,10 @@
 
 namespace calvenor {
 
+namespace platform {
+struct IoStatus;
+}
+
 // How long a writer waits for a lock it needs besides the one it holds
 // (milliseconds). Tests shorten it.
 extern int32_t BoundedLockWaitMs;
@@ -21,6 +25,10 @@ extern int32_t BoundedLockWaitMs;
 // True when the caller holds the lock (or locks are not in use); false with
 // LockBusy set and the holder's initials in LockHolderInitials otherwise.
 [[nodiscard]] bool LockWithin(std::string_view name, std::string_view purpose, int32_t waitMs = -1);
+// LockWithin for work whose caller tells its own failure: a lock file that
+// cannot be written is not reported; `failure` says why (Ok otherwise).
+[[nodiscard]] bool LockWithin(std::string_view name, std::string_view purpose, int32_t waitMs,
+                              platform::IoStatus& failure);
 
 // The holder named in the message of a lock that could not be had: its
 // initials, or an empty text when the lock file named nobody.

@@ -471,10 +471,13 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
   // The people of the event hear of it, from the record as written (as this
   // station wrote it, when it cannot be read back: the read reported why).
   static_cast<void>(ReadRecordAt(writtenPath, written, "DU12", rec));
-  NotifyEventPeople(rec, written);
+  const TUnsentNotices unsent = NotifyEventPeople(rec, written);
   Records.EventRec = rec;
   M.MovedRecNum = written;
   M.MovedPath = writtenPath;
+  eventLock.Release();
+  TellUnsentNotices(unsent);
+  Records.EventRec = rec;
   return true;
 }
 
@@ -615,7 +618,10 @@ bool ToggleMark(int32_t r, char command, bool allowInLog, int32_t day, bool quie
   // read back (the read reported why).
   TEventRecord announced = written;
   static_cast<void>(ReadRecordAt(daf, r, "OT7", announced));
-  NotifyEventPeople(announced, r);
+  const TUnsentNotices unsent = NotifyEventPeople(announced, r);
+  Records.EventRec = written;
+  eventLock.Release();
+  TellUnsentNotices(unsent);
   Records.EventRec = written;
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/clvdlg.h"
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/locks.h"
@@ -112,9 +113,12 @@ std::string UserSignalText(const TUserSignal& signal) {
 
 std::string UserSignalPath(std::string_view initials) { return DataFile("TIMER.", initials); }
 
-bool AddUserSignal(std::string_view initials, int32_t day, std::string_view letters) {
+namespace {
+
+// AddUserSignal with the result of the write (Ok when nothing needed writing).
+IoStatus WriteUserSignal(std::string_view initials, int32_t day, std::string_view letters) {
   const std::string path = UserSignalPath(initials);
-  if (path.empty()) return false;
+  if (path.empty()) return IoStatus::Code(platform::kIoFileNotAssigned);
   TUserSignal signal;
   std::string bytes, text;
   const IoStatus read = platform::ReadWholeFile(path, bytes, kMaxSignalBytes);
@@ -128,7 +132,7 @@ bool AddUserSignal(std::string_view initials, int32_t day, std::string_view lett
       added = true;
     }
   }
-  if (!added) return true;
+  if (!added) return IoStatus::Ok();
   TUserSignalRecord rec;
   rec.Text = UserSignalText(signal);
   const auto out = EncodeRecord(rec);
@@ -136,7 +140,13 @@ bool AddUserSignal(std::string_view initials, int32_t day, std::string_view lett
       platform::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
   LastIOResult = written.code;
   MakeWritable(path);
-  return written.ok();
+  return written;
+}
+
+}  // namespace
+
+bool AddUserSignal(std::string_view initials, int32_t day, std::string_view letters) {
+  return WriteUserSignal(initials, day, letters).ok();
 }
 
 bool ClaimUserSignal(std::string_view initials, TUserSignal& signal, bool& found) {
@@ -204,20 +214,30 @@ std::vector<TUserNotice> ParseUserNotices(std::string_view contents) {
 
 namespace {
 
-bool AppendUserNoticeWithin(std::string_view initials, const TUserNotice& notice, int32_t waitMs) {
+enum class TNoticeWrite { kWritten, kBusy, kFailed };
+
+// Appends notice lines to the addressee's notice file under his notice lock,
+// waiting up to `waitMs` for it. A file or lock file that cannot be written
+// is not reported here: `failure` says why (kFailed).
+TNoticeWrite AppendNoticeText(std::string_view initials, std::string_view text, int32_t waitMs, IoStatus& failure) {
+  failure = IoStatus::Ok();
   const std::string path = UserNoticePath(initials);
-  if (path.empty()) return false;
+  if (path.empty()) {
+    failure = IoStatus::Code(platform::kIoFileNotAssigned);
+    return TNoticeWrite::kFailed;
+  }
   const std::string lock = NoticeLockName(initials);
-  if (!LockWithin(lock, "SEWC3", waitMs)) return false;
+  if (!LockWithin(lock, "SEWC3", waitMs, failure)) return failure.ok() ? TNoticeWrite::kBusy : TNoticeWrite::kFailed;
   platform::File file;
   IoStatus st = file.OpenAppend(path);
-  if (st.ok()) st = file.Append(UserNoticeText(notice));
+  if (st.ok()) st = file.Append(text);
   const IoStatus closed = file.Close();
   if (st.ok()) st = closed;
   LastIOResult = st.code;
   MakeWritable(path);
   Unlock(lock);
-  return st.ok();
+  failure = st;
+  return st.ok() ? TNoticeWrite::kWritten : TNoticeWrite::kFailed;
 }
 
 // Notices made while their addressee's notice lock was busy, waiting to be
@@ -235,21 +255,13 @@ constexpr int32_t kPendingNoticeWaitMs = 200;
 
 }  // namespace
 
+
 bool AppendUserNotice(std::string_view initials, const TUserNotice& notice) {
-  return AppendUserNoticeWithin(initials, notice, kNoticeLockWaitMs);
+  IoStatus failure;
+  return AppendNoticeText(initials, UserNoticeText(notice), kNoticeLockWaitMs, failure) == TNoticeWrite::kWritten;
 }
 
 size_t PendingNoticeCount() { return Pending().size(); }
-
-size_t FlushPendingNotices() {
-  std::vector<PendingNotice>& pending = Pending();
-  std::vector<PendingNotice> left;
-  for (const PendingNotice& p : pending) {
-    if (!AppendUserNoticeWithin(p.To, p.Notice, kPendingNoticeWaitMs)) left.push_back(p);
-  }
-  pending.swap(left);
-  return pending.size();
-}
 
 bool ClaimUserNotices(std::string_view initials, std::vector<TUserNotice>& notices) {
   notices.clear();
@@ -326,33 +338,66 @@ std::vector<std::string> EventAddressees(const TEventRecord& rec, const TAddress
   return out;
 }
 
-void NotifyEventPeople(const TEventRecord& rec, int32_t recNum) {
-  if (!State.OnNetwork || !(Switches.NotifyPeople || Switches.NotifyUnconditional)) return;
-  std::string letters(1, kSignalAlarms);
-  if (rec.Recurring != 0) letters += kSignalRecurring;
-  const bool notices = !State.LogMode && Switches.NotifyUnconditional && (State.NewItem || EventChanged);
-  TUserNotice notice{rec.BeginDate, rec.BeginTime, rec.Owner.str(), recNum};
-  FlushPendingNotices();
+namespace {
 
-  for (const std::string& to : EventAddressees(rec, AddresseeRulesNow())) {
-    const std::string lock = NoticeLockName(to);
-    // The signal is written even when the lock cannot be had: a letter
-    // written twice costs a reload, a letter missing costs a stale view.
-    const bool locked = LockWithin(lock, "SEWC3", kNoticeLockWaitMs);
-    if (Switches.NotifyPeople) AddUserSignal(to, rec.BeginDate, letters);
-    if (notices && PersonInEvent(rec, to)) {
-      if (!locked || !AppendUserNotice(to, notice)) {
-        Pending().push_back({to, notice});
-        WriteTraceLine("Notice for " + to + " pending: its notice file is busy");
-      }
-    }
-    if (locked) Unlock(lock);
-  }
+// Notes the first failure of an unsent word as its cause.
+void NoteCause(TUnsentNotices& unsent, const IoStatus& why) {
+  if (unsent.Cause.ok()) unsent.Cause = why;
 }
 
-void NotifyEventsPeople(const std::vector<TNoticedEvent>& events) {
-  if (events.empty() || !State.OnNetwork || !(Switches.NotifyPeople || Switches.NotifyUnconditional)) return;
-  FlushPendingNotices();
+// Writes the pending notices as FlushPendingNotices does; the addressees
+// whose notice file (or its lock file) could not be written go to `unsent`.
+size_t FlushPendingInto(TUnsentNotices& unsent) {
+  std::vector<PendingNotice>& pending = Pending();
+  std::vector<PendingNotice> left;
+  for (const PendingNotice& p : pending) {
+    IoStatus why;
+    const TNoticeWrite done = AppendNoticeText(p.To, UserNoticeText(p.Notice), kPendingNoticeWaitMs, why);
+    if (done == TNoticeWrite::kWritten) continue;
+    left.push_back(p);
+    if (done == TNoticeWrite::kFailed) {
+      NoteCause(unsent, why);
+      if (std::find(unsent.NoticesTo.begin(), unsent.NoticesTo.end(), p.To) == unsent.NoticesTo.end())
+        unsent.NoticesTo.push_back(p.To);
+    }
+  }
+  pending.swap(left);
+  return pending.size();
+}
+
+}  // namespace
+
+size_t FlushPendingNotices() {
+  TUnsentNotices unsent;
+  return FlushPendingInto(unsent);
+}
+
+std::vector<std::string> TUnsentNotices::Addressees() const {
+  std::vector<std::string> out;
+  auto add = [&out](const std::string& to) {
+    if (std::find(out.begin(), out.end(), to) == out.end()) out.push_back(to);
+  };
+  for (const TSignal& s : Signals) add(s.To);
+  for (const std::string& to : NoticesTo) add(to);
+  return out;
+}
+
+void TUnsentNotices::Merge(const TUnsentNotices& other) {
+  if (Cause.ok()) Cause = other.Cause;
+  Signals.insert(Signals.end(), other.Signals.begin(), other.Signals.end());
+  for (const std::string& to : other.NoticesTo)
+    if (std::find(NoticesTo.begin(), NoticesTo.end(), to) == NoticesTo.end()) NoticesTo.push_back(to);
+}
+
+TUnsentNotices NotifyEventPeople(const TEventRecord& rec, int32_t recNum) {
+  const bool notice = !State.LogMode && (State.NewItem || EventChanged);
+  return NotifyEventsPeople({{rec, recNum, notice}});
+}
+
+TUnsentNotices NotifyEventsPeople(const std::vector<TNoticedEvent>& events) {
+  TUnsentNotices unsent;
+  if (events.empty() || !State.OnNetwork || !(Switches.NotifyPeople || Switches.NotifyUnconditional)) return unsent;
+  FlushPendingInto(unsent);
   // Per addressee, in the order first met: the day of his first event, the
   // letters of all of them and his notices.
   struct TWord {
@@ -379,31 +424,75 @@ void NotifyEventsPeople(const std::vector<TNoticedEvent>& events) {
       if (notice && PersonInEvent(rec, to)) it->Notices.push_back({rec.BeginDate, rec.BeginTime, rec.Owner.str(), e.RecNum});
     }
   }
+  // Nothing here is reported as it happens: the events are stored, and what
+  // could not be left for whom is told by the caller once its locks are
+  // released (TellUnsentNotices).
   for (const TWord& w : words) {
     const std::string lock = NoticeLockName(w.To);
-    // As for one event: the signal is written even when the lock cannot be had.
-    const bool locked = LockWithin(lock, "SEWC3", kNoticeLockWaitMs);
-    if (Switches.NotifyPeople) AddUserSignal(w.To, w.Day, w.Letters);
+    // The signal is written even when the lock cannot be had: a letter
+    // written twice costs a reload, a letter missing costs a stale view.
+    IoStatus lockFailure;
+    const bool locked = LockWithin(lock, "SEWC3", kNoticeLockWaitMs, lockFailure);
+    if (Switches.NotifyPeople) {
+      const IoStatus written = WriteUserSignal(w.To, w.Day, w.Letters);
+      if (!written.ok()) {
+        unsent.Signals.push_back({w.To, w.Day, w.Letters});
+        NoteCause(unsent, written);
+      }
+    }
     if (!w.Notices.empty()) {
       std::string text;
       for (const TUserNotice& n : w.Notices) text += UserNoticeText(n);
-      const std::string path = UserNoticePath(w.To);
-      IoStatus st = IoStatus::Code(platform::kIoFileNotFound);
-      if (locked && !path.empty()) {
-        platform::File file;
-        st = file.OpenAppend(path);
-        if (st.ok()) st = file.Append(text);
-        const IoStatus closed = file.Close();
-        if (st.ok()) st = closed;
-        LastIOResult = st.code;
-        MakeWritable(path);
-      }
-      if (!st.ok()) {
+      IoStatus why = lockFailure;
+      const TNoticeWrite done = locked ? AppendNoticeText(w.To, text, kNoticeLockWaitMs, why)
+                                       : (lockFailure.ok() ? TNoticeWrite::kBusy : TNoticeWrite::kFailed);
+      if (done != TNoticeWrite::kWritten) {
+        // Kept for a later flush, never dropped.
         for (const TUserNotice& n : w.Notices) Pending().push_back({w.To, n});
-        WriteTraceLine("Notices for " + w.To + " pending: their notice file is busy");
+        if (done == TNoticeWrite::kBusy) {
+          WriteTraceLine("Notices for " + w.To + " pending: their notice file is busy");
+        } else {
+          WriteTraceLine("Notices for " + w.To + " pending: " + why.Describe());
+          unsent.NoticesTo.push_back(w.To);
+          NoteCause(unsent, why);
+        }
       }
     }
     if (locked) Unlock(lock);
+  }
+  return unsent;
+}
+
+namespace {
+
+// The signals and pending notices of `unsent` written again; what still
+// cannot be written is returned.
+TUnsentNotices SendAgain(const TUnsentNotices& unsent) {
+  TUnsentNotices still;
+  for (const TUnsentNotices::TSignal& s : unsent.Signals) {
+    const IoStatus written = WriteUserSignal(s.To, s.Day, s.Letters);
+    if (!written.ok()) {
+      still.Signals.push_back(s);
+      NoteCause(still, written);
+    }
+  }
+  if (!unsent.NoticesTo.empty()) FlushPendingInto(still);
+  return still;
+}
+
+}  // namespace
+
+void TellUnsentNotices(TUnsentNotices unsent) {
+  while (!unsent.Empty()) {
+    std::string to;
+    for (const std::string& t : unsent.Addressees()) to += (to.empty() ? "" : ", ") + t;
+    const std::string text = GetText(3181) + " " + to + " " + GetText(3182) + "\r" +
+                             IOErrorMessage(unsent.Cause, "SEWC3", unsent.Cause.file);
+    if (ShowDialog(text, 0, GetText(3183), GetText(29), {}, 2) != 1) {
+      WriteTraceLine("Notices not sent to " + to + ": " + unsent.Cause.Describe());
+      return;
+    }
+    unsent = SendAgain(unsent);
   }
 }
 

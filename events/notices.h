@@ -36,6 +36,7 @@
 
 #include "core/bytes.h"
 #include "core/calfiles.h"
+#include "platform/files.h"
 
 namespace calvenor {
 
@@ -145,6 +146,26 @@ struct TAddresseeRules {
 // table.
 std::vector<std::string> EventAddressees(const TEventRecord& rec, const TAddresseeRules& rules);
 
+// What a round of notices could not leave for its addressees because a file
+// of theirs (the signal file, the notice file or its lock file) could not be
+// written: the drive full or gone, a file this user may not write. The
+// events themselves are stored. A notice lock that is only busy is no
+// failure: its notices wait in the queue of pending notices.
+struct TUnsentNotices {
+  struct TSignal {
+    std::string To;
+    int32_t Day = 0;
+    std::string Letters;
+  };
+  std::vector<TSignal> Signals;        // signal letters not written
+  std::vector<std::string> NoticesTo;  // addressees whose notices wait in the queue for that reason
+  platform::IoStatus Cause;            // the first failure
+  bool Empty() const { return Signals.empty() && NoticesTo.empty(); }
+  // The addressees of both, in order, each once.
+  std::vector<std::string> Addressees() const;
+  void Merge(const TUnsentNotices& other);
+};
+
 // Tells the addressees about the event in EventRec (record number
 // `recNum`): on a shared data directory, when NotifyPeople or
 // NotifyUnconditional is set. Each addressee's signal file gains "A", and
@@ -152,9 +173,11 @@ std::vector<std::string> EventAddressees(const TEventRecord& rec, const TAddress
 // for an addressee who is one of the event's people (an event listing nobody
 // concerns everybody) when NotifyUnconditional is set, the item is not a log
 // item and it is new (State.NewItem) or changed (EventChanged). A notice whose
-// lock cannot be had is kept in this copy's queue of pending notices and
-// written by a later FlushPendingNotices, never dropped.
-void NotifyEventPeople(const TEventRecord& rec, int32_t recNum);
+// lock or file cannot be had is kept in this copy's queue of pending notices
+// and written by a later FlushPendingNotices, never dropped. Nothing is
+// reported here: the caller passes what could not be written to
+// TellUnsentNotices once it has released its locks.
+[[nodiscard]] TUnsentNotices NotifyEventPeople(const TEventRecord& rec, int32_t recNum);
 
 // One event of several written at once (a batch of an import), as
 // NotifyEventPeople sees it: the record as written, its number, and whether
@@ -171,9 +194,16 @@ struct TNoticedEvent {
 // (the same signal letters, with the first event's day when his signal file
 // starts anew, and the same notices in the same order), but his signal file
 // is written once and his notices appended in one write under one take of
-// his lock. Notices whose lock cannot be had are queued as NotifyEventPeople
+// his lock. Notices that cannot be written are queued as NotifyEventPeople
 // queues them.
-void NotifyEventsPeople(const std::vector<TNoticedEvent>& events);
+[[nodiscard]] TUnsentNotices NotifyEventsPeople(const std::vector<TNoticedEvent>& events);
+
+// Tells the user that what was written is saved and that only the notice to
+// the addressees of `unsent` could not be sent, and why (texts 3181-3183);
+// "Send again" writes those signals and pending notices again (never the
+// events), and what still fails is told again. Shows nothing when `unsent`
+// is empty.
+void TellUnsentNotices(TUnsentNotices unsent);
 
 // Writes the notices still pending in this copy (their lock was busy when they
 // were made), each with a short wait for its lock; those that still cannot be

@@ -784,7 +784,7 @@ bool WriteHeldItem() {
   // it), and this station's recurring table.
   TEventRecord announced = written;
   if (seriesChanged && S.ZipMode) PeekRecord(Paths.SchedPath.view(), seriesNum, announced);
-  NotifyEventPeople(announced, S.EditRecNum);
+  const TUnsentNotices unsent = NotifyEventPeople(announced, S.EditRecNum);
   Records.EventRec = written;
   // A table that cannot be read whole is reported as it is built.
   if (written.Recurring != 0 || seriesChanged || editedRecurring) (void)BuildRecurTable();
@@ -797,6 +797,10 @@ bool WriteHeldItem() {
   eventLock.Release();
   S.UnknownAppend = {};
   S.Saved = true;
+  // A notice that could not be left is told now that the item is stored and
+  // the schedule free; sending it again never writes the item again.
+  TellUnsentNotices(unsent);
+  Records.EventRec = written;
   return true;
 }
 
@@ -1177,13 +1181,15 @@ bool TEventBatch::CloseFiles() {
 bool TEventBatch::End() {
   if (!active_) return true;
   const bool closed = CloseFiles();
+  TUnsentNotices unsent;
   {
     ScopedRestore logMode(State.LogMode, log_);
-    NotifyEventsPeople(told_);
+    unsent = NotifyEventsPeople(told_);
   }
   told_.clear();
   lock_.Release();
   active_ = false;
+  TellUnsentNotices(unsent);
   return closed;
 }
 

@@ -143,7 +143,7 @@ bool ToggleDayItemFlag(int32_t recNum, int bit) {
   rec.ItemFlags = uint8_t(rec.ItemFlags ^ (1u << bit));
   if (!WriteCalRecordFrom(path, recNum, rec, log ? "PMC2A" : "PMC2B").ok()) return false;
   locks.Release();
-  NotifyEventPeople(rec, recNum);
+  TellUnsentNotices(NotifyEventPeople(rec, recNum));
   DataChanged = 1;
   return true;
 }
@@ -251,7 +251,9 @@ int PasteDayEvents(int32_t day, int beginTime) {
     ++written;
   }
   locks.Release();
-  for (const auto& [rec, n] : added) NotifyEventPeople(rec, n);
+  TUnsentNotices unsent;
+  for (const auto& [rec, n] : added) unsent.Merge(NotifyEventPeople(rec, n));
+  TellUnsentNotices(unsent);
   if (written > 0) DataChanged = 1;
   return written;
 }

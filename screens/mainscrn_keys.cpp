@@ -115,7 +115,7 @@ bool ClearEventPlan(int32_t recNum) {
     return false;
   }
   locks.Release();
-  NotifyEventPeople(rec, recNum);
+  TellUnsentNotices(NotifyEventPeople(rec, recNum));
   return true;
 }
 

@@ -22,6 +22,7 @@
 #include "core/locks.h"
 #include "core/texts.h"
 #include "events/categories.h"
+#include "events/notices.h"
 #include "office/ibase.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -459,6 +460,47 @@ TEST(ClosingJourneys, AClosingWhileAPostingWaitsForTheDriveNamesItAndEndsOnceItI
       for (const TEventRecord& r : Records<TEventRecord>(e.path(), 1))
         slips += r.Deleted == 0 && r.Description[0].str() == "Drafting the lease";
   EXPECT_EQ(slips, 1);
+}
+
+// Ann saves an item for everybody while Carl's signal file cannot be
+// written (a directory stands where it goes): she is told that the item is
+// saved and only the notice to Carl could not be sent, and why; her editor
+// closes. Send again, once the directory is gone, leaves Carl his signal and
+// stores nothing more.
+TEST(NoticeJourneys, ANoticeThatCannotBeLeftIsToldAsSuchAndSentAgainAlone) {
+  ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+  TDesktop d;
+  WriteTwoPersonOffice(d.DataDir());
+  const fs::path dir = d.DataDir(), signal = dir / "TIMER.CD";
+  fs::create_directory(signal);
+  d.StartOffice({"/TU=AB"});
+
+  d.Key("Insert");
+  const TWindow editor = d.WaitForWindow("TSchedEdit");
+  d.WaitForActive(editor);
+  d.Click(editor, "Description");
+  d.WaitForFocus(editor, "Description");
+  d.Type("Stocktaking");
+  d.Click(editor, "OKbtn");
+  const TWindow box = d.WaitForWindow("Information");
+  d.WaitForActive(box);
+  const std::string text = WindowText(d, "Information");
+  d.Shot("notice-not-sent");
+  EXPECT_NE(text.find(GetText(3181) + " CD " + GetText(3182)), std::string::npos) << text;
+  EXPECT_NE(text.find(GetText(3142)), std::string::npos) << text;
+  EXPECT_NE(text.find("TIMER.CD"), std::string::npos) << text;
+  EXPECT_EQ(text.find(GetText(315)), std::string::npos) << text;
+  EXPECT_EQ(ItemsNamed(dir, "Stocktaking"), 1);
+
+  fs::remove(signal);
+  d.Click(box, GetText(3183));
+  d.WaitForWindowGone("Information");
+  d.WaitForWindowGone("TSchedEdit");
+  d.WaitForActive(TWindow("TMonthScreen"));
+  EXPECT_EQ(ItemsNamed(dir, "Stocktaking"), 1);
+  const std::vector<TUserSignalRecord> word = Records<TUserSignalRecord>(signal);
+  ASSERT_EQ(word.size(), 1u);
+  EXPECT_TRUE(ParseUserSignal(word[0].Text.str()).Has(kSignalAlarms)) << word[0].Text.str();
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(NoticesTest, NoticesGoOnlyToTheEventsPeopleForNewOrChangedScheduleItems) 
     Switches.NotifyUnconditional = c.unconditional;
     State.OnNetwork = c.network;
     Paths.NotifyList = "GH";
-    NotifyEventPeople(Records.EventRec, 7);
+    EXPECT_TRUE(NotifyEventPeople(Records.EventRec, 7).Empty());
     State.OnNetwork = true;
     for (const char* who : {"CD", "EF", "GH"}) {
       bool found = false;
@@ -120,7 +120,7 @@ TEST_F(NoticesTest, NoticesGoOnlyToTheEventsPeopleForNewOrChangedScheduleItems) 
 
 TEST_F(NoticesTest, SignalLettersAreAddedOnceAndTheFirstWritersDayStays) {
   Event({"CD"});
-  NotifyEventPeople(Records.EventRec, 3);
+  EXPECT_TRUE(NotifyEventPeople(Records.EventRec, 3).Empty());
   const std::string day = std::to_string(State.Today + 4);
   std::string bytes = FileBytes(Path("TIMER.CD"));
   ASSERT_EQ(bytes.size(), TUserSignalRecord::kSize);
@@ -128,11 +128,11 @@ TEST_F(NoticesTest, SignalLettersAreAddedOnceAndTheFirstWritersDayStays) {
 
   Event({"CD"}, true);
   Records.EventRec.BeginDate = int16_t(State.Today + 9);
-  NotifyEventPeople(Records.EventRec, 4);
+  EXPECT_TRUE(NotifyEventPeople(Records.EventRec, 4).Empty());
   bytes = FileBytes(Path("TIMER.CD"));
   EXPECT_EQ(bytes.substr(1, size_t(uint8_t(bytes[0]))), day + "AR");
   const auto before = fs::last_write_time(Path("TIMER.CD"));
-  NotifyEventPeople(Records.EventRec, 5);
+  EXPECT_TRUE(NotifyEventPeople(Records.EventRec, 5).Empty());
   EXPECT_EQ(fs::last_write_time(Path("TIMER.CD")), before);  // nothing to add: not rewritten
 
   // A board letter from another writer keeps what is there.
@@ -238,7 +238,7 @@ TEST_F(NoticesTest, ANoticeLockHeldElsewhereKeepsTheNoticePendingUntilItCanBeWri
   Event({"CD", "EF"});
   State.NewItem = true;
   const int64_t start = platform::MonotonicMs();
-  NotifyEventPeople(Records.EventRec, 9);
+  EXPECT_TRUE(NotifyEventPeople(Records.EventRec, 9).Empty());
   EXPECT_LT(platform::MonotonicMs() - start, 10000);
   EXPECT_TRUE(fs::exists(Path("TIMER.CD")));
   EXPECT_FALSE(fs::exists(Path("NTFY.CD")));

@@ -1307,6 +1307,85 @@ TEST_F(WriterTest, AWrittenEventSignalsAndTellsItsPeople) {
   EXPECT_FALSE(fs::exists(Path("NTFY.GH")));
 }
 
+// The files that leave word for an event's people cannot be written once its
+// item is stored (the disk full, the drive gone, files this user may not
+// write): the user is told that the item is saved and only the notice to
+// those people was not sent, and why, never the "try again" of a save that
+// failed. Send again writes the word alone, never the item; asked again
+// while the cause lasts. Declined, the notices wait in the queue.
+TEST_F(WriterTest, ANoticeThatCannotBeLeftIsToldAsSuchAndSentAgainWithoutTheItem) {
+  struct Case {
+    const char* file;  // the start of the names that fail ("" the signal, notice and lock files alike)
+    int error;
+    int cause;       // the text naming it
+    const char* to;  // the people named
+  };
+  const Case cases[] = {{"TIMER.", ENOSPC, 3081, "CD, EF"},
+                        {"NTFY.", EACCES, 3082, "CD, EF"},
+                        {"NTFYCD.", ENOTCONN, 3084, "CD"},
+                        {"", EROFS, 3083, "CD, EF"}};
+  bool failing = false;
+  const char* failingFiles = "";
+  int error = 0;
+  platform::SetFileFaultHook([&](platform::FileOp, std::string_view path) {
+    const std::string name = fs::path(std::string(path)).filename().string();
+    const bool word = name.starts_with("TIMER.") || name.starts_with("NTFY");
+    return failing && word && name.starts_with(failingFiles) ? error : 0;
+  });
+  // The word each of them finds, read and taken away.
+  const auto wordFor = [](const char* who, int32_t recNum) {
+    std::vector<TUserNotice> notices;
+    TUserSignal signal;
+    bool found = false;
+    EXPECT_TRUE(ClaimUserNotices(who, notices));
+    EXPECT_TRUE(ClaimUserSignal(who, signal, found));
+    return std::to_string(notices.size()) + (notices.empty() || notices[0].RecNum == recNum ? "" : " other") + " " +
+           signal.Letters;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::strerror(c.error));
+    failing = true;
+    failingFiles = c.file;
+    error = c.error;
+    std::vector<std::string> shown;
+    DialogHandler = [&](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
+      shown.emplace_back(text);
+      if (shown.size() == 2) failing = false;  // the cause gone before the second Send again
+      return shown.size() <= 2 ? 1 : 2;
+    };
+    const int32_t before = Count(Sched());
+    ASSERT_TRUE(test::WriteNewItem(test::OfficeScheduleItem(State.Today + 1, "planning", {"AB", "CD", "EF"}), false));
+    EXPECT_EQ(Count(Sched()), before + 1);  // stored once
+    ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
+    for (const std::string& text : shown) {
+      EXPECT_EQ(text.rfind(GetText(3181) + " " + c.to + " " + GetText(3182) + "\r" + GetText(c.cause), 0), 0u) << text;
+      EXPECT_EQ(text.find(GetText(315)), std::string::npos) << text;
+    }
+    EXPECT_EQ(Count(Sched()), before + 1);
+    for (const char* who : {"CD", "EF"}) EXPECT_EQ(wordFor(who, before), "1 A") << who;
+    EXPECT_EQ(PendingNoticeCount(), 0u);
+    EXPECT_TRUE(LockFiles().empty());
+  }
+
+  // Declined: the notices wait and go with the next round; the item is
+  // stored once.
+  failing = true;
+  failingFiles = "";
+  error = ENOSPC;
+  dialogs.clear();
+  AnswerMessageBoxes(answers, dialogs, test::Unanswered::kDefaultButton);
+  const int32_t before = Count(Sched());
+  ASSERT_TRUE(test::WriteNewItem(test::OfficeScheduleItem(State.Today + 1, "review", {"AB", "CD", "EF"}), false));
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].rfind(GetText(3181), 0), 0u) << dialogs[0];
+  EXPECT_EQ(PendingNoticeCount(), 2u);
+  failing = false;
+  EXPECT_EQ(FlushPendingNotices(), 0u);
+  EXPECT_EQ(Count(Sched()), before + 1);
+  for (const char* who : {"CD", "EF"}) EXPECT_EQ(wordFor(who, before), "1 ") << who;
+  platform::SetFileFaultHook(nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Batches of new items
 
