@@ -120,7 +120,11 @@ void TLabel::Adjust() {
   std::string shown = internal::ToCp1252(As<QLabel>(this)->text());
   const int lineHeight = canvas.TextHeight("Wg");
   if (wordWrap_) {
-    TControl::SetBounds(left_, top_, width_, std::max(1, WrappedLines(canvas, shown, width_)) * lineHeight);
+    // As many lines as the text wraps to here, and at least as high as the
+    // label lays it out (its face may wrap a line sooner and space its
+    // lines wider than the canvas measures), so no line is cut off.
+    const int measured = std::max(1, WrappedLines(canvas, shown, width_)) * lineHeight;
+    TControl::SetBounds(left_, top_, width_, std::max(measured, As<QLabel>(this)->heightForWidth(width_)));
   } else {
     int widest = 0, lines = 0;
     size_t start = 0;

@@ -178,6 +178,9 @@ class Snapshot {
       l.Rect(GlobalRect(w));
       l.F("visible", shown ? 1 : 0).F("enabled", c->Enabled() ? 1 : 0);
       l.F("focused", focusWidget != nullptr && internal::ControlOf(focusWidget) == c ? 1 : 0);
+      // A label whose wrapped text needs more room than it has shows it cut.
+      const auto* label = qobject_cast<const QLabel*>(w);
+      l.F("cut", label != nullptr && label->wordWrap() && label->heightForWidth(label->width()) > label->height() ? 1 : 0);
     }
     if (shown) WriteCells(id, c);
     if (auto* wc = dynamic_cast<TWinControl*>(c)) {

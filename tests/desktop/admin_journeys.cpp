@@ -321,6 +321,39 @@ TEST_F(AdminJourneys, AnArrowAfterARefusedDateStepsFromTheFieldsDate) {
   d.WaitForWindowGone("FileMaint");
 }
 
+// File › Delete items on the screens an office has: the omit shows its
+// explanation whole (its last line was cut in half at 1280 x 800), above
+// its buttons, inside the dialog.
+TEST(OmitDialogJourneys, TheOmitShowsItsExplanationWhole) {
+  ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+  for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{1024, 768}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    TDesktop d(width, height);
+    d.StartOffice();
+    d.ClickMenu("TMonthScreen", "File");
+    d.ClickMenuItem(GetText(61));
+    const TWindow dialog = d.WaitForWindow("FileMaint");
+    d.WaitForActive(dialog);
+    d.Shot("omit-" + std::to_string(width) + "x" + std::to_string(height));
+    const TUiSnapshot s = d.Snapshot();
+    const TUiWindow* shown = s.FindWindow("FileMaint");
+    ASSERT_NE(shown, nullptr);
+    const TUiControl* text = s.FindControl(*shown, "Label1");
+    const TUiControl* start = s.FindControl(*shown, "OKbtn");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(text->Text, GetText(328) + "\r\n\r\n" + GetText(329));
+    EXPECT_FALSE(text->Cut) << "the explanation is cut off";
+    EXPECT_LE(text->Rect.Y + text->Rect.H, start->Rect.Y) << "the explanation runs under the buttons";
+    EXPECT_LE(start->Rect.Y + start->Rect.H, shown->Client.Y + shown->Client.H) << "the buttons run off the dialog";
+    d.Key("Escape");  // asks whether to stop
+    const TWindow question = d.WaitForWindow("Question");
+    d.WaitForActive(question);
+    d.Click(question, "Yes");
+    d.WaitForWindowGone("FileMaint");
+  }
+}
+
 // A bill dialog for one card, then File › Export and import › Export Project
 // cards (contacts program order): the dialog names the file it writes and
 // the cards it takes; the file named holds them.

@@ -131,6 +131,7 @@ TUiSnapshot ParseUiSnapshot(const std::string& text) {
       c.Visible = f.B("visible");
       c.Enabled = f.B("enabled");
       c.Focused = f.B("focused");
+      c.Cut = f.B("cut");
       s.Controls.push_back(c);
     } else if (kind == "cell") {
       TUiCell c;

@@ -33,6 +33,7 @@ struct TUiControl {
   std::string Class, Name, Text;
   TUiRect Rect;  // screen pixels
   bool Visible = false, Enabled = false, Focused = false;
+  bool Cut = false;  // a wrapped label whose text needs more height than it has
 };
 
 // A cell of a grid shown on the screen, or a line of a list box (Col 0).
