@@ -111,9 +111,31 @@ bool DataDirUsable() {
   return platform::PathUsable(Paths.DataDir.view()) && platform::PathUsable(Paths.BackupDir.view());
 }
 
-// The start stops on a data directory that cannot be used, saying which.
+// A file made and removed again in the directory: whether this program may
+// write there, and why not.
+platform::IoStatus ProbeDirectory(std::string_view dir) {
+  const std::string probe =
+      platform::JoinPath(dir, ".calvenor-probe-" + platform::ShortIdentity(platform::ThisStation()));
+  platform::File file;
+  const platform::IoStatus made = file.Create(probe);
+  if (!made.ok()) return made;
+  // The create is the answer; the empty probe is only tidied away.
+  (void)file.Close();
+  (void)platform::DeleteFile(probe);
+  return made;
+}
+
+// The start stops on a data directory that cannot be used, saying which, and
+// why when the system said it (a read-only file system, permissions, no
+// space, a drive gone).
 void TellDataDirUnusable() {
-  ShowDialog(GetText(1906) + DataDirAsGiven(), 0, GetText(29), {}, {}, 1);
+  std::string text = GetText(1906) + DataDirAsGiven();
+  const std::string_view dir = Paths.DataDir.view();
+  if (platform::DirectoryExists(dir)) {
+    const std::string why = IOCauseText(platform::CauseOf(ProbeDirectory(dir)));
+    if (!why.empty()) text += "\r" + why + ".";
+  }
+  ShowDialog(text, 0, GetText(29), {}, {}, 1);
 }
 
 int EmployeeCount() {
@@ -278,16 +300,7 @@ std::string ExecutableDir() {
   return platform::FromOsPath(exe.parent_path());
 }
 
-bool DirectoryWritable(std::string_view dir) {
-  const std::string probe =
-      platform::JoinPath(dir, ".calvenor-probe-" + platform::ShortIdentity(platform::ThisStation()));
-  platform::File file;
-  if (!file.Create(probe).ok()) return false;
-  // The create is the answer; the empty probe is only tidied away.
-  (void)file.Close();
-  (void)platform::DeleteFile(probe);
-  return true;
-}
+bool DirectoryWritable(std::string_view dir) { return ProbeDirectory(dir).ok(); }
 
 std::string DefaultDataDir(std::string_view programDir) {
   if (DirectoryWritable(programDir)) return std::string(programDir);

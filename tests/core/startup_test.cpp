@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,7 @@
 #include "tests/fixtures/calfixtures.h"
 #include "tests/fixtures/recurfixtures.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filefaults.h"
 #include "tests/support/lockwaits.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/programdir.h"
@@ -430,6 +432,33 @@ TEST_F(StartupTest, ADataDirectoryThatCannotBeUsedStopsTheStart) {
     EXPECT_EQ(boxes.Shown()[0].substr(0, GetText(1906).size() + 20),
               GetText(1906) + platform::Utf8ToCp1252(c.dir).substr(0, 20));
     EXPECT_EQ(listing(), before);
+  }
+}
+
+// A data directory the system will not let this program write in (a drive
+// mounted read-only, a directory of another user, a full disk, a drive gone)
+// stops the start with one message naming the directory and why.
+TEST_F(StartupTest, ADataDirectoryThatCannotBeWrittenIsToldWithItsCause) {
+  test::TempDir office;
+  const struct {
+    int error;
+    int cause;
+  } cases[] = {{EROFS, 3083}, {EACCES, 3082}, {ENOSPC, 3081}, {ENOTCONN, 3084}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    Restart();
+    test::MessageBoxes boxes;
+    boxes.Answer(1);
+    test::FileFaults faults;
+    platform::SetFileFaultHook([&](platform::FileOp op, std::string_view path) {
+      return op == platform::FileOp::kOpen && path.starts_with(office.str()) ? c.error : 0;
+    });
+    Start({"/MD=" + office.str()});
+    faults.Clear();
+    EXPECT_TRUE(State.FatalStop);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0], GetText(1906) + office.str() + "\r" + GetText(c.cause) + ".");
+    EXPECT_TRUE(fs::is_empty(office.path()));
   }
 }
 

@@ -23,6 +23,7 @@
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/daynumbers.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/netdrive.h"
 #include "tests/support/recordtest.h"
 
 namespace calvenor::test {
@@ -286,6 +287,29 @@ TEST(PermissionJourneys, ACardFileOfAnotherUserRefusesTheSaveAndTakesTheCardOnce
   EXPECT_EQ(stored, 1);
   d.Key("alt+F4");
   EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+}
+
+// The office's drive mounted read-only: the start is refused in one message
+// that names the cause, and the program ends once it is answered, showing
+// nothing more (a second "Disk is write-protected" came after "The program
+// stops").
+TEST(ReadOnlyJourneys, AStartOnAReadOnlyDriveIsRefusedInOneMessage) {
+  ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+  TDesktop d;
+  d.StartOffice();
+  d.Key("alt+F4");
+  ASSERT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+  NetworkDrive drive(d.DataDir(), "ro");
+  ASSERT_TRUE(drive.Ready()) << drive.Why();
+
+  d.StartProgram({"/MD=" + drive.Mount(0)});
+  d.WaitUntil("the refusal told", [&](const TUiSnapshot& s) {
+    return Shows(s, {GetText(1906) + drive.Mount(0), GetText(3083)});
+  }, 30000);
+  d.Shot("read-only-drive");
+  d.Key("Return");
+  // One message: the program ends when it is answered, showing nothing more.
+  EXPECT_EQ(d.WaitForExit(20000), 1);
 }
 
 }  // namespace
