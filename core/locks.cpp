@@ -101,11 +101,16 @@ LockFileFacts ReadLockFacts(const std::string& path) {
   f.status = platform::ReadWholeFile(path, content, kMaxLockFileBytes, f.id);
   if (f.status.code == platform::kIoFileNotFound || f.status.code == platform::kIoPathNotFound) return f;
   f.exists = true;
-  f.ageMs = platform::FileAgeMs(path);
-  if (f.ageMs < 0 && !platform::FileExists(path)) {
+  // Gone only when the system says so: a file on a drive that does not
+  // answer may well be there (its look fails too), and this station's own
+  // is then removed once the drive answers again.
+  platform::FileInfo info;
+  const IoStatus looked = platform::GetFileInfo(path, info);
+  if (looked.ok() && !info.exists) {
     f.exists = false;
     return f;
   }
+  f.ageMs = looked.ok() ? platform::FileAgeMs(path) : -1;
   if (!f.status.ok()) return f;
   f.content = content;
   const size_t end = content.find_first_of("\r\n");

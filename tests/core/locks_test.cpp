@@ -29,6 +29,7 @@
 #include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/filefaults.h"
+#include "tests/support/netdrive.h"
 #include "tests/support/tempdir.h"
 
 namespace calvenor {
@@ -643,6 +644,32 @@ TEST_F(LockTest, AnOwnLockFileTheDriveKeptIsRemovedOnceItAnswers) {
   EXPECT_TRUE(NoLockFilesIn(data_));
   platform::ClearTestClock();
 }
+
+// A network drive whose client is killed while this station holds a lock
+// (the station's drive dropped during a save): the release cannot reach the
+// lock file, which the server keeps; once the drive is mounted again the
+// file goes at the station's next lock or the main timer's tick, so a
+// colleague does not wait for it. It used to be taken for gone, since its
+// look failed too, and stayed until this station took and released the
+// same lock again.
+class DroppedDriveLockTest : public LockTest, public ::testing::WithParamInterface<test::Drive> {};
+
+TEST_P(DroppedDriveLockTest, AnOwnLockLeftOnADroppedDriveGoesOnceItIsMountedAgain) {
+  test::NetworkDrive drive(data_);
+  if (!drive.Ready()) GTEST_SKIP() << drive.Why();
+  Paths.DataDir = drive.Mount(0);
+  Lock("SCHED", "SEWC1");
+  ASSERT_EQ(LockBusy, 0);
+  ASSERT_TRUE(drive.Drop(0));
+  Unlock("SCHED");
+  ASSERT_TRUE(drive.Remount(0));
+  EXPECT_TRUE(fs::exists(LockPath("SCHED.LOK")));
+  EXPECT_EQ(RemoveOwnLocksLeftBehind(), 1);
+  EXPECT_TRUE(NoLockFilesIn(data_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, DroppedDriveLockTest, ::testing::Values(test::Drive::kNetworkDrive),
+                         test::DriveName);
 
 TEST_F(LockTest, TracesLockingAndUnlockingWhenTracing) {
   MainConfig.TraceLog = 1;

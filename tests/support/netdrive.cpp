@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -245,23 +246,51 @@ bool NetworkDrive::StartServer() {
 
 bool NetworkDrive::MountTwice(const fs::path& dir, const std::string& options) {
   const fs::path w = work_.path();
-  std::string sshOptions = "port=" + std::to_string(port_) + ",IdentityFile=" + (w / "client_key").string() +
-                           ",IdentitiesOnly=yes,UserKnownHostsFile=" + (w / "known_hosts").string() +
-                           ",GlobalKnownHostsFile=/dev/null,StrictHostKeyChecking=yes,BatchMode=yes";
-  if (!options.empty()) sshOptions += "," + options;
-  const std::string served = UserName() + "@127.0.0.1:" + fs::absolute(dir).string();
+  sshOptions_ = "port=" + std::to_string(port_) + ",IdentityFile=" + (w / "client_key").string() +
+                ",IdentitiesOnly=yes,UserKnownHostsFile=" + (w / "known_hosts").string() +
+                ",GlobalKnownHostsFile=/dev/null,StrictHostKeyChecking=yes,BatchMode=yes";
+  if (!options.empty()) sshOptions_ += "," + options;
+  served_ = UserName() + "@127.0.0.1:" + fs::absolute(dir).string();
   for (const char* name : {"a", "b"}) {
     const fs::path point = w / name;
     fs::create_directory(point);
-    std::string out;
-    // sshfs returns once the mount is made, leaving its client running.
-    if (!Run({"/usr/bin/sshfs", "-F", "/dev/null", "-o", sshOptions, served, point.string()}, w / "sshfs.log", out,
-             kMountMs))
-      return Fail("no network drive: sshfs could not mount " + served + ": " + out);
+    if (!MountAt(point)) return false;
     mounts_.push_back(point);
     mounted_.push_back(true);
   }
   return true;
+}
+
+bool NetworkDrive::MountAt(const fs::path& point) {
+  std::string out;
+  // sshfs returns once the mount is made, leaving its client running.
+  if (!Run({"/usr/bin/sshfs", "-F", "/dev/null", "-o", sshOptions_, served_, point.string()}, work_.path() / "sshfs.log",
+           out, kMountMs))
+    return Fail("no network drive: sshfs could not mount " + served_ + ": " + out);
+  return true;
+}
+
+bool NetworkDrive::Drop(size_t i) {
+  // The client is the sshfs process whose arguments name the mount point.
+  const std::string point = mounts_.at(i).string();
+  bool killed = false;
+  for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+    const std::string pid = e.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string cmdline = ReadText(e.path() / "cmdline");
+    std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+    if (cmdline.rfind("/usr/bin/sshfs ", 0) == 0 && cmdline.find(" " + point + " ") != std::string::npos)
+      killed = ::kill(pid_t(std::stol(pid)), SIGKILL) == 0 || killed;
+  }
+  return killed;
+}
+
+bool NetworkDrive::Remount(size_t i) {
+  const std::string fusermount =
+      Program({"/usr/bin/fusermount3", "/bin/fusermount3", "/usr/bin/fusermount", "/bin/fusermount"});
+  std::string out;
+  (void)Run({fusermount, "-u", "-z", mounts_.at(i).string()}, work_.path() / "umount.log", out);
+  return MountAt(mounts_.at(i));
 }
 
 void NetworkDrive::Unmount() {

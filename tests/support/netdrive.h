@@ -47,11 +47,17 @@ class NetworkDrive {
   const std::string& Why() const { return why_; }
   // The served directory as mount i (0 or 1) reaches it.
   std::string Mount(size_t i) const { return mounts_[i % mounts_.size()].string(); }
+  // Mount i's client killed, as a workstation loses the drive: every use
+  // of the mount fails (the connection is gone) until it is mounted again.
+  bool Drop(size_t i);
+  // Mount i made again after a Drop, at the same place.
+  bool Remount(size_t i);
 
  private:
   bool Fail(const std::string& why);
   bool StartServer();
   bool MountTwice(const std::filesystem::path& dir, const std::string& options);
+  bool MountAt(const std::filesystem::path& point);
   void Unmount();
   void StopServer();
 
@@ -60,6 +66,7 @@ class NetworkDrive {
   pid_t server_ = -1;
   int port_ = 0;
   std::vector<std::filesystem::path> mounts_;
+  std::string sshOptions_, served_;
   std::vector<bool> mounted_;
 };
 
