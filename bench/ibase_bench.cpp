@@ -92,8 +92,8 @@ void BM_InfobaseWindowOpen(benchmark::State& state) {
   Database();
   int count = 0;
   for (auto _ : state) {
-    Work.WorkStr2 = Database();
     auto* form = platform::CreateForm<Tinfobase>(nullptr);
+    form->DatabasePath = Database();
     form->FormShow(nullptr);
     count = form->List->Count();
     form->Free();

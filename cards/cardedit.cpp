@@ -33,6 +33,7 @@
 #include "platform/dialogs.h"
 #include "platform/formparts.h"
 #include "platform/keys.h"
+#include "reports/projsched.h"
 
 namespace calvenor {
 
@@ -726,7 +727,6 @@ void TBigProjectRecord::FormShow(TObject*) {
   MaxFeeMinusChrgToDateLbl->SetTop(LastPayDateLbl->Top());
   MaxFeeMinusChrgToDateLbl->SetText(calvenor::GetText(1740));
   MaxFeeMinusChrgToDateLbl->SetColor(clBtnFace);
-  Work.NewProjectId = "";
   RetainerOrMaxFee();
   const bool charging = !ClientChargeRateLevel->GetText().empty() || !ClientFlatRate->GetText().empty();
   EnableAll({ChrgTimeIntvl1, ChrgTimeIntvl2, ChrgTimeIntvlLbl}, charging);
@@ -1469,14 +1469,16 @@ void TBigProjectRecord::WriteProject(int32_t n) {
 }
 
 void TBigProjectRecord::MoveEntriesToNewId(const std::string& oldId, const std::string& newId) {
-  Work.NewProjectId = newId;
-  ShowDialog(calvenor::GetText(2044), 3, "", "", calvenor::GetText(29), 3);
-  const TReKeyCount sched = ReKeySchedule(oldId, newId);
-  ShowDialog(calvenor::GetText(2045), 3, "", "", calvenor::GetText(29), 3);
-  const TReKeyCount logs = ReKeyLogs(oldId, newId);
-  // The projects grouped under this one as their master follow it.
-  const TReKeyCount members = ReKeyMasterIds(oldId, newId);
-  Work.NewProjectId = "";
+  TReKeyCount sched, logs, members;
+  {
+    ScopedRestore moving(ProjectEntriesMoving, true);
+    ShowDialog(calvenor::GetText(2044), 3, "", "", calvenor::GetText(29), 3);
+    sched = ReKeySchedule(oldId, newId);
+    ShowDialog(calvenor::GetText(2045), 3, "", "", calvenor::GetText(29), 3);
+    logs = ReKeyLogs(oldId, newId);
+    // The projects grouped under this one as their master follow it.
+    members = ReKeyMasterIds(oldId, newId);
+  }
   std::string text = calvenor::GetText(2240) + " " + std::to_string(sched.Moved) + "\r\n" + calvenor::GetText(2241) +
                      " " + std::to_string(logs.Moved);
   if (sched.Failed + logs.Failed + members.Failed > 0 || sched.LockBusy || logs.LockBusy || members.LockBusy)

@@ -111,8 +111,8 @@ class TNoteText {
 };
 
 // The search words of the Misc1 criterion in the card's texts.
-bool WordsMatch(const TCardRecord& card, bool everyField, TNoteText& note) {
-  if (!Listing.SearchAllWords && !Listing.SearchAnyWord) return false;
+bool WordsMatch(const TCardRecord& card, bool everyField, TNoteText& note, const TSearchWords& words) {
+  if (!words.All && !words.Any) return false;
   std::array<std::string, 4> pairs;
   for (size_t i = 0; i < 4; ++i) pairs[i] = MiscPairText(card, i * 2);
   std::array<std::string, 5> fields;
@@ -121,11 +121,11 @@ bool WordsMatch(const TCardRecord& card, bool everyField, TNoteText& note) {
               AddressText(card), PhoneText(card)};
   }
   int found = 0;
-  for (const ShortString<15>& w : Work.SearchWords) {
-    const std::string word = UpperCaseStr(w.view());
+  for (const std::string& w : words.Words) {
+    const std::string word = UpperCaseStr(w);
     bool hit;
     if (word.empty()) {
-      hit = Listing.SearchAllWords;
+      hit = words.All;
     } else {
       hit = std::any_of(pairs.begin(), pairs.end(), [&](const std::string& t) { return Contains(t, word); });
       if (!hit && everyField) {
@@ -135,7 +135,7 @@ bool WordsMatch(const TCardRecord& card, bool everyField, TNoteText& note) {
     }
     if (hit) ++found;
   }
-  return Listing.SearchAllWords ? found == 4 : found > 0;
+  return words.All ? found == 4 : found > 0;
 }
 
 // The "1"/"0" sign and the rounded absolute amount in 7 digits.
@@ -203,12 +203,8 @@ std::string BuildProjectSortKey(const TCardRecord& card, const TProjReportParams
   return PadCut(key, 76);
 }
 
-bool CardMatchesSearchWords(const TCardRecord& card, bool everyField) {
-  TNoteText note(card, Cards.CardFileKind);
-  return WordsMatch(card, everyField, note);
-}
-
-bool CardPassesCriteria(const TCardRecord& card, TProjReportParams& p, const TSelectContext& ctx) {
+bool CardPassesCriteria(const TCardRecord& card, TProjReportParams& p, const TSelectContext& ctx,
+                        const TSearchWords& words) {
   // A bill-number search names the card whose invoice it was.
   if (p.BillNumber != 0) {
     for (size_t i = 1; i <= 10; ++i) {
@@ -258,7 +254,7 @@ bool CardPassesCriteria(const TCardRecord& card, TProjReportParams& p, const TSe
                Contains(AddressText(card), locate) || Contains(PhoneText(card), locate) || note.Contains(locate);
       }
     }
-    if (!pass) pass = WordsMatch(card, everyField, note);
+    if (!pass) pass = WordsMatch(card, everyField, note, words);
     if (!pass) return false;
   }
   for (size_t i = 1; i < 8; ++i)
@@ -291,13 +287,12 @@ std::string CardSortLine(const std::string& key, int32_t recNum) {
 }
 
 std::vector<TSortedCard> SelectReportProjects(TProjReportParams& params, const TSelectContext& ctx) {
-  for (ShortString<15>& w : Work.SearchWords) w.clear();
-  Listing.SearchAllWords = false;
-  Listing.SearchAnyWord = false;
   const std::string misc1 = params.Misc[0].str();
   CardSelect.LocateSearchText.clear();
+  TSearchWords words;
   if (misc1.size() >= 2) {
-    ParseSearchWords(misc1);
+    words = ParseSearchWords(misc1);
+    if (words.Mixed) ShowMixedSearchWords();
     std::string locate = misc1.substr(1);
     while (!locate.empty() && locate[0] == '&') locate.erase(0, 1);
     CardSelect.LocateSearchText = Cut(locate, 15);
@@ -318,7 +313,7 @@ std::vector<TSortedCard> SelectReportProjects(TProjReportParams& params, const T
     TCardRecord& card = Records.CardRec;
     DecodeRecord(bytes, card);
     CardSelect.ListRecNum = int32_t(n);
-    if (!CardPassesCriteria(card, params, ctx)) continue;
+    if (!CardPassesCriteria(card, params, ctx, words)) continue;
     const std::string key = BuildProjectSortKey(card, params, ctx.CardFileKind, ctx.Today, CardSelect.ProjectListColumn);
     kept.push_back({CardSortLine(key, int32_t(n)), int32_t(n)});
     for (size_t k = 0; k < 12; ++k)

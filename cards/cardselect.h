@@ -19,6 +19,7 @@
 #include "cards/projlines.h"
 #include "core/cards.h"
 #include "core/reportparams.h"
+#include "reports/listing.h"
 
 namespace calvenor {
 
@@ -52,16 +53,13 @@ TSelectContext CurrentSelectContext();
 std::string BuildProjectSortKey(const TCardRecord& card, const TProjReportParams& params, int16_t kind,
                                 int32_t today, int listColumn);
 
-// The search words of the Misc1 criterion found in the card's texts: all of
-// them ("^") or any one ("|"); false when the criterion holds no such words.
-// With `everyField` ("&&") the id, name, company, address and phone texts
-// and the note file count too.
-bool CardMatchesSearchWords(const TCardRecord& card, bool everyField);
-
 // The test of one card against the criteria; may change CardId and
-// PeriodIndex of `params` (a bill-number search). True when the card is
-// listed.
-bool CardPassesCriteria(const TCardRecord& card, TProjReportParams& params, const TSelectContext& ctx);
+// PeriodIndex of `params` (a bill-number search). `words` are the search
+// words of the Misc1 criterion: all of them ("^") or any one ("|") found in
+// the card's Misc texts (with "&&" also the id, name, company, address and
+// phone texts and the note file) pass it too. True when the card is listed.
+bool CardPassesCriteria(const TCardRecord& card, TProjReportParams& params, const TSelectContext& ctx,
+                        const TSearchWords& words);
 
 // A kept card: its sort line (the key's first 15 characters and the record
 // number as 5 digits) and its record number.
@@ -77,7 +75,7 @@ std::string CardSortLine(const std::string& key, int32_t recNum);
 // Selects the cards of the bound card file: the cards that pass, in the
 // ascending order of their sort lines. Adds the unpaid amounts older than 0, 30,
 // ..., 330 days into Tables.ListingTotals entries 0..11 and the balances into
-// entry 12. Sets CardSelect.LocateSearchText and the search words.
+// entry 12. Sets CardSelect.LocateSearchText.
 std::vector<TSortedCard> SelectReportProjects(TProjReportParams& params, const TSelectContext& ctx);
 
 // The line that stands for `card` (record recNum) in the list: the layout

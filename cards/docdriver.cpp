@@ -126,7 +126,7 @@ void StartPass() {
   ++run.TemplatePass;
   run.EmailAddress.clear();
   run.EmailSubject.clear();
-  Work.EmailExtraKeys.clear();
+  run.EmailExtraKeys.clear();
   run.EmailSendKeys.clear();
   run.EmailPreKeys.clear();
   run.TargetIndex = 0;

@@ -94,6 +94,7 @@ struct TDocumentRun {
   std::string FileTargetTemp;    // the temporary file it is written through
   std::string EmailAddress;      // the e-mail address of this pass, or its "|TO-FILE" target (at most 60)
   std::string EmailSubject;      // the e-mail's subject (at most 60): set, the pass writes an e-mail body
+  std::string EmailExtraKeys;    // the e-mail's extra keys (at most 60), which "~:" of the macros types
   std::string EmailSendKeys;     // the keys of the e-mail commands (at most 60 each)
   std::string EmailPreKeys;
 

@@ -441,7 +441,6 @@ void TEditForm::Timer1Timer(platform::TObject*) {
 }
 
 void RunFormatFileEditor(const std::string& path, char kind, int noteMode, int employee) {
-  Work.WorkStr2 = path;
   State.CommandKey = kind;
   auto* form = platform::CreateForm<TEditForm>(nullptr);
   form->FilePath = path;

@@ -1099,9 +1099,10 @@ void TListProject::NewBtnClick(TObject*) {
   const TProjLine* line = RowAt(HuntList->ItemIndex());
   const int32_t rec = line != nullptr ? ProjLineCardNum(*line) : 0;
   TCardRecord card;
-  if (rec > 0 && ReadCardInto(rec, card, "LPNEW").ok()) Work.ProjectFilter = card.CardId;
-  else Work.ProjectFilter = Records.CardRec.CardId;
   TEditorRequest request;
+  // The new item is the card's; the views keep their own project filter.
+  request.PresetProjectId = rec > 0 && ReadCardInto(rec, card, "LPNEW").ok() ? card.CardId.str()
+                                                                              : Records.CardRec.CardId.str();
   request.CommandKey = MakeLetter() != 0 ? MakeLetter() : 'M';
   request.KeepEntryPreset = true;
   State.FieldEdited = false;

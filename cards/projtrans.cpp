@@ -895,6 +895,7 @@ struct THuntCriteria {
   std::string ProjectWord;  // HuntParams.ProjectId without a leading "&"
   std::string AccountWord;  // HuntParams.Account likewise
   std::string Words;        // HuntParams.Words, upper case
+  TSearchWords SplitWords;  // its words joined by "^" or "|"
   std::string Category;     // upper case
   std::string Payee;
   TEventFilter People;
@@ -906,6 +907,7 @@ THuntCriteria PrepareHuntCriteria() {
   c.ProjectWord = word(HuntParams.ProjectId.view());
   c.AccountWord = word(HuntParams.Account.view());
   c.Words = UpperCaseStr(HuntParams.Words.view());
+  c.SplitWords = ParseSearchWords(c.Words);
   c.Category = HuntParams.Category.str();
   c.Payee = UpperCaseStr(HuntParams.Payee.view());
   c.People = MakeEventFilter(HuntParams.FirstEmployee, HuntParams.Employees.view(), c.ProjectWord, 1, 0);
@@ -940,7 +942,7 @@ bool HuntTextPasses(const TEventRecord& e, const THuntCriteria& c) {
   } else if (!c.ProjectWord.empty() && !Contains(e.ProjectNum.view(), c.ProjectWord) && !account) {
     return false;
   }
-  if (!c.Words.empty() && !EventTextMatches(e, c.Words) &&
+  if (!c.Words.empty() && !EventTextMatches(e, c.Words, c.SplitWords) &&
       !(PWDlgMode > 0 && Contains(UpperCaseStr(e.ProjectNum.view()), c.Words)))
     return false;
   return true;

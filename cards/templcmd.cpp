@@ -283,7 +283,7 @@ void EmailToCommand() {
     HuntParams.Employees.clear();
     HuntParams.Employees = UpperCaseStr(f[2]);
   }
-  if (f.size() > 3) Work.EmailExtraKeys = f[3];
+  if (f.size() > 3) run.EmailExtraKeys = f[3].substr(0, 60);
   Records.ProjReportParams.Destination = 3;
   HuntParams.Destination = 3;
   ReopenReportFile(DocumentScratchPath("EMAIL"));
@@ -345,7 +345,7 @@ void MacroCommand(std::string_view rest) {
   }
   if (!s.empty() && s.back() == ')') s.pop_back();
   if (run.MacrosSuppressed) return;
-  EncodeMacroText(s);
+  EncodeMacroText(s, run.EmailExtraKeys);
 }
 
 void SortCommand(size_t first) {

@@ -105,15 +105,15 @@ int AnswerScripted(TCalvenorDialog& box) {
   shown.Kind = platform::DialogKind::Message;
   shown.Name = "TCalvenorDialog";
   shown.Caption = box.Caption();
-  shown.Text = Work.DialogText.str();
+  shown.Text = box.Text();
   TButton* buttons[] = {box.Button1, box.Button2, box.Button3};
   for (TButton* b : buttons)
     if (b->Visible()) shown.Choices.push_back(b->Caption());
   const std::optional<platform::DialogAnswer> answer = platform::TakeScriptedAnswer(shown);
   if (answer && answer->TakeDefault) {
     // Nobody to answer: the focused button, as Enter would choose it.
-    if (DialogDefault >= 1 && DialogDefault <= 3 && buttons[DialogDefault - 1]->Visible())
-      buttons[DialogDefault - 1]->Click();
+    const int focused = box.DefaultButton();
+    if (focused >= 1 && focused <= 3 && buttons[focused - 1]->Visible()) buttons[focused - 1]->Click();
   } else if (answer) {
     if (answer->WhileShown) {
       answer->WhileShown(box);
@@ -171,7 +171,7 @@ TCalvenorDialog::TCalvenorDialog(TComponent* AOwner) : TForm(AOwner) {
 void TCalvenorDialog::FormShow(TObject*) {
   using platform::RoundHalfEven;
   using platform::Trunc;
-  const std::string text = Work.DialogText.str();
+  const std::string& text = text_;
   // The allowance for the title bar.
   const int A = State.FrameHeightExtra + State.FontHeightExtra + 25;
 
@@ -214,8 +214,8 @@ void TCalvenorDialog::FormShow(TObject*) {
   TCanvas measure;
   measure.Font()->Assign(*Font());
   int widest = 0;
-  for (const auto& caption : Work.DialogCaptions) {
-    std::string shown = caption.str();
+  for (const std::string& caption : captions_) {
+    std::string shown = caption;
     shown.erase(std::remove(shown.begin(), shown.end(), '&'), shown.end());
     if (!shown.empty()) widest = std::max(widest, measure.TextWidth(shown) + kButtonMargins);
   }
@@ -226,16 +226,16 @@ void TCalvenorDialog::FormShow(TObject*) {
   Button3->SetBounds(Trunc(0.5 * width - buttonWidth / 2.0 - 2), height - A - buttonHeight - 2, buttonWidth,
                      buttonHeight);
 
-  const int answers = int(std::count_if(Work.DialogCaptions.begin(), Work.DialogCaptions.end(),
-                                        [](const auto& c) { return !c.empty(); }));
-  SetCaption(KindCaption(DialogKind, answers > 1));
+  const int answers =
+      int(std::count_if(captions_.begin(), captions_.end(), [](const std::string& c) { return !c.empty(); }));
+  SetCaption(KindCaption(uint8_t(kind_), answers > 1));
 
   answer_ = 0;
   escPressed_ = false;
   TButton* buttons[] = {Button1, Button2, Button3};
   for (int i = 0; i < 3; ++i) {
-    buttons[i]->SetCaption(Work.DialogCaptions[size_t(i)].str());
-    buttons[i]->SetVisible(!Work.DialogCaptions[size_t(i)].empty());
+    buttons[i]->SetCaption(captions_[size_t(i)]);
+    buttons[i]->SetVisible(!captions_[size_t(i)].empty());
   }
 
   if (!State.CompactMode) {
@@ -247,8 +247,8 @@ void TCalvenorDialog::FormShow(TObject*) {
   if (!Button3->Visible()) Button1->SetTop(Button3->Top());
   Button2->SetTop(Button1->Top());
 
-  if (DialogDefault >= 1 && DialogDefault <= 3) {
-    TButton* focused = buttons[DialogDefault - 1];
+  if (default_ >= 1 && default_ <= 3) {
+    TButton* focused = buttons[default_ - 1];
     if (focused->Visible()) {
       focused->SetDefault(true);
       SetActiveControl(focused);
@@ -319,26 +319,32 @@ void TCalvenorDialog::ButtonKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
 
 int ShowDialog(std::string_view text, int kind, std::string_view caption1, std::string_view caption2,
                std::string_view caption3, int defaultButton) {
-  Work.DialogText = text;
+  const std::string shownText(text.substr(0, 254));
+  const std::array<std::string, 3> captions{std::string(caption1.substr(0, 60)), std::string(caption2.substr(0, 60)),
+                                            std::string(caption3.substr(0, 60))};
   DialogKind = uint8_t(kind);
   DialogDefault = uint8_t(defaultButton);
-  Work.DialogCaptions[0] = caption1;
-  Work.DialogCaptions[1] = caption2;
-  Work.DialogCaptions[2] = caption3;
   DialogResult = 0;
-  const bool notice = !Work.DialogText.empty() && Work.DialogText[0] == '*';
+  const bool notice = !shownText.empty() && shownText[0] == '*';
 
   if (DialogHandler) {
-    const int answer = DialogHandler(Work.DialogText.view(), kind, Work.DialogCaptions[0].view(),
-                                     Work.DialogCaptions[1].view(), Work.DialogCaptions[2].view(), defaultButton);
+    const int answer = DialogHandler(shownText, kind, captions[0], captions[1], captions[2], defaultButton);
     if (notice) return 0;
     DialogResult = uint8_t(answer);
     return answer;
   }
 
+  auto newBox = [&] {
+    auto* box = platform::CreateForm<TCalvenorDialog>(nullptr);
+    box->text_ = shownText;
+    box->captions_ = captions;
+    box->kind_ = kind;
+    box->default_ = defaultButton;
+    return box;
+  };
   if (notice) {
     CloseDialogNotice();
-    auto* box = platform::CreateForm<TCalvenorDialog>(nullptr);
+    TCalvenorDialog* box = newBox();
     box->notice_ = true;
     // Over the window whose work it tells of, a modal dialog too (which the
     // desktop would otherwise raise over it).
@@ -350,7 +356,7 @@ int ShowDialog(std::string_view text, int kind, std::string_view caption1, std::
   }
 
   TCalvenorDialog* outer = CalvenorDialog;
-  auto* box = platform::CreateForm<TCalvenorDialog>(nullptr);
+  TCalvenorDialog* box = newBox();
   CalvenorDialog = box;
   int answer = 0;
   if (platform::DialogsScripted()) {

@@ -15,6 +15,7 @@
 //
 // A box nobody answered fails the test with its text and returns 0.
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -30,9 +31,8 @@ namespace calvenor {
 // ---------------------------------------------------------------------------
 // The message box
 
-// The state of the box last shown (the text and captions go to
-// Work.DialogText and Work.DialogCaptions): its kind (0-3), the button to
-// focus (0-3) and the answer (0-3).
+// The state of the box last shown: its kind (0-3), the button to focus (0-3)
+// and the answer (0-3).
 extern uint8_t DialogKind;
 extern uint8_t DialogDefault;
 extern uint8_t DialogResult;
@@ -51,8 +51,8 @@ class TCalvenorDialog : public platform::TForm {
   platform::TButton* Button2;
   platform::TButton* Button3;
 
-  // Lays the box out for Work.DialogText, the captions, DialogKind and
-  // DialogDefault.
+  // Lays the box out for its text, captions, kind and focused button, as
+  // ShowDialog gave them.
   void FormShow(platform::TObject* Sender);
   // Answers with the button clicked (0 after Esc) and closes the box.
   void ButtonClick(platform::TObject* Sender);
@@ -63,12 +63,22 @@ class TCalvenorDialog : public platform::TForm {
   int Answer() const { return answer_; }
   // Shown without waiting (a "*" notice).
   bool Notice() const { return notice_; }
+  // The message as shown (cut to 254 characters).
+  const std::string& Text() const { return text_; }
+  // The button Enter chooses (1-3; 0 none).
+  int DefaultButton() const { return default_; }
 
  private:
   friend int ShowDialog(std::string_view, int, std::string_view, std::string_view, std::string_view, int);
   int answer_ = 0;
   bool escPressed_ = false;
   bool notice_ = false;
+  // What ShowDialog asked this box to show: each box keeps its own, so that
+  // a notice left showing is laid out again with its own words.
+  std::string text_;
+  std::array<std::string, 3> captions_;
+  int kind_ = 0;
+  int default_ = 0;
 };
 
 // The box on screen: during a ShowDialog call its box, afterwards the last

@@ -94,7 +94,6 @@ size_t QueueRunProgram(const std::vector<TMacroStep>& macro, size_t at) {
     while (i < macro.size() && ch(i) != ')') parameters += ch(i++);
   }
   while (i < macro.size() && ch(i) != ')') ++i;
-  Work.WorkStr2 = path;
   QueueCommand([path, parameters] {
     // A program that does not exist is passed over without a word.
     if (path.empty() || !platform::FileExists(path)) return;
@@ -214,9 +213,9 @@ void PlayMacroSteps(const std::vector<TMacroStep>& macro) {
   }
 }
 
-void PlayMacro() {
+void PlayMacro(std::string_view codes) {
   std::vector<TMacroStep> steps;
-  for (char c : Work.MacroText.view()) steps.push_back({uint8_t(c), false});
+  for (char c : codes) steps.push_back({uint8_t(c), false});
   PlayMacroSteps(steps);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Desk services: what the screens call to act on the desktop.
 //
-//   PlayMacro          types a keyboard macro (Work.MacroText) into the
+//   PlayMacro          types a keyboard macro (its key codes) into the
 //                      program's own focused control
 //   StampToClipboard   the date-and-time stamp, kept and put on the clipboard
 //   LaunchWithShell    opens a document or starts a program, once the user
@@ -95,12 +95,12 @@ struct TMacroStep {
 // a program" or "message" code are read as its text, whatever their kind.
 void PlayMacroSteps(const std::vector<TMacroStep>& steps);
 
-// Plays Work.MacroText. Keys are queued to the control of this program that
+// Plays the key codes `codes`. Keys are queued to the control of this program that
 // has the focus when their turn comes (platform/keyqueue.h) and take effect
 // when the program next handles its events; the commands of the macro run in
 // turn with them. A "run a program" code asks the user first (see
 // LaunchWithShell).
-void PlayMacro();
+void PlayMacro(std::string_view codes);
 
 // Resets the Hunt criteria for the macro code 233 (with the card report
 // criteria, which the player resets itself). Set by the unit that owns the

@@ -104,13 +104,8 @@ std::string MacroCodes(std::string_view notation, std::string_view extraKeys) {
   return codes;
 }
 
-void EncodeMacroText(std::string_view notation) {
-  const std::vector<TMacroStep> steps =
-      MacroSteps(notation.substr(0, std::min<size_t>(notation.size(), 254)), Work.EmailExtraKeys.view());
-  std::string codes;
-  for (const TMacroStep& step : steps) codes += char(step.Code);
-  Work.MacroText = codes;
-  PlayMacroSteps(steps);
+void EncodeMacroText(std::string_view notation, std::string_view extraKeys) {
+  PlayMacroSteps(MacroSteps(notation.substr(0, std::min<size_t>(notation.size(), 254)), extraKeys));
 }
 
 void RunMacroFile(const std::string& path) {
@@ -119,9 +114,8 @@ void RunMacroFile(const std::string& path) {
   const platform::IoStatus read = platform::ReadWholeFile(path, content);
   LastIOResult = read.code;
   if (!read.ok()) return;
-  for (const std::string& line : SplitTextLines(content)) {
-    EncodeMacroText(line);
-  }
+  // A macro file is no document: "~:" has no e-mail keys to type.
+  for (const std::string& line : SplitTextLines(content)) EncodeMacroText(line, {});
 }
 
 std::string StartMacroFile(std::string_view dataDir, std::string_view initials, std::string_view mainUser) {

@@ -17,8 +17,8 @@
 //                         "~^" the program's window to the front, "~," a
 //                         pause of 500 ms, "~(" program ";" parameters ")"
 //                         runs a program, '~"' text '"' shows a message,
-//                         "~0" resets the report criteria, "~:" the keys of
-//                         Work.EmailExtraKeys
+//                         "~0" resets the report criteria, "~:" the extra
+//                         keys of the document's e-mail (none elsewhere)
 // A lead before a character it does not combine with is typed itself, and
 // that character is read again on its own; a lead at the very end is
 // dropped.
@@ -42,9 +42,9 @@ std::string MacroCodes(std::string_view notation, std::string_view extraKeys);
 // (a "run a program", "reset" or "pause" code). At most 254 steps.
 std::vector<TMacroStep> MacroSteps(std::string_view notation, std::string_view extraKeys);
 
-// Translates the line `notation` (its first 254 characters) into
-// Work.MacroText and plays its steps (also when there are none).
-void EncodeMacroText(std::string_view notation);
+// Translates the line `notation` (its first 254 characters), "~:" standing
+// for `extraKeys`, and plays its steps (also when there are none).
+void EncodeMacroText(std::string_view notation, std::string_view extraKeys);
 
 // Plays the keyboard macro file `path` line by line, each line (at most 254
 // characters, its line end not counted) through EncodeMacroText. A missing

@@ -267,23 +267,15 @@ struct TSharedRecords {
 inline constexpr size_t kClipboardBufferSize = 8192;
 
 struct TWorkTexts {
-  ShortString<254> DialogText;                  // text of the message box [clvdlg, events/conflicts]
-  std::array<ShortString<60>, 3> DialogCaptions;  // button captions of the message box [clvdlg]
-  ShortString<254> WorkStr2;  // [desk, linktext, cards/editor, events (jobnum, the editor), office/ibwindow,
-                              //   screens (the main window's handlers and printing)]
-  ShortString<254> MacroText;  // keyboard macro being played [macrotext]
   ShortString<120> CoreWorkText;  // [cards, tracelog]
   ShortString<120> CardFieldText;  // [cards/cardedit]
   ShortString<120> SavedReportFile;  // [reports/huntparams]
   ShortString<120> LockLine;  // first line of the last lock file read [locks]
-  ShortString<60> EmailExtraKeys;  // [cards (docdriver, templcmd); read by macrotext]
   ShortString<60> AlarmSoundPath;  // [events/alarms]
-  ShortString<12> ProjectFilter;  // the project filter of the views [reports/viewfilter, cards/listproj,
-                                  //   the editor; read by the views and events/findevent]
+  ShortString<12> ProjectFilter;  // the project filter of the views [reports/viewfilter, the editor;
+                                  //   read by the views, events/findevent and the editor's new items]
   ShortString<12> SavedHuntProjectId;  // [reports/huntparams]
   ShortString<12> PickListStartKey;  // [startup]
-  ShortString<12> NewProjectId;  // [startup, cards/cardedit; read by reports/projsched]
-  std::array<ShortString<15>, 4> SearchWords;          // words of a search text [reports/listing, cards/cardselect]
   std::array<ShortString<15>, 8> ProjectSortKeyParts;  // parts of a card sort key [cards/cardselect]
 };
 

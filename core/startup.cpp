@@ -265,7 +265,6 @@ void ResetModes() {
   WholeTextSearch = true;
   PasswordDialogClosed = true;
   Work.PickListStartKey = std::string(1, '\0');
-  Work.NewProjectId.clear();
   ClearRecentIds();
   ClearAlarmTable();
   InOutLogEnabled = false;

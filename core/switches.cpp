@@ -606,7 +606,6 @@ void ReadSwitches(const std::vector<std::string>& args) {
 
 void ParseSwitch(std::string_view text, SwitchSource source) { ParseText(text, source, true); }
 
-void ParseSwitch() { ParseText(Work.WorkStr2.view(), SwitchSource::kCommandLine, true); }
 
 std::optional<SwitchSource> SwitchOrigin(std::string_view literal) {
   for (size_t i = 0; i < kSwitchCount; ++i)

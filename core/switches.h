@@ -334,8 +334,6 @@ void ReadSwitches(const std::vector<std::string>& args);
 // 254 characters, tested against every literal in table order. Never fails;
 // a refused switch is noted in SwitchRefusals and the trace log.
 void ParseSwitch(std::string_view text, SwitchSource source);
-// The same for the text in Work.WorkStr2, as from the command line.
-void ParseSwitch();
 
 // Where a switch (its literal, e.g. "/MU=") was last taken from in this
 // start; nothing when it was not given (or only refused).

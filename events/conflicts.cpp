@@ -158,7 +158,6 @@ bool CheckConflicts(int beginTime, int endTime, const std::array<ShortString<3>,
       peopleText += p.view();
     }
     if (peopleText.size() > 254) peopleText.resize(254);
-    Work.DialogText = peopleText;
     const uint8_t empIndex = peopleText.size() <= 3 ? EmployeeIndex(peopleText) : uint8_t(0);
     const TEventFilter oneTimeFilter = MakeEventFilter(empIndex, peopleText, "", 1, 0);
     const TEventFilter recurFilter = MakeEventFilter(empIndex, peopleText, "", 0, 0);

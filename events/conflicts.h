@@ -86,8 +86,7 @@ struct TConflictCheck {
 // Fills ConflictList with the events that clash with an event from
 // beginTime to endTime (hhmm) for `people` on `day`, and returns whether it
 // listed any. In log mode, and for a day outside 1985-2072, nothing is
-// tested. The people text is the non-empty initials joined by "," (left in
-// Work.DialogText); the employee slot is that of the one employee whose
+// tested. The people text is the non-empty initials joined by ","; the employee slot is that of the one employee whose
 // initials are the whole text (0 for two or more people).
 //   - One-time events of the schedule whose index covers the day (tags "TC1",
 //     "TC2"): their times, a begin equal to the end (not 0) counting as one

@@ -83,7 +83,6 @@ TJobNumberResult NextJobNumber(bool commit, std::string_view boxText) {
     }
   }
   result.Done = true;
-  Work.WorkStr2 = result.Text;
   MakeWritable(path);
   return result;
 }

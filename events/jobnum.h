@@ -28,7 +28,7 @@ std::string JobNumberPath();
 // read, or holds no number, is reported and left alone, and nothing is taken.
 // Committing rewrites the file whole with the new number and, when that
 // differs from the proposed one, tells the user (text 1519 and the number).
-// Work.WorkStr2 and the result's Text get the new number; when the lock is
+// The result's Text gets the new number; when the lock is
 // given up or the file fails, the box keeps its text. The lock is released
 // on every way out.
 TJobNumberResult NextJobNumber(bool commit, std::string_view boxText);

@@ -1191,7 +1191,7 @@ bool TSchedEdit::LoadRecord() {
       rec.Employees[0] = MainConfig.EmployeeInitials[size_t(State.ViewEmployeeIndex - 1)].str();
     }
     for (const std::string& r : refused) LoadProblems.push_back(calvenor::GetText(215) + " " + r);
-    rec.ProjectNum = Work.ProjectFilter.str().substr(0, 12);
+    rec.ProjectNum = NewItemProject();
     int type = GenLedgerMode ? 13 : (State.LogMode ? 9 : 4);
     rec.EventType = EventTypeLetter(type);
     if (RecurringListMode) {
@@ -1865,6 +1865,10 @@ void TSchedEdit::FillJobProjectAndLedgerBoxes() {
   TabToTheButtonsLast();
 }
 
+std::string TSchedEdit::NewItemProject() const {
+  return presetProjectId_.value_or(Work.ProjectFilter.str()).substr(0, 12);
+}
+
 // The focus by the origin of the showing: a new item from a view, the quick
 // alarm, the field clicked, a person's column, the project of the log.
 TWinControl* TSchedEdit::FocusByOrigin(TWinControl* focus) {
@@ -1899,7 +1903,7 @@ TWinControl* TSchedEdit::FocusByOrigin(TWinControl* focus) {
       Emplye->SetText(JoinEmployees(rec));
     }
     focus = BeginTime;
-    rec.ProjectNum = Work.ProjectFilter.str().substr(0, 12);
+    rec.ProjectNum = NewItemProject();
     Records.ViewFilter.ClickedPeople = "";
   } else if (EditorOpener.ClickedField == 4 && VisibleOnForm(Project) && log) {
     if (Records.WorkstationInfo.PersonFilter.str() != "-") {
@@ -1908,8 +1912,8 @@ TWinControl* TSchedEdit::FocusByOrigin(TWinControl* focus) {
     } else {
       Emplye->SetText(Records.ViewFilter.ClickedPeople.str());
     }
-    rec.ProjectNum = Work.ProjectFilter.str().substr(0, 12);
-    Work.ProjectFilter = "";
+    rec.ProjectNum = NewItemProject();
+    if (!presetProjectId_) Work.ProjectFilter = "";
     focus = Project;
   }
   return focus;
@@ -2352,7 +2356,9 @@ TEditorResult RunEventEditor(const TEditorRequest& request) {
   o.EditAccepted = false;
   o.ReopenEditor = false;
   o.ProjectListRequest = 0;
-  const TModalResult modal = EnsureSchedEdit()->ShowModal();
+  TSchedEdit* editor = EnsureSchedEdit();
+  editor->presetProjectId_ = request.PresetProjectId;
+  const TModalResult modal = editor->ShowModal();
   TEditorResult result;
   result.Saved = modal == mrOk;
   result.Accepted = o.EditAccepted;

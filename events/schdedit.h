@@ -163,6 +163,9 @@ struct TEditorRequest {
   bool OpenedFromView = false;             // a new item with the view's presets (the editor ends the mode)
   bool KeepEntryPreset = false;            // the presets a batch entry left for its next item apply
   std::optional<int32_t> ChangedFromDay;   // the result's changed days start as this day (else none)
+  // The project of a new item (a card's own list opens the editor for that
+  // card); unset: the project the views are filtered to.
+  std::optional<std::string> PresetProjectId;
 };
 
 // What the editor leaves its opener.
@@ -661,6 +664,10 @@ class TSchedEdit : public platform::TForm {
   bool TypeNameIs(int n) const;
 
  private:
+  friend TEditorResult RunEventEditor(const TEditorRequest& request);
+  // The project the opener gave a new item (unset: the views' filter).
+  std::optional<std::string> presetProjectId_;
+  std::string NewItemProject() const;
   void BuildControls();
   void FillTypeList();
   bool LoadRecord();

@@ -227,7 +227,6 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
       Description->SetSelStart(0);
   }
   if (Sender == JobNum) {
-    Work.WorkStr2 = EntryText;
     MakePrintJob->SetVisible(true);
     if (!State.LogMode && Switches.UseJobOrders) {
       const TJobNumberResult r = NextJobNumber(false, EntryText);

@@ -837,7 +837,6 @@ bool TSchedEdit::ComposeJobAndHours(const TSaveRun& run) {
       rec.JobFlag = 0;
       EditorOpener.ProjectListRequest = 0;
     }
-    Work.WorkStr2 = jobText;
     std::string taken = jobText;
     if (State.NewItem && !log) {
       const TJobNumberResult r = NextJobNumber(true, jobText);

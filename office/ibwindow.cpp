@@ -340,7 +340,7 @@ void Tinfobase::FormShow(platform::TObject*) {
 
     // The file on disk in whatever case it has; a new one is named in upper
     // case. The folders keep their own case.
-    Paths.InfobasePath.assign(ResolveDataPath(Work.WorkStr2.view()));
+    Paths.InfobasePath.assign(ResolveDataPath(DatabasePath));
     newDatabase_ = InfobaseFileKind(Paths.InfobasePath.str()) != TInfobaseFileKind::kDatabase;
     Label1->SetCaption(InfobaseTitle(Paths.InfobasePath.str()));
     Label1->Font()->SetSize(12);
@@ -806,8 +806,8 @@ void ShowInfobase(const std::string& path) {
                0, calvenor::GetText(29));
     return;
   }
-  Work.WorkStr2 = path;
   platform::TModalForm<Tinfobase> form(nullptr);
+  form->DatabasePath = path;
   form.ShowModal();
 }
 

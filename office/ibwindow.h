@@ -29,6 +29,10 @@ class Tinfobase : public platform::TForm {
  public:
   explicit Tinfobase(platform::TComponent* AOwner);
 
+  // The database the window lists, as its opener named it (set before it
+  // shows).
+  std::string DatabasePath;
+
   platform::TLabel* Label1;
   platform::TPaintBox* ListHeader;
   platform::TListBox* List;

@@ -84,27 +84,31 @@ bool ProjectFilterMatch(const TCardRecord& card) {
   return UpperCaseStr(filter) == card.CardId.view();
 }
 
-void ParseSearchWords(std::string_view input) {
+TSearchWords ParseSearchWords(std::string_view input) {
+  TSearchWords words;
   std::string text(input.substr(0, 25));
   const size_t caret = text.find('^'), bar = text.find('|');
   if (caret != std::string::npos && caret > 0 && bar != std::string::npos && bar > 0) {
-    ShowDialog(GetText(1342), 0, {}, {}, GetText(29), 3);
-    return;
+    words.Mixed = true;
+    return words;
   }
   while (!text.empty() && text[0] == '&') text.erase(0, 1);
   auto pass = [&](char sign, bool& flag) {
     int n = 1;
     for (size_t p = text.find(sign); p != std::string::npos && p > 0 && n <= 4; p = text.find(sign)) {
       flag = true;
-      Work.SearchWords[size_t(n - 1)] = TrimStr(text.substr(0, p)).substr(0, 15);
+      words.Words[size_t(n - 1)] = TrimStr(text.substr(0, p)).substr(0, 15);
       text = text.substr(p + 1, 25);
       ++n;
     }
-    if (n >= 2 && n <= 4 && !text.empty()) Work.SearchWords[size_t(n - 1)] = text.substr(0, 15);
+    if (n >= 2 && n <= 4 && !text.empty()) words.Words[size_t(n - 1)] = text.substr(0, 15);
   };
-  pass('^', Listing.SearchAllWords);
-  pass('|', Listing.SearchAnyWord);
+  pass('^', words.All);
+  pass('|', words.Any);
+  return words;
 }
+
+void ShowMixedSearchWords() { ShowDialog(GetText(1342), 0, {}, {}, GetText(29), 3); }
 
 namespace {
 
@@ -122,29 +126,27 @@ bool InJoined(const std::array<std::string, 15>& joined, std::string_view word) 
   return false;
 }
 
-bool WordsMatch(const std::array<std::string, 15>& joined) {
-  if (!Listing.SearchAllWords && !Listing.SearchAnyWord) return false;
+bool WordsMatch(const std::array<std::string, 15>& joined, const TSearchWords& words) {
+  if (!words.All && !words.Any) return false;
   std::array<bool, 4> found{true, true, true, true};
   for (size_t i = 0; i < 4; ++i) {
-    const std::string_view word = Work.SearchWords[i].view();
+    const std::string_view word = words.Words[i];
     if (word.empty()) {
-      if (Listing.SearchAnyWord) found[i] = false;
+      if (words.Any) found[i] = false;
       continue;
     }
     found[i] = InJoined(joined, word);
   }
-  if (Listing.SearchAllWords) return found[0] && found[1] && found[2] && found[3];
+  if (words.All) return found[0] && found[1] && found[2] && found[3];
   return found[0] || found[1] || found[2] || found[3];
 }
 
 }  // namespace
 
-bool SearchWordsMatch(const TEventRecord& rec) { return WordsMatch(JoinedLines(rec)); }
-
-bool EventTextMatches(const TEventRecord& rec, std::string_view word) {
+bool EventTextMatches(const TEventRecord& rec, std::string_view word, const TSearchWords& words) {
   const auto joined = JoinedLines(rec);
   if (InJoined(joined, word.substr(0, 15))) return true;
-  return WordsMatch(joined);
+  return WordsMatch(joined, words);
 }
 
 void MarkEventSlots(const TEventRecord& rec, int32_t day) {
@@ -572,7 +574,7 @@ bool LogTypePasses(const TEventRecord& rec) {
 bool WordPasses(const TEventRecord& rec, bool full) {
   const std::string words = HuntParams.Words.str();
   if (words.empty()) return true;
-  if (EventTextMatches(rec, words)) return true;
+  if (EventTextMatches(rec, words, Listing.SearchWords)) return true;
   if (PWDlgMode <= 0) return false;
   auto in = [&](std::string_view text) { return text.find(words) != std::string_view::npos; };
   if (in(UpperCaseStr(rec.ProjectNum.view())) || in(rec.Category.view())) return true;
@@ -850,9 +852,8 @@ void OpenMonth(TRun& run, int32_t day) {
 void BuildListing(TListTarget& screen, char mode) {
   TRun run{screen, mode, {}, {}, {}, {}, {}, {}, false, {}, {}, 0, INT32_MIN};
   if (ListingSteps.HideListDetail) ListingSteps.HideListDetail();
-  Listing.SearchAllWords = Listing.SearchAnyWord = false;
-  for (auto& w : Work.SearchWords) w.clear();
-  if (!HuntParams.Words.empty()) ParseSearchWords(HuntParams.Words.view());
+  Listing.SearchWords = ParseSearchWords(HuntParams.Words.view());
+  if (Listing.SearchWords.Mixed) ShowMixedSearchWords();
   SetUpListFilters();
   Listing.ListDate = Listing.ListFromDate;
   Listing.StoppedEarly = false;

@@ -35,6 +35,15 @@
 
 namespace calvenor {
 
+// The words of a search text: up to four, joined by "^" (each must occur)
+// or by "|" (any one may), each cut to 15 characters.
+struct TSearchWords {
+  std::array<std::string, 4> Words;
+  bool All = false;    // joined by "^"
+  bool Any = false;    // joined by "|"
+  bool Mixed = false;  // both signs: no words
+};
+
 // The state of the listing being built (the line maker reads and writes it
 // too). ListByEntryDate belongs to the Hunt dialog, which sets it around one
 // OK; the rest is reset by each BuildListing.
@@ -49,8 +58,7 @@ struct TListingState {
   int32_t RunLineCount = 0;           // lines added by AddEventLine in this run
   int SlotTime = 0;                   // HHMM of the time-slot line being made
   bool ListByEntryDate = false;       // list by entry date instead of event date (one run)
-  bool SearchAllWords = false;        // the search words are joined by "^"
-  bool SearchAnyWord = false;         // ... by "|"
+  TSearchWords SearchWords;           // the words of this run's search text
 
   int32_t ListFromDate = 0;  // the period of the run
   int32_t ListToDate = 0;
@@ -126,15 +134,15 @@ bool ListProjectMatches(const TEventRecord& rec);
 // project-run text): empty passes; "&text" passes when the upper-cased text
 // occurs in the card id; otherwise the upper-cased filter must equal it.
 bool ProjectFilterMatch(const TCardRecord& card);
-// Splits a search text into Work.SearchWords and sets Listing.SearchAllWords
-// ("^") or SearchAnyWord ("|"); a text holding both signs gets text 1342
-// and no words. The caller clears the words and the flags first.
-void ParseSearchWords(std::string_view text);
-// The multi-word test of the event's description.
-bool SearchWordsMatch(const TEventRecord& rec);
+// Splits a search text (its first 25 characters, leading "&" dropped) into
+// its words. A text holding both signs ("^" and "|", neither first) has no
+// words: it is Mixed, and the caller tells the user (ShowMixedSearchWords).
+TSearchWords ParseSearchWords(std::string_view text);
+// Text 1342: a search text joins its words by both signs.
+void ShowMixedSearchWords();
 // The word (cut to 15) occurs in the event's description (two lines joined,
 // upper case), or the multi-word test passes.
-bool EventTextMatches(const TEventRecord& rec, std::string_view word);
+bool EventTextMatches(const TEventRecord& rec, std::string_view word, const TSearchWords& words);
 // Marks the quarter-hour slots of `day` that the event occupies in
 // Tables.DaySlotTypes.
 void MarkEventSlots(const TEventRecord& rec, int32_t day);

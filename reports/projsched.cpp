@@ -42,6 +42,8 @@ namespace calvenor {
 
 using namespace platform;
 
+bool ProjectEntriesMoving = false;
+
 namespace {
 
 std::string Digits(int64_t v, int n) {
@@ -621,7 +623,7 @@ void TProjSchedule::RptListKeyDown(TObject* Sender, uint16_t& Key, TShiftState S
 void TProjSchedule::RptListDblClick(TObject*) {
   if (!DataFilesReachable()) return;
   const int index = RptList->ItemIndex();
-  if (index < 0 || RptList->SelCount() != 1 || Switches.ReadOnlyUser || !Work.NewProjectId.empty()) return;
+  if (index < 0 || RptList->SelCount() != 1 || Switches.ReadOnlyUser || ProjectEntriesMoving) return;
   const TScheduleLine& line = lines_[size_t(index)];
   if (ScheduleLineBlank(line)) return;
   const int32_t n = line.RecNum;

@@ -42,6 +42,10 @@
 
 namespace calvenor {
 
+// Set while the card editor moves a project's entries to its new ID: the
+// project schedule window opens none of its entries meanwhile.
+extern bool ProjectEntriesMoving;
+
 // One entry of the project as the walk found it.
 struct TScheduleEntry {
   std::string Path;  // the .DAF it lives in

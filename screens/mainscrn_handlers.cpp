@@ -437,7 +437,6 @@ void TMonthScreen::AccessEditor(platform::TObject* Sender) {
   dialog.SetDefaultExt(kind.DefaultExt);
   if (!dialog.Execute()) return;
   const std::string file = dialog.FileName();
-  Work.WorkStr2 = file;
   if (letter == 'I' && file != Paths.LastInfobaseFile.str()) {
     InfobaseItemIndex = 0;
     Paths.LastInfobaseFile = file;

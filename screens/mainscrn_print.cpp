@@ -58,7 +58,6 @@ void TMonthScreen::FileScreenToFileClick(platform::TObject*) {
     if (!chosen.has_extension()) chosen += ".BMP";
     const std::string name = FromOsPath(chosen.filename()).substr(0, 254);
     const std::string path = FromOsPath(chosen.parent_path() / ToOsPath(name));
-    Work.WorkStr2 = path;
     // An existing file is replaced only when the user says so.
     if (FileExists(path) && MessageDlg(calvenor::GetText(2680) + " " + name, mtConfirmation, mbYes | mbNo) != mrYes)
       return;

@@ -31,6 +31,7 @@
 #include "platform/desktop.h"
 #include "platform/printer.h"
 #include "platform/station.h"
+#include "reports/projsched.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/fixtures/cardfixture.h"
 #include "tests/support/childprocess.h"
@@ -1114,7 +1115,7 @@ TEST_F(CardIdChangeTest, TheCardAndEveryEntryMoveToTheNewId) {
   EXPECT_TRUE(test::CalSetDisagreements(log_).empty());
   EXPECT_TRUE(Shown(GetText(2240) + " 100"));
   EXPECT_TRUE(Shown(GetText(2241) + " 30"));
-  EXPECT_TRUE(Work.NewProjectId.view().empty());
+  EXPECT_FALSE(ProjectEntriesMoving);
   EXPECT_FALSE(fs::exists(Data("SCHED.LOK")));
 }
 

@@ -83,7 +83,6 @@ class DocumentTest : public testing::Test {
     Records.EventRec = TEventRecord{};
     DocRun.EmailAddress.clear();
     DocRun.EmailSubject.clear();
-    Work.MacroText.clear();
     DocRun.ClipboardText.clear();
     Paths.CardTemplateName = "LETTER";
     platform::RecordDesktopActions(&desk_);

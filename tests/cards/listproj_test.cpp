@@ -775,22 +775,29 @@ TEST_F(ListRunTest, TheMarkKeyLeavesLinesOfNoCardAlone) {
   });
 }
 
-// "New" on a bill list opens the event editor for the card of the line.
+// "New" on a bill list opens the event editor for a new item of the card of
+// the line; the views' project filter stays as it was (it narrowed the
+// calendar to that card after the editor had closed).
 TEST_F(ListRunTest, NewMakesAnItemForTheCardOfTheLine) {
   Records.ProjReportParams.PreList = 1;
+  Work.ProjectFilter.clear();
   Show([&](TListProject& w) {
     ASSERT_TRUE(w.NewBtn->Visible());
     w.HuntList->SetItemIndex(1);  // INV
     test::TestUi ui;
     char shownWith = 0;  // the command letter the editor opened with
+    std::string project;  // the new item's project
     ui.Form("TSchedEdit", [&](TForm& f) {
       shownWith = State.CommandKey;
+      project = Records.EventRec.ProjectNum.str();
       f.SetModalResult(mrCancel);
     });
     w.NewBtn->Click();
-    EXPECT_EQ(Work.ProjectFilter.str(), "INV");
+    EXPECT_EQ(project, "INV");
+    EXPECT_EQ(Work.ProjectFilter.str(), "");
     EXPECT_EQ(shownWith, GetText(261)[0]);
   });
+  Work.ProjectFilter.clear();
 }
 
 // What a document run prints, recorded from the printer's canvas: the

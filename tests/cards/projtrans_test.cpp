@@ -312,6 +312,10 @@ TEST_F(TransactionWalkTest, UserReportListsByTheHuntCriteriaAndWritesNothing) {
            TCase{"one card", "P1", "", "TEPA", 0, 6},
            TCase{"fees only", "", "", "T", 0, 5},
            TCase{"words", "", "COURIER", "TEPA", 0, 1},
+           // Words joined as the Hunt dialog joins them, over two lines of
+           // one entry, and either of two entries.
+           TCase{"every word", "", "CONTRACT^COUNSEL", "TEPA", 0, 1},
+           TCase{"any word", "", "COURIER|REVIEW", "TEPA", 0, 2},
            TCase{"lowest amount", "", "", "TEPA", 100, 4},
        }) {
     SCOPED_TRACE(c.Name);

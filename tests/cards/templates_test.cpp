@@ -8,7 +8,10 @@
 #include "cards/templcmd.h"
 #include "cards/templfield.h"
 #include "core/kinds.h"
+#include "core/macrotext.h"
 #include "events/schdedit.h"
+#include "platform/forms.h"
+#include "platform/keyqueue.h"
 #include "tests/cards/doctest.h"
 
 namespace calvenor {
@@ -389,17 +392,35 @@ TEST_F(TemplateCommandsTest, TransactionLineSpecAndTypeMask) {
   EXPECT_GE(listings, 3);
 }
 
+// The keys the macro lines queued since the last call (handled then, so
+// that the next call counts afresh).
+int MacroKeysPlayed() {
+  const int keys = platform::PendingPostedKeys();
+  platform::PumpEvents();
+  return keys;
+}
+
 TEST_F(TemplateCommandsTest, MacroLinesPlayUnlessSuppressedInLaterPasses) {
   Run({"|MACRO( abc)|"});
-  EXPECT_EQ(Work.MacroText.str(), "abc");
+  EXPECT_EQ(MacroKeysPlayed(), 3);
   EXPECT_FALSE(DocRun.MacrosSuppressed);
   // Two targets, two passes: "||" plays in the first pass only and stops
   // every macro after it in the later ones.
-  Work.MacroText.clear();
-  Run({"|TO-FILE(SCREEN)", "|TO-FILE(SCREEN)", "|MACRO(xyz)||", "|MACRO(abc)"});
+  Run({"|TO-FILE(SCREEN)", "|TO-FILE(SCREEN)", "|MACRO(xyz)||", "|MACRO(ab)"});
   EXPECT_EQ(DocRun.TemplatePass, 2);
   EXPECT_TRUE(DocRun.MacrosSuppressed);
-  EXPECT_EQ(Work.MacroText.str(), "abc");
+  EXPECT_EQ(MacroKeysPlayed(), 5);  // "xyz" and "ab" of the first pass
+}
+
+// The extra keys of a document's e-mail are typed by its own macro lines'
+// "~:"; a macro file played after the run types none of them.
+TEST_F(TemplateCommandsTest, AnEmailsExtraKeysStayWithItsDocument) {
+  Run({"|E-MAIL-TO(bo@example.org;Statement;;XY)", "|MACRO(a~:)"});
+  EXPECT_EQ(MacroKeysPlayed(), 3);  // "a", then "X" and "Y"
+  const fs::path file = dir_ / "LATER.DAM";
+  test::WriteFile(file, "b~:");
+  RunMacroFile(file.string());
+  EXPECT_EQ(MacroKeysPlayed(), 1);  // "b" alone
 }
 
 TEST_F(TemplateCommandsTest, ToFileRefusesTheProgramsOwnFilesFoldersAndLinks) {

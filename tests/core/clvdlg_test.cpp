@@ -324,9 +324,6 @@ TEST_F(DialogTest, TextAndCaptionsAreKeptCutToTheirRoom) {
   const std::string text(300, 'x');
   const std::string caption = "Rebuild the index now, " + std::string(50, 'y');
   EXPECT_EQ(ShowDialog(text, 2, caption, "", "", 1), 1);
-  EXPECT_EQ(Work.DialogText.str(), std::string(254, 'x'));
-  EXPECT_EQ(Work.DialogCaptions[0].str(), caption.substr(0, 60));
-  EXPECT_TRUE(Work.DialogCaptions[1].empty());
   EXPECT_EQ(DialogKind, 2);
   EXPECT_EQ(DialogDefault, 1);
   EXPECT_EQ(ui.Shown()[0].Text, std::string(254, 'x'));

@@ -136,8 +136,7 @@ class MacroPlayer : public DeskTest {
   }
   // Plays the codes and lets the program handle the keys.
   void Play(const std::string& codes) {
-    Work.MacroText = codes;
-    PlayMacro();
+    PlayMacro(codes);
     platform::PumpEvents();
   }
   void Reset() {
@@ -217,7 +216,7 @@ TEST_F(MacroPlayer, KeysFollowTheFocusAndTheClipboardKeysWork) {
 
 TEST_F(MacroPlayer, NotationLinePlaysThroughTheEncoder) {
   Reset();
-  EncodeMacroText("Hi~S#a");  // "Hi", a blank, Alt+A
+  EncodeMacroText("Hi~S#a", {});  // "Hi", a blank, Alt+A
   platform::PumpEvents();
   EXPECT_EQ(form->FirstBox->Text(), "Hi ");
   ASSERT_EQ(form->keys.size(), 4u);
@@ -233,7 +232,7 @@ TEST_F(MacroPlayer, AccentedLettersOfTheNotationAreTypedAsText) {
   // c cedilla, e acute, y diaeresis: letters, not "run a program", "reset"
   // or "pause"; the pairs around them still act.
   answers = {2};
-  EncodeMacroText("Fran\xE7ois ~(" + program + ")\xE9t\xE9\xFF~/");
+  EncodeMacroText("Fran\xE7ois ~(" + program + ")\xE9t\xE9\xFF~/", {});
   platform::PumpEvents();
   EXPECT_EQ(form->FirstBox->Text(), "Fran\xE7ois \xE9t\xE9\xFF");
   EXPECT_EQ(huntResets, 0);
@@ -369,7 +368,6 @@ TEST_F(MacroPlayer, RunProgramAsksFirstAndPassesAnArgumentList) {
   ASSERT_EQ(desktop.programs.size(), 1u);
   EXPECT_EQ(desktop.programs[0], (std::vector<std::string>{program, "a", "b c;d"}));
   EXPECT_GT(LastIOResult, 32);
-  EXPECT_EQ(Work.WorkStr2.str(), program);
   // Both the refusal and the start are in the trace log with the command.
   std::string trace;
   ASSERT_TRUE(platform::ReadWholeFile(TraceLogPath(), trace).ok());

@@ -107,14 +107,10 @@ TEST(QuarterHoursTable, HoldsTheQuarterHoursOfADay) {
 TEST(SharedBlocks, StringBlocksKeepTheirCapacity) {
   // A block of n bytes holds at most n - 1 characters; longer texts are cut.
   const std::string long_text(300, 'x');
-  Work.DialogText = long_text;
   Work.PickListStartKey = long_text;
-  Work.EmailExtraKeys = long_text;
   Work.LockLine = long_text;
   Records.WorkstationInfo.MachineIdentity = long_text;
-  EXPECT_EQ(Work.DialogText.size(), 254u);
   EXPECT_EQ(Work.PickListStartKey.size(), 12u);
-  EXPECT_EQ(Work.EmailExtraKeys.size(), 60u);
   EXPECT_EQ(Work.LockLine.size(), 120u);
   EXPECT_EQ(Records.WorkstationInfo.MachineIdentity.size(), 15u);
   Work = TWorkTexts{};

@@ -856,13 +856,6 @@ TEST_F(SwitchesTest, AnEmptySwitchFileChangesNothing) {
   EXPECT_TRUE(SwitchOverlay == TSwitchOverlay{});
 }
 
-TEST_F(SwitchesTest, ParseSwitchReadsTheSharedWorkString) {
-  Work.WorkStr2 = "/kp";
-  ParseSwitch();
-  EXPECT_TRUE(Switches.KeepOwnPeople);
-  Work.WorkStr2.clear();
-}
-
 // ---------------------------------------------------------------------------
 // The overlay
 

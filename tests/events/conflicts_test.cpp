@@ -202,13 +202,11 @@ TEST_F(ConflictsTest, ThePeopleOfTheEventDecide) {
                  WithTimes(OneTime(today, today, 'A', "Everybody's", {}), 1000, 1100)});
   // Two people: no single employee slot, the people text decides.
   EXPECT_TRUE(CheckConflicts(1000, 1100, People({"MK", "AB"}), today));
-  EXPECT_EQ(Work.DialogText.str(), "MK,AB");
   EXPECT_EQ(LinesWith("MK's meeting"), 1);
   EXPECT_EQ(LinesWith("AB's call"), 1);
   EXPECT_EQ(LinesWith("Everybody's"), 1);
 
   EXPECT_TRUE(CheckConflicts(1000, 1100, People({"", "CD"}), today));
-  EXPECT_EQ(Work.DialogText.str(), "CD");
   EXPECT_EQ(ConflictList.size(), 1u) << AllLines();
 }
 

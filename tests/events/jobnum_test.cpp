@@ -33,7 +33,6 @@ TEST_F(JobNumberTest, AProposalReservesNothingAndATakeAdvancesTheCounter) {
   EXPECT_EQ(r.JobNum, 1);
   EXPECT_FALSE(r.Moved);
   EXPECT_EQ(Counter(), "1");
-  EXPECT_EQ(Work.WorkStr2.str(), "1");
   EXPECT_TRUE(dialogs.empty());
   EXPECT_TRUE(LockFiles().empty());
 }

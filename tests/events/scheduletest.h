@@ -110,7 +110,6 @@ class ScheduleTest : public ::testing::Test {
     }
     WriterState = TWriterState{};
     Billing = TBillingState{};
-    Work.WorkStr2.clear();
     Records.EventRec = TEventRecord{};
     Records.ViewFilter = TViewFilter{};
     Work.ProjectFilter.clear();

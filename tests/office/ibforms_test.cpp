@@ -623,7 +623,7 @@ TEST_F(InfobaseForms, TheMainWindowsCommandTakesTheNameOfANewDatabase) {
   ui.OpenFile(typed);
   std::string opened;
   ui.Form("Tinfobase", [&](TForm& f) {
-    opened = Work.WorkStr2.str();
+    opened = ListOf(f).DatabasePath;
     f.SetModalResult(platform::mrCancel);
   });
   FormEntries.TextDatabase();

@@ -34,6 +34,7 @@
 #include "office/about.h"
 #include "office/boardentryform.h"
 #include "platform/clock.h"
+#include "platform/keyqueue.h"
 #include "platform/menus.h"
 #include "platform/scriptedui.h"
 #include "reports/huntparams.h"
@@ -302,7 +303,8 @@ class MenuWindow : public testing::Test {
       return TDayScreenResult{};
     };
     Record(FormEntries.ImportExport, "ImportExport");
-    FormEntries.FormatFileEditor = [this](const std::string&, char kind, int, int) {
+    FormEntries.FormatFileEditor = [this](const std::string& file, char kind, int, int) {
+      editedFile_ = file;
       opened_.push_back({"FormatFileEditor", kind});
     };
     FormEntries.RestoreBackup = [this](int n) { opened_.push_back({"RestoreBackup" + std::to_string(n), State.CommandKey}); };
@@ -389,6 +391,7 @@ class MenuWindow : public testing::Test {
   test::TempDir prog_;
   int today_ = 0;
   std::vector<TOpened> opened_;
+  std::string editedFile_;  // the file the format-file editor was given
   bool locksHeld_ = false;
 };
 
@@ -812,7 +815,7 @@ TEST_F(MenuWindow, TextEditorsOpenTheChosenFileAndCancelChangesNothing) {
   ui.OpenFile(file);
   Click("EditMacro");
   EXPECT_EQ(opened_, (std::vector<TOpened>{{"FormatFileEditor", 'M'}}));
-  EXPECT_EQ(Work.WorkStr2.str(), file);
+  EXPECT_EQ(editedFile_, file);
   opened_.clear();
   ui.OpenFile("");
   Click("EditLetter");
@@ -835,7 +838,7 @@ TEST_F(MenuWindow, TextEditorsTakeTheNameOfANewFile) {
     ASSERT_FALSE(ui.Shown().empty());
     EXPECT_TRUE(ui.Shown().back().NewName) << item;
     EXPECT_EQ(opened_, (std::vector<TOpened>{{"FormatFileEditor", letter}})) << item;
-    EXPECT_EQ(Work.WorkStr2.str(), typed + "." + OpenDialogFileKind(letter).DefaultExt) << item;
+    EXPECT_EQ(editedFile_, typed + "." + OpenDialogFileKind(letter).DefaultExt) << item;
   }
   EXPECT_EQ(ui.Pending(), 0u);
 }
@@ -970,7 +973,7 @@ TEST_F(MenuWindow, MacroChooserListsTheMacroFilesAndPlaysTheChosenOne) {
   ASSERT_TRUE(w->SaveFormImage(test::TestImagePath("main-window-macro-chooser.png").string()));
   w->LetterListDblClick(nullptr);
   EXPECT_FALSE(w->LetterListBox->Visible());
-  EXPECT_EQ(Work.MacroText.str(), "x");  // the chosen file played
+  EXPECT_EQ(platform::PendingPostedKeys(), 1);  // the chosen file played: its "x" queued
   platform::PumpEvents();
 }
 
