@@ -1006,6 +1006,7 @@ void TBigProjectRecord::Enter(TObject* Sender) {
   if (box != nullptr && box != ChrgTimeIntvl1 && box != ChrgTimeIntvl2 && box != clientMatter &&
       box != ClientNextAppt && box != ClientBalance)
     entryText_ = TrimStr(box->GetText()).substr(0, 254);
+  if (box != nullptr) enteredBox_ = box;
   if (Sender == ClientFax) {
     ClientFax->SetBounds(ClientFax->Left() - 50, ClientFax->Top(), ClientFax->Width() + 50, ClientFax->Height());
     ClientFax->SetSelLength(0);
@@ -1634,6 +1635,7 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
     undoLength_ = -undoLength_;
     Key = 0;
   } else if (Key == VK_ESCAPE) {
+    const bool typed = State.FieldEdited;
     auto* box = dynamic_cast<TMaskEdit*>(ActiveControl());
     const bool restored = box != nullptr && box != ChrgTimeIntvl1 && box != ChrgTimeIntvl2 && box != clientMatter;
     if (restored) box->SetText(entryText_);
@@ -1641,7 +1643,16 @@ void TBigProjectRecord::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState 
     // when the keyboard is on no box (Cancel clicked after typing): the
     // typing is then over, and the next Cancel asks to give the card up.
     if (Sender != Note) Enter(restored ? static_cast<TObject*>(box) : Sender);
-    if (Sender == Note && Cards.CardFileKind == kProjectCards) NoteBtnClick(Sender);
+    // Esc after typing into a box ends here, as Cancel does then: the card
+    // stays open, and only the next Esc goes on to Cancel, which asks.
+    if (typed && Sender != Note) Key = 0;
+    if (Sender == Note && Cards.CardFileKind == kProjectCards) {
+      // Esc in the note pane closes the pane (the note saved) and no more:
+      // the card stays open, the keyboard back in the box entered last.
+      NoteBtnClick(Sender);
+      Key = 0;
+      if (!Note->Visible() && enteredBox_ != nullptr && enteredBox_->CanFocus()) enteredBox_->SetFocus();
+    }
   } else if (ctrl && alt && Key == 'C') {
     ColorLetterClick();
   } else if (!State.FieldEdited && !(Shift == TShiftState{ssAlt})) {

@@ -249,6 +249,9 @@ class TBigProjectRecord : public platform::TForm {
   // and the exit checks of the date opened, the format boxes and the master
   // number compare with it.
   std::string entryText_;
+  // The box entered last: the keyboard goes back there when Esc closes the
+  // note pane.
+  platform::TWinControl* enteredBox_ = nullptr;
   int undoStart_ = 0;    // one step of undo in the note: where,
   int undoLength_ = 0;   // and how much was pasted (above 0) or cut (below 0)
   std::unique_ptr<ScopedLocks> editorLock_;

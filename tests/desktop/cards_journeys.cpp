@@ -19,6 +19,7 @@
 #include "events/categories.h"
 #include "tests/desktop/cardsteps.h"
 #include "tests/desktop/desktop.h"
+#include "tests/support/filebytes.h"
 
 namespace calvenor::test {
 namespace {
@@ -119,17 +120,22 @@ TWindow NewProjectTyped(TDesktop& d, const std::string& id, const std::string& n
   return editor;
 }
 
-// A project made through Project › New Project (saved), then the pick list
-// of Project › Change Project, shown and active.
-TWindow PickListAfterNewProject(TDesktop& d, const std::string& id, const std::string& name) {
-  const TWindow editor = NewProjectTyped(d, id, name);
-  d.Click(editor, "OKbtn");
-  d.WaitForWindowGone("BigProjectRecord");
+// The pick list of Project › Change Project, shown and active.
+TWindow ChangeProjectPickList(TDesktop& d) {
   d.ClickMenu("TMonthScreen", "Project");
   d.ClickMenuItem("Change Project");
   const TWindow pick = d.WaitForWindow("ProjectScreen");
   d.WaitForActive(pick);
   return pick;
+}
+
+// A project made through Project › New Project (saved), then the pick list
+// of Project › Change Project.
+TWindow PickListAfterNewProject(TDesktop& d, const std::string& id, const std::string& name) {
+  const TWindow editor = NewProjectTyped(d, id, name);
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("BigProjectRecord");
+  return ChangeProjectPickList(d);
 }
 
 // Waits for the card editor to show the card `id`.
@@ -225,6 +231,101 @@ TEST_F(CardJourneys, CancelClickedAfterTypingGivesTheNewCardUp) {
   d.Click(ask, "Yes");
   d.WaitForWindowGone("BigProjectRecord");
   EXPECT_EQ(ProjectCard(d, "GONE1").CardId.str(), "");
+}
+
+// Project › Change Project, the card `id` typed into the pick list and
+// opened with Enter; returns the card editor, active.
+TWindow OpenCardFromPickList(TDesktop& d, const std::string& id) {
+  ChangeProjectPickList(d);
+  d.Type(id);
+  d.Key("Return");
+  const TWindow editor = d.WaitForWindow("BigProjectRecord");
+  d.WaitForActive(editor);
+  WaitForCardInEditor(d, id);
+  return editor;
+}
+
+// Whether the card editor's control `name` is shown.
+bool ShownInEditor(const TUiSnapshot& s, const std::string& name) {
+  const TUiWindow* w = s.FindWindow("BigProjectRecord");
+  const TUiControl* c = w != nullptr ? s.FindControl(*w, name) : nullptr;
+  return c != nullptr && c->Visible;
+}
+
+// Esc in the card editor, by keyboard alone. After typing into a box, Esc
+// puts the box's text on entry back and the card stays open; the next Esc
+// asks whether to close, and No keeps what was typed into the other boxes.
+// (One Esc used to do both: the question came at once, and the typing was
+// gone whatever the answer.) In a project card's note pane Esc closes the
+// pane alone, also when nothing was typed into it (the key went on to
+// Cancel, which closed the card too).
+TEST_F(CardJourneys, EscPutsATypedBoxBackFirstAndClosesTheNotePaneAlone) {
+  TDesktop& d = Office();
+  AddCardByMenu(d, "ESC1", "Escape Ltd");
+  TWindow editor = OpenCardFromPickList(d, "ESC1");
+  d.Click(editor, "ClientFirmName");
+  d.WaitForFocus(editor, "ClientFirmName");
+  d.Type("Kept Firm");
+  d.Key("Tab");
+  d.WaitForFocus(editor, "ClientAdd1");
+  d.Type("1 Main Street");
+  d.Key("Escape");
+  d.WaitUntil("the street put back", [](const TUiSnapshot& s) {
+    const TUiWindow* w = s.FindWindow("BigProjectRecord");
+    const TUiControl* c = w != nullptr ? s.FindControl(*w, "ClientAdd1") : nullptr;
+    return c != nullptr && c->Text.empty();
+  });
+  EXPECT_EQ(d.Snapshot().FindWindow("TCalvenorDialog"), nullptr) << "asked at the first Esc";
+  d.WaitForFocus(editor, "ClientAdd1");
+  d.Key("Escape");
+  const TWindow ask = d.WaitForWindow("TCalvenorDialog");
+  d.WaitForActive(ask);
+  d.Key("Escape");  // not closed
+  d.WaitForWindowGone("TCalvenorDialog");
+  d.WaitForActive(editor);
+  EXPECT_EQ(d.Text(editor, "ClientFirmName"), "Kept Firm");
+  d.Key("ctrl+s");
+  d.WaitForWindowGone("BigProjectRecord");
+  d.WaitForActive("ProjectScreen");
+  d.Key("Escape");
+  d.WaitForWindowGone("ProjectScreen");
+  EXPECT_EQ(ProjectCard(d, "ESC1").Company.str(), "Kept Firm");
+  EXPECT_EQ(ProjectCard(d, "ESC1").Address1.str(), "");
+
+  // A note typed into the pane and the pane closed with Esc; saved with the
+  // card.
+  editor = OpenCardFromPickList(d, "ESC1");
+  d.Click(editor, "NoteBtn");
+  d.WaitForFocus(editor, "Note");
+  d.Type("Call back on Monday");
+  d.Key("Escape");
+  d.WaitUntil("the note pane closed", [](const TUiSnapshot& s) { return !ShownInEditor(s, "Note"); });
+  d.WaitForFocus(editor, "ClientMasterNumber");  // the box the card opened in
+  d.Key("ctrl+s");
+  d.WaitForWindowGone("BigProjectRecord");
+  d.WaitForActive("ProjectScreen");
+  d.Key("Escape");
+  d.WaitForWindowGone("ProjectScreen");
+  const TCardRecord card = ProjectCard(d, "ESC1");
+  ASSERT_FALSE(card.NoteFile.empty());
+  EXPECT_NE(ReadFile(d.DataDir() / "PROJNOTE" / (card.NoteFile.str() + ".DAN")).find("Call back on Monday"),
+            std::string::npos);
+
+  // The pane of the note opened and closed again with Esc, nothing typed:
+  // the card stays open; the next Esc closes it.
+  editor = OpenCardFromPickList(d, "ESC1");
+  d.Click(editor, "NoteBtn");
+  d.WaitForFocus(editor, "Note");
+  EXPECT_NE(d.Text(editor, "Note").find("Call back on Monday"), std::string::npos);
+  d.Key("Escape");
+  d.WaitUntil("the note pane closed", [](const TUiSnapshot& s) { return !ShownInEditor(s, "Note"); });
+  ASSERT_NE(d.Snapshot().FindWindow("BigProjectRecord"), nullptr) << "the card closed with its note pane";
+  d.WaitForFocus(editor, "ClientMasterNumber");
+  d.Key("Escape");
+  d.WaitForWindowGone("BigProjectRecord");
+  d.WaitForActive("ProjectScreen");
+  d.Key("Escape");
+  d.WaitForWindowGone("ProjectScreen");
 }
 
 // The card IDs of the card list's lines, in their order, of the cards
