@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/calfiles.h"
@@ -243,15 +244,31 @@ void ForgetUnknownAppendOf(std::string_view dafPath) { Forget(ResolveDataPath(da
 bool TakeBackAppendedMove(std::string_view daf, int32_t first, int32_t count, std::string_view oldDaf, int32_t old,
                           const std::vector<TEventRecord>& oldRecords) {
   // The old records first: should the take-back fail after them, the item
-  // stands twice until the command is done again, never nowhere.
-  for (size_t i = 0; i < oldRecords.size(); ++i)
-    if (!WriteRecordAt(oldDaf, old + int32_t(i), oldRecords[i], "TBKM")) return false;
+  // stands twice until the command is done again, never nowhere. One that
+  // still holds what was read (its change never reached the file) is left
+  // as it is: on a full disk its write would fail with nothing to put back.
+  for (size_t i = 0; i < oldRecords.size(); ++i) {
+    const int32_t n = old + int32_t(i);
+    TEventRecord now;
+    if (LookForRecord(ResolveDataPath(oldDaf), n, oldRecords[i], now) == TLook::kThere) continue;
+    if (!WriteRecordAt(oldDaf, n, oldRecords[i], "TBKM")) return false;
+  }
   int32_t now = 0;
   if (first < 1 || !CalRecordCount(daf, now).ok() || now <= first || now > first + count) return false;
   if (!TakeBackCalRecords(daf, first)) return false;
   Forget(ResolveDataPath(daf));
   WriteTraceLine(TraceLine("TakeBackMove", std::string(daf), TraceSubject::kFile));
   return true;
+}
+
+void TakeBackFailedAppend(std::string_view dafPath, int32_t n, int32_t count, TLaterStep step) {
+  if (n < 1) return;
+  if (TakeBackAppendedMove(dafPath, n, count, {}, 0, {})) return;
+  NoteLaterStepOf(dafPath, n, std::move(step));
+  const std::string daf = ResolveDataPath(dafPath);
+  const auto& all = UnknownAppends();
+  if (std::any_of(all.begin(), all.end(), [&](const TUnknownAppend& u) { return u.Daf == daf && u.Num == n; }))
+    TellUnknown(daf);
 }
 
 void ForgetUnknownAppends() { UnknownAppends().clear(); }

@@ -112,6 +112,16 @@ std::string HeldItemText(const TEventRecord& rec);
 [[nodiscard]] bool TakeBackAppendedMove(std::string_view daf, int32_t first, int32_t count, std::string_view oldDaf,
                                         int32_t old, const std::vector<TEventRecord>& oldRecords);
 
+// An append of a command that moves an item (into another month, the old
+// copy not marked yet) that failed once it was writing record n of the set
+// `daf`: what reached the set of it (up to `count` records from n on) is
+// taken back now, so that the item stays once, where it was. Only when that
+// cannot be done now is the record kept as one whose outcome is not known,
+// with the step the command did not make (NoteLaterStepOf), and the user
+// told so (texts 3139, 3140): the next append to the set takes it back.
+// Nothing happens for n < 1 (nothing was written).
+void TakeBackFailedAppend(std::string_view daf, int32_t n, int32_t count, TLaterStep step);
+
 // Whether any append's outcome is not known.
 bool UnknownAppendsHeld();
 // Forgets the one of the set `dafPath`: its caller has settled it itself.

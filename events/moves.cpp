@@ -390,8 +390,20 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
       step.Done = [occurrenceDay](const TEventRecord& series) { return GivesDayUp(series, occurrenceDay); };
     else if (monthMove)
       step.Done = [](const TEventRecord& old) { return old.Deleted != 0; };
-    if (!AppendRecordTo(target, fresh, "DU7", written)) {
-      NoteLaterStepOf(target, written, step);
+    bool appendedNew = false;
+    {
+      // A move into another month tells whether its item may stand there
+      // below, once what reached the file is taken back.
+      ScopedRestore quiet(CalAppendTellsUnknown, CalAppendTellsUnknown && !monthMove);
+      appendedNew = AppendRecordTo(target, fresh, "DU7", written);
+    }
+    if (!appendedNew) {
+      // What reached the new month is taken back, so that the item stays
+      // once, in its old month.
+      if (monthMove)
+        TakeBackFailedAppend(target, written, 1, step);
+      else
+        NoteLaterStepOf(target, written, step);
       return false;
     }
     rec = fresh;

@@ -468,8 +468,17 @@ bool AppendEventRecord() {
     int32_t n = 0;
     // What the save changes after the append: the old copy is marked.
     const TLaterStep step{oldDaf, old, [](const TEventRecord& r) { return r.Deleted != 0; }};
-    if (!(pair ? AppendPair(daf, rec, n) : AppendRecord(daf, rec, "WC6", n))) {
-      if (!pair) NoteLaterStepOf(daf, n, step);
+    bool appendedNew = false;
+    {
+      // Whether it may stand in the new month is told below, once what
+      // reached the file is taken back.
+      ScopedRestore quiet(CalAppendTellsUnknown, false);
+      appendedNew = pair ? AppendPair(daf, rec, n) : AppendRecord(daf, rec, "WC6", n);
+    }
+    if (!appendedNew) {
+      // What reached the new month is taken back, so that the item stays
+      // once, in its old month.
+      TakeBackFailedAppend(daf, n, pair ? 2 : 1, step);
       return false;
     }
     S.CalRecNum = n;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/calfiles.h"
@@ -15,11 +18,13 @@
 #include "events/logzip.h"
 #include "events/moves.h"
 #include "events/writer.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/support/filefaults.h"
 #include "tests/events/officetest.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/faultsweep.h"
+#include "tests/support/messageboxes.h"
 
 namespace calvenor {
 namespace {
@@ -159,6 +164,96 @@ const SaveCase kSaves[] = {
     {"LogItemMovedToAnotherMonth", OpenMonthMove, SaveMonthMove},
     {"LogItemDraggedToAnotherMonth", WriteMarchFee, DragIntoApril, false},
 };
+
+// A log item moved into another month (by the editor, or dragged) while
+// its storage fails from one of its file operations on, each in turn: a
+// drive that goes away for that operation and comes back at once (the files
+// opened before staying dead until opened again), and a disk that is full
+// from then on (every write fails; reads, and files cut shorter, work). Right
+// after the move, before anything else is written, the item stands in one
+// month: the old one when the move failed (the user told why), the new one
+// when it was done. Once the cause is gone the move made again moves it
+// once.
+// The live records of the moving fee in the stored sets (Stored).
+int LiveCopies(const std::string& stored) {
+  int live = 0;
+  for (size_t at = stored.find("=moving fee/0/"); at != std::string::npos; at = stored.find("=moving fee/0/", at + 1))
+    ++live;
+  return live;
+}
+
+TEST_F(WriterFaultsTest, AMoveIntoAnotherMonthThatFailsLeavesTheItemInOneMonth) {
+  test::faultsweep_detail::ClockWaits waits;
+  platform::SetTestClock(platform::Now());
+  struct ClearClock {
+    ~ClearClock() { platform::ClearTestClock(); }
+  } clearClock;
+  for (const SaveCase& c : kSaves) {
+    if (std::string_view(c.name).find("AnotherMonth") == std::string_view::npos) continue;
+    SCOPED_TRACE(c.name);
+    FreshOffice();
+    c.open();
+    const std::string before = Stored();
+    int operations = 0;
+    {
+      test::DroppedDrive counter(dir.str());
+      ASSERT_TRUE(c.save());
+      operations = counter.Operations();
+    }
+    const std::string after = Stored();
+    ASSERT_NE(before, after);
+    for (const bool fullDisk : {false, true}) {
+      for (int k = 1; k <= operations; ++k) {
+        SCOPED_TRACE(std::string(fullDisk ? "disk full" : "drive away and back") + " from operation " +
+                     std::to_string(k) + " of " + std::to_string(operations));
+        FreshOffice();
+        c.open();
+        std::deque<int> noAnswers;
+        std::vector<std::string> shown;
+        auto previous = DialogHandler;
+        test::AnswerMessageBoxes(noAnswers, shown, test::Unanswered::kDefaultButton);
+        bool done = false;
+        if (fullDisk) {
+          test::FileFaults faults;
+          int count = 0;
+          platform::SetFileFaultHook([&count, k](platform::FileOp op, std::string_view) {
+            const bool write = op == platform::FileOp::kWrite || op == platform::FileOp::kFlush;
+            return ++count >= k && write ? ENOSPC : 0;
+          });
+          done = c.save();
+        } else {
+          test::DroppedDrive drive(dir.str());
+          drive.DropAtOperation(k, true);
+          done = c.save();
+          ASSERT_TRUE(drive.Dropped());
+        }
+        DialogHandler = previous;
+        const std::string now = Stored();
+        EXPECT_EQ(LiveCopies(now), 1) << now;
+        // A full disk may keep the move from putting back what it began:
+        // then only the item's one place counts, and the move made again.
+        if (done || !fullDisk) {
+          EXPECT_EQ(now, done ? after : before) << (done ? "reported done" : "reported not done");
+        }
+        if (!done) {
+          EXPECT_FALSE(shown.empty()) << "a failure the user was not told of";
+          const size_t april = now.find("APR05LOG.DAF:");
+          if (now.find("=moving fee/0/", april) < now.find('\n', april)) {
+            // The old copy's mark reached the file: the item shows in the
+            // new month, and what the move left unfinished is settled.
+            (void)SettleHeldAppends();
+          } else {
+            EXPECT_TRUE(c.save()) << "fails again once the cause is gone";
+          }
+          EXPECT_EQ(Stored(), after);
+        }
+        EXPECT_EQ(Disagreements(), std::vector<std::string>{});
+        EXPECT_TRUE(LockFiles().empty()) << ::testing::PrintToString(LockFiles());
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
 
 // The zip looks up the item's card before it writes anything: a card index
 // that cannot be opened stops the zip with a message, writes nothing (the
