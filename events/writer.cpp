@@ -1260,6 +1260,7 @@ struct TPostingStep {
 
 std::deque<TPostingStep> g_pending;
 std::vector<std::string> g_queuedUntold;  // names of the steps queued since the user was told
+std::vector<std::string> g_missingUntold;  // the same, of steps whose card the card file did not hold
 
 std::string StepName(const TPostingStep& step) {
   if (step.Card) return GetText(3133) + " " + (step.Key.empty() ? "#" + std::to_string(step.Num) : step.Key);
@@ -1275,8 +1276,8 @@ std::string JoinNames(const std::vector<std::string>& names) {
   return text;
 }
 
-void Queue(TPostingStep step) {
-  g_queuedUntold.push_back(StepName(step));
+void Queue(TPostingStep step, bool missing = false) {
+  (missing ? g_missingUntold : g_queuedUntold).push_back(StepName(step));
   WriteTraceLine("PostLater " + StepName(step) + " " + TraceTail());
   g_pending.push_back(std::move(step));
 }
@@ -1353,24 +1354,63 @@ void PutOnCard(TCardRecord& card, const TEventRecord& rec, const TPutOn& p, doub
   if (card.FirstEntryDate == 0 || card.FirstEntryDate > rec.BeginDate) card.FirstEntryDate = rec.BeginDate;
 }
 
+// The card of a posting step read into `card`, checked against the step's
+// card ID: its number was looked up when the item was opened, and cards
+// omitted or the card file cut at another workstation since may have put
+// another card at that number, or none. The card is then looked up by its
+// ID, and the step takes its number now. kIoReadPastEnd, without a word, when
+// the file holds no card of that ID; a card or index that cannot be read is
+// reported.
+IoStatus ReadStepCard(TPostingStep& step, TCardRecord& card, std::string_view tag) {
+  const auto another = [&step](const TCardRecord& c) {
+    return !step.Key.empty() && TrimStr(c.CardId.view()) != step.Key;
+  };
+  IoStatus st = LookAtCard(step.Num, card);
+  if (st.ok() && !another(card)) return st;
+  if (!st.ok() && st.code != platform::kIoReadPastEnd) return ReadCardInto(step.Num, card, tag);
+  ClearCardRecord(card);
+  if (step.Key.empty()) return st;
+  int32_t found = kCardNotFound;
+  int lookError = 0;
+  {
+    ScopedRestore keepNum(Cards.CurrentCardNum);
+    ScopedRestore keepKey(State.CommandKey);
+    ScopedRestore keepEntry(Records.CardIndexEntry);
+    found = FindCardForward(step.Key, 0, 1);
+    lookError = LastIOResult;  // the index could not be read (reported)
+  }
+  if (!IsCardNumber(found)) return IoStatus::Code(lookError != 0 ? lookError : platform::kIoReadPastEnd);
+  st = LookAtCard(found, card);
+  if (!st.ok() && st.code != platform::kIoReadPastEnd) return ReadCardInto(found, card, tag);
+  if (!st.ok() || another(card)) {
+    ClearCardRecord(card);
+    return IoStatus::Code(platform::kIoReadPastEnd);
+  }
+  WriteTraceLine("PostCardFound " + step.Key + " " + std::to_string(step.Num) + ">" + std::to_string(found) + " " +
+                 TraceTail());
+  step.Num = found;
+  return st;
+}
+
 // Makes a card step of a posting now: the card read into Records.CardRec,
-// changed and written. A card that is not in the file gets no posting. A
-// step that cannot be read or written (the drive did not answer, reported)
-// waits with the steps before it; so does every step while earlier ones
-// wait, so that they are made in their order. True when it was made.
+// changed and written. A step whose card the file does not hold (cards
+// omitted or the file cut at another workstation while the item was saved)
+// waits for it, as does one that cannot be read or written (the drive did not
+// answer, reported), with the steps before it; so does every step while
+// earlier ones wait, so that they are made in their order. True when it was
+// made.
 bool PostCardStep(TPostingStep step, std::string_view readTag, std::string_view writeTag) {
   if (!g_pending.empty()) {
     Queue(std::move(step));
     return false;
   }
   TCardRecord& card = Records.CardRec;
-  const IoStatus read = ReadCard(step.Num, readTag);
+  const IoStatus read = ReadStepCard(step, card, readTag);
+  LastIOResult = read.code;
   if (!read.ok()) {
-    if (read.code == platform::kIoReadPastEnd) {
-      TraceSkipped(readTag, step.Num);
-      return true;
-    }
-    Queue(std::move(step));
+    const bool missing = read.code == platform::kIoReadPastEnd;
+    if (missing) TraceSkipped(readTag, step.Num);
+    Queue(std::move(step), missing);
     return false;
   }
   step.Key = card.CardId.str();
@@ -1438,7 +1478,7 @@ TMade MakeWaitingStep(TPostingStep& step) {
     ProjectSetBound bound;
     if (!Answers(CardFilePath("DAF"))) return TMade::kLeft;
     TCardRecord card;
-    if (!ReadCardInto(step.Num, card, "PPIW5").ok()) return TMade::kLeft;
+    if (!ReadStepCard(step, card, "PPIW5").ok()) return TMade::kLeft;
     const auto now = EncodeRecord(card);
     if (step.Attempted) {
       if (std::equal(now.begin(), now.end(), step.After.begin(), step.After.end())) return TMade::kMade;
@@ -1493,6 +1533,7 @@ bool PostProjectTime(const TEventRecord& rec) {
   if (S.PostedCardNum > 0 && !S.CloneMode && !S.ZipMode) {
     TPostingStep step;
     step.Item = HeldItemText(rec);
+    step.Key = S.PostedCardId;  // the card the amount was posted to
     step.Num = S.PostedCardNum;
     step.OnCard = [rec, old, hours = S.OldHours, advance = S.OldAdvance](TCardRecord& card) {
       TakeOffCard(card, rec, old, hours, advance);
@@ -1593,10 +1634,13 @@ bool PostAccountEntry(const TEventRecord& rec) {
 }
 
 bool TellPostingsLeftWaiting() {
-  if (g_queuedUntold.empty()) return false;
-  const std::string names = JoinNames(g_queuedUntold);
+  if (g_queuedUntold.empty() && g_missingUntold.empty()) return false;
+  if (!g_missingUntold.empty())
+    ShowDialog(GetText(3166) + " " + JoinNames(g_missingUntold) + ". " + GetText(3167), 0, GetText(29));
+  if (!g_queuedUntold.empty())
+    ShowDialog(GetText(3130) + " " + JoinNames(g_queuedUntold) + ". " + GetText(3131), 0, GetText(29));
   g_queuedUntold.clear();
-  ShowDialog(GetText(3130) + " " + names + ". " + GetText(3131), 0, GetText(29));
+  g_missingUntold.clear();
   return true;
 }
 
@@ -1627,6 +1671,7 @@ std::vector<std::string> WaitingPostingItems() {
 void ForgetWaitingPostings() {
   g_pending.clear();
   g_queuedUntold.clear();
+  g_missingUntold.clear();
 }
 
 int MakeWaitingPostings(bool tell) {

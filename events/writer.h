@@ -189,8 +189,12 @@ struct TWriteOutcome {
 // Cards.CurrentCardNum, by the type of the entry `rec`, under
 // the lock "PROJ" (waited for a bounded time). WriteEvent looks at the
 // cards before it writes anything and refuses the save when one cannot be
-// read; a card that is not in the file gets no posting and is not written
-// here (traced). Sets WriterState.ProjectPosted and
+// read. A card is found by its number and checked to be the item's card (by
+// its ID); one that another card's place holds now, or that is past the end
+// of the file, is looked up by its ID. A card the file does not hold at all
+// any more gets its posting later, as a posting the drive did not take does
+// (below), and the user is told (texts 3166, 3167). Sets
+// WriterState.ProjectPosted and
 // returns true when done; false, with nothing changed, when the lock could
 // not be had.
 bool PostProjectTime(const TEventRecord& rec);

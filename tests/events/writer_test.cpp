@@ -989,6 +989,82 @@ TEST_F(WriterTest, ACardThatCannotBeReadRefusesTheSaveNamingTheCardAndWhy) {
   ExpectTotalsAgree();
 }
 
+// The card numbers of a save are looked up when the item is opened; cards
+// omitted or sorted at another workstation since may have put another card
+// at such a number. The amount goes to the item's card and comes off the
+// card it was posted to, wherever they are now, never onto or off the card
+// found at the old number.
+TEST_F(WriterTest, APostingGoesToTheItemsCardWhereverItIsNow) {
+  for (const bool change : {false, true}) {
+    SCOPED_TRACE(change ? "a stored fee changed" : "a new fee");
+    const int32_t acme = test::OfficeCardNumber("ACME"), beta = test::OfficeCardNumber("BETA");
+    int32_t stored = 0;
+    if (change) {
+      ASSERT_TRUE(test::WriteNewItem(Item(9, 40, "ACME", "fee to change"), true));
+      stored = Count(March()) - 1;
+      ASSERT_TRUE(test::LoadItem(March(), stored, true));
+    }
+    const double acmeFees = test::StoredCard("ACME").FeesToDate.value();
+    const double betaFees = test::StoredCard("BETA").FeesToDate.value();
+    {
+      // ACME and BETA change places in the card file.
+      ScopedRestore bound(Cards.BoundSet, std::string("PROJ"));
+      const TCardRecord a = test::StoredCard("ACME"), b = test::StoredCard("BETA");
+      ASSERT_TRUE(WriteCardFrom(acme, b, "T").ok());
+      ASSERT_TRUE(WriteCardFrom(beta, a, "T").ok());
+    }
+    ASSERT_EQ(test::OfficeCardNumber("ACME"), beta);
+    dialogs.clear();
+    if (change) {
+      Records.EventRec.Amount = 50.0;
+      Cards.CurrentCardNum = acme;  // as looked up when the item was opened
+      EXPECT_TRUE(test::SaveChange(true));
+    } else {
+      EXPECT_TRUE(SaveNewLogItem(Item(9, 50, "ACME", "new fee"), acme, true));
+    }
+    EXPECT_TRUE(dialogs.empty()) << ::testing::PrintToString(dialogs);
+    EXPECT_DOUBLE_EQ(test::StoredCard("ACME").FeesToDate.value(), acmeFees + (change ? 10 : 50));
+    EXPECT_DOUBLE_EQ(test::StoredCard("BETA").FeesToDate.value(), betaFees);
+    EXPECT_EQ(PostingsWaiting(), 0);
+    ExpectTotalsAgree();
+  }
+}
+
+// A card that the card file no longer holds when the posting reads it (the
+// file cut at another workstation during the save): the item is saved, the
+// user is told that its posting waits for the card, and the posting is made
+// once when the card is in the file again, never skipped without a word.
+TEST_F(WriterTest, APostingWhoseCardIsGoneWhileTheItemIsSavedWaitsForItAndIsTold) {
+  const int32_t acme = test::OfficeCardNumber("ACME");
+  const std::string proj = Path("PROJ.DAF");
+  const std::string projBytes = test::ReadFile(proj);
+  const double fees = test::StoredCard("ACME").FeesToDate.value();
+  const int32_t before = Count(March());
+  int opens = 0;
+  platform::SetFileFaultHook([&](platform::FileOp op, std::string_view path) {
+    // The posting's read, after the save looked at the card.
+    if (op == platform::FileOp::kOpen && path.ends_with("PROJ.DAF") && ++opens == 2)
+      fs::resize_file(proj, uint64_t(acme) * TCardRecord::kSize);
+    return 0;
+  });
+  dialogs.clear();
+  const bool saved = SaveNewLogItem(Item(9, 50, "ACME", "fee"), acme, true);
+  platform::SetFileFaultHook(nullptr);
+  ASSERT_GE(opens, 2);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(Count(March()), before + 1);
+  EXPECT_TRUE(Shown(GetText(3166) + " " + GetText(3133) + " ACME. " + GetText(3167)))
+      << ::testing::PrintToString(dialogs);
+  EXPECT_EQ(PostingsWaiting(), 1);
+  EXPECT_EQ(MakeWaitingPostings(false), 1);  // still not in the file
+  test::WriteFile(proj, projBytes);
+  EXPECT_EQ(MakeWaitingPostings(false), 0);
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").FeesToDate.value(), fees + 50);
+  EXPECT_EQ(MakeWaitingPostings(false), 0);
+  EXPECT_DOUBLE_EQ(test::StoredCard("ACME").FeesToDate.value(), fees + 50);
+  ExpectTotalsAgree();
+}
+
 TEST_F(WriterTest, CardsNumberedAbove32000AreFoundAndPosted) {
   Cards.BoundSet = "PROJ";
   Records.CardRec = test::NewCard("HIGH", "Far out");
