@@ -11,6 +11,7 @@
 #include <bitset>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <tuple>
 
@@ -946,29 +947,66 @@ struct TPixelBlock {
   size_t Bytes;
 };
 
+// The pixels of the last large picture freed, kept for the next one: a
+// window that opens again (the week and day screens are made afresh at each
+// opening) takes the pixels its last showing had, whose pages are present,
+// instead of a block of fresh pages, each of which costs a fault and the
+// zeroing of the page as it is made present (about 8 ms for the week
+// screen's picture). One block of at most kKeptPixelBytes is kept.
+struct TKeptPixels {
+  std::mutex Lock;
+  TPixelBlock Block{nullptr, 0};
+};
+TKeptPixels& KeptPixels() {
+  static TKeptPixels* const kept = new TKeptPixels;  // never destroyed: pictures may go after it
+  return *kept;
+}
+constexpr size_t kKeptPixelBytes = size_t(64) << 20;
+
+// The kept block when it holds `bytes` and is not much larger; else none.
+TPixelBlock TakeKeptPixels(size_t bytes) {
+  TKeptPixels& kept = KeptPixels();
+  const std::lock_guard<std::mutex> held(kept.Lock);
+  if (kept.Block.Data == nullptr || kept.Block.Bytes < bytes || kept.Block.Bytes / 2 > bytes) return {nullptr, 0};
+  const TPixelBlock block = kept.Block;
+  kept.Block = {nullptr, 0};
+  return block;
+}
+
 void FreePixelBlock(void* info) {
   auto* block = static_cast<TPixelBlock*>(info);
-  FreeLargeBlock(block->Data, block->Bytes);
+  TPixelBlock gone = *block;
   delete block;
+  if (gone.Bytes <= kKeptPixelBytes) {
+    // The larger of the two is kept (the block of a window-sized picture
+    // rather than one of a smaller picture freed after it).
+    TKeptPixels& kept = KeptPixels();
+    const std::lock_guard<std::mutex> held(kept.Lock);
+    if (gone.Bytes >= kept.Block.Bytes) std::swap(gone, kept.Block);
+  }
+  FreeLargeBlock(gone.Data, gone.Bytes);
 }
 
 // A new RGB32 picture of w x h pixels (contents undefined). A picture of a
-// megabyte and more (a window-sized one) takes its pixels from a large
-// block, made present at once: one page fault per 4 KB page as the picture
-// is first drawn would cost more than the drawing. The rows lie as in any
+// megabyte and more (a window-sized one) takes the kept pixels of a picture
+// freed before, or else a large block made present at once: one page fault
+// per 4 KB page as the picture is first drawn would cost more than the
+// drawing. The rows lie as in any
 // RGB32 picture, so that what is drawn on it is the same.
 QImage NewPicture(int w, int h) {
   const qsizetype rowBytes = qsizetype(w) * 4;
   const size_t bytes = size_t(rowBytes) * size_t(h);
   constexpr size_t kLargePicture = size_t(1) << 20;
   if (bytes < kLargePicture) return QImage(w, h, QImage::Format_RGB32);
-  void* data = nullptr;
-  try {
-    data = AllocateLargeBlock(bytes);
-  } catch (const std::bad_alloc&) {
-    return QImage(w, h, QImage::Format_RGB32);  // as any picture: null when memory is short
+  TPixelBlock pixels = TakeKeptPixels(bytes);
+  if (pixels.Data == nullptr) {
+    try {
+      pixels = {AllocateLargeBlock(bytes), bytes};
+    } catch (const std::bad_alloc&) {
+      return QImage(w, h, QImage::Format_RGB32);  // as any picture: null when memory is short
+    }
   }
-  auto* block = new TPixelBlock{data, bytes};
+  auto* block = new TPixelBlock(pixels);
   return QImage(static_cast<uchar*>(block->Data), w, h, rowBytes, QImage::Format_RGB32, &FreePixelBlock, block);
 }
 
