@@ -95,7 +95,6 @@ double CardChargeRate(const TCardRecord& card, int& employeeIndex) {
 }
 
 std::string CardCsvText(const TCardRecord& card, bool csv) {
-  ScopedRestore<uint8_t> numeric(NumericDateOutput, 1);
   std::string out = csv ? "\"" : "";
   int count = 0;
   auto field = [&](std::string_view text) {
@@ -103,7 +102,7 @@ std::string CardCsvText(const TCardRecord& card, bool csv) {
     out += NoQuotes(text);
     if (!csv) out += kCrLf;
   };
-  auto date = [](int16_t d) { return d ? FormatDate(d, false, false) : std::string(); };
+  auto date = [](int16_t d) { return d ? FormatNumericDate(d) : std::string(); };
   field(card.CardId.view());
   field(card.MasterId.view());
   field(card.Name.view());

@@ -55,7 +55,7 @@ bool ParseDropFileName(std::string_view name, char& kind, std::string& initials)
   return true;
 }
 
-std::vector<TDropFileResult> ImportDropDirectory(const std::string& dir) {
+std::vector<TDropFileResult> ImportDropDirectory(const std::string& dir, int32_t selectedDay) {
   std::vector<TDropFileResult> results;
   std::vector<std::string> names;
   const platform::IoStatus listed = platform::ListFiles(dir, "*.*", names);
@@ -121,14 +121,14 @@ std::vector<TDropFileResult> ImportDropDirectory(const std::string& dir) {
     }
     results.push_back(std::move(r));
   }
-  SetLogFileNames(State.SelectedDay);
+  SetLogFileNames(selectedDay);
   SelectCalendarFiles();
   return results;
 }
 
 void ImportDropDirectoryClick() {
   if (!DataFilesReachable() || Paths.EmailDropDir.empty()) return;
-  const std::vector<TDropFileResult> results = ImportDropDirectory(Paths.EmailDropDir.str());
+  const std::vector<TDropFileResult> results = ImportDropDirectory(Paths.EmailDropDir.str(), State.SelectedDay);
   std::string text;
   for (const TDropFileResult& r : results) {
     if (r.Outcome == TDropOutcome::kIgnored) continue;

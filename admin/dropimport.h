@@ -47,8 +47,9 @@ struct TDropFileResult {
   TImportTally Tally;
 };
 
-// Imports every drop file of `dir`, in name order.
-std::vector<TDropFileResult> ImportDropDirectory(const std::string& dir);
+// Imports every drop file of `dir`, in name order; the calendar files of the
+// selected day `selectedDay` are selected again afterwards.
+std::vector<TDropFileResult> ImportDropDirectory(const std::string& dir, int32_t selectedDay);
 
 // The menu command: imports the drop directory of Paths.EmailDropDir and
 // shows what was done.

@@ -243,8 +243,7 @@ std::string RemoveChar(char ch, std::string_view text) {
 // Export
 
 std::string EventCsvText(TEventRecord rec, int32_t listDate, bool csv) {
-  ScopedRestore<uint8_t> numeric(NumericDateOutput, 1);
-  auto date = [](int32_t d) { return FormatDate(d, false, false); };
+  auto date = [](int32_t d) { return FormatNumericDate(d); };
   TFieldWriter w(csv);
   w.Field(date(listDate));
   if (rec.Recurring) rec.BeginDate = rec.EndDate = int16_t(listDate);
@@ -596,8 +595,8 @@ void SplitImportedPeople(std::string_view text, TEventRecord& rec) {
   ExpandImportedGroup(rest, rec, slot);
 }
 
-bool ConfirmDeleteImported(TEventRecord& rec, bool askDelete) {
-  if (!askDelete || rec.Deleted || State.LogMode) return false;
+bool ConfirmDeleteImported(TEventRecord& rec, bool askDelete, bool toLog) {
+  if (!askDelete || rec.Deleted || toLog) return false;
   const std::string text = "\"" + FormatDate(rec.BeginDate, false, false) + ":  XXX" + rec.Description[0].str() +
                            " ...\"\r\n\n\n" + GetText(1969);
   if (ShowDialog(text, 3, GetText(407), GetText(408), {}, 2) != 1) return false;

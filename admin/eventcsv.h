@@ -194,8 +194,8 @@ void ExpandImportedGroup(std::string_view name, TEventRecord& rec, int& slot);
 bool IsInEventPeople(const TEventRecord& rec, std::string_view initials);
 
 // For a line marked "XXX" (`askDelete`) whose entry is not yet deleted, and
-// outside log mode: asks whether to mark the imported entry deleted; Yes
-// sets rec.Deleted. True when it was marked.
-bool ConfirmDeleteImported(TEventRecord& rec, bool askDelete);
+// not going to a log (`toLog`): asks whether to mark the imported entry
+// deleted; Yes sets rec.Deleted. True when it was marked.
+bool ConfirmDeleteImported(TEventRecord& rec, bool askDelete, bool toLog);
 
 }  // namespace calvenor

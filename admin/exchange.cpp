@@ -360,7 +360,7 @@ TImportTally ImportEventText(std::string_view text, const TEventImportOptions& o
     if (askDelete) {
       // Nobody waits for the lock while the user answers.
       session.EndBatch();
-      (void)ConfirmDeleteImported(rec, true);
+      (void)ConfirmDeleteImported(rec, true, toLog);
     }
     std::string reason;
     switch (StoreImportedEvent(rec, toLog, identity, session, reason)) {

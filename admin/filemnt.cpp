@@ -125,9 +125,8 @@ std::vector<std::string> LogsToSweep(int32_t from, int32_t to, int32_t before) {
 
 namespace {
 
-// The month logs around the shown day, with no month's log made on the way.
-std::vector<std::string> MaintenanceLogs() {
-  const int32_t day = State.SelectedDay;
+// The month logs around the shown day `day`, with no month's log made on the way.
+std::vector<std::string> MaintenanceLogs(int32_t day) {
   return LogsToSweep(day - 2000, day + 70, day - 2060);
 }
 
@@ -137,14 +136,14 @@ void RunReindex(const TMaintRun& run) {
   ScopedRestore batch(State.BatchRunActive, true);
   (void)ReindexCardFiles();
   (void)ReindexEventFile(Paths.SchedPath.view(), run);
-  for (const std::string& log : MaintenanceLogs()) (void)ReindexEventFile(log, run);
+  for (const std::string& log : MaintenanceLogs(State.SelectedDay)) (void)ReindexEventFile(log, run);
 }
 
 std::vector<std::pair<std::string, TRebuildReport>> RunRebuild(const TMaintRun& run) {
   ScopedRestore batch(State.BatchRunActive, true);
   std::vector<std::pair<std::string, TRebuildReport>> reports;
   reports.emplace_back(Paths.SchedPath.str(), RebuildEventFile(Paths.SchedPath.view(), run));
-  for (const std::string& log : MaintenanceLogs()) reports.emplace_back(log, RebuildEventFile(log, run));
+  for (const std::string& log : MaintenanceLogs(State.SelectedDay)) reports.emplace_back(log, RebuildEventFile(log, run));
   (void)RebuildCardFiles(run, &reports);
   return reports;
 }
@@ -167,7 +166,8 @@ std::string RebuildOutcomeText(const std::vector<std::pair<std::string, TRebuild
 
 std::vector<std::string> ColleaguesSignedIn(const std::vector<TBoardRecord>& records,
                                             const std::vector<TBoardIndexRecord>& index, std::string_view self,
-                                            std::string_view signInPrefix) {
+                                            std::string_view signInPrefix,
+                                            const std::array<ShortString<20>, 50>& names) {
   std::vector<std::string> others;
   const size_t last = std::min({records.size(), index.size(), size_t(51)});
   for (size_t n = 1; n < last; ++n) {
@@ -178,7 +178,7 @@ std::vector<std::string> ColleaguesSignedIn(const std::vector<TBoardRecord>& rec
     const bool autoSignIn = !signInPrefix.empty() && rec.Text.view().substr(0, signInPrefix.size()) == signInPrefix;
     if (rec.Status != 1 && !autoSignIn) continue;
     std::string line = initials;
-    const std::string name = TrimStr(MainConfig.EmployeeNames[n - 1].view());
+    const std::string name = TrimStr(names[n - 1].view());
     if (!name.empty()) line += "  " + name;
     others.push_back(line);
   }
@@ -201,7 +201,7 @@ std::vector<std::string> ColleaguesSignedInNow() {
        at += TBoardIndexRecord::kSize)
     index.push_back(DecodeRecord<TBoardIndexRecord>(reinterpret_cast<const uint8_t*>(dai.data() + at)));
   return ColleaguesSignedIn(records, index, State.CurrentUserInitials.view(),
-                            calvenor::GetText(2068) + Paths.ProgramTitle.str());
+                            calvenor::GetText(2068) + Paths.ProgramTitle.str(), MainConfig.EmployeeNames);
 }
 
 // ---------------------------------------------------------------------------

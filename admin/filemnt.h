@@ -21,6 +21,7 @@
 // The repairs and the date arithmetic are plain routines below, which the
 // dialog calls.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -129,11 +130,11 @@ bool FinishInterruptedOmit(bool wait);
 // nothing was changed.
 bool AdjustRecurringFactor(std::string_view typed, const TMaintRun& run);
 
-// The log item an event of the schedule becomes when it is archived: the
-// type of event type name 12, no reminder, not recurring, not deleted, and
+// The log item an event of the schedule becomes when it is archived: type
+// letter `noChargeType` (of event type 12), no reminder, not recurring, not deleted, and
 // the hours from its start to its end time over the days it spans (when it
 // has a later end); everything else kept.
-TEventRecord ArchivedItemOf(const TEventRecord& event);
+TEventRecord ArchivedItemOf(const TEventRecord& event, char noChargeType);
 
 // Moves the schedule's finished one-time events (ended on or before
 // `cutOff`) into the month logs of their start days as log items, under the
@@ -162,10 +163,11 @@ std::vector<std::pair<std::string, TRebuildReport>> RunRebuild(const TMaintRun& 
 // with `signInPrefix` (the program marks its user present so while it
 // runs). Each as the initials, two blanks and the employee's name, in slot
 // order. `records` and `index` are the in/out board's records and index
-// entries, record n for slot n.
+// entries, record n for slot n; `names` the employees' names by slot.
 std::vector<std::string> ColleaguesSignedIn(const std::vector<TBoardRecord>& records,
                                             const std::vector<TBoardIndexRecord>& index, std::string_view self,
-                                            std::string_view signInPrefix);
+                                            std::string_view signInPrefix,
+                                            const std::array<ShortString<20>, 50>& names);
 // The same from LOCATE.DAF and LOCATE.DAI as they are now (nobody when the
 // in/out board has no files or cannot be read).
 std::vector<std::string> ColleaguesSignedInNow();

@@ -26,6 +26,7 @@
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "events/alarms.h"
+#include "events/billing.h"
 
 namespace calvenor {
 
@@ -198,9 +199,9 @@ std::string ItemBytes(const TEventRecord& rec) {
 
 }  // namespace
 
-TEventRecord ArchivedItemOf(const TEventRecord& event) {
+TEventRecord ArchivedItemOf(const TEventRecord& event, char noChargeType) {
   TEventRecord rec = event;
-  rec.EventType = Tables.EventTypeNames[etNoChargeTime - 1].empty() ? char(0) : Tables.EventTypeNames[etNoChargeTime - 1].view()[0];
+  rec.EventType = noChargeType;
   rec.RemindDate = 0;
   bool changed = false;
   const double hours = ArchivedHours(event, changed);
@@ -254,7 +255,7 @@ bool ArchiveOldEvents(int32_t cutOff, const TMaintRun& run) {
     if (n >= count) return false;
     TEventRecord event = stored;
     if (event.Deleted != 0 || event.Recurring != 0 || event.EndDate > cutOff) return true;
-    const TEventRecord item = ArchivedItemOf(event);
+    const TEventRecord item = ArchivedItemOf(event, EventTypeLetter(etNoChargeTime));
     const std::string log =
         platform::DataFilePath(Paths.DataDir.view(), LogFileStem(YearOf(event.BeginDate), MonthOf(event.BeginDate)) + "LOG.DAF");
     std::set<std::string>& items = itemsOf(log);

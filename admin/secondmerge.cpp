@@ -53,15 +53,17 @@ uint64_t HashOf(const R& rec) {
   return Fnv1a(b.data(), b.size());
 }
 
-std::string BaselinePath(std::string_view fileName) {
-  return platform::JoinPath(platform::JoinPath(Paths.RemoteDir.view(), kBaselineFolder),
+// The content note of data file `fileName` in the second data directory
+// `remoteDir`.
+std::string BaselinePath(std::string_view remoteDir, std::string_view fileName) {
+  return platform::JoinPath(platform::JoinPath(remoteDir, kBaselineFolder),
                             UpperCaseStr(fileName) + ".SUM");
 }
 
-std::vector<uint64_t> LoadBaseline(std::string_view fileName) {
+std::vector<uint64_t> LoadBaseline(std::string_view remoteDir, std::string_view fileName) {
   std::vector<uint64_t> out;
   std::string bytes;
-  if (!platform::ReadWholeFile(BaselinePath(fileName), bytes).ok()) return out;
+  if (!platform::ReadWholeFile(BaselinePath(remoteDir, fileName), bytes).ok()) return out;
   out.resize(bytes.size() / 8);
   for (size_t i = 0; i < out.size(); ++i) {
     uint64_t v = 0;
@@ -71,14 +73,14 @@ std::vector<uint64_t> LoadBaseline(std::string_view fileName) {
   return out;
 }
 
-void SaveBaseline(std::string_view fileName, const std::vector<uint64_t>& hashes) {
+void SaveBaseline(std::string_view remoteDir, std::string_view fileName, const std::vector<uint64_t>& hashes) {
   std::string bytes;
   bytes.reserve(hashes.size() * 8);
   for (uint64_t v : hashes)
     for (int b = 0; b < 8; ++b) bytes += char(uint8_t(v >> (8 * b)));
-  const std::string dir = platform::JoinPath(Paths.RemoteDir.view(), kBaselineFolder);
+  const std::string dir = platform::JoinPath(remoteDir, kBaselineFolder);
   platform::IoStatus st = platform::MakeDirectory(dir);
-  if (st.ok()) st = platform::ReplaceFile(BaselinePath(fileName), bytes);
+  if (st.ok()) st = platform::ReplaceFile(BaselinePath(remoteDir, fileName), bytes);
   if (!st.ok()) WriteTraceLine("Merge: the content note " + std::string(fileName) + " could not be written: " + st.Describe());
 }
 
@@ -213,7 +215,7 @@ void MergeEventFile(const std::string& name, bool fullMerge, TMergeTally& tally)
   }
   const bool log = UpperCaseStr(name) != "SCHED.DAF";
   const bool reachable = State.InSecondDataDir;
-  std::vector<uint64_t> baseline = reachable ? LoadBaseline(name) : std::vector<uint64_t>{};
+  std::vector<uint64_t> baseline = reachable ? LoadBaseline(Paths.RemoteDir.view(), name) : std::vector<uint64_t>{};
   bool baselineChanged = false;
   // Per office file: its records by stamps (read when first needed) and the
   // records this merge has written there.
@@ -350,7 +352,7 @@ void MergeEventFile(const std::string& name, bool fullMerge, TMergeTally& tally)
       baselineChanged = true;
     }
   }
-  if (baselineChanged) SaveBaseline(name, baseline);
+  if (baselineChanged) SaveBaseline(Paths.RemoteDir.view(), name, baseline);
 }
 
 }  // namespace
@@ -375,7 +377,7 @@ void NoteSecondDirBaseline(std::string_view fileName) {
   if (size == 0) return;
   const std::string copy = platform::FindFileNoCase(Paths.RemoteDir.view(), fileName);
   if (copy.empty()) return;
-  SaveBaseline(upper, RecordHashes(copy, size));
+  SaveBaseline(Paths.RemoteDir.view(), upper, RecordHashes(copy, size));
 }
 
 bool CopyNoteFromSecondDataDir(std::string_view name) {
@@ -425,7 +427,7 @@ TMergeTally ExportNewCardItems(int16_t kind, bool fullMerge) {
   Cards.CardFileKind = kind;
   Cards.BoundSet.clear();
   AssignCardFiles();
-  std::vector<uint64_t> baseline = reachable ? LoadBaseline(name) : std::vector<uint64_t>{};
+  std::vector<uint64_t> baseline = reachable ? LoadBaseline(Paths.RemoteDir.view(), name) : std::vector<uint64_t>{};
   bool baselineChanged = false;
   std::string bytes;
   if (!platform::ReadWholeFile(second, bytes, size_t(1) << 31).ok()) return tally;
@@ -549,7 +551,7 @@ TMergeTally ExportNewCardItems(int16_t kind, bool fullMerge) {
     baseline[size_t(target)] = HashOf(check);
     baselineChanged = true;
   }
-  if (baselineChanged) SaveBaseline(name, baseline);
+  if (baselineChanged) SaveBaseline(Paths.RemoteDir.view(), name, baseline);
   if (kind == kProjectCards) {
     CardChanges.ProjectCardsChanged = true;
     CardChanges.EmpPrjListStale = true;

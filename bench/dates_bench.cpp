@@ -19,7 +19,6 @@ void UseEnglishMonths() {
   }
   PersonalConfig.DateStyleDots = 0;
   PersonalConfig.EuroTimes = 0;
-  NumericDateOutput = 0;
 }
 
 // Days spread over the whole range, so that every month and year length is met.
@@ -42,10 +41,8 @@ void BM_ParseDate(benchmark::State& state) {
   UseEnglishMonths();
   std::vector<std::string> texts;
   for (int32_t d : SampleDays()) {
-    NumericDateOutput = uint8_t(state.range(0));
-    texts.push_back(FormatDate(d, state.range(0) == 0, true));
+    texts.push_back(state.range(0) != 0 ? FormatNumericDate(d) : FormatDate(d, true, true));
   }
-  NumericDateOutput = 0;
   size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(ParseDate(texts[i++ & 4095], "", false));
 }

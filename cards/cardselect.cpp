@@ -48,6 +48,15 @@ std::string Digits(int64_t value, size_t width) {
 
 bool Contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
+// The located text of the Misc1 criterion `misc1` (two characters at least):
+// without its first character and the "&"s after it, cut to 15.
+std::string LocateTextOf(std::string_view misc1) {
+  if (misc1.size() < 2) return {};
+  std::string_view locate = misc1.substr(1);
+  while (!locate.empty() && locate[0] == '&') locate.remove_prefix(1);
+  return Cut(locate, 15);
+}
+
 // Misc field i (0..7) with both its halves: 60 characters.
 std::string MiscText(const TCardRecord& c, size_t i) { return Cut(c.Misc[i].str() + c.MiscTail[i].str(), 60); }
 
@@ -180,7 +189,6 @@ std::string BuildProjectSortKey(const TCardRecord& card, const TProjReportParams
   parts[5] = PadCut(RemoveSpaces(card.Zip.view()), 15);
   parts[6] = Digits(card.LastPayDate, 6);
   parts[7] = card.Misc[0].empty() ? std::string(12, 'z') : PadCut(card.Misc[0].view(), 12);
-  for (size_t i = 0; i < 8; ++i) Work.ProjectSortKeyParts[i] = parts[i].substr(0, 15);
   std::string key;
   if (listColumn != 0) {
     switch (listColumn) {
@@ -246,7 +254,7 @@ bool CardPassesCriteria(const TCardRecord& card, TProjReportParams& p, const TSe
     bool pass = Contains(UpperCaseStr(MiscText(card, 0)), misc1);
     const bool amp = misc1[0] == '&';
     const bool everyField = misc1.rfind("&&", 0) == 0;
-    const std::string& locate = CardSelect.LocateSearchText;
+    const std::string locate = LocateTextOf(misc1);
     if (!pass && amp && !locate.empty()) {
       for (size_t i = 0; i < 8 && !pass; i += 2) pass = Contains(MiscPairText(card, i), locate);
       if (!pass && everyField) {
@@ -288,14 +296,10 @@ std::string CardSortLine(const std::string& key, int32_t recNum) {
 
 std::vector<TSortedCard> SelectReportProjects(TProjReportParams& params, const TSelectContext& ctx) {
   const std::string misc1 = params.Misc[0].str();
-  CardSelect.LocateSearchText.clear();
   TSearchWords words;
   if (misc1.size() >= 2) {
     words = ParseSearchWords(misc1);
     if (words.Mixed) ShowMixedSearchWords();
-    std::string locate = misc1.substr(1);
-    while (!locate.empty() && locate[0] == '&') locate.erase(0, 1);
-    CardSelect.LocateSearchText = Cut(locate, 15);
   }
   std::vector<TSortedCard> kept;
   RecordScan scan;
@@ -312,7 +316,6 @@ std::vector<TSortedCard> SelectReportProjects(TProjReportParams& params, const T
     }
     TCardRecord& card = Records.CardRec;
     DecodeRecord(bytes, card);
-    CardSelect.ListRecNum = int32_t(n);
     if (!CardPassesCriteria(card, params, ctx, words)) continue;
     const std::string key = BuildProjectSortKey(card, params, ctx.CardFileKind, ctx.Today, CardSelect.ProjectListColumn);
     kept.push_back({CardSortLine(key, int32_t(n)), int32_t(n)});
@@ -335,12 +338,11 @@ char ListMarkFor(int reportType) {
 
 TProjLine BuildProjectListLine(const TCardRecord& card, int32_t recNum, const TProjReportParams& params,
                                int16_t kind, int destination, int32_t today) {
-  CardSelect.ListMarkChar = ListMarkFor(params.ReportType);
   const std::string prefix = NamePrefix(card);
   const double balance = card.Balance.value();
   TProjLine line;
   line.CardId = card.CardId.str();
-  line.Mark = CardSelect.ListMarkChar;
+  line.Mark = ListMarkFor(params.ReportType);
   line.RecNum = recNum;
   line.MasterId = card.MasterId.str();
   line.ColorLetter = card.ColorLetter != 0 ? card.ColorLetter : ' ';

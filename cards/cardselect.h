@@ -26,11 +26,7 @@ namespace calvenor {
 // State of the selection and the list lines, shared with the card list
 // window.
 struct TCardSelectState {
-  int32_t ListRecNum = 0;        // the card being selected or listed
   int ProjectListColumn = 0;     // 0, or the information column 1..4 clicked in the header
-  char ListMarkChar = ' ';       // "*" when the card takes part in the run
-  std::string LocateSearchText;  // the Misc1 criterion without its leading "&" (15)
-  int Destination = 1;           // the run's destination (1 screen, 2 printer, 3 file)
   // Bytes of note files read by the selection ("&&" searches).
   int64_t NoteBytesRead = 0;
 };
@@ -48,8 +44,7 @@ struct TSelectContext {
 TSelectContext CurrentSelectContext();
 
 // The sort key of `card` under the sort priorities of `params` (or the
-// clicked information column), blank-padded to 76 characters. The eight
-// parts go to Work.ProjectSortKeyParts.
+// clicked information column), blank-padded to 76 characters.
 std::string BuildProjectSortKey(const TCardRecord& card, const TProjReportParams& params, int16_t kind,
                                 int32_t today, int listColumn);
 
@@ -75,12 +70,11 @@ std::string CardSortLine(const std::string& key, int32_t recNum);
 // Selects the cards of the bound card file: the cards that pass, in the
 // ascending order of their sort lines. Adds the unpaid amounts older than 0, 30,
 // ..., 330 days into Tables.ListingTotals entries 0..11 and the balances into
-// entry 12. Sets CardSelect.LocateSearchText.
+// entry 12.
 std::vector<TSortedCard> SelectReportProjects(TProjReportParams& params, const TSelectContext& ctx);
 
 // The line that stands for `card` (record recNum) in the list: the layout
 // of its card file and report type (cards/projlines.h has the columns).
-// Sets CardSelect.ListMarkChar.
 TProjLine BuildProjectListLine(const TCardRecord& card, int32_t recNum, const TProjReportParams& params,
                                int16_t kind, int destination, int32_t today);
 

@@ -33,8 +33,9 @@ constexpr size_t kKeyLength = 38;
 
 enum class TReadMode { kDocument, kBill, kPageHeader };
 
-void AddListLine(const std::string& text) {
-  TDocumentRun& run = DocRun;
+// Adds `text` to the list of the document run `run` under the key of the
+// template line read last.
+void AddListLine(TDocumentRun& run, const std::string& text) {
   std::string line = ListLineKey(run.LineKeyBase + run.TemplateLineCount);
   line += text.substr(0, kOutputLineMax);
   run.List.push_back(std::move(line));
@@ -42,43 +43,42 @@ void AddListLine(const std::string& text) {
 
 // A line of the page header block: only letterheads and pictures act, on the
 // printer; every other command line is passed over.
-void PageHeaderCommand() {
+void PageHeaderCommand(TDocumentRun& run) {
   std::string name = "|";
   char c = 0;
-  while (name.size() < 4 && DocRun.Template.Get(c)) {
+  while (name.size() < 4 && run.Template.Get(c)) {
     if (c == '\r') {
-      DocRun.TemplateChar = 0;
+      run.TemplateChar = 0;
       return;
     }
     name += c;
   }
   std::string rest;
-  while (DocRun.Template.Get(c) && c != '\r')
+  while (run.Template.Get(c) && c != '\r')
     if (c != '\n' && rest.size() < kOutputLineMax) rest += c;
-  DocRun.TemplateChar = 0;
+  run.TemplateChar = 0;
   if ((name == "|LET" || name == "|PLA") && PrintingRun()) PlaceOnPage(rest);
 }
 
-void EmitLine(TReadMode mode) {
-  TDocumentRun& run = DocRun;
+void EmitLine(TDocumentRun& run, TReadMode mode) {
   const std::string line = run.WorkResult;
   if (mode == TReadMode::kPageHeader) {
     AppendHeadFootLine(line);
     return;
   }
   if (mode == TReadMode::kBill) {
-    if (line.empty() || line[0] != '.' || PrintingRun()) AddListLine(line);
+    if (line.empty() || line[0] != '.' || PrintingRun()) AddListLine(run, line);
     return;
   }
   if (run.HeadFootCapture) {
     AppendHeadFootLine(line);
   } else if (run.LetterMergeRun) {
-    AppendLineToClipboardBuffer(line, '\r');
+    AppendLineToClipboardBuffer(run, line, '\r');
   } else {
-    AddListLine(line);
+    AddListLine(run, line);
     while (run.NoteContinues) {
       ++run.TemplateLineCount;
-      AddListLine(PadStr(FlowNoteText(), run.NoteColumnWidth));
+      AddListLine(run, PadStr(FlowNoteText(), run.NoteColumnWidth));
     }
   }
 }
@@ -92,7 +92,7 @@ void ReadTemplate(TReadMode mode) {
     run.TemplateChar = c;
     run.TemplateLastChar = c;
     if (c == '|') {
-      if (mode == TReadMode::kPageHeader) PageHeaderCommand();
+      if (mode == TReadMode::kPageHeader) PageHeaderCommand(run);
       else ExpandTemplateCommand();
       continue;
     }
@@ -108,7 +108,7 @@ void ReadTemplate(TReadMode mode) {
       if (c != '\r') run.TemplateLastChar = c;
     }
     if (c == '\r') {
-      if (run.LineHasContent || run.TemplateLastChar == '\r') EmitLine(mode);
+      if (run.LineHasContent || run.TemplateLastChar == '\r') EmitLine(run, mode);
       ++run.TemplateLineCount;
       run.WorkResult.clear();
       run.LineHasContent = false;
@@ -183,9 +183,9 @@ void EndPass() {
     if (run.HeadFootCapture) {
       AppendHeadFootLine(run.WorkResult);
     } else if (run.LetterMergeRun) {
-      AppendLineToClipboardBuffer(run.WorkResult, 0);
+      AppendLineToClipboardBuffer(run, run.WorkResult, 0);
     } else {
-      if (!run.WorkResult.empty()) AddListLine(run.WorkResult);
+      if (!run.WorkResult.empty()) AddListLine(run, run.WorkResult);
       // The list keeps its lines in the order of their keys: a transaction
       // block falls between the template lines around it.
       std::stable_sort(run.List.begin(), run.List.end(), [](const std::string& a, const std::string& b) {
@@ -279,7 +279,7 @@ void RunBillFormat() {
   run.NoteContinues = false;
   ReadTemplate(TReadMode::kBill);
   try {
-    AddListLine(run.WorkResult);
+    AddListLine(run, run.WorkResult);
   } catch (const std::exception& e) {
     ShowExceptionError(e, "\"ELP5\"");
   }
@@ -306,8 +306,7 @@ void ExpandBlockFile(std::string_view base) {
   run.LineHasContent = keptContent;
 }
 
-void AppendLineToClipboardBuffer(std::string_view line, char endChar) {
-  TDocumentRun& run = DocRun;
+void AppendLineToClipboardBuffer(TDocumentRun& run, std::string_view line, char endChar) {
   std::string text(line);
   if (endChar == '\r') text += "\r\n";
   if (run.ClipboardCut || run.ClipboardText.size() + text.size() + 1 > kClipboardBufferSize)

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cards/docrun.h"
+
 namespace calvenor {
 
 // The template a document run reads, in the data directory: the job order
@@ -48,10 +50,10 @@ void ExpandPageHeaderBlock();
 // The same for any block of the user's (<base>.<initials>: HEADER2, FOOTER).
 void ExpandBlockFile(std::string_view base);
 
-// Adds `line` (with CR LF when endChar is 13) to DocRun.ClipboardText. A
-// line that does not fit in whole is left out, and so is every line after
-// it (DocRun.ClipboardCut tells).
-void AppendLineToClipboardBuffer(std::string_view line, char endChar);
+// Adds `line` (with CR LF when endChar is 13) to the ClipboardText of the
+// document run `run`. A line that does not fit in whole is left out, and so
+// is every line after it (run.ClipboardCut tells).
+void AppendLineToClipboardBuffer(TDocumentRun& run, std::string_view line, char endChar);
 
 // Appends one line to HEADFOOT.<initials>.
 void AppendHeadFootLine(std::string_view line);

@@ -198,9 +198,8 @@ void DrawPageBorder() {
   canvas->TextOut(pw - 8 - canvas->TextWidth(stamp), 4, stamp);
 }
 
-std::string CardSortOrderLine() {
+std::string CardSortOrderLine(const std::array<uint8_t, 8>& keys) {
   std::string line;
-  const auto& keys = Records.ProjReportParams.CardSortKeys;
   for (int p = 1; p <= 8; ++p) {
     for (int k = 1; k <= 8; ++k) {
       if (keys[size_t(k - 1)] != p) continue;
@@ -232,7 +231,7 @@ void PrintListPageHeader() {
   const std::string title = Paths.CardTemplateName.str();
   canvas->TextOut(int(pw * 0.5) - int(ph / 180) * int(title.size()), Dy(5), title);
   if (ListPages.ProjectListColumn == 0) {
-    const std::string order = GetText(876) + " " + CardSortOrderLine();
+    const std::string order = GetText(876) + " " + CardSortOrderLine(Records.ProjReportParams.CardSortKeys);
     canvas->TextOut(int(pw * 0.5) - int(ph / 180) * int(order.size()), int(ph / 32), order);
   }
   font->SetName("courier new");
@@ -262,7 +261,7 @@ void WriteListFileHeader() {
   else if (rt == crCardList) heading = GetText(1134);
   else if (rt == crCardSummary) heading = GetText(966);
   if (heading.empty()) return;
-  ReportTextFile.Write(centred(GetText(876) + " " + CardSortOrderLine()) + "\r\n\n\n");
+  ReportTextFile.Write(centred(GetText(876) + " " + CardSortOrderLine(Records.ProjReportParams.CardSortKeys)) + "\r\n\n\n");
   ReportTextFile.Write(heading + "\r\n" + std::string(104, '-') + "\r\n");
 }
 
@@ -282,7 +281,7 @@ void DrawCardListHeader(platform::TCanvas& canvas, int width) {
   const std::string title = rt == crCardList || rt == crCardSummary ? Paths.CardTemplateName.str() : std::string();
   canvas.TextOut(320 - int(canvas.TextWidth(title) * 0.5), 3, title);
   if (ListPages.ProjectListColumn == 0) {
-    const std::string second = rt == crCardList || rt == crCardSummary ? GetText(876) + " " + CardSortOrderLine() : GetText(969);
+    const std::string second = rt == crCardList || rt == crCardSummary ? GetText(876) + " " + CardSortOrderLine(Records.ProjReportParams.CardSortKeys) : GetText(969);
     canvas.TextOut(320 - int(canvas.TextWidth(second) * 0.5), 28, second);
   }
   font->SetName("courier new");

@@ -17,6 +17,8 @@
 // geometry follows the document run's layout (DocRun: margins, line height,
 // lines per page, labels, page breaks and form feeds).
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,8 +63,9 @@ void WriteListFileHeader();
 void DrawCardListHeader(platform::TCanvas& canvas, int width);
 
 // The sort-order line of the card list headings: the names of the card sort
-// keys in their priority order.
-std::string CardSortOrderLine();
+// keys in the priority order `keys` gives them (the report criteria's
+// CardSortKeys).
+std::string CardSortOrderLine(const std::array<uint8_t, 8>& keys);
 
 // State of the card list's pages that the run sets (the others are in
 // DocRun).

@@ -178,10 +178,10 @@ THeaderColumnClick HeaderColumnAt(int x, int cardFileKind, int previous) {
   return {column, column != (previous == 0 ? 2 : previous)};
 }
 
-std::vector<int> ReportEmployeeSlots(int first) {
+std::vector<int> ReportEmployeeSlots(int first, const std::array<ShortString<3>, 50>& employees) {
   std::vector<int> slots;
   for (int k = std::max(first, 1); k <= 50; ++k)
-    if (!MainConfig.EmployeeInitials[size_t(k - 1)].empty()) slots.push_back(k);
+    if (!employees[size_t(k - 1)].empty()) slots.push_back(k);
   return slots;
 }
 
@@ -323,7 +323,6 @@ void TListProject::FormShow(TObject*) {
   Kind = p.ReportType;
   Destination = Kind == crUserReport ? HuntParams.Destination : p.Destination;
   if (Destination < 1 || Destination > 3) Destination = 1;
-  CardSelect.Destination = Destination;
   Paths.RetainerText = calvenor::GetText(1196);
   Paths.InterestText = calvenor::GetText(1136);
   Paths.UpliftText = calvenor::GetText(1588);
@@ -1200,7 +1199,7 @@ void TListProject::RunHuntUserReport() {
     }
   } else if (HuntParams.HuntMethod == 2) {
     // Every employee slot with initials, from the first one named to 50.
-    for (int k : ReportEmployeeSlots(HuntParams.FirstEmployee)) {
+    for (int k : ReportEmployeeSlots(HuntParams.FirstEmployee, MainConfig.EmployeeInitials)) {
       ClearCardRec();
       DocRun.ReportEmployeeIndex = k;
       HuntParams.Employees = MainConfig.EmployeeInitials[size_t(k - 1)];

@@ -70,8 +70,8 @@ std::vector<TSavedCard> SaveReportList();
 std::vector<TSavedCard> ReadReportList();
 
 // The employee slots a by-employee user report runs for: every slot from
-// `first` (at least 1) to 50 that holds initials.
-std::vector<int> ReportEmployeeSlots(int first);
+// `first` (at least 1) to 50 that holds initials in `employees`.
+std::vector<int> ReportEmployeeSlots(int first, const std::array<ShortString<3>, 50>& employees);
 
 // A click on the column headings of the card list's header image: the
 // information column under `x` (1 to 4; project cards have wider name and

@@ -94,9 +94,9 @@ std::vector<std::string> ReportTypeNames(int16_t kind, const std::vector<std::st
   return names;
 }
 
-std::vector<std::string> DocumentTemplateNames() {
+std::vector<std::string> DocumentTemplateNames(std::string_view dataDir) {
   std::vector<std::string> files, names;
-  if (!ListFiles(Paths.DataDir.view(), "*.DAR", files).ok()) return names;
+  if (!ListFiles(dataDir, "*.DAR", files).ok()) return names;
   for (const std::string& f : files) {
     const size_t dot = f.rfind('.');
     names.push_back(UpperCaseStr(f.substr(0, dot)));
@@ -435,7 +435,7 @@ void TProjectReport::FormShow(TObject*) {
   }
   ShowRecord();
   // The type list.
-  TypeList = ReportTypeNames(kind, DocumentTemplateNames());
+  TypeList = ReportTypeNames(kind, DocumentTemplateNames(Paths.DataDir.view()));
   ReportType->Items()->Clear();
   for (const std::string& t : TypeList) ReportType->Items()->Add(t);
   const int type = Type();

@@ -37,9 +37,9 @@ void OrganizeSortValues(std::vector<int>& group, int index, std::string_view tex
 // templates `templates` (names without extension, upper case).
 std::vector<std::string> ReportTypeNames(int16_t kind, const std::vector<std::string>& templates);
 
-// The document templates of the data directory (*.DAR), names without their
-// extension in upper case, sorted.
-std::vector<std::string> DocumentTemplateNames();
+// The document templates of the data directory `dataDir` (*.DAR), names
+// without their extension in upper case, sorted.
+std::vector<std::string> DocumentTemplateNames(std::string_view dataDir);
 
 // The type of a name typed or chosen in the type box: 0..9 for texts 923 +
 // t (a later equal text wins), 1 for the phone book's and the payees' list

@@ -118,13 +118,9 @@ int32_t FindCardIdExact(std::string_view key) {
       if (bytes == nullptr) break;
       TCardIndexEntry e;
       DecodeRecord(bytes, e);
-      if (n > 0 && e.CardId.str() == k) {
-        Cards.CurrentCardNum = int32_t(n);
-        return int32_t(n);
-      }
+      if (n > 0 && e.CardId.str() == k) return int32_t(n);
     }
   }
-  Cards.CurrentCardNum = kCardNotFound;
   return kCardNotFound;
 }
 
@@ -509,7 +505,7 @@ void TProjectScreen::OKbtnClick(TObject* Sender) {
     State.PickSearchByText = true;
     int32_t n;
     if (kind == kPhoneBookCards) n = FindCardText(key, Cards.CurrentCardNum, State.CommandKey == ckNextCard ? 1 : -1);
-    else if (kind == kProjectCards && State.CommandKey == ckNextCard) n = FindCardIdExact(key);
+    else if (kind == kProjectCards && State.CommandKey == ckNextCard) n = Cards.CurrentCardNum = FindCardIdExact(key);
     else n = FindCardForward(key, Cards.CurrentCardNum, -1);
     State.PickSearchByText = false;
     if (!IsCardNumber(n)) {

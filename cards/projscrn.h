@@ -65,8 +65,7 @@ bool CardPassesPickFilter(const TCardRecord& card, const TPickFilter& filter);
 std::vector<TPickLine> FilterPickListByKey(const std::vector<TPickLine>& all, std::string_view key);
 
 // The card whose index key equals `key` (12 characters) exactly, searched
-// from the first entry; kCardNotFound when none. The card found goes to
-// Cards.CurrentCardNum too.
+// from the first entry; kCardNotFound when none.
 int32_t FindCardIdExact(std::string_view key);
 
 // ---------------------------------------------------------------------------

@@ -410,10 +410,12 @@ bool IfTotal(std::string_view rest) {
   return rest.find('>') != std::string_view::npos ? cents > 0 : cents <= 0;
 }
 
-bool IfResponsible(std::string_view rest) {
+// Whether the initials the command names (after "=" when it has one) are
+// `responsible`, the card's responsible employee.
+bool IfResponsible(std::string_view rest, std::string_view responsible) {
   const std::string s = TrimTrailing(TrimStr(rest), '|');
   const std::string initials = (s.find('=') == std::string::npos ? s : AfterEquals(s)).substr(0, 3);
-  return Records.CardRec.RespEmployee.view() == initials;
+  return responsible == initials;
 }
 
 enum class Cmd {
@@ -498,7 +500,7 @@ void RunCommand(Cmd cmd) {
     case Cmd::kIfEma: Condition(!card.Email.empty()); break;
     case Cmd::kIfTax: Condition(MainConfig.TaxRate.value() != 0); break;
     case Cmd::kIfTot: Condition(IfTotal(rest)); break;
-    case Cmd::kIfRes: Condition(IfResponsible(rest)); break;
+    case Cmd::kIfRes: Condition(IfResponsible(rest, Records.CardRec.RespEmployee.view())); break;
     case Cmd::kEndIf:
       run.AccountMode = false;
       run.InterestPosted = false;

@@ -368,11 +368,7 @@ std::string InOutLogPath(std::string_view employeeInitials) {
 namespace {
 
 std::string NumericDate(int32_t day) {
-  const uint8_t was = NumericDateOutput;
-  NumericDateOutput = 1;
-  std::string text = FormatDate(day, false, false);
-  NumericDateOutput = was;
-  return text;
+  return FormatNumericDate(day);
 }
 
 }  // namespace

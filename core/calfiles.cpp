@@ -298,6 +298,8 @@ std::string LogFilePath(std::string_view dir, int year, int month) {
   return platform::DataFilePath(dir, LogFileStem(year, month) + "LOG.DAF");
 }
 
+std::string LogFilePathOfDay(std::string_view dir, int32_t day) { return LogFilePath(dir, YearOf(day), MonthOf(day)); }
+
 // ---------------------------------------------------------------------------
 // Reading and writing
 

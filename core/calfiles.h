@@ -349,6 +349,8 @@ std::string LogFileStem(int year, int month);
 // The path of a month's log .DAF in `dir` ("<dir>/MAR05LOG.DAF"), found in
 // whatever case it has on disk.
 std::string LogFilePath(std::string_view dir, int year, int month);
+// The path of the log .DAF in `dir` of the month of day number `day`.
+std::string LogFilePathOfDay(std::string_view dir, int32_t day);
 
 // ---------------------------------------------------------------------------
 // The calendar file variables: the set that SelectCalendarFiles chose and

@@ -648,13 +648,13 @@ std::string UniqueNoteFileName(std::string_view key, char kind) {
   std::string stem;
   for (char c : UpperCaseStr(key))
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) stem += c;
-  stem = stem.substr(0, State.InfobaseNoteMode ? 6 : 5);
+  const bool infobase = kind == 'I';
+  stem = stem.substr(0, infobase ? 6 : 5);
 
-  const bool note = kind == 'N';
+  const bool note = kind == 'N' || infobase;
   const std::string dir = note ? Paths.NoteDir.str() : Paths.PlanDir.str();
   const std::string ext =
-      note ? (State.InfobaseNoteMode ? std::string("DAI") : std::string(NoteFileExtension(Cards.CardFileKind)))
-           : std::string("DAP");
+      note ? (infobase ? std::string("DAI") : std::string(NoteFileExtension(Cards.CardFileKind))) : std::string("DAP");
 
   // One listing of the folder, whatever the number of names tried.
   std::vector<std::string> listed;

@@ -382,9 +382,10 @@ int32_t FindCardForward(std::string_view text, int32_t start, int direction);
 int32_t FindCardText(std::string_view text, int32_t start, int direction);
 
 // The first free note or plan file name made of the key's first letters and
-// digits and a number, at most 8 characters: kind 'N' tests <name>.DAN, .DAW
-// or .DAX (by the current set; .DAI for the text database) in the note
-// folder, any other kind <name>.DAP in the plan folder. The path of the name
+// digits and a number, at most 8 characters: kind 'N' (a card's note) tests
+// <name>.DAN, .DAW or .DAX (by the current set) in the note folder, kind 'I'
+// (a text database record's note) <name>.DAI there with six characters of
+// the key, any other kind <name>.DAP in the plan folder. The path of the name
 // is left in Work.CoreWorkText.
 std::string UniqueNoteFileName(std::string_view key, char kind);
 

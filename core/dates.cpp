@@ -14,7 +14,6 @@ namespace calvenor {
 
 int32_t ParsedDate = 0;
 std::string LastYearText;
-uint8_t NumericDateOutput = 0;
 int8_t ClockShiftHours = -99;
 
 namespace {
@@ -360,7 +359,9 @@ int MonthFromAbbrev(std::string_view text) {
 // ---------------------------------------------------------------------------
 // Date texts
 
-std::string FormatDate(int32_t day, bool longMonth, bool withCentury) {
+namespace {
+
+std::string FormatDateAs(int32_t day, bool longMonth, bool withCentury, bool numeric) {
   if (day < kFirstFormattedDay || day > kLastFormattedDay) return std::string(9, ' ');
 
   // Four-year cycles from 1984, then whole years within the cycle.
@@ -412,7 +413,7 @@ std::string FormatDate(int32_t day, bool longMonth, bool withCentury) {
     put('.');
     putNumber(month);
     put('.');
-  } else if (NumericDateOutput) {
+  } else if (numeric) {
     const bool dayFirst = PersonalConfig.EuroTimes != 0;
     putNumber(dayFirst ? dom : month);
     put('/');
@@ -429,6 +430,14 @@ std::string FormatDate(int32_t day, bool longMonth, bool withCentury) {
   put(yearText[1]);
   return std::string(buf, size_t(n < 20 ? n : 20));
 }
+
+}  // namespace
+
+std::string FormatDate(int32_t day, bool longMonth, bool withCentury) {
+  return FormatDateAs(day, longMonth, withCentury, false);
+}
+
+std::string FormatNumericDate(int32_t day) { return FormatDateAs(day, false, false, true); }
 
 int32_t ParseDate(std::string_view text, std::string_view reference, bool showMessage) {
   DateText t(Head(text, 20));

@@ -47,8 +47,6 @@ extern int32_t ParsedDate;
 // it to a day and month typed without a year.
 extern std::string LastYearText;
 
-// While set (during text and CSV exports) FormatDate writes numeric dates.
-extern uint8_t NumericDateOutput;
 
 // The PC clock's own zone difference in hours (switch "/SZ="); -99 when not
 // given. When given, LocalTimeHHMM shifts the PC time by the whole hours of
@@ -98,11 +96,13 @@ int MonthFromAbbrev(std::string_view text);
 // Date texts.
 
 // The day as text in the user's style (at most 20 characters): "5.3.97" with
-// dotted dates; "3/5/97" (or "5/3/97" with EuroTimes) while NumericDateOutput
-// is set; otherwise "5 Mar 97", with longMonth "5 March 97", with
+// dotted dates; otherwise "5 Mar 97", with longMonth "5 March 97", with
 // withCentury "5 Mar 1997". Day 0 and days outside 1..32759 give nine blanks.
 // Leaves the two-digit year text in LastYearText.
 std::string FormatDate(int32_t day, bool longMonth, bool withCentury);
+// The same in the numeric style of text and CSV exports: "5.3.97" with dotted
+// dates, otherwise "3/5/97" (or "5/3/97" with EuroTimes).
+std::string FormatNumericDate(int32_t day);
 
 // Reads a date text (its first 20 characters): "T" or "today" (or a
 // beginning of it, in any case) is State.Today; a day, a month word and a

@@ -73,12 +73,9 @@ int CloseActivityLog() { return platform::kIoOk; }
 
 std::string TraceDateText(int day) {
   // The numeric form of the user's date style; the date routines' own state
-  // (the last year written, the numeric switch) is left as it was.
+  // (the last year written) is left as it was.
   const std::string keptYear = LastYearText;
-  const uint8_t keptNumeric = NumericDateOutput;
-  NumericDateOutput = 1;
-  std::string text = FormatDate(day, false, false);
-  NumericDateOutput = keptNumeric;
+  std::string text = FormatNumericDate(day);
   LastYearText = keptYear;
   return text;
 }

@@ -329,8 +329,7 @@ void AddDueAlarm(int32_t n) {
   OfferAlarm(Records.EventRec, n, false, pass, Records.DueAlarms);
 }
 
-void StoreAlarmAnswer(TEventRecord& rec, int t) {
-  const int32_t today = State.Today;
+void StoreAlarmAnswer(TEventRecord& rec, int t, int32_t today) {
   if (t >= kEndOfDay) {
     rec.SnoozeDate = int16_t(today + 1);
     rec.SnoozeTime = int16_t(std::max(t - kEndOfDay, 1));
@@ -415,9 +414,9 @@ int SnoozeTarget(int nowHHMM, int minutes) {
   return (hours + carry + minutes / 60) * 100 + newMinutes;
 }
 
-int ResetTimeOf(std::string_view text, int nowHHMM) {
+int ResetTimeOf(std::string_view text, int nowHHMM, bool euroTimes) {
   const int t = ParseTime(TrimStr(text));
-  if (t > 0 && t < nowHHMM && t < 1200 && PersonalConfig.EuroTimes == 0 &&
+  if (t > 0 && t < nowHHMM && t < 1200 && !euroTimes &&
       UpperCaseStr(text).find('A') == std::string::npos)
     return t + 1200;
   return t;
@@ -530,7 +529,7 @@ AlarmAnswer AnswerDueAlarm(int k, int t, bool freeSlot) {
       } else if (rec.Deleted != 0) {
         result = AlarmAnswer::kGone;
       } else {
-        StoreAlarmAnswer(rec, t);
+        StoreAlarmAnswer(rec, t, State.Today);
         if (!WriteRecordAt(sched, n, rec, "ACBC2")) result = AlarmAnswer::kFailed;
       }
     }
@@ -842,7 +841,7 @@ void TAlarm::AlrmTimeInputExit(platform::TObject*) {
   if (closing_) return;
   std::string text = TrimStr(AlrmTimeInput->Text());
   if (text.empty()) text = TrimStr(savedInput_);
-  const int t = ResetTimeOf(text, LocalTimeHHMM());
+  const int t = ResetTimeOf(text, LocalTimeHHMM(), PersonalConfig.EuroTimes != 0);
   const std::string shown = text.empty() ? std::string() : FormatTime(t, true, false, true);
   AlrmTimeInput->SetText(shown);
   if (!shown.empty()) {

@@ -95,8 +95,9 @@ void UpdateAlarmList();
 void AddDueAlarm(int32_t n);
 
 // What the alarm window stores in the event of the ringing slot (in `rec`)
-// for its answer t (hhmm): 0 dismisses, a reset time or a snooze counted on
-// from now (which may reach 2400 or more past midnight) rings again then.
+// for its answer t (hhmm) on day `today` (Today below): 0 dismisses, a reset
+// time or a snooze counted on from now (which may reach 2400 or more past
+// midnight) rings again then.
 //   - t of 2400 or more: SnoozeDate := Today + 1 and SnoozeTime := t - 2400
 //     (at least 1), for any event; its alarm time stays.
 //   - a recurring event, an event of type 3, and an event ringing from a
@@ -104,7 +105,7 @@ void AddDueAlarm(int32_t n);
 //     SnoozeDate := Today, SnoozeTime := t;
 //   - any other event that ends today: AlarmTime := t (one that ends on a
 //     later day keeps its alarm time).
-void StoreAlarmAnswer(TEventRecord& rec, int t);
+void StoreAlarmAnswer(TEventRecord& rec, int t, int32_t today);
 
 // Gives slot k the answer t: its time becomes t, or the slot is freed (time
 // and record number 0) when t is 2400 or more (the alarm went to the next
@@ -172,8 +173,9 @@ int SnoozeTarget(int nowHHMM, int minutes);
 
 // The reset time typed: ParseTime of the text; in 12-hour mode a time
 // earlier than now without an "A" is taken as the afternoon's (plus 1200).
-// In 24-hour mode (EuroTimes) the time stays as typed.
-int ResetTimeOf(std::string_view text, int nowHHMM);
+// In 24-hour mode (`euroTimes`, the setting EuroTimes) the time stays as
+// typed.
+int ResetTimeOf(std::string_view text, int nowHHMM, bool euroTimes);
 
 // True when a replay is due: `minutes` (above 0) have passed since the last
 // sound at lastPlayHHMM, counted in minutes of the day (across midnight).

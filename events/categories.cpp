@@ -201,14 +201,14 @@ void OfferNewCategory(std::string_view category) {
   FormEntries.CategoryEditor();
 }
 
-uint8_t CheckProjectInList(std::string& projectText, const std::vector<std::string>& entries) {
+uint8_t CheckProjectInList(std::string& projectText, const std::vector<std::string>& entries, bool showClientNumbers) {
   projectText = TrimStr(projectText);
   const std::string search = UpperCaseStr(projectText).substr(0, 120);
   if (search.empty()) return 1;
   for (const std::string& entry : entries) {
     if (UpperCaseStr(TrimStr(entry.substr(0, 12))) == search) return 1;
     const size_t colon = entry.find(':');
-    if (State.ShowClientNumbers && colon != std::string::npos &&
+    if (showClientNumbers && colon != std::string::npos &&
         UpperCaseStr(TrimStr(entry.substr(colon + 1, 12))) == search)
       return 1;
   }

@@ -82,8 +82,8 @@ void OfferNewCategory(std::string_view category);
 
 // Whether the project box's text (trimmed in place) is in the project list
 // `entries`: 1 empty or listed; otherwise the user is asked whether to use
-// it anyway: 2 yes, 0 no. With "/SN" the card id after the entry's ":" counts
-// as well.
-uint8_t CheckProjectInList(std::string& projectText, const std::vector<std::string>& entries);
+// it anyway: 2 yes, 0 no. With `showClientNumbers` ("/SN") the card id after
+// the entry's ":" counts as well.
+uint8_t CheckProjectInList(std::string& projectText, const std::vector<std::string>& entries, bool showClientNumbers);
 
 }  // namespace calvenor

@@ -24,8 +24,8 @@ namespace {
 constexpr int kTypeSlots[12] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 14, 16};
 constexpr int kScreenTexts[8] = {937, 936, 944, 938, 939, 941, 942, 943};
 
-int32_t& ScreenField(TScreenColor which) {
-  TPersonalConfig& p = PersonalConfig;
+// The field of the personal configuration `p` that holds screen colour `which`.
+int32_t& ScreenField(TPersonalConfig& p, TScreenColor which) {
   switch (which) {
     case TScreenColor::kGrid: return p.GridColor;
     case TScreenColor::kBackground: return p.BackColor;
@@ -59,7 +59,7 @@ int ColorBoxTypeSlot(int k) { return k >= 1 && k <= 12 ? kTypeSlots[k - 1] : 0; 
 
 bool StoreScreenColor(TScreenColor which, int32_t color) {
   const int32_t value = color < 0 ? -color : color;
-  ScreenField(which) = value;
+  ScreenField(PersonalConfig, which) = value;
   if (which == TScreenColor::kBackground) PersonalConfig.DailyDetailColor = value;
   const bool written = WritePersonalConfig();
   bool switchView = true;
@@ -209,7 +209,7 @@ void TColorForm::ButtonClicked(TObject* Sender) {
     for (size_t i = 0; i < TypeBoxes.size(); ++i)
       if (Sender == TypeBoxes[i]) typeBox = int(i) + 1;
     if (screen >= 0)
-      current = ScreenField(TScreenColor(screen));
+      current = ScreenField(PersonalConfig, TScreenColor(screen));
     else if (typeBox > 0)
       current = PersonalConfig.TypeColors[size_t(ColorBoxTypeSlot(typeBox) - 1)];
     else

@@ -36,11 +36,9 @@ constexpr size_t kConflictKeyWidth = 20;
 constexpr size_t kVisibleWidth = 99;  // characters 21-119 of a line
 constexpr int kLastMinute = 2359;
 
-// The letter of the configurable type that never spans the day edges.
-char SingleDayTypeLetter() {
-  const ShortString<15>& name = MainConfig.EventTypeName3;
-  return name.empty() ? char(0) : name[0];
-}
+// The letter of the configurable type that never spans the day edges, the
+// first letter of its name `typeName3`.
+char SingleDayTypeLetter(std::string_view typeName3) { return typeName3.empty() ? char(0) : typeName3[0]; }
 
 bool ListsInitials(const TEventRecord& rec, std::string_view initials) {
   for (const ShortString<3>& p : rec.Employees)
@@ -162,7 +160,7 @@ bool CheckConflicts(int beginTime, int endTime, const std::array<ShortString<3>,
     const TEventFilter oneTimeFilter = MakeEventFilter(empIndex, peopleText, "", 1, 0);
     const TEventFilter recurFilter = MakeEventFilter(empIndex, peopleText, "", 0, 0);
     const int32_t editRecNum = check.EditRecNum;
-    const char singleDay = SingleDayTypeLetter();
+    const char singleDay = SingleDayTypeLetter(MainConfig.EventTypeName3.view());
     const std::string daf = Paths.SchedPath.str();
     const std::string user = State.CurrentUserInitials.str();
     const bool guardOff = Switches.ConflictGuardOff;
@@ -242,7 +240,7 @@ void MarkBusySlots(int32_t D) {
   const TEventRecord& rec = Records.EventRec;
   if (rec.BeginTime <= 0) return;
   if (Tables.QuarterHours[96] != kEndOfDay) FillQuarterHours();
-  const char singleDay = SingleDayTypeLetter();
+  const char singleDay = SingleDayTypeLetter(MainConfig.EventTypeName3.view());
   const bool edges = !rec.Recurring && (singleDay == 0 || rec.EventType != singleDay);
   const uint8_t key =
       PersonalConfig.ColorByEmployee == 1 ? EmployeeIndex(rec.Employees[0].view()) : TypeColorKey(rec);

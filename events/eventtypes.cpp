@@ -121,11 +121,11 @@ uint8_t TypeColorKey(const TEventRecord& rec) {
   return IsColorLetter(rec.ColorLetter) ? uint8_t(rec.ColorLetter) : EventTypeIndex(rec.EventType);
 }
 
-std::string TypeName(char letter) {
+std::string TypeName(char letter, bool logEntry) {
   const char upper = UpperAscii(letter);
   std::string found(1, letter);
-  const int first = State.LogMode ? kFirstLogType : kFirstScheduleType;
-  const int last = State.LogMode ? kLastLogType : kLastScheduleType;
+  const int first = logEntry ? kFirstLogType : kFirstScheduleType;
+  const int last = logEntry ? kLastLogType : kLastScheduleType;
   for (int i = first; i <= last; ++i) {
     if (i == etBill) continue;
     const std::string_view name = TypeNameOf(i);

@@ -57,9 +57,9 @@ uint8_t EventTypeIndex(char letter);
 uint8_t TypeColorKey(const TEventRecord& rec);
 
 // The name of the type whose first character is the letter in upper case:
-// types 1-8 in the schedule, 9-17 except 15 in log mode (the last match
-// wins); the letter itself when none matches.
-std::string TypeName(char letter);
+// types 1-8 of a schedule entry, 9-17 except 15 of a log entry (`logEntry`;
+// the last match wins); the letter itself when none matches.
+std::string TypeName(char letter, bool logEntry);
 
 // The colour code of EventRec: its colour letter when 'A'..'P'; else, when
 // colouring by employee (ColorByEmployee = 1), the employee index of its

@@ -98,8 +98,8 @@ int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_vie
   }
   if (State.LogMode || !CalSetExists(Paths.SchedPath.view())) return 0;
 
-  // Recurring events occurring on the selected day.
-  const int32_t sel = State.SelectedDay;
+  // Recurring events occurring on the day.
+  const int32_t sel = day;
   TScheduleHold hold;
   TDayFactsBack facts(sel);
   const std::string people = Records.ViewFilter.PersonFilter.str();

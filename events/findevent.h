@@ -49,7 +49,7 @@ extern int DetailLineCount;
 //      and 1916). The first other one is the result:
 //      WriterState.SelectedRecNum := it, LastIOResult := 0.
 //   2. When none was found, outside log mode: the recurring events occurring
-//      on State.SelectedDay or within their DaysInEvent before it
+//      on `day` or within their DaysInEvent before it
 //      (IsRecurringOnDay with ReportEmployeeIndex, the view's person filter
 //      and Work.ProjectFilter as the project filter), not on an exception
 //      date, with a begin time, the initials among their people and not

@@ -33,7 +33,7 @@ bool WholeNumber(std::string_view text, int32_t& value) {
 
 }  // namespace
 
-std::string JobNumberPath() { return platform::DataFilePath(Paths.DataDir.view(), kJobFileName); }
+std::string JobNumberPath(std::string_view dataDir) { return platform::DataFilePath(dataDir, kJobFileName); }
 
 TJobNumberResult NextJobNumber(bool commit, std::string_view boxText) {
   TJobNumberResult result;
@@ -44,7 +44,7 @@ TJobNumberResult NextJobNumber(bool commit, std::string_view boxText) {
   int32_t proposed = 0;
   if (!WholeNumber(RemoveSpaces(boxText), proposed)) proposed = 0;
 
-  const std::string path = JobNumberPath();
+  const std::string path = JobNumberPath(Paths.DataDir.view());
   std::string content;
   IoStatus st = platform::ReadWholeFile(path, content, 4096);
   int32_t last = 0;

@@ -18,8 +18,9 @@ struct TJobNumberResult {
   bool Moved = false;    // committing gave another number than the box proposed (text 1519 said so)
 };
 
-// DataDir/JOBNUM.DAF as found on disk (any case), or its upper-case name.
-std::string JobNumberPath();
+// JOBNUM.DAF of the data directory `dataDir` as found on disk (any case), or
+// its upper-case name.
+std::string JobNumberPath(std::string_view dataDir);
 
 // Proposes (commit false) or takes (commit true) the next job number.
 // `boxText` is the job box's text; its value (without blanks; 0 when empty

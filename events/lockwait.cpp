@@ -18,9 +18,11 @@ namespace {
 constexpr int kFirstPauseMs = 50;
 constexpr int kLastPauseMs = 200;
 
-std::string HolderNotice() {
-  if (LockHolderInitials.empty()) return GetText(15);
-  return GetText(16) + " " + LockHolderInitials.str() + "\r" + GetText(17);
+// The wait notice naming the holder of the lock, `holder` the initials in
+// its lock file (empty when they are not known).
+std::string HolderNotice(const std::string& holder) {
+  if (holder.empty()) return GetText(15);
+  return GetText(16) + " " + holder + "\r" + GetText(17);
 }
 
 }  // namespace
@@ -44,7 +46,7 @@ bool WaitForLock(std::string_view name, std::string_view purpose, int32_t waitMs
     if (LastIOResult != 0) break;
     const int64_t left = until - platform::MonotonicMs();
     if (left <= 0) break;
-    ui.Flash(HolderNotice(), 1000);
+    ui.Flash(HolderNotice(LockHolderInitials.str()), 1000);
     ui.PumpEvents();
     if (ui.TakeAnswer() == kEscKey || ui.QuitRequested()) break;
     ui.Pause(int(std::min<int64_t>(pause, left)));

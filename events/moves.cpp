@@ -52,9 +52,6 @@ bool SamePath(std::string_view a, std::string_view b) { return UpperCaseStr(a) =
 
 bool SameMonth(int32_t a, int32_t b) { return YearOf(a) == YearOf(b) && MonthOf(a) == MonthOf(b); }
 
-// The .DAF of the log of a day's month.
-std::string LogPathOf(int32_t day) { return LogFilePath(Paths.DataDir.view(), YearOf(day), MonthOf(day)); }
-
 bool Listed(const TEventRecord& rec, std::string_view initials) {
   if (initials.empty()) return false;
   for (const auto& e : rec.Employees)
@@ -251,7 +248,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
   const bool phone = M.DraggingPhoneCard;
   const std::string lockName = log ? "LOG" : "SCHED";
   std::string source = log ? Paths.LogPath.str() : Paths.SchedPath.str();
-  if (log && M.DragSourceDay > 0 && !SameMonth(M.DragSourceDay, State.SelectedDay)) source = LogPathOf(M.DragSourceDay);
+  if (log && M.DragSourceDay > 0 && !SameMonth(M.DragSourceDay, State.SelectedDay)) source = LogFilePathOfDay(Paths.DataDir.view(), M.DragSourceDay);
 
   ScopedLocks eventLock;
   if (!eventLock.Take(lockName, "DUPD1")) return false;
@@ -343,7 +340,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
 
   // Where it goes: in place, appended as a new record (an occurrence's copy,
   // a phone card's event), or into another month's log.
-  const std::string target = log ? (reminderOnly ? source : LogPathOf(rec.BeginDate)) : Paths.SchedPath.str();
+  const std::string target = log ? (reminderOnly ? source : LogFilePathOfDay(Paths.DataDir.view(), rec.BeginDate)) : Paths.SchedPath.str();
   const bool monthMove = log && !phone && !SamePath(target, source);
   const bool appended = phone || occurrence || monthMove;
 
@@ -715,7 +712,7 @@ TLinkedCopyUndo DeleteLinkedLogEntry() {
   std::vector<std::string> logs;
   auto add = [&logs](int32_t day) {
     if (day <= 0) return;
-    const std::string path = LogPathOf(day);
+    const std::string path = LogFilePathOfDay(Paths.DataDir.view(), day);
     for (const std::string& p : logs)
       if (SamePath(p, path)) return;
     logs.push_back(path);

@@ -415,10 +415,10 @@ void KeepWhatQuickLacks(TRecurShown& fresh, const TRecurShown& old) {
   fresh.Glyph = old.Glyph;
 }
 
-// Entry e's description lines are those of the record.
-bool SameTexts(int e, const TEventRecord& rec) {
+// Entry e of `table`: its description lines are those of the record.
+bool SameTexts(const TRecurTable& table, int e, const TEventRecord& rec) {
   for (int k = 0; k < int(rec.Description.size()); ++k)
-    if (RecurTable.DescriptionLine(e, k) != rec.Description[size_t(k)].view()) return false;
+    if (table.DescriptionLine(e, k) != rec.Description[size_t(k)].view()) return false;
   return true;
 }
 
@@ -1025,7 +1025,7 @@ bool IsRecurringOnDay(int32_t e, const TRecurDayFacts& day, uint8_t empIndex, st
     if (SameEntry(fresh, entry)) return true;
     RecurTable.SetKeepingTexts(int(e), fresh);
   } else {
-    if (SameEntry(fresh, entry) && SameTexts(int(e), Records.EventRec)) return true;
+    if (SameEntry(fresh, entry) && SameTexts(RecurTable, int(e), Records.EventRec)) return true;
     RecurTable.Set(int(e), fresh, Records.EventRec);
   }
   return EntryOccurs(RecurTable.Test(int(e)), RecurTable.Entry(int(e)), day, query);
@@ -1074,10 +1074,7 @@ bool IsExceptionDate(int32_t e, int32_t day) {
 }
 
 std::string ExceptionDropMessage(int16_t droppedDay) {
-  const uint8_t numeric = NumericDateOutput;
-  NumericDateOutput = 1;
-  const std::string date = TrimStr(FormatDate(droppedDay, false, false));
-  NumericDateOutput = numeric;
+  const std::string date = TrimStr(FormatNumericDate(droppedDay));
   return GetText(1943) + GetText(1944) + GetText(1945) + " " + date + ".";
 }
 
@@ -1156,11 +1153,7 @@ bool DateArith(std::string_view baseDate, std::string_view delta, std::string& o
     return false;
   }
   auto numericDate = [](int32_t day) {
-    const uint8_t numeric = NumericDateOutput;
-    NumericDateOutput = 1;
-    std::string text = FormatDate(day, false, true).substr(0, 15);
-    NumericDateOutput = numeric;
-    return text;
+    return FormatNumericDate(day).substr(0, 15);
   };
 
   std::string amount = UpperCaseStr(TrimStr(delta.substr(1)));

@@ -193,14 +193,14 @@ std::vector<std::string> SplitEmployeeText(std::string_view text, char separator
   return refused;
 }
 
-int FindUnknownEmployee(const TEventRecord& rec) {
+int FindUnknownEmployee(const TEventRecord& rec, const TMainConfig& config) {
   for (size_t i = 0; i < rec.Employees.size(); ++i) {
     const std::string p = rec.Employees[i].str();
     if (p.empty()) continue;
     bool known = false;
-    for (const auto& e : MainConfig.EmployeeInitials)
+    for (const auto& e : config.EmployeeInitials)
       if (e.str() == p) known = true;
-    for (const auto& g : MainConfig.GroupCodes)
+    for (const auto& g : config.GroupCodes)
       if (g.str() == p) known = true;
     if (!known) return int(i) + 1;
   }
@@ -1090,13 +1090,13 @@ void TSchedEdit::FillEmployeeList() {
 
 bool TSchedEdit::CheckEventEmployees() {
   TEventRecord& rec = Records.EventRec;
-  int slot = FindUnknownEmployee(rec);
+  int slot = FindUnknownEmployee(rec, MainConfig);
   if (slot == 0) return true;
   // Added on another station since this one read the office record: the
   // person is kept.
   if (RereadMainConfigFor(rec.Employees[size_t(slot - 1)].view(), "SEEMP")) {
     FillEmployeeList();
-    slot = FindUnknownEmployee(rec);
+    slot = FindUnknownEmployee(rec, MainConfig);
     if (slot == 0) return true;
   }
   const std::string initials = rec.Employees[size_t(slot - 1)].str();
@@ -1105,7 +1105,7 @@ bool TSchedEdit::CheckEventEmployees() {
     FormEntries.ConfigEditor();
     FillEmployeeList();
     // The user may just have added the person: keep them when now known.
-    if (FindUnknownEmployee(rec) != slot) return true;
+    if (FindUnknownEmployee(rec, MainConfig) != slot) return true;
   }
   RemoveEmployeeSlot(rec, slot);
   Emplye->SetText(JoinEmployees(rec));
@@ -1279,7 +1279,7 @@ bool TSchedEdit::LoadRecord() {
         WriterState.PostedCardNum = card;
         if (ReadCard(card, "SEFR2").ok()) {
           // The money boxes of the stored item, as the defaults see them.
-          EditorBoxes.EventType = TypeName(keep.EventType);
+          EditorBoxes.EventType = TypeName(keep.EventType, State.LogMode);
           EditorBoxes.Project = keep.ProjectNum.str();
           EditorBoxes.People = JoinEmployees(keep);
           EditorBoxes.Rate = keep.Rate.value() == 0 ? std::string() : BoxMoney(keep.Rate.value());
@@ -1297,12 +1297,12 @@ bool TSchedEdit::LoadRecord() {
       if (p.empty()) continue;
       TEventRecord one;
       one.Employees[0] = p;
-      if (FindUnknownEmployee(one) != 0) LoadProblems.push_back(calvenor::GetText(215) + " " + p);
+      if (FindUnknownEmployee(one, MainConfig) != 0) LoadProblems.push_back(calvenor::GetText(215) + " " + p);
     }
     const std::string category = Trim(rec.Category.str());
     if (!category.empty() && !CategoryExists(category)) LoadProblems.push_back("\"" + category + calvenor::GetText(394));
   }
-  if (TypeName(rec.EventType).size() <= 1) LoadProblems.push_back(calvenor::GetText(225));
+  if (TypeName(rec.EventType, State.LogMode).size() <= 1) LoadProblems.push_back(calvenor::GetText(225));
   return true;
 }
 
@@ -1595,7 +1595,7 @@ void TSchedEdit::FillValueBoxes() {
     CheckNum->SetText(rec.CheckNum == 0 ? "" : std::to_string(rec.CheckNum));
   payee->SetText(rec.Payee.str());
   // Type, category, alarm or hours.
-  EventType->SetText(TypeName(rec.EventType));
+  EventType->SetText(TypeName(rec.EventType, State.LogMode));
   EventType->Items()->Clear();
   Category->SetText(rec.Category.str());
   AlarmTime->SetText("");

@@ -49,6 +49,7 @@
 #include "core/bytes.h"
 #include "core/calfiles.h"
 #include "core/cards.h"
+#include "core/config.h"
 #include "core/locks.h"
 #include "core/popcal.h"
 #include "platform/buttons.h"
@@ -208,9 +209,9 @@ std::string EditorLockName(std::string_view dafPath, int32_t recNum);
 std::vector<std::string> SplitEmployeeText(std::string_view text, char separator, TEventRecord& rec);
 
 // The first people slot of `rec` (1..15) that holds neither an employee's
-// initials nor a group code; 0 when every slot is known (empty slots are
-// skipped).
-int FindUnknownEmployee(const TEventRecord& rec);
+// initials nor a group code of `config`; 0 when every slot is known (empty
+// slots are skipped).
+int FindUnknownEmployee(const TEventRecord& rec, const TMainConfig& config);
 // Removes people slot `slot` (1..15): the later slots move up one place.
 void RemoveEmployeeSlot(TEventRecord& rec, int slot);
 
@@ -322,9 +323,9 @@ TSaveRefusal CheckRepeatRule(const TRepeatCells& cells, TEventRecord& rec, bool 
 // billing kind ('R' retainer, 'C' contingent, 'F' fixed fee; the last that
 // applies).
 char EntryKindFromAmounts(const TCardRecord& card);
-// A log entry of a project keeps the rate level in SnoozeTime and the card's
-// matter code (when a number) in SnoozeDate.
-void SetProjectLinkFields(TEventRecord& rec, const TCardRecord& card, int16_t rateLevel);
+// A log entry (`logEntry`) of a project keeps the rate level in SnoozeTime and
+// the card's matter code (when a number) in SnoozeDate.
+void SetProjectLinkFields(TEventRecord& rec, const TCardRecord& card, int16_t rateLevel, bool logEntry);
 // The second account's sign of a cheque with two accounts, from the two
 // accounts' type letters.
 void SplitAccountCodes(TEventRecord& rec);

@@ -642,7 +642,7 @@ void TSchedEdit::ProjectExit() {
     while (result == 2) {
       Billing.ProjectLoaded = false;
       std::string text = value;
-      result = CheckProjectInList(text, entries);
+      result = CheckProjectInList(text, entries, State.ShowClientNumbers);
       if (result == 1) {
         UseProjectCards();
         const int32_t card = FindCardForward(value, 0, 1);

@@ -241,8 +241,8 @@ char EntryKindFromAmounts(const TCardRecord& card) {
   return mark;
 }
 
-void SetProjectLinkFields(TEventRecord& rec, const TCardRecord& card, int16_t rateLevel) {
-  if (!State.LogMode || rec.ProjectNum.empty()) return;
+void SetProjectLinkFields(TEventRecord& rec, const TCardRecord& card, int16_t rateLevel, bool logEntry) {
+  if (!logEntry || rec.ProjectNum.empty()) return;
   rec.SnoozeTime = rateLevel;
   const std::string matter = Trim(card.MatterCode.view());
   if (!matter.empty() && IsNumberText(matter, false)) rec.SnoozeDate = int16_t(ParseReal(matter));
@@ -786,7 +786,7 @@ bool TSchedEdit::ComposeRepeatRule(const TSaveRun& run) {
     rec.DaysInEvent = IsNumeric(DurEdit->Text()) ? uint8_t(std::clamp(CellNumber(DurEdit->Text()), 0, 255)) : 1;
     rec.Holiday = HolidayCheckBox->Checked() ? 1 : 0;
     rec.SkipWeekends = NoWkndCheckBox->Checked() ? 1 : 0;
-    SetProjectLinkFields(rec, Records.CardRec, Billing.RateLevelInUse);
+    SetProjectLinkFields(rec, Records.CardRec, Billing.RateLevelInUse, State.LogMode);
     // The repeat rule of a recurring item.
     if (rec.Recurring != 0) {
       TRepeatCells cells;

@@ -17,10 +17,10 @@ namespace calvenor {
 
 using platform::TObject;
 
-std::vector<std::string> TemplateListNames() {
+std::vector<std::string> TemplateListNames(const std::string& dataDir) {
   std::vector<std::string> files;
   std::vector<std::string> names;
-  if (!platform::ListFiles(Paths.DataDir.str(), "*.DAT", files).ok()) return names;
+  if (!platform::ListFiles(dataDir, "*.DAT", files).ok()) return names;
   for (const std::string& f : files) {
     if (f.size() <= 4) continue;
     names.push_back(f.substr(0, f.size() - 4));
@@ -111,7 +111,7 @@ void TTemplateList::FormShow(TObject*) {
   CancelBtn->SetCaption(calvenor::GetText(344));
   HelpBtn->SetCaption(calvenor::GetText(43));
   TemplateDir->Clear();
-  for (const std::string& name : TemplateListNames()) {
+  for (const std::string& name : TemplateListNames(Paths.DataDir.str())) {
     try {
       TemplateDir->Items()->Add(name);
     } catch (const std::exception& e) {

@@ -26,9 +26,9 @@
 
 namespace calvenor {
 
-// The template names of the data directory: every *.DAT file (any case)
-// without its extension, sorted.
-std::vector<std::string> TemplateListNames();
+// The template names of the data directory `dataDir`: every *.DAT file (any
+// case) without its extension, sorted.
+std::vector<std::string> TemplateListNames(const std::string& dataDir);
 
 // The name a choice or a typed text gives: trimmed, upper case, cut to 8.
 std::string TemplateNameOf(std::string_view text);

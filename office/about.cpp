@@ -87,9 +87,9 @@ TAboutBox::TAboutBox(platform::TComponent* AOwner) : TForm(AOwner) {
   OnClose = [this](TObject* Sender, TCloseAction& Action) { AboutBoxClose(Sender, Action); };
 }
 
-std::string AboutVersionLine() {
+std::string AboutVersionLine(std::string_view programDir) {
   std::string line = calvenor::GetText(2) + " " + std::string(kProgramVersionText);
-  const std::string program = platform::FindFileNoCase(Paths.ProgramDir.view(), kProgramFileName);
+  const std::string program = platform::FindFileNoCase(programDir, kProgramFileName);
   if (!program.empty() && platform::FileExists(program))
     line += "      (" + FormatDate(FileDayNumber(program), false, false) + ")";
   return line;
@@ -104,7 +104,7 @@ void TAboutBox::FormCreate(platform::TObject*) {
   SetHeight(kHeight);
   ProductQuote->SetText(calvenor::GetText(818));
   OKbtn->SetText(calvenor::GetText(13));
-  Version->SetText(AboutVersionLine());
+  Version->SetText(AboutVersionLine(Paths.ProgramDir.view()));
   Language->SetText(calvenor::GetText(11));
   const std::string icon = platform::FindFileNoCase(Paths.ProgramDir.view(), kIconFileName);
   if (!icon.empty()) k->LoadFromFileWhenShown(icon);  // an icon that cannot be read leaves the picture empty

@@ -54,9 +54,9 @@ class TAboutBox : public platform::TForm {
 extern TAboutBox* AboutBox;
 
 // The version line: text 2, a blank and the version, followed, when the
-// program file exists in the program directory, by six blanks and the
-// file's date in parentheses.
-std::string AboutVersionLine();
+// program file exists in the program directory `programDir`, by six blanks
+// and the file's date in parentheses.
+std::string AboutVersionLine(std::string_view programDir);
 
 // The start-up notice: creates AboutBox (which shows itself), and frees it
 // again.

@@ -69,16 +69,16 @@ std::vector<std::string> ReturnTimeList(int32_t returnDay) {
   return out;
 }
 
-std::vector<std::string> DestinationList() {
+std::vector<std::string> DestinationList(const std::string& user) {
   std::vector<std::string> out, lines;
-  if (ListFileLines("PLACE" + State.CurrentUserInitials.str() + ".DAF", lines)) out = lines;
+  if (ListFileLines("PLACE" + user + ".DAF", lines)) out = lines;
   if (ListFileLines("PLACE.DAF", lines)) out.insert(out.end(), lines.begin(), lines.end());
   return out;
 }
 
-bool DefaultLocationText(std::string& text) {
+bool DefaultLocationText(const std::string& user, std::string& text) {
   text.clear();
-  std::string name = "SO" + State.CurrentUserInitials.str() + ".DAF";
+  std::string name = "SO" + user + ".DAF";
   if (!platform::FileExists(DataFile(name))) name = "SO.DAF";
   std::vector<std::string> lines;
   if (!ListFileLines(name, lines) || lines.empty()) return false;
@@ -86,7 +86,7 @@ bool DefaultLocationText(std::string& text) {
   return true;
 }
 
-void ApplyDestinationCodes(TDestinationFields& f, int32_t shownReturnDay) {
+void ApplyDestinationCodes(TDestinationFields& f, int32_t shownReturnDay, int32_t today) {
   std::string s = f.Location;
   const int now = LocalTimeHHMM();
   const size_t lt = s.find('<');
@@ -111,7 +111,7 @@ void ApplyDestinationCodes(TDestinationFields& f, int32_t shownReturnDay) {
   if (at != std::string::npos && bang != std::string::npos && bang >= at + 2) {
     const int t = ParseTime(std::string_view(s).substr(at + 1, bang - at - 1));
     s = TrimStr(std::string_view(s).substr(0, at));
-    if (now > t && f.ReturnDay == State.Today) f.ReturnDay = State.Today + 1;
+    if (now > t && f.ReturnDay == today) f.ReturnDay = today + 1;
     f.ReturnTime = TimeText(t);
   }
   f.Location = s;

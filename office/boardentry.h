@@ -41,14 +41,14 @@ namespace calvenor {
 // as 0). Otherwise the list is empty.
 std::vector<std::string> ReturnTimeList(int32_t returnDay);
 
-// The destinations: every line of PLACE<State.CurrentUserInitials>.DAF, then
-// every line of PLACE.DAF.
-std::vector<std::string> DestinationList();
+// The destinations of user `user`: every line of PLACE<user>.DAF, then every
+// line of PLACE.DAF.
+std::vector<std::string> DestinationList(const std::string& user);
 
-// The default location text of a new sign-out (with its destination code):
-// the first line of SO<initials>.DAF when that file exists, else of SO.DAF.
-// False when there is none.
-bool DefaultLocationText(std::string& text);
+// The default location text of a new sign-out by user `user` (with its
+// destination code): the first line of SO<user>.DAF when that file exists,
+// else of SO.DAF. False when there is none.
+bool DefaultLocationText(const std::string& user, std::string& text);
 
 // The fields of a sign-out that a destination's codes set.
 struct TDestinationFields {
@@ -66,8 +66,8 @@ struct TDestinationFields {
 //   passes midnight;
 // - then time code "@t!" on what is left: the location becomes the trimmed
 //   text before "@", ReturnTime the time t, and when t is earlier than now
-//   and ReturnDay is today, ReturnDay becomes tomorrow.
-void ApplyDestinationCodes(TDestinationFields& f, int32_t shownReturnDay);
+//   and ReturnDay is `today`, ReturnDay becomes tomorrow.
+void ApplyDestinationCodes(TDestinationFields& f, int32_t shownReturnDay, int32_t today);
 
 // ---------------------------------------------------------------------------
 // Recipients

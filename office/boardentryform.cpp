@@ -58,15 +58,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 std::string TimeText(int hhmm) { return FormatTime(hhmm, true, false, true); }
 
-// The last employee slot with these initials; 0 when none.
-int LastSlotOf(std::string_view initials) {
-  int slot = 0;
-  if (initials.empty()) return 0;
-  for (int j = 0; j < 50; ++j)
-    if (MainConfig.EmployeeInitials[size_t(j)].view() == initials) slot = j + 1;
-  return slot;
-}
-
 // A destination whose code is begun but not closed changes nothing.
 bool IncompleteCode(const std::string& line) {
   const size_t lt = line.find('<');
@@ -132,7 +123,7 @@ TBoardEntryResult WriteBoardEntry(TBoardEntrySave& s) {
     s.AttemptRecNum = -1;
   }
   if (inOut) {
-    const int slot = LastSlotOf(s.Rec.Initials.view());
+    const int slot = LastEmployeeSlot(s.Rec.Initials.view(), MainConfig.EmployeeInitials);
     if (slot > 0) s.RecNum = slot;
     // The employee's running work clock lives in his entry: the entry on
     // disk keeps it across the sign-out.
@@ -212,9 +203,9 @@ TBoardEntryResult WriteBoardEntry(TBoardEntrySave& s) {
   return TBoardEntryResult::kSaved;
 }
 
-int ReturnTimeOnExit(int hhmm, int32_t returnDay) {
+int ReturnTimeOnExit(int hhmm, int32_t returnDay, int32_t today) {
   // A morning time already past today means the afternoon; noon itself stays.
-  if (returnDay == State.Today && hhmm < LocalTimeHHMM() && hhmm >= 1 && hhmm < 1200) return hhmm + 1200;
+  if (returnDay == today && hhmm < LocalTimeHHMM() && hhmm >= 1 && hhmm < 1200) return hhmm + 1200;
   return hhmm;
 }
 
@@ -532,7 +523,7 @@ void TOutmarkBrd::FormShow(platform::TObject*) {
   ReturnTime->SetStyle(platform::csSimple);
   if (!msg) {
     LocAbb->Items()->Clear();
-    for (const std::string& d : DestinationList()) LocAbb->Items()->Add(d);
+    for (const std::string& d : DestinationList(State.CurrentUserInitials.str())) LocAbb->Items()->Add(d);
     if (LocAbb->Items()->Count() > 0 && !LocAbb->Items()->Strings(0).empty()) LocAbbBox->Show();
     ReturnTimeDropDown(nullptr);
   }
@@ -552,12 +543,12 @@ void TOutmarkBrd::FormShow(platform::TObject*) {
       FocusOn(EmpIn);
     } else {
       std::string text;
-      if (DefaultLocationText(text)) {
+      if (DefaultLocationText(State.CurrentUserInitials.str(), text)) {
         TDestinationFields f;
         f.Location = text;
         f.ReturnDay = shownReturnDay_;
         f.ReturnTime = ReturnTime->Text();
-        ApplyDestinationCodes(f, shownReturnDay_);
+        ApplyDestinationCodes(f, shownReturnDay_, State.Today);
         Location->Lines()->SetText(f.Location);
         ReturnDate->SetText(FormatDate(f.ReturnDay, false, true));
         ReturnTime->SetText(f.ReturnTime);
@@ -647,7 +638,7 @@ bool TOutmarkBrd::CheckFields() {
     Refuse(msg ? 1418 : 1427, EmpOut->Enabled() ? static_cast<platform::TWinControl*>(EmpOut) : OKbtn);
     return false;
   }
-  if (!msg && LastSlotOf(rec_.Initials.view()) == 0) {
+  if (!msg && LastEmployeeSlot(rec_.Initials.view(), MainConfig.EmployeeInitials) == 0) {
     // A sign-out belongs to an employee's slot; initials nobody has would
     // land in another employee's place.
     ShowDialog(calvenor::GetText(215) + " " + rec_.Initials.str() + ".", 0, calvenor::GetText(29));
@@ -936,7 +927,7 @@ void TOutmarkBrd::Exit(platform::TObject* Sender) {
     const std::string text = TrimStr(ReturnTime->Text());
     if (text.empty()) return;
     const int32_t day = ParseDate(TrimStr(ReturnDate->Text()), {}, false);
-    ReturnTime->SetText(TimeText(ReturnTimeOnExit(ParseTime(text), day)));
+    ReturnTime->SetText(TimeText(ReturnTimeOnExit(ParseTime(text), day, State.Today)));
   } else if (Sender == Location) {
     bool visible = false;
     const std::string number = DialNumberOf(BodyLines(), visible);
@@ -1046,7 +1037,7 @@ void TOutmarkBrd::LocAbbChange(platform::TObject*) {
   f.ReturnDay = day > 0 && day != 32767 ? day : State.Today;
   f.ReturnTime = ReturnTime->Text();
   f.MinutesAhead = minutesAhead_;
-  ApplyDestinationCodes(f, shownReturnDay_);
+  ApplyDestinationCodes(f, shownReturnDay_, State.Today);
   std::vector<std::string> body = BodyLines();
   if (body.empty()) body.emplace_back();
   body[0] = f.Location;

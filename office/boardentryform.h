@@ -102,8 +102,8 @@ TBoardEntryResult WriteBoardEntry(TBoardEntrySave& s);
 void SignalBoardEntry(const TBoardRecord& rec, bool messageBoard, bool allEmployees);
 
 // The time a return-time field stands for on leaving it: on `returnDay`
-// today a morning time (1..1200) already past means the afternoon.
-int ReturnTimeOnExit(int hhmm, int32_t returnDay);
+// `today` a morning time (1..1200) already past means the afternoon.
+int ReturnTimeOnExit(int hhmm, int32_t returnDay, int32_t today);
 
 // The lines the print of an entry makes (header lines, an empty line, the
 // body lines cut to 80 characters).

@@ -35,11 +35,7 @@ std::string NoBlanks(std::string text) {
 
 // The date in numeric style without century and without blanks.
 std::string ListDate(int32_t day) {
-  const uint8_t was = NumericDateOutput;
-  NumericDateOutput = 1;
-  std::string text = NoBlanks(FormatDate(day, false, false));
-  NumericDateOutput = was;
-  return text;
+  return NoBlanks(FormatNumericDate(day));
 }
 
 std::string ListTime(int hhmm) { return FormatTime(hhmm, true, true, false); }
@@ -148,8 +144,8 @@ int EmployeeSlotOf(std::string_view initials) {
   return 0;
 }
 
-static std::string SlotInitials(int j) {
-  return j >= 1 && j <= 50 ? MainConfig.EmployeeInitials[size_t(j - 1)].str() : std::string();
+std::string SlotInitials(const std::array<ShortString<3>, 50>& employees, int slot) {
+  return slot >= 1 && slot <= 50 ? employees[size_t(slot - 1)].str() : std::string();
 }
 
 bool RebuildInOutBoard() {
@@ -162,7 +158,7 @@ bool RebuildInOutBoard() {
   for (int j = 0; j <= 50; ++j) {
     TBoardRecord r;
     r.Status = 1;
-    r.Initials = SlotInitials(j);
+    r.Initials = SlotInitials(MainConfig.EmployeeInitials, j);
     const auto bytes = EncodeRecord(r);
     daf.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const auto entry = EncodeRecord(BoardIndexEntryOf(files, r, -1));
@@ -261,7 +257,7 @@ void FillInOut(const TBoardView& view, const TBoardFiles& files, TBoardLists& li
           reset.WorkClockDay = fresh.WorkClockDay;
           reset.WorkClockRecord = fresh.WorkClockRecord;
           reset.Status = 1;
-          reset.Initials = SlotInitials(j);
+          reset.Initials = SlotInitials(MainConfig.EmployeeInitials, j);
           if (WriteBoardRecord(files, j, reset, int(freshEntry.Flags | kBoardFlagIn), "SOSL-3")) {
             DeleteBoardText(j, 1);
             rec = reset;
@@ -288,7 +284,7 @@ void FillInOut(const TBoardView& view, const TBoardFiles& files, TBoardLists& li
       shown.WorkClockDay = rec.WorkClockDay;
       shown.WorkClockRecord = rec.WorkClockRecord;
       shown.Status = 1;
-      shown.Initials = SlotInitials(j);
+      shown.Initials = SlotInitials(MainConfig.EmployeeInitials, j);
       rec = shown;
     }
     if (rec.Initials.empty() && !view.ShowAll) continue;

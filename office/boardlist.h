@@ -7,6 +7,7 @@
 // board window shows what it returns. The line layouts are routines of their
 // own over a record, so the window's drawing and the tests share them.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -94,6 +95,9 @@ bool BoardLineShowsReturn(const TBoardLine& line);
 std::string EmployeeNameOf(std::string_view initials);
 // The employee slot (1..50) of the initials; 0 when none.
 int EmployeeSlotOf(std::string_view initials);
+// The initials in slot `slot` (1..50) of `employees` (the configuration's
+// EmployeeInitials); empty for another slot.
+std::string SlotInitials(const std::array<ShortString<3>, 50>& employees, int slot);
 
 // Builds the lists from the board files the view names, for the signed-in
 // user (State.CurrentUserInitials), on State.Today:

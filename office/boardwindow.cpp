@@ -51,9 +51,6 @@ constexpr int kNoteZone = 38;
 
 bool IsList(TBoardKeyPlace p) { return p == TBoardKeyPlace::kList || p == TBoardKeyPlace::kOldList; }
 
-std::string SlotInitials(int n) {
-  return n >= 1 && n <= 50 ? MainConfig.EmployeeInitials[size_t(n - 1)].str() : std::string();
-}
 
 // The board window while it is open.
 TBulBrd* OpenBoard = nullptr;
@@ -538,8 +535,8 @@ void TBulBrd::PaintHeadingOn(platform::TCanvas* c, bool printer, int pageWidth, 
   auto centred = [&](const std::string& t) { return int(pageWidth / 2 - double(t.size()) * 0.0045045 * pageHeight); };
   c->TextOut(centred(title), int(pageHeight * 0.005), title);
   const int slot = State.CurrentUserSlot;
-  if (!inOut && slot >= 1 && slot <= 50 && !SlotInitials(slot).empty()) {
-    const std::string line = " " + calvenor::GetText(32) + " " + SlotInitials(slot);
+  if (!inOut && slot >= 1 && slot <= 50 && !SlotInitials(MainConfig.EmployeeInitials, slot).empty()) {
+    const std::string line = " " + calvenor::GetText(32) + " " + SlotInitials(MainConfig.EmployeeInitials, slot);
     c->TextOut(centred(line), int(pageHeight * 0.03125), line);
   }
   c->Font()->SetName("courier new");
@@ -850,11 +847,11 @@ void TBulBrd::BBSlistMouseDown(platform::TObject* Sender, platform::TMouseButton
   if (BoardMode == 1 && list == BBSlist && i >= 0 && X >= list->Width() - kNoteZone) {
     SelectOnly(list, i);
     const int32_t n = LineNumber(list, i);
-    if (n >= 1 && n <= 50 && !SlotInitials(n).empty()) {
+    if (n >= 1 && n <= 50 && !SlotInitials(MainConfig.EmployeeInitials, n).empty()) {
       const bool mainUser =
           !MainConfig.MainUserInitials.empty() && MainConfig.MainUserInitials.view() == State.CurrentUserInitials.view();
       const std::string note =
-          platform::DataFilePath(Paths.BulletinDir.view(), platform::SafeNamePart(SlotInitials(n)) + ".DAN");
+          platform::DataFilePath(Paths.BulletinDir.view(), platform::SafeNamePart(SlotInitials(MainConfig.EmployeeInitials, n)) + ".DAN");
       RunFormatFileEditor(note, 'L', (mainUser || n == State.CurrentUserSlot) ? 1 : 2, n);
       if (!State.CompactMode) (void)WritePersonalConfig();
     }
@@ -1073,13 +1070,13 @@ void TBulBrd::WhoExit(platform::TObject*) {
   text = UpperCaseStr(text);
   int slot = 0;
   for (int j = 1; j <= 50 && slot == 0; ++j)
-    if (SlotInitials(j) == text) slot = j;
+    if (SlotInitials(MainConfig.EmployeeInitials, j) == text) slot = j;
   if (slot == 0) {
     Beep();
     ShowDialog(calvenor::GetText(215) + " " + text + ".", 0, calvenor::GetText(29));
     return;
   }
-  const std::string name = EmployeeNameOf(SlotInitials(slot));
+  const std::string name = EmployeeNameOf(SlotInitials(MainConfig.EmployeeInitials, slot));
   int line = -1;
   for (int i = 0; i < BBSlist->Count(); ++i)
     if (!name.empty() && BBSlist->Items()->Strings(i).find(name) != std::string::npos) line = i;

@@ -142,11 +142,8 @@ std::string PlainCityLine(const CityEntry& city, int officeHHMM, double zoneDiff
     line += std::string(10, ' ');
   if (clock.DayShift != 0) {
     // The short numeric date, leaving the date routines' state as it was.
-    const uint8_t numeric = NumericDateOutput;
     const std::string yearText = LastYearText;
-    NumericDateOutput = 1;
-    line += "  " + TrimStr(FormatDate(today + clock.DayShift, false, false));
-    NumericDateOutput = numeric;
+    line += "  " + TrimStr(FormatNumericDate(today + clock.DayShift));
     LastYearText = yearText;
   }
   return line;

@@ -124,8 +124,7 @@ std::string InfobaseNoteKey(std::string_view path, int32_t n) {
 }
 
 std::string NewInfobaseNoteName(std::string_view path, int32_t n) {
-  ScopedRestore noteMode(State.InfobaseNoteMode, true);
-  return UniqueNoteFileName(InfobaseNoteKey(path, n), 'N').substr(0, 8);
+  return UniqueNoteFileName(InfobaseNoteKey(path, n), 'I').substr(0, 8);
 }
 
 bool IsInfobaseNoteName(std::string_view name) {

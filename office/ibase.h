@@ -114,8 +114,8 @@ inline constexpr std::string_view kInfobaseTempLock = "IB-TEMP";
 // name, then the record number in four digits, zero-padded on the left (a
 // longer number keeps its first four digits), the whole trimmed.
 std::string InfobaseNoteKey(std::string_view path, int32_t n);
-// A free note name for record n (UniqueNoteFileName with the text
-// database's note mode).
+// A free note name for record n (UniqueNoteFileName of a text database
+// record's note).
 std::string NewInfobaseNoteName(std::string_view path, int32_t n);
 // True for a note name that may name a file: 1 to 8 letters and digits.
 // Any other name in a record (damaged, or made elsewhere) is treated as no

@@ -328,12 +328,11 @@ TIBeditForm::TIBeditForm(platform::TComponent* AOwner) : TForm(AOwner) {
   };
   OnClose = [this](TObject*, TCloseAction&) {
     if (deleteBox->Checked() != shownDeleted_ || PrivateBox->Checked() != shownPrivate_) DataChanged = 1;
-    State.InfobaseNoteMode = false;
     EditorOpener.OpenScreens &= ~kEditorOpenScreenBit;
   };
 }
 
-TIBeditForm::~TIBeditForm() { State.InfobaseNoteMode = false; }
+TIBeditForm::~TIBeditForm() = default;
 
 void TIBeditForm::FormShow(platform::TObject*) {
   // In the form area, where the other forms of the main window open.
@@ -347,7 +346,6 @@ void TIBeditForm::FormShow(platform::TObject*) {
   List->Font()->SetName("courier new");
   List->Font()->SetSize(9);
   List->SetColor(platform::TColor(PersonalConfig.DailyDetailColor));
-  State.InfobaseNoteMode = true;
   header_ = InfobaseRec;
 
   // Labels and masks from the headings; a mask the boxes cannot take is

@@ -26,10 +26,7 @@ namespace calvenor {
 namespace {
 
 std::string NowStamp() {
-  const uint8_t was = NumericDateOutput;
-  NumericDateOutput = 1;
-  std::string text = FormatDate(State.Today, false, false) + "," + FormatTime(LocalTimeHHMM(), true, true, false);
-  NumericDateOutput = was;
+  std::string text = FormatNumericDate(State.Today) + "," + FormatTime(LocalTimeHHMM(), true, true, false);
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
   return text;
 }
@@ -48,9 +45,6 @@ void TraceBoard(std::string_view label) { Trace(label); }
 
 namespace {
 
-std::string SlotInitials(int j) {
-  return j >= 1 && j <= 50 ? MainConfig.EmployeeInitials[size_t(j - 1)].str() : std::string();
-}
 
 int NonEmptyRecipients(const TBoardRecord& rec) {
   int n = 0;
@@ -98,8 +92,8 @@ TBoardOpResult ToggleBoardEntry(const TBoardFiles& files, int32_t n, bool logSig
   }
   // In/out board: signed back in. A slot past the end is made from a
   // cleared record with the slot's initials, never from another's.
-  if (read == TBoardRead::kNotFound) rec.Initials = SlotInitials(n);
-  if (rec.Initials.empty()) rec.Initials = SlotInitials(n);
+  if (read == TBoardRead::kNotFound) rec.Initials = SlotInitials(MainConfig.EmployeeInitials, n);
+  if (rec.Initials.empty()) rec.Initials = SlotInitials(MainConfig.EmployeeInitials, n);
   rec.Status = 1;
   rec.ReturnDay = 0;
   rec.EnteredBy = State.CurrentUserInitials;
@@ -133,7 +127,7 @@ TBoardOpResult MorningSignIn(int n, std::string_view lineName, bool markPresent)
     ScopedLocks lock;
     if (!lock.Take(kInOutBoardLock, "BBMSI")) return TBoardOpResult::kBusy;
     if (ReadBoardRecord(files, n, rec, "MSignIn1") == TBoardRead::kError) return TBoardOpResult::kFailed;
-    if (rec.Initials.empty()) rec.Initials = SlotInitials(n);
+    if (rec.Initials.empty()) rec.Initials = SlotInitials(MainConfig.EmployeeInitials, n);
     if (markPresent) {
       rec.Text = AutoSignInText();
       rec.Status = 0;
@@ -181,7 +175,7 @@ TBoardOpResult OutmarkOnExit(int n) {
 
 TBoardOpResult OutBtnClick(int slot, bool lineMarkedX, bool typeAhead) {
   // A slot of no employee has nobody to sign out or in.
-  if (SlotInitials(slot).empty()) return TBoardOpResult::kNotFound;
+  if (SlotInitials(MainConfig.EmployeeInitials, slot).empty()) return TBoardOpResult::kNotFound;
   const TBoardFiles files = BoardFiles(TBoardKind::kInOut);
   TBoardIndexRecord entry;
   if (ReadBoardIndexEntry(files, slot, entry) == TBoardRead::kError) return TBoardOpResult::kFailed;
@@ -242,16 +236,15 @@ std::string WorkClockCaption(int32_t startDay, int32_t startSeconds, int32_t tod
 
 namespace {
 
-std::string LogOfDay(int32_t day) { return LogFilePath(Paths.DataDir.view(), YearOf(day), MonthOf(day)); }
-
-bool IsClockEntry(const TEventRecord& e, int32_t startDay) {
-  return e.BeginDate == startDay && e.Employees[0].view() == State.CurrentUserInitials.view() &&
+// Whether `e` is a work clock entry of employee `user` begun on the start day.
+bool IsClockEntry(const TEventRecord& e, int32_t startDay, std::string_view user) {
+  return e.BeginDate == startDay && e.Employees[0].view() == user &&
          e.Description[0].view() == GetText(1697);
 }
 
 // The open clock entry of the user begun on the start day, looked for from
 // the end of that month's log in one read of the file; 0 when none.
-int32_t FindClockEntry(const std::string& log, int32_t startDay, int startHHMM) {
+int32_t FindClockEntry(const std::string& log, int32_t startDay, int startHHMM, std::string_view user) {
   std::string bytes;
   if (!platform::FileExists(log) || !platform::ReadWholeFile(log, bytes).ok()) return 0;
   const int32_t count = int32_t(bytes.size() / TEventRecord::kSize);
@@ -259,7 +252,7 @@ int32_t FindClockEntry(const std::string& log, int32_t startDay, int startHHMM) 
   for (int32_t r = count - 1; r >= 1; --r) {
     const TEventRecord e =
         DecodeRecord<TEventRecord>(reinterpret_cast<const uint8_t*>(bytes.data() + size_t(r) * TEventRecord::kSize));
-    if (!IsClockEntry(e, startDay) || e.EndDate != e.BeginDate || e.EndTime != e.BeginTime) continue;
+    if (!IsClockEntry(e, startDay, user) || e.EndDate != e.BeginDate || e.EndTime != e.BeginTime) continue;
     if (e.BeginTime == startHHMM) return r;
     if (fallback == 0) fallback = r;
   }
@@ -280,13 +273,13 @@ TBoardOpResult WorkClockBtnClick() {
   if (!locks.Take("LOG", "BBWC2") || !locks.Take(kInOutBoardLock, "BBWC1")) return TBoardOpResult::kBusy;
   TBoardRecord rec;
   if (ReadBoardRecord(files, slot, rec, "WCBtn1") == TBoardRead::kError) return TBoardOpResult::kFailed;
-  if (rec.Initials.empty()) rec.Initials = SlotInitials(slot);
+  if (rec.Initials.empty()) rec.Initials = SlotInitials(MainConfig.EmployeeInitials, slot);
   // The flags as they are now (they are written back below).
   if (ReadBoardIndexEntry(files, slot, entry) == TBoardRead::kError) return TBoardOpResult::kFailed;
 
   if (rec.WorkClockDay == 0) {
     if (ShowDialog(GetText(1695), 3, GetText(407), GetText(408), {}, 1) != 1) return TBoardOpResult::kCancelled;
-    const std::string log = LogOfDay(State.Today);
+    const std::string log = LogFilePathOfDay(Paths.DataDir.view(), State.Today);
     TEventRecord e;
     ClearEventRecord(e);
     e.BeginDate = e.EndDate = int16_t(State.Today);
@@ -303,13 +296,13 @@ TBoardOpResult WorkClockBtnClick() {
     if (ShowDialog(GetText(1696), 3, GetText(407), GetText(408), {}, 1) != 1) return TBoardOpResult::kCancelled;
     const int32_t startDay = rec.WorkClockDay;
     const int startHHMM = rec.WorkClockSeconds / 3600 * 100 + rec.WorkClockSeconds / 60 % 60;
-    const std::string log = LogOfDay(startDay);
+    const std::string log = LogFilePathOfDay(Paths.DataDir.view(), startDay);
     TEventRecord e;
     int32_t r = rec.WorkClockRecord;
-    if (!(ReadRecordAt(log, r, "WCBtn3", e) && IsClockEntry(e, startDay))) {
+    if (!(ReadRecordAt(log, r, "WCBtn3", e) && IsClockEntry(e, startDay, State.CurrentUserInitials.view()))) {
       // The log was renumbered (an omit or rebuild) since the clock started:
       // its entry is found again by start day, employee and text.
-      r = FindClockEntry(log, startDay, startHHMM);
+      r = FindClockEntry(log, startDay, startHHMM, State.CurrentUserInitials.view());
       if (r == 0 || !ReadRecordAt(log, r, "WCBtn3", e)) r = 0;
     }
     if (r > 0) {
@@ -368,7 +361,7 @@ TBoardOpResult SaveAnnouncement(std::vector<std::string>& lines) {
   // The letters go to each signal file under its own lock, the file's
   // other letters kept.
   for (int j = 1; j <= 50; ++j) {
-    const std::string initials = SlotInitials(j);
+    const std::string initials = SlotInitials(MainConfig.EmployeeInitials, j);
     if (j == State.CurrentUserSlot || initials.empty()) continue;
     AddUserSignal(initials, State.Today, "B");
   }

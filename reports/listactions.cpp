@@ -39,8 +39,10 @@ int ToggleListedDeletion(const std::vector<int32_t>& lineRecNums, int32_t day) {
 
 namespace {
 
-void SelectLogOfMonth(int32_t logMonth) {
-  if (!State.LogMode || logMonth == 0) return;
+// In the log view (`logView`), selects the log of month `logMonth` (a day of
+// it; 0 keeps the files selected).
+void SelectLogOfMonth(bool logView, int32_t logMonth) {
+  if (!logView || logMonth == 0) return;
   SetLogFileNames(logMonth);
   SelectCalendarFiles();
 }
@@ -88,7 +90,7 @@ TListZipClone ZipOrCloneListed(const TListZipCloneRequest& r) {
 }
 
 TEditorResult RunListEditor(const TEditorRequest& request, int32_t logMonth) {
-  SelectLogOfMonth(logMonth);
+  SelectLogOfMonth(State.LogMode, logMonth);
   try {
     return RunEventEditor(request);
   } catch (const std::exception& e) {

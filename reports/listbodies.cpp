@@ -73,11 +73,11 @@ void CutLines(TListTarget& screen, size_t from) {
 
 char SectionKey() { return (Switches.PeopleInDayList || HuntSortOrder != 0) ? 'Z' : 'K'; }
 
-std::string CountText() { return GetText(1713) + std::to_string(Listing.ListedEntryCount); }
+std::string CountText(int32_t listed) { return GetText(1713) + std::to_string(listed); }
 
-// The line of one person row: its label, then columns 4, 5, 1, 3, 2 and 3 - 2.
-std::string PersonRowText(const std::string& label, int row) {
-  const TPersonTotals& t = PersonTotals;
+// The line of one person row of the totals `t`: its label, then columns 4, 5,
+// 1, 3, 2 and 3 - 2.
+std::string PersonRowText(const TPersonTotals& t, const std::string& label, int row) {
   return Fit(label, 3) + Right(Real(t.Get(row, 4), 2), 13) + Right(Real(t.Get(row, 5), 1), 11) +
          Right(Real(t.Get(row, 1), 2), 10) + Right(Real(t.Get(row, 3), 2), 14) + " -" +
          Right(Real(t.Get(row, 2), 2), 10) + "   =" + Right(Real(t.Get(row, 3) - t.Get(row, 2), 2), 10);
@@ -108,12 +108,12 @@ void LogTotals(TListTarget& screen, char& key) {
   };
   for (int i = 1; i <= 50; ++i) {
     const std::string initials = MainConfig.EmployeeInitials[size_t(i - 1)].str();
-    if (!initials.empty()) next(PersonRowText(initials, i));
+    if (!initials.empty()) next(PersonRowText(PersonTotals, initials, i));
   }
-  next(PersonRowText(GetText(1150).substr(0, 3), kNoPersonRow));
+  next(PersonRowText(PersonTotals, GetText(1150).substr(0, 3), kNoPersonRow));
   ++key;
   SectionLine(screen, key, 'x', GetText(797), color, 170);
-  SectionLine(screen, key, 'y', PersonRowText("", kAllPersonsRow), color, 170);
+  SectionLine(screen, key, 'y', PersonRowText(PersonTotals, "", kAllPersonsRow), color, 170);
 
   // The grand totals.
   ++key;
@@ -263,10 +263,7 @@ void AddListSeparators(TListTarget& screen) {
         const std::string key = text.substr(0, 32);
         if (headings) {
           const int32_t day = std::atoi(text.substr(0, 6).c_str());
-          const uint8_t saved = NumericDateOutput;
-          NumericDateOutput = 1;
-          const std::string date = Fit(FormatDate(day, false, false), 9);
-          NumericDateOutput = saved;
+          const std::string date = Fit(FormatNumericDate(day), 9);
           separators.emplace_back(i, NoEntryLineItem(Pad(key, 33) + "--" + date + "--" + std::string(126, ' '), color));
           if (i > 0) separators.emplace_back(i, NoEntryLineItem(Pad(key + "0", 47) + std::string(125, ' '), color));
         }
@@ -320,7 +317,7 @@ void AddEndSections(TListTarget& screen) {
     if (listing && !HuntParams.IncludeType[16] && !GenLedgerMode) {
       SectionLine(screen, key, '0', "", special);
       SectionLine(screen, key, '1', std::string(12, '-'), special);
-      SectionLine(screen, key, '2', CountText(), special);
+      SectionLine(screen, key, '2', CountText(Listing.ListedEntryCount), special);
     }
     if (listing && State.LogMode && !GenLedgerMode && HuntParams.IncludeType[16] && PWDlgMode == 0)
       LogTotals(screen, key);

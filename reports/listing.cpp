@@ -744,10 +744,7 @@ void HolidayColumn() {
   if (blank) {
     Lines.ListColumnText = std::string(7, ' ');
   } else {
-    const uint8_t saved = NumericDateOutput;
-    NumericDateOutput = 1;
-    Lines.ListColumnText = PadStr(RemoveSpaces(FormatDate(Listing.ListDate, false, false)), -7);
-    NumericDateOutput = saved;
+    Lines.ListColumnText = PadStr(RemoveSpaces(FormatNumericDate(Listing.ListDate)), -7);
   }
 }
 

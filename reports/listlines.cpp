@@ -412,13 +412,14 @@ std::string ShortTime(int hhmm) {
   return TextCache.times[size_t(hhmm)];
 }
 
-bool IsTimeType3(const TEventRecord& rec) {
-  const std::string_view name = MainConfig.EventTypeName3.view();
-  return !name.empty() && rec.EventType == name[0];
+// Whether the entry is of the configurable type 3, named `typeName3`.
+bool IsTimeType3(const TEventRecord& rec, std::string_view typeName3) {
+  return !typeName3.empty() && rec.EventType == typeName3[0];
 }
 
-std::string MonthYear(int32_t day) {
-  return Fit(Tables.MonthAbbrevs[size_t(MonthOf(day) - 1)].view(), 3) + Digits(YearOf2(day), 2);
+// The month abbreviation (of `monthAbbrevs`) and two-digit year of a day.
+std::string MonthYear(int32_t day, const std::array<ShortString<3>, 12>& monthAbbrevs) {
+  return Fit(monthAbbrevs[size_t(MonthOf(day) - 1)].view(), 3) + Digits(YearOf2(day), 2);
 }
 
 std::string_view Description(const TEventRecord& rec, int b) { return rec.Description[size_t(b - 1)].view(); }
@@ -696,7 +697,7 @@ class TKeyText {
 void BuildLineKey(const TEventRecord& rec) {
   int32_t beginDate = Lines.LineBeginDate;
   const int beginTime = Lines.LineBeginTime == 2400 ? 0 : Lines.LineBeginTime;
-  if (PersonalConfig.PartitionChanged > 0 && !GenLedgerMode && IsTimeType3(rec) &&
+  if (PersonalConfig.PartitionChanged > 0 && !GenLedgerMode && IsTimeType3(rec, MainConfig.EventTypeName3.view()) &&
       (Type() == hrWeekPages || (Type() == hrListing && Switches.SequenceNumbers)))
     beginDate = Listing.ListDate;
   int32_t dayListed = Listing.ListDate;
@@ -942,7 +943,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
   Lines.LineEndTime = rec.EndTime;
   if (rec.BeginTime == 0 || (type != hrQuickLocate && day < rec.BeginDate)) Lines.LineBeginTime = 2900;
   if (rec.Holiday) Lines.LineBeginTime = 0;
-  if (!rec.Recurring && rec.EndDate > rec.BeginDate && !IsTimeType3(rec)) {
+  if (!rec.Recurring && rec.EndDate > rec.BeginDate && !IsTimeType3(rec, MainConfig.EventTypeName3.view())) {
     if (day > rec.BeginDate && rec.EndTime != 0) Lines.LineBeginTime = 2400;
     if (day < rec.EndDate && rec.BeginTime != 0) Lines.LineEndTime = 2400;
   }
@@ -1056,7 +1057,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     if (d1.empty() || IsUserTaggedText(d1)) return true;
     TListItem line;
     startLine(line.Text);
-    line.Text += MonthYear(rec.BeginDate) + Digits(recNum, 6);
+    line.Text += MonthYear(rec.BeginDate, Tables.MonthAbbrevs) + Digits(recNum, 6);
     line.RecNum = std::abs(recNum);
     line.LogMonth = rec.BeginDate - DayOf(rec.BeginDate) + 1;
     return AddLine(screen, std::move(line));
@@ -1376,13 +1377,13 @@ constexpr size_t kPaperColumns = 81;
 // Steps the canvas's fixed-pitch font down until a line of kPaperColumns
 // stands inside the page's frame (its right edge 4 points in from the
 // page's), so that no amount of a totals line is cut at the edge, and until
-// a line is no taller than the line height, so that no line covers the foot
+// a line is no taller than the line height `lineHeight`, so that no line covers the foot
 // of the one above it.
-void FitPaperFont(platform::TCanvas* c) {
+void FitPaperFont(platform::TCanvas* c, int lineHeight) {
   const int room = platform::Printer()->PageWidth() - 4 - PaperX() - 2;
   const std::string line(kPaperColumns, '0');
   for (int size = c->Font()->Size();
-       size > 4 && (c->TextWidth(line) > room || (Listing.LineHeight > 0 && c->TextHeight(line) > Listing.LineHeight));)
+       size > 4 && (c->TextWidth(line) > room || (lineHeight > 0 && c->TextHeight(line) > lineHeight));)
     c->Font()->SetSize(--size);
 }
 
@@ -1401,7 +1402,7 @@ void PaperFont(platform::TCanvas* c) {
   c->Font()->SetName("courier new");
   c->Font()->SetPitch(platform::fpFixed);
   c->Font()->SetSize(ListRun.PrintFontSize);
-  FitPaperFont(c);
+  FitPaperFont(c, Listing.LineHeight);
 }
 
 }  // namespace
@@ -1465,8 +1466,9 @@ void PaperLine(const TListItem& line, std::string_view pictureTag, bool symbols,
   TurnPageWhenFull();
 }
 
-std::string DayHeading(int32_t day) {
-  const std::string name = TrimStr(Tables.DayNames[size_t(DayOfWeek7(day) - 1)].view());
+// The heading line of a day, its name taken from `dayNames`.
+std::string DayHeading(int32_t day, const std::array<ShortString<10>, 7>& dayNames) {
+  const std::string name = TrimStr(dayNames[size_t(DayOfWeek7(day) - 1)].view());
   const int dashes = 23 - int(name.size() / 2);
   const std::string run(size_t(std::max(dashes, 0)), '-');
   return std::string(11, ' ') + run + " " + name + ", " + ColumnDate(day) + " " + run;
@@ -1529,7 +1531,7 @@ void PrintListing(TListTarget& screen) {
     // to; in the chronological order their keys begin with it too.
     const std::string& first = list.Items().front().Text;
     const int32_t keyDay = HuntSortOrder == 0 ? std::atoi(Sub(first, 1, 6).c_str()) : 0;
-    const std::string heading = DayHeading(keyDay > 0 ? keyDay : Listing.ListDate - 1);
+    const std::string heading = DayHeading(keyDay > 0 ? keyDay : Listing.ListDate - 1, Tables.DayNames);
     if (toFile) {
       ReportTextFile.WriteLine("");
       ReportTextFile.WriteLine(heading);

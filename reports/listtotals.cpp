@@ -31,12 +31,12 @@ std::string L(std::string_view s, int w) { return PadStr(s, w); }
 
 bool Switch(int k) { return HuntParams.IncludeType[size_t(k)] != 0; }
 
-// The first configured rate of the employee slot with these initials (the
-// last such slot), 0 when none.
-double ConfiguredRate(std::string_view initials) {
+// The first rate configured in `config` for the employee slot with these
+// initials (the last such slot), 0 when none.
+double ConfiguredRate(std::string_view initials, const TMainConfig& config) {
   double rate = 0;
   for (int p = 1; p <= 50; ++p)
-    if (MainConfig.EmployeeInitials[size_t(p - 1)].view() == initials) rate = MainConfig.EmployeeRates[size_t(p - 1)][0];
+    if (config.EmployeeInitials[size_t(p - 1)].view() == initials) rate = config.EmployeeRates[size_t(p - 1)][0];
   return rate;
 }
 
@@ -107,7 +107,7 @@ void AddListingTotals(const TEventRecord& rec) {
   }
   if (IsOfEntry(rec, 8) || IsOfEntry(rec, 16)) {
     double r = 0;
-    if (!rec.RespEmployee.empty()) r = ConfiguredRate(rec.RespEmployee.view());
+    if (!rec.RespEmployee.empty()) r = ConfiguredRate(rec.RespEmployee.view(), MainConfig);
     if (double(rec.Rate) != 0) r = rec.Rate;
     if (rec.Billed == 0 && rec.BillMark == '-') {
       AddE(21, std::fabs(hours));

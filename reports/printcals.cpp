@@ -80,17 +80,19 @@ void FontSetUp() {
   Listing.PrintLineNo = 1;
 }
 
-void Mark(int x, int y, char ch) {
+// The symbol `ch` at (x, y) in the colour `color`; the font's style and
+// colour are put back.
+void Mark(int x, int y, char ch, platform::TColor color) {
   TCanvas* c = Canvas();
   const TFontStyles kept = c->Font()->Style();
-  const platform::TColor color = c->Font()->Color();
+  const platform::TColor keptColor = c->Font()->Color();
   c->Font()->SetStyle(TFontStyles{});
-  c->Font()->SetColor(PersonalConfig.OddsEndsColor);
+  c->Font()->SetColor(color);
   c->Font()->SetName("symbol");
   c->TextOut(x, y, std::string(1, ch));
   c->Font()->SetName("courier new");
   c->Font()->SetStyle(kept);
-  c->Font()->SetColor(color);
+  c->Font()->SetColor(keptColor);
 }
 
 // The text of a cell line as it fits in `room` pixels of the canvas's
@@ -122,8 +124,8 @@ void DrawCellLine(const TDayCells& cells, int32_t d, int line, int x, int y, int
   if (c->Font()->Color() != cell.Color) c->Font()->SetColor(cell.Color);
   if (!cell.Text.empty()) c->TextOut(x, y, FitToCell(cell.Text, width - 16));
   const int lh = Listing.LineHeight;
-  if (arrowHere && int(day.size()) > line) Mark(x + width - lh, y, char(175));
-  if (cell.Style & 4) Mark(x, y, char(214));
+  if (arrowHere && int(day.size()) > line) Mark(x + width - lh, y, char(175), PersonalConfig.OddsEndsColor);
+  if (cell.Style & 4) Mark(x, y, char(214), PersonalConfig.OddsEndsColor);
   if (!cell.Picture.empty()) {
     try {
       const std::string name = platform::SafeNamePart(cell.Picture);

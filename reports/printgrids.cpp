@@ -100,8 +100,7 @@ std::vector<std::string> TakeSpool(const std::string& path) {
 
 // The numeric date without blanks.
 std::string NumericDay(int32_t day) {
-  ScopedRestore numeric(NumericDateOutput, uint8_t(1));
-  return RemoveSpaces(FormatDate(day, false, false));
+  return RemoveSpaces(FormatNumericDate(day));
 }
 
 }  // namespace
@@ -157,13 +156,13 @@ std::string StaffGridRow(int32_t day, const TDaySlots& slots, TSlotWindow window
   return Fit(row, 136) + key;
 }
 
-std::vector<std::string> StaffGridRows(const std::map<int32_t, TDaySlots>& days, int type, bool wide, char mark,
-                                       bool printed, int maxRows) {
+std::vector<std::string> StaffGridRows(const std::map<int32_t, TDaySlots>& days, int32_t from, int32_t to, int type,
+                                       bool wide, char mark, bool printed, int maxRows) {
   std::vector<std::string> rows;
   const TSlotWindow window = StaffWindow(type, wide);
   const TDaySlots none{};
   int dayRows = 0;
-  for (int32_t d = Listing.ListFromDate; d <= Listing.ListToDate; ++d) {
+  for (int32_t d = from; d <= to; ++d) {
     if (type >= hrStaffGridTwoColumns && type <= hrColumnPerPerson && dayRows > maxRows) break;
     const auto it = days.find(d);
     const std::string row = StaffGridRow(d, it == days.end() ? none : it->second, window, mark);
@@ -215,7 +214,8 @@ void PrintStaffGrid(TListTarget& target) {
     const std::map<int32_t, TDaySlots> days = ScanStaffSlots(target);
     const char mark = ListRun.StaffSlotChar;
     const std::vector<std::string> rows =
-        StaffGridRows(days, type, HuntParams.WideLayout != 0, mark, printed, Listing.PageLines);
+        StaffGridRows(days, Listing.ListFromDate, Listing.ListToDate, type, HuntParams.WideLayout != 0, mark, printed,
+                      Listing.PageLines);
     if (type == hrStaffGrid) {
       // The rows are shown in the order built (the list keeps its items'
       // order once they are in).

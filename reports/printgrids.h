@@ -53,11 +53,11 @@ void FitStaffGridFont();
 // the window, blanks to 136, the key again at 137-142).
 std::string StaffGridRow(int32_t day, const TDaySlots& slots, TSlotWindow window, char mark);
 
-// The rows of the days ListFromDate .. ListToDate in print order: for type 6
-// a separator row after every four day rows (with the key of the next day)
-// and the keys taken off. `printed` makes the separator a dashed line.
-std::vector<std::string> StaffGridRows(const std::map<int32_t, TDaySlots>& days, int type, bool wide, char mark,
-                                       bool printed, int maxRows);
+// The rows of the days `from` .. `to` in print order: for type 6 a separator
+// row after every four day rows (with the key of the next day) and the keys
+// taken off. `printed` makes the separator a dashed line.
+std::vector<std::string> StaffGridRows(const std::map<int32_t, TDaySlots>& days, int32_t from, int32_t to, int type,
+                                       bool wide, char mark, bool printed, int maxRows);
 
 // The quarter hours of each day of the period that the events passing the
 // criteria take (one scan of the calendar files for the whole period).

@@ -62,9 +62,8 @@ namespace {
 
 int Type() { return HuntParams.ReportType; }
 // The day in the numeric style ("3/7/05").
-std::string Numeric(int32_t day, bool withCentury = false) {
-  ScopedRestore numeric(NumericDateOutput, uint8_t(1));
-  return FormatDate(day, false, withCentury);
+std::string Numeric(int32_t day) {
+  return FormatNumericDate(day);
 }
 bool Printing() { return platform::Printer()->Printing(); }
 TCanvas* Canvas() { return platform::Printer()->Canvas(); }
@@ -417,7 +416,7 @@ void PrintPageHeader() {
     c->TextOut(CentredX(centre, line2.size(), perChar), off + int(g.PH * 0.03125), line2);
   std::string line3;
   if (type == hrBlankForm)
-    line3 = Numeric(State.Today, true);
+    line3 = Numeric(State.Today);
   else if (type >= hrStaffGridTwoColumns && type <= hrColumnPerPerson)
     line3 = GetText(752) + " " + FormatDate(State.Today, true, true);
   else if (type != hrMonthCalendar && type != hrSixWeekCalendar)
@@ -510,7 +509,7 @@ void WriteReportHeader(int32_t fromDay, int32_t toDay) {
   };
   centred(PersonalConfig.ReportHeading.str());
   centred(Paths.HuntTemplateName.str());
-  std::string period = type == hrBlankForm ? Numeric(State.Today, true) : Numeric(fromDay) + " - " + Numeric(toDay);
+  std::string period = type == hrBlankForm ? Numeric(State.Today) : Numeric(fromDay) + " - " + Numeric(toDay);
   if (!HuntParams.GroupCode.empty())
     period += " " + HuntParams.GroupCode.str();
   else if (!HuntParams.Employees.empty())

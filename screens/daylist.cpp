@@ -450,10 +450,10 @@ constexpr TQuarterBounds kQuarterBounds = [] {
 
 }  // namespace
 
-std::array<bool, 96> BusyQuarters(const TEventRecord& rec, int32_t day) {
+std::array<bool, 96> BusyQuarters(const TEventRecord& rec, int32_t day, std::string_view typeName3) {
   std::array<bool, 96> out{};
   if (rec.BeginTime <= 0) return out;
-  const char singleDay = MainConfig.EventTypeName3.empty() ? char(0) : MainConfig.EventTypeName3[0];
+  const char singleDay = typeName3.empty() ? char(0) : typeName3[0];
   const bool edges = !rec.Recurring && (singleDay == 0 || rec.EventType != singleDay);
   // What holds for every quarter is worked out once; each quarter then only
   // compares the event's times with its bounds.
@@ -578,11 +578,11 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
   std::vector<TBusyEvent> busy;
   auto keepBusy = [&busy, &fill, freeTime, day](const TEventRecord& rec, uint8_t key) {
     if (freeTime) {
-      busy.push_back({PeopleOf(rec), BusyQuarters(rec, day), key});
+      busy.push_back({PeopleOf(rec), BusyQuarters(rec, day, MainConfig.EventTypeName3.view()), key});
       return;
     }
     if (key == 0) return;
-    const std::array<bool, 96> quarters = BusyQuarters(rec, day);
+    const std::array<bool, 96> quarters = BusyQuarters(rec, day, MainConfig.EventTypeName3.view());
     for (size_t k = 0; k < 96; ++k)
       if (quarters[k]) fill.SlotKeys[k] = key;
   };

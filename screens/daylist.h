@@ -151,8 +151,9 @@ size_t CharsBeginningWithin(std::string_view text, int width, const std::functio
 
 // The quarter hours 0..95 an event keeps busy on `day`, by the busy-time
 // rules of the conflict check (an event of several days runs to the end of
-// its earlier days and from the start of its later ones).
-std::array<bool, 96> BusyQuarters(const TEventRecord& rec, int32_t day);
+// its earlier days and from the start of its later ones; the third type,
+// named `typeName3`, keeps to its hours on each day).
+std::array<bool, 96> BusyQuarters(const TEventRecord& rec, int32_t day, std::string_view typeName3);
 
 // The lines of the day list of `day` from the event file of the mode (the
 // log of the day's month in log mode, else the schedule), the recurring

@@ -371,7 +371,7 @@ void SmallCalendarMouseMove(TMonthScreen& w, platform::TObject* Sender, int x, i
   const TSmallCalZone z = SmallCalendarZone(PersonalConfig.ScreenState);
   const double sx = ScaleX, K = Layout.SmallCalendarScale * z.VScale;
   TCanvas& c = *image->Canvas();
-  const TColor back = PersonalConfig.ScreenState == 0 ? ShadedButtonColor() : TColor(PersonalConfig.BackColor);
+  const TColor back = PersonalConfig.ScreenState == 0 ? ShadedButtonColor(PersonalConfig) : TColor(PersonalConfig.BackColor);
   const TColor base = ModeColor();
   c.Brush()->SetStyle(bsSolid);
   c.Brush()->SetColor(back);

@@ -57,7 +57,7 @@ void AddCalendarSet(std::vector<std::string>& names, const std::string& base) {
 
 }  // namespace
 
-std::vector<std::string> MainDatabaseFiles(int selectedDay) {
+std::vector<std::string> MainDatabaseFiles(int selectedDay, std::string_view user) {
   std::vector<std::string> names;
   AddCalendarSet(names, "SCHED");
   const int year = YearOf(selectedDay);
@@ -69,7 +69,7 @@ std::vector<std::string> MainDatabaseFiles(int selectedDay) {
     for (const char* ext : {".DAF", ".DAI", ".DAE"}) names.push_back(std::string(base) + ext);
   names.push_back("ACCT.DAF");
   names.push_back("CATGRY.DAF");
-  const std::string who = platform::SafeNamePart(State.CurrentUserInitials.view());
+  const std::string who = platform::SafeNamePart(user);
   names.push_back("CFG" + who + ".DAF");
   names.push_back("CFGMAIN.DAF");
   names.push_back("MEMO" + who + ".DAF");
@@ -349,7 +349,7 @@ void TMonthScreen::FileCopyMainClick(platform::TObject*) {
         break;
       }
     if (held && MainWindowLinks.CopyToSecondDataDir) {
-      for (const std::string& name : MainDatabaseFiles(State.SelectedDay))
+      for (const std::string& name : MainDatabaseFiles(State.SelectedDay, State.CurrentUserInitials.view()))
         MainWindowLinks.CopyToSecondDataDir(name);
       if (Switches.CopyToSecondDir) {
         std::vector<std::string> notes;

@@ -660,8 +660,8 @@ extern TMonthScreen* MonthScreen;
 // The files File / Copy Main Database copies, in order, for the selected
 // day: the schedule set, the log sets of the day's month and the month
 // before, the three card sets, the accounts and categories, the user's and
-// the office's configuration and the user's memo.
-std::vector<std::string> MainDatabaseFiles(int selectedDay);
+// the office's configuration and the memo of the user `user`.
+std::vector<std::string> MainDatabaseFiles(int selectedDay, std::string_view user);
 
 // Copies one file of the data directory (its name, or "PROJNOTE/" and a
 // note file's name) to the second data directory: the copy is written under

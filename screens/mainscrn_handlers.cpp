@@ -59,9 +59,9 @@ namespace {
 bool IsMainUser() { return State.CurrentUserInitials.str() == MainConfig.MainUserInitials.str(); }
 
 // The refusal of a command kept for the main user (text `text`, the main
-// user's initials and `tail`).
-void TellMainUserOnly(int text, const std::string& between, const std::string& tail) {
-  ShowDialog(GetText(text) + between + MainConfig.MainUserInitials.str() + tail, 0, {}, {}, calvenor::GetText(29), 3);
+// user's initials `mainUser` and `tail`).
+void TellMainUserOnly(int text, const std::string& between, const std::string& mainUser, const std::string& tail) {
+  ShowDialog(GetText(text) + between + mainUser + tail, 0, {}, {}, calvenor::GetText(29), 3);
 }
 
 void MarkCardListsStale() {
@@ -401,7 +401,7 @@ void TMonthScreen::ViewWorldTimesClick(platform::TObject* Sender) {
 void TMonthScreen::EditIncExpCatClick(platform::TObject*) {
   if (!DataFilesReachable() || OtherScreensOpen() || !MayChangeData()) return;
   if (State.OnNetwork && !IsMainUser()) {
-    TellMainUserOnly(1731, "", ".");
+    TellMainUserOnly(1731, "", MainConfig.MainUserInitials.str(), ".");
     return;
   }
   RunMenuForm([] { FormEntries.CategoryEditor(); });
@@ -426,7 +426,7 @@ void TMonthScreen::AccessEditor(platform::TObject* Sender) {
   for (const TItem& item : kItems)
     if (Sender != nullptr && Sender == MenuItem(item.Name)) letter = item.Letter;
   if ((letter == 'G' || letter == 'S') && State.OnNetwork && !IsMainUser()) {
-    TellMainUserOnly(1731, "", ".");
+    TellMainUserOnly(1731, "", MainConfig.MainUserInitials.str(), ".");
     return;
   }
   if (OtherScreensOpen()) return;
@@ -548,7 +548,7 @@ void TMonthScreen::ToolsDeleteClick(platform::TObject* Sender) {
     // command, and never one without the right to change data (view only,
     // also when no main user is set up).
     if ((!MainConfig.MainUserInitials.empty() && !IsMainUser()) || !MayChangeData()) {
-      TellMainUserOnly(775, " ", "");
+      TellMainUserOnly(775, " ", MainConfig.MainUserInitials.str(), "");
     } else {
       ScopedLocks locks;
       if (locks.Take("SCHED", "MSDC !!") && locks.Take("LOG", "MSDC !!") && locks.Take("PROJ", "MSDC !!") &&

@@ -94,9 +94,9 @@ TCommandLetters CommandLetters() {
   return l;
 }
 
-bool ClearEventPlan(int32_t recNum) {
+bool ClearEventPlan(std::string_view schedPath, int32_t recNum) {
   if (recNum <= 0 || !MayChangeData()) return false;
-  const std::string sched(Paths.SchedPath.view());
+  const std::string sched(schedPath);
   ScopedLocks locks;
   if (!locks.Take("SCHED", "MSKD1")) return false;
   // The record as it is stored now, not whatever was read last.
@@ -644,7 +644,7 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
     FileMakeEditClick(Sender);
   } else if (ctrl && alt && shift && k == 'P' && Command.HoverRecNum != 0 && !State.LogMode && !compact) {
     Beep();
-    (void)ClearEventPlan(Command.HoverRecNum);
+    (void)ClearEventPlan(Paths.SchedPath.view(), Command.HoverRecNum);
   } else if ((k == VK_RETURN || k == VK_ESCAPE) && thisMoClndr->Visible() && compact && !Switches.CompactShowsCalendar) {
     MonthSelectClick(FullScrnClndrBtn);
     if (k == VK_ESCAPE) {

@@ -72,11 +72,11 @@ TCommandLetters CommandLetters();
 // undo). Any other Ctrl key is a command of the window.
 bool TextBoxCtrlKey(uint16_t key);
 
-// Ctrl+Alt+Shift+P on an event: under the lock "SCHED" the schedule record
-// `recNum` is read as it is stored now and, when it has a plan and the user
+// Ctrl+Alt+Shift+P on an event: under the lock "SCHED" the record `recNum` of
+// the schedule `schedPath` is read as it is stored now and, when it has a plan and the user
 // may change it, its plan name and plan step are emptied and it is written
 // back; its people are told. True when it was written.
-bool ClearEventPlan(int32_t recNum);
+bool ClearEventPlan(std::string_view schedPath, int32_t recNum);
 
 // ---------------------------------------------------------------------------
 // The event command

@@ -156,8 +156,8 @@ void TMonthScreen::PaintDateTitle() {
   if (State.CompactMode) return;
   const double SX = ScaleX, SY = Layout.ScaleY;
   TCanvas* c = MonthScreenImage->Canvas();
-  c->Pen()->SetColor(ShadedButtonColor());
-  c->Brush()->SetColor(ShadedButtonColor());
+  c->Pen()->SetColor(ShadedButtonColor(PersonalConfig));
+  c->Brush()->SetColor(ShadedButtonColor(PersonalConfig));
   c->Brush()->SetStyle(bsSolid);
   c->Rectangle(Rd(288 * SX), Rd(31 * SY), Rd(631 * SX) - 1, Rd(51 * SY));
   c->Font()->SetName("arial");
@@ -229,8 +229,8 @@ void TMonthScreen::ShowHighlightedDay() {
   const double SX = ScaleX, SY = Layout.ScaleY;
   if (PersonalConfig.ScreenState != 0 && !State.CompactMode) {
     platform::TCanvas* c = MonthScreenImage->Canvas();
-    c->Pen()->SetColor(ShadedButtonColor());
-    c->Brush()->SetColor(ShadedButtonColor());
+    c->Pen()->SetColor(ShadedButtonColor(PersonalConfig));
+    c->Brush()->SetColor(ShadedButtonColor(PersonalConfig));
     c->Brush()->SetStyle(platform::bsSolid);
     // The whole title area: both lines (the date and the view filter) down
     // to the hour ruler, which the day list's header paints again.
@@ -424,7 +424,7 @@ void TMonthScreen::PaintDayListStrip() {
       const std::string shown = std::to_string(h >= 13 && !pc.EuroTimes ? h - 12 : h);
       c->TextOut(Rd(SX * (14 * h + 291)) - c->TextWidth(shown) / 2, digitsTop, shown);
     }
-    c->Pen()->SetColor(ShadedButtonColor());
+    c->Pen()->SetColor(ShadedButtonColor(PersonalConfig));
     for (int h = 0; h <= 24; ++h) {
       c->MoveTo(Rd(SX * (14 * h + 291)), Rd(SY * 79));
       c->LineTo(Rd(SX * (14 * h + 291)), Rd(SY * 86));

@@ -187,7 +187,7 @@ void TMonthScreen::SmClndrBtnClick(platform::TObject*) {
 }
 
 void TMonthScreen::PartitionBtnClick(platform::TObject*) {
-  NextPartitionMode();
+  PersonalConfig.PartitionChanged = NextPartitionMode(PersonalConfig.PartitionChanged);
   ResetCellMap();
   PaintMonth();
   (void)WritePersonalConfig();

@@ -19,8 +19,9 @@ namespace {
 
 bool TrayMode() { return Switches.TrayIconOn && Switches.StartInTray; }
 
-void LoadTrayIcon(platform::TTrayIcon* tray) {
-  const std::string icon = platform::FindFileNoCase(Paths.ProgramDir.view(), "CALVENOR.ICO");
+// Gives the tray icon the icon file of the program directory `programDir`.
+void LoadTrayIcon(platform::TTrayIcon* tray, std::string_view programDir) {
+  const std::string icon = platform::FindFileNoCase(programDir, "CALVENOR.ICO");
   if (icon.empty() || !tray->LoadIcon(icon))
     ShowExceptionError(std::runtime_error("Cannot read the icon file CALVENOR.ICO."), "\"RAICO\"");
 }
@@ -37,7 +38,7 @@ void TMonthScreen::AddTrayIcon() {
     return;
   }
   if (TrayIcon == nullptr) TrayIcon = new platform::TTrayIcon(this);
-  LoadTrayIcon(TrayIcon);
+  LoadTrayIcon(TrayIcon, Paths.ProgramDir.view());
   TrayIcon->SetHint(platform::Application()->Title().substr(0, 63));
   TrayIcon->SetPopupMenu(TrayIconMenu);
   TrayIcon->OnDblClick = [this](platform::TObject*) { RestoreFromTray(); };
@@ -65,7 +66,7 @@ void TMonthScreen::RestoreFromTray() {
   app->BringToFront();
   app->Restore();
   if (!Visible()) Show();
-  if (TrayMode() && TrayIcon != nullptr) LoadTrayIcon(TrayIcon);
+  if (TrayMode() && TrayIcon != nullptr) LoadTrayIcon(TrayIcon, Paths.ProgramDir.view());
 }
 
 void TMonthScreen::TrayIconMenuClick(platform::TObject* Sender) {

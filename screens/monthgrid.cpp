@@ -205,9 +205,9 @@ struct TEventDayMarks {
 // A one-time event of another than the third type keeps busy the whole of
 // the days between its first and last; the others (recurring events, whose
 // occurrences each lie within a day, and the third type) keep busy the same
-// quarter hours on each day they show on.
-bool BusyByDay(const TEventRecord& rec) {
-  const char third = MainConfig.EventTypeName3.empty() ? char(0) : MainConfig.EventTypeName3[0];
+// quarter hours on each day they show on. `typeName3` names the third type.
+bool BusyByDay(const TEventRecord& rec, std::string_view typeName3) {
+  const char third = typeName3.empty() ? char(0) : typeName3[0];
   return !rec.Recurring && !(third != 0 && rec.EventType == third);
 }
 
@@ -219,7 +219,7 @@ TEventDayMarks EventDayMarks(const TEventRecord& rec, int32_t day, bool logMode)
   }
   if (rec.BeginTime <= 0) return out;
   if (Tables.QuarterHours[96] != kEndOfDay) FillQuarterHours();
-  const bool edges = BusyByDay(rec);
+  const bool edges = BusyByDay(rec, MainConfig.EventTypeName3.view());
   out.Key = PersonalConfig.ColorByEmployee ? (rec.Employees[0].empty() ? uint8_t(255) : EmployeeIndex(rec.Employees[0].view()))
                                            : TypeColorKey(rec);
   // The quarter hours rise through the day: the covered ones are those
@@ -416,7 +416,7 @@ void PlaceRecurringEvents(int32_t firstDay, int days, const TMonthCellView& view
         }
         if (!marksKept) {
           dayMarks = EventDayMarks(rec, day, false);
-          marksKept = !BusyByDay(rec);
+          marksKept = !BusyByDay(rec, MainConfig.EventTypeName3.view());
         }
         PutEventMarks(m, dayMarks, rec, n);
       }

@@ -275,8 +275,8 @@ void PaintDayHeaderPictures(platform::TCanvas& c, int32_t day, bool wideHeader, 
   const double SX = ScaleX, SY = Layout.ScaleY;
   const int b = R(SX * 285);
   c.Pen()->SetWidth(1);
-  c.Pen()->SetColor(ShadedButtonColor());
-  c.Brush()->SetColor(ShadedButtonColor());
+  c.Pen()->SetColor(ShadedButtonColor(PersonalConfig));
+  c.Brush()->SetColor(ShadedButtonColor(PersonalConfig));
   c.Brush()->SetStyle(platform::bsSolid);
   c.Rectangle(b - R(SX), R(SY * 27), b + R(SX * 106), R(SY * 70));
   const int b2 = deskWidth - R(SX * 45);
@@ -316,8 +316,8 @@ void PaintMonthView(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize
 
   // Header strip and the month's title.
   c.Pen()->SetWidth(1);
-  c.Pen()->SetColor(ShadedButtonColor());
-  c.Brush()->SetColor(ShadedButtonColor());
+  c.Pen()->SetColor(ShadedButtonColor(PersonalConfig));
+  c.Brush()->SetColor(ShadedButtonColor(PersonalConfig));
   const int right = full ? R(SX * 631) - 1 : R(SX * 283);
   if (!State.CompactMode || full) c.Rectangle(R(SX * 3) + 1, R(SY * 26) + 1, right, R(SY * 87) - 1);
   const int year = YearOf(firstDay);
@@ -342,7 +342,7 @@ void PaintMonthView(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize
   c.Pen()->SetColor(pc.MemoColor);
   c.Brush()->SetColor(pc.MemoColor);
   c.Rectangle(R(SX * 4) + 1, R(SY * 71), full ? R(SX * 631) - 1 : R(SX * 283) - 1, R(SY * 87) - 1);
-  c.Pen()->SetColor(ShadedButtonColor());
+  c.Pen()->SetColor(ShadedButtonColor(PersonalConfig));
   for (int i = 1; i <= 6; ++i) {
     c.MoveTo(R(SX * (CW * i + 3)), R(SY * 72));
     c.LineTo(R(SX * (CW * i + 3)), R(SY * 86));

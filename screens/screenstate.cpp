@@ -112,11 +112,7 @@ uint8_t NextFreeTimeMode(uint8_t mode) {
   return m >= 2 ? 0 : m;
 }
 
-void NextPartitionMode() {
-  uint8_t& m = PersonalConfig.PartitionChanged;
-  m = static_cast<uint8_t>(m + 1);
-  if (m > 2) m = 0;
-}
+uint8_t NextPartitionMode(uint8_t mode) { return mode >= 2 ? 0 : uint8_t(mode + 1); }
 
 TSideCalendars ToggleSideCalendars(uint8_t fixed) {
   TSideCalendars s;

@@ -68,8 +68,8 @@ TCompactSwitch CompactDayButton();
 // The free-time display after `mode`: 0 -> 1 -> 0 (other values count up,
 // wrap at 2). 1: the day list shows free time.
 uint8_t NextFreeTimeMode(uint8_t mode);
-// The partition display counts 0, 1, 2, 0.
-void NextPartitionMode();
+// The partition display after `mode`: it counts 0, 1, 2, 0.
+uint8_t NextPartitionMode(uint8_t mode);
 // The side calendars after a press, from their setting `fixed`: the setting
 // inverted, whether they are now shown, and the hint of smClndrBtn (text
 // 1792 shown, 1791 hidden).

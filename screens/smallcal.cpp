@@ -46,8 +46,7 @@ platform::TColor ModeColor() {
   return pc.GridColor;                           // the text colour
 }
 
-platform::TColor ShadedButtonColor() {
-  const TPersonalConfig& pc = PersonalConfig;
+platform::TColor ShadedButtonColor(const TPersonalConfig& pc) {
   if (pc.MemoColor < 0) return pc.BackColor;
   return ShadeColor(pc.MemoColor, 0.6);
 }
@@ -114,7 +113,7 @@ void PaintSmallCalendar(platform::TCanvas& c, const TSmallCalendar& cal, int32_t
   const TSmallCalZone zone = SmallCalendarZone(pc.ScreenState);
   const double K = Layout.SmallCalendarScale * zone.VScale;
   const double SX = ScaleX;
-  Solid(c, pc.ScreenState == 0 ? ShadedButtonColor() : pc.BackColor);
+  Solid(c, pc.ScreenState == 0 ? ShadedButtonColor(pc) : pc.BackColor);
   c.Rectangle(0, 0, 1000, 1000);
 
   platform::TFont* f = c.Font();

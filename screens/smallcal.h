@@ -19,6 +19,8 @@
 
 namespace calvenor {
 
+struct TPersonalConfig;
+
 enum class TSmallCal : uint8_t { kThis, kLast, kNext };
 
 struct TSmallCalendar {
@@ -45,9 +47,9 @@ TSmallCalendar LayoutSmallCalendar(TSmallCal which, int32_t selectedDay, int lis
 // The mode colour: the log colour in the ledger, the schedule colour in the
 // log, else the text colour.
 platform::TColor ModeColor();
-// The shaded button colour: the button colour 60% towards white, or the
-// background when the button colour is a system colour.
-platform::TColor ShadedButtonColor();
+// The shaded button colour of the settings `pc`: the button colour 60%
+// towards white, or the background when the button colour is a system colour.
+platform::TColor ShadedButtonColor(const TPersonalConfig& pc);
 
 // Paints the calendar on `canvas` (its own image, origin at its top left).
 // `selectedDay` is marked in the accent colour in compact mode.

@@ -55,11 +55,12 @@ bool DayEdgesCount(const TEventRecord& rec) { return !rec.Recurring && !IsEventT
 std::string CaseKey(const std::string& s) { return UpperCaseStr(s); }
 
 // The colour key of an event's line, as CellColorKey gives it, worked out
-// from the record without lending it the event buffer.
-char WeekColorKey(const TEventRecord& rec) {
+// from the record without lending it the event buffer; `colorByEmployee` is
+// the setting of that name.
+char WeekColorKey(const TEventRecord& rec, int colorByEmployee) {
   if (rec.ColorLetter >= 'A' && rec.ColorLetter <= 'P') return rec.ColorLetter;
-  if (PersonalConfig.ColorByEmployee == 1) return char(EmployeeIndex(rec.Employees[0].view()));
-  if (PersonalConfig.ColorByEmployee != 0) return 0;
+  if (colorByEmployee == 1) return char(EmployeeIndex(rec.Employees[0].view()));
+  if (colorByEmployee != 0) return 0;
   return char(EventTypeIndex(rec.EventType));
 }
 
@@ -77,23 +78,23 @@ TWeekPeople CurrentWeekPeople() {
   return {State.ViewEmployeeIndex, Records.ViewFilter.PersonFilter.str()};
 }
 
-bool OfficeHasEmployees() {
-  for (const auto& initials : MainConfig.EmployeeInitials)
+bool OfficeHasEmployees(const std::array<ShortString<3>, 50>& employees) {
+  for (const auto& initials : employees)
     if (!initials.empty()) return true;
   return false;
 }
 
 std::string WeekRowName(int slot) {
-  if (!OfficeHasEmployees()) return State.CurrentUserInitials.str();
+  if (!OfficeHasEmployees(MainConfig.EmployeeInitials)) return State.CurrentUserInitials.str();
   return slot >= 1 && slot <= kWeekPersonSlots ? MainConfig.EmployeeInitials[size_t(slot - 1)].str() : std::string();
 }
 
-std::vector<int> WeekRowSlots(const TWeekPeople& people) {
-  if (!OfficeHasEmployees()) return {1};
+std::vector<int> WeekRowSlots(const TWeekPeople& people, const std::array<ShortString<3>, 50>& employees) {
+  if (!OfficeHasEmployees(employees)) return {1};
   std::vector<int> slots;
   const bool noFilter = people.ViewEmployeeIndex == 0 && people.PersonFilter.empty();
   for (int k = 1; k <= kWeekPersonSlots; ++k) {
-    const std::string initials = MainConfig.EmployeeInitials[size_t(k - 1)].str();
+    const std::string initials = employees[size_t(k - 1)].str();
     if (initials.empty()) continue;
     if (noFilter || k == people.ViewEmployeeIndex || people.PersonFilter.find(initials) != std::string::npos)
       slots.push_back(k);
@@ -322,7 +323,7 @@ std::vector<TEventFilter> WeekSlotFilters(const TWeekView& view) {
   filters.reserve(kWeekPersonSlots);
   for (int j = 1; j <= kWeekPersonSlots; ++j) filters.push_back(MakeEventFilter(uint8_t(j), "", view.ProjectFilter, 1, 0));
   // Without employees the one row (slot 1) takes everyone's events.
-  if (!OfficeHasEmployees()) filters[0] = MakeEventFilter(0, "", view.ProjectFilter, 1, 0);
+  if (!OfficeHasEmployees(MainConfig.EmployeeInitials)) filters[0] = MakeEventFilter(0, "", view.ProjectFilter, 1, 0);
   return filters;
 }
 
@@ -358,7 +359,7 @@ void MarkWeekSlots(TWeekSlotColors& slots, const TEventRecord& rec, int32_t day,
 void AddWeekLetters(int32_t day, const TEventRecord& rec, const TWeekView& view) {
   const std::string subject = rec.Description[0].str();
   const char letter = view.Layout == 2 ? rec.EventType : (subject.empty() ? ' ' : subject[0]);
-  const bool everyone = !OfficeHasEmployees();  // the one row of an office without employees
+  const bool everyone = !OfficeHasEmployees(MainConfig.EmployeeInitials);  // the one row of an office without employees
   for (int j = 1; j <= kWeekLetterSlots; ++j) {
     const std::string initials = MainConfig.EmployeeInitials[size_t(j - 1)].str();
     if (everyone ? j != 1 : (initials.empty() || !PersonInEvent(rec, initials))) continue;
@@ -447,7 +448,7 @@ IoStatus PlaceWeek(int32_t firstDay, const TWeekView& view, const TWeekSources& 
               switch (view.Layout) {
                 case 0:
                   if (WeekDescribesEvent(rec, view, viewFilter))
-                    lines[c].push_back(WeekLineOf(rec, n, day, WeekColorKey(rec), lineOptions));
+                    lines[c].push_back(WeekLineOf(rec, n, day, WeekColorKey(rec, PersonalConfig.ColorByEmployee), lineOptions));
                   break;
                 case 1:
                   MarkWeekSlots((*out.Slots)[c], rec, day, colorOf(rec), slotFilters);
@@ -480,7 +481,7 @@ IoStatus PlaceWeek(int32_t firstDay, const TWeekView& view, const TWeekSources& 
           if (IsExceptionDate(e, day)) break;
           const int32_t n = entry.RecNum < 0 ? -entry.RecNum : entry.RecNum;
           if (view.Layout == 0)
-            lines[size_t(c)].push_back(WeekLineOf(rec, n, day, WeekColorKey(rec), lineOptions));
+            lines[size_t(c)].push_back(WeekLineOf(rec, n, day, WeekColorKey(rec, PersonalConfig.ColorByEmployee), lineOptions));
           else
             MarkWeekSlots((*out.Slots)[size_t(c)], rec, day, colorOf(rec), slotFilters);
           break;

@@ -58,10 +58,11 @@ TWeekPeople CurrentWeekPeople();
 // initials gets one when no filter is in force, when it is the viewed
 // employee, or when its initials occur in the person filter. An office
 // without employees (one user working alone) has one row, slot 1, that
-// shows every event and is named after the user.
-std::vector<int> WeekRowSlots(const TWeekPeople& people);
-// Whether any employee slot of the office holds initials.
-bool OfficeHasEmployees();
+// shows every event and is named after the user. `employees` are the
+// configuration's EmployeeInitials.
+std::vector<int> WeekRowSlots(const TWeekPeople& people, const std::array<ShortString<3>, 50>& employees);
+// Whether any employee slot of the office (`employees`) holds initials.
+bool OfficeHasEmployees(const std::array<ShortString<3>, 50>& employees);
 // The name a person row shows: the slot's initials, or the user's own in an
 // office without employees.
 std::string WeekRowName(int slot);

@@ -74,8 +74,7 @@ int32_t EventColorOf(const TEventRecord& rec) {
 }
 
 // The grid pen of the mode.
-TColor GridPenColor(const TWeekView& v) {
-  const TPersonalConfig& pc = PersonalConfig;
+TColor GridPenColor(const TWeekView& v, const TPersonalConfig& pc) {
   if (v.GenLedgerMode) return pc.OddsEndsColor;
   return v.LogMode ? pc.LogGridColor : pc.GridColor;
 }
@@ -141,7 +140,7 @@ void ClearWeekColumn(TCanvas& c, const TWeekPaintInput& in, int col) {
   const double S = in.G.S;
   const int H = in.G.H;
   const TColor pen = c.Pen()->Color(), brush = c.Brush()->Color();
-  const TColor panel = PersonalConfig.DailyDetailColor;
+  const TColor panel = in.Personal.DailyDetailColor;
   if (in.View.Layout == 0) {
     Rect(c, panel, R(S * (90 * col + 1)), R(S * 66), T(S * (90 * col + 88)), R(S * 81));
     Rect(c, panel, R(S * (90 * col + 1)), R(S * 84), T(S * (90 * col + 88)), H - R(S * 49));
@@ -164,7 +163,7 @@ void ClearWeekColumn(TCanvas& c, const TWeekPaintInput& in, int col) {
 // the last line place when every place holds text.
 void PaintDescriptionDay(TCanvas& c, const TWeekPaintInput& in, int32_t day, int col) {
   const double S = in.G.S;
-  const TPersonalConfig& pc = PersonalConfig;
+  const TPersonalConfig& pc = in.Personal;
   TFont* font = c.Font();
   font->SetName("arial");
   font->SetPitch(fpFixed);
@@ -220,7 +219,7 @@ void PaintDescriptionDay(TCanvas& c, const TWeekPaintInput& in, int32_t day, int
 void PaintPersonRows(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p, int32_t day, int col) {
   const double S = in.G.S;
   const int H = in.G.H, RH = in.RowHeight;
-  const TPersonalConfig& pc = PersonalConfig;
+  const TPersonalConfig& pc = in.Personal;
   TFont* font = c.Font();
   for (size_t row = 0; row < in.RowSlots.size(); ++row) {
     const int k = in.RowSlots[row];
@@ -268,7 +267,7 @@ void PaintPersonRows(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement
 
 void PaintDay(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p, int col) {
   const double S = in.G.S;
-  const TPersonalConfig& pc = PersonalConfig;
+  const TPersonalConfig& pc = in.Personal;
   const int32_t day = p.FirstDay + col;
   TFont* font = c.Font();
   font->SetName("courier new");
@@ -346,9 +345,10 @@ TWeekPaintInput CurrentWeekPaintInput(const TWeekGeometry& g) {
   TWeekPaintInput in;
   in.G = g;
   in.View = CurrentWeekView();
-  in.RowSlots = WeekRowSlots(in.View.People);
+  in.RowSlots = WeekRowSlots(in.View.People, MainConfig.EmployeeInitials);
   in.RowHeight = WeekRowHeightFor(int(in.RowSlots.size()), Layout.AspectFactor);
   in.TwentyHours = PersonalConfig.WeekHourButton != 0;
+  in.Personal = PersonalConfig;
   return in;
 }
 
@@ -356,10 +356,10 @@ void PaintWeekFrame(TCanvas& c, const TWeekPaintInput& in) {
   const double S = in.G.S, SX = in.G.SX;
   const int W = in.G.W, H = in.G.H;
   c.Pen()->SetWidth(1);
-  Rect(c, ShadedButtonColor(), 0, 0, W, H);
-  Rect(c, PersonalConfig.DailyDetailColor, R(SX), R(SX * 64), W, H);
+  Rect(c, ShadedButtonColor(in.Personal), 0, 0, W, H);
+  Rect(c, in.Personal.DailyDetailColor, R(SX), R(SX * 64), W, H);
   c.Brush()->SetStyle(bsClear);
-  c.Pen()->SetColor(GridPenColor(in.View));
+  c.Pen()->SetColor(GridPenColor(in.View, in.Personal));
   if (in.View.Layout == 0) {
     c.Rectangle(0, R(S * 64), W - R(S * 3), H - R(S * 47));
     GridVerticals(c, in);
@@ -375,7 +375,7 @@ void PaintWeekFrame(TCanvas& c, const TWeekPaintInput& in) {
 void PaintWeekOn(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p) {
   const double S = in.G.S, SX = in.G.SX;
   const int W = in.G.W, H = in.G.H;
-  const TPersonalConfig& pc = PersonalConfig;
+  const TPersonalConfig& pc = in.Personal;
   const bool rows = in.View.Layout != 0;
   TFont* font = c.Font();
   font->SetColor(pc.FrameColor);
@@ -383,7 +383,7 @@ void PaintWeekOn(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p)
 
   // Bands.
   c.Pen()->SetWidth(1);
-  Rect(c, ShadedButtonColor(), 1, 1, W - R(S * 1), R(S * 63));
+  Rect(c, ShadedButtonColor(in.Personal), 1, 1, W - R(S * 1), R(S * 63));
   const TColor band = pc.MemoColor;
   if (!rows) {
     Rect(c, band, R(SX), R(SX * 46), R(SX * 632), R(SX * 63));
@@ -393,7 +393,7 @@ void PaintWeekOn(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p)
     Rect(c, band, R(SX * 610), R(SX * 46), W, H - R(SX * 47));
     Rect(c, band, 0, H - R(SX * 47), W, H);
   }
-  c.Pen()->SetColor(ShadedButtonColor());
+  c.Pen()->SetColor(ShadedButtonColor(in.Personal));
   for (int i = 1; i <= 6; ++i) {
     const int x = rows ? R(SX * (82 * i + 34)) : R(SX * (90 * i));
     Line(c, x, R(SX * 47), x, R(SX * 62));
@@ -426,7 +426,7 @@ void PaintWeekOn(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p)
   for (int col = 0; col < 7; ++col) ClearWeekColumn(c, in, col);
 
   // The person rows' lines and initials.
-  c.Pen()->SetColor(GridPenColor(in.View));
+  c.Pen()->SetColor(GridPenColor(in.View, in.Personal));
   if (rows) {
     for (int r = 0; r <= int(in.RowSlots.size()); ++r) {
       const int y = R(S * (r * in.RowHeight + 95));

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "platform/buttons.h"
 #include "platform/files.h"
 #include "platform/forms.h"
@@ -72,6 +73,7 @@ struct TWeekPaintInput {
   std::vector<int> RowSlots;  // the employee slots of the person rows
   int RowHeight = 8;          // design units
   bool TwentyHours = false;   // the twenty-hour scale of the time-allocated view
+  TPersonalConfig Personal;   // the personal settings: the colours and the time style
 };
 TWeekPaintInput CurrentWeekPaintInput(const TWeekGeometry& g);
 

@@ -93,7 +93,6 @@ TEST_F(EventCsvTest, ExportLineInCsvForm) {
             "\"3/14/05\",\"3/14/05\",\"3/15/05\",\"C\",\"SALES\",\"ACME-7\",\"JS\",\"Budget meeting  \",\"second line\","
             "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"1:30P\",\"3:45P\",\"1:00P\","
             "\"12.50\",\"1.25\",\"80.00\",\"10.00\",\"\",\"31999\",\"Office Supplies Ltd\",\"4000\",\"2100\"\r\n");
-  EXPECT_EQ(NumericDateOutput, 0);
   // Without CSV each field stands on its own line.
   const std::string lines = EventCsvText(rec, listed, false);
   EXPECT_EQ(lines.substr(0, 18), "3/14/05\r\n3/14/05\r\n");
@@ -461,22 +460,20 @@ TEST_F(EventCsvTest, ImportedPeopleAndGroups) {
 
 TEST_F(EventCsvTest, DeleteQuestionForLinesMarkedXxx) {
   TEventRecord rec = Full(Day(2005, 3, 14));
-  EXPECT_FALSE(ConfirmDeleteImported(rec, false));
+  EXPECT_FALSE(ConfirmDeleteImported(rec, false, false));
   EXPECT_TRUE(shown_.empty());
   answers_ = {2};
-  EXPECT_FALSE(ConfirmDeleteImported(rec, true));
+  EXPECT_FALSE(ConfirmDeleteImported(rec, true, false));
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0], "\"14 Mar 05:  XXXBudget meeting   ...\"\r\n\n\n" + GetText(1969));
   EXPECT_EQ(buttons_[0], "Yes|No|");
   answers_ = {1};
-  EXPECT_TRUE(ConfirmDeleteImported(rec, true));
+  EXPECT_TRUE(ConfirmDeleteImported(rec, true, false));
   EXPECT_EQ(rec.Deleted, 1);
   shown_.clear();
-  EXPECT_FALSE(ConfirmDeleteImported(rec, true));  // already deleted
+  EXPECT_FALSE(ConfirmDeleteImported(rec, true, false));  // already deleted
   rec.Deleted = 0;
-  State.LogMode = true;
-  EXPECT_FALSE(ConfirmDeleteImported(rec, true));
-  State.LogMode = false;
+  EXPECT_FALSE(ConfirmDeleteImported(rec, true, true));
   EXPECT_TRUE(shown_.empty());
 }
 

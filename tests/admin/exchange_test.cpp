@@ -593,7 +593,7 @@ TEST_F(ExchangeTest, DropDirectoryImportsKnownSendersAndKeepsWhatItDidNotImport)
   if (::mkfifo((drop / "LAB.CSV").c_str(), 0600) != 0)
     GTEST_SKIP() << "the file system of " << drop << " makes no named pipes: " << std::strerror(errno);
 
-  const auto results = ImportDropDirectory(drop.string());
+  const auto results = ImportDropDirectory(drop.string(), State.SelectedDay);
   std::map<std::string, TDropOutcome> outcome;
   for (const auto& r : results) {
     outcome[r.Name] = r.Outcome;
@@ -647,7 +647,7 @@ TEST_F(ExchangeTest, DropFileWithALineNotStoredStaysForTheNextRun) {
     ChildProcess holder(HelperProgram("tools", "calvenor_lock_driver"),
                         StationArgs(dir_.str(), "CD", {"hold", "PROJ", "CARDEDIT"}));
     ASSERT_EQ(holder.ReadLine(), "held");
-    const auto results = ImportDropDirectory(drop.string());
+    const auto results = ImportDropDirectory(drop.string(), State.SelectedDay);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].Outcome, TDropOutcome::kPartial);
     EXPECT_EQ(results[0].Tally.GivenUp, 2);
@@ -656,7 +656,7 @@ TEST_F(ExchangeTest, DropFileWithALineNotStoredStaysForTheNextRun) {
     EXPECT_EQ(holder.Wait(), 0);
   }
   // Once the lock is free the file goes in whole, once.
-  const auto results = ImportDropDirectory(drop.string());
+  const auto results = ImportDropDirectory(drop.string(), State.SelectedDay);
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].Outcome, TDropOutcome::kImported);
   EXPECT_EQ(results[0].Tally.Stored, 2);

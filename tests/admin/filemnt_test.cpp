@@ -434,7 +434,7 @@ TEST_F(FileMaintTest, ColleaguesSignedInAreThoseTheInOutBoardShowsInToday) {
     index[1].Flags = c.flags;
     const std::vector<std::string> expected =
         c.listed ? std::vector<std::string>{std::string(c.initials) + "  Amy Baker"} : std::vector<std::string>{};
-    EXPECT_EQ(ColleaguesSignedIn(records, index, "ME", "In: Calvenor"), expected);
+    EXPECT_EQ(ColleaguesSignedIn(records, index, "ME", "In: Calvenor", MainConfig.EmployeeNames), expected);
   }
   // Several in slot order; a slot without a name shows its initials alone.
   std::vector<TBoardRecord> records(4);
@@ -444,7 +444,7 @@ TEST_F(FileMaintTest, ColleaguesSignedInAreThoseTheInOutBoardShowsInToday) {
     records[size_t(n)].Status = 1;
     index[size_t(n)].Flags = kBoardFlagIn;
   }
-  EXPECT_EQ(ColleaguesSignedIn(records, index, "", "In: Calvenor"),
+  EXPECT_EQ(ColleaguesSignedIn(records, index, "", "In: Calvenor", MainConfig.EmployeeNames),
             (std::vector<std::string>{"BX  Amy Baker", "CX  Bob Gray", "DX"}));
 }
 

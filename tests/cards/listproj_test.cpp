@@ -392,8 +392,8 @@ TEST_F(ListProjectTest, AClickOnTheDetailBoxOpensTheCardItShows) {
 TEST_F(ListProjectTest, AByEmployeeUserReportGoesThroughEverySlot) {
   MainConfig.EmployeeInitials[4] = "GAP";  // slot 5 after empty slots 3 and 4
   MainConfig.EmployeeInitials[49] = "LST";  // slot 50
-  EXPECT_EQ(ReportEmployeeSlots(1), (std::vector<int>{1, 2, 5, 50}));
-  EXPECT_EQ(ReportEmployeeSlots(2), (std::vector<int>{2, 5, 50}));
+  EXPECT_EQ(ReportEmployeeSlots(1, MainConfig.EmployeeInitials), (std::vector<int>{1, 2, 5, 50}));
+  EXPECT_EQ(ReportEmployeeSlots(2, MainConfig.EmployeeInitials), (std::vector<int>{2, 5, 50}));
   std::ofstream(Data("WHO.DAS")) << "Report line\r\n~ ";
   Paths.HuntTemplateName = "WHO";
   Records.ProjReportParams.ReportType = 99;

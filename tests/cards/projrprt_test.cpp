@@ -99,7 +99,7 @@ class CardReportTest : public test::CardListTest {
 };
 
 TEST_F(CardReportTest, TheTypeListAndItsNames) {
-  const std::vector<std::string> names = ReportTypeNames(kProjectCards, DocumentTemplateNames());
+  const std::vector<std::string> names = ReportTypeNames(kProjectCards, DocumentTemplateNames(Paths.DataDir.view()));
   ASSERT_EQ(names.size(), 10u);
   EXPECT_EQ(names[0], GetText(923));
   EXPECT_EQ(names[9], "LETTER");

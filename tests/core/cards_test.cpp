@@ -598,13 +598,12 @@ TEST_F(CardFilesTest, UniqueNoteFileNameSkipsNamesInUse) {
 
   // The text database: six characters of the key and the extension .DAI,
   // the extension of its note files, so that a name in use is never given again.
-  State.InfobaseNoteMode = true;
-  EXPECT_EQ(UniqueNoteFileName("Abcdefgh", 'N'), "ABCDEF1");
+  EXPECT_EQ(UniqueNoteFileName("Abcdefgh", 'I'), "ABCDEF1");
   EXPECT_EQ(Work.CoreWorkText.str(), (dir_ / "PROJNOTE" / "ABCDEF1.DAI").string());
   // When the number needs more room the key gives way: the name returned is
   // the name tested and never longer than 8.
   for (int i = 1; i <= 99; ++i) WriteFile(dir_ / "PROJNOTE" / ("ABCDEF" + std::to_string(i) + ".DAI"), "x");
-  EXPECT_EQ(UniqueNoteFileName("Abcdefgh", 'N'), "ABCDE100");
+  EXPECT_EQ(UniqueNoteFileName("Abcdefgh", 'I'), "ABCDE100");
 }
 
 TEST_F(CardFilesTest, NoteFileContainsReadsTheCardsNote) {

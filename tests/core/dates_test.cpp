@@ -52,7 +52,6 @@ class DatesTest : public DialogsFixture {
     PersonalConfig.DateStyleDots = 0;
     PersonalConfig.EuroTimes = 0;
     PersonalConfig.WeekStartsMonday = 0;
-    NumericDateOutput = 0;
     ClockShiftHours = -99;
     for (int m = 0; m < 12; ++m) {
       Tables.MonthNames[size_t(m)] = kMonths[m];
@@ -65,7 +64,6 @@ class DatesTest : public DialogsFixture {
     PersonalConfig = savedPersonal_;
     MainConfig = savedMain_;
     State.Today = savedToday_;
-    NumericDateOutput = 0;
     ClockShiftHours = -99;
     platform::ClearTestClock();
     DialogsFixture::TearDown();
@@ -97,7 +95,6 @@ TEST_F(DatesTest, DayNumbersStartOnSundayFirstJanuary1984) {
 }
 
 TEST_F(DatesTest, CalendarPartsAndFormatDateAgreeOnEveryDay) {
-  NumericDateOutput = 1;
   for (int32_t day = kFirstFormattedDay; day <= kLastFormattedDay; ++day) {
     const int y = YearOf(day), m = MonthOf(day), d = DayOf(day);
     ASSERT_EQ(D(y, m, d), day);
@@ -107,7 +104,7 @@ TEST_F(DatesTest, CalendarPartsAndFormatDateAgreeOnEveryDay) {
     ASSERT_EQ(all.Day, d) << day;
     char want[24];
     std::snprintf(want, sizeof want, "%d/%d/%02d", m, d, y % 100);
-    ASSERT_EQ(FormatDate(day, false, false), want) << day;
+    ASSERT_EQ(FormatNumericDate(day), want) << day;
   }
 }
 
@@ -183,13 +180,12 @@ TEST_F(DatesTest, FormatDateStyles) {
   const int32_t day = D(1997, 3, 5);
   PersonalConfig.DateStyleDots = 1;
   EXPECT_EQ(FormatDate(day, true, true), "5.3.97");  // month word and century are ignored
-  NumericDateOutput = 1;
-  EXPECT_EQ(FormatDate(day, false, false), "5.3.97");  // dotted dates win
+  EXPECT_EQ(FormatNumericDate(day), "5.3.97");  // dotted dates win
   PersonalConfig.DateStyleDots = 0;
-  EXPECT_EQ(FormatDate(day, true, true), "3/5/97");
+  EXPECT_EQ(FormatNumericDate(day), "3/5/97");
   PersonalConfig.EuroTimes = 1;
-  EXPECT_EQ(FormatDate(day, false, false), "5/3/97");
-  EXPECT_EQ(FormatDate(D(2005, 1, 2), false, false), "2/1/05");
+  EXPECT_EQ(FormatNumericDate(day), "5/3/97");
+  EXPECT_EQ(FormatNumericDate(D(2005, 1, 2)), "2/1/05");
 }
 
 TEST_F(DatesTest, FormatDateOutsideTheRangeIsNineBlanks) {
@@ -376,9 +372,8 @@ TEST_F(DatesTest, EveryDayRoundTripsThroughEveryStyle) {
   for (const Style& s : styles) {
     PersonalConfig.DateStyleDots = s.dots;
     PersonalConfig.EuroTimes = s.euro;
-    NumericDateOutput = s.numeric;
     for (int32_t day = kFirstEnteredDay; day <= last; ++day) {
-      const std::string text = FormatDate(day, s.longMonth, s.century);
+      const std::string text = s.numeric ? FormatNumericDate(day) : FormatDate(day, s.longMonth, s.century);
       ASSERT_EQ(ParseDate(text, "", false), day)
           << '"' << text << "\" dots " << int(s.dots) << " numeric " << int(s.numeric) << " euro " << int(s.euro);
     }

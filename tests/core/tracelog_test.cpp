@@ -89,7 +89,6 @@ TEST_F(TraceLogTest, ErrorLineInTheUsersDateAndClockStyle) {
   MainConfig.LastDayUsed = 0;
   EXPECT_EQ(ErrorLogLine(5, "X"), "ERR[5] LOC[X] TU[ABC] DATE[5.3.97] TIME[13:30]  LAST[         ]");
   EXPECT_EQ(LastYearText, "88");
-  EXPECT_EQ(NumericDateOutput, 0);
 }
 
 TEST_F(TraceLogTest, TraceLinesOfLocksAndFiles) {

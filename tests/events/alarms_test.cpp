@@ -250,22 +250,22 @@ TEST_F(AlarmsTest, OnANetworkOnlyTheUsersOwnEventsAreAddedBySaving) {
 TEST_F(AlarmsTest, TheAlarmAnswerIsStoredWhereTheEventKeepsIt) {
   const int today = State.Today;
   TEventRecord oneDay = WithTimes(OneTime(today, today, 'A', "one day"), 0, 0, 900);
-  StoreAlarmAnswer(oneDay, 1105);
+  StoreAlarmAnswer(oneDay, 1105, today);
   EXPECT_EQ(oneDay.AlarmTime, 1105);
   EXPECT_EQ(oneDay.SnoozeDate, 0);
 
   TEventRecord longer = WithTimes(OneTime(today, today + 2, 'A', "ends later"), 0, 0, 900);
-  StoreAlarmAnswer(longer, 1105);
+  StoreAlarmAnswer(longer, 1105, today);
   EXPECT_EQ(longer.AlarmTime, 900);
 
   TEventRecord recurring = WithTimes(Weekly(today - 7, today + 70, 4, "weekly"), 0, 0, 900);
-  StoreAlarmAnswer(recurring, 0);  // dismissed
+  StoreAlarmAnswer(recurring, 0, today);  // dismissed
   EXPECT_EQ(recurring.SnoozeDate, today);
   EXPECT_EQ(recurring.SnoozeTime, 0);
   EXPECT_EQ(recurring.AlarmTime, 900);
 
   TEventRecord call = WithTimes(OneTime(today, today + 2, 'C', "type 3"), 0, 0, 900);
-  StoreAlarmAnswer(call, 1055);
+  StoreAlarmAnswer(call, 1055, today);
   EXPECT_EQ(call.SnoozeDate, today);
   EXPECT_EQ(call.SnoozeTime, 1055);
 }
@@ -285,7 +285,7 @@ TEST_F(AlarmsTest, ASnoozePastMidnightRingsTheNextDay) {
       if (Records.DueAlarms.RecNum(s) == n) k = s;
     ASSERT_NE(k, 0);
     ASSERT_TRUE(ReadCalRecord(Sched(), n, "T").ok());
-    StoreAlarmAnswer(Records.EventRec, 2430);
+    StoreAlarmAnswer(Records.EventRec, 2430, State.Today);
     EXPECT_EQ(Records.EventRec.SnoozeDate, today + 1);
     EXPECT_EQ(Records.EventRec.SnoozeTime, 30);
     ASSERT_TRUE(WriteCalRecord(Sched(), n, "T").ok());
@@ -312,7 +312,7 @@ TEST_F(AlarmsTest, ASnoozePastMidnightRingsTheNextDay) {
   // Dismissed then, they stay away.
   for (int32_t n : {1, 2}) {
     ASSERT_TRUE(ReadCalRecord(Sched(), n, "T").ok());
-    StoreAlarmAnswer(Records.EventRec, 0);
+    StoreAlarmAnswer(Records.EventRec, 0, State.Today);
     ASSERT_TRUE(WriteCalRecord(Sched(), n, "T").ok());
   }
   UpdateAlarmList();
@@ -321,7 +321,7 @@ TEST_F(AlarmsTest, ASnoozePastMidnightRingsTheNextDay) {
 
 TEST_F(AlarmsTest, ASnoozeToMidnightExactlyRingsAtTheFirstMinute) {
   TEventRecord rec = WithTimes(OneTime(State.Today, State.Today, 'A', "x"), 0, 0, 2300);
-  StoreAlarmAnswer(rec, 2400);
+  StoreAlarmAnswer(rec, 2400, State.Today);
   EXPECT_EQ(rec.SnoozeDate, State.Today + 1);
   EXPECT_EQ(rec.SnoozeTime, 1);
 }
@@ -588,8 +588,7 @@ TEST_F(AlarmWindowTest, AResetTimeIsTakenAsTheAfternoonsOnlyInTwelveHourMode) {
                         {false, "9:00a", 1000, 900},  {false, "11:30", 1000, 1130}, {true, "09:00", 1000, 900},
                         {true, "21:00", 1000, 2100}};
   for (const Case& c : cases) {
-    PersonalConfig.EuroTimes = c.euro ? 1 : 0;
-    EXPECT_EQ(ResetTimeOf(c.typed, c.now), c.want) << c.typed << " at " << c.now << (c.euro ? " (24h)" : "");
+    EXPECT_EQ(ResetTimeOf(c.typed, c.now, c.euro), c.want) << c.typed << " at " << c.now << (c.euro ? " (24h)" : "");
   }
 }
 

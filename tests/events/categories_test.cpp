@@ -225,19 +225,18 @@ TEST_F(CategoriesTest, AnUnknownCategoryIsMadeOnlyByTheMainUser) {
 TEST_F(CategoriesTest, AProjectIsInTheListByItsIdOrItsClientNumber) {
   const std::vector<std::string> list = {"ACME        ", "BETA", "Client X: 4711"};
   std::string text = "  acme ";
-  EXPECT_EQ(CheckProjectInList(text, list), 1);
+  EXPECT_EQ(CheckProjectInList(text, list, false), 1);
   EXPECT_EQ(text, "acme");
   text = "";
-  EXPECT_EQ(CheckProjectInList(text, list), 1);
+  EXPECT_EQ(CheckProjectInList(text, list, false), 1);
   text = "4711";
   answers = {2};
-  EXPECT_EQ(CheckProjectInList(text, list), 0);
+  EXPECT_EQ(CheckProjectInList(text, list, false), 0);
   EXPECT_EQ(dialogs.back(), "\"4711" + GetText(320));
-  State.ShowClientNumbers = true;
-  EXPECT_EQ(CheckProjectInList(text, list), 1);
+  EXPECT_EQ(CheckProjectInList(text, list, true), 1);
   text = "ACM";
   answers = {1};
-  EXPECT_EQ(CheckProjectInList(text, list), 2);
+  EXPECT_EQ(CheckProjectInList(text, list, true), 2);
 }
 
 }  // namespace

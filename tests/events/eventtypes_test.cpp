@@ -107,15 +107,14 @@ TEST_F(EventTypesTest, TypeIndexSearchesTheTypesOfTheMode) {
 }
 
 TEST_F(EventTypesTest, TypeNameFindsTheNameOfALetter) {
-  EXPECT_EQ(TypeName('m'), "Meeting");
-  EXPECT_EQ(TypeName('H'), "Holiday");
-  EXPECT_EQ(TypeName('Z'), "Z");
-  EXPECT_EQ(TypeName('T'), "To do");
-  State.LogMode = true;
-  EXPECT_EQ(TypeName('b'), "b");  // type 15 is left out
-  EXPECT_EQ(TypeName('L'), "Leave");
+  EXPECT_EQ(TypeName('m', false), "Meeting");
+  EXPECT_EQ(TypeName('H', false), "Holiday");
+  EXPECT_EQ(TypeName('Z', false), "Z");
+  EXPECT_EQ(TypeName('T', false), "To do");
+  EXPECT_EQ(TypeName('b', true), "b");  // type 15 is left out
+  EXPECT_EQ(TypeName('L', true), "Leave");
   Tables.EventTypeNames[etExpense - 1] = "Travel";
-  EXPECT_EQ(TypeName('T'), "Travel");  // the last match wins
+  EXPECT_EQ(TypeName('T', true), "Travel");  // the last match wins
 }
 
 TEST_F(EventTypesTest, CurrentTypeOrColorFollowsTheColourSettings) {

@@ -1029,7 +1029,6 @@ class DateArithTest : public RecurTest {
       Tables.MonthNames[size_t(m)] = names[m];
       Tables.MonthAbbrevs[size_t(m)] = std::string(names[m]).substr(0, 3);
     }
-    NumericDateOutput = 0;
     // A holiday on 3 January every year, and a meeting on 4 January that is no holiday.
     TEventRecord newYear = RecurringEvent(Day(2000, 1, 1), Day(2010, 12, 31), "New Year holiday");
     newYear.RecurDay = 3;

@@ -44,7 +44,7 @@ TEST_F(TemplateListTest, ListsTheTemplatesOfTheDataDirectoryInAnyCase) {
   MakeTemplate("audit.dat");
   MakeTemplate("LONGNAMES1.DAT");
   MakeTemplate("NOTE.TXT");
-  const std::vector<std::string> names = TemplateListNames();
+  const std::vector<std::string> names = TemplateListNames(Paths.DataDir.str());
   EXPECT_EQ(names, (std::vector<std::string>{"audit", "LONGNAMES1", "WEDDING"}));
 }
 

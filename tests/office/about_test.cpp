@@ -172,7 +172,7 @@ TEST_F(AboutBoxTest, TheStartUpNoticeIgnoresEsc) {
 }
 
 TEST_F(AboutBoxTest, VersionLineEndsWithTheProgramFilesDateWhenTheProgramIsThere) {
-  EXPECT_EQ(AboutVersionLine(), GetText(2) + " 6.1");
+  EXPECT_EQ(AboutVersionLine(Paths.ProgramDir.view()), GetText(2) + " 6.1");
 
   // The program file, last changed on 2 February 2024 at noon (local time).
   const fs::path program = prog_ / "calvenor";
@@ -187,10 +187,10 @@ TEST_F(AboutBoxTest, VersionLineEndsWithTheProgramFilesDateWhenTheProgramIsThere
   const auto age = std::chrono::system_clock::now() - system;
   fs::last_write_time(program, fs::file_time_type::clock::now() -
                                    std::chrono::duration_cast<fs::file_time_type::duration>(age));
-  EXPECT_EQ(AboutVersionLine(), GetText(2) + " 6.1      (2 Feb 24)");
+  EXPECT_EQ(AboutVersionLine(Paths.ProgramDir.view()), GetText(2) + " 6.1      (2 Feb 24)");
 
   ShowStartupSplash();
-  EXPECT_EQ(AboutBox->Version->Caption(), AboutVersionLine());
+  EXPECT_EQ(AboutBox->Version->Caption(), AboutVersionLine(Paths.ProgramDir.view()));
 }
 
 TEST_F(AboutBoxTest, InstalledAsTheStartUpNotice) {

@@ -67,25 +67,25 @@ TEST_F(BoardEntryTest, WithoutTheFileTheWorkingDayIsListedInStepsOfThePartition)
 
 TEST_F(BoardEntryTest, DestinationsListThePersonalFileFirstAndTheDefaultLocationPrefersIt) {
   std::string text;
-  EXPECT_TRUE(DestinationList().empty());
-  EXPECT_FALSE(DefaultLocationText(text));
+  EXPECT_TRUE(DestinationList(State.CurrentUserInitials.str()).empty());
+  EXPECT_FALSE(DefaultLocationText(State.CurrentUserInitials.str(), text));
   Put("PLACE.DAF", "Bank @2:30P!\nPost office\n");
-  EXPECT_EQ(DestinationList(), (Lines{"Bank @2:30P!", "Post office"}));
+  EXPECT_EQ(DestinationList(State.CurrentUserInitials.str()), (Lines{"Bank @2:30P!", "Post office"}));
   Put("PLACEAB.DAF", "Dentist <90>\n" + std::string(300, 'x') + "\n");
-  const Lines all = DestinationList();
+  const Lines all = DestinationList(State.CurrentUserInitials.str());
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(all[0], "Dentist <90>");
   EXPECT_EQ(all[1].size(), 254u);
   EXPECT_EQ(all[2], "Bank @2:30P!");
 
   Put("SO.DAF", "Office\nignored\n");
-  ASSERT_TRUE(DefaultLocationText(text));
+  ASSERT_TRUE(DefaultLocationText(State.CurrentUserInitials.str(), text));
   EXPECT_EQ(text, "Office");
   Put("SOAB.DAF", "Home office <60>\n");
-  ASSERT_TRUE(DefaultLocationText(text));
+  ASSERT_TRUE(DefaultLocationText(State.CurrentUserInitials.str(), text));
   EXPECT_EQ(text, "Home office <60>");
   SignInAs("CD");  // CD keeps no file of his own
-  ASSERT_TRUE(DefaultLocationText(text));
+  ASSERT_TRUE(DefaultLocationText(State.CurrentUserInitials.str(), text));
   EXPECT_EQ(text, "Office");
 }
 
@@ -123,7 +123,7 @@ TEST_F(BoardEntryTest, DestinationCodesSetLocationReturnDateAndTime) {
     f.Location = c.line;
     f.ReturnDay = c.fieldDay;
     f.ReturnTime = "untouched";
-    ApplyDestinationCodes(f, shown);
+    ApplyDestinationCodes(f, shown, State.Today);
     EXPECT_EQ(f.Location, c.location);
     EXPECT_EQ(f.ReturnDay, c.day);
     EXPECT_EQ(f.ReturnTime, c.time < 0 ? "untouched" : T(c.time));

@@ -545,7 +545,7 @@ TEST_F(BoardEntryFormInOutTest, AMorningTimeAlreadyPastMeansTheAfternoon) {
   const int32_t today = State.Today;
   for (const Case& c : {Case{300, 1500, today}, Case{1000, 2200, today}, Case{1200, 1200, today},
                         Case{300, 300, today + 1}, Case{1500, 1500, today}, Case{1430, 1430, today}})
-    EXPECT_EQ(ReturnTimeOnExit(c.typed, c.day), c.expected) << c.typed << " on day " << c.day - today;
+    EXPECT_EQ(ReturnTimeOnExit(c.typed, c.day, today), c.expected) << c.typed << " on day " << c.day - today;
 }
 
 TEST_F(BoardEntryFormTest, AnEntryPrintsItsHeaderAndBody) {

@@ -201,7 +201,6 @@ TEST_F(InfobaseForms, AnEditorKeepsItsChangesWhenTheSaveIsRefused) {
     f.OnCloseQuery(&f, canClose);
     EXPECT_EQ(boxes_.back(), GetText(28));
     EXPECT_FALSE(canClose);
-    EXPECT_TRUE(State.InfobaseNoteMode);
     // The other station lets go; saving now works.
     std::filesystem::remove(LockFilePath(InfobaseLockName(DbPath())));
     e.OKbtn->Click();
@@ -209,7 +208,6 @@ TEST_F(InfobaseForms, AnEditorKeepsItsChangesWhenTheSaveIsRefused) {
   });
   ShowInfobase(DbPath());
   EXPECT_EQ(Read(DbPath(), 2).Field(1).str(), "Jones-Smith");
-  EXPECT_FALSE(State.InfobaseNoteMode);
 }
 
 // Backspace, Delete, Space and a character change the record (closing it

@@ -856,9 +856,8 @@ TEST_F(PrintLayoutTest, StaffGridRowsMarkTheQuarterHoursOfTheirWindow) {
     size_t want;
   } counts[] = {{1, 1}, {9, 11}, {300, 374}};
   for (const Rows& r : counts) {
-    Listing.ListFromDate = Day(2005, 1, 1);
-    Listing.ListToDate = Listing.ListFromDate + r.days - 1;
-    const auto rows = StaffGridRows(none, 6, false, '#', true, 48);
+    const int32_t from = Day(2005, 1, 1);
+    const auto rows = StaffGridRows(none, from, from + r.days - 1, 6, false, '#', true, 48);
     EXPECT_EQ(rows.size(), r.want) << r.days;
     if (r.days == 9) {
       EXPECT_EQ(rows[4], std::string(6, ' ') + std::string(134, '-'));
@@ -867,8 +866,7 @@ TEST_F(PrintLayoutTest, StaffGridRowsMarkTheQuarterHoursOfTheirWindow) {
     }
   }
   // Types 8-11 stop after PageLines + 1 rows.
-  Listing.ListToDate = Listing.ListFromDate + 120;
-  EXPECT_EQ(StaffGridRows(none, 8, false, '#', true, 26).size(), 27u);
+  EXPECT_EQ(StaffGridRows(none, Day(2005, 1, 1), Day(2005, 1, 1) + 120, 8, false, '#', true, 26).size(), 27u);
 }
 
 TEST_F(PrintLayoutTest, StaffGridPrintsItsDaysAndFillsTheListOnScreen) {

@@ -585,7 +585,7 @@ TEST(DayListBusy, QuartersRunFromTheBeginToTheEndOfTheEventsTimeOnThatDay) {
     rec.EndTime = int16_t(r.end);
     rec.EventType = r.type;
     rec.Recurring = r.recurring;
-    const std::array<bool, 96> q = BusyQuarters(rec, d);
+    const std::array<bool, 96> q = BusyQuarters(rec, d, MainConfig.EventTypeName3.view());
     int first = -1, last = -1, runs = 0;
     for (int k = 0; k < 96; ++k) {
       if (!q[size_t(k)]) continue;

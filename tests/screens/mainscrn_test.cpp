@@ -331,7 +331,7 @@ TEST_F(MainWindowTest, ClosingCopiesTheDataSetToTheSecondDataDirectory) {
       EXPECT_EQ(boxes.Shown()[0], GetText(1545));
     }
     if (c.copied) {
-      std::vector<std::string> expected = MainDatabaseFiles(today_);
+      std::vector<std::string> expected = MainDatabaseFiles(today_, State.CurrentUserInitials.view());
       if (c.args == std::vector<std::string>{"/CN"}) expected.push_back("PROJNOTE/ACME1.DAN");
       EXPECT_EQ(copied, expected);
       EXPECT_EQ(locksHeld, std::vector<int>(expected.size(), 2)) << "under the locks";
@@ -368,7 +368,7 @@ TEST_F(MainWindowTest, CopyMergesTheChangesOfTheCopyFirst) {
   ASSERT_FALSE(steps.empty());
   EXPECT_EQ(steps[0], "merge with 0 locks");
   std::vector<std::string> copies(steps.begin() + 1, steps.end());
-  EXPECT_EQ(copies, MainDatabaseFiles(State.SelectedDay));
+  EXPECT_EQ(copies, MainDatabaseFiles(State.SelectedDay, State.CurrentUserInitials.view()));
   MainWindowLinks.MergeSecondDataDir = nullptr;
 }
 
@@ -404,7 +404,7 @@ TEST_F(MainWindowTest, CopyFileListFollowsTheSelectedMonthAndTheMonthBefore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.thisMonth);
-    const std::vector<std::string> files = MainDatabaseFiles(DayNumberOfDate(c.year, c.month, 15));
+    const std::vector<std::string> files = MainDatabaseFiles(DayNumberOfDate(c.year, c.month, 15), State.CurrentUserInitials.view());
     const std::vector<std::string> expected = {
         "SCHED.DAF",       "SCHED.DAI",
         "SCHED.DAE",       "SCHED.DAQ",

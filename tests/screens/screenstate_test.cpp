@@ -94,14 +94,10 @@ TEST_F(ScreenStateTest, CyclesOfTheDisplayModes) {
   EXPECT_EQ(NextFreeTimeMode(1), 0);
   EXPECT_EQ(NextFreeTimeMode(5), 0);  // a stray value counts up and wraps
 
-  int seen[3];
-  for (int& m : seen) {
-    NextPartitionMode();
-    m = PersonalConfig.PartitionChanged;
-  }
-  EXPECT_EQ(seen[0], 1);
-  EXPECT_EQ(seen[1], 2);
-  EXPECT_EQ(seen[2], 0);  // three presses: no partition again
+  EXPECT_EQ(NextPartitionMode(0), 1);
+  EXPECT_EQ(NextPartitionMode(1), 2);
+  EXPECT_EQ(NextPartitionMode(2), 0);  // three presses: no partition again
+  EXPECT_EQ(NextPartitionMode(7), 0);  // a stray value starts again
 
   TSideCalendars side = ToggleSideCalendars(0);
   EXPECT_TRUE(side.Shown);

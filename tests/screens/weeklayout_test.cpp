@@ -87,7 +87,7 @@ TEST_F(WeekTest, PersonRowsFollowTheViewFilterAndShareTheHeight) {
       {"a person filter", 0, "EF,AB", {1, 4}},
       {"the viewed employee and the filter", 2, "EF", {2, 4}},
   };
-  for (const auto& c : cases) EXPECT_EQ(WeekRowSlots({c.viewIndex, c.filter}), c.slots) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(WeekRowSlots({c.viewIndex, c.filter}, MainConfig.EmployeeInitials), c.slots) << c.what;
   EXPECT_EQ(WeekRowHeightFor(0, 1.0), 8);
   EXPECT_EQ(WeekRowHeightFor(3, 1.0), 28);   // 126 cut to 28
   EXPECT_EQ(WeekRowHeightFor(20, 1.0), 19);
@@ -411,7 +411,7 @@ TEST_F(WeekPlaceTest, WithoutEmployeesThePersonViewsShowTheUsersOwnRow) {
   Add(sched, first_ + 1, 1400, 'A', "Dentist", {"XY"});
   for (auto& initials : MainConfig.EmployeeInitials) initials.clear();
   State.CurrentUserInitials = "";
-  EXPECT_EQ(WeekRowSlots({}), std::vector<int>{1});
+  EXPECT_EQ(WeekRowSlots({}, MainConfig.EmployeeInitials), std::vector<int>{1});
   EXPECT_EQ(WeekRowName(1), "");
   TWeekView view;
   TWeekPlacement p;
