@@ -416,7 +416,12 @@ bool CodeText(char code, const TEventRecord& e, std::string& text, int& width) {
       }
       return true;
     }
-    case 'j': width = 13; text = TypeName(e.EventType, State.LogMode); return true;
+    case 'j':
+      // A card's entries are log entries; a user report walks the schedule
+      // outside the log view.
+      width = 13;
+      text = TypeName(e.EventType, !HuntUserReport() || State.LogMode);
+      return true;
     case '_': width = 2; text = e.Priority == 'z' || e.Priority == 0 ? "  " : std::string(1, e.Priority) + " "; return true;
     case '/': width = 6; text = e.InvoiceNum == 0 ? std::string(6, ' ') : Digits(e.InvoiceNum, 6); return true;
     case '.': width = 8; text = e.JobNum == 0 ? "" : PadStr(std::to_string(e.JobNum), -8); return true;

@@ -294,6 +294,32 @@ TEST_F(TransactionWalkTest, LineFormatCodesAndScreenTail) {
                                     "29000000" + std::string(9, ' ') + "P400 011" + '\x01' + "1");
 }
 
+// A card's entries are log entries: their type names are the log types'
+// whichever view the main window shows; a user report over the schedule
+// names the schedule's types.
+TEST_F(TransactionWalkTest, TheTypeNameCodeNamesTheTypeOfTheWalksFiles) {
+  // A time entry and a to-do item share their letter.
+  struct Names {
+    std::array<ShortString<20>, 17> saved = Tables.EventTypeNames;
+    ~Names() { Tables.EventTypeNames = saved; }
+  } names;
+  Tables.EventTypeNames[etTime - 1] = "Time";
+  Tables.EventTypeNames[etToDo - 1] = "To do";
+  const TEventRecord entry = test::LogEntry("P100", etTime, BillDay(2, 5), 100, "Fee");
+  const std::string timeName = PadStr("Time", 13);
+  const std::string toDoName = PadStr("To do", 13);
+  for (const bool logView : {false, true}) {
+    SCOPED_TRACE(logView ? "log view" : "schedule view");
+    State.LogMode = logView;
+    Records.ProjReportParams.ReportType = 0;
+    EXPECT_EQ(FormatTransactionLine("~jxxxxxxxxxxx", entry), timeName);
+    Records.ProjReportParams.ReportType = crUserReport;
+    EXPECT_EQ(FormatTransactionLine("~jxxxxxxxxxxx", entry), logView ? timeName : toDoName);
+  }
+  State.LogMode = false;
+  Records.ProjReportParams.ReportType = 0;
+}
+
 // A user report run for the Hunt dialog (report type 99) over the billing
 // fixture's logs: every card's entries that the criteria pass, nothing
 // marked or posted, and the NEWDAY block before each day's first entry.
