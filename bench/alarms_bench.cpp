@@ -140,7 +140,7 @@ void BM_FindEventAtTime(benchmark::State& state) {
   s.Use();
   for (auto _ : state) {
     State.SelectedDay = s.NextDay(47);
-    benchmark::DoNotOptimize(FindEventAtTime(State.SelectedDay, 300, 314, false, "ZZ"));
+    benchmark::DoNotOptimize(FindEventAtTime(State.SelectedDay, 300, 314, false, "ZZ").RecNum);
   }
 }
 BENCHMARK(BM_FindEventAtTime)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -87,7 +87,7 @@ void BM_HoverOverABusyDay(benchmark::State& state) {
     // Along the band's hours 7:00 to 21:00.
     x = (x + 7) % 196;
     const int t = BandTimeAt(BandOffset(291 + 98 + x, 1.0, 291, 459, 168), 1.0, 15, false);
-    const int32_t rec = FindEventAtTime(s.BusyDay(), t, LookUpEnd(t, 1.0), false, "");
+    const int32_t rec = FindEventAtTime(s.BusyDay(), t, LookUpEnd(t, 1.0), false, "").RecNum;
     if (rec > 0 && EventDetailText(Paths.SchedPath.view(), rec, s.BusyDay(), text)) ++found;
     benchmark::DoNotOptimize(text);
   }

@@ -717,7 +717,7 @@ void TListProject::ShowProjectDetail(int y) {
   ProjDetail->SetBounds(3, 16, w - 7, h - 20);
   ProjDetail->SetScrollBars(14 * n + 26 > HuntList->Height() - 2 ? ssVertical : ssNone);
   ProjDetail->SetColor(PersonalConfig.DailyDetailColor);
-  ProjDetail->Font()->SetColor(EventColor(0));
+  ProjDetail->Font()->SetColor(EventColor(Records.EventRec));
   ProjDetailBox->Show();
   // A box pushed far to the left has little room: a smaller font.
   if (ProjDetailBox->Left() < 226) {

@@ -775,7 +775,7 @@ void TProjectScreen::ShowProjDetail(int y) {
   ProjDetailBox->SetBounds(EditList->Left() + nameLeft, top, w, h);
   ProjDetail->SetBounds(3, 16, w - 7, h - 20);
   ProjDetail->SetColor(PersonalConfig.DailyDetailColor);
-  ProjDetail->Font()->SetColor(EventColor(0));
+  ProjDetail->Font()->SetColor(EventColor(Records.EventRec));
   if (w < 226) {
     ProjDetail->Font()->SetName("arial");
     ProjDetail->Font()->SetSize(7);

@@ -302,11 +302,7 @@ std::string DateText(char code, int32_t day) {
 
 std::string EuroTime(int hhmm) {
   if (hhmm == 0) return std::string(5, ' ');
-  const uint8_t saved = PersonalConfig.EuroTimes;
-  PersonalConfig.EuroTimes = 1;
-  std::string t = FormatTime(hhmm, true, false, false);
-  PersonalConfig.EuroTimes = saved;
-  return PadStr(t, -5);
+  return PadStr(FormatTimeAs(hhmm, true, true, false, false), -5);
 }
 
 // One code's text and width; false for a code outside the table.

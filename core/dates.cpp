@@ -361,7 +361,7 @@ int MonthFromAbbrev(std::string_view text) {
 
 namespace {
 
-std::string FormatDateAs(int32_t day, bool longMonth, bool withCentury, bool numeric) {
+std::string FormatDateAs(int32_t day, bool longMonth, bool withCentury, bool numeric, bool keepYearText) {
   if (day < kFirstFormattedDay || day > kLastFormattedDay) return std::string(9, ' ');
 
   // Four-year cycles from 1984, then whole years within the cycle.
@@ -396,7 +396,7 @@ std::string FormatDateAs(int32_t day, bool longMonth, bool withCentury, bool num
   // The two-digit year: 84-99 for 1984-1999, then 00 onwards.
   const int year2 = offset <= 15 ? offset + 84 : offset - 16;
   const char yearText[2] = {char('0' + year2 / 10 % 10), char('0' + year2 % 10)};
-  LastYearText.assign(yearText, 2);
+  if (!keepYearText) LastYearText.assign(yearText, 2);
 
   char buf[48];
   int n = 0;
@@ -434,10 +434,12 @@ std::string FormatDateAs(int32_t day, bool longMonth, bool withCentury, bool num
 }  // namespace
 
 std::string FormatDate(int32_t day, bool longMonth, bool withCentury) {
-  return FormatDateAs(day, longMonth, withCentury, false);
+  return FormatDateAs(day, longMonth, withCentury, false, false);
 }
 
-std::string FormatNumericDate(int32_t day) { return FormatDateAs(day, false, false, true); }
+std::string FormatNumericDate(int32_t day) { return FormatDateAs(day, false, false, true, false); }
+
+std::string NumericDateAside(int32_t day) { return FormatDateAs(day, false, false, true, true); }
 
 int32_t ParseDate(std::string_view text, std::string_view reference, bool showMessage) {
   DateText t(Head(text, 20));
@@ -496,11 +498,15 @@ int32_t ParseExistingDate(std::string_view text) {
 // Times of day
 
 std::string FormatTime(int hhmm, bool withColon, bool shortSuffix, bool longSuffix) {
+  return FormatTimeAs(hhmm, PersonalConfig.EuroTimes != 0, withColon, shortSuffix, longSuffix);
+}
+
+std::string FormatTimeAs(int hhmm, bool euroTimes, bool withColon, bool shortSuffix, bool longSuffix) {
   int v = hhmm < 0 ? -hhmm : hhmm;
   if (v == kNoTime || v == kNoTimeAlt) return {};
   char digits[24];
   const char* suffix = "";
-  if (PersonalConfig.EuroTimes) {
+  if (euroTimes) {
     std::snprintf(digits, sizeof digits, "%04d", v);
   } else {
     const bool pm = v >= 1160 && v <= 2399;

@@ -103,6 +103,10 @@ std::string FormatDate(int32_t day, bool longMonth, bool withCentury);
 // The same in the numeric style of text and CSV exports: "5.3.97" with dotted
 // dates, otherwise "3/5/97" (or "5/3/97" with EuroTimes).
 std::string FormatNumericDate(int32_t day);
+// FormatNumericDate for a date written aside (a trace line, another city's
+// day), which leaves LastYearText as it was: a day and month typed next take
+// the year of the last date shown, not of this one.
+std::string NumericDateAside(int32_t day);
 
 // Reads a date text (its first 20 characters): "T" or "today" (or a
 // beginning of it, in any case) is State.Today; a day, a month word and a
@@ -136,6 +140,9 @@ int32_t ParseExistingDate(std::string_view text);
 // (shortSuffix) or " AM"/" PM" (longSuffix, which wins). 0 and 2900 give an
 // empty text; the sign of hhmm is ignored.
 std::string FormatTime(int hhmm, bool withColon, bool shortSuffix, bool longSuffix);
+// FormatTime in the style given: 24-hour with `euroTimes`, whatever the
+// user's EuroTimes.
+std::string FormatTimeAs(int hhmm, bool euroTimes, bool withColon, bool shortSuffix, bool longSuffix);
 
 // Reads a time text (its first 10 characters): blanks and ":" are ignored, a
 // final "A"/"P" (with or without "M") marks the half-day, one or two digits

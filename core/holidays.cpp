@@ -38,10 +38,6 @@ bool ReadTableFile(const char* name, size_t recordSize, std::string& content) {
   return true;
 }
 
-void SetHolidayText(const std::string& text) { Paths.HolidayText.assign(text); }
-
-bool HolidayTextHeld() { return !Paths.HolidayText.empty(); }
-
 bool ValidHebrewYearType(int type) {
   return type == 1 || type == 2 || type == 3 || type == 11 || type == 12 || type == 13;
 }
@@ -179,68 +175,63 @@ int32_t FirstSundayOfAdvent(int fullYear) {
   return w < 2 ? christmas - 27 - w : christmas - 20 - w;
 }
 
-bool ChristianHolidays(int32_t day) {
+std::string ChristianHolidays(int32_t day) {
   const int year = YearOf(day);
   const int32_t easter = EasterSunday(year);
   const int32_t christmas = DayNumberOfDate(year, 12, 25);
   const int32_t newYear = DayNumberOfDate(year, 1, 1);
 
-  if (day == easter) {
-    SetHolidayText(GetText(435));
-    return true;
-  }
-  if (day == christmas) {
-    SetHolidayText(GetText(449));
-    return true;
-  }
-  if (!PersonalConfig.ChristianDates) return HolidayTextHeld();
+  if (day == easter) return GetText(435);
+  if (day == christmas) return GetText(449);
+  if (!PersonalConfig.ChristianDates) return {};
 
+  std::string text;
   // The feasts that move with Easter, Lent and its Sundays.
   const int32_t e = day - easter;
   if (e == 56) {
-    SetHolidayText(GetText(432));
+    text = GetText(432);
   } else if (e == 49) {
-    SetHolidayText(GetText(433));
+    text = GetText(433);
   } else if (e == 39) {
-    SetHolidayText(GetText(434));
+    text = GetText(434);
   } else if (e == -2) {
-    SetHolidayText(GetText(436));
+    text = GetText(436);
   } else if (e == -3) {
-    SetHolidayText(GetText(437));
+    text = GetText(437);
   } else if (e == -7) {
-    SetHolidayText(GetText(438));
+    text = GetText(438);
   } else if (e >= -45 && e <= -1) {
     switch (e) {
-      case -42: SetHolidayText(SeasonSunday(441, 440)); break;
-      case -35: SetHolidayText(SeasonSunday(442, 440)); break;
-      case -28: SetHolidayText(SeasonSunday(443, 440)); break;
-      case -21: SetHolidayText(SeasonSunday(444, 440)); break;
-      case -14: SetHolidayText(SeasonSunday(445, 440)); break;
-      default: SetHolidayText(GetText(439)); break;
+      case -42: text = SeasonSunday(441, 440); break;
+      case -35: text = SeasonSunday(442, 440); break;
+      case -28: text = SeasonSunday(443, 440); break;
+      case -21: text = SeasonSunday(444, 440); break;
+      case -14: text = SeasonSunday(445, 440); break;
+      default: text = GetText(439); break;
     }
   } else if (e == -46) {
-    SetHolidayText(GetText(446));
+    text = GetText(446);
   }
 
   // Fixed feasts.
-  if (day == newYear) SetHolidayText(GetText(447));
-  if (day == newYear + 5) SetHolidayText(GetText(448));
-  if (day == christmas - 17) SetHolidayText(GetText(452));
-  if (day == christmas - 54) SetHolidayText(GetText(451));
-  if (day == christmas - 132) SetHolidayText(GetText(450));
+  if (day == newYear) text = GetText(447);
+  if (day == newYear + 5) text = GetText(448);
+  if (day == christmas - 17) text = GetText(452);
+  if (day == christmas - 54) text = GetText(451);
+  if (day == christmas - 132) text = GetText(450);
 
   // Advent and its Sundays; they take the place of a fixed feast in Advent.
   const int32_t advent = FirstSundayOfAdvent(year);
   if (day >= advent && day < christmas) {
     switch (day - advent) {
-      case 0: SetHolidayText(SeasonSunday(441, 454)); break;
-      case 7: SetHolidayText(SeasonSunday(442, 454)); break;
-      case 14: SetHolidayText(SeasonSunday(443, 454)); break;
-      case 21: SetHolidayText(SeasonSunday(444, 454)); break;
-      default: SetHolidayText(GetText(453)); break;
+      case 0: text = SeasonSunday(441, 454); break;
+      case 7: text = SeasonSunday(442, 454); break;
+      case 14: text = SeasonSunday(443, 454); break;
+      case 21: text = SeasonSunday(444, 454); break;
+      default: text = GetText(453); break;
     }
   }
-  return HolidayTextHeld();
+  return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -293,14 +284,13 @@ std::string HebrewMonthName(int month, int yearType) {
   return name;
 }
 
-bool HebrewDate(int32_t day) {
+std::string HebrewDate(int32_t day) {
   HebrewDay h;
-  if (!HebrewDateOf(day, h)) return HolidayTextHeld();
+  if (!HebrewDateOf(day, h)) return {};
   const std::string date =
       std::to_string(h.Day) + " " + HebrewMonthName(h.Month, h.YearType) + " " + std::to_string(h.Year);
   const std::string holiday = JewishHoliday(h, Mod7(day));
-  SetHolidayText(holiday.empty() ? date : holiday + " - " + date);
-  return HolidayTextHeld();
+  return holiday.empty() ? date : holiday + " - " + date;
 }
 
 // ---------------------------------------------------------------------------
@@ -330,17 +320,11 @@ std::string IslamicMonthName(int month) {
   return name;
 }
 
-bool IslamicDate(int32_t day) {
+std::string IslamicDate(int32_t day) {
   IslamicDay h;
-  if (!IslamicDateOf(day, h)) return HolidayTextHeld();
-  if (h.Month == 9 && h.Day == 17) {
-    SetHolidayText(GetText(2002));
-    return HolidayTextHeld();
-  }
-  if (h.Month == 9 && h.Day == 27) {
-    SetHolidayText(GetText(2003));
-    return HolidayTextHeld();
-  }
+  if (!IslamicDateOf(day, h)) return {};
+  if (h.Month == 9 && h.Day == 17) return GetText(2002);
+  if (h.Month == 9 && h.Day == 27) return GetText(2003);
   std::string holiday;
   if (h.Month == 1 && h.Day == 1) holiday = GetText(2005);
   else if (h.Month == 1 && h.Day == 10) holiday = GetText(1998);
@@ -352,8 +336,7 @@ bool IslamicDate(int32_t day) {
   else if (h.Month == 12 && h.Day == 9) holiday = GetText(2001);
   else if (h.Month == 12 && h.Day >= 10 && h.Day <= 13) holiday = GetText(507);
   const std::string date = std::to_string(h.Day) + " " + IslamicMonthName(h.Month) + " " + std::to_string(h.Year);
-  SetHolidayText(holiday.empty() ? date : holiday + " - " + date);
-  return HolidayTextHeld();
+  return holiday.empty() ? date : holiday + " - " + date;
 }
 
 }  // namespace calvenor

@@ -3,10 +3,8 @@
 // Hebrew date with the Jewish holidays and the Islamic date with the Islamic
 // holidays of one day number at a time.
 //
-// Each of ChristianHolidays, HebrewDate and IslamicDate puts its text into
-// Paths.HolidayText when it has something to say for the day and returns
-// whether Paths.HolidayText holds a text afterwards; callers empty it before
-// each call. A Hebrew or Islamic text that is only the date begins with a
+// Each of ChristianHolidays, HebrewDate and IslamicDate returns its text for
+// the day, empty when it has nothing to say. A Hebrew or Islamic text that is only the date begins with a
 // digit; the texts of the weeks of Lent and Advent begin with "<". Every name
 // of a feast or month is a numbered text.
 //
@@ -59,7 +57,7 @@ int32_t FirstSundayOfAdvent(int fullYear);
 // Day always; with TPersonalConfig.ChristianDates also the feasts that depend
 // on Easter, Lent and its Sundays, New Year's Day, Epiphany, Assumption, All
 // Saints, Immaculate Conception and Advent with its Sundays.
-bool ChristianHolidays(int32_t day);
+std::string ChristianHolidays(int32_t day);
 
 // A day of the Hebrew calendar. Month 1 is Tishri ... 5 Shevat, 6 Adar I
 // (leap years only), 7 Adar (Adar II in a leap year), 8 Nisan ... 13 Elul.
@@ -81,7 +79,7 @@ std::string HebrewMonthName(int month, int yearType);
 // The Hebrew date of the day ("day month year"), with the holiday's name and
 // " - " in front on a Jewish holiday. Outside the years of the tables it says
 // nothing.
-bool HebrewDate(int32_t day);
+std::string HebrewDate(int32_t day);
 
 // A day of the Islamic calendar.
 struct IslamicDay {
@@ -100,6 +98,6 @@ std::string IslamicMonthName(int month);
 // The Islamic date of the day ("day month year"), with the holiday's name
 // and " - " in front on an Islamic holiday; on 17 and 27 Ramadan the name of
 // the night alone. Before day 270 it says nothing.
-bool IslamicDate(int32_t day);
+std::string IslamicDate(int32_t day);
 
 }  // namespace calvenor

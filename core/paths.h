@@ -93,7 +93,6 @@ struct TPathTable {
   FileSlot RetainerText;        // description of retainer postings of the billing run
   FileSlot InterestText;        // description of interest postings
   FileSlot UpliftText;          // description of uplift postings
-  FileSlot HolidayText;         // holiday and religious date text of the day being drawn
   FileSlot SavedDir;            // scratch path: the current directory, the "/IA=" import file
   FileSlot BoardPath;           // the office board file in use
   FileSlot BoardIndexPath;      // its .DAI
@@ -151,7 +150,6 @@ struct TPathTable {
     v("RetainerText", self.RetainerText);
     v("InterestText", self.InterestText);
     v("UpliftText", self.UpliftText);
-    v("HolidayText", self.HolidayText);
     v("SavedDir", self.SavedDir);
     v("BoardPath", self.BoardPath);
     v("BoardIndexPath", self.BoardIndexPath);

@@ -276,7 +276,6 @@ struct TWorkTexts {
                                   //   read by the views, events/findevent and the editor's new items]
   ShortString<12> SavedHuntProjectId;  // [reports/huntparams]
   ShortString<12> PickListStartKey;  // [startup]
-  std::array<ShortString<15>, 8> ProjectSortKeyParts;  // parts of a card sort key [cards/cardselect]
 };
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 
 #include "core/config.h"
 #include "core/dates.h"
-#include "core/paths.h"
 #include "core/texts.h"
 
 namespace calvenor {
@@ -98,7 +97,6 @@ double JulianDay(int month, double year, double dayOfMonth) {
 }
 
 std::string SunriseSunset(int32_t day) {
-  Paths.HolidayText.clear();
   const double zone = MainConfig.ZoneDifference.value();
   const double latitude = MainConfig.Latitude.value();
   const double longitude = MainConfig.Longitude.value();
@@ -183,7 +181,6 @@ std::string SunriseSunset(int32_t day) {
              FormatTime(setHHMM, true, false, true);
     }
   }
-  Paths.HolidayText.assign(text);
   if (text.size() > 40) text.resize(40);
   return text;
 }

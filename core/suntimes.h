@@ -69,7 +69,7 @@ inline constexpr const char* kNoSunText = "No Sun";
 // text 510, the sunrise, two blanks, text 511 and the sunset, each time with
 // a colon and a long suffix; "No Sun" on a day the sun does not rise, text
 // 509 on a day it does not set; empty while ZoneDifference is unset. At most
-// 40 characters; the same text is left in Paths.HolidayText.
+// 40 characters.
 std::string SunriseSunset(int32_t day);
 
 }  // namespace calvenor

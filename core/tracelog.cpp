@@ -72,12 +72,8 @@ int CloseActivityLog() { return platform::kIoOk; }
 // Trace line layout
 
 std::string TraceDateText(int day) {
-  // The numeric form of the user's date style; the date routines' own state
-  // (the last year written) is left as it was.
-  const std::string keptYear = LastYearText;
-  std::string text = FormatNumericDate(day);
-  LastYearText = keptYear;
-  return text;
+  // The numeric form of the user's date style.
+  return NumericDateAside(day);
 }
 
 std::string TraceTimeText(bool longSuffix) { return FormatTime(LocalTimeHHMM(), true, !longSuffix, longSuffix); }

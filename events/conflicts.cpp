@@ -74,7 +74,7 @@ void AddFeastLines(int32_t day) {
   try {
     struct Calendar {
       bool shown;
-      bool (*text)(int32_t);
+      std::string (*text)(int32_t);
       bool dated;
     };
     const Calendar calendars[] = {
@@ -84,9 +84,8 @@ void AddFeastLines(int32_t day) {
     };
     for (const Calendar& c : calendars) {
       if (!c.shown) continue;
-      Paths.HolidayText.clear();
-      if (!c.text(day)) continue;
-      const std::string text = Paths.HolidayText.str();
+      const std::string text = c.text(day);
+      if (text.empty()) continue;
       if (IsFeastText(text, c.dated)) AddLineSorted(PadStr(text, -64));
     }
   } catch (const std::exception& e) {

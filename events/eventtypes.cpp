@@ -134,8 +134,7 @@ std::string TypeName(char letter, bool logEntry) {
   return found;
 }
 
-uint8_t CurrentTypeOrColor() {
-  const TEventRecord& ev = Records.EventRec;
+uint8_t CurrentTypeOrColor(const TEventRecord& ev) {
   if (IsColorLetter(ev.ColorLetter)) return uint8_t(ev.ColorLetter);
   if (PersonalConfig.ColorByEmployee == 1) return EmployeeIndex(ev.Employees[0].view());
   if (PersonalConfig.ColorByEmployee != 0) return 0;
@@ -197,16 +196,15 @@ int32_t TypeColor(uint8_t code) {
   return fallback;
 }
 
-int32_t EventColor(uint8_t code) {
-  if (code == 255) return DefaultTextColor;
-  if (code != 0) return TypeColor(code);
-  const TEventRecord& ev = Records.EventRec;
+int32_t EventColor(const TEventRecord& ev) {
   if (IsColorLetter(ev.ColorLetter)) return LetterColor(ev.ColorLetter, DefaultTextColor);
   if (PersonalConfig.ColorByEmployee == 1 && !ev.Employees[0].empty())
     return TypeColor(EmployeeIndex(ev.Employees[0].view()));
   if (PersonalConfig.ColorByEmployee != 0) return DefaultTextColor;
   return TypeColor(EventTypeIndex(ev.EventType));
 }
+
+int32_t CodeColor(uint8_t code) { return code == 255 ? DefaultTextColor : TypeColor(code); }
 
 int32_t EmployeeColor(std::string_view initials) {
   if (PersonalConfig.ColorByEmployee == 1) return TypeColor(EmployeeIndex(initials.substr(0, 3)));

@@ -4,12 +4,12 @@
 //
 // Event types are numbered 1 to 17 by their place in Tables.EventTypeNames
 // (1-8 schedule types, 9-17 log types); a record keeps only the first letter
-// of its type's name. Most routines work on the shared event buffer
-// Records.EventRec and on the configuration (MainConfig, PersonalConfig).
+// of its type's name. The routines take the event they look at and read the
+// configuration (MainConfig, PersonalConfig).
 //
 // The colour code of an item: 0 none (the default colour), 1-17 a type index
 // (an employee index when colouring by employee), 65-80 ('A'..'P') a colour
-// letter, 255 the canvas text colour in force (EventColor only). A colour is
+// letter, 255 the canvas text colour in force (CodeColor only). A colour is
 // red + 256 x green + 65536 x blue.
 //
 // People: an event lists up to 15 initials; an event whose first person slot
@@ -61,11 +61,11 @@ uint8_t TypeColorKey(const TEventRecord& rec);
 // the last match wins); the letter itself when none matches.
 std::string TypeName(char letter, bool logEntry);
 
-// The colour code of EventRec: its colour letter when 'A'..'P'; else, when
+// The colour code of the event: its colour letter when 'A'..'P'; else, when
 // colouring by employee (ColorByEmployee = 1), the employee index of its
 // first person (0 when it lists nobody); 0 for any other non-zero
 // ColorByEmployee; else EventTypeIndex of its type letter.
-uint8_t CurrentTypeOrColor();
+uint8_t CurrentTypeOrColor(const TEventRecord& ev);
 
 // ---------------------------------------------------------------------------
 // Colours
@@ -82,9 +82,15 @@ int32_t LetterColor(char letter, int32_t fallback);
 // colouring by employee, the employee's) colour of PersonalConfig.TypeColors.
 int32_t TypeColor(uint8_t code);
 
-// The colour of EventRec (code 0), DefaultTextColor (code 255) or
-// TypeColor(code) (any other code).
-int32_t EventColor(uint8_t code);
+// The colour of the event as the views draw it: its colour letter's colour;
+// else, when colouring by employee, TypeColor of its first person's employee
+// index (DefaultTextColor when it lists nobody, or for any other non-zero
+// ColorByEmployee); else TypeColor of its type.
+int32_t EventColor(const TEventRecord& ev);
+
+// The colour of a colour code as a line of a view keeps it: DefaultTextColor
+// for 255, else TypeColor(code) (code 0, no colour, the default colour).
+int32_t CodeColor(uint8_t code);
 
 // The colour of the person whose initials are given (the office board's
 // entry): TypeColor of the employee index when colouring by employee,

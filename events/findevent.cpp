@@ -57,7 +57,7 @@ bool RecurringEventAt(const TEventRecord& rec, int from, int to) {
 // ---------------------------------------------------------------------------
 // Finding an event at a time
 
-int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_view initials) {
+TTimePick FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_view initials) {
   initials = initials.substr(0, 3);
   if (State.LogMode) {
     Paths.ScreenEventPath = Paths.LogPath;
@@ -93,10 +93,9 @@ int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_vie
   }
   if (found != 0) {
     selected = found;
-    LastIOResult = 0;
-    return found;
+    return {found, false};
   }
-  if (State.LogMode || !CalSetExists(Paths.SchedPath.view())) return 0;
+  if (State.LogMode || !CalSetExists(Paths.SchedPath.view())) return {};
 
   // Recurring events occurring on the day.
   const int32_t sel = day;
@@ -120,10 +119,10 @@ int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_vie
       }
     }
   }
-  if (!hit) return 0;
+  if (!hit) return {};
 
-  LastIOResult = 0;
   selected = found;
+  bool series = false;
   if (!Paths.RemoteDir.empty() && !State.InSecondDataDir) {
     ShowDialog(GetText(1648), 0, "", "", GetText(29), 3);
     EventPicked = 1;
@@ -132,20 +131,19 @@ int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_vie
     const int answer =
         ShowDialog(GetText(365) + GetText(366) + "\r\r" + GetText(367), 3, GetText(1971), GetText(1972), GetText(344), 3);
     if (answer == 2) {
-      LastIOResult = 1;
+      series = true;
     } else if (answer != 1) {
       EventPicked = 1;
       selected = 0;
     }
   }
-  return selected;
+  return {selected, series};
 }
 
 // ---------------------------------------------------------------------------
 // The summary line
 
-std::string EventSummaryCaption() {
-  const TEventRecord& rec = Records.EventRec;
+std::string EventSummaryCaption(const TEventRecord& rec) {
   std::string caption;
   for (int n = 1; n <= 16; ++n) {
     const bool inMode = State.LogMode ? (n >= 9 && n <= 14) || n == 16 : n <= 8 || n == 15;
@@ -162,8 +160,7 @@ std::string EventSummaryCaption() {
   return caption;
 }
 
-bool EventSummaryLine(std::string& line) {
-  const TEventRecord& rec = Records.EventRec;
+bool EventSummaryLine(const TEventRecord& rec, std::string& line) {
   line.clear();
   const bool hasProject = !rec.ProjectNum.empty();
   const bool hasLedger = State.LogMode && !rec.GL1.empty();
@@ -215,10 +212,10 @@ bool EventSummaryLine(std::string& line) {
   return true;
 }
 
-void AddEventSummary(platform::TMemo* memo, platform::TGroupBox* box) {
-  if (box != nullptr) box->SetText(EventSummaryCaption());
+void AddEventSummary(const TEventRecord& rec, platform::TMemo* memo, platform::TGroupBox* box) {
+  if (box != nullptr) box->SetText(EventSummaryCaption(rec));
   std::string line;
-  if (!EventSummaryLine(line)) return;
+  if (!EventSummaryLine(rec, line)) return;
   if (memo != nullptr) {
     memo->Lines()->Add(line);
     memo->Lines()->Add(" ");

@@ -47,24 +47,28 @@ extern int DetailLineCount;
 //      ones). A private one that does not list the user is passed over
 //      with a notice (texts 1876 and 1877 after a double click, else 1915
 //      and 1916). The first other one is the result:
-//      WriterState.SelectedRecNum := it, LastIOResult := 0.
+//      WriterState.SelectedRecNum := it.
 //   2. When none was found, outside log mode: the recurring events occurring
 //      on `day` or within their DaysInEvent before it
 //      (IsRecurringOnDay with ReportEmployeeIndex, the view's person filter
 //      and Work.ProjectFilter as the project filter), not on an exception
 //      date, with a begin time, the initials among their people and not
 //      done, whose span holds `from` (a span shorter than 15 minutes) or
-//      `to`. The first is picked (LastIOResult := 0,
-//      WriterState.SelectedRecNum := its record number). In a second data directory (Paths.RemoteDir set,
+//      `to`. The first is picked (WriterState.SelectedRecNum := its record
+//      number). In a second data directory (Paths.RemoteDir set,
 //      State.InSecondDataDir clear) text 1648 is shown and the pick is
 //      cancelled. Otherwise, with `ask`, the user chooses: the occurrence
-//      (text 1971), the series (text 1972: LastIOResult := 1), or neither
+//      (text 1971), the series (text 1972: WholeSeries), or neither
 //      (text 344 or Esc: cancelled). A cancelled pick sets EventPicked := 1
 //      and WriterState.SelectedRecNum := 0.
 // The result is the record picked (0 when nothing was picked; a look-up
-// that finds nothing leaves WriterState.SelectedRecNum alone); the record
-// read last stays in EventRec.
-int32_t FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_view initials);
+// that finds nothing leaves WriterState.SelectedRecNum alone) and whether the
+// user chose the series; the record read last stays in EventRec.
+struct TTimePick {
+  int32_t RecNum = 0;        // the record picked, 0 when none
+  bool WholeSeries = false;  // a recurring event's series, not its occurrence of the day
+};
+TTimePick FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_view initials);
 
 // The time rules of FindEventAtTime, over the event's values alone.
 // A one-time event lies at from .. to on `day` (hhmm) when it starts by
@@ -80,14 +84,14 @@ bool RecurringEventAt(const TEventRecord& rec, int from, int to);
 // ---------------------------------------------------------------------------
 // The summary line
 
-// The caption of the detail box for the event in EventRec: the name of its
+// The caption of the detail box for the event: the name of its
 // type (types 1-8 and 15 in the schedule, 9-14 and 16 in log mode, the last
 // whose first letter is the event's type letter; empty when none), and in
 // the schedule, for a recurring or carried-forward event, " (" text 2036,
 // ", ", text 2037 ")" as they apply.
-std::string EventSummaryCaption();
+std::string EventSummaryCaption(const TEventRecord& rec);
 
-// The summary line of the event in EventRec (at most 254 characters); false
+// The summary line of the event (at most 254 characters); false
 // when the event has no project, no ledger account in log mode, no people,
 // is not on its reminder day (RemindDate = SelectedDay) and has no begin
 // time. In this order: the people joined by "," and a blank (when it has
@@ -98,11 +102,11 @@ std::string EventSummaryCaption();
 // day text 1741, the begin date and the begin time in brackets, otherwise
 // the times in brackets with the alarm after text 2039, each part only
 // while the line is short enough.
-bool EventSummaryLine(std::string& line);
+bool EventSummaryLine(const TEventRecord& rec, std::string& line);
 
-// Sets the box's caption and, when there is a summary line, adds it and a
-// line of one blank to the memo (DetailLineCount += 2).
-void AddEventSummary(platform::TMemo* memo, platform::TGroupBox* box);
+// Sets the box's caption for the event and, when it has a summary line, adds
+// it and a line of one blank to the memo (DetailLineCount += 2).
+void AddEventSummary(const TEventRecord& rec, platform::TMemo* memo, platform::TGroupBox* box);
 
 // ---------------------------------------------------------------------------
 // The day partition

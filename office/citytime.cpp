@@ -141,10 +141,8 @@ std::string PlainCityLine(const CityEntry& city, int officeHHMM, double zoneDiff
   else
     line += std::string(10, ' ');
   if (clock.DayShift != 0) {
-    // The short numeric date, leaving the date routines' state as it was.
-    const std::string yearText = LastYearText;
-    line += "  " + TrimStr(FormatNumericDate(today + clock.DayShift));
-    LastYearText = yearText;
+    // The short numeric date.
+    line += "  " + TrimStr(NumericDateAside(today + clock.DayShift));
   }
   return line;
 }

@@ -50,7 +50,7 @@ std::string Sub(const std::string& s, size_t col, size_t len) {  // columns from
   return col - 1 < s.size() ? s.substr(col - 1, len) : std::string();
 }
 
-int32_t SpecialColor() { return EventColor(255); }
+int32_t SpecialColor() { return CodeColor(255); }
 
 // One line of a section: the key character 32 times, the section character
 // and the text, padded to `width`, and the tail.

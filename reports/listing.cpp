@@ -756,7 +756,7 @@ void HolidayLines(TRun& run) {
   if (State.LogMode || !pc.HolidaysOnReports) return;
   struct Calendar {
     bool on;
-    bool (*fn)(int32_t);
+    std::string (*fn)(int32_t);
     const char* symbol;
     char kind;
   };
@@ -767,13 +767,12 @@ void HolidayLines(TRun& run) {
   if (TypeIn({hrListing, hrLogListing, hrQuickLocate}) && !words.empty()) {
     HolidayColumn();
     for (const Calendar& c : calendars) {
-      Paths.HolidayText.clear();
-      if (!c.on || !c.fn(day)) continue;
-      const std::string text = Paths.HolidayText.str();
-      if (c.kind != 5 && StartsNumeric(text)) continue;
+      if (!c.on) continue;
+      const std::string text = c.fn(day);
+      if (text.empty() || (c.kind != 5 && StartsNumeric(text))) continue;
       if (UpperCaseStr(text).find(words) == std::string::npos) continue;
       HolidayKey();
-      AddHolidayLine(run.screen, c.symbol);
+      AddHolidayLine(run.screen, text, c.symbol);
       Listing.DayDateShown = false;
       ++Listing.ListedEntryCount;
     }
@@ -782,12 +781,12 @@ void HolidayLines(TRun& run) {
   try {
     HolidayColumn();
     for (const Calendar& c : calendars) {
-      Paths.HolidayText.clear();
-      if (!c.on || !c.fn(day)) continue;
-      const std::string text = Paths.HolidayText.str();
+      if (!c.on) continue;
+      const std::string text = c.fn(day);
+      if (text.empty()) continue;
       const bool numeric = StartsNumeric(text);
       HolidayKey();
-      AddReportHolidayLine(run.screen, c.symbol, c.kind, numeric);
+      AddReportHolidayLine(run.screen, text, c.symbol, c.kind, numeric);
       Listing.DayDateShown = false;
       if (c.kind == 5 || !numeric) ++Listing.ListedEntryCount;
     }

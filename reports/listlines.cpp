@@ -431,16 +431,6 @@ std::string AmountKey(const TEventRecord& rec) {
 
 std::string FirstPerson(const TEventRecord& rec) { return rec.Employees[0].str(); }
 
-// The colour of the event's lines, as EventColor gives it for the event in
-// the shared buffer, worked out from the record itself.
-int32_t LineColorOf(const TEventRecord& rec) {
-  if (rec.ColorLetter >= 'A' && rec.ColorLetter <= 'P') return LetterColor(rec.ColorLetter, DefaultTextColor);
-  if (PersonalConfig.ColorByEmployee == 1 && !rec.Employees[0].empty())
-    return TypeColor(EmployeeIndex(rec.Employees[0].view()));
-  if (PersonalConfig.ColorByEmployee != 0) return DefaultTextColor;
-  return TypeColor(EventTypeIndex(rec.EventType));
-}
-
 // Whether `rec` is listed on `listDate` for its reminder, ahead of its day.
 bool ReminderLine(const TEventRecord& rec, int32_t listDate) {
   return listDate == rec.RemindDate && listDate < rec.BeginDate;
@@ -932,7 +922,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     Lines.HolidaySymbol.assign(glyph.substr(b, std::min<size_t>(e - b, 8)));
   }
   Lines.SpoolLineFlags = rec.ItemFlags;
-  Lines.SpoolLineColor = LineColorOf(rec);
+  Lines.SpoolLineColor = EventColor(rec);
   Lines.SpoolLineKind.assign(1, rec.EventType);
   const bool reminder = ReminderLine(rec, day);
   if (reminder) Lines.SpoolLineKind = "R";
@@ -1270,33 +1260,32 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
 // ---------------------------------------------------------------------------
 // Holiday, sun-time and slot lines
 
-void AddHolidayLine(TListTarget& screen, std::string_view symbol) {
-  const std::string text = Paths.HolidayText.str();
+void AddHolidayLine(TListTarget& screen, std::string_view text, std::string_view symbol) {
   int32_t object;
   if (!text.empty() && text[0] != '<' && (!IsNumberText(text.substr(0, 1), false) || symbol == "CROSS")) {
     Lines.HolidaySymbol.assign(symbol);
     object = PersonalConfig.OddsEndsColor;
   } else {
     Lines.HolidaySymbol.clear();
-    object = EventColor(255);
+    object = CodeColor(255);
   }
   std::string line = Fit(Lines.Key + "\x05", 27) + std::string(18, ' ') + Lines.ListColumnText + std::string(19, ' ') +
                      Fit(text, 99);
   screen.RptList.Add(NoEntryLineItem(std::move(line), object));
 }
 
-void AddReportHolidayLine(TListTarget& screen, std::string_view symbol, char kind, bool numericDate) {
-  const std::string text = Paths.HolidayText.str();
+void AddReportHolidayLine(TListTarget& screen, std::string_view text, std::string_view symbol, char kind,
+                          bool numericDate) {
   if (TypeIn<hrListing, hrLogListing, hrQuickLocate>()) {
-    AddHolidayLine(screen, symbol);
+    AddHolidayLine(screen, text, symbol);
   } else if (TypeIn<hrWeekPages, hrMonthCalendar, hrSixWeekCalendar>()) {
-    screen.RptList.Add(Fit(Lines.Key + kind, 33) + text, 0);
+    screen.RptList.Add(Fit(Lines.Key + kind, 33) + std::string(text), 0);
   } else if (Type() == hrCsvExport) {
     if (text.empty() || text[0] == '<' || (kind != 5 && numericDate)) return;
     // Exported as a day note of its own (record number -1), the text its
     // description.
     TListItem line;
-    line.Text = Fit(Lines.Key + "\x04", 27) + std::string(6, ' ') + "-00001* " + text + " *";
+    line.Text = Fit(Lines.Key + "\x04", 27) + std::string(6, ' ') + "-00001* " + std::string(text) + " *";
     line.RecNum = -1;
     screen.RptList.Add(std::move(line));
   }
@@ -1307,7 +1296,7 @@ void AddSunTimeLine(TListTarget& screen, std::string_view text) {
     Lines.HolidaySymbol.clear();
     std::string line = Fit(Lines.Key + "\x01", 27) + std::string(18, ' ') + Lines.ListColumnText +
                        std::string(19, ' ') + Fit(text, 99);
-    screen.RptList.Add(NoEntryLineItem(std::move(line), EventColor(255)));
+    screen.RptList.Add(NoEntryLineItem(std::move(line), CodeColor(255)));
   } else {
     screen.RptList.Add(Fit(Lines.Key + "\x01", 33) + std::string(text), 0);
   }
@@ -1318,7 +1307,7 @@ void AddSlotLine(TListTarget& screen) {
   if (Type() == hrListing) {
     const std::string date = HuntParams.Destination == 2 ? std::string() : ColumnDate(Listing.ListDate);
     std::string line = Fit(Lines.Key + "\x01", 27) + "   1" + Right(date, 21) + Right(time, 7) + std::string(111, ' ');
-    screen.RptList.Add(NoEntryLineItem(std::move(line), EventColor(255)));
+    screen.RptList.Add(NoEntryLineItem(std::move(line), CodeColor(255)));
   } else if (Type() == hrWeekPages) {
     screen.RptList.Add(Fit(Lines.Key + "\x01", 27) + "   2" + Right(time, 6), 0);
   }

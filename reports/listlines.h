@@ -206,12 +206,13 @@ void BuildLineKey(const TEventRecord& rec);
 // of its first line. False when a line could not be added (reported).
 bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account);
 
-// The holiday line of Paths.HolidayText with the symbol ("CROSS",
+// The holiday line of the day's holiday text with the symbol ("CROSS",
 // "STARDAVD" or "MUSLIM") for report types 0, 1 and 13.
-void AddHolidayLine(TListTarget& screen, std::string_view symbol);
+void AddHolidayLine(TListTarget& screen, std::string_view text, std::string_view symbol);
 // The holiday line for report types 2-4 (kind 5 Christian, 4 Jewish, 3
 // Islamic) and 20, and the other report types' choice between them.
-void AddReportHolidayLine(TListTarget& screen, std::string_view symbol, char kind, bool numericDate);
+void AddReportHolidayLine(TListTarget& screen, std::string_view text, std::string_view symbol, char kind,
+                          bool numericDate);
 // The sun-time line with the text.
 void AddSunTimeLine(TListTarget& screen, std::string_view text);
 // The time-slot line of Listing.SlotTime (report types 0 and 2).

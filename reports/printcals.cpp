@@ -146,18 +146,14 @@ void DrawCellLine(const TDayCells& cells, int32_t d, int line, int x, int y, int
 void HolidaySymbols(int32_t d, int x, int y, int step) {
   const TPersonalConfig& pc = PersonalConfig;
   if (State.LogMode || !pc.HolidaysOnReports) return;
-  auto named = [] {
-    const std::string text = Paths.HolidayText.str();
-    return !text.empty() && !(text[0] >= '0' && text[0] <= '9');
-  };
+  auto named = [](const std::string& text) { return !text.empty() && !(text[0] >= '0' && text[0] <= '9'); };
   std::vector<const char*> symbols;
-  Paths.HolidayText.clear();
-  if (pc.MuslimDates && IslamicDate(d) && named()) symbols.push_back("MUSLIM");
-  Paths.HolidayText.clear();
-  if (pc.JewishDates && HebrewDate(d) && named()) symbols.push_back("STARDAVD");
-  Paths.HolidayText.clear();
-  if ((pc.ChristianDates || pc.ChristmasEaster) && ChristianHolidays(d) && Paths.HolidayText.view().substr(0, 1) != "<")
-    symbols.push_back("CROSS");
+  if (pc.MuslimDates && named(IslamicDate(d))) symbols.push_back("MUSLIM");
+  if (pc.JewishDates && named(HebrewDate(d))) symbols.push_back("STARDAVD");
+  if (pc.ChristianDates || pc.ChristmasEaster) {
+    const std::string text = ChristianHolidays(d);
+    if (!text.empty() && text[0] != '<') symbols.push_back("CROSS");
+  }
   for (const char* s : symbols) {
     DrawPageGlyph(s, x, y, Listing.LineHeight);
     x += step;

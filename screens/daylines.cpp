@@ -71,12 +71,6 @@ std::string JoinPeople(const TEventRecord& rec) {
   return s;
 }
 
-int32_t LineColor(const TEventRecord& rec) {
-  // The colour routines read the event buffer: lend it for the call.
-  ScopedRestore keep(Records.EventRec);
-  Records.EventRec = rec;
-  return EventColor(0);
-}
 
 // The character code with a-z as A-Z.
 inline int UpperCode(char c) {
@@ -238,7 +232,7 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
 
   const bool noteCompanion = IsEventType(rec, etLongNote) && rec.BillMark != '-';
   const bool reminderNoDue = reminderDay && !v_.ReminderOnDueDay;
-  const int32_t color = LineColor(rec);
+  const int32_t color = EventColor(rec);
   bool firstDone = false;
   bool numberShifted = false;
   int32_t lineRec = r;
@@ -390,12 +384,12 @@ void TDayLineBuilder::AddHoliday(std::string_view text, std::string_view symbol)
   const bool digit = text[0] >= '0' && text[0] <= '9';
   if (digit && symbol != "CROSS") return;
   const std::string keyed = std::string(24, ' ') + char(3) + std::string(42, ' ') + Fit(text, 41);
-  Add(keyed, 0, digit ? "" : symbol, 0, 0, digit ? EventColor(255) : v_.AccentColor);
+  Add(keyed, 0, digit ? "" : symbol, 0, 0, digit ? CodeColor(255) : v_.AccentColor);
 }
 
 void TDayLineBuilder::AddSunLine(std::string_view sunText) {
   const std::string keyed = std::string(1, char(1)) + std::string(24, ' ') + std::string(42, ' ') + Fit(sunText, 41);
-  Add(keyed, 0, "", 0, 0, EventColor(255));
+  Add(keyed, 0, "", 0, 0, CodeColor(255));
 }
 
 std::vector<TDayLine> TDayLineBuilder::Finish() {
@@ -537,14 +531,12 @@ IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vec
   // Holiday and sun-time lines of the day view.
   if (v.Mode == M::kView && !v.LogMode) {
     const auto& pc = PersonalConfig;
-    Paths.HolidayText.clear();
-    if ((pc.ChristianDates || pc.ChristmasEaster) && ChristianHolidays(v.ListDate))
-      b.AddHoliday(Paths.HolidayText.view(), "CROSS");
-    Paths.HolidayText.clear();
-    if (pc.JewishDates && HebrewDate(v.ListDate)) b.AddHoliday(Paths.HolidayText.view(), "STARDAVD");
-    Paths.HolidayText.clear();
-    if (pc.MuslimDates && IslamicDate(v.ListDate)) b.AddHoliday(Paths.HolidayText.view(), "MUSLIM");
-    Paths.HolidayText.clear();
+    auto holiday = [&b](const std::string& text, std::string_view symbol) {
+      if (!text.empty()) b.AddHoliday(text, symbol);
+    };
+    if (pc.ChristianDates || pc.ChristmasEaster) holiday(ChristianHolidays(v.ListDate), "CROSS");
+    if (pc.JewishDates) holiday(HebrewDate(v.ListDate), "STARDAVD");
+    if (pc.MuslimDates) holiday(IslamicDate(v.ListDate), "MUSLIM");
     if (v.ShowSunTimes) b.AddSunLine(SunriseSunset(v.ListDate));
   }
   lines = b.Finish();

@@ -67,18 +67,14 @@ std::string_view TrimmedView(std::string_view s) {
 std::string Trim(std::string_view s) { return std::string(TrimmedView(s)); }
 
 // The colour of an event as the views give it and its colour key (type, or
-// employee when colouring by employee): the colour routines read the event
-// buffer, so it is lent to them with a copy of the event once for both, and
-// stays as it was.
+// employee when colouring by employee).
 struct TEventLook {
   int32_t Color = 0;
   uint8_t Key = 0;
 };
 TEventLook LookOf(const TEventRecord& rec) {
-  ScopedRestore keep(Records.EventRec);
-  Records.EventRec = rec;
   TEventLook look;
-  look.Color = EventColor(0);
+  look.Color = EventColor(rec);
   look.Key = PersonalConfig.ColorByEmployee == 1 ? EmployeeIndex(rec.Employees[0].view()) : TypeColorKey(rec);
   return look;
 }
@@ -650,18 +646,15 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
 
   if (!fill.IndexMismatch && !freeTime) {
     // Holidays and the sun.
-    auto holiday = [&](std::string_view symbol) {
-      TDayListLine line = DayListHolidayLine(Paths.HolidayText.view(), symbol);
+    auto holiday = [&](const std::string& text, std::string_view symbol) {
+      if (text.empty()) return;
+      TDayListLine line = DayListHolidayLine(text, symbol);
       const bool withSymbol = !line.Picture.empty();
       add(std::move(line), withSymbol ? pc.OddsEndsColor : DefaultTextColor);
     };
-    Paths.HolidayText.clear();
-    if ((pc.ChristianDates || pc.ChristmasEaster) && ChristianHolidays(day)) holiday("CROSS");
-    Paths.HolidayText.clear();
-    if (pc.JewishDates && HebrewDate(day)) holiday("STARDAVD");
-    Paths.HolidayText.clear();
-    if (pc.MuslimDates && IslamicDate(day)) holiday("MUSLIM");
-    Paths.HolidayText.clear();
+    if (pc.ChristianDates || pc.ChristmasEaster) holiday(ChristianHolidays(day), "CROSS");
+    if (pc.JewishDates) holiday(HebrewDate(day), "STARDAVD");
+    if (pc.MuslimDates) holiday(IslamicDate(day), "MUSLIM");
     if (pc.SunTimes) add(DayListSunLine(SunriseSunset(day)), DefaultTextColor);
 
     // The time slots of the working day.

@@ -316,7 +316,7 @@ void ShowFreeTimeEvent(TMonthScreen& w) {
   if (!p.PickedInitials.empty()) {
     FreeTimeAt(w, 'B');
     const int t = p.CursorTime;
-    if (FindEventAtTime(State.SelectedDay, t, LookUpEnd(t, ScaleX), false, p.PickedInitials) > 0) {
+    if (FindEventAtTime(State.SelectedDay, t, LookUpEnd(t, ScaleX), false, p.PickedInitials).RecNum > 0) {
       Command.HoverRecNum = WriterState.SelectedRecNum;
       ShowEventDetail(w, w.DailyListBox->Left() + p.MouseX - 10, DetailTopAt(w, p.MouseY));
     } else {
@@ -414,8 +414,9 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
   if (FreeTime()) {
     if (MayChangeData() && !p.PickedInitials.empty()) {
       const int t = p.CursorTime;
-      if (FindEventAtTime(State.SelectedDay, t, LookUpEnd(t, ScaleX), true, p.PickedInitials) > 0) {
-        OpenEditorForTime(w, LastIOResult == 1 ? 'R' : 'E', true);
+      const TTimePick pick = FindEventAtTime(State.SelectedDay, t, LookUpEnd(t, ScaleX), true, p.PickedInitials);
+      if (pick.RecNum > 0) {
+        OpenEditorForTime(w, pick.WholeSeries ? 'R' : 'E', true);
       } else if (EventPicked == 0) {
         HideEventDetail(w);
         OpenEditorForTime(w, 'M', true);

@@ -955,13 +955,13 @@ void TDayScreen::DayScreenInfoDblClick(TObject*) {
     const int t = cursorTime_;
     // The look-up window runs four minutes on from the time, carried into
     // the next hour where it passes the hour.
-    const int32_t found = FindEventAtTime(State.SelectedDay, t, AddTimeStep(t, 4), true, viewEmployee_);
+    const TTimePick pick = FindEventAtTime(State.SelectedDay, t, AddTimeStep(t, 4), true, viewEmployee_);
     char letter = 'E';
-    if (found < 1)
+    if (pick.RecNum < 1)
       letter = EventPicked ? 0 : 'M';
-    else if (LastIOResult == 1)
+    else if (pick.WholeSeries)
       letter = 'R';
-    if (letter != 0) EditFromTimeBar(letter, found);
+    if (letter != 0) EditFromTimeBar(letter, pick.RecNum);
     EventPicked = 1;
     barBegin_ = barEnd_ = 0;
   }
@@ -1291,13 +1291,10 @@ void TDayScreen::ShowDayDetail(int x, int y) {
   if (mode_ == M::kView || hoverRecNum_ <= 0) return;
   eventDetail->Lines()->Clear();
   DetailLineCount = 0;
-  // The record is read into a copy lent to the summary routine; the shared
-  // event buffer is given back as it was.
   TEventRecord rec;
   if (!ReadCalRecordInto(CalPath(), hoverRecNum_, rec, "DShED1").ok()) return;
-  ScopedRestore keep(Records.EventRec, rec);
   try {
-    AddEventSummary(eventDetail, EventDetailBox);
+    AddEventSummary(rec, eventDetail, EventDetailBox);
   } catch (const std::exception& e) {
     ShowExceptionError(e, "\"DShED2\"");
   }
@@ -1310,7 +1307,7 @@ void TDayScreen::ShowDayDetail(int x, int y) {
   const int listHeight = EditList->Height();
   const int top = std::min(std::max(y, 0), std::max(0, listHeight - DetailLineCount * 14 - 53));
   eventDetail->SetColor(PersonalConfig.DailyDetailColor);
-  eventDetail->Font()->SetColor(LetterColor(rec.ColorLetter, EventColor(255)));
+  eventDetail->Font()->SetColor(LetterColor(rec.ColorLetter, CodeColor(255)));
   eventDetail->Font()->SetStyle((rec.ItemFlags & ifHighlighted) ? TFontStyles{fsBold} : TFontStyles{});
   EventDetailBox->SetColor(PersonalConfig.BorderColor);
   EventDetailBox->SetBounds(EditList->Width() - 270, EditList->Top() + top, 266, DetailLineCount * lh + 26);

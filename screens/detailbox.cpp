@@ -47,13 +47,10 @@ bool EventDetailText(std::string_view dafPath, int32_t recNum, int32_t day, TDet
   TEventRecord rec;
   if (!ReadCalRecordInto(dafPath, recNum, rec, "MShED1").ok()) return false;
   if (rec.Description[0].empty()) return false;
-  // The summary routines read the shared event buffer; it is lent the
-  // record for the call and given back as it was.
-  ScopedRestore keep(Records.EventRec, rec);
   try {
-    out.Caption = EventSummaryCaption();
+    out.Caption = EventSummaryCaption(rec);
     std::string summary;
-    if (EventSummaryLine(summary)) {
+    if (EventSummaryLine(rec, summary)) {
       out.HasSummary = true;
       out.Lines.push_back(summary);
       out.Lines.push_back(" ");
@@ -77,7 +74,7 @@ bool EventDetailText(std::string_view dafPath, int32_t recNum, int32_t day, TDet
   out.Highlighted = (rec.ItemFlags & ifHighlighted) != 0;
   out.HasProject = !rec.ProjectNum.empty();
   out.HasSecondPerson = !rec.Employees[1].empty();
-  out.Color = EventColor(0);
+  out.Color = EventColor(rec);
   return true;
 }
 

@@ -113,11 +113,7 @@ std::vector<std::string> WrapCellText(std::string_view text, const std::function
 
 char CellColorKey(const TEventRecord& rec) {
   if (rec.ColorLetter >= 'A' && rec.ColorLetter <= 'P') return rec.ColorLetter;
-  // The colour routines read the event buffer: hand them a copy for the
-  // call and leave the buffer as it was.
-  ScopedRestore keep(Records.EventRec);
-  Records.EventRec = rec;
-  return char(CurrentTypeOrColor());
+  return char(CurrentTypeOrColor(rec));
 }
 
 IoStatus ScanEventsOnDays(CalSetReader& reader, int32_t firstDay, int32_t lastDay, bool reminders,
@@ -265,26 +261,27 @@ std::vector<std::string> ReligiousSymbolsOf(int32_t day) {
   std::vector<std::string> out;
   if (State.LogMode) return out;
   const auto& pc = PersonalConfig;
-  auto text = [] { return Paths.HolidayText.view(); };
-  auto named = [&] { return !text().empty() && text()[0] != '<' && static_cast<unsigned char>(text()[0]) > '9'; };
+  auto named = [](const std::string& t) {
+    return !t.empty() && t[0] != '<' && static_cast<unsigned char>(t[0]) > '9';
+  };
+  auto startsWithDigit = [](const std::string& t) { return t[0] >= '0' && t[0] <= '9'; };
   bool any = false;
   bool muslim = false, jewish = false, christian = false;
-  Paths.HolidayText.clear();
-  if (pc.MuslimDates && IslamicDate(day)) {
-    any = any || named();
-    muslim = !text().empty() && !(text()[0] >= '0' && text()[0] <= '9');
+  if (pc.MuslimDates) {
+    const std::string t = IslamicDate(day);
+    any = any || named(t);
+    muslim = !t.empty() && !startsWithDigit(t);
   }
-  Paths.HolidayText.clear();
-  if (pc.JewishDates && HebrewDate(day)) {
-    any = any || named();
-    jewish = !text().empty() && !(text()[0] >= '0' && text()[0] <= '9') && text()[0] != '<';
+  if (pc.JewishDates) {
+    const std::string t = HebrewDate(day);
+    any = any || named(t);
+    jewish = !t.empty() && !startsWithDigit(t) && t[0] != '<';
   }
-  Paths.HolidayText.clear();
-  if ((pc.ChristianDates || pc.ChristmasEaster) && ChristianHolidays(day)) {
-    any = any || named();
-    christian = !text().empty() && text()[0] != '<';
+  if (pc.ChristianDates || pc.ChristmasEaster) {
+    const std::string t = ChristianHolidays(day);
+    any = any || named(t);
+    christian = !t.empty() && t[0] != '<';
   }
-  Paths.HolidayText.clear();
   if (!any) return out;
   if (muslim) out.emplace_back("MUSLIM");
   if (jewish) out.emplace_back("STARDAVD");
@@ -333,19 +330,21 @@ void PlaceHolidayLines(int32_t firstDay, int days, std::array<int, 31>& lineCoun
   for (int i = 0; i < days; ++i) {
     const int32_t day = firstDay + i;
     int& line = lineCounts[size_t(i)];
-    auto text = [] { return Paths.HolidayText.view(); };
-    auto plainDate = [&](bool ltToo) {
-      const auto t = text();
+    auto plainDate = [](const std::string& t, bool ltToo) {
       return t.empty() || (ltToo && t[0] == '<') || (t[0] >= '0' && t[0] <= '9');
     };
-    Paths.HolidayText.clear();
-    if ((pc.ChristianDates || pc.ChristmasEaster) && ChristianHolidays(day) && !text().empty() && text()[0] != '<')
-      WriteHolidayLine(day, text(), line);
-    Paths.HolidayText.clear();
-    if (pc.JewishDates && HebrewDate(day) && !plainDate(true)) WriteHolidayLine(day, text(), line);
-    Paths.HolidayText.clear();
-    if (pc.MuslimDates && IslamicDate(day) && !plainDate(false)) WriteHolidayLine(day, text(), line);
-    Paths.HolidayText.clear();
+    if (pc.ChristianDates || pc.ChristmasEaster) {
+      const std::string t = ChristianHolidays(day);
+      if (!t.empty() && t[0] != '<') WriteHolidayLine(day, t, line);
+    }
+    if (pc.JewishDates) {
+      const std::string t = HebrewDate(day);
+      if (!plainDate(t, true)) WriteHolidayLine(day, t, line);
+    }
+    if (pc.MuslimDates) {
+      const std::string t = IslamicDate(day);
+      if (!plainDate(t, false)) WriteHolidayLine(day, t, line);
+    }
   }
 }
 

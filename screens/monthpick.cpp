@@ -172,8 +172,8 @@ void PicturePick(TMonthScreen& w, int32_t rec, int dx, int dy) {
 }
 
 // The look-up of the event at the picked time (look-up window of one band
-// pixel); the record number, 0 when none.
-int32_t EventAtCursor(bool ask) {
+// pixel).
+TTimePick EventAtCursor(bool ask) {
   const int t = Pointer.CursorTime;
   return FindEventAtTime(State.SelectedDay, t, LookUpEnd(t, ScaleX), ask, Pointer.PickedInitials);
 }
@@ -220,7 +220,7 @@ void GridPress(TMonthScreen& w, platform::TObject* Sender, platform::TShiftState
     p.CursorTime = HourGridTime(p.MouseX, p.MouseY, w.SelectedColumn, w.SelectedRow, w.CellHeight, state,
                                 p.SlotMinutes, sx, sy, p.OffsetX, p.OffsetY);
     if (PersonalConfig.PicsInSquares == 0 && PersonalConfig.FillSquares != 0 && p.CursorTime > 0 &&
-        p.CursorTime < 2400 && w.DayCellHit && p.OffsetY >= 16 * sy && EventPicked == 0 && EventAtCursor(false) > 0) {
+        p.CursorTime < 2400 && w.DayCellHit && p.OffsetY >= 16 * sy && EventPicked == 0 && EventAtCursor(false).RecNum > 0) {
       Command.HoverRecNum = WriterState.SelectedRecNum;
       ShowEventDetail(w, p.MouseX + 5, p.MouseY - 10);
       p.HoverX = p.MouseX;
@@ -353,7 +353,7 @@ void MonthScreenImageMouseUp(TMonthScreen& w, platform::TObject*, platform::TMou
     HourBandTime('X');
     if (p.CursorTime > 0) {
       HourBandTime('B');
-      if (EventAtCursor(false) > 0) {
+      if (EventAtCursor(false).RecNum > 0) {
         Command.HoverRecNum = WriterState.SelectedRecNum;
         ShowEventDetail(w, p.MouseX - 10, p.MouseY);
         EventPicked = 0;
@@ -447,8 +447,9 @@ void MonthScreenDblClick(TMonthScreen& w, platform::TObject* Sender) {
     if (w.DayCellHit && OnHourBand(p.MouseX, p.MouseY, sx, sy)) {
       HourBandTime('B');
       if (p.CursorTime > 0) {
-        if (EventAtCursor(true) > 0)
-          forTime(LastIOResult == 1 ? 'R' : 'E');
+        const TTimePick pick = EventAtCursor(true);
+        if (pick.RecNum > 0)
+          forTime(pick.WholeSeries ? 'R' : 'E');
         else if (EventPicked == 0)
           forTime('M');
       }
@@ -483,9 +484,12 @@ void MonthScreenDblClick(TMonthScreen& w, platform::TObject* Sender) {
       p.SlotMinutes = SlotMinutesFor(PersonalConfig.PartitionChanged, PersonalConfig.PartitionMinutes);
       p.CursorTime = HourGridTime(p.MouseX, p.MouseY, w.SelectedColumn, w.SelectedRow, w.CellHeight, state,
                                   p.SlotMinutes, sx, sy, p.OffsetX, p.OffsetY);
+      TTimePick pick;
       if (PersonalConfig.FillSquares != 0 && p.CursorTime > 0 && p.CursorTime < 2400 && w.DayCellHit &&
-          p.OffsetY >= 16 * sy && EventAtCursor(true) > 0)
-        forTime(LastIOResult == 1 ? 'R' : 'E');
+          p.OffsetY >= 16 * sy)
+        pick = EventAtCursor(true);
+      if (pick.RecNum > 0)
+        forTime(pick.WholeSeries ? 'R' : 'E');
       else if (EventPicked == 0 && w.DayCellHit)
         make();
     } else if (state == 0 && w.DayCellHit && o.DetailSelStart < 0 && InLastStepGrid(p.MouseX, p.MouseY, sx, sy) &&

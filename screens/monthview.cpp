@@ -198,7 +198,7 @@ void PaintGridCell(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize&
         const TMapLine& rec = MonthMap.Read((day - 1) * kMonthCellLines + k);
         if (rec.Form != TMapLineForm::kMonth) continue;
         const uint8_t status = rec.Status;
-        font->SetColor(EventColor(uint8_t(rec.ColorKey)));
+        font->SetColor(CodeColor(uint8_t(rec.ColorKey)));
         font->SetStyle((status & 2) ? TFontStyles{fsStrikeOut} : TFontStyles{});
         std::string text = rec.Text.substr(0, std::min<size_t>(36, rec.Text.size()));
         text.erase(text.find_last_not_of(' ') + 1);
@@ -225,7 +225,7 @@ void PaintGridCell(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize&
       const bool holiday = MonthRecordNo(rec) == kHolidayLineNo;
       const bool month = rec.Form == TMapLineForm::kMonth;
       const uint8_t status = month ? rec.Status : 0;
-      font->SetColor(holiday ? pc.OddsEndsColor : EventColor(month ? uint8_t(rec.ColorKey) : 0));
+      font->SetColor(holiday ? pc.OddsEndsColor : CodeColor(month ? uint8_t(rec.ColorKey) : 0));
       font->SetStyle((status & 2) ? TFontStyles{fsStrikeOut} : TFontStyles{});
       // A continuation line shows its text behind a blank; a line of another
       // form shows characters 7-42 of its record.

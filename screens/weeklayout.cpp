@@ -376,19 +376,13 @@ namespace {
 // The holiday lines of a day, as the description view lists them.
 void AddHolidayLines(int32_t day, std::vector<TWeekLine>& lines) {
   const TPersonalConfig& pc = PersonalConfig;
-  auto shown = [](bool digitsAreDates) {
-    const std::string_view t = Paths.HolidayText.view();
-    if (t.empty() || t[0] == '<') return false;
-    return !(digitsAreDates && t[0] >= '0' && t[0] <= '9');
+  auto add = [&lines](const std::string& t, bool digitsAreDates) {
+    if (t.empty() || t[0] == '<' || (digitsAreDates && t[0] >= '0' && t[0] <= '9')) return;
+    lines.push_back(WeekHolidayLineOf(t));
   };
-  Paths.HolidayText.clear();
-  if ((pc.ChristianDates || pc.ChristmasEaster) && ChristianHolidays(day) && shown(false))
-    lines.push_back(WeekHolidayLineOf(Paths.HolidayText.view()));
-  Paths.HolidayText.clear();
-  if (pc.JewishDates && HebrewDate(day) && shown(true)) lines.push_back(WeekHolidayLineOf(Paths.HolidayText.view()));
-  Paths.HolidayText.clear();
-  if (pc.MuslimDates && IslamicDate(day) && shown(true)) lines.push_back(WeekHolidayLineOf(Paths.HolidayText.view()));
-  Paths.HolidayText.clear();
+  if (pc.ChristianDates || pc.ChristmasEaster) add(ChristianHolidays(day), false);
+  if (pc.JewishDates) add(HebrewDate(day), true);
+  if (pc.MuslimDates) add(IslamicDate(day), true);
 }
 
 }  // namespace

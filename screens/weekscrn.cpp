@@ -67,11 +67,7 @@ TDayScreenRequest DayViewFromWeek() {
 }
 
 // The colour of an event as the views draw it.
-int32_t EventColorOf(const TEventRecord& rec) {
-  ScopedRestore keep(Records.EventRec);
-  Records.EventRec = rec;
-  return EventColor(0);
-}
+int32_t EventColorOf(const TEventRecord& rec) { return EventColor(rec); }
 
 // The grid pen of the mode.
 TColor GridPenColor(const TWeekView& v, const TPersonalConfig& pc) {
@@ -184,7 +180,7 @@ void PaintDescriptionDay(TCanvas& c, const TWeekPaintInput& in, int32_t day, int
     // default colour (the shared event buffer plays no part in painting).
     const bool keyed = r.Form == TMapLineForm::kWeek;
     const uint8_t key = keyed ? uint8_t(r.ColorKey) : 0;
-    font->SetColor(holiday ? pc.OddsEndsColor : key == 0 ? TypeColor(0) : EventColor(key));
+    font->SetColor(holiday ? pc.OddsEndsColor : CodeColor(key));
     const uint8_t flags = keyed ? r.Status : 0;
     TFontStyles style;
     if (flags & 1) style = style | fsBold;
@@ -1105,7 +1101,8 @@ void TWeekScreen::MonthScreenImageMouseUp(TObject*, TMouseButton Button, TShiftS
       OpenEditorFromTimeBlock('D');
     } else if (!WeekRowInitials.empty() && CursorTime > 0 &&
                FindEventAtTime(State.SelectedDay, CursorTime, AddMinutesHHMM(CursorTime, int(WeekSlotMinutes)), false,
-                               WeekRowInitials) > 0) {
+                               WeekRowInitials)
+                       .RecNum > 0) {
       HoverRecNum = WriterState.SelectedRecNum;
       ShowEventDetail(X, Y);
     } else {
@@ -1203,9 +1200,10 @@ void TWeekScreen::WeekScreenDblClick(TObject*) {
   } else if (View() == 1 && EditingAllowed() && 34 < WeekMouseX && WeekMouseX < 608) {
     TimeAtMouse('B');
     if (CursorTime > 0 && !WeekRowInitials.empty()) {
-      if (FindEventAtTime(State.SelectedDay, CursorTime, AddMinutesHHMM(CursorTime, int(WeekSlotMinutes)), true,
-                          WeekRowInitials) > 0)
-        OpenEditorFromTimeBlock(LastIOResult == 1 ? 'R' : 'E');
+      const TTimePick pick = FindEventAtTime(State.SelectedDay, CursorTime,
+                                             AddMinutesHHMM(CursorTime, int(WeekSlotMinutes)), true, WeekRowInitials);
+      if (pick.RecNum > 0)
+        OpenEditorFromTimeBlock(pick.WholeSeries ? 'R' : 'E');
       else
         OpenEditorFromTimeBlock('M');
       EventPicked = 1;
@@ -1228,11 +1226,7 @@ void TWeekScreen::ShowEventDetail(int x, int y) {
   const std::string& daf = placement_.Files[size_t(col)];
   TEventRecord rec;
   if (daf.empty() || !ReadRecordAt(daf, HoverRecNum, "WShED1", rec)) return;
-  {
-    ScopedRestore keep(Records.EventRec);
-    Records.EventRec = rec;
-    AddEventSummary(eventDetail, EventDetailBox);
-  }
+  AddEventSummary(rec, eventDetail, EventDetailBox);
   auto addLines = [this](const TEventRecord& r) {
     for (const auto& line : r.Description)
       if (!line.empty()) {
@@ -1291,9 +1285,9 @@ void TWeekScreen::eventDetailClick(TObject*) {
   if (View() == 0) {
     WeekScreenDblClick(eventDetail);
   } else if (CursorTime > 0 && !WeekRowInitials.empty()) {
-    if (FindEventAtTime(State.SelectedDay, CursorTime, AddMinutesHHMM(CursorTime, int(WeekSlotMinutes)), true,
-                        WeekRowInitials) > 0)
-      OpenEditorFromTimeBlock(LastIOResult == 1 ? 'R' : 'E');
+    const TTimePick pick = FindEventAtTime(State.SelectedDay, CursorTime,
+                                           AddMinutesHHMM(CursorTime, int(WeekSlotMinutes)), true, WeekRowInitials);
+    if (pick.RecNum > 0) OpenEditorFromTimeBlock(pick.WholeSeries ? 'R' : 'E');
   } else {
     HideEventDetail();
   }

@@ -112,7 +112,6 @@ class HolidaysTest : public ::testing::Test {
     Paths.ProgramDir.assign(dir_.str());
     ASSERT_EQ(Paths.ProgramDir.view(), dir_.str());
     LoadHolidayTables();
-    Paths.HolidayText.clear();
   }
   void TearDown() override {
     PersonalConfig = savedPersonal_;
@@ -123,15 +122,8 @@ class HolidaysTest : public ::testing::Test {
     TextList.clear();
   }
 
-  // Empties the holiday text, asks `routine` about the day and returns the
-  // text it left; its answer must say whether there is one.
-  static std::string Ask(bool (*routine)(int32_t), int32_t day) {
-    Paths.HolidayText.clear();
-    const bool said = routine(day);
-    const std::string text = Paths.HolidayText.str();
-    EXPECT_EQ(said, !text.empty()) << "day " << day;
-    return text;
-  }
+  // What `routine` says about the day.
+  static std::string Ask(std::string (*routine)(int32_t), int32_t day) { return routine(day); }
 
   test::TempDir dir_;
   TPersonalConfig savedPersonal_;
@@ -251,12 +243,6 @@ TEST_F(HolidaysTest, AdventDaysOverManyYears) {
         EXPECT_EQ(text, GetText(453)) << y;
     }
   }
-}
-
-TEST_F(HolidaysTest, ARoutineKeepsATextItWasGivenOnADayWithoutOne) {
-  Paths.HolidayText.assign("earlier");
-  EXPECT_TRUE(ChristianHolidays(CivilDayNumber(2023, 7, 10)));
-  EXPECT_EQ(Paths.HolidayText.str(), "earlier");
 }
 
 // ---------------------------------------------------------------------------

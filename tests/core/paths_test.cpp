@@ -19,7 +19,7 @@ TEST(PathTable, SlotsInTableOrderHoldAnyLength) {
       "LogPath",        "LogIndexPath",    "DropLogPath",        "ProjPath",        "ProjIndexPath",
       "ProjNamePath",   "CategoryPath",    "AccountPath",        "CalcPath",        "InfobasePath",
       "NotifyList",     "LastInfobaseFile", "RetainerText",      "InterestText",    "UpliftText",
-      "HolidayText",    "SavedDir",        "BoardPath",          "BoardIndexPath",  "WorkFilePath",
+      "SavedDir",        "BoardPath",          "BoardIndexPath",  "WorkFilePath",
       "CardPath",       "ScreenEventPath", "ScreenQuickPath",    "ScreenIndexPath", "StampText",
       "ListEventPath",  "HuntPeopleText",  "EditEventPath",      "MemoPath",        "BoardMemoPath",
       "TimeSlipPath",   "TextsPath",       "ListIndexPath",      "WriteEventPath"};

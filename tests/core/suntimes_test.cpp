@@ -232,7 +232,6 @@ TEST_F(SunTimesTest, SunTimesAgreeWithPublishedTables) {
     ASSERT_NE(at, std::string::npos);
     EXPECT_LE(std::abs(Minutes(text.substr(rise.size(), 5)) - Minutes(c.rise)), 2);
     EXPECT_LE(std::abs(Minutes(text.substr(at + set.size(), 5)) - Minutes(c.set)), 2);
-    EXPECT_EQ(Paths.HolidayText.str(), text);
   }
 }
 
@@ -268,9 +267,7 @@ TEST_F(SunTimesTest, PolarNightAndMidnightSun) {
   Place(70.0, -25.0, -1);
   for (int d : {21, 28}) {
     EXPECT_EQ(SunriseSunset(CivilDayNumber(2023, 12, d)), "No Sun");
-    EXPECT_EQ(Paths.HolidayText.str(), "No Sun");
     EXPECT_EQ(SunriseSunset(CivilDayNumber(2023, 6, d)), GetText(509));
-    EXPECT_EQ(Paths.HolidayText.str(), GetText(509));
   }
   // The south has them the other way round.
   Place(-70.0, 0, 0);
@@ -299,9 +296,7 @@ TEST_F(SunTimesTest, TimesPastMidnightShowAsClockTimes) {
 
 TEST_F(SunTimesTest, NoTimesWithoutATimeZone) {
   Place(51.5074, 0.1278, -99);
-  Paths.HolidayText.assign("earlier");
   EXPECT_EQ(SunriseSunset(CivilDayNumber(2023, 6, 21)), "");
-  EXPECT_EQ(Paths.HolidayText.str(), "");
 }
 
 TEST_F(SunTimesTest, SetsTheDaylightMonthAndYearOfItsDay) {

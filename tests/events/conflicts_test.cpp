@@ -289,12 +289,8 @@ TEST_F(ConflictsTest, HebrewAndIslamicHolidaysAreFeastsAndPlainDatesAreNot) {
   // either calendar.
   int feast = 0, plain = 0;
   for (int d = Day(2005, 1, 1); d <= Day(2005, 12, 31) && (feast == 0 || plain == 0); ++d) {
-    Paths.HolidayText.clear();
-    HebrewDate(d);
-    const std::string hebrew = Paths.HolidayText.str();
-    Paths.HolidayText.clear();
-    IslamicDate(d);
-    const std::string islamic = Paths.HolidayText.str();
+    const std::string hebrew = HebrewDate(d);
+    const std::string islamic = IslamicDate(d);
     const bool hebrewFeast = !hebrew.empty() && !(hebrew[0] >= '0' && hebrew[0] <= '9');
     const bool islamicFeast = !islamic.empty() && !(islamic[0] >= '0' && islamic[0] <= '9');
     if (feast == 0 && hebrewFeast && !islamicFeast) feast = d;
@@ -428,8 +424,7 @@ TEST_F(ConflictsTest, DamagedRecordsNeverBreakTheScans) {
   FindEventAtTime(today, 1000, 1014, false, "JS");
   std::string line;
   for (const TEventRecord& rec : recs) {
-    Records.EventRec = rec;
-    EventSummaryLine(line);
+    EventSummaryLine(rec, line);
     EXPECT_LE(line.size(), 254u);
   }
 }
@@ -445,7 +440,7 @@ TEST_F(ConflictsTest, DaysOutsideTheCalendarFindNothing) {
     EXPECT_EQ(Records.DueAlarmIndex, 0) << day;
     DayTimeMap(day, 1, "", "JS", 0, 1);
     for (int i = 1; i <= 96; ++i) EXPECT_EQ(Tables.DaySlotTypes[size_t(i)], 0) << day;
-    EXPECT_EQ(FindEventAtTime(day, 1000, 1014, true, "JS"), 0) << day;
+    EXPECT_EQ(FindEventAtTime(day, 1000, 1014, true, "JS").RecNum, 0) << day;
   }
   EXPECT_TRUE(shown_.empty());
 }

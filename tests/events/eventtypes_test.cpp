@@ -61,10 +61,10 @@ class EventTypesTest : public ::testing::Test {
     Records.ViewFilter = TViewFilter{};
   }
 
-  static void People(std::initializer_list<const char*> initials) {
-    for (auto& s : Records.EventRec.Employees) s.clear();
+  static void People(std::initializer_list<const char*> initials, TEventRecord& ev = Records.EventRec) {
+    for (auto& s : ev.Employees) s.clear();
     size_t i = 0;
-    for (const char* p : initials) Records.EventRec.Employees[i++] = p;
+    for (const char* p : initials) ev.Employees[i++] = p;
   }
 
   TMainConfig savedMain_;
@@ -118,18 +118,18 @@ TEST_F(EventTypesTest, TypeNameFindsTheNameOfALetter) {
 }
 
 TEST_F(EventTypesTest, CurrentTypeOrColorFollowsTheColourSettings) {
-  TEventRecord& ev = Records.EventRec;
+  TEventRecord ev;
   ev.EventType = 'D';
-  EXPECT_EQ(CurrentTypeOrColor(), 5);
-  People({"CD"});
+  EXPECT_EQ(CurrentTypeOrColor(ev), 5);
+  People({"CD"}, ev);
   PersonalConfig.ColorByEmployee = 1;
-  EXPECT_EQ(CurrentTypeOrColor(), 2);
-  People({});
-  EXPECT_EQ(CurrentTypeOrColor(), 0);
+  EXPECT_EQ(CurrentTypeOrColor(ev), 2);
+  People({}, ev);
+  EXPECT_EQ(CurrentTypeOrColor(ev), 0);
   PersonalConfig.ColorByEmployee = 2;
-  EXPECT_EQ(CurrentTypeOrColor(), 0);
+  EXPECT_EQ(CurrentTypeOrColor(ev), 0);
   ev.ColorLetter = 'B';
-  EXPECT_EQ(CurrentTypeOrColor(), 'B');
+  EXPECT_EQ(CurrentTypeOrColor(ev), 'B');
 }
 
 // ---------------------------------------------------------------------------
@@ -196,26 +196,27 @@ TEST_F(EventTypesTest, TheBoardHasItsOwnColours) {
   EXPECT_EQ(EmployeeColor("CD"), Rgb(4, 4, 4));
 }
 
-TEST_F(EventTypesTest, EventColourOfTheCurrentEvent) {
-  TEventRecord& ev = Records.EventRec;
+TEST_F(EventTypesTest, EventColourAndCodeColour) {
+  TEventRecord ev;
   ev.EventType = 'M';
-  EXPECT_EQ(EventColor(255), Rgb(9, 9, 9));
-  EXPECT_EQ(EventColor(4), 1004);
-  EXPECT_EQ(EventColor(0), 1002);
+  EXPECT_EQ(CodeColor(255), Rgb(9, 9, 9));
+  EXPECT_EQ(CodeColor(4), 1004);
+  EXPECT_EQ(CodeColor(0), Rgb(1, 1, 1));  // no colour: the default colour, whatever event was read last
+  EXPECT_EQ(EventColor(ev), 1002);
   ev.ColorLetter = 'C';
-  EXPECT_EQ(EventColor(0), Rgb(0, 0, 255));
+  EXPECT_EQ(EventColor(ev), Rgb(0, 0, 255));
   ev.ColorLetter = 0;
   PersonalConfig.ColorByEmployee = 1;
-  People({"MK"});
-  EXPECT_EQ(EventColor(0), 1004);
-  People({});
-  EXPECT_EQ(EventColor(0), Rgb(9, 9, 9));
+  People({"MK"}, ev);
+  EXPECT_EQ(EventColor(ev), 1004);
+  People({}, ev);
+  EXPECT_EQ(EventColor(ev), Rgb(9, 9, 9));
   PersonalConfig.ColorByEmployee = 3;
-  People({"MK"});
-  EXPECT_EQ(EventColor(0), Rgb(9, 9, 9));
+  People({"MK"}, ev);
+  EXPECT_EQ(EventColor(ev), Rgb(9, 9, 9));
   PersonalConfig.ColorByEmployee = 0;
   ev.EventType = 'Q';  // no such type: the default colour
-  EXPECT_EQ(EventColor(0), Rgb(1, 1, 1));
+  EXPECT_EQ(EventColor(ev), Rgb(1, 1, 1));
 }
 
 // ---------------------------------------------------------------------------

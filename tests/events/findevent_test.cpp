@@ -49,7 +49,7 @@ TEST_F(FindEventTest, AClickOnATimeFindsTheEventThere) {
   for (const Case& c : cases) {
     WriterState.SelectedRecNum = -7;
     LastIOResult = 99;
-    EXPECT_EQ(FindEventAtTime(today, c.from, c.to, false, "JS"), c.want) << c.from << "-" << c.to;
+    EXPECT_EQ(FindEventAtTime(today, c.from, c.to, false, "JS").RecNum, c.want) << c.from << "-" << c.to;
     if (c.want != 0) {
       EXPECT_EQ(WriterState.SelectedRecNum, c.want);
       EXPECT_EQ(LastIOResult, 0);
@@ -63,8 +63,8 @@ TEST_F(FindEventTest, AnEventEndingAtTheClickIsFoundOnlyByTheWindowsEnd) {
   const int today = State.Today;
   WriteSchedule({WithTimes(OneTime(today, today, 'A', "Short"), 1000, 1030)});
   // The first test fails (it ends at `from`); the second decides with `to`.
-  EXPECT_EQ(FindEventAtTime(today, 1030, 1030, false, "JS"), 1);
-  EXPECT_EQ(FindEventAtTime(today, 1030, 1044, false, "JS"), 0);
+  EXPECT_EQ(FindEventAtTime(today, 1030, 1030, false, "JS").RecNum, 1);
+  EXPECT_EQ(FindEventAtTime(today, 1030, 1044, false, "JS").RecNum, 0);
 }
 
 TEST_F(FindEventTest, ThePersonDoneAndUntimedEventsAndOtherDaysDecide) {
@@ -76,14 +76,14 @@ TEST_F(FindEventTest, ThePersonDoneAndUntimedEventsAndOtherDaysDecide) {
                  WithTimes(OneTime(today, today, 'A', "No time"), 0, 0),
                  WithTimes(OneTime(today - 1, today + 1, 'C', "Three days, type 3"), 1700, 1800),
                  WithTimes(OneTime(today - 1, today + 1, 'A', "Three days", {"CD"}), 1500, 1600)});
-  EXPECT_EQ(FindEventAtTime(today, 930, 944, false, "JS"), 0);
-  EXPECT_EQ(FindEventAtTime(today, 930, 944, false, "MK"), 2);
+  EXPECT_EQ(FindEventAtTime(today, 930, 944, false, "JS").RecNum, 0);
+  EXPECT_EQ(FindEventAtTime(today, 930, 944, false, "MK").RecNum, 2);
   // The middle day of a long event is covered all day; type 3 keeps its
   // times on every day.
-  EXPECT_EQ(FindEventAtTime(today, 600, 614, false, "CD"), 5);
-  EXPECT_EQ(FindEventAtTime(today, 600, 614, false, "JS"), 0);
-  EXPECT_EQ(FindEventAtTime(today, 1730, 1744, false, "JS"), 4);
-  EXPECT_EQ(FindEventAtTime(today, 1730, 1744, false, "AB"), 0);
+  EXPECT_EQ(FindEventAtTime(today, 600, 614, false, "CD").RecNum, 5);
+  EXPECT_EQ(FindEventAtTime(today, 600, 614, false, "JS").RecNum, 0);
+  EXPECT_EQ(FindEventAtTime(today, 1730, 1744, false, "JS").RecNum, 4);
+  EXPECT_EQ(FindEventAtTime(today, 1730, 1744, false, "AB").RecNum, 0);
 }
 
 TEST_F(FindEventTest, APrivateEventOfOthersIsPassedOverWithANotice) {
@@ -92,18 +92,18 @@ TEST_F(FindEventTest, APrivateEventOfOthersIsPassedOverWithANotice) {
   secret.IsPrivate = 1;
   secret.Owner = "MK";
   WriteSchedule({secret, WithTimes(OneTime(today, today, 'A', "Open", {"MK"}), 1000, 1100)});
-  EXPECT_EQ(FindEventAtTime(today, 1030, 1044, false, "MK"), 2);
+  EXPECT_EQ(FindEventAtTime(today, 1030, 1044, false, "MK").RecNum, 2);
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0], GetText(1915) + GetText(1916));
 
   FindFromDblClick = true;
-  EXPECT_EQ(FindEventAtTime(today, 1030, 1044, false, "MK"), 2);
+  EXPECT_EQ(FindEventAtTime(today, 1030, 1044, false, "MK").RecNum, 2);
   EXPECT_EQ(shown_.back(), GetText(1876) + GetText(1877));
 
   // Its own person finds it without a notice.
   State.CurrentUserInitials = "MK";
   shown_.clear();
-  EXPECT_EQ(FindEventAtTime(today, 1030, 1044, false, "MK"), 1);
+  EXPECT_EQ(FindEventAtTime(today, 1030, 1044, false, "MK").RecNum, 1);
   EXPECT_TRUE(shown_.empty());
 }
 
@@ -112,7 +112,7 @@ TEST_F(FindEventTest, InLogModeTheMonthsLogIsSearchedAndRecurringEventsAreNot) {
   WriteSchedule({WithTimes(Weekly(today - 7, today + 70, 4, "Weekly"), 1000, 1100)});
   State.LogMode = true;
   SetLogFileNames(today);
-  EXPECT_EQ(FindEventAtTime(today, 1030, 1044, true, "JS"), 0);
+  EXPECT_EQ(FindEventAtTime(today, 1030, 1044, true, "JS").RecNum, 0);
   EXPECT_EQ(Paths.ScreenEventPath.str(), Paths.LogPath.str());
   EXPECT_TRUE(shown_.empty());
 }
@@ -127,22 +127,23 @@ TEST_F(FindEventTest, AnOccurrenceAsksWhetherTheSeriesOrTheDayIsMeant) {
   struct Case {
     int answer;
     int32_t want;
-    int lastResult;
+    bool series;
     uint8_t picked;
   };
   const Case cases[] = {
-      {1, 2, 0, 0},  // this day's occurrence
-      {2, 2, 1, 0},  // the series
-      {3, 0, 0, 1},  // cancel
-      {0, 0, 0, 1},  // Esc
+      {1, 2, false, 0},  // this day's occurrence
+      {2, 2, true, 0},   // the series
+      {3, 0, false, 1},  // cancel
+      {0, 0, false, 1},  // Esc
   };
   for (const Case& c : cases) {
     EventPicked = 0;
     shown_.clear();
     answers_ = {c.answer};
-    EXPECT_EQ(FindEventAtTime(today, 1030, 1044, true, "JS"), c.want) << c.answer;
+    const TTimePick pick = FindEventAtTime(today, 1030, 1044, true, "JS");
+    EXPECT_EQ(pick.RecNum, c.want) << c.answer;
     EXPECT_EQ(WriterState.SelectedRecNum, c.want);
-    EXPECT_EQ(LastIOResult, c.lastResult) << c.answer;
+    EXPECT_EQ(pick.WholeSeries, c.series) << c.answer;
     EXPECT_EQ(EventPicked, c.picked) << c.answer;
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0], GetText(365) + GetText(366) + "\r\r" + GetText(367));
@@ -151,7 +152,7 @@ TEST_F(FindEventTest, AnOccurrenceAsksWhetherTheSeriesOrTheDayIsMeant) {
 
   // Without the question the occurrence is taken.
   shown_.clear();
-  EXPECT_EQ(FindEventAtTime(today, 1030, 1044, false, "JS"), 2);
+  EXPECT_EQ(FindEventAtTime(today, 1030, 1044, false, "JS").RecNum, 2);
   EXPECT_TRUE(shown_.empty());
 }
 
@@ -163,18 +164,18 @@ TEST_F(FindEventTest, RecurringLookUpsFollowTheirSpansPeopleAndExceptions) {
   twoDays.DaysInEvent = 2;
   WriteSchedule({WithTimes(Weekly(today - 7, today + 70, 4, "Quick"), 1000, 1010),
                  WithTimes(Weekly(today - 7, today + 70, 4, "MK weekly", {"MK"}), 1200, 1300), excepted, twoDays});
-  EXPECT_EQ(FindEventAtTime(today, 1005, 1019, false, "JS"), 1);  // a short event holds `from`
-  EXPECT_EQ(FindEventAtTime(today, 1230, 1244, false, "JS"), 0);
-  EXPECT_EQ(FindEventAtTime(today, 1230, 1244, false, "MK"), 2);
-  EXPECT_EQ(FindEventAtTime(today, 1530, 1544, false, "JS"), 0);
-  EXPECT_EQ(FindEventAtTime(today, 1730, 1744, false, "JS"), 4);  // begun yesterday
+  EXPECT_EQ(FindEventAtTime(today, 1005, 1019, false, "JS").RecNum, 1);  // a short event holds `from`
+  EXPECT_EQ(FindEventAtTime(today, 1230, 1244, false, "JS").RecNum, 0);
+  EXPECT_EQ(FindEventAtTime(today, 1230, 1244, false, "MK").RecNum, 2);
+  EXPECT_EQ(FindEventAtTime(today, 1530, 1544, false, "JS").RecNum, 0);
+  EXPECT_EQ(FindEventAtTime(today, 1730, 1744, false, "JS").RecNum, 4);  // begun yesterday
 }
 
 TEST_F(FindEventTest, InASecondDataDirectoryAnOccurrenceCannotBePicked) {
   const int today = State.Today;
   WriteSchedule({WithTimes(Weekly(today - 7, today + 70, 4, "Weekly"), 1000, 1100)});
   Paths.RemoteDir = "/srv/office";
-  EXPECT_EQ(FindEventAtTime(today, 1030, 1044, true, "JS"), 0);
+  EXPECT_EQ(FindEventAtTime(today, 1030, 1044, true, "JS").RecNum, 0);
   EXPECT_EQ(EventPicked, 1);
   EXPECT_EQ(WriterState.SelectedRecNum, 0);
   ASSERT_EQ(shown_.size(), 1u);
@@ -185,21 +186,21 @@ TEST_F(FindEventTest, InASecondDataDirectoryAnOccurrenceCannotBePicked) {
 // The summary line
 
 TEST_F(FindEventTest, TheSummaryCaptionNamesTheTypeAndItsMarks) {
-  Records.EventRec = OneTime(State.Today, State.Today, 'B', "x");
-  EXPECT_EQ(EventSummaryCaption(), "Birthday");
-  Records.EventRec.Recurring = 1;
-  EXPECT_EQ(EventSummaryCaption(), "Birthday (" + GetText(2036) + ")");
-  Records.EventRec.DragForward = 1;
-  EXPECT_EQ(EventSummaryCaption(), "Birthday (" + GetText(2036) + ", " + GetText(2037) + ")");
-  Records.EventRec.Recurring = 0;
-  EXPECT_EQ(EventSummaryCaption(), "Birthday (" + GetText(2037) + ")");
+  TEventRecord ev = OneTime(State.Today, State.Today, 'B', "x");
+  EXPECT_EQ(EventSummaryCaption(ev), "Birthday");
+  ev.Recurring = 1;
+  EXPECT_EQ(EventSummaryCaption(ev), "Birthday (" + GetText(2036) + ")");
+  ev.DragForward = 1;
+  EXPECT_EQ(EventSummaryCaption(ev), "Birthday (" + GetText(2036) + ", " + GetText(2037) + ")");
+  ev.Recurring = 0;
+  EXPECT_EQ(EventSummaryCaption(ev), "Birthday (" + GetText(2037) + ")");
 
   // The log knows other types and shows no marks.
   State.LogMode = true;
-  Records.EventRec.EventType = 'J';
-  EXPECT_EQ(EventSummaryCaption(), "Journal");
-  Records.EventRec.EventType = 'B';
-  EXPECT_EQ(EventSummaryCaption(), "");
+  ev.EventType = 'J';
+  EXPECT_EQ(EventSummaryCaption(ev), "Journal");
+  ev.EventType = 'B';
+  EXPECT_EQ(EventSummaryCaption(ev), "");
 }
 
 TEST_F(FindEventTest, SummaryLines) {
@@ -230,9 +231,8 @@ TEST_F(FindEventTest, SummaryLines) {
       {"nothing to say", OneTime(today, today, 'A', "x", {}), nullptr},
   };
   for (const Case& c : cases) {
-    Records.EventRec = c.rec;
     std::string line;
-    const bool any = EventSummaryLine(line);
+    const bool any = EventSummaryLine(c.rec, line);
     EXPECT_EQ(any, c.want != nullptr) << c.name;
     if (c.want != nullptr) {
       EXPECT_EQ(line, c.want) << c.name;
@@ -241,9 +241,8 @@ TEST_F(FindEventTest, SummaryLines) {
 
   // A single person is left out while the views show only that employee.
   State.ViewEmployeeIndex = 1;
-  Records.EventRec = WithTimes(OneTime(today, today, 'A', "x", {"JS"}), 1000, 1100);
   std::string line;
-  EXPECT_TRUE(EventSummaryLine(line));
+  EXPECT_TRUE(EventSummaryLine(WithTimes(OneTime(today, today, 'A', "x", {"JS"}), 1000, 1100), line));
   EXPECT_EQ(line, "(10:00A-11:00A)");
 }
 
@@ -251,16 +250,14 @@ TEST_F(FindEventTest, AddEventSummaryFillsTheMemoAndTheBox) {
   platform::TMemo memo(nullptr);
   platform::TGroupBox box(nullptr);
   DetailLineCount = 0;
-  Records.EventRec = WithTimes(OneTime(State.Today, State.Today, 'A', "x", {"AB", "CD"}), 1000, 1100);
-  AddEventSummary(&memo, &box);
+  AddEventSummary(WithTimes(OneTime(State.Today, State.Today, 'A', "x", {"AB", "CD"}), 1000, 1100), &memo, &box);
   EXPECT_EQ(box.GetText(), "Appointment");
   ASSERT_EQ(memo.Lines()->Count(), 2);
   EXPECT_EQ(memo.Lines()->Strings(0), "AB,CD   (10:00A-11:00A)");
   EXPECT_EQ(memo.Lines()->Strings(1), " ");
   EXPECT_EQ(DetailLineCount, 2);
 
-  Records.EventRec = OneTime(State.Today, State.Today, 'C', "x", {});
-  AddEventSummary(&memo, &box);
+  AddEventSummary(OneTime(State.Today, State.Today, 'C', "x", {}), &memo, &box);
   EXPECT_EQ(box.GetText(), "Call");
   EXPECT_EQ(memo.Lines()->Count(), 2);
   EXPECT_EQ(DetailLineCount, 2);

@@ -1120,8 +1120,9 @@ TEST_F(DateArithTest, EasterHolidaysOfTheScheduleAreSkippedAsTheCalendarGivesThe
   PersonalConfig.ChristianDates = 1;
   for (int32_t d = Day(2024, 1, 1); d <= Day(2026, 12, 31); ++d) {
     EXPECT_EQ(IsHolidayEventDay(d), easterDays.count(d) == 1) << Ymd(d);
-    if (easterDays.count(d)) {
-      EXPECT_TRUE(ChristianHolidays(d)) << Ymd(d);
+    // The calendar names Good Friday; Easter Monday is the office's own.
+    if (easterDays.count(d) && d < EasterSunday(YearOf(d))) {
+      EXPECT_FALSE(ChristianHolidays(d).empty()) << Ymd(d);
     }
   }
   // From the Thursday before Easter 2025 (17 April) one working day is the

@@ -437,6 +437,40 @@ TEST_F(MonthCellsTest, PaintsTheMonthFromTheScheduleInEachScreenState) {
   Paths.ScreenEventPath = "";
 }
 
+// A line whose event has no colour of its own (its type letter names no
+// type) keeps colour key 0 in the month map, and is painted in the view's
+// default colour: not in the colour of whatever event another command left
+// in the shared event buffer.
+TEST_F(MonthCellsTest, ALineWithoutAColourKeyIsPaintedInTheDefaultColour) {
+  SetDefaultColors(platform::RGB(240, 240, 240));
+  PersonalConfig.GridColor = platform::RGB(1, 2, 3);
+  Add(3, 3, 930, 'Z', "Unnamed");
+  Paths.ScreenEventPath = daf_;
+  ScaleX = 1.0;
+  Layout.ScaleY = 1.0;
+  const TEventRecord bufferBefore = Records.EventRec;
+  const bool storedBefore = Switches.DayCellMapFile;
+  Records.EventRec = TEventRecord{};
+  Records.EventRec.ColorLetter = 'L';  // red, the colour of an event read by another command
+  for (const bool stored : {true, false}) {
+    SCOPED_TRACE(stored ? "sorted day lines" : "the map's lines as stored (/FM)");
+    Switches.DayCellMapFile = stored;
+    platform::TBitmap bmp(640, 480);
+    platform::TCanvas& c = *bmp.Canvas();
+    c.SetRecording(true);
+    ASSERT_TRUE(PaintMonthOf(c, Day(2027, 3, 3)).ok());
+    const platform::TDrawRecord* line = nullptr;
+    for (const auto& r : c.Records())
+      if (r.Op == platform::TDrawOp::TextOut && r.Text == "930A Unnamed") line = &r;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->FontColor, platform::RGB(1, 2, 3));
+    c.SetRecording(false);
+  }
+  Switches.DayCellMapFile = storedBefore;
+  Records.EventRec = bufferBefore;
+  Paths.ScreenEventPath = "";
+}
+
 // --- Marks of the split states and the picture table
 
 TEST(DayPictures, OnePerNameUpToSixWithSafeNames) {
