@@ -39,6 +39,7 @@
 #include "tests/support/netdrive.h"
 #include "tests/support/recordtest.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/messageboxes.h"
 
 namespace calvenor::test {
 namespace {
@@ -50,10 +51,7 @@ class ExchangeTest : public ::testing::Test {
     ASSERT_TRUE(textsLoaded);
     MakeOfficeFiles(dir_.str());
     SignInToOffice(dir_.str(), "AB");
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view, int b) {
-      shown_.emplace_back(text);
-      return b;
-    };
+    test::CollectMessageTexts(shown_);
   }
   void TearDown() override {
     DialogHandler = nullptr;

@@ -294,10 +294,7 @@ TEST_F(OmitCardsTest, ATaggedCardWithABalanceOrLogEntriesIsAskedAbout) {
     log.push_back(CardEvent("other work", "KEEP"));
     ASSERT_TRUE(test::WriteScheduleRecords(LogFilePath(dir_.str(), 2005, 4), log, State.Today));
     std::vector<std::string> asked;
-    DialogHandler = [&](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
-      asked.emplace_back(text);
-      return c.answer;
-    };
+    test::CollectMessageTexts(asked, c.answer);
     ASSERT_TRUE(OmitCardsAndMessages(TMaintRun{}));
     DialogHandler = nullptr;
     ASSERT_EQ(asked.size(), c.answer == 0 ? 0u : 1u);

@@ -583,10 +583,7 @@ class KilledRuns {
 // left as it was.
 TEST_F(FileMaintTest, TheOmitAsksRoomForItsBackupAtTheDaysFirstOmit) {
   std::vector<std::string> shown;
-  DialogHandler = [&shown](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
-    shown.emplace_back(text);
-    return 1;
-  };
+  test::CollectMessageTexts(shown, 1);
   const auto Shown = [&shown](const std::string& text) {
     return std::find(shown.begin(), shown.end(), text) != shown.end();
   };

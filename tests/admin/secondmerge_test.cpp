@@ -19,6 +19,7 @@
 #include "tests/events/office.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/messageboxes.h"
 
 namespace calvenor::test {
 namespace {
@@ -32,10 +33,7 @@ class SecondMergeTest : public ::testing::Test {
     ASSERT_TRUE(textsLoaded);
     MakeOfficeFiles(office_.str());
     SignInToOffice(office_.str(), "AB");
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view, int b) {
-      shown_.emplace_back(text);
-      return b;
-    };
+    test::CollectMessageTexts(shown_);
     ASSERT_TRUE(WriteNewItem(OfficeScheduleItem(State.Today + 1, "Board meeting", {"AB"}), false));
     ASSERT_TRUE(WriteNewItem(OfficeScheduleItem(State.Today + 2, "Lunch", {"AB"}), false));
     ASSERT_TRUE(WriteNewItem(OfficeLogItem(9, State.Today, 120.0, "ACME", "Drafting"), true));

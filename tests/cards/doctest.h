@@ -26,6 +26,7 @@
 #include "reports/reportfile.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/messageboxes.h"
 
 namespace calvenor::test {
 
@@ -86,10 +87,7 @@ class DocumentTest : public testing::Test {
     DocRun.ClipboardText.clear();
     Paths.CardTemplateName = "LETTER";
     platform::RecordDesktopActions(&desk_);
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
-      dialogs_.emplace_back(text);
-      return 1;
-    };
+    test::CollectMessageTexts(dialogs_, 1);
   }
   void TearDown() override {
     platform::RecordDesktopActions(nullptr);

@@ -21,6 +21,7 @@
 #include "tests/fixtures/cardfixture.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/messageboxes.h"
 
 namespace calvenor {
 namespace {
@@ -37,11 +38,7 @@ class CardFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT"));
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view,
-                           int defaultButton) {
-      dialogs_.emplace_back(text);
-      return defaultButton;
-    };
+    test::CollectMessageTexts(dialogs_);
     savedState_ = State;
     State = TStartupState{};
     savedMain_ = MainConfig;

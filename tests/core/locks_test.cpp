@@ -31,6 +31,7 @@
 #include "tests/support/filefaults.h"
 #include "tests/support/netdrive.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/messageboxes.h"
 
 namespace calvenor {
 namespace {
@@ -86,11 +87,7 @@ class LockTest : public testing::Test {
     State.CurrentUserInitials = "ABC";
     MainConfig = TMainConfig{};
     SetLockWaitUi(&ui_);
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view,
-                           int) {
-      dialogs_.emplace_back(text);
-      return 1;
-    };
+    test::CollectMessageTexts(dialogs_, 1);
   }
   void TearDown() override {
     SetLockWaitUi(nullptr);

@@ -17,6 +17,7 @@
 #include "tests/support/filefaults.h"
 #include "tests/support/recordtest.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/messageboxes.h"
 
 namespace calvenor {
 namespace {
@@ -53,10 +54,7 @@ class RebuildTest : public testing::Test {
     ASSERT_TRUE(SetDataDirPaths());
     State = TStartupState{};
     State.Today = DayNumberOfDate(2005, 3, 10);
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
-      dialogs_.emplace_back(text);
-      return 1;
-    };
+    test::CollectMessageTexts(dialogs_, 1);
   }
   void TearDown() override {
     DialogHandler = nullptr;

@@ -34,6 +34,7 @@
 #include "tests/support/filebytes.h"
 #include "tests/support/recordtest.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/messageboxes.h"
 
 namespace calvenor {
 namespace {
@@ -45,11 +46,7 @@ class DamagedFilesTest : public testing::Test {
   void SetUp() override {
     static bool textsLoaded = LoadTexts(test::SourceDir() / "resources" / "NOTICES.TXT");
     ASSERT_TRUE(textsLoaded);
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view,
-                           int button) {
-      dialogs_.emplace_back(text);
-      return button;
-    };
+    test::CollectMessageTexts(dialogs_);
   }
   void TearDown() override {
     DialogHandler = nullptr;

@@ -28,6 +28,7 @@
 #include "tests/support/filebytes.h"
 #include "tests/support/netdrive.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/messageboxes.h"
 
 namespace calvenor {
 namespace {
@@ -47,11 +48,7 @@ class ReindexTest : public testing::Test {
     State = TStartupState{};
     State.Today = DayNumberOfDate(2005, 3, 10);
     platform::SetTestClock({2005, 3, 10, 9, 0, 0, 0});
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view,
-                           int button) {
-      dialogs_.emplace_back(text);
-      return button;
-    };
+    test::CollectMessageTexts(dialogs_);
   }
   void TearDown() override {
     DialogHandler = nullptr;

@@ -22,6 +22,7 @@
 #include "core/textutil.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/messageboxes.h"
 
 namespace calvenor {
 namespace {
@@ -52,11 +53,7 @@ class SwitchesTest : public testing::Test {
     State = TStartupState{};
     MainConfig = TMainConfig{};
     PersonalConfig = TPersonalConfig{};
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view,
-                           int defaultButton) {
-      dialogs_.push_back(std::string(text));
-      return defaultButton;
-    };
+    test::CollectMessageTexts(dialogs_);
     SetSwitchDefaults();
   }
   void TearDown() override {

@@ -22,6 +22,7 @@
 #include "tests/support/recordtest.h"
 #include "tests/support/startupstate.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/messageboxes.h"
 
 namespace calvenor {
 namespace {
@@ -42,10 +43,7 @@ class TypeLetterRewrite : public ::testing::Test {
     State.Today = DayNumberOfDate(2005, 3, 10);
     platform::SetTestClock({2005, 3, 10, 9, 0, 0, 0});
     SetLockWaitUi(&giveUp_);
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
-      dialogs_.emplace_back(text);
-      return 0;
-    };
+    test::CollectMessageTexts(dialogs_, 0);
     // The schedule and two logs: every letter of interest in each.
     const std::string types = "MPCXMPCTM";
     for (const std::string& name : {std::string("SCHED.DAF"), std::string("FEB05LOG.DAF"), std::string("MAR05LOG.DAF")}) {

@@ -24,6 +24,7 @@
 #include "tests/fixtures/recurfixtures.h"
 #include "tests/support/daynumbers.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/messageboxes.h"
 
 namespace calvenor {
 namespace {
@@ -158,10 +159,7 @@ class RecurTest : public ::testing::Test {
     HolidaysOnly = 0;
     ProjectFilterContains = false;
     ClearRecurTable();
-    DialogHandler = [this](std::string_view text, int, std::string_view, std::string_view, std::string_view, int) {
-      dialogs_.emplace_back(text);
-      return 0;
-    };
+    test::CollectMessageTexts(dialogs_, 0);
   }
 
   void TearDown() override {

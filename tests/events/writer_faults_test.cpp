@@ -267,22 +267,17 @@ TEST_F(WriterFaultsTest, AZipWhoseCardCannotBeLookedUpIsToldAndWritesNothing) {
   const std::string before = Stored();
   for (const int error : {EIO, ENOTCONN, ESTALE}) {
     SCOPED_TRACE(error);
-    std::vector<std::string> shown;
-    auto previous = DialogHandler;
-    DialogHandler = [&shown](std::string_view text, int, std::string_view, std::string_view, std::string_view,
-                             int button) {
-      shown.emplace_back(text);
-      return button;
-    };
     bool zipped = true;
+    std::vector<std::string> shown;
     {
+      const test::ShownTexts boxes;
       test::FileFaults faults;
       platform::SetFileFaultHook([error](platform::FileOp op, std::string_view path) {
         return op == platform::FileOp::kOpen && path.ends_with("PROJ.DAI") ? error : 0;
       });
       zipped = test::ZipFromScreen(1);
+      shown = boxes.Texts();
     }
-    DialogHandler = previous;
     EXPECT_FALSE(zipped);
     EXPECT_FALSE(shown.empty());
     EXPECT_EQ(Stored(), before);
@@ -399,22 +394,17 @@ TEST_F(WriterFaultsTest, TheUndoOfAZipWhoseCardCannotBeReadIsToldAndChangesNothi
   for (const char* file : {"PROJ.DAI", "PROJ.DAF"}) {
     for (const int error : {EIO, ENOTCONN, ESTALE}) {
       SCOPED_TRACE(std::string(file) + " " + std::to_string(error));
-      std::vector<std::string> shown;
-      auto previous = DialogHandler;
-      DialogHandler = [&shown](std::string_view text, int, std::string_view, std::string_view, std::string_view,
-                               int button) {
-        shown.emplace_back(text);
-        return button;
-      };
       bool unzipped = true;
+      std::vector<std::string> shown;
       {
+        const test::ShownTexts boxes;
         test::FileFaults faults;
         platform::SetFileFaultHook([error, file](platform::FileOp op, std::string_view path) {
           return op == platform::FileOp::kOpen && path.ends_with(file) ? error : 0;
         });
         unzipped = UnzipFirst();
+        shown = boxes.Texts();
       }
-      DialogHandler = previous;
       EXPECT_FALSE(unzipped);
       EXPECT_NE(std::find(shown.begin(), shown.end(), GetText(3165)), shown.end())
           << ::testing::PrintToString(shown);

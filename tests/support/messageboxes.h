@@ -62,6 +62,36 @@ class MessageBoxes {
   std::vector<std::string> shown_;
 };
 
+// The answer CollectMessageTexts gives: the box's own default button.
+inline constexpr int kDefaultButton = -1;
+
+// Answers every box with `answer` (kDefaultButton: the box's default button)
+// and collects its text in `shown`, until DialogHandler is set again. `shown`
+// must outlive the handler.
+inline void CollectMessageTexts(std::vector<std::string>& shown, int answer = kDefaultButton) {
+  DialogHandler = [&shown, answer](std::string_view text, int, std::string_view, std::string_view, std::string_view,
+                                   int defaultButton) {
+    shown.emplace_back(text);
+    return answer == kDefaultButton ? defaultButton : answer;
+  };
+}
+
+// The texts of the boxes shown while the object lives, each answered with its
+// default button; the handler in force before is put back at the end.
+class ShownTexts {
+ public:
+  ShownTexts() : previous_(DialogHandler) { CollectMessageTexts(texts_); }
+  ~ShownTexts() { DialogHandler = previous_; }
+  ShownTexts(const ShownTexts&) = delete;
+  ShownTexts& operator=(const ShownTexts&) = delete;
+
+  const std::vector<std::string>& Texts() const { return texts_; }
+
+ private:
+  DialogHandlerFn previous_;
+  std::vector<std::string> texts_;
+};
+
 // One message box as it was asked for.
 struct ShownBox {
   std::string text;
