@@ -16,11 +16,13 @@
 // the environment times them without a bus).
 //
 //   calvenor_latency [--events 10000,100000,1000000] [--rounds 5]
-//                    [--listing-rounds 3] [--quiet-ms 100] [--offices DIR]
-//                    [--no-keys]
+//                    [--start-rounds N] [--listing-rounds 3] [--quiet-ms 100] [--offices DIR]
+//                    [--no-keys] [--actions steps,goto,day,week,editor,search]
 //
-// --no-keys leaves out the rounds of keys after the start (the start, and
-// the listing's rounds, alone).
+// --start-rounds times the start that many times (as many as --rounds by
+// default); --no-keys leaves out the rounds of keys after the start (the
+// start, and the listing's rounds, alone); --actions times only the groups
+// of keys it names (all of them by default), to look at one action closely.
 //
 // With --offices, each generated office is kept in DIR/<events> and used
 // again by later runs of the same day (the events lie around the day they
@@ -281,9 +283,14 @@ class TPaintWatch {
 struct TOptions {
   std::vector<int> events{10000, 100000, 1000000};
   int rounds = 5;
+  int startRounds = -1;  // the rounds of the start; -1 for `rounds`
   int listingRounds = 3;
   int quietMs = 100;
   bool keys = true;     // the rounds of keys after the start
+  std::string actions;  // the groups of keys timed, comma-separated; empty for all
+  bool Times(const std::string& group) const {
+    return actions.empty() || ("," + actions + ",").find("," + group + ",") != std::string::npos;
+  }
   std::string offices;  // where the generated offices are kept between runs
 };
 
@@ -449,7 +456,8 @@ void RunOffice(const TOptions& o, int events) {
   const auto settle = [&] { watch.Settle(std::max(300, 3 * q)); };
 
   // The start, and the empty window's start beside it.
-  for (int round = 0; round < o.rounds; ++round) {
+  const int startRounds = o.startRounds < 0 ? o.rounds : std::max(1, o.startRounds);
+  for (int round = 0; round < startRounds; ++round) {
     settle();
     const auto emptyFrom = watch.Begin();
     const pid_t empty = StartEmptyWindow(d.Display());
@@ -461,7 +469,7 @@ void RunOffice(const TOptions& o, int events) {
     r.Add("start to the main window painted", watch.Measure(from, q, 180000, [&] {
       return d.ProgramListening() && MainAlone(d.Snapshot());
     }));
-    if (round + 1 < o.rounds) d.StopProgram();
+    if (round + 1 < startRounds) d.StopProgram();
   }
   d.WaitUntil("the main window alone after the start", MainAlone, 30000);
 
@@ -485,40 +493,52 @@ void RunOffice(const TOptions& o, int events) {
   for (int round = 0; o.keys && round < o.rounds; ++round) {
     std::printf("  round %d of the actions\n", round + 1);
     std::fflush(stdout);
-    timedKey("month step (PgDn)", "Next", nullptr);
-    timedKey("month step (PgDn)", "Next", nullptr);
-    timedKey("Home (back to today)", "Home", nullptr);
+    if (o.Times("steps")) {
+      timedKey("month step (PgDn)", "Next", nullptr);
+      timedKey("month step (PgDn)", "Next", nullptr);
+      timedKey("Home (back to today)", "Home", nullptr);
+    }
 
     // Go To: the dialog opened with its letter; a date four weeks on
     // taken with Enter.
-    timedKey("Go To: the dialog open", "g", active("FileMaint"));
-    d.WaitForFocus("FileMaint", "FileMaintDate");
-    d.Key("Down Down Down Down");
-    timedKey("Go To: Enter to the date", "Return", mainAlone);
-    backToMain();
-    d.Key("Home");
+    if (o.Times("goto")) {
+      timedKey("Go To: the dialog open", "g", active("FileMaint"));
+      d.WaitForFocus("FileMaint", "FileMaintDate");
+      d.Key("Down Down Down Down");
+      timedKey("Go To: Enter to the date", "Return", mainAlone);
+      backToMain();
+      d.Key("Home");
+    }
 
-    timedKey("day screen (Enter)", "Return", [&] {
-      const TUiSnapshot s = d.Snapshot();
-      return s.Windows.size() == 2 && s.ActiveWindow() != nullptr && s.ActiveWindow()->Class != "TMonthScreen";
-    });
-    timedKey("close the day screen (Esc)", "Escape", mainAlone);
-    backToMain();
+    if (o.Times("day")) {
+      timedKey("day screen (Enter)", "Return", [&] {
+        const TUiSnapshot s = d.Snapshot();
+        return s.Windows.size() == 2 && s.ActiveWindow() != nullptr && s.ActiveWindow()->Class != "TMonthScreen";
+      });
+      timedKey("close the day screen (Esc)", "Escape", mainAlone);
+      backToMain();
+    }
 
-    timedKey("week screen (W)", "w", active("Week"));
-    timedKey("close the week screen (Esc)", "Escape", mainAlone);
-    backToMain();
+    if (o.Times("week")) {
+      timedKey("week screen (W)", "w", active("Week"));
+      timedKey("close the week screen (Esc)", "Escape", mainAlone);
+      backToMain();
+    }
 
-    timedKey("editor open (Insert)", "Insert", active("TSchedEdit"));
-    d.Click("TSchedEdit", "Description");
-    d.WaitForFocus("TSchedEdit", "Description");
-    d.Type("Latency check " + std::to_string(round + 1));
-    timedKey("editor save (Ctrl+S)", "ctrl+s", mainAlone);
-    backToMain();
+    if (o.Times("editor")) {
+      timedKey("editor open (Insert)", "Insert", active("TSchedEdit"));
+      d.Click("TSchedEdit", "Description");
+      d.WaitForFocus("TSchedEdit", "Description");
+      d.Type("Latency check " + std::to_string(round + 1));
+      timedKey("editor save (Ctrl+S)", "ctrl+s", mainAlone);
+      backToMain();
+    }
 
-    timedKey("search dialog open (S)", "s", active("Hunt"));
-    timedKey("close the search dialog (Esc)", "Escape", mainAlone);
-    backToMain();
+    if (o.Times("search")) {
+      timedKey("search dialog open (S)", "s", active("Hunt"));
+      timedKey("close the search dialog (Esc)", "Escape", mainAlone);
+      backToMain();
+    }
   }
 
   // A year's listing: from the day a year ago to yesterday.
@@ -621,11 +641,17 @@ int main(int argc, char** argv) {
     } else if (a == "--rounds") {
       o.rounds = std::max(1, std::atoi(value.c_str()));
       ++i;
+    } else if (a == "--start-rounds") {
+      o.startRounds = std::max(1, std::atoi(value.c_str()));
+      ++i;
     } else if (a == "--listing-rounds") {
       o.listingRounds = std::max(0, std::atoi(value.c_str()));
       ++i;
     } else if (a == "--offices") {
       o.offices = value;
+      ++i;
+    } else if (a == "--actions") {
+      o.actions = value;
       ++i;
     } else if (a == "--no-keys") {
       o.keys = false;
@@ -634,8 +660,8 @@ int main(int argc, char** argv) {
       ++i;
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--events 10000,100000,1000000] [--rounds 5] [--listing-rounds 3] [--quiet-ms 100]\n"
-                   "       [--offices DIR] [--no-keys]\n",
+                   "usage: %s [--events 10000,100000,1000000] [--rounds 5] [--start-rounds N] [--listing-rounds 3]\n"
+                   "       [--quiet-ms 100] [--offices DIR] [--no-keys] [--actions steps,goto,day,week,editor,search]\n",
                    argv[0]);
       return 2;
     }
