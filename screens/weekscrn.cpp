@@ -675,11 +675,14 @@ void TWeekScreen::ShowWeekOfDate(int32_t day) {
 void TWeekScreen::RepaintWeek() { ShowWeekOfDate(State.SelectedDay); }
 
 void TWeekScreen::FormShow(TObject*) {
+  // The window is kept between openings: each opening starts afresh, as on
+  // a window just made.
+  static_cast<TWeekScreenState&>(*this) = TWeekScreenState{};
+  BeginEndTime->SetVisible(false);
+  DailyListBox->SetFocus();
   SetLogFileNames(State.SelectedDay);
   SelectCalendarFiles();
   PlaceControls();
-  WeekShown = false;
-  Closed = false;
   dropped_ = false;
   WeekEntryDay = State.SelectedDay;
   LayoutWeekScreen();
@@ -701,6 +704,9 @@ void TWeekScreen::FormClose(TObject*, TCloseAction&) {
     SelectCalendarFiles();
   }
   BlockFirstDay = BlockLastDay = 0;
+  // A drag begun on the picture ends with the window (which is kept, hidden,
+  // for the next opening).
+  MonthScreenImage->EndDrag(false);
   Pointer.ClickedField = 0;
   EditorOpener.EditedWasRecurring = false;
   // A drop changed the calendar: the main window paints its month again,
@@ -1356,8 +1362,13 @@ void TWeekScreen::MonthScreenImageDragDrop(TObject*, TObject*, int X, int Y) { (
 void TWeekScreen::MonthScreenImageEndDrag(TObject*, TObject*, int, int) { DragRecNum = 0; }
 
 void ShowWeekScreen() {
-  TModalForm<TWeekScreen> form(nullptr);
-  form.ShowModal();
+  // One week window for the whole run, hidden between openings: a window
+  // made afresh paints into a new buffer shared with the X server, whose
+  // every page costs a fault on both sides at its first paint (about half
+  // of an opening's time at 1280 x 800).
+  static TWeekScreen* screen = nullptr;
+  if (screen == nullptr || !FormAlive(screen)) screen = CreateForm<TWeekScreen>(nullptr);
+  screen->ShowModal();
 }
 
 }  // namespace calvenor

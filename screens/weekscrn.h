@@ -129,7 +129,35 @@ TWeekAfterEdit WeekStepsAfterEdit(TWeekEditOpener opener, bool dataChanged, bool
 
 // --- The form
 
-class TWeekScreen : public platform::TForm {
+// What the week screen keeps while it shows. Every opening starts from these
+// values: the window itself is kept between openings (FormShow sets them
+// back).
+struct TWeekScreenState {
+  int WeekSelectedColumn = 0;
+  int32_t WeekRememberedDay = 0;   // the day the painting selects again
+  int32_t WeekEntryDay = 0;        // State.SelectedDay when the screen opened
+  bool WeekSavedLogMode = false;
+  bool WeekShown = false;
+  bool Closed = false;             // the screen closed itself
+  std::vector<int> RowSlots;
+  int WeekRowHeight = 8;
+  // Pointer state.
+  int WeekMouseX = 0, WeekMouseY = 0, WeekDetailColumn = 0, WeekDetailX = -99, WeekDetailY = -99;
+  int WeekMouseRow = 0, WeekRowTop = 0, WeekMouseColumn = 0, WeekDragColumn = 0;
+  std::string WeekRowInitials;
+  double WeekSlotMinutes = 15.0;
+  int CellLine = 255;
+  int32_t HoverRecNum = 0;
+  int32_t DragRecNum = 0;
+  int32_t DragSourceDay = 0;
+  int CursorTime = 0;
+  // The days of the time block being dragged (0 = none): its first day from
+  // the press, its last from the release that opens the editor.
+  int32_t BlockFirstDay = 0, BlockLastDay = 0;
+  bool WeekEditedRecurring = false;
+};
+
+class TWeekScreen : public platform::TForm, public TWeekScreenState {
  public:
   explicit TWeekScreen(platform::TComponent* AOwner);
 
@@ -185,28 +213,6 @@ class TWeekScreen : public platform::TForm {
   // State of the screen.
   const TWeekPlacement& Placement() const { return placement_; }
   int32_t WeekFirstDay() const { return placement_.FirstDay; }
-  int WeekSelectedColumn = 0;
-  int32_t WeekRememberedDay = 0;   // the day the painting selects again
-  int32_t WeekEntryDay = 0;        // State.SelectedDay when the screen opened
-  bool WeekSavedLogMode = false;
-  bool WeekShown = false;
-  bool Closed = false;             // the screen closed itself
-  std::vector<int> RowSlots;
-  int WeekRowHeight = 8;
-  // Pointer state.
-  int WeekMouseX = 0, WeekMouseY = 0, WeekDetailColumn = 0, WeekDetailX = -99, WeekDetailY = -99;
-  int WeekMouseRow = 0, WeekRowTop = 0, WeekMouseColumn = 0, WeekDragColumn = 0;
-  std::string WeekRowInitials;
-  double WeekSlotMinutes = 15.0;
-  int CellLine = 255;
-  int32_t HoverRecNum = 0;
-  int32_t DragRecNum = 0;
-  int32_t DragSourceDay = 0;
-  int CursorTime = 0;
-  // The days of the time block being dragged (0 = none): its first day from
-  // the press, its last from the release that opens the editor.
-  int32_t BlockFirstDay = 0, BlockLastDay = 0;
-  bool WeekEditedRecurring = false;
 
  private:
   void BuildControls();
@@ -227,7 +233,8 @@ class TWeekScreen : public platform::TForm {
 };
 
 // Opens the week screen of State.SelectedDay modally (the entry
-// FormEntries.WeekScreen).
+// FormEntries.WeekScreen). The window is made at the first opening and
+// hidden, not freed, when it closes.
 void ShowWeekScreen();
 
 }  // namespace calvenor
