@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "cards/docdriver.h"
 #include "cards/docrun.h"
@@ -19,6 +21,7 @@
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "core/tracelog.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "reports/listtotals.h"
@@ -106,6 +109,11 @@ bool BillPeriod(TCardRecord& card, const TBillRequest& request, TBillState& s, b
   return true;
 }
 
+// Invoice numbers drawn for bills that then failed, by card number (card
+// ID, number): the card's bill made again takes its number, so that a
+// failed run leaves no gap in the office's numbers.
+std::map<int32_t, std::pair<std::string, int32_t>> UnusedInvoiceNumbers;
+
 // Draws the next invoice number of the office: the counter is read, raised
 // and written under the configuration's lock, before anything is printed.
 bool DrawInvoiceNumber(int32_t& number) {
@@ -117,6 +125,17 @@ bool DrawInvoiceNumber(int32_t& number) {
   if (!stored) return false;
   number = drawn;
   return true;
+}
+
+// Gives a drawn invoice number back to the office's counter when it is
+// still the last one drawn; true when it went back.
+bool GiveBackInvoiceNumber(int32_t number) {
+  bool back = false;
+  const bool stored = UpdateMainConfig("PrntBill", [&](TMainConfig& c) {
+    back = c.LastInvoiceNumber == number;
+    if (back) c.LastInvoiceNumber = number - 1;
+  });
+  return stored && back;
 }
 
 // Clears the document run's state for a card's bill.
@@ -135,6 +154,8 @@ void ResetBillRun(const TBillRequest& request, const TBillState& s) {
   run.InterestPosted = run.UpliftPosted = false;
   run.InterestAmount = run.UpliftAmount = run.TaxAmount = 0;
   run.PostedCharges.clear();
+  run.BillFailed = false;
+  run.InvoiceNumberWritten = false;
   run.EmployeeTotalsBill = false;
   run.ReportEmployeeIndex = 0;
   run.TransactionOptionC = false;
@@ -310,15 +331,45 @@ TBillOutcome RunBill(int32_t cardNum, const TBillRequest& request, const TMaster
   }
   TCardRecord card;
   if (!ReadCardInto(cardNum, card, "LPPBF3").ok()) {
-    out.Status = TBillStatus::kBusy;
+    out.Status = TBillStatus::kFailed;
     return out;
   }
+  // A bill that failed may have left charges in doubt; settled first, the
+  // card carries the charges the logs hold.
+  if (!SettleChargesInDoubt(cardNum, card, "LPPBF3")) {
+    out.Status = TBillStatus::kFailed;
+    return out;
+  }
+  // Told when the bill fails once its files are being read or written. An
+  // invoice number drawn for it that no entry was given goes back to the
+  // office's counter when no other number was drawn since; otherwise the
+  // card's bill made again takes it.
+  int32_t drawn = 0;
+  auto failed = [&] {
+    if (drawn != 0 && !DocRun.InvoiceNumberWritten && GiveBackInvoiceNumber(drawn)) UnusedInvoiceNumbers.erase(cardNum);
+    ShowDialog(card.CardId.str() + GetText(3168), 0, GetText(29));
+    out = TBillOutcome{};
+    out.Status = TBillStatus::kFailed;
+    DeleteDocumentTempFiles();
+    return out;
+  };
   ClearBalancesBeforeOpening(card);
   TBillState s;
   if (!BillPeriod(card, request, s, summary != nullptr)) return out;
   const std::string format = summary != nullptr ? platform::DataFilePath(Paths.DataDir.view(), "BILFMT99.DAB")
                                                 : BillFormatPath(request, (invoices ? card.InvoiceFormat : card.BillFormat).view());
-  if (format.empty() || !platform::FileExists(format)) {
+  // The format is read before an invoice number is drawn: a format that
+  // cannot be read uses up no number. It is held here until the run starts
+  // (clearing the run's files closes the run's template).
+  TDocumentRun& run = DocRun;
+  TTemplateSource formatText;
+  const platform::IoStatus formatRead = format.empty() ? platform::IoStatus::Code(platform::kIoFileNotFound)
+                                                       : formatText.Load(format);
+  if (!formatRead.ok() && formatRead.code != platform::kIoFileNotFound) {
+    ReportIOError(formatRead, "LPPBF4", format);
+    return failed();
+  }
+  if (!formatRead.ok()) {
     // The message names the format the run needed (a draft's is 0) and its
     // file, so the user knows which file to write.
     const std::string number = summary != nullptr         ? std::string("99")
@@ -331,14 +382,24 @@ TBillOutcome RunBill(int32_t cardNum, const TBillRequest& request, const TMaster
     out.Status = TBillStatus::kNoFormat;
     return out;
   }
-  if (s.DrawNumber && !DrawInvoiceNumber(s.Number)) {
-    out.Status = TBillStatus::kBusy;
-    return out;
+  if (s.DrawNumber) {
+    // The number a failed bill of the card drew, unless the card shows it
+    // already (the failed bill was posted all the same).
+    const auto kept = UnusedInvoiceNumbers.find(cardNum);
+    if (kept != UnusedInvoiceNumbers.end() && kept->second.first == card.CardId.str() &&
+        std::find(card.InvoiceNumbers.begin(), card.InvoiceNumbers.end(), kept->second.second) ==
+            card.InvoiceNumbers.end()) {
+      s.Number = kept->second.second;
+    } else if (!DrawInvoiceNumber(s.Number)) {
+      out.Status = TBillStatus::kBusy;
+      return out;
+    }
+    UnusedInvoiceNumbers[cardNum] = {card.CardId.str(), s.Number};
+    drawn = s.Number;
+    MainConfig.LastInvoiceNumber = std::max(MainConfig.LastInvoiceNumber, s.Number);
   }
-  if (s.DrawNumber) MainConfig.LastInvoiceNumber = std::max(MainConfig.LastInvoiceNumber, s.Number);
   ResetBillRun(request, s);
   Records.CardRec = card;
-  TDocumentRun& run = DocRun;
   if (summary != nullptr) {
     FillSummaryColumns(*summary);
     run.EmployeeTotalsBill = true;
@@ -347,9 +408,22 @@ TBillOutcome RunBill(int32_t cardNum, const TBillRequest& request, const TMaster
     run.ReportEmployeeIndex = int(std::min(summary->Members.size(), TMasterSummary::kMaxMembers));
   }
   BeginPrintJob();
-  if (run.Template.Open(format)) {
-    RunBillFormat();
-    run.Template.Close();
+  run.Template = std::move(formatText);
+  RunBillFormat();
+  run.Template.Close();
+  if (run.BillFailed) {
+    // A log or the card could not be read or written (told): the bill is
+    // neither shown nor posted; made again, it lists, marks and charges its
+    // period whole.
+    if (summary != nullptr) {
+      run.EmployeeTotalsBill = false;
+      run.SingleCardBill = false;
+      run.PrintedSummary = nullptr;
+      run.ReportEmployeeIndex = 0;
+      EmployeeTotals = TEmployeeTotals{};
+    }
+    run.List.clear();
+    return failed();
   }
   std::stable_sort(run.List.begin(), run.List.end(),
                    [](const std::string& a, const std::string& b) { return a.compare(0, 38, b, 0, 38) < 0; });
@@ -387,15 +461,15 @@ TBillOutcome RunBill(int32_t cardNum, const TBillRequest& request, const TMaster
   // The card as it is now (the walk changed its balance), with the bill in
   // its history; "PROJ" has been held since the card was read.
   TCardRecord posted;
-  if (!ReadCardInto(cardNum, posted, "UCLRCRD").ok()) return out;
+  if (!ReadCardInto(cardNum, posted, "UCLRCRD").ok()) return failed();
   ClearBalancesBeforeOpening(posted);
   const bool direct = (Switches.BillUnbilledOnly || Switches.BillPerProject) && request.BillThrough == State.Today;
   if (direct) posted.Balance = Real48(out.NewBalance);
   PostBill(posted, request, s);
-  if (WriteCardFrom(cardNum, posted, "UCLRCRD").ok()) {
-    out.Posted = true;
-    Records.CardRec = posted;
-  }
+  if (!WriteCardFrom(cardNum, posted, "UCLRCRD").ok()) return failed();
+  out.Posted = true;
+  Records.CardRec = posted;
+  UnusedInvoiceNumbers.erase(cardNum);
   DeleteDocumentTempFiles();
   return out;
 }
@@ -403,6 +477,11 @@ TBillOutcome RunBill(int32_t cardNum, const TBillRequest& request, const TMaster
 }  // namespace
 
 TBillOutcome RunCardBill(int32_t cardNum, const TBillRequest& request) { return RunBill(cardNum, request, nullptr); }
+
+void ForgetUnfinishedBills() {
+  UnusedInvoiceNumbers.clear();
+  ForgetChargesInDoubt();
+}
 
 bool AddMasterMember(TMasterSummary& summary, const TCardRecord& card, const TBillOutcome& bill) {
   if (summary.Members.size() >= TMasterSummary::kMaxMembers) {

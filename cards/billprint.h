@@ -58,6 +58,8 @@ enum class TBillStatus {
   kRefused,     // the request cannot be run (a reprint without a chosen bill)
   kNoFormat,    // the card's bill format file is missing
   kBusy,        // a lock or the invoice counter could not be had
+  kFailed,      // a file of the bill could not be read or written (told):
+                // nothing shown, the card's history not posted
 };
 
 struct TBillOutcome {
@@ -79,6 +81,10 @@ struct TBillOutcome {
 // lines are handed back for the screen list; on the printer or in the report
 // output file they are printed here.
 TBillOutcome RunCardBill(int32_t cardNum, const TBillRequest& request);
+
+// Forgets what failed bills left for the card's next bill: invoice numbers
+// drawn, changes of balances (tests).
+void ForgetUnfinishedBills();
 
 // Master summary bills. The cards of a run that share a master id form a
 // group (the saved list is ordered by master id); each card's bill made in

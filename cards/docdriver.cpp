@@ -247,6 +247,7 @@ void RunDocumentTemplate() {
   run.TemplatePassCount = 0;
   run.TemplatePass = 0;
   run.ClipboardCut = false;
+  run.BillFailed = false;
   run.List.clear();
   const std::string path = DocumentTemplatePath();
   // Every pass merges the same card: each target gets the whole document.

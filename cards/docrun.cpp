@@ -10,16 +10,19 @@ namespace calvenor {
 
 TDocumentRun DocRun;
 
-bool TTemplateSource::Open(std::string_view path) {
+bool TTemplateSource::Open(std::string_view path) { return Load(path).ok(); }
+
+platform::IoStatus TTemplateSource::Load(std::string_view path) {
   Close();
-  if (path.empty() || !platform::FileExists(path)) return false;
+  if (path.empty() || !platform::FileExists(path)) return platform::IoStatus::Code(platform::kIoFileNotFound);
   // Templates are a few kilobytes; a file far beyond that is no template.
-  if (!platform::ReadWholeFile(path, text_, size_t(4) << 20).ok()) {
+  const platform::IoStatus st = platform::ReadWholeFile(path, text_, size_t(4) << 20);
+  if (!st.ok()) {
     text_.clear();
-    return false;
+    return st;
   }
   open_ = true;
-  return true;
+  return st;
 }
 
 void TTemplateSource::OpenText(std::string text) {

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace calvenor {
 
 // The template being read, held whole in memory (templates are small; a
@@ -25,6 +27,8 @@ class TTemplateSource {
  public:
   // Reads the file; false when it cannot be read (nothing is held then).
   bool Open(std::string_view path);
+  // The same, giving why it could not be read (a missing file: kIoFileNotFound).
+  platform::IoStatus Load(std::string_view path);
   void OpenText(std::string text);  // a template given as text (the page header block)
   void Close();
   bool IsOpen() const { return open_; }
@@ -137,6 +141,10 @@ struct TDocumentRun {
   int32_t PostingMonthDay = 0;  // a day of the month whose log takes interest and uplift entries
   // The interest and uplift entries this bill posted (log path, record).
   std::vector<std::pair<std::string, int32_t>> PostedCharges;
+  // A file of the bill could not be read or written (told): the walk and
+  // the charges write nothing more, and the bill is not posted.
+  bool BillFailed = false;
+  bool InvoiceNumberWritten = false;  // an entry was written with CurrentInvoiceNumber
 
   // --- Transaction listing parameters ("|TRANS=", "|IF-TRA")
   std::array<uint8_t, 4> ItemSortOrder{1, 0, 0, 0};  // date, employee, type, category

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "core/textutil.h"
+#include "core/tracelog.h"
 #include "events/billing.h"
 #include "events/categories.h"
 #include "events/eventtypes.h"
@@ -86,6 +88,9 @@ struct TMonthMap {
   int32_t LastRecord = 0;
   std::unordered_map<std::string, TDayRecords> ByProject;
   TDayRecords All;
+  // The log's size, index or keys could not be read (told): the map holds
+  // nothing and is read again at the next look.
+  bool Failed = false;
 };
 
 std::map<int, TMonthMap> MonthMaps;
@@ -97,21 +102,45 @@ void StampMap(TMonthMap& m) {
   m.Settled = StampSettled(m.IndexStamp) && StampSettled(m.KeyStamp);
 }
 
-// Reads the index and key files of a log into its map.
+// Reads the index and key files of a log into its map. A log whose size,
+// index or keys cannot be read is told, and its map marked failed: a walk
+// that went on without them would leave the log's entries out of a bill. A
+// log without an index holds no entry a walk finds; one without keys has
+// its records read to know their cards.
 void LoadMonthMap(TMonthMap& m) {
   m.ByProject.clear();
   m.All.clear();
   m.LastRecord = 0;
+  m.Failed = false;
   ++IndexReads;
   StampMap(m);
+  auto fail = [&m](const platform::IoStatus& st) {
+    ReportIOError(st, "ESTLI1");
+    m.ByProject.clear();
+    m.All.clear();
+    m.LastRecord = 0;
+    m.Failed = true;
+    m.Daf.clear();  // read again at the next look
+  };
+  auto missing = [](const platform::IoStatus& st) {
+    return st.code == platform::kIoFileNotFound || st.code == platform::kIoPathNotFound;
+  };
   int32_t count = 0;
-  if (!CalRecordCount(m.Daf, count).ok() || count < 2) return;
+  if (const platform::IoStatus st = CalRecordCount(m.Daf, count); !st.ok()) return fail(st);
+  if (count < 2) return;
   m.LastRecord = count - 1;
   std::string index, keys;
   const std::string dai = CalCompanionPath(m.Daf, "DAI");
   const std::string dae = CalCompanionPath(m.Daf, "DAE");
-  if (!platform::ReadWholeFile(dai, index, size_t(kMaxIndexBlocks) * IndexBlockSize).ok()) index.clear();
-  const bool haveKeys = platform::ReadWholeFile(dae, keys, size_t(kMaxCalRecordNum + 1) * TCalKeyEntry::kSize).ok();
+  if (const platform::IoStatus st = platform::ReadWholeFile(dai, index, size_t(kMaxIndexBlocks) * IndexBlockSize);
+      !st.ok()) {
+    if (!missing(st)) return fail(st);
+    index.clear();
+  }
+  const platform::IoStatus keyRead =
+      platform::ReadWholeFile(dae, keys, size_t(kMaxCalRecordNum + 1) * TCalKeyEntry::kSize);
+  if (!keyRead.ok() && !missing(keyRead)) return fail(keyRead);
+  const bool haveKeys = keyRead.ok();
   const auto* bytes = reinterpret_cast<const uint8_t*>(index.data());
   for (int32_t n = 1; n <= m.LastRecord; ++n) {
     const size_t block = size_t(CalIndexBlock(n)) * IndexBlockSize;
@@ -691,28 +720,19 @@ struct TWalkFiles {
   }
 };
 
-// The card of the walk read again, changed by `change` and written back;
-// Records.CardRec keeps the balance written.
-void ChangeCardBalance(double delta, std::string_view readTag, std::string_view writeTag) {
-  const int32_t n = Cards.CurrentCardNum;
-  if (!IsCardNumber(n)) return;
-  TCardRecord card;
-  if (!ReadCardInto(n, card, readTag).ok()) card = Records.CardRec;
-  card.Balance = Real48(card.Balance.value() + delta);
-  if (!WriteCardFrom(n, card, writeTag).ok()) return;
-  Records.CardRec.Balance = Real48(CutToCents(card.Balance.value()));
-}
-
-// Marks a listed entry billed (or gives it the invoice number) and writes it.
-void MarkListed(TWalkFiles& files, int32_t n, TEventRecord& e) {
+// Marks a listed entry billed (or gives it the invoice number) and writes
+// it; false when the write failed (told).
+bool MarkListed(TWalkFiles& files, int32_t n, TEventRecord& e) {
   const TEventRecord before = e;
   if (Records.ProjReportParams.ReportType == crInvoices) e.InvoiceNum = DocRun.CurrentInvoiceNumber;
   else e.Billed = 1;
   // An entry that carries the mark already (the same bill made again) is
   // left as it is.
-  if (e.InvoiceNum == before.InvoiceNum && e.Billed == before.Billed) return;
-  (void)files.Marker.Write(files.Daf, n, e, "ESTLI3");
+  if (e.InvoiceNum == before.InvoiceNum && e.Billed == before.Billed) return true;
+  if (e.InvoiceNum != before.InvoiceNum) DocRun.InvoiceNumberWritten = true;
+  return files.Marker.Write(files.Daf, n, e, "ESTLI3").ok();
 }
+
 
 // The billing rule for one record of the day.
 void BillingRule(TWalkFiles& files, int32_t n, TEventRecord& e) {
@@ -727,11 +747,18 @@ void BillingRule(TWalkFiles& files, int32_t n, TEventRecord& e) {
                                    std::make_pair(files.Daf, n)) != run.PostedCharges.end();
   if (e.AutoCharge != 0 && e.Deleted == 0 && !test && !PreInvoice() && !HuntUserReport() && ownEntry && (run.TransactionTypes & 1) != 0 &&
       OfType(e, etTime) && Records.ProjReportParams.ReportType == crBills && !postedNow) {
-    ChangeCardBalance(-(e.Amount.value() + e.Tax.value()), "AdTr1", "AdTr2");
+    // The entry first, then the card: a card that cannot be written has the
+    // entry put back, so the card carries the charge exactly while the log
+    // holds it.
+    const TChargeStep step{files.Daf, n, e, e.Amount.value() + e.Tax.value(), true};
+    files.Changed = true;
+    if (!WriteCharge(step, false, "ESTLI3")) {
+      FailBill();
+      return PutChargesBack({step});
+    }
     e.Deleted = 1;
     e.Amount = Real48(0);
-    (void)WriteCalRecordFrom(files.Daf, n, e, "ESTLI3");
-    files.Changed = true;
+    if (!ChangeWalkCardBalance(-step.Amount, "AdTr1", "AdTr2", {step})) return;
   }
   if (e.Deleted != 0) return;
   if (e.AutoCharge != 0 && !test) return;
@@ -744,7 +771,7 @@ void BillingRule(TWalkFiles& files, int32_t n, TEventRecord& e) {
   Records.EventRec = e;
   EmitTransactionLine(n);
   // Only the card's own entries are marked by its bill.
-  if (!PreInvoice() && ownEntry && !HuntUserReport()) MarkListed(files, n, e);
+  if (!PreInvoice() && ownEntry && !HuntUserReport() && !MarkListed(files, n, e)) FailBill();
 }
 
 void PostRetainer(TWalkFiles& files, int32_t day) {
@@ -775,7 +802,12 @@ void PostRetainer(TWalkFiles& files, int32_t day) {
   if (!PreInvoice()) {
     // The record and its index entry are written together: a pre-invoice
     // writes neither, so the index never names a record that is not there.
-    if (!AppendCalRecordFrom(files.Daf, e, "IFRET-1", n).ok()) return;
+    if (!AppendCalRecordFrom(files.Daf, e, "IFRET-1", n).ok()) {
+      // The record may stand all the same (the drive went away while it
+      // was written): looked at by the card's next bill.
+      if (n > 0) NoteChargeInDoubt({files.Daf, n, e, e.Amount.value() + e.Tax.value(), false});
+      return FailBill();
+    }
     if (files.Map != nullptr) {
       files.Map->LastRecord = n;
       files.Map->ByProject[card.CardId.str()].emplace_back(int16_t(day), n);
@@ -783,9 +815,13 @@ void PostRetainer(TWalkFiles& files, int32_t day) {
       files.Changed = true;
     }
   }
+  if (!PreInvoice()) {
+    // A card that cannot be written has the charge taken back again.
+    const TChargeStep step{files.Daf, n, e, e.Amount.value() + e.Tax.value(), false};
+    if (!ChangeWalkCardBalance(step.Amount, "ShTr-1", "ShTr-2", {step})) return;
+  }
   Records.EventRec = e;
   EmitTransactionLine(n);
-  if (!PreInvoice()) ChangeCardBalance(e.Amount.value() + e.Tax.value(), "ShTr-1", "ShTr-2");
 }
 
 bool RetainerDue(int32_t day) {
@@ -816,6 +852,31 @@ void FlushList() {
   TransactionWalk.OutputLineCount = 0;
 }
 
+// The walk's records (log, record) of the period, by (month, record).
+using TPeriodRecords = std::map<std::pair<int, int32_t>, TEventRecord>;
+
+// Reads the records of the period that the walk looks at, month by month;
+// false when a log, its index or keys or a record cannot be read (told).
+bool ReadPeriodRecords(const std::string* project, TPeriodRecords& out) {
+  const TDocumentRun& run = DocRun;
+  for (int32_t day = run.BillPeriodBegin; day <= run.BillPeriodEnd;) {
+    const int year = YearOf(day), month = MonthOf(day);
+    const int32_t last = std::min<int32_t>(run.BillPeriodEnd, day + DaysInMonth(month, year) - DayOf(day));
+    const std::string daf = LogFilePath(Paths.DataDir.view(), year, month);
+    if (platform::FileExists(daf)) {
+      const TMonthMap& map = MonthMapOf(daf, year, month);
+      if (map.Failed) return false;
+      CalSetReader reader;
+      if (!reader.Open(daf, "ESTLI1").ok()) return false;
+      for (int32_t d = day; d <= last; ++d)
+        for (int32_t n : DayRecords(map, d, project))
+          if (!reader.ReadRecord(n, out[{year * 12 + month, n}]).ok()) return false;
+    }
+    day = last + 1;
+  }
+  return true;
+}
+
 void DayWalk() {
   TTransactionWalk& w = TransactionWalk;
   TDocumentRun& run = DocRun;
@@ -825,6 +886,13 @@ void DayWalk() {
   const std::string project = card.CardId.str();
   TWalkFiles files;
   int walkMonth = -1;
+  // A log, index or entry that cannot be read ends the walk and fails the
+  // bill (told): a bill that went on without them would leave entries out,
+  // and charge and mark the rest as if they were all. A walk that writes
+  // reads the period's records first, so such a bill writes nothing.
+  const bool writes = !run.TransactionTestOnly && !PreInvoice();
+  TPeriodRecords periodRecords;
+  if (writes && !ReadPeriodRecords(run.AccountMode ? nullptr : &project, periodRecords)) return FailBill();
   for (int32_t day = run.BillPeriodBegin; day <= run.BillPeriodEnd && !w.Ended; ++day) {
     if (run.TransactionTestOnly && run.TransactionFound) break;
     w.ListDate = day;
@@ -839,7 +907,11 @@ void DayWalk() {
       // A month without a log has no entries; its retainer charge makes it.
       if (platform::FileExists(files.Daf)) {
         files.Map = &MonthMapOf(files.Daf, YearOf(day), MonthOf(day));
-        if (!files.Reader.Open(files.Daf, "ESTLI1").ok()) files.Map = nullptr;
+        if (files.Map->Failed || (!writes && !files.Reader.Open(files.Daf, "ESTLI1").ok())) {
+          files.Map = nullptr;
+          FailBill();
+          break;
+        }
       }
     } else {
       FlushList();
@@ -849,18 +921,33 @@ void DayWalk() {
       for (int32_t n : ns) {
         if (w.Ended || (run.TransactionTestOnly && run.TransactionFound)) break;
         TEventRecord e;
-        if (!files.Reader.ReadRecord(n, e).ok()) continue;
+        if (writes) {
+          const auto it = periodRecords.find({monthKey, n});
+          if (it == periodRecords.end()) continue;  // a record the log's map took since
+          e = it->second;
+        } else if (!files.Reader.ReadRecord(n, e).ok()) {
+          FailBill();
+          break;
+        }
         if (e.BeginDate != day) continue;
         w.SuppressLine = e.SuppressOnBills != 0;
         w.EntryAmount = e.Amount.value();
         BillingRule(files, n, e);
       }
     }
-    if (RetainerDue(day)) {
+    if (!w.Ended && RetainerDue(day)) {
       if (files.Map == nullptr && !PreInvoice() && !run.TransactionTestOnly) {
         files.Daf = LogFilePath(Paths.DataDir.view(), YearOf(day), MonthOf(day));
-        if (!platform::FileExists(files.Daf) && !CreateCalendarSet(files.Daf, day).ok()) continue;
+        if (!platform::FileExists(files.Daf) && !CreateCalendarSet(files.Daf, day).ok()) {
+          FailBill();
+          break;
+        }
         files.Map = &MonthMapOf(files.Daf, YearOf(day), MonthOf(day));
+        if (files.Map->Failed) {
+          files.Map = nullptr;
+          FailBill();
+          break;
+        }
       }
       PostRetainer(files, day);
     }
@@ -1110,10 +1197,180 @@ void HuntDayWalk() {
 
 }  // namespace
 
-std::vector<int32_t> ProjectRecordsOfDay(const std::string& daf, int32_t day, const std::string& project) {
-  if (!platform::FileExists(daf)) return {};
-  return DayRecords(MonthMapOf(daf, YearOf(day), MonthOf(day)), day, &project);
+std::optional<std::vector<int32_t>> ProjectRecordsOfDay(const std::string& daf, int32_t day, const std::string& project) {
+  if (!platform::FileExists(daf)) return std::vector<int32_t>{};
+  const TMonthMap& m = MonthMapOf(daf, YearOf(day), MonthOf(day));
+  if (m.Failed) return std::nullopt;
+  return DayRecords(m, day, &project);
 }
+
+void FailBill() {
+  DocRun.BillFailed = true;
+  TransactionWalk.Ended = true;
+}
+
+namespace {
+
+// A change of charges whose outcome is not known: the charges it wrote (each
+// flips between standing and taken back with the card's change), and the
+// card's change, which the card may or may not have taken.
+struct TChargeDoubt {
+  std::vector<TChargeStep> Steps;
+  bool CardMaybeChanged = false;
+  int64_t CentsAfter = 0;  // the balance the card was being written with
+  double Owed = 0;         // a change of the balance the card has not taken
+};
+
+// The doubts of each card, by card number: the card's ID and its doubts.
+std::map<int32_t, std::pair<std::string, std::vector<TChargeDoubt>>> ChargesInDoubt;
+
+int64_t Cents(double v) { return std::llround(v * 100); }
+
+bool SameCharge(const TEventRecord& a, const TEventRecord& b) {
+  return a.AutoCharge != 0 && a.Deleted == 0 && a.ProjectNum == b.ProjectNum && a.BeginDate == b.BeginDate &&
+         a.EventType == b.EventType && a.Description[0] == b.Description[0];
+}
+
+void NoteDoubt(TChargeDoubt doubt) {
+  auto& doubts = ChargesInDoubt[Cards.CurrentCardNum];
+  doubts.first = Records.CardRec.CardId.str();
+  doubts.second.push_back(std::move(doubt));
+}
+
+// Puts the charges back as the card carries them; true when every one was
+// written.
+bool PutBack(const std::vector<TChargeStep>& steps) {
+  bool all = true;
+  for (const TChargeStep& step : steps) all = WriteCharge(step, step.CardCarries, "ESTLI3") && all;
+  return all;
+}
+
+}  // namespace
+
+bool WriteCharge(const TChargeStep& step, bool standing, std::string_view tag) {
+  TEventRecord e = step.Charge;
+  if (!standing) {
+    e.Deleted = 1;
+    e.Amount = Real48(0);
+  }
+  return WriteCalRecordFrom(step.Daf, step.N, e, tag).ok();
+}
+
+namespace {
+
+// WriteCharge, and the record's index entry.
+bool RewriteCharge(const TChargeStep& step, bool standing, std::string_view tag) {
+  if (!WriteCharge(step, standing, tag)) return false;
+  TEventRecord e = step.Charge;
+  if (!standing) {
+    e.Deleted = 1;
+    e.Amount = Real48(0);
+  }
+  return WriteCalIndexEntryOf(step.Daf, step.N, e, tag).ok();
+}
+
+}  // namespace
+
+void NoteChargeInDoubt(const TChargeStep& step) { NoteDoubt(TChargeDoubt{{step}, false, 0, 0}); }
+
+void PutChargesBack(const std::vector<TChargeStep>& steps) {
+  if (!PutBack(steps)) NoteDoubt(TChargeDoubt{steps, false, 0, 0});
+}
+
+bool ChangeWalkCardBalance(double delta, std::string_view readTag, std::string_view writeTag,
+                           const std::vector<TChargeStep>& steps) {
+  const int32_t n = Cards.CurrentCardNum;
+  if (!IsCardNumber(n)) return true;
+  TCardRecord card;
+  const bool read = ReadCardInto(n, card, readTag).ok();
+  if (read) {
+    card.Balance = Real48(card.Balance.value() + delta);
+    bool written = WriteCardFrom(n, card, writeTag).ok();
+    bool known = true;
+    if (!written) {
+      // The write may have reached the card all the same.
+      TCardRecord now;
+      known = LookAtCard(n, now).ok();
+      written = known && Cents(now.Balance.value()) == Cents(card.Balance.value());
+    }
+    if (written) {
+      Records.CardRec.Balance = Real48(CutToCents(card.Balance.value()));
+      return true;
+    }
+    if (!known) {
+      FailBill();
+      (void)PutBack(steps);
+      NoteDoubt(TChargeDoubt{steps, true, Cents(card.Balance.value()), 0});
+      return false;
+    }
+  }
+  FailBill();
+  PutChargesBack(steps);
+  return false;
+}
+
+bool SettleChargesInDoubt(int32_t n, TCardRecord& card, std::string_view tag) {
+  const auto it = ChargesInDoubt.find(n);
+  if (it == ChargesInDoubt.end()) return true;
+  // Another card at the number (cards omitted meanwhile): the doubts are
+  // not this card's.
+  if (it->second.first != card.CardId.str()) return true;
+  std::vector<TChargeDoubt>& doubts = it->second.second;
+  // The records first: each charge ends standing exactly when the card
+  // carries it, or taken off the card (delta).
+  double delta = 0;
+  for (TChargeDoubt& doubt : doubts) {
+    const bool cardChanged = doubt.CardMaybeChanged && Cents(card.Balance.value()) == doubt.CentsAfter;
+    doubt.CardMaybeChanged = false;
+    if (!cardChanged) delta += doubt.Owed;
+    doubt.Owed = 0;
+    for (TChargeStep& step : doubt.Steps) {
+      const bool carries = step.CardCarries != cardChanged;
+      int32_t count = 0;
+      if (const platform::IoStatus st = CalRecordCount(step.Daf, count); !st.ok()) {
+        ReportIOError(st, std::string(tag));
+        doubt.Owed = delta;
+        return false;
+      }
+      TEventRecord now;
+      bool standing = false;
+      if (step.N < count) {
+        if (!ReadCalRecordInto(step.Daf, step.N, now, tag).ok()) {
+          doubt.Owed = delta;
+          return false;
+        }
+        standing = SameCharge(now, step.Charge);
+      }
+      // A charge the card does not carry is taken back rather than put on
+      // the card. The record is written whole as it is settled, with its
+      // key, quick record and index entry, which a write cut off may lack.
+      const bool stays = standing && carries;
+      if (step.N < count && !RewriteCharge(step, stays, tag)) {
+        doubt.Owed = delta;
+        return false;
+      }
+      if (!standing && carries) delta -= step.Amount;
+      step.CardCarries = stays;
+    }
+  }
+  if (Cents(delta) != 0) {
+    TCardRecord changed = card;
+    changed.Balance = Real48(changed.Balance.value() + delta);
+    if (!WriteCardFrom(n, changed, tag).ok()) {
+      TCardRecord now;
+      const bool known = LookAtCard(n, now).ok();
+      if (!known || Cents(now.Balance.value()) != Cents(changed.Balance.value())) {
+        doubts.assign(1, TChargeDoubt{{}, !known, Cents(changed.Balance.value()), delta});
+        return false;
+      }
+    }
+    card = changed;
+  }
+  ChargesInDoubt.erase(it);
+  return true;
+}
+
+void ForgetChargesInDoubt() { ChargesInDoubt.clear(); }
 
 void ForgetTransactionMaps() {
   MonthMaps.clear();
@@ -1170,6 +1427,8 @@ void CategorySubtotalLines() {
 void ListProjectTransactions() {
   TTransactionWalk& w = TransactionWalk;
   TDocumentRun& run = DocRun;
+  // After a failed read or write the bill lists and writes nothing more.
+  if (run.BillFailed) return;
   w.Ended = false;
   w.TaxShown = false;
   w.PeopleBeforeDescription = false;

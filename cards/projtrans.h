@@ -34,11 +34,13 @@
 // when another station has changed the log since.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/calfiles.h"
+#include "core/cards.h"
 
 namespace calvenor {
 
@@ -85,8 +87,55 @@ extern TTransactionWalk TransactionWalk;
 
 // The records of `project` that start on `day` in the log at `daf` (in
 // record order), from the month's map: read once, again only when another
-// station has changed the log. None when the log is missing.
-std::vector<int32_t> ProjectRecordsOfDay(const std::string& daf, int32_t day, const std::string& project);
+// station has changed the log. None when the log is missing; nullopt when
+// it cannot be read (told).
+std::optional<std::vector<int32_t>> ProjectRecordsOfDay(const std::string& daf, int32_t day, const std::string& project);
+
+// A read or write of the card's bill failed (told): the walk ends, lists
+// and writes nothing more, and the bill is not posted (DocRun.BillFailed).
+void FailBill();
+
+// An automatic charge (a retainer, interest or uplift entry) that a bill
+// writes in a log: record N of the log Daf, the charge as it stands (not
+// deleted), its amount with its tax, and whether the card's balance carries
+// it before the write. The card carries a charge exactly while the log
+// holds it standing.
+struct TChargeStep {
+  std::string Daf;
+  int32_t N = 0;
+  TEventRecord Charge;
+  double Amount = 0;
+  bool CardCarries = false;
+};
+
+// Writes the charge of `step` standing, or taken back (deleted, its amount
+// 0); false when the write failed (told).
+bool WriteCharge(const TChargeStep& step, bool standing, std::string_view tag);
+
+// Changes the balance of the walk's card (Cards.CurrentCardNum) by `delta`
+// for the charges of `steps` just written: the card is read again, changed
+// and written; Records.CardRec keeps the balance written. When the card
+// cannot be read or written (told) the bill fails and the charges are put
+// back as the card carries them (PutChargesBack). False when the change
+// was not made.
+bool ChangeWalkCardBalance(double delta, std::string_view readTag, std::string_view writeTag,
+                           const std::vector<TChargeStep>& steps);
+// Puts the charges of `steps` back as the card carries them (standing or
+// taken back). A charge that cannot be written, or whose write failed with
+// an outcome not known, is in doubt (NoteChargeInDoubt).
+void PutChargesBack(const std::vector<TChargeStep>& steps);
+// Keeps a charge whose record may or may not hold what was written (the
+// drive went away during the write) for the card's next bill, which looks
+// at it first (SettleChargesInDoubt).
+void NoteChargeInDoubt(const TChargeStep& step);
+// Settles the charges in doubt of card n, read into `card` (under the lock
+// "PROJ"): a charge found standing that the card does not carry is taken
+// back, and one found gone that the card carries is taken off the card's
+// balance (the card is written, and `card` takes it). False when a record
+// or the card could not be read or written (told): the doubt stays.
+bool SettleChargesInDoubt(int32_t n, TCardRecord& card, std::string_view tag);
+// Forgets the charges in doubt (tests).
+void ForgetChargesInDoubt();
 
 // Forgets the months' maps (the next walk reads the logs' index and key
 // files again).

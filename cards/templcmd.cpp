@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -693,7 +694,8 @@ void PostBillCharge(double amount, std::string_view text, std::string_view tag) 
   const std::string log = LogFilePath(Paths.DataDir.view(), YearOf(day), MonthOf(day));
   Paths.ListEventPath = log;
   Paths.ListIndexPath = CalCompanionPath(log, "DAI");
-  if (preInvoice) return;
+  // A bill whose files failed writes nothing more.
+  if (preInvoice || run.BillFailed) return;
   TEventRecord entry;
   ClearEventRecord(entry);
   entry.ProjectNum = Records.CardRec.CardId;
@@ -712,32 +714,44 @@ void PostBillCharge(double amount, std::string_view text, std::string_view tag) 
   if (!locks.Take("LOG", std::string(tag) + "-0") || !locks.Take("PROJ", std::string(tag) + "-0")) return;
   // The same bill or invoice made again posts its charge again: the charge
   // its earlier run posted (the card's automatic entry of the same text on
-  // the same day) is taken back first, so the card carries it once.
-  double takenBack = 0;
-  for (int32_t k : ProjectRecordsOfDay(log, entry.BeginDate, entry.ProjectNum.str())) {
-    TEventRecord earlier;
-    if (!ReadCalRecordInto(log, k, earlier, std::string(tag) + "-3").ok()) continue;
-    if (earlier.AutoCharge == 0 || earlier.Deleted != 0 || earlier.BeginDate != entry.BeginDate ||
-        earlier.ProjectNum != entry.ProjectNum || earlier.Description[0] != entry.Description[0] ||
-        earlier.EventType != entry.EventType)
+  // the same day) is taken back first, so the card carries it once. A log
+  // that cannot be read, or an entry that cannot be written, fails the
+  // bill; what was written of the charge is put back as it was.
+  const std::optional<std::vector<int32_t>> ofDay = ProjectRecordsOfDay(log, entry.BeginDate, entry.ProjectNum.str());
+  if (!ofDay) return FailBill();
+  std::vector<TChargeStep> steps;  // the charges written: those taken back, then the new one
+  for (int32_t k : *ofDay) {
+    TEventRecord e;
+    if (!ReadCalRecordInto(log, k, e, std::string(tag) + "-3").ok()) return FailBill();
+    if (e.AutoCharge == 0 || e.Deleted != 0 || e.BeginDate != entry.BeginDate || e.ProjectNum != entry.ProjectNum ||
+        e.Description[0] != entry.Description[0] || e.EventType != entry.EventType)
       continue;
-    const double amount = earlier.Amount.value();
-    earlier.Deleted = 1;
-    earlier.Amount = Real48(0);
-    if (WriteCalRecordFrom(log, k, earlier, std::string(tag) + "-4").ok()) takenBack += amount;
+    steps.push_back({log, k, e, e.Amount.value(), true});
+  }
+  const std::string writeTag = std::string(tag) + "-4";
+  double change = 0;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (!WriteCharge(steps[i], false, writeTag)) {
+      FailBill();
+      return PutChargesBack(std::vector<TChargeStep>(steps.begin(), steps.begin() + std::ptrdiff_t(i) + 1));
+    }
+    change -= steps[i].Amount;
   }
   // Appended with its index entry in its own slot, as every writer of the
   // calendar files appends.
   int32_t n = 0;
-  if (!AppendCalRecordFrom(log, entry, std::string(tag) + "-1", n).ok()) return;
+  if (!AppendCalRecordFrom(log, entry, std::string(tag) + "-1", n).ok()) {
+    FailBill();
+    // The record may stand all the same (the drive went away while it was
+    // written): looked at by the card's next bill.
+    if (n > 0) NoteChargeInDoubt({log, n, entry, amount, false});
+    return PutChargesBack(steps);
+  }
+  steps.push_back({log, n, entry, amount, false});
+  change += amount;
   run.PostedCharges.emplace_back(log, n);
-  const int32_t cardNum = Cards.CurrentCardNum;
-  if (!IsCardNumber(cardNum)) return;
-  TCardRecord card;
-  if (!ReadCardInto(cardNum, card, tag == "IFINT" ? "AdIn-1" : "UAdIn-1").ok()) return;
-  card.Balance = Real48::FromDouble(card.Balance.value() + amount - takenBack);
-  if (!WriteCardFrom(cardNum, card, tag == "IFINT" ? "AdIn-2" : "UAdIn-2").ok()) return;
-  Records.CardRec.Balance = card.Balance;
+  (void)ChangeWalkCardBalance(change, tag == "IFINT" ? "AdIn-1" : "UAdIn-1", tag == "IFINT" ? "AdIn-2" : "UAdIn-2",
+                              steps);
 }
 
 }  // namespace calvenor

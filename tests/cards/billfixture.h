@@ -51,6 +51,11 @@ class BillingTest : public DocumentTest {
     Records.ProjReportParams.StatementDate = int16_t(BillDay(3, 31));
     ForgetTransactionMaps();
     TransactionWalk = TTransactionWalk{};
+    WriteBillingFiles();
+  }
+
+  // The cards and the months' logs of the fixture, written afresh.
+  void WriteBillingFiles() {
     // P100 hourly with a retainer, P200 flat rate, P300 with a maximum fee,
     // P400 plain hourly.
     TCardRecord hourly = MergeCard();
