@@ -262,6 +262,20 @@ void PostBill(TCardRecord& c, const TBillRequest& request, const TBillState& s) 
       if (c.BillUnpaid[size_t(k + 1)].value() > c.BillUnpaid[size_t(k)].value()) c.BillUnpaid[size_t(k + 1)] = c.BillUnpaid[size_t(k)];
 }
 
+// Whether two cards hold the same bill and invoice histories (amounts to
+// the cent, as a card is stored).
+bool SameHistories(const TCardRecord& a, const TCardRecord& b) {
+  auto cents = [](const std::array<Real48, 12>& x, const std::array<Real48, 12>& y) {
+    for (size_t i = 0; i < x.size(); ++i)
+      if (std::llround(x[i].value() * 100) != std::llround(y[i].value() * 100)) return false;
+    return true;
+  };
+  return a.BillPeriodEnds == b.BillPeriodEnds && a.BillDates == b.BillDates && cents(a.BillBalances, b.BillBalances) &&
+         cents(a.BillUnpaid, b.BillUnpaid) && a.InvoicePeriodEnds == b.InvoicePeriodEnds &&
+         a.InvoiceDates == b.InvoiceDates && a.InvoiceNumbers == b.InvoiceNumbers &&
+         a.InvoiceSequence == b.InvoiceSequence;
+}
+
 // A printed bill begins the print job of the run when none is open yet (the
 // walk prints the lines of each finished day as it goes).
 void BeginPrintJob() {
@@ -466,7 +480,16 @@ TBillOutcome RunBill(int32_t cardNum, const TBillRequest& request, const TMaster
   const bool direct = (Switches.BillUnbilledOnly || Switches.BillPerProject) && request.BillThrough == State.Today;
   if (direct) posted.Balance = Real48(out.NewBalance);
   PostBill(posted, request, s);
-  if (!WriteCardFrom(cardNum, posted, "UCLRCRD").ok()) return failed();
+  if (!WriteCardFrom(cardNum, posted, "UCLRCRD").ok()) {
+    // The write may have reached the card all the same: a card that shows
+    // the bill has it.
+    TCardRecord now;
+    const bool known = LookAtCard(cardNum, now).ok();
+    if (!known || !SameHistories(now, posted)) {
+      if (!known) drawn = 0;  // the card may hold the number
+      return failed();
+    }
+  }
   out.Posted = true;
   Records.CardRec = posted;
   UnusedInvoiceNumbers.erase(cardNum);
