@@ -4,6 +4,9 @@
 // of the project from the card report dialog.
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +19,7 @@
 
 #include "core/bytes.h"
 #include "core/cards.h"
+#include "core/texts.h"
 #include "tests/desktop/cardsteps.h"
 #include "tests/desktop/desktop.h"
 #include "tests/support/filebytes.h"
@@ -366,6 +370,76 @@ TEST_F(BillingJourneys, ASlipWhoseCardCannotBeReadIsNotSavedUntilTheCardCanBe) {
 
   d.ClickMenu("TMonthScreen", "Schedule");
   d.ClickMenuItem("Switch to the schedule");
+}
+
+// A bill whose format file the user may not read (it belongs to another
+// user): the bill run names the file and the cause, says the bill was not
+// made, and posts nothing; once the file may be read, the same bill is made
+// and posted. Run as root, the program is started without the capabilities
+// that let root read any file.
+TEST(BillFormatJourneys, ABillWhoseFormatMayNotBeReadIsToldAndPostsNothing) {
+  ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+  TDesktop d;
+  d.StartOffice();
+  AddCardByMenu(d, "FMT1", "Format Ltd");
+  const fs::path format = d.DataDir() / "BILFMT1.DAB";
+  std::ofstream(format, std::ios::binary) << "Bill for ~D\r\nTotal due ~8\r\n";
+  d.Key("alt+F4");
+  ASSERT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(format.c_str(), 65534, 65534), 0);  // nobody's
+    fs::permissions(format, fs::perms(0600));
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+      ASSERT_EQ(prctl(PR_CAPBSET_DROP, cap, 0, 0, 0), 0) << cap;
+  } else {
+    fs::permissions(format, fs::perms::none);
+  }
+  d.StartProgram();
+  d.WaitUntil("the main window alone", [](const TUiSnapshot& s) {
+    return s.Windows.size() == 1 && s.FindWindow("TMonthScreen") != nullptr;
+  }, 30000);
+  const auto told = [&d](const std::vector<std::string>& parts) {
+    d.WaitUntil("told: " + parts.front(), [&parts](const TUiSnapshot& s) {
+      for (const TUiControl& c : s.Controls) {
+        bool all = true;
+        for (const std::string& part : parts) all = all && c.Text.find(part) != std::string::npos;
+        if (all) return true;
+      }
+      return false;
+    });
+  };
+
+  const TWindow report = BillDialogFor(d, "FMT1");
+  d.Click(report, "ScreenBtn");
+  RunBills(d, "NewBillBtn");
+  told({GetText(3082), "LPPBF4", "BILFMT1.DAB"});
+  d.Shot("bill-format-unreadable");
+  d.Key("Return");
+  told({"FMT1" + GetText(3168)});
+  d.Key("Return");
+  d.WaitForWindowGone("ListProject");
+  d.WaitForActive(report);
+  EXPECT_EQ(ProjectCard(d, "FMT1").BillDates[0], 0) << "no bill posted";
+
+  // The file may be read again: the same bill is made and posted.
+  if (root) {
+    ASSERT_EQ(chown(format.c_str(), 0, 0), 0);
+  }
+  fs::permissions(format, fs::perms(0644));
+  d.Click(report, "OKbtn");
+  d.WaitUntil("the bill's lines", [&](const TUiSnapshot&) {
+    return Joined(ListLines(d, "ListProject", "HuntList")).find("Bill for Format Ltd") != std::string::npos;
+  });
+  d.Click("ListProject", "OKbtn");
+  d.WaitForWindowGone("ListProject");
+  d.WaitForActive(report);
+  d.Click(report, "CancelBtn");
+  d.WaitForWindowGone("ProjectReport");
+  EXPECT_NE(ProjectCard(d, "FMT1").BillDates[0], 0) << "the bill posted";
+  d.Key("alt+F4");
+  EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
 }
 
 }  // namespace
