@@ -12,7 +12,12 @@
 //                          alone: the window gone, its lines handed to be
 //                          freed); kept_mb: the memory the process holds
 //                          once they are freed beyond what it held before
-//                          the run (what a later listing reuses)
+//                          the run (what a later listing reuses);
+//                          freed_ms: from the close until the lines are
+//                          freed and the memory given back;
+//                          alloc_wait_ms: the longest the UI thread waited
+//                          for a block of memory (as a key's handling asks
+//                          for) meanwhile
 //   BM_ScaleMonth          a month placed and painted, a month further on
 //                          each time (the month step's work)
 //   BM_ScaleWeekSlots      a week's time-allocated view placed and painted,
@@ -23,6 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -171,7 +178,7 @@ void BM_ScaleListingWindow(benchmark::State& state) {
   ScaleOffice* o = Office(state);
   if (o == nullptr) return;
   const double before = ResidentMb();
-  double seconds = 0, closeSeconds = 0;
+  double seconds = 0, closeSeconds = 0, allocWait = 0, freeSeconds = 0;
   int64_t lines = 0;
   for (auto _ : state) {
     YearCriteria(o->firstDay() + 366);
@@ -187,7 +194,21 @@ void BM_ScaleListingWindow(benchmark::State& state) {
     const auto t2 = std::chrono::steady_clock::now();
     seconds += std::chrono::duration<double>(t2 - t0).count();
     closeSeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.PauseTiming();
+    size_t size = 0;
+    // Until the lines are freed and the memory given back.
+    for (auto t = t2; !ListStorageFreed(); t = std::chrono::steady_clock::now()) {
+      // Sizes beyond the thread's own cache of freed blocks, which the heap
+      // hands out without its lock.
+      size = size % 60000 + 1100;
+      benchmark::DoNotOptimize(std::make_unique<std::string>(size, 'x'));
+      allocWait = std::max(allocWait, std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count());
+    }
+    freeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t2).count();
+    state.ResumeTiming();
   }
+  state.counters["alloc_wait_ms"] = allocWait * 1e3;
+  state.counters["freed_ms"] = freeSeconds / double(state.iterations()) * 1e3;
   state.counters["close_ms"] = closeSeconds / double(state.iterations()) * 1e3;
   state.counters["lines"] = double(lines);
   // The lines are freed after the close, off the UI thread: the memory kept

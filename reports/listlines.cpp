@@ -65,6 +65,9 @@ TListFreer& Freer() {
   return *freer;
 }
 
+// With the lock held: nothing is left to free and the thread rests.
+bool AllFreed(const TListFreer& f) { return f.waiting.empty() && !f.busy; }
+
 // Lists shorter than this are freed at once where they are let go.
 constexpr size_t kFreedAtOnce = size_t(1) << 12;
 
@@ -180,7 +183,13 @@ void KeepListStorage(TListLines& items) {
 void WaitForFreedListStorage() {
   TListFreer& f = Freer();
   std::unique_lock<std::mutex> held(f.lock);
-  f.changed.wait(held, [&f] { return f.waiting.empty() && !f.busy; });
+  f.changed.wait(held, [&f] { return AllFreed(f); });
+}
+
+bool ListStorageFreed() {
+  TListFreer& f = Freer();
+  const std::lock_guard<std::mutex> held(f.lock);
+  return AllFreed(f);
 }
 
 void TReportList::Add(std::string text, int32_t object) {

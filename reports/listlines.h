@@ -162,6 +162,9 @@ void KeepListStorage(TListLines& items);
 // Waits until the lists handed to KeepListStorage are freed and their
 // storage is kept (for measuring the memory a listing leaves, and tests).
 void WaitForFreedListStorage();
+// Whether the lists handed to KeepListStorage are freed and their memory
+// given back, without waiting.
+bool ListStorageFreed();
 
 // What a listing is built into: the listing window's list and layout.
 struct TListTarget {
