@@ -13,6 +13,7 @@
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "events/billing.h"
 #include "core/textutil.h"
 #include "reports/listing.h"
 #include "reports/reportfile.h"
@@ -92,6 +93,12 @@ void SplitIntoLines(std::string_view text, TEventRecord& rec) {
 }
 
 }  // namespace
+
+std::string DecimalText(double v) {
+  std::string s = FormatReal(2, v);
+  std::replace(s.begin(), s.end(), '.', State.DecimalSep);
+  return s;
+}
 
 std::string EventIdentityText(const TEventRecord& rec, int32_t recNum) {
   // Entry date and time as the upper and lower 16 bits: the time is taken
@@ -294,7 +301,7 @@ TCalendarLine ImportCalendarExchangeLine(TImportReader& reader, TEventRecord& re
   }
   const std::string subject = c[1];
   out.SubjectKey = ParseImportedTitle(subject, rec, out.AskDelete, out.Identity);
-  rec.EventType = Tables.EventTypeNames[State.LogMode ? 8 : 3][0];
+  rec.EventType = EventTypeLetter(State.LogMode ? 9 : 4);
 
   auto date = [&](int n, int16_t& into) {
     const std::string& t = c[size_t(n)];
@@ -314,7 +321,7 @@ TCalendarLine ImportCalendarExchangeLine(TImportReader& reader, TEventRecord& re
   if (read >= 3 && !time(3, rec.BeginTime)) return reject(3, "not a time");
   if (read >= 4) {
     if (!date(4, rec.EndDate)) return reject(4, "not a date");
-    if (rec.EndDate > rec.BeginDate) rec.EventType = Tables.EventTypeNames[etMeeting - 1][0];
+    if (rec.EndDate > rec.BeginDate) rec.EventType = EventTypeLetter(etMeeting);
     if (rec.BeginDate == 0 && rec.EndDate > 0) rec.BeginDate = rec.EndDate;
   }
   if (read >= 5) {

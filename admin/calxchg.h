@@ -33,6 +33,10 @@ struct TEventIdentity {
 
 // The identity number of record `recNum` with the entry stamps of `rec`.
 std::string EventIdentityText(const TEventRecord& rec, int32_t recNum);
+
+// An amount with two decimals and the user's decimal separator, as the
+// export layouts write it.
+std::string DecimalText(double v);
 // Reads an identity number as text (digits, one point, the fraction's
 // digits): false for anything else. The record number is the fraction
 // times 1,000,000, rounded.

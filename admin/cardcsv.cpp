@@ -1,5 +1,7 @@
 #include "admin/cardcsv.h"
 
+#include "admin/calxchg.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -23,12 +25,6 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 
 std::string NoQuotes(std::string_view s) { return RemoveChar('"', s); }
-
-std::string RealText(double v) {
-  std::string s = FormatReal(2, v);
-  std::replace(s.begin(), s.end(), '.', State.DecimalSep);
-  return s;
-}
 
 std::string NoBlanks(std::string_view s) {
   std::string out;
@@ -123,13 +119,13 @@ std::string CardCsvText(const TCardRecord& card, bool csv) {
   field(date(card.DateOpened));
   field(date(card.LastPayDate));
   for (size_t i = 0; i < 8; ++i) field(MiscValue(card, i));
-  field(RealText(card.Balance));
-  field(RealText(card.Retainer));
-  field(RealText(card.ContingentPercent));
-  field(RealText(card.FixedFee));
-  field(RealText(card.InterestRate));
+  field(DecimalText(card.Balance));
+  field(DecimalText(card.Retainer));
+  field(DecimalText(card.ContingentPercent));
+  field(DecimalText(card.FixedFee));
+  field(DecimalText(card.InterestRate));
   int slot = -1;
-  field(RealText(CardChargeRate(card, slot)));
+  field(DecimalText(CardChargeRate(card, slot)));
   if (csv) {
     out += '"';
     out += kCrLf;

@@ -676,8 +676,8 @@ void TCustom::FormShow(TObject*) {
   PicsBtn->SetCaption(GetText(1964));
   AllocatedTimeBtn->SetCaption(GetText(1966));
   // The names run Monday to Sunday: each button is captioned with its day.
-  SundayBtn->SetCaption(Tables.DayNames[6].str());
-  MondayBtn->SetCaption(Tables.DayNames[0].str());
+  SundayBtn->SetCaption(std::string(DayNameText(7)));
+  MondayBtn->SetCaption(std::string(DayNameText(1)));
 
   // Controls from the records.
   const TPersonalConfig& p = PersonalConfig;
@@ -1334,7 +1334,7 @@ bool TCustom::CheckTermSubstitutions() {
   // The schedule types whose names the configuration does not change.
   std::array<std::string, kLastScheduleType - kLastConfigurableType> fixed;
   for (int t = kLastConfigurableType + 1; t <= kLastScheduleType; ++t)
-    fixed[size_t(t - kLastConfigurableType - 1)] = Tables.EventTypeNames[size_t(t - 1)].str();
+    fixed[size_t(t - kLastConfigurableType - 1)] = std::string(EventTypeNameText(t));
   const int fault = CheckTypeNames(names, fixed);
   if (fault == 0) return true;
   if (fault == 1981) {

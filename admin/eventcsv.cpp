@@ -13,6 +13,7 @@
 #include "core/shared.h"
 #include "core/texts.h"
 #include "core/textutil.h"
+#include "events/billing.h"
 #include "platform/codepage.h"
 #include "reports/huntparams.h"
 #include "reports/listing.h"
@@ -26,18 +27,11 @@ constexpr std::string_view kCrLf = "\r\n";
 
 std::string NoQuotes(std::string_view s) { return RemoveChar('"', s); }
 
-std::string RealText(double v) {
-  std::string s = FormatReal(2, v);
-  std::replace(s.begin(), s.end(), '.', State.DecimalSep);
-  return s;
-}
-
 // A time as the own layout writes it: with a colon, and in the 12-hour style
 // with its day half, which ParseTime reads back.
 std::string CsvTime(int hhmm) { return FormatTime(hhmm, true, true, false); }
 
 // The first letter of type name n (from 1).
-char TypeLetter(size_t n) { return Tables.EventTypeNames[n - 1][0]; }
 
 // The fields of one own-layout line, written with the layout's separators.
 class TFieldWriter {
@@ -262,11 +256,11 @@ std::string EventCsvText(TEventRecord rec, int32_t listDate, bool csv) {
     w.Field(CsvTime(rec.EndTime));
     w.Field(CsvTime(rec.AlarmTime));
   }
-  w.Field(RealText(rec.Amount));
-  w.Field(RealText(rec.Tax));
-  w.Field(RealText(rec.Rate));
-  w.Field(RealText(rec.TaxRate));
-  w.Field(rec.EventType != 0 && rec.EventType == TypeLetter(etTime) ? RealText(rec.Hours) : std::string());
+  w.Field(DecimalText(rec.Amount));
+  w.Field(DecimalText(rec.Tax));
+  w.Field(DecimalText(rec.Rate));
+  w.Field(DecimalText(rec.TaxRate));
+  w.Field(rec.EventType != 0 && rec.EventType == EventTypeLetter(etTime) ? DecimalText(rec.Hours) : std::string());
   w.Field(rec.CheckNum != 0 && std::abs(rec.CheckNum) <= 31999 ? std::to_string(rec.CheckNum) : std::string());
   w.Field(rec.Payee.view());
   w.Field(rec.GL1.view());
@@ -520,7 +514,7 @@ TImportResult ImportCalendarLine(TImportReader& reader, const TEventDuplicateInd
     *dates[n - 1] = int16_t(d);
   }
   if (!f[4].empty()) rec.EventType = f[4][0];
-  else rec.EventType = TypeLetter(State.LogMode ? 9 : 4);
+  else rec.EventType = EventTypeLetter(State.LogMode ? 9 : 4);
   rec.Category = std::string_view(f[5]).substr(0, 12);
   rec.ProjectNum = std::string_view(f[6]).substr(0, 12);
   rec.Employees[0] = f[7] == "*" ? State.CurrentUserInitials.str() : f[7].substr(0, 3);

@@ -119,11 +119,6 @@ int ResolveReportType(std::string_view name, int16_t kind, const std::vector<std
   return type;
 }
 
-int32_t CalendarMinutesNow() {
-  const int hhmm = LocalTimeHHMM();  // may move Today across midnight first
-  return int32_t(State.Today) * 1440 + HHMMToMinutes(hhmm);
-}
-
 bool ProjReportParamsStale(int32_t nowMinutes) {
   return ParamsTimeStamp != kNoParamsTimeStamp && nowMinutes > ParamsTimeStamp + 5;
 }

@@ -358,8 +358,8 @@ bool CodeText(char code, const TEventRecord& e, std::string& text, int& width) {
     case '3': text = DateText(code, day); width = int(text.size()); return true;
     case '4': width = 9; text = PadStr(FormatDate(e.EntryDate, false, false), -9); return true;
     case '\\': width = 9; text = PadStr(FormatDate(e.Recurring ? w.ListDate : e.EndDate, false, false), -9); return true;
-    case '&': width = 10; text = Tables.DayNames[size_t(WeekdayIndex(day))].str(); return true;
-    case '#': width = 3; text = Tables.DayNames[size_t(WeekdayIndex(day))].str().substr(0, 3); return true;
+    case '&': width = 10; text = std::string(DayNameText(WeekdayIndex(day) + 1)); return true;
+    case '#': width = 3; text = std::string(DayNameText(WeekdayIndex(day) + 1)).substr(0, 3); return true;
     case '(': width = 12; text = e.ProjectNum.str(); return true;
     case '*': {
       width = 30;
@@ -543,7 +543,7 @@ std::string SortPart(const TEventRecord& e) {
 
 std::string ScreenTailOf(const TEventRecord& e, int32_t r) {
   const int32_t begin = e.BeginDate;
-  return Tables.MonthAbbrevs[size_t(std::clamp(MonthOf(begin), 1, 12) - 1)].str() + Two(YearOf2(begin)) + Digits(r, 6) +
+  return std::string(MonthAbbrevText(std::clamp(MonthOf(begin), 1, 12))) + Two(YearOf2(begin)) + Digits(r, 6) +
          PadStr(std::string(1, e.EventType == 0 ? ' ' : e.EventType), 12);
 }
 
@@ -613,7 +613,7 @@ bool AddNewDayLines(const TEventRecord& e, const std::string& prefix) {
   w.NewDayPending = false;
   const int32_t begin = e.BeginDate;
   const std::string tail = CsvMode ? std::string()
-                                   : Tables.MonthAbbrevs[size_t(std::clamp(MonthOf(begin), 1, 12) - 1)].str() +
+                                   : std::string(MonthAbbrevText(std::clamp(MonthOf(begin), 1, 12))) +
                                          Two(YearOf2(begin)) + "000000" + std::string(12, ' ');
   int number = 0;
   for (std::string layout : SplitTextLines(block)) {
@@ -794,7 +794,7 @@ void PostRetainer(TWalkFiles& files, int32_t day) {
   e.TaxRate = MainConfig.TaxRate;
   e.Tax = Real48(e.Amount.value() * e.TaxRate.value() * 0.01);
   const int m = MonthOf(day);
-  e.Description[0] = (Paths.RetainerText.str() + " (" + Tables.MonthAbbrevs[size_t(m - 1)].str() + " " +
+  e.Description[0] = (Paths.RetainerText.str() + " (" + std::string(MonthAbbrevText(m)) + " " +
                       Two(YearOf2(day)) + ")")
                          .substr(0, 41);
   if (!PreInvoice() && Records.ProjReportParams.ReportType != crInvoices) e.Billed = 1;

@@ -535,7 +535,7 @@ uint8_t TransactionTypeMask(std::string_view text) {
   static constexpr int kScheduleTypes[] = {4, 5, 1, 6, 7, 2, 3};
   uint8_t mask = 0;
   auto test = [&](int type, int bit) {
-    const ShortString<20>& name = Tables.EventTypeNames[size_t(type - 1)];
+    const std::string_view name = EventTypeNameText(type);
     if (!name.empty() && text.find(name[0]) != std::string_view::npos) mask = uint8_t(mask | (1 << bit));
   };
   if (State.LogMode) {

@@ -433,6 +433,12 @@ std::string FormatDateAs(int32_t day, bool longMonth, bool withCentury, bool num
 
 }  // namespace
 
+std::string_view MonthNameText(int month) { return Tables.MonthNames[size_t(month - 1)].view(); }
+
+std::string_view MonthAbbrevText(int month) { return Tables.MonthAbbrevs[size_t(month - 1)].view(); }
+
+std::string_view DayNameText(int weekday7) { return Tables.DayNames[size_t(weekday7 - 1)].view(); }
+
 std::string FormatDate(int32_t day, bool longMonth, bool withCentury) {
   return FormatDateAs(day, longMonth, withCentury, false, false);
 }
@@ -602,6 +608,11 @@ int AddMinutesHHMM(int hhmm, int minutes) { return MinutesToHHMM(HHMMToMinutes(h
 
 // ---------------------------------------------------------------------------
 // The clock
+
+int32_t CalendarMinutesNow() {
+  const int hhmm = LocalTimeHHMM();
+  return int32_t(State.Today) * 1440 + HHMMToMinutes(hhmm);
+}
 
 int LocalTimeHHMM() {
   const platform::LocalDateTime now = platform::Now();

@@ -88,6 +88,13 @@ int WeekdayIndex(int32_t day);
 // divisible by 4 is a leap year); 0 for a month outside 1-12.
 int DaysInMonth(int month, int year);
 
+// The name and the abbreviation of month 1-12 as the texts of the program
+// give them (Tables.MonthNames, MonthAbbrevs).
+std::string_view MonthNameText(int month);
+std::string_view MonthAbbrevText(int month);
+// The name of weekday 1 Monday ... 7 Sunday (Tables.DayNames).
+std::string_view DayNameText(int weekday7);
+
 // The month (1-12) whose abbreviation (Tables.MonthAbbrevs) the first 3 characters
 // of `text` are, in any case; 0 when none matches.
 int MonthFromAbbrev(std::string_view text);
@@ -176,6 +183,9 @@ int AddMinutesHHMM(int hhmm, int minutes);
 // "/SZ=" (ClockShiftHours) against TMainConfig.ZoneDifference when both are
 // set. A shift across midnight moves State.Today back (or forward) a day.
 int LocalTimeHHMM();
+// The minute of the calendar now: State.Today x 1440 plus the minutes of
+// LocalTimeHHMM (which may move Today across midnight first).
+int32_t CalendarMinutesNow();
 
 // The second of the current PC time, 0-59.
 int CurrentSecond();

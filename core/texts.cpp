@@ -195,6 +195,8 @@ std::string ReplaceTextControlBytes(std::string_view text, const TextControlWord
   return CutTo(std::move(out), kTextMax);
 }
 
+std::string_view EventTypeNameText(int n) { return Tables.EventTypeNames[size_t(n - 1)].view(); }
+
 std::string GetText(int n) {
   std::string raw;
   if (!GetRawText(n, raw)) {

@@ -89,6 +89,10 @@ std::string ReplaceTextControlBytes(std::string_view text, const TextControlWord
 // the first time each number is missed, MissingTextHook is told.
 std::string GetText(int n);
 
+// The name of event type n (1..17) as the configuration and the texts give
+// it (Tables.EventTypeNames).
+std::string_view EventTypeNameText(int n);
+
 // The raw text n (no control bytes replaced); false when the file holds no
 // text n.
 bool GetRawText(int n, std::string& text);

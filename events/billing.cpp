@@ -45,7 +45,7 @@ double RoundedHours(double hours) {
 
 char EventTypeLetter(int n) {
   if (n < 1 || n > 17) return 0;
-  const auto& name = Tables.EventTypeNames[size_t(n - 1)];
+  const std::string_view name = EventTypeNameText(n);
   return name.empty() ? char(0) : name[0];
 }
 
@@ -56,7 +56,7 @@ bool BoxTypeIs(std::string_view boxText, int n) {
 
 bool BoxTypeNameIs(std::string_view boxText, int n) {
   if (n < 1 || n > 17) return false;
-  const std::string name = UpperCaseStr(TrimStr(Tables.EventTypeNames[size_t(n - 1)].view()));
+  const std::string name = UpperCaseStr(TrimStr(EventTypeNameText(n)));
   return !name.empty() && UpperCaseStr(TrimStr(boxText)) == name;
 }
 

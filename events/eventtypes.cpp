@@ -26,7 +26,7 @@ bool IsColorLetter(char c) { return c >= 'A' && c <= 'P'; }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
-std::string_view TypeNameOf(int index) { return Tables.EventTypeNames[size_t(index - 1)].view(); }
+std::string_view TypeNameOf(int index) { return EventTypeNameText(index); }
 
 // The colour of type colour slot k (1..17) of `colors` (the personal
 // configuration's TypeColors): the stored value, made positive.

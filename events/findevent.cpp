@@ -148,7 +148,7 @@ std::string EventSummaryCaption(const TEventRecord& rec) {
   for (int n = 1; n <= 16; ++n) {
     const bool inMode = State.LogMode ? (n >= 9 && n <= 14) || n == 16 : n <= 8 || n == 15;
     const char letter = EventTypeLetter(n);
-    if (inMode && letter != 0 && letter == rec.EventType) caption = Tables.EventTypeNames[size_t(n - 1)].str();
+    if (inMode && letter != 0 && letter == rec.EventType) caption = std::string(EventTypeNameText(n));
   }
   if (!State.LogMode && (rec.Recurring || rec.DragForward)) {
     caption += " (";

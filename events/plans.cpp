@@ -17,6 +17,7 @@
 #include "core/texts.h"
 #include "core/textutil.h"
 #include "core/tracelog.h"
+#include "events/billing.h"
 #include "events/dayscan.h"
 #include "events/eventtypes.h"
 #include "events/recur.h"
@@ -169,8 +170,8 @@ void FillStepEvent(const TPlanRow& row, std::string_view cardId, std::string_vie
   const std::string type = Trimmed(row[kPlanColType]);
   if (!type.empty()) {
     e.EventType = UpperCaseStr(type.substr(0, 1))[0];
-    const char first = Tables.EventTypeNames[etToDo - 1][0];
-    const char fifth = Tables.EventTypeNames[etDeadline - 1][0];
+    const char first = EventTypeLetter(etToDo);
+    const char fifth = EventTypeLetter(etDeadline);
     if ((first != '\0' && e.EventType == first) || (fifth != '\0' && e.EventType == fifth)) e.DragForward = 1;
   }
 
@@ -577,7 +578,7 @@ bool CheckPlanConflicts(const TPlanRow& row, int begin, int end, std::string_vie
 
   const int32_t last = LastScheduleRecord(sched);
   const int32_t skip = State.NewItem ? last + 1 : editRecNum;
-  const char thirdType = Tables.EventTypeNames[etOvernight - 1][0];
+  const char thirdType = EventTypeLetter(etOvernight);
   std::vector<std::pair<std::string, std::string>> found;  // sort key (the two times), line
   auto add = [&found](const TEventRecord& rec, int m, int c) {
     found.emplace_back(ZeroPad(std::to_string(m), -4) + ZeroPad(std::to_string(c), -4),

@@ -666,7 +666,7 @@ void TSchedEdit::FillTypeList() {
   const std::vector<int> types = State.LogMode ? std::vector<int>{9, 10, 11, 14, 16}
                                                : std::vector<int>{1, 2, 3, 4, 5, 6, 7};
   for (int t : types) {
-    const std::string name = Tables.EventTypeNames[size_t(t - 1)].str();
+    const std::string name = std::string(EventTypeNameText(t));
     if (!name.empty()) items->Add(name);
   }
 }
@@ -1734,7 +1734,7 @@ void TSchedEdit::FillMiscAndRecurrence() {
   RecurGrid1->SetColWidths(1, 30);
   bool lastPlain = true;
   for (int i = 1; i <= 7; ++i) {
-    const std::string day = Tables.DayNames[size_t(i - 1)].str();
+    const std::string day = std::string(DayNameText(i));
     RecurGrid2->SetCells(i - 1, 0, day.empty() ? "" : day.substr(0, 1));
     const int c = rec.WeekdayCode[size_t(i - 1)];
     std::string cell;
@@ -1747,7 +1747,7 @@ void TSchedEdit::FillMiscAndRecurrence() {
     RecurGrid2->SetCells(i - 1, 1, cell);
   }
   RecurGrid1->SetCells(0, 1,
-                       rec.RecurMonth >= 1 && rec.RecurMonth <= 12 ? Tables.MonthAbbrevs[rec.RecurMonth - 1u].str() : "");
+                       rec.RecurMonth >= 1 && rec.RecurMonth <= 12 ? std::string(MonthAbbrevText(rec.RecurMonth)) : "");
   RecurGrid1->SetCells(1, 1,
                        rec.RecurDay == 0 ? "" : (lastPlain ? "+" : "") + std::to_string(int(rec.RecurDay)));
   RecurEdit1->SetText(rec.EveryDays == 0 ? "" : std::to_string(rec.EveryDays));
@@ -1825,7 +1825,7 @@ void TSchedEdit::FillJobProjectAndLedgerBoxes() {
     CatLabel->Hide();
   }
   // Ledger boxes: the cheque layout or the normal one.
-  if (Trim(EventType->Text()) == Trim(Tables.EventTypeNames[etCheque - 1].str()) && log) {
+  if (Trim(EventType->Text()) == Trim(std::string(EventTypeNameText(etCheque))) && log) {
     ProjectBox->Hide();
     EmployeeBox->SetTop(186);
     GL1Box->SetText(calvenor::GetText(973));

@@ -555,7 +555,7 @@ void TSchedEdit::TypeExit() {
     if (k == 13 || k == 15) continue;
     if (log ? k < 9 : k > 8) continue;
     if (first != 0 && EventTypeLetter(k) == first) {
-      EventType->SetText(Tables.EventTypeNames[size_t(k - 1)].str());
+      EventType->SetText(std::string(EventTypeNameText(k)));
       TypeRecognised = true;
     }
   }

@@ -327,7 +327,7 @@ void TSchedEdit::TypeLetterKey(uint16_t key) {
   int found = 0;
   if (typed.size() > 1) {
     for (int k = 1; k <= 17 && found == 0; ++k)
-      if (ofMode(k) && UpperCaseStr(Tables.EventTypeNames[size_t(k - 1)].str()).rfind(typed, 0) == 0) found = k;
+      if (ofMode(k) && UpperCaseStr(std::string(EventTypeNameText(k))).rfind(typed, 0) == 0) found = k;
     // A beginning that names no type types nothing: the type stays.
     if (found == 0) TypeKeySwallow = 1;
   } else {
@@ -336,7 +336,7 @@ void TSchedEdit::TypeLetterKey(uint16_t key) {
   }
   if (found != 0) {
     TypeKeySwallow = 1;
-    const std::string name = Tables.EventTypeNames[size_t(found - 1)].str();
+    const std::string name = std::string(EventTypeNameText(found));
     if (EventType->Text() != name) EditorOpener.CategoryListStale = true;
     EventType->SetText(name);
     SetLedgerBoxes();

@@ -632,7 +632,7 @@ bool TSchedEdit::ComposeTimesAndMoney(const TSaveRun& run) {
   rec.GL1.clear();
   rec.GL2.clear();
   const std::string gl1 = GL1->Text(), gl2 = GL2->Text();
-  if (UpperCaseStr(Trim(EventType->Text())) == UpperCaseStr(Trim(Tables.EventTypeNames[etCheque - 1].view()))) {
+  if (UpperCaseStr(Trim(EventType->Text())) == UpperCaseStr(Trim(EventTypeNameText(etCheque)))) {
     if (gl1.size() >= 2) rec.GL1 = gl1.substr(0, 12);
     if (gl2.size() >= 2) rec.GL2 = gl2.substr(0, 12);
     rec.GL1Sign = (rec.CheckNum > 0 || rec.CheckNum == -32001) ? "-" : "+";
@@ -678,7 +678,7 @@ bool TSchedEdit::ComposeTypeAndTimeOrder(TSaveRun& run) {
   for (int k = 1; k <= 17; ++k) {
     if (k == 15) continue;
     if (log ? k < 9 : k > 8) continue;
-    if (!typeText.empty() && typeText == UpperCaseStr(Trim(Tables.EventTypeNames[size_t(k - 1)].view()))) typeNum = k;
+    if (!typeText.empty() && typeText == UpperCaseStr(Trim(EventTypeNameText(k)))) typeNum = k;
   }
   if (typeNum == 0) {
     EventType->SetEnabled(true);
@@ -770,7 +770,7 @@ bool TSchedEdit::ComposeRepeatRule(const TSaveRun& run) {
     const std::string monthCell = UpperCaseStr(Trim(RecurGrid1->Cells(0, 1)));
     int month = 0;
     for (int m = 1; m <= 12; ++m)
-      if (!monthCell.empty() && monthCell == UpperCaseStr(Tables.MonthAbbrevs[size_t(m - 1)].view())) month = m;
+      if (!monthCell.empty() && monthCell == UpperCaseStr(MonthAbbrevText(m))) month = m;
     if (month == 0 && !monthCell.empty()) {
       if (std::isdigit(static_cast<unsigned char>(monthCell[0])) && IsNumberText(monthCell, false)) {
         month = int(ParseReal(monthCell));

@@ -202,7 +202,7 @@ bool TakeBounded(std::string_view name, std::string_view purpose) { return LockW
 // editor would show the item fresh.
 void PrepareDirectZipBoxes(const TEventRecord& rec) {
   EditorBoxes = TEditorBoxes{};
-  EditorBoxes.EventType = Tables.EventTypeNames[etTime - 1].str();
+  EditorBoxes.EventType = std::string(EventTypeNameText(etTime));
   EditorBoxes.Project = rec.ProjectNum.str();
   std::string people;
   for (const auto& e : rec.Employees) {
@@ -557,7 +557,7 @@ bool WriteHeldItem() {
     if (!platform::FileExists(Paths.LogPath.view())) {
       std::string year = std::to_string(YearOf2(begin));
       if (year.size() < 2) year.insert(0, "0");
-      ShowDialog(GetText(425) + " " + Tables.MonthNames[size_t(MonthOf(begin) - 1)].str() + " " + year + ".", 0,
+      ShowDialog(GetText(425) + " " + std::string(MonthNameText(MonthOf(begin))) + " " + year + ".", 0,
                  GetText(29));
       S.EventLockName = "X";
       return false;

@@ -284,7 +284,7 @@ TBoardOpResult WorkClockBtnClick() {
     ClearEventRecord(e);
     e.BeginDate = e.EndDate = int16_t(State.Today);
     e.BeginTime = e.EndTime = int16_t(LocalTimeHHMM());
-    e.EventType = Tables.EventTypeNames[etWorkClock - 1].empty() ? ' ' : Tables.EventTypeNames[etWorkClock - 1].view()[0];
+    e.EventType = EventTypeNameText(etWorkClock).empty() ? ' ' : EventTypeNameText(etWorkClock)[0];
     e.Employees[0] = State.CurrentUserInitials;
     e.Description[0] = GetText(1697);
     int32_t n = 0;

@@ -461,7 +461,7 @@ std::vector<std::string> THunt::TypeItems() const {
 }
 
 void THunt::CaptionTypeBoxes(bool logMode) {
-  const auto name = [](int entry) { return TrimStr(Tables.EventTypeNames[size_t(entry)].str()); };
+  const auto name = [](int entry) { return TrimStr(EventTypeNameText(entry + 1)); };
   const auto boxes = TypeBoxes();
   for (int b = 0; b < kHuntTypeBoxes; ++b) {
     const int entry = HuntTypeBoxEntry(b, logMode);

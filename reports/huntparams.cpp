@@ -1,5 +1,7 @@
 #include "reports/huntparams.h"
 
+#include <algorithm>
+
 #include "core/dates.h"
 #include "core/paths.h"
 #include "core/shared.h"
@@ -36,25 +38,24 @@ void InitHuntParams() {
 
 void InstallHuntParams() { StartupServices.InitHuntParams = &InitHuntParams; }
 
-namespace {
-
-// Minutes since the start of day 0: the date counts, so a stamp taken before
-// midnight goes stale after it, and five minutes are always five.
-int32_t MinutesNow() {
-  const int hhmm = LocalTimeHHMM();  // may move Today across midnight first
-  return int32_t(State.Today) * 1440 + HHMMToMinutes(hhmm);
-}
-
-}  // namespace
-
 bool ResetStaleHuntParams() {
-  if (ParamsTimeStamp == kNoParamsTimeStamp || MinutesNow() <= ParamsTimeStamp + 5) return false;
+  if (ParamsTimeStamp == kNoParamsTimeStamp || CalendarMinutesNow() <= ParamsTimeStamp + 5) return false;
   InitHuntParams();
   ParamsTimeStamp = kNoParamsTimeStamp;
   return true;
 }
 
-void StampHuntParams() { ParamsTimeStamp = MinutesNow(); }
+void StampHuntParams() { ParamsTimeStamp = CalendarMinutesNow(); }
+
+int ReportType() { return HuntParams.ReportType; }
+
+bool ReportTypeIn(std::initializer_list<int> types) {
+  return std::find(types.begin(), types.end(), ReportType()) != types.end();
+}
+
+bool ReportToPrinter() { return HuntParams.Destination == 2; }
+
+bool IncludesType(int k) { return HuntParams.IncludeType[size_t(k)] != 0; }
 
 int HuntTypeBoxEntry(int box, bool logMode) {
   static constexpr int kSchedule[kHuntTypeBoxes] = {0, 1, 2, 3, 4, 5, 6, 14};

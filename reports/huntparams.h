@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +96,14 @@ void StampHuntParams();
 inline constexpr int kHuntTypeBoxes = 8;
 // The IncludeType entry of box `box` (0..7) in the schedule or in the log.
 int HuntTypeBoxEntry(int box, bool logMode);
+
+// The run's criteria as the listing, its lines and its printing ask for them:
+// the report type, whether it is one of `types`, whether the report goes to
+// the printer (destination 2), and whether type entry k (0..16) is included.
+int ReportType();
+bool ReportTypeIn(std::initializer_list<int> types);
+bool ReportToPrinter();
+bool IncludesType(int k);
 
 // ---------------------------------------------------------------------------
 // Borrowing fields for one run

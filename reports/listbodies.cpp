@@ -27,9 +27,6 @@ namespace calvenor {
 
 namespace {
 
-int Type() { return HuntParams.ReportType; }
-bool TypeIn(std::initializer_list<int> types) { return std::find(types.begin(), types.end(), Type()) != types.end(); }
-bool OnPaper() { return HuntParams.Destination == 2; }
 
 std::string Pad(std::string s, size_t n) {
   if (s.size() < n) s.append(n - s.size(), ' ');
@@ -147,8 +144,8 @@ void LedgerTotals(TListTarget& screen, char key) {
 
 void TimeSheetTotals(TListTarget& screen) {
   TReportList& list = screen.RptList;
-  const size_t width = OnPaper() ? 141 : 101;
-  const int column = OnPaper() ? 12 : 7;
+  const size_t width = ReportToPrinter() ? 141 : 101;
+  const int column = ReportToPrinter() ? 12 : 7;
   for (int b = 1; b <= 50; ++b) {
     const int i = 4 * b - 2;  // the hours row of slot b
     if (i >= list.Count()) break;
@@ -192,7 +189,7 @@ void AddTimeChartLine(TListTarget& screen, const TEventRecord& rec, int32_t recN
     if (item.Tail == TLineTail::kEntry && item.RecNum == std::abs(recNum) &&
         TrimStr(Sub(item.Text, 34, 20)) == TrimStr(title.substr(0, 20)))
       return;
-  Listing.TimeChartWidth = OnPaper() && HuntParams.Landscape ? 95 : 40;
+  Listing.TimeChartWidth = ReportToPrinter() && HuntParams.Landscape ? 95 : 40;
   Listing.TimeChartIndent = 39;
   const int perChar = std::max(Listing.TimeChartDaysPerChar, 1);
   const int c = std::max((Lines.LineBeginDate - Listing.TimeChartMonthStart) / perChar - 1, 0);
@@ -229,7 +226,7 @@ void AddTimeChartLine(TListTarget& screen, const TEventRecord& rec, int32_t recN
 
 void AddListSeparators(TListTarget& screen) {
   TReportList& list = screen.RptList;
-  if (!(Type() == hrListingWithTimeChart || (TypeIn({hrListing, hrLogListing}) && !Switches.PeopleInDayList)) || list.Count() == 0) return;
+  if (!(ReportType() == hrListingWithTimeChart || (ReportTypeIn({hrListing, hrLogListing}) && !Switches.PeopleInDayList)) || list.Count() == 0) return;
   // The lines are taken out in order and put back with each separator at the
   // place its key sorts to, so the list needs no new sort (a separator that
   // lands out of order is still sorted into place by the list). The
@@ -240,7 +237,7 @@ void AddListSeparators(TListTarget& screen) {
   std::vector<std::pair<size_t, TListItem>> separators;  // (the line it goes before, the separator)
   std::vector<size_t> placed;                            // where the separators went
   try {
-    if (Type() == hrListingWithTimeChart) {
+    if (ReportType() == hrListingWithTimeChart) {
       int chartLines = 0;
       for (size_t i = 0; i < items.size(); ++i) {
         const std::string& text = items[i].Text;
@@ -253,7 +250,7 @@ void AddListSeparators(TListTarget& screen) {
           separators.emplace_back(i + 1, TListItem{key + std::string(121, '-'), items[i].Object});
       }
     } else {
-      const bool headings = Type() == hrListing && State.LogMode && !GenLedgerMode && HuntSortOrder == 0;
+      const bool headings = ReportType() == hrListing && State.LogMode && !GenLedgerMode && HuntSortOrder == 0;
       const bool dashes = HuntParams.Destination == 1 && !PersonalConfig.HolidaysOnReports;
       const int32_t color = SpecialColor();
       for (size_t i = 0; i < items.size(); ++i) {
@@ -300,7 +297,7 @@ void AddListSeparators(TListTarget& screen) {
 // Totals section
 
 void AddEndSections(TListTarget& screen) {
-  if (Type() == hrPlainLogListing) {
+  if (ReportType() == hrPlainLogListing) {
     try {
       PersonTables(screen, MainConfig.EmployeeInitials);
     } catch (const std::exception& e) {
@@ -309,11 +306,11 @@ void AddEndSections(TListTarget& screen) {
     CutLines(screen, 32);
     return;
   }
-  if (!TypeIn({hrListing, hrLogListing, hrYearCalendars, hrStaffGrid, hrListingWithTimeChart, hrBlankForm, hrQuickLocate, hrPlainListing, hrWeeklySheet})) return;
+  if (!ReportTypeIn({hrListing, hrLogListing, hrYearCalendars, hrStaffGrid, hrListingWithTimeChart, hrBlankForm, hrQuickLocate, hrPlainListing, hrWeeklySheet})) return;
   try {
     char key = SectionKey();
     const int32_t special = SpecialColor();
-    const bool listing = TypeIn({hrListing, hrLogListing, hrQuickLocate});
+    const bool listing = ReportTypeIn({hrListing, hrLogListing, hrQuickLocate});
     if (listing && !HuntParams.IncludeType[16] && !GenLedgerMode) {
       SectionLine(screen, key, '0', "", special);
       SectionLine(screen, key, '1', std::string(12, '-'), special);
@@ -322,12 +319,12 @@ void AddEndSections(TListTarget& screen) {
     if (listing && State.LogMode && !GenLedgerMode && HuntParams.IncludeType[16] && PWDlgMode == 0)
       LogTotals(screen, key);
     if (listing && GenLedgerMode && PWDlgMode == 0) LedgerTotals(screen, key);
-    if (Type() == hrWeeklySheet) TimeSheetTotals(screen);
+    if (ReportType() == hrWeeklySheet) TimeSheetTotals(screen);
   } catch (const std::exception& e) {
     ShowExceptionError(e, "ELS2");
   }
   try {
-    if (Type() == hrWeeklySheet) {
+    if (ReportType() == hrWeeklySheet) {
       // The rows of the employee slots without initials are left out; a used
       // slot keeps its four rows (its name row too, entries or not).
       TReportList& list = screen.RptList;
@@ -403,7 +400,7 @@ void AddAccountList(TListTarget& screen) {
 // Weekly time sheet
 
 void AddTimeSheetRows(TListTarget& screen) {
-  const int w = OnPaper() ? 27 : 22;
+  const int w = ReportToPrinter() ? 27 : 22;
   for (int p = 1; p <= 50; ++p) {
     const std::string slot = std::string(p < 10 ? "00" : p < 100 ? "0" : "") + std::to_string(p);
     const std::string name = MainConfig.EmployeeNames[size_t(p - 1)].str();
@@ -437,7 +434,7 @@ void AddTimeSheetEntry(TListTarget& screen, const TEventRecord& rec) {
   TReportList& list = screen.RptList;
   const int first = 4 * b - 4;
   if (first + 3 >= list.Count()) return;
-  const int width = OnPaper() ? 12 : 7;
+  const int width = ReportToPrinter() ? 12 : 7;
   const int offset = int(Listing.ListDate - Listing.ListFromDate);
   auto place = [&](int row, size_t at, const std::string& text) {
     std::string& line = list.At(first + row).Text;
@@ -450,13 +447,13 @@ void AddTimeSheetEntry(TListTarget& screen, const TEventRecord& rec) {
   // column begins just after them, so that a first-day entry does not
   // cover the last letter of "Wk" and "Hours".
   constexpr size_t kFirstDayColumn = 54 + 1;
-  const size_t at = size_t(offset * width) + kFirstDayColumn + (OnPaper() ? 5 : 0);
+  const size_t at = size_t(offset * width) + kFirstDayColumn + (ReportToPrinter() ? 5 : 0);
   place(0, at, Right(FormatTime(rec.BeginTime, true, true, false), width - 1) + " ");
   place(1, at, Right(FormatTime(rec.EndTime, true, true, false), width - 1) + " ");
   const double h = SheetHours(rec.BeginTime, rec.EndTime, rec.EndDate > rec.BeginDate);
-  place(2, size_t(offset * width) + kFirstDayColumn + (OnPaper() ? 10 : 0), Right(Real(h, 2), 5) + "  ");
+  place(2, size_t(offset * width) + kFirstDayColumn + (ReportToPrinter() ? 10 : 0), Right(Real(h, 2), 5) + "  ");
   std::string& rule = list.At(first + 3).Text;
-  rule = Fit(rule, OnPaper() ? 64 : 54) + std::string(98, '-');
+  rule = Fit(rule, ReportToPrinter() ? 64 : 54) + std::string(98, '-');
   PersonTotals.At(b, 1) = PersonTotals.Get(b, 1) + h;
   Tables.ListingTotals[size_t(DayOfWeek7(Listing.ListDate) - 1)] =
       double(Tables.ListingTotals[size_t(DayOfWeek7(Listing.ListDate) - 1)]) + h;

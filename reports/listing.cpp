@@ -168,9 +168,6 @@ void MarkEventSlots(const TEventRecord& rec, int32_t day) {
 
 namespace {
 
-int Type() { return HuntParams.ReportType; }
-bool TypeIn(std::initializer_list<int> types) { return std::find(types.begin(), types.end(), Type()) != types.end(); }
-bool Switch(int k) { return HuntParams.IncludeType[size_t(k)] != 0; }
 
 // The event-type entries and the type tests of a run, worked out once per
 // run for each type letter (the names and the switches do not change during
@@ -190,10 +187,10 @@ struct TRunTypes {
     }
     for (size_t c = 0; c < 256; ++c) {
       auto of = [&](int k) { return (Entries[c] >> k & 1) != 0; };
-      auto on = [&](int k) { return of(k) && Switch(k); };
+      auto on = [&](int k) { return of(k) && IncludesType(k); };
       ScheduleD[c] = on(0) || on(4);
       Schedule[c] = ScheduleD[c] || on(3) || on(5) || on(6) || on(1) || on(2);
-      Log[c] = (Type() == hrPlainLogListing && !of(11) && !of(12)) || on(8) || on(9) || on(10) || on(11) || on(15) ||
+      Log[c] = (ReportType() == hrPlainLogListing && !of(11) && !of(12)) || on(8) || on(9) || on(10) || on(11) || on(15) ||
                (of(16) && HuntParams.OnlyNewItems && Switches.WorkClockOn) || on(13);
     }
   }
@@ -562,11 +559,11 @@ bool ScheduleTypePasses(const TEventRecord& rec, char mode, int32_t listDate) {
   const uint8_t letter = uint8_t(rec.EventType);
   if (RunTypes.ScheduleD[letter]) return true;
   if (mode == 'D') return false;
-  return RunTypes.Schedule[letter] || (Switch(14) && listDate == rec.RemindDate);
+  return RunTypes.Schedule[letter] || (IncludesType(14) && listDate == rec.RemindDate);
 }
 
 bool LogTypePasses(const TEventRecord& rec) {
-  return RunTypes.Log[uint8_t(rec.EventType)] || (Switch(12) && (!rec.GL1.empty() || !rec.GL2.empty()));
+  return RunTypes.Log[uint8_t(rec.EventType)] || (IncludesType(12) && (!rec.GL1.empty() || !rec.GL2.empty()));
 }
 
 // The word test; `full` adds the dates, the payee and the amounts to the
@@ -594,10 +591,10 @@ bool RecordPasses(TRun& run, const TEventRecord& rec) {
   const int32_t day = Listing.ListDate;
   const bool log = State.LogMode;
   if (rec.Deleted && !HuntParams.IncludeDeleted) return false;
-  if (day == rec.RemindDate && TypeIn({hrEventExport, hrDayListExport, hrCsvExport})) return false;
+  if (day == rec.RemindDate && ReportTypeIn({hrEventExport, hrDayListExport, hrCsvExport})) return false;
   if (rec.Recurring && !Listing.ListByEntryDate) return false;
   if (Listing.ListByEntryDate && rec.EntryDate != day) return false;
-  if (log && rec.BeginDate != day && Type() != hrQuickLocate) return false;
+  if (log && rec.BeginDate != day && ReportType() != hrQuickLocate) return false;
   if (!log) {
     if (!CategoryPasses(rec) || !ScheduleTypePasses(rec, run.mode, Listing.ListDate)) return false;
   } else {
@@ -619,7 +616,7 @@ void Dispatch(TRun& run, const TEventRecord& rec, int32_t n) {
     ListingSteps.StaffGridEntry(rec, Listing.ListDate);
     return;
   }
-  switch (Type()) {
+  switch (ReportType()) {
     case hrCategoryStatement: CategoryTotals(rec, RunCategories); break;
     case hrPlainLogListing: AddPersonAmounts(rec); break;
     case hrWeeklySheet:
@@ -633,14 +630,14 @@ void Dispatch(TRun& run, const TEventRecord& rec, int32_t n) {
         AddEventLine(run.screen, rec, n, 1);
       }
   }
-  if (State.LogMode && Type() != hrPlainLogListing && Type() != hrWeeklySheet) PersonHourTotals(rec);
+  if (State.LogMode && ReportType() != hrPlainLogListing && ReportType() != hrWeeklySheet) PersonHourTotals(rec);
   if (!(Entry(rec, 15) && rec.BillMark != '-')) ++Listing.ListedEntryCount;
 }
 
 void IndexScan(TRun& run) {
   const int32_t day = Listing.ListDate;
   std::vector<int32_t> candidates;
-  if (Type() == hrQuickLocate && !Listing.ListByEntryDate) {
+  if (ReportType() == hrQuickLocate && !Listing.ListByEntryDate) {
     if (State.LogMode) {
       candidates = run.set.Period(Listing.ListFromDate, Listing.ListToDate);
     } else {
@@ -650,7 +647,7 @@ void IndexScan(TRun& run) {
   } else {
     candidates = run.set.Day(day);
   }
-  if (Type() == hrQuickLocate && !Listing.ListByEntryDate) {
+  if (ReportType() == hrQuickLocate && !Listing.ListByEntryDate) {
     // The whole period at once: its records in record order, read in runs
     // and taken as they come (a record that cannot be read is reported and
     // left out).
@@ -662,7 +659,7 @@ void IndexScan(TRun& run) {
   for (int32_t n : candidates) {
     const TEventRecord* rec = run.set.Record(n, day);
     if (rec == nullptr) continue;
-    if (rec->EndDate < day && !rec->Recurring && Type() != hrQuickLocate && !Listing.ListByEntryDate &&
+    if (rec->EndDate < day && !rec->Recurring && ReportType() != hrQuickLocate && !Listing.ListByEntryDate &&
         day != rec->RemindDate)
       continue;  // a capped span that the record's own last day does not reach
     if (RecordPasses(run, *rec)) Dispatch(run, *rec, n);
@@ -683,7 +680,7 @@ const TEventRecord* RecurringRecord(TRun& run, int e) {
 
 void RecurringOccurrences(TRun& run) {
   const int32_t day = Listing.ListDate;
-  if (Type() == hrQuickLocate && !(State.Today - 32 < day && day < State.Today + 366)) return;
+  if (ReportType() == hrQuickLocate && !(State.Today - 32 < day && day < State.Today + 366)) return;
   Listing.DayDateShown = false;
   TDayFactsBack facts(day);
   const TRecurDayFacts today = facts.Get(0);
@@ -736,11 +733,11 @@ std::string DigitsKey(int32_t v, int n) {
 // day.
 void HolidayKey() {
   const std::string day = DigitsKey(Listing.ListDate, 6);
-  Lines.Key = TypeIn({hrWeekPages, hrMonthCalendar, hrSixWeekCalendar, hrCsvExport}) ? "000001" + day + "00000000" + day : day + "000001" + "00000000" + day;
+  Lines.Key = ReportTypeIn({hrWeekPages, hrMonthCalendar, hrSixWeekCalendar, hrCsvExport}) ? "000001" + day + "00000000" + day : day + "000001" + "00000000" + day;
 }
 
 void HolidayColumn() {
-  const bool blank = Listing.DayDateShown && HuntParams.Destination != 1 && Type() != hrLogListing;
+  const bool blank = Listing.DayDateShown && HuntParams.Destination != 1 && ReportType() != hrLogListing;
   if (blank) {
     Lines.ListColumnText = std::string(7, ' ');
   } else {
@@ -764,7 +761,7 @@ void HolidayLines(TRun& run) {
                                 {bool(pc.JewishDates), &HebrewDate, "STARDAVD", 4},
                                 {bool(pc.MuslimDates), &IslamicDate, "MUSLIM", 3}};
   const std::string words = HuntParams.Words.str();
-  if (TypeIn({hrListing, hrLogListing, hrQuickLocate}) && !words.empty()) {
+  if (ReportTypeIn({hrListing, hrLogListing, hrQuickLocate}) && !words.empty()) {
     HolidayColumn();
     for (const Calendar& c : calendars) {
       if (!c.on) continue;
@@ -777,7 +774,7 @@ void HolidayLines(TRun& run) {
       ++Listing.ListedEntryCount;
     }
   }
-  if (!(Type() <= hrSixWeekCalendar || Type() == hrCsvExport) || !HuntParams.ProjectId.empty() || !words.empty()) return;
+  if (!(ReportType() <= hrSixWeekCalendar || ReportType() == hrCsvExport) || !HuntParams.ProjectId.empty() || !words.empty()) return;
   try {
     HolidayColumn();
     for (const Calendar& c : calendars) {
@@ -803,7 +800,7 @@ void HolidayLines(TRun& run) {
 void SlotLines(TRun& run) {
   const TPersonalConfig& pc = PersonalConfig;
   if (pc.PartitionChanged == 0 || GenLedgerMode) return;
-  if (!(Type() == hrWeekPages || (Type() == hrListing && Switches.SequenceNumbers))) return;
+  if (!(ReportType() == hrWeekPages || (ReportType() == hrListing && Switches.SequenceNumbers))) return;
   TEventRecord none;
   ClearEventRecord(none);
   Listing.SlotTime = pc.WorkDayBegin;
@@ -867,45 +864,45 @@ void BuildListing(TListTarget& screen, char mode) {
                              HuntParams.Employees.view(), HuntParams.Category.view());
   if (!State.LogMode) {
     run.set.Open(Paths.SchedPath.str());
-    const bool reminders = Switch(14) && !TypeIn({hrStaffGrid, hrListingWithTimeChart, hrQuickLocate}) && mode != 'D';
+    const bool reminders = IncludesType(14) && !ReportTypeIn({hrStaffGrid, hrListingWithTimeChart, hrQuickLocate}) && mode != 'D';
     run.set.Prepare(Listing.ListFromDate, Listing.ListToDate, reminders, false, Listing.ListByEntryDate);
   }
   Listing.LastEventRecord = run.set.Last();
   Listing.TimeChartWidth = HuntParams.Destination == 2 && HuntParams.Landscape == 1 ? 95 : 40;
   Listing.TimeChartIndent = 37;
   if (ListingSteps.DrawListHeader) ListingSteps.DrawListHeader();
-  if (!TypeIn({hrColumnPerPerson, hrEventExport, hrDayListExport, hrCsvExport}) && ListingSteps.PrintPageHeader) ListingSteps.PrintPageHeader();
+  if (!ReportTypeIn({hrColumnPerPerson, hrEventExport, hrDayListExport, hrCsvExport}) && ListingSteps.PrintPageHeader) ListingSteps.PrintPageHeader();
   if (ListingSteps.WriteReportHeader) ListingSteps.WriteReportHeader(Listing.ListFromDate, Listing.ListToDate);
-  if (Type() != hrWeeklySheet) screen.RptList.Clear();
+  if (ReportType() != hrWeeklySheet) screen.RptList.Clear();
   Listing.ScanMonth = 0;
   Listing.RunLineCount = 0;
   Listing.OutputLineCount = 0;
   Listing.WeekFirstDay = PersonalConfig.WeekStartsMonday ? 1 : 7;
   Tables.SpoolLaneEnds.fill(0);
-  if (Type() == hrCsvExport) {
+  if (ReportType() == hrCsvExport) {
     ReportTextFile.Write(GetText(1946));
     ReportTextFile.WriteLine(GetText(1958));
   }
   Listing.LocateScanned = false;
 
-  if (Type() != hrPlainListing) {
+  if (ReportType() != hrPlainListing) {
     while (Listing.ListDate <= Listing.ListToDate &&
-           (!TypeIn({hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson}) || Listing.RunLineCount <= Listing.PageLines)) {
+           (!ReportTypeIn({hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson}) || Listing.RunLineCount <= Listing.PageLines)) {
       if (!GoOn()) break;
       const int32_t day = Listing.ListDate;
       if (DayOfWeek7(day) == Listing.WeekFirstDay) Tables.SpoolLaneEnds.fill(0);
       Listing.DayLineCount = 0;
       Listing.DayDateShown = false;
-      if (!TypeIn({hrListingWithTimeChart, hrEventExport, hrDayListExport, hrCsvExport})) PrintListing(screen);
+      if (!ReportTypeIn({hrListingWithTimeChart, hrEventExport, hrDayListExport, hrCsvExport})) PrintListing(screen);
       if (MonthOf(day) != Listing.ScanMonth) OpenMonth(run, day);
-      if (!(Type() == hrQuickLocate && !State.LogMode && Listing.LocateScanned)) IndexScan(run);
-      if (!State.LogMode && HuntParams.JobNumber == 0 && !Listing.ListByEntryDate && Type() != hrWeeklySheet)
+      if (!(ReportType() == hrQuickLocate && !State.LogMode && Listing.LocateScanned)) IndexScan(run);
+      if (!State.LogMode && HuntParams.JobNumber == 0 && !Listing.ListByEntryDate && ReportType() != hrWeeklySheet)
         RecurringOccurrences(run);
       HolidayLines(run);
-      if (Type() == hrQuickLocate && State.LogMode)
+      if (ReportType() == hrQuickLocate && State.LogMode)
         Listing.ListDate = day - DayOf(day) + DaysInMonth(MonthOf(day), YearOf(day));
       SlotLines(run);
-      if (TypeIn({hrWeekPages, hrMonthCalendar, hrSixWeekCalendar}) && screen.RptList.Count() > 0) WriteDaySpoolFile(screen);
+      if (ReportTypeIn({hrWeekPages, hrMonthCalendar, hrSixWeekCalendar}) && screen.RptList.Count() > 0) WriteDaySpoolFile(screen);
       ++Listing.ListDate;
     }
   }
@@ -913,7 +910,7 @@ void BuildListing(TListTarget& screen, char mode) {
   if (GoOn() && ListingSteps.Separators) ListingSteps.Separators(screen);
   if (GoOn()) PrintListing(screen);
   if (GoOn() && ListingSteps.EndSections) ListingSteps.EndSections(screen);
-  if (GoOn() && Type() == hrPlainListing && ListingSteps.AccountList) ListingSteps.AccountList(screen);
+  if (GoOn() && ReportType() == hrPlainListing && ListingSteps.AccountList) ListingSteps.AccountList(screen);
   if (Listing.RunStopped) {
     // A stopped run shows nothing of what it had found: a part of a listing
     // would pass for the whole one.

@@ -380,11 +380,10 @@ std::string Sub(const std::string& s, size_t col, size_t len) {  // columns from
 }
 char Col(const std::string& s, size_t col) { return col - 1 < s.size() ? s[col - 1] : '\0'; }
 
-int Type() { return HuntParams.ReportType; }
 // Whether the run's report type is one of T (asked many times a line).
 template <int... T>
 bool TypeIn() {
-  const int type = Type();
+  const int type = ReportType();
   return ((type == T) || ...);
 }
 bool Log() { return State.LogMode; }
@@ -455,7 +454,7 @@ namespace {
 
 // The month abbreviation and two-digit year of a log month.
 void AppendLogMonth(std::string& out, int32_t month) {
-  AppendFit(out, Tables.MonthAbbrevs[size_t(MonthOf(month) - 1)].view(), 3);
+  AppendFit(out, MonthAbbrevText(MonthOf(month)), 3);
   AppendDigits(out, YearOf2(month), 2);
 }
 
@@ -697,10 +696,10 @@ void BuildLineKey(const TEventRecord& rec) {
   int32_t beginDate = Lines.LineBeginDate;
   const int beginTime = Lines.LineBeginTime == 2400 ? 0 : Lines.LineBeginTime;
   if (PersonalConfig.PartitionChanged > 0 && !GenLedgerMode && IsTimeType3(rec, MainConfig.EventTypeName3.view()) &&
-      (Type() == hrWeekPages || (Type() == hrListing && Switches.SequenceNumbers)))
+      (ReportType() == hrWeekPages || (ReportType() == hrListing && Switches.SequenceNumbers)))
     beginDate = Listing.ListDate;
   int32_t dayListed = Listing.ListDate;
-  if (Type() == hrQuickLocate && !Log() && Listing.LocateScanned) dayListed = beginDate;
+  if (ReportType() == hrQuickLocate && !Log() && Listing.LocateScanned) dayListed = beginDate;
   TKeyText dayText;
   dayText.Digits(dayListed, 6);
   const std::string_view day = dayText.View();
@@ -836,7 +835,7 @@ void MakeHiddenTail(THiddenTail& tail, const TEventRecord& rec, int32_t recNum) 
   if (Log()) tail.first.LogMonth = rec.BeginDate - DayOf(rec.BeginDate) + 1;
   tail.other = tail.first;
   std::fill(std::begin(tail.other.Symbol), std::end(tail.other.Symbol), ' ');
-  if (Type() >= hrMonthCalendar) {
+  if (ReportType() >= hrMonthCalendar) {
     tail.other.ColorShown = false;
     tail.other.Style = 0;
   }
@@ -916,7 +915,7 @@ void ResetListingTexts() {
 }
 
 bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account) {
-  const int type = Type();
+  const int type = ReportType();
   const int32_t day = Listing.ListDate;
   // Set-up.
   Lines.LineRecordNo = recNum;
@@ -1289,7 +1288,7 @@ void AddReportHolidayLine(TListTarget& screen, std::string_view text, std::strin
     AddHolidayLine(screen, text, symbol);
   } else if (TypeIn<hrWeekPages, hrMonthCalendar, hrSixWeekCalendar>()) {
     screen.RptList.Add(Fit(Lines.Key + kind, 33) + std::string(text), 0);
-  } else if (Type() == hrCsvExport) {
+  } else if (ReportType() == hrCsvExport) {
     if (text.empty() || text[0] == '<' || (kind != 5 && numericDate)) return;
     // Exported as a day note of its own (record number -1), the text its
     // description.
@@ -1313,11 +1312,11 @@ void AddSunTimeLine(TListTarget& screen, std::string_view text) {
 
 void AddSlotLine(TListTarget& screen) {
   const std::string time = ShortTime(Listing.SlotTime);
-  if (Type() == hrListing) {
+  if (ReportType() == hrListing) {
     const std::string date = HuntParams.Destination == 2 ? std::string() : ColumnDate(Listing.ListDate);
     std::string line = Fit(Lines.Key + "\x01", 27) + "   1" + Right(date, 21) + Right(time, 7) + std::string(111, ' ');
     screen.RptList.Add(NoEntryLineItem(std::move(line), CodeColor(255)));
-  } else if (Type() == hrWeekPages) {
+  } else if (ReportType() == hrWeekPages) {
     screen.RptList.Add(Fit(Lines.Key + "\x01", 27) + "   2" + Right(time, 6), 0);
   }
 }
@@ -1514,7 +1513,7 @@ void ExportLines(TReportList& list) {
 
 void PrintListing(TListTarget& screen) {
   TReportList& list = screen.RptList;
-  const int type = Type();
+  const int type = ReportType();
   if (list.Count() == 0 || Listing.ScanMonth == 0) return;
   if (!(HuntParams.Destination == 2 || HuntParams.Destination == 3 || type == hrCsvExport)) return;
   if (!TypeIn<hrListing, hrLogListing, hrListingWithTimeChart, hrEventExport, hrDayListExport, hrCsvExport>()) return;
@@ -1552,7 +1551,7 @@ void PrintListing(TListTarget& screen) {
 // Spool files
 
 std::string DaySpoolPath(int32_t day) {
-  const std::string name = UpperCaseStr(Tables.MonthAbbrevs[size_t(MonthOf(day) - 1)].view()) +
+  const std::string name = UpperCaseStr(MonthAbbrevText(MonthOf(day))) +
                            std::to_string(DayOf(day)) + platform::SafeNamePart(State.CurrentUserInitials.view()) +
                            ".RPT";
   return platform::JoinPath(Paths.DataDir.view(), name);
@@ -1561,7 +1560,7 @@ std::string DaySpoolPath(int32_t day) {
 std::string ColumnSpoolPath(char mode) {
   const std::string initials = platform::SafeNamePart(State.CurrentUserInitials.view());
   std::string name;
-  if (Type() == hrColumnPerPerson)
+  if (ReportType() == hrColumnPerPerson)
     name = std::to_string(Listing.ReportEmployeeIndex) + initials + ".RPT";
   else if (mode == 'D')
     name = "DL" + initials + ".RPT";
@@ -1597,7 +1596,7 @@ platform::IoStatus ReadSpoolFile(std::string_view path, std::vector<std::string>
 
 void WriteDaySpoolFile(TListTarget& screen) {
   TReportList& list = screen.RptList;
-  const int type = Type();
+  const int type = ReportType();
   const int32_t day = Listing.ListDate;
   platform::File file;
   const std::string path = DaySpoolPath(day);
@@ -1698,7 +1697,7 @@ void WriteDaySpoolFile(TListTarget& screen) {
 
 void WriteEndOfRunOutput(TListTarget& screen, char mode) {
   TReportList& list = screen.RptList;
-  const int type = Type();
+  const int type = ReportType();
   if (list.Count() == 0 || !(HuntParams.Destination == 2 || HuntParams.Destination == 3)) return;
   if (type == hrCategoryStatement || TypeIn<hrEventExport, hrDayListExport, hrCsvExport>()) return;
   if (TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>()) {

@@ -76,9 +76,6 @@ std::vector<int> ColumnPersonsOf(std::string_view text, const std::array<ShortSt
 
 namespace {
 
-int Type() { return HuntParams.ReportType; }
-bool TypeIn(std::initializer_list<int> types) { return std::find(types.begin(), types.end(), Type()) != types.end(); }
-bool ToPrinter() { return HuntParams.Destination == 2; }
 
 void StartPrinting() {
   platform::TPrinter* printer = platform::Printer();
@@ -105,33 +102,33 @@ bool PrintedLayout() {
 }
 
 void ListingBody(TListTarget& target) {
-  if (Type() == hrListingWithTimeChart) {
+  if (ReportType() == hrListingWithTimeChart) {
     const int32_t days = std::max<int32_t>(0, Listing.ListToDate - Listing.ListFromDate + 31);
-    Listing.TimeChartWidth = ToPrinter() && HuntParams.Landscape ? 95 : 40;
+    Listing.TimeChartWidth = ReportToPrinter() && HuntParams.Landscape ? 95 : 40;
     Listing.TimeChartDaysPerChar = std::clamp<int32_t>(days / Listing.TimeChartWidth, 1, 7);
     Listing.TimeChartMonthStart = Listing.ListFromDate - DayOf(Listing.ListFromDate) + 1;
   }
-  if (ToPrinter()) StartPrinting();
+  if (ReportToPrinter()) StartPrinting();
   BuildListing(target, '0');
-  if (ToPrinter()) EndPrinting();
+  if (ReportToPrinter()) EndPrinting();
 }
 
 // The blank ruled form: PageLines rows of underscores.
 void RuledFormBody() {
-  if (ToPrinter()) StartPrinting();
+  if (ReportToPrinter()) StartPrinting();
   if (ListingSteps.PrintPageHeader) ListingSteps.PrintPageHeader();
   if (ListingSteps.WriteReportHeader) ListingSteps.WriteReportHeader(Listing.ListFromDate, Listing.ListToDate);
   const std::string row = std::string(8, '_') + "  " + std::string(8, '_') + "  " + std::string(16, '_') + "  " +
                           std::string(180, '_');
   platform::TPrinter* printer = platform::Printer();
   for (int k = 1; k <= Listing.PageLines; ++k) {
-    if (ToPrinter() && printer->Printing())
+    if (ReportToPrinter() && printer->Printing())
       printer->Canvas()->TextOut(int(printer->PageWidth() * 4 / 2454),
                                  int(printer->PageHeight() / 7.53) + (k - 1) * Listing.LineHeight, row);
     else if (HuntParams.Destination == 3)
       ReportTextFile.WriteLine(row);
   }
-  if (ToPrinter()) EndPrinting();
+  if (ReportToPrinter()) EndPrinting();
 }
 
 // One printed column per person, one page per day (and a further page for
@@ -170,7 +167,7 @@ void PersonColumnsBody(TListTarget& target) {
 
 void TimeSheetBody(TListTarget& target) {
   State.LogMode = false;
-  if (ToPrinter()) StartPrinting();
+  if (ReportToPrinter()) StartPrinting();
   Listing.ListToDate = Listing.ListFromDate;
   while (Listing.ListToDate < ListRun.RunToDate) {
     Tables.ListingTotals.fill(Real48{});
@@ -179,18 +176,18 @@ void TimeSheetBody(TListTarget& target) {
     Listing.ListToDate = Listing.ListFromDate + 6;
     AddTimeSheetRows(target);
     BuildListing(target, '0');
-    if (Listing.ListFromDate < ListRun.RunToDate - 6 && ToPrinter() && platform::Printer()->Printing()) {
+    if (Listing.ListFromDate < ListRun.RunToDate - 6 && ReportToPrinter() && platform::Printer()->Printing()) {
       platform::Printer()->NewPage();
       Listing.PrintLineNo = 1;
     }
     Listing.ListFromDate = Listing.ListToDate + 1;
   }
-  if (ToPrinter()) EndPrinting();
+  if (ReportToPrinter()) EndPrinting();
 }
 
 // One pass of the types that repeat by method; false stops the passes.
 bool PassBody(TListTarget& target) {
-  switch (Type()) {
+  switch (ReportType()) {
     case hrListing: case hrLogListing: case hrListingWithTimeChart: case hrQuickLocate:
       ListingBody(target);
       return true;
@@ -198,7 +195,7 @@ bool PassBody(TListTarget& target) {
       RuledFormBody();
       return true;
     case hrCategoryStatement:
-      if (ToPrinter()) StartPrinting();
+      if (ReportToPrinter()) StartPrinting();
       BuildListing(target, '0');
       return PrintedLayout();
     default:  // 2, 3, 4, 5, 6, 8, 9, 10: printed calendars and grids
@@ -224,7 +221,7 @@ std::vector<std::string> ProjectPasses() {
 
 void RunByMethod(TListTarget& target) {
   Listing.ReportEmployeeIndex = HuntParams.FirstEmployee;
-  const bool clears = !TypeIn({hrStaffGrid, hrBlankForm});
+  const bool clears = !ReportTypeIn({hrStaffGrid, hrBlankForm});
   auto pass = [&]() {
     ++ListRun.Passes;
     Listing.ListedEntryCount = 0;
@@ -291,14 +288,14 @@ void RunListingReport(TListTarget& target) {
     if (monthEnd < Listing.ListToDate) Listing.ListToDate = monthEnd;
   }
   Listing.PageLines = HuntParams.ShortPage ? 16 : 48;
-  const int type = Type();
+  const int type = ReportType();
   platform::TPrinter* printer = platform::Printer();
-  if ((ToPrinter() && (type == hrStaffGrid || type == hrListingWithTimeChart) && printer->Orientation() == platform::poLandscape) ||
+  if ((ReportToPrinter() && (type == hrStaffGrid || type == hrListingWithTimeChart) && printer->Orientation() == platform::poLandscape) ||
       HuntParams.Destination == 3 || type == hrCsvExport)
     HuntParams.WideLayout = 1;
   ListRun.PrintFontSize = HuntParams.Landscape ? 9 : 12;
   Listing.LineHeight = printer->PageHeight() / 54;
-  ListRun.StaffSlotChar = char(HuntParams.WideLayout && !Switches.SmallFonts && !ToPrinter() ? 219 : 22);
+  ListRun.StaffSlotChar = char(HuntParams.WideLayout && !Switches.SmallFonts && !ReportToPrinter() ? 219 : 22);
   Listing.PrintLineNo = 1;
   Listing.WeekFirstDay = PersonalConfig.WeekStartsMonday ? 1 : 7;
   const TRunPeriod period = WidenReportPeriod(type, Listing.ListFromDate, Listing.ListToDate,
@@ -310,7 +307,7 @@ void RunListingReport(TListTarget& target) {
   ListRun.PickedPeopleText = HuntParams.Employees.str();
   InstallListingBodies(target);
 
-  if (TypeIn({hrListing, hrLogListing, hrListingWithTimeChart, hrQuickLocate, hrWeekPages, hrMonthCalendar, hrSixWeekCalendar, hrMonthShortPages, hrStaffGrid, hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrBlankForm, hrCategoryStatement})) {
+  if (ReportTypeIn({hrListing, hrLogListing, hrListingWithTimeChart, hrQuickLocate, hrWeekPages, hrMonthCalendar, hrSixWeekCalendar, hrMonthShortPages, hrStaffGrid, hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrBlankForm, hrCategoryStatement})) {
     if (type == hrCategoryStatement) {
       State.LogMode = true;
       Tables.CategoryAmountTotals.fill(Real48{});
@@ -327,9 +324,9 @@ void RunListingReport(TListTarget& target) {
     HuntParams.Employees.clear();
     if (type == hrPlainLogListing) State.LogMode = true;
     ++ListRun.Passes;
-    if (ToPrinter()) StartPrinting();
+    if (ReportToPrinter()) StartPrinting();
     BuildListing(target, '0');
-    if (ToPrinter()) EndPrinting();
+    if (ReportToPrinter()) EndPrinting();
   } else if (type == hrWeeklySheet) {
     ++ListRun.Passes;
     TimeSheetBody(target);

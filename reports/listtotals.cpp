@@ -9,6 +9,7 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "core/textutil.h"
+#include "events/billing.h"
 #include "events/eventtypes.h"
 #include "reports/huntparams.h"
 
@@ -29,7 +30,6 @@ double E(int k) { return Tables.ListingTotals[size_t(k - 1)]; }
 std::string R(double x, int w) { return PadStr(FormatReal(2, x), -w); }
 std::string L(std::string_view s, int w) { return PadStr(s, w); }
 
-bool Switch(int k) { return HuntParams.IncludeType[size_t(k)] != 0; }
 
 // The first rate configured in `config` for the employee slot with these
 // initials (the last such slot), 0 when none.
@@ -199,7 +199,7 @@ void AddPersonAmounts(const TEventRecord& rec) {
 void CategoryTotals(const TEventRecord& rec, const TCategoryTable& table) {
   if (!table.Loaded()) return;
   const double amount = rec.Amount;
-  const char timeLetter = Tables.EventTypeNames[etTime - 1].empty() ? 0 : Tables.EventTypeNames[etTime - 1].view()[0];
+  const char timeLetter = EventTypeLetter(etTime);
   const int limit = table.Count() < 200 ? table.Count() : 200;
   for (int i = 1; i <= limit; ++i) {
     const TCategoryRecord& cat = table.Record(i);
@@ -247,7 +247,7 @@ std::string ListLineFormat(int n) {
                  : n == 20                                 ? 8
                  : (n >= 22 && n <= 24)                    ? 10
                                                            : 13;
-  if (!Switch(sw) || (n == 20 && !Switch(9))) return {};
+  if (!IncludesType(sw) || (n == 20 && !IncludesType(9))) return {};
   switch (n) {
     case 4: return L(GetText(1221), 45) + R(E(23), 7) + GetText(1229) + PadStr(GetText(1222), -14) + R(E(39), 9);
     case 6: return pair(1223, E(26), 1230, E(27));

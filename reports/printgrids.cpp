@@ -36,7 +36,6 @@ using platform::TFontStyles;
 
 namespace {
 
-int Type() { return HuntParams.ReportType; }
 bool Printing() { return platform::Printer()->Printing(); }
 TCanvas* Canvas() { return platform::Printer()->Canvas(); }
 bool Landscape() { return platform::Printer()->Orientation() == platform::poLandscape; }
@@ -207,7 +206,7 @@ std::map<int32_t, TDaySlots> ScanStaffSlots(TListTarget& target) {
 }
 
 void PrintStaffGrid(TListTarget& target) {
-  const int type = Type();
+  const int type = ReportType();
   try {
     const bool printer = HuntParams.Destination == 2;
     const bool printed = printer || HuntParams.Destination == 3;
@@ -280,11 +279,11 @@ void PrintListColumn(int maxLines, char mode) {
     return;
   }
   const TPageGeometry g = PageGeometry();
-  const int yOff = Type() == hrMonthShortPages ? int(g.PH * 0.5) : 0;
-  const int xOff = Type() == hrStaffGridThreeColumns ? int(g.PW * 0.335) : 0;
+  const int yOff = ReportType() == hrMonthShortPages ? int(g.PH * 0.5) : 0;
+  const int xOff = ReportType() == hrStaffGridThreeColumns ? int(g.PW * 0.335) : 0;
   // The rule on the column's right: on the three-column page the first
   // column's (the to-do list) or the second's, else the middle of the page.
-  const int columnRight = (Type() != hrStaffGridThreeColumns ? g.PW / 2 : mode == 'D' ? g.PW / 3 : int(g.PW * 0.67)) - 2;
+  const int columnRight = (ReportType() != hrStaffGridThreeColumns ? g.PW / 2 : mode == 'D' ? g.PW / 3 : int(g.PW * 0.67)) - 2;
   const std::vector<std::string> records = TakeSpool(path);
   TCanvas* c = Canvas();
   c->Brush()->SetColor(platform::clWhite);
@@ -293,7 +292,7 @@ void PrintListColumn(int maxLines, char mode) {
                                 Listing.PrintLineNo <= int(records.size());
        ++Listing.PrintLineNo) {
     std::string text = TrimRight(records[size_t(Listing.PrintLineNo - 1)].substr(0, 173));
-    text = text.substr(0, std::min<size_t>(text.size(), Type() == hrStaffGridTwoColumns ? 62 : 77));
+    text = text.substr(0, std::min<size_t>(text.size(), ReportType() == hrStaffGridTwoColumns ? 62 : 77));
     // A line ends where its column does, not over the next column's text.
     const int x = mode == 'D' ? g.dx(8) : g.dx(8) + xOff;
     while (!text.empty() && c->TextWidth(text) > columnRight - x) text.pop_back();
@@ -311,8 +310,8 @@ void PrintStaffColumn(int maxLines) {
     return;
   }
   const TPageGeometry g = PageGeometry();
-  const int yOff = Type() == hrMonthShortPages ? int(g.PH * 0.5) : 0;
-  const int left = Type() == hrStaffGridTwoColumns || Type() == hrMonthShortPages ? int(g.PW * 0.5) : 0;
+  const int yOff = ReportType() == hrMonthShortPages ? int(g.PH * 0.5) : 0;
+  const int left = ReportType() == hrStaffGridTwoColumns || ReportType() == hrMonthShortPages ? int(g.PW * 0.5) : 0;
   const std::vector<std::string> records = TakeSpool(path);
   Canvas()->Font()->SetName("terminal");
   const size_t columns = Landscape() ? 68 : 62;
@@ -348,7 +347,7 @@ void NoteLines(int count, int x, int y0) {
 void PrintTwoColumnPage() {
   if (HuntParams.Destination != 2) return;
   const TPageGeometry g = PageGeometry();
-  const int off = Type() == hrMonthShortPages ? int(g.PH * 0.5) : 0;
+  const int off = ReportType() == hrMonthShortPages ? int(g.PH * 0.5) : 0;
   PlainCourier(ListRun.PrintFontSize);
   PrintListColumn(Listing.PageLines, '0');
   PrintStaffColumn(43);

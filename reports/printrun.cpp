@@ -66,7 +66,6 @@ namespace {
 
 platform::TPrinter* Printer() { return platform::Printer(); }
 bool Printing() { return Printer()->Printing(); }
-bool ToPrinter() { return HuntParams.Destination == 2; }
 
 void StartDoc() {
   if (Printing()) return;
@@ -94,7 +93,7 @@ void CalendarPages(TListTarget& target) {
   Listing.ListFromDate = ListRun.RunFromDate;
   Listing.ListToDate = ListRun.RunToDate;
   Lines.GridPageStart = Listing.ListFromDate;
-  if (ToPrinter() && !Printing()) {
+  if (ReportToPrinter() && !Printing()) {
     StartDoc();
     platform::TCanvas* c = Printer()->Canvas();
     c->Font()->SetSize(ListRun.PrintFontSize);
@@ -193,15 +192,15 @@ void YearCalendar() {
 }
 
 void StaffGridAlone(TListTarget& target) {
-  if (ToPrinter()) StartDoc();
+  if (ReportToPrinter()) StartDoc();
   if (HuntParams.Landscape) {
     ListRun.PrintFontSize = 9;
     Listing.LineHeight = Printer()->PageWidth() / 59;
     Listing.PageLines = 40;
   }
-  if (ToPrinter()) FitStaffGridFont();
+  if (ReportToPrinter()) FitStaffGridFont();
   PrintStaffGrid(target);
-  if (ToPrinter()) {
+  if (ReportToPrinter()) {
     PrintEventList();
     EndDoc();
   }
@@ -225,7 +224,7 @@ void PrintReportLayout() {
     case hrMonthCalendar:
     case hrSixWeekCalendar:
       CalendarPages(target);
-      if (ToPrinter()) EndDoc();
+      if (ReportToPrinter()) EndDoc();
       break;
     case hrMonthShortPages: {
       {
@@ -257,7 +256,7 @@ void PrintReportLayout() {
       break;
     case hrCategoryStatement:
       PrintCategoryStatement(target);
-      if (ToPrinter()) {
+      if (ReportToPrinter()) {
         PrintEventList();
         EndDoc();
       }

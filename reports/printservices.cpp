@@ -60,7 +60,6 @@ int CentredX(int centre, size_t length, int perChar) {
 
 namespace {
 
-int Type() { return HuntParams.ReportType; }
 // The day in the numeric style ("3/7/05").
 std::string Numeric(int32_t day) {
   return FormatNumericDate(day);
@@ -86,8 +85,8 @@ void Rule(int x1, int y1, int x2, int y2) {
 
 std::string Right(std::string_view s, int n) { return PadStr(s, -n); }
 
-std::string MonthName(int month) { return TrimStr(Tables.MonthNames[size_t(month - 1)].view()); }
-std::string MonthAbbrev(int month) { return TrimStr(Tables.MonthAbbrevs[size_t(month - 1)].view()); }
+std::string MonthName(int month) { return TrimStr(MonthNameText(month)); }
+std::string MonthAbbrev(int month) { return TrimStr(MonthAbbrevText(month)); }
 
 // The report heading `h` of the personal record up to its first "//".
 std::string Heading(std::string_view h) {
@@ -115,9 +114,9 @@ std::string FilterParts() {
 }
 
 // The offset of the frame (type 10: the month grid fills the upper part).
-int FrameOffset(const TPageGeometry& g) { return Type() == hrMonthShortPages ? int(g.PH / 1.93) : 0; }
+int FrameOffset(const TPageGeometry& g) { return ReportType() == hrMonthShortPages ? int(g.PH / 1.93) : 0; }
 // The offset of the header, captions and listing of type 10.
-int HeaderOffset(const TPageGeometry& g) { return Type() == hrMonthShortPages ? int(g.PH * 0.5) : 0; }
+int HeaderOffset(const TPageGeometry& g) { return ReportType() == hrMonthShortPages ? int(g.PH * 0.5) : 0; }
 
 void DayNumbers(const TPageGeometry& g, int pa) {
   const int32_t from = Listing.ListFromDate;
@@ -126,7 +125,7 @@ void DayNumbers(const TPageGeometry& g, int pa) {
   const int perChar = int(g.PH / 83);
   // Julian numbers: days of the year and week numbers (month page only).
   const TPersonalConfig& pc = PersonalConfig;
-  const bool julian = Type() == hrMonthCalendar && (!pc.JulianDates.empty() || pc.JulianWeeks);
+  const bool julian = ReportType() == hrMonthCalendar && (!pc.JulianDates.empty() || pc.JulianWeeks);
   const int32_t y1 = DayNumberOfDate(YearOf(from), 1, 1);
   int32_t weekBase = y1;
   if (pc.WeekStartsMonday)
@@ -139,7 +138,7 @@ void DayNumbers(const TPageGeometry& g, int pa) {
     for (int c = r == 0 ? c0 : 1; c <= 7 && Printing(); ++c, ++n) {
       std::string text;
       int w = 2;
-      if (Type() == hrMonthCalendar) {
+      if (ReportType() == hrMonthCalendar) {
         if (n > days) return;
         text = Right(std::to_string(n), 2);
       } else {
@@ -148,7 +147,7 @@ void DayNumbers(const TPageGeometry& g, int pa) {
         w = 7;
       }
       const int cellTop = g.H2() + int(int64_t(pa - g.H2()) * r / 6);
-      if (Type() == hrMonthCalendar || PrintState.WeekRowOnPage == 1)
+      if (ReportType() == hrMonthCalendar || PrintState.WeekRowOnPage == 1)
         Canvas()->TextOut(std::max(0, c * g.W7() - perChar * w - 10), cellTop + g.dy(3), text);
       if (julian) {
         const int32_t d = from + n - 1;
@@ -190,7 +189,7 @@ void PrintEventList() {
     c->TextOut(g.PW - 8 - c->TextWidth(stamp), 4, stamp);
   }
   const int h1 = g.H1(), h2 = g.H2();
-  switch (Type()) {
+  switch (ReportType()) {
     case hrWeekPages: {
       c->Font()->SetSize(11);
       c->Font()->SetStyle(BoldIfSet());
@@ -202,7 +201,7 @@ void PrintEventList() {
       for (int k = 0; k <= 6 && Printing(); ++k) {
         const int32_t d = Listing.ListFromDate + k;
         const std::string caption =
-            TrimStr(Tables.DayNames[size_t(DayOfWeek7(d) - 1)].view()) + ", " + FormatDate(d, true, false);
+            TrimStr(DayNameText(DayOfWeek7(d))) + ", " + FormatDate(d, true, false);
         if (k < 6)
           c->TextOut((k % 2) * half + g.dx(8) + 1, h1 + g.dy(2) + int(int64_t(pa - h1) * (k / 2) / 3), caption);
         else
@@ -215,13 +214,13 @@ void PrintEventList() {
       c->Font()->SetSize(HuntParams.PrintSize > 0 ? 11 : 9);
       const int w7 = g.W7();
       const int openTop = pa - int((pa - g.PH / 8.2) / 6);
-      for (int k = 1; k <= 6; ++k) Rule(k * w7, h2, k * w7, Type() == hrMonthCalendar && k >= 3 ? openTop : pa);
+      for (int k = 1; k <= 6; ++k) Rule(k * w7, h2, k * w7, ReportType() == hrMonthCalendar && k >= 3 ? openTop : pa);
       for (int j = 1; j <= 5; ++j) {
         const int y = h2 + int(int64_t(pa - h2) * j / 6);
         Rule(0, y, g.PW - 4, y);
       }
       DayNumbers(g, pa);
-      if (Type() == hrMonthCalendar) {
+      if (ReportType() == hrMonthCalendar) {
         // The months before and after, in the open cells of the bottom row.
         const bool shortPage = HuntParams.ShortPage != 0;
         c->Font()->SetSize(shortPage ? 6 : 7);
@@ -284,7 +283,7 @@ void PrintMonthHeader(int y, int x, int32_t day, int step, int room) {
   for (int col = 1; col <= 7; ++col) {
     // Column 1 is Monday with Monday weeks, else Sunday.
     int dow = PersonalConfig.WeekStartsMonday ? col : (col == 1 ? 7 : col - 1);
-    const std::string name = TrimStr(Tables.DayNames[size_t(dow - 1)].view());
+    const std::string name = TrimStr(DayNameText(dow));
     letters += Right(name.substr(0, 1), 4);
   }
   c->TextOut(x, y + step, letters);
@@ -334,7 +333,7 @@ std::string MonthRuler() {
 
 int StaffColumnRight() {
   const TPageGeometry g = PageGeometry();
-  return Type() == hrStaffGridThreeColumns ? g.PW / 3 - 2 : g.PW - 6;
+  return ReportType() == hrStaffGridThreeColumns ? g.PW / 3 - 2 : g.PW - 6;
 }
 
 int StaffColumnFontSize(int left, size_t columns) {
@@ -354,14 +353,14 @@ void SetPrintFonts() {
   Courier(ListRun.PrintFontSize, false);
   if (HuntParams.WideLayout == 0) {
     const bool euro = PersonalConfig.EuroTimes != 0;
-    if (Type() >= hrStaffGridTwoColumns && Type() <= hrColumnPerPerson) {
+    if (ReportType() >= hrStaffGridTwoColumns && ReportType() <= hrColumnPerPerson) {
       Canvas()->Font()->SetStyle(BoldIfSet());
-      const int left = Type() == hrStaffGridTwoColumns || Type() == hrMonthShortPages ? int(g.PW * 0.5) : 0;
+      const int left = ReportType() == hrStaffGridTwoColumns || ReportType() == hrMonthShortPages ? int(g.PW * 0.5) : 0;
       // The hour scale takes the staff rows' size and is cut where their
       // column ends, so it runs neither over the frame nor into the next
       // column.
       std::string scale = GetText(euro ? 756 : 757);
-      if (Type() != hrColumnPerPerson) {
+      if (ReportType() != hrColumnPerPerson) {
         Canvas()->Font()->SetSize(StaffColumnFontSize(left + g.dx(10), platform::Printer()->Orientation() ==
                                                                               platform::poLandscape ? 68 : 62));
         while (!scale.empty() && Canvas()->TextWidth(scale) > StaffColumnRight() - left - g.dx(20)) scale.pop_back();
@@ -384,7 +383,7 @@ void PrintPageHeader() {
   if (!HeaderActs()) return;
   const TPageGeometry g = PageGeometry();
   TCanvas* c = Canvas();
-  const int type = Type();
+  const int type = ReportType();
   const int off = HeaderOffset(g);
   Courier(ListRun.PrintFontSize, false);
   c->Font()->SetColor(platform::clBlack);
@@ -428,7 +427,7 @@ void PrintPageHeader() {
 
 void PrintReportTitle() {
   if (!HeaderActs()) return;
-  const int type = Type();
+  const int type = ReportType();
   if (type == hrYearCalendars || type == hrStaffGrid || type == hrCategoryStatement || type >= hrEventExport) return;
   // A six-week page gets its weekday captions once, with its first row.
   if (type == hrSixWeekCalendar && PrintState.WeekRowOnPage != 1) return;
@@ -450,7 +449,7 @@ void PrintReportTitle() {
       const int perDayChar = int(g.PH / 83);
       for (int i = 1; i <= 7; ++i) {
         const int dow = PersonalConfig.WeekStartsMonday ? i : (i == 1 ? 7 : i - 1);
-        const std::string name = TrimStr(Tables.DayNames[size_t(dow - 1)].view());
+        const std::string name = TrimStr(DayNameText(dow));
         const int x = g.PW / 14 + int(g.PW * (i - 1) / 7.0) - int(name.size() / 2) * perDayChar;
         c->TextOut(std::max(0, x), int(g.PH / 9.8), name);
       }
@@ -500,7 +499,7 @@ void PrintReportTitle() {
 
 void WriteReportHeader(int32_t fromDay, int32_t toDay) {
   if (HuntParams.Destination != 3) return;
-  const int type = Type();
+  const int type = ReportType();
   if (type >= hrEventExport && type <= hrCsvExport) return;
   const int width = type == hrStaffGrid ? 120 : 80;
   auto centred = [&](const std::string& text) {
@@ -551,7 +550,7 @@ void DrawPageGlyph(std::string_view name, int x, int y, int lineHeight) {
 
 void DrawListCaption(TCanvas& canvas) {
   ResetRuler();
-  const int type = Type();
+  const int type = ReportType();
   std::string text;
   if (type == hrListing || type == hrLogListing || type == hrBlankForm || type == hrQuickLocate)
     text = GetText(GenLedgerMode ? 1001 : !State.LogMode ? 706 : type == hrListing ? 1284 : 707);
@@ -588,7 +587,7 @@ void DrawListHeader(TCanvas& canvas, int width) {
   canvas.FillRect(platform::TRect{0, 0, width + 6, 80});
   const int32_t view = GenLedgerMode ? pc.LedgerGridColor : State.LogMode ? pc.LogGridColor : pc.GridColor;
   canvas.Pen()->SetColor(view);
-  if (Type() != hrCategoryStatement && Type() != hrPlainLogListing) canvas.Rectangle(0, 60, width - 2, 80);
+  if (ReportType() != hrCategoryStatement && ReportType() != hrPlainLogListing) canvas.Rectangle(0, 60, width - 2, 80);
   auto centred = [&](int y, const std::string& text) {
     canvas.TextOut(std::max(0, 320 - int(canvas.TextWidth(text) * 0.5)), y, text);
   };
@@ -608,7 +607,7 @@ void DrawListHeader(TCanvas& canvas, int width) {
       PWDlgMode > 0 ? std::string() : Numeric(Listing.ListFromDate) + " - " + Numeric(Listing.ListToDate);
   period += FilterParts();
   if (PWDlgMode > 0) period = "\"" + HuntParams.Words.str() + "\"";
-  if (Type() != hrPlainListing) centred(28, period);
+  if (ReportType() != hrPlainListing) centred(28, period);
   canvas.Font()->SetName("courier new");
   canvas.Font()->SetSize(ScaledFontSize(10));
   canvas.Font()->SetPitch(platform::fpFixed);

@@ -56,16 +56,12 @@ std::string Fit(std::string s, size_t n) {
   return s;
 }
 std::string Right(std::string_view s, int n) { return PadStr(s, -n); }
-// The first letter of event type entry k (0..16).
-char TypeLetter(int k) {
-  const std::string name = Tables.EventTypeNames[size_t(k)].str();
-  return name.empty() ? char(0) : name[0];
-}
-bool OfEntry(const TEventRecord& rec, int k) { return rec.EventType != 0 && rec.EventType == TypeLetter(k); }
+// The event is of type entry k (0..16).
+bool OfEntry(const TEventRecord& rec, int k) { return IsEventType(rec, k + 1); }
 
 // The log month text of a day: month abbreviation and two-digit year.
 std::string LogMonthText(int32_t day) {
-  return Fit(TrimStr(Tables.MonthAbbrevs[size_t(MonthOf(day) - 1)].view()), 3) + Digits(YearOf2(day), 2);
+  return Fit(TrimStr(MonthAbbrevText(MonthOf(day))), 3) + Digits(YearOf2(day), 2);
 }
 
 }  // namespace

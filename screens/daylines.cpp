@@ -613,7 +613,7 @@ int DayColumnTitleText(TDayMode mode, bool logMode, bool genLedger) {
 }
 
 std::string DayHeaderDateLine(const TDayListView& v, int32_t day, std::string_view employeeInitials) {
-  std::string s = Tables.DayNames[size_t(DayOfWeek7(day) - 1)].str() + ", " + FormatDate(day, false, false) + " ";
+  std::string s = std::string(DayNameText(DayOfWeek7(day))) + ", " + FormatDate(day, false, false) + " ";
   if (v.LogMode && v.WorkClockView && v.Mode != M::kZip) s += GetText(1699).substr(1, 20);
   if (!employeeInitials.empty())
     s += " " + GetText(32) + " " + std::string(employeeInitials);

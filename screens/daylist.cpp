@@ -786,7 +786,7 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
 std::string CompactDayHeaderText(int32_t day, bool logMode, std::string_view viewEmployeeInitials,
                                  std::string_view personFilter, int viewEmployeeIndex) {
   const std::string kind = GetText(logMode ? 105 : 104);
-  std::string text = Tables.DayNames[size_t(DayOfWeek7(day) - 1)].str().substr(0, 3) + ", " +
+  std::string text = std::string(DayNameText(DayOfWeek7(day))).substr(0, 3) + ", " +
                      FormatDate(day, false, false) + " " + (kind.empty() ? std::string() : kind.substr(1));
   text = UpperCaseStr(text);
   std::string view;

@@ -798,7 +798,7 @@ void TDayScreen::DrawDayHeader() {
   if (State.CompactMode) {
     f->SetName("arial");
     f->SetStyle(TFontStyles{fsBold});
-    std::string h = Tables.DayNames[size_t(DayOfWeek7(State.SelectedDay) - 1)].str().substr(0, 3) + ", " +
+    std::string h = std::string(DayNameText(DayOfWeek7(State.SelectedDay))).substr(0, 3) + ", " +
                     FormatDate(State.SelectedDay, false, false) + " " +
                     UpperCaseStr(calvenor::GetText(log ? 105 : 104).substr(1));
     if (State.ViewEmployeeIndex >= 1 && State.ViewEmployeeIndex <= 50)

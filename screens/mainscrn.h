@@ -688,6 +688,9 @@ void RunGuarded(const std::function<void()>& show);
 // end without a window (the running copy is not told).
 bool ClaimSingleStart(platform::SingleInstance& instance, std::string_view dir = {});
 
+// The program keeps to the tray: a tray icon with the start in the tray.
+bool TrayMode();
+
 // Creates the main window (running the start-up) and shows it, then the
 // other windows that live as long as the program. From then on a request
 // from outside to end the program closes the main window without questions.

@@ -90,7 +90,7 @@ TCommandLetters CommandLetters() {
   l.Calculator = First(1499);
   l.Board = Last(610);
   l.InOut = Last(611);
-  l.WorkClock = At(Tables.EventTypeNames[etLongNote - 1].str(), 0);
+  l.WorkClock = At(std::string(EventTypeNameText(etLongNote)), 0);
   return l;
 }
 

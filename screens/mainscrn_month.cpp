@@ -166,7 +166,7 @@ void TMonthScreen::PaintDateTitle() {
   c->Font()->SetColor(pc.FrameColor);
   c->Brush()->SetStyle(bsClear);
   const int weekday = DayOfWeek7(State.SelectedDay);
-  const std::string first = (Tables.DayNames[size_t(weekday - 1)].str() + ", ").substr(0, 12) +
+  const std::string first = (std::string(DayNameText(weekday)) + ", ").substr(0, 12) +
                             FormatDate(State.SelectedDay, false, false);
   c->TextOut(Rd(458 * SX - std::trunc(c->TextWidth(first) * 0.5)), Rd(32 * SY), first);
   const std::string filter = ViewFilterText();

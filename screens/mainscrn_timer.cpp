@@ -229,12 +229,6 @@ bool ImportCardFilesAtStart(bool deleteFiles, TImportTally& tally,
 // ---------------------------------------------------------------------------
 // The steps of the main window's timer
 
-namespace {
-
-bool TrayMode() { return Switches.TrayIconOn && Switches.StartInTray; }
-
-}  // namespace
-
 void TMonthScreen::TimerClock() {
   TimerState.NowHHMM = LocalTimeHHMM();
   if (ClockShiftHours > -99) {

@@ -15,9 +15,9 @@
 
 namespace calvenor {
 
-namespace {
-
 bool TrayMode() { return Switches.TrayIconOn && Switches.StartInTray; }
+
+namespace {
 
 // Gives the tray icon the icon file of the program directory `programDir`.
 void LoadTrayIcon(platform::TTrayIcon* tray, std::string_view programDir) {

@@ -323,7 +323,7 @@ void PaintMonthView(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize
   const int year = YearOf(firstDay);
   const int mode = GenLedgerMode ? 988 : State.LogMode ? (EditorOpener.WorkClockView ? 1699 : 105) : 104;
   const std::string word = GetText(mode).substr(std::min<size_t>(1, GetText(mode).size()), 20);
-  const std::string title = Tables.MonthNames[size_t(MonthOf(firstDay) - 1)].str() + " " + std::to_string(year) +
+  const std::string title = std::string(MonthNameText(MonthOf(firstDay))) + " " + std::to_string(year) +
                             " " + word;
   const int centre = full ? 318 : 143;
   if (!State.CompactMode) {
@@ -354,7 +354,7 @@ void PaintMonthView(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize
   for (int j = 1; j <= 7; ++j) {
     int n = pc.WeekStartsMonday ? j : j - 1;
     if (n == 0) n = 7;
-    const std::string name = Tables.DayNames[size_t(n - 1)].str().substr(0, 3);
+    const std::string name = std::string(DayNameText(n)).substr(0, 3);
     c.TextOut(T(SX * CW * 0.5 - SX * 5) + R(SX * CW * (j - 1)), R(SY * 72), name);
   }
 

@@ -165,7 +165,7 @@ void PaintSmallCalendar(platform::TCanvas& c, const TSmallCalendar& cal, int32_t
   f->SetColor(base);
   c.Brush()->SetStyle(platform::bsClear);
   auto initial = [](int i) {
-    std::string_view n = Tables.DayNames[size_t(i)].view();
+    std::string_view n = DayNameText(i + 1);
     return n.empty() ? std::string(" ") : std::string(1, n[0]);
   };
   if (pc.WeekStartsMonday) {
@@ -176,7 +176,7 @@ void PaintSmallCalendar(platform::TCanvas& c, const TSmallCalendar& cal, int32_t
   }
   f->SetName("arial");
   f->SetSize(std::max(1, R(Layout.WindowFontScale * 8 * Switches.FontScale)));
-  std::string_view abbr = Tables.MonthAbbrevs[size_t(cal.Month - 1)].view();
+  std::string_view abbr = MonthAbbrevText(cal.Month);
   for (size_t k = 0; k < 3 && k < abbr.size(); ++k)
     c.TextOut(1, R(Layout.SmallCalendarScale * (11 * double(k) + 7)),
               std::string(1, char(std::toupper(static_cast<unsigned char>(abbr[k])))));

@@ -77,7 +77,7 @@ TColor GridPenColor(const TWeekView& v, const TPersonalConfig& pc) {
 
 std::string DateText(int32_t day) {
   const int y = YearOf2(day);
-  return std::to_string(DayOf(day)) + " " + Tables.MonthAbbrevs[size_t(MonthOf(day) - 1)].str() + " " +
+  return std::to_string(DayOf(day)) + " " + std::string(MonthAbbrevText(MonthOf(day))) + " " +
          (y < 10 ? "0" : "") + std::to_string(y);
 }
 
@@ -405,7 +405,7 @@ void PaintWeekOn(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement& p)
   for (int i = 1; i <= 7; ++i) {
     int n = pc.WeekStartsMonday ? i : i - 1;
     if (n == 0) n = 7;
-    const std::string name = Tables.DayNames[size_t(n - 1)].str().substr(0, 3);
+    const std::string name = std::string(DayNameText(n)).substr(0, 3);
     c.TextOut(rows ? R(S * (61 + 82 * (i - 1))) : R(S * (30 + 90 * (i - 1))), R(S * 47), name);
   }
 
