@@ -16,6 +16,66 @@ function(calvenor_folder_library folder)
   add_library(calvenor_${folder} STATIC ${sources} ${headers})
   target_include_directories(calvenor_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(calvenor_${folder} PUBLIC ${ARG_DEPENDS})
+  if(CALVENOR_UNITY_LIBS)
+    calvenor_unity_library(calvenor_${folder} ${sources})
+  endif()
+endfunction()
+
+# calvenor_unity_library(<target> <sources...>)
+# Compiles a library's units a few at a time as one unit (a unity build):
+# a unit's own code is a small part of what the compiler reads and makes
+# (the standard headers, and the inline code of their templates at -O2), so
+# eight units compile in about the time of three. The cold build of the CI
+# does it (scripts/build.sh); day-to-day builds compile each unit alone, so
+# that an edit recompiles one file.
+#
+# Units of one folder share a namespace, and a name a unit keeps to itself
+# (in its anonymous namespace) would meet the same name of another unit of
+# its batch: a second definition, or worse, an overload that wins a call
+# silently. So a unit is compiled alone when a name it defines at the top
+# level (a function, a constant, a type) is defined at the top level of
+# another unit of the folder too, or when it opens a namespace to the rest
+# of its unit (`using namespace`). The scan is coarse, and errs towards
+# compiling a unit alone.
+function(calvenor_unity_library target)
+  set(units)
+  foreach(src IN LISTS ARGN)
+    file(STRINGS ${src} lines REGEX "^[A-Za-z_]")
+    set(names)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^(namespace|template|typedef|extern|return|static_assert)[^A-Za-z0-9_]")
+        continue()
+      elseif(line MATCHES "^using namespace")
+        list(APPEND names "<using namespace>")
+      elseif(line MATCHES "^(struct|class|enum|union) (class )?([A-Za-z_][A-Za-z0-9_]*)")
+        list(APPEND names ${CMAKE_MATCH_3})
+      elseif(line MATCHES "^[^(=]*[^A-Za-z0-9_:]([A-Za-z_][A-Za-z0-9_]*) *[(]")
+        list(APPEND names ${CMAKE_MATCH_1})
+      elseif(line MATCHES "^[^(=]* ([A-Za-z_][A-Za-z0-9_]*) *[=[{]")
+        list(APPEND names ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES names)
+    set(names_${src} ${names})
+    foreach(name IN LISTS names)
+      string(MAKE_C_IDENTIFIER "${name}" key)
+      math(EXPR defined_${key} "${defined_${key}} + 1")
+    endforeach()
+  endforeach()
+  foreach(src IN LISTS ARGN)
+    foreach(name IN LISTS names_${src})
+      string(MAKE_C_IDENTIFIER "${name}" key)
+      if(name STREQUAL "<using namespace>" OR defined_${key} GREATER 1)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CALVENOR_UNITY_BATCH})
+  # A unit read into a batch counts as a header to the compiler, which then
+  # warns of a class of its own that holds a type of its anonymous
+  # namespace; in a unit of its own that is sound.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # calvenor_folder_tests(<folder> DEPENDS <libs...>)
