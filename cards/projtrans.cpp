@@ -733,7 +733,6 @@ bool MarkListed(TWalkFiles& files, int32_t n, TEventRecord& e) {
   return files.Marker.Write(files.Daf, n, e, "ESTLI3").ok();
 }
 
-
 // The billing rule for one record of the day.
 void BillingRule(TWalkFiles& files, int32_t n, TEventRecord& e) {
   TDocumentRun& run = DocRun;
@@ -756,8 +755,7 @@ void BillingRule(TWalkFiles& files, int32_t n, TEventRecord& e) {
       FailBill();
       return PutChargesBack({step});
     }
-    e.Deleted = 1;
-    e.Amount = Real48(0);
+    e = ChargeRecord(step, false);
     if (!ChangeWalkCardBalance(-step.Amount, "AdTr1", "AdTr2", {step})) return;
   }
   if (e.Deleted != 0) return;
@@ -1226,11 +1224,6 @@ std::map<int32_t, std::pair<std::string, std::vector<TChargeDoubt>>> ChargesInDo
 
 int64_t Cents(double v) { return std::llround(v * 100); }
 
-bool SameCharge(const TEventRecord& a, const TEventRecord& b) {
-  return a.AutoCharge != 0 && a.Deleted == 0 && a.ProjectNum == b.ProjectNum && a.BeginDate == b.BeginDate &&
-         a.EventType == b.EventType && a.Description[0] == b.Description[0];
-}
-
 void NoteDoubt(TChargeDoubt doubt) {
   auto& doubts = ChargesInDoubt[Cards.CurrentCardNum];
   doubts.first = Records.CardRec.CardId.str();
@@ -1247,26 +1240,31 @@ bool PutBack(const std::vector<TChargeStep>& steps) {
 
 }  // namespace
 
-bool WriteCharge(const TChargeStep& step, bool standing, std::string_view tag) {
+bool SameStandingCharge(const TEventRecord& found, const TEventRecord& charge) {
+  return found.AutoCharge != 0 && found.Deleted == 0 && found.ProjectNum == charge.ProjectNum &&
+         found.BeginDate == charge.BeginDate && found.EventType == charge.EventType &&
+         found.Description[0] == charge.Description[0];
+}
+
+TEventRecord ChargeRecord(const TChargeStep& step, bool standing) {
   TEventRecord e = step.Charge;
   if (!standing) {
     e.Deleted = 1;
     e.Amount = Real48(0);
   }
-  return WriteCalRecordFrom(step.Daf, step.N, e, tag).ok();
+  return e;
+}
+
+bool WriteCharge(const TChargeStep& step, bool standing, std::string_view tag) {
+  return WriteCalRecordFrom(step.Daf, step.N, ChargeRecord(step, standing), tag).ok();
 }
 
 namespace {
 
 // WriteCharge, and the record's index entry.
 bool RewriteCharge(const TChargeStep& step, bool standing, std::string_view tag) {
-  if (!WriteCharge(step, standing, tag)) return false;
-  TEventRecord e = step.Charge;
-  if (!standing) {
-    e.Deleted = 1;
-    e.Amount = Real48(0);
-  }
-  return WriteCalIndexEntryOf(step.Daf, step.N, e, tag).ok();
+  return WriteCharge(step, standing, tag) &&
+         WriteCalIndexEntryOf(step.Daf, step.N, ChargeRecord(step, standing), tag).ok();
 }
 
 }  // namespace
@@ -1339,7 +1337,7 @@ bool SettleChargesInDoubt(int32_t n, TCardRecord& card, std::string_view tag) {
           doubt.Owed = delta;
           return false;
         }
-        standing = SameCharge(now, step.Charge);
+        standing = SameStandingCharge(now, step.Charge);
       }
       // A charge the card does not carry is taken back rather than put on
       // the card. The record is written whole as it is settled, with its

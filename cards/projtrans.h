@@ -108,8 +108,14 @@ struct TChargeStep {
   bool CardCarries = false;
 };
 
-// Writes the charge of `step` standing, or taken back (deleted, its amount
-// 0); false when the write failed (told).
+// Whether `found` is a standing automatic charge of the same card, day,
+// type and text as `charge` (the charge a bill made again posts anew).
+bool SameStandingCharge(const TEventRecord& found, const TEventRecord& charge);
+// The record of the charge of `step` standing, or taken back (deleted, its
+// amount 0).
+TEventRecord ChargeRecord(const TChargeStep& step, bool standing);
+// Writes the charge of `step` standing, or taken back; false when the write
+// failed (told).
 bool WriteCharge(const TChargeStep& step, bool standing, std::string_view tag);
 
 // Changes the balance of the walk's card (Cards.CurrentCardNum) by `delta`

@@ -723,9 +723,7 @@ void PostBillCharge(double amount, std::string_view text, std::string_view tag) 
   for (int32_t k : *ofDay) {
     TEventRecord e;
     if (!ReadCalRecordInto(log, k, e, std::string(tag) + "-3").ok()) return FailBill();
-    if (e.AutoCharge == 0 || e.Deleted != 0 || e.BeginDate != entry.BeginDate || e.ProjectNum != entry.ProjectNum ||
-        e.Description[0] != entry.Description[0] || e.EventType != entry.EventType)
-      continue;
+    if (!SameStandingCharge(e, entry)) continue;
     steps.push_back({log, k, e, e.Amount.value(), true});
   }
   const std::string writeTag = std::string(tag) + "-4";
