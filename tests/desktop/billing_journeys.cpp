@@ -23,6 +23,7 @@
 #include "tests/desktop/cardsteps.h"
 #include "tests/desktop/desktop.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/lockwaits.h"
 
 namespace calvenor::test {
 namespace {
@@ -438,6 +439,41 @@ TEST(BillFormatJourneys, ABillWhoseFormatMayNotBeReadIsToldAndPostsNothing) {
   d.Click(report, "CancelBtn");
   d.WaitForWindowGone("ProjectReport");
   EXPECT_NE(ProjectCard(d, "FMT1").BillDates[0], 0) << "the bill posted";
+  d.Key("alt+F4");
+  EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+}
+
+// Carl's station holds the card file's lock while Ann runs a new bill: she
+// is told she waits, presses Run again and Enter (held back by the waiting
+// command), and once Carl lets go the bill is made and posted once.
+TEST(BillWaitJourneys, RunAgainWhileTheBillWaitsForALockPostsOneBill) {
+  ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+  TDesktop d;
+  d.StartOffice();
+  AddCardByMenu(d, "WAIT1", "Waiting Ltd");
+  std::ofstream(d.DataDir() / "BILFMT1.DAB", std::ios::binary) << "Bill for ~D\r\nTotal due ~8\r\n";
+
+  const TWindow report = BillDialogFor(d, "WAIT1");
+  d.Click(report, "ScreenBtn");
+  const fs::path lock = d.DataDir() / "PROJ.LOK";
+  std::ofstream(lock, std::ios::binary) << OtherStationLockLine("CD", "PLOK2 !!");
+  RunBills(d, "NewBillBtn");
+  d.WaitUntil("the wait's notice", [](const TUiSnapshot& s) { return s.FindWindow("TBeepMssg") != nullptr; });
+  d.Shot("bill-waits-for-the-card-file");
+  d.Click(report, "OKbtn");
+  d.Key("Return");
+  fs::remove(lock);
+  d.WaitUntil("the bill's lines", [&](const TUiSnapshot&) {
+    return Joined(ListLines(d, "ListProject", "HuntList")).find("Bill for Waiting Ltd") != std::string::npos;
+  });
+  d.Click("ListProject", "OKbtn");
+  d.WaitForWindowGone("ListProject");
+  d.WaitForActive(report);
+  d.Click(report, "CancelBtn");
+  d.WaitForWindowGone("ProjectReport");
+  const TCardRecord card = ProjectCard(d, "WAIT1");
+  EXPECT_NE(card.BillDates[0], 0) << "the bill posted";
+  EXPECT_EQ(card.BillDates[1], 0) << "one bill, not two";
   d.Key("alt+F4");
   EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
 }
