@@ -916,11 +916,17 @@ void BuildListing(TListTarget& screen, char mode) {
     // would pass for the whole one.
     screen.RptList.Clear();
     run.set.Close();
+    ResetListingTexts();
     State.BatchRunActive = false;
     return;
   }
   run.set.Close();
   WriteEndOfRunOutput(screen, mode);
+  // The texts and the recurring entries' lines kept for this run go with
+  // it: made all through the run among the lines' texts, they would keep
+  // the heap from giving back the memory of the lines once a listing
+  // window lets go of them.
+  ResetListingTexts();
   State.BatchRunActive = false;
 }
 

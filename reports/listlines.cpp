@@ -11,7 +11,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
+#include <type_traits>
 
 #include "core/clvdlg.h"
 #include "core/config.h"
@@ -894,14 +894,69 @@ struct TLineTemplate {
   // What the lines were made from, besides the record.
   int32_t Color = 0;
   std::string Kind;
-  std::string FirstLine;  // the record's first description line, a check that it is the same record
+  // The record's first description line, a check that it is the same
+  // record; held in the template itself, so that the check reads no text
+  // elsewhere in the heap.
+  std::remove_cvref_t<decltype(TEventRecord{}.Description[0])> FirstLine;
   int BeginTime = 0;
   int EndTime = 0;
   std::vector<TListItem> Items;  // every line given to the list, in order
   size_t DateAt = std::string::npos;  // the first line's date column (9 characters with its blank), when it shows the day
   bool DateShown = false;             // the first line set Listing.DayDateShown
 };
-std::unordered_map<int32_t, TLineTemplate> LineTemplates;
+
+// The templates of a run, in the order they were made, found by the
+// entry's record number. A year's listing of a large office looks one up
+// for every occurrence of every recurring entry (millions of times): the
+// templates lie together and the table of their places is small, where the
+// nodes of a hash map, made one at a time among the lines' texts, lie all
+// over a heap of gigabytes and cost a cache miss each.
+class TLineTemplates {
+ public:
+  // The template of the record number, made empty when it has none. Valid
+  // until the next call.
+  TLineTemplate& operator[](int32_t recNum) {
+    if (2 * (store_.size() + 1) > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Slot(recNum, mask);; i = (i + 1) & mask) {
+      TSlot& slot = slots_[i];
+      if (slot.Place == 0) {
+        store_.emplace_back();
+        slot = {recNum, uint32_t(store_.size())};
+        return store_.back();
+      }
+      if (slot.RecNum == recNum) return store_[slot.Place - 1];
+    }
+  }
+  // Forgets every template and gives their memory back.
+  void Clear() {
+    std::vector<TLineTemplate>().swap(store_);
+    std::vector<TSlot>().swap(slots_);
+  }
+
+ private:
+  struct TSlot {
+    int32_t RecNum = 0;
+    uint32_t Place = 0;  // the template's place in store_ plus 1; 0 for a free slot
+  };
+  static size_t Slot(int32_t recNum, size_t mask) {
+    return size_t((uint64_t(uint32_t(recNum)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  }
+  void Grow() {
+    std::vector<TSlot> slots(std::max<size_t>(slots_.size() * 2, 1024));
+    const size_t mask = slots.size() - 1;
+    for (const TSlot& s : slots_) {
+      if (s.Place == 0) continue;
+      size_t i = Slot(s.RecNum, mask);
+      while (slots[i].Place != 0) i = (i + 1) & mask;
+      slots[i] = s;
+    }
+    slots_.swap(slots);
+  }
+  std::vector<TLineTemplate> store_;
+  std::vector<TSlot> slots_;  // a power of two long, at most half of it used
+};
+TLineTemplates LineTemplates;
 
 // Report types whose lines of a recurring entry depend on the day only
 // through the key, the line count and the date column.
@@ -911,7 +966,7 @@ bool TemplatedType(int type) { return type == hrListing || type == hrLogListing 
 
 void ResetListingTexts() {
   TextCache = TTextCache{};
-  LineTemplates.clear();
+  LineTemplates.Clear();
 }
 
 bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account) {
@@ -965,7 +1020,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     if (t.Rec == &rec && t.Screen == &screen && t.Type == type && t.Destination == HuntParams.Destination &&
         t.Compact == screen.ListCompact && t.Color == Lines.SpoolLineColor && t.Kind == Lines.SpoolLineKind &&
         t.BeginTime == Lines.LineBeginTime && t.EndTime == Lines.LineEndTime &&
-        t.FirstLine == rec.Description[0].view()) {
+        t.FirstLine.view() == rec.Description[0].view()) {
       LineHours = 0.0;
       if (t.DateShown) Listing.DayDateShown = true;
       bool ok = true;
@@ -1012,7 +1067,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     t.Kind = Lines.SpoolLineKind;
     t.BeginTime = Lines.LineBeginTime;
     t.EndTime = Lines.LineEndTime;
-    t.FirstLine = rec.Description[0].view();
+    t.FirstLine = rec.Description[0];
     recording = &t;
   }
   // The hidden tail, made at the first line that needs it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -517,6 +518,36 @@ TEST_F(ListingTest, ByEmployeePassesGoOnPastEmptySlotsToSlotFifty) {
   for (int p = NextEmployeePass(1, MainConfig.EmployeeInitials); p != 0;
        p = NextEmployeePass(p + 1, MainConfig.EmployeeInitials)) passes.push_back(p);
   EXPECT_EQ(passes, (std::vector<int>{2, 5, 50}));
+}
+
+// Each occurrence of a recurring entry after its first is made from the lines
+// the run kept for that entry: with a thousand and more entries, weekly on
+// five weekdays, every line on every day is still its own entry's.
+TEST_F(ListingTest, EachOccurrenceOfManyRecurringEntriesShowsItsOwnEntry) {
+  constexpr int kEntries = 1100;
+  std::vector<TEventRecord> schedule;
+  char subject[16];
+  for (int i = 0; i < kEntries; ++i) {
+    std::snprintf(subject, sizeof subject, "Weekly %04d", i);
+    schedule.push_back(Weekly(Day(2005, 2, 1), Day(2005, 6, 30), 1 + i % 5, subject));
+  }
+  MakeSchedule(schedule);
+  std::map<int, int32_t> recordOf;  // the entry's number in its subject, and its record
+  std::map<int, int> days;          // the entry, and the days it is listed on
+  for (const TListed& l : Run(Day(2005, 3, 7), Day(2005, 3, 20))) {
+    if (l.letters != "A1") continue;
+    const size_t at = l.line.find("Weekly ");
+    ASSERT_NE(at, std::string::npos) << l.line;
+    const int entry = std::atoi(l.line.substr(at + 7, 4).c_str());
+    EXPECT_EQ(recordOf.emplace(entry, l.rec).first->second, l.rec) << l.line;
+    EXPECT_EQ((l.day - 7) % 7, entry % 5) << l.line;  // on its weekday (7 March 2005 a Monday)
+    ++days[entry];
+  }
+  ASSERT_EQ(int(recordOf.size()), kEntries);
+  std::set<int32_t> records;
+  for (const auto& [entry, rec] : recordOf) records.insert(rec);
+  EXPECT_EQ(int(records.size()), kEntries);  // no two entries share a record
+  for (const auto& [entry, n] : days) EXPECT_EQ(n, 2) << entry;  // two weeks: twice each
 }
 
 }  // namespace
