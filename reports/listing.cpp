@@ -902,6 +902,7 @@ void BuildListing(TListTarget& screen, char mode) {
       if (ReportType() == hrQuickLocate && State.LogMode)
         Listing.ListDate = day - DayOf(day) + DaysInMonth(MonthOf(day), YearOf(day));
       SlotLines(run);
+      screen.RptList.SortAdded();
       if (ReportTypeIn({hrWeekPages, hrMonthCalendar, hrSixWeekCalendar}) && screen.RptList.Count() > 0) WriteDaySpoolFile(screen);
       ++Listing.ListDate;
     }

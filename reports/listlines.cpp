@@ -136,6 +136,32 @@ void BoundSortSpace() {
   if (SortSpace.suffixMin.capacity() > kKeptListLines) std::vector<uint32_t>().swap(SortSpace.suffixMin);
   if (SortSpace.moved.capacity() > kKeptListLines) TListLines().swap(SortSpace.moved);
 }
+// The prefix of an item's text (its place left 0).
+TSortPrefix PrefixOf(const TListItem& item) {
+  TSortPrefix p{};
+  unsigned char bytes[16] = {};
+  const std::string& t = item.Text;
+  std::memcpy(bytes, t.data(), std::min<size_t>(t.size(), 16));
+  for (int w = 0; w < 2; ++w) {
+    uint64_t v;
+    std::memcpy(&v, bytes + 8 * w, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    p.part[w] = v;
+  }
+  return p;
+}
+// The list's order: by the prefixes, then by the whole texts.
+bool PrefixLess(const TListLines& items, const TSortPrefix& a, const TSortPrefix& b) {
+  if (a.part[0] != b.part[0]) return a.part[0] < b.part[0];
+  if (a.part[1] != b.part[1]) return a.part[1] < b.part[1];
+  return CompareListLines(items[a.at], items[b.at]) < 0;
+}
+bool LinesLess(const TListLines& items, const TListItem& a, const TListItem& b) {
+  TSortPrefix pa = PrefixOf(a), pb = PrefixOf(b);
+  pa.at = uint32_t(&a - items.data());
+  pb.at = uint32_t(&b - items.data());
+  return PrefixLess(items, pa, pb);
+}
 }  // namespace
 
 void KeepListStorage(TListLines& items) {
@@ -214,6 +240,7 @@ void TReportList::Add(TListItem item) {
 void TReportList::Clear() {
   items_.clear();
   sorted_ = true;
+  settled_ = 0;
 }
 
 void TReportList::AddItems(TListLines items) {
@@ -226,6 +253,7 @@ void TReportList::AddItems(TListLines items) {
   sorted_ = true;
   for (size_t i = 1; i < items_.size() && sorted_; ++i)
     if (CompareListLines(items_[i], items_[i - 1]) < 0) sorted_ = false;
+  settled_ = sorted_ ? items_.size() : 0;
 }
 
 void TReportList::PutBack(TListLines items, const std::vector<size_t>& added) {
@@ -241,6 +269,7 @@ void TReportList::PutBack(TListLines items, const std::vector<size_t>& added) {
     if (at > 0 && CompareListLines(items_[at], items_[at - 1]) < 0) sorted_ = false;
     if (at + 1 < items_.size() && CompareListLines(items_[at + 1], items_[at]) < 0) sorted_ = false;
   }
+  settled_ = sorted_ ? items_.size() : 0;
 }
 
 // A listing adds its lines day after day: the list falls into stretches
@@ -250,29 +279,44 @@ void TReportList::PutBack(TListLines items, const std::vector<size_t>& added) {
 // instead of all over a list of 100,000 lines and more.
 void TReportList::Sort() {
   if (sorted_ || items_.empty()) return;
-  const size_t n = items_.size();
+  SortFrom(0);
+  sorted_ = true;
+  settled_ = items_.size();
+  BoundSortSpace();
+}
+
+void TReportList::SortAdded() {
+  if (sorted_) {
+    settled_ = items_.size();
+    return;
+  }
+  if (settled_ >= items_.size()) return;  // in order, or not known to be: left to the sort of the whole list
+  SortFrom(settled_);
+  BoundSortSpace();
+  // The items added now sort after the ones before them: the whole list is
+  // in order. Else the sort of the whole list puts them in place.
+  if (settled_ == 0 || !LinesLess(items_, items_[settled_], items_[settled_ - 1])) {
+    sorted_ = true;
+    settled_ = items_.size();
+  } else {
+    settled_ = size_t(-1);
+  }
+}
+
+// Puts the items from `from` on in order among themselves.
+void TReportList::SortFrom(size_t from) {
+  const size_t n = items_.size() - from;
+  if (n == 0) return;
   // Each text's first 16 characters as two numbers that compare as the
   // characters do; texts are compared in full only where those agree.
   using TPrefix = TSortPrefix;
   auto& keys = SortSpace.keys;
   keys.resize(n);
   for (size_t i = 0; i < n; ++i) {
-    unsigned char bytes[16] = {};
-    const std::string& t = items_[i].Text;
-    std::memcpy(bytes, t.data(), std::min<size_t>(t.size(), 16));
-    for (int w = 0; w < 2; ++w) {
-      uint64_t v;
-      std::memcpy(&v, bytes + 8 * w, 8);
-      if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-      keys[i].part[w] = v;
-    }
-    keys[i].at = uint32_t(i);
+    keys[i] = PrefixOf(items_[from + i]);
+    keys[i].at = uint32_t(from + i);
   }
-  auto less = [this](const TPrefix& a, const TPrefix& b) {
-    if (a.part[0] != b.part[0]) return a.part[0] < b.part[0];
-    if (a.part[1] != b.part[1]) return a.part[1] < b.part[1];
-    return CompareListLines(items_[a.at], items_[b.at]) < 0;
-  };
+  auto less = [this](const TPrefix& a, const TPrefix& b) { return PrefixLess(items_, a, b); };
   // suffixMin[i]: the place of a least text from i to the end.
   std::vector<uint32_t>& suffixMin = SortSpace.suffixMin;
   suffixMin.resize(n);
@@ -282,13 +326,13 @@ void TReportList::Sort() {
   // A stretch is sorted as the keys of its items (moving a key costs less
   // than moving an item), and its items are then put in that order.
   TListLines& moved = SortSpace.moved;
-  auto sortStretch = [&](size_t from, size_t to) {
-    if (to - from < 2) return;
-    const auto first = keys.begin() + std::ptrdiff_t(from), last = keys.begin() + std::ptrdiff_t(to);
+  auto sortStretch = [&](size_t b, size_t e) {  // keys b to e, items from + b to from + e
+    if (e - b < 2) return;
+    const auto first = keys.begin() + std::ptrdiff_t(b), last = keys.begin() + std::ptrdiff_t(e);
     std::stable_sort(first, last, less);
     moved.clear();
     for (auto k = first; k != last; ++k) moved.push_back(std::move(items_[k->at]));
-    std::move(moved.begin(), moved.end(), items_.begin() + std::ptrdiff_t(from));
+    std::move(moved.begin(), moved.end(), items_.begin() + std::ptrdiff_t(from + b));
   };
   size_t begin = 0, maxAt = 0;  // the stretch begun and the place of its greatest text
   for (size_t i = 0; i < n; ++i) {
@@ -297,8 +341,6 @@ void TReportList::Sort() {
     sortStretch(begin, i + 1);
     begin = i + 1;
   }
-  sorted_ = true;
-  BoundSortSpace();
 }
 
 const TListLines& TReportList::Items() {
@@ -967,6 +1009,9 @@ bool TemplatedType(int type) { return type == hrListing || type == hrLogListing 
 void ResetListingTexts() {
   TextCache = TTextCache{};
   LineTemplates.Clear();
+  // The sort's work space: a listing sorts its lines a day at a time, in
+  // a space of a day's lines.
+  SortSpace = TSortSpace{};
 }
 
 bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, int account) {

@@ -138,11 +138,22 @@ class TReportList {
   void Delete(int i);
   // The items in order, handed over whole; the list is left empty.
   TListLines TakeItems();
+  // Puts the items added since the last call in order now, while their
+  // texts are fresh in the processor's cache, where they all sort after the
+  // items before them (a listing calls it at the end of each day): a
+  // year's listing of a large office is then in order once it is made,
+  // instead of being sorted at the end over texts spread through the heap.
+  // The order is the one the items get otherwise.
+  void SortAdded();
 
  private:
   void Sort();
+  void SortFrom(size_t from);
   TListLines items_;
   bool sorted_ = true;
+  // The items before this place are in order; past the end when that is
+  // not known (a sort of the whole list finds out).
+  size_t settled_ = 0;
 };
 
 // Takes the items' storage for the next list that fills: the items go and
@@ -196,8 +207,9 @@ extern TLineState Lines;
 // Record numbers exported by this run (multi-day events are exported once).
 extern std::unordered_set<int32_t> ListedMultiDayRecords;
 
-// Forgets the date and time texts kept for the lines of a run (a run
-// starts with the user's settings of the moment).
+// Forgets the date and time texts and the lines of recurring entries kept
+// for the lines of a run, and the sort's work space (a run starts with the
+// user's settings of the moment; the run calls it again when it ends).
 void ResetListingTexts();
 
 // The 26-character key of the line being made into Lines.Key (and

@@ -62,6 +62,16 @@ TEST(ReportList, KeepsItsItemsInTheOrderOfTheirTexts) {
       list.Add(t, int32_t(added.size() - 1));
     }
     ExpectSameItems(list.Items(), ReferenceOrder(added));
+    // Put in order a few at a time as they come, as a listing does at the
+    // end of each day: the same order.
+    for (size_t every : {1, 2, 3}) {
+      TReportList parts;
+      for (size_t i = 0; i < c.texts.size(); ++i) {
+        parts.Add(c.texts[i], int32_t(i));
+        if ((i + 1) % every == 0) parts.SortAdded();
+      }
+      ExpectSameItems(parts.Items(), ReferenceOrder(added));
+    }
   }
 }
 
@@ -81,6 +91,13 @@ TEST(ReportList, ALongListOfListingKeysAndItemsAddedInOneStep) {
   for (const TListItem& item : added) list.Add(item.Text, item.Object);
   const TListLines want = ReferenceOrder(added);
   ExpectSameItems(list.Items(), want);
+  // Each day put in order at its end, as a listing does.
+  TReportList byDay;
+  for (size_t i = 0; i < added.size(); ++i) {
+    byDay.Add(added[i].Text, added[i].Object);
+    if ((i + 1) % 40 == 0) byDay.SortAdded();
+  }
+  ExpectSameItems(byDay.Items(), want);
 
   // Items put back in one step after the list was taken in order; more
   // items after them are sorted in.
