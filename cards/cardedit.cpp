@@ -151,7 +151,10 @@ bool StoredAlready(const TCardRecord& card, int32_t n) {
 
 CardWrite WriteCardUnderLock(TCardRecord& card, int32_t& n, bool isNew, int32_t savedHome, bool idChanged) {
   ScopedLocks locks;
-  if (!locks.Take("PROJ", "PBWP")) return CardWrite::kLockBusy;
+  // A lock file that could not be written was reported with its cause: the
+  // card was not written, and no station holds it.
+  IoStatus lockFailure;
+  if (!locks.Take("PROJ", "PBWP", lockFailure)) return lockFailure.ok() ? CardWrite::kLockBusy : CardWrite::kWriteFailed;
   // Settled under the lock: another station may have added a card, or taken
   // this ID, since the editor opened.
   // An index or card file that cannot be read is named: the ID cannot be
@@ -1426,8 +1429,9 @@ void TBigProjectRecord::WriteProject(int32_t n) {
   // The card file held from the check to the write (see LoadedCardFileId).
   ScopedLocks fileHeld;
   if (!isNew && LoadedCardFileId.inode != 0) {
-    if (!fileHeld.Take("PROJ", "PBWPF")) {
-      ShowMessage(calvenor::GetText(1681) + calvenor::GetText(1682));
+    IoStatus lockFailure;
+    if (!fileHeld.Take("PROJ", "PBWPF", lockFailure)) {
+      if (lockFailure.ok()) ShowMessage(calvenor::GetText(1681) + calvenor::GetText(1682));
       return;
     }
     platform::FileId now;

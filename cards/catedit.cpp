@@ -129,7 +129,11 @@ TableSave SaveCategoryTable(std::string_view path, const std::vector<TCategoryRe
     bytes.append(reinterpret_cast<const char*>(rec.data()), rec.size());
   }
   ScopedLocks locks;
-  if (!locks.Take("CATGRY", "CATSAVE")) return TableSave::kLockBusy;
+  // A lock file that could not be written was reported with its cause; no
+  // other station is saving the table.
+  IoStatus lockFailure;
+  if (!locks.Take("CATGRY", "CATSAVE", lockFailure))
+    return lockFailure.ok() ? TableSave::kLockBusy : TableSave::kWriteFailed;
   return platform::ReplaceFile(path, bytes).ok() ? TableSave::kSaved : TableSave::kWriteFailed;
 }
 

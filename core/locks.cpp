@@ -660,6 +660,16 @@ ScopedLocks::~ScopedLocks() { Release(); }
 
 bool ScopedLocks::Take(std::string_view name, std::string_view purpose) { return TakeWith(name, purpose, TakeByLock); }
 
+bool ScopedLocks::Take(std::string_view name, std::string_view purpose, IoStatus& failure) {
+  failure = IoStatus::Ok();
+  if (names_.empty()) held_ = true;
+  if (!held_) return false;
+  Lock(name, purpose, failure);
+  if (LockBusy != 0) return Failed();
+  names_.emplace_back(name);
+  return true;
+}
+
 bool ScopedLocks::TakeWith(std::string_view name, std::string_view purpose, Taker taker) {
   if (names_.empty()) held_ = true;
   if (!held_) return false;

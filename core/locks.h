@@ -218,6 +218,9 @@ class ScopedLocks {
   // Takes one more lock with Lock (waiting as long as the user lets it).
   // False when it could not be had: everything the set held is released.
   [[nodiscard]] bool Take(std::string_view name, std::string_view purpose);
+  // Take, telling in `failure` why the lock file could not be written when
+  // that is why the lock was not had (Ok when its holder kept it).
+  [[nodiscard]] bool Take(std::string_view name, std::string_view purpose, platform::IoStatus& failure);
   // The same with another way of taking (a bounded wait, one attempt).
   [[nodiscard]] bool TakeWith(std::string_view name, std::string_view purpose, Taker taker);
 

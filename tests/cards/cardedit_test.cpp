@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -725,6 +726,34 @@ TEST_F(CardEditorTest, ASaveWithoutTheCardLockKeepsTheEditorOpen) {
   EXPECT_TRUE(Shown(GetText(1681)));
   EXPECT_NE(test::ReadFile(Data("PROJ.DAF")), before);
   EXPECT_EQ(ReadSet("PROJ")[0].Name.str(), "Smythe");
+}
+
+// A card lock file that cannot be written (the disk is full) is told by its
+// cause and file, not as a card another station took over; the card stays
+// in the editor and its save works once there is room. A changed card and a
+// new one.
+TEST_F(CardEditorTest, ACardLockFileThatCannotBeWrittenIsToldByItsCause) {
+  for (const int32_t num : {1, 0}) {
+    SCOPED_TRACE(num == 0 ? "a new card" : "a changed card");
+    dialogs_.clear();
+    RunEditor(kProjectCards, num, [&](TBigProjectRecord& f) {
+      Type(f, f.ClientName, "Roomless");
+      platform::SetFileFaultHook(
+          [](platform::FileOp, std::string_view path) { return path.ends_with("PROJ.LOK") ? ENOSPC : 0; });
+      f.OKbtn->Click();
+      platform::SetFileFaultHook(nullptr);
+      EXPECT_EQ(f.ModalResult(), platform::mrNone);
+      EXPECT_FALSE(f.CardSaved);
+      f.OKbtn->Click();
+      EXPECT_TRUE(f.CardSaved);
+    }, "ROOM");
+    EXPECT_TRUE(Shown(GetText(3081))) << testing::PrintToString(dialogs_);
+    EXPECT_TRUE(Shown("PROJ.LOK"));
+    EXPECT_FALSE(Shown(GetText(1681))) << testing::PrintToString(dialogs_);
+  }
+  int named = 0;
+  for (const TCardRecord& c : ReadSet("PROJ")) named += c.Name.str() == "Roomless";
+  EXPECT_EQ(named, 2);
 }
 
 // File maintenance put a compacted card file in place while the card was

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/lockwaits.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -218,6 +220,28 @@ TEST_F(CategoriesEditorTest, AFileThatCannotBeReadIsNeverSavedOverAndAViewOnlyUs
     EXPECT_FALSE(f.OKbtn->Visible());
     f.SetModalResult(platform::mrCancel);
   });
+}
+
+// A lock file that cannot be written (the disk is full) is told by its
+// cause; the table stays as it was and the save is not called another
+// station's. Once there is room the same save is made.
+TEST_F(CategoriesEditorTest, ALockFileThatCannotBeWrittenIsToldByItsCauseNotAsAnotherStationsSave) {
+  WriteCategories(File(), {Category("KEEP", "Kept", 'E')});
+  const std::string before = test::ReadFile(File());
+  std::vector<TCategoryRecord> records(200);
+  records[0] = Category("NEW", "New", 'E');
+  test::ShownTexts shown;
+  platform::SetFileFaultHook(
+      [](platform::FileOp, std::string_view path) { return path.ends_with("CATGRY.LOK") ? ENOSPC : 0; });
+  const TableSave failed = SaveCategoryTable(File().string(), records, false);
+  platform::SetFileFaultHook(nullptr);
+  EXPECT_EQ(failed, TableSave::kWriteFailed);
+  EXPECT_EQ(test::ReadFile(File()), before);
+  ASSERT_FALSE(shown.Texts().empty());
+  EXPECT_NE(shown.Texts()[0].find(GetText(3081)), std::string::npos) << shown.Texts()[0];
+  EXPECT_NE(shown.Texts()[0].find("CATGRY.LOK"), std::string::npos) << shown.Texts()[0];
+  EXPECT_EQ(SaveCategoryTable(File().string(), records, false), TableSave::kSaved);
+  EXPECT_EQ(ReadCategories(File())[0].Code.str(), "NEW");
 }
 
 TEST_F(CategoriesEditorTest, RowCommandsMoveWholeRowsColourIncludedAndNeverDropRowTwoHundred) {

@@ -169,6 +169,45 @@ TEST(DamagedFileJourneys, AnEmptiedScheduleIsToldAndItsGoodBackupKept) {
   EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
 }
 
+// Run as root, the programs started from now on lack the capabilities that
+// let root read and write any file (dropped from the bounding set): the
+// files' permissions hold for them.
+void WithoutRootsFileRights() {
+  if (geteuid() != 0) return;
+  for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+    ASSERT_EQ(prctl(PR_CAPBSET_DROP, cap, 0, 0, 0), 0) << cap;
+}
+
+// The program started on the office, up to its main window alone.
+void StartToTheMainWindow(TDesktop& d) {
+  d.StartProgram();
+  d.WaitUntil("the main window alone", [](const TUiSnapshot& s) {
+    return s.Windows.size() == 1 && s.FindWindow("TMonthScreen") != nullptr;
+  }, 30000);
+}
+
+// A new project card typed into the card editor, not saved yet.
+TWindow TypeNewProject(TDesktop& d, const std::string& id, const std::string& name) {
+  d.ClickMenu("TMonthScreen", "Project");
+  d.ClickMenuItem("New Project");
+  const TWindow editor = d.WaitForWindow("BigProjectRecord");
+  d.WaitForFocus(editor, "ClientNumber");
+  d.Type(id);
+  d.Click(editor, "ClientName");
+  d.WaitForFocus(editor, "ClientName");
+  d.Type(name);
+  return editor;
+}
+
+// How many cards of the card file `cards` have the ID `id`.
+int CardsWithId(const fs::path& cards, const std::string& id) {
+  int stored = 0;
+  const std::string bytes = ReadFile(cards);
+  for (size_t at = TCardRecord::kSize; at + TCardRecord::kSize <= bytes.size(); at += TCardRecord::kSize)
+    stored += DecodeRecord<TCardRecord>(reinterpret_cast<const uint8_t*>(bytes.data()) + at).CardId.str() == id;
+  return stored;
+}
+
 // The schedule and the month's logs belong to another user and may not be
 // written (the data directory may): the start names the file, its owner and
 // the cause in one message and stops when it is answered, offering no
@@ -195,12 +234,7 @@ TEST(DamagedFileJourneys, CalendarFilesOfAnotherUserAreToldAndTheStartStops) {
     fs::permissions(e.path(), root ? fs::perms(0644) : fs::perms(0444));
   }
   ASSERT_FALSE(before.empty());
-  if (root) {
-    // Dropped from the bounding set, they are not given to the programs
-    // this journey starts from here on.
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-      ASSERT_EQ(prctl(PR_CAPBSET_DROP, cap, 0, 0, 0), 0) << cap;
-  }
+  ASSERT_NO_FATAL_FAILURE(WithoutRootsFileRights());
 
   d.StartProgram();
   const std::string owner = GetText(3087) + platform::AccountName(int64_t(other));
@@ -240,23 +274,10 @@ TEST(PermissionJourneys, ACardFileOfAnotherUserRefusesTheSaveAndTakesTheCardOnce
     ASSERT_EQ(chown(cards.c_str(), other, other), 0);
   }
   fs::permissions(cards, root ? fs::perms(0644) : fs::perms(0444));
-  if (root) {
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-      ASSERT_EQ(prctl(PR_CAPBSET_DROP, cap, 0, 0, 0), 0) << cap;
-  }
-  d.StartProgram();
-  d.WaitUntil("the main window alone", [](const TUiSnapshot& s) {
-    return s.Windows.size() == 1 && s.FindWindow("TMonthScreen") != nullptr;
-  }, 30000);
+  ASSERT_NO_FATAL_FAILURE(WithoutRootsFileRights());
+  StartToTheMainWindow(d);
 
-  d.ClickMenu("TMonthScreen", "Project");
-  d.ClickMenuItem("New Project");
-  const TWindow editor = d.WaitForWindow("BigProjectRecord");
-  d.WaitForFocus(editor, "ClientNumber");
-  d.Type("PERM1");
-  d.Click(editor, "ClientName");
-  d.WaitForFocus(editor, "ClientName");
-  d.Type("Perm Ltd");
+  const TWindow editor = TypeNewProject(d, "PERM1", "Perm Ltd");
   d.Click(editor, "OKbtn");
   const std::string owner = GetText(3087) + platform::AccountName(int64_t(other));
   d.WaitUntil("the refusal told", [&](const TUiSnapshot& s) {
@@ -280,11 +301,55 @@ TEST(PermissionJourneys, ACardFileOfAnotherUserRefusesTheSaveAndTakesTheCardOnce
   d.WaitForActive(editor);
   d.Click(editor, "OKbtn");
   d.WaitForWindowGone("BigProjectRecord");
-  int stored = 0;
-  const std::string bytes = ReadFile(cards);
-  for (size_t at = TCardRecord::kSize; at + TCardRecord::kSize <= bytes.size(); at += TCardRecord::kSize)
-    stored += DecodeRecord<TCardRecord>(reinterpret_cast<const uint8_t*>(bytes.data()) + at).CardId.str() == "PERM1";
-  EXPECT_EQ(stored, 1);
+  EXPECT_EQ(CardsWithId(cards, "PERM1"), 1);
+  d.Key("alt+F4");
+  EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+}
+
+// The data directory may not be written for a while (its permissions were
+// changed under the running program): a new card's Save cannot make the card
+// file's lock file. The message names the cause and the lock file, and the
+// user is not told that another workstation took the card over (the card
+// cannot be saved, copy it and cancel); once the directory may be written
+// again, the same Save stores the card once.
+TEST(PermissionJourneys, ACardLockFileThatCannotBeMadeIsToldByItsCause) {
+  ASSERT_TRUE(LoadTexts(SourceDir() / "resources" / "NOTICES.TXT"));
+  TDesktop d;
+  d.StartOffice();
+  d.Key("alt+F4");
+  ASSERT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
+  ASSERT_NO_FATAL_FAILURE(WithoutRootsFileRights());
+  StartToTheMainWindow(d);
+
+  const TWindow editor = TypeNewProject(d, "LOCK1", "Lockless Ltd");
+  const fs::path dir = d.DataDir();
+  const fs::path cards = dir / "PROJ.DAF";
+  const std::string before = ReadFile(cards);
+  fs::permissions(dir, fs::perms(0555));
+  d.Click(editor, "OKbtn");
+  d.WaitUntil("the lock file's cause told", [&](const TUiSnapshot& s) {
+    return Shows(s, {GetText(3082), "PROJ.LOK"});
+  }, 30000);
+  d.Shot("card-lock-file-not-made");
+  // Every box answered, none of them blames another workstation.
+  const std::string tookOver = GetText(1681);
+  for (int box = 0; box < 4; ++box) {
+    const TUiSnapshot s = d.Snapshot();
+    EXPECT_FALSE(Shows(s, {tookOver})) << "told as another workstation's";
+    if (s.Windows.size() == 2 && s.FindWindow("BigProjectRecord") != nullptr) break;
+    d.Key("Return");
+  }
+  d.WaitUntil("the card editor alone over the main window", [&](const TUiSnapshot& s) {
+    return s.Windows.size() == 2 && s.FindWindow("BigProjectRecord") != nullptr && !Shows(s, {tookOver});
+  });
+  EXPECT_EQ(d.Text(editor, "ClientNumber"), "LOCK1");
+  EXPECT_TRUE(ReadFile(cards) == before) << "nothing written";
+
+  fs::permissions(dir, fs::perms(0755));
+  d.WaitForActive(editor);
+  d.Click(editor, "OKbtn");
+  d.WaitForWindowGone("BigProjectRecord");
+  EXPECT_EQ(CardsWithId(cards, "LOCK1"), 1);
   d.Key("alt+F4");
   EXPECT_EQ(d.WaitForExit(), 0) << d.ProgramLog();
 }
