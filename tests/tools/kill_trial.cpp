@@ -6,10 +6,10 @@
 //
 // Makes an office in <work dir> (emptied first) with <events> events in the
 // schedule (default 101,000), spread over 800 days around today, and a
-// backup generation of it; then, <runs> times (default 100), starts a copy
-// of the program (the maintenance station) running one of Omit, Rebuild,
-// Reindex, Archive or Restore, kills it with SIGKILL in the middle of its
-// work, and starts the next copy as the program starts: a swap cut short
+// backup generation of it; then, <runs> times (default 100), puts that
+// office back and starts a copy of the program (the maintenance station)
+// running one of Omit, Rebuild, Reindex, Archive or Restore, kills it with
+// SIGKILL in the middle of its work, and starts the next copy as the program starts: a swap cut short
 // is settled, what the dead copy left is swept, companions that do not fit
 // are rebuilt. The kills are timed to the work, not to the clock (on a fast
 // machine most of a run's time is the start of the process): a whole run of
@@ -188,6 +188,37 @@ int main(int argc, char** argv) {
     fs::copy_file(fs::path(dir) / "BACKUP" / (std::string(name) + ".BA0"), fs::path(dir) / "BACKUP" / (std::string(name) + ".BA1"),
                   fs::copy_options::overwrite_existing);
 
+  // The office as made, put back before every run: what a run finds decides
+  // its work (an archive moves the old events out of the schedule, so the
+  // next one had little left to do, and ended before the operation drawn),
+  // so each run starts from the same files as the whole run it is drawn
+  // from, and each kill lands inside the work.
+  const std::string pristine = (fs::path(dir).parent_path() / "trial-office").string();
+  fs::remove_all(pristine, ec);
+  fs::copy(dir, pristine, fs::copy_options::recursive, ec);
+  if (ec) {
+    std::printf("the office could not be kept aside: %s\n", ec.message().c_str());
+    return 1;
+  }
+  const auto putOfficeBack = [&](const char* name) {
+    std::error_code e;
+    fs::remove_all(dir, e);
+    if (!e) fs::copy(pristine, dir, fs::copy_options::recursive, e);
+    if (e) {
+      std::printf("the office could not be put back: %s\n", e.message().c_str());
+      return false;
+    }
+    // The damage a rebuild repairs: the partial bytes of a write cut off.
+    if (std::string(name) == "rebuild") {
+      std::FILE* f = std::fopen(ResolveDataPath(Paths.SchedPath.view()).c_str(), "ab");
+      if (f == nullptr) return false;
+      const std::string tail(300, 'x');
+      std::fwrite(tail.data(), 1, tail.size(), f);
+      std::fclose(f);
+    }
+    return true;
+  };
+
   const std::vector<Op> ops = {
       {"omit", {"omitsched", std::to_string(first - 1000)}, kMainUser},
       {"rebuild", {"rebuildsched", "1"}, kMainUser},
@@ -211,6 +242,7 @@ int main(int argc, char** argv) {
   std::map<std::string, TWorkOps> work;
   bool passed = true;
   for (const Op& op : ops) {
+    if (!putOfficeBack(op.name)) return 1;
     auto child = startStation(op, "count");
     (void)child->Wait();
     TWorkOps& w = work[op.name];
@@ -229,16 +261,7 @@ int main(int argc, char** argv) {
   std::mt19937 rng(seed);
   for (int run = 1; run <= runs; ++run) {
     const Op& op = ops[rng() % ops.size()];
-    // The damage a rebuild repairs: the partial bytes of a write cut off.
-    if (std::string(op.name) == "rebuild") {
-      const std::string daf = ResolveDataPath(Paths.SchedPath.view());
-      std::FILE* f = std::fopen(daf.c_str(), "ab");
-      if (f != nullptr) {
-        const std::string tail(300, 'x');
-        std::fwrite(tail.data(), 1, tail.size(), f);
-        std::fclose(f);
-      }
-    }
+    if (!putOfficeBack(op.name)) return 1;
     // Right before an operation of the work (from the first staging or
     // journal file to the last operation; from the first operation when
     // the command has neither).
