@@ -113,7 +113,8 @@ std::string HeldItemText(const TEventRecord& rec);
                                         int32_t old, const std::vector<TEventRecord>& oldRecords);
 
 // An append of a command that moves an item (into another month, the old
-// copy not marked yet) that failed once it was writing record n of the set
+// copy not marked yet; an occurrence's copy, the day not given up by its
+// series yet) that failed once it was writing record n of the set
 // `daf`: what reached the set of it (up to `count` records from n on) is
 // taken back now, so that the item stays once, where it was. Only when that
 // cannot be done now is the record kept as one whose outcome is not known,

@@ -387,17 +387,21 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
       step.Done = [occurrenceDay](const TEventRecord& series) { return GivesDayUp(series, occurrenceDay); };
     else if (monthMove)
       step.Done = [](const TEventRecord& old) { return old.Deleted != 0; };
+    // A move into another month, and an occurrence's copy, change their
+    // item after the append (the old copy marked, the day given up by the
+    // series): a failed append of theirs is taken back below.
+    const bool takeBack = monthMove || occurrence;
     bool appendedNew = false;
     {
-      // A move into another month tells whether its item may stand there
-      // below, once what reached the file is taken back.
-      ScopedRestore quiet(CalAppendTellsUnknown, CalAppendTellsUnknown && !monthMove);
+      // Whether the item may stand in its new place is told below, once
+      // what reached the file is taken back.
+      ScopedRestore quiet(CalAppendTellsUnknown, CalAppendTellsUnknown && !takeBack);
       appendedNew = AppendRecordTo(target, fresh, "DU7", written);
     }
     if (!appendedNew) {
-      // What reached the new month is taken back, so that the item stays
-      // once, in its old month.
-      if (monthMove)
+      // What reached the file is taken back, so that the item stays once,
+      // where it was (in its old month, or a day of its series).
+      if (takeBack)
         TakeBackFailedAppend(target, written, 1, step);
       else
         NoteLaterStepOf(target, written, step);
@@ -406,13 +410,14 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
     rec = fresh;
     // A later step that fails leaves the new record; the move done again
     // writes its item there (core/calappend.h).
-    // A move into another month whose old copy could not be marked did not
-    // happen: the old copy is put back and the new month's taken back, so
-    // that the item stays once, in its old month.
+    // A move into another month whose old copy could not be marked, or an
+    // occurrence whose series could not give its day up, did not happen: the
+    // old record is put back and the new one taken back, so that the item
+    // stays once, where it was.
     const auto unfinished = [&] {
       std::vector<TEventRecord> olds{original};
       if (pair) olds.push_back(companion);
-      if (!monthMove || !TakeBackAppendedMove(target, written, pair ? 2 : 1, source, r, olds))
+      if (!takeBack || !TakeBackAppendedMove(target, written, pair ? 2 : 1, source, r, olds))
         NoteUnfinishedAppend(target, written, fresh, step);
       return false;
     };

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/calappend.h"
 #include "core/calfiles.h"
 #include "core/cards.h"
 #include "core/desk.h"
@@ -23,6 +25,7 @@
 #include "events/writer.h"
 #include "platform/clipboard.h"
 #include "tests/support/filefaults.h"
+#include "tests/support/messageboxes.h"
 #include "tests/events/officetest.h"
 #include "tests/fixtures/calfixtures.h"
 #include "tests/support/daynumbers.h"
@@ -114,7 +117,7 @@ class MovesTest : public OfficeTest {
   }
   void ExpectSetsConsistent() {
     for (const std::string& daf : {Sched(), February(), March(), April()})
-      EXPECT_TRUE(test::CalSetDisagreements(daf).empty()) << daf;
+      EXPECT_EQ(test::CalSetDisagreements(daf), std::vector<std::string>{}) << daf;
   }
 };
 
@@ -1097,6 +1100,80 @@ TEST_F(MovesTest, ACopyingCommandThatTheDriveInterruptedLeavesItsItemOnceWhateve
         }
         ExpectSetsConsistent();
       }
+    }
+  }
+}
+
+// An occurrence dragged to another day while its storage fails from one of
+// its file operations on, each in turn: a drive that goes away for that
+// operation and comes back at once (the files opened before staying dead
+// until opened again), and a disk that is full from then on. Right after the
+// drag, before anything else is written, the day stands once: a live copy
+// only with the day given up by the series. Once the cause is gone the drag
+// made again copies it once.
+TEST_F(MovesTest, AnOccurrenceDragThatFailsLeavesTheDayOnceRightAway) {
+  const int thursday = Day(2005, 3, 17);
+  const auto liveCopies = [&](const std::string& tag) {
+    int found = 0;
+    for (int32_t n = 1; n < Count(Sched()); ++n) {
+      const TEventRecord rec = Record(Sched(), n);
+      if (rec.Description[0].str() == tag && rec.Recurring == 0 && rec.Deleted == 0) ++found;
+    }
+    return found;
+  };
+  const auto given = [&](int32_t series) {
+    const TEventRecord rec = Record(Sched(), series);
+    return int(std::count(rec.ExceptionDates.begin(), rec.ExceptionDates.end(), thursday));
+  };
+  int operations = 0;
+  {
+    const int32_t series = AddSched(Weekly("counted"));
+    test::DroppedDrive counter(dir.str());
+    ASSERT_TRUE(Drag(series, thursday, thursday + 1, 1400));
+    operations = counter.Operations();
+  }
+  ASSERT_GT(operations, 5);
+  int serial = 0;
+  for (const bool fullDisk : {false, true}) {
+    for (int k = 1; k <= operations; ++k) {
+      const std::string tag = "t" + std::to_string(++serial);
+      SCOPED_TRACE(std::string(fullDisk ? "disk full" : "drive away and back") + " from operation " +
+                   std::to_string(k) + " of " + std::to_string(operations));
+      const int32_t series = AddSched(Weekly(tag));
+      bool done = false;
+      std::vector<std::string> shown;
+      {
+        const test::ShownTexts boxes;
+        if (fullDisk) {
+          test::FileFaults faults;
+          faults.FailWritesFrom(k, ENOSPC);
+          done = Drag(series, thursday, thursday + 1, 1400);
+        } else {
+          test::DroppedDrive drive(dir.str());
+          drive.DropAtOperation(k, true);
+          done = Drag(series, thursday, thursday + 1, 1400);
+          ASSERT_TRUE(drive.Dropped());
+        }
+        shown = boxes.Texts();
+      }
+      EXPECT_LE(given(series), 1);
+      EXPECT_EQ(liveCopies(tag), given(series)) << "the day stands " << liveCopies(tag) + 1 - given(series)
+                                                << " times";
+      if (done) {
+        EXPECT_EQ(given(series), 1);
+      } else {
+        EXPECT_FALSE(shown.empty()) << "a failure the user was not told of";
+        (void)RemoveOwnLocksLeftBehind();
+        if (given(series) == 0)
+          EXPECT_TRUE(Drag(series, thursday, thursday + 1, 1400)) << "fails again";
+        else
+          (void)SettleHeldAppends();  // the series gave the day up: what the drag left is made whole
+        EXPECT_EQ(given(series), 1);
+        EXPECT_EQ(liveCopies(tag), 1);
+      }
+      EXPECT_TRUE(LockFiles().empty()) << ::testing::PrintToString(LockFiles());
+      ExpectSetsConsistent();
+      if (HasFailure()) return;
     }
   }
 }

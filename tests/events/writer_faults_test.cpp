@@ -215,11 +215,7 @@ TEST_F(WriterFaultsTest, AMoveIntoAnotherMonthThatFailsLeavesTheItemInOneMonth) 
         bool done = false;
         if (fullDisk) {
           test::FileFaults faults;
-          int count = 0;
-          platform::SetFileFaultHook([&count, k](platform::FileOp op, std::string_view) {
-            const bool write = op == platform::FileOp::kWrite || op == platform::FileOp::kFlush;
-            return ++count >= k && write ? ENOSPC : 0;
-          });
+          faults.FailWritesFrom(k, ENOSPC);
           done = c.save();
         } else {
           test::DroppedDrive drive(dir.str());

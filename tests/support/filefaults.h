@@ -48,6 +48,15 @@ class FileFaults {
     count_ = 0;
     platform::SetFileFaultHook([this, k, error](platform::FileOp, std::string_view) { return ++count_ >= k ? error : 0; });
   }
+  // Every write and flush from the k-th operation on fails with `error` (a
+  // disk that stays full: reads, and files cut shorter, still work).
+  void FailWritesFrom(int k, int error) {
+    count_ = 0;
+    platform::SetFileFaultHook([this, k, error](platform::FileOp op, std::string_view) {
+      const bool write = op == platform::FileOp::kWrite || op == platform::FileOp::kFlush;
+      return ++count_ >= k && write ? error : 0;
+    });
+  }
   void Clear() { platform::SetFileFaultHook(nullptr); }
   int Operations() const { return count_; }
 
