@@ -21,6 +21,7 @@
 #include "core/textutil.h"
 #include "core/tracelog.h"
 #include "events/alarms.h"
+#include "events/notices.h"
 #include "events/recur.h"
 #include "events/schdedit.h"
 #include "events/unstored.h"
@@ -257,9 +258,12 @@ void TMonthScreen::Timer1Timer(platform::TObject*) {
     SweepStaleLocks();
   }
   // What a drive that went away left undone: this station's own lock files
-  // that could not be removed, and postings of stored items.
+  // that could not be removed, and postings of stored items. Notices to
+  // colleagues whose file was busy or could not be written wait here too:
+  // without a later round of notices of this user they would never be left.
   (void)RemoveOwnLocksLeftBehind();
   if (PostingsWaiting() > 0) (void)MakeWaitingPostings(true);
+  if (PendingNoticeCount() > 0) (void)FlushPendingNotices();
   TimerCalculatorTotal();
   TimerTrayFlash();
 }

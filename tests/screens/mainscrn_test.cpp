@@ -30,6 +30,7 @@
 #include "events/recur.h"
 #include "events/schdedit.h"
 #include "events/eventtypes.h"
+#include "events/notices.h"
 #include "office/about.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -479,6 +480,43 @@ TEST_F(MainWindowTest, FirstTickAfterAFirstStartOfTheDaySweepsStaleLocksOnly) {
   EXPECT_FALSE(fs::exists(prog_ / "OLD.LOK"));
   EXPECT_TRUE(fs::exists(prog_ / "LIVE.LOK"));
   EXPECT_TRUE(w->Visible());
+}
+
+// A notice to a colleague whose notice file was held by another station
+// when the item was saved waits in this station's queue; the main timer's
+// tick leaves it once the file is free, so that it is not lost when the user
+// makes no other notice before the program ends.
+TEST_F(MainWindowTest, ATickLeavesTheNoticesThatWaitedForTheirFile) {
+  WriteOffice();
+  platform::ScriptedUi none;
+  TMonthScreen* w = Open({"/TU=AB"});
+  ASSERT_FALSE(State.FatalStop);
+  FormEntries.ConfigEditor = [] {};
+  w->Timer1Timer(nullptr);  // a new user's first tick, with its configuration
+  State.OnNetwork = true;
+  Switches.NotifyUnconditional = true;
+  const fs::path lock = prog_ / "NTFYCD.LOK";
+  WriteFile(lock, PadStr("ZZ", 3) + " " + PadStr("OTHER", 15) + " ffffff.4242\r\n");
+  ClearEventRecord(Records.EventRec);
+  Records.EventRec.BeginDate = Records.EventRec.EndDate = int16_t(today_ + 2);
+  Records.EventRec.BeginTime = 1330;
+  Records.EventRec.Owner = "AB";
+  Records.EventRec.Employees[0] = "CD";
+  State.NewItem = true;
+  EXPECT_TRUE(NotifyEventPeople(Records.EventRec, 7).Empty());
+  ASSERT_EQ(PendingNoticeCount(), 1u);
+
+  w->Timer1Timer(nullptr);  // the file still busy: the notice waits on
+  EXPECT_EQ(PendingNoticeCount(), 1u);
+  fs::remove(lock);
+  w->Timer1Timer(nullptr);
+  FormEntries.ConfigEditor = nullptr;
+  EXPECT_EQ(PendingNoticeCount(), 0u);
+  std::vector<TUserNotice> notices;
+  ASSERT_TRUE(ClaimUserNotices("CD", notices));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].RecNum, 7);
+  EXPECT_EQ(notices[0].Owner, "AB");
 }
 
 TEST_F(MainWindowTest, StartMinimisedOnlyOnTheFirstShowing) {
