@@ -127,7 +127,11 @@ TableSave SaveAccountTable(std::string_view path, const std::vector<TAccountReco
     const auto rec = EncodeRecord(a);
     bytes.append(reinterpret_cast<const char*>(rec.data()), rec.size());
   }
-  return platform::ReplaceFile(path, bytes).ok() ? TableSave::kSaved : TableSave::kWriteFailed;
+  // Why the file could not be written, and which, is told before the
+  // table's own message says that nothing was saved.
+  const IoStatus written = platform::ReplaceFile(path, bytes);
+  ReportIOError(written, "ACSAVE", path);
+  return written.ok() ? TableSave::kSaved : TableSave::kWriteFailed;
 }
 
 std::string TableSaveMessage(TableSave result, std::string_view path) {

@@ -134,7 +134,11 @@ TableSave SaveCategoryTable(std::string_view path, const std::vector<TCategoryRe
   IoStatus lockFailure;
   if (!locks.Take("CATGRY", "CATSAVE", lockFailure))
     return lockFailure.ok() ? TableSave::kLockBusy : TableSave::kWriteFailed;
-  return platform::ReplaceFile(path, bytes).ok() ? TableSave::kSaved : TableSave::kWriteFailed;
+  // Why the file could not be written, and which, is told before the
+  // table's own message says that nothing was saved.
+  const IoStatus written = platform::ReplaceFile(path, bytes);
+  ReportIOError(written, "CATSAVE2", path);
+  return written.ok() ? TableSave::kSaved : TableSave::kWriteFailed;
 }
 
 namespace {

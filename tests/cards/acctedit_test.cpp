@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,9 +13,11 @@
 #include "core/switches.h"
 #include "core/texts.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/lockwaits.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testui.h"
 
@@ -223,6 +226,25 @@ TEST_F(AccountsEditorTest, AFileThatCannotBeReadIsNeverSavedOverAndAViewOnlyUser
     }
   }
   Switches.ReadOnlyUser = false;
+}
+
+// A table file that cannot be written (the disk is full) is told by its
+// cause and name before the table's own message, and stays as it was.
+TEST_F(AccountsEditorTest, AFileThatCannotBeWrittenIsToldByItsCause) {
+  WriteAccounts(File(), {Account("CASH", "Cash", 'D', 1)});
+  const std::string before = test::ReadFile(File());
+  std::vector<TAccountRecord> records(3);
+  test::ShownTexts shown;
+  platform::SetFileFaultHook([](platform::FileOp op, std::string_view path) {
+    return op == platform::FileOp::kWrite && path.find("ACCT.DAF") != std::string_view::npos ? ENOSPC : 0;
+  });
+  const TableSave saved = SaveAccountTable(File().string(), records, false);
+  platform::SetFileFaultHook(nullptr);
+  EXPECT_EQ(saved, TableSave::kWriteFailed);
+  EXPECT_EQ(test::ReadFile(File()), before);
+  ASSERT_FALSE(shown.Texts().empty());
+  EXPECT_NE(shown.Texts()[0].find(GetText(3081)), std::string::npos) << shown.Texts()[0];
+  EXPECT_NE(shown.Texts()[0].find("ACCT.DAF"), std::string::npos) << shown.Texts()[0];
 }
 
 TEST_F(AccountsEditorTest, RowCommandsMoveWholeRowsAndNeverPushAnAccountOffTheTable) {

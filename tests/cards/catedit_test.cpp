@@ -223,9 +223,10 @@ TEST_F(CategoriesEditorTest, AFileThatCannotBeReadIsNeverSavedOverAndAViewOnlyUs
 }
 
 // A lock file that cannot be written (the disk is full) is told by its
-// cause; the table stays as it was and the save is not called another
-// station's. Once there is room the same save is made.
-TEST_F(CategoriesEditorTest, ALockFileThatCannotBeWrittenIsToldByItsCauseNotAsAnotherStationsSave) {
+// cause, and so is the table's own file; the table stays as it was and the
+// save is not called another station's. Once there is room the same save is
+// made.
+TEST_F(CategoriesEditorTest, AFileThatCannotBeWrittenIsToldByItsCauseNotAsAnotherStationsSave) {
   WriteCategories(File(), {Category("KEEP", "Kept", 'E')});
   const std::string before = test::ReadFile(File());
   std::vector<TCategoryRecord> records(200);
@@ -240,6 +241,19 @@ TEST_F(CategoriesEditorTest, ALockFileThatCannotBeWrittenIsToldByItsCauseNotAsAn
   ASSERT_FALSE(shown.Texts().empty());
   EXPECT_NE(shown.Texts()[0].find(GetText(3081)), std::string::npos) << shown.Texts()[0];
   EXPECT_NE(shown.Texts()[0].find("CATGRY.LOK"), std::string::npos) << shown.Texts()[0];
+
+  // The table's own file that cannot be written names its cause too.
+  const size_t told = shown.Texts().size();
+  platform::SetFileFaultHook([](platform::FileOp op, std::string_view path) {
+    return op == platform::FileOp::kWrite && path.find("CATGRY.DAF") != std::string_view::npos ? ENOSPC : 0;
+  });
+  EXPECT_EQ(SaveCategoryTable(File().string(), records, false), TableSave::kWriteFailed);
+  platform::SetFileFaultHook(nullptr);
+  EXPECT_EQ(test::ReadFile(File()), before);
+  ASSERT_GT(shown.Texts().size(), told);
+  EXPECT_NE(shown.Texts()[told].find(GetText(3081)), std::string::npos) << shown.Texts()[told];
+  EXPECT_NE(shown.Texts()[told].find("CATGRY.DAF"), std::string::npos) << shown.Texts()[told];
+
   EXPECT_EQ(SaveCategoryTable(File().string(), records, false), TableSave::kSaved);
   EXPECT_EQ(ReadCategories(File())[0].Code.str(), "NEW");
 }
