@@ -35,6 +35,7 @@ inline constexpr int32_t kDateTimeDayOffset = 30681;
 inline constexpr int kNoTime = 0;
 inline constexpr int kNoTimeAlt = 2900;
 inline constexpr int kEndOfDay = 2400;
+inline constexpr int kLastMinute = 2359;  // the day's last minute
 
 // ---------------------------------------------------------------------------
 // Shared state of the date routines.

@@ -23,6 +23,7 @@ std::string UpperShort(std::string_view s);
 
 // Letters a-z made A-Z; all else unchanged.
 std::string UpperCaseStr(std::string_view s);
+inline char UpperChar(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 // `s` without any blank.
 std::string RemoveSpaces(std::string_view s);

@@ -15,6 +15,7 @@
 #include "core/textutil.h"
 #include "events/billing.h"
 #include "events/catfile.h"
+#include "events/eventtypes.h"
 #include "platform/files.h"
 
 namespace calvenor {
@@ -22,8 +23,6 @@ namespace calvenor {
 TCategoryRecord CategoryRec;
 
 namespace {
-
-bool IsColorLetter(char c) { return c >= 'A' && c <= 'P'; }
 
 
 bool Matches(const TCategoryRecord& rec, const std::string& search) {

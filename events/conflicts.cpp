@@ -34,17 +34,10 @@ TKeptDay KeptDay;
 
 constexpr size_t kConflictKeyWidth = 20;
 constexpr size_t kVisibleWidth = 99;  // characters 21-119 of a line
-constexpr int kLastMinute = 2359;
 
 // The letter of the configurable type that never spans the day edges, the
 // first letter of its name `typeName3`.
 char SingleDayTypeLetter(std::string_view typeName3) { return typeName3.empty() ? char(0) : typeName3[0]; }
-
-bool ListsInitials(const TEventRecord& rec, std::string_view initials) {
-  for (const ShortString<3>& p : rec.Employees)
-    if (!p.empty() && p == initials) return true;
-  return false;
-}
 
 // The guard of the overlap tests; false when the test is decided "no".
 bool PrepareRange(int b, int& e, int B, int E, bool guardOff) {

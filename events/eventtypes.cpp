@@ -22,10 +22,6 @@ namespace {
 
 constexpr int kEmployeeSlots = 50;
 
-bool IsColorLetter(char c) { return c >= 'A' && c <= 'P'; }
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 std::string_view TypeNameOf(int index) { return EventTypeNameText(index); }
 
 // The colour of type colour slot k (1..17) of `colors` (the personal
@@ -39,7 +35,7 @@ int32_t TypeColorSlot(int k, const std::array<int32_t, 17>& colors) {
 // Characters that initials may hold (after upper-casing): '!'..'+', digits
 // and '<'..'Z'. Everything else separates names in a people text.
 bool IsInitialsChar(char c) {
-  const unsigned char u = static_cast<unsigned char>(UpperAscii(c));
+  const unsigned char u = static_cast<unsigned char>(UpperChar(c));
   return (u >= 33 && u <= 43) || (u >= 48 && u <= 57) || (u >= 60 && u <= 90);
 }
 
@@ -122,7 +118,7 @@ uint8_t TypeColorKey(const TEventRecord& rec) {
 }
 
 std::string TypeName(char letter, bool logEntry) {
-  const char upper = UpperAscii(letter);
+  const char upper = UpperChar(letter);
   std::string found(1, letter);
   const int first = logEntry ? kFirstLogType : kFirstScheduleType;
   const int last = logEntry ? kLastLogType : kLastScheduleType;
@@ -244,6 +240,12 @@ bool PersonInEvent(const TEventRecord& ev, std::string_view initials) {
   if (ev.Employees[0].empty()) return true;
   for (const auto& slot : ev.Employees)
     if (slot.view() == initials) return true;
+  return false;
+}
+
+bool ListsInitials(const TEventRecord& rec, std::string_view initials) {
+  for (const ShortString<3>& p : rec.Employees)
+    if (!p.empty() && p == initials) return true;
   return false;
 }
 
@@ -371,7 +373,7 @@ bool AddPersonToList(std::string_view picked) {
   const size_t colon = line.find(':');
   std::string initials;
   for (char c : TrimStr(std::string_view(line).substr(0, colon)))
-    if (IsInitialsChar(c)) initials += UpperAscii(c);
+    if (IsInitialsChar(c)) initials += UpperChar(c);
   if (initials.empty() || initials.size() > 3) return false;
 
   ExpandPeopleGroup(picked);

@@ -52,6 +52,9 @@ bool IsEventType(const TEventRecord& rec, int n);
 // 14 and 16 in log mode; the highest index wins; 0 when none does.
 uint8_t EventTypeIndex(char letter);
 
+// A colour letter of its own, 'A'..'P', as events and categories carry it.
+inline bool IsColorLetter(char c) { return c >= 'A' && c <= 'P'; }
+
 // The colour code of an event by its type: its own colour letter when
 // 'A'..'P' (65..80), else EventTypeIndex of its type letter.
 uint8_t TypeColorKey(const TEventRecord& rec);
@@ -120,6 +123,10 @@ bool IsUserTaggedText(std::string_view text);
 
 // EventRec lists nobody, or one of its 15 person slots holds the initials.
 bool PersonInEvent(const TEventRecord& ev, std::string_view initials);
+
+// One of the event's 15 person slots holds the initials (an event that lists
+// nobody lists no one: the private items' rule).
+bool ListsInitials(const TEventRecord& rec, std::string_view initials);
 
 // What EventMatches looks at in an event: the fields of TEventRecord of the
 // same names.

@@ -26,13 +26,6 @@ int DetailLineCount = 0;
 
 namespace {
 
-constexpr int kLastMinute = 2359;
-
-bool ListsInitials(const TEventRecord& rec, std::string_view initials) {
-  for (const ShortString<3>& p : rec.Employees)
-    if (!p.empty() && p == initials) return true;
-  return false;
-}
 
 std::string Time(int hhmm) { return FormatTime(hhmm, true, true, false); }
 

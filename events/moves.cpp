@@ -46,10 +46,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Small helpers
 
-bool InSecondDirectory() { return !Paths.RemoteDir.empty() && !State.InSecondDataDir; }
-
-bool SamePath(std::string_view a, std::string_view b) { return UpperCaseStr(a) == UpperCaseStr(b); }
-
 bool SameMonth(int32_t a, int32_t b) { return YearOf(a) == YearOf(b) && MonthOf(a) == MonthOf(b); }
 
 bool Listed(const TEventRecord& rec, std::string_view initials) {
@@ -66,7 +62,6 @@ int PeopleCount(const TEventRecord& rec) {
   return n;
 }
 
-bool TakeBounded(std::string_view name, std::string_view purpose) { return LockWithin(name, purpose); }
 
 // The card routines work on the project cards while a move or a zip's
 // undoing looks at a card, whatever set the screens have bound.
@@ -101,13 +96,6 @@ void TellDayGivenUp(int32_t r, const TEventRecord& series) {
   SetRecurEntry(r, series, 0);
   RepaintViews = 1;
   ShowDialog(GetText(3143), 0, GetText(29));
-}
-
-std::string NotSavedMessage() {
-  const std::string holder = LastLockHolder();
-  std::string text = GetText(1904);
-  if (!holder.empty()) text += " (" + holder + ")";
-  return text + "." + GetText(1905);
 }
 
 void Inform(const std::string& text) { ShowDialog(text, 0, GetText(29)); }
@@ -367,7 +355,7 @@ bool MoveEvent(int32_t r, int32_t newDay, int newTime, bool timeOnly) {
       if (!AgreeToRollBack(cardId, lastBill)) return false;
       if (!projLock.TakeWith("PROJ", "DUPD2", TakeBounded)) {
         eventLock.Release();
-        Inform(NotSavedMessage());
+        Inform(NotSavedMessage(LastLockHolder()));
         return false;
       }
       rollBack = true;
@@ -758,7 +746,7 @@ TLinkedCopyUndo DeleteLinkedLogEntry() {
   // Under the log lock the copy is read again and must still be the one.
   ScopedLocks logLock;
   if (!logLock.TakeWith("LOG", "ZPRD", TakeBounded)) {
-    Inform(NotSavedMessage());
+    Inform(NotSavedMessage(LastLockHolder()));
     return TLinkedCopyUndo::kFailed;
   }
   TEventRecord entry;
@@ -806,7 +794,7 @@ TLinkedCopyUndo DeleteLinkedLogEntry() {
   if ((toCard && !moneyLocks.TakeWith("PROJ", "ZPRD5", TakeBounded)) ||
       (toAccounts && !moneyLocks.TakeWith("ACCT", "ZPRD6", TakeBounded))) {
     logLock.Release();
-    Inform(NotSavedMessage());
+    Inform(NotSavedMessage(LastLockHolder()));
     return TLinkedCopyUndo::kFailed;
   }
 

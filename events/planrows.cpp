@@ -33,12 +33,6 @@
 
 namespace calvenor {
 
-namespace {
-
-std::string Trimmed(const std::string& cell) { return TrimStr(cell); }
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // The plan window's rules
 
@@ -47,7 +41,7 @@ namespace {
 TPlanRow& GridRow(TPlanRows& rows, int r) { return rows[size_t(r - kPlanFirstGridRow)]; }
 const TPlanRow& GridRow(const TPlanRows& rows, int r) { return rows[size_t(r - kPlanFirstGridRow)]; }
 
-bool HasDescription(const TPlanRow& row) { return !Trimmed(row[kPlanColDescription]).empty(); }
+bool HasDescription(const TPlanRow& row) { return !TrimStr(row[kPlanColDescription]).empty(); }
 
 // The last grid row with a description (1 when there is none).
 int LastStepRow(const TPlanRows& rows) {
@@ -59,17 +53,15 @@ int LastStepRow(const TPlanRows& rows) {
 // A whole number cell; false when blank or not a number.
 bool CellWhole(const std::string& cell, int& value) {
   int16_t v = 0;
-  const std::string text = Trimmed(cell);
+  const std::string text = TrimStr(cell);
   if (text.empty() || !ParseWhole16(text, v)) return false;
   value = v;
   return true;
 }
 
-std::string DateCell(int32_t day) { return FormatDate(day, false, false); }
-
 // A date cell's day: 0 blank, kInvalidDate a text that is no date.
 int32_t CellDay(const std::string& cell, std::string_view reference = {}) {
-  const std::string text = Trimmed(cell);
+  const std::string text = TrimStr(cell);
   if (text.empty()) return 0;
   const int32_t day = ParseDate(text, reference, false);
   return day == 0 ? kInvalidDate : day;
@@ -103,13 +95,13 @@ bool RoomFor(const TPlanRows& rows, int n) {
   for (int r = kPlanLastStepRow - n + 1; r <= kPlanLastStepRow; ++r) {
     const TPlanRow& row = GridRow(rows, r);
     for (int c = 1; c < kPlanColumns; ++c)
-      if (!Trimmed(row[size_t(c)]).empty()) return false;
+      if (!TrimStr(row[size_t(c)]).empty()) return false;
   }
   return true;
 }
 
 std::string StepOf(const TPlanRow& row, int r) {
-  const std::string step = Trimmed(row[kPlanColStep]);
+  const std::string step = TrimStr(row[kPlanColStep]);
   return step.empty() ? std::to_string(r - 1) : step;
 }
 
@@ -239,7 +231,7 @@ bool InsertPlanRows(TPlanRows& rows, int r, int n) {
 
 bool DeletePlanRow(TPlanRows& rows, int r) {
   if (r < kPlanFirstGridRow || r > kPlanLastStepRow) return false;
-  if (!Trimmed(GridRow(rows, r)[kPlanColLoadedDate]).empty()) return false;
+  if (!TrimStr(GridRow(rows, r)[kPlanColLoadedDate]).empty()) return false;
   CopyPlanRow(rows, r);
   for (int to = r; to < kPlanLastStepRow; ++to) {
     TPlanRow& dst = GridRow(rows, to);
@@ -286,7 +278,7 @@ bool InsertTemplateSteps(TPlanRows& rows, int r, const std::vector<TPlanLine>& l
 void PropagatePlanEmployee(TPlanRows& rows, int r, std::string_view oldInitials, std::string_view newInitials) {
   for (int k = r + 1; k <= kPlanLastStepRow; ++k) {
     TPlanRow& row = GridRow(rows, k);
-    if (HasDescription(row) && UpperCaseStr(Trimmed(row[kPlanColEmployee])) == oldInitials)
+    if (HasDescription(row) && UpperCaseStr(TrimStr(row[kPlanColEmployee])) == oldInitials)
       row[kPlanColEmployee] = std::string(newInitials);
   }
 }
@@ -346,8 +338,8 @@ TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::str
   for (; r <= last; ++r) {
     TPlanRow& row = GridRow(rows, r);
     if (!HasDescription(row)) continue;
-    if (progress) progress(Trimmed(row[0]));
-    for (int c = 1; c <= 16; ++c) row[size_t(c)] = Trimmed(row[size_t(c)]);
+    if (progress) progress(TrimStr(row[0]));
+    for (int c = 1; c <= 16; ++c) row[size_t(c)] = TrimStr(row[size_t(c)]);
     row[kPlanColUnit] = UpperCaseStr(row[kPlanColUnit]);
     const std::string step = StepOf(row, r);
     st.SkipUntilRow = SkipMarkerTarget(row[kPlanColDescription], row[kPlanColDescription2], st.SkipUntilRow);
@@ -404,7 +396,7 @@ TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::str
     const int baseRow = after + 1;
     const bool baseInGrid = hasAfter && baseRow >= kPlanFirstGridRow && baseRow <= kPlanLastStepRow;
     if (r > kPlanFirstGridRow) {
-      if (hasCount && baseInGrid && Trimmed(GridRow(rows, baseRow)[kPlanColDate]).empty())
+      if (hasCount && baseInGrid && TrimStr(GridRow(rows, baseRow)[kPlanColDate]).empty())
         row[kPlanColDate].clear();
       if (r < st.SkipUntilRow) {
         row[kPlanColDate].clear();
@@ -415,7 +407,7 @@ TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::str
       }
     }
     if (st.DatesTouched && r > kPlanFirstGridRow && hasCount && baseInGrid && r >= st.SkipUntilRow &&
-        !Trimmed(GridRow(rows, baseRow)[kPlanColDate]).empty()) {
+        !TrimStr(GridRow(rows, baseRow)[kPlanColDate]).empty()) {
       const int32_t base = CellDay(GridRow(rows, baseRow)[kPlanColDate]);
       if (base == kInvalidDate) {
         RefuseRow(result, baseRow, kPlanColDate, GridRow(rows, baseRow)[kPlanColDate] + " " + GetText(31));
@@ -472,5 +464,7 @@ TPlanProcessResult ProcessPlanRows(TPlanRows& rows, TPlanEditState& st, std::str
   }
   return result;
 }
+
+std::string DateCell(int32_t day) { return FormatDate(day, false, false); }
 
 }  // namespace calvenor

@@ -38,6 +38,9 @@ TPlanRows EmptyPlanGridRows();
 // outside the dates the program takes.
 int32_t StepDateAfter(int32_t base, int count, char unit);
 
+// A plan grid's date cell for a day.
+std::string DateCell(int32_t day);
+
 // The skip marker (text 1610) in a step's description lines: the text after
 // it naming text 1611 skips to the end (255); its digits N skip the rows
 // below grid row N + 1 (the rows of steps up to N - 1). Returns the new

@@ -45,12 +45,11 @@ namespace {
 // ---------------------------------------------------------------------------
 // Cells
 
-std::string Trimmed(const std::string& cell) { return TrimStr(cell); }
 
 // The day number of a date cell: 0 for a blank cell or a text that is not a
 // date (no message).
 int32_t CellDate(const std::string& cell) {
-  const std::string text = Trimmed(cell);
+  const std::string text = TrimStr(cell);
   if (text.empty()) return 0;
   const int32_t day = ParseDate(text, "", false);
   return day == kInvalidDate ? 0 : day;
@@ -86,20 +85,20 @@ namespace {
 // CheckPlanRows).
 int16_t CellNumber(const std::string& cell, int16_t empty) {
   int16_t v = empty;
-  const std::string text = Trimmed(cell);
+  const std::string text = TrimStr(cell);
   if (text.empty() || !ParseWhole16(text, v)) return empty;
   return v;
 }
 
 char FirstChar(const std::string& cell) {
-  const std::string text = Trimmed(cell);
+  const std::string text = TrimStr(cell);
   return text.empty() ? ' ' : text[0];
 }
 
 std::string CharCell(char c) { return c == '\0' ? std::string() : std::string(1, c); }
 
 std::string StepLabel(const TPlanRow& row, size_t index) {
-  const std::string step = Trimmed(row[kPlanColStep]);
+  const std::string step = TrimStr(row[kPlanColStep]);
   return step.empty() ? std::to_string(index + 1) : step;
 }
 
@@ -151,12 +150,12 @@ void FillStepEvent(const TPlanRow& row, std::string_view cardId, std::string_vie
   ClearEventRec();
   TEventRecord& e = Records.EventRec;
   e.ProjectNum = UpperCaseStr(cardId);
-  e.PlanStep = Trimmed(row[kPlanColStep]);
+  e.PlanStep = TrimStr(row[kPlanColStep]);
   e.Description[0] = BeforeBrace(row[kPlanColDescription]);
   const std::string second = row[kPlanColDescription2];
   e.Description[1] = second.empty() || second[0] == '{' ? std::string() : BeforeBrace(second);
 
-  const std::string who = UpperCaseStr(Trimmed(row[kPlanColEmployee]));
+  const std::string who = UpperCaseStr(TrimStr(row[kPlanColEmployee]));
   e.Employees[0] = who;
   if (!who.empty()) {
     for (size_t g = 0; g < MainConfig.GroupCodes.size(); ++g) {
@@ -167,7 +166,7 @@ void FillStepEvent(const TPlanRow& row, std::string_view cardId, std::string_vie
     }
   }
 
-  const std::string type = Trimmed(row[kPlanColType]);
+  const std::string type = TrimStr(row[kPlanColType]);
   if (!type.empty()) {
     e.EventType = UpperCaseStr(type.substr(0, 1))[0];
     const char first = EventTypeLetter(etToDo);
@@ -181,9 +180,9 @@ void FillStepEvent(const TPlanRow& row, std::string_view cardId, std::string_vie
   const int32_t remind = CellDate(row[kPlanColRemindDate]);
   if (remind > 0) e.RemindDate = int16_t(std::min<int32_t>(remind, e.BeginDate));
 
-  if (!Trimmed(row[kPlanColBeginTime]).empty()) e.BeginTime = int16_t(ParseTime(row[kPlanColBeginTime]));
-  if (!Trimmed(row[kPlanColEndTime]).empty()) e.EndTime = int16_t(ParseTime(row[kPlanColEndTime]));
-  if (!Trimmed(row[kPlanColAlarmTime]).empty()) e.AlarmTime = int16_t(ParseTime(row[kPlanColAlarmTime]));
+  if (!TrimStr(row[kPlanColBeginTime]).empty()) e.BeginTime = int16_t(ParseTime(row[kPlanColBeginTime]));
+  if (!TrimStr(row[kPlanColEndTime]).empty()) e.EndTime = int16_t(ParseTime(row[kPlanColEndTime]));
+  if (!TrimStr(row[kPlanColAlarmTime]).empty()) e.AlarmTime = int16_t(ParseTime(row[kPlanColAlarmTime]));
   e.EndTime = std::max(e.EndTime, e.BeginTime);
   e.AlarmTime = std::min(e.AlarmTime, e.BeginTime);
   e.PlanName = planName;
@@ -252,7 +251,7 @@ TPlanRow PlanLineToRow(const TPlanLine& line, int stepNo) {
   row[kPlanColEndTime] = FormatTime(line.EndTime, true, false, true);
   row[kPlanColAlarmTime] = FormatTime(line.AlarmTime, true, false, true);
   row[kPlanColDescription2] = line.Description2.str();
-  if (!Trimmed(row[kPlanColDate]).empty()) row[kPlanColLoadedDate] = row[kPlanColDate];
+  if (!TrimStr(row[kPlanColDate]).empty()) row[kPlanColLoadedDate] = row[kPlanColDate];
   row[kPlanColLoadedStep] = row[kPlanColStep];
   return row;
 }
@@ -339,7 +338,7 @@ TPlanLoad LoadPlanFile(bool projectMode, std::string_view name, const ShowTempla
       first[kPlanColStep] = "1";
       out.Rows.push_back(first);
     }
-    if (Trimmed(out.Rows[0][kPlanColDate]).empty()) out.Rows[0][kPlanColDate] = FormatDate(State.Today, false, false);
+    if (TrimStr(out.Rows[0][kPlanColDate]).empty()) out.Rows[0][kPlanColDate] = FormatDate(State.Today, false, false);
   }
   return out;
 }
@@ -349,7 +348,7 @@ TPlanLoad LoadPlanFile(bool projectMode, std::string_view name, const ShowTempla
 
 int PlanStepCount(const TPlanRows& rows) {
   for (size_t i = rows.size(); i > 0; --i)
-    if (!Trimmed(rows[i - 1][kPlanColDescription]).empty()) return int(i);
+    if (!TrimStr(rows[i - 1][kPlanColDescription]).empty()) return int(i);
   return 0;
 }
 
@@ -358,11 +357,11 @@ TPlanSaveResult CheckPlanRows(const TPlanRows& rows) {
   for (int i = 0; i < steps; ++i) {
     const TPlanRow& row = rows[size_t(i)];
     const std::string step = StepLabel(row, size_t(i));
-    if (Trimmed(row[kPlanColDescription]).empty())
+    if (TrimStr(row[kPlanColDescription]).empty())
       return Refused(i, kPlanColDescription, GetText(561) + " " + step + ". " + GetText(560));
     for (int col : {kPlanColCount, kPlanColDate, kPlanColDays, kPlanColEndDate, kPlanColRemindLead,
                     kPlanColRemindDate}) {
-      const std::string text = Trimmed(row[size_t(col)]);
+      const std::string text = TrimStr(row[size_t(col)]);
       if (text.empty()) continue;
       const bool isDate = col == kPlanColDate || col == kPlanColEndDate || col == kPlanColRemindDate;
       int16_t number = 0;
@@ -382,15 +381,15 @@ std::vector<TPlanLine> PlanRowsToLines(TPlanRows& rows) {
     TPlanLine& line = lines[size_t(i)];
     line.StepNo = StepLabel(row, size_t(i));
     line.Description = row[kPlanColDescription];
-    line.Employee = UpperCaseStr(Trimmed(row[kPlanColEmployee]));
+    line.Employee = UpperCaseStr(TrimStr(row[kPlanColEmployee]));
     line.EventType = FirstChar(row[kPlanColType]);
     line.OffsetCount = CellNumber(row[kPlanColCount], TPlanLine::kEmpty);
     line.OffsetUnit = FirstChar(row[kPlanColUnit]);
-    line.AfterStep = Trimmed(row[kPlanColAfterStep]);
+    line.AfterStep = TrimStr(row[kPlanColAfterStep]);
     line.StepDate = int16_t(CellDate(row[kPlanColDate]));
     line.Days = CellNumber(row[kPlanColDays], 1);
     const int32_t end = CellDate(row[kPlanColEndDate]);
-    line.EndDate = Trimmed(row[kPlanColEndDate]).empty() ? line.StepDate
+    line.EndDate = TrimStr(row[kPlanColEndDate]).empty() ? line.StepDate
                                                          : int16_t(std::max<int32_t>(line.StepDate, end));
     row[kPlanColEndDate] = FormatDate(line.EndDate, false, false);
     line.RemindLead = CellNumber(row[kPlanColRemindLead], TPlanLine::kEmpty);
@@ -416,7 +415,7 @@ IoStatus WritePlanEvents(TPlanRows& rows, std::string_view cardId, std::string_v
   std::map<std::pair<int32_t, std::string>, size_t> loaded;  // (date, step) -> first row with them
   for (size_t i = 0; i < rows.size(); ++i) {
     const int32_t day = CellDate(rows[i][kPlanColLoadedDate]);
-    if (day > 0) loaded.emplace(std::make_pair(day, Trimmed(rows[i][kPlanColLoadedStep])), i);
+    if (day > 0) loaded.emplace(std::make_pair(day, TrimStr(rows[i][kPlanColLoadedStep])), i);
   }
   std::vector<std::vector<std::pair<int32_t, TEventRecord>>> old(rows.size());
   if (!loaded.empty() && last > 0) {
@@ -463,7 +462,7 @@ IoStatus WritePlanEvents(TPlanRows& rows, std::string_view cardId, std::string_v
 
   for (size_t i = 0; i < rows.size(); ++i) {
     TPlanRow& row = rows[i];
-    const bool isStep = !Trimmed(row[kPlanColDescription]).empty();
+    const bool isStep = !TrimStr(row[kPlanColDescription]).empty();
     const int32_t day = CellDate(row[kPlanColDate]);
     if (!isStep || day <= 0) {
       if (!failed[i]) {
@@ -472,7 +471,7 @@ IoStatus WritePlanEvents(TPlanRows& rows, std::string_view cardId, std::string_v
       }
       continue;
     }
-    if (progress) progress(Trimmed(row[0]));
+    if (progress) progress(TrimStr(row[0]));
     FillStepEvent(row, project, planName);
     const bool fresh = reuse[i] == 0;
     IoStatus st;
@@ -569,7 +568,7 @@ bool CheckPlanConflicts(const TPlanRow& row, int begin, int end, std::string_vie
 
   // The step's person: the last employee slot with its initials (a group code
   // names none).
-  const std::string people = UpperCaseStr(Trimmed(row[kPlanColEmployee]));
+  const std::string people = UpperCaseStr(TrimStr(row[kPlanColEmployee]));
   uint8_t person = 0;
   if (!people.empty())
     for (size_t k = 0; k < MainConfig.EmployeeInitials.size(); ++k)

@@ -55,7 +55,6 @@ uint8_t CardChangedByPlan = 0;
 
 namespace {
 
-std::string DateCell(int32_t day) { return FormatDate(day, false, false); }
 
 
 constexpr int kPlanColWidths[kPlanColumns] = {33, 250, 53, 42, 43, 50, 48, 80, 47, 0, 47, 0, 70, 70, 70, 250, 0, 0};

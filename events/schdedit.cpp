@@ -52,7 +52,6 @@ constexpr int kFormWidth = 634;
 constexpr int kFormHeight = 458;
 constexpr TColor kYellow = clYellow;
 
-std::string Trim(std::string_view s) { return TrimStr(s); }
 
 char FirstUpper(std::string_view s) {
   return s.empty() ? char(0) : char(std::toupper(static_cast<unsigned char>(s[0])));
@@ -168,14 +167,14 @@ std::string EditorLockName(std::string_view dafPath, int32_t recNum) {
 
 std::vector<std::string> SplitEmployeeText(std::string_view text, char separator, TEventRecord& rec) {
   std::vector<std::string> refused;
-  std::string source = Trim(text.substr(0, 60));
+  std::string source = TrimStr(text.substr(0, 60));
   if (source.empty()) return refused;
   std::vector<std::string> pieces;
   if (separator == 0) separator = ',';
   size_t start = 0;
   while (start <= source.size()) {
     const size_t at = source.find(separator, start);
-    pieces.push_back(Trim(source.substr(start, at == std::string::npos ? std::string::npos : at - start)));
+    pieces.push_back(TrimStr(source.substr(start, at == std::string::npos ? std::string::npos : at - start)));
     if (at == std::string::npos) break;
     start = at + 1;
   }
@@ -297,7 +296,7 @@ bool ReadCategoryList(std::string_view typeText, std::vector<std::string>& lines
       listed = letter == kind789 || (Switches.ZipCategoryFill && letter == kind788);
     }
     if (!listed || letter == 0) continue;
-    const std::string code = Trim(cat.Code.str());
+    const std::string code = TrimStr(cat.Code.str());
     if (code.empty() || code == "\"") continue;
     out.push_back(CategoryPickLine(cat));
   }
@@ -655,7 +654,7 @@ void TSchedEdit::BuildControls() {
 
 bool TSchedEdit::TypeIs(int n) const { return BoxTypeIs(EventType->Text(), n); }
 bool TSchedEdit::TypeNameIs(int n) const { return BoxTypeNameIs(EventType->Text(), n); }
-bool TSchedEdit::isEmptyOrTypeIs(int n) const { return Trim(EventType->Text()).empty() || TypeIs(n); }
+bool TSchedEdit::isEmptyOrTypeIs(int n) const { return TrimStr(EventType->Text()).empty() || TypeIs(n); }
 
 // ---------------------------------------------------------------------------
 // Layout
@@ -682,8 +681,8 @@ void TSchedEdit::SetBoxesForType() {
     endShown = !(TypeIs(etToDo) || TypeIs(etAppointment) || TypeIs(etDeadline) || TypeIs(etHoliday));
   EndDateBox->SetVisible(endShown);
   if (endShown) {
-    const int32_t b = ParseDate(Trim(BeginDate->Text()), "", false);
-    const int32_t e = ParseDate(Trim(EndDate->Text()), "", false);
+    const int32_t b = ParseDate(TrimStr(BeginDate->Text()), "", false);
+    const int32_t e = ParseDate(TrimStr(EndDate->Text()), "", false);
     if (b > 0 && b != 32767 && e > 0 && e != 32767 && e < b) EndDate->SetText(FormatDate(b, false, true));
   }
   if (recurring) {
@@ -698,7 +697,7 @@ void TSchedEdit::SetBoxesForType() {
     amountShown = !(TypeIs(etNoChargeTime) || TypeIs(etWorkClock) || (TypeIs(etTime) && Switches.NoCategoryTotals));
   AmountBox->SetVisible(amountShown);
   const bool advance =
-      State.LogMode && TypeIs(etPayment) && !Trim(Project->Text()).empty() && Switches.AdvanceBoxShown;
+      State.LogMode && TypeIs(etPayment) && !TrimStr(Project->Text()).empty() && Switches.AdvanceBoxShown;
   AdvanceBox->SetVisible(advance);
   if (advance) {
     const bool open = State.NewItem || Switches.AdvanceAllowed;
@@ -786,7 +785,7 @@ void TSchedEdit::SetLedgerBoxes() {
       if (MainConfig.TaxRate.value() != 0) {
         TaxRateBox->Show();
         TaxBox->Show();
-        if (Trim(TaxRate->Text()).empty()) TaxRate->SetText(FormatReal(2, MainConfig.TaxRate.value()));
+        if (TrimStr(TaxRate->Text()).empty()) TaxRate->SetText(FormatReal(2, MainConfig.TaxRate.value()));
       }
     }
   }
@@ -871,7 +870,7 @@ void TSchedEdit::LayoutToolButtons() {
   }
   colorBtn->SetBounds(calcBtn->Left() - 27, 2, calcBtn->Width(), calcBtn->Height());
   colorBtn->SetHint(calvenor::GetText(970));
-  const int32_t begin = ParseDate(Trim(BeginDate->Text()), "", false);
+  const int32_t begin = ParseDate(TrimStr(BeginDate->Text()), "", false);
   const bool today = begin == State.Today;
   const bool slipVisible =
       State.LogMode && TypeIs(etTime) && today &&
@@ -920,7 +919,7 @@ void TSchedEdit::SetDescriptionLayout() {
 }
 
 void TSchedEdit::EventTypeChange(TObject*) {
-  if (Trim(EventType->Text()).empty()) EventType->SetText(EntryTypeText);
+  if (TrimStr(EventType->Text()).empty()) EventType->SetText(EntryTypeText);
   SetLedgerBoxes();
   SetBoxesForType();
   if (EventType->Text() != EntryTypeText) {
@@ -931,7 +930,7 @@ void TSchedEdit::EventTypeChange(TObject*) {
 }
 
 void TSchedEdit::glyphChange(TObject*) {
-  const std::string name = Trim(glyph->Text());
+  const std::string name = TrimStr(glyph->Text());
   glyph->SetText(name);
   if (!name.empty()) {
     const std::string dir = FindPictureDir(name);
@@ -1081,7 +1080,7 @@ void TSchedEdit::FillEmployeeList() {
   Emplye->SetText(JoinEmployees(rec));
   EmplyeList->Items()->Clear();
   for (const std::string& line : EmployeeListLines()) EmplyeList->Items()->Add(line);
-  if (Trim(Emplye->Text()).empty()) PrivateBtn->SetChecked(false);
+  if (TrimStr(Emplye->Text()).empty()) PrivateBtn->SetChecked(false);
   if (State.OwnInitialsOnly || Switches.KeepOwnPeople) {
     Emplye->SetEnabled(false);
     EmplyeList->SetEnabled(false);
@@ -1147,12 +1146,10 @@ bool CategoryExists(const std::string& code) {
   if (!ReadCategoryFile(table, kCategorySearchLimit)) return true;
   const std::string wanted = UpperCaseStr(code);
   for (const TCategoryRecord& cat : table) {
-    if (UpperCaseStr(Trim(cat.Code.str())) == wanted) return true;
+    if (UpperCaseStr(TrimStr(cat.Code.str())) == wanted) return true;
   }
   return false;
 }
-
-std::string TimeText(int hhmm) { return FormatTime(hhmm, true, false, true); }
 
 }  // namespace
 
@@ -1183,9 +1180,9 @@ bool TSchedEdit::LoadRecord() {
     std::vector<std::string> refused;
     if (stationSet) {
       refused = SplitEmployeeText(people, PeopleSeparator, rec);
-    } else if (State.ViewEmployeeIndex == 0 && Trim(people).empty()) {
+    } else if (State.ViewEmployeeIndex == 0 && TrimStr(people).empty()) {
       rec.Employees[0] = State.CurrentUserInitials.str();
-    } else if (!Trim(people).empty()) {
+    } else if (!TrimStr(people).empty()) {
       refused = SplitEmployeeText(people, PeopleSeparator, rec);
     } else if (State.ViewEmployeeIndex >= 1 && State.ViewEmployeeIndex <= 50) {
       rec.Employees[0] = MainConfig.EmployeeInitials[size_t(State.ViewEmployeeIndex - 1)].str();
@@ -1299,7 +1296,7 @@ bool TSchedEdit::LoadRecord() {
       one.Employees[0] = p;
       if (FindUnknownEmployee(one, MainConfig) != 0) LoadProblems.push_back(calvenor::GetText(215) + " " + p);
     }
-    const std::string category = Trim(rec.Category.str());
+    const std::string category = TrimStr(rec.Category.str());
     if (!category.empty() && !CategoryExists(category)) LoadProblems.push_back("\"" + category + calvenor::GetText(394));
   }
   if (TypeName(rec.EventType, State.LogMode).size() <= 1) LoadProblems.push_back(calvenor::GetText(225));
@@ -1527,7 +1524,7 @@ void TSchedEdit::FillCaptionsAndStamp() {
   SubDateBox->SetVisible(!logOrZip);
   // Entry stamp.
   ActualDateTimeLbl->SetText((rec.Owner.str() + " ").substr(0, 4) + calvenor::GetText(1317) + " " +
-                             FormatDate(rec.EntryDate, false, true) + ", " + TimeText(rec.EntryTime));
+                             FormatDate(rec.EntryDate, false, true) + ", " + EditorTimeText(rec.EntryTime));
   ActualDateTimeLbl->Hide();
   DeleteBtn->SetText(calvenor::GetText(199));
   MenuTimer->SetVisible(false);
@@ -1543,8 +1540,8 @@ void TSchedEdit::FillValueBoxes() {
   EndDate->SetText(FormatDate(rec.EndDate, false, true));
   SubDate1->SetText(rec.RemindDate != 0 ? FormatDate(rec.RemindDate, false, true) : "");
   LoadedRemindDate = rec.RemindDate;
-  BeginTime->SetText(TimeText(rec.BeginTime));
-  EndTime->SetText(TimeText(rec.EndTime));
+  BeginTime->SetText(EditorTimeText(rec.BeginTime));
+  EndTime->SetText(EditorTimeText(rec.EndTime));
   // Conflict box, calendar, time line; money captions.
   ConflictBox->SetBounds(2, 259, 623, 148);
   smClndrBox->SetBounds(294, 19, smClndrBox->Width(), smClndrBox->Height());
@@ -1613,7 +1610,7 @@ void TSchedEdit::FillValueBoxes() {
       AlarmTime->SetText(EditorBoxes.Hours);
     }
   } else {
-    AlarmTime->SetText(TimeText(rec.AlarmTime));
+    AlarmTime->SetText(EditorTimeText(rec.AlarmTime));
   }
   // Priority and lock; the type list.
   SetPriorityAndLock();
@@ -1777,7 +1774,7 @@ TWinControl* TSchedEdit::DefaultFocus() {
   TWinControl* focus = Description;
   if (WriterState.ZipMode)
     focus = BeginTime;
-  else if (RecurringListMode || WriterState.CloneMode || !Trim(BeginTime->Text()).empty())
+  else if (RecurringListMode || WriterState.CloneMode || !TrimStr(BeginTime->Text()).empty())
     focus = Description;
   else if (EventType->Enabled())
     focus = EventType;
@@ -1802,7 +1799,7 @@ void TSchedEdit::FillJobProjectAndLedgerBoxes() {
     JobNum->SetText("");
     JobNum->SetEnabled(true);
   }
-  MakePrintJob->SetVisible(!Trim(JobNum->Text()).empty() && !log);
+  MakePrintJob->SetVisible(!TrimStr(JobNum->Text()).empty() && !log);
   // Project box and tab order.
   ProjectBox->Show();
   EndDateBox->SetTabOrder(3);
@@ -1825,7 +1822,7 @@ void TSchedEdit::FillJobProjectAndLedgerBoxes() {
     CatLabel->Hide();
   }
   // Ledger boxes: the cheque layout or the normal one.
-  if (Trim(EventType->Text()) == Trim(std::string(EventTypeNameText(etCheque))) && log) {
+  if (TrimStr(EventType->Text()) == TrimStr(std::string(EventTypeNameText(etCheque))) && log) {
     ProjectBox->Hide();
     EmployeeBox->SetTop(186);
     GL1Box->SetText(calvenor::GetText(973));
@@ -1841,8 +1838,8 @@ void TSchedEdit::FillJobProjectAndLedgerBoxes() {
     GL2Box->SetTabOrder(6);
     CheckNumBox->SetBounds(176, 132, CheckNumBox->Width(), CheckNumBox->Height());
     CheckNumBox->SetTabOrder(7);
-    GL1->SetText(Trim(rec.GL1.str()));
-    GL2->SetText(Trim(rec.GL2.str()));
+    GL1->SetText(TrimStr(rec.GL1.str()));
+    GL2->SetText(TrimStr(rec.GL2.str()));
   } else {
     GL1Box->SetBounds(308, 304, 128, GL1Box->Height());
     GL2Box->SetBounds(308, 358, 128, GL2Box->Height());
@@ -1857,8 +1854,8 @@ void TSchedEdit::FillJobProjectAndLedgerBoxes() {
     AdvanceBox->SetBounds(96, 354, AdvanceBox->Width(), AdvanceBox->Height());
     CheckNumBox->SetBounds(188, 358, CheckNumBox->Width(), CheckNumBox->Height());
     CheckNumBox->SetTabOrder(14);
-    GL1->SetText(Trim(rec.GL1Sign.str() + rec.GL1.str()));
-    GL2->SetText(Trim(rec.GL2Sign.str() + rec.GL2.str()));
+    GL1->SetText(TrimStr(rec.GL1Sign.str() + rec.GL1.str()));
+    GL2->SetText(TrimStr(rec.GL2Sign.str() + rec.GL2.str()));
   }
   if (Switches.EventPeopleFixed) EmployeeBox->SetEnabled(false);
   if (log && IsEventType(rec, etLongNote)) SetDescriptionLayout();
@@ -1875,7 +1872,7 @@ TWinControl* TSchedEdit::FocusByOrigin(TWinControl* focus) {
   TEventRecord& rec = Records.EventRec;
   const bool log = State.LogMode;
   if (State.NewItem && EditorOpener.OpenedFromView) {
-    if (log && State.CommandKey != ' ') BeginTime->SetText(TimeText(LocalTimeHHMM()));
+    if (log && State.CommandKey != ' ') BeginTime->SetText(EditorTimeText(LocalTimeHHMM()));
     focus = (!log && Switches.ShowTimeFirst) ? static_cast<TWinControl*>(BeginTime) : Description;
   } else if (EditorOpener.QuickAlarmMode && AlarmTimeBox->Visible() && AlarmTime->Enabled()) {
     focus = AlarmTime;
@@ -1896,7 +1893,7 @@ TWinControl* TSchedEdit::FocusByOrigin(TWinControl* focus) {
     if (stationFilter != "-" && PersonalConfig.FreeTimeMode == 0) {
       (void)SplitEmployeeText(Records.ViewFilter.PeopleEdit.str(), PeopleSeparator, rec);
       Emplye->SetText(JoinEmployees(rec));
-    } else if (!Trim(clicked).empty()) {
+    } else if (!TrimStr(clicked).empty()) {
       Emplye->SetText(clicked);
     } else {
       (void)SplitEmployeeText(Records.ViewFilter.PeopleEdit.str(), PeopleSeparator, rec);
@@ -1965,15 +1962,15 @@ void TSchedEdit::FillProjectDefaults() {
   }
   // The label beside the project names the card of an item loaded with one,
   // as leaving the project box names a card typed there.
-  if (CompactEditor == 0 && Billing.ProjectLoaded && !Trim(Project->Text()).empty() &&
-      UpperCaseStr(Trim(Records.CardRec.CardId.str())) == UpperCaseStr(Trim(Project->Text()))) {
+  if (CompactEditor == 0 && Billing.ProjectLoaded && !TrimStr(Project->Text()).empty() &&
+      UpperCaseStr(TrimStr(Records.CardRec.CardId.str())) == UpperCaseStr(TrimStr(Project->Text()))) {
     ProjectBox->SetHeight(57);
     ProjectBalLabel->Show();
     ShowProjectBalance();
   }
   // The person of the people box, for the rates.
   for (size_t i = 0; i < 50; ++i)
-    if (!MainConfig.EmployeeInitials[i].str().empty() && MainConfig.EmployeeInitials[i].str() == Trim(Emplye->Text()))
+    if (!MainConfig.EmployeeInitials[i].str().empty() && MainConfig.EmployeeInitials[i].str() == TrimStr(Emplye->Text()))
       Billing.CurEmployeeIndex = int16_t(i + 1);
 }
 
@@ -1989,7 +1986,7 @@ void TSchedEdit::SetDescriptionLook(const std::vector<std::string>& lines) {
     int length = EditorOpener.DetailSelLength;
     int lastText = -1;
     for (size_t i = 0; i < lines.size(); ++i)
-      if (!Trim(lines[i]).empty()) lastText = int(i);
+      if (!TrimStr(lines[i]).empty()) lastText = int(i);
     int pos = 0;
     for (int i = 0; i <= lastText; ++i) {
       pos += int(lines[size_t(i)].size());
@@ -2196,21 +2193,21 @@ void TSchedEdit::TimeLineLines(int from, int to, TColor color) {
 
 void TSchedEdit::PaintTimeLine(uint8_t markPick) {
   if (CompactEditor != 0 || RecurCheckBox->Checked()) return;
-  if (Trim(BeginDate->Text()) != Trim(EndDate->Text())) {
-    const char letter = FirstUpper(Trim(EventType->Text()));
+  if (TrimStr(BeginDate->Text()) != TrimStr(EndDate->Text())) {
+    const char letter = FirstUpper(TrimStr(EventType->Text()));
     bool allowed = false;
     for (int t : {1, 4, 5, 8, 10, 11})
       if (letter != 0 && letter == FirstUpper(std::string(1, EventTypeLetter(t)))) allowed = true;
     if (!allowed) return;
   }
-  const int32_t d = ParseDate(Trim(BeginDate->Text()), "", false);
+  const int32_t d = ParseDate(TrimStr(BeginDate->Text()), "", false);
   if (TimeMapStale) {
     const TEventRecord keep = Records.EventRec;
     WriterState.SelectedRecNum = EditRecNum;
     // The people typed, without the item itself; recurring events by the
     // employee slot of the item's person.
     const int16_t recurEmp = Billing.CurEmployeeIndex;
-    DayTimeMap(d, 0, "", Trim(Emplye->Text()).substr(0, 254), EditRecNum,
+    DayTimeMap(d, 0, "", TrimStr(Emplye->Text()).substr(0, 254), EditRecNum,
                recurEmp >= 0 && recurEmp <= 50 ? uint8_t(recurEmp) : uint8_t(0));
     Records.EventRec = keep;
   }
@@ -2239,8 +2236,8 @@ void TSchedEdit::PaintTimeLine(uint8_t markPick) {
         c->LineTo(10 * r + 2 * q + 17, 26);
       }
   if (markPick != 0) {
-    const int b = ParseTime(Trim(BeginTime->Text()));
-    const int e = ParseTime(Trim(EndTime->Text()));
+    const int b = ParseTime(TrimStr(BeginTime->Text()));
+    const int e = ParseTime(TrimStr(EndTime->Text()));
     c->Pen()->SetColor(clRed);
     for (int r = 0; r < 24; ++r)
       for (int q = 1; q <= 4; ++q) {
@@ -2256,35 +2253,35 @@ void TSchedEdit::PaintTimeLine(uint8_t markPick) {
 }
 
 void TSchedEdit::WriteTimeLinePick() {
-  BeginTime->SetText(TimeText(TimeLinePickBegin == 0 ? 2400 : TimeLinePickBegin));
+  BeginTime->SetText(EditorTimeText(TimeLinePickBegin == 0 ? 2400 : TimeLinePickBegin));
   if (TimeLinePickEnd == 0)
-    EndTime->SetText(TimeText(2400));
+    EndTime->SetText(EditorTimeText(2400));
   else if (TimeLinePickEnd == 2400 && TimeLinePickBegin == 0)
-    EndTime->SetText(TimeText(2359));
+    EndTime->SetText(EditorTimeText(2359));
   else
-    EndTime->SetText(TimeText(TimeLinePickEnd));
+    EndTime->SetText(EditorTimeText(TimeLinePickEnd));
 }
 
 void TSchedEdit::TimeLineMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int) {
   TimeLineX = X % 2 != 0 ? X + 1 : X;
   if (!DataFilesReachable() || Button != mbLeft || TimeLineX <= 17 || TimeLineX >= 259) return;
-  const int e = ParseTime(Trim(EndTime->Text()));
+  const int e = ParseTime(TrimStr(EndTime->Text()));
   TimeLineRightEdge = TimeLineEnd != 0 ? TimeLinePixelOf(e) : 17;
   PaintTimeLine(0);
   TimeLineDragging = 1;
   const int t = TimeLineTimeAt(X);
-  if (TimeLineEnd != 0 && t >= TimeLinePickBegin && !Trim(BeginTime->Text()).empty()) {
+  if (TimeLineEnd != 0 && t >= TimeLinePickBegin && !TrimStr(BeginTime->Text()).empty()) {
     TimeLinePickEnd = t;
-    const int b = ParseTime(Trim(BeginTime->Text()));
+    const int b = ParseTime(TrimStr(BeginTime->Text()));
     TimeLinePickBegin = std::min(b, t);
     TimeLineLimit = TimeLinePixelOf(b) + 1;
   } else {
     TimeLinePickBegin = t;
-    TimeLinePickEnd = std::max(ParseTime(Trim(EndTime->Text())), t);
+    TimeLinePickEnd = std::max(ParseTime(TrimStr(EndTime->Text())), t);
   }
   WriteTimeLinePick();
   if (PersonalConfig.AlarmLeadMinutes != 0 && !IsLogOrZip())
-    AlarmTime->SetText(TimeText(AlarmBefore(ParseTime(Trim(BeginTime->Text())), PersonalConfig.AlarmLeadMinutes)));
+    AlarmTime->SetText(EditorTimeText(AlarmBefore(ParseTime(TrimStr(BeginTime->Text())), PersonalConfig.AlarmLeadMinutes)));
   if ((TimeLineX - 18) % 10 != 0) TimeLineLines(TimeLineX, TimeLineX, clRed);
   if (TimeLineEnd != 0 && TimeLineLimit < TimeLineX) TimeLineLines(TimeLineLimit, TimeLineX, clRed);
   if (TimeLineEnd == 0 && TimeLineLimit > TimeLineX) TimeLineLines(TimeLineX, TimeLineLimit, clRed);
@@ -2379,5 +2376,7 @@ void FreeSchedEdit() {
   SchedEdit = nullptr;
   form->Free();
 }
+
+std::string EditorTimeText(int hhmm) { return FormatTime(hhmm, true, false, true); }
 
 }  // namespace calvenor

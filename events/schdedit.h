@@ -765,5 +765,8 @@ extern TSchedEdit* SchedEdit;
 TSchedEdit* EnsureSchedEdit();
 void FreeSchedEdit();
 
+// A time as the editor's time boxes show it.
+std::string EditorTimeText(int hhmm);
+
 
 }  // namespace calvenor

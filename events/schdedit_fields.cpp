@@ -40,7 +40,6 @@ using namespace platform;
 
 namespace {
 
-std::string Trim(std::string_view s) { return TrimStr(s); }
 
 bool IsS(const std::string& v) { return v == "S" || v == "s"; }
 
@@ -57,7 +56,6 @@ void Keep(const std::string& value, int slot) {
   if (!value.empty()) RecentSlot(slot) = value.substr(0, 12);
 }
 
-std::string TimeText(int hhmm) { return FormatTime(hhmm, true, false, true); }
 
 
 }  // namespace
@@ -142,7 +140,7 @@ void TSchedEdit::OpenDateCalendar(TMaskEdit* box) {
     const int top = std::max(0, MiscBox->Top() + MiscBox->Height() - cal->Height());
     cal->SetBounds(left, top, cal->Width(), cal->Height());
   }
-  PopCalendar->ShowCalendarForField(Trim(box->Text()));
+  PopCalendar->ShowCalendarForField(TrimStr(box->Text()));
   cal->BringToFront();
 }
 
@@ -159,18 +157,18 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
     return {};
   };
   // The entry value, the whole text selected.
-  if (Sender == EndDate && Trim(EndDate->Text()).empty()) EndDate->SetText(BeginDate->Text());
+  if (Sender == EndDate && TrimStr(EndDate->Text()).empty()) EndDate->SetText(BeginDate->Text());
   if (Sender == SubDate1) ReminderProposed = false;
-  if (Sender == SubDate1 && Trim(SubDate1->Text()).empty()) {
-    const int32_t b = ParseDate(Trim(BeginDate->Text()), {}, false);
+  if (Sender == SubDate1 && TrimStr(SubDate1->Text()).empty()) {
+    const int32_t b = ParseDate(TrimStr(BeginDate->Text()), {}, false);
     if (b > 1 && b != 32767) {
       SubDate1->SetText(FormatDate(b - 1, false, true));
       ReminderProposed = true;
     }
   }
   if (Sender == EndTime) {
-    if (State.NewItem && Trim(EndTime->Text()).empty()) EndBeforeBeginAccepted = 0;
-    if (Trim(EndTime->Text()).empty() && (!State.LogMode || TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etWorkClock)))
+    if (State.NewItem && TrimStr(EndTime->Text()).empty()) EndBeforeBeginAccepted = 0;
+    if (TrimStr(EndTime->Text()).empty() && (!State.LogMode || TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etWorkClock)))
       EndTime->SetText(BeginTime->Text());
   }
   if (Sender != Advance && Sender != Tax && Sender != TaxRate) {
@@ -212,7 +210,7 @@ void TSchedEdit::FieldEnter(TObject* Sender) {
     Billing.DescCategoryMatch = 0;
     SyncBoxes();
     std::string listed;
-    ApplyCategory(Trim(Category->Text()), 0, listed);
+    ApplyCategory(TrimStr(Category->Text()), 0, listed);
     const std::string first = Description->Lines()->Count() > 0 ? Description->Lines()->Strings(0) : "";
     if (listed.empty() || UpperCaseStr(first).rfind(UpperCaseStr(listed), 0) != 0) Billing.DescCategoryMatch = 0;
   }
@@ -280,7 +278,7 @@ void TSchedEdit::FieldExit(TObject* Sender) {
   } else if (Sender == GL2) {
     AccountExit(GL2, GL2Box, GL2BalLabel, 2);
   } else if (Sender == payee) {
-    std::string v = Trim(payee->Text());
+    std::string v = TrimStr(payee->Text());
     if (IsS(v)) v = Records.RecentIds.Payee.str();
     payee->SetText(v);
     Records.RecentIds.Payee = v.substr(0, 25);
@@ -317,7 +315,7 @@ void TSchedEdit::DateOpenedMessage(int16_t opened) {
 // A date box left: date arithmetic, recall, parsing with the entry value as
 // the reference. False when the box was refused (the caret stays in it).
 bool TSchedEdit::DateExit(TMaskEdit* box) {
-  std::string text = Trim(box->Text());
+  std::string text = TrimStr(box->Text());
   const std::string entry = box == SubDate1 ? EntryText : EnteredFieldText;
   // Date arithmetic from the date the box held.
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
@@ -349,7 +347,7 @@ bool TSchedEdit::DateExit(TMaskEdit* box) {
     ReminderTyped = true;
     return true;
   }
-  const int32_t other = ParseDate(Trim((box == BeginDate ? EndDate : BeginDate)->Text()), {}, false);
+  const int32_t other = ParseDate(TrimStr((box == BeginDate ? EndDate : BeginDate)->Text()), {}, false);
   if (box == EndDate) {
     if (other > 0 && other != 32767 && day < other) BeginDate->SetText(box->Text());
     if (box->Text() != entry) TimeMapStale = true;
@@ -366,7 +364,7 @@ bool TSchedEdit::DateExit(TMaskEdit* box) {
   if (box->Text() != entry) TimeMapStale = true;
   if (!EndDateBox->Visible()) EndDate->SetText(box->Text());
   const TCardRecord& card = Records.CardRec;
-  if (!Trim(Project->Text()).empty() && Billing.ProjectLoaded && card.DateOpened != 0 && day < card.DateOpened &&
+  if (!TrimStr(Project->Text()).empty() && Billing.ProjectLoaded && card.DateOpened != 0 && day < card.DateOpened &&
       !CancelBtn->Focused()) {
     DateOpenedMessage(card.DateOpened);
     box->SetText(FormatDate(card.DateOpened, false, true));
@@ -384,7 +382,7 @@ bool TSchedEdit::DateExit(TMaskEdit* box) {
 
 void TSchedEdit::TimeExit(TMaskEdit* box) {
   const bool log = State.LogMode;
-  std::string text = Trim(box->Text());
+  std::string text = TrimStr(box->Text());
   const bool isBegin = box == BeginTime;
   if (IsS(text)) text = RecentSlot(isBegin ? 6 : 7).str();
   if (text == "L" || text == "l") text = RecentSlot(isBegin ? 7 : 6).str();
@@ -403,10 +401,10 @@ void TSchedEdit::TimeExit(TMaskEdit* box) {
       return;
     }
     const int begin = ParseTime(text);
-    box->SetText(text.empty() ? "" : TimeText(begin));
+    box->SetText(text.empty() ? "" : EditorTimeText(begin));
     // The alarm keeps its distance from the begin time.
     if (!log) {
-      const std::string alarmText = Trim(AlarmTime->Text());
+      const std::string alarmText = TrimStr(AlarmTime->Text());
       int lead = 0;
       bool fromEntry = false;
       if (!EntryText.empty() && !text.empty() && !alarmText.empty() && changed) {
@@ -415,22 +413,22 @@ void TSchedEdit::TimeExit(TMaskEdit* box) {
       } else {
         lead = PersonalConfig.AlarmLeadMinutes;
       }
-      if (lead != 0 && !text.empty() && (Trim(EndTime->Text()).empty() || fromEntry) && AlarmTime->Visible())
-        AlarmTime->SetText(TimeText(MinutesToHHMM(((HHMMToMinutes(begin) - lead) % 1440 + 1440) % 1440)));
+      if (lead != 0 && !text.empty() && (TrimStr(EndTime->Text()).empty() || fromEntry) && AlarmTime->Visible())
+        AlarmTime->SetText(EditorTimeText(MinutesToHHMM(((HHMMToMinutes(begin) - lead) % 1440 + 1440) % 1440)));
     }
     // The end follows the begin.
-    const int end = ParseTime(Trim(EndTime->Text()));
-    const bool exempt = !log && (Trim(EventType->Text()).empty() || TypeIs(etMeeting) || TypeIs(etEvent) || TypeIs(etReminder) || begin == 2400);
+    const int end = ParseTime(TrimStr(EndTime->Text()));
+    const bool exempt = !log && (TrimStr(EventType->Text()).empty() || TypeIs(etMeeting) || TypeIs(etEvent) || TypeIs(etReminder) || begin == 2400);
     if (!exempt && !text.empty()) {
       if (Records.TimeSlipRec.Running != 0 && end != 0 && end < begin)
         box->SetText(EndTime->Text());
       else if (end < begin)
-        EndTime->SetText(TimeText(begin));
+        EndTime->SetText(EditorTimeText(begin));
     }
     // A new item's default length.
     const int step = PersonalConfig.PartitionMinutes;
     if (step != 0 && EditorOpener.PresetEndTime == 0 && !WriterState.ZipMode && !log && !text.empty() &&
-        TimeLinePickEnd <= TimeLinePickBegin && (State.NewItem && (ParseTime(Trim(EndTime->Text())) <= begin)))
+        TimeLinePickEnd <= TimeLinePickBegin && (State.NewItem && (ParseTime(TrimStr(EndTime->Text())) <= begin)))
       SetEndAfterBegin(begin);
     if (changed && (log || WriterState.ZipMode)) {
       SyncBoxes();
@@ -451,7 +449,7 @@ void TSchedEdit::TimeExit(TMaskEdit* box) {
   // The end time.
   if (!log || timedLog) {
     std::string value = text;
-    const int begin = ParseTime(Trim(BeginTime->Text()));
+    const int begin = ParseTime(TrimStr(BeginTime->Text()));
     if (!value.empty() && begin >= ParseTime(value)) {
       value = ParseTimeAmPm(BeginTime->Text(), value, 'E');
     } else {
@@ -459,9 +457,9 @@ void TSchedEdit::TimeExit(TMaskEdit* box) {
       if (!EndDateBox->Visible()) EndDate->SetText(BeginDate->Text());
     }
     const int end = value.empty() ? 0 : ParseTime(value);
-    box->SetText(value.empty() ? "" : TimeText(end));
+    box->SetText(value.empty() ? "" : EditorTimeText(end));
     const bool exempt =
-        !log && (Trim(EventType->Text()).empty() || TypeIs(etMeeting) || TypeIs(etEvent) || TypeIs(etReminder) || RecurCheckBox->Checked());
+        !log && (TrimStr(EventType->Text()).empty() || TypeIs(etMeeting) || TypeIs(etEvent) || TypeIs(etReminder) || RecurCheckBox->Checked());
     if (!exempt && end > 0 && begin > end && begin != 2400) {
       if (ShowDialog(calvenor::GetText(1452) + calvenor::GetText(1453), 0, calvenor::GetText(407),
                      calvenor::GetText(408), {}, 2) != 2)
@@ -484,7 +482,7 @@ void TSchedEdit::TimeExit(TMaskEdit* box) {
 
 void TSchedEdit::AlarmExit() {
   const bool log = State.LogMode;
-  std::string text = Trim(AlarmTime->Text());
+  std::string text = TrimStr(AlarmTime->Text());
   const bool hours = WriterState.ZipMode || (log && (TypeIs(etTime) || TypeIs(etExpense) || TypeIs(etNoChargeTime) || TypeIs(etWorkClock)));
   if (IsS(text)) text = RecentSlot(log ? 9 : 8).str();
   if (hours) {
@@ -514,13 +512,13 @@ void TSchedEdit::AlarmExit() {
   if (!text.empty()) {
     int value = ParseTime(ParseTimeAmPm(BeginTime->Text(), text, 'A'));
     const int typed = ParseTime(text);
-    const int32_t begin = ParseDate(Trim(BeginDate->Text()), {}, false);
+    const int32_t begin = ParseDate(TrimStr(BeginDate->Text()), {}, false);
     // An alarm already past this morning is read as the afternoon's, on a
     // 12-hour clock only.
     if (!PersonalConfig.EuroTimes && typed > 0 && begin == State.Today && typed < LocalTimeHHMM() &&
         UpperCaseStr(text).find('A') == std::string::npos && typed < 1200)
       value = typed + 1200;
-    AlarmTime->SetText(TimeText(value));
+    AlarmTime->SetText(EditorTimeText(value));
   }
   Keep(text, 8);
   if (EditorOpener.QuickAlarmMode && (Description->Lines()->Count() == 0 || Description->Lines()->Strings(0).empty())) {
@@ -542,7 +540,7 @@ void TSchedEdit::StopSlipAfterTyping(TObject* box) {
 }
 
 void TSchedEdit::TypeExit() {
-  std::string text = Trim(EventType->Text());
+  std::string text = TrimStr(EventType->Text());
   if (text.empty()) text = EntryText;
   const bool log = State.LogMode;
   if (IsS(text)) {
@@ -573,18 +571,18 @@ void TSchedEdit::TypeExit() {
   SetPriorityAndLock();
   ChargeBox->Show();
   SetChargeBox();
-  if (!Trim(EventType->Text()).empty()) {
-    const char letter = char(std::toupper(static_cast<unsigned char>(Trim(EventType->Text())[0])));
+  if (!TrimStr(EventType->Text()).empty()) {
+    const char letter = char(std::toupper(static_cast<unsigned char>(TrimStr(EventType->Text())[0])));
     (log ? Records.RecentIds.LastLogType : Records.RecentIds.LastScheduleType) = letter;
   }
   LayoutToolButtons();
 }
 
 void TSchedEdit::PeopleExit(TObject* Sender) {
-  std::string text = UpperCaseStr(Trim(Emplye->Text()));
+  std::string text = UpperCaseStr(TrimStr(Emplye->Text()));
   if (text == "S") text = RecentSlot(5).str();
   Billing.CurEmployeeIndex = 0;
-  const bool changed = text != UpperCaseStr(Trim(EntryText));
+  const bool changed = text != UpperCaseStr(TrimStr(EntryText));
   if (changed) {
     TimeMapStale = true;
     PeopleChanged = true;
@@ -597,7 +595,7 @@ void TSchedEdit::PeopleExit(TObject* Sender) {
       const std::string line = EmplyeList->Text();
       const size_t colon = line.find(':'), comma = line.find(',');
       if (colon != std::string::npos && comma != std::string::npos && comma >= 1)
-        PickedGroupCode = Trim(line.substr(0, std::min<size_t>(colon, 3)));
+        PickedGroupCode = TrimStr(line.substr(0, std::min<size_t>(colon, 3)));
     }
     for (size_t g = 0; g < MainConfig.GroupCodes.size(); ++g) {
       if (MainConfig.GroupCodes[g].empty() || MainConfig.GroupCodes[g].str() != text) continue;
@@ -610,7 +608,7 @@ void TSchedEdit::PeopleExit(TObject* Sender) {
     }
     Emplye->SetText(text);
   }
-  if (State.LogMode && changed && !Trim(Project->Text()).empty() && Records.CardRec.FlatRate.value() == 0 &&
+  if (State.LogMode && changed && !TrimStr(Project->Text()).empty() && Records.CardRec.FlatRate.value() == 0 &&
       Billing.CurEmployeeIndex > 0 && Billing.RateLevelInUse >= 1 && Billing.RateLevelInUse <= 5) {
     const double rate =
         MainConfig.EmployeeRates[size_t(Billing.CurEmployeeIndex - 1)][size_t(Billing.RateLevelInUse - 1)].value();
@@ -628,12 +626,12 @@ void TSchedEdit::PeopleExit(TObject* Sender) {
 // Project, category, accounts, money
 
 void TSchedEdit::ProjectExit() {
-  std::string value = UpperCaseStr(Trim(Project->Text()));
+  std::string value = UpperCaseStr(TrimStr(Project->Text()));
   const size_t colon = value.find(':');
-  if (State.ShowClientNumbers && colon != std::string::npos) value = Trim(value.substr(colon + 1, 12));
+  if (State.ShowClientNumbers && colon != std::string::npos) value = TrimStr(value.substr(colon + 1, 12));
   if (IsS(value)) value = RecentSlot(1).str();
   Project->SetText(value);
-  const bool changed = value != UpperCaseStr(Trim(EntryText));
+  const bool changed = value != UpperCaseStr(TrimStr(EntryText));
   int result = 1;
   if (!value.empty() && changed) {
     std::vector<std::string> entries;
@@ -655,7 +653,7 @@ void TSchedEdit::ProjectExit() {
           Rate->SetText(EditorBoxes.Rate);
           TaxRate->SetText(EditorBoxes.TaxRate);
           WriterState.PostedCardNum = WriterState.PostedCardNum;  // the card posted to before stays noted
-          const int32_t begin = ParseDate(Trim(BeginDate->Text()), {}, false);
+          const int32_t begin = ParseDate(TrimStr(BeginDate->Text()), {}, false);
           if (State.LogMode && !GenLedgerMode && Records.CardRec.DateOpened != 0 && begin < Records.CardRec.DateOpened &&
               !CancelBtn->Focused()) {
             DateOpenedMessage(Records.CardRec.DateOpened);
@@ -682,7 +680,7 @@ void TSchedEdit::ProjectExit() {
       const double deposit = Records.CardRec.DepositBalance.value();
       AdvanceBalLbl->SetText(calvenor::GetText(1249) + " " + FormatReal(2, deposit));
       const double amount = BoxValue(Amount->Text());
-      Advance->SetText(FormatReal(2, IsNumberText(Trim(Amount->Text()), false) && amount < deposit ? amount : deposit));
+      Advance->SetText(FormatReal(2, IsNumberText(TrimStr(Amount->Text()), false) && amount < deposit ? amount : deposit));
       FillDescriptionFromTemplateNow();
     }
     if (Billing.ProjectLoaded && Records.CardRec.ColorLetter != 0) {
@@ -716,7 +714,7 @@ void TSchedEdit::ProjectExit() {
 void TSchedEdit::OpenProjectCard(char letter) {
   const bool savedNew = State.NewItem;
   State.CommandKey = letter;
-  FormEntries.CardEditor({UpperCaseStr(Trim(Project->Text())).substr(0, 12)});
+  FormEntries.CardEditor({UpperCaseStr(TrimStr(Project->Text())).substr(0, 12)});
   if (letter == 'M' && Cards.CurrentCardNum >= 0 && !Records.CardRec.CardId.empty()) {
     Project->SetText(Records.CardRec.CardId.str());
     if (Project->Items()->IndexOf(Records.CardRec.CardId.str()) < 0) Project->Items()->Add(Records.CardRec.CardId.str());
@@ -730,7 +728,7 @@ void TSchedEdit::ShowProjectBalance() {
   switch (PersonalConfig.ProjectBalanceView) {
     case 0: {
       // The person's name as it is written: first name, a blank, name.
-      const std::string first = Trim(card.FirstName.str()), name = Trim(card.Name.str());
+      const std::string first = TrimStr(card.FirstName.str()), name = TrimStr(card.Name.str());
       ProjectBalLabel->SetText((first.empty() || name.empty() ? first + name : first + " " + name).substr(0, 30));
       break;
     }
@@ -751,9 +749,9 @@ void TSchedEdit::ProjectBalLabelClick(TObject*) {
 }
 
 void TSchedEdit::CategoryExit() {
-  std::string value = Trim(Category->Text());
+  std::string value = TrimStr(Category->Text());
   const size_t colon = value.find(':');
-  if (colon != std::string::npos) value = Trim(value.substr(0, colon));
+  if (colon != std::string::npos) value = TrimStr(value.substr(0, colon));
   if (IsS(value)) value = RecentSlot(4).str();
   Category->SetText(value);
   if (Billing.CategoryReapply) {
@@ -786,11 +784,11 @@ void TSchedEdit::CategoryExit() {
   const TCategoryRecord cat = CategoryRec;
   const bool cheque = TypeIs(etCheque);
   for (int k = 1; k <= 2; ++k) {
-    const std::string posting = Trim((k == 1 ? cat.Posting1 : cat.Posting2).view());
+    const std::string posting = TrimStr((k == 1 ? cat.Posting1 : cat.Posting2).view());
     TComboBox* box = k == 1 ? GL1 : GL2;
     if (posting.empty() || !box->Enabled()) continue;
     const std::string code = (posting[0] == '+' || posting[0] == '-') ? posting.substr(1) : posting;
-    if (Trim(box->Text()).empty()) box->SetText(cheque ? code : posting);
+    if (TrimStr(box->Text()).empty()) box->SetText(cheque ? code : posting);
     TAccountRecord acct;
     int32_t at = -1;
     if (!FindAccountInto(code, acct, at, "SEacEx0")) {
@@ -815,7 +813,7 @@ void TSchedEdit::CategoryExit() {
 }
 
 void TSchedEdit::AccountExit(TComboBox* box, TGroupBox* group, TLabel* label, int which) {
-  std::string value = UpperCaseStr(Trim(box->Text()));
+  std::string value = UpperCaseStr(TrimStr(box->Text()));
   if (value == "S") value = RecentSlot(2).str();
   box->SetText(value);
   auto refuse = [&](const std::string& message) {
@@ -853,7 +851,7 @@ void TSchedEdit::AccountExit(TComboBox* box, TGroupBox* group, TLabel* label, in
 }
 
 void TSchedEdit::MoneyExit(TMaskEdit* box) {
-  std::string value = Trim(box->Text());
+  std::string value = TrimStr(box->Text());
   if (value.empty()) return;
   if (box == Amount && IsS(value)) value = RecentSlot(3).str();
   if (box == Rate && IsS(value)) value = RecentSlot(10).str();
@@ -879,8 +877,8 @@ void TSchedEdit::MoneyExit(TMaskEdit* box) {
       // The advance as its box shows it: at most 12 characters; an advance
       // that is no number stays as it was.
       std::string advance = Advance->Text().substr(0, 12);
-      if (IsNumberText(Trim(Advance->Text()), false))
-        advance = FormatReal(2, std::fabs(ParseReal(Trim(Advance->Text())))).substr(0, 12);
+      if (IsNumberText(TrimStr(Advance->Text()), false))
+        advance = FormatReal(2, std::fabs(ParseReal(TrimStr(Advance->Text())))).substr(0, 12);
       if (State.NewItem) advance = AdvanceFromDeposit(box->Text()).substr(0, 12);
       Advance->SetText(advance);
     }
@@ -916,7 +914,7 @@ void TSchedEdit::MoneyExit(TMaskEdit* box) {
 }
 
 void TSchedEdit::ChequeExit() {
-  std::string value = Trim(CheckNum->Text());
+  std::string value = TrimStr(CheckNum->Text());
   if (value.empty()) return;
   if (IsS(value)) value = RecentSlot(12).str();
   const std::string t998 = calvenor::GetText(998), t999 = calvenor::GetText(999);
@@ -926,8 +924,8 @@ void TSchedEdit::ChequeExit() {
   else if (!t999.empty() && first == std::toupper(static_cast<unsigned char>(t999[0])) && value.size() == 1)
     value = t999.size() > 2 ? t999.substr(2) : t999;
   CheckNum->SetText(value);
-  if ((value == "N" || value == "n") && !Trim(GL1->Text()).empty()) {
-    std::string code = Trim(GL1->Text());
+  if ((value == "N" || value == "n") && !TrimStr(GL1->Text()).empty()) {
+    std::string code = TrimStr(GL1->Text());
     if (code[0] == '+' || code[0] == '-') code = code.substr(1);
     TAccountRecord acct;
     int32_t at = -1;
@@ -954,14 +952,14 @@ void TSchedEdit::ChequeExit() {
 // Helpers of the time boxes
 
 void TSchedEdit::SetAlarmBeforeBegin(int t) {
-  AlarmTime->SetText(TimeText(SubtractLeadTime(t, PersonalConfig.AlarmLeadMinutes)));
+  AlarmTime->SetText(EditorTimeText(SubtractLeadTime(t, PersonalConfig.AlarmLeadMinutes)));
 }
 
 void TSchedEdit::SetEndAfterBegin(int t) {
   if (EditorOpener.DropStartDay != -1) return;
   const int step = PersonalConfig.PartitionMinutes;
   if (step == 0) return;
-  EndTime->SetText(TimeText(AddTimeStep(t, step)));
+  EndTime->SetText(EditorTimeText(AddTimeStep(t, step)));
 }
 
 void TSchedEdit::SetFieldTabStops() {
@@ -1047,7 +1045,7 @@ std::vector<std::string> FillLinesFromTemplate(const std::vector<std::string>& t
       card.Email.str(), card.CaseName.str()};
   for (const std::string& f : fields) {
     if (j > 15) break;
-    if (Trim(f).empty()) continue;
+    if (TrimStr(f).empty()) continue;
     lines[j++] = f;
   }
   return lines;
@@ -1058,7 +1056,7 @@ void TSchedEdit::FillDescriptionFromTemplateNow() {
                   (!State.LogMode && Switches.ScheduleFromTemplate) || TemplateForced;
   if (!on) return;
   if (TemplateApplied &&
-      (UpperCaseStr(Trim(Project->Text())) == RecentSlot(1).str() || TemplateAppends))
+      (UpperCaseStr(TrimStr(Project->Text())) == RecentSlot(1).str() || TemplateAppends))
     return;
   std::vector<std::string> lines = MemoLines();
   size_t j = 0;

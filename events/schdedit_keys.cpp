@@ -42,7 +42,6 @@ using namespace platform;
 
 namespace {
 
-std::string Trim(std::string_view s) { return TrimStr(s); }
 
 bool ExactlyAlt(TShiftState s) { return s.bits == ssAlt; }
 bool ExactlyCtrl(TShiftState s) { return s.bits == ssCtrl; }
@@ -392,7 +391,7 @@ void TSchedEdit::Timer1Timer(TObject*) {
   // The clock; midnight.
   const int now = LocalTimeHHMM();
   const int shown = ParseTime(EditTimeBox->Text());
-  if (!Trim(EditTimeBox->Text()).empty() && shown > now && Records.TimeSlipRec.Running != 0)
+  if (!TrimStr(EditTimeBox->Text()).empty() && shown > now && Records.TimeSlipRec.Running != 0)
     EndBeforeBeginAccepted = 1;
   EditTimeBox->SetText(RemoveSpaces(FormatTime(now, true, false, true)));
   // The time slip.
@@ -501,7 +500,7 @@ void TSchedEdit::TmSlpBtnClick(TObject* Sender) {
       slip.CarrySecs = main.Carry;
       slip.ElapsedSecs = main.Elapsed;
     } else if (Records.EventRec.TimeSlipFlag != 0) {
-      const int begin = ParseTime(Trim(BeginTime->Text()));
+      const int begin = ParseTime(TrimStr(BeginTime->Text()));
       slip.StartSecs = (begin / 100) * 3600 + (begin % 100) * 60;
       slip.ElapsedSecs = now - slip.StartSecs;
       if (slip.ElapsedSecs < 0) slip.ElapsedSecs += 86400;
@@ -547,7 +546,7 @@ void TSchedEdit::FillGlyphList() {
 }
 
 int TSchedEdit::GlyphListIndex(std::string_view name) const {
-  const std::string wanted = UpperCaseStr(Trim(name));
+  const std::string wanted = UpperCaseStr(TrimStr(name));
   if (wanted.empty()) return -1;
   TStrings* items = GlyphDir->Items();
   for (int i = 0; i < items->Count(); ++i) {
@@ -622,7 +621,7 @@ void TSchedEdit::DeleteBtnClick(TObject*) {
 
 void TSchedEdit::ProjectDblClick(TObject*) {
   if (!DataFilesReachable()) return;
-  if (!Trim(Project->Text()).empty()) OpenProjectCard('F');
+  if (!TrimStr(Project->Text()).empty()) OpenProjectCard('F');
   if (Project->CanFocus()) Project->SetFocus();
 }
 
@@ -738,7 +737,7 @@ void TSchedEdit::EmplyeListClick(TObject*) {
   if (!DataFilesReachable()) return;
   Records.ViewFilter.PeopleEdit = Emplye->Text().substr(0, 60);
   // A person the box already names stays as the box has it.
-  const std::string picked = UpperCaseStr(Trim(EmplyeList->Text().substr(0, EmplyeList->Text().find(':'))));
+  const std::string picked = UpperCaseStr(TrimStr(EmplyeList->Text().substr(0, EmplyeList->Text().find(':'))));
   std::string token;
   for (const char c : UpperCaseStr(Emplye->Text()) + ",") {
     if (c == ',' || c == ' ') {

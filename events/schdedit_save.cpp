@@ -38,21 +38,20 @@ using namespace platform;
 
 namespace {
 
-std::string Trim(std::string_view s) { return TrimStr(s); }
 
 bool IsDigitOrLetter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
 bool BeginsWithSign(std::string_view s) { return !s.empty() && (s[0] == '+' || s[0] == '-'); }
 
 // The whole-number value of a cell or box, 0 when it holds none.
-int CellNumber(std::string_view text) {
-  const std::string t = Trim(text);
+int WholeValue(std::string_view text) {
+  const std::string t = TrimStr(text);
   if (t.empty() || !IsNumberText(t, false)) return 0;
   return int(ParseReal(t));
 }
 
 bool IsNumeric(std::string_view text) {
-  const std::string t = Trim(text);
+  const std::string t = TrimStr(text);
   return !t.empty() && IsNumberText(t, false);
 }
 
@@ -184,16 +183,16 @@ std::string ParseEmployeeList(std::string_view box, TEventRecord& rec, std::stri
 
 TSaveRefusal CheckRepeatRule(const TRepeatCells& cells, TEventRecord& rec, bool endDateShown) {
   bool hasWeekday = false;
-  const std::string dayCell = Trim(cells.Day);
+  const std::string dayCell = TrimStr(cells.Day);
   for (size_t i = 0; i < 7; ++i) {
-    const std::string cell = Trim(cells.Weekdays[i]);
+    const std::string cell = TrimStr(cells.Weekdays[i]);
     if (cell.empty()) {
       rec.WeekdayCode[i] = 9;
       rec.WeekdayUsed[i] = 0;
       continue;
     }
     if (rec.EveryDays != 0) return {{284, 285}, kFocusRecurGrid2, -1};
-    int n = CellNumber(cell);
+    int n = WholeValue(cell);
     if (BeginsWithSign(cell)) n = n >= 0 && cell[0] == '+' ? std::abs(n) + 16 : -(std::abs(n) + 16);
     rec.WeekdayCode[i] = int8_t(n);
     rec.WeekdayUsed[i] = 1;
@@ -244,7 +243,7 @@ char EntryKindFromAmounts(const TCardRecord& card) {
 void SetProjectLinkFields(TEventRecord& rec, const TCardRecord& card, int16_t rateLevel, bool logEntry) {
   if (!logEntry || rec.ProjectNum.empty()) return;
   rec.SnoozeTime = rateLevel;
-  const std::string matter = Trim(card.MatterCode.view());
+  const std::string matter = TrimStr(card.MatterCode.view());
   if (!matter.empty() && IsNumberText(matter, false)) rec.SnoozeDate = int16_t(ParseReal(matter));
 }
 
@@ -401,7 +400,7 @@ bool TSchedEdit::CheckBeforeComposing(TSaveRun& run) {
   TEventRecord& rec = Records.EventRec;
   run.Log = State.LogMode;
   run.Zip = WriterState.ZipMode;
-  run.BeginRef = Trim(BeginDate->Text());
+  run.BeginRef = TrimStr(BeginDate->Text());
   const bool log = run.Log, zip = run.Zip;
   const std::string& beginRef = run.BeginRef;
   // A date in a period already billed on the card.
@@ -437,13 +436,13 @@ bool TSchedEdit::CheckBeforeComposing(TSaveRun& run) {
   bool& anyText = run.AnyText;
   anyText = false;
   for (size_t i = 0; i < memo.size() && i < 5; ++i)
-    if (!Trim(memo[i]).empty()) anyText = true;
+    if (!TrimStr(memo[i]).empty()) anyText = true;
   if (!run.Suspend && !anyText) {
     Refuse(kFocusDescription, {214});
     return false;
   }
   // A general-ledger entry names its first account.
-  if (GenLedgerMode && Trim(GL1->Text()).empty()) {
+  if (GenLedgerMode && TrimStr(GL1->Text()).empty()) {
     Refuse(kFocusGL1, {1274});
     return false;
   }
@@ -451,7 +450,7 @@ bool TSchedEdit::CheckBeforeComposing(TSaveRun& run) {
   std::vector<std::string> refusedPeople;
   if (!log && !zip && !DeleteBtn->Checked() && !RecurCheckBox->Checked()) {
     std::string group = PickedGroupCode;
-    ParseEmployeeList(UpperCaseStr(Trim(Emplye->Text())), rec, group, refusedPeople);
+    ParseEmployeeList(UpperCaseStr(TrimStr(Emplye->Text())), rec, group, refusedPeople);
     const bool modified = BeginDate->Modified() || EndDate->Modified() || BeginTime->Modified() ||
                           EndTime->Modified() || Emplye->Modified();
     if (run.Sender != ConflictAccept && (State.NewItem || modified || PeopleChanged) &&
@@ -462,7 +461,7 @@ bool TSchedEdit::CheckBeforeComposing(TSaveRun& run) {
       check.LoadedItemFlags = rec.ItemFlags;
       const TEventRecord keep = rec;
       const bool found = day > 0 && day != 32767 &&
-                         CheckConflicts(ParseTime(Trim(BeginTime->Text())), ParseTime(Trim(EndTime->Text())),
+                         CheckConflicts(ParseTime(TrimStr(BeginTime->Text())), ParseTime(TrimStr(EndTime->Text())),
                                         keep.Employees, day, check);
       rec = keep;
       if (found) {
@@ -508,7 +507,7 @@ bool TSchedEdit::ComposeDates(const TSaveRun& run) {
   }
   rec.BeginDate = int16_t(begin);
   if (EndBeforeBeginAccepted != 0) EndDate->SetText(FormatDate(begin + 1, false, true));
-  const std::string endText = Trim(EndDate->Text());
+  const std::string endText = TrimStr(EndDate->Text());
   int32_t end = ParseEnteredDate(endText, beginRef, true);
   if (end == 32767) {
     rec.EndDate = rec.BeginDate;
@@ -529,7 +528,7 @@ bool TSchedEdit::ComposeDates(const TSaveRun& run) {
   // A proposal still shown in the focused box (saved by a key without
   // leaving it) was neither typed nor picked.
   if (ReminderProposed && !FieldEdited && ActiveControl() == SubDate1) SubDate1->SetText("");
-  int32_t remind = rec.Recurring != 0 ? 0 : ParseEnteredDate(Trim(SubDate1->Text()), beginRef, true);
+  int32_t remind = rec.Recurring != 0 ? 0 : ParseEnteredDate(TrimStr(SubDate1->Text()), beginRef, true);
   if (remind == 32767) {
     rec.RemindDate = 0;
     FocusField(kFocusSubDate);
@@ -549,21 +548,21 @@ bool TSchedEdit::ComposeTimesAndMoney(const TSaveRun& run) {
   const bool log = run.Log;
   // Times.
   const bool timed = !log || TypeIs(etTime) || TypeIs(etNoChargeTime) || TypeIs(etWorkClock);
-  rec.Category = UpperCaseStr(Trim(Category->Text())).substr(0, 12);
+  rec.Category = UpperCaseStr(TrimStr(Category->Text())).substr(0, 12);
   if (timed) {
     if (!TimeTextValid(BeginTime->Text()) || !TimeTextValid(EndTime->Text())) {
       Refuse(TimeTextValid(BeginTime->Text()) ? kFocusEndTime : kFocusBeginTime, {2121});
       return false;
     }
-    const int bt = ParseTime(Trim(BeginTime->Text()));
-    const int et = ParseTime(Trim(EndTime->Text()));
+    const int bt = ParseTime(TrimStr(BeginTime->Text()));
+    const int et = ParseTime(TrimStr(EndTime->Text()));
     rec.BeginTime = int16_t(bt);
     rec.EndTime = int16_t(et);
   } else {
     rec.BeginTime = rec.EndTime = 0;
   }
   // Amount.
-  const std::string amountText = Trim(Amount->Text());
+  const std::string amountText = TrimStr(Amount->Text());
   if (!amountText.empty() && !IsNumberText(amountText, true)) {
     FocusField(kFocusAmount);
     return false;
@@ -572,8 +571,8 @@ bool TSchedEdit::ComposeTimesAndMoney(const TSaveRun& run) {
   if (!TypeNameIs(etAdjustment)) amount = std::fabs(amount);
   rec.Amount = CutToCents(amount);
   // The advance of a payment of a project.
-  if ((State.NewItem || Switches.AdvanceAllowed) && log && !Trim(Project->Text()).empty() && TypeIs(etPayment)) {
-    const double advance = BoxValue(Trim(Advance->Text()));
+  if ((State.NewItem || Switches.AdvanceAllowed) && log && !TrimStr(Project->Text()).empty() && TypeIs(etPayment)) {
+    const double advance = BoxValue(TrimStr(Advance->Text()));
     rec.Advance = advance < 0 ? 0.0 : advance;
   }
   // A log item with money needs its amount.
@@ -585,7 +584,7 @@ bool TSchedEdit::ComposeTimesAndMoney(const TSaveRun& run) {
   }
   // Rate, tax rate, tax and payee.
   for (auto [box, field] : {std::pair{Rate, &rec.Rate}}) {
-    const std::string t = Trim(box->Text());
+    const std::string t = TrimStr(box->Text());
     if (!t.empty() && !IsNumberText(t, true)) {
       FocusField(kFocusAmount);
       return false;
@@ -593,14 +592,14 @@ bool TSchedEdit::ComposeTimesAndMoney(const TSaveRun& run) {
     *field = t.empty() ? 0.0 : ParseReal(t);
   }
   auto shownNumber = [](TGroupBox* group, TMaskEdit* box) {
-    const std::string t = Trim(box->Text());
+    const std::string t = TrimStr(box->Text());
     return group->Visible() && !t.empty() ? BoxValue(t) : 0.0;
   };
   rec.TaxRate = shownNumber(TaxRateBox, TaxRate);
   rec.Tax = shownNumber(TaxBox, Tax);
-  rec.Payee = Trim(payee->Text()).substr(0, 25);
+  rec.Payee = TrimStr(payee->Text()).substr(0, 25);
   // Cheque number.
-  const std::string cheque = Trim(CheckNum->Text());
+  const std::string cheque = TrimStr(CheckNum->Text());
   const std::string deposit = calvenor::GetText(998).size() > 2 ? calvenor::GetText(998).substr(2) : "";
   const std::string withdrawal = calvenor::GetText(999).size() > 2 ? calvenor::GetText(999).substr(2) : "";
   if (TypeNameIs(etCheque) && cheque.empty()) {
@@ -621,18 +620,18 @@ bool TSchedEdit::ComposeTimesAndMoney(const TSaveRun& run) {
     }
   } else {
     rec.CheckNum = 0;
-    const std::string gl1 = Trim(GL1->Text());
+    const std::string gl1 = TrimStr(GL1->Text());
     if (log && !TypeIs(etCheque) && !gl1.empty()) rec.CheckNum = gl1[0] == '+' ? -32000 : -32001;
   }
   // Accounts.
-  GL1->SetText(UpperCaseStr(Trim(GL1->Text())));
-  GL2->SetText(UpperCaseStr(Trim(GL2->Text())));
+  GL1->SetText(UpperCaseStr(TrimStr(GL1->Text())));
+  GL2->SetText(UpperCaseStr(TrimStr(GL2->Text())));
   rec.GL1Sign.clear();
   rec.GL2Sign.clear();
   rec.GL1.clear();
   rec.GL2.clear();
   const std::string gl1 = GL1->Text(), gl2 = GL2->Text();
-  if (UpperCaseStr(Trim(EventType->Text())) == UpperCaseStr(Trim(EventTypeNameText(etCheque)))) {
+  if (UpperCaseStr(TrimStr(EventType->Text())) == UpperCaseStr(TrimStr(EventTypeNameText(etCheque)))) {
     if (gl1.size() >= 2) rec.GL1 = gl1.substr(0, 12);
     if (gl2.size() >= 2) rec.GL2 = gl2.substr(0, 12);
     rec.GL1Sign = (rec.CheckNum > 0 || rec.CheckNum == -32001) ? "-" : "+";
@@ -660,7 +659,7 @@ bool TSchedEdit::ComposeTypeAndTimeOrder(TSaveRun& run) {
       Refuse(kFocusAlarmTime, {2121});
       return false;
     }
-    const int alarm = ParseTime(Trim(AlarmTime->Text()));
+    const int alarm = ParseTime(TrimStr(AlarmTime->Text()));
     rec.AlarmTime = int16_t(alarm);
   }
   if (rec.EndTime == 0) rec.EndTime = rec.BeginTime;
@@ -669,16 +668,16 @@ bool TSchedEdit::ComposeTypeAndTimeOrder(TSaveRun& run) {
   rec.IsPrivate = PrivateBtn->Checked() ? 1 : 0;
   if (EventLockBtn->Visible()) rec.Locked = EventLockBtn->Checked() ? 1 : 0;
   rec.ItemFlags = uint8_t((rec.ItemFlags & ~1u) | (BannerCheckBox->Checked() ? 1u : 0u));
-  rec.Glyph = Trim(glyph->Text()).substr(0, 8);
+  rec.Glyph = TrimStr(glyph->Text()).substr(0, 8);
   rec.DragForward = DragCheckBox->Checked() ? 1 : 0;
   // Type.
   int& typeNum = run.TypeNum;
   typeNum = 0;
-  const std::string typeText = UpperCaseStr(Trim(EventType->Text()));
+  const std::string typeText = UpperCaseStr(TrimStr(EventType->Text()));
   for (int k = 1; k <= 17; ++k) {
     if (k == 15) continue;
     if (log ? k < 9 : k > 8) continue;
-    if (!typeText.empty() && typeText == UpperCaseStr(Trim(EventTypeNameText(k)))) typeNum = k;
+    if (!typeText.empty() && typeText == UpperCaseStr(TrimStr(EventTypeNameText(k)))) typeNum = k;
   }
   if (typeNum == 0) {
     EventType->SetEnabled(true);
@@ -727,7 +726,7 @@ bool TSchedEdit::ComposePeopleAndDescription(TSaveRun& run) {
   }
   // Owner and project.
   rec.Owner = LoadedOwner.empty() ? State.CurrentUserInitials.str() : LoadedOwner;
-  rec.ProjectNum = UpperCaseStr(Trim(Project->Text())).substr(0, 12);
+  rec.ProjectNum = UpperCaseStr(TrimStr(Project->Text())).substr(0, 12);
   rec.RespEmployee = rec.ProjectNum.empty() ? std::string() : Records.CardRec.RespEmployee.str();
   // The description, kept in memory: at most 16 lines of the record's
   // width; a longer line of the box takes as many as it needs.
@@ -739,7 +738,7 @@ bool TSchedEdit::ComposePeopleAndDescription(TSaveRun& run) {
       for (std::string& part : WrapDescriptionLine(line)) kept.push_back(std::move(part));
   }
   for (size_t i = 16; i < kept.size(); ++i)
-    if (!Trim(kept[i]).empty()) {
+    if (!TrimStr(kept[i]).empty()) {
       ShowDialog(calvenor::GetText(201) + " 16.", 0, calvenor::GetText(29));
       FocusField(kFocusDescription);
       return false;
@@ -767,7 +766,7 @@ bool TSchedEdit::ComposeRepeatRule(const TSaveRun& run) {
   const int typeNum = run.TypeNum;
   // Repeat fields.
   {
-    const std::string monthCell = UpperCaseStr(Trim(RecurGrid1->Cells(0, 1)));
+    const std::string monthCell = UpperCaseStr(TrimStr(RecurGrid1->Cells(0, 1)));
     int month = 0;
     for (int m = 1; m <= 12; ++m)
       if (!monthCell.empty() && monthCell == UpperCaseStr(MonthAbbrevText(m))) month = m;
@@ -780,10 +779,10 @@ bool TSchedEdit::ComposeRepeatRule(const TSaveRun& run) {
       }
     }
     rec.RecurMonth = uint8_t(std::clamp(month, 0, 12));
-    rec.RecurDay = uint8_t(std::clamp(std::abs(CellNumber(RecurGrid1->Cells(1, 1))), 0, 32));
-    rec.EveryDays = int16_t(std::clamp(CellNumber(RecurEdit1->Text()), 0, 32767));
-    rec.EveryMonths = uint8_t(std::clamp(CellNumber(RecurEdit2->Text()), 0, 255));
-    rec.DaysInEvent = IsNumeric(DurEdit->Text()) ? uint8_t(std::clamp(CellNumber(DurEdit->Text()), 0, 255)) : 1;
+    rec.RecurDay = uint8_t(std::clamp(std::abs(WholeValue(RecurGrid1->Cells(1, 1))), 0, 32));
+    rec.EveryDays = int16_t(std::clamp(WholeValue(RecurEdit1->Text()), 0, 32767));
+    rec.EveryMonths = uint8_t(std::clamp(WholeValue(RecurEdit2->Text()), 0, 255));
+    rec.DaysInEvent = IsNumeric(DurEdit->Text()) ? uint8_t(std::clamp(WholeValue(DurEdit->Text()), 0, 255)) : 1;
     rec.Holiday = HolidayCheckBox->Checked() ? 1 : 0;
     rec.SkipWeekends = NoWkndCheckBox->Checked() ? 1 : 0;
     SetProjectLinkFields(rec, Records.CardRec, Billing.RateLevelInUse, State.LogMode);
@@ -850,7 +849,7 @@ bool TSchedEdit::ComposeJobAndHours(const TSaveRun& run) {
   // Hours.
   rec.Hours = 0.0;
   if (log && (TypeIs(etTime) || TypeIs(etExpense) || TypeIs(etNoChargeTime) || TypeIs(etWorkClock))) {
-    const std::string hours = Trim(AlarmTime->Text());
+    const std::string hours = TrimStr(AlarmTime->Text());
     if (!hours.empty()) {
       if (!IsNumberText(hours, true)) {
         FocusField(kFocusAlarmTime);
@@ -890,7 +889,7 @@ void TSchedEdit::ComposeMarksAndText(TSaveRun& run) {
   EditorBillMark = rec.BillMark;
   EditorOpener.ChangedFirstDay = std::min<int32_t>(EditorOpener.ChangedFirstDay, rec.BeginDate);
   EditorOpener.ChangedLastDay = std::max<int32_t>(EditorOpener.ChangedLastDay, rec.EndDate);
-  glyph->SetText(Trim(glyph->Text()));
+  glyph->SetText(TrimStr(glyph->Text()));
   // The description lines, leading empty lines removed.
   for (auto& d : rec.Description) d.clear();
   size_t first = 0;
@@ -1023,10 +1022,10 @@ void TSchedEdit::AfterSave(const TSaveRun& run) {
   const bool suspend = run.Suspend, log = run.Log;
   const std::vector<std::string>& memo = run.Memo;
   if (run.AlarmToday) {
-    const std::string people = UpperCaseStr(Trim(Emplye->Text()));
+    const std::string people = UpperCaseStr(TrimStr(Emplye->Text()));
     const uint8_t index = LastEmployeeSlot(people, MainConfig.EmployeeInitials);
     const TEventRecord written = Records.EventRec;
-    if (EventMatches(uint8_t(index), people, Trim(Project->Text()), 0, 0)) UpdateTodayAlarms(written, WriterState.CalRecNum);
+    if (EventMatches(uint8_t(index), people, TrimStr(Project->Text()), 0, 0)) UpdateTodayAlarms(written, WriterState.CalRecNum);
     Records.EventRec = written;
   }
   // The time slip.
@@ -1090,7 +1089,7 @@ void TSchedEdit::AfterSave(const TSaveRun& run) {
 }
 
 bool TSchedEdit::NormaliseEmployees() {
-  Emplye->SetText(UpperCaseStr(Trim(Emplye->Text())));
+  Emplye->SetText(UpperCaseStr(TrimStr(Emplye->Text())));
   std::vector<std::string> refused;
   std::string group = PickedGroupCode;
   const std::string expanded = ParseEmployeeList(Emplye->Text(), Records.EventRec, group, refused);

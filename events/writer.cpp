@@ -37,6 +37,20 @@ namespace calvenor {
 
 TWriterState WriterState;
 
+bool SamePath(std::string_view a, std::string_view b) { return UpperCaseStr(a) == UpperCaseStr(b); }
+
+bool InSecondDirectory() { return !Paths.RemoteDir.empty() && !State.InSecondDataDir; }
+
+std::string NotSavedMessage(const std::string& holder) {
+  std::string text = GetText(1904);
+  if (!holder.empty()) text += " (" + holder + ")";
+  return text + "." + GetText(1905);
+}
+
+// The locks a write needs besides the event lock are waited for a bounded
+// time: the event lock is held meanwhile.
+bool TakeBounded(std::string_view name, std::string_view purpose) { return LockWithin(name, purpose); }
+
 namespace {
 
 using platform::IoStatus;
@@ -46,10 +60,6 @@ constexpr int32_t kSkipMark = -888;
 
 TEventRecord g_stash;
 bool g_stashHeld = false;
-
-bool SamePath(std::string_view a, std::string_view b) { return UpperCaseStr(a) == UpperCaseStr(b); }
-
-bool InSecondDirectory() { return !Paths.RemoteDir.empty() && !State.InSecondDataDir; }
 
 // The card routines work on the project set while a posting runs, whatever
 // set the screens have bound, and go back to it afterwards.
@@ -187,16 +197,6 @@ bool AppendInPlaceOf(std::string_view dafPath, int32_t n, int16_t entryDate, int
 }
 
 void TellUnknownOutcome() { ShowDialog(GetText(3129), 0, GetText(29)); }
-
-std::string NotSavedMessage(const std::string& holder) {
-  std::string text = GetText(1904);
-  if (!holder.empty()) text += " (" + holder + ")";
-  return text + "." + GetText(1905);
-}
-
-// The locks a write needs besides the event lock are waited for a bounded
-// time: the event lock is held meanwhile.
-bool TakeBounded(std::string_view name, std::string_view purpose) { return LockWithin(name, purpose); }
 
 // The boxes and money state of a zip made directly from a screen: as the
 // editor would show the item fresh.

@@ -249,6 +249,21 @@ void RollBackBillHistory(TCardRecord& card, int32_t day);
 // closed). True when the user refused or was not allowed to go on.
 bool CheckClosedPeriod(int32_t day);
 
+// Two paths name one file (the case of their letters aside).
+bool SamePath(std::string_view a, std::string_view b);
+
+// A second data directory is set ("/RD=") and State.InSecondDataDir is off:
+// the writes carry the item's home record number.
+bool InSecondDirectory();
+
+// "Not saved" with the holder of the busy lock, when one is known (texts
+// 1904, 1905).
+std::string NotSavedMessage(const std::string& holder);
+
+// Takes a lock that a write needs besides the event lock, waiting a bounded
+// time (the event lock is held meanwhile).
+bool TakeBounded(std::string_view name, std::string_view purpose);
+
 // Two records of a long note: the second is the first's companion
 // (same owner and entry stamp, bill mark '2', not deleted).
 bool IsLongNoteCompanion(const TEventRecord& first, const TEventRecord& second);

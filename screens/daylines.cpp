@@ -25,7 +25,6 @@ namespace calvenor {
 
 namespace {
 
-using M = TDayMode;
 
 // `s` padded with blanks, or cut, to exactly n characters.
 std::string Fit(std::string_view s, size_t n) {
@@ -108,7 +107,7 @@ TDayListView CurrentDayListView(TDayMode mode, int32_t listDate, int sortKind, i
   TDayListView v;
   v.Mode = mode;
   v.ListDate = listDate;
-  if (mode == M::kToDo) v.ToDoSpan = DaysInMonth(MonthOf(listDate), YearOf(listDate)) - 1;
+  if (mode == TDayMode::kToDo) v.ToDoSpan = DaysInMonth(MonthOf(listDate), YearOf(listDate)) - 1;
   v.LogMode = State.LogMode;
   v.GenLedgerMode = GenLedgerMode;
   v.WorkClockView = EditorOpener.WorkClockView;
@@ -145,8 +144,8 @@ void TDayLineBuilder::Add(std::string_view keyed, int32_t recNum, std::string_vi
 }
 
 void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occurrence) {
-  const M mode = v_.Mode;
-  const bool view = mode == M::kView, todo = mode == M::kToDo, jobs = mode == M::kJobs;
+  const TDayMode mode = v_.Mode;
+  const bool view = mode == TDayMode::kView, todo = mode == TDayMode::kToDo, jobs = mode == TDayMode::kJobs;
   const bool viewing = DayViewingMode(mode);
   const bool picking = !viewing;
   const int32_t L = v_.ListDate;
@@ -166,7 +165,7 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
 
   // The line's times.
   int lb = rec.BeginTime, le = rec.EndTime;
-  if ((rec.BeginTime == 0 || rec.BeginDate > L) && mode != M::kRecurring) lb = 2900;
+  if ((rec.BeginTime == 0 || rec.BeginDate > L) && mode != TDayMode::kRecurring) lb = 2900;
   if (rec.Holiday != 0) lb = le = 0;
   if (rec.BeginDate < rec.EndDate && rec.Recurring == 0 && !IsEventType(rec, etOvernight)) {
     if (rec.BeginDate < L && le > 0) lb = 2400;
@@ -187,15 +186,15 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
   const std::string person1 = rec.Employees[0].str();
   const std::string projectKey = v_.GenLedgerMode ? rec.GL1.str() : rec.ProjectNum.str();
   std::string a;
-  if (mode == M::kRecurring && v_.SortKind == 3)
+  if (mode == TDayMode::kRecurring && v_.SortKind == 3)
     a = Fit(desc1, 8);
-  else if (mode == M::kCheque)
+  else if (mode == TDayMode::kCheque)
     a = Zeros(rec.CheckNum, 8);
   else if (v_.GenLedgerMode)
     a = ZerosText(FormatReal(2, rec.Amount), 8);
   else
     a = Zeros(lb == 2400 ? 0 : lb, 4) + Zeros(le, 4);
-  const int32_t V = mode == M::kRecurring ? 0 : lbd;
+  const int32_t V = mode == TDayMode::kRecurring ? 0 : lbd;
   std::string field = todo ? Zeros(V, 6) + a + Zeros(led, 6) : a + Zeros(V, 6) + Zeros(led, 6);
   const std::string basic = field;
   if (v_.AlternateSort && view) field = Fit(rec.ProjectNum.str(), 8) + Fit(desc1, 8) + Zeros(rec.BeginTime, 4);
@@ -205,7 +204,7 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
   switch (v_.SortKind) {
     case 1: field = (Fit(person1, 3) + field).substr(0, 20); break;
     case 2: field = Fit(projectKey, 10) + vt; break;
-    case 3: field = mode == M::kRecurring ? Fit(desc1, 20) : Fit(desc1, 10) + vt; break;
+    case 3: field = mode == TDayMode::kRecurring ? Fit(desc1, 20) : Fit(desc1, 10) + vt; break;
     case 4: field = Fit(rec.Category.str(), 10) + vt; break;
     case 5: field = Fit(Zeros(r, 6), 10) + vt; break;
     default: break;
@@ -269,7 +268,7 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
     const int n = PeopleCount(rec);
     if (noteCompanion) {
       people = "    ";
-    } else if (view || mode == M::kCheque || jobs) {
+    } else if (view || mode == TDayMode::kCheque || jobs) {
       if (!rec.GroupCode.empty() && !v_.NoEventMarks)
         people = "(" + Fit(rec.GroupCode.str(), 3) + ") ";
       else if (n == 0)
@@ -304,7 +303,7 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
     // Alarm or cheque.
     if (view || jobs)
       body = Right(FormatTime(rec.AlarmTime, false, true, false), 5) + body;
-    else if (mode == M::kCheque)
+    else if (mode == TDayMode::kCheque)
       body = std::string(5, ' ') + body;
 
     // Time, or the money columns in the log.
@@ -360,7 +359,7 @@ void TDayLineBuilder::AddEvent(const TEventRecord& rec, int32_t r, int32_t occur
       status = view ? "- " : Fit(GetText(247), 4);
     else if (rec.ChequeCleared != 0 && v_.GenLedgerMode)
       status = view ? "^ " : Fit(GetText(1655).substr(0, 3), 4);
-    else if (view || mode == M::kCheque || jobs)
+    else if (view || mode == TDayMode::kCheque || jobs)
       status = Fit(prefix, 2);
     else if (todo)
       status = Fit(FormatDate(rec.Recurring != 0 ? occurrence : rec.BeginDate, false, false), 10);
@@ -399,32 +398,32 @@ std::vector<TDayLine> TDayLineBuilder::Finish() {
 }
 
 bool DayListCandidate(const TDayListView& v, int16_t start, uint8_t span, uint8_t remind) {
-  if (v.Mode == M::kJobs) return true;
-  if (v.Mode == M::kRecurring) return start < 0;
+  if (v.Mode == TDayMode::kJobs) return true;
+  if (v.Mode == TDayMode::kRecurring) return start < 0;
   const int32_t L = v.ListDate, S = start;
   if (S <= 0) return false;
   if (S <= L && (L - S <= span || span == 255)) return true;
   if (remind != 0 && S - remind == L) return true;
-  return v.Mode == M::kToDo && L <= S && S <= L + v.ToDoSpan;
+  return v.Mode == TDayMode::kToDo && L <= S && S <= L + v.ToDoSpan;
 }
 
 namespace {
 
 bool ShownWith(const TDayListView& v, const TEventFilter& filter, const TEventRecord& rec) {
-  const M m = v.Mode;
-  if (rec.Deleted != 0 && (m == M::kView || m == M::kToDo || m == M::kZip || m == M::kClone || m == M::kJobs))
+  const TDayMode m = v.Mode;
+  if (rec.Deleted != 0 && (m == TDayMode::kView || m == TDayMode::kToDo || m == TDayMode::kZip || m == TDayMode::kClone || m == TDayMode::kJobs))
     return false;
-  if (m == M::kJobs && (rec.JobFlag != 0 || rec.JobNum == 0)) return false;
-  if (m == M::kToDo && !IsEventType(rec, etToDo) && !IsEventType(rec, etDeadline)) return false;
-  if ((m == M::kDelete || m == M::kZip || m == M::kClone) && rec.RemindDate != 0 && rec.RemindDate == v.ListDate)
+  if (m == TDayMode::kJobs && (rec.JobFlag != 0 || rec.JobNum == 0)) return false;
+  if (m == TDayMode::kToDo && !IsEventType(rec, etToDo) && !IsEventType(rec, etDeadline)) return false;
+  if ((m == TDayMode::kDelete || m == TDayMode::kZip || m == TDayMode::kClone) && rec.RemindDate != 0 && rec.RemindDate == v.ListDate)
     return false;
-  if (rec.Recurring != 0 && m != M::kRecurring) return false;
+  if (rec.Recurring != 0 && m != TDayMode::kRecurring) return false;
   if (!EventMatches(PeopleOf(rec), filter)) return false;
-  if (m != M::kView && m != M::kToDo && m != M::kCheque && rec.BillMark != '-' && IsEventType(rec, etLongNote)) return false;
-  if ((v.GenLedgerMode || (v.LogMode && IsEventType(rec, etCheque))) && m != M::kToDo &&
+  if (m != TDayMode::kView && m != TDayMode::kToDo && m != TDayMode::kCheque && rec.BillMark != '-' && IsEventType(rec, etLongNote)) return false;
+  if ((v.GenLedgerMode || (v.LogMode && IsEventType(rec, etCheque))) && m != TDayMode::kToDo &&
       ((rec.GL1.empty() && rec.GL2.empty()) || !v.GenLedgerMode))
     return false;
-  if (m == M::kCheque && (rec.CheckNum <= 0 || rec.Payee.empty())) return false;
+  if (m == TDayMode::kCheque && (rec.CheckNum <= 0 || rec.Payee.empty())) return false;
   if (v.LogMode && !v.GenLedgerMode && v.WorkClockView != IsEventType(rec, etWorkClock)) return false;
   return true;
 }
@@ -452,7 +451,7 @@ IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vec
       TEventRecord rec;
       std::array<uint8_t, kIndexSlots> candidate{};
       const int blocks = CalIndexBlock(lastRecord) + 1;
-      const int L = v.ListDate, todoEnd = v.Mode == M::kToDo ? v.ListDate + v.ToDoSpan : -1;
+      const int L = v.ListDate, todoEnd = v.Mode == TDayMode::kToDo ? v.ListDate + v.ToDoSpan : -1;
       for (int k = 0; k < blocks; ++k) {
         reader.SetTag("SI1");
         bool pastEnd = false;
@@ -464,9 +463,9 @@ IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vec
         if (pastEnd) break;
         // Every slot first, without branches: only a few in a thousand are
         // candidates (DayListCandidate, worked out for the whole block).
-        if (v.Mode == M::kJobs) {
+        if (v.Mode == TDayMode::kJobs) {
           candidate.fill(1);
-        } else if (v.Mode == M::kRecurring) {
+        } else if (v.Mode == TDayMode::kRecurring) {
           for (size_t i = 0; i < candidate.size(); ++i) candidate[i] = uint8_t(block.StartDays[i] < 0);
         } else {
           for (size_t i = 0; i < candidate.size(); ++i) {
@@ -489,8 +488,8 @@ IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vec
             continue;
           }
           // A capped span says only "255 days or more": the record tells how far.
-          if (v.Mode != M::kJobs && v.Mode != M::kRecurring && span == 255 && start > 0 &&
-              v.ListDate - start > 255 && rec.EndDate < v.ListDate && !(v.Mode == M::kToDo && start >= v.ListDate))
+          if (v.Mode != TDayMode::kJobs && v.Mode != TDayMode::kRecurring && span == 255 && start > 0 &&
+              v.ListDate - start > 255 && rec.EndDate < v.ListDate && !(v.Mode == TDayMode::kToDo && start >= v.ListDate))
             continue;
           if (ShownWith(v, filter, rec)) b.AddEvent(rec, n);
         }
@@ -501,9 +500,9 @@ IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vec
   }
 
   // Recurring occurrences from the table.
-  if (!v.LogMode && v.Mode != M::kRecurring && v.Mode != M::kJobs) {
+  if (!v.LogMode && v.Mode != TDayMode::kRecurring && v.Mode != TDayMode::kJobs) {
     const TRecurQuery query = MakeRecurQuery(v.EmpIndex, v.Project, v.People, "");
-    const int todoSpan = v.Mode == M::kToDo ? v.ToDoSpan : 0;
+    const int todoSpan = v.Mode == TDayMode::kToDo ? v.ToDoSpan : 0;
     TDayFactsBack facts(v.ListDate + todoSpan);
     const char todoType = EventTypeLetter(etToDo), deadlineType = EventTypeLetter(etDeadline);
     TEventRecord rec;
@@ -511,25 +510,25 @@ IoStatus BuildDayLines(const TDayListView& v, std::string_view dafPath, std::vec
       const TRecurEntry& entry = RecurTable.Entry(e);
       // The to-do list takes only the first and fifth types: others are not
       // tested day by day.
-      if (v.Mode == M::kToDo && (entry.Shown.EventType == 0 || (entry.Shown.EventType != todoType &&
+      if (v.Mode == TDayMode::kToDo && (entry.Shown.EventType == 0 || (entry.Shown.EventType != todoType &&
                                                                   entry.Shown.EventType != deadlineType)))
         continue;
       const int days = std::max<int>(1, entry.DaysInEvent);
       for (int back = 0; back < todoSpan + days; ++back) {
         const int32_t d = v.ListDate + todoSpan - back;
         if (!RecurOccurrence(e, facts.Get(back), query, rec)) continue;
-        const int32_t exceptionDay = v.Mode == M::kToDo ? d : v.ListDate;
+        const int32_t exceptionDay = v.Mode == TDayMode::kToDo ? d : v.ListDate;
         if (IsExceptionDate(e, exceptionDay)) continue;
-        if (v.Mode == M::kToDo && !IsEventType(rec, etToDo) && !IsEventType(rec, etDeadline)) continue;
+        if (v.Mode == TDayMode::kToDo && !IsEventType(rec, etToDo) && !IsEventType(rec, etDeadline)) continue;
         rec.Recurring = 1;
         b.AddEvent(rec, entry.RecNum, d);
-        if (v.Mode != M::kToDo) break;
+        if (v.Mode != TDayMode::kToDo) break;
       }
     }
   }
 
   // Holiday and sun-time lines of the day view.
-  if (v.Mode == M::kView && !v.LogMode) {
+  if (v.Mode == TDayMode::kView && !v.LogMode) {
     const auto& pc = PersonalConfig;
     auto holiday = [&b](const std::string& text, std::string_view symbol) {
       if (!text.empty()) b.AddHoliday(text, symbol);
@@ -562,7 +561,7 @@ void ChooseDaySort(int chosen, int& sort, int& prevSort) {
 
 int HeaderClickSort(TDayMode mode, bool logMode, bool genLedger, int x, int y) {
   if (y <= 80) return -1;
-  if (mode == M::kView) {
+  if (mode == TDayMode::kView) {
     if (x >= 16 && x <= 74) return 2;
     if (x >= 126 && x <= 169 && !logMode) return 0;
     if (x >= 174 && x <= 229 && genLedger) return 0;
@@ -571,7 +570,7 @@ int HeaderClickSort(TDayMode mode, bool logMode, bool genLedger, int x, int y) {
     return -1;
   }
   if (x >= 291 && x <= 324) return 1;  // the person range wins where they overlap
-  if (x >= 2 && x <= 34) return mode == M::kToDo ? 0 : 5;
+  if (x >= 2 && x <= 34) return mode == TDayMode::kToDo ? 0 : 5;
   if (x >= 71 && x <= 139) return 2;
   if (x >= 181 && x <= 234 && !logMode) return 0;
   if (x >= 321 && x <= 424) return 3;
@@ -580,41 +579,41 @@ int HeaderClickSort(TDayMode mode, bool logMode, bool genLedger, int x, int y) {
 
 int DayTitleText(TDayMode mode) {
   switch (mode) {
-    case M::kEdit: return 251;
-    case M::kRecurring: return 291;
-    case M::kDelete: return 252;
-    case M::kToDo: return 411;
-    case M::kZip: return 423;
-    case M::kClone: return 429;
-    case M::kJobs: return 1521;
-    case M::kCheque: return 1155;
+    case TDayMode::kEdit: return 251;
+    case TDayMode::kRecurring: return 291;
+    case TDayMode::kDelete: return 252;
+    case TDayMode::kToDo: return 411;
+    case TDayMode::kZip: return 423;
+    case TDayMode::kClone: return 429;
+    case TDayMode::kJobs: return 1521;
+    case TDayMode::kCheque: return 1155;
     default: return 253;
   }
 }
 
 int DayCaptionText(TDayMode mode) {
   switch (mode) {
-    case M::kEdit: return 243;
-    case M::kRecurring: return 290;
-    case M::kZip: return 422;
-    case M::kCheque: return 1154;
-    case M::kClone: return 428;
-    case M::kDelete: return 244;
-    case M::kToDo: return 410;
-    case M::kView: return 242;
+    case TDayMode::kEdit: return 243;
+    case TDayMode::kRecurring: return 290;
+    case TDayMode::kZip: return 422;
+    case TDayMode::kCheque: return 1154;
+    case TDayMode::kClone: return 428;
+    case TDayMode::kDelete: return 244;
+    case TDayMode::kToDo: return 410;
+    case TDayMode::kView: return 242;
     default: return 0;
   }
 }
 
 int DayColumnTitleText(TDayMode mode, bool logMode, bool genLedger) {
-  if (mode == M::kView || mode == M::kJobs) return genLedger ? 1004 : logMode ? 606 : 246;
-  if (mode == M::kToDo) return 412;
+  if (mode == TDayMode::kView || mode == TDayMode::kJobs) return genLedger ? 1004 : logMode ? 606 : 246;
+  if (mode == TDayMode::kToDo) return 412;
   return genLedger ? 1266 : logMode ? 1608 : 245;
 }
 
 std::string DayHeaderDateLine(const TDayListView& v, int32_t day, std::string_view employeeInitials) {
   std::string s = std::string(DayNameText(DayOfWeek7(day))) + ", " + FormatDate(day, false, false) + " ";
-  if (v.LogMode && v.WorkClockView && v.Mode != M::kZip) s += GetText(1699).substr(1, 20);
+  if (v.LogMode && v.WorkClockView && v.Mode != TDayMode::kZip) s += GetText(1699).substr(1, 20);
   if (!employeeInitials.empty())
     s += " " + GetText(32) + " " + std::string(employeeInitials);
   else if (!v.People.empty())

@@ -43,7 +43,6 @@ int DayListPrevSort = -1;
 
 namespace {
 
-int Rd(double v) { return platform::RoundHalfEven(v); }
 
 // A time-slot line the day list marked as still covered by the event above
 // it (the fill's own mark, for the line the list shows at that place).
@@ -598,7 +597,7 @@ void MonthScreenImageClick(TMonthScreen& w, platform::TObject*) {
       return;
     }
   }
-  const int H = Rd(283 * ScaleX);
+  const int H = calvenor::R(283 * ScaleX);
   if (!(top - 15 < y && y < top && split)) return;
   if (EventPicked == 0 && !FreeTime() && !State.CompactMode) {
     const bool narrowed = State.ViewEmployeeIndex != 0 || !Records.ViewFilter.PersonFilter.empty();

@@ -49,6 +49,7 @@
 #include "screens/daymove.h"
 #include "screens/editsteps.h"
 #include "screens/mainscrn.h"
+#include "screens/layout.h"
 
 namespace calvenor {
 
@@ -59,9 +60,7 @@ namespace {
 using namespace platform;
 using M = TDayMode;
 
-int R(double x) { return int(std::lround(x)); }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
 std::string CalPath() { return State.LogMode ? Paths.LogPath.str() : Paths.SchedPath.str(); }
 
@@ -501,8 +500,8 @@ void TDayScreen::FormShow(TObject*) {
     formHeight_ = place.Height();
     SetBounds(place.Left(), place.Top(), formWidth_, formHeight_);
   }
-  EditList->SetBounds(0, R(101 * s), formWidth_ - R(12 * s),
-                      R(R(formHeight_ - State.FrameHeightExtra - State.FontHeightExtra - 145) * s));
+  EditList->SetBounds(0, RoundAway(101 * s), formWidth_ - RoundAway(12 * s),
+                      RoundAway(RoundAway(formHeight_ - State.FrameHeightExtra - State.FontHeightExtra - 145) * s));
 
   DayPrint->SetVisible(false);
   printing_ = false;
@@ -516,11 +515,11 @@ void TDayScreen::FormShow(TObject*) {
   SetColor(clBtnFace);
   EditList->Font()->SetName("courier new");
   EditList->Font()->SetPitch(fpFixed);
-  EditList->Font()->SetSize(R(s * ScreenFontScale * 10));
+  EditList->Font()->SetSize(RoundAway(s * ScreenFontScale * 10));
   EditList->SetColor(PersonalConfig.DailyDetailColor);
   keepIndex_ = 0;
-  DayScreenInfo->SetBounds(0, 0, area.FormAreaWidth - R(4 * s), R(100 * s));
-  DayScreenInfo->Bitmap()->SetSize(area.FormAreaWidth - R(4 * s), R(100 * s));
+  DayScreenInfo->SetBounds(0, 0, area.FormAreaWidth - RoundAway(4 * s), RoundAway(100 * s));
+  DayScreenInfo->Bitmap()->SetSize(area.FormAreaWidth - RoundAway(4 * s), RoundAway(100 * s));
 
   RecurringListMode = false;
   deleteAction_ = clearedAction_ = false;
@@ -733,40 +732,40 @@ void TDayScreen::DrawDayHeader() {
   c->Pen()->SetWidth(1);
   c->Brush()->SetColor(clBtnFace);
   c->Pen()->SetColor(clBtnFace);
-  c->Rectangle(0, 0, W - 4, R(100 * s));
+  c->Rectangle(0, 0, W - 4, RoundAway(100 * s));
   c->Pen()->SetColor(DayModeColor());
-  c->Rectangle(1, R(80 * s), W - 4, R(100 * s));
+  c->Rectangle(1, RoundAway(80 * s), W - 4, RoundAway(100 * s));
   TFont* f = c->Font();
   f->SetColor(PersonalConfig.FrameColor);
   f->SetName("Arial");
   f->SetStyle(TFontStyles{fsBold});
   f->SetPitch(fpDefault);
-  f->SetSize(R(s * ScreenFontScale * 12));
-  c->TextOut(R(320 * s) - int(c->TextWidth(title) * 0.5), R(3 * s), title);
-  if (dateLine) c->TextOut(R(320 * s) - int(c->TextWidth(date) * 0.5), R(28 * s), date);
+  f->SetSize(RoundAway(s * ScreenFontScale * 12));
+  c->TextOut(RoundAway(320 * s) - int(c->TextWidth(title) * 0.5), RoundAway(3 * s), title);
+  if (dateLine) c->TextOut(RoundAway(320 * s) - int(c->TextWidth(date) * 0.5), RoundAway(28 * s), date);
   if (mode_ == M::kToDo) {
     const std::string span = calvenor::GetText(416) + " " + FormatDate(State.SelectedDay, false, false) + " - " +
                              FormatDate(State.SelectedDay + v.ToDoSpan, false, false);
-    c->TextOut(R(320 * s) - int(c->TextWidth(span) * 0.5), R(53 * s), span);
+    c->TextOut(RoundAway(320 * s) - int(c->TextWidth(span) * 0.5), RoundAway(53 * s), span);
   }
   f->SetPitch(fpFixed);
   if (mode_ == M::kZip) {
-    f->SetSize(R(s * ScreenFontScale * 7));
+    f->SetSize(RoundAway(s * ScreenFontScale * 7));
     const std::string z = calvenor::GetText(2008);
-    c->TextOut(R(320 * s) - int(c->TextWidth(z) * 0.5), R(19 * s), z);
+    c->TextOut(RoundAway(320 * s) - int(c->TextWidth(z) * 0.5), RoundAway(19 * s), z);
   }
   const bool bar = mode_ != M::kRecurring && mode_ != M::kToDo && mode_ != M::kJobs;
   if (bar && !ledger) {
     f->SetName("Arial");
-    f->SetSize(R(s * ScreenFontScale * 6));
+    f->SetSize(RoundAway(s * ScreenFontScale * 6));
     for (int n = 1; n <= 23; ++n)
-      c->TextOut(off + 26 * (n % 24 == 0 ? 24 : n), R(48 * s),
+      c->TextOut(off + 26 * (n % 24 == 0 ? 24 : n), RoundAway(48 * s),
                  std::to_string(n <= 12 || PersonalConfig.EuroTimes ? n : n - 12));
   }
   f->SetName("courier new");
-  f->SetSize(R(s * ScreenFontScale * 10));
+  f->SetSize(RoundAway(s * ScreenFontScale * 10));
   c->Brush()->SetColor(clBtnFace);
-  c->TextOut(R(2 * s), R(81 * s), columns);
+  c->TextOut(RoundAway(2 * s), RoundAway(81 * s), columns);
   if (bar) {
     // The busy quarter hours of the shown day for the view's people. The
     // map's scan lends the event buffer; it is given back as it was.
@@ -779,8 +778,8 @@ void TDayScreen::DrawDayHeader() {
     if (!ledger) {
       c->Pen()->SetColor(f->Color());
       for (int i = 0; i <= 24; ++i) {
-        c->MoveTo(off + 26 * i + 3, R(59 * s));
-        c->LineTo(off + 26 * i + 3, R(78 * s));
+        c->MoveTo(off + 26 * i + 3, RoundAway(59 * s));
+        c->LineTo(off + 26 * i + 3, RoundAway(78 * s));
       }
       for (int i = 0; i < 24; ++i)
         for (int j = 1; j <= 4; ++j) {
@@ -788,8 +787,8 @@ void TDayScreen::DrawDayHeader() {
           if (key == 0) continue;
           c->Pen()->SetColor(TypeColor(key));
           for (int x = off + 26 * i + 6 * j - 1; x <= off + 26 * i + 6 * j + 4; ++x) {
-            c->MoveTo(x, R(61 * s));
-            c->LineTo(x, R(76 * s));
+            c->MoveTo(x, RoundAway(61 * s));
+            c->LineTo(x, RoundAway(76 * s));
           }
         }
     }
@@ -1678,7 +1677,7 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
                          : mode_ == M::kZip    ? CommandLetter(273, 0)
                          : mode_ == M::kEdit   ? EditLetter()
                                                : 0;
-        if (own != 0 && char(key) == Upper(own)) {
+        if (own != 0 && char(key) == UpperChar(own)) {
           Key = 0;
           CancelScreen();
           return;
@@ -1695,9 +1694,9 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
 void TDayScreen::FormKeyPress(TObject*, char& Key) {
   if (mode_ != M::kView && mode_ != M::kJobs) return;
   const int keep = CurrentLine();
-  const char c = Upper(Key);
+  const char c = UpperChar(Key);
   Result.QueuedCommandKey = 0;
-  const char make = Upper(MakeLetter()), edit = Upper(EditLetter());
+  const char make = UpperChar(MakeLetter()), edit = UpperChar(EditLetter());
   if ((c != ' ' && c != make && c != edit) || !DayEditingAllowed()) {
     for (int t : {272, 269, 268, 273, 277, 278, 264, 263})
       if (c == UpperCommandLetter(t, 0)) Result.QueuedCommandKey = c;
@@ -1764,7 +1763,7 @@ void TDayScreen::Timer1Timer(TObject*) {
   formHeight_ = Height();
   place.Keep({Left(), Top(), 0, formHeight_});
   SetBounds(place.Left(), place.Top(), formWidth_, formHeight_);
-  EditList->SetHeight(R(formHeight_ - State.FrameHeightExtra - State.FontHeightExtra - 145));
+  EditList->SetHeight(RoundAway(formHeight_ - State.FrameHeightExtra - State.FontHeightExtra - 145));
   (void)WritePersonalConfig();
 }
 

@@ -27,12 +27,12 @@
 #include "screens/monthpick.h"
 #include "screens/smallcal.h"
 #include "screens/timepicks.h"
+#include "screens/layout.h"
 
 namespace calvenor {
 
 namespace {
 
-int Rd(double v) { return platform::RoundHalfEven(v); }
 
 TDetailText shownText;
 
@@ -87,14 +87,14 @@ TDetailPlace PlaceDetailBox(const TDetailPlaceInput& in) {
   if (x == -1) {
     x = L.Left - 265;
   } else if (in.ScreenState == 0) {
-    x = in.SelectedColumn > 2 ? Rd(in.ViewScale * in.SelectedColumn * in.CellWidth) - 268
-                              : Rd(in.ViewScale * ((in.SelectedColumn + 1) * in.CellWidth + 5));
-  } else if (x > 290 * in.ScaleX || in.MouseY < Rd(71 * in.ScaleY)) {
+    x = in.SelectedColumn > 2 ? R(in.ViewScale * in.SelectedColumn * in.CellWidth) - 268
+                              : R(in.ViewScale * ((in.SelectedColumn + 1) * in.CellWidth + 5));
+  } else if (x > 290 * in.ScaleX || in.MouseY < R(71 * in.ScaleY)) {
     x -= 271;
   } else if (in.SelectedColumn == 6) {
     x = L.Left;
   } else {
-    x = Rd(in.ViewScale * ((in.SelectedColumn + 1) * in.CellWidth + 5));
+    x = R(in.ViewScale * ((in.SelectedColumn + 1) * in.CellWidth + 5));
   }
   const int r = in.Highlighted ? 2 : 1;
   const int bih = in.BaseItemHeight;
@@ -292,7 +292,7 @@ void DetailBoxFollow(TMonthScreen& w, int x, int y) {
       if (rec > 0 && (rec != p.DetailRecNum || !w.EventDetailBox->Visible()) && !State.CompactMode) {
         int b = 0, d = 0, j = 0;
         TitlePicturePlace(k, w.WideHeader, Layout.DeskWidth, sx, b, d, j);
-        ShowEventDetail(w, b + Rd(sx * (d * j * 35 + 20)), Rd(64 * sy));
+        ShowEventDetail(w, b + R(sx * (d * j * 35 + 20)), R(64 * sy));
         p.DetailRecNum = rec;
       }
     }
@@ -315,8 +315,8 @@ void HideSideCalendars(TMonthScreen& w) {
 void SideCalendarsFollow(TMonthScreen& w, int x, int y) {
   const TSmallCalZone z = SmallCalendarZone(PersonalConfig.ScreenState);
   const double sx = ScaleX, sy = Layout.ScaleY;
-  const bool inside = Rd(z.Left * sx) < x && x < Rd((z.Left + 169) * sx) && Rd(z.Top * sy) < y &&
-                      y < Rd(sy * (z.Top + 40 * z.VScale));
+  const bool inside = R(z.Left * sx) < x && x < R((z.Left + 169) * sx) && R(z.Top * sy) < y &&
+                      y < R(sy * (z.Top + 40 * z.VScale));
   if (!inside) {
     HideSideCalendars(w);
     return;
@@ -374,10 +374,10 @@ void SmallCalendarMouseMove(TMonthScreen& w, platform::TObject* Sender, int x, i
   c.Brush()->SetColor(back);
   c.Font()->SetName(sx >= 1.4 ? "arial" : LucidaConsoleInstalled ? "Lucida Console" : "courier new");
   c.Font()->SetStyle({});
-  c.Font()->SetSize(std::max({1, Rd(Layout.WindowFontScale * z.VScale * 3.6 * Switches.FontScale), Rd(K * 3.6)}));
+  c.Font()->SetSize(std::max({1, R(Layout.WindowFontScale * z.VScale * 3.6 * Switches.FontScale), R(K * 3.6)}));
   const auto write = [&](int day, int column, int row, TColor color) {
     c.Font()->SetColor(color);
-    c.TextOut(Rd(sx * (10 * column + 10)), Rd(K * 6 * (row + 1)), std::to_string(day));
+    c.TextOut(R(sx * (10 * column + 10)), R(K * 6 * (row + 1)), std::to_string(day));
   };
   const bool inDays = 8.3 * sx < x && x < 78 * sx && 5 * K < y && y < 40 * K;
   if (inDays && cal.Visible) {

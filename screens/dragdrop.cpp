@@ -23,7 +23,7 @@ TDragDropState DragDrop;
 // ---------------------------------------------------------------------------
 // Times
 
-int HourBandTime(int x, double scaleX, int partitionMode, int partitionMinutes) {
+int HourBandTimeAt(int x, double scaleX, int partitionMode, int partitionMinutes) {
   const int offset = int(std::lround(x - 293 * scaleX));
   if (scaleX <= 0 || offset < 0 || offset >= int(std::lround(337 * scaleX))) return -1;
   const int slot = partitionMode != 0 && partitionMinutes > 0 ? std::min(partitionMinutes, 15) : 15;

@@ -49,7 +49,7 @@ extern TDragDropState DragDrop;
 // hour whose minutes round to 60 gives the next full hour. The hour's width
 // is not rounded to whole pixels, so the hours do not drift across a scaled
 // band. -1 outside the band.
-int HourBandTime(int x, double scaleX, int partitionMode, int partitionMinutes);
+int HourBandTimeAt(int x, double scaleX, int partitionMode, int partitionMinutes);
 
 // The day of month under a point (pixels of the small calendar's image) of a
 // small month calendar: columns of 10 design units from x 8.3, rows of 6 x k

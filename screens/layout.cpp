@@ -19,10 +19,11 @@ namespace calvenor {
 TLayoutVars Layout;
 double CompactFontFactor = 1.0;
 
-namespace {
-
 int R(double v) { return platform::RoundHalfEven(v); }
-int T(double v) { return static_cast<int>(std::trunc(v)); }
+int T(double v) { return platform::Trunc(v); }
+int RoundAway(double v) { return int(std::lround(v)); }
+
+namespace {
 
 // Step 1 of the scale computation: from the width when it changed, else
 // from the height when that changed.

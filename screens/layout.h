@@ -13,6 +13,14 @@
 
 namespace calvenor {
 
+// Design units to pixels as the screens write them: R to the nearest
+// integer with halves to the even neighbour (the design scale's rule), T
+// toward zero, RoundAway to the nearest with halves away from zero (the
+// month view's cells, the day screen, the day list's drag and font size).
+int R(double v);
+int T(double v);
+int RoundAway(double v);
+
 // A window's or control's bounds: left, top, width, height.
 struct TBounds {
   int Left = 0;

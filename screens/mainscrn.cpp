@@ -532,4 +532,6 @@ void CreateProgramWindows() {
   // waiting for forms the user has not asked for.
 }
 
+void Place(platform::TControl* c, const TBounds& b) { c->SetBounds(b.Left, b.Top, b.Width, b.Height); }
+
 }  // namespace calvenor

@@ -670,6 +670,9 @@ std::vector<std::string> MainDatabaseFiles(int selectedDay, std::string_view use
 // skipped.
 platform::IoStatus CopyFileToSecondDataDir(std::string_view fileName);
 
+// Sets a control's bounds to `b`.
+void Place(platform::TControl* c, const TBounds& b);
+
 // Tells the user that another window of the program is still open (and,
 // when known, which ones by their bits).
 void ShowOpenScreensNotice();

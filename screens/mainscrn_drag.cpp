@@ -45,7 +45,6 @@ namespace {
 
 using platform::TObject;
 
-int Rd(double v) { return int(std::lround(v)); }
 
 
 bool SameMonth(int32_t a, int32_t b) { return YearOf(a) == YearOf(b) && MonthOf(a) == MonthOf(b); }
@@ -109,8 +108,8 @@ void TMonthScreen::MonthScreenImageDragOver(TObject*, TObject*, int X, int Y, pl
   // a day of the month before or after.
   const TSmallCalZone zone = SmallCalendarZone(PersonalConfig.ScreenState);
   const double SX = ScaleX, SY = Layout.ScaleY;
-  const bool inZone = X > Rd(zone.Left * SX) && X < Rd((zone.Left + 169) * SX) && Y > Rd(zone.Top * SY) &&
-                      Y < Rd((zone.Top + 40 * zone.VScale) * SY);
+  const bool inZone = X > RoundAway(zone.Left * SX) && X < RoundAway((zone.Left + 169) * SX) && Y > RoundAway(zone.Top * SY) &&
+                      Y < RoundAway((zone.Top + 40 * zone.VScale) * SY);
   if (inZone) {
     if (!lastMoClndr->Visible()) {
       KeepSmallCalendars = true;
@@ -177,13 +176,13 @@ void TMonthScreen::MonthScreenImageDragDrop(TObject*, TObject*, int X, int Y) {
   // except the new-event icon.
   const int listTop = DailyListBox->Top(), listRight = DailyListBox->Left() + DailyListBox->Width();
   if (pc.ScreenState != 0 && pc.FreeTimeMode == 0 && DailyListBox->SelCount() > 0 &&
-      (X > Rd(284 * SX) || State.CompactMode) && Y > listTop - 18 && Y < listTop) {
+      (X > RoundAway(284 * SX) || State.CompactMode) && Y > listTop - 18 && Y < listTop) {
     done = true;
     WriterState.SelectedRecNum = DragDrop.PressedRecNum;
     if (!(X >= listRight - 94 && X <= listRight - 81)) MainCommands.IconStripAction(X, Y);
   }
   // A day cell of the shown month: the event goes to that day.
-  if (!done && !phone && X > Rd(3 * SX) && X < Rd(right * SX) && Y > Rd(87 * SY) && Y < Rd(bottom * SY)) {
+  if (!done && !phone && X > RoundAway(3 * SX) && X < RoundAway(right * SX) && Y > RoundAway(87 * SY) && Y < RoundAway(bottom * SY)) {
     int column = 0, row = 0;
     const int dom = CellAtPixel(X, Y, column, row);
     const int32_t first = State.SelectedDay - DayOf(State.SelectedDay) + 1;
@@ -201,9 +200,9 @@ void TMonthScreen::MonthScreenImageDragDrop(TObject*, TObject*, int X, int Y) {
   }
   // The hour band above the day list: the event (or a new event for the
   // card) at the time under the point, on the selected day.
-  if (!done && !GenLedgerMode && MayChangeData() && X >= Rd(291 * SX) && X <= Rd(627 * SX) && Y >= Rd(79 * SY) &&
-      Y <= Rd(86 * SY)) {
-    const int t = HourBandTime(X, SX, pc.PartitionChanged, pc.PartitionMinutes);
+  if (!done && !GenLedgerMode && MayChangeData() && X >= RoundAway(291 * SX) && X <= RoundAway(627 * SX) && Y >= RoundAway(79 * SY) &&
+      Y <= RoundAway(86 * SY)) {
+    const int t = HourBandTimeAt(X, SX, pc.PartitionChanged, pc.PartitionMinutes);
     if (t >= 0) {
       const TDropOutcome out = DropDraggedEvent({State.SelectedDay, t, true, false}, editor);
       if (out == TDropOutcome::kMoved)

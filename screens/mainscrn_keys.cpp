@@ -52,11 +52,10 @@ std::vector<TEntryBase*> TMainCommandLinks::All() {
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : UpperCaseStr(std::string(1, c))[0]; }
 
-char At(const std::string& text, size_t pos) { return pos < text.size() ? Upper(text[pos]) : 0; }
+char At(const std::string& text, size_t pos) { return pos < text.size() ? UpperChar(text[pos]) : 0; }
 // The command letters of numbered texts, in upper case (0 when missing).
-char Up(char c) { return c == 0 ? char(0) : Upper(c); }
+char Up(char c) { return c == 0 ? char(0) : UpperChar(c); }
 char First(int n) { return Up(CommandLetter(n, 0)); }
 char Second(int n) { return Up(CommandLetter(n, 1)); }
 char Last(int n) { return Up(CommandLetter(n, -1)); }

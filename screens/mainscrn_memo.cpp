@@ -35,7 +35,6 @@ namespace calvenor {
 
 namespace {
 
-int R(double v) { return platform::RoundHalfEven(v); }
 
 }  // namespace
 

@@ -113,7 +113,6 @@ void TMonthScreen::TodayBtnClick(platform::TObject*) {
 namespace calvenor {
 namespace {
 
-int Rd(double v) { return int(std::lround(v)); }
 
 }  // namespace
 
@@ -142,8 +141,8 @@ void TMonthScreen::DrawSelectionFrame(int column, int row, platform::TColor colo
     c->Pen()->SetWidth(4);
   else if (desk < 3001)
     c->Pen()->SetWidth(8);
-  const int x1 = Rd(SX * (column * CW + 6)), y1 = Rd(SY * (row * RH + 90));
-  const int x2 = Rd(SX * (column * CW + W + 1)), y2 = Rd(SY * (row * RH + H + 85));
+  const int x1 = RoundAway(SX * (column * CW + 6)), y1 = RoundAway(SY * (row * RH + 90));
+  const int x2 = RoundAway(SX * (column * CW + W + 1)), y2 = RoundAway(SY * (row * RH + H + 85));
   c->Pen()->SetColor(color);
   c->Polyline({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}});
   c->Pen()->SetWidth(1);
@@ -159,7 +158,7 @@ void TMonthScreen::PaintDateTitle() {
   c->Pen()->SetColor(ShadedButtonColor(PersonalConfig));
   c->Brush()->SetColor(ShadedButtonColor(PersonalConfig));
   c->Brush()->SetStyle(bsSolid);
-  c->Rectangle(Rd(288 * SX), Rd(31 * SY), Rd(631 * SX) - 1, Rd(51 * SY));
+  c->Rectangle(RoundAway(288 * SX), RoundAway(31 * SY), RoundAway(631 * SX) - 1, RoundAway(51 * SY));
   c->Font()->SetName("arial");
   c->Font()->SetSize(int(std::trunc(Layout.WindowFontScale * 9)));
   c->Font()->SetStyle({fsBold});
@@ -168,9 +167,9 @@ void TMonthScreen::PaintDateTitle() {
   const int weekday = DayOfWeek7(State.SelectedDay);
   const std::string first = (std::string(DayNameText(weekday)) + ", ").substr(0, 12) +
                             FormatDate(State.SelectedDay, false, false);
-  c->TextOut(Rd(458 * SX - std::trunc(c->TextWidth(first) * 0.5)), Rd(32 * SY), first);
+  c->TextOut(RoundAway(458 * SX - std::trunc(c->TextWidth(first) * 0.5)), RoundAway(32 * SY), first);
   const std::string filter = ViewFilterText();
-  if (!filter.empty()) c->TextOut(Rd(458 * SX - std::trunc(c->TextWidth(filter) * 0.5)), Rd(50 * SY), filter);
+  if (!filter.empty()) c->TextOut(RoundAway(458 * SX - std::trunc(c->TextWidth(filter) * 0.5)), RoundAway(50 * SY), filter);
   c->Font()->SetStyle({});
   c->Brush()->SetStyle(bsSolid);
 }
@@ -196,8 +195,8 @@ bool TMonthScreen::SelectDayAt(int x, int y, bool press) {
   // A press in the lower right corner of the cell opens the day screen.
   if (press && pc.ScreenState == 0 && !State.CompactMode) {
     const double SX = ScaleX, SY = Layout.ScaleY;
-    const int cx = Rd(SX * (column * CellWidth + 82.5));
-    const int cy = Rd(SY * (row * CellHeight + CellHeight + 88.2) - 13 * Rd(Switches.CellScale));
+    const int cx = RoundAway(SX * (column * CellWidth + 82.5));
+    const int cy = RoundAway(SY * (row * CellHeight + CellHeight + 88.2) - 13 * RoundAway(Switches.CellScale));
     if (x >= cx && x <= cx + 7 && y >= cy && y <= cy + 9) {
       FillDayListLines(State.SelectedDay);
       TDayScreenRequest request;
@@ -234,10 +233,10 @@ void TMonthScreen::ShowHighlightedDay() {
     c->Brush()->SetStyle(platform::bsSolid);
     // The whole title area: both lines (the date and the view filter) down
     // to the hour ruler, which the day list's header paints again.
-    c->Rectangle(Rd(287 * SX), Rd(28 * SY), Rd(630 * SX), Rd(84 * SY));
+    c->Rectangle(RoundAway(287 * SX), RoundAway(28 * SY), RoundAway(630 * SX), RoundAway(84 * SY));
   }
   Tables.MonthGridDays = MonthGridCells(State.SelectedDay - DayOf(State.SelectedDay) + 1).Days;
-  (void)SelectDayAt(Rd(8 * SX + column * CellWidth * SX), Rd(92 * SY + row * CellHeight * SY));
+  (void)SelectDayAt(RoundAway(8 * SX + column * CellWidth * SX), RoundAway(92 * SY + row * CellHeight * SY));
 }
 
 void TMonthScreen::nextMoClndrClick(platform::TObject*) {
@@ -324,7 +323,7 @@ void TMonthScreen::FillDayListLines(int32_t day) {
   DailyListBox->SetItemHeight(std::max(1, itemHeight));
   DailyListBox->Font()->SetName("courier new");
   DailyListBox->Font()->SetSize(State.CompactMode ? int(std::trunc(CompactFontFactor * 7))
-                                                  : Rd(Layout.ListFontScale * ScreenFontScale * 8));
+                                                  : RoundAway(Layout.ListFontScale * ScreenFontScale * 8));
 
   // The lines; the list keeps the order they come in.
   ShowDayListLines(BuildDayList(day, LocalTimeHHMM()));
@@ -395,7 +394,7 @@ void TMonthScreen::PaintDayListStrip() {
   c->Pen()->SetWidth(1);
   c->Pen()->SetColor(pc.MemoColor);
   c->Brush()->SetColor(pc.MemoColor);
-  c->Rectangle(Rd(SX * 285) + 1, Rd(SY * 71), Rd(SX * 631) - 1, Rd(SY * 87) - 1);
+  c->Rectangle(RoundAway(SX * 285) + 1, RoundAway(SY * 71), RoundAway(SX * 631) - 1, RoundAway(SY * 87) - 1);
   c->Font()->SetName("arial");
   c->Font()->SetStyle({});
   c->Font()->SetColor(pc.FrameColor);
@@ -406,12 +405,12 @@ void TMonthScreen::PaintDayListStrip() {
     if (!ids.DebitAccount.empty()) {
       c->Font()->SetSize(int(std::trunc(Layout.WindowFontScale * 8 * Switches.FontScale)));
       const std::string sym = State.CurrencySymbol ? std::string(1, State.CurrencySymbol) : std::string();
-      c->TextOut(Rd(SX * 286), Rd(SY * 72),
+      c->TextOut(RoundAway(SX * 286), RoundAway(SY * 72),
                  calvenor::GetText(902) + (ids.CreditAccount.empty() ? "" : "s") + ":   " + ids.DebitAccount.str() +
                      ": " + sym + FormatReal(2, ids.DebitBalance));
       if (!ids.CreditAccount.empty()) {
         const std::string t = ids.CreditAccount.str() + ": " + sym + FormatReal(2, ids.CreditBalance);
-        c->TextOut(MonthScreenImage->Width() - c->TextWidth(t) - Rd(12 * SX), Rd(SY * 72), t);
+        c->TextOut(MonthScreenImage->Width() - c->TextWidth(t) - RoundAway(12 * SX), RoundAway(SY * 72), t);
       }
     }
   } else {
@@ -419,26 +418,26 @@ void TMonthScreen::PaintDayListStrip() {
     // The digits stand at least at the smallest readable size, centred on
     // their hour's tick with their foot just above the ticks.
     c->Font()->SetSize(ReadableSize(int(std::trunc(Layout.WindowFontScale * 5 * Switches.FontScale))));
-    const int digitsTop = Rd(SY * 79) - Rd(c->TextHeight("0") * 0.81) - 1;
+    const int digitsTop = RoundAway(SY * 79) - RoundAway(c->TextHeight("0") * 0.81) - 1;
     for (int h = 1; h <= 23; ++h) {
       const std::string shown = std::to_string(h >= 13 && !pc.EuroTimes ? h - 12 : h);
-      c->TextOut(Rd(SX * (14 * h + 291)) - c->TextWidth(shown) / 2, digitsTop, shown);
+      c->TextOut(RoundAway(SX * (14 * h + 291)) - c->TextWidth(shown) / 2, digitsTop, shown);
     }
     c->Pen()->SetColor(ShadedButtonColor(PersonalConfig));
     for (int h = 0; h <= 24; ++h) {
-      c->MoveTo(Rd(SX * (14 * h + 291)), Rd(SY * 79));
-      c->LineTo(Rd(SX * (14 * h + 291)), Rd(SY * 86));
+      c->MoveTo(RoundAway(SX * (14 * h + 291)), RoundAway(SY * 79));
+      c->LineTo(RoundAway(SX * (14 * h + 291)), RoundAway(SY * 86));
     }
     if (pc.FreeTimeMode != 1) {
-      const int s = Rd(1.5 * SX + 0.24);
+      const int s = RoundAway(1.5 * SX + 0.24);
       for (int h = 0; h < 24; ++h)
         for (int q = 1; q <= 4; ++q) {
           const uint8_t key = Tables.DaySlotTypes[size_t(4 * h + q)];
           if (key == 0) continue;
           c->Pen()->SetColor(TypeColor(key));
-          for (int x = Rd((14 * h + 291 + 3 * q) * SX) - s; x < Rd((14 * h + 294 + 3 * q) * SX) - s; ++x) {
-            c->MoveTo(x, Rd(SY * 79));
-            c->LineTo(x, Rd(SY * 85));
+          for (int x = RoundAway((14 * h + 291 + 3 * q) * SX) - s; x < RoundAway((14 * h + 294 + 3 * q) * SX) - s; ++x) {
+            c->MoveTo(x, RoundAway(SY * 79));
+            c->LineTo(x, RoundAway(SY * 85));
           }
         }
     }
@@ -473,11 +472,11 @@ void TMonthScreen::DailyListBoxDrawItem(platform::TWinControl*, int Index, const
     }
     c->Pen()->SetColor(pc.FrameColor);
     for (int i = 1; i <= 24; ++i) {
-      const int x = Rect.Left + Rd((14 * i + 7) * SX);
+      const int x = Rect.Left + RoundAway((14 * i + 7) * SX);
       c->MoveTo(x, Rect.Top);
       c->LineTo(x, Rect.Bottom - 1);
     }
-    const int s = Rd(1.5 * SX + 0.24);
+    const int s = RoundAway(1.5 * SX + 0.24);
     if (!GenLedgerMode && line.EmployeeSlot >= 1 && !MainConfig.EmployeeInitials[size_t(line.EmployeeSlot - 1)].empty()) {
       const auto& row = dayListFill_.Busy[size_t(line.EmployeeSlot - 1)];
       for (int h = 0; h < 24; ++h)
@@ -485,7 +484,7 @@ void TMonthScreen::DailyListBoxDrawItem(platform::TWinControl*, int Index, const
           const int32_t color = row[size_t(4 * h + q - 1)];
           if (color < 0) continue;
           c->Pen()->SetColor(color);
-          for (int x = Rd((14 * h + 7 + 3 * q) * SX) - s; x < Rd((14 * h + 10 + 3 * q) * SX) - s; ++x) {
+          for (int x = RoundAway((14 * h + 7 + 3 * q) * SX) - s; x < RoundAway((14 * h + 10 + 3 * q) * SX) - s; ++x) {
             c->MoveTo(Rect.Left + x, Rect.Top + 1);
             c->LineTo(Rect.Left + x, Rect.Bottom - 3);
           }
@@ -493,7 +492,7 @@ void TMonthScreen::DailyListBoxDrawItem(platform::TWinControl*, int Index, const
     }
     c->Pen()->SetColor(ShadeColor(pc.FrameColor, 0.7));
     c->MoveTo(Rect.Left, Rect.Bottom - 1);
-    c->LineTo(Rect.Left + Rd(343 * SX), Rect.Bottom - 1);
+    c->LineTo(Rect.Left + RoundAway(343 * SX), Rect.Bottom - 1);
     c->Brush()->SetStyle(bsClear);
     c->TextOut(Rect.Left + 2, Rect.Top, line.Text);
     c->Brush()->SetStyle(bsSolid);

@@ -38,9 +38,7 @@ namespace calvenor {
 
 namespace {
 
-int R(double v) { return platform::RoundHalfEven(v); }
 
-void Place(platform::TControl* c, const TBounds& b) { c->SetBounds(b.Left, b.Top, b.Width, b.Height); }
 
 TBounds BoundsOf(const platform::TControl* c) { return {c->Left(), c->Top(), c->Width(), c->Height()}; }
 

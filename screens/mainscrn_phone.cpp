@@ -39,7 +39,6 @@ namespace calvenor {
 
 namespace {
 
-int R(double v) { return platform::RoundHalfEven(v); }
 
 // The pane's narrow place below the month grid (state 2), or the compact
 // window's whole area.

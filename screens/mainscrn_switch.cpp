@@ -27,7 +27,6 @@ namespace calvenor {
 
 namespace {
 
-void Place(platform::TControl* c, const TBounds& b) { c->SetBounds(b.Left, b.Top, b.Width, b.Height); }
 
 }  // namespace
 

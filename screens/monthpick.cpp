@@ -34,7 +34,6 @@ namespace calvenor {
 
 namespace {
 
-int Rd(double v) { return platform::RoundHalfEven(v); }
 
 bool Between(int lo, int v, int hi) { return lo < v && v < hi; }
 
@@ -44,9 +43,9 @@ bool Between(int lo, int v, int hi) { return lo < v && v < hi; }
 // Zones
 
 bool InPressGrid(int x, int y, int screenState, double sx, double sy) {
-  if (screenState == 0) return Between(Rd(3 * sx), x, Rd(633 * sx)) && Between(Rd(84 * sy), y, Rd(436 * sy));
-  const int bottom = screenState == 2 ? Rd(352 * sy) : Rd(436 * sy);
-  return Between(Rd(3 * sx), x, Rd(284 * sx)) && Between(Rd(62 * sy), y, bottom);
+  if (screenState == 0) return Between(R(3 * sx), x, R(633 * sx)) && Between(R(84 * sy), y, R(436 * sy));
+  const int bottom = screenState == 2 ? R(352 * sy) : R(436 * sy);
+  return Between(R(3 * sx), x, R(284 * sx)) && Between(R(62 * sy), y, bottom);
 }
 
 bool InDblClickGrid(int x, int y, int screenState, double sx, double sy) {
@@ -55,33 +54,33 @@ bool InDblClickGrid(int x, int y, int screenState, double sx, double sy) {
 }
 
 bool InLastStepGrid(int x, int y, double sx, double sy) {
-  return Between(Rd(3 * sx), x, Rd(633 * sx)) && Between(Rd(62 * sy), y, Rd(436 * sy));
+  return Between(R(3 * sx), x, R(633 * sx)) && Between(R(62 * sy), y, R(436 * sy));
 }
 
 void TitlePicturePlace(int k, bool wideHeader, int deskWidth, double sx, int& b, int& d, int& j) {
   j = k;
   if (k >= 3) {
-    b = Rd(181 * sx);
+    b = R(181 * sx);
     d = 1;
   } else if (wideHeader) {
-    b = deskWidth - Rd(45 * sx);
+    b = deskWidth - R(45 * sx);
     d = -1;
   } else {
-    b = Rd(285 * sx);
+    b = R(285 * sx);
     d = 1;
   }
 }
 
 int TitlePictureAt(int x, int y, const std::vector<TDayPicture>& pics, bool wideHeader, int deskWidth, double sx,
                    double sy, bool dblClick) {
-  if (y < Rd(32 * sy) || y >= Rd(66 * sy)) return -1;
+  if (y < R(32 * sy) || y >= R(66 * sy)) return -1;
   int hit = -1;
   for (int k = 0; k < 6 && size_t(k) < pics.size(); ++k) {
     if (pics[size_t(k)].Name.empty() || (k >= 3 && !wideHeader)) continue;
     int b = 0, d = 0, j = 0;
     TitlePicturePlace(k, wideHeader, deskWidth, sx, b, d, j);
-    const int left = dblClick ? b + Rd(sx * (d * j * 34 + 1)) : b + Rd(sx * d * j * 35);
-    const int right = b + Rd(sx * (d * j * 34 + 34));
+    const int left = dblClick ? b + R(sx * (d * j * 34 + 1)) : b + R(sx * d * j * 35);
+    const int right = b + R(sx * (d * j * 34 + 34));
     if (left <= x && x < right) hit = k;
   }
   return hit;
@@ -96,9 +95,9 @@ int CellPictureAt(int x, int y, const std::vector<TDayPicture>& pics, int column
     const int c = shown % 2, r = shown / 2;
     ++shown;
     if (pics[i].Name.empty()) continue;
-    const int left = Rd(10 * sx + column * sx * 40 + c * sx * 15), right = Rd(22 * sx + column * sx * 40 + c * sx * 15);
-    const int y0 = screenState == 2 ? Rd(sy * (row * cellHeight + 12 * r + 102)) + 1
-                                    : Rd(sy * (row * cellHeight + 18 * r + 105)) + 1;
+    const int left = R(10 * sx + column * sx * 40 + c * sx * 15), right = R(22 * sx + column * sx * 40 + c * sx * 15);
+    const int y0 = screenState == 2 ? R(sy * (row * cellHeight + 12 * r + 102)) + 1
+                                    : R(sy * (row * cellHeight + 18 * r + 105)) + 1;
     if (left <= x && x < right && y0 <= y && y < y0 + 12 * sy) hit = int(i);
   }
   return hit;
@@ -106,13 +105,13 @@ int CellPictureAt(int x, int y, const std::vector<TDayPicture>& pics, int column
 
 int StripPictureAt(int x, int y, const std::vector<TDayPicture>& pics, int column, int row, int cellWidth,
                    int cellHeight, int symbolOffset, double sx, double sy) {
-  if (y < Rd(sy * (row * cellHeight + 92)) || y >= Rd(sy * (row * cellHeight + 107))) return -1;
+  if (y < R(sy * (row * cellHeight + 92)) || y >= R(sy * (row * cellHeight + 107))) return -1;
   const int n = std::min(5, 6 - symbolOffset / 9);
   int hit = -1;
   for (int i = 1; i <= n && size_t(i) <= pics.size(); ++i) {
     if (pics[size_t(i - 1)].Name.empty()) continue;
     const int base = column * cellWidth + symbolOffset;
-    if (Rd(sx * (base + 9 + 12 * (i - 1))) <= x && x < Rd(sx * (base + 24 + 12 * (i - 1)))) hit = i - 1;
+    if (R(sx * (base + 9 + 12 * (i - 1))) <= x && x < R(sx * (base + 24 + 12 * (i - 1)))) hit = i - 1;
   }
   return hit;
 }
@@ -430,7 +429,7 @@ void MonthScreenDblClick(TMonthScreen& w, platform::TObject* Sender) {
           }
         }
         if (!cleanUp && EventPicked == 0) {
-          if (p.MouseX >= Rd(sx * (w.SelectedColumn * w.CellWidth + SymbolOffsetOf(day) + 9))) {
+          if (p.MouseX >= R(sx * (w.SelectedColumn * w.CellWidth + SymbolOffsetOf(day) + 9))) {
             make();
           } else {
             ShowNoRecordNotice();

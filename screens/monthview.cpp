@@ -22,8 +22,6 @@
 namespace calvenor {
 namespace {
 
-int R(double v) { return int(std::lround(v)); }
-int T(double v) { return int(std::trunc(v)); }
 
 std::string TwoWide(int n) { return n < 10 ? " " + std::to_string(n) : std::to_string(n); }
 
@@ -49,8 +47,8 @@ void PaintCellMarks(platform::TCanvas& c, int32_t dayNo, int col, int row, const
   TFont* font = c.Font();
   int offset = 0;
   bool drawn = false;
-  const int sx = R(SX * (col * CW + 8)), sy = R(SY * (row * RH + 92));
-  auto stripAt = [&](int designOffset) { return R(SX * (col * CW + 8 + designOffset)); };
+  const int sx = RoundAway(SX * (col * CW + 8)), sy = RoundAway(SY * (row * RH + 92));
+  auto stripAt = [&](int designOffset) { return RoundAway(SX * (col * CW + 8 + designOffset)); };
 
   // The week number on the first day of each week.
   const int firstCode = pc.WeekStartsMonday ? 1 : 7;
@@ -62,7 +60,7 @@ void PaintCellMarks(platform::TCanvas& c, int32_t dayNo, int col, int row, const
     font->SetSize(T(fontScale * wfs * 6));
     font->SetColor(pc.FrameColor);
     c.Brush()->SetStyle(bsClear);
-    c.TextOut(sx, R(SY * (row * RH + 94)), std::to_string(WeekNumberOf(dayNo, weekOne)));
+    c.TextOut(sx, RoundAway(SY * (row * RH + 94)), std::to_string(WeekNumberOf(dayNo, weekOne)));
     drawn = cellPainted;
   }
   if (squares) {
@@ -110,16 +108,16 @@ void PaintCellMarks(platform::TCanvas& c, int32_t dayNo, int col, int row, const
         c.Pen()->SetColor(ModeColor());
         if ((Switches.HintStripAlways || pc.ScreenState == 0) && !GenLedgerMode) {
           c.Brush()->SetStyle(bsClear);
-          c.Rectangle(R(SX * (col * 40 + 10)), R(SY * top), R(SX * (col * 40 + 35)), R(SY * (top + 8)));
+          c.Rectangle(RoundAway(SX * (col * 40 + 10)), RoundAway(SY * top), RoundAway(SX * (col * 40 + 35)), RoundAway(SY * (top + 8)));
         }
-        c.Pen()->SetWidth(R(SX + 0.49));
+        c.Pen()->SetWidth(RoundAway(SX + 0.49));
         for (int v = 1; v <= 24; ++v) {
           const uint8_t key = m.SlotKeys[size_t(24 * u + v - 1)];
           if (key == 0) continue;
           c.Pen()->SetColor(TypeColor(key));
-          const int x = R(SX * (col * 40 + 10 + v));
-          c.MoveTo(x, R(SY * top) + 1);
-          c.LineTo(x, R(SY * (top + 8)) - 2);
+          const int x = RoundAway(SX * (col * 40 + 10 + v));
+          c.MoveTo(x, RoundAway(SY * top) + 1);
+          c.LineTo(x, RoundAway(SY * (top + 8)) - 2);
         }
         c.Pen()->SetWidth(1);
       }
@@ -130,10 +128,10 @@ void PaintCellMarks(platform::TCanvas& c, int32_t dayNo, int col, int row, const
         const int pcol = int(shown % 2), prow = int(shown / 2);
         ++shown;
         if (secondState)
-          DrawEventPicture(m.Pictures[i].Name, R(SX * (col * 40 + 10 + 15 * pcol)), R(SY * (row * RH + 12 * prow + 102)) + 1,
+          DrawEventPicture(m.Pictures[i].Name, RoundAway(SX * (col * 40 + 10 + 15 * pcol)), RoundAway(SY * (row * RH + 12 * prow + 102)) + 1,
                            12, 12, true, false, false, &c);
         else
-          DrawEventPicture(m.Pictures[i].Name, R(SX * (col * 40 + 10 + 15 * pcol)) - 2, R(SY * (row * RH + 18 * prow + t)) + 1,
+          DrawEventPicture(m.Pictures[i].Name, RoundAway(SX * (col * 40 + 10 + 15 * pcol)) - 2, RoundAway(SY * (row * RH + 18 * prow + t)) + 1,
                            15, 15, true, false, false, &c);
       }
     }
@@ -142,7 +140,7 @@ void PaintCellMarks(platform::TCanvas& c, int32_t dayNo, int col, int row, const
     // The legend of the day's pictures behind what the strip holds.
     const int C = std::min(5, 6 - offset / 9);
     for (int u = 1; u <= C && size_t(u) <= m.Pictures.size(); ++u)
-      DrawEventPicture(m.Pictures[size_t(u - 1)].Name, R(SX * (col * CW + offset + 12 * u - 3)), sy, 15, 15, true, true,
+      DrawEventPicture(m.Pictures[size_t(u - 1)].Name, RoundAway(SX * (col * CW + offset + 12 * u - 3)), sy, 15, 15, true, true,
                        false, &c);
   }
   if (!pc.JulianDates.empty())
@@ -169,8 +167,8 @@ void PaintGridCell(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize&
     c.Pen()->SetColor(pc.BackColor);
     c.Brush()->SetColor(pc.BackColor);
     c.Brush()->SetStyle(bsSolid);
-    c.Rectangle(R(SX * (col * CW + 6)), R(SY * (row * RH + 90)), R(SX * ((col + 1) * CW)),
-                R(SY * ((row + 1) * RH + 84)));
+    c.Rectangle(RoundAway(SX * (col * CW + 6)), RoundAway(SY * (row * RH + 90)), RoundAway(SX * ((col + 1) * CW)),
+                RoundAway(SY * ((row + 1) * RH + 84)));
   }
   c.Brush()->SetStyle(bsClear);
   const int numberSize = T(fontScale * wfs * 7);
@@ -184,7 +182,7 @@ void PaintGridCell(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize&
     font->SetStyle({});
     font->SetSize(numberSize);
     font->SetColor(day ? pc.FrameColor : ShadeColor(pc.FrameColor, 0.55));
-    c.TextOut(R(SX * (col * CW + CW - 13)), R(SY * (row * RH + 95) - 5), TwoWide(day ? day : other));
+    c.TextOut(RoundAway(SX * (col * CW + CW - 13)), RoundAway(SY * (row * RH + 95) - 5), TwoWide(day ? day : other));
     if (day == 0) return;
     const int32_t dayNo = firstDay + day - 1;
     PaintCellMarks(c, dayNo, col, row, size);
@@ -193,7 +191,7 @@ void PaintGridCell(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize&
     if (!Switches.DayCellMapFile) {
       // "/FM": the map's lines as they are stored, without sorting.
       font->SetName("arial");
-      font->SetSize(R(ScreenFontScale * pct * 7));
+      font->SetSize(RoundAway(ScreenFontScale * pct * 7));
       for (int k = 0; k <= shown; ++k) {
         const TMapLine& rec = MonthMap.Read((day - 1) * kMonthCellLines + k);
         if (rec.Form != TMapLineForm::kMonth) continue;
@@ -203,12 +201,12 @@ void PaintGridCell(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize&
         std::string text = rec.Text.substr(0, std::min<size_t>(36, rec.Text.size()));
         text.erase(text.find_last_not_of(' ') + 1);
         while (!text.empty() && c.TextWidth(text) > SX * (CW - 10)) text.pop_back();
-        if (k < shown) c.TextOut(R(SX * (col * CW + 9)), R(SY * (row * RH + 104) + 10.33 * k * pct), text);
+        if (k < shown) c.TextOut(RoundAway(SX * (col * CW + 9)), RoundAway(SY * (row * RH + 104) + 10.33 * k * pct), text);
         if (status & 4)
-          DrawEventPicture("CHECK", R(SX * (col * CW + 81)), R(SY * (row * RH + 103) + 10.33 * k * pct), 7, 9, false,
+          DrawEventPicture("CHECK", RoundAway(SX * (col * CW + 81)), RoundAway(SY * (row * RH + 103) + 10.33 * k * pct), 7, 9, false,
                            true, false, &c);
         if (k == shown && !text.empty())
-          DrawEventPicture("DWNARROW", R(SX * (col * CW + 81)), R(SY * ((row + 1) * RH + 89) - 25), 7, 9, false, true,
+          DrawEventPicture("DWNARROW", RoundAway(SX * (col * CW + 81)), RoundAway(SY * ((row + 1) * RH + 89) - 25), 7, 9, false, true,
                            false, &c);
       }
       font->SetStyle({});
@@ -218,7 +216,7 @@ void PaintGridCell(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize&
     // The day's lines, sorted as the map keeps them.
     const std::vector<TMapLine> lines = SortDayLines(dayNo, shown);
     font->SetName("arial");
-    font->SetSize(R(ScreenFontScale * pct * 7));
+    font->SetSize(RoundAway(ScreenFontScale * pct * 7));
     const double limit = SX * (CW - 10.7);
     for (size_t k = 0; k < lines.size(); ++k) {
       const TMapLine& rec = lines[k];
@@ -239,14 +237,14 @@ void PaintGridCell(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize&
       }
       text.erase(text.find_last_not_of(' ') + 1);
       while (!text.empty() && c.TextWidth(text) > limit) text.pop_back();
-      const int y = R(SY * (row * RH + 104) + 10.33 * double(k) * pct);
+      const int y = RoundAway(SY * (row * RH + 104) + 10.33 * double(k) * pct);
       if (double(k) < double(lines.size()) / pct && (Switches.SmallFonts || k < 3))
-        c.TextOut(R(SX * (col * CW + 9)), y, text);
+        c.TextOut(RoundAway(SX * (col * CW + 9)), y, text);
       if (int(k) == shown - 1 && !text.empty())
-        DrawEventPicture("DWNARROW", R(SX * (col * CW + 81)) - R(Switches.PaneScale),
-                         R(SY * ((row + 1) * RH + 89) - 17 * R(Switches.CellScale)), 7, 9, false, true, false, &c);
+        DrawEventPicture("DWNARROW", RoundAway(SX * (col * CW + 81)) - RoundAway(Switches.PaneScale),
+                         RoundAway(SY * ((row + 1) * RH + 89) - 17 * RoundAway(Switches.CellScale)), 7, 9, false, true, false, &c);
       else if (status & 4)
-        DrawEventPicture("CHECK", R(SX * (col * CW + 81)), y, 7, 9, false, true, false, &c);
+        DrawEventPicture("CHECK", RoundAway(SX * (col * CW + 81)), y, 7, 9, false, true, false, &c);
     }
     font->SetStyle({});
   }
@@ -273,28 +271,28 @@ void PaintDayHeaderPictures(platform::TCanvas& c, int32_t day, bool wideHeader, 
   const TPersonalConfig& pc = PersonalConfig;
   if (pc.ScreenState == 0) return;
   const double SX = ScaleX, SY = Layout.ScaleY;
-  const int b = R(SX * 285);
+  const int b = RoundAway(SX * 285);
   c.Pen()->SetWidth(1);
   c.Pen()->SetColor(ShadedButtonColor(PersonalConfig));
   c.Brush()->SetColor(ShadedButtonColor(PersonalConfig));
   c.Brush()->SetStyle(platform::bsSolid);
-  c.Rectangle(b - R(SX), R(SY * 27), b + R(SX * 106), R(SY * 70));
-  const int b2 = deskWidth - R(SX * 45);
-  if (wideHeader) c.Rectangle(b2 - R(SX * 72), R(SY * 27), deskWidth - R(SX * 10) - 2, R(SY * 70));
+  c.Rectangle(b - RoundAway(SX), RoundAway(SY * 27), b + RoundAway(SX * 106), RoundAway(SY * 70));
+  const int b2 = deskWidth - RoundAway(SX * 45);
+  if (wideHeader) c.Rectangle(b2 - RoundAway(SX * 72), RoundAway(SY * 27), deskWidth - RoundAway(SX * 10) - 2, RoundAway(SY * 70));
   if (State.CompactMode) return;
   const int32_t monthFirst = day - DayOf(day) + 1;
   if (shownMarksMonth != monthFirst) return;
   const auto& pics = shownMarks[size_t(DayOf(day) - 1)].Pictures;
-  const int side = R(SX * 34 * Switches.FontScale);
+  const int side = RoundAway(SX * 34 * Switches.FontScale);
   for (size_t v = 0; v < pics.size() && v < 6; ++v) {
     int x;
     if (v < 3)
-      x = wideHeader ? b2 - R(SX * 35 * double(v)) : b + R(SX * 35 * double(v));
+      x = wideHeader ? b2 - RoundAway(SX * 35 * double(v)) : b + RoundAway(SX * 35 * double(v));
     else if (wideHeader)
-      x = R(SX * 181) + R(SX * 35 * double(v));
+      x = RoundAway(SX * 181) + RoundAway(SX * 35 * double(v));
     else
       break;
-    DrawEventPicture(pics[v].Name, x, R(SY * 32), uint8_t(side), uint8_t(side), true, false, true, &c);
+    DrawEventPicture(pics[v].Name, x, RoundAway(SY * 32), uint8_t(side), uint8_t(side), true, false, true, &c);
   }
 }
 
@@ -318,8 +316,8 @@ void PaintMonthView(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize
   c.Pen()->SetWidth(1);
   c.Pen()->SetColor(ShadedButtonColor(PersonalConfig));
   c.Brush()->SetColor(ShadedButtonColor(PersonalConfig));
-  const int right = full ? R(SX * 631) - 1 : R(SX * 283);
-  if (!State.CompactMode || full) c.Rectangle(R(SX * 3) + 1, R(SY * 26) + 1, right, R(SY * 87) - 1);
+  const int right = full ? RoundAway(SX * 631) - 1 : RoundAway(SX * 283);
+  if (!State.CompactMode || full) c.Rectangle(RoundAway(SX * 3) + 1, RoundAway(SY * 26) + 1, right, RoundAway(SY * 87) - 1);
   const int year = YearOf(firstDay);
   const int mode = GenLedgerMode ? 988 : State.LogMode ? (EditorOpener.WorkClockView ? 1699 : 105) : 104;
   const std::string word = GetText(mode).substr(std::min<size_t>(1, GetText(mode).size()), 20);
@@ -332,20 +330,20 @@ void PaintMonthView(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize
     font->SetSize(T(wfs * 9));
     font->SetColor(pc.FrameColor);
     c.Brush()->SetStyle(bsClear);
-    c.TextOut(R(SX * centre - T(c.TextWidth(title) / 2.0)), R(SY * 32), title);
+    c.TextOut(RoundAway(SX * centre - T(c.TextWidth(title) / 2.0)), RoundAway(SY * 32), title);
     // The view's filter under the title.
     const std::string filter = ViewFilterText();
-    if (!filter.empty()) c.TextOut(R(SX * centre - T(c.TextWidth(filter) / 2.0)), R(SY * 50), filter);
+    if (!filter.empty()) c.TextOut(RoundAway(SX * centre - T(c.TextWidth(filter) / 2.0)), RoundAway(SY * 50), filter);
   }
 
   // Weekday names.
   c.Pen()->SetColor(pc.MemoColor);
   c.Brush()->SetColor(pc.MemoColor);
-  c.Rectangle(R(SX * 4) + 1, R(SY * 71), full ? R(SX * 631) - 1 : R(SX * 283) - 1, R(SY * 87) - 1);
+  c.Rectangle(RoundAway(SX * 4) + 1, RoundAway(SY * 71), full ? RoundAway(SX * 631) - 1 : RoundAway(SX * 283) - 1, RoundAway(SY * 87) - 1);
   c.Pen()->SetColor(ShadedButtonColor(PersonalConfig));
   for (int i = 1; i <= 6; ++i) {
-    c.MoveTo(R(SX * (CW * i + 3)), R(SY * 72));
-    c.LineTo(R(SX * (CW * i + 3)), R(SY * 86));
+    c.MoveTo(RoundAway(SX * (CW * i + 3)), RoundAway(SY * 72));
+    c.LineTo(RoundAway(SX * (CW * i + 3)), RoundAway(SY * 86));
   }
   font->SetName("Arial");
   font->SetStyle({});
@@ -355,7 +353,7 @@ void PaintMonthView(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize
     int n = pc.WeekStartsMonday ? j : j - 1;
     if (n == 0) n = 7;
     const std::string name = std::string(DayNameText(n)).substr(0, 3);
-    c.TextOut(T(SX * CW * 0.5 - SX * 5) + R(SX * CW * (j - 1)), R(SY * 72), name);
+    c.TextOut(T(SX * CW * 0.5 - SX * 5) + RoundAway(SX * CW * (j - 1)), RoundAway(SY * 72), name);
   }
 
   // The cells.
@@ -366,8 +364,8 @@ void PaintMonthView(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize
   for (int col = 0; col < 7; ++col)
     for (int row = 0; row < 6; ++row)
       if (GridCellExists(col, row))
-        c.Rectangle(R(SX * (col * CW + 6)), R(SY * (row * RH + 90)), R(SX * ((col + 1) * CW)),
-                    R(SY * ((row + 1) * RH + 84)));
+        c.Rectangle(RoundAway(SX * (col * CW + 6)), RoundAway(SY * (row * RH + 90)), RoundAway(SX * ((col + 1) * CW)),
+                    RoundAway(SY * ((row + 1) * RH + 84)));
   for (int cell = 0; cell < kGridCells; ++cell) PaintGridCell(c, firstDay, size, g, cell, false);
   font->SetColor(pc.FrameColor);
   c.Brush()->SetStyle(bsSolid);
@@ -393,7 +391,7 @@ platform::IoStatus RepaintDayCells(platform::TCanvas& canvas, const std::vector<
     platform::TFont& font = *canvas.Font();
     auto fits = [&](std::string_view text) {
       font.SetName("arial");
-      font.SetSize(R(Switches.FontScale * ScreenFontScale * 7));
+      font.SetSize(RoundAway(Switches.FontScale * ScreenFontScale * 7));
       return canvas.TextWidth(std::string(text)) <= limit;
     };
     CalSetReader reader;
@@ -436,7 +434,7 @@ platform::IoStatus PaintMonthOf(platform::TCanvas& canvas, int32_t shownDay) {
   platform::TFont& font = *canvas.Font();
   auto fits = [&](std::string_view text) {
     font.SetName("arial");
-    font.SetSize(R(Switches.FontScale * ScreenFontScale * 7));
+    font.SetSize(RoundAway(Switches.FontScale * ScreenFontScale * 7));
     return canvas.TextWidth(std::string(text)) <= limit;
   };
   // The lines (full-month state) and the marks of every cell, through one

@@ -19,15 +19,7 @@ namespace calvenor {
 
 namespace {
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-std::string Pad(std::string_view s, size_t width) {
-  std::string out(s.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
-std::string Label(const std::string& text) { return Pad(text, 10); }
+std::string Label(const std::string& text) { return PadStr(text, 10); }
 
 }  // namespace
 
@@ -37,7 +29,7 @@ std::string Label(const std::string& text) { return Pad(text, 10); }
 std::string PhoneListLine(std::string_view text, std::string_view cardId, int32_t recNum) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%06d", std::clamp(recNum, 0, 999999));
-  return Pad(text, kPhoneLineTextWidth) + Pad(cardId, kPhoneLineIdWidth) + digits;
+  return PadStr(text, int(kPhoneLineTextWidth)) + PadStr(cardId, int(kPhoneLineIdWidth)) + digits;
 }
 
 std::string PhoneListLineText(std::string_view line) { return std::string(line.substr(0, kPhoneLineTextWidth)); }
@@ -84,7 +76,7 @@ namespace {
 void AppendUpper(std::string& out, std::string_view s) {
   const size_t at = out.size();
   out += s;
-  for (size_t i = at; i < out.size(); ++i) out[i] = UpperAscii(out[i]);
+  for (size_t i = at; i < out.size(); ++i) out[i] = UpperChar(out[i]);
 }
 
 // A search text (upper case already) looked for in texts upper-cased once

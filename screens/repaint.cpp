@@ -5,12 +5,12 @@
 
 #include "core/texts.h"
 #include "platform/scaling.h"
+#include "screens/layout.h"
 
 namespace calvenor {
 
 namespace {
 
-int R(double v) { return platform::RoundHalfEven(v); }
 
 void Set(std::vector<TItemRule>& rules, std::string_view name, std::optional<bool> visible,
          std::optional<bool> enabled = std::nullopt) {

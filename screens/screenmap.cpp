@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "core/texts.h"
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/startup.h"
@@ -18,18 +19,6 @@ TScreenMap WeekMap('W');
 bool MonthMapWriting = false;
 
 namespace {
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
-
-std::string Number6(int32_t n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%06d", static_cast<int>(n));
-  return buf;
-}
 
 // The value of a decimal field, 0 when it is no number (blanks around it
 // are allowed).
@@ -49,13 +38,19 @@ bool FullMonthState() { return PersonalConfig.ScreenState == 0; }
 
 int MonthIndex(int32_t day, int line) { return (DayOf(day) - 1) * kMonthCellLines + line; }
 
-std::string Upper(std::string_view s) {
+std::string UpperKey(std::string_view s) {
   std::string u(s);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
 }
 
 }  // namespace
+
+std::string Number6(int32_t n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06d", static_cast<int>(n));
+  return buf;
+}
 
 std::string MapRecordText(const TMapLine& line) {
   std::string r;
@@ -64,15 +59,15 @@ std::string MapRecordText(const TMapLine& line) {
       r = line.Text;
       break;
     case TMapLineForm::kMonth:
-      r = Padded(line.SortKey, 6) +
-          Padded(line.Continues && !line.Text.empty() ? "z" + line.Text.substr(1) : line.Text, 36) +
+      r = PadStr(line.SortKey, 6) +
+          PadStr(line.Continues && !line.Text.empty() ? "z" + line.Text.substr(1) : line.Text, 36) +
           Number6(line.RecNum).substr(0, 6) + line.ColorKey + char(line.Status);
       break;
     case TMapLineForm::kWeek:
-      r = Padded(line.Text, 40) + Number6(line.RecNum).substr(0, 6) + line.ColorKey + char(line.Status);
+      r = PadStr(line.Text, 40) + Number6(line.RecNum).substr(0, 6) + line.ColorKey + char(line.Status);
       break;
     case TMapLineForm::kWeekNoKey:
-      r = Padded(line.Text, 40) + Number6(line.RecNum).substr(0, 6);
+      r = PadStr(line.Text, 40) + Number6(line.RecNum).substr(0, 6);
       break;
   }
   if (r.size() > size_t(kMapRecordChars)) r.resize(size_t(kMapRecordChars));
@@ -255,7 +250,7 @@ std::vector<TMapLine> SortDayLines(int32_t day, int count) {
   // In the order of the records the lines are written as.
   std::vector<std::pair<std::string, size_t>> keys;
   keys.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) keys.emplace_back(Upper(MapRecordText(lines[i])), i);
+  for (size_t i = 0; i < lines.size(); ++i) keys.emplace_back(UpperKey(MapRecordText(lines[i])), i);
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<TMapLine> sorted;
   sorted.reserve(lines.size());

@@ -63,6 +63,8 @@ struct TMapLine {
 
 // The line as its file record (at most 50 characters).
 std::string MapRecordText(const TMapLine& line);
+// n with leading zeros to six digits (a longer number whole).
+std::string Number6(int32_t n);
 // A line of the text form (cut to 50 characters).
 TMapLine MapTextLine(std::string_view text);
 

@@ -14,12 +14,12 @@
 #include "events/eventtypes.h"
 #include "platform/scaling.h"
 #include "screens/mainscrn.h"
+#include "screens/layout.h"
 
 namespace calvenor {
 
 namespace {
 
-int R(double v) { return platform::RoundHalfEven(v); }
 
 constexpr int kFirstYear = 1985;
 constexpr int kLastYear = 2070;

@@ -32,7 +32,6 @@ TPointerState Pointer;
 
 namespace {
 
-int Rd(double v) { return platform::RoundHalfEven(v); }
 
 }  // namespace
 
@@ -46,54 +45,54 @@ int SlotMinutesFor(int partitionMode, int partitionMinutes) {
 
 int AddMinutesHHMM(int hhmm, double minutes) {
   const double total = (hhmm / 100) * 60 + (hhmm % 100) + minutes;
-  const int m = std::max(0, Rd(total));
+  const int m = std::max(0, R(total));
   return (m / 60) * 100 + m % 60;
 }
 
 int LookUpEnd(int t, double sx) {
-  const int hw = std::max(1, Rd(14 * sx));
+  const int hw = std::max(1, R(14 * sx));
   return AddMinutesHHMM(t, 60.0 / hw);
 }
 
 int BandOffset(int mouseX, double sx, double origin, double kneeX, double kneeOff) {
-  int off = Rd(mouseX - origin * sx);
-  if (mouseX > kneeX * sx) off -= Rd(sx * 2 * (off - kneeOff) / kneeOff);
+  int off = R(mouseX - origin * sx);
+  if (mouseX > kneeX * sx) off -= R(sx * 2 * (off - kneeOff) / kneeOff);
   return off;
 }
 
 int BandTimeAt(int off, double sx, int slot, bool exact) {
-  if (off < 0 || off >= Rd(337 * sx)) return 0;
+  if (off < 0 || off >= R(337 * sx)) return 0;
   if (slot <= 0) slot = 15;
-  const int p = Rd(off - sx);
-  const int hw = std::max(1, Rd(14 * sx));
+  const int p = R(off - sx);
+  const int hw = std::max(1, R(14 * sx));
   const int r = p % hw;
-  if (Rd((r * 60 / (14 * sx)) / slot) * slot == 60) return Rd(double(p) / hw) * 100;
+  if (R((r * 60 / (14 * sx)) / slot) * slot == 60) return R(double(p) / hw) * 100;
   const int hours = int(std::trunc(double(p) / hw));
   if (exact) return hours * 100 + int(std::trunc(r * 60.0 / hw));
   return hours * 100 + int(std::trunc(r * 60.0 / hw / slot)) * slot;
 }
 
 bool OnHourBand(int x, int y, double sx, double sy) {
-  return x >= Rd(291 * sx) && x <= Rd(627 * sx) && y >= Rd(79 * sy) && y <= Rd(86 * sy);
+  return x >= R(291 * sx) && x <= R(627 * sx) && y >= R(79 * sy) && y <= R(86 * sy);
 }
 
 int HourGridTime(int mouseX, int mouseY, int column, int row, int cellHeight, int screenState, int slot, double sx,
                  double sy, int& offsetX, int& offsetY) {
-  offsetX = mouseX - Rd(sx * (column * 40 + 12));
-  offsetY = mouseY - Rd(sy * (row * cellHeight + 89));
+  offsetX = mouseX - R(sx * (column * 40 + 12));
+  offsetY = mouseY - R(sy * (row * cellHeight + 89));
   if (slot <= 0) slot = 15;
-  const int w = std::max(1, Rd(4 * sx));
-  const int m = Rd(((offsetX % w) * 15.0) / slot) * slot;
+  const int w = std::max(1, R(4 * sx));
+  const int m = R(((offsetX % w) * 15.0) / slot) * slot;
   const int h0 = screenState == 2 ? int(std::trunc((offsetY - 18 * sy) / (9 * sy))) * 600 + 600
                                   : int(std::trunc((offsetY - 16 * sy) / (9 * sy))) * 600;
-  if (m == 60) return h0 + Rd(double(offsetX) / w) * 100;
+  if (m == 60) return h0 + R(double(offsetX) / w) * 100;
   return h0 + int(std::trunc(double(offsetX) / w)) * 100 + m;
 }
 
 int MonthCellLine(int y, int cellHeight, int cellTextPercent, double sy) {
   const double f = (cellTextPercent > 0 ? cellTextPercent : 100) * 0.01;
-  const int rowHeight = std::max(1, Rd(sy * cellHeight));
-  const int inRow = (y - Rd(sy * (4 * sy + 77))) % rowHeight;
+  const int rowHeight = std::max(1, R(sy * cellHeight));
+  const int inRow = (y - R(sy * (4 * sy + 77))) % rowHeight;
   const double line = (inRow / 10.33 - std::trunc(1.7 * sy)) / f + f;
   return int(int8_t(int(std::trunc(line))));
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "core/texts.h"
 #include "core/config.h"
 #include "core/dates.h"
 #include "core/holidays.h"
@@ -21,18 +22,6 @@
 
 namespace calvenor {
 namespace {
-
-std::string Padded(std::string_view text, size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
-
-std::string Number6(int32_t n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%06d", static_cast<int>(n));
-  return std::string(buf).substr(0, 6);
-}
 
 std::string TrimRight(std::string_view s) {
   const size_t end = s.find_last_not_of(' ');
@@ -144,7 +133,7 @@ TWeekLine WeekLineOf(const TEventRecord& rec, int32_t recNo, int32_t day, char c
   const bool byPriority = o.PrioritySort && (IsEventType(rec, etToDo) || IsEventType(rec, etDeadline) ||
                                              (o.LogMode && (IsEventType(rec, etExpense) || IsEventType(rec, etPayment))));
   key = (byPriority ? std::string("1") + rec.Priority : std::string("2 ")) + key;
-  key = Padded(key, 6);
+  key = PadStr(key, 6);
 
   std::string text = rec.Description[0].str();
   if (o.ShowPerson) {
@@ -192,7 +181,7 @@ void SortWeekLines(std::vector<TWeekLine>& lines, size_t first) {
   keys.reserve(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     const TWeekLine& l = lines[i];
-    keys.emplace_back(CaseKey(l.SortKey + Padded(l.Text, 73) + Number6(l.RecNum) + l.ColorKey + char(l.Flags)), i);
+    keys.emplace_back(CaseKey(l.SortKey + PadStr(l.Text, 73) + Number6(l.RecNum).substr(0, 6) + l.ColorKey + char(l.Flags)), i);
   }
   const size_t n = std::min(first, keys.size());
   std::partial_sort(keys.begin(), keys.begin() + std::ptrdiff_t(n), keys.end());

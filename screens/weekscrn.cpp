@@ -52,8 +52,6 @@ namespace {
 
 using namespace platform;
 
-int R(double v) { return platform::RoundHalfEven(v); }
-int T(double v) { return int(std::trunc(v)); }
 
 std::string From(const std::string& s, size_t pos) { return pos < s.size() ? s.substr(pos) : std::string(); }
 

@@ -73,7 +73,7 @@ TEST(DropRules, TimesAndSmallCalendarDays) {
   for (const double sx : {1.0, 1.24375, 2.0}) {
     for (const BandCase& c : band) {
       SCOPED_TRACE(std::to_string(c.x) + " at " + std::to_string(sx));
-      EXPECT_EQ(HourBandTime(int(std::lround(c.x * sx)), sx, c.partitionMode, c.partitionMinutes), c.expected);
+      EXPECT_EQ(HourBandTimeAt(int(std::lround(c.x * sx)), sx, c.partitionMode, c.partitionMinutes), c.expected);
     }
   }
 
