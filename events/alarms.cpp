@@ -248,8 +248,7 @@ IoStatus SlipOperation(File& file, int32_t n, char op, int32_t selectedRecNum) {
 // ---------------------------------------------------------------------------
 // The due-alarm table
 
-void NextAlarmSlot() {
-  const TDueAlarms& table = Records.DueAlarms;
+int16_t NextAlarmSlot(const TDueAlarms& table) {
   int16_t index = 0;
   int best = kEndOfDay;
   for (int k = 1; k <= table.SlotCount(); ++k) {
@@ -259,7 +258,7 @@ void NextAlarmSlot() {
       index = int16_t(k);
     }
   }
-  Records.DueAlarmIndex = index;
+  return index;
 }
 
 void UpdateTodayAlarms(int32_t n) { UpdateTodayAlarms(Records.EventRec, n); }
@@ -292,7 +291,7 @@ void UpdateTodayAlarms(const TEventRecord& rec, int32_t n) {
       table.RecNum(k) = n;
     }
   }
-  NextAlarmSlot();
+  Records.DueAlarmIndex = NextAlarmSlot(Records.DueAlarms);
 }
 
 void UpdateAlarmList() {
@@ -302,7 +301,7 @@ void UpdateAlarmList() {
   const bool exists = CalSetExists(daf);
   IoStatus result = IoStatus::Ok();
   if (exists) {
-    TScheduleHold hold;  // the recurring hits read their records through it
+    TScheduleHold hold(Paths.SchedPath.view());  // the recurring hits read their records through it
     CalSetReader reader;
     result = reader.Open(daf, "GAL1");
     if (result.ok()) {
@@ -318,7 +317,7 @@ void UpdateAlarmList() {
       OfferRecurringAlarms(pass);
     }
   }
-  NextAlarmSlot();
+  Records.DueAlarmIndex = NextAlarmSlot(Records.DueAlarms);
   if (exists) MakeWritable(daf);
   LastIOResult = result.code;
 }
@@ -353,7 +352,7 @@ void SetDueAlarmTime(int k, int t) {
       table.Time(k) = int16_t(t);
     }
   }
-  NextAlarmSlot();
+  Records.DueAlarmIndex = NextAlarmSlot(Records.DueAlarms);
 }
 
 // ---------------------------------------------------------------------------
@@ -509,7 +508,7 @@ std::string AlarmSoundFile() {
 AlarmAnswer AnswerDueAlarm(int k, int t, bool freeSlot) {
   TDueAlarms& table = Records.DueAlarms;
   if (k < 1 || k > table.SlotCount()) {
-    NextAlarmSlot();
+    Records.DueAlarmIndex = NextAlarmSlot(Records.DueAlarms);
     return AlarmAnswer::kFailed;
   }
   const int32_t n = std::abs(table.RecNum(k));
@@ -537,7 +536,7 @@ AlarmAnswer AnswerDueAlarm(int k, int t, bool freeSlot) {
   if (result == AlarmAnswer::kGone || (freeSlot && result != AlarmAnswer::kBusy)) {
     table.Time(k) = 0;
     table.RecNum(k) = 0;
-    NextAlarmSlot();
+    Records.DueAlarmIndex = NextAlarmSlot(Records.DueAlarms);
   } else {
     SetDueAlarmTime(k, t);
   }
@@ -772,7 +771,7 @@ void TAlarm::CancelBtnClick(platform::TObject* Sender) {
       table.Time(k) = 0;
       table.RecNum(k) = 0;
     }
-    NextAlarmSlot();
+    Records.DueAlarmIndex = NextAlarmSlot(Records.DueAlarms);
     ShowDialog(calvenor::GetText(2162), 0, calvenor::GetText(29));
   }
   AlrmTimer->SetInterval(100);

@@ -39,6 +39,8 @@
 
 namespace calvenor {
 
+struct TDueAlarms;
+
 // ---------------------------------------------------------------------------
 // Shared variables of the time slips
 
@@ -52,9 +54,10 @@ extern int16_t TimeSlipSlot;
 // ---------------------------------------------------------------------------
 // The due-alarm table
 
-// DueAlarmIndex := the slot with the earliest time above 0 and not above
-// 2400; among equal times the highest slot; 0 when there is none.
-void NextAlarmSlot();
+// The slot of `table` with the earliest time above 0 and not above 2400
+// (the next DueAlarmIndex); among equal times the highest slot; 0 when there
+// is none.
+int16_t NextAlarmSlot(const TDueAlarms& table);
 
 // Brings the slot of the event in EventRec, record n, up to date, then
 // NextAlarmSlot. On a shared data directory only an event that lists the

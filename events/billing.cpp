@@ -258,9 +258,9 @@ std::string AdvanceFromDeposit(std::string_view typed) {
   return BoxMoney(Billing.ProjectLoaded && deposit > amount ? amount : deposit);
 }
 
-char CardBillingMark(const TCardRecord& card, int type) {
+char CardBillingMark(const TCardRecord& card, int type, bool extraIsCustomer) {
   const bool terms = card.Retainer.value() > 0 ||
-                     (card.ContingentPercent.value() > 0 && !Switches.CardExtraIsCustomer) ||
+                     (card.ContingentPercent.value() > 0 && !extraIsCustomer) ||
                      card.FixedFee.value() > 0;
   bool kind = false;
   if (type == 10) {
@@ -284,7 +284,7 @@ void SetChargeBox() {
     b.EditorBillMark = '-';
     if (Billing.ProjectLoaded) {
       const int type = BoxTypeNameIs(b.EventType, etExpense) ? 10 : BoxTypeNameIs(b.EventType, etPayment) ? 11 : 0;
-      b.EditorBillMark = CardBillingMark(card, type);
+      b.EditorBillMark = CardBillingMark(card, type, Switches.CardExtraIsCustomer);
     }
   }
   const bool chargeType = BoxTypeNameIs(b.EventType, etTime) || BoxTypeNameIs(b.EventType, etExpense);

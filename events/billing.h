@@ -149,8 +149,9 @@ std::string AdvanceFromDeposit(std::string_view typed);
 // last that applies wins). Disbursements take a letter exactly when the card
 // does not charge them; payments never; the other types when the card has
 // billing terms (a retainer, a contingent percent unless the card's extra
-// field holds the customer, or a fixed fee).
-char CardBillingMark(const TCardRecord& card, int type);
+// field holds the customer (`extraIsCustomer`, switch "/CC"), or a fixed
+// fee).
+char CardBillingMark(const TCardRecord& card, int type, bool extraIsCustomer);
 
 // The Charge Client box, its default and EditorBillMark (the billing kind
 // of the card's terms).

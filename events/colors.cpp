@@ -129,7 +129,7 @@ TColorForm::TColorForm(platform::TComponent* AOwner) : TForm(AOwner) {
   OnClose = [this](TObject*, TCloseAction& action) {
     // Closed without ending a round (Esc, the desktop): as OK, so that the
     // main window's loop ends.
-    if (!roundEnded_) State.CommandKey = ckEscape;
+    if (!roundEnded_) lastRound_ = true;
     action = caHide;
   };
 }
@@ -235,7 +235,7 @@ void TColorForm::RadioBtnClicked(TObject*) {
 }
 
 void TColorForm::OKbtnClick(TObject* Sender) {
-  State.CommandKey = Sender == OKbtn ? char(27) : char(0);
+  lastRound_ = Sender == OKbtn;
   roundEnded_ = true;
   SetModalResult(platform::mrOk);
 }
@@ -251,17 +251,18 @@ void TColorForm::HelpBtnClick(TObject*) {
 void RunColorSettings(const std::function<void()>& repaint) {
   const bool logMode = State.LogMode;
   const bool ledgerMode = GenLedgerMode;
-  do {
+  bool lastRound = false;
+  while (!lastRound) {
     if (repaint) repaint();
-    State.CommandKey = ckEscape;  // a dialog that cannot be shown ends the loop
+    lastRound = true;  // a dialog that cannot be shown ends the loop
     try {
       platform::TModalForm<TColorForm> form(nullptr);
       (void)form.ShowModal();
+      lastRound = form->LastRound();
     } catch (const std::exception& e) {
       ShowExceptionError(e, "\"ECLR\"");
-      State.CommandKey = ckEscape;
     }
-  } while (State.CommandKey != ckEscape);
+  }
   State.CommandKey = 0;
   State.LogMode = logMode;
   GenLedgerMode = ledgerMode;

@@ -77,11 +77,15 @@ class TColorForm : public platform::TForm {
   void HelpBtnClick(platform::TObject* Sender);
 
   bool Ready() const { return ready_; }
+  // The round ended with OK or a close (not with a colour chosen): no round
+  // follows.
+  bool LastRound() const { return lastRound_; }
 
  private:
   void ShowColors();
   bool ready_ = false;
   bool roundEnded_ = false;
+  bool lastRound_ = true;  // the round ended with OK or a close: the settings are done
 };
 
 // The main window's colour command: keeps the view modes aside, then shows

@@ -63,7 +63,7 @@ bool IsFeastText(const std::string& text, bool datedCalendar) {
   return datedCalendar && !(text[0] >= '0' && text[0] <= '9');
 }
 
-void AddFeastLines(int32_t day) {
+void AddFeastLines(int32_t day, const TPersonalConfig& pc) {
   try {
     struct Calendar {
       bool shown;
@@ -71,9 +71,9 @@ void AddFeastLines(int32_t day) {
       bool dated;
     };
     const Calendar calendars[] = {
-        {PersonalConfig.ChristianDates != 0 || PersonalConfig.ChristmasEaster != 0, &ChristianHolidays, false},
-        {PersonalConfig.JewishDates != 0, &HebrewDate, true},
-        {PersonalConfig.MuslimDates != 0, &IslamicDate, true},
+        {pc.ChristianDates != 0 || pc.ChristmasEaster != 0, &ChristianHolidays, false},
+        {pc.JewishDates != 0, &HebrewDate, true},
+        {pc.MuslimDates != 0, &IslamicDate, true},
     };
     for (const Calendar& c : calendars) {
       if (!c.shown) continue;
@@ -158,7 +158,7 @@ bool CheckConflicts(int beginTime, int endTime, const std::array<ShortString<3>,
     const bool guardOff = Switches.ConflictGuardOff;
 
     if (CalSetExists(daf)) {
-      TScheduleHold hold;  // the recurring hits read their records through it
+      TScheduleHold hold(Paths.SchedPath.view());  // the recurring hits read their records through it
       CalSetReader reader;
       if (reader.Open(daf, "TC2").ok()) {
         // A block or record that cannot be read is reported by the reader and passed over.
@@ -212,7 +212,7 @@ bool CheckConflicts(int beginTime, int endTime, const std::array<ShortString<3>,
       HolidaysOnly = 0;
     }
 
-    AddFeastLines(day);
+    AddFeastLines(day, PersonalConfig);
   }
 
   const bool any = !ConflictList.empty();
@@ -274,7 +274,7 @@ void DayTimeMap(int32_t day, uint8_t empIndex, std::string_view keyword, std::st
     }
   }
   if (!State.LogMode && CalSetExists(Paths.SchedPath.view())) {
-    TScheduleHold hold;
+    TScheduleHold hold(Paths.SchedPath.view());
     TDayFactsBack facts(day);
     for (int j = 1; j <= RecurTable.Count(); ++j) {
       const int32_t r = std::abs(RecurTable.Entry(j).RecNum);

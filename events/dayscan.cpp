@@ -193,11 +193,11 @@ bool CalSetExists(std::string_view dafPath) {
   return !platform::FindFileNoCase(PathDir(dafPath), PathName(dafPath)).empty();
 }
 
-TScheduleHold::TScheduleHold() {
+TScheduleHold::TScheduleHold(std::string_view schedPath) {
   if (CalFilesHeldOpen()) return;
   // Opening a missing set would be reported; there is nothing to hold then.
-  if (!CalSetExists(Paths.SchedPath.view())) return;
-  held_ = HoldCalFilesOpen(Paths.SchedPath.view()).ok();
+  if (!CalSetExists(schedPath)) return;
+  held_ = HoldCalFilesOpen(schedPath).ok();
 }
 
 TScheduleHold::~TScheduleHold() {

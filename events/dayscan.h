@@ -115,12 +115,13 @@ IoStatus ForEachEventOnDayKept(CalSetReader& reader, int32_t day, std::string_vi
 // (a scan of a missing set would be reported as a failure).
 bool CalSetExists(std::string_view dafPath);
 
-// Holds the schedule open (HoldCalFilesOpen) while it lives, so that the
-// recurring hits of a scan read their records through the open files; does
-// nothing when a set is held already or the schedule does not exist.
+// Holds the schedule (its .DAF `schedPath`) open (HoldCalFilesOpen) while it
+// lives, so that the recurring hits of a scan read their records through the
+// open files; does nothing when a set is held already or the schedule does
+// not exist.
 class TScheduleHold {
  public:
-  TScheduleHold();
+  explicit TScheduleHold(std::string_view schedPath);
   ~TScheduleHold();
   TScheduleHold(const TScheduleHold&) = delete;
   TScheduleHold& operator=(const TScheduleHold&) = delete;

@@ -22,7 +22,6 @@ namespace calvenor {
 uint8_t EventPicked = 0;
 bool FindFromDblClick = false;
 uint8_t ReportEmployeeIndex = 0;
-int DetailLineCount = 0;
 
 namespace {
 
@@ -92,7 +91,7 @@ TTimePick FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_v
 
   // Recurring events occurring on the day.
   const int32_t sel = day;
-  TScheduleHold hold;
+  TScheduleHold hold(Paths.SchedPath.view());
   TDayFactsBack facts(sel);
   const std::string people = Records.ViewFilter.PersonFilter.str();
   const std::string project = Work.ProjectFilter.str();
@@ -205,15 +204,15 @@ bool EventSummaryLine(const TEventRecord& rec, std::string& line) {
   return true;
 }
 
-void AddEventSummary(const TEventRecord& rec, platform::TMemo* memo, platform::TGroupBox* box) {
+int AddEventSummary(const TEventRecord& rec, platform::TMemo* memo, platform::TGroupBox* box) {
   if (box != nullptr) box->SetText(EventSummaryCaption(rec));
   std::string line;
-  if (!EventSummaryLine(rec, line)) return;
+  if (!EventSummaryLine(rec, line)) return 0;
   if (memo != nullptr) {
     memo->Lines()->Add(line);
     memo->Lines()->Add(" ");
   }
-  DetailLineCount += 2;
+  return 2;
 }
 
 // ---------------------------------------------------------------------------

@@ -29,8 +29,6 @@ extern bool FindFromDblClick;
 // The employee slot (1..50, 0 = none) the listings and the recurring look-up
 // are narrowed to.
 extern uint8_t ReportEmployeeIndex;
-// Lines in the detail pane; each summary adds 2.
-extern int DetailLineCount;
 
 // ---------------------------------------------------------------------------
 // Finding an event at a time
@@ -105,8 +103,8 @@ std::string EventSummaryCaption(const TEventRecord& rec);
 bool EventSummaryLine(const TEventRecord& rec, std::string& line);
 
 // Sets the box's caption for the event and, when it has a summary line, adds
-// it and a line of one blank to the memo (DetailLineCount += 2).
-void AddEventSummary(const TEventRecord& rec, platform::TMemo* memo, platform::TGroupBox* box);
+// it and a line of one blank to the memo. Returns the lines added (2 or 0).
+int AddEventSummary(const TEventRecord& rec, platform::TMemo* memo, platform::TGroupBox* box);
 
 // ---------------------------------------------------------------------------
 // The day partition

@@ -111,7 +111,7 @@ void FreeDueAlarmOf(int32_t n) {
     table.Time(k) = 0;
     table.RecNum(k) = 0;
   }
-  NextAlarmSlot();
+  Records.DueAlarmIndex = NextAlarmSlot(Records.DueAlarms);
 }
 
 // ---------------------------------------------------------------------------

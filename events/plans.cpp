@@ -612,7 +612,7 @@ bool CheckPlanConflicts(const TPlanRow& row, int begin, int end, std::string_vie
 
   // Recurring events: the first occurrence that covers the day decides. The
   // hits read their records through the schedule held open.
-  TScheduleHold hold;
+  TScheduleHold hold(Paths.SchedPath.view());
   const TRecurQuery query = MakeRecurQuery(person, "", people, "");
   std::vector<TRecurDayFacts> facts;  // facts[j]: the day j days before the step's day
   for (int e = 1; e <= RecurTable.Count(); ++e) {

@@ -659,10 +659,10 @@ bool TSchedEdit::isEmptyOrTypeIs(int n) const { return TrimStr(EventType->Text()
 // ---------------------------------------------------------------------------
 // Layout
 
-void TSchedEdit::FillTypeList() {
+void TSchedEdit::FillTypeList(bool logMode) {
   TStrings* items = EventType->Items();
   items->Clear();
-  const std::vector<int> types = State.LogMode ? std::vector<int>{9, 10, 11, 14, 16}
+  const std::vector<int> types = logMode ? std::vector<int>{9, 10, 11, 14, 16}
                                                : std::vector<int>{1, 2, 3, 4, 5, 6, 7};
   for (int t : types) {
     const std::string name = std::string(EventTypeNameText(t));
@@ -1614,7 +1614,7 @@ void TSchedEdit::FillValueBoxes() {
   }
   // Priority and lock; the type list.
   SetPriorityAndLock();
-  FillTypeList();
+  FillTypeList(State.LogMode);
   Priority->SetText(rec.Priority == 'z' || rec.Priority == 0 ? "" : std::string(1, rec.Priority));
   Priority->Font()->SetSize(8);
 }

@@ -270,9 +270,9 @@ std::vector<std::string> WrapDescriptionLine(std::string_view line);
 // part of longer initials) becomes the group's members, and `groupCode` that
 // code. A person named twice is kept once; runs longer than three characters
 // name nobody and are returned in `refused`. Returns the box text with the
-// group codes expanded ("M1,M2,...").
-std::string ParseEmployeeList(std::string_view box, TEventRecord& rec, std::string& groupCode,
-                              std::vector<std::string>& refused);
+// group codes expanded ("M1,M2,..."). The groups are those of `office`.
+std::string ParseEmployeeList(std::string_view box, const TMainConfig& office, TEventRecord& rec,
+                              std::string& groupCode, std::vector<std::string>& refused);
 
 // The field a refused save puts the caret in.
 enum : int {
@@ -670,7 +670,7 @@ class TSchedEdit : public platform::TForm {
   std::optional<std::string> presetProjectId_;
   std::string NewItemProject() const;
   void BuildControls();
-  void FillTypeList();
+  void FillTypeList(bool logMode);  // the types of the log or of the schedule
   bool LoadRecord();
   void FillControls();
   // The steps of FillControls.

@@ -129,8 +129,8 @@ std::vector<std::string> WrapDescriptionLine(std::string_view line) {
   return lines;
 }
 
-std::string ParseEmployeeList(std::string_view box, TEventRecord& rec, std::string& groupCode,
-                              std::vector<std::string>& refused) {
+std::string ParseEmployeeList(std::string_view box, const TMainConfig& office, TEventRecord& rec,
+                              std::string& groupCode, std::vector<std::string>& refused) {
   for (auto& e : rec.Employees) e.clear();
   refused.clear();
   std::vector<std::string> people;
@@ -153,15 +153,15 @@ std::string ParseEmployeeList(std::string_view box, TEventRecord& rec, std::stri
     // A group code counts only as a whole token, so initials that begin with
     // a group's code stay those initials.
     int group = -1;
-    for (size_t g = 0; g < MainConfig.GroupCodes.size(); ++g)
-      if (!MainConfig.GroupCodes[g].empty() && MainConfig.GroupCodes[g].str() == token) {
+    for (size_t g = 0; g < office.GroupCodes.size(); ++g)
+      if (!office.GroupCodes[g].empty() && office.GroupCodes[g].str() == token) {
         group = int(g);
         break;
       }
     if (group >= 0) {
       groupCode = token;
       std::string members;
-      for (const auto& m : MainConfig.GroupMembers[size_t(group)])
+      for (const auto& m : office.GroupMembers[size_t(group)])
         if (!m.empty()) {
           addPerson(m.str());
           members += m.str() + ",";
@@ -450,7 +450,7 @@ bool TSchedEdit::CheckBeforeComposing(TSaveRun& run) {
   std::vector<std::string> refusedPeople;
   if (!log && !zip && !DeleteBtn->Checked() && !RecurCheckBox->Checked()) {
     std::string group = PickedGroupCode;
-    ParseEmployeeList(UpperCaseStr(TrimStr(Emplye->Text())), rec, group, refusedPeople);
+    ParseEmployeeList(UpperCaseStr(TrimStr(Emplye->Text())), MainConfig, rec, group, refusedPeople);
     const bool modified = BeginDate->Modified() || EndDate->Modified() || BeginTime->Modified() ||
                           EndTime->Modified() || Emplye->Modified();
     if (run.Sender != ConflictAccept && (State.NewItem || modified || PeopleChanged) &&
@@ -1092,7 +1092,7 @@ bool TSchedEdit::NormaliseEmployees() {
   Emplye->SetText(UpperCaseStr(TrimStr(Emplye->Text())));
   std::vector<std::string> refused;
   std::string group = PickedGroupCode;
-  const std::string expanded = ParseEmployeeList(Emplye->Text(), Records.EventRec, group, refused);
+  const std::string expanded = ParseEmployeeList(Emplye->Text(), MainConfig, Records.EventRec, group, refused);
   if (!refused.empty()) {
     ShowDialog(calvenor::GetText(2120) + " " + refused[0] + ".", 0, calvenor::GetText(29));
     return false;

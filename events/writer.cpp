@@ -257,7 +257,7 @@ TEventRecord BuildLogCopy(TEventRecord copy, bool oneTimeCopy) {
   // mark it as they mark a time entry typed into the log (a retainer, a
   // contingent percent or a fixed fee bills it that way, not by its
   // amount), and only an entry still to be billed moves the card's totals.
-  if (Billing.ProjectLoaded && copy.BillMark == '-') copy.BillMark = CardBillingMark(Records.CardRec, 9);
+  if (Billing.ProjectLoaded && copy.BillMark == '-') copy.BillMark = CardBillingMark(Records.CardRec, 9, Switches.CardExtraIsCustomer);
   S.NewPostedAmount = copy.BillMark == '-' ? copy.Amount.value() + copy.Tax.value() : 0;
   ComputeHours();
   copy.Hours = BoxValue(b.Hours);

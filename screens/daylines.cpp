@@ -611,7 +611,8 @@ int DayColumnTitleText(TDayMode mode, bool logMode, bool genLedger) {
   return genLedger ? 1266 : logMode ? 1608 : 245;
 }
 
-std::string DayHeaderDateLine(const TDayListView& v, int32_t day, std::string_view employeeInitials) {
+std::string DayHeaderDateLine(const TDayListView& v, int32_t day, std::string_view employeeInitials,
+                              const std::array<ShortString<3>, 50>& employees) {
   std::string s = std::string(DayNameText(DayOfWeek7(day))) + ", " + FormatDate(day, false, false) + " ";
   if (v.LogMode && v.WorkClockView && v.Mode != TDayMode::kZip) s += GetText(1699).substr(1, 20);
   if (!employeeInitials.empty())
@@ -619,7 +620,7 @@ std::string DayHeaderDateLine(const TDayListView& v, int32_t day, std::string_vi
   else if (!v.People.empty())
     s += " " + GetText(32) + " " + v.People.substr(0, 12) + "...";
   else if (v.EmpIndex >= 1 && v.EmpIndex <= 50)
-    s += " " + GetText(32) + " " + MainConfig.EmployeeInitials[size_t(v.EmpIndex - 1)].str();
+    s += " " + GetText(32) + " " + employees[size_t(v.EmpIndex - 1)].str();
   if (!v.Project.empty()) s += " (" + GetText(32) + " " + v.Project + ")";
   return s;
 }

@@ -128,8 +128,10 @@ int DayTitleText(TDayMode mode);
 int DayCaptionText(TDayMode mode);
 int DayColumnTitleText(TDayMode mode, bool logMode, bool genLedger);
 
-// The header's date line (weekday, date and the filter in force).
-std::string DayHeaderDateLine(const TDayListView& v, int32_t day, std::string_view employeeInitials);
+// The header's date line (weekday, date and the filter in force); the
+// employee slot shown is named by its initials in `employees`.
+std::string DayHeaderDateLine(const TDayListView& v, int32_t day, std::string_view employeeInitials,
+                              const std::array<ShortString<3>, 50>& employees);
 
 // The quarter-hour of a header time-bar point: `offset` pixels from the
 // first hour tick, 26 pixels to the hour, in 15-minute steps (hhmm).

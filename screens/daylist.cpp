@@ -309,18 +309,17 @@ TDayListLine DayListEventLine(const TEventRecord& rec, int32_t n, int32_t day) {
   return EventLineOfColor(rec, n, day, ColorOf(rec), GetText(1725));
 }
 
-TDayListLine DayListHolidayLine(std::string_view text, std::string_view symbol) {
+TDayListLine DayListHolidayLine(std::string_view text, std::string_view symbol, bool compact) {
   const bool digit = !text.empty() && text[0] >= '0' && text[0] <= '9';
   const bool withSymbol = (!digit || symbol == "CROSS") && !(!text.empty() && text[0] == '<');
   TDayListLine line;
   line.Kind = TDayLineKind::kHoliday;
   line.SortKey = std::string(6, ' ') + '\x04' + std::string(13, ' ');
-  // In the compact window the text has no time column before it.
-  if (!State.CompactMode) line.Time.assign(11, ' ');
+  if (!compact) line.Time.assign(11, ' ');
   line.Text = text;
   CutToShownWidth(line);
   if (withSymbol) line.Picture = symbol.substr(0, 8);
-  if (State.CompactMode) CompactBlanks(line);
+  if (compact) CompactBlanks(line);
   return line;
 }
 
@@ -648,7 +647,7 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
     // Holidays and the sun.
     auto holiday = [&](const std::string& text, std::string_view symbol) {
       if (text.empty()) return;
-      TDayListLine line = DayListHolidayLine(text, symbol);
+      TDayListLine line = DayListHolidayLine(text, symbol, State.CompactMode);
       const bool withSymbol = !line.Picture.empty();
       add(std::move(line), withSymbol ? pc.OddsEndsColor : DefaultTextColor);
     };
@@ -784,7 +783,8 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM) {
 }
 
 std::string CompactDayHeaderText(int32_t day, bool logMode, std::string_view viewEmployeeInitials,
-                                 std::string_view personFilter, int viewEmployeeIndex) {
+                                 std::string_view personFilter, int viewEmployeeIndex,
+                                 const std::array<ShortString<3>, 50>& employees) {
   const std::string kind = GetText(logMode ? 105 : 104);
   std::string text = std::string(DayNameText(DayOfWeek7(day))).substr(0, 3) + ", " +
                      FormatDate(day, false, false) + " " + (kind.empty() ? std::string() : kind.substr(1));
@@ -795,7 +795,7 @@ std::string CompactDayHeaderText(int32_t day, bool logMode, std::string_view vie
   } else if (!personFilter.empty()) {
     view = GetText(32) + " " + std::string(personFilter.substr(0, 12)) + "...";
   } else if (viewEmployeeIndex >= 1 && viewEmployeeIndex <= 50) {
-    view = GetText(32) + " " + MainConfig.EmployeeInitials[size_t(viewEmployeeIndex - 1)].str();
+    view = GetText(32) + " " + employees[size_t(viewEmployeeIndex - 1)].str();
   }
   return text + " " + view;
 }

@@ -136,8 +136,9 @@ TDayListLine DayListEventLine(const TEventRecord& rec, int32_t n, int32_t day);
 // A holiday line (symbol "CROSS", "STARDAVD", "MUSLIM" as its picture; a
 // holiday text starting with "<" or, except for the Christian ones, with a
 // digit is a plain date and gets no picture), the sun line and a time-slot
-// line.
-TDayListLine DayListHolidayLine(std::string_view text, std::string_view symbol);
+// line. In the compact window (`compact`) the text has no time column before
+// it.
+TDayListLine DayListHolidayLine(std::string_view text, std::string_view symbol, bool compact);
 TDayListLine DayListSunLine(std::string_view text);
 TDayListLine DayListSlotLine(int slot, int32_t lastRecord);
 
@@ -168,9 +169,11 @@ TDayListFill BuildDayList(int32_t day, int nowHHMM);
 // The compact window's one-line header above the day list: the weekday's
 // first three letters, ", ", the date and the data kind (schedule or log) in
 // capitals, then whom the view shows: the initials it is limited to, else
-// the start of the people filter, else the employee slot shown.
+// the start of the people filter, else the employee slot shown (its initials
+// in `employees`).
 std::string CompactDayHeaderText(int32_t day, bool logMode, std::string_view viewEmployeeInitials,
-                                 std::string_view personFilter, int viewEmployeeIndex);
+                                 std::string_view personFilter, int viewEmployeeIndex,
+                                 const std::array<ShortString<3>, 50>& employees);
 
 // The time bars of the partition display for lines already in list order:
 // for each line, the events whose time covers the

@@ -61,9 +61,10 @@ bool ShowsTimeAlone(const TDayListLine& line) {
   return TrimStr(std::string_view(DayListShownText(line)).substr(0, 50)).size() <= 5;
 }
 
-// The top of the detail box placed beside the list line under y.
-int DetailTopAt(const TMonthScreen& w, int y) {
-  const int bih = std::max<int>(1, Switches.BaseItemHeight);
+// The top of the detail box placed beside the list line under y, the list's
+// lines `itemHeight` high.
+int DetailTopAt(const TMonthScreen& w, int y, int itemHeight) {
+  const int bih = std::max<int>(1, itemHeight);
   return (y / bih) * bih + w.DailyListBox->Top();
 }
 
@@ -153,7 +154,7 @@ void DayListPressLine(TMonthScreen& w, platform::TMouseButton Button, platform::
     Command.HoverRecNum = RecOf(w, i);
     if (Command.HoverRecNum <= DayListLastRecord || i == Command.HotItemIndex) Command.HotItemIndex = -1;
     if (Switches.DetailOnMove && State.CompactMode && Command.HoverRecNum <= DayListLastRecord)
-      ShowEventDetail(w, -1, DetailTopAt(w, p.MouseY));
+      ShowEventDetail(w, -1, DetailTopAt(w, p.MouseY, Switches.BaseItemHeight));
   }
   // The right button picks the line for the pop-up menu.
   if (Button == platform::mbRight && i >= 0 && MayChangeData()) WriterState.SelectedRecNum = Command.HoverRecNum;
@@ -300,7 +301,7 @@ void DailyListBoxMouseMove(TMonthScreen& w, platform::TObject* Sender, platform:
         if (Command.HoverRecNum == 0) HideEventDetail(w);
         if (Command.HoverRecNum > 0 && Command.HoverRecNum <= DayListLastRecord &&
             (Command.HoverRecNum != p.DetailRecNum || !w.EventDetailBox->Visible()))
-          ShowEventDetail(w, -1, DetailTopAt(w, p.MouseY));
+          ShowEventDetail(w, -1, DetailTopAt(w, p.MouseY, Switches.BaseItemHeight));
         p.DetailRecNum = Command.HoverRecNum;
       }
     }
@@ -317,7 +318,7 @@ void ShowFreeTimeEvent(TMonthScreen& w) {
     const int t = p.CursorTime;
     if (FindEventAtTime(State.SelectedDay, t, LookUpEnd(t, ScaleX), false, p.PickedInitials).RecNum > 0) {
       Command.HoverRecNum = WriterState.SelectedRecNum;
-      ShowEventDetail(w, w.DailyListBox->Left() + p.MouseX - 10, DetailTopAt(w, p.MouseY));
+      ShowEventDetail(w, w.DailyListBox->Left() + p.MouseX - 10, DetailTopAt(w, p.MouseY, Switches.BaseItemHeight));
     } else {
       HideEventDetail(w);
     }
@@ -354,7 +355,7 @@ void DailyListBoxMouseUp(TMonthScreen& w, platform::TObject*, platform::TMouseBu
   if (hover == 0 || hover > DayListLastRecord || Button != platform::mbLeft || (PartitionOn() && p.MouseX <= 38))
     HideEventDetail(w);
   else if (!Switches.DetailOnMove || p.PressPending)
-    ShowEventDetail(w, -1, DetailTopAt(w, p.MouseY));
+    ShowEventDetail(w, -1, DetailTopAt(w, p.MouseY, Switches.BaseItemHeight));
   p.PressPending = false;
   if (PartitionOn() && L->ItemIndex() >= 0 && SelectedCount(L) > 1 && MayChangeData()) {
     // A range of time-slot lines: a new event over it.

@@ -697,7 +697,7 @@ void TDayScreen::DrawDayHeader() {
   const TDayListView v = CurrentDayListView(mode_, State.SelectedDay, DayScreenKeep.SortKind, DayScreenKeep.PrevSort);
   const std::string title = calvenor::GetText(DayTitleText(mode_));
   const bool dateLine = mode_ != M::kToDo && mode_ != M::kRecurring && mode_ != M::kJobs;
-  const std::string date = DayHeaderDateLine(v, State.SelectedDay, State.ViewEmployeeInitials.view());
+  const std::string date = DayHeaderDateLine(v, State.SelectedDay, State.ViewEmployeeInitials.view(), MainConfig.EmployeeInitials);
   const std::string columns = calvenor::GetText(DayColumnTitleText(mode_, log, ledger));
 
   if (printing_) {
@@ -1032,7 +1032,7 @@ TEditorResult TDayScreen::RunEditor(const TEditorRequest& request) {
   return result;
 }
 
-void TDayScreen::EditFromDayList(char key) {
+void TDayScreen::EditFromDayList(char key, int32_t day) {
   bool again = true;
   for (bool first = true; again; first = false) {
     // Only a save of a batch entry asks for the next run: a cancelled or
@@ -1041,7 +1041,7 @@ void TDayScreen::EditFromDayList(char key) {
     request.CommandKey = key;
     request.OpenedFromView = first && key == ' ';
     if (EditList->Focused() && EditList->SelCount() == 1) request.RecNum = SelectedLineRecNum();
-    request.NewEventDate = State.SelectedDay;
+    request.NewEventDate = day;
     again = RunEditor(request).ReopenForNext;
   }
 }
@@ -1289,27 +1289,27 @@ void TDayScreen::ShowDayDetail(int x, int y) {
   (void)x;
   if (mode_ == M::kView || hoverRecNum_ <= 0) return;
   eventDetail->Lines()->Clear();
-  DetailLineCount = 0;
+  int lineCount = 0;
   TEventRecord rec;
   if (!ReadCalRecordInto(CalPath(), hoverRecNum_, rec, "DShED1").ok()) return;
   try {
-    AddEventSummary(rec, eventDetail, EventDetailBox);
+    lineCount += AddEventSummary(rec, eventDetail, EventDetailBox);
   } catch (const std::exception& e) {
     ShowExceptionError(e, "\"DShED2\"");
   }
   for (const auto& line : rec.Description) {
     if (line.empty() || IsUserTaggedText(line.view())) continue;
     eventDetail->Lines()->Add(line.str());
-    ++DetailLineCount;
+    ++lineCount;
   }
   const int lh = (rec.ItemFlags & ifHighlighted) ? 16 : 15;
   const int listHeight = EditList->Height();
-  const int top = std::min(std::max(y, 0), std::max(0, listHeight - DetailLineCount * 14 - 53));
+  const int top = std::min(std::max(y, 0), std::max(0, listHeight - lineCount * 14 - 53));
   eventDetail->SetColor(PersonalConfig.DailyDetailColor);
   eventDetail->Font()->SetColor(LetterColor(rec.ColorLetter, CodeColor(255)));
   eventDetail->Font()->SetStyle((rec.ItemFlags & ifHighlighted) ? TFontStyles{fsBold} : TFontStyles{});
   EventDetailBox->SetColor(PersonalConfig.BorderColor);
-  EventDetailBox->SetBounds(EditList->Width() - 270, EditList->Top() + top, 266, DetailLineCount * lh + 26);
+  EventDetailBox->SetBounds(EditList->Width() - 270, EditList->Top() + top, 266, lineCount * lh + 26);
   eventDetail->SetBounds(3, 16, EventDetailBox->Width() - 7, EventDetailBox->Height() - 20);
   EventDetailBox->Show();
 }
@@ -1395,7 +1395,7 @@ void TDayScreen::popMenuCompletedClick(TObject* Sender) {
 void TDayScreen::NewBtnClick(TObject* Sender) {
   commandKey_ = MakeLetter();
   if (mode_ == M::kView) {
-    EditFromDayList(commandKey_);
+    EditFromDayList(commandKey_, State.SelectedDay);
     if (State.SelectedDay != Request.PrevSelectedDay) DataChanged = 1;
     BuildDayList();
   } else {
@@ -1703,7 +1703,7 @@ void TDayScreen::FormKeyPress(TObject*, char& Key) {
     if (c == '+' || c == '-') Result.QueuedCommandKey = c;
   } else if (c == make) {
     commandKey_ = c;
-    EditFromDayList(c);
+    EditFromDayList(c, State.SelectedDay);
     if (State.SelectedDay != Request.PrevSelectedDay) DataChanged = 1;
     BuildDayList();
   } else if (c == edit) {

@@ -203,7 +203,7 @@ class TDayScreen : public platform::TForm {
   // The editor for the make letter `key`, again after each
   // save of a batch entry; the one selected line of the focused list is
   // handed to it.
-  void EditFromDayList(char key);
+  void EditFromDayList(char key, int32_t day);
   void SelectOnly(int index);
   int CurrentLine() const;
   int32_t SelectedLineRecNum() const;

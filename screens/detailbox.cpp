@@ -41,7 +41,7 @@ TDetailText shownText;
 // ---------------------------------------------------------------------------
 // The box's text
 
-bool EventDetailText(std::string_view dafPath, int32_t recNum, int32_t day, TDetailText& out) {
+bool EventDetailText(std::string_view dafPath, int32_t recNum, bool logMode, TDetailText& out) {
   out = TDetailText{};
   if (recNum < 1 || dafPath.empty()) return false;
   TEventRecord rec;
@@ -65,12 +65,11 @@ bool EventDetailText(std::string_view dafPath, int32_t recNum, int32_t day, TDet
   addLines(rec);
   // A long note keeps the rest of its text in its companion, the next
   // record, when that record is its companion.
-  if (State.LogMode && IsEventType(rec, etLongNote)) {
+  if (logMode && IsEventType(rec, etLongNote)) {
     TEventRecord companion;
     if (ReadCalRecordInto(dafPath, recNum + 1, companion, "MShED3").ok() && IsLongNoteCompanion(rec, companion))
       addLines(companion);
   }
-  (void)day;
   out.Highlighted = (rec.ItemFlags & ifHighlighted) != 0;
   out.HasProject = !rec.ProjectNum.empty();
   out.HasSecondPerson = !rec.Employees[1].empty();
@@ -179,22 +178,20 @@ const TDetailText& ShownDetailText() { return shownText; }
 
 void ShowEventDetail(TMonthScreen& w, int x, int y) {
   if (!Layout.MemoNormalSize && !State.CompactMode) return;
-  DetailLineCount = 0;
   w.eventDetail->Lines()->Clear();
   if (State.CompactMode) Command.HotItemIndex = -1;
   TDetailText text;
   // The file the views show in the mode in use (the day list's file is named
   // only when the list is filled, which the full-month state does not do).
   const std::string_view daf = State.LogMode ? Paths.LogPath.view() : Paths.SchedPath.view();
-  if (!EventDetailText(daf, Command.HoverRecNum, State.SelectedDay, text)) return;
+  if (!EventDetailText(daf, Command.HoverRecNum, State.LogMode, text)) return;
   shownText = text;
   w.EventDetailBox->SetCaption(text.Caption);
   for (const std::string& line : text.Lines) w.eventDetail->Lines()->Add(line);
-  DetailLineCount = int(text.Lines.size());
   TDetailPlaceInput in;
   in.X = x;
   in.Y = y;
-  in.LineCount = DetailLineCount;
+  in.LineCount = int(text.Lines.size());
   in.Highlighted = text.Highlighted;
   in.ScreenState = PersonalConfig.ScreenState;
   in.Compact = State.CompactMode;

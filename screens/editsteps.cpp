@@ -12,8 +12,7 @@
 
 namespace calvenor {
 
-TEditorRequest WithPointerPresets(TEditorRequest request) {
-  const TPointerState& p = Pointer;
+TEditorRequest WithPointerPresets(TEditorRequest request, const TPointerState& p) {
   if (!request.PresetBeginTime) request.PresetBeginTime = p.PresetBeginTime;
   if (!request.PresetEndTime) request.PresetEndTime = p.PresetEndTime;
   if (!request.ClickedField) request.ClickedField = p.ClickedField;
@@ -23,7 +22,7 @@ TEditorRequest WithPointerPresets(TEditorRequest request) {
 void ClearPointerPresetTimes() { Pointer.PresetBeginTime = Pointer.PresetEndTime = 0; }
 
 TEditorResult RunEditorForWindow(const TEditorRequest& request) {
-  const TEditorResult result = RunEventEditor(WithPointerPresets(request));
+  const TEditorResult result = RunEventEditor(WithPointerPresets(request, Pointer));
   Pointer.ClickedField = 0;
   if (result.PresetTimesUsed) ClearPointerPresetTimes();
   TCommandState& c = Command;

@@ -11,6 +11,8 @@
 
 namespace calvenor {
 
+struct TPointerState;
+
 class TCommandWindow;
 
 // Where the main window or the day screen opened the event editor from.
@@ -24,9 +26,9 @@ enum class TEditOpener : uint8_t {
 };
 
 // The request of an opener of the main window or a screen it opened, with
-// what the pointer left (Pointer.PresetBeginTime, PresetEndTime and
+// what the pointer `p` left (PresetBeginTime, PresetEndTime and
 // ClickedField) where the opener left a preset unset.
-TEditorRequest WithPointerPresets(TEditorRequest request);
+TEditorRequest WithPointerPresets(TEditorRequest request, const TPointerState& p);
 
 // Shows the event editor for `request` from the main window or a screen it
 // opened, with the pointer's presets (WithPointerPresets), and takes the

@@ -401,12 +401,12 @@ void TMonthScreen::FormDestroy(platform::TObject*) {
   if (MonthScreen == this) MonthScreen = nullptr;
 }
 
-void TMonthScreen::LoadMemo() {
+void TMonthScreen::LoadMemo(std::string_view memoPath) {
   // An edit the user has not saved stays in the pane: a repaint (the timer
   // repaints after a roll-over, an import or a resize) must not discard it.
   if (Memo->Modified()) return;
   Memo->Clear();
-  const std::string path(Paths.MemoPath.view());
+  const std::string path(memoPath);
   if (path.empty() || !platform::FileExists(path)) {
     Memo->SetText(calvenor::GetText(570));
     Memo->SetModified(false);

@@ -123,9 +123,9 @@ class TMonthScreen : public platform::TForm {
   // (the user has not left the memo) is saved only when the user says so;
   // otherwise it is put back from the file or kept in the pane unsaved.
   void SaveMemo();
-  // Fills the memo pane from the user's memo file (text 570 when there is
-  // none). An edit not yet saved stays in the pane.
-  void LoadMemo();
+  // Fills the memo pane from the user's memo file `memoPath` (text 570 when
+  // there is none). An edit not yet saved stays in the pane.
+  void LoadMemo(std::string_view memoPath);
 
   // The program's active window changed (the desktop reports it).
   void FormActivate(platform::TObject* Sender);

@@ -312,7 +312,8 @@ void TMonthScreen::FillDayListLines(int32_t day) {
     c->Font()->SetStyle({platform::fsBold});
     c->TextOut(2, 26,
                CompactDayHeaderText(day, State.LogMode, State.ViewEmployeeInitials.view(),
-                                    Records.ViewFilter.PersonFilter.view(), State.ViewEmployeeIndex) +
+                                    Records.ViewFilter.PersonFilter.view(), State.ViewEmployeeIndex,
+                                    MainConfig.EmployeeInitials) +
                    std::string(255, ' '));
     c->Font()->SetStyle({});
   }

@@ -672,7 +672,7 @@ void TMonthScreen::PaintMonth() {
   MemoUpBtn->SetBounds(memoBox->Width() - 18 - 4, 4, 18, 16);
   memoDnBtn->SetBounds(MemoUpBtn->Left(), 4, 18, 16);
   memoBox->SetColor(pc.MemoColor);
-  LoadMemo();
+  LoadMemo(Paths.MemoPath.view());
   Layout.MemoNormalSize = true;
 
   // The month itself.

@@ -305,6 +305,7 @@ void TMonthScreen::UpdateContactButtons() {
     in.EmailMarked = EmailBody.Len > 0;
   }
   in.DayListFocused = DailyListBox->Focused();
+  in.MinDigits = MinDialDigits;
   const TContactButtons b = ContactButtonsFor(in);
   if (watch) return;
   if (b.Email) {

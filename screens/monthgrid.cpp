@@ -335,15 +335,15 @@ void PlaceHolidayLines(int32_t firstDay, int days, std::array<int, 31>& lineCoun
     };
     if (pc.ChristianDates || pc.ChristmasEaster) {
       const std::string t = ChristianHolidays(day);
-      if (!t.empty() && t[0] != '<') WriteHolidayLine(day, t, line);
+      if (!t.empty() && t[0] != '<') WriteHolidayLine(MonthMap, day, t, line);
     }
     if (pc.JewishDates) {
       const std::string t = HebrewDate(day);
-      if (!plainDate(t, true)) WriteHolidayLine(day, t, line);
+      if (!plainDate(t, true)) WriteHolidayLine(MonthMap, day, t, line);
     }
     if (pc.MuslimDates) {
       const std::string t = IslamicDate(day);
-      if (!plainDate(t, false)) WriteHolidayLine(day, t, line);
+      if (!plainDate(t, false)) WriteHolidayLine(MonthMap, day, t, line);
     }
   }
 }

@@ -193,7 +193,7 @@ void GridPress(TMonthScreen& w, platform::TObject* Sender, platform::TShiftState
   if (state == 0 && PersonalConfig.DragAndDrop != 0 && MayChangeData()) {
     const int32_t day = State.SelectedDay;
     const int line = MapLineOfCellLine(p.CellLine);
-    if (line >= 0 && MoveContext.DragRecNum == 0 && EventPicked == 0) MoveContext.DragRecNum = ReadCellMap(day, line);
+    if (line >= 0 && MoveContext.DragRecNum == 0 && EventPicked == 0) MoveContext.DragRecNum = ReadCellMap(MonthMap, day, line);
     if (p.CellLine < 2 && MoveContext.DragRecNum == 0 && EventPicked == 0) {
       const auto& pics = DayPictures(day);
       const int k = StripPictureAt(X, Y, pics, w.SelectedColumn, w.SelectedRow, w.CellWidth, w.CellHeight,
@@ -260,8 +260,7 @@ void ImageBranch(TMonthScreen& w, platform::TObject* Sender, platform::TShiftSta
   }
 }
 
-void ShowRangeLabel(TMonthScreen& w, int x, int y, int left, int top, platform::TCanvas* canvas) {
-  const int b = Pointer.PresetBeginTime, e = Pointer.PresetEndTime;
+void ShowRangeLabel(TMonthScreen& w, int b, int e, int x, int y, int left, int top, platform::TCanvas* canvas) {
   if (e < b) {
     w.BeginEndTime->Hide();
     return;
@@ -331,7 +330,7 @@ void MonthScreenImageMouseMove(TMonthScreen& w, platform::TObject*, platform::TS
     if (left) {
       HourBandTime('E');
       if (o.PresetEndTime > 0 && o.PresetEndTime < o.PresetBeginTime) o.PresetBeginTime = o.PresetEndTime;
-      ShowRangeLabel(w, X, Y + 20, 0, 0, w.MonthScreenImage->Canvas());
+      ShowRangeLabel(w, o.PresetBeginTime, o.PresetEndTime, X, Y + 20, 0, 0, w.MonthScreenImage->Canvas());
     } else {
       w.BeginEndTime->Hide();
     }
@@ -406,7 +405,7 @@ void MonthScreenDblClick(TMonthScreen& w, platform::TObject* Sender) {
     } else {
       const int line = MapLineOfCellLine(p.CellLine);
       if (line >= 0) {
-        const int32_t rec = ReadCellMap(day, line);
+        const int32_t rec = ReadCellMap(MonthMap, day, line);
         if (rec == kHolidayLineNo) {
           ShowNoRecordNotice();
           cleanUp = true;

@@ -214,7 +214,7 @@ void PaintGridCell(platform::TCanvas& c, int32_t firstDay, const TMonthViewSize&
     }
 
     // The day's lines, sorted as the map keeps them.
-    const std::vector<TMapLine> lines = SortDayLines(dayNo, shown);
+    const std::vector<TMapLine> lines = SortDayLines(MonthMap, dayNo, shown);
     font->SetName("arial");
     font->SetSize(RoundAway(ScreenFontScale * pct * 7));
     const double limit = SX * (CW - 10.7);

@@ -659,7 +659,7 @@ TContactButtons ContactButtonsFor(const TContactInput& in) {
     }
   }
   const std::string number = ExtractPhone(work);
-  if (int(number.size()) >= MinDialDigits && !in.DayListFocused) {
+  if (int(number.size()) >= in.MinDigits && !in.DayListFocused) {
     out.Dial = true;
     out.Number = number;
   }

@@ -147,6 +147,7 @@ struct TContactInput {
   std::string CardPhone, CardEmail;
   bool EmailMarked = false;     // the card's note marks an e-mail text
   bool DayListFocused = false;  // the dial button is not offered then
+  int MinDigits = 7;            // the fewest digits a number to dial has ("/PN=")
 };
 struct TContactButtons {
   bool Dial = false, Email = false;

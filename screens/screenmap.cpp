@@ -210,15 +210,15 @@ void ResetCellMap() {
   (void)MonthMap.Flush();  // the map is in memory; the file is written again after the next painting
 }
 
-int32_t ReadCellMap(int32_t day, int line) {
+int32_t ReadCellMap(const TScreenMap& map, int32_t day, int line) {
   if (line < 0 || line >= kMonthCellLines) return 0;
-  return MonthRecordNo(MonthMap.Read(MonthIndex(day, line)));
+  return MonthRecordNo(map.Read(MonthIndex(day, line)));
 }
 
-void WriteHolidayLine(int32_t day, std::string_view holidayText, int& line) {
+void WriteHolidayLine(TScreenMap& map, int32_t day, std::string_view holidayText, int& line) {
   const std::string text = ShortHolidayText(holidayText);
   if (text.size() < 2 || line >= kMonthCellLines) return;
-  MonthMap.Write(MonthIndex(day, line), HolidayMonthRecord(text));
+  map.Write(MonthIndex(day, line), HolidayMonthRecord(text));
   ++line;
 }
 
@@ -232,11 +232,11 @@ void AddEventLines(int32_t day, int& line, int beginTime, int32_t recordNo,
   }
 }
 
-std::vector<TMapLine> SortDayLines(int32_t day, int count) {
+std::vector<TMapLine> SortDayLines(TScreenMap& map, int32_t day, int count) {
   std::vector<TMapLine> lines;
   count = std::min(count, kMonthCellLines);
   for (int i = 0; i < count; ++i) {
-    TMapLine r = MonthMap.Read(MonthIndex(day, i));
+    TMapLine r = map.Read(MonthIndex(day, i));
     const std::string record = MapRecordText(r);
     std::string_view text = std::string_view(record).substr(std::min<size_t>(6, record.size()), 36);
     if (text.find_first_not_of(' ') == std::string_view::npos) continue;
@@ -255,7 +255,7 @@ std::vector<TMapLine> SortDayLines(int32_t day, int count) {
   std::vector<TMapLine> sorted;
   sorted.reserve(lines.size());
   for (const auto& k : keys) sorted.push_back(std::move(lines[k.second]));
-  for (size_t i = 0; i < sorted.size(); ++i) MonthMap.Write(MonthIndex(day, int(i)), sorted[i]);
+  for (size_t i = 0; i < sorted.size(); ++i) map.Write(MonthIndex(day, int(i)), sorted[i]);
   return sorted;
 }
 
@@ -320,9 +320,9 @@ void ResetWeekMap(int weekLayout) {
   (void)WeekMap.Flush();  // the map is in memory; the file is written again after the next painting
 }
 
-int32_t LookUpWeekMapLine(int32_t day, int line) {
+int32_t LookUpWeekMapLine(const TScreenMap& map, int32_t day, int line) {
   if (line < 0 || line >= kWeekDayLines) return 0;
-  const TMapLine& r = WeekMap.Read(WeekMapIndex(day, line));
+  const TMapLine& r = map.Read(WeekMapIndex(day, line));
   const std::string_view text = std::string_view(r.Text).substr(0, std::min<size_t>(r.Text.size(), 40));
   if (text.find_first_not_of(' ') == std::string_view::npos) return 0;
   if (r.Form != TMapLineForm::kText) return r.RecNum;

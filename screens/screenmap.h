@@ -120,20 +120,20 @@ int32_t MonthRecordNo(const TMapLine& line);
 // In the full-month state: every record blank, and the file written.
 void ResetCellMap();
 // The record number of the line (0 for a blank or never painted line).
-int32_t ReadCellMap(int32_t day, int line);
+int32_t ReadCellMap(const TScreenMap& map, int32_t day, int line);
 // Records the holiday line at the cell's line counter when at least two
 // characters remain of the shortened text; advances the counter.
-void WriteHolidayLine(int32_t day, std::string_view holidayText, int& line);
+void WriteHolidayLine(TScreenMap& map, int32_t day, std::string_view holidayText, int& line);
 // Records an event's lines (the pieces the cell's word wrap cut, at most
 // two are kept) from the cell's line counter, as long as the cell has room;
 // the counter moves past them.
 void AddEventLines(int32_t day, int& line, int beginTime, int32_t recordNo,
                    const std::vector<std::string>& pieces, char colorKey, uint8_t status);
-// Reads the first `count` lines of the day back, drops blank ones, marks
-// continuation lines (a text beginning with a blank), sorts them
-// case-insensitively by their records and writes them back from line 0;
-// returns them in that order.
-std::vector<TMapLine> SortDayLines(int32_t day, int count);
+// Reads the first `count` lines of the day back from the month map `map`,
+// drops blank ones, marks continuation lines (a text beginning with a
+// blank), sorts them case-insensitively by their records and writes them
+// back from line 0; returns them in that order.
+std::vector<TMapLine> SortDayLines(TScreenMap& map, int32_t day, int count);
 // In the full-month state: the day's 8 lines blank.
 void BlankDayMapLines(int32_t day);
 // In the full-month state: the day's lines of event `recordNo` blank.
@@ -152,8 +152,8 @@ int WeekMapIndex(int32_t day, int line);
 // The description view (layout 0) gets blank lines, the time-block views
 // empty records; the file is written.
 void ResetWeekMap(int weekLayout);
-// 0 when the line's text is blank (or the line has no record number), else
-// its record number.
-int32_t LookUpWeekMapLine(int32_t day, int line);
+// 0 when the line's text in the week map `map` is blank (or the line has no
+// record number), else its record number.
+int32_t LookUpWeekMapLine(const TScreenMap& map, int32_t day, int line);
 
 }  // namespace calvenor

@@ -191,7 +191,7 @@ void SortWeekLines(std::vector<TWeekLine>& lines, size_t first) {
   lines = std::move(sorted);
 }
 
-int PlaceWeekDayLines(int32_t day, const std::vector<TWeekLine>& sortedLines,
+int PlaceWeekDayLines(TScreenMap& map, int32_t day, const std::vector<TWeekLine>& sortedLines,
                       const std::function<bool(std::string_view)>& fits) {
   int counter = 0;
   for (const TWeekLine& line : sortedLines) {
@@ -224,9 +224,9 @@ int PlaceWeekDayLines(int32_t day, const std::vector<TWeekLine>& sortedLines,
       }
       const int index = WeekMapIndex(day, i);
       if (piece.empty())
-        WeekMap.Write(index, WeekNoTextRecord(number));
+        map.Write(index, WeekNoTextRecord(number));
       else
-        WeekMap.Write(index, WeekEventRecord(piece, number, colorKey, flags));
+        map.Write(index, WeekEventRecord(piece, number, colorKey, flags));
       if (len == text.size()) {
         text.clear();
       } else {
@@ -363,8 +363,7 @@ void AddWeekLetters(int32_t day, const TEventRecord& rec, const TWeekView& view)
 namespace {
 
 // The holiday lines of a day, as the description view lists them.
-void AddHolidayLines(int32_t day, std::vector<TWeekLine>& lines) {
-  const TPersonalConfig& pc = PersonalConfig;
+void AddHolidayLines(int32_t day, const TPersonalConfig& pc, std::vector<TWeekLine>& lines) {
   auto add = [&lines](const std::string& t, bool digitsAreDates) {
     if (t.empty() || t[0] == '<' || (digitsAreDates && t[0] >= '0' && t[0] <= '9')) return;
     lines.push_back(WeekHolidayLineOf(t));
@@ -479,12 +478,12 @@ IoStatus PlaceWeek(int32_t firstDay, const TWeekView& view, const TWeekSources& 
     for (int c = 0; c < 7; ++c) {
       const int32_t day = firstDay + c;
       std::vector<TWeekLine> dayLines;
-      AddHolidayLines(day, dayLines);
+      AddHolidayLines(day, PersonalConfig, dayLines);
       dayLines.insert(dayLines.end(), lines[size_t(c)].begin(), lines[size_t(c)].end());
       // Every line takes at least one of the day's 36 places: only the first
       // 36 in order can show.
       SortWeekLines(dayLines, kWeekDayLines);
-      out.TextLines[size_t(c)] = PlaceWeekDayLines(day, dayLines, fits);
+      out.TextLines[size_t(c)] = PlaceWeekDayLines(WeekMap, day, dayLines, fits);
     }
   }
   return status;

@@ -32,6 +32,8 @@
 
 namespace calvenor {
 
+class TScreenMap;
+
 inline constexpr int kWeekViews = 4;
 inline constexpr int kWeekPersonSlots = 50;   // employee slots
 inline constexpr int kWeekLetterSlots = 36;   // slots whose letters the letters views keep
@@ -104,13 +106,13 @@ TWeekLine WeekHolidayLineOf(std::string_view holidayText);
 // are kept.
 void SortWeekLines(std::vector<TWeekLine>& lines, size_t first = SIZE_MAX);
 
-// Wraps the day's sorted lines into the week map's 36 lines of the day:
+// Wraps the day's sorted lines into the week map's (`map`) 36 lines of the day:
 // each event from the line after the previous event's last text line, its
 // text cut where `fits` says and at a blank; every line an event reaches
 // carries its record number, colour key and flags; the lines after its text
 // carry blank text and its number until the next event. Returns the number
 // of lines holding text.
-int PlaceWeekDayLines(int32_t day, const std::vector<TWeekLine>& sortedLines,
+int PlaceWeekDayLines(TScreenMap& map, int32_t day, const std::vector<TWeekLine>& sortedLines,
                       const std::function<bool(std::string_view)>& fits);
 
 // --- The view's events

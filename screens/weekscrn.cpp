@@ -171,9 +171,9 @@ void PaintDescriptionDay(TCanvas& c, const TWeekPaintInput& in, int32_t day, int
   const int x = R(S * (90 * col + 5));
   int shown = 0;
   for (int j = 0; j <= last; ++j) {
-    const TMapLine& r = WeekMap.Read(WeekMapIndex(day, j));
+    const TMapLine& r = in.Map->Read(WeekMapIndex(day, j));
     font->SetStyle({});
-    const bool holiday = LookUpWeekMapLine(day, j) == kHolidayLineNo;
+    const bool holiday = LookUpWeekMapLine(*in.Map, day, j) == kHolidayLineNo;
     // A line's colour comes from its colour key alone; key 0 is the mode's
     // default colour (the shared event buffer plays no part in painting).
     const bool keyed = r.Form == TMapLineForm::kWeek;
@@ -198,7 +198,7 @@ void PaintDescriptionDay(TCanvas& c, const TWeekPaintInput& in, int32_t day, int
   if (last < shown) {
     // Every line place holds text: the last one shows the more mark, which
     // opens the day screen.
-    WeekMap.Write(WeekMapIndex(day, shown - 1), WeekMoreRecord());
+    in.Map->Write(WeekMapIndex(day, shown - 1), WeekMoreRecord());
     const int y = in.G.LineTop(shown - 1);
     c.Brush()->SetStyle(bsSolid);
     c.Brush()->SetColor(pc.DailyDetailColor);
@@ -242,7 +242,7 @@ void PaintPersonRows(TCanvas& c, const TWeekPaintInput& in, const TWeekPlacement
         i = j;
       }
     } else if (k <= kWeekLetterSlots) {
-      std::string letters = WeekMap.Read(WeekMapIndex(day, k - 1)).Text;
+      std::string letters = in.Map->Read(WeekMapIndex(day, k - 1)).Text;
       font->SetName("arial");
       font->SetColor(pc.FrameColor);
       c.Brush()->SetStyle(bsClear);
@@ -343,6 +343,7 @@ TWeekPaintInput CurrentWeekPaintInput(const TWeekGeometry& g) {
   in.RowHeight = WeekRowHeightFor(int(in.RowSlots.size()), Layout.AspectFactor);
   in.TwentyHours = PersonalConfig.WeekHourButton != 0;
   in.Personal = PersonalConfig;
+  in.Map = &WeekMap;
   return in;
 }
 
@@ -1018,11 +1019,11 @@ void TWeekScreen::MouseDown(TObject*, TMouseButton Button, TShiftState, int X, i
         CellLine = std::max(0, geometry_.LineAt(Y)) + 2;
         SelectWeekColumnAt(X);
         line = CellLine - 2;
-        if (line >= 0 && line < kWeekDayLines) HoverRecNum = LookUpWeekMapLine(State.SelectedDay, line);
+        if (line >= 0 && line < kWeekDayLines) HoverRecNum = LookUpWeekMapLine(WeekMap, State.SelectedDay, line);
       }
       if (line >= 0 && line < kWeekDayLines && PersonalConfig.DragAndDrop && EditingAllowed() && DragRecNum == 0 &&
           EventPicked == 0) {
-        DragRecNum = LookUpWeekMapLine(State.SelectedDay, line);
+        DragRecNum = LookUpWeekMapLine(WeekMap, State.SelectedDay, line);
         if (DragRecNum == kMoreLineNo) {
           (void)FormEntries.DayScreen(DayViewFromWeek());
           Layout.ViewScale = ScaleX;
@@ -1151,7 +1152,7 @@ void TWeekScreen::WeekScreenDblClick(TObject*) {
   WeekEditedRecurring = false;
   FindFromDblClick = true;
   if (View() == 0 && CellLine < 38 && EditingAllowed()) {
-    const int32_t r = CellLine < 2 ? 0 : LookUpWeekMapLine(State.SelectedDay, CellLine - 2);
+    const int32_t r = CellLine < 2 ? 0 : LookUpWeekMapLine(WeekMap, State.SelectedDay, CellLine - 2);
     WriterState.SelectedRecNum = r;
     if (r == 0) {
       TEditorRequest request;
@@ -1222,7 +1223,7 @@ void TWeekScreen::HideEventDetail() {
 }
 
 void TWeekScreen::ShowEventDetail(int x, int y) {
-  DetailLineCount = 0;
+  int lineCount = 0;
   eventDetail->Lines()->Clear();
   // The event of the day's own calendar, read into a copy: the shared event
   // buffer is lent to the summary routines for the call and put back.
@@ -1230,12 +1231,12 @@ void TWeekScreen::ShowEventDetail(int x, int y) {
   const std::string& daf = placement_.Files[size_t(col)];
   TEventRecord rec;
   if (daf.empty() || !ReadRecordAt(daf, HoverRecNum, "WShED1", rec)) return;
-  AddEventSummary(rec, eventDetail, EventDetailBox);
-  auto addLines = [this](const TEventRecord& r) {
+  lineCount += AddEventSummary(rec, eventDetail, EventDetailBox);
+  auto addLines = [this, &lineCount](const TEventRecord& r) {
     for (const auto& line : r.Description)
       if (!line.empty()) {
         eventDetail->Lines()->Add(line.str());
-        ++DetailLineCount;
+        ++lineCount;
       }
   };
   addLines(rec);
@@ -1257,9 +1258,9 @@ void TWeekScreen::ShowEventDetail(int x, int y) {
   const int base = 13;
   const int h = base + ((rec.ItemFlags & ifHighlighted) ? 2 : 1);
   const int H = geometry_.H;
-  const int top = std::min(std::min(std::max(y, R(S * 64)), H - R(S * 47)) - 19, H - (DetailLineCount * base + 83));
-  EventDetailBox->SetBounds(left, top, 266, h * DetailLineCount + 26);
-  eventDetail->SetBounds(3, 16, 259, h * DetailLineCount + 6);
+  const int top = std::min(std::min(std::max(y, R(S * 64)), H - R(S * 47)) - 19, H - (lineCount * base + 83));
+  EventDetailBox->SetBounds(left, top, 266, h * lineCount + 26);
+  eventDetail->SetBounds(3, 16, 259, h * lineCount + 6);
   eventDetail->SetSelStart(0);
   eventDetail->SetSelLength(0);
   eventDetail->SetColor(PersonalConfig.DailyDetailColor);

@@ -74,6 +74,7 @@ struct TWeekPaintInput {
   int RowHeight = 8;          // design units
   bool TwentyHours = false;   // the twenty-hour scale of the time-allocated view
   TPersonalConfig Personal;   // the personal settings: the colours and the time style
+  TScreenMap* Map = nullptr;  // the week map: the description view's lines, and the more mark it records
 };
 TWeekPaintInput CurrentWeekPaintInput(const TWeekGeometry& g);
 

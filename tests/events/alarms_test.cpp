@@ -70,9 +70,7 @@ TEST_F(AlarmsTest, NextAlarmSlotTakesTheEarliestTimeAndTheHighestSlotOnTies) {
       Records.DueAlarms.Time(slot) = int16_t(time);
       Records.DueAlarms.RecNum(slot) = 100 + slot;
     }
-    Records.DueAlarmIndex = 99;
-    NextAlarmSlot();
-    EXPECT_EQ(Records.DueAlarmIndex, c.want) << c.name;
+    EXPECT_EQ(NextAlarmSlot(Records.DueAlarms), c.want) << c.name;
   }
 }
 
@@ -80,8 +78,7 @@ TEST_F(AlarmsTest, AFreeSlotCountsFreeEvenWithARecordNumber) {
   Records.DueAlarms.RecNums[0] = 42;  // rung and done: time 0
   Records.DueAlarms.Times[1] = 1100;
   Records.DueAlarms.RecNums[1] = 7;
-  NextAlarmSlot();
-  EXPECT_EQ(Records.DueAlarmIndex, 2);
+  EXPECT_EQ(NextAlarmSlot(Records.DueAlarms), 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -261,13 +261,11 @@ TEST_F(BillingTest, AContingentPercentIsNoTermWhenTheExtraFieldHoldsTheCustomer)
     char mark;
   } cases[] = {{false, 0, 5, 'C'}, {true, 0, 5, '-'}, {true, 100, 5, 'C'}, {true, 100, 0, 'R'}};
   for (const Case& c : cases) {
-    Switches.CardExtraIsCustomer = c.extraIsCustomer;
     TCardRecord card = test::NewCard("ACME");
     card.Retainer = c.retainer;
     card.ContingentPercent = c.contingent;
-    EXPECT_EQ(CardBillingMark(card, 9), c.mark) << c.extraIsCustomer << " " << c.retainer << " " << c.contingent;
+    EXPECT_EQ(CardBillingMark(card, 9, c.extraIsCustomer), c.mark) << c.extraIsCustomer << " " << c.retainer << " " << c.contingent;
   }
-  Switches.CardExtraIsCustomer = false;
 }
 
 }  // namespace

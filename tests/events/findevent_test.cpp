@@ -249,18 +249,16 @@ TEST_F(FindEventTest, SummaryLines) {
 TEST_F(FindEventTest, AddEventSummaryFillsTheMemoAndTheBox) {
   platform::TMemo memo(nullptr);
   platform::TGroupBox box(nullptr);
-  DetailLineCount = 0;
-  AddEventSummary(WithTimes(OneTime(State.Today, State.Today, 'A', "x", {"AB", "CD"}), 1000, 1100), &memo, &box);
+  EXPECT_EQ(AddEventSummary(WithTimes(OneTime(State.Today, State.Today, 'A', "x", {"AB", "CD"}), 1000, 1100), &memo, &box),
+            2);
   EXPECT_EQ(box.GetText(), "Appointment");
   ASSERT_EQ(memo.Lines()->Count(), 2);
   EXPECT_EQ(memo.Lines()->Strings(0), "AB,CD   (10:00A-11:00A)");
   EXPECT_EQ(memo.Lines()->Strings(1), " ");
-  EXPECT_EQ(DetailLineCount, 2);
 
-  AddEventSummary(OneTime(State.Today, State.Today, 'C', "x", {}), &memo, &box);
+  EXPECT_EQ(AddEventSummary(OneTime(State.Today, State.Today, 'C', "x", {}), &memo, &box), 0);
   EXPECT_EQ(box.GetText(), "Call");
   EXPECT_EQ(memo.Lines()->Count(), 2);
-  EXPECT_EQ(DetailLineCount, 2);
 }
 
 // ---------------------------------------------------------------------------

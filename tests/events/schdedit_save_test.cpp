@@ -840,7 +840,7 @@ TEST_F(EditorSaveTest, PeopleAreWholeInitialsOrGroupsAndEachPersonOnce) {
     TEventRecord rec;
     std::string group;
     std::vector<std::string> refused;
-    const std::string expanded = ParseEmployeeList(r.box, rec, group, refused);
+    const std::string expanded = ParseEmployeeList(r.box, MainConfig, rec, group, refused);
     std::string people;
     for (const auto& e : rec.Employees)
       if (!e.empty()) people += (people.empty() ? "" : ",") + e.str();

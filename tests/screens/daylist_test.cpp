@@ -331,7 +331,7 @@ TEST_F(DayListTest, CompactHeaderNamesTheDayTheDataAndThePeopleShown) {
       {false, "", "", 51, "WED, " + date + " " + schedule + " "},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(CompactDayHeaderText(day, c.log, c.initials, c.filter, c.slot), c.expected) << c.initials << c.filter;
+    EXPECT_EQ(CompactDayHeaderText(day, c.log, c.initials, c.filter, c.slot, MainConfig.EmployeeInitials), c.expected) << c.initials << c.filter;
 }
 
 TEST_F(DayListTest, PartitionedDayHasSlotLinesDittoMarksAndTimeBars) {
@@ -507,19 +507,17 @@ TEST_F(DayListTest, AMismatchThatIsGoneUnderTheLockIsNotReported) {
 }
 
 TEST_F(DayListTest, HolidaySunAndSlotLines) {
-  const TDayListLine h = DayListHolidayLine("Easter Sunday", "CROSS");
+  const TDayListLine h = DayListHolidayLine("Easter Sunday", "CROSS", false);
   EXPECT_EQ(h.Kind, TDayLineKind::kHoliday);
   EXPECT_EQ(h.RecNum, 0);
   EXPECT_EQ(h.Picture, "CROSS");
   EXPECT_EQ(DayListShownText(h), std::string(12, ' ') + "Easter Sunday");
   // A plain date gets no picture, except a Christian one beginning with a digit.
-  EXPECT_EQ(DayListHolidayLine("<14 Adar", "STARDAVD").Picture, "");
-  EXPECT_EQ(DayListHolidayLine("3 Tammuz", "STARDAVD").Picture, "");
-  EXPECT_EQ(DayListHolidayLine("3 Kings", "CROSS").Picture, "CROSS");
+  EXPECT_EQ(DayListHolidayLine("<14 Adar", "STARDAVD", false).Picture, "");
+  EXPECT_EQ(DayListHolidayLine("3 Tammuz", "STARDAVD", false).Picture, "");
+  EXPECT_EQ(DayListHolidayLine("3 Kings", "CROSS", false).Picture, "CROSS");
   // In the compact window the holiday's text begins the line.
-  State.CompactMode = true;
-  EXPECT_EQ(DayListShownText(DayListHolidayLine("Easter Sunday", "CROSS")), "Easter Sunday");
-  State.CompactMode = false;
+  EXPECT_EQ(DayListShownText(DayListHolidayLine("Easter Sunday", "CROSS", true)), "Easter Sunday");
 
   const TDayListLine sun = DayListSunLine("Sunrise 6:30");
   EXPECT_EQ(sun.Kind, TDayLineKind::kSun);

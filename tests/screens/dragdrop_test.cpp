@@ -478,7 +478,7 @@ TEST_F(DragDropWindowTest, InTheFullMonthAnEventMovesFromCellToCell) {
   PumpEvents();
   auto mapShows = [](int32_t day, int32_t rec) {
     for (int line = 0; line < 8; ++line)
-      if (ReadCellMap(day, line) == rec) return true;
+      if (ReadCellMap(MonthMap, day, line) == rec) return true;
     return false;
   };
   ASSERT_TRUE(mapShows(today_, n));

@@ -171,7 +171,7 @@ TEST_F(MemoPaneTest, SaveAndDiscardQuestionsOnLeavingTheMemo) {
     if (c.fileBefore) ASSERT_TRUE(platform::ReplaceFile(path, "Old\r\n").ok());
     else (void)platform::DeleteFile(path);
     w_->Memo->SetModified(false);
-    w_->LoadMemo();
+    w_->LoadMemo(Paths.MemoPath.view());
     if (!c.fileBefore) w_->Memo->Lines()->Clear();
     w_->MemoEnter(w_->Memo);
     if (c.typed) {

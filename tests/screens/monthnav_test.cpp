@@ -85,7 +85,7 @@ TEST_F(MonthNavigationTest, ButtonsStepMonthsAndTodayFollowsMidnight) {
   ASSERT_EQ(State.SelectedDay, today_);
   // The month on show holds the schedule's lines (the map is filled).
   bool anyLine = false;
-  for (int d = 0; d < 31; ++d) anyLine = anyLine || ReadCellMap(today_ - 14 + d, 0) != 0;
+  for (int d = 0; d < 31; ++d) anyLine = anyLine || ReadCellMap(MonthMap, today_ - 14 + d, 0) != 0;
   if (PersonalConfig.ScreenState == 0) {
     EXPECT_TRUE(anyLine);
   }

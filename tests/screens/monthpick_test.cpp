@@ -137,7 +137,7 @@ TEST_F(MonthPickTest, ADoubleClickOpensTheLinesEventOrMakesOneOnAnEmptyLine) {
     EditorCall call;
     ExpectEditor(ui, call);
     int empty = 2;
-    while (empty < 9 && ReadCellMap(today_, empty - 2) != 0) ++empty;
+    while (empty < 9 && ReadCellMap(MonthMap, today_, empty - 2) != 0) ++empty;
     const TPoint p = CellPoint(empty);
     SimulateDblClick(w->MonthScreenImage, p.X, p.Y);
     SimulateMouseMove(w->MonthScreenImage, {}, p.X, p.Y);

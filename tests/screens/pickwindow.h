@@ -156,7 +156,7 @@ class PickWindowTest : public testing::Test {
   // The cell line today's map shows record n on.
   int LineOf(int32_t n) {
     for (int k = 0; k < kMonthCellLines; ++k)
-      if (ReadCellMap(today_, k) == n) return k + 2;
+      if (ReadCellMap(MonthMap, today_, k) == n) return k + 2;
     ADD_FAILURE() << "record " << n << " not in today's cell";
     return 2;
   }

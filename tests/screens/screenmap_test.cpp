@@ -80,11 +80,11 @@ TEST_F(ScreenMapTest, HolidayTextIsShortened) {
   for (const Case& c : cases) EXPECT_EQ(ShortHolidayText(c.in), c.out) << c.in;
 
   int line = 0;
-  WriteHolidayLine(may1_, "X", line);  // one character: not written
+  WriteHolidayLine(MonthMap, may1_, "X", line);  // one character: not written
   EXPECT_EQ(line, 0);
-  WriteHolidayLine(may1_, "Labour Day", line);
+  WriteHolidayLine(MonthMap, may1_, "Labour Day", line);
   EXPECT_EQ(line, 1);
-  EXPECT_EQ(ReadCellMap(may1_, 0), kHolidayLineNo);
+  EXPECT_EQ(ReadCellMap(MonthMap, may1_, 0), kHolidayLineNo);
 }
 
 TEST_F(ScreenMapTest, CellHoldsEightLinesAndKeepsTwoPerEvent) {
@@ -95,38 +95,38 @@ TEST_F(ScreenMapTest, CellHoldsEightLinesAndKeepsTwoPerEvent) {
   EXPECT_EQ(MonthMap.Read(241).Text, " second");  // a continuation line
   for (int32_t no = 20; no < 30; ++no) AddEventLines(may31_, line, 900, no, {"ev"}, 'A', 0);
   EXPECT_EQ(line, 8);  // the 31st uses records 240..247 and no more
-  EXPECT_EQ(ReadCellMap(may31_, 7), 25);
+  EXPECT_EQ(ReadCellMap(MonthMap, may31_, 7), 25);
   EXPECT_EQ(MonthMap.Read(248), MapTextLine(kScreenMapBlankLine));
-  EXPECT_EQ(ReadCellMap(may1_, 3), 0);  // a line never painted
+  EXPECT_EQ(ReadCellMap(MonthMap, may1_, 3), 0);  // a line never painted
 
   MonthMapWriting = false;  // the year print paints without event lines
   line = 0;
   AddEventLines(may1_, line, 800, 99, {"x"}, 'A', 0);
-  EXPECT_EQ(ReadCellMap(may1_, 0), 0);
+  EXPECT_EQ(ReadCellMap(MonthMap, may1_, 0), 0);
 }
 
 TEST_F(ScreenMapTest, DayLinesSortHolidayFirstThenTimeWithContinuations) {
   int line = 0;
   AddEventLines(may1_, line, 1400, 7, {"afternoon"}, 'A', 0);
   AddEventLines(may1_, line, 900, 123456, {"morning meeting", "with the board"}, 'B', 4);
-  WriteHolidayLine(may1_, "Labour Day", line);
+  WriteHolidayLine(MonthMap, may1_, "Labour Day", line);
   MonthMap.Write((DayOf(may1_) - 1) * 8 + line++, BlankMonthRecord());
-  std::vector<TMapLine> sorted = SortDayLines(may1_, line);
+  std::vector<TMapLine> sorted = SortDayLines(MonthMap, may1_, line);
   ASSERT_EQ(sorted.size(), 4u);  // the blank line is dropped
-  EXPECT_EQ(ReadCellMap(may1_, 0), kHolidayLineNo);
-  EXPECT_EQ(ReadCellMap(may1_, 1), 123456);
+  EXPECT_EQ(ReadCellMap(MonthMap, may1_, 0), kHolidayLineNo);
+  EXPECT_EQ(ReadCellMap(MonthMap, may1_, 1), 123456);
   EXPECT_TRUE(MonthMap.Read(2).Continues);
   EXPECT_EQ(MapRecordText(MonthMap.Read(2)).substr(6, 15), "zwith the board");  // as the file holds it
   EXPECT_EQ(sorted[2].Text, " with the board");
-  EXPECT_EQ(ReadCellMap(may1_, 2), 123456);
-  EXPECT_EQ(ReadCellMap(may1_, 3), 7);
+  EXPECT_EQ(ReadCellMap(MonthMap, may1_, 2), 123456);
+  EXPECT_EQ(ReadCellMap(MonthMap, may1_, 3), 7);
 }
 
 // A text that begins with "z" is the text of a first line, shown whole.
 TEST_F(ScreenMapTest, ALineBeginningWithZIsNoContinuation) {
   int line = 0;
   AddEventLines(may1_, line, 0, 9, {"zoo trip"}, 'A', 0);
-  const std::vector<TMapLine> sorted = SortDayLines(may1_, line);
+  const std::vector<TMapLine> sorted = SortDayLines(MonthMap, may1_, line);
   ASSERT_EQ(sorted.size(), 1u);
   EXPECT_FALSE(sorted[0].Continues);
   EXPECT_EQ(sorted[0].Text, "zoo trip");
@@ -137,19 +137,19 @@ TEST_F(ScreenMapTest, BlankingAndResetOnlyInTheFullMonthState) {
   AddEventLines(may1_, line, 800, 42, {"a", "b"}, 'A', 0);
   AddEventLines(may1_, line, 900, 43, {"c"}, 'A', 0);
   ClearMonthMapEntries(may1_, 42);
-  EXPECT_EQ(ReadCellMap(may1_, 0), 0);
-  EXPECT_EQ(ReadCellMap(may1_, 1), 0);
-  EXPECT_EQ(ReadCellMap(may1_, 2), 43);
+  EXPECT_EQ(ReadCellMap(MonthMap, may1_, 0), 0);
+  EXPECT_EQ(ReadCellMap(MonthMap, may1_, 1), 0);
+  EXPECT_EQ(ReadCellMap(MonthMap, may1_, 2), 43);
 
   PersonalConfig.ScreenState = 1;  // split: the map is left as it is
   BlankDayMapLines(may1_);
   ResetCellMap();
-  EXPECT_EQ(ReadCellMap(may1_, 2), 43);
+  EXPECT_EQ(ReadCellMap(MonthMap, may1_, 2), 43);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "MB.AB"));
 
   PersonalConfig.ScreenState = 0;
   BlankDayMapLines(may1_);
-  EXPECT_EQ(ReadCellMap(may1_, 2), 0);
+  EXPECT_EQ(ReadCellMap(MonthMap, may1_, 2), 0);
   ResetCellMap();
   std::string bytes = FileBytes("MB.AB");
   ASSERT_EQ(bytes.size(), 256u * 51);
@@ -173,7 +173,7 @@ TEST_F(ScreenMapTest, WeekRecordsAndLookup) {
   int line = 0;
   for (const Case& c : cases) WeekMap.Write(WeekMapIndex(monday + 2, line++), c.record);
   line = 0;
-  for (const Case& c : cases) EXPECT_EQ(LookUpWeekMapLine(monday + 2, line++), c.want) << MapRecordText(c.record);
+  for (const Case& c : cases) EXPECT_EQ(LookUpWeekMapLine(WeekMap, monday + 2, line++), c.want) << MapRecordText(c.record);
   // The records as the file holds them.
   const std::string blank40(40, ' ');
   EXPECT_EQ(MapRecordText(WeekEventRecord("Visit", 77, 'A', 1)), "Visit" + std::string(35, ' ') + "000077A\x01");

@@ -162,7 +162,7 @@ TEST_F(WeekTest, WeekLinesShowTimesAcrossSeveralDaysAndSortByTheirKey) {
   // Placed in the map, the holiday line is the map's holiday record, byte
   // for byte, and the event line carries its number, colour key and flags.
   ResetWeekMap(0);
-  PlaceWeekDayLines(Day(2027, 3, 2), lines, [](std::string_view) { return true; });
+  PlaceWeekDayLines(WeekMap, Day(2027, 3, 2), lines, [](std::string_view) { return true; });
   EXPECT_EQ(WeekMap.Read(WeekMapIndex(Day(2027, 3, 2), 0)), WeekHolidayRecord("Saint's day"));
   EXPECT_EQ(WeekMap.Read(WeekMapIndex(Day(2027, 3, 2), 1)),
             WeekEventRecord(lines[1].Text, 1, 'M', 0));
@@ -185,7 +185,7 @@ TEST_F(WeekTest, DayLinesWrapAtBlanksAndEveryLineOfAnEventKeepsItsNumber) {
   b.Description[0] = "Board";
   std::vector<TWeekLine> lines = {WeekLineOf(a, 7, day, 'T', o), WeekLineOf(b, 8, day, 'M', o)};
   SortWeekLines(lines);
-  EXPECT_EQ(PlaceWeekDayLines(day, lines, TwelveWide), 4);
+  EXPECT_EQ(PlaceWeekDayLines(WeekMap, day, lines, TwelveWide), 4);
   auto text = [&](int j) {
     std::string t = WeekMap.Read(WeekMapIndex(day, j)).Text;
     t.erase(t.find_last_not_of(' ') + 1);
@@ -195,21 +195,21 @@ TEST_F(WeekTest, DayLinesWrapAtBlanksAndEveryLineOfAnEventKeepsItsNumber) {
   EXPECT_EQ(text(1), "Quarterly");
   EXPECT_EQ(text(2), " review of");
   EXPECT_EQ(text(3), " accounts");
-  EXPECT_EQ(LookUpWeekMapLine(day, 0), 8);
+  EXPECT_EQ(LookUpWeekMapLine(WeekMap, day, 0), 8);
   for (int j = 1; j <= 3; ++j) {
-    EXPECT_EQ(LookUpWeekMapLine(day, j), 7) << j;
+    EXPECT_EQ(LookUpWeekMapLine(WeekMap, day, j), 7) << j;
     EXPECT_EQ(WeekMap.Read(WeekMapIndex(day, j)).Status, 1) << j;  // bold on every line
   }
   // The lines after the last text carry blank text and its number.
   EXPECT_EQ(WeekMap.Read(WeekMapIndex(day, 20)), WeekNoTextRecord(7));
-  EXPECT_EQ(LookUpWeekMapLine(day, 20), 0);
+  EXPECT_EQ(LookUpWeekMapLine(WeekMap, day, 20), 0);
 
   // More events than lines: the day stops at 36.
   std::vector<TWeekLine> many;
   for (int i = 0; i < 40; ++i) many.push_back(WeekLineOf(b, 100 + i, day, 'M', o));
   SortWeekLines(many);
-  EXPECT_EQ(PlaceWeekDayLines(day, many, TwelveWide), kWeekDayLines);
-  EXPECT_EQ(LookUpWeekMapLine(day, 35), 135);
+  EXPECT_EQ(PlaceWeekDayLines(WeekMap, day, many, TwelveWide), kWeekDayLines);
+  EXPECT_EQ(LookUpWeekMapLine(WeekMap, day, 35), 135);
 }
 
 TEST(WeekSlots, AnEventCoversTheQuarterHoursOfItsTimes) {
@@ -367,7 +367,7 @@ TEST_F(WeekPlaceTest, EachViewPlacesTheWeekFromTheSchedule) {
   EXPECT_EQ(Text(first_ + 1, 1), " (AB) Board");
   EXPECT_EQ(Text(first_ + 1, 2), "(CD) Post");
   EXPECT_EQ(Text(first_ + 2, 0), "1000A Rent");          // the recurring event on the 2nd
-  EXPECT_EQ(LookUpWeekMapLine(first_ + 2, 0), rentNo);
+  EXPECT_EQ(LookUpWeekMapLine(WeekMap, first_ + 2, 0), rentNo);
   EXPECT_EQ(Text(first_ + 3, 0), "800A-900A");
   EXPECT_EQ(Text(first_ + 3, 1), " (CD)");            // cut at the blank before the word that does not fit
   EXPECT_EQ(Text(first_ + 3, 2), " Dentist");
@@ -443,9 +443,9 @@ TEST_F(WeekPlaceTest, InLogModeAWeekAcrossAMonthEndReadsEachMonthsLog) {
   EXPECT_EQ(p.Files[0], feb);
   EXPECT_EQ(p.Files[1], mar);
   EXPECT_EQ(Text(first_, 0), "900A-1000A");
-  EXPECT_EQ(LookUpWeekMapLine(first_, 0), febNo);
-  EXPECT_EQ(LookUpWeekMapLine(first_, 2), 0);
-  EXPECT_EQ(LookUpWeekMapLine(first_ + 2, 0), marNo);
+  EXPECT_EQ(LookUpWeekMapLine(WeekMap, first_, 0), febNo);
+  EXPECT_EQ(LookUpWeekMapLine(WeekMap, first_, 2), 0);
+  EXPECT_EQ(LookUpWeekMapLine(WeekMap, first_ + 2, 0), marNo);
   EXPECT_EQ(febNo, marNo);  // the same number in two files: each day knows its file
 }
 

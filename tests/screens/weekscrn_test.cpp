@@ -199,11 +199,11 @@ TEST_F(WeekScreenTest, EachViewIsPaintedFromTheWeekAndItsMap) {
         EXPECT_NE(TextAt(c, "7 Mar 05", 100, 66), nullptr);
         const TDrawRecord* board = TextAt(c, "930A-1030A", 95, 85);
         ASSERT_NE(board, nullptr);
-        EXPECT_EQ(LookUpWeekMapLine(monday, 0), boardNo);
+        EXPECT_EQ(LookUpWeekMapLine(WeekMap, monday, 0), boardNo);
         // Friday's lines fill every place: the last shows the more mark.
         const TWeekGeometry g = CurrentWeekGeometry();
         const int last = g.Lines - 1;
-        EXPECT_EQ(LookUpWeekMapLine(friday, last), kMoreLineNo);
+        EXPECT_EQ(LookUpWeekMapLine(WeekMap, friday, last), kMoreLineNo);
         bool covered = false;
         for (const auto& r : c.Records())
           covered |= r.Op == TDrawOp::FillRect && r.Bounds.Left == 5 * 90 + 1 && r.Bounds.Top == g.LineTop(last) &&
@@ -363,8 +363,8 @@ TEST_F(WeekScreenTest, ALogWeekAcrossAMonthEndShowsEachMonthFromItsLog) {
   EXPECT_TRUE(title);
   EXPECT_NE(TextAt(*bmp.Canvas(), "(AB) Feb", 95, 85), nullptr);
   EXPECT_NE(TextAt(*bmp.Canvas(), "(AB) Mar", 3 * 90 + 5, 85), nullptr);
-  EXPECT_EQ(LookUpWeekMapLine(Day(2005, 2, 28), 0), febNo);
-  EXPECT_EQ(LookUpWeekMapLine(Day(2005, 3, 2), 0), marNo);
+  EXPECT_EQ(LookUpWeekMapLine(WeekMap, Day(2005, 2, 28), 0), febNo);
+  EXPECT_EQ(LookUpWeekMapLine(WeekMap, Day(2005, 3, 2), 0), marNo);
   EXPECT_TRUE(bmp.SaveToFile(test::TestImagePath("week-screen-log-two-months.png").string()));
 }
 
@@ -475,7 +475,7 @@ TEST_F(WeekScreenTest, ADragInTheDescriptionViewMovesTheEventToTheDayItIsDropped
     EXPECT_EQ(w.DragRecNum, boardNo);
     EXPECT_EQ(w.DragSourceDay, Day(2005, 3, 7));
     moved = w.DropEventAt(4 * 90 + 20, 200);
-    EXPECT_EQ(LookUpWeekMapLine(Day(2005, 3, 10), 0), boardNo);  // painted again at its new day
+    EXPECT_EQ(LookUpWeekMapLine(WeekMap, Day(2005, 3, 10), 0), boardNo);  // painted again at its new day
     EXPECT_EQ(w.DragRecNum, 0);
     // Another view afterwards does not take back the main window's repaint.
     w.WViewClick(w.ViewTimeAlloc);
@@ -799,8 +799,8 @@ TEST_F(WeekScreenTest, AHolidayLineComesFirstAndHasNoEventBehindIt) {
   State.SelectedDay = Day(2005, 3, 27);  // Easter Sunday
   Add(Paths.SchedPath.str(), Day(2005, 3, 27), 0, 0, 'T', "Egg hunt");
   WithScreen([&](TWeekScreen& w) {
-    EXPECT_EQ(LookUpWeekMapLine(Day(2005, 3, 27), 0), kHolidayLineNo);
-    EXPECT_GT(LookUpWeekMapLine(Day(2005, 3, 27), 1), 0);
+    EXPECT_EQ(LookUpWeekMapLine(WeekMap, Day(2005, 3, 27), 0), kHolidayLineNo);
+    EXPECT_GT(LookUpWeekMapLine(WeekMap, Day(2005, 3, 27), 1), 0);
     w.MouseDown(nullptr, mbLeft, {}, 20, 90);
     EXPECT_EQ(w.DragRecNum, 0);  // nothing to drag
     w.WeekScreenDblClick(nullptr);
@@ -840,7 +840,7 @@ TEST_F(WeekScreenTest, TheDescriptionViewShowsReadableLinesAsManyAsFitTheDay) {
     ASSERT_TRUE(PaintWeekOf(*bmp.Canvas(), State.SelectedDay, p).ok());
     int more = -1;
     for (int j = 0; j < kWeekDayLines; ++j)
-      if (LookUpWeekMapLine(friday, j) == kMoreLineNo) more = j;
+      if (LookUpWeekMapLine(WeekMap, friday, j) == kMoreLineNo) more = j;
     EXPECT_EQ(more, g.Lines - 1);
     // The last place ends above the column's foot, and no more than a line
     // is left empty below it.
