@@ -21,7 +21,6 @@ namespace calvenor {
 
 uint8_t EventPicked = 0;
 bool FindFromDblClick = false;
-uint8_t ReportEmployeeIndex = 0;
 
 namespace {
 
@@ -100,7 +99,7 @@ TTimePick FindEventAtTime(int32_t day, int from, int to, bool ask, std::string_v
     const int32_t r = std::abs(RecurTable.Entry(j).RecNum);
     const int days = RecurTable.Entry(j).DaysInEvent;
     for (int back = 0; back < days && !hit; ++back) {
-      if (!IsRecurringOnDay(j, facts.Get(back), ReportEmployeeIndex, project, people, 0, "")) continue;
+      if (!IsRecurringOnDay(j, facts.Get(back), 0, project, people, 0, "")) continue;
       const TEventRecord& rec = Records.EventRec;
       const int B = rec.BeginTime;
       if (IsExceptionDate(rec, int16_t(sel)) || B <= 0 || !PersonInEvent(rec, initials) || rec.Deleted || !rec.Recurring)

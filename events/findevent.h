@@ -26,9 +26,6 @@ struct TEventRecord;
 extern uint8_t EventPicked;
 // The look-up comes from a double click (the private-item notice says so).
 extern bool FindFromDblClick;
-// The employee slot (1..50, 0 = none) the listings and the recurring look-up
-// are narrowed to.
-extern uint8_t ReportEmployeeIndex;
 
 // ---------------------------------------------------------------------------
 // Finding an event at a time

@@ -927,10 +927,11 @@ uint32_t RecurEntryMonthDays(int e, int year, int month, const TRecurQuery& quer
 
 namespace {
 
-// Sets every field of `rec` that entry e keeps (the description lines past
-// the entry's lines cleared); the other fields are left as they are.
-void SetKeptFields(int e, TEventRecord& rec) {
-  const TRecurEntry& entry = RecurTable.Entry(e);
+// Sets every field of `rec` that entry e of `table` keeps (the description
+// lines past the entry's lines cleared); the other fields are left as they
+// are.
+void SetKeptFields(const TRecurTable& table, int e, TEventRecord& rec) {
+  const TRecurEntry& entry = table.Entry(e);
   const TRecurShown& v = entry.Shown;
   rec.BeginDate = entry.BeginDate;
   rec.EndDate = entry.EndDate;
@@ -942,10 +943,10 @@ void SetKeptFields(int e, TEventRecord& rec) {
   rec.BeginTime = v.BeginTime;
   rec.EndTime = v.EndTime;
   rec.Employees = entry.People.Employees;
-  const int lines = RecurTable.DescriptionLines(e);
+  const int lines = table.DescriptionLines(e);
   for (int k = 0; k < int(rec.Description.size()); ++k) {
     if (k < lines)
-      rec.Description[size_t(k)] = RecurTable.DescriptionLine(e, k);
+      rec.Description[size_t(k)] = table.DescriptionLine(e, k);
     else
       rec.Description[size_t(k)].clear();
   }
@@ -981,7 +982,7 @@ void SetKeptFields(int e, TEventRecord& rec) {
 bool RecurEventOf(int e, TEventRecord& rec) {
   ClearEventRecord(rec);
   if (e < 1 || e > RecurTable.Count()) return false;
-  SetKeptFields(e, rec);
+  SetKeptFields(RecurTable, e, rec);
   return true;
 }
 
@@ -990,7 +991,7 @@ bool RecurEventInto(int e, TEventRecord& rec) {
     ClearEventRecord(rec);
     return false;
   }
-  SetKeptFields(e, rec);
+  SetKeptFields(RecurTable, e, rec);
   return true;
 }
 

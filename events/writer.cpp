@@ -1470,10 +1470,11 @@ bool Answers(const std::string& path) {
 
 enum class TMade { kMade, kLeft, kUnsure };
 
-// Makes a waiting step, its lock held: a record that holds the step's write
+// Makes a waiting step (an account step in the file `accountPath`), its lock
+// held: a record that holds the step's write
 // already is left as it is; one that holds what was read before the write
 // gets it; one changed otherwise since (by another station) cannot be told.
-TMade MakeWaitingStep(TPostingStep& step) {
+TMade MakeWaitingStep(TPostingStep& step, std::string_view accountPath) {
   if (step.Card) {
     ProjectSetBound bound;
     if (!Answers(CardFilePath("DAF"))) return TMade::kLeft;
@@ -1495,7 +1496,7 @@ TMade MakeWaitingStep(TPostingStep& step) {
     step.After.assign(after.begin(), after.end());
     return TMade::kLeft;
   }
-  if (!Answers(ResolveDataPath(Paths.AccountPath.view()))) return TMade::kLeft;
+  if (!Answers(ResolveDataPath(accountPath))) return TMade::kLeft;
   TAccountRecord acct;
   int32_t at = -1;
   bool found = false;
@@ -1695,7 +1696,7 @@ int MakeWaitingPostings(bool tell) {
   std::vector<std::string> made, unsure;
   while (!g_pending.empty()) {
     TPostingStep& step = g_pending.front();
-    const TMade result = MakeWaitingStep(step);
+    const TMade result = MakeWaitingStep(step, Paths.AccountPath.view());
     if (result == TMade::kLeft) break;
     (result == TMade::kMade ? made : unsure).push_back(StepName(step));
     WriteTraceLine(std::string(result == TMade::kMade ? "PostMade " : "PostUnsure ") + StepName(step) + " " +

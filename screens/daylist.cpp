@@ -32,11 +32,6 @@
 namespace calvenor {
 
 int DayListSort = 0;
-int32_t DayListLastRecord = 0;
-int FreeTimeLineCount = 0;
-int32_t YearFirstDay = 0;
-int32_t MonthScanLastRecord = 0;
-int DayScanBlockCount = 0;
 
 namespace {
 

@@ -42,17 +42,6 @@ namespace calvenor {
 // The day list's order: 0 time, 1 people, 2 project (account in the ledger
 // view), 3 description, 4 category.
 extern int DayListSort;
-// Last record number of the event file as the last fill found it; lines that
-// carry DayListLastRecord + 1 are time-slot lines, 0 holiday and sun lines.
-extern int32_t DayListLastRecord;
-// Employee lines of the last fill in free-time mode.
-extern int FreeTimeLineCount;
-// 1 January of the year of the day last listed.
-extern int32_t YearFirstDay;
-// What OpenDayFiles found of the event file the month painter scans: its
-// last record number and the index blocks it has, minus one.
-extern int32_t MonthScanLastRecord;
-extern int DayScanBlockCount;
 
 // The most characters a line shows.
 inline constexpr size_t kDayListShownWidth = 204;
@@ -87,8 +76,9 @@ struct TDayListLine {
   int BeginTime = 0;           // the begin time the time column shows (hhmm), 0 none
   int EndTime = 0;             // the end time it shows, 0 none
   int32_t Color = 0;           // the line's text colour (the list item's object)
-  // The event's record number; a time-slot line carries DayListLastRecord + 1
-  // (a new item at its time), holiday, sun and free-time lines 0.
+  // The event's record number; a time-slot line carries the fill's
+  // LastRecord + 1 (a new item at its time), holiday, sun and free-time
+  // lines 0.
   int32_t RecNum = 0;
   std::string Picture;         // the picture name (only letters, digits, "_" and "-"), empty when none
   uint8_t Flags = 0;           // the event's ItemFlags: bit 0 bold, bit 1 struck out, bit 2 zipped to the log
@@ -109,7 +99,7 @@ bool DayListLineBefore(const TDayListLine& a, const TDayListLine& b);
 
 struct TDayListFill {
   std::vector<TDayListLine> Lines;
-  int32_t LastRecord = 0;       // DayListLastRecord of this fill
+  int32_t LastRecord = 0;       // the last record number of the event file as the fill found it
   int CurrentTimeLine = 0;      // the last line whose time lies before now, 0 = none
   bool IndexMismatch = false;   // the index named a record that does not fit it: the fill stopped there
   platform::IoStatus Status;    // the first read that failed (reported by the reader)

@@ -152,8 +152,8 @@ void DayListPressLine(TMonthScreen& w, platform::TMouseButton Button, platform::
         for (int k = std::min(i, j); k <= std::max(i, j); ++k) L->SetSelected(k, true);
     }
     Command.HoverRecNum = RecOf(w, i);
-    if (Command.HoverRecNum <= DayListLastRecord || i == Command.HotItemIndex) Command.HotItemIndex = -1;
-    if (Switches.DetailOnMove && State.CompactMode && Command.HoverRecNum <= DayListLastRecord)
+    if (Command.HoverRecNum <= w.DayListLines().LastRecord || i == Command.HotItemIndex) Command.HotItemIndex = -1;
+    if (Switches.DetailOnMove && State.CompactMode && Command.HoverRecNum <= w.DayListLines().LastRecord)
       ShowEventDetail(w, -1, DetailTopAt(w, p.MouseY, Switches.BaseItemHeight));
   }
   // The right button picks the line for the pop-up menu.
@@ -188,7 +188,7 @@ void DayListPressBranch(TMonthScreen& w, platform::TShiftState Shift, int X, int
     const int32_t rec = RecOf(w, n);
     MoveContext.DragRecNum = rec;
     MoveContext.DragSourceDay = State.SelectedDay;
-    if ((X <= 38 && PartitionOn()) || rec < 1 || rec > DayListLastRecord) {
+    if ((X <= 38 && PartitionOn()) || rec < 1 || rec > w.DayListLines().LastRecord) {
       MoveContext.DragRecNum = 0;
     } else {
       SelectNone(L);
@@ -299,7 +299,7 @@ void DailyListBoxMouseMove(TMonthScreen& w, platform::TObject* Sender, platform:
         p.HoverX = -99;
         Command.HoverRecNum = RecOf(w, i);
         if (Command.HoverRecNum == 0) HideEventDetail(w);
-        if (Command.HoverRecNum > 0 && Command.HoverRecNum <= DayListLastRecord &&
+        if (Command.HoverRecNum > 0 && Command.HoverRecNum <= w.DayListLines().LastRecord &&
             (Command.HoverRecNum != p.DetailRecNum || !w.EventDetailBox->Visible()))
           ShowEventDetail(w, -1, DetailTopAt(w, p.MouseY, Switches.BaseItemHeight));
         p.DetailRecNum = Command.HoverRecNum;
@@ -352,7 +352,7 @@ void DailyListBoxMouseUp(TMonthScreen& w, platform::TObject*, platform::TMouseBu
     return;
   }
   const int32_t hover = Command.HoverRecNum;
-  if (hover == 0 || hover > DayListLastRecord || Button != platform::mbLeft || (PartitionOn() && p.MouseX <= 38))
+  if (hover == 0 || hover > w.DayListLines().LastRecord || Button != platform::mbLeft || (PartitionOn() && p.MouseX <= 38))
     HideEventDetail(w);
   else if (!Switches.DetailOnMove || p.PressPending)
     ShowEventDetail(w, -1, DetailTopAt(w, p.MouseY, Switches.BaseItemHeight));
@@ -369,14 +369,14 @@ void DailyListBoxMouseUp(TMonthScreen& w, platform::TObject*, platform::TMouseBu
       recs.push_back(line.RecNum);
     }
     TSlotRange range;
-    if (!SlotRangeOf(times, selected, recs, DayListLastRecord, range)) return;
+    if (!SlotRangeOf(times, selected, recs, w.DayListLines().LastRecord, range)) return;
     // A press left of the times makes a new event; else the range's first
     // event is picked.
-    const int32_t pick = p.MouseX <= 38 ? DayListLastRecord + 1 : recs[size_t(range.First)];
+    const int32_t pick = p.MouseX <= 38 ? w.DayListLines().LastRecord + 1 : recs[size_t(range.First)];
     Command.PrevSelectedDay = State.SelectedDay;
     Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
     ClearPointerPresetTimes();
-    if (pick <= DayListLastRecord || range.End <= 0) {
+    if (pick <= w.DayListLines().LastRecord || range.End <= 0) {
       WriterState.SelectedRecNum = pick;
       return;
     }
@@ -436,7 +436,7 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
     // click in its text.
     if (!line.Text.starts_with('(') && p.ClickedField == 10) p.ClickedField = 11;
     bool recurring = false;
-    if (rec > 0 && rec <= DayListLastRecord && !AskRecurringPick(rec, recurring)) {
+    if (rec > 0 && rec <= w.DayListLines().LastRecord && !AskRecurringPick(rec, recurring)) {
       HideEventDetail(w);
     } else {
       ClearPointerPresetTimes();
@@ -444,10 +444,10 @@ void DailyListBoxDblClick(TMonthScreen& w, platform::TObject*) {
       if (rec != 0) {
         TEditorRequest request;
         request.OpenedFromView = State.CommandKey == ' ';
-        if (rec > DayListLastRecord || (PartitionOn() && p.MouseX < 38 && o.DetailSelStart == -1)) {
+        if (rec > w.DayListLines().LastRecord || (PartitionOn() && p.MouseX < 38 && o.DetailSelStart == -1)) {
           // A new event at the line's time (an event line's time slot too).
           request.CommandKey = MakeLetter();
-          request.RecNum = std::max(rec, DayListLastRecord + 1);
+          request.RecNum = std::max(rec, w.DayListLines().LastRecord + 1);
           request.PresetBeginTime = line.BeginTime;
           request.ClickedField = 0;
         } else {
@@ -488,7 +488,7 @@ void DailyListBoxClick(TMonthScreen& w, platform::TObject* Sender) {
   if (PersonalConfig.ShowMemoPane == 0 && !(i < 231 * Layout.ScaleY / 13.6)) return;
   const int32_t rec = RecOf(w, i);
   WriterState.SelectedRecNum = rec;
-  if (rec <= 0 || rec > DayListLastRecord) return;
+  if (rec <= 0 || rec > w.DayListLines().LastRecord) return;
   TEventRecord ev;
   if (!ReadCalRecordInto(Paths.ListEventPath.view(), rec, ev, "DLBC").ok() || ev.ProjectNum.empty()) return;
   // The project's card becomes the phone list's current line.
@@ -509,9 +509,10 @@ void DailyListBoxClick(TMonthScreen& w, platform::TObject* Sender) {
 namespace {
 
 // The event the icon acts on, read from the file of the mode in use; false
-// (after telling the user) when the user may not change it.
-bool EventForIcon(int32_t rec, TEventRecord& ev) {
-  if (rec <= 0 || rec > DayListLastRecord) return false;
+// (after telling the user) when the user may not change it; `lastRecord` is
+// the last record of the day list's file.
+bool EventForIcon(int32_t rec, int32_t lastRecord, TEventRecord& ev) {
+  if (rec <= 0 || rec > lastRecord) return false;
   const std::string daf(State.LogMode ? Paths.LogPath.view() : Paths.SchedPath.view());
   if (!ReadCalRecordInto(daf, rec, ev, "MSIS1").ok()) return false;
   // The owner's notice names the event in the shared buffer.
@@ -523,7 +524,7 @@ bool EventForIcon(int32_t rec, TEventRecord& ev) {
 // written to the event as it is stored now, under the lock of its file.
 void ColourIcon(TMonthScreen& w, int32_t rec) {
   TEventRecord ev;
-  if (!EventForIcon(rec, ev)) return;
+  if (!EventForIcon(rec, w.DayListLines().LastRecord, ev)) return;
   const std::optional<char> picked = FormEntries.EventColors();
   if (!picked || *picked == ev.ColorLetter) return;
   const char letter = *picked;
@@ -560,18 +561,18 @@ void IconStripAction(TMonthScreen& w) {
     TEventRecord ev;
     switch (icon) {
       case TStripIcon::kZip:
-        if (EventForIcon(rec, ev)) MainCommands.DayListPopAction('Z');
+        if (EventForIcon(rec, w.DayListLines().LastRecord, ev)) MainCommands.DayListPopAction('Z');
         break;
       case TStripIcon::kDelete:
-        if (EventForIcon(rec, ev)) w.DelPressed(L);
+        if (EventForIcon(rec, w.DayListLines().LastRecord, ev)) w.DelPressed(L);
         break;
       case TStripIcon::kClone: MainCommands.DayListPopAction('C'); break;
       case TStripIcon::kStrike:
-        if (EventForIcon(rec, ev)) MainCommands.DayListPopAction('S');
+        if (EventForIcon(rec, w.DayListLines().LastRecord, ev)) MainCommands.DayListPopAction('S');
         break;
       case TStripIcon::kColours: ColourIcon(w, rec); break;
       case TStripIcon::kHighlight:
-        if (EventForIcon(rec, ev)) MainCommands.DayListPopAction('H');
+        if (EventForIcon(rec, w.DayListLines().LastRecord, ev)) MainCommands.DayListPopAction('H');
         break;
       default: break;
     }

@@ -1265,7 +1265,7 @@ void TDayScreen::EditListMouseDown(TObject*, TMouseButton Button, TShiftState, i
     EditList->SetPopupMenu(popupRecord_ != 0 ? PopMenu : nullptr);
   }
   EventPicked = 0;
-  if (!State.CompactMode) UpdateDayDialButton(true);
+  if (!State.CompactMode) UpdateDayDialButton(true, MinDialDigits);
 }
 
 void TDayScreen::EditListMouseMove(TObject*, TShiftState, int X, int Y) {
@@ -1328,14 +1328,14 @@ std::string TDayScreen::LinePhone() const {
   return ExtractPhone(line.substr(40, 37));
 }
 
-void TDayScreen::UpdateDayDialButton(bool show) {
+void TDayScreen::UpdateDayDialButton(bool show, int minDigits) {
   dialBtn->Hide();
   dialBtn->SetHint("");
   if (!show || mode_ != M::kView) return;
   const std::string number = LinePhone();
   int digits = 0;
   for (char c : number) digits += c >= '0' && c <= '9';
-  if (digits < MinDialDigits) return;
+  if (digits < minDigits) return;
   dialBtn->SetHint(calvenor::GetText(1377) + " " + number);
   dialBtn->Show();
 }
@@ -1687,7 +1687,7 @@ void TDayScreen::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   }
   NoteShownDay(State.SelectedDay);
   UpdateRightBtn();
-  if (!State.CompactMode) UpdateDayDialButton(false);
+  if (!State.CompactMode) UpdateDayDialButton(false, MinDialDigits);
   if (mode_ == M::kEdit || mode_ == M::kDelete) OKbtn->SetEnabled(pickKey);
 }
 

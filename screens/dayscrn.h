@@ -185,8 +185,9 @@ class TDayScreen : public platform::TForm {
   // The detail box of the event HoverRecNum (the picking modes only).
   void ShowDayDetail(int x, int y);
   void HideDayDetail();
-  // The dial button for the current line's phone number.
-  void UpdateDayDialButton(bool show);
+  // The dial button for the current line's phone number (of at least
+  // `minDigits` digits).
+  void UpdateDayDialButton(bool show, int minDigits);
 
   // The request of the showing and the answer it builds.
   TDayScreenRequest Request;

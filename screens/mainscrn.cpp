@@ -42,7 +42,6 @@ namespace calvenor {
 bool MainScreenPainted = false;
 bool CompactModeBefore = false;
 bool LucidaConsoleInstalled = false;
-bool BoardIsMainWindow = false;
 TMainWindowLinks MainWindowLinks;
 TMonthScreen* MonthScreen = nullptr;
 
@@ -206,7 +205,6 @@ void TMonthScreen::FormShow(platform::TObject*) {
     SetLogFileNames(State.SelectedDay);
     SelectCalendarFiles();
   }
-  BoardIsMainWindow = false;
   LucidaConsoleInstalled = false;
   for (const std::string& font : platform::Screen()->Fonts())
     if (UpperCaseStr(font) == "LUCIDA CONSOLE") LucidaConsoleInstalled = true;

@@ -57,8 +57,6 @@ extern bool MainScreenPainted;
 extern bool CompactModeBefore;
 // The screen fonts include Lucida Console.
 extern bool LucidaConsoleInstalled;
-// The office board works as a window of its own (0: opened from here).
-extern bool BoardIsMainWindow;
 
 // What the main window uses of the folders beside this one (configuration
 // and exchange, the office board); the program body fills them. Left empty,
@@ -201,12 +199,14 @@ class TMonthScreen : public platform::TForm {
   // Line i of the list (an empty line outside it).
   const TDayListLine& DayListLine(int i) const;
   // Puts the lines of a fill into the list, which asks for them when it
-  // needs them; the fill's last record becomes DayListLastRecord.
+  // needs them.
   void ShowDayListLines(TDayListFill fill);
   // --- Day selection (mainscrn_month.cpp)
   int SelectedColumn = 0, SelectedRow = 0;  // the framed grid cell
   bool DayCellHit = false;                  // the last SelectDayAt found a day under its point
   int32_t HoverCalDay = 0;                  // the day under the pointer in a small calendar, 0 = none
+  int32_t MonthScanLastRecord = 0;          // the last record number OpenDayFiles found in the file the month shows
+  int FreeTimeLineCount = 0;                // the employee lines of the last fill in free-time mode
   // The days whose cells the last move within a month painted again, in
   // order (empty after a move that painted the whole month).
   std::vector<int32_t> LastRepaintedDays;
@@ -231,8 +231,8 @@ class TMonthScreen : public platform::TForm {
   void MonthSelectClick(platform::TObject* Sender);
   // Shows the view buttons of the state, repaints and stores the state.
   void AltMonthViewClick(platform::TObject* Sender);
-  // Enables the screen-state buttons for the state.
-  void SetScreenStateButtons();
+  // Enables the screen-state buttons for the state `screenState`.
+  void SetScreenStateButtons(int screenState);
   // The day button: the day list of the compact window, else the day screen.
   void DayBtnClick(platform::TObject* Sender);
   // The day list between its event lines and the free time of the staff.
@@ -582,7 +582,7 @@ class TMonthScreen : public platform::TForm {
   void PaintFrameAndGrid();
   void PaintSmallCalendars();
   void CompactLayout();
-  void DrawDayListIcons();
+  void DrawDayListIcons(const TPersonalConfig& pc);
   void WireSwitches();
   // The month view's navigation: the selected day moved (whole days, a
   // month or today) and the view repainted; the Up/Down and Today buttons.

@@ -85,7 +85,7 @@ std::vector<int32_t> TMonthScreen::SelectedDayListRecNums() const {
     if (!DailyListBox->Selected(i)) continue;
     const int32_t n = DayListLine(i).RecNum;
     // Holiday, sun and time-slot lines carry no event.
-    if (n > 0 && n <= DayListLastRecord) out.push_back(n);
+    if (n > 0 && n <= DayListLines().LastRecord) out.push_back(n);
   }
   return out;
 }

@@ -78,7 +78,7 @@ void TMonthCommandWindow::SetFileButtons() {
   if (State.LogMode && MainCommands.FillSuspenseMenu.Wired()) MainCommands.FillSuspenseMenu();
   // The screen-state buttons follow the state again (the toolbar toggle
   // enabled all of them).
-  w_.SetScreenStateButtons();
+  w_.SetScreenStateButtons(PersonalConfig.ScreenState);
 }
 
 void TMonthCommandWindow::RepaintMonth() {

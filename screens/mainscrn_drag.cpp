@@ -372,7 +372,7 @@ void TMonthScreen::EditMoveEventsClick(TObject*) {
   BlankDayMapLines(State.SelectedDay);
   for (int i : SelectedIndexes(DailyListBox)) {
     const int32_t n = DayListLine(i).RecNum;
-    if (n <= 0 || n > DayListLastRecord) continue;
+    if (n <= 0 || n > DayListLines().LastRecord) continue;
     MoveContext.DragRecNum = n;
     MoveContext.DragSourceDay = State.SelectedDay;
     MoveContext.DraggingPhoneCard = false;

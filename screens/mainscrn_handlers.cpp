@@ -97,7 +97,7 @@ void TMonthScreen::ToggleToolbarButtons() {
   GenLdgrBtn->SetEnabled(false);
   logBtn->SetEnabled(false);
   ScheduleBtn->SetEnabled(false);
-  if (!FullScrnClndrBtn->Enabled() && !SpltScrnClndrBtn->Enabled() && WeekBtn->Enabled()) SetScreenStateButtons();
+  if (!FullScrnClndrBtn->Enabled() && !SpltScrnClndrBtn->Enabled() && WeekBtn->Enabled()) SetScreenStateButtons(PersonalConfig.ScreenState);
 }
 
 void TMonthScreen::RunMenuForm(const std::function<void()>& show) {

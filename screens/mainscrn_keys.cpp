@@ -377,7 +377,7 @@ void TMonthScreen::FileMakeEditClick(platform::TObject* Sender) {
   links.SuspensesMenu = [] {
     if (MainCommands.FillSuspenseMenu.Wired()) MainCommands.FillSuspenseMenu();
   };
-  links.EndOfCommand = [this] { DrawDayListIcons(); };
+  links.EndOfCommand = [this] { DrawDayListIcons(PersonalConfig); };
   (void)RunEventCommand(window, links, sender);
 }
 
@@ -528,7 +528,7 @@ void TMonthScreen::MonthScreenKeyDown(platform::TObject* Sender, uint16_t& Key, 
         // The detail box follows the line the key moves to.
         Pointer.PressY += Key == VK_UP ? -13 : 13;
         const int bih = std::max<int>(1, Switches.BaseItemHeight);
-        if (Command.HoverRecNum != 0 && Command.HoverRecNum <= DayListLastRecord)
+        if (Command.HoverRecNum != 0 && Command.HoverRecNum <= DayListLines().LastRecord)
           ShowEventDetail(*this, -1, (Pointer.PressY / bih) * bih + DailyListBox->Top());
         else
           HideEventDetail(*this);

@@ -276,7 +276,6 @@ void TMonthScreen::OpenDayFiles() {
     int32_t count = 0;
     if (reader.Open(daf, "MSODF").ok() && reader.RecordCount(count).ok()) MonthScanLastRecord = std::max(0, count - 1);
   }
-  DayScanBlockCount = MonthScanLastRecord > 0 ? (MonthScanLastRecord * 4 - 1) / IndexBlockSize : 0;
 }
 
 void TMonthScreen::FillDayList(int32_t day) {
@@ -328,7 +327,6 @@ void TMonthScreen::FillDayListLines(int32_t day) {
 
   // The lines; the list keeps the order they come in.
   ShowDayListLines(BuildDayList(day, LocalTimeHHMM()));
-  YearFirstDay = DayNumberOfDate(YearOf(day), 1, 1);
   if (!freeTime) {
     Tables.DaySlotTypes.fill(0);
     for (size_t k = 0; k < 96; ++k) Tables.DaySlotTypes[k + 1] = dayListFill_.SlotKeys[k];
@@ -376,7 +374,6 @@ const TDayListLine& TMonthScreen::DayListLine(int i) const {
 
 void TMonthScreen::ShowDayListLines(TDayListFill fill) {
   dayListFill_ = std::move(fill);
-  DayListLastRecord = dayListFill_.LastRecord;
   DailyListBox->SetSorted(false);
   // All lines in one step, and the box keeps no copy of them: it asks the
   // window for the text a line shows and its colour when it needs one (the

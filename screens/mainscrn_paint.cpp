@@ -366,7 +366,7 @@ void TMonthScreen::ApplyPanes() {
     PaintDayListHeader();
     PaintPaneLines();
   }
-  if (pc.ScreenState > 0) DrawDayListIcons();
+  if (pc.ScreenState > 0) DrawDayListIcons(pc);
 }
 
 void TMonthScreen::SetFileBtns() {
@@ -426,11 +426,10 @@ void TMonthScreen::PaintDayListHeader() {
   PartitionBtn->SetHint(calvenor::GetText(PartitionHintText(pc.PartitionChanged)));
 }
 
-void TMonthScreen::DrawDayListIcons() {
+void TMonthScreen::DrawDayListIcons(const TPersonalConfig& pc) {
   const TBounds list = BoundsOf(DailyListBox);
   const TDayListIcons d = DayListIconPlaces(list.Left, list.Top, list.Width, delBtn->Left());
   platform::TCanvas* c = MonthScreenImage->Canvas();
-  const TPersonalConfig& pc = PersonalConfig;
   if (d.Strip) {
     c->Brush()->SetColor(pc.MemoColor);
     c->FillRect({0, list.Top - 15, 640, list.Top});
@@ -691,7 +690,7 @@ void TMonthScreen::PaintMonth() {
   // also those parked before the program was last started.
   FillSuspenseMenu();
   ApplyPanes();
-  SetScreenStateButtons();
+  SetScreenStateButtons(PersonalConfig.ScreenState);
   UpdateContactButtons();
   // The selected day framed in the grid and listed beside it.
   if (State.SelectedDay > 0) ShowHighlightedDay();

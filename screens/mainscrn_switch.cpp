@@ -45,8 +45,8 @@ void TMonthScreen::WireSwitches() {
   ExitBtn->OnClick = [this](TObject* Sender) { MainMenuExitClick(Sender); };
 }
 
-void TMonthScreen::SetScreenStateButtons() {
-  const TStateButtons b = ScreenStateButtons(PersonalConfig.ScreenState);
+void TMonthScreen::SetScreenStateButtons(int screenState) {
+  const TStateButtons b = ScreenStateButtons(screenState);
   FullScrnClndrBtn->SetEnabled(b.Full);
   SpltScrnClndrBtn->SetEnabled(b.Split);
   PhonBookClndrBtn->SetEnabled(b.PhoneBook);
@@ -101,7 +101,7 @@ void TMonthScreen::MonthSelectClick(platform::TObject* Sender) {
   pc.ScreenState = s.ScreenState;
   pc.RememberedScreenState = s.Remembered;
   AltMonthViewClick(Sender);
-  SetScreenStateButtons();
+  SetScreenStateButtons(PersonalConfig.ScreenState);
 }
 
 void TMonthScreen::AltMonthViewClick(platform::TObject*) {
@@ -112,7 +112,7 @@ void TMonthScreen::AltMonthViewClick(platform::TObject*) {
   DetailBtn->SetVisible(v.Detail);
   EmpFreeTimeBtn->SetVisible(v.EmpFreeTime);
   (void)WritePersonalConfig();
-  SetScreenStateButtons();
+  SetScreenStateButtons(PersonalConfig.ScreenState);
 }
 
 void TMonthScreen::DayBtnClick(platform::TObject*) {

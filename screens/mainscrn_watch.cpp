@@ -200,7 +200,7 @@ void TMonthScreen::FileRestore1Click(platform::TObject* Sender) {
     Command.PrevSelectedDay = State.SelectedDay;
     Command.ChangedFirstDay = Command.ChangedLastDay = State.SelectedDay;
     RunMenuForm([set] { FormEntries.RestoreBackup(set); });
-    SetScreenStateButtons();
+    SetScreenStateButtons(PersonalConfig.ScreenState);
     RepaintShownMonth();
   }
   if (Dummy->CanFocus()) Dummy->SetFocus();

@@ -137,7 +137,7 @@ namespace {
 
 // The last record of the file the view shows, as the day list or the month
 // painter found it last: a larger number is no event.
-int32_t ViewLastRecord() { return std::max(DayListLastRecord, MonthScanLastRecord); }
+int32_t ViewLastRecord(const TMonthScreen& w) { return std::max(w.DayListLines().LastRecord, w.MonthScanLastRecord); }
 
 void RefuseDrag() {
   MoveContext.DragRecNum = 0;
@@ -145,7 +145,7 @@ void RefuseDrag() {
 }
 
 void ArmImageDrag(TMonthScreen& w) {
-  if (MoveContext.DragRecNum >= 1 && MoveContext.DragRecNum <= ViewLastRecord() && MayChangeData())
+  if (MoveContext.DragRecNum >= 1 && MoveContext.DragRecNum <= ViewLastRecord(w) && MayChangeData())
     w.MonthScreenImage->BeginDrag(false, 5);
   else
     RefuseDrag();

@@ -130,7 +130,7 @@ void FreeTimeAt(TMonthScreen& w, char letter) {
   if (letter == 'B') {
     p.FreeTimeLine = 0;
     const int ih = std::max(1, w.DailyListBox->ItemHeight());
-    for (int i = 1; i <= FreeTimeLineCount; ++i)
+    for (int i = 1; i <= w.FreeTimeLineCount; ++i)
       if (ih * (i - 1) <= p.MouseY && p.MouseY <= ih * i) {
         p.FreeTimeLine = p.FreeTimeDownItem + 1;
         p.OffsetY = ih * (i - 1);

@@ -610,14 +610,14 @@ void TWeekScreen::PlaceControls() {
   twentyHrBtn->SetBounds(tenHrBtn->Left() + tenHrBtn->Width() + 2, TimeBlockBtn->Top(), 25, 25);
 }
 
-void TWeekScreen::SetButtonStates() {
+void TWeekScreen::SetButtonStates(bool twentyHours) {
   const bool timeView = View() == 1;
   DescriptionBtn->SetEnabled(timeView);
   TimeBlockBtn->SetEnabled(!timeView);
   tenHrBtn->SetVisible(timeView);
   twentyHrBtn->SetVisible(timeView);
-  tenHrBtn->SetEnabled(timeView && PersonalConfig.WeekHourButton != 0);
-  twentyHrBtn->SetEnabled(timeView && PersonalConfig.WeekHourButton == 0);
+  tenHrBtn->SetEnabled(timeView && twentyHours);
+  twentyHrBtn->SetEnabled(timeView && !twentyHours);
 }
 
 void TWeekScreen::LayoutWeekScreen() {
@@ -646,7 +646,7 @@ void TWeekScreen::LayoutWeekScreen() {
   OKbtn->SetHint(calvenor::GetText(1924));
   ViewEventType->SetVisible(Switches.WeekTypeMenu);
   ViewDescription2->SetVisible(Switches.WeekTypeMenu);
-  SetButtonStates();
+  SetButtonStates(PersonalConfig.WeekHourButton != 0);
   DataChanged = 0;
   RepaintViews = 0;
   EventPicked = 0;

@@ -218,7 +218,7 @@ class TWeekScreen : public platform::TForm, public TWeekScreenState {
  private:
   void BuildControls();
   void PlaceControls();
-  void SetButtonStates();
+  void SetButtonStates(bool twentyHours);  // the view buttons; the ten-hour button offered on the twenty-hour scale
   void RepaintWeek();
   // Runs the event editor for `request`, then the card list it asked for
   // and the steps after it for `opener` (WeekStepsAfterEdit).

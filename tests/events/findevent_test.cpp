@@ -24,7 +24,6 @@ class FindEventTest : public test::ScheduleTest {
     test::ScheduleTest::SetUp();
     EventPicked = 0;
     FindFromDblClick = false;
-    ReportEmployeeIndex = 0;
     WriterState.SelectedRecNum = 0;
   }
 };

@@ -141,7 +141,7 @@ TEST_F(DayListWindowTest, FillsAndPaintsTheDayListInItsModes) {
     c->SetRecording(false);
     if (m.freeTime) {
       EXPECT_EQ(w->DailyListBox->Items()->Strings(0), "AB");
-      EXPECT_EQ(FreeTimeLineCount, 3);
+      EXPECT_EQ(w->FreeTimeLineCount, 3);
     } else {
       EXPECT_TRUE(boldMeeting);
       EXPECT_TRUE(struckDentist);

@@ -46,7 +46,7 @@ using namespace platform;
 // shows (hhmm, 0 none) and its record number (0 none).
 void ShowDayLines(TMonthScreen* w, const std::vector<std::pair<int, int32_t>>& lines) {
   TDayListFill fill;
-  fill.LastRecord = DayListLastRecord;
+  fill.LastRecord = w->DayListLines().LastRecord;
   for (const auto& [begin, recNum] : lines) {
     TDayListLine l;
     l.BeginTime = begin;
