@@ -25,12 +25,6 @@ namespace {
 constexpr size_t kSubjectWidth = 254;
 constexpr size_t kLineWidth = 36;
 
-std::string NoBlanks(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out += c;
-  return out;
-}
 
 // A date as the layout writes it: two-digit month, two-digit day, four-digit
 // year with slashes; day first with European times.
@@ -64,9 +58,6 @@ std::string PeopleColumn(std::string people) {
   return people;
 }
 
-bool HasPeople(const TEventRecord& rec) {
-  return std::any_of(rec.Employees.begin(), rec.Employees.end(), [](const auto& e) { return !e.empty(); });
-}
 
 // A number with a decimal point (the identity number carried in a subject).
 bool IsPointNumber(std::string_view t) {
@@ -245,7 +236,7 @@ std::string ParseImportedTitle(std::string_view subject, TEventRecord& rec, bool
     break;
   }
   std::string key;
-  for (const auto& d : rec.Description) key += NoBlanks(d.view());
+  for (const auto& d : rec.Description) key += RemoveSpaces(d.view());
   return key;
 }
 
@@ -386,7 +377,7 @@ TCalendarLine ImportCalendarExchangeLine(TImportReader& reader, TEventRecord& re
 
 void OverlayImportedEvent(const TEventRecord& line, std::string_view subjectKey, TEventRecord& stored) {
   std::string storedKey;
-  for (const auto& d : stored.Description) storedKey += NoBlanks(d.view());
+  for (const auto& d : stored.Description) storedKey += RemoveSpaces(d.view());
   if (!std::string_view(storedKey).starts_with(subjectKey)) stored.Description = line.Description;
   stored.BeginDate = line.BeginDate;
   stored.BeginTime = line.BeginTime;
@@ -399,6 +390,10 @@ void OverlayImportedEvent(const TEventRecord& line, std::string_view subjectKey,
   if (!line.ProjectNum.empty()) stored.ProjectNum = UpperCaseStr(line.ProjectNum.view());
   if (!line.Category.empty()) stored.Category = UpperCaseStr(line.Category.view());
   stored.Deleted = 0;
+}
+
+bool HasPeople(const TEventRecord& rec) {
+  return std::any_of(rec.Employees.begin(), rec.Employees.end(), [](const auto& e) { return !e.empty(); });
 }
 
 }  // namespace calvenor

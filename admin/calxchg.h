@@ -92,4 +92,7 @@ void OverlayImportedEvent(const TEventRecord& line, std::string_view subjectKey,
 // Listing.ScanRecordNo) to ReportTextFile; the listing's export type 20.
 void ExportCalendarEventText(const TEventRecord& rec);
 
+// Whether the event names at least one person.
+bool HasPeople(const TEventRecord& rec);
+
 }  // namespace calvenor

@@ -22,17 +22,6 @@ namespace calvenor {
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
-
-std::string NoQuotes(std::string_view s) { return RemoveChar('"', s); }
-
-std::string NoBlanks(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out += c;
-  return out;
-}
-
 // The 60-character value of miscellaneous field i: the first 30 characters
 // padded when a tail follows, then the tail.
 std::string MiscValue(const TCardRecord& card, size_t i) {
@@ -270,8 +259,8 @@ int32_t TCardKeyIndex::Find(std::string_view key) const {
 }
 
 std::string ContactCardKey(std::string_view name, std::string_view firstName, std::string_view company) {
-  std::string key = TrimStr(UpperCaseStr(NoBlanks(name.substr(0, 4)) + " " + NoBlanks(firstName.substr(0, 4))));
-  if (key.empty() && !TrimStr(company).empty()) key = TrimStr(UpperCaseStr(NoBlanks(company.substr(0, 8))));
+  std::string key = TrimStr(UpperCaseStr(RemoveSpaces(name.substr(0, 4)) + " " + RemoveSpaces(firstName.substr(0, 4))));
+  if (key.empty() && !TrimStr(company).empty()) key = TrimStr(UpperCaseStr(RemoveSpaces(company.substr(0, 8))));
   return key;
 }
 

@@ -23,10 +23,6 @@ namespace calvenor {
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
-
-std::string NoQuotes(std::string_view s) { return RemoveChar('"', s); }
-
 // A time as the own layout writes it: with a colon, and in the 12-hour style
 // with its day half, which ParseTime reads back.
 std::string CsvTime(int hhmm) { return FormatTime(hhmm, true, true, false); }
@@ -232,6 +228,8 @@ std::string RemoveChar(char ch, std::string_view text) {
     if (c != ch) out += c;
   return out;
 }
+
+std::string NoQuotes(std::string_view text) { return RemoveChar('"', text); }
 
 // ---------------------------------------------------------------------------
 // Export

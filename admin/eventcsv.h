@@ -56,6 +56,10 @@ bool IsQuietNumber(std::string_view t);
 
 // `text` without any occurrence of `ch`.
 std::string RemoveChar(char ch, std::string_view text);
+// `text` without its double quotes, as the export layouts write a field.
+std::string NoQuotes(std::string_view text);
+// The line end of the export layouts.
+inline constexpr std::string_view kCrLf = "\r\n";
 
 // ---------------------------------------------------------------------------
 // Import

@@ -44,9 +44,6 @@ bool SameRecord(const TEventRecord& a, const TEventRecord& b) {
   return x == y;
 }
 
-bool HasPeople(const TEventRecord& rec) {
-  return std::any_of(rec.Employees.begin(), rec.Employees.end(), [](const auto& e) { return !e.empty(); });
-}
 
 // The card of the event's project, looked up as the editor does; the search
 // leaves the command letter alone here.

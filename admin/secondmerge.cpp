@@ -47,7 +47,7 @@ uint64_t Fnv1a(const uint8_t* p, size_t n) {
 }
 
 template <class R>
-uint64_t HashOf(const R& rec) {
+uint64_t RecordHash(const R& rec) {
   std::array<uint8_t, R::kSize> b{};
   EncodeRecord(rec, b.data());
   return Fnv1a(b.data(), b.size());
@@ -300,14 +300,14 @@ void MergeEventFile(const std::string& name, bool fullMerge, TMergeTally& tally)
     }
     bool conflict = false;
     if (home != 0 && size_t(noted) < baseline.size() && baseline[size_t(noted)] != 0 &&
-        HashOf(asNoted) != baseline[size_t(noted)]) {
+        RecordHash(asNoted) != baseline[size_t(noted)]) {
       TEventRecord officeCleared = office;
       officeCleared.OfflineChanged = 0;
       officeCleared.HomeRecNum = 0;
       TEventRecord mine = toWrite;
       mine.HomeRecNum = 0;
       // The same change on both sides is no conflict.
-      conflict = HashOf(officeCleared) != HashOf(mine);
+      conflict = RecordHash(officeCleared) != RecordHash(mine);
     }
     int32_t target = 0;
     if (conflict) {
@@ -348,7 +348,7 @@ void MergeEventFile(const std::string& name, bool fullMerge, TMergeTally& tally)
     TEventRecord now;
     if (ReadRecordAt(mainPath, target, "ENS5", now)) {
       if (baseline.size() <= size_t(target)) baseline.resize(size_t(target) + 1, 0);
-      baseline[size_t(target)] = HashOf(now);
+      baseline[size_t(target)] = RecordHash(now);
       baselineChanged = true;
     }
   }
@@ -503,11 +503,11 @@ TMergeTally ExportNewCardItems(int16_t kind, bool fullMerge) {
     }
     bool conflict = false;
     if (home != 0 && size_t(noted) < baseline.size() && baseline[size_t(noted)] != 0 &&
-        HashOf(asNoted) != baseline[size_t(noted)]) {
+        RecordHash(asNoted) != baseline[size_t(noted)]) {
       TCardRecord a = office, b = cleared;
       a.OfflineChanged = b.OfflineChanged = 0;
       a.HomeRecordNum = b.HomeRecordNum = 0;
-      conflict = HashOf(a) != HashOf(b);
+      conflict = RecordHash(a) != RecordHash(b);
     }
     if (home == 0) {
       // A new card of the copy whose key the office's file holds already is
@@ -548,7 +548,7 @@ TMergeTally ExportNewCardItems(int16_t kind, bool fullMerge) {
       officeKeys.Add(key, target);
     }
     if (baseline.size() <= size_t(target)) baseline.resize(size_t(target) + 1, 0);
-    baseline[size_t(target)] = HashOf(check);
+    baseline[size_t(target)] = RecordHash(check);
     baselineChanged = true;
   }
   if (baselineChanged) SaveBaseline(Paths.RemoteDir.view(), name, baseline);

@@ -67,16 +67,6 @@ void FillAccountCells(const std::vector<TAccountRecord>& records, TCellTable& ce
   }
 }
 
-namespace {
-
-double NumberCell(const std::string& cell) {
-  const std::string t = TrimStr(cell);
-  if (t.empty() || !IsNumberText(t, true)) return 0;
-  return ParseReal(t);
-}
-
-}  // namespace
-
 TRowFault CheckAccountCells(const TRowCells& cells, std::vector<TAccountRecord>& records) {
   records.clear();
   const int last = cells.ScratchRow() - 1;

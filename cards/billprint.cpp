@@ -32,12 +32,12 @@ namespace {
 
 constexpr int kHistory = 12;
 
-double Slot(int s) { return Tables.ListingTotals[size_t(s)].value(); }
 
 // The bill's own amounts: fees, costs, less payments, adjustments, tax,
 // interest and uplift.
 double BillAmounts() {
-  return Slot(0) + Slot(1) - Slot(2) + Slot(3) + Slot(7) + DocRun.InterestAmount + DocRun.UpliftAmount;
+  return BillTotalSlot(0) + BillTotalSlot(1) - BillTotalSlot(2) + BillTotalSlot(3) + BillTotalSlot(7) +
+         DocRun.InterestAmount + DocRun.UpliftAmount;
 }
 
 // The period ends of the bills, or of the invoices.
@@ -247,7 +247,7 @@ void PostBill(TCardRecord& c, const TBillRequest& request, const TBillState& s) 
     if (billedThrough) {
       if (pe[size_t(i)] == 0) pe[size_t(i)] = int16_t(s.Start - 1);
     } else if (!invoices) {
-      c.BillUnpaid[size_t(i)] = Real48(std::max(c.BillBalances[size_t(i)].value() - Slot(2), 0.0));
+      c.BillUnpaid[size_t(i)] = Real48(std::max(c.BillBalances[size_t(i)].value() - BillTotalSlot(2), 0.0));
     }
     const bool balanceChanged =
         !invoices && std::trunc(c.BillBalances[size_t(i - 1)].value() * 100) != std::trunc(keptBalance * 100);
@@ -451,15 +451,15 @@ TBillOutcome RunBill(int32_t cardNum, const TBillRequest& request, const TMaster
   out.InvoiceNumber = s.Number;
   out.InvoiceSequence = s.Sequence;
   out.NewBalance = (s.Index < kHistory ? card.BillBalances[size_t(s.Index)].value() : 0.0) + BillAmounts();
-  out.Fees = Slot(0);
-  out.Costs = Slot(1);
-  out.Payments = Slot(2);
-  out.Adjustments = Slot(3);
-  out.Hours = Slot(4);
-  out.Tax = Slot(7);
+  out.Fees = BillTotalSlot(0);
+  out.Costs = BillTotalSlot(1);
+  out.Payments = BillTotalSlot(2);
+  out.Adjustments = BillTotalSlot(3);
+  out.Hours = BillTotalSlot(4);
+  out.Tax = BillTotalSlot(7);
   if (summary != nullptr) {
     // The summary's amount due is the sum of its members' new balances.
-    out.NewBalance = Slot(5);
+    out.NewBalance = BillTotalSlot(5);
     run.EmployeeTotalsBill = false;
     run.SingleCardBill = false;
     run.PrintedSummary = nullptr;
@@ -542,5 +542,7 @@ TBillOutcome PrintMasterBill(TMasterSummary& summary, const TBillRequest& reques
   for (Real48& t : Tables.ListingTotals) t = Real48();
   return out;
 }
+
+double BillTotalSlot(int s) { return Tables.ListingTotals[size_t(s)].value(); }
 
 }  // namespace calvenor

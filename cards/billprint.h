@@ -111,4 +111,8 @@ TBillOutcome PrintMasterBill(TMasterSummary& summary, const TBillRequest& reques
 // name.
 std::string BillFormatPath(const TBillRequest& request, std::string_view formatNumber);
 
+// Slot `s` (from 0) of the run's totals in the listing totals: the bill's
+// fees, costs, payments, adjustments ... as the walk of its entries summed them.
+double BillTotalSlot(int s);
+
 }  // namespace calvenor

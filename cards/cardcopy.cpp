@@ -17,12 +17,7 @@ std::string UserFilePath(std::string_view stem) {
   return platform::JoinPath(dir, std::string(stem) + platform::SafeNamePart(State.CurrentUserInitials.view()));
 }
 
-std::string Money(const Real48& r) {
-  const double v = r.value();
-  return v == 0 ? std::string() : FormatReal(2, v);
-}
-
-std::string WholeOrEmpty(int v) { return v == 0 ? std::string() : std::to_string(v); }
+std::string Money(const Real48& r) { return AmountOrBlank(r.value()); }
 
 }  // namespace
 
@@ -37,8 +32,8 @@ std::vector<std::string> CardCopyLines(const TCardRecord& c, const std::array<st
       c.CellPhone.str(),   c.Fax.str(),           c.Email.str(),         c.RespEmployee.str(),
       c.OrigEmployee.str(), c.BillFormat.str(),   c.InvoiceFormat.str(), Money(c.InterestRate),
       Money(c.MaxRate),    Money(c.FixedFee),     Money(c.ContingentPercent), Money(c.ExtraValue1),
-      Money(c.FlatRate),   Money(c.Retainer),     WholeOrEmpty(c.RetainerInterval), Money(c.RetainerLimit),
-      Money(c.MaxFee),     WholeOrEmpty(c.RateLevel), std::to_string(c.BillInterval), c.Salutation.str(),
+      Money(c.FlatRate),   Money(c.Retainer),     WholeOrBlank(c.RetainerInterval), Money(c.RetainerLimit),
+      Money(c.MaxFee),     WholeOrBlank(c.RateLevel), std::to_string(c.BillInterval), c.Salutation.str(),
       c.CaseName.str()};
   for (const std::string& m : miscTexts) l.push_back(m.substr(0, 60));
   l.push_back(c.NoteFile.str());

@@ -243,9 +243,7 @@ using namespace platform;
 
 namespace {
 
-std::string Money(double v) { return v == 0 ? std::string() : FormatReal(2, v); }
-std::string Whole(int v) { return v == 0 ? std::string() : std::to_string(v); }
-std::string DateText(int32_t day) { return day == 0 ? std::string() : FormatDate(day, false, false); }
+std::string DateOrBlank(int32_t day) { return day == 0 ? std::string() : FormatDate(day, false, false); }
 std::string Trimmed(const TMaskEdit* e) { return TrimStr(e->GetText()); }
 std::string NoBlanks(std::string_view s) {
   std::string r;
@@ -885,35 +883,35 @@ void TBigProjectRecord::ShowCardFields() {
   ClientOrigEmp->SetText(c.OrigEmployee.str());
   ClientBillFormat->SetText(c.BillFormat.str());
   clientInvFormat->SetText(c.InvoiceFormat.str());
-  ClientBillInterval->SetText(Whole(c.BillInterval));
-  ClientInterest->SetText(Money(c.InterestRate));
-  ClientChargeRateLevel->SetText(Whole(c.RateLevel));
-  ClientFlatRate->SetText(Money(c.FlatRate));
-  ChrgTimeIntvl1->SetText(Money(c.MinCharge1));
-  ChrgTimeIntvl2->SetText(Money(c.MinCharge2));
-  ClientMaxRate->SetText(Money(c.MaxRate));
+  ClientBillInterval->SetText(WholeOrBlank(c.BillInterval));
+  ClientInterest->SetText(AmountOrBlank(c.InterestRate));
+  ClientChargeRateLevel->SetText(WholeOrBlank(c.RateLevel));
+  ClientFlatRate->SetText(AmountOrBlank(c.FlatRate));
+  ChrgTimeIntvl1->SetText(AmountOrBlank(c.MinCharge1));
+  ChrgTimeIntvl2->SetText(AmountOrBlank(c.MinCharge2));
+  ClientMaxRate->SetText(AmountOrBlank(c.MaxRate));
   EnableAll({ClientMaxRate, MaxRateLbl}, c.RateLevel != 0);
-  ClientFixFee->SetText(Money(c.FixedFee));
-  ClientTotCap->SetText(Money(c.MaxFee));
-  ClientCntngnt->SetText(Money(c.ContingentPercent));
+  ClientFixFee->SetText(AmountOrBlank(c.FixedFee));
+  ClientTotCap->SetText(AmountOrBlank(c.MaxFee));
+  ClientCntngnt->SetText(AmountOrBlank(c.ContingentPercent));
   ClientExtra->SetText("");
-  if (Switches.CardExtraIsCustomer) ClientExtra->SetText(Money(c.ExtraValue1));
-  if (Switches.CardExtraIsMatterPlan) ClientExtra->SetText(Money(c.ExtraValue2));
-  if (Switches.CardExtraIsContact) ClientExtra->SetText(Money(c.ExtraValue3));
-  ClientRetainer->SetText(Money(c.Retainer));
-  ClientRetainerIntvl->SetText(Whole(c.RetainerInterval));
-  ClientRetainerLimit->SetText(Money(c.RetainerLimit));
+  if (Switches.CardExtraIsCustomer) ClientExtra->SetText(AmountOrBlank(c.ExtraValue1));
+  if (Switches.CardExtraIsMatterPlan) ClientExtra->SetText(AmountOrBlank(c.ExtraValue2));
+  if (Switches.CardExtraIsContact) ClientExtra->SetText(AmountOrBlank(c.ExtraValue3));
+  ClientRetainer->SetText(AmountOrBlank(c.Retainer));
+  ClientRetainerIntvl->SetText(WholeOrBlank(c.RetainerInterval));
+  ClientRetainerLimit->SetText(AmountOrBlank(c.RetainerLimit));
   if (ClientRetainerLimit->Visible()) EnableAll({ClientRetainerLimit, RetainerLimitLbl}, c.Retainer.value() != 0);
   ClientTrustNumber->SetText(c.RelatedAccount.str());
   clientMatter->SetText(c.MatterCode.str());
-  ClientNextAppt->SetText(DateText(c.NextAppointment));
-  ClientDateOpened->SetText(DateText(c.DateOpened));
+  ClientNextAppt->SetText(DateOrBlank(c.NextAppointment));
+  ClientDateOpened->SetText(DateOrBlank(c.DateOpened));
   const double bal = c.Balance.value();
-  ClientBalance->SetText(bal < 0 ? ("<" + FormatReal(2, -bal) + ">").substr(0, 14) : Money(bal));
+  ClientBalance->SetText(bal < 0 ? ("<" + FormatReal(2, -bal) + ">").substr(0, 14) : AmountOrBlank(bal));
   static const int days[4] = {0, 30, 60, 90};
-  for (size_t i = 0; i < 4; ++i) ClientBal[i]->SetText(Money(AmountBefore(days[i])));
-  ClientLastPayDate->SetText(DateText(c.LastPayDate));
-  ClientLastBillDate->SetText(DateText(c.BillDates[0]));
+  for (size_t i = 0; i < 4; ++i) ClientBal[i]->SetText(AmountOrBlank(AmountBefore(days[i])));
+  ClientLastPayDate->SetText(DateOrBlank(c.LastPayDate));
+  ClientLastBillDate->SetText(DateOrBlank(c.BillDates[0]));
   DeleteBtn->SetChecked(c.Tagged != 0);
   ClientCaseClose->SetChecked(c.Closed != 0);
   ClientDsbrsChrg->SetChecked(c.ChargeDisbursements != 0);
@@ -1110,13 +1108,13 @@ void TBigProjectRecord::Exit(TObject* Sender) {
       Back(box);
       return;
     }
-    box->SetText(DateText(day));
+    box->SetText(DateOrBlank(day));
     const int32_t d = ParseDate(box->GetText(), "", true);
     const TCardRecord& c = Records.CardRec;
     if (c.FirstEntryDate > 0 && c.FirstEntryDate < d) {
       ShowMessage(calvenor::GetText(1891) + calvenor::GetText(1892) + " " + FormatDate(c.FirstEntryDate, false, false) +
                   ".");
-      box->SetText(DateText(c.DateOpened));
+      box->SetText(DateOrBlank(c.DateOpened));
       Back(box);
     }
   } else if (box == ClientRespEmp || box == ClientOrigEmp) {

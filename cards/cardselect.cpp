@@ -26,27 +26,14 @@ namespace {
 
 std::string Cut(std::string_view s, size_t n) { return std::string(s.substr(0, n)); }
 
-// `s` cut to n characters and blank-padded to n.
-std::string PadCut(std::string_view s, size_t n) {
-  std::string out(s.substr(0, n));
-  out.resize(n, ' ');
-  return out;
-}
-
-// `s` blank-padded on the left to n characters (a longer text is kept).
-std::string RightAlign(std::string_view s, size_t n) {
-  std::string out(s);
-  if (out.size() < n) out.insert(0, n - out.size(), ' ');
-  return out;
-}
-
-std::string Digits(int64_t value, size_t width) {
+// A value not below 0 with leading zeros to `width` digits (a value below 0
+// counts as 0).
+std::string DigitsOrZero(int64_t value, size_t width) {
   std::string d = std::to_string(value < 0 ? 0 : value);
   if (d.size() < width) d.insert(0, width - d.size(), '0');
   return d;
 }
 
-bool Contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
 // The located text of the Misc1 criterion `misc1` (two characters at least):
 // without its first character and the "&"s after it, cut to 15.
@@ -136,9 +123,9 @@ bool WordsMatch(const TCardRecord& card, bool everyField, TNoteText& note, const
     if (word.empty()) {
       hit = words.All;
     } else {
-      hit = std::any_of(pairs.begin(), pairs.end(), [&](const std::string& t) { return Contains(t, word); });
+      hit = std::any_of(pairs.begin(), pairs.end(), [&](const std::string& t) { return ContainsText(t, word); });
       if (!hit && everyField) {
-        hit = std::any_of(fields.begin(), fields.end(), [&](const std::string& t) { return Contains(t, word); }) ||
+        hit = std::any_of(fields.begin(), fields.end(), [&](const std::string& t) { return ContainsText(t, word); }) ||
               note.Contains(word);
       }
     }
@@ -150,7 +137,7 @@ bool WordsMatch(const TCardRecord& card, bool everyField, TNoteText& note, const
 // The "1"/"0" sign and the rounded absolute amount in 7 digits.
 std::string AmountKey(double amount) {
   const std::string sign = amount >= 0 ? "1" : "0";
-  std::string d = Digits(int64_t(std::llround(std::fabs(amount))), 7);
+  std::string d = DigitsOrZero(int64_t(std::llround(std::fabs(amount))), 7);
   return sign + d.substr(0, 7);
 }
 
@@ -187,7 +174,7 @@ std::string BuildProjectSortKey(const TCardRecord& card, const TProjReportParams
   parts[3] = AmountKey(card.Balance.value());
   parts[4] = AmountKey(AmountBefore(card, today, 0));
   parts[5] = PadCut(RemoveSpaces(card.Zip.view()), 15);
-  parts[6] = Digits(card.LastPayDate, 6);
+  parts[6] = DigitsOrZero(card.LastPayDate, 6);
   parts[7] = card.Misc[0].empty() ? std::string(12, 'z') : PadCut(card.Misc[0].view(), 12);
   std::string key;
   if (listColumn != 0) {
@@ -237,36 +224,36 @@ bool CardPassesCriteria(const TCardRecord& card, TProjReportParams& p, const TSe
   if (!card.CaseName.empty() && card.CaseName.view()[0] == '*') return false;
   auto idRule = [](std::string_view criterion, std::string_view field) {
     const std::string f = UpperCaseStr(field);
-    if (!criterion.empty() && criterion[0] == '&') return Contains(f, criterion.substr(1));
+    if (!criterion.empty() && criterion[0] == '&') return ContainsText(f, criterion.substr(1));
     return f == criterion;
   };
   if ((!p.CardId.empty() || p.BillNumber != 0) && !idRule(p.CardId.view(), card.CardId.view())) return false;
   if (!p.MasterId.empty() && !idRule(p.MasterId.view(), card.MasterId.view())) return false;
-  if (!p.Name.empty() && !Contains(NameText(card), p.Name.view())) return false;
-  if (!p.Company.empty() && !Contains(UpperCaseStr(card.Company.view()), p.Company.view())) return false;
-  if (!p.Address.empty() && !Contains(AddressText(card), p.Address.view())) return false;
-  if (!p.Phone.empty() && !Contains(PhoneText(card), p.Phone.view())) return false;
+  if (!p.Name.empty() && !ContainsText(NameText(card), p.Name.view())) return false;
+  if (!p.Company.empty() && !ContainsText(UpperCaseStr(card.Company.view()), p.Company.view())) return false;
+  if (!p.Address.empty() && !ContainsText(AddressText(card), p.Address.view())) return false;
+  if (!p.Phone.empty() && !ContainsText(PhoneText(card), p.Phone.view())) return false;
   // Misc1, with "&" through every Misc text, with "&&" every text and
   // the note.
   const std::string misc1 = p.Misc[0].str();
   if (!misc1.empty()) {
     TNoteText note(card, ctx.CardFileKind);
-    bool pass = Contains(UpperCaseStr(MiscText(card, 0)), misc1);
+    bool pass = ContainsText(UpperCaseStr(MiscText(card, 0)), misc1);
     const bool amp = misc1[0] == '&';
     const bool everyField = misc1.rfind("&&", 0) == 0;
     const std::string locate = LocateTextOf(misc1);
     if (!pass && amp && !locate.empty()) {
-      for (size_t i = 0; i < 8 && !pass; i += 2) pass = Contains(MiscPairText(card, i), locate);
+      for (size_t i = 0; i < 8 && !pass; i += 2) pass = ContainsText(MiscPairText(card, i), locate);
       if (!pass && everyField) {
-        pass = Contains(NameText(card), locate) || Contains(CaseCompanyText(card), locate) ||
-               Contains(AddressText(card), locate) || Contains(PhoneText(card), locate) || note.Contains(locate);
+        pass = ContainsText(NameText(card), locate) || ContainsText(CaseCompanyText(card), locate) ||
+               ContainsText(AddressText(card), locate) || ContainsText(PhoneText(card), locate) || note.Contains(locate);
       }
     }
     if (!pass) pass = WordsMatch(card, everyField, note, words);
     if (!pass) return false;
   }
   for (size_t i = 1; i < 8; ++i)
-    if (!p.Misc[i].empty() && !Contains(UpperCaseStr(MiscText(card, i)), p.Misc[i].view())) return false;
+    if (!p.Misc[i].empty() && !ContainsText(UpperCaseStr(MiscText(card, i)), p.Misc[i].view())) return false;
   if (!p.Matter.empty() && p.Matter.str() != card.MatterCode.str()) return false;
   // Balance range (or the newest bill's unpaid part).
   auto inRange = [&](double v) {
@@ -291,7 +278,7 @@ bool CardPassesCriteria(const TCardRecord& card, TProjReportParams& p, const TSe
 }
 
 std::string CardSortLine(const std::string& key, int32_t recNum) {
-  return PadCut(key, 15) + Digits(recNum % 100000, 5);
+  return PadCut(key, 15) + DigitsOrZero(recNum % 100000, 5);
 }
 
 std::vector<TSortedCard> SelectReportProjects(TProjReportParams& params, const TSelectContext& ctx) {

@@ -56,11 +56,6 @@ char FirstUpper(const std::string& cell) {
   return t.empty() ? char(0) : UpperCaseStr(t.substr(0, 1))[0];
 }
 
-double NumberCell(const std::string& text) {
-  if (text.empty() || !IsNumberText(text, true)) return 0;
-  return ParseReal(text);
-}
-
 }  // namespace
 
 void FillCategoryCells(const std::vector<TCategoryRecord>& records, TCellTable& cells) {

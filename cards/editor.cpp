@@ -7,12 +7,14 @@
 
 #include "core/clvdlg.h"
 #include "core/config.h"
+#include "core/kinds.h"
 #include "core/desk.h"
 #include "core/paths.h"
 #include "core/pwdlg.h"
 #include "core/shared.h"
 #include "core/switches.h"
 #include "core/texts.h"
+#include "core/textutil.h"
 #include "core/windowplace.h"
 #include "events/schdedit.h"
 #include "platform/clipboard.h"
@@ -50,7 +52,6 @@ std::vector<std::string> MemoLines(platform::TMemo* memo) {
   return lines;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
 }  // namespace
 
@@ -238,11 +239,7 @@ void TEditForm::FormShow(platform::TObject*) {
       }
       SetText(caption);
     }
-    const std::string upper = [&] {
-      std::string u = FilePath;
-      for (char& c : u) c = Upper(c);
-      return u;
-    }();
+    const std::string upper = UpperCaseStr(FilePath);
     if (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".DAN") == 0) {
       FilePrint->SetVisible(true);
       N2->SetVisible(true);
@@ -354,14 +351,14 @@ void TEditForm::EditKeyDown(platform::TObject*, uint16_t& Key, platform::TShiftS
     FilePrintClick(EditBox);
     return;
   }
-  const std::string print = calvenor::GetText(721);
-  if (ctrl && print.size() > 1 && Key == uint8_t(Upper(print[1]))) {
+  const char print = UpperCommandLetter(721, 1);
+  if (ctrl && print != 0 && Key == uint8_t(print)) {
     Key = 0;
     if (FilePrint->Visible()) FilePrintClick(EditBox);
     return;
   }
-  const std::string find = calvenor::GetText(1069);
-  if (ctrl && find.size() > 1 && Key == uint8_t(Upper(find[1]))) {
+  const char find = UpperCommandLetter(1069, 1);
+  if (ctrl && find != 0 && Key == uint8_t(find)) {
     Key = 0;
     EditFindClick(EditBox);
     return;

@@ -44,20 +44,8 @@ using namespace platform;
 
 namespace {
 
-constexpr size_t kListRecordSize = 256;
-constexpr size_t kReportRecordSize = 26;
 constexpr int kRangeLines = 450;
 
-std::string PadCut(std::string_view s, size_t n) {
-  std::string out(s.substr(0, n));
-  out.resize(n, ' ');
-  return out;
-}
-std::string RightAlign(std::string_view s, size_t n) {
-  std::string out(s);
-  if (out.size() < n) out.insert(0, n - out.size(), ' ');
-  return out;
-}
 
 std::string UserPart() { return SafeNamePart(State.CurrentUserInitials.view()); }
 
@@ -73,7 +61,7 @@ IoStatus WriteSavedCards(std::string_view path, const std::vector<TSavedCard>& c
   File file;
   IoStatus st = CreateFresh(path, file);
   std::string bytes;
-  bytes.reserve(cards.size() * kReportRecordSize);
+  bytes.reserve(cards.size() * kSavedCardRecordSize);
   for (const TSavedCard& c : cards) bytes += EncodeSavedCard(c);
   if (st.ok() && !bytes.empty()) st = file.WriteAt(0, bytes.data(), bytes.size());
   if (file.IsOpen()) {
@@ -92,12 +80,12 @@ bool ReadProjList(int32_t first, int32_t count, std::vector<TProjListRecord>& re
   records.clear();
   File file;
   if (!file.Open(ProjListPath(), OpenMode::kRead).ok()) return false;
-  std::vector<uint8_t> buf(size_t(std::max(count, 0)) * kListRecordSize);
+  std::vector<uint8_t> buf(size_t(std::max(count, 0)) * kProjListRecordSize);
   size_t got = 0;
-  const IoStatus st = file.ReadAt(int64_t(first) * int64_t(kListRecordSize), buf.data(), buf.size(), &got);
+  const IoStatus st = file.ReadAt(int64_t(first) * int64_t(kProjListRecordSize), buf.data(), buf.size(), &got);
   (void)file.Close();  // read only
   if (!st.ok() && st.code != kIoReadPastEnd) return false;
-  for (size_t at = 0; at + kListRecordSize <= got; at += kListRecordSize) records.push_back(DecodeProjListRecord(&buf[at]));
+  for (size_t at = 0; at + kProjListRecordSize <= got; at += kProjListRecordSize) records.push_back(DecodeProjListRecord(&buf[at]));
   return true;
 }
 
@@ -105,7 +93,7 @@ bool WriteProjListRecord(int32_t n, const TProjListRecord& record) {
   File file;
   if (!file.Open(ProjListPath(), OpenMode::kReadWrite).ok()) return false;
   const std::string rec = EncodeProjListRecord(record);
-  const IoStatus st = file.WriteAt(int64_t(n) * int64_t(kListRecordSize), rec.data(), rec.size());
+  const IoStatus st = file.WriteAt(int64_t(n) * int64_t(kProjListRecordSize), rec.data(), rec.size());
   (void)file.Close();  // the mark is a convenience: a failed close changes nothing
   return st.ok();
 }
@@ -116,7 +104,7 @@ int32_t ProjListCount() {
   int64_t size = 0;
   const IoStatus st = file.Size(size);
   (void)file.Close();
-  return st.ok() ? int32_t(size / int64_t(kListRecordSize)) : 0;
+  return st.ok() ? int32_t(size / int64_t(kProjListRecordSize)) : 0;
 }
 
 std::vector<TProjLine> ProjectListFooter(int kind) {
@@ -165,7 +153,7 @@ std::vector<TSavedCard> ReadReportList() {
   std::vector<TSavedCard> out;
   std::string content;
   if (!ReadWholeFile(ReportListPath(), content).ok()) return out;
-  for (size_t at = 0; at + kReportRecordSize <= content.size(); at += kReportRecordSize)
+  for (size_t at = 0; at + kSavedCardRecordSize <= content.size(); at += kSavedCardRecordSize)
     out.push_back(DecodeSavedCard(reinterpret_cast<const uint8_t*>(content.data()) + at));
   return out;
 }

@@ -3,22 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/textutil.h"
+
 namespace calvenor {
 
 namespace {
 
-constexpr size_t kListRecordSize = 256;
-constexpr size_t kSavedRecordSize = 26;
 constexpr size_t kSortLineWidth = 20;
 constexpr size_t kCardColumns = 92;   // columns 15-106
 constexpr size_t kRecNumAt = 106;     // columns 107-112
 constexpr size_t kTotalsWidth = 120;
-
-std::string PadCut(std::string_view s, size_t n) {
-  std::string out(s.substr(0, n));
-  out.resize(n, ' ');
-  return out;
-}
 
 std::string TrimRight(std::string_view s) {
   const size_t end = s.find_last_not_of(' ');
@@ -81,11 +75,11 @@ TProjLine TotalsLine(std::string_view text) {
 }
 
 std::string EncodeProjListRecord(const TProjListRecord& record) {
-  return LengthPrefixed(PadCut(record.SortLine, kSortLineWidth) + ProjLineText(record.Line), kListRecordSize);
+  return LengthPrefixed(PadCut(record.SortLine, kSortLineWidth) + ProjLineText(record.Line), kProjListRecordSize);
 }
 
 TProjListRecord DecodeProjListRecord(const uint8_t* bytes) {
-  const std::string text = LengthPrefixedText(bytes, kListRecordSize);
+  const std::string text = LengthPrefixedText(bytes, kProjListRecordSize);
   TProjListRecord record;
   record.SortLine = text.substr(0, kSortLineWidth);
   const std::string line = text.size() > kSortLineWidth ? text.substr(kSortLineWidth) : std::string();
@@ -111,11 +105,11 @@ TProjListRecord DecodeProjListRecord(const uint8_t* bytes) {
 }
 
 std::string EncodeSavedCard(const TSavedCard& card) {
-  return LengthPrefixed(PadCut(card.CardId, 12) + SixDigits(card.RecNum), kSavedRecordSize);
+  return LengthPrefixed(PadCut(card.CardId, 12) + SixDigits(card.RecNum), kSavedCardRecordSize);
 }
 
 TSavedCard DecodeSavedCard(const uint8_t* bytes) {
-  const std::string text = LengthPrefixedText(bytes, kSavedRecordSize);
+  const std::string text = LengthPrefixedText(bytes, kSavedCardRecordSize);
   TSavedCard card;
   card.CardId = TrimRight(std::string_view(text).substr(0, 12));
   if (text.size() > 12 && text[12] >= '0' && text[12] <= '9') card.RecNum = std::atoi(text.substr(12, 6).c_str());

@@ -70,6 +70,10 @@ struct TProjListRecord {
   TProjLine Line;
 };
 
+// The sizes of a list file record and of a saved report list's record.
+inline constexpr size_t kProjListRecordSize = 256;
+inline constexpr size_t kSavedCardRecordSize = 26;
+
 // The 256 bytes of a list file record, and back: the record's line reads
 // back in the layout its length and its record number's digits show.
 std::string EncodeProjListRecord(const TProjListRecord& record);

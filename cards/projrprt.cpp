@@ -128,10 +128,8 @@ bool ProjReportParamsStale(int32_t nowMinutes) {
 
 namespace {
 
-std::string Upper(const std::string& s) { return UpperCaseStr(TrimStr(s)); }
+std::string TrimmedUpper(const std::string& s) { return UpperCaseStr(TrimStr(s)); }
 
-std::string AmountText(double v) { return v == 0 ? std::string() : FormatReal(2, v); }
-std::string DigitText(int v) { return v == 0 ? std::string() : std::to_string(v); }
 int DigitOf(const std::string& s) {
   const std::string t = TrimStr(s);
   return !t.empty() && t[0] >= '1' && t[0] <= '9' ? t[0] - '0' : 0;
@@ -470,7 +468,7 @@ void TProjectReport::FormShow(TObject*) {
     std::vector<int> group;
     for (TEdit* e : CardSortBoxes) group.push_back(DigitOf(e->GetText()));
     OrganizeSortValues(group, 1, "1", group[0]);
-    for (size_t i = 0; i < 8; ++i) CardSortBoxes[i]->SetText(DigitText(group[i]));
+    for (size_t i = 0; i < 8; ++i) CardSortBoxes[i]->SetText(WholeOrBlank(group[i]));
   }
   SetBillBoxCaptions();
   if (!Switches.ClientNumberInReport || !cards) clientNumber->SetStyle(csSimple);
@@ -486,17 +484,17 @@ void TProjectReport::ShowRecord() {
   clientFirmName->SetText(p.Company.str());
   ClientAddress->SetText(p.Address.str());
   ClientPhone->SetText(p.Phone.str());
-  ClientMatter->SetText(p.ReportType == crInvoices ? DigitText(p.BillNumber) : p.Matter.str());
+  ClientMatter->SetText(p.ReportType == crInvoices ? WholeOrBlank(p.BillNumber) : p.Matter.str());
   ClientPayDate->SetText(TrimStr(FormatDate(p.PayDate, false, false)));
-  clientLoBalance->SetText(AmountText(p.BalanceFrom));
-  clientHiBalance->SetText(AmountText(p.BalanceTo));
-  clientLoBal1->SetText(AmountText(p.UnpaidFrom));
-  clientHiBal1->SetText(AmountText(p.UnpaidTo));
+  clientLoBalance->SetText(AmountOrBlank(p.BalanceFrom));
+  clientHiBalance->SetText(AmountOrBlank(p.BalanceTo));
+  clientLoBal1->SetText(AmountOrBlank(p.UnpaidFrom));
+  clientHiBal1->SetText(AmountOrBlank(p.UnpaidTo));
   clientRspEmp->SetText(p.RespEmployee.str());
   clientOrigEmp->SetText(p.OrigEmployee.str());
   for (size_t i = 0; i < 8; ++i) ClientMisc[i]->SetText(p.Misc[i].str());
-  for (size_t i = 0; i < 8; ++i) CardSortBoxes[i]->SetText(DigitText(p.CardSortKeys[i]));
-  for (size_t i = 0; i < 4; ++i) ItemSortBoxes[i]->SetText(DigitText(p.ItemSortKeys[i]));
+  for (size_t i = 0; i < 8; ++i) CardSortBoxes[i]->SetText(WholeOrBlank(p.CardSortKeys[i]));
+  for (size_t i = 0; i < 4; ++i) ItemSortBoxes[i]->SetText(WholeOrBlank(p.ItemSortKeys[i]));
   IncludeOpenBtn->SetChecked(p.IncludeOpen != 0);
   IncludeClosedBtn->SetChecked(p.IncludeClosed != 0);
   IncludeDeletedBtn->SetChecked(p.IncludeTagged != 0);
@@ -509,7 +507,7 @@ void TProjectReport::ShowRecord() {
   PreBillBtn->SetChecked(p.BillMode <= 1);
   NewBillBtn->SetChecked(p.BillMode == 2);
   OldBillBtn->SetChecked(p.BillMode == 3);
-  OldBillNum->SetText(DigitText(p.PeriodIndex));
+  OldBillNum->SetText(WholeOrBlank(p.PeriodIndex));
   BillDate->SetText(TrimStr(FormatDate(p.StatementDate != 0 ? p.StatementDate : State.Today, false, false)));
   if (p.BillMode == 3) ThruDate->SetText("");
   else ThruDate->SetText(TrimStr(FormatDate(p.BillThrough != 0 ? p.BillThrough : State.Today, false, false)));
@@ -550,7 +548,7 @@ void TProjectReport::RefreshCardIdList() {
 void TProjectReport::GetOldBillNums() {
   OldBillNum->Items()->Clear();
   priorEnds_.clear();
-  const std::string id = Upper(clientNumber->GetText());
+  const std::string id = TrimmedUpper(clientNumber->GetText());
   if (id.empty()) return;
   if (PriorBillCardStale) {
     const int32_t n = FindCardForward(id, 0, 1);
@@ -716,7 +714,7 @@ void TProjectReport::Exit(TObject* Sender) {
       }
       const int index = int((card ? cardAt - CardSortBoxes.begin() : itemAt - ItemSortBoxes.begin()) + 1);
       OrganizeSortValues(group, index, text, SortEntryValue);
-      for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->SetText(DigitText(group[i]));
+      for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->SetText(WholeOrBlank(group[i]));
     } else if (auto* e = dynamic_cast<TEdit*>(c)) {
       e->SetText(text);
     }
@@ -865,7 +863,7 @@ void TProjectReport::ReportTypeChange(TObject*) {
   if (type == crInvoices) {
     ClientMatter->Show();
     MatterLabel->Show();
-    ClientMatter->SetText(DigitText(Records.ProjReportParams.BillNumber));
+    ClientMatter->SetText(WholeOrBlank(Records.ProjReportParams.BillNumber));
     MatterLabel->SetCaption(calvenor::GetText(1841));
   }
 }
@@ -912,14 +910,14 @@ void TProjectReport::OKbtnClick(TObject* Sender) {
   const bool cancel = Sender == CancelBtn;
   TProjReportParams& p = Records.ProjReportParams;
   p.OutputFile = TrimStr(ReportFileName->GetText()).substr(0, 120);
-  p.MasterId = Upper(clientMasterNumber->GetText()).substr(0, 15);
-  p.Name = Upper(clientName->GetText()).substr(0, 15);
-  p.Company = Upper(clientFirmName->GetText()).substr(0, 15);
-  p.Address = Upper(ClientAddress->GetText()).substr(0, 15);
-  p.Phone = Upper(ClientPhone->GetText()).substr(0, 15);
+  p.MasterId = TrimmedUpper(clientMasterNumber->GetText()).substr(0, 15);
+  p.Name = TrimmedUpper(clientName->GetText()).substr(0, 15);
+  p.Company = TrimmedUpper(clientFirmName->GetText()).substr(0, 15);
+  p.Address = TrimmedUpper(ClientAddress->GetText()).substr(0, 15);
+  p.Phone = TrimmedUpper(ClientPhone->GetText()).substr(0, 15);
   p.BillNumber = 0;
   p.Matter.clear();
-  const std::string matter = Upper(ClientMatter->GetText());
+  const std::string matter = TrimmedUpper(ClientMatter->GetText());
   if (Type() == crInvoices && !matter.empty() && IsNumberText(matter, true)) {
     SavedInvoiceMode = NewBillBtn->Checked() ? 'N' : 'O';
     OldBillBtn->SetChecked(true);
@@ -928,7 +926,7 @@ void TProjectReport::OKbtnClick(TObject* Sender) {
   } else {
     p.Matter = matter.substr(0, 8);
   }
-  p.CardId = Upper(clientNumber->GetText()).substr(0, 15);
+  p.CardId = TrimmedUpper(clientNumber->GetText()).substr(0, 15);
   if (!StoreDate(ClientPayDate, p.PayDate, false)) return;
   auto amount = [](TEdit* e) {
     const std::string t = TrimStr(e->GetText());
@@ -938,9 +936,9 @@ void TProjectReport::OKbtnClick(TObject* Sender) {
   p.BalanceTo = amount(clientHiBalance);
   p.UnpaidFrom = amount(clientLoBal1);
   p.UnpaidTo = amount(clientHiBal1);
-  p.RespEmployee = Upper(clientRspEmp->GetText()).substr(0, 3);
-  p.OrigEmployee = Upper(clientOrigEmp->GetText()).substr(0, 3);
-  for (size_t i = 0; i < 8; ++i) p.Misc[i] = Upper(ClientMisc[i]->GetText()).substr(0, 25);
+  p.RespEmployee = TrimmedUpper(clientRspEmp->GetText()).substr(0, 3);
+  p.OrigEmployee = TrimmedUpper(clientOrigEmp->GetText()).substr(0, 3);
+  for (size_t i = 0; i < 8; ++i) p.Misc[i] = TrimmedUpper(ClientMisc[i]->GetText()).substr(0, 25);
   for (size_t i = 0; i < 8; ++i) p.CardSortKeys[i] = uint8_t(DigitOf(CardSortBoxes[i]->GetText()));
   p.IncludeOpen = IncludeOpenBtn->Checked();
   p.IncludeClosed = IncludeClosedBtn->Checked();

@@ -33,12 +33,6 @@ namespace {
 
 constexpr int kPickWidth = 343;
 
-std::string PadCut(std::string_view s, size_t n) {
-  std::string out(s.substr(0, n));
-  out.resize(n, ' ');
-  return out;
-}
-
 std::string WithoutLeadingAmps(std::string s) {
   while (!s.empty() && s[0] == '&') s.erase(0, 1);
   return s;

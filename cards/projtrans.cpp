@@ -974,7 +974,6 @@ int TypeNumberOf(const TEventRecord& e, bool logMode) {
   return 0;
 }
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The criteria of the Hunt dialog, prepared once per walk.
 struct THuntCriteria {
@@ -1023,13 +1022,13 @@ bool HuntTypePasses(const TEventRecord& e, bool logMode) {
 bool HuntTextPasses(const TEventRecord& e, const THuntCriteria& c) {
   const bool account = DocRun.AccountMode && PostedToAccount(e, Records.CardRec);
   if (GenLedgerMode) {
-    if (!c.AccountWord.empty() && !Contains(e.GL1.view(), c.AccountWord) && !Contains(e.GL2.view(), c.AccountWord))
+    if (!c.AccountWord.empty() && !ContainsText(e.GL1.view(), c.AccountWord) && !ContainsText(e.GL2.view(), c.AccountWord))
       return false;
-  } else if (!c.ProjectWord.empty() && !Contains(e.ProjectNum.view(), c.ProjectWord) && !account) {
+  } else if (!c.ProjectWord.empty() && !ContainsText(e.ProjectNum.view(), c.ProjectWord) && !account) {
     return false;
   }
   if (!c.Words.empty() && !EventTextMatches(e, c.Words, c.SplitWords) &&
-      !(PWDlgMode > 0 && Contains(UpperCaseStr(e.ProjectNum.view()), c.Words)))
+      !(PWDlgMode > 0 && ContainsText(UpperCaseStr(e.ProjectNum.view()), c.Words)))
     return false;
   return true;
 }
@@ -1045,10 +1044,10 @@ bool HuntFilterPasses(const TEventRecord& e, bool logMode, const THuntCriteria& 
       const std::string cat = UpperCaseStr(e.Category.view());
       const bool pass = e.Category.view() == c.Category ||
                         (c.Category.back() == '!' ? cat == std::string_view(c.Category).substr(0, c.Category.size() - 1)
-                                                  : Contains(cat, c.Category));
+                                                  : ContainsText(cat, c.Category));
       if (!pass) return false;
     }
-    if (!c.Payee.empty() && !Contains(UpperCaseStr(e.Payee.view()), c.Payee)) return false;
+    if (!c.Payee.empty() && !ContainsText(UpperCaseStr(e.Payee.view()), c.Payee)) return false;
     const double amount = e.Amount.value();
     if (HuntParams.LowAmount.value() != 0 && amount < HuntParams.LowAmount.value()) return false;
     if (HuntParams.HighAmount.value() != 0 && amount > HuntParams.HighAmount.value()) return false;

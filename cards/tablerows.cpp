@@ -65,6 +65,12 @@ RowEdit UndeleteTableRow(TRowCells& cells, int current) {
   return made;
 }
 
+double NumberCell(const std::string& cell) {
+  const std::string t = TrimStr(cell);
+  if (t.empty() || !IsNumberText(t, true)) return 0;
+  return ParseReal(t);
+}
+
 std::string TwoDecimals(double value) {
   std::string text = FormatReal(2, value);
   if (State.DecimalSep != '.') std::replace(text.begin(), text.end(), State.DecimalSep, '.');

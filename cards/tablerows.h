@@ -81,6 +81,10 @@ RowEdit UndeleteTableRow(TRowCells& cells, int current);
 // A number with two decimals and a point as decimal separator.
 std::string TwoDecimals(double value);
 
+// The number a cell holds, its blanks around it dropped: 0 for an empty cell,
+// and 0 after telling the user for a cell that holds no number.
+double NumberCell(const std::string& cell);
+
 // The row and column of a failed check with its message; row 0 = no fault.
 struct TRowFault {
   int Row = 0;

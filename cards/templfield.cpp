@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "cards/billprint.h"
 #include "cards/docrun.h"
 #include "core/clvdlg.h"
 #include "core/config.h"
@@ -21,8 +22,6 @@
 namespace calvenor {
 
 namespace {
-
-double Slot(int s) { return Tables.ListingTotals[size_t(s)].value(); }
 
 std::string LongDate(int32_t day) { return FormatDate(day, true, true); }
 std::string ShortDate(int32_t day) { return FormatDate(day, false, false); }
@@ -110,7 +109,7 @@ double EffectiveRate() {
 double NewBillBalance() {
   const TCardRecord& card = Records.CardRec;
   const int h = DocRun.BillHistoryIndex;
-  return card.BillBalances[size_t(h)].value() + Slot(0) + Slot(1) - Slot(2) + Slot(3) + Slot(7) +
+  return card.BillBalances[size_t(h)].value() + BillTotalSlot(0) + BillTotalSlot(1) - BillTotalSlot(2) + BillTotalSlot(3) + BillTotalSlot(7) +
          DocRun.InterestAmount + DocRun.UpliftAmount + DocRun.TaxAmount;
 }
 
@@ -228,36 +227,37 @@ std::string TemplateFieldValue(char code, int& width, bool& widthAlways) {
       col(11);
       return SignedAmountText(card.BillBalances[size_t(h)].value(), 11);
     case '3':
-      return MoneyText(DocRun.AccountMode ? Slot(6) : Slot(0), 10);
+      return MoneyText(DocRun.AccountMode ? BillTotalSlot(6) : BillTotalSlot(0), 10);
     case '4':
-      return MoneyText(Slot(1), 10);
+      return MoneyText(BillTotalSlot(1), 10);
     case '<':
-      return MoneyText(Slot(0) + Slot(1), 10);
+      return MoneyText(BillTotalSlot(0) + BillTotalSlot(1), 10);
     case '=':
-      return MoneyText(Slot(0) + Slot(7), 10);
+      return MoneyText(BillTotalSlot(0) + BillTotalSlot(7), 10);
     case '>':
-      return MoneyText(Slot(0) + Slot(1) + Slot(7), 10);
+      return MoneyText(BillTotalSlot(0) + BillTotalSlot(1) + BillTotalSlot(7), 10);
     case '+':
-      return MoneyText(Slot(7), 10);
+      return MoneyText(BillTotalSlot(7), 10);
     case '5':
-      return "<" + MoneyText(std::fabs(Slot(2)), 9) + ">";
+      return "<" + MoneyText(std::fabs(BillTotalSlot(2)), 9) + ">";
     case '6':
-      return Slot(3) >= 0 ? MoneyText(Slot(3), 10) : "<" + MoneyText(std::fabs(Slot(3)), 9) + ">";
+      return BillTotalSlot(3) >= 0 ? MoneyText(BillTotalSlot(3), 10) : "<" + MoneyText(std::fabs(BillTotalSlot(3)), 9) + ">";
     case '7':
       col(11);
-      return SignedAmountText(Slot(0) + Slot(1) - Slot(2) + Slot(3) + DocRun.TaxAmount, 11);
+      return SignedAmountText(BillTotalSlot(0) + BillTotalSlot(1) - BillTotalSlot(2) + BillTotalSlot(3) + DocRun.TaxAmount, 11);
     case '_':
       col(11);
-      return SignedAmountText(Slot(0) + Slot(1) - Slot(2) + Slot(3) + Slot(7) + DocRun.TaxAmount, 11);
+      return SignedAmountText(
+          BillTotalSlot(0) + BillTotalSlot(1) - BillTotalSlot(2) + BillTotalSlot(3) + BillTotalSlot(7) + DocRun.TaxAmount, 11);
     case '8':
       col(11);
-      return SignedAmountText(DocRun.EmployeeTotalsBill ? Slot(5) : NewBillBalance(), 11);
+      return SignedAmountText(DocRun.EmployeeTotalsBill ? BillTotalSlot(5) : NewBillBalance(), 11);
     case '9':
       always(6);
-      return MoneyText(Slot(4), 6);
+      return MoneyText(BillTotalSlot(4), 6);
     case '0':
       always(6);
-      return MoneyText(Slot(13), 6);
+      return MoneyText(BillTotalSlot(13), 6);
     case '!':
       return OptionalAmountText(card.ContingentPercent.value(), 5);
     case '#':

@@ -74,12 +74,6 @@ bool IsAddressChar(char c) {
   return std::string_view("!#$'*+-/=^_`{|}~.").find(c) != std::string_view::npos;
 }
 
-int DigitCount(std::string_view s) {
-  int n = 0;
-  for (char c : s)
-    if (c >= '0' && c <= '9') ++n;
-  return n;
-}
 
 }  // namespace
 

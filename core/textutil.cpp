@@ -1,5 +1,6 @@
 #include "core/textutil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,53 @@ std::string ZeroPad(std::string_view s, int8_t n) {
   }
   return CutTo(std::move(text), size_t(width));
 }
+
+std::string PadCut(std::string_view s, size_t n) {
+  std::string out(n, ' ');
+  s.copy(out.data(), std::min(s.size(), n));
+  return out;
+}
+
+std::string RightCut(std::string_view s, size_t n) {
+  std::string out(n, ' ');
+  if (s.size() >= n)
+    s.copy(out.data(), n);
+  else
+    s.copy(out.data() + (n - s.size()), s.size());
+  return out;
+}
+
+std::string RightAlign(std::string_view s, size_t n) {
+  std::string out;
+  if (s.size() < n) out.assign(n - s.size(), ' ');
+  out.append(s);
+  return out;
+}
+
+std::string ColumnsOf(std::string_view s, size_t col, size_t len) {
+  if (col - 1 >= s.size()) return {};
+  return std::string(s.substr(col - 1, len));
+}
+
+std::string ZeroDigits(int64_t v, int n) {
+  const uint64_t u = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+  std::string out = std::to_string(u);
+  if (int(out.size()) < n) out.insert(0, size_t(n) - out.size(), '0');
+  return out;
+}
+
+std::string AmountOrBlank(double v) { return v == 0 ? std::string() : FormatReal(2, v); }
+
+std::string WholeOrBlank(int64_t v) { return v == 0 ? std::string() : std::to_string(v); }
+
+int DigitCount(std::string_view s) {
+  int n = 0;
+  for (char c : s)
+    if (c >= '0' && c <= '9') ++n;
+  return n;
+}
+
+bool ContainsText(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 std::string ScrambleText(std::string_view s, uint8_t direction) {
   std::string out(Head(s, 254));

@@ -38,6 +38,28 @@ std::string RepeatChar(char ch, int count);
 // |n| characters (at most 20; n = 0 gives an empty text).
 std::string ZeroPad(std::string_view s, int8_t n);
 
+// Column shapers of fixed-width lines (no cap on the width):
+// `s` padded on the right with blanks and cut to n characters.
+std::string PadCut(std::string_view s, size_t n);
+// `s` right-aligned in n characters, or its first n characters when longer.
+std::string RightCut(std::string_view s, size_t n);
+// `s` right-aligned in n characters; a longer text is kept whole.
+std::string RightAlign(std::string_view s, size_t n);
+// At most `len` characters of `s` from column `col` (columns count from 1);
+// empty from past its end.
+std::string ColumnsOf(std::string_view s, size_t col, size_t len);
+// |v| in decimal, with leading zeros up to n digits (more digits are kept).
+std::string ZeroDigits(int64_t v, int n);
+
+// `v` with 2 decimals, or an empty text for 0 (a box showing no amount).
+std::string AmountOrBlank(double v);
+// `v` in decimal, or an empty text for 0.
+std::string WholeOrBlank(int64_t v);
+// How many digits 0-9 `s` holds.
+int DigitCount(std::string_view s);
+// Whether `part` stands somewhere in `text`.
+bool ContainsText(std::string_view text, std::string_view part);
+
 // Shifts every character of the first 254 characters of `s`, modulo 256, by
 // a fixed amount times `direction`: direction 1 scrambles, direction 255
 // (acting as -1) unscrambles. The length is kept.

@@ -20,8 +20,8 @@ TAboutBox* AboutBox = nullptr;
 
 namespace {
 
-constexpr int kWidth = 360;
-constexpr int kHeight = 340;
+constexpr int kAboutWidth = 360;
+constexpr int kAboutHeight = 340;
 
 }  // namespace
 
@@ -29,7 +29,7 @@ TAboutBox::TAboutBox(platform::TComponent* AOwner) : TForm(AOwner) {
   using namespace platform;
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
-  SetBounds(0, 0, kWidth, kHeight);
+  SetBounds(0, 0, kAboutWidth, kAboutHeight);
   SetText("About");
 
   Panel1 = new TPanel(this);
@@ -101,7 +101,7 @@ void TAboutBox::FormCreate(platform::TObject*) {
   SoftwareName->Font()->SetColor(platform::clBlue);
   SetAutoScroll(false);
   SetText(fromMenu ? calvenor::GetText(12) : calvenor::GetText(778));
-  SetHeight(kHeight);
+  SetHeight(kAboutHeight);
   ProductQuote->SetText(calvenor::GetText(818));
   OKbtn->SetText(calvenor::GetText(13));
   Version->SetText(AboutVersionLine(Paths.ProgramDir.view()));

@@ -39,8 +39,6 @@ bool ListFileLines(std::string_view name, std::vector<std::string>& lines) {
   return true;
 }
 
-std::string TimeText(int hhmm) { return FormatTime(hhmm, true, false, true); }
-
 bool DigitsOnlyText(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -65,7 +63,7 @@ std::vector<std::string> ReturnTimeList(int32_t returnDay) {
   if (PersonalConfig.PartitionMinutes == 0) return out;
   const int bound = PersonalConfig.WorkDayEnd + PersonalConfig.PartitionMinutes;
   for (int t = PersonalConfig.WorkDayBegin; t < bound; t = NextTimeSlot(t))
-    if (!(onToday && t < now)) out.push_back(TimeText(t));
+    if (!(onToday && t < now)) out.push_back(BoardTimeText(t));
   return out;
 }
 
@@ -103,7 +101,7 @@ void ApplyDestinationCodes(TDestinationFields& f, int32_t shownReturnDay, int32_
       // moved on by the days passed.
       const int64_t total = int64_t(HHMMToMinutes(now)) + minutes;
       f.ReturnDay += int32_t(total / 1440);
-      f.ReturnTime = TimeText(MinutesToHHMM(int(total % 1440)));
+      f.ReturnTime = BoardTimeText(MinutesToHHMM(int(total % 1440)));
     }
   }
   const size_t at = s.find('@');
@@ -112,7 +110,7 @@ void ApplyDestinationCodes(TDestinationFields& f, int32_t shownReturnDay, int32_
     const int t = ParseTime(std::string_view(s).substr(at + 1, bang - at - 1));
     s = TrimStr(std::string_view(s).substr(0, at));
     if (now > t && f.ReturnDay == today) f.ReturnDay = today + 1;
-    f.ReturnTime = TimeText(t);
+    f.ReturnTime = BoardTimeText(t);
   }
   f.Location = s;
 }
@@ -302,5 +300,7 @@ bool SaveReaderMark(const TBoardFiles& files, int32_t n, int slot, bool read, bo
   }
   return WriteBoardRecord(files, n, rec, -1, "SRM");
 }
+
+std::string BoardTimeText(int hhmm) { return FormatTime(hhmm, true, false, true); }
 
 }  // namespace calvenor

@@ -155,4 +155,7 @@ std::string QuotedBody(const TBoardRecord& rec, bool forward, std::string_view r
 // be read or written.
 bool SaveReaderMark(const TBoardFiles& files, int32_t n, int slot, bool read, bool hide);
 
+// A time of a board entry as its form shows it.
+std::string BoardTimeText(int hhmm);
+
 }  // namespace calvenor

@@ -39,14 +39,9 @@ TBoardSession BoardSession;
 
 namespace {
 
-constexpr int kWidth = 630;
-constexpr int kHeight = 422;
+constexpr int kEntryFormWidth = 630;
+constexpr int kEntryFormHeight = 422;
 constexpr int kOpenScreenBit = 256;
-
-std::string NoBlanks(std::string s) {
-  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-  return s;
-}
 
 bool IsS(const std::string& text) { return text == "S" || text == "s"; }
 
@@ -55,8 +50,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   for (size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? "\r\n" : "") + lines[i];
   return text;
 }
-
-std::string TimeText(int hhmm) { return FormatTime(hhmm, true, false, true); }
 
 // A destination whose code is begun but not closed changes nothing.
 bool IncompleteCode(const std::string& line) {
@@ -215,7 +208,7 @@ std::vector<std::string> BoardEntryPrintLines(bool messageBoard, const TBoardRec
                                               const std::vector<std::string>& body) {
   std::vector<std::string> lines;
   std::string first = calvenor::GetText(messageBoard ? 1385 : 1390) + ": " + empOut;
-  if (messageBoard) first += " (" + NoBlanks(FormatDate(rec.Day, false, false)) + ", " + TimeText(rec.Time) + ")";
+  if (messageBoard) first += " (" + RemoveSpaces(FormatDate(rec.Day, false, false)) + ", " + BoardTimeText(rec.Time) + ")";
   lines.push_back(first);
   lines.push_back(messageBoard ? calvenor::GetText(1384) + ": " + empIn : calvenor::GetText(1391) + ": " + returnDate);
   lines.push_back(calvenor::GetText(messageBoard ? 1386 : 1392) + ": " + returnTime);
@@ -233,7 +226,7 @@ TOutmarkBrd::TOutmarkBrd(platform::TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(bsDialog);
   SetKeyPreview(true);
   SetText("Sign Out Form");
-  SetBounds(0, 0, kWidth, kHeight);
+  SetBounds(0, 0, kEntryFormWidth, kEntryFormHeight);
 
   MenuBar = new TMainMenu(this);
   MenuPrint = NewMenuItem(this, MenuBar->Items(), [this](TObject* s) { MenuPrintClick(s); });
@@ -374,8 +367,8 @@ void TOutmarkBrd::FormShow(platform::TObject*) {
   const TBoardFiles files = SelectBoardFiles(!msg, BoardSession.ArchiveView);
   const bool archive = msg && BoardSession.ArchiveView;
 
-  SetBounds(State.DeskLeft + (State.DeskWidth - kWidth) / 2 + 2, State.DeskTop + 46, kWidth,
-            kHeight + State.FontHeightExtra + State.FrameHeightExtra);
+  SetBounds(State.DeskLeft + (State.DeskWidth - kEntryFormWidth) / 2 + 2, State.DeskTop + 46, kEntryFormWidth,
+            kEntryFormHeight + State.FontHeightExtra + State.FrameHeightExtra);
   SetColor(platform::clBtnFace);
   MenuPrint->SetCaption(calvenor::GetText(721));
   MenuPrintRecord->SetCaption(calvenor::GetText(1440));
@@ -443,15 +436,15 @@ void TOutmarkBrd::FormShow(platform::TObject*) {
   if (msg) {
     Label1->SetCaption(calvenor::GetText(1448) + " " + rec_.EnteredBy.str());
     if (!newItem_ && own && rec_.FirstReadTime != 0) {
-      label2->SetCaption(calvenor::GetText(1455) + " " + NoBlanks(FormatDate(rec_.FirstReadDay, false, false)) + " " +
-                         calvenor::GetText(1437) + " " + TimeText(rec_.FirstReadTime));
+      label2->SetCaption(calvenor::GetText(1455) + " " + RemoveSpaces(FormatDate(rec_.FirstReadDay, false, false)) + " " +
+                         calvenor::GetText(1437) + " " + BoardTimeText(rec_.FirstReadTime));
       label2->Show();
     }
   } else {
     Label1->SetCaption(rec_.Initials.str() + calvenor::GetText(1447) + " " + rec_.EnteredBy.str());
     if (!newItem_ && Switches.ShowOutTime && rec_.Time != 0 && rec_.Day != 0) {
-      label2->SetCaption(calvenor::GetText(1594) + "  " + NoBlanks(FormatDate(rec_.Day, false, false)) + " / " +
-                         TimeText(rec_.Time));
+      label2->SetCaption(calvenor::GetText(1594) + "  " + RemoveSpaces(FormatDate(rec_.Day, false, false)) + " / " +
+                         BoardTimeText(rec_.Time));
       label2->Show();
     }
   }
@@ -507,7 +500,7 @@ void TOutmarkBrd::FormShow(platform::TObject*) {
   for (int i = 0; i < EmployeeOut->Items()->Count(); ++i)
     if (EmployeeOut->Items()->Strings(i).rfind(rec_.Initials.str() + ":", 0) == 0 && !rec_.Initials.empty())
       EmployeeOut->SetItemIndex(i);
-  ReturnTime->SetText(msg ? rec_.Text.str() : (rec_.ReturnTime != 0 ? TimeText(rec_.ReturnTime) : ""));
+  ReturnTime->SetText(msg ? rec_.Text.str() : (rec_.ReturnTime != 0 ? BoardTimeText(rec_.ReturnTime) : ""));
   EmpIn->SetText(msg && !newItem_ ? RecipientText(rec_) : "");
   const int slot = State.CurrentUserSlot;
   const bool readMark = slot >= 1 && slot <= 50 && (rec_.ReadStatus[size_t(slot)] & 1) != 0;
@@ -927,7 +920,7 @@ void TOutmarkBrd::Exit(platform::TObject* Sender) {
     const std::string text = TrimStr(ReturnTime->Text());
     if (text.empty()) return;
     const int32_t day = ParseDate(TrimStr(ReturnDate->Text()), {}, false);
-    ReturnTime->SetText(TimeText(ReturnTimeOnExit(ParseTime(text), day, State.Today)));
+    ReturnTime->SetText(BoardTimeText(ReturnTimeOnExit(ParseTime(text), day, State.Today)));
   } else if (Sender == Location) {
     bool visible = false;
     const std::string number = DialNumberOf(BodyLines(), visible);

@@ -13,6 +13,7 @@
 #include "core/paths.h"
 #include "core/shared.h"
 #include "core/texts.h"
+#include "core/textutil.h"
 #include "core/tracelog.h"
 #include "events/eventtypes.h"
 #include "platform/clock.h"
@@ -28,14 +29,9 @@ std::string Digits(int value, int width) {
   return buf;
 }
 
-std::string NoBlanks(std::string text) {
-  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-  return text;
-}
-
 // The date in numeric style without century and without blanks.
 std::string ListDate(int32_t day) {
-  return NoBlanks(FormatNumericDate(day));
+  return RemoveSpaces(FormatNumericDate(day));
 }
 
 std::string ListTime(int hhmm) { return FormatTime(hhmm, true, true, false); }

@@ -55,9 +55,6 @@ bool IsList(TBoardKeyPlace p) { return p == TBoardKeyPlace::kList || p == TBoard
 // The board window while it is open.
 TBulBrd* OpenBoard = nullptr;
 
-int Digits(const std::string& s) {
-  return int(std::count_if(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }));
-}
 
 }  // namespace
 
@@ -833,7 +830,7 @@ void TBulBrd::SetDialFrom(platform::TListBox* list, int i) {
   const std::string number = ExtractPhone(BoardLineText(lines[size_t(i)]).substr(0, 80));
   dialBtn->SetHint(calvenor::GetText(1377) + " " + number);
   dialBtn->SetCaption(calvenor::GetText(1377));
-  dialBtn->SetVisible(Digits(number) >= MinDialDigits);
+  dialBtn->SetVisible(DigitCount(number) >= MinDialDigits);
 }
 
 void TBulBrd::BBSlistMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState, int X,
@@ -956,7 +953,7 @@ void TBulBrd::WorkClockBtnClick(platform::TObject*) {
 void TBulBrd::dialBtnClick(platform::TObject*) {
   if (!DataFilesReachable()) return;
   const std::string text = dialBtn->Hint().substr(0, 254);
-  if (Digits(ExtractPhone(text)) < MinDialDigits) return;
+  if (DigitCount(ExtractPhone(text)) < MinDialDigits) return;
   FormEntries.Dialler({true, text});
 }
 

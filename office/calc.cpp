@@ -32,7 +32,7 @@ double CalcMemory[2] = {0, 0};
 
 namespace {
 
-constexpr int kWidth = 162;
+constexpr int kCalcWidth = 162;
 constexpr int kDefaultHeight = 357;
 constexpr int kAmountWidth = 13;
 constexpr int kMaxDecimals = 9;
@@ -279,7 +279,7 @@ TCalculator::TCalculator(platform::TComponent* AOwner) : TForm(AOwner) {
   tape_.SetDecimalSep(State.DecimalSep);
   SetName("Calculator");
   SetBorderStyle(bsSingle);
-  SetBounds(0, 0, kWidth, kDefaultHeight);
+  SetBounds(0, 0, kCalcWidth, kDefaultHeight);
   SetKeyPreview(true);
 
   MenuBar = new TMainMenu(this);
@@ -428,7 +428,7 @@ void TCalculator::FormShow(platform::TObject*) {
   calcGrid->SetRowCount(rows);
 
   const TPlaceKeeper place(PersonalConfig.CalculatorWindow, kTopLeftHeight);
-  SetWidth(kWidth);
+  SetWidth(kCalcWidth);
   if (place.Height() > 0) {
     SetTop(place.Top());
     SetLeft(place.Left());
@@ -819,8 +819,8 @@ void TCalculator::CancelBtnClick(platform::TObject*) {
 
 void TCalculator::Timer1Timer(platform::TObject*) {
   TPlaceKeeper place(PersonalConfig.CalculatorWindow, kTopLeftHeight);
-  if (Width() == kWidth && Height() == place.Height() && Top() == place.Top() && Left() == place.Left()) return;
-  SetWidth(kWidth);
+  if (Width() == kCalcWidth && Height() == place.Height() && Top() == place.Top() && Left() == place.Left()) return;
+  SetWidth(kCalcWidth);
   place.Keep({Left(), Top(), 0, Height()});
   calcGrid->SetHeight(std::max(Height() - 134, 40));
   if (!State.CompactMode) (void)WritePersonalConfig();

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kPlainWidth = 600;
 constexpr int kPickWidth = 940;
-constexpr int kHeight = 420;
+constexpr int kCityTimeHeight = 420;
 
 constexpr const char* kCitiesFileName = "CITIES";
 
@@ -207,14 +207,14 @@ TCityTimes::TCityTimes(platform::TComponent* AOwner) : TForm(AOwner) {
   using namespace platform;
   SetName("CityTimes");
   SetBorderStyle(bsDialog);
-  SetBounds(0, 0, kPlainWidth, kHeight);
+  SetBounds(0, 0, kPlainWidth, kCityTimeHeight);
 
   HeadingLabel = new TLabel(this);
   HeadingLabel->SetAutoSize(false);
   HeadingLabel->SetBounds(8, 8, kPlainWidth - 16, 20);
 
   CityListBox = new TListBox(this);
-  CityListBox->SetBounds(8, 32, kPlainWidth - 16, kHeight - 110);
+  CityListBox->SetBounds(8, 32, kPlainWidth - 16, kCityTimeHeight - 110);
   CityListBox->OnDblClick = [this](TObject* Sender) { CityListBoxDblClick(Sender); };
   CityListBox->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) { KeyDown(Sender, Key, Shift); };
 

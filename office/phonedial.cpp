@@ -22,8 +22,8 @@ std::function<std::string(int port)> DialPortPath = [](int port) { return platfo
 namespace {
 
 // Wide enough for the caption "Dialling" with a long number and its dots.
-constexpr int kWidth = 420;
-constexpr int kHeight = 224;
+constexpr int kDialWidth = 420;
+constexpr int kDialHeight = 224;
 
 // Waits for the port at most this long when it opens and when it writes.
 constexpr int kPortOpenMs = 1000;
@@ -62,14 +62,14 @@ TPhoneDial::TPhoneDial(platform::TComponent* AOwner) : TForm(AOwner) {
   using namespace platform;
   SetName("PhoneDial");
   SetBorderStyle(bsDialog);
-  SetBounds(0, 0, kWidth, kHeight);
+  SetBounds(0, 0, kDialWidth, kDialHeight);
   SetText("Dialing");
   SetKeyPreview(true);
 
   Label1 = new TLabel(this);
   Label1->SetAutoSize(false);
   Label1->SetWordWrap(true);
-  Label1->SetBounds(16, 24, kWidth - 32, 60);
+  Label1->SetBounds(16, 24, kDialWidth - 32, 60);
 
   ModemPortBox = new TGroupBox(this);
   ModemPortBox->SetBounds(12, 8, 130, 128);

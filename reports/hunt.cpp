@@ -32,12 +32,13 @@ using namespace platform;
 
 THunt* Hunt = nullptr;
 
+void HuntNotice(const std::string& text, int kind) {
+  (void)ShowDialog(text, kind, "", "", calvenor::GetText(29), 3);
+}
+
 namespace {
 
 std::string Upper(std::string_view s) { return UpperCaseStr(TrimStr(s)); }
-
-// Shows a refusal or notice of the dialog: one OK button.
-void Say(const std::string& text, int kind = 0) { (void)ShowDialog(text, kind, "", "", calvenor::GetText(29), 3); }
 
 }  // namespace
 
@@ -128,7 +129,7 @@ bool CheckEmployeeList(std::string_view text) {
   for (auto& e : Records.EventRec.Employees) e.clear();
   for (size_t i = 0; i < check.Entries.size() && i < 15; ++i) Records.EventRec.Employees[i] = check.Entries[i];
   if (check.Ok()) return true;
-  Say(calvenor::GetText(215) + " " + check.Unknown + ".");
+  HuntNotice(calvenor::GetText(215) + " " + check.Unknown + ".");
   return false;
 }
 
@@ -186,7 +187,7 @@ THuntField StoreHuntFields(const THuntFields& f) {
   }
   if (HuntEndDate == 0) HuntEndDate = HuntBeginDate;
   if (HuntBeginDate > HuntEndDate) {
-    Say(calvenor::GetText(211));
+    HuntNotice(calvenor::GetText(211));
     return THuntField::kEndDate;
   }
   // Project, account or job number, words and people.
@@ -214,7 +215,7 @@ THuntField StoreHuntFields(const THuntFields& f) {
   const std::string boxText = TrimStr(f.ReportType);
   const int type = ReportTypeByName(boxText, f.TypeItems);
   if (type == hrUnknown) {
-    Say("\"" + boxText + calvenor::GetText(1020));
+    HuntNotice("\"" + boxText + calvenor::GetText(1020));
     return THuntField::kReportType;
   }
   HuntParams.ReportType = uint8_t(type);
@@ -223,7 +224,7 @@ THuntField StoreHuntFields(const THuntFields& f) {
   // Destination and the types to list.
   HuntParams.Destination = uint8_t(f.Destination);
   if (std::none_of(f.TypeBoxes.begin(), f.TypeBoxes.end(), [](bool b) { return b; }) && !f.OnlyNewItems) {
-    Say(calvenor::GetText(704));
+    HuntNotice(calvenor::GetText(704));
     return THuntField::kTypeBoxes;
   }
   for (int box = 0; box < kHuntTypeBoxes; ++box)
@@ -253,7 +254,7 @@ THuntField StoreHuntFields(const THuntFields& f) {
   if (type == hrColumnPerPerson) {
     const std::string people = HuntParams.Employees.str();
     if (people.find(',') == std::string::npos && people.find(' ') == std::string::npos) {
-      Say(calvenor::GetText(770), 2);
+      HuntNotice(calvenor::GetText(770), 2);
       return THuntField::kEmployees;
     }
   }

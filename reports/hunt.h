@@ -291,4 +291,7 @@ void FreeHunt();
 // The main window's search and report command: shows the dialog modally.
 void ShowHuntDialog();
 
+// A refusal or notice of the dialog, with one OK button.
+void HuntNotice(const std::string& text, int kind = 0);
+
 }  // namespace calvenor

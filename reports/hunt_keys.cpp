@@ -33,8 +33,6 @@ namespace {
 
 bool IsS(const std::string& text) { return text == "S" || text == "s"; }
 
-void Say(const std::string& text, int kind = 0) { (void)ShowDialog(text, kind, "", "", calvenor::GetText(29), 3); }
-
 }  // namespace
 
 THuntFields THunt::Fields() const {
@@ -222,7 +220,7 @@ void THunt::Exit(TObject* Sender) {
     ReportType->SetText(work);
     const int type = ReportTypeByName(work, TypeItems());
     if (type == hrUnknown) {
-      Say(calvenor::GetText(726) + " \"" + work + "\".");
+      HuntNotice(calvenor::GetText(726) + " \"" + work + "\".");
       ReportType->SetFocus();
     } else {
       HuntShownReportType = type;
@@ -305,7 +303,7 @@ void THunt::KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
   }
   if (ctrl && Key == 'X') {
     GridLineVariant = !GridLineVariant;
-    Say(calvenor::GetText(GridLineVariant ? 1729 : 1730));
+    HuntNotice(calvenor::GetText(GridLineVariant ? 1729 : 1730));
     return;
   }
   if (dateField && !FieldEdited && PopCalendar->SmClndrBox->Visible()) {
@@ -437,7 +435,7 @@ void THunt::RunReport() {
   }
   Screen()->SetCursor(crDefault);
   ++RunsDone;
-  if (written && HuntParams.Destination != 1) Say(calvenor::GetText(1956), 2);
+  if (written && HuntParams.Destination != 1) HuntNotice(calvenor::GetText(1956), 2);
 }
 
 }  // namespace calvenor

@@ -27,24 +27,14 @@ namespace calvenor {
 
 namespace {
 
-
 std::string Pad(std::string s, size_t n) {
   if (s.size() < n) s.append(n - s.size(), ' ');
   return s;
 }
-std::string Fit(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-// Right-aligned in n, cut to n (an over-wide value loses its last characters).
-std::string Right(const std::string& s, int n) { return PadStr(s, -n); }
 std::string Real(double v, int decimals) { return FormatReal(uint8_t(decimals), v); }
 // |v| with 2 decimals, in "<" and ">" when `bracket`, else followed by a blank.
 std::string Bracketed(double v, bool bracket) {
   return bracket ? "<" + Real(std::fabs(v), 2) + ">" : Real(std::fabs(v), 2) + " ";
-}
-std::string Sub(const std::string& s, size_t col, size_t len) {  // columns from 1
-  return col - 1 < s.size() ? s.substr(col - 1, len) : std::string();
 }
 
 int32_t SpecialColor() { return CodeColor(255); }
@@ -75,9 +65,9 @@ std::string CountText(int32_t listed) { return GetText(1713) + std::to_string(li
 // The line of one person row of the totals `t`: its label, then columns 4, 5,
 // 1, 3, 2 and 3 - 2.
 std::string PersonRowText(const TPersonTotals& t, const std::string& label, int row) {
-  return Fit(label, 3) + Right(Real(t.Get(row, 4), 2), 13) + Right(Real(t.Get(row, 5), 1), 11) +
-         Right(Real(t.Get(row, 1), 2), 10) + Right(Real(t.Get(row, 3), 2), 14) + " -" +
-         Right(Real(t.Get(row, 2), 2), 10) + "   =" + Right(Real(t.Get(row, 3) - t.Get(row, 2), 2), 10);
+  return PadCut(label, 3) + RightCut(Real(t.Get(row, 4), 2), 13) + RightCut(Real(t.Get(row, 5), 1), 11) +
+         RightCut(Real(t.Get(row, 1), 2), 10) + RightCut(Real(t.Get(row, 3), 2), 14) + " -" +
+         RightCut(Real(t.Get(row, 2), 2), 10) + "   =" + RightCut(Real(t.Get(row, 3) - t.Get(row, 2), 2), 10);
 }
 
 void LogTotals(TListTarget& screen, char& key) {
@@ -86,7 +76,7 @@ void LogTotals(TListTarget& screen, char& key) {
   const double hours = ListingTotal(1), amount = ListingTotal(2);
   SectionLine(screen, key, '1',
               PadStr(GetText(1713) + " " + std::to_string(Listing.ListedEntryCount), 17) +
-                  Right(Real(std::fabs(hours), 1), 9) + Right(Bracketed(amount, amount < 0), 10) + GetText(1210),
+                  RightCut(Real(std::fabs(hours), 1), 9) + RightCut(Bracketed(amount, amount < 0), 10) + GetText(1210),
               color);
   for (int i = 0; i < 3; ++i) SectionLine(screen, key, '2', std::string(79, ' '), color);
 
@@ -132,13 +122,13 @@ void LedgerTotals(TListTarget& screen, char key) {
   SectionLine(screen, key, '0', GetText(1013), color, 170);
   SectionLine(screen, key, '1',
               PadStr(GetText(1713) + " " + std::to_string(Listing.ListedEntryCount), 17) +
-                  Right(sum < 0 ? "<" + Real(std::fabs(sum), 2) + ">" : Real(std::fabs(sum), 2), 14),
+                  RightCut(sum < 0 ? "<" + Real(std::fabs(sum), 2) + ">" : Real(std::fabs(sum), 2), 14),
               color);
   for (int i = 0; i < 3; ++i) SectionLine(screen, key, '2', std::string(79, ' '), color, 170);
   SectionLine(screen, key, '3', GetText(1008), color, 170);
   SectionLine(screen, key, '4',
-              std::string(18, ' ') + Right(Real(first, 2), 12) + " - " + Real(second, 2) + "      = " +
-                  Right(Real(first - second, 2), 10),
+              std::string(18, ' ') + RightCut(Real(first, 2), 12) + " - " + Real(second, 2) + "      = " +
+                  RightCut(Real(first - second, 2), 10),
               color, 170);
 }
 
@@ -150,7 +140,7 @@ void TimeSheetTotals(TListTarget& screen) {
     const int i = 4 * b - 2;  // the hours row of slot b
     if (i >= list.Count()) break;
     std::string& text = list.At(i).Text;
-    text = Fit(text, width) + Right(Real(PersonTotals.Get(b, 1), 2), column);
+    text = PadCut(text, width) + RightCut(Real(PersonTotals.Get(b, 1), 2), column);
   }
   list.Add(ListingSummaryLines(), Lines.SpoolLineColor);
 }
@@ -168,7 +158,7 @@ void PersonTables(TListTarget& screen, const std::array<ShortString<3>, 50>& emp
     ShortSectionLine(screen, key, '5', std::string(79, ' '));
     for (int p = 1; p <= 50; ++p) {
       const std::string initials = employees[size_t(p - 1)].str();
-      if (!initials.empty()) ShortSectionLine(screen, key, '6', " " + Fit(initials, 3) + PersonTotalsLine(p, table));
+      if (!initials.empty()) ShortSectionLine(screen, key, '6', " " + PadCut(initials, 3) + PersonTotalsLine(p, table));
     }
     ShortSectionLine(screen, key, '7', GetText(table == 1 ? 1086 : 1087));
     ShortSectionLine(screen, key, '8', table == 1 ? ListingTotalsLine() : ListingTotalsLine2());
@@ -187,7 +177,7 @@ void AddTimeChartLine(TListTarget& screen, const TEventRecord& rec, int32_t recN
   // one bar.
   for (const TListItem& item : screen.RptList.Items())
     if (item.Tail == TLineTail::kEntry && item.RecNum == std::abs(recNum) &&
-        TrimStr(Sub(item.Text, 34, 20)) == TrimStr(title.substr(0, 20)))
+        TrimStr(ColumnsOf(item.Text, 34, 20)) == TrimStr(title.substr(0, 20)))
       return;
   Listing.TimeChartWidth = ReportToPrinter() && HuntParams.Landscape ? 95 : 40;
   Listing.TimeChartIndent = 39;
@@ -196,11 +186,11 @@ void AddTimeChartLine(TListTarget& screen, const TEventRecord& rec, int32_t recN
   if (c >= Listing.TimeChartWidth - 1) return;
   const std::string count = std::to_string(Listing.DayLineCount);
   std::string line = Lines.Key.substr(0, 26);
-  line = Fit(line, 26) + "2 " + std::string(size_t(std::max(0, 3 - int(count.size()))), '0') + count + '\x01' + "2" +
+  line = PadCut(line, 26) + "2 " + std::string(size_t(std::max(0, 3 - int(count.size()))), '0') + count + '\x01' + "2" +
          title;
   const size_t keyLength = 33;
   line = Pad(line, keyLength + size_t(Listing.TimeChartIndent + c + 2));
-  line += Lines.LineBeginDate < Listing.TimeChartMonthStart ? "  " : Right(std::to_string(DayOf(Lines.LineBeginDate)), 2);
+  line += Lines.LineBeginDate < Listing.TimeChartMonthStart ? "  " : RightCut(std::to_string(DayOf(Lines.LineBeginDate)), 2);
   if (Lines.LineEndDate > Lines.LineBeginDate) {
     const int n = std::max((Lines.LineEndDate - std::max<int32_t>(Lines.LineBeginDate, Listing.TimeChartMonthStart)) /
                                perChar,
@@ -211,7 +201,7 @@ void AddTimeChartLine(TListTarget& screen, const TEventRecord& rec, int32_t recN
       line += '-';
       ++drawn;
     }
-    if (drawn == n - 1) line += Right(std::to_string(DayOf(Lines.LineEndDate)), 2);
+    if (drawn == n - 1) line += RightCut(std::to_string(DayOf(Lines.LineEndDate)), 2);
   }
   TListItem item = EntryLineItem(recNum);
   item.Text = std::move(line);
@@ -260,7 +250,7 @@ void AddListSeparators(TListTarget& screen) {
         const std::string key = text.substr(0, 32);
         if (headings) {
           const int32_t day = std::atoi(text.substr(0, 6).c_str());
-          const std::string date = Fit(FormatNumericDate(day), 9);
+          const std::string date = PadCut(FormatNumericDate(day), 9);
           separators.emplace_back(i, NoEntryLineItem(Pad(key, 33) + "--" + date + "--" + std::string(126, ' '), color));
           if (i > 0) separators.emplace_back(i, NoEntryLineItem(Pad(key + "0", 47) + std::string(125, ' '), color));
         }
@@ -371,9 +361,9 @@ void AddAccountList(TListTarget& screen) {
           letter = 'A';
           ++key;
         }
-        screen.RptList.Add(NoEntryLineItem(Pad(std::string(30, key) + letter++ + std::string(9, ' ') + Fit(code, 13) +
-                                                   Fit(acct.Name.str(), 37) + (acct.TypeLetter ? acct.TypeLetter : ' ') +
-                                                   Right(Bracketed(balance, balance < 0), 12),
+        screen.RptList.Add(NoEntryLineItem(Pad(std::string(30, key) + letter++ + std::string(9, ' ') + PadCut(code, 13) +
+                                                   PadCut(acct.Name.str(), 37) + (acct.TypeLetter ? acct.TypeLetter : ' ') +
+                                                   RightCut(Bracketed(balance, balance < 0), 12),
                                                115),
                                            SpecialColor()));
       }
@@ -386,7 +376,7 @@ void AddAccountList(TListTarget& screen) {
     summary('B', Real(first, 2));
     summary('C', GetText(1009));
     const double sum = first + second;
-    summary('D', Pad(Right(first < 0 ? "<" + Real(std::fabs(first), 2) + ">" : Real(std::fabs(first), 2), 36) + "  -  " +
+    summary('D', Pad(RightCut(first < 0 ? "<" + Real(std::fabs(first), 2) + ">" : Real(std::fabs(first), 2), 36) + "  -  " +
                          (second > 0 ? "<" + Real(std::fabs(second), 2) + ">" : Real(std::fabs(second), 2)),
                      58) +
                      "=" + (sum < 0 ? "<" + Real(std::fabs(sum), 2) + ">" : " " + Real(std::fabs(sum), 2)));
@@ -404,11 +394,11 @@ void AddTimeSheetRows(TListTarget& screen) {
   for (int p = 1; p <= 50; ++p) {
     const std::string slot = std::string(p < 10 ? "00" : p < 100 ? "0" : "") + std::to_string(p);
     const std::string name = MainConfig.EmployeeNames[size_t(p - 1)].str();
-    const std::string rows[4] = {PadStr(name, w - 4) + Right(GetText(1191), 4), Right(GetText(1192), w),
-                                 Right(GetText(1193), w), std::string(size_t(2 * w + 1), '-')};
+    const std::string rows[4] = {PadStr(name, w - 4) + RightCut(GetText(1191), 4), RightCut(GetText(1192), w),
+                                 RightCut(GetText(1193), w), std::string(size_t(2 * w + 1), '-')};
     for (int r = 1; r <= 4; ++r) {
-      const std::string key = Fit("k" + slot + std::to_string(r), 33);
-      screen.RptList.Add(Fit(key + rows[r - 1], size_t(33 + 2 * w + 10)), SpecialColor());
+      const std::string key = PadCut("k" + slot + std::to_string(r), 33);
+      screen.RptList.Add(PadCut(key + rows[r - 1], size_t(33 + 2 * w + 10)), SpecialColor());
     }
   }
 }
@@ -448,12 +438,12 @@ void AddTimeSheetEntry(TListTarget& screen, const TEventRecord& rec) {
   // cover the last letter of "Wk" and "Hours".
   constexpr size_t kFirstDayColumn = 54 + 1;
   const size_t at = size_t(offset * width) + kFirstDayColumn + (ReportToPrinter() ? 5 : 0);
-  place(0, at, Right(FormatTime(rec.BeginTime, true, true, false), width - 1) + " ");
-  place(1, at, Right(FormatTime(rec.EndTime, true, true, false), width - 1) + " ");
+  place(0, at, RightCut(FormatTime(rec.BeginTime, true, true, false), width - 1) + " ");
+  place(1, at, RightCut(FormatTime(rec.EndTime, true, true, false), width - 1) + " ");
   const double h = SheetHours(rec.BeginTime, rec.EndTime, rec.EndDate > rec.BeginDate);
-  place(2, size_t(offset * width) + kFirstDayColumn + (ReportToPrinter() ? 10 : 0), Right(Real(h, 2), 5) + "  ");
+  place(2, size_t(offset * width) + kFirstDayColumn + (ReportToPrinter() ? 10 : 0), RightCut(Real(h, 2), 5) + "  ");
   std::string& rule = list.At(first + 3).Text;
-  rule = Fit(rule, ReportToPrinter() ? 64 : 54) + std::string(98, '-');
+  rule = PadCut(rule, ReportToPrinter() ? 64 : 54) + std::string(98, '-');
   PersonTotals.At(b, 1) = PersonTotals.Get(b, 1) + h;
   Tables.ListingTotals[size_t(DayOfWeek7(Listing.ListDate) - 1)] =
       double(Tables.ListingTotals[size_t(DayOfWeek7(Listing.ListDate) - 1)]) + h;

@@ -380,27 +380,6 @@ void AppendDigits(std::string& out, int64_t v, int n) {
   while (24 - i < n && i > 0) buf[--i] = '0';
   out.append(buf + i, size_t(24 - i));
 }
-// The absolute value of v with leading zeros to n digits.
-std::string Digits(int64_t v, int n) {
-  std::string out;
-  AppendDigits(out, v, n);
-  return out;
-}
-// s padded on the right and cut to n.
-std::string Fit(std::string_view s, int n) {
-  std::string r(size_t(n), ' ');
-  s.copy(r.data(), std::min(s.size(), size_t(n)));
-  return r;
-}
-// s right-aligned in n, or its first n characters when it is longer.
-std::string Right(std::string_view s, int n) {
-  std::string r(size_t(n), ' ');
-  if (s.size() >= size_t(n))
-    s.copy(r.data(), size_t(n));
-  else
-    s.copy(r.data() + (size_t(n) - s.size()), s.size());
-  return r;
-}
 // Appends s padded on the right and cut to n.
 void AppendFit(std::string& out, std::string_view s, size_t n) {
   const size_t k = std::min(s.size(), n);
@@ -415,10 +394,6 @@ void AppendRight(std::string& out, std::string_view s, size_t n) {
     out.append(n - s.size(), ' ');
     out.append(s);
   }
-}
-std::string Sub(const std::string& s, size_t col, size_t len) {  // columns from 1
-  if (col - 1 >= s.size()) return {};
-  return s.substr(col - 1, len);
 }
 char Col(const std::string& s, size_t col) { return col - 1 < s.size() ? s[col - 1] : '\0'; }
 
@@ -469,14 +444,14 @@ bool IsTimeType3(const TEventRecord& rec, std::string_view typeName3) {
 
 // The month abbreviation (of `monthAbbrevs`) and two-digit year of a day.
 std::string MonthYear(int32_t day, const std::array<ShortString<3>, 12>& monthAbbrevs) {
-  return Fit(monthAbbrevs[size_t(MonthOf(day) - 1)].view(), 3) + Digits(YearOf2(day), 2);
+  return PadCut(monthAbbrevs[size_t(MonthOf(day) - 1)].view(), 3) + ZeroDigits(YearOf2(day), 2);
 }
 
 std::string_view Description(const TEventRecord& rec, int b) { return rec.Description[size_t(b - 1)].view(); }
 
 int32_t RoundedAmount(const TEventRecord& rec) { return int32_t(std::llround(std::fabs(double(rec.Amount)))); }
 std::string AmountKey(const TEventRecord& rec) {
-  return std::string(double(rec.Amount) < 0 ? "0" : "1") + Digits(RoundedAmount(rec), 7);
+  return std::string(double(rec.Amount) < 0 ? "0" : "1") + ZeroDigits(RoundedAmount(rec), 7);
 }
 
 std::string FirstPerson(const TEventRecord& rec) { return rec.Employees[0].str(); }
@@ -829,16 +804,16 @@ std::string AmountColumn(const TEventRecord& rec, int account) {
       if (account == 1)
         cheque = rec.CheckNum == -32000   ? "  " + GetText(998).substr(0, 1)
                  : rec.CheckNum == -32001 ? "  " + GetText(999).substr(0, 1)
-                                          : Right(std::to_string(rec.CheckNum), 3);
+                                          : RightCut(std::to_string(rec.CheckNum), 3);
       else
         cheque = "  " + GetText(rec.GL2Sign.view() == "+" ? 998 : 999).substr(0, 1);
       cheque = cheque.substr(0, 5);
     }
-    if (calendar) return cheque.empty() ? "" : Fit(cheque, 7);
-    return cheque.empty() ? Right(amount, 14) : Fit(cheque, 5) + Right(amount, 9);
+    if (calendar) return cheque.empty() ? "" : PadCut(cheque, 7);
+    return cheque.empty() ? RightCut(amount, 14) : PadCut(cheque, 5) + RightCut(amount, 9);
   }
-  if (calendar) return hours.empty() ? "" : Right(hours, 4) + Fit(GetText(742).substr(0, 3), 3);
-  std::string a = Right(amount, 10);
+  if (calendar) return hours.empty() ? "" : RightCut(hours, 4) + PadCut(GetText(742).substr(0, 3), 3);
+  std::string a = RightCut(amount, 10);
   const bool invoiced = rec.InvoiceNum != 0;
   if (rec.Billed && invoiced)
     a[0] = '#';
@@ -846,7 +821,7 @@ std::string AmountColumn(const TEventRecord& rec, int account) {
     a[0] = 'i';
   else if (rec.Billed)
     a[0] = 'b';
-  return (hours.empty() ? std::string(4, ' ') : Right(hours, 4)) + a;
+  return (hours.empty() ? std::string(4, ' ') : RightCut(hours, 4)) + a;
 }
 
 std::string JoinedPeople(const TEventRecord& rec, bool names) {
@@ -1155,7 +1130,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
     if (d1.empty() || IsUserTaggedText(d1)) return true;
     TListItem line;
     startLine(line.Text);
-    line.Text += MonthYear(rec.BeginDate, Tables.MonthAbbrevs) + Digits(recNum, 6);
+    line.Text += MonthYear(rec.BeginDate, Tables.MonthAbbrevs) + ZeroDigits(recNum, 6);
     line.RecNum = std::abs(recNum);
     line.LogMonth = rec.BeginDate - DayOf(rec.BeginDate) + 1;
     return AddLine(screen, std::move(line));
@@ -1175,7 +1150,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         AppendDigits(text, Listing.DayLineCount, 3);
         text += "A1";
         // The record number
-        if (type >= hrYearCalendars && !TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson, hrQuickLocate>()) text += Fit(std::to_string(std::abs(recNum)), 6);
+        if (type >= hrYearCalendars && !TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson, hrQuickLocate>()) text += PadCut(std::to_string(std::abs(recNum)), 6);
         // The kind and project
         const bool kindColumns = !TypeIn<hrWeekPages, hrMonthCalendar, hrSixWeekCalendar, hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>() && !screen.ListCompact;
         if (kindColumns) {
@@ -1195,9 +1170,9 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         // The date
         if (!TypeIn<hrWeekPages, hrMonthCalendar, hrSixWeekCalendar, hrColumnPerPerson>()) {
           if (type == hrQuickLocate && !rec.Recurring)
-            text += Right(ColumnDate(rec.BeginDate), kDateColumn) + " ";
+            text += RightCut(ColumnDate(rec.BeginDate), kDateColumn) + " ";
           else if (Log() && type == hrListing && !rec.Recurring && !GenLedgerMode)
-            text += " " + Fit(RemoveSpaces(rec.Category.view()), 6) + " ";
+            text += " " + PadCut(RemoveSpaces(rec.Category.view()), 6) + " ";
           else if (HuntParams.Destination == 2 && !TypeIn<hrLogListing, hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>())
             text += std::string(7, ' ');
           else {
@@ -1240,7 +1215,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         if (peopleWanted) {
           if (!TypeIn<hrMonthCalendar, hrSixWeekCalendar, hrColumnPerPerson>() && !GenLedgerMode) {
             if (!rec.GroupCode.empty()) {
-              people = Fit(rec.GroupCode.view(), 4);
+              people = PadCut(rec.GroupCode.view(), 4);
             } else if (hasSecond) {
               people = ">>> ";
             } else {
@@ -1251,7 +1226,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
                 fullName = true;
                 fullNameText = "    " + TrimStr(MainConfig.EmployeeNames[size_t(slot - 1)].view()) + ":";
               } else {
-                people = Fit(FirstPerson(rec), 4);
+                people = PadCut(FirstPerson(rec), 4);
               }
             }
           } else if (TypeIn<hrMonthCalendar, hrSixWeekCalendar>()) {
@@ -1320,7 +1295,7 @@ bool AddEventLine(TListTarget& screen, const TEventRecord& rec, int32_t recNum, 
         text += core;
         // The other account
         if (GenLedgerMode && kindColumns)
-          text += " " + Right(account == 1 ? rec.GL2.view() : rec.GL1.view(), 8);
+          text += " " + RightCut(account == 1 ? rec.GL2.view() : rec.GL1.view(), 8);
         const bool columns = TypeIn<hrStaffGridTwoColumns, hrStaffGridThreeColumns, hrMonthShortPages, hrColumnPerPerson>();
         // The first line's totals, then the line.
         bool add = true;
@@ -1377,8 +1352,8 @@ void AddHolidayLine(TListTarget& screen, std::string_view text, std::string_view
     Lines.HolidaySymbol.clear();
     object = CodeColor(255);
   }
-  std::string line = Fit(Lines.Key + "\x05", 27) + std::string(18, ' ') + Lines.ListColumnText + std::string(19, ' ') +
-                     Fit(text, 99);
+  std::string line = PadCut(Lines.Key + "\x05", 27) + std::string(18, ' ') + Lines.ListColumnText + std::string(19, ' ') +
+                     PadCut(text, 99);
   screen.RptList.Add(NoEntryLineItem(std::move(line), object));
 }
 
@@ -1387,13 +1362,13 @@ void AddReportHolidayLine(TListTarget& screen, std::string_view text, std::strin
   if (TypeIn<hrListing, hrLogListing, hrQuickLocate>()) {
     AddHolidayLine(screen, text, symbol);
   } else if (TypeIn<hrWeekPages, hrMonthCalendar, hrSixWeekCalendar>()) {
-    screen.RptList.Add(Fit(Lines.Key + kind, 33) + std::string(text), 0);
+    screen.RptList.Add(PadCut(Lines.Key + kind, 33) + std::string(text), 0);
   } else if (ReportType() == hrCsvExport) {
     if (text.empty() || text[0] == '<' || (kind != 5 && numericDate)) return;
     // Exported as a day note of its own (record number -1), the text its
     // description.
     TListItem line;
-    line.Text = Fit(Lines.Key + "\x04", 27) + std::string(6, ' ') + "-00001* " + std::string(text) + " *";
+    line.Text = PadCut(Lines.Key + "\x04", 27) + std::string(6, ' ') + "-00001* " + std::string(text) + " *";
     line.RecNum = -1;
     screen.RptList.Add(std::move(line));
   }
@@ -1402,11 +1377,11 @@ void AddReportHolidayLine(TListTarget& screen, std::string_view text, std::strin
 void AddSunTimeLine(TListTarget& screen, std::string_view text) {
   if (TypeIn<hrListing, hrLogListing, hrQuickLocate>()) {
     Lines.HolidaySymbol.clear();
-    std::string line = Fit(Lines.Key + "\x01", 27) + std::string(18, ' ') + Lines.ListColumnText +
-                       std::string(19, ' ') + Fit(text, 99);
+    std::string line = PadCut(Lines.Key + "\x01", 27) + std::string(18, ' ') + Lines.ListColumnText +
+                       std::string(19, ' ') + PadCut(text, 99);
     screen.RptList.Add(NoEntryLineItem(std::move(line), CodeColor(255)));
   } else {
-    screen.RptList.Add(Fit(Lines.Key + "\x01", 33) + std::string(text), 0);
+    screen.RptList.Add(PadCut(Lines.Key + "\x01", 33) + std::string(text), 0);
   }
 }
 
@@ -1414,10 +1389,10 @@ void AddSlotLine(TListTarget& screen) {
   const std::string time = ShortTime(Listing.SlotTime);
   if (ReportType() == hrListing) {
     const std::string date = HuntParams.Destination == 2 ? std::string() : ColumnDate(Listing.ListDate);
-    std::string line = Fit(Lines.Key + "\x01", 27) + "   1" + Right(date, 21) + Right(time, 7) + std::string(111, ' ');
+    std::string line = PadCut(Lines.Key + "\x01", 27) + "   1" + RightCut(date, 21) + RightCut(time, 7) + std::string(111, ' ');
     screen.RptList.Add(NoEntryLineItem(std::move(line), CodeColor(255)));
   } else if (ReportType() == hrWeekPages) {
-    screen.RptList.Add(Fit(Lines.Key + "\x01", 27) + "   2" + Right(time, 6), 0);
+    screen.RptList.Add(PadCut(Lines.Key + "\x01", 27) + "   2" + RightCut(time, 6), 0);
   }
 }
 
@@ -1426,27 +1401,27 @@ void MergeSlotLines(TListTarget& screen) {
   for (int i = 1; i < list.Count(); ++i) {
     const std::string& line = list.At(i).Text;
     const std::string& before = list.At(i - 1).Text;
-    if (Col(line, 27) == '2' && Sub(line, 34, 6) == Sub(before, 34, 6) &&
-        Sub(before, 70, 30).find_first_not_of(' ') == std::string::npos) {
+    if (Col(line, 27) == '2' && ColumnsOf(line, 34, 6) == ColumnsOf(before, 34, 6) &&
+        ColumnsOf(before, 70, 30).find_first_not_of(' ') == std::string::npos) {
       list.Delete(i - 1);
       --i;
     }
   }
-  const std::string day = Digits(Listing.ListDate, 6);
+  const std::string day = ZeroDigits(Listing.ListDate, 6);
   const std::string continued = GetText(607).size() > 8 ? GetText(607).substr(8) : std::string();
   for (int i = 0; i < list.Count(); ++i) {
     TListItem current = list.At(i);
-    const int end = ParseTime(Sub(current.Text, 17, 4));
-    int s = NextTimeSlot(ParseTime(Sub(current.Text, 13, 4)));
-    if (Sub(current.Text, 1, 6) != day || end <= PersonalConfig.WorkDayBegin) continue;
+    const int end = ParseTime(ColumnsOf(current.Text, 17, 4));
+    int s = NextTimeSlot(ParseTime(ColumnsOf(current.Text, 13, 4)));
+    if (ColumnsOf(current.Text, 1, 6) != day || end <= PersonalConfig.WorkDayBegin) continue;
     while (s < end && Col(current.Text, 27) == '2' && i + 1 < list.Count() && Col(list.At(i + 1).Text, 30) == ' ') {
       ++i;
       // The slot line goes on with the entry's text and names the entry;
       // it is drawn without the entry's picture and style.
       TListItem& slot = list.At(i);
-      s = NextTimeSlot(ParseTime(Sub(slot.Text, 13, 4)));
+      s = NextTimeSlot(ParseTime(ColumnsOf(slot.Text, 13, 4)));
       TListItem merged = current;
-      merged.Text = day + day + Fit(Sub(current.Text, 13, 15) + Sub(slot.Text, 30, 32) + continued, 148) +
+      merged.Text = day + day + PadCut(ColumnsOf(current.Text, 13, 15) + ColumnsOf(slot.Text, 30, 32) + continued, 148) +
                     (current.Text.size() >= 163 ? current.Text.substr(162) : std::string());
       merged.Object = slot.Object;
       std::fill(std::begin(merged.Symbol), std::end(merged.Symbol), ' ');
@@ -1580,11 +1555,11 @@ void ExportLines(TReportList& list) {
     const int32_t recNum = item.RecNum;
     if (recNum == 0) continue;
     TEventRecord rec;
-    Listing.ListDate = std::atoi(Sub(line, 1, 6).c_str());
+    Listing.ListDate = std::atoi(ColumnsOf(line, 1, 6).c_str());
     if (recNum < 0) {
       ClearEventRecord(rec);
-      rec.Description[0] = Sub(line, 40, 41);
-      rec.Description[1] = Sub(line, 81, 40);
+      rec.Description[0] = ColumnsOf(line, 40, 41);
+      rec.Description[1] = ColumnsOf(line, 81, 40);
       rec.BeginDate = rec.EndDate = int16_t(Listing.ListDate);
     } else {
       std::string path = Paths.SchedPath.str();
@@ -1627,7 +1602,7 @@ void PrintListing(TListTarget& screen) {
     // The list holds the lines of the day before the one the scan has come
     // to; in the chronological order their keys begin with it too.
     const std::string& first = list.Items().front().Text;
-    const int32_t keyDay = HuntSortOrder == 0 ? std::atoi(Sub(first, 1, 6).c_str()) : 0;
+    const int32_t keyDay = HuntSortOrder == 0 ? std::atoi(ColumnsOf(first, 1, 6).c_str()) : 0;
     const std::string heading = DayHeading(keyDay > 0 ? keyDay : Listing.ListDate - 1, Tables.DayNames);
     if (toFile) {
       ReportTextFile.WriteLine("");
@@ -1717,11 +1692,11 @@ void WriteDaySpoolFile(TListTarget& screen) {
     Lines.SpoolLineFlags = entry ? item.Style : 0;
     Lines.SpoolLineKind = entry ? std::string(1, item.Kind) : std::string();
     if (!Switches.AlternateSort) {
-      Lines.LineBeginDate = std::atoi(Sub(line, 7, 6).c_str());
-      Lines.LineEndDate = std::atoi(Sub(line, 21, 6).c_str());
+      Lines.LineBeginDate = std::atoi(ColumnsOf(line, 7, 6).c_str());
+      Lines.LineEndDate = std::atoi(ColumnsOf(line, 21, 6).c_str());
       if (line.compare(0, 6, "000001") == 0) Lines.LineBeginDate = Lines.LineEndDate = day;
     }
-    std::string text = Sub(line, 34, 80);
+    std::string text = ColumnsOf(line, 34, 80);
     if (type == hrWeekPages) {
       text.erase(text.find_last_not_of(' ') + 1);
     } else {
@@ -1783,8 +1758,8 @@ void WriteDaySpoolFile(TListTarget& screen) {
       }
     }
     if (!write) continue;  // its lane, taken on its first day of the row, stays reserved
-    std::string record = Fit(text, 216) + Fit(Lines.HolidaySymbol, 8) +
-                         Fit(std::to_string(Lines.SpoolLineColor), 10) + char(Lines.SpoolLineFlags);
+    std::string record = PadCut(text, 216) + PadCut(Lines.HolidaySymbol, 8) +
+                         PadCut(std::to_string(Lines.SpoolLineColor), 10) + char(Lines.SpoolLineFlags);
     if (lane <= 25) lanes[size_t(lane - 1)] = int16_t(Lines.LineEndDate);
     if (st.ok()) st = WriteSpoolRecord(file, record);
     ++lane;
@@ -1805,7 +1780,7 @@ void WriteEndOfRunOutput(TListTarget& screen, char mode) {
     platform::IoStatus st = CreateSpoolFile(ColumnSpoolPath(mode), file);
     for (const TListItem& item : list.Items()) {
       if (!st.ok()) break;
-      st = WriteSpoolRecord(file, Fit(Sub(item.Text, 34, 100), 164));
+      st = WriteSpoolRecord(file, PadCut(ColumnsOf(item.Text, 34, 100), 164));
     }
     const platform::IoStatus closed = file.Close();
     if (st.ok()) st = closed;

@@ -55,9 +55,6 @@ using namespace platform;
 
 namespace {
 
-std::string Sub(const std::string& s, size_t col, size_t len) {
-  return col - 1 < s.size() ? s.substr(col - 1, len) : std::string();
-}
 // A time-slot line going on with an entry's text (its quote marks at
 // column 43): drawn in the colour of the line before it.
 bool SlotContinuation(const TListItem& line) {
@@ -71,7 +68,7 @@ int32_t ListLineRecNum(const TListItem& line) { return line.RecNum; }
 int32_t ListLineLogMonth(const TListItem& line) { return line.LogMonth; }
 
 int32_t ListLineDay(const TListItem& line, bool compact) {
-  const std::string text = TrimStr(Sub(line.Text, compact ? 1 : 15, 9));
+  const std::string text = TrimStr(ColumnsOf(line.Text, compact ? 1 : 15, 9));
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return 0;
   const int32_t day = ParseDate(text, {}, false);
   return day == 32767 ? 0 : day;
@@ -718,7 +715,7 @@ void TListScreen::EditLine(int index) {
     if (!State.LogMode && (t == hrListing || t == hrLogListing || t == hrQuickLocate)) request.PickedLineDate = ListLineDay(line, Compact());
     edit = true;
   } else if (t == hrStaffGrid) {
-    const int32_t day = std::atoi(TrimStr(Sub(line.Text, 131, 6)).c_str());
+    const int32_t day = std::atoi(TrimStr(ColumnsOf(line.Text, 131, 6)).c_str());
     if (day >= 1) {
       request.NewEventDate = day;
       request.CommandKey = UpperCommandLetter(261, 0);

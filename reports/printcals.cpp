@@ -46,9 +46,6 @@ TSpoolCell ParseSpoolCell(const std::string& record, size_t cut) {
 
 namespace {
 
-bool Printing() { return platform::Printer()->Printing(); }
-TCanvas* Canvas() { return platform::Printer()->Canvas(); }
-
 // The spooled lines of the days of one call, each day's file read once.
 class TDayCells {
  public:
@@ -71,7 +68,7 @@ class TDayCells {
 };
 
 void FontSetUp() {
-  TCanvas* c = Canvas();
+  TCanvas* c = PrinterCanvas();
   c->Font()->SetName("courier new");
   c->Font()->SetSize(ListRun.PrintFontSize);
   if (Switches.HolidaysOnPrint) c->Font()->SetHeight(Listing.LineHeight - 2);
@@ -83,7 +80,7 @@ void FontSetUp() {
 // The symbol `ch` at (x, y) in the colour `color`; the font's style and
 // colour are put back.
 void Mark(int x, int y, char ch, platform::TColor color) {
-  TCanvas* c = Canvas();
+  TCanvas* c = PrinterCanvas();
   const TFontStyles kept = c->Font()->Style();
   const platform::TColor keptColor = c->Font()->Color();
   c->Font()->SetStyle(TFontStyles{});
@@ -103,7 +100,7 @@ std::string FitToCell(const std::string& text, int room) {
   const bool bar = text.size() >= 2 && (text.front() == '<' || text.front() == '|') &&
                    (text.back() == '>' || text.back() == '|');
   if (bar || room <= 0) return text;
-  const int cw = std::max(Canvas()->TextWidth("0"), 1);
+  const int cw = std::max(PrinterCanvas()->TextWidth("0"), 1);
   const size_t fits = size_t(std::max(room / cw, 1));
   return text.size() <= fits ? text : text.substr(0, fits);
 }
@@ -115,7 +112,7 @@ void DrawCellLine(const TDayCells& cells, int32_t d, int line, int x, int y, int
   const std::vector<TSpoolCell>& day = cells.Day(d);
   if (line > int(day.size())) return;
   const TSpoolCell& cell = day[size_t(line - 1)];
-  TCanvas* c = Canvas();
+  TCanvas* c = PrinterCanvas();
   TFontStyles style;
   if (cell.Style & 1) style = style | platform::fsBold;
   if (cell.Style & 2) style = style | platform::fsStrikeOut;
@@ -163,7 +160,7 @@ void HolidaySymbols(int32_t d, int x, int y, int step) {
 }  // namespace
 
 void PrintWeekCalendar() {
-  if (HuntParams.Destination != 2 || !Printing()) return;
+  if (HuntParams.Destination != 2 || !PrinterPrinting()) return;
   FontSetUp();
   const TPageGeometry g = PageGeometry();
   const int pa = PrintState.PrintAreaHeight, h1 = g.H1(), lh = Listing.LineHeight;
@@ -192,15 +189,15 @@ void PrintWeekCalendar() {
     DrawCellLine(cells, d, line, x, y, half, arrow, "PW1");
   };
   for (int r = 1; r <= 3; ++r)
-    for (int line = 1; line <= cellLines && Printing(); ++line)
+    for (int line = 1; line <= cellLines && PrinterPrinting(); ++line)
       for (int k = 2 * (r - 1); k <= 2 * (r - 1) + 1; ++k) draw(k, line);
-  for (int line = 1; line <= cellLines && Printing(); ++line) draw(6, line);
-  Canvas()->Font()->SetStyle(TFontStyles{});
-  Canvas()->Font()->SetColor(platform::clBlack);
+  for (int line = 1; line <= cellLines && PrinterPrinting(); ++line) draw(6, line);
+  PrinterCanvas()->Font()->SetStyle(TFontStyles{});
+  PrinterCanvas()->Font()->SetColor(platform::clBlack);
 }
 
 void PrintMonthCalendar(char layout) {
-  if (HuntParams.Destination != 2 || !Printing()) return;
+  if (HuntParams.Destination != 2 || !PrinterPrinting()) return;
   FontSetUp();
   const TPageGeometry g = PageGeometry();
   const int pa = PrintState.PrintAreaHeight, h2 = g.H2(), lh = Listing.LineHeight, w7 = g.W7();
@@ -226,21 +223,21 @@ void PrintMonthCalendar(char layout) {
     }
   }
   size_t i = 0;
-  while (i < placed.size() && Printing()) {
+  while (i < placed.size() && PrinterPrinting()) {
     const int row = placed[i].r;
     size_t end = i;
     while (end < placed.size() && placed[end].r == row) ++end;
     const int rowTop = int(int64_t(pa - h2) * (row - 1) / 6) + h2;
     for (size_t j = i; j < end; ++j)
       HolidaySymbols(placed[j].d, w7 * (placed[j].c - 1) + 8, rowTop + 8, lh + 2);
-    for (int line = 1; line < cellLines - 1 && Printing(); ++line)
+    for (int line = 1; line < cellLines - 1 && PrinterPrinting(); ++line)
       for (size_t j = i; j < end; ++j)
         DrawCellLine(cells, placed[j].d, line, w7 * (placed[j].c - 1) + 8, rowTop + g.dy(u) + (line - 1) * lh, w7,
                      line >= cellLines - 2, "EPMW");
     i = end;
   }
-  Canvas()->Font()->SetStyle(TFontStyles{});
-  Canvas()->Font()->SetColor(platform::clBlack);
+  PrinterCanvas()->Font()->SetStyle(TFontStyles{});
+  PrinterCanvas()->Font()->SetColor(platform::clBlack);
 }
 
 }  // namespace calvenor

@@ -36,18 +36,11 @@ using platform::TFontStyles;
 
 namespace {
 
-bool Printing() { return platform::Printer()->Printing(); }
-TCanvas* Canvas() { return platform::Printer()->Canvas(); }
 bool Landscape() { return platform::Printer()->Orientation() == platform::poLandscape; }
 
 std::string Digits6(int32_t v) {
   std::string s = std::to_string(v);
   return std::string(size_t(std::max<int>(0, 6 - int(s.size()))), '0') + s;
-}
-
-std::string Fit(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
 }
 
 std::string TrimRight(std::string s) {
@@ -57,7 +50,7 @@ std::string TrimRight(std::string s) {
 }
 
 void PlainCourier(int size) {
-  TCanvas* c = Canvas();
+  TCanvas* c = PrinterCanvas();
   c->Font()->SetName("courier new");
   c->Font()->SetSize(size);
   c->Font()->SetPitch(platform::fpFixed);
@@ -69,7 +62,7 @@ void PlainCourier(int size) {
 // from `left`, stands inside the page's frame (4 pixels in from the page's
 // right edge), so that no amount runs over the frame or off the paper.
 void FitLinesInFrame(const std::vector<std::string>& lines, int left) {
-  TCanvas* c = Canvas();
+  TCanvas* c = PrinterCanvas();
   std::string widest;
   for (const std::string& l : lines) {
     const std::string shown = TrimRight(l);
@@ -131,9 +124,9 @@ int StaffGridHours() {
 }
 
 void FitStaffGridFont() {
-  if (!Printing()) return;
+  if (!PrinterPrinting()) return;
   const TPageGeometry g = PageGeometry();
-  TCanvas* c = Canvas();
+  TCanvas* c = PrinterCanvas();
   c->Font()->SetName("courier new");
   c->Font()->SetPitch(platform::fpFixed);
   const std::string row(size_t(7 + 4 * StaffGridHours()), '0');
@@ -152,7 +145,7 @@ std::string StaffGridRow(int32_t day, const TDaySlots& slots, TSlotWindow window
   const std::string key = Digits6(day);
   std::string row = key + StaffRowDate(day) + " ";
   for (int s = window.First; s <= window.Last; ++s) row += slots[size_t(s)] != 0 ? mark : ' ';
-  return Fit(row, 136) + key;
+  return PadCut(row, 136) + key;
 }
 
 std::vector<std::string> StaffGridRows(const std::map<int32_t, TDaySlots>& days, int32_t from, int32_t to, int type,
@@ -231,15 +224,15 @@ void PrintStaffGrid(TListTarget& target) {
       const TPageGeometry g = PageGeometry();
       // The rows in the face that shows the slot mark (22 or 219) as a solid
       // sign one character wide.
-      Canvas()->Font()->SetName("terminal");
-      Canvas()->Font()->SetPitch(platform::fpFixed);
+      PrinterCanvas()->Font()->SetName("terminal");
+      PrinterCanvas()->Font()->SetPitch(platform::fpFixed);
       // On paper a row ends with the grid, the separators' dashes too.
       const size_t width = printer ? size_t(7 + 4 * StaffGridHours()) : 120;
       for (const std::string& row : rows) {
         const std::string text = row.substr(0, std::min(width, row.size()));
         if (printer) {
-          if (!Printing()) break;
-          Canvas()->TextOut(g.dx(4), int(g.PH / 7.53) + (Listing.PrintLineNo - 1) * Listing.LineHeight, text);
+          if (!PrinterPrinting()) break;
+          PrinterCanvas()->TextOut(g.dx(4), int(g.PH / 7.53) + (Listing.PrintLineNo - 1) * Listing.LineHeight, text);
         } else {
           ReportTextFile.WriteLine(text);
         }
@@ -250,7 +243,7 @@ void PrintStaffGrid(TListTarget& target) {
           Listing.PrintLineNo = 1;
           PrintPageHeader();
           SetPrintFonts();
-          Canvas()->Font()->SetName("terminal");
+          PrinterCanvas()->Font()->SetName("terminal");
         }
       }
     } else if (type >= hrStaffGridTwoColumns && type <= hrColumnPerPerson) {
@@ -285,10 +278,10 @@ void PrintListColumn(int maxLines, char mode) {
   // column's (the to-do list) or the second's, else the middle of the page.
   const int columnRight = (ReportType() != hrStaffGridThreeColumns ? g.PW / 2 : mode == 'D' ? g.PW / 3 : int(g.PW * 0.67)) - 2;
   const std::vector<std::string> records = TakeSpool(path);
-  TCanvas* c = Canvas();
+  TCanvas* c = PrinterCanvas();
   c->Brush()->SetColor(platform::clWhite);
   c->Font()->SetStyle(TFontStyles{});
-  for (Listing.PrintLineNo = 1; Printing() && Listing.PrintLineNo <= maxLines &&
+  for (Listing.PrintLineNo = 1; PrinterPrinting() && Listing.PrintLineNo <= maxLines &&
                                 Listing.PrintLineNo <= int(records.size());
        ++Listing.PrintLineNo) {
     std::string text = TrimRight(records[size_t(Listing.PrintLineNo - 1)].substr(0, 173));
@@ -313,19 +306,19 @@ void PrintStaffColumn(int maxLines) {
   const int yOff = ReportType() == hrMonthShortPages ? int(g.PH * 0.5) : 0;
   const int left = ReportType() == hrStaffGridTwoColumns || ReportType() == hrMonthShortPages ? int(g.PW * 0.5) : 0;
   const std::vector<std::string> records = TakeSpool(path);
-  Canvas()->Font()->SetName("terminal");
+  PrinterCanvas()->Font()->SetName("terminal");
   const size_t columns = Landscape() ? 68 : 62;
-  const int size = Canvas()->Font()->Size();
-  Canvas()->Font()->SetSize(StaffColumnFontSize(left + g.dx(10), columns));
-  for (Listing.PrintLineNo = 1; Printing() && Listing.PrintLineNo <= maxLines &&
+  const int size = PrinterCanvas()->Font()->Size();
+  PrinterCanvas()->Font()->SetSize(StaffColumnFontSize(left + g.dx(10), columns));
+  for (Listing.PrintLineNo = 1; PrinterPrinting() && Listing.PrintLineNo <= maxLines &&
                                 Listing.PrintLineNo <= int(records.size());
        ++Listing.PrintLineNo) {
     const std::string& r = records[size_t(Listing.PrintLineNo - 1)];
-    Canvas()->TextOut(left + g.dx(10), g.H2() + yOff + Listing.LineHeight * Listing.PrintLineNo,
+    PrinterCanvas()->TextOut(left + g.dx(10), g.H2() + yOff + Listing.LineHeight * Listing.PrintLineNo,
                       r.substr(0, std::min<size_t>(r.size(), columns)));
   }
-  Canvas()->Font()->SetSize(size);
-  Canvas()->Font()->SetName("courier new");
+  PrinterCanvas()->Font()->SetSize(size);
+  PrinterCanvas()->Font()->SetName("courier new");
 }
 
 namespace {
@@ -335,10 +328,10 @@ void NoteLines(int count, int x, int y0) {
   // (4 pixels in from its right edge).
   std::string line(size_t(std::max(0, Lines.CalendarCellChars)), '_');
   const int room = platform::Printer()->PageWidth() - 4 - x - 2;
-  while (!line.empty() && Canvas()->TextWidth(line) > room) line.pop_back();
-  for (int k = 0; k < count && Printing(); ++k) {
+  while (!line.empty() && PrinterCanvas()->TextWidth(line) > room) line.pop_back();
+  for (int k = 0; k < count && PrinterPrinting(); ++k) {
     Listing.PrintLineNo = 1 + 2 * k;
-    Canvas()->TextOut(x, y0 + Listing.LineHeight * (Listing.PrintLineNo + 1), line);
+    PrinterCanvas()->TextOut(x, y0 + Listing.LineHeight * (Listing.PrintLineNo + 1), line);
   }
 }
 
@@ -377,9 +370,9 @@ void PrintThreeColumnPage(TListTarget& target) {
   int32_t month = first - 1;
   month -= DayOf(month) - 1;  // the month before
   const int lh = Listing.LineHeight;
-  for (int i = 0; i < 6 && Printing(); ++i) {
-    Canvas()->Font()->SetSize(int(ListRun.PrintFontSize * 1.2));
-    Canvas()->Font()->SetStyle(Switches.DrawFontBold ? TFontStyles{platform::fsBold} : TFontStyles{});
+  for (int i = 0; i < 6 && PrinterPrinting(); ++i) {
+    PrinterCanvas()->Font()->SetSize(int(ListRun.PrintFontSize * 1.2));
+    PrinterCanvas()->Font()->SetStyle(Switches.DrawFontBold ? TFontStyles{platform::fsBold} : TFontStyles{});
     PrintMonthHeader(g.H2() + lh + lh * 11 * (i / 2), int(g.PW * (4 + i % 2) / 6.0) + 4, month, lh, g.PW / 6 - 8);
     month += DaysInMonth(MonthOf(month), YearOf(month));
   }
@@ -398,14 +391,14 @@ int OutlineLevel(const std::string& description) {
   return 1;
 }
 
-std::string AmountColumn(double value) {
+std::string GridAmount(double value) {
   std::string a = FormatReal(2, value).substr(0, 10);
   return PadStr(a, -10);
 }
 
 std::string TotalLine(int text, double value) {
   const std::string t = GetText(text);
-  return t + " " + std::string(size_t(std::max(0, 65 - int(t.size()))), '.') + AmountColumn(value);
+  return t + " " + std::string(size_t(std::max(0, 65 - int(t.size()))), '.') + GridAmount(value);
 }
 
 }  // namespace
@@ -459,7 +452,7 @@ TStatementResult CategoryStatementLines() {
         line = std::string(size_t(2 * v), ' ') + line.substr(size_t(v));
       }
       const int dots = 66 - int(line.size()) - 8 * v;
-      line += std::string(size_t(std::max(0, dots)), '.') + AmountColumn(amounts[size_t(n)]);
+      line += std::string(size_t(std::max(0, dots)), '.') + GridAmount(amounts[size_t(n)]);
       out.Lines.push_back(line);
     }
     previousKind = kind;
@@ -497,8 +490,8 @@ void PrintCategoryStatement(TListTarget& target) {
   Listing.PrintLineNo = 1;
   for (const std::string& line : statement.Lines) {
     if (printer) {
-      if (!Printing()) break;
-      Canvas()->TextOut(g.dx(4), int(g.PH / 7.53) + (Listing.PrintLineNo - 1) * Listing.LineHeight, line);
+      if (!PrinterPrinting()) break;
+      PrinterCanvas()->TextOut(g.dx(4), int(g.PH / 7.53) + (Listing.PrintLineNo - 1) * Listing.LineHeight, line);
       ++Listing.PrintLineNo;
       if (Listing.PrintLineNo >= Listing.PageLines) {
         PrintEventList();
@@ -536,7 +529,7 @@ void ShowProjectListAfterEdit(int request) {
 // One column per person
 
 void PrintPersonColumn(int k, int slot, int n) {
-  if (!Printing() || slot < 1 || slot > 50 || n < 1) return;
+  if (!PrinterPrinting() || slot < 1 || slot > 50 || n < 1) return;
   const TPageGeometry g = PageGeometry();
   Listing.PrintLineNo = 1;
   int columns = n, rows = 1;
@@ -549,7 +542,7 @@ void PrintPersonColumn(int k, int slot, int n) {
   }
   const int col = (k - 1) % columns + 1, row = (k - 1) / columns + 1;
   const int rowHeight = g.PH / rows, colWidth = g.PW / columns;
-  TCanvas* c = Canvas();
+  TCanvas* c = PrinterCanvas();
   c->Font()->SetName("Arial");
   c->Font()->SetPitch(platform::fpDefault);
   c->Font()->SetSize(13);
@@ -568,7 +561,7 @@ void PrintPersonColumn(int k, int slot, int n) {
   const int limit = (columns == 3 ? 66 : 46) / rows;
   ScopedRestore person(Listing.ReportEmployeeIndex, slot);
   const std::vector<std::string> records = TakeSpool(ColumnSpoolPath('0'));
-  for (; Printing() && Listing.PrintLineNo < limit && Listing.PrintLineNo <= int(records.size());
+  for (; PrinterPrinting() && Listing.PrintLineNo < limit && Listing.PrintLineNo <= int(records.size());
        ++Listing.PrintLineNo) {
     const std::string& r = records[size_t(Listing.PrintLineNo - 1)];
     c->TextOut(colWidth * (col - 1), y + g.dy(150) + (Listing.PrintLineNo - 1) * Listing.LineHeight,

@@ -65,17 +65,16 @@ TCalendarPageSetup CalendarPageSetup(int type, bool landscape, int printSize, bo
 namespace {
 
 platform::TPrinter* Printer() { return platform::Printer(); }
-bool Printing() { return Printer()->Printing(); }
 
 void StartDoc() {
-  if (Printing()) return;
+  if (PrinterPrinting()) return;
   Printer()->Canvas()->Font()->SetName("courier new");
   Printer()->Canvas()->Font()->SetSize(ListRun.PrintFontSize);
   if (Printer()->BeginDoc()) Printer()->FitCanvasFont();
 }
 
 void EndDoc() {
-  if (Printing()) Printer()->EndDoc();
+  if (PrinterPrinting()) Printer()->EndDoc();
 }
 
 // Week, month and six-week pages (type 10's first part runs as type 3 on
@@ -93,7 +92,7 @@ void CalendarPages(TListTarget& target) {
   Listing.ListFromDate = ListRun.RunFromDate;
   Listing.ListToDate = ListRun.RunToDate;
   Lines.GridPageStart = Listing.ListFromDate;
-  if (ReportToPrinter() && !Printing()) {
+  if (ReportToPrinter() && !PrinterPrinting()) {
     StartDoc();
     platform::TCanvas* c = Printer()->Canvas();
     c->Font()->SetSize(ListRun.PrintFontSize);
@@ -109,7 +108,7 @@ void CalendarPages(TListTarget& target) {
   do {
     if (type == hrWeekPages || type == hrSixWeekCalendar) {
       if (type == hrSixWeekCalendar && PrintState.WeekRowOnPage == 7) {
-        if (Printing()) Printer()->NewPage();
+        if (PrinterPrinting()) Printer()->NewPage();
         PrintState.WeekRowOnPage = 1;
         Lines.GridPageStart += 42;
       }
@@ -122,7 +121,7 @@ void CalendarPages(TListTarget& target) {
         PrintMonthCalendar('W');
       }
       ++PrintState.WeekRowOnPage;
-      if (type == hrWeekPages && Listing.ListFromDate < ListRun.RunToDate - 6 && Printing()) Printer()->NewPage();
+      if (type == hrWeekPages && Listing.ListFromDate < ListRun.RunToDate - 6 && PrinterPrinting()) Printer()->NewPage();
     } else {
       const int32_t from = Listing.ListFromDate;
       Listing.ListToDate = from - DayOf(from) + DaysInMonth(MonthOf(from), YearOf(from));
@@ -130,7 +129,7 @@ void CalendarPages(TListTarget& target) {
       PrintEventList();
       PrintMonthCalendar('M');
       const int32_t lastMonth = ListRun.RunToDate - DayOf(ListRun.RunToDate) + 1;
-      if (lastMonth > from && Printing()) Printer()->NewPage();
+      if (lastMonth > from && PrinterPrinting()) Printer()->NewPage();
     }
     DeleteDayReportFiles(Listing.ListFromDate, Listing.ListToDate);
     Listing.ListFromDate = Listing.ListToDate + 1;
@@ -172,7 +171,7 @@ void YearCalendar() {
   platform::TCanvas* c = Printer()->Canvas();
   const int firstYear = YearOf(Listing.ListFromDate);
   int q = 0;
-  for (int y = 0; y < 4 && Printing(); ++y) {
+  for (int y = 0; y < 4 && PrinterPrinting(); ++y) {
     const int year = firstYear + y;
     ++q;
     const int yy = year % 100;
@@ -180,7 +179,7 @@ void YearCalendar() {
     c->Font()->SetStyle(platform::TFontStyles{platform::fsBold});
     c->TextOut(g.PW / 2 * ((q - 1) % 2) + g.PW / 4 - g.dx(55), g.PH / 2 * ((q - 1) / 2) + g.dy(10),
                std::string(yy >= 81 ? "19" : "20") + (yy < 10 ? "0" : "") + std::to_string(yy));
-    for (int m = 1; m <= 12 && Printing(); ++m) {
+    for (int m = 1; m <= 12 && PrinterPrinting(); ++m) {
       c->Font()->SetSize(int(ListRun.PrintFontSize * 0.7));
       c->Font()->SetStyle(Switches.DrawFontBold ? platform::TFontStyles{platform::fsBold} : platform::TFontStyles{});
       const int x = g.PW / 2 * ((q - 1) % 2) + g.PW / 6 * ((m - 1) % 3) + 3;

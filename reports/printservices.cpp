@@ -35,6 +35,9 @@ TPageGeometry PageGeometry() {
   return TPageGeometry{p->PageWidth(), p->PageHeight()};
 }
 
+bool PrinterPrinting() { return platform::Printer()->Printing(); }
+platform::TCanvas* PrinterCanvas() { return platform::Printer()->Canvas(); }
+
 int WeekColumn(int32_t day) {
   int c = DayOfWeek7(day) + (PersonalConfig.WeekStartsMonday ? 0 : 1);
   if (c > 7) c -= 7;
@@ -64,11 +67,9 @@ namespace {
 std::string Numeric(int32_t day) {
   return FormatNumericDate(day);
 }
-bool Printing() { return platform::Printer()->Printing(); }
-TCanvas* Canvas() { return platform::Printer()->Canvas(); }
 
 void Courier(int size, bool bold) {
-  TCanvas* c = Canvas();
+  TCanvas* c = PrinterCanvas();
   c->Font()->SetName("courier new");
   c->Font()->SetPitch(platform::fpFixed);
   c->Font()->SetSize(size);
@@ -79,11 +80,9 @@ void Courier(int size, bool bold) {
 TFontStyles BoldIfSet() { return Switches.DrawFontBold ? TFontStyles{platform::fsBold} : TFontStyles{}; }
 
 void Rule(int x1, int y1, int x2, int y2) {
-  Canvas()->MoveTo(x1, y1);
-  Canvas()->LineTo(x2, y2);
+  PrinterCanvas()->MoveTo(x1, y1);
+  PrinterCanvas()->LineTo(x2, y2);
 }
-
-std::string Right(std::string_view s, int n) { return PadStr(s, -n); }
 
 std::string MonthName(int month) { return TrimStr(MonthNameText(month)); }
 std::string MonthAbbrev(int month) { return TrimStr(MonthAbbrevText(month)); }
@@ -132,23 +131,23 @@ void DayNumbers(const TPageGeometry& g, int pa) {
     weekBase = y1 - DayOfWeek7(y1) + 1;
   else
     weekBase = y1 - DayOfWeek7(y1) + (DayOfWeek7(y1) == 7 ? 7 : 0);
-  const int dayNumberSize = Canvas()->Font()->Size();
+  const int dayNumberSize = PrinterCanvas()->Font()->Size();
   int n = 1;
-  for (int r = 0; r < 6 && Printing(); ++r) {
-    for (int c = r == 0 ? c0 : 1; c <= 7 && Printing(); ++c, ++n) {
+  for (int r = 0; r < 6 && PrinterPrinting(); ++r) {
+    for (int c = r == 0 ? c0 : 1; c <= 7 && PrinterPrinting(); ++c, ++n) {
       std::string text;
       int w = 2;
       if (ReportType() == hrMonthCalendar) {
         if (n > days) return;
-        text = Right(std::to_string(n), 2);
+        text = RightCut(std::to_string(n), 2);
       } else {
         const int32_t d = from + 7 * r + c - 1;
-        text = Right(std::to_string(DayOf(d)), 2) + " " + MonthAbbrev(MonthOf(d));
+        text = RightCut(std::to_string(DayOf(d)), 2) + " " + MonthAbbrev(MonthOf(d));
         w = 7;
       }
       const int cellTop = g.H2() + int(int64_t(pa - g.H2()) * r / 6);
       if (ReportType() == hrMonthCalendar || PrintState.WeekRowOnPage == 1)
-        Canvas()->TextOut(std::max(0, c * g.W7() - perChar * w - 10), cellTop + g.dy(3), text);
+        PrinterCanvas()->TextOut(std::max(0, c * g.W7() - perChar * w - 10), cellTop + g.dy(3), text);
       if (julian) {
         const int32_t d = from + n - 1;
         std::string j;
@@ -157,9 +156,9 @@ void DayNumbers(const TPageGeometry& g, int pa) {
         if (pc.JulianWeeks && firstColumn)
           j += (j.empty() ? "" : ", ") + GetText(764) + " " + std::to_string((d - weekBase) / 7 + 1);
         if (!j.empty()) {
-          Canvas()->Font()->SetSize(int(ListRun.PrintFontSize * 0.75));
-          Canvas()->TextOut(g.W7() * (c - 1) + 5, g.H2() + g.dy(1) + int((pa - g.H2()) * r / 6.0 + 2), j);
-          Canvas()->Font()->SetSize(dayNumberSize);
+          PrinterCanvas()->Font()->SetSize(int(ListRun.PrintFontSize * 0.75));
+          PrinterCanvas()->TextOut(g.W7() * (c - 1) + 5, g.H2() + g.dy(1) + int((pa - g.H2()) * r / 6.0 + 2), j);
+          PrinterCanvas()->Font()->SetSize(dayNumberSize);
         }
       }
     }
@@ -170,9 +169,9 @@ void DayNumbers(const TPageGeometry& g, int pa) {
 
 
 void PrintEventList() {
-  if (!Printing()) return;
+  if (!PrinterPrinting()) return;
   const TPageGeometry g = PageGeometry();
-  TCanvas* c = Canvas();
+  TCanvas* c = PrinterCanvas();
   c->Pen()->SetWidth(3);
   c->Pen()->SetColor(platform::clBlack);
   const int off = FrameOffset(g);
@@ -198,7 +197,7 @@ void PrintEventList() {
       for (int i = 1; i <= 2; ++i) Rule(0, h1 + int(int64_t(pa - h1) * i / 3), g.PW - 4, h1 + int(int64_t(pa - h1) * i / 3));
       const int lower = h1 + int(int64_t(pa - h1) * 5 / 6);
       Rule(half, lower, g.PW - 4, lower);
-      for (int k = 0; k <= 6 && Printing(); ++k) {
+      for (int k = 0; k <= 6 && PrinterPrinting(); ++k) {
         const int32_t d = Listing.ListFromDate + k;
         const std::string caption =
             TrimStr(DayNameText(DayOfWeek7(d))) + ", " + FormatDate(d, true, false);
@@ -272,8 +271,8 @@ void PrintEventList() {
 }
 
 void PrintMonthHeader(int y, int x, int32_t day, int step, int room) {
-  if (!Printing()) return;
-  TCanvas* c = Canvas();
+  if (!PrinterPrinting()) return;
+  TCanvas* c = PrinterCanvas();
   const int size = c->Font()->Size();
   if (room > 0)
     for (int s = size; s > 4 && c->TextWidth(std::string(28, '0')) > room;) c->Font()->SetSize(--s);
@@ -284,7 +283,7 @@ void PrintMonthHeader(int y, int x, int32_t day, int step, int room) {
     // Column 1 is Monday with Monday weeks, else Sunday.
     int dow = PersonalConfig.WeekStartsMonday ? col : (col == 1 ? 7 : col - 1);
     const std::string name = TrimStr(DayNameText(dow));
-    letters += Right(name.substr(0, 1), 4);
+    letters += RightCut(name.substr(0, 1), 4);
   }
   c->TextOut(x, y + step, letters);
   TFontStyles st = c->Font()->Style();
@@ -296,7 +295,7 @@ void PrintMonthHeader(int y, int x, int32_t day, int step, int room) {
   int col = c0, r = 0, d = 1;
   std::vector<std::string> rows;
   while (d <= days) {
-    row += Right(std::to_string(d), 4);
+    row += RightCut(std::to_string(d), 4);
     ++d;
     if (++col > 7) {
       rows.push_back(row);
@@ -311,7 +310,7 @@ void PrintMonthHeader(int y, int x, int32_t day, int step, int room) {
 
 std::string MonthRuler() {
   PrintState.RulerMonth = std::clamp(PrintState.RulerMonth, 1, 12);
-  std::string s = Right("|", Listing.TimeChartIndent) + MonthAbbrev(PrintState.RulerMonth);
+  std::string s = RightCut("|", Listing.TimeChartIndent) + MonthAbbrev(PrintState.RulerMonth);
   PrintState.RulerColumn = 4;
   double boundary = 30.25;
   while (PrintState.RulerColumn < Listing.TimeChartWidth - 4) {
@@ -337,7 +336,7 @@ int StaffColumnRight() {
 }
 
 int StaffColumnFontSize(int left, size_t columns) {
-  TCanvas* c = Canvas();
+  TCanvas* c = PrinterCanvas();
   const int size = c->Font()->Size();
   const int room = StaffColumnRight() - left;
   int fitted = size;
@@ -347,42 +346,42 @@ int StaffColumnFontSize(int left, size_t columns) {
 }
 
 void SetPrintFonts() {
-  if (HuntParams.Destination != 2 || !Printing()) return;
+  if (HuntParams.Destination != 2 || !PrinterPrinting()) return;
   const TPageGeometry g = PageGeometry();
   const int off = HeaderOffset(g);
   Courier(ListRun.PrintFontSize, false);
   if (HuntParams.WideLayout == 0) {
     const bool euro = PersonalConfig.EuroTimes != 0;
     if (ReportType() >= hrStaffGridTwoColumns && ReportType() <= hrColumnPerPerson) {
-      Canvas()->Font()->SetStyle(BoldIfSet());
+      PrinterCanvas()->Font()->SetStyle(BoldIfSet());
       const int left = ReportType() == hrStaffGridTwoColumns || ReportType() == hrMonthShortPages ? int(g.PW * 0.5) : 0;
       // The hour scale takes the staff rows' size and is cut where their
       // column ends, so it runs neither over the frame nor into the next
       // column.
       std::string scale = GetText(euro ? 756 : 757);
       if (ReportType() != hrColumnPerPerson) {
-        Canvas()->Font()->SetSize(StaffColumnFontSize(left + g.dx(10), platform::Printer()->Orientation() ==
+        PrinterCanvas()->Font()->SetSize(StaffColumnFontSize(left + g.dx(10), platform::Printer()->Orientation() ==
                                                                               platform::poLandscape ? 68 : 62));
-        while (!scale.empty() && Canvas()->TextWidth(scale) > StaffColumnRight() - left - g.dx(20)) scale.pop_back();
+        while (!scale.empty() && PrinterCanvas()->TextWidth(scale) > StaffColumnRight() - left - g.dx(20)) scale.pop_back();
       }
-      Canvas()->TextOut(left + g.dx(20), off + int(g.PH * 0.1) + g.dy(18), scale);
+      PrinterCanvas()->TextOut(left + g.dx(20), off + int(g.PH * 0.1) + g.dy(18), scale);
     } else {
-      Canvas()->TextOut(g.dx(20), int(g.PH * 0.1), GetText(euro ? 602 : 601));
+      PrinterCanvas()->TextOut(g.dx(20), int(g.PH * 0.1), GetText(euro ? 602 : 601));
     }
   }
-  Canvas()->Font()->SetSize(ListRun.PrintFontSize);
+  PrinterCanvas()->Font()->SetSize(ListRun.PrintFontSize);
 }
 
 namespace {
 
-bool HeaderActs() { return Printing() && (HuntParams.Destination == 2 || PrintState.ListPrintActive); }
+bool HeaderActs() { return PrinterPrinting() && (HuntParams.Destination == 2 || PrintState.ListPrintActive); }
 
 }  // namespace
 
 void PrintPageHeader() {
   if (!HeaderActs()) return;
   const TPageGeometry g = PageGeometry();
-  TCanvas* c = Canvas();
+  TCanvas* c = PrinterCanvas();
   const int type = ReportType();
   const int off = HeaderOffset(g);
   Courier(ListRun.PrintFontSize, false);
@@ -432,7 +431,7 @@ void PrintReportTitle() {
   // A six-week page gets its weekday captions once, with its first row.
   if (type == hrSixWeekCalendar && PrintState.WeekRowOnPage != 1) return;
   const TPageGeometry g = PageGeometry();
-  TCanvas* c = Canvas();
+  TCanvas* c = PrinterCanvas();
   const int off = HeaderOffset(g);
   Courier(type == hrWeeklySheet ? 10 : 12, false);
   c->Font()->SetStyle(BoldIfSet());
@@ -538,7 +537,7 @@ void DrawPageGlyph(std::string_view name, int x, int y, int lineHeight) {
   const std::string dir = FindPictureDir(glyph);
   if (dir.empty()) return;
   try {
-    TCanvas* c = Canvas();
+    TCanvas* c = PrinterCanvas();
     c->Font()->SetColor(platform::clBlack);
     PrintState.IconRect = platform::TRect{x, y, x + lineHeight, y + lineHeight};
     platform::TBitmap picture;

@@ -34,6 +34,10 @@ struct TPageGeometry {
 };
 TPageGeometry PageGeometry();
 
+// Whether the printer is in a print job, and the canvas of its page.
+bool PrinterPrinting();
+platform::TCanvas* PrinterCanvas();
+
 // The print state the layouts share (one set for the program).
 struct TPrintState {
   int PrintAreaHeight = 0;  // bottom of the grid area (PrintEventList sets it)

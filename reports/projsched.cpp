@@ -46,22 +46,12 @@ bool ProjectEntriesMoving = false;
 
 namespace {
 
-std::string Digits(int64_t v, int n) {
-  std::string s = std::to_string(v < 0 ? -v : v);
-  if (int(s.size()) < n) s.insert(0, size_t(n - int(s.size())), '0');
-  return s;
-}
-std::string Fit(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-std::string Right(std::string_view s, int n) { return PadStr(s, -n); }
 // The event is of type entry k (0..16).
 bool OfEntry(const TEventRecord& rec, int k) { return IsEventType(rec, k + 1); }
 
 // The log month text of a day: month abbreviation and two-digit year.
 std::string LogMonthText(int32_t day) {
-  return Fit(TrimStr(MonthAbbrevText(MonthOf(day))), 3) + Digits(YearOf2(day), 2);
+  return PadCut(TrimStr(MonthAbbrevText(MonthOf(day))), 3) + ZeroDigits(YearOf2(day), 2);
 }
 
 }  // namespace
@@ -135,8 +125,8 @@ void AddScheduleLines(const TScheduleEntry& e, int32_t day, bool logMode, char& 
   }
   if (end == 2400) end = 2359;
   if (begin == 2400 && pc.EuroTimes) begin = 1;
-  std::string key = Digits(day, 6) + Digits(rec.BeginDate, 6) + (begin == 2400 ? "0000" : Digits(begin, 4)) +
-                    Digits(end, 4) + Digits(rec.EndDate, 6);
+  std::string key = ZeroDigits(day, 6) + ZeroDigits(rec.BeginDate, 6) + (begin == 2400 ? "0000" : ZeroDigits(begin, 4)) +
+                    ZeroDigits(end, 4) + ZeroDigits(rec.EndDate, 6);
   const bool firstOrFifth = OfEntry(rec, 0) || OfEntry(rec, 4);
   if ((firstOrFifth && pc.Clock24) || (logMode && (OfEntry(rec, 9) || OfEntry(rec, 10))))
     key += std::string("1") + (rec.Priority ? rec.Priority : ' ');
@@ -149,24 +139,24 @@ void AddScheduleLines(const TScheduleEntry& e, int32_t day, bool logMode, char& 
   std::string status(1, rec.EventType);
   if (pc.Clock24 && firstOrFifth && rec.Priority != 'z' && rec.Priority != 0) status = std::string(1, rec.Priority);
   if (day == rec.RemindDate && rec.BeginDate > day) status = "R";
-  status = unbilled16 ? "  " : Fit(status, 2);
-  const std::string dayText = unbilled16 ? std::string(8, ' ') : Right(RemoveSpaces(FormatDate(day, false, false)), 7) + " ";
+  status = unbilled16 ? "  " : PadCut(status, 2);
+  const std::string dayText = unbilled16 ? std::string(8, ' ') : RightCut(RemoveSpaces(FormatDate(day, false, false)), 7) + " ";
   auto timeColumn = [&]() {
-    const std::string b = Right(FormatTime(begin, true, true, false), 6);
-    if (end > begin || (logMode && begin == 2400)) return b + "-" + Right(FormatTime(end, true, true, false), 6) + " ";
+    const std::string b = RightCut(FormatTime(begin, true, true, false), 6);
+    if (end > begin || (logMode && begin == 2400)) return b + "-" + RightCut(FormatTime(end, true, true, false), 6) + " ";
     return b + std::string(8, ' ');
   };
   std::string people;
   if (unbilled16)
     people = "    ";
   else if (!rec.GroupCode.empty())
-    people = Fit(rec.GroupCode.str(), 4);
+    people = PadCut(rec.GroupCode.str(), 4);
   else if (rec.Employees[0].empty())
     people = "    ";
   else if (!rec.Employees[1].empty())
     people = ">>> ";
   else
-    people = Fit(rec.Employees[0].str(), 4);
+    people = PadCut(rec.Employees[0].str(), 4);
   std::string middle;
   if (logMode) {
     middle = OfEntry(rec, 8) ? timeColumn() : std::string(14, ' ');
@@ -174,9 +164,9 @@ void AddScheduleLines(const TScheduleEntry& e, int32_t day, bool logMode, char& 
     amount = amount == "0.00" ? std::string() : (State.CurrencySymbol ? std::string(1, State.CurrencySymbol) : "") + amount + " ";
     amount = amount.substr(0, std::min<size_t>(12, amount.size()));
     if ((OfEntry(rec, 8) || OfEntry(rec, 11)) && double(rec.Hours) != 0)
-      middle += Right(FormatReal(1, rec.Hours), 4) + Right(amount, 10);
+      middle += RightCut(FormatReal(1, rec.Hours), 4) + RightCut(amount, 10);
     else
-      middle += Right(amount, 14);
+      middle += RightCut(amount, 14);
   } else {
     middle = std::string(14, ' ') + timeColumn();
   }
@@ -194,11 +184,11 @@ void AddScheduleLines(const TScheduleEntry& e, int32_t day, bool logMode, char& 
     if (line.First) {
       std::string description = text;
       if (rec.BeginDate > day) description = "(" + FormatDate(rec.BeginDate, false, false) + ") " + description;
-      line.Text = status + dayText + middle + people + Fit(description, 36);
+      line.Text = status + dayText + middle + people + PadCut(description, 36);
       line.Highlighted = (rec.ItemFlags & ifHighlighted) != 0 && rec.RemindDate < day;
       line.Picture = TrimStr(rec.Glyph.view()).substr(0, 8);
     } else {
-      line.Text = std::string(42, ' ') + Fit(text, 36);
+      line.Text = std::string(42, ' ') + PadCut(text, 36);
     }
     out.Lines.push_back(std::move(line));
   }
@@ -220,7 +210,7 @@ std::vector<TScheduleLine> ScheduleTotalsLines(double hours, double amount) {
   std::string money = FormatReal(2, amount);
   if (amount < 0) money = "<" + money + ">";
   money = money.substr(0, std::min<size_t>(12, money.size()));
-  add('K', '1', Right(FormatReal(1, std::fabs(hours)), 28) + Right(money, 9));
+  add('K', '1', RightCut(FormatReal(1, std::fabs(hours)), 28) + RightCut(money, 9));
   for (int i = 0; i < 3; ++i) add('K', '2', std::string(79, ' '));
   add('K', '3', GetText(795));
   add('K', '4', GetText(796));
@@ -228,10 +218,10 @@ std::vector<TScheduleLine> ScheduleTotalsLines(double hours, double amount) {
   char letter = 'K', last = 'A';
   auto person = [&](int slot, int row) {
     const std::string initials = slot == 49 ? GetText(1150) : MainConfig.EmployeeInitials[size_t(slot - 1)].str();
-    auto v = [&](int c, int decimals, int width) { return Right(FormatReal(uint8_t(decimals), PersonTotals.Get(row, c)), width); };
-    const std::string line = Fit(initials, 3) + v(4, 2, 13) + v(5, 1, 11) + v(1, 2, 10) + v(3, 2, 14) + " -" +
+    auto v = [&](int c, int decimals, int width) { return RightCut(FormatReal(uint8_t(decimals), PersonTotals.Get(row, c)), width); };
+    const std::string line = PadCut(initials, 3) + v(4, 2, 13) + v(5, 1, 11) + v(1, 2, 10) + v(3, 2, 14) + " -" +
                              v(2, 2, 10) + "   =" +
-                             Right(FormatReal(2, PersonTotals.Get(row, 3) - PersonTotals.Get(row, 2)), 10);
+                             RightCut(FormatReal(2, PersonTotals.Get(row, 3) - PersonTotals.Get(row, 2)), 10);
     return line;
   };
   for (int slot = 1; slot <= 49; ++slot) {
@@ -244,7 +234,7 @@ std::vector<TScheduleLine> ScheduleTotalsLines(double hours, double amount) {
   }
   ++letter;
   add(letter, 'x', GetText(797));
-  add(letter, 'y', Fit("", 3) + person(50, kAllPersonsRow).substr(3));
+  add(letter, 'y', PadCut("", 3) + person(50, kAllPersonsRow).substr(3));
   return out;
 }
 
@@ -315,13 +305,13 @@ TScheduleListing BuildProjectSchedule(const TCardRecord& card, bool logMode) {
 }
 
 std::string ScheduleLineText(const TScheduleLine& line) {
-  if (!line.Entry) return Fit(line.Text, 84) + "000000";
+  if (!line.Entry) return PadCut(line.Text, 84) + "000000";
   std::string out = line.Text;
-  if (line.LogMonth != 0) out = Fit(out, 79) + LogMonthText(line.LogMonth);
-  out = Fit(out, 84) + Digits(line.RecNum, 6) + Fit(std::string(1, line.Type), 2);
+  if (line.LogMonth != 0) out = PadCut(out, 79) + LogMonthText(line.LogMonth);
+  out = PadCut(out, 84) + ZeroDigits(line.RecNum, 6) + PadCut(std::string(1, line.Type), 2);
   if (line.First) {
     out += char(line.Highlighted ? 1 : 0);
-    out += Fit(line.Picture, 8);
+    out += PadCut(line.Picture, 8);
   } else {
     out += std::string(9, ' ');
   }

@@ -81,6 +81,21 @@ TEST_F(TextUtilTest, ZeroPad) {
   for (const Case& c : cases) EXPECT_EQ(ZeroPad(c.text, int8_t(c.n)), c.want) << c.text << " " << c.n;
 }
 
+TEST_F(TextUtilTest, ColumnShapers) {
+  struct Case {
+    std::string got;
+    const char* want;
+  } cases[] = {
+      {PadCut("ab", 4), "ab  "},        {PadCut("abcdef", 4), "abcd"},   {PadCut("", 2), "  "},
+      {RightCut("ab", 4), "  ab"},      {RightCut("abcdef", 4), "abcd"}, {RightCut("abcd", 4), "abcd"},
+      {RightAlign("ab", 4), "  ab"},    {RightAlign("abcdef", 4), "abcdef"},
+      {ColumnsOf("abcdef", 2, 3), "bcd"}, {ColumnsOf("abcdef", 5, 9), "ef"}, {ColumnsOf("abc", 4, 1), ""},
+      {ColumnsOf("abc", 0, 1), ""},     {ZeroDigits(7, 3), "007"},       {ZeroDigits(-42, 4), "0042"},
+      {ZeroDigits(12345, 3), "12345"},  {ZeroDigits(0, 0), "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
 TEST_F(TextUtilTest, ScrambleTextIsUndoneByTheOtherDirection) {
   std::string all;
   for (int b = 0; b < 254; ++b) all += char(b);
