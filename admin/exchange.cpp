@@ -565,7 +565,11 @@ TImportTally ImportFileByLetter(char letter, const std::string& path, const TImp
   if (tooLarge) {
     tally.Refused = TooLargeToImport();
   } else if (!read.ok()) {
-    LastIOResult = read.code;
+    // Nothing was read: the cause is told, not a summary of an import of
+    // nothing.
+    tally.Unread = true;
+    ReportIOError(read, "IMPRD", path);
+    done = false;
   } else if (letter == kImportOwnEvents || letter == kImportCalendarEvents) {
     TEventImportOptions opt;
     opt.Layout = letter == kImportCalendarEvents ? TEventLayout::kCalendar : TEventLayout::kOwn;

@@ -332,6 +332,19 @@ TEST_F(ExchangeTest, AFileLargerThanAnImportReadsIsRefusedSayingSo) {
   EXPECT_FALSE(atStart.Complete());
 }
 
+// A file that cannot be read is told with its cause and its name; no summary
+// says the import is done.
+TEST_F(ExchangeTest, AFileThatCannotBeReadIsToldNotSummedUp) {
+  const std::filesystem::path folder = dir_.path() / "FOLDER.CSV";
+  std::filesystem::create_directory(folder);
+  const TImportTally t = ImportFileByLetter(kImportOwnEvents, folder.string());
+  EXPECT_TRUE(t.Unread);
+  EXPECT_EQ(t.Stored, 0);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].find(GetText(1957)), std::string::npos) << shown_[0];
+  EXPECT_NE(shown_[0].find("FOLDER.CSV"), std::string::npos) << shown_[0];
+}
+
 // Field n (from 1) of a quoted line of the own layouts set to `value`.
 std::string WithField(std::string line, int n, const std::string& value) {
   size_t begin = 1;
